@@ -510,6 +510,17 @@ int StartDiskCacheThread(ProjektInfo* project) {
   return 1;
 }
 
+int EnsureDiskCacheThread() {
+  if (DiskCacheThreadRunning()) return 1;
+  return StartDiskCacheThread(C().cachedProject.load());
+}
+
+bool DiskCacheThreadRunning() {
+  CacheState& c = C();
+  std::lock_guard<std::mutex> g(c.threadLock);
+  return c.threadRunning;
+}
+
 void StopDiskCacheThread() {
   CacheState& c = C();
   std::thread t;

@@ -60,6 +60,10 @@ struct DiskCacheInfo {
 DiskCacheInfo GetDiskCacheInfo();
 
 int StartDiskCacheThread(ProjektInfo* project);
+// Starts the thread when none runs, keeping the cached project: a recording
+// is written behind by it whether or not anything plays. 1 when it runs.
+int EnsureDiskCacheThread();
+[[nodiscard]] bool DiskCacheThreadRunning();
 // Ends the thread (tests and program exit).
 void StopDiskCacheThread();
 void SignalDiskCacheWork();

@@ -211,6 +211,10 @@ int64_t UnbufferedFile::Write(const void* src, int64_t count, int64_t pos, const
   }
   const auto* in = static_cast<const uint8_t*>(src);
   const int64_t total = count;
+  // Bytes of this call that reached the file, and those still collected: a
+  // failed direct write loses the collected ones (earlier calls' bytes in
+  // the buffer were answered for by those calls).
+  int64_t stored = 0, collected = 0;
   if (pendingStart_ < 0 || pos != pendingStart_ + pendingCount_) {
     if (!Flush()) return 0;
     const int64_t next = pos / writeSector_ * writeSector_ + writeSector_;
@@ -220,12 +224,14 @@ int64_t UnbufferedFile::Write(const void* src, int64_t count, int64_t pos, const
     pendingCount_ = 0;
     in += head;
     count -= head;
+    stored = head;
   }
   const int64_t whole = bufferSize_ / writeSector_ * writeSector_;
   while (count > 0) {
     const int64_t take = std::min(whole - pendingCount_, count);
     std::memcpy(writeBuffer_ + pendingCount_, in, static_cast<size_t>(take));
     pendingCount_ += take;
+    collected += take;
     in += take;
     count -= take;
     if (pendingCount_ == whole) {
@@ -233,8 +239,10 @@ int64_t UnbufferedFile::Write(const void* src, int64_t count, int64_t pos, const
       if (FullPwrite(writeDirect_, writeBuffer_, whole, pendingStart_) != whole) {
         failed_ = true;
         pendingCount_ = 0;
-        return total - count - whole;
+        return stored;
       }
+      stored += collected;
+      collected = 0;
       pendingStart_ += whole;
       pendingCount_ = 0;
     }

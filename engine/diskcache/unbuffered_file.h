@@ -34,7 +34,9 @@ class UnbufferedFile {
   int64_t Read(void* dst, int64_t count, int64_t position, const char* name = nullptr);
   // 1 when the unbuffered write descriptor is open.
   int OpenWrite(const std::string& name);
-  // Bytes taken; fewer, with Failed() set, after a write error.
+  // Bytes taken (written, or collected for the next whole-buffer write).
+  // After a write error Failed() is set and the answer is the bytes of this
+  // call that reached the file: the collected ones are lost, never counted.
   int64_t Write(const void* src, int64_t count, int64_t position, const char* name = nullptr);
   // Writes the bytes still collected in the buffer; false after a write error.
   bool Flush();

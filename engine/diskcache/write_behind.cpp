@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,12 @@ struct FileState {
   std::atomic<int64_t> queuedBytes{0};
   std::atomic<int64_t> framesOnDisk{0};
   int64_t writtenEnd = 0;  // data bytes from 0 that reached the file
+  // Data byte position where a write failed (-1 none): the file is whole
+  // only before it, and nothing more is written to it until the next take.
+  std::atomic<int64_t> failedAt{-1};
+  std::atomic<int> failedErrno{0};
+  std::atomic<int64_t> failedShort{0};  // bytes a short write took, of failedAsked
+  std::atomic<int64_t> failedAsked{0};
   int directFd = -1;
   int plainFd = -1;
   bool directRefused = false;
@@ -138,7 +146,9 @@ void UpdateHeaderSizes(SampleInfo* sample, FileState& f) {
   CheckFileName(sample, f);
   if (f.plainFd < 0) f.plainFd = ::open(fi->sfi_Name, O_WRONLY | O_CLOEXEC);
   if (f.plainFd < 0) return;
-  const int64_t data = std::min<int64_t>(f.writtenEnd, 0xFFFFFFFFLL - fi->sfi_Data.dataOffset);
+  const int64_t failed = f.failedAt.load();
+  const int64_t whole = failed >= 0 ? std::min(f.writtenEnd, failed) : f.writtenEnd;
+  const int64_t data = std::min<int64_t>(whole, 0xFFFFFFFFLL - fi->sfi_Data.dataOffset);
   const int64_t riff = fi->sfi_DataOffset + data - 8;
   uint8_t b[4];
   const auto put = [&](int64_t v, int64_t at) {
@@ -150,12 +160,27 @@ void UpdateHeaderSizes(SampleInfo* sample, FileState& f) {
   }
 }
 
+// A failed write at data byte `at`: the file keeps what lies before it,
+// its header says so, and the recording is asked to end.
+void MarkFailed(SampleInfo* sample, FileState& f, int64_t at, int64_t toWrite, int64_t written, int error) {
+  const int64_t before = f.failedAt.load();
+  if (before < 0 || at < before) {
+    f.failedAt.store(at);
+    f.failedErrno.store(error);
+    f.failedShort.store(written > 0 ? written : 0);
+    f.failedAsked.store(toWrite);
+  }
+  LogRecordWriteError(sample, toWrite, written < 0 ? 0 : written);
+  UpdateHeaderSizes(sample, f);
+}
+
 // Ordinary write through the sample storage; true when every byte went.
-bool PlainWrite(SampleInfo* sample, const uint8_t* data, int64_t pos, int64_t bytes) {
+bool PlainWrite(SampleInfo* sample, FileState& f, const uint8_t* data, int64_t pos, int64_t bytes) {
   ++W().stats.plainWrites;
+  errno = 0;
   const int64_t written = WriteSampleData(sample, data, pos, bytes, false);
   if (written != bytes) {
-    LogRecordWriteError(sample, bytes, written);
+    MarkFailed(sample, f, pos, bytes, written, errno);
     return false;
   }
   return true;
@@ -239,6 +264,10 @@ int QueueRecordWrite(RecordUnit* unit, SampleInfo* sample, const void* data, int
   if (sample == nullptr || data == nullptr) return 0;
   if (bytes <= 0) return 1;
   WriteBehindState& w = W();
+  if (FileState* failed = FindFile(sample); failed != nullptr && failed->failedAt.load() >= 0) {
+    // The file lost a write: nothing after the hole may follow it.
+    return 0;
+  }
   if (sample->si_Extension != nullptr) {
     if (unit != nullptr && unit->firstUnit != 0) {
       const int64_t free = FreeBytesFor(sample);
@@ -255,11 +284,7 @@ int QueueRecordWrite(RecordUnit* unit, SampleInfo* sample, const void* data, int
         std::lock_guard<std::mutex> lg(w.list);
         f = &FileOf(sample);
       }
-      const int64_t written = WriteSampleData(sample, data, position, bytes, false);
-      if (written != bytes) {
-        LogRecordWriteError(sample, bytes, written);
-        return 0;
-      }
+      if (!PlainWrite(sample, *f, static_cast<const uint8_t*>(data), position, bytes)) return 0;
       NoteWritten(sample, *f, position + bytes);
       return 1;
     }
@@ -362,8 +387,10 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
           Unlink(e);
           f->queuedBytes.fetch_sub(e->length);
           w.pendingBytes.fetch_sub(e->length);
-          const bool ok = PlainWrite(sample, e->data(), e->position, e->length);
-          if (ok) NoteWritten(sample, *f, e->position + e->length);
+          // Behind a failed write the block is dropped, not written.
+          const bool dropped = f->failedAt.load() >= 0 || !(sample->si_Flags & kSiDisk);
+          const bool ok = dropped || PlainWrite(sample, *f, e->data(), e->position, e->length);
+          if (ok && !dropped) NoteWritten(sample, *f, e->position + e->length);
           FreeEntry(e);
           ++w.stats.steps;
           return ok ? 1 : 0;
@@ -381,6 +408,9 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
   }
   if (gathered == 0) return 1;
   ++w.stats.steps;
+  // Blocks behind a failed write are dropped: the file must stay whole up to
+  // the place its header names. A memory sample has no file to write.
+  if (f->failedAt.load() >= 0 || !(sample->si_Flags & kSiDisk)) return 1;
 
   const int fd = (fi->sfi_Parts == 0 && !(sample->si_Flags & kSiReader) &&
                   startPos + gathered <= LargeWaveMaxPartBytes)
@@ -390,17 +420,18 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
     const int64_t head = std::min(alignedStart - startPos, gathered);
     if (head > 0) {
       ++w.stats.headWrites;
-      if (!PlainWrite(sample, base, startPos, head)) return 0;
+      if (!PlainWrite(sample, *f, base, startPos, head)) return 0;
     }
     const int64_t tailBytes = startPos + gathered - alignedStart;
     const int64_t alignedLength = tailBytes > 0 ? tailBytes / sector * sector : 0;
     int64_t written = 0;
     if (alignedLength > 0) {
       ++w.stats.directWrites;
+      errno = 0;
       written = platform::PwriteFd(fd, w.buffer + sector, static_cast<size_t>(alignedLength),
                                    dataOffset + alignedStart);
       if (written != alignedLength) {
-        LogRecordWriteError(sample, alignedLength, written < 0 ? 0 : written);
+        MarkFailed(sample, *f, alignedStart, alignedLength, written, errno);
         return 0;
       }
       w.stats.directBytes += written;
@@ -414,7 +445,7 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
       if (re == nullptr) {
         // Forced, or no memory to queue it: the rest goes out now.
         if (!force) AppendCrashLog("Record Abort - No Memory for RecordCache - RestBytes", 1);
-        if (!PlainWrite(sample, restData, restPos, rest)) return 0;
+        if (!PlainWrite(sample, *f, restData, restPos, rest)) return 0;
         NoteWritten(sample, *f, restPos + rest);
       } else {
         re->sample = sample;
@@ -437,7 +468,7 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
     NoteWritten(sample, *f, startPos + gathered);
     return 1;
   }
-  if (!PlainWrite(sample, base, startPos, gathered)) return 0;
+  if (!PlainWrite(sample, *f, base, startPos, gathered)) return 0;
   NoteWritten(sample, *f, startPos + gathered);
   return 1;
 }
@@ -456,10 +487,12 @@ void FlushRecordWriteBehind() {
     CollectAll(nullptr, rest);
     std::lock_guard<std::mutex> section(w.section);
     for (RecordCacheEntry* e : rest) {
-      if (PlainWrite(e->sample, e->data(), e->position, e->length)) {
-        std::unique_lock<std::mutex> g(w.list);
-        FileState& f = FileOf(e->sample);
-        g.unlock();
+      std::unique_lock<std::mutex> g(w.list);
+      FileState& f = FileOf(e->sample);
+      g.unlock();
+      // A memory sample has no file: its blocks have nowhere to go here.
+      if (f.failedAt.load() < 0 && (e->sample->si_Flags & kSiDisk) &&
+          PlainWrite(e->sample, f, e->data(), e->position, e->length)) {
         NoteWritten(e->sample, f, e->position + e->length);
       }
       FreeEntry(e);
@@ -480,9 +513,45 @@ void FlushSampleRecordCache(SampleInfo* sample) {
   CollectAll(sample, rest);
   std::lock_guard<std::mutex> section(W().section);
   for (RecordCacheEntry* e : rest) {
-    PlainWrite(e->sample, e->data(), e->position, e->length);
+    std::unique_lock<std::mutex> g(W().list);
+    FileState& f = FileOf(e->sample);
+    g.unlock();
+    if (f.failedAt.load() < 0 && (e->sample->si_Flags & kSiDisk) &&
+        PlainWrite(e->sample, f, e->data(), e->position, e->length)) {
+      NoteWritten(e->sample, f, e->position + e->length);
+    }
     FreeEntry(e);
   }
+}
+
+int64_t RecordFileFailedAt(const SampleInfo* sample) {
+  FileState* f = FindFile(sample);
+  return f ? f->failedAt.load() : -1;
+}
+
+std::string RecordFileFailureReason(const SampleInfo* sample) {
+  FileState* f = FindFile(sample);
+  if (f == nullptr || f->failedAt.load() < 0) return {};
+  const int error = f->failedErrno.load();
+  if (error != 0) return std::strerror(error);
+  // A write that came up short says nothing more: the disk or the file's
+  // size limit took only part of it.
+  char text[96];
+  std::snprintf(text, sizeof text, "only %lld of %lld bytes could be written",
+                static_cast<long long>(f->failedShort.load()), static_cast<long long>(f->failedAsked.load()));
+  return text;
+}
+
+void ClearRecordFileFailure(const SampleInfo* sample) {
+  WriteBehindState& w = W();
+  std::lock_guard<std::mutex> section(w.section);
+  std::lock_guard<std::mutex> g(w.list);
+  auto it = w.files.find(sample);
+  if (it == w.files.end()) return;
+  FileState& f = *it->second;
+  const int64_t at = f.failedAt.exchange(-1);
+  if (at >= 0) f.writtenEnd = std::min(f.writtenEnd, at);
+  f.failedErrno.store(0);
 }
 
 void ForgetRecordFile(SampleInfo* sample) {

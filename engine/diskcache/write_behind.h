@@ -49,6 +49,13 @@ int UpdateRecordDiskLoad(int64_t elapsedMs);
 [[nodiscard]] int64_t RecordQueuedBytes(const SampleInfo* sample);
 [[nodiscard]] int64_t RecordFramesOnDisk(const SampleInfo* sample);
 [[nodiscard]] int RecordCacheEntryCount();
+// A write to the record file failed: the data byte position before which
+// the file is whole (its header says that much), -1 when none failed. The
+// file takes no more blocks until the failure is cleared (a new take).
+[[nodiscard]] int64_t RecordFileFailedAt(const SampleInfo* sample);
+// The system's words for the failure (empty when none).
+[[nodiscard]] std::string RecordFileFailureReason(const SampleInfo* sample);
+void ClearRecordFileFailure(const SampleInfo* sample);
 // Forgets a record file's state (queued blocks are written first).
 void ForgetRecordFile(SampleInfo* sample);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/write_behind.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_queue.h"
@@ -21,7 +23,13 @@ int InitPlayback() {
   // Dialogs set up dynamics before any play: they get the mix's answers.
   InstallMixDynamicsEnvironment();
   InitRecordFillState();
-  return StartPlaybackThread();
+  if (!StartPlaybackThread()) return 0;
+  // The disk-cache thread runs from the start, not only once an arrangement
+  // plays: it writes every recording behind as it goes, with or without
+  // playback and with the cache switched off. Should it fail here, the
+  // record path tries again when a recording starts.
+  (void)StartDiskCacheThread(nullptr);
+  return 1;
 }
 
 void ExitPlayback() {
@@ -30,6 +38,8 @@ void ExitPlayback() {
   CloseAllAudioOutUnits();
   StopPlaybackThread();
   StopRecordWorkerThread();
+  FlushRecordWriteBehind();
+  StopDiskCacheThread();
 }
 
 }  // namespace rx

@@ -1,5 +1,7 @@
 #include "engine/playback/transport.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -834,11 +836,11 @@ int PlaySampleFile(const char* path) {
   LastStreamPath() = wanted;
   std::FILE* file = std::fopen(wanted.c_str(), "rb");
   if (file == nullptr) return 1;
-  std::vector<uint8_t> head(65536);
-  const std::size_t got = std::fread(head.data(), 1, head.size(), file);
+  // The chunks are walked: any number of them, of any size, may come
+  // before the data.
   audio::WaveFileLayout layout;
-  if (!audio::ParseWaveFileHeader(head.data(), got, &layout) ||
-      std::fseek(file, static_cast<long>(layout.dataOffset), SEEK_SET) != 0) {
+  if (!audio::ReadWaveFileLayout(file, &layout) ||
+      ::fseeko(file, static_cast<off_t>(layout.dataOffset), SEEK_SET) != 0) {
     std::fclose(file);
     return 1;
   }

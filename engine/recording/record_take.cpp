@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/failure.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/diskcache/write_behind.h"
@@ -14,9 +15,12 @@
 #include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_input.h"
+#include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
@@ -98,10 +102,36 @@ void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
     } else if (RecordState().recording.load()) {
       ok = Submit(unit, 0, left, sequence, h->data, bytes);
     }
-    if (!ok) RecordState().abortRequest.store(1);
     SetErrorMarkers(unit, left != nullptr ? left : right);
+    (void)IO_ReturnRecordBuffer(unit, h);
+    // A block that could not be written, or an abort asked for elsewhere (a
+    // write behind that failed, no memory for the overflow), ends the
+    // recording here, once the buffer is back with the device.
+    if (RecordState().recording.load() && (!ok || RecordState().abortRequest.load() != 0)) {
+      const RecordTake* why = left != nullptr && left->failed ? left : right != nullptr && right->failed ? right : left;
+      EndRecordingThatCannotGoOn(unit, why != nullptr ? why : right);
+    }
+    return;
   }
   (void)IO_ReturnRecordBuffer(unit, h);
+}
+
+RecordStopHandler g_stopHandler = nullptr;
+bool g_ending = false;
+
+std::string StopMessage(const std::string& reason, const std::string& file, const std::string& cause) {
+  if (reason == "2GB") {
+    return LoadResString(kTextRecordFileLimit,
+                         "The size of a Wave File cannot exceed 2 Gigabytes. The work will be interrupted. Please "
+                         "distribute the audio data between various smaller files!");
+  }
+  if (reason == "disk full") {
+    return LoadResString(kTextRecordDiskFull, "Your harddisc is full !\n\nRecording will be canceled.");
+  }
+  if (reason == "write error") {
+    return "Writing error in file \n" + file + "\n(" + cause + ")\nThe recording has been stopped.";
+  }
+  return {};
 }
 
 }  // namespace
@@ -117,12 +147,41 @@ void SetUnitTakes(RecordUnit* unit, RecordTake* left, RecordTake* right) {
 
 void InstallRecordTakeHandler() { SetRecordedBufferHandler(&HandleTakeBuffer); }
 
+void SetRecordStopHandler(RecordStopHandler handler) { g_stopHandler = handler; }
+
+void EndRecordingThatCannotGoOn(RecordUnit* unit, const RecordTake* take) {
+  if (g_ending || !RecordState().recording.load()) return;
+  g_ending = true;
+  // The take is gone after the stop: what the message needs is kept first.
+  std::string reason = take != nullptr ? take->stopReason : std::string();
+  const SampleInfo* sample = take != nullptr ? take->sample : nullptr;
+  const std::string file = sample && sample->si_Extension ? sample->si_Extension->sfi_Name : "";
+  if (reason.empty() && sample != nullptr && RecordFileFailedAt(sample) >= 0) reason = "write error";
+  const std::string cause = sample != nullptr ? RecordFileFailureReason(sample) : std::string();
+  bool stopped = false;
+  if (g_stopHandler != nullptr) {
+    stopped = g_stopHandler(unit);
+  } else if (ProjektInfo* project = GetRecordQuerySettings().recordProject) {
+    stopped = StopRecording(project, true) != 0;
+  }
+  g_ending = false;
+  if (!stopped) {
+    // Nobody here may stop it: the abort request asks whoever runs it.
+    RecordState().abortRequest.store(1);
+    return;
+  }
+  const std::string text = StopMessage(reason, file, cause.empty() ? "write error" : cause);
+  if (!text.empty()) ShowMessageText(text.c_str(), 0);
+}
+
 void BeginTake(RecordTake& take, RecordUnit* unit, ProjektInfo* target, int bufferBytes) {
   take = RecordTake{};
   take.unit = unit;
   take.target = target;
   take.bufferBytes = bufferBytes;
   take.sample = target ? ListFirstAs<SampleInfo>(&target->pi_Samples) : nullptr;
+  // A write failure of an earlier take ended that take; this one may write.
+  if (take.sample != nullptr) ClearRecordFileFailure(take.sample);
   if (take.sample != nullptr) {
     take.channels = take.sample->si_Channels > 0 ? take.sample->si_Channels : 1;
     take.bytesPerSample = take.sample->si_Width;
@@ -155,6 +214,7 @@ int SubmitRecordedBuffer(RecordTake& take, uint32_t sequence, const uint8_t* dat
 }
 
 int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
+  if (take.failed) return 0;
   if (take.paused) return 1;
   const int64_t fb = FrameBytes(take);
   const int64_t frames = bytes / fb;
@@ -170,6 +230,7 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
   if (take.writePosition > kRecordFileLimit) {
     AppendCrashLog("Record Abort - 2GB Size", 1);
     take.stopReason = "2GB";
+    take.failed = true;
     return 0;
   }
   const uint8_t* from = data + (first - (take.recordPosition - frames)) * fb;
@@ -177,10 +238,12 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
   if (take.writePosition + n > kRecordFileLimit) {
     AppendCrashLog("Record Abort - 2GB Size", 1);
     take.stopReason = "2GB";
+    take.failed = true;
     return 0;
   }
   if (!QueueRecordWrite(take.unit, take.sample, from, n, take.writePosition)) {
     take.stopReason = RecordState().diskFull.load() ? "disk full" : "write error";
+    take.failed = true;
     return 0;
   }
   take.writePosition += n;
@@ -205,6 +268,12 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
                           const std::string& name, const TakeCdOptions& cd, bool undoStep) {
   FlushRecordWriteBehind();
   if (take.sample == nullptr || take.target == nullptr) return nullptr;
+  // A write that failed left the file whole only before it: the take ends
+  // there, so that its header and length claim no more than the disk holds.
+  const int64_t whole = RecordFileFailedAt(take.sample);
+  if (whole >= 0 && whole < take.writePosition) {
+    take.writePosition = std::max(take.startBytes, whole - whole % std::max<int64_t>(FrameBytes(take), 1));
+  }
   const int64_t recorded = take.writePosition - take.startBytes;
   if (!keep || recorded <= 0) {
     // Discarded: the target keeps its length; the header says so again,

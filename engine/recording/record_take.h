@@ -20,6 +20,9 @@ class FirstLevelBuilder;
 
 inline constexpr int64_t kRecordFileLimit = 0x78000000;  // data bytes of one record file
 inline constexpr int kTextRecording = 563;
+// Why a recording was ended for the user: the file limit, a full disk.
+inline constexpr int kTextRecordFileLimit = 623;
+inline constexpr int kTextRecordDiskFull = 1189;
 
 // A punch recording without a punch-in marker writes nothing.
 inline constexpr int64_t kPunchInNever = INT64_MAX;
@@ -44,6 +47,7 @@ struct RecordTake {
   std::map<uint32_t, std::vector<uint8_t>> held;  // buffers ahead of their turn
   bool stopped = false;             // the unit was stopped: short buffers are padded
   int bufferBytes = 0;
+  bool failed = false;              // a block could not be written: the take takes no more
   std::string stopReason;
   // The target's overview grows with every block written (disk targets).
   std::shared_ptr<FirstLevelBuilder> overview;
@@ -79,5 +83,16 @@ void SetUnitTake(RecordUnit* unit, RecordTake* take);
 // `left`, the right to `right` (either may be null).
 void SetUnitTakes(RecordUnit* unit, RecordTake* left, RecordTake* right);
 void InstallRecordTakeHandler();
+
+// Ends a recording that cannot go on (a block that could not be written,
+// the file limit, an abort request): through the handler the shell installs
+// (the running record window's or status dialog's stop), else the
+// transport's StopRecording; then the user is told why (the file limit, a
+// full disk, a write error with the file's name). User-interface thread; a
+// call while the stop runs does nothing. The handler answers whether it
+// stopped a recording.
+using RecordStopHandler = bool (*)(RecordUnit* unit);
+void SetRecordStopHandler(RecordStopHandler handler);
+void EndRecordingThatCannotGoOn(RecordUnit* unit, const RecordTake* take);
 
 }  // namespace rx

@@ -678,18 +678,12 @@ int StopRecording(ProjektInfo* project, bool reopenMonitoring) {
       if (g_takeActive[u][s]) g_takes[u][s].stopped = true;
     }
   }
-  if (AutoMonitoring()) {
-    // The units run on for monitoring; what they held reaches the takes first.
-    ForEachUnitTrack(project, [](SampleInfo*, RecordUnit* unit) {
-      IO_FlushRecordFillBuffers(unit);
-      return true;
-    });
-    WaitForRecordedSlots();
-    SwitchToInputMonitoring(project);
-  } else {
-    StopTrackRecordUnits(project);
-    WaitForRecordedSlots();
-  }
+  // The units are stopped either way: only a stopped device hands back the
+  // buffer it is filling, and that is the end of the take. With automatic
+  // monitoring the units are closed below anyway and monitoring opens anew.
+  StopTrackRecordUnits(project);
+  WaitForRecordedSlots();
+  if (AutoMonitoring()) SwitchToInputMonitoring(project);
   FlushRecordWriteBehind();
   int count = 0;
   const int finished = FinishRecordedTracks(project, 0, &count);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/failure.h"
+#include "engine/diskcache/disk_cache.h"
 #include "engine/playback/track_meters.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_units.h"
@@ -121,8 +122,12 @@ int OpenAIU(RecordUnit* unit, int rate, int bits, uint32_t modeFlags, int target
   return 1;
 }
 
-int PreloadAIU(RecordUnit* unit, int /*mode*/) {
+int PreloadAIU(RecordUnit* unit, int mode) {
   if (unit == nullptr || unit->device == nullptr || unit->slotCount == 0) return 0;
+  // A take reaches its file through the disk-cache thread's write-behind,
+  // whatever plays beside it; without the thread it would wait in memory
+  // until the stop.
+  if (mode == 2) (void)EnsureDiskCacheThread();
   for (int s = 0; s < unit->slotCount; ++s) {
     if (IO_ReturnRecordBuffer(unit, &unit->slotHeaders[s]) != 0) {
       ShowMessageId(kTextAddBufferFailed, 0);

@@ -1,6 +1,7 @@
 #include "engine/storage/pagecache.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -18,6 +19,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "io/services/storage_reader.h"
+#include "shell/services/runtime.h"
 
 namespace rx {
 
@@ -63,11 +65,32 @@ PageEntry* FindPageIf(F pred) {
   return nullptr;
 }
 
+// A block that could not be read is logged; the user is told once for a
+// run of faults in one sample (not while a move asked for quiet: 0x8).
+std::atomic<const SampleInfo*> g_readFaultTold{nullptr};
+
+void ReportReadFault(SampleInfo* sample, const BlockEntry* block) {
+  const char* name = sample->si_Extension != nullptr ? sample->si_Extension->sfi_Name : "";
+  char text[1400];
+  std::snprintf(text, sizeof text, "Read Error in File: %s  Position: %lld  Length: %lld", name,
+                static_cast<long long>(block->be_FirstByte), static_cast<long long>(block->be_Length));
+  AppendCrashLog(text, 1);
+  if ((sample->si_Flags3 & 0x8) || g_readFaultTold.exchange(sample) == sample) return;
+  std::snprintf(text, sizeof text,
+                "Reading error in file \n%s\nThe part that could not be read plays as silence and is not "
+                "saved; the file keeps what it holds there.",
+                name);
+  ShowMessageText(text, mb::kOk | mb::kIconError);
+}
+
 // Loads the block's bytes into the page (or silence for a block whose data is
-// not on disk yet) and converts 8-bit data to signed.
+// not on disk yet) and converts 8-bit data to signed. A read that fails
+// leaves silence in a page marked never to be written back, so that the
+// silence never replaces the file's data.
 bool LoadPage(PageEntry* page, SampleInfo* sample, BlockEntry* block) {
   const int64_t len = block->be_Length;
   bool ok = true;
+  page->pe_Flags &= ~kPageReadFault;
   if (block->be_Flags & kBlockNotOnDisk) {
     // The writer fills it; until then it must read as silence, not as the
     // bytes of whatever block the buffer held before.
@@ -81,6 +104,15 @@ bool LoadPage(PageEntry* page, SampleInfo* sample, BlockEntry* block) {
   const int64_t dataEnd = sample->si_Size * sample->si_FileWidth;
   const int64_t valid = std::max<int64_t>(0, std::min(len, dataEnd - block->be_FirstByte));
   if (valid < len) std::memset(page->pe_Memory + valid, 0, static_cast<size_t>(len - valid));
+  if (ok) {
+    // A block of the sample read again: a later fault is told anew.
+    const SampleInfo* told = sample;
+    g_readFaultTold.compare_exchange_strong(told, nullptr);
+  } else {
+    std::memset(page->pe_Memory, 0, static_cast<size_t>(len));
+    page->pe_Flags |= kPageReadFault;
+    ReportReadFault(sample, block);
+  }
   return ok;
 }
 
@@ -234,6 +266,12 @@ void FreePage(VPointer* cursor) {
   PageEntry* page = block->be_Page;
   if (page == nullptr || page->pe_Users <= 0) return;
   if (--page->pe_Users == 0 && SysBase != nullptr) {
+    if (page->pe_Flags & kPageReadFault) {
+      // Its silence is no copy of the file: the next cursor reads again.
+      DetachPage(page);
+      page->pe_Flags = 0;
+      return;
+    }
     page->pe_AgeStamp = SysBase->sb_PageClock++;
     // Above the limit only while cursors held every page: a clean page that
     // no cursor holds any more brings the cache back down to it. A dirty
@@ -257,6 +295,12 @@ int WritePage(PageEntry* page) {
   if (s == nullptr) return 1;
   if (page->pe_Memory == nullptr) {
     RX_INTERNAL_FAILURE("Page has no memory");
+    return 0;
+  }
+  if (page->pe_Flags & kPageReadFault) {
+    // Silence in place of data that could not be read: the file keeps its
+    // own bytes, and what was written into the page is lost with it.
+    page->pe_Flags &= ~kPageDirty;
     return 0;
   }
   const int64_t len = page->pe_PhysEnd - page->pe_PhysStart;

@@ -15,6 +15,9 @@ struct VPointer;
 
 inline constexpr int64_t SamplePageSize = 262144;
 inline constexpr uint32_t kPageDirty = 0x2;
+// The block could not be read: the page holds silence in place of the
+// file's data and is never written back over it.
+inline constexpr uint32_t kPageReadFault = 0x40000000;
 
 struct PageEntry {
   ListNode node;

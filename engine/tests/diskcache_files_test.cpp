@@ -121,6 +121,39 @@ TEST_F(UnbufferedFileTest, AFailedWriteIsReportedNotIgnored) {
   EXPECT_TRUE(file.Failed());
 }
 
+// The failed direct write may carry bytes of earlier calls; the answer
+// counts only this call's bytes that reached the file.
+TEST_F(UnbufferedFileTest, AFailedDirectWriteAnswersTheBytesThatReachedTheFile) {
+  const std::vector<uint8_t> data = Pattern(40000, 4);
+  struct Case {
+    const char* what;
+    int64_t first;   // written before the fault
+    int64_t second;  // the call that meets the fault
+    int passing;     // writes that still go through
+    int64_t expect;
+  };
+  const Case cases[] = {
+      {"the buffer holds bytes of the call before", 1000, 8000, 0, 0},
+      {"one whole buffer goes out before the fault", 1000, 20000, 1, 8192 - 488},
+      {"the head of a new region goes out, its buffer fails", 0, 20000, 1, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = folder_ + "direct_fail.bin";
+    std::filesystem::remove(name);
+    UnbufferedFile file(8192);
+    ASSERT_EQ(file.OpenWrite(name), 1);
+    ASSERT_EQ(file.WriteSector(), 512);
+    if (c.first > 0) {
+      ASSERT_EQ(file.Write(data.data(), c.first, 0), c.first);
+    }
+    platform::ScopedWriteFault fault(c.passing);
+    const int64_t got = file.Write(data.data() + c.first, c.second, c.first);
+    EXPECT_EQ(got, c.expect);
+    EXPECT_TRUE(file.Failed());
+  }
+}
+
 TEST(SectorSize, UsableSizeFallsBackTo512OutsideItsBounds) {
   EXPECT_EQ(UsableSectorSize(16, 1 << 20, 4), 512);
   EXPECT_EQ(UsableSectorSize(4096, 8192, 4), 512);
@@ -323,6 +356,39 @@ TEST_F(DiskSampleTest, AWriteErrorEndsTheRecordingAndIsLogged) {
   EXPECT_EQ(RecordState().writeError.load(), 1);
   EXPECT_EQ(RecordState().abortRequest.load(), 1);
   RecordState().abortRequest = 0;
+}
+
+// After a failed write the file takes no more blocks: the header names the
+// whole part before the failure, and a new take may write again.
+TEST_F(DiskSampleTest, AFailedWriteLeavesTheFileWholeBeforeItAndRefusesWhatFollows) {
+  ProjektInfo* p = DiskWave("hole.wav", 0, true);
+  SampleInfo* s = Track(p);
+  RecordUnit unit;
+  const std::vector<uint8_t> data = Pattern(3 * 65536, 11);
+  ASSERT_EQ(QueueRecordWrite(&unit, s, data.data(), 65536, 0), 1);
+  ASSERT_EQ(WriteRecordCacheForSample(s, true), 1);
+  ASSERT_EQ(QueueRecordWrite(&unit, s, data.data() + 65536, 65536, 65536), 1);
+  {
+    platform::ScopedWriteFault fault(0);
+    EXPECT_EQ(WriteRecordCacheForSample(s, true), 0);
+  }
+  EXPECT_EQ(RecordFileFailedAt(s), 65536);
+  EXPECT_FALSE(RecordFileFailureReason(s).empty());
+  EXPECT_EQ(QueueRecordWrite(&unit, s, data.data() + 131072, 65536, 131072), 0) << "a block behind the hole";
+  FlushRecordWriteBehind();
+  const std::vector<uint8_t> file = ReadFile(s->si_Extension->sfi_Name);
+  const int64_t off = s->si_Extension->sfi_DataOffset;
+  EXPECT_EQ(U32(file, static_cast<size_t>(off - 4)), 65536u);
+  EXPECT_EQ(U32(file, 4), static_cast<uint32_t>(off + 65536 - 8));
+  ASSERT_GE(static_cast<int64_t>(file.size()), off + 65536);
+  EXPECT_TRUE(std::equal(data.begin(), data.begin() + 65536, file.begin() + off));
+  ClearRecordFileFailure(s);
+  EXPECT_EQ(RecordFileFailedAt(s), -1);
+  EXPECT_EQ(QueueRecordWrite(&unit, s, data.data() + 65536, 65536, 65536), 1) << "the next take writes again";
+  FlushRecordWriteBehind();
+  EXPECT_EQ(U32(ReadFile(s->si_Extension->sfi_Name), static_cast<size_t>(off - 4)), 131072u);
+  RecordState().abortRequest = 0;
+  RecordState().writeError = 0;
 }
 
 // A recording killed outright keeps every block the write-behind wrote, in

@@ -43,6 +43,16 @@ uint32_t FakeTime() { return g_now.fetch_add(g_step.load()); }
 
 int16_t Value(int64_t frame) { return static_cast<int16_t>(frame % 20000 + 100); }
 
+// The bytes in a new file under /tmp named after `stem`; its path (empty on failure).
+std::string WriteTempFile(const char* stem, const std::vector<uint8_t>& bytes) {
+  std::string path = std::string("/tmp/") + stem + "-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return {};
+  const bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  return ok ? path : std::string();
+}
+
 // The transport on a manually clocked null device (with faults a test may
 // switch on), a stereo memory project, and the main frame's messages.
 class Transport : public projecttest::ProjectTest {
@@ -621,13 +631,10 @@ TEST_F(Transport, ASampleFileStreamsUntilItEndsAndASecondCallStopsIt) {
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
   std::vector<uint8_t> file = audio::WaveFileHeader(audio::MakeWaveFormat(2, 44095, 16), 40000);
   file.insert(file.end(), data.begin(), data.end());
-  char path[] = "/tmp/rx-stream-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
-  close(fd);
+  const std::string path = WriteTempFile("rx-stream", file);
+  ASSERT_FALSE(path.empty());
 
-  EXPECT_EQ(PlaySampleFile(path), 1);
+  EXPECT_EQ(PlaySampleFile(path.c_str()), 1);
   const AudioOutUnit& u = OutputUnits()[0];
   EXPECT_EQ(u.mode, kUnitModeStream);
   EXPECT_EQ(u.sampleRate, 44100);  // 44095 Hz is taken as 44100
@@ -638,9 +645,9 @@ TEST_F(Transport, ASampleFileStreamsUntilItEndsAndASecondCallStopsIt) {
   EXPECT_EQ(std::memcmp(u.data[1], data.data() + 32768, 40000 - 32768), 0);
   EXPECT_EQ(u.data[1][40000 - 32768], 0);  // silence after the end
   EXPECT_EQ(u.instances[1]->last, 1);
-  EXPECT_EQ(PlaySampleFile(path), 1);  // the same file again: it stops
+  EXPECT_EQ(PlaySampleFile(path.c_str()), 1);  // the same file again: it stops
   EXPECT_EQ(Playback().playing.load(), 0);
-  std::remove(path);
+  std::remove(path.c_str());
 
   struct RateCase {
     int in, out;
@@ -649,6 +656,38 @@ TEST_F(Transport, ASampleFileStreamsUntilItEndsAndASecondCallStopsIt) {
                            RateCase{32000, 32000}}) {
     EXPECT_EQ(SnapStreamRate(c.in), c.out);
   }
+}
+
+// The chunks before the data are walked, however large: a 100 KB chunk
+// (a picture, a long comment) in front of the data still plays.
+TEST_F(Transport, ASampleFileWithALargeChunkBeforeItsDataPlays) {
+  std::vector<uint8_t> data(40000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 11 + 3);
+  const std::vector<uint8_t> plain = audio::WaveFileHeader(audio::MakeWaveFormat(2, 44100, 16), 40000);
+  // RIFF, WAVE and fmt (36 bytes), then a "LIST" chunk of 100001 bytes (odd:
+  // a pad byte follows), then the data chunk.
+  constexpr uint32_t kList = 100001;
+  std::vector<uint8_t> file(plain.begin(), plain.begin() + 36);
+  const uint8_t head[8] = {'L', 'I', 'S', 'T', kList & 0xFF, (kList >> 8) & 0xFF, (kList >> 16) & 0xFF, 0};
+  file.insert(file.end(), head, head + 8);
+  file.insert(file.end(), kList + 1, 0x5A);
+  file.insert(file.end(), plain.begin() + 36, plain.end());
+  file.insert(file.end(), data.begin(), data.end());
+  const std::string path = WriteTempFile("rx-streamlist", file);
+  ASSERT_FALSE(path.empty());
+  Playback().ftil = 0;
+  ASSERT_EQ(PlaySampleFile(path.c_str()), 1);
+  const AudioOutUnit& u = OutputUnits()[0];
+  ASSERT_EQ(u.mode, kUnitModeStream) << "the file was refused";
+  ASSERT_EQ(Playback().playing.load(), 1);
+  ASSERT_EQ(u.bufferBytes, 8192 * 4);
+  // After the 3 ms start fade (132 frames) the data chunk's bytes.
+  EXPECT_EQ(std::memcmp(u.data[0] + 528, data.data() + 528, 32768 - 528), 0);
+  EXPECT_EQ(std::memcmp(u.data[1], data.data() + 32768, 40000 - 32768), 0);
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(nullptr);
+  CloseAllAudioOutUnits();
+  std::remove(path.c_str());
 }
 
 // An empty data chunk ends the stream at once; an 8-bit file's start fade
@@ -666,13 +705,10 @@ TEST_F(Transport, EmptyAnd8BitSampleFilesStartAndEndCleanly) {
     std::vector<uint8_t> file =
         audio::WaveFileHeader(audio::MakeWaveFormat(c.channels, 44100, c.bytes == 0 ? 16 : 8), data.size());
     file.insert(file.end(), data.begin(), data.end());
-    char path[] = "/tmp/rx-stream8-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
-    close(fd);
+    const std::string path = WriteTempFile("rx-stream8", file);
+    ASSERT_FALSE(path.empty());
     Playback().ftil = 0;
-    ASSERT_EQ(PlaySampleFile(path), 1);
+    ASSERT_EQ(PlaySampleFile(path.c_str()), 1);
     const AudioOutUnit& u = OutputUnits()[0];
     ASSERT_EQ(u.mode, kUnitModeStream);
     EXPECT_EQ(u.instances[0]->last, c.bytes == 0 ? 1 : 0) << "an empty file ends with its first buffer";
@@ -690,7 +726,7 @@ TEST_F(Transport, EmptyAnd8BitSampleFilesStartAndEndCleanly) {
     StopPlayback(0x3);
     ResetAllAudioOutUnits(nullptr);
     CloseAllAudioOutUnits();
-    std::remove(path);
+    std::remove(path.c_str());
   }
 }
 
@@ -703,12 +739,9 @@ TEST_F(Transport, A24BitSampleFilePlaysAs16Bit) {
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 5);
   std::vector<uint8_t> file = audio::WaveFileHeader(audio::MakeWaveFormat(2, 44100, 24), data.size());
   file.insert(file.end(), data.begin(), data.end());
-  char path[] = "/tmp/rx-stream24-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
-  close(fd);
-  ASSERT_EQ(PlaySampleFile(path), 1);
+  const std::string path = WriteTempFile("rx-stream24", file);
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(PlaySampleFile(path.c_str()), 1);
   const AudioOutUnit& u = OutputUnits()[0];
   ASSERT_EQ(u.mode, kUnitModeStream);
   EXPECT_EQ(Playback().playing.load(), 1);
@@ -721,7 +754,7 @@ TEST_F(Transport, A24BitSampleFilePlaysAs16Bit) {
   EXPECT_EQ(u.data[1][400], 0);
   EXPECT_EQ(u.instances[1]->last, 1);
   StopPlayback(0x3);
-  std::remove(path);
+  std::remove(path.c_str());
 }
 
 TEST_F(Transport, VarispeedBeyondTheReadBuffersIsLimited) {

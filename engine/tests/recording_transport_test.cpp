@@ -3,6 +3,11 @@
 // arrangement beside them; StopRecording places the takes.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/diskcache/disk_cache.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/playback_queue.h"
@@ -34,6 +40,10 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
+#include "platform/base/writefault.h"
+#include "shell/services/runtime.h"
+
+extern char** environ;
 
 namespace rx {
 namespace {
@@ -70,6 +80,44 @@ std::vector<uint8_t> WavData(const std::string& path) {
   if (!audio::ParseWaveFileHeader(bytes.data(), bytes.size(), &layout)) return {};
   const uint64_t end = std::min<uint64_t>(bytes.size(), layout.dataOffset + layout.dataBytes);
   return {bytes.begin() + static_cast<std::ptrdiff_t>(layout.dataOffset), bytes.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+// The header's claim and what the file holds behind it.
+struct WavOnDisk {
+  bool parsed = false;
+  uint64_t claimed = 0;  // data bytes the header names
+  uint64_t present = 0;  // data bytes the file holds
+  std::vector<uint8_t> data;  // the claimed bytes that are present
+};
+WavOnDisk ReadWavOnDisk(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  WavOnDisk w;
+  audio::WaveFileLayout layout;
+  if (!audio::ParseWaveFileHeader(bytes.data(), bytes.size(), &layout)) return w;
+  w.parsed = true;
+  w.claimed = layout.dataBytes;
+  w.present = bytes.size() > layout.dataOffset ? bytes.size() - layout.dataOffset : 0;
+  const uint64_t end = std::min<uint64_t>(bytes.size(), layout.dataOffset + layout.dataBytes);
+  w.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(layout.dataOffset), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+  return w;
+}
+
+// Runs one test of this binary in a child process with the extra
+// environment; its pid, or -1.
+pid_t SpawnSelf(const std::string& test, const std::vector<std::string>& env) {
+  std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=" + test, "--gtest_also_run_disabled_tests"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envCopy = env;
+  std::vector<char*> envp;
+  for (std::string& e : envCopy) envp.push_back(e.data());
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
 }
 
 std::string SampleFile(ProjektInfo* p) {
@@ -177,6 +225,25 @@ class RecordTransport : public projecttest::ProjectTest {
       WaitPlaybackIdle(2000);
       Pump();
     }
+  }
+
+  // Records a slot at a time until the recording ends by itself (at most
+  // `rounds` slots), then checks that it did and that the one target's file
+  // reads as a wave file.
+  WavOnDisk RunUntilTheRecordingEnds(ProjektInfo* a, int rounds, ProjektInfo** target) {
+    for (int i = 0; i < rounds && RecordState().recording.load() != 0; ++i) {
+      Run(4);
+      EXPECT_TRUE(WaitDiskCacheIdle(20000));
+    }
+    EXPECT_EQ(RecordState().recording.load(), 0) << "the recording runs on";
+    EXPECT_FALSE(IsRecordingRunning());
+    EXPECT_EQ(StopRecording(a, false), 0) << "already stopped";
+    const std::vector<ProjektInfo*> targets = Targets();
+    EXPECT_EQ(targets.size(), 1u);
+    *target = targets.empty() ? nullptr : targets[0];
+    WavOnDisk w = targets.empty() ? WavOnDisk{} : ReadWavOnDisk(SampleFile(targets[0]));
+    EXPECT_TRUE(w.parsed);
+    return w;
   }
 
   std::vector<ProjektInfo*> Targets() {
@@ -385,6 +452,188 @@ TEST_F(RecordTransport, AStopWhileTheWorkerWritesKeepsAnUnbrokenPrefixOfTheInput
   EXPECT_EQ(got.size() % 4, 0u);
   EXPECT_TRUE(std::equal(got.begin(), got.end(), input_.begin()));
   EXPECT_EQ(targets[0]->pi_Length, static_cast<int64_t>(got.size() / 4));
+}
+
+// ---- takes that must survive what ends them ------------------------------------------------------
+
+// How the child of the kill test records.
+struct KillMode {
+  const char* what;
+  bool playAlong;
+  bool cacheOff;
+};
+constexpr KillMode kKillModes[] = {
+    {"without play-along", false, false},
+    {"play-along with the cache switched off", true, true},
+    {"play-along with the cache on", true, false},
+};
+constexpr int kKillBlocks = 40;  // 163840 frames, about 3.7 s
+
+// The child of the kill test: records through the transport, tells the
+// parent the target file once every block is handed on, and waits to be
+// killed. Runs only when the parent starts it.
+TEST_F(RecordTransport, DISABLED_ChildRecordsUntilKilled) {
+  const char* folder = std::getenv("RX_KILL_FOLDER");
+  const char* mode = std::getenv("RX_KILL_MODE");
+  const char* fd = std::getenv("RX_KILL_FD");
+  ASSERT_TRUE(folder != nullptr && mode != nullptr && fd != nullptr);
+  const KillMode& m = kKillModes[std::atoi(mode)];
+  // Everything lives in the parent's folder: a killed child cleans nothing up.
+  std::filesystem::remove_all(folder_);
+  folder_ = folder;
+  GetRecordTransportSettings().recordFolder = folder_;
+  GetRecordQuerySettings().playWhileRecording = m.playAlong;
+  GetDiskCacheSettings().deactivated = m.cacheOff;
+  Devices(kKillBlocks * 4096 + 8 * 4096);
+  ProjektInfo* a = ArmedArrangement({4});
+  if (m.playAlong) {
+    ASSERT_EQ(StartPlaybackThread(), 1);
+  }
+  ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+  Run(kKillBlocks);
+  // The write-behind has had its turn at every block handed to it.
+  ASSERT_TRUE(WaitDiskCacheIdle(20000));
+  const std::vector<ProjektInfo*> targets = Targets();
+  ASSERT_EQ(targets.size(), 1u);
+  const std::string line = SampleFile(targets[0]) + "\n";
+  ASSERT_EQ(::write(std::atoi(fd), line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  for (;;) ::pause();
+}
+
+// A recording killed with kill -9 leaves a wave file that loads and holds
+// the input up to about a second before the kill, on every record path.
+TEST_F(RecordTransport, AKilledRecordingLeavesAReadableFileWithAllButTheLastSecond) {
+  for (int i = 0; i < static_cast<int>(std::size(kKillModes)); ++i) {
+    SCOPED_TRACE(kKillModes[i].what);
+    const std::string folder = folder_ + "kill" + std::to_string(i) + "/";
+    std::filesystem::create_directories(folder);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = SpawnSelf("RecordTransport.DISABLED_ChildRecordsUntilKilled",
+                                {"RX_KILL_FOLDER=" + folder, "RX_KILL_MODE=" + std::to_string(i),
+                                 "RX_KILL_FD=" + std::to_string(fds[1])});
+    ::close(fds[1]);
+    ASSERT_GT(pid, 0);
+    std::string file;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    // A generous bound, only so that a broken child cannot hang the run.
+    while (::poll(&p, 1, 120000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') file += c;
+    ::close(fds[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_FALSE(file.empty()) << "the child did not get through its take";
+    const WavOnDisk w = ReadWavOnDisk(file);
+    ASSERT_TRUE(w.parsed) << file;
+    EXPECT_LE(w.claimed, w.present) << "the header claims more than the file holds";
+    const std::vector<uint8_t> input = StereoFrames(kKillBlocks * 4096);
+    ASSERT_LE(w.data.size(), input.size());
+    EXPECT_GE(static_cast<int64_t>(w.data.size()), (kKillBlocks * 4096 - 44100) * 4);
+    EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input.begin()));
+  }
+}
+
+// A disk that fills while recording ends the recording through the
+// transport's stop; the take keeps what was written, its header says
+// exactly that, and the user is told the disk is full. (A write that fails
+// outright is the file-size limit test below.)
+TEST_F(RecordTransport, AFullDiskStopsTheRecordingAndTheHeaderMatchesTheDisk) {
+  Devices(40 * 4096);
+  GetRecordQuerySettings().playWhileRecording = false;
+  ProjektInfo* a = ArmedArrangement({4});
+  ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+  Run(12);
+  ASSERT_TRUE(WaitDiskCacheIdle(20000));
+  SetRecordFreeBytesForTesting(kDiskFullReserve);
+  ProjektInfo* target = nullptr;
+  const WavOnDisk w = RunUntilTheRecordingEnds(a, 8, &target);
+  SetRecordFreeBytesForTesting(-2);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(RecordState().diskFull.load(), 1);
+  EXPECT_EQ(w.claimed, w.present) << "the header and the file disagree";
+  EXPECT_EQ(w.claimed, 12u * 4096 * 4) << "three slots of 16384 frames were written";
+  EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input_.begin())) << "the file holds the input";
+  EXPECT_EQ(target->pi_Length, static_cast<int64_t>(w.claimed / 4));
+  SampleInfo* track = GetTrack(a, 0);
+  ASSERT_EQ(track->si_ObjectCount, 1);
+  const PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
+  EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, static_cast<int64_t>(w.claimed / 4));
+  bool told = false;
+  for (const std::string& m : Messages()) told = told || m.find("harddisc is full") != std::string::npos;
+  EXPECT_TRUE(told) << "the user is not told";
+}
+
+// The child of the file-size limit test: with a limit on the size of any
+// file it writes, it records until the write-behind meets the limit.
+TEST_F(RecordTransport, DISABLED_ChildRecordsIntoAFileSizeLimit) {
+  ASSERT_NE(std::getenv("RX_FSIZE_CHILD"), nullptr);
+  GetRecordQuerySettings().playWhileRecording = false;
+  Devices(60 * 4096);
+  ProjektInfo* a = ArmedArrangement({4});
+  ::signal(SIGXFSZ, SIG_IGN);
+  // 20 blocks of 16384 bytes fit; the input file was written before.
+  rlimit limit{20 * 16384 + 4096, RLIM_INFINITY};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+  ProjektInfo* target = nullptr;
+  const WavOnDisk w = RunUntilTheRecordingEnds(a, 14, &target);
+  ASSERT_NE(target, nullptr);
+  EXPECT_LE(w.claimed, w.present) << "the header claims more than the file holds";
+  EXPECT_EQ(w.data.size(), w.claimed);
+  EXPECT_GE(w.claimed, 16u * 16384);
+  EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input_.begin()));
+  EXPECT_EQ(target->pi_Length, static_cast<int64_t>(w.claimed / 4));
+  bool told = false;
+  std::string all;
+  for (const std::string& m : Messages()) {
+    told = told || (m.find("Writing error in file") != std::string::npos && m.find(SampleFile(target)) != std::string::npos);
+    all += m + "|";
+  }
+  EXPECT_TRUE(told) << "the user is not told: " << all;
+}
+
+TEST_F(RecordTransport, AFileSizeLimitStopsTheRecordingWithAWholeFile) {
+  const pid_t pid = SpawnSelf("RecordTransport.DISABLED_ChildRecordsIntoAFileSizeLimit", {"RX_FSIZE_CHILD=1"});
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (its output above)";
+}
+
+// The slot being filled when the recording stops reaches the take, with
+// or without automatic input monitoring (which keeps the units running).
+TEST_F(RecordTransport, TheBufferBeingFilledAtTheStopIsKept) {
+  for (bool autoMonitoring : {false, true}) {
+    SCOPED_TRACE(autoMonitoring ? "automatic monitoring" : "no monitoring");
+    Devices(20 * 4096);
+    handled_ = 0;
+    bridge_->bridge.ClearQuestions();
+    ProjektInfo* a = ArmedArrangement({4});
+    ASSERT_EQ(StartPlaybackThread(), 1);
+    ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+    SetRuntimeFlag(kRuntimeAutoMonitor, autoMonitoring);
+    Run(6);
+    // Half a slot more reaches the worker before the stop.
+    clock_->Advance(2048);
+    ASSERT_TRUE(WaitRecordWorkerIdle(2000));
+    WaitPlaybackIdle(2000);
+    Pump();
+    ASSERT_EQ(StopRecording(a, false), 1);
+    SetRuntimeFlag(kRuntimeAutoMonitor, false);
+    const std::vector<ProjektInfo*> targets = Targets();
+    ASSERT_EQ(targets.size(), 1u);
+    const std::vector<uint8_t> got = WavData(SampleFile(targets[0]));
+    EXPECT_EQ(got.size(), static_cast<size_t>((6 * 4096 + 2048) * 4));
+    EXPECT_TRUE(got == Expected(input_, -1, 0, 6 * 4096 + 2048));
+    StopPlaybackThread();
+    CloseInputMonitoring(a);
+    CloseAllRecordUnits();
+    FlushRecordWriteBehind();
+    ForgetRecordFile(ListFirstAs<SampleInfo>(&targets[0]->pi_Samples));
+    targets[0]->pi_Flags2 &= ~kPi2RecordTarget;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/core_test_util.h"
 #include "platform/base/writefault.h"
 
 namespace rx {
@@ -249,6 +250,43 @@ TEST_F(StorageFaults, FailedPageWriteFailsAndKeepsThePageDirty) {
     // Once the disk has room again the same page is written.
     EXPECT_EQ(WriteAllPagesForSI(nullptr, s, 0), 1);
     EXPECT_EQ(FileValue16(dir_ + name, 3), 1234);
+  }
+}
+
+// A block that cannot be read is never written back as silence over the
+// file: a write cursor on it changes nothing on disk, the user is told, and
+// once the disk reads again the file's own values come back.
+TEST_F(StorageFaults, AReadFaultIsReportedAndNeverWrittenBackOverTheFile) {
+  for (const bool shortRead : {false, true}) {
+    SCOPED_TRACE(shortRead ? "short read" : "read error");
+    const std::string name = shortRead ? "rshort.wav" : "rfail.wav";
+    SampleInfo* s = Ramp(name);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(FreeAllPagesForSI(s), 1);  // the next cursor reads the file
+    std::vector<std::string> shown;
+    {
+      coretest::ScopedBridge bridge;
+      platform::ScopedReadFault fault(0, shortRead);
+      VPointer* w = CreateVPointer(s, 3, kCursorWrite, 2, __FILE__, __LINE__, 0);
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(ReadVPointerSample(w), 0.0f) << "an unreadable block reads as silence";
+      WriteVPointerSample(w, 1234.0f);
+      FreeVPointer(w, __FILE__, __LINE__);
+      EXPECT_GE(platform::ReadFaultsHit(), 1);
+      for (const auto& q : bridge.bridge.Questions()) shown.push_back(q.text);
+      WriteAllPagesForSI(nullptr, s, 0);
+    }
+    bool told = false;
+    for (const std::string& t : shown) told = told || t.find("Reading error in file") != std::string::npos;
+    EXPECT_TRUE(told) << "the read fault was not reported";
+    for (int64_t i : {int64_t{0}, int64_t{3}, int64_t{4}, kPage16 - 1}) {
+      EXPECT_EQ(FileValue16(dir_ + name, i), Value(i)) << "value " << i << " was overwritten";
+    }
+    // The disk reads again: the values are the file's, not the silence.
+    VPointer* r = CreateVPointer(s, 5, 0, 2, __FILE__, __LINE__, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(ReadVPointerSample(r), Value(5));
+    FreeVPointer(r, __FILE__, __LINE__);
   }
 }
 

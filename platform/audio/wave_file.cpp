@@ -1,5 +1,7 @@
 #include "platform/audio/wave_file.h"
 
+#include <sys/types.h>
+
 #include <cstring>
 
 namespace rx::audio {
@@ -87,6 +89,35 @@ bool ParseWaveFileHeader(const uint8_t* bytes, std::size_t size, WaveFileLayout*
     at += 8 + length + (length & 1);
   }
   return false;
+}
+
+bool ReadWaveFileLayout(std::FILE* file, WaveFileLayout* layout) {
+  if (file == nullptr || layout == nullptr) return false;
+  uint8_t form[12];
+  if (::fseeko(file, 0, SEEK_SET) != 0 || std::fread(form, 1, 12, file) != 12) return false;
+  // The chunks that matter are gathered into a compact header that the
+  // parser above reads; the others are skipped without reading them.
+  std::vector<uint8_t> compact(form, form + 12);
+  uint64_t at = 12;
+  for (;;) {
+    uint8_t chunk[8];
+    if (::fseeko(file, static_cast<off_t>(at), SEEK_SET) != 0 || std::fread(chunk, 1, 8, file) != 8) return false;
+    const uint64_t length = Get32(chunk + 4);
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      // Far longer than any format: no sound header (and no huge buffer).
+      if (length > (1u << 20)) return false;
+      const std::size_t from = compact.size();
+      compact.insert(compact.end(), chunk, chunk + 8);
+      compact.resize(from + 8 + length + (length & 1));
+      if (std::fread(compact.data() + from + 8, 1, length, file) != length) return false;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      compact.insert(compact.end(), chunk, chunk + 8);
+      if (!ParseWaveFileHeader(compact.data(), compact.size(), layout)) return false;
+      layout->dataOffset = at + 8;
+      return true;
+    }
+    at += 8 + length + (length & 1);
+  }
 }
 
 }  // namespace rx::audio

@@ -3,6 +3,7 @@
 // back from the first bytes of a file.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/audio/wave.h"
@@ -21,5 +22,9 @@ struct WaveFileLayout {
 // Reads the format and the place of the data from the first `size` bytes of
 // a file; false when they are not a sound WAV header within those bytes.
 [[nodiscard]] bool ParseWaveFileHeader(const uint8_t* bytes, std::size_t size, WaveFileLayout* layout);
+// The same from an open file, walking the chunks with seeks, so that chunks
+// of any size may lie before the data. The file position afterwards is
+// unspecified.
+[[nodiscard]] bool ReadWaveFileLayout(std::FILE* file, WaveFileLayout* layout);
 
 }  // namespace rx::audio

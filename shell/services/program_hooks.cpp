@@ -18,6 +18,7 @@
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/recording/record_take.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/storage_recentfolders.h"
 #include "engine/storage/systembase.h"
@@ -32,6 +33,7 @@
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/projfile_document.h"
+#include "shell/services/record_status_dialogs.h"
 #include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
 #include "shell/services/wave_undo.h"
@@ -93,6 +95,9 @@ bool StartEngine(const std::string& programIni) {
   // The play cursor of the follow-up and the pre-load wait of the transport.
   InstallPlayCursorDrawing();
   InstallPreloadWait();
+  // A recording whose blocks cannot be written is ended by the window that
+  // runs it.
+  SetRecordStopHandler(&StopRecordingThatCannotGoOn);
   // The offline declipper reports its count of repaired runs on the status line.
   SetDeclipStatusHook(&PostStatusText);
   // Without a sound card the device list still ends with the null output,
@@ -103,6 +108,7 @@ bool StartEngine(const std::string& programIni) {
 
 void StopEngine(const std::string& programIni) {
   ExitPlayback();
+  SetRecordStopHandler(nullptr);
   SetShellStateHooks({});
   WriteOptionTable(programIni);
   SetDeclipMaterialPeakHook(nullptr);

@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/record_names.h"
 #include "engine/recording/record_state.h"
+#include "engine/recording/record_take.h"
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_units.h"
+#include "engine/services/strings.h"
 #include "platform/audio/wave.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
@@ -25,6 +28,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/device_caps.h"
 #include "shell/services/dialog_templates.h"
+#include "shell/services/record_window.h"
 #include "shell/services/runtime.h"
 #include "shell/services/storage_diskspace.h"
 
@@ -34,8 +38,6 @@ namespace {
 constexpr int kElapsed = 146, kSpace = 225, kSpaceLabel = 544, kRamLabel = 545, kLeft = 147;
 constexpr int kLimitOn = 546, kLimit = 715, kTakeName = 155, kNextTake = 145, kMarkerName = 248;
 constexpr int kMarker = 144, kPause = 5;
-// The writer stops a file at this many data bytes.
-constexpr int64_t kRecordFileLimit = 0x78000000;
 constexpr int64_t kDiskReserve = 0x1000000;
 constexpr int kSmpteFramesPerSecond = 25;
 
@@ -154,6 +156,7 @@ void CRecordMulti::UpdateRecordStatus() {
   const int64_t limitFrames = RecordLengthLimitMs() * rate / 1000;
   const char drive = folder.empty() ? '/' : folder[0];
   int64_t left = 0;
+  bool noSpace = false, fileLimit = false;
   if (hd > 0 || ram > 0) {
     int64_t fits = 0;
     int frameBytes = hd;
@@ -171,6 +174,8 @@ void CRecordMulti::UpdateRecordStatus() {
     // show more time than the writer allows.
     const int64_t fileLeft = kRecordFileLimit / std::max(frameBytes, 1) - recordedFrames;
     left = std::min(fits, fileLeft);
+    noSpace = fits <= 0;
+    fileLimit = fileLeft <= 0;
     if (limitOn) left = std::min(left, limitFrames - recordedFrames);
     left = std::max<int64_t>(left, 0);
     ::SetDlgItemText(d, kLeft, RecordTimeText(left, rate).c_str());
@@ -186,8 +191,16 @@ void CRecordMulti::UpdateRecordStatus() {
   }
   const bool limitReached = limitOn && recordedFrames >= limitFrames;
   if (limitReached || left <= 0) {
-    if (left <= 0 && !limitReached) RecordState().diskFull = 1;
+    // A full disk and the size limit of a record file are told apart: only
+    // a disk without room is "full".
+    if (noSpace && !limitReached) RecordState().diskFull = 1;
     OnOK();
+    if (fileLimit && !noSpace && !limitReached) {
+      ShowMessageText(LoadResString(kTextRecordFileLimit,
+                                    "The size of a Wave File cannot exceed 2 Gigabytes. The work will be "
+                                    "interrupted. Please distribute the audio data between various smaller files!"),
+                      0);
+    }
   }
 }
 
@@ -327,6 +340,23 @@ LRESULT CRecordMulti::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 CRecordMulti* GetRecordMultiWindow() { return g_window; }
+
+bool StopRecordingThatCannotGoOn(RecordUnit* /*unit*/) {
+  RecordStateWords& rs = RecordState();
+  if (rs.recording.load() == 0) return false;
+  // Each in turn, until the recording has ended: a window may be open
+  // beside a recording it does not run.
+  if (Rec* w = GetRecordWindow(); w != nullptr && w->GetSafeHwnd() != nullptr) {
+    w->StopFromWindow();
+    if (rs.recording.load() == 0) return true;
+  }
+  if (CRecordMulti* m = GetRecordMultiWindow(); m != nullptr && m->GetSafeHwnd() != nullptr) {
+    ::SendMessage(m->GetSafeHwnd(), WM_COMMAND, IDOK, 0);
+    if (rs.recording.load() == 0) return true;
+  }
+  if (ProjektInfo* p = GetRecordQuerySettings().recordProject) return StopRecording(p, true) != 0;
+  return false;
+}
 
 int RunRecordStatusDialog(ProjektInfo* project) {
   RegisterStandardControls();

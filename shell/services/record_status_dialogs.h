@@ -12,6 +12,8 @@
 
 namespace rx {
 
+struct RecordUnit;
+
 struct ProjektInfo;
 
 inline constexpr UINT kRecordMultiDialog = 257;
@@ -75,6 +77,10 @@ class CRecordMulti : public CBeautyDialog {
 [[nodiscard]] CRecordMulti* GetRecordMultiWindow();
 // Runs the status window modally for a recording of `project`.
 int RunRecordStatusDialog(ProjektInfo* project);
+// The stop of a recording that cannot go on (the engine's record stop
+// handler): the running record window's stop, else the status dialog's OK,
+// else the transport's StopRecording. True when a recording was stopped.
+bool StopRecordingThatCannotGoOn(RecordUnit* unit);
 // "Record capabilities" of a wave-in device.
 int ShowWaveInCaps(int device);
 // "HH:MM:SS:FF" of a frame count (frames within the second at 25 per second).

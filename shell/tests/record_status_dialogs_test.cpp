@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -89,6 +90,26 @@ TEST_F(RecordStatusTest, AFullDiskEndsTheRecordingAndSaysSo) {
   const int result = Run([&](CRecordMulti* w, HWND) { w->UpdateRecordStatus(); });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(RecordState().diskFull.load(), 1);
+}
+
+// The size limit of a record file ends the recording as the file limit,
+// never as a full disk.
+TEST_F(RecordStatusTest, TheFileSizeLimitEndsTheRecordingAsTheFileLimitNotAFullDisk) {
+  g_diskFree = int64_t{1} << 40;
+  Arm(0, false);
+  int hd = 0;
+  const int result = Run([&](CRecordMulti* w, HWND) {
+    int ram = 0;
+    w->GetRecordByteRates(&hd, &ram);
+    w->recordedFrames = 0x78000000 / std::max(hd, 1);
+    w->UpdateRecordStatus();
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_GT(hd, 0);
+  EXPECT_EQ(RecordState().diskFull.load(), 0) << "reported as a full disk";
+  bool told = false;
+  for (const std::string& m : Messages()) told = told || m.find("cannot exceed 2 Gigabytes") != std::string::npos;
+  EXPECT_TRUE(told);
 }
 
 TEST_F(RecordStatusTest, WithoutDiskOrMemoryTracksTheSpaceShowsMegabytes) {
