@@ -31,6 +31,18 @@ int CBaseCtrl::ScaleDibToSize(CQV_DIB* unscaledCopy, CQV_DIB* picture, int cx, i
   return 0;
 }
 
+BOOL CBaseCtrl::AttachFromInit(CWnd* parent, UINT id, UINT options, DWORD style, const RECT& rect,
+                                UINT moveOption) {
+  if (!parent) return FALSE;
+  if ((options & 0x1) && !SubclassDlgItem(id, parent)) return FALSE;
+  if ((options & 0x2) && !Create("", style, &rect, parent, id)) return FALSE;
+  if (owner_ == nullptr) owner_ = parent;
+  if ((options & moveOption) && GetSafeHwnd())
+    ::SetWindowPos(GetSafeHwnd(), nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
 BOOL CBaseCtrl::Show(int showCommand) {
   return GetSafeHwnd() ? ::ShowWindow(GetSafeHwnd(), showCommand) : FALSE;
 }
