@@ -261,7 +261,10 @@ void CQV_Edit::NotifyValueChanged() {
   if (!parent || (flags_ & QVE_DISABLE_MESSAGES)) return;
   const int id = GetDlgCtrlID();
   const LPARAM self = reinterpret_cast<LPARAM>(GetSafeHwnd());
+  // The parent reflects this notice back; the listeners have heard it.
+  notifying_ = true;
   parent->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), self);
+  notifying_ = false;
   if (flags_ & QVE_SEND_KILLFOCUS_ON_CHANGE) parent->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), self);
 }
 
@@ -348,7 +351,7 @@ BOOL CQV_Edit::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
       if (result) *result = 0;
       return TRUE;
     }
-    Tell(0x1, [](CQV_EditListener* l, CQV_Sender* s) { l->ValueChanged(s); });
+    if (!notifying_) Tell(0x1, [](CQV_EditListener* l, CQV_Sender* s) { l->ValueChanged(s); });
     return (flags_ & QVE_DISABLE_MESSAGES) ? TRUE : FALSE;
   }
   return CEdit::OnChildNotify(msg, wParam, lParam, result);

@@ -224,6 +224,7 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   bool focused_ = false;
   bool mouseSelect_ = false;
   bool settingText_ = false;
+  bool notifying_ = false;
   UINT pendingTimer_ = 0;
   UINT handledKeys_ = 0xFF;
   double value_ = 0;
