@@ -239,7 +239,7 @@ CQV_PeakMeterCtrl* CQV_CreateCtrlBase::CreatePeakMeter(const char* name, CQV_Pea
   record.flags |= flags;
   FillPeakMeterInit(variant, &record);
   return FinishControl(name, ctrl, id, &record, QVPM_OPT_MOVEWINDOW,
-                       [](CQV_PeakMeterCtrl* c, CWnd* p, UINT i, auto* r) { return c->CreateFromInit(p, i, r); });
+                       [](CQV_PeakMeterCtrl* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
 }
 
 CQV_Knob* CQV_CreateCtrlBase::CreateKnob(const char* name, CQV_Knob* ctrl, UINT id, int variant, UINT flags,

@@ -347,7 +347,7 @@ TEST_F(CreateCtrlTest, EveryKindIsMadeAndOwnedByTheDialog) {
   EXPECT_EQ(combo->Look().buttonFlags, QVCB_DEFAULT_BUTTONFLAGS);
   CQV_PeakMeterCtrl* meter = factory.CreatePeakMeter("G", nullptr, 2007, 1, 0, 0, 0, create(&m));
   ASSERT_NE(meter, nullptr);
-  EXPECT_EQ(meter->MaxColours().size(), 2u) << "the meter keeps its own copy of the pairs";
+  EXPECT_EQ(meter->Zones().size(), 3u) << "the meter keeps its own copy of the pairs";
   CQV_Knob* knob = factory.CreateKnob("H", nullptr, 2008, 1, 0, 0, 0, create(&k));
   ASSERT_NE(knob, nullptr);
   EXPECT_NE(factory.CreatePointField("I", nullptr, 2009, 1, 0, 0, 0, create(&p)), nullptr);
