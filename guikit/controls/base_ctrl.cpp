@@ -59,6 +59,9 @@ LRESULT CBaseCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS;
+    case WM_NCHITTEST:
+      if (TakesMouse()) return HTCLIENT;
+      break;
     case WM_ENABLE:
       if (!(enableModeSet_ && (enableMode_ & 1))) return 0;
       break;

@@ -37,6 +37,9 @@ class CBaseCtrl : public CQVGUIAllocer<CStatic, 5>, public CIQV_ControlIdentific
   [[nodiscard]] CWnd* Owner() const { return owner_; }
 
  protected:
+  // Statics let the mouse through without SS_NOTIFY; a control that works
+  // with the mouse says so here, whatever its dialog item's style.
+  [[nodiscard]] virtual bool TakesMouse() const { return false; }
   // For controls made through another creation path than Create.
   void SetOwner(CWnd* owner) { owner_ = owner; }
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

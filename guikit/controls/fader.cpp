@@ -515,10 +515,6 @@ LRESULT CQV_Fader::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       ::EndPaint(m_hWnd, &ps);
       return 0;
     }
-    case WM_NCHITTEST:
-      // A static answers transparent without SS_NOTIFY; this one is for
-      // the mouse whatever the dialog's item style.
-      return HTCLIENT;
     case WM_ERASEBKGND:
       return 1;
     case WM_LBUTTONDOWN:

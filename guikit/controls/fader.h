@@ -181,6 +181,7 @@ class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  [[nodiscard]] bool TakesMouse() const override { return true; }
   virtual void NotifyChange(int code);
   void PageStep(int x, int y);
   void DragTo(UINT keyFlags, int x, int y);

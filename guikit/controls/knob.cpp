@@ -187,10 +187,6 @@ LRESULT CQV_Knob::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       ::EndPaint(m_hWnd, &ps);
       return 0;
     }
-    case WM_NCHITTEST:
-      // A static answers transparent without SS_NOTIFY; this one is for
-      // the mouse whatever the dialog's item style.
-      return HTCLIENT;
     case WM_LBUTTONDOWN:
       Press(p);
       break;

@@ -80,6 +80,7 @@ class CQV_Knob : public CBaseCtrl {
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  [[nodiscard]] bool TakesMouse() const override { return true; }
 
  private:
   void TrackMouse(POINT p);

@@ -265,7 +265,7 @@ CQV_PointField* CQV_CreateCtrlBase::CreatePointField(const char* name, CQV_Point
   record.flags |= flags;
   FillPointFieldInit(variant, &record);
   return FinishControl(name, ctrl, id, &record, QVPF_OPT_MOVEWINDOW,
-                       [](CQV_PointField* c, CWnd* p, UINT i, auto* r) { return c->CreateFromInit(p, i, r); });
+                       [](CQV_PointField* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
 }
 
 }  // namespace rx
