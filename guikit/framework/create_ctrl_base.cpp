@@ -226,7 +226,7 @@ CQV_ComboBox* CQV_CreateCtrlBase::CreateComboBox(const char* name, CQV_ComboBox*
   record.flags |= flags;
   FillComboBoxInit(variant, &record);
   return FinishControl(name, ctrl, id, &record, QVCB_OPT_MOVEWINDOW,
-                       [](CQV_ComboBox* c, CWnd* p, UINT i, auto* r) { return c->CreateFromInit(p, i, r); });
+                       [](CQV_ComboBox* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
 }
 
 CQV_PeakMeterCtrl* CQV_CreateCtrlBase::CreatePeakMeter(const char* name, CQV_PeakMeterCtrl* ctrl, UINT id,

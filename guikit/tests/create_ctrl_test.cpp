@@ -345,6 +345,8 @@ TEST_F(CreateCtrlTest, EveryKindIsMadeAndOwnedByTheDialog) {
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->Look().buttonId, 2106u);
   EXPECT_EQ(combo->Look().buttonFlags, QVCB_DEFAULT_BUTTONFLAGS);
+  ASSERT_NE(combo->GetDropButton(), nullptr) << "the button-and-menu look";
+  EXPECT_EQ(combo->GetDropButton()->GetSafeHwnd(), ::GetDlgItem(dialog_.GetSafeHwnd(), 2106));
   CQV_PeakMeterCtrl* meter = factory.CreatePeakMeter("G", nullptr, 2007, 1, 0, 0, 0, create(&m));
   ASSERT_NE(meter, nullptr);
   EXPECT_EQ(meter->Zones().size(), 3u) << "the meter keeps its own copy of the pairs";
