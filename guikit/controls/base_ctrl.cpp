@@ -62,6 +62,18 @@ LRESULT CBaseCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
       if (TakesMouse()) return HTCLIENT;
       break;
+    case WM_ERASEBKGND:
+      if (PaintsItself()) return 1;
+      break;
+    case WM_PAINT:
+      if (PaintsItself()) {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        PaintControl(dc);
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+      }
+      break;
     case WM_ENABLE:
       if (!(enableModeSet_ && (enableMode_ & 1))) return 0;
       break;

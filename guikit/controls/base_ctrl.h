@@ -40,6 +40,10 @@ class CBaseCtrl : public CQVGUIAllocer<CStatic, 5>, public CIQV_ControlIdentific
   // Statics let the mouse through without SS_NOTIFY; a control that works
   // with the mouse says so here, whatever its dialog item's style.
   [[nodiscard]] virtual bool TakesMouse() const { return false; }
+  // A control that paints all of itself (no background erase) draws here
+  // on WM_PAINT; false leaves painting to the static.
+  [[nodiscard]] virtual bool PaintsItself() const { return false; }
+  virtual void PaintControl(HDC) {}
   // For controls made through another creation path than Create.
   void SetOwner(CWnd* owner) { owner_ = owner; }
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -1,5 +1,6 @@
 #include "guikit/controls/color_frame.h"
 
+#include "guikit/controls/gdi_helpers.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -47,13 +48,11 @@ void CQV_ColorFrame::SetGraphic(const CQV_DIB* picture, const RECT* section, uns
   graphicMode_ = mode;
 }
 
-void CQV_ColorFrame::Paint(HDC dc) {
+void CQV_ColorFrame::PaintControl(HDC dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   if (flags_ & QVCOLF_FLG_SOLID) {
-    HBRUSH brush = ::CreateSolidBrush(background_);
-    ::FillRect(dc, &client, brush);
-    ::DeleteObject(brush);
+    QVFillSolid(dc, client, background_);
   }
   if (graphic_.picture && !graphic_.picture->IsEmpty()) {
     // Stretching repeats across too; the tiling modes keep the picture's
@@ -79,14 +78,5 @@ void CQV_ColorFrame::Paint(HDC dc) {
   }
 }
 
-LRESULT CQV_ColorFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_ERASEBKGND) return 1;
-  if (msg != WM_PAINT) return CBaseCtrl::WindowProc(msg, wParam, lParam);
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(m_hWnd, &ps);
-  Paint(dc);
-  ::EndPaint(m_hWnd, &ps);
-  return 0;
-}
 
 }  // namespace rx

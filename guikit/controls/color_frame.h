@@ -89,10 +89,10 @@ class CQV_ColorFrame : public CBaseCtrl {
   [[nodiscard]] COLORREF TextColour() const { return textColour_; }
 
  protected:
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  [[nodiscard]] bool PaintsItself() const override { return true; }
+  void PaintControl(HDC dc) override;
 
  private:
-  void Paint(HDC dc);
 
   UINT flags_ = 0;
   QVColorFramePicture graphics_;

@@ -230,23 +230,10 @@ void CQV_ComboBox::OnSelChange() {
   });
 }
 
-void CQV_ComboBox::SelectNext(int step) {
-  const int count = GetCount();
-  if (count <= 0) return;
-  int index = GetCurSel();
-  if (index < 0) {
-    SetCurSel(0);
-    return;
-  }
-  if (index >= count - 1) return;
-  index = std::min(index + std::max(step, 1), count - 1);
-  while (index < count - 1 && GetLBTextLen(index) <= 0) ++index;
-  while (index > 0 && GetLBTextLen(index) <= 0) --index;
-  SendMessage(CB_SETCURSEL, WPARAM(index), 0);
-  OnSelChange();
-}
+void CQV_ComboBox::SelectNext(int step) { SelectBy(std::max(step, 1)); }
+void CQV_ComboBox::SelectPrevious(int step) { SelectBy(-std::max(step, 1)); }
 
-void CQV_ComboBox::SelectPrevious(int step) {
+void CQV_ComboBox::SelectBy(int delta) {
   const int count = GetCount();
   if (count <= 0) return;
   int index = GetCurSel();
@@ -254,10 +241,13 @@ void CQV_ComboBox::SelectPrevious(int step) {
     SetCurSel(0);
     return;
   }
-  if (index == 0) return;
-  index = std::max(index - std::max(step, 1), 0);
-  while (index > 0 && GetLBTextLen(index) <= 0) --index;
-  while (index < count - 1 && GetLBTextLen(index) <= 0) ++index;
+  const int end = delta > 0 ? count - 1 : 0;
+  if (index == end) return;
+  index = std::clamp(index + delta, 0, count - 1);
+  // On over empty items towards the end, then back to the nearest text.
+  const int forward = delta > 0 ? 1 : -1;
+  while (index != end && GetLBTextLen(index) <= 0) index += forward;
+  while (index != end - (count - 1) * forward && GetLBTextLen(index) <= 0) index -= forward;
   SendMessage(CB_SETCURSEL, WPARAM(index), 0);
   OnSelChange();
 }

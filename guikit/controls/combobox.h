@@ -125,6 +125,7 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
 
  private:
   void OnSelChange();
+  void SelectBy(int delta);
   void ShowSelectedText();
   std::string TextOf(int index);
   template <class Call>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "guikit/controls/control_defaults.h"
+#include "guikit/controls/gdi_helpers.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
@@ -408,11 +409,7 @@ void CQV_Fader::DrawBackground(HDC dc, const RECT& client) {
     const bool empty = thumbPixel_ <= 1 && (flags_ & QVF_HILITE_ZERO);
     const bool atDefault = pos_ == default_;
     const COLORREF fill = atDefault && colours_[1] != COLORREF(-1) ? colours_[1] : colours_[0];
-    auto fillRect = [dc](RECT r, COLORREF c) {
-      HBRUSH b = ::CreateSolidBrush(c);
-      ::FillRect(dc, &r, b);
-      ::DeleteObject(b);
-    };
+    auto fillRect = [dc](RECT r, COLORREF c) { QVFillSolid(dc, r, c); };
     fillRect(client, empty ? colours_[3] : colours_[2]);
     RECT inside = client;
     ::InflateRect(&inside, -1, -1);
@@ -426,14 +423,8 @@ void CQV_Fader::DrawBackground(HDC dc, const RECT& client) {
     return;
   }
   if (flags_ & QVF_WINDOWSBKG) {
-    HBRUSH face = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
-    ::FillRect(dc, &client, face);
-    ::DeleteObject(face);
-    auto line = [dc](RECT r, int index) {
-      HBRUSH b = ::CreateSolidBrush(::GetSysColor(index));
-      ::FillRect(dc, &r, b);
-      ::DeleteObject(b);
-    };
+    QVFillSolid(dc, client, ::GetSysColor(COLOR_BTNFACE));
+    auto line = [dc](RECT r, int index) { QVFillSolid(dc, r, ::GetSysColor(index)); };
     if (Horizontal()) {
       const int y = H(client) / 2;
       line(RECT{trackStart_, y, trackEnd_, y + 1}, COLOR_BTNSHADOW);
@@ -483,7 +474,7 @@ void CQV_Fader::DrawThumb(HDC dc, const RECT& client) {
     picture->Draw(dc, r.left, r.top);
 }
 
-void CQV_Fader::Paint(HDC dc) {
+void CQV_Fader::PaintControl(HDC dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   if (W(client) <= 0 || H(client) <= 0) return;
@@ -508,15 +499,6 @@ void CQV_Fader::Paint(HDC dc) {
 LRESULT CQV_Fader::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Paint(dc);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_LBUTTONDOWN:
       OnPress(UINT(wParam), p);
       break;

@@ -181,6 +181,8 @@ class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  [[nodiscard]] bool PaintsItself() const override { return true; }
+  void PaintControl(HDC dc) override;
   [[nodiscard]] bool TakesMouse() const override { return true; }
   virtual void NotifyChange(int code);
   void PageStep(int x, int y);
@@ -197,7 +199,6 @@ class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
   void OnInertTick();
   void ScreenToClientOfParent(RECT* r) const;
   void Repaint(bool now);
-  void Paint(HDC dc);
   void DrawBackground(HDC dc, const RECT& client);
   void DrawThumb(HDC dc, const RECT& client);
 

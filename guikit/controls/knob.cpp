@@ -105,7 +105,7 @@ POINT CQV_Knob::NeedleTip() const {
   return POINT{int(c - r * std::sin(a)), int(c + r * std::cos(a))};
 }
 
-void CQV_Knob::Draw(HDC dc) {
+void CQV_Knob::PaintControl(HDC dc) {
   if (!picture_->IsEmpty()) {
     if (flags_ & QVK_TRANSPARENT)
       picture_->DrawTransparent(dc, 0, 0);
@@ -180,13 +180,6 @@ void CQV_Knob::StepBy(int delta) {
 LRESULT CQV_Knob::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Draw(dc);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
     case WM_LBUTTONDOWN:
       Press(p);
       break;

@@ -80,6 +80,8 @@ class CQV_Knob : public CBaseCtrl {
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  [[nodiscard]] bool PaintsItself() const override { return true; }
+  void PaintControl(HDC dc) override;
   [[nodiscard]] bool TakesMouse() const override { return true; }
 
  private:
@@ -87,7 +89,6 @@ class CQV_Knob : public CBaseCtrl {
   void Press(POINT p);
   void StepBy(int delta);
   void Changed(bool send);
-  void Draw(HDC dc);
   [[nodiscard]] int Clamp(int v) const { return v < 0 ? 0 : (v > max_ ? max_ : v); }
 
   int ctrlId_ = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "guikit/controls/control_defaults.h"
+#include "guikit/controls/gdi_helpers.h"
 #include "guikit/controls/shell_values.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/winapi.h"
@@ -36,20 +37,8 @@ class ScopedFont {
   HGDIOBJ old_ = nullptr;
 };
 
-void Fill(HDC dc, const RECT& r, COLORREF colour) {
-  HBRUSH brush = ::CreateSolidBrush(colour);
-  ::FillRect(dc, &r, brush);
-  ::DeleteObject(brush);
-}
-
-void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
-  HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ old = ::SelectObject(dc, pen);
-  ::MoveToEx(dc, x0, y0, nullptr);
-  ::LineTo(dc, x1, y1);
-  ::SelectObject(dc, old);
-  ::DeleteObject(pen);
-}
+void Fill(HDC dc, const RECT& r, COLORREF colour) { QVFillSolid(dc, r, colour); }
+void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) { QVDrawLine(dc, colour, x0, y0, x1, y1); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "guikit/controls/gdi_helpers.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -15,11 +16,7 @@ int Trunc(double v) {
   return int(std::clamp(std::trunc(v), -1e9, 1e9));
 }
 
-void Fill(HDC dc, const RECT& r, COLORREF colour) {
-  HBRUSH brush = ::CreateSolidBrush(colour);
-  ::FillRect(dc, &r, brush);
-  ::DeleteObject(brush);
-}
+void Fill(HDC dc, const RECT& r, COLORREF colour) { QVFillSolid(dc, r, colour); }
 
 }  // namespace
 
@@ -250,7 +247,7 @@ void CQV_PeakMeterCtrl::OnRecoil() {
   }
 }
 
-void CQV_PeakMeterCtrl::Paint(HDC dc) {
+void CQV_PeakMeterCtrl::PaintControl(HDC dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   const CQV_DIB& unlit = *images_[0];
@@ -292,15 +289,6 @@ void CQV_PeakMeterCtrl::Paint(HDC dc) {
 
 LRESULT CQV_PeakMeterCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Paint(dc);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_TIMER:
       if (wParam == kQVPeakRecoilTimer) OnRecoil();
       return 0;

@@ -111,6 +111,8 @@ class CQV_PeakMeterCtrl : public CBaseCtrl {
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  [[nodiscard]] bool PaintsItself() const override { return true; }
+  void PaintControl(HDC dc) override;
 
  private:
   struct Channel {
@@ -123,7 +125,6 @@ class CQV_PeakMeterCtrl : public CBaseCtrl {
   BOOL LoadImage(int index, const CQV_DIB* image, const RECT* section);
   void InvalidateBar(int channel, int now, int before);
   void OnRecoil();
-  void Paint(HDC dc);
 
   UINT flags_ = 0;
   float fullScale_ = 1.0f;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "guikit/controls/gdi_helpers.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/framework/toolkit_state.h"
 #include "platform/base/joystick.h"
@@ -483,9 +484,7 @@ BOOL CQV_PointField::DrawPointInfo(HDC dc) {
   const int left = std::max(0, int(px.x) - 85), top = std::max(0, int(px.y) - 50);
   const int height = (options_ & QVPF_INFO_LINES3) ? 39 : 25;
   RECT box{left, top, left + 85, top + height};
-  HBRUSH brush = ::CreateSolidBrush(boxColour_);
-  ::FillRect(dc, &box, brush);
-  ::DeleteObject(brush);
+  QVFillSolid(dc, box, boxColour_);
   ::SetTextColor(dc, textColour_);
   ::SetBkColor(dc, boxColour_);
   ::TextOut(dc, left + 5, top + 1, p.name, int(std::strlen(p.name)));
@@ -497,12 +496,10 @@ BOOL CQV_PointField::DrawPointInfo(HDC dc) {
   return TRUE;
 }
 
-void CQV_PointField::Paint(HDC dc) {
+void CQV_PointField::PaintControl(HDC dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  HBRUSH brush = ::CreateSolidBrush(fill_);
-  ::FillRect(dc, &client, brush);
-  ::DeleteObject(brush);
+  QVFillSolid(dc, client, fill_);
   ::SetBkMode(dc, TRANSPARENT);
   if (!background_->IsEmpty()) background_->Draw(dc, 0, 0);
   Tell(0x80, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPaintBackground(s, dc); });
@@ -553,15 +550,6 @@ void CQV_PointField::Paint(HDC dc) {
 LRESULT CQV_PointField::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Paint(dc);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_LBUTTONDOWN:
       OnButtonDown(UINT(wParam), p);
       return 0;

@@ -164,6 +164,8 @@ class CQV_PointField : public CBaseCtrl, public CQV_PointFieldListenerAccu {
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  [[nodiscard]] bool PaintsItself() const override { return true; }
+  void PaintControl(HDC dc) override;
   [[nodiscard]] bool TakesMouse() const override { return true; }
   virtual BOOL PaintOverlay(HDC) { return FALSE; }
   virtual BOOL PaintBackground(HDC) { return FALSE; }
@@ -186,7 +188,6 @@ class CQV_PointField : public CBaseCtrl, public CQV_PointFieldListenerAccu {
   void OnWheel(int delta);
   void OnJoystickTick();
   void SetUpJoystick();
-  void Paint(HDC dc);
   template <class Call>
   void Tell(UINT bit, Call call);
   [[nodiscard]] CWnd* TopLevelParent() const;
