@@ -43,10 +43,7 @@ enum : UINT {
 // Interior picture fill: stretch, repeat across, repeat down.
 enum : unsigned short { QVCOLF_GRAPHIC_STRETCH = 0x1, QVCOLF_GRAPHIC_HTILE = 0x2, QVCOLF_GRAPHIC_VTILE = 0x4 };
 
-struct QVColorFramePicture {
-  const CQV_DIB* picture = nullptr;
-  RECT section{};
-};
+using QVColorFramePicture = QVPictureSection;
 
 struct QVColorFrameInitData {
   UINT options = 0;

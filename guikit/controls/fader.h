@@ -90,10 +90,7 @@ inline constexpr UINT kQVFaderInertTimer = 1639;
 inline constexpr UINT kQVFaderInertPeriodMs = 30;
 inline constexpr int kQVFaderWheelStep = 10;
 
-struct QVFaderPicture {
-  const CQV_DIB* picture = nullptr;
-  RECT section{};
-};
+using QVFaderPicture = QVPictureSection;
 
 struct QVFaderInitData {
   UINT options = 0;
