@@ -214,6 +214,7 @@ TEST_F(EditTest, AUnitTableShowsWordsAndReadsThemBack) {
   ui::testing::Key(VK_RETURN);
   EXPECT_DOUBLE_EQ(edit_.GetValue(), 0);
   EXPECT_EQ(Shown(), "Off");
+  edit_.SetUnitTable(nullptr);  // the table is the caller's and ends here
 }
 
 }  // namespace
