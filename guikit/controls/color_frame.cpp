@@ -35,17 +35,30 @@ UINT CQV_ColorFrame::SetFlags(UINT flags) {
   return previous;
 }
 
+void CQV_ColorFrame::Cut(const QVColorFramePicture& from, CQV_DIB* to) {
+  to->Free();
+  if (!from.picture || from.picture->IsEmpty()) return;
+  const RECT& s = from.section;
+  const bool whole = s.right <= s.left || s.bottom <= s.top;
+  if (whole)
+    *to = *from.picture;
+  else
+    to->CopySection(*from.picture, s);
+}
+
 void CQV_ColorFrame::SetGraphics(const CQV_DIB* picture, const RECT* section, int left, int top, int right,
                                  int bottom) {
   graphics_.picture = picture;
   graphics_.section = section ? *section : RECT{};
   margins_ = RECT{left, top, right, bottom};
+  Cut(graphics_, &frame_);
 }
 
 void CQV_ColorFrame::SetGraphic(const CQV_DIB* picture, const RECT* section, unsigned short mode) {
   graphic_.picture = picture;
   graphic_.section = section ? *section : RECT{};
   graphicMode_ = mode;
+  Cut(graphic_, &interior_);
 }
 
 void CQV_ColorFrame::PaintControl(HDC dc) {
@@ -54,14 +67,14 @@ void CQV_ColorFrame::PaintControl(HDC dc) {
   if (flags_ & QVCOLF_FLG_SOLID) {
     QVFillSolid(dc, client, background_);
   }
-  if (graphic_.picture && !graphic_.picture->IsEmpty()) {
+  if (!interior_.IsEmpty()) {
     // Stretching repeats across too; the tiling modes keep the picture's
     // own height (across) or width (down).
     const UINT edges[4] = {graphicMode_, graphicMode_, graphicMode_, graphicMode_};
-    graphic_.picture->DrawNineSlice(dc, client, graphic_.section, RECT{}, graphicMode_, edges, nullptr, COLORREF(-1));
+    interior_.DrawNineSlice(dc, client, RECT{}, RECT{}, graphicMode_, edges, nullptr, COLORREF(-1));
   }
-  if ((flags_ & QVCOLF_FLG_GRAPHIC) && graphics_.picture && !graphics_.picture->IsEmpty())
-    graphics_.picture->DrawNineSlice(dc, client, graphics_.section, margins_, 1, nullptr, nullptr, COLORREF(-1));
+  if ((flags_ & QVCOLF_FLG_GRAPHIC) && !frame_.IsEmpty())
+    frame_.DrawNineSlice(dc, client, RECT{}, margins_, 1, nullptr, nullptr, COLORREF(-1));
   char text[256] = {};
   ::GetWindowText(m_hWnd, text, sizeof text);
   if (*text && !(flags_ & (QVCOLF_FLG_AS_LINE | QVCOLF_FLG_NOCAPTION))) {

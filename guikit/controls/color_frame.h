@@ -91,7 +91,13 @@ class CQV_ColorFrame : public CBaseCtrl {
 
  private:
 
+  // The pictures' own copies of their sections: drawing cuts nothing from
+  // the (large) style picture each time.
+  static void Cut(const QVColorFramePicture& from, CQV_DIB* to);
+
   UINT flags_ = 0;
+  CQV_DIB frame_;
+  CQV_DIB interior_;
   QVColorFramePicture graphics_;
   RECT margins_{};
   QVColorFramePicture graphic_;
