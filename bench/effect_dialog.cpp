@@ -33,6 +33,7 @@
 #include "guikit/controls/knob.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/framework/create_ctrl.h"
+#include "bench/bench_common.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -45,26 +46,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kEach = 8;
 
-int EnvInt(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  const int n = v ? std::atoi(v) : fallback;
-  return n > 0 ? n : fallback;
-}
-
-struct Times {
-  double min = 0, median = 0;
-};
-
-Times Measure(const std::function<void()>& run) {
-  std::vector<double> t;
-  for (int i = 0, n = EnvInt("RX_BENCH_REPEATS", 7); i < n; ++i) {
-    const auto start = Clock::now();
-    run();
-    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(t.begin(), t.end());
-  return {t.front(), t[t.size() / 2]};
-}
+using bench::EnvInt;
+using bench::Times;
+Times Measure(const std::function<void()>& run) { return bench::MeasureMs(run, 7); }
 
 RECT Cell(int column, int row) {
   const int x = 10 + column * 110, y = 10 + row * 60;
