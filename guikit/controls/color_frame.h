@@ -37,6 +37,7 @@ enum : UINT {
   QVCOLF_FLG_GRAPHIC = 0x10,
   QVCOLF_FLG_SOLID = 0x20,
   QVCOLF_FLG_NOCAPTION = 0x40,
+  QVCOLF_FLG_SIMPLE = 0x400,
   QVCOLF_FLG_CLIPSIBLINGS = 0x8000,
 };
 
@@ -76,14 +77,27 @@ class CQV_ColorFrame : public CBaseCtrl {
   // margins into corners, edges and centre.
   void SetGraphics(const CQV_DIB* picture, const RECT* section, int left, int top, int right, int bottom);
   void SetGraphic(const CQV_DIB* picture, const RECT* section, unsigned short mode);
-  void SetBackgroundColor(COLORREF colour) { background_ = colour; }
+  void SetBackgroundColor(COLORREF colour) { SetColor(kBackground, colour, FALSE); }
+  // Indexes 0..12 (0 line, 1..4 the etched and raised greys, 5..9 system
+  // colours, 10 text, 11 background, 12 transparent); others are ignored.
+  void SetColor(int index, COLORREF colour, BOOL redraw);
+  [[nodiscard]] COLORREF GetColor(int index) const;
+  RECT SetTextOffset(const RECT* offset);
+  void SetCaptionHeight(int height) { captionWidth_ = height; }
+  // Where the caption goes within r: the offsets when any is set, else the
+  // caption band at the top.
+  [[nodiscard]] RECT CaptionRect(const RECT& r) const;
+  static constexpr int kColourCount = 13;
+  static constexpr int kText = 10;
+  static constexpr int kBackground = 11;
+  static constexpr int kTransparent = 12;
 
   [[nodiscard]] const QVColorFramePicture& Graphics() const { return graphics_; }
   [[nodiscard]] const RECT& Margins() const { return margins_; }
   [[nodiscard]] const QVColorFramePicture& Graphic() const { return graphic_; }
   [[nodiscard]] unsigned short GraphicMode() const { return graphicMode_; }
   [[nodiscard]] int CaptionWidth() const { return captionWidth_; }
-  [[nodiscard]] COLORREF TextColour() const { return textColour_; }
+  [[nodiscard]] COLORREF TextColour() const { return colours_[kText]; }
 
  protected:
   [[nodiscard]] bool PaintsItself() const override { return true; }
@@ -102,13 +116,14 @@ class CQV_ColorFrame : public CBaseCtrl {
   RECT margins_{};
   QVColorFramePicture graphic_;
   unsigned short graphicMode_ = 0;
-  COLORREF frameColour_ = 0;
-  COLORREF background_ = 0xE6E1DE;
-  COLORREF transparency_ = 0xFF00FF;
+  COLORREF colours_[kColourCount] = {RGB(0, 0, 0),       RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 255),
+                                     RGB(1, 1, 1),       0xC0C0C0,           0xE0E0E0,           0xFFFFFF,
+                                     0x808080,           0x404040,           RGB(0, 0, 0),       RGB(255, 255, 255),
+                                     RGB(0, 0, 0)};
+  RECT textOffset_{};
   int captionWidth_ = 0;
   LOGFONT font_{};
   bool hasFont_ = false;
-  COLORREF textColour_ = 0;
 };
 
 }  // namespace rx
