@@ -73,4 +73,26 @@ inline bool WriteStereo16Wav(const std::string& path, uint32_t rate, int64_t fra
   return std::fclose(f) == 0;
 }
 
+// A positive whole number from the environment, else the fallback.
+inline int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  const int n = v ? std::atoi(v) : fallback;
+  return n > 0 ? n : fallback;
+}
+
+struct Times {
+  double min = 0, median = 0;  // milliseconds
+};
+
+// Min and median of `run` over RX_BENCH_REPEATS runs (default `repeats`).
+inline Times MeasureMs(const std::function<void()>& run, int repeats) {
+  std::vector<double> t;
+  for (int i = 0, n = EnvInt("RX_BENCH_REPEATS", repeats); i < n; ++i) {
+    const auto start = Clock::now();
+    run();
+    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  return {Min(t), Median(t)};
+}
+
 }  // namespace bench

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
@@ -37,26 +38,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBars = 5, kButtons = 32, kPanes = 3, kRouteEntries = 1437;
 constexpr UINT kFirstButton = 33000, kFirstPane = 34500, kFirstOther = 36000;
 
-int EnvInt(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  const int n = v ? std::atoi(v) : fallback;
-  return n > 0 ? n : fallback;
-}
-
-struct Times {
-  double min = 0, median = 0;
-};
-
-Times Measure(const std::function<void()>& run) {
-  std::vector<double> t;
-  for (int i = 0, n = EnvInt("RX_BENCH_REPEATS", 5); i < n; ++i) {
-    const auto start = Clock::now();
-    run();
-    t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(t.begin(), t.end());
-  return {t.front(), t[t.size() / 2]};
-}
+using bench::EnvInt;
+using bench::Times;
+Times Measure(const std::function<void()>& run) { return bench::MeasureMs(run, 5); }
 
 int g_phase = 0;
 

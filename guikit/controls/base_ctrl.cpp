@@ -31,6 +31,18 @@ int CBaseCtrl::ScaleDibToSize(CQV_DIB* unscaledCopy, CQV_DIB* picture, int cx, i
   return 0;
 }
 
+BOOL CBaseCtrl::AttachFromInit(CWnd* parent, UINT id, UINT options, DWORD style, const RECT& rect,
+                                UINT moveOption) {
+  if (!parent) return FALSE;
+  if ((options & 0x1) && !SubclassDlgItem(id, parent)) return FALSE;
+  if ((options & 0x2) && !Create("", style, &rect, parent, id)) return FALSE;
+  if (owner_ == nullptr) owner_ = parent;
+  if ((options & moveOption) && GetSafeHwnd())
+    ::SetWindowPos(GetSafeHwnd(), nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
+}
+
 BOOL CBaseCtrl::Show(int showCommand) {
   return GetSafeHwnd() ? ::ShowWindow(GetSafeHwnd(), showCommand) : FALSE;
 }
@@ -47,6 +59,21 @@ LRESULT CBaseCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS;
+    case WM_NCHITTEST:
+      if (TakesMouse()) return HTCLIENT;
+      break;
+    case WM_ERASEBKGND:
+      if (PaintsItself()) return 1;
+      break;
+    case WM_PAINT:
+      if (PaintsItself()) {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        PaintControl(dc);
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+      }
+      break;
     case WM_ENABLE:
       if (!(enableModeSet_ && (enableMode_ & 1))) return 0;
       break;

@@ -30,9 +30,20 @@ class CBaseCtrl : public CQVGUIAllocer<CStatic, 5>, public CIQV_ControlIdentific
   // when empty), so repeated resizing never degrades it. Only when forced.
   int ScaleDibToSize(CQV_DIB* unscaledCopy, CQV_DIB* picture, int cx, int cy, BOOL force);
   virtual BOOL Show(int showCommand);
+  // The window steps every init record shares: subclass the parent's item
+  // (option 0x1), create a child (0x2) with style and rect, then move to rect
+  // when `moveOption` is among the options. FALSE when a needed step fails.
+  BOOL AttachFromInit(CWnd* parent, UINT id, UINT options, DWORD style, const RECT& rect, UINT moveOption);
   [[nodiscard]] CWnd* Owner() const { return owner_; }
 
  protected:
+  // Statics let the mouse through without SS_NOTIFY; a control that works
+  // with the mouse says so here, whatever its dialog item's style.
+  [[nodiscard]] virtual bool TakesMouse() const { return false; }
+  // A control that paints all of itself (no background erase) draws here
+  // on WM_PAINT; false leaves painting to the static.
+  [[nodiscard]] virtual bool PaintsItself() const { return false; }
+  virtual void PaintControl(HDC) {}
   // For controls made through another creation path than Create.
   void SetOwner(CWnd* owner) { owner_ = owner; }
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

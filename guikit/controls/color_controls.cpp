@@ -1,5 +1,7 @@
 #include "guikit/controls/color_controls.h"
 
+#include "guikit/controls/gdi_helpers.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -12,20 +14,8 @@ namespace rx {
 namespace {
 
 // One solid line from a up to (not including) b.
-void Line(HDC dc, COLORREF colour, int x0, int y0, int x1, int y1) {
-  HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ old = ::SelectObject(dc, pen);
-  ::MoveToEx(dc, x0, y0, nullptr);
-  ::LineTo(dc, x1, y1);
-  ::SelectObject(dc, old);
-  ::DeleteObject(pen);
-}
-
-void Fill(HDC dc, const RECT& r, COLORREF colour) {
-  HBRUSH brush = ::CreateSolidBrush(colour);
-  ::FillRect(dc, &r, brush);
-  ::DeleteObject(brush);
-}
+void Line(HDC dc, COLORREF colour, int x0, int y0, int x1, int y1) { QVDrawLine(dc, colour, x0, y0, x1, y1); }
+void Fill(HDC dc, const RECT& r, COLORREF colour) { QVFillSolid(dc, r, colour); }
 
 RECT Moved(RECT r, int dx, int dy) {
   r.left += dx;

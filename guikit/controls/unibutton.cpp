@@ -86,6 +86,9 @@ BOOL CQV_UniButton::Setup(CWnd* parent, UINT id, const QVButtonInitData* init) {
   if ((o & QVB_OPT_MOVEWINDOW) && hwnd)
     ::SetWindowPos(hwnd, nullptr, init->rect.left, init->rect.top, init->rect.right - init->rect.left,
                    init->rect.bottom - init->rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (o & QVB_OPT_PREGENERIC)
+    SetGenericBorders(init->genericBorders.left, init->genericBorders.top, init->genericBorders.right,
+                      init->genericBorders.bottom, init->genericMode);
   if (o & QVB_OPT_SETFONT) SetFonts(&init->font, 0xF, FALSE);
   if (o & QVB_OPT_TEXTOFFSET) textOffset_ = init->textOffset;
   if (o & QVB_OPT_TEXTFORMAT) SetDrawTextFormat(init->textFormat);
@@ -110,6 +113,7 @@ BOOL CQV_UniButton::Setup(CWnd* parent, UINT id, const QVButtonInitData* init) {
     disabledImage_ = init->disabledSlot;
     disabledCheckedImage_ = init->disabledCheckedSlot;
   }
+  if (o & QVB_OPT_BORDERSTYLE) SetBorderStyle(init->borderStyle, init->borderColour);
   if (o & QVB_OPT_HANDLEKEYS) handledKeys_ = init->handledKeys;
   if ((o & QVB_OPT_MULTIPLETEXTFORMATCONTROL) && init->formats) SetMultipleTextFormat(init->formats);
   ApplyIconInit(init->icon, o & QVB_OPT_SETICONDIB, o & QVB_OPT_SETICONINDEX, o & QVB_OPT_SETICONOFFSET,

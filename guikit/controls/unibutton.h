@@ -48,6 +48,7 @@ enum : UINT {
   QVB_OPT_SECONDDIB = 0x4000,
   QVB_OPT_THIRDDIB = 0x8000,
   QVB_OPT_MARKERDIB = 0x10000,
+  QVB_OPT_BORDERSTYLE = 0x20000,
   QVB_OPT_SETMARKER = 0x80000,
   QVB_OPT_DISABLEDDIBS = 0x100000,
   QVB_OPT_HANDLEKEYS = 0x400000,
@@ -176,6 +177,8 @@ struct QVButtonInitData {
   const CQV_DIB* pressed = nullptr;
   const CQV_DIB* disabled = nullptr;
   RECT section{};
+  RECT genericBorders{10, 0, 10, 0};  // with QVB_OPT_PREGENERIC
+  UINT genericMode = 0;                // 0 keeps the button's mode
   LOGFONT font;
   COLORREF textColours[5] = {0, 0, 0, 0, 0};  // normal, held, over, pushed, disabled
   RECT textOffset{};
@@ -197,6 +200,8 @@ struct QVButtonInitData {
   UINT markerMode = 0;
   short disabledSlot = QVB_DIB_DISABLED;
   short disabledCheckedSlot = QVB_DIB_INVALID;
+  QVBorderStyle borderStyle;  // the focus frame, with QVB_OPT_BORDERSTYLE
+  COLORREF borderColour = 0;
   UINT handledKeys = QVB_HANDLE_RETURN | QVB_HANDLE_PRIOR | QVB_HANDLE_NEXT;
   const IQVMultipleTextFormat* formats = nullptr;  // not owned here
   QVIconInitData icon;

@@ -62,6 +62,14 @@ struct QVIplImageHeader {
   uint8_t* imageData = nullptr;  // the first stored row
 };
 
+class CQV_DIB;
+
+// A part of a (shared) picture, as the controls' init records name it.
+struct QVPictureSection {
+  const CQV_DIB* picture = nullptr;
+  RECT section{};
+};
+
 class CQV_DIB : public CQVGUINoBcAllocer<11> {
  public:
   // Larger pictures are refused: no skin picture comes near this.

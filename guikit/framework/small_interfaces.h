@@ -7,24 +7,27 @@
 #include "guikit/framework/listener.h"
 #include "platform/ui/wintypes.h"
 
+class CWnd;
+
 namespace rx {
 
 // What an owner of a point field (the two-dimensional point editor) may paint
-// and veto. Defaults paint nothing and allow every move.
+// and veto. Defaults paint nothing and allow every move. Indexes are point
+// indexes, -1 for none; positions are client pixels unless named values.
 class CIQV_PointFieldInterface {
  public:
   virtual ~CIQV_PointFieldInterface() = default;
-  virtual void PaintOverlay(HDC) {}                                 // last, after the points
-  virtual void PaintBeforePoints(HDC, const RECT*) {}                // after the background
-  virtual void PaintBackground(HDC, const RECT*) {}                  // first
-  virtual void PaintPoint(HDC, int /*index*/, POINT, BOOL /*selected*/) {}
-  virtual BOOL CanMovePoint(int /*index*/, POINT) { return TRUE; }   // FALSE keeps the point
+  virtual void PaintOverlay(HDC) {}                       // last, after the points
+  virtual void PaintBeforePoints(CWnd* /*owner*/, HDC) {}  // after the background
+  virtual void PaintBackground(CWnd* /*owner*/, HDC) {}    // first
+  virtual void PaintPoint(int /*creationIndex*/, POINT /*pixel*/, HDC) {}
+  virtual BOOL CanMovePoint(int /*index*/, const double /*newPos*/[2]) { return TRUE; }  // FALSE keeps it
   virtual BOOL OnPointMoving(int /*index*/) { return TRUE; }
-  virtual void OnLButtonDown(int /*index*/, POINT, UINT /*flags*/, BOOL /*onPoint*/) {}
-  virtual void OnRButtonDown(int /*index*/, POINT, UINT /*flags*/, BOOL /*onPoint*/) {}
-  virtual void OnLButtonUp(int /*index*/, POINT, UINT /*flags*/) {}
+  virtual void OnLButtonDown(UINT /*flags*/, int /*x*/, int /*y*/, int /*index*/) {}
+  virtual void OnRButtonDown(UINT /*flags*/, int /*x*/, int /*y*/, int /*index*/) {}
+  virtual void OnLButtonUp(UINT /*flags*/, int /*x*/, int /*y*/) {}
   virtual void Reserved(int, int, int) {}
-  virtual void OnPointChanged(int /*index*/, POINT, UINT /*how*/) {}
+  virtual void OnPointChanged(int /*x*/, int /*y*/, int /*index*/) {}
 };
 
 // The layered popup window lets its listeners paint its content.

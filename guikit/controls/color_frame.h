@@ -1,0 +1,129 @@
+#pragma once
+// The skinned frame: a group box, graph box, line or bar drawn from a style
+// picture cut into nine slices, with an optional interior picture, a solid
+// background and a caption.
+//
+// User-interface thread only.
+#include <string>
+
+#include "guikit/controls/base_ctrl.h"
+#include "guikit/framework/dib.h"
+
+namespace rx {
+
+// Apply mask of QVColorFrameInitData.
+enum : UINT {
+  QVCOLF_OPT_SUBCLASS = 0x1,
+  QVCOLF_OPT_CREATE = 0x2,
+  QVCOLF_OPT_MOVEWINDOW = 0x4,
+  QVCOLF_OPT_SETFLAGS = 0x8,
+  QVCOLF_OPT_GRAPHIC = 0x10,
+  QVCOLF_OPT_GRAPHICS = 0x20,
+  QVCOLF_OPT_FRAMECOLOR = 0x40,
+  QVCOLF_OPT_BKGCOLOR = 0x80,
+  QVCOLF_OPT_TRANSPARENCY = 0x100,
+  QVCOLF_OPT_CAPTIONWIDTH = 0x200,
+  QVCOLF_OPT_SETFONT = 0x400,
+  QVCOLF_OPT_SETTEXT = 0x800,
+};
+
+// Frame flags.
+enum : UINT {
+  QVCOLF_FLG_NONE = 0,
+  QVCOLF_FLG_NORMAL = 0x1,
+  QVCOLF_FLG_AS_LINE = 0x2,
+  QVCOLF_FLG_MODELESS = 0x4,
+  QVCOLF_FLG_EDIT = 0x8,
+  QVCOLF_FLG_GRAPHIC = 0x10,
+  QVCOLF_FLG_SOLID = 0x20,
+  QVCOLF_FLG_NOCAPTION = 0x40,
+  QVCOLF_FLG_SIMPLE = 0x400,
+  QVCOLF_FLG_CLIPSIBLINGS = 0x8000,
+};
+
+// Interior picture fill: stretch, repeat across, repeat down.
+enum : unsigned short { QVCOLF_GRAPHIC_STRETCH = 0x1, QVCOLF_GRAPHIC_HTILE = 0x2, QVCOLF_GRAPHIC_VTILE = 0x4 };
+
+using QVColorFramePicture = QVPictureSection;
+
+struct QVColorFrameInitData {
+  UINT options = 0;
+  DWORD style = 0;
+  RECT rect{};
+  UINT flags = 0;
+  QVColorFramePicture graphic;  // the interior
+  unsigned short graphicMode = 0;
+  QVColorFramePicture graphics;  // the frame
+  RECT margins{};
+  COLORREF frameColour = 0;
+  COLORREF backgroundColour = 0;
+  COLORREF transparencyColour = 0xFF00FF;
+  int captionWidth = 0;
+  LOGFONT font{};
+  COLORREF textColour = 0;
+  std::string text;
+};
+
+class CQV_ColorFrame : public CBaseCtrl {
+ public:
+  CQV_ColorFrame() = default;
+  ~CQV_ColorFrame() override = default;
+
+  BOOL CreateFromInit(CWnd* parent, UINT id, const QVColorFrameInitData* init);
+  // The previous word; 0x8000 also clips the window's siblings.
+  UINT SetFlags(UINT flags);
+  [[nodiscard]] UINT GetFlags() const { return flags_; }
+  // An empty section means the whole picture; the frame is cut along the
+  // margins into corners, edges and centre.
+  void SetGraphics(const CQV_DIB* picture, const RECT* section, int left, int top, int right, int bottom);
+  void SetGraphic(const CQV_DIB* picture, const RECT* section, unsigned short mode);
+  void SetBackgroundColor(COLORREF colour) { SetColor(kBackground, colour, FALSE); }
+  // Indexes 0..12 (0 line, 1..4 the etched and raised greys, 5..9 system
+  // colours, 10 text, 11 background, 12 transparent); others are ignored.
+  void SetColor(int index, COLORREF colour, BOOL redraw);
+  [[nodiscard]] COLORREF GetColor(int index) const;
+  RECT SetTextOffset(const RECT* offset);
+  void SetCaptionHeight(int height) { captionWidth_ = height; }
+  // Where the caption goes within r: the offsets when any is set, else the
+  // caption band at the top.
+  [[nodiscard]] RECT CaptionRect(const RECT& r) const;
+  static constexpr int kColourCount = 13;
+  static constexpr int kText = 10;
+  static constexpr int kBackground = 11;
+  static constexpr int kTransparent = 12;
+
+  [[nodiscard]] const QVColorFramePicture& Graphics() const { return graphics_; }
+  [[nodiscard]] const RECT& Margins() const { return margins_; }
+  [[nodiscard]] const QVColorFramePicture& Graphic() const { return graphic_; }
+  [[nodiscard]] unsigned short GraphicMode() const { return graphicMode_; }
+  [[nodiscard]] int CaptionWidth() const { return captionWidth_; }
+  [[nodiscard]] COLORREF TextColour() const { return colours_[kText]; }
+
+ protected:
+  [[nodiscard]] bool PaintsItself() const override { return true; }
+  void PaintControl(HDC dc) override;
+
+ private:
+
+  // The pictures' own copies of their sections: drawing cuts nothing from
+  // the (large) style picture each time.
+  static void Cut(const QVColorFramePicture& from, CQV_DIB* to);
+
+  UINT flags_ = 0;
+  CQV_DIB frame_;
+  CQV_DIB interior_;
+  QVColorFramePicture graphics_;
+  RECT margins_{};
+  QVColorFramePicture graphic_;
+  unsigned short graphicMode_ = 0;
+  COLORREF colours_[kColourCount] = {RGB(0, 0, 0),       RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 255),
+                                     RGB(1, 1, 1),       0xC0C0C0,           0xE0E0E0,           0xFFFFFF,
+                                     0x808080,           0x404040,           RGB(0, 0, 0),       RGB(255, 255, 255),
+                                     RGB(0, 0, 0)};
+  RECT textOffset_{};
+  int captionWidth_ = 0;
+  LOGFONT font_{};
+  bool hasFont_ = false;
+};
+
+}  // namespace rx

@@ -1,0 +1,301 @@
+#include "guikit/controls/combobox.h"
+
+#include <algorithm>
+
+#include "guikit/controls/menu.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+constexpr size_t kMaxText = 511;
+// Where attached-menu commands that collide with list ids are shown.
+constexpr UINT kRemapBase = 0xE800;
+
+}  // namespace
+
+CQV_ComboBox::CQV_ComboBox() = default;
+
+CQV_ComboBox::~CQV_ComboBox() {
+  if (menu_ && menu_->GetSafeHmenu()) ::DestroyMenu(menu_->Detach());
+}
+
+template <class Call>
+void CQV_ComboBox::Tell(UINT bit, Call call) {
+  CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(GetSafeHwnd() ? GetDlgCtrlID() : 0)));
+  Broadcast<CQV_ComboBoxListener>(bit, [&](CQV_ComboBoxListener* l) { return call(l, &sender); });
+}
+
+BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData* init) {
+  if (!dialog || !init) return FALSE;
+  const UINT o = init->options;
+  if ((o & QVCB_OPT_SUBCLASS) && !SubclassDlgItem(id, dialog)) return FALSE;
+  if ((o & QVCB_OPT_CREATE) && !Create(init->style, init->rect, dialog, id)) return FALSE;
+  if ((o & QVCB_OPT_MOVEWINDOW) && GetSafeHwnd())
+    SetWindowPos(nullptr, init->rect.left, init->rect.top, init->rect.right - init->rect.left,
+                 init->rect.bottom - init->rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  look_ = *init;
+  if (o & QVCB_OPT_INIT)
+    SetStyle(init->owner ? init->owner : dialog, init->pictures[0], init->pictures[1], &init->boxSection,
+             &init->buttonSection, init->buttonId, init->flags, init->buttonFlags, init->buttonXflags);
+  if ((o & QVCB_OPT_BORDERSTYLE) && button_) button_->SetBorderStyle(init->borderStyle, init->borderColour);
+  return TRUE;
+}
+
+void CQV_ComboBox::SetStyle(CWnd* owner, const CQV_DIB* normal, const CQV_DIB* pressed, const RECT* left,
+                            const RECT* arrow, UINT buttonId, UINT flags, UINT buttonFlags, UINT buttonXflags) {
+  flags_ = flags;
+  owner_ = owner;
+  if (!(flags & QVCB_STYLE_OTHER) || !GetSafeHwnd() || !owner) return;
+  buttonId_ = buttonId;
+  RECT place{};
+  GetWindowRect(&place);
+  owner->ScreenToClient(&place);
+  const int width = place.right - place.left;
+  // The button pictures: the left slice, its next column stretched over the
+  // middle, the arrow at the right end.
+  const CQV_DIB* skins[2] = {normal, pressed};
+  arrowWidth_ = arrow ? arrow->right - arrow->left : 0;
+  for (int i = 0; i < 2; ++i) {
+    images_[i] = std::make_unique<CQV_DIB>();
+    if (!skins[i] || !left || !arrow || skins[i]->IsEmpty()) continue;
+    const int height = left->bottom - left->top;
+    if (!images_[i]->Create(width, height, 24)) continue;
+    CQV_DIB part;
+    if (part.CopySection(*skins[i], RECT{left->left, left->top, left->left + leftPixels_, left->bottom}))
+      part.CopyTo(images_[i].get(), 0, 0);
+    const int middle = std::max(0, width - arrowWidth_ - leftPixels_);
+    const RECT column{left->left + leftPixels_, left->top, left->left + leftPixels_ + 1, left->bottom};
+    if (middle > 0 && part.CopyScaled(*skins[i], column, middle, height, 0x2, 1))
+      part.CopyTo(images_[i].get(), leftPixels_, 0);
+    if (part.CopySection(*skins[i], *arrow)) part.CopyTo(images_[i].get(), width - arrowWidth_, 0);
+  }
+  if (!button_) {
+    button_ = std::make_unique<CQV_UniButton>();
+    QVButtonInitData init;
+    init.options = QVB_OPT_CREATE | QVB_OPT_INIT;
+    init.style = GetStyle() & (WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP);
+    init.rect = place;
+    init.flags = buttonFlags;
+    init.xflags = buttonXflags;
+    init.standard = images_[0].get();
+    init.pressed = images_[1].get();
+    init.section = RECT{0, 0, images_[0]->Width(), images_[0]->Height()};
+    if (!button_->Setup(owner, buttonId, &init)) {
+      button_.reset();
+    } else {
+      button_->AddListener(static_cast<CQV_UniButtonListener*>(this), 0);
+      button_->SetTextOffset(leftPixels_, 0, arrowWidth_, 0);
+    }
+  }
+  ShowWindow(SW_HIDE);
+  ShowSelectedText();
+  if (!menu_) menu_ = std::make_unique<CQV_Menu>(nullptr, 0x11);
+}
+
+void CQV_ComboBox::AttachMenu(CMenu* menu, BOOL firstSubmenu) {
+  attached_ = menu;
+  attachedFirstSub_ = firstSubmenu != FALSE;
+}
+
+BOOL CQV_ComboBox::IsItemEnabled(UINT index) const {
+  if (int(index) >= GetCount()) return TRUE;
+  return (GetItemData(int(index)) & QVCB_DATA_ENABLE) != 0;
+}
+
+std::string CQV_ComboBox::TextOf(int index) {
+  CString text;
+  GetLBText(index, text);
+  std::string s(text.GetString());
+  if (s.size() > kMaxText) s.resize(kMaxText);
+  Tell(0x20, [&](CQV_ComboBoxListener* l, CQV_Sender* sender) { return l->ItemText(sender, index, &s) != FALSE; });
+  return s;
+}
+
+void CQV_ComboBox::ShowSelectedText() {
+  if (!button_ || (flags_ & QVCB_FIXED_TEXT)) return;
+  const int selected = GetCurSel();
+  std::string text;
+  if (selected >= 0) {
+    text = TextOf(selected);
+  } else {
+    CString window;
+    GetWindowText(window);
+    text = window.GetString();
+  }
+  button_->SetText(text.c_str());
+}
+
+CQV_Menu* CQV_ComboBox::BuildMenu() {
+  if (!menu_) menu_ = std::make_unique<CQV_Menu>(nullptr, 0x11);
+  menu_->RemoveAll();
+  remapped_.clear();
+  const int count = GetCount();
+  for (int i = 0; i < count; ++i) {
+    std::string text = TextOf(i);
+    const UINT id = menuBase_ + UINT(i) + 1;
+    if (text.empty() || ((flags_ & QVCB_INTERPRET_SEPARATOR) && text == separator_)) {
+      menu_->Append(MF_SEPARATOR, 0, "");
+      continue;
+    }
+    UINT extra = 0;
+    if ((flags_ & QVCB_INTERPRET_MENUBREAK) && !menuBreak_.empty()) {
+      const size_t at = text.find(menuBreak_);
+      if (at != std::string::npos && at + menuBreak_.size() == text.size()) {
+        text.resize(at);
+        extra = MF_MENUBREAK;
+      }
+    }
+    menu_->Append(MF_STRING | extra, id, text.c_str());
+  }
+  CMenu* source = attached_;
+  if (source && attachedFirstSub_) source = source->GetSubMenu(0);
+  if (source) {
+    const int n = int(source->GetMenuItemCount());
+    for (int i = 0; i < n; ++i) {
+      char text[kMaxText + 1] = {};
+      source->GetMenuString(UINT(i), text, sizeof text, MF_BYPOSITION);
+      if (CMenu* sub = source->GetSubMenu(i)) {
+        menu_->AppendPopup(sub->GetSafeHmenu(), text, 0);
+        continue;
+      }
+      const UINT state = source->GetMenuState(UINT(i), MF_BYPOSITION);
+      UINT id = source->GetMenuItemID(i);
+      // Above the base an attached command would read as a list item (or as
+      // "keep the selection"); it is shown under an id of its own.
+      if ((state & MF_SEPARATOR) == 0 && id > menuBase_) {
+        const UINT shown = kRemapBase + UINT(remapped_.size());
+        remapped_.emplace_back(shown, id);
+        id = shown;
+      }
+      menu_->Append(state & 0xFF, id, text);
+    }
+  }
+  return menu_.get();
+}
+
+void CQV_ComboBox::OnMenuCommand(UINT command) {
+  if (command == 0) return;
+  for (const auto& [shown, real] : remapped_) {
+    if (shown == command) {
+      Tell(0x2, [&](CQV_ComboBoxListener* l, CQV_Sender* s) {
+        l->MenuCommand(s, real);
+        return false;
+      });
+      return;
+    }
+  }
+  const UINT count = UINT(GetCount());
+  if (command > menuBase_ && command <= menuBase_ + count) {
+    SendMessage(CB_SETCURSEL, WPARAM(command - menuBase_ - 1), 0);
+    OnSelChange();
+  } else if (command > menuBase_ + count) {
+    SendMessage(CB_SETCURSEL, WPARAM(GetCurSel()), 0);
+  } else {
+    Tell(0x2, [&](CQV_ComboBoxListener* l, CQV_Sender* s) {
+      l->MenuCommand(s, command);
+      return false;
+    });
+  }
+}
+
+void CQV_ComboBox::ShowMenu() {
+  if (!button_ || !owner_) return;
+  Tell(0x10, [](CQV_ComboBoxListener* l, CQV_Sender* s) {
+    l->MenuOpening(s);
+    return false;
+  });
+  CQV_Menu* menu = BuildMenu();
+  RECT r{};
+  button_->GetWindowRect(&r);
+  const UINT command = UINT(::TrackPopupMenu(menu->GetSafeHmenu(), popupFlags_, r.right - arrowWidth_, r.top, 0,
+                                             owner_->GetSafeHwnd(), nullptr));
+  OnMenuCommand(command);
+  menu->RemoveAll();
+}
+
+void CQV_ComboBox::OnSelChange() {
+  if (!(flags_ & QVCB_DISABLE_MESSAGES) && owner_ && GetSafeHwnd()) {
+    const int id = GetDlgCtrlID();
+    const LPARAM self = reinterpret_cast<LPARAM>(GetSafeHwnd());
+    owner_->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), self);
+    owner_->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), self);
+  }
+  Tell(0x1, [](CQV_ComboBoxListener* l, CQV_Sender* s) {
+    l->SelectionChanged(s);
+    return false;
+  });
+}
+
+void CQV_ComboBox::SelectNext(int step) { SelectBy(std::max(step, 1)); }
+void CQV_ComboBox::SelectPrevious(int step) { SelectBy(-std::max(step, 1)); }
+
+void CQV_ComboBox::SelectBy(int delta) {
+  const int count = GetCount();
+  if (count <= 0) return;
+  int index = GetCurSel();
+  if (index < 0) {
+    SetCurSel(0);
+    return;
+  }
+  const int end = delta > 0 ? count - 1 : 0;
+  if (index == end) return;
+  index = std::clamp(index + delta, 0, count - 1);
+  // On over empty items towards the end, then back to the nearest text.
+  const int forward = delta > 0 ? 1 : -1;
+  while (index != end && GetLBTextLen(index) <= 0) index += forward;
+  while (index != end - (count - 1) * forward && GetLBTextLen(index) <= 0) index -= forward;
+  SendMessage(CB_SETCURSEL, WPARAM(index), 0);
+  OnSelChange();
+}
+
+void CQV_ComboBox::OnButtonUp(CQV_Sender*, UINT, POINT*) { ShowMenu(); }
+
+BOOL CQV_ComboBox::OnPreTranslateMessage(CQV_Sender*, MSG* msg) {
+  if (!msg) return FALSE;
+  if (msg->message == WM_SYSKEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
+    ShowMenu();
+    return TRUE;
+  }
+  if (msg->message != WM_KEYDOWN) return FALSE;
+  switch (msg->wParam) {
+    case VK_PRIOR: SelectPrevious(10); return TRUE;
+    case VK_NEXT: SelectNext(10); return TRUE;
+    case VK_UP: SelectPrevious(1); return TRUE;
+    case VK_DOWN: SelectNext(1); return TRUE;
+    default: return FALSE;
+  }
+}
+
+LRESULT CQV_ComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case CB_SETCURSEL:
+    case CB_SELECTSTRING: {
+      const LRESULT r = CComboBox::WindowProc(msg, wParam, lParam);
+      ShowSelectedText();
+      return r;
+    }
+    case WM_SETTEXT:
+      if (button_) {
+        std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        Tell(0x20, [&](CQV_ComboBoxListener* l, CQV_Sender* s) { return l->ItemText(s, -1, &text) != FALSE; });
+        button_->SetText(text.c_str());
+        return TRUE;
+      }
+      break;
+    case WM_ENABLE:
+      if (button_ && button_->GetSafeHwnd()) button_->EnableWindow(BOOL(wParam));
+      break;
+    case WM_DESTROY:
+      if (button_ && button_->GetSafeHwnd()) button_->DestroyWindow();
+      break;
+    default:
+      break;
+  }
+  return CComboBox::WindowProc(msg, wParam, lParam);
+}
+
+}  // namespace rx

@@ -1,0 +1,223 @@
+#include "guikit/controls/drop_down.h"
+
+#include <algorithm>
+
+#include "guikit/controls/gdi_helpers.h"
+#include "guikit/controls/unibutton.h"
+#include "guikit/framework/beauty_dialog.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+constexpr COLORREF kKey = RGB(255, 0, 255);
+
+}  // namespace
+
+CQV_LayeredWindow::CQV_LayeredWindow(CWnd* parent) {
+  if (!CreateEx(WS_EX_TOOLWINDOW, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 1, 1,
+                parent ? parent->GetSafeHwnd() : nullptr, nullptr))
+    return;
+  layered_ = ModifyStyleEx(0, WS_EX_LAYERED) ? TRUE : FALSE;
+}
+
+CQV_LayeredWindow::~CQV_LayeredWindow() {
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+BOOL CQV_LayeredWindow::SetLayeredAttributes(BYTE alpha, COLORREF key) {
+  if (!layered_ || !GetSafeHwnd()) return FALSE;
+  if (!SetLayeredWindowAttributes(key, alpha, LWA_COLORKEY | LWA_ALPHA)) return FALSE;
+  key_ = key;
+  alpha_ = alpha;
+  return TRUE;
+}
+
+LRESULT CQV_LayeredWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ERASEBKGND) return TRUE;
+  if (msg != WM_PAINT) return CWnd::WindowProc(msg, wParam, lParam);
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(m_hWnd, &ps);
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  CQV_Sender sender(this, nullptr);
+  Broadcast<CQV_LayeredWindowListener>(0x1, [&](CQV_LayeredWindowListener* l) {
+    l->OnLayeredWindowPaint(&sender, dc, &client);
+    return false;
+  });
+  ::EndPaint(m_hWnd, &ps);
+  return 0;
+}
+
+CQV_DropDownDialog::CQV_DropDownDialog(CQV_DropDownContainer* container, CWnd* parent)
+    : CQV_LayeredWindow(parent), parent_(parent), container_(container) {}
+
+CQV_DropDownDialog::~CQV_DropDownDialog() {
+  if (GetSafeHwnd()) DestroyWindow();
+  delete content_;
+}
+
+BOOL CQV_DropDownDialog::LoadContent(const char*, const char*, UINT) { return FALSE; }
+
+void CQV_DropDownDialog::SetContentDialog(CQV_BeautyDialog* dialog) {
+  if (dialog) content_ = dialog;
+}
+
+LRESULT CQV_DropDownDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SHOWWINDOW:
+      if (wParam) {
+        if (flags_ & QVDD_FADE_IN)
+          SetLayeredAttributes(0, kKey);
+        else if (flags_ & QVDD_OPAQUE)
+          SetLayeredAttributes(255, kKey);
+        SetTimer(kQVDropDownFadeTimer, kQVDropDownFadePeriodMs);
+        lastTick_ = ::GetTickCount();
+      } else {
+        KillTimer(kQVDropDownFadeTimer);
+      }
+      break;
+    case WM_TIMER: {
+      const LRESULT r = CQV_LayeredWindow::WindowProc(msg, wParam, lParam);
+      if (wParam != kQVDropDownFadeTimer || !(flags_ & QVDD_FADE_IN) || Alpha() > 250) return r;
+      const DWORD now = ::GetTickCount();
+      // From the time that passed, not from the count of ticks: the panel
+      // is opaque after the fade whatever the timer's real rate.
+      const double seconds = (now - lastTick_) / 1000.0;
+      lastTick_ = now;
+      const double alpha = std::min(255.0, Alpha() + seconds * (255.0 / fadeMs_) * 1000.0);
+      SetAlpha(BYTE(alpha));
+      return r;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(m_hWnd, &ps);
+      RECT client{};
+      ::GetClientRect(m_hWnd, &client);
+      QVFillSolid(dc, client, kKey);
+      ::EndPaint(m_hWnd, &ps);
+      return 0;
+    }
+    case WM_ACTIVATE: {
+      const LRESULT r = CQV_LayeredWindow::WindowProc(msg, wParam, lParam);
+      if (!container_) return r;
+      const UINT state = LOWORD(wParam);
+      if (state == WA_ACTIVE && parent_ && parent_->GetSafeHwnd()) {
+        parent_->SendMessage(WM_NCACTIVATE, TRUE, -1);
+      } else if (state == WA_INACTIVE) {
+        ShowWindow(SW_HIDE);
+        if (CWnd* button = container_->BoundButton(); button && button->GetSafeHwnd())
+          button->SendMessage(BM_SETCHECK, BST_UNCHECKED, 0);
+      }
+      return r;
+    }
+    default:
+      break;
+  }
+  return CQV_LayeredWindow::WindowProc(msg, wParam, lParam);
+}
+
+CQV_DropDownContainer::~CQV_DropDownContainer() = default;
+
+BOOL CQV_DropDownContainer::Init(CWnd* owner, int value, BOOL createPanel) {
+  if (!owner) return FALSE;
+  owner_ = owner;
+  value_ = value;
+  if (createPanel) {
+    panel_ = std::make_unique<CQV_DropDownDialog>(this, owner);
+    panel_->SetFlags(flags_);
+    if (panel_->GetSafeHwnd()) panel_->ShowWindow(SW_HIDE);
+  }
+  return TRUE;
+}
+
+BOOL CQV_DropDownContainer::BindButton(CWnd* button) {
+  if (!button) return FALSE;
+  button_ = button;
+  return TRUE;
+}
+
+BOOL CQV_DropDownContainer::AddCommand(const int valueAndCode[2], int ctrlId) {
+  if (!valueAndCode) return FALSE;
+  commands_[ctrlId] = {valueAndCode[0], valueAndCode[1]};
+  return TRUE;
+}
+
+void CQV_DropDownContainer::SetPlacement(int side, int gap) {
+  side_ = side;
+  gap_ = gap;
+}
+
+void CQV_DropDownContainer::SetFlags(UINT flags) {
+  flags_ = flags;
+  if (panel_) panel_->SetFlags(flags);
+}
+
+CQV_BeautyDialog* CQV_DropDownContainer::GetContentDialog() const {
+  return panel_ ? panel_->GetContentDialog() : nullptr;
+}
+
+void CQV_DropDownContainer::ComputePanelRect(RECT* out) const {
+  if (!out) return;
+  RECT b{}, p{};
+  if (button_ && button_->GetSafeHwnd()) button_->GetWindowRect(&b);
+  if (panel_ && panel_->GetSafeHwnd()) panel_->GetWindowRect(&p);
+  const int w = p.right - p.left, h = p.bottom - p.top, g = gap_;
+  switch (side_) {
+    case 0: *out = RECT{b.left - g - w, b.top, b.left - g, b.top + h}; break;
+    case 1: *out = RECT{b.right + g, b.top, b.right + g + w, b.top + h}; break;
+    case 2: *out = RECT{b.left, b.top - g - h, b.left + w, b.top - g}; break;
+    case 8: *out = RECT{b.right - w, b.bottom + g, b.right, b.bottom + g + h}; break;
+    default: *out = RECT{b.left, b.bottom + g, b.left + w, b.bottom + g + h}; break;
+  }
+}
+
+void CQV_DropDownContainer::ShowPanel(BOOL show) {
+  if (!panel_ || !panel_->GetSafeHwnd()) return;
+  if (!show) {
+    panel_->ShowWindow(SW_HIDE);
+    return;
+  }
+  RECT r{};
+  ComputePanelRect(&r);
+  panel_->SetWindowPos(owner_, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
+  panel_->ShowWindow(SW_SHOW);
+}
+
+void CQV_DropDownContainer::ActivateOwner() {
+  if (owner_ && owner_->GetSafeHwnd()) owner_->SetActiveWindow();
+}
+
+BOOL CQV_DropDownContainer::OnContentMessage(UINT msg, WPARAM wParam) {
+  if (msg != WM_COMMAND) return FALSE;
+  const auto it = commands_.find(LOWORD(wParam));
+  if (it == commands_.end() || it->second.second != HIWORD(wParam)) return FALSE;
+  const int value = it->second.first;
+  CQV_Sender sender(this, nullptr);
+  Broadcast<CQV_DropDownContainerListener>(0x2, [&](CQV_DropDownContainerListener* l) {
+    l->OnDropDownCommand(&sender, value);
+    return false;
+  });
+  ActivateOwner();
+  return FALSE;
+}
+
+void CQV_DropDownContainer::OnButtonDown(CQV_Sender*, UINT keys, POINT* where) {
+  if (flags_ & QVDD_OPEN_ON_PRESS) ShowPanel(TRUE);
+  CQV_Sender sender(this, nullptr);
+  Broadcast<CQV_DropDownContainerListener>(0x1, [&](CQV_DropDownContainerListener* l) {
+    l->OnDropDownButtonDown(&sender, keys, where);
+    return false;
+  });
+}
+
+void CQV_DropDownContainer::OnButtonMouseMove(CQV_Sender* sender, POINT*) {
+  if (!panel_ || !(flags_ & QVDD_OPEN_ON_HOVER) || panel_->IsWindowVisible()) return;
+  // Only the bound button opens the panel.
+  if (!sender || !button_ || static_cast<CWnd*>(static_cast<CQV_UniButton*>(sender->Source())) != button_) return;
+  ShowPanel(TRUE);
+}
+
+}  // namespace rx

@@ -1,0 +1,526 @@
+#include "guikit/controls/edit.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+#include "guikit/framework/beauty_dialog.h"
+
+namespace rx {
+namespace {
+
+bool Held(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
+
+// A double from the start of the text (leading blanks skipped, the rest
+// ignored); false when there is none.
+bool ReadNumber(const std::string& text, double* out) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const double v = std::strtod(begin, &end);
+  if (end == begin) return false;
+  *out = v;
+  return true;
+}
+
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+std::string PrintWith(const std::string& format, double v) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, format.c_str(), v);
+  return buffer;
+}
+
+}  // namespace
+
+std::string QVSafeValueFormat(const char* format) {
+  static const std::string kFallback = "%.2f";
+  if (!format) return kFallback;
+  const std::string f(format);
+  if (f.size() > 19) return kFallback;
+  int conversions = 0;
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i] != '%') continue;
+    if (i + 1 < f.size() && f[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < f.size() && std::strchr("-+ #0", f[j])) ++j;
+    while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+    if (j < f.size() && f[j] == '.') {
+      ++j;
+      while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+    }
+    if (j >= f.size() || !std::strchr("feEgG", f[j])) return kFallback;
+    ++conversions;
+    i = j;
+  }
+  return conversions == 1 ? f : kFallback;
+}
+
+CQV_Edit::CQV_Edit(CWnd* owner, UINT flags, UINT xflags) : owner_(owner), flags_(flags), xflags_(xflags) {}
+
+CQV_Edit::~CQV_Edit() = default;
+
+template <class Call>
+void CQV_Edit::Tell(UINT bit, Call call) {
+  CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(GetSafeHwnd() ? GetDlgCtrlID() : 0)));
+  Broadcast<CQV_EditListener>(bit, [&](CQV_EditListener* l) {
+    call(l, &sender);
+    return false;
+  });
+}
+
+BOOL CQV_Edit::InitFromData(CWnd* dialog, UINT id, const QVEditInitData* init) {
+  if (!dialog || !init) return FALSE;
+  const UINT o = init->options;
+  if ((o & QVE_OPT_SUBCLASS) && !SubclassDlgItem(id, dialog)) return FALSE;
+  if ((o & QVE_OPT_CREATE) && !Create(init->style, init->rect, dialog, id)) return FALSE;
+  if ((o & QVE_OPT_MOVEWINDOW) && GetSafeHwnd())
+    SetWindowPos(nullptr, init->rect.left, init->rect.top, init->rect.right - init->rect.left,
+                 init->rect.bottom - init->rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (o & QVE_OPT_INIT) SetValueRange(init->step, init->maximum, init->minimum, init->flags, nullptr, init->xflags);
+  if (o & QVE_OPT_INITFLAGS) SetFlags(init->flags, init->xflags);
+  if (o & QVE_OPT_CUSTOMCOLORS)
+    SetColors(init->backgroundColour, init->textColour, init->surroundColour, COLORREF(-1));
+  if (o & QVE_OPT_ACTIVEBORDER) SetActiveBorder(init->activeBorder);
+  if (o & QVE_OPT_LEVELDISPLAY) SetLevelDisplay(init->level);
+  if (o & QVE_OPT_FORMATSTRING) SetFormat(init->format.c_str());
+  if (o & QVE_OPT_FONTINDIRECT) SetFontIndirect(&init->font);
+  return TRUE;
+}
+
+void CQV_Edit::SetValueRange(float step, float maximum, float minimum, UINT flags, CFont* font, UINT xflags) {
+  SetFlags(flags, xflags);
+  step_ = step;
+  maximum_ = maximum;
+  minimum_ = minimum;
+  if (font && GetSafeHwnd()) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font->GetSafeHandle()), TRUE);
+}
+
+void CQV_Edit::SetFlags(UINT flags, UINT xflags) {
+  flags_ = (xflags & QVE_XFLG_ADDFLAGS) ? (flags_ | flags) : flags;
+  xflags_ = xflags;
+  mouseDown_ = false;
+  if (flags_ & QVE_DONT_HANDLE_UP_DOWN) handledKeys_ &= ~0x30u;
+}
+
+int CQV_Edit::SetFormat(const char* format) {
+  format_ = QVSafeValueFormat(format);
+  return int(format_.size()) + 1;
+}
+
+void CQV_Edit::SetColors(COLORREF background, COLORREF text, COLORREF likeStaticBackground,
+                         COLORREF likeStaticText) {
+  background_ = background;
+  text_ = text;
+  if (likeStaticBackground != COLORREF(-1)) likeStaticBackground_ = likeStaticBackground;
+  if (likeStaticText != COLORREF(-1)) likeStaticText_ = likeStaticText;
+}
+
+void CQV_Edit::SetFontIndirect(const LOGFONT* font) {
+  if (!font) return;
+  font_ = std::make_unique<CFont>();
+  if (font_->CreateFontIndirect(font) && GetSafeHwnd())
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_->GetSafeHandle()), TRUE);
+}
+
+const QVEditUnitTable* CQV_Edit::SetUnitTable(const QVEditUnitTable* table) {
+  const QVEditUnitTable* previous = units_;
+  units_ = table;
+  return previous;
+}
+
+double CQV_Edit::Clamp(double v) const {
+  if (minimum_ != kQVEditNoBound && v < minimum_) v = minimum_;
+  if (maximum_ != kQVEditNoBound && v > maximum_) v = maximum_;
+  return v;
+}
+
+std::string CQV_Edit::Print(double v) const { return PrintWith(format_, v); }
+
+double CQV_Edit::ModifiedStep() const {
+  if (Held(VK_CONTROL)) return double(step_) * coarse_;
+  if (Held(VK_SHIFT) && !(flags_ & QVE_DONT_HANDLE_SHIFT)) return double(step_) / fine_;
+  return step_;
+}
+
+std::string CQV_Edit::Expand(const std::string& text) const {
+  double v = 0;
+  if (!units_ || !ReadNumber(text, &v)) return text;
+  const std::string format = QVSafeValueFormat(units_->valueFormat.c_str());
+  for (const QVEditUnitEntry& e : units_->entries)
+    if (e.value == v)
+      return Replace(Replace(units_->templateText, "<VAL>", PrintWith(format, e.value)), "<STR>", e.text);
+  return text;
+}
+
+std::string CQV_Edit::Normalize(const std::string& text) const {
+  if (!units_) return text;
+  const std::string format = QVSafeValueFormat(units_->valueFormat.c_str());
+  double v = 0;
+  if (ReadNumber(text, &v)) return PrintWith(format, v);
+  const size_t start = text.find_first_not_of(" \t");
+  if (start == std::string::npos) return text;
+  const std::string word = text.substr(start, text.find_first_of(" \t", start) - start);
+  for (const QVEditUnitEntry& e : units_->entries)
+    if (e.text.size() == word.size() && ::strncasecmp(e.text.c_str(), word.c_str(), word.size()) == 0)
+      return PrintWith(format, e.value);
+  return text;
+}
+
+void CQV_Edit::SetText(const char* text) {
+  if (!GetSafeHwnd()) return;
+  const std::string shown = Expand(text ? text : "");
+  settingText_ = true;
+  SetWindowText(shown.c_str());
+  settingText_ = false;
+}
+
+std::string CQV_Edit::GetText() const {
+  if (!GetSafeHwnd()) return {};
+  CString text;
+  GetWindowText(text);
+  return Normalize(std::string(text.GetString()));
+}
+
+void CQV_Edit::SetValue(double value, const char* fixedText, BOOL notify) {
+  std::string text;
+  if (!fixedText || ((flags_ & QVE_LIKE_STATIC) && focused_)) {
+    text = Print(value);
+  } else {
+    fixedText_ = fixedText;
+    hasFixedText_ = true;
+    text = fixedText_;
+  }
+  if (GetSafeHwnd()) SetText(text.c_str());
+  if (value == value_) notify = FALSE;
+  value_ = value;
+  if (notify) NotifyValueChangedDeferred();
+}
+
+float CQV_Edit::GetValue(int, int) {
+  const std::string text = GetText();
+  if (hasFixedText_ && text == fixedText_) return float(value_);
+  double v = 0;
+  if (!ReadNumber(text, &v)) v = value_;
+  return float(Clamp(v));
+}
+
+void CQV_Edit::CommitText() {
+  const std::string text = GetText();
+  if (hasFixedText_ && text == fixedText_) return;
+  bool rewrite = false;
+  double v = 0;
+  if (!ReadNumber(text, &v)) {
+    v = value_;
+    rewrite = true;
+  }
+  const double clamped = Clamp(v);
+  if (clamped != v) rewrite = true;
+  if (clamped != value_) {
+    value_ = clamped;
+    if (!(flags_ & QVE_HIGH_PRECISION)) rewrite = true;
+  }
+  if (rewrite) SetText(Print(value_).c_str());
+}
+
+std::string CQV_Edit::Step(const std::string& text, double step, bool up) {
+  double v = Clamp(std::atof(text.c_str()));
+  v += up ? step : -step;
+  if (up && maximum_ != kQVEditNoBound && v >= maximum_) v = maximum_;
+  if (!up && minimum_ != kQVEditNoBound && v <= minimum_) v = minimum_;
+  value_ = v;
+  return Print(v);
+}
+
+std::string CQV_Edit::DragValue(POINT p) {
+  const int steps = (dragStart_.y - p.y) / kQVEditDragPixelsPerStep;
+  double base = 0;
+  if (ReadNumber(dragStartText_, &base))
+    base = Clamp(base);
+  else
+    base = value_;
+  value_ = Clamp(base + steps * ModifiedStep());
+  return Print(value_);
+}
+
+void CQV_Edit::NotifyValueChanged() {
+  NotifyValueObservers(this, 0, 0);
+  Tell(0x1, [](CQV_EditListener* l, CQV_Sender* s) { l->ValueChanged(s); });
+  CWnd* parent = GetSafeHwnd() ? GetParent() : nullptr;
+  if (!parent || (flags_ & QVE_DISABLE_MESSAGES)) return;
+  const int id = GetDlgCtrlID();
+  const LPARAM self = reinterpret_cast<LPARAM>(GetSafeHwnd());
+  // The parent reflects this notice back; the listeners have heard it.
+  notifying_ = true;
+  parent->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), self);
+  notifying_ = false;
+  if (flags_ & QVE_SEND_KILLFOCUS_ON_CHANGE) parent->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), self);
+}
+
+void CQV_Edit::NotifyValueChangedDeferred() {
+  if (!(flags_ & QVE_USE_TIMER_FOR_UPDATES) || !GetSafeHwnd()) {
+    NotifyValueChanged();
+    return;
+  }
+  if (pendingTimer_) KillTimer(pendingTimer_);
+  pendingTimer_ = UINT(SetTimer(kQVEditNotifyTimer, kQVEditNotifyDelayMs));
+}
+
+bool CQV_Edit::HandleKey(UINT key) {
+  struct KeyBit {
+    UINT key, bit;
+  };
+  static constexpr KeyBit kBits[] = {{VK_RETURN, 0x1}, {VK_ESCAPE, 0x2}, {VK_PRIOR, 0x4}, {VK_NEXT, 0x8},
+                                     {VK_UP, 0x10},    {VK_DOWN, 0x20},  {VK_HOME, 0x40},  {VK_END, 0x80}};
+  UINT bit = 0;
+  for (const KeyBit& k : kBits)
+    if (k.key == key) bit = k.bit;
+  if (!bit || !(handledKeys_ & bit)) return false;
+  const std::string shown = GetText();
+  switch (key) {
+    case VK_RETURN:
+    case VK_ESCAPE: {
+      if (Float()) CommitText();
+      const bool enter = key == VK_RETURN;
+      flags_ |= enter ? QVE_ENTER_PRESSED : QVE_ESCAPE_PRESSED;
+      lastAction_ = enter ? QVE_ACTION_ENTER : QVE_ACTION_ESCAPE;
+      if (!(flags_ & QVE_NOTIFY_ENTER)) return false;
+      if (pendingTimer_) {
+        KillTimer(pendingTimer_);
+        pendingTimer_ = 0;
+      }
+      if ((flags_ & QVE_LOSE_FOCUS_ON_ENTER) && GetParent()) GetParent()->SetFocus();
+      NotifyValueChangedDeferred();
+      return true;
+    }
+    case VK_PRIOR:
+    case VK_NEXT:
+      if (Float()) SetText(Step(shown, CoarseStep(), key == VK_PRIOR).c_str());
+      lastAction_ = QVE_ACTION_PAGE;
+      NotifyValueChangedDeferred();
+      return true;
+    case VK_UP:
+    case VK_DOWN:
+      if (Float()) SetText(Step(shown, ModifiedStep(), key == VK_UP).c_str());
+      if (flags_ & QVE_NO_NOTIFY_UP_DOWN) return false;
+      lastAction_ = key == VK_UP ? QVE_ACTION_UP : QVE_ACTION_DOWN;
+      NotifyValueChangedDeferred();
+      return true;
+    default: {  // Home and End
+      const float bound = key == VK_HOME ? maximum_ : minimum_;
+      if (!Float() || !Held(VK_CONTROL) || bound == kQVEditNoBound) return false;
+      SetText(Print(bound).c_str());
+      lastAction_ = QVE_ACTION_PAGE;
+      NotifyValueChangedDeferred();
+      return true;
+    }
+  }
+}
+
+BOOL CQV_Edit::PreTranslateMessage(MSG* msg) {
+  const bool keyed = (flags_ & (QVE_FLOAT_EDIT | QVE_STANDARD_EDIT | QVE_NOTIFY_ENTER)) != 0;
+  if (keyed && msg->hwnd == GetSafeHwnd()) {
+    if (msg->message == WM_KEYDOWN) {
+      lastAction_ = QVE_ACTION_TYPED;
+      if (HandleKey(UINT(msg->wParam))) return TRUE;
+    } else if (msg->message == WM_CHAR && msg->wParam != 13 && msg->wParam != 9) {
+      lastAction_ = QVE_ACTION_TYPED;
+      if (Float() && msg->wParam == ',') msg->wParam = '.';
+    }
+  }
+  return CEdit::PreTranslateMessage(msg);
+}
+
+BOOL CQV_Edit::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
+    // The edit control's own notice of a text the edit set itself is not
+    // the user's change: the parent hears of those through the (possibly
+    // merged) notification alone.
+    if (settingText_) {
+      if (result) *result = 0;
+      return TRUE;
+    }
+    if (!notifying_) Tell(0x1, [](CQV_EditListener* l, CQV_Sender* s) { l->ValueChanged(s); });
+    return (flags_ & QVE_DISABLE_MESSAGES) ? TRUE : FALSE;
+  }
+  return CEdit::OnChildNotify(msg, wParam, lParam, result);
+}
+
+void CQV_Edit::OnWheel(int delta) {
+  if (delta != 0) {
+    const std::string text = Step(GetText(), ModifiedStep(), delta > 0);
+    lastAction_ = QVE_ACTION_WHEEL;
+    SetText(text.c_str());
+  } else {
+    lastAction_ = QVE_ACTION_WHEEL;
+  }
+  NotifyValueChangedDeferred();
+}
+
+void CQV_Edit::OnSetFocus() {
+  Tell(0x4, [](CQV_EditListener* l, CQV_Sender* s) { l->SetFocus(s); });
+  focused_ = true;
+  if (Float()) {
+    CommitText();
+    SendMessage(EM_SETSEL, 0, -1);
+    SendMessage(EM_SCROLLCARET, 0, 0);
+    Tell(0x2, [](CQV_EditListener* l, CQV_Sender* s) { l->TextSet(s); });
+    NotifyValueChangedDeferred();
+  }
+  if (xflags_ & QVE_XFLG_SELECTALLONFOCUS) SendMessage(EM_SETSEL, 0, -1);
+}
+
+void CQV_Edit::OnKillFocus() {
+  focused_ = false;
+  if (Float()) {
+    CommitText();
+    SendMessage(EM_SETSEL, 0, 0);
+    SendMessage(EM_SCROLLCARET, 0, 0);
+  }
+  if (flags_ & QVE_FLG_TEMPEDIT) return;
+  if (Float()) {
+    Tell(0x2, [](CQV_EditListener* l, CQV_Sender* s) { l->TextSet(s); });
+    NotifyValueChangedDeferred();
+  }
+  Tell(0x20, [](CQV_EditListener* l, CQV_Sender* s) { l->KillFocus(s); });
+}
+
+void CQV_Edit::OnButtonDown(POINT p) {
+  if (GetStyle() & ES_READONLY) return;
+  if (!(xflags_ & QVE_XFLG_SELECTALLONFOCUS) && GetCapture() != this) SetCapture();
+  mouseDown_ = true;
+  focused_ = true;
+  dragStart_ = dragPoint_ = p;
+  mouseSelect_ = true;
+  dragStartText_ = GetText();
+  if (Float() && hasFixedText_ && dragStartText_ == fixedText_) dragStartText_ = PrintWith("%f", value_);
+}
+
+void CQV_Edit::OnMouseMove(POINT p) {
+  if (!(mouseDown_ && focused_) || !Float()) return;
+  dragPoint_ = p;
+  const std::string text = DragValue(p);
+  if (text == GetText()) return;
+  lastAction_ = QVE_ACTION_DRAG;
+  mouseSelect_ = false;
+  SetText(text.c_str());
+  NotifyValueChangedDeferred();
+}
+
+void CQV_Edit::OnButtonUp() {
+  lastAction_ = 0;
+  if (mouseDown_) {
+    if (!(xflags_ & QVE_XFLG_SELECTALLONFOCUS) && GetCapture() == this) ::ReleaseCapture();
+    mouseDown_ = false;
+  }
+  if (flags_ & QVE_NOTIFY_LBUTTONUP) {
+    lastAction_ = QVE_ACTION_LBUTTONUP;
+    NotifyValueChangedDeferred();
+  }
+}
+
+LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  switch (msg) {
+    case WM_CHAR:
+      if (wParam == 8 && (xflags_ & QVE_XFLG_FIXSMEAREDCHARS)) Invalidate(TRUE);
+      if ((wParam == 10 || wParam == 13) && (flags_ & QVE_FLG_TEMPEDIT)) {
+        DestroyWindow();
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS: {
+      const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
+      OnSetFocus();
+      return r;
+    }
+    case WM_KILLFOCUS:
+      OnKillFocus();
+      if (flags_ & QVE_FLG_TEMPEDIT) {
+        const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
+        DestroyWindow();
+        return r;
+      }
+      break;
+    case WM_ENABLE: {
+      const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
+      Tell(0x8, [&](CQV_EditListener* l, CQV_Sender* s) { l->Enable(s, BOOL(wParam)); });
+      return r;
+    }
+    case WM_LBUTTONDOWN: {
+      const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
+      OnButtonDown(p);
+      return r;
+    }
+    case WM_MOUSEMOVE: {
+      const bool selecting = !Float() || mouseSelect_;
+      OnMouseMove(p);
+      if (!selecting) return 0;
+      break;
+    }
+    case WM_LBUTTONUP: {
+      const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
+      OnButtonUp();
+      return r;
+    }
+    case WM_CAPTURECHANGED:
+      break;
+    case WM_MOUSEWHEEL:
+      if (!Float()) break;
+      OnWheel(static_cast<short>(HIWORD(wParam)));
+      return 0;
+    case WM_QVGUI_MOUSEWHEEL:
+      if (!Float()) return 0;
+      if (!focused_) SetFocus();
+      OnWheel(static_cast<short>(LOWORD(wParam)));
+      return 1;
+    case WM_TIMER:
+      // Every edit that started the timer gets its notification and stops
+      // the timer, float edit or not.
+      if (wParam == kQVEditNotifyTimer) {
+        KillTimer(kQVEditNotifyTimer);
+        pendingTimer_ = 0;
+        NotifyValueChanged();
+        return 0;
+      }
+      break;
+    case WM_SETTEXT: {
+      if (Float() && (xflags_ & QVE_XFLG_FORMATSETTEXT) && lParam) {
+        const char* text = reinterpret_cast<const char*>(lParam);
+        double v = 0;
+        if (std::strlen(text) < 512 && ReadNumber(text, &v)) {
+          const std::string formatted = Print(v);
+          const LRESULT r = CEdit::WindowProc(msg, wParam, reinterpret_cast<LPARAM>(formatted.c_str()));
+          Tell(0x2, [](CQV_EditListener* l, CQV_Sender* s) { l->TextSet(s); });
+          return r;
+        }
+      }
+      const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
+      if (Float()) Tell(0x2, [](CQV_EditListener* l, CQV_Sender* s) { l->TextSet(s); });
+      return r;
+    }
+    case WM_DESTROY:
+      if (pendingTimer_) {
+        KillTimer(pendingTimer_);
+        pendingTimer_ = 0;
+      }
+      Tell(0x10, [](CQV_EditListener* l, CQV_Sender* s) { l->Destroy(s); });
+      break;
+    default:
+      break;
+  }
+  return CEdit::WindowProc(msg, wParam, lParam);
+}
+
+}  // namespace rx

@@ -1,0 +1,224 @@
+#pragma once
+// The skinned slider: a track picture and a thumb picture (or a flat bar, or
+// a fill between the default and the value) over an integer range. It
+// reports each change as WM_VSCROLL/WM_HSCROLL to its owner dialog and to
+// its listeners: code 4 after programmatic changes, steps, wheel and
+// release, 5 while dragging inside the track, 6 at the minimum end and 7 at
+// the maximum end.
+//
+// User-interface thread only.
+#include <memory>
+
+#include "guikit/controls/base_ctrl.h"
+#include "guikit/framework/dib.h"
+#include "guikit/framework/listener.h"
+
+namespace rx {
+
+class CQV_BeautyDialog;
+
+// Apply mask of QVFaderInitData, in the order the steps are taken.
+enum : UINT {
+  QVF_OPT_NONE = 0,
+  QVF_OPT_SUBCLASS = 0x1,
+  QVF_OPT_CREATE = 0x2,
+  QVF_OPT_STYLEEX = 0x4,
+  QVF_OPT_MOVEWINDOW = 0x8,
+  QVF_OPT_PREGENERIC = 0x10,
+  QVF_OPT_INIT = 0x40,
+  QVF_OPT_SETRANGE = 0x80,
+  QVF_OPT_BKGDIB = 0x100,
+  QVF_OPT_BKGDEF = 0x200,
+  QVF_OPT_THUMBDIB = 0x400,
+  QVF_OPT_THUMBDEF = 0x800,
+  QVF_OPT_THUMBDIS = 0x1000,
+  QVF_OPT_THUMBMARGINS = 0x2000,
+};
+
+// Fader flags.
+enum : UINT {
+  QVF_HORIZONTAL = 0x1,
+  QVF_SCAN_BACKGRND = 0x2,
+  QVF_SIZEFROMBITMAP = 0x4,
+  QVF_BACKBITMAPSIZE = 0x4,
+  QVF_GADGETFADER = 0x8,
+  QVF_DISABLE_USERINPUT = 0x10,
+  QVF_SYNCHRONDRAWING = 0x20,
+  QVF_WINDOWSBKG = 0x40,
+  QVF_SMALLCONTROL = 0x80,
+  QVF_HILITE_ZERO = 0x100,
+  QVF_ALWAYS_VSCROLL = 0x200,
+  QVF_SHIFTACCURACY = 0x800,
+  QVF_SMART_CONTROL = 0x1000,
+  QVF_INPUT_NOTIFICATION = 0x2000,
+  QVF_DISABLE_MESSAGES = 0x4000,
+  QVF_GENERIC_GRAPHICS = 0x8000,
+  QVF_SEND_MESSAGES = 0x10000,
+  QVF_ZALVO_FADER = 0x20000,
+  QVF_ACCEPT_TBMESSAGES = 0x40000,
+  QVF_ENABLE_RESIZE = 0x80000,
+  QVF_TRANSPARENT_THUMB = 0x100000,
+  QVF_INERT_FADER = 0x200000,
+  QVF_GENERIC_DRAWING = 0x400000,
+  QVF_NO_DEFAULT_VALUE_VIA_DBL_CLICK = 0x800000,
+  QVF_DEFAULT_FLAGS = 0x1,
+  QVF_VELDEFAULT_FLAGS = 0x24,
+  QVF_TUNODEFAULT_FLAGS = 0x24,
+};
+enum : UINT { QVF_XFLG_NONE = 0, QVF_DEFAULT_XFLAGS = 0 };
+enum : int {
+  QVF_GENERIC_NONE = 0,
+  QVF_GENERIC_VERTICAL = 1,
+  QVF_GENERIC_VDEFAULT = 2,
+  QVF_GENERIC_HORIZONTAL = 3,
+  QVF_GENERIC_GENERATE = 4,
+  QVF_GENERIC_GENERATETILED = 5,
+};
+// Bitmap slots.
+enum : int {
+  QVF_SLOT_BACKGROUND = 0,
+  QVF_SLOT_DEFAULTMARK = 1,
+  QVF_SLOT_THUMB = 2,
+  QVF_SLOT_THUMBDEF = 3,
+  QVF_SLOT_SPARE = 4,
+  QVF_SLOT_THUMBDIS = 5,
+  QVF_SLOT_COUNT = 6,
+};
+
+inline constexpr UINT WM_QVGUI_CTRLBUTTON = 0x9019;
+inline constexpr UINT kQVFaderInertTimer = 1639;
+inline constexpr UINT kQVFaderInertPeriodMs = 30;
+inline constexpr int kQVFaderWheelStep = 10;
+
+using QVFaderPicture = QVPictureSection;
+
+struct QVFaderInitData {
+  UINT options = 0;
+  DWORD style = 0;
+  RECT rect{};
+  DWORD exStyle = 0;
+  UINT flags = 0;
+  UINT xflags = 0;
+  int maximum = 0;
+  int defaultValue = 0;
+  int position = 0;
+  RECT genericMargins{};
+  int genericMode = 0;  // 0 keeps the fader's mode
+  int rangeMinimum = 0;
+  int rangeMaximum = 0;
+  // Background, default mark, thumb, thumb at default, disabled thumb.
+  QVFaderPicture background;
+  QVFaderPicture defaultMark;
+  QVFaderPicture thumb;
+  QVFaderPicture thumbAtDefault;
+  QVFaderPicture thumbDisabled;
+  RECT thumbMargins{};
+};
+
+class CQV_FaderListener : public CQV_Listener {
+ public:
+  virtual void OnFaderChanged(CQV_Sender*, int /*value*/, BOOL /*sentAsHScroll*/) {}
+  virtual void OnFaderSlot2(CQV_Sender*, int, int) {}
+  virtual void OnFaderKeyDown(CQV_Sender*, UINT /*key*/, UINT /*repeat*/, UINT /*flags*/) {}
+  virtual void OnFaderKeyUp(CQV_Sender*, UINT /*key*/, UINT /*repeat*/, UINT /*flags*/) {}
+  virtual void OnFaderButton(CQV_Sender*, int /*pressedOrReleased*/, int /*ctrlId*/) {}
+  virtual BOOL OnDrawFaderPopup(CQV_Sender*, CDC*, RECT*) { return FALSE; }
+  virtual BOOL OnFaderPageQuery(CQV_Sender*, int /*step*/) { return TRUE; }
+  virtual void OnFaderPage(CQV_Sender*, int /*step*/) {}
+};
+
+class CQV_FaderListenerAccu : public CQV_ListenerAccu {};
+
+class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
+ public:
+  CQV_Fader();
+  ~CQV_Fader() override;
+
+  BOOL InitFromData(CWnd* parent, UINT id, const QVFaderInitData* init);
+  void Setup(int ctrlId, int maximum, int defaultValue, int pos, CWnd* owner, UINT flags, UINT xflags);
+  void SetFlags(UINT flags, UINT xflags);
+  [[nodiscard]] UINT GetFlags() const { return flags_; }
+  // Index 0..4; the old colour, -1 for a bad index; colour -1 only reads.
+  COLORREF SetColor(int index, COLORREF colour);
+  // FALSE for a section outside the source or a failed copy.
+  BOOL SetBitmap(int slot, const CQV_DIB* source, const RECT* section);
+  [[nodiscard]] const CQV_DIB* Bitmap(int slot) const;
+  void SetGenericMargins(const RECT* margins, int mode);
+  [[nodiscard]] const RECT& GenericMargins() const { return genericMargins_; }
+  [[nodiscard]] int GenericMode() const { return genericMode_; }
+  void SetThumbSize(int width, int height);
+  void SetThumbMargins(const RECT* margins);
+  [[nodiscard]] const RECT& ThumbMargins() const { return thumbMargins_; }
+  void EnableUserInput(BOOL enable, BOOL redraw);
+
+  void SetRange(int minimum, int maximum, int defaultValue);
+  void SetRangeEx(int minimum, int maximum, int defaultValue, int alternate);
+  BOOL SetMinMax(int minimum, int maximum);
+  BOOL SetDefaultValue(int value);
+  void SetPosEx(int pos, BOOL notify, BOOL force);
+  void SetPos(int pos, BOOL ignoreWhileDragging, BOOL notify) { SetPosEx(pos, notify, !ignoreWhileDragging); }
+  [[nodiscard]] int GetPos() const { return pos_; }
+  [[nodiscard]] int GetMin() const { return min_; }
+  [[nodiscard]] int GetMax() const { return max_; }
+  [[nodiscard]] int GetDefaultValue() const { return default_; }
+  int SetPageSize(int page);
+  void StepBy(int delta);
+  // Stores the position without check or notification.
+  virtual void SetPosition(int pos) { pos_ = pos; }
+
+  void SetValue(float value, int, int) override;
+  float GetValue(int, int) override { return float(pos_); }
+
+  // Track geometry in client pixels along the track, as painted.
+  void CalcTrack();
+  [[nodiscard]] int ValueToPixel(int value) const;
+  [[nodiscard]] int TrackStart() const { return trackStart_; }
+  [[nodiscard]] int TrackEnd() const { return trackEnd_; }
+  [[nodiscard]] RECT CalcThumbRect() const;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  [[nodiscard]] bool PaintsItself() const override { return true; }
+  void PaintControl(HDC dc) override;
+  [[nodiscard]] bool TakesMouse() const override { return true; }
+  virtual void NotifyChange(int code);
+  void PageStep(int x, int y);
+  void DragTo(UINT keyFlags, int x, int y);
+
+ private:
+  [[nodiscard]] bool HitThumb(POINT p) const;
+  [[nodiscard]] bool Horizontal() const { return (flags_ & QVF_HORIZONTAL) != 0; }
+  [[nodiscard]] bool Barlike() const { return (flags_ & (QVF_SMALLCONTROL | QVF_SMART_CONTROL)) != 0; }
+  void OnPress(UINT keyFlags, POINT p);
+  void OnRelease();
+  void OnDoubleClick(POINT p);
+  void OnKey(UINT msg, WPARAM key, LPARAM keyFlags);
+  void OnInertTick();
+  void ScreenToClientOfParent(RECT* r) const;
+  void Repaint(bool now);
+  void DrawBackground(HDC dc, const RECT& client);
+  void DrawThumb(HDC dc, const RECT& client);
+
+  int ctrlId_ = 0;
+  CWnd* dialog_ = nullptr;  // gets the scroll messages; none: no notifications
+  UINT flags_ = QVF_DEFAULT_FLAGS;
+  UINT xflags_ = 0;
+  bool inputDisabled_ = false;
+  bool dragging_ = false;
+  int inertTarget_ = 0;
+  POINT last_{};
+  double exactDrag_ = 0;
+  int pos_ = 0, max_ = 0, min_ = 0, default_ = 0, alternate_ = 0;
+  int thumbPixel_ = 0, trackEnd_ = 0, trackStart_ = 0, defaultPixel_ = 0;
+  RECT client_{};
+  RECT thumbMargins_{};
+  int thumbHeight_ = 0, thumbWidth_ = 0, page_ = 0;
+  std::unique_ptr<CQV_DIB> slots_[QVF_SLOT_COUNT];
+  RECT sections_[QVF_SLOT_COUNT]{};
+  COLORREF colours_[5] = {RGB(13, 13, 128), RGB(50, 50, 50), RGB(50, 50, 50), RGB(240, 13, 13),
+                          RGB(190, 190, 190)};
+  RECT genericMargins_{10, 0, 10, 0};
+  int genericMode_ = QVF_GENERIC_HORIZONTAL;
+};
+
+}  // namespace rx

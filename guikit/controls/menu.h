@@ -1,0 +1,108 @@
+#pragma once
+// The toolkit's popup menu: a framework menu whose entries the program
+// draws with its own fonts and colours (title entries, separators, command
+// entries with a tick and a right-aligned shortcut). Each entry carries a
+// CQV_MenuItem with its caption and style, owned by the menu.
+//
+// User-interface thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "guikit/framework/allocator.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/menu/cmdui.h"
+
+namespace rx {
+
+struct CQV_MenuItem {
+  std::string text;  // a tab separates the caption from a shortcut
+  UINT style = 0;    // 2 title, 4 title with a rule under it
+  [[nodiscard]] bool IsTitle() const { return (style & (2 | 4)) != 0; }
+};
+
+// Menu flags.
+enum : UINT { QVM_OWNERDRAW = 0x1, QVM_ETCHED_SEPARATORS = 0x8, QVM_SYSTEM_BACKGROUND = 0x10 };
+inline constexpr int kQVMenuSeparatorHeight = 10;
+
+struct MenuStyle {
+  int itemWidth = 5;
+  int itemHeight = 10;
+  int fontHeight = 11;
+  int selectedFontHeight = 11;
+  COLORREF text = 0x000000;
+  COLORREF selectedText = 0x000000;
+  COLORREF disabledText = 0x808080;
+  COLORREF selectedBackground = 0x003000;
+  COLORREF background = 0x003000;
+  COLORREF titleBackground = 0x003000;
+  COLORREF titleText = 0x000000;
+  COLORREF titleRule = 0x000000;
+  COLORREF defaultText = 0x000000;
+  COLORREF defaultSelectedText = 0x000000;
+  LOGFONT font{};
+  LOGFONT selectedFont{};
+  LOGFONT titleFont{};
+  LOGFONT defaultFont{};
+  BYTE mask = 0;  // groups SetStyle applies
+};
+
+class CQV_Menu : public CQVGUIAllocer<CMenu, 26> {
+ public:
+  explicit CQV_Menu(HMENU source = nullptr, UINT flags = QVM_OWNERDRAW);
+  ~CQV_Menu() override;
+
+  BOOL CreateIfNeeded();
+  void CopyFrom(HMENU source);
+  BOOL Append(UINT flags, UINT id, const char* text, UINT style = 0);
+  BOOL Insert(UINT position, UINT flags, UINT_PTR id, const char* text);
+  BOOL AppendPopup(HMENU source, const char* text, UINT style);
+  BOOL RemoveItem(UINT item, UINT flags);
+  // Empties the menu and frees its entries' objects and its submenus.
+  void RemoveAll();
+  [[nodiscard]] const CQV_MenuItem* GetItemData(UINT item, BOOL byPosition) const;
+  int GetMenuString(UINT item, char* buffer, int size, UINT flags) const;
+
+  BOOL SetStyle(const MenuStyle* style);
+  [[nodiscard]] const MenuStyle& Style() const { return style_; }
+  void SetFont(const LOGFONT& font);
+  void SetFontHeights(int normal, int selected);
+  void SetTextColors(COLORREF text, COLORREF selected);
+  void SetDisabledTextColor(COLORREF colour);
+  void SetBackColors(COLORREF background, COLORREF selected);
+  void SetTitleColors(COLORREF background, COLORREF text, COLORREF rule);
+  void SetDefaultItemStyle(const LOGFONT& font, COLORREF text, COLORREF selected);
+  static void SetDefaultStyle(const MenuStyle& style);
+  [[nodiscard]] size_t ItemCount() const { return items_.size(); }
+
+  void MeasureItem(MEASUREITEMSTRUCT* item) override;
+  void DrawItem(DRAWITEMSTRUCT* item) override;
+
+ protected:
+  void MeasureItemText(const CQV_MenuItem* item);
+
+ private:
+  bool IsDefaultItem(const CQV_MenuItem* item) const;
+  void DrawItemText(HDC dc, const DRAWITEMSTRUCT& d, const CQV_MenuItem& item, bool selected);
+  template <class Call>
+  void ForSubmenus(Call call);
+
+  UINT flags_;
+  std::vector<std::unique_ptr<CQV_MenuItem>> items_;
+  std::vector<std::unique_ptr<CQV_Menu>> submenus_;
+  const CQV_MenuItem* widest_ = nullptr;
+  MenuStyle style_;
+};
+
+// The menus of the rack modules and the main window's context menus: owner
+// drawn in the program's UI font.
+class CDynMenu : public CQV_Menu {
+ public:
+  explicit CDynMenu(HMENU source = nullptr);
+  BOOL AppendMenu(UINT flags, UINT id, const char* text) { return Append(flags, id, text, 0); }
+
+ private:
+  LOGFONT font_{};
+};
+
+}  // namespace rx

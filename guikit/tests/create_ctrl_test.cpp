@@ -1,0 +1,360 @@
+#include "guikit/framework/create_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "guikit/controls/color_frame.h"
+#include "guikit/controls/combobox.h"
+#include "guikit/controls/edit.h"
+#include "guikit/controls/fader.h"
+#include "guikit/controls/knob.h"
+#include "guikit/controls/peak_meter.h"
+#include "guikit/controls/point_field.h"
+#include "guikit/controls/static.h"
+#include "guikit/controls/unibutton.h"
+#include "guikit/framework/beauty_dialog.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+using guikit_test::TempFolder;
+
+std::string Str(const RECT& r) {
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+         std::to_string(r.bottom);
+}
+
+// A tiny 24-bit picture large enough for every built-in placement.
+std::string Picture() {
+  constexpr int kWidth = 100, kHeight = 820;
+  const int rowBytes = (kWidth * 3 + 3) / 4 * 4;
+  return guikit_test::Bmp40(kWidth, kHeight, 24, 0, "", std::string(size_t(rowBytes) * kHeight, '\x40'));
+}
+
+class CreateCtrlTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ui::dlg::DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 200;
+    t.cy = 100;
+    t.items.push_back(ui::dlg::DialogItem{});
+    t.items.back().id = kItem;
+    t.items.back().className = "Static";
+    t.items.back().style = WS_CHILD | WS_VISIBLE;
+    t.items.back().cx = 40;
+    t.items.back().cy = 10;
+    ASSERT_TRUE(dialog_.CreateIndirect(t));
+    folder_ = files_.Path("");
+  }
+  void WritePictures(std::initializer_list<const char*> names) {
+    for (const char* name : names) files_.Write(name, Picture());
+  }
+  // The effect dialogs' way: their section, the style file, pictures of
+  // their own, flags without the message box.
+  BOOL Load(CQV_CreateCtrl* factory, const char* ini, UINT flags = 0x04, const char* section = "Vel-Dynamics",
+            const char* pressed = "v8_style_dynamics_down.bmp") {
+    if (ini) files_.Write("v8_style.ini", ini);
+    return factory->LoadStyle(section, &dialog_, flags, ini ? "v8_style.ini" : "", folder_.c_str(),
+                              "v8_style_dynamics.bmp", pressed, nullptr, nullptr);
+  }
+  void WriteAll() {
+    WritePictures({"v8_style_default.bmp", "v8_style_default_down.bmp", "v8_style_default_dis.bmp",
+                   "v8_style_dynamics.bmp", "v8_style_dynamics_down.bmp"});
+  }
+
+  static constexpr UINT kItem = 1001;
+  TempFolder files_;
+  std::string folder_;
+  CQV_BeautyDialog dialog_;
+};
+
+TEST_F(CreateCtrlTest, StyleValuesComeFromTheSectionThenTheFallbackThenTheBuiltInDefault) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory,
+                   "[Vel-Dynamics]\n"
+                   "dialog_bkgcolor=300 0 0\n"
+                   "button_default_placement=\n"
+                   "edit_default_placement=\n"
+                   "fader_big_margins=10 20\n"
+                   "frame_groupbox_margins=1 2 3 4\n"
+                   "peak_default_count=7\n"
+                   "[VelStyleDefault]\n"
+                   "button_default_placement=1 2 3 4\n"
+                   "peak_default_count=9\n"
+                   "knob_default_placement=5, 6, 7, 8\n"));
+  const QVStyleValues& v = factory.Values();
+  struct Case {
+    const char* what;
+    std::string got, want;
+  } cases[] = {
+      {"low byte of each colour number", std::to_string(v.dialog_bkgcolor), std::to_string(RGB(44, 0, 0))},
+      {"empty value falls back", Str(v.button_default_placement), "1 2 3 4"},
+      {"empty everywhere takes the built-in", Str(v.edit_default_placement), "0 396 100 421"},
+      {"two numbers leave right and bottom 0", Str(v.fader_big_margins), "10 20 0 0"},
+      {"the misspelt key is the one read", Str(v.frame_groubox_margins), "5 20 5 6"},
+      {"the section wins over the fallback", std::to_string(v.peak_default_count), "7"},
+      {"commas read as blanks", Str(v.knob_default_placement), "5 6 7 8"},
+      {"built-in commas read as blanks", Str(v.button_default_focussize), "10 5 0 0"},
+      {"negative built-ins", std::to_string(v.peak_default_highlevel) + " " + std::to_string(v.peak_default_lowlevel) +
+                                 " " + std::to_string(v.peak_default_range),
+       "-10 -60 -60"},
+      {"peak pairs", std::to_string(v.peakMaxColours[0].position) + " " + std::to_string(v.peakMaxColours[1].position),
+       "150 114"},
+      {"font face and style", std::string(v.button_default.lfFaceName) + " " +
+                                  std::to_string(v.button_default.lfHeight) + " " +
+                                  std::to_string(v.button_default.lfWeight),
+       "Arial 14 700"},
+      {"four-number styles draw without antialiasing", std::to_string(int(v.static_defaultsmall.lfQuality)),
+       std::to_string(int(NONANTIALIASED_QUALITY))},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  EXPECT_EQ(v.peakMaxColours[0].colour, RGB(173, 255, 145));
+}
+
+TEST_F(CreateCtrlTest, WithoutAStyleFileEveryValueIsItsBuiltInDefault) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, nullptr));
+  EXPECT_EQ(factory.Values().dialog_bkgcolor, RGB(222, 225, 230));
+  EXPECT_EQ(Str(factory.Values().fader_vgraph_thbplacement), "60 679 70 729");
+  EXPECT_EQ(factory.StyleBitmap(QVCC_DIB_DEFAULT).Width(), 100);
+}
+
+TEST_F(CreateCtrlTest, RequiredPicturesFailWithTheirTestNameAndOptionalOnesDoNot) {
+  struct Case {
+    const char* what;
+    std::initializer_list<const char*> present;
+    const char* dialogPressed;
+    bool ok;
+    std::string report;  // after the folder
+  } cases[] = {
+      {"all there", {"v8_style_default.bmp", "v8_style_default_down.bmp", "v8_style_default_dis.bmp",
+                     "v8_style_dynamics.bmp", "v8_style_dynamics_down.bmp"}, "v8_style_dynamics_down.bmp", true, ""},
+      {"control default missing", {"v8_style_dynamics.bmp"}, "", false, "v8_style_default.bmp!"},
+      {"pressed missing, dialog has no pressed picture",
+       {"v8_style_default.bmp", "v8_style_default_dis.bmp", "v8_style_dynamics.bmp"}, "", true, ""},
+      {"pressed missing is named by the dialog's pressed picture",
+       {"v8_style_default.bmp", "v8_style_default_dis.bmp", "v8_style_dynamics.bmp", "v8_style_dynamics_down.bmp"},
+       "v8_style_dynamics_down.bmp", false, "v8_style_dynamics_down.bmp!"},
+      {"dialog picture missing", {"v8_style_default.bmp", "v8_style_default_down.bmp", "v8_style_default_dis.bmp"},
+       "", false, "v8_style_dynamics.bmp!"},
+  };
+  for (const Case& c : cases) {
+    TempFolder files;
+    for (const char* name : c.present) files.Write(name, Picture());
+    const std::string folder = files.Path("");
+    CQV_CreateCtrl factory;
+    const BOOL ok = factory.LoadStyle("Vel-Dynamics", &dialog_, 0x04, "", folder.c_str(), "v8_style_dynamics.bmp",
+                                      c.dialogPressed, nullptr, nullptr);
+    EXPECT_EQ(ok != FALSE, c.ok) << c.what;
+    if (!c.ok) {
+      EXPECT_EQ(factory.LastReport(), "Dialog bitmap missing: " + folder + c.report) << c.what;
+    }
+  }
+}
+
+TEST_F(CreateCtrlTest, DialogPictureKeysAreNeverTakenFromTheFallbackSection) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory,
+                   "[VelStyleDefault]\nbitmap_dialog_default=nowhere.bmp\nbitmap_default=v8_style_dynamics.bmp\n"));
+  EXPECT_EQ(factory.StyleBitmap(QVCC_DIB_DIALOG_DEFAULT).GetFileName(), folder_ + "v8_style_dynamics.bmp");
+  EXPECT_EQ(factory.StyleBitmap(QVCC_DIB_DEFAULT).GetFileName(), folder_ + "v8_style_dynamics.bmp");
+}
+
+TEST_F(CreateCtrlTest, CreatorsSubclassOrCreateAndOverridePlacementOnlyWhenAsked) {
+  WriteAll();
+  const char* ini = "[Vel-Dynamics]\nIDC_FAD_RATIO=10 20 60 40\n";
+  struct Case {
+    const char* what;
+    UINT flags;
+    UINT options;  // of the template
+    bool created;  // a window of its own rather than the dialog's item
+    std::string rect;
+  } cases[] = {
+      {"subclasses the item", 0x04, 0, false, ""},
+      {"a create template is not subclassed", 0x04, QVF_OPT_CREATE, true, ""},
+      {"override with 0x2", 0x06, QVF_OPT_CREATE, true, "10 20 60 40"},
+      {"override with 0x80", 0x84, QVF_OPT_CREATE, true, "10 20 60 40"},
+  };
+  for (const Case& c : cases) {
+    CQV_CreateCtrl factory;
+    ASSERT_TRUE(Load(&factory, ini, c.flags));
+    QVFaderInitData tmpl;
+    tmpl.options = c.options;
+    tmpl.rect = RECT{0, 0, 30, 100};
+    tmpl.style = WS_CHILD | WS_VISIBLE;
+    const UINT id = c.created ? 2000 : kItem;
+    CQV_Fader* fader = factory.CreateFader("IDC_FAD_RATIO", nullptr, id, 1, 0, 0, 0, &tmpl);
+    ASSERT_NE(fader, nullptr) << c.what;
+    EXPECT_EQ(fader->IdentName(), "IDC_FAD_RATIO");
+    EXPECT_EQ(fader->GetSafeHwnd(), ::GetDlgItem(dialog_.GetSafeHwnd(), int(id))) << c.what;
+    if (!c.rect.empty()) {
+      RECT r;
+      fader->GetWindowRect(&r);
+      dialog_.ScreenToClient(&r);
+      EXPECT_EQ(Str(r), c.rect) << c.what;
+    }
+    fader->DestroyWindow();
+  }
+}
+
+TEST_F(CreateCtrlTest, CreatorsRefuseADisabledFactoryAndAParentThatCannotOwnControls) {
+  WriteAll();
+  CQV_CreateCtrl disabled;
+  ASSERT_TRUE(Load(&disabled, nullptr, 0x05));
+  EXPECT_EQ(disabled.CreateKnob("IDC_KNOB", nullptr, kItem, 1, 0, 0, 0, nullptr), nullptr);
+  CQV_ColorFrame frame;
+  EXPECT_FALSE(disabled.SetupEditFrame(&frame));
+  EXPECT_FALSE(disabled.ApplyDialogStyle(&dialog_, QVBDLG_VELDEFAULT_FLAGS));
+
+  CWnd plain;
+  ASSERT_TRUE(plain.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(factory.LoadStyle("Vel-Dynamics", &plain, 0x04, "", folder_.c_str(), "v8_style_dynamics.bmp", "",
+                                nullptr, nullptr));
+  EXPECT_EQ(factory.CreateKnob("IDC_KNOB", nullptr, kItem, 1, 0, 0, 0, nullptr), nullptr);
+  CQV_Knob own;
+  QVKnobInitData tmpl;
+  tmpl.options = QVK_OPT_CREATE;
+  tmpl.style = WS_CHILD;
+  EXPECT_EQ(factory.CreateKnob("IDC_KNOB", &own, 3000, 1, 0, 0, 0, &tmpl), &own);
+  plain.DestroyWindow();
+}
+
+TEST_F(CreateCtrlTest, LooksOfTheVariants) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, nullptr));
+  const QVStyleValues& v = factory.Values();
+
+  QVFaderInitData fader;
+  fader.genericMode = QVF_GENERIC_GENERATE;
+  fader.genericMargins = RECT{1, 2, 3, 4};
+  EXPECT_EQ(factory.FillFaderInit(1, &fader), 1);
+  EXPECT_EQ(fader.genericMode, QVF_GENERIC_GENERATE) << "a template's generic mode keeps its margins";
+  EXPECT_EQ(Str(fader.genericMargins), "1 2 3 4");
+  EXPECT_EQ(Str(fader.background.section), Str(v.fader_big_bkgplacement));
+  for (int variant : {4, 5}) {
+    QVFaderInitData graph;
+    ASSERT_EQ(factory.FillFaderInit(variant, &graph), 1);
+    EXPECT_EQ(Str(graph.thumbAtDefault.section), Str(graph.thumb.section)) << variant;
+    EXPECT_EQ(Str(graph.thumbDisabled.section), Str(graph.thumb.section)) << variant;
+    EXPECT_TRUE(graph.options & QVF_OPT_THUMBMARGINS);
+  }
+  QVFaderInitData plain;
+  factory.FillFaderInit(2, &plain);
+  EXPECT_EQ(plain.genericMode, QVF_GENERIC_HORIZONTAL);
+  EXPECT_EQ(plain.flags, UINT(QVF_HORIZONTAL));
+
+  QVStaticInitData unknown;
+  unknown.options = 0;
+  EXPECT_EQ(factory.FillStaticInit(9, &unknown), 0);
+  EXPECT_EQ(unknown.flags, UINT(QVS_DONT_SET_HWND_TEXT));
+  EXPECT_EQ(unknown.options, 0u);
+
+  for (int variant : {5, 6}) {
+    QVColorFrameInitData caption;
+    ASSERT_EQ(factory.FillColorFrameInit(variant, &caption), 1);
+    EXPECT_EQ(caption.captionWidth, 20) << variant;
+    EXPECT_EQ(caption.flags, 0u) << variant;
+    EXPECT_EQ(caption.textColour, variant == 5 ? v.frame_groupbox_textcolor : v.frame_groupboxactive_textcolor);
+  }
+  QVColorFrameInitData vline;
+  factory.FillColorFrameInit(11, &vline);
+  EXPECT_EQ(vline.graphicMode, QVCOLF_GRAPHIC_VTILE);
+  EXPECT_EQ(vline.flags, UINT(QVCOLF_FLG_AS_LINE));
+
+  QVPeakMeterInitData meter;
+  QVKnobInitData knob;
+  EXPECT_EQ(factory.FillPeakMeterInit(2, &meter), 0);
+  EXPECT_EQ(factory.FillKnobInit(2, &knob), 0);
+  EXPECT_EQ(meter.options, 0u);
+  EXPECT_EQ(knob.options, 0u);
+  EXPECT_EQ(factory.FillPeakMeterInit(1, &meter), 1);
+  EXPECT_EQ(meter.range, -60.0f);
+  EXPECT_EQ(meter.maxColourCount, 2);
+
+  for (int variant = 6; variant <= 11; ++variant) {
+    QVButtonInitData check;
+    ASSERT_EQ(factory.FillUniButtonInit(variant, &check), 1);
+    EXPECT_EQ(Str(check.genericBorders), Str(v.checkbox_blue_margins)) << variant;
+    EXPECT_EQ(check.textColours[1], check.textColours[0]) << "plain colour set";
+  }
+  QVButtonInitData copy;
+  copy.flags = QVB_GETTEXT;
+  factory.FillUniButtonInit(15, &copy);
+  EXPECT_EQ(copy.flags & QVB_GETTEXT, 0u);
+  EXPECT_EQ(copy.options & (QVB_OPT_SETFONT | QVB_OPT_TEXTCOLOR), 0u);
+  EXPECT_TRUE(copy.options & QVB_OPT_BORDERSTYLE);
+  QVButtonInitData left;
+  factory.FillUniButtonInit(17, &left);
+  EXPECT_EQ(left.options & QVB_OPT_BORDERSTYLE, 0u);
+}
+
+TEST_F(CreateCtrlTest, EditFrameAndDialogStyleComeFromTheStyle) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, "[VelStyleDefault]\ndialog_bkgcolor=1 2 3\n"));
+  ASSERT_TRUE(factory.ApplyDialogStyle(&dialog_, QVBDLG_VELDEFAULT_FLAGS));
+  EXPECT_EQ(dialog_.GetBackgroundColor(), RGB(1, 2, 3));
+  EXPECT_EQ(dialog_.GetBeautyFlags(), QVBDLG_VELDEFAULT_FLAGS);
+  CQV_ColorFrame frame;
+  ASSERT_TRUE(factory.SetupEditFrame(&frame));
+  EXPECT_EQ(frame.GetFlags(), 0x50u);
+  EXPECT_EQ(Str(frame.Graphics().section), "0 396 100 421");
+  EXPECT_EQ(Str(frame.Margins()), "4 4 4 4");
+}
+
+TEST_F(CreateCtrlTest, EveryKindIsMadeAndOwnedByTheDialog) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory, nullptr));
+  auto create = [](auto* tmpl) {
+    tmpl->options = 0x2;
+    tmpl->style = WS_CHILD | WS_VISIBLE;
+    tmpl->rect = RECT{0, 0, 40, 40};
+    return tmpl;
+  };
+  QVColorFrameInitData f;
+  QVStaticInitData s;
+  QVButtonInitData b;
+  QVFaderInitData fa;
+  QVEditInitData e;
+  QVComboBoxInitData c;
+  QVPeakMeterInitData m;
+  QVKnobInitData k;
+  QVPointFieldInitData p;
+  EXPECT_NE(factory.CreateColorFrame("A", nullptr, 2001, 1, 0, 0, 0, create(&f)), nullptr);
+  EXPECT_NE(factory.CreateStatic("B", nullptr, 2002, 1, 0, 0, 0, create(&s)), nullptr);
+  EXPECT_NE(factory.CreateUniButton("C", nullptr, 2003, 2, 0, 0, 0, create(&b)), nullptr);
+  EXPECT_NE(factory.CreateFader("D", nullptr, 2004, 3, 0, 0, 0, create(&fa)), nullptr);
+  EXPECT_NE(factory.CreateEdit("E", nullptr, 2005, 2, 0, 0, 0, create(&e)), nullptr);
+  CQV_ComboBox* combo = factory.CreateComboBox("F", nullptr, 2006, 2106, 1, 0, 0, 0, create(&c));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->Look().buttonId, 2106u);
+  EXPECT_EQ(combo->Look().buttonFlags, QVCB_DEFAULT_BUTTONFLAGS);
+  ASSERT_NE(combo->GetDropButton(), nullptr) << "the button-and-menu look";
+  EXPECT_EQ(combo->GetDropButton()->GetSafeHwnd(), ::GetDlgItem(dialog_.GetSafeHwnd(), 2106));
+  CQV_PeakMeterCtrl* meter = factory.CreatePeakMeter("G", nullptr, 2007, 1, 0, 0, 0, create(&m));
+  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(meter->Zones().size(), 3u) << "the meter keeps its own copy of the pairs";
+  CQV_Knob* knob = factory.CreateKnob("H", nullptr, 2008, 1, 0, 0, 0, create(&k));
+  ASSERT_NE(knob, nullptr);
+  EXPECT_NE(factory.CreatePointField("I", nullptr, 2009, 1, 0, 0, 0, create(&p)), nullptr);
+  for (UINT id = 2001; id <= 2009; ++id) EXPECT_NE(::GetDlgItem(dialog_.GetSafeHwnd(), int(id)), nullptr) << id;
+}
+
+}  // namespace
+}  // namespace rx

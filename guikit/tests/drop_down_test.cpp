@@ -1,0 +1,97 @@
+#include "guikit/controls/drop_down.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+class CommandListener : public CQV_DropDownContainerListener {
+ public:
+  std::vector<int> values;
+  void OnDropDownCommand(CQV_Sender*, int value) override { values.push_back(value); }
+};
+
+class DropDownTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(button_.CreateEx(0, "Button", "", WS_CHILD | WS_VISIBLE, 50, 20, 50, 20, owner_.GetSafeHwnd(),
+                                 reinterpret_cast<HMENU>(77)));
+    ASSERT_TRUE(container_.Init(&owner_, 0, TRUE));
+    ASSERT_TRUE(container_.BindButton(&button_));
+    container_.GetContentWnd()->SetWindowPos(nullptr, 0, 0, 80, 40, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  CWnd owner_;
+  CWnd button_;
+  CQV_DropDownContainer container_;
+};
+
+TEST_F(DropDownTest, PanelPlacesBesideTheButtonOnEachSide) {
+  RECT b{};
+  button_.GetWindowRect(&b);
+  ASSERT_EQ(b.right - b.left, 50);
+  struct Case {
+    int side, gap;
+    RECT want;
+  } cases[] = {
+      {1, 3, RECT{b.right + 3, b.top, b.right + 83, b.top + 40}},
+      {0, 2, RECT{b.left - 82, b.top, b.left - 2, b.top + 40}},
+      {2, 0, RECT{b.left, b.top - 40, b.left + 80, b.top}},
+      {8, 1, RECT{b.right - 80, b.bottom + 1, b.right, b.bottom + 41}},
+      {4, 0, RECT{b.left, b.bottom, b.left + 80, b.bottom + 40}},
+  };
+  for (const Case& c : cases) {
+    container_.SetPlacement(c.side, c.gap);
+    RECT r{};
+    container_.ComputePanelRect(&r);
+    EXPECT_EQ(r.left, c.want.left) << c.side;
+    EXPECT_EQ(r.top, c.want.top) << c.side;
+    EXPECT_EQ(r.right, c.want.right) << c.side;
+    EXPECT_EQ(r.bottom, c.want.bottom) << c.side;
+  }
+  // A button at screen x 100..150: side 1 with gap 3 starts at 153.
+  EXPECT_EQ(b.left, 100);
+  container_.SetPlacement(1, 3);
+  RECT r{};
+  container_.ComputePanelRect(&r);
+  EXPECT_EQ(r.left, 153);
+}
+
+TEST_F(DropDownTest, ThePanelFadesInOverTwoHundredMilliseconds) {
+  CQV_DropDownDialog* panel = container_.GetContentWnd();
+  if (!panel->IsLayered()) GTEST_SKIP() << "no layered windows here";
+  container_.SetFlags(QVDD_FADE_IN);
+  container_.ShowPanel(TRUE);
+  EXPECT_EQ(panel->Alpha(), 0);
+  ui::testing::Advance(120);
+  EXPECT_GT(panel->Alpha(), 100);
+  EXPECT_LT(panel->Alpha(), 255);
+  ui::testing::Advance(100);
+  EXPECT_EQ(panel->Alpha(), 255);
+  container_.ShowPanel(FALSE);
+  container_.SetFlags(QVDD_OPAQUE);
+  container_.ShowPanel(TRUE);
+  EXPECT_EQ(panel->Alpha(), 255);
+}
+
+TEST_F(DropDownTest, RegisteredCommandsNotifyAndTheLatestRegistrationWins) {
+  CommandListener listener;
+  container_.AddListener(&listener, 0);
+  const int first[2] = {5, BN_CLICKED}, second[2] = {9, BN_CLICKED};
+  container_.AddCommand(first, 300);
+  container_.AddCommand(second, 300);
+  EXPECT_FALSE(container_.OnContentMessage(WM_COMMAND, MAKEWPARAM(300, BN_CLICKED)));
+  EXPECT_FALSE(container_.OnContentMessage(WM_COMMAND, MAKEWPARAM(300, BN_DOUBLECLICKED)));
+  EXPECT_FALSE(container_.OnContentMessage(WM_COMMAND, MAKEWPARAM(301, BN_CLICKED)));
+  EXPECT_EQ(listener.values, std::vector<int>{9});
+}
+
+}  // namespace
+}  // namespace rx

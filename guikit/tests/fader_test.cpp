@@ -1,0 +1,168 @@
+#include "guikit/controls/fader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "guikit/framework/beauty_dialog.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+using ui::testing::MessageSpy;
+
+class PageListener : public CQV_FaderListener {
+ public:
+  std::vector<int> pages, changes;
+  bool allow = true;
+  BOOL OnFaderPageQuery(CQV_Sender*, int) override { return allow ? TRUE : FALSE; }
+  void OnFaderPage(CQV_Sender*, int step) override { pages.push_back(step); }
+  void OnFaderChanged(CQV_Sender*, int value, BOOL) override { changes.push_back(value); }
+};
+
+// A fader in a plain top-level window that receives its notifications.
+class FaderTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+  }
+  // A 20 x 200 vertical (or 200 x 20 horizontal) fader with a 10 x 10 thumb.
+  void Make(UINT flags, int maximum = 100, int pos = 0, int defaultValue = 0) {
+    const RECT r = (flags & QVF_HORIZONTAL) ? RECT{10, 10, 210, 30} : RECT{10, 10, 30, 210};
+    QVFaderInitData init;
+    init.options = QVF_OPT_CREATE | QVF_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = r;
+    init.flags = flags;
+    init.maximum = maximum;
+    init.position = pos;
+    init.defaultValue = defaultValue;
+    ASSERT_TRUE(fader_.InitFromData(&owner_, 100, &init));
+    fader_.SetThumbSize(10, 10);
+    fader_.AddListener(&listener_, 0);
+    ui::testing::Pump();
+  }
+  POINT Thumb() {
+    fader_.CalcTrack();
+    const int p = fader_.ValueToPixel(fader_.GetPos());
+    return (fader_.GetFlags() & QVF_HORIZONTAL) ? POINT{p, 10} : POINT{10, p};
+  }
+  std::vector<int> ScrollCodes(const MessageSpy& spy, UINT msg) {
+    std::vector<int> codes;
+    for (const MSG& m : spy.messages())
+      if (m.message == msg) codes.push_back(LOWORD(m.wParam));
+    return codes;
+  }
+
+  CWnd owner_;
+  CQV_Fader fader_;
+  PageListener listener_;
+};
+
+TEST_F(FaderTest, ValuesMapOntoTheTrackWithTheMaximumOnTopOrRight) {
+  Make(0, 100);
+  fader_.CalcTrack();
+  EXPECT_EQ(fader_.TrackStart(), 5);
+  EXPECT_EQ(fader_.TrackEnd(), 195);
+  EXPECT_EQ(fader_.ValueToPixel(100), 5);
+  EXPECT_EQ(fader_.ValueToPixel(0), 195);
+  fader_.SetRange(7, 7, 7);
+  EXPECT_EQ(fader_.ValueToPixel(7), fader_.TrackEnd()) << "an empty range maps to the track end";
+}
+
+TEST_F(FaderTest, RangeKeepsThePositionAndAnEqualPositionSendsNothing) {
+  Make(0, 100, 80);
+  fader_.SetRange(0, 50, 0);
+  EXPECT_EQ(fader_.GetPos(), 80);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  fader_.SetPosEx(50, TRUE, FALSE);  // clamped into the range: a change
+  fader_.SetPosEx(50, TRUE, FALSE);
+  ui::testing::Pump();
+  EXPECT_EQ(spy.Count(WM_VSCROLL), 1);
+  EXPECT_EQ(listener_.changes, std::vector<int>{50});
+}
+
+TEST_F(FaderTest, DraggingPastTheEndsReportsTheEndCodes) {
+  struct Case {
+    UINT flags;
+    POINT beyondMax, beyondMin;
+    int maxCode, minCode;
+    UINT msg;
+  } cases[] = {
+      {0, POINT{10, -100}, POINT{10, 400}, 7, 6, WM_VSCROLL},
+      {QVF_HORIZONTAL, POINT{400, 10}, POINT{-100, 10}, 7, 6, WM_HSCROLL},
+  };
+  for (const Case& c : cases) {
+    if (fader_.GetSafeHwnd()) fader_.DestroyWindow();
+    Make(c.flags, 100, 50, 0);
+    const POINT thumb = Thumb();
+    MessageSpy spy(owner_.GetSafeHwnd());
+    ui::testing::MouseDown(fader_.GetSafeHwnd(), thumb);
+    ui::testing::MouseMove(fader_.GetSafeHwnd(), c.beyondMax, ui::testing::kLeft);
+    EXPECT_EQ(fader_.GetPos(), 100);
+    ui::testing::MouseMove(fader_.GetSafeHwnd(), c.beyondMin, ui::testing::kLeft);
+    EXPECT_EQ(fader_.GetPos(), 0);
+    ui::testing::MouseUp(fader_.GetSafeHwnd(), c.beyondMin);
+    const std::vector<int> codes = ScrollCodes(spy, c.msg);
+    ASSERT_EQ(codes.size(), 3u) << c.flags;
+    EXPECT_EQ(codes[0], c.maxCode) << c.flags;
+    EXPECT_EQ(codes[1], c.minCode) << c.flags;
+    EXPECT_EQ(codes[2], SB_THUMBPOSITION) << c.flags;
+  }
+}
+
+TEST_F(FaderTest, APressBesideTheThumbPagesAndAPressAcrossOnlyTellsListeners) {
+  Make(QVF_HORIZONTAL, 100, 50, 0);
+  fader_.SetThumbSize(10, 4);  // lower than the control: room above it
+  const POINT thumb = Thumb();
+  ui::testing::Click(fader_.GetSafeHwnd(), POINT{thumb.x + 40, 10});
+  EXPECT_EQ(fader_.GetPos(), 60);
+  ui::testing::Advance(1000);  // apart in time: no double-click
+  ui::testing::Click(fader_.GetSafeHwnd(), POINT{Thumb().x, 1});
+  EXPECT_EQ(fader_.GetPos(), 60) << "across the track: no step";
+  EXPECT_EQ(listener_.pages, (std::vector<int>{10, 10}));
+  listener_.allow = false;
+  ui::testing::Advance(1000);
+  ui::testing::Click(fader_.GetSafeHwnd(), POINT{Thumb().x - 40, 10});
+  EXPECT_EQ(fader_.GetPos(), 60) << "vetoed";
+  EXPECT_EQ(listener_.pages.back(), -10);
+}
+
+TEST_F(FaderTest, WheelStepsTenWhateverTheDelta) {
+  Make(0, 100, 50);
+  fader_.SendMessage(WM_QVGUI_MOUSEWHEEL, MAKEWPARAM(360, 0), 0);
+  EXPECT_EQ(fader_.GetPos(), 60);
+  fader_.SendMessage(WM_QVGUI_MOUSEWHEEL, MAKEWPARAM(WORD(-1), 0), 0);
+  EXPECT_EQ(fader_.GetPos(), 50);
+}
+
+TEST_F(FaderTest, DoubleClickTogglesBetweenDefaultAndTheLastOtherValue) {
+  Make(0, 100, 30, 70);
+  ui::testing::DoubleClick(fader_.GetSafeHwnd(), Thumb());
+  EXPECT_EQ(fader_.GetPos(), 70);
+  ui::testing::DoubleClick(fader_.GetSafeHwnd(), Thumb());
+  EXPECT_EQ(fader_.GetPos(), 30);
+}
+
+TEST_F(FaderTest, AnInertFaderArrivesAndFallsSilent) {
+  Make(QVF_INERT_FADER, 100, 50, 0);
+  const POINT thumb = Thumb();
+  ui::testing::MouseDown(fader_.GetSafeHwnd(), thumb);
+  // 4 pixels up on a 190-pixel track for 100 units: a target two units away.
+  ui::testing::MouseMove(fader_.GetSafeHwnd(), POINT{thumb.x, thumb.y - 4}, ui::testing::kLeft);
+  ui::testing::MouseUp(fader_.GetSafeHwnd(), POINT{thumb.x, thumb.y - 4});
+  ui::testing::Advance(30 * 20);
+  EXPECT_EQ(fader_.GetPos(), 52);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  ui::testing::Advance(30 * 10);
+  EXPECT_EQ(spy.Count(WM_VSCROLL), 0) << "no notifications once it has arrived";
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,91 @@
+#include "guikit/controls/knob.h"
+
+#include <gtest/gtest.h>
+
+#include "guikit/framework/beauty_dialog.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+using ui::testing::MessageSpy;
+
+class KnobTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  }
+  void Make(UINT flags, int maximum, int pos, int defaultValue = 0) {
+    QVKnobInitData init;
+    init.options = QVK_OPT_CREATE | QVK_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 50, 50};
+    init.flags = flags;
+    init.maximum = maximum;
+    init.position = pos;
+    init.defaultValue = defaultValue;
+    ASSERT_TRUE(knob_.InitFromData(&owner_, 7, &init));
+  }
+  CWnd owner_;
+  CQV_Knob knob_;
+};
+
+TEST_F(KnobTest, AClickMovesOneUnitTowardItsSideAndTellsTheOwner) {
+  Make(0, 100, 50);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  ui::testing::Click(knob_.GetSafeHwnd(), POINT{30, 20});
+  EXPECT_EQ(knob_.GetPos(), 51);
+  ui::testing::Advance(1000);
+  ui::testing::Click(knob_.GetSafeHwnd(), POINT{5, 20});
+  EXPECT_EQ(knob_.GetPos(), 50);
+  ASSERT_EQ(spy.Count(WM_QVGUI_KNOBCHANGED), 2);
+  EXPECT_EQ(spy.Last(WM_QVGUI_KNOBCHANGED)->wParam, 7u);
+  EXPECT_EQ(spy.Last(WM_QVGUI_KNOBCHANGED)->lParam, 50);
+}
+
+TEST_F(KnobTest, RotaryDraggingNeverJumpsAcrossTheGapOfA300DegreeKnob) {
+  Make(QVK_MOUSEROTATE, 100, 95);
+  HWND h = knob_.GetSafeHwnd();
+  ui::testing::MouseDown(h, POINT{30, 20});  // 96
+  // The first move puts the pointer onto the needle (a system may refuse);
+  // the second is the one that jump causes and is swallowed.
+  ui::testing::MouseMove(h, POINT{31, 20}, ui::testing::kLeft);
+  ui::testing::MouseMove(h, POINT{32, 20}, ui::testing::kLeft);
+  EXPECT_EQ(knob_.GetPos(), 96);
+  ui::testing::MouseMove(h, POINT{17, 39}, ui::testing::kLeft);  // lower left: the start of the scale
+  EXPECT_EQ(knob_.GetPos(), 96) << "through the gap";
+  ui::testing::MouseMove(h, POINT{39, 20}, ui::testing::kLeft);  // right: three quarters up the scale
+  EXPECT_EQ(knob_.GetPos(), int(QVKnobAngleToFraction(19, 0, false) * 100));
+  ui::testing::MouseUp(h, POINT{39, 20});
+}
+
+TEST_F(KnobTest, TheWheelWrapsOnlyAFullCircle) {
+  struct Case {
+    UINT flags;
+    int want;
+  } cases[] = {{0, 100}, {QVK_360DEGREES, 5}};
+  for (const Case& c : cases) {
+    if (knob_.GetSafeHwnd()) knob_.DestroyWindow();
+    Make(c.flags, 100, 95);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    EXPECT_EQ(knob_.SendMessage(WM_QVGUI_MOUSEWHEEL, MAKEWPARAM(120, 0), 0), 1);
+    EXPECT_EQ(knob_.GetPos(), c.want) << c.flags;
+    EXPECT_EQ(spy.Count(WM_QVGUI_KNOBCHANGED), 1) << "sent, not posted";
+  }
+}
+
+TEST_F(KnobTest, AtMaximumZeroTheNeedleRestsAtTheStart) {
+  Make(QVK_MOUSEROTATE, 0, 0);
+  const POINT tip = knob_.NeedleTip();
+  // 30 degrees clockwise from straight down: lower left of the centre.
+  EXPECT_LT(tip.x, 20);
+  EXPECT_GT(tip.y, 20);
+}
+
+}  // namespace
+}  // namespace rx

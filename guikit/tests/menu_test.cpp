@@ -1,0 +1,118 @@
+#include "guikit/controls/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+class MenuTest : public ui::testing::WindowTest {
+ protected:
+  // The extent of a caption as entries are measured, in a font of the style.
+  static SIZE Extent(const LOGFONT& font, const std::string& caption) {
+    const std::string text = "     " + caption + "  >";
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HFONT f = ::CreateFontIndirect(&font);
+    HGDIOBJ old = ::SelectObject(dc, f);
+    SIZE s{};
+    ::GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &s);
+    ::SelectObject(dc, old);
+    ::DeleteObject(f);
+    ::DeleteDC(dc);
+    return s;
+  }
+  static MEASUREITEMSTRUCT Measure(CQV_Menu& menu, UINT id) {
+    MEASUREITEMSTRUCT m{};
+    m.CtlType = ODT_MENU;
+    m.itemID = id;
+    menu.MeasureItem(&m);
+    return m;
+  }
+};
+
+TEST_F(MenuTest, EntriesTakeTheWidestCaptionAndNeverShrink) {
+  CQV_Menu menu;
+  menu.Append(0, 1, "A");
+  menu.Append(0, 2, "A much longer caption");
+  menu.Append(MF_SEPARATOR, 0, "");
+  menu.Append(0, 3, "B");
+  const SIZE widest = Extent(menu.Style().font, "A much longer caption");
+  struct Case {
+    UINT id;
+    UINT width, height;
+  } cases[] = {{1, UINT(widest.cx + 3), UINT(widest.cy + 2)},
+               {3, UINT(widest.cx + 3), UINT(widest.cy + 2)},
+               {0, UINT(widest.cx + 3), UINT(kQVMenuSeparatorHeight)}};
+  for (const Case& c : cases) {
+    const MEASUREITEMSTRUCT m = Measure(menu, c.id);
+    EXPECT_EQ(m.itemWidth, c.width) << c.id;
+    EXPECT_EQ(m.itemHeight, c.height) << c.id;
+  }
+  menu.SetFontHeights(24, 24);
+  const UINT grown = Measure(menu, 1).itemWidth;
+  EXPECT_GT(grown, UINT(widest.cx + 3));
+  menu.SetFontHeights(8, 8);
+  EXPECT_EQ(Measure(menu, 1).itemWidth, grown);
+  ::DestroyMenu(menu.Detach());
+}
+
+TEST_F(MenuTest, ACheckedEntryShowsTheSevenBarTick) {
+  CQV_Menu menu;
+  menu.SetTextColors(RGB(255, 0, 0), RGB(0, 0, 255));
+  menu.SetBackColors(RGB(255, 255, 255), RGB(255, 255, 255));
+  menu.Append(MF_CHECKED, 1, "");
+  HDC display = ::GetDC(nullptr);
+  HDC screen = ::CreateCompatibleDC(display);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(display, 60, 20);
+  ::ReleaseDC(nullptr, display);
+  HGDIOBJ old = ::SelectObject(screen, bitmap);
+  DRAWITEMSTRUCT d{};
+  d.CtlType = ODT_MENU;
+  d.itemID = 1;
+  d.itemAction = ODA_DRAWENTIRE;
+  d.itemState = ODS_CHECKED;
+  d.hDC = screen;
+  d.rcItem = RECT{0, 0, 60, 20};
+  d.itemData = reinterpret_cast<uintptr_t>(menu.GetItemData(0, TRUE));
+  ASSERT_NE(d.itemData, 0u);
+  menu.DrawItem(&d);
+  const int mid = 10;
+  const int tops[7] = {-1, 0, 1, 0, -1, -2, -3};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(::GetPixel(screen, 4 + i, mid + tops[i]), RGB(255, 0, 0)) << i;
+    EXPECT_EQ(::GetPixel(screen, 4 + i, mid + tops[i] + 2), RGB(255, 0, 0)) << i;
+    EXPECT_EQ(::GetPixel(screen, 4 + i, mid + tops[i] + 3), RGB(255, 255, 255)) << i;
+  }
+  ::SelectObject(screen, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(screen);
+  ::DestroyMenu(menu.Detach());
+}
+
+TEST_F(MenuTest, RemoveAllFreesTheEntriesOfARefilledMenu) {
+  CQV_Menu menu;
+  HMENU sub = ::CreatePopupMenu();
+  ::AppendMenu(sub, MF_STRING, 9, "inner");
+  for (int fill = 0; fill < 3; ++fill) {
+    menu.RemoveAll();
+    menu.Append(0, 1, "one");
+    menu.Append(0, 2, "two");
+    menu.AppendPopup(sub, "more", 0);
+  }
+  EXPECT_EQ(menu.ItemCount(), 3u);
+  EXPECT_EQ(menu.GetMenuItemCount(), 3u);
+  char text[16];
+  EXPECT_EQ(menu.GetMenuString(1, text, sizeof text, MF_BYPOSITION), 3);
+  EXPECT_STREQ(text, "two");
+  ::DestroyMenu(sub);
+  ::DestroyMenu(menu.Detach());
+}
+
+}  // namespace
+}  // namespace rx

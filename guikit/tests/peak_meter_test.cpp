@@ -1,0 +1,119 @@
+#include "guikit/controls/peak_meter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+class PeakMeterTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+  }
+  // A horizontal meter 100 pixels long.
+  void Make(UINT flags, float fullScale = 1.0f) {
+    QVPeakMeterInitData init;
+    init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 100, 20};
+    init.flags = QVP_HORIZONTAL | flags;
+    init.range = fullScale;
+    ASSERT_TRUE(meter_.InitFromData(&owner_, 300, &init));
+  }
+  CWnd owner_;
+  CQV_PeakMeterCtrl meter_;
+};
+
+TEST_F(PeakMeterTest, LevelsMapOntoTheBarOnEachScale) {
+  struct Case {
+    UINT flags;
+    float level;
+    int position;
+  } cases[] = {
+      {0, 0.5f, 50},
+      {0, 1.2f, 100},
+      {0, -0.1f, 0},
+      {QVP_LOGARITHMIC, 0.1f, 60},
+      {QVP_LOGARITHMIC, 0.001f, 0},
+      {QVP_LOGARITHMIC, 1.0f, 100},
+      {0, std::numeric_limits<float>::quiet_NaN(), 0},
+  };
+  Make(0);
+  for (const Case& c : cases) {
+    CQV_PeakMeterCtrl meter;
+    meter.Init(1.0f, nullptr, nullptr, QVP_HORIZONTAL | c.flags, nullptr);
+    meter.SetLength(100);
+    EXPECT_EQ(meter.LevelToPosition(c.level), c.position) << c.flags << " " << c.level;
+  }
+}
+
+TEST_F(PeakMeterTest, DegenerateScalesStayOnTheBar) {
+  struct Case {
+    UINT flags;
+    int length;
+    int upperKneeLevel, lowerKneeLevel;
+    float dbMinimum, dbMaximum;
+  } cases[] = {
+      {QVP_VELPEAK, 100, 0, -70, -50, 0},    // upper knee at 0 dB
+      {QVP_VELPEAK, 100, -20, -20, -50, 0},  // knees on each other
+      {QVP_LOGARITHMIC, 100, -10, -70, -6, -6},
+      {0, 0, -10, -70, -50, 0},
+  };
+  for (const Case& c : cases) {
+    CQV_PeakMeterCtrl meter;
+    meter.Init(60.0f, nullptr, nullptr, QVP_HORIZONTAL | c.flags, nullptr);
+    meter.SetLength(c.length);
+    meter.SetScale(0, 0, 0, c.upperKneeLevel, c.lowerKneeLevel);
+    meter.SetDecibelRange(c.dbMinimum, c.dbMaximum);
+    for (float level : {0.0f, 20.0f, 40.0f, 59.0f, 60.0f, 70.0f}) {
+      const int p = meter.LevelToPosition(level);
+      EXPECT_GE(p, 0) << c.flags << " " << level;
+      EXPECT_LE(p, c.length) << c.flags << " " << level;
+    }
+  }
+}
+
+TEST_F(PeakMeterTest, TimedRecoilFallsFivePercentEveryEightyMilliseconds) {
+  Make(QVP_TIMED_RECOIL);
+  meter_.SetLevel(0.8f, FALSE, 0, FALSE);
+  EXPECT_EQ(meter_.SetLevel(0.3f, FALSE, 0, FALSE), 0.8f) << "the answer is the peak";
+  EXPECT_EQ(meter_.GetChannelPosition(0), 80);
+  ui::testing::Advance(80);
+  EXPECT_EQ(meter_.GetChannelPosition(0), 75);
+  ui::testing::Advance(80);
+  EXPECT_EQ(meter_.GetChannelPosition(0), 70);
+  EXPECT_EQ(meter_.SetLevel(0.3f, TRUE, 0, FALSE), 0.3f);
+  EXPECT_EQ(meter_.SetLevel(0.3f, FALSE, 5, FALSE), 0.0f) << "a channel outside the count";
+}
+
+TEST_F(PeakMeterTest, BarsAndZones) {
+  Make(0);
+  meter_.SetBars(3, 4, 2, 1, COLORREF(-1));
+  EXPECT_EQ(meter_.GetChannelCount(), 3);
+  EXPECT_EQ(meter_.GetChannelStart(0), 1);
+  EXPECT_EQ(meter_.GetChannelStart(1), 7);
+  EXPECT_EQ(meter_.GetChannelStart(2), 13);
+  meter_.SetBars(15, 4, 2, 1, COLORREF(-1));
+  EXPECT_EQ(meter_.GetChannelCount(), 3);
+
+  const COLORREF red = RGB(255, 0, 0), yellow = RGB(255, 255, 0), green = RGB(0, 255, 0);
+  meter_.SetFirstZone(red, 5, 1);
+  const QVPeakMeterColorPos zones[] = {{yellow, 80}, {green, 60}};
+  meter_.SetZones(zones, 2);
+  EXPECT_EQ(meter_.ZoneColour(70), yellow);
+  EXPECT_EQ(meter_.ZoneColour(50), green);
+  EXPECT_EQ(meter_.ZoneColour(90), red);
+}
+
+}  // namespace
+}  // namespace rx
