@@ -441,6 +441,61 @@ TEST_F(ArrangementTracks, PanCurveCrossesTheCentre) {
   SetEngineSampleFormat(saved);
 }
 
+// A fixed pan at both ends, half way to each and the centre, in each
+// engine: negative pans turn the right channel down, positive ones the
+// left, the further the more. Left and right carry different values, so
+// that a pan that turns the wrong side down shows.
+TEST_F(ArrangementTracks, FixedPanTurnsDownTheOtherSideFurtherTowardsEachEnd) {
+  const int saved = EngineSampleFormat();
+  struct Case {
+    int32_t pan;
+    float left, right;      // float engine, from 0.8 and -0.6
+    int16_t left16, right16;  // 16-bit engine, from 16000 and -12000 (Q15, rounded down)
+  } cases[] = {
+      {-32768, 0.8f, 0.0f, 16000, 0},
+      {-16384, 0.8f, -0.3f, 16000, -6000},
+      {0, 0.8f, -0.6f, 16000, -12000},
+      {16384, 0.4f, -0.6f, 8000, -12000},
+      {32767, 0.8f / 32768.0f, -0.6f, 0, -12000},
+  };
+  constexpr int kFrames = 37;  // an odd count past the vector widths
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pan);
+    tracks_[0].si_MixSettings.pan = c.pan;
+    TrackFxBlock b;
+    b.project = &project_;
+    b.track = &tracks_[0];
+    b.frames = kFrames;
+    SetEngineSampleFormat(kEngineFloat);
+    std::vector<float> f(2 * kFrames + 2, 7.0f);
+    for (int i = 0; i < kFrames; ++i) {
+      f[2 * i] = 0.8f;
+      f[2 * i + 1] = -0.6f;
+    }
+    b.buffer = f.data();
+    TrackPanSlot(&b);
+    for (int i = 0; i < kFrames; ++i) {
+      ASSERT_NEAR(f[2 * i], c.left, 1e-6f) << i;
+      ASSERT_NEAR(f[2 * i + 1], c.right, 1e-6f) << i;
+    }
+    EXPECT_EQ(f[2 * kFrames], 7.0f);
+    SetEngineSampleFormat(kEngine16);
+    std::vector<int16_t> h(2 * kFrames + 2, 7);
+    for (int i = 0; i < kFrames; ++i) {
+      h[2 * i] = 16000;
+      h[2 * i + 1] = -12000;
+    }
+    b.buffer = h.data();
+    TrackPanSlot(&b);
+    for (int i = 0; i < kFrames; ++i) {
+      ASSERT_EQ(h[2 * i], c.left16) << i;
+      ASSERT_EQ(h[2 * i + 1], c.right16) << i;
+    }
+    EXPECT_EQ(h[2 * kFrames], 7);
+  }
+  SetEngineSampleFormat(saved);
+}
+
 TEST_F(ArrangementTracks, ObjectFadeCurvesFromSilenceAndBackFromTheEnd) {
   const int saved = EngineSampleFormat();
   SetEngineSampleFormat(kEngineFloat);
