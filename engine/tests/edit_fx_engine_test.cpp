@@ -78,6 +78,24 @@ class FxEngineTest : public edittest::EditTest {
     for (size_t i = c; i < v.size(); i += 2) out.push_back(v[i]);
     return out;
   }
+  // Negates [start, end) of a mono project through the chain and checks the
+  // result: fades of `fade` frames from the original into the negation at
+  // the start and back at the end, the negation between, nothing outside.
+  void ExpectNegatedWithFades(ProjektInfo* p, int64_t start, int64_t end, int64_t fade) {
+    const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+    ASSERT_EQ(Chain200(p, p, start, end, start, 0), 1);
+    const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
+    const double t = static_cast<double>(fade);
+    for (int64_t i = 0; i < fade; ++i) {
+      const double o = before[start + i];
+      ASSERT_NEAR(after[start + i], -o * (i / t) + o * (1 - i / t), 1.0) << i;
+      const double o2 = before[end - fade + i];
+      ASSERT_NEAR(after[end - fade + i], -o2 * (1 - i / t) + o2 * (i / t), 1.0) << i;
+    }
+    for (int64_t i = start + fade; i < end - fade; ++i) ASSERT_EQ(after[i], -before[i]) << i;
+    EXPECT_EQ(after[start - 1], before[start - 1]);
+    EXPECT_EQ(after[end], before[end]);
+  }
   int Chain200(ProjektInfo* d, ProjektInfo* s, int64_t start, int64_t end, int64_t write, int mode,
                int crossfade = 1, int effectId = 76) {
     double factor = 1.0;
@@ -202,18 +220,7 @@ TEST_F(FxEngineTest, CrossfadesIntoTheUntouchedAudioAtBothEnds) {
   for (const Case c : {Case{5000, 441}, Case{600, 300}}) {
     SCOPED_TRACE(c.frames);
     ProjektInfo* p = Make("mono", 8000, false);
-    const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
-    const int64_t start = 1000, end = start + c.frames;
-    ASSERT_EQ(Chain200(p, p, start, end, start, 0), 1);
-    const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
-    const double t = static_cast<double>(c.fade);
-    for (int64_t i = 0; i < c.fade; ++i) {
-      const double o = before[start + i];
-      ASSERT_NEAR(after[start + i], -o * (i / t) + o * (1 - i / t), 1.0) << i;
-      const double o2 = before[end - c.fade + i];
-      ASSERT_NEAR(after[end - c.fade + i], -o2 * (1 - i / t) + o2 * (i / t), 1.0) << i;
-    }
-    for (int64_t i = start + c.fade; i < end - c.fade; ++i) ASSERT_EQ(after[i], -before[i]) << i;
+    ExpectNegatedWithFades(p, 1000, 1000 + c.frames, c.fade);
     DeleteProjekt(p);
   }
   // Without the kind's bit nothing is crossfaded.
@@ -247,20 +254,7 @@ TEST_F(FxEngineTest, TheCrossfadeTimeIsMillisecondsAtTheProjectsRate) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.ms) + " ms, " + std::to_string(c.frames));
     GetFxOptionWords().crossfadeMs = c.ms;
     ProjektInfo* p = Make("rated", c.frames + 2000, false, 16, false, c.rate);
-    const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
-    const int64_t start = 1000, end = start + c.frames;
-    ASSERT_EQ(Chain200(p, p, start, end, start, 0), 1);
-    const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
-    const double t = static_cast<double>(c.fade);
-    for (int64_t i = 0; i < c.fade; ++i) {
-      const double o = before[start + i];
-      ASSERT_NEAR(after[start + i], -o * (i / t) + o * (1 - i / t), 1.0) << i;
-      const double o2 = before[end - c.fade + i];
-      ASSERT_NEAR(after[end - c.fade + i], -o2 * (1 - i / t) + o2 * (i / t), 1.0) << i;
-    }
-    for (int64_t i = start + c.fade; i < end - c.fade; ++i) ASSERT_EQ(after[i], -before[i]) << i;
-    EXPECT_EQ(after[start - 1], before[start - 1]);
-    EXPECT_EQ(after[end], before[end]);
+    ExpectNegatedWithFades(p, 1000, 1000 + c.frames, c.fade);
     DeleteProjekt(p);
   }
 }

@@ -466,31 +466,29 @@ TEST_F(ArrangementTracks, FixedPanTurnsDownTheOtherSideFurtherTowardsEachEnd) {
     b.project = &project_;
     b.track = &tracks_[0];
     b.frames = kFrames;
+    // A block of the engine's values, each frame `left`, `right`, panned.
+    const auto panned = [&](auto left, auto right) {
+      using T = decltype(left);
+      std::vector<T> v(2 * kFrames + 2, T(7));
+      for (int i = 0; i < kFrames; ++i) {
+        v[2 * i] = left;
+        v[2 * i + 1] = right;
+      }
+      b.buffer = v.data();
+      TrackPanSlot(&b);
+      return v;
+    };
     SetEngineSampleFormat(kEngineFloat);
-    std::vector<float> f(2 * kFrames + 2, 7.0f);
-    for (int i = 0; i < kFrames; ++i) {
-      f[2 * i] = 0.8f;
-      f[2 * i + 1] = -0.6f;
-    }
-    b.buffer = f.data();
-    TrackPanSlot(&b);
+    const std::vector<float> f = panned(0.8f, -0.6f);
+    SetEngineSampleFormat(kEngine16);
+    const std::vector<int16_t> h = panned(int16_t{16000}, int16_t{-12000});
     for (int i = 0; i < kFrames; ++i) {
       ASSERT_NEAR(f[2 * i], c.left, 1e-6f) << i;
       ASSERT_NEAR(f[2 * i + 1], c.right, 1e-6f) << i;
-    }
-    EXPECT_EQ(f[2 * kFrames], 7.0f);
-    SetEngineSampleFormat(kEngine16);
-    std::vector<int16_t> h(2 * kFrames + 2, 7);
-    for (int i = 0; i < kFrames; ++i) {
-      h[2 * i] = 16000;
-      h[2 * i + 1] = -12000;
-    }
-    b.buffer = h.data();
-    TrackPanSlot(&b);
-    for (int i = 0; i < kFrames; ++i) {
       ASSERT_EQ(h[2 * i], c.left16) << i;
       ASSERT_EQ(h[2 * i + 1], c.right16) << i;
     }
+    EXPECT_EQ(f[2 * kFrames], 7.0f) << "nothing past the block";
     EXPECT_EQ(h[2 * kFrames], 7);
   }
   SetEngineSampleFormat(saved);
