@@ -503,18 +503,21 @@ namespace {
 
 // Appends the finished block to the first sample of the unit's output
 // record project and grows that project by it. The block goes in the
-// sample's own format, 16-bit values (dithered as the device output is) or
-// floats, so the recording reads back as what was heard whatever the engine
-// format. `scratch` holds frames stereo floats. 0 when the target cannot
-// take it: no interleaved stereo sample on disk of 2 or 4 bytes a value, a
-// failed write, or a length refused.
-int AppendRecordedOutput(ProjektInfo* target, const float* mix, float* scratch, int32_t frames) {
+// sample's own format, 16-bit values or floats, so the recording reads back
+// as what was heard whatever the engine format. `heard16`, when the device
+// got 16-bit values, is that block: the dither draws its noise afresh for
+// every conversion, so a second conversion would record other values than
+// the device played. `scratch` holds frames stereo floats. 0 when the
+// target cannot take it: no interleaved stereo sample on disk of 2 or 4
+// bytes a value, a failed write, or a length refused.
+int AppendRecordedOutput(ProjektInfo* target, const float* mix, const int16_t* heard16, float* scratch,
+                         int32_t frames) {
   SampleInfo* s = GetProjektSample(target, 0);
   if (s == nullptr || (s->si_Flags & kSiDisk) == 0 || s->si_Channels != 2) return 0;
   const void* data = mix;
   if (s->si_Width == 2) {
-    FloatTo16Dithered(reinterpret_cast<int16_t*>(scratch), mix, 2 * frames);
-    data = scratch;
+    if (heard16 == nullptr) FloatTo16Dithered(reinterpret_cast<int16_t*>(scratch), mix, 2 * frames);
+    data = heard16 != nullptr ? static_cast<const void*>(heard16) : scratch;
   } else if (s->si_Width != 4) {
     return 0;
   }
@@ -538,14 +541,17 @@ int MixOutputBlock(MixJob* job, AudioOutUnit* unit, uint8_t* deviceBuffer, float
   if (Playback().bounceState.load() == 0 && GetVisualisationSource(job->project) == -1) {
     FeedVisualisation(unit, floatBuffer, frames, -1, 0, 0, 0, -1, nullptr);
   }
+  const bool toDevice = !keepFloat && deviceBuffer != nullptr;
+  if (toDevice) ConvertUnitOutput(unit, unit->outputSubformat, deviceBuffer, floatBuffer, frames);
+  const int16_t* heard16 =
+      toDevice && unit->outputSubformat == kOutput16 ? reinterpret_cast<const int16_t*>(deviceBuffer) : nullptr;
   ProjektInfo* target = unit->outputRecordProject;
   if (IsOutputRecorded(job->project, unit) && IsOpenProjekt(target, kOpenWaveProjekt) && deviceBuffer != nullptr &&
-      !AppendRecordedOutput(target, floatBuffer, floatTemp, frames)) {
+      !AppendRecordedOutput(target, floatBuffer, heard16, floatTemp, frames)) {
     // A recording that lost a block would not be what was heard: play stops.
     SetAbortRequest(1);
     result = 0;
   }
-  if (!keepFloat && deviceBuffer != nullptr) ConvertUnitOutput(unit, unit->outputSubformat, deviceBuffer, floatBuffer, frames);
   return result;
 }
 

@@ -839,7 +839,8 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
           WriteMixdownBlock(&writer, blockFloat, 2 * n, writer.Format1(), static_cast<uint32_t>(channelMode));
         }
         if (writer.Failed()) {
-          SetAbortRequest(1);
+          // The disk refused the block: the user learns why the bounce ended.
+          ReportRenderWriteError();
           aborted = true;
           break;
         }
@@ -856,7 +857,10 @@ BounceOutcome RunBounce(ProjektInfo* project, int whole, int keepStereo, int ran
       writer.Discard();
       return out;
     }
-    if (!writer.Commit()) return out;
+    if (!writer.Commit()) {
+      ReportRenderWriteError();
+      return out;
+    }
     exporterFile.exporter = nullptr;
     if ((options & kBounceKeepRange) != 0) range.Keep();
     out.made = true;

@@ -262,6 +262,7 @@ class Writer {
           platform::DeleteFile(begun->name);
         }
         result->files.clear();
+        ReportRenderWriteError();
         return false;
       }
       result->files.push_back(f->name);
@@ -316,6 +317,7 @@ class Writer {
       int frames = static_cast<int>(std::min<int64_t>(src.Frames(), total - done));
       frames = KeptFrames(src, l_.pairs, frames, done, req_.length, &ends);
       if (!WriteBlocks(src, frames)) {
+        writeFailed_ = true;
         SetAbortRequest(1);
         break;
       }
@@ -368,10 +370,23 @@ class Writer {
     return ok && Playback().abortRequest.load() == 0;
   }
 
+  // True when the disk refused a block or a channel file's end.
+  [[nodiscard]] bool WriteFailed() const { return writeFailed_; }
+  // The channel files of a render the disk cut short: they are neither
+  // whole nor what was asked for. Call after Close.
+  void DeleteWaveFiles() {
+    for (auto& f : files_) {
+      if (f->exporter == nullptr && f->ownExporter == nullptr) (void)platform::DeleteFile(f->name);
+    }
+  }
+
   bool Close() {
     bool ok = true;
     for (auto& f : files_) {
-      if (f->writer.IsOpen()) ok = f->writer.Close() && ok;
+      if (f->writer.IsOpen() && !f->writer.Close()) {
+        writeFailed_ = true;
+        ok = false;
+      }
       // What an aborted render wrote stays, whole, as the wave files do.
       if (f->exporter != nullptr) ok = f->exporter->Finish() != 0 && ok;
       f->exporter = nullptr;
@@ -475,6 +490,7 @@ class Writer {
   float ratio_ = 1.0f;
   std::vector<float> rateIn_;
   std::vector<std::vector<float>> rateOut_;
+  bool writeFailed_ = false;
 };
 
 // The disc project file for discwave; its name, "" when it was not written.
@@ -697,6 +713,14 @@ MultichannelResult BounceMultichannel(const MultichannelRequest& request, Multic
   const bool closed = w.Close();
   src.Finish();
   result.peaks = w.Peaks();
+  if (w.WriteFailed() && !l.encoded) {
+    // A full disk is no abort by the user: nothing of the cut render stays.
+    w.DeleteWaveFiles();
+    result.files.clear();
+    result.ok = false;
+    ReportRenderWriteError();
+    return result;
+  }
   // An aborted render keeps the channel files written so far, whole, but
   // hands nothing to the outside programs; a stream that failed is no result.
   if (!made || Playback().abortRequest.load() != 0) {

@@ -1,9 +1,13 @@
 #include "engine/output/multichannel_wave.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/audio/wave.h"
 #include "platform/audio/wave_file.h"
+#include "platform/base/files.h"
 
 namespace rx {
 
@@ -24,33 +28,35 @@ bool WaveFileWriter::Create(const std::string& path, const WaveFileFormat& forma
   path_ = path;
   format_ = format;
   dataBytes_ = 0;
+  end_ = 0;
   failed_ = false;
-  file_ = std::fopen(path.c_str(), "w+b");
-  if (file_ == nullptr) return false;
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) return false;
   const std::vector<uint8_t> header = Header(format_, 0);
-  failed_ = std::fwrite(header.data(), 1, header.size(), file_) != header.size();
+  failed_ = !platform::PwriteAll(fd_, header.data(), header.size(), &end_);
   return !failed_;
 }
 
 bool WaveFileWriter::Append(const void* bytes, std::size_t size) {
-  if (file_ == nullptr) return false;
-  if (size > 0 && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
+  if (fd_ < 0) return false;
+  // Once a write failed the file has a gap: nothing more goes after it.
+  if (!failed_ && size > 0 && !platform::PwriteAll(fd_, bytes, size, &end_)) failed_ = true;
   dataBytes_ += size;
   return !failed_;
 }
 
 bool WaveFileWriter::Close() {
-  if (file_ == nullptr) return !failed_;
+  if (fd_ < 0) return !failed_;
   // A RIFF size field holds 32 bits; a longer file keeps the largest value.
   const auto data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes_, 0xFFFFFFFEu - 80));
   // An odd data chunk takes its pad byte, as the RIFF size counts it.
-  if ((data & 1) != 0 && std::fputc(0, file_) == EOF) failed_ = true;
+  const uint8_t pad = 0;
+  if (!failed_ && (data & 1) != 0 && !platform::PwriteAll(fd_, &pad, 1, &end_)) failed_ = true;
   const std::vector<uint8_t> header = Header(format_, data);
-  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
-    failed_ = true;
-  }
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
+  int64_t at = 0;
+  if (!failed_ && !platform::PwriteAll(fd_, header.data(), header.size(), &at)) failed_ = true;
+  if (::close(fd_) != 0) failed_ = true;
+  fd_ = -1;
   return !failed_;
 }
 

@@ -2,10 +2,12 @@
 // The wave files the multichannel export writes: plain PCM (or IEEE float)
 // channel files, and the one interleaved file in the extensible layout with
 // its speaker mask. The header is the file devices' one; the RIFF and data
-// sizes are filled in when the file is closed.
+// sizes are filled in when the file is closed. Every byte goes through the
+// platform's write seam, so a full disk is seen (and can be made in a test)
+// where it happens.
 // User-interface thread.
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,11 +42,12 @@ class WaveFileWriter {
   [[nodiscard]] bool Append(const void* bytes, std::size_t size);
   // Fills in the sizes and closes; false when any write failed.
   bool Close();
-  [[nodiscard]] bool IsOpen() const { return file_ != nullptr; }
+  [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
   [[nodiscard]] const std::string& Path() const { return path_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  int64_t end_ = 0;  // where the next bytes go
   std::string path_;
   WaveFileFormat format_;
   uint64_t dataBytes_ = 0;

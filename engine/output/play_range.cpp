@@ -228,11 +228,15 @@ int FlushProjektSamplePages(ProjektInfo* project) {
   return ok;
 }
 
-bool FlushPagesBeforeRender(ProjektInfo* project) {
-  if (FlushProjektSamplePages(project) == 1) return true;
+void ReportRenderWriteError() {
   constexpr int kTextWriteError = 250;
   ShowMessageText(ResString(kTextWriteError, "Error occurred while writing data!").c_str(), 0x10);
   SetAbortRequest(1);
+}
+
+bool FlushPagesBeforeRender(ProjektInfo* project) {
+  if (FlushProjektSamplePages(project) == 1) return true;
+  ReportRenderWriteError();
   return false;
 }
 

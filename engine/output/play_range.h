@@ -67,6 +67,9 @@ int FlushProjektSamplePages(ProjektInfo* project);
 // occurred while writing data!") and sets the abort request. False then,
 // and the render must not begin.
 [[nodiscard]] bool FlushPagesBeforeRender(ProjektInfo* project);
+// Tells the user that the disk refused what a render wrote ("Error
+// occurred while writing data!") and sets the abort request.
+void ReportRenderWriteError();
 
 // ---- cursor (user-interface thread) ------------------------------------------------
 // Sets the cursor (and an empty range) at a 64-bit position; pushes a real

@@ -51,9 +51,10 @@ class FxEngineTest : public edittest::EditTest {
   }
 
   // A project whose value i is `f(i)` (interleaved for stereo).
-  ProjektInfo* Make(const char* name, int64_t frames, bool stereo, int bits = 16, bool disk = false) {
+  ProjektInfo* Make(const char* name, int64_t frames, bool stereo, int bits = 16, bool disk = false,
+                    int rate = 44100) {
     const uint32_t storage = disk ? kSiDisk | kSiWaveFile : kSiRam;
-    ProjektInfo* p = disk ? DiskProject(name, frames, stereo) : Wave(name, frames, 44100, bits, storage | (stereo ? kSiStereo : kSiMono), stereo ? 2 : 1);
+    ProjektInfo* p = disk ? DiskProject(name, frames, stereo) : Wave(name, frames, rate, bits, storage | (stereo ? kSiStereo : kSiMono), stereo ? 2 : 1);
     EXPECT_NE(p, nullptr);
     SampleInfo* s = GetProjektSample(p, 0);
     std::vector<double> v(static_cast<size_t>(s->si_Size));
@@ -76,6 +77,24 @@ class FxEngineTest : public edittest::EditTest {
     std::vector<double> out;
     for (size_t i = c; i < v.size(); i += 2) out.push_back(v[i]);
     return out;
+  }
+  // Negates [start, end) of a mono project through the chain and checks the
+  // result: fades of `fade` frames from the original into the negation at
+  // the start and back at the end, the negation between, nothing outside.
+  void ExpectNegatedWithFades(ProjektInfo* p, int64_t start, int64_t end, int64_t fade) {
+    const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
+    ASSERT_EQ(Chain200(p, p, start, end, start, 0), 1);
+    const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
+    const double t = static_cast<double>(fade);
+    for (int64_t i = 0; i < fade; ++i) {
+      const double o = before[start + i];
+      ASSERT_NEAR(after[start + i], -o * (i / t) + o * (1 - i / t), 1.0) << i;
+      const double o2 = before[end - fade + i];
+      ASSERT_NEAR(after[end - fade + i], -o2 * (1 - i / t) + o2 * (i / t), 1.0) << i;
+    }
+    for (int64_t i = start + fade; i < end - fade; ++i) ASSERT_EQ(after[i], -before[i]) << i;
+    EXPECT_EQ(after[start - 1], before[start - 1]);
+    EXPECT_EQ(after[end], before[end]);
   }
   int Chain200(ProjektInfo* d, ProjektInfo* s, int64_t start, int64_t end, int64_t write, int mode,
                int crossfade = 1, int effectId = 76) {
@@ -201,18 +220,7 @@ TEST_F(FxEngineTest, CrossfadesIntoTheUntouchedAudioAtBothEnds) {
   for (const Case c : {Case{5000, 441}, Case{600, 300}}) {
     SCOPED_TRACE(c.frames);
     ProjektInfo* p = Make("mono", 8000, false);
-    const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
-    const int64_t start = 1000, end = start + c.frames;
-    ASSERT_EQ(Chain200(p, p, start, end, start, 0), 1);
-    const std::vector<double> after = ReadValues(GetProjektSample(p, 0));
-    const double t = static_cast<double>(c.fade);
-    for (int64_t i = 0; i < c.fade; ++i) {
-      const double o = before[start + i];
-      ASSERT_NEAR(after[start + i], -o * (i / t) + o * (1 - i / t), 1.0) << i;
-      const double o2 = before[end - c.fade + i];
-      ASSERT_NEAR(after[end - c.fade + i], -o2 * (1 - i / t) + o2 * (i / t), 1.0) << i;
-    }
-    for (int64_t i = start + c.fade; i < end - c.fade; ++i) ASSERT_EQ(after[i], -before[i]) << i;
+    ExpectNegatedWithFades(p, 1000, 1000 + c.frames, c.fade);
     DeleteProjekt(p);
   }
   // Without the kind's bit nothing is crossfaded.
@@ -220,6 +228,35 @@ TEST_F(FxEngineTest, CrossfadesIntoTheUntouchedAudioAtBothEnds) {
   const std::vector<double> before = ReadValues(GetProjektSample(p, 0));
   ASSERT_EQ(Chain200(p, p, 1000, 2000, 1000, 0, 1, 34), 1);
   EXPECT_EQ(ReadValues(GetProjektSample(p, 0))[1000], -before[1000]);
+}
+
+// The crossfade time is milliseconds at the project's own rate, and a
+// range shorter than two fades fades over half of it: the fade's length
+// worked out here for several rates and times, and for ranges one frame
+// either side of two whole fades.
+TEST_F(FxEngineTest, TheCrossfadeTimeIsMillisecondsAtTheProjectsRate) {
+  struct Case {
+    int rate;
+    double ms;
+    int64_t frames;
+    int64_t fade;
+  } cases[] = {
+      {22050, 10.0, 3000, 220},  // 220.5 frames: whole frames only
+      {96000, 10.0, 5000, 960},
+      {8000, 25.0, 3000, 200},
+      {48000, 2.0, 3000, 96},
+      {44100, 10.0, 881, 440},
+      {44100, 10.0, 882, 441},
+      {44100, 10.0, 883, 441},
+  };
+  GetFxOptionWords().crossfade = FxKindBit(76);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.ms) + " ms, " + std::to_string(c.frames));
+    GetFxOptionWords().crossfadeMs = c.ms;
+    ProjektInfo* p = Make("rated", c.frames + 2000, false, 16, false, c.rate);
+    ExpectNegatedWithFades(p, 1000, 1000 + c.frames, c.fade);
+    DeleteProjekt(p);
+  }
 }
 
 TEST_F(FxEngineTest, TheProgressWindowOpensAboveTheThreshold) {

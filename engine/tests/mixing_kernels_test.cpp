@@ -605,6 +605,30 @@ TEST_F(MixDynamics, MonoSixteenBitRunsEverySecondSampleAndCountsLeft) {
   EXPECT_GT(ClipCountLeft(), 0u);
 }
 
+// The make-up gain is in decibels of amplitude (20 log10), in both
+// directions and in each engine: the level after it against 10^(dB/20)
+// worked out here. A quiet tone under a ratio of 1 leaves the rest alone.
+TEST_F(MixDynamics, MakeUpGainIsDecibelsOfAmplitude) {
+  for (const float db : {-20.0f, -6.0f, 0.0f, 6.0f, 12.0f}) {
+    SCOPED_TRACE(db);
+    const double want = std::pow(10.0, db / 20.0);
+    DynamicsSettings d = Make(1, -10.0f, 1.0f, -100.0f, true);
+    d.Gain = db;
+    std::vector<float> f = Tone<float>(4096, 0.05);
+    const std::vector<float> f0 = f;
+    ProcessDynamicsFloat(&d, f.data(), 4096);
+    DynamicsSettings d16 = Make(1, -10.0f, 1.0f, -100.0f, false);
+    d16.Gain = db;
+    std::vector<int16_t> s = Tone<int16_t>(4096, 1600.0);
+    const std::vector<int16_t> s0 = s;
+    ProcessDynamics16Stereo(&d16, s.data(), 4096);
+    for (size_t i = 0; i < f.size(); ++i) {
+      ASSERT_NEAR(f[i], f0[i] * want, 1e-4 * std::fabs(f0[i] * want) + 1e-7) << i;
+      ASSERT_NEAR(s[i], s0[i] * want, 1.5) << i;
+    }
+  }
+}
+
 TEST_F(MixDynamics, DistortionMapsThroughTheCurveWithTheLastValueForMinimum) {
   std::vector<int16_t> curve(32768);
   for (int i = 0; i < 32768; ++i) curve[i] = static_cast<int16_t>(i / 2);

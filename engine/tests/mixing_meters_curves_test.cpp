@@ -441,6 +441,59 @@ TEST_F(ArrangementTracks, PanCurveCrossesTheCentre) {
   SetEngineSampleFormat(saved);
 }
 
+// A fixed pan at both ends, half way to each and the centre, in each
+// engine: negative pans turn the right channel down, positive ones the
+// left, the further the more. Left and right carry different values, so
+// that a pan that turns the wrong side down shows.
+TEST_F(ArrangementTracks, FixedPanTurnsDownTheOtherSideFurtherTowardsEachEnd) {
+  const int saved = EngineSampleFormat();
+  struct Case {
+    int32_t pan;
+    float left, right;      // float engine, from 0.8 and -0.6
+    int16_t left16, right16;  // 16-bit engine, from 16000 and -12000 (Q15, rounded down)
+  } cases[] = {
+      {-32768, 0.8f, 0.0f, 16000, 0},
+      {-16384, 0.8f, -0.3f, 16000, -6000},
+      {0, 0.8f, -0.6f, 16000, -12000},
+      {16384, 0.4f, -0.6f, 8000, -12000},
+      {32767, 0.8f / 32768.0f, -0.6f, 0, -12000},
+  };
+  constexpr int kFrames = 37;  // an odd count past the vector widths
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pan);
+    tracks_[0].si_MixSettings.pan = c.pan;
+    TrackFxBlock b;
+    b.project = &project_;
+    b.track = &tracks_[0];
+    b.frames = kFrames;
+    // A block of the engine's values, each frame `left`, `right`, panned.
+    const auto panned = [&](auto left, auto right) {
+      using T = decltype(left);
+      std::vector<T> v(2 * kFrames + 2, T(7));
+      for (int i = 0; i < kFrames; ++i) {
+        v[2 * i] = left;
+        v[2 * i + 1] = right;
+      }
+      b.buffer = v.data();
+      TrackPanSlot(&b);
+      return v;
+    };
+    SetEngineSampleFormat(kEngineFloat);
+    const std::vector<float> f = panned(0.8f, -0.6f);
+    SetEngineSampleFormat(kEngine16);
+    const std::vector<int16_t> h = panned(int16_t{16000}, int16_t{-12000});
+    for (int i = 0; i < kFrames; ++i) {
+      ASSERT_NEAR(f[2 * i], c.left, 1e-6f) << i;
+      ASSERT_NEAR(f[2 * i + 1], c.right, 1e-6f) << i;
+      ASSERT_EQ(h[2 * i], c.left16) << i;
+      ASSERT_EQ(h[2 * i + 1], c.right16) << i;
+    }
+    EXPECT_EQ(f[2 * kFrames], 7.0f) << "nothing past the block";
+    EXPECT_EQ(h[2 * kFrames], 7);
+  }
+  SetEngineSampleFormat(saved);
+}
+
 TEST_F(ArrangementTracks, ObjectFadeCurvesFromSilenceAndBackFromTheEnd) {
   const int saved = EngineSampleFormat();
   SetEngineSampleFormat(kEngineFloat);

@@ -36,6 +36,7 @@
 #include "engine/mixing/master_stage.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/mixing/mix_curves.h"
+#include "engine/playback/dither.h"
 #include "engine/mixing/object_placement.h"
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/output_conversion.h"
@@ -3131,6 +3132,56 @@ TEST_F(BlockDrivers, TheMasterStaysWhileAnotherUnitPlaysIt) {
   EXPECT_EQ(GetPlayingMasterSection(), master);
   ReleaseUnitMix(&first);
   EXPECT_EQ(GetPlayingMasterSection(), nullptr);
+}
+
+// One mixed block goes two ways, to the device and into the output
+// recording, each narrowed to 16 bits with dither: the recording must hold
+// what the device played, so each conversion starts from the same noise.
+// Both are checked against the mix itself (within the dither's reach) and
+// against each other.
+TEST_F(BlockDrivers, ADitheredOutputRecordingHoldsWhatTheDevicePlayed) {
+  SetDitherSettings(DitherSettings{1.0f, kDitherTriangular});
+  SetupDitherNoise();
+  ProjektInfo* a = Ramp(20000);
+  ProjektInfo* target = Wave("heard", 0, 44100, 16, kSiDisk | kSiStereo, 2);
+  ASSERT_NE(target, nullptr);
+  constexpr int kFrames = 256;
+  AudioOutUnit& u = Unit(a, kFrames);
+  u.outputSubformat = kOutput16;
+  u.outputRecordProject = target;
+  u.deviceId = 0;
+  u.deviceSlot = 0;
+  Playback().outputUnitMode = 0;
+  Track(a, 0)->si_OutputNumber = 0;
+  auto* master = static_cast<MasterMixState*>(u.mixMaster);
+  ASSERT_NE(master, nullptr);
+  master->flags |= 0x20000000u;
+  Playback().abortRequest = 0;
+  std::vector<int16_t> device, recorded;
+  for (int block = 0; block < 2; ++block) {
+    const auto* out = reinterpret_cast<const int16_t*>(u.renderTargets[u.ringIndex]);
+    ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+    device.insert(device.end(), out, out + 2 * kFrames);
+  }
+  SampleInfo* s = GetProjektSample(target, 0);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->si_Size, 4 * kFrames);
+  recorded.resize(device.size());
+  ASSERT_EQ(ReadSampleData(s, recorded.data(), 0, static_cast<int64_t>(2 * recorded.size()), false),
+            static_cast<int64_t>(2 * recorded.size()));
+  int moved = 0;
+  for (size_t i = 0; i < device.size(); ++i) {
+    const double heard = static_cast<double>(i / 2);  // frame i / 2 sounds (i / 2) / 32768 on both sides
+    ASSERT_NEAR(device[i], heard, 2.0) << i;
+    ASSERT_NEAR(recorded[i], heard, 2.0) << i;
+    moved += device[i] != static_cast<int16_t>(heard);
+  }
+  EXPECT_GT(moved, 0) << "the dither moved nothing: the comparison proves nothing";
+  EXPECT_EQ(recorded, device);
+  master->flags &= ~0x20000000u;
+  u.outputRecordProject = nullptr;
+  ReleaseUnitMix(&unit_);
+  SetDitherSettings(DitherSettings{});
 }
 
 // The output recorded while it plays: every buffer is appended to the

@@ -1139,7 +1139,11 @@ TEST_F(MixdownTest, AFullDiskLeavesNoHalfFile) {
         platform::ArmSyncFault();
       }
       if (caller == 0) {
+        bridge_->bridge.ClearQuestions();
         result = Bounce(a, name, 1);
+        // The user is told why the bounce ended.
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages().back(), "Error occurred while writing data!");
       } else {
         MixdownFormat format;
         format.channels = 2;

@@ -462,6 +462,43 @@ TEST_F(Multichannel, AFlushTheDiskRefusesMakesNoFile) {
   EXPECT_TRUE(BounceMultichannel(request_, settings_).ok);
 }
 
+// The disk fills up while the channel files are written (at the first
+// write, part way, or with a write that comes up short): the export ends as
+// failed, the user is told, and no channel file is left, neither a half
+// one nor, for the single file, its work file.
+TEST_F(Multichannel, ADiskThatFillsDuringTheRenderLeavesNoChannelFile) {
+  // Six files take six headers, then a write per file and block; the single
+  // file one header, then one write per block (three of 1000 frames).
+  struct Case {
+    bool single;
+    int passing;
+    bool shortWrite;
+  } cases[] = {{false, 0, false}, {false, 3, false}, {false, 8, false}, {false, 13, true},
+               {true, 0, false},  {true, 2, false},  {true, 3, true}};
+  for (const Case& c : cases) {
+    const bool single = c.single;
+    {
+      SCOPED_TRACE(::testing::Message() << (single ? "single file" : "six files") << ", " << c.passing
+                                      << " writes pass" << (c.shortWrite ? ", then one comes up short" : ""));
+      request_.options = single ? kMcOptionSingleFile : 0;
+      bridge_->bridge.ClearQuestions();
+      FakeSource source(1000, Surround);
+      MultichannelResult r;
+      {
+        platform::ScopedWriteFault full(c.passing, c.shortWrite);
+        r = BounceMultichannel(request_, settings_);
+        EXPECT_GT(platform::WriteFaultsHit(), 0);
+      }
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(Playback().abortRequest.load(), 1);
+      ASSERT_FALSE(Messages().empty());
+      EXPECT_EQ(Messages().back(), "Error occurred while writing data!");
+      EXPECT_TRUE(platform::FindFiles(dir_, "*").empty());
+      Playback().abortRequest = 0;
+    }
+  }
+}
+
 // An arrangement that is the view of one wave file (flag 0x4000000), or any
 // arrangement so flagged, sounds through the real render at its own levels,
 // in either engine: its master's mono sum is the one a running export still

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -25,6 +26,7 @@
 #include "engine/tests/projectfile_test_util.h"
 #include "io/services/project_io.h"
 #include "platform/base/files.h"
+#include "platform/base/writefault.h"
 
 namespace rx::projectfile {
 namespace {
@@ -122,6 +124,48 @@ class BindingTest : public projecttest::ProjectTest {
   std::vector<ProjektInfo*> opened_;
   ProjektInfo* wave_ = nullptr;  // the source of MakeArrangement's object
 };
+
+// A save the disk refuses (the file goes in one write: refused, or short):
+// the user is told, the file keeps what the last save wrote,
+// and no work file is left beside it.
+TEST_F(BindingTest, ASaveTheDiskRefusesTellsTheUserAndKeepsTheOldFile) {
+  ProjektInfo* a = MakeArrangement();
+  const std::string path = TmpPath("full.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, true, 0, nullptr), 1);
+  std::string before;
+  ASSERT_TRUE(platform::ReadWholeFile(path, before));
+  const auto filesInFolder = [] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(projecttest::ProjectTest::Folder())) n += e.is_regular_file();
+    return n;
+  };
+  const int files = filesInFolder();
+  a->pi_Length += 1000;  // the save would change the file
+  const struct {
+    int passing;
+    bool shortWrite;
+  } cases[] = {{0, false}, {0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.passing << " writes pass" << (c.shortWrite ? ", then a short one" : ""));
+    bridge_->bridge.ClearQuestions();
+    {
+      platform::ScopedWriteFault full(c.passing, c.shortWrite);
+      EXPECT_EQ(WriteProjektFile(a, path, true, 0, nullptr), 0);
+      EXPECT_GE(platform::WriteFaultsHit(), 1);
+    }
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), "Error occurred while writing data!");
+    std::string after;
+    ASSERT_TRUE(platform::ReadWholeFile(path, after));
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(filesInFolder(), files);
+  }
+  // With the disk back the save goes through and changes the file.
+  ASSERT_EQ(WriteProjektFile(a, path, true, 0, nullptr), 1);
+  std::string saved;
+  ASSERT_TRUE(platform::ReadWholeFile(path, saved));
+  EXPECT_FALSE(saved == before);
+}
 
 TEST_F(BindingTest, ArrangementRoundTripsAndSecondSaveWritesSameBytes) {
   ProjektInfo* a = MakeArrangement();

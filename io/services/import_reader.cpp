@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "engine/storage/waveformat.h"
@@ -91,6 +92,14 @@ void FloatToPacked24(float f, uint8_t* b) {
 // caller's buffer and the published frame count. Writes and resizes come
 // from the user's side; they are serialised among themselves and publish
 // the new length only once the data is in the file.
+//
+// The file's bytes give no order between a read and a change: a read may
+// copy a page while a shrink zeroes its tail and a write fills it again,
+// so a packed value can come back part old, part zero. Every change is
+// therefore announced in one word (a count, odd while a change runs, and
+// the first frame it touches); a read compares the word before and after
+// its copy and gives silence for the frames a change may have touched
+// during it.
 class Wave24Reader final : public SampleDataReader {
  public:
   Wave24Reader(int fd, int channels, int64_t dataOffset, int64_t dataSizeOffset, int64_t frames, bool extended)
@@ -101,6 +110,7 @@ class Wave24Reader final : public SampleDataReader {
   int64_t ReadFrames(int64_t position, void* buffer, int64_t frames) override {
     if (position < 0 || frames <= 0) return 0;
     auto* out = static_cast<uint8_t*>(buffer);
+    const uint64_t before = change_.load(std::memory_order_acquire);
     // Frames never written read as silence.
     const int64_t have = std::clamp<int64_t>(frames_.load(std::memory_order_acquire) - position, 0, frames);
     const int64_t values = have * channels_;
@@ -126,12 +136,20 @@ class Wave24Reader final : public SampleDataReader {
       std::memcpy(out + i * 4, &f, sizeof f);
     }
     std::memset(out + whole * 4, 0, static_cast<size_t>(values - whole) * sizeof(float));
+    // A read-modify-write that changes nothing: its release keeps the
+    // copy's loads before this second look at the change word.
+    const int64_t touched = FirstFrameChangedSince(before, change_.fetch_add(0, std::memory_order_acq_rel));
+    if (touched < position + have) {
+      const int64_t keep = std::max<int64_t>(touched - position, 0) * channels_;
+      std::memset(out + keep * 4, 0, static_cast<size_t>(values - keep) * sizeof(float));
+    }
     return frames;
   }
 
   int64_t WriteFrames(int64_t position, const void* buffer, int64_t frames) override {
     if (position < 0 || frames <= 0) return 0;
     std::lock_guard<std::mutex> lock(writeMutex_);
+    ChangeScope change(this, position);
     const auto* in = static_cast<const float*>(buffer);
     const int64_t values = frames * channels_;
     uint8_t bytes[kWriteChunkValues * 3];
@@ -151,6 +169,7 @@ class Wave24Reader final : public SampleDataReader {
     if (frames < 0) return -1;
     // Readers stop at the new end before the file shrinks under them.
     const int64_t before = frames_.load(std::memory_order_relaxed);
+    ChangeScope change(this, std::min(frames, before));
     if (frames < before) frames_.store(frames, std::memory_order_release);
     if (::ftruncate(fd_, static_cast<off_t>(dataOffset_ + frames * channels_ * 3)) != 0) {
       frames_.store(before, std::memory_order_release);
@@ -169,6 +188,49 @@ class Wave24Reader final : public SampleDataReader {
   }
 
  private:
+  // The change word: the count of changes begun and ended in the high 32
+  // bits (odd while one runs), the first frame the latest one touches in
+  // the low 32 (a file's data size fits 32 bits, so its frames do too).
+  static uint64_t ChangeWord(uint32_t count, int64_t firstFrame) {
+    return static_cast<uint64_t>(count) << 32 | static_cast<uint32_t>(std::clamp<int64_t>(firstFrame, 0, 0xFFFFFFFF));
+  }
+  // The first frame a change running between the two looks at the change
+  // word may have touched; the largest frame when none ran. When more than
+  // one ran, only the latest one's frame is known, so every frame counts.
+  static int64_t FirstFrameChangedSince(uint64_t before, uint64_t after) {
+    const auto countBefore = static_cast<uint32_t>(before >> 32);
+    const auto countAfter = static_cast<uint32_t>(after >> 32);
+    if (countBefore == countAfter && (countBefore & 1) == 0) return std::numeric_limits<int64_t>::max();
+    // Change n runs while the count is 2n - 1 and has ended at 2n.
+    const uint32_t first = countBefore / 2 + 1;
+    const uint32_t last = (countAfter + 1) / 2;
+    if (last != first) return 0;
+    return static_cast<int64_t>(after & 0xFFFFFFFF);
+  }
+
+  // Announces a change from a frame on for as long as it lives. Made with
+  // the write lock held.
+  class ChangeScope {
+   public:
+    ChangeScope(Wave24Reader* reader, int64_t firstFrame) : reader_(reader) {
+      const uint64_t word = reader_->change_.load(std::memory_order_relaxed);
+      const auto count = static_cast<uint32_t>(word >> 32) + 1;
+      // No byte of the change may reach the file before the word says so:
+      // the exchange's acquire keeps the writes after it.
+      reader_->change_.exchange(ChangeWord(count, firstFrame), std::memory_order_acq_rel);
+    }
+    ~ChangeScope() {
+      const uint64_t word = reader_->change_.load(std::memory_order_relaxed);
+      reader_->change_.store(ChangeWord(static_cast<uint32_t>(word >> 32) + 1, static_cast<int64_t>(word & 0xFFFFFFFF)),
+                             std::memory_order_release);
+    }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+   private:
+    Wave24Reader* const reader_;
+  };
+
   // The header's sizes follow the data at once, so that the file is whole
   // whenever the program stops. Called with the write lock held.
   bool SetFrames(int64_t frames) {
@@ -195,6 +257,7 @@ class Wave24Reader final : public SampleDataReader {
   const int64_t dataOffset_;
   const int64_t dataSizeOffset_;
   std::atomic<int64_t> frames_;
+  std::atomic<uint64_t> change_{0};
   const bool extended_;
   std::atomic<int> refs_{1};
 };
