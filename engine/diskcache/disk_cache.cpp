@@ -966,8 +966,9 @@ int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* sourc
       const auto* v = reinterpret_cast<const float*>(from);
       if (want16Bit) {
         for (int64_t i = 0; i < samples; ++i) {
-          const float x = std::clamp(v[i] * 32768.0f, -32768.0f, 32767.0f);
-          out16[done + i] = static_cast<int16_t>(x);
+          // A NaN passes std::clamp unchanged and its cast is undefined: it plays as silence.
+          const float s = v[i] * 32768.0f;
+          out16[done + i] = s == s ? static_cast<int16_t>(std::clamp(s, -32768.0f, 32767.0f)) : int16_t{0};
         }
       } else {
         std::memcpy(outF + done, v, static_cast<size_t>(samples) * 4);
