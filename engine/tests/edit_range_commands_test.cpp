@@ -181,6 +181,38 @@ TEST_F(RangeCommandTest, EscapeKeepsThePartialResultOneUndoAway) {
   EXPECT_EQ(p->pi_Length, 120);
 }
 
+// A fade from 100 % to 100 % stopped with Escape changed no value: it leaves
+// no undo step (and no change) behind, where a stopped fade that did change
+// values keeps its one step.
+TEST_F(RangeCommandTest, AnEscapedEditThatChangedNothingLeavesNoStep) {
+  WithHistory();
+  const struct {
+    const char* name;
+    FadeParameters fade;
+    int32_t steps;
+  } cases[] = {{"100 % to 100 %", {kFadeGainUnity, kFadeGainUnity, 0}, 0}, {"fade out", {kFadeGainUnity, 0, 0}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Marked(SmallPages(Tone(120, 9000), 16, false, 2), 0, 120);
+    const std::vector<V> before = State(p);
+    const int changes = p->pi_ChangeCount;
+    EscBridge esc;
+    esc.SetUiThreadToCurrent();
+    platform::UserBridge* old = platform::SetUserBridge(&esc);
+    esc.QueueRequesterAnswer(1);
+    esc.QueueRequesterAnswer(1);
+    esc.presses = 1;
+    GetFadeParameters() = c.fade;
+    EXPECT_EQ(FadeRange(p), EditOutcome::kStopped);
+    platform::SetUserBridge(old);
+    EXPECT_EQ(p->pi_WaveUndoCount, c.steps);
+    EXPECT_EQ(p->pi_ChangeCount, changes + c.steps);
+    if (c.steps == 0) EXPECT_EQ(State(p), before);
+    else EXPECT_NE(State(p), before);
+  }
+  GetFadeParameters() = FadeParameters{};
+}
+
 TEST_F(RangeCommandTest, EscapeKeepsThePartialResultUnlessItWouldBeInconsistent) {
   for (const Command& c : Commands()) {
     SCOPED_TRACE(c.name);
