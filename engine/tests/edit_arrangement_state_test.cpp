@@ -522,6 +522,95 @@ TEST_F(ArrangementStateTest, AMarkerSetWithoutAStepSurvivesTheNextEditsUndoAndFa
 }
 
 
+// Volume, pan and mute of a track and its curves change without a step:
+// like a marker, such a change survives the next edit's undo and an edit
+// that fails half way.
+TEST_F(ArrangementStateTest, AMixerOrCurveChangeWithoutAStepSurvivesTheNextEditsUndoAndFailure) {
+  for (const bool fail : {false, true}) {
+    SCOPED_TRACE(fail ? "failing" : "undone");
+    ProjektInfo* p = Song();
+    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+    SampleInfo* t = GetTrack(p, 1);
+    t->si_MixSettings.volume = 12345;
+    t->si_MixSettings.pan = -2000;
+    t->si_MixFlags |= 0x1;  // muted
+    RubberListEntry* point = CreateRubberListEntry(__FILE__, __LINE__);
+    ASSERT_NE(point, nullptr);
+    point->position = 3 * kSecond;
+    point->value = 0.5f;
+    ListAddTail(&t->si_Envelopes[1].points, &point->node, &t->si_Envelopes[1].count, -1);
+    ListFirstAs<RubberListEntry>(&GetTrack(p, 0)->si_Envelopes[0].points)->value = 0.75f;  // a point moved
+    const auto before = State(p);
+    if (fail) {
+      ExpectInternalFailure expect;
+      LimitObjectPool(0);
+      EXPECT_EQ(DuplicateSelectedObjects(p, 0, 1), 0);
+      LimitObjectPool(-1);
+    } else {
+      ASSERT_EQ(DuplicateSelectedObjects(p, 0, 1), 1);
+      UndoProjektStep(p, 0);
+    }
+    EXPECT_EQ(Differences(State(p), before), "");
+    EXPECT_EQ(t->si_MixSettings.volume, 12345);
+    EXPECT_EQ(t->si_MixSettings.pan, -2000);
+    EXPECT_EQ(t->si_Envelopes[1].count, 1);
+    EXPECT_EQ(ListFirstAs<RubberListEntry>(&GetTrack(p, 0)->si_Envelopes[0].points)->value, 0.75f);
+  }
+}
+
+// The undo of a ripple delete gives back the range it closed, and its redo
+// closes it again; a range marked after the step stays through an undo.
+TEST_F(ArrangementStateTest, UndoOfARippleDeleteGivesBackTheMarkedRange) {
+  ProjektInfo* p = Song();
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  Range(p, 4 * kSecond, 6 * kSecond, 0, 1);  // marked without a step
+  ASSERT_EQ(DeleteVipRange(p, 0, kVipRipple | kVipStepErase | kVipNoLockQuestion, 0), 1);
+  auto range = [&] {
+    const RangeInfo& r = p->pi_RangeInfo;
+    return std::vector<int64_t>{r.ri_Left, r.ri_Right, r.ri_StartChannel, r.ri_EndChannel};
+  };
+  const std::vector<int64_t> marked{4 * kSecond, 6 * kSecond, 0, 1}, closed{4 * kSecond, 4 * kSecond, 0, 1};
+  EXPECT_EQ(range(), closed);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(range(), marked);
+  RedoProjektStep(p);
+  EXPECT_EQ(range(), closed);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(range(), marked);
+  RedoProjektStep(p);
+  Range(p, kSecond, 2 * kSecond, 0, 0);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(range(), (std::vector<int64_t>{kSecond, 2 * kSecond, 0, 0}));
+}
+
+// A snapshot that fails half way (the pool runs out at the second track)
+// leaves every object marked as changed since the last one that stands, so
+// that the next snapshot copies them; one that stands clears the marks.
+TEST_F(ArrangementStateTest, ASnapshotThatFailsHalfWayKeepsTheChangedMarks) {
+  ProjektInfo* p = Song();
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  std::vector<PlayListEntry*> objects;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
+      e->ple_Gain += 100;
+      e->ple_Changed = 1;
+      objects.push_back(e);
+    }
+  }
+  ASSERT_EQ(GetTrack(p, 0)->si_ObjectCount, 2);
+  const int steps = p->pi_UndoCount;
+  {
+    ExpectInternalFailure expect;
+    LimitObjectPool(2);  // the first track's two copies, not the second's
+    EXPECT_EQ(CreateUndoProjekt(p, 0, 0, 0, 0), nullptr);
+    LimitObjectPool(-1);
+  }
+  EXPECT_EQ(p->pi_UndoCount, steps);
+  for (const PlayListEntry* e : objects) EXPECT_EQ(e->ple_Changed, 1);
+  ASSERT_NE(CreateUndoProjekt(p, 0, 0, 0, 0), nullptr);
+  for (const PlayListEntry* e : objects) EXPECT_EQ(e->ple_Changed, 0);
+}
+
 // A copied track comes and goes with its step to the same bytes; a third
 // track is refused and changes nothing.
 TEST_F(ArrangementStateTest, ACopiedTrackUndoesToTheSameBytesAndAThirdIsRefused) {
