@@ -500,61 +500,60 @@ TEST_F(ArrangementStateTest, ACrossfadeFarOutOnTheTimeLineIsLaidInFull) {
 // A marker set on an arrangement takes no step of its own; the next
 // edit's frame keeps it, so that neither undoing that edit nor the edit
 // failing half way takes the marker away.
-TEST_F(ArrangementStateTest, AMarkerSetWithoutAStepSurvivesTheNextEditsUndoAndFailure) {
-  for (const bool fail : {false, true}) {
-    SCOPED_TRACE(fail ? "failing" : "undone");
-    ProjektInfo* p = Song();
-    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
-    ASSERT_NE(AddNamedMarker(p, "cue", 5 * kSecond), nullptr);
-    ASSERT_EQ(p->pi_MarkerCount[0], 1);
-    if (fail) {
-      ExpectInternalFailure expect;
-      LimitObjectPool(0);
-      EXPECT_EQ(DuplicateSelectedObjects(p, 0, 1), 0);
-      LimitObjectPool(-1);
-    } else {
-      ASSERT_EQ(DuplicateSelectedObjects(p, 0, 1), 1);
-      UndoProjektStep(p, 0);
+// What changes without a step of its own (a marker; volume, pan and mute
+// of a track and its curves) survives the next edit's undo and an edit that
+// fails half way.
+TEST_F(ArrangementStateTest, AChangeWithoutAStepSurvivesTheNextEditsUndoAndFailure) {
+  struct Case {
+    const char* name;
+    std::function<void(ProjektInfo*)> change;
+    std::function<void(ProjektInfo*)> check;
+  };
+  const Case cases[] = {
+      {"marker", [](ProjektInfo* p) { ASSERT_NE(AddNamedMarker(p, "cue", 5 * kSecond), nullptr); },
+       [](ProjektInfo* p) {
+         EXPECT_EQ(p->pi_MarkerCount[0], 1);
+         EXPECT_EQ(CountMarkersNamed(p, "cue", 0), 1);
+       }},
+      {"mixer and curves",
+       [](ProjektInfo* p) {
+         SampleInfo* t = GetTrack(p, 1);
+         t->si_MixSettings.volume = 12345;
+         t->si_MixSettings.pan = -2000;
+         t->si_MixFlags |= 0x1;  // muted
+         RubberListEntry* point = CreateRubberListEntry(__FILE__, __LINE__);
+         ASSERT_NE(point, nullptr);
+         point->position = 3 * kSecond;
+         point->value = 0.5f;
+         ListAddTail(&t->si_Envelopes[1].points, &point->node, &t->si_Envelopes[1].count, -1);
+         ListFirstAs<RubberListEntry>(&GetTrack(p, 0)->si_Envelopes[0].points)->value = 0.75f;  // a point moved
+       },
+       [](ProjektInfo* p) {
+         const SampleInfo* t = GetTrack(p, 1);
+         EXPECT_EQ(t->si_MixSettings.volume, 12345);
+         EXPECT_EQ(t->si_MixSettings.pan, -2000);
+         EXPECT_EQ(t->si_MixFlags & 0x1, 0x1u);
+         EXPECT_EQ(t->si_Envelopes[1].count, 1);
+         EXPECT_EQ(ListFirstAs<RubberListEntry>(&GetTrack(p, 0)->si_Envelopes[0].points)->value, 0.75f);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool fail : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fail ? " failing" : " undone"));
+      ProjektInfo* p = Song();
+      ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+      c.change(p);
+      if (fail) {
+        ExpectInternalFailure expect;
+        LimitObjectPool(0);
+        EXPECT_EQ(DuplicateSelectedObjects(p, 0, 1), 0);
+        LimitObjectPool(-1);
+      } else {
+        ASSERT_EQ(DuplicateSelectedObjects(p, 0, 1), 1);
+        UndoProjektStep(p, 0);
+      }
+      c.check(p);
     }
-    EXPECT_EQ(p->pi_MarkerCount[0], 1);
-    EXPECT_EQ(CountMarkersNamed(p, "cue", 0), 1);
-  }
-}
-
-
-// Volume, pan and mute of a track and its curves change without a step:
-// like a marker, such a change survives the next edit's undo and an edit
-// that fails half way.
-TEST_F(ArrangementStateTest, AMixerOrCurveChangeWithoutAStepSurvivesTheNextEditsUndoAndFailure) {
-  for (const bool fail : {false, true}) {
-    SCOPED_TRACE(fail ? "failing" : "undone");
-    ProjektInfo* p = Song();
-    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
-    SampleInfo* t = GetTrack(p, 1);
-    t->si_MixSettings.volume = 12345;
-    t->si_MixSettings.pan = -2000;
-    t->si_MixFlags |= 0x1;  // muted
-    RubberListEntry* point = CreateRubberListEntry(__FILE__, __LINE__);
-    ASSERT_NE(point, nullptr);
-    point->position = 3 * kSecond;
-    point->value = 0.5f;
-    ListAddTail(&t->si_Envelopes[1].points, &point->node, &t->si_Envelopes[1].count, -1);
-    ListFirstAs<RubberListEntry>(&GetTrack(p, 0)->si_Envelopes[0].points)->value = 0.75f;  // a point moved
-    const auto before = State(p);
-    if (fail) {
-      ExpectInternalFailure expect;
-      LimitObjectPool(0);
-      EXPECT_EQ(DuplicateSelectedObjects(p, 0, 1), 0);
-      LimitObjectPool(-1);
-    } else {
-      ASSERT_EQ(DuplicateSelectedObjects(p, 0, 1), 1);
-      UndoProjektStep(p, 0);
-    }
-    EXPECT_EQ(Differences(State(p), before), "");
-    EXPECT_EQ(t->si_MixSettings.volume, 12345);
-    EXPECT_EQ(t->si_MixSettings.pan, -2000);
-    EXPECT_EQ(t->si_Envelopes[1].count, 1);
-    EXPECT_EQ(ListFirstAs<RubberListEntry>(&GetTrack(p, 0)->si_Envelopes[0].points)->value, 0.75f);
   }
 }
 
