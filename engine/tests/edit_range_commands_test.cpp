@@ -94,15 +94,7 @@ class RangeCommandTest : public edittest::RangeEditTest {
   // Runs the edit with Escape pressed once while it runs, the abort query
   // ("Abort the process ?") answered Cancel, and Cancel again to confirm.
   static EditOutcome WithEscape(const std::function<EditOutcome()>& run) {
-    EscBridge esc;
-    esc.SetUiThreadToCurrent();
-    platform::UserBridge* old = platform::SetUserBridge(&esc);
-    esc.QueueRequesterAnswer(1);
-    esc.QueueRequesterAnswer(1);
-    esc.presses = 1;
-    const EditOutcome o = run();
-    platform::SetUserBridge(old);
-    return o;
+    return progresstest::WithEscapeOnce(run);
   }
   ProjektInfo* Marked(ProjektInfo* p, int64_t left, int64_t right) {
     p->pi_RangeInfo.ri_Left = left;
