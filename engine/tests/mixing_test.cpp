@@ -3329,12 +3329,16 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   PlayMasterSection(GetMasterMixState(a, 0, 0), 6.0f, 40, 0x8);
   // A bounce of the room's rear pair replaces the first track by its bus
   // input, which its objects feed in a second pass.
+  // And with a solo, whose silencing every block works out again.
+  for (const bool solo : {false, true})
   for (const uint32_t bounce : {0u, 8u})
   for (const bool floatEngine : {false, true}) {
     SetProgramProcessesInFloat(floatEngine);
     MixEnv().bounceBits = bounce;
+    if (solo) Track(a, 1)->si_MixFlags |= kTrackSolo;
+    else Track(a, 1)->si_MixFlags &= ~kTrackSolo;
     for (const int frames : {64, 512, 1024}) {
-      SCOPED_TRACE("bounce " + std::to_string(bounce));
+      SCOPED_TRACE("bounce " + std::to_string(bounce) + (solo ? " solo" : ""));
       AudioOutUnit& u = Unit(a, frames);
       MixMultitrackBuffer(&u, 0, 0);  // the first buffer may touch what play start left cold
       // Every kind of engine memory, so a record made on the way counts too.
@@ -3349,6 +3353,8 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
       EXPECT_EQ(probe.Allocations(), 0u) << frames << (floatEngine ? " float" : " 16-bit");
       EXPECT_EQ(engineMemory(), before) << frames;
       EXPECT_EQ((Track(a, 0)->si_TrackFlags & kBusReplace) != 0, bounce != 0);
+      EXPECT_EQ((Track(a, 2)->si_PlayState & kPlaySoloMuted) != 0, solo);
+      EXPECT_EQ(Track(a, 3)->si_PlayState & kPlaySoloMuted, 0u);  // the soloed track's bus
       ReleaseUnitMix(&u);
     }
   }
