@@ -557,6 +557,20 @@ TEST_F(ArrangementStateTest, AChangeWithoutAStepSurvivesTheNextEditsUndoAndFailu
   }
 }
 
+// The mixer strips' mute and solo follow the track's mute and solo flags
+// after an undo; a track routed into a submix or an aux bus (the bus word's
+// 0x1 and 0x4) is neither muted nor soloed by that.
+TEST_F(ArrangementStateTest, TheStripsMuteAndSoloComeFromTheTrackNotItsBusWord) {
+  ProjektInfo* p = Song();
+  GetTrack(p, 0)->si_TrackFlags |= 0x4 | 0x1;  // an aux bus routed into a submix
+  GetTrack(p, 1)->si_MixFlags |= 0x1 | 0x4;    // muted and soloed
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  ASSERT_EQ(DuplicateSelectedObjects(p, 0, 1), 1);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(GetTrack(p, 0)->si_MixSettings.flags & 0x6, 0u);
+  EXPECT_EQ(GetTrack(p, 1)->si_MixSettings.flags & 0x6, 0x6u);
+}
+
 // The undo of a ripple delete gives back the range it closed, and its redo
 // closes it again; a range marked after the step stays through an undo.
 TEST_F(ArrangementStateTest, UndoOfARippleDeleteGivesBackTheMarkedRange) {
