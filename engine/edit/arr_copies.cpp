@@ -234,13 +234,11 @@ void* FindObjectById(const SampleInfo* track, const PlayListEntry* object, const
 
 int CopyTrackForUndo(ProjektInfo* project, const SampleInfo* sourceTrack, SampleInfo* snapshotTrack,
                      const SampleInfo* previousSnapshotTrack, int64_t from, int64_t to, uint32_t mask) {
+  // The changed marks stay: they are cleared once the whole snapshot is
+  // made (a snapshot that fails half way is thrown away, and the next one
+  // must still see the changes).
   if (previousSnapshotTrack == nullptr) {
-    if (!CopyTrackObjectsInRange(project, sourceTrack, snapshotTrack, from, to, mask)) return 0;
-    // What the snapshot holds is no longer a change since the last one.
-    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&sourceTrack->si_Objects); e; e = ListNextAs(e)) {
-      if (e->ple_Kind == kEntryObject && e->ple_EndZeit > from && e->ple_StartZeit < to) e->ple_Changed = 0;
-    }
-    return 1;
+    return CopyTrackObjectsInRange(project, sourceTrack, snapshotTrack, from, to, mask) ? 1 : 0;
   }
   if (sourceTrack == nullptr || snapshotTrack == nullptr) return 0;
   const void* hint = nullptr;
@@ -252,12 +250,14 @@ int CopyTrackForUndo(ProjektInfo* project, const SampleInfo* sourceTrack, Sample
     const PlayListEntry* earlier = found != nullptr ? ResolveEntry(found) : nullptr;
     if (found != nullptr) hint = found;
     if (o->ple_Changed || earlier == nullptr || !ObjectsEqual(earlier, o)) {
+      // The snapshot's clone is no change of its own.
+      const auto changed = o->ple_Changed;
       o->ple_Changed = 0;
-      if (CopyObjectIntoTrack(project, sourceTrack, snapshotTrack, o,
-                              ListLastAs<PlayListEntry>(&snapshotTrack->si_Objects), from, to,
-                              mask | 0x800) == nullptr) {
-        return 0;
-      }
+      const PlayListEntry* copy = CopyObjectIntoTrack(project, sourceTrack, snapshotTrack, o,
+                                                      ListLastAs<PlayListEntry>(&snapshotTrack->si_Objects), from,
+                                                      to, mask | 0x800);
+      o->ple_Changed = changed;
+      if (copy == nullptr) return 0;
     } else if (MakeUndoReference(snapshotTrack, const_cast<PlayListEntry*>(earlier), nullptr) == nullptr) {
       return 0;
     }

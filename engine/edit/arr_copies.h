@@ -64,7 +64,9 @@ void MoveSelectedObjectsToTrack(SampleInfo* sourceTrack, SampleInfo* targetTrack
 int MoveTrackObjectsInRange(ProjektInfo* project, SampleInfo* sourceTrack, SampleInfo* targetTrack,
                             int64_t from, int64_t to, uint32_t flags);
 // The undo snapshot's copy of a track: objects unchanged since the
-// previous snapshot become references to its copies. 0 on failure.
+// previous snapshot become references to its copies. 0 on failure. The
+// source's changed marks are left as they are: the snapshot's maker clears
+// them once the whole snapshot stands.
 int CopyTrackForUndo(ProjektInfo* project, const SampleInfo* sourceTrack, SampleInfo* snapshotTrack,
                      const SampleInfo* previousSnapshotTrack, int64_t from, int64_t to, uint32_t mask);
 // 1 when an entry of an object's plug-in chain (its ple_PluginSlots)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/failure.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
 #include "engine/project/undo_sharing.h"
@@ -59,15 +60,57 @@ bool SameMarkers(const ListHeader* a, int32_t countA, const ListHeader* b, int32
   return x == nullptr && y == nullptr;
 }
 
+// A track's curves and the mixer settings an applied snapshot brings back
+// (volume, pan, gain, routing, mute and solo, the strip's words). They
+// change without a step of their own; a snapshot standing for the state
+// before a command must hold them as they are, or a command that fails
+// would take them back.
+bool SameCurves(const SampleInfo* a, const SampleInfo* b) {
+  for (int lane = 0; lane < 4; ++lane) {
+    const RubberBand& x = a->si_Envelopes[lane];
+    const RubberBand& y = b->si_Envelopes[lane];
+    const RubberListEntry* p = x.points.first != nullptr ? ListFirstAs<RubberListEntry>(&x.points) : nullptr;
+    const RubberListEntry* q = y.points.first != nullptr ? ListFirstAs<RubberListEntry>(&y.points) : nullptr;
+    if (x.laneFlags != y.laneFlags) return false;
+    for (; p != nullptr && q != nullptr; p = ListNextAs(p), q = ListNextAs(q)) {
+      if (p->position != q->position || p->value != q->value || p->pointFlags != q->pointFlags ||
+          p->relative != q->relative) {
+        return false;
+      }
+    }
+    if (p != nullptr || q != nullptr) return false;
+  }
+  return true;
+}
+
+bool SameMixSettings(const SampleInfo* a, const SampleInfo* b) {
+  const TrackMixSettings& x = a->si_MixSettings;
+  const TrackMixSettings& y = b->si_MixSettings;
+  return ((a->si_MixFlags ^ b->si_MixFlags) & ~kCopyMixKeptFlags) == 0 && a->si_OutputNumber == b->si_OutputNumber &&
+         a->si_TrackFlags == b->si_TrackFlags && x.flags == y.flags && x.stripWords[0] == y.stripWords[0] &&
+         x.stripWords[1] == y.stripWords[1] && x.pan == y.pan && x.stripWord0 == y.stripWord0 &&
+         x.volume == y.volume && x.stripWord1 == y.stripWord1 && x.gain == y.gain && x.output == y.output &&
+         x.lastWord == y.lastWord && std::memcmp(x.slotOrder, y.slotOrder, sizeof x.slotOrder) == 0;
+}
+
 // True when the project's objects and markers are those of the snapshot:
 // nothing changed since it was taken (selections, mutes and markers take
 // no step of their own, so they may have).
 bool MatchesSnapshot(const ProjektInfo* p, const ProjektInfo* s) {
   if (p->pi_Length != s->pi_Length || p->pi_Mode != s->pi_Mode) return false;
+  // The range the command finds is what its undo gives back.
+  if (!SameMarkedRange(p->pi_RangeInfo, s->pi_RangeInfo)) return false;
   for (int i = 0; i < 2; ++i) {
     if (!SameMarkers(&p->pi_Markers[i], p->pi_MarkerCount[i], &s->pi_Markers[i], s->pi_MarkerCount[i])) return false;
   }
   if (!SameMarkers(&p->pi_Ranges, p->pi_RangeCount, &s->pi_Ranges, s->pi_RangeCount)) return false;
+  {
+    const SampleInfo* st = ListFirstAs<SampleInfo>(&s->pi_Samples);
+    for (const SampleInfo* pt = ListFirstAs<SampleInfo>(&p->pi_Samples); pt && st;
+         pt = ListNextAs(pt), st = ListNextAs(st)) {
+      if (!SameMixSettings(pt, st) || !SameCurves(pt, st)) return false;
+    }
+  }
   // Known without reading the objects when none was touched since.
   if (ObjectsUnchangedSince(p, s)) return true;
   const SampleInfo* st = ListFirstAs<SampleInfo>(&s->pi_Samples);
@@ -171,6 +214,8 @@ int ArrangementEditStep::RollBack() {
   SetSnapshotWaveStepLink(snap, 0);
   ApplyUndoSnapshot(p, 0);
   SetSnapshotWaveStepLink(snap, link);
+  // The command found the snapshot's range (Begin took it in).
+  TakeMarkedRange(&p->pi_RangeInfo, snap->pi_RangeInfo);
   return 1;
 }
 

@@ -347,7 +347,17 @@ int SwapChannels(ProjektInfo* p, int64_t start, int64_t end) {
   return r == KernelResult::kFailed ? -1 : 1;
 }
 
-int SwapChannelsFxProcessor(const FxRunArgs& a) { return SwapChannels(a.source, a.start, a.end) == 1 ? 1 : 0; }
+// The engine's processors write the destination at the write position: a
+// run into another place takes the piece there first and swaps it there,
+// so that the project it reads never changes.
+int SwapChannelsFxProcessor(const FxRunArgs& a) {
+  const int64_t n = a.end - a.start;
+  if ((a.destination != a.source || a.write != a.start) &&
+      !CopySampleRangeAllChannels(a.source, a.destination, a.start, n, a.write, kFxCopyProjectTextId)) {
+    return 0;
+  }
+  return SwapChannels(a.destination, a.write, a.write + n) == 1 ? 1 : 0;
+}
 
 // ---- split -------------------------------------------------------------------------------
 

@@ -33,9 +33,15 @@ PlayListEntry* SelectedObject(ProjektInfo* arrangement) {
   return nullptr;
 }
 
+// Kinds previewed on a copy of the piece, processed in place in the
+// preview. Besides the kinds that are always rendered so, every kind whose
+// processor works only on the audio in place (the ones an apply also copies
+// into a new file before it processes them) goes this way: rendered from
+// the source it would change the user's project (swap channels) or find
+// nothing in the preview to work on (DC removal of silence).
 bool CopyFlagKind(int kind) {
   static constexpr int kKinds[] = {5, 10, 28, 30, 31, 32, 34, 35, 38, 39, kFxPlugInPreview};
-  return std::find(std::begin(kKinds), std::end(kKinds), kind) != std::end(kKinds);
+  return std::find(std::begin(kKinds), std::end(kKinds), kind) != std::end(kKinds) || IsCopyIntoNewFileKind(kind);
 }
 
 double PreviewFactor(int kind) {

@@ -159,6 +159,14 @@ EditOutcome RangeEditRun::Settle() {
   AbortAllowed.store(abortAllowedBefore_);
   const bool rollback = failed_ || (stopped_ && changesLength_);
   if (!rollback && WriteProjektPages(project_)) {
+    // Stopped before it changed a value (or changing none, as a fade from
+    // 100 % to 100 %): the step would undo nothing, so it goes.
+    if (stopped_ && StepWouldUndoNothing()) {
+      step_.Discard();
+      unchanged_ = true;
+      outcome_ = EditOutcome::kStopped;
+      return outcome_;
+    }
     step_.Keep();
     outcome_ = stopped_ ? EditOutcome::kStopped : EditOutcome::kDone;
     return outcome_;
@@ -174,8 +182,29 @@ EditOutcome RangeEditRun::Settle() {
   return outcome_;
 }
 
+bool RangeEditRun::StepWouldUndoNothing() const {
+  const ProjektInfo* copy = step_.Copy();
+  if (copy == nullptr || step_.IsPrivate() || changesLength_) return false;
+  const SampleInfo* c = ListFirstAs<SampleInfo>(&copy->pi_Samples);
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project_->pi_Samples); s; s = ListNextAs(s), c = ListNextAs(c)) {
+    if (c == nullptr) return false;
+    const int64_t n = (right_ - left_) * edit_detail::Channels(s);
+    if (n <= 0) continue;
+    const int64_t first = Index(s, left_);
+    edit_detail::KernelCursor now(s, first, first + n, 0, 0, 0, 0);
+    edit_detail::KernelCursor before(const_cast<SampleInfo*>(c), 0, n, 0, 0, 0, 0);
+    for (int64_t i = 0; i < n; ++i) {
+      if (now.Lost() || before.Lost()) return false;
+      if (ReadVPointerSample(now.get()) != ReadVPointerSample(before.get())) return false;
+    }
+  }
+  return true;
+}
+
 void RangeEditRun::AfterChange(EditOutcome o) {
-  if (o == EditOutcome::kDone || (o == EditOutcome::kStopped && !rolledBack_)) ++project_->pi_ChangeCount;
+  if (o == EditOutcome::kDone || (o == EditOutcome::kStopped && !rolledBack_ && !unchanged_)) {
+    ++project_->pi_ChangeCount;
+  }
   const int32_t before = ProcessRunFlag.exchange(1);
   BuildUpperPeakLevels(project_, 0, 0, 0);
   ProcessRunFlag.store(before);

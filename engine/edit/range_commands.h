@@ -96,6 +96,8 @@ class RangeEditRun {
 
  private:
   bool WouldKeep() const;
+  // The range holds what the step's copy holds: the edit changed nothing.
+  bool StepWouldUndoNothing() const;
   void ForgetStep();
   bool PutBack();
   EditOutcome Settle();
@@ -108,6 +110,7 @@ class RangeEditRun {
   bool failed_ = false;
   bool stopped_ = false;
   bool rolledBack_ = false;
+  bool unchanged_ = false;  // stopped before any value changed: no step kept
   EditOutcome outcome_ = EditOutcome::kNothing;
   RangeEditStep step_;
   RangeBackup backup_;

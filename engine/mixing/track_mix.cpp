@@ -17,6 +17,7 @@
 #include "engine/mixing/meter_events.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/mixing/object_render.h"
+#include "engine/mixing/solo_state.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_slots.h"
@@ -756,6 +757,10 @@ int MixProjectBlock(AudioOutUnit* unit, MixJob* job, float* mixBuffer, float* tr
   BlockScope b{unit,   job,    project,     mixBuffer, floatTemp, position, frames,
                offset, outputIndex, job->speed < 0.0, (MixEnv().mixerOptions.load() & 0x2) != 0, 0, 0};
 
+  // The mixer's solo state, taken at every block: a solo switched by any
+  // path (an import, an undo, a loaded project) is heard from the next block
+  // on, in play, bounce and mixdown alike.
+  ApplySoloState(project);
   int32_t n = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && n < project->pi_Mode;
        t = ListNextAs(t), ++n) {

@@ -472,7 +472,16 @@ void WomDoneKernel(audio::WaveOut* /*device*/, audio::WaveHeader* header) {
       AppendCrashLog("WomDoneKernel force Playback Stop for Escape", 1);
     }
     if (g.abortRequest.load() == 0 && g.playing.load() != 0) {
-      if (!SendOneBuffer(header, 0)) return;
+      if (!SendOneBuffer(header, 0)) {
+        // A device that takes no more buffers (it said so twice, and the
+        // user was told once) ends the play: the buffers still queued come
+        // back without a refill and without a message of their own, and the
+        // main frame stops the units as at the end of play.
+        if (g.abortRequest.exchange(1) == 0) {
+          platform::GetUserBridge().PostToMainWindow(kWmCommand, kCmdStopPlay, 0);
+        }
+        return;
+      }
       Statistics(unit);
       if (unit->lead) {
         const double speed = GetUnitSpeed(unit);

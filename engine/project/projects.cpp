@@ -717,6 +717,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
 
   SampleInfo* olderTrack = older != nullptr ? ListFirstAs<SampleInfo>(&older->pi_Samples) : nullptr;
   SampleInfo* st = ListFirstAs<SampleInfo>(&s->pi_Samples);
+  std::vector<SampleInfo*> copied;
   int index = 0;
   for (SampleInfo* pt = ListFirstAs<SampleInfo>(&project->pi_Samples); pt && st;
        pt = ListNextAs(pt), st = ListNextAs(st), ++index) {
@@ -733,11 +734,21 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
                                  kCopyKeepId | kCopyNoResort | 0x10000)) {
       DeleteUndoProjekt(s, project, 0);
       return nullptr;
+    } else {
+      copied.push_back(pt);
     }
     std::copy(std::begin(pt->si_Views), std::end(pt->si_Views), st->si_Views);
     CopyTrackMixState(pt, st);
     CopyTrackRouting(pt, st, 0);
     if (olderTrack != nullptr) olderTrack = ListNextAs(olderTrack);
+  }
+  // The copied tracks' objects are in the snapshot now: none is a change
+  // since it. (Only now: a snapshot that failed half way is gone, and the
+  // next one must still see every change.)
+  for (SampleInfo* pt : copied) {
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&pt->si_Objects); e; e = ListNextAs(e)) {
+      if (e->ple_Kind == kEntryObject) e->ple_Changed = 0;
+    }
   }
   CopyMarkersInRange(&project->pi_Ranges, &s->pi_Ranges, &s->pi_RangeCount, 0, s->pi_Length);
   for (int i = 0; i < 2; ++i) {

@@ -91,6 +91,18 @@ void ReleaseHeldPlugins() {
 
 int HeldPluginCount() { return static_cast<int>(gHeld.size()); }
 
+bool SameMarkedRange(const RangeInfo& a, const RangeInfo& b) {
+  return a.ri_Left == b.ri_Left && a.ri_Right == b.ri_Right && a.ri_StartChannel == b.ri_StartChannel &&
+         a.ri_EndChannel == b.ri_EndChannel;
+}
+
+void TakeMarkedRange(RangeInfo* to, const RangeInfo& from) {
+  to->ri_Left = from.ri_Left;
+  to->ri_Right = from.ri_Right;
+  to->ri_StartChannel = from.ri_StartChannel;
+  to->ri_EndChannel = from.ri_EndChannel;
+}
+
 int UndoProjektStep(ProjektInfo* project, int force) {
   if (project == nullptr) return 0;
   if (project->pi_Kind == kProjektWave) {
@@ -150,6 +162,9 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
                      snap->pi_Length);
   if (project->pi_Kind == kProjektWave || (project->pi_Flags & kPiWaveView)) {
     project->pi_RangeInfo = snap->pi_RangeInfo;
+  } else if (const ProjektInfo* leaving = GetUndoSnapshotAt(project, project->pi_UndoPosition + (towardsNewer ? 1 : -1));
+             leaving != nullptr && SameMarkedRange(project->pi_RangeInfo, leaving->pi_RangeInfo)) {
+    TakeMarkedRange(&project->pi_RangeInfo, snap->pi_RangeInfo);
   }
   project->pi_TimeSigNum = snap->pi_TimeSigNum;
   project->pi_TimeSigDen = snap->pi_TimeSigDen;

@@ -10,8 +10,18 @@ namespace rx {
 int UndoProjektStep(ProjektInfo* project, int force);
 int RedoProjektStep(ProjektInfo* project);
 // Makes the project equal to the snapshot at its position. 1 when the track
-// count or the presence of CD markers changed.
+// count or the presence of CD markers changed. A wave project (or a wave
+// view) takes the snapshot's range. An arrangement takes the marked range
+// (borders and track span) of the snapshot it moves to when its range is
+// still the one the snapshot it leaves holds: a step that changed the range
+// (a ripple delete closes it) gives it back, while a range the user marked
+// after the step stays.
 int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer);
+
+// The marked range of an arrangement as its snapshots keep it: the borders
+// and the track span.
+[[nodiscard]] bool SameMarkedRange(const RangeInfo& a, const RangeInfo& b);
+void TakeMarkedRange(RangeInfo* to, const RangeInfo& from);
 
 int HoldReleasedPlugin(void* plugin);
 int TakeBackHeldPlugin(void* plugin);

@@ -500,27 +500,129 @@ TEST_F(ArrangementStateTest, ACrossfadeFarOutOnTheTimeLineIsLaidInFull) {
 // A marker set on an arrangement takes no step of its own; the next
 // edit's frame keeps it, so that neither undoing that edit nor the edit
 // failing half way takes the marker away.
-TEST_F(ArrangementStateTest, AMarkerSetWithoutAStepSurvivesTheNextEditsUndoAndFailure) {
-  for (const bool fail : {false, true}) {
-    SCOPED_TRACE(fail ? "failing" : "undone");
-    ProjektInfo* p = Song();
-    ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
-    ASSERT_NE(AddNamedMarker(p, "cue", 5 * kSecond), nullptr);
-    ASSERT_EQ(p->pi_MarkerCount[0], 1);
-    if (fail) {
-      ExpectInternalFailure expect;
-      LimitObjectPool(0);
-      EXPECT_EQ(DuplicateSelectedObjects(p, 0, 1), 0);
-      LimitObjectPool(-1);
-    } else {
-      ASSERT_EQ(DuplicateSelectedObjects(p, 0, 1), 1);
-      UndoProjektStep(p, 0);
+// What changes without a step of its own (a marker; volume, pan and mute
+// of a track and its curves) survives the next edit's undo and an edit that
+// fails half way.
+TEST_F(ArrangementStateTest, AChangeWithoutAStepSurvivesTheNextEditsUndoAndFailure) {
+  struct Case {
+    const char* name;
+    std::function<void(ProjektInfo*)> change;
+    std::function<void(ProjektInfo*)> check;
+  };
+  const Case cases[] = {
+      {"marker", [](ProjektInfo* p) { ASSERT_NE(AddNamedMarker(p, "cue", 5 * kSecond), nullptr); },
+       [](ProjektInfo* p) {
+         EXPECT_EQ(p->pi_MarkerCount[0], 1);
+         EXPECT_EQ(CountMarkersNamed(p, "cue", 0), 1);
+       }},
+      {"mixer and curves",
+       [](ProjektInfo* p) {
+         SampleInfo* t = GetTrack(p, 1);
+         t->si_MixSettings.volume = 12345;
+         t->si_MixSettings.pan = -2000;
+         t->si_MixFlags |= 0x1;  // muted
+         RubberListEntry* point = CreateRubberListEntry(__FILE__, __LINE__);
+         ASSERT_NE(point, nullptr);
+         point->position = 3 * kSecond;
+         point->value = 0.5f;
+         ListAddTail(&t->si_Envelopes[1].points, &point->node, &t->si_Envelopes[1].count, -1);
+         ListFirstAs<RubberListEntry>(&GetTrack(p, 0)->si_Envelopes[0].points)->value = 0.75f;  // a point moved
+       },
+       [](ProjektInfo* p) {
+         const SampleInfo* t = GetTrack(p, 1);
+         EXPECT_EQ(t->si_MixSettings.volume, 12345);
+         EXPECT_EQ(t->si_MixSettings.pan, -2000);
+         EXPECT_EQ(t->si_MixFlags & 0x1, 0x1u);
+         EXPECT_EQ(t->si_Envelopes[1].count, 1);
+         EXPECT_EQ(ListFirstAs<RubberListEntry>(&GetTrack(p, 0)->si_Envelopes[0].points)->value, 0.75f);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool fail : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fail ? " failing" : " undone"));
+      ProjektInfo* p = Song();
+      ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+      c.change(p);
+      if (fail) {
+        ExpectInternalFailure expect;
+        LimitObjectPool(0);
+        EXPECT_EQ(DuplicateSelectedObjects(p, 0, 1), 0);
+        LimitObjectPool(-1);
+      } else {
+        ASSERT_EQ(DuplicateSelectedObjects(p, 0, 1), 1);
+        UndoProjektStep(p, 0);
+      }
+      c.check(p);
     }
-    EXPECT_EQ(p->pi_MarkerCount[0], 1);
-    EXPECT_EQ(CountMarkersNamed(p, "cue", 0), 1);
   }
 }
 
+// The mixer strips' mute and solo follow the track's mute and solo flags
+// after an undo; a track routed into a submix or an aux bus (the bus word's
+// 0x1 and 0x4) is neither muted nor soloed by that.
+TEST_F(ArrangementStateTest, TheStripsMuteAndSoloComeFromTheTrackNotItsBusWord) {
+  ProjektInfo* p = Song();
+  GetTrack(p, 0)->si_TrackFlags |= 0x4 | 0x1;  // an aux bus routed into a submix
+  GetTrack(p, 1)->si_MixFlags |= 0x1 | 0x4;    // muted and soloed
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  ASSERT_EQ(DuplicateSelectedObjects(p, 0, 1), 1);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(GetTrack(p, 0)->si_MixSettings.flags & 0x6, 0u);
+  EXPECT_EQ(GetTrack(p, 1)->si_MixSettings.flags & 0x6, 0x6u);
+}
+
+// The undo of a ripple delete gives back the range it closed, and its redo
+// closes it again; a range marked after the step stays through an undo.
+TEST_F(ArrangementStateTest, UndoOfARippleDeleteGivesBackTheMarkedRange) {
+  ProjektInfo* p = Song();
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  Range(p, 4 * kSecond, 6 * kSecond, 0, 1);  // marked without a step
+  ASSERT_EQ(DeleteVipRange(p, 0, kVipRipple | kVipStepErase | kVipNoLockQuestion, 0), 1);
+  auto range = [&] {
+    const RangeInfo& r = p->pi_RangeInfo;
+    return std::vector<int64_t>{r.ri_Left, r.ri_Right, r.ri_StartChannel, r.ri_EndChannel};
+  };
+  const std::vector<int64_t> marked{4 * kSecond, 6 * kSecond, 0, 1}, closed{4 * kSecond, 4 * kSecond, 0, 1};
+  EXPECT_EQ(range(), closed);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(range(), marked);
+  RedoProjektStep(p);
+  EXPECT_EQ(range(), closed);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(range(), marked);
+  RedoProjektStep(p);
+  Range(p, kSecond, 2 * kSecond, 0, 0);
+  UndoProjektStep(p, 0);
+  EXPECT_EQ(range(), (std::vector<int64_t>{kSecond, 2 * kSecond, 0, 0}));
+}
+
+// A snapshot that fails half way (the pool runs out at the second track)
+// leaves every object marked as changed since the last one that stands, so
+// that the next snapshot copies them; one that stands clears the marks.
+TEST_F(ArrangementStateTest, ASnapshotThatFailsHalfWayKeepsTheChangedMarks) {
+  ProjektInfo* p = Song();
+  ASSERT_TRUE(RecordArrangementStep(p, {0, "Start"}));
+  std::vector<PlayListEntry*> objects;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
+      e->ple_Gain += 100;
+      e->ple_Changed = 1;
+      objects.push_back(e);
+    }
+  }
+  ASSERT_EQ(GetTrack(p, 0)->si_ObjectCount, 2);
+  const int steps = p->pi_UndoCount;
+  {
+    ExpectInternalFailure expect;
+    LimitObjectPool(2);  // the first track's two copies, not the second's
+    EXPECT_EQ(CreateUndoProjekt(p, 0, 0, 0, 0), nullptr);
+    LimitObjectPool(-1);
+  }
+  EXPECT_EQ(p->pi_UndoCount, steps);
+  for (const PlayListEntry* e : objects) EXPECT_EQ(e->ple_Changed, 1);
+  ASSERT_NE(CreateUndoProjekt(p, 0, 0, 0, 0), nullptr);
+  for (const PlayListEntry* e : objects) EXPECT_EQ(e->ple_Changed, 0);
+}
 
 // A copied track comes and goes with its step to the same bytes; a third
 // track is refused and changes nothing.

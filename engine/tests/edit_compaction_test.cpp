@@ -31,17 +31,7 @@ class Compaction : public arrtest::ArrangementTest {
   }
   // Runs `run` with Escape pressed once while it copies (its questions
   // answered with the first button).
-  static int WithEscape(const std::function<int()>& run) {
-    progresstest::EscBridge esc;
-    esc.SetUiThreadToCurrent();
-    platform::UserBridge* old = platform::SetUserBridge(&esc);
-    esc.QueueRequesterAnswer(1);
-    esc.QueueRequesterAnswer(1);
-    esc.presses = 1;
-    const int result = run();
-    platform::SetUserBridge(old);
-    return result;
-  }
+  static int WithEscape(const std::function<int()>& run) { return progresstest::WithEscapeOnce(run); }
   // The source value an object plays at its first frame.
   static int16_t FirstValue(const PlayListEntry* o) {
     int16_t v = 0;

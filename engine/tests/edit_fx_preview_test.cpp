@@ -9,6 +9,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/diskcache/disk_cache.h"
+#include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_preview.h"
@@ -123,6 +124,60 @@ TEST_F(FxPreviewTest, WithoutASelectedObjectNothingPlays) {
   const std::vector<double> v = ReadValues(GetProjektSample(GetPreviewProjekt(), 0));
   const std::vector<double> s = ReadValues(GetProjektSample(src, 0));
   EXPECT_EQ(v[0], s[2 * (3000 + 2204)]);
+}
+
+// Kinds whose processors work only in place are previewed on a copy: the
+// swap preview hears the piece swapped and leaves the user's project as it
+// was (its values, its change count, no undo step), so that an apply after
+// it swaps exactly once; the DC removal preview is the piece without its
+// offset, not silence.
+TEST_F(FxPreviewTest, InPlaceKindsPreviewACopyAndLeaveTheSourceAlone) {
+  ProjektInfo* p = Source(20000);
+  SampleInfo* s = GetProjektSample(p, 0);
+  std::vector<double> v(static_cast<size_t>(s->si_Size));
+  for (size_t i = 0; i < v.size(); ++i) v[i] = (i % 2 == 0 ? 1000.0 : -3000.0) + static_cast<double>(i % 7) * 10;
+  WriteValues(s, v);
+  p->pi_RangeInfo.ri_Left = 1000;
+  p->pi_RangeInfo.ri_Right = 3000;
+  const int changes = p->pi_ChangeCount;
+  const int32_t steps = p->pi_WaveUndoCount;
+
+  ASSERT_NE(StartEffectPreview(p, kFxSwapChannels, nullptr), 0);
+  ProjektInfo* preview = GetPreviewProjekt();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_EQ(preview->pi_Length, 2000);
+  const std::vector<double> heard = ReadValues(GetProjektSample(preview, 0));
+  for (int64_t i = 0; i < 2000; ++i) {
+    ASSERT_EQ(heard[2 * i], v[2 * (1000 + i) + 1]) << i;
+    ASSERT_EQ(heard[2 * i + 1], v[2 * (1000 + i)]) << i;
+  }
+  EXPECT_EQ(ReadValues(s), v);
+  EXPECT_EQ(p->pi_ChangeCount, changes);
+  EXPECT_EQ(p->pi_WaveUndoCount, steps);
+  StopPlayback(17);
+
+  ASSERT_NE(StartEffectPreview(p, kFxDcOffset, nullptr), 0);
+  preview = GetPreviewProjekt();
+  ASSERT_NE(preview, nullptr);
+  const std::vector<double> clean = ReadValues(GetProjektSample(preview, 0));
+  double left = 0, right = 0;
+  for (int64_t i = 0; i < 2000; ++i) {
+    left += clean[2 * i];
+    right += clean[2 * i + 1];
+  }
+  EXPECT_NEAR(left / 2000, 0.0, 1.0);
+  EXPECT_NEAR(right / 2000, 0.0, 1.0);
+  EXPECT_NEAR(clean[2 * 7] - clean[2 * 8], v[2 * 1007] - v[2 * 1008], 1.0);  // the wave stays
+  EXPECT_EQ(ReadValues(s), v);
+  StopPlayback(17);
+
+  ASSERT_EQ(ApplyEffectDestructive(p, kFxSwapChannels, 1, 0, 0, nullptr), 1);
+  const std::vector<double> after = ReadValues(s);
+  for (int64_t f = 0; f < 20000; ++f) {
+    const bool in = f >= 1000 && f < 3000;
+    ASSERT_EQ(after[2 * f], in ? v[2 * f + 1] : v[2 * f]) << f;
+    ASSERT_EQ(after[2 * f + 1], in ? v[2 * f] : v[2 * f + 1]) << f;
+  }
 }
 
 TEST_F(FxPreviewTest, ThePreviewItselfIsNoSource) {

@@ -91,6 +91,11 @@ class RangeCommandTest : public edittest::RangeEditTest {
     for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) out.push_back(ReadValues(s));
     return out;
   }
+  // Runs the edit with Escape pressed once while it runs, the abort query
+  // ("Abort the process ?") answered Cancel, and Cancel again to confirm.
+  static EditOutcome WithEscape(const std::function<EditOutcome()>& run) {
+    return progresstest::WithEscapeOnce(run);
+  }
   ProjektInfo* Marked(ProjektInfo* p, int64_t left, int64_t right) {
     p->pi_RangeInfo.ri_Left = left;
     p->pi_RangeInfo.ri_Right = right;
@@ -157,28 +162,41 @@ TEST_F(RangeCommandTest, EscapeKeepsThePartialResultOneUndoAway) {
   WithHistory();
   ProjektInfo* p = Marked(SmallPages(Tone(120, 9000), 16, false, 2), 0, 120);
   const std::vector<V> before = State(p);
-  EscBridge esc;
-  esc.SetUiThreadToCurrent();
-  platform::UserBridge* old = platform::SetUserBridge(&esc);
-  esc.QueueRequesterAnswer(1);
-  esc.QueueRequesterAnswer(1);
-  esc.presses = 1;
-  EXPECT_EQ(ScaleRangeAmplitude(p, 1), EditOutcome::kStopped);
-  platform::SetUserBridge(old);
+  EXPECT_EQ(WithEscape([&] { return ScaleRangeAmplitude(p, 1); }), EditOutcome::kStopped);
   EXPECT_NE(State(p), before);
   EXPECT_EQ(UndoRangeStep(p), 1);
   EXPECT_EQ(State(p), before);
   // A rolled back doubling leaves no step behind (its step dropped the
   // redo part and was taken off again).
-  esc.QueueRequesterAnswer(1);
-  esc.QueueRequesterAnswer(1);
-  esc.presses = 1;
-  old = platform::SetUserBridge(&esc);
-  EXPECT_EQ(DoubleSampleCount(p), EditOutcome::kStopped);
-  platform::SetUserBridge(old);
+  EXPECT_EQ(WithEscape([&] { return DoubleSampleCount(p); }), EditOutcome::kStopped);
   EXPECT_EQ(State(p), before);
   EXPECT_EQ(p->pi_WaveUndoCount, 0);
   EXPECT_EQ(p->pi_Length, 120);
+}
+
+// A fade from 100 % to 100 % stopped with Escape changed no value: it leaves
+// no undo step (and no change) behind, where a stopped fade that did change
+// values keeps its one step.
+TEST_F(RangeCommandTest, AnEscapedEditThatChangedNothingLeavesNoStep) {
+  WithHistory();
+  const struct {
+    const char* name;
+    FadeParameters fade;
+    int32_t steps;
+  } cases[] = {{"100 % to 100 %", {kFadeGainUnity, kFadeGainUnity, 0}, 0}, {"fade out", {kFadeGainUnity, 0, 0}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Marked(SmallPages(Tone(120, 9000), 16, false, 2), 0, 120);
+    const std::vector<V> before = State(p);
+    const int changes = p->pi_ChangeCount;
+    GetFadeParameters() = c.fade;
+    EXPECT_EQ(WithEscape([&] { return FadeRange(p); }), EditOutcome::kStopped);
+    EXPECT_EQ(p->pi_WaveUndoCount, c.steps);
+    EXPECT_EQ(p->pi_ChangeCount, changes + c.steps);
+    if (c.steps == 0) EXPECT_EQ(State(p), before);
+    else EXPECT_NE(State(p), before);
+  }
+  GetFadeParameters() = FadeParameters{};
 }
 
 TEST_F(RangeCommandTest, EscapeKeepsThePartialResultUnlessItWouldBeInconsistent) {
@@ -186,15 +204,7 @@ TEST_F(RangeCommandTest, EscapeKeepsThePartialResultUnlessItWouldBeInconsistent)
     SCOPED_TRACE(c.name);
     ProjektInfo* p = Marked(SmallPages(Tone(120, 9000), 16, false, 2), 0, 120);
     const std::vector<V> before = State(p);
-    EscBridge esc;
-    esc.SetUiThreadToCurrent();
-    platform::UserBridge* old = platform::SetUserBridge(&esc);
-    // "Abort the process ?" answered Cancel, and Cancel again to confirm.
-    esc.QueueRequesterAnswer(1);
-    esc.QueueRequesterAnswer(1);
-    esc.presses = 1;
-    const EditOutcome o = c.run(p);
-    platform::SetUserBridge(old);
+    const EditOutcome o = WithEscape([&] { return c.run(p); });
     EXPECT_EQ(o, EditOutcome::kStopped);
     EXPECT_EQ(ProcessRunFlag.load(), 1);
     if (c.rollsBackOnEscape) {

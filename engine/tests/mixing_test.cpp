@@ -822,7 +822,7 @@ TEST_F(MixProjectTest, WhichTracksAreHeard) {
       {"mute", kTrackMute, 0, 0, 0, 0, 0, 0, 0, -1, 0.125f},
       {"solo beats its own mute", kTrackMute | kTrackSolo, 0, 0, 0, kPlaySoloMuted, 0, 0, 0, -1, 0.25f},
       {"0x10 mutes a solo track", kTrackMuteAlways | kTrackSolo, 0, 0, 0, kPlaySoloMuted, 0, 0, 0, -1, 0.0f},
-      {"mute priority", kTrackMute | kTrackSolo, 0, 0, 0, 0, 0, 0, 2, -1, 0.125f},
+      {"mute priority", kTrackMute | kTrackSolo, 0, 0, kTrackSolo, 0, 0, 0, 2, -1, 0.125f},
       {"never muted", kTrackMute, kPlayNeverMuted, 0, 0, 0, 0, 0, 0, -1, 0.375f},
       {"track off", kTrackOff, kPlayNeverMuted, 0, 0, 0, 0, 0, 0, -1, 0.125f},
       {"closed bus", 0, 0, kBusToSubmix, 0, 0, kBusSubmix | kBusClosed, 1, 0, -1, 0.125f},
@@ -853,6 +853,84 @@ TEST_F(MixProjectTest, WhichTracksAreHeard) {
     CloseProjekt(a, 0);
     CloseProjekt(loud, 0);
     CloseProjekt(soft, 0);
+  }
+}
+
+// Solo silences the other tracks through play-state 0x400, set at every
+// block from the solo flags: a soloed track is heard with the buses it
+// feeds, a soloed submix bus with the unmuted sources routed into it; a
+// never-muted (solo-safe) track is heard whatever is soloed, and the mute
+// priority keeps a muted solo track silent. Tracks 0, 1 and 2 sound 0.25,
+// 0.125 and 0.0625; track 2 plays through submix bus 3, track 1 also sends
+// to aux bus 4 at level 1, unless a case routes otherwise.
+TEST_F(MixProjectTest, SoloSilencesTheOtherTracks) {
+  struct Case {
+    const char* name;
+    uint32_t mix[5];       // si_MixFlags
+    uint32_t safe;         // tracks (bits) that are never muted
+    int32_t mixerOptions;
+    float expected;
+    uint32_t silenced;     // tracks (bits) left with play-state 0x400
+  };
+  constexpr uint32_t S = kTrackSolo, M = kTrackMute;
+  const Case cases[] = {
+      {"no solo", {0, 0, 0, 0, 0}, 0, 0, 0.5625f, 0},
+      {"solo 0", {S, 0, 0, 0, 0}, 0, 0, 0.25f, 0x1e},
+      {"solo beats its own mute", {S | M, 0, 0, 0, 0}, 0, 0, 0.25f, 0x1e},
+      {"0x10 mutes even a solo track", {S | kTrackMuteAlways, 0, 0, 0, 0}, 0, 0, 0.0f, 0x1e},
+      {"two solos", {S, 0, S, 0, 0}, 0, 0, 0.3125f, 0x12},
+      {"a solo-safe track stays, with its aux bus", {S, 0, 0, 0, 0}, 0x2, 0, 0.5f, 0x0c},
+      {"mute priority: a muted solo track stays silent", {S | M, 0, 0, 0, 0}, 0, 2, 0.0f, 0x1e},
+      {"mute priority: an unmuted solo track sounds", {S, 0, 0, 0, 0}, 0, 2, 0.25f, 0x1e},
+      {"a solo track is heard through its submix bus", {0, 0, S, 0, 0}, 0, 0, 0.0625f, 0x13},
+      {"a solo track is heard through its aux bus", {0, S, 0, 0, 0}, 0, 0, 0.25f, 0x0d},
+      {"a soloed bus brings its sources", {0, 0, 0, S, 0}, 0, 0, 0.0625f, 0x13},
+      {"but not a source muted by its own flag", {0, 0, M, S, 0}, 0, 0, 0.0f, 0x17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* loud = Constant(8192);
+    ProjektInfo* soft = Constant(4096);
+    ProjektInfo* softer = Constant(2048);
+    ProjektInfo* a = Arr(5);
+    AddObject(Track(a, 0), loud, 0, 1000);
+    AddObject(Track(a, 1), soft, 0, 1000);
+    AddObject(Track(a, 2), softer, 0, 1000);
+    Track(a, 2)->si_TrackFlags = kBusToSubmix;
+    Track(a, 2)->si_OutputNumber = 3;
+    Track(a, 3)->si_TrackFlags = kBusSubmix;
+    Track(a, 4)->si_TrackFlags = kBusAux;
+    float level = 1.0f;
+    int32_t levelWord = 0;
+    std::memcpy(&levelWord, &level, sizeof levelWord);
+    int32_t sends[2 + 3] = {1, 0, 4, 0x2, levelWord};  // post fader, to track 4
+    TrackMixSettings made{};
+    made.auxSends = sends;
+    ASSERT_EQ(CopyAuxSends(&made, &Track(a, 1)->si_MixSettings), 1);
+    for (int i = 0; i < 5; ++i) {
+      Track(a, i)->si_MixFlags = c.mix[i];
+      Track(a, i)->si_PlayState = (c.safe >> i) & 1 ? kPlayNeverMuted : 0;
+    }
+    MixEnv().mixerOptions = static_cast<uint32_t>(c.mixerOptions);
+    std::vector<float> out = MixRange(a, 0, 256);
+    // Track 1 is heard twice while its aux bus sounds.
+    EXPECT_NEAR(out[2 * 100], c.expected, 1e-5);
+    uint32_t silenced = 0;
+    for (int i = 0; i < 5; ++i) silenced |= (Track(a, i)->si_PlayState & kPlaySoloMuted) != 0 ? 1u << i : 0;
+    EXPECT_EQ(silenced, c.silenced);
+    // The solo state is taken again at the next block: switched off, all sound.
+    for (int i = 0; i < 5; ++i) Track(a, i)->si_MixFlags &= ~kTrackSolo;
+    if (c.mixerOptions == 0 && c.safe == 0 && (c.mix[0] & kTrackMuteAlways) == 0 && (c.mix[2] & M) == 0 &&
+        (c.mix[0] & M) == 0) {
+      out = MixRange(a, 256, 256);
+      EXPECT_NEAR(out[2 * 100], 0.5625f, 1e-5);
+    }
+    MixEnv().mixerOptions = 0;
+    ReleaseUnitMix(&unit_);
+    CloseProjekt(a, 0);
+    CloseProjekt(loud, 0);
+    CloseProjekt(soft, 0);
+    CloseProjekt(softer, 0);
   }
 }
 
@@ -3302,12 +3380,16 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
   PlayMasterSection(GetMasterMixState(a, 0, 0), 6.0f, 40, 0x8);
   // A bounce of the room's rear pair replaces the first track by its bus
   // input, which its objects feed in a second pass.
+  // And with a solo, whose silencing every block works out again.
+  for (const bool solo : {false, true})
   for (const uint32_t bounce : {0u, 8u})
   for (const bool floatEngine : {false, true}) {
     SetProgramProcessesInFloat(floatEngine);
     MixEnv().bounceBits = bounce;
+    if (solo) Track(a, 1)->si_MixFlags |= kTrackSolo;
+    else Track(a, 1)->si_MixFlags &= ~kTrackSolo;
     for (const int frames : {64, 512, 1024}) {
-      SCOPED_TRACE("bounce " + std::to_string(bounce));
+      SCOPED_TRACE("bounce " + std::to_string(bounce) + (solo ? " solo" : ""));
       AudioOutUnit& u = Unit(a, frames);
       MixMultitrackBuffer(&u, 0, 0);  // the first buffer may touch what play start left cold
       // Every kind of engine memory, so a record made on the way counts too.
@@ -3322,6 +3404,8 @@ TEST_F(BlockDrivers, NoAllocationInAMixBlock) {
       EXPECT_EQ(probe.Allocations(), 0u) << frames << (floatEngine ? " float" : " 16-bit");
       EXPECT_EQ(engineMemory(), before) << frames;
       EXPECT_EQ((Track(a, 0)->si_TrackFlags & kBusReplace) != 0, bounce != 0);
+      EXPECT_EQ((Track(a, 2)->si_PlayState & kPlaySoloMuted) != 0, solo);
+      EXPECT_EQ(Track(a, 3)->si_PlayState & kPlaySoloMuted, 0u);  // the soloed track's bus
       ReleaseUnitMix(&u);
     }
   }

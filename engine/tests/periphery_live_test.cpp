@@ -202,6 +202,41 @@ TEST_F(LiveTest, ViewMixdownMutesByTheMixFlag) {
   }
 }
 
+// A solo read from an EDL file is heard: the soloed track sounds alone in
+// the mixdown, as it does with the other track muted.
+TEST_F(LiveTest, AnImportedSoloSilencesTheOtherTracks) {
+  const std::string a = MakeWav("solo/a.wav", 2000, 5);
+  const std::string b = MakeWav("solo/b.wav", 2000, 7);
+  ProcessRunFlag.store(1);  // as the view's render sets it
+  auto mixed = [&](const char* switches1, const char* switches2) {
+    const std::string path = root_ + "solo.EDL";
+    const std::string text = "Velmora EDL File Format Version 1.5 \r\nSample Rate: 44100 \r\nSource Table Entries: 2\r\n"
+                             "   1 \"" + a + "\"\r\n   2 \"" + b + "\"\r\n"
+                             "Track 1: \"one\" " + switches1 + "\r\n"
+                             "      1     1           0        2000           0        2000\r\n"
+                             "Track 2: \"two\" " + switches2 + "\r\n"
+                             "      2     2           0        2000           0        2000\r\n";
+    EXPECT_EQ(platform::WriteFileAtomically(path, text), platform::FileResult::kOk);
+    ProjektInfo* arr = ReadEdl(path);
+    EXPECT_NE(arr, nullptr);
+    if (arr == nullptr) return 0;
+    const std::string out = root_ + "solo_mix.wav";
+    EXPECT_TRUE(MixdownRangeToWaveFile(arr, 0, 2000, out, MixdownFormat{}));
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int16_t v = 0;
+    if (bytes.size() >= 44u + 2 * 2000) std::memcpy(&v, bytes.data() + 44 + 2 * 1000, 2);
+    CloseProjekt(arr, 0);
+    return static_cast<int>(v);
+  };
+  const int both = mixed("Solo: 0 Mute: 0", "Solo: 0 Mute: 0");
+  const int alone = mixed("Solo: 0 Mute: 0", "Solo: 0 Mute: 1");
+  const int soloed = mixed("Solo: 1 Mute: 0", "Solo: 0 Mute: 0");
+  EXPECT_NE(alone, 0);
+  EXPECT_NE(both, alone);
+  EXPECT_EQ(soloed, alone);
+}
+
 TEST_F(LiveTest, EdlImportReportsWhatItCannotRead) {
   struct Case {
     const char* text;

@@ -391,6 +391,37 @@ TEST_F(Transport, OverloadStopsAfterMoreThanFourUnderruns) {
   EXPECT_EQ(texts.back(), ResString(1188));
 }
 
+// A device that stops taking buffers while it plays: the first refill that
+// cannot be written says so once, the buffers still queued come back
+// without a refill or a message of their own, and the stop the main frame
+// is asked for brings `playing` back to 0 with nothing left queued.
+TEST_F(Transport, ADeviceThatStopsTakingBuffersStopsThePlayOnce) {
+  std::vector<std::pair<uint32_t, uintptr_t>> posted;
+  bridge_->bridge.OnPost([&](uint32_t message, uintptr_t w, intptr_t) { posted.emplace_back(message, w); });
+  ProjektInfo* p = Project();
+  ASSERT_EQ(PreLoadPlay(p, 1.0, 1), 1);
+  StartPreLoadedPlay(p, 0);
+  ASSERT_EQ(Playback().playing.load(), 1);
+  faults_->writesBeforeFailure = 0;
+  // Without a playback thread every buffer comes back as message 957.
+  clock_->Advance(4 * 4096);
+  DispatchPlaybackMessages();
+  bridge_->bridge.OnPost(nullptr);
+  int writeMessages = 0;
+  for (const std::string& t : Texts()) writeMessages += t.rfind("Cannot waveOutWrite()", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(writeMessages, 1);
+  EXPECT_EQ(OutputUnits()[0].queued.load(), 0);
+  int stops = 0;
+  for (const auto& [message, w] : posted) {
+    if (message != kWmCommand || w != kCmdStopPlay) continue;
+    ++stops;
+    EXPECT_EQ(HandlePlaybackMessage(message, w, 0), 1);
+  }
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(Playback().playing.load(), 0);
+  faults_->writesBeforeFailure = -1;
+}
+
 TEST_F(Transport, TheSpaceBar) {
   ProjektInfo* p = Project();
   MySpace(p);

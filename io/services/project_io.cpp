@@ -33,10 +33,15 @@ void RemoveProjektMixer(ProjektInfo* project) {
 
 void SyncTrackMixFlags(ProjektInfo* project) {
   if (project == nullptr) return;
+  // Mute and solo are the track's flag word (si_MixFlags 0x1 and 0x4, the
+  // words the mix reads); the bus word si_TrackFlags holds the submix
+  // routing (0x1) and the aux bus (0x4), which are neither.
+  constexpr uint32_t kTrackMute = 0x1, kTrackSolo = 0x4;
+  constexpr uint32_t kStripMute = 0x2, kStripSolo = 0x4;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
     uint32_t& f = t->si_MixSettings.flags;
-    f = (t->si_TrackFlags & 0x1) ? (f | 0x2) : (f & ~0x2u);
-    f = (t->si_TrackFlags & 0x4) ? (f | 0x4) : (f & ~0x4u);
+    f = (t->si_MixFlags & kTrackMute) ? (f | kStripMute) : (f & ~kStripMute);
+    f = (t->si_MixFlags & kTrackSolo) ? (f | kStripSolo) : (f & ~kStripSolo);
   }
 }
 

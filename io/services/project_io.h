@@ -18,7 +18,9 @@ void SetActiveProject(ProjektInfo* project);
 // Mixer strips of a project: set up, torn down and refreshed.
 void InitProjektMixer(ProjektInfo* project);
 void RemoveProjektMixer(ProjektInfo* project);
-// Track flag bits 0x1 and 0x4 into bits 0x2 and 0x4 of the mix flag word.
+// The mixer strips' mute and solo (bits 0x2 and 0x4 of the strip's flag
+// word, TrackMixSettings.flags) from the track's mute and solo (si_MixFlags
+// 0x1 and 0x4).
 void SyncTrackMixFlags(ProjektInfo* project);
 void UpdateMixerAll(ProjektInfo* project);
 // The mixer's current project (forgotten when it goes away).
