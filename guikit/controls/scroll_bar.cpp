@@ -19,17 +19,25 @@ void Place(CWnd* wnd, int x, int y, int width, int height) {
     ::SetWindowPos(wnd->GetSafeHwnd(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void DestroyOne(std::unique_ptr<CQV_UniButton>& p) {
+template <class Control>
+void DestroyOne(std::unique_ptr<Control>& p) {
   if (p && p->GetSafeHwnd()) p->DestroyWindow();
   p.reset();
 }
-void DestroyOne(std::unique_ptr<CQV_Fader>& p) {
-  if (p && p->GetSafeHwnd()) p->DestroyWindow();
-  p.reset();
-}
-void DestroyOne(std::unique_ptr<CQV_Static>& p) {
-  if (p && p->GetSafeHwnd()) p->DestroyWindow();
-  p.reset();
+
+// A sub-control's own record, copied so that the caller's stays as it was
+// (null: the control's defaults); told to make its window from the bar's
+// description when the bar creates its sub-controls.
+template <class Record>
+Record SubRecord(const QVScrollBarSubControlData& sub, bool create, UINT createBits) {
+  Record data = sub.init ? *static_cast<const Record*>(sub.init) : Record{};
+  if (create) {
+    data.options |= createBits;
+    data.style = sub.style;
+    data.exStyle = sub.exStyle;
+    data.rect = sub.rect;
+  }
+  return data;
 }
 
 }  // namespace
@@ -60,27 +68,18 @@ BOOL CQV_ScrollBar::InitFromData(CWnd* dialog, UINT id, const QVScrollBarInitDat
     const QVScrollBarSubControlData& sub = init->sub[step.kind - 1];
     int ctrlId = sub.ctrlId;
     if (createWindows) ctrlId = QVGUIUtils().GetFreeCtrlID(dialog->GetSafeHwnd());
-    // Each record is copied, so that the caller's stays as it was.
     switch (step.kind) {
       case QVSB_SUB_BUTTONLESS:
       case QVSB_SUB_BUTTONMORE: {
-        QVButtonInitData data = sub.init ? *static_cast<const QVButtonInitData*>(sub.init) : QVButtonInitData{};
-        if (createWindows) {
-          data.options |= QVB_OPT_CREATE | QVB_OPT_MOVEWINDOW | QVB_OPT_STYLEEX;
-          data.style = sub.style;
-          data.exStyle = sub.exStyle;
-          data.rect = sub.rect;
-        }
+        const auto data = SubRecord<QVButtonInitData>(sub, createWindows, QVB_OPT_CREATE | QVB_OPT_MOVEWINDOW |
+                                                                                   QVB_OPT_STYLEEX);
         CreateSubControl(step.kind, ctrlId, &data, &sub.offset);
         break;
       }
       case QVSB_SUB_FADER: {
-        QVFaderInitData data = sub.init ? *static_cast<const QVFaderInitData*>(sub.init) : QVFaderInitData{};
+        auto data = SubRecord<QVFaderInitData>(sub, createWindows,
+                                               QVF_OPT_CREATE | QVF_OPT_MOVEWINDOW | QVF_OPT_STYLEEX | QVF_OPT_INIT);
         if (createWindows) {
-          data.options |= QVF_OPT_CREATE | QVF_OPT_MOVEWINDOW | QVF_OPT_STYLEEX | QVF_OPT_INIT;
-          data.style = sub.style;
-          data.exStyle = sub.exStyle;
-          data.rect = sub.rect;
           data.maximum = 100;
           data.defaultValue = 50;
           data.position = 50;
@@ -90,13 +89,8 @@ BOOL CQV_ScrollBar::InitFromData(CWnd* dialog, UINT id, const QVScrollBarInitDat
         break;
       }
       default: {
-        QVStaticInitData data = sub.init ? *static_cast<const QVStaticInitData*>(sub.init) : QVStaticInitData{};
-        if (createWindows) {
-          data.options |= QVS_OPT_CREATE | QVS_OPT_MOVEWINDOW | QVS_OPT_STYLEEX;
-          data.style = sub.style;
-          data.exStyle = sub.exStyle;
-          data.rect = sub.rect;
-        }
+        const auto data = SubRecord<QVStaticInitData>(sub, createWindows, QVS_OPT_CREATE | QVS_OPT_MOVEWINDOW |
+                                                                                   QVS_OPT_STYLEEX);
         CreateSubControl(step.kind, ctrlId, &data, &sub.offset);
         break;
       }

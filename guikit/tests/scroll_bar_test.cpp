@@ -108,6 +108,22 @@ class ScrollBarTest : public ui::testing::WindowTest {
     return out;
   }
 
+  // One scroll message of the code (none for kNoScroll), carrying the position
+  // when it is SB_THUMBPOSITION.
+  static constexpr int kNoScroll = -1;
+  void ExpectOneScroll(const MessageSpy& spy, int code, int pos) {
+    const auto sent = BarScrolls(spy);
+    if (code == kNoScroll) {
+      EXPECT_TRUE(sent.empty());
+      return;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, code);
+    if (code == SB_THUMBPOSITION) {
+      EXPECT_EQ(sent[0].second, pos);
+    }
+  }
+
   CWnd owner_;
   QVFaderInitData faderData_;
   CQV_ScrollBar bar_;
@@ -247,29 +263,28 @@ TEST_F(ScrollBarTest, AFullPageWithDynamicHideHidesEverySubControl) {
 }
 
 TEST_F(ScrollBarTest, ArrowButtonsStepOrAskTheOwner) {
-  constexpr int kNone = -1;
   struct Case {
     UINT flags;
     bool less;
     int startPos;      // scroll position before the press
     int expectedPos;   // scroll position after it
-    int sentCode;      // the bar's scroll code, kNone for none
+    int sentCode;      // the bar's scroll code, kNoScroll for none
   } cases[] = {
       // Moving itself: the line step, and the owner hears the new position.
       {QVSB_FLAG_VERTICAL, true, 40, 37, SB_THUMBPOSITION},
       {QVSB_FLAG_VERTICAL, false, 40, 43, SB_THUMBPOSITION},
       {QVSB_FLAG_HORIZONTAL, true, 40, 38, SB_THUMBPOSITION},
       {QVSB_FLAG_HORIZONTAL, false, 40, 42, SB_THUMBPOSITION},
-      {QVSB_FLAG_VERTICAL, true, 0, 0, kNone},  // at the top: nothing to step
+      {QVSB_FLAG_VERTICAL, true, 0, 0, kNoScroll},  // at the top: nothing to step
       // Asking the owner, who scrolls itself.
       {QVSB_FLAG_VERTICAL | QVSB_FLAG_NOINTERNALUPDATE, true, 40, 40, SB_LINEUP},
       {QVSB_FLAG_VERTICAL | QVSB_FLAG_NOINTERNALUPDATE, false, 40, 40, SB_LINEDOWN},
-      {QVSB_FLAG_VERTICAL | QVSB_FLAG_NOINTERNALUPDATE, true, 0, 0, kNone},
-      {QVSB_FLAG_VERTICAL | QVSB_FLAG_NOINTERNALUPDATE, false, 90, 90, kNone},
+      {QVSB_FLAG_VERTICAL | QVSB_FLAG_NOINTERNALUPDATE, true, 0, 0, kNoScroll},
+      {QVSB_FLAG_VERTICAL | QVSB_FLAG_NOINTERNALUPDATE, false, 90, 90, kNoScroll},
       {QVSB_FLAG_HORIZONTAL | QVSB_FLAG_NOINTERNALUPDATE, true, 0, 0, SB_LINELEFT},  // no end test
-      {QVSB_FLAG_HORIZONTAL | QVSB_FLAG_NOINTERNALUPDATE, false, 90, 90, kNone},
+      {QVSB_FLAG_HORIZONTAL | QVSB_FLAG_NOINTERNALUPDATE, false, 90, 90, kNoScroll},
       {QVSB_FLAG_HORIZONTAL | QVSB_FLAG_NOINTERNALUPDATE, false, 40, 40, SB_LINERIGHT},
-      {QVSB_FLAG_HORIZONTAL | QVSB_FLAG_NOINTERNALUPDATE | QVSB_FLAG_NO_MESSAGES, true, 40, 40, kNone},
+      {QVSB_FLAG_HORIZONTAL | QVSB_FLAG_NOINTERNALUPDATE | QVSB_FLAG_NO_MESSAGES, true, 40, 40, kNoScroll},
   };
   for (const Case& c : cases) {
     if (bar_.GetSafeHwnd()) bar_.DestroyWindow();
@@ -282,16 +297,7 @@ TEST_F(ScrollBarTest, ArrowButtonsStepOrAskTheOwner) {
     CQV_UniButton* button = c.less ? bar_.LessButton() : bar_.MoreButton();
     ui::testing::Advance(1000);
     ui::testing::Click(button->GetSafeHwnd(), POINT{5, 5});
-    const auto sent = BarScrolls(spy);
-    if (c.sentCode == kNone) {
-      EXPECT_TRUE(sent.empty());
-    } else {
-      ASSERT_EQ(sent.size(), 1u);
-      EXPECT_EQ(sent[0].first, c.sentCode);
-      if (c.sentCode == SB_THUMBPOSITION) {
-        EXPECT_EQ(sent[0].second, c.expectedPos);
-      }
-    }
+    ExpectOneScroll(spy, c.sentCode, c.expectedPos);
     EXPECT_EQ(NativePos(), c.expectedPos);
     ASSERT_EQ(listener_.buttons.size(), 1u) << "listeners hear every press";
     EXPECT_EQ(listener_.buttons[0], c.less ? 1 : -1);
@@ -300,7 +306,6 @@ TEST_F(ScrollBarTest, ArrowButtonsStepOrAskTheOwner) {
 }
 
 TEST_F(ScrollBarTest, PageClicksPageTheFaderOrAskTheOwner) {
-  constexpr int kNone = -1;
   struct Case {
     UINT flags;
     int startPos;
@@ -315,7 +320,7 @@ TEST_F(ScrollBarTest, PageClicksPageTheFaderOrAskTheOwner) {
       {QVSB_FLAG_HORIZONTAL | QVSB_FLAG_NOINTERNALUPDATE, 40, true, 40, SB_PAGELEFT},
       {QVSB_FLAG_HORIZONTAL | QVSB_FLAG_NOINTERNALUPDATE, 40, false, 40, SB_PAGERIGHT},
       // Without messages the fader pages itself and nobody is told.
-      {QVSB_FLAG_VERTICAL | QVSB_FLAG_NOINTERNALUPDATE | QVSB_FLAG_NO_MESSAGES, 40, false, 50, kNone},
+      {QVSB_FLAG_VERTICAL | QVSB_FLAG_NOINTERNALUPDATE | QVSB_FLAG_NO_MESSAGES, 40, false, 50, kNoScroll},
   };
   for (const Case& c : cases) {
     if (bar_.GetSafeHwnd()) bar_.DestroyWindow();
@@ -328,13 +333,7 @@ TEST_F(ScrollBarTest, PageClicksPageTheFaderOrAskTheOwner) {
     MessageSpy spy(owner_.GetSafeHwnd());
     ui::testing::Advance(1000);
     ui::testing::Click(bar_.Fader()->GetSafeHwnd(), click);
-    const auto sent = BarScrolls(spy);
-    if (c.sentCode == kNone) {
-      EXPECT_TRUE(sent.empty());
-    } else {
-      ASSERT_EQ(sent.size(), 1u);
-      EXPECT_EQ(sent[0].first, c.sentCode);
-    }
+    ExpectOneScroll(spy, c.sentCode, c.expectedPos);
     EXPECT_EQ(NativePos(), c.expectedPos);
   }
   // At an end there is nothing to ask for: nothing is sent and the fader's
