@@ -242,6 +242,51 @@ TEST_F(ScrollBarTest, GadgetThumbKeepsItsShareWithinLimits) {
   EXPECT_LT(plain.GetThumbSizePercent(), 0.0f);
 }
 
+// Paints a fader into a memory surface.
+class PaintedFader : public CQV_Fader {
+ public:
+  using CQV_Fader::PaintControl;
+};
+
+TEST_F(ScrollBarTest, AGadgetThumbKeepsThePicturesCapsAtAnyLength) {
+  PaintedFader fader;
+  QVFaderInitData init;
+  init.options = QVF_OPT_CREATE | QVF_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{0, 0, 16, 100};
+  init.flags = QVF_GADGETFADER;
+  init.maximum = 10;
+  init.position = 10;  // the top
+  init.defaultValue = 5;
+  ASSERT_TRUE(fader.InitFromData(&owner_, 300, &init));
+  // A 16 x 60 thumb picture: red upper half, blue lower half.
+  CQV_DIB picture;
+  ASSERT_TRUE(picture.Create(16, 60, 24));
+  picture.FillRect(RECT{0, 0, 16, 30}, RGB(255, 0, 0));
+  picture.FillRect(RECT{0, 30, 16, 60}, RGB(0, 0, 255));
+  const RECT section{0, 0, 16, 60};
+  ASSERT_TRUE(fader.SetBitmap(QVF_SLOT_THUMB, &picture, &section));
+  ASSERT_EQ(fader.SetThumbSizePercent(50.0f), 50);
+  ASSERT_EQ(fader.ThumbHeight(), 50);
+
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 16, 100);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  fader.PaintControl(dc);
+  // The picture's first 25 rows, then its last 25: the colour changes at
+  // the thumb's middle, not at the picture's.
+  EXPECT_EQ(::GetPixel(dc, 8, 0), RGB(255, 0, 0));
+  EXPECT_EQ(::GetPixel(dc, 8, 24), RGB(255, 0, 0));
+  EXPECT_EQ(::GetPixel(dc, 8, 25), RGB(0, 0, 255));
+  EXPECT_EQ(::GetPixel(dc, 8, 49), RGB(0, 0, 255));
+  EXPECT_NE(::GetPixel(dc, 8, 50), RGB(0, 0, 255)) << "nothing below the thumb";
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+}
+
 TEST_F(ScrollBarTest, AFullPageWithDynamicHideHidesEverySubControl) {
   struct Case {
     UINT extra;
