@@ -130,6 +130,36 @@ void CQV_Fader::SetThumbSize(int width, int height) {
 
 void CQV_Fader::SetThumbMargins(const RECT* margins) {
   if (margins) thumbMargins_ = *margins;
+  if (!Gadget()) return;
+  int& length = Horizontal() ? thumbWidth_ : thumbHeight_;
+  length = std::min(length, std::max(0, TrackRoom()));
+}
+
+int CQV_Fader::TrackRoom() const {
+  RECT client = client_;
+  if (GetSafeHwnd()) ::GetClientRect(GetSafeHwnd(), &client);
+  return Horizontal() ? W(client) - thumbMargins_.left - thumbMargins_.right
+                      : H(client) - thumbMargins_.top - thumbMargins_.bottom;
+}
+
+int CQV_Fader::SetThumbSizePercent(float percent) {
+  if (!Gadget()) return 0;
+  thumbPercent_ = std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f);
+  const int share = int(double(thumbPercent_) * double(TrackRoom()) / 100.0);
+  const int length = std::max(share, kQVFaderMinGadgetThumb);
+  RECT client = client_;
+  if (GetSafeHwnd()) ::GetClientRect(GetSafeHwnd(), &client);
+  // Without a thumb picture nothing gave the thumb a thickness: it spans
+  // the control, so that it can be seen and hit.
+  const bool pictured = !slots_[QVF_SLOT_THUMB]->IsEmpty();
+  if (Horizontal()) {
+    thumbWidth_ = length;
+    if (!pictured || thumbHeight_ <= 0) thumbHeight_ = H(client);
+  } else {
+    thumbHeight_ = length;
+    if (!pictured || thumbWidth_ <= 0) thumbWidth_ = W(client);
+  }
+  return share;
 }
 
 void CQV_Fader::EnableUserInput(BOOL enable, BOOL redraw) {
@@ -460,6 +490,10 @@ void CQV_Fader::DrawThumb(HDC dc, const RECT& client) {
     return;
   }
   const RECT r = CalcThumbRect();
+  if (Gadget()) {
+    DrawGadgetThumb(dc, r);
+    return;
+  }
   const CQV_DIB* picture = &thumb;
   if (inputDisabled_ && !slots_[QVF_SLOT_THUMBDIS]->IsEmpty()) {
     slots_[QVF_SLOT_THUMBDIS]->DrawTransparent(dc, r.left, r.top);
@@ -472,6 +506,30 @@ void CQV_Fader::DrawThumb(HDC dc, const RECT& client) {
     picture->DrawTransparent(dc, r.left, r.top);
   else
     picture->Draw(dc, r.left, r.top);
+}
+
+void CQV_Fader::DrawGadgetThumb(HDC dc, const RECT& r) const {
+  // The thumb picture in two halves, its ends kept and its middle cut away,
+  // so a thumb of any length keeps the picture's caps.
+  const CQV_DIB& thumb = *slots_[QVF_SLOT_THUMB];
+  if (thumb.IsEmpty() || ::IsRectEmpty(&r)) return;
+  const bool transparent = (flags_ & QVF_TRANSPARENT_THUMB) != 0;
+  auto part = [&](int x, int y, int w, int h, int sx, int sy) {
+    if (w <= 0 || h <= 0) return;
+    if (transparent)
+      thumb.DrawTransparentSection(dc, x, y, sx, sy, w, h, RGB(255, 0, 255));
+    else
+      thumb.DrawSection(dc, x, y, w, h, sx, sy);
+  };
+  if (Horizontal()) {
+    const int first = std::min(W(r) / 2, thumb.Width()), second = std::min(W(r) - first, thumb.Width());
+    part(r.left, r.top, first, H(r), 0, 0);
+    part(r.left + first, r.top, second, H(r), thumb.Width() - second, 0);
+  } else {
+    const int first = std::min(H(r) / 2, thumb.Height()), second = std::min(H(r) - first, thumb.Height());
+    part(r.left, r.top, W(r), first, 0, 0);
+    part(r.left, r.top + first, W(r), second, 0, thumb.Height() - second);
+  }
 }
 
 void CQV_Fader::PaintControl(HDC dc) {

@@ -89,6 +89,7 @@ inline constexpr UINT WM_QVGUI_CTRLBUTTON = 0x9019;
 inline constexpr UINT kQVFaderInertTimer = 1639;
 inline constexpr UINT kQVFaderInertPeriodMs = 30;
 inline constexpr int kQVFaderWheelStep = 10;
+inline constexpr int kQVFaderMinGadgetThumb = 10;
 
 using QVFaderPicture = QVPictureSection;
 
@@ -147,8 +148,19 @@ class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
   [[nodiscard]] const RECT& GenericMargins() const { return genericMargins_; }
   [[nodiscard]] int GenericMode() const { return genericMode_; }
   void SetThumbSize(int width, int height);
+  // For gadget faders the thumb length is cut to the room between the margins.
   void SetThumbMargins(const RECT* margins);
   [[nodiscard]] const RECT& ThumbMargins() const { return thumbMargins_; }
+  // Gadget faders only (else 0 and no change): the percent, forced into
+  // 0..100 (NaN as 0), sets the thumb length along the track to that share
+  // of the room between the margins, at least kQVFaderMinGadgetThumb pixels.
+  // Returns the share in pixels before that minimum. A thumb without a
+  // picture spans the control across the track.
+  int SetThumbSizePercent(float percent);
+  // -1 until set.
+  [[nodiscard]] float GetThumbSizePercent() const { return thumbPercent_; }
+  [[nodiscard]] int ThumbWidth() const { return thumbWidth_; }
+  [[nodiscard]] int ThumbHeight() const { return thumbHeight_; }
   void EnableUserInput(BOOL enable, BOOL redraw);
 
   void SetRange(int minimum, int maximum, int defaultValue);
@@ -188,6 +200,9 @@ class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
  private:
   [[nodiscard]] bool HitThumb(POINT p) const;
   [[nodiscard]] bool Horizontal() const { return (flags_ & QVF_HORIZONTAL) != 0; }
+  [[nodiscard]] bool Gadget() const { return (flags_ & QVF_GADGETFADER) != 0; }
+  [[nodiscard]] int TrackRoom() const;
+  void DrawGadgetThumb(HDC dc, const RECT& r) const;
   [[nodiscard]] bool Barlike() const { return (flags_ & (QVF_SMALLCONTROL | QVF_SMART_CONTROL)) != 0; }
   void OnPress(UINT keyFlags, POINT p);
   void OnRelease();
@@ -213,6 +228,7 @@ class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
   RECT client_{};
   RECT thumbMargins_{};
   int thumbHeight_ = 0, thumbWidth_ = 0, page_ = 0;
+  float thumbPercent_ = -1.0f;
   std::unique_ptr<CQV_DIB> slots_[QVF_SLOT_COUNT];
   RECT sections_[QVF_SLOT_COUNT]{};
   COLORREF colours_[5] = {RGB(13, 13, 128), RGB(50, 50, 50), RGB(50, 50, 50), RGB(240, 13, 13),
