@@ -406,7 +406,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
         ReadAheadTo(e, e->standard.readPosition + e->ring->capacity() / 3);
       TakeDataEnd(e);
       result = StandardStretchBlock(e->grainTable, source, e->stretchRatio, blockEnd, e->positions.data(), first,
-                                    e->patchedMarkers, &e->standard);
+                                    e->patchedMarkers, &e->standard, &e->slice);
       break;
     case 1: {
       constexpr int kSliceSlot = 1;
