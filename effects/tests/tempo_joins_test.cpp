@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "effects/framework/fill_context.h"
+#include "effects/tempo/stretched_length.h"
+#include "effects/tempo/tempo_engine.h"
 #include "tempo_chain.h"
 #include "test_effects.h"
 #include "tone_measure.h"
@@ -85,4 +87,34 @@ TEST(TempoJoins, AToneStaysSmoothLoudAndInTuneAcrossEveryJoin) {
           EXPECT_GT(m.minLevel, 0.9);
           EXPECT_NEAR(m.cents, 0.0, 2.0);
         }
+}
+
+// The slicing code with the input's data end known: its cycles read the
+// source ahead of the ratio's place, and near the end they read past it
+// and spliced silence in (the level fell to a fifth some 700 frames before
+// the end, or the last 400 frames were silent). Every period up to the
+// stretched end must keep the tone's level.
+TEST(TempoJoins, TheSlicingCodeSoundsUpToTheDataEnd) {
+  for (float tempo : {0.8f, 1.25f})
+    for (float pitch : {5.0f, -5.0f, 0.0f}) {
+      SCOPED_TRACE(testing::Message() << "tempo " << tempo << " pitch " << pitch);
+      const int64_t frames = 3 * kRate;
+      const std::vector<float> in = tone_test::Tone(kTone, kRate, frames, kAmplitude);
+      rx::tempo::TempoPitchJob job;
+      job.code = 8;
+      job.tempo = tempo;
+      job.pitch = pitch;
+      const int64_t total = rx::tempo::StretchedLength(job.code, frames, tempo, 0);
+      std::vector<float> out(2 * static_cast<size_t>(total));
+      ASSERT_TRUE(rx::tempo::StretchInterleaved(in.data(), frames, kRate, job, out.data(), total, 4096, nullptr, 0,
+                                                frames));
+      const int64_t window = std::lround(kRate / (kTone * std::exp2(pitch / 12.0)));
+      double quietest = 1e9;
+      int64_t where = 0;
+      for (int64_t w = kRate / 10; w + window <= total; w += window / 4) {
+        const double level = tone_test::Rms(out, w, w + window) * std::sqrt(2.0) / kAmplitude;
+        if (level < quietest) quietest = level, where = w;
+      }
+      EXPECT_GT(quietest, 0.95) << total - where << " frames before the end";
+    }
 }
