@@ -203,12 +203,9 @@ TEST_F(ResampleProjects, RateChangeConvertsEveryTrackInPlace) {
 // open under "#44kHz", a request for 44056 Hz gets a copy of its own under
 // another name, and the open one stays open at its rate for its users.
 TEST_F(ResampleProjects, AnOpenCopyAtAnotherRateKeepsItsName) {
-  char pattern[] = "/tmp/rx_effsample_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string folder = std::string(pattern) + "/";
+  // In the test's own folder, where the copies are written next to it.
   ProjektInfo* src = Sine("tone.rap", 9600, 48000, 1000.0, 0);
   ASSERT_NE(src, nullptr);
-  std::snprintf(src->pi_Folder, sizeof src->pi_Folder, "%s", folder.c_str());
   ProjektInfo* first = GetResampledSample(src, 44100, false, true);
   ASSERT_NE(first, nullptr);
   EXPECT_STREQ(first->pi_Name, "tone#44kHz.rap");
@@ -227,8 +224,6 @@ TEST_F(ResampleProjects, AnOpenCopyAtAnotherRateKeepsItsName) {
   }
   EXPECT_EQ(named, 1);
   EXPECT_EQ(at44100, 1);
-  CloseAllProjekte(0);
-  std::filesystem::remove_all(pattern);
 }
 
 TEST_F(ResampleProjects, SameRateAndAbortMakeNothing) {
