@@ -94,12 +94,20 @@ ProjektInfo* LoadEffectSampleFile(const std::string& path, ProjektInfo* target, 
 ProjektInfo* GetResampledSample(ProjektInfo* project, int wantedRate, bool closeSource, bool temporary) {
   if (!project) return nullptr;
   if (project->pi_Rate == wantedRate) return project;
-  const std::string copyPath = std::string(project->pi_Folder) + ResampledCopyName(project, wantedRate);
   // The name holds the rate in whole kHz only (44100 and 44056 share it),
   // and a source edited after its copy was made leaves the copy stale: a
   // copy is taken only at the wanted rate and not older than its source.
-  ProjektInfo* copy = FindOpen(copyPath);
-  if (copy && copy->pi_Rate != wantedRate) copy = nullptr;
+  std::string name = ResampledCopyName(project, wantedRate);
+  ProjektInfo* copy = FindOpen(std::string(project->pi_Folder) + name);
+  if (copy && copy->pi_Rate != wantedRate) {
+    // An open copy at another rate holds the name (and serves its own
+    // users): this rate's copy is named by its exact rate, never made as a
+    // second project of that name, and the open one is left alone.
+    name = ResampledCopyName(project, wantedRate, true);
+    copy = FindOpen(std::string(project->pi_Folder) + name);
+    if (copy && copy->pi_Rate != wantedRate) return nullptr;
+  }
+  const std::string copyPath = std::string(project->pi_Folder) + name;
   if (!copy) {
     int64_t copyTime = 0, sourceTime = 0;
     const bool haveSource = ModifiedTime(rx::GetProjektFileName(project), &sourceTime);
@@ -112,7 +120,7 @@ ProjektInfo* GetResampledSample(ProjektInfo* project, int wantedRate, bool close
     }
   }
   if (!copy) {
-    copy = ResampleWaveProject(project, wantedRate);
+    copy = ResampleWaveProject(project, wantedRate, name);
     if (!copy) return nullptr;
     Mark(copy, temporary);
     if (copy->pi_Rate != wantedRate) {

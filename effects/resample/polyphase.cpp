@@ -195,7 +195,14 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
 }
 
 void PolyphaseRestart(PolyphaseState& s, PolyphaseBuffers& b) {
-  s.outputClock = s.sourceRate < s.targetRate ? 0 : -s.M;
+  // An output at clock c weighs the inputs around upsampled time c - L, and
+  // the kernel's centre lies kernelLength / 2 behind that. Users drop the
+  // first PolyphaseDelay outputs, D whole frames of that delay; the first
+  // clock takes up the rest, so that output k, after the dropped ones, lies
+  // exactly at input k / ratio (upsampled time k x M) in either direction.
+  const int64_t centre = s.kernelLength / 2;
+  const int64_t rest = s.M > 0 ? centre - static_cast<int64_t>(PolyphaseDelay(s)) * s.M : 0;
+  s.outputClock = static_cast<int64_t>(s.L) - s.M + std::clamp<int64_t>(rest, 0, std::max(s.M - 1, 0));
   s.inputClock = 0;
   s.outputCount = 0;
   s.delayLeft = 0;

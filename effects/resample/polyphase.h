@@ -84,7 +84,9 @@ void PolyphaseProcess(PolyphaseState& state, PolyphaseBuffers& buffers, int coun
 // Window 0.5 - 0.46 cos, sinc at cutoff fc (fraction of the upsampled
 // Nyquist), sum 0.9999; clears length + 20000 floats first.
 void DesignPolyphaseKernel(float* buffer, int length, float cutoff);
-// The filter delay in output frames: trunc(L / M x taps / 2).
+// The filter delay in output frames: trunc(L / M x taps / 2). Once that
+// many outputs of a fresh stream are dropped, output k lies at input
+// k / ratio exactly (the stream's first clock holds the fraction).
 int PolyphaseDelay(const PolyphaseState& state);
 
 // ---- bounce: the mixdown's block path (one program-wide converter) -----------------------

@@ -11,6 +11,7 @@
 #include "effects/resample/resample_settings.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
@@ -19,6 +20,7 @@
 #include "engine/services/view_edits.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/samples.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
 
@@ -81,6 +83,29 @@ void TakeOverViews(ProjektInfo* source, ProjektInfo* made) {
 void CopyPanes(const SampleInfo* from, SampleInfo* to) {
   if (!from || !to) return;
   for (int i = 0; i < 3; ++i) to->si_Views[i] = from->si_Views[i];
+}
+
+// A new project holds at most a pair of tracks; a source with more gets
+// the rest here, each like the source's track at its place, at the new
+// length. False when one could not be made.
+bool AddMissingTracks(ProjektInfo* source, ProjektInfo* made, int64_t newLength) {
+  for (int n = TrackCount(made); n < TrackCount(source); ++n) {
+    SampleInfo* model = Track(source, n);
+    SampleInfo* t = rx::CreateSampleLike(made, model, n);
+    if (!t) return false;
+    // Part of the project at once: a failure below closes it with its files.
+    rx::ListAddTail(&made->pi_Samples, &t->node, &made->pi_Mode, rx::kListIndexLists);
+    t->si_Rate = made->pi_Rate;
+    t->si_TrackNumber = made->pi_Mode;
+    rx::SetTrackName(made, t, made->pi_Mode - 1, 0, made->pi_Mode);
+    const int64_t channels = model->si_Channels > 0 ? model->si_Channels : 1;
+    if (!rx::SetSampleSize(t, newLength * channels, 0, 0)) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    made->pi_VisibleStartChannels[i] = 0;
+    made->pi_VisibleEndChannels[i] = made->pi_Mode;
+  }
+  return true;
 }
 
 void SetRate(ProjektInfo* p, int rate) {
@@ -227,14 +252,22 @@ ProjektInfo* PolyphaseResampleToNewProjekt(ProjektInfo* project, double ratio, c
   if (!made) return nullptr;
   TakeOverViews(project, made);
   const int64_t inStart = project->pi_RangeInfo.ri_Left;
-  SampleInfo* l = Track(project, 0);
-  SampleInfo* r = l && l->si_Channels != 2 ? Track(project, 1) : nullptr;
-  SampleInfo* ml = Track(made, 0);
-  SampleInfo* mr = r ? Track(made, 1) : nullptr;
-  const bool done = ml && (!r || mr) &&
-                    ConvertTrack(l, r, ml, mr, inStart, inFrames, newLength, project->pi_Rate, targetRate, taps);
-  CopyPanes(l, ml);
-  CopyPanes(r, mr);
+  bool done = AddMissingTracks(project, made, newLength);
+  // Every track: an interleaved one as one stream, two mono ones as a pair,
+  // a mono one left over alone.
+  for (int n = 0; done && !Aborted();) {
+    SampleInfo* l = Track(project, n);
+    if (!l) break;
+    SampleInfo* r = l->si_Channels != 2 ? Track(project, n + 1) : nullptr;
+    if (r && r->si_Channels == 2) r = nullptr;
+    SampleInfo* ml = Track(made, n);
+    SampleInfo* mr = r ? Track(made, n + 1) : nullptr;
+    done = ml && (!r || mr) &&
+           ConvertTrack(l, r, ml, mr, inStart, inFrames, newLength, project->pi_Rate, targetRate, taps);
+    CopyPanes(l, ml);
+    CopyPanes(r, mr);
+    n += r ? 2 : 1;
+  }
   if (!done && !Aborted()) {
     rx::CloseProjektAndFiles(made);
     return nullptr;
@@ -297,7 +330,7 @@ ProjektInfo* ResampleToNewProjekt(ProjektInfo* project, double ratio, const std:
   return Finish(project, made, ratio, newLength, rate);
 }
 
-std::string ResampledCopyName(const ProjektInfo* project, int targetRate) {
+std::string ResampledCopyName(const ProjektInfo* project, int targetRate, bool exact) {
   std::string base = project ? project->pi_Name : "";
   std::string ext;
   const size_t dot = base.rfind('.');
@@ -306,14 +339,19 @@ std::string ResampledCopyName(const ProjektInfo* project, int targetRate) {
     base.resize(dot);
   }
   char suffix[32];
-  std::snprintf(suffix, sizeof suffix, "#%02dkHz", targetRate / 1000);
+  if (exact) {
+    std::snprintf(suffix, sizeof suffix, "#%dHz", targetRate);
+  } else {
+    std::snprintf(suffix, sizeof suffix, "#%02dkHz", targetRate / 1000);
+  }
   return base + suffix + ext;
 }
 
-ProjektInfo* ResampleWaveProject(ProjektInfo* project, int targetRate) {
+ProjektInfo* ResampleWaveProject(ProjektInfo* project, int targetRate, const std::string& name) {
   if (!project || targetRate <= 0) return nullptr;
-  ProjektInfo* made = ConvertSampleRateToNewProjekt(project, ResampledCopyName(project, targetRate), project->pi_Folder,
-                                                    0, project->pi_Length, targetRate, 3, 0, 0);
+  ProjektInfo* made =
+      ConvertSampleRateToNewProjekt(project, name.empty() ? ResampledCopyName(project, targetRate) : name,
+                                    project->pi_Folder, 0, project->pi_Length, targetRate, 3, 0, 0);
   if (!made) return nullptr;
   // A copy in memory is written at once, so that the next request for this
   // rate finds it next to the source.

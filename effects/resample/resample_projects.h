@@ -49,8 +49,9 @@ rx::ProjektInfo* PolyphaseResampleToNewProjekt(rx::ProjektInfo* project, double 
 rx::ProjektInfo* ResampleToNewProjekt(rx::ProjektInfo* project, double ratio, const std::string& name,
                                       const std::string& folder, int mode, int taps, int requestFlag);
 
-// "<name>#<kHz>kHz<ext>" next to the source; ResampleWaveProject converts
-// the whole project into a new wave project of that name at quality 3 (null
-// on failure).
-std::string ResampledCopyName(const rx::ProjektInfo* project, int targetRate);
-rx::ProjektInfo* ResampleWaveProject(rx::ProjektInfo* project, int targetRate);
+// "<name>#<kHz>kHz<ext>" next to the source ("<name>#<Hz>Hz<ext>" with
+// exact, for a rate whose kHz name another rate's copy holds);
+// ResampleWaveProject converts the whole project into a new wave project of
+// that name (the kHz one when empty) at quality 3 (null on failure).
+std::string ResampledCopyName(const rx::ProjektInfo* project, int targetRate, bool exact = false);
+rx::ProjektInfo* ResampleWaveProject(rx::ProjektInfo* project, int targetRate, const std::string& name = {});

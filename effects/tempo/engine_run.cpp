@@ -56,6 +56,15 @@ void ReadAheadTo(void* user, int64_t frame) {
   }
 }
 
+// Where the input's data ends (-1: not known), the ring read ahead up to
+// upTo, but never so far past `from` that what is read there is lost.
+int64_t RingDataEnd(void* user, int64_t from, int64_t upTo) {
+  auto* e = static_cast<TempoPitchEngine*>(user);
+  if (!e->ring) return -1;
+  ReadAheadTo(e, std::min(upTo, from + e->ring->capacity() / 3));
+  return e->ring->dataEnd();
+}
+
 bool EnsureBlockBuffer(float*& buffer, int32_t& frames, int32_t wanted) {
   if (buffer && frames >= wanted) return true;
   float* grown = new (std::nothrow) float[2 * static_cast<size_t>(wanted)]();
@@ -406,7 +415,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
         ReadAheadTo(e, e->standard.readPosition + e->ring->capacity() / 3);
       TakeDataEnd(e);
       result = StandardStretchBlock(e->grainTable, source, e->stretchRatio, blockEnd, e->positions.data(), first,
-                                    e->patchedMarkers, &e->standard);
+                                    e->patchedMarkers, &e->standard, &e->slice);
       break;
     case 1: {
       constexpr int kSliceSlot = 1;
@@ -427,6 +436,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
         slice.positionCount = byMarkers ? e->markers->beatCount : kPositionRingLength;
         slice.lookAhead = &ReadAheadTo;
         slice.user = e;
+        slice.dataEnd = &RingDataEnd;
       }
       result = SliceStretchBlock(slice, &e->slots.slot(kSliceSlot), blockEnd, first);
       break;

@@ -504,7 +504,7 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   }
   // The last grain of a spectral run is faded where it sounds, after its
   // stretch: its fades join it to what comes next.
-  const bool fadeLast = spectral && request.endFrame;
+  const bool fadeLast = (spectral && request.endFrame) || request.fadeAfterStretch;
   if (!fadeLast && (fadeIn > 0 || fadeOut > 0)) FadeGrainFloat(length, g.samples.data(), fadeIn, fadeOut);
 
   float* data = g.samples.data();
@@ -543,6 +543,12 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   }
   // A run's last grain follows the frames before it; alone it keeps its level.
   if (spectral && request.endFrame && !slot->startFlag) slot->vocoder->ShapeFinalGrain(data, length);
+  if (request.tail && request.tailFrames > 0) {
+    const int32_t n = request.tailFrames, have = std::min(n, length);
+    std::fill(request.tail, request.tail + (n - have), 0.0f);
+    const float* from = data + 2 * static_cast<int64_t>(length - have);
+    for (int32_t i = 0; i < have; ++i) request.tail[n - have + i] = 0.5f * (from[2 * i] + from[2 * i + 1]);
+  }
   if (fadeLast && (fadeIn > 0 || fadeOut > 0)) {
     fadeIn = std::min(fadeIn, length);
     fadeOut = std::min(fadeOut, length);

@@ -76,8 +76,17 @@ struct GrainRequest {
   // The last grain of a spectral run: shaped to follow the frames before
   // it instead of being one more frame.
   bool endFrame = false;
+  // Fades where the grain sounds, after its stretch: a grain that
+  // cross-fades with its neighbour must reach zero at its very end, which
+  // a stretch that cuts its tail would lose.
+  bool fadeAfterStretch = false;
   int32_t fadeIn = 0;
   int32_t fadeOut = 0;
+  // When given, the grain's last tailFrames frames as they sound, before
+  // the fade-out, are copied here as a mono mix (zeros where it is
+  // shorter): the next grain is matched to them.
+  float* tail = nullptr;
+  int32_t tailFrames = 0;
 };
 
 struct Grain {

@@ -68,6 +68,26 @@ void OpenCycle(const SliceJob& job, ProcessSlot* s) {
   // The first cycle of a slot starts exactly at its position.
   const double centre = s->firstGrain || out > 1e9 ? 0.0 : (out - in) / 2.0;
   int64_t nominal = static_cast<int64_t>(std::floor(s->cycleRead - centre + 0.5));
+  // Inside a cycle the source runs ahead of the ratio's place, up to half
+  // the cycle's drift: near the end of the data the last cycles would read
+  // past it and splice silence into the sound. A cycle that starts before
+  // the data's stretched end starts early enough to reach the data's end,
+  // fade-out included, no sooner than the stretched end (or its own end).
+  if (job.dataEnd && out <= 1e9) {
+    const int32_t r = Radius(u);
+    const int64_t span = static_cast<int64_t>(std::ceil(out));
+    const int64_t end = job.dataEnd(job.user, nominal, nominal + span + u + 2 * r);
+    if (end >= 0) {
+      const double stretchedEnd = s->cycleOutput + (static_cast<double>(end) - s->cycleRead) * job.ratio;
+      if (static_cast<double>(s->cycleWrite) < stretchedEnd) {
+        const int64_t reach =
+            std::max<int64_t>(std::min<int64_t>(span, static_cast<int64_t>(std::ceil(stretchedEnd)) - s->cycleWrite), u);
+        // The cycle's last piece fades out over u more, while the next one
+        // fades in: that too is read from the data.
+        nominal = std::max<int64_t>(std::min(nominal, end - reach - u - r), 0);
+      }
+    }
+  }
   int32_t lag = 0;
   if (s->onsetSplice) {
     // The cycle starts at the onset's place: the onset masks the splice.

@@ -46,6 +46,11 @@ struct SliceJob {
   // Makes sure the positions up to a source frame are known; may be null.
   void (*lookAhead)(void* user, int64_t sourceFrame) = nullptr;
   void* user = nullptr;
+  // Where the source's data ends (-1: not known yet), once the input is
+  // read up to upTo (as far as the source from `from` on may be read ahead
+  // without losing it): a cycle that starts before the data's stretched
+  // end reads no further than the data.
+  int64_t (*dataEnd)(void* user, int64_t from, int64_t upTo) = nullptr;
 };
 
 // Lays the slot's pieces whose output starts before blockEnd. On the first

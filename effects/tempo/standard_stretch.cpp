@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effectui/compute/grain_helpers.h"
+#include "effects/tempo/slice_stretch.h"
 
 namespace rx::tempo {
 
@@ -61,8 +62,60 @@ int NextSegment(const int64_t* ring, int32_t ringLength, SegmentCursor* cursor, 
   return type;
 }
 
+namespace {
+
+// How far a join may move its next grain's source to meet the grain before
+// in phase: half a segment join's cross-fade either way, so the search
+// covers a whole period of tones down to 73 Hz at 44.1 kHz.
+constexpr int32_t kJoinSearch = kTrailingTransition / 2;
+
+// Mono mix of n source frames from pos (zeros where the source gives none).
+void ReadJoinMono(const GrainSource& source, SliceScratch* scratch, int64_t pos, int32_t n, float* mono) {
+  float* stereo = scratch->stereo.data();
+  const int32_t got = source.read ? std::clamp(source.read(source.user, stereo, pos, n), 0, n) : 0;
+  for (int32_t i = 0; i < got; ++i) mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
+  std::fill(mono + got, mono + n, 0.0f);
+}
+
+// Lays the source [from, to) at the output [outFrom, outTo) as one grain
+// that runs on by fadeOut frames past both ends, fading out there while the
+// next grain fades in: the two cross-fade instead of meeting edge to edge.
+// A grain after another starts where the source best continues what the
+// one before sounds in their cross-fade, so the two add in phase; its
+// stretch is chosen so that it ends exactly where the next one starts.
+int LayJoined(GrainProcessor& grains, const GrainSource& source, SliceScratch* scratch, int64_t from, int64_t to,
+              int64_t outFrom, int64_t outTo, int32_t fadeOut, StandardStretchState* state) {
+  const int32_t fadeIn = state->joinFade;
+  const bool match = fadeIn > 0 && state->tailKept && scratch && fadeIn <= scratch->maxGrain &&
+                     static_cast<size_t>(fadeIn + 2 * kJoinSearch) <= scratch->candidates.size() &&
+                     static_cast<size_t>(2 * (fadeIn + 2 * kJoinSearch)) <= scratch->stereo.size();
+  int64_t start = from;
+  if (match) {
+    ReadJoinMono(source, scratch, from - kJoinSearch, fadeIn + 2 * kJoinSearch, scratch->candidates.data());
+    start = std::max<int64_t>(from + FindSplice(scratch->target.data(), scratch->candidates.data(), fadeIn,
+                                                kJoinSearch),
+                              0);
+  }
+  const bool keepTail = scratch && fadeOut > 0 && fadeOut <= scratch->maxGrain;
+  GrainRequest r = Piece(start, outFrom, to + fadeOut - start, fadeIn, fadeOut, state->slotEnd);
+  r.fadeAfterStretch = true;
+  r.tail = keepTail ? scratch->target.data() : nullptr;
+  r.tailFrames = keepTail ? fadeOut : 0;
+  // Aimed half a frame high: the stretch truncates its length.
+  const int64_t out = outTo + fadeOut - outFrom;
+  GrainDescription description;
+  description.secondFactor = r.length > 0 ? (static_cast<double>(out) + 0.5) / r.length : 1.0;
+  const int result = grains.AddGrain(r, description, &state->grains, source);
+  state->joinFade = fadeOut;
+  state->tailKept = keepTail;
+  return result;
+}
+
+}  // namespace
+
 int StandardStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
-                         const int64_t* ring, bool first, bool patched, StandardStretchState* state) {
+                         const int64_t* ring, bool first, bool patched, StandardStretchState* state,
+                         SliceScratch* scratch) {
   if (!state) return kGrainNoMemory;
   state->grains.leadingTransition = kLeadingTransition;
   state->grains.trailingTransition = kTrailingTransition;
@@ -71,8 +124,6 @@ int StandardStretchBlock(GrainProcessor& grains, const GrainSource& source, doub
   // room the write position moves on by: laid at its source length, a
   // stretch would leave silence between segments and a squeeze would pile
   // them on top of each other.
-  GrainDescription description;
-  description.secondFactor = ratio;
   auto at = [ratio](int64_t sourceOffset) {
     return static_cast<int64_t>(RoundToInt(static_cast<double>(sourceOffset) * ratio, 0.5));
   };
@@ -85,40 +136,32 @@ int StandardStretchBlock(GrainProcessor& grains, const GrainSource& source, doub
     state->cursor = SegmentCursor{};
     state->cursor.position = state->firstPosition;
     state->done = false;
+    // The stream starts with its first grain, not inside a cross-fade.
+    state->joinFade = 0;
   }
   while (state->writePosition < static_cast<double>(blockEnd) && !state->done) {
     int64_t s = 0, e = 0;
     NextSegment(ring, kPositionRingLength, &state->cursor, state->slotEnd, kDefaultSegmentLength, &s, &e);
     int64_t length = e - s;
     if (length < 1) break;
+    const int64_t out = static_cast<int64_t>(state->writePosition);
+    const bool whole = first || length <= piece;
     if (first) {
       // The first grain reaches the first position, up to a limit; the rest
       // is the next segment.
       length = std::min<int64_t>(length, patched ? 45000 : 35000);
       e = s + length;
       state->cursor.position = e;
-      result = grains.AddGrain(Piece(s, static_cast<int64_t>(state->writePosition), length, 0,
-                                     kTrailingTransition, state->slotEnd),
-                               description, &state->grains, source);
       first = false;
-    } else if (length <= piece) {
-      result = grains.AddGrain(Piece(s, static_cast<int64_t>(state->writePosition), length, kLeadingTransition,
-                                     kTrailingTransition, state->slotEnd),
-                               description, &state->grains, source);
-    } else {
-      // Whole pieces overlap their neighbours by a fade; the rest follows.
-      const int64_t pieces = length / piece;
-      const int64_t out = static_cast<int64_t>(state->writePosition);
-      for (int64_t i = 0; i < pieces && result == kGrainAdded; ++i) {
-        result = grains.AddGrain(Piece(s + i * piece, out + at(i * piece), piece + (i == 0 ? kPieceFade : 2 * kPieceFade),
-                                       i == 0 ? kLeadingTransition : kPieceFade, kPieceFade, state->slotEnd),
-                                 description, &state->grains, source);
-      }
-      if (result == kGrainAdded && length % piece > 0) {
-        result = grains.AddGrain(Piece(s + pieces * piece, out + at(pieces * piece), length % piece, kPieceFade,
-                                       kTrailingTransition, state->slotEnd),
-                                 description, &state->grains, source);
-      }
+    }
+    // The first grain and a segment up to a piece are one grain; a longer
+    // one goes in pieces that cross-fade over the pieces' fade, the last
+    // over the segment's.
+    const int64_t pieces = whole ? 1 : length / piece + (length % piece > 0 ? 1 : 0);
+    for (int64_t i = 0; i < pieces && result == kGrainAdded; ++i) {
+      const int64_t a = i * piece, b = i + 1 < pieces ? (i + 1) * piece : length;
+      const int32_t fade = i + 1 < pieces ? kPieceFade : kTrailingTransition;
+      result = LayJoined(grains, source, scratch, s + a, s + b, out + at(a), out + at(b), fade, state);
     }
     if (result != kGrainAdded) break;
     state->readPosition = e;

@@ -1,8 +1,9 @@
 #pragma once
 // The standard stretch mode (code 4): the source is cut at its onsets (or,
 // without any, every 8000 samples) into segments that are laid whole at
-// their stretched output positions, long ones as overlapping pieces; the
-// time between the segments makes the stretch. Inside the engine's block.
+// their stretched output positions, long ones as pieces; each grain
+// cross-fades into the next, which starts where the source continues it in
+// phase. Inside the engine's block.
 #include <cstdint>
 
 #include "effects/tempo/grain_processor.h"
@@ -44,13 +45,22 @@ struct StandardStretchState {
   bool finalState = false;
   bool done = false;
   bool restart = false;  // the next block starts over like the first
+  // The cross-fade the last grain ends with (0: none yet); its sound there
+  // waits in the scratch's target for the next grain to match when kept.
+  int32_t joinFade = 0;
+  bool tailKept = false;
   GrainSlotState grains;
 };
 
+struct SliceScratch;
+
 // Lays the segments whose output starts before blockEnd. ratio: output
 // samples per source sample. patched: beat markers were patched in (longer
-// first grain and pieces). The result of the last AddGrain.
+// first grain and pieces). scratch: the splice windows that match each
+// grain to the one before (reserved for at least 1000 frames; without it
+// the grains cross-fade unmatched). The result of the last AddGrain.
 int StandardStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,
-                         const int64_t* ring, bool first, bool patched, StandardStretchState* state);
+                         const int64_t* ring, bool first, bool patched, StandardStretchState* state,
+                         SliceScratch* scratch = nullptr);
 
 }  // namespace rx::tempo

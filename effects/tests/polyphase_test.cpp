@@ -51,9 +51,13 @@ TEST(PolyphaseTest, RatesGiveFactorsClocksAndKernelSizes) {
     int l, m, kernel;
     int64_t outputClock;
   } cases[] = {
-      {44100, 48000, 64, 160, 147, 10240, 0},   {48000, 44100, 64, 147, 160, 147 * 64, -160},
-      {22050, 48000, 32, 320, 147, 320 * 32, 0}, {96000, 44100, 1024, 147, 320, 147 * 1024, -320},
-      {44100, 44100, 64, 1, 1, 64, -1},
+      // The first clock is L - M plus what the whole frames of the delay
+      // leave of the kernel's centre (kernel / 2 - D x M).
+      {44100, 48000, 64, 160, 147, 10240, 160 - 147 + (5120 - 34 * 147)},
+      {48000, 44100, 64, 147, 160, 147 * 64, 147 - 160 + (4704 - 29 * 160)},
+      {22050, 48000, 32, 320, 147, 320 * 32, 320 - 147 + (5120 - 34 * 147)},
+      {96000, 44100, 1024, 147, 320, 147 * 1024, 147 - 320 + (75264 - 235 * 320)},
+      {44100, 44100, 64, 1, 1, 64, 0},
   };
   for (const auto& c : cases) {
     Converter p;
@@ -147,6 +151,51 @@ TEST(PolyphaseTest, ConvertsSinesAtUnityGain) {
     for (size_t i = d + 200; i + 200 < out.size(); ++i) peak = std::max(peak, static_cast<double>(std::fabs(out[i])));
     EXPECT_NEAR(peak, 10000, 30) << c.source << "->" << c.target;
     EXPECT_LT(err, 60) << c.source << "->" << c.target;
+  }
+}
+
+// Once its delay is dropped, output frame k is the source's sound at input
+// k / ratio: judged against the tone's analytic value there, in both
+// directions, through the converter and through the bounce the mixdown
+// uses. A lag of half an output frame misses by over 600 at these levels.
+TEST(PolyphaseTest, OutputFrameKLiesAtInputKOverRatio) {
+  const struct {
+    int source, target, taps;
+  } cases[] = {{44100, 48000, 64}, {48000, 44100, 64}, {22050, 48000, 32}, {96000, 44100, 256},
+               {44100, 96000, 64}, {32000, 44100, 64}, {44100, 22050, 64}, {8000, 44100, 64}};
+  const double hz = 1000.0, amplitude = 10000.0, phase = 0.3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.source << "->" << c.target << " taps " << c.taps);
+    const int frames = c.source / 2;
+    std::vector<float> in(2 * static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+      in[2 * static_cast<size_t>(i)] = in[2 * static_cast<size_t>(i) + 1] =
+          static_cast<float>(amplitude * std::sin(2 * M_PI * hz * i / c.source + phase));
+    const std::vector<float> converted = RunConverter(c.source, c.target, c.taps, in, 2, 512);
+    Converter p;
+    ASSERT_TRUE(SetUpConverter(p, c.source, c.target, c.taps));
+    const int d = PolyphaseDelay(p.state);
+    ASSERT_TRUE(BounceResamplerOpen(c.source, c.target, 512, c.taps == 32    ? 0x10000u
+                                                              : c.taps == 256 ? 0x40000u
+                                                                              : 0u));
+    std::vector<float> bounced, block(2 * 4096);
+    for (int at = 0; at < frames; at += 512) {
+      const int bytes = BounceResampleFloat(in.data() + 2 * at, block.data(), 2 * std::min(512, frames - at));
+      bounced.insert(bounced.end(), block.begin(), block.begin() + bytes / 4);
+    }
+    BounceResamplerClose();
+    // Away from both ends, where the kernel reaches past the tone.
+    const int edge = c.taps * c.target / c.source + 2 * c.taps;
+    const int outFrames = static_cast<int>(converted.size() / 2) - d;
+    ASSERT_GT(outFrames, 4 * edge);
+    double convertedError = 0.0, bouncedError = 0.0;
+    for (int k = edge; k < outFrames - edge; ++k) {
+      const double want = amplitude * std::sin(2 * M_PI * hz * k / c.target + phase);
+      convertedError = std::max(convertedError, std::fabs(converted[2 * static_cast<size_t>(k + d)] - want));
+      bouncedError = std::max(bouncedError, std::fabs(bounced[2 * static_cast<size_t>(k)] - want));
+    }
+    EXPECT_LT(convertedError, 30.0);
+    EXPECT_LT(bouncedError, 30.0);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "effects/resample/effect_samples.h"
 #include "effects/resample/resample_settings.h"
 #include "engine/core/lists.h"
+#include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/project/projects.h"
@@ -21,6 +22,7 @@
 #include "engine/services/view_edits.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 
 namespace {
@@ -129,6 +131,99 @@ TEST_F(ResampleProjects, RateChangeKeepsPitchAndScalesMarkersAndViews) {
     CloseProjekt(made, 1);
     CloseProjekt(src, 1);
   }
+}
+
+// A project of more than two tracks converts whole: every track, whether an
+// interleaved pair, two mono tracks or one left over, holds its own tone at
+// the new rate, each output frame k at input k / ratio (the tone's exact
+// value there, judged away from the ends).
+TEST_F(ResampleProjects, RateChangeConvertsEveryTrackInPlace) {
+  const struct {
+    const char* what;
+    bool interleavedFirst;
+    int extraMono;  // mono tracks after the first track
+  } layouts[] = {{"three mono tracks", false, 2}, {"four mono tracks", false, 3}, {"a pair and two mono", true, 2}};
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    const int from = 44100, to = 48000, frames = 8820;
+    ProjektInfo* src = Sine("tracks.rap", frames, from, 500.0, 100, layout.interleavedFirst ? 2 : 1);
+    ASSERT_NE(src, nullptr);
+    ProjektInfo* model = Sine("model.rap", frames, from, 500.0, 100);
+    ASSERT_NE(model, nullptr);
+    // The tone of each channel: its own frequency and level.
+    auto tone = [](int channel, double t) {
+      return (3000.0 + 2000.0 * channel) * std::sin(2 * M_PI * (400.0 + 150.0 * channel) * t + 0.1 * channel);
+    };
+    for (int n = 1; n <= layout.extraMono; ++n) {
+      SampleInfo* t = CreateSampleLike(src, ListFirstAs<SampleInfo>(&model->pi_Samples), n);
+      ASSERT_NE(t, nullptr);
+      ListAddTail(&src->pi_Samples, &t->node, &src->pi_Mode, kListIndexLists);
+    }
+    CloseProjekt(model, 1);
+    const int channels = (layout.interleavedFirst ? 2 : 1) + layout.extraMono;
+    int channel = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&src->pi_Samples); t; t = ListNextAs(t)) {
+      const int ch = t->si_Channels == 2 ? 2 : 1;
+      VPointer* vp = CreateVPointerAuto(t, 0, kCursorWrite, __FILE__, __LINE__, 0);
+      for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < ch; ++c) WriteVPointerSample(vp, std::round(tone(channel + c, static_cast<double>(i) / from)));
+      FreeVPointer(vp, __FILE__, __LINE__);
+      channel += ch;
+    }
+    ASSERT_EQ(channel, channels);
+    ProjektInfo* made = ConvertSampleRateToNewProjekt(src, "tracks_out.rap", Folder(), 0, frames, to, 3, 0, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->pi_Mode, src->pi_Mode);
+    const int64_t outFrames = static_cast<int64_t>(static_cast<double>(frames) * to / from);
+    channel = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&made->pi_Samples); t; t = ListNextAs(t)) {
+      const int ch = t->si_Channels == 2 ? 2 : 1;
+      EXPECT_EQ(t->si_Size, outFrames * ch) << "track from channel " << channel;
+      EXPECT_EQ(t->si_Rate, to);
+      std::vector<double> worst(static_cast<size_t>(ch), 0.0);
+      VPointer* vp = CreateVPointerAuto(t, 0, 0, __FILE__, __LINE__, 0);
+      for (int64_t k = 0; k < outFrames; ++k)
+        for (int c = 0; c < ch; ++c) {
+          const double v = ReadVPointerSample(vp);
+          if (k >= 200 && k < outFrames - 200)
+            worst[static_cast<size_t>(c)] =
+                std::max(worst[static_cast<size_t>(c)], std::fabs(v - tone(channel + c, static_cast<double>(k) / to)));
+        }
+      FreeVPointer(vp, __FILE__, __LINE__);
+      for (int c = 0; c < ch; ++c) EXPECT_LT(worst[static_cast<size_t>(c)], 40.0) << "channel " << channel + c;
+      channel += ch;
+    }
+    EXPECT_EQ(channel, channels);
+    CloseProjekt(made, 1);
+    CloseProjekt(src, 1);
+  }
+}
+
+// The copy's name holds the rate in whole kHz: while a copy at 44100 Hz is
+// open under "#44kHz", a request for 44056 Hz gets a copy of its own under
+// another name, and the open one stays open at its rate for its users.
+TEST_F(ResampleProjects, AnOpenCopyAtAnotherRateKeepsItsName) {
+  // In the test's own folder, where the copies are written next to it.
+  ProjektInfo* src = Sine("tone.rap", 9600, 48000, 1000.0, 0);
+  ASSERT_NE(src, nullptr);
+  ProjektInfo* first = GetResampledSample(src, 44100, false, true);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->pi_Name, "tone#44kHz.rap");
+  ProjektInfo* odd = GetResampledSample(src, 44056, false, true);
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->pi_Rate, 44056);
+  EXPECT_STRNE(odd->pi_Name, "tone#44kHz.rap");
+  // Asked again, each rate finds its own copy.
+  EXPECT_EQ(GetResampledSample(src, 44056, false, true), odd);
+  EXPECT_EQ(GetResampledSample(src, 44100, false, true), first);
+  int named = 0, at44100 = 0;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
+    if (std::string(p->pi_Name) != "tone#44kHz.rap") continue;
+    ++named;
+    at44100 += p->pi_Rate == 44100;
+  }
+  EXPECT_EQ(named, 1);
+  EXPECT_EQ(at44100, 1);
 }
 
 TEST_F(ResampleProjects, SameRateAndAbortMakeNothing) {
