@@ -12,6 +12,7 @@
 #include "effects/dsp/frame_layout.h"
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
 #include "effects/restoration/noise_print_settings.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
@@ -841,7 +842,14 @@ int CCompoundDenoisDehiss::OnLocalPlayStart() {
 
 int CCompoundDenoisDehiss::AllocateEngine() {
   uint32_t control = 1;
-  return UpdateEngine(0, 0x80000000u, &control) < 0 ? -4 : 9;
+  if (UpdateEngine(0, 0x80000000u, &control) < 0) return -4;
+  // The engine pulls its input through the effect's sample FIFO, a hop and
+  // a block at a time: made here, at play start, the playback thread never
+  // has to make or grow it.
+  const int32_t block = std::max(GetStreamInfo().blockLength, 8 * GetPlayBufferSize());
+  const int32_t fft = interface_ != nullptr ? interface_->GetFFTSize() : 2048;
+  EnsureFifo(1, 2 * (std::max(block, 0) + 8 * 2 * fft));
+  return 9;
 }
 
 int CCompoundDenoisDehiss::FreeEngine() {

@@ -383,7 +383,9 @@ TEST(RestorationChain, PlayingBlocksAllocateNothing) {
     p.Start();
     const std::vector<float> in = NoisyTone(c.block == 1 ? 4096 : 2 * 16384, 0.3f, 0.02f);
     std::vector<float> out(in);
-    EXPECT_EQ(p.RunInPlace(&out, c.block), 0);  // the engine has begun its run
+    DspAllocProbe first;  // the stages were made when play started
+    EXPECT_EQ(p.RunInPlace(&out, c.block), 0);
+    EXPECT_EQ(first.Allocations(), 0u);
     out = in;
     DspAllocProbe probe;
     EXPECT_EQ(p.RunInPlace(&out, c.block), 0);
