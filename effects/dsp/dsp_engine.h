@@ -579,6 +579,8 @@ class CDSPEngine {
   void RunDesignerStage(bool stereo);
   bool PipelineReady() const;
   bool RunLookAhead(float* spectrum, float* magnitude, float* gain, SpectralHistoryRing* ring, int32_t n);
+  // The denoiser's material settings (hum ratio and tracking, speech,
+  // camcorder noise) on the working print P; no allocation.
   void ApplyPrintEmphasis(const float* print, float* P, float* isPeak, int32_t half, int32_t rate, bool peaksMarked);
   bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,
                        float* residual, float* floorBuf, SpectralHistoryRing* history);
