@@ -444,11 +444,13 @@ class CDSPEngine {
   void SetDestinations(int16_t* words, float* floats);
   // Audio thread, no allocation: clears the rings, accumulators and
   // histories and puts the frame positions back to the start of a run.
-  void RestartStage();
+  // coverFirstOutput: the first short-time frames start early enough that
+  // the first output sample lies under all its frames (the restoration runs).
+  void RestartStage(bool coverFirstOutput = false);
   // Starts a run (RestartStage, then the first D output samples are made
   // and discarded).
   // Answers the frames made.
-  int32_t PrimeRun(int32_t samplesPerFrame, int32_t start = 1, int32_t mode = 3);
+  int32_t PrimeRun(int32_t samplesPerFrame, int32_t start = 1, int32_t mode = 3, bool coverFirstOutput = false);
   // One steady-state block of blockLength samples per channel into the
   // destinations; answers the frames made.
   int32_t RunBlock(int32_t blockLength, int32_t samplesPerFrame, int32_t mode = 3);
@@ -577,6 +579,9 @@ class CDSPEngine {
   void RunDesignerStage(bool stereo);
   bool PipelineReady() const;
   bool RunLookAhead(float* spectrum, float* magnitude, float* gain, SpectralHistoryRing* ring, int32_t n);
+  // The denoiser's material settings (hum ratio and tracking, speech,
+  // camcorder noise) on the working print P; no allocation.
+  void ApplyPrintEmphasis(const float* print, float* P, float* isPeak, int32_t half, int32_t rate, bool peaksMarked);
   bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,
                        float* residual, float* floorBuf, SpectralHistoryRing* history);
   int32_t IslandOffset(int32_t n) const;

@@ -16,6 +16,10 @@ namespace {
 
 bool FoldedLayout(int32_t layout) { return layout >= 2 && layout <= 10; }
 
+// Float input in full-scale units: far above any real signal, far below
+// where a frame's sum of squares overflows.
+constexpr float kInputLimit = 1.0e6f;
+
 int64_t Wrap(int64_t i, int64_t r) {
   i %= r;
   return i < 0 ? i + r : i;
@@ -53,8 +57,15 @@ void CDSPEngine::ReadStageInput(int32_t samplesPerFrame) {
       if (src == nullptr) {
         std::fill(to, to + n, 0.0f);
       } else if (io.sourceFormat == 1) {
+        // One bad sample must not stay in the per-bin states (smoothing,
+        // adaptive floor, history) for the rest of the run: a sample that
+        // is not finite counts as silence and one beyond any real level is
+        // held at a level whose squares the frames still sum finitely.
         const float* from = static_cast<const float*>(src) + i;
-        for (int32_t j = 0; j < n; ++j) to[j] = from[j] * 32768.0f;
+        for (int32_t j = 0; j < n; ++j) {
+          const float v = from[j];
+          to[j] = std::isfinite(v) ? std::clamp(v, -kInputLimit, kInputLimit) * 32768.0f : 0.0f;
+        }
       } else {
         const int16_t* from = static_cast<const int16_t*>(src) + i;
         for (int32_t j = 0; j < n; ++j) to[j] = static_cast<float>(from[j]);
@@ -379,7 +390,7 @@ void CDSPEngine::SetDestinations(int16_t* words, float* floats) {
   pipeline_->destinationFloat = floats;
 }
 
-void CDSPEngine::RestartStage() {
+void CDSPEngine::RestartStage(bool coverFirstOutput) {
   if (fftStage_ == nullptr) return;
   FFTStage& s = *fftStage_;
   auto clear = [](EngineBuffer& b) {
@@ -401,6 +412,15 @@ void CDSPEngine::RestartStage() {
   const bool folded = FoldedLayout(s.layout);
   const int32_t h = folded ? s.analysisHalfSpan : s.span;
   s.analysisPosition = s.synthesisPosition = h + 1;
+  if (!folded && coverFirstOutput) {
+    // A short-time frame is not normalised by the sum of its windows: the
+    // first output sample (ring position D) must already lie under every
+    // frame that overlaps it, or the run would start silent and fade in.
+    // The frames before the input begins read the ring's zeros.
+    int32_t d = 0;
+    if (GetFrameGeometry(FrameMode(), FFTLength(), &d, nullptr, nullptr, nullptr))
+      s.analysisPosition = s.synthesisPosition = std::min<int64_t>(h + 1, d - s.span + s.hop);
+  }
   s.secondAnalysisPosition = s.plainSynthesisPosition = s.historyPosition = s.lookAheadPosition = -h;
   s.blockCounter = 0;
   if (restoration_ != nullptr) {
@@ -414,12 +434,12 @@ void CDSPEngine::RestartStage() {
   }
 }
 
-int32_t CDSPEngine::PrimeRun(int32_t samplesPerFrame, int32_t start, int32_t mode) {
+int32_t CDSPEngine::PrimeRun(int32_t samplesPerFrame, int32_t start, int32_t mode, bool coverFirstOutput) {
   if (pipeline_ == nullptr || fftStage_ == nullptr) return 0;
   BlockPipelineState& io = *pipeline_;
   // Every run starts from silence at the first frame's position, so two
   // runs over the same input give the same output.
-  RestartStage();
+  RestartStage(coverFirstOutput);
   int32_t d = 0;
   GetFrameGeometry(FrameMode(), FFTLength(), &d, nullptr, nullptr, nullptr);
   io.target = 0;

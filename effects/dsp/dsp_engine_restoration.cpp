@@ -14,6 +14,7 @@
 float DenoiserOverSubtraction(float strength) { return 0.4f * std::pow(2.0f, 0.05f * strength); }
 float ResidualLevel(float mixDb) { return std::pow(10.0f, -mixDb / 20.0f); }
 float DehissThreshold(float strength) { return 0.7f * (std::pow(10.0f, 0.02f * strength) - 1.0f); }
+float AdaptiveDehissScale(float strength) { return std::pow(10.0f, (strength - 35.0f) / 100.0f); }
 
 namespace {
 
@@ -140,6 +141,73 @@ bool CDSPEngine::RunLookAhead(float* spectrum, float* magnitude, float* gain, Sp
   return true;
 }
 
+namespace {
+
+// Marks the peaks of a noise print from bin `first` (at least 2) up to
+// half - 3: a bin standing clearly above both neighbours on each side.
+// Answers their count and adds their values to sum.
+int32_t MarkPrintPeaks(const float* print, float* isPeak, int32_t first, int32_t half, double* sum) {
+  int32_t count = 0;
+  for (int32_t j = 0; j < half; ++j) isPeak[j] = 0.0f;
+  for (int32_t j = std::max(first, 2); j <= half - 3; ++j) {
+    const float v = print[j];
+    if (v > 1.25f * print[j - 2] && v > 1.01f * print[j - 1] && v > 1.01f * print[j + 1] && v > 1.25f * print[j + 2]) {
+      isPeak[j] = 1.0f;
+      *sum += v;
+      ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+// The denoiser's material settings on the working print P (what k times P
+// takes out of each bin): hum tracking in work mode 0 and the hum ratio take
+// the print's tonal peaks out harder; speech spares its band and takes the
+// rest harder; camcorder noise (motor and handling) is taken out harder in
+// the low band. `peaksMarked` tells that isPeak already holds this print's
+// peaks.
+void CDSPEngine::ApplyPrintEmphasis(const float* print, float* P, float* isPeak, int32_t half, int32_t rate,
+                                    bool peaksMarked) {
+  const RestorationParams& p = params_;
+  const int32_t n = 2 * half;
+  const bool trackHum = p.humTracking && p.workMode == 0;
+  if ((trackHum || p.humNoiseRatio > 0.0f) && !peaksMarked) {
+    double unused = 0.0;
+    MarkPrintPeaks(print, isPeak, 2, half, &unused);
+  }
+  if (trackHum) {
+    // Hum stays put while the material moves: three times the print on a
+    // peak and on the two bins its window spreads it into.
+    for (int32_t j = 1; j + 1 < half; ++j) {
+      if (isPeak[j] == 0.0f) continue;
+      for (int32_t b = j - 1; b <= j + 1; ++b) P[b] = std::max(P[b], 3.0f * print[b]);
+    }
+  }
+  if (p.humNoiseRatio > 0.0f) {
+    // Up to four times the subtraction on a peak and its two neighbours,
+    // which its window spreads it into.
+    const float raise = 1.0f + 3.0f * p.humNoiseRatio / 100.0f;
+    for (int32_t j = 1; j + 1 < half; ++j) {
+      if (isPeak[j] == 0.0f) continue;
+      P[j - 1] *= raise;
+      P[j] *= raise;
+      P[j + 1] *= raise;
+      ++j;  // the neighbour just raised is not a peak of its own
+    }
+  }
+  const float binHz = static_cast<float>(rate) / static_cast<float>(n);
+  if (p.languageOptimized) {
+    const int32_t lo = static_cast<int32_t>(300.0f / binHz), hi = static_cast<int32_t>(3400.0f / binHz);
+    for (int32_t j = 0; j < half; ++j) P[j] *= (j >= lo && j <= hi) ? 0.6f : 1.5f;
+  }
+  if (p.camcorder) {
+    const int32_t top = std::min(half, static_cast<int32_t>(500.0f / binHz) + 1);
+    for (int32_t j = 0; j < top; ++j) P[j] *= 2.0f;
+  }
+}
+
 void CDSPEngine::ProcessRestorationChannel(float* spectrum, float* copy, int32_t n, int32_t half, float* magnitude,
                                            float* spare, float* gainCopy, float* gain, const float* noisePrint,
                                            float* smoothingState, float g1, float g2, int32_t transformMode,
@@ -203,19 +271,10 @@ void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, in
       protectHz = kMode0[type].protectHz;
       amount = kMode0[type].amount;
     }
+    const float* N = noisePrint;
     if (peaks) {
-      const float* N = noisePrint;
       double sum = 0.0;
-      int32_t count = 0;
-      for (int32_t j = 0; j < half; ++j) isPeak[j] = 0.0f;
-      for (int32_t j = firstTested; j <= half - 3; ++j) {
-        if (j < 2) continue;
-        if (N[j] > 1.25f * N[j - 2] && N[j] > 1.01f * N[j - 1] && N[j] > 1.01f * N[j + 1] && N[j] > 1.25f * N[j + 2]) {
-          isPeak[j] = 1.0f;
-          sum += N[j];
-          ++count;
-        }
-      }
+      const int32_t count = MarkPrintPeaks(N, isPeak, firstTested, half, &sum);
       k *= 0.5f;
       // Without a peak there is no mean: nothing is scaled by the factor.
       const bool haveMean = count > 0;
@@ -226,6 +285,7 @@ void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, in
         if (j < lowBins) P[j] = N[j] / 15.0f;
       }
     }
+    ApplyPrintEmphasis(N, P, isPeak, half, rate, peaks);
 
     GuardSpectrum(x, half, 0.000001f);
     for (int32_t i = 0; i < half; ++i) magnitude[i] = std::sqrt(x[2 * i] * x[2 * i] + x[2 * i + 1] * x[2 * i + 1]);
@@ -314,10 +374,14 @@ bool CDSPEngine::DehissAndFilter(float* x, int32_t n, int32_t half, float* power
   if (residual == nullptr || floorBuf == nullptr) return true;
   GuardSpectrum(x, half, 0.0001f);
   const float* threshold = p.dhAdaptive ? restoration_->thresholdCurve.data : nullptr;
+  // The adaptive floor follows the material; the strength still sets how
+  // far above it the dehisser cuts, one dB per five points around the
+  // default 35.
+  const float adaptiveScale = AdaptiveDehissScale(p.dhStrength);
   for (int32_t i = 0; i < half; ++i) {
     const float mag = std::sqrt(x[2 * i] * x[2 * i] + x[2 * i + 1] * x[2 * i + 1]);
     power[i] = mag;
-    const float ti = threshold != nullptr ? threshold[i] : t;
+    const float ti = threshold != nullptr ? threshold[i] * adaptiveScale : t;
     float g = 1.0f - ti / mag;
     if (g < 0.0f) g = 0.0f;
     if (i < lowBins) g = 1.0f;

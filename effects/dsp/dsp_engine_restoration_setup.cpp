@@ -163,6 +163,9 @@ void CDSPEngine::ReadRestorationParams() {
     p.workQuality = b->GetDenoiserParameterById(34);
     p.audioType = static_cast<int32_t>(b->GetDenoiserParameterById(35));
     p.strengthAdaptive = b->GetDenoiserParameterById(39);
+    p.humNoiseRatio = std::clamp(b->GetDenoiserParameter("HumNoiseRatio"), 0.0f, 100.0f);
+    p.languageOptimized = b->GetDenoiserParameter("LanguageOptimizedFlag") > 0.5f;
+    p.camcorder = b->GetDenoiserParameter("CamcorderNoiseFlag") > 0.5f;
   }
   if (EffectReference(kRefDehisser) != nullptr) {
     p.dehisserOn = b->GetDehisserParameterByName("bypflag") < 0.5f;

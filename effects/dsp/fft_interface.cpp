@@ -68,7 +68,7 @@ void CAECFFTInterface::OnPlayStart() {
 
 void CAECFFTInterface::StopStages(bool force) {
   if (!force && PageOpen()) return;
-  prepared_ = false;
+  prepared_.store(false, std::memory_order_release);
   primed_ = false;
 }
 
@@ -91,7 +91,7 @@ int CAECFFTInterface::Configure(int32_t fftSize, int32_t workMode) {
 
 void CAECFFTInterface::PrepareStages() {
   if (engine_ == nullptr) return;
-  if (!prepared_) {
+  if (!prepared_.load(std::memory_order_acquire)) {
     // The mix hands over blocks of the play buffer: sized for less, they
     // would pass unprocessed.
     if (!blockFramesSet_) blockFrames_ = std::clamp(GetPlayBufferSize(), 2048, kMaxBlockFrames);
@@ -108,8 +108,9 @@ void CAECFFTInterface::PrepareStages() {
     for (std::vector<int16_t>& v : split16_) v.assign(most, 0);
     output_.assign(2 * most, 0.0f);
     output16_.assign(2 * most, 0);
-    prepared_ = true;
     primed_ = false;
+    resetRequested_.store(false, std::memory_order_relaxed);
+    prepared_.store(true, std::memory_order_release);
   }
 }
 
@@ -144,13 +145,19 @@ int CAECFFTInterface::ProcessBlock16(int16_t* data, int32_t frames, int32_t chan
 }
 
 int CAECFFTInterface::Run(float* floats, int16_t* words, int32_t frames, int32_t channels) {
-  if (engine_ == nullptr || (floats == nullptr && words == nullptr) || frames < 1 || frames > kMaxBlockFrames) return 0;
+  if (engine_ == nullptr || (floats == nullptr && words == nullptr) || frames < 1) return 0;
   channels_ = channels == 1 ? 1 : 2;
   // Set-up belongs to the user-interface thread; a block that arrives
-  // before it (or larger than prepared) passes through untouched.
-  if (!prepared_ || frames > blockFrames_) return 1;
+  // before it cannot be processed.
+  if (!prepared_.load(std::memory_order_acquire)) return 0;
   BlockPipelineState* io = engine_->Pipeline();
-  if (io == nullptr) return 1;
+  if (io == nullptr) return 0;
+  if (resetRequested_.exchange(false, std::memory_order_acq_rel)) {
+    // Asked for while a block may have been running: the stream starts
+    // again here, between blocks.
+    engine_->ResetStream(CDSPEngine::kStreamFFT);
+    primed_ = false;
+  }
   const int32_t format = words != nullptr ? 0 : 1;
   if (format != sourceFormat_) {
     sourceFormat_ = format;
@@ -159,18 +166,25 @@ int CAECFFTInterface::Run(float* floats, int16_t* words, int32_t frames, int32_t
   io->sourceFormat = format;
   if (!primed_ || engine_->ControlWord(6) != 0) {
     engine_->SetDestinations(nullptr, nullptr);
-    engine_->PrimeRun(channels_);
+    engine_->PrimeRun(channels_, 1, 3, true);  // nothing of the material's start is lost
     primed_ = true;
   }
-  const size_t values = static_cast<size_t>(frames) * static_cast<size_t>(channels_);
-  if (words != nullptr) {
-    engine_->SetDestinations(output16_.data(), nullptr);
-    engine_->RunBlock(frames, channels_);
-    std::memcpy(words, output16_.data(), values * sizeof(int16_t));
-  } else {
-    engine_->SetDestinations(nullptr, output_.data());
-    engine_->RunBlock(frames, channels_);
-    std::memcpy(floats, output_.data(), values * sizeof(float));
+  // The output rings hold one prepared block: a longer one goes through in
+  // pieces of that size, each pulling its own input.
+  for (int32_t done = 0; done < frames;) {
+    const int32_t piece = std::min(frames - done, blockFrames_);
+    const size_t at = static_cast<size_t>(done) * static_cast<size_t>(channels_);
+    const size_t values = static_cast<size_t>(piece) * static_cast<size_t>(channels_);
+    if (words != nullptr) {
+      engine_->SetDestinations(output16_.data(), nullptr);
+      engine_->RunBlock(piece, channels_);
+      std::memcpy(words + at, output16_.data(), values * sizeof(int16_t));
+    } else {
+      engine_->SetDestinations(nullptr, output_.data());
+      engine_->RunBlock(piece, channels_);
+      std::memcpy(floats + at, output_.data(), values * sizeof(float));
+    }
+    done += piece;
   }
   return 1;
 }
@@ -193,8 +207,14 @@ int CAECFFTInterface::BeginFilterPage() {
 
 int CAECFFTInterface::BeginDenoiserPage() {
   denoiserPage_ = true;
-  ResetStream(GetFFTSize(), -1);
-  PrepareStages();
+  if (prepared_.load(std::memory_order_acquire) && engine_ != nullptr && engine_->FFTLength() == GetFFTSize()) {
+    // The stages are live and a block may be running on the playback
+    // thread: that thread restarts the stream before its next block.
+    resetRequested_.store(true, std::memory_order_release);
+  } else {
+    ResetStream(GetFFTSize(), -1);
+    PrepareStages();
+  }
   inDialog_ = true;
   return 1;
 }

@@ -8,6 +8,7 @@
 // the user-interface thread while the engine does not process;
 // ProcessBlock runs on the playback (or offline) thread and never allocates
 // once PrepareStages ran for the block length it sees.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -50,7 +51,9 @@ class CAECFFTInterface : public CAECInterface {
   int Configure(int32_t fftSize, int32_t workMode);
   void PrepareStages();
   void Start() { PrepareStages(); }
-  bool StagesPrepared() const { return prepared_; }
+  bool StagesPrepared() const { return prepared_.load(std::memory_order_acquire); }
+  // Whether a stream restart waits for the next block.
+  bool ResetPending() const { return resetRequested_.load(std::memory_order_acquire); }
   // The largest block the effect hands over, in frames (before PrepareStages).
   // Unless set, the program's play buffer size at preparation.
   void SetBlockFrames(int32_t frames) {
@@ -68,8 +71,9 @@ class CAECFFTInterface : public CAECInterface {
   bool InDialog() const { return inDialog_; }
 
   // One block of `frames` interleaved float frames (channels 1 or 2) in
-  // place; input comes from the bound compound's fill source. 1 when done,
-  // 0 without an engine.
+  // place; input comes from the bound compound's fill source. A block
+  // longer than the prepared one runs in pieces. 1 when done; 0 without an
+  // engine or prepared stages (the block is then left as it came).
   int ProcessBlock(float* data, int32_t frames, int32_t channels);
   // The same for interleaved 16-bit frames; the output is limited to
   // -32767..32767.
@@ -94,7 +98,8 @@ class CAECFFTInterface : public CAECInterface {
   int32_t blockFrames_ = 2048;
   bool blockFramesSet_ = false;
   int32_t channels_ = 2;
-  bool prepared_ = false;
+  std::atomic<bool> prepared_{false};
+  std::atomic<bool> resetRequested_{false};  // set by the user interface, taken at a block start
   bool dehisserPage_ = false;
   bool filterPage_ = false;
   bool denoiserPage_ = false;

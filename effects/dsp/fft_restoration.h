@@ -16,6 +16,9 @@ float DenoiserOverSubtraction(float strength);
 float ResidualLevel(float mixDb);
 // Dehiss threshold in magnitude units: 0.7 x (10^(0.02 x strength) - 1).
 float DehissThreshold(float strength);
+// Factor on the adaptive dehiss threshold: 1 at the default strength 35,
+// one dB more (less) per five points above (below) it.
+float AdaptiveDehissScale(float strength);
 
 // False when a buffer could not be made (the ring then misses it) or the
 // arguments are out of range.

@@ -184,6 +184,9 @@ struct RestorationParams {
   bool adaptive = false;
   float workQuality = 0.0f;
   float strengthAdaptive = 0.0f;
+  float humNoiseRatio = 0.0f;      // 0..100: how much harder the print's hum peaks are taken out
+  bool languageOptimized = false;  // speech: the speech band is spared, the rest taken harder
+  bool camcorder = false;          // motor and handling noise: the low band is taken harder
   int32_t sampleRate = 44100;
   // dehisser
   bool dehisserOn = false;

@@ -37,14 +37,33 @@ int DetectMainsHum(const float* F, const float* L, float* out, int N, double sam
   std::vector<char> peak(static_cast<size_t>(n) + 1, 0);
   for (int i = 7; i <= n - 3; ++i)
     peak[i] = F[i] > 1.5f * F[i - 2] && F[i] > 1.02f * F[i - 1] && F[i] > 1.02f * F[i + 1] && F[i] > 1.5f * F[i + 2];
+  // Distance of a frequency from the nearest multiple of the mains.
+  auto offMains = [&](double hz) {
+    const double f = std::fmod(hz, static_cast<double>(mains));
+    return std::min(f, mains - f);
+  };
+  // A peak is placed between its bins by the parabola through it and its
+  // neighbours, and must lie within a fifth of the mains of a harmonic (or
+  // a bin, where bins are finer): with bins as wide as the mains step, as
+  // at high rates, every bin would otherwise lie near a harmonic of both.
+  const double peakTolerance = std::min(d, 0.2 * mains);
+  auto peakNearMains = [&](int i) {
+    const double a = F[i - 1], b = F[i], c = F[i + 1];
+    const double curve = a - 2.0 * b + c;
+    const double shift = curve < 0.0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
+    return offMains((i + shift) * d) < peakTolerance;
+  };
+  // A bin of the profile: its centre within half a bin (at least a fifth
+  // of the mains), never more than a bin, of a harmonic.
+  const double binTolerance = std::min(d, std::max(0.5 * d, 0.2 * mains));
+  auto nearMains = [&](int j) { return offMains(j * d) < binTolerance; };
+  // The counts were set for the harmonics below 22.05 kHz: at a lower rate
+  // fewer of them exist.
+  const double room = std::min(1.0, sampleRate / 44100.0);
   int count = 0;
   double prom = 0.0;
-  auto nearMains = [&](int i) {
-    const int f = static_cast<int16_t>(std::lround(i * d)) % mains;
-    return std::min(std::abs(f), std::abs(std::abs(f) - mains)) < d;
-  };
   for (int i = 10; i < n - 3; ++i) {
-    if (!peak[i] || !nearMains(i)) continue;
+    if (!peak[i] || !peakNearMains(i)) continue;
     ++count;
     prom += (F[i] - F[i - 2]) + (F[i] - F[i + 2]);
   }
@@ -54,9 +73,9 @@ int DetectMainsHum(const float* F, const float* L, float* out, int N, double sam
   if (kind == 2) {
     static constexpr double kRows[][2] = {{300000, 120},  {100000, 220},  {150000, 160},  {1500000, 90},
                                           {3600000, 85},  {5250000, 80},  {7500000, 75},  {15000000, 50}};
-    for (const auto& r : kRows) hum |= prom > r[0] && count > r[1];
+    for (const auto& r : kRows) hum |= prom > r[0] && count > r[1] * room;
   } else {
-    hum = prom > 100000.0 * std::sqrt(threshold) && count > 60;
+    hum = prom > 100000.0 * std::sqrt(threshold) && count > 60 * room;
   }
   if (!hum) return 0;
   std::fill(out, out + n, 0.0f);

@@ -12,6 +12,7 @@
 #include "effects/dsp/frame_layout.h"
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
 #include "effects/restoration/noise_print_settings.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
@@ -249,6 +250,10 @@ namespace {
 constexpr size_t kFileNameBuffer = 260;
 }  // namespace
 
+const char* const kDamagedNoisePrintText =
+    "The noise print cannot be taken: the chosen stretch holds damaged samples (not a number or infinite). "
+    "Choose another stretch of background noise.";
+
 int CVirtualDenoiser::GetEngineObject(int code, void** argument) {
   if (code < 1 || code > 10) return -10;
   CCompoundDenoisDehiss* o = Owner();
@@ -478,11 +483,32 @@ bool CVirtualDenoiser::RefreshNoisePrintSelection() {
   return true;
 }
 
+int64_t CVirtualDenoiser::NoisePrintFrames() {
+  int32_t rate = 0;
+  GetProperty(1, &rate);
+  const double r = rate > 0 ? rate : 44100.0;
+  // "Length" counts tenths of a millisecond; the automatic length is a
+  // quarter of a second. Either stays within 0.1 s and 2.5 s.
+  const double seconds = GetParameterValueById(4) > 0.5f ? 0.25 : GetParameterValueById(3) / 10000.0;
+  return static_cast<int64_t>(std::clamp(seconds, 0.1, 2.5) * r);
+}
+
 int CVirtualDenoiser::TakeNoisePrint(const float* samples, int64_t frames, int32_t channels) {
   NoisePrintCompanion* c = Companion();
   if (c == nullptr) return 0;
+  // A print made from damaged samples would turn every output into noise
+  // of its own: such a stretch is refused, with the reason.
+  if (samples != nullptr && frames > 0 && channels > 0) {
+    const int64_t count = frames * channels;
+    for (int64_t i = 0; i < count; ++i) {
+      if (!std::isfinite(samples[i])) {
+        rx::ShowMessageText(kDamagedNoisePrintText, rx::mb::kIconWarning);
+        return 0;
+      }
+    }
+  }
   Owner()->Interface()->PrepareStages();  // the print is taken with the engine's own frames
-  if (!c->TakeNoisePrintFromSamples(samples, frames, channels)) return 0;
+  if (!c->TakeNoisePrintFromSamples(samples, std::min(frames, NoisePrintFrames()), channels)) return 0;
   name_ = "NoisePrint";
   RefreshNoisePrintSelection();
   return 1;
@@ -717,6 +743,10 @@ CCompoundDenoisDehiss::CCompoundDenoisDehiss(AudioEffectId id, const TAFXStreamI
   Reset();
   if (CVirtualDehisser* h = Dehisser()) {
     h->ApplyPreset(3);
+    // The reset state keeps the preset's adaptive threshold but leaves as
+    // much hiss in the mix as the dehisser's own default says: the preset's
+    // 12 dB would make a newly switched-on dehisser twice as strong.
+    h->SetParameterValueById(1, DefaultOf(h, 1), false, false);
     h->SetFlags(EFFECT_WAS_RESETED);
     h->ClearFlags(EFFECT_PARAMS_CHANGED);
   }
@@ -812,7 +842,14 @@ int CCompoundDenoisDehiss::OnLocalPlayStart() {
 
 int CCompoundDenoisDehiss::AllocateEngine() {
   uint32_t control = 1;
-  return UpdateEngine(0, 0x80000000u, &control) < 0 ? -4 : 9;
+  if (UpdateEngine(0, 0x80000000u, &control) < 0) return -4;
+  // The engine pulls its input through the effect's sample FIFO, a hop and
+  // a block at a time: made here, at play start, the playback thread never
+  // has to make or grow it.
+  const int32_t block = std::max(GetStreamInfo().blockLength, 8 * GetPlayBufferSize());
+  const int32_t fft = interface_ != nullptr ? interface_->GetFFTSize() : 2048;
+  EnsureFifo(1, 2 * (std::max(block, 0) + 8 * 2 * fft));
+  return 9;
 }
 
 int CCompoundDenoisDehiss::FreeEngine() {

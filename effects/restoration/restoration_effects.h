@@ -16,6 +16,9 @@
 class CCompoundDenoisDehiss;
 class NoisePrintCompanion;
 
+// What the user is told when a noise print would be taken from damaged samples.
+extern const char* const kDamagedNoisePrintText;
+
 // The program-wide mains frequency of the denoiser: the default built-in
 // noise print and which stored settings files are offered.
 struct DenoiserMainsSetting {
@@ -82,7 +85,14 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   int32_t GetSelectedNoisePrintIndex();
   int SelectNoisePrint(int32_t index, const char* name, uint32_t flags);
   bool RefreshNoisePrintSelection();
+  // Takes the temporary print "NoisePrint" from the start of interleaved
+  // samples (NoisePrintFrames of them at most): 1 when taken; 0 without a list or when a sample is not finite (then the user
+  // is told, kDamagedNoisePrintText).
   int TakeNoisePrint(const float* samples, int64_t frames, int32_t channels);
+  // How many frames of the offered samples a print takes: a quarter second
+  // with "AutoLengthFlag", else "Length" (tenths of a millisecond); always
+  // 0.1 s to 2.5 s at the effect's rate.
+  int64_t NoisePrintFrames();
   int AddUserNoisePrint(const char* name, uint32_t flags, bool overwrite);
   void DiscardTemporaryNoisePrint();
   // Listens to the noise-print sample the dialog holds (the samples the

@@ -52,7 +52,7 @@ TEST(RestorationCompound, IdsResetPresetAndQualityFromAudioType) {
   // The new dehisser holds preset 3 as its reset state.
   CVirtualDehisser& h = *c.Dehisser();
   EXPECT_EQ(h.GetParameterValueById(0), 35.0f);
-  EXPECT_EQ(h.GetParameterValueById(1), 12.0f);
+  EXPECT_EQ(h.GetParameterValueById(1), 6.0f);  // the preset's mix gives way to the default
   EXPECT_EQ(h.GetParameterValueById(33), 1.0f);
   EXPECT_TRUE(h.HasFlag(EFFECT_WAS_RESETED));
   EXPECT_FALSE(h.HasFlag(EFFECT_PARAMS_CHANGED));
@@ -281,6 +281,8 @@ TEST(RestorationCompound, MainsSettingAndNoisePrintList) {
   EXPECT_EQ(d.PlayNoisePrintSample(), 0);  // no sample yet
   std::vector<float> noise(2 * 20000);
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = 0.01f * static_cast<float>(std::sin(0.37 * i * i));
+  d.SetParameterValueById(4, 0.0f);     // a set length:
+  d.SetParameterValueById(3, 5000.0f);  // half a second holds all 20000 frames
   EXPECT_EQ(d.TakeNoisePrint(noise.data(), 20000, 2), 1);
   // The sample plays from a WAV file of its own, removed after the play took it.
   EXPECT_EQ(d.PlayNoisePrintSample(), 1);

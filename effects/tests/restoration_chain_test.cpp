@@ -1,0 +1,528 @@
+// The compound denoiser/dehisser/FFT filter as the mix plays it: inside a
+// chain prepared for the real-time stream, one block after the other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "dsp_alloc_probe.h"
+#include "effects/chains/effect_chain.h"
+#include "effects/dsp/fft_interface.h"
+#include "effects/framework/fill_context.h"
+#include "effects/restoration/restoration_effects.h"
+#include "effects/restoration/noise_profile_analysis.h"
+#include "engine/mixing/mix_chains.h"
+#include "platform/base/userbridge.h"
+#include "test_effects.h"
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+
+// Interleaved stereo float: tones (frequency, amplitude) under steady
+// white noise.
+std::vector<float> Signal(int64_t frames, std::vector<std::pair<double, float>> tones, float noise,
+                          uint32_t seed = 7) {
+  std::vector<float> s(static_cast<size_t>(2 * frames));
+  uint32_t x = seed;
+  for (int64_t i = 0; i < frames; ++i) {
+    double t = 0.0;
+    for (const auto& [hz, amplitude] : tones) t += amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / kRate);
+    for (int c = 0; c < 2; ++c) {
+      x = x * 1664525u + 1013904223u;
+      const float r = static_cast<float>(x >> 8) / 16777216.0f * 2.0f - 1.0f;
+      s[static_cast<size_t>(2 * i + c)] = static_cast<float>(t) + noise * r;
+    }
+  }
+  return s;
+}
+
+std::vector<float> NoisyTone(int64_t frames, float tone, float noise, uint32_t seed = 7) {
+  return Signal(frames, {{440.0, tone}}, noise, seed);
+}
+
+// Mains hum: 60 Hz and its harmonics up to 3 kHz.
+std::vector<std::pair<double, float>> Hum(float amplitude) {
+  std::vector<std::pair<double, float>> h;
+  for (int k = 1; k * 60 <= 3000; ++k) h.push_back({60.0 * k, amplitude / static_cast<float>(k)});
+  return h;
+}
+
+// A chain with one compound, started for the real-time stream the mix uses.
+class PlayingCompound {
+ public:
+  explicit PlayingCompound(int32_t blockFrames, bool denoiser = true, bool dehisser = false) : frames_(blockFrames) {
+    SetPlayBufferSize(blockFrames);
+    chain_ = CreateAudioEffectChain(nullptr);
+    compound_ = new CCompoundDenoisDehiss(203);
+    EXPECT_EQ(chain_->AppendEffect(compound_), 0);
+    chain_->SetOn(true);
+    compound_->Denoiser()->SetOn(denoiser);
+    compound_->Dehisser()->SetOn(dehisser);
+    compound_->Filter()->SetOn(false);
+  }
+  ~PlayingCompound() {
+    rx::StopChainPlay(chain_, 0);
+    chain_->Release();
+    SetPlayBufferSize(0);
+  }
+  PlayingCompound(const PlayingCompound&) = delete;
+  PlayingCompound& operator=(const PlayingCompound&) = delete;
+
+  void Start() {
+    TAFXStreamInfo info = TestStream(0x80, frames_ * 8);
+    info.sampleRate = kRate;
+    info.format = 7;
+    rx::PrepareChainForStream(chain_, &info);
+    ASSERT_TRUE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
+  }
+
+  // Runs `input` through the chain in blocks of `block` frames (the last
+  // one may be shorter); the answers of every block go into answers.
+  std::vector<float> Run(const std::vector<float>& input, int32_t block, std::vector<int>* answers = nullptr) {
+    std::vector<float> out = input;
+    const int failed = RunInPlace(&out, block);
+    if (answers != nullptr) answers->push_back(failed);
+    return out;
+  }
+  // The same in place, without allocating: answers the number of blocks
+  // whose answer was negative.
+  int RunInPlace(std::vector<float>* data, int32_t block) {
+    const int64_t frames = static_cast<int64_t>(data->size() / 2);
+    int failed = 0;
+    for (int64_t at = 0; at < frames; at += block) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(block, frames - at));
+      const int r = chain_->ProcessAsynch(reinterpret_cast<uint8_t*>(data->data() + 2 * at), n * 8, -1, nullptr,
+                                          nullptr, nullptr);
+      if (r < 0) {
+        if (failed == 0) firstFailure_ = r;
+        ++failed;
+      }
+    }
+    return failed;
+  }
+  int FirstFailure() const { return firstFailure_; }
+
+  // What the chain reports as its delay.
+  int32_t Latency() { return chain_->GetTotalLatency(); }
+  // A print of the first channel's noise, taken before play as the page does.
+  void TakePrint(const std::vector<float>& noise) {
+    ASSERT_EQ(compound_->Denoiser()->TakeNoisePrint(noise.data(), static_cast<int64_t>(noise.size() / 2), 2), 1);
+  }
+  CCompoundDenoisDehiss& Compound() { return *compound_; }
+  CAudioEffect& Chain() { return *chain_; }
+
+ private:
+  int32_t frames_;
+  int firstFailure_ = 0;
+  CAudioEffChain* chain_ = nullptr;
+  CCompoundDenoisDehiss* compound_ = nullptr;
+};
+
+// A compound fed from a signal, as its fill source would feed it.
+class FedCompound : public CCompoundDenoisDehiss {
+ public:
+  explicit FedCompound(const std::vector<float>& signal) : CCompoundDenoisDehiss(203), signal_(signal) {}
+  const uint8_t* PullInput(int32_t bytes, bool) override {
+    const size_t n = static_cast<size_t>(bytes) / 4;
+    for (size_t i = 0; i < n; ++i, ++at_) piece_[i] = at_ < signal_.size() ? signal_[at_] : 0.0f;
+    return reinterpret_cast<const uint8_t*>(piece_.data());
+  }
+
+ private:
+  const std::vector<float>& signal_;
+  size_t at_ = 0;
+  std::vector<float> piece_ = std::vector<float>(1 << 17);
+};
+
+double Rms(const float* s, int64_t count) {
+  double sum = 0.0;
+  for (int64_t i = 0; i < count; ++i) sum += static_cast<double>(s[i]) * s[i];
+  return count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+
+double Rms(const std::vector<float>& s, int64_t fromFrame) {
+  const int64_t from = std::min<int64_t>(2 * fromFrame, static_cast<int64_t>(s.size()));
+  return Rms(s.data() + from, static_cast<int64_t>(s.size()) - from);
+}
+
+// Amplitude of one frequency in the first channel from `fromFrame` on.
+double ToneLevel(const std::vector<float>& s, int64_t fromFrame, double hz) {
+  double re = 0.0, im = 0.0;
+  int64_t count = 0;
+  for (int64_t i = fromFrame; 2 * i < static_cast<int64_t>(s.size()); ++i, ++count) {
+    const double w = 2.0 * M_PI * hz * static_cast<double>(i) / kRate;
+    re += s[static_cast<size_t>(2 * i)] * std::cos(w);
+    im += s[static_cast<size_t>(2 * i)] * std::sin(w);
+  }
+  return count > 0 ? 2.0 * std::hypot(re, im) / static_cast<double>(count) : 0.0;
+}
+
+// The lag (0..maxLag frames) at which the output best matches the input,
+// and the relative error there.
+std::pair<int32_t, double> BestLag(const std::vector<float>& in, const std::vector<float>& out, int32_t maxLag,
+                                   int64_t frames) {
+  int32_t best = -1;
+  double bestError = 1e300, energy = 0.0;
+  for (int64_t i = 0; i < frames; ++i) energy += static_cast<double>(in[static_cast<size_t>(2 * i)]) * in[static_cast<size_t>(2 * i)];
+  for (int32_t lag = 0; lag <= maxLag; ++lag) {
+    double e = 0.0;
+    for (int64_t i = 0; i < frames; ++i) {
+      const double d = out[static_cast<size_t>(2 * (i + lag))] - in[static_cast<size_t>(2 * i)];
+      e += d * d;
+    }
+    if (e < bestError) {
+      bestError = e;
+      best = lag;
+    }
+  }
+  return {best, std::sqrt(bestError / std::max(energy, 1e-30))};
+}
+
+struct BlockCase {
+  int32_t playBuffer;  // the program's play buffer (the stream's block)
+  int32_t block;       // the blocks the chain is handed
+};
+// The real play-buffer sizes, one frame and an odd size.
+constexpr BlockCase kBlockCases[] = {{16384, 16384}, {512, 512}, {512, 1}, {512, 441}};
+
+// The mix plays a track's chain block after block: the compound with its
+// denoiser on answers every block, leaves no gap after its reported delay
+// and lowers the noise under a tone instead of raising it.
+TEST(RestorationChain, DenoiserProcessesEveryBlockOfAPlayingChain) {
+  for (const BlockCase& c : kBlockCases) {
+    SCOPED_TRACE(testing::Message() << "play buffer " << c.playBuffer << " block " << c.block);
+    PlayingCompound p(c.playBuffer);
+    p.TakePrint(NoisyTone(kRate / 2, 0.0f, 0.02f, 3));
+    p.Start();
+    const int64_t frames = c.block == 1 ? 3 * 8192 : 4 * 16384;
+    const std::vector<float> in = NoisyTone(frames, 0.3f, 0.02f);
+    std::vector<float> out = in;
+    EXPECT_EQ(p.RunInPlace(&out, c.block), 0) << "first failure " << p.FirstFailure();
+    const int32_t latency = p.Latency();
+    EXPECT_GT(latency, 0);
+    EXPECT_LE(latency, 2048);
+    int64_t longestZero = 0, run = 0;
+    for (int64_t i = 2 * static_cast<int64_t>(latency); i < static_cast<int64_t>(out.size()); ++i) {
+      run = out[static_cast<size_t>(i)] == 0.0f ? run + 1 : 0;
+      longestZero = std::max(longestZero, run);
+    }
+    EXPECT_LT(longestZero, 8) << "latency " << latency;
+    // The tone stays, the noise around it goes down.
+    const int64_t settled = latency + 8192;
+    std::vector<float> noiseIn(in), noiseOut(out);
+    const double toneIn = ToneLevel(in, settled, 440.0), toneOut = ToneLevel(out, settled, 440.0);
+    EXPECT_NEAR(toneOut / toneIn, 1.0, 0.15);
+    for (int64_t i = 0; 2 * i < static_cast<int64_t>(in.size()); ++i) {
+      const double w = 2.0 * M_PI * 440.0 * static_cast<double>(i) / kRate;
+      for (int ch = 0; ch < 2; ++ch) noiseIn[static_cast<size_t>(2 * i + ch)] -= static_cast<float>(0.3 * std::sin(w));
+      if (i >= latency)
+        for (int ch = 0; ch < 2; ++ch)
+          noiseOut[static_cast<size_t>(2 * i + ch)] -= static_cast<float>(0.3 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i - latency) / kRate));
+    }
+    EXPECT_LT(Rms(noiseOut, settled), 0.7 * Rms(noiseIn, settled));
+  }
+}
+
+// The start of the material is delayed by the reported latency, never cut
+// off or faded in: with settings that keep a loud tone, the output is the
+// input shifted by the latency from the very first frame.
+TEST(RestorationChain, NothingIsLostAtTheStart) {
+  for (const BlockCase& c : kBlockCases) {
+    SCOPED_TRACE(testing::Message() << "play buffer " << c.playBuffer << " block " << c.block);
+    PlayingCompound p(c.playBuffer);
+    p.TakePrint(NoisyTone(kRate / 2, 0.0f, 0.0001f, 3));
+    p.Compound().Denoiser()->SetParameterValueById(0, 0.0f);  // the least subtraction
+    p.Start();
+    const std::vector<float> in = Signal(16384, {{440.0, 0.4f}, {3100.0, 0.2f}}, 0.0f);
+    const std::vector<float> out = p.Run(in, c.block);
+    const int32_t latency = p.Latency();
+    const auto [lag, error] = BestLag(in, out, 4096, 4096);
+    EXPECT_EQ(lag, latency);
+    EXPECT_LT(error, 0.02);
+    // The first frames of the input are there, at full level.
+    double first = 0.0;
+    for (int64_t i = 0; i < 64; ++i) first = std::max(first, std::fabs(static_cast<double>(out[static_cast<size_t>(2 * (latency + i))])));
+    EXPECT_GT(first, 0.1);
+  }
+}
+
+// With every member off the engine hands its input back unchanged, from the
+// first frame: no silent start, no fade-in.
+TEST(RestorationChain, EngineWithEveryMemberOffIsTransparent) {
+  for (int32_t block : {512, 441, 1}) {
+    SCOPED_TRACE(block);
+    SetPlayBufferSize(512);
+    const std::vector<float> in = Signal(8192, {{440.0, 0.4f}, {5000.0, 0.2f}}, 0.05f);
+    FedCompound c(in);
+    ASSERT_EQ(c.CreateEngineInterface(), 0);
+    c.Denoiser()->SetOn(false);
+    c.Dehisser()->SetOn(false);
+    c.Filter()->SetOn(false);
+    CAECFFTInterface& face = *c.Interface();
+    face.StopStages(true);
+    face.PrepareStages();
+    std::vector<float> out(in);
+    for (int64_t at = 0; at < 8192; at += block) {
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(block, 8192 - at));
+      ASSERT_EQ(face.ProcessBlock(out.data() + 2 * at, n, 2), 1);
+    }
+    double worst = 0.0;
+    for (size_t i = 0; i < in.size(); ++i) worst = std::max(worst, std::fabs(static_cast<double>(out[i] - in[i])));
+    EXPECT_LT(worst, 1e-3);
+    SetPlayBufferSize(0);
+  }
+}
+
+// One block of NaN and infinities: the output is finite again once the
+// stage's own delay has passed, and the tone is back at its level.
+TEST(RestorationChain, EveryStageRecoversFromABadBlock) {
+  struct Case {
+    const char* name;
+    bool denoiser, dehisser;
+  } cases[] = {{"denoiser", true, false}, {"dehisser", false, true}, {"both", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayingCompound p(512, c.denoiser, c.dehisser);
+    p.TakePrint(NoisyTone(kRate / 2, 0.0f, 0.02f, 3));
+    p.Start();
+    std::vector<float> in = NoisyTone(16 * 4096, 0.3f, 0.02f);
+    const int64_t bad = 8 * 4096;
+    for (int64_t i = bad; i < bad + 512; ++i) {
+      in[static_cast<size_t>(2 * i)] = std::nanf("");
+      in[static_cast<size_t>(2 * i + 1)] = (i & 1) != 0 ? INFINITY : -INFINITY;
+    }
+    const std::vector<float> out = p.Run(in, 512);
+    const int64_t recovered = bad + 512 + p.Latency() + 2048;
+    int64_t nonFinite = 0;
+    for (int64_t i = 2 * recovered; i < static_cast<int64_t>(out.size()); ++i) nonFinite += std::isfinite(out[static_cast<size_t>(i)]) ? 0 : 1;
+    EXPECT_EQ(nonFinite, 0);
+    EXPECT_NEAR(ToneLevel(out, recovered + 4096, 440.0), 0.3, 0.05);
+  }
+}
+
+TEST(RestorationChain, DamagedSamplesMakeNoNoisePrint) {
+  rx::platform::ScriptedUserBridge bridge;
+  rx::platform::UserBridge* previous = rx::platform::SetUserBridge(&bridge);
+  CCompoundDenoisDehiss c(203);
+  ASSERT_EQ(c.CreateEngineInterface(), 0);
+  std::vector<float> noise = NoisyTone(20000, 0.0f, 0.02f);
+  std::vector<float> before(2050);
+  int32_t count = 0;
+  const float* print = static_cast<const float*>(c.Denoiser()->GetBufferData(11, 0, &count));
+  ASSERT_NE(print, nullptr);
+  std::copy(print, print + count, before.begin());
+  noise[777] = std::nanf("");
+  EXPECT_EQ(c.Denoiser()->TakeNoisePrint(noise.data(), 20000, 2), 0);
+  EXPECT_NE(c.Denoiser()->NoisePrintName(), "NoisePrint");
+  print = static_cast<const float*>(c.Denoiser()->GetBufferData(11, 0, &count));
+  EXPECT_TRUE(std::equal(print, print + count, before.begin()));
+  const auto asked = bridge.Questions();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, kDamagedNoisePrintText);
+  noise[777] = 0.0f;
+  EXPECT_EQ(c.Denoiser()->TakeNoisePrint(noise.data(), 20000, 2), 1);
+  rx::platform::SetUserBridge(previous);
+}
+
+// A block longer than the stages were prepared for is processed in pieces:
+// the same output as handing it over in prepared-size blocks.
+TEST(RestorationChain, LongerBlockIsProcessedInPieces) {
+  const std::vector<float> in = NoisyTone(4 * 2000, 0.3f, 0.05f);
+  auto run = [&](std::initializer_list<int32_t> blocks) {
+    FedCompound c(in);
+    EXPECT_EQ(c.CreateEngineInterface(), 0);
+    c.Denoiser()->SetOn(true);
+    CAECFFTInterface& face = *c.Interface();
+    face.SetBlockFrames(512);
+    face.StopStages(true);
+    face.PrepareStages();
+    std::vector<float> out(in.size());
+    int64_t at = 0;
+    for (int32_t n : blocks) {
+      EXPECT_EQ(face.ProcessBlock(out.data() + 2 * at, n, 2), 1);
+      at += n;
+    }
+    return out;
+  };
+  const std::vector<float> whole = run({2000, 2000, 2000, 2000});
+  const std::vector<float> pieces = run({512, 512, 512, 464, 2000, 2000, 2000});
+  EXPECT_EQ(whole, pieces);
+  EXPECT_NE(whole, in);
+}
+
+// Opening the denoiser page while the stream plays asks for the restart;
+// the playback thread makes it at its next block start.
+TEST(RestorationChain, DenoiserPageRestartsTheStreamAtTheNextBlock) {
+  PlayingCompound p(512);
+  p.Start();
+  const std::vector<float> in = NoisyTone(8192, 0.3f, 0.02f);
+  p.Run(in, 512);
+  CAECFFTInterface& face = *p.Compound().Interface();
+  BlockPipelineState& io = *face.Engine()->Pipeline();
+  const int64_t produced = io.produced;
+  ASSERT_GT(produced, 4096);
+  EXPECT_EQ(p.Compound().Denoiser()->BeforeOpenDialog(), 0);
+  EXPECT_TRUE(face.ResetPending());
+  EXPECT_EQ(io.produced, produced);  // nothing touched while a block may run
+  p.Run(NoisyTone(512, 0.3f, 0.02f), 512);
+  EXPECT_FALSE(face.ResetPending());
+  EXPECT_LT(io.produced, 4096);  // a new run began with this block
+  EXPECT_EQ(p.Compound().Denoiser()->AfterOpenDialog(), 0);
+}
+
+// Playing blocks neither allocate nor free.
+TEST(RestorationChain, PlayingBlocksAllocateNothing) {
+  for (const BlockCase& c : kBlockCases) {
+    SCOPED_TRACE(testing::Message() << "play buffer " << c.playBuffer << " block " << c.block);
+    PlayingCompound p(c.playBuffer, true, true);
+    p.Start();
+    const std::vector<float> in = NoisyTone(c.block == 1 ? 4096 : 2 * 16384, 0.3f, 0.02f);
+    std::vector<float> out(in);
+    EXPECT_EQ(p.RunInPlace(&out, c.block), 0);  // the run has begun
+    out = in;
+    DspAllocProbe probe;
+    EXPECT_EQ(p.RunInPlace(&out, c.block), 0);
+    EXPECT_EQ(probe.Allocations(), 0u);
+  }
+}
+
+// ---- settings that act ----
+
+// Runs `in` through a playing compound set up by `setUp` (before play) and
+// answers the output after the delay has settled.
+template <class SetUp>
+std::vector<float> Played(const std::vector<float>& in, const std::vector<float>& print, SetUp setUp,
+                          bool denoiser = true, bool dehisser = false) {
+  PlayingCompound p(512, denoiser, dehisser);
+  if (!print.empty()) p.TakePrint(print);
+  setUp(p.Compound());
+  p.Start();
+  std::vector<float> out = p.Run(in, 512);
+  out.erase(out.begin(), out.begin() + 2 * (p.Latency() + 8192));
+  return out;
+}
+
+TEST(RestorationChain, DehisserStrengthAndDefaultMixAct) {
+  const std::vector<float> in = NoisyTone(8 * 8192, 0.0f, 0.02f);
+  double previous = 1e9;
+  for (float strength : {35.0f, 50.0f, 70.0f, 100.0f}) {
+    SCOPED_TRACE(strength);
+    const double rms = Rms(Played(in, {}, [&](CCompoundDenoisDehiss& c) { c.Dehisser()->SetParameterValueById(0, strength); }, false, true), 0);
+    EXPECT_LT(rms, 0.9 * previous);
+    previous = rms;
+  }
+  // The reset state leaves the default mix of 6 dB of hiss; 12 takes more.
+  const double byDefault = Rms(Played(in, {}, [](CCompoundDenoisDehiss&) {}, false, true), 0);
+  const double six = Rms(Played(in, {}, [](CCompoundDenoisDehiss& c) { c.Dehisser()->SetParameterValueById(1, 6.0f); }, false, true), 0);
+  const double twelve = Rms(Played(in, {}, [](CCompoundDenoisDehiss& c) { c.Dehisser()->SetParameterValueById(1, 12.0f); }, false, true), 0);
+  EXPECT_EQ(byDefault, six);
+  EXPECT_LT(twelve, 0.95 * six);
+}
+
+TEST(RestorationChain, DenoiserHumSettingsTakeMoreHum) {
+  // The material hums ten times as loud as the print: the settings decide
+  // how much of it goes.
+  const std::vector<float> print = Signal(kRate / 2, Hum(0.02f), 0.002f, 3);
+  const std::vector<float> in = Signal(8 * 8192, Hum(0.2f), 0.002f);
+  auto humLeft = [&](auto setUp) {
+    const std::vector<float> out = Played(in, print, setUp);
+    return ToneLevel(out, 0, 60.0) + ToneLevel(out, 0, 180.0) + ToneLevel(out, 0, 300.0) + ToneLevel(out, 0, 1020.0);
+  };
+  const double plain = humLeft([](CCompoundDenoisDehiss&) {});
+  const double ratio = humLeft([](CCompoundDenoisDehiss& c) { c.Denoiser()->SetParameterValueById(28, 100.0f); });
+  const double half = humLeft([](CCompoundDenoisDehiss& c) { c.Denoiser()->SetParameterValueById(28, 50.0f); });
+  const double tracking = humLeft([](CCompoundDenoisDehiss& c) { c.Denoiser()->SetParameterValueById(32, 1.0f); });
+  SCOPED_TRACE(testing::Message() << plain << " " << half << " " << ratio << " " << tracking);
+  EXPECT_LT(half, 0.9 * plain);
+  EXPECT_LT(ratio, 0.9 * half);
+  EXPECT_LT(tracking, 0.9 * plain);
+}
+
+TEST(RestorationChain, SpeechAndCamcorderSettingsShiftWhatIsTaken) {
+  const std::vector<float> print = NoisyTone(kRate / 2, 0.0f, 0.02f, 3);
+  // Tones about as loud as the noise in their bins: the settings decide.
+  const std::vector<float> in = Signal(8 * 8192, {{215.0, 0.004f}, {1012.0, 0.004f}, {8010.0, 0.004f}}, 0.02f);
+  auto levels = [&](auto setUp) {
+    const std::vector<float> out = Played(in, print, setUp);
+    return std::array<double, 3>{ToneLevel(out, 0, 215.0), ToneLevel(out, 0, 1012.0), ToneLevel(out, 0, 8010.0)};
+  };
+  const auto plain = levels([](CCompoundDenoisDehiss&) {});
+  const auto speech = levels([](CCompoundDenoisDehiss& c) { c.Denoiser()->SetParameterValueById(27, 1.0f); });
+  const auto camcorder = levels([](CCompoundDenoisDehiss& c) { c.Denoiser()->SetParameterValueById(26, 1.0f); });
+  SCOPED_TRACE(testing::Message() << "plain " << plain[0] << " " << plain[1] << " " << plain[2] << ", speech "
+                                  << speech[0] << " " << speech[1] << " " << speech[2] << ", camcorder "
+                                  << camcorder[0] << " " << camcorder[1] << " " << camcorder[2]);
+  EXPECT_GT(speech[1], 1.05 * plain[1]);   // the speech band is spared
+  EXPECT_LT(speech[2], 0.9 * plain[2]);    // above it more goes
+  EXPECT_LT(camcorder[0], 0.9 * plain[0]); // motor rumble goes
+  EXPECT_NEAR(camcorder[2] / plain[2], 1.0, 0.05);
+}
+
+TEST(RestorationChain, NoisePrintLengthSettingsAct) {
+  // A quiet quarter second, then louder noise.
+  std::vector<float> material = NoisyTone(3 * kRate, 0.0f, 0.01f, 5);
+  const std::vector<float> loud = NoisyTone(3 * kRate, 0.0f, 0.1f, 6);
+  for (size_t i = static_cast<size_t>(2 * kRate / 4); i < material.size(); ++i) material[i] = loud[i];
+  auto printLevel = [&](float autoLength, float length) {
+    CCompoundDenoisDehiss c(203);
+    EXPECT_EQ(c.CreateEngineInterface(), 0);
+    c.Denoiser()->SetParameterValueById(4, autoLength);
+    c.Denoiser()->SetParameterValueById(3, length);
+    EXPECT_EQ(c.Denoiser()->TakeNoisePrint(material.data(), 3 * kRate, 2), 1);
+    int32_t count = 0;
+    const float* print = static_cast<const float*>(c.Denoiser()->GetBufferData(11, 0, &count));
+    double sum = 0.0;
+    for (int32_t i = 0; i < std::min(count, 1024); ++i) sum += print[i];
+    return sum;
+  };
+  const double automatic = printLevel(1.0f, 25000.0f);
+  const double shortest = printLevel(0.0f, 500.0f);
+  const double longest = printLevel(0.0f, 25000.0f);
+  EXPECT_NEAR(shortest / automatic, 1.0, 0.2);  // both inside the quiet start
+  EXPECT_GT(longest, 3.0 * automatic);          // 2.5 s reach the loud part
+}
+
+// Hum follows the material's rate: 60 Hz at 96 kHz is 60, and at 8 kHz it
+// is found at all, in the first look (2048 bins) and in the re-check over
+// the whole sample (16384 bins).
+TEST(RestorationChain, MainsHumTellsFiftyFromSixtyAtEveryRate) {
+  struct Case {
+    double rate;
+    int N, kind;
+  } cases[] = {{8000.0, 2048, 1}, {8000.0, 16384, 2}, {44100.0, 16384, 2}, {96000.0, 16384, 2}, {96000.0, 8192, 1}};
+  for (const Case& c : cases) {
+    for (int mains : {50, 60}) {
+      SCOPED_TRACE(testing::Message() << c.rate << " Hz, N " << c.N << ", " << mains << " Hz hum");
+      const int n = c.N / 2;
+      const double d = c.rate / c.N;
+      std::vector<float> F(n + 2), L(n + 2, 50.0f), out(n + 2);
+      uint32_t x = 11;
+      for (float& v : F) {
+        x = x * 1664525u + 1013904223u;
+        v = 1000.0f + static_cast<float>(x >> 24);
+      }
+      // Harmonics up to 6 kHz, each spread over its nearest bins as the
+      // window spreads it.
+      for (int h = 1; h * mains <= 6000 && h * mains / d < n - 4; ++h) {
+        const double at = h * mains / d;
+        const int i = static_cast<int>(std::lround(at));
+        const double off = at - i;
+        F[i] += 60000.0f;
+        F[i + (off > 0 ? 1 : -1)] += static_cast<float>(60000.0 * std::fabs(off));
+      }
+      int peaks50 = 0, peaks60 = 0;
+      double prominence50 = 0.0, prominence60 = 0.0;
+      const int r50 = DetectMainsHum(F.data(), L.data(), out.data(), c.N, c.rate, 1.0, c.kind, 50, &peaks50, &prominence50);
+      const int r60 = DetectMainsHum(F.data(), L.data(), out.data(), c.N, c.rate, 1.0, c.kind, 60, &peaks60, &prominence60);
+      EXPECT_EQ(ChooseMainsHum(r50, peaks50, prominence50, r60, peaks60, prominence60), mains)
+          << peaks50 << " / " << peaks60 << " peaks";
+    }
+  }
+}
+
+}  // namespace
