@@ -46,6 +46,13 @@ bool FinishRun(ClipTracker* t, const DeclipSettings& s, float x, ClipRepairSink*
     // Ended by a change of sign before the window filled: no third knot.
     InterpolateClipCubic(t->curve, n, -3.0f, t->before[0], -1.0f, t->before[2], -1.0f, t->before[2], nf, x);
   }
+  // Knots taken from noisy audio can tilt the cubic so that over a long run
+  // it swings far beyond any peak the clipping could have cut (or back
+  // through zero): the bridge stays on the run's side and within
+  // kDeclipMaxRestore of the level.
+  const float side = t->run[1] > 0.0f ? 1.0f : -1.0f;
+  const float cap = kDeclipMaxRestore * s.clipLevel;
+  for (int32_t i = 0; i < n; ++i) t->curve[i] = side * std::clamp(side * t->curve[i], 0.0f, cap);
   if (sink != nullptr) sink->WriteRepair(t->curve, n);
   ++t->repaired;
   return true;

@@ -14,6 +14,9 @@ inline constexpr int32_t kDeclipMaxEndWindow = 10;
 // Latency of the real-time declipper and the further input read at a reset.
 inline constexpr int32_t kDeclipDelay = 600;
 inline constexpr int32_t kDeclipPreRoll = 1422;
+// The furthest a bridge restores a clipped peak, as a multiple of the clip
+// level (+8 dB).
+inline constexpr float kDeclipMaxRestore = 2.5f;
 // The lowest clip level (dB below full scale) the settings reach: material
 // is often clipped well below full scale, after a gain change.
 inline constexpr float kDeclipMinLevelDb = -60.0f;

@@ -312,7 +312,7 @@ std::vector<float> NoisyClippedSine(int32_t n, float level, std::vector<float>* 
   std::vector<float> clipped(clean->size());
   for (size_t i = 0; i < clean->size(); ++i) {
     seed = seed * 1664525u + 1013904223u;
-    (*clean)[i] += 0.004f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+    (*clean)[i] += 0.03f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
     clipped[i] = std::clamp((*clean)[i], -level, level);
   }
   return clipped;
@@ -323,7 +323,7 @@ std::vector<float> NoisyClippedSine(int32_t n, float level, std::vector<float>* 
 // adds no offset; 0 acts as the nearest valid window, not as a line.
 TEST(Declip, EveryEndWindowRepairsWithoutOffset) {
   std::vector<float> clean;
-  const float level = 0.35f;
+  const float level = 0.18f;
   const std::vector<float> clipped = NoisyClippedSine(16 * 2048, level, &clean);
   double errClipped = 0.0;
   for (size_t i = 0; i < clipped.size(); ++i) errClipped += std::pow(clipped[i] - clean[i], 2);
