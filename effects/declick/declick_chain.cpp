@@ -17,7 +17,6 @@ namespace {
 
 constexpr int32_t kBlock = kDscrBlockBytes;
 constexpr int32_t kLatency = kDscrLatencyBytes;
-constexpr int32_t kSlotBytes = kBlock;
 
 // kReleasing: a release owns the slot while it flushes and frees it.
 enum SlotState { kFree = 0, kReady = 1, kBusy = 2, kReleasing = 3 };
@@ -66,7 +65,7 @@ int AcquireLocked(DscrInstanceTable& t, CDeclickDecrackBase* owner) {
     Slot& s = t.slots[i];
     if (s.state != kFree) continue;
     // The block buffer is made here, so that no block allocates.
-    if (!s.buffer) s.buffer = static_cast<uint8_t*>(AllocEffectMemory(kSlotBytes));
+    if (!s.buffer) s.buffer = static_cast<uint8_t*>(AllocEffectMemory(kBlock));
     if (!s.buffer) return afx::kNoMemory;
     if (t.active <= 0 && InitDscr() != 0) return afx::kNoMemory;
     s.primed = false;
@@ -118,7 +117,7 @@ int ReleaseDscrInstance(CDeclickDecrackBase* owner) {
     if (s.buffer) {
       std::memset(s.buffer, 0, kBlock);
       if (DoDscr(reinterpret_cast<float*>(s.buffer), 0.0f, 0, slot) != 0) result = afx::kNoMemory;
-      FreeEffectMemory(s.buffer, kSlotBytes);
+      FreeEffectMemory(s.buffer, kBlock);
       s.buffer = nullptr;
       s.readPosition = s.pending = 0;
       s.primed = false;
@@ -162,7 +161,7 @@ void ShutdownDscrInstanceTable() {
   DscrInstanceTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
   for (Slot& s : t.slots) {
-    FreeEffectMemory(s.buffer, s.buffer ? kSlotBytes : 0);
+    FreeEffectMemory(s.buffer, s.buffer ? kBlock : 0);
     s.owner = nullptr;
     s.state = kFree;
     s.buffer = nullptr;

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
 
 #include "platform/declick/ar_repair.h"
 
@@ -332,7 +331,6 @@ bool Repair(Instance& in, const RunSpan& run, const double* a) {
 constexpr int kBoundSide = 64;
 constexpr double kBoundSlack = 0.1;
 bool WithinNeighbours(const Instance& in, const float* h, const RunSpan& run) {
-  if (std::getenv("DSCR_NOBOUND")) return true;
   const int end = run.start + run.length;
   double lo = HUGE_VAL, hi = -HUGE_VAL;
   const int from = std::max(run.start - kBoundSide, in.streamStart);
