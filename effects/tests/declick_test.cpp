@@ -259,12 +259,16 @@ TEST_F(Dscr, ChainInAPlayingTrackRepairsAtEveryBlockSize) {
     {
       DspAllocProbe probe;
       ASSERT_GE(play.Block(io.data(), block), 0);
-      if (!kProbeSeesEveryMalloc) EXPECT_EQ(probe.Allocations(), 0u);
+      if (!kProbeSeesEveryMalloc) {
+        EXPECT_EQ(probe.Allocations(), 0u);
+      }
     }
     for (int32_t at = block; at < frames; at += block) {
       DspAllocProbe probe;
       ASSERT_GE(play.Block(io.data() + 2 * at, std::min(block, frames - at)), 0) << at;
-      if (!kProbeSeesEveryMalloc) ASSERT_EQ(probe.Allocations(), 0u) << at;
+      if (!kProbeSeesEveryMalloc) {
+        ASSERT_EQ(probe.Allocations(), 0u) << at;
+      }
     }
     // The output is late by what the chain reports, silence first.
     const int32_t late = play.Chain()->GetLatencyFrames(true, false);

@@ -154,7 +154,9 @@ TEST_F(EchoEffects, BlocksNeverMakeTheRing) {
       DspAllocProbe probe;
       ASSERT_GE(play.Block(io.data() + 2 * at, std::min(frames, 20000 - at)), 0);
       // (Under the sanitizer the probe also sees the chain's FIFO storage.)
-      if (!kProbeSeesEveryMalloc) ASSERT_EQ(probe.Allocations(), 0u) << at;
+      if (!kProbeSeesEveryMalloc) {
+        ASSERT_EQ(probe.Allocations(), 0u) << at;
+      }
     }
     float echo = 0.0f;  // after the dry impulse
     for (size_t i = 2; i < io.size(); ++i) echo = std::max(echo, io[i]);
