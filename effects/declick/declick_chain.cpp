@@ -18,21 +18,28 @@ namespace {
 constexpr int32_t kBlock = kDscrBlockBytes;
 constexpr int32_t kLatency = kDscrLatencyBytes;
 
-enum SlotState { kFree = 0, kReady = 1, kBusy = 2 };
+// kReleasing: a release owns the slot while it flushes and frees it.
+enum SlotState { kFree = 0, kReady = 1, kBusy = 2, kReleasing = 3 };
 
 struct Slot {
-  CDeclickDecrackBase* owner = nullptr;
-  // Changed under the table's lock, except busy to ready at the end of a
-  // block, which is a store of its own (see ProcessDscr).
+  // Written under the table's lock while the slot is not busy; read by the
+  // audio thread without it.
+  std::atomic<CDeclickDecrackBase*> owner{nullptr};
+  // Changed under the table's lock, except the audio thread's ready to busy
+  // and back, which are atomic steps of their own (see ProcessDscr).
   std::atomic<int> state{kFree};
+  // Made when the slot is taken (not on the audio thread), freed on release.
   uint8_t* buffer = nullptr;
+  // The next block primes the instance: its output carries the delay.
+  bool primed = false;
   int32_t readPosition = 0;
   int32_t pending = 0;
 };
 
 // The library runs three instances at most; owners beyond that wait in
 // order. The table is shared by every thread that starts, stops or runs a
-// declicker, so it has a lock of its own; processing itself runs outside it.
+// declicker, so it has a lock of its own for taking and giving up slots;
+// a block finds and claims its slot without it.
 struct DscrInstanceTable {
   std::mutex lock;
   std::condition_variable idle;  // a slot left the busy state
@@ -49,16 +56,22 @@ DscrInstanceTable& Table() {
 
 int FindSlot(const DscrInstanceTable& t, const CDeclickDecrackBase* owner) {
   for (int i = 0; i < kDscrInstances; ++i)
-    if (t.slots[i].owner == owner && t.slots[i].state != kFree) return i;
+    if (t.slots[i].owner.load() == owner && t.slots[i].state.load() != kFree) return i;
   return -1;
 }
 
 int AcquireLocked(DscrInstanceTable& t, CDeclickDecrackBase* owner) {
   for (int i = 0; i < kDscrInstances; ++i) {
-    if (t.slots[i].state != kFree) continue;
+    Slot& s = t.slots[i];
+    if (s.state != kFree) continue;
+    // The block buffer is made here, so that no block allocates.
+    if (!s.buffer) s.buffer = static_cast<uint8_t*>(AllocEffectMemory(kBlock));
+    if (!s.buffer) return afx::kNoMemory;
     if (t.active <= 0 && InitDscr() != 0) return afx::kNoMemory;
-    t.slots[i].owner = owner;
-    t.slots[i].state = kReady;
+    s.primed = false;
+    s.readPosition = s.pending = 0;
+    s.owner = owner;
+    s.state = kReady;
     ++t.active;
     return 0;
   }
@@ -83,15 +96,22 @@ int ReleaseDscrInstance(CDeclickDecrackBase* owner) {
   std::unique_lock<std::mutex> guard(t.lock);
   int result;
   int slot = FindSlot(t, owner);
-  if (slot >= 0 && t.slots[slot].state == kBusy) {
-    // A block of this owner is being computed on another thread: its
-    // buffer must not go away under it.
+  // Claims the slot from the audio thread: a block of this owner that is
+  // being computed on another thread keeps it busy, and its buffer must not
+  // go away under it.
+  auto claim = [&] {
+    int ready = kReady;
+    return slot >= 0 && t.slots[slot].state.compare_exchange_strong(ready, kReleasing);
+  };
+  bool claimed = claim();
+  if (!claimed && slot >= 0 && t.slots[slot].state == kBusy) {
     ++t.waiting;
     t.idle.wait_for(guard, std::chrono::seconds(2), [&] { return t.slots[slot].state != kBusy; });
     --t.waiting;
     slot = FindSlot(t, owner);
+    claimed = claim();
   }
-  if (slot >= 0 && t.slots[slot].state == kReady) {
+  if (claimed) {
     Slot& s = t.slots[slot];
     result = 0;
     if (s.buffer) {
@@ -100,6 +120,7 @@ int ReleaseDscrInstance(CDeclickDecrackBase* owner) {
       FreeEffectMemory(s.buffer, kBlock);
       s.buffer = nullptr;
       s.readPosition = s.pending = 0;
+      s.primed = false;
     }
     s.owner = nullptr;
     s.state = kFree;
@@ -144,6 +165,7 @@ void ShutdownDscrInstanceTable() {
     s.owner = nullptr;
     s.state = kFree;
     s.buffer = nullptr;
+    s.primed = false;
     s.readPosition = s.pending = 0;
   }
   std::vector<CDeclickDecrackBase*>().swap(t.queue);
@@ -151,46 +173,58 @@ void ShutdownDscrInstanceTable() {
 }
 
 int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float amount, int level) {
-  if (!out || !owner || length < 8) return afx::kBadArgument;
-  DscrInstanceTable& t = Table();
-  int slotIndex;
-  {
-    std::lock_guard<std::mutex> guard(t.lock);
-    slotIndex = FindSlot(t, owner);
-    if (slotIndex < 0) return afx::kNoMember;
-    if (t.slots[slotIndex].state == kBusy) return 0;
-    t.slots[slotIndex].state = kBusy;
-  }
+  return ProcessDscrTuned(owner, out, length, amount, static_cast<float>(level), kDscrDefaultSensitivity);
+}
+
+namespace {
+
+// The slot of a block: found and claimed without the table's lock (ready to
+// busy is one atomic step, and a release claims a ready slot the same way,
+// so only one of them gets it). Its answer is the slot (0..2), or what the
+// block answers: kOwnerBusy while another block of the owner runs (the block
+// then answers 0 and writes nothing), -7 without a slot.
+constexpr int kOwnerBusy = -1000;
+int ClaimSlot(DscrInstanceTable& t, CDeclickDecrackBase* owner) {
+  const int slotIndex = FindSlot(t, owner);
+  if (slotIndex < 0) return afx::kNoMember;
   Slot& s = t.slots[slotIndex];
-  // One lock round trip per block: the end of the block is a store. A
-  // release that waits raises `waiting` and then reads the state, both
-  // under the lock; this side stores the state and then reads `waiting`
-  // (all sequentially consistent), so at least one sees the other. The lock
-  // is taken before waking, so the release is either still before its check
-  // or already waiting.
-  auto finish = [&](int result) {
+  int ready = kReady;
+  if (!s.state.compare_exchange_strong(ready, kBusy)) return ready == kBusy ? kOwnerBusy : afx::kNoMember;
+  if (s.owner.load() != owner) {
+    // Given up and handed to another owner between the look and the claim.
     s.state.store(kReady);
-    if (t.waiting.load() > 0) {
-      { std::lock_guard<std::mutex> guard(t.lock); }
-      t.idle.notify_all();
-    }
-    return result;
-  };
-
-  bool priming = false;
-  if (!s.buffer) {
-    s.buffer = static_cast<uint8_t*>(AllocEffectMemory(kBlock));
-    if (!s.buffer) return finish(afx::kNoMemory);
-    s.readPosition = s.pending = 0;
-    priming = true;
+    return afx::kNoMember;
   }
+  return slotIndex;
+}
 
-  // Click markers strengthen the declicker around them.
-  CDeclickDecrackChain* chain = owner->AsDeclickChain();
-  const bool markerCheck = chain && chain->UsesClickMarkers();
+// Hands the slot back. The end of the block is a store. A release that
+// waits raises `waiting` and then reads the state, both under the lock;
+// this side stores the state and then reads `waiting` (all sequentially
+// consistent), so at least one sees the other. The lock is taken before
+// waking, so the release is either still before its check or already
+// waiting: only then does a block touch the lock.
+int FinishSlot(DscrInstanceTable& t, Slot& s, int result) {
+  s.state.store(kReady);
+  if (t.waiting.load() > 0) {
+    { std::lock_guard<std::mutex> guard(t.lock); }
+    t.idle.notify_all();
+  }
+  return result;
+}
+
+// What the click markers ask of a block of the chain: the amount, and
+// whether markers were found (the meter stays up for the rest of the call).
+struct MarkerCheck {
+  CDeclickDecrackChain* chain = nullptr;
   int32_t rate = 44100, bytesPerFrame = 8;
   int64_t streamFrames = 0;
-  if (markerCheck) {
+  bool found = false;
+
+  explicit MarkerCheck(CDeclickDecrackBase* owner) {
+    CDeclickDecrackChain* c = owner->AsDeclickChain();
+    if (!c || !c->UsesClickMarkers()) return;
+    chain = c;
     int32_t format = 0, r = 0;
     chain->GetProperty(4, &format);
     chain->GetProperty(1, &r);
@@ -198,6 +232,50 @@ int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float 
     bytesPerFrame = ((format & 1) ? 4 : 2) * ((format & 2) ? 2 : 1);
     streamFrames = chain->GetFillStart() + chain->GetProcessedBytes() / bytesPerFrame;
   }
+  float AmountFor(float amount, int32_t writtenBytes) {
+    if (!chain) return amount;
+    const double half = rate * 0.5;
+    TAFXAutomationQuery q;
+    q.position = streamFrames + writtenBytes / bytesPerFrame - 256 - static_cast<int64_t>(std::max(half, 0.0));
+    q.length = static_cast<int32_t>(std::trunc(std::trunc(half + 1792) + half));
+    q.laneId = 0;
+    q.kind = 1;
+    q.sourceKind = 0;
+    float result = amount;
+    if (chain->GetAutomatedValue(&q) > 0.0f) {
+      found = true;
+      result = 1.0f;
+    }
+    chain->SetParameterValueById(16648, found ? 1.0f : 0.0f, true, true);
+    return result;
+  }
+};
+
+void ClampBlock(uint8_t* block) {
+  auto* samples = reinterpret_cast<float*>(block);
+  for (int32_t i = 0; i < kBlock / 4; ++i) samples[i] = std::clamp(samples[i], -1.0f, 1.0f);
+}
+
+}  // namespace
+
+int ProcessDscrTuned(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float amount, float level,
+                     float sensitivity) {
+  if (!out || !owner || length < 8) return afx::kBadArgument;
+  DscrInstanceTable& t = Table();
+  const int slotIndex = ClaimSlot(t, owner);
+  if (slotIndex < 0) return slotIndex == kOwnerBusy ? 0 : slotIndex;
+  Slot& s = t.slots[slotIndex];
+  auto finish = [&](int result) { return FinishSlot(t, s, result); };
+
+  if (!s.buffer) return finish(afx::kNoMemory);
+  bool priming = false;
+  if (!s.primed) {
+    s.readPosition = s.pending = 0;
+    priming = true;
+  }
+
+  // Click markers strengthen the declicker around them.
+  MarkerCheck markers(owner);
 
   int32_t written = 0;
   if (s.pending > 0) {
@@ -208,7 +286,6 @@ int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float 
     written += n;
   }
   int result = 0;
-  bool markersFound = false;
   while (written < length && result == 0) {
     uint8_t* in = owner->GetInputBlock(kBlock, 0);
     if (!in) {
@@ -219,24 +296,9 @@ int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float 
     const bool inSlot = priming || space < kBlock;
     uint8_t* block = inSlot ? s.buffer : out + written;
     if (block != in) std::memmove(block, in, kBlock);
-    float blockAmount = amount;
-    if (markerCheck) {
-      const double half = rate * 0.5;
-      TAFXAutomationQuery q;
-      q.position = streamFrames + written / bytesPerFrame - 256 - static_cast<int64_t>(std::max(half, 0.0));
-      q.length = static_cast<int32_t>(std::trunc(std::trunc(half + 1792) + half));
-      q.laneId = 0;
-      q.kind = 1;
-      q.sourceKind = 0;
-      if (chain->GetAutomatedValue(&q) > 0.0f) {
-        markersFound = true;
-        blockAmount = 1.0f;
-      }
-      chain->SetParameterValueById(16648, markersFound ? 1.0f : 0.0f, true, true);
-    }
-    auto* samples = reinterpret_cast<float*>(block);
-    for (int32_t i = 0; i < kBlock / 4; ++i) samples[i] = std::clamp(samples[i], -1.0f, 1.0f);
-    if (DoDscr(samples, blockAmount, level, slotIndex) != 0) {
+    const float blockAmount = markers.AmountFor(amount, written);
+    ClampBlock(block);
+    if (DoDscrTuned(reinterpret_cast<float*>(block), blockAmount, level, sensitivity, slotIndex) != 0) {
       result = afx::kNoMemory;
       break;
     }
@@ -248,6 +310,7 @@ int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float 
       s.readPosition = kLatency + n;
       s.pending = kBlock - kLatency - n;
       priming = false;
+      s.primed = true;
     } else if (!inSlot) {
       written += kBlock;
     } else {
@@ -258,14 +321,32 @@ int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float 
       s.pending = kBlock - n;
     }
   }
-  if (priming) {
-    // No block got through the library: the next call primes again, or its
-    // output would carry the library's delay in front and lag the input.
-    FreeEffectMemory(s.buffer, kBlock);
-    s.buffer = nullptr;
-  }
+  // When no block got through the library, the next call primes again, or
+  // its output would carry the library's delay in front and lag the input.
   return finish(result);
 }
+
+// ---------------------------------------------------------------------------
+// Latency
+
+namespace {
+
+// Blocks are read ahead of the output by up to one block and the library's
+// delay. A playing chain holds that much input before it hands the first
+// block on, and so the output is late by it; a chain that fills from its
+// source reads ahead itself.
+int AnswerLatency(void* query) {
+  if (auto* q = static_cast<TAFXLatencyQuery*>(query)) {
+    q->latency = kDscrReadAheadFrames;
+    q->outputLatency = kDscrReadAheadFrames;
+  }
+  return kDscrReadAheadFrames;
+}
+
+}  // namespace
+
+int CDeclickDecrackChain::GetLatency(void* query) { return AnswerLatency(query); }
+int CEasyAlgoDscr::GetLatency(void* query) { return AnswerLatency(query); }
 
 // ---------------------------------------------------------------------------
 // Facades
@@ -348,15 +429,18 @@ void CDeclickDecrackChain::BeforeFill() { EnableSourceAutomation(0, 1, 0, UsesCl
 
 int CDeclickDecrackChain::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet*) {
   if (!buffer || bytes < 4) return afx::kBadArgument;
-  float amount = 0.0f;
-  int level = 0;
+  float amount = 0.0f, level = 0.0f, sensitivity = kDscrDefaultSensitivity;
   if (!IsBypassed(1)) {
     CAudioEffect* d = Declicker();
     CAudioEffect* c = Decrackler();
-    if (d && d->IsOn(1)) amount = d->GetParameterValueById(0);
-    if (c && c->IsOn(1)) level = static_cast<int>(c->GetParameterValueById(0));
+    if (d && d->IsOn(1)) {
+      amount = d->GetParameterValueById(0);
+      sensitivity = d->GetParameterValueById(2);
+    }
+    // The level acts as set: 2.9 lies near level 3, not at level 2.
+    if (c && c->IsOn(1)) level = c->GetParameterValueById(0);
   }
-  return ProcessDscr(this, buffer, bytes, amount, level);
+  return ProcessDscrTuned(this, buffer, bytes, amount, level, sensitivity);
 }
 
 // ---------------------------------------------------------------------------
@@ -380,26 +464,25 @@ int CEasyAlgoDscr::OnLocalPlayStop() { return ReleaseDscrInstance(this); }
 
 int CEasyAlgoDscr::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet*) {
   if (!buffer || bytes < 4) return afx::kBadArgument;
-  float amount = 0.0f;
-  int level = 0;
+  float amount = 0.0f, level = 0.0f;
   GetSettings(&amount, &level);
-  return ProcessDscr(this, buffer, bytes, amount, level);
+  return ProcessDscrTuned(this, buffer, bytes, amount, level, kDscrDefaultSensitivity);
 }
 
 CDeclicker::CDeclicker(const TAFXStreamInfo* stream, bool define) : CEasyAlgoDscr(212, stream) {
   if (define) AddParameter(0, "declick", 0.0f, 1.0f, 0.0f, 0);
 }
 
-void CDeclicker::GetSettings(float* amount, int* level) {
+void CDeclicker::GetSettings(float* amount, float* level) {
   *amount = GetParameterValueById(0);
-  *level = 0;
+  *level = 0.0f;
 }
 
 CDecrackler::CDecrackler(const TAFXStreamInfo* stream, bool define) : CEasyAlgoDscr(222, stream) {
   if (define) AddParameter(0, "decrack", 0.0f, 4.0f, 0.0f, 0);
 }
 
-void CDecrackler::GetSettings(float* amount, int* level) {
+void CDecrackler::GetSettings(float* amount, float* level) {
   *amount = 0.0f;
-  *level = static_cast<int>(GetParameterValueById(0));
+  *level = GetParameterValueById(0);
 }

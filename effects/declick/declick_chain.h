@@ -21,13 +21,26 @@ class CDeclickDecrackBase {
 };
 
 // Instance table operations (one table for the whole program).
+// Not on the audio thread (they take the table's lock, allocate and free):
+// play start and stop.
 int AcquireDscrInstance(CDeclickDecrackBase* owner);
 int ReleaseDscrInstance(CDeclickDecrackBase* owner);
-int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float amount, int level);
 // The slot an owner holds (0..2), or -1 (also while it waits).
 int GetDscrSlot(const CDeclickDecrackBase* owner);
 // Frees the table's buffers and queue (program end).
 void ShutdownDscrInstanceTable();
+
+// Audio thread: neither allocates nor waits for the table's lock. The
+// owner's next `length` bytes of output, 0 on success.
+int ProcessDscr(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float amount, int level);
+// ProcessDscr with the decrackle level as a continuous value (0..4) and the
+// declicker's sensitivity (0..100).
+int ProcessDscrTuned(CDeclickDecrackBase* owner, uint8_t* out, int32_t length, float amount, float level,
+                     float sensitivity);
+// How far a block reads ahead of its output at most: one block of the
+// library and its delay, in stereo float frames. The latency the effects
+// report.
+inline constexpr int32_t kDscrReadAheadFrames = (14336 + 2048) / 8;
 
 class CVirtualDeclicker : public CVirtualAudioEffect {
  public:
@@ -52,6 +65,8 @@ class CDeclickDecrackChain : public CCompoundEffChain, public CDeclickDecrackBas
   const char* GetEffectName() override { return "Declicker/Decrackler"; }
   uint8_t* GetInputBlock(int32_t bytes, uint32_t flags) override;
   CDeclickDecrackChain* AsDeclickChain() override { return this; }
+  // kDscrReadAheadFrames.
+  int GetLatency(void* query) override;
   int OnLocalPlayStart() override;
   int OnLocalPlayStop() override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
@@ -67,12 +82,13 @@ class CEasyAlgoDscr : public CAudioEffect, public CDeclickDecrackBase {
  public:
   CEasyAlgoDscr(AudioEffectId id, const TAFXStreamInfo* stream);
   uint8_t* GetInputBlock(int32_t bytes, uint32_t flags) override;
+  int GetLatency(void* query) override;
   int OnLocalPlayStart() override;
   int OnLocalPlayStop() override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
 
  protected:
-  virtual void GetSettings(float* amount, int* level) = 0;
+  virtual void GetSettings(float* amount, float* level) = 0;
 };
 
 class CDeclicker : public CEasyAlgoDscr {
@@ -81,7 +97,7 @@ class CDeclicker : public CEasyAlgoDscr {
   const char* GetEffectName() override { return "declicker"; }
 
  protected:
-  void GetSettings(float* amount, int* level) override;
+  void GetSettings(float* amount, float* level) override;
 };
 
 class CDecrackler : public CEasyAlgoDscr {
@@ -90,5 +106,5 @@ class CDecrackler : public CEasyAlgoDscr {
   const char* GetEffectName() override { return "decrackler"; }
 
  protected:
-  void GetSettings(float* amount, int* level) override;
+  void GetSettings(float* amount, float* level) override;
 };

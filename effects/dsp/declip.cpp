@@ -18,23 +18,41 @@ void DropRun(ClipTracker* t) {
 // The run's n values, the knots around it and the repair.
 bool FinishRun(ClipTracker* t, const DeclipSettings& s, float x, ClipRepairSink* sink) {
   const int64_t n64 = t->position - t->runStart;
-  const bool windowFull = t->windowCount == std::clamp(s.endWindow, 0, kDeclipMaxEndWindow) + 1;
-  const float oldest = t->window[0];
+  const int32_t window = std::clamp(s.endWindow, 0, kDeclipMaxEndWindow);
+  const bool windowFull = t->windowCount == window + 1;
+  // The end window holds positions n - window .. n. An empty window (0)
+  // would put the third knot on the fourth: the nearest valid window, 1,
+  // takes the sample before the end instead.
+  float knotValue = window > 0 ? t->window[0] : t->previous;
+  int32_t knotBack = window > 0 ? window : 1;
   DropRun(t);
   if (n64 < 1 || n64 > kDeclipMaxRun) return false;
   const int32_t n = static_cast<int32_t>(n64);
+  // A knot on one of the two before the run is no knot of its own: the
+  // next younger sample of the window is.
+  while (windowFull && knotBack > 1 && (n - knotBack == -1 || n - knotBack == -3)) {
+    --knotBack;
+    knotValue = t->window[window - knotBack];
+  }
   if (s.signatureMode != 0 && !DeclipSignatureAccepts(t->run + 1, n, s.clipLevel, s.signatureMode, 32767.0f))
     return false;
   // p and the first clipped sample of opposite signs: nothing to bridge.
   if (t->run[0] * t->run[1] < 0.0f) return false;
   const float nf = static_cast<float>(n);
   if (windowFull) {
-    const float knot = static_cast<float>(n - std::clamp(s.endWindow, 0, kDeclipMaxEndWindow));
-    InterpolateClipCubic(t->curve, n, -3.0f, t->before[0], -1.0f, t->before[2], knot, oldest, nf, x);
+    const float knot = static_cast<float>(n - knotBack);
+    InterpolateClipCubic(t->curve, n, -3.0f, t->before[0], -1.0f, t->before[2], knot, knotValue, nf, x);
   } else {
     // Ended by a change of sign before the window filled: no third knot.
     InterpolateClipCubic(t->curve, n, -3.0f, t->before[0], -1.0f, t->before[2], -1.0f, t->before[2], nf, x);
   }
+  // Knots taken from noisy audio can tilt the cubic so that over a long run
+  // it swings far beyond any peak the clipping could have cut (or back
+  // through zero): the bridge stays on the run's side and within
+  // kDeclipMaxRestore of the level.
+  const float side = t->run[1] > 0.0f ? 1.0f : -1.0f;
+  const float cap = kDeclipMaxRestore * s.clipLevel;
+  for (int32_t i = 0; i < n; ++i) t->curve[i] = side * std::clamp(side * t->curve[i], 0.0f, cap);
   if (sink != nullptr) sink->WriteRepair(t->curve, n);
   ++t->repaired;
   return true;
@@ -45,11 +63,15 @@ bool FinishRun(ClipTracker* t, const DeclipSettings& s, float x, ClipRepairSink*
 DeclipSettings MakeDeclipSettings(float clipLevelDb, float outputGainDb, float confirmSamples, float endWindow,
                                   float signatureMode, float adjustLevel, float inverse) {
   DeclipSettings s;
-  s.clipLevel = FromDb(std::clamp(clipLevelDb, -15.0f, 0.0f)) * 32768.0f;
-  s.outputGain = FromDb(std::clamp(outputGainDb, -15.0f, 0.0f));
-  s.confirmLength = static_cast<int32_t>(std::clamp(confirmSamples, 1.0f, 100.0f));
-  s.endWindow = static_cast<int32_t>(std::clamp(endWindow, 0.0f, static_cast<float>(kDeclipMaxEndWindow)));
-  s.signatureMode = static_cast<int32_t>(std::clamp(signatureMode, 0.0f, 2.0f));
+  // A value that is no number keeps the field's default: a cast of NaN to
+  // an integer is undefined, and a NaN level would find no clipping at all.
+  auto usable = [](float v) { return std::isfinite(v); };
+  if (usable(clipLevelDb)) s.clipLevel = FromDb(std::clamp(clipLevelDb, kDeclipMinLevelDb, 0.0f)) * 32768.0f;
+  if (usable(outputGainDb)) s.outputGain = FromDb(std::clamp(outputGainDb, -15.0f, 0.0f));
+  if (usable(confirmSamples)) s.confirmLength = static_cast<int32_t>(std::clamp(confirmSamples, 1.0f, 100.0f));
+  if (usable(endWindow))
+    s.endWindow = static_cast<int32_t>(std::clamp(endWindow, 0.0f, static_cast<float>(kDeclipMaxEndWindow)));
+  if (usable(signatureMode)) s.signatureMode = static_cast<int32_t>(std::clamp(signatureMode, 0.0f, 2.0f));
   s.inverse = inverse > 0.5f;
   s.adjustLevel = adjustLevel > 0.5f && !s.inverse;
   return s;
@@ -155,14 +177,23 @@ bool TrackClipSample(ClipTracker* t, const DeclipSettings& s, float x, ClipRepai
       t->run[t->runCount++] = x;  // runLength < confirmLength <= 100: room left
       if (++t->runLength >= s.confirmLength) t->state = 2;
       break;
+    case 3:
+      // A run too long to repair is left whole: only its end lets a new
+      // run begin, or the rest of the same plateau would be "repaired".
+      if (!beyond || (s.signTests && x * p < 0.0f)) DropRun(t);
+      break;
     default: {
       if (t->runCount >= kDeclipMaxRun + 2) {
         // Longer than any run we repair: stop collecting.
         DropRun(t);
+        t->state = 3;
         break;
       }
       t->run[t->runCount++] = x;
       ++t->runLength;
+      // The end window holds the samples after the run, back within the
+      // level and in a row: a sample beyond it again starts the window anew.
+      if (std::fabs(x) >= l) t->windowCount = 0;
       const bool back = std::fabs(x) < l && IsClipRunOver(x, t->sign, t->window, &t->windowCount, s.endWindow);
       const bool turned = s.signTests && x * p <= 0.0f;
       if (back || turned) repaired = FinishRun(t, s, x, sink);

@@ -14,6 +14,12 @@ inline constexpr int32_t kDeclipMaxEndWindow = 10;
 // Latency of the real-time declipper and the further input read at a reset.
 inline constexpr int32_t kDeclipDelay = 600;
 inline constexpr int32_t kDeclipPreRoll = 1422;
+// The furthest a bridge restores a clipped peak, as a multiple of the clip
+// level (+8 dB).
+inline constexpr float kDeclipMaxRestore = 2.5f;
+// The lowest clip level (dB below full scale) the settings reach: material
+// is often clipped well below full scale, after a gain change.
+inline constexpr float kDeclipMinLevelDb = -60.0f;
 
 struct DeclipSettings {
   float clipLevel = 32768.0f;   // L, sample units of the float stream
@@ -29,12 +35,13 @@ struct DeclipSettings {
 };
 
 // Converts the effect's values (dB, samples, flags) into settings; values
-// outside their ranges are brought inside.
+// outside their ranges are brought inside, values that are no number (NaN,
+// infinity) are refused: their fields keep the defaults.
 DeclipSettings MakeDeclipSettings(float clipLevelDb, float outputGainDb, float confirmSamples, float endWindow,
                                   float signatureMode, float adjustLevel, float inverse);
 
 struct ClipTracker {
-  int32_t state = 0;  // 0 idle, 1 run, 2 confirmed
+  int32_t state = 0;  // 0 idle, 1 run, 2 confirmed, 3 a run too long to repair
   int64_t position = 0;  // samples of the stream seen so far
   int64_t runStart = 0;
   int32_t runLength = 0;

@@ -59,12 +59,14 @@ constexpr int32_t kColumnOfId[17] = {13, 14, 15, 16, 0, 1, 2, 4, 5, 3, 7, 8, 9, 
 constexpr ParamRow kDeclipParams[] = {
     {0, "DeclipMaxClipSamples", 2, 100, 2, 0},
     {1, "DeclipOutputLevelScale", -15, 0, -0.5f, 0},
-    {2, "DeclipClippingLevel", -15, 0, -0.1f, 0},
+    // Material clipped after a gain change sits far below full scale: the
+    // level reaches as low as the settings take it.
+    {2, "DeclipClippingLevel", kDeclipMinLevelDb, 0, -0.1f, 0},
     {3, "DeclipFlagAdjustMaxLevelTo0dB", 0, 1, 1, 0},
     {4, "DeclipRemDigitalClippingFlag", 0, 2, 2, 0},
     {5, "DeclipSmooth", 0, 10, 1, 0},
     {6, "DeclipFlagInverse", 0, 1, 0, 1},
-    {7, "DeclipClippingLevelFound", -15, 0.1f, 0.1f, 0},
+    {7, "DeclipClippingLevelFound", kDeclipMinLevelDb, 0.1f, 0.1f, 0},
     {10, "DeclipVolIn", -50, 12, -50, 1},
     {11, "DeclipVolInMax", -100, 12, -100, 1},
     {12, "DeclipVolOut", -50, 12, -50, 1},

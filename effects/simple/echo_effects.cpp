@@ -111,6 +111,17 @@ uint32_t CEchoDelay::LargestRingBytes() const {
   return EchoRingBytes(std::max(1, fmax - 1));
 }
 
+int CEchoDelay::OnGlobalPlayStart() {
+  std::lock_guard<std::mutex> g(processLock_);
+  if (!ring_.Allocated() && !ring_.Allocate(LargestRingBytes())) return afx::kNoMemory;
+  return 0;
+}
+
+int CEchoDelay::OnGlobalPlayStop() {
+  FreeRing();
+  return 0;
+}
+
 int CEchoDelay::OnLocalPlayStart() {
   std::lock_guard<std::mutex> g(processLock_);
   if (!ring_.Allocated() && !ring_.Allocate(LargestRingBytes())) return afx::kNoMemory;
@@ -120,13 +131,20 @@ int CEchoDelay::OnLocalPlayStart() {
   return 0;
 }
 
-int CEchoDelay::OnLocalPlayStop() { return FreeEngine(); }
+// The ring stays while the stream plays: a block after a local stop (the
+// chain still running) finds it, and it goes at the global stop.
+int CEchoDelay::OnLocalPlayStop() { return 0; }
 
+// A local stop ends the engine; the ring stays while the stream plays.
 int CEchoDelay::FreeEngine() {
+  if (!HasFlag(EFFECT_GLOBAL_PLAYING)) FreeRing();
+  return 0;
+}
+
+void CEchoDelay::FreeRing() {
   std::lock_guard<std::mutex> g(processLock_);
   ring_.Free();
   ringFeedback_ = -1;
-  return 0;
 }
 
 int CEchoDelay::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* buffers) {
@@ -138,10 +156,11 @@ int CEchoDelay::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*
   const bool isFloat = kind == 2;
   const float g = GetParameterValueById(0);
   const int32_t D = static_cast<int32_t>(GetParameterValueById(1));
-  std::lock_guard<std::mutex> lock(processLock_);
-  // A ring made at play start holds the largest use; one missing (blocks
-  // outside a play start) is made here.
-  if (!ring_.Allocated() && !ring_.Allocate(LargestRingBytes())) return afx::kNoMemory;
+  // The ring is made and freed at play start and stop, never here. While
+  // one of them holds it (or without a play start) the block passes dry:
+  // the audio thread does not wait.
+  std::unique_lock<std::mutex> lock(processLock_, std::try_to_lock);
+  if (!lock.owns_lock() || !ring_.Allocated()) return 0;
   if (kind_.multiTap) {
     // The ring holds values of one sample kind: another kind starts silent.
     if (ringKind_ != kind) {

@@ -54,13 +54,18 @@ class CEchoDelay : public CAudioEffect {
   float GetGraphPoint(int index) override;
   int AllocateEngine() override { return afx::kCreated; }
   int FreeEngine() override;
-  // The ring is made here, at its largest, so that blocks never allocate.
+  // Not on the audio thread. The ring is made at play start, at its
+  // largest, so that blocks never allocate; it goes at the global stop.
+  int OnGlobalPlayStart() override;
+  int OnGlobalPlayStop() override;
   int OnLocalPlayStart() override;
   int OnLocalPlayStop() override;
-  // In place; 0, -2 when the ring cannot be made, the block check's error.
+  // Audio thread: in place; 0 (a block without a ring passes dry), or the
+  // block check's error. Never allocates nor waits.
   int ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* buffers) override;
 
  private:
+  void FreeRing();
   uint32_t EchoRingBytes(int feedback) const;
   uint32_t LargestRingBytes() const;
   void EchoFloat(float* v, int32_t n, float g, int32_t D, int F);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/core/records.h"
 #include "platform/declick/dscr.h"
 #include "dsp_alloc_probe.h"
+#include "playing_chain.h"
 #include "test_effects.h"
 
 namespace {
@@ -214,37 +216,110 @@ TEST_F(Dscr, ChainRunsOnFloatOnlyAndPassesTheStream) {
   chain.GlobalPlayStop();
 }
 
-// "Sensitivity" belongs to the stored settings; the library is driven by
-// the amount and the level alone, so moving it changes no output sample.
-TEST_F(Dscr, SensitivityLeavesTheRepairAlone) {
+// Clean music with clicks of both signs in both channels, interleaved.
+std::vector<float> ClickyMusic(int32_t frames, std::vector<float>* clean) {
+  clean->assign(static_cast<size_t>(2 * frames), 0.0f);
+  for (int32_t i = 0; i < frames; ++i) {
+    const double t = i / 44100.0;
+    double l = 0.0, r = 0.0;
+    for (double f : {220.0, 277.18, 329.63})
+      for (int h = 1; h <= 3; ++h) {
+        l += 0.08 / h * std::sin(6.283185307179586 * f * h * t);
+        r += 0.08 / h * std::sin(6.283185307179586 * f * h * t + 0.3 * h);
+      }
+    (*clean)[2 * i] = static_cast<float>(l);
+    (*clean)[2 * i + 1] = static_cast<float>(r);
+  }
+  std::vector<float> dirty = *clean;
+  for (int32_t at = 20; at + 8 < frames; at += 2777)
+    for (int i = 0; i < 4; ++i) dirty[static_cast<size_t>(2 * (at + i) + (at / 2777) % 2)] += ((at / 2777) % 3 ? 0.5f : -0.4f) * static_cast<float>(std::exp(-0.8 * i));
+  return dirty;
+}
+
+// The chain in a track's insert chain, prepared and run as the mix runs it,
+// at the play-buffer size, in single frames and in odd blocks: the clicks
+// are repaired (the first one in the first frames of the stream too), the
+// rest passes unchanged, and no block allocates, the first included.
+TEST_F(Dscr, ChainInAPlayingTrackRepairsAtEveryBlockSize) {
+  const int32_t frames = 6 * 16384;
+  std::vector<float> clean;
+  const std::vector<float> dirty = ClickyMusic(frames, &clean);
+  for (int32_t block : {GetPlayBufferSize(), 1, 1001, 77}) {
+    SCOPED_TRACE(block);
+    auto* chain = new CDeclickDecrackChain(nullptr);
+    chain->Declicker()->SetOn(true);
+    chain->Declicker()->SetParameterValueById(0, 0.7f);
+    PlayingChain play(chain);
+    ASSERT_TRUE(play.Prepared());
+    ASSERT_GE(GetDscrSlot(chain), 0);
+    std::vector<float> io = dirty;
+    // (Under the sanitizer the probe also sees the framework's typed
+    // allocators: the chain's sample FIFO takes its storage with the first
+    // blocks.)
+    {
+      DspAllocProbe probe;
+      ASSERT_GE(play.Block(io.data(), block), 0);
+      if (!kProbeSeesEveryMalloc) {
+        EXPECT_EQ(probe.Allocations(), 0u);
+      }
+    }
+    for (int32_t at = block; at < frames; at += block) {
+      DspAllocProbe probe;
+      ASSERT_GE(play.Block(io.data() + 2 * at, std::min(block, frames - at)), 0) << at;
+      if (!kProbeSeesEveryMalloc) {
+        ASSERT_EQ(probe.Allocations(), 0u) << at;
+      }
+    }
+    // The output is late by what the chain reports, silence first.
+    const int32_t late = play.Chain()->GetLatencyFrames(true, false);
+    EXPECT_EQ(late, kDscrReadAheadFrames);
+    for (int32_t i = 0; i < 2 * late; ++i) ASSERT_EQ(io[static_cast<size_t>(i)], 0.0f) << i;
+    double worst = 0.0;
+    for (size_t i = 0; i + 2 * late < io.size(); ++i)
+      worst = std::max(worst, std::fabs(double(io[i + 2 * late]) - clean[i]));
+    EXPECT_LT(worst, 0.02);
+  }
+}
+
+// "Sensitivity" of the declicker acts: at the same amount a higher one
+// finds quieter clicks, and the decrackle level acts as set, between the
+// whole levels too.
+TEST_F(Dscr, SensitivityAndFractionalLevelsAct) {
+  // A tone over a noise floor, so that the thresholds meet a residual of
+  // known scale, and crackle from below to well above it.
   std::vector<float> in(3 * kBlockValues);
-  for (size_t i = 0; i < in.size(); ++i) in[i] = 0.3f * std::sin(0.02f * static_cast<float>(i / 2));
-  for (size_t i = 4000; i < 4012; ++i) in[i] += (i & 1) ? 0.5f : -0.4f;  // a click in both channels
-  std::vector<std::vector<float>> outs;
-  for (float sensitivity : {0.0f, 100.0f}) {
-    SCOPED_TRACE(sensitivity);
+  std::mt19937 rng(4);
+  std::normal_distribution<float> noise(0.0f, 0.002f);
+  std::uniform_int_distribution<int> gap(30, 200);
+  std::uniform_real_distribution<float> height(0.004f, 0.03f);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = 0.3f * std::sin(0.02f * static_cast<float>(i / 2)) + noise(rng);
+  for (size_t at = 600; at + 4 < in.size(); at += 2 * gap(rng)) in[at] += (rng() % 2 ? 1.0f : -1.0f) * height(rng);
+  auto changed = [&](float amount, float sensitivity, float level) {
     TestSource source;
     source.Set(in);
     TAFXSourceDesc desc = source.Desc();
     CDeclickDecrackChain chain(nullptr);
     chain.Declicker()->SetOn(true);
-    chain.Declicker()->SetParameterValueById(0, 1.0f);
+    chain.Declicker()->SetParameterValueById(0, amount);
     chain.Declicker()->SetParameterValueById(2, sensitivity);
-    ASSERT_EQ(chain.Declicker()->GetParameterValueById(2), sensitivity);
-    ASSERT_EQ(chain.SetFillSource(&desc, 0, &TestSource::Fill), 0);
-    ASSERT_EQ(StartTestPlay(chain, 7, 0x10), 0);
+    chain.Decrackler()->SetOn(level > 0.0f);
+    chain.Decrackler()->SetParameterValueById(0, level);
+    EXPECT_EQ(chain.SetFillSource(&desc, 0, &TestSource::Fill), 0);
+    EXPECT_EQ(StartTestPlay(chain, 7, 0x10), 0);
     std::vector<float> out(2 * kBlockValues);
     for (int b = 0; b < 2; ++b)
-      ASSERT_EQ(chain.Process(reinterpret_cast<uint8_t*>(out.data() + b * kBlockValues), kDscrBlockBytes, nullptr,
+      EXPECT_EQ(chain.Process(reinterpret_cast<uint8_t*>(out.data() + b * kBlockValues), kDscrBlockBytes, nullptr,
                               nullptr),
                 0);
     chain.GlobalPlayStop();
-    outs.push_back(std::move(out));
-  }
-  // The click was repaired at all, and alike for both settings.
-  for (size_t i = 4000; i < 4012; ++i)
-    EXPECT_LT(std::fabs(outs[0][i] - 0.3f * std::sin(0.02f * static_cast<float>(i / 2))), 0.05f) << i;
-  for (size_t i = 0; i < outs[0].size(); ++i) ASSERT_EQ(outs[0][i], outs[1][i]) << i;
+    size_t n = 0;
+    for (size_t i = 0; i < out.size(); ++i) n += out[i] != in[i];
+    return n;
+  };
+  const size_t low = changed(0.4f, 0.0f, 0.0f), high = changed(0.4f, 100.0f, 0.0f);
+  EXPECT_GT(high, low);
+  EXPECT_GE(changed(0.4f, 30.0f, 0.0f), low);
+  EXPECT_GT(changed(0.0f, 30.0f, 2.9f), changed(0.0f, 30.0f, 2.0f));
 }
 
 // The click-marker check applies to the compound chain alone.

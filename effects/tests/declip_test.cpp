@@ -10,7 +10,11 @@
 #include "effects/dsp/declip.h"
 #include "effects/dsp/declip_offline.h"
 #include "effects/dsp/dsp_engine.h"
+#include "effects/dynamics/dynamics_effects.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
 #include "engine_test_link.h"
+#include "playing_chain.h"
 
 namespace {
 
@@ -42,6 +46,14 @@ TEST(Declip, StateMachineRepairsOnlyWhatTheRulesAllow) {
   } cases[] = {
       {"1000 samples repaired", ClippedRun(300, std::vector<float>(1000, 32000)), 2, 0, 0, {1000}},
       {"1001 samples left", ClippedRun(300, std::vector<float>(1001, 32000)), 2, 0, 0, {}},
+      // Not even the tail of the same plateau is "repaired".
+      {"1500 samples left whole", ClippedRun(300, std::vector<float>(1500, 32000)), 2, 1, 0, {}},
+      {"a run after a long one", [] {
+         std::vector<float> s = ClippedRun(300, std::vector<float>(1200, 32000));
+         const std::vector<float> next = ClippedRun(300, {32000, 32000, 32000});
+         s.insert(s.end(), next.begin(), next.end());
+         return s;
+       }(), 2, 0, 0, {3}},
       {"shorter than confirm", ClippedRun(300, {32000, 32000}), 3, 0, 0, {}},
       // After the other sign the run only starts with its second sample.
       {"after a zero sample", ClippedRun(0, {32000, 32000, 32000}), 3, 0, 0, {3}},
@@ -68,6 +80,28 @@ TEST(Declip, StateMachineRepairsOnlyWhatTheRulesAllow) {
   }
 }
 
+// Values that are no number are refused: the fields keep their defaults
+// (a cast of NaN to an integer is undefined).
+TEST(Declip, SettingsRefuseValuesThatAreNoNumber) {
+  const DeclipSettings d;
+  const DeclipSettings s = MakeDeclipSettings(NAN, NAN, NAN, NAN, NAN, NAN, NAN);
+  EXPECT_EQ(s.clipLevel, d.clipLevel);
+  EXPECT_EQ(s.outputGain, d.outputGain);
+  EXPECT_EQ(s.confirmLength, d.confirmLength);
+  EXPECT_EQ(s.endWindow, d.endWindow);
+  EXPECT_EQ(s.signatureMode, d.signatureMode);
+  EXPECT_FALSE(s.adjustLevel);
+  EXPECT_FALSE(s.inverse);
+  const DeclipSettings i = MakeDeclipSettings(-INFINITY, INFINITY, INFINITY, -INFINITY, INFINITY, 0, 0);
+  EXPECT_EQ(i.clipLevel, d.clipLevel);
+  EXPECT_EQ(i.confirmLength, d.confirmLength);
+  // Levels far below -15 dB are reached; below the lowest they are held.
+  EXPECT_NEAR(MakeDeclipSettings(-15.02f, 0, 2, 1, 0, 0, 0).clipLevel, 32768.0 * std::pow(10.0, -15.02 / 20), 0.05);
+  EXPECT_NEAR(MakeDeclipSettings(-40.0f, 0, 2, 1, 0, 0, 0).clipLevel, 327.68, 0.01);
+  EXPECT_NEAR(MakeDeclipSettings(-200.0f, 0, 2, 1, 0, 0, 0).clipLevel, 32768.0 * std::pow(10.0, kDeclipMinLevelDb / 20),
+              0.01);
+}
+
 TEST(Declip, BridgeFollowsTheKnotsAndFallsBackToALine) {
   // A cubic through four of its own points is reproduced everywhere.
   auto f = [](float t) { return t * t * t - 2 * t + 5; };
@@ -80,15 +114,25 @@ TEST(Declip, BridgeFollowsTheKnotsAndFallsBackToALine) {
     InterpolateClipCubic(out, 4, -3, 0, -1, 10, knot, 99, 4, 60);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[i], 10 + 50 * (i + 1) / 5.0f) << knot;
   }
-  // End window of 0: the bridge of a run is the line to the first sample back.
-  DeclipSettings s;
-  s.clipLevel = 30000;
-  s.endWindow = 0;
-  auto t = std::make_unique<ClipTracker>();
-  RecordingSink sink;
-  for (float x : ClippedRun(300, {32000, 32000, 32000, 32000})) TrackClipSample(t.get(), s, x, &sink);
-  ASSERT_EQ(sink.last.size(), 4u);
-  EXPECT_FLOAT_EQ(sink.last[0], 300 + (20000 - 300) / 5.0f);
+  // End window of 0 ends a run at the first sample back; its bridge takes
+  // the nearest valid window (1) for its third knot, never two coinciding
+  // knots: the same curve as window 1 over the same run.
+  const std::vector<float> run = {100, 200, 300, 3000, 32000, 32000, 32000, 32000, 20000, 10000, 5000, 0};
+  std::vector<float> bridges[2];
+  for (int32_t window : {0, 1}) {
+    DeclipSettings s;
+    s.clipLevel = 30000;
+    s.endWindow = window;
+    auto t = std::make_unique<ClipTracker>();
+    RecordingSink sink;
+    for (float x : run) TrackClipSample(t.get(), s, x, &sink);
+    ASSERT_EQ(sink.counts.size(), 1u) << window;
+    bridges[window] = sink.last;
+  }
+  ASSERT_EQ(bridges[0].size(), 4u);  // ended at 20000
+  ASSERT_EQ(bridges[1].size(), 5u);  // ended at 10000, the window falling
+  InterpolateClipCubic(out, 4, -3, 200, -1, 3000, 3, 32000, 4, 20000);
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(bridges[0][i], out[i]) << i;
 }
 
 TEST(Declip, EndWindowFollowsTheRunsSign) {
@@ -257,6 +301,105 @@ TEST(Declip, LevelAdjustmentKeepsRestoredPeaksBelowFullScale) {
     } else {
       EXPECT_GT(peak, 1.1f);  // restored above full scale
     }
+  }
+}
+
+// A clipped sine under a little noise, so that the signal wanders back
+// across the clip level before it falls for good.
+std::vector<float> NoisyClippedSine(int32_t n, float level, std::vector<float>* clean) {
+  *clean = Sine(n, 0.5, 331);
+  uint32_t seed = 7;
+  std::vector<float> clipped(clean->size());
+  for (size_t i = 0; i < clean->size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    (*clean)[i] += 0.015f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+    clipped[i] = std::clamp((*clean)[i], -level, level);
+  }
+  return clipped;
+}
+
+// The end window ("DeclipSmooth") at both ends: every window repairs the
+// clipped peaks to nearer the clean signal than the clipping left them and
+// adds no offset; 0 acts as the nearest valid window, not as a line.
+TEST(Declip, EveryEndWindowRepairsWithoutOffset) {
+  std::vector<float> clean;
+  const float level = 0.18f;
+  const std::vector<float> clipped = NoisyClippedSine(16 * 2048, level, &clean);
+  double errClipped = 0.0;
+  for (size_t i = 0; i < clipped.size(); ++i) errClipped += std::pow(clipped[i] - clean[i], 2);
+  for (int32_t window : {0, 1, 2, 3, 5}) {
+    SCOPED_TRACE(window);
+    DeclipEngineFixture f(2048);
+    f.link.signal = clipped;
+    f.link.parameters[2] = 20 * std::log10(level) - 0.05f;
+    f.link.parameters[5] = static_cast<float>(window);
+    double err = 0.0, offset = 0.0, peak = 0.0;
+    for (int b = 0; b < 16; ++b) {
+      f.engine.ProcessDeclipBlock(true, b == 0, 2048);
+      for (int i = 0; i < 2048; ++i) {
+        const size_t at = static_cast<size_t>(b * 2048 + i);
+        const double o = f.out[static_cast<size_t>(i)];
+        err += (o - clean[at]) * (o - clean[at]);
+        offset += o - clean[at];
+        peak = std::max(peak, std::fabs(o));
+      }
+    }
+    EXPECT_LT(err, errClipped * 0.5);
+    EXPECT_LT(std::fabs(offset) / clipped.size(), 0.002);
+    EXPECT_LT(peak, 0.6);  // the clean peak is 0.5: no overshoot
+  }
+}
+
+float g_materialPeak = 0.0f;
+
+// Material clipped at -15.02 dBFS (as after a gain change), the level
+// measured from it as the dialog measures it: the declipper in a track's
+// chain, prepared and run as the mix runs it, finds and repairs it at the
+// play-buffer size, in single frames and in odd blocks.
+TEST(Declip, AChainFindsClippingAtTheMeasuredLevelBelowFifteenDb) {
+  const float level = static_cast<float>(std::pow(10.0, -15.02 / 20.0));
+  const int32_t frames = 3 * 16384;
+  std::vector<float> clean(static_cast<size_t>(2 * frames)), clipped(clean.size());
+  for (int32_t i = 0; i < frames; ++i) {
+    const double v = 0.4 * std::sin(2 * M_PI * i / 377.0) + 0.05 * std::sin(2 * M_PI * i / 91.0);
+    clean[2 * i] = clean[2 * i + 1] = static_cast<float>(v);
+  }
+  float peak = 0.0f;
+  for (size_t i = 0; i < clean.size(); ++i) {
+    clipped[i] = std::clamp(clean[i], -level, level);
+    peak = std::max(peak, std::fabs(clipped[i]));
+  }
+  g_materialPeak = peak;
+  for (int32_t block : {GetPlayBufferSize(), 1, 1001}) {
+    SCOPED_TRACE(block);
+    CAudioEffect* d = CreateAudioEffect(193, nullptr, 0);
+    ASSERT_NE(d, nullptr);
+    d->ApplyPreset(4);  // every clipping, with the adjustment to 0 dB off below
+    d->SetParameterValueById(3, 0.0f);
+    d->SetParameterValueById(1, 0.0f);
+    SetDeclipMaterialPeakHook([](CAudioEffect*, float* p) {
+      *p = g_materialPeak;
+      return true;
+    });
+    ASSERT_EQ(d->GetEngineObject(1, nullptr), 0);
+    SetDeclipMaterialPeakHook(nullptr);
+    const float measured = d->GetParameterValueById(7);
+    EXPECT_NEAR(measured, -15.12f, 0.01f);
+    d->SetParameterValueById(2, measured);
+    EXPECT_EQ(d->GetParameterValueById(2), measured);
+    PlayingChain play(d);
+    ASSERT_TRUE(play.Prepared());
+    std::vector<float> io = clipped;
+    ASSERT_TRUE(play.Run(&io, block));
+    // The chain's output is late by the declipper's delay.
+    const int32_t delay = d->GetLatency(nullptr);
+    double errOut = 0.0, errClipped = 0.0;
+    for (int32_t i = 4096; i + delay < frames; ++i) {
+      const size_t at = static_cast<size_t>(2 * i);
+      errOut += std::pow(io[at + 2 * static_cast<size_t>(delay)] - clean[at], 2);
+      errClipped += std::pow(clipped[at] - clean[at], 2);
+    }
+    EXPECT_LT(errOut, errClipped * 0.2) << "delay " << delay;
   }
 }
 

@@ -21,9 +21,9 @@ TEST(EqDesign, BandwidthsAndLimits) {
   EXPECT_FLOAT_EQ(rx::dsp::EqBandwidth(-6.0f, 1000.0f, 2.0f), 1000.0f);
   EXPECT_FLOAT_EQ(rx::dsp::EqBandwidth(6.0f, 1000.0f, 2.0f), 500.0f);
   EXPECT_FLOAT_EQ(rx::dsp::EqBandwidth(0.0f, 1000.0f, 2.0f), 1000.0f);
-  // Shelves and tangent peaks stay below 0.45 of the rate; a plain peak is
-  // not limited.
-  for (int32_t type : {0, 1, 2, 3}) {
+  // Shelves, tangent peaks and the pass kinds stay below 0.45 of the rate;
+  // a plain peak is not limited.
+  for (int32_t type : {0, 1, 2, 3, 4, 5}) {
     rx::dsp::EqDesignBlock b{};
     b.count = 1;
     b.types[0] = type;
@@ -193,6 +193,67 @@ TEST(EqualiserRates, DesignsFollowTheRateTheStreamStartsWith) {
     geq.SetParameterValueById(5, 12.5f);  // the 1 kHz band
     start(geq);
     EXPECT_NEAR(SineGainDb(geq, 1000, rate), 12.5, 0.5) << rate;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Bands asked for at or above half the rate (the parametric equaliser takes
+// up to 22000 Hz whatever the stream's rate) are designed below it: every
+// kind stays stable, in the design alone and in the parametric equaliser on
+// a playing stream. Before the limit a low pass at 6000 Hz and 8 kHz grew to
+// 1e38 and then infinity.
+TEST(EqualiserRates, BandsAboveHalfTheRateStayStable) {
+  struct Case {
+    float frequency;
+    int rate;
+  } cases[] = {{6000, 8000}, {16000, 22050}, {22000, 32000}, {4000, 8000}, {21000, 44100}};
+  for (const Case& c : cases) {
+    for (int32_t type = 0; type <= 5; ++type) {
+      SCOPED_TRACE(testing::Message() << c.frequency << " Hz at " << c.rate << ", type " << type);
+      const EqBandParams band{6.0f, c.frequency, 1.0f, type};
+      EqFilterSection s{};
+      rx::dsp::DesignEQBands(&band, &s, 1, c.rate);
+      float peak = 0.0f;
+      for (int i = 0; i < 20000; ++i) {
+        // A square at a quarter of the rate and an impulse: energy near the
+        // limit and everywhere.
+        const float x = (i == 0 ? 1.0f : 0.0f) + ((i / 2) % 2 ? 0.25f : -0.25f);
+        const float y = rx::dsp::RunEqSection(s, type, 0, x);
+        ASSERT_TRUE(std::isfinite(y)) << i;
+        peak = std::max(peak, std::fabs(y));
+      }
+      EXPECT_LT(peak, 8.0f);
+    }
+    for (int32_t func : {1, 2, 4, 5}) {
+      SCOPED_TRACE(testing::Message() << "Param EQ " << c.frequency << " Hz at " << c.rate << ", Func " << func);
+      TAFXStreamInfo s = TestStream(0x40);
+      s.sampleRate = c.rate;
+      CParamEQ peq;
+      peq.SetOn(true);
+      peq.SetParameterValueById(10, 6.0f);
+      peq.SetParameterValueById(11, c.frequency);
+      peq.SetParameterValueById(13, static_cast<float>(func));
+      peq.SetProperty(4, 7);
+      peq.SetProperty(5, 7);
+      ASSERT_EQ(peq.GlobalPlayStart(&s), 0);
+      ASSERT_EQ(peq.LocalPlayStart(0), 0);
+      std::vector<float> block(2 * 4096);
+      float peak = 0.0f;
+      for (int b = 0; b < 8; ++b) {
+        for (size_t i = 0; i < block.size(); ++i) block[i] = (i / 4) % 2 ? 0.25f : -0.25f;
+        ASSERT_EQ(peq.ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), static_cast<int32_t>(block.size() * 4),
+                                   nullptr),
+                  0);
+        for (float v : block) {
+          ASSERT_TRUE(std::isfinite(v));
+          peak = std::max(peak, std::fabs(v));
+        }
+      }
+      EXPECT_LT(peak, 8.0f);
+    }
   }
 }
 

@@ -8,11 +8,13 @@
 
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/effect_memory.h"
+#include "effects/framework/fill_context.h"
 #include "effects/simple/echo_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/simple/reverb_effects.h"
 #include "effects/simple/volume_effect.h"
 #include "effects/tests/dsp_alloc_probe.h"
+#include "effects/tests/playing_chain.h"
 #include "effects/tests/test_effects.h"
 
 namespace {
@@ -97,6 +99,68 @@ TEST_F(EchoEffects, EchoesLandWhereTheDelaySays) {
       EXPECT_EQ(in[0], 3000);
       EXPECT_NEAR(in[1000], 1000, 2);
     }
+  }
+}
+
+// The echo's ring is made at play start and kept while the stream plays:
+// no block allocates it, neither without a play start (the block passes
+// dry) nor after a local stop (the echo goes on), nor in a prepared chain
+// at any block size.
+TEST_F(EchoEffects, BlocksNeverMakeTheRing) {
+  std::vector<float> block(2048, 0.0f);
+  auto process = [&block](CAudioEffect* e) {
+    std::fill(block.begin(), block.end(), 0.0f);
+    block[0] = 3000.0f;
+    DspAllocProbe probe;
+    EXPECT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 8192, nullptr), 0);
+    return probe.Allocations();
+  };
+  {
+    EffectPtr e = Make(45);
+    e->SetOn(true);
+    e->SetProperty(4, 7);
+    e->SetProperty(5, 7);
+    e->SetParameterValueById(0, 0.5f);
+    e->SetParameterValueById(1, 1002.0f);
+    e->SetParameterValueById(2, 1.0f);
+    ASSERT_TRUE(e->IsActive());
+    EXPECT_EQ(process(e.get()), 0u);
+    EXPECT_EQ(block[1000], 0.0f);  // no play start: dry
+  }
+  {
+    EffectPtr e = Make(45);
+    e->SetParameterValueById(0, 0.5f);
+    e->SetParameterValueById(1, 1002.0f);
+    e->SetParameterValueById(2, 1.0f);
+    e->SetOn(true);
+    ASSERT_EQ(StartTestPlay(*e, 7), 0);
+    e->LocalPlayStop();
+    ASSERT_TRUE(e->IsActive());
+    EXPECT_EQ(process(e.get()), 0u);
+    EXPECT_NEAR(block[1000], 1000.0f, 0.05f);  // the ring stayed
+    e->GlobalPlayStop();
+  }
+  for (int32_t frames : {GetPlayBufferSize(), 1, 999}) {
+    SCOPED_TRACE(frames);
+    CAudioEffect* e = CreateAudioEffect(45);
+    e->SetParameterValueById(0, 0.5f);
+    e->SetParameterValueById(1, 1002.0f);
+    e->SetParameterValueById(2, 1.0f);
+    PlayingChain play(e);
+    ASSERT_TRUE(play.Prepared());
+    std::vector<float> io(2 * 20000, 0.0f);
+    io[0] = 0.5f;
+    for (int32_t at = 0; at < 20000; at += frames) {
+      DspAllocProbe probe;
+      ASSERT_GE(play.Block(io.data() + 2 * at, std::min(frames, 20000 - at)), 0);
+      // (Under the sanitizer the probe also sees the chain's FIFO storage.)
+      if (!kProbeSeesEveryMalloc) {
+        ASSERT_EQ(probe.Allocations(), 0u) << at;
+      }
+    }
+    float echo = 0.0f;  // after the dry impulse
+    for (size_t i = 2; i < io.size(); ++i) echo = std::max(echo, io[i]);
+    EXPECT_GT(echo, 0.1f);
   }
 }
 

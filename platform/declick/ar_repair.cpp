@@ -139,4 +139,20 @@ bool InterpolateRun(double* x, int count, int start, int length, const double* a
   return true;
 }
 
+bool ExtrapolateRunBackward(double* x, int count, int start, int length, const double* a) {
+  if (length <= 0 || length > kMaxRunLength || start < 0 || start + length + p > count) return false;
+  double values[kMaxRunLength];
+  for (int i = start + length - 1; i >= start; --i) {
+    double sum = 0.0;
+    for (int k = 1; k <= p; ++k) {
+      const int j = i + k;
+      sum += a[k] * (j < start + length ? values[j - start] : x[j]);
+    }
+    if (!std::isfinite(sum)) return false;
+    values[i - start] = sum;
+  }
+  for (int i = 0; i < length; ++i) x[start + i] = values[i];
+  return true;
+}
+
 }  // namespace dscr

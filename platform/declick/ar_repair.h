@@ -42,4 +42,10 @@ struct InterpolationScratch {
 [[nodiscard]] bool InterpolateRun(double* x, int count, int start, int length, const double* a,
                                   InterpolationScratch* scratch);
 
+// Replaces x[start .. start+length) by predicting each value backwards from
+// the kArOrder values after it, latest first: the repair of a run at the
+// start of the audio, which has no left context. False (x unchanged) when
+// the run does not fit or the prediction is not finite.
+[[nodiscard]] bool ExtrapolateRunBackward(double* x, int count, int start, int length, const double* a);
+
 }  // namespace dscr

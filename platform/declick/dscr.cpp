@@ -56,6 +56,9 @@ struct RunSpan {
   int start;
   int length;
   double peak;
+  // The audio starts within the model's left context: the run is predicted
+  // backwards from its right context alone.
+  bool openLeft;
 };
 
 struct Instance {
@@ -66,6 +69,8 @@ struct Instance {
   // zero settings, given before the instance changes hands): the history
   // before them is no part of the signal now playing.
   int64_t given = 0;
+  // Where that audio starts in the history (0 once it fills the span).
+  int streamStart = 0;
   DscrRun memory[kDscrRunMemory] = {};
   int64_t repaired = 0;
   // Scratch of one channel's analysis.
@@ -110,11 +115,19 @@ constexpr int kScanEnd = kSpan - kArOrder;
 
 int SegmentOf(int n) { return n < kRegionStart ? 0 : std::min((n - kRegionStart) / kSegment, kSegments - 1); }
 
-// Thresholds in units of the residual's scale.
-double ClickFactor(float amount) { return 4.0 + 8.0 * (1.0 - amount); }
-double CrackleFactor(int level) {
+// Thresholds in units of the residual's scale. The sensitivity scales the
+// click threshold by an octave over its range, around the default.
+double ClickFactor(float amount, float sensitivity) {
+  return (4.0 + 8.0 * (1.0 - amount)) * std::exp2((kDscrDefaultSensitivity - sensitivity) / 100.0);
+}
+// Between the whole levels the threshold moves in a straight line; below
+// level 1 it rises without bound towards level 0 (off).
+double CrackleFactor(float level) {
   static constexpr double kFactors[5] = {0.0, 5.5, 4.5, 3.5, 3.0};
-  return kFactors[level];
+  if (level < 1.0f) return kFactors[1] / level;
+  const int whole = std::min(static_cast<int>(level), 3);
+  const double part = static_cast<double>(level) - whole;
+  return kFactors[whole] + (kFactors[whole + 1] - kFactors[whole]) * part;
 }
 
 // Turns the residuals in Instance::forward and ::backward into |e| / scale
@@ -140,14 +153,47 @@ struct Thresholds {
   bool clicks, crackle;
 };
 
-Thresholds ThresholdsFor(float amount, int level) {
+Thresholds ThresholdsFor(float amount, float level, float sensitivity) {
   Thresholds t;
   t.clicks = amount > 0.0f;
-  t.crackle = level > 0;
-  t.high = t.clicks ? ClickFactor(amount) : HUGE_VAL;
+  t.crackle = level > 0.0f;
+  t.high = t.clicks ? ClickFactor(amount, sensitivity) : HUGE_VAL;
   t.low = t.crackle ? std::min(t.high, CrackleFactor(level)) : t.high;
   return t;
 }
+
+// Residuals that look across the start of the audio now playing see the
+// step from the silence before it: they are no evidence of a click. The
+// backward residual from the start on looks only into the audio.
+void QuietBeforeStream(Instance& in) {
+  const int forwardEnd = std::min(in.streamStart + kArOrder, kScanEnd);
+  for (int i = kScanStart; i < forwardEnd; ++i) in.forward[i] = 0.0;
+  const int backwardEnd = std::min(in.streamStart, kScanEnd);
+  for (int i = kScanStart; i < backwardEnd; ++i) in.backward[i] = 0.0;
+}
+
+// Whether x[from .. to) holds one value (digital silence, the plateau of a
+// square wave).
+bool Flat(const double* x, int from, int to) {
+  for (int i = from + 1; i < to; ++i)
+    if (x[i] != x[from]) return false;
+  return true;
+}
+
+// A run between a flat stretch and moving audio is where audio begins or
+// ends (after digital silence, at its last sample before it), and a run
+// between two flat stretches of different levels is the edge of a square
+// wave: neither is a click, and no model of the audio on one side
+// predicts the other.
+constexpr int kFlatSide = 8;
+bool EdgeOfFlatAudio(const double* x, int start, int end, bool openLeft) {
+  const bool leftFlat = !openLeft && Flat(x, start - kFlatSide, start);
+  const bool rightFlat = Flat(x, end + 1, end + 1 + kFlatSide);
+  if (leftFlat != rightFlat) return true;
+  return leftFlat && x[start - 1] != x[end + 1];
+}
+
+constexpr int kOpenOnsetReach = 4;
 
 // Finds the runs of one channel from the normalised residuals into
 // `runs`, in order; answers how many. Only runs that start in the block,
@@ -197,7 +243,10 @@ int FindRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs) {
     // A one-sided cluster right after or before another is the smear of
     // that one's residual, not a click of its own.
     if (c.firstB < 0 && k > 0 && c.firstF - clusters[k - 1].End() <= kArOrder) continue;
-    if (c.firstF < 0 && k + 1 < found && clusters[k + 1].Start() - c.lastB <= kArOrder) continue;
+    // Near the start of the audio the forward residual is silenced: an end
+    // alone there is a click's only evidence.
+    const bool atAudioStart = c.firstB >= 0 && c.firstB < in.streamStart + kArOrder;
+    if (c.firstF < 0 && !atAudioStart && k + 1 < found && clusters[k + 1].Start() - c.lastB <= kArOrder) continue;
     // A click with a smooth body leaves its onset to the forward residual
     // and its end to the backward one, with too quiet a gap between to join
     // them: an onset followed closely by a cluster that begins with an end
@@ -223,23 +272,33 @@ int FindRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs) {
     // One sample either side for the edges the residual blurs.
     --start;
     ++end;
+    // Nothing before the audio now playing is repaired; a run whose left
+    // context reaches before it is predicted from the right.
+    start = std::max(start, in.streamStart);
+    if (end < start) continue;
+    const bool openLeft = start - kArOrder < in.streamStart;
+    // Without audio before it, a click's onset shows in the backward
+    // residual alone, which blurs it: the run reaches a few samples further
+    // back. Only a certain click is repaired there, on the evidence of one
+    // side alone.
+    if (openLeft) start = std::max(in.streamStart, start - kOpenOnsetReach);
     const int length = end - start + 1;
     if (start < kArOrder || (!wholeSpan && !InBlock(start))) continue;
-    // The model's left context must lie in the audio now playing.
-    if (start - kArOrder < kSpan - std::min<int64_t>(in.given, kSpan)) continue;
     if (length > kMaxRunLength || end + kArOrder >= kSpan) continue;
+    if (EdgeOfFlatAudio(in.x, start, end, openLeft)) continue;
     const bool isClick = clicks && c.strong;
-    const bool isCrackle = crackle && length <= kCrackleMaxLength;
+    const bool isCrackle = crackle && length <= kCrackleMaxLength && !openLeft;
     if (!isClick && !isCrackle) continue;
     if (count > 0) {
       RunSpan& prev = runs[count - 1];
-      if (start - (prev.start + prev.length) <= kMergeGap && end - prev.start + 1 <= kMaxRunLength) {
+      if (start - (prev.start + prev.length) <= kMergeGap && end - prev.start + 1 <= kMaxRunLength &&
+          !EdgeOfFlatAudio(in.x, prev.start, end, prev.openLeft)) {
         prev.length = std::max(prev.length, end - prev.start + 1);
         prev.peak = std::max(prev.peak, c.peak);
         continue;
       }
     }
-    runs[count++] = RunSpan{start, length, c.peak};
+    runs[count++] = RunSpan{start, length, c.peak, openLeft};
   }
   return count;
 }
@@ -257,13 +316,45 @@ void Residuals(Instance& in, const double* a) {
   dscr::BackwardResidual(in.x, kSpan, kRegionStart - kArOrder, kSpan - kArOrder, a, in.backward);
 }
 
+// Repairs one run in Instance::x with the model.
+bool Repair(Instance& in, const RunSpan& run, const double* a) {
+  if (run.openLeft) return dscr::ExtrapolateRunBackward(in.x, kSpan, run.start, run.length, a);
+  return dscr::InterpolateRun(in.x, kSpan, run.start, run.length, a, &in.interpolation);
+}
+
+// A repair leaves the range of the input around it (its neighbours) by no
+// more than the click it replaces leaves it: a click that stands out by
+// 0.5 may hide a true peak as far out. A tenth of the range is allowed on
+// top, for the peak of a wave that a click within the range hides. A model
+// pulled off by dense crackle can answer a run with a burst far outside;
+// the input is then the better output.
+constexpr int kBoundSide = 64;
+constexpr double kBoundSlack = 0.1;
+bool WithinNeighbours(const Instance& in, const float* h, const RunSpan& run) {
+  const int end = run.start + run.length;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  const int from = std::max(run.start - kBoundSide, in.streamStart);
+  const int to = std::min(end + kBoundSide, kSpan);
+  for (int i = from; i < to; ++i) {
+    if (i >= run.start && i < end) continue;
+    lo = std::min(lo, static_cast<double>(h[i]));
+    hi = std::max(hi, static_cast<double>(h[i]));
+  }
+  const double slack = kBoundSlack * (hi - lo);
+  double margin = slack;
+  for (int i = run.start; i < end; ++i) margin = std::max({margin, h[i] - hi + slack, lo - h[i] + slack});
+  for (int i = run.start; i < end; ++i)
+    if (!(in.x[i] >= lo - margin && in.x[i] <= hi + margin)) return false;
+  return true;
+}
+
 bool Overlaps(const RunSpan& r, const RunSpan* list, int count) {
   for (int k = 0; k < count; ++k)
     if (list[k].start < r.start + r.length && r.start < list[k].start + list[k].length) return true;
   return false;
 }
 
-void ProcessChannel(Instance& in, int channel, float amount, int level) {
+void ProcessChannel(Instance& in, int channel, float amount, float level, float sensitivity) {
   float* h = in.history[channel];
   for (int i = 0; i < kSpan; ++i) in.x[i] = h[i];
   double a[kArOrder + 1];
@@ -272,8 +363,9 @@ void ProcessChannel(Instance& in, int channel, float amount, int level) {
   // segments from the block's start, both up to the model's right context.
   Residuals(in, a);
   Normalise(in);
+  QuietBeforeStream(in);
   const int64_t firstFrame = in.received - kSpan;
-  const Thresholds t = ThresholdsFor(amount, level);
+  const Thresholds t = ThresholdsFor(amount, level, sensitivity);
   const int found = FindRuns(in, t, true, in.found);
   double loudest = 0.0;
   for (int r = 0; r < found; ++r) loudest = std::max(loudest, in.found[r].peak);
@@ -291,12 +383,12 @@ void ProcessChannel(Instance& in, int channel, float amount, int level) {
     // steady tone shows residual peaks above the threshold, which that model
     // would then "repair" badly. With the loud runs repaired the model is
     // fitted again; the quieter runs it no longer finds are dropped.
-    for (int r = 0; r < loud; ++r)
-      (void)dscr::InterpolateRun(in.x, kSpan, in.loud[r].start, in.loud[r].length, a, &in.interpolation);
+    for (int r = 0; r < loud; ++r) (void)Repair(in, in.loud[r], a);
     if (FitModel(in, checked)) {
       model = checked;
       Residuals(in, model);
       Normalise(in);
+      QuietBeforeStream(in);
       const int again = FindRuns(in, t, false, in.found);
       int kept = 0;
       for (int r = 0; r < runs; ++r)
@@ -307,13 +399,11 @@ void ProcessChannel(Instance& in, int channel, float amount, int level) {
     // of the span is the audio as given.
     for (int i = 0; i < kSpan; ++i) in.x[i] = h[i];
     for (int r = 0; r < loud; ++r)
-      if (!InBlock(in.loud[r].start))
-        (void)dscr::InterpolateRun(in.x, kSpan, in.loud[r].start, in.loud[r].length, model, &in.interpolation);
+      if (!InBlock(in.loud[r].start)) (void)Repair(in, in.loud[r], model);
     if (runs == 0) return;
   }
   bool any = false;
-  for (int r = 0; r < runs; ++r)
-    any |= dscr::InterpolateRun(in.x, kSpan, in.runs[r].start, in.runs[r].length, model, &in.interpolation);
+  for (int r = 0; r < runs; ++r) any |= Repair(in, in.runs[r], model);
   if (!any) return;
   // The clicks pulled the first model off; fitted again on the repaired
   // audio it interpolates closer to the true signal. One refit still
@@ -321,11 +411,14 @@ void ProcessChannel(Instance& in, int channel, float amount, int level) {
   // in a steady tone); the second brings it to the rounding of the audio.
   double refit[kArOrder + 1];
   for (int pass = 0; pass < kRefits && FitModel(in, refit); ++pass) {
-    for (int r = 0; r < runs; ++r)
-      (void)dscr::InterpolateRun(in.x, kSpan, in.runs[r].start, in.runs[r].length, refit, &in.interpolation);
+    for (int r = 0; r < runs; ++r) (void)Repair(in, in.runs[r], refit);
   }
+  // Every run is judged against the input before any is written.
+  bool accepted[kMaxRunsPerBlock];
+  for (int r = 0; r < runs; ++r) accepted[r] = WithinNeighbours(in, h, in.runs[r]);
   for (int r = 0; r < runs; ++r) {
     const RunSpan& run = in.runs[r];
+    if (!accepted[r]) continue;
     bool changed = false;
     for (int i = run.start; i < run.start + run.length; ++i) {
       const float v = static_cast<float>(std::clamp(in.x[i], -1.0, 1.0));
@@ -358,8 +451,14 @@ int InitDscr() {
 }
 
 int DoDscr(float* block, float amount, int level, int instance) {
+  if (level < 0 || level > 4) return -1;
+  return DoDscrTuned(block, amount, static_cast<float>(level), kDscrDefaultSensitivity, instance);
+}
+
+int DoDscrTuned(float* block, float amount, float level, float sensitivity, int instance) {
   if (!g_open.load() || !block || instance < 0 || instance >= kDscrInstances) return -1;
-  if (!(amount >= 0.0f && amount <= 1.0f) || level < 0 || level > 4) return -1;
+  if (!(amount >= 0.0f && amount <= 1.0f) || !(level >= 0.0f && level <= 4.0f)) return -1;
+  if (!(sensitivity >= 0.0f && sensitivity <= 100.0f)) return -1;
   Instance& in = g_instances[instance];
   for (int c = 0; c < kChannels; ++c) {
     float* h = in.history[c];
@@ -368,11 +467,12 @@ int DoDscr(float* block, float amount, int level, int instance) {
     for (int i = 0; i < kBlockFrames; ++i) tail[i] = block[i * kChannels + c];
   }
   in.received += kBlockFrames;
-  bool silent = amount == 0.0f && level == 0;
+  bool silent = amount == 0.0f && level == 0.0f;
   for (int i = 0; silent && i < kBlockFrames * kChannels; ++i) silent = block[i] == 0.0f;
   in.given = silent ? 0 : in.given + kBlockFrames;
-  if (amount > 0.0f || level > 0)
-    for (int c = 0; c < kChannels; ++c) ProcessChannel(in, c, amount, level);
+  in.streamStart = static_cast<int>(kSpan - std::min<int64_t>(in.given, kSpan));
+  if (amount > 0.0f || level > 0.0f)
+    for (int c = 0; c < kChannels; ++c) ProcessChannel(in, c, amount, level, sensitivity);
   for (int c = 0; c < kChannels; ++c) {
     const float* out = in.history[c] + kRegionStart;
     for (int i = 0; i < kBlockFrames; ++i) block[i * kChannels + c] = out[i];

@@ -30,6 +30,16 @@ void ExitDscr();
 // arguments (the block is left as it was).
 [[nodiscard]] int DoDscr(float* block, float amount, int level, int instance);
 
+// The declicker's sensitivity (0..100) at which DoDscr works; higher finds
+// quieter clicks at the same amount.
+inline constexpr float kDscrDefaultSensitivity = 30.0f;
+
+// Audio thread: DoDscr with the decrackle level as a continuous value
+// (0..4; 2.5 lies between the levels 2 and 3) and the declicker's
+// sensitivity. DoDscr is DoDscrTuned with the whole level and the default
+// sensitivity. Same answers as DoDscr.
+[[nodiscard]] int DoDscrTuned(float* block, float amount, float level, float sensitivity, int instance);
+
 // Diagnostics: how often the library was opened and closed so far.
 int32_t DscrInitCount();
 int32_t DscrExitCount();

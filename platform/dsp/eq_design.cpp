@@ -87,7 +87,10 @@ void DesignEqBlock(EqDesignBlock* b, int sampleRate) {
     const float G = r.gain, B = r.bandwidth;
     const float V = std::pow(10.0f, 0.05f * G);
     r.c = 1.0f / (V + 1.0f);
-    if (type == EQ_LOW_SHELF || type == EQ_HIGH_SHELF || type == EQ_PEAK_TAN) {
+    // Every kind designed from a tangent turns unstable at or above half the
+    // rate (the pass kinds' poles leave the unit circle): they stay below
+    // 0.45 of it. The plain peak's all-pass is stable at any frequency.
+    if (type != EQ_PEAK) {
       const float limit = 0.5f * fs - 0.05f * fs;
       if (r.frequency > limit) r.frequency = limit;
     }

@@ -313,3 +313,172 @@ TEST(DscrRepair, LongClicksInSixteenBitTonesAreRepairedToTheTone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Music under dense crackle: short bursts of one to six samples every few
+// dozen samples, some of them in clusters, as on a worn record.
+Stereo Crackly(size_t n, unsigned seed) {
+  Stereo s = Music(n);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> gap(8, 160), width(1, 6);
+  std::uniform_real_distribution<float> height(0.02f, 0.4f);
+  for (float* side : {s.left.data(), s.right.data()})
+    for (size_t at = 40; at + 8 < n; at += gap(rng)) {
+      const float h = (rng() % 2 ? 1.0f : -1.0f) * height(rng);
+      const int w = width(rng);
+      for (int i = 0; i < w; ++i) side[at + i] += h * static_cast<float>(std::exp(-1.5 * i / w));
+    }
+  return s;
+}
+
+// Every repaired run leaves the range of the input around it (64 samples
+// either side) by no more than the click it replaced left it, and a tenth
+// of that range (a wave's peak under a click within it).
+void ExpectRepairsWithinNeighbours(const Stereo& in, const Stereo& out, const std::vector<DscrRun>& runs) {
+  for (const DscrRun& r : runs) {
+    const std::vector<float>& x = r.channel == 0 ? in.left : in.right;
+    const std::vector<float>& y = r.channel == 0 ? out.left : out.right;
+    const int64_t end = r.start + r.length;
+    if (end > static_cast<int64_t>(y.size())) continue;
+    float lo = 2.0f, hi = -2.0f;
+    for (int64_t i = std::max<int64_t>(0, r.start - 64); i < std::min<int64_t>(end + 64, x.size()); ++i) {
+      if (i >= r.start && i < end) continue;
+      lo = std::min(lo, x[i]);
+      hi = std::max(hi, x[i]);
+    }
+    const float slack = 0.1f * (hi - lo);
+    float margin = slack;
+    for (int64_t i = r.start; i < end; ++i) margin = std::max({margin, x[i] - hi + slack, lo - x[i] + slack});
+    for (int64_t i = r.start; i < end; ++i)
+      ASSERT_TRUE(y[i] >= lo - margin && y[i] <= hi + margin)
+          << "channel " << r.channel << " at " << i << ": " << y[i] << " outside " << lo << " .. " << hi << " by more than "
+          << margin << " (input " << x[i] << ")";
+  }
+}
+
+TEST(DscrRepair, RepairsOfDenseCrackleStayWithinTheirNeighbours) {
+  const Stereo in = Crackly(kFrames * 24, 5);
+  float inPeak = 0.0f;
+  for (size_t i = 0; i < in.size(); ++i) inPeak = std::max({inPeak, std::fabs(in.left[i]), std::fabs(in.right[i])});
+  for (float amount : {0.3f, 0.5f, 0.7f, 0.9f, 1.0f}) {
+    for (int level : {0, 2, 4}) {
+      SCOPED_TRACE(testing::Message() << "amount " << amount << ", level " << level);
+      std::vector<DscrRun> runs;
+      const Stereo out = Declick(in, amount, level, &runs);
+      EXPECT_FALSE(runs.empty());
+      ExpectRepairsWithinNeighbours(in, out, runs);
+      float outPeak = 0.0f;
+      for (size_t i = 0; i < out.size(); ++i)
+        outPeak = std::max({outPeak, std::fabs(out.left[i]), std::fabs(out.right[i])});
+      EXPECT_LE(outPeak, inPeak);
+    }
+  }
+}
+
+// Audio the model cannot predict across, yet clean: the edges of a square
+// wave, a tone cut off into digital silence and one starting out of it.
+TEST(DscrPassThrough, EdgesOfFlatAudioAreLeftAlone) {
+  const size_t n = kFrames * 12;
+  Stereo square(n), cut(n), start(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float sq = (i * 200 * 2 / 44100) % 2 ? -1.0f : 1.0f;  // 200 Hz at full scale
+    square.left[i] = sq;
+    square.right[i] = -sq;
+    const float tone = static_cast<float>(0.6 * std::sin(kTwoPi * 523.0 * i / 44100.0 + 0.4));
+    cut.left[i] = cut.right[i] = (i % 6000) < 3000 ? tone : 0.0f;
+    start.left[i] = start.right[i] = i >= 7000 ? tone : 0.0f;
+  }
+  const struct {
+    const char* name;
+    const Stereo& in;
+  } cases[] = {{"square", square}, {"tone cut into silence", cut}, {"tone out of silence", start}};
+  // The declicker's and decrackler's presets.
+  const std::pair<float, int> presets[] = {{0.3f, 0}, {0.7f, 0}, {1.0f, 0}, {0.0f, 2}, {0.0f, 3}, {0.3f, 2}};
+  for (const auto& c : cases)
+    for (auto [amount, level] : presets) {
+      SCOPED_TRACE(testing::Message() << c.name << ", amount " << amount << ", level " << level);
+      std::vector<DscrRun> runs;
+      const Stereo out = Declick(c.in, amount, level, &runs);
+      EXPECT_TRUE(runs.empty()) << runs.size() << " runs, first at " << runs[0].start;
+      EXPECT_TRUE(SameBits(out.left, c.in.left));
+      EXPECT_TRUE(SameBits(out.right, c.in.right));
+    }
+}
+
+// The first frames of the audio have no audio before them to model from:
+// a click there is repaired from the audio after it.
+TEST(DscrRepair, AClickAtTheVeryStartIsRepaired) {
+  for (size_t at : {size_t{0}, size_t{3}, size_t{17}, size_t{30}}) {
+    SCOPED_TRACE(at);
+    const Stereo clean = Sine(kFrames * 4, 441.0, 0.5);
+    Stereo dirty = clean;
+    for (int i = 0; i < 3; ++i) dirty.left[at + i] += 0.6f * static_cast<float>(std::exp(-0.7 * i));
+    std::vector<DscrRun> runs;
+    const Stereo out = Declick(dirty, 0.5f, 0, &runs);
+    EXPECT_FALSE(runs.empty());
+    EXPECT_LE(MaxError(out.left, clean.left), 0.02);
+    EXPECT_TRUE(SameBits(out.right, clean.right));
+  }
+}
+
+// Repaired samples of the crackly music at a setting.
+size_t RepairedSamples(const Stereo& in, float amount, float level, float sensitivity) {
+  EXPECT_EQ(InitDscr(), 0);
+  std::vector<float> block(kFrames * 2);
+  size_t changed = 0;
+  for (size_t base = 0; base + kFrames <= in.size(); base += kFrames) {
+    for (int i = 0; i < kFrames; ++i) {
+      block[2 * i] = in.left[base + i];
+      block[2 * i + 1] = in.right[base + i];
+    }
+    EXPECT_EQ(DoDscrTuned(block.data(), amount, level, sensitivity, 0), 0);
+    // The output is late by kDelay frames against the input.
+    for (int i = 0; i < kFrames; ++i) {
+      const size_t f = base + i;
+      if (f < kDelay) continue;
+      changed += (block[2 * i] != in.left[f - kDelay]) + (block[2 * i + 1] != in.right[f - kDelay]);
+    }
+  }
+  ExitDscr();
+  return changed;
+}
+
+// More of any control repairs more, never less, and both ends of each act.
+TEST(DscrRepair, EveryControlActsInItsDirection) {
+  const Stereo in = Crackly(kFrames * 10, 9);
+  // The declick amount, at the default sensitivity.
+  size_t previous = 0;
+  for (float amount : {0.0f, 0.1f, 0.3f, 0.5f, 0.7f, 1.0f}) {
+    const size_t n = RepairedSamples(in, amount, 0.0f, kDscrDefaultSensitivity);
+    EXPECT_GE(n, previous) << "amount " << amount;
+    if (amount == 0.0f) {
+      EXPECT_EQ(n, 0u);
+    }
+    if (amount == 1.0f) {
+      EXPECT_GT(n, 0u);
+    }
+    previous = n;
+  }
+  // The sensitivity, at a fixed amount: its ends differ.
+  previous = 0;
+  size_t first = 0;
+  for (float sensitivity : {0.0f, 30.0f, 60.0f, 100.0f}) {
+    const size_t n = RepairedSamples(in, 0.5f, 0.0f, sensitivity);
+    EXPECT_GE(n, previous) << "sensitivity " << sensitivity;
+    if (sensitivity == 0.0f) first = n;
+    previous = n;
+  }
+  EXPECT_GT(previous, first);
+  // The decrackle level: off at 0, acting at 4, and continuous: 2.9 does
+  // not act as 2. (Its count of repaired samples need not grow with it: a
+  // lower threshold joins crackles into runs too long to be crackle.)
+  size_t at[5] = {};
+  const float levels[5] = {0.0f, 2.0f, 2.9f, 3.0f, 4.0f};
+  for (int i = 0; i < 5; ++i) at[i] = RepairedSamples(in, 0.0f, levels[i], kDscrDefaultSensitivity);
+  EXPECT_EQ(at[0], 0u);
+  EXPECT_GT(at[4], 0u);
+  EXPECT_NE(at[2], at[1]);
+}
+
+}  // namespace

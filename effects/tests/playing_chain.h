@@ -1,0 +1,52 @@
+#pragma once
+// An effect inside a track's insert chain, prepared as the mix prepares it
+// before play (PrepareChainForStream with the real-time description, the
+// program's play-buffer size) and run as the mix runs it: in place, block
+// by block, through ProcessAsynch.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "effects/chains/effect_chain.h"
+#include "engine/mixing/mix_chains.h"
+#include "engine/services/mix_state.h"
+
+class PlayingChain {
+ public:
+  // Takes the effect (the chain releases it). Stereo float at `rate`.
+  explicit PlayingChain(CAudioEffect* effect, int32_t rate = 44100) : chain_(CreateAudioEffectChain(nullptr)) {
+    if (chain_->AppendEffect(effect) != 0) return;
+    chain_->SetOn(true);
+    effect->SetOn(true);
+    TAFXStreamInfo info;
+    rx::InitEffectStreamInfoRealtime(&info, nullptr);
+    info.sampleRate = rate;
+    rx::PrepareChainForStream(chain_, &info);
+    prepared_ = effect->HasFlag(EFFECT_LOCAL_PLAYING);
+  }
+  ~PlayingChain() {
+    rx::StopChainPlay(chain_, 0);
+    chain_->Release();
+  }
+  PlayingChain(const PlayingChain&) = delete;
+  PlayingChain& operator=(const PlayingChain&) = delete;
+
+  bool Prepared() const { return prepared_; }
+  CAudioEffChain* Chain() { return chain_; }
+  // One block of stereo float frames in place; the chain's answer.
+  int Block(float* frames, int32_t count) {
+    return chain_->ProcessAsynch(reinterpret_cast<uint8_t*>(frames), count * 8, -1, nullptr, nullptr, nullptr);
+  }
+  // The whole of `in` (interleaved stereo) in blocks of `frames`; false when
+  // a block answered below 0.
+  bool Run(std::vector<float>* io, int32_t frames) {
+    const int32_t total = static_cast<int32_t>(io->size() / 2);
+    for (int32_t at = 0; at < total; at += frames)
+      if (Block(io->data() + 2 * at, std::min(frames, total - at)) < 0) return false;
+    return true;
+  }
+
+ private:
+  CAudioEffChain* chain_;
+  bool prepared_ = false;
+};
