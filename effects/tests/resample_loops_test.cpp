@@ -260,3 +260,68 @@ TEST(ResampleSettingsTest, SnapshotComparesEveryValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each loop writes exactly floor(frames x factor) frames from destStart on,
+// at factors below, at and above 1 and at rate changes between common
+// rates (lengths worked out by hand): the last frame is written, the frame
+// after it and the frame before destStart keep their values, and each side
+// stays on its side. The source's range starts inside the track.
+TEST_F(ResampleLoops, EachLoopWritesFramesTimesFactorAndNotOneMore) {
+  enum Loop { kLinear, kSincDown, kSincUp, kSplice };
+  struct Case {
+    Loop loop;
+    int64_t frames;
+    double x;
+    int64_t written;
+  } cases[] = {
+      {kLinear, 300, 0.5, 150},   {kLinear, 301, 0.5, 150},    {kLinear, 200, 1.5, 300},
+      {kLinear, 201, 1.5, 301},   {kLinear, 333, 0.75, 249},   {kLinear, 100, 2.5, 250},
+      {kLinear, 441, 160.0 / 441.0, 160},  {kLinear, 480, 441.0 / 480.0, 441},
+      {kSincDown, 300, 0.5, 150}, {kSincDown, 301, 0.5, 150},  {kSincDown, 333, 0.75, 249},
+      {kSincDown, 120, 1.0 / 3.0, 40}, {kSincDown, 480, 441.0 / 480.0, 441},
+      {kSincUp, 200, 1.5, 300},   {kSincUp, 201, 1.5, 301},    {kSincUp, 100, 2.5, 250},
+      {kSincUp, 441, 480.0 / 441.0, 480},
+      {kSplice, 300, 0.5, 150},   {kSplice, 200, 1.5, 300},    {kSplice, 100, 2.5, 250},
+      {kSplice, 120, 1.0 / 3.0, 40}, {kSplice, 332, 0.75, 249},
+  };
+  constexpr int64_t kLeft = 7, kDest = 5;
+  constexpr float kUntouched = 7.0f;
+  // Left positive, right negative, never the untouched value.
+  SampleInfo* src = Make(kLeft + 500, 2, 16, [](int64_t i, int c) {
+    const float v = 1000.0f + 10.0f * static_cast<float>(i);
+    return c ? -v : v;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE("loop " + std::to_string(c.loop) + ", " + std::to_string(c.frames) + " frames x " +
+                 std::to_string(c.x));
+    SampleInfo* dst = Make(kDest + c.written + 10, 2, 16, [](int64_t, int) { return kUntouched; });
+    const int64_t right = kLeft + c.frames;
+    switch (c.loop) {
+      case kLinear: ResampleLinear16Range(src, dst, kLeft, right, kDest, 0, 0, c.x); break;
+      case kSincDown: ResampleSincDown(src, dst, kLeft, right, kDest, 0, 0, c.x, 8); break;
+      case kSincUp: ResampleSincUp(src, dst, kLeft, right, kDest, 0, 0, c.x, 8); break;
+      case kSplice: SpliceStretch16Range(src, dst, kLeft, right, kDest, 0, 0, c.x); break;
+    }
+    const std::vector<float> out = Values(dst);
+    auto at = [&](int64_t frame, int side) { return out[static_cast<size_t>(2 * frame + side)]; };
+    for (int side : {0, 1}) {
+      EXPECT_EQ(at(kDest - 1, side), kUntouched) << "side " << side;
+      EXPECT_EQ(at(kDest + c.written, side), kUntouched) << "side " << side;
+    }
+    // The sinc loops start from a silent history, so only the linear and
+    // splice loops give the source's sign from the first frame on.
+    const int64_t signedFrom = c.loop == kSincDown || c.loop == kSincUp ? c.written / 2 : 0;
+    for (int64_t f = kDest; f < kDest + c.written; ++f) {
+      ASSERT_NE(at(f, 0), kUntouched) << "frame " << f;
+      ASSERT_NE(at(f, 1), kUntouched) << "frame " << f;
+      if (f - kDest >= signedFrom) {
+        ASSERT_GT(at(f, 0), 0.0f) << "frame " << f;
+        ASSERT_LT(at(f, 1), 0.0f) << "frame " << f;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -841,3 +841,53 @@ TEST_F(RangeCommandTest, SpansOutsideTheProjectEditOnlyWhatLiesInside) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Each command edits exactly the frames of the marked range [left, right):
+// the frames at both ends change, the frames one step outside them keep
+// their values, on a stereo track whose sides differ and whose seven-value
+// blocks put range ends in the middle of a frame's block. The range may be
+// marked from either end.
+TEST_F(RangeCommandTest, CommandsEditTheRangeEndsAndNotOneFrameBeyond) {
+  constexpr int kFrames = 20;
+  constexpr double kLeft = 1000, kRight = -600;
+  struct Edit {
+    const char* name;
+    std::function<EditOutcome(ProjektInfo*)> run;
+    double left, right;  // what each side of a frame inside the range becomes
+  } edits[] = {
+      {"fade 50 %", [](ProjektInfo* p) {
+         GetFadeParameters() = {50 * kFadeGainPerPercent, 50 * kFadeGainPerPercent, 0};
+         return FadeRange(p);
+       }, 500, -300},
+      {"x2", [](ProjektInfo* p) { return ScaleRangeAmplitude(p, 1); }, 2000, -1200},
+      {"/2", [](ProjektInfo* p) { return ScaleRangeAmplitude(p, -1); }, 500, -300},
+      {"invert", [](ProjektInfo* p) { return InvertPhaseRange(p, 3); }, -1000, 600},
+      {"invert left", [](ProjektInfo* p) { return InvertPhaseRange(p, 1); }, -1000, -600},
+      {"invert right", [](ProjektInfo* p) { return InvertPhaseRange(p, 2); }, 1000, 600},
+      {"difference", [](ProjektInfo* p) { return DifferentiateRange(p); }, 0, 0},
+  };
+  const std::pair<int64_t, int64_t> ranges[] = {{3, 10}, {0, 1}, {19, 20}, {0, 20}, {10, 3}, {7, 8}, {6, 15}};
+  for (const Edit& e : edits) {
+    for (const auto& [markLeft, markRight] : ranges) {
+      SCOPED_TRACE(std::string(e.name) + " " + std::to_string(markLeft) + ".." + std::to_string(markRight));
+      V stereo;
+      for (int f = 0; f < kFrames; ++f) stereo.insert(stereo.end(), {kLeft, kRight});
+      ProjektInfo* p = Marked(SmallPages(stereo, 16, true), markLeft, markRight);
+      ASSERT_EQ(e.run(p), EditOutcome::kDone);
+      const int64_t first = std::min(markLeft, markRight), end = std::max(markLeft, markRight);
+      V want;
+      for (int64_t f = 0; f < kFrames; ++f) {
+        const bool inside = f >= first && f < end;
+        want.push_back(inside ? e.left : kLeft);
+        want.push_back(inside ? e.right : kRight);
+      }
+      EXPECT_EQ(ReadValues(GetProjektSample(p, 0)), want);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx

@@ -404,3 +404,69 @@ TEST(MixPeakHold, RaisesWithThePositionAndResets) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// A tone on one side only, in each engine format: every piece's event
+// carries the tone's peak and energy on its side and nothing on the other,
+// the block's peaks and the master peak hold likewise. The expected values
+// come from the tone's own 16-bit values (energy: sum of squares / 32768).
+TEST_F(MixMeters, AToneOnOneSideMetersOnThatSideOnly) {
+  constexpr int32_t kFrames = 800, kPiece = 100;
+  SetAnalyserWantsEnergy([] { return true; });
+  for (const int format : {kEngine16, kEngineFloat}) {
+    for (const int side : {0, 1}) {
+      SCOPED_TRACE(std::string(format == kEngineFloat ? "float" : "16-bit") + (side ? " right" : " left"));
+      SetEngineSampleFormat(format);
+      ClearPositionRecords();
+      std::vector<int32_t> tone(kFrames);
+      for (int32_t i = 0; i < kFrames; ++i)
+        tone[static_cast<size_t>(i)] = static_cast<int32_t>(std::lround(12000.0 * std::sin(i * 2.0 * M_PI * 1000.0 / 44100.0)));
+      std::vector<int16_t> block16(2 * kFrames, 0);
+      std::vector<float> blockFloat(2 * kFrames, 0.0f);
+      for (int32_t i = 0; i < kFrames; ++i) {
+        block16[static_cast<size_t>(2 * i + side)] = static_cast<int16_t>(tone[static_cast<size_t>(i)]);
+        blockFloat[static_cast<size_t>(2 * i + side)] = static_cast<float>(tone[static_cast<size_t>(i)]) / 32768.0f;
+      }
+      const void* block = format == kEngineFloat ? static_cast<const void*>(blockFloat.data()) : block16.data();
+      AudioOutUnit unit;
+      int32_t peaks[2] = {0, 0};
+      PostBlockMeterEvents(&unit, block, 0, kFrames, &peaks[0], &peaks[1], -1, 0, nullptr, 1);
+      const auto events = Events();
+      ASSERT_EQ(static_cast<int>(events.size()), kFrames / kPiece);
+      int32_t blockPeak = 0;
+      for (size_t e = 0; e < events.size(); ++e) {
+        int32_t peak = 0;
+        double energy = 0.0;
+        for (int32_t i = 0; i < kPiece; ++i) {
+          const int32_t v = tone[e * kPiece + static_cast<size_t>(i)];
+          peak = std::max(peak, std::abs(v));
+          energy += static_cast<double>(v) * v;
+        }
+        energy /= 32768.0;
+        blockPeak = std::max(blockPeak, peak);
+        const int32_t eventPeaks[2] = {events[e].peakLeft, events[e].peakRight};
+        const double energies[2] = {events[e].energyLeft, events[e].energyRight};
+        EXPECT_EQ(eventPeaks[side], peak) << "piece " << e;
+        EXPECT_EQ(eventPeaks[1 - side], 0) << "piece " << e;
+        EXPECT_NEAR(energies[side], energy, energy * 1e-9) << "piece " << e;
+        EXPECT_EQ(energies[1 - side], 0.0) << "piece " << e;
+        EXPECT_EQ(events[e].frames, kPiece);
+      }
+      EXPECT_EQ(peaks[side], blockPeak);
+      EXPECT_EQ(peaks[1 - side], 0);
+
+      ResetPeakHold();
+      UpdatePeakHold(peaks[0], peaks[1], &unit, 0);
+      const MasterPeakHold h = GetPeakHold();
+      const float levels[2] = {h.levelLeft, h.levelRight};
+      EXPECT_NEAR(levels[side], 20.0 * std::log10(blockPeak / 32767.0), 0.01);
+      EXPECT_EQ(levels[1 - side], -100.0f);
+    }
+  }
+  SetAnalyserWantsEnergy(nullptr);
+}
+
+}  // namespace
+}  // namespace rx
