@@ -1,15 +1,18 @@
 // Any bytes as a WAVE file whose metadata chunks are merged into a wave
 // project ("cue ", LIST "adtl" and "INFO", "smpl", "tuno", "chrp"), then
 // written back into the same file behind its data and read once more, so
-// that what a damaged file left in the project goes through the writer too.
+// that what a damaged file left in the project goes through the writers too
+// (also chunk by chunk into an open file).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "engine/edit/wave_chunk_writer.h"
 #include "engine/edit/wave_chunks.h"
 #include "engine/project/projects.h"
 #include "engine/services/import_wavemarkers.h"
 #include "engine/services/periph_wavemarkers.h"
+#include "engine/storage/mmiofile.h"
 #include "fuzz/support/engine_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (project != nullptr) {
     (void)ReadWaveMarkerChunks(project, path);
     (void)BuildWaveMetadataChunks(project, true, 0);
+    if (MmioHandle out = MyOpen(fuzz::InputFolder() + "out.bin", kMmioCreate | kMmioReadWrite, false)) {
+      (void)WriteWaveMarkerChunks(project, out, nullptr, true);
+      MyClose(out);
+    }
     (void)WriteWaveMarkerChunksToFile(project, path, -1);
     (void)ReadWaveMarkerChunks(project, path);
   }

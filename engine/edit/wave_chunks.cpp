@@ -202,7 +202,7 @@ struct Reader {
       SubChunks(p + 4, size - 4, [&](const uint8_t* id, const uint8_t* body, size_t avail, uint32_t declared) {
         if (declared == 0) return;
         for (int slot = 0; slot < kInfoTextSlots; ++slot) {
-          if (IdIs(id, kInfoTextIds[slot])) SetProjektInfoText(project, slot, ChunkText(body, avail).c_str());
+          if (IdIs(id, kInfoTextIds[slot])) NewInfoText(project, slot, ChunkText(body, avail).c_str());
         }
       });
     }
@@ -385,10 +385,34 @@ bool ScaleProjektTempo(ProjektInfo* project, double factor) {
 
 // ---- INFO texts and cue ids ------------------------------------------------------------
 
+void DeleteInfoText(char* text) {
+  if (text != nullptr) MyGlobalFreeMemPtr(text, static_cast<int64_t>(std::strlen(text) + 1), mem::kPoolMemory);
+}
+
+char* NewInfoText(ProjektInfo* project, int slot, const char* text) {
+  if (project == nullptr || slot < 0 || slot >= kInfoTextSlots || text == nullptr) return nullptr;
+  char*& held = project->pi_InfoTexts[slot];
+  DeleteInfoText(held);
+  const size_t n = std::strlen(text);
+  held = static_cast<char*>(MyGlobalAllocMemPtr(static_cast<int64_t>(n + 1), mem::kPoolMemory));
+  if (held != nullptr) std::memcpy(held, text, n + 1);
+  return held;
+}
+
+void SetInfoText(ProjektInfo* project, int slot, const char* text) {
+  if (project == nullptr || slot < 0 || slot >= kInfoTextSlots || text == nullptr) return;
+  if (*text != 0) {
+    NewInfoText(project, slot, text);
+    return;
+  }
+  DeleteInfoText(project->pi_InfoTexts[slot]);
+  project->pi_InfoTexts[slot] = nullptr;
+}
+
 void CopyProjektInfoTexts(const ProjektInfo* from, ProjektInfo* to) {
   if (from == nullptr || to == nullptr || from == to) return;
   for (int slot = 0; slot < kInfoTextSlots; ++slot) {
-    if (from->pi_InfoTexts[slot] != nullptr) SetProjektInfoText(to, slot, from->pi_InfoTexts[slot]);
+    if (from->pi_InfoTexts[slot] != nullptr) SetInfoText(to, slot, from->pi_InfoTexts[slot]);
   }
 }
 
@@ -461,21 +485,17 @@ bool ProjektOwnsSampleLoopChunk(const ProjektInfo* project) {
                                 project->pi_RangeInfo.ri_Left < project->pi_RangeInfo.ri_Right);
 }
 
-std::vector<uint8_t> BuildWaveMetadataChunks(ProjektInfo* project, bool withMarkers, int64_t filePosition) {
+std::vector<uint8_t> BuildCueAndLoopChunks(ProjektInfo* project, int64_t filePosition) {
   std::vector<uint8_t> out;
   if (project == nullptr) return out;
-  if (withMarkers) {
-    PutSampleLoops(project, out);
-    PutCuesAndTexts(project, out, filePosition);
-  }
-  std::vector<uint8_t> info;
-  PutId(info, "INFO");
-  for (int slot = 0; slot < kInfoTextSlots; ++slot) {
-    const char* text = project->pi_InfoTexts[slot];
-    if (text == nullptr || *text == 0) continue;
-    PutChunk(info, kInfoTextIds[slot], std::vector<uint8_t>(text, text + std::strlen(text) + 1));
-  }
-  PutChunk(out, "LIST", info);
+  PutSampleLoops(project, out);
+  PutCuesAndTexts(project, out, filePosition);
+  return out;
+}
+
+std::vector<uint8_t> BuildTempoChunks(const ProjektInfo* project) {
+  std::vector<uint8_t> out;
+  if (project == nullptr) return out;
   // The fraction of the tempo stays: a tempo of 123.5 comes back as 123.5.
   std::vector<uint8_t> tempo(project->pi_LoopInfo, project->pi_LoopInfo + kLoopInfoBytes);
   Set32(tempo.data() + kLoopTimeSigNum, static_cast<uint32_t>(project->pi_TimeSigNum));
@@ -484,6 +504,23 @@ std::vector<uint8_t> BuildWaveMetadataChunks(ProjektInfo* project, bool withMark
   std::vector<uint8_t> chirp;
   for (uint32_t w : project->pi_Chrp) Put32(chirp, w);
   PutChunk(out, "chrp", chirp);
+  return out;
+}
+
+std::vector<uint8_t> BuildWaveMetadataChunks(ProjektInfo* project, bool withMarkers, int64_t filePosition) {
+  std::vector<uint8_t> out;
+  if (project == nullptr) return out;
+  if (withMarkers) out = BuildCueAndLoopChunks(project, filePosition);
+  std::vector<uint8_t> info;
+  PutId(info, "INFO");
+  for (int slot = 0; slot < kInfoTextSlots; ++slot) {
+    const char* text = project->pi_InfoTexts[slot];
+    if (text == nullptr || *text == 0) continue;
+    PutChunk(info, kInfoTextIds[slot], std::vector<uint8_t>(text, text + std::strlen(text) + 1));
+  }
+  PutChunk(out, "LIST", info);
+  const std::vector<uint8_t> tempo = BuildTempoChunks(project);
+  out.insert(out.end(), tempo.begin(), tempo.end());
   return out;
 }
 

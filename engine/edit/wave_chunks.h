@@ -54,6 +54,14 @@ bool ScaleProjektTempo(ProjektInfo* project, double factor);
 
 // ---- INFO texts -----------------------------------------------------------------------
 
+// The nine slots (0..8) own their texts. SetInfoText: a null text changes
+// nothing, an empty one clears the slot, another replaces its text.
+// NewInfoText always stores a fresh copy, an empty text too (the copy; null
+// for a bad slot or when memory ran out). DeleteInfoText frees one text.
+void SetInfoText(ProjektInfo* project, int slot, const char* text);
+char* NewInfoText(ProjektInfo* project, int slot, const char* text);
+void DeleteInfoText(char* text);
+
 // Each slot `from` holds is set in `to`; slots empty in `from` leave `to`
 // as it is.
 void CopyProjektInfoTexts(const ProjektInfo* from, ProjektInfo* to);
@@ -80,6 +88,11 @@ int ReadWaveMetadataChunks(ProjektInfo* project, MmioHandle file);
 // LIST "INFO", "tuno" and "chrp". The entries take their cue ids and the
 // stored loop block the marked range. Empty for a null project.
 std::vector<uint8_t> BuildWaveMetadataChunks(ProjektInfo* project, bool withMarkers, int64_t filePosition);
+
+// The parts of it: "smpl", "cue " and LIST "adtl" as BuildWaveMetadataChunks
+// writes them with `withMarkers`; "tuno" and "chrp".
+std::vector<uint8_t> BuildCueAndLoopChunks(ProjektInfo* project, int64_t filePosition);
+std::vector<uint8_t> BuildTempoChunks(const ProjektInfo* project);
 
 // Whether the chunks of BuildWaveMetadataChunks stand for the file's
 // "smpl" chunk: the project read one or has a marked range to write.

@@ -14,7 +14,7 @@
 #include "engine/storage/samplefile.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/import_output.h"
-#include "engine/services/import_wavemarkers.h"
+#include "engine/edit/wave_chunk_writer.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/mmiofile.h"
@@ -185,11 +185,11 @@ struct WaveWriter {
       if (!WriteAll(h, &pad, 1, path)) return false;
       ++end;
     }
-    const std::vector<uint8_t> marks = BuildWaveMarkerChunks(project, end);
+    MySeek(h, end, 1);
+    if (project != nullptr && !WriteWaveMarkerChunks(project, h, nullptr, true)) return false;
+    end = MySeek(h, 0, 2);
     // The form's size word must still hold the form with its chunks.
-    if (end + static_cast<int64_t>(marks.size()) - 8 > 0xFFFFFFFFll) return false;
-    if (!WriteAll(h, marks.data(), static_cast<int64_t>(marks.size()), path)) return false;
-    end += static_cast<int64_t>(marks.size());
+    if (end - 8 > 0xFFFFFFFFll) return false;
     uint8_t sz[4];
     auto put = [&](uint32_t v) {
       for (int i = 0; i < 4; ++i) sz[i] = static_cast<uint8_t>(v >> (8 * i));

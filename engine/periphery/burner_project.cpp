@@ -134,7 +134,7 @@ BurnResult BurnWithCdProgram(ProjektInfo* project, const char* labelText, int fo
       if (answer == 1 || answer < 0) return BurnResult::kCancelled;
       takeLoadedFiles = answer == 0;
     }
-    const std::string folder = GetAudioFolder() + "MP3 CD/";
+    const std::string folder = ProgramAudioFolder() + "MP3 CD/";
     CreateDirectoryPath(folder);
     std::string name = label.empty() ? std::string(project->pi_Name) : label;
     const size_t dot = name.rfind('.');

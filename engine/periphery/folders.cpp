@@ -1,5 +1,6 @@
 #include "engine/periphery/folders.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -55,7 +56,7 @@ std::string WithSlash(std::string path) {
 std::string AvoidReadOnly(const std::string& folder) {
   struct statvfs st {};
   if (!folder.empty() && ::statvfs(folder.c_str(), &st) == 0 && (st.f_flag & ST_RDONLY)) {
-    return WithSlash(GetAudioFolder());
+    return WithSlash(ProgramAudioFolder());
   }
   return folder;
 }
@@ -186,8 +187,20 @@ int GetSaveFilterStringId(const ProjektInfo* project) {
   return 21265;
 }
 
+bool IsDriveRootPath(const std::string& path) {
+  if (path.empty()) return false;
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  struct stat self {}, parent {};
+  if (::stat(folder.c_str(), &self) != 0 || !S_ISDIR(self.st_mode)) return false;
+  if (::stat((folder + "/..").c_str(), &parent) != 0) return false;
+  // "/.." is "/" itself; a mount point's parent lies on another device.
+  return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
 bool CreateDirectoryPath(const std::string& path) {
   if (path.empty()) return false;
+  if (IsDriveRootPath(path)) return true;
   return platform::CreateFolderTree(path) || platform::FolderExists(path);
 }
 

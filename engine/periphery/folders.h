@@ -33,6 +33,9 @@ void ForgetProjektFolders(const ProjektInfo* project);
 // The string id of the filter for "save as" of the project.
 int GetSaveFilterStringId(const ProjektInfo* project);
 
+// True for the root of a file system: "/" and every mount point (a folder
+// on another device than its parent). False for other and missing paths.
+bool IsDriveRootPath(const std::string& path);
 // True when the folder exists afterwards (parents are made as needed).
 bool CreateDirectoryPath(const std::string& path);
 // 0 when a and b name the same folder (one trailing separator ignored, case

@@ -16,6 +16,7 @@
 #include "engine/core/failure.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/recycle_bin.h"
 #include "platform/base/files.h"
 #include "platform/base/writefault.h"
 #include "shell/services/storage_diskspace.h"
@@ -76,18 +77,6 @@ int64_t FullPwrite(int fd, const void* buffer, int64_t count, int64_t position) 
     done += n;
   }
   return done;
-}
-
-std::string TrashFolder() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg != nullptr && *xdg != '\0') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr ? home : "") + "/.local/share";
-  }
-  return base + "/Trash/files/";
 }
 
 }  // namespace
@@ -380,13 +369,7 @@ int MyDeleteFile(const std::string& name, bool report, bool recycle) {
   if (!FileExists(name)) return 0;
   bool ok;
   if (recycle) {
-    const std::string trash = TrashFolder();
-    CreateFolderPath(trash);
-    std::string target = trash + GetPathFileName(name);
-    for (int n = 2; FileExists(target) && n < 10000; ++n) {
-      target = trash + GetPathFileName(name) + "." + std::to_string(n);
-    }
-    ok = ::rename(name.c_str(), target.c_str()) == 0;
+    ok = MoveFileToRecycleBin(name);
   } else {
     ok = ::unlink(name.c_str()) == 0;
   }

@@ -67,7 +67,7 @@ std::string GetProjektFileTitle(const ProjektInfo* project) {
   return GetPathFileName(GetProjektFileName(project));
 }
 
-std::string GetAudioFolder() {
+std::string ProgramAudioFolder() {
   std::string f = JoinPath(platform::DataFolder(), "Audio/");
   CreateFolderPath(f);
   return f;

@@ -14,8 +14,9 @@ std::string GetProjektFileName(const ProjektInfo* project);
 bool GetProjektFileNameN(const ProjektInfo* project, char* buffer, int size);
 std::string GetProjektFileTitle(const ProjektInfo* project);
 
-// <data>/Audio/, created when missing.
-std::string GetAudioFolder();
+// The program's audio folder, <data>/Audio/ (the data folder stands where
+// other systems keep files beside the program), created when missing.
+std::string ProgramAudioFolder();
 // The project-files folder (string 1080 below the data folder, else
 // "Audio/ProjectFiles"), created with its parents; true when it exists.
 bool GetProjectFilesFolder(std::string* out);

@@ -14,6 +14,7 @@
 #include "engine/storage/filenames.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/registered_program.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "shell/services/project_view.h"
@@ -89,6 +90,12 @@ int InitSystemBase() {
     g_folders.discwave = data + "discwave/discwave_SE";
     g_folders.ac3Encoder.clear();
     g_folders.videoProgram.clear();
+    // The newest edition of the video program that is installed.
+    for (const char* key : {"kestrova_2005_2006_pro", "kestrova_2005_2006_plus", "kestrova_2005_2006",
+                            "kestrova_2004_2005", "kestrova_2004_plus", "kestrova_2004"}) {
+      g_folders.videoProgram = FindRegisteredProgram(key);
+      if (!g_folders.videoProgram.empty()) break;
+    }
   }
 
   // The first two pages.

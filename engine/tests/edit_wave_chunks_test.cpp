@@ -12,6 +12,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/edit/wave_chunk_writer.h"
 #include "engine/import/exporter.h"
 #include "engine/storage/progress.h"
 #include "engine/services/import_wavemarkers.h"
@@ -146,7 +147,7 @@ TEST_F(WaveChunks, WrittenFieldByField) {
   MarkerListEntry* verse = Range(p, 1000, 3000, "Verse");
   p->pi_RangeInfo.ri_Left = 1000;
   p->pi_RangeInfo.ri_Right = 2000;
-  SetProjektInfoText(p, 0, "Song");
+  SetInfoText(p, 0, "Song");
   ASSERT_TRUE(SetLoopInfoTempo(p->pi_LoopInfo, 123.5, false));
   p->pi_TimeSigNum = 3;
   p->pi_TimeSigDen = 4;
@@ -244,7 +245,7 @@ TEST_F(WaveChunks, ProjectComesBackFromItsOwnExport) {
   Range(p, 1000, 3000, "Verse");
   p->pi_RangeInfo.ri_Left = 1000;
   p->pi_RangeInfo.ri_Right = 2000;
-  SetProjektInfoText(p, 8, "Band");
+  SetInfoText(p, 8, "Band");
   SetLoopInfoTempo(p->pi_LoopInfo, 123.5, false);
   p->pi_Chrp[2] = 77;
   const std::string path = File("export.wav", {});
@@ -362,9 +363,9 @@ TEST_F(WaveChunks, TempoValues) {
 TEST_F(WaveChunks, InfoTextsAreCopiedSlotBySlot) {
   ProjektInfo* a = Wave("a", 10);
   ProjektInfo* b = Wave("b", 10);
-  SetProjektInfoText(a, 1, "comment");
-  SetProjektInfoText(b, 0, "kept");
-  SetProjektInfoText(b, 1, "replaced");
+  SetInfoText(a, 1, "comment");
+  SetInfoText(b, 0, "kept");
+  SetInfoText(b, 1, "replaced");
   CopyProjektInfoTexts(a, b);
   EXPECT_STREQ(b->pi_InfoTexts[0], "kept");
   EXPECT_STREQ(b->pi_InfoTexts[1], "comment");
@@ -446,7 +447,7 @@ TEST_F(WaveChunks, FileRewriteReplacesTheSetOnce) {
   const Bytes after = Chunk("tuno", TempoRecord(90, 0, 4, 4)) + smpl;
   const std::string path = File("rewrite.wav", WaveFile(100, Chunk("LIST", info.b), after));
   ProjektInfo* p = Wave("p", 100);
-  SetProjektInfoText(p, 0, "New");
+  SetInfoText(p, 0, "New");
   Marker(p, 50, "Mid");
   ASSERT_EQ(WriteWaveMarkerChunksToFile(p, path, 200), WaveMarkerWrite::kWritten);
 
@@ -478,6 +479,140 @@ TEST_F(WaveChunks, NoWaveFormNoChunks) {
   EXPECT_EQ(ReadWaveMarkerChunks(nullptr, "/nonexistent/x.wav"), 0);
   EXPECT_EQ(p->pi_MarkerCount[0], 0);
   EXPECT_TRUE(BuildWaveMarkerChunks(nullptr, 0).empty());
+}
+
+Bytes ReadAll(const std::string& path) {
+  Bytes got;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) got.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+  }
+  return got;
+}
+
+// The chunks written straight into an open file: each chunk's size fixed
+// from where its body ended, odd bodies padded outside their size.
+TEST_F(WaveChunks, WrittenIntoTheOpenFileChunkByChunk) {
+  ProjektInfo* p = Wave("f", 10000);
+  ASSERT_NE(p, nullptr);
+  Marker(p, 300, "Go");
+  SetInfoText(p, 0, "Odd");      // 4 bytes with its zero
+  SetInfoText(p, 1, "Even");     // 5 bytes: padded
+  SetInfoText(p, 2, "");         // empty: no chunk
+  p->pi_Chrp[1] = 9;
+
+  B info;
+  info.id("LIST").u32(4 + 12 + 14).id("INFO");
+  info.id("INAM").u32(4).text("Odd", 4);
+  info.id("ICMT").u32(5).text("Even", 5).zeros(1);
+  B tail;
+  tail.raw(Chunk("tuno", TempoRecord(0, 0, 4, 4))).raw(Chunk("chrp", B().u32(0).u32(9).u32(0).b));
+  B marks;
+  marks.raw(Chunk("cue ", B().u32(1).u32(0).u32(300).id("data").u32(0).u32(0).u32(300).b));
+  marks.raw(Chunk("LIST", B().id("adtl").raw(Chunk("labl", B().u32(0).text("Go", 3).b)).b));
+
+  const std::string path = File("open.bin", {});
+  MmioHandle h = MyOpen(path, kMmioCreate | kMmioReadWrite, false);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(MyWrite(h, "XYZ", 3, path, false), 3);  // the chunks may start anywhere
+  EXPECT_EQ(WriteWaveMarkerChunks(p, h, nullptr, true), 1);
+  const int64_t afterMarkers = MySeek(h, 0, 2);
+  EXPECT_EQ(WriteWaveMarkerChunks(p, h, nullptr, false), 1);
+  const int64_t end = MySeek(h, 0, 2);
+  MyClose(h);
+  const Bytes want = B().text("XYZ", 3).raw(marks.b).raw(info.b).raw(tail.b).raw(info.b).raw(tail.b).b;
+  EXPECT_EQ(ReadAll(path), want);
+  EXPECT_EQ(afterMarkers, static_cast<int64_t>(3 + marks.b.size() + info.b.size() + tail.b.size()));
+  EXPECT_EQ(end, static_cast<int64_t>(want.size()));
+}
+
+TEST_F(WaveChunks, ChunkSizesAreFixedOnAscendAndFailuresReported) {
+  const std::string path = File("ascend.bin", {});
+  MmioHandle h = MyOpen(path, kMmioCreate | kMmioReadWrite, false);
+  ASSERT_NE(h, nullptr);
+  RiffChunkRecord list{};
+  list.ckid = 0x5453494C;  // "LIST"
+  list.fccType = 0x4F464E49;  // "INFO"
+  ASSERT_EQ(CreateRiffChunk(h, &list, true), 1);
+  EXPECT_EQ(list.flags & kChunkSizeOpen, kChunkSizeOpen);
+  EXPECT_EQ(WriteInfoTextChunk("abcdefg", "IART", h), 1);
+  EXPECT_EQ(WriteInfoTextChunk("", "INAM", h), 0);
+  EXPECT_EQ(WriteInfoTextChunk(nullptr, "INAM", h), 0);
+  ASSERT_EQ(AscendChunkFixSize(h, &list, 0), 1);
+  EXPECT_EQ(list.flags & kChunkSizeOpen, 0u);
+  EXPECT_EQ(list.cksize, 4u + 16u);
+  // A second ascend of the fixed chunk only moves behind it.
+  MySeek(h, 0, 1);
+  ASSERT_EQ(AscendChunkFixSize(h, &list, 0), 1);
+  EXPECT_EQ(MySeek(h, 0, 2), 28);
+  MyClose(h);
+  EXPECT_EQ(ReadAll(path), B().id("LIST").u32(20).id("INFO").id("IART").u32(8).text("abcdefg", 8).b);
+
+  // A file open for reading only: nothing is written and the failure shows.
+  MmioHandle ro = MyOpen(path, kMmioRead, false);
+  ASSERT_NE(ro, nullptr);
+  ProjektInfo* p = Wave("ro", 100);
+  SetInfoText(p, 4, "x");
+  MySeek(ro, 0, 3);
+  EXPECT_EQ(WriteInfoTextChunk("x", "ISFT", ro), 0);
+  EXPECT_EQ(WriteWaveMarkerChunks(p, ro, nullptr, true), 0);
+  EXPECT_EQ(WriteWaveMarkerChunks(p, nullptr, nullptr, true), 0);
+  EXPECT_EQ(WriteWaveMarkerChunks(nullptr, ro, nullptr, true), 0);
+  RiffChunkRecord c{};
+  EXPECT_EQ(CreateRiffChunk(ro, &c, false), 0);
+  MyClose(ro);
+  EXPECT_EQ(ReadAll(path).size(), 28u);
+}
+
+TEST_F(WaveChunks, InfoTextSlotsOwnTheirTexts) {
+  ProjektInfo* p = Wave("t", 100);
+  SetInfoText(p, 3, "keys");
+  SetInfoText(p, 3, nullptr);  // changes nothing
+  EXPECT_STREQ(p->pi_InfoTexts[3], "keys");
+  char* made = NewInfoText(p, 3, "");  // a new object even when empty
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(p->pi_InfoTexts[3], made);
+  EXPECT_STREQ(made, "");
+  SetInfoText(p, 3, "");  // empties the slot
+  EXPECT_EQ(p->pi_InfoTexts[3], nullptr);
+  EXPECT_EQ(NewInfoText(p, 9, "x"), nullptr);
+  EXPECT_EQ(NewInfoText(nullptr, 0, "x"), nullptr);
+  DeleteInfoText(nullptr);
+  char* own = NewInfoText(p, 5, "engineer");
+  p->pi_InfoTexts[5] = nullptr;
+  DeleteInfoText(own);
+}
+
+// Another program's reading of an exported file: its markers as chapters
+// with their names, its INFO texts as tags.
+TEST_F(WaveChunks, ExportedMarkersAndTextsAreReadByAnotherProgram) {
+  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe here";
+  ProjektInfo* p = Wave("x", 10000);
+  ASSERT_NE(p, nullptr);
+  Marker(p, 2205, "Cut");
+  Marker(p, 4410, "Intro");
+  SetInfoText(p, 0, "Song");
+  SetInfoText(p, 1, "a comment");
+  SetInfoText(p, 8, "Band");
+  const std::string path = File("ffprobe.wav", {});
+  ProcessRunFlag.store(1);
+  ASSERT_EQ(SaveProjektToFile(path, p), 1);
+  FILE* f = ::popen(("ffprobe -v error -show_chapters -show_format -of flat " + path + " 2>&1").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string seen;
+  for (char line[512]; std::fgets(line, sizeof line, f) != nullptr;) {
+    const std::string l = line;
+    if (l.find(".start=") != std::string::npos || l.find("tags.") != std::string::npos) seen += l;
+  }
+  EXPECT_EQ(::pclose(f), 0);
+  EXPECT_EQ(seen,
+            "chapters.chapter.0.start=2205\n"
+            "chapters.chapter.0.tags.title=\"Cut\"\n"
+            "chapters.chapter.1.start=4410\n"
+            "chapters.chapter.1.tags.title=\"Intro\"\n"
+            "format.tags.title=\"Song\"\n"
+            "format.tags.comment=\"a comment\"\n"
+            "format.tags.artist=\"Band\"\n");
 }
 
 }  // namespace
