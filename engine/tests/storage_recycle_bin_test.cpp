@@ -128,7 +128,9 @@ TEST_F(HomeFolders, AFailedMoveLeavesTheFileWhereItWas) {
 TEST_F(HomeFolders, DriveRootsAreTheRootAndMountPoints) {
   EXPECT_TRUE(periphery::IsDriveRootPath("/"));
   EXPECT_TRUE(periphery::IsDriveRootPath("//"));
-  if (Exists("/proc/self")) EXPECT_TRUE(periphery::IsDriveRootPath("/proc/"));
+  if (Exists("/proc/self")) {
+    EXPECT_TRUE(periphery::IsDriveRootPath("/proc/"));
+  }
   EXPECT_FALSE(periphery::IsDriveRootPath(root_));
   EXPECT_FALSE(periphery::IsDriveRootPath(root_ + "/missing"));
   EXPECT_FALSE(periphery::IsDriveRootPath(""));
