@@ -217,6 +217,53 @@ ProjektInfo* ImportOldWaveProject(MmioHandle h, uint32_t mode, const std::string
   return p;
 }
 
+// The request of a wave file used where it is, as one sample (an
+// interleaved pair for two channels).
+NewProjectRequest InPlaceRequest(const std::string& path, int32_t bits, int32_t rate,
+                                 int32_t channels, uint32_t extraFlags) {
+  NewProjectRequest req;
+  req.kind = kProjektWave;
+  req.bits = bits;
+  req.rate = rate;
+  req.channels = 1;
+  req.tempo = 120.0;
+  req.ticksPerQuarter = 384;
+  req.show = 0;
+  req.sourceFile = path;
+  req.folder = GetPathFolderOrCurrent(path);
+  req.name = GetPathFileName(path);
+  req.flags = (static_cast<uint32_t>(GetImportFileInfo().sampleFlags) & 0xAA800026u) | 0x26u |
+              (channels == 1 ? kSiMono : kSiStereo) | extraFlags;
+  return req;
+}
+
+// The project of a file used in place; an information-only load fills the
+// record with what the project would be and makes nothing.
+ProjektInfo* MakeInPlaceProject(NewProjectRequest& req, int32_t channels, uint32_t infoFlags,
+                                const std::string& path, ProjektInfoRecord* info) {
+  if (info != nullptr) {
+    info->kind = kProjektWave;
+    info->length = req.length;
+    info->mode = channels;
+    info->bytesPerSample = GetBitWidth(req.bits);
+    info->fileFlags = infoFlags;
+    return nullptr;
+  }
+  const bool writable = IsFileWritable(path);
+  if (!writable) req.openOptions |= 0x1;
+  ProjektInfo* p = SendNewProjectCommand(&req);
+  GlobalNewProjekt = nullptr;
+  GlobalNewProjektResult = nullptr;
+  if (p == nullptr) return nullptr;
+  p->pi_Displays = 1;
+  p->pi_Rate = req.rate;
+  RescanProjektPartFiles(p);
+  ReadWaveMarkerChunks(p, path);
+  if (!writable) MarkNotWritable(p);
+  p->pi_ChangeCount = 0;
+  return p;
+}
+
 // A file used in place through the import reader (24-bit data, which the
 // project sees as float). *opened tells whether the reader took the file;
 // when it did not, nothing was shown and nothing made, so the caller may
@@ -232,43 +279,14 @@ ProjektInfo* ImportThroughReader(const std::string& path, ProjektInfoRecord* inf
     SampleDataReader* r;
     ~ReaderRef() { r->Release(); }
   } held{reader};
-  const ImportFileInfo& fi = GetImportFileInfo();
-  NewProjectRequest req;
-  req.kind = kProjektWave;
-  req.bits = ri.bits;
-  req.rate = ri.rate;
-  req.length = ri.frames;
-  req.channels = 1;
-  req.tempo = 120.0;
-  req.ticksPerQuarter = 384;
-  req.show = 0;
-  req.sourceFile = path;
-  req.folder = GetPathFolderOrCurrent(path);
-  req.name = GetPathFileName(path);
   // The extended-header bit makes the sample ask the reader where the data
   // starts; the file is opened as it is, never made anew.
-  req.flags = (static_cast<uint32_t>(fi.sampleFlags) & 0xAA800026u) | 0x26u |
-              (ri.channels == 1 ? kSiMono : kSiStereo) | kSiReader | kSiExtendedHeader;
+  NewProjectRequest req = InPlaceRequest(path, ri.bits, ri.rate, ri.channels,
+                                         kSiReader | kSiExtendedHeader);
+  req.length = ri.frames;
   req.reader = reader;
   req.readerKind = 0;
-  if (info != nullptr) {
-    info->kind = kProjektWave;
-    info->length = req.length;
-    info->mode = ri.channels;
-    info->bytesPerSample = GetBitWidth(req.bits);
-    info->fileFlags = req.flags;
-    return nullptr;
-  }
-  ProjektInfo* p = SendNewProjectCommand(&req);
-  GlobalNewProjekt = nullptr;
-  GlobalNewProjektResult = nullptr;
-  if (p == nullptr) return nullptr;
-  p->pi_Displays = 1;
-  p->pi_Rate = ri.rate;
-  RescanProjektPartFiles(p);
-  ReadWaveMarkerChunks(p, path);
-  p->pi_ChangeCount = 0;
-  return p;
+  return MakeInPlaceProject(req, ri.channels, req.flags, path, info);
 }
 
 // A file that cannot be used in place (32-bit integer data, more than two
@@ -338,43 +356,11 @@ ProjektInfo* ImportFileAsProjekt(void* window, MmioHandle* handle, ProjektInfo* 
     closeHandle();
     return nullptr;
   }
-  NewProjectRequest req;
-  req.kind = kProjektWave;
-  req.bits = fi.bits;
-  req.rate = fi.rate;
-  req.tempo = 120.0;
-  req.ticksPerQuarter = 384;
-  req.show = 0;
-  req.sourceFile = path;
-  req.folder = GetPathFolderOrCurrent(path);
-  req.name = GetPathFileName(path);
-  req.flags = (static_cast<uint32_t>(fi.sampleFlags) & 0xAA800026u) | 0x26u |
-              (fi.channels == 1 ? kSiMono : kSiStereo);
+  NewProjectRequest req = InPlaceRequest(path, fi.bits, fi.rate, fi.channels, 0);
   const int32_t width = GetFileBitWidth(fi.bits);
   req.length = width > 0 ? GetImportDataLength64() / (width * fi.channels) : 0;
-  req.channels = 1;
   closeHandle();
-  if (info != nullptr) {
-    info->kind = kProjektWave;
-    info->length = req.length;
-    info->mode = fi.channels;
-    info->bytesPerSample = GetBitWidth(fi.bits);
-    info->fileFlags = static_cast<uint32_t>(fi.sampleFlags);
-    return nullptr;
-  }
-  const bool writable = IsFileWritable(path);
-  if (!writable) req.openOptions |= 0x1;
-  ProjektInfo* p = SendNewProjectCommand(&req);
-  GlobalNewProjekt = nullptr;
-  GlobalNewProjektResult = nullptr;
-  if (p == nullptr) return nullptr;
-  p->pi_Displays = 1;
-  p->pi_Rate = fi.rate;
-  RescanProjektPartFiles(p);
-  ReadWaveMarkerChunks(p, path);
-  if (!writable) MarkNotWritable(p);
-  p->pi_ChangeCount = 0;
-  return p;
+  return MakeInPlaceProject(req, fi.channels, static_cast<uint32_t>(fi.sampleFlags), path, info);
 }
 
 ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool report,
