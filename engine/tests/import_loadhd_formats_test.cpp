@@ -127,18 +127,24 @@ TEST_F(LoadHdFormatsTest, OpensTheWavesTheImportReads) {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     const std::set<std::string> tempBefore = Listing(GetTempFolder());
 
-    ProjektInfo* p = LoadHDProjekt(path, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0);
-    if (p == nullptr) {
-      ADD_FAILURE() << "not opened: " << (Messages().empty() ? "" : Messages().back());
-      continue;
+    // The second open of a file used in place goes through the project
+    // file the first one left beside it.
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      std::string opened = path;
+      ProjektInfo* p = LoadHDProjekt(opened, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0);
+      if (p == nullptr) {
+        ADD_FAILURE() << "not opened: " << (Messages().empty() ? "" : Messages().back());
+        break;
+      }
+      EXPECT_EQ(GetProjektSample(p, 0)->si_Flags & kSiStereo ? true : false, c.stereo);
+      const std::vector<int32_t> got = ProjectValues(p);
+      ASSERT_EQ(got.size(), expected.size());
+      for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_LE(std::abs(static_cast<int64_t>(got[i]) - expected[i]), c.tolerance) << "value " << i;
+      }
+      CloseAllProjekte(0);
     }
-    EXPECT_EQ(GetProjektSample(p, 0)->si_Flags & kSiStereo ? true : false, c.stereo);
-    const std::vector<int32_t> got = ProjectValues(p);
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-      ASSERT_LE(std::abs(static_cast<int64_t>(got[i]) - expected[i]), c.tolerance) << "value " << i;
-    }
-    CloseAllProjekte(0);
     // Used in place or copied, the user's file is left as it was, and no
     // work file outlives the projects.
     EXPECT_EQ(ReadFileBytes(path), bytes);
