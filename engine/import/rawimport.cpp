@@ -392,7 +392,8 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     // the copy is a work file: it goes to the program's temporary folder,
     // never beside the user's file, and goes with the project.
     workCopy = g_targetFolder.empty() && !(options & kOpenAskName);
-    folder = g_targetFolder.empty() ? GetTempFolder() : g_targetFolder;
+    if (!g_targetFolder.empty()) folder = g_targetFolder;
+    else if (workCopy) folder = GetTempFolder();
     name += ".wav";
     MakeUniqueProjektName(nullptr, name, folder, ".wav", true);
     for (;;) {
