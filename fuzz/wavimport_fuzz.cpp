@@ -12,6 +12,7 @@
 #include "engine/import/largewave.h"
 #include "engine/import/loader.h"
 #include "engine/import/rawimport.h"
+#include "engine/storage/projectpaths.h"
 #include "fuzz/support/engine_session.h"
 
 namespace {
@@ -33,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            fuzz::WriteInputFile(raw, fuzz::AsText(data, size));
   };
   SetImportTargetFolder(folder + "copies/");
+  // Work copies of the loader land beside the input, never in the system's folder.
+  SetTempFilesSetting(folder + "work/");
   g_control[0] = size > 0 ? data[0] : 0;
   g_control[1] = size > 1 ? data[1] : 0;
   SetImportFormatDialog([](RawImportState& state) {

@@ -341,7 +341,7 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
                                                   1, &track);
       if (o != nullptr && group != 0) o->ple_Group = group;
     }
-  } else {
+  } else if (options.present) {
     // Opened from the open command: each project is shown as the user works
     // with wave files, as a wave project or wrapped in an arrangement.
     for (ProjektInfo* p : result.projects) {

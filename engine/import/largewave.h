@@ -16,6 +16,9 @@ struct LargeWaveImportOptions {
   // The target file (folder and name; the name gets the channel number and
   // ".wav"). Empty: the file dialog asks, starting in the source's folder.
   std::string target;
+  // Without an arrangement: show each project (or wrap it in an arrangement)
+  // as the open command does. False leaves that to the caller.
+  bool present = true;
 };
 
 struct LargeWaveImportResult {

@@ -32,6 +32,7 @@
 #include "platform/base/files.h"
 #include "engine/services/import_wavemarkers.h"
 #include "engine/core/fastmem.h"
+#include "io/services/import_reader.h"
 #include "io/services/project_io.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/project_shell.h"
@@ -216,6 +217,98 @@ ProjektInfo* ImportOldWaveProject(MmioHandle h, uint32_t mode, const std::string
   return p;
 }
 
+// The request of a wave file used where it is, as one sample (an
+// interleaved pair for two channels).
+NewProjectRequest InPlaceRequest(const std::string& path, int32_t bits, int32_t rate,
+                                 int32_t channels, uint32_t extraFlags) {
+  NewProjectRequest req;
+  req.kind = kProjektWave;
+  req.bits = bits;
+  req.rate = rate;
+  req.channels = 1;
+  req.tempo = 120.0;
+  req.ticksPerQuarter = 384;
+  req.show = 0;
+  req.sourceFile = path;
+  req.folder = GetPathFolderOrCurrent(path);
+  req.name = GetPathFileName(path);
+  req.flags = (static_cast<uint32_t>(GetImportFileInfo().sampleFlags) & 0xAA800026u) | 0x26u |
+              (channels == 1 ? kSiMono : kSiStereo) | extraFlags;
+  return req;
+}
+
+// The project of a file used in place; an information-only load fills the
+// record with what the project would be and makes nothing.
+ProjektInfo* MakeInPlaceProject(NewProjectRequest& req, int32_t channels, uint32_t infoFlags,
+                                const std::string& path, ProjektInfoRecord* info) {
+  if (info != nullptr) {
+    info->kind = kProjektWave;
+    info->length = req.length;
+    info->mode = channels;
+    info->bytesPerSample = GetBitWidth(req.bits);
+    info->fileFlags = infoFlags;
+    return nullptr;
+  }
+  const bool writable = IsFileWritable(path);
+  if (!writable) req.openOptions |= 0x1;
+  ProjektInfo* p = SendNewProjectCommand(&req);
+  GlobalNewProjekt = nullptr;
+  GlobalNewProjektResult = nullptr;
+  if (p == nullptr) return nullptr;
+  p->pi_Displays = 1;
+  p->pi_Rate = req.rate;
+  RescanProjektPartFiles(p);
+  ReadWaveMarkerChunks(p, path);
+  if (!writable) MarkNotWritable(p);
+  p->pi_ChangeCount = 0;
+  return p;
+}
+
+// A file used in place through the import reader (24-bit data, which the
+// project sees as float). *opened tells whether the reader took the file;
+// when it did not, nothing was shown and nothing made, so the caller may
+// import the file another way.
+ProjektInfo* ImportThroughReader(const std::string& path, ProjektInfoRecord* info, bool* opened) {
+  *opened = false;
+  SampleDataReader* reader = nullptr;
+  ImportReaderInfo ri;
+  if (!OpenImportReader(path, &reader, &ri)) return nullptr;
+  *opened = true;
+  // The sample holds its own reference; this one goes with the call.
+  struct ReaderRef {
+    SampleDataReader* r;
+    ~ReaderRef() { r->Release(); }
+  } held{reader};
+  // The extended-header bit makes the sample ask the reader where the data
+  // starts; the file is opened as it is, never made anew.
+  NewProjectRequest req = InPlaceRequest(path, ri.bits, ri.rate, ri.channels,
+                                         kSiReader | kSiExtendedHeader);
+  req.length = ri.frames;
+  req.reader = reader;
+  req.readerKind = 0;
+  return MakeInPlaceProject(req, ri.channels, req.flags, path, info);
+}
+
+// A file that cannot be used in place (32-bit integer data, more than two
+// channels, RF64, 24 bits the reader cannot take) is copied into a work
+// project in the program's temporary folder, as the import reads it; the
+// copy goes with the project. A file of many channels gives one project
+// per output; the first is the result, the others stay open beside it.
+ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type) {
+  if (type != kFtLargeWave) {
+    return OpenAudioFile(window, path, 0, 0, kOpenCheck | (window != nullptr ? kOpenShow : 0));
+  }
+  const std::string folder = GetTempFolder();
+  std::string name = GetPathFileName(path);
+  MakeUniqueProjektName(nullptr, name, folder, ".wav", true);
+  LargeWaveImportOptions options;
+  options.target = folder + name;
+  options.present = false;  // the loader's caller shows what it loads
+  const LargeWaveImportResult r = ImportLargeWaveFile(nullptr, path, options);
+  for (ProjektInfo* made : r.projects) MarkProjektFilesTemporary(made);
+  return r.projects.empty() ? nullptr : r.projects.front();
+}
+
 }  // namespace
 
 bool IsFileWritable(const std::string& path) {
@@ -246,8 +339,14 @@ ProjektInfo* ImportFileAsProjekt(void* window, MmioHandle* handle, ProjektInfo* 
     closeHandle();
     return p;
   }
+  if (mode == kImportReaderInPlace) {
+    closeHandle();
+    bool opened = false;
+    ProjektInfo* p = ImportThroughReader(path, info, &opened);
+    if (!opened) ShowMessageId(21270, 0);
+    return p;
+  }
   if (mode != kImportWaveInPlace) {
-    // Reader files need decoders this build lacks.
     ShowMessageId(21270, 0);
     closeHandle();
     return nullptr;
@@ -257,43 +356,11 @@ ProjektInfo* ImportFileAsProjekt(void* window, MmioHandle* handle, ProjektInfo* 
     closeHandle();
     return nullptr;
   }
-  NewProjectRequest req;
-  req.kind = kProjektWave;
-  req.bits = fi.bits;
-  req.rate = fi.rate;
-  req.tempo = 120.0;
-  req.ticksPerQuarter = 384;
-  req.show = 0;
-  req.sourceFile = path;
-  req.folder = GetPathFolderOrCurrent(path);
-  req.name = GetPathFileName(path);
-  req.flags = (static_cast<uint32_t>(fi.sampleFlags) & 0xAA800026u) | 0x26u |
-              (fi.channels == 1 ? kSiMono : kSiStereo);
+  NewProjectRequest req = InPlaceRequest(path, fi.bits, fi.rate, fi.channels, 0);
   const int32_t width = GetFileBitWidth(fi.bits);
   req.length = width > 0 ? GetImportDataLength64() / (width * fi.channels) : 0;
-  req.channels = 1;
   closeHandle();
-  if (info != nullptr) {
-    info->kind = kProjektWave;
-    info->length = req.length;
-    info->mode = fi.channels;
-    info->bytesPerSample = GetBitWidth(fi.bits);
-    info->fileFlags = static_cast<uint32_t>(fi.sampleFlags);
-    return nullptr;
-  }
-  const bool writable = IsFileWritable(path);
-  if (!writable) req.openOptions |= 0x1;
-  ProjektInfo* p = SendNewProjectCommand(&req);
-  GlobalNewProjekt = nullptr;
-  GlobalNewProjektResult = nullptr;
-  if (p == nullptr) return nullptr;
-  p->pi_Displays = 1;
-  p->pi_Rate = fi.rate;
-  RescanProjektPartFiles(p);
-  ReadWaveMarkerChunks(p, path);
-  if (!writable) MarkNotWritable(p);
-  p->pi_ChangeCount = 0;
-  return p;
+  return MakeInPlaceProject(req, fi.channels, static_cast<uint32_t>(fi.sampleFlags), path, info);
 }
 
 ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool report,
@@ -341,6 +408,23 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
       ImportCustomWaveChunks(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);
       QuickSaveHDProjekt(p);
     }
+  } else if (type == kFtReader && (kind == 32 || kind == 2)) {
+    if (h != nullptr) MyClose(h);
+    h = nullptr;
+    bool opened = false;
+    p = ImportThroughReader(path, info, &opened);
+    if (p != nullptr) {
+      ImportCustomWaveChunks(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);
+      QuickSaveHDProjekt(p);
+    } else if (!opened && info == nullptr) {
+      // 20 bits, or a file the reader may not open for writing.
+      p = OpenWorkCopy(window, path, type);
+    }
+  } else if ((type == kFtWave32IntStereo || type == kFtWave32IntMono || type == kFtLargeWave) &&
+             (kind == 32 || kind == 2) && info == nullptr) {
+    if (h != nullptr) MyClose(h);
+    h = nullptr;
+    p = OpenWorkCopy(window, path, type);
   } else if (type == kFtOldHdProject && kind == 2) {
     p = ImportFileAsProjekt(window, &h, target, kImportOldHd, path, info);
     if (p != nullptr) ImportCustomWaveChunks(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);

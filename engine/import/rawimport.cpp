@@ -377,6 +377,7 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
   std::string name = TitleOf(GetPathFileName(path));
   // A WAV file used where it is: no copy, no data read, its time stamp kept.
   const bool inPlace = !ram && (options & kOpenInPlace) && checkedId == kFtWave;
+  bool workCopy = false;
   if (inPlace) {
     sampleFlags = 0x26 | kSiKeepTimeStamp | (channels == 1 ? kSiMono : 0);
     name = GetPathFileName(path);
@@ -387,7 +388,12 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
     name += ".rap";
   } else {
     sampleFlags = 0x22;
+    // Unless the user named a place for imports (or names the file below),
+    // the copy is a work file: it goes to the program's temporary folder,
+    // never beside the user's file, and goes with the project.
+    workCopy = g_targetFolder.empty() && !(options & kOpenAskName);
     if (!g_targetFolder.empty()) folder = g_targetFolder;
+    else if (workCopy) folder = GetTempFolder();
     name += ".wav";
     MakeUniqueProjektName(nullptr, name, folder, ".wav", true);
     for (;;) {
@@ -460,6 +466,8 @@ ProjektInfo* OpenAudioFile(void* /*window*/, const std::string& path, int /*rese
   closeFile();
   if (ProcessRunFlag.load() != 0) {
     BuildAllPeaks(p, 0, p->pi_Length, firstLevelBuilt ? GetProjektSample(p, 0) : nullptr);
+    // After the overview: its file is one of the work files too.
+    if (workCopy) MarkProjektFilesTemporary(p);
     return p;
   }
   dropProject();

@@ -1,0 +1,180 @@
+// Files that the import reads but that cannot be used in place as they are:
+// the loader must still open them, and a copy it makes must neither land
+// beside the user's file nor outlive the project. The files are made by
+// sox and ffmpeg, and the values read back are compared with sox's own
+// decoding of them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/import/loader.h"
+#include "engine/import/rawimport.h"
+#include "engine/import/sampledata.h"
+#include "engine/project/tempprojects.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/tests/project_test_util.h"
+
+namespace rx {
+namespace {
+
+void RunTool(const std::string& cmd) { ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd; }
+
+// sox's decoding of a file as 32-bit integers (full scale 2^31).
+std::vector<int32_t> SoxValues(const std::string& path, const std::string& effects) {
+  const std::string raw = path + ".s32";
+  const std::string cmd = "sox '" + path + "' -t s32 '" + raw + "' " + effects;
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::vector<int32_t> v;
+  if (FILE* f = std::fopen(raw.c_str(), "rb")) {
+    int32_t x;
+    while (std::fread(&x, 4, 1, f) == 1) v.push_back(x);
+    std::fclose(f);
+  }
+  std::remove(raw.c_str());
+  return v;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+class LoadHdFormatsTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    source_ = Folder() + "source/";
+    temp_ = Folder() + "temp/";
+    std::filesystem::create_directories(source_);
+    SetTempFilesSetting(temp_);
+    // No import folder chosen by the user: the program decides where copies go.
+    SetImportTargetFolder("");
+  }
+  void TearDown() override {
+    chmod(source_.c_str(), 0755);
+    SetTempFilesSetting("");
+    ProjectTest::TearDown();
+  }
+
+  // The values of the project's first sample, scaled as sox gives them.
+  static std::vector<int32_t> ProjectValues(ProjektInfo* p) {
+    SampleInfo* s = GetProjektSample(p, 0);
+    const int64_t values = p->pi_Length * ((s->si_Flags & kSiStereo) ? 2 : 1);
+    std::vector<int32_t> out;
+    if (s->si_Width == 2) {
+      std::vector<int16_t> v(static_cast<size_t>(values));
+      EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), values * 2));
+      for (int16_t x : v) out.push_back(static_cast<int32_t>(x) * 65536);
+    } else {
+      std::vector<float> v(static_cast<size_t>(values));
+      EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), values * 4));
+      // Exact for 24-bit sources; 32-bit ones are held as float, so only
+      // the float's precision is kept.
+      for (float x : v) out.push_back(static_cast<int32_t>(static_cast<double>(x) * 2147483648.0));
+    }
+    return out;
+  }
+
+  std::string source_, temp_;
+};
+
+TEST_F(LoadHdFormatsTest, OpensTheWavesTheImportReads) {
+  const struct Case {
+    const char* name;
+    const char* make;       // sox options for the file, or an ffmpeg conversion of a 16-bit one
+    bool rf64;
+    const char* channels;   // sox effect picking what the first project holds
+    bool stereo;
+    int32_t tolerance;      // in 2^-31 units: the float's precision for 32-bit data
+  } cases[] = {
+      {"24-bit stereo", "-b 24 -c 2", false, "", true, 0},
+      {"32-bit integer mono", "-e signed -b 32 -c 1", false, "", false, 256},
+      {"6 channels", "-b 16 -c 6", false, "remix 1", false, 0},
+      {"RF64 stereo", "-b 16 -c 2", true, "", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string made = source_ + "made.wav";
+    std::string path = source_ + "in.wav";
+    RunTool(std::string("sox -n -r 8000 ") + c.make + " '" + made +
+        "' synth 0.1 sine 300 sine 500 sine 700 sine 900 sine 1100 sine 1300 gain -2");
+    if (c.rf64) {
+      RunTool("ffmpeg -nostdin -v error -y -i '" + made + "' -c:a pcm_s16le -rf64 always '" + path + "'");
+      std::remove(made.c_str());
+    } else {
+      std::filesystem::rename(made, path);
+    }
+    const std::vector<int32_t> expected = SoxValues(path, c.channels);
+    ASSERT_FALSE(expected.empty());
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    const std::set<std::string> tempBefore = Listing(GetTempFolder());
+
+    // The second open of a file used in place goes through the project
+    // file the first one left beside it.
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      std::string opened = path;
+      ProjektInfo* p = LoadHDProjekt(opened, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0);
+      if (p == nullptr) {
+        ADD_FAILURE() << "not opened: " << (Messages().empty() ? "" : Messages().back());
+        break;
+      }
+      EXPECT_EQ(GetProjektSample(p, 0)->si_Flags & kSiStereo ? true : false, c.stereo);
+      const std::vector<int32_t> got = ProjectValues(p);
+      ASSERT_EQ(got.size(), expected.size());
+      for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_LE(std::abs(static_cast<int64_t>(got[i]) - expected[i]), c.tolerance) << "value " << i;
+      }
+      CloseAllProjekte(0);
+    }
+    // Used in place or copied, the user's file is left as it was, and no
+    // work file outlives the projects.
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+    EXPECT_EQ(Listing(GetTempFolder()), tempBefore);
+    std::filesystem::remove_all(source_);
+    std::filesystem::create_directories(source_);
+  }
+}
+
+TEST_F(LoadHdFormatsTest, FloatWaveCopyStaysOutOfTheUsersFolderAndGoesWithTheProject) {
+  const std::string path = source_ + "float.wav";
+  RunTool("sox -n -r 8000 -e floating-point -b 32 -c 2 '" + path + "' synth 0.2 sine 440 sine 550 gain -3");
+  const std::vector<int32_t> expected = SoxValues(path, "");
+  // The user's folder may not be writable; nothing may be needed there.
+  chmod(source_.c_str(), 0555);
+  const std::set<std::string> before = Listing(source_);
+  GetTempFolder();  // the folder itself exists before the open
+  const std::set<std::string> tempBefore = Listing(GetTempFolder());
+
+  ProjektInfo* p = OpenAudioFile(nullptr, path, 0, 0, kOpenCheck);
+  ASSERT_NE(p, nullptr) << (Messages().empty() ? "" : Messages().back());
+  const std::vector<int32_t> got = ProjectValues(p);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) ASSERT_LE(std::abs(got[i] - expected[i]), 256) << i;
+  EXPECT_EQ(Listing(source_), before);
+
+  CloseProjektAndFiles(p);
+  EXPECT_EQ(Listing(source_), before);
+  EXPECT_EQ(Listing(GetTempFolder()), tempBefore);
+}
+
+}  // namespace
+}  // namespace rx
