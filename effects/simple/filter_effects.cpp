@@ -133,7 +133,8 @@ int CParametricEQ::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferS
     restarts_ = d.restarts;
   }
   const float gain = d.gain;
-  const bool filter = CAudioEffect::IsActive() && !IsBypassed() && (d.damping < -0.1f || d.damping > 0.1f || gain != 1.0f);
+  const bool audible = d.damping < -0.1f || d.damping > 0.1f || gain != 1.0f;
+  const bool filter = CAudioEffect::IsActive() && !IsBypassed() && audible;
   const int32_t n = bytes / (isFloat ? 4 : 2);
   if (isFloat) {
     float* v = reinterpret_cast<float*>(block);

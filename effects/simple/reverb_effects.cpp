@@ -35,7 +35,8 @@ constexpr RoomPreset kRooms[13] = {
 
 // The line lengths of a first reflection of `r` ms at `rate`.
 void LengthsOf(double r, int32_t rate, int32_t* lengths) {
-  for (int k = 0; k < 12; ++k) lengths[k] = static_cast<int32_t>(std::floor(r / 1000.0 * (1.0 + kPrimes[k] / 37.0) * rate));
+  for (int k = 0; k < 12; ++k)
+    lengths[k] = static_cast<int32_t>(std::floor(r / 1000.0 * (1.0 + kPrimes[k] / 37.0) * rate));
   for (int k = 12; k < CReverb::kLines; ++k) lengths[k] = static_cast<int32_t>(std::floor(r / 1000.0 * rate * 0.7));
 }
 
@@ -160,7 +161,8 @@ int CReverb::OnParametersChanged(int32_t) {
   Design& d = made_;
   LengthsOf(r, R, d.lengths);
   const double T = std::clamp<double>(GetParameterValueById(1), 20.0, 10000.0);
-  for (int k = 0; k < 12; ++k) d.combGain[k] = static_cast<float>(std::pow(10.0, -3.0 * d.lengths[k] / (T / 1000.0 * R)));
+  for (int k = 0; k < 12; ++k)
+    d.combGain[k] = static_cast<float>(std::pow(10.0, -3.0 * d.lengths[k] / (T / 1000.0 * R)));
   d.total = 0;
   for (int32_t len : d.lengths) d.total += len;
   d.mix = GetParameterValueById(2);
