@@ -72,13 +72,7 @@ int CCompressor::OnLocalPlayStart() {
   int32_t rate = 44100;
   GetProperty(1, &rate);
   if (rate != rampRate_) OnParametersChanged(-1);
-  std::lock_guard<std::mutex> g(processLock_);
-  for (Channel& c : channels_) {
-    c.counter = c.segmentLength;
-    c.segmentPeak = c.previousPeak = c.carriedPeak = 0;
-    c.gain = 1;
-    c.step = 0;
-  }
+  design_.Redesign([](Design& d) { ++d.restarts; });
   for (auto& m : meters_) m = 0;
   return 0;
 }
@@ -89,10 +83,7 @@ int CCompressor::OnLocalPlayStop() {
 }
 
 void CCompressor::OnReset() {
-  {
-    std::lock_guard<std::mutex> g(processLock_);
-    for (Channel& c : channels_) c = Channel{};
-  }
+  design_.Redesign([](Design& d) { ++d.clears; });
   OnLocalPlayStart();
   OnParametersChanged(-1);
 }
@@ -103,39 +94,62 @@ int CCompressor::OnParametersChanged(int32_t) {
   GetProperty(1, &rate);
   // Ramp lengths follow the stream's own rate.
   const float perMs = static_cast<float>(rate > 0 ? rate : 44100) / 1000.0f;
-  std::lock_guard<std::mutex> g(processLock_);
-  rampRate_ = rate;
-  const float ratio = GetParameterValueById(0), volumeDb = GetParameterValueById(4);
-  mode_ = (mode_ & 2) | (volumeDb != 0.0f ? 4u : 0u);
-  if (ratio > 1.0f) mode_ = (mode_ & ~4u) | 1u;
-  const float A = GetParameterValueById(2) * perMs, L = GetParameterValueById(3) * perMs;
-  const float u = std::pow(10.0f, 0.05f * GetParameterValueById(1));
-  for (Channel& c : channels_) {
-    if (static_cast<int32_t>(A - c.attack) != 0 || static_cast<int32_t>(L - c.release) != 0) {
-      c.gain = 1;
-      c.step = 0;
-    }
+  design_.Redesign([&](Design& d) {
+    rampRate_ = rate;
+    const float ratio = GetParameterValueById(0), volumeDb = GetParameterValueById(4);
+    mode_ = (mode_ & 2) | (volumeDb != 0.0f ? 4u : 0u);
+    if (ratio > 1.0f) mode_ = (mode_ & ~4u) | 1u;
+    const float A = GetParameterValueById(2) * perMs, L = GetParameterValueById(3) * perMs;
+    const float u = std::pow(10.0f, 0.05f * GetParameterValueById(1));
+    ChannelDesign& c = d.channel;
     c.attack = A;
     c.release = L;
-    c.segmentLength = c.counter = std::max(1, static_cast<int32_t>(std::min(A, L)));
+    c.segmentLength = std::max(1, static_cast<int32_t>(std::min(A, L)));
     c.ratio = ratio;
     c.knee = u / ratio;
     c.slope = (1.0f - u) / (1.00001f - u / ratio);
     c.slopeRest = 1.0f - c.slope;
     c.gate = std::pow(10.0f, 0.05f * GetParameterValueById(5)) * 32767.0f;
-  }
-  volume_ = std::pow(10.0f, 0.05f * volumeDb);
+    volume_ = std::pow(10.0f, 0.05f * volumeDb);
+    d.volume = volume_;
+    d.mode = mode_ & 5u;
+  });
   return 1;
 }
 
-void CCompressor::Compress(Channel& c, uint8_t* block, int32_t frames, int frameValues, bool isFloat, int channel) {
+void CCompressor::TakeDesign(const Design& d) {
+  if (d.clears != clears_)
+    for (Channel& c : channels_) c = Channel{};
+  for (Channel& c : channels_) {
+    // The ramps restart when a length moves by a sample or more.
+    if (static_cast<int32_t>(d.channel.attack - c.attack) != 0 ||
+        static_cast<int32_t>(d.channel.release - c.release) != 0) {
+      c.gain = 1;
+      c.step = 0;
+    }
+    if (d.restarts != restarts_) {
+      c.segmentPeak = c.previousPeak = c.carriedPeak = 0;
+      c.gain = 1;
+      c.step = 0;
+    }
+    static_cast<ChannelDesign&>(c) = d.channel;
+    c.counter = c.segmentLength;
+  }
+  runningVolume_ = d.volume;
+  runningMode_ = d.mode;
+  restarts_ = d.restarts;
+  clears_ = d.clears;
+}
+
+void CCompressor::Compress(Channel& c, uint8_t* block, int32_t frames, int frameValues, bool isFloat, int channel,
+                           float volume) {
   const bool gated = GetParameterValueById(5) > -100.0f;
   float gainSum = 0.0f, blockPeak = 0.0f;
   for (int32_t i = 0; i < frames; ++i) {
     const int32_t at = i * frameValues + channel;
     const float x = isFloat ? reinterpret_cast<float*>(block)[at] * 32768.0f : reinterpret_cast<int16_t*>(block)[at];
     c.segmentPeak = std::max(c.segmentPeak, std::fabs(x));
-    const float y = x * c.gain * volume_;
+    const float y = x * c.gain * volume;
     if (isFloat)
       reinterpret_cast<float*>(block)[at] = y / 32768.0f;
     else
@@ -179,18 +193,21 @@ int CCompressor::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet
   const bool isFloat = kind == 2;
   const int channels = (GetProcessingFormat() & 2) || GetProcessingFormat() == 0 ? 2 : 1;
   const int32_t frames = bytes / (channels * (isFloat ? 4 : 2));
-  std::lock_guard<std::mutex> g(processLock_);
-  if (IsActive() && (mode_ & 1)) {
-    for (int c = 0; c < channels; ++c) Compress(channels_[c], block, frames, channels, isFloat, c);
+  bool taken = false;
+  const Design& d = design_.ForBlock(&taken);
+  if (taken) TakeDesign(d);
+  const uint32_t mode = runningMode_ | (mode_ & 2u);
+  if (IsActive() && (mode & 1)) {
+    for (int c = 0; c < channels; ++c) Compress(channels_[c], block, frames, channels, isFloat, c, runningVolume_);
     return 0;
   }
-  if (!(mode_ & 6)) return 0;
+  if (!(mode & 6)) return 0;
   float peak[2] = {0, 0};
   const int32_t n = bytes / (isFloat ? 4 : 2);
   for (int32_t i = 0; i < n; ++i) {
     float x = isFloat ? reinterpret_cast<float*>(block)[i] * 32768.0f : reinterpret_cast<int16_t*>(block)[i];
-    if (mode_ & 4) {
-      x *= volume_;
+    if (mode & 4) {
+      x *= runningVolume_;
       if (isFloat)
         reinterpret_cast<float*>(block)[i] = x / 32768.0f;
       else

@@ -4,9 +4,9 @@
 // release ramps, an optional gate, an output volume and level meters.
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/design_handover.h"
 
 class CCompressor : public CAudioEffect {
  public:
@@ -29,27 +29,46 @@ class CCompressor : public CAudioEffect {
 
   // The ramp of a channel, for tests: the current gain and the ramp lengths.
   float ChannelGain(int channel) const { return channels_[channel].gain; }
-  float AttackSamples() const { return channels_[0].attack; }
+  float AttackSamples() { return design_.Staged().channel.attack; }
+  // Tests: the lock a redesign holds.
+  std::mutex& DesignLock() { return design_.DesignLock(); }
 
  protected:
   int32_t changed_[2] = {-1, -1};
 
  private:
-  struct Channel {
+  // The part of a channel the settings make (both channels alike).
+  struct ChannelDesign {
     float attack = 0, release = 0;  // samples
     float gate = 0;                 // 16-bit units
     float ratio = 1, knee = 0, slope = 0, slopeRest = 0;
+    int32_t segmentLength = 1;
+  };
+  // What a block runs: made on the settings thread, taken whole by a block.
+  struct Design {
+    ChannelDesign channel;
+    float volume = 1.0f;
+    uint32_t mode = 0;      // 1 compress, 4 volume only
+    uint32_t restarts = 0;  // a new value restarts the ramps
+    uint32_t clears = 0;    // a new value forgets the last design too
+  };
+  struct Channel : ChannelDesign {
     float segmentPeak = 0, previousPeak = 0, carriedPeak = 0;
     float gain = 1, step = 0;
-    int32_t segmentLength = 1, counter = 1;
+    int32_t counter = 1;
   };
-  void Compress(Channel& c, uint8_t* block, int32_t frames, int frameValues, bool isFloat, int channel);
+  void Compress(Channel& c, uint8_t* block, int32_t frames, int frameValues, bool isFloat, int channel, float volume);
+  void TakeDesign(const Design& d);  // audio thread
 
-  std::mutex processLock_;
   uint32_t mode_ = 0;  // 1 compress, 2 meters wanted, 4 volume only
   float volume_ = 1.0f;
   int32_t rampRate_ = 0;  // the rate the ramp lengths were made for
+  DesignHandover<Design> design_;
+  // Audio thread.
   Channel channels_[2];
+  float runningVolume_ = 1.0f;
+  uint32_t runningMode_ = 0;
+  uint32_t restarts_ = 0, clears_ = 0;
   std::atomic<uint32_t> meters_[4] = {};  // levels left, right, gains left, right
   int meterBlocks_ = 0;
 };

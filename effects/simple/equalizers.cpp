@@ -155,26 +155,32 @@ CParamEQ::CParamEQ(const TAFXStreamInfo* stream) : CAudioEffect(2, 0x30003, stre
     AddPreset(p.name, values, kParamPresetIds, 17);
   }
   Reset();
-  std::lock_guard<std::mutex> g(processLock_);
   UpdateCoefficients(true);
 }
 
-void CParamEQ::UpdateCoefficients(bool force) {
+void CParamEQ::DesignBands(bool force, EqBandParams* bands, EqFilterSection (*sets)[kBands], int setCount) {
   const int32_t rate = RateOf(this);
-  if (rate != designedRate_) force = true;
-  designedRate_ = rate;
   for (int b = 0; b < kBands; ++b) {
     const int32_t base = kParamBandBase[b];
     EqBandParams now{GetParameterValueById(base), GetParameterValueById(base + 1), GetParameterValueById(base + 2),
                      static_cast<int32_t>(GetParameterValueById(base + 3))};
-    const EqBandParams& was = bands_[b];
+    const EqBandParams& was = bands[b];
     if (!force && now.gain == was.gain && now.frequency == was.frequency && now.quality == was.quality &&
         now.type == was.type)
       continue;
-    bands_[b] = now;
-    rx::dsp::DesignEQBands(&bands_[b], &sets_[0][b], 1, rate);
-    for (int s = 1; s < kStateSets; ++s) sets_[s][b] = sets_[0][b];
+    bands[b] = now;
+    rx::dsp::DesignEQBands(&bands[b], &sets[0][b], 1, rate);
+    for (int s = 1; s < setCount; ++s) sets[s][b] = sets[0][b];
   }
+}
+
+// The blocks design their own bands (on the stack, from the parameters), so
+// no other thread ever writes what they run and nothing waits.
+void CParamEQ::UpdateCoefficients(bool force) {
+  const int32_t rate = RateOf(this);
+  if (rate != designedRate_) force = true;
+  designedRate_ = rate;
+  DesignBands(force, bands_, sets_, kStateSets);
 }
 
 bool CParamEQ::IsActive() {
@@ -189,7 +195,6 @@ bool CParamEQ::IsActive() {
 int CParamEQ::OnLocalPlayStart() {
   SetParameterValueById(5, -100, true);
   SetParameterValueById(6, -100, true);
-  std::lock_guard<std::mutex> g(processLock_);
   UpdateCoefficients(false);  // a stream at another rate than the last design
   rx::ResetFilterStates(sets_[0], kBands, 3);
   for (int s = 1; s < kStateSets; ++s) std::copy(sets_[0], sets_[0] + kBands, sets_[s]);
@@ -205,10 +210,12 @@ int CParamEQ::OnLocalPlayStop() {
 int CParamEQ::GetEngineObject(int command, void** record) {
   if (command != 1) return -10;
   if (!record || !*record) return -1;
-  std::lock_guard<std::mutex> g(processLock_);
-  UpdateCoefficients(false);
+  // Designed here, apart from what the blocks run.
+  EqBandParams bands[kBands] = {};
+  EqFilterSection sections[1][kBands] = {};
+  DesignBands(true, bands, sections, 1);
   const int32_t rate = RateOf(this);
-  ComputeEQResponse(sets_[0], bands_, kBands, GetParameterValueById(0), rate, static_cast<EqResponse*>(*record));
+  ComputeEQResponse(sections[0], bands, kBands, GetParameterValueById(0), rate, static_cast<EqResponse*>(*record));
   return 0;
 }
 
@@ -218,7 +225,6 @@ int CParamEQ::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* b
   int32_t kind = 1;
   GetProperty(3, &kind);
   const bool isFloat = kind == 2;
-  std::lock_guard<std::mutex> g(processLock_);
   UpdateCoefficients(false);
   const float volume = GetParameterValueById(0);
   if (!buffers) {
@@ -265,43 +271,51 @@ CGraphicEQ::CGraphicEQ(const TAFXStreamInfo* stream) : CAudioEffect(2, 0x3, stre
   }
   AddParameter(10, "dbScale", 0.4f, 1.6f, 1.0f, 0);
   designedRate_ = RateOf(this);
-  rx::dsp::DesignEQBands(bands_, sections_, kBands, designedRate_);
+  rx::dsp::DesignEQBands(bands_, designed_, kBands, designedRate_);
+  Publish();
   float lo, hi, def;
   if (GetParameterRangeById(0, &lo, &hi, &def))
     for (const GraphicPreset& p : kGraphicPresets) AddPresetValues(p.name, p.v, 11);
   Reset();
 }
 
+void CGraphicEQ::Publish() {
+  audible_ = rx::EqBandsActive(bands_, kBands);
+  design_.Redesign([this](Design& d) {
+    std::copy(bands_, bands_ + kBands, d.bands);
+    std::copy(designed_, designed_ + kBands, d.sections);
+  });
+}
+
 bool CGraphicEQ::IsActive() {
   if (IsBypassed() || !CAudioEffect::IsActive()) return false;
-  std::lock_guard<std::mutex> g(processLock_);
-  return rx::EqBandsActive(bands_, kBands);
+  return audible_;
 }
 
 int CGraphicEQ::OnLocalPlayStart() {
-  std::lock_guard<std::mutex> g(processLock_);
   // A stream at another rate than the last design moves every band.
   if (const int32_t rate = RateOf(this); rate != designedRate_) {
     designedRate_ = rate;
-    rx::dsp::DesignEQBands(bands_, sections_, kBands, rate);
+    rx::dsp::DesignEQBands(bands_, designed_, kBands, rate);
+    Publish();
   }
-  rx::ResetFilterStates(sections_, kBands, 3);
+  design_.Redesign([](Design& d) { ++d.restarts; });
   return 0;
 }
 
 int CGraphicEQ::OnParametersChanged(int32_t id) {
   if (FindParameterIndex(10) < 0) return 1;
-  std::lock_guard<std::mutex> g(processLock_);
   const float scale = GetParameterValueById(10);
   const int32_t rate = RateOf(this);
   if (id == -1 || id == 10 || rate != designedRate_) {
     designedRate_ = rate;
     for (int b = 0; b < kBands; ++b) bands_[b].gain = GetParameterValueById(b) * scale;
-    rx::dsp::DesignEQBands(bands_, sections_, kBands, rate);
+    rx::dsp::DesignEQBands(bands_, designed_, kBands, rate);
   } else if (id >= 0 && id < kBands) {
     bands_[id].gain = GetParameterValueById(id) * scale;
-    rx::dsp::DesignEQBands(&bands_[id], &sections_[id], 1, rate);
+    rx::dsp::DesignEQBands(&bands_[id], &designed_[id], 1, rate);
   }
+  Publish();
   return 1;
 }
 
@@ -311,12 +325,20 @@ int CGraphicEQ::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*
   if (!block) return 0;
   int32_t kind = 1;
   GetProperty(3, &kind);
-  std::lock_guard<std::mutex> g(processLock_);
+  bool taken = false;
+  const Design& d = design_.ForBlock(&taken);
+  if (taken) {
+    // The coefficients are the first six words; the rest is this block's history.
+    std::copy(d.bands, d.bands + kBands, running_);
+    for (int b = 0; b < kBands; ++b) std::copy(d.sections[b].w, d.sections[b].w + 6, sections_[b].w);
+    if (d.restarts != restarts_) rx::ResetFilterStates(sections_, kBands, 3);
+    restarts_ = d.restarts;
+  }
   EqFilterSection* sections[kBands];
   for (int b = 0; b < kBands; ++b) sections[b] = &sections_[b];
   if (kind == 2)
-    rx::ProcessEQBandsFloat(sections, bands_, kBands, reinterpret_cast<float*>(block), bytes / 8, 2, 0.0f);
+    rx::ProcessEQBandsFloat(sections, running_, kBands, reinterpret_cast<float*>(block), bytes / 8, 2, 0.0f);
   else
-    rx::ProcessEQBands16(sections, bands_, kBands, reinterpret_cast<int16_t*>(block), bytes / 4, 2, 0.0f);
+    rx::ProcessEQBands16(sections, running_, kBands, reinterpret_cast<int16_t*>(block), bytes / 4, 2, 0.0f);
   return 0;
 }

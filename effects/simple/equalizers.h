@@ -2,10 +2,11 @@
 // The four-band parametric equaliser and the ten-band graphic equaliser of
 // the chains. Both design their bands with the equaliser band design at the
 // effect's own sample rate and run them with the mix's equaliser kernels.
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/design_handover.h"
 #include "platform/dsp/eq_design.h"
 
 // Input and output peak levels of a block in dB (-100 for silence).
@@ -30,9 +31,12 @@ class CParamEQ : public CAudioEffect {
   const rx::dsp::EqBandParams& Band(int band) const { return bands_[band]; }
 
  private:
-  void UpdateCoefficients(bool force);  // under processLock_
+  // The bands of the parameters at the stream's rate, into `bands` and
+  // `sets` (each set's coefficients; history is kept).
+  void DesignBands(bool force, rx::dsp::EqBandParams* bands, rx::dsp::EqFilterSection (*sets)[kBands],
+                   int setCount);
+  void UpdateCoefficients(bool force);  // audio thread, or before play
 
-  std::mutex processLock_;
   rx::dsp::EqBandParams bands_[kBands] = {};
   int32_t designedRate_ = 0;
   rx::dsp::EqFilterSection sets_[kStateSets][kBands] = {};
@@ -50,12 +54,28 @@ class CGraphicEQ : public CAudioEffect {
   int OnParametersChanged(int32_t id) override;
 
   const rx::dsp::EqBandParams& Band(int band) const { return bands_[band]; }
+  // Tests: the lock a redesign holds.
+  std::mutex& DesignLock() { return design_.DesignLock(); }
 
  private:
-  std::mutex processLock_;
+  // What a block runs: made on the settings thread, taken whole by a block.
+  struct Design {
+    rx::dsp::EqBandParams bands[kBands] = {};
+    rx::dsp::EqFilterSection sections[kBands] = {};  // the coefficients count
+    uint32_t restarts = 0;                           // a new value clears the history
+  };
+  void Publish();  // the settings thread's bands and sections, as a design
+
+  // Settings thread.
   rx::dsp::EqBandParams bands_[kBands] = {};
-  rx::dsp::EqFilterSection sections_[kBands] = {};
+  rx::dsp::EqFilterSection designed_[kBands] = {};
   int32_t designedRate_ = 0;
+  std::atomic<bool> audible_{false};
+  DesignHandover<Design> design_;
+  // Audio thread: the bands and coefficients taken, the history.
+  rx::dsp::EqBandParams running_[kBands] = {};
+  rx::dsp::EqFilterSection sections_[kBands] = {};
+  uint32_t restarts_ = 0;
 };
 
 // The response of equaliser bands as the dialogs draw it: the gain in dB

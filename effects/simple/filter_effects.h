@@ -3,9 +3,9 @@
 // each, unity far from the centre, the "damping" gain at it. The members
 // differ in their ranges, defaults, graph points and starting switch.
 #include <cstdint>
-#include <mutex>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/design_handover.h"
 #include "platform/dsp/eq_design.h"
 
 class CParametricEQ : public CAudioEffect {
@@ -32,17 +32,29 @@ class CParametricEQ : public CAudioEffect {
 
   float CentreFrequency() const { return f0_; }
   float OutputGain() const { return gain_; }
+  // Tests: the lock a redesign holds.
+  std::mutex& DesignLock() { return design_.DesignLock(); }
 
  private:
-  void Design(int32_t sampleRate);  // under processLock_
+  // What a block runs: made on the settings thread, taken whole by a block.
+  struct Design {
+    float w[6] = {};        // the section's coefficients
+    float gain = 1.0f;      // output gain
+    float damping = 0.0f;   // dB at the centre
+    uint32_t restarts = 0;  // a new value clears the history
+  };
+  void DesignSection(int32_t sampleRate, Design* d) const;
 
   Kind kind_;
-  std::mutex processLock_;
+  // Settings thread (written under the design lock).
   float f0_ = 0, bandwidth_ = 0, damping_ = 0;
   float designed_[3] = {-1, -1, -1};
   int32_t designedRate_ = 0;
-  rx::dsp::EqFilterSection section_{};  // coefficients and both channels' history
   float gain_ = 1.0f;
+  DesignHandover<Design> design_;
+  // Audio thread: the coefficients taken and both channels' history.
+  rx::dsp::EqFilterSection section_{};
+  uint32_t restarts_ = 0;
   int32_t changed_[2] = {-1, -1};
 };
 

@@ -33,6 +33,15 @@ constexpr RoomPreset kRooms[13] = {
     {"surround B", {35, 1500, 1, 0.55f, 2, 0.1f, 0.9f, 0.55f, 1, 0.35f}},
 };
 
+// The line lengths of a first reflection of `r` ms at `rate`.
+void LengthsOf(double r, int32_t rate, int32_t* lengths) {
+  for (int k = 0; k < 12; ++k)
+    lengths[k] = static_cast<int32_t>(std::floor(r / 1000.0 * (1.0 + kPrimes[k] / 37.0) * rate));
+  for (int k = 12; k < CReverb::kLines; ++k) lengths[k] = static_cast<int32_t>(std::floor(r / 1000.0 * rate * 0.7));
+}
+
+constexpr double kLongestReflectionMs = 50.0;
+
 }  // namespace
 
 CReverb::CReverb(bool defineParameters, const TAFXStreamInfo* stream) : CAudioEffect(0, 0x3, stream) {
@@ -92,25 +101,31 @@ int CReverb::OnGlobalPlayStop() {
 
 int CReverb::OnLocalPlayStart() {
   if (GetParameterValueById(5) > 0.0f) room_.Reset();
-  std::lock_guard<std::mutex> g(processLock_);
-  if (GetParameterValueById(5) < 1.0f && !EnsureDelayMemory()) return afx::kNoMemory;
+  // Room for the longest lines, so that a change while playing (or a switch
+  // to this engine) never needs new memory.
+  int32_t rate = 44100;
+  GetProperty(1, &rate);
+  int32_t lengths[kLines];
+  LengthsOf(kLongestReflectionMs, rate > 0 ? rate : 44100, lengths);
+  int32_t floats = 0;
+  for (int32_t len : lengths) floats += len;
+  if (!EnsureDelayMemory(std::max(floats, made_.total))) return afx::kNoMemory;
   return 0;
 }
 
 int CReverb::OnLocalPlayStop() {
-  std::lock_guard<std::mutex> g(processLock_);
   FreeDelayMemory();
   return 0;
 }
 
-bool CReverb::EnsureDelayMemory() {
-  if (total_ < 1) return false;
-  if (delay_ && delayFloats_ == total_) return true;
+bool CReverb::EnsureDelayMemory(int32_t floats) {
+  if (floats < 1) return false;
+  if (delay_ && delayFloats_ >= floats) return true;
   FreeDelayMemory();
-  delay_ = static_cast<float*>(AllocEffectMemory(static_cast<int64_t>(total_) * 4));
+  delay_ = static_cast<float*>(AllocEffectMemory(static_cast<int64_t>(floats) * 4));
   if (!delay_) return false;
-  delayFloats_ = total_;
-  std::memset(delay_, 0, static_cast<size_t>(total_) * 4);
+  delayFloats_ = floats;
+  std::memset(delay_, 0, static_cast<size_t>(floats) * 4);
   return true;
 }
 
@@ -124,7 +139,6 @@ int CReverb::OnParametersChanged(int32_t) {
   if (FindParameterIndex(10) < 0) return 1;  // not all parameters declared yet
   int32_t R = 44100;
   GetProperty(1, &R);
-  std::lock_guard<std::mutex> g(processLock_);
   const float vintage = GetParameterValueById(5);
   if (vintage >= 1.0f) {
     rx::dsp::RoomReverbSettings s;
@@ -141,77 +155,82 @@ int CReverb::OnParametersChanged(int32_t) {
     s.fullDry = GetParameterValueById(4);
     return room_.Configure(R, s) ? 1 : 0;
   }
-  std::fill(std::begin(combState_), std::end(combState_), 0.0f);
-  std::fill(std::begin(positions_), std::end(positions_), 0);
   double r = GetParameterValueById(0);
-  if (r > 50) r = 50;
+  if (r > kLongestReflectionMs) r = kLongestReflectionMs;
   if (r < 0) r = 1;
-  for (int k = 0; k < 12; ++k) lengths_[k] = static_cast<int32_t>(std::floor(r / 1000.0 * (1.0 + kPrimes[k] / 37.0) * R));
-  for (int k = 12; k < kLines; ++k) lengths_[k] = static_cast<int32_t>(std::floor(r / 1000.0 * R * 0.7));
+  Design& d = made_;
+  LengthsOf(r, R, d.lengths);
   const double T = std::clamp<double>(GetParameterValueById(1), 20.0, 10000.0);
-  for (int k = 0; k < 12; ++k) combGain_[k] = static_cast<float>(std::pow(10.0, -3.0 * lengths_[k] / (T / 1000.0 * R)));
-  total_ = 0;
-  for (int32_t len : lengths_) total_ += len;
-  // A new size (or a switch to this engine during play) is made here, on the
-  // thread that changed the setting, and never by a block.
-  if (delay_ && delayFloats_ == total_)
-    std::memset(delay_, 0, static_cast<size_t>(total_) * 4);
-  else if (delay_ || HasFlag(EFFECT_LOCAL_PLAYING))
-    EnsureDelayMemory();
-  mix_ = GetParameterValueById(2);
-  cutoff_ = GetParameterValueById(3);
+  for (int k = 0; k < 12; ++k)
+    d.combGain[k] = static_cast<float>(std::pow(10.0, -3.0 * d.lengths[k] / (T / 1000.0 * R)));
+  d.total = 0;
+  for (int32_t len : d.lengths) d.total += len;
+  d.mix = GetParameterValueById(2);
+  d.cutoff = GetParameterValueById(3);
+  ++d.lines;
+  design_.Redesign([&d](Design& staged) { staged = d; });
   return 1;
 }
 
 int CReverb::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {
   if (!block || bytes <= 3) return afx::kNoMemory;
   if (!IsActive()) return 0;
-  std::lock_guard<std::mutex> g(processLock_);
   int32_t format = GetInputFormat();
   if (GetParameterValueById(5) >= 1.0f) {
     const bool isFloat = format & 1, stereo = format & 2;
     room_.Process(reinterpret_cast<float*>(block), bytes / (isFloat ? 4 : 2) / (stereo ? 2 : 1), stereo, isFloat);
     return 0;
   }
-  if (!EnsureDelayMemory()) return afx::kNoMemory;
+  const Design& d = design_.ForBlock();
+  // Without memory from a play start the block passes dry.
+  if (!delay_ || d.total < 1 || d.total > delayFloats_) return 0;
+  if (d.lines != lines_) {
+    // New lines start empty.
+    std::memset(delay_, 0, static_cast<size_t>(d.total) * 4);
+    std::fill(std::begin(combState_), std::end(combState_), 0.0f);
+    std::fill(std::begin(positions_), std::end(positions_), 0);
+    lines_ = d.lines;
+  }
   int32_t kind = 1;
   GetProperty(3, &kind);
-  RunVintage(block, bytes, kind == 2);
+  RunVintage(d, block, bytes, kind == 2);
   return 0;
 }
 
-void CReverb::RunVintage(uint8_t* block, int32_t bytes, bool isFloat) {
+void CReverb::RunVintage(const Design& design, uint8_t* block, int32_t bytes, bool isFloat) {
   const bool fullDry = GetParameterValueById(4) > 0.5f;
-  const float wet = mix_, dry = fullDry ? 1.0f : 1.0f - mix_;
-  const float a = cutoff_, b = 1.0f - a;
+  const float wet = design.mix, dry = fullDry ? 1.0f : 1.0f - design.mix;
+  const float a = design.cutoff, b = 1.0f - a;
+  const int32_t total = design.total;
+  const int32_t* lengths = design.lengths;
   // Silence: a memory that decayed away is cleared, so denormals never build up.
   float sum = 0.0f;
-  const int32_t stride = total_ / 128 + 1;
-  for (int32_t i = 0; i < total_ && sum < 0.00001f; i += stride) sum += std::fabs(delay_[i]);
+  const int32_t stride = total / 128 + 1;
+  for (int32_t i = 0; i < total && sum < 0.00001f; i += stride) sum += std::fabs(delay_[i]);
   if (sum < 0.00001f) {
-    std::memset(delay_, 0, static_cast<size_t>(total_) * 4);
+    std::memset(delay_, 0, static_cast<size_t>(total) * 4);
     std::fill(std::begin(combState_), std::end(combState_), 0.0f);
   }
   int32_t start[kLines];
-  for (int k = 0, s = 0; k < kLines; s += lengths_[k], ++k) start[k] = s;
+  for (int k = 0, s = 0; k < kLines; s += lengths[k], ++k) start[k] = s;
   auto next = [&](int k) -> float& {
     float& v = delay_[start[k] + positions_[k]];
-    if (++positions_[k] >= lengths_[k]) positions_[k] = 0;
+    if (++positions_[k] >= lengths[k]) positions_[k] = 0;
     return v;
   };
   auto channel = [&](float in, int combs, int allpasses) {
     float s = 0.0f;
     for (int k = combs; k < combs + 6; ++k) {
-      if (lengths_[k] <= 0) continue;
+      if (lengths[k] <= 0) continue;
       float& d = next(k);
       const float v = d;
       combState_[k] = v * a + b * combState_[k];
-      d = in - combState_[k] * combGain_[k];
+      d = in - combState_[k] * design.combGain[k];
       s += v;
     }
     s /= 6.0f;
     for (int k = allpasses; k < allpasses + 2; ++k) {
-      if (lengths_[k] <= 0) continue;
+      if (lengths[k] <= 0) continue;
       float& d = next(k);
       const float v = d;
       d = (s + v) * 0.70710677f;

@@ -4,9 +4,9 @@
 // one delay memory); from 1 on it hands its parameters to the room reverb
 // engine and lets that process.
 #include <cstdint>
-#include <mutex>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/design_handover.h"
 #include "platform/dsp/room_reverb.h"
 
 class CReverb : public CAudioEffect {
@@ -20,15 +20,19 @@ class CReverb : public CAudioEffect {
   int DefineParameters() override;
   int OnGlobalPlayStart() override;
   int OnGlobalPlayStop() override;
-  // Makes the delay memory, so that blocks never allocate.
+  // Makes the delay memory for the longest lines at the stream's rate, so
+  // that neither blocks nor later changes allocate.
   int OnLocalPlayStart() override;
   int OnLocalPlayStop() override;
-  // Interleaved stereo, in place: -2 for a block of 3 bytes or less or
-  // when the delay memory cannot be made; 0 otherwise.
+  // Audio thread. Interleaved stereo, in place: -2 for a block of 3 bytes or
+  // less; 0 otherwise (without delay memory, before a play start, the
+  // block passes dry). Never allocates nor waits.
   int ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* buffers) override;
   int OnParametersChanged(int32_t id) override;
 
-  const int32_t* LineLengths() const { return lengths_; }
+  const int32_t* LineLengths() const { return made_.lengths; }
+  // Tests: the lock a redesign holds.
+  std::mutex& DesignLock() { return design_.DesignLock(); }
   const rx::dsp::RoomReverbEngine& RoomEngine() const { return room_; }
 
  protected:
@@ -38,21 +42,29 @@ class CReverb : public CAudioEffect {
   int32_t changed_[2] = {-1, -1};
 
  private:
-  bool EnsureDelayMemory();  // under lock_
+  // What a block runs: made on the settings thread, taken whole by a block.
+  struct Design {
+    int32_t lengths[kLines] = {};
+    float combGain[12] = {};
+    int32_t total = 0;  // sum of the line lengths
+    float mix = 0.5f;
+    float cutoff = 0.5f;
+    uint32_t lines = 0;  // a new value: the lines start empty
+  };
+  bool EnsureDelayMemory(int32_t floats);
   void FreeDelayMemory();
-  void RunVintage(uint8_t* block, int32_t bytes, bool isFloat);
+  void RunVintage(const Design& d, uint8_t* block, int32_t bytes, bool isFloat);
 
   rx::dsp::RoomReverbEngine room_;
-  std::mutex processLock_;
+  Design made_;  // settings thread
+  DesignHandover<Design> design_;
+  // Made and freed at play start and stop; blocks only use it.
   float* delay_ = nullptr;
-  int32_t delayFloats_ = 0;   // allocated
-  int32_t total_ = 0;         // sum of the line lengths
-  int32_t lengths_[kLines] = {};
-  float combGain_[12] = {};
+  int32_t delayFloats_ = 0;
+  // Audio thread.
   float combState_[12] = {};
   int32_t positions_[kLines] = {};
-  float mix_ = 0.5f;
-  float cutoff_ = 0.5f;
+  uint32_t lines_ = 0;
 };
 
 // The rack's reverb: point 0 drives the dry/wet mix, point 1 the reverb time.

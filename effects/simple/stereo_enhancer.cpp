@@ -172,15 +172,11 @@ int CEnhancer::OnParametersChanged(int32_t) {
   Range(this, 0, &mn, &mx);
   v.width = mx > mn ? 2.0f * GetParameterValueById(0) / (mx - mn) - 1.0f : 0.0f;
   v.copyMode = static_cast<int32_t>(std::lround(GetParameterValueById(5)));
-  std::lock_guard<std::mutex> g(lock_);
-  values_ = v;
+  values_.Redesign([&v](StereoEnhancerValues& staged) { staged = v; });
   return 1;
 }
 
-StereoEnhancerValues CEnhancer::Values() {
-  std::lock_guard<std::mutex> g(lock_);
-  return values_;
-}
+StereoEnhancerValues CEnhancer::Values() { return values_.Staged(); }
 
 int CEnhancer::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* buffers) {
   const int check = CheckProcessInput(block, bytes, buffers);
@@ -193,7 +189,7 @@ int CEnhancer::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* 
   if (kind != 1 && kind != 2) return -2;
   const bool isFloat = kind == 2;
   const int32_t frames = bytes / (2 * (isFloat ? 4 : 2));
-  const StereoEnhancerValues v = Values();
+  const StereoEnhancerValues& v = values_.ForBlock();
   uint32_t graphSize = 0;
   auto* graph = IsGraphicDataActive(0) ? static_cast<uint8_t*>(GetGraphicDataBuffer(0, 0, &graphSize)) : nullptr;
   if (isFloat) {

@@ -6,11 +6,11 @@
 //
 // Threads: parameters, presets, graph handles and drawing on the
 // user-interface thread; ProcessBlock on the playback thread, which writes
-// the meters and reads the working values under the effect's own lock.
+// the meters and takes the working values without waiting.
 #include <cstdint>
-#include <mutex>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/design_handover.h"
 
 // The working values the parameters give.
 struct StereoEnhancerValues {
@@ -51,12 +51,14 @@ class CEnhancer : public CAudioEffect {
   int ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet* buffers) override;
   int OnParametersChanged(int32_t id) override;
 
+  // Not on the audio thread: the values the parameters give.
   StereoEnhancerValues Values();
+  // Tests: the lock a change of the values holds.
+  std::mutex& DesignLock() { return values_.DesignLock(); }
   static constexpr uint32_t kGraphBytes = 2048;  // 512 stereo frames of 16-bit output
 
  private:
-  std::mutex lock_;
-  StereoEnhancerValues values_;
+  DesignHandover<StereoEnhancerValues> values_;
   uint32_t colour_ = 0x000A0AFF;  // red 255, green 10, blue 10
   int32_t changed_[3] = {-1, -1, -1};
 };
