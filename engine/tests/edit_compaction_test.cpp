@@ -199,6 +199,57 @@ TEST_F(Compaction, UndoOfEarlierStepsPlaysWhatTheyPlayed) {
   CloseProjekt(arr, 0);
 }
 
+// A source shared by two arrangements: closing one after its steps,
+// undo, redo and a compaction leaves only the other's objects (live and in
+// its snapshots) as users, so the source stays open for it; closing that
+// one closes the windowless source.
+TEST_F(Compaction, ClosingOneArrangementLeavesTheOtherItsSource) {
+  const auto isOpen = [](const ProjektInfo* wave) {
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+      if (w == wave) return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* what;
+    bool step, undo, redo, compact;
+    int32_t otherUsers;  // the compaction moved the other's object too: its two states keep it
+  } cases[] = {
+      {"one object", false, false, false, false, 1},
+      {"after a step", true, false, false, false, 1},
+      {"after the step's undo", true, true, false, false, 1},
+      {"after undo and redo", true, true, true, false, 1},
+      {"after a compaction and its undo", true, true, false, true, 3},
+      {"after a compaction, undo and redo", true, true, true, true, 3},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "shared" + std::to_string(n++);
+    ProjektInfo* wave = RampIn(name.c_str(), 400000);
+    ASSERT_NE(wave, nullptr);
+    SampleInfo* source = GetTrack(wave, 0);
+    ProjektInfo* other = Arrangement((name + "b").c_str(), 1, 44100, 400000);
+    Place(other, 0, wave, 0, 200000, 1000);
+    ProjektInfo* arr = Arrangement((name + "a").c_str(), 1, 44100, 400000);
+    Place(arr, 0, wave, 0, 100000, 50000);
+    if (c.step) {
+      ArrangementEditStep step;
+      ASSERT_TRUE(step.Begin(arr));
+      Place(arr, 0, wave, 60000, 300000, 50000);
+      ASSERT_TRUE(step.Commit({0, "Place"}));
+    }
+    if (c.compact) ASSERT_EQ(CompactWaveProject(wave), 1);
+    if (c.undo) UndoProjektStep(arr, 1);
+    if (c.redo) RedoProjektStep(arr);
+    CloseProjekt(arr, 0);
+    ASSERT_TRUE(isOpen(wave));
+    EXPECT_EQ(source->si_Users, c.otherUsers);
+    CloseProjekt(other, 0);
+    EXPECT_FALSE(isOpen(wave));
+  }
+}
+
 TEST_F(Compaction, IntoANewProjectTheObjectsFollowAndTheSourceStays) {
   const int64_t m = 100;
   UnusedSampleMargin() = m;
