@@ -183,6 +183,8 @@ int CompactWaveProject(ProjektInfo* project) {
   if (!objectwalk::BeginStepsForWave(steps, project)) return 0;
   RangeEditRun run(project, 0, length, true);
   if (!run.Begin(kept, 0)) return 0;
+  const ShellHooks& shell = GetShellHooks();
+  const uint32_t waveStep = shell.waveStepId ? shell.waveStepId(project, run.StepCopy()) : 0;
   const int count = static_cast<int>(tracks.size());
   for (int i = 0; i < count && run.GoOn(); ++i) {
     SampleInfo* t = tracks[static_cast<size_t>(i)];
@@ -212,7 +214,7 @@ int CompactWaveProject(ProjektInfo* project) {
         RemoveGapsFromViews(project, length, spans);
         moved = MoveOffsets(project, tracks, spans);
       });
-  steps.Commit({kNewProjectTextId, kNewProjectText}, moved);
+  steps.Commit({kNewProjectTextId, kNewProjectText}, moved, waveStep);
   return o == EditOutcome::kDone ? 1 : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_undo.h"
+#include "engine/project/projects.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/storage/systembase.h"
 
@@ -58,11 +59,16 @@ class ArrangementSteps {
     return true;
   }
   // The arrangements that changed take the step; the others none.
-  void Commit(ArrStepText text, const std::vector<ProjektInfo*>& changed) {
+  // `waveStep`, the id of the wave's own undo step for the edit, goes into
+  // the state each step leaves: undo and redo of the arrangement step take
+  // the wave step with them, so that objects and samples stay together.
+  void Commit(ArrStepText text, const std::vector<ProjektInfo*>& changed, uint32_t waveStep = 0) {
     for (const auto& s : steps_) {
       bool did = false;
       for (ProjektInfo* v : changed) did = did || v == s->Project();
       if (did) {
+        ProjektInfo* v = s->Project();
+        if (waveStep != 0) SetSnapshotWaveStepLink(GetUndoSnapshotAt(v, v->pi_UndoPosition), waveStep);
         s->Commit(text);
       } else {
         s->Discard();

@@ -93,6 +93,8 @@ class RangeEditRun {
     return Finish([] {}, [] {});
   }
   EditOutcome Outcome() const { return outcome_; }
+  // The copy of the range undo step Begin took; null without one.
+  [[nodiscard]] ProjektInfo* StepCopy() const { return step_.Copy(); }
 
  private:
   bool WouldKeep() const;

@@ -44,7 +44,9 @@ void ApplyWaveStepLink(uint32_t link, int towardsNewer) {
   if (!h.findWaveStep) return;
   for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
     uint32_t* id = h.findWaveStep(w, link & 0x7FFFFFFF);
-    if (id == nullptr) continue;
+    // A step already in the state asked for (the wave's own undo moved
+    // it) is left alone: stepping the history would apply another step.
+    if (id == nullptr || ((*id & 0x80000000u) != 0) == !towardsNewer) continue;
     if (!towardsNewer) {
       if (h.waveCanUndo && h.waveCanUndo(w)) {
         WaveUndoStep(w);

@@ -126,19 +126,127 @@ TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
       const auto after = Objects(arr);
       EXPECT_EQ(after[0].offset, 0);
       EXPECT_EQ(after[1].offset, 50000);
-      // The arrangement goes back to its offsets, the wave to its samples:
-      // together they play what they played before.
+      // The arrangement's step takes the wave's with it: the objects go
+      // back to their offsets and the wave to its samples together.
       UndoProjektStep(arr, 1);
       EXPECT_EQ(Objects(arr), objects);
+      EXPECT_EQ(wave->pi_Length, 400000);
+      EXPECT_EQ(Values(wave), values);
       RedoProjektStep(arr);
       EXPECT_EQ(Objects(arr), after);
-      UndoProjektStep(arr, 1);
+      EXPECT_EQ(wave->pi_Length, 100000);
+      // The wave undone on its own: the arrangement's undo leaves it there.
       ASSERT_EQ(UndoRangeStep(wave), 1);
+      UndoProjektStep(arr, 1);
       EXPECT_EQ(wave->pi_Length, 400000);
       EXPECT_EQ(Values(wave), values);
       EXPECT_EQ(Objects(arr), objects);
+      EXPECT_EQ(RangeUndoLastAction(wave), 1);
+      EXPECT_EQ(CanUndoRangeStep(wave), 0);
     }
     CloseProjekt(arr, 0);
+  }
+}
+
+// Undo of any step of the arrangement after a compaction, also of one
+// made before it, gives every object the frames it played in that state.
+TEST_F(Compaction, UndoOfEarlierStepsPlaysWhatTheyPlayed) {
+  // What each object plays, object by object, read from its source.
+  const auto played = [](const ProjektInfo* arr) {
+    std::vector<std::vector<int16_t>> out;
+    for (const Placed& o : Objects(arr)) {
+      const auto* w = static_cast<const ProjektInfo*>(o.source);
+      std::vector<int16_t> v(static_cast<size_t>(o.sourceEnd - o.offset));
+      EXPECT_TRUE(ReadSampleValues(GetTrack(w, 0), o.offset * 2, v.data(), static_cast<int64_t>(v.size()) * 2));
+      out.push_back(std::move(v));
+    }
+    return out;
+  };
+  ProjektInfo* wave = RampIn("early", 400000);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* arr = Arrangement("earlyarr", 1, 44100, 400000);
+  Place(arr, 0, wave, 0, 100000, 50000);
+  const auto objects0 = Objects(arr);
+  const auto played0 = played(arr);
+  {
+    ArrangementEditStep step;
+    ASSERT_TRUE(step.Begin(arr));
+    Place(arr, 0, wave, 60000, 300000, 50000);
+    ASSERT_TRUE(step.Commit({0, "Place"}));
+  }
+  const auto objects1 = Objects(arr);
+  const auto played1 = played(arr);
+  ASSERT_EQ(CompactWaveProject(wave), 1);
+  ASSERT_EQ(wave->pi_Length, 100000);
+  const auto objects2 = Objects(arr);
+  EXPECT_EQ(played(arr), played1);  // the compaction keeps what plays
+
+  UndoProjektStep(arr, 1);
+  EXPECT_EQ(Objects(arr), objects1);
+  EXPECT_EQ(wave->pi_Length, 400000);
+  EXPECT_EQ(played(arr), played1);
+  UndoProjektStep(arr, 1);
+  EXPECT_EQ(Objects(arr), objects0);
+  EXPECT_EQ(played(arr), played0);
+  RedoProjektStep(arr);
+  EXPECT_EQ(Objects(arr), objects1);
+  EXPECT_EQ(wave->pi_Length, 400000);
+  EXPECT_EQ(played(arr), played1);
+  RedoProjektStep(arr);
+  EXPECT_EQ(Objects(arr), objects2);
+  EXPECT_EQ(wave->pi_Length, 100000);
+  EXPECT_EQ(played(arr), played1);
+  CloseProjekt(arr, 0);
+}
+
+// A source shared by two arrangements: closing one after its steps,
+// undo, redo and a compaction leaves only the other's objects (live and in
+// its snapshots) as users, so the source stays open for it; closing that
+// one closes the windowless source.
+TEST_F(Compaction, ClosingOneArrangementLeavesTheOtherItsSource) {
+  const auto isOpen = [](const ProjektInfo* wave) {
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+      if (w == wave) return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* what;
+    bool step, undo, redo, compact;
+    int32_t otherUsers;  // the compaction moved the other's object too: its two states keep it
+  } cases[] = {
+      {"one object", false, false, false, false, 1},
+      {"after a step", true, false, false, false, 1},
+      {"after the step's undo", true, true, false, false, 1},
+      {"after undo and redo", true, true, true, false, 1},
+      {"after a compaction and its undo", true, true, false, true, 3},
+      {"after a compaction, undo and redo", true, true, true, true, 3},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "shared" + std::to_string(n++);
+    ProjektInfo* wave = RampIn(name.c_str(), 400000);
+    ASSERT_NE(wave, nullptr);
+    SampleInfo* source = GetTrack(wave, 0);
+    ProjektInfo* other = Arrangement((name + "b").c_str(), 1, 44100, 400000);
+    Place(other, 0, wave, 0, 200000, 1000);
+    ProjektInfo* arr = Arrangement((name + "a").c_str(), 1, 44100, 400000);
+    Place(arr, 0, wave, 0, 100000, 50000);
+    if (c.step) {
+      ArrangementEditStep step;
+      ASSERT_TRUE(step.Begin(arr));
+      Place(arr, 0, wave, 60000, 300000, 50000);
+      ASSERT_TRUE(step.Commit({0, "Place"}));
+    }
+    if (c.compact) ASSERT_EQ(CompactWaveProject(wave), 1);
+    if (c.undo) UndoProjektStep(arr, 1);
+    if (c.redo) RedoProjektStep(arr);
+    CloseProjekt(arr, 0);
+    ASSERT_TRUE(isOpen(wave));
+    EXPECT_EQ(source->si_Users, c.otherUsers);
+    CloseProjekt(other, 0);
+    EXPECT_FALSE(isOpen(wave));
   }
 }
 

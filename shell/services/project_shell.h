@@ -63,6 +63,10 @@ struct ShellHooks {
   std::function<int(ProjektInfo*)> waveRedoStep;
   // The id slot of the wave step with this id (bit 31 masked), or null.
   std::function<uint32_t*(ProjektInfo*, uint32_t id)> findWaveStep;
+  // The id of the listed step whose copy is `undo` (bit 31 masked); 0 for
+  // a private copy or none. An arrangement step taken with the edit keeps
+  // it as its link.
+  std::function<uint32_t(ProjektInfo*, ProjektInfo* undo)> waveStepId;
   std::function<void(ProjektInfo*)> forgetWaveUndoHistory;
   // The range step whose copy is `undo`: apply it (1 undo, 2 redo; 1 done),
   // and take it off the history closing the copy. An edit that fails half

@@ -51,6 +51,17 @@ std::map<const ProjektInfo*, Geometry>& PrivateCopies() {
 // The entry fields that carry a step: ple_PI the undo project,
 // ple_SourceOffset the old length, ple_StartZeit/ple_EndZeit the new range,
 // ple_Tag the kind.
+// A listed step's link id lives in the entry's first colour word, which a
+// step has no other use for: bits 0 to 30 the id (never 0), bit 31 set
+// while the step is undone. Arrangement steps find it by the id.
+constexpr uint32_t kStepUndone = 0x80000000u;
+uint32_t& StepIdSlot(PlayListEntry* e) { return e->ple_Colour1; }
+uint32_t NewStepId() {
+  static uint32_t last = 0;
+  last = last % 0x7FFFFFFFu + 1;
+  return last;
+}
+
 Geometry GeometryOf(const PlayListEntry* e) {
   return Geometry{e->ple_SourceOffset, e->ple_StartZeit, e->ple_EndZeit, e->ple_Tag};
 }
@@ -436,6 +447,7 @@ ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& r) {
     e->ple_StartZeit = g.newStart;
     e->ple_EndZeit = g.newEnd;
     e->ple_Tag = g.kind;
+    StepIdSlot(e) = NewStepId();
     std::string keep;
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -517,6 +529,7 @@ int UndoRangeStep(ProjektInfo* p) {
   }
   PlayListEntry* e = EntryAt(p, position);
   const int ok = e != nullptr ? ApplyRangeUndoStep(p, e->ple_PI, 1) : 0;
+  if (e != nullptr) StepIdSlot(e) |= kStepUndone;
   SetState(p, position, 1);
   WriteAllPagesForProjekt(p);
   return ok ? 1 : 0;
@@ -538,6 +551,7 @@ int RedoRangeStep(ProjektInfo* p) {
   }
   PlayListEntry* e = EntryAt(p, position);
   const int ok = e != nullptr ? ApplyRangeUndoStep(p, e->ple_PI, 2) : 0;
+  if (e != nullptr) StepIdSlot(e) &= ~kStepUndone;
   SetState(p, position, 2);
   WriteAllPagesForProjekt(p);
   return ok ? 1 : 0;
@@ -547,6 +561,19 @@ int DiscardRangeUndoList(ProjektInfo* p) {
   if (p == nullptr) return 1;
   while (auto* e = ListFirstAs<PlayListEntry>(&p->pi_WaveUndoList)) FreeEntry(p, e);
   return 1;
+}
+
+uint32_t* FindRangeUndoStep(ProjektInfo* p, uint32_t id) {
+  if (p == nullptr || id == 0) return nullptr;
+  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&p->pi_WaveUndoList); e; e = ListNextAs(e)) {
+    if ((StepIdSlot(e) & ~kStepUndone) == (id & ~kStepUndone)) return &StepIdSlot(e);
+  }
+  return nullptr;
+}
+
+uint32_t RangeUndoStepId(ProjektInfo* p, ProjektInfo* undo) {
+  PlayListEntry* e = p != nullptr ? EntryOf(p, undo) : nullptr;
+  return e != nullptr ? StepIdSlot(e) & ~kStepUndone : 0;
 }
 
 int RangeUndoPosition(const ProjektInfo* p) { return p != nullptr ? Position(p) : 0; }
@@ -559,6 +586,8 @@ void InstallWaveRangeUndo() {
   h.waveCanRedo = [](ProjektInfo* p) { return CanRedoRangeStep(p); };
   h.waveUndoStep = &UndoRangeStep;
   h.waveRedoStep = &RedoRangeStep;
+  h.findWaveStep = &FindRangeUndoStep;
+  h.waveStepId = &RangeUndoStepId;
   h.forgetWaveUndoHistory = [](ProjektInfo* p) { DiscardRangeUndoList(p); };
   h.waveApplyStep = &ApplyRangeUndoStep;
   h.waveForgetStep = &ForgetRangeUndoStep;
@@ -571,6 +600,8 @@ void RemoveWaveRangeUndo() {
   h.waveCanRedo = nullptr;
   h.waveUndoStep = nullptr;
   h.waveRedoStep = nullptr;
+  h.findWaveStep = nullptr;
+  h.waveStepId = nullptr;
   h.forgetWaveUndoHistory = nullptr;
   h.waveApplyStep = nullptr;
   h.waveForgetStep = nullptr;

@@ -50,6 +50,12 @@ void ForgetRangeUndoStep(ProjektInfo* project, ProjektInfo* undo);
 // Closes every undo project of the list and frees the entries; TRUE.
 int DiscardRangeUndoList(ProjektInfo* project);
 
+// The id slot of the listed step with `id` (bit 31 masked; the slot's bit
+// 31 is set while the step is undone), or null.
+[[nodiscard]] uint32_t* FindRangeUndoStep(ProjektInfo* project, uint32_t id);
+// The id of the listed step whose copy is `undo`; 0 for none.
+[[nodiscard]] uint32_t RangeUndoStepId(ProjektInfo* project, ProjektInfo* undo);
+
 // The state of the list, for the commands' enablers and for tests.
 int RangeUndoPosition(const ProjektInfo* project);
 int RangeUndoLastAction(const ProjektInfo* project);  // 0, 1 undo, 2 redo, 4 new step
