@@ -239,7 +239,9 @@ TEST_F(Compaction, ClosingOneArrangementLeavesTheOtherItsSource) {
       Place(arr, 0, wave, 60000, 300000, 50000);
       ASSERT_TRUE(step.Commit({0, "Place"}));
     }
-    if (c.compact) ASSERT_EQ(CompactWaveProject(wave), 1);
+    if (c.compact) {
+      ASSERT_EQ(CompactWaveProject(wave), 1);
+    }
     if (c.undo) UndoProjektStep(arr, 1);
     if (c.redo) RedoProjektStep(arr);
     CloseProjekt(arr, 0);

@@ -194,18 +194,28 @@ class Wave24Reader final : public SampleDataReader {
   static uint64_t ChangeWord(uint32_t count, int64_t firstFrame) {
     return static_cast<uint64_t>(count) << 32 | static_cast<uint32_t>(std::clamp<int64_t>(firstFrame, 0, 0xFFFFFFFF));
   }
-  // The first frame a change running between the two looks at the change
-  // word may have touched; the largest frame when none ran. When more than
-  // one ran, only the latest one's frame is known, so every frame counts.
-  static int64_t FirstFrameChangedSince(uint64_t before, uint64_t after) {
+  // The first frame the changes running between the two looks at the change
+  // word may have touched; the largest frame when none ran. Each change
+  // leaves its first frame in a small ring, so that a read overlapping
+  // several (a file growing block by block under a long read) still keeps
+  // the frames before all of them; only a read that more changes overlap
+  // than the ring holds counts every frame.
+  int64_t FirstFrameChangedSince(uint64_t before, uint64_t after) const {
     const auto countBefore = static_cast<uint32_t>(before >> 32);
     const auto countAfter = static_cast<uint32_t>(after >> 32);
     if (countBefore == countAfter && (countBefore & 1) == 0) return std::numeric_limits<int64_t>::max();
     // Change n runs while the count is 2n - 1 and has ended at 2n.
     const uint32_t first = countBefore / 2 + 1;
     const uint32_t last = (countAfter + 1) / 2;
-    if (last != first) return 0;
-    return static_cast<int64_t>(after & 0xFFFFFFFF);
+    if (last - first >= kChangeRing) return 0;
+    int64_t touched = std::numeric_limits<int64_t>::max();
+    for (uint32_t n = first; n != last + 1; ++n) {
+      const uint64_t entry = changeRing_[n % kChangeRing].load(std::memory_order_acquire);
+      // A later change took the slot: this one's frame is lost.
+      if (static_cast<uint32_t>(entry >> 32) != n) return 0;
+      touched = std::min<int64_t>(touched, static_cast<int64_t>(entry & 0xFFFFFFFF));
+    }
+    return touched;
   }
 
   // Announces a change from a frame on for as long as it lives. Made with
@@ -215,6 +225,10 @@ class Wave24Reader final : public SampleDataReader {
     ChangeScope(Wave24Reader* reader, int64_t firstFrame) : reader_(reader) {
       const uint64_t word = reader_->change_.load(std::memory_order_relaxed);
       const auto count = static_cast<uint32_t>(word >> 32) + 1;
+      const uint32_t number = (count + 1) / 2;
+      // The ring entry is in place before the count that names it: the
+      // exchange's release orders it, a reader's acquire of the count sees it.
+      reader_->changeRing_[number % kChangeRing].store(ChangeWord(number, firstFrame), std::memory_order_relaxed);
       // No byte of the change may reach the file before the word says so:
       // the exchange's acquire keeps the writes after it.
       reader_->change_.exchange(ChangeWord(count, firstFrame), std::memory_order_acq_rel);
@@ -258,6 +272,8 @@ class Wave24Reader final : public SampleDataReader {
   const int64_t dataSizeOffset_;
   std::atomic<int64_t> frames_;
   std::atomic<uint64_t> change_{0};
+  static constexpr uint32_t kChangeRing = 64;
+  std::atomic<uint64_t> changeRing_[kChangeRing] = {};
   const bool extended_;
   std::atomic<int> refs_{1};
 };
