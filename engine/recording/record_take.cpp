@@ -10,6 +10,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/diskcache/write_behind.h"
+#include "engine/import/sampledata.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
@@ -241,7 +242,9 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
     take.failed = true;
     return 0;
   }
-  if (!QueueRecordWrite(take.unit, take.sample, from, n, take.writePosition)) {
+  if (IsMemorySample(take.sample)) {
+    take.memoryBlocks.insert(take.memoryBlocks.end(), from, from + n);
+  } else if (!QueueRecordWrite(take.unit, take.sample, from, n, take.writePosition)) {
     take.stopReason = RecordState().diskFull.load() ? "disk full" : "write error";
     take.failed = true;
     return 0;
@@ -283,10 +286,23 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
       SetSampleSize(take.sample->si_Peak, take.sample->si_Size / kOverviewBlock, 0, 0);
     }
     take.overview.reset();
+    std::vector<uint8_t>().swap(take.memoryBlocks);
     return nullptr;
   }
   const int64_t values = take.writePosition / take.sample->si_Width;
   SetSampleSizeAdd(take.sample, values, 1);
+  if (IsMemorySample(take.sample)) {
+    const bool stored =
+        SampleDataBytes(take.sample) >= take.writePosition &&
+        WriteSampleValues(take.sample, take.startBytes, take.memoryBlocks.data(), recorded);
+    std::vector<uint8_t>().swap(take.memoryBlocks);
+    if (!stored) {
+      // No memory for the take: the target keeps what it held.
+      SetSampleSizeSub(take.sample, take.startBytes / take.sample->si_Width, 1);
+      ShowMessageText("Not enough memory!", 0x30);
+      return nullptr;
+    }
+  }
   take.target->pi_Length = values / take.channels;
   MarkBlocksReadable(take.sample, take.startBytes / take.sample->si_Width, values);
   UpdateSampleFileHeader(take.sample, take.target, -1);

@@ -51,6 +51,10 @@ struct RecordTake {
   std::string stopReason;
   // The target's overview grows with every block written (disk targets).
   std::shared_ptr<FirstLevelBuilder> overview;
+  // A take into a memory target has no file to write behind: its blocks
+  // wait here and enter the sample when the take ends, as a file's take
+  // grows its sample only then.
+  std::vector<uint8_t> memoryBlocks;
 };
 
 // Starts a take into the target's first sample after its existing data.

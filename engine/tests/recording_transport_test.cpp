@@ -21,6 +21,7 @@
 
 #include "engine/diskcache/disk_cache.h"
 #include "engine/diskcache/write_behind.h"
+#include "engine/import/sampledata.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/transport.h"
@@ -452,6 +453,38 @@ TEST_F(RecordTransport, AStopWhileTheWorkerWritesKeepsAnUnbrokenPrefixOfTheInput
   EXPECT_EQ(got.size() % 4, 0u);
   EXPECT_TRUE(std::equal(got.begin(), got.end(), input_.begin()));
   EXPECT_EQ(targets[0]->pi_Length, static_cast<int64_t>(got.size() / 4));
+}
+
+// A track recording into memory: the take's blocks go through the same
+// write-behind as a file's and must reach the sample in memory, with and
+// without play-along.
+TEST_F(RecordTransport, AMemoryRecordingHoldsTheInputAfterTheStop) {
+  for (const bool playAlong : {false, true}) {
+    SCOPED_TRACE(playAlong ? "play-along" : "without play-along");
+    constexpr int kBlocks = 12;
+    Devices(kBlocks * 4096 + 8 * 4096);
+    GetRecordQuerySettings().playWhileRecording = playAlong;
+    ProjektInfo* a = ArmedArrangement({4});
+    GetTrack(a, 0)->si_MixFlags |= kTrackMemoryRecord;
+    if (playAlong) {
+      ASSERT_EQ(StartPlaybackThread(), 1);
+    }
+    ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+    Run(kBlocks);
+    ASSERT_EQ(StopRecording(a, false), 1);
+    std::vector<ProjektInfo*> targets = Targets();
+    ASSERT_FALSE(targets.empty());
+    ProjektInfo* target = targets.back();
+    SampleInfo* s = ListFirstAs<SampleInfo>(&target->pi_Samples);
+    ASSERT_NE(s, nullptr);
+    ASSERT_GE(target->pi_Length, 4096);
+    ASSERT_LE(target->pi_Length * 4, static_cast<int64_t>(input_.size()));
+    std::vector<uint8_t> got(static_cast<size_t>(target->pi_Length * 4));
+    ASSERT_TRUE(ReadSampleValues(s, 0, got.data(), static_cast<int64_t>(got.size())));
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), input_.begin())) << "the take in memory is not the input";
+    StopPlayback(0x3);
+    target->pi_Flags2 &= ~kPi2RecordTarget;
+  }
 }
 
 // ---- takes that must survive what ends them ------------------------------------------------------

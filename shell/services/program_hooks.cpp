@@ -1,5 +1,7 @@
 #include "shell/services/program_hooks.h"
 
+#include <signal.h>
+
 #include "effects/tempo/object_tempo.h"
 #include "effects/dsp/declip_offline.h"
 #include "effects/dynamics/declip_material.h"
@@ -42,6 +44,10 @@
 namespace rx {
 
 bool StartEngine(const std::string& programIni) {
+  // A file that reaches the process's size limit must fail its write
+  // (EFBIG), which the recorder, bounce and savers report and end on, and
+  // not end the program with the take's header unwritten.
+  ::signal(SIGXFSZ, SIG_IGN);
   ApplyProgramIni(programIni);
   ReadOptionTable(programIni);
   // restorix always takes part in the sync messages with its sibling programs.

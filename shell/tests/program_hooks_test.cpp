@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
+
+#include <cerrno>
 
 #include "effects/dsp/declip_offline.h"
 #include "effectui/compute/level_meters.h"
@@ -130,4 +136,40 @@ TEST(ProgramHooks, OptionTableAndShiftReachTheMix) {
   }
   std::remove(ini.c_str());
   unsetenv("RX_AUDIO");
+}
+
+// A file that reaches the process's file-size limit (ulimit -f) is a write
+// that fails, which the recorder, the bounce and the savers report and end
+// on: after the start the program is not ended by it. The write runs in a
+// child, so that a program that would be ended takes only the child along.
+TEST(ProgramHooks, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
+  rx::ui::testing::ResetEnvironment();
+  setenv("RX_AUDIO", "null", 1);
+  const std::string ini = "/tmp/rx-fsize-" + std::to_string(getpid()) + ".ini";
+  const std::string file = "/tmp/rx-fsize-" + std::to_string(getpid()) + ".bin";
+  std::ofstream(ini) << "[Factors]\n";
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &before), 0);
+  ::signal(SIGXFSZ, SIG_DFL);
+  ASSERT_TRUE(rx::StartEngine(ini));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const rlimit limit{4096, 4096};
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    static char block[8192];
+    if (fd < 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    const ssize_t first = ::write(fd, block, sizeof block);
+    const ssize_t second = ::write(fd, block, sizeof block);
+    ::_exit(first == 4096 && second < 0 && errno == EFBIG ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  rx::StopEngine(ini);
+  ::sigaction(SIGXFSZ, &before, nullptr);
+  std::remove(ini.c_str());
+  std::remove(file.c_str());
+  unsetenv("RX_AUDIO");
+  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writes did not fail as the limit says";
 }
