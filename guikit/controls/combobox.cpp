@@ -179,8 +179,10 @@ CQV_Menu* CQV_ComboBox::BuildMenu() {
 
 void CQV_ComboBox::OnMenuCommand(UINT command) {
   if (command == 0) return;
-  for (const auto& [shown, real] : remapped_) {
+  for (const auto& [shown, target] : remapped_) {
     if (shown == command) {
+      // A lambda may not capture a structured binding under the fuzz build's clang.
+      const UINT real = target;
       Tell(0x2, [&](CQV_ComboBoxListener* l, CQV_Sender* s) {
         l->MenuCommand(s, real);
         return false;
