@@ -243,7 +243,7 @@ def style_picture(state):
 
 
 DIALOGS = ['v8_style_dynamics', 'v8_style_distortion', 'v8_style_stenh', 'v9_style_fftfilter',
-           'v8_style_paraeq', 'v8_style_echo', 'v8_style_vavido', 'v8_style_spectral']
+           'v8_style_paraeq', 'v8_style_echo', 'v8_style_vavido', 'v8_style_frequency']
 
 
 def dialog_picture(index, down):
