@@ -57,7 +57,13 @@ void EnsureSurface(WindowObj* w) {
   if (w->surface.size() == size && !w->surface.isNull()) return;
   QImage next(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_RGB32);
   next.fill(SysQColor(COLOR_BTNFACE));
-  if (!w->surface.isNull()) {
+  if (w->surface.format() == QImage::Format_RGB32) {
+    // The kept part row by row: an opaque copy, what a painter would draw,
+    // without setting one up for every window that is sized.
+    const int rows = std::min(next.height(), w->surface.height());
+    const size_t bytes = size_t(std::min(next.width(), w->surface.width())) * 4;
+    for (int y = 0; y < rows; ++y) std::memcpy(next.scanLine(y), w->surface.constScanLine(y), bytes);
+  } else if (!w->surface.isNull()) {
     QPainter p(&next);
     p.drawImage(0, 0, w->surface);
   }
