@@ -48,7 +48,12 @@ constexpr int kEach = 8;
 
 using bench::EnvInt;
 using bench::Times;
-Times Measure(const std::function<void()>& run) { return bench::MeasureMs(run, 7); }
+// Each run starts with the events of the last one handled, untimed, as the
+// program's event loop would between two dialogs: a queue left to grow
+// makes every widget's destruction search it, on both sides.
+Times Measure(const std::function<void()>& run) {
+  return bench::MeasureMs(run, 7, [] { QCoreApplication::sendPostedEvents(); });
+}
 
 RECT Cell(int column, int row) {
   const int x = 10 + column * 110, y = 10 + row * 60;
