@@ -6,13 +6,15 @@
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/layered.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
 namespace {
 
-constexpr COLORREF kKey = RGB(255, 0, 255);
+// The panel's transparent colour is the window layer's layered key.
+constexpr COLORREF kKey = ui::dlg::kLayerKey;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "guikit/framework/allocator.h"
 #include "guikit/framework/listener.h"
 #include "guikit/framework/small_interfaces.h"
+#include "platform/ui/dlg/layered.h"
 #include "platform/ui/win/cwnd.h"
 
 namespace rx {
@@ -51,7 +52,7 @@ enum : UINT {
   QVDD_OPAQUE = 0x8,
 };
 inline constexpr UINT kQVDropDownFadeTimer = 1;
-inline constexpr UINT kQVDropDownFadePeriodMs = 40;
+inline constexpr UINT kQVDropDownFadePeriodMs = ui::dlg::kFadeIntervalMs;  // the layer's fade rate
 inline constexpr int kQVDropDownFadeMs = 200;
 
 class CQV_DropDownDialog : public CQV_LayeredWindow {
