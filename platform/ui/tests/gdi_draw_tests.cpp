@@ -508,6 +508,38 @@ TEST_F(GdiDraw, HatchBrushPatternFollowsTheBrushOrigin) {
   DeleteObject(hatch);
 }
 
+TEST_F(GdiDraw, AnOpaqueHatchShowsItsGapsInTheBackgroundColour) {
+  const COLORREF colour = RGB(30, 60, 90);
+  struct Case {
+    int mode;
+    COLORREF bk;
+    int lines;  // pixels of the hatch colour in one 8 x 8 cell
+  } cases[] = {
+      {OPAQUE, colour, 64},            // gaps in the same colour: all of it
+      {OPAQUE, RGB(255, 0, 0), 15},    // a cross: one row and one column
+      {TRANSPARENT, colour, 15},       // gaps left alone
+  };
+  for (const Case& c : cases) {
+    img_.fill(0xFFFFFFFFu);
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, colour);
+    SetBkMode(dc_, c.mode);
+    SetBkColor(dc_, c.bk);
+    const RECT r{0, 0, 8, 8};
+    FillRect(dc_, &r, hatch);
+    int n = 0, gaps = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        n += Px(x, y) == colour;
+        gaps += Px(x, y) == (c.mode == OPAQUE ? c.bk : RGB(255, 255, 255));
+      }
+    EXPECT_EQ(n, c.lines) << c.mode << " " << c.bk;
+    if (c.lines < 64) {
+      EXPECT_EQ(gaps, 64 - c.lines) << c.mode;
+    }
+    DeleteObject(hatch);
+  }
+}
+
 TEST_F(GdiDraw, IconMaskShowsTheBackgroundAroundThePicture) {
   // 4x4 icon: a 2x2 red centre, transparent elsewhere.
   HBITMAP mask = CreateBitmap(4, 4, 1, 1, nullptr);
