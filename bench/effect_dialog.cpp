@@ -93,7 +93,10 @@ void Skinned(const std::string& folder) {
     factory.CreateKnob("IDC_KNOB", nullptr, id++, 1, 0, 0, 0, make(&knob, Cell(i, 2)));
     edit.style = ES_AUTOHSCROLL;
     factory.CreateEdit("IDC_EDIT", nullptr, id++, 2, 0, 0, 0, make(&edit, Cell(i, 3)));
-    factory.CreateComboBox("IDC_COMBO", nullptr, id, id + 500, 1, 0, 0, 0, make(&combo, Cell(i, 4)));
+    // A drop-down list, as the dialogs' combo boxes and the QComboBox are:
+    // no edit field inside.
+    make(&combo, Cell(i, 4))->style |= CBS_DROPDOWNLIST;
+    factory.CreateComboBox("IDC_COMBO", nullptr, id, id + 500, 1, 0, 0, 0, &combo);
     ++id;
   }
   ::RedrawWindow(dialog.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
