@@ -164,9 +164,9 @@ TEST_F(DropDownTest, OnlyTheBoundButtonOpensThePanelByHoverAndOnlyOnce) {
   EXPECT_FALSE(panel->IsWindowVisible()) << "hover opens only with its flag";
   container_.OnButtonDown(&fromHover, 0, &p);
   EXPECT_TRUE(panel->IsWindowVisible()) << "a press opens with its flag";
-  // The container keeps the button it is bound to; these die first.
-  container_.ShowPanel(FALSE);
-  container_.BindButton(&button_);
+  // The buttons die before the container: closing the panel afterwards
+  // must not reach through to them.
+  container_.ShowPanel(TRUE);
 }
 
 }  // namespace
