@@ -119,8 +119,11 @@ TEST_F(DropDownTest, ActivationKeepsTheDialogCaptionAndDeactivationClosesThePane
     EXPECT_EQ(panel->IsWindowVisible() != FALSE, c.visible) << c.state;
   }
   ASSERT_GE(button.Count(BM_SETCHECK), 1) << "the bound button is released on closing";
-  for (const MSG& m : button.messages())
-    if (m.message == BM_SETCHECK) EXPECT_EQ(m.wParam, WPARAM(BST_UNCHECKED));
+  for (const MSG& m : button.messages()) {
+    if (m.message == BM_SETCHECK) {
+      EXPECT_EQ(m.wParam, WPARAM(BST_UNCHECKED));
+    }
+  }
 }
 
 TEST_F(DropDownTest, ARegisteredCommandActivatesTheOwnerWhichClosesThePanel) {
