@@ -128,6 +128,7 @@ void CQV_Edit::SetFlags(UINT flags, UINT xflags) {
       GrowWindow(borderMargins_);
     }
   }
+  UpdateEditFrame();
 }
 
 void CQV_Edit::GrowWindow(const RECT& d) {
@@ -486,9 +487,22 @@ void CQV_Edit::OnWheel(int delta) {
   NotifyValueChangedDeferred();
 }
 
+void CQV_Edit::UpdateEditFrame() {
+  if (!(flags_ & QVE_LIKE_STATIC)) return;
+  const UINT before = runtime_;
+  if ((runtime_ & QVE_RUNTIME_MOUSE_ON_EDIT) || focused_)
+    runtime_ |= QVE_RUNTIME_HAS_EDITFRAME;
+  else
+    runtime_ &= ~QVE_RUNTIME_HAS_EDITFRAME;
+  if (runtime_ != before && GetSafeHwnd())
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 void CQV_Edit::OnSetFocus() {
   Tell(0x4, [](CQV_EditListener* l, CQV_Sender* s) { l->SetFocus(s); });
   focused_ = true;
+  runtime_ |= QVE_RUNTIME_MOUSE_ON_EDIT;
+  UpdateEditFrame();
   if (Float()) {
     CommitText();
     SendMessage(EM_SETSEL, 0, -1);
@@ -501,6 +515,8 @@ void CQV_Edit::OnSetFocus() {
 
 void CQV_Edit::OnKillFocus() {
   focused_ = false;
+  runtime_ &= ~QVE_RUNTIME_MOUSE_ON_EDIT;
+  UpdateEditFrame();
   if (Float()) {
     CommitText();
     SendMessage(EM_SETSEL, 0, 0);
@@ -526,6 +542,20 @@ void CQV_Edit::OnButtonDown(POINT p) {
 }
 
 void CQV_Edit::OnMouseMove(POINT p) {
+  if ((flags_ & QVE_LIKE_STATIC) && !mouseDown_) {
+    // Hovering shows the frame; the capture tells when the pointer leaves.
+    RECT client{};
+    GetClientRect(&client);
+    if (GetCapture() != this) {
+      runtime_ |= QVE_RUNTIME_MOUSE_ON_EDIT;
+      UpdateEditFrame();
+      SetCapture();
+    } else if (!::PtInRect(&client, p)) {
+      runtime_ &= ~QVE_RUNTIME_MOUSE_ON_EDIT;
+      UpdateEditFrame();
+      ::ReleaseCapture();
+    }
+  }
   if (!(mouseDown_ && focused_) || !Float()) return;
   dragPoint_ = p;
   const std::string text = DragValue(p);
@@ -651,6 +681,8 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         PaintNonClient();
         return 0;
       }
+      // A like-static field without its frame paints no frame at all.
+      if ((flags_ & QVE_LIKE_STATIC) && !(runtime_ & QVE_RUNTIME_HAS_EDITFRAME)) return 0;
       break;
     case WM_PAINT:
       if ((flags_ & QVE_LEVELDISPLAY) && (flags_ & QVE_BORDER_OWNERDRAWN)) {

@@ -237,6 +237,9 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   // The brush for the text background (the reflected colour request).
   HBRUSH CtlColor(HDC dc);
   void PaintNonClient();
+  // Like-static fields show their frame only while the mouse is over them
+  // or they have the focus.
+  void UpdateEditFrame();
   void DrawLevelBar(HDC dc, const RECT& window);
   // Moves the window's edges out by d (negative values move them in).
   void GrowWindow(const RECT& d);

@@ -310,5 +310,23 @@ TEST_F(EditTest, ColourRequestsAnswerTheFieldsColoursAndLikeStaticOnesWhenIdle) 
   }
 }
 
+TEST_F(EditTest, ALikeStaticFieldShowsItsFrameOnlyWhileHoveredOrFocused) {
+  Make(QVE_LIKE_STATIC);
+  auto framed = [&] { return (edit_.GetRuntimeState() & QVE_RUNTIME_HAS_EDITFRAME) != 0; };
+  EXPECT_TRUE(framed()) << "focused by the fixture";
+  parent_.SetFocus();
+  ui::testing::Pump();
+  EXPECT_FALSE(framed()) << "idle";
+  edit_.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_TRUE(framed()) << "hovered";
+  EXPECT_EQ(::GetCapture(), edit_.GetSafeHwnd()) << "the capture tells when the pointer leaves";
+  edit_.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(-5, 5));
+  EXPECT_FALSE(framed()) << "left";
+  EXPECT_NE(::GetCapture(), edit_.GetSafeHwnd());
+  edit_.SetFocus();
+  ui::testing::Pump();
+  EXPECT_TRUE(framed()) << "focused";
+}
+
 }  // namespace
 }  // namespace rx
