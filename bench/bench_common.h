@@ -84,10 +84,13 @@ struct Times {
   double min = 0, median = 0;  // milliseconds
 };
 
-// Min and median of `run` over RX_BENCH_REPEATS runs (default `repeats`).
-inline Times MeasureMs(const std::function<void()>& run, int repeats) {
+// Min and median of `run` over RX_BENCH_REPEATS runs (default `repeats`);
+// `before`, when given, runs untimed ahead of each run.
+inline Times MeasureMs(const std::function<void()>& run, int repeats,
+                       const std::function<void()>& before = {}) {
   std::vector<double> t;
   for (int i = 0, n = EnvInt("RX_BENCH_REPEATS", repeats); i < n; ++i) {
+    if (before) before();
     const auto start = Clock::now();
     run();
     t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());

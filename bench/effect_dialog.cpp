@@ -48,7 +48,12 @@ constexpr int kEach = 8;
 
 using bench::EnvInt;
 using bench::Times;
-Times Measure(const std::function<void()>& run) { return bench::MeasureMs(run, 7); }
+// Each run starts with the events of the last one handled, untimed, as the
+// program's event loop would between two dialogs: a queue left to grow
+// makes every widget's destruction search it, on both sides.
+Times Measure(const std::function<void()>& run) {
+  return bench::MeasureMs(run, 7, [] { QCoreApplication::sendPostedEvents(); });
+}
 
 RECT Cell(int column, int row) {
   const int x = 10 + column * 110, y = 10 + row * 60;
@@ -88,7 +93,10 @@ void Skinned(const std::string& folder) {
     factory.CreateKnob("IDC_KNOB", nullptr, id++, 1, 0, 0, 0, make(&knob, Cell(i, 2)));
     edit.style = ES_AUTOHSCROLL;
     factory.CreateEdit("IDC_EDIT", nullptr, id++, 2, 0, 0, 0, make(&edit, Cell(i, 3)));
-    factory.CreateComboBox("IDC_COMBO", nullptr, id, id + 500, 1, 0, 0, 0, make(&combo, Cell(i, 4)));
+    // A drop-down list, as the dialogs' combo boxes and the QComboBox are:
+    // no edit field inside.
+    make(&combo, Cell(i, 4))->style |= CBS_DROPDOWNLIST;
+    factory.CreateComboBox("IDC_COMBO", nullptr, id, id + 500, 1, 0, 0, 0, &combo);
     ++id;
   }
   ::RedrawWindow(dialog.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

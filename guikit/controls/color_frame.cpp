@@ -92,16 +92,73 @@ void CQV_ColorFrame::SetGraphic(const CQV_DIB* picture, const RECT* section, uns
   Cut(graphic_, &interior_);
 }
 
-void CQV_ColorFrame::PaintControl(HDC dc) {
-  RECT r{};
-  ::GetClientRect(m_hWnd, &r);
-  auto line = [dc](COLORREF c, int x0, int y0, int x1, int y1) { QVDrawLine(dc, c, x0, y0, x1, y1); };
-  auto outline = [&](COLORREF topLeft, COLORREF bottomRight, int l, int t, int rr, int b) {
-    line(topLeft, l, t, rr, t);
-    line(topLeft, l, t, l, b);
-    line(bottomRight, l, b, rr + 1, b);
-    line(bottomRight, rr, t, rr, b);
+namespace {
+
+void Line(HDC dc, COLORREF c, int x0, int y0, int x1, int y1) { QVDrawLine(dc, c, x0, y0, x1, y1); }
+
+// A 1-pixel rectangle outline from (l, t) to (r, b) inclusive.
+void Outline(HDC dc, COLORREF topLeft, COLORREF bottomRight, int l, int t, int r, int b) {
+  Line(dc, topLeft, l, t, r, t);
+  Line(dc, topLeft, l, t, l, b);
+  Line(dc, bottomRight, l, b, r + 1, b);
+  Line(dc, bottomRight, r, t, r, b);
+}
+
+void Grow(RECT* r, int by) { *r = RECT{r->left - by, r->top - by, r->right + by, r->bottom + by}; }
+
+}  // namespace
+
+void CQV_ColorFrame::DrawEditBorder(HDC dc, const RECT* rect, UINT exStyleBits, BOOL inflate) {
+  if (!rect) return;
+  const bool M = (exStyleBits & WS_EX_DLGMODALFRAME) != 0, E = (exStyleBits & WS_EX_CLIENTEDGE) != 0,
+             T = (exStyleBits & WS_EX_STATICEDGE) != 0;
+  int n = E ? (M ? 5 : 2) : (M ? 3 : 0);
+  if (T && !M) ++n;
+  RECT r = *rect;
+  if (inflate) Grow(&r, n);
+  // Outlines take the rectangle's last pixel inside it, as a frame does.
+  auto outline = [&](COLORREF topLeft, COLORREF bottomRight) {
+    Outline(dc, topLeft, bottomRight, r.left, r.top, r.right - 1, r.bottom - 1);
   };
+  for (int i = 0; i < n; ++i) {
+    outline(colours_[5], colours_[5]);
+    Grow(&r, -1);
+  }
+  Grow(&r, 1);
+  if (E) {
+    outline(colours_[9], colours_[6]);
+    Grow(&r, 1);
+    outline(colours_[8], colours_[7]);
+    Grow(&r, 1);
+  }
+  if (T && !M) {
+    outline(colours_[8], colours_[7]);
+    Grow(&r, 1);
+  }
+  if (M) {
+    outline(colours_[5], colours_[5]);
+    Grow(&r, 1);
+    outline(colours_[7], colours_[8]);
+    Grow(&r, 1);
+    outline(colours_[6], colours_[9]);
+  }
+}
+
+void CQV_ColorFrame::DrawCornerMarks(HDC dc, const RECT* r, int thickness, const int lengths[2], COLORREF colour) {
+  if (!r || !lengths) return;
+  const int w = lengths[0], h = lengths[1], t = thickness;
+  const RECT marks[8] = {
+      {r->left, r->top, r->left + w, r->top + t},           {r->left, r->top, r->left + t, r->top + h},
+      {r->right - w, r->top, r->right, r->top + t},         {r->right - t, r->top, r->right, r->top + h},
+      {r->left, r->bottom - t, r->left + w, r->bottom},     {r->left, r->bottom - h, r->left + t, r->bottom},
+      {r->right - w, r->bottom - t, r->right, r->bottom},   {r->right - t, r->bottom - h, r->right, r->bottom},
+  };
+  for (const RECT& m : marks) QVFillSolid(dc, m, colour);
+}
+
+void CQV_ColorFrame::DrawFrame(HDC dc, const RECT* rect, UINT exStyleBits, BOOL inflate) {
+  if (!rect) return;
+  const RECT r = *rect;
   if (flags_ & QVCOLF_FLG_SOLID) {
     if (!interior_.IsEmpty()) {
       // Stretching repeats across too; the tiling modes keep the picture's
@@ -112,29 +169,42 @@ void CQV_ColorFrame::PaintControl(HDC dc) {
       QVFillSolid(dc, r, colours_[kBackground]);
     }
   }
-  if ((flags_ & QVCOLF_FLG_GRAPHIC) && !frame_.IsEmpty())
-    frame_.DrawNineSlice(dc, r, RECT{}, margins_, 1, nullptr, nullptr, COLORREF(-1));
+  if ((flags_ & QVCOLF_FLG_GRAPHIC) && !frame_.IsEmpty()) {
+    RECT g = r;
+    if (inflate) g = RECT{r.left - margins_.left, r.top - margins_.top, r.right + margins_.right, r.bottom + margins_.bottom};
+    frame_.DrawNineSlice(dc, g, RECT{}, margins_, 1, nullptr, nullptr, COLORREF(-1));
+  }
+  if (flags_ & QVCOLF_FLG_EDIT) DrawEditBorder(dc, &r, exStyleBits, inflate);
   if (flags_ & QVCOLF_FLG_AS_LINE) {
-    const int s = (GetExStyle() & WS_EX_STATICEDGE) ? 1 : 0;
+    const int s = (GetSafeHwnd() && (GetExStyle() & WS_EX_STATICEDGE)) ? 1 : 0;
     if (!interior_.IsEmpty()) {
       interior_.Draw(dc, r.left - s, r.top - s);
     } else if (r.bottom - r.top >= r.right - r.left) {  // a square line stands upright
-      line(colours_[3], r.left + 1 - s, r.top + 1 - s, r.left + 1 - s, r.bottom);
-      line(colours_[4], r.left - s, r.top - s, r.left - s, r.bottom);
+      Line(dc, colours_[3], r.left + 1 - s, r.top + 1 - s, r.left + 1 - s, r.bottom);
+      Line(dc, colours_[4], r.left - s, r.top - s, r.left - s, r.bottom);
     } else {
-      line(colours_[3], r.left + 1 - s, r.top + 1 - s, r.right + 1, r.top + 1 - s);
-      line(colours_[4], r.left - s, r.top - s, r.right, r.top - s);
+      Line(dc, colours_[3], r.left + 1 - s, r.top + 1 - s, r.right + 1, r.top + 1 - s);
+      Line(dc, colours_[4], r.left - s, r.top - s, r.right, r.top - s);
     }
   }
-  if (flags_ & QVCOLF_FLG_NORMAL) {
-    outline(colours_[4], colours_[4], r.left, r.top + 6, r.right - 2, r.bottom - 2);
-    outline(colours_[3], colours_[3], r.left + 1, r.top + 7, r.right - 1, r.bottom - 1);
+  if (flags_ & QVCOLF_FLG_MODELESS) {
+    // Three nested outlines under the caption room: a raised edge.
+    Outline(dc, colours_[2], colours_[2], r.left, r.top + 6, r.right - 2, r.bottom - 2);
+    Outline(dc, colours_[3], colours_[1], r.left - 1, r.top + 5, r.right - 1, r.bottom - 1);
+    Outline(dc, colours_[2], colours_[0], r.left - 2, r.top + 4, r.right, r.bottom);
   }
-  if (flags_ & QVCOLF_FLG_SIMPLE) outline(colours_[0], colours_[0], r.left, r.top, r.right - 1, r.bottom - 1);
+  if (flags_ & QVCOLF_FLG_NORMAL) {
+    Outline(dc, colours_[4], colours_[4], r.left, r.top + 6, r.right - 2, r.bottom - 2);
+    Outline(dc, colours_[3], colours_[3], r.left + 1, r.top + 7, r.right - 1, r.bottom - 1);
+  }
+  if (flags_ & QVCOLF_FLG_SIMPLE) Outline(dc, colours_[0], colours_[0], r.left, r.top, r.right - 1, r.bottom - 1);
+  if ((flags_ & QVCOLF_FLG_NOCAPTION) || !GetSafeHwnd()) return;
   char text[256] = {};
   ::GetWindowText(m_hWnd, text, sizeof text);
-  if (!*text || (flags_ & QVCOLF_FLG_NOCAPTION)) return;
+  if (!*text) return;
   RECT caption = CaptionRect(r);
+  // Around an edit field the band lies above the rectangle.
+  if (inflate && caption.bottom == r.top + captionWidth_) caption = RECT{r.left, r.top - captionWidth_, r.right, r.top};
   if (caption.bottom <= caption.top) return;
   HFONT font = hasFont_ ? ::CreateFontIndirect(&font_) : nullptr;
   HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
@@ -143,6 +213,23 @@ void CQV_ColorFrame::PaintControl(HDC dc) {
   ::DrawText(dc, text, -1, &caption, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   if (old) ::SelectObject(dc, old);
   if (font) ::DeleteObject(font);
+}
+
+void CQV_ColorFrame::PaintControl(HDC dc) {
+  RECT r{};
+  ::GetClientRect(m_hWnd, &r);
+  DrawFrame(dc, &r, 0, FALSE);
+}
+
+LRESULT CQV_ColorFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_LBUTTONDOWN && (flags_ & QVCOLF_FLG_NOTIFY_CAPTIONCLICKED) && GET_Y_LPARAM(lParam) < captionWidth_) {
+    CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(GetDlgCtrlID())));
+    Broadcast<CQV_ColorFrameListener>(0x1, [&](CQV_ColorFrameListener* l) {
+      l->OnCaptionClicked(&sender);
+      return false;
+    });
+  }
+  return CBaseCtrl::WindowProc(msg, wParam, lParam);
 }
 
 }  // namespace rx

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "guikit/controls/base_ctrl.h"
+#include "guikit/framework/listener.h"
 #include "guikit/framework/dib.h"
 
 namespace rx {
@@ -38,8 +39,19 @@ enum : UINT {
   QVCOLF_FLG_SOLID = 0x20,
   QVCOLF_FLG_NOCAPTION = 0x40,
   QVCOLF_FLG_SIMPLE = 0x400,
+  QVCOLF_FLG_NOTIFY_CAPTIONCLICKED = 0x800,
   QVCOLF_FLG_CLIPSIBLINGS = 0x8000,
 };
+
+// Told of a click in the caption band (mask 0x1) of a frame with
+// QVCOLF_FLG_NOTIFY_CAPTIONCLICKED; the sender names the frame and carries
+// its control id.
+class CQV_ColorFrameListener : public CQV_Listener {
+ public:
+  virtual void OnCaptionClicked(CQV_Sender*) {}
+};
+
+class CQV_ColorFrameListenerAccu : public CQV_ListenerAccu {};
 
 // Interior picture fill: stretch, repeat across, repeat down.
 enum : unsigned short { QVCOLF_GRAPHIC_STRETCH = 0x1, QVCOLF_GRAPHIC_HTILE = 0x2, QVCOLF_GRAPHIC_VTILE = 0x4 };
@@ -64,7 +76,7 @@ struct QVColorFrameInitData {
   std::string text;
 };
 
-class CQV_ColorFrame : public CBaseCtrl {
+class CQV_ColorFrame : public CBaseCtrl, public CQV_ColorFrameListenerAccu {
  public:
   CQV_ColorFrame() = default;
   ~CQV_ColorFrame() override = default;
@@ -87,6 +99,17 @@ class CQV_ColorFrame : public CBaseCtrl {
   // Where the caption goes within r: the offsets when any is set, else the
   // caption band at the top.
   [[nodiscard]] RECT CaptionRect(const RECT& r) const;
+  // Draws every style of the flags into r in their fixed order (solid,
+  // picture frame, edit border, line, raised frame, etched frame, outline,
+  // caption). The skinned edit passes its extended style and inflate, so
+  // that the border lies around its client rectangle.
+  void DrawFrame(HDC dc, const RECT* r, UINT exStyleBits, BOOL inflate);
+  // The sunken, static or modal edges of an edit field by the extended
+  // style bits 0x1, 0x200 and 0x20000, in the frame's system colours.
+  void DrawEditBorder(HDC dc, const RECT* r, UINT exStyleBits, BOOL inflate);
+  // An L of the given thickness at each corner, arms lengths[0] across and
+  // lengths[1] down.
+  static void DrawCornerMarks(HDC dc, const RECT* r, int thickness, const int lengths[2], COLORREF colour);
   static constexpr int kColourCount = 13;
   static constexpr int kText = 10;
   static constexpr int kBackground = 11;
@@ -101,7 +124,11 @@ class CQV_ColorFrame : public CBaseCtrl {
 
  protected:
   [[nodiscard]] bool PaintsItself() const override { return true; }
+  // Only a frame that reports caption clicks takes the mouse from the
+  // dialog behind it.
+  [[nodiscard]] bool TakesMouse() const override { return (flags_ & QVCOLF_FLG_NOTIFY_CAPTIONCLICKED) != 0; }
   void PaintControl(HDC dc) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
 

@@ -32,7 +32,12 @@ void CQV_ComboBox::Tell(UINT bit, Call call) {
 BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData* init) {
   if (!dialog || !init) return FALSE;
   const UINT o = init->options;
-  if ((o & QVCB_OPT_SUBCLASS) && !SubclassDlgItem(id, dialog)) return FALSE;
+  if (o & QVCB_OPT_SUBCLASS) {
+    if (!SubclassDlgItem(id, dialog)) return FALSE;
+    // A dialog's combo box becomes the owner-drawn list with enabled states.
+    flags_ |= QVCB_STYLE_ENABLE_DISABLE;
+    ModifyStyle(0, CBS_OWNERDRAWFIXED | CBS_HASSTRINGS);
+  }
   if ((o & QVCB_OPT_CREATE) && !Create(init->style, init->rect, dialog, id)) return FALSE;
   if ((o & QVCB_OPT_MOVEWINDOW) && GetSafeHwnd())
     SetWindowPos(nullptr, init->rect.left, init->rect.top, init->rect.right - init->rect.left,
@@ -43,6 +48,32 @@ BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData*
              &init->buttonSection, init->buttonId, init->flags, init->buttonFlags, init->buttonXflags);
   if ((o & QVCB_OPT_BORDERSTYLE) && button_) button_->SetBorderStyle(init->borderStyle, init->borderColour);
   return TRUE;
+}
+
+void CQV_ComboBox::DrawItem(DRAWITEMSTRUCT* dis) {
+  if (!dis || !(flags_ & QVCB_STYLE_ENABLE_DISABLE)) return;
+  if (!(dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
+  HDC dc = dis->hDC;
+  const int index = int(dis->itemID);
+  std::string text;
+  if (index >= 0) {
+    CString item;
+    GetLBText(index, item);
+    text = item.GetString();
+  } else {
+    CString shown;
+    GetWindowText(shown);
+    text = shown.GetString();
+  }
+  const bool enabled = IsWindowEnabled() && (index < 0 || IsItemEnabled(UINT(index)));
+  const bool selected = (dis->itemState & ODS_SELECTED) && enabled;
+  const COLORREF back = ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  const COLORREF fore = !enabled ? COLORREF(0x808080) : ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+  ::SetBkColor(dc, back);
+  ::SetTextColor(dc, fore);
+  const RECT& r = dis->rcItem;
+  ::ExtTextOut(dc, r.left + 2, r.top + 2, ETO_OPAQUE | ETO_CLIPPED, &r, text.c_str(), UINT(text.size()), nullptr);
+  if (dis->itemState & ODS_FOCUS) ::DrawFocusRect(dc, &r);
 }
 
 void CQV_ComboBox::SetStyle(CWnd* owner, const CQV_DIB* normal, const CQV_DIB* pressed, const RECT* left,

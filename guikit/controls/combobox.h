@@ -106,6 +106,10 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
   // A menu whose commands follow the list items in the popup.
   void AttachMenu(CMenu* menu, BOOL firstSubmenu);
   [[nodiscard]] BOOL IsItemEnabled(UINT index) const;
+  // The owner-drawn list look: enabled items in the window colours (the
+  // selected one highlighted), disabled ones grey; without a selection the
+  // field shows the window text.
+  void DrawItem(DRAWITEMSTRUCT* dis) override;
 
   // Fills the popup with the items (and the attached menu) as ShowMenu
   // shows it; the menu stays filled until the next fill.

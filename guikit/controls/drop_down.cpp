@@ -6,13 +6,15 @@
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/layered.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
 namespace {
 
-constexpr COLORREF kKey = RGB(255, 0, 255);
+// The panel's transparent colour is the window layer's layered key.
+constexpr COLORREF kKey = ui::dlg::kLayerKey;
 
 }  // namespace
 
@@ -108,8 +110,8 @@ LRESULT CQV_DropDownDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         parent_->SendMessage(WM_NCACTIVATE, TRUE, -1);
       } else if (state == WA_INACTIVE) {
         ShowWindow(SW_HIDE);
-        if (CWnd* button = container_->BoundButton(); button && button->GetSafeHwnd())
-          button->SendMessage(BM_SETCHECK, BST_UNCHECKED, 0);
+        if (HWND button = container_->BoundButtonWindow(); button && ::IsWindow(button))
+          ::SendMessage(button, BM_SETCHECK, BST_UNCHECKED, 0);
       }
       return r;
     }
@@ -136,6 +138,7 @@ BOOL CQV_DropDownContainer::Init(CWnd* owner, int value, BOOL createPanel) {
 BOOL CQV_DropDownContainer::BindButton(CWnd* button) {
   if (!button) return FALSE;
   button_ = button;
+  buttonWnd_ = button->GetSafeHwnd();
   return TRUE;
 }
 
@@ -162,7 +165,7 @@ CQV_BeautyDialog* CQV_DropDownContainer::GetContentDialog() const {
 void CQV_DropDownContainer::ComputePanelRect(RECT* out) const {
   if (!out) return;
   RECT b{}, p{};
-  if (button_ && button_->GetSafeHwnd()) button_->GetWindowRect(&b);
+  if (buttonWnd_ && ::IsWindow(buttonWnd_)) ::GetWindowRect(buttonWnd_, &b);
   if (panel_ && panel_->GetSafeHwnd()) panel_->GetWindowRect(&p);
   const int w = p.right - p.left, h = p.bottom - p.top, g = gap_;
   switch (side_) {

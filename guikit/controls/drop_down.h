@@ -14,6 +14,7 @@
 #include "guikit/framework/allocator.h"
 #include "guikit/framework/listener.h"
 #include "guikit/framework/small_interfaces.h"
+#include "platform/ui/dlg/layered.h"
 #include "platform/ui/win/cwnd.h"
 
 namespace rx {
@@ -51,7 +52,7 @@ enum : UINT {
   QVDD_OPAQUE = 0x8,
 };
 inline constexpr UINT kQVDropDownFadeTimer = 1;
-inline constexpr UINT kQVDropDownFadePeriodMs = 40;
+inline constexpr UINT kQVDropDownFadePeriodMs = ui::dlg::kFadeIntervalMs;  // the layer's fade rate
 inline constexpr int kQVDropDownFadeMs = 200;
 
 class CQV_DropDownDialog : public CQV_LayeredWindow {
@@ -107,13 +108,17 @@ class CQV_DropDownContainer : public CQVGUINoBcAllocer<44>,
   // A WM_COMMAND of the content dialog; never swallowed.
   BOOL OnContentMessage(UINT msg, WPARAM wParam);
   [[nodiscard]] CWnd* BoundButton() const { return button_; }
+  // The bound button's window, by handle: the panel may outlive the
+  // button object, and a closed handle is simply no longer a window.
+  [[nodiscard]] HWND BoundButtonWindow() const { return buttonWnd_; }
 
   void OnButtonDown(CQV_Sender*, UINT keys, POINT* where) override;
   void OnButtonMouseMove(CQV_Sender*, POINT*) override;
 
  private:
   CWnd* owner_ = nullptr;
-  CWnd* button_ = nullptr;
+  CWnd* button_ = nullptr;  // compared with senders, never called through
+  HWND buttonWnd_ = nullptr;
   std::unique_ptr<CQV_DropDownDialog> panel_;
   UINT flags_ = QVDD_OPEN_ON_HOVER | QVDD_FADE_IN;
   int side_ = 4;

@@ -1,6 +1,8 @@
 #include "guikit/controls/edit.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "guikit/framework/beauty_dialog.h"
+#include "guikit/controls/color_frame.h"
+#include "guikit/controls/gdi_helpers.h"
 
 namespace rx {
 namespace {
@@ -69,7 +73,10 @@ std::string QVSafeValueFormat(const char* format) {
 
 CQV_Edit::CQV_Edit(CWnd* owner, UINT flags, UINT xflags) : owner_(owner), flags_(flags), xflags_(xflags) {}
 
-CQV_Edit::~CQV_Edit() = default;
+CQV_Edit::~CQV_Edit() {
+  if (backgroundBrush_) ::DeleteObject(backgroundBrush_);
+  if (likeStaticBrush_) ::DeleteObject(likeStaticBrush_);
+}
 
 template <class Call>
 void CQV_Edit::Tell(UINT bit, Call call) {
@@ -92,6 +99,7 @@ BOOL CQV_Edit::InitFromData(CWnd* dialog, UINT id, const QVEditInitData* init) {
   if (o & QVE_OPT_INITFLAGS) SetFlags(init->flags, init->xflags);
   if (o & QVE_OPT_CUSTOMCOLORS)
     SetColors(init->backgroundColour, init->textColour, init->surroundColour, COLORREF(-1));
+  if (o & QVE_OPT_COLORFRAME) CreateColorFrame(init->frame);
   if (o & QVE_OPT_ACTIVEBORDER) SetActiveBorder(init->activeBorder);
   if (o & QVE_OPT_LEVELDISPLAY) SetLevelDisplay(init->level);
   if (o & QVE_OPT_FORMATSTRING) SetFormat(init->format.c_str());
@@ -112,6 +120,112 @@ void CQV_Edit::SetFlags(UINT flags, UINT xflags) {
   xflags_ = xflags;
   mouseDown_ = false;
   if (flags_ & QVE_DONT_HANDLE_UP_DOWN) handledKeys_ &= ~0x30u;
+  if (flags_ & QVE_BORDER_OWNERDRAWN) {
+    CreateColorFrame(nullptr);
+    if (xflags_ & QVE_XFLG_NOBORDERRESIZE) {
+      if (GetSafeHwnd()) SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    } else {
+      GrowWindow(borderMargins_);
+    }
+  }
+  UpdateEditFrame();
+}
+
+void CQV_Edit::GrowWindow(const RECT& d) {
+  if (!GetSafeHwnd()) return;
+  RECT r{};
+  GetWindowRect(&r);
+  if (CWnd* parent = GetParent()) parent->ScreenToClient(&r);
+  SetWindowPos(nullptr, r.left - d.left, r.top - d.top, r.right - r.left + d.left + d.right,
+               r.bottom - r.top + d.top + d.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void CQV_Edit::SetActiveBorder(const QVEditActiveBorder& border) {
+  activeBorder_ = border;
+  SetBorderMargins(&border.indent);
+}
+
+void CQV_Edit::SetBorderMargins(const RECT* margins) {
+  if (!margins) return;
+  const RECT old = borderMargins_;
+  borderMargins_ = *margins;
+  if (!(flags_ & QVE_BORDER_OWNERDRAWN) || !GetSafeHwnd()) return;
+  if (xflags_ & QVE_XFLG_NOBORDERRESIZE)
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  else
+    GrowWindow(RECT{margins->left - old.left, margins->top - old.top, margins->right - old.right,
+                    margins->bottom - old.bottom});
+}
+
+void CQV_Edit::ShowActiveFrame(BOOL on) {
+  const UINT before = runtime_;
+  runtime_ = on ? (runtime_ | QVE_RUNTIME_HAS_ACTIVEFRAME) : (runtime_ & ~QVE_RUNTIME_HAS_ACTIVEFRAME);
+  if (runtime_ != before && GetSafeHwnd()) PaintNonClient();
+}
+
+CQV_ColorFrame* CQV_Edit::CreateColorFrame(const CQV_ColorFrame* tmpl) {
+  frame_ = std::make_unique<CQV_ColorFrame>();
+  if (tmpl) {
+    frame_->SetFlags(tmpl->GetFlags());
+    for (int i = 0; i < CQV_ColorFrame::kColourCount; ++i) frame_->SetColor(i, tmpl->GetColor(i), FALSE);
+    const RECT& m = tmpl->Margins();
+    frame_->SetGraphics(tmpl->Graphics().picture, &tmpl->Graphics().section, m.left, m.top, m.right, m.bottom);
+    frame_->SetGraphic(tmpl->Graphic().picture, &tmpl->Graphic().section, tmpl->GraphicMode());
+  } else {
+    frame_->SetFlags(QVCOLF_FLG_EDIT | QVCOLF_FLG_NOCAPTION);
+  }
+  return frame_.get();
+}
+
+HBRUSH CQV_Edit::CtlColor(HDC dc) {
+  if (background_ != COLORREF(-1) && text_ != COLORREF(-1)) ::SetTextColor(dc, text_);
+  const bool readOnly = (GetStyle() & ES_READONLY) != 0;
+  if ((flags_ & QVE_LIKE_STATIC) && (!focused_ || readOnly)) {
+    if (likeStaticText_ != COLORREF(-1)) ::SetTextColor(dc, likeStaticText_);
+    if (likeStaticBackground_ != COLORREF(-1)) {
+      ::SetBkColor(dc, likeStaticBackground_);
+      if (likeStaticBrush_) ::DeleteObject(likeStaticBrush_);
+      likeStaticBrush_ = ::CreateHatchBrush(HS_CROSS, likeStaticBackground_);
+      return likeStaticBrush_;
+    }
+  }
+  if (background_ != COLORREF(-1)) {
+    ::SetBkColor(dc, background_);
+    if (backgroundBrush_) ::DeleteObject(backgroundBrush_);
+    backgroundBrush_ = ::CreateHatchBrush(HS_CROSS, background_);
+  }
+  return backgroundBrush_;
+}
+
+void CQV_Edit::DrawLevelBar(HDC dc, const RECT& window) {
+  const int w = window.right - window.left, h = window.bottom - window.top;
+  const RECT area{ncMargins_.left, h - ncMargins_.bottom, w - ncMargins_.right, h - ncMargins_.bottom + level_.offset};
+  QVFillSolid(dc, area, level_.background);
+  double v = 0;
+  if (!ReadNumber(GetText().c_str(), &v)) v = 0;
+  const double numerator = v - minimum_, denominator = double(maximum_) - minimum_;
+  const int areaWidth = area.right - area.left;
+  int bar = denominator != 0 ? int(std::trunc(std::trunc(areaWidth * numerator) / denominator)) : 0;
+  bar = std::clamp(bar, 0, std::max(areaWidth, 0));
+  QVFillSolid(dc, RECT{area.left, area.top, area.left + bar, area.top + level_.width}, level_.colour);
+}
+
+void CQV_Edit::PaintNonClient() {
+  HDC dc = ::GetWindowDC(m_hWnd);
+  if (!dc) return;
+  RECT window{};
+  GetWindowRect(&window);
+  const int w = window.right - window.left, h = window.bottom - window.top;
+  RECT client{ncMargins_.left, ncMargins_.top, w - ncMargins_.right, h - ncMargins_.bottom};
+  if (flags_ & QVE_LEVELDISPLAY) client.bottom += level_.offset;
+  if ((runtime_ & QVE_RUNTIME_HAS_EDITFRAME) && frame_) frame_->DrawFrame(dc, &client, GetExStyle(), TRUE);
+  if (runtime_ & QVE_RUNTIME_HAS_ACTIVEFRAME) {
+    const RECT all{0, 0, w, h};
+    const int lengths[2] = {activeBorder_.edgeX, activeBorder_.edgeY};
+    CQV_ColorFrame::DrawCornerMarks(dc, &all, activeBorder_.width, lengths, activeBorder_.colour);
+  }
+  if (flags_ & QVE_LEVELDISPLAY) DrawLevelBar(dc, window);
+  ::ReleaseDC(m_hWnd, dc);
 }
 
 int CQV_Edit::SetFormat(const char* format) {
@@ -343,6 +457,11 @@ BOOL CQV_Edit::PreTranslateMessage(MSG* msg) {
 }
 
 BOOL CQV_Edit::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_CTLCOLOR && lParam) {
+    HBRUSH brush = CtlColor(reinterpret_cast<const CTLCOLORINFO*>(lParam)->hDC);
+    if (result) *result = reinterpret_cast<LRESULT>(brush);
+    return brush != nullptr;
+  }
   if (msg == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
     // The edit control's own notice of a text the edit set itself is not
     // the user's change: the parent hears of those through the (possibly
@@ -368,9 +487,22 @@ void CQV_Edit::OnWheel(int delta) {
   NotifyValueChangedDeferred();
 }
 
+void CQV_Edit::UpdateEditFrame() {
+  if (!(flags_ & QVE_LIKE_STATIC)) return;
+  const UINT before = runtime_;
+  if ((runtime_ & QVE_RUNTIME_MOUSE_ON_EDIT) || focused_)
+    runtime_ |= QVE_RUNTIME_HAS_EDITFRAME;
+  else
+    runtime_ &= ~QVE_RUNTIME_HAS_EDITFRAME;
+  if (runtime_ != before && GetSafeHwnd())
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 void CQV_Edit::OnSetFocus() {
   Tell(0x4, [](CQV_EditListener* l, CQV_Sender* s) { l->SetFocus(s); });
   focused_ = true;
+  runtime_ |= QVE_RUNTIME_MOUSE_ON_EDIT;
+  UpdateEditFrame();
   if (Float()) {
     CommitText();
     SendMessage(EM_SETSEL, 0, -1);
@@ -383,6 +515,8 @@ void CQV_Edit::OnSetFocus() {
 
 void CQV_Edit::OnKillFocus() {
   focused_ = false;
+  runtime_ &= ~QVE_RUNTIME_MOUSE_ON_EDIT;
+  UpdateEditFrame();
   if (Float()) {
     CommitText();
     SendMessage(EM_SETSEL, 0, 0);
@@ -408,6 +542,20 @@ void CQV_Edit::OnButtonDown(POINT p) {
 }
 
 void CQV_Edit::OnMouseMove(POINT p) {
+  if ((flags_ & QVE_LIKE_STATIC) && !mouseDown_) {
+    // Hovering shows the frame; the capture tells when the pointer leaves.
+    RECT client{};
+    GetClientRect(&client);
+    if (GetCapture() != this) {
+      runtime_ |= QVE_RUNTIME_MOUSE_ON_EDIT;
+      UpdateEditFrame();
+      SetCapture();
+    } else if (!::PtInRect(&client, p)) {
+      runtime_ &= ~QVE_RUNTIME_MOUSE_ON_EDIT;
+      UpdateEditFrame();
+      ::ReleaseCapture();
+    }
+  }
   if (!(mouseDown_ && focused_) || !Float()) return;
   dragPoint_ = p;
   const std::string text = DragValue(p);
@@ -508,6 +656,50 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
       if (Float()) Tell(0x2, [](CQV_EditListener* l, CQV_Sender* s) { l->TextSet(s); });
+      return r;
+    }
+    case WM_NCCALCSIZE: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      const RECT proposed = r ? *r : RECT{};
+      const LRESULT result = CEdit::WindowProc(msg, wParam, lParam);
+      if (!r) return result;
+      if (flags_ & QVE_BORDER_OWNERDRAWN) {
+        r->left += borderMargins_.left;
+        r->top += borderMargins_.top;
+        r->right -= borderMargins_.right;
+        r->bottom -= borderMargins_.bottom;
+        if (flags_ & QVE_LEVELDISPLAY) r->bottom -= level_.offset;
+        r->right = std::max(r->right, r->left);
+        r->bottom = std::max(r->bottom, r->top);
+      }
+      ncMargins_ = RECT{r->left - proposed.left, r->top - proposed.top, proposed.right - r->right,
+                        proposed.bottom - r->bottom};
+      return result;
+    }
+    case WM_NCPAINT:
+      if (flags_ & QVE_BORDER_OWNERDRAWN) {
+        PaintNonClient();
+        return 0;
+      }
+      // A like-static field without its frame paints no frame at all.
+      if ((flags_ & QVE_LIKE_STATIC) && !(runtime_ & QVE_RUNTIME_HAS_EDITFRAME)) return 0;
+      break;
+    case WM_PAINT:
+      if ((flags_ & QVE_LEVELDISPLAY) && (flags_ & QVE_BORDER_OWNERDRAWN)) {
+        HDC dc = ::GetWindowDC(m_hWnd);
+        RECT window{};
+        GetWindowRect(&window);
+        if (dc) DrawLevelBar(dc, window);
+        if (dc) ::ReleaseDC(m_hWnd, dc);
+      }
+      break;
+    case WM_ERASEBKGND: {
+      const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
+      if ((flags_ & QVE_ERASE_BKGND) && background_ != COLORREF(-1) && wParam) {
+        RECT client{};
+        GetClientRect(&client);
+        QVFillSolid(reinterpret_cast<HDC>(wParam), client, background_);
+      }
       return r;
     }
     case WM_DESTROY:

@@ -85,6 +85,14 @@ enum : UINT {
   QVE_ACTION_LBUTTONUP = 0x1000000,
 };
 
+// Run-time state bits.
+enum : UINT {
+  QVE_RUNTIME_MOUSE_ON_EDIT = 0x1,
+  QVE_RUNTIME_MOUSE_SELECT = 0x2,
+  QVE_RUNTIME_HAS_EDITFRAME = 0x10,
+  QVE_RUNTIME_HAS_ACTIVEFRAME = 0x20,
+};
+
 inline constexpr UINT kQVEditNotifyTimer = 61291;
 inline constexpr UINT kQVEditNotifyDelayMs = 50;
 inline constexpr float kQVEditNoBound = 100000.0f;
@@ -172,7 +180,19 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   int SetFormat(const char* format);
   [[nodiscard]] const std::string& GetFormat() const { return format_; }
   void SetColors(COLORREF background, COLORREF text, COLORREF likeStaticBackground, COLORREF likeStaticText);
-  void SetActiveBorder(const QVEditActiveBorder& border) { activeBorder_ = border; }
+  // The corner marks' look, then its indent as the border margins.
+  void SetActiveBorder(const QVEditActiveBorder& border);
+  // With QVE_BORDER_OWNERDRAWN the window grows by the change of the
+  // margins (QVE_XFLG_NOBORDERRESIZE: only the frame is recalculated), so
+  // that the client rectangle keeps its place and size.
+  void SetBorderMargins(const RECT* margins);
+  // The red corner marks of the active field of a fader group.
+  void ShowActiveFrame(BOOL on);
+  // A fresh border painter: a copy of the template's look, or the plain
+  // edit-field border.
+  CQV_ColorFrame* CreateColorFrame(const CQV_ColorFrame* tmpl);
+  [[nodiscard]] CQV_ColorFrame* GetColorFrame() const { return frame_.get(); }
+  [[nodiscard]] UINT GetRuntimeState() const { return runtime_; }
   void SetLevelDisplay(const QVEditLevelDisplay& level) { level_ = level; }
   void SetFontIndirect(const LOGFONT* font);
   // The previous table; not owned.
@@ -214,6 +234,15 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   void OnButtonDown(POINT p);
   void OnMouseMove(POINT p);
   void OnButtonUp();
+  // The brush for the text background (the reflected colour request).
+  HBRUSH CtlColor(HDC dc);
+  void PaintNonClient();
+  // Like-static fields show their frame only while the mouse is over them
+  // or they have the focus.
+  void UpdateEditFrame();
+  void DrawLevelBar(HDC dc, const RECT& window);
+  // Moves the window's edges out by d (negative values move them in).
+  void GrowWindow(const RECT& d);
   template <class Call>
   void Tell(UINT bit, Call call);
 
@@ -241,6 +270,11 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   QVEditLevelDisplay level_;
   std::unique_ptr<CFont> font_;
   const QVEditUnitTable* units_ = nullptr;
+  std::unique_ptr<CQV_ColorFrame> frame_;
+  RECT borderMargins_{};
+  RECT ncMargins_{};  // window rectangle less client rectangle, each side
+  UINT runtime_ = QVE_RUNTIME_HAS_EDITFRAME;
+  HBRUSH backgroundBrush_ = nullptr, likeStaticBrush_ = nullptr;
 };
 
 }  // namespace rx

@@ -517,7 +517,7 @@ void CQV_Fader::DrawGadgetThumb(HDC dc, const RECT& r) const {
   auto part = [&](int x, int y, int w, int h, int sx, int sy) {
     if (w <= 0 || h <= 0) return;
     if (transparent)
-      thumb.DrawTransparentSection(dc, x, y, sx, sy, w, h, RGB(255, 0, 255));
+      thumb.DrawTransparentSection(dc, x, y, sx, sy, w, h, kQVTransparent);
     else
       thumb.DrawSection(dc, x, y, w, h, sx, sy);
   };

@@ -31,7 +31,7 @@ BOOL CQV_PeakMeterCtrl::InitFromData(CWnd* dialog, UINT id, const QVPeakMeterIni
   if (!dialog || !init) return FALSE;
   const UINT o = init->options;
   if (!AttachFromInit(dialog, id, o, init->style, init->rect, QVPM_OPT_MOVEWINDOW)) return FALSE;
-  if (o & QVPM_OPT_INIT) Init(init->range, init->off, init->lit, init->flags, &init->section);
+  if (o & QVPM_OPT_INIT) Init(init->range, init->off, init->lit, init->flags, &init->section, &init->voltmeter);
   if (o & QVPM_OPT_MAXCOLOR) SetFirstZone(init->maxColour, init->maxThickness, init->maxGap);
   if ((o & QVPM_OPT_MAXCOLORS) && init->maxColours) SetZones(init->maxColours, init->maxColourCount);
   if (o & QVPM_OPT_MARKMARGINS) SetPeakMarkMargins(init->markMargins);
@@ -59,18 +59,23 @@ BOOL CQV_PeakMeterCtrl::LoadImage(int index, const CQV_DIB* image, const RECT* s
 }
 
 BOOL CQV_PeakMeterCtrl::Init(float fullScale, const CQV_DIB* unlit, const CQV_DIB* lit, UINT flags,
-                             const RECT* section) {
+                             const RECT* section, const QVVoltmeterGeometry* voltmeter) {
   flags_ = flags;
   BOOL ok = LoadImage(0, unlit, section);
   ok = LoadImage(1, lit, section) && ok;
   fullScale_ = std::fabs(fullScale);
   RECT client{};
   if (GetSafeHwnd()) ::GetClientRect(GetSafeHwnd(), &client);
-  length_ = Horizontal() ? client.right : client.bottom;
-  channels_[0].width = Horizontal() ? client.bottom : client.right;
-  channels_[0].position = 0;
-  if ((flags & QVP_TIMED_RECOIL) && GetSafeHwnd()) {
-    SetTimer(kQVPeakRecoilTimer, kQVPeakRecoilPeriodMs);
+  if (flags & QVP_VOLTMETER) {
+    BuildNeedleTable(voltmeter ? *voltmeter : QVVoltmeterGeometry{}, client);
+    needle_ = 0;
+  } else {
+    length_ = Horizontal() ? client.right : client.bottom;
+    channels_[0].width = Horizontal() ? client.bottom : client.right;
+    channels_[0].position = 0;
+  }
+  if ((flags & (QVP_TIMED_RECOIL | QVP_VOLTMETER)) && GetSafeHwnd()) {
+    SetTimer(kQVPeakRecoilTimer, (flags & QVP_VOLTMETER) ? kQVPeakNeedlePeriodMs : kQVPeakRecoilPeriodMs);
     timer_ = true;
   }
   if (GetSafeHwnd()) Invalidate(FALSE);
@@ -123,6 +128,11 @@ float CQV_PeakMeterCtrl::SetLevel(float level, BOOL resetPeak, int channel, BOOL
     marked = (flags_ & QVP_DRAWPEAKMAX) != 0;
   }
   if (level > c.peak) c.peak = level;
+  if (flags_ & QVP_VOLTMETER) {
+    if (channel == 0) needle_ = std::max(needle_, LevelToNeedle(level));
+    if (GetSafeHwnd()) Invalidate(FALSE);
+    return Answer(c.peak);
+  }
   const int now = LevelToPosition(level);
   const int before = c.position;
   if ((flags_ & QVP_TIMED_RECOIL) ? now > before : now != before) {
@@ -237,7 +247,57 @@ void CQV_PeakMeterCtrl::InvalidateBar(int channel, int now, int before) {
   InvalidateRect(&r, FALSE);
 }
 
+int CQV_PeakMeterCtrl::LevelToNeedle(float level) const {
+  // Levels below 2 (of a full scale in sample units) are silence; the top
+  // 15 dB take half the scale, the rest is squeezed into the lower half.
+  if (!(level >= 2.0f)) return 0;
+  const double F = fullScale_ > 0 ? fullScale_ : 1.0;
+  const double d = 20 * (std::log10(double(level)) - std::log10(F));
+  const double step = d >= -15 ? 256 + d * 8.533334 : 153.6 + d * 1.7066667;
+  return std::clamp(Trunc(step), 0, kQVPeakNeedleSteps - 1);
+}
+
+void CQV_PeakMeterCtrl::BuildNeedleTable(const QVVoltmeterGeometry& geometry, const RECT& client) {
+  QVVoltmeterGeometry g = geometry;
+  const int w = client.right - client.left, h = client.bottom - client.top;
+  if (g.outerRadius <= 0) {
+    // A pivot a little below the bottom middle, the needle visible over the
+    // upper three quarters of its length.
+    g.pivotX = w / 2;
+    g.pivotY = h + h / 4;
+    g.outerRadius = std::max(1, std::min(h + h / 8, w / 2 + h / 4));
+    g.innerRadius = g.outerRadius / 3;
+  }
+  constexpr double kRad = 3.14159265358979323846 / 180;
+  for (int i = 0; i < kQVPeakNeedleSteps; ++i) {
+    const double a = (g.leftAngle + (g.rightAngle - g.leftAngle) * double(i) / (kQVPeakNeedleSteps - 1)) * kRad;
+    const double sx = std::sin(a), cy = std::cos(a);
+    NeedleLine& line = needleTable_[i];
+    line.endX = short(Trunc(g.pivotX + g.outerRadius * sx));
+    line.endY = short(Trunc(g.pivotY - g.outerRadius * cy));
+    line.startX = short(Trunc(g.pivotX + g.innerRadius * sx));
+    line.startY = short(Trunc(g.pivotY - g.innerRadius * cy));
+  }
+}
+
+void CQV_PeakMeterCtrl::PaintVoltmeter(HDC dc) {
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  if (!images_[0]->IsEmpty())
+    images_[0]->Draw(dc, 0, 0);
+  else
+    Fill(dc, client, 0x202020);
+  const NeedleLine& line = needleTable_[needle_];
+  QVDrawLine(dc, 0xFFFFFF, line.startX, line.startY, line.endX, line.endY);
+}
+
 void CQV_PeakMeterCtrl::OnRecoil() {
+  if (flags_ & QVP_VOLTMETER) {
+    if (needle_ <= 0) return;
+    needle_ = std::max(0, needle_ - 5);
+    if (GetSafeHwnd()) Invalidate(FALSE);
+    return;
+  }
   for (int i = 0; i < count_; ++i) {
     Channel& c = channels_[i];
     if (c.position <= 0) continue;
@@ -248,6 +308,10 @@ void CQV_PeakMeterCtrl::OnRecoil() {
 }
 
 void CQV_PeakMeterCtrl::PaintControl(HDC dc) {
+  if (flags_ & QVP_VOLTMETER) {
+    PaintVoltmeter(dc);
+    return;
+  }
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   const CQV_DIB& unlit = *images_[0];

@@ -5,6 +5,7 @@
 // timed fall-back of the bars.
 //
 // User-interface thread only.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,19 @@ enum : UINT {
 inline constexpr int kQVPeakMaxChannels = 14;
 inline constexpr UINT kQVPeakRecoilTimer = 71478;
 inline constexpr UINT kQVPeakRecoilPeriodMs = 80;
+// The voltmeter's needle falls back on the same timer id, faster.
+inline constexpr UINT kQVPeakNeedlePeriodMs = 50;
+inline constexpr int kQVPeakNeedleSteps = 256;
+
+// Where the voltmeter's needle swings: around a pivot (usually below the
+// scale), from an inner to an outer radius, between a left and a right
+// angle in degrees from straight up (left negative). A zero outer radius
+// takes a pivot at the bottom middle and radii from the meter's size.
+struct QVVoltmeterGeometry {
+  int pivotX = 0, pivotY = 0;
+  int innerRadius = 0, outerRadius = 0;
+  int leftAngle = -50, rightAngle = 50;
+};
 
 struct QVPeakMeterColorPos {
   COLORREF colour = 0;
@@ -77,6 +91,7 @@ struct QVPeakMeterInitData {
   int lowPos = 0;
   int highLevel = -10;
   int lowLevel = -70;
+  QVVoltmeterGeometry voltmeter;
 };
 
 class CQV_PeakMeterCtrl : public CBaseCtrl {
@@ -85,7 +100,8 @@ class CQV_PeakMeterCtrl : public CBaseCtrl {
   ~CQV_PeakMeterCtrl() override;
 
   BOOL InitFromData(CWnd* dialog, UINT id, const QVPeakMeterInitData* init);
-  BOOL Init(float fullScale, const CQV_DIB* unlit, const CQV_DIB* lit, UINT flags, const RECT* section);
+  BOOL Init(float fullScale, const CQV_DIB* unlit, const CQV_DIB* lit, UINT flags, const RECT* section,
+            const QVVoltmeterGeometry* voltmeter = nullptr);
   // The channel's peak after the call; 0 for a channel outside the count.
   float SetLevel(float level, BOOL resetPeak, int channel, BOOL invalidate);
   [[nodiscard]] float GetPeak(int channel) const;
@@ -108,6 +124,14 @@ class CQV_PeakMeterCtrl : public CBaseCtrl {
   [[nodiscard]] int LevelToPosition(float level) const;
   // The zone colour of a position along the bar.
   [[nodiscard]] COLORREF ZoneColour(int position) const;
+  // The voltmeter's needle: the step a level points at (0..255, before the
+  // fall-back), the step shown, and the line of a step (start, end).
+  [[nodiscard]] int LevelToNeedle(float level) const;
+  [[nodiscard]] int GetNeedle() const { return needle_; }
+  struct NeedleLine {
+    short endX, endY, startX, startY;
+  };
+  [[nodiscard]] const NeedleLine& GetNeedleLine(int step) const { return needleTable_[std::clamp(step, 0, 255)]; }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -125,6 +149,8 @@ class CQV_PeakMeterCtrl : public CBaseCtrl {
   BOOL LoadImage(int index, const CQV_DIB* image, const RECT* section);
   void InvalidateBar(int channel, int now, int before);
   void OnRecoil();
+  void BuildNeedleTable(const QVVoltmeterGeometry& geometry, const RECT& client);
+  void PaintVoltmeter(HDC dc);
 
   UINT flags_ = 0;
   float fullScale_ = 1.0f;
@@ -141,6 +167,8 @@ class CQV_PeakMeterCtrl : public CBaseCtrl {
   unsigned short markThickness_ = 5;
   RECT markMargins_{1, 1, 1, 1};
   bool timer_ = false;
+  NeedleLine needleTable_[kQVPeakNeedleSteps]{};
+  int needle_ = 0;
 };
 
 }  // namespace rx

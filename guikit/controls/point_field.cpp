@@ -73,6 +73,8 @@ void CQV_PointField::Init(CWnd* reference, int value, UINT options, int pointAlp
   infoBox_ = !(options & QVPF_INFO_NOINFO);
   alpha_ = pointAlpha < 0 ? 255 : std::min(pointAlpha, 255);
   if (options & QVPF_ENABLE_JOYSTICK) SetUpJoystick();
+  if (options & QVPF_USE_MULTI_LAYER_MODEL)
+    for (CQVDCLayer& layer : layers_) layer.SetAlpha(255);
 }
 
 void CQV_PointField::SetUpJoystick() {
@@ -499,20 +501,42 @@ BOOL CQV_PointField::DrawPointInfo(HDC dc) {
 void CQV_PointField::PaintControl(HDC dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
+  const bool layered = (options_ & QVPF_USE_MULTI_LAYER_MODEL) != 0;
+  const RECT area = plot_.right > plot_.left && plot_.bottom > plot_.top ? plot_ : client;
+  // In the multi-layer model each stage's picture becomes its layer and the
+  // plotting area is refilled with the composition's key colour.
+  auto capture = [&](int layer) {
+    if (!layered) return;
+    layers_[layer].Recreate(dc, area, layers_[layer].GetAlpha(), true);
+    QVFillSolid(dc, RECT{0, 0, area.right, area.bottom}, kQVTransparent);
+  };
   QVFillSolid(dc, client, fill_);
   ::SetBkMode(dc, TRANSPARENT);
   if (!background_->IsEmpty()) background_->Draw(dc, 0, 0);
+  capture(0);
   Tell(0x80, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPaintBackground(s, dc); });
+  capture(1);
   Tell(0x40, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPaintBeforePoints(s, dc); });
+  capture(2);
   if (client_) {
     client_->PaintBackground(owner_, dc);
+    capture(1);
     client_->PaintBeforePoints(owner_, dc);
+    capture(2);
   } else if (callback_) {
     callback_(owner_, dc);
+    capture(1);
   } else {
     PaintBackground(dc);
+    capture(1);
     PaintBeforePoints(dc);
+    capture(2);
   }
+  // A translucent set of points without layers: the picture under them is
+  // kept and the points are blended over it as one.
+  const bool translucent = alpha_ != 255 && !layered;
+  CQVDCLayer under;
+  if (translucent) under.Recreate(dc, area, 255, true);
   std::vector<const QVPointFieldPoint*> order;
   for (const QVPointFieldPoint& p : points_) order.push_back(&p);
   std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->z < b->z; });
@@ -528,12 +552,21 @@ void CQV_PointField::PaintControl(HDC dc) {
     if (client_) client_->PaintPoint(p->creationIndex, px, dc);
     Tell(0x10, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPaintPoint(s, p->creationIndex, px, dc); });
   }
+  if (translucent && under.IsValid()) {
+    const CQVDCLayer points(dc, area, alpha_);
+    under.Blend(points);
+    under.Draw(dc, area);
+  }
+  if (layered) layers_[3].SetAlpha(alpha_);
+  capture(3);
   if (infoBox_) DrawPointInfo(dc);
   Tell(0x20, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPaintOverlay(s, dc); });
   if (client_)
     client_->PaintOverlay(dc);
   else
     PaintOverlay(dc);
+  capture(4);
+  if (layered) Compose(dc, area);
   if (joystick_) {
     HPEN pen = ::CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
     HGDIOBJ old = ::SelectObject(dc, pen);
@@ -545,6 +578,25 @@ void CQV_PointField::PaintControl(HDC dc) {
     ::SelectObject(dc, old);
     ::DeleteObject(pen);
   }
+}
+
+void CQV_PointField::Compose(HDC dc, const RECT& area) {
+  if (!layers_[0].IsValid()) return;
+  CQVDCLayer result(layers_[0]);
+  for (int i = 1; i < 5; ++i) {
+    const CQVDCLayer& layer = layers_[i];
+    if (!layer.IsValid()) continue;
+    if (layer.GetAlpha() == 255) {
+      result.DrawTransparentOnto(layer);
+      continue;
+    }
+    // Keyed onto a copy of what is there, then blended in as a whole.
+    CQVDCLayer keyed(result);
+    keyed.DrawTransparentOnto(layer);
+    keyed.SetAlpha(layer.GetAlpha());
+    result.Blend(keyed);
+  }
+  result.Draw(dc, area);
 }
 
 LRESULT CQV_PointField::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

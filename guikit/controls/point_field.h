@@ -11,6 +11,7 @@
 
 #include "guikit/controls/base_ctrl.h"
 #include "guikit/framework/dib.h"
+#include "guikit/framework/layer.h"
 #include "guikit/framework/listener.h"
 #include "guikit/framework/small_interfaces.h"
 
@@ -187,6 +188,8 @@ class CQV_PointField : public CBaseCtrl, public CQV_PointFieldListenerAccu {
   void OnRightButton(UINT flags, POINT p);
   void OnWheel(int delta);
   void OnJoystickTick();
+  // The five layers put over each other, the result copied to the DC.
+  void Compose(HDC dc, const RECT& area);
   void SetUpJoystick();
   template <class Call>
   void Tell(UINT bit, Call call);
@@ -217,6 +220,9 @@ class CQV_PointField : public CBaseCtrl, public CQV_PointFieldListenerAccu {
   bool infoBox_ = false;
   COLORREF boxColour_ = 0xFFFFFF, textColour_ = 0xFFFFFF;
   int alpha_ = 255;
+  // The multi-layer model's pictures: background, background paint,
+  // before-points, points, overlay.
+  CQVDCLayer layers_[5];
   POINT lastPointer_{};  // where the mouse last was over the field
   std::unique_ptr<platform::JoystickDevice> joystick_;
 };

@@ -1,5 +1,7 @@
 #include "guikit/controls/shell_values.h"
 
+#include "guikit/framework/toolkit_state.h"
+
 namespace rx {
 namespace {
 
@@ -11,6 +13,11 @@ QVShellValues& Values() {
 }  // namespace
 
 const QVShellValues& QVGetShellValues() { return Values(); }
-void QVSetShellValues(const QVShellValues& values) { Values() = values; }
+void QVSetShellValues(const QVShellValues& values) {
+  Values() = values;
+  // The knobs read their switch from the toolkit state, as every other
+  // caller of EnableKnobMouseRotation leaves it.
+  EnableKnobMouseRotation((values.flags4 & kQVFlags4NoKnobAngleMode) == 0);
+}
 
 }  // namespace rx

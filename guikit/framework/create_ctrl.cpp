@@ -174,6 +174,19 @@ const QVStyleKey kStyleKeys[] = {
 
 constexpr const char* kBuiltInFace = "Arial";
 
+// The focus frame of the style's buttons, which the combo boxes share,
+// with the margins of the look.
+QVBorderStyle FocusBorder(const QVStyleValues& v, const RECT& margins) {
+  QVBorderStyle b;
+  b.style = short(v.button_default_focusstyle);
+  b.margins = margins;
+  b.width = static_cast<unsigned short>(v.button_default_focuswidth);
+  b.divisorX = v.button_default_focussize.left;
+  b.divisorY = v.button_default_focussize.top;
+  b.penStyle = v.button_default_focuspen;
+  return b;
+}
+
 }  // namespace
 
 BOOL CQV_CreateCtrl::LoadStyle(const char* section, CWnd* dialog, UINT flags, const char* styleFile,
@@ -446,12 +459,7 @@ int CQV_CreateCtrl::FillUniButtonInit(int variant, QVButtonInitData* init) {
   }
   if (look.focus != kNoFocus) {
     init->options |= QVB_OPT_BORDERSTYLE;
-    init->borderStyle.style = short(v.button_default_focusstyle);
-    init->borderStyle.margins = look.focus == kFocusBorder ? v.button_default_focusborder : RECT{};
-    init->borderStyle.width = static_cast<unsigned short>(v.button_default_focuswidth);
-    init->borderStyle.divisorX = v.button_default_focussize.left;
-    init->borderStyle.divisorY = v.button_default_focussize.top;
-    init->borderStyle.penStyle = v.button_default_focuspen;
+    init->borderStyle = FocusBorder(v, look.focus == kFocusBorder ? v.button_default_focusborder : RECT{});
     init->borderColour = look.focusColour;
   }
   return 1;
@@ -542,12 +550,7 @@ int CQV_CreateCtrl::FillComboBoxInit(int variant, QVComboBoxInitData* init) {
   init->textColour = v.combo_default_textcolor;
   init->selectedTextColour = v.combo_default_seltextcolor;
   init->font = v.combo_default;
-  init->borderStyle.style = short(v.button_default_focusstyle);
-  init->borderStyle.margins = v.button_default_focusborder;
-  init->borderStyle.width = static_cast<unsigned short>(v.button_default_focuswidth);
-  init->borderStyle.divisorX = v.button_default_focussize.left;
-  init->borderStyle.divisorY = v.button_default_focussize.top;
-  init->borderStyle.penStyle = v.button_default_focuspen;
+  init->borderStyle = FocusBorder(v, v.button_default_focusborder);
   init->borderColour = v.button_default_focuscolor;
   return 1;
 }

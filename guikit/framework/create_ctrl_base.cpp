@@ -123,8 +123,10 @@ int CQV_CreateCtrlBase::FillPeakMeterInit(int, QVPeakMeterInitData*) { return 0;
 int CQV_CreateCtrlBase::FillKnobInit(int, QVKnobInitData*) { return 0; }
 int CQV_CreateCtrlBase::FillPointFieldInit(int, QVPointFieldInitData*) { return 0; }
 
-template <class Ctrl, class Make>
-Ctrl* CQV_CreateCtrlBase::PrepareControl(const char* name, Ctrl* ctrl, Make make) {
+template <class Ctrl, class Record, class Make, class Build>
+Ctrl* CQV_CreateCtrlBase::MakeControl(const char* name, Ctrl* ctrl, UINT id, int variant, UINT flags, UINT xflags,
+                                      UINT options, const Record* tmpl, int (CQV_CreateCtrlBase::*fill)(int, Record*),
+                                      UINT moveOption, Make make, Build build) {
   if (!parent_ || (flags_ & QVCC_DISABLED)) return nullptr;
   if (!ctrl) {
     auto* dialog = dynamic_cast<CQV_BeautyDialog*>(parent_);
@@ -137,135 +139,92 @@ Ctrl* CQV_CreateCtrlBase::PrepareControl(const char* name, Ctrl* ctrl, Make make
     dialog->AddOwnedControl(ctrl);
   }
   ctrl->SetIdentName(name);
-  return ctrl;
-}
-
-template <class Ctrl, class Record, class Build>
-Ctrl* CQV_CreateCtrlBase::FinishControl(const char* name, Ctrl* ctrl, UINT id, Record* record, UINT moveOption,
-                                        Build build) {
-  if (ReadPlacementOverride(name, &record->rect)) record->options |= moveOption;
-  if (!(record->options & kCreate)) record->options |= kSubclass;
+  Record record = tmpl ? *tmpl : Record{};
+  record.options |= options;
+  record.flags |= flags;
+  if constexpr (requires { record.xflags; }) record.xflags |= xflags;
+  (this->*fill)(variant, &record);
+  if (ReadPlacementOverride(name, &record.rect)) record.options |= moveOption;
+  if (!(record.options & kCreate)) record.options |= kSubclass;
   // A control that already has its window is never subclassed again.
-  if (ctrl->GetSafeHwnd()) record->options &= ~kSubclass;
-  return build(ctrl, parent_, id, record) ? ctrl : nullptr;
+  if (ctrl->GetSafeHwnd()) record.options &= ~kSubclass;
+  return build(ctrl, parent_, id, &record) ? ctrl : nullptr;
 }
 
 CQV_ColorFrame* CQV_CreateCtrlBase::CreateColorFrame(const char* name, CQV_ColorFrame* ctrl, UINT id, int variant,
-                                                     UINT flags, UINT, UINT options,
+                                                     UINT flags, UINT xflags, UINT options,
                                                      const QVColorFrameInitData* tmpl) {
-  ctrl = PrepareControl(name, ctrl, [] { return new CQV_ColorFrame; });
-  if (!ctrl) return nullptr;
-  QVColorFrameInitData record = tmpl ? *tmpl : QVColorFrameInitData{};
-  record.options |= options;
-  record.flags |= flags;
-  FillColorFrameInit(variant, &record);
-  return FinishControl(name, ctrl, id, &record, QVCOLF_OPT_MOVEWINDOW,
-                       [](CQV_ColorFrame* c, CWnd* p, UINT i, auto* r) { return c->CreateFromInit(p, i, r); });
+  return MakeControl(
+      name, ctrl, id, variant, flags, xflags, options, tmpl, &CQV_CreateCtrlBase::FillColorFrameInit,
+      QVCOLF_OPT_MOVEWINDOW, [] { return new CQV_ColorFrame; },
+      [](CQV_ColorFrame* c, CWnd* p, UINT i, auto* r) { return c->CreateFromInit(p, i, r); });
 }
 
 CQV_Static* CQV_CreateCtrlBase::CreateStatic(const char* name, CQV_Static* ctrl, UINT id, int variant, UINT flags,
-                                             UINT, UINT options, const QVStaticInitData* tmpl) {
-  ctrl = PrepareControl(name, ctrl, [] { return new CQV_Static; });
-  if (!ctrl) return nullptr;
-  QVStaticInitData record = tmpl ? *tmpl : QVStaticInitData{};
-  record.options |= options;
-  record.flags |= flags;
-  FillStaticInit(variant, &record);
-  return FinishControl(name, ctrl, id, &record, QVS_OPT_MOVEWINDOW,
-                       [](CQV_Static* c, CWnd* p, UINT i, auto* r) { return c->Setup(p, i, r); });
+                                             UINT xflags, UINT options, const QVStaticInitData* tmpl) {
+  return MakeControl(
+      name, ctrl, id, variant, flags, xflags, options, tmpl, &CQV_CreateCtrlBase::FillStaticInit, QVS_OPT_MOVEWINDOW,
+      [] { return new CQV_Static; }, [](CQV_Static* c, CWnd* p, UINT i, auto* r) { return c->Setup(p, i, r); });
 }
 
 CQV_UniButton* CQV_CreateCtrlBase::CreateUniButton(const char* name, CQV_UniButton* ctrl, UINT id, int variant,
                                                    UINT flags, UINT xflags, UINT options,
                                                    const QVButtonInitData* tmpl) {
-  ctrl = PrepareControl(name, ctrl, [] { return new CQV_UniButton; });
-  if (!ctrl) return nullptr;
-  QVButtonInitData record = tmpl ? *tmpl : QVButtonInitData{};
-  record.options |= options;
-  record.flags |= flags;
-  record.xflags |= xflags;
-  FillUniButtonInit(variant, &record);
-  return FinishControl(name, ctrl, id, &record, QVB_OPT_MOVEWINDOW,
-                       [](CQV_UniButton* c, CWnd* p, UINT i, auto* r) { return c->Setup(p, i, r); });
+  return MakeControl(
+      name, ctrl, id, variant, flags, xflags, options, tmpl, &CQV_CreateCtrlBase::FillUniButtonInit,
+      QVB_OPT_MOVEWINDOW, [] { return new CQV_UniButton; },
+      [](CQV_UniButton* c, CWnd* p, UINT i, auto* r) { return c->Setup(p, i, r); });
 }
 
 CQV_Fader* CQV_CreateCtrlBase::CreateFader(const char* name, CQV_Fader* ctrl, UINT id, int variant, UINT flags,
                                            UINT xflags, UINT options, const QVFaderInitData* tmpl) {
-  ctrl = PrepareControl(name, ctrl, [] { return new CQV_Fader; });
-  if (!ctrl) return nullptr;
-  QVFaderInitData record = tmpl ? *tmpl : QVFaderInitData{};
-  record.options |= options;
-  record.flags |= flags;
-  record.xflags |= xflags;
-  FillFaderInit(variant, &record);
-  return FinishControl(name, ctrl, id, &record, QVF_OPT_MOVEWINDOW,
-                       [](CQV_Fader* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
+  return MakeControl(
+      name, ctrl, id, variant, flags, xflags, options, tmpl, &CQV_CreateCtrlBase::FillFaderInit, QVF_OPT_MOVEWINDOW,
+      [] { return new CQV_Fader; }, [](CQV_Fader* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
 }
 
 CQV_Edit* CQV_CreateCtrlBase::CreateEdit(const char* name, CQV_Edit* ctrl, UINT id, int variant, UINT flags,
                                          UINT xflags, UINT options, const QVEditInitData* tmpl) {
-  ctrl = PrepareControl(name, ctrl, [] { return new CQV_Edit(nullptr, 8, 0); });
-  if (!ctrl) return nullptr;
-  QVEditInitData record = tmpl ? *tmpl : QVEditInitData{};
-  record.options |= options;
-  record.flags |= flags;
-  record.xflags |= xflags;
-  FillEditInit(variant, &record);
-  return FinishControl(name, ctrl, id, &record, QVE_OPT_MOVEWINDOW,
-                       [](CQV_Edit* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
+  return MakeControl(
+      name, ctrl, id, variant, flags, xflags, options, tmpl, &CQV_CreateCtrlBase::FillEditInit, QVE_OPT_MOVEWINDOW,
+      [] { return new CQV_Edit(nullptr, 8, 0); },
+      [](CQV_Edit* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
 }
 
 CQV_ComboBox* CQV_CreateCtrlBase::CreateComboBox(const char* name, CQV_ComboBox* ctrl, UINT id, UINT buttonId,
-                                                 int variant, UINT flags, UINT, UINT options,
+                                                 int variant, UINT flags, UINT xflags, UINT options,
                                                  const QVComboBoxInitData* tmpl) {
-  ctrl = PrepareControl(name, ctrl, [] { return new CQV_ComboBox; });
-  if (!ctrl) return nullptr;
-  QVComboBoxInitData record = tmpl ? *tmpl : QVComboBoxInitData{};
-  record.buttonId = buttonId;
-  record.options |= options;
-  record.flags |= flags;
-  FillComboBoxInit(variant, &record);
-  return FinishControl(name, ctrl, id, &record, QVCB_OPT_MOVEWINDOW,
-                       [](CQV_ComboBox* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
+  QVComboBoxInitData withButton = tmpl ? *tmpl : QVComboBoxInitData{};
+  withButton.buttonId = buttonId;
+  return MakeControl(
+      name, ctrl, id, variant, flags, xflags, options, &withButton, &CQV_CreateCtrlBase::FillComboBoxInit,
+      QVCB_OPT_MOVEWINDOW, [] { return new CQV_ComboBox; },
+      [](CQV_ComboBox* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
 }
 
 CQV_PeakMeterCtrl* CQV_CreateCtrlBase::CreatePeakMeter(const char* name, CQV_PeakMeterCtrl* ctrl, UINT id,
-                                                       int variant, UINT flags, UINT, UINT options,
+                                                       int variant, UINT flags, UINT xflags, UINT options,
                                                        const QVPeakMeterInitData* tmpl) {
-  ctrl = PrepareControl(name, ctrl, [] { return new CQV_PeakMeterCtrl; });
-  if (!ctrl) return nullptr;
-  QVPeakMeterInitData record = tmpl ? *tmpl : QVPeakMeterInitData{};
-  record.options |= options;
-  record.flags |= flags;
-  FillPeakMeterInit(variant, &record);
-  return FinishControl(name, ctrl, id, &record, QVPM_OPT_MOVEWINDOW,
-                       [](CQV_PeakMeterCtrl* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
+  return MakeControl(
+      name, ctrl, id, variant, flags, xflags, options, tmpl, &CQV_CreateCtrlBase::FillPeakMeterInit,
+      QVPM_OPT_MOVEWINDOW, [] { return new CQV_PeakMeterCtrl; },
+      [](CQV_PeakMeterCtrl* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
 }
 
 CQV_Knob* CQV_CreateCtrlBase::CreateKnob(const char* name, CQV_Knob* ctrl, UINT id, int variant, UINT flags,
                                          UINT xflags, UINT options, const QVKnobInitData* tmpl) {
-  ctrl = PrepareControl(name, ctrl, [] { return new CQV_Knob; });
-  if (!ctrl) return nullptr;
-  QVKnobInitData record = tmpl ? *tmpl : QVKnobInitData{};
-  record.options |= options;
-  record.flags |= flags;
-  record.xflags |= xflags;
-  FillKnobInit(variant, &record);
-  return FinishControl(name, ctrl, id, &record, QVK_OPT_MOVEWINDOW,
-                       [](CQV_Knob* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
+  return MakeControl(
+      name, ctrl, id, variant, flags, xflags, options, tmpl, &CQV_CreateCtrlBase::FillKnobInit, QVK_OPT_MOVEWINDOW,
+      [] { return new CQV_Knob; }, [](CQV_Knob* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
 }
 
 CQV_PointField* CQV_CreateCtrlBase::CreatePointField(const char* name, CQV_PointField* ctrl, UINT id, int variant,
-                                                     UINT flags, UINT, UINT options,
+                                                     UINT flags, UINT xflags, UINT options,
                                                      const QVPointFieldInitData* tmpl) {
-  ctrl = PrepareControl(name, ctrl, [] { return new CQV_PointField(nullptr, nullptr, nullptr); });
-  if (!ctrl) return nullptr;
-  QVPointFieldInitData record = tmpl ? *tmpl : QVPointFieldInitData{};
-  record.options |= options;
-  record.flags |= flags;
-  FillPointFieldInit(variant, &record);
-  return FinishControl(name, ctrl, id, &record, QVPF_OPT_MOVEWINDOW,
-                       [](CQV_PointField* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
+  return MakeControl(
+      name, ctrl, id, variant, flags, xflags, options, tmpl, &CQV_CreateCtrlBase::FillPointFieldInit,
+      QVPF_OPT_MOVEWINDOW, [] { return new CQV_PointField(nullptr, nullptr, nullptr); },
+      [](CQV_PointField* c, CWnd* p, UINT i, auto* r) { return c->InitFromData(p, i, r); });
 }
 
 }  // namespace rx

@@ -134,11 +134,15 @@ class CQV_CreateCtrlBase : public CQVGUIAllocer<CObject, 14>, public CIQV_Contro
   CQV_DIB bitmaps_[QVCC_DIB_COUNT];
 
  private:
-  // The steps every creator shares before and after filling its record.
-  template <class Ctrl, class Make>
-  Ctrl* PrepareControl(const char* name, Ctrl* ctrl, Make make);
-  template <class Ctrl, class Record, class Build>
-  Ctrl* FinishControl(const char* name, Ctrl* ctrl, UINT id, Record* record, UINT moveOption, Build build);
+  // What every creator does: the control (made and owned by the dialog
+  // when none is given), a copy of the template with the caller's option,
+  // flag and extended-flag words added (the last only where the record has
+  // them), the style's look for the variant, the placement override, and
+  // the control's own set-up from the record.
+  template <class Ctrl, class Record, class Make, class Build>
+  Ctrl* MakeControl(const char* name, Ctrl* ctrl, UINT id, int variant, UINT flags, UINT xflags, UINT options,
+                    const Record* tmpl, int (CQV_CreateCtrlBase::*fill)(int, Record*), UINT moveOption, Make make,
+                    Build build);
 
   CQV_DIB* cached_[QVCC_DIB_COUNT] = {};
   CWnd* parent_ = nullptr;

@@ -155,4 +155,6 @@ int CQVGUIUtils::ParseSymbolic(const char* text, int defaultValue) const {
   return result;
 }
 
+void EnableKnobMouseRotation(BOOL on) { QVGUIUtils().SetKnobOption(on ? 1 : 0); }
+
 }  // namespace rx

@@ -97,4 +97,8 @@ class CQVGUIUtils {
 // The one toolkit state.
 CQVGUIUtils& QVGUIUtils();
 
+// The toolkit-wide switch that lets knobs turn around their centre while
+// dragged (on at start); the shell's settings word sets it.
+void EnableKnobMouseRotation(BOOL on);
+
 }  // namespace rx

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -14,6 +15,12 @@ namespace {
 class Probe : public CQV_ColorFrame {
  public:
   using CQV_ColorFrame::PaintControl;
+};
+
+class CaptionClicks : public CQV_ColorFrameListener {
+ public:
+  std::vector<intptr_t> ids;
+  void OnCaptionClicked(CQV_Sender* sender) override { ids.push_back(reinterpret_cast<intptr_t>(sender->Context())); }
 };
 
 class ColorFrameTest : public ui::testing::WindowTest {
@@ -84,6 +91,85 @@ TEST_F(ColorFrameTest, ASquareLineIsDrawnUpright) {
   ::SelectObject(dc, old);
   ::DeleteObject(bitmap);
   ::DeleteDC(dc);
+}
+
+TEST_F(ColorFrameTest, TheRaisedFrameDrawsThreeOutlinesUnderTheCaptionRoom) {
+  Make(QVCOLF_FLG_MODELESS, RECT{0, 0, 40, 30});
+  guikit_test::MemoryCanvas canvas(40, 30, RGB(9, 9, 9));
+  frame_.PaintControl(canvas.dc());
+  struct Case {
+    int x, y;
+    COLORREF want;
+  } cases[] = {
+      {10, 4, RGB(192, 192, 192)},   // outer top: colour 2
+      {10, 5, RGB(255, 255, 255)},   // middle top: colour 3
+      {10, 6, RGB(192, 192, 192)},   // inner top: colour 2
+      {10, 29, RGB(128, 128, 128)},  // middle bottom: colour 1
+      {39, 10, RGB(128, 128, 128)},  // middle right: colour 1
+      {10, 3, RGB(9, 9, 9)},         // above: the caption's room
+      {20, 15, RGB(9, 9, 9)},        // inside: untouched
+  };
+  for (const Case& c : cases) EXPECT_EQ(canvas.At(c.x, c.y), c.want) << c.x << "," << c.y;
+}
+
+TEST_F(ColorFrameTest, EditBordersFollowTheExtendedStyleAroundTheClientRectangle) {
+  Make(QVCOLF_FLG_EDIT | QVCOLF_FLG_NOCAPTION, RECT{0, 0, 40, 40});
+  struct Case {
+    UINT exStyle;
+    int outside;  // border pixels outside the client rectangle
+    COLORREF outerLeft, outerRight, innerLeft;
+  } cases[] = {
+      {WS_EX_CLIENTEDGE, 2, 0x808080, 0xFFFFFF, 0x404040},    // shadow and highlight over dark and light
+      {WS_EX_STATICEDGE, 1, 0x808080, 0xFFFFFF, RGB(9, 9, 9)},  // one ring, shadow and highlight
+      {0, 0, RGB(9, 9, 9), RGB(9, 9, 9), RGB(9, 9, 9)},
+  };
+  const RECT client{10, 10, 30, 30};
+  for (const Case& c : cases) {
+    guikit_test::MemoryCanvas canvas(40, 40, RGB(9, 9, 9));
+    frame_.DrawFrame(canvas.dc(), &client, c.exStyle, TRUE);
+    const int outer = 10 - std::max(c.outside, 1);
+    EXPECT_EQ(canvas.At(outer, 20), c.outerLeft) << c.exStyle;
+    EXPECT_EQ(canvas.At(29 + std::max(c.outside, 1), 20), c.outerRight) << c.exStyle;
+    EXPECT_EQ(canvas.At(outer - 1, 20), RGB(9, 9, 9)) << "nothing beyond the border";
+    EXPECT_EQ(canvas.At(outer + 1, 20), c.innerLeft) << c.exStyle;
+    EXPECT_EQ(canvas.At(15, 15), RGB(9, 9, 9)) << "the client is left alone";
+  }
+}
+
+TEST_F(ColorFrameTest, CornerMarksAreLsAtEachCorner) {
+  guikit_test::MemoryCanvas canvas(20, 20, RGB(9, 9, 9));
+  const RECT r{0, 0, 20, 20};
+  const int lengths[2] = {5, 4};
+  CQV_ColorFrame::DrawCornerMarks(canvas.dc(), &r, 2, lengths, RGB(255, 0, 0));
+  struct Case {
+    int x, y;
+    bool marked;
+  } cases[] = {{4, 0, true}, {5, 0, false}, {0, 3, true}, {0, 4, false}, {1, 1, true},  {2, 2, false},
+               {19, 19, true}, {15, 18, true}, {14, 19, false}, {18, 16, true}, {10, 10, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(canvas.At(c.x, c.y) == RGB(255, 0, 0), c.marked) << c.x << "," << c.y;
+}
+
+TEST_F(ColorFrameTest, ClicksInTheCaptionBandAreReportedOnlyWithTheirFlag) {
+  CaptionClicks clicks;
+  struct Case {
+    UINT flags;
+    int y;
+    bool told;
+  } cases[] = {{QVCOLF_FLG_NOTIFY_CAPTIONCLICKED, 5, true},
+               {QVCOLF_FLG_NOTIFY_CAPTIONCLICKED, 20, false},
+               {0, 5, false}};
+  for (const Case& c : cases) {
+    if (frame_.GetSafeHwnd()) frame_.DestroyWindow();
+    Make(c.flags, RECT{0, 0, 100, 60});
+    frame_.SetCaptionHeight(20);
+    frame_.AddListener(&clicks, 0x1);
+    clicks.ids.clear();
+    ui::testing::Click(frame_.GetSafeHwnd(), POINT{10, c.y});
+    ui::testing::Advance(1000);  // no double-click with the next case
+    EXPECT_EQ(clicks.ids, c.told ? std::vector<intptr_t>{900} : std::vector<intptr_t>{}) << c.flags << " " << c.y;
+    frame_.RemoveListener(&clicks);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "guikit/controls/menu.h"
+#include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -107,6 +108,45 @@ TEST_F(ComboBoxTest, AttachedMenuCommandsNeverTakeAListItemsId) {
   EXPECT_EQ(commands_.commands.back(), 40u);
   combo_.OnMenuCommand(2);
   EXPECT_EQ(combo_.GetCurSel(), 1);
+}
+
+TEST_F(ComboBoxTest, ASubclassedItemDrawsItsListOwnerDrawnWithEnabledStates) {
+  ASSERT_TRUE(::CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 50, 100, 100,
+                               owner_.GetSafeHwnd(), reinterpret_cast<HMENU>(700), nullptr, nullptr));
+  CQV_ComboBox item;
+  QVComboBoxInitData init;
+  init.options = QVCB_OPT_SUBCLASS;
+  ASSERT_TRUE(item.InitFromData(&owner_, 700, &init));
+  EXPECT_TRUE(item.GetFlags() & QVCB_STYLE_ENABLE_DISABLE);
+  EXPECT_EQ(item.GetStyle() & (CBS_OWNERDRAWFIXED | CBS_HASSTRINGS), DWORD(CBS_OWNERDRAWFIXED | CBS_HASSTRINGS));
+  item.SetItemData(item.AddString("on"), QVCB_DATA_ENABLE);
+  item.SetItemData(item.AddString("off"), 0);
+  struct Case {
+    int index;
+    UINT state;
+    COLORREF background, text;
+  } cases[] = {
+      {0, 0, ::GetSysColor(COLOR_WINDOW), ::GetSysColor(COLOR_WINDOWTEXT)},
+      {0, ODS_SELECTED, ::GetSysColor(COLOR_HIGHLIGHT), ::GetSysColor(COLOR_HIGHLIGHTTEXT)},
+      {1, ODS_SELECTED, ::GetSysColor(COLOR_WINDOW), 0x808080},  // a disabled item is never highlighted
+  };
+  for (const Case& c : cases) {
+    guikit_test::MemoryCanvas canvas(60, 18, RGB(1, 2, 3));
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.itemID = UINT(c.index);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = c.state;
+    dis.hDC = canvas.dc();
+    dis.rcItem = RECT{0, 0, 60, 18};
+    item.DrawItem(&dis);
+    EXPECT_EQ(canvas.At(59, 17), c.background) << c.index << " " << c.state;
+    int ink = 0;
+    for (int y = 0; y < 18; ++y)
+      for (int x = 0; x < 60; ++x) ink += canvas.At(x, y) == c.text;
+    EXPECT_GT(ink, 3) << "the text is drawn in its colour: " << c.index << " " << c.state;
+  }
+  item.DestroyWindow();
 }
 
 }  // namespace

@@ -185,6 +185,7 @@ TEST_F(CreateCtrlTest, CreatorsSubclassOrCreateAndOverridePlacementOnlyWhenAsked
   } cases[] = {
       {"subclasses the item", 0x04, 0, false, ""},
       {"a create template is not subclassed", 0x04, QVF_OPT_CREATE, true, ""},
+      {"the key is not read without its flags", 0x04, QVF_OPT_CREATE, true, "0 0 30 100"},
       {"override with 0x2", 0x06, QVF_OPT_CREATE, true, "10 20 60 40"},
       {"override with 0x80", 0x84, QVF_OPT_CREATE, true, "10 20 60 40"},
   };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "guikit/controls/unibutton.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -91,6 +92,84 @@ TEST_F(DropDownTest, RegisteredCommandsNotifyAndTheLatestRegistrationWins) {
   EXPECT_FALSE(container_.OnContentMessage(WM_COMMAND, MAKEWPARAM(300, BN_DOUBLECLICKED)));
   EXPECT_FALSE(container_.OnContentMessage(WM_COMMAND, MAKEWPARAM(301, BN_CLICKED)));
   EXPECT_EQ(listener.values, std::vector<int>{9});
+}
+
+TEST_F(DropDownTest, ActivationKeepsTheDialogCaptionAndDeactivationClosesThePanel) {
+  CQV_DropDownDialog* panel = container_.GetContentWnd();
+  container_.ShowPanel(TRUE);
+  ASSERT_TRUE(panel->IsWindowVisible());
+  ui::testing::MessageSpy owner(owner_.GetSafeHwnd());
+  ui::testing::MessageSpy button(button_.GetSafeHwnd());
+  // The panel's own WM_NCACTIVATE carries -1; the layer's when the owner
+  // becomes active again does not.
+  auto kept = [&] {
+    int n = 0;
+    for (const MSG& m : owner.messages())
+      if (m.message == WM_NCACTIVATE && m.wParam == WPARAM(TRUE) && m.lParam == LPARAM(-1)) ++n;
+    return n;
+  };
+  struct Case {
+    UINT state;
+    int keptCaptions;
+    bool visible;
+  } cases[] = {{WA_CLICKACTIVE, 0, true}, {WA_ACTIVE, 1, true}, {WA_INACTIVE, 1, false}};
+  for (const Case& c : cases) {
+    panel->SendMessage(WM_ACTIVATE, MAKEWPARAM(c.state, 0), 0);
+    EXPECT_EQ(kept(), c.keptCaptions) << c.state;
+    EXPECT_EQ(panel->IsWindowVisible() != FALSE, c.visible) << c.state;
+  }
+  ASSERT_GE(button.Count(BM_SETCHECK), 1) << "the bound button is released on closing";
+  for (const MSG& m : button.messages()) {
+    if (m.message == BM_SETCHECK) {
+      EXPECT_EQ(m.wParam, WPARAM(BST_UNCHECKED));
+    }
+  }
+}
+
+TEST_F(DropDownTest, ARegisteredCommandActivatesTheOwnerWhichClosesThePanel) {
+  CQV_DropDownDialog* panel = container_.GetContentWnd();
+  const int command[2] = {4, BN_CLICKED};
+  container_.AddCommand(command, 300);
+  container_.ShowPanel(TRUE);
+  panel->SetActiveWindow();
+  if (::GetActiveWindow() != panel->GetSafeHwnd()) GTEST_SKIP() << "the panel cannot take activation here";
+  container_.OnContentMessage(WM_COMMAND, MAKEWPARAM(300, BN_CLICKED));
+  EXPECT_EQ(::GetActiveWindow(), owner_.GetSafeHwnd());
+  EXPECT_FALSE(panel->IsWindowVisible());
+}
+
+TEST_F(DropDownTest, OnlyTheBoundButtonOpensThePanelByHoverAndOnlyOnce) {
+  CQV_UniButton hover, other;
+  ASSERT_TRUE(hover.CreateEx(0, "Button", "", WS_CHILD | WS_VISIBLE, 150, 20, 40, 20, owner_.GetSafeHwnd(),
+                             reinterpret_cast<HMENU>(78)));
+  ASSERT_TRUE(other.CreateEx(0, "Button", "", WS_CHILD | WS_VISIBLE, 200, 20, 40, 20, owner_.GetSafeHwnd(),
+                             reinterpret_cast<HMENU>(79)));
+  ASSERT_TRUE(container_.BindButton(&hover));
+  container_.SetFlags(QVDD_OPEN_ON_HOVER | QVDD_OPAQUE);
+  CQV_DropDownDialog* panel = container_.GetContentWnd();
+  CQV_Sender fromOther(&other, nullptr), fromHover(&hover, nullptr);
+  POINT p{1, 1};
+  container_.OnButtonMouseMove(&fromOther, &p);
+  EXPECT_FALSE(panel->IsWindowVisible()) << "another button";
+  container_.OnButtonMouseMove(&fromHover, &p);
+  ASSERT_TRUE(panel->IsWindowVisible());
+  RECT first{};
+  panel->GetWindowRect(&first);
+  hover.SetWindowPos(nullptr, 10, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  container_.OnButtonMouseMove(&fromHover, &p);
+  RECT again{};
+  panel->GetWindowRect(&again);
+  EXPECT_EQ(again.left, first.left) << "an open panel is left where it is";
+  EXPECT_EQ(again.top, first.top);
+  container_.SetFlags(QVDD_OPEN_ON_PRESS);
+  container_.ShowPanel(FALSE);
+  container_.OnButtonMouseMove(&fromHover, &p);
+  EXPECT_FALSE(panel->IsWindowVisible()) << "hover opens only with its flag";
+  container_.OnButtonDown(&fromHover, 0, &p);
+  EXPECT_TRUE(panel->IsWindowVisible()) << "a press opens with its flag";
+  // The buttons die before the container: closing the panel afterwards
+  // must not reach through to them.
+  container_.ShowPanel(TRUE);
 }
 
 }  // namespace

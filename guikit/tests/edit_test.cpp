@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "guikit/controls/color_frame.h"
 #include "guikit/framework/beauty_dialog.h"
+#include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -215,6 +217,115 @@ TEST_F(EditTest, AUnitTableShowsWordsAndReadsThemBack) {
   EXPECT_DOUBLE_EQ(edit_.GetValue(), 0);
   EXPECT_EQ(Shown(), "Off");
   edit_.SetUnitTable(nullptr);  // the table is the caller's and ends here
+}
+
+TEST_F(EditTest, AnOwnerDrawnBorderGrowsTheWindowAroundTheSameClient) {
+  QVEditInitData init;
+  init.options = QVE_OPT_CREATE | QVE_OPT_INIT | QVE_OPT_ACTIVEBORDER | QVE_OPT_LEVELDISPLAY;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{20, 20, 120, 45};
+  init.flags = QVE_FLOAT_EDIT | QVE_BORDER_OWNERDRAWN | QVE_LEVELDISPLAY;
+  init.minimum = 0;
+  init.maximum = 100;
+  init.activeBorder.indent = RECT{4, 4, 3, 4};
+  init.activeBorder.edgeX = 5;
+  init.activeBorder.edgeY = 3;
+  init.activeBorder.colour = RGB(255, 0, 0);
+  init.level.colour = RGB(0, 0, 200);
+  init.level.background = RGB(250, 250, 250);
+  init.level.offset = 5;
+  init.level.width = 2;
+  ASSERT_TRUE(edit_.InitFromData(&parent_, 501, &init));
+  RECT window{};
+  edit_.GetWindowRect(&window);
+  parent_.ScreenToClient(&window);
+  // Out by the margins, and down by the level area under the client.
+  EXPECT_EQ(window.left, 16);
+  EXPECT_EQ(window.top, 16);
+  EXPECT_EQ(window.right - window.left, 107);
+  EXPECT_EQ(window.bottom - window.top, 33);
+  RECT client{};
+  edit_.GetClientRect(&client);
+  EXPECT_EQ(client.right, 100);
+  EXPECT_EQ(client.bottom, 25 - 5);
+
+  // The plain look: the edges of the extended style, here a static edge
+  // one pixel outside the client.
+  ASSERT_NE(edit_.GetColorFrame(), nullptr);
+  edit_.ModifyStyleEx(0, WS_EX_STATICEDGE, SWP_FRAMECHANGED);
+  edit_.SetWindowText("50");
+  edit_.ShowActiveFrame(TRUE);
+  EXPECT_TRUE(edit_.GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
+  ui::testing::Pump();
+  edit_.GetWindowRect(&window);
+  RECT inner{};
+  edit_.GetClientRect(&inner);
+  edit_.ClientToScreen(&inner);
+  const int left = inner.left - window.left, bottom = inner.bottom - window.top;  // client edges in the window
+  const int half = (inner.right - inner.left) / 2;
+  const QImage shot = ui::testing::Snapshot(edit_.GetSafeHwnd());
+  ASSERT_EQ(shot.width(), 107);
+  struct Case {
+    int x, y;
+    COLORREF want;
+    const char* what;
+  } cases[] = {
+      {0, 0, RGB(255, 0, 0), "corner mark"},
+      {4, 0, RGB(255, 0, 0), "mark arm across"},
+      {0, 2, RGB(255, 0, 0), "mark arm down"},
+      {left - 1, bottom - 5, 0x808080, "the static edge beside the client"},
+      {left + half - 1, bottom, RGB(0, 0, 200), "level bar: half of the client's width"},
+      {left + half + 1, bottom, RGB(250, 250, 250), "level area past the bar"},
+      {left + half - 1, bottom + 3, RGB(250, 250, 250), "level area under the bar"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::testing::PixelAt(shot, c.x, c.y), c.want) << c.what;
+}
+
+TEST_F(EditTest, ColourRequestsAnswerTheFieldsColoursAndLikeStaticOnesWhenIdle) {
+  struct Case {
+    UINT flags;
+    bool focused;
+    COLORREF text, background;
+  } cases[] = {
+      {0, false, RGB(10, 20, 30), RGB(200, 210, 220)},
+      {QVE_LIKE_STATIC, true, RGB(10, 20, 30), RGB(200, 210, 220)},
+      {QVE_LIKE_STATIC, false, RGB(90, 90, 90), RGB(60, 70, 80)},
+  };
+  for (const Case& c : cases) {
+    if (edit_.GetSafeHwnd()) edit_.DestroyWindow();
+    Make(c.flags);
+    if (!c.focused) parent_.SetFocus();
+    ui::testing::Pump();
+    edit_.SetColors(RGB(200, 210, 220), RGB(10, 20, 30), RGB(60, 70, 80), RGB(90, 90, 90));
+    guikit_test::MemoryCanvas canvas(4, 4, 0);
+    CTLCOLORINFO info;
+    info.hWnd = edit_.GetSafeHwnd();
+    info.hDC = canvas.dc();
+    info.nCtlType = CTLCOLOR_EDIT;
+    LRESULT brush = 0;
+    EXPECT_TRUE(edit_.OnChildNotify(WM_CTLCOLOR, 0, reinterpret_cast<LPARAM>(&info), &brush)) << c.flags;
+    EXPECT_NE(brush, 0);
+    EXPECT_EQ(::GetTextColor(canvas.dc()), c.text) << c.flags << " " << c.focused;
+    EXPECT_EQ(::GetBkColor(canvas.dc()), c.background) << c.flags << " " << c.focused;
+  }
+}
+
+TEST_F(EditTest, ALikeStaticFieldShowsItsFrameOnlyWhileHoveredOrFocused) {
+  Make(QVE_LIKE_STATIC);
+  auto framed = [&] { return (edit_.GetRuntimeState() & QVE_RUNTIME_HAS_EDITFRAME) != 0; };
+  EXPECT_TRUE(framed()) << "focused by the fixture";
+  parent_.SetFocus();
+  ui::testing::Pump();
+  EXPECT_FALSE(framed()) << "idle";
+  edit_.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_TRUE(framed()) << "hovered";
+  EXPECT_EQ(::GetCapture(), edit_.GetSafeHwnd()) << "the capture tells when the pointer leaves";
+  edit_.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(-5, 5));
+  EXPECT_FALSE(framed()) << "left";
+  EXPECT_NE(::GetCapture(), edit_.GetSafeHwnd());
+  edit_.SetFocus();
+  ui::testing::Pump();
+  EXPECT_TRUE(framed()) << "focused";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "guikit/controls/shell_values.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -62,6 +63,31 @@ TEST_F(KnobTest, RotaryDraggingNeverJumpsAcrossTheGapOfA300DegreeKnob) {
   ui::testing::MouseMove(h, POINT{39, 20}, ui::testing::kLeft);  // right: three quarters up the scale
   EXPECT_EQ(knob_.GetPos(), int(QVKnobAngleToFraction(19, 0, false) * 100));
   ui::testing::MouseUp(h, POINT{39, 20});
+}
+
+TEST_F(KnobTest, TheSettingsBitTurnsRotaryDraggingIntoLinearDragging) {
+  struct Case {
+    UINT flags4;
+    int afterMove;  // after press (+1) and a move 5 pixels right
+  } cases[] = {
+      {0, 91},                         // rotary: the move is the pointer's jump onto the needle
+      {kQVFlags4NoKnobAngleMode, 96},  // linear: one unit per pixel
+  };
+  const QVShellValues start = QVGetShellValues();
+  for (const Case& c : cases) {
+    QVShellValues values = start;
+    values.flags4 = c.flags4;
+    QVSetShellValues(values);
+    if (knob_.GetSafeHwnd()) knob_.DestroyWindow();
+    Make(QVK_MOUSEROTATE, 100, 90);
+    HWND h = knob_.GetSafeHwnd();
+    ui::testing::MouseDown(h, POINT{30, 20});
+    ui::testing::MouseMove(h, POINT{35, 20}, ui::testing::kLeft);
+    EXPECT_EQ(knob_.GetPos(), c.afterMove) << c.flags4;
+    ui::testing::MouseUp(h, POINT{35, 20});
+  }
+  QVSetShellValues(start);
+  EXPECT_EQ(knob_.IsMouseRotationEnabled(), 1);
 }
 
 TEST_F(KnobTest, TheWheelWrapsOnlyAFullCircle) {

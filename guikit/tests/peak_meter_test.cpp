@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -113,6 +114,61 @@ TEST_F(PeakMeterTest, BarsAndZones) {
   EXPECT_EQ(meter_.ZoneColour(70), yellow);
   EXPECT_EQ(meter_.ZoneColour(50), green);
   EXPECT_EQ(meter_.ZoneColour(90), red);
+}
+
+// Paints into a test canvas the way WM_PAINT does.
+struct PaintableMeter : CQV_PeakMeterCtrl {
+  using CQV_PeakMeterCtrl::PaintControl;
+};
+
+TEST_F(PeakMeterTest, TheVoltmeterNeedleSwingsOnADecibelScaleAndFallsBack) {
+  struct Case {
+    float level;
+    int step;
+  } cases[] = {
+      {32768.0f, 255},                  // full scale: 256, held at the last step
+      {16384.0f, 204},                  // -6.02 dB: 256 - 6.02 * 8.533334
+      {32768.0f * 0.178f, 128},         // -14.99 dB: just above where the slopes meet
+      {32768.0f * 0.031622777f, 102},   // -30 dB: 153.6 - 30 * 1.7066667
+      {1.5f, 0},                        // below 2: silence
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+  };
+  PaintableMeter meter;
+  QVPeakMeterInitData init;
+  init.options = QVPM_OPT_CREATE | QVPM_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{0, 0, 100, 20};
+  init.flags = QVP_VOLTMETER;
+  init.range = 32768.0f;
+  ASSERT_TRUE(meter.InitFromData(&owner_, 301, &init));
+  for (const Case& c : cases) EXPECT_EQ(meter.LevelToNeedle(c.level), c.step) << c.level;
+
+  // The default swing: a pivot below the bottom middle, symmetric ends.
+  const auto& left = meter.GetNeedleLine(0);
+  const auto& right = meter.GetNeedleLine(255);
+  EXPECT_EQ(left.endX + right.endX, 99);  // 33 and 66 around 50 (truncated)
+  EXPECT_EQ(left.endY, right.endY);
+  EXPECT_LT(meter.GetNeedleLine(128).endY, left.endY) << "the middle of the scale is higher";
+
+  meter.SetLevel(32768.0f, FALSE, 0, FALSE);
+  EXPECT_EQ(meter.GetNeedle(), 255);
+  ui::testing::Advance(50);
+  EXPECT_EQ(meter.GetNeedle(), 250);
+  meter.SetLevel(1036.0f, FALSE, 0, FALSE);
+  EXPECT_EQ(meter.GetNeedle(), 250) << "a lower level waits for the needle to fall";
+  ui::testing::Advance(50);
+  EXPECT_EQ(meter.GetNeedle(), 245);
+
+  // At the right end the white needle lies right of the middle only.
+  guikit_test::MemoryCanvas canvas(100, 20, RGB(0, 0, 0));
+  meter.PaintControl(canvas.dc());
+  int leftWhite = 0, rightWhite = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (canvas.At(x, y) == RGB(255, 255, 255)) ++(x < 50 ? leftWhite : rightWhite);
+  EXPECT_EQ(leftWhite, 0);
+  EXPECT_GE(rightWhite, 8);
+  meter.DestroyWindow();
 }
 
 }  // namespace

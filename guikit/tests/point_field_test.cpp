@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "guikit/framework/toolkit_state.h"
+#include "guikit/tests/guikit_test_canvas.h"
 #include "platform/base/joystick.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -27,6 +28,30 @@ class Recorder : public CQV_PointFieldListener {
     changed.push_back(index);
     at.push_back(POINT{x, y});
   }
+};
+
+// Paints the stages of a picture: red in the background stage, blue in
+// the overlay.
+class StagePainter : public CQV_PointFieldListener {
+ public:
+  void OnPaintBackground(CQV_Sender*, HDC dc) override {
+    const RECT r{10, 10, 30, 30};
+    HBRUSH b = ::CreateSolidBrush(RGB(255, 0, 0));
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+  }
+  void OnPaintOverlay(CQV_Sender*, HDC dc) override {
+    const RECT r{20, 20, 40, 40};
+    HBRUSH b = ::CreateSolidBrush(RGB(0, 0, 255));
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+  }
+};
+
+class PaintableField : public CQV_PointField {
+ public:
+  using CQV_PointField::CQV_PointField;
+  using CQV_PointField::PaintControl;
 };
 
 // A 200 x 200 field whose values are its pixels (y upwards).
@@ -244,6 +269,52 @@ TEST(JoystickEvents, KernelEventsSetAxesAndTheFirstButton) {
   EXPECT_EQ(platform::ScaleJoystickAxis(raw.axis[0], 10, 210), 210);
   EXPECT_EQ(platform::ScaleJoystickAxis(raw.axis[1], 10, 210), 10);
   EXPECT_EQ(platform::ScaleJoystickAxis(0, 10, 210), 110);
+}
+
+TEST_F(PointFieldTest, TranslucentPointsAndLayersComposeThePicture) {
+  CQV_DIB white;
+  white.Create(8, 8, 24);
+  white.FillRect(RECT{0, 0, 8, 8}, RGB(255, 255, 255));
+  CQV_DIB* images[] = {&white};
+  struct Case {
+    UINT options;
+    int alpha;
+    COLORREF point;  // at the point's centre, over the black fill
+  } cases[] = {
+      {0, -1, RGB(255, 255, 255)},
+      {0, 128, RGB(128, 128, 128)},
+      {QVPF_USE_MULTI_LAYER_MODEL, -1, RGB(255, 255, 255)},
+      {QVPF_USE_MULTI_LAYER_MODEL, 128, RGB(128, 128, 128)},
+  };
+  for (const Case& c : cases) {
+    PaintableField field(&owner_);
+    QVPointFieldInitData init;
+    init.options = QVPF_OPT_CREATE;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 100, 100};
+    ASSERT_TRUE(field.ApplyInitData(&owner_, 401, &init));
+    field.Init(&field, 0, c.options | QVPF_INFO_NOINFO, c.alpha);
+    field.SetXRange(0, 100, 1, FALSE);
+    field.SetYRange(0, 100, 1, FALSE);
+    ASSERT_TRUE(field.SetPointImages(images, 1));
+    const double pos[2] = {70, 30};  // pixel (70, 70)
+    field.AddPoint(1, pos, 0, kQVPointFieldDefaultZ);
+    StagePainter stages;
+    field.AddListener(&stages, 0);
+    guikit_test::MemoryCanvas canvas(100, 100, RGB(9, 9, 9));
+    field.PaintControl(canvas.dc());
+    const COLORREF got = canvas.At(70, 70);
+    const bool layered = (c.options & QVPF_USE_MULTI_LAYER_MODEL) != 0;
+    EXPECT_NEAR(int(GetRValue(got)), int(GetRValue(c.point)), 1) << c.options << " " << c.alpha;
+    EXPECT_NEAR(int(GetBValue(got)), int(GetBValue(c.point)), 1) << c.options << " " << c.alpha;
+    // In the layered model the field's own background stage takes the
+    // background-paint layer after the listeners, as a client's would.
+    EXPECT_EQ(canvas.At(15, 15), layered ? RGB(0, 0, 0) : RGB(255, 0, 0)) << "the background stage: " << c.options;
+    EXPECT_EQ(canvas.At(25, 25), RGB(0, 0, 255)) << "the overlay covers it: " << c.options;
+    EXPECT_EQ(canvas.At(50, 90), RGB(0, 0, 0)) << "the fill, no key colour left: " << c.options;
+    field.RemoveListener(&stages);
+    field.DestroyWindow();
+  }
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -108,8 +108,10 @@ QString FromWire(const char* text, bool multi) {
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   } else {
-    const auto cut = t.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    if (cut >= 0) t.truncate(cut);
+    // A single-line edit keeps the text before the first line break; a plain
+    // scan, since every window text set goes through here.
+    const auto end = std::find_if(t.cbegin(), t.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    if (end != t.cend()) t.truncate(end - t.cbegin());
   }
   return t;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "platform/ui/gdi/gdi_internal.h"
 
@@ -107,19 +108,39 @@ BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   const int sx0 = sw < 0 ? sx + sw + 1 : sx, sy0 = sh < 0 ? sy + sh + 1 : sy;
   const int aw = dr.width(), ah = dr.height();
   const QRegion area = t.clip.intersected(dr);
+  // The source column of each destination column, mapped once per blit
+  // rather than once per pixel.
+  std::vector<int> srcX;
+  if (needSource) {
+    srcX.resize(static_cast<size_t>(aw));
+    for (int i = 0; i < aw; ++i) srcX[static_cast<size_t>(i)] = MapCoord(flipX ? aw - 1 - i : i, aw, sx0, asw);
+  }
+  // Colour-to-colour copies, most of every paint, need no raster operation,
+  // pattern or conversion beyond dropping the source's alpha byte.
+  const bool plainCopy = rop == SRCCOPY && needSource && !s.mono && !t.mono;
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
       int j = py - dr.top();
       if (flipY) j = ah - 1 - j;
       const int srcY = needSource ? MapCoord(j, ah, sy0, ash) : 0;
+      if (plainCopy) {
+        const int ys = srcY + s.offset.y();
+        if (ys < 0 || ys >= s.img->height()) continue;
+        const auto* srow = reinterpret_cast<const uint32_t*>(s.img->constScanLine(ys));
+        const int sxOffset = s.offset.x(), sWidth = s.img->width();
+        for (int px = r.left(); px <= r.right(); ++px) {
+          const int xs = srcX[static_cast<size_t>(px - dr.left())] + sxOffset;
+          if (xs < 0 || xs >= sWidth) continue;
+          row[px] = (row[px] & 0xFF000000u) | (srow[xs] & 0xFFFFFFu);
+        }
+        continue;
+      }
       for (int px = r.left(); px <= r.right(); ++px) {
         uint32_t sv = 0, pv = 0;
         if (needSource) {
-          int i = px - dr.left();
-          if (flipX) i = aw - 1 - i;
           uint32_t raw;
-          if (!s.Get(MapCoord(i, aw, sx0, asw), srcY, &raw)) continue;
+          if (!s.Get(srcX[static_cast<size_t>(px - dr.left())], srcY, &raw)) continue;
           sv = ConvertSource(raw, s, t);
         }
         // The gaps of a hatch in transparent mode leave the pixel alone.

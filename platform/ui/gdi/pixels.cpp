@@ -153,7 +153,11 @@ inline void Put(uint32_t* px, uint32_t color, int rop2, bool mono) {
 void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, int rop2) {
   if (!t.valid() || paint.null) return;
   const QRegion r = area.intersected(t.clip);
-  const bool solid = !paint.brush || paint.brush->style == BS_SOLID || paint.brush->dcBrush;
+  // An opaque hatch in the background colour paints its lines and its
+  // gaps alike: one colour too.
+  const bool sameHatch = paint.brush && paint.brush->style == BS_HATCHED && paint.opaque &&
+                         (paint.solid & 0xFFFFFF) == (paint.bk & 0xFFFFFF);
+  const bool solid = !paint.brush || paint.brush->style == BS_SOLID || paint.brush->dcBrush || sameHatch;
   if (solid && rop2 == R2_COPYPEN) {
     // The common case (backgrounds, FillRect): one colour, plain copy.
     uint32_t c = ToRgb32(paint.solid);

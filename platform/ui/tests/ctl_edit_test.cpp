@@ -143,6 +143,18 @@ TEST_F(CtlEdit, MultiLineTextKeepsCrLfAtTheBoundary) {
 
 // Indices of a multi-line field count CR LF as two characters, as its text
 // has them.
+TEST_F(CtlEdit, ASingleLineFieldKeepsTheTextBeforeTheFirstLineBreak) {
+  struct Case {
+    const char* set;
+    const char* kept;
+  } cases[] = {{"one\r\ntwo", "one"}, {"a\nb\rc", "a"}, {"x\ry", "x"}, {"\r\n", ""}, {"plain", "plain"}};
+  HWND e = MakeEdit();
+  for (const Case& c : cases) {
+    SetWindowText(e, c.set);
+    EXPECT_EQ(TextOf(e), c.kept) << c.set;
+  }
+}
+
 TEST_F(CtlEdit, MultiLineIndicesCountALineBreakAsTwoCharacters) {
   HWND e = MakeEdit(ES_MULTILINE | ES_WANTRETURN);
   SetWindowText(e, "one\r\ntwo\r\nthree");

@@ -408,6 +408,45 @@ TEST_F(GdiDraw, StretchBltMirrorsWithANegativeExtent) {
   DeleteDC(mem);
 }
 
+TEST_F(GdiDraw, PlainCopiesMatchTheGeneralRasterOperation) {
+  // A copy onto black through SRCPAINT (source OR destination) takes the
+  // general loop; SRCCOPY must give the same pixels in every geometry:
+  // 1:1, enlarged, shrunk, mirrored, partly outside the source, clipped and
+  // with a DC origin.
+  HDC mem = CreateCompatibleDC(dc_);
+  HBITMAP bmp = CreateCompatibleBitmap(dc_, 7, 5);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) SetPixel(mem, x, y, RGB(x * 30 + 1, y * 40 + 2, (x * 7 + y * 13) % 251));
+  struct Case {
+    int x, y, w, h, sx, sy, sw, sh;
+  } cases[] = {
+      {1, 1, 7, 5, 0, 0, 7, 5},   {0, 0, 13, 9, 0, 0, 7, 5}, {2, 3, 4, 3, 0, 0, 7, 5},
+      {9, 0, -7, 5, 0, 0, 7, 5},  {0, 8, 7, -5, 0, 0, 7, 5}, {0, 0, 7, 5, 3, 2, 7, 5},
+      {0, 0, 10, 10, -2, -2, 10, 10},
+  };
+  HRGN clip = CreateRectRgn(1, 0, 11, 7);
+  for (const Case& c : cases) {
+    QImage results[2];
+    const DWORD rops[2] = {SRCCOPY, SRCPAINT};
+    for (int k = 0; k < 2; ++k) {
+      Make(20, 14, QImage::Format_RGB32, POINT{2, 1}, clip);
+      img_.fill(0xFF000000u);
+      ASSERT_TRUE(StretchBlt(dc_, c.x, c.y, c.w, c.h, mem, c.sx, c.sy, c.sw, c.sh, rops[k]));
+      results[k] = img_;
+    }
+    QImage black(20, 14, QImage::Format_RGB32);
+    black.fill(0xFF000000u);
+    EXPECT_FALSE(results[0] == black) << "the copy drew nothing";
+    EXPECT_TRUE(results[0] == results[1]) << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx
+                                          << "," << c.sy;
+  }
+  DeleteObject(clip);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+
 TEST_F(GdiDraw, OverlappingBlitWithinOneSurfaceReadsTheOldPixels) {
   for (int x = 0; x < 6; ++x) SetPixel(dc_, x, 0, RGB(x * 10, 0, 0));
   BitBlt(dc_, 1, 0, 5, 1, dc_, 0, 0, SRCCOPY);
@@ -467,6 +506,38 @@ TEST_F(GdiDraw, HatchBrushPatternFollowsTheBrushOrigin) {
   FillRect(dc_, &r2, hatch);
   EXPECT_EQ(Px(5, 1), RGB(0, 0, 0));
   DeleteObject(hatch);
+}
+
+TEST_F(GdiDraw, AnOpaqueHatchShowsItsGapsInTheBackgroundColour) {
+  const COLORREF colour = RGB(30, 60, 90);
+  struct Case {
+    int mode;
+    COLORREF bk;
+    int lines;  // pixels of the hatch colour in one 8 x 8 cell
+  } cases[] = {
+      {OPAQUE, colour, 64},            // gaps in the same colour: all of it
+      {OPAQUE, RGB(255, 0, 0), 15},    // a cross: one row and one column
+      {TRANSPARENT, colour, 15},       // gaps left alone
+  };
+  for (const Case& c : cases) {
+    img_.fill(0xFFFFFFFFu);
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, colour);
+    SetBkMode(dc_, c.mode);
+    SetBkColor(dc_, c.bk);
+    const RECT r{0, 0, 8, 8};
+    FillRect(dc_, &r, hatch);
+    int n = 0, gaps = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        n += Px(x, y) == colour;
+        gaps += Px(x, y) == (c.mode == OPAQUE ? c.bk : RGB(255, 255, 255));
+      }
+    EXPECT_EQ(n, c.lines) << c.mode << " " << c.bk;
+    if (c.lines < 64) {
+      EXPECT_EQ(gaps, 64 - c.lines) << c.mode;
+    }
+    DeleteObject(hatch);
+  }
 }
 
 TEST_F(GdiDraw, IconMaskShowsTheBackgroundAroundThePicture) {

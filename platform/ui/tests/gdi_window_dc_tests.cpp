@@ -2,6 +2,8 @@
 // the paint cycle, the client DC outside it, both into the window's surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/gdi/cdc_window.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/cwnd.h"
@@ -48,6 +50,28 @@ class GdiWindowDc : public WindowTest {
   }
   Painted wnd_;
 };
+
+TEST_F(GdiWindowDc, AResizedWindowKeepsItsPixelsUntilItPaintsAgain) {
+  struct Case {
+    int w, h;
+  } cases[] = {{60, 50}, {20, 50}, {60, 10}, {40, 30}};
+  for (const Case& c : cases) {
+    wnd_.SetWindowPos(nullptr, 0, 0, 40, 30, SWP_NOZORDER | SWP_NOMOVE);
+    Pump();
+    wnd_.SetWindowPos(nullptr, 0, 0, c.w, c.h, SWP_NOZORDER | SWP_NOMOVE | SWP_NOREDRAW);
+    const QImage snap = Snapshot(wnd_.m_hWnd);
+    ASSERT_EQ(snap.width(), c.w);
+    ASSERT_EQ(snap.height(), c.h);
+    EXPECT_EQ(PixelAt(snap, std::min(c.w, 40) - 1, std::min(c.h, 30) - 1), RGB(10, 120, 200)) << c.w;
+    EXPECT_EQ(PixelAt(snap, 10, 5), RGB(255, 255, 0)) << c.w;
+    if (c.w > 40) {
+      EXPECT_EQ(PixelAt(snap, c.w - 1, 0), GetSysColor(COLOR_BTNFACE)) << c.w;
+    }
+    if (c.h > 30) {
+      EXPECT_EQ(PixelAt(snap, 0, c.h - 1), GetSysColor(COLOR_BTNFACE)) << c.h;
+    }
+  }
+}
 
 TEST_F(GdiWindowDc, PaintDcDrawsTheClientArea) {
   EXPECT_GE(wnd_.paints, 1);

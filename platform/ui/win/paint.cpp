@@ -56,10 +56,25 @@ void EnsureSurface(WindowObj* w) {
   const QSize size = w->rect.size();
   if (w->surface.size() == size && !w->surface.isNull()) return;
   QImage next(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_RGB32);
-  next.fill(SysQColor(COLOR_BTNFACE));
-  if (!w->surface.isNull()) {
-    QPainter p(&next);
-    p.drawImage(0, 0, w->surface);
+  if (w->surface.format() == QImage::Format_RGB32) {
+    // The kept part row by row: an opaque copy, what a painter would draw,
+    // without setting one up for every window that is sized; only the new
+    // part takes the face colour.
+    const QRgb face = SysQColor(COLOR_BTNFACE).rgb();
+    const int rows = std::min(next.height(), w->surface.height());
+    const int kept = std::min(next.width(), w->surface.width());
+    for (int y = 0; y < next.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(next.scanLine(y));
+      const int from = y < rows ? kept : 0;
+      if (from) std::memcpy(row, w->surface.constScanLine(y), size_t(from) * 4);
+      std::fill(row + from, row + next.width(), face);
+    }
+  } else {
+    next.fill(SysQColor(COLOR_BTNFACE));
+    if (!w->surface.isNull()) {
+      QPainter p(&next);
+      p.drawImage(0, 0, w->surface);
+    }
   }
   w->surface = std::move(next);
 }
