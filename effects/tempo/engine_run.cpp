@@ -85,7 +85,7 @@ bool PrepareOutputStage(TempoPitchEngine* e) {
   if (e->activeResamplerKind == kResamplerPolyphase && e->resampleRatio != 1.0) {
     // The design for this ratio stands (a fresh run of the same settings):
     // only its stream starts again, and nothing is allocated.
-    const bool designed = e->polyphaseRatio == e->resampleRatio && e->polyBuffers.phaseKernel;
+    const bool designed = e->polyphaseRatio == e->resampleRatio && e->polyBuffers.table;
     if (designed) PolyphaseRestart(e->poly, e->polyBuffers);
     if (designed || ChoosePolyphaseRates(kStretchedCapacity, e->resampleRatio, kPolyphaseTaps, e->poly,
                                          e->polyBuffers, false) > 0.0) {
