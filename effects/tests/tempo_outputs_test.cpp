@@ -134,14 +134,18 @@ TEST(TempoOutputs, EveryCodeStaysWithinRoundingOfThePreviousBuild) {
     double total = 0.0;
     for (int i = 0; i < kValuesPerCase; i += 2) total += want[i];
     ASSERT_GT(total, 1.0) << "the pass is silent";
+    // Only the phase vocoder's codes do maths whose rounding moved (the
+    // observed change is 1.4e-6 at most); every other code is as it was, to
+    // the fixture's twelve digits.
+    const double bound = c.code == 512 || c.code == 2048 ? 1e-5 : 1e-11;
     for (int i = 0; i < kValuesPerCase; i += 2) {
-      // Energy within 1e-5 of the window's, the projection within 1e-5 of
-      // its scale (sqrt(energy x frames)); both with a floor of 1e-5 of the
-      // pass's mean window, for nearly silent windows.
-      const double floor = 1e-5 * total / (kValuesPerCase / 2);
-      EXPECT_NEAR(got[i], want[i], 1e-5 * want[i] + floor) << "energy of window " << i / 4 << " channel " << i / 2 % 2;
+      // Energy within the bound of the window's, the projection within the
+      // bound of its scale (sqrt(energy x frames)); both with a floor of the
+      // bound of the pass's mean window, for nearly silent windows.
+      const double floor = bound * total / (kValuesPerCase / 2);
+      EXPECT_NEAR(got[i], want[i], bound * want[i] + floor) << "energy of window " << i / 4 << " channel " << i / 2 % 2;
       const double scale = std::sqrt(std::max(want[i], 0.0) * kWindow);
-      EXPECT_NEAR(got[i + 1], want[i + 1], 1e-5 * scale + std::sqrt(floor * kWindow))
+      EXPECT_NEAR(got[i + 1], want[i + 1], bound * scale + std::sqrt(floor * kWindow))
           << "projection of window " << i / 4 << " channel " << i / 2 % 2;
     }
   }
