@@ -23,14 +23,15 @@ int32_t TransformFor(int32_t length) {
 
 }  // namespace
 
-bool GrainVocoder::Prepare(int32_t sampleRate) {
+bool GrainVocoder::Prepare(int32_t sampleRate, CRealFFTBank* shared) {
   Free();
   // Frequencies are measured at the stream's rate: without one nothing is
   // prepared (never a silent 44.1 kHz).
   if (sampleRate <= 0) return false;
   sampleRate_ = sampleRate;
+  if (shared) ffts_ = shared;
   for (int32_t n = kSmallestTransform; n <= kLargestTransform; n *= 2) {
-    if (!ffts_.Prepare(n)) {
+    if (!ffts_->Holder(FFTOrderOfSize(n)) && !ffts_->Prepare(n)) {
       Free();
       return false;
     }
@@ -57,7 +58,8 @@ bool GrainVocoder::Prepare(int32_t sampleRate) {
 }
 
 void GrainVocoder::Free() {
-  ffts_.Free();
+  ownFfts_.Free();
+  ffts_ = &ownFfts_;
   frame_ = {};
   input_ = {};
   slope_ = {};
@@ -125,7 +127,7 @@ double GrainVocoder::TailLevel(int32_t i) const {
 
 void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, bool startEdge) {
   if (!grain || fftSize_ <= 0 || !analysis_ || !synthesis_ || frames <= 0) return;
-  CRealFFT* fft = ffts_.Holder(FFTOrderOfSize(fftSize_));
+  CRealFFT* fft = ffts_->Holder(FFTOrderOfSize(fftSize_));
   if (!fft) return;
   frames = std::min(frames, length_);
   const double rate = sampleRate_;
