@@ -22,7 +22,6 @@
 #include "test_effects.h"
 
 
-using tempo_chain::LoopedChain;
 using tempo_chain::PassSettings;
 
 namespace {
@@ -80,14 +79,7 @@ std::vector<double> Digest(const Case& c, const std::vector<float>& signal) {
   s.algorithm = c.algorithm;
   s.tempo = c.tempo;
   s.pitch = c.pitch;
-  ActiveRecordPools pools;
-  LoopedChain chain(7, signal);
-  chain.Set(s);
-  EXPECT_TRUE(chain.GlobalStart());
-  const int32_t block = std::max(GetPlayBufferSize() / 2, 64);
-  const std::vector<uint8_t> bytes = chain.Pass(kPassFrames, block);
-  std::vector<float> out(bytes.size() / sizeof(float));
-  std::memcpy(out.data(), bytes.data(), bytes.size());
+  const std::vector<float> out = tempo_chain::PlayFloatPass(s, signal, kPassFrames);
   std::vector<double> d;
   uint32_t state = 777;
   for (int32_t w = 0; w < kWindows; ++w)
