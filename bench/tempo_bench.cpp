@@ -6,7 +6,7 @@
 // every time. Length x0.8 and x1.25, pitch -3 and +3 semitones. Every
 // method, ours too, runs as a process of its own RX_BENCH_RUNS times (5),
 // the runs of the methods interleaved; its time and peak resident memory
-// come from the process's end. Printed: min and median x-real-time, our
+// are taken around that process by a small one. Printed: min and median x-real-time, our
 // time over sox's and R2's (min of the runs; below 1 is faster) beside the
 // targets (sox <= 1.5, R2 <= 0.5), peak memory and ours over R2's (target
 // <= 2), soundstretch's distance ratio, and each output's level against
@@ -354,22 +354,52 @@ Result RunOurs(const std::string& in, const std::string& out, int32_t code, doub
   return {Seconds(t0), 0.0};
 }
 
-// A command in a process of its own: its time and peak memory.
-Result RunTool(const std::string& cmd) {
+std::string g_self;  // this program: it measures each command from a small process of its own
+
+// Runs cmd through the shell in a child and writes "seconds peak-kB" to
+// fd, or nothing when it failed. A fork of a large process starts at that
+// process's resident size and keeps it as its peak across exec, so the
+// child must come from a small process: the --measure mode of this
+// program, freshly started, is one.
+int MeasureCommand(const std::string& cmd, int fd) {
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     execl("/bin/sh", "sh", "-c", (cmd + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  if (child < 0) return {};
+  if (child < 0) return 1;
   int status = 0;
   rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-  return {Seconds(t0), 0.0, usage.ru_maxrss};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%.6f %ld", Seconds(t0), usage.ru_maxrss);
+  return write(fd, text, static_cast<size_t>(n)) == n ? 0 : 1;
 }
 
-std::string g_self;  // this program, which runs our method as a process too
+// A command in a process of its own: its time and peak memory.
+Result RunTool(const std::string& cmd) {
+  int ends[2];
+  if (pipe(ends) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    const std::string fd = std::to_string(ends[1]);
+    execl(g_self.c_str(), g_self.c_str(), "--measure", fd.c_str(), cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[1]);
+  char text[64] = {};
+  const ssize_t got = child > 0 ? read(ends[0], text, sizeof text - 1) : -1;
+  close(ends[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  Result r;
+  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(text, "%lf %ld", &r.seconds, &r.peakKb) != 2)
+    return {};
+  return r;
+}
+
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -378,6 +408,8 @@ bool Have(const char* tool) { return std::system((std::string("command -v ") + t
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything else, so that this process stays small.
+  if (argc == 4 && std::string(argv[1]) == "--measure") return MeasureCommand(argv[3], std::atoi(argv[2]));
   // The engine's grain buffers come from the program's record pools.
   rx::RecordPools pools;
   rx::InitRecordPools(&pools);
