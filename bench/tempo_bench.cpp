@@ -288,50 +288,81 @@ double Seconds(std::chrono::steady_clock::time_point a) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
-// Serves the input file's samples as the effect's input, silence behind
-// the end (the engine reads ahead of its output).
+// A 16-bit stereo WAV read block by block, as the program streams a file:
+// one fread per block the engine asks for, silence behind the end (the
+// engine reads ahead of its output).
 struct FileSource {
-  const Audio* audio = nullptr;
-  int64_t next = 0;
+  std::FILE* file = nullptr;
+  int64_t framesLeft = 0;
+  std::vector<int16_t> raw;
   FileSource* self = this;
+  bool Open(const std::string& path, int* rate) {
+    file = std::fopen(path.c_str(), "rb");
+    uint8_t head[12];
+    if (!file || std::fread(head, 1, 12, file) != 12 || std::memcmp(head, "RIFF", 4) || std::memcmp(head + 8, "WAVE", 4))
+      return false;
+    for (uint8_t chunk[8]; std::fread(chunk, 1, 8, file) == 8;) {
+      const uint32_t size = U32(chunk + 4);
+      if (!std::memcmp(chunk, "fmt ", 4) && size >= 16) {
+        uint8_t f[16];
+        if (std::fread(f, 1, 16, file) != 16 || U16(f) != 1 || U16(f + 2) != 2 || U16(f + 14) != 16) return false;
+        *rate = static_cast<int>(U32(f + 4));
+        if (std::fseek(file, static_cast<long>(size - 16 + (size & 1)), SEEK_CUR) != 0) return false;
+      } else if (!std::memcmp(chunk, "data", 4)) {
+        framesLeft = size / 4;
+        return *rate > 0;
+      } else if (std::fseek(file, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
+        return false;
+      }
+    }
+    return false;
+  }
+  ~FileSource() {
+    if (file) std::fclose(file);
+  }
   static int Fill(TAFXFillContext* c) {
     FileSource* s = *static_cast<FileSource**>(c->source->data);
     auto* out = reinterpret_cast<float*>(c->destination);
     const int64_t frames = c->destinationLength / 8;
-    const int64_t have = std::clamp<int64_t>(s->audio->frames() - s->next, 0, frames);
-    std::memcpy(out, s->audio->samples.data() + 2 * s->next, static_cast<size_t>(have) * 8);
+    const int64_t want = std::clamp<int64_t>(s->framesLeft, 0, frames);
+    if (s->raw.size() < static_cast<size_t>(2 * frames)) s->raw.resize(static_cast<size_t>(2 * frames));
+    const int64_t have = static_cast<int64_t>(std::fread(s->raw.data(), 4, static_cast<size_t>(want), s->file));
+    s->framesLeft -= have;
+    for (int64_t i = 0; i < 2 * have; ++i) out[i] = s->raw[static_cast<size_t>(i)] / 32768.0f;
     std::fill(out + 2 * have, out + 2 * frames, 0.0f);
-    s->next += frames;
     return 1;
   }
 };
 
 // The tempo/pitch effect as an object chain plays it offline: float
 // stereo blocks pulled through its fill context, the file read and the
-// result written inside the time.
+// result written block by block inside the time.
 Result RunOurs(const std::string& in, const std::string& out, int32_t code, double lengthFactor, double semitones,
                float quality = 0.0f) {
   constexpr int32_t kBlockFrames = 4096;
   const auto t0 = std::chrono::steady_clock::now();
-  Audio a;
-  if (!ReadWav(in, &a) || a.channels != 2) return {};
+  FileSource source;
+  int rate = 0;
+  if (!source.Open(in, &rate)) return {};
   const rx::tempo::StretchCodeInfo* row = rx::tempo::FindStretchCode(code);
   if (!row || row->parameter < 0) return {};
+  std::FILE* target = std::fopen(out.c_str(), "wb");
+  if (!target) return {};
+  const int64_t length = static_cast<int64_t>(static_cast<double>(source.framesLeft) * lengthFactor + 0.5);
+  bench::PutStereo16WavHeader(target, static_cast<uint32_t>(rate), length);
   auto* effect = new CTempoPitchEff();
   effect->SetParameterValueById(kTempoPitchModeParameter, static_cast<float>(row->parameter), false);
   effect->SetParameterValueById(kTempoFactorParameter, static_cast<float>(1.0 / lengthFactor), false);
   effect->SetParameterValueById(kPitchFactorParameter, static_cast<float>(semitones), false);
   effect->SetParameterValueById(kQualityParameter, quality, false);
-  effect->SetProperty(1, a.rate);
+  effect->SetProperty(1, rate);
   effect->SetProperty(4, 7);
   effect->SetProperty(5, 7);
   TAFXStreamInfo stream;
   stream.flags = 0x10;
   stream.contextKind = 0;
-  stream.sampleRate = a.rate;
+  stream.sampleRate = rate;
   stream.blockLength = kBlockFrames * 8;
-  FileSource source;
-  source.audio = &a;
   TAFXSourceDesc desc;
   desc.kind = 0;
   desc.data = &source.self;
@@ -339,18 +370,21 @@ Result RunOurs(const std::string& in, const std::string& out, int32_t code, doub
   bool ok = effect->GlobalPlayStart(&stream) >= 0 && effect->SetFillSource(&desc, 0, &FileSource::Fill) >= 0 &&
             effect->LocalPlayStart(0) >= 0;
   effect->SetOn(true);
-  const int64_t length = static_cast<int64_t>(static_cast<double>(a.frames()) * lengthFactor + 0.5);
-  Audio o;
-  o.rate = a.rate;
-  o.samples.resize(static_cast<size_t>(2 * length));
+  std::vector<float> block(2 * kBlockFrames);
+  std::vector<int16_t> pcm(2 * kBlockFrames);
   for (int64_t done = 0; ok && done < length; done += kBlockFrames) {
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(kBlockFrames, length - done));
-    ok = effect->Process(reinterpret_cast<uint8_t*>(o.samples.data() + 2 * done), n * 8, nullptr, nullptr) >= 0;
+    ok = effect->Process(reinterpret_cast<uint8_t*>(block.data()), n * 8, nullptr, nullptr) >= 0;
+    for (int32_t i = 0; i < 2 * n; ++i)
+      pcm[static_cast<size_t>(i)] =
+          static_cast<int16_t>(std::clamp(std::lrint(block[static_cast<size_t>(i)] * 32768.0f), -32768L, 32767L));
+    ok = ok && std::fwrite(pcm.data(), 4, static_cast<size_t>(n), target) == static_cast<size_t>(n);
   }
   effect->LocalPlayStop();
   effect->GlobalPlayStop();
   effect->Release();
-  if (!ok || !WriteWav16(out, o)) return {};
+  ok = std::fclose(target) == 0 && ok;
+  if (!ok) return {};
   return {Seconds(t0), 0.0};
 }
 

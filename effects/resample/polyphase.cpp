@@ -160,8 +160,9 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
                       const int16_t* shortInput, bool mono) {
   s.outputCount = 0;
   const int taps = s.tapsPerPhase;
-  // A state whose taps changed after set-up no longer fits its histories.
-  if (!b.historyLeft || !b.historyRight || (taps > 0 && (!b.table || b.table->taps != taps)) ||
+  // A state whose taps or factors changed after set-up no longer fits its
+  // histories and table.
+  if (!b.historyLeft || !b.historyRight || (taps > 0 && (!b.table || b.table->taps != taps || b.table->L != s.L)) ||
       (!floatInput && !shortInput) || count <= 0)
     return;
   if (!b.floatOutput && !b.shortOutput) return;
