@@ -1,10 +1,16 @@
 // Sample-rate conversion: CRateConverter (both qualities) and the polyphase
-// converter (qualities 2-5) against soxr and libsamplerate, one run.
+// converter (qualities 2-5, quality 5 also on each of its vector paths)
+// against soxr and libsamplerate, one run.
 // Quality: SNR of a windowed 997 Hz sine, passband ripple up to 0.45 fs,
 // -3 dB bandwidth, the worst alias or image of a tone sweep ("stopband").
-// Speed: input frames per second on one core, 10 s of stereo, 512-frame
-// blocks for our converters (their use in the program), one call for the
-// peers (their best case); min and median of five runs.
+// Speed: 60 s of stereo float on one core, every converter fed the same
+// 512-frame blocks (our converters' use in the program; the peers through
+// their streaming calls, flushed at the end), the five rounds interleaved
+// between the converters; min and median of the five. Ratios are our time
+// over the peer's (below 1 is faster). soxr runs at its high quality both
+// as it comes and with the passband our quality-5 design has (its 0 dB
+// edge and the edge where our attenuation reaches our stopband depth,
+// from the kernel's own response), which is the target's comparison.
 // The peers are installed by tools/bench-deps.sh and linked here only.
 #include <algorithm>
 #include <chrono>
@@ -15,6 +21,7 @@
 #include <vector>
 
 #include "effects/resample/polyphase.h"
+#include "effects/resample/polyphase_dot.h"
 #include "effects/resample/rate_converter.h"
 
 #if defined(RX_HAVE_SOXR)
@@ -75,18 +82,39 @@ Signal RunRateConverter(bool high, const Signal& in, int channels, int inRate, i
   return out;
 }
 
+constexpr int kBlock = 512;
+
 #if defined(RX_HAVE_SOXR)
-Signal RunSoxr(unsigned long recipe, const Signal& in, int channels, int inRate, int outRate) {
+// passbandEnd 0: the recipe's own band.
+Signal RunSoxr(unsigned long recipe, double passbandEnd, double stopbandBegin, const Signal& in, int channels,
+               int inRate, int outRate) {
   const size_t frames = in.size() / channels;
-  Signal out(static_cast<size_t>(frames * (double(outRate) / inRate) + 16) * channels);
-  const soxr_quality_spec_t q = soxr_quality_spec(recipe, 0);
+  Signal out(static_cast<size_t>(frames * (double(outRate) / inRate) + 4096) * channels);
+  soxr_quality_spec_t q = soxr_quality_spec(recipe, 0);
+  if (passbandEnd > 0) {
+    q.passband_end = passbandEnd;
+    q.stopband_begin = stopbandBegin;
+  }
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   const soxr_runtime_spec_t rt = soxr_runtime_spec(1);
-  size_t done = 0;
-  if (soxr_oneshot(inRate, outRate, channels, in.data(), frames, nullptr, out.data(), out.size() / channels, &done,
-                   &io, &q, &rt))
-    return {};
-  out.resize(done * channels);
+  soxr_error_t error = nullptr;
+  soxr_t sox = soxr_create(inRate, outRate, channels, &error, &io, &q, &rt);
+  if (!sox || error) return {};
+  size_t used = 0;
+  for (size_t at = 0; at <= frames; at += kBlock) {
+    const size_t n = std::min<size_t>(kBlock, frames - std::min(at, frames));
+    size_t done = 0;
+    // The last call (no input) flushes what the filter still holds.
+    const float* block = at < frames ? in.data() + at * channels : nullptr;
+    if (soxr_process(sox, block, n, nullptr, out.data() + used * channels, out.size() / channels - used, &done)) {
+      soxr_delete(sox);
+      return {};
+    }
+    used += done;
+    if (at >= frames) break;
+  }
+  soxr_delete(sox);
+  out.resize(used * channels);
   return out;
 }
 #endif
@@ -94,18 +122,69 @@ Signal RunSoxr(unsigned long recipe, const Signal& in, int channels, int inRate,
 #if defined(RX_HAVE_SAMPLERATE)
 Signal RunSamplerate(int type, const Signal& in, int channels, int inRate, int outRate) {
   const long frames = static_cast<long>(in.size() / channels);
-  Signal out(static_cast<size_t>(frames * (double(outRate) / inRate) + 16) * channels);
+  Signal out(static_cast<size_t>(frames * (double(outRate) / inRate) + 4096) * channels);
+  int error = 0;
+  SRC_STATE* src = src_new(type, channels, &error);
+  if (!src) return {};
   SRC_DATA d{};
-  d.data_in = in.data();
-  d.data_out = out.data();
-  d.input_frames = frames;
-  d.output_frames = static_cast<long>(out.size() / channels);
   d.src_ratio = double(outRate) / inRate;
-  if (src_simple(&d, type, channels)) return {};
-  out.resize(static_cast<size_t>(d.output_frames_gen) * channels);
+  long used = 0;
+  for (long at = 0; at <= frames;) {
+    const long n = std::min<long>(kBlock, frames - at);
+    d.data_in = in.data() + static_cast<size_t>(at) * channels;
+    d.input_frames = n;
+    d.end_of_input = n == 0;
+    d.data_out = out.data() + static_cast<size_t>(used) * channels;
+    d.output_frames = static_cast<long>(out.size() / channels) - used;
+    if (src_process(src, &d)) break;
+    used += d.output_frames_gen;
+    at += d.input_frames_used;
+    if (n == 0 && d.output_frames_gen == 0) break;
+  }
+  src_delete(src);
+  out.resize(static_cast<size_t>(used) * channels);
   return out;
 }
 #endif
+
+// The 0 dB edge (within 0.01 dB) of our design and the edge above the
+// lower Nyquist frequency from which it attenuates by at least `depth` dB,
+// both as fractions of that Nyquist frequency, from the kernel itself.
+void OurBandEdges(int taps, int inRate, int outRate, double depth, double* passbandEnd, double* stopbandBegin) {
+  PolyphaseState s;
+  PolyphaseBuffers b;
+  s.sourceRate = inRate;
+  s.targetRate = outRate;
+  s.tapsPerPhase = taps;
+  *passbandEnd = 0.913;
+  *stopbandBegin = 1.0;
+  if (!PolyphaseInit(s, b, false)) return;
+  const int n = s.L * taps, top = std::max(s.L, s.M);
+  Signal kernel(static_cast<size_t>(n) + 20000);
+  DesignPolyphaseKernel(kernel.data(), n, 1.0f / static_cast<float>(top));
+  PolyphaseFree(s, b);
+  auto gainDb = [&](double f) {
+    const double w = M_PI * f / top;
+    double re = 0, im = 0, c = 1, sn = 0;
+    const double cw = std::cos(w), sw = std::sin(w);
+    for (int i = 0; i < n; ++i) {
+      re += kernel[i] * c;
+      im -= kernel[i] * sn;
+      const double c2 = c * cw - sn * sw;
+      sn = sn * cw + c * sw;
+      c = c2;
+    }
+    return 20.0 * std::log10(std::max(std::hypot(re, im) / 0.9999, 1e-30));
+  };
+  double f = 0.9;
+  while (f < 1.0 && gainDb(f + 0.0005) >= -0.01) f += 0.0005;
+  *passbandEnd = f;
+  f = 1.0;
+  while (f < 1.2 && gainDb(f) > depth) f += 0.0005;
+  // soxr takes no imaging band wider than its roll-off band: where ours is
+  // wider, soxr gets the steeper (costlier) edge.
+  *stopbandBegin = std::min(f, 2.0 - *passbandEnd);
+}
 
 // ---- measurements ----------------------------------------------------------------
 
@@ -210,30 +289,54 @@ Quality Measure(const Converter& c, int inRate, int outRate) {
 }
 
 struct Speed {
-  double minSeconds = 0, medianSeconds = 0, framesPerSecond = 0;
+  double minSeconds = 0, medianSeconds = 0;
 };
 
-Speed MeasureSpeed(const Converter& c, int inRate, int outRate) {
-  const int frames = inRate * 10;
+Signal SpeedInput(int inRate) {
+  const int frames = inRate * 60;
   Signal in(static_cast<size_t>(frames) * 2);
   for (int i = 0; i < frames; ++i) {
     in[2 * i] = static_cast<float>(0.3 * std::sin(2 * M_PI * 440.0 * i / inRate) + 0.1 * std::sin(0.37 * i));
     in[2 * i + 1] = static_cast<float>(0.3 * std::sin(2 * M_PI * 660.0 * i / inRate));
   }
-  std::vector<double> t;
-  for (int run = 0; run < 5; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    const Signal out = c.run(in, 2, inRate, outRate);
-    t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (out.empty()) return {};
+  return in;
+}
+
+// Five rounds, each running every converter once in turn, so that a busy
+// moment of the machine falls on all of them alike.
+std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int inRate, int outRate) {
+  const Signal in = SpeedInput(inRate);
+  std::vector<std::vector<double>> t(list.size());
+  for (int round = 0; round < 5; ++round)
+    for (size_t c = 0; c < list.size(); ++c) {
+      const auto start = std::chrono::steady_clock::now();
+      const Signal out = list[c]->run(in, 2, inRate, outRate);
+      t[c].push_back(out.empty() ? -1.0
+                                 : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  std::vector<Speed> speeds;
+  for (auto& v : t) {
+    std::sort(v.begin(), v.end());
+    speeds.push_back(v.front() < 0 ? Speed{} : Speed{v.front(), v[v.size() / 2]});
   }
-  std::sort(t.begin(), t.end());
-  return {t.front(), t[t.size() / 2], frames / t[t.size() / 2]};
+  return speeds;
+}
+
+Converter OnPath(PolyphaseDotPath path, int taps) {
+  return {std::string("polyphase q5 ") + PolyphaseDotPathName(path),
+          [path, taps](auto& i, int c, int a, int b) {
+            if (!ForcePolyphaseDotPath(path)) return Signal{};
+            Signal out = RunPolyphase(taps, i, c, a, b);
+            UnforcePolyphaseDotPath();
+            return out;
+          },
+          false};
 }
 
 }  // namespace
 
 int main() {
+  std::printf("polyphase inner products on this processor: %s\n", PolyphaseDotPathName(PolyphaseDotPathInUse()));
   std::vector<Converter> ours = {
       {"CRateConverter std (x3)", [](auto& i, int c, int a, int b) { return RunRateConverter(false, i, c, a, b); }, false},
       {"CRateConverter high (x20)", [](auto& i, int c, int a, int b) { return RunRateConverter(true, i, c, a, b); }, false},
@@ -242,74 +345,102 @@ int main() {
       {"polyphase q4 (256 taps)", [](auto& i, int c, int a, int b) { return RunPolyphase(256, i, c, a, b); }, false},
       {"polyphase q5 (1024 taps)", [](auto& i, int c, int a, int b) { return RunPolyphase(1024, i, c, a, b); }, false},
   };
-  std::vector<Converter> soxr, src;
-#if defined(RX_HAVE_SOXR)
-  const std::pair<const char*, unsigned long> recipes[] = {
-      {"soxr -q", SOXR_QQ}, {"soxr -l", SOXR_LQ}, {"soxr -m", SOXR_MQ}, {"soxr -h", SOXR_HQ}, {"soxr -v", SOXR_VHQ}};
-  for (auto [name, recipe] : recipes)
-    soxr.push_back({name, [recipe](auto& i, int c, int a, int b) { return RunSoxr(recipe, i, c, a, b); }, true});
-#else
+  const std::string q5 = "polyphase q5 (1024 taps)";
+  for (PolyphaseDotPath path : {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma})
+    if (PolyphaseDotPathSupported(path)) ours.push_back(OnPath(path, 1024));
+#if !defined(RX_HAVE_SOXR)
   std::printf("soxr not found: run tools/bench-deps.sh\n");
 #endif
-#if defined(RX_HAVE_SAMPLERATE)
-  const std::pair<const char*, int> types[] = {
-      {"libsamplerate fastest", SRC_SINC_FASTEST}, {"libsamplerate medium", SRC_SINC_MEDIUM_QUALITY},
-      {"libsamplerate best", SRC_SINC_BEST_QUALITY}};
-  for (auto [name, type] : types)
-    src.push_back({name, [type](auto& i, int c, int a, int b) { return RunSamplerate(type, i, c, a, b); }, true});
-#else
+#if !defined(RX_HAVE_SAMPLERATE)
   std::printf("libsamplerate not found: run tools/bench-deps.sh\n");
 #endif
 
   const std::pair<int, int> pairs[] = {{44100, 48000}, {48000, 44100}, {96000, 44100}, {22050, 48000}};
   for (auto [inRate, outRate] : pairs) {
     std::printf("\n== %d -> %d Hz ==\n", inRate, outRate);
-    std::printf("%-27s %8s %8s %8s %9s %10s %10s\n", "converter", "SNR dB", "ripple", "-3dB bw", "stopband",
-                "Mfr/s med", "min s");
-    struct Row {
-      const Converter* c;
-      Quality q;
-      Speed s;
+    std::vector<Converter> peers;
+    std::vector<Quality> qualities;
+    for (const Converter& c : ours) {
+      // The forced paths are quality 5 itself (within float rounding).
+      const bool forced = c.name.rfind("polyphase q5 ", 0) == 0 && c.name != q5;
+      qualities.push_back(forced ? qualities.back() : Measure(c, inRate, outRate));
+    }
+    const std::string matched = "soxr -h, our passband";
+#if defined(RX_HAVE_SOXR)
+    double passbandEnd = 0.913, stopbandBegin = 1.0;
+    for (size_t i = 0; i < ours.size(); ++i)
+      if (ours[i].name == q5) OurBandEdges(1024, inRate, outRate, qualities[i].stopband, &passbandEnd, &stopbandBegin);
+    std::printf("our quality 5 band: 0 dB to %.4f, %.0f dB from %.4f of the lower Nyquist frequency (soxr: imaging band at most the roll-off band)\n", passbandEnd,
+                -qualities[static_cast<size_t>(std::find_if(ours.begin(), ours.end(), [&](const Converter& c) { return c.name == q5; }) - ours.begin())].stopband, stopbandBegin);
+    const std::pair<const char*, unsigned long> recipes[] = {
+        {"soxr -q", SOXR_QQ}, {"soxr -l", SOXR_LQ}, {"soxr -m", SOXR_MQ}, {"soxr -h", SOXR_HQ}, {"soxr -v", SOXR_VHQ}};
+    for (auto [name, recipe] : recipes)
+      peers.push_back({name, [recipe](auto& i, int c, int a, int b) { return RunSoxr(recipe, 0, 0, i, c, a, b); }, true});
+    peers.push_back({matched,
+                     [passbandEnd, stopbandBegin](auto& i, int c, int a, int b) {
+                       return RunSoxr(SOXR_HQ, passbandEnd, stopbandBegin, i, c, a, b);
+                     },
+                     true});
+#endif
+#if defined(RX_HAVE_SAMPLERATE)
+    const std::pair<const char*, int> types[] = {{"libsamplerate fastest", SRC_SINC_FASTEST},
+                                                 {"libsamplerate medium", SRC_SINC_MEDIUM_QUALITY},
+                                                 {"libsamplerate best", SRC_SINC_BEST_QUALITY}};
+    for (auto [name, type] : types)
+      peers.push_back({name, [type](auto& i, int c, int a, int b) { return RunSamplerate(type, i, c, a, b); }, true});
+#endif
+    for (const Converter& c : peers) qualities.push_back(Measure(c, inRate, outRate));
+    std::vector<const Converter*> all;
+    for (const Converter& c : ours) all.push_back(&c);
+    for (const Converter& c : peers) all.push_back(&c);
+    const std::vector<Speed> speeds = MeasureSpeeds(all, inRate, outRate);
+    std::printf("%-27s %8s %8s %8s %9s %9s %9s\n", "converter", "SNR dB", "ripple", "-3dB bw", "stopband", "min s",
+                "median s");
+    for (size_t i = 0; i < all.size(); ++i)
+      std::printf("%-27s %8.1f %8.3f %8.3f %9.1f %9.4f %9.4f\n", all[i]->name.c_str(), qualities[i].snr,
+                  qualities[i].ripple, qualities[i].bandwidth, qualities[i].stopband, speeds[i].minSeconds,
+                  speeds[i].medianSeconds);
+    std::printf("-- time ours / peer (min of 5; below 1 is faster) --\n");
+    auto row = [&](const std::string& name) -> int {
+      for (size_t i = 0; i < all.size(); ++i)
+        if (all[i]->name == name) return static_cast<int>(i);
+      return -1;
     };
-    std::vector<Row> rows;
-    for (auto* list : {&ours, &soxr, &src})
-      for (const Converter& c : *list) {
-        Row r{&c, Measure(c, inRate, outRate), MeasureSpeed(c, inRate, outRate)};
-        std::printf("%-27s %8.1f %8.3f %8.3f %9.1f %10.2f %10.4f\n", c.name.c_str(), r.q.snr, r.q.ripple,
-                    r.q.bandwidth, r.q.stopband, r.s.framesPerSecond / 1e6, r.s.minSeconds);
-        rows.push_back(r);
+    // The peer setting of a family whose stopband is the nearest at or below (deeper than) ours.
+    auto nearest = [&](size_t o, const std::string& prefix) -> int {
+      int best = -1;
+      for (size_t p = ours.size(); p < all.size(); ++p) {
+        if (all[p]->name.rfind(prefix, 0) != 0 || all[p]->name == matched || qualities[p].stopband > qualities[o].stopband ||
+            speeds[p].minSeconds <= 0)
+          continue;
+        if (best < 0 || qualities[p].stopband > qualities[static_cast<size_t>(best)].stopband) best = static_cast<int>(p);
       }
-    const Row* vhq = nullptr;
-    for (const Row& r : rows)
-      if (r.c->name == "soxr -v") vhq = &r;
-    std::printf("-- ratios (speed ours / peer; a peer at equal or deeper stopband) --\n");
-    for (const Row& o : rows) {
-      if (o.c->peer) continue;
-      // The peer setting whose stopband is the nearest at or below (deeper than) ours.
-      auto nearest = [&](const std::string& prefix) -> const Row* {
-        const Row* best = nullptr;
-        for (const Row& p : rows) {
-          if (!p.c->peer || p.c->name.rfind(prefix, 0) != 0 || p.q.stopband > o.q.stopband) continue;
-          if (!best || p.q.stopband > best->q.stopband) best = &p;
-        }
-        return best;
-      };
-      const Row* s = nearest("soxr");
-      const Row* l = nearest("libsamplerate");
-      std::printf("%-27s", o.c->name.c_str());
-      if (s)
-        std::printf("  vs %-14s x%5.2f %s", s->c->name.c_str(), o.s.framesPerSecond / s->s.framesPerSecond,
-                    o.s.framesPerSecond >= 2 * s->s.framesPerSecond ? "(2x met)" : "(2x not met)");
-      else
-        std::printf("  no soxr setting as deep");
-      if (l)
-        std::printf("  vs %-22s x%5.2f %s", l->c->name.c_str(), o.s.framesPerSecond / l->s.framesPerSecond,
-                    o.s.framesPerSecond >= 2 * l->s.framesPerSecond ? "(2x met)" : "(2x not met)");
-      else
-        std::printf("  no libsamplerate setting as deep");
-      if (vhq)
-        std::printf("  gap to soxr -v: SNR %+.1f dB, stopband %+.1f dB", o.q.snr - vhq->q.snr,
-                    o.q.stopband - vhq->q.stopband);
+      return best;
+    };
+    const int target = row(matched);
+    for (size_t o = 0; o < ours.size(); ++o) {
+      std::printf("%-27s", ours[o].name.c_str());
+      if (speeds[o].minSeconds <= 0) {
+        std::printf("  failed\n");
+        continue;
+      }
+      if (target >= 0 && speeds[static_cast<size_t>(target)].minSeconds > 0) {
+        const double r = speeds[o].minSeconds / speeds[static_cast<size_t>(target)].minSeconds;
+        std::printf("  vs %s x%5.2f", matched.c_str(), r);
+        if (ours[o].name.rfind("polyphase q5", 0) == 0) std::printf(" (target <= 2: %s)", r <= 2.0 ? "met" : "not met");
+      }
+      for (const char* family : {"soxr", "libsamplerate"}) {
+        const int p = nearest(o, family);
+        if (p < 0)
+          std::printf("  no %s setting as deep", family);
+        else
+          std::printf("  vs %s x%5.2f", all[static_cast<size_t>(p)]->name.c_str(),
+                      speeds[o].minSeconds / speeds[static_cast<size_t>(p)].minSeconds);
+      }
+      const int vhq = row("soxr -v");
+      if (vhq >= 0)
+        std::printf("  gap to soxr -v: SNR %+.1f dB, stopband %+.1f dB", qualities[o].snr - qualities[static_cast<size_t>(vhq)].snr,
+                    qualities[o].stopband - qualities[static_cast<size_t>(vhq)].stopband);
       std::printf("\n");
     }
   }

@@ -1,11 +1,16 @@
 // Tempo and pitch: the tempo/pitch effect run offline (codes 4 and 2048,
-// and 16 for speech pitch shifts) against the rubberband (R2 and R3) and
-// soundstretch command-line tools on the same WAV files (30 s of espeak-ng
-// speech resampled to 44.1 kHz and 30 s of generated music, stereo 16-bit),
-// file reading and writing included in every time. Length x0.8 and x1.25,
-// pitch -3 and +3 semitones. Each method runs RX_BENCH_RUNS times (3);
-// min and median x-real-time are printed with the ratios to R2's speed and
-// soundstretch's distance, and each output's level against its reference.
+// and 16 for speech pitch shifts) against sox's tempo and pitch effects and
+// the rubberband (R2 and R3) and soundstretch command-line tools on the
+// same WAV files (30 s of espeak-ng speech resampled to 44.1 kHz and 30 s
+// of generated music, stereo 16-bit), file reading and writing included in
+// every time. Length x0.8 and x1.25, pitch -3 and +3 semitones. Every
+// method, ours too, runs as a process of its own RX_BENCH_RUNS times (5),
+// the runs of the methods interleaved; its time and peak resident memory
+// are taken around that process by a small one. Printed: min and median x-real-time, our
+// time over sox's and R2's (min of the runs; below 1 is faster) beside the
+// targets (sox <= 1.5, R2 <= 0.5), peak memory and ours over R2's (target
+// <= 2), soundstretch's distance ratio, and each output's level against
+// its reference.
 // Pitch shifts also run code 2048 with "quality" 24, whose output stage is
 // the polyphase converter rather than linear interpolation.
 // Quality: log-spectral distance (STFT 2048 Hann, hop 512, up to 16 kHz,
@@ -29,6 +34,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -274,56 +281,88 @@ double LevelDb(const Audio& a) {
 struct Result {
   double seconds = -1.0;
   double distance = -1.0;
+  long peakKb = 0;  // the process's peak resident size
 };
 
 double Seconds(std::chrono::steady_clock::time_point a) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
-// Serves the input file's samples as the effect's input, silence behind
-// the end (the engine reads ahead of its output).
+// A 16-bit stereo WAV read block by block, as the program streams a file:
+// one fread per block the engine asks for, silence behind the end (the
+// engine reads ahead of its output).
 struct FileSource {
-  const Audio* audio = nullptr;
-  int64_t next = 0;
+  std::FILE* file = nullptr;
+  int64_t framesLeft = 0;
+  std::vector<int16_t> raw;
   FileSource* self = this;
+  bool Open(const std::string& path, int* rate) {
+    file = std::fopen(path.c_str(), "rb");
+    uint8_t head[12];
+    if (!file || std::fread(head, 1, 12, file) != 12 || std::memcmp(head, "RIFF", 4) || std::memcmp(head + 8, "WAVE", 4))
+      return false;
+    for (uint8_t chunk[8]; std::fread(chunk, 1, 8, file) == 8;) {
+      const uint32_t size = U32(chunk + 4);
+      if (!std::memcmp(chunk, "fmt ", 4) && size >= 16) {
+        uint8_t f[16];
+        if (std::fread(f, 1, 16, file) != 16 || U16(f) != 1 || U16(f + 2) != 2 || U16(f + 14) != 16) return false;
+        *rate = static_cast<int>(U32(f + 4));
+        if (std::fseek(file, static_cast<long>(size - 16 + (size & 1)), SEEK_CUR) != 0) return false;
+      } else if (!std::memcmp(chunk, "data", 4)) {
+        framesLeft = size / 4;
+        return *rate > 0;
+      } else if (std::fseek(file, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
+        return false;
+      }
+    }
+    return false;
+  }
+  ~FileSource() {
+    if (file) std::fclose(file);
+  }
   static int Fill(TAFXFillContext* c) {
     FileSource* s = *static_cast<FileSource**>(c->source->data);
     auto* out = reinterpret_cast<float*>(c->destination);
     const int64_t frames = c->destinationLength / 8;
-    const int64_t have = std::clamp<int64_t>(s->audio->frames() - s->next, 0, frames);
-    std::memcpy(out, s->audio->samples.data() + 2 * s->next, static_cast<size_t>(have) * 8);
+    const int64_t want = std::clamp<int64_t>(s->framesLeft, 0, frames);
+    if (s->raw.size() < static_cast<size_t>(2 * frames)) s->raw.resize(static_cast<size_t>(2 * frames));
+    const int64_t have = static_cast<int64_t>(std::fread(s->raw.data(), 4, static_cast<size_t>(want), s->file));
+    s->framesLeft -= have;
+    for (int64_t i = 0; i < 2 * have; ++i) out[i] = s->raw[static_cast<size_t>(i)] / 32768.0f;
     std::fill(out + 2 * have, out + 2 * frames, 0.0f);
-    s->next += frames;
     return 1;
   }
 };
 
 // The tempo/pitch effect as an object chain plays it offline: float
 // stereo blocks pulled through its fill context, the file read and the
-// result written inside the time.
+// result written block by block inside the time.
 Result RunOurs(const std::string& in, const std::string& out, int32_t code, double lengthFactor, double semitones,
                float quality = 0.0f) {
   constexpr int32_t kBlockFrames = 4096;
   const auto t0 = std::chrono::steady_clock::now();
-  Audio a;
-  if (!ReadWav(in, &a) || a.channels != 2) return {};
+  FileSource source;
+  int rate = 0;
+  if (!source.Open(in, &rate)) return {};
   const rx::tempo::StretchCodeInfo* row = rx::tempo::FindStretchCode(code);
   if (!row || row->parameter < 0) return {};
+  std::FILE* target = std::fopen(out.c_str(), "wb");
+  if (!target) return {};
+  const int64_t length = static_cast<int64_t>(static_cast<double>(source.framesLeft) * lengthFactor + 0.5);
+  bench::PutStereo16WavHeader(target, static_cast<uint32_t>(rate), length);
   auto* effect = new CTempoPitchEff();
   effect->SetParameterValueById(kTempoPitchModeParameter, static_cast<float>(row->parameter), false);
   effect->SetParameterValueById(kTempoFactorParameter, static_cast<float>(1.0 / lengthFactor), false);
   effect->SetParameterValueById(kPitchFactorParameter, static_cast<float>(semitones), false);
   effect->SetParameterValueById(kQualityParameter, quality, false);
-  effect->SetProperty(1, a.rate);
+  effect->SetProperty(1, rate);
   effect->SetProperty(4, 7);
   effect->SetProperty(5, 7);
   TAFXStreamInfo stream;
   stream.flags = 0x10;
   stream.contextKind = 0;
-  stream.sampleRate = a.rate;
+  stream.sampleRate = rate;
   stream.blockLength = kBlockFrames * 8;
-  FileSource source;
-  source.audio = &a;
   TAFXSourceDesc desc;
   desc.kind = 0;
   desc.data = &source.self;
@@ -331,38 +370,95 @@ Result RunOurs(const std::string& in, const std::string& out, int32_t code, doub
   bool ok = effect->GlobalPlayStart(&stream) >= 0 && effect->SetFillSource(&desc, 0, &FileSource::Fill) >= 0 &&
             effect->LocalPlayStart(0) >= 0;
   effect->SetOn(true);
-  const int64_t length = static_cast<int64_t>(static_cast<double>(a.frames()) * lengthFactor + 0.5);
-  Audio o;
-  o.rate = a.rate;
-  o.samples.resize(static_cast<size_t>(2 * length));
+  std::vector<float> block(2 * kBlockFrames);
+  std::vector<int16_t> pcm(2 * kBlockFrames);
   for (int64_t done = 0; ok && done < length; done += kBlockFrames) {
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(kBlockFrames, length - done));
-    ok = effect->Process(reinterpret_cast<uint8_t*>(o.samples.data() + 2 * done), n * 8, nullptr, nullptr) >= 0;
+    ok = effect->Process(reinterpret_cast<uint8_t*>(block.data()), n * 8, nullptr, nullptr) >= 0;
+    for (int32_t i = 0; i < 2 * n; ++i)
+      pcm[static_cast<size_t>(i)] =
+          static_cast<int16_t>(std::clamp(std::lrint(block[static_cast<size_t>(i)] * 32768.0f), -32768L, 32767L));
+    ok = ok && std::fwrite(pcm.data(), 4, static_cast<size_t>(n), target) == static_cast<size_t>(n);
   }
   effect->LocalPlayStop();
   effect->GlobalPlayStop();
   effect->Release();
-  if (!ok || !WriteWav16(out, o)) return {};
+  ok = std::fclose(target) == 0 && ok;
+  if (!ok) return {};
   return {Seconds(t0), 0.0};
 }
 
-Result RunTool(const std::string& cmd) {
-  const double seconds = bench::TimeCommand(cmd + " >/dev/null 2>&1");
-  if (seconds < 0) return {};
-  return {seconds, 0.0};
+std::string g_self;  // this program: it measures each command from a small process of its own
+
+// Runs cmd through the shell in a child and writes "seconds peak-kB" to
+// fd, or nothing when it failed. A fork of a large process starts at that
+// process's resident size and keeps it as its peak across exec, so the
+// child must come from a small process: the --measure mode of this
+// program, freshly started, is one.
+int MeasureCommand(const std::string& cmd, int fd) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", (cmd + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (child < 0) return 1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%.6f %ld", Seconds(t0), usage.ru_maxrss);
+  return write(fd, text, static_cast<size_t>(n)) == n ? 0 : 1;
 }
+
+// A command in a process of its own: its time and peak memory.
+Result RunTool(const std::string& cmd) {
+  int ends[2];
+  if (pipe(ends) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    const std::string fd = std::to_string(ends[1]);
+    execl(g_self.c_str(), g_self.c_str(), "--measure", fd.c_str(), cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[1]);
+  char text[64] = {};
+  const ssize_t got = child > 0 ? read(ends[0], text, sizeof text - 1) : -1;
+  close(ends[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  Result r;
+  if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(text, "%lf %ld", &r.seconds, &r.peakKb) != 2)
+    return {};
+  return r;
+}
+
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Before anything else, so that this process stays small.
+  if (argc == 4 && std::string(argv[1]) == "--measure") return MeasureCommand(argv[3], std::atoi(argv[2]));
   // The engine's grain buffers come from the program's record pools.
   rx::RecordPools pools;
   rx::InitRecordPools(&pools);
   rx::SetActivePools(&pools);
+  // --ours in out code length pitch quality: one run of ours, as a process.
+  if (argc == 8 && std::string(argv[1]) == "--ours") {
+    const Result r = RunOurs(argv[2], argv[3], std::atoi(argv[4]), std::atof(argv[5]), std::atof(argv[6]),
+                             static_cast<float>(std::atof(argv[7])));
+    rx::SetActivePools(nullptr);
+    rx::ReleaseRecordPools(&pools);
+    return r.seconds > 0 ? 0 : 1;
+  }
+  g_self = fs::canonical("/proc/self/exe").string();
   const char* runsText = std::getenv("RX_BENCH_RUNS");
-  const int runs = std::max(1, runsText ? std::atoi(runsText) : 3);
+  const int runs = std::max(1, runsText ? std::atoi(runsText) : 5);
   const fs::path dir = fs::temp_directory_path() / ("tempo_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
 #if !defined(RX_HAVE_SAMPLERATE)
@@ -380,8 +476,9 @@ int main() {
   std::vector<Material> materials;
   if (haveSpeech) materials.push_back({"speech", &speech, true});
   materials.push_back({"music", &music, false});
-  const bool rubberband = Have("rubberband"), soundstretch = Have("soundstretch");
+  const bool rubberband = Have("rubberband"), soundstretch = Have("soundstretch"), sox = Have("sox");
   if (!rubberband) std::printf("rubberband missing: skipped\n");
+  if (!sox) std::printf("sox missing: skipped\n");
   if (!soundstretch) std::printf("soundstretch missing: skipped\n");
 
   struct Case {
@@ -389,12 +486,13 @@ int main() {
     double pitch;
   } cases[] = {{0.8, 0}, {1.25, 0}, {1.0, -3}, {1.0, 3}};
   std::printf("%d runs each; x-real = seconds of input per second of work (file I/O included), min and median;\n"
-              "vs R2 = R2's median time / this median time (above 1 is faster); LSD in dB (lower is closer);\n"
-              "vs ss = this LSD / soundstretch's (at most 1 is as close or closer);\n"
-              "level = output RMS against the reference's, dB\n\n",
+              "t/sox, t/R2 = this min time / the peer's (below 1 is faster); MB = peak resident size, m/R2 its\n"
+              "ratio to R2's; LSD in dB (lower is closer); vs ss = this LSD / soundstretch's (at most 1 is as\n"
+              "close or closer); level = output RMS against the reference's, dB. Targets of code 2048:\n"
+              "t/sox <= 1.5, t/R2 <= 0.5, m/R2 <= 2.\n\n",
               runs);
-  std::printf("%-7s %-11s %-15s %8s %8s %7s %7s %6s %6s\n", "input", "change", "method", "x-real", "median", "vs R2",
-              "LSD dB", "vs ss", "level");
+  std::printf("%-7s %-11s %-15s %8s %8s %6s %6s %6s %5s %7s %6s %6s\n", "input", "change", "method", "x-real", "median",
+              "t/sox", "t/R2", "MB", "m/R2", "LSD dB", "vs ss", "level");
   int met = 0, missed = 0;
   for (const Material& m : materials) {
     const std::string in = (dir / (std::string(m.name) + ".wav")).string();
@@ -430,14 +528,34 @@ int main() {
       if (m.speech && c.pitch != 0.0) codes.push_back(16);
       for (int32_t code : codes)
         methods.push_back({"ours code " + std::to_string(code),
-                           [&, code](const std::string& out) { return RunOurs(in, out, code, c.length, c.pitch); },
+                           [&, code](const std::string& out) {
+                             char a[96];
+                             std::snprintf(a, sizeof a, " %d %g %g 0", code, c.length, c.pitch);
+                             return RunTool(Quoted(g_self) + " --ours " + Quoted(in) + " " + Quoted(out) + a);
+                           },
                            true});
       // The pitch goes through the output stage: its "quality" 24 runs the
       // polyphase converter instead of linear interpolation.
       if (c.pitch != 0.0)
         methods.push_back({"ours 2048 q24",
-                           [&](const std::string& out) { return RunOurs(in, out, 2048, c.length, c.pitch, 24.0f); },
+                           [&](const std::string& out) {
+                             char a[96];
+                             std::snprintf(a, sizeof a, " 2048 %g %g 24", c.length, c.pitch);
+                             return RunTool(Quoted(g_self) + " --ours " + Quoted(in) + " " + Quoted(out) + a);
+                           },
                            true});
+      if (sox) {
+        char a[64];
+        if (c.pitch != 0.0)
+          std::snprintf(a, sizeof a, "pitch %g", 100.0 * c.pitch);
+        else
+          std::snprintf(a, sizeof a, "tempo %g", 1.0 / c.length);
+        methods.push_back({std::string("sox ") + (c.pitch != 0.0 ? "pitch" : "tempo"),
+                           [&, a = std::string(a)](const std::string& out) {
+                             return RunTool("sox " + Quoted(in) + " " + Quoted(out) + " " + a);
+                           },
+                           false});
+      }
       char args[96];
       std::snprintf(args, sizeof args, "-t %g -p %g", c.length, c.pitch);
       if (rubberband) {
@@ -464,21 +582,33 @@ int main() {
       struct Row {
         std::string name;
         bool ours;
+        std::vector<double> times;
+        bool failed = false;
+        long peakKb = 0;
         double best = -1.0, median = -1.0, distance = -1.0, level = 0.0;
       };
       std::vector<Row> rows;
-      double r2 = -1.0, ss = -1.0;
       for (const Method& method : methods) {
-        Row row{method.name, method.ours};
-        std::vector<double> times;
-        const std::string out = (dir / "out.wav").string();
-        for (int k = 0; k < runs; ++k) {
-          const Result r = method.run(out);
+        Row row;
+        row.name = method.name;
+        row.ours = method.ours;
+        rows.push_back(row);
+      }
+      const std::string out = (dir / "out.wav").string();
+      // Round by round through the methods, so that a busy moment of the
+      // machine falls on all of them alike.
+      for (int k = 0; k < runs; ++k)
+        for (size_t i = 0; i < methods.size(); ++i) {
+          Row& row = rows[i];
+          if (row.failed) continue;
+          const Result r = methods[i].run(out);
           if (r.seconds <= 0) {
-            times.clear();
-            break;
+            row.failed = true;
+            fs::remove(out);
+            continue;
           }
-          times.push_back(r.seconds);
+          row.times.push_back(r.seconds);
+          row.peakKb = std::max(row.peakKb, r.peakKb);
           // The last run's output is measured; every run writes the same.
           if (k + 1 == runs) {
             Audio produced;
@@ -489,27 +619,31 @@ int main() {
           }
           fs::remove(out);
         }
-        fs::remove(out);
-        if (!times.empty()) {
-          row.best = bench::Min(times);
-          row.median = bench::Median(times);
-        }
-        if (method.name == "rubberband R2") r2 = row.median;
-        if (method.name == "soundstretch") ss = row.distance;
-        rows.push_back(row);
+      double r2 = -1.0, ss = -1.0, soxBest = -1.0;
+      long r2Kb = 0;
+      for (Row& row : rows) {
+        if (row.failed || row.times.empty()) continue;
+        row.best = bench::Min(row.times);
+        row.median = bench::Median(row.times);
+        if (row.name == "rubberband R2") r2 = row.best, r2Kb = row.peakKb;
+        if (row.name == "soundstretch") ss = row.distance;
+        if (row.name.rfind("sox ", 0) == 0) soxBest = row.best;
       }
       for (const Row& r : rows) {
         if (r.median <= 0) {
           std::printf("%-7s %-11s %-15s %8s\n", m.name, change, r.name.c_str(), "failed");
           continue;
         }
-        std::printf("%-7s %-11s %-15s %8.1f %8.1f %7.2f %7.2f %6.2f %+6.2f", m.name, change, r.name.c_str(),
-                    duration / r.best, duration / r.median, r2 > 0 ? r2 / r.median : 0.0, r.distance,
-                    ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0, r.level);
-        if (r.ours && r2 > 0 && ss > 0) {
-          const bool ok = r.median <= r2 && r.distance <= ss;
+        const double tSox = soxBest > 0 ? r.best / soxBest : 0.0, tR2 = r2 > 0 ? r.best / r2 : 0.0;
+        const double mR2 = r2Kb > 0 ? static_cast<double>(r.peakKb) / r2Kb : 0.0;
+        std::printf("%-7s %-11s %-15s %8.1f %8.1f %6.2f %6.2f %6.1f %5.2f %7.2f %6.2f %+6.2f", m.name, change,
+                    r.name.c_str(), duration / r.best, duration / r.median, tSox, tR2, r.peakKb / 1024.0, mR2,
+                    r.distance, ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0, r.level);
+        if (r.ours && r.name.find("2048") != std::string::npos && soxBest > 0 && r2 > 0) {
+          const bool ok = tSox <= 1.5 && tR2 <= 0.5 && mR2 <= 2.0;
           (ok ? met : missed) += 1;
-          std::printf("  %s", ok ? "target met" : "target missed");
+          std::printf("  targets: sox %s, R2 %s, memory %s", tSox <= 1.5 ? "met" : "missed", tR2 <= 0.5 ? "met" : "missed",
+                      mR2 <= 2.0 ? "met" : "missed");
         }
         std::printf("\n");
       }
@@ -517,7 +651,7 @@ int main() {
     fs::remove(in);
   }
   fs::remove_all(dir);
-  if (met + missed > 0) std::printf("\nours: target (R2's speed, soundstretch's distance) met in %d of %d\n", met, met + missed);
+  if (met + missed > 0) std::printf("\ncode 2048: every target (sox, R2, memory) met in %d of %d cases\n", met, met + missed);
   rx::SetActivePools(nullptr);
   rx::ReleaseRecordPools(&pools);
   return 0;

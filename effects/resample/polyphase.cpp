@@ -6,60 +6,11 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "effects/resample/polyphase_dot.h"
 
 namespace {
 
 constexpr int kKernelTail = 20000;  // zero floats behind the kernel
-
-float Dot(const float* a, const float* b, int n) {
-  int i = 0;
-#if defined(__SSE2__)
-  __m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps();
-  for (; i + 8 <= n; i += 8) {
-    s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
-    s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(a + i + 4), _mm_loadu_ps(b + i + 4)));
-  }
-  s0 = _mm_add_ps(s0, s1);
-  alignas(16) float lanes[4];
-  _mm_store_ps(lanes, s0);
-  float sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-#else
-  float sum = 0.0f;
-#endif
-  for (; i < n; ++i) sum += a[i] * b[i];
-  return sum;
-}
-
-// Both channels against one kernel row: the row is read once.
-void Dot2(const float* k, const float* a, const float* b, int n, float* ya, float* yb) {
-  int i = 0;
-#if defined(__SSE2__)
-  __m128 sa0 = _mm_setzero_ps(), sa1 = _mm_setzero_ps(), sb0 = _mm_setzero_ps(), sb1 = _mm_setzero_ps();
-  for (; i + 8 <= n; i += 8) {
-    const __m128 k0 = _mm_loadu_ps(k + i), k1 = _mm_loadu_ps(k + i + 4);
-    sa0 = _mm_add_ps(sa0, _mm_mul_ps(k0, _mm_loadu_ps(a + i)));
-    sa1 = _mm_add_ps(sa1, _mm_mul_ps(k1, _mm_loadu_ps(a + i + 4)));
-    sb0 = _mm_add_ps(sb0, _mm_mul_ps(k0, _mm_loadu_ps(b + i)));
-    sb1 = _mm_add_ps(sb1, _mm_mul_ps(k1, _mm_loadu_ps(b + i + 4)));
-  }
-  alignas(16) float la[4], lb[4];
-  _mm_store_ps(la, _mm_add_ps(sa0, sa1));
-  _mm_store_ps(lb, _mm_add_ps(sb0, sb1));
-  float suma = (la[0] + la[1]) + (la[2] + la[3]);
-  float sumb = (lb[0] + lb[1]) + (lb[2] + lb[3]);
-#else
-  float suma = 0.0f, sumb = 0.0f;
-#endif
-  for (; i < n; ++i) {
-    suma += k[i] * a[i];
-    sumb += k[i] * b[i];
-  }
-  *ya = suma;
-  *yb = sumb;
-}
 
 inline int16_t Saturate16(float v) {
   // Truncation toward zero as before, but a sinc overshoot clips instead of
@@ -139,8 +90,7 @@ void DesignPolyphaseKernel(float* buffer, int length, float cutoff) {
 void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& b) {
   b.historyLeft.reset();
   b.historyRight.reset();
-  b.kernel.reset();
-  b.phaseKernel.reset();
+  b.table.reset();
   b.floatInput.reset();
   b.floatOutput.reset();
   b.shortOutput.reset();
@@ -163,15 +113,13 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   s.ratioAtAllocation = s.ratio;
   s.kernelLength = s.L * s.tapsPerPhase;
   s.kernelLengthAtAllocation = s.kernelLength;
-  const float cutoff = 1.0f / static_cast<float>(s.sourceRate < s.targetRate ? s.L : s.M);
   if (b.inputBlockFrames <= 0) b.inputBlockFrames = 512;
   b.outputBlockFrames = static_cast<int>(b.inputBlockFrames * s.ratio);
   const int taps = s.tapsPerPhase;
   b.historyLength = std::max(taps, 1);
-  b.historyLeft = Allocate<float>(2 * b.historyLength);
-  b.historyRight = Allocate<float>(2 * b.historyLength);
-  b.kernel = Allocate<float>(static_cast<int64_t>(s.kernelLength) + kKernelTail);
-  b.phaseKernel = Allocate<float>(std::max<int64_t>(s.kernelLength, 1));
+  b.historyLeft = Allocate<float>(2 * b.historyLength + kPolyphaseRowStep);
+  b.historyRight = Allocate<float>(2 * b.historyLength + kPolyphaseRowStep);
+  if (taps > 0) b.table = SharedPolyphaseTable(s.L, s.M, taps);
   b.inputCapacity = 2 * b.inputBlockFrames;
   b.floatInput = Allocate<float>(b.inputCapacity);
   // Each input frame gives at most ceil(L / M) outputs.
@@ -181,15 +129,11 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   } else {
     b.floatOutput = Allocate<float>(2 * static_cast<int64_t>(b.outputCapacity));
   }
-  if (!b.historyLeft || !b.historyRight || !b.kernel || !b.phaseKernel || !b.floatInput ||
+  if (!b.historyLeft || !b.historyRight || (taps > 0 && !b.table) || !b.floatInput ||
       (shortOutput ? !b.shortOutput : !b.floatOutput)) {
     PolyphaseFree(s, b);
     return false;
   }
-  DesignPolyphaseKernel(b.kernel.get(), s.kernelLength, cutoff);
-  for (int p = 0; p < s.L && taps > 0; ++p)
-    for (int i = 0; i < taps; ++i)
-      b.phaseKernel[static_cast<int64_t>(p) * taps + i] = b.kernel[p + static_cast<int64_t>(taps - 1 - i) * s.L];
   PolyphaseRestart(s, b);
   return true;
 }
@@ -209,18 +153,23 @@ void PolyphaseRestart(PolyphaseState& s, PolyphaseBuffers& b) {
   s.firstBlock = 1;
   b.historyPosition = 0;
   for (float* history : {b.historyLeft.get(), b.historyRight.get()})
-    if (history) std::fill(history, history + 2 * b.historyLength, 0.0f);
+    if (history) std::fill(history, history + 2 * b.historyLength + kPolyphaseRowStep, 0.0f);
 }
 
 void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const float* floatInput,
                       const int16_t* shortInput, bool mono) {
   s.outputCount = 0;
-  if (!b.historyLeft || !b.historyRight || !b.phaseKernel || (!floatInput && !shortInput) || count <= 0) return;
+  const int taps = s.tapsPerPhase;
+  // A state whose taps or factors changed after set-up no longer fits its
+  // histories and table.
+  if (!b.historyLeft || !b.historyRight || (taps > 0 && (!b.table || b.table->taps != taps || b.table->L != s.L)) ||
+      (!floatInput && !shortInput) || count <= 0)
+    return;
   if (!b.floatOutput && !b.shortOutput) return;
   count = std::min(count, b.inputBlockFrames);
   const int channels = mono ? 1 : 2;
-  const int taps = s.tapsPerPhase;
   const int h = b.historyLength;
+  const int stride = taps > 0 ? b.table->stride : 0;
   const float gain = static_cast<float>(s.L);
   float* const hl = b.historyLeft.get();
   float* const hr = b.historyRight.get();
@@ -240,11 +189,11 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
       const int64_t phase = std::clamp<int64_t>(s.outputClock - s.inputClock, 0, s.L - 1);
       float yl = 0.0f, yr = 0.0f;
       if (taps > 0) {
-        const float* k = b.phaseKernel.get() + phase * taps;
+        const float* k = b.table->Row(phase);
         if (mono) {
-          yl = gain * Dot(k, hl + b.historyPosition, taps);
+          yl = gain * PolyphaseDot(k, hl + b.historyPosition, stride);
         } else {
-          Dot2(k, hl + b.historyPosition, hr + b.historyPosition, taps, &yl, &yr);
+          PolyphaseDot2(k, hl + b.historyPosition, hr + b.historyPosition, stride, &yl, &yr);
           yl *= gain;
           yr *= gain;
         }

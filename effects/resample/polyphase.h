@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "effects/resample/polyphase_table.h"
 #include "effects/resample/rate_converter.h"
 
 // The rates above which the kernel would be unreasonably large: L and M are
@@ -41,15 +42,14 @@ struct PolyphaseBuffers {
   int inputBlockFrames = 512;
   int outputBlockFrames = 0;
   // Histories of taps values, each kept twice in a row so that the newest
-  // taps values are always one contiguous run.
+  // taps values are always one contiguous run, and a zero tail for the
+  // rows' padding to read.
   std::unique_ptr<float[]> historyLeft;
   std::unique_ptr<float[]> historyRight;
   int historyPosition = 0;
   int historyLength = 0;
-  // The kernel as designed (kernelLength + a zero tail) and the same values
-  // per phase, reversed, for contiguous dot products.
-  std::unique_ptr<float[]> kernel;
-  std::unique_ptr<float[]> phaseKernel;
+  // The kernel per phase, shared with every converter of the same design.
+  std::shared_ptr<const PolyphaseTable> table;
   std::unique_ptr<float[]> floatInput;
   std::unique_ptr<float[]> floatOutput;
   std::unique_ptr<int16_t[]> shortOutput;
@@ -68,8 +68,8 @@ bool PolyphaseRatesSupported(int sourceRate, int targetRate);
 
 // Computes L, M, ratio, kernel length and the block sizes from the state's
 // rates and taps and buffers.inputBlockFrames, reallocates the buffers
-// (16-bit output when shortOutput), designs the kernel and starts a new
-// stream. False (buffers freed) for rates <= 0 or L or M above the limit.
+// (16-bit output when shortOutput), designs the kernel or shares the
+// design another converter holds, and starts a new stream. False (buffers freed) for rates <= 0 or L or M above the limit.
 [[nodiscard]] bool PolyphaseInit(PolyphaseState& state, PolyphaseBuffers& buffers, bool shortOutput);
 void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& buffers);
 // A new stream through the design PolyphaseInit made: clocks, histories and
@@ -78,7 +78,9 @@ void PolyphaseRestart(PolyphaseState& state, PolyphaseBuffers& buffers);
 // Converts count input frames (interleaved stereo unless mono) from the
 // float or the 16-bit input into the buffers' float and/or 16-bit output;
 // at most inputBlockFrames per call. Sets state.outputCount. 16-bit output
-// saturates.
+// saturates. The inner products run on the processor's vector path
+// (effects/resample/polyphase_dot.h, which states how far its sums may
+// lie from the exact ones).
 void PolyphaseProcess(PolyphaseState& state, PolyphaseBuffers& buffers, int count, const float* floatInput,
                       const int16_t* shortInput, bool mono);
 // Window 0.5 - 0.46 cos, sinc at cutoff fc (fraction of the upsampled

@@ -85,7 +85,7 @@ bool PrepareOutputStage(TempoPitchEngine* e) {
   if (e->activeResamplerKind == kResamplerPolyphase && e->resampleRatio != 1.0) {
     // The design for this ratio stands (a fresh run of the same settings):
     // only its stream starts again, and nothing is allocated.
-    const bool designed = e->polyphaseRatio == e->resampleRatio && e->polyBuffers.phaseKernel;
+    const bool designed = e->polyphaseRatio == e->resampleRatio && e->polyBuffers.table;
     if (designed) PolyphaseRestart(e->poly, e->polyBuffers);
     if (designed || ChoosePolyphaseRates(kStretchedCapacity, e->resampleRatio, kPolyphaseTaps, e->poly,
                                          e->polyBuffers, false) > 0.0) {
@@ -233,7 +233,7 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
     const int32_t count = e->mode == 2 ? 1 : kProcessSlotCount;
     for (int32_t i = 0; i < count; ++i) {
       MarkerStretchState& m = e->markerStates[static_cast<size_t>(i)];
-      if (!m.vocoder.prepared() && !PrepareMarkerStretch(&m, e->sampleRate)) return false;
+      if (!m.vocoder.prepared() && !PrepareMarkerStretch(&m, e->sampleRate, &e->vocoderFfts)) return false;
       m.sequence = -1;
       m.done = false;
     }
@@ -258,6 +258,7 @@ void FreeEngineBuffers(TempoPitchEngine* e) {
   e->polyphaseRatio = 0.0;
   e->slice = SliceScratch{};
   for (MarkerStretchState& m : e->markerStates) m.vocoder.Free();
+  e->vocoderFfts.Free();
 }
 
 bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "effects/tempo/phase_math.h"
+
 namespace rx::tempo {
 
 namespace {
@@ -13,13 +15,6 @@ constexpr double kTwoPi = 2.0 * kPi;
 constexpr int32_t kSmallestTransform = 512;
 constexpr int32_t kLargestTransform = 8192;
 
-// The phase brought into (-pi, pi].
-double Principal(double phase) {
-  phase = std::fmod(phase + kPi, kTwoPi);
-  if (phase < 0.0) phase += kTwoPi;
-  return phase - kPi;
-}
-
 int32_t TransformFor(int32_t length) {
   int32_t n = kSmallestTransform;
   while (n < length) n *= 2;
@@ -28,14 +23,15 @@ int32_t TransformFor(int32_t length) {
 
 }  // namespace
 
-bool GrainVocoder::Prepare(int32_t sampleRate) {
+bool GrainVocoder::Prepare(int32_t sampleRate, CRealFFTBank* shared) {
   Free();
   // Frequencies are measured at the stream's rate: without one nothing is
   // prepared (never a silent 44.1 kHz).
   if (sampleRate <= 0) return false;
   sampleRate_ = sampleRate;
+  if (shared) ffts_ = shared;
   for (int32_t n = kSmallestTransform; n <= kLargestTransform; n *= 2) {
-    if (!ffts_.Prepare(n)) {
+    if (!ffts_->Holder(FFTOrderOfSize(n)) && !ffts_->Prepare(n)) {
       Free();
       return false;
     }
@@ -62,7 +58,8 @@ bool GrainVocoder::Prepare(int32_t sampleRate) {
 }
 
 void GrainVocoder::Free() {
-  ffts_.Free();
+  ownFfts_.Free();
+  ffts_ = &ownFfts_;
   frame_ = {};
   input_ = {};
   slope_ = {};
@@ -130,7 +127,7 @@ double GrainVocoder::TailLevel(int32_t i) const {
 
 void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, bool startEdge) {
   if (!grain || fftSize_ <= 0 || !analysis_ || !synthesis_ || frames <= 0) return;
-  CRealFFT* fft = ffts_.Holder(FFTOrderOfSize(fftSize_));
+  CRealFFT* fft = ffts_->Holder(FFTOrderOfSize(fftSize_));
   if (!fft) return;
   frames = std::min(frames, length_);
   const double rate = sampleRate_;
@@ -162,11 +159,7 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
     float* carried = phase_[c].data();
     float* magnitude = magnitude_.data();
     float* phase = readPhase_.data();
-    for (int32_t b = 0; b <= bins; ++b) {
-      const double re = frame[2 * b], im = frame[2 * b + 1];
-      magnitude[b] = static_cast<float>(std::sqrt(re * re + im * im));
-      phase[b] = static_cast<float>(std::atan2(im, re));
-    }
+    PolarBins(frame, magnitude, phase, bins + 1);
     if (fresh_) {
       for (int32_t b = 0; b <= bins; ++b) carried[b] = phase[b];
     } else {
@@ -183,7 +176,7 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
       }
       auto advance = [&](int32_t b) {
         const double centre = b * f1_;
-        const double deviation = Principal(phase[b] - last[b] - kTwoPi * centre * hopIn / rate);
+        const double deviation = WrapPhase(phase[b] - last[b] - kTwoPi * centre * hopIn / rate);
         double frequency = centre + deviation * rate / (kTwoPi * hopIn);
         if (resolve && magnitude[b] > 0.0f) {
           // The window's slope turns a tone d radians a sample off the bin
@@ -216,13 +209,10 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
         }
       }
       // frame[2b] held the new phases while the magnitudes sat apart.
-      for (int32_t b = 0; b <= bins; ++b) carried[b] = static_cast<float>(Principal(frame[2 * b]));
+      WrapPhases(frame, 2, carried, bins + 1);
     }
-    for (int32_t b = 0; b <= bins; ++b) {
-      last[b] = phase[b];
-      frame[2 * b] = magnitude[b] * std::cos(carried[b]);
-      frame[2 * b + 1] = magnitude[b] * std::sin(carried[b]);
-    }
+    std::copy(phase, phase + bins + 1, last);
+    CartesianBins(magnitude, carried, frame, bins + 1);
     if (fft->Inverse(frame, fftSize_) != 0) return;
     for (int32_t j = 0; j < frames; ++j) {
       double v = frame[j] * static_cast<double>(synthesis_[j]) * norm_[static_cast<size_t>(j % outputHop_)];

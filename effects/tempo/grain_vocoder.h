@@ -26,7 +26,11 @@ class GrainVocoder {
   // Not on the audio thread: plans the transforms of 512 .. 8192 points and
   // allocates the buffers for the stream's rate. False for a rate of 0 or
   // below, or when that fails (the pass then leaves the grains as read).
-  bool Prepare(int32_t sampleRate);
+  // With `shared`, the transforms are that bank's (planned there where
+  // missing): vocoders that run on one thread in turn, as the process
+  // slots of one engine do, need one set of plans between them. The bank
+  // must outlive the vocoder's use of it.
+  bool Prepare(int32_t sampleRate, CRealFFTBank* shared = nullptr);
   void Free();
   [[nodiscard]] bool prepared() const { return !frame_.empty(); }
 
@@ -66,7 +70,8 @@ class GrainVocoder {
   // up to one.
   double Combined(int32_t j) const;
 
-  CRealFFTBank ffts_;
+  CRealFFTBank ownFfts_;
+  CRealFFTBank* ffts_ = &ownFfts_;
   int32_t sampleRate_ = 44100;
   const float* analysis_ = nullptr;
   const float* synthesis_ = nullptr;

@@ -141,7 +141,7 @@ int64_t MatchLastGrain(const GrainProcessor& grains, const GrainSource& source, 
 
 }  // namespace
 
-bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate) {
+bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate, CRealFFTBank* shared) {
   if (!state) return false;
   state->grains.spectral = true;
   state->grains.vocoder = &state->vocoder;
@@ -154,7 +154,7 @@ bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return state->vocoder.Prepare(sampleRate);
+  return state->vocoder.Prepare(sampleRate, shared);
 }
 
 void ResetMarkerStretch(MarkerStretchState* state) {

@@ -82,10 +82,12 @@ struct MarkerStretchState {
 
 // --- not on the audio thread: allocates ---
 
-// Plans the transforms of the phase-vocoder pass at the stream's rate and
-// keeps room for every frame quality's windows. False when that fails
-// (frames are then laid as read).
-[[nodiscard]] bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate);
+// Plans the transforms of the phase-vocoder pass at the stream's rate (or
+// takes them from `shared`, see GrainVocoder::Prepare) and keeps room for
+// every frame quality's windows. False when that fails (frames are then
+// laid as read).
+[[nodiscard]] bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate,
+                                        CRealFFTBank* shared = nullptr);
 
 // --- the engine's block thread, no allocation ---
 

@@ -75,7 +75,9 @@ TEST(PolyphaseTest, RatesGiveFactorsClocksAndKernelSizes) {
   ASSERT_TRUE(SetUpConverter(down, 48000, 44100, 32));
   std::vector<float> expected(147 * 32 + 20000);
   DesignPolyphaseKernel(expected.data(), 147 * 32, 1.0f / 160.0f);
-  for (int i = 0; i < 147 * 32; i += 97) ASSERT_EQ(down.buffers.kernel[i], expected[i]);
+  // Row p holds the taps of phase p, oldest history value first.
+  ASSERT_NE(down.buffers.table, nullptr);
+  for (int i = 0; i < 147 * 32; i += 97) ASSERT_EQ(down.buffers.table->Row(i % 147)[31 - i / 147], expected[i]) << i;
 }
 
 TEST(PolyphaseTest, NearbyRatesAreRefusedWithoutOverflow) {
@@ -85,7 +87,7 @@ TEST(PolyphaseTest, NearbyRatesAreRefusedWithoutOverflow) {
     Converter c;
     EXPECT_FALSE(SetUpConverter(c, s, t, 64)) << s << "->" << t;
     EXPECT_FALSE(PolyphaseRatesSupported(s, t));
-    EXPECT_EQ(c.buffers.kernel, nullptr);
+    EXPECT_EQ(c.buffers.table, nullptr);
   }
   EXPECT_TRUE(PolyphaseRatesSupported(44100, 48000));
   EXPECT_TRUE(PolyphaseRatesSupported(192000, 44100));

@@ -16,7 +16,6 @@
 #include "test_effects.h"
 #include "tone_measure.h"
 
-using tempo_chain::LoopedChain;
 using tempo_chain::PassSettings;
 
 namespace {
@@ -36,15 +35,7 @@ struct JoinMeasure {
 JoinMeasure PlayTone(const PassSettings& s, double seconds) {
   const int32_t frames = static_cast<int32_t>(seconds * kRate);
   const std::vector<float> signal = tone_test::Tone(kTone, kRate, 3 * frames, kAmplitude);
-  ActiveRecordPools pools;
-  LoopedChain chain(7, signal);
-  chain.Set(s);
-  EXPECT_TRUE(chain.GlobalStart());
-  // The play buffer holds stereo values: its frames are half of them.
-  const int32_t block = std::max(GetPlayBufferSize() / 2, 64);
-  const std::vector<uint8_t> bytes = chain.Pass(frames, block);
-  std::vector<float> out(bytes.size() / sizeof(float));
-  std::memcpy(out.data(), bytes.data(), bytes.size());
+  const std::vector<float> out = tempo_chain::PlayFloatPass(s, signal, frames);
   const double wanted = kTone * std::exp2(s.pitch / 12.0);
   const double ownStep = kAmplitude * 2.0 * M_PI * wanted / kRate;
   const int64_t from = kRate / 2, to = frames - kRate / 10;

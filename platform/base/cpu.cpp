@@ -57,6 +57,7 @@ CpuInfo Detect() {
     const bool avxCpu = (c >> 28) & 1;
     const bool ymmSaved = osxsave && (ReadXcr0() & 0x6) == 0x6;
     info.avx = avxCpu && ymmSaved;
+    info.fma = info.avx && ((c >> 12) & 1);
     if (maxLeaf >= 7) {
       unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
       __cpuid_count(7, 0, a7, b7, c7, d7);

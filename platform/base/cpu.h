@@ -11,6 +11,7 @@ struct CpuInfo {
   std::string brand;   // the processor's own name text, trimmed; may be empty
   bool mmx = false, sse = false, sse2 = false, sse3 = false, ssse3 = false;
   bool sse41 = false, sse42 = false, avx = false, avx2 = false;
+  bool fma = false;  // fused multiply-add on the wide registers (with avx only)
   int logicalCores = 1;
   // Identification word (family, model, stepping) and feature word of the
   // processor identification, 0 off x86.
@@ -19,8 +20,8 @@ struct CpuInfo {
   int family = 0, model = 0, stepping = 0;
 };
 
-// Detected on first use; thread-safe. avx and avx2 are true only when the
-// operating system also saves the wide registers.
+// Detected on first use; thread-safe. avx, avx2 and fma are true only when
+// the operating system also saves the wide registers.
 const CpuInfo& GetCpuInfo();
 
 }  // namespace rx::platform

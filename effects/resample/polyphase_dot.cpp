@@ -1,0 +1,186 @@
+#include "effects/resample/polyphase_dot.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "platform/base/cpu.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define RX_POLYPHASE_X86 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+float DotReference(const float* k, const float* x, int n) {
+  double s = 0.0;
+  for (int i = 0; i < n; ++i) s += static_cast<double>(k[i]) * x[i];
+  return static_cast<float>(s);
+}
+
+void Dot2Reference(const float* k, const float* a, const float* b, int n, float* ya, float* yb) {
+  double sa = 0.0, sb = 0.0;
+  for (int i = 0; i < n; ++i) {
+    sa += static_cast<double>(k[i]) * a[i];
+    sb += static_cast<double>(k[i]) * b[i];
+  }
+  *ya = static_cast<float>(sa);
+  *yb = static_cast<float>(sb);
+}
+
+#if defined(RX_POLYPHASE_X86)
+
+inline float Sum4(__m128 s) {
+  s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+  s = _mm_add_ss(s, _mm_shuffle_ps(s, s, 1));
+  return _mm_cvtss_f32(s);
+}
+
+// Four accumulators of four lanes: the adds of one accumulator wait for
+// each other, four in flight keep the adder busy.
+float DotSse2(const float* k, const float* x, int n) {
+  __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+  for (int i = 0; i < n; i += 16) {
+    s0 = _mm_add_ps(s0, _mm_mul_ps(_mm_loadu_ps(k + i), _mm_loadu_ps(x + i)));
+    s1 = _mm_add_ps(s1, _mm_mul_ps(_mm_loadu_ps(k + i + 4), _mm_loadu_ps(x + i + 4)));
+    s2 = _mm_add_ps(s2, _mm_mul_ps(_mm_loadu_ps(k + i + 8), _mm_loadu_ps(x + i + 8)));
+    s3 = _mm_add_ps(s3, _mm_mul_ps(_mm_loadu_ps(k + i + 12), _mm_loadu_ps(x + i + 12)));
+  }
+  return Sum4(_mm_add_ps(_mm_add_ps(s0, s1), _mm_add_ps(s2, s3)));
+}
+
+void Dot2Sse2(const float* k, const float* a, const float* b, int n, float* ya, float* yb) {
+  __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  for (int i = 0; i < n; i += 16) {
+    const __m128 k0 = _mm_loadu_ps(k + i), k1 = _mm_loadu_ps(k + i + 4);
+    const __m128 k2 = _mm_loadu_ps(k + i + 8), k3 = _mm_loadu_ps(k + i + 12);
+    a0 = _mm_add_ps(a0, _mm_mul_ps(k0, _mm_loadu_ps(a + i)));
+    a1 = _mm_add_ps(a1, _mm_mul_ps(k1, _mm_loadu_ps(a + i + 4)));
+    a2 = _mm_add_ps(a2, _mm_mul_ps(k2, _mm_loadu_ps(a + i + 8)));
+    a3 = _mm_add_ps(a3, _mm_mul_ps(k3, _mm_loadu_ps(a + i + 12)));
+    b0 = _mm_add_ps(b0, _mm_mul_ps(k0, _mm_loadu_ps(b + i)));
+    b1 = _mm_add_ps(b1, _mm_mul_ps(k1, _mm_loadu_ps(b + i + 4)));
+    b2 = _mm_add_ps(b2, _mm_mul_ps(k2, _mm_loadu_ps(b + i + 8)));
+    b3 = _mm_add_ps(b3, _mm_mul_ps(k3, _mm_loadu_ps(b + i + 12)));
+  }
+  *ya = Sum4(_mm_add_ps(_mm_add_ps(a0, a1), _mm_add_ps(a2, a3)));
+  *yb = Sum4(_mm_add_ps(_mm_add_ps(b0, b1), _mm_add_ps(b2, b3)));
+}
+
+__attribute__((target("avx2,fma"))) inline float Sum8(__m256 s) {
+  const __m128 h = _mm_add_ps(_mm256_castps256_ps128(s), _mm256_extractf128_ps(s, 1));
+  const __m128 q = _mm_add_ps(h, _mm_movehl_ps(h, h));
+  return _mm_cvtss_f32(_mm_add_ss(q, _mm_shuffle_ps(q, q, 1)));
+}
+
+__attribute__((target("avx2,fma"))) float DotAvx2(const float* k, const float* x, int n) {
+  __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+  for (int i = 0; i < n; i += 32) {
+    s0 = _mm256_fmadd_ps(_mm256_loadu_ps(k + i), _mm256_loadu_ps(x + i), s0);
+    s1 = _mm256_fmadd_ps(_mm256_loadu_ps(k + i + 8), _mm256_loadu_ps(x + i + 8), s1);
+    s2 = _mm256_fmadd_ps(_mm256_loadu_ps(k + i + 16), _mm256_loadu_ps(x + i + 16), s2);
+    s3 = _mm256_fmadd_ps(_mm256_loadu_ps(k + i + 24), _mm256_loadu_ps(x + i + 24), s3);
+  }
+  return Sum8(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
+}
+
+__attribute__((target("avx2,fma"))) void Dot2Avx2(const float* k, const float* a, const float* b, int n, float* ya,
+                                                   float* yb) {
+  __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  for (int i = 0; i < n; i += 32) {
+    const __m256 k0 = _mm256_loadu_ps(k + i), k1 = _mm256_loadu_ps(k + i + 8);
+    const __m256 k2 = _mm256_loadu_ps(k + i + 16), k3 = _mm256_loadu_ps(k + i + 24);
+    a0 = _mm256_fmadd_ps(k0, _mm256_loadu_ps(a + i), a0);
+    a1 = _mm256_fmadd_ps(k1, _mm256_loadu_ps(a + i + 8), a1);
+    a2 = _mm256_fmadd_ps(k2, _mm256_loadu_ps(a + i + 16), a2);
+    a3 = _mm256_fmadd_ps(k3, _mm256_loadu_ps(a + i + 24), a3);
+    b0 = _mm256_fmadd_ps(k0, _mm256_loadu_ps(b + i), b0);
+    b1 = _mm256_fmadd_ps(k1, _mm256_loadu_ps(b + i + 8), b1);
+    b2 = _mm256_fmadd_ps(k2, _mm256_loadu_ps(b + i + 16), b2);
+    b3 = _mm256_fmadd_ps(k3, _mm256_loadu_ps(b + i + 24), b3);
+  }
+  *ya = Sum8(_mm256_add_ps(_mm256_add_ps(a0, a1), _mm256_add_ps(a2, a3)));
+  *yb = Sum8(_mm256_add_ps(_mm256_add_ps(b0, b1), _mm256_add_ps(b2, b3)));
+}
+
+#endif
+
+PolyphaseDotPath ChosenPath() {
+#if defined(RX_POLYPHASE_X86)
+  const rx::platform::CpuInfo& cpu = rx::platform::GetCpuInfo();
+  return cpu.avx2 && cpu.fma ? PolyphaseDotPath::kAvx2Fma : PolyphaseDotPath::kSse2;
+#else
+  return PolyphaseDotPath::kReference;
+#endif
+}
+
+// -1 until the first use chooses.
+std::atomic<int> g_path{-1};
+
+PolyphaseDotPath Path() {
+  int p = g_path.load(std::memory_order_relaxed);
+  if (p < 0) {
+    int expected = -1;
+    g_path.compare_exchange_strong(expected, static_cast<int>(ChosenPath()));
+    p = g_path.load(std::memory_order_relaxed);
+  }
+  return static_cast<PolyphaseDotPath>(p);
+}
+
+}  // namespace
+
+PolyphaseDotPath PolyphaseDotPathInUse() { return Path(); }
+
+bool PolyphaseDotPathSupported(PolyphaseDotPath path) {
+  switch (path) {
+    case PolyphaseDotPath::kReference: return true;
+#if defined(RX_POLYPHASE_X86)
+    case PolyphaseDotPath::kSse2: return true;
+    case PolyphaseDotPath::kAvx2Fma: return ChosenPath() == PolyphaseDotPath::kAvx2Fma;
+#endif
+    default: return false;
+  }
+}
+
+bool ForcePolyphaseDotPath(PolyphaseDotPath path) {
+  if (!PolyphaseDotPathSupported(path)) return false;
+  g_path.store(static_cast<int>(path));
+  return true;
+}
+
+void UnforcePolyphaseDotPath() { g_path.store(static_cast<int>(ChosenPath())); }
+
+const char* PolyphaseDotPathName(PolyphaseDotPath path) {
+  switch (path) {
+    case PolyphaseDotPath::kReference: return "reference";
+    case PolyphaseDotPath::kSse2: return "SSE2";
+    case PolyphaseDotPath::kAvx2Fma: return "AVX2+FMA";
+  }
+  return "?";
+}
+
+float PolyphaseDot(const float* k, const float* x, int n) {
+  switch (Path()) {
+#if defined(RX_POLYPHASE_X86)
+    case PolyphaseDotPath::kSse2: return DotSse2(k, x, n);
+    case PolyphaseDotPath::kAvx2Fma: return DotAvx2(k, x, n);
+#endif
+    default: return DotReference(k, x, n);
+  }
+}
+
+void PolyphaseDot2(const float* k, const float* a, const float* b, int n, float* ya, float* yb) {
+  switch (Path()) {
+#if defined(RX_POLYPHASE_X86)
+    case PolyphaseDotPath::kSse2: Dot2Sse2(k, a, b, n, ya, yb); return;
+    case PolyphaseDotPath::kAvx2Fma: Dot2Avx2(k, a, b, n, ya, yb); return;
+#endif
+    default: Dot2Reference(k, a, b, n, ya, yb); return;
+  }
+}
+
+double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double peak) {
+  const int partials = path == PolyphaseDotPath::kAvx2Fma ? 32 : path == PolyphaseDotPath::kSse2 ? 16 : 1;
+  const double steps = partials == 1 ? 1.0 : n / static_cast<double>(partials) + std::log2(partials) + 2.0;
+  return steps * 0x1p-24 * rowAbsSum * peak;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The polyphase converter's kernel, split into its L phases: row p holds
+// the taps values that weigh the history for outputs at phase p, reversed
+// (oldest history value first) so that each output is one contiguous inner
+// product. Rows start on 64-byte lines and are padded with zeros to a
+// multiple of kPolyphaseRowStep, the vector paths' step. One table serves
+// every converter and channel of the same L, M and taps at once: a 1024-tap
+// design for 44.1 -> 48 kHz is 640 KB, and several converters at once
+// (the tempo engine's stage, a bounce, sample copies) would each hold one.
+//
+// Tables are immutable once made, so any thread may read one it holds.
+#include <cstdint>
+#include <memory>
+
+struct PolyphaseTable {
+  int L = 0;
+  int M = 0;
+  int taps = 0;
+  int stride = 0;  // floats from one row to the next: taps rounded up to the step
+  float* values = nullptr;
+  [[nodiscard]] const float* Row(int64_t phase) const { return values + phase * stride; }
+  ~PolyphaseTable();
+};
+
+// Not on the audio thread: designs the kernel (DesignPolyphaseKernel at cut-off
+// 1 / max(L, M)) when no holder of the same design is left, else shares the
+// one there is. Null when L or M is below 1, taps below 1 or memory is short.
+[[nodiscard]] std::shared_ptr<const PolyphaseTable> SharedPolyphaseTable(int L, int M, int taps);

@@ -1,0 +1,229 @@
+// The converter's vector paths against its reference path (products summed
+// in double), each forced in turn so that both run on any machine that has
+// them, and the sharing of the designs between converters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "effects/resample/polyphase.h"
+#include "effects/resample/polyphase_dot.h"
+#include "effects/resample/polyphase_table.h"
+
+namespace {
+
+struct Converter {
+  PolyphaseState state;
+  PolyphaseBuffers buffers;
+  ~Converter() { PolyphaseFree(state, buffers); }
+};
+
+class ForcedPath {
+ public:
+  explicit ForcedPath(PolyphaseDotPath path) : ok_(ForcePolyphaseDotPath(path)) {}
+  ~ForcedPath() { UnforcePolyphaseDotPath(); }
+  [[nodiscard]] bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+bool MakeConverter(Converter& c, int source, int target, int quality, int block) {
+  c.state.sourceRate = source;
+  c.state.targetRate = target;
+  c.state.tapsPerPhase = PolyphaseTapsForQuality(quality);
+  c.buffers.inputBlockFrames = block;
+  return PolyphaseInit(c.state, c.buffers, false);
+}
+
+// Tones near the top of the band and noise, peak 0.9: every tap matters.
+std::vector<float> TestSignal(int frames, int channels, int rate) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+  std::vector<float> v(static_cast<size_t>(frames) * channels + 1);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      v[1 + static_cast<size_t>(i) * channels + c] = static_cast<float>(
+          0.3 * std::sin(2 * M_PI * 0.41 * rate * i / rate * (c + 1)) + 0.3 * std::sin(0.013 * i) + noise(random));
+  return v;
+}
+
+// Runs `in` (starting one float past a 16-byte line) in blocks of `block`.
+std::vector<float> RunPath(int source, int target, int quality, int block, const float* in, int frames, int channels) {
+  Converter c;
+  EXPECT_TRUE(MakeConverter(c, source, target, quality, block));
+  std::vector<float> out;
+  for (int at = 0; at < frames; at += block) {
+    const int n = std::min(block, frames - at);
+    PolyphaseProcess(c.state, c.buffers, n, in + static_cast<size_t>(at) * channels, nullptr, channels == 1);
+    out.insert(out.end(), c.buffers.floatOutput.get(),
+               c.buffers.floatOutput.get() + static_cast<size_t>(c.state.outputCount) * channels);
+  }
+  return out;
+}
+
+// L x the largest absolute row sum of the design: what one output's sum of
+// |products| can reach per unit of input peak.
+double GainedRowSum(int source, int target, int quality) {
+  Converter c;
+  if (!MakeConverter(c, source, target, quality, 512) || !c.buffers.table) return 0.0;
+  const PolyphaseTable& t = *c.buffers.table;
+  double worst = 0.0;
+  for (int p = 0; p < t.L; ++p) {
+    double s = 0.0;
+    for (int i = 0; i < t.stride; ++i) s += std::fabs(t.Row(p)[i]);
+    worst = std::max(worst, s);
+  }
+  return worst * c.state.L;
+}
+
+TEST(PolyphasePathsTest, VectorPathsMatchTheReferenceWithinTheBound) {
+  const struct {
+    int source, target;
+  } ratios[] = {{44100, 48000}, {48000, 44100}, {8000, 96000}, {96000, 8000}};
+  const PolyphaseDotPath paths[] = {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma};
+#if defined(__x86_64__)
+  EXPECT_TRUE(PolyphaseDotPathSupported(PolyphaseDotPath::kSse2));
+#endif
+  const int frames = 4200;
+  for (const auto& r : ratios) {
+    for (int quality = 1; quality <= 5; ++quality) {
+      for (int channels : {2, 1}) {
+        SCOPED_TRACE(testing::Message() << r.source << "->" << r.target << " quality " << quality << " channels "
+                                        << channels);
+        const std::vector<float> signal = TestSignal(frames, channels, r.source);
+        const float* in = signal.data() + 1;
+        float peak = 0.0f;
+        for (int i = 0; i < frames * channels; ++i) peak = std::max(peak, std::fabs(in[i]));
+        std::vector<float> reference;
+        {
+          ForcedPath forced(PolyphaseDotPath::kReference);
+          ASSERT_TRUE(forced.ok());
+          reference = RunPath(r.source, r.target, quality, 4096, in, frames, channels);
+        }
+        ASSERT_GT(reference.size(), 300u);
+        const double rowSum = GainedRowSum(r.source, r.target, quality);
+        const int stride = (PolyphaseTapsForQuality(quality) + kPolyphaseRowStep - 1) / kPolyphaseRowStep *
+                           kPolyphaseRowStep;
+        for (PolyphaseDotPath path : paths) {
+          ForcedPath forced(path);
+          if (!forced.ok()) {
+            // Only a processor without AVX2 and FMA may lack a path.
+            EXPECT_EQ(path, PolyphaseDotPath::kAvx2Fma);
+            continue;
+          }
+          ASSERT_EQ(PolyphaseDotPathInUse(), path);
+          const double bound = PolyphaseDotBound(path, stride, rowSum, peak);
+          for (int block : {1, 7, 512, 4096}) {
+            if (channels == 1 && block != 7) continue;
+            const std::vector<float> out = RunPath(r.source, r.target, quality, block, in, frames, channels);
+            ASSERT_EQ(out.size(), reference.size()) << PolyphaseDotPathName(path) << " block " << block;
+            double worst = 0.0;
+            for (size_t i = 0; i < out.size(); ++i) {
+              const double allowed = bound + 0x1p-23 * std::fabs(reference[i]);
+              const double e = std::fabs(static_cast<double>(out[i]) - reference[i]);
+              worst = std::max(worst, e / allowed);
+              ASSERT_LE(e, allowed) << PolyphaseDotPathName(path) << " block " << block << " value " << i;
+            }
+            // A bound never approached would let a lost tap pass unseen.
+            if (quality > 1) {
+              EXPECT_GT(worst, 0.0) << PolyphaseDotPathName(path);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The bounce takes the caller's output buffer: off the vector width on
+// both sides, every path writes what the reference path does.
+TEST(PolyphasePathsTest, UnalignedBounceBuffers) {
+  const int frames = 3000;
+  const std::vector<float> signal = TestSignal(frames, 2, 44100);
+  for (PolyphaseDotPath path : {PolyphaseDotPath::kReference, PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+    ForcedPath forced(path);
+    if (!forced.ok()) continue;
+    ASSERT_TRUE(BounceResamplerOpen(44100, 48000, 512, 0x80000));
+    std::vector<float> out(2 * 4096 + 3);
+    std::vector<float> joined;
+    for (int at = 0; at < frames; at += 512) {
+      const int n = std::min(512, frames - at);
+      const int bytes = BounceResampleFloat(signal.data() + 1 + 2 * at, out.data() + 1, 2 * n);
+      joined.insert(joined.end(), out.begin() + 1, out.begin() + 1 + bytes / 4);
+    }
+    BounceResamplerClose();
+    ForcedPath reference(PolyphaseDotPath::kReference);
+    const std::vector<float> whole = RunPath(44100, 48000, 5, 512, signal.data() + 1, frames, 2);
+    const int d = PolyphaseDelay(BounceState());
+    ASSERT_EQ(joined.size() + 2 * static_cast<size_t>(d), whole.size()) << PolyphaseDotPathName(path);
+    const double bound =
+        PolyphaseDotBound(path, 1024, GainedRowSum(44100, 48000, 5), 1.0) + 0x1p-23;
+    for (size_t i = 0; i < joined.size(); ++i)
+      ASSERT_NEAR(joined[i], whole[i + 2 * static_cast<size_t>(d)], bound) << PolyphaseDotPathName(path) << " " << i;
+  }
+}
+
+TEST(PolyphasePathsTest, OneDesignServesEveryConverterOfItsRatioAndQuality) {
+  Converter a, b, other, down;
+  ASSERT_TRUE(MakeConverter(a, 44100, 48000, 5, 512));
+  ASSERT_TRUE(MakeConverter(b, 88200, 96000, 5, 64));  // the same L and M
+  ASSERT_TRUE(MakeConverter(other, 44100, 48000, 4, 512));
+  ASSERT_TRUE(MakeConverter(down, 48000, 44100, 5, 512));
+  EXPECT_EQ(a.buffers.table.get(), b.buffers.table.get());
+  EXPECT_NE(a.buffers.table.get(), other.buffers.table.get());
+  EXPECT_NE(a.buffers.table.get(), down.buffers.table.get());
+  const PolyphaseTable& t = *a.buffers.table;
+  EXPECT_EQ(t.L, 160);
+  EXPECT_EQ(t.taps, 1024);
+  EXPECT_EQ(t.stride, 1024);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(t.values) % 64, 0u);
+  // Uneven taps are padded with zeros to the vector step, rows stay aligned.
+  const auto odd = SharedPolyphaseTable(3, 2, 40);
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->stride, 64);
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(odd->Row(p)) % 64, 0u);
+    for (int i = 40; i < 64; ++i) ASSERT_EQ(odd->Row(p)[i], 0.0f);
+  }
+  // Freed by its last holder, a design is made afresh the next time.
+  std::weak_ptr<const PolyphaseTable> held = other.buffers.table;
+  PolyphaseFree(other.state, other.buffers);
+  EXPECT_TRUE(held.expired());
+  EXPECT_EQ(SharedPolyphaseTable(0, 1, 64), nullptr);
+  EXPECT_EQ(SharedPolyphaseTable(1, 1, 0), nullptr);
+}
+
+// Non-standard taps (the tempo engine's stage chooses its own) run through
+// the padded rows: the padding must add nothing.
+TEST(PolyphasePathsTest, UnevenTapsMatchTheReference) {
+  const std::vector<float> signal = TestSignal(2000, 2, 44100);
+  for (int taps : {20, 40, 100}) {
+    std::vector<float> outs[3];
+    int n = 0;
+    for (PolyphaseDotPath path : {PolyphaseDotPath::kReference, PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+      ForcedPath forced(path);
+      if (!forced.ok()) continue;
+      Converter c;
+      c.state.sourceRate = 44100;
+      c.state.targetRate = 48000;
+      c.state.tapsPerPhase = taps;
+      ASSERT_TRUE(PolyphaseInit(c.state, c.buffers, false));
+      for (int at = 0; at < 2000; at += 512) {
+        PolyphaseProcess(c.state, c.buffers, std::min(512, 2000 - at), signal.data() + 1 + 2 * at, nullptr, false);
+        outs[n].insert(outs[n].end(), c.buffers.floatOutput.get(),
+                       c.buffers.floatOutput.get() + 2 * c.state.outputCount);
+      }
+      ++n;
+    }
+    for (int k = 1; k < n; ++k) {
+      ASSERT_EQ(outs[k].size(), outs[0].size());
+      for (size_t i = 0; i < outs[0].size(); ++i) ASSERT_NEAR(outs[k][i], outs[0][i], 2e-6) << taps << " " << i;
+    }
+  }
+}
+
+}  // namespace

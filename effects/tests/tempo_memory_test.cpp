@@ -1,0 +1,118 @@
+// The stretch's memory does not grow with the file: the high-quality code
+// stretches 15 s and 240 s of input, each in a child process whose peak
+// resident size is read at its end. The input is made block by block and
+// the output dropped block by block, so any growth is the engine's own.
+// (Skipped in sanitized builds: their shadow memory and quarantine say
+// nothing of the program's.)
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "effects/tempo/tempo_pitch_effect.h"
+#include "test_effects.h"
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+constexpr int32_t kBlockFrames = 4096;
+
+// Noise with a slow tone, made as the engine asks for it.
+struct MadeSource {
+  uint32_t state = 1;
+  int64_t next = 0;
+  MadeSource* self = this;
+  static int Fill(TAFXFillContext* c) {
+    MadeSource* s = *static_cast<MadeSource**>(c->source->data);
+    auto* out = reinterpret_cast<float*>(c->destination);
+    const int64_t frames = c->destinationLength / 8;
+    for (int64_t i = 0; i < frames; ++i) {
+      s->state = s->state * 1664525u + 1013904223u;
+      const float noise = static_cast<float>((s->state >> 8) * 0x1p-24 - 0.5) * 0.2f;
+      const float tone = 0.3f * static_cast<float>(((s->next + i) / 50) % 2 ? 1 : -1);
+      out[2 * i] = noise + tone;
+      out[2 * i + 1] = noise - tone;
+    }
+    s->next += frames;
+    return 1;
+  }
+};
+
+// In the child: stretches `seconds` of input by 0.8 (code 2048, pitch +3)
+// through the effect as an offline run pulls it.
+void Stretch(int seconds) {
+  ActiveRecordPools pools;
+  auto* effect = new CTempoPitchEff();
+  effect->SetParameterValueById(kTempoPitchModeParameter, 8.0f, false);
+  effect->SetParameterValueById(kTempoFactorParameter, 0.8f, false);
+  effect->SetParameterValueById(kPitchFactorParameter, 3.0f, false);
+  effect->SetProperty(1, kRate);
+  effect->SetProperty(4, 7);
+  effect->SetProperty(5, 7);
+  TAFXStreamInfo stream;
+  stream.flags = 0x10;
+  stream.contextKind = 0;
+  stream.sampleRate = kRate;
+  stream.blockLength = kBlockFrames * 8;
+  MadeSource source;
+  TAFXSourceDesc desc;
+  desc.kind = 0;
+  desc.data = &source.self;
+  desc.dataLength = sizeof source.self;
+  bool ok = effect->GlobalPlayStart(&stream) >= 0 && effect->SetFillSource(&desc, 0, &MadeSource::Fill) >= 0 &&
+            effect->LocalPlayStart(0) >= 0;
+  effect->SetOn(true);
+  std::vector<float> block(2 * kBlockFrames);
+  const int64_t length = static_cast<int64_t>(seconds) * kRate * 5 / 4;
+  for (int64_t done = 0; ok && done < length; done += kBlockFrames)
+    ok = effect->Process(reinterpret_cast<uint8_t*>(block.data()), kBlockFrames * 8, nullptr, nullptr) >= 0;
+  effect->LocalPlayStop();
+  effect->GlobalPlayStop();
+  effect->Release();
+  if (!ok) _exit(2);
+}
+
+// Peak resident kilobytes of a child that stretched `seconds`; -1 when it failed.
+long PeakKilobytes(int seconds) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    Stretch(seconds);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long kb = usage.ru_maxrss;
+    _exit(write(pipeEnds[1], &kb, sizeof kb) == sizeof kb ? 0 : 3);
+  }
+  close(pipeEnds[1]);
+  long kb = -1;
+  if (child < 0 || read(pipeEnds[0], &kb, sizeof kb) != sizeof kb) kb = -1;
+  close(pipeEnds[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kb : -1;
+}
+
+TEST(TempoMemory, AFourMinuteStretchNeedsNoMoreThanAFifteenSecondOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitized build";
+#else
+  const long shortRun = PeakKilobytes(15);
+  const long longRun = PeakKilobytes(240);
+  ASSERT_GT(shortRun, 0);
+  ASSERT_GT(longRun, 0);
+  RecordProperty("peak_kb_15s", static_cast<int>(shortRun));
+  RecordProperty("peak_kb_240s", static_cast<int>(longRun));
+  // 225 s more at the 1 MB a second an engine holding its whole stream
+  // would take: 4 MB of slack covers the allocator, not that.
+  EXPECT_LT(longRun - shortRun, 4096) << shortRun << " kB for 15 s, " << longRun << " kB for 240 s";
+#endif
+}
+
+}  // namespace
