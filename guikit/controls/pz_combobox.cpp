@@ -32,13 +32,17 @@ int PZ_ComboBox::SetCurSel(int index) {
 
 BOOL PZ_ComboBox::OnUserSelection() {
   const int chosen = GetCurSel();
+  lastReported_ = chosen;
   if (chosen < 0) return FALSE;
   if ((style_ & (kPZCB_DisableableText | kPZCB_Bitmaps)) && !IsItemEnabled(chosen)) {
-    if (style_ & kPZCB_RevertDisabled) CComboBox::SetCurSel(lastValid_);
+    if (style_ & kPZCB_RevertDisabled) {
+      // The last valid item itself disabled since: nothing valid is left.
+      if (chosen == lastValid_) lastValid_ = -1;
+      CComboBox::SetCurSel(lastValid_);
+    }
     return FALSE;
   }
   lastValid_ = chosen;
-  lastReported_ = chosen;
   if (HWND parent = ::GetParent(m_hWnd)) ::SendMessage(parent, PZCBN_SELECTED, static_cast<WPARAM>(chosen), 0);
   return TRUE;
 }

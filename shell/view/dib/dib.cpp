@@ -483,71 +483,69 @@ void DrawDib24Keyed(HDC dc, int x, int y, const BITMAPINFO* info, const void* bi
   const auto* rows = static_cast<const uint8_t*>(bits);
   const int sectionWidth = s.right - s.left;
   const int sectionHeight = s.bottom - s.top;
-  // The device pixels under the section, read once, so that a blended draw
-  // asks the surface two times instead of twice per pixel.
-  std::vector<uint8_t> mixed;
-  BITMAPINFO rowInfo{};
-  rowInfo.bmiHeader.biSize = 40;
-  rowInfo.bmiHeader.biPlanes = 1;
-  rowInfo.bmiHeader.biBitCount = 24;
-  rowInfo.bmiHeader.biHeight = 1;
-  HDC memory = nullptr;
-  HBITMAP under = nullptr;
-  HGDIOBJ old = nullptr;
-  if (alpha < 255) {
-    memory = CreateCompatibleDC(dc);
-    under = CreateCompatibleBitmap(dc, sectionWidth, sectionHeight);
-    old = SelectObject(memory, under);
-    BitBlt(memory, 0, 0, sectionWidth, sectionHeight, dc, x, y, SRCCOPY);
-    BITMAPINFO readInfo{};
-    readInfo.bmiHeader.biSize = 40;
-    readInfo.bmiHeader.biPlanes = 1;
-    readInfo.bmiHeader.biBitCount = 24;
-    readInfo.bmiHeader.biWidth = sectionWidth;
-    readInfo.bmiHeader.biHeight = -sectionHeight;  // top-down: row r is device row y + r
-    mixed.resize(size_t(StrideOf(sectionWidth, 24)) * size_t(sectionHeight));
+  // The device pixels under the section are read once, the picture's
+  // non-key pixels put over them (blended or copied) and the result written
+  // back in one call: the key pixels are written back as they were, so they
+  // stay untouched, and the surface is asked three times instead of once
+  // per run or twice per pixel.
+  BITMAPINFO areaInfo{};
+  areaInfo.bmiHeader.biSize = 40;
+  areaInfo.bmiHeader.biPlanes = 1;
+  areaInfo.bmiHeader.biBitCount = 24;
+  areaInfo.bmiHeader.biWidth = sectionWidth;
+  areaInfo.bmiHeader.biHeight = -sectionHeight;  // top-down: row r is device row y + r
+  const size_t areaStride = size_t(StrideOf(sectionWidth, 24));
+  std::vector<uint8_t> area(areaStride * size_t(sectionHeight));
+  bool read = false;
+  {
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP under = CreateCompatibleBitmap(dc, sectionWidth, sectionHeight);
+    HGDIOBJ old = SelectObject(memory, under);
+    read = BitBlt(memory, 0, 0, sectionWidth, sectionHeight, dc, x, y, SRCCOPY) != 0;
     SelectObject(memory, old);
-    if (GetDIBits(memory, under, 0, UINT(sectionHeight), mixed.data(), &readInfo, DIB_RGB_COLORS) != sectionHeight)
-      mixed.clear();
-  }
-  const size_t mixedStride = size_t(StrideOf(sectionWidth, 24));
-  std::vector<uint8_t> run(size_t(sectionWidth) * 3 + 4);
-  for (int r = 0; r < sectionHeight; ++r) {
-    const int imageRow = s.top + r;
-    const uint8_t* src = rows + size_t(bottomUp ? h - 1 - imageRow : imageRow) * stride;
-    int col = s.left;
-    while (col < s.right) {
-      while (col < s.right && src[3 * col] == kb && src[3 * col + 1] == kg && src[3 * col + 2] == kr) ++col;
-      const int first = col;
-      while (col < s.right && !(src[3 * col] == kb && src[3 * col + 1] == kg && src[3 * col + 2] == kr)) ++col;
-      const int count = col - first;
-      if (count == 0) continue;
-      const uint8_t* pixels = src + 3 * first;
-      if (alpha < 255) {
-        if (mixed.empty()) {
-          // The surface could not be read back: blend pixel by pixel.
-          for (int i = 0; i < count; ++i) {
-            const COLORREF d = GetPixel(dc, x + first - s.left + i, y + r);
-            const uint8_t* p = pixels + 3 * i;
-            auto mix = [alpha](int a, int b) { return (a * alpha + b * (255 - alpha)) >> 8; };
-            SetPixel(dc, x + first - s.left + i, y + r,
-                     RGB(mix(p[2], GetRValue(d)), mix(p[1], GetGValue(d)), mix(p[0], GetBValue(d))));
-          }
-          continue;
-        }
-        const uint8_t* d = mixed.data() + size_t(r) * mixedStride + size_t(first - s.left) * 3;
-        for (int i = 0; i < count * 3; ++i) run[size_t(i)] = uint8_t((pixels[i] * alpha + d[i] * (255 - alpha)) >> 8);
-        pixels = run.data();
-      }
-      rowInfo.bmiHeader.biWidth = count;
-      SetDIBitsToDevice(dc, x + first - s.left, y + r, DWORD(count), 1, 0, 0, 0, 1, pixels, &rowInfo,
-                        DIB_RGB_COLORS);
-    }
-  }
-  if (memory) {
+    read = read && GetDIBits(memory, under, 0, UINT(sectionHeight), area.data(), &areaInfo, DIB_RGB_COLORS) ==
+                       sectionHeight;
     DeleteObject(under);
     DeleteDC(memory);
   }
+  if (!read) {
+    // The surface could not be read back: pixel by pixel.
+    for (int r = 0; r < sectionHeight; ++r) {
+      const int imageRow = s.top + r;
+      const uint8_t* src = rows + size_t(bottomUp ? h - 1 - imageRow : imageRow) * stride;
+      for (int col = s.left; col < s.right; ++col) {
+        const uint8_t* p = src + 3 * col;
+        if (p[0] == kb && p[1] == kg && p[2] == kr) continue;
+        const int dx = x + col - s.left, dy = y + r;
+        COLORREF out = RGB(p[2], p[1], p[0]);
+        if (alpha < 255) {
+          const COLORREF d = GetPixel(dc, dx, dy);
+          auto mix = [alpha](int a, int b) { return (a * alpha + b * (255 - alpha)) >> 8; };
+          out = RGB(mix(p[2], GetRValue(d)), mix(p[1], GetGValue(d)), mix(p[0], GetBValue(d)));
+        }
+        SetPixel(dc, dx, dy, out);
+      }
+    }
+    return;
+  }
+  const int inverse = 255 - alpha;
+  for (int r = 0; r < sectionHeight; ++r) {
+    const int imageRow = s.top + r;
+    const uint8_t* src = rows + size_t(bottomUp ? h - 1 - imageRow : imageRow) * stride + size_t(s.left) * 3;
+    uint8_t* d = area.data() + size_t(r) * areaStride;
+    for (int i = 0; i < sectionWidth * 3; i += 3) {
+      if (src[i] == kb && src[i + 1] == kg && src[i + 2] == kr) continue;
+      if (alpha == 255) {
+        d[i] = src[i], d[i + 1] = src[i + 1], d[i + 2] = src[i + 2];
+      } else {
+        d[i] = uint8_t((src[i] * alpha + d[i] * inverse) >> 8);
+        d[i + 1] = uint8_t((src[i + 1] * alpha + d[i + 1] * inverse) >> 8);
+        d[i + 2] = uint8_t((src[i + 2] * alpha + d[i + 2] * inverse) >> 8);
+      }
+    }
+  }
+  SetDIBitsToDevice(dc, x, y, DWORD(sectionWidth), DWORD(sectionHeight), 0, 0, 0, UINT(sectionHeight), area.data(),
+                    &areaInfo, DIB_RGB_COLORS);
 }
 
 BOOL CDIBPal::Create(const CDIB* dib) {
