@@ -1,3 +1,4 @@
+#include "guikit/legacy/legacy_paint.h"
 #include "guikit/legacy/bitmap_windows.h"
 
 #include "guikit/legacy/skin_description.h"
@@ -373,19 +374,12 @@ void CDualRingCtrl::Paint(HDC dc) {
 }
 
 LRESULT CDualRingCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT painted = 0;
+  if (HandleSkinPaint(m_hWnd, msg, [this](HDC dc, const RECT&) { Paint(dc); }, &painted)) return painted;
   switch (msg) {
     case WM_SIZE:
       GetClientRect(&area_);
       break;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Paint(dc);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_LBUTTONDOWN:
       SetCapture();
       cross_ = PointOf(lParam);

@@ -1,3 +1,4 @@
+#include "guikit/legacy/legacy_paint.h"
 #include "guikit/legacy/jn_static.h"
 
 #include <algorithm>
@@ -182,16 +183,9 @@ void JN_Static::Paint(HDC dc) {
 }
 
 LRESULT JN_Static::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT painted = 0;
+  if (HandleSkinPaint(m_hWnd, msg, [this](HDC dc, const RECT&) { Paint(dc); }, &painted)) return painted;
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Paint(dc);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETTEXT:
       SetText(reinterpret_cast<const char*>(lParam));
       return 1;
@@ -211,9 +205,7 @@ LRESULT JN_Static::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       if (flags_ & kOwnCursor) SetCursor(LoadCursor(nullptr, 462));
       if (tracking_ && dragCallback) dragCallback(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), this);
-      if (HWND parent = ::GetParent(m_hWnd))
-        ::PostMessage(parent, WM_SKINCTRL_MOUSEMOVE, WPARAM(id_),
-                      LPARAM(DWORD(GET_X_LPARAM(lParam)) << 16 | (DWORD(GET_Y_LPARAM(lParam)) & 0xFFFF)));
+      PostSkinMouseMove(m_hWnd, id_, lParam);
       break;
     case WM_CAPTURECHANGED:
       tracking_ = false;

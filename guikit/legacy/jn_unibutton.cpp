@@ -1,3 +1,4 @@
+#include "guikit/legacy/legacy_paint.h"
 #include "guikit/legacy/jn_unibutton.h"
 
 #include <algorithm>
@@ -18,15 +19,6 @@ constexpr UINT kIdleResource = 521;
 constexpr size_t kButtonText = 64;
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
-
-bool LoadPicture(UINT id, CDIB* into, bool recolour) {
-  const std::string name = "#" + std::to_string(id);
-  if (!into->LoadResource(name.c_str())) return false;
-  const QVShellValues& shell = QVGetShellValues();
-  if (recolour && (shell.flags4 & kQVFlags4ReplaceLightGrey))
-    into->ModifyColours(3, 0xC0C0C0, shell.dialogFaceColour);
-  return true;
-}
 
 }  // namespace
 
@@ -72,13 +64,13 @@ BOOL JN_UniButton::SetupFromResources(int id, UINT normal, UINT down, const char
   TakeFlags(flags & ~kPassive, margins);
   id_ = id;
   idleSuppressed_ = normal == kIdleResource;
-  if (!LoadPicture(normal, &normal_, true)) return FALSE;
-  if (disabled && !LoadPicture(disabled, &disabled_, true)) disabled_.Free();
+  if (!LoadSkinResourcePicture(normal, &normal_, true)) return FALSE;
+  if (disabled && !LoadSkinResourcePicture(disabled, &disabled_, true)) disabled_.Free();
   noDownImage_ = down == 0;
-  if (down && !LoadPicture(down, &down_image_, true)) return TRUE;
-  if (alternateDown && !LoadPicture(alternateDown, &alternate_, false)) return TRUE;
-  if (spare1 && !LoadPicture(spare1, &spare1_, false)) return TRUE;
-  if (spare2 && !LoadPicture(spare2, &spare2_, false)) return TRUE;
+  if (down && !LoadSkinResourcePicture(down, &down_image_, true)) return TRUE;
+  if (alternateDown && !LoadSkinResourcePicture(alternateDown, &alternate_, false)) return TRUE;
+  if (spare1 && !LoadSkinResourcePicture(spare1, &spare1_, false)) return TRUE;
+  if (spare2 && !LoadSkinResourcePicture(spare2, &spare2_, false)) return TRUE;
   SetText(text);
   if (!hasText_ && (flags & kWindowText) && m_hWnd) {
     char window[kButtonText] = {};
@@ -261,16 +253,9 @@ void JN_UniButton::Paint(HDC dc) {
 }
 
 LRESULT JN_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT painted = 0;
+  if (HandleSkinPaint(m_hWnd, msg, [this](HDC dc, const RECT&) { Paint(dc); }, &painted)) return painted;
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Paint(dc);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETTEXT:
       SetText(reinterpret_cast<const char*>(lParam));
       return 1;
@@ -346,8 +331,7 @@ LRESULT JN_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         down_ = false;
       }
       InvalidateRect(&drawRect_, FALSE);
-      if (HWND parent = ::GetParent(m_hWnd))
-        ::PostMessage(parent, WM_SKINCTRL_MOUSEMOVE, WPARAM(id_), LPARAM(DWORD(p.x) << 16 | (DWORD(p.y) & 0xFFFF)));
+      PostSkinMouseMove(m_hWnd, id_, lParam);
       break;
     }
     case WM_CAPTURECHANGED:

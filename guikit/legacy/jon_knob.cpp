@@ -1,3 +1,4 @@
+#include "guikit/legacy/legacy_paint.h"
 #include "guikit/legacy/jon_knob.h"
 
 #include <algorithm>
@@ -244,16 +245,9 @@ void CJonKnob::OnDrag(POINT p, WPARAM keys) {
 }
 
 LRESULT CJonKnob::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT painted = 0;
+  if (HandleSkinPaint(m_hWnd, msg, [this](HDC dc, const RECT&) { Paint(dc); }, &painted)) return painted;
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Paint(dc);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_LBUTTONDOWN:
       if (enabled_) OnPress(PointOf(lParam));
       break;

@@ -1,3 +1,4 @@
+#include "guikit/legacy/legacy_paint.h"
 #include "guikit/legacy/old_fader.h"
 
 #include <algorithm>
@@ -17,16 +18,8 @@ namespace {
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
-// A resource picture, recoloured when the settings ask for the dialog face
-// instead of the skins' light grey.
-bool LoadResourcePicture(UINT id, CDIB* into) {
-  if (id == 0) return true;
-  const std::string name = "#" + std::to_string(id);
-  if (!into->LoadResource(name.c_str())) return false;
-  const QVShellValues& shell = QVGetShellValues();
-  if (shell.flags4 & kQVFlags4ReplaceLightGrey) into->ModifyColours(3, 0xC0C0C0, shell.dialogFaceColour);
-  return true;
-}
+// A picture the setup names (0 for none).
+bool LoadOrNone(UINT id, CDIB* into) { return id == 0 || LoadSkinResourcePicture(id, into, true); }
 
 }  // namespace
 
@@ -61,12 +54,12 @@ void JN_Fader::Setup(int id, int maximum, int defaultValue, COLORREF fill, int v
   thumbW_ = horizontal ? 30 : 18;
   thumbH_ = horizontal ? 18 : 40;
   if (horizontal && (flags & kThinTrack) && thumbAtDefault == 0) thumbW_ = thumbH_ = 0;
-  if (!LoadResourcePicture(thumb, &thumb_) || !LoadResourcePicture(thumbAtDefault, &thumbDefault_)) return;
+  if (!LoadOrNone(thumb, &thumb_) || !LoadOrNone(thumbAtDefault, &thumbDefault_)) return;
   if (thumbAtDefault != 0) {
     thumbW_ = thumbDefault_.GetWidth();
     thumbH_ = std::abs(thumbDefault_.GetHeight());
   }
-  if (!LoadResourcePicture(track, &track_) || !LoadResourcePicture(overlay, &overlay_)) return;
+  if (!LoadOrNone(track, &track_) || !LoadOrNone(overlay, &overlay_)) return;
   if (m_hWnd) {
     RECT r{};
     GetWindowRect(&r);
@@ -342,9 +335,7 @@ void JN_Fader::OnPress(POINT p, bool shift) {
 }
 
 void JN_Fader::OnMove(POINT p, bool shift) {
-  if (HWND parent = ::GetParent(m_hWnd))
-    ::PostMessage(parent, WM_SKINCTRL_MOUSEMOVE, WPARAM(id_),
-                  LPARAM(DWORD(p.x) << 16 | (DWORD(p.y) & 0xFFFF)));
+  PostSkinMouseMove(m_hWnd, id_, MAKELPARAM(p.x, p.y));
   if (!dragging_) return;
   const bool horizontal = flags_ & kHorizontal;
   double delta = horizontal ? p.x - last_.x : p.y - last_.y;
@@ -398,6 +389,8 @@ void JN_Fader::OnDoubleClick(POINT p) {
 }
 
 LRESULT JN_Fader::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT painted = 0;
+  if (HandleSkinPaint(m_hWnd, msg, [this](HDC dc, const RECT&) { Paint(dc); }, &painted)) return painted;
   switch (msg) {
     case WM_SIZE:
       GetClientRect(&client_);
@@ -409,15 +402,6 @@ LRESULT JN_Fader::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         memoryBitmap_ = nullptr;
       }
       break;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Paint(dc);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_LBUTTONDOWN:
       OnPress(PointOf(lParam), (wParam & MK_SHIFT) != 0);
       return 0;

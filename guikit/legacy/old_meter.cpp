@@ -1,3 +1,4 @@
+#include "guikit/legacy/legacy_paint.h"
 #include "guikit/legacy/old_meter.h"
 
 #include <algorithm>
@@ -142,6 +143,8 @@ void JN_PeakMeterCtrl::Paint(HDC dc, const RECT& paint) {
 }
 
 LRESULT JN_PeakMeterCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT painted = 0;
+  if (HandleSkinPaint(m_hWnd, msg, [this](HDC dc, const RECT& paint) { Paint(dc, paint); }, &painted)) return painted;
   switch (msg) {
     case WM_SIZE: {
       GetClientRect(&client_);
@@ -157,19 +160,8 @@ LRESULT JN_PeakMeterCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(m_hWnd, &ps);
-      Paint(dc, ps.rcPaint);
-      ::EndPaint(m_hWnd, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_MOUSEMOVE:
-      if (CWnd* parent = GetParent())
-        parent->PostMessage(WM_SKINCTRL_MOUSEMOVE, WPARAM(id_),
-                            LPARAM(DWORD(GET_X_LPARAM(lParam)) << 16 | (DWORD(GET_Y_LPARAM(lParam)) & 0xFFFF)));
+      PostSkinMouseMove(m_hWnd, id_, lParam);
       break;
     case WM_DESTROY:
       if (timer_ != -1) {

@@ -15,8 +15,6 @@ namespace rx {
 namespace {
 
 using guikit_test::Bmp40;
-using guikit_test::Put16;
-using guikit_test::Put32;
 
 // Records the picture class's messages instead of showing them.
 class MessageLog {
@@ -110,19 +108,7 @@ TEST(CDIBTest, ReaderChecksColourCountAndPixelSize) {
 }
 
 TEST(CDIBTest, CoreHeaderTriplesBecomeQuads) {
-  std::string triples;
-  for (int i = 0; i < 256; ++i) triples += std::string{char(i), char(255 - i), char(7)};
-  std::string s = "BM";
-  const uint32_t offset = 14 + 12 + 256 * 3;
-  Put32(&s, offset + 4);
-  Put32(&s, 0);
-  Put32(&s, offset);
-  Put32(&s, 12);
-  Put16(&s, 2);
-  Put16(&s, 1);
-  Put16(&s, 1);
-  Put16(&s, 8);
-  s += triples + std::string{char(3), char(200), 0, 0};
+  const std::string s = guikit_test::CoreBmp();
   CDIB dib;
   ASSERT_TRUE(LoadBytes(&dib, s));
   EXPECT_EQ(dib.GetWidth(), 2);
