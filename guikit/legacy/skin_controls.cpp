@@ -5,6 +5,9 @@
 
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/bitmap_windows.h"
+#include "guikit/legacy/skin_description.h"
+#include "guikit/legacy/jon_knob.h"
+#include "guikit/legacy/jn_unibutton.h"
 #include "platform/ui/win/messages.h"
 
 namespace rx {
@@ -174,6 +177,111 @@ void CreateSkinStaticFramed(JN_Static* text, const char* key, int id, const char
                             COLORREF colour, DWORD style, int flags, CWnd* parent, const char* section,
                             const CDIB* background, const POINT* offset) {
   CreateSkinStatic(text, key, id, caption, height, colour, style, flags, parent, section, background, offset, true);
+}
+
+}  // namespace rx
+
+
+namespace rx {
+namespace {
+
+bool CreateOnOneByOne(CStatic* control, int id, CWnd* parent) {
+  if (!control) return false;
+  if (control->GetSafeHwnd()) return true;
+  return control->Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{0, 0, 1, 1}, parent, UINT(id)) != FALSE;
+}
+
+void Offset(RECT* r, const POINT* offset) {
+  if (!offset) return;
+  r->left += offset->x, r->right += offset->x;
+  r->top += offset->y, r->bottom += offset->y;
+}
+
+int ButtonAt(JN_UniButton* button, const char* key, int id, int flags, const CDIB* hover, CWnd* parent,
+             const char* section, const CDIB* normal, const CDIB* down, const POINT* offset, bool clientRect) {
+  if (!CreateOnOneByOne(button, id, parent)) return 0;
+  RECT r{};
+  const int found = GetSkinRect(section, key, &r);
+  if (found != 1) return found;
+  Offset(&r, offset);
+  if (clientRect) {
+    button->MoveWindow(&r, TRUE);
+  } else {
+    PlaceAtSkinRectMetrics(button, r, TRUE, FALSE);
+  }
+  button->SetupFromDIBs(id, normal, down, "", flags, nullptr, nullptr, nullptr, r.left, r.top, r.right, r.bottom,
+                        nullptr);
+  button->SetHoverImage(hover, r.left, r.top, r.right, r.bottom);
+  return 0;
+}
+
+}  // namespace
+
+void MoveControlToRect(CWnd* window, const RECT& rect, BOOL repaint, BOOL belowCaption) {
+  if (!window || !window->GetSafeHwnd()) return;
+  const int dy = belowCaption ? kSkinCaption : 0;
+  window->MoveWindow(rect.left, rect.top + dy, rect.right - rect.left, rect.bottom - rect.top, repaint);
+}
+
+int CreateSkinUniButton(JN_UniButton* button, const char* key, int id, int flags, const CDIB* hover, CWnd* parent,
+                        const char* section, const CDIB* normal, const CDIB* down, const POINT* offset) {
+  return ButtonAt(button, key, id, flags, hover, parent, section, normal, down, offset, false);
+}
+
+int CreateSkinUniButtonClientRect(JN_UniButton* button, const char* key, int id, int flags, const CDIB* hover,
+                                  CWnd* parent, const char* section, const CDIB* normal, const CDIB* down,
+                                  const POINT* offset) {
+  return ButtonAt(button, key, id, flags, hover, parent, section, normal, down, offset, true);
+}
+
+void ApplySkinButtonText(JN_UniButton* button, const char* section, const char* prefix, COLORREF colour,
+                         int height) {
+  const std::string p = prefix ? prefix : "";
+  int v[4];
+  if (GetSkinValues(section, (p + "Color").c_str(), v) && v[0] >= 0 && v[0] <= 255 && v[1] >= 0 && v[1] <= 255 &&
+      v[2] >= 0 && v[2] <= 255)
+    colour = RGB(v[0], v[1], v[2]);
+  if (button && p.size() < 250) button->SetTextColor(colour);
+  if (button && p.size() <= 247 && GetSkinValues(section, (p + "Height").c_str(), v))
+    button->SetFontHeight(v[0] >= 1 && v[0] <= 99 ? v[0] : height);
+}
+
+int CreateSkinUniButtonWithText(JN_UniButton* button, const char* key, int id, int flags, COLORREF colour,
+                                int height, const CDIB* hover, CWnd* parent, const char* section, const CDIB* normal,
+                                const CDIB* down, const POINT* offset) {
+  const int result = CreateSkinUniButtonClientRect(button, key, id, flags, hover, parent, section, normal, down,
+                                                   offset);
+  ApplySkinButtonText(button, section, key, colour, height);
+  return result;
+}
+
+void CreateSkinKnob(CJonKnob* knob, const char* key, int id, int value, CWnd* owner, const char* section,
+                    const CDIB* source, const POINT* offset) {
+  if (!CreateOnOneByOne(knob, id, owner)) return;
+  RECT r{};
+  if (GetSkinRect(section, key, &r) != 1) return;
+  Offset(&r, offset);
+  PlaceAtSkinRect(knob, r, TRUE, FALSE);
+  knob->SetupFromDIB(id, 240, short(value), source, short(value), owner, CJonKnob::kAngle, r.left, r.top, r.right,
+                     r.bottom);
+  ApplySkinKnobColours(knob, section, key, RGB(0, 0, 100), RGB(100, 0, 0));
+}
+
+void CreateSkinKnobEx(CJonKnob* knob, const char* key, int id, int value, CWnd* owner, const char* section,
+                      const CDIB* source, int flags, const POINT* offset, int unused) {
+  (void)unused;
+  if (!(flags & CJonKnob::kFilmstrip)) {
+    CreateSkinKnob(knob, key, id, value, owner, section, source, offset);
+    return;
+  }
+  if (!CreateOnOneByOne(knob, id, owner)) return;
+  char name[kSkinTextSize] = {};
+  RECT r{};
+  int columns = 1, rows = 1;
+  if (GetSkinBitmapElement(key, name, &r, &columns, &rows, TRUE) != 1) return;
+  Offset(&r, offset);
+  PlaceAtSkinRect(knob, r, TRUE, FALSE);
+  knob->SetupFilmstrip(id, 240, short(value), name, short(value), owner, flags, columns, rows);
 }
 
 }  // namespace rx

@@ -57,3 +57,36 @@ struct SkinTrack {
 [[nodiscard]] SkinTrack MeterTrackOf(const RECT& raw);
 
 }  // namespace rx
+
+namespace rx {
+
+class JN_UniButton;
+class CJonKnob;
+
+// Moves the window to the rectangle, 19 pixels lower below a caption.
+void MoveControlToRect(CWnd* window, const RECT& rect, BOOL repaint, BOOL belowCaption);
+// The button at the key's rectangle in window coordinates of a framed
+// dialog (moved by the dialog frame). The result of the rectangle lookup
+// when it is not 1, else 0.
+int CreateSkinUniButton(JN_UniButton* button, const char* key, int id, int flags, const CDIB* hover, CWnd* parent,
+                        const char* section, const CDIB* normal, const CDIB* down, const POINT* offset);
+// The same with the rectangle in client coordinates of the parent.
+int CreateSkinUniButtonClientRect(JN_UniButton* button, const char* key, int id, int flags, const CDIB* hover,
+                                  CWnd* parent, const char* section, const CDIB* normal, const CDIB* down,
+                                  const POINT* offset);
+// "<prefix>Color" (default colour unless all three lie in 0..255) and
+// "<prefix>Height" (1..99, else the default height when found).
+void ApplySkinButtonText(JN_UniButton* button, const char* section, const char* prefix, COLORREF colour, int height);
+int CreateSkinUniButtonWithText(JN_UniButton* button, const char* key, int id, int flags, COLORREF colour,
+                                int height, const CDIB* hover, CWnd* parent, const char* section, const CDIB* normal,
+                                const CDIB* down, const POINT* offset);
+// The knob at the key's rectangle (past the frame), maximum 240, angle
+// dragging; pointer colours from the skin.
+void CreateSkinKnob(CJonKnob* knob, const char* key, int id, int value, CWnd* owner, const char* section,
+                    const CDIB* source, const POINT* offset);
+// With flag 0x400 a film strip named by the key's own section
+// ("BitmapName", "rcPlacement", "NumFramesXY"); otherwise CreateSkinKnob.
+void CreateSkinKnobEx(CJonKnob* knob, const char* key, int id, int value, CWnd* owner, const char* section,
+                      const CDIB* source, int flags, const POINT* offset, int unused);
+
+}  // namespace rx

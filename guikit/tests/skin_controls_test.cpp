@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "guikit/framework/skin_data.h"
+#include "guikit/legacy/jon_knob.h"
+#include "guikit/legacy/jn_unibutton.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -96,6 +98,40 @@ TEST_F(SkinControlsTest, TextStylesAndMissingKeys) {
   const RECT r = PlacedRect(missing);
   EXPECT_EQ(r.right - r.left, 1);
   EXPECT_EQ(r.bottom - r.top, 1);
+}
+
+}  // namespace
+}  // namespace rx
+
+
+namespace rx {
+namespace {
+
+class SkinButtonsAndKnobsTest : public SkinControlsTest {};
+
+TEST_F(SkinButtonsAndKnobsTest, ButtonsAndKnobsComeFromTheirKeys) {
+  folder_.Write("Surface.ini",
+                "[Deck]\r\nPlay=50,60,90,80\r\nPlayColor=10,20,30\r\nPlayHeight=200\r\nVol=100,100,140,140\r\n"
+                "VolColor=300,0,0\r\n[Film]\r\nBitmapName=none_there\r\nrcPlacement=10,10,50,50\r\n"
+                "NumFramesXY=4,4\r\n");
+  SetSkinFolder(folder_.Path(""));
+  JN_UniButton play;
+  EXPECT_EQ(CreateSkinUniButtonWithText(&play, "Play", 40, 0, RGB(1, 1, 1), 11, nullptr, &owner_, "Deck", &module_,
+                                        &module_, nullptr),
+            0);
+  EXPECT_EQ(PlacedRect(play).left, 50);  // client coordinates, unmoved
+  EXPECT_EQ(play.SetTextColor(0), RGB(10, 20, 30));
+  EXPECT_EQ(play.SetFontHeight(5), 11);  // 200 is out of range: the default height
+  JN_UniButton missing;
+  EXPECT_EQ(CreateSkinUniButton(&missing, "Stop", 41, 0, nullptr, &owner_, "Deck", &module_, &module_, nullptr), 0);
+  CJonKnob vol;
+  CreateSkinKnob(&vol, "Vol", 42, 120, &owner_, "Deck", &module_, nullptr);
+  EXPECT_EQ(PlacedRect(vol).left, 97);
+  EXPECT_DOUBLE_EQ(vol.PointerDegrees(), 180.0);  // 120 of 240
+  EXPECT_EQ(vol.PointerColour(), RGB(0, 0, 100));  // 300 is out of range
+  CJonKnob film;
+  CreateSkinKnobEx(&film, "Film", 43, 0, &owner_, "Deck", &module_, CJonKnob::kFilmstrip, nullptr, 0);
+  EXPECT_EQ(PlacedRect(film).left, 7);
 }
 
 }  // namespace
