@@ -50,7 +50,9 @@ int JN_PeakMeterCtrl::PixelsOf(int level) const {
   // A full scale of 0 (a skin without one) shows nothing rather than
   // dividing by zero.
   if (fullScale_ == 0) return 0;
-  if (!log_) return int(int64_t(level) * length_ / fullScale_);
+  // A level past full scale (or raised past it to the next block) fills
+  // the meter and no more.
+  if (!log_) return int(std::clamp<int64_t>(int64_t(level) * length_ / fullScale_, 0, std::max(length_, 0)));
   if (ceiling_ <= floor_) return 0;
   double db = floor_;
   if (level > 0) db = std::clamp(20.0 * std::log10(double(level) / fullScale_), double(floor_), double(ceiling_));
@@ -77,7 +79,7 @@ void JN_PeakMeterCtrl::Falloff() {
   bar_ = std::max(0, int(bar_ - length_ * 0.05));
   if (blocks_ > 0 && bar_ > 0 && blocks_ != 20) {
     const double step = double(fullScale_) / blocks_;
-    bar_ = int(step * (std::floor(bar_ / step) + 1));
+    bar_ = std::min(int(step * (std::floor(bar_ / step) + 1)), std::max(length_, 0));
   }
   InvalidateStrip(old, bar_);
 }
