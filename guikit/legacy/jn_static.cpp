@@ -21,25 +21,6 @@ SIZE TextSize(HDC dc, const std::string& text) {
   return s;
 }
 
-// Captures the parent's pixels under the window into a new bitmap.
-HBITMAP CaptureParent(HWND window, int width, int height) {
-  HWND parent = ::GetParent(window);
-  if (!parent) return nullptr;
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  POINT at{r.left, r.top};
-  ::ScreenToClient(parent, &at);
-  HDC parentDC = ::GetDC(parent);
-  HDC memory = CreateCompatibleDC(parentDC);
-  HBITMAP bitmap = CreateCompatibleBitmap(parentDC, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, parentDC, at.x, at.y, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  ::ReleaseDC(parent, parentDC);
-  return bitmap;
-}
-
 }  // namespace
 
 std::string ShortenToWidth(HDC dc, std::string text, int width) {
@@ -119,30 +100,10 @@ void JN_Static::Paint(HDC dc) {
     memoryBitmap_ = CreateCompatibleBitmap(dc, w, h);
     oldBitmap_ = SelectObject(memoryDC_, memoryBitmap_);
   }
-  if ((flags_ & kTransparent) && !captured_) captured_ = CaptureParent(m_hWnd, w, h);
-  auto fill = [&](COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
-    ::FillRect(memoryDC_, &c, brush);
-    DeleteObject(brush);
-  };
-  if ((flags_ & kTransparent) && captured_) {
-    HDC from = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(from, captured_);
-    BitBlt(memoryDC_, 0, 0, w, h, from, 0, 0, SRCCOPY);
-    SelectObject(from, old);
-    DeleteDC(from);
-  } else if (flags_ & kBlack) {
-    fill(0);
-  } else if (flags_ & kGrey) {
-    fill(0x808080);
-  } else if (hasImage_) {
-    CDC memory;
-    memory.Attach(memoryDC_);
-    image_.Draw(&memory, 0, 0);
-    memory.Detach();
-  } else {
-    fill(0xC0C0C0);
-  }
+  if ((flags_ & kTransparent) && !captured_) captured_ = CaptureParentPixels(m_hWnd, w, h);
+  FillSkinBackground(memoryDC_, c,
+                     SkinBackground{(flags_ & kTransparent) != 0, captured_, (flags_ & kBlack) != 0,
+                                    (flags_ & kGrey) != 0, hasImage_ ? &image_ : nullptr});
   SetBkMode(memoryDC_, TRANSPARENT);
   HGDIOBJ oldFont = SelectObject(memoryDC_, font_.GetSafeHandle());
   const DWORD align = GetStyle() & 0x3;

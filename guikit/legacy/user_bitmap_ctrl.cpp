@@ -73,46 +73,10 @@ void CUserBitmapCtrl::Draw(HDC target) {
     HBITMAP back = CreateCompatibleBitmap(target, c.right, c.bottom);
     HGDIOBJ old = SelectObject(memory, back);
     RECT inner{0, 0, c.right - 1, c.bottom - 1};
-    auto fill = [&](COLORREF colour) {
-      HBRUSH brush = CreateSolidBrush(colour);
-      ::FillRect(memory, &c, brush);
-      DeleteObject(brush);
-    };
-    if ((flags_ & kTransparent) && !captured_) {
-      HWND parent = ::GetParent(m_hWnd);
-      RECT w{};
-      GetWindowRect(&w);
-      POINT at{w.left, w.top};
-      if (parent) ::ScreenToClient(parent, &at);
-      HDC parentDC = parent ? ::GetDC(parent) : nullptr;
-      if (parentDC) {
-        HDC grab = CreateCompatibleDC(parentDC);
-        captured_ = CreateCompatibleBitmap(parentDC, c.right, c.bottom);
-        HGDIOBJ o = SelectObject(grab, captured_);
-        BitBlt(grab, 0, 0, c.right, c.bottom, parentDC, at.x, at.y, SRCCOPY);
-        SelectObject(grab, o);
-        DeleteDC(grab);
-        ::ReleaseDC(parent, parentDC);
-      }
-    }
-    if ((flags_ & kTransparent) && captured_) {
-      HDC from = CreateCompatibleDC(target);
-      HGDIOBJ o = SelectObject(from, captured_);
-      BitBlt(memory, 0, 0, c.right, c.bottom, from, 0, 0, SRCCOPY);
-      SelectObject(from, o);
-      DeleteDC(from);
-    } else if (flags_ & kBlack) {
-      fill(0);
-    } else if (flags_ & kGrey) {
-      fill(0x808080);
-    } else if (hasImage_) {
-      CDC m;
-      m.Attach(memory);
-      image_.Draw(&m, 0, 0);
-      m.Detach();
-    } else {
-      fill(0xC0C0C0);
-    }
+    if ((flags_ & kTransparent) && !captured_) captured_ = CaptureParentPixels(m_hWnd, c.right, c.bottom);
+    FillSkinBackground(memory, c,
+                       SkinBackground{(flags_ & kTransparent) != 0, captured_, (flags_ & kBlack) != 0,
+                                      (flags_ & kGrey) != 0, hasImage_ ? &image_ : nullptr});
     SetBkMode(memory, TRANSPARENT);
     if (drawFace_) {
       if (paint_) paint_(memory, &inner, context_);
