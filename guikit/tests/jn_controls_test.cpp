@@ -41,6 +41,29 @@ TEST(JNStaticText, NumbersAndBuffers) {
   EXPECT_EQ(s.Text().size(), 255u);
 }
 
+class JNStaticDrawTest : public ui::testing::WindowTest {};
+
+TEST_F(JNStaticDrawTest, WideTextsEndInAnEllipsisMultiLineOnesNever) {
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  HDC dc = ::GetDC(owner.GetSafeHwnd());
+  SIZE wide{};
+  GetTextExtentPoint32(dc, "Compressor", 10, &wide);
+  const std::string shortened = ShortenToWidth(dc, "Compressor", wide.cx / 2);
+  EXPECT_LT(shortened.size(), 10u);
+  EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
+  EXPECT_EQ(ShortenToWidth(dc, "Compressor", wide.cx + 1), "Compressor");
+  EXPECT_EQ(ShortenToWidth(dc, "abc", 1), "abc");  // three characters stay
+  ::ReleaseDC(owner.GetSafeHwnd(), dc);
+  // Grey background, drawn through the paint message.
+  JN_Static text;
+  ASSERT_TRUE(text.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 20}, &owner, 3));
+  text.Setup(3, "", 12, 0, JN_Static::kGrey | JN_Static::kMultiLine, nullptr, 0, 0, 0, 0);
+  const QImage shot = ui::testing::Snapshot(text.GetSafeHwnd());
+  EXPECT_EQ(ui::testing::PixelAt(shot, 40, 10), RGB(0x80, 0x80, 0x80));
+}
+
 class JNButtonTest : public ui::testing::WindowTest {
  protected:
   void SetUp() override {
