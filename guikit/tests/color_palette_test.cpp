@@ -6,9 +6,11 @@
 
 #include <filesystem>
 
+#include "guikit/legacy/color_dialog.h"
 #include "guikit/legacy/legacy_hooks.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/base/files.h"
+#include "platform/ui/menu/menu.h"
 
 namespace rx {
 namespace {
@@ -63,6 +65,58 @@ TEST(ColorPalette, SavingWritesTheKeysAndACancelWritesNothing) {
   COLORREF back[kPaletteColours] = {};
   ASSERT_TRUE(ReadPaletteFile(PaletteFolder() + "warm.BAL16", back));
   EXPECT_EQ(back[2], RGB(10, 20, 30));
+  std::filesystem::remove_all(PaletteFolder());
+}
+
+}  // namespace
+}  // namespace rx
+
+
+namespace rx {
+namespace {
+
+// Runs of the chooser scripted: each run may choose a menu command.
+class ScriptedColorDialog : public CPZColorDialog {
+ public:
+  std::vector<UINT> commands;  // one per run; 0 ends with OK
+  int runs = 0;
+
+ protected:
+  INT_PTR RunChooser() override {
+    const UINT command = runs < int(commands.size()) ? commands[size_t(runs)] : 0;
+    ++runs;
+    if (command) OnPaletteCommand(command);
+    return IDOK;
+  }
+};
+
+TEST(ColorDialog, PaletteMenuLoadsAndSavesAndRunsTheChooserAgain) {
+  std::filesystem::remove_all(PaletteFolder());
+  ASSERT_TRUE(platform::CreateFolderTree(PaletteFolder()));
+  {
+    COLORREF warm[kPaletteColours] = {};
+    warm[0] = RGB(200, 100, 50);
+    ASSERT_TRUE(WritePaletteFile(PaletteFolder() + "warm.BAL16", warm));
+  }
+  ScriptedColorDialog dialog;
+  HMENU menu = CreatePopupMenu();
+  EXPECT_EQ(dialog.BuildPaletteMenu(menu), 1);
+  char text[128] = {};
+  GetMenuString(menu, 0, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "Color palettes");
+  EXPECT_EQ(GetMenuItemID(menu, 1), kPaletteMenuFirst);
+  GetMenuString(menu, 3, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "Save current user colors as...");
+  EXPECT_EQ(GetMenuItemID(menu, 3), kPaletteSaveCommand);
+  DestroyMenu(menu);
+
+  // Load the palette, then ask to save (cancelled: nothing written), then OK.
+  dialog.commands = {kPaletteMenuFirst, kPaletteSaveCommand, 0};
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.runs, 3);
+  EXPECT_EQ(CColorDialog::GetSavedCustomColors()[0], RGB(200, 100, 50));
+  EXPECT_EQ(platform::FindFiles(PaletteFolder(), "*.*").size(), 1u);
+  EXPECT_FALSE(dialog.OnPaletteCommand(kPaletteMenuFirst + 5));
   std::filesystem::remove_all(PaletteFolder());
 }
 
