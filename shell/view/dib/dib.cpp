@@ -8,6 +8,7 @@
 
 #include "platform/ui/dlg/msgbox.h"
 #include "platform/ui/dlg/resources.h"
+#include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
@@ -567,6 +568,21 @@ BOOL CDIBPal::Create(const CDIB* dib) {
   }
   DeleteObject();
   return CreatePalette(lp);
+}
+
+BOOL CIconStatic::Attach(CWnd* dialog, UINT controlId, UINT iconId) {
+  if (!dialog || !SubclassDlgItem(controlId, dialog)) return FALSE;
+  icon_ = LoadIcon(nullptr, iconId);
+  return icon_ ? TRUE : FALSE;
+}
+
+LRESULT CIconStatic::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_PAINT) return CStatic::WindowProc(msg, wParam, lParam);
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(m_hWnd, &ps);
+  if (icon_) DrawIconEx(dc, 0, 0, icon_, 0, 0, 0, nullptr, DI_NORMAL);
+  ::EndPaint(m_hWnd, &ps);
+  return 0;
 }
 
 }  // namespace rx

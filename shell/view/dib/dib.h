@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/gdi/cdc.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/wintypes.h"
@@ -162,6 +163,20 @@ class CDIBPal : public CPalette {
  public:
   ~CDIBPal() override { DeleteObject(); }
   BOOL Create(const CDIB* dib);
+};
+
+// A static control of a dialog that paints an icon of the program's
+// resources at its origin, in the icon's own size. The icon is shared and
+// never destroyed here.
+class CIconStatic : public CStatic {
+ public:
+  // Subclasses the dialog's control; FALSE when it or the icon is missing.
+  BOOL Attach(CWnd* dialog, UINT controlId, UINT iconId);
+  [[nodiscard]] HICON Icon() const { return icon_; }
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  HICON icon_ = nullptr;
 };
 
 }  // namespace rx

@@ -9,7 +9,10 @@
 
 #include "guikit/tests/guikit_test_canvas.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 namespace {
@@ -212,6 +215,46 @@ TEST_F(CDIBDrawTest, JpegLoadsAsTwentyFourBitsBottomUp) {
   folder.Write("bad.jpg", "not a jpeg");
   EXPECT_FALSE(dib.LoadJpeg(folder.Path("bad.jpg").c_str()));
   EXPECT_EQ(dib.GetWidth(), 3);
+}
+
+TEST_F(CDIBDrawTest, ResourcesAreCheckedAsFilesAndIconsPaint) {
+  // A resource is the file without its 14-byte file header.
+  const std::string file = Bmp40(2, 2, 24, 0, "", std::string(16, char(0xFF)));
+  std::vector<uint8_t> resource(file.begin() + 14, file.end());
+  ui::dlg::ProgramModule().AddResource("BITMAP", 4721, resource);
+  std::vector<uint8_t> badCount = resource;
+  badCount[32] = 0x2C, badCount[33] = 0x01;  // biClrUsed 300
+  ui::dlg::ProgramModule().AddResource("BITMAP", 4722, badCount);
+  MessageLog log;
+  CDIB dib;
+  ASSERT_TRUE(dib.LoadResource("#4721"));
+  EXPECT_EQ(dib.GetWidth(), 2);
+  EXPECT_EQ(dib.Bits()[0], 0xFF);
+  EXPECT_FALSE(dib.LoadResource("4722"));
+  EXPECT_FALSE(dib.LoadResource("#9999"));  // missing: no message
+  EXPECT_FALSE(dib.LoadResource("#12x"));
+  EXPECT_EQ(log.texts.size(), 1u);
+  EXPECT_EQ(dib.GetWidth(), 2);
+
+  // An icon of the program painted by the static it is attached to.
+  std::string red;
+  for (int i = 0; i < 4; ++i) red += std::string{0, 0, char(0xFF)};
+  const std::string iconFile = Bmp40(2, 2, 24, 0, "", red.substr(0, 6) + std::string(2, 0) + red.substr(0, 6) +
+                                                          std::string(2, 0));
+  ui::dlg::ProgramModule().AddResource("ICON", 4723, std::vector<uint8_t>(iconFile.begin(), iconFile.end()));
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr));
+  CStatic plain;
+  ASSERT_TRUE(plain.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, &owner, 31));
+  HWND item = plain.Detach();
+  (void)item;
+  CIconStatic icon;
+  ASSERT_TRUE(icon.Attach(&owner, 31, 4723));
+  const QImage shot = ui::testing::Snapshot(icon.GetSafeHwnd());
+  EXPECT_EQ(ui::testing::PixelAt(shot, 0, 0), RGB(255, 0, 0));
+  CIconStatic none;
+  EXPECT_FALSE(none.Attach(&owner, 77, 4723));
 }
 
 }  // namespace
