@@ -1,6 +1,6 @@
 #include "effectui/services/rack_skin.h"
 
-#include "guikit/framework/skin_data.h"
+#include "guikit/legacy/skin_description.h"
 
 namespace rx {
 
@@ -8,22 +8,22 @@ RECT* LoadRackSkinPart(RECT* out, const char* section, const char* key, const CD
                        const CDIB& secondState, CDIB* firstStrip, CDIB* secondStrip, CDIB* part, POINT* offset) {
   RECT result{};
   RECT r{};
-  const bool haveStrips = firstStrip && secondStrip && !firstStrip->IsEmpty() && !secondStrip->IsEmpty();
+  const bool haveStrips = firstStrip && secondStrip && firstStrip->HasBitmap() && secondStrip->HasBitmap();
   if (firstStrip && secondStrip && GetSkinRect(section, key, &r)) {
     // Parts always span the strip, whatever width the description gives.
-    if (haveStrips && r.right - r.left != firstStrip->Width()) {
+    if (haveStrips && r.right - r.left != firstStrip->GetWidth()) {
       r.left = 0;
-      r.right = firstStrip->Width();
+      r.right = firstStrip->GetWidth();
     }
     CDIB first, second;
-    if (CropDIB(&first, firstState, r.left, r.top, r.right, r.bottom) &&
-        CropDIB(&second, secondState, r.left, r.top, r.right, r.bottom)) {
-      const int top = haveStrips ? firstStrip->Height() : 0;
+    if (CopySkinRect(&first, &firstState, r.left, r.top, r.right, r.bottom) &&
+        CopySkinRect(&second, &secondState, r.left, r.top, r.right, r.bottom)) {
+      const int top = haveStrips ? firstStrip->GetHeight() : 0;
       bool appended = false;
       if (haveStrips) {
         // Both strips grow or neither does, so their parts stay in step.
         CDIB grownFirst(*firstStrip), grownSecond(*secondStrip);
-        appended = grownFirst.AppendBelow(first) && grownSecond.AppendBelow(second);
+        appended = grownFirst.Append(&first) && grownSecond.Append(&second);
         if (appended) {
           *firstStrip = grownFirst;
           *secondStrip = grownSecond;
@@ -35,7 +35,7 @@ RECT* LoadRackSkinPart(RECT* out, const char* section, const char* key, const CD
       }
       if (appended) {
         if (offset) *offset = POINT{0, top - r.top};
-        result = RECT{0, top, first.Width(), top + first.Height()};
+        result = RECT{0, top, first.GetWidth(), top + first.GetHeight()};
         if (part) *part = first;
       }
     }

@@ -4,13 +4,13 @@
 // rectangle in the skin description and appended below the parts cut
 // before, so the module keeps one picture strip per state. User-interface
 // thread only.
-#include "guikit/framework/dib.h"
 #include "platform/ui/wintypes.h"
+#include "shell/view/dib/dib.h"
 
 namespace rx {
 
-// Cuts the part `key` of `section` out of both state pictures. When the
-// strips hold parts already, a rectangle of another width is widened to
+// Cuts the part `key` of `section` out of both state pictures. The strips
+// start without a bitmap (CDIB::Free). When the strips hold parts already, a rectangle of another width is widened to
 // the strips' full width (left 0), the parts are appended below and offset
 // is (0, strip height - rectangle top); otherwise the strips become the
 // two parts and offset is (0, -rectangle top). part receives the first

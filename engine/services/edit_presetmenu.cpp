@@ -236,6 +236,43 @@ std::string GetPresetFolder(const std::string& subFolder) {
   return sub.empty() ? PresetRoot() : PresetRoot() + sub + "/";
 }
 
+BOOL EnsureTrailingBackslash(char* path, int size) {
+  if (!path) return FALSE;
+  if (size < 0) size = 260;
+  const size_t length = strnlen(path, size_t(size));
+  if (length >= size_t(size)) return FALSE;  // not terminated within the buffer
+  if (length > 0 && (path[length - 1] == '/' || path[length - 1] == '\\')) return TRUE;
+  if (length + 2 > size_t(size)) return FALSE;
+  path[length] = '/';
+  path[length + 1] = '\0';
+  return TRUE;
+}
+
+BOOL AppendPresetFolder(char* path, int size, const char* subFolder) {
+  if (!path || size <= 0) return FALSE;
+  std::string sub = subFolder ? subFolder : "";
+  std::replace(sub.begin(), sub.end(), '\\', '/');
+  // The sub-folder comes from preset lists and settings: it may only name a
+  // folder below the preset folder.
+  if (!sub.empty() && sub.front() == '/') return FALSE;
+  for (size_t start = 0; start <= sub.size();) {
+    size_t end = sub.find('/', start);
+    if (end == std::string::npos) end = sub.size();
+    if (sub.compare(start, end - start, "..") == 0) return FALSE;
+    start = end + 1;
+  }
+  const size_t length = strnlen(path, size_t(size));
+  if (length >= size_t(size)) return FALSE;
+  std::string result(path, length);
+  if (!result.empty() && result.back() != '/' && result.back() != '\\') result += '/';
+  result += "fx-preset/";
+  result += sub;
+  if (!sub.empty() && result.back() != '/') result += '/';
+  if (result.size() + 1 > size_t(size)) return FALSE;
+  std::memcpy(path, result.c_str(), result.size() + 1);
+  return TRUE;
+}
+
 bool IsBarePresetName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }

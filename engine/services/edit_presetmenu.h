@@ -26,6 +26,17 @@ enum : uint32_t {
 // The preset folder of a sub-folder ('\' and '/' both separate), ending in
 // '/'; the root preset folder for an empty sub-folder.
 std::string GetPresetFolder(const std::string& subFolder);
+// Appends "fx-preset/" and the sub-folder (with a '/' at its end) to the
+// path in the buffer of `size` bytes, putting a '/' in between when the path
+// lacks one. FALSE, with the path unchanged, when the result does not fit or
+// the sub-folder would leave the preset folder (an absolute path, a ".."
+// part).
+BOOL AppendPresetFolder(char* path, int size, const char* subFolder);
+// Appends '/' when the path ends with neither '/' nor '\' and there is room
+// in `size` bytes (-1: the program's path buffers of 260 bytes). TRUE when
+// the path then ends with a separator.
+BOOL EnsureTrailingBackslash(char* path, int size);
+
 // True for a name that can only stand for a file of the folder it is taken
 // in: not empty, not "." or "..", no '/' or '\\'. Names from preset lists
 // and preset files are checked with it before a folder is put in front.

@@ -1,6 +1,7 @@
 // Preset folders, translated names and the preset menus built from a folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,6 +148,46 @@ TEST_F(PresetMenu, TranslatedNames) {
 
   BuildPresetMenu(menu_, "*.eq", nullptr, 0, 0, 0, "Eq", nullptr);
   EXPECT_EQ(Texts(menu_), (std::vector<std::string>{"Cold", "-", "Warm and soft"}));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST(PresetFolderText, FolderAndSeparatorAreAppendedWithinTheBuffer) {
+  struct Case {
+    const char* path;
+    const char* sub;
+    int size;
+    BOOL ok;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"/opt/rx", "Colors", 64, TRUE, "/opt/rx/fx-preset/Colors/"},
+      {"/opt/rx/", nullptr, 64, TRUE, "/opt/rx/fx-preset/"},
+      {"C:\\rx\\", "a\\b", 64, TRUE, "C:\\rx\\fx-preset/a/b/"},
+      {"/opt/rx", "../etc", 64, FALSE, "/opt/rx"},  // may not leave the preset folder
+      {"/opt/rx", "/etc", 64, FALSE, "/opt/rx"},
+      {"/opt/rx", "Colors", 25, FALSE, "/opt/rx"},   // one byte short
+      {"/opt/rx", "Colors", 26, TRUE, "/opt/rx/fx-preset/Colors/"},
+  };
+  for (const Case& c : cases) {
+    char buffer[64] = {};
+    std::strcpy(buffer, c.path);
+    EXPECT_EQ(AppendPresetFolder(buffer, c.size, c.sub), c.ok) << c.path << " + " << (c.sub ? c.sub : "null");
+    EXPECT_STREQ(buffer, c.result);
+  }
+  char full[5] = "abcd";
+  EXPECT_FALSE(EnsureTrailingBackslash(full, 5));  // no room for the separator
+  EXPECT_STREQ(full, "abcd");
+  char room[6] = "abcd";
+  EXPECT_TRUE(EnsureTrailingBackslash(room, 6));
+  EXPECT_STREQ(room, "abcd/");
+  char windows[8] = "ab\\";
+  EXPECT_TRUE(EnsureTrailingBackslash(windows, -1));
+  EXPECT_STREQ(windows, "ab\\");
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ class PZ_ComboBox : public CComboBox {
   BOOL Attach(UINT ctrlId, CWnd* dialog) { return SubclassDlgItem(ctrlId, dialog); }
   // Adds an enabled text item; its index.
   int AddEnabledString(const char* text);
+  // Bitmap mode: adds an enabled item showing the bitmap (the combo box
+  // does not own it) and the text (none for null); every item and the
+  // selection field become the largest bitmap's height + 6 high. The new
+  // index, or the combo box's error code.
+  int AddBitmapItem(HBITMAP bitmap, const char* text);
+  [[nodiscard]] HBITMAP ItemBitmap(int index) const;
+  [[nodiscard]] SIZE LargestBitmap() const { return SIZE{largestWidth_, largestHeight_}; }
   void EnableItem(int index, BOOL enable);
   // Items at or beyond the count count as enabled.
   [[nodiscard]] virtual BOOL IsItemEnabled(int index) const;
@@ -43,6 +50,8 @@ class PZ_ComboBox : public CComboBox {
   // Owner-drawn text items: a disabled item is drawn grey and never
   // highlighted.
   void DrawItem(DRAWITEMSTRUCT* dis) override;
+  // Bitmap mode: the largest bitmap's size + 2 each way.
+  void MeasureItem(MEASUREITEMSTRUCT* mis) override;
 
  protected:
   BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -51,6 +60,8 @@ class PZ_ComboBox : public CComboBox {
   UINT style_;
   int lastReported_ = -1;
   int lastValid_ = -1;
+  int largestWidth_ = 0, largestHeight_ = 0;
+  void DrawBitmapItem(DRAWITEMSTRUCT* dis);
 };
 
 }  // namespace rx

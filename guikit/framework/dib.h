@@ -192,9 +192,5 @@ class CQV_DIB : public CQVGUINoBcAllocer<11> {
   std::vector<uint8_t> ownPixels_;
 };
 
-// The picture class the arrangement view and the effect rack draw with (a
-// picture strip, a crop of a skin picture) is the toolkit's picture: one
-// class, so a cut skin part goes between them without conversion.
-using CDIB = CQV_DIB;
 
 }  // namespace rx

@@ -1,5 +1,6 @@
 #include "guikit/framework/skin_data.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -84,6 +85,26 @@ std::string GetBitmapsFolder() {
 
 std::string GetSkinDescriptionPath() { return GetBitmapsFolder() + "Surface.ini"; }
 
+int ParseSkinValueText(const char* text, int values[4]) {
+  if (!values) return 0;
+  values[0] = 0, values[1] = 0, values[2] = 1, values[3] = 1;
+  if (!text) return 0;
+  size_t length = 0;
+  while (length < size_t(kValueBuffer - 1) && text[length]) ++length;
+  if (length == 0) return 0;
+  values[2] = values[3] = 0;
+  const std::string_view view(text, length);
+  int count = 0;
+  size_t start = 0;
+  while (start <= view.size() && count < 4) {
+    size_t end = view.find(',', start);
+    if (end == std::string_view::npos) end = view.size();
+    if (end > start) values[count++] = ParseField(view.substr(start, end - start));
+    start = end + 1;
+  }
+  return 1;
+}
+
 int GetSkinValues(const char* section, const char* key, int values[4]) {
   if (!values) return 0;
   values[0] = 0, values[1] = 0, values[2] = 1, values[3] = 1;
@@ -91,17 +112,8 @@ int GetSkinValues(const char* section, const char* key, int values[4]) {
   char buffer[kValueBuffer];
   const int length = Reader().GetString(section, key, "", buffer, kValueBuffer);
   if (length <= 0) return 0;
-  values[2] = values[3] = 0;
-  const std::string_view text(buffer, static_cast<size_t>(length));
-  int count = 0;
-  size_t start = 0;
-  while (start <= text.size() && count < 4) {
-    size_t end = text.find(',', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) values[count++] = ParseField(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return 1;
+  buffer[std::min(length, kValueBuffer - 1)] = '\0';
+  return ParseSkinValueText(buffer, values);
 }
 
 int GetSkinRect(const char* section, const char* key, RECT* rect) {

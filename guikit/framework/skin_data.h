@@ -30,6 +30,9 @@ std::string GetBitmapsFolder();
 // one; missing fields 0). 1 when the key exists with a value; else the values
 // are 0, 0, 1, 1 and 0 is returned.
 int GetSkinValues(const char* section, const char* key, int values[4]);
+// The same reading of one value text (at most 127 characters are looked at,
+// as the lookup cuts longer values): 0 and 0, 0, 1, 1 for an empty text.
+int ParseSkinValueText(const char* text, int values[4]);
 // The key as left, top, right, bottom, moved by the section's
 // "SectionOffset" when its bottom is above 0. 1 when the key was found.
 int GetSkinRect(const char* section, const char* key, RECT* rect);

@@ -18,25 +18,7 @@ namespace rx {
 namespace {
 
 using guikit_test::Bmp40;
-using guikit_test::Put16;
-using guikit_test::Put32;
-
-// A 2 x 1 8-bit picture with the old 12-byte header and 3-byte palette.
-std::string CoreBmp() {
-  std::string palette;
-  for (int i = 0; i < 256; ++i) palette += std::string{char(i), char(255 - i), char(7)};  // blue, green, red
-  std::string s = "BM";
-  const uint32_t offset = 14 + 12 + 256 * 3;
-  Put32(&s, offset + 4);
-  Put32(&s, 0);
-  Put32(&s, offset);
-  Put32(&s, 12);
-  Put16(&s, 2);
-  Put16(&s, 1);
-  Put16(&s, 1);
-  Put16(&s, 8);
-  return s + palette + std::string{char(3), char(200), 0, 0};
-}
+using guikit_test::CoreBmp;
 
 // A 3 x 3 24-bit picture with nine colours, colour of (x, y) = RGB(10 x, 10 y, 99).
 CQV_DIB Grid(int w = 3, int h = 3) {

@@ -65,4 +65,22 @@ inline std::string Bmp40(int width, int height, int bits, uint32_t coloursUsed, 
   return s + palette + rows;
 }
 
+// A 2 x 1 8-bit picture with the old 12-byte header and 3-byte palette:
+// colour i is blue i, green 255 - i, red 7; the pixels are 3 and 200.
+inline std::string CoreBmp() {
+  std::string palette;
+  for (int i = 0; i < 256; ++i) palette += std::string{char(i), char(255 - i), char(7)};
+  std::string s = "BM";
+  const uint32_t offset = 14 + 12 + 256 * 3;
+  Put32(&s, offset + 4);
+  Put32(&s, 0);
+  Put32(&s, offset);
+  Put32(&s, 12);
+  Put16(&s, 2);
+  Put16(&s, 1);
+  Put16(&s, 1);
+  Put16(&s, 8);
+  return s + palette + std::string{char(3), char(200), 0, 0};
+}
+
 }  // namespace rx::guikit_test

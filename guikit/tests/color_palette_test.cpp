@@ -1,0 +1,124 @@
+// Palette files of the colour dialog: reading what other versions wrote,
+// writing the 48 keys, and a cancelled save writing nothing.
+#include "guikit/legacy/color_palette.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "guikit/legacy/color_dialog.h"
+#include "guikit/legacy/legacy_hooks.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "platform/base/files.h"
+#include "platform/ui/menu/menu.h"
+
+namespace rx {
+namespace {
+
+TEST(ColorPalette, MissingKeysAreBlackAndOnlyTheLowEightBitsCount) {
+  guikit_test::TempFolder folder;
+  struct Case {
+    const char* text;
+    int colour;
+    COLORREF expected;
+  };
+  const Case cases[] = {
+      {"[Colors]\r\nColor3_G=300\r\n", 3, RGB(0, 44, 0)},
+      {"[Colors]\r\nColor3_G=300\r\n", 4, RGB(0, 0, 0)},
+      {"[Colors]\r\nColor0_R=255\r\nColor0_B=12abc\r\n", 0, RGB(255, 0, 12)},
+      {"[Colors]\r\nColor15_R=-1\r\n", 15, RGB(255, 0, 0)},
+      {"[Other]\r\nColor1_R=9\r\n", 1, RGB(0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    folder.Write("p.BAL16", c.text);
+    COLORREF colours[kPaletteColours];
+    for (COLORREF& x : colours) x = 0x777777;
+    ASSERT_TRUE(ReadPaletteFile(folder.Path("p.BAL16"), colours)) << c.text;
+    EXPECT_EQ(colours[c.colour], c.expected) << c.text;
+  }
+  COLORREF untouched[kPaletteColours] = {0x123456};
+  EXPECT_FALSE(ReadPaletteFile(folder.Path("missing.BAL16"), untouched));
+  EXPECT_EQ(untouched[0], 0x123456u);
+}
+
+TEST(ColorPalette, SavingWritesTheKeysAndACancelWritesNothing) {
+  COLORREF colours[kPaletteColours] = {};
+  colours[2] = RGB(10, 20, 30);
+  std::filesystem::remove_all(PaletteFolder());
+  SetLegacyFileDialogHook({});  // no dialog: as cancelled
+  EXPECT_FALSE(SavePaletteAs(colours));
+  EXPECT_TRUE(platform::FindFiles(PaletteFolder(), "*.*").empty());
+  SetLegacyFileDialogHook([](int title, std::string* folder, std::string* name, int filter, UINT) {
+    EXPECT_EQ(title, kPaletteSaveTitleId);
+    EXPECT_EQ(filter, kPaletteSaveFilterId);
+    EXPECT_EQ(*name, "Setup.BAL16");
+    *name = "warm";
+    (void)folder;
+    return TRUE;
+  });
+  ASSERT_TRUE(SavePaletteAs(colours));
+  SetLegacyFileDialogHook({});
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(PaletteFolder() + "warm.BAL16", bytes));
+  EXPECT_NE(bytes.find("Color2_G=20"), std::string::npos);
+  EXPECT_NE(bytes.find("Color15_B=0"), std::string::npos);
+  COLORREF back[kPaletteColours] = {};
+  ASSERT_TRUE(ReadPaletteFile(PaletteFolder() + "warm.BAL16", back));
+  EXPECT_EQ(back[2], RGB(10, 20, 30));
+  std::filesystem::remove_all(PaletteFolder());
+}
+
+}  // namespace
+}  // namespace rx
+
+
+namespace rx {
+namespace {
+
+// Runs of the chooser scripted: each run may choose a menu command.
+class ScriptedColorDialog : public CPZColorDialog {
+ public:
+  std::vector<UINT> commands;  // one per run; 0 ends with OK
+  int runs = 0;
+
+ protected:
+  INT_PTR RunChooser() override {
+    const UINT command = runs < int(commands.size()) ? commands[size_t(runs)] : 0;
+    ++runs;
+    if (command) OnPaletteCommand(command);
+    return IDOK;
+  }
+};
+
+TEST(ColorDialog, PaletteMenuLoadsAndSavesAndRunsTheChooserAgain) {
+  std::filesystem::remove_all(PaletteFolder());
+  ASSERT_TRUE(platform::CreateFolderTree(PaletteFolder()));
+  {
+    COLORREF warm[kPaletteColours] = {};
+    warm[0] = RGB(200, 100, 50);
+    ASSERT_TRUE(WritePaletteFile(PaletteFolder() + "warm.BAL16", warm));
+  }
+  ScriptedColorDialog dialog;
+  HMENU menu = CreatePopupMenu();
+  EXPECT_EQ(dialog.BuildPaletteMenu(menu), 1);
+  char text[128] = {};
+  GetMenuString(menu, 0, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "Color palettes");
+  EXPECT_EQ(GetMenuItemID(menu, 1), kPaletteMenuFirst);
+  GetMenuString(menu, 3, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "Save current user colors as...");
+  EXPECT_EQ(GetMenuItemID(menu, 3), kPaletteSaveCommand);
+  DestroyMenu(menu);
+
+  // Load the palette, then ask to save (cancelled: nothing written), then OK.
+  dialog.commands = {kPaletteMenuFirst, kPaletteSaveCommand, 0};
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.runs, 3);
+  EXPECT_EQ(CColorDialog::GetSavedCustomColors()[0], RGB(200, 100, 50));
+  EXPECT_EQ(platform::FindFiles(PaletteFolder(), "*.*").size(), 1u);
+  EXPECT_FALSE(dialog.OnPaletteCommand(kPaletteMenuFirst + 5));
+  std::filesystem::remove_all(PaletteFolder());
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,178 @@
+// The older skinned static and button: number texts, text buffers,
+// auto-repeat timing, passive buttons and hovering without the capture.
+#include <gtest/gtest.h>
+
+#include "guikit/legacy/jn_static.h"
+#include "guikit/legacy/jn_unibutton.h"
+#include "guikit/legacy/old_meter.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+using ui::testing::MessageSpy;
+
+TEST(JNStaticText, NumbersAndBuffers) {
+  struct Case {
+    float value;
+    unsigned decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {-0.05f, 0, "0"},         {-0.5f, 1, "-0.5"},     {-0.00005f, 4, "0.0000"}, {1.25f, 7, "1.2"},
+      {-0.09f, 1, "0.0"},       {-0.2f, 0, "-0"},       {3.14159f, 2, "3.14"},
+  };
+  for (const Case& c : cases) {
+    JN_Static s;
+    s.SetNumber(c.value, c.decimals);
+    EXPECT_EQ(s.Text(), c.text) << c.value << " " << c.decimals;
+  }
+  JN_Static s;
+  s.SetText("abcdef");
+  char buffer[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(s.GetText(buffer, 4), 3);
+  EXPECT_STREQ(buffer, "abc");
+  EXPECT_EQ(s.GetText(nullptr, 4), 0);
+  EXPECT_EQ(s.GetText(buffer, 0), 0);
+  s.SetText(std::string(300, 'y').c_str());
+  EXPECT_EQ(s.Text().size(), 255u);
+}
+
+class JNStaticDrawTest : public ui::testing::WindowTest {};
+
+TEST_F(JNStaticDrawTest, WideTextsEndInAnEllipsisMultiLineOnesNever) {
+  RegisterStandardControls();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  HDC dc = ::GetDC(owner.GetSafeHwnd());
+  SIZE wide{};
+  GetTextExtentPoint32(dc, "Compressor", 10, &wide);
+  const std::string shortened = ShortenToWidth(dc, "Compressor", wide.cx / 2);
+  EXPECT_LT(shortened.size(), 10u);
+  EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
+  EXPECT_EQ(ShortenToWidth(dc, "Compressor", wide.cx + 1), "Compressor");
+  EXPECT_EQ(ShortenToWidth(dc, "abc", 1), "abc");  // three characters stay
+  ::ReleaseDC(owner.GetSafeHwnd(), dc);
+  // Grey background, drawn through the paint message.
+  JN_Static text;
+  ASSERT_TRUE(text.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 20}, &owner, 3));
+  text.Setup(3, "", 12, 0, JN_Static::kGrey | JN_Static::kMultiLine, nullptr, 0, 0, 0, 0);
+  const QImage shot = ui::testing::Snapshot(text.GetSafeHwnd());
+  EXPECT_EQ(ui::testing::PixelAt(shot, 40, 10), RGB(0x80, 0x80, 0x80));
+}
+
+class JNButtonTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(skin_.Create(40, 20, 3));
+  }
+  void Make(JN_UniButton& b, int flags, int x = 10) {
+    ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{x, 10, x + 40, 30}, &owner_, 31));
+    b.SetupFromDIBs(31, &skin_, &skin_, "OK", flags, nullptr, nullptr, nullptr, 0, 0, 40, 20, nullptr);
+  }
+  static std::vector<UINT> Codes(const MessageSpy& spy) {
+    std::vector<UINT> codes;
+    for (const MSG& m : spy.messages())
+      if (m.message == WM_COMMAND && LOWORD(m.wParam) == 31) codes.push_back(HIWORD(m.wParam));
+    return codes;
+  }
+  CWnd owner_;
+  CDIB skin_;
+};
+
+TEST_F(JNButtonTest, ClicksReportPushReleaseAndClick) {
+  JN_UniButton b;
+  Make(b, 0);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(Codes(spy), (std::vector<UINT>{JNBN_PUSHED, JNBN_RELEASED, BN_CLICKED}));
+  EXPECT_FALSE(b.IsDown());
+}
+
+TEST_F(JNButtonTest, PassiveButtonsIgnoreLeftClicksButRightClick) {
+  JN_UniButton b;
+  Make(b, JN_UniButton::kPassive);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_TRUE(Codes(spy).empty());
+  ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5}, ui::testing::kRight);
+  EXPECT_EQ(Codes(spy), (std::vector<UINT>{2}));
+  ui::testing::MouseMove(b.GetSafeHwnd(), POINT{6, 6});
+  ui::testing::Pump();
+  EXPECT_GT(spy.Count(WM_SKINCTRL_MOUSEMOVE), 0);
+}
+
+TEST_F(JNButtonTest, ToggleReleasedOutsideKeepsItsState) {
+  JN_UniButton b;
+  Make(b, JN_UniButton::kToggle);
+  ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(b.GetCheck(), 1);
+  ui::testing::Advance(1000);  // no double click
+  MessageSpy spy(owner_.GetSafeHwnd());
+  ui::testing::Drag(b.GetSafeHwnd(), POINT{5, 5}, POINT{100, 5});
+  EXPECT_EQ(b.GetCheck(), 1);
+  EXPECT_EQ(Codes(spy), (std::vector<UINT>{JNBN_PUSHED}));
+  JN_UniButton plain;
+  Make(plain, 0, 100);
+  EXPECT_EQ(plain.GetCheck(), -1);
+}
+
+TEST_F(JNButtonTest, AutoRepeatShortensItsIntervalStepByStep) {
+  JN_UniButton b;
+  Make(b, JN_UniButton::kAutoRepeat);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  ui::testing::MouseDown(b.GetSafeHwnd(), POINT{5, 5});
+  auto clicks = [&] {
+    int n = 0;
+    for (UINT c : Codes(spy)) n += c == BN_CLICKED;
+    return n;
+  };
+  ui::testing::Advance(159);
+  EXPECT_EQ(clicks(), 0);
+  ui::testing::Advance(1);
+  EXPECT_EQ(clicks(), 1);
+  EXPECT_EQ(b.RepeatInterval(), 159u);
+  ui::testing::Advance(159);
+  EXPECT_EQ(clicks(), 2);
+  EXPECT_EQ(b.RepeatInterval(), 158u);
+  // Down to 151, then 150 becomes 110.
+  UINT waited = 0;
+  while (b.RepeatInterval() > 110 && waited < 5000) {
+    const UINT step = b.RepeatInterval();
+    ui::testing::Advance(step);
+    waited += step;
+  }
+  EXPECT_EQ(b.RepeatInterval(), 110u);
+  ui::testing::MouseUp(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(b.RepeatInterval(), 160u);
+}
+
+TEST_F(JNButtonTest, HoveringLeavesTheCaptureToOtherWindows) {
+  JN_UniButton b;
+  Make(b, 0);
+  CDIB hover;
+  ASSERT_TRUE(hover.Create(40, 20, 3));
+  b.SetHoverImage(&hover, 0, 0, 40, 20);
+  CStatic other;
+  ASSERT_TRUE(other.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{100, 10, 140, 30}, &owner_, 32));
+  ui::testing::MouseMove(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_TRUE(b.IsHovering());
+  EXPECT_EQ(::GetCapture(), nullptr);
+  // Moving onto the other window: its click is its own, and the leave check
+  // ends the hover.
+  MessageSpy spy(other.GetSafeHwnd());
+  ui::testing::MouseMove(other.GetSafeHwnd(), POINT{5, 5});
+  ui::testing::Click(other.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(spy.Count(WM_LBUTTONDOWN), 1);
+  ui::testing::Advance(JN_UniButton::kLeaveCheckMs);
+  EXPECT_FALSE(b.IsHovering());
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,121 @@
+// The older rotary knob: where the pointer points, stepping, the film
+// strip frame it shows and what its owner hears.
+#include "guikit/legacy/jon_knob.h"
+
+#include <gtest/gtest.h>
+
+#include "guikit/framework/skin_data.h"
+#include "guikit/legacy/bitmap_windows.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+using ui::testing::MessageSpy;
+
+class JonKnobTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  }
+  CWnd owner_;
+};
+
+TEST_F(JonKnobTest, PointerAnglesAndSteps) {
+  struct Case {
+    int flags, maximum, value;
+    double degrees;
+  };
+  const Case cases[] = {
+      {0, 100, 50, 180.0},   // the middle points up
+      {0, 100, 0, 30.0},     // lower left
+      {0, 100, 100, 330.0},  // lower right
+      {CJonKnob::kEndless, 100, 25, 90.0},
+      {0, 0, 5, 30.0},  // no range: nothing to divide
+  };
+  for (const Case& c : cases) {
+    CJonKnob knob;
+    knob.Setup(1, short(c.maximum), 0, 0, short(c.value), &owner_, c.flags);
+    EXPECT_DOUBLE_EQ(knob.PointerDegrees(), c.degrees) << c.flags << " " << c.value;
+  }
+  struct StepCase {
+    int flags, from, delta, to;
+  };
+  for (const StepCase& s : {StepCase{CJonKnob::kEndless, 99, 10, 9}, StepCase{CJonKnob::kEndless, 3, -10, 93},
+                            StepCase{0, 95, 10, 100}, StepCase{0, 5, -10, 0}}) {
+    CJonKnob knob;
+    knob.Setup(1, 100, 0, 0, short(s.from), &owner_, s.flags);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    knob.Step(s.delta);
+    EXPECT_EQ(knob.GetPos(), s.to) << s.from << " " << s.delta;
+    const MSG* m = spy.Last(WM_JONKNOB_CHANGED);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(int(m->lParam), s.to);
+  }
+}
+
+TEST_F(JonKnobTest, FilmStripAtTheMaximumShowsTheLastFrame) {
+  guikit_test::TempFolder folder;
+  // A 10 x 10 strip of 2 x 2 frames; frame f is red f.
+  const int side = 2, count = 10;
+  std::string rows;
+  for (int y = count * side - 1; y >= 0; --y) {  // bottom-up
+    std::string row;
+    for (int x = 0; x < count * side; ++x) {
+      const int frame = (y / side) * count + x / side;
+      row += std::string{0, 0, char(frame)};
+    }
+    row.resize((row.size() + 3) & ~size_t(3), 0);
+    rows += row;
+  }
+  folder.Write("bitmaps/knob_film.bmp", guikit_test::Bmp40(count * side, count * side, 24, 0, "", rows));
+  SetSkinFolder(folder.Path("bitmaps"));
+  CJonKnob knob;
+  ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 12, 12}, &owner_, 4));
+  ASSERT_NE(knob.SetupFilmstrip(4, 240, 0, "knob_film", 240, &owner_, CJonKnob::kFilmstrip, 10, 10), 0);
+  EXPECT_EQ(knob.FilmFrame(), 99);
+  const QImage shot = ui::testing::Snapshot(knob.GetSafeHwnd());
+  EXPECT_EQ(ui::testing::PixelAt(shot, 0, 0), RGB(99, 0, 0));
+  knob.SetPos(120);
+  EXPECT_EQ(knob.FilmFrame(), 50);
+  EXPECT_EQ(ui::testing::PixelAt(ui::testing::Snapshot(knob.GetSafeHwnd()), 1, 1), RGB(50, 0, 0));
+  SetSkinFolder(folder.Path("none"));
+}
+
+TEST_F(JonKnobTest, DragWheelAndDoubleClickTellTheOwner) {
+  CJonKnob knob;
+  ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 50}, &owner_, 4));
+  knob.Setup(4, 100, 20, 0, 50, &owner_, 0);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  ui::testing::Drag(knob.GetSafeHwnd(), POINT{20, 20}, POINT{25, 15}, 1);  // right 5, up 5
+  EXPECT_EQ(knob.GetPos(), 60);
+  EXPECT_GT(spy.Count(WM_JONKNOB_CHANGED), 0);
+  ::SendMessage(knob.GetSafeHwnd(), WM_QVGUI_MOUSEWHEEL, WPARAM(-120), 0);
+  EXPECT_EQ(knob.GetPos(), 50);
+  ui::testing::Advance(1000);
+  ui::testing::DoubleClick(knob.GetSafeHwnd(), POINT{20, 20});
+  EXPECT_EQ(knob.GetPos(), 20);  // to the default
+  ui::testing::Advance(1000);
+  ui::testing::DoubleClick(knob.GetSafeHwnd(), POINT{20, 20});
+  EXPECT_EQ(knob.GetPos(), 50);  // and back
+}
+
+TEST_F(JonKnobTest, SkinColoursOnlyInRange) {
+  guikit_test::TempFolder folder;
+  folder.Write("Surface.ini", "[Rack]\r\nGainColor=10,20,30\r\nGainColorDefPos=300,0,0\r\n");
+  SetSkinFolder(folder.Path(""));
+  CJonKnob knob;
+  ApplySkinKnobColours(&knob, "Rack", "Gain", RGB(0, 0, 100), RGB(100, 0, 0));
+  EXPECT_EQ(knob.PointerColour(), RGB(10, 20, 30));
+  EXPECT_EQ(knob.DefaultColour(), RGB(100, 0, 0));
+  SetSkinFolder(folder.Path("none"));
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,269 @@
+// The older bitmap windows, the value scale and the older level meter:
+// placement at skin rectangles, the X/Y sensor driven by the mouse, scale
+// tables as the skin writes them, and levels as bars.
+#include <gtest/gtest.h>
+
+#include "guikit/legacy/bitmap_windows.h"
+#include "guikit/legacy/old_meter.h"
+#include "guikit/framework/skin_data.h"
+#include "guikit/legacy/scale.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+using ui::testing::MessageSpy;
+
+TEST(CScaleTest, SkinPointsMapPositionsAndValuesBothWays) {
+  struct Case {
+    std::vector<int> positions;
+    std::vector<float> values;
+    int rangeMin, rangeMax;
+    int position;
+    float value;  // ValueAt(position)
+    float askedValue;
+    int askedPosition;  // PositionAt(askedValue)
+  };
+  const Case cases[] = {
+      {{200, 100, 0}, {0, -20, -60}, 0, 200, 150, -10.0f, -40.0f, 50},
+      {{100, 0}, {0, -60}, 0, 150, 150, 30.0f, 30.0f, 150},          // range wider than the points
+      {{100, 0}, {0, -60}, 0, 150, 400, 30.0f, 99.0f, 150},          // clamped into the range
+      {{100, 0}, {-60, 0}, 0, 100, 25, -15.0f, -0.0000001f, 0},      // falling values; near an end: its position
+      {{100, 0}, {-60, 0}, 0, 100, 25, -15.0f, -70.0f, 100},
+      {{100, 100, 0}, {5, 0, -60}, 0, 100, 100, 5.0f, -30.0f, 50},   // a repeated position divides by nothing
+      {{50}, {7}, 0, 100, 10, 7.0f, 3.0f, 50},                       // one point
+  };
+  for (const Case& c : cases) {
+    CScale scale;
+    scale.SetPositionRange(c.rangeMin, c.rangeMax);
+    scale.SetPoints(c.positions.data(), c.values.data(), int(c.positions.size()), 1);
+    ASSERT_TRUE(scale.IsPrepared());
+    EXPECT_FLOAT_EQ(scale.ValueAt(c.position), c.value) << c.positions.size() << " at " << c.position;
+    EXPECT_EQ(scale.PositionAt(c.askedValue), c.askedPosition) << c.askedValue;
+  }
+  CScale empty;
+  EXPECT_EQ(empty.ValueAt(3), 0.0f);
+  EXPECT_EQ(empty.PositionAt(3), 0);
+}
+
+TEST(CScaleTest, PointsComeFromTheSkinUpToTheFirstGap) {
+  guikit_test::TempFolder folder;
+  folder.Write("Surface.ini", "[Comp]\r\nGainScale_0=200,0\r\nGainScale_1=100,-20\r\nGainScale_2=0,-60\r\n"
+                              "GainScale_4=5,5\r\nOwn_0=1,2\r\n");
+  SetSkinFolder(folder.Path(""));
+  std::vector<int> p;
+  std::vector<float> v;
+  ASSERT_TRUE(LoadScalePoints("Comp", "Gain", &p, &v, nullptr));
+  EXPECT_EQ(p, (std::vector<int>{200, 100, 0}));
+  EXPECT_EQ(v, (std::vector<float>{0, -20, -60}));
+  ASSERT_TRUE(LoadScalePoints("Comp", "Gain", &p, &v, "Own"));
+  EXPECT_EQ(p.size(), 1u);
+  EXPECT_FALSE(LoadScalePoints("Comp", "Ratio", &p, &v, nullptr));
+  SetSkinFolder(folder.Path("none"));
+}
+
+class LegacyWindowTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  }
+  CWnd owner_;
+};
+
+TEST_F(LegacyWindowTest, SkinRectanglesAreMovedByTheFrameAndCaption) {
+  CStatic child;
+  ASSERT_TRUE(child.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 1, 1}, &owner_, 5));
+  struct Case {
+    BOOL caption;
+    RECT expected;
+  };
+  for (const Case& c : {Case{TRUE, {7, 8, 107, 38}}, Case{FALSE, {7, 27, 107, 57}}}) {
+    PlaceAtSkinRect(&child, RECT{10, 30, 110, 60}, TRUE, c.caption);
+    RECT r{};
+    child.GetWindowRect(&r);
+    owner_.ScreenToClient(&r);
+    EXPECT_EQ(r.left, c.expected.left) << c.caption;
+    EXPECT_EQ(r.top, c.expected.top) << c.caption;
+    EXPECT_EQ(r.right, c.expected.right) << c.caption;
+    EXPECT_EQ(r.bottom, c.expected.bottom) << c.caption;
+  }
+  PlaceMeterAtSkinRect(&child, RECT{10, 30, 110, 60}, TRUE);
+  RECT r{};
+  child.GetWindowRect(&r);
+  owner_.ScreenToClient(&r);
+  EXPECT_EQ(r.top, 27);
+}
+
+TEST_F(LegacyWindowTest, DraggableBitmapWindowsFollowTheMouse) {
+  CDIB picture;
+  ASSERT_TRUE(picture.Create(50, 40, 3));
+  for (const int flags : {int(CBitmapWnd::kDraggable | CBitmapWnd::kNoFrame), int(CBitmapWnd::kNoFrame)}) {
+    CBitmapWnd page;
+    ASSERT_TRUE(page.Create("page", RECT{10, 10, 60, 50}, &owner_, SW_SHOW, WS_CHILD | WS_VISIBLE));
+    page.SetPictures(&picture, nullptr, flags);
+    ui::testing::Drag(page.GetSafeHwnd(), POINT{5, 5}, POINT{25, 5});
+    RECT r{};
+    page.GetWindowRect(&r);
+    owner_.ScreenToClient(&r);
+    EXPECT_EQ(r.left, (flags & CBitmapWnd::kDraggable) ? 30 : 10) << flags;
+    EXPECT_EQ(r.top, 10) << flags;
+    page.DestroyWindow();
+  }
+}
+
+TEST_F(LegacyWindowTest, WheelGoesToTheWindowUnderTheCursor) {
+  CDIB picture;
+  ASSERT_TRUE(picture.Create(50, 40, 3));
+  CBitmapWnd page;
+  ASSERT_TRUE(page.Create("page", RECT{10, 10, 110, 110}, &owner_, SW_SHOW, WS_CHILD | WS_VISIBLE));
+  page.SetPictures(&picture, nullptr, 0);
+  CStatic under;
+  ASSERT_TRUE(under.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{20, 20, 60, 60}, &page, 3));
+  MessageSpy spy(under.GetSafeHwnd());
+  // The wheel the page receives is passed on to the window under the cursor.
+  ui::testing::MouseMove(under.GetSafeHwnd(), POINT{10, 10});
+  ::SendMessage(page.GetSafeHwnd(), WM_MOUSEWHEEL, WPARAM(uint32_t(uint16_t(-120)) << 16), 0);
+  const MSG* m = spy.Last(WM_QVGUI_MOUSEWHEEL);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(int(m->wParam), -120);
+}
+
+TEST_F(LegacyWindowTest, DualRingMapsColumnsAndRowsToValues) {
+  CDualRingCtrl ring;
+  ASSERT_TRUE(ring.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 0, 241, 101, owner_.GetSafeHwnd(), nullptr));
+  ring.SetXRange(0, 240, 120);
+  ring.SetYRange(0, 100, 50);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  struct Case {
+    POINT press;
+    int x, y;
+  };
+  const Case cases[] = {
+      {{0, 50}, 0, 50},
+      {{240, 50}, 239, 50},  // 240 * 240 / 241
+      {{10, 0}, 9, 100},     // the top row is the maximum
+      {{10, 100}, 9, 0},
+  };
+  for (const Case& c : cases) {
+    ui::testing::Click(ring.GetSafeHwnd(), c.press);
+    EXPECT_EQ(ring.GetXValue(), c.x) << c.press.x;
+    EXPECT_EQ(ring.GetYValue(), c.y) << c.press.y;
+  }
+  EXPECT_GE(spy.Count(WM_DUALRING_CHANGED), 4);
+  // A drag beyond the right edge holds the last column.
+  ui::testing::Drag(ring.GetSafeHwnd(), POINT{100, 50}, POINT{400, 50});
+  EXPECT_EQ(ring.GetXValue(), 239);
+  // Set values are clamped; the current value changes nothing.
+  ring.SetXValue(500);
+  EXPECT_EQ(ring.GetXValue(), 240);
+  // A zero range stands at its minimum instead of dividing by zero.
+  ring.SetYRange(7, 7, 7);
+  EXPECT_EQ(ring.GetYValue(), 7);
+  // A double click goes back to the defaults and tells the parent twice.
+  ring.SetXRange(0, 240, 120);
+  spy.Clear();
+  ui::testing::DoubleClick(ring.GetSafeHwnd(), POINT{3, 3});
+  ui::testing::Pump();
+  EXPECT_EQ(ring.GetXValue(), 120);
+  const auto order = spy.Only({WM_DUALRING_CHANGED, WM_LBUTTONDBLCLK});
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[order.size() - 2], WM_DUALRING_CHANGED);
+  EXPECT_EQ(order.back(), WM_LBUTTONDBLCLK);
+}
+
+TEST_F(LegacyWindowTest, DualRingBlendsOnlyPicturesThatHoldTheArea) {
+  CDIB base, overlay, small;
+  ASSERT_TRUE(base.Create(20, 10, 3));
+  ASSERT_TRUE(overlay.Create(20, 10, 3));
+  ASSERT_TRUE(small.Create(5, 5, 3));
+  std::memset(overlay.Bits(), 200, overlay.BitsSize());
+  CDualRingCtrl ring;
+  ASSERT_TRUE(ring.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, owner_.GetSafeHwnd(), nullptr));
+  ring.SetXRange(0, 10, 10);  // X at the maximum: the overlay shows
+  ring.Setup(&base, &overlay, 5, 0, 15, 10, RGB(0, 255, 0), 1);
+  ASSERT_TRUE(ring.Display().HasBitmap());
+  EXPECT_EQ(ring.Display().Bits()[1], 200);  // green: the cross-fade only
+  // An overlay smaller than the shown rectangle is not read past its end.
+  ring.Setup(&base, &small, 5, 0, 15, 10, RGB(0, 255, 0), 1);
+  EXPECT_EQ(ring.Display().Bits()[1], 10);
+}
+
+TEST_F(LegacyWindowTest, MeterBarsFollowLinearDecibelAndBlockLevels) {
+  struct Case {
+    int flags;
+    int fullScale;
+    int blocks;
+    int level;
+    int bar;
+  };
+  const Case cases[] = {
+      {JN_PeakMeterCtrl::kHorizontal, 32767, -1, 16384, 50},
+      {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kLogarithmic, 32767, -1, 328, 20},
+      {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kLogarithmic, 32767, -1, 327, 19},
+      {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kLogarithmic, 32767, -1, 0, 0},
+      {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kLogarithmic, 32767, -1, 40000, 100},
+      {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kBlocks, 100, 10, 35, 40},
+      {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kBlocks, 100, 10, 40, 50},
+      {JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kBlocks, 100, 10, 100, 100},  // not raised past the end
+      {JN_PeakMeterCtrl::kHorizontal, 100, -1, 250, 100},
+      {JN_PeakMeterCtrl::kHorizontal, 0, -1, 40, 0},  // no full scale: no bar, no division
+  };
+  CDIB unlit, lit;
+  ASSERT_TRUE(unlit.Create(100, 10, 3));
+  ASSERT_TRUE(lit.Create(100, 10, 3));
+  for (const Case& c : cases) {
+    JN_PeakMeterCtrl meter;
+    ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 10}, &owner_, 9));
+    meter.Setup(9, c.fullScale, &unlit, &lit, c.flags, 0, 0, 100, 10);
+    ASSERT_EQ(meter.Length(), 100);
+    if (c.blocks > 0) meter.SetBlocks(c.blocks);
+    meter.SetLevel(c.level);
+    EXPECT_EQ(meter.Bar(), c.bar) << c.flags << " " << c.level;
+  }
+}
+
+TEST_F(LegacyWindowTest, FalloffLowersTheBarOnlyThroughItsTimer) {
+  CDIB unlit, lit;
+  ASSERT_TRUE(unlit.Create(100, 10, 3));
+  ASSERT_TRUE(lit.Create(100, 10, 3));
+  JN_PeakMeterCtrl meter;
+  ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 10}, &owner_, 9));
+  meter.Setup(9, 100, &unlit, &lit, JN_PeakMeterCtrl::kHorizontal | JN_PeakMeterCtrl::kFalloff, 0, 0, 100, 10);
+  meter.SetLevel(80);
+  meter.SetLevel(10);
+  EXPECT_EQ(meter.Bar(), 80);
+  ui::testing::Advance(80);
+  EXPECT_EQ(meter.Bar(), 75);
+  ui::testing::Advance(160);
+  EXPECT_EQ(meter.Bar(), 65);
+  // The bar is drawn from the lit picture up to its end.
+  std::memset(lit.Bits(), 0xFF, lit.BitsSize());
+  meter.Setup(9, 100, &unlit, &lit, JN_PeakMeterCtrl::kHorizontal, 0, 0, 100, 10);
+  meter.SetLevel(30);
+  const QImage shot = ui::testing::Snapshot(meter.GetSafeHwnd());
+  EXPECT_EQ(ui::testing::PixelAt(shot, 29, 5), RGB(255, 255, 255));
+  EXPECT_EQ(ui::testing::PixelAt(shot, 30, 5), RGB(0, 0, 0));
+}
+
+TEST_F(LegacyWindowTest, ScaledMeterTakesValuesThroughItsScale) {
+  CScaledPeakMeter meter;
+  meter.SetLength(100);
+  meter.Setup(1, 100, nullptr, nullptr, JN_PeakMeterCtrl::kHorizontal, 0, 0, 1, 1);
+  meter.SetValue(-10.0f);  // no scale yet: nothing
+  EXPECT_EQ(meter.Bar(), 0);
+  const int positions[] = {100, 0};
+  const float values[] = {0, -60};
+  meter.SetPositionRange(0, 100);
+  meter.SetPoints(positions, values, 2, 1);
+  meter.SetValue(-30.0f);  // position 50 of full scale 100 over 100 pixels
+  EXPECT_EQ(meter.Bar(), 50);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,139 @@
+// The older numeric edit and the user-drawn control: dragging, limits,
+// delayed notifications, and redraws asked for while drawing.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "guikit/legacy/bitmap_windows.h"
+#include "guikit/legacy/pz_edit.h"
+#include "guikit/legacy/user_bitmap_ctrl.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+using ui::testing::MessageSpy;
+
+class PZEditTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(edit_.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 30}, &owner_, 21));
+  }
+  int Changes(const MessageSpy& spy) const {
+    int n = 0;
+    for (const MSG& m : spy.messages())
+      if (m.message == WM_COMMAND && HIWORD(m.wParam) == EN_CHANGE && HWND(m.lParam) == edit_.GetSafeHwnd()) ++n;
+    return n;
+  }
+  CWnd owner_;
+  PZEdit edit_;
+};
+
+TEST_F(PZEditTest, DraggingStepsEveryTenPixels) {
+  edit_.Setup(0.5f, PZEdit::kNoLimit, PZEdit::kNoLimit, 0);
+  struct Case {
+    int dy;
+    int mods;
+    float value;
+  };
+  const Case cases[] = {{-25, 0, 1.0f}, {-25, ui::testing::kCtrl, 10.0f}, {-9, 0, 0.0f}, {25, 0, -1.0f}};
+  for (const Case& c : cases) {
+    edit_.SetValue(0.0f, nullptr);
+    ui::testing::Advance(1000);
+    ui::testing::Drag(edit_.GetSafeHwnd(), POINT{50, 10}, POINT{50, 10 + c.dy}, 3, ui::testing::kLeft, c.mods);
+    EXPECT_FLOAT_EQ(edit_.GetValue(), c.value) << c.dy << " " << c.mods;
+  }
+}
+
+TEST_F(PZEditTest, LeavingTheFieldClampsTypedValues) {
+  edit_.Setup(1.0f, 10.0f, 0.0f, 0);
+  edit_.SetValue(5.0f, nullptr);
+  ::SetFocus(edit_.GetSafeHwnd());
+  ::SetWindowText(edit_.GetSafeHwnd(), "12");
+  ::SetFocus(owner_.GetSafeHwnd());
+  char text[32] = {};
+  ::GetWindowText(edit_.GetSafeHwnd(), text, sizeof text);
+  EXPECT_STREQ(text, "10.00");
+  EXPECT_FLOAT_EQ(edit_.GetValue(), 10.0f);
+  ::SetFocus(edit_.GetSafeHwnd());
+  ::SetWindowText(edit_.GetSafeHwnd(), "abc");
+  ::SetFocus(owner_.GetSafeHwnd());
+  ::GetWindowText(edit_.GetSafeHwnd(), text, sizeof text);
+  EXPECT_STREQ(text, "abc");
+  EXPECT_FLOAT_EQ(edit_.GetValue(), 10.0f);
+}
+
+TEST_F(PZEditTest, DelayedNotificationComesOnceAfterABurst) {
+  edit_.Setup(1.0f, PZEdit::kNoLimit, PZEdit::kNoLimit, PZEdit::kDelayed);
+  edit_.SetValue(0.0f, nullptr);
+  MessageSpy spy(owner_.GetSafeHwnd());
+  const int before = Changes(spy);
+  for (int i = 0; i < 3; ++i) {
+    ::SendMessage(edit_.GetSafeHwnd(), WM_QVGUI_MOUSEWHEEL, WPARAM(120), 0);
+    ui::testing::Advance(20);
+  }
+  const int during = Changes(spy) - before;
+  ui::testing::Advance(50);
+  EXPECT_FLOAT_EQ(edit_.GetValue(), 3.0f);
+  // The edit's own text changes aside, the field's change comes once.
+  int timed = 0;
+  for (const MSG& m : spy.messages())
+    if (m.message == WM_COMMAND && HIWORD(m.wParam) == EN_CHANGE) ++timed;
+  EXPECT_EQ(timed - before - during, 1);
+  EXPECT_EQ(edit_.LastChange(), 32);
+}
+
+TEST_F(PZEditTest, FormatsFromSkinsAreCheckedBeforePrintf) {
+  edit_.Setup(1.0f, PZEdit::kNoLimit, PZEdit::kNoLimit, 0);
+  edit_.SetFormat("%s%s%n");
+  edit_.SetValue(2.5f, nullptr);
+  char text[32] = {};
+  ::GetWindowText(edit_.GetSafeHwnd(), text, sizeof text);
+  EXPECT_STREQ(text, "2.50");
+  edit_.SetFormat("%.1f dB");
+  edit_.SetValue(2.5f, nullptr);
+  ::GetWindowText(edit_.GetSafeHwnd(), text, sizeof text);
+  EXPECT_STREQ(text, "2.5 dB");
+}
+
+struct Drawn {
+  CUserBitmapCtrl* control = nullptr;
+  int calls = 0;
+};
+
+TEST_F(PZEditTest, UserDrawnControlDropsARedrawAskedForWhileDrawing) {
+  CUserBitmapCtrl control;
+  ASSERT_TRUE(control.Create("", WS_CHILD | WS_VISIBLE, RECT{10, 40, 60, 60}, &owner_, 22));
+  Drawn drawn{&control, 0};
+  control.Setup(22, "", 12, 0, CUserBitmapCtrl::kBlack, nullptr, 0, 0, 0, 0,
+                [](HDC dc, RECT* inner, void* context) {
+                  auto* d = static_cast<Drawn*>(context);
+                  ++d->calls;
+                  d->control->RedrawNow();  // asks again while drawing
+                  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+                  FillRect(dc, inner, red);
+                  DeleteObject(red);
+                },
+                nullptr, nullptr, &drawn);
+  control.RedrawNow();
+  EXPECT_EQ(drawn.calls, 1);
+  const QImage shot = ui::testing::Snapshot(control.GetSafeHwnd());
+  EXPECT_EQ(ui::testing::PixelAt(shot, 5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(ui::testing::PixelAt(shot, 49, 19), RGB(0, 0, 0));  // the inner area leaves the last column
+  // From another thread the redraw is handed to the user-interface thread.
+  const int before = control.Draws();
+  std::thread([&control] { control.RedrawNow(); }).join();
+  EXPECT_EQ(control.Draws(), before);
+  ui::testing::Pump();
+  EXPECT_GT(control.Draws(), before);
+}
+
+}  // namespace
+}  // namespace rx

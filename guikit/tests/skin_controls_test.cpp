@@ -1,0 +1,138 @@
+// The rack modules' older controls made from a Surface.ini fixture: track
+// geometry and scales of the scaled fader and meter, text styles, framed
+// placement and missing keys.
+#include "guikit/legacy/skin_controls.h"
+
+#include <gtest/gtest.h>
+
+#include "guikit/framework/skin_data.h"
+#include "guikit/legacy/jon_knob.h"
+#include "guikit/legacy/jn_unibutton.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+class SkinControlsTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    folder_.Write("Surface.ini",
+                  "[Comp]\r\nSectionOffset=0,0\r\nGain=20,40,200,60\r\nGainScale_0=200,0\r\nGainScale_1=110,-20\r\n"
+                  "GainScale_2=28,-60\r\nLevel=10,10,30,110\r\nLevelScale_0=110,0\r\nLevelScale_1=60,-20\r\n"
+                  "LevelScale_2=10,-60\r\nLevelBlocks=10\r\nName=40,70,140,90\r\nNameColor=1,2,3\r\n"
+                  "NameHeight=150\r\n");
+    SetSkinFolder(folder_.Path(""));
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(module_.Create(300, 200, 3));
+  }
+  void TearDown() override {
+    SetSkinFolder(folder_.Path("none"));
+    WindowTest::TearDown();
+  }
+  RECT PlacedRect(CWnd& w) {
+    RECT r{};
+    w.GetWindowRect(&r);
+    owner_.ScreenToClient(&r);
+    return r;
+  }
+  guikit_test::TempFolder folder_;
+  CWnd owner_;
+  CDIB module_;
+};
+
+TEST_F(SkinControlsTest, ScaledFaderTrackAndScaleComeFromItsKey) {
+  const SkinTrack t = FaderTrackOf(RECT{20, 40, 200, 60}, 16, 20);
+  EXPECT_TRUE(t.horizontal);
+  EXPECT_EQ(t.length, 164);
+  EXPECT_EQ(t.origin, 28);
+  CScaledFader fader;
+  CreateSkinScaledFader(&fader, "Gain", 5, -20.0f, 16, 20, 0, &owner_, "Comp", &module_, &module_, nullptr);
+  // Skin position 110 is track position 82: the start value -20 sits there.
+  EXPECT_EQ(fader.GetPos(), 82);
+  EXPECT_FLOAT_EQ(fader.ValueAt(82), -20.0f);
+  EXPECT_EQ(fader.TrackLength(), 172);  // client 180 less half the thumb
+  const RECT r = PlacedRect(fader);
+  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.top, 40);
+}
+
+TEST_F(SkinControlsTest, ScaledMeterIsVerticalWithBlocksFromTheSkin) {
+  const SkinTrack t = MeterTrackOf(RECT{10, 10, 30, 110});
+  EXPECT_FALSE(t.horizontal);
+  EXPECT_EQ(t.length, 100);
+  EXPECT_EQ(t.origin, 110);
+  CScaledPeakMeter meter;
+  CreateSkinScaledMeterFramed(&meter, "Level", 6, JN_PeakMeterCtrl::kBlocks, &owner_, "Comp", &module_, &module_, nullptr);
+  // Skin position 60 is track position 50.
+  EXPECT_EQ(meter.PositionAt(-20.0f), 50);
+  meter.SetValue(-20.0f);
+  EXPECT_EQ(meter.Bar(), 60);  // 50 raised to the next of 10 blocks
+  const RECT r = PlacedRect(meter);
+  EXPECT_EQ(r.left, 7);
+  EXPECT_EQ(r.top, 7);
+}
+
+TEST_F(SkinControlsTest, TextStylesAndMissingKeys) {
+  COLORREF colour = 0x999999;
+  int height = 12;
+  ReadSkinTextStyle("Comp", "Name", &colour, &height);
+  EXPECT_EQ(colour, RGB(1, 2, 3));
+  EXPECT_EQ(height, 12);  // 150 is out of range
+  colour = 0x999999;
+  ReadSkinTextStyle("Comp", "Gain", &colour, &height);
+  EXPECT_EQ(colour, 0x999999u);
+  JN_Static text;
+  CreateSkinStatic(&text, "Name", 7, "Ratio", 13, 0, SS_CENTER, JN_Static::kNotify, &owner_, "Comp", nullptr,
+                   nullptr);
+  EXPECT_EQ(text.Text(), "Ratio");
+  EXPECT_EQ(PlacedRect(text).right, 140);
+  JN_Fader missing;
+  CreateSkinFader(&missing, "Nothing", 8, 100, 0, 0, 16, 20, JN_Fader::kHorizontal, &owner_, "Comp", &module_,
+                  &module_, nullptr);
+  ASSERT_NE(missing.GetSafeHwnd(), nullptr);
+  const RECT r = PlacedRect(missing);
+  EXPECT_EQ(r.right - r.left, 1);
+  EXPECT_EQ(r.bottom - r.top, 1);
+}
+
+}  // namespace
+}  // namespace rx
+
+
+namespace rx {
+namespace {
+
+class SkinButtonsAndKnobsTest : public SkinControlsTest {};
+
+TEST_F(SkinButtonsAndKnobsTest, ButtonsAndKnobsComeFromTheirKeys) {
+  folder_.Write("Surface.ini",
+                "[Deck]\r\nPlay=50,60,90,80\r\nPlayColor=10,20,30\r\nPlayHeight=200\r\nVol=100,100,140,140\r\n"
+                "VolColor=300,0,0\r\n[Film]\r\nBitmapName=none_there\r\nrcPlacement=10,10,50,50\r\n"
+                "NumFramesXY=4,4\r\n");
+  SetSkinFolder(folder_.Path(""));
+  JN_UniButton play;
+  EXPECT_EQ(CreateSkinUniButtonWithText(&play, "Play", 40, 0, RGB(1, 1, 1), 11, nullptr, &owner_, "Deck", &module_,
+                                        &module_, nullptr),
+            0);
+  EXPECT_EQ(PlacedRect(play).left, 50);  // client coordinates, unmoved
+  EXPECT_EQ(play.SetTextColor(0), RGB(10, 20, 30));
+  EXPECT_EQ(play.SetFontHeight(5), 11);  // 200 is out of range: the default height
+  JN_UniButton missing;
+  EXPECT_EQ(CreateSkinUniButton(&missing, "Stop", 41, 0, nullptr, &owner_, "Deck", &module_, &module_, nullptr), 0);
+  CJonKnob vol;
+  CreateSkinKnob(&vol, "Vol", 42, 120, &owner_, "Deck", &module_, nullptr);
+  EXPECT_EQ(PlacedRect(vol).left, 97);
+  EXPECT_DOUBLE_EQ(vol.PointerDegrees(), 180.0);  // 120 of 240
+  EXPECT_EQ(vol.PointerColour(), RGB(0, 0, 100));  // 300 is out of range
+  CJonKnob film;
+  CreateSkinKnobEx(&film, "Film", 43, 0, &owner_, "Deck", &module_, CJonKnob::kFilmstrip, nullptr, 0);
+  EXPECT_EQ(PlacedRect(film).left, 7);
+}
+
+}  // namespace
+}  // namespace rx
