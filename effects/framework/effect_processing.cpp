@@ -2,6 +2,7 @@
 // engine life, block processing with fill sources, latency and the sample
 // FIFO of the asynchronous paths.
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -317,6 +318,7 @@ int CAudioEffect::LocalPlayStart(uint32_t flags) {
   }
   int result = 0;
   if (stream_.latencyCompensation && IsOn() && !HasFlag(EFFECT_ENGINE_CREATED)) CreateEngine();
+  ReservePlayFifo();
   SetFlags(EFFECT_LOCAL_PLAYING);
   if (IsOn() && !IsBypassed() && HasAudibleSetting(0)) {
     const int r = StartEngine();
@@ -491,6 +493,23 @@ bool CAudioEffect::EnsureFifo(int count, int32_t bytes) {
     }
   }
   return fifo_ != nullptr;
+}
+
+void CAudioEffect::ReservePlayFifo() {
+  if (!fifo_ || StreamKind() == 0x20) return;
+  const int frame = std::max(1, AfxFrameBytes(inFormat_));
+  const int64_t latency = std::max({totalLatency_, latencyFrames_, outLatencyFrames_, 0});
+  // A block, the delay held in front of it, and the block read back out of
+  // it (the history kept until the FIFO advances). The stream's block length
+  // counts the engine's frames, which may be narrower than this effect's.
+  const int64_t block = std::max<int64_t>({stream_.blockLength, int64_t{GetPlayBufferSize()} * frame, frame});
+  const int64_t bytes = 2 * (block + latency * frame);
+  if (bytes > std::numeric_limits<int32_t>::max() / 2) return;
+  if (!fifo_->Storage()) {
+    fifo_->Allocate(static_cast<int32_t>(bytes));
+  } else if (fifo_->Capacity() < bytes) {
+    fifo_->Reorganise(bytes);
+  }
 }
 
 int32_t CAudioEffect::GetFifoFill() {
@@ -747,6 +766,10 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
     } else {
       result = FillInputBlock(buffer, length, buffers);
       processedBytes_ += length;
+      // The block read out of the FIFO is let go as a processed one would
+      // be: kept, an idle effect's FIFO would grow by a block per block.
+      if (result >= 0 && fifo_ && (kind == 0x40 || kind == 0x80))
+        fifo_->Advance(length, nullptr, std::max(1, AfxFrameBytes(procFormat_)));
     }
   }
   blockBytes_ = 0;

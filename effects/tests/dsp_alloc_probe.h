@@ -1,12 +1,15 @@
 #pragma once
 // Counts heap allocations made through operator new (with the address
 // sanitizer: every allocation, through its hooks) and the engine's typed
-// allocator, so that tests prove a per-block call allocates nothing.
+// allocator, by every thread, so that tests prove a per-block call
+// allocates nothing. (RealtimeScope counts every allocation of the calling
+// thread.)
 #include <cstdint>
 
 #include "engine/core/memory.h"
+#include "platform/testing/realtime_scope.h"
 
-uint64_t DspTestNewCount();
+inline uint64_t DspTestNewCount() { return rx::testing::OperatorNewCalls(); }
 
 // Under the address sanitizer the count sees every malloc, the blocks of
 // the typed allocators (AllocEffectMemory, the record pools) among them.
