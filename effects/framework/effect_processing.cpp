@@ -496,7 +496,10 @@ bool CAudioEffect::EnsureFifo(int count, int32_t bytes) {
 }
 
 void CAudioEffect::ReservePlayFifo() {
-  if (!fifo_ || StreamKind() == 0x20) return;
+  // The streams of the play mix (the members of a compound filled from it
+  // included); an offline or object stream fills its FIFO as it goes.
+  const int kind = StreamKind();
+  if (!fifo_ || kind == 0x20 || (kind == 0x10 && stream_.contextKind != 3)) return;
   const int frame = std::max(1, AfxFrameBytes(inFormat_));
   const int64_t latency = std::max({totalLatency_, latencyFrames_, outLatencyFrames_, 0});
   // A block, the delay held in front of it, and the block read back out of
@@ -695,6 +698,13 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
     }
     if (IsBypassed()) compute = false;
   }
+  // A real-time block never prepares or stops an engine (that allocates and
+  // frees): play start and the switches do it on their own threads, and an
+  // engine whose settings turn inaudible keeps running, passing the blocks
+  // on. Only an engine left unmade at play start because its settings were
+  // inaudible then is started by the block that first needs it.
+  const bool realtime = kind == 0x80;
+  if (compute && realtime && !HasFlag(EFFECT_PREPARED)) compute = false;
   const int outFmt = outFormat_ ? outFormat_ : procFormat_;
   const int32_t length = (!isChain || !compute) ? ConvertFormatLength(bytes, procFormat_, outFmt) : bytes;
   int result = 0;
@@ -742,7 +752,7 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
     processedBytes_ += length;
     SetState(HasFlag(EFFECT_DETACHED) ? EFFECT_CLOSED : previous);
   } else {
-    if (HasFlag(EFFECT_ENGINE_RUNNING) && !HasFlag(EFFECT_ENGINE_BUSY)) StopEngine();
+    if (!realtime && HasFlag(EFFECT_ENGINE_RUNNING) && !HasFlag(EFFECT_ENGINE_BUSY)) StopEngine();
     int32_t done = 0;
     if (fifo_ && kind == 0x10) {
       fifo_->Rewind();
@@ -886,7 +896,7 @@ int CAudioEffect::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, T
     if (HasFlag(EFFECT_RESTART_PENDING) && !HasFlag(EFFECT_ENGINE_BUSY)) {
       ClearFlags(EFFECT_RESTART_PENDING);
       if (streamPosition_ > 0) SetFlags(EFFECT_RESTARTED);
-      if (fifo_) fifo_->Reset();
+      if (fifo_) fifo_->Clear();
       OnLocalPlayStart();
       streamPosition_ = startPosition_ = processedBytes_ = 0;
       if (fillContext_) fillContext_->startPosition = 0;

@@ -93,4 +93,33 @@ TEST_F(RealtimeChain, BlocksFromPlayStartNeverAllocateOrWait) {
   }
 }
 
+// Switched on in play from the settings thread, and restarted after a stop:
+// the blocks that follow keep the rules too.
+TEST_F(RealtimeChain, SwitchingOnInPlayAndPlayingAgainNeverAllocatesInABlock) {
+  for (const Case& c : Cases()) {
+    for (int32_t frames : {GetPlayBufferSize(), 441}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+      CAudioEffect* e = c.make();
+      ASSERT_NE(e, nullptr);
+      PlayingChain play(e);
+      ASSERT_TRUE(play.Prepared());
+      const int32_t total = 3 * GetPlayBufferSize();
+      std::vector<float> io = NoisyMusic(total, 9);
+      auto run = [&](const char* phase) {
+        for (int32_t at = 0; at < total; at += frames) {
+          RealtimeScope rt;
+          ASSERT_GE(play.Block(io.data() + 2 * at, std::min(frames, total - at)), 0) << phase << " " << at;
+          ASSERT_EQ(rt.Violations(), 0u) << phase << ", block at " << at;
+        }
+      };
+      e->SetOn(false);
+      run("off");
+      e->SetOn(true);
+      run("switched on");
+      ASSERT_TRUE(play.PlayAgain());
+      run("played again");
+    }
+  }
+}
+
 }  // namespace
