@@ -353,6 +353,17 @@ TEST(Declip, EveryEndWindowRepairsWithoutOffset) {
 
 float g_materialPeak = 0.0f;
 
+// The real-time declipper repairing every clipping, at unity gain and
+// without the adjustment to 0 dB.
+CAudioEffect* RealtimeDeclipperForEveryClipping() {
+  CAudioEffect* d = CreateAudioEffect(193, nullptr, 0);
+  if (d == nullptr) return nullptr;
+  d->ApplyPreset(4);
+  d->SetParameterValueById(3, 0.0f);
+  d->SetParameterValueById(1, 0.0f);
+  return d;
+}
+
 // Material clipped at -15.02 dBFS (as after a gain change), the level
 // measured from it as the dialog measures it: the declipper in a track's
 // chain, prepared and run as the mix runs it, finds and repairs it at the
@@ -373,11 +384,8 @@ TEST(Declip, AChainFindsClippingAtTheMeasuredLevelBelowFifteenDb) {
   g_materialPeak = peak;
   for (int32_t block : {GetPlayBufferSize(), 1, 1001}) {
     SCOPED_TRACE(block);
-    CAudioEffect* d = CreateAudioEffect(193, nullptr, 0);
+    CAudioEffect* d = RealtimeDeclipperForEveryClipping();
     ASSERT_NE(d, nullptr);
-    d->ApplyPreset(4);  // every clipping, with the adjustment to 0 dB off below
-    d->SetParameterValueById(3, 0.0f);
-    d->SetParameterValueById(1, 0.0f);
     SetDeclipMaterialPeakHook([](CAudioEffect*, float* p) {
       *p = g_materialPeak;
       return true;
@@ -418,11 +426,8 @@ TEST(Declip, AChainRepairsTheWholeOfLongRuns) {
   }
   for (int32_t block : {GetPlayBufferSize(), 1, 1001}) {
     SCOPED_TRACE(block);
-    CAudioEffect* d = CreateAudioEffect(193, nullptr, 0);
+    CAudioEffect* d = RealtimeDeclipperForEveryClipping();
     ASSERT_NE(d, nullptr);
-    d->ApplyPreset(4);  // every clipping, with the adjustment to 0 dB off below
-    d->SetParameterValueById(3, 0.0f);
-    d->SetParameterValueById(1, 0.0f);
     d->SetParameterValueById(2, static_cast<float>(20.0 * std::log10(level)) - 0.01f);
     PlayingChain play(d);
     ASSERT_TRUE(play.Prepared());

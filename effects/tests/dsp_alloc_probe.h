@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "engine/core/memory.h"
-#include "platform/testing/realtime_scope.h"
 
-inline uint64_t DspTestNewCount() { return rx::testing::OperatorNewCalls(); }
+// (dsp_alloc_probe.cpp, once in each test binary that uses the probe.)
+uint64_t DspTestNewCount();
 
 // Under the address sanitizer the count sees every malloc, the blocks of
 // the typed allocators (AllocEffectMemory, the record pools) among them.

@@ -31,6 +31,9 @@
 #include "io/services/surround_panner.h"
 #include "io/services/surround_setup.h"
 
+// The allocation counter of the probe, once in this binary.
+#include "effects/tests/dsp_alloc_probe.cpp"  // NOLINT(bugprone-suspicious-include)
+
 namespace rx {
 namespace {
 
