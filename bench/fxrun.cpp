@@ -66,6 +66,7 @@
 #include "effectui/compute/magnitude_curves.h"
 #include "engine/mixing/mix_chains.h"
 #include "fxrun_audio.h"
+#include "shell/services/program_hooks.h"
 #include "shell/services/storage_colourwave.h"
 #include "platform/declick/dscr.h"
 
@@ -968,6 +969,8 @@ int ParseArguments(int argc, char** argv, Options* o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program starts: only the first run plans the FFTs.
+  rx::KeepFFTWisdomInDataFolder();
   if (argc >= 2 && std::strcmp(argv[1], "--snr-only") == 0) {
     Audio clean, other;
     if (argc != 4 || !fxrun::ReadWav(argv[2], &clean) || !fxrun::ReadWav(argv[3], &other) ||

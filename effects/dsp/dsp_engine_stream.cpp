@@ -2,6 +2,7 @@
 // FFT kinds.
 #include <algorithm>
 
+#include "effects/dsp/declip.h"
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
 
@@ -42,6 +43,9 @@ int32_t CDSPEngine::ConfigureBuffers(int32_t delay, int32_t reserve) {
       AllocEnhancerBuffers();
       break;
     case 15: {
+      // A run is repaired when it ends, in the output ring: the ring's delay
+      // must hold the longest run it repairs and the samples that end it.
+      static_assert(4000 >= kDeclipMaxRun + kDeclipMaxEndWindow + 2);
       if (delay < 0) delay = 4000;
       const int32_t f = mono_ != 0 ? 1 : 2;
       s = std::max(f * b, f * 2048 + 6);

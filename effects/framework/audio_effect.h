@@ -493,6 +493,9 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   int32_t GetReportedLatency(bool raw) const { return lastLatency_ == -4 ? (raw ? -4 : 0) : lastLatency_; }
   int32_t GetLatencyFrames(bool updateFirst, bool raw);
   bool EnsureFifo(int count, int32_t bytes);
+  // At local play start (never on the audio thread): gives the sample FIFO
+  // the storage the stream's blocks need, so that no block takes it.
+  void ReservePlayFifo();
   int32_t GetFifoFill();
   int32_t GetFifoFillFrames();
   uint8_t* GetInputBlock(int32_t bytes, bool restart, EffectWorkBufferSet* buffers);

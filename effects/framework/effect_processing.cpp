@@ -2,6 +2,7 @@
 // engine life, block processing with fill sources, latency and the sample
 // FIFO of the asynchronous paths.
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -317,6 +318,7 @@ int CAudioEffect::LocalPlayStart(uint32_t flags) {
   }
   int result = 0;
   if (stream_.latencyCompensation && IsOn() && !HasFlag(EFFECT_ENGINE_CREATED)) CreateEngine();
+  ReservePlayFifo();
   SetFlags(EFFECT_LOCAL_PLAYING);
   if (IsOn() && !IsBypassed() && HasAudibleSetting(0)) {
     const int r = StartEngine();
@@ -491,6 +493,26 @@ bool CAudioEffect::EnsureFifo(int count, int32_t bytes) {
     }
   }
   return fifo_ != nullptr;
+}
+
+void CAudioEffect::ReservePlayFifo() {
+  // The streams of the play mix (the members of a compound filled from it
+  // included); an offline or object stream fills its FIFO as it goes.
+  const int kind = StreamKind();
+  if (!fifo_ || kind == 0x20 || (kind == 0x10 && stream_.contextKind != 3)) return;
+  const int frame = std::max(1, AfxFrameBytes(inFormat_));
+  const int64_t latency = std::max({totalLatency_, latencyFrames_, outLatencyFrames_, 0});
+  // A block, the delay held in front of it, and the block read back out of
+  // it (the history kept until the FIFO advances). The stream's block length
+  // counts the engine's frames, which may be narrower than this effect's.
+  const int64_t block = std::max<int64_t>({stream_.blockLength, int64_t{GetPlayBufferSize()} * frame, frame});
+  const int64_t bytes = 2 * (block + latency * frame);
+  if (bytes > std::numeric_limits<int32_t>::max() / 2) return;
+  if (!fifo_->Storage()) {
+    fifo_->Allocate(static_cast<int32_t>(bytes));
+  } else if (fifo_->Capacity() < bytes) {
+    fifo_->Reorganise(bytes);
+  }
 }
 
 int32_t CAudioEffect::GetFifoFill() {
@@ -676,6 +698,13 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
     }
     if (IsBypassed()) compute = false;
   }
+  // A real-time block never prepares or stops an engine (that allocates and
+  // frees): play start and the switches do it on their own threads, and an
+  // engine whose settings turn inaudible keeps running, passing the blocks
+  // on. Only an engine left unmade at play start because its settings were
+  // inaudible then is started by the block that first needs it.
+  const bool realtime = kind == 0x80;
+  if (compute && realtime && !HasFlag(EFFECT_PREPARED)) compute = false;
   const int outFmt = outFormat_ ? outFormat_ : procFormat_;
   const int32_t length = (!isChain || !compute) ? ConvertFormatLength(bytes, procFormat_, outFmt) : bytes;
   int result = 0;
@@ -723,7 +752,7 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
     processedBytes_ += length;
     SetState(HasFlag(EFFECT_DETACHED) ? EFFECT_CLOSED : previous);
   } else {
-    if (HasFlag(EFFECT_ENGINE_RUNNING) && !HasFlag(EFFECT_ENGINE_BUSY)) StopEngine();
+    if (!realtime && HasFlag(EFFECT_ENGINE_RUNNING) && !HasFlag(EFFECT_ENGINE_BUSY)) StopEngine();
     int32_t done = 0;
     if (fifo_ && kind == 0x10) {
       fifo_->Rewind();
@@ -747,6 +776,10 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
     } else {
       result = FillInputBlock(buffer, length, buffers);
       processedBytes_ += length;
+      // The block read out of the FIFO is let go as a processed one would
+      // be: kept, an idle effect's FIFO would grow by a block per block.
+      if (result >= 0 && fifo_ && (kind == 0x40 || kind == 0x80))
+        fifo_->Advance(length, nullptr, std::max(1, AfxFrameBytes(procFormat_)));
     }
   }
   blockBytes_ = 0;
@@ -863,7 +896,7 @@ int CAudioEffect::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, T
     if (HasFlag(EFFECT_RESTART_PENDING) && !HasFlag(EFFECT_ENGINE_BUSY)) {
       ClearFlags(EFFECT_RESTART_PENDING);
       if (streamPosition_ > 0) SetFlags(EFFECT_RESTARTED);
-      if (fifo_) fifo_->Reset();
+      if (fifo_) fifo_->Clear();
       OnLocalPlayStart();
       streamPosition_ = startPosition_ = processedBytes_ = 0;
       if (fillContext_) fillContext_->startPosition = 0;

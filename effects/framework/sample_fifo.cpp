@@ -72,6 +72,15 @@ void TAFXSampleFifo::Reset() {
   ClearMarkers();
 }
 
+void TAFXSampleFifo::Clear() {
+  uint8_t* const storage = storage_;
+  const int32_t capacity = capacity_;
+  storage_ = nullptr;  // Reset must not free it
+  capacity_ = 0;
+  Reset();
+  if (storage) Attach(storage, capacity);
+}
+
 TAFXSampleFifo::Layout TAFXSampleFifo::GetLayout() const {
   if (w_ == end_) return Layout::kFlat;
   return w_ < r_ ? Layout::kWrappedUnread : Layout::kWrappedHistory;

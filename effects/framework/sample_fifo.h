@@ -34,6 +34,9 @@ class TAFXSampleFifo {
   void Attach(uint8_t* block, int32_t size);
   void Free();
   void Reset();
+  // Empties it as Reset does but keeps the storage (for a restart in play,
+  // where the block must not allocate).
+  void Clear();
 
   uint8_t* ReserveWrite(int32_t length, int32_t minimum);
   int32_t CommitWrite(const uint8_t* at, int32_t length);

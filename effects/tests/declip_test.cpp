@@ -2,6 +2,7 @@
 // engine and the offline declipper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -352,6 +353,17 @@ TEST(Declip, EveryEndWindowRepairsWithoutOffset) {
 
 float g_materialPeak = 0.0f;
 
+// The real-time declipper repairing every clipping, at unity gain and
+// without the adjustment to 0 dB.
+CAudioEffect* RealtimeDeclipperForEveryClipping() {
+  CAudioEffect* d = CreateAudioEffect(193, nullptr, 0);
+  if (d == nullptr) return nullptr;
+  d->ApplyPreset(4);
+  d->SetParameterValueById(3, 0.0f);
+  d->SetParameterValueById(1, 0.0f);
+  return d;
+}
+
 // Material clipped at -15.02 dBFS (as after a gain change), the level
 // measured from it as the dialog measures it: the declipper in a track's
 // chain, prepared and run as the mix runs it, finds and repairs it at the
@@ -372,11 +384,8 @@ TEST(Declip, AChainFindsClippingAtTheMeasuredLevelBelowFifteenDb) {
   g_materialPeak = peak;
   for (int32_t block : {GetPlayBufferSize(), 1, 1001}) {
     SCOPED_TRACE(block);
-    CAudioEffect* d = CreateAudioEffect(193, nullptr, 0);
+    CAudioEffect* d = RealtimeDeclipperForEveryClipping();
     ASSERT_NE(d, nullptr);
-    d->ApplyPreset(4);  // every clipping, with the adjustment to 0 dB off below
-    d->SetParameterValueById(3, 0.0f);
-    d->SetParameterValueById(1, 0.0f);
     SetDeclipMaterialPeakHook([](CAudioEffect*, float* p) {
       *p = g_materialPeak;
       return true;
@@ -400,6 +409,52 @@ TEST(Declip, AChainFindsClippingAtTheMeasuredLevelBelowFifteenDb) {
       errClipped += std::pow(clipped[at] - clean[at], 2);
     }
     EXPECT_LT(errOut, errClipped * 0.2) << "delay " << delay;
+  }
+}
+
+// Runs nearly as long as the longest the declipper repairs (a 14.8 Hz tone
+// clipped at half its peak: about 993 samples each): in a playing chain the
+// repair reaches back to the first clipped sample of every run, at the
+// play-buffer size, in single frames and in odd blocks.
+TEST(Declip, AChainRepairsTheWholeOfLongRuns) {
+  const float level = 0.4f;
+  const int32_t frames = 4 * 16384;
+  std::vector<float> clipped(static_cast<size_t>(2 * frames));
+  for (int32_t i = 0; i < frames; ++i) {
+    const float v = static_cast<float>(0.8 * std::sin(2 * M_PI * 14.8 * i / 44100.0));
+    clipped[2 * i] = clipped[2 * i + 1] = std::clamp(v, -level, level);
+  }
+  for (int32_t block : {GetPlayBufferSize(), 1, 1001}) {
+    SCOPED_TRACE(block);
+    CAudioEffect* d = RealtimeDeclipperForEveryClipping();
+    ASSERT_NE(d, nullptr);
+    d->SetParameterValueById(2, static_cast<float>(20.0 * std::log10(level)) - 0.01f);
+    PlayingChain play(d);
+    ASSERT_TRUE(play.Prepared());
+    std::vector<float> io = clipped;
+    ASSERT_TRUE(play.Run(&io, block));
+    const int32_t delay = play.Chain()->GetLatencyFrames(true, false);
+    int32_t runs = 0, left = 0, longest = 0;
+    for (int32_t i = 4096; i + delay < frames;) {
+      if (std::fabs(clipped[2 * i]) < level) {
+        ++i;
+        continue;
+      }
+      int32_t end = i;
+      while (end < frames && std::fabs(clipped[2 * end]) >= level) ++end;
+      if (end + delay >= frames) break;
+      longest = std::max(longest, end - i);
+      ++runs;
+      // Inside the run (its first and last samples lie near the level in
+      // any repair) nothing stays on the plateau.
+      for (int32_t k = i + 4; k < end - 4; ++k)
+        if (std::fabs(io[2 * (k + delay)]) <= level + 1e-4f) ++left;
+      i = end;
+    }
+    EXPECT_GE(runs, 20);
+    EXPECT_GT(longest, 990);
+    EXPECT_LE(longest, kDeclipMaxRun);
+    EXPECT_EQ(left, 0) << "samples of long runs left on the plateau, delay " << delay;
   }
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // Counts heap allocations made through operator new (with the address
 // sanitizer: every allocation, through its hooks) and the engine's typed
-// allocator, so that tests prove a per-block call allocates nothing.
+// allocator, by every thread, so that tests prove a per-block call
+// allocates nothing. (RealtimeScope counts every allocation of the calling
+// thread.)
 #include <cstdint>
 
 #include "engine/core/memory.h"
 
+// (dsp_alloc_probe.cpp, once in each test binary that uses the probe.)
 uint64_t DspTestNewCount();
 
 // Under the address sanitizer the count sees every malloc, the blocks of

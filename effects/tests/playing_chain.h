@@ -18,11 +18,17 @@ class PlayingChain {
     if (chain_->AppendEffect(effect) != 0) return;
     chain_->SetOn(true);
     effect->SetOn(true);
-    TAFXStreamInfo info;
-    rx::InitEffectStreamInfoRealtime(&info, nullptr);
-    info.sampleRate = rate;
-    rx::PrepareChainForStream(chain_, &info);
+    rx::InitEffectStreamInfoRealtime(&info_, nullptr);
+    info_.sampleRate = rate;
+    rx::PrepareChainForStream(chain_, &info_);
     prepared_ = effect->HasFlag(EFFECT_LOCAL_PLAYING);
+  }
+  // Play stops and starts again, as the mix stops and prepares its chains;
+  // false when the chain did not play again.
+  bool PlayAgain() {
+    rx::StopChainPlay(chain_, 0);
+    rx::PrepareChainForStream(chain_, &info_);
+    return chain_->HasFlag(EFFECT_LOCAL_PLAYING);
   }
   ~PlayingChain() {
     rx::StopChainPlay(chain_, 0);
@@ -48,5 +54,6 @@ class PlayingChain {
 
  private:
   CAudioEffChain* chain_;
+  TAFXStreamInfo info_;
   bool prepared_ = false;
 };

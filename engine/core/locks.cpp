@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/failure.h"
+#include "platform/base/realtime_watch.h"
 
 namespace rx {
 
@@ -167,6 +168,7 @@ bool TakeLock(RecursiveLock& section, int slot, ProgramLock which, std::atomic<i
     ++t_held[slot];
     return true;
   }
+  rx::platform::NoteLockWait();  // held elsewhere: this request waits or polls
   const bool inOrder = OrderAllows(slot);
   for (int attempt = 1;; ++attempt) {
     // A request against the order never blocks: the holder may be waiting

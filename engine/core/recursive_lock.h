@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/base/realtime_watch.h"
+
 namespace rx {
 
 namespace detail {
@@ -30,6 +32,7 @@ class FastMutex {
   }
   void lock() {
     if (try_lock()) return;
+    rx::platform::NoteLockWait();
     // 2: held, and someone may be waiting, so the holder must wake one.
     while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2, std::memory_order_relaxed);
   }

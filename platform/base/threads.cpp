@@ -6,6 +6,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/base/realtime_watch.h"
+
 namespace rx::platform {
 
 ThreadId CurrentThreadId() {
@@ -19,7 +21,10 @@ void RecursiveLock::Acquired() {
 }
 
 void RecursiveLock::Lock() {
-  mutex_.lock();
+  if (!mutex_.try_lock()) {
+    NoteLockWait();
+    mutex_.lock();
+  }
   Acquired();
 }
 
@@ -28,8 +33,11 @@ bool RecursiveLock::TryLock(uint32_t timeoutMs) {
     Lock();
     return true;
   }
-  const bool got = timeoutMs == 0 ? mutex_.try_lock()
-                                  : mutex_.try_lock_for(std::chrono::milliseconds(timeoutMs));
+  bool got = mutex_.try_lock();
+  if (!got && timeoutMs != 0) {
+    NoteLockWait();
+    got = mutex_.try_lock_for(std::chrono::milliseconds(timeoutMs));
+  }
   if (got) Acquired();
   return got;
 }
@@ -57,6 +65,7 @@ void Event::Reset() {
 
 bool Event::Wait(uint32_t timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (!set_ && timeoutMs != 0) NoteLockWait();
   if (timeoutMs == kInfinite) {
     cv_.wait(lock, [this] { return set_; });
   } else if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return set_; })) {

@@ -1,6 +1,7 @@
 #include "platform/dsp/real_fft.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -135,6 +136,22 @@ int RealFFTInverseCCS(const RealFFTSpec* spec, float* data) {
     for (int i = 0; i < n; ++i) data[i] *= scale;
   }
   return kStsOk;
+}
+
+bool ImportFFTWisdom(const char* text, size_t size) {
+  if (text == nullptr || size == 0 || size > kMaxFFTWisdomBytes) return false;
+  const std::string copy(text, size);  // FFTW reads up to a terminating NUL
+  std::lock_guard<std::mutex> lock(PlannerMutex());
+  return fftwf_import_wisdom_from_string(copy.c_str()) != 0;
+}
+
+std::string ExportFFTWisdom() {
+  std::lock_guard<std::mutex> lock(PlannerMutex());
+  char* text = fftwf_export_wisdom_to_string();
+  if (text == nullptr) return {};
+  std::string out(text);
+  free(text);  // FFTW hands it over from malloc
+  return out;
 }
 
 int RealFFTSpecOrder(const RealFFTSpec* spec) { return spec != nullptr ? spec->order : -1; }

@@ -6,6 +6,9 @@
 // divides by N, so forward then inverse returns the input.
 #include <fftw3.h>
 
+#include <cstddef>
+#include <string>
+
 namespace rx::dsp {
 
 // Orders 0..kMaxFFTOrder can be planned; nothing larger.
@@ -21,6 +24,15 @@ struct RealFFTSpec;
 [[nodiscard]] int RealFFTSpecCreate(RealFFTSpec** spec, int order, bool scaleInverse);
 // kStsNullPtrErr for null, else frees the plans.
 int RealFFTSpecFree(RealFFTSpec* spec);
+
+// The planner's results, kept between runs so that a start need not plan
+// again ("wisdom" text). Import answers false for text FFTW refuses (or
+// longer than kMaxFFTWisdomBytes); what it refuses changes nothing. Wisdom
+// only ever saves planning time: a plan made from it transforms exactly as
+// one planned afresh.
+inline constexpr size_t kMaxFFTWisdomBytes = 1 << 20;
+[[nodiscard]] bool ImportFFTWisdom(const char* text, size_t size);
+[[nodiscard]] std::string ExportFFTWisdom();
 
 // --- Any thread, also several at once on one spec (FFTW executes a plan on
 // new arrays concurrently). No planning, and no allocation, except for an

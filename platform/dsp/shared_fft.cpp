@@ -1,7 +1,9 @@
 #include "platform/dsp/shared_fft.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "platform/dsp/dsp_status.h"
 
@@ -32,16 +34,53 @@ bool TryRun(SharedSlot& slot, float* data, int direction, int* status) {
   return false;
 }
 
+std::string g_wisdomFile;
+
+std::string ReadWisdom(const std::string& path) {
+  std::string text;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return text;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() <= rx::dsp::kMaxFFTWisdomBytes)
+    text.append(chunk, n);
+  std::fclose(f);
+  return text;
+}
+
+// Into a neighbour first, so that a start that stops half-way never leaves
+// half a file for the next.
+void WriteWisdom(const std::string& path, const std::string& text) {
+  if (text.empty() || text.size() > rx::dsp::kMaxFFTWisdomBytes) return;
+  const std::string part = path + ".part";
+  FILE* f = std::fopen(part.c_str(), "wb");
+  if (f == nullptr) return;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) == 0 && written && std::rename(part.c_str(), path.c_str()) == 0) return;
+  std::remove(part.c_str());
+}
+
 }  // namespace
+
+void SetFFTWisdomFile(const std::string& path) { g_wisdomFile = path; }
 
 int InitSharedFFTSpecs() {
   static std::once_flag once;
   std::call_once(once, [] {
+    std::string known;
+    if (!g_wisdomFile.empty()) {
+      known = ReadWisdom(g_wisdomFile);
+      if (!rx::dsp::ImportFFTWisdom(known.data(), known.size())) known.clear();
+    }
     for (auto& set : g_sets) {
       for (int order = 0; order <= kSharedFFTMaxOrder; ++order) {
         const int st = rx::dsp::RealFFTSpecCreate(&set[order].spec, order, true);
         if (st != rx::dsp::kStsOk) g_initStatus = st;
       }
+    }
+    if (!g_wisdomFile.empty()) {
+      const std::string now = rx::dsp::ExportFFTWisdom();
+      if (now != known) WriteWisdom(g_wisdomFile, now);
     }
     g_ready.store(true, std::memory_order_release);
   });

@@ -2,11 +2,18 @@
 // The program-wide real FFTs that any thread may borrow for one transform:
 // two sets of specifications of orders 0..kSharedFFTMaxOrder, made once.
 #include <cstdint>
+#include <string>
 
 #include "platform/dsp/real_fft.h"
 
 // Orders above this have no shared transform set and are refused.
 inline constexpr int kSharedFFTMaxOrder = 16;
+
+// UI thread, before InitSharedFFTSpecs: the file that keeps the planner's
+// results between starts. InitSharedFFTSpecs reads it before planning and
+// writes it anew when its planning found what the file lacked (a missing,
+// damaged or foreign file is only slower). Empty (the default): none.
+void SetFFTWisdomFile(const std::string& path);
 
 // UI thread, before any engine or dialog transforms anything (the program
 // start, and every engine's constructor for safety). Makes both sets once;

@@ -27,6 +27,7 @@
 #include "io/export/audio_exporters.h"
 #include "io/services/project_io.h"
 #include "io/services/surround_panner.h"
+#include "platform/base/folders.h"
 #include "platform/dsp/shared_fft.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -42,6 +43,10 @@
 #include "shell/services/storage_colourwave.h"
 
 namespace rx {
+
+void KeepFFTWisdomInDataFolder() {
+  if (rx::platform::EnsureDataFolder()) SetFFTWisdomFile(rx::platform::DataFolder() + "/fft_wisdom");
+}
 
 bool StartEngine(const std::string& programIni) {
   // A file that reaches the process's size limit must fail its write
@@ -64,6 +69,7 @@ bool StartEngine(const std::string& programIni) {
   if (!InitSystemBase()) return false;
   // Planned here, before any engine or dialog transforms, so that no audio
   // or worker thread ever waits for the FFT planner.
+  KeepFFTWisdomInDataFolder();
   InitSharedFFTSpecs();
   // Before any chain is made or read, so that every stored effect finds its class.
   RegisterSimpleEffects();

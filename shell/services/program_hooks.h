@@ -9,6 +9,9 @@ namespace rx {
 // Reads the program ini, creates the system base and installs the hooks.
 // False when the system base cannot be made.
 bool StartEngine(const std::string& programIni);
+// Before the FFTs are planned (StartEngine calls it): the planner's results
+// are kept in the data folder, so that only the first start plans them.
+void KeepFFTWisdomInDataFolder();
 // Writes what the session changed into the program ini and frees the base.
 void StopEngine(const std::string& programIni);
 

@@ -1,0 +1,125 @@
+// Effects in a playing track chain keep the audio thread's rules from the
+// first block after play start on: no block allocates, frees or waits for
+// a lock, at the play-buffer size, in single frames and in odd blocks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "effects/declick/declick_chain.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/restoration/restoration_effects.h"
+#include "effects/simple/register_simple_effects.h"
+#include "platform/testing/realtime_scope.h"
+#include "playing_chain.h"
+#include "test_effects.h"
+
+using rx::testing::RealtimeScope;
+
+namespace {
+
+std::vector<float> NoisyMusic(int32_t frames, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> d(-0.02f, 0.02f);
+  std::vector<float> v(2 * static_cast<size_t>(frames));
+  for (int32_t i = 0; i < frames; ++i) {
+    const double t = i / 44100.0;
+    const float s = static_cast<float>(0.4 * std::sin(6.283185307179586 * 330.0 * t));
+    v[2 * i] = s + d(rng);
+    v[2 * i + 1] = -s + d(rng);
+    if (i % 3001 == 100) v[2 * i] += 0.5f;  // a click for the declickers
+  }
+  return v;
+}
+
+struct Case {
+  const char* what;
+  std::function<CAudioEffect*()> make;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"echo", [] { return CreateAudioEffect(45); }},
+      {"compressor", [] { return CreateAudioEffect(81); }},
+      {"graphic equaliser", [] { return CreateAudioEffect(101); }},
+      {"parametric equaliser", [] { return CreateAudioEffect(102); }},
+      {"filter", [] { return CreateAudioEffect(124); }},
+      {"reverb", [] { return CreateAudioEffect(22); }},
+      {"stereo enhancer", [] { return CreateAudioEffect(171); }},
+      {"declipper", [] { return CreateAudioEffect(193); }},
+      {"declick chain", [] {
+         auto* chain = new CDeclickDecrackChain(nullptr);
+         chain->Declicker()->SetOn(true);
+         chain->Declicker()->SetParameterValueById(0, 0.7f);
+         return static_cast<CAudioEffect*>(chain);
+       }},
+      {"restoration compound", [] {
+         auto* c = new CCompoundDenoisDehiss(203);
+         c->Denoiser()->SetOn(true);
+         c->Dehisser()->SetOn(true);
+         return static_cast<CAudioEffect*>(c);
+       }},
+  };
+  return cases;
+}
+
+class RealtimeChain : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterSimpleEffects(); }
+  FactoryBindingsGuard bindings_;
+};
+
+TEST_F(RealtimeChain, BlocksFromPlayStartNeverAllocateOrWait) {
+  for (const Case& c : Cases()) {
+    for (int32_t frames : {GetPlayBufferSize(), 1, 441}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+      CAudioEffect* e = c.make();
+      ASSERT_NE(e, nullptr);
+      PlayingChain play(e);
+      ASSERT_TRUE(play.Prepared());
+      const int32_t total = frames == 1 ? 3000 : 3 * GetPlayBufferSize();
+      std::vector<float> io = NoisyMusic(total, 5);
+      for (int32_t at = 0; at < total; at += frames) {
+        RealtimeScope rt;
+        ASSERT_GE(play.Block(io.data() + 2 * at, std::min(frames, total - at)), 0) << at;
+        ASSERT_EQ(rt.Allocations(), 0u) << "block at " << at;
+        ASSERT_EQ(rt.LockWaits(), 0u) << "block at " << at;
+      }
+    }
+  }
+}
+
+// Switched on in play from the settings thread, and restarted after a stop:
+// the blocks that follow keep the rules too.
+TEST_F(RealtimeChain, SwitchingOnInPlayAndPlayingAgainNeverAllocatesInABlock) {
+  for (const Case& c : Cases()) {
+    for (int32_t frames : {GetPlayBufferSize(), 441}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+      CAudioEffect* e = c.make();
+      ASSERT_NE(e, nullptr);
+      PlayingChain play(e);
+      ASSERT_TRUE(play.Prepared());
+      const int32_t total = 3 * GetPlayBufferSize();
+      std::vector<float> io = NoisyMusic(total, 9);
+      auto run = [&](const char* phase) {
+        for (int32_t at = 0; at < total; at += frames) {
+          RealtimeScope rt;
+          ASSERT_GE(play.Block(io.data() + 2 * at, std::min(frames, total - at)), 0) << phase << " " << at;
+          ASSERT_EQ(rt.Violations(), 0u) << phase << ", block at " << at;
+        }
+      };
+      e->SetOn(false);
+      run("off");
+      e->SetOn(true);
+      run("switched on");
+      ASSERT_TRUE(play.PlayAgain());
+      run("played again");
+    }
+  }
+}
+
+}  // namespace

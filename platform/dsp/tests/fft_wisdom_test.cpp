@@ -1,0 +1,54 @@
+// The planner's results kept between starts: what FFTW exports it takes
+// back, what it refuses changes nothing, and plans made after any import
+// transform as plans made afresh.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/dsp/dsp_status.h"
+#include "platform/dsp/real_fft.h"
+
+namespace {
+
+// Forward transform of a fixed signal through a spec planned now.
+std::vector<float> Spectrum(int order) {
+  rx::dsp::RealFFTSpec* spec = nullptr;
+  EXPECT_EQ(rx::dsp::RealFFTSpecCreate(&spec, order, true), rx::dsp::kStsOk);
+  const int n = 1 << order;
+  std::vector<float> data(static_cast<size_t>(n + 2), 0.0f);
+  for (int i = 0; i < n; ++i) data[static_cast<size_t>(i)] = static_cast<float>(std::sin(0.37 * i) + 0.25 * (i % 7));
+  if (spec != nullptr) {
+    EXPECT_EQ(rx::dsp::RealFFTForwardCCS(spec, data.data()), rx::dsp::kStsOk);
+    EXPECT_EQ(rx::dsp::RealFFTSpecFree(spec), rx::dsp::kStsOk);
+  }
+  return data;
+}
+
+TEST(FFTWisdom, ExportedTextGoesBackInAndDamagedTextIsRefused) {
+  const std::vector<float> before = Spectrum(10);
+  const std::string wisdom = rx::dsp::ExportFFTWisdom();
+  ASSERT_FALSE(wisdom.empty());
+  EXPECT_TRUE(rx::dsp::ImportFFTWisdom(wisdom.data(), wisdom.size()));
+
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const std::string big(rx::dsp::kMaxFFTWisdomBytes + 1, ' ');
+  const Case refused[] = {
+      {"empty", ""},
+      {"not wisdom", "restorix settings\n"},
+      {"cut short", wisdom.substr(0, wisdom.size() / 2)},
+      {"too long", big},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(rx::dsp::ImportFFTWisdom(c.text.data(), c.text.size()));
+    EXPECT_EQ(Spectrum(10), before);  // the same transform as before
+  }
+  EXPECT_FALSE(rx::dsp::ImportFFTWisdom(nullptr, 10));
+}
+
+}  // namespace
