@@ -320,9 +320,14 @@ TEST_F(DiskSampleTest, OverAHundredAndTwentyEightMegabytesPendingBypassesTheQueu
   ASSERT_EQ(QueueRecordWrite(&unit, s, block.data(), 4096, pos), 1);
   EXPECT_EQ(RecordCacheEntryCount(), entries);
   EXPECT_EQ(GetWriteBehindStats().bypassWrites, 1);
+  // The block went out ahead of the queue: the file is whole only before the
+  // first queued block, and a kill now must find a header that says so.
+  const int64_t off = s->si_Extension->sfi_DataOffset;
+  EXPECT_EQ(U32(ReadFile(s->si_Extension->sfi_Name), static_cast<size_t>(off - 4)), 0u);
   FlushRecordWriteBehind();
   EXPECT_EQ(RecordPendingBytes(), 0);
   EXPECT_EQ(RecordFramesOnDisk(s), (pos + 4096) / 4);
+  EXPECT_EQ(U32(ReadFile(s->si_Extension->sfi_Name), static_cast<size_t>(off - 4)), static_cast<uint32_t>(pos + 4096));
 }
 
 TEST_F(DiskSampleTest, TooLittleFreeSpaceStopsWithDiskFullAndKeepsWhatWasRecorded) {
