@@ -209,11 +209,8 @@ int ArrangementEditStep::RollBack() {
   ProjektInfo* snap = GetUndoSnapshotAt(p, p->pi_UndoPosition);
   if (snap == nullptr) return 0;
   // Going back to the snapshot the project already stands at is no undo:
-  // the wave step linked to it stays where it is.
-  const uint32_t link = GetSnapshotWaveStepLink(snap);
-  SetSnapshotWaveStepLink(snap, 0);
+  // the applied snapshot moves no wave step linked to it.
   ApplyUndoSnapshot(p, 0);
-  SetSnapshotWaveStepLink(snap, link);
   // The command found the snapshot's range (Begin took it in).
   TakeMarkedRange(&p->pi_RangeInfo, snap->pi_RangeInfo);
   return 1;
