@@ -66,9 +66,18 @@ constexpr const char* kPartnerNotNext =
     "This step cannot be undone or redone: another arrangement shares the wave project's step, and "
     "that step is not its next one.";
 
-uint32_t LinkAt(const ProjektInfo* project, int position) {
-  const ProjektInfo* s = GetUndoSnapshotAt(project, position);
-  return s != nullptr ? GetSnapshotWaveStepLink(s) & 0x7FFFFFFFu : 0;
+// The wave steps taken after the state of the snapshot at a position.
+std::vector<uint32_t> LinksAt(const ProjektInfo* project, int position) {
+  std::vector<uint32_t> links = GetSnapshotWaveStepLinks(GetUndoSnapshotAt(project, position));
+  for (uint32_t& l : links) l &= 0x7FFFFFFFu;
+  return links;
+}
+
+bool HasLink(const ProjektInfo* snapshot, uint32_t link) {
+  for (uint32_t l : GetSnapshotWaveStepLinks(snapshot)) {
+    if ((l & 0x7FFFFFFFu) == link) return true;
+  }
+  return false;
 }
 
 // The position of the snapshot after whose state the linked wave step was
@@ -76,60 +85,63 @@ uint32_t LinkAt(const ProjektInfo* project, int position) {
 int LinkPosition(const ProjektInfo* project, uint32_t link) {
   int i = 0;
   for (const ProjektInfo* s = ListFirstAs<ProjektInfo>(&project->pi_UndoList); s; s = ListNextAs(s), ++i) {
-    if ((GetSnapshotWaveStepLink(s) & 0x7FFFFFFFu) == link) return i;
+    if (HasLink(s, link)) return i;
   }
   return -1;
 }
 
-// What moves with one undo or redo of an arrangement: the wave project
-// whose own step the arrangement's step took with it, and the other
-// arrangements that took the same wave step (a compaction moves the
+// What moves with one undo or redo of an arrangement: the wave projects
+// whose own steps the arrangement's step took with it, and the other
+// arrangements that took the same wave steps (a compaction moves the
 // objects of every arrangement playing the wave).
 struct LinkedMove {
-  ProjektInfo* wave = nullptr;
+  std::vector<ProjektInfo*> waves;
   std::vector<ProjektInfo*> partners;
 };
 
-// Plans the move; false (with a message) when it cannot be exact: the wave
-// step is gone, or the wave's history (or a partner's) would apply another
+// Plans the move; false (with a message) when it cannot be exact: a wave
+// step is gone, or a wave's history (or a partner's) would apply another
 // step first. Nothing has changed then.
 bool PlanLinkedMove(ProjektInfo* project, int towardsNewer, LinkedMove& move) {
   const int position = project->pi_UndoPosition;
-  const uint32_t link = towardsNewer ? LinkAt(project, position) : LinkAt(project, position + 1);
-  if (link == 0 || SysBase == nullptr) return true;
+  const std::vector<uint32_t> links = LinksAt(project, towardsNewer ? position : position + 1);
+  if (links.empty() || SysBase == nullptr) return true;
   const ShellHooks& h = GetShellHooks();
   if (!h.findWaveStep) return true;
-  ProjektInfo* wave = nullptr;
-  uint32_t* id = nullptr;
-  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w && id == nullptr; w = ListNextAs(w)) {
-    id = h.findWaveStep(w, link);
-    if (id != nullptr) wave = w;
-  }
-  if (id == nullptr) {
-    ShowMessageText(kWaveStepGone, 0x40);
-    return false;
-  }
-  // A step already in the state asked for (the wave's own undo moved it)
-  // is left alone.
-  if (((*id & 0x80000000u) != 0) == !towardsNewer) return true;
-  if (!h.nextWaveStepId || h.nextWaveStepId(wave, towardsNewer) != link) {
-    ShowMessageText(kWaveStepNotNext, 0x40);
-    return false;
-  }
-  for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
-    if (v == project) continue;
-    const int at = LinkPosition(v, link);
-    if (at < 0) continue;
-    // At a position before `at` the arrangement stands after the step.
-    const bool after = v->pi_UndoPosition < at;
-    if (after == !!towardsNewer) continue;  // already where the wave is going
-    if (v->pi_UndoPosition != (towardsNewer ? at : at - 1)) {
-      ShowMessageText(kPartnerNotNext, 0x40);
+  for (const uint32_t link : links) {
+    ProjektInfo* wave = nullptr;
+    uint32_t* id = nullptr;
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w && id == nullptr; w = ListNextAs(w)) {
+      id = h.findWaveStep(w, link);
+      if (id != nullptr) wave = w;
+    }
+    if (id == nullptr) {
+      ShowMessageText(kWaveStepGone, 0x40);
       return false;
     }
-    move.partners.push_back(v);
+    // A step already in the state asked for (the wave's own undo moved it)
+    // is left alone.
+    if (((*id & 0x80000000u) != 0) == !towardsNewer) continue;
+    if (!h.nextWaveStepId || h.nextWaveStepId(wave, towardsNewer) != link ||
+        std::find(move.waves.begin(), move.waves.end(), wave) != move.waves.end()) {
+      ShowMessageText(kWaveStepNotNext, 0x40);
+      return false;
+    }
+    for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+      if (v == project || std::find(move.partners.begin(), move.partners.end(), v) != move.partners.end()) continue;
+      const int at = LinkPosition(v, link);
+      if (at < 0) continue;
+      // At a position before `at` the arrangement stands after the step.
+      const bool after = v->pi_UndoPosition < at;
+      if (after == !!towardsNewer) continue;  // already where the wave is going
+      if (v->pi_UndoPosition != (towardsNewer ? at : at - 1)) {
+        ShowMessageText(kPartnerNotNext, 0x40);
+        return false;
+      }
+      move.partners.push_back(v);
+    }
+    move.waves.push_back(wave);
   }
-  move.wave = wave;
   return true;
 }
 
@@ -147,7 +159,12 @@ int MoveProjektStep(ProjektInfo* project, int towardsNewer) {
   };
   const int result = step(project);
   for (ProjektInfo* v : move.partners) step(v);
-  if (move.wave != nullptr) towardsNewer ? WaveRedoStep(move.wave) : WaveUndoStep(move.wave);
+  // Undo takes the wave steps back newest first, redo oldest first.
+  if (towardsNewer) {
+    for (ProjektInfo* w : move.waves) WaveRedoStep(w);
+  } else {
+    for (auto it = move.waves.rbegin(); it != move.waves.rend(); ++it) WaveUndoStep(*it);
+  }
   return result;
 }
 

@@ -478,6 +478,50 @@ TEST_F(Compaction, AHalvedArrangementsStepUndoesItsObjects) {
   EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects)->ple_Hotspot, hotspot);
 }
 
+// Undo of the halving takes every source's own step with it (each source
+// halved with a step of its own): the sources come back at their rate and
+// length with their samples, under objects at their old offsets; redo
+// halves them all again.
+TEST_F(Compaction, AHalvedArrangementsUndoAndRedoTakeEverySourceAlong) {
+  ProjektInfo* first = RampIn("hs1", 10000);
+  ProjektInfo* second = RampIn("hs2", 8000);
+  ProjektInfo* arr = Arrangement("hsa", 2, 44100, 20000);
+  Place(arr, 0, first, 4000, 2000, 3000);
+  Place(arr, 1, second, 0, 1000, 4000);
+  ASSERT_TRUE(RecordArrangementStep(arr, {0, "Start"}));
+  const auto objects = Objects(arr);
+  const auto played = Played(arr);
+  const auto values1 = Values(first), values2 = Values(second);
+  GetCompactionHooks().confirmHalving = [] { return 1; };
+  ASSERT_EQ(HalveSampleCount(arr), EditOutcome::kDone);
+  ASSERT_EQ(first->pi_Length, 5000);
+  ASSERT_EQ(second->pi_Length, 4000);
+  const auto halvedObjects = Objects(arr);
+  const auto halvedPlayed = Played(arr);
+  const auto halved1 = Values(first), halved2 = Values(second);
+  UndoProjektStep(arr, 0);
+  EXPECT_EQ(Objects(arr), objects);
+  EXPECT_EQ(arr->pi_Rate, 44100);
+  for (ProjektInfo* w : {first, second}) {
+    EXPECT_EQ(w->pi_Rate, 44100);
+    EXPECT_EQ(GetTrack(w, 0)->si_Rate, 44100);
+  }
+  EXPECT_EQ(first->pi_Length, 10000);
+  EXPECT_EQ(second->pi_Length, 8000);
+  EXPECT_EQ(Values(first), values1);
+  EXPECT_EQ(Values(second), values2);
+  EXPECT_EQ(Played(arr), played);
+  RedoProjektStep(arr);
+  EXPECT_EQ(Objects(arr), halvedObjects);
+  EXPECT_EQ(first->pi_Length, 5000);
+  EXPECT_EQ(second->pi_Length, 4000);
+  EXPECT_EQ(first->pi_Rate, 22050);
+  EXPECT_EQ(Values(first), halved1);
+  EXPECT_EQ(Values(second), halved2);
+  EXPECT_EQ(Played(arr), halvedPlayed);
+  CloseProjekt(arr, 0);
+}
+
 // A disk that fills up at any write of the compaction leaves the wave's
 // samples and length, the objects' offsets and both undo lists as before.
 TEST_F(Compaction, AFullDiskHalfWayLeavesAllAsItWas) {
