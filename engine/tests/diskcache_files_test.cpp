@@ -154,6 +154,25 @@ TEST_F(UnbufferedFileTest, AFailedDirectWriteAnswersTheBytesThatReachedTheFile) 
   }
 }
 
+// A direct write refused once (the device, not the disk): the buffer, which
+// holds bytes an earlier call was told were taken, goes out through the
+// ordinary descriptor, and nothing of either call is lost.
+TEST_F(UnbufferedFileTest, ARefusedDirectWriteGoesOutThroughThePlainDescriptor) {
+  const std::vector<uint8_t> data = Pattern(40000, 5);
+  const std::string name = folder_ + "direct_once.bin";
+  UnbufferedFile file(8192);
+  ASSERT_EQ(file.OpenWrite(name), 1);
+  if (!file.DirectWrite()) GTEST_SKIP() << "the temporary folder refuses unbuffered writes";
+  ASSERT_EQ(file.Write(data.data(), 1000, 0), 1000);
+  platform::ArmWriteFaultOnce(0);
+  EXPECT_EQ(file.Write(data.data() + 1000, 20000, 1000), 20000);
+  platform::ClearWriteFault();
+  EXPECT_FALSE(file.Failed());
+  EXPECT_EQ(file.Write(data.data() + 21000, 19000, 21000), 19000);
+  EXPECT_TRUE(file.Flush());
+  EXPECT_EQ(ReadFile(name), data);
+}
+
 TEST(SectorSize, UsableSizeFallsBackTo512OutsideItsBounds) {
   EXPECT_EQ(UsableSectorSize(16, 1 << 20, 4), 512);
   EXPECT_EQ(UsableSectorSize(4096, 8192, 4), 512);
