@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/diskcache/disk_cache.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/objects.h"
@@ -326,6 +327,10 @@ TEST_F(TakeTest, ASparseTargetCrossingTwoGigabytesStops) {
 // still written: the take ends at the failure point with every byte before
 // it on disk, and its header says so.
 TEST_F(TakeTest, AFailedWriteAheadOfTheQueueKeepsTheQueuedBlocksBeforeIt) {
+  // The disk falls behind: no disk-cache thread writes the queue meanwhile
+  // (an earlier test may have left it running).
+  const bool threadWasRunning = DiskCacheThreadRunning();
+  StopDiskCacheThread();
   ProjektInfo* target = Target();
   SampleInfo* s = ListFirstAs<SampleInfo>(&target->pi_Samples);
   RecordTake take;
@@ -357,6 +362,9 @@ TEST_F(TakeTest, AFailedWriteAheadOfTheQueueKeepsTheQueuedBlocksBeforeIt) {
   EXPECT_EQ(wrong, 0) << "queued audio before the failure point reached the file";
   RecordState().abortRequest = 0;
   RecordState().writeError = 0;
+  if (threadWasRunning) {
+    EXPECT_EQ(EnsureDiskCacheThread(), 1);
+  }
 }
 
 }  // namespace
