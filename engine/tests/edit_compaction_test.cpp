@@ -52,6 +52,18 @@ class Compaction : public arrtest::ArrangementTest {
     return out;
   }
 
+  // A 400000-frame ramp named `name` and the arrangement `arrangement`
+  // with two objects on it, playing 50000 frames from 100000 and from
+  // 300000; null when either could not be made.
+  ProjektInfo* TwoObjectsOverARamp(const std::string& name, const std::string& arrangement, ProjektInfo** wave) {
+    *wave = RampIn(name.c_str(), 400000);
+    if (*wave == nullptr) return nullptr;
+    ProjektInfo* arr = Arrangement(arrangement.c_str(), 1, 44100, 400000);
+    Place(arr, 0, *wave, 0, 100000, 50000);
+    Place(arr, 0, *wave, 60000, 300000, 50000);
+    return arr;
+  }
+
   // An edit in the wave window (a step of its own) after the compaction.
   static void EditWave(ProjektInfo* wave) {
     RangeEditStep step;
@@ -128,11 +140,9 @@ TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
   for (bool abort : {false, true}) {
     SCOPED_TRACE(abort ? "aborted" : "finished");
     const std::string name = abort ? "ua" : "uf";
-    ProjektInfo* wave = RampIn(name.c_str(), 400000);
-    ASSERT_NE(wave, nullptr);
-    ProjektInfo* arr = Arrangement(("ua" + name).c_str(), 1, 44100, 400000);
-    Place(arr, 0, wave, 0, 100000, 50000);
-    Place(arr, 0, wave, 60000, 300000, 50000);
+    ProjektInfo* wave = nullptr;
+    ProjektInfo* arr = TwoObjectsOverARamp(name, "ua" + name, &wave);
+    ASSERT_NE(arr, nullptr);
     const auto values = Values(wave);
     const auto objects = Objects(arr);
     if (abort) {
@@ -218,11 +228,9 @@ TEST_F(Compaction, UndoOfTheArrangementRefusesWhenTheWaveHistoryWouldMoveAnother
   for (bool redo : {false, true}) {
     SCOPED_TRACE(redo ? "redo after the compaction's redo was dropped" : "undo under a later wave edit");
     const std::string name = redo ? "lr" : "lu";
-    ProjektInfo* wave = RampIn(name.c_str(), 400000);
-    ASSERT_NE(wave, nullptr);
-    ProjektInfo* arr = Arrangement((name + "a").c_str(), 1, 44100, 400000);
-    Place(arr, 0, wave, 0, 100000, 50000);
-    Place(arr, 0, wave, 60000, 300000, 50000);
+    ProjektInfo* wave = nullptr;
+    ProjektInfo* arr = TwoObjectsOverARamp(name, name + "a", &wave);
+    ASSERT_NE(arr, nullptr);
     const auto objects = Objects(arr);
     const auto values = Values(wave);
     ASSERT_EQ(CompactWaveProject(wave), 1);
