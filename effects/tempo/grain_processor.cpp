@@ -162,20 +162,33 @@ int32_t SpliceSearch(int32_t frames, int32_t fft, int32_t step, const float* wor
 }
 
 // The lag at which the grain from b best continues the one from a, on
-// their mono mixes (zero past the grain's end). The work space ends with
-// room for the two mixes of one FFT.
+// one mix of their sides (zero past the grain's end): their sum, or their
+// difference where that holds more (sides in opposite phase cancel in the
+// sum, and a match on silence would splice at random). The work space
+// ends with room for the two mixes of one FFT.
 template <class Sample>
 int32_t SpliceLag(const Sample* source, int32_t frames, int32_t a, int32_t b, int32_t fft, int32_t sampleRate,
                   float* work) {
   const int32_t compare = fft / 2;
   float* monoA = work + GrainLagWorkFloats(GrainSpliceFFTSize(sampleRate));
   float* monoB = monoA + compare;
+  double sumEnergy = 0.0, differenceEnergy = 0.0;
   for (int32_t i = 0; i < compare; ++i) {
-    const int32_t pa = a + i, pb = b + i;
-    monoA[i] = pa >= 0 && pa < frames ? static_cast<float>(source[2 * pa]) + static_cast<float>(source[2 * pa + 1])
-                                      : 0.0f;
-    monoB[i] = pb >= 0 && pb < frames ? static_cast<float>(source[2 * pb]) + static_cast<float>(source[2 * pb + 1])
-                                      : 0.0f;
+    for (const int32_t p : {a + i, b + i}) {
+      if (p < 0 || p >= frames) continue;
+      const double l = static_cast<double>(source[2 * p]), r = static_cast<double>(source[2 * p + 1]);
+      sumEnergy += (l + r) * (l + r);
+      differenceEnergy += (l - r) * (l - r);
+    }
+  }
+  const float side = differenceEnergy > sumEnergy ? -1.0f : 1.0f;
+  const auto mix = [&](int32_t p) {
+    return p >= 0 && p < frames ? static_cast<float>(source[2 * p]) + side * static_cast<float>(source[2 * p + 1])
+                                : 0.0f;
+  };
+  for (int32_t i = 0; i < compare; ++i) {
+    monoA[i] = mix(a + i);
+    monoB[i] = mix(b + i);
   }
   return FindBestGrainLag(nullptr, nullptr, monoA, monoB, frames, true, a, compare, b, compare, fft, fft / 2, compare,
                           0.0, nullptr, work);
@@ -545,9 +558,9 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   if (spectral && request.endFrame && !slot->startFlag) slot->vocoder->ShapeFinalGrain(data, length);
   if (request.tail && request.tailFrames > 0) {
     const int32_t n = request.tailFrames, have = std::min(n, length);
-    std::fill(request.tail, request.tail + (n - have), 0.0f);
+    std::fill(request.tail, request.tail + 2 * static_cast<int64_t>(n - have), 0.0f);
     const float* from = data + 2 * static_cast<int64_t>(length - have);
-    for (int32_t i = 0; i < have; ++i) request.tail[n - have + i] = 0.5f * (from[2 * i] + from[2 * i + 1]);
+    std::copy(from, from + 2 * static_cast<int64_t>(have), request.tail + 2 * static_cast<int64_t>(n - have));
   }
   if (fadeLast && (fadeIn > 0 || fadeOut > 0)) {
     fadeIn = std::min(fadeIn, length);

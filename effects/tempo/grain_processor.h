@@ -82,9 +82,9 @@ struct GrainRequest {
   bool fadeAfterStretch = false;
   int32_t fadeIn = 0;
   int32_t fadeOut = 0;
-  // When given, the grain's last tailFrames frames as they sound, before
-  // the fade-out, are copied here as a mono mix (zeros where it is
-  // shorter): the next grain is matched to them.
+  // When given, the grain's last tailFrames stereo frames as they sound,
+  // before the fade-out, are copied here (zeros where it is shorter): the
+  // next grain is matched to them.
   float* tail = nullptr;
   int32_t tailFrames = 0;
 };

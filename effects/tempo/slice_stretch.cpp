@@ -48,14 +48,6 @@ void CycleLengths(double x, int32_t u, double* in, double* out) {
   *out = x == 1.0 ? *in : *in * x;
 }
 
-// Mono mix of n stereo frames read from the source at pos.
-void ReadMono(const SliceJob& job, int64_t pos, int32_t n, float* mono) {
-  float* stereo = job.scratch->stereo.data();
-  int32_t got = 0;
-  if (job.source.read) got = std::clamp(job.source.read(job.source.user, stereo, pos, n), 0, n);
-  for (int32_t i = 0; i < got; ++i) mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
-  std::fill(mono + got, mono + n, 0.0f);
-}
 
 // Opens the slot's next splice cycle at its current output position.
 void OpenCycle(const SliceJob& job, ProcessSlot* s) {
@@ -98,9 +90,9 @@ void OpenCycle(const SliceJob& job, ProcessSlot* s) {
     // the source at its offset; the new cycle starts where the source
     // continues that best.
     const int32_t r = Radius(u);
-    ReadMono(job, s->cycleWrite + s->offset, u, job.scratch->target.data());
-    ReadMono(job, nominal - r, u + 2 * r, job.scratch->candidates.data());
-    lag = FindSplice(job.scratch->target.data(), job.scratch->candidates.data(), u, r);
+    ReadSourceFrames(job.source, s->cycleWrite + s->offset, u, job.scratch->target.data());
+    ReadSourceFrames(job.source, nominal - r, u + 2 * r, job.scratch->candidates.data());
+    lag = FindSplice(job.scratch->target.data(), job.scratch->candidates.data(), u, r, 2);
   }
   if (nominal + lag < 0) lag = static_cast<int32_t>(-nominal);
   s->offset = nominal + lag - s->cycleWrite;
@@ -225,9 +217,8 @@ int SliceStep(const SliceJob& job, ProcessSlot* s, int* result) {
 bool SliceScratch::Reserve(int32_t grain) {
   if (grain <= maxGrain) return true;
   try {
-    target.assign(static_cast<size_t>(grain), 0.0f);
-    candidates.assign(static_cast<size_t>(2 * grain + 2), 0.0f);
-    stereo.assign(static_cast<size_t>(2 * (2 * grain + 2)), 0.0f);
+    target.assign(static_cast<size_t>(2 * grain), 0.0f);
+    candidates.assign(static_cast<size_t>(2 * (2 * grain + 2)), 0.0f);
   } catch (const std::bad_alloc&) {
     maxGrain = 0;
     return false;
@@ -236,19 +227,25 @@ bool SliceScratch::Reserve(int32_t grain) {
   return true;
 }
 
-int32_t FindSplice(const float* target, const float* candidates, int32_t length, int32_t radius) {
-  if (!target || !candidates || length <= 0 || radius <= 0) {
+void ReadSourceFrames(const GrainSource& source, int64_t pos, int32_t n, float* stereo) {
+  const int32_t got = source.read ? std::clamp(source.read(source.user, stereo, pos, n), 0, n) : 0;
+  std::fill(stereo + 2 * static_cast<int64_t>(got), stereo + 2 * static_cast<int64_t>(n), 0.0f);
+}
+
+int32_t FindSplice(const float* target, const float* candidates, int32_t length, int32_t radius, int32_t channels) {
+  if (!target || !candidates || length <= 0 || radius <= 0 || channels < 1) {
     rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Problem Korrelation");
     return 0;
   }
+  const int64_t values = static_cast<int64_t>(length) * channels;
   double targetEnergy = 0.0;
-  for (int32_t i = 0; i < length; ++i) targetEnergy += static_cast<double>(target[i]) * target[i];
+  for (int64_t i = 0; i < values; ++i) targetEnergy += static_cast<double>(target[i]) * target[i];
   if (targetEnergy <= 1e-12) return 0;
   // Full resolution: the correlation at lag k over every frame.
   auto fine = [&](int32_t k) {
     double sum = 0.0, energy = 0.0;
-    const float* c = candidates + k;
-    for (int32_t i = 0; i < length; ++i) {
+    const float* c = candidates + static_cast<int64_t>(k) * channels;
+    for (int64_t i = 0; i < values; ++i) {
       sum += static_cast<double>(target[i]) * c[i];
       energy += static_cast<double>(c[i]) * c[i];
     }
@@ -258,12 +255,15 @@ int32_t FindSplice(const float* target, const float* candidates, int32_t length,
   // a lag between two tested ones still shows), then the neighbours in full.
   auto coarse = [&](int32_t k) {
     double sum = 0.0, energy = 0.0;
-    const float* c = candidates + k;
-    for (int32_t i = 0; i + 1 < length; i += 2) {
-      const double a = static_cast<double>(target[i]) + target[i + 1];
-      const double b = static_cast<double>(c[i]) + c[i + 1];
-      sum += a * b;
-      energy += b * b;
+    const float* c = candidates + static_cast<int64_t>(k) * channels;
+    for (int64_t i = 0; i + 1 < length; i += 2) {
+      for (int32_t ch = 0; ch < channels; ++ch) {
+        const int64_t at = i * channels + ch;
+        const double a = static_cast<double>(target[at]) + target[at + channels];
+        const double b = static_cast<double>(c[at]) + c[at + channels];
+        sum += a * b;
+        energy += b * b;
+      }
     }
     return sum / std::sqrt(energy + 1e-9);
   };

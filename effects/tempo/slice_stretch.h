@@ -20,12 +20,12 @@ namespace rx::tempo {
 // ratio lies to 1.
 inline constexpr int32_t kPlainPieceStep = 2500;
 
-// The splice windows: the tail a cycle must continue and the candidates
-// around the cycle's nominal start, mono, plus one stereo read.
+// The splice windows, stereo frames: the tail a cycle must continue and
+// the candidates around the cycle's nominal start. Both sides are matched:
+// a mono mix would lose whatever the two sides hold in opposite phase.
 struct SliceScratch {
   std::vector<float> target;
   std::vector<float> candidates;
-  std::vector<float> stereo;
   int32_t maxGrain = 0;
   // Not on the audio thread: room for grains up to maxGrain frames.
   bool Reserve(int32_t maxGrain);
@@ -67,8 +67,14 @@ double AutomatedSliceRatio(double ratio, bool automation);
 
 // The lag in -radius..radius at which candidates[radius + lag ..] (length
 // frames) best continue target (length frames): the highest correlation
-// normalised by the candidates' energy, searched on every second frame and
-// refined. 0 for silent targets.
-int32_t FindSplice(const float* target, const float* candidates, int32_t length, int32_t radius);
+// normalised by the candidates' energy, summed over the `channels`
+// interleaved sides, searched on every second frame and refined. 0 for
+// silent targets.
+int32_t FindSplice(const float* target, const float* candidates, int32_t length, int32_t radius,
+                   int32_t channels = 1);
+
+// n stereo frames of the source from pos into `stereo` (zeros where the
+// source gives none).
+void ReadSourceFrames(const GrainSource& source, int64_t pos, int32_t n, float* stereo);
 
 }  // namespace rx::tempo

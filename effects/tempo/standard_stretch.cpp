@@ -69,14 +69,6 @@ namespace {
 // covers a whole period of tones down to 73 Hz at 44.1 kHz.
 constexpr int32_t kJoinSearch = kTrailingTransition / 2;
 
-// Mono mix of n source frames from pos (zeros where the source gives none).
-void ReadJoinMono(const GrainSource& source, SliceScratch* scratch, int64_t pos, int32_t n, float* mono) {
-  float* stereo = scratch->stereo.data();
-  const int32_t got = source.read ? std::clamp(source.read(source.user, stereo, pos, n), 0, n) : 0;
-  for (int32_t i = 0; i < got; ++i) mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
-  std::fill(mono + got, mono + n, 0.0f);
-}
-
 // Lays the source [from, to) at the output [outFrom, outTo) as one grain
 // that runs on by fadeOut frames past both ends, fading out there while the
 // next grain fades in: the two cross-fade instead of meeting edge to edge.
@@ -87,13 +79,12 @@ int LayJoined(GrainProcessor& grains, const GrainSource& source, SliceScratch* s
               int64_t outFrom, int64_t outTo, int32_t fadeOut, StandardStretchState* state) {
   const int32_t fadeIn = state->joinFade;
   const bool match = fadeIn > 0 && state->tailKept && scratch && fadeIn <= scratch->maxGrain &&
-                     static_cast<size_t>(fadeIn + 2 * kJoinSearch) <= scratch->candidates.size() &&
-                     static_cast<size_t>(2 * (fadeIn + 2 * kJoinSearch)) <= scratch->stereo.size();
+                     static_cast<size_t>(2 * (fadeIn + 2 * kJoinSearch)) <= scratch->candidates.size();
   int64_t start = from;
   if (match) {
-    ReadJoinMono(source, scratch, from - kJoinSearch, fadeIn + 2 * kJoinSearch, scratch->candidates.data());
+    ReadSourceFrames(source, from - kJoinSearch, fadeIn + 2 * kJoinSearch, scratch->candidates.data());
     start = std::max<int64_t>(from + FindSplice(scratch->target.data(), scratch->candidates.data(), fadeIn,
-                                                kJoinSearch),
+                                                kJoinSearch, 2),
                               0);
   }
   const bool keepTail = scratch && fadeOut > 0 && fadeOut <= scratch->maxGrain;

@@ -106,13 +106,15 @@ class LoopedChain {
 
 // One pass of `frames` float stereo frames of the effect with settings s
 // over signal, in blocks of the play buffer, as a looped object plays it.
-inline std::vector<float> PlayFloatPass(const PassSettings& s, const std::vector<float>& signal, int32_t frames) {
+// `block` frames a pass (0: the play buffer's).
+inline std::vector<float> PlayFloatPass(const PassSettings& s, const std::vector<float>& signal, int32_t frames,
+                                        int32_t block = 0) {
   ActiveRecordPools pools;
   LoopedChain chain(7, signal);
   chain.Set(s);
   EXPECT_TRUE(chain.GlobalStart());
   // The play buffer holds stereo values: its frames are half of them.
-  const int32_t block = std::max(GetPlayBufferSize() / 2, 64);
+  if (block <= 0) block = std::max(GetPlayBufferSize() / 2, 64);
   const std::vector<uint8_t> bytes = chain.Pass(frames, block);
   std::vector<float> out(bytes.size() / sizeof(float));
   std::memcpy(out.data(), bytes.data(), bytes.size());

@@ -30,27 +30,35 @@ struct JoinMeasure {
   double cents = 0.0;      // the pitch over the whole stretch
 };
 
-// Plays `seconds` of the effect's output in blocks of the play buffer and
-// measures it after its first half second.
-JoinMeasure PlayTone(const PassSettings& s, double seconds) {
+// Plays `seconds` of the effect's output in blocks of `block` frames (0:
+// the play buffer) and measures both sides after its first half second,
+// the worse of the two counting. With `antiPhase` the right side is the
+// left one inverted: their mono mix is silence.
+JoinMeasure PlayTone(const PassSettings& s, double seconds, int32_t block = 0, bool antiPhase = false) {
   const int32_t frames = static_cast<int32_t>(seconds * kRate);
-  const std::vector<float> signal = tone_test::Tone(kTone, kRate, 3 * frames, kAmplitude);
-  const std::vector<float> out = tempo_chain::PlayFloatPass(s, signal, frames);
+  std::vector<float> signal = tone_test::Tone(kTone, kRate, 3 * frames, kAmplitude);
+  if (antiPhase) {
+    for (size_t i = 1; i < signal.size(); i += 2) signal[i] = -signal[i];
+  }
+  const std::vector<float> out = tempo_chain::PlayFloatPass(s, signal, frames, block);
   const double wanted = kTone * std::exp2(s.pitch / 12.0);
   const double ownStep = kAmplitude * 2.0 * M_PI * wanted / kRate;
   const int64_t from = kRate / 2, to = frames - kRate / 10;
   JoinMeasure m;
-  double largest = 0.0;
-  for (int64_t i = from; i + 1 < to; ++i)
-    largest = std::max(largest, static_cast<double>(std::fabs(out[2 * i + 2] - out[2 * i])));
-  m.stepRatio = largest / ownStep;
-  // The level over each period: a dip at a join shows, the tone's own
-  // shape not.
-  const int64_t window = static_cast<int64_t>(std::lround(kRate / wanted));
   m.minLevel = 1e9;
-  for (int64_t w = from; w + window <= to; w += window / 4)
-    m.minLevel = std::min(m.minLevel, tone_test::Rms(out, w, w + window) * std::sqrt(2.0) / kAmplitude);
-  m.cents = tone_test::Cents(tone_test::CrossingFrequency(out, from, to, kRate), wanted);
+  for (int c = 0; c < 2; ++c) {
+    double largest = 0.0;
+    for (int64_t i = from; i + 1 < to; ++i)
+      largest = std::max(largest, static_cast<double>(std::fabs(out[2 * i + 2 + c] - out[2 * i + c])));
+    m.stepRatio = std::max(m.stepRatio, largest / ownStep);
+    // The level over each period: a dip at a join shows, the tone's own
+    // shape not.
+    const int64_t window = static_cast<int64_t>(std::lround(kRate / wanted));
+    for (int64_t w = from; w + window <= to; w += window / 4)
+      m.minLevel = std::min(m.minLevel, tone_test::Rms(out, w, w + window, c) * std::sqrt(2.0) / kAmplitude);
+    const double cents = tone_test::Cents(tone_test::CrossingFrequency(out, from, to, kRate, c), wanted);
+    if (std::fabs(cents) > std::fabs(m.cents)) m.cents = cents;
+  }
   return m;
 }
 
@@ -78,6 +86,35 @@ TEST(TempoJoins, AToneStaysSmoothLoudAndInTuneAcrossEveryJoin) {
           EXPECT_GT(m.minLevel, 0.9);
           EXPECT_NEAR(m.cents, 0.0, 2.0);
         }
+}
+
+// The standard code at one frame per block (its join search looks 300
+// frames back, over what earlier blocks gave) and with the two sides in
+// anti-phase (the search matches the mono mix, silence here): each side
+// must still join as smoothly, as loud and in tune.
+TEST(TempoJoins, OneFrameBlocksAndAntiPhaseSidesJoinAsSmoothly) {
+  const struct Case {
+    const char* what;
+    int32_t block;
+    bool antiPhase;
+  } cases[] = {
+      {"one frame per block", 1, false},
+      {"anti-phase sides", 0, true},
+      {"anti-phase sides, one frame per block", 1, true},
+  };
+  for (const Case& c : cases)
+    for (float tempo : {0.8f, 1.25f})
+      for (float pitch : {0.0f, 5.0f}) {
+        SCOPED_TRACE(testing::Message() << c.what << ", tempo " << tempo << " pitch " << pitch);
+        PassSettings s;
+        s.algorithm = 2;
+        s.tempo = tempo;
+        s.pitch = pitch;
+        const JoinMeasure m = PlayTone(s, 2.5, c.block, c.antiPhase);
+        EXPECT_LT(m.stepRatio, 1.2);
+        EXPECT_GT(m.minLevel, 0.9);
+        EXPECT_NEAR(m.cents, 0.0, 2.0);
+      }
 }
 
 // The slicing code with the input's data end known: its cycles read the

@@ -237,9 +237,19 @@ int64_t UnbufferedFile::Write(const void* src, int64_t count, int64_t pos, const
     if (pendingCount_ == whole) {
       ++directWrites;
       if (FullPwrite(writeDirect_, writeBuffer_, whole, pendingStart_) != whole) {
-        failed_ = true;
+        // The buffer holds bytes earlier calls were told were taken: it goes
+        // through the ordinary descriptor instead, which serves the rest of
+        // the file too. Only when that fails as well are they lost.
+        ::close(writeDirect_);
+        writeDirect_ = -1;
+        if (!WriteBuffered(writeBuffer_, whole, pendingStart_)) {
+          pendingCount_ = 0;
+          return stored;
+        }
+        stored += collected;
+        pendingStart_ += whole;
         pendingCount_ = 0;
-        return stored;
+        return WriteBuffered(in, count, pendingStart_) ? total : stored;
       }
       stored += collected;
       collected = 0;

@@ -35,8 +35,10 @@ class UnbufferedFile {
   // 1 when the unbuffered write descriptor is open.
   int OpenWrite(const std::string& name);
   // Bytes taken (written, or collected for the next whole-buffer write).
-  // After a write error Failed() is set and the answer is the bytes of this
-  // call that reached the file: the collected ones are lost, never counted.
+  // A whole buffer the unbuffered descriptor refuses goes through the
+  // ordinary one, which then serves the file. After a write error there
+  // too, Failed() is set and the answer is the bytes of this call that
+  // reached the file: the collected ones are lost, never counted.
   int64_t Write(const void* src, int64_t count, int64_t position, const char* name = nullptr);
   // Writes the bytes still collected in the buffer; false after a write error.
   bool Flush();

@@ -41,6 +41,10 @@ struct FileState {
   std::atomic<int> failedErrno{0};
   std::atomic<int64_t> failedShort{0};  // bytes a short write took, of failedAsked
   std::atomic<int64_t> failedAsked{0};
+  // A block went out at once past blocks still queued for the file (over
+  // the direct-write threshold): until they are written the file is whole
+  // only up to the first of them.
+  bool aheadOfQueue = false;
   int directFd = -1;
   int plainFd = -1;
   bool directRefused = false;
@@ -147,7 +151,16 @@ void UpdateHeaderSizes(SampleInfo* sample, FileState& f) {
   if (f.plainFd < 0) f.plainFd = ::open(fi->sfi_Name, O_WRONLY | O_CLOEXEC);
   if (f.plainFd < 0) return;
   const int64_t failed = f.failedAt.load();
-  const int64_t whole = failed >= 0 ? std::min(f.writtenEnd, failed) : f.writtenEnd;
+  int64_t whole = failed >= 0 ? std::min(f.writtenEnd, failed) : f.writtenEnd;
+  if (f.aheadOfQueue) {
+    std::lock_guard<std::mutex> g(W().list);
+    f.aheadOfQueue = false;
+    for (RecordCacheEntry* e = W().head; e != nullptr; e = e->next) {
+      if (e->sample != sample) continue;
+      f.aheadOfQueue = true;
+      whole = std::min(whole, e->position);
+    }
+  }
   const int64_t data = std::min<int64_t>(whole, 0xFFFFFFFFLL - fi->sfi_Data.dataOffset);
   const int64_t riff = fi->sfi_DataOffset + data - 8;
   uint8_t b[4];
@@ -201,6 +214,26 @@ int OpenDirect(SampleInfo* sample, FileState& f) {
   return f.directFd;
 }
 
+// The bytes of a block at `pos` that lie before the file's failure point:
+// those are still written, since the header names them as whole; what lies
+// at or after the failure point is dropped.
+int64_t BytesBeforeFailure(const FileState& f, int64_t pos, int64_t bytes) {
+  const int64_t failed = f.failedAt.load();
+  if (failed < 0) return bytes;
+  return std::clamp<int64_t>(failed - pos, 0, bytes);
+}
+
+// Writes the part of a block before any failure point through the ordinary
+// write (a memory sample has no file). True when nothing that had to go failed.
+bool WriteBeforeFailure(SampleInfo* sample, FileState& f, const uint8_t* data, int64_t pos, int64_t bytes) {
+  if (!(sample->si_Flags & kSiDisk)) return true;
+  const int64_t keep = BytesBeforeFailure(f, pos, bytes);
+  if (keep <= 0) return true;
+  if (!PlainWrite(sample, f, data, pos, keep)) return false;
+  NoteWritten(sample, f, pos + keep);
+  return true;
+}
+
 // Takes every queued block of the sample off the list, in list order.
 void CollectAll(SampleInfo* sample, std::vector<RecordCacheEntry*>& out) {
   WriteBehindState& w = W();
@@ -214,6 +247,18 @@ void CollectAll(SampleInfo* sample, std::vector<RecordCacheEntry*>& out) {
       out.push_back(e);
     }
     e = next;
+  }
+}
+
+// What a failed step left, written block by block (errors logged) and freed.
+void WriteCollected(const std::vector<RecordCacheEntry*>& rest) {
+  std::lock_guard<std::mutex> section(W().section);
+  for (RecordCacheEntry* e : rest) {
+    std::unique_lock<std::mutex> g(W().list);
+    FileState& f = FileOf(e->sample);
+    g.unlock();
+    WriteBeforeFailure(e->sample, f, e->data(), e->position, e->length);
+    FreeEntry(e);
   }
 }
 
@@ -283,6 +328,7 @@ int QueueRecordWrite(RecordUnit* unit, SampleInfo* sample, const void* data, int
       {
         std::lock_guard<std::mutex> lg(w.list);
         f = &FileOf(sample);
+        if (f->queuedBytes.load() > 0) f->aheadOfQueue = true;
       }
       if (!PlainWrite(sample, *f, static_cast<const uint8_t*>(data), position, bytes)) return 0;
       NoteWritten(sample, *f, position + bytes);
@@ -356,6 +402,7 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
   int64_t startPos = -1, alignedStart = 0, gathered = 0, end = 0;
   uint8_t* base = nullptr;
   FileState* f = nullptr;
+  RecordCacheEntry* big = nullptr;
   {
     std::lock_guard<std::mutex> g(w.list);
     f = &FileOf(sample);
@@ -383,17 +430,13 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
         alignedStart = (abs + sector - 1) / sector * sector - dataOffset;
         base = w.buffer + sector - (alignedStart - startPos);
         if (e->length > room - (alignedStart - startPos) && e->length > room) {
-          // A block larger than the buffer goes out through the ordinary write.
+          // A block larger than the buffer goes out through the ordinary
+          // write, after the list is let go.
           Unlink(e);
           f->queuedBytes.fetch_sub(e->length);
           w.pendingBytes.fetch_sub(e->length);
-          // Behind a failed write the block is dropped, not written.
-          const bool dropped = f->failedAt.load() >= 0 || !(sample->si_Flags & kSiDisk);
-          const bool ok = dropped || PlainWrite(sample, *f, e->data(), e->position, e->length);
-          if (ok && !dropped) NoteWritten(sample, *f, e->position + e->length);
-          FreeEntry(e);
-          ++w.stats.steps;
-          return ok ? 1 : 0;
+          big = e;
+          break;
         }
       }
       Unlink(e);
@@ -406,11 +449,20 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
       e = next;
     }
   }
+  if (big != nullptr) {
+    const bool ok = WriteBeforeFailure(sample, *f, big->data(), big->position, big->length);
+    FreeEntry(big);
+    ++w.stats.steps;
+    return ok ? 1 : 0;
+  }
   if (gathered == 0) return 1;
   ++w.stats.steps;
-  // Blocks behind a failed write are dropped: the file must stay whole up to
-  // the place its header names. A memory sample has no file to write.
-  if (f->failedAt.load() >= 0 || !(sample->si_Flags & kSiDisk)) return 1;
+  // A memory sample has no file to write.
+  if (!(sample->si_Flags & kSiDisk)) return 1;
+  // After a failed write the file must still be whole up to the failure
+  // point its header names: blocks queued before it (a block written at
+  // once, ahead of the queue, may have failed) go out, the rest is dropped.
+  if (f->failedAt.load() >= 0) return WriteBeforeFailure(sample, *f, base, startPos, gathered) ? 1 : 0;
 
   const int fd = (fi->sfi_Parts == 0 && !(sample->si_Flags & kSiReader) &&
                   startPos + gathered <= LargeWaveMaxPartBytes)
@@ -453,15 +505,17 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
         re->position = restPos;
         std::memcpy(re->data(), restData, static_cast<size_t>(rest));
         ++w.stats.restEntries;
-        std::lock_guard<std::mutex> g(w.list);
-        RecordCacheEntry* before = w.head;
-        while (before != nullptr && !(before->sample == sample && before->position > restPos)) before = before->next;
-        // Without a later block of the file the rest leads the list, so the
-        // next step of the file starts with it.
-        LinkBefore(re, before != nullptr ? before : w.head);
-        f->queuedBytes.fetch_add(rest);
-        w.pendingBytes.fetch_add(rest);
-        NoteWritten(sample, *f, restPos);
+        {
+          std::lock_guard<std::mutex> g(w.list);
+          RecordCacheEntry* before = w.head;
+          while (before != nullptr && !(before->sample == sample && before->position > restPos)) before = before->next;
+          // Without a later block of the file the rest leads the list, so the
+          // next step of the file starts with it.
+          LinkBefore(re, before != nullptr ? before : w.head);
+          f->queuedBytes.fetch_add(rest);
+          w.pendingBytes.fetch_add(rest);
+        }
+        NoteWritten(sample, *f, restPos);  // takes the list lock itself
         return 1;
       }
     }
@@ -485,18 +539,7 @@ void FlushRecordWriteBehind() {
     // What a failed step left: written block by block, errors logged.
     std::vector<RecordCacheEntry*> rest;
     CollectAll(nullptr, rest);
-    std::lock_guard<std::mutex> section(w.section);
-    for (RecordCacheEntry* e : rest) {
-      std::unique_lock<std::mutex> g(w.list);
-      FileState& f = FileOf(e->sample);
-      g.unlock();
-      // A memory sample has no file: its blocks have nowhere to go here.
-      if (f.failedAt.load() < 0 && (e->sample->si_Flags & kSiDisk) &&
-          PlainWrite(e->sample, f, e->data(), e->position, e->length)) {
-        NoteWritten(e->sample, f, e->position + e->length);
-      }
-      FreeEntry(e);
-    }
+    WriteCollected(rest);
   }
   std::lock_guard<std::mutex> section(w.section);
   FreeAligned(w.buffer);
@@ -511,17 +554,7 @@ void FlushSampleRecordCache(SampleInfo* sample) {
   }
   std::vector<RecordCacheEntry*> rest;
   CollectAll(sample, rest);
-  std::lock_guard<std::mutex> section(W().section);
-  for (RecordCacheEntry* e : rest) {
-    std::unique_lock<std::mutex> g(W().list);
-    FileState& f = FileOf(e->sample);
-    g.unlock();
-    if (f.failedAt.load() < 0 && (e->sample->si_Flags & kSiDisk) &&
-        PlainWrite(e->sample, f, e->data(), e->position, e->length)) {
-      NoteWritten(e->sample, f, e->position + e->length);
-    }
-    FreeEntry(e);
-  }
+  WriteCollected(rest);
 }
 
 int64_t RecordFileFailedAt(const SampleInfo* sample) {

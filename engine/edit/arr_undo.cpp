@@ -138,14 +138,14 @@ bool RefreshStandingSnapshot(ProjektInfo* p) {
   char name[sizeof old->pi_UndoName];
   std::memcpy(name, old->pi_UndoName, sizeof name);
   const int32_t keep = old->pi_UndoKeep;
-  const uint32_t link = GetSnapshotWaveStepLink(old);
+  std::vector<uint32_t> links = GetSnapshotWaveStepLinks(old);
   // The snapshots newer than the standing one go, as with any new step.
   ProjektInfo* s = MakeSnapshot(p, 0, kUndoForce, 0, 0);
   if (s == nullptr) return false;
   if (ProjektInfo* replaced = ListNextAs(s)) DeleteUndoProjekt(replaced, p, 0);
   std::memcpy(s->pi_UndoName, name, sizeof name);
   s->pi_UndoKeep = keep;
-  SetSnapshotWaveStepLink(s, link);
+  SetSnapshotWaveStepLinks(s, std::move(links));
   return true;
 }
 
@@ -209,11 +209,8 @@ int ArrangementEditStep::RollBack() {
   ProjektInfo* snap = GetUndoSnapshotAt(p, p->pi_UndoPosition);
   if (snap == nullptr) return 0;
   // Going back to the snapshot the project already stands at is no undo:
-  // the wave step linked to it stays where it is.
-  const uint32_t link = GetSnapshotWaveStepLink(snap);
-  SetSnapshotWaveStepLink(snap, 0);
+  // the applied snapshot moves no wave step linked to it.
   ApplyUndoSnapshot(p, 0);
-  SetSnapshotWaveStepLink(snap, link);
   // The command found the snapshot's range (Begin took it in).
   TakeMarkedRange(&p->pi_RangeInfo, snap->pi_RangeInfo);
   return 1;

@@ -328,8 +328,13 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
       waves.push_back(o->ple_PI);
   });
   std::vector<ProjektInfo*> halved;  // the sources whose halving took a step
+  // The ids of those steps: the arrangement's undo takes them along, so
+  // that objects and sources go back to their rate together.
+  std::vector<uint32_t> waveSteps;
+  const ShellHooks& shell = GetShellHooks();
   for (ProjektInfo* w : waves) {
     const int32_t stepsBefore = w->pi_WaveUndoCount;
+    const uint32_t topBefore = shell.nextWaveStepId ? shell.nextWaveStepId(w, 0) : 0;
     const EditOutcome o = HalveSampleCount(w, true);
     if (o == EditOutcome::kNothing) continue;
     if (o != EditOutcome::kDone) {
@@ -340,7 +345,9 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
       step.Fail(nullptr);
       return 0;
     }
-    if (w->pi_WaveUndoCount > stepsBefore) halved.push_back(w);
+    const uint32_t top = shell.nextWaveStepId ? shell.nextWaveStepId(w, 0) : 0;
+    if (w->pi_WaveUndoCount > stepsBefore || top != topBefore) halved.push_back(w);
+    if (top != 0 && top != topBefore) waveSteps.push_back(top);
     objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
       if (o->ple_PI != w) return;
       o->ple_SourceOffset /= 2;
@@ -372,6 +379,8 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
   arrangement->pi_Rate /= 2;
   AdjustViewsForEdit(arrangement, length, 0, 0, kViewEditHalved, 0.5, 1, 1);
   ++arrangement->pi_ChangeCount;
+  ProjektInfo* standing = GetUndoSnapshotAt(arrangement, arrangement->pi_UndoPosition);
+  for (const uint32_t id : waveSteps) AddSnapshotWaveStepLink(standing, id);
   step.Commit({kHalveArrangementTextId, kHalveArrangementText});
   return 1;
 }

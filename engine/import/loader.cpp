@@ -293,7 +293,9 @@ ProjektInfo* ImportThroughReader(const std::string& path, ProjektInfoRecord* inf
 // channels, RF64, 24 bits the reader cannot take) is copied into a work
 // project in the program's temporary folder, as the import reads it; the
 // copy goes with the project. A file of many channels gives one project
-// per output; the first is the result, the others stay open beside it.
+// per output; the caller takes one project, the first: the others are
+// closed with their work files, so that no windowless project holds
+// temporary files until the program ends.
 ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type) {
   if (type != kFtLargeWave) {
     return OpenAudioFile(window, path, 0, 0, kOpenCheck | (window != nullptr ? kOpenShow : 0));
@@ -306,6 +308,7 @@ ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type) {
   options.present = false;  // the loader's caller shows what it loads
   const LargeWaveImportResult r = ImportLargeWaveFile(nullptr, path, options);
   for (ProjektInfo* made : r.projects) MarkProjektFilesTemporary(made);
+  for (size_t i = 1; i < r.projects.size(); ++i) CloseProjektAndFiles(r.projects[i]);
   return r.projects.empty() ? nullptr : r.projects.front();
 }
 

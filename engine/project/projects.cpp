@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -77,8 +78,8 @@ int64_t SystemMillis() {
 }
 int64_t (*gClock)() = &SystemMillis;
 
-std::unordered_map<const ProjektInfo*, uint32_t>& WaveLinks() {
-  static std::unordered_map<const ProjektInfo*, uint32_t> links;
+std::unordered_map<const ProjektInfo*, std::vector<uint32_t>>& WaveLinks() {
+  static std::unordered_map<const ProjektInfo*, std::vector<uint32_t>> links;
   return links;
 }
 
@@ -555,15 +556,27 @@ void ClearUndoMergeKey() { gMerge.key = 0; }
 
 uint32_t GetSnapshotWaveStepLink(const ProjektInfo* snapshot) {
   auto it = WaveLinks().find(snapshot);
-  return it == WaveLinks().end() ? 0 : it->second;
+  return it == WaveLinks().end() || it->second.empty() ? 0 : it->second.front();
 }
 void SetSnapshotWaveStepLink(ProjektInfo* snapshot, uint32_t link) {
+  SetSnapshotWaveStepLinks(snapshot, link != 0 ? std::vector<uint32_t>{link} : std::vector<uint32_t>{});
+}
+std::vector<uint32_t> GetSnapshotWaveStepLinks(const ProjektInfo* snapshot) {
+  auto it = WaveLinks().find(snapshot);
+  return it == WaveLinks().end() ? std::vector<uint32_t>{} : it->second;
+}
+void SetSnapshotWaveStepLinks(ProjektInfo* snapshot, std::vector<uint32_t> links) {
   if (snapshot == nullptr) return;
-  if (link == 0) {
+  links.erase(std::remove(links.begin(), links.end(), 0u), links.end());
+  if (links.empty()) {
     WaveLinks().erase(snapshot);
   } else {
-    WaveLinks()[snapshot] = link;
+    WaveLinks()[snapshot] = std::move(links);
   }
+}
+void AddSnapshotWaveStepLink(ProjektInfo* snapshot, uint32_t link) {
+  if (snapshot == nullptr || link == 0) return;
+  WaveLinks()[snapshot].push_back(link);
 }
 
 ProjektInfo* GetUndoSnapshotAt(const ProjektInfo* project, int position) {

@@ -4,6 +4,7 @@
 // tests, closing and activation.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/records.h"
 
@@ -76,6 +77,11 @@ void SetUndoClock(int64_t (*clock)());
 // snapshot (0 none; bit 31 set while that step is undone).
 uint32_t GetSnapshotWaveStepLink(const ProjektInfo* snapshot);
 void SetSnapshotWaveStepLink(ProjektInfo* snapshot, uint32_t link);
+// One edit may take a step in several wave projects (each source of an
+// arrangement halves with its own step): all of them, in the order taken.
+[[nodiscard]] std::vector<uint32_t> GetSnapshotWaveStepLinks(const ProjektInfo* snapshot);
+void SetSnapshotWaveStepLinks(ProjektInfo* snapshot, std::vector<uint32_t> links);
+void AddSnapshotWaveStepLink(ProjektInfo* snapshot, uint32_t link);
 
 // ---- open-project lists ------------------------------------------------------------
 int IsValidVip(const void* pointer);

@@ -38,36 +38,135 @@ bool HasCdMarkers(const ProjektInfo* p) {
   return false;
 }
 
-void ApplyWaveStepLink(uint32_t link, int towardsNewer) {
-  if (link == 0 || SysBase == nullptr) return;
-  const ShellHooks& h = GetShellHooks();
-  if (!h.findWaveStep) return;
-  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
-    uint32_t* id = h.findWaveStep(w, link & 0x7FFFFFFF);
-    // A step already in the state asked for (the wave's own undo moved
-    // it) is left alone: stepping the history would apply another step.
-    if (id == nullptr || ((*id & 0x80000000u) != 0) == !towardsNewer) continue;
-    if (!towardsNewer) {
-      if (h.waveCanUndo && h.waveCanUndo(w)) {
-        WaveUndoStep(w);
-        *id |= 0x80000000u;
-      }
-    } else if (h.waveCanRedo && h.waveCanRedo(w)) {
-      WaveRedoStep(w);
-      *id &= 0x7FFFFFFFu;
-    }
-  }
-}
-
 // Ends holding and gives every held instance back once, also when the
 // apply is left early.
+// Scopes nest: an undo that moves other arrangements' steps with its own
+// holds once, across all of them.
+int gHoldDepth = 0;
 struct HoldingScope {
   HoldingScope() {
+    if (gHoldDepth++ > 0) return;
     gHeld.clear();
     gHolding = true;
   }
-  ~HoldingScope() { ReleaseHeldPlugins(); }
+  ~HoldingScope() {
+    if (--gHoldDepth == 0) ReleaseHeldPlugins();
+  }
+  HoldingScope(const HoldingScope&) = delete;
+  HoldingScope& operator=(const HoldingScope&) = delete;
 };
+
+constexpr const char* kWaveStepNotNext =
+    "This step cannot be undone or redone: the wave project's own step for it is not the next one "
+    "in its history. Undo or redo the wave project's later edits first.";
+constexpr const char* kWaveStepGone =
+    "This step cannot be undone or redone anymore: the wave project's own step for it is no longer "
+    "in its history.";
+constexpr const char* kPartnerNotNext =
+    "This step cannot be undone or redone: another arrangement shares the wave project's step, and "
+    "that step is not its next one.";
+
+// The wave steps taken after the state of the snapshot at a position.
+std::vector<uint32_t> LinksAt(const ProjektInfo* project, int position) {
+  std::vector<uint32_t> links = GetSnapshotWaveStepLinks(GetUndoSnapshotAt(project, position));
+  for (uint32_t& l : links) l &= 0x7FFFFFFFu;
+  return links;
+}
+
+bool HasLink(const ProjektInfo* snapshot, uint32_t link) {
+  for (uint32_t l : GetSnapshotWaveStepLinks(snapshot)) {
+    if ((l & 0x7FFFFFFFu) == link) return true;
+  }
+  return false;
+}
+
+// The position of the snapshot after whose state the linked wave step was
+// taken, or -1.
+int LinkPosition(const ProjektInfo* project, uint32_t link) {
+  int i = 0;
+  for (const ProjektInfo* s = ListFirstAs<ProjektInfo>(&project->pi_UndoList); s; s = ListNextAs(s), ++i) {
+    if (HasLink(s, link)) return i;
+  }
+  return -1;
+}
+
+// What moves with one undo or redo of an arrangement: the wave projects
+// whose own steps the arrangement's step took with it, and the other
+// arrangements that took the same wave steps (a compaction moves the
+// objects of every arrangement playing the wave).
+struct LinkedMove {
+  std::vector<ProjektInfo*> waves;
+  std::vector<ProjektInfo*> partners;
+};
+
+// Plans the move; false (with a message) when it cannot be exact: a wave
+// step is gone, or a wave's history (or a partner's) would apply another
+// step first. Nothing has changed then.
+bool PlanLinkedMove(ProjektInfo* project, int towardsNewer, LinkedMove& move) {
+  const int position = project->pi_UndoPosition;
+  const std::vector<uint32_t> links = LinksAt(project, towardsNewer ? position : position + 1);
+  if (links.empty() || SysBase == nullptr) return true;
+  const ShellHooks& h = GetShellHooks();
+  if (!h.findWaveStep) return true;
+  for (const uint32_t link : links) {
+    ProjektInfo* wave = nullptr;
+    uint32_t* id = nullptr;
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w && id == nullptr; w = ListNextAs(w)) {
+      id = h.findWaveStep(w, link);
+      if (id != nullptr) wave = w;
+    }
+    if (id == nullptr) {
+      ShowMessageText(kWaveStepGone, 0x40);
+      return false;
+    }
+    // A step already in the state asked for (the wave's own undo moved it)
+    // is left alone.
+    if (((*id & 0x80000000u) != 0) == !towardsNewer) continue;
+    if (!h.nextWaveStepId || h.nextWaveStepId(wave, towardsNewer) != link ||
+        std::find(move.waves.begin(), move.waves.end(), wave) != move.waves.end()) {
+      ShowMessageText(kWaveStepNotNext, 0x40);
+      return false;
+    }
+    for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+      if (v == project || std::find(move.partners.begin(), move.partners.end(), v) != move.partners.end()) continue;
+      const int at = LinkPosition(v, link);
+      if (at < 0) continue;
+      // At a position before `at` the arrangement stands after the step.
+      const bool after = v->pi_UndoPosition < at;
+      if (after == !!towardsNewer) continue;  // already where the wave is going
+      if (v->pi_UndoPosition != (towardsNewer ? at : at - 1)) {
+        ShowMessageText(kPartnerNotNext, 0x40);
+        return false;
+      }
+      move.partners.push_back(v);
+    }
+    move.waves.push_back(wave);
+  }
+  return true;
+}
+
+// Moves the project one step (its position already checked) with what the
+// plan found moving with it.
+int MoveProjektStep(ProjektInfo* project, int towardsNewer) {
+  PlayBufferLock lock(1);
+  if (!lock.Held()) return 0;
+  HoldingScope holding;
+  LinkedMove move;
+  if (!PlanLinkedMove(project, towardsNewer, move)) return 0;
+  const auto step = [towardsNewer](ProjektInfo* p) {
+    p->pi_UndoPosition += towardsNewer ? -1 : 1;
+    return ApplyUndoSnapshot(p, towardsNewer);
+  };
+  const int result = step(project);
+  for (ProjektInfo* v : move.partners) step(v);
+  // Undo takes the wave steps back newest first, redo oldest first.
+  if (towardsNewer) {
+    for (ProjektInfo* w : move.waves) WaveRedoStep(w);
+  } else {
+    for (auto it = move.waves.rbegin(); it != move.waves.rend(); ++it) WaveUndoStep(*it);
+  }
+  return result;
+}
 
 }  // namespace
 
@@ -119,8 +218,7 @@ int UndoProjektStep(ProjektInfo* project, int force) {
     ShowMessageText("Undo is not possible anymore!", 0x40);
     return 0;
   }
-  project->pi_UndoPosition += 1;
-  return ApplyUndoSnapshot(project, 0);
+  return MoveProjektStep(project, 0);
 }
 
 int RedoProjektStep(ProjektInfo* project) {
@@ -137,8 +235,7 @@ int RedoProjektStep(ProjektInfo* project) {
     ShowMessageText("Redo is not possible anymore!", 0x40);
     return 0;
   }
-  project->pi_UndoPosition -= 1;
-  return ApplyUndoSnapshot(project, 1);
+  return MoveProjektStep(project, 1);
 }
 
 int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
@@ -253,9 +350,6 @@ int ApplyUndoSnapshot(ProjektInfo* project, int towardsNewer) {
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) o->ple_Changed = 0;
   }
   RememberObjectsOf(project, snap, false);
-
-  const ProjektInfo* linkSource = towardsNewer ? ListNextAs(snap) : snap;
-  if (linkSource != nullptr) ApplyWaveStepLink(GetSnapshotWaveStepLink(linkSource), towardsNewer);
 
   if (difference != 0) SelectProjectMixState(project);
   SyncTrackMixFlags(project);

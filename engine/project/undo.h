@@ -7,9 +7,14 @@
 
 namespace rx {
 
+// A step that took a wave project's own step with it (a compaction) moves
+// that step and every other arrangement's step that took it too, or,
+// when that cannot be exact (the wave's history would apply another step
+// first, or no longer holds it), nothing, with a message.
 int UndoProjektStep(ProjektInfo* project, int force);
 int RedoProjektStep(ProjektInfo* project);
-// Makes the project equal to the snapshot at its position. 1 when the track
+// Makes the project equal to the snapshot at its position (no wave step
+// moves with it). 1 when the track
 // count or the presence of CD markers changed. A wave project (or a wave
 // view) takes the snapshot's range. An arrangement takes the marked range
 // (borders and track span) of the snapshot it moves to when its range is

@@ -154,6 +154,25 @@ TEST_F(UnbufferedFileTest, AFailedDirectWriteAnswersTheBytesThatReachedTheFile) 
   }
 }
 
+// A direct write refused once (the device, not the disk): the buffer, which
+// holds bytes an earlier call was told were taken, goes out through the
+// ordinary descriptor, and nothing of either call is lost.
+TEST_F(UnbufferedFileTest, ARefusedDirectWriteGoesOutThroughThePlainDescriptor) {
+  const std::vector<uint8_t> data = Pattern(40000, 5);
+  const std::string name = folder_ + "direct_once.bin";
+  UnbufferedFile file(8192);
+  ASSERT_EQ(file.OpenWrite(name), 1);
+  if (!file.DirectWrite()) GTEST_SKIP() << "the temporary folder refuses unbuffered writes";
+  ASSERT_EQ(file.Write(data.data(), 1000, 0), 1000);
+  platform::ArmWriteFaultOnce(0);
+  EXPECT_EQ(file.Write(data.data() + 1000, 20000, 1000), 20000);
+  platform::ClearWriteFault();
+  EXPECT_FALSE(file.Failed());
+  EXPECT_EQ(file.Write(data.data() + 21000, 19000, 21000), 19000);
+  EXPECT_TRUE(file.Flush());
+  EXPECT_EQ(ReadFile(name), data);
+}
+
 TEST(SectorSize, UsableSizeFallsBackTo512OutsideItsBounds) {
   EXPECT_EQ(UsableSectorSize(16, 1 << 20, 4), 512);
   EXPECT_EQ(UsableSectorSize(4096, 8192, 4), 512);
@@ -320,9 +339,14 @@ TEST_F(DiskSampleTest, OverAHundredAndTwentyEightMegabytesPendingBypassesTheQueu
   ASSERT_EQ(QueueRecordWrite(&unit, s, block.data(), 4096, pos), 1);
   EXPECT_EQ(RecordCacheEntryCount(), entries);
   EXPECT_EQ(GetWriteBehindStats().bypassWrites, 1);
+  // The block went out ahead of the queue: the file is whole only before the
+  // first queued block, and a kill now must find a header that says so.
+  const int64_t off = s->si_Extension->sfi_DataOffset;
+  EXPECT_EQ(U32(ReadFile(s->si_Extension->sfi_Name), static_cast<size_t>(off - 4)), 0u);
   FlushRecordWriteBehind();
   EXPECT_EQ(RecordPendingBytes(), 0);
   EXPECT_EQ(RecordFramesOnDisk(s), (pos + 4096) / 4);
+  EXPECT_EQ(U32(ReadFile(s->si_Extension->sfi_Name), static_cast<size_t>(off - 4)), static_cast<uint32_t>(pos + 4096));
 }
 
 TEST_F(DiskSampleTest, TooLittleFreeSpaceStopsWithDiskFullAndKeepsWhatWasRecorded) {

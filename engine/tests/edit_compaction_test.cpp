@@ -11,6 +11,7 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/range_samplecount.h"
+#include "engine/edit/wave_edits_undo.h"
 #include "engine/project/undo.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_arrangement_test_util.h"
@@ -37,6 +38,38 @@ class Compaction : public arrtest::ArrangementTest {
     int16_t v = 0;
     EXPECT_TRUE(ReadSampleValues(o->ple_SI, o->ple_SourceOffset * o->ple_SI->si_Channels * 2, &v, 2));
     return v;
+  }
+  // What each object of an arrangement plays, object by object, read from
+  // its source.
+  static std::vector<std::vector<int16_t>> Played(const ProjektInfo* arr) {
+    std::vector<std::vector<int16_t>> out;
+    for (const auto& o : Objects(arr)) {
+      const auto* w = static_cast<const ProjektInfo*>(o.source);
+      std::vector<int16_t> v(static_cast<size_t>(o.sourceEnd - o.offset));
+      EXPECT_TRUE(ReadSampleValues(GetTrack(w, 0), o.offset * 2, v.data(), static_cast<int64_t>(v.size()) * 2));
+      out.push_back(std::move(v));
+    }
+    return out;
+  }
+
+  // A 400000-frame ramp named `name` and the arrangement `arrangement`
+  // with two objects on it, playing 50000 frames from 100000 and from
+  // 300000; null when either could not be made.
+  ProjektInfo* TwoObjectsOverARamp(const std::string& name, const std::string& arrangement, ProjektInfo** wave) {
+    *wave = RampIn(name.c_str(), 400000);
+    if (*wave == nullptr) return nullptr;
+    ProjektInfo* arr = Arrangement(arrangement.c_str(), 1, 44100, 400000);
+    Place(arr, 0, *wave, 0, 100000, 50000);
+    Place(arr, 0, *wave, 60000, 300000, 50000);
+    return arr;
+  }
+
+  // An edit in the wave window (a step of its own) after the compaction.
+  static void EditWave(ProjektInfo* wave) {
+    RangeEditStep step;
+    ASSERT_TRUE(step.Take(wave, 1000, 2000, 1000, 2000, kUndoStepEffect, 30));
+    for (int64_t i = 1000; i < 2000; i += 7) Poke(wave, i, -5);
+    step.Keep();
   }
 };
 
@@ -107,11 +140,9 @@ TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
   for (bool abort : {false, true}) {
     SCOPED_TRACE(abort ? "aborted" : "finished");
     const std::string name = abort ? "ua" : "uf";
-    ProjektInfo* wave = RampIn(name.c_str(), 400000);
-    ASSERT_NE(wave, nullptr);
-    ProjektInfo* arr = Arrangement(("ua" + name).c_str(), 1, 44100, 400000);
-    Place(arr, 0, wave, 0, 100000, 50000);
-    Place(arr, 0, wave, 60000, 300000, 50000);
+    ProjektInfo* wave = nullptr;
+    ProjektInfo* arr = TwoObjectsOverARamp(name, "ua" + name, &wave);
+    ASSERT_NE(arr, nullptr);
     const auto values = Values(wave);
     const auto objects = Objects(arr);
     if (abort) {
@@ -151,17 +182,7 @@ TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
 // Undo of any step of the arrangement after a compaction, also of one
 // made before it, gives every object the frames it played in that state.
 TEST_F(Compaction, UndoOfEarlierStepsPlaysWhatTheyPlayed) {
-  // What each object plays, object by object, read from its source.
-  const auto played = [](const ProjektInfo* arr) {
-    std::vector<std::vector<int16_t>> out;
-    for (const Placed& o : Objects(arr)) {
-      const auto* w = static_cast<const ProjektInfo*>(o.source);
-      std::vector<int16_t> v(static_cast<size_t>(o.sourceEnd - o.offset));
-      EXPECT_TRUE(ReadSampleValues(GetTrack(w, 0), o.offset * 2, v.data(), static_cast<int64_t>(v.size()) * 2));
-      out.push_back(std::move(v));
-    }
-    return out;
-  };
+  const auto played = [](const ProjektInfo* arr) { return Played(arr); };
   ProjektInfo* wave = RampIn("early", 400000);
   ASSERT_NE(wave, nullptr);
   ProjektInfo* arr = Arrangement("earlyarr", 1, 44100, 400000);
@@ -197,6 +218,102 @@ TEST_F(Compaction, UndoOfEarlierStepsPlaysWhatTheyPlayed) {
   EXPECT_EQ(wave->pi_Length, 100000);
   EXPECT_EQ(played(arr), played1);
   CloseProjekt(arr, 0);
+}
+
+// The arrangement's step moves the wave's compaction step, never another:
+// with a later wave edit on top of the wave's history (or the compaction's
+// redo dropped by one), undo and redo are refused with a message and
+// nothing changes; undoing the wave edit first makes the undo possible.
+TEST_F(Compaction, UndoOfTheArrangementRefusesWhenTheWaveHistoryWouldMoveAnotherStep) {
+  for (bool redo : {false, true}) {
+    SCOPED_TRACE(redo ? "redo after the compaction's redo was dropped" : "undo under a later wave edit");
+    const std::string name = redo ? "lr" : "lu";
+    ProjektInfo* wave = nullptr;
+    ProjektInfo* arr = TwoObjectsOverARamp(name, name + "a", &wave);
+    ASSERT_NE(arr, nullptr);
+    const auto objects = Objects(arr);
+    const auto values = Values(wave);
+    ASSERT_EQ(CompactWaveProject(wave), 1);
+    const auto compacted = Objects(arr);
+    const auto compactedValues = Values(wave);
+    const auto playedCompacted = Played(arr);
+    if (redo) UndoProjektStep(arr, 1);
+    EditWave(wave);
+    const auto edited = Values(wave);
+    const auto standing = Objects(arr);
+    const auto played = Played(arr);
+    const size_t messages = Messages().size();
+    EXPECT_EQ(redo ? RedoProjektStep(arr) : UndoProjektStep(arr, 1), 0);
+    EXPECT_EQ(Messages().size(), messages + 1) << "the user is told why";
+    EXPECT_EQ(Objects(arr), standing);
+    EXPECT_EQ(Values(wave), edited);
+    EXPECT_EQ(Played(arr), played);
+    EXPECT_EQ(wave->pi_Length, redo ? 400000 : 100000);
+    if (!redo) {
+      // The wave's own undo takes its edit back; then the arrangement's
+      // undo takes the compaction with it.
+      ASSERT_EQ(UndoRangeStep(wave), 1);
+      EXPECT_EQ(Values(wave), compactedValues);
+      UndoProjektStep(arr, 1);
+      EXPECT_EQ(Objects(arr), objects);
+      EXPECT_EQ(wave->pi_Length, 400000);
+      EXPECT_EQ(Values(wave), values);
+      RedoProjektStep(arr);
+      EXPECT_EQ(Objects(arr), compacted);
+      EXPECT_EQ(Played(arr), playedCompacted);
+    }
+    CloseProjekt(arr, 0);
+  }
+}
+
+// A compaction of a source two arrangements play moves the objects of both:
+// undo and redo in either take the other's step with them, so that both
+// play what they played; a later step in the other refuses it.
+TEST_F(Compaction, TwoArrangementsSharingTheSourceUndoTheCompactionTogether) {
+  ProjektInfo* wave = RampIn("two", 400000);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* a = Arrangement("twoa", 1, 44100, 400000);
+  ProjektInfo* b = Arrangement("twob", 1, 44100, 400000);
+  Place(a, 0, wave, 0, 100000, 50000);
+  Place(b, 0, wave, 0, 300000, 20000);
+  const auto objectsA = Objects(a), objectsB = Objects(b);
+  const auto playedA = Played(a), playedB = Played(b);
+  ASSERT_EQ(CompactWaveProject(wave), 1);
+  ASSERT_EQ(wave->pi_Length, 70000);
+  const auto compactedA = Objects(a), compactedB = Objects(b);
+  ASSERT_NE(compactedB, objectsB);
+  for (ProjektInfo* first : {a, b}) {
+    SCOPED_TRACE(first == a ? "undo in the first" : "undo in the second");
+    UndoProjektStep(first, 1);
+    EXPECT_EQ(wave->pi_Length, 400000);
+    EXPECT_EQ(Objects(a), objectsA);
+    EXPECT_EQ(Objects(b), objectsB);
+    EXPECT_EQ(Played(a), playedA);
+    EXPECT_EQ(Played(b), playedB);
+    RedoProjektStep(first == a ? b : a);
+    EXPECT_EQ(wave->pi_Length, 70000);
+    EXPECT_EQ(Objects(a), compactedA);
+    EXPECT_EQ(Objects(b), compactedB);
+    EXPECT_EQ(Played(a), playedA);
+    EXPECT_EQ(Played(b), playedB);
+  }
+  // A step of the second after the compaction: the first's undo would
+  // leave the second's objects on the wrong samples, so it is refused.
+  {
+    ArrangementEditStep step;
+    ASSERT_TRUE(step.Begin(b));
+    Place(b, 0, wave, 100000, 0, 1000);
+    ASSERT_TRUE(step.Commit({0, "Place"}));
+  }
+  const auto placedB = Objects(b);
+  const size_t messages = Messages().size();
+  EXPECT_EQ(UndoProjektStep(a, 1), 0);
+  EXPECT_EQ(Messages().size(), messages + 1);
+  EXPECT_EQ(wave->pi_Length, 70000);
+  EXPECT_EQ(Objects(a), compactedA);
+  EXPECT_EQ(Objects(b), placedB);
+  CloseProjekt(a, 0);
+  CloseProjekt(b, 0);
 }
 
 // A source shared by two arrangements: closing one after its steps,
@@ -367,6 +484,50 @@ TEST_F(Compaction, AHalvedArrangementsStepUndoesItsObjects) {
   UndoProjektStep(arr, 0);
   EXPECT_EQ(Objects(arr), before);
   EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects)->ple_Hotspot, hotspot);
+}
+
+// Undo of the halving takes every source's own step with it (each source
+// halved with a step of its own): the sources come back at their rate and
+// length with their samples, under objects at their old offsets; redo
+// halves them all again.
+TEST_F(Compaction, AHalvedArrangementsUndoAndRedoTakeEverySourceAlong) {
+  ProjektInfo* first = RampIn("hs1", 10000);
+  ProjektInfo* second = RampIn("hs2", 8000);
+  ProjektInfo* arr = Arrangement("hsa", 2, 44100, 20000);
+  Place(arr, 0, first, 4000, 2000, 3000);
+  Place(arr, 1, second, 0, 1000, 4000);
+  ASSERT_TRUE(RecordArrangementStep(arr, {0, "Start"}));
+  const auto objects = Objects(arr);
+  const auto played = Played(arr);
+  const auto values1 = Values(first), values2 = Values(second);
+  GetCompactionHooks().confirmHalving = [] { return 1; };
+  ASSERT_EQ(HalveSampleCount(arr), EditOutcome::kDone);
+  ASSERT_EQ(first->pi_Length, 5000);
+  ASSERT_EQ(second->pi_Length, 4000);
+  const auto halvedObjects = Objects(arr);
+  const auto halvedPlayed = Played(arr);
+  const auto halved1 = Values(first), halved2 = Values(second);
+  UndoProjektStep(arr, 0);
+  EXPECT_EQ(Objects(arr), objects);
+  EXPECT_EQ(arr->pi_Rate, 44100);
+  for (ProjektInfo* w : {first, second}) {
+    EXPECT_EQ(w->pi_Rate, 44100);
+    EXPECT_EQ(GetTrack(w, 0)->si_Rate, 44100);
+  }
+  EXPECT_EQ(first->pi_Length, 10000);
+  EXPECT_EQ(second->pi_Length, 8000);
+  EXPECT_EQ(Values(first), values1);
+  EXPECT_EQ(Values(second), values2);
+  EXPECT_EQ(Played(arr), played);
+  RedoProjektStep(arr);
+  EXPECT_EQ(Objects(arr), halvedObjects);
+  EXPECT_EQ(first->pi_Length, 5000);
+  EXPECT_EQ(second->pi_Length, 4000);
+  EXPECT_EQ(first->pi_Rate, 22050);
+  EXPECT_EQ(Values(first), halved1);
+  EXPECT_EQ(Values(second), halved2);
+  EXPECT_EQ(Played(arr), halvedPlayed);
+  CloseProjekt(arr, 0);
 }
 
 // A disk that fills up at any write of the compaction leaves the wave's

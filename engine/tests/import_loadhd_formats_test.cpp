@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/lists.h"
 #include "engine/import/loader.h"
 #include "engine/import/rawimport.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
 
 namespace rx {
@@ -174,6 +176,41 @@ TEST_F(LoadHdFormatsTest, FloatWaveCopyStaysOutOfTheUsersFolderAndGoesWithThePro
   CloseProjektAndFiles(p);
   EXPECT_EQ(Listing(source_), before);
   EXPECT_EQ(Listing(GetTempFolder()), tempBefore);
+}
+
+// A file of many channels is imported one project per channel; the loader's
+// caller takes the first. The others must not stay open without a window,
+// holding work files in the temporary folder until the program ends.
+TEST_F(LoadHdFormatsTest, AManyChannelOpenLeavesOnlyTheProjectItReturns) {
+  const auto openProjects = [] {
+    int n = 0;
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) ++n;
+    return n;
+  };
+  for (bool rf64 : {false, true}) {
+    SCOPED_TRACE(rf64 ? "RF64, 6 channels" : "6 channels");
+    std::string path = source_ + (rf64 ? "six64.wav" : "six.wav");
+    const std::string made = source_ + "made.wav";
+    RunTool("sox -n -r 8000 -b 16 -c 6 '" + made + "' synth 0.1 sine 300 sine 500 sine 700 sine 900 sine 1100 sine 1300");
+    if (rf64) {
+      RunTool("ffmpeg -nostdin -v error -y -i '" + made + "' -c:a pcm_s16le -rf64 always '" + path + "'");
+      std::remove(made.c_str());
+    } else {
+      std::filesystem::rename(made, path);
+    }
+    const std::vector<int32_t> expected = SoxValues(path, "remix 1");
+    GetTempFolder();
+    const std::set<std::string> tempBefore = Listing(GetTempFolder());
+    const int before = openProjects();
+    ProjektInfo* p = LoadHDProjekt(path, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0);
+    ASSERT_NE(p, nullptr) << (Messages().empty() ? "" : Messages().back());
+    EXPECT_EQ(openProjects(), before + 1) << "only the returned project is open";
+    const std::vector<int32_t> got = ProjectValues(p);
+    EXPECT_EQ(got, expected) << "the first channel";
+    CloseProjektAndFiles(p);
+    EXPECT_EQ(openProjects(), before);
+    EXPECT_EQ(Listing(GetTempFolder()), tempBefore) << "no work file outlives the project";
+  }
 }
 
 }  // namespace

@@ -194,8 +194,18 @@ TEST_F(UndoTest, LinkedWaveStepIsUndoneAndRedoneWithTheArrangement) {
   h.findWaveStep = [&](ProjektInfo* w, uint32_t id) { return (w == wave_ && id == 77) ? &stepId : nullptr; };
   h.waveCanUndo = [](ProjektInfo*) { return 1; };
   h.waveCanRedo = [](ProjektInfo*) { return 1; };
-  h.waveUndoStep = [&](ProjektInfo*) { return ++undos; };
-  h.waveRedoStep = [&](ProjektInfo*) { return ++redos; };
+  // The wave history marks its step as the real one does.
+  h.nextWaveStepId = [&](ProjektInfo* w, int towardsNewer) -> uint32_t {
+    return (w == wave_ && ((stepId & 0x80000000u) != 0) == !!towardsNewer) ? 77 : 0;
+  };
+  h.waveUndoStep = [&](ProjektInfo*) {
+    stepId |= 0x80000000u;
+    return ++undos;
+  };
+  h.waveRedoStep = [&](ProjektInfo*) {
+    stepId &= 0x7FFFFFFFu;
+    return ++redos;
+  };
   CreateUndoProjekt(vip_, 1, 0, 0, 0);
   CreateUndoProjekt(vip_, 2, 0, 0, 0);
   SetSnapshotWaveStepLink(GetUndoSnapshotAt(vip_, 1), 77);

@@ -11,11 +11,13 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/diskcache/disk_cache.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/samplefile.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_take.h"
 #include "engine/recording/record_units.h"
@@ -23,6 +25,7 @@
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
+#include "platform/base/writefault.h"
 
 namespace rx {
 namespace {
@@ -317,6 +320,51 @@ TEST_F(TakeTest, ASparseTargetCrossingTwoGigabytesStops) {
   const std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("Record Abort - 2GB Size"), std::string::npos);
   take.writePosition = take.startBytes;  // nothing of it is kept
+}
+
+// A disk far behind (over 128 MB queued) has the next block written at once,
+// ahead of the queue. When that write fails, the queued blocks before it are
+// still written: the take ends at the failure point with every byte before
+// it on disk, and its header says so.
+TEST_F(TakeTest, AFailedWriteAheadOfTheQueueKeepsTheQueuedBlocksBeforeIt) {
+  // The disk falls behind: no disk-cache thread writes the queue meanwhile
+  // (an earlier test may have left it running).
+  const bool threadWasRunning = DiskCacheThreadRunning();
+  StopDiskCacheThread();
+  ProjektInfo* target = Target();
+  SampleInfo* s = ListFirstAs<SampleInfo>(&target->pi_Samples);
+  RecordTake take;
+  BeginTake(take, &unit_, target, 1 << 20);
+  const std::vector<uint8_t> block = StereoFrames(0, (1 << 20) / 4);
+  uint32_t sequence = 1;
+  while (RecordPendingBytes() <= kDirectWriteThreshold) {
+    ASSERT_EQ(SubmitRecordedBuffer(take, sequence++, block.data(), 1 << 20), 1);
+    ASSERT_LT(sequence, 200u) << "the queue must grow for this test: no disk-cache thread";
+  }
+  const int64_t failAt = take.writePosition;
+  {
+    platform::ScopedWriteFault fault(0);
+    EXPECT_EQ(SubmitRecordedBuffer(take, sequence++, block.data(), 1 << 20), 0);
+  }
+  EXPECT_EQ(RecordFileFailedAt(s), failAt);
+  FinishTake(take, true, nullptr, 0, 0, "");
+  EXPECT_EQ(target->pi_Length, failAt / 4);
+  const std::vector<uint8_t> file = importtest::ReadBytes(s->si_Extension->sfi_Name);
+  const int64_t off = s->si_Extension->sfi_DataOffset;
+  ASSERT_GE(static_cast<int64_t>(file.size()), off + failAt);
+  uint32_t dataSize = 0;
+  std::memcpy(&dataSize, &file[static_cast<size_t>(off - 4)], 4);
+  EXPECT_EQ(dataSize, static_cast<uint32_t>(failAt));
+  int64_t wrong = 0;
+  for (int64_t i = 0; i < failAt; ++i) {
+    wrong += file[static_cast<size_t>(off + i)] != block[static_cast<size_t>(i % (1 << 20))];
+  }
+  EXPECT_EQ(wrong, 0) << "queued audio before the failure point reached the file";
+  RecordState().abortRequest = 0;
+  RecordState().writeError = 0;
+  if (threadWasRunning) {
+    EXPECT_EQ(EnsureDiskCacheThread(), 1);
+  }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ struct Fault {
 
 Fault g_write;
 Fault g_read;
+std::atomic<bool> g_writeOnce{false};
 std::atomic<bool> g_syncFault{false};
 
 }  // namespace
@@ -50,6 +51,7 @@ template <typename Write>
 ssize_t FaultyWrite(size_t size, Write write) {
   if (!g_write.armed.load(std::memory_order_relaxed)) return write(size);
   const ssize_t allowed = g_write.Allowed(size, false);
+  if (g_writeOnce.load() && g_write.hit.load() > 0) g_write.armed.store(false);
   if (allowed < 0) {
     errno = ENOSPC;
     return -1;
@@ -106,7 +108,14 @@ ssize_t PreadFd(int fd, void* data, size_t size, off_t offset) {
   return FaultyRead(size, [&](size_t n) { return ::pread(fd, data, n, offset); });
 }
 
-void ArmWriteFault(int passing, bool shortWrite) { g_write.Arm(passing, shortWrite); }
+void ArmWriteFault(int passing, bool shortWrite) {
+  g_writeOnce.store(false);
+  g_write.Arm(passing, shortWrite);
+}
+void ArmWriteFaultOnce(int passing) {
+  g_writeOnce.store(true);
+  g_write.Arm(passing, false);
+}
 void ClearWriteFault() { g_write.Clear(); }
 int WriteFaultsHit() { return g_write.hit.load(); }
 

@@ -24,6 +24,9 @@ ssize_t PreadFd(int fd, void* data, size_t size, off_t offset);
 // until the fault is cleared. Any thread's writes count.
 void ArmWriteFault(int passing, bool shortWrite = false);
 void ClearWriteFault();
+// The same for one write only: the next ones go through again, as after a
+// passing fault of the device.
+void ArmWriteFaultOnce(int passing);
 // The writes that failed or came up short since the fault was armed.
 int WriteFaultsHit();
 

@@ -63,6 +63,9 @@ struct ShellHooks {
   std::function<int(ProjektInfo*)> waveRedoStep;
   // The id slot of the wave step with this id (bit 31 masked), or null.
   std::function<uint32_t*(ProjektInfo*, uint32_t id)> findWaveStep;
+  // The id (bit 31 masked) of the step the wave's next undo (towardsNewer
+  // 0) or redo (1) would apply; 0 when it has none.
+  std::function<uint32_t(ProjektInfo*, int towardsNewer)> nextWaveStepId;
   // The id of the listed step whose copy is `undo` (bit 31 masked); 0 for
   // a private copy or none. An arrangement step taken with the edit keeps
   // it as its link.

@@ -512,20 +512,38 @@ int CanRedoRangeStep(const ProjektInfo* p) {
   return (LastAction(p) == 1 || Position(p) > 0) ? 1 : 0;
 }
 
+namespace {
+
+// The list position the next undo (redo) applies, or -1 when there is none.
+int NextUndoPosition(const ProjektInfo* p) {
+  if (p->pi_WaveUndoCount == 0) return -1;
+  const int position = Position(p);
+  const int a = LastAction(p);
+  if (a == 2 || a == 4) return position;
+  return position + 1 < p->pi_WaveUndoCount ? position + 1 : -1;
+}
+int NextRedoPosition(const ProjektInfo* p) {
+  if (p->pi_WaveUndoCount == 0) return -1;
+  const int position = Position(p);
+  if (LastAction(p) == 1) return position;
+  return position > 0 ? position - 1 : -1;
+}
+
+}  // namespace
+
+uint32_t NextRangeUndoStepId(ProjektInfo* p, int towardsNewer) {
+  if (p == nullptr) return 0;
+  const int position = towardsNewer ? NextRedoPosition(p) : NextUndoPosition(p);
+  PlayListEntry* e = position >= 0 ? EntryAt(p, position) : nullptr;
+  return e != nullptr ? StepIdSlot(e) & ~kStepUndone : 0;
+}
+
 int UndoRangeStep(ProjektInfo* p) {
   if (p == nullptr) return 0;
-  if (p->pi_WaveUndoCount == 0) {
+  const int position = NextUndoPosition(p);
+  if (position < 0) {
     ShowMessageText(ResString(kMsgUndoImpossible, "Undo is not possible anymore!").c_str(), 0x40);
     return 0;
-  }
-  int position = Position(p);
-  const int a = LastAction(p);
-  if (a != 2 && a != 4) {
-    if (position + 1 >= p->pi_WaveUndoCount) {
-      ShowMessageText(ResString(kMsgUndoImpossible, "Undo is not possible anymore!").c_str(), 0x40);
-      return 0;
-    }
-    ++position;
   }
   PlayListEntry* e = EntryAt(p, position);
   const int ok = e != nullptr ? ApplyRangeUndoStep(p, e->ple_PI, 1) : 0;
@@ -537,17 +555,10 @@ int UndoRangeStep(ProjektInfo* p) {
 
 int RedoRangeStep(ProjektInfo* p) {
   if (p == nullptr) return 0;
-  if (p->pi_WaveUndoCount == 0) {
+  const int position = NextRedoPosition(p);
+  if (position < 0) {
     ShowMessageText(ResString(kMsgRedoImpossible, "Redo is not possible anymore!").c_str(), 0x40);
     return 0;
-  }
-  int position = Position(p);
-  if (LastAction(p) != 1) {
-    if (position == 0) {
-      ShowMessageText(ResString(kMsgRedoImpossible, "Redo is not possible anymore!").c_str(), 0x40);
-      return 0;
-    }
-    --position;
   }
   PlayListEntry* e = EntryAt(p, position);
   const int ok = e != nullptr ? ApplyRangeUndoStep(p, e->ple_PI, 2) : 0;
@@ -587,6 +598,7 @@ void InstallWaveRangeUndo() {
   h.waveUndoStep = &UndoRangeStep;
   h.waveRedoStep = &RedoRangeStep;
   h.findWaveStep = &FindRangeUndoStep;
+  h.nextWaveStepId = &NextRangeUndoStepId;
   h.waveStepId = &RangeUndoStepId;
   h.forgetWaveUndoHistory = [](ProjektInfo* p) { DiscardRangeUndoList(p); };
   h.waveApplyStep = &ApplyRangeUndoStep;
@@ -601,6 +613,7 @@ void RemoveWaveRangeUndo() {
   h.waveUndoStep = nullptr;
   h.waveRedoStep = nullptr;
   h.findWaveStep = nullptr;
+  h.nextWaveStepId = nullptr;
   h.waveStepId = nullptr;
   h.forgetWaveUndoHistory = nullptr;
   h.waveApplyStep = nullptr;

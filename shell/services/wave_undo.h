@@ -55,6 +55,9 @@ int DiscardRangeUndoList(ProjektInfo* project);
 [[nodiscard]] uint32_t* FindRangeUndoStep(ProjektInfo* project, uint32_t id);
 // The id of the listed step whose copy is `undo`; 0 for none.
 [[nodiscard]] uint32_t RangeUndoStepId(ProjektInfo* project, ProjektInfo* undo);
+// The id of the step the next undo (towardsNewer 0) or redo (1) applies;
+// 0 when there is none.
+[[nodiscard]] uint32_t NextRangeUndoStepId(ProjektInfo* project, int towardsNewer);
 
 // The state of the list, for the commands' enablers and for tests.
 int RangeUndoPosition(const ProjektInfo* project);
