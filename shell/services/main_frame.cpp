@@ -18,9 +18,19 @@
 #include "shell/services/cm_sync_window.h"
 #include "shell/services/document_commands.h"
 #include "shell/services/runtime.h"
+#include "shell/frame/window_placement.h"
+#include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
 
 namespace rx {
 namespace {
+
+constexpr UINT kCaptionBarId = 19390;
+
+std::function<int()>& CloseAllProjectsHook() {
+  static std::function<int()> hook;
+  return hook;
+}
 
 struct Heartbeat {
   std::map<int, HeartbeatHandler> handlers;
@@ -58,6 +68,8 @@ void RunHeartbeat(uint32_t nowMs) {
   }
 }
 
+void SetCloseAllProjectsHook(std::function<int()> hook) { CloseAllProjectsHook() = std::move(hook); }
+
 void CMainFrame::SetStatusText(const char* text, uint32_t kind) { rx::SetStatusText(text, kind); }
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
@@ -65,6 +77,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
+ON_WM_CLOSE()
 ON_MESSAGE(kMsgBufferDone, OnPlaybackMessage)
 ON_MESSAGE(kMsgRecordedBuffer, OnRecordedBuffer)
 ON_COMMAND(kCmdStopPlay, OnStopPlay)
@@ -79,6 +92,14 @@ END_MESSAGE_MAP()
 
 int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
+  // The skin draws the caption and the menu bar: the window system's menu
+  // bar goes, the caption bar takes its place above the toolbars.
+  ::SetMenu(m_hWnd, nullptr);
+  if (!caption_.Create(this, kCaptionBarId)) return -1;
+  static constexpr unsigned kBars[4][2] = {{kBarMain, 2}, {kBarPosition, 3}, {kBarRange, 165}, {kBarMouseMode, 258}};
+  for (int i = 0; i < 4; ++i)
+    if (!bars_[i].CreateBar(this, kBars[i][0], kBars[i][1])) return -1;
+  if (!textBar_.CreateBar(this)) return -1;
   // The handle, not the object: a post from a device thread that races the
   // frame's end finds no window and is dropped by the queue.
   const HWND self = m_hWnd;
@@ -94,6 +115,19 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleSyncWindowMessage(msg, wParam, lParam, &result)) return result;
   return CMDIFrameWnd::WindowProc(msg, wParam, lParam);
+}
+
+void CMainFrame::OnClose() {
+  if (IsPlaybackRunning()) (void)StopPlayback(17);
+  if (!toolbarIni_.empty()) SaveToolbarLayout(this, toolbarIni_);
+  const std::function<int()>& hook = CloseAllProjectsHook();
+  const int allClosed = hook ? hook() : CloseAllProjekte(0);
+  SaveWindowPlacement(this, "Main");
+  // A project that stays open keeps the program running; what was stored
+  // above stays stored.
+  if (allClosed == 0) return;
+  SetRuntimeFlag(kRuntimeClosing, true);
+  CMDIFrameWnd::OnClose();
 }
 
 void CMainFrame::OnDestroy() {
