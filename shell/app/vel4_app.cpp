@@ -9,6 +9,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/app/start_steps.h"
 #include "shell/frame/window_placement.h"
+#include "shell/menus/menu_commands.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/program_hooks.h"
 #include "shell/services/runtime.h"
@@ -49,6 +50,8 @@ BOOL CVel4App::InitInstance() {
     return FALSE;
   }
   engineStarted_ = true;
+  // The commands the user hid stay hidden from the first menu on.
+  ReadHiddenMenuCommands(ToolbarIniPath(programIni_));
   // Other programs of the user reach this one from its first window on.
   ui::win::StartInterProgram("restorix");
   auto* frame = new CMainFrame;

@@ -8,6 +8,7 @@
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/menus/main_menu.h"
+#include "shell/menus/menu_commands.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -98,9 +99,11 @@ int CSkinCaptionBar::MenuEntryAt(int x) const {
 void CSkinCaptionBar::LoadEntries() {
   entries_.clear();
   mnemonics_.clear();
-  const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
-  if (menu == nullptr) return;
-  for (const ui::dlg::MenuResourceItem& item : *menu) {
+  const ui::dlg::MenuResource* resource = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
+  if (resource == nullptr) return;
+  menu_ = *resource;
+  RemoveUnusedMenuCommands(menu_);
+  for (const ui::dlg::MenuResourceItem& item : menu_) {
     if (static_cast<int>(entries_.size()) == kMaxMenuEntries) break;
     char letter = 0;
     entries_.push_back(StripAmpersand(item.text, &letter));
@@ -152,9 +155,10 @@ void CSkinCaptionBar::OnLButtonDown(UINT, CPoint point) {
 
 void CSkinCaptionBar::OpenMenuBarPopup(int index) {
   if (index < 0 || index >= static_cast<int>(entries_.size())) return;
-  const ui::dlg::MenuResource* resource = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
-  if (resource == nullptr) return;
-  const ui::dlg::MenuResourceItem& item = (*resource)[static_cast<size_t>(index)];
+  // The menu as prepared when the bar was made, the user's hidden commands
+  // taken out afresh.
+  ui::dlg::MenuResourceItem item = menu_[static_cast<size_t>(index)];
+  if (item.popup) RemoveUnusedMenuCommands(item.entries);
   CWnd* frame = GetParent();
   if (frame == nullptr) return;
   if (!item.popup) {

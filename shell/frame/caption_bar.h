@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/win/controlbar.h"
 
 namespace rx {
@@ -41,6 +42,7 @@ class CSkinCaptionBar : public CControlBar {
 
  private:
   void LoadEntries();
+  ui::dlg::MenuResource menu_;
   std::vector<std::string> entries_;
   std::vector<char> mnemonics_;
 };

@@ -18,7 +18,9 @@
 #include "shell/services/cm_sync_window.h"
 #include "shell/services/document_commands.h"
 #include "shell/services/runtime.h"
+#include "shell/services/settings_flags.h"
 #include "shell/frame/window_placement.h"
+#include "shell/menus/menu_commands.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
 
@@ -54,7 +56,41 @@ void RemoveHeartbeatHandler(int handle) { Beat().handlers.erase(handle); }
 
 void SetRecordErrorDisplay(std::function<void(int count)> display) { Beat().recordErrors = std::move(display); }
 
+namespace {
+struct SpaceStop {
+  BackgroundSpaceStopHooks hooks;
+  bool wasPlaying = false;
+  int armed = 0;  // 1 once the space bar was seen up during this play
+};
+SpaceStop& TheSpaceStop() {
+  static SpaceStop s;
+  return s;
+}
+}  // namespace
+
+void SetBackgroundSpaceStopHooks(BackgroundSpaceStopHooks hooks) { TheSpaceStop().hooks = std::move(hooks); }
+
+void BackgroundSpaceStopStep(bool playing) {
+  SpaceStop& s = TheSpaceStop();
+  // Each play starts unarmed: the space bar that started it may still be down.
+  if (playing && !s.wasPlaying) s.armed = 0;
+  s.wasPlaying = playing;
+  if (!playing || SettingsFlag(1, 0x20000000)) return;
+  // The window layer knows only this program's windows: no foreground
+  // window of its own means another program is in front.
+  const bool own = s.hooks.ownForeground ? s.hooks.ownForeground() : ::GetForegroundWindow() != nullptr;
+  if (own) return;
+  const bool down = s.hooks.spaceDown ? s.hooks.spaceDown() : ::GetAsyncKeyState(VK_SPACE) < 0;
+  if (down && s.armed == 1) {
+    if (s.hooks.stopPlayback) s.hooks.stopPlayback();
+    else (void)StopPlayback(17);
+  } else if (!down && s.armed == 0) {
+    s.armed = 1;
+  }
+}
+
 void RunHeartbeat(uint32_t nowMs) {
+  BackgroundSpaceStopStep(Playback().playing.load() != 0);
   if (Playback().playing.load() == 0) {
     if (UnitsReadyToClose()) CloseAllAudioOutUnits();
   } else if (Playback().positionEvents.load() == 0) {
@@ -119,7 +155,10 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CMainFrame::OnClose() {
   if (IsPlaybackRunning()) (void)StopPlayback(17);
-  if (!toolbarIni_.empty()) SaveToolbarLayout(this, toolbarIni_);
+  if (!toolbarIni_.empty()) {
+    SaveToolbarLayout(this, toolbarIni_);
+    WriteHiddenMenuCommands(toolbarIni_);
+  }
   const std::function<int()>& hook = CloseAllProjectsHook();
   const int allClosed = hook ? hook() : CloseAllProjekte(0);
   SaveWindowPlacement(this, "Main");

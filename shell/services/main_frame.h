@@ -31,6 +31,19 @@ void RunHeartbeat(uint32_t nowMs);
 // wParam); the record window installs it.
 void SetRecordErrorDisplay(std::function<void(int count)> display);
 
+// The heartbeat's stop by a space bar pressed while another program has
+// the foreground: a space bar already held when playback started (or when
+// the program lost the foreground) stops nothing until it was released
+// once. The inputs are hooks so that tests can script them.
+struct BackgroundSpaceStopHooks {
+  std::function<bool()> spaceDown;        // the space bar is held
+  std::function<bool()> ownForeground;    // a window of this program is in front
+  std::function<void()> stopPlayback;     // StopPlayback(17)
+};
+void SetBackgroundSpaceStopHooks(BackgroundSpaceStopHooks hooks);
+// One heartbeat step; `playing` as the transport reports it.
+void BackgroundSpaceStopStep(bool playing);
+
 // What closing the main window asks of the projects: 1 when every project
 // closed (the program may end), 0 when one stays open. Tests script it.
 void SetCloseAllProjectsHook(std::function<int()> hook);

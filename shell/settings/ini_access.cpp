@@ -89,8 +89,10 @@ uint32_t ReadIniColor(const char* section, const char* key, uint32_t def, const 
   if (text.find(',') != std::string::npos) {
     long r = 0, g = 0, b = 0;
     if (std::sscanf(text.c_str(), "%ld,%ld,%ld", &r, &g, &b) != 3) return def;
+    // Blue is kept in 8 bits as red and green are: a larger number must not
+    // reach the high byte, which the drawing code reads as a flag.
     return (static_cast<uint32_t>(r) & 0xFF) | ((static_cast<uint32_t>(g) & 0xFF) << 8) |
-           (static_cast<uint32_t>(b) << 16);
+           ((static_cast<uint32_t>(b) & 0xFF) << 16);
   }
   int32_t v = 0;
   return ParseIniLong(text, &v) ? static_cast<uint32_t>(v) : def;

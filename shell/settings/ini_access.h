@@ -32,7 +32,7 @@ namespace rx {
 // The text with 0x8D 0x8A turned into CR LF.
 [[nodiscard]] std::string ReadIniString(const char* section, const char* key, const std::string& def,
                                         const std::string& file = {});
-// "r,g,b" (each taken in 8 bits) as 0x00BBGGRR, or a plain number; a text
+// "r,g,b" (each taken in 8 bits, blue too) as 0x00BBGGRR, or a plain number; a text
 // with a comma but not three numbers, or no number, gives the default.
 [[nodiscard]] uint32_t ReadIniColor(const char* section, const char* key, uint32_t def, const std::string& file = {});
 [[nodiscard]] double ReadIniDouble(const char* section, const char* key, double def, const std::string& file = {});

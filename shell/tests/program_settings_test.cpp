@@ -182,11 +182,11 @@ TEST_F(ProgramSettingsTest, AReadOnlyIniTakesTheChangesAtExit) {
 // Line breaks of a text live in one line as the bytes 0x8D 0x8A; colours
 // are read as "r,g,b" or as one number.
 TEST_F(ProgramSettingsTest, IniPrimitivesKeepLineBreaksAndReadColours) {
-  const std::string ini = Ini("[Colors]\nA=255,0,0\nB=12,34\nC=16711680\nD=255,128,0\nE=red\n[T]\nOld=x\x8D\x8Ay\n");
+  const std::string ini = Ini("[Colors]\nA=255,0,0\nB=12,34\nC=16711680\nD=255,128,0\nE=red\nF=1,2,258\n[T]\nOld=x\x8D\x8Ay\n");
   const struct Colour {
     const char* key;
     uint32_t expected;
-  } colours[] = {{"A", 0x0000FF}, {"B", 7}, {"C", 0xFF0000}, {"D", 0x0080FF}, {"E", 7}, {"Missing", 7}};
+  } colours[] = {{"A", 0x0000FF}, {"B", 7}, {"C", 0xFF0000}, {"D", 0x0080FF}, {"E", 7}, {"F", 0x020201}, {"Missing", 7}};
   for (const Colour& c : colours) EXPECT_EQ(ReadIniColor("Colors", c.key, 7, ini), c.expected) << c.key;
   EXPECT_EQ(ReadIniString("T", "Old", "", ini), "x\r\ny");
   ASSERT_TRUE(WriteIniString("T", "New", "first\r\nsecond", ini));

@@ -14,15 +14,18 @@
 
 #include "engine/storage/projectpaths.h"
 #include "platform/base/profile.h"
+#include "platform/base/userbridge.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "shell/app/start_steps.h"
+#include "shell/frame/status_line.h"
 #include "shell/frame/uni_toolbar.h"
 #include "shell/frame/window_placement.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
+#include "shell/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
 
 namespace rx {
@@ -62,27 +65,24 @@ TEST(StartSteps, CommandLineSwitches) {
 // No wave-out device: message 382 and no start; one (the null output
 // counts) starts without a word.
 TEST(StartSteps, NoSoundDeviceStopsTheStartWithMessage382) {
-  ui::InstallQtUserBridge();
-  std::vector<std::string> shown;
-  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
-    shown.push_back(q.text);
-    return 1;
-  });
+  platform::ScriptedUserBridge bridge;
+  bridge.SetUiThreadToCurrent();
+  platform::UserBridge* previous = platform::SetUserBridge(&bridge);
   StartDevices& devices = GetStartDevices();
   const StartDevices saved = devices;
-  for (const int count : {0, 1}) {
+  for (const int count : {1, 0}) {
     SCOPED_TRACE(count);
-    shown.clear();
     devices.waveOutDevices = [count] { return count; };
     EXPECT_EQ(CheckSoundDevices(), count > 0);
-    ASSERT_EQ(shown.size(), count > 0 ? 0u : 1u);
+    const auto asked = bridge.Questions();
+    ASSERT_EQ(asked.size(), count > 0 ? 0u : 1u);
     if (count == 0) {
-      EXPECT_NE(shown[0].find("No Soundcard found !"), std::string::npos) << shown[0];
-      EXPECT_EQ(shown[0].find("%v"), std::string::npos) << "the program's name is filled in";
+      EXPECT_NE(asked[0].text.find("No Soundcard found !"), std::string::npos) << asked[0].text;
+      EXPECT_EQ(asked[0].text.find("%v"), std::string::npos) << "the program's name is filled in";
     }
   }
   devices = saved;
-  ui::SetDialogAnswerer({});
+  platform::SetUserBridge(previous);
 }
 
 // Two programs at once: the start and the exit of the second leave the
@@ -240,6 +240,78 @@ TEST_F(StartFrameTest, TheFirstPlacementFollowsTheScreen) {
       EXPECT_EQ(wp.rcNormalPosition.left, c.screenWidth / 2 - 505);
     }
   }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// With another program in front, a space bar held since the play began
+// stops nothing until it was released once; with this program in front,
+// or with "Flags" bit 0x20000000, it never stops playback.
+TEST(Heartbeat, ABackgroundSpaceBarStopsOnlyAfterARelease) {
+  bool down = true, own = false;
+  int stops = 0;
+  // The built-in "Flags" switch the stop off (bit 0x20000000); here it is on.
+  const uint32_t flags = GetSettingsFlags(1);
+  SetSettingsFlagBits(1, 0x20000000, false);
+  SetBackgroundSpaceStopHooks({[&] { return down; }, [&] { return own; }, [&] { ++stops; }});
+  BackgroundSpaceStopStep(false);
+  BackgroundSpaceStopStep(true);  // the play starts with the bar held
+  BackgroundSpaceStopStep(true);
+  EXPECT_EQ(stops, 0) << "held since the start";
+  down = false;
+  BackgroundSpaceStopStep(true);
+  down = true;
+  BackgroundSpaceStopStep(true);
+  EXPECT_EQ(stops, 1) << "released once, then pressed";
+  BackgroundSpaceStopStep(false);
+  BackgroundSpaceStopStep(true);  // a new play: unarmed again
+  EXPECT_EQ(stops, 1);
+  down = false;
+  own = true;
+  BackgroundSpaceStopStep(true);
+  down = true;
+  BackgroundSpaceStopStep(true);
+  EXPECT_EQ(stops, 1) << "this program in front: its own keys handle Space";
+  SetSettingsFlagBits(1, 0x20000000, true);
+  own = false;
+  down = false;
+  BackgroundSpaceStopStep(true);
+  down = true;
+  BackgroundSpaceStopStep(true);
+  EXPECT_EQ(stops, 1) << "switched off by the flag";
+  SetSettingsFlags(1, flags);
+  SetBackgroundSpaceStopHooks({});
+  BackgroundSpaceStopStep(false);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The percentage is cut, never rounded up: 0.999 is 99 % until the end.
+TEST(StatusLine, ProgressLinesAndFractions) {
+  const struct Case {
+    double fraction;
+    uint32_t elapsed;
+    const char* line;
+  } cases[] = {
+      {0.999, 500, "Saving  99% "},
+      {1.0, 500, "Saving  100% "},
+      {0.0, 5000, "Saving  0% "},
+      {0.5, 2000, "Saving  50%    Remaining Time: 00:00:03"},
+      {0.005, 9000, "Saving  0% "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgressLine("Saving", c.fraction, c.elapsed), c.line) << c.fraction;
+  EXPECT_DOUBLE_EQ(ProgressFraction(0.5, 2, 2), 0.75);
+  EXPECT_DOUBLE_EQ(ProgressFraction(0.5, 1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(ProgressFraction(1.5, 1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(ProgressFraction(-0.1, 3, 1), 0.0);
 }
 
 }  // namespace
