@@ -10,6 +10,7 @@
 #include "shell/app/start_steps.h"
 #include "shell/frame/window_placement.h"
 #include "shell/menus/menu_commands.h"
+#include "shell/menus/shortcut_table.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/program_hooks.h"
 #include "shell/services/runtime.h"
@@ -64,6 +65,9 @@ BOOL CVel4App::InitInstance() {
     failureCode_ = 1;
     return FALSE;
   }
+  // The keyboard shortcuts the user stored, else the built-in ones.
+  (void)LoadShortcutTable();
+  InstallShortcutTable(frame);
   // The skin draws the caption and the border.
   frame->ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
   m_pMainWnd = frame;

@@ -27,7 +27,7 @@ void PutInt(CWinApp* app, const char* file, const char* section, const char* key
   if (file != nullptr) {
     (void)rx::platform::WriteProfileInt(file, section, key, value);
   } else {
-    PutInt(app, file, section, key, value);
+    app->WriteProfileInt(section, key, value);
   }
 }
 int GetInt(CWinApp* app, const char* file, const char* section, const char* key, int def) {
