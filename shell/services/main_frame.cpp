@@ -19,7 +19,9 @@
 #include "shell/services/document_commands.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
+#include "shell/frame/command_routing.h"
 #include "shell/frame/window_placement.h"
+#include "platform/ui/menu/cmdui.h"
 #include "shell/menus/menu_commands.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
@@ -151,6 +153,13 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleSyncWindowMessage(msg, wParam, lParam, &result)) return result;
   return CMDIFrameWnd::WindowProc(msg, wParam, lParam);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  CCmdUI* update = code == CN_UPDATE_COMMAND_UI ? reinterpret_cast<CCmdUI*>(lParam) : nullptr;
+  if (RecordState().recording.load() != 0 && IsCommandBlockedWhileRecording(id, update)) return TRUE;
+  if (IsKeyCaptureActive()) return TRUE;
+  return CMDIFrameWnd::OnCmdMsg(id, code, wParam, lParam, result);
 }
 
 void CMainFrame::OnClose() {

@@ -60,6 +60,9 @@ class CMainFrame : public CMDIFrameWnd {
   void SetToolbarIni(std::string path) { toolbarIni_ = std::move(path); }
 
  protected:
+  // Refuses the commands that would disturb a recording and every command
+  // while the shortcut editor captures a key; the rest routes as usual.
+  BOOL OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void OnClose();
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   int OnCreate(CREATESTRUCT* cs);

@@ -3,6 +3,9 @@
 // restart's moving of the settings, the frame with its caption, menu bar
 // and bars, the first placement on narrow and wide screens, and a close
 // that a project refusing to close stops.
+// Before any Qt header: the recording records have a member named "slots".
+#include "engine/recording/record_units.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +23,8 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "shell/app/start_steps.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/frame/command_routing.h"
 #include "shell/frame/status_line.h"
 #include "shell/frame/uni_toolbar.h"
 #include "shell/frame/window_placement.h"
@@ -312,6 +317,57 @@ TEST(StatusLine, ProgressLinesAndFractions) {
   EXPECT_DOUBLE_EQ(ProgressFraction(0.5, 1, 1), 0.5);
   EXPECT_DOUBLE_EQ(ProgressFraction(1.5, 1, 1), 1.0);
   EXPECT_DOUBLE_EQ(ProgressFraction(-0.1, 3, 1), 0.0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// An update probe that notes what the route made of its item.
+struct ProbeUI : CCmdUI {
+  int enabled = -1;
+  void Enable(BOOL on) override {
+    enabled = on ? 1 : 0;
+    CCmdUI::Enable(on);
+  }
+};
+
+// While recording, loading, saving, burning and the recent files are
+// refused at the frame (their items disabled, their commands swallowed,
+// also when a shortcut sends them); other commands route on. A shortcut
+// editor waiting for a key swallows every command.
+TEST_F(StartFrameTest, RecordingAndKeyCaptureRefuseCommands) {
+  const struct Case {
+    unsigned id;
+    bool blocked;
+  } cases[] = {{32899, true}, {33183, true}, {57616, true}, {57631, true}, {42242, true},
+               {57632, false}, {kCmdStepImport, false}, {ID_APP_EXIT, false}};
+  RecordState().recording.store(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(IsCommandBlockedWhileRecording(c.id, nullptr), c.blocked);
+    ProbeUI probe;
+    probe.m_nID = c.id;
+    const BOOL handled = probe.DoUpdate(frame_, FALSE);
+    if (c.blocked) {
+      EXPECT_TRUE(handled);
+      EXPECT_EQ(probe.enabled, 0);
+    }
+  }
+  // Exit sent as a shortcut while recording is not one of them.
+  RecordState().recording.store(0);
+  // A key pressed while the editor's key field waits: nothing runs, not even Exit.
+  SetKeyCaptureActive([] { return true; });
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, ID_APP_EXIT, 0);
+  ui::testing::Pump();
+  EXPECT_TRUE(IsWindow(frame_->m_hWnd));
+  SetKeyCaptureActive({});
+  ProbeUI save;
+  save.m_nID = ID_FILE_SAVE;
+  (void)save.DoUpdate(frame_, FALSE);
+  EXPECT_NE(save.enabled, 0) << "routes on once nothing refuses it";
 }
 
 }  // namespace
