@@ -209,10 +209,11 @@ TEST_F(StartFrameTest, AProjectRefusingToCloseKeepsTheProgramRunning) {
   EXPECT_EQ(asked, 1);
   platform::ClearProfileCache();
   EXPECT_GT(platform::GetProfileInt(ToolbarIniPath(ini_), "General-Summary", "Bars", 0), 0);
-  ::SendMessage(frame_->m_hWnd, WM_CLOSE, 0, 0);
+  const HWND hwnd = frame_->m_hWnd;
+  frame_ = nullptr;  // the window's end deletes the frame
+  ::SendMessage(hwnd, WM_CLOSE, 0, 0);
   ui::testing::Pump();
-  EXPECT_FALSE(IsWindow(frame_->m_hWnd));
-  frame_ = nullptr;
+  EXPECT_FALSE(IsWindow(hwnd));
 }
 
 // The first placement: maximised on a wide screen, the skin's size on a
@@ -356,7 +357,6 @@ TEST_F(StartFrameTest, RecordingAndKeyCaptureRefuseCommands) {
       EXPECT_EQ(probe.enabled, 0);
     }
   }
-  // Exit sent as a shortcut while recording is not one of them.
   RecordState().recording.store(0);
   // A key pressed while the editor's key field waits: nothing runs, not even Exit.
   SetKeyCaptureActive([] { return true; });
