@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
   const bench::Times qt = bench::MeasureMs(ShowQtWindow, 7);
   const bench::Times rxEmpty = bench::MeasureMs([&] { ShowRxFrame(empty); }, 7);
   const bench::Times rxFull = bench::MeasureMs([&] { ShowRxFrame(full); }, 7);
+  const bench::Times read = bench::MeasureMs([&] { rx::ReadProgramSettings(full, rx::SettingsMachine{}); }, 7);
+  std::printf("of which the full ini's settings read: min %.2f ms, median %.2f ms\n", read.min, read.median);
   std::printf("bare QMainWindow, menus, 5 toolbars: min %.2f ms, median %.2f ms\n", qt.min, qt.median);
   std::printf("restorix main window, empty ini:     min %.2f ms, median %.2f ms, ratio %.2f\n", rxEmpty.min,
               rxEmpty.median, rxEmpty.median / qt.median);
