@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
+#include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "platform/audio/wave.h"
 #include "shell/services/option_table.h"
@@ -101,6 +103,9 @@ void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachi
   s.CursorActivePreset = ReadIniIntText("Factors", "CursorActivePreset", 0, ini);
   if (s.CursorActivePreset < 0 || s.CursorActivePreset > 3) s.CursorActivePreset = 0;
   s.RecordAutoMixerPresetInline = ReadIniString("Record", "RecordAutoMixerPresetInline", "", ini).substr(0, 63);
+  s.TempFilePath = ReadIniString("Paths", "TempFilePath", "", ini);
+  std::error_code ec;
+  if (!s.TempFilePath.empty() && std::filesystem::is_directory(s.TempFilePath, ec)) SetTempFilesSetting(s.TempFilePath);
 }
 
 // Writes one integer key when it differs from the snapshot.
@@ -144,6 +149,7 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
   WriteChangedInt("Sync", "SyncMidiOut", s.SyncMidiOut, r.SyncMidiOut, ini);
   WriteChangedInt("Sync", "SyncSMPTEIn", s.SyncSMPTEIn, r.SyncSMPTEIn, ini);
   WriteChangedInt("Sync", "SyncSMPTEOut", s.SyncSMPTEOut, r.SyncSMPTEOut, ini);
+  (void)WriteIniString("Paths", "TempFilePath", s.TempFilePath.c_str(), ini);
   // Written always, as a 16-bit number.
   (void)WriteIniInt("Sync", "SyncMediaIn", static_cast<int16_t>(s.SyncMediaIn), ini);
   WriteChangedInt("Factors", "CursorActivePreset", s.CursorActivePreset, r.CursorActivePreset, ini);

@@ -49,6 +49,9 @@ struct ProgramSettings {
   int32_t SyncMidiIn = 0, SyncMidiOut = 0, SyncSMPTEIn = 0, SyncSMPTEOut = 0, SyncMediaIn = 0;
   int32_t CursorActivePreset = 0;
   std::string RecordAutoMixerPresetInline;  // at most 63 characters
+  // "Paths" "TempFilePath": taken only when the folder exists (the system's
+  // temporary folder stays in force otherwise); written back always.
+  std::string TempFilePath;
   int32_t ObjectReplaceColumns[5] = {100, 100, 100, 100, 200};
   int32_t ObjectMoveTimeInSamples[10] = {4410, 8820, 22050, 44100, 44, 88, 441, 882, 1000, 2000};
 };

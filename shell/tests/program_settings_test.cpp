@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/storage/projectpaths.h"
 #include "platform/base/profile.h"
 #include "shell/services/option_table.h"
 #include "shell/services/settings_flags.h"
@@ -81,7 +82,8 @@ TEST_F(ProgramSettingsTest, AnEmptyIniGivesTheDefaultsAndTheExitWritesOnlyWhatIt
   std::vector<std::string> factors = file.Keys("Factors");
   std::sort(factors.begin(), factors.end());
   EXPECT_EQ(factors, (std::vector<std::string>{"Flags", "Flags4", "IniFileVersion"}));
-  EXPECT_EQ(file.Sections(), (std::vector<std::string>{"Factors", "Effects", "Sync"}));
+  EXPECT_EQ(file.Sections(), (std::vector<std::string>{"Factors", "Effects", "Paths", "Sync"}));
+  EXPECT_EQ(file.Keys("Paths"), (std::vector<std::string>{"TempFilePath"}));
   EXPECT_EQ(file.Keys("Sync"), (std::vector<std::string>{"SyncMediaIn"}));
 }
 
@@ -166,6 +168,23 @@ TEST_F(ProgramSettingsTest, AValueChangedBackWritesNothing) {
   EXPECT_NE(bytes.find("ZoomSetup2=1.500000\r\n"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("Flags4=5\r\n"), std::string::npos) << bytes;
   EXPECT_EQ(bytes.find("BufferNumber"), std::string::npos) << bytes;
+}
+
+// A temporary-files folder that exists is taken; one that does not leaves
+// the system's in force and is written back as the user wrote it.
+TEST_F(ProgramSettingsTest, TheTemporaryFolderIsTakenOnlyWhenItExists) {
+  const std::string missing = folder_ + "/no-such-folder";
+  const std::string ini = Ini("[Paths]\nTempFilePath=" + missing + "\n");
+  SetTempFilesSetting({});
+  const std::string system = GetTempFolder();
+  ReadProgramSettings(ini, SettingsMachine{});
+  EXPECT_EQ(GetTempFolder(), system);
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  platform::ClearProfileCache();
+  EXPECT_EQ(platform::GetProfileString(ini, "Paths", "TempFilePath", ""), missing);
+  ReadProgramSettings(Ini("[Paths]\nTempFilePath=" + folder_ + "\n"), SettingsMachine{});
+  EXPECT_EQ(GetTempFolder().rfind(folder_ + "/", 0), 0u) << GetTempFolder();
+  SetTempFilesSetting({});  // the test's folder goes with the fixture's
 }
 
 // A read-only ini is made writable at exit and takes the changes.
