@@ -1,5 +1,7 @@
 #include "engine/storage/projectpaths.h"
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@ namespace rx {
 namespace {
 
 std::string g_tempSetting;
+std::string g_tempInstance;
 FxFileNameSettings g_fxSettings;
 std::string (*g_effectName)(int) = nullptr;
 std::time_t (*g_fxClock)() = nullptr;
@@ -87,11 +90,24 @@ bool GetProjectFilesFolder(std::string* out) {
 
 void SetTempFilesSetting(const std::string& folder) { g_tempSetting = folder; }
 
+void SetTempFolderInstance(const std::string& instance) { g_tempInstance = instance; }
+
 std::string GetTempFolder() {
   std::string base = g_tempSetting.empty() ? SystemTemp() : g_tempSetting;
   std::string f = JoinPath(base, "restorix Temporary Files/");
+  if (!g_tempInstance.empty()) f += g_tempInstance + "/";
   CreateFolderPath(f);
   return f;
+}
+
+void DeleteTempFiles(bool keepFolder) {
+  // Only a running program's own folder is emptied: the shared folder above
+  // it holds the undo and temporary files of the other programs running.
+  if (g_tempInstance.empty()) return;
+  const std::string own = GetTempFolder();
+  std::error_code ec;
+  std::filesystem::remove_all(own, ec);
+  if (keepFolder) CreateFolderPath(own);
 }
 
 std::string MakeTempFileName(const ProjektInfo* project) {

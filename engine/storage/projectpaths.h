@@ -24,6 +24,13 @@ bool GetProjectFilesFolder(std::string* out);
 std::string GetTempFolder();
 // The temporary-files setting (the system's temporary folder by default).
 void SetTempFilesSetting(const std::string& folder);
+// Each running program keeps its temporary files in a folder of its own
+// below the shared one (empty: the shared folder itself), so that a start
+// or an exit never takes the undo files of another program still running.
+void SetTempFolderInstance(const std::string& instance);
+// Removes the program's own temporary folder with everything in it, and
+// makes it anew when keepFolder; nothing without an instance folder.
+void DeleteTempFiles(bool keepFolder);
 std::string MakeTempFileName(const ProjektInfo* project);
 
 // By files: the first of base01..base999 (with the extension, ".wav" when

@@ -8,7 +8,9 @@ inline constexpr const char* kProgramIni = "restorix.ini";
 // The per-user settings folder: $RESTORIX_HOME when set, else
 // $XDG_CONFIG_HOME/restorix, else ~/.config/restorix. This is where the
 // settings that live "beside the program" on other systems are kept (program
-// ini files, crash log). Never ends with '/'.
+// ini files, crash log). A $RESTORIX_HOME where the program ini cannot be
+// written (a read-only folder or medium) gives way to the per-user folder,
+// so that the settings of the run are not lost. Never ends with '/'.
 std::string SettingsFolder();
 // Creates the settings folder (and its parents) when missing; false when it
 // cannot be created.

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/base/folders.h"
 #include "platform/base/strings.h"
@@ -62,14 +63,10 @@ class FrameApp : public CWinApp {
     rx::ui::win::StartInterProgram(info_.name);
     CMDIFrameWnd* frame = info_.createFrame != nullptr ? info_.createFrame() : new CMDIFrameWnd;
     if (!frame->LoadFrame(info_.frameResource)) return FALSE;  // deleted with its window
-    auto* status = new OwnedStatusBar;
-    if (!status->Create(frame)) {
-      delete status;
+    if (!CreateFrameStatusBar(frame)) {
       frame->DestroyWindow();
       return FALSE;
     }
-    static const UINT indicators[] = {ID_SEPARATOR};
-    status->SetIndicators(indicators, 1);
     m_pMainWnd = frame;
     frame->RecalcLayout();
     frame->ShowWindow(SW_SHOW);
@@ -87,15 +84,31 @@ class FrameApp : public CWinApp {
   }
 
  private:
-  // Lives as long as its window.
-  class OwnedStatusBar : public CStatusBar {
-    void PostNcDestroy() override { delete this; }
-  };
   ProgramInfo info_;
+};
+
+// Lives as long as its window.
+class OwnedStatusBar : public CStatusBar {
+  void PostNcDestroy() override { delete this; }
 };
 }  // namespace
 
+bool CreateFrameStatusBar(CMDIFrameWnd* frame) {
+  auto* status = new OwnedStatusBar;
+  if (!status->Create(frame)) {
+    delete status;
+    return false;
+  }
+  static const UINT indicators[] = {ID_SEPARATOR};
+  status->SetIndicators(indicators, 1);
+  return true;
+}
+
 int RunFrameProgram(const ProgramInfo& info, int argc, char** argv) {
+  if (info.createApp != nullptr) {
+    std::unique_ptr<CWinApp> app(info.createApp(info));
+    return AfxWinMain(argc, argv);
+  }
   FrameApp app(info);
   return AfxWinMain(argc, argv);
 }

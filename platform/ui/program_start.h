@@ -21,7 +21,13 @@ struct ProgramInfo {
   // A second start hands the files of its command line to the running one
   // and ends with 0; the first start opens a file named on its command line.
   bool shellOpen = false;
+  // The program's own application object (new; owned by the caller of
+  // RunProgram until it returns); null: the common frame start below.
+  CWinApp* (*createApp)(const ProgramInfo& info) = nullptr;
 };
+// Gives the frame the status bar of the suite's programs (one pane), owned
+// by its window. False when it cannot be made.
+bool CreateFrameStatusBar(CMDIFrameWnd* frame);
 // Starts the Qt application, makes sure the settings folder exists, answers
 // --version (prints "<name> <version>" and returns 0) and otherwise runs the
 // program's main window until it is closed. Returns the exit code.

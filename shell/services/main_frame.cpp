@@ -18,9 +18,23 @@
 #include "shell/services/cm_sync_window.h"
 #include "shell/services/document_commands.h"
 #include "shell/services/runtime.h"
+#include "shell/services/settings_flags.h"
+#include "shell/frame/command_routing.h"
+#include "shell/frame/window_placement.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/menus/menu_commands.h"
+#include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
 
 namespace rx {
 namespace {
+
+constexpr UINT kCaptionBarId = 19390;
+
+std::function<int()>& CloseAllProjectsHook() {
+  static std::function<int()> hook;
+  return hook;
+}
 
 struct Heartbeat {
   std::map<int, HeartbeatHandler> handlers;
@@ -44,7 +58,41 @@ void RemoveHeartbeatHandler(int handle) { Beat().handlers.erase(handle); }
 
 void SetRecordErrorDisplay(std::function<void(int count)> display) { Beat().recordErrors = std::move(display); }
 
+namespace {
+struct SpaceStop {
+  BackgroundSpaceStopHooks hooks;
+  bool wasPlaying = false;
+  int armed = 0;  // 1 once the space bar was seen up during this play
+};
+SpaceStop& TheSpaceStop() {
+  static SpaceStop s;
+  return s;
+}
+}  // namespace
+
+void SetBackgroundSpaceStopHooks(BackgroundSpaceStopHooks hooks) { TheSpaceStop().hooks = std::move(hooks); }
+
+void BackgroundSpaceStopStep(bool playing) {
+  SpaceStop& s = TheSpaceStop();
+  // Each play starts unarmed: the space bar that started it may still be down.
+  if (playing && !s.wasPlaying) s.armed = 0;
+  s.wasPlaying = playing;
+  if (!playing || SettingsFlag(1, 0x20000000)) return;
+  // The window layer knows only this program's windows: no foreground
+  // window of its own means another program is in front.
+  const bool own = s.hooks.ownForeground ? s.hooks.ownForeground() : ::GetForegroundWindow() != nullptr;
+  if (own) return;
+  const bool down = s.hooks.spaceDown ? s.hooks.spaceDown() : ::GetAsyncKeyState(VK_SPACE) < 0;
+  if (down && s.armed == 1) {
+    if (s.hooks.stopPlayback) s.hooks.stopPlayback();
+    else (void)StopPlayback(17);
+  } else if (!down && s.armed == 0) {
+    s.armed = 1;
+  }
+}
+
 void RunHeartbeat(uint32_t nowMs) {
+  BackgroundSpaceStopStep(Playback().playing.load() != 0);
   if (Playback().playing.load() == 0) {
     if (UnitsReadyToClose()) CloseAllAudioOutUnits();
   } else if (Playback().positionEvents.load() == 0) {
@@ -58,6 +106,8 @@ void RunHeartbeat(uint32_t nowMs) {
   }
 }
 
+void SetCloseAllProjectsHook(std::function<int()> hook) { CloseAllProjectsHook() = std::move(hook); }
+
 void CMainFrame::SetStatusText(const char* text, uint32_t kind) { rx::SetStatusText(text, kind); }
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
@@ -65,6 +115,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
+ON_WM_CLOSE()
 ON_MESSAGE(kMsgBufferDone, OnPlaybackMessage)
 ON_MESSAGE(kMsgRecordedBuffer, OnRecordedBuffer)
 ON_COMMAND(kCmdStopPlay, OnStopPlay)
@@ -79,6 +130,14 @@ END_MESSAGE_MAP()
 
 int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
+  // The skin draws the caption and the menu bar: the window system's menu
+  // bar goes, the caption bar takes its place above the toolbars.
+  ::SetMenu(m_hWnd, nullptr);
+  if (!caption_.Create(this, kCaptionBarId)) return -1;
+  static constexpr unsigned kBars[4][2] = {{kBarMain, 2}, {kBarPosition, 3}, {kBarRange, 165}, {kBarMouseMode, 258}};
+  for (int i = 0; i < 4; ++i)
+    if (!bars_[i].CreateBar(this, kBars[i][0], kBars[i][1])) return -1;
+  if (!textBar_.CreateBar(this)) return -1;
   // The handle, not the object: a post from a device thread that races the
   // frame's end finds no window and is dropped by the queue.
   const HWND self = m_hWnd;
@@ -94,6 +153,29 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleSyncWindowMessage(msg, wParam, lParam, &result)) return result;
   return CMDIFrameWnd::WindowProc(msg, wParam, lParam);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  CCmdUI* update = code == CN_UPDATE_COMMAND_UI ? reinterpret_cast<CCmdUI*>(lParam) : nullptr;
+  if (RecordState().recording.load() != 0 && IsCommandBlockedWhileRecording(id, update)) return TRUE;
+  if (IsKeyCaptureActive()) return TRUE;
+  return CMDIFrameWnd::OnCmdMsg(id, code, wParam, lParam, result);
+}
+
+void CMainFrame::OnClose() {
+  if (IsPlaybackRunning()) (void)StopPlayback(17);
+  if (!toolbarIni_.empty()) {
+    SaveToolbarLayout(this, toolbarIni_);
+    WriteHiddenMenuCommands(toolbarIni_);
+  }
+  const std::function<int()>& hook = CloseAllProjectsHook();
+  const int allClosed = hook ? hook() : CloseAllProjekte(0);
+  SaveWindowPlacement(this, "Main");
+  // A project that stays open keeps the program running; what was stored
+  // above stays stored.
+  if (allClosed == 0) return;
+  SetRuntimeFlag(kRuntimeClosing, true);
+  CMDIFrameWnd::OnClose();
 }
 
 void CMainFrame::OnDestroy() {

@@ -7,8 +7,11 @@
 // sync messages.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/ui/win/mdi.h"
+#include "shell/frame/caption_bar.h"
+#include "shell/frame/uni_toolbar.h"
 
 namespace rx {
 
@@ -16,7 +19,7 @@ namespace rx {
 // units once a play has ended, follows the play position while playing,
 // clears stale status panes and then runs the handlers added here (scrub
 // idle, record status, meters ...) with the tick's time in milliseconds.
-inline constexpr UINT_PTR kHeartbeatTimer = 30;
+inline constexpr UINT_PTR kHeartbeatTimer = 5173;
 inline constexpr UINT kHeartbeatMs = 30;
 using HeartbeatHandler = std::function<void(uint32_t nowMs)>;
 // A handle for RemoveHeartbeatHandler.
@@ -28,10 +31,39 @@ void RunHeartbeat(uint32_t nowMs);
 // wParam); the record window installs it.
 void SetRecordErrorDisplay(std::function<void(int count)> display);
 
+// The heartbeat's stop by a space bar pressed while another program has
+// the foreground: a space bar already held when playback started (or when
+// the program lost the foreground) stops nothing until it was released
+// once. The inputs are hooks so that tests can script them.
+struct BackgroundSpaceStopHooks {
+  std::function<bool()> spaceDown;        // the space bar is held
+  std::function<bool()> ownForeground;    // a window of this program is in front
+  std::function<void()> stopPlayback;     // StopPlayback(17)
+};
+void SetBackgroundSpaceStopHooks(BackgroundSpaceStopHooks hooks);
+// One heartbeat step; `playing` as the transport reports it.
+void BackgroundSpaceStopStep(bool playing);
+
+// What closing the main window asks of the projects: 1 when every project
+// closed (the program may end), 0 when one stays open. Tests script it.
+void SetCloseAllProjectsHook(std::function<int()> hook);
+
 class CMainFrame : public CMDIFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
 
+ public:
+  // The bars, made with the frame.
+  CSkinCaptionBar& CaptionBar() { return caption_; }
+  CUniToolBar& ToolBar(int index) { return bars_[index]; }
+  CTextToolBar& TextToolBar() { return textBar_; }
+  // The bar-layout file the close stores the bars in ("<ini>_TB.ini").
+  void SetToolbarIni(std::string path) { toolbarIni_ = std::move(path); }
+
  protected:
+  // Refuses the commands that would disturb a recording and every command
+  // while the shortcut editor captures a key; the rest routes as usual.
+  BOOL OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  void OnClose();
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   int OnCreate(CREATESTRUCT* cs);
   void OnDestroy();
@@ -51,6 +83,12 @@ class CMainFrame : public CMDIFrameWnd {
   // messages); any thread.
   static void SetStatusText(const char* text, uint32_t kind);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  CSkinCaptionBar caption_;
+  CUniToolBar bars_[4];
+  CTextToolBar textBar_;
+  std::string toolbarIni_;
 };
 
 }  // namespace rx

@@ -18,7 +18,7 @@ struct OptionEntry {
   bool saved;  // written back at exit once set
 };
 
-// Ids run from 0 to this; the table holds only the rows the program asks for.
+// Ids run from 0 to this; every id but 70 has a row.
 inline constexpr int kLastOptionId = 101;
 
 // Any thread, the mixing thread included: each value is one atomic word.

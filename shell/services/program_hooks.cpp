@@ -40,6 +40,7 @@
 #include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
 #include "shell/services/wave_undo.h"
+#include "shell/settings/program_settings.h"
 #include "shell/services/storage_colourwave.h"
 
 namespace rx {
@@ -54,10 +55,12 @@ bool StartEngine(const std::string& programIni) {
   // not end the program with the take's header unwritten.
   ::signal(SIGXFSZ, SIG_IGN);
   ApplyProgramIni(programIni);
-  ReadOptionTable(programIni);
   // restorix always takes part in the sync messages with its sibling programs.
   SetRuntimeFlag(kRuntimeSyncMessages, true);
   ReadTransportSettings(programIni);
+  // The settings block, the flag words (over the transport's copy) and the
+  // option table, in one pass.
+  ReadProgramSettings(programIni, CurrentSettingsMachine());
   ReadMixdownSettings(programIni);
   // The cache sizes start from the installed memory; the ini has the last word.
   InitCacheMemoryDefaults();
@@ -122,7 +125,7 @@ void StopEngine(const std::string& programIni) {
   ExitPlayback();
   SetRecordStopHandler(nullptr);
   SetShellStateHooks({});
-  WriteOptionTable(programIni);
+  WriteProgramSettings(programIni);
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
   WriteRecentFolders(programIni);

@@ -192,9 +192,10 @@ TEST_F(RecordOptionsTest, AFlagWordSetHereReachesTheTransportsCopy) {
   TransportSettings& t = GetTransportSettings();
   const TransportSettings before = t;
   for (const Case& c : cases) {
+    SetSettingsFlags(c.word, 0);
     t.*c.field = 0x1;
     SetSettingsFlagBits(c.word, 0x8, true);
-    EXPECT_EQ(t.*c.field, 0x8u) << c.word << ": the ini's word, not the old copy's bits";
+    EXPECT_EQ(t.*c.field, 0x8u) << c.word << ": the settings' word, not the old copy's bits";
     SetSettingsFlagBits(c.word, 0x8, false);
     EXPECT_EQ(t.*c.field, 0u) << c.word;
   }

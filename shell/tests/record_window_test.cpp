@@ -33,6 +33,9 @@
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
+#include "shell/services/settings_flags.h"
+#include "shell/settings/ini_access.h"
+#include "shell/settings/program_settings.h"
 #include "shell/services/record_window.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
@@ -102,6 +105,8 @@ class RecordWindowTest : public projecttest::ProjectTest {
   void Ini(const std::string& text) {
     std::ofstream(home_ / "restorix.ini") << text;
     platform::ClearProfileCache();
+    // The flag words are read once, as the start does.
+    ReadSettingsFlags(ProgramIniPath(), kIniFileVersion);
   }
 
   // A file input device on a clock that never moves: units open, start and

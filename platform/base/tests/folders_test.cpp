@@ -19,3 +19,29 @@ TEST(Folders, TestEnvironmentPointsTheFoldersAtItsRoot) {
 }
 
 }  // namespace rx::platform
+
+namespace rx::platform {
+
+// A $RESTORIX_HOME where no ini can be written (here a path below a plain
+// file, which not even root can make a folder of) sends the settings to the
+// per-user folder; a writable one is used, and the choice follows the
+// variable when it changes.
+TEST(Folders, AnUnwritableSettingsHomeGivesWayToTheUserFolder) {
+  const std::string home = std::getenv("RESTORIX_HOME");
+  const std::string blocker = home + "/not_a_folder";
+  { FILE* f = std::fopen(blocker.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "";
+  const std::string xdg = home + "/xdg";
+  ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+  ::setenv("RESTORIX_HOME", (blocker + "/restorix").c_str(), 1);
+  EXPECT_EQ(SettingsFolder(), xdg + "/restorix");
+  ::setenv("RESTORIX_HOME", (home + "/writable").c_str(), 1);
+  EXPECT_EQ(SettingsFolder(), home + "/writable");
+  EXPECT_TRUE(FileExists(home + "/writable/restorix.ini"));
+  ::setenv("RESTORIX_HOME", home.c_str(), 1);
+  if (oldXdg) ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(SettingsFolder(), home);
+}
+
+}  // namespace rx::platform

@@ -27,8 +27,9 @@ class CControlBarInfo {
 
   // Profile section "<name>-Bar<index>". Save answers FALSE when it wrote
   // no keys (an edge in its default state: the section is only deleted).
-  BOOL SaveState(const char* profileName, int index) const;
-  BOOL LoadState(const char* profileName, int index);
+  // A file: that ini file instead of the application's profile.
+  BOOL SaveState(const char* profileName, int index, const char* file = nullptr) const;
+  BOOL LoadState(const char* profileName, int index, const char* file = nullptr);
 };
 
 class CDockState {
@@ -39,7 +40,8 @@ class CDockState {
   // The application's profile: "<name>-Summary" ("Bars", "ScreenCX",
   // "ScreenCY") and a section per bar written. Stored positions are used as
   // they are, whatever the screen.
-  void SaveState(const char* profileName) const;
-  void LoadState(const char* profileName);
+  // A file: that ini file instead of the application's profile.
+  void SaveState(const char* profileName, const char* file = nullptr) const;
+  void LoadState(const char* profileName, const char* file = nullptr);
   void Clear() { m_arrBarInfo.clear(); }
 };

@@ -1,0 +1,83 @@
+#include "shell/app/start_steps.h"
+
+#include <spawn.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/failure.h"
+#include "engine/storage/projectpaths.h"
+#include "platform/audio/wave.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/settings/ini_access.h"
+
+extern char** environ;
+
+namespace rx {
+
+StartSwitch ClassifyCommandLine(const std::vector<std::string>& args) {
+  std::string whole;
+  for (const std::string& a : args) whole += (whole.empty() ? "" : " ") + a;
+  if (strcasecmp(whole.c_str(), "-unregister") == 0 || strcasecmp(whole.c_str(), "/unregister") == 0)
+    return StartSwitch::kUnregister;
+  if (strcasecmp(whole.c_str(), "-register") == 0 || strcasecmp(whole.c_str(), "/register") == 0)
+    return StartSwitch::kRegister;
+  if (whole.empty()) return StartSwitch::kNone;
+  if (whole.find("/L") != std::string::npos) return StartSwitch::kLogOn;
+  if (whole.size() >= 2 && (whole[0] == '-' || whole[0] == '/') && (whole[1] == 'e' || whole[1] == 'E'))
+    return StartSwitch::kNoFiles;
+  return StartSwitch::kFiles;
+}
+
+StartDevices& GetStartDevices() {
+  static StartDevices devices{[] { return audio::WaveOutDeviceCount(); }};
+  return devices;
+}
+
+bool CheckSoundDevices() {
+  const StartDevices& d = GetStartDevices();
+  if (d.waveOutDevices && d.waveOutDevices() > 0) return true;
+  (void)ShowMessageId(kMsgNoSoundcard, MB_ICONERROR);
+  return false;
+}
+
+void StartInstanceTempFolder() {
+  SetTempFolderInstance("instance-" + std::to_string(::getpid()));
+  DeleteTempFiles(true);
+}
+
+void EndInstanceTempFolder() {
+  DeleteTempFiles(false);
+  SetTempFolderInstance({});
+}
+
+void MoveSettingsAsideForRestart(const std::string& ini) {
+  const std::string tb = ToolbarIniPath(ini);
+  const auto base = [](const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+  };
+  for (const std::string& from : {ini, tb}) {
+    std::error_code ec;
+    if (!std::filesystem::exists(from, ec)) continue;
+    const std::string to = base(from) + ".bak";
+    std::filesystem::remove(to, ec);
+    std::filesystem::rename(from, to, ec);
+  }
+}
+
+bool StartProgramAgain() {
+  // The running program itself, wherever the settings lie: a name built
+  // from the ini's path could name no program at all.
+  std::error_code ec;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  if (ec || self.empty()) return false;
+  char* const argv[] = {const_cast<char*>(self.c_str()), nullptr};
+  pid_t pid = 0;
+  return ::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) == 0;
+}
+
+}  // namespace rx

@@ -1,0 +1,105 @@
+#include "shell/app/vel4_app.h"
+
+#include <clocale>
+#include <filesystem>
+
+#include "platform/ui/program_start.h"
+#include "platform/ui/win/interprog.h"
+#include "platform/ui/win/mdi.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/app/start_steps.h"
+#include "shell/frame/window_placement.h"
+#include "shell/menus/menu_commands.h"
+#include "shell/menus/shortcut_table.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/program_hooks.h"
+#include "shell/services/runtime.h"
+#include "shell/settings/ini_access.h"
+#include "shell/view/open_file.h"
+
+namespace rx {
+
+uint32_t RestartRequested = 0;
+
+namespace {
+// A file named on the command line, as a full path.
+std::string FullPathOf(const std::string& arg) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(arg, ec);
+  return ec ? arg : full.lexically_normal().string();
+}
+}  // namespace
+
+CVel4App::CVel4App() : CWinApp("restorix") {}
+
+BOOL CVel4App::InitInstance() {
+  const StartSwitch sw = ClassifyCommandLine(m_args);
+  // The file types are known to the desktop from the installed entry; the
+  // switch only has to end the program without a window.
+  if (sw == StartSwitch::kUnregister || sw == StartSwitch::kRegister) return FALSE;
+  std::setlocale(LC_ALL, "C");
+  // A second start hands its files to the running restorix and ends here.
+  if (EnableShellOpen()) return FALSE;
+  if (!CheckSoundDevices()) {
+    failureCode_ = 1;
+    return FALSE;
+  }
+  programIni_ = ProgramIniPath();
+  StartInstanceTempFolder();
+  if (!StartEngine(programIni_)) {
+    failureCode_ = 1;
+    return FALSE;
+  }
+  engineStarted_ = true;
+  // The commands the user hid stay hidden from the first menu on.
+  ReadHiddenMenuCommands(ToolbarIniPath(programIni_));
+  // Other programs of the user reach this one from its first window on.
+  ui::win::StartInterProgram("restorix");
+  auto* frame = new CMainFrame;
+  if (!frame->LoadFrame(kMainFrameResource)) {  // deleted with its window
+    failureCode_ = 1;
+    return FALSE;
+  }
+  if (!ui::CreateFrameStatusBar(frame)) {
+    frame->DestroyWindow();
+    failureCode_ = 1;
+    return FALSE;
+  }
+  // The keyboard shortcuts the user stored, else the built-in ones.
+  (void)LoadShortcutTable();
+  InstallShortcutTable(frame);
+  // The skin draws the caption and the border.
+  frame->ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
+  m_pMainWnd = frame;
+  frame->SetToolbarIni(ToolbarIniPath(programIni_));
+  LoadToolbarLayout(frame, ToolbarIniPath(programIni_));
+  frame->DragAcceptFiles(TRUE);
+  frame->SetWindowText(ProgramTitle().c_str());
+  // Hidden until now; the first start on a wide screen opens maximised.
+  const int show = RestoreWindowPlacement(frame, "Main", true, false, programIni_);
+  frame->RecalcLayout();
+  frame->ShowWindow(show == 3 ? SW_SHOWMAXIMIZED : SW_SHOW);
+  frame->SetFocus();
+  if (sw == StartSwitch::kFiles) {
+    for (const std::string& arg : m_args) (void)OpenFileByType(FullPathOf(arg), 1, 0, nullptr, nullptr, 0x40000);
+  }
+  SetStatusText("", 0);
+  return TRUE;
+}
+
+int CVel4App::ExitInstance() {
+  ui::win::StopInterProgram();
+  if (engineStarted_) {
+    StopEngine(programIni_);
+    engineStarted_ = false;
+  }
+  EndInstanceTempFolder();
+  const int code = CWinApp::ExitInstance();
+  if ((RestartRequested & 1) != 0 && !programIni_.empty()) {
+    MoveSettingsAsideForRestart(programIni_);
+    (void)StartProgramAgain();
+  }
+  return failureCode_ != 0 ? failureCode_ : code;
+}
+
+}  // namespace rx

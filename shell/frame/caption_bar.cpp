@@ -1,0 +1,189 @@
+#include "shell/frame/caption_bar.h"
+
+#include <cctype>
+
+#include "io/mixer/main_window_skin.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/gdi/cdc_window.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/menus/main_menu.h"
+#include "shell/menus/menu_commands.h"
+#include "shell/services/runtime.h"
+
+namespace rx {
+namespace {
+
+constexpr const char* kClassName = "RxSkinCaption";
+constexpr int kCaptionElement = 72, kMenuBarElement = 73, kStepElement = 104;
+constexpr unsigned kStepCommands[3] = {kCmdStepImport, kCmdStepCleaning, kCmdStepExport};
+// Skin metrics: the title's and the menu bar's left offsets, one entry's width.
+constexpr int kTitleLeft = 12, kMenuLeft = 4, kMenuEntryWidth = 72;
+constexpr int kMaxMenuEntries = 20;
+
+void EnsureClass() {
+  WNDCLASS probe;
+  if (GetClassInfo(nullptr, kClassName, &probe)) return;
+  WNDCLASS wc;
+  wc.lpfnWndProc = &DefWindowProc;
+  wc.lpszClassName = kClassName;
+  RegisterClass(&wc);
+}
+
+std::string StripAmpersand(const std::string& text, char* mnemonic) {
+  std::string out;
+  *mnemonic = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      if (*mnemonic == 0 && text[i + 1] != '&') *mnemonic = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+      ++i;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSkinCaptionBar, CControlBar)
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+// The step buttons stand at the right end: a new width moves them.
+void CSkinCaptionBar::OnSize(UINT, int, int) { ::InvalidateRect(m_hWnd, nullptr, TRUE); }
+
+BOOL CSkinCaptionBar::Create(CFrameWnd* frame, UINT id) {
+  if (frame == nullptr) return FALSE;
+  EnsureClass();
+  m_dwStyle = CBRS_ALIGN_TOP;
+  RECT rc;
+  ::GetClientRect(frame->m_hWnd, &rc);
+  if (!CWnd::CreateEx(0, kClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, CaptionHeight() + MenuBarHeight(),
+                      frame->m_hWnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id))))
+    return FALSE;
+  AttachToFrame(frame);
+  LoadEntries();
+  return TRUE;
+}
+
+int CSkinCaptionBar::CaptionHeight() const { return GetSkinPartHeight(kCaptionElement); }
+int CSkinCaptionBar::MenuBarHeight() const { return GetSkinPartHeight(kMenuBarElement); }
+
+CSize CSkinCaptionBar::CalcFixedLayout(BOOL, BOOL horz) {
+  return horz ? CSize(32767, CaptionHeight() + MenuBarHeight()) : CSize(0, 0);
+}
+
+RECT CSkinCaptionBar::StepButtonRect(int index, int barWidth) const {
+  const SkinElementSize b = GetMainSkinPart(kStepElement + index);
+  // The three buttons stand at the right end of the caption, before the
+  // window buttons' strip.
+  const int right = barWidth - GetSkinPartWidth(74) / 3;
+  const int left = right - (3 - index) * (b.width + 4);
+  const int top = (CaptionHeight() - b.height) / 2;
+  return {left, top, left + b.width, top + b.height};
+}
+
+RECT CSkinCaptionBar::MenuEntryRect(int index) const {
+  const int left = kMenuLeft + index * kMenuEntryWidth;
+  return {left, CaptionHeight(), left + kMenuEntryWidth, CaptionHeight() + MenuBarHeight()};
+}
+
+int CSkinCaptionBar::MenuEntryAt(int x) const {
+  if (x < kMenuLeft) return -1;
+  const int index = (x - kMenuLeft) / kMenuEntryWidth;
+  return index < static_cast<int>(entries_.size()) ? index : -1;
+}
+
+void CSkinCaptionBar::LoadEntries() {
+  entries_.clear();
+  mnemonics_.clear();
+  const ui::dlg::MenuResource* resource = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
+  if (resource == nullptr) return;
+  menu_ = *resource;
+  RemoveUnusedMenuCommands(menu_);
+  for (const ui::dlg::MenuResourceItem& item : menu_) {
+    if (static_cast<int>(entries_.size()) == kMaxMenuEntries) break;
+    char letter = 0;
+    entries_.push_back(StripAmpersand(item.text, &letter));
+    mnemonics_.push_back(letter);
+  }
+}
+
+void CSkinCaptionBar::OnPaint() {
+  CPaintDC dc(this);
+  RECT rc;
+  GetClientRect(&rc);
+  const int caption = CaptionHeight();
+  dc.FillSolidRect(0, 0, rc.right, caption, kSkinCaptionBack);
+  dc.FillSolidRect(0, caption, rc.right, MenuBarHeight(), kSkinMenuBarBack);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(kSkinCaptionText);
+  RECT title{kTitleLeft, 0, rc.right / 2, caption};
+  const std::string text = ProgramTitle();
+  dc.DrawText(text.c_str(), static_cast<int>(text.size()), &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  for (int i = 0; i < 3; ++i) {
+    RECT b = StepButtonRect(i, rc.right);
+    dc.FillSolidRect(&b, i == 0 ? 0x8A6A4A : 0x6A5A4C);
+    std::string label;
+    if (!ui::dlg::LoadStringResource(kStepCommands[i], &label)) label = i == 0 ? "Import" : i == 1 ? "Cleaning" : "Export";
+    dc.DrawText(label.c_str(), static_cast<int>(label.size()), &b, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  dc.SetTextColor(kSkinMenuBarText);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    RECT e = MenuEntryRect(static_cast<int>(i));
+    dc.DrawText(entries_[i].c_str(), static_cast<int>(entries_[i].size()), &e, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+}
+
+void CSkinCaptionBar::OnLButtonDown(UINT, CPoint point) {
+  RECT rc;
+  GetClientRect(&rc);
+  if (point.y < CaptionHeight()) {
+    for (int i = 0; i < 3; ++i) {
+      const RECT b = StepButtonRect(i, rc.right);
+      if (point.x >= b.left && point.x < b.right && point.y >= b.top && point.y < b.bottom) {
+        if (CWnd* frame = GetParent()) frame->PostMessage(WM_COMMAND, kStepCommands[i], 0);
+        return;
+      }
+    }
+    return;
+  }
+  OpenMenuBarPopup(MenuEntryAt(point.x));
+}
+
+void CSkinCaptionBar::OpenMenuBarPopup(int index) {
+  if (index < 0 || index >= static_cast<int>(entries_.size())) return;
+  // The menu as prepared when the bar was made, the user's hidden commands
+  // taken out afresh.
+  ui::dlg::MenuResourceItem item = menu_[static_cast<size_t>(index)];
+  if (item.popup) RemoveUnusedMenuCommands(item.entries);
+  CWnd* frame = GetParent();
+  if (frame == nullptr) return;
+  if (!item.popup) {
+    // An entry without a popup is a command of its own.
+    if (item.id > 0) frame->PostMessage(WM_COMMAND, item.id, 0);
+    return;
+  }
+  HMENU popup = ui::dlg::MenuFromResource(item.entries, true);
+  if (popup == nullptr) return;
+  const RECT e = MenuEntryRect(index);
+  POINT at{e.left, e.bottom};
+  ::ClientToScreen(m_hWnd, &at);
+  ::TrackPopupMenu(popup, TPM_LEFTBUTTON, at.x, at.y, 0, frame->m_hWnd, nullptr);
+  ::DestroyMenu(popup);
+}
+
+BOOL CSkinCaptionBar::OpenMenuBarByKey(char letter) {
+  const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (size_t i = 0; i < mnemonics_.size(); ++i) {
+    if (mnemonics_[i] == up && up != 0) {
+      OpenMenuBarPopup(static_cast<int>(i));
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace rx

@@ -1,0 +1,50 @@
+#pragma once
+// The main window's skinned caption and menu bar, drawn by the program
+// itself instead of the window system's: the caption strip (element 72)
+// with the title and the three step buttons Import, Cleaning and Export
+// (elements 104-106, commands 33938-33940), then the menu bar strip
+// (element 73) with the top-level entries of menu 3, each opening its popup
+// when clicked. A control bar docked at the top of the main frame, above
+// the toolbars. User-interface thread.
+#include <string>
+#include <vector>
+
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/win/controlbar.h"
+
+namespace rx {
+
+class CSkinCaptionBar : public CControlBar {
+ public:
+  BOOL Create(CFrameWnd* frame, UINT id);
+  CSize CalcFixedLayout(BOOL stretch, BOOL horz) override;
+
+  // Layout in the bar's client coordinates.
+  [[nodiscard]] int CaptionHeight() const;
+  [[nodiscard]] int MenuBarHeight() const;
+  // The step button of index 0..2.
+  [[nodiscard]] RECT StepButtonRect(int index, int barWidth) const;
+  // Menu-bar entry of index, and the entry under x (-1 none).
+  [[nodiscard]] RECT MenuEntryRect(int index) const;
+  [[nodiscard]] int MenuEntryAt(int x) const;
+  // The upper-case letters after "&" of the shown entries (Alt+letter).
+  [[nodiscard]] const std::vector<char>& Mnemonics() const { return mnemonics_; }
+  // Opens the popup of entry index (the frame carries out the chosen command).
+  void OpenMenuBarPopup(int index);
+  // Alt+letter: TRUE when an entry has this mnemonic (its popup was opened).
+  BOOL OpenMenuBarByKey(char letter);
+
+ protected:
+  void OnPaint();
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void LoadEntries();
+  ui::dlg::MenuResource menu_;
+  std::vector<std::string> entries_;
+  std::vector<char> mnemonics_;
+};
+
+}  // namespace rx

@@ -1,0 +1,104 @@
+#include "shell/frame/uni_toolbar.h"
+
+#include <cstdint>
+#include <map>
+
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/dockstate.h"
+#include "platform/ui/win/mdi.h"
+#include "platform/ui/win/statusbar.h"
+#include "shell/menus/main_menu.h"
+
+namespace rx {
+namespace {
+
+constexpr int kImageWidth = 16, kImageHeight = 15;
+constexpr const char* kLayoutName = "General";
+
+// Framework ids of the main bar.
+constexpr unsigned kIdFileNew = 0xE100, kIdEditCopy = 0xE122, kIdEditCut = 0xE123, kIdEditPaste = 0xE125;
+constexpr unsigned kIdEditUndo = 0xE12B, kIdEditRedo = 0xE12C;
+
+// Each button's picture: a square of its own hue with a darker rim, so
+// that neighbouring buttons stay apart until the skin's strips replace them.
+uint32_t Hue(int index) {
+  static const uint32_t kHues[] = {0x3C78D8, 0x6AA84F, 0xE69138, 0xCC4125, 0x8E7CC3, 0x45818E, 0xBF9000, 0xA64D79};
+  return kHues[index % 8];
+}
+
+}  // namespace
+
+const std::vector<unsigned>& ToolbarButtons(unsigned resourceId) {
+  static const std::map<unsigned, std::vector<unsigned>> kBars = {
+      {2, {kIdFileNew, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR, kIdEditUndo, kIdEditRedo, ID_SEPARATOR, kIdEditCut,
+           kIdEditCopy, kIdEditPaste, ID_SEPARATOR, kCmdRecord}},
+      {3, {kCmdStepImport, kCmdStepCleaning, kCmdStepExport}},
+      {165, {kIdEditCut, kIdEditCopy, kIdEditPaste}},
+      {258, {kCmdTasks}},
+      {166, {kCmdStepImport, kCmdStepCleaning, kCmdStepExport}},
+  };
+  static const std::vector<unsigned> kNone;
+  const auto it = kBars.find(resourceId);
+  return it == kBars.end() ? kNone : it->second;
+}
+
+std::string TooltipWithShortcut(const std::string& text, const std::string& shortcut) {
+  return shortcut.empty() ? text : text + " [" + shortcut + "]";
+}
+
+CUniToolBar::~CUniToolBar() {
+  if (strip_ != nullptr) ::DeleteObject(strip_);
+}
+
+BOOL CUniToolBar::SetImages(int count) {
+  if (count <= 0) return TRUE;
+  std::vector<uint32_t> bits(static_cast<size_t>(kImageWidth * count * kImageHeight), 0);
+  for (int i = 0; i < count; ++i) {
+    const uint32_t hue = Hue(i + static_cast<int>(resourceId_));
+    const uint32_t rim = (hue >> 1) & 0x7F7F7F;
+    for (int y = 1; y < kImageHeight - 1; ++y)
+      for (int x = 1; x < kImageWidth - 1; ++x) {
+        const bool edge = x == 1 || y == 1 || x == kImageWidth - 2 || y == kImageHeight - 2;
+        bits[static_cast<size_t>(y * kImageWidth * count + i * kImageWidth + x)] = 0xFF000000u | (edge ? rim : hue);
+      }
+  }
+  strip_ = ::CreateBitmap(kImageWidth * count, kImageHeight, 1, 32, bits.data());
+  return strip_ != nullptr && SetBitmap(strip_, count);
+}
+
+BOOL CUniToolBar::CreateBar(CFrameWnd* frame, unsigned barId, unsigned resourceId) {
+  resourceId_ = resourceId;
+  if (!CreateEx(frame, TBSTYLE_FLAT | TBSTYLE_TOOLTIPS, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_TOOLTIPS, barId))
+    return FALSE;
+  const std::vector<unsigned>& ids = ToolbarButtons(resourceId);
+  int images = 0;
+  for (unsigned id : ids) images += id != ID_SEPARATOR ? 1 : 0;
+  SetSizes(CSize(kImageWidth + 7, kImageHeight + 7), CSize(kImageWidth, kImageHeight));
+  if (!SetImages(images)) return FALSE;
+  std::vector<UINT> buttons(ids.begin(), ids.end());
+  return SetButtons(buttons.data(), static_cast<int>(buttons.size()));
+}
+
+BOOL CTextToolBar::CreateBar(CFrameWnd* frame) { return CUniToolBar::CreateBar(frame, kBarText, 166); }
+
+void SaveToolbarLayout(CFrameWnd* frame, const std::string& toolbarIni) {
+  if (frame == nullptr) return;
+  CDockState state;
+  frame->GetDockState(state);
+  state.SaveState(kLayoutName, toolbarIni.c_str());
+}
+
+void LoadToolbarLayout(CFrameWnd* frame, const std::string& toolbarIni) {
+  if (frame == nullptr) return;
+  CDockState state;
+  state.LoadState(kLayoutName, toolbarIni.c_str());
+  if (state.m_arrBarInfo.empty()) return;
+  // Bars the frame no longer has are left out.
+  std::erase_if(state.m_arrBarInfo, [&](const std::unique_ptr<CControlBarInfo>& info) {
+    return !info->m_bDockBar && frame->GetControlBar(info->m_nBarID) == nullptr;
+  });
+  frame->SetDockState(state);
+}
+
+}  // namespace rx

@@ -1,0 +1,88 @@
+#include "shell/frame/window_placement.h"
+
+#include <strings.h>
+
+#include "io/mixer/main_window_skin.h"
+#include "platform/ui/win/cwnd.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/settings/ini_access.h"
+
+namespace rx {
+namespace {
+
+constexpr const char* kSection = "Windows";
+constexpr int kTaskBarHeight = 28;
+constexpr int kNarrowScreen = 1034;
+constexpr int kMainFrameElement = 71;
+
+int Read(const std::string& name, const char* suffix, int def, const std::string& ini) {
+  return ReadIniInt(kSection, (name + suffix).c_str(), def, ini);
+}
+
+void Write(const std::string& name, const char* suffix, int value, const std::string& ini) {
+  (void)WriteIniInt(kSection, (name + suffix).c_str(), value, ini);
+}
+
+}  // namespace
+
+ScreenSize CurrentScreenSize() { return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}; }
+
+void SaveWindowPlacement(CWnd* window, const std::string& name, const std::string& ini) {
+  if (window == nullptr || window->m_hWnd == nullptr) return;
+  WINDOWPLACEMENT wp;
+  if (!window->GetWindowPlacement(&wp)) return;
+  Write(name, "LeftEdge", wp.rcNormalPosition.left, ini);
+  Write(name, "TopEdge", wp.rcNormalPosition.top, ini);
+  Write(name, "RightEdge", wp.rcNormalPosition.right, ini);
+  Write(name, "BottomEdge", wp.rcNormalPosition.bottom, ini);
+  Write(name, "MaxX", wp.ptMaxPosition.x, ini);
+  Write(name, "MaxY", wp.ptMaxPosition.y, ini);
+  Write(name, "MinX", wp.ptMinPosition.x, ini);
+  Write(name, "MinY", wp.ptMinPosition.y, ini);
+  Write(name, "ShowCmd", static_cast<int>(wp.showCmd), ini);
+}
+
+int RestoreWindowPlacement(CWnd* window, const std::string& name, bool withSize, bool forceMaximised,
+                           const std::string& ini, ScreenSize screen) {
+  if (window == nullptr || window->m_hWnd == nullptr) return 0;
+  WINDOWPLACEMENT wp;
+  (void)window->GetWindowPlacement(&wp);
+  RECT& r = wp.rcNormalPosition;
+  const bool main = strcasecmp(name.c_str(), "Main") == 0;
+  int width = r.right - r.left, height = r.bottom - r.top;
+  bool maximise = false;
+  if (main) {
+    // The skin's frame part gives the size crosswise.
+    width = GetSkinPartHeight(kMainFrameElement);
+    height = GetSkinPartWidth(kMainFrameElement);
+    const int screenHeight = screen.height - kTaskBarHeight;
+    r.left = screen.width / 2 - width / 2;
+    r.top = screenHeight / 2 - (height + 390) / 2;
+    r.right = r.left + width;
+    r.bottom = r.top + height;
+  }
+  const int left = Read(name, "LeftEdge", r.left, ini);
+  const int top = Read(name, "TopEdge", r.top, ini);
+  if (main) {
+    const bool narrow = screen.width <= kNarrowScreen;
+    const int storedRight = Read(name, "RightEdge", -1, ini);
+    maximise = !narrow && (storedRight < 0 || storedRight - left > width + 10);
+  }
+  if (withSize) {
+    r.right = Read(name, "RightEdge", r.right, ini);
+    r.bottom = Read(name, "BottomEdge", r.bottom, ini);
+    r.left = left;
+    r.top = top;
+  } else {
+    r = {left, top, left + width, top + height};
+  }
+  wp.ptMaxPosition = {Read(name, "MaxX", wp.ptMaxPosition.x, ini), Read(name, "MaxY", wp.ptMaxPosition.y, ini)};
+  wp.ptMinPosition = {Read(name, "MinX", wp.ptMinPosition.x, ini), Read(name, "MinY", wp.ptMinPosition.y, ini)};
+  wp.showCmd = static_cast<UINT>(Read(name, "ShowCmd", forceMaximised ? 3 : static_cast<int>(wp.showCmd), ini));
+  if (main) wp.showCmd = 0;
+  (void)window->SetWindowPlacement(&wp);
+  return maximise ? 3 : static_cast<int>(wp.showCmd);
+}
+
+}  // namespace rx

@@ -1,0 +1,49 @@
+#include "shell/menus/main_menu.h"
+
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/mdi.h"
+#include "shell/app/vel4_app.h"
+
+namespace rx {
+namespace {
+
+using ui::dlg::MenuCommand;
+using ui::dlg::MenuPopup;
+using ui::dlg::MenuResource;
+using ui::dlg::MenuSeparator;
+
+// Framework command ids the menu uses besides those of app.h and mdi.h.
+constexpr unsigned kIdFileNew = 0xE100, kIdFileSaveAs = 0xE104, kIdFileMru1 = 0xE110;
+constexpr unsigned kIdEditClear = 0xE120, kIdEditCopy = 0xE122, kIdEditCut = 0xE123, kIdEditPaste = 0xE125;
+constexpr unsigned kIdEditUndo = 0xE12B, kIdEditRedo = 0xE12C;
+
+MenuResource MainMenu() {
+  return {
+      MenuPopup("&File", {MenuCommand(kIdFileNew, "&New...\tCtrl+N"), MenuCommand(ID_FILE_OPEN, "&Open...\tCtrl+O"),
+                          MenuCommand(ID_FILE_SAVE, "&Save\tCtrl+S"), MenuCommand(kIdFileSaveAs, "Save &As..."),
+                          MenuSeparator(), MenuCommand(kIdFileMru1, "Recent File"), MenuSeparator(),
+                          MenuCommand(ID_APP_EXIT, "E&xit")}),
+      MenuPopup("&Edit", {MenuCommand(kIdEditUndo, "&Undo\tCtrl+Z"), MenuCommand(kIdEditRedo, "&Redo\tCtrl+Y"),
+                          MenuSeparator(), MenuCommand(kIdEditCut, "Cu&t\tCtrl+X"),
+                          MenuCommand(kIdEditCopy, "&Copy\tCtrl+C"), MenuCommand(kIdEditPaste, "&Paste\tCtrl+V"),
+                          MenuCommand(kIdEditClear, "&Delete\tDel")}),
+      MenuPopup("&Record", {MenuCommand(kCmdRecord, "&Record...\tR")}),
+      MenuPopup("&Steps", {MenuCommand(kCmdStepImport, "&Import"), MenuCommand(kCmdStepCleaning, "&Cleaning"),
+                           MenuCommand(kCmdStepExport, "&Export")}),
+      MenuPopup("&Options", {MenuCommand(kCmdRestoreOriginalSettings, "Restore original program settings")}),
+      MenuPopup("&Window", {MenuCommand(ID_WINDOW_CASCADE, "&Cascade"),
+                            MenuCommand(ID_WINDOW_TILE_HORZ, "Tile &Horizontally"),
+                            MenuCommand(ID_WINDOW_TILE_VERT, "Tile &Vertically")}),
+      MenuPopup("&Help", {MenuCommand(kCmdTasks, "&Tasks"), MenuCommand(ID_APP_ABOUT, "&About restorix...")}),
+  };
+}
+
+}  // namespace
+
+void AddMainMenuResources() {
+  ui::dlg::ProgramModule().AddMenu(kMainMenuResource, MainMenu());
+  ui::dlg::ProgramModule().AddMenu(kMainFrameResource, MainMenu());
+}
+
+}  // namespace rx

@@ -1,0 +1,156 @@
+#include "shell/menus/menu_commands.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/base/folders.h"
+#include "shell/menus/main_menu.h"
+#include "shell/services/option_table.h"
+#include "shell/settings/ini_access.h"
+
+namespace rx {
+namespace {
+
+using ui::dlg::MenuResource;
+using ui::dlg::MenuResourceItem;
+
+// The commands of the shared menus that restorix never offers (42061 and
+// 42062 stand twice, as they always did).
+constexpr uint32_t kRemovedMenuCommands[] = {
+    39630, 34454, 39706, 39631, 33992, 39633, 39638, 33982, 34450, 39748, 39750, 39749,
+    39754, 39755, 39753, 39758, 39751, 39752, 33971, 33984, 33556, 33592, 33593, 33681,
+    19401, 33563, 33564, 33645, 33542, 33541, 33646, 33540, 33543, 33910, 33906, 33907,
+    33911, 33908, 33909, 33567, 33566, 39745, 39746, 33649, 33650, 39730, 42202, 33569,
+    33549, 33568, 33663, 33664, 33666, 33665, 33641, 33644, 33682, 33705, 33929, 33685,
+    33973, 33688, 33689, 33690, 33692, 33691, 33693, 33694, 33697, 33695, 33659, 33660,
+    33661, 33657, 33658, 33662, 33679, 33667, 33668, 33669, 39778, 33599, 39759, 42260,
+    33963, 42337, 33993, 19397, 33514, 33524, 39698, 42324, 39823, 33744, 39805, 33832,
+    33830, 34406, 34459, 33886, 33881, 34409, 42204, 33952, 39836, 39830, 39831, 39833,
+    39897, 39756, 34455, 39932, 42233, 42234, 39922, 39921, 34476, 34423, 39728, 33888,
+    39732, 33991, 5009, 42183, 42191, 33699, 33700, 33701, 33703, 33904, 33905, 33702,
+    33810, 33789, 33790, 33811, 33791, 33792, 34494, 39898, 39899, 39839, 39788, 42061,
+    42062, 39801, 39790, 42061, 42062, 19412, 42241, 42242, 33600, 42323, 33269, 33809,
+    42059, 42193, 39887, 34485, 34486, 34417, 40508, 39889, 39890, 34408, 42197, 42264,
+    42224, 42265, 33754, 33974, 33757, 39864, 33054, 42338,
+};
+
+constexpr int kOptionHideFileManager = 93;
+
+bool ProgramFileExists(const char* name) {
+  std::error_code ec;
+  return std::filesystem::exists(platform::ProgramFolder() + "/" + name, ec);
+}
+
+bool IsSeparator(const MenuResourceItem& item) { return !item.popup && item.id == 0; }
+
+std::string Label(const std::string& text) {
+  std::string label = text.substr(0, text.find('\t'));
+  const size_t amp = label.find('&');
+  if (amp != std::string::npos) label.erase(amp, 1);
+  return label;
+}
+
+bool FindPath(const MenuResource& items, uint32_t id, std::vector<const MenuResourceItem*>* path, int depth) {
+  for (const MenuResourceItem& item : items) {
+    path->push_back(&item);
+    if (!item.popup && item.id == id) return true;
+    if (item.popup && depth < 3 && FindPath(item.entries, id, path, depth + 1)) return true;
+    path->pop_back();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsCommandRemoved(uint32_t id) {
+  if (std::find(std::begin(kRemovedMenuCommands), std::end(kRemovedMenuCommands), id) != std::end(kRemovedMenuCommands))
+    return true;
+  switch (id) {
+    // No tutorial videos are installed with this program.
+    case 33783: case 33784: case 39828: return true;
+    case 34485: return GetOptionValue(kOptionHideFileManager) != 0;
+    case 39694: return !ProgramFileExists("manual.pdf");
+    // No CD title lookup service client is built in.
+    case 39806: case 39807: case 39810: case 39811: case 39812: case 42222: return true;
+    case 42298: case 42299: case 42300: case 42301: return ReadIniString("Setup", "EDLconvertPath", "").empty();
+    case 57668: return true;
+    default: return false;
+  }
+}
+
+std::vector<uint32_t>& HiddenMenuCommands() {
+  static std::vector<uint32_t> hidden;
+  return hidden;
+}
+
+bool IsCommandVisible(uint32_t id) {
+  if (IsCommandRemoved(id)) return false;
+  const std::vector<uint32_t>& hidden = HiddenMenuCommands();
+  return id == 0 || std::find(hidden.begin(), hidden.end(), id) == hidden.end();
+}
+
+bool IsCommandEditable(uint32_t id) { return !IsCommandRemoved(id) && static_cast<int32_t>(id) < 0x10000; }
+
+void ReadHiddenMenuCommands(const std::string& file) {
+  std::vector<uint32_t>& hidden = HiddenMenuCommands();
+  hidden.clear();
+  const int count = ReadIniIntText("MenuConfig", "MenuConfigEntries", 0, file);
+  // A count no list of menu commands can reach is a damaged file.
+  for (int i = 0; i < std::min(count, 65536); ++i) {
+    const std::string key = "L" + std::to_string(i);
+    hidden.push_back(static_cast<uint32_t>(ReadIniIntText("MenuConfig", key.c_str(), 0, file)));
+  }
+}
+
+void WriteHiddenMenuCommands(const std::string& file) {
+  const std::vector<uint32_t>& hidden = HiddenMenuCommands();
+  (void)WriteIniInt("MenuConfig", "MenuConfigEntries", static_cast<int>(hidden.size()), file);
+  for (size_t i = 0; i < hidden.size(); ++i)
+    (void)WriteIniInt("MenuConfig", ("L" + std::to_string(i)).c_str(), static_cast<int>(hidden[i]), file);
+}
+
+int FilterMenu(MenuResource& menu) {
+  for (size_t i = 0; i < menu.size();) {
+    MenuResourceItem& item = menu[i];
+    if (item.popup) {
+      if (FilterMenu(item.entries) == 2 || item.entries.empty()) {
+        menu.erase(menu.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+    } else if (item.id == 33548 || item.id == 33678 || item.id == 39722) {
+      return 2;
+    } else if (!IsCommandVisible(item.id)) {
+      menu.erase(menu.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    ++i;
+  }
+  for (size_t i = 0; i < menu.size();) {
+    const bool drop = IsSeparator(menu[i]) && (i == 0 || i + 1 == menu.size() || IsSeparator(menu[i + 1]));
+    if (drop) {
+      menu.erase(menu.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    ++i;
+  }
+  return 1;
+}
+
+void RemoveUnusedMenuCommands(MenuResource& menu) { (void)FilterMenu(menu); }
+
+bool GetMenuPathOfCommand(std::string* text, uint32_t id, bool onlyItem, const MenuResource* menu) {
+  if (menu == nullptr) menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
+  if (menu == nullptr || text == nullptr) return false;
+  std::vector<const MenuResourceItem*> path;
+  if (!FindPath(*menu, id, &path, 0)) return false;
+  if (onlyItem) {
+    *text = Label(path.back()->text);
+    return true;
+  }
+  std::string out;
+  for (size_t i = 0; i < path.size(); ++i) out += Label(path[i]->text) + (i + 1 < path.size() ? " -> " : "");
+  *text = out;
+  return true;
+}
+
+}  // namespace rx

@@ -1,0 +1,42 @@
+#pragma once
+// Menu preparation: restorix shares its menu resources with melodrom, so a
+// menu is stripped of the commands this program does not offer, of those
+// whose feature this installation lacks and of those the user hid, before
+// it is shown; emptied submenus and doubled separators go with them. The
+// hidden list lives in the bar-layout file ("_TB.ini") and in ".men" files.
+// User-interface thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/dlg/resources.h"
+
+namespace rx {
+
+[[nodiscard]] bool IsCommandRemoved(uint32_t id);
+// Not removed and not hidden by the user.
+[[nodiscard]] bool IsCommandVisible(uint32_t id);
+// Offered in the shortcut and menu editor: not removed, below 0x10000.
+[[nodiscard]] bool IsCommandEditable(uint32_t id);
+
+// The user's hidden commands.
+[[nodiscard]] std::vector<uint32_t>& HiddenMenuCommands();
+// Section "MenuConfig": "MenuConfigEntries" and "L0".."L<n-1>". Reading
+// replaces the list; a count of 0 or less gives an empty list.
+void ReadHiddenMenuCommands(const std::string& file);
+void WriteHiddenMenuCommands(const std::string& file);
+
+// Answers 2 when the menu holding these entries is to be dropped whole
+// (it holds 33548, 33678 or 39722), else 1 after taking out the invisible
+// items, the submenus that became empty and the separators at either end
+// or doubled.
+int FilterMenu(ui::dlg::MenuResource& menu);
+void RemoveUnusedMenuCommands(ui::dlg::MenuResource& menu);
+
+// "Popup -> Submenu -> Item" of the first item with the command in the
+// menu resource (menu 3 when null), labels cut at their tab and without
+// their first "&"; the item's label alone with onlyItem. False (text
+// unchanged) when the menu has no such command.
+bool GetMenuPathOfCommand(std::string* text, uint32_t id, bool onlyItem, const ui::dlg::MenuResource* menu = nullptr);
+
+}  // namespace rx

@@ -1,0 +1,244 @@
+#include "shell/settings/program_settings.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
+#include "platform/audio/wave.h"
+#include "shell/services/option_table.h"
+#include "shell/services/settings_flags.h"
+#include "shell/settings/ini_access.h"
+
+namespace rx {
+namespace {
+
+ProgramSettings g_settings;
+ProgramSettings g_snapshot;
+
+enum class Form { I, T, F, D };
+
+// A number text the way the block's own readers take it: the default for a
+// text that is not one.
+int32_t ReadInt(const char* section, const char* key, Form form, int32_t def, const std::string& ini) {
+  return form == Form::I ? ReadIniInt(section, key, def, ini) : ReadIniIntText(section, key, def, ini);
+}
+
+double ReadNumber(const char* section, const char* key, double def, const std::string& ini) {
+  return ReadIniDouble(section, key, def, ini);
+}
+
+bool WriteNumber(const char* section, const char* key, Form form, double value, const std::string& ini) {
+  char text[64];
+  std::snprintf(text, sizeof text, form == Form::F ? "%f" : "%lf", value);
+  return WriteIniString(section, key, text, ini);
+}
+
+// Stored device numbers count the wave devices first, then the second
+// driver family; one past the devices present takes the last of them.
+int32_t DeviceInRange(int32_t device, int count) {
+  return count > 0 && device >= count ? count - 1 : device;
+}
+
+// Buffer counts are taken as unsigned: beyond 10 (negative ones included) is 10.
+int32_t BufferCount(int32_t n) { return static_cast<uint32_t>(n) > 10 ? 10 : n; }
+
+// A MIDI device number the system does not have is device 0.
+int32_t MidiInRange(int32_t device, int count) {
+  return static_cast<uint16_t>(device) >= static_cast<uint16_t>(count) ? 0 : device;
+}
+
+void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachine& m) {
+  s.IniFileVersion = ReadIniInt("Factors", "IniFileVersion", 0, ini);
+  s.TimeWindowLeft = ReadIniInt("Factors", "TimeWindowLeft", m.workAreaRight - 220, ini);
+  s.TimeWindowTop = ReadIniInt("Factors", "TimeWindowTop", 22, ini);
+  s.TimeWindowRight = ReadIniInt("Factors", "TimeWindowRight", m.workAreaRight - 10, ini);
+  s.TimeWindowBottom = ReadIniInt("Factors", "TimeWindowBottom", 86, ini);
+  // The 0x400 bit of the object display words is always on.
+  s.ObjectDef1 = static_cast<uint32_t>(ReadIniInt("Special", "ObjectDef1", 0x20045451, ini)) | 0x400u;
+  s.ObjectDef2 = static_cast<uint32_t>(ReadIniInt("Special", "ObjectDef2", 0x20047451, ini)) | 0x400u;
+  s.MouseModeP = 1;
+  s.MaxBlockNumber = ReadIniInt("Special", "MaxBlockNumber", 15, ini);
+  // Both factors take the number the text begins with, 0 without one.
+  for (auto [key, member] : {std::pair{"NormFaktor", &s.NormFaktor}, std::pair{"NormFaktorHotKey", &s.NormFaktorHotKey}}) {
+    double v = 0;
+    *member = ParseIniDouble(ReadIniString("Factors", key, "100.0", ini), &v) ? static_cast<float>(v) : 0.0f;
+  }
+  const bool oldAlignment = ReadIniInt("Setup", "OldVIPBufferAlignment", 0, ini) != 0;
+  s.RamBuffer = ReadIniIntText("Factors", "RamBuffer", oldAlignment ? 4000 : 4096, ini);
+  s.TestBuffer = ReadIniIntText("Factors", "TestBuffer", oldAlignment ? 1000 : 1024, ini);
+  s.StudioBuffer = ReadIniIntText("Factors", "StudioBuffer", oldAlignment ? 4000 : 4096, ini);
+  s.RealTimeBufferSize = ReadIniIntText("Factors", "RealTimeBufferSize", oldAlignment ? 8000 : 8192, ini);
+  s.BufferNumber = BufferCount(ReadIniInt("Factors", "BufferNumber", 4, ini));
+  s.RecordBufferNumber = BufferCount(ReadIniInt("Factors", "RecordBufferNumber", 2, ini));
+  for (int n = 0; n < 5; ++n) {
+    const std::string key = "ObjectReplaceColumns" + std::to_string(n);
+    s.ObjectReplaceColumns[n] = ReadIniIntText("Factors", key.c_str(), n == 4 ? 200 : 100, ini);
+  }
+  constexpr int32_t kMoveTimes[10] = {4410, 8820, 22050, 44100, 44, 88, 441, 882, 1000, 2000};
+  for (int n = 0; n < 10; ++n) {
+    const std::string key = "ssb_ObjectMoveTimeInSamples" + std::to_string(n);
+    s.ObjectMoveTimeInSamples[n] = ReadIniIntText("Factors", key.c_str(), kMoveTimes[n], ini);
+  }
+  // The older key in samples at 44.1 kHz gives the default of the one in milliseconds.
+  const int32_t preRollSamples = ReadIniIntText("Factors", "PreRollSamples", 88200, ini);
+  const int32_t preRollDefault = static_cast<int32_t>(std::lround(preRollSamples * 1000.0 / 44100.0));
+  s.PreRollMillis = ReadIniIntText("Factors", "PreRollMillis", preRollDefault, ini);
+  s.PostRollMillis = ReadIniIntText("Factors", "PostRollMillis", s.PreRollMillis, ini);
+  const int inputs = m.waveInDevices + m.extraInputs, outputs = m.waveOutDevices + m.extraOutputs;
+  s.RecordDevice = DeviceInRange(ReadIniInt("Special", "RecordDevice", 0, ini), inputs);
+  s.PlayDevice = DeviceInRange(ReadIniInt("Special", "PlayDevice", 0, ini), outputs);
+  s.AuxDevice1 = DeviceInRange(ReadIniInt("Special", "AuxDevice1", 0, ini), outputs);
+  s.AuxDevice2 = DeviceInRange(ReadIniInt("Special", "AuxDevice2", 0, ini), outputs);
+  s.Bit8 = ReadIniInt("Record", "8Bit", 0, ini);
+  s.SyncMidiIn = MidiInRange(ReadIniInt("Sync", "SyncMidiIn", 0, ini), m.midiInDevices);
+  s.SyncMidiOut = MidiInRange(ReadIniInt("Sync", "SyncMidiOut", 0, ini), m.midiOutDevices);
+  s.SyncSMPTEIn = MidiInRange(ReadIniInt("Sync", "SyncSMPTEIn", 0, ini), m.midiInDevices);
+  s.SyncSMPTEOut = MidiInRange(ReadIniInt("Sync", "SyncSMPTEOut", 0, ini), m.midiOutDevices);
+  s.SyncMediaIn = MidiInRange(static_cast<int16_t>(ReadIniInt("Sync", "SyncMediaIn", 0, ini)), m.midiInDevices);
+  s.CursorActivePreset = ReadIniIntText("Factors", "CursorActivePreset", 0, ini);
+  if (s.CursorActivePreset < 0 || s.CursorActivePreset > 3) s.CursorActivePreset = 0;
+  s.RecordAutoMixerPresetInline = ReadIniString("Record", "RecordAutoMixerPresetInline", "", ini).substr(0, 63);
+  s.TempFilePath = ReadIniString("Paths", "TempFilePath", "", ini);
+  std::error_code ec;
+  if (!s.TempFilePath.empty() && std::filesystem::is_directory(s.TempFilePath, ec)) SetTempFilesSetting(s.TempFilePath);
+}
+
+// Writes one integer key when it differs from the snapshot.
+template <typename T>
+void WriteChangedInt(const char* section, const char* key, T now, T then, const std::string& ini) {
+  if (now != then) (void)WriteIniInt(section, key, static_cast<int>(now), ini);
+}
+
+void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std::string& ini) {
+  WriteChangedInt("Factors", "TimeWindowLeft", s.TimeWindowLeft, r.TimeWindowLeft, ini);
+  WriteChangedInt("Factors", "TimeWindowTop", s.TimeWindowTop, r.TimeWindowTop, ini);
+  WriteChangedInt("Factors", "TimeWindowRight", s.TimeWindowRight, r.TimeWindowRight, ini);
+  WriteChangedInt("Factors", "TimeWindowBottom", s.TimeWindowBottom, r.TimeWindowBottom, ini);
+  WriteChangedInt("Special", "ObjectDef1", s.ObjectDef1, r.ObjectDef1, ini);
+  WriteChangedInt("Special", "ObjectDef2", s.ObjectDef2, r.ObjectDef2, ini);
+  WriteChangedInt("Special", "MouseModeP", s.MouseModeP, r.MouseModeP, ini);
+  if (s.NormFaktor != r.NormFaktor) (void)WriteNumber("Factors", "NormFaktor", Form::F, s.NormFaktor, ini);
+  if (s.NormFaktorHotKey != r.NormFaktorHotKey)
+    (void)WriteNumber("Factors", "NormFaktorHotKey", Form::F, s.NormFaktorHotKey, ini);
+  WriteChangedInt("Factors", "RamBuffer", s.RamBuffer, r.RamBuffer, ini);
+  WriteChangedInt("Factors", "TestBuffer", s.TestBuffer, r.TestBuffer, ini);
+  WriteChangedInt("Factors", "StudioBuffer", s.StudioBuffer, r.StudioBuffer, ini);
+  WriteChangedInt("Factors", "RealTimeBufferSize", s.RealTimeBufferSize, r.RealTimeBufferSize, ini);
+  WriteChangedInt("Factors", "BufferNumber", s.BufferNumber, r.BufferNumber, ini);
+  WriteChangedInt("Factors", "RecordBufferNumber", s.RecordBufferNumber, r.RecordBufferNumber, ini);
+  WriteChangedInt("Factors", "ObjectMode", s.ObjectMode, r.ObjectMode, ini);
+  for (int n = 0; n < 5; ++n)
+    WriteChangedInt("Factors", ("ObjectReplaceColumns" + std::to_string(n)).c_str(), s.ObjectReplaceColumns[n],
+                    r.ObjectReplaceColumns[n], ini);
+  for (int n = 0; n < 10; ++n)
+    WriteChangedInt("Factors", ("ssb_ObjectMoveTimeInSamples" + std::to_string(n)).c_str(),
+                    s.ObjectMoveTimeInSamples[n], r.ObjectMoveTimeInSamples[n], ini);
+  WriteChangedInt("Factors", "PreRollMillis", s.PreRollMillis, r.PreRollMillis, ini);
+  WriteChangedInt("Factors", "PostRollMillis", s.PostRollMillis, r.PostRollMillis, ini);
+  WriteChangedInt("Special", "RecordDevice", s.RecordDevice, r.RecordDevice, ini);
+  WriteChangedInt("Special", "PlayDevice", s.PlayDevice, r.PlayDevice, ini);
+  WriteChangedInt("Special", "AuxDevice1", s.AuxDevice1, r.AuxDevice1, ini);
+  WriteChangedInt("Special", "AuxDevice2", s.AuxDevice2, r.AuxDevice2, ini);
+  WriteChangedInt("Record", "8Bit", s.Bit8, r.Bit8, ini);
+  WriteChangedInt("Sync", "SyncMidiIn", s.SyncMidiIn, r.SyncMidiIn, ini);
+  WriteChangedInt("Sync", "SyncMidiOut", s.SyncMidiOut, r.SyncMidiOut, ini);
+  WriteChangedInt("Sync", "SyncSMPTEIn", s.SyncSMPTEIn, r.SyncSMPTEIn, ini);
+  WriteChangedInt("Sync", "SyncSMPTEOut", s.SyncSMPTEOut, r.SyncSMPTEOut, ini);
+  (void)WriteIniString("Paths", "TempFilePath", s.TempFilePath.c_str(), ini);
+  // Written always, as a 16-bit number.
+  (void)WriteIniInt("Sync", "SyncMediaIn", static_cast<int16_t>(s.SyncMediaIn), ini);
+  WriteChangedInt("Factors", "CursorActivePreset", s.CursorActivePreset, r.CursorActivePreset, ini);
+  if (s.RecordAutoMixerPresetInline != r.RecordAutoMixerPresetInline)
+    (void)WriteIniString("Record", "RecordAutoMixerPresetInline", s.RecordAutoMixerPresetInline.c_str(), ini);
+}
+
+// The engine's own records of values it reads in its loops take the block's.
+void HandToEngine(const ProgramSettings& s) {
+  ProgramDefaults& d = GetProgramDefaults();
+  d.bufferNumber = s.BufferNumber;
+  d.recordBufferNumber = s.RecordBufferNumber;
+  d.recordDevice = s.RecordDevice;
+  d.playDevice = s.PlayDevice;
+  d.objectDef1 = s.ObjectDef1;
+  d.objectDef2 = s.ObjectDef2;
+  d.undoLevels = s.UndoLevels;
+  d.physicalUndoLevels = s.PhysicalUndoLevels;
+  d.mouseMode = s.MouseMode;
+}
+
+}  // namespace
+
+ProgramSettings& Settings() { return g_settings; }
+const ProgramSettings& SettingsSnapshot() { return g_snapshot; }
+
+SettingsMachine CurrentSettingsMachine() {
+  SettingsMachine m;
+  m.waveOutDevices = audio::WaveOutDeviceCount();
+  m.waveInDevices = audio::WaveInDeviceCount();
+  return m;
+}
+
+void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine) {
+  ProgramSettings s;
+#define RX_READ_INT(section, key, form, def) s.key = ReadInt(section, #key, Form::form, def, ini);
+#define RX_READ_FLOAT(section, key, form, def) s.key = static_cast<float>(ReadNumber(section, #key, def, ini));
+#define RX_READ_DOUBLE(section, key, form, def) s.key = ReadNumber(section, #key, def, ini);
+#define RX_READ_TEXT(section, key, def) s.key = ReadIniString(section, #key, def, ini);
+  RX_SETTINGS_INT_KEYS(RX_READ_INT)
+  RX_SETTINGS_FLOAT_KEYS(RX_READ_FLOAT)
+  RX_SETTINGS_DOUBLE_KEYS(RX_READ_DOUBLE)
+  RX_SETTINGS_TEXT_KEYS(RX_READ_TEXT)
+#undef RX_READ_INT
+#undef RX_READ_FLOAT
+#undef RX_READ_DOUBLE
+#undef RX_READ_TEXT
+  ReadSpecial(s, ini, machine);
+  ReadSettingsFlags(ini, s.IniFileVersion);
+  // With bit 0 of "Flags2" the object mode starts as 64 unless the file says otherwise.
+  s.ObjectMode = ReadIniIntText("Factors", "ObjectMode", SettingsFlag(2, 0x1) ? 64 : 2, ini);
+  ReadOptionTable(ini);
+  g_settings = s;
+  g_snapshot = s;
+  HandToEngine(s);
+}
+
+bool WriteProgramSettings(const std::string& ini) {
+  // A read-only ini is made writable for the changes of this run.
+  struct stat st {};
+  if (::stat(ini.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) (void)::chmod(ini.c_str(), st.st_mode | S_IWUSR);
+  const bool written = WriteIniInt("Factors", "IniFileVersion", kIniFileVersion, ini);
+  ProgramSettings& s = g_settings;
+  const ProgramSettings& r = g_snapshot;
+  // The DC removal is written always.
+  (void)WriteNumber("Effects", "RemoveDCThreshold", Form::D, s.RemoveDCThreshold, ini);
+  (void)WriteIniInt("Effects", "RemoveDCStereoSeparate", s.RemoveDCStereoSeparate != 0 ? 1 : 0, ini);
+  // Bit 0 of "Flags2" remembers the object mode 64 for the next start.
+  SetSettingsFlagBits(2, 0x1, s.ObjectMode == 64);
+  WriteSettingsFlags(ini);
+  WriteOptionTable(ini);
+#define RX_WRITE_INT(section, key, form, def) \
+  if (s.key != r.key && std::string_view(#key) != "RemoveDCStereoSeparate") (void)WriteIniInt(section, #key, s.key, ini);
+#define RX_WRITE_FLOAT(section, key, form, def) \
+  if (s.key != r.key && std::string_view(#key) != "RemoveDCThreshold") (void)WriteNumber(section, #key, Form::form, s.key, ini);
+#define RX_WRITE_DOUBLE(section, key, form, def) \
+  if (s.key != r.key) (void)WriteNumber(section, #key, Form::form, s.key, ini);
+#define RX_WRITE_TEXT(section, key, def) \
+  if (s.key != r.key) (void)WriteIniString(section, #key, s.key.c_str(), ini);
+  RX_SETTINGS_INT_KEYS(RX_WRITE_INT)
+  RX_SETTINGS_FLOAT_KEYS(RX_WRITE_FLOAT)
+  RX_SETTINGS_DOUBLE_KEYS(RX_WRITE_DOUBLE)
+  RX_SETTINGS_TEXT_KEYS(RX_WRITE_TEXT)
+#undef RX_WRITE_INT
+#undef RX_WRITE_FLOAT
+#undef RX_WRITE_DOUBLE
+#undef RX_WRITE_TEXT
+  WriteSpecial(s, r, ini);
+  return written;
+}
+
+}  // namespace rx

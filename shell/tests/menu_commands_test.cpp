@@ -1,0 +1,97 @@
+// Menus as the program shows them: commands restorix does not offer and
+// those the user hid are taken out, emptied submenus and doubled or
+// trailing separators go, a submenu holding 33548 is dropped whole; the
+// hidden list's stored form; the path of a command for the editor.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/base/profile.h"
+#include "shell/menus/main_menu.h"
+#include "shell/menus/menu_commands.h"
+
+namespace rx {
+namespace {
+
+using ui::dlg::MenuCommand;
+using ui::dlg::MenuPopup;
+using ui::dlg::MenuResource;
+using ui::dlg::MenuSeparator;
+
+// The labels of a menu, "-" for separators and "[...]" around submenus.
+std::string Shape(const MenuResource& menu) {
+  std::string s;
+  for (const auto& item : menu) {
+    if (!s.empty()) s += " ";
+    if (item.popup) s += item.text + "[" + Shape(item.entries) + "]";
+    else s += item.id == 0 ? "-" : item.text;
+  }
+  return s;
+}
+
+TEST(MenuCommands, FilterMenuTakesOutWhatTheProgramDoesNotOffer) {
+  HiddenMenuCommands() = {1002};
+  MenuResource menu = {
+      MenuPopup("File", {MenuSeparator(), MenuCommand(1001, "Open"), MenuSeparator(), MenuSeparator(),
+                         MenuCommand(33992, "Vocoder"), MenuCommand(1003, "Save"), MenuSeparator()}),
+      MenuPopup("Freeze", {MenuCommand(39748, "Freeze"), MenuCommand(39749, "Unfreeze")}),
+      MenuPopup("Edit", {MenuCommand(1004, "Copy"), MenuPopup("Points", {MenuCommand(33548, "In point"),
+                                                                          MenuCommand(1005, "Other")})}),
+      MenuPopup("Hidden", {MenuCommand(1002, "Mine")}),
+      MenuPopup("Help", {MenuCommand(57668, "About Help"), MenuCommand(1006, "Manual")}),
+  };
+  EXPECT_EQ(FilterMenu(menu), 1);
+  EXPECT_EQ(Shape(menu), "File[Open - Save] Edit[Copy] Help[Manual]");
+  MenuResource holding = {MenuCommand(1001, "A"), MenuCommand(39722, "B")};
+  EXPECT_EQ(FilterMenu(holding), 2);
+  HiddenMenuCommands().clear();
+}
+
+TEST(MenuCommands, RemovedAndEditableCommands) {
+  const struct Case {
+    uint32_t id;
+    bool removed, editable;
+  } cases[] = {{39630, true, false}, {42338, true, false}, {42062, true, false}, {57668, true, false},
+               {33783, true, false}, {39807, true, false}, {57634, false, true}, {0xFFFFFFFFu, false, true},
+               {0x10000, false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsCommandRemoved(c.id), c.removed) << c.id;
+    EXPECT_EQ(IsCommandEditable(c.id), c.editable) << c.id;
+  }
+}
+
+TEST(MenuCommands, TheHiddenListKeepsItsStoredForm) {
+  const std::string file = "/tmp/rx-menus-" + std::to_string(::getpid()) + "_TB.ini";
+  std::ofstream(file) << "[MenuConfig]\nMenuConfigEntries=2\nL0=57634\nL1=32903\n";
+  platform::ClearProfileCache();
+  ReadHiddenMenuCommands(file);
+  EXPECT_EQ(HiddenMenuCommands(), (std::vector<uint32_t>{57634, 32903}));
+  EXPECT_FALSE(IsCommandVisible(57634));
+  HiddenMenuCommands() = {33938};
+  WriteHiddenMenuCommands(file);
+  EXPECT_EQ(platform::GetProfileString(file, "MenuConfig", "MenuConfigEntries", ""), "1");
+  EXPECT_EQ(platform::GetProfileString(file, "MenuConfig", "L0", ""), "33938");
+  std::ofstream(file) << "[MenuConfig]\nMenuConfigEntries=-3\nL0=5\n";
+  platform::ClearProfileCache();
+  ReadHiddenMenuCommands(file);
+  EXPECT_TRUE(HiddenMenuCommands().empty());
+  std::filesystem::remove(file);
+}
+
+TEST(MenuCommands, ThePathOfACommand) {
+  AddMainMenuResources();
+  std::string text = "unchanged";
+  ASSERT_TRUE(GetMenuPathOfCommand(&text, 0xE122, false));
+  EXPECT_EQ(text, "Edit -> Copy");
+  ASSERT_TRUE(GetMenuPathOfCommand(&text, 0xE122, true));
+  EXPECT_EQ(text, "Copy");
+  text = "unchanged";
+  EXPECT_FALSE(GetMenuPathOfCommand(&text, 12345, false));
+  EXPECT_EQ(text, "unchanged");
+}
+
+}  // namespace
+}  // namespace rx

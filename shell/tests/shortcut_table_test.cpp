@@ -1,0 +1,87 @@
+// The shortcut table: the 96 built-in entries, their texts in menus and
+// tooltips, the stored form ("b 43 e122" for Ctrl+C), the move of old
+// command ids in stores before version 8900, and a store that is empty.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/base/profile.h"
+#include "shell/frame/uni_toolbar.h"
+#include "shell/menus/shortcut_table.h"
+
+namespace rx {
+namespace {
+
+class ShortcutTableTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ShortcutTable() = DefaultShortcutTable();
+    std::filesystem::remove(file_);
+  }
+  const std::string file_ = "/tmp/rx-shortcuts-" + std::to_string(::getpid()) + ".ssc";
+};
+
+TEST_F(ShortcutTableTest, TheBuiltInTableAndItsTexts) {
+  const std::vector<ACCEL>& t = DefaultShortcutTable();
+  ASSERT_EQ(t.size(), 96u);
+  EXPECT_EQ(t.front().key, '+');
+  EXPECT_EQ(t.front().fVirt, FNOINVERT);
+  EXPECT_EQ(t.back().key, 246);
+  EXPECT_EQ(t.back().cmd, 33758);
+  const struct Case {
+    unsigned command;
+    const char* text;
+  } cases[] = {
+      {57603, "S, Ctrl+S"},
+      {57634, "C, Ctrl+C, Ctrl+Insert"},
+      {32975, "Ctrl+Shift+I"},
+      {32976, "Alt+Shift+Cursor Left"},
+      {57669, "Shift+F 1"},
+      {102, "<Space>"},
+      {33014, "Shift+Space"},
+      {32772, "+, NumPad +, Ctrl+Cursor Left"},
+      {12345, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetShortcutText(c.command), c.text) << c.command;
+  EXPECT_EQ(TooltipWithShortcut("Save", GetShortcutText(57603)), "Save [S, Ctrl+S]");
+  EXPECT_EQ(FindCommandForShortcut({FVIRTKEY | FCONTROL, 'Z', 0}), 32968u);
+  EXPECT_EQ(FindCommandForShortcut({FVIRTKEY | FCONTROL | FNOINVERT, 'S', 0}), 57603u);
+  EXPECT_EQ(FindCommandForShortcut({FVIRTKEY | FALT, 'S', 0}), 0u);
+}
+
+TEST_F(ShortcutTableTest, TheStoredForm) {
+  ASSERT_TRUE(WriteShortcutTable({{FVIRTKEY | FNOINVERT | FCONTROL, 'C', 57634}}, file_));
+  EXPECT_EQ(platform::GetProfileString(file_, "Accelerators", "Acc000", ""), "b 43 e122");
+  EXPECT_EQ(platform::GetProfileString(file_, "Accelerators", "Version", ""), "9001");
+  EXPECT_EQ(platform::GetProfileString(file_, "Accelerators", "AccelNumbers", ""), "1");
+  const struct Case {
+    const char* stored;
+    unsigned command;
+  } cases[] = {
+      {"[Accelerators]\nAccelNumbers=1\nVersion=8899\nAcc000=b 43 f7bf\n", 42023},  // 63423 moved
+      {"[Accelerators]\nAccelNumbers=1\nAcc000=b 43 f7bf\n", 42023},               // no version: old
+      {"[Accelerators]\nAccelNumbers=1\nVersion=8900\nAcc000=b 43 f7bf\n", 63423},
+      {"[Accelerators]\nAccelNumbers=1\nVersion=9001\nAcc000=b 43 e122\n", 57634},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::ofstream(file_) << c.stored;
+    platform::ClearProfileCache();
+    ASSERT_TRUE(LoadShortcutTable(file_));
+    ASSERT_EQ(ShortcutTable().size(), 1u);
+    EXPECT_EQ(ShortcutTable()[0].cmd, c.command);
+  }
+  for (const char* none : {"[Accelerators]\nAccelNumbers=0\n", "[Accelerators]\nAccelNumbers=-4\n", ""}) {
+    ShortcutTable() = DefaultShortcutTable();
+    std::ofstream(file_) << none;
+    platform::ClearProfileCache();
+    EXPECT_FALSE(LoadShortcutTable(file_));
+    EXPECT_EQ(ShortcutTable().size(), 96u) << "an empty store changes nothing";
+  }
+}
+
+}  // namespace
+}  // namespace rx

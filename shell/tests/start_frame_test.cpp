@@ -1,0 +1,374 @@
+// restorix's start and its main window: the command-line switches, the
+// refusal without a sound device, each program's own temporary folder, the
+// restart's moving of the settings, the frame with its caption, menu bar
+// and bars, the first placement on narrow and wide screens, and a close
+// that a project refusing to close stops.
+// Before any Qt header: the recording records have a member named "slots".
+#include "engine/recording/record_units.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/storage/projectpaths.h"
+#include "platform/base/profile.h"
+#include "platform/base/userbridge.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/messages.h"
+#include "shell/app/start_steps.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/frame/command_routing.h"
+#include "shell/frame/status_line.h"
+#include "shell/frame/uni_toolbar.h"
+#include "shell/frame/window_placement.h"
+#include "shell/menus/main_menu.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/settings_flags.h"
+#include "shell/settings/ini_access.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Folder(const char* what) {
+  const std::string f = "/tmp/rx-start-" + std::string(what) + "-" + std::to_string(::getpid());
+  fs::remove_all(f);
+  fs::create_directories(f);
+  return f;
+}
+
+TEST(StartSteps, CommandLineSwitches) {
+  const struct Case {
+    std::vector<std::string> args;
+    StartSwitch expected;
+  } cases[] = {
+      {{}, StartSwitch::kNone},
+      {{"-register"}, StartSwitch::kRegister},
+      {{"/REGISTER"}, StartSwitch::kRegister},
+      {{"-unregister"}, StartSwitch::kUnregister},
+      {{"-register", "x.wav"}, StartSwitch::kFiles},
+      {{"-e"}, StartSwitch::kNoFiles},
+      {{"/Edit", "x.wav"}, StartSwitch::kNoFiles},
+      {{"/L"}, StartSwitch::kLogOn},
+      {{"x.wav", "/L"}, StartSwitch::kLogOn},
+      {{"a.wav", "b.hdp"}, StartSwitch::kFiles},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_EQ(ClassifyCommandLine(c.args), c.expected);
+  }
+}
+
+// No wave-out device: message 382 and no start; one (the null output
+// counts) starts without a word.
+TEST(StartSteps, NoSoundDeviceStopsTheStartWithMessage382) {
+  platform::ScriptedUserBridge bridge;
+  bridge.SetUiThreadToCurrent();
+  platform::UserBridge* previous = platform::SetUserBridge(&bridge);
+  StartDevices& devices = GetStartDevices();
+  const StartDevices saved = devices;
+  for (const int count : {1, 0}) {
+    SCOPED_TRACE(count);
+    devices.waveOutDevices = [count] { return count; };
+    EXPECT_EQ(CheckSoundDevices(), count > 0);
+    const auto asked = bridge.Questions();
+    ASSERT_EQ(asked.size(), count > 0 ? 0u : 1u);
+    if (count == 0) {
+      EXPECT_NE(asked[0].text.find("No Soundcard found !"), std::string::npos) << asked[0].text;
+      EXPECT_EQ(asked[0].text.find("%v"), std::string::npos) << "the program's name is filled in";
+    }
+  }
+  devices = saved;
+  platform::SetUserBridge(previous);
+}
+
+// Two programs at once: the start and the exit of the second leave the
+// first one's temporary (undo) files alone.
+TEST(StartSteps, EachProgramEmptiesOnlyItsOwnTemporaryFolder) {
+  const std::string base = Folder("temp");
+  SetTempFilesSetting(base);
+  SetTempFolderInstance("instance-1");
+  const std::string first = GetTempFolder();
+  std::ofstream(first + "undo.tmp") << "kept";
+  SetTempFolderInstance("instance-2");
+  DeleteTempFiles(true);
+  const std::string second = GetTempFolder();
+  EXPECT_NE(first, second);
+  std::ofstream(second + "mine.tmp") << "x";
+  DeleteTempFiles(false);
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_TRUE(fs::exists(first + "undo.tmp"));
+  SetTempFolderInstance({});
+  DeleteTempFiles(true);
+  EXPECT_TRUE(fs::exists(first + "undo.tmp")) << "the shared folder is never emptied";
+  SetTempFilesSetting({});
+  fs::remove_all(base);
+}
+
+// The restart moves the settings and the bar layout aside; an old ".bak"
+// gives way, a missing file is skipped.
+TEST(StartSteps, RestartMovesTheSettingsAside) {
+  const std::string f = Folder("restart");
+  std::ofstream(f + "/restorix.ini") << "[Factors]\nA=1\n";
+  std::ofstream(f + "/restorix_TB.ini") << "[General-Summary]\nBars=0\n";
+  std::ofstream(f + "/restorix.bak") << "old";
+  MoveSettingsAsideForRestart(f + "/restorix.ini");
+  EXPECT_FALSE(fs::exists(f + "/restorix.ini"));
+  EXPECT_FALSE(fs::exists(f + "/restorix_TB.ini"));
+  std::ifstream bak(f + "/restorix.bak");
+  std::string line;
+  std::getline(bak, line);
+  EXPECT_EQ(line, "[Factors]");
+  EXPECT_TRUE(fs::exists(f + "/restorix_TB.bak"));
+  MoveSettingsAsideForRestart(f + "/restorix.ini");  // nothing left to move
+  EXPECT_TRUE(fs::exists(f + "/restorix.bak"));
+  fs::remove_all(f);
+}
+
+TEST(StartSteps, TooltipsNameTheShortcut) {
+  EXPECT_EQ(TooltipWithShortcut("Save", "Ctrl+S"), "Save [Ctrl+S]");
+  EXPECT_EQ(TooltipWithShortcut("Save", ""), "Save");
+}
+
+class StartFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    AddMainMenuResources();
+    folder_ = Folder("frame");
+    ini_ = folder_ + "/restorix.ini";
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(179));
+    frame_->SetToolbarIni(ToolbarIniPath(ini_));
+  }
+  void TearDown() override {
+    SetCloseAllProjectsHook({});
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    fs::remove_all(folder_);
+  }
+  CMainFrame* frame_ = nullptr;
+  std::string folder_, ini_;
+};
+
+// The frame carries the caption with its three step buttons, the menu bar
+// of menu 3, the four skinned toolbars and the text bar, and no system
+// menu bar.
+TEST_F(StartFrameTest, TheFrameHasItsCaptionMenuBarAndBars) {
+  EXPECT_EQ(::GetMenu(frame_->m_hWnd), nullptr);
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  ASSERT_NE(caption.m_hWnd, nullptr);
+  EXPECT_EQ(caption.Mnemonics(), (std::vector<char>{'F', 'E', 'R', 'S', 'O', 'W', 'H'}));
+  EXPECT_EQ(caption.MenuEntryAt(caption.MenuEntryRect(1).left + 1), 1);
+  EXPECT_EQ(caption.MenuEntryAt(caption.MenuEntryRect(6).right + 1), -1);
+  const RECT b0 = caption.StepButtonRect(0, 1000), b2 = caption.StepButtonRect(2, 1000);
+  EXPECT_LT(b0.right, b2.left);
+  EXPECT_LE(b2.bottom, caption.CaptionHeight());
+  const unsigned ids[4] = {kBarMain, kBarPosition, kBarRange, kBarMouseMode};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(frame_->GetControlBar(ids[i]), &frame_->ToolBar(i)) << ids[i];
+    EXPECT_GT(frame_->ToolBar(i).GetCount(), 0) << ids[i];
+  }
+  EXPECT_EQ(frame_->GetControlBar(kBarText), &frame_->TextToolBar());
+  EXPECT_EQ(frame_->ToolBar(0).CommandToIndex(ID_FILE_SAVE), 2);
+}
+
+// A step button clicked posts its command to the frame.
+TEST_F(StartFrameTest, AStepButtonPostsItsCommand) {
+  frame_->ShowWindow(SW_SHOW);
+  frame_->RecalcLayout();
+  ui::testing::MessageSpy spy(frame_->m_hWnd);
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  RECT rc;
+  ::GetClientRect(caption.m_hWnd, &rc);
+  const RECT b = caption.StepButtonRect(1, rc.right);
+  ::SendMessage(caption.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM((b.left + b.right) / 2, (b.top + b.bottom) / 2));
+  ui::testing::Pump();
+  const MSG* command = spy.Last(WM_COMMAND);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->wParam, kCmdStepCleaning);
+}
+
+// A project that refuses to close keeps the frame; the bar layout and the
+// placement are stored either way.
+TEST_F(StartFrameTest, AProjectRefusingToCloseKeepsTheProgramRunning) {
+  frame_->ShowWindow(SW_SHOW);
+  int asked = 0;
+  SetCloseAllProjectsHook([&] { return ++asked == 1 ? 0 : 1; });
+  ::SendMessage(frame_->m_hWnd, WM_CLOSE, 0, 0);
+  ui::testing::Pump();
+  ASSERT_TRUE(IsWindow(frame_->m_hWnd)) << "still running";
+  EXPECT_EQ(asked, 1);
+  platform::ClearProfileCache();
+  EXPECT_GT(platform::GetProfileInt(ToolbarIniPath(ini_), "General-Summary", "Bars", 0), 0);
+  const HWND hwnd = frame_->m_hWnd;
+  frame_ = nullptr;  // the window's end deletes the frame
+  ::SendMessage(hwnd, WM_CLOSE, 0, 0);
+  ui::testing::Pump();
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// The first placement: maximised on a wide screen, the skin's size on a
+// screen of 1034 pixels or less; a stored width up to 10 pixels above the
+// default does not maximise, 11 do.
+TEST_F(StartFrameTest, TheFirstPlacementFollowsTheScreen) {
+  const struct Case {
+    int screenWidth;
+    const char* stored;  // the "Main" keys in the ini
+    int show;
+  } cases[] = {
+      {1280, "", 3},
+      {1034, "", 0},
+      {1024, "", 0},
+      {1280, "MainLeftEdge=10\nMainRightEdge=1030\n", 0},
+      {1280, "MainLeftEdge=10\nMainRightEdge=1031\n", 3},
+      {1024, "MainLeftEdge=10\nMainRightEdge=1031\n", 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screenWidth) + " " + c.stored);
+    const std::string ini = folder_ + "/place" + std::to_string(++n) + ".ini";
+    std::ofstream(ini) << "[Windows]\n" << c.stored;
+    EXPECT_EQ(RestoreWindowPlacement(frame_, "Main", true, false, ini, {c.screenWidth, 768}), c.show);
+    if (c.stored[0] == 0) {
+      WINDOWPLACEMENT wp;
+      ASSERT_TRUE(frame_->GetWindowPlacement(&wp));
+      EXPECT_EQ(wp.rcNormalPosition.right - wp.rcNormalPosition.left, 1010);
+      EXPECT_EQ(wp.rcNormalPosition.bottom - wp.rcNormalPosition.top, 700);
+      EXPECT_EQ(wp.rcNormalPosition.left, c.screenWidth / 2 - 505);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// With another program in front, a space bar held since the play began
+// stops nothing until it was released once; with this program in front,
+// or with "Flags" bit 0x20000000, it never stops playback.
+TEST(Heartbeat, ABackgroundSpaceBarStopsOnlyAfterARelease) {
+  bool down = true, own = false;
+  int stops = 0;
+  // The built-in "Flags" switch the stop off (bit 0x20000000); here it is on.
+  const uint32_t flags = GetSettingsFlags(1);
+  SetSettingsFlagBits(1, 0x20000000, false);
+  SetBackgroundSpaceStopHooks({[&] { return down; }, [&] { return own; }, [&] { ++stops; }});
+  BackgroundSpaceStopStep(false);
+  BackgroundSpaceStopStep(true);  // the play starts with the bar held
+  BackgroundSpaceStopStep(true);
+  EXPECT_EQ(stops, 0) << "held since the start";
+  down = false;
+  BackgroundSpaceStopStep(true);
+  down = true;
+  BackgroundSpaceStopStep(true);
+  EXPECT_EQ(stops, 1) << "released once, then pressed";
+  BackgroundSpaceStopStep(false);
+  BackgroundSpaceStopStep(true);  // a new play: unarmed again
+  EXPECT_EQ(stops, 1);
+  down = false;
+  own = true;
+  BackgroundSpaceStopStep(true);
+  down = true;
+  BackgroundSpaceStopStep(true);
+  EXPECT_EQ(stops, 1) << "this program in front: its own keys handle Space";
+  SetSettingsFlagBits(1, 0x20000000, true);
+  own = false;
+  down = false;
+  BackgroundSpaceStopStep(true);
+  down = true;
+  BackgroundSpaceStopStep(true);
+  EXPECT_EQ(stops, 1) << "switched off by the flag";
+  SetSettingsFlags(1, flags);
+  SetBackgroundSpaceStopHooks({});
+  BackgroundSpaceStopStep(false);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The percentage is cut, never rounded up: 0.999 is 99 % until the end.
+TEST(StatusLine, ProgressLinesAndFractions) {
+  const struct Case {
+    double fraction;
+    uint32_t elapsed;
+    const char* line;
+  } cases[] = {
+      {0.999, 500, "Saving  99% "},
+      {1.0, 500, "Saving  100% "},
+      {0.0, 5000, "Saving  0% "},
+      {0.5, 2000, "Saving  50%    Remaining Time: 00:00:03"},
+      {0.005, 9000, "Saving  0% "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgressLine("Saving", c.fraction, c.elapsed), c.line) << c.fraction;
+  EXPECT_DOUBLE_EQ(ProgressFraction(0.5, 2, 2), 0.75);
+  EXPECT_DOUBLE_EQ(ProgressFraction(0.5, 1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(ProgressFraction(1.5, 1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(ProgressFraction(-0.1, 3, 1), 0.0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// An update probe that notes what the route made of its item.
+struct ProbeUI : CCmdUI {
+  int enabled = -1;
+  void Enable(BOOL on) override {
+    enabled = on ? 1 : 0;
+    CCmdUI::Enable(on);
+  }
+};
+
+// While recording, loading, saving, burning and the recent files are
+// refused at the frame (their items disabled, their commands swallowed,
+// also when a shortcut sends them); other commands route on. A shortcut
+// editor waiting for a key swallows every command.
+TEST_F(StartFrameTest, RecordingAndKeyCaptureRefuseCommands) {
+  const struct Case {
+    unsigned id;
+    bool blocked;
+  } cases[] = {{32899, true}, {33183, true}, {57616, true}, {57631, true}, {42242, true},
+               {57632, false}, {kCmdStepImport, false}, {ID_APP_EXIT, false}};
+  RecordState().recording.store(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(IsCommandBlockedWhileRecording(c.id, nullptr), c.blocked);
+    ProbeUI probe;
+    probe.m_nID = c.id;
+    const BOOL handled = probe.DoUpdate(frame_, FALSE);
+    if (c.blocked) {
+      EXPECT_TRUE(handled);
+      EXPECT_EQ(probe.enabled, 0);
+    }
+  }
+  RecordState().recording.store(0);
+  // A key pressed while the editor's key field waits: nothing runs, not even Exit.
+  SetKeyCaptureActive([] { return true; });
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, ID_APP_EXIT, 0);
+  ui::testing::Pump();
+  EXPECT_TRUE(IsWindow(frame_->m_hWnd));
+  SetKeyCaptureActive({});
+  ProbeUI save;
+  save.m_nID = ID_FILE_SAVE;
+  (void)save.DoUpdate(frame_, FALSE);
+  EXPECT_NE(save.enabled, 0) << "routes on once nothing refuses it";
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,21 @@
+#pragma once
+// Opening a file the user named (command line, drop, recent list) by its
+// kind: wave projects, arrangements and audio files become projects; any
+// other file is refused with message 21270. User-interface thread.
+#include <cstdint>
+#include <string>
+
+namespace rx {
+
+struct ProjektInfo;
+
+// The project opened (or found open), null when the file was refused or
+// could not be read (the cause was shown). `target`: the arrangement an
+// audio file is meant for (kept for the view code; not used yet).
+ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int quiet, ProjektInfo* target,
+                            ProjektInfo** out, uint32_t flags);
+
+// The window layout file: no layout is restored yet (FALSE).
+bool LoadWindowLayout(const std::string& path, int first, int second);
+
+}  // namespace rx
