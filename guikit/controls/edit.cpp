@@ -8,11 +8,13 @@
 #include <cstring>
 
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/controls/color_frame.h"
+#include "guikit/controls/control_defaults.h"
 #include "guikit/controls/gdi_helpers.h"
 
 namespace rx {
@@ -71,11 +73,89 @@ std::string QVSafeValueFormat(const char* format) {
   return conversions == 1 ? f : kFallback;
 }
 
-CQV_Edit::CQV_Edit(CWnd* owner, UINT flags, UINT xflags) : owner_(owner), flags_(flags), xflags_(xflags) {}
+CQV_Edit::CQV_Edit(CWnd* owner, UINT flags, UINT xflags) : owner_(owner), flags_(flags), xflags_(xflags) {
+  const QVEditDefaults& defaults = QVGetEditDefaults();
+  SetDragCursors(defaults.cursors[0], defaults.cursors[1], defaults.cursors[2]);
+}
 
 CQV_Edit::~CQV_Edit() {
   if (backgroundBrush_) ::DeleteObject(backgroundBrush_);
   if (likeStaticBrush_) ::DeleteObject(likeStaticBrush_);
+  FreeBitmapBrush();
+}
+
+void CQV_Edit::SetDragCursors(short plain, short withCtrl, short withShift) {
+  cursors_[0] = plain;
+  cursors_[1] = withCtrl;
+  cursors_[2] = withShift;
+}
+
+bool CQV_Edit::UpdateDragCursor() {
+  if (!Float() || !mouseDown_) return false;
+  // The same keys as the modified step: Ctrl before Shift.
+  int which = 0;
+  if (Held(VK_CONTROL)) which = 1;
+  else if (Held(VK_SHIFT) && !(flags_ & QVE_DONT_HANDLE_SHIFT)) which = 2;
+  if (cursors_[which] != -1) {
+    if (HCURSOR cursor = ::LoadCursor(AfxGetResourceHandle(), uintptr_t(uint16_t(cursors_[which]))))
+      ::SetCursor(cursor);
+  }
+  return true;
+}
+
+BOOL CQV_Edit::SetBackgroundDib(BOOL apply, const CQV_DIB* dib, const RECT* section, const QVGenericDrawInfo* info) {
+  if (!dib || dib->IsEmpty()) return FALSE;
+  if (section && (section->left < 0 || section->top < 0 || section->right > dib->Width() ||
+                  section->bottom > dib->Height() || section->right <= section->left ||
+                  section->bottom <= section->top))
+    return FALSE;
+  if (info) backgroundDraw_ = *info;
+  if (apply != 1) return FALSE;
+  const bool copied = section ? backgroundDib_.CopySection(*dib, *section) : backgroundDib_.CopySection(
+                                                                                 *dib, RECT{0, 0, dib->Width(), dib->Height()});
+  if (!copied) return FALSE;
+  FreeBitmapBrush();
+  if ((flags_ & QVE_BITMAPSIZE) && GetSafeHwnd())
+    SetWindowPos(nullptr, 0, 0, backgroundDib_.Width(), backgroundDib_.Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (GetSafeHwnd()) Invalidate(TRUE);
+  return TRUE;
+}
+
+void CQV_Edit::FreeBitmapBrush() {
+  if (bitmapBrush_) ::DeleteObject(bitmapBrush_);
+  if (bitmapBrushBitmap_) ::DeleteObject(bitmapBrushBitmap_);
+  bitmapBrush_ = nullptr;
+  bitmapBrushBitmap_ = nullptr;
+}
+
+HBRUSH CQV_Edit::BitmapBrush() {
+  if (bitmapBrushBitmap_ && bitmapBrush_) return bitmapBrush_;
+  FreeBitmapBrush();
+  RECT client{};
+  GetClientRect(&client);
+  const int w = std::max<int>(1, client.right), h = std::max<int>(1, client.bottom);
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  bitmapBrushBitmap_ = ::CreateCompatibleBitmap(screen, w, h);
+  ::ReleaseDC(nullptr, screen);
+  if (!memory || !bitmapBrushBitmap_) {
+    if (memory) ::DeleteDC(memory);
+    FreeBitmapBrush();
+    return nullptr;
+  }
+  HGDIOBJ old = ::SelectObject(memory, bitmapBrushBitmap_);
+  // The part of the picture that lies under the client area.
+  QVGenericDrawInfo inner = backgroundDraw_;
+  inner.source = RECT{ncMargins_.left, ncMargins_.top, backgroundDib_.Width() - ncMargins_.right,
+                      backgroundDib_.Height() - ncMargins_.bottom};
+  if (inner.source.right <= inner.source.left || inner.source.bottom <= inner.source.top)
+    inner.source = RECT{0, 0, backgroundDib_.Width(), backgroundDib_.Height()};
+  backgroundDib_.DrawDescription(memory, RECT{0, 0, w, h}, inner);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+  bitmapBrush_ = ::CreatePatternBrush(bitmapBrushBitmap_);
+  return bitmapBrush_;
 }
 
 template <class Call>
@@ -104,6 +184,11 @@ BOOL CQV_Edit::InitFromData(CWnd* dialog, UINT id, const QVEditInitData* init) {
   if (o & QVE_OPT_LEVELDISPLAY) SetLevelDisplay(init->level);
   if (o & QVE_OPT_FORMATSTRING) SetFormat(init->format.c_str());
   if (o & QVE_OPT_FONTINDIRECT) SetFontIndirect(&init->font);
+  if (o & QVE_OPT_BACKGROUND) {
+    const RECT& s = init->backgroundSection;
+    const bool whole = s.left == 0 && s.top == 0 && s.right == 0 && s.bottom == 0;
+    SetBackgroundDib(TRUE, init->background, whole ? nullptr : &s, &init->backgroundDraw);
+  }
   return TRUE;
 }
 
@@ -194,7 +279,11 @@ HBRUSH CQV_Edit::CtlColor(HDC dc) {
     if (backgroundBrush_) ::DeleteObject(backgroundBrush_);
     backgroundBrush_ = ::CreateHatchBrush(HS_CROSS, background_);
   }
-  return backgroundBrush_;
+  if (backgroundDib_.IsEmpty()) return backgroundBrush_;
+  // Text over the picture: a transparent text background where no colour
+  // brush covers it, or where redrawn characters would smear otherwise.
+  if (!backgroundBrush_ || (xflags_ & QVE_XFLG_FIXSMEAREDCHARS)) ::SetBkMode(dc, TRANSPARENT);
+  return BitmapBrush();
 }
 
 void CQV_Edit::DrawLevelBar(HDC dc, const RECT& window) {
@@ -208,6 +297,17 @@ void CQV_Edit::DrawLevelBar(HDC dc, const RECT& window) {
   int bar = denominator != 0 ? int(std::trunc(std::trunc(areaWidth * numerator) / denominator)) : 0;
   bar = std::clamp(bar, 0, std::max(areaWidth, 0));
   QVFillSolid(dc, RECT{area.left, area.top, area.left + bar, area.top + level_.width}, level_.colour);
+}
+
+void CQV_Edit::PaintDibBorder() {
+  HDC dc = ::GetWindowDC(m_hWnd);
+  if (!dc) return;
+  RECT window{};
+  GetWindowRect(&window);
+  const int w = window.right - window.left, h = window.bottom - window.top;
+  ::ExcludeClipRect(dc, ncMargins_.left, ncMargins_.top, w - ncMargins_.right, h - ncMargins_.bottom);
+  backgroundDib_.DrawDescription(dc, RECT{0, 0, w, h}, backgroundDraw_);
+  ::ReleaseDC(m_hWnd, dc);
 }
 
 void CQV_Edit::PaintNonClient() {
@@ -609,8 +709,17 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
       const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
       OnButtonDown(p);
+      UpdateDragCursor();
       return r;
     }
+    case WM_SETCURSOR:
+      if (UpdateDragCursor()) return TRUE;
+      break;
+    case WM_SIZE:
+      // The next colour request rebuilds the picture brush at the new size.
+      if (bitmapBrushBitmap_) ::DeleteObject(bitmapBrushBitmap_);
+      bitmapBrushBitmap_ = nullptr;
+      break;
     case WM_MOUSEMOVE: {
       const bool selecting = !Float() || mouseSelect_;
       OnMouseMove(p);
@@ -620,6 +729,7 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: {
       const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
       OnButtonUp();
+      UpdateDragCursor();
       return r;
     }
     case WM_CAPTURECHANGED:
@@ -683,6 +793,11 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       // A like-static field without its frame paints no frame at all.
       if ((flags_ & QVE_LIKE_STATIC) && !(runtime_ & QVE_RUNTIME_HAS_EDITFRAME)) return 0;
+      if (!backgroundDib_.IsEmpty() &&
+          (ncMargins_.left || ncMargins_.top || ncMargins_.right || ncMargins_.bottom)) {
+        PaintDibBorder();
+        return 0;
+      }
       break;
     case WM_PAINT:
       if ((flags_ & QVE_LEVELDISPLAY) && (flags_ & QVE_BORDER_OWNERDRAWN)) {
@@ -708,6 +823,7 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         pendingTimer_ = 0;
       }
       Tell(0x10, [](CQV_EditListener* l, CQV_Sender* s) { l->Destroy(s); });
+      FreeBitmapBrush();
       break;
     default:
       break;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "guikit/framework/allocator.h"
+#include "guikit/framework/dib.h"
 #include "guikit/framework/control_identification.h"
 #include "guikit/framework/listener.h"
 #include "platform/ui/ctl/afxctl.h"
@@ -35,6 +36,7 @@ enum : UINT {
   QVE_OPT_LEVELDISPLAY = 0x200,
   QVE_OPT_FORMATSTRING = 0x400,
   QVE_OPT_FONTINDIRECT = 0x800,
+  QVE_OPT_BACKGROUND = 0x200000,
 };
 enum : UINT {
   QVE_FLG_NONE = 0,
@@ -130,6 +132,9 @@ struct QVEditInitData {
   QVEditLevelDisplay level;
   std::string format;
   LOGFONT font{};
+  const CQV_DIB* background = nullptr;
+  QVGenericDrawInfo backgroundDraw;
+  RECT backgroundSection{};  // empty: the whole picture
 };
 
 // Words for special values: "<VAL>" in the template becomes the value
@@ -195,6 +200,15 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   [[nodiscard]] UINT GetRuntimeState() const { return runtime_; }
   void SetLevelDisplay(const QVEditLevelDisplay& level) { level_ = level; }
   void SetFontIndirect(const LOGFONT* font);
+  // The picture behind the field: drawn over the frame where the window has
+  // non-client margins, its inner part the text background. FALSE without
+  // a picture, with a section outside it, or with apply other than 1.
+  BOOL SetBackgroundDib(BOOL apply, const CQV_DIB* dib, const RECT* section, const QVGenericDrawInfo* info);
+  // Cursor ids shown while dragging the value: plain, with Ctrl, with
+  // Shift (-1: the present cursor stays). New edits take the toolkit-wide
+  // ones.
+  void SetDragCursors(short plain, short withCtrl, short withShift);
+  void SetCursors(short plain, short withCtrl, short withShift) { SetDragCursors(plain, withCtrl, withShift); }
   // The previous table; not owned.
   const QVEditUnitTable* SetUnitTable(const QVEditUnitTable* table);
 
@@ -237,10 +251,17 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   // The brush for the text background (the reflected colour request).
   HBRUSH CtlColor(HDC dc);
   void PaintNonClient();
+  // The whole background picture over the window, the client left out.
+  void PaintDibBorder();
   // Like-static fields show their frame only while the mouse is over them
   // or they have the focus.
   void UpdateEditFrame();
   void DrawLevelBar(HDC dc, const RECT& window);
+  // The background picture's inner part as a client-sized pattern brush.
+  HBRUSH BitmapBrush();
+  void FreeBitmapBrush();
+  // The drag cursor for the held modifier keys; false: not dragging.
+  bool UpdateDragCursor();
   // Moves the window's edges out by d (negative values move them in).
   void GrowWindow(const RECT& d);
   template <class Call>
@@ -275,6 +296,11 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   RECT ncMargins_{};  // window rectangle less client rectangle, each side
   UINT runtime_ = QVE_RUNTIME_HAS_EDITFRAME;
   HBRUSH backgroundBrush_ = nullptr, likeStaticBrush_ = nullptr;
+  HBRUSH bitmapBrush_ = nullptr;
+  HBITMAP bitmapBrushBitmap_ = nullptr;
+  CQV_DIB backgroundDib_;
+  QVGenericDrawInfo backgroundDraw_;
+  short cursors_[3] = {-1, -1, -1};
 };
 
 }  // namespace rx
