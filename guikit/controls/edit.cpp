@@ -16,6 +16,7 @@
 #include "guikit/controls/color_frame.h"
 #include "guikit/controls/control_defaults.h"
 #include "guikit/controls/gdi_helpers.h"
+#include "guikit/controls/scroll_bar.h"
 
 namespace rx {
 namespace {
@@ -79,6 +80,7 @@ CQV_Edit::CQV_Edit(CWnd* owner, UINT flags, UINT xflags) : owner_(owner), flags_
 }
 
 CQV_Edit::~CQV_Edit() {
+  DestroyScrollBars(3);
   if (backgroundBrush_) ::DeleteObject(backgroundBrush_);
   if (likeStaticBrush_) ::DeleteObject(likeStaticBrush_);
   FreeBitmapBrush();
@@ -120,6 +122,63 @@ BOOL CQV_Edit::SetBackgroundDib(BOOL apply, const CQV_DIB* dib, const RECT* sect
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (GetSafeHwnd()) Invalidate(TRUE);
   return TRUE;
+}
+
+RECT CQV_Edit::ScrollBarPlace(int which) const {
+  RECT window{}, client{};
+  GetWindowRect(&window);
+  GetClientRect(&client);
+  ClientToScreen(&client);
+  RECT r = which == 1 ? RECT{client.right, client.top, window.right, client.bottom}
+                      : RECT{client.left, client.bottom, client.right, window.bottom};
+  if (CWnd* parent = GetParent()) parent->ScreenToClient(&r);
+  return r;
+}
+
+CQV_ScrollBar* CQV_Edit::GetScrollBar(int which, BOOL create) {
+  if (which != 0 && which != 1) return nullptr;
+  if (!scrollBars_[which] && create) scrollBars_[which] = std::make_unique<CQV_ScrollBar>();
+  return scrollBars_[which].get();
+}
+
+CQV_ScrollBar* CQV_Edit::CreateScrollBar(int which, const QVScrollBarInitData* init, DWORD style, UINT flags) {
+  CQV_ScrollBar* bar = GetScrollBar(which, TRUE);
+  CWnd* parent = GetParent();
+  if (!bar || !parent || !GetSafeHwnd()) return bar;
+  if (!bar->GetSafeHwnd()) {
+    if (init) {
+      if (!bar->InitFromData(parent, 0, init)) return bar;
+    } else {
+      const RECT at = ScrollBarPlace(which);
+      if (!bar->Create(style | WS_CHILD | WS_VISIBLE | (which == 1 ? SBS_VERT : 0), at, parent, 0)) return bar;
+      // The bar shows the edit's state; it does not move on its own.
+      bar->SetFlags(flags | QVSB_FLAG_NOINTERNALUPDATE);
+    }
+  }
+  bar->SetOwner(this);
+  return bar;
+}
+
+void CQV_Edit::SyncScrollBars(int which) {
+  if (!GetSafeHwnd()) return;
+  const int bars[2] = {SB_HORZ, SB_VERT};
+  for (int i = 0; i < 2; ++i) {
+    if (!(which == 3 || which == i) || !scrollBars_[i] || !scrollBars_[i]->GetSafeHwnd()) continue;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    if (!::GetScrollInfo(GetSafeHwnd(), bars[i], &info)) continue;
+    info.fMask = SIF_POS | SIF_PAGE | SIF_RANGE;
+    scrollBars_[i]->SetScrollInfo(&info, TRUE);
+  }
+}
+
+void CQV_Edit::DestroyScrollBars(int which) {
+  for (int i = 0; i < 2; ++i) {
+    if (!(which == 3 || which == i) || !scrollBars_[i]) continue;
+    if (scrollBars_[i]->GetSafeHwnd()) scrollBars_[i]->DestroyWindow();
+    scrollBars_[i].reset();
+  }
 }
 
 void CQV_Edit::FreeBitmapBrush() {
@@ -180,15 +239,39 @@ BOOL CQV_Edit::InitFromData(CWnd* dialog, UINT id, const QVEditInitData* init) {
   if (o & QVE_OPT_CUSTOMCOLORS)
     SetColors(init->backgroundColour, init->textColour, init->surroundColour, COLORREF(-1));
   if (o & QVE_OPT_COLORFRAME) CreateColorFrame(init->frame);
-  if (o & QVE_OPT_ACTIVEBORDER) SetActiveBorder(init->activeBorder);
-  if (o & QVE_OPT_LEVELDISPLAY) SetLevelDisplay(init->level);
-  if (o & QVE_OPT_FORMATSTRING) SetFormat(init->format.c_str());
-  if (o & QVE_OPT_FONTINDIRECT) SetFontIndirect(&init->font);
   if (o & QVE_OPT_BACKGROUND) {
     const RECT& s = init->backgroundSection;
     const bool whole = s.left == 0 && s.top == 0 && s.right == 0 && s.bottom == 0;
     SetBackgroundDib(TRUE, init->background, whole ? nullptr : &s, &init->backgroundDraw);
   }
+  if (o & QVE_OPT_ACTIVEBORDER) SetActiveBorder(init->activeBorder);
+  if (o & QVE_OPT_LEVELDISPLAY) SetLevelDisplay(init->level);
+  if (o & QVE_OPT_FORMATSTRING) SetFormat(init->format.c_str());
+  if (o & QVE_OPT_FONTINDIRECT) SetFontIndirect(&init->font);
+  if ((o & QVE_OPT_HIDESCROLLBARS) && GetSafeHwnd()) {
+    const UINT use = xflags_ & QVE_XFLG_USEQVSCROLLBARS;
+    if (use == QVE_XFLG_USEQVSCROLLBARS) ShowScrollBar(SB_BOTH, FALSE);
+    else if (use == QVE_XFLG_USEQVSCROLLBARH) ShowScrollBar(SB_HORZ, FALSE);
+    else if (use == QVE_XFLG_USEQVSCROLLBARV) ShowScrollBar(SB_VERT, FALSE);
+  }
+  const UINT barOptions[2] = {QVE_OPT_QVSCROLLBARH, QVE_OPT_QVSCROLLBARV};
+  for (int which = 0; which < 2; ++which) {
+    if (!(o & barOptions[which])) continue;
+    QVScrollBarInitData block;
+    if (init->scrollBar[which]) block = *init->scrollBar[which];
+    const bool place = (o & QVE_OPT_CREATEQVSCROLLBARS) != 0;
+    if (place) {
+      const RECT at = ScrollBarPlace(which);
+      const RECT& d = init->scrollBarOffset[which];
+      block.rect = RECT{at.left + d.left, at.top + d.top, at.right + d.right, at.bottom + d.bottom};
+      block.style |= init->scrollBarStyle[which] | WS_CHILD | WS_VISIBLE | (which == 1 ? SBS_VERT : 0);
+      block.mask |= QVSB_OPT_CREATE | QVSB_OPT_INIT;
+      block.flags |= init->scrollBarFlags[which] | QVSB_FLAG_NOINTERNALUPDATE;
+    }
+    CreateScrollBar(which, (init->scrollBar[which] || place) ? &block : nullptr, init->scrollBarStyle[which],
+                    init->scrollBarFlags[which]);
+  }
+  SyncScrollBars(3);
   return TRUE;
 }
 
@@ -214,6 +297,7 @@ void CQV_Edit::SetFlags(UINT flags, UINT xflags) {
     }
   }
   UpdateEditFrame();
+  DestroyScrollBars(3);
 }
 
 void CQV_Edit::GrowWindow(const RECT& d) {
@@ -573,6 +657,15 @@ BOOL CQV_Edit::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
     if (!notifying_) Tell(0x1, [](CQV_EditListener* l, CQV_Sender* s) { l->ValueChanged(s); });
     return (flags_ & QVE_DISABLE_MESSAGES) ? TRUE : FALSE;
   }
+  if (msg == WM_COMMAND) {
+    // The toolkit bars follow the field's scrolling; the notices go on.
+    switch (HIWORD(wParam)) {
+      case EN_UPDATE: SyncScrollBars(3); break;
+      case EN_HSCROLL: SyncScrollBars(0); break;
+      case EN_VSCROLL: SyncScrollBars(1); break;
+      default: break;
+    }
+  }
   return CEdit::OnChildNotify(msg, wParam, lParam, result);
 }
 
@@ -715,6 +808,13 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
       if (UpdateDragCursor()) return TRUE;
       break;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+      // A toolkit bar's scrolling: the field scrolls, the bar follows it.
+      const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
+      SyncScrollBars(msg == WM_VSCROLL ? 1 : 0);
+      return r;
+    }
     case WM_SIZE:
       // The next colour request rebuilds the picture brush at the new size.
       if (bitmapBrushBitmap_) ::DeleteObject(bitmapBrushBitmap_);
@@ -766,6 +866,7 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
       if (Float()) Tell(0x2, [](CQV_EditListener* l, CQV_Sender* s) { l->TextSet(s); });
+      SyncScrollBars(3);
       return r;
     }
     case WM_NCCALCSIZE: {

@@ -6,6 +6,7 @@
 
 #include "guikit/controls/color_frame.h"
 #include "guikit/controls/control_defaults.h"
+#include "guikit/controls/scroll_bar.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -354,7 +355,9 @@ TEST_F(EditTest, DraggingTheValueShowsTheCursorOfTheHeldKeys) {
     x += 20;  // apart, so that no press reads as a double click
     ::SetCursor(before);
     ui::testing::MouseDown(hwnd, POINT{x, 10}, ui::testing::kLeft, c.mods);
-    if (c.want != before) EXPECT_EQ(::GetCursor(), c.want) << c.what;
+    if (c.want != before) {
+      EXPECT_EQ(::GetCursor(), c.want) << c.what;
+    }
     ::SetCursor(before);
     edit_.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(::GetCursor(), c.want) << c.what << ", asked again";
@@ -451,6 +454,54 @@ TEST_F(EditTest, ABackgroundSectionMustLieInsideThePicture) {
   for (const Case& c : cases)
     EXPECT_EQ(edit_.SetBackgroundDib(c.apply, c.dib, c.whole ? nullptr : &c.section, nullptr), c.want)
         << c.section.left << " " << c.section.right << " apply " << c.apply;
+}
+
+TEST_F(EditTest, AToolkitScrollBarBesideTheFieldShowsItsScrollState) {
+  QVEditInitData init;
+  init.options = QVE_OPT_CREATE | QVE_OPT_INIT | QVE_OPT_QVSCROLLBARV | QVE_OPT_CREATEQVSCROLLBARS;
+  init.style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL;
+  init.rect = RECT{10, 10, 150, 90};
+  init.xflags = QVE_XFLG_USEQVSCROLLBARV;
+  init.scrollBarOffset[1] = RECT{0, 0, 0, 0};
+  ASSERT_TRUE(edit_.InitFromData(&parent_, 500, &init));
+  CQV_ScrollBar* bar = edit_.GetScrollBar(1, FALSE);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(edit_.GetScrollBar(0, FALSE), nullptr) << "only the bar asked for";
+  EXPECT_TRUE(bar->Vertical());
+  RECT client{}, place{};
+  edit_.GetClientRect(&client);
+  edit_.ClientToScreen(&client);
+  bar->GetWindowRect(&place);
+  EXPECT_EQ(place.left, client.right) << "at the right of the client area";
+  EXPECT_EQ(place.top, client.top);
+  EXPECT_EQ(place.bottom, client.bottom);
+
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  edit_.SetWindowText(lines.c_str());
+  ui::testing::Pump();
+  SCROLLINFO own{}, shown{};
+  own.cbSize = shown.cbSize = sizeof own;
+  own.fMask = shown.fMask = SIF_ALL;
+  ASSERT_TRUE(::GetScrollInfo(edit_.GetSafeHwnd(), SB_VERT, &own));
+  ASSERT_TRUE(bar->GetScrollInfo(&shown));
+  EXPECT_GT(own.nMax, 10);
+  EXPECT_EQ(shown.nMax, own.nMax) << "the bar takes the field's range";
+  EXPECT_EQ(shown.nPage, own.nPage);
+  EXPECT_EQ(shown.nPos, 0);
+
+  // A scroll message to the field (as a skinned bar sends it): the bar follows.
+  edit_.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), reinterpret_cast<LPARAM>(bar->GetSafeHwnd()));
+  EXPECT_GT(edit_.SendMessage(EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  ASSERT_TRUE(::GetScrollInfo(edit_.GetSafeHwnd(), SB_VERT, &own));
+  ASSERT_TRUE(bar->GetScrollInfo(&shown));
+  EXPECT_GT(own.nPos, 0);
+  EXPECT_EQ(shown.nPos, own.nPos);
+
+  // New flags drop the bars.
+  edit_.SetFlags(0, 0);
+  EXPECT_EQ(edit_.GetScrollBar(1, FALSE), nullptr);
 }
 
 }  // namespace
