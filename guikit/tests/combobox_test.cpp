@@ -26,6 +26,18 @@ class Commands : public CQV_ComboBoxListener {
   void SelectionChanged(CQV_Sender*) override { ++selections; }
 };
 
+// Asks the box to draw item `index` whole over all of the canvas.
+void DrawWhole(CQV_ComboBox& box, guikit_test::MemoryCanvas& canvas, int index, UINT state, int width, int height) {
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_COMBOBOX;
+  dis.itemID = UINT(index);
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = state;
+  dis.hDC = canvas.dc();
+  dis.rcItem = RECT{0, 0, width, height};
+  box.DrawItem(&dis);
+}
+
 class ComboBoxTest : public ui::testing::WindowTest {
  protected:
   void SetUp() override {
@@ -133,14 +145,7 @@ TEST_F(ComboBoxTest, ASubclassedItemDrawsItsListOwnerDrawnWithEnabledStates) {
   };
   for (const Case& c : cases) {
     guikit_test::MemoryCanvas canvas(60, 18, RGB(1, 2, 3));
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_COMBOBOX;
-    dis.itemID = UINT(c.index);
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = c.state;
-    dis.hDC = canvas.dc();
-    dis.rcItem = RECT{0, 0, 60, 18};
-    item.DrawItem(&dis);
+    DrawWhole(item, canvas, c.index, c.state, 60, 18);
     EXPECT_EQ(canvas.At(59, 17), c.background) << c.index << " " << c.state;
     int ink = 0;
     for (int y = 0; y < 18; ++y)
@@ -204,14 +209,7 @@ TEST_F(ComboBoxTest, BitmapItemsShowTheirPictureBesideTheTextOrCentredAlone) {
   };
   for (const Case& c : cases) {
     guikit_test::MemoryCanvas canvas(40, 20, RGB(1, 2, 3));
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_COMBOBOX;
-    dis.itemID = UINT(c.index);
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = c.state;
-    dis.hDC = canvas.dc();
-    dis.rcItem = RECT{0, 0, 40, 20};
-    list.DrawItem(&dis);
+    DrawWhole(list, canvas, c.index, c.state, 40, 20);
     EXPECT_EQ(canvas.At(39, 19), c.background) << c.index;
     EXPECT_EQ(canvas.At(c.pictureAt.x, c.pictureAt.y), c.picture) << c.index;
     EXPECT_NE(canvas.At(c.pictureAt.x - 1, c.pictureAt.y - 1), c.picture) << c.index << ": the picture's corner";
@@ -225,13 +223,7 @@ TEST_F(ComboBoxTest, BitmapItemsShowTheirPictureBesideTheTextOrCentredAlone) {
   }
   list.EnableWindow(FALSE);
   guikit_test::MemoryCanvas canvas(40, 20, RGB(1, 2, 3));
-  DRAWITEMSTRUCT dis{};
-  dis.itemID = 1;
-  dis.itemAction = ODA_DRAWENTIRE;
-  dis.itemState = ODS_SELECTED;
-  dis.hDC = canvas.dc();
-  dis.rcItem = RECT{0, 0, 40, 20};
-  list.DrawItem(&dis);
+  DrawWhole(list, canvas, 1, ODS_SELECTED, 40, 20);
   EXPECT_EQ(canvas.At(39, 19), RGB(192, 192, 192)) << "a disabled box draws light grey, even selected";
   list.DestroyWindow();
 }
