@@ -20,6 +20,7 @@ constexpr UINT kRemapBase = 0xE800;
 CQV_ComboBox::CQV_ComboBox() = default;
 
 CQV_ComboBox::~CQV_ComboBox() {
+  if (customEdit_ && customEdit_->GetSafeHwnd()) customEdit_->UnsubclassWindow();
   if (menu_ && menu_->GetSafeHmenu()) ::DestroyMenu(menu_->Detach());
 }
 
@@ -34,11 +35,15 @@ BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData*
   const UINT o = init->options;
   if (o & QVCB_OPT_SUBCLASS) {
     if (!SubclassDlgItem(id, dialog)) return FALSE;
+    subclassStyle_ = GetStyle();
     // A dialog's combo box becomes the owner-drawn list with enabled states.
     flags_ |= QVCB_STYLE_ENABLE_DISABLE;
     ModifyStyle(0, CBS_OWNERDRAWFIXED | CBS_HASSTRINGS);
   }
-  if ((o & QVCB_OPT_CREATE) && !Create(init->style, init->rect, dialog, id)) return FALSE;
+  if (o & QVCB_OPT_CREATE) {
+    if (!Create(init->style, init->rect, dialog, id)) return FALSE;
+    subclassStyle_ = GetStyle();
+  }
   if ((o & QVCB_OPT_MOVEWINDOW) && GetSafeHwnd())
     SetWindowPos(nullptr, init->rect.left, init->rect.top, init->rect.right - init->rect.left,
                  init->rect.bottom - init->rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -47,10 +52,89 @@ BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData*
     SetStyle(init->owner ? init->owner : dialog, init->pictures[0], init->pictures[1], &init->boxSection,
              &init->buttonSection, init->buttonId, init->flags, init->buttonFlags, init->buttonXflags);
   if ((o & QVCB_OPT_BORDERSTYLE) && button_) button_->SetBorderStyle(init->borderStyle, init->borderColour);
+  if ((o & QVCB_OPT_CUSTOMCOMBO) && GetSafeHwnd()) {
+    SetCustomCombo(init->customButton, init->customEdit);
+    if (init->background) SetBackgroundDib(init->background, &init->backgroundDraw);
+  }
   return TRUE;
 }
 
+int CQV_ComboBox::AddBitmapItem(CBitmap* bitmap, const char* text) { return InsertBitmapItem(-1, bitmap, text); }
+
+int CQV_ComboBox::InsertBitmapItem(int index, CBitmap* bitmap, const char* text) {
+  if (!GetSafeHwnd()) return CB_ERR;
+  const int at = InsertString(index, text ? text : "");
+  if (at < 0) return at;
+  SetItemDataPtr(at, bitmap);
+  BITMAP info{};
+  if (bitmap && bitmap->GetSafeHandle() && bitmap->GetBitmap(&info)) {
+    bitmapWidth_ = std::max<int>(bitmapWidth_, info.bmWidth);
+    bitmapHeight_ = std::max<int>(bitmapHeight_, info.bmHeight);
+  }
+  const UINT height = UINT(bitmapHeight_ + 6);
+  for (int i = -1; i < GetCount(); ++i) SetItemHeight(i, height);
+  return at;
+}
+
+void CQV_ComboBox::MeasureItem(MEASUREITEMSTRUCT* mis) {
+  if (!mis || !(flags_ & QVCB_STYLE_BITMAP)) {
+    CComboBox::MeasureItem(mis);
+    return;
+  }
+  mis->itemWidth = UINT(bitmapWidth_ + 2);
+  mis->itemHeight = UINT(bitmapHeight_ + 2);
+}
+
+void CQV_ComboBox::DrawBitmapItem(const DRAWITEMSTRUCT& dis) {
+  HDC dc = dis.hDC;
+  const RECT& r = dis.rcItem;
+  COLORREF fill = ::GetSysColor(COLOR_WINDOW), fore = ::GetSysColor(COLOR_WINDOWTEXT);
+  if (!IsWindowEnabled()) {
+    fill = 0xC0C0C0;
+    fore = ::GetSysColor(COLOR_GRAYTEXT);
+  } else if (dis.itemState & ODS_SELECTED) {
+    fill = ::GetSysColor(COLOR_HIGHLIGHT);
+    fore = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+  }
+  HBRUSH brush = ::CreateSolidBrush(fill);
+  ::FillRect(dc, &r, brush);
+  ::DeleteObject(brush);
+  const int index = int(dis.itemID);
+  if (index >= 0 && index < GetCount()) {
+    CString text;
+    GetLBText(index, text);
+    auto* bitmap = static_cast<CBitmap*>(GetItemDataPtr(index));
+    BITMAP info{};
+    if (bitmap && bitmap->GetSafeHandle() && bitmap->GetBitmap(&info)) {
+      const int h = r.bottom - r.top;
+      int x = r.left + 2, y = r.top + h / 2 - bitmapHeight_ / 2;
+      // A bitmap without text stands in the middle of the item.
+      if (text.IsEmpty()) {
+        x = r.left + (r.right - r.left - info.bmWidth) / 2;
+        y = r.top + (h - info.bmHeight) / 2;
+      }
+      HDC memory = ::CreateCompatibleDC(dc);
+      HGDIOBJ old = ::SelectObject(memory, bitmap->GetSafeHandle());
+      ::BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+      ::SelectObject(memory, old);
+      ::DeleteDC(memory);
+    }
+    if (!text.IsEmpty()) {
+      ::SetBkColor(dc, fill);
+      ::SetTextColor(dc, fore);
+      ::SetBkMode(dc, TRANSPARENT);
+      RECT t{r.left + bitmapWidth_ + 4, r.top, r.right, r.bottom};
+      ::DrawText(dc, text.GetString(), -1, &t, DT_VCENTER | DT_SINGLELINE);
+    }
+  }
+  if (dis.itemState & ODS_FOCUS) ::DrawFocusRect(dc, &r);
+}
+
 void CQV_ComboBox::DrawItem(DRAWITEMSTRUCT* dis) {
+  if (dis && (flags_ & QVCB_STYLE_BITMAP)) {
+    DrawBitmapItem(*dis);
+    return;
+  }
   if (!dis || !(flags_ & QVCB_STYLE_ENABLE_DISABLE)) return;
   if (!(dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
   HDC dc = dis->hDC;
@@ -125,6 +209,92 @@ void CQV_ComboBox::SetStyle(CWnd* owner, const CQV_DIB* normal, const CQV_DIB* p
   ShowWindow(SW_HIDE);
   ShowSelectedText();
   if (!menu_) menu_ = std::make_unique<CQV_Menu>(nullptr, 0x11);
+}
+
+RECT CQV_ComboBox::DropArea() const {
+  RECT client{};
+  GetClientRect(&client);
+  return RECT{client.right - ::GetSystemMetrics(SM_CXEDGE) - ::GetSystemMetrics(SM_CXVSCROLL), client.top,
+              client.right, client.bottom};
+}
+
+BOOL CQV_ComboBox::SetCustomCombo(const QVButtonInitData* button, const QVEditInitData* edit) {
+  flags_ |= kQVCBCustomCombo;
+  if (!GetSafeHwnd()) return TRUE;
+  // Back to the style the box came with, its children clipped from its paint.
+  const DWORD added = GetStyle() & ~subclassStyle_;
+  ModifyStyle(added, WS_CLIPCHILDREN);
+  if (edit && !customEdit_) {
+    if (HWND field = ::GetWindow(GetSafeHwnd(), GW_CHILD)) {
+      customEdit_ = std::make_unique<CQV_Edit>(nullptr, QVE_FLG_TEMPEDIT, 0);
+      if (customEdit_->SubclassWindow(field)) {
+        QVEditInitData init = *edit;
+        // The window is there already.
+        init.options &= ~UINT(QVE_OPT_SUBCLASS | QVE_OPT_CREATE);
+        customEdit_->InitFromData(this, UINT(::GetDlgCtrlID(field)), &init);
+      } else {
+        customEdit_.reset();
+      }
+    }
+  }
+  if (!customButton_) {
+    customButton_ = std::make_unique<CQV_UniButton>();
+    QVButtonInitData create;
+    create.options = QVB_OPT_CREATE;
+    create.style = 0x50000100;
+    create.rect = DropArea();
+    if (!customButton_->Setup(this, kQVCBCustomButtonId, &create)) {
+      customButton_.reset();
+      return TRUE;
+    }
+    customButton_->AddListener(static_cast<CQV_UniButtonListener*>(this), 0);
+  }
+  bool styled = false;
+  Tell(0x8, [&](CQV_ComboBoxListener* l, CQV_Sender* s) {
+    styled = l->StyleDropButton(s, customButton_.get(), button) != FALSE;
+    return styled;
+  });
+  if (!styled && button) {
+    QVButtonInitData init = *button;
+    init.options &= ~UINT(QVB_OPT_SUBCLASS | QVB_OPT_CREATE);
+    customButton_->Setup(this, kQVCBCustomButtonId, &init);
+  }
+  return TRUE;
+}
+
+BOOL CQV_ComboBox::SetBackgroundDib(const CQV_DIB* dib, const QVGenericDrawInfo* info) {
+  if (!dib || dib->IsEmpty()) return FALSE;
+  background_ = *dib;
+  if (info) backgroundDraw_ = *info;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return TRUE;
+}
+
+void CQV_ComboBox::PaintCustomFrame() {
+  RECT client{};
+  GetClientRect(&client);
+  const int ex = ::GetSystemMetrics(SM_CXEDGE), ey = ::GetSystemMetrics(SM_CYEDGE);
+  const RECT inner{client.left + ex, client.top + ey, client.right - ex - ::GetSystemMetrics(SM_CXVSCROLL),
+                   client.bottom - ey};
+  if (HDC dc = ::GetDC(GetSafeHwnd())) {
+    ::ExcludeClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+    background_.DrawDescription(dc, client, backgroundDraw_);
+    ::ReleaseDC(GetSafeHwnd(), dc);
+  }
+  // The four strips are done; the default painting leaves them.
+  const RECT strips[4] = {{client.left, client.top, client.right, inner.top},
+                          {client.left, inner.bottom, client.right, client.bottom},
+                          {client.left, inner.top, inner.left, inner.bottom},
+                          {inner.right, inner.top, client.right, inner.bottom}};
+  for (const RECT& strip : strips) ValidateRect(&strip);
+}
+
+bool CQV_ComboBox::ForwardCustomButton(CQV_Sender* sender, UINT msg, UINT keys, const POINT* p) {
+  if (!customButton_ || !sender || sender->Source() != static_cast<void*>(customButton_.get())) return false;
+  const RECT area = DropArea();
+  const POINT at{area.left + (p ? p->x : 0), area.top + (p ? p->y : 0)};
+  SendMessage(msg, keys, MAKELPARAM(at.x, at.y));
+  return true;
 }
 
 void CQV_ComboBox::AttachMenu(CMenu* menu, BOOL firstSubmenu) {
@@ -285,7 +455,14 @@ void CQV_ComboBox::SelectBy(int delta) {
   OnSelChange();
 }
 
-void CQV_ComboBox::OnButtonUp(CQV_Sender*, UINT, POINT*) { ShowMenu(); }
+void CQV_ComboBox::OnButtonDown(CQV_Sender* sender, UINT keys, POINT* p) {
+  ForwardCustomButton(sender, WM_LBUTTONDOWN, keys, p);
+}
+
+void CQV_ComboBox::OnButtonUp(CQV_Sender* sender, UINT keys, POINT* p) {
+  if (ForwardCustomButton(sender, WM_LBUTTONUP, keys, p)) return;
+  ShowMenu();
+}
 
 BOOL CQV_ComboBox::OnPreTranslateMessage(CQV_Sender*, MSG* msg) {
   if (!msg) return FALSE;
@@ -322,8 +499,22 @@ LRESULT CQV_ComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ENABLE:
       if (button_ && button_->GetSafeHwnd()) button_->EnableWindow(BOOL(wParam));
       break;
+    case WM_SIZE:
+      if (customButton_ && customButton_->GetSafeHwnd()) {
+        const LRESULT r = CComboBox::WindowProc(msg, wParam, lParam);
+        const RECT area = DropArea();
+        customButton_->SetWindowPos(nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                                    SWP_NOZORDER | SWP_NOACTIVATE);
+        return r;
+      }
+      break;
+    case WM_PAINT:
+      if ((flags_ & kQVCBCustomCombo) && !background_.IsEmpty()) PaintCustomFrame();
+      break;
     case WM_DESTROY:
       if (button_ && button_->GetSafeHwnd()) button_->DestroyWindow();
+      // The edit window belongs to the combo box and dies with it.
+      if (customEdit_ && customEdit_->GetSafeHwnd()) customEdit_->UnsubclassWindow();
       break;
     default:
       break;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "guikit/controls/base_ctrl.h"
+#include "guikit/controls/edit.h"
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/control_identification.h"
 #include "guikit/framework/listener.h"
@@ -23,11 +24,23 @@ enum : UINT {
   QVCB_OPT_SUBCLASS = 0x1,
   QVCB_OPT_CREATE = 0x2,
   QVCB_OPT_MOVEWINDOW = 0x4,
+  QVCB_OPT_GETBUTTONID = 0x8,
   QVCB_OPT_INIT = 0x10,
   QVCB_OPT_MENUCOLOR = 0x20,
   QVCB_OPT_TEXTCOLOR = 0x40,
+  QVCB_OPT_DISTEXTCOLOR = 0x80,
   QVCB_OPT_CHANGEFONT = 0x100,
+  QVCB_OPT_SETDISABLED = 0x200,
+  QVCB_OPT_MOUSEOVERSTATE = 0x400,
   QVCB_OPT_BORDERSTYLE = 0x800,
+  QVCB_OPT_MENUALIGN = 0x1000,
+  QVCB_OPT_CUSTOMCOMBO = 0x2000,
+  QVCB_OPT_BUTTONTEXTCOLOR = 0x4000,
+  QVCB_OPT_LEFTPIXELS = 0x8000,
+  QVCB_OPT_BUTTONTEXTOFFSET = 0x10000,
+  QVCB_OPT_MENUBREAK = 0x20000,
+  QVCB_OPT_MENUPROPS = 0x40000,
+  QVCB_OPT_MENUPOPUPFLAGS = 0x80000,
 };
 enum : UINT {
   QVCB_STYLE_NONE = 0,
@@ -42,6 +55,16 @@ enum : UINT {
   QVCB_INTERPRET_SEPARATOR = 0x200,
 };
 inline constexpr UINT QVCB_DEFAULT_BUTTONFLAGS = 0xE8100008u;
+inline constexpr UINT QVCB_DEFAULT_BUTTONXFLAGS = 0x1;
+enum : int {
+  QVCB_MENUALIGN_BUTTONTOPLEFT = 0,
+  QVCB_MENUALIGN_BUTTONBOTTOMRIGHT = 1,
+  QVCB_MENUALIGN_BOTTOMLEFT = 2,
+};
+// Set in the flags while the custom-combo look is active.
+inline constexpr UINT kQVCBCustomCombo = 0x80;
+// The custom combo's drop button.
+inline constexpr UINT kQVCBCustomButtonId = 101;
 
 struct QVComboBoxInitData {
   UINT options = 0;
@@ -63,6 +86,12 @@ struct QVComboBoxInitData {
   QVBorderStyle borderStyle;
   COLORREF borderColour = 0;
   std::string text;
+  // The custom combo: its drop button's and edit's records (none: left as
+  // they are) and the picture of its frame.
+  const QVButtonInitData* customButton = nullptr;
+  const QVEditInitData* customEdit = nullptr;
+  const CQV_DIB* background = nullptr;
+  QVGenericDrawInfo backgroundDraw;
 };
 
 inline constexpr UINT WM_QVCB_SELCONFIRMED = 1374;
@@ -109,7 +138,21 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
   // The owner-drawn list look: enabled items in the window colours (the
   // selected one highlighted), disabled ones grey; without a selection the
   // field shows the window text.
+  // Bitmap items (with QVCB_STYLE_BITMAP): the bitmap, not owned, is the
+  // item's data word; every item is as high as the largest bitmap plus 6.
+  // The index, or a negative list error.
+  int AddBitmapItem(CBitmap* bitmap, const char* text);
+  int InsertBitmapItem(int index, CBitmap* bitmap, const char* text);
   void DrawItem(DRAWITEMSTRUCT* dis) override;
+  void MeasureItem(MEASUREITEMSTRUCT* mis) override;
+  // The custom combo, for good: the frame painted from a picture, the
+  // combo's own edit field a toolkit edit, the arrow a toolkit button that
+  // drops the list. TRUE.
+  BOOL SetCustomCombo(const QVButtonInitData* button, const QVEditInitData* edit);
+  // FALSE without a picture.
+  BOOL SetBackgroundDib(const CQV_DIB* dib, const QVGenericDrawInfo* info);
+  [[nodiscard]] CQV_UniButton* GetCustomButton() const { return customButton_.get(); }
+  [[nodiscard]] CQV_Edit* GetCustomEdit() const { return customEdit_.get(); }
 
   // Fills the popup with the items (and the attached menu) as ShowMenu
   // shows it; the menu stays filled until the next fill.
@@ -121,6 +164,7 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
   void SelectPrevious(int step);
 
   // Button slots.
+  void OnButtonDown(CQV_Sender*, UINT keys, POINT*) override;
   void OnButtonUp(CQV_Sender*, UINT keys, POINT*) override;
   BOOL OnPreTranslateMessage(CQV_Sender*, MSG* msg) override;
 
@@ -129,6 +173,11 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
 
  private:
   void OnSelChange();
+  void DrawBitmapItem(const DRAWITEMSTRUCT& dis);
+  [[nodiscard]] RECT DropArea() const;
+  // The custom button's press or release, passed on as the combo box's own.
+  bool ForwardCustomButton(CQV_Sender* sender, UINT msg, UINT keys, const POINT* p);
+  void PaintCustomFrame();
   void SelectBy(int delta);
   void ShowSelectedText();
   std::string TextOf(int index);
@@ -153,6 +202,12 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
   // Attached-menu commands above the base would read as list items; they
   // are shown under ids of their own and reported with their real id.
   std::vector<std::pair<UINT, UINT>> remapped_;
+  int bitmapWidth_ = 0, bitmapHeight_ = 0;
+  DWORD subclassStyle_ = 0;
+  std::unique_ptr<CQV_UniButton> customButton_;
+  std::unique_ptr<CQV_Edit> customEdit_;
+  CQV_DIB background_;
+  QVGenericDrawInfo backgroundDraw_;
 };
 
 }  // namespace rx

@@ -8,12 +8,15 @@
 #include <cstring>
 
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/controls/color_frame.h"
+#include "guikit/controls/control_defaults.h"
 #include "guikit/controls/gdi_helpers.h"
+#include "guikit/controls/scroll_bar.h"
 
 namespace rx {
 namespace {
@@ -71,11 +74,147 @@ std::string QVSafeValueFormat(const char* format) {
   return conversions == 1 ? f : kFallback;
 }
 
-CQV_Edit::CQV_Edit(CWnd* owner, UINT flags, UINT xflags) : owner_(owner), flags_(flags), xflags_(xflags) {}
+CQV_Edit::CQV_Edit(CWnd* owner, UINT flags, UINT xflags) : owner_(owner), flags_(flags), xflags_(xflags) {
+  const QVEditDefaults& defaults = QVGetEditDefaults();
+  SetDragCursors(defaults.cursors[0], defaults.cursors[1], defaults.cursors[2]);
+}
 
 CQV_Edit::~CQV_Edit() {
+  DestroyScrollBars(3);
   if (backgroundBrush_) ::DeleteObject(backgroundBrush_);
   if (likeStaticBrush_) ::DeleteObject(likeStaticBrush_);
+  FreeBitmapBrush();
+}
+
+void CQV_Edit::SetDragCursors(short plain, short withCtrl, short withShift) {
+  cursors_[0] = plain;
+  cursors_[1] = withCtrl;
+  cursors_[2] = withShift;
+}
+
+bool CQV_Edit::UpdateDragCursor() {
+  if (!Float() || !mouseDown_) return false;
+  // The same keys as the modified step: Ctrl before Shift.
+  int which = 0;
+  if (Held(VK_CONTROL)) which = 1;
+  else if (Held(VK_SHIFT) && !(flags_ & QVE_DONT_HANDLE_SHIFT)) which = 2;
+  if (cursors_[which] != -1) {
+    if (HCURSOR cursor = ::LoadCursor(AfxGetResourceHandle(), uintptr_t(uint16_t(cursors_[which]))))
+      ::SetCursor(cursor);
+  }
+  return true;
+}
+
+BOOL CQV_Edit::SetBackgroundDib(BOOL apply, const CQV_DIB* dib, const RECT* section, const QVGenericDrawInfo* info) {
+  if (!dib || dib->IsEmpty()) return FALSE;
+  if (section && (section->left < 0 || section->top < 0 || section->right > dib->Width() ||
+                  section->bottom > dib->Height() || section->right <= section->left ||
+                  section->bottom <= section->top))
+    return FALSE;
+  if (info) backgroundDraw_ = *info;
+  if (apply != 1) return FALSE;
+  const bool copied = section ? backgroundDib_.CopySection(*dib, *section) : backgroundDib_.CopySection(
+                                                                                 *dib, RECT{0, 0, dib->Width(), dib->Height()});
+  if (!copied) return FALSE;
+  FreeBitmapBrush();
+  if ((flags_ & QVE_BITMAPSIZE) && GetSafeHwnd())
+    SetWindowPos(nullptr, 0, 0, backgroundDib_.Width(), backgroundDib_.Height(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (GetSafeHwnd()) Invalidate(TRUE);
+  return TRUE;
+}
+
+RECT CQV_Edit::ScrollBarPlace(int which) const {
+  RECT window{}, client{};
+  GetWindowRect(&window);
+  GetClientRect(&client);
+  ClientToScreen(&client);
+  RECT r = which == 1 ? RECT{client.right, client.top, window.right, client.bottom}
+                      : RECT{client.left, client.bottom, client.right, window.bottom};
+  if (CWnd* parent = GetParent()) parent->ScreenToClient(&r);
+  return r;
+}
+
+CQV_ScrollBar* CQV_Edit::GetScrollBar(int which, BOOL create) {
+  if (which != 0 && which != 1) return nullptr;
+  if (!scrollBars_[which] && create) scrollBars_[which] = std::make_unique<CQV_ScrollBar>();
+  return scrollBars_[which].get();
+}
+
+CQV_ScrollBar* CQV_Edit::CreateScrollBar(int which, const QVScrollBarInitData* init, DWORD style, UINT flags) {
+  CQV_ScrollBar* bar = GetScrollBar(which, TRUE);
+  CWnd* parent = GetParent();
+  if (!bar || !parent || !GetSafeHwnd()) return bar;
+  if (!bar->GetSafeHwnd()) {
+    if (init) {
+      if (!bar->InitFromData(parent, 0, init)) return bar;
+    } else {
+      const RECT at = ScrollBarPlace(which);
+      if (!bar->Create(style | WS_CHILD | WS_VISIBLE | (which == 1 ? SBS_VERT : 0), at, parent, 0)) return bar;
+      // The bar shows the edit's state; it does not move on its own.
+      bar->SetFlags(flags | QVSB_FLAG_NOINTERNALUPDATE);
+    }
+  }
+  bar->SetOwner(this);
+  return bar;
+}
+
+void CQV_Edit::SyncScrollBars(int which) {
+  if (!GetSafeHwnd()) return;
+  const int bars[2] = {SB_HORZ, SB_VERT};
+  for (int i = 0; i < 2; ++i) {
+    if (!(which == 3 || which == i) || !scrollBars_[i] || !scrollBars_[i]->GetSafeHwnd()) continue;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    if (!::GetScrollInfo(GetSafeHwnd(), bars[i], &info)) continue;
+    info.fMask = SIF_POS | SIF_PAGE | SIF_RANGE;
+    scrollBars_[i]->SetScrollInfo(&info, TRUE);
+  }
+}
+
+void CQV_Edit::DestroyScrollBars(int which) {
+  for (int i = 0; i < 2; ++i) {
+    if (!(which == 3 || which == i) || !scrollBars_[i]) continue;
+    if (scrollBars_[i]->GetSafeHwnd()) scrollBars_[i]->DestroyWindow();
+    scrollBars_[i].reset();
+  }
+}
+
+void CQV_Edit::FreeBitmapBrush() {
+  if (bitmapBrush_) ::DeleteObject(bitmapBrush_);
+  if (bitmapBrushBitmap_) ::DeleteObject(bitmapBrushBitmap_);
+  bitmapBrush_ = nullptr;
+  bitmapBrushBitmap_ = nullptr;
+}
+
+HBRUSH CQV_Edit::BitmapBrush() {
+  if (bitmapBrushBitmap_ && bitmapBrush_) return bitmapBrush_;
+  FreeBitmapBrush();
+  RECT client{};
+  GetClientRect(&client);
+  const int w = std::max<int>(1, client.right), h = std::max<int>(1, client.bottom);
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  bitmapBrushBitmap_ = ::CreateCompatibleBitmap(screen, w, h);
+  ::ReleaseDC(nullptr, screen);
+  if (!memory || !bitmapBrushBitmap_) {
+    if (memory) ::DeleteDC(memory);
+    FreeBitmapBrush();
+    return nullptr;
+  }
+  HGDIOBJ old = ::SelectObject(memory, bitmapBrushBitmap_);
+  // The part of the picture that lies under the client area.
+  QVGenericDrawInfo inner = backgroundDraw_;
+  inner.source = RECT{ncMargins_.left, ncMargins_.top, backgroundDib_.Width() - ncMargins_.right,
+                      backgroundDib_.Height() - ncMargins_.bottom};
+  if (inner.source.right <= inner.source.left || inner.source.bottom <= inner.source.top)
+    inner.source = RECT{0, 0, backgroundDib_.Width(), backgroundDib_.Height()};
+  backgroundDib_.DrawDescription(memory, RECT{0, 0, w, h}, inner);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+  bitmapBrush_ = ::CreatePatternBrush(bitmapBrushBitmap_);
+  return bitmapBrush_;
 }
 
 template <class Call>
@@ -100,10 +239,39 @@ BOOL CQV_Edit::InitFromData(CWnd* dialog, UINT id, const QVEditInitData* init) {
   if (o & QVE_OPT_CUSTOMCOLORS)
     SetColors(init->backgroundColour, init->textColour, init->surroundColour, COLORREF(-1));
   if (o & QVE_OPT_COLORFRAME) CreateColorFrame(init->frame);
+  if (o & QVE_OPT_BACKGROUND) {
+    const RECT& s = init->backgroundSection;
+    const bool whole = s.left == 0 && s.top == 0 && s.right == 0 && s.bottom == 0;
+    SetBackgroundDib(TRUE, init->background, whole ? nullptr : &s, &init->backgroundDraw);
+  }
   if (o & QVE_OPT_ACTIVEBORDER) SetActiveBorder(init->activeBorder);
   if (o & QVE_OPT_LEVELDISPLAY) SetLevelDisplay(init->level);
   if (o & QVE_OPT_FORMATSTRING) SetFormat(init->format.c_str());
   if (o & QVE_OPT_FONTINDIRECT) SetFontIndirect(&init->font);
+  if ((o & QVE_OPT_HIDESCROLLBARS) && GetSafeHwnd()) {
+    const UINT use = xflags_ & QVE_XFLG_USEQVSCROLLBARS;
+    if (use == QVE_XFLG_USEQVSCROLLBARS) ShowScrollBar(SB_BOTH, FALSE);
+    else if (use == QVE_XFLG_USEQVSCROLLBARH) ShowScrollBar(SB_HORZ, FALSE);
+    else if (use == QVE_XFLG_USEQVSCROLLBARV) ShowScrollBar(SB_VERT, FALSE);
+  }
+  const UINT barOptions[2] = {QVE_OPT_QVSCROLLBARH, QVE_OPT_QVSCROLLBARV};
+  for (int which = 0; which < 2; ++which) {
+    if (!(o & barOptions[which])) continue;
+    QVScrollBarInitData block;
+    if (init->scrollBar[which]) block = *init->scrollBar[which];
+    const bool place = (o & QVE_OPT_CREATEQVSCROLLBARS) != 0;
+    if (place) {
+      const RECT at = ScrollBarPlace(which);
+      const RECT& d = init->scrollBarOffset[which];
+      block.rect = RECT{at.left + d.left, at.top + d.top, at.right + d.right, at.bottom + d.bottom};
+      block.style |= init->scrollBarStyle[which] | WS_CHILD | WS_VISIBLE | (which == 1 ? SBS_VERT : 0);
+      block.mask |= QVSB_OPT_CREATE | QVSB_OPT_INIT;
+      block.flags |= init->scrollBarFlags[which] | QVSB_FLAG_NOINTERNALUPDATE;
+    }
+    CreateScrollBar(which, (init->scrollBar[which] || place) ? &block : nullptr, init->scrollBarStyle[which],
+                    init->scrollBarFlags[which]);
+  }
+  SyncScrollBars(3);
   return TRUE;
 }
 
@@ -129,6 +297,7 @@ void CQV_Edit::SetFlags(UINT flags, UINT xflags) {
     }
   }
   UpdateEditFrame();
+  DestroyScrollBars(3);
 }
 
 void CQV_Edit::GrowWindow(const RECT& d) {
@@ -194,7 +363,11 @@ HBRUSH CQV_Edit::CtlColor(HDC dc) {
     if (backgroundBrush_) ::DeleteObject(backgroundBrush_);
     backgroundBrush_ = ::CreateHatchBrush(HS_CROSS, background_);
   }
-  return backgroundBrush_;
+  if (backgroundDib_.IsEmpty()) return backgroundBrush_;
+  // Text over the picture: a transparent text background where no colour
+  // brush covers it, or where redrawn characters would smear otherwise.
+  if (!backgroundBrush_ || (xflags_ & QVE_XFLG_FIXSMEAREDCHARS)) ::SetBkMode(dc, TRANSPARENT);
+  return BitmapBrush();
 }
 
 void CQV_Edit::DrawLevelBar(HDC dc, const RECT& window) {
@@ -208,6 +381,17 @@ void CQV_Edit::DrawLevelBar(HDC dc, const RECT& window) {
   int bar = denominator != 0 ? int(std::trunc(std::trunc(areaWidth * numerator) / denominator)) : 0;
   bar = std::clamp(bar, 0, std::max(areaWidth, 0));
   QVFillSolid(dc, RECT{area.left, area.top, area.left + bar, area.top + level_.width}, level_.colour);
+}
+
+void CQV_Edit::PaintDibBorder() {
+  HDC dc = ::GetWindowDC(m_hWnd);
+  if (!dc) return;
+  RECT window{};
+  GetWindowRect(&window);
+  const int w = window.right - window.left, h = window.bottom - window.top;
+  ::ExcludeClipRect(dc, ncMargins_.left, ncMargins_.top, w - ncMargins_.right, h - ncMargins_.bottom);
+  backgroundDib_.DrawDescription(dc, RECT{0, 0, w, h}, backgroundDraw_);
+  ::ReleaseDC(m_hWnd, dc);
 }
 
 void CQV_Edit::PaintNonClient() {
@@ -473,6 +657,15 @@ BOOL CQV_Edit::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
     if (!notifying_) Tell(0x1, [](CQV_EditListener* l, CQV_Sender* s) { l->ValueChanged(s); });
     return (flags_ & QVE_DISABLE_MESSAGES) ? TRUE : FALSE;
   }
+  if (msg == WM_COMMAND) {
+    // The toolkit bars follow the field's scrolling; the notices go on.
+    switch (HIWORD(wParam)) {
+      case EN_UPDATE: SyncScrollBars(3); break;
+      case EN_HSCROLL: SyncScrollBars(0); break;
+      case EN_VSCROLL: SyncScrollBars(1); break;
+      default: break;
+    }
+  }
   return CEdit::OnChildNotify(msg, wParam, lParam, result);
 }
 
@@ -609,8 +802,24 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: {
       const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
       OnButtonDown(p);
+      UpdateDragCursor();
       return r;
     }
+    case WM_SETCURSOR:
+      if (UpdateDragCursor()) return TRUE;
+      break;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+      // A toolkit bar's scrolling: the field scrolls, the bar follows it.
+      const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
+      SyncScrollBars(msg == WM_VSCROLL ? 1 : 0);
+      return r;
+    }
+    case WM_SIZE:
+      // The next colour request rebuilds the picture brush at the new size.
+      if (bitmapBrushBitmap_) ::DeleteObject(bitmapBrushBitmap_);
+      bitmapBrushBitmap_ = nullptr;
+      break;
     case WM_MOUSEMOVE: {
       const bool selecting = !Float() || mouseSelect_;
       OnMouseMove(p);
@@ -620,6 +829,7 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: {
       const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
       OnButtonUp();
+      UpdateDragCursor();
       return r;
     }
     case WM_CAPTURECHANGED:
@@ -656,6 +866,7 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
       if (Float()) Tell(0x2, [](CQV_EditListener* l, CQV_Sender* s) { l->TextSet(s); });
+      SyncScrollBars(3);
       return r;
     }
     case WM_NCCALCSIZE: {
@@ -683,6 +894,11 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       // A like-static field without its frame paints no frame at all.
       if ((flags_ & QVE_LIKE_STATIC) && !(runtime_ & QVE_RUNTIME_HAS_EDITFRAME)) return 0;
+      if (!backgroundDib_.IsEmpty() &&
+          (ncMargins_.left || ncMargins_.top || ncMargins_.right || ncMargins_.bottom)) {
+        PaintDibBorder();
+        return 0;
+      }
       break;
     case WM_PAINT:
       if ((flags_ & QVE_LEVELDISPLAY) && (flags_ & QVE_BORDER_OWNERDRAWN)) {
@@ -708,6 +924,7 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         pendingTimer_ = 0;
       }
       Tell(0x10, [](CQV_EditListener* l, CQV_Sender* s) { l->Destroy(s); });
+      FreeBitmapBrush();
       break;
     default:
       break;

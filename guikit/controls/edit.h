@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "guikit/framework/allocator.h"
+#include "guikit/framework/dib.h"
 #include "guikit/framework/control_identification.h"
 #include "guikit/framework/listener.h"
 #include "platform/ui/ctl/afxctl.h"
@@ -20,6 +21,8 @@
 namespace rx {
 
 class CQV_ColorFrame;
+class CQV_ScrollBar;
+struct QVScrollBarInitData;
 
 enum : UINT {
   QVE_OPT_NONE = 0,
@@ -35,6 +38,11 @@ enum : UINT {
   QVE_OPT_LEVELDISPLAY = 0x200,
   QVE_OPT_FORMATSTRING = 0x400,
   QVE_OPT_FONTINDIRECT = 0x800,
+  QVE_OPT_HIDESCROLLBARS = 0x8000,
+  QVE_OPT_CREATEQVSCROLLBARS = 0x20000,
+  QVE_OPT_QVSCROLLBARH = 0x40000,
+  QVE_OPT_QVSCROLLBARV = 0x80000,
+  QVE_OPT_BACKGROUND = 0x200000,
 };
 enum : UINT {
   QVE_FLG_NONE = 0,
@@ -69,6 +77,9 @@ enum : UINT {
   QVE_XFLG_ADDFLAGS = 0x1,
   QVE_XFLG_NOBORDERRESIZE = 0x4,
   QVE_XFLG_FORMATSETTEXT = 0x8,
+  QVE_XFLG_USEQVSCROLLBARH = 0x10,
+  QVE_XFLG_USEQVSCROLLBARV = 0x20,
+  QVE_XFLG_USEQVSCROLLBARS = 0x30,
   QVE_XFLG_FIXSMEAREDCHARS = 0x40,
   QVE_XFLG_SELECTALLONFOCUS = 0x80,
 };
@@ -130,6 +141,16 @@ struct QVEditInitData {
   QVEditLevelDisplay level;
   std::string format;
   LOGFONT font{};
+  const CQV_DIB* background = nullptr;
+  QVGenericDrawInfo backgroundDraw;
+  RECT backgroundSection{};  // empty: the whole picture
+  // The toolkit scroll bars, horizontal then vertical: their init blocks
+  // (null: a plain bar with the style bits), flags, and the offsets that
+  // move them from their place next to the client area.
+  const QVScrollBarInitData* scrollBar[2] = {nullptr, nullptr};
+  DWORD scrollBarStyle[2] = {0, 0};
+  UINT scrollBarFlags[2] = {0, 0};
+  RECT scrollBarOffset[2] = {};
 };
 
 // Words for special values: "<VAL>" in the template becomes the value
@@ -195,6 +216,25 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   [[nodiscard]] UINT GetRuntimeState() const { return runtime_; }
   void SetLevelDisplay(const QVEditLevelDisplay& level) { level_ = level; }
   void SetFontIndirect(const LOGFONT* font);
+  // The picture behind the field: drawn over the frame where the window has
+  // non-client margins, its inner part the text background. FALSE without
+  // a picture, with a section outside it, or with apply other than 1.
+  BOOL SetBackgroundDib(BOOL apply, const CQV_DIB* dib, const RECT* section, const QVGenericDrawInfo* info);
+  // Cursor ids shown while dragging the value: plain, with Ctrl, with
+  // Shift (-1: the present cursor stays). New edits take the toolkit-wide
+  // ones.
+  void SetDragCursors(short plain, short withCtrl, short withShift);
+  void SetCursors(short plain, short withCtrl, short withShift) { SetDragCursors(plain, withCtrl, withShift); }
+  // Toolkit scroll bars showing the field's own scroll state (which: 0
+  // horizontal, 1 vertical; 3 both where allowed). They send their scroll
+  // messages to the edit.
+  CQV_ScrollBar* GetScrollBar(int which, BOOL create);
+  // The bar is made when missing: from the init block, or as a visible
+  // child of the parent with the style bits over the non-client part right
+  // of (vertical) or below (horizontal) the client area.
+  CQV_ScrollBar* CreateScrollBar(int which, const QVScrollBarInitData* init, DWORD style, UINT flags);
+  void SyncScrollBars(int which);
+  void DestroyScrollBars(int which);
   // The previous table; not owned.
   const QVEditUnitTable* SetUnitTable(const QVEditUnitTable* table);
 
@@ -237,10 +277,19 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   // The brush for the text background (the reflected colour request).
   HBRUSH CtlColor(HDC dc);
   void PaintNonClient();
+  // The whole background picture over the window, the client left out.
+  void PaintDibBorder();
   // Like-static fields show their frame only while the mouse is over them
   // or they have the focus.
   void UpdateEditFrame();
   void DrawLevelBar(HDC dc, const RECT& window);
+  // The background picture's inner part as a client-sized pattern brush.
+  HBRUSH BitmapBrush();
+  void FreeBitmapBrush();
+  // Where a new toolkit bar stands in the parent.
+  [[nodiscard]] RECT ScrollBarPlace(int which) const;
+  // The drag cursor for the held modifier keys; false: not dragging.
+  bool UpdateDragCursor();
   // Moves the window's edges out by d (negative values move them in).
   void GrowWindow(const RECT& d);
   template <class Call>
@@ -275,6 +324,12 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   RECT ncMargins_{};  // window rectangle less client rectangle, each side
   UINT runtime_ = QVE_RUNTIME_HAS_EDITFRAME;
   HBRUSH backgroundBrush_ = nullptr, likeStaticBrush_ = nullptr;
+  HBRUSH bitmapBrush_ = nullptr;
+  HBITMAP bitmapBrushBitmap_ = nullptr;
+  CQV_DIB backgroundDib_;
+  QVGenericDrawInfo backgroundDraw_;
+  short cursors_[3] = {-1, -1, -1};
+  std::unique_ptr<CQV_ScrollBar> scrollBars_[2];
 };
 
 }  // namespace rx

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "guikit/controls/edit.h"
 #include "guikit/controls/menu.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -24,6 +25,18 @@ class Commands : public CQV_ComboBoxListener {
   void MenuCommand(CQV_Sender*, UINT command) override { commands.push_back(command); }
   void SelectionChanged(CQV_Sender*) override { ++selections; }
 };
+
+// Asks the box to draw item `index` whole over all of the canvas.
+void DrawWhole(CQV_ComboBox& box, guikit_test::MemoryCanvas& canvas, int index, UINT state, int width, int height) {
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_COMBOBOX;
+  dis.itemID = UINT(index);
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = state;
+  dis.hDC = canvas.dc();
+  dis.rcItem = RECT{0, 0, width, height};
+  box.DrawItem(&dis);
+}
 
 class ComboBoxTest : public ui::testing::WindowTest {
  protected:
@@ -132,14 +145,7 @@ TEST_F(ComboBoxTest, ASubclassedItemDrawsItsListOwnerDrawnWithEnabledStates) {
   };
   for (const Case& c : cases) {
     guikit_test::MemoryCanvas canvas(60, 18, RGB(1, 2, 3));
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_COMBOBOX;
-    dis.itemID = UINT(c.index);
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = c.state;
-    dis.hDC = canvas.dc();
-    dis.rcItem = RECT{0, 0, 60, 18};
-    item.DrawItem(&dis);
+    DrawWhole(item, canvas, c.index, c.state, 60, 18);
     EXPECT_EQ(canvas.At(59, 17), c.background) << c.index << " " << c.state;
     int ink = 0;
     for (int y = 0; y < 18; ++y)
@@ -147,6 +153,168 @@ TEST_F(ComboBoxTest, ASubclassedItemDrawsItsListOwnerDrawnWithEnabledStates) {
     EXPECT_GT(ink, 3) << "the text is drawn in its colour: " << c.index << " " << c.state;
   }
   item.DestroyWindow();
+}
+
+// A bitmap of one colour.
+void SolidBitmap(CBitmap* bitmap, int width, int height, COLORREF colour) {
+  HDC screen = ::GetDC(nullptr);
+  bitmap->Attach(::CreateCompatibleBitmap(screen, width, height));
+  ::ReleaseDC(nullptr, screen);
+  HDC memory = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(memory, bitmap->GetSafeHandle());
+  HBRUSH brush = ::CreateSolidBrush(colour);
+  const RECT all{0, 0, width, height};
+  ::FillRect(memory, &all, brush);
+  ::DeleteObject(brush);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+}
+
+TEST_F(ComboBoxTest, BitmapItemsShowTheirPictureBesideTheTextOrCentredAlone) {
+  CQV_ComboBox list;
+  QVComboBoxInitData init;
+  init.options = QVCB_OPT_CREATE;
+  init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+  init.rect = RECT{10, 60, 150, 80};
+  ASSERT_TRUE(list.InitFromData(&owner_, 610, &init));
+  list.SetFlags(QVCB_STYLE_BITMAP);
+  CBitmap small, large;
+  SolidBitmap(&small, 6, 4, RGB(0, 200, 0));
+  SolidBitmap(&large, 10, 8, RGB(200, 0, 0));
+  EXPECT_EQ(list.AddBitmapItem(&small, "small"), 0);
+  EXPECT_EQ(list.AddBitmapItem(&large, nullptr), 1);
+  EXPECT_EQ(list.InsertBitmapItem(0, &large, "first"), 0);
+  EXPECT_EQ(list.GetItemHeight(0), 8 + 6) << "every item fits the largest bitmap";
+  EXPECT_EQ(list.GetItemHeight(2), 8 + 6);
+  EXPECT_EQ(list.GetItemHeight(-1), 8 + 6) << "and so does the selection field";
+  MEASUREITEMSTRUCT mis{};
+  list.MeasureItem(&mis);
+  EXPECT_EQ(mis.itemWidth, 12u);
+  EXPECT_EQ(mis.itemHeight, 10u);
+
+  struct Case {
+    int index;
+    UINT state;
+    COLORREF background;
+    POINT pictureAt;
+    COLORREF picture;
+    bool text;
+  } cases[] = {
+      // 40 x 20 items: a picture 2 in from the left, its middle on the
+      // item's (10 - largest height / 2 = 6), the text from x 14.
+      {1, 0, ::GetSysColor(COLOR_WINDOW), {2, 6}, RGB(0, 200, 0), true},
+      {0, ODS_SELECTED, ::GetSysColor(COLOR_HIGHLIGHT), {2, 6}, RGB(200, 0, 0), true},
+      // No text: the picture in the middle, (40 - 10) / 2 = 15, (20 - 8) / 2 = 6.
+      {2, 0, ::GetSysColor(COLOR_WINDOW), {15, 6}, RGB(200, 0, 0), false},
+  };
+  for (const Case& c : cases) {
+    guikit_test::MemoryCanvas canvas(40, 20, RGB(1, 2, 3));
+    DrawWhole(list, canvas, c.index, c.state, 40, 20);
+    EXPECT_EQ(canvas.At(39, 19), c.background) << c.index;
+    EXPECT_EQ(canvas.At(c.pictureAt.x, c.pictureAt.y), c.picture) << c.index;
+    EXPECT_NE(canvas.At(c.pictureAt.x - 1, c.pictureAt.y - 1), c.picture) << c.index << ": the picture's corner";
+    const COLORREF ink = ::GetSysColor(c.state & ODS_SELECTED ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    int inked = 0, beforeText = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (canvas.At(x, y) == ink) (x >= 14 ? inked : beforeText) += 1;
+    EXPECT_EQ(inked > 3, c.text) << c.index;
+    EXPECT_EQ(beforeText, 0) << c.index << ": no text over the picture's column";
+  }
+  list.EnableWindow(FALSE);
+  guikit_test::MemoryCanvas canvas(40, 20, RGB(1, 2, 3));
+  DrawWhole(list, canvas, 1, ODS_SELECTED, 40, 20);
+  EXPECT_EQ(canvas.At(39, 19), RGB(192, 192, 192)) << "a disabled box draws light grey, even selected";
+  list.DestroyWindow();
+}
+
+class ButtonStyler : public CQV_ComboBoxListener {
+ public:
+  int asked = 0;
+  BOOL answer = FALSE;
+  BOOL StyleDropButton(CQV_Sender*, CQV_UniButton*, const QVButtonInitData*) override {
+    ++asked;
+    return answer;
+  }
+};
+
+TEST_F(ComboBoxTest, ACustomComboPaintsItsFrameFromThePictureAndDropsFromItsButton) {
+  CQV_DIB frame, arrow;
+  ASSERT_TRUE(frame.Create(200, 40, 24));
+  frame.FillRect(RECT{0, 0, 200, 40}, RGB(0, 150, 0));
+  ASSERT_TRUE(arrow.Create(18, 30, 24));
+  arrow.FillRect(RECT{0, 0, 18, 30}, RGB(0, 0, 180));
+  QVButtonInitData button;
+  button.options = QVB_OPT_INIT;
+  button.standard = &arrow;
+  button.pressed = &arrow;
+  button.section = RECT{0, 0, 18, 30};
+  QVEditInitData edit;
+  edit.options = QVE_OPT_INIT;
+  edit.flags = QVE_FLOAT_EDIT;
+  edit.step = 1;
+  edit.maximum = 100;
+  ButtonStyler styler;
+
+  CQV_ComboBox custom;
+  custom.AddListener(&styler, 0);
+  QVComboBoxInitData init;
+  init.options = QVCB_OPT_CREATE | QVCB_OPT_CUSTOMCOMBO;
+  init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWN;
+  init.rect = RECT{10, 100, 130, 124};
+  init.customButton = &button;
+  init.customEdit = &edit;
+  init.background = &frame;
+  ASSERT_TRUE(custom.InitFromData(&owner_, 620, &init));
+  EXPECT_TRUE(custom.GetFlags() & kQVCBCustomCombo);
+  EXPECT_TRUE(custom.GetStyle() & WS_CLIPCHILDREN);
+  EXPECT_EQ(styler.asked, 1);
+
+  ASSERT_NE(custom.GetCustomEdit(), nullptr);
+  EXPECT_EQ(custom.GetCustomEdit()->GetParent(), &custom) << "the combo box's own field";
+  custom.GetCustomEdit()->SetValue(42.0, nullptr, FALSE);
+  EXPECT_EQ(custom.GetCustomEdit()->GetText(), "42.00");
+
+  CQV_UniButton* drop = custom.GetCustomButton();
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(drop->GetDlgCtrlID(), int(kQVCBCustomButtonId));
+  RECT client{}, place{};
+  custom.GetClientRect(&client);
+  drop->GetWindowRect(&place);
+  custom.ScreenToClient(&place);
+  EXPECT_EQ(place.left, client.right - 2 - 16) << "edge and arrow width from the right";
+  EXPECT_EQ(place.right, client.right);
+
+  custom.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ui::testing::Pump();
+  const QImage shot = ui::testing::Snapshot(custom.GetSafeHwnd());
+  EXPECT_EQ(ui::testing::PixelAt(shot, 0, 0), RGB(0, 150, 0)) << "the frame from the picture";
+  EXPECT_EQ(ui::testing::PixelAt(shot, 20, client.bottom - 1), RGB(0, 150, 0)) << "its bottom strip";
+  EXPECT_EQ(ui::testing::PixelAt(shot, place.left + 4, client.bottom / 2), RGB(0, 0, 180)) << "the drop button";
+
+  EXPECT_FALSE(custom.GetDroppedState());
+  ui::testing::Click(drop->GetSafeHwnd(), POINT{5, 5});
+  EXPECT_TRUE(custom.GetDroppedState()) << "the button's press drops the list";
+  custom.ShowDropDown(FALSE);
+
+  custom.SetWindowPos(nullptr, 0, 0, 160, 24, SWP_NOMOVE | SWP_NOZORDER);
+  custom.GetClientRect(&client);
+  drop->GetWindowRect(&place);
+  custom.ScreenToClient(&place);
+  EXPECT_EQ(place.left, client.right - 18) << "the button follows a resize";
+
+  // A listener that styles the button itself keeps the record away.
+  CQV_ComboBox other;
+  ButtonStyler owning;
+  owning.answer = TRUE;
+  other.AddListener(&owning, 0);
+  init.rect = RECT{10, 140, 130, 164};
+  ASSERT_TRUE(other.InitFromData(&owner_, 621, &init));
+  EXPECT_EQ(owning.asked, 1);
+  EXPECT_EQ(other.GetCustomButton()->GetImage(0), nullptr);
+  EXPECT_NE(custom.GetCustomButton()->GetImage(0), nullptr);
+  other.DestroyWindow();
+  custom.DestroyWindow();
 }
 
 }  // namespace

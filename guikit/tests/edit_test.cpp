@@ -5,6 +5,8 @@
 #include <string>
 
 #include "guikit/controls/color_frame.h"
+#include "guikit/controls/control_defaults.h"
+#include "guikit/controls/scroll_bar.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -326,6 +328,180 @@ TEST_F(EditTest, ALikeStaticFieldShowsItsFrameOnlyWhileHoveredOrFocused) {
   edit_.SetFocus();
   ui::testing::Pump();
   EXPECT_TRUE(framed()) << "focused";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(EditTest, DraggingTheValueShowsTheCursorOfTheHeldKeys) {
+  Make(QVE_FLOAT_EDIT);
+  edit_.SetDragCursors(short(IDC_SIZENS), short(IDC_SIZEWE), -1);
+  const HCURSOR before = ::LoadCursor(nullptr, IDC_CROSS);
+  struct Case {
+    int mods;
+    HCURSOR want;
+    const char* what;
+  } cases[] = {
+      {ui::testing::kNone, ::LoadCursor(nullptr, IDC_SIZENS), "plain"},
+      {ui::testing::kCtrl, ::LoadCursor(nullptr, IDC_SIZEWE), "with Ctrl"},
+      {ui::testing::kShift, before, "no Shift cursor: the present one stays"},
+  };
+  const HWND hwnd = edit_.GetSafeHwnd();
+  int x = 10;
+  for (const Case& c : cases) {
+    x += 20;  // apart, so that no press reads as a double click
+    ::SetCursor(before);
+    ui::testing::MouseDown(hwnd, POINT{x, 10}, ui::testing::kLeft, c.mods);
+    if (c.want != before) {
+      EXPECT_EQ(::GetCursor(), c.want) << c.what;
+    }
+    ::SetCursor(before);
+    edit_.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), c.want) << c.what << ", asked again";
+    ui::testing::MouseUp(hwnd, POINT{x, 10}, ui::testing::kLeft, c.mods);
+  }
+  // Not dragging: the edit's own cursor, never a drag cursor.
+  ui::testing::MouseMove(hwnd, POINT{22, 12});
+  EXPECT_NE(::GetCursor(), ::LoadCursor(nullptr, IDC_SIZENS));
+}
+
+TEST_F(EditTest, NewFieldsTakeTheToolkitsDragCursors) {
+  QVSetEditDefaultCursors(short(IDC_SIZEALL), -1, -1);
+  CQV_Edit later;
+  QVSetEditDefaultCursors(-1, -1, -1);
+  QVEditInitData init;
+  init.options = QVE_OPT_CREATE | QVE_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{10, 50, 110, 80};
+  init.flags = QVE_FLOAT_EDIT;
+  init.maximum = 100;
+  ASSERT_TRUE(later.InitFromData(&parent_, 501, &init));
+  ui::testing::MouseDown(later.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_SIZEALL));
+  ui::testing::MouseUp(later.GetSafeHwnd(), POINT{5, 5});
+  later.DestroyWindow();
+}
+
+// A 60 x 24 picture: a green ring three pixels wide round a left half in
+// red and a right half in blue.
+CQV_DIB RingPicture() {
+  CQV_DIB dib;
+  dib.Create(60, 24, 24);
+  dib.FillRect(RECT{0, 0, 60, 24}, RGB(0, 160, 0));
+  dib.FillRect(RECT{3, 3, 30, 21}, RGB(220, 0, 0));
+  dib.FillRect(RECT{30, 3, 57, 21}, RGB(0, 0, 220));
+  return dib;
+}
+
+TEST_F(EditTest, TheBackgroundPictureFillsTheFrameAndLiesBehindTheText) {
+  const CQV_DIB picture = RingPicture();
+  QVEditInitData init;
+  init.options = QVE_OPT_CREATE | QVE_OPT_INIT | QVE_OPT_BACKGROUND;
+  init.style = WS_CHILD | WS_VISIBLE | WS_BORDER;
+  init.rect = RECT{10, 10, 200, 90};
+  init.flags = QVE_FLOAT_EDIT | QVE_BITMAPSIZE;
+  init.maximum = 100;
+  init.background = &picture;
+  ASSERT_TRUE(edit_.InitFromData(&parent_, 500, &init));
+  RECT window{};
+  edit_.GetWindowRect(&window);
+  EXPECT_EQ(window.right - window.left, 60) << "the window takes the picture's size";
+  EXPECT_EQ(window.bottom - window.top, 24);
+  RECT client{};
+  edit_.GetClientRect(&client);
+  edit_.ClientToScreen(&client);
+  const int left = client.left - window.left, top = client.top - window.top;
+  ASSERT_GT(left, 0) << "the border leaves non-client margins";
+  edit_.SetWindowText("");
+  edit_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+  ui::testing::Pump();
+  const QImage shot = ui::testing::Snapshot(edit_.GetSafeHwnd());
+  struct Case {
+    int x, y;
+    COLORREF want;
+    const char* what;
+  } cases[] = {
+      {0, 0, RGB(0, 160, 0), "the frame from the picture"},
+      {59, 23, RGB(0, 160, 0), "its far corner"},
+      {10, 12, RGB(220, 0, 0), "behind the text, left"},
+      {50, 12, RGB(0, 0, 220), "behind the text, right"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::testing::PixelAt(shot, c.x, c.y), c.want) << c.what;
+  EXPECT_EQ(ui::testing::PixelAt(shot, left, top), picture.GetPixel(left, top))
+      << "the client shows the picture's inner part in place";
+}
+
+TEST_F(EditTest, ABackgroundSectionMustLieInsideThePicture) {
+  Make(QVE_FLOAT_EDIT);
+  const CQV_DIB picture = RingPicture();
+  struct Case {
+    BOOL apply;
+    const CQV_DIB* dib;
+    RECT section;
+    bool whole;
+    BOOL want;
+  } cases[] = {
+      {TRUE, nullptr, {}, true, FALSE},
+      {TRUE, &picture, {}, true, TRUE},
+      {TRUE, &picture, {0, 0, 30, 24}, false, TRUE},
+      {TRUE, &picture, {-1, 0, 30, 24}, false, FALSE},
+      {TRUE, &picture, {0, 0, 61, 24}, false, FALSE},
+      {FALSE, &picture, {}, true, FALSE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(edit_.SetBackgroundDib(c.apply, c.dib, c.whole ? nullptr : &c.section, nullptr), c.want)
+        << c.section.left << " " << c.section.right << " apply " << c.apply;
+}
+
+TEST_F(EditTest, AToolkitScrollBarBesideTheFieldShowsItsScrollState) {
+  QVEditInitData init;
+  init.options = QVE_OPT_CREATE | QVE_OPT_INIT | QVE_OPT_QVSCROLLBARV | QVE_OPT_CREATEQVSCROLLBARS;
+  init.style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL;
+  init.rect = RECT{10, 10, 150, 90};
+  init.xflags = QVE_XFLG_USEQVSCROLLBARV;
+  init.scrollBarOffset[1] = RECT{0, 0, 0, 0};
+  ASSERT_TRUE(edit_.InitFromData(&parent_, 500, &init));
+  CQV_ScrollBar* bar = edit_.GetScrollBar(1, FALSE);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(edit_.GetScrollBar(0, FALSE), nullptr) << "only the bar asked for";
+  EXPECT_TRUE(bar->Vertical());
+  RECT client{}, place{};
+  edit_.GetClientRect(&client);
+  edit_.ClientToScreen(&client);
+  bar->GetWindowRect(&place);
+  EXPECT_EQ(place.left, client.right) << "at the right of the client area";
+  EXPECT_EQ(place.top, client.top);
+  EXPECT_EQ(place.bottom, client.bottom);
+
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  edit_.SetWindowText(lines.c_str());
+  ui::testing::Pump();
+  SCROLLINFO own{}, shown{};
+  own.cbSize = shown.cbSize = sizeof own;
+  own.fMask = shown.fMask = SIF_ALL;
+  ASSERT_TRUE(::GetScrollInfo(edit_.GetSafeHwnd(), SB_VERT, &own));
+  ASSERT_TRUE(bar->GetScrollInfo(&shown));
+  EXPECT_GT(own.nMax, 10);
+  EXPECT_EQ(shown.nMax, own.nMax) << "the bar takes the field's range";
+  EXPECT_EQ(shown.nPage, own.nPage);
+  EXPECT_EQ(shown.nPos, 0);
+
+  // A scroll message to the field (as a skinned bar sends it): the bar follows.
+  edit_.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), reinterpret_cast<LPARAM>(bar->GetSafeHwnd()));
+  EXPECT_GT(edit_.SendMessage(EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  ASSERT_TRUE(::GetScrollInfo(edit_.GetSafeHwnd(), SB_VERT, &own));
+  ASSERT_TRUE(bar->GetScrollInfo(&shown));
+  EXPECT_GT(own.nPos, 0);
+  EXPECT_EQ(shown.nPos, own.nPos);
+
+  // New flags drop the bars.
+  edit_.SetFlags(0, 0);
+  EXPECT_EQ(edit_.GetScrollBar(1, FALSE), nullptr);
 }
 
 }  // namespace
