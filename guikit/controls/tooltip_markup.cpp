@@ -173,14 +173,22 @@ bool QVToolTipReadColour(CQVIniFileReader& ini, const char* section, const char*
 
 void QVToolTipReadStyle(CQVIniFileReader& ini, const char* section, QVToolTipStyle* s) {
   if (!section || !s) return;
+  int raw[4];
   int v[4];
   int n = 0;
+  // Sizes beyond any screen are cut, so that the layout's sums of a few of
+  // them cannot overflow whatever the file says.
+  auto read = [&](const char* key) {
+    if (!QVToolTipReadNumbers(ini, section, key, raw, &n)) return false;
+    for (int k = 0; k < 4; ++k) v[k] = raw[k] < -kQVTTMaxSize ? -kQVTTMaxSize : raw[k] > kQVTTMaxSize ? kQVTTMaxSize : raw[k];
+    return true;
+  };
   QVToolTipReadColour(ini, section, "TT_BORDERCOLOR", &s->borderColour);
-  if (QVToolTipReadNumbers(ini, section, "TT_BORDERSIZE", v, &n)) s->borderSize = v[0];
-  if (QVToolTipReadNumbers(ini, section, "TT_DWSTYLE", v, &n)) s->styleFlags = UINT(v[0]);
-  if (QVToolTipReadNumbers(ini, section, "TT_SPACING", v, &n)) s->spacing = RECT{v[0], v[1], v[2], v[3]};
-  if (QVToolTipReadNumbers(ini, section, "TT_FORCEDWIDTH", v, &n)) s->forcedWidth = v[0];
-  if (QVToolTipReadNumbers(ini, section, "TT_ROUNDED", v, &n)) s->rounding = SIZE{v[0], v[1]};
+  if (read("TT_BORDERSIZE")) s->borderSize = v[0];
+  if (read("TT_DWSTYLE")) s->styleFlags = UINT(v[0]);
+  if (read("TT_SPACING")) s->spacing = RECT{v[0], v[1], v[2], v[3]};
+  if (read("TT_FORCEDWIDTH")) s->forcedWidth = v[0];
+  if (read("TT_ROUNDED")) s->rounding = SIZE{v[0], v[1]};
   struct Band {
     const char* prefix;
     QVToolTipBand* band;
@@ -190,10 +198,10 @@ void QVToolTipReadStyle(CQVIniFileReader& ini, const char* section, QVToolTipSty
     QVToolTipReadColour(ini, section, (p + "BGCOLOR").c_str(), &b.band->background);
     QVToolTipReadColour(ini, section, (p + "FGCOLOR").c_str(), &b.band->foreground);
     QVToolTipReadColour(ini, section, (p + "BORDERCOLOR").c_str(), &b.band->borderColour);
-    if (QVToolTipReadNumbers(ini, section, (p + "BORDERSIZE").c_str(), v, &n)) b.band->borderSize = v[0];
-    if (QVToolTipReadNumbers(ini, section, (p + "ALIGNMENT").c_str(), v, &n)) b.band->alignment = v[0];
-    if (QVToolTipReadNumbers(ini, section, (p + "NUMOFLINES").c_str(), v, &n)) b.band->lines = v[0];
-    if (QVToolTipReadNumbers(ini, section, (p + "SPACING").c_str(), v, &n))
+    if (read((p + "BORDERSIZE").c_str())) b.band->borderSize = v[0];
+    if (read((p + "ALIGNMENT").c_str())) b.band->alignment = v[0];
+    if (read((p + "NUMOFLINES").c_str())) b.band->lines = v[0];
+    if (read((p + "SPACING").c_str()))
       b.band->spacing = RECT{v[0], v[1], v[2], v[3]};
   }
 }

@@ -285,3 +285,28 @@ TEST_F(ToolTipWindowTest, LinksPostTheirNumberOrAnOwnedCopyOfTheirText) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The style file and link pictures the program ships.
+TEST_F(ToolTipWindowTest, TheShippedStyleAndLinkPicturesLoad) {
+  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "TT_DEFAULT_STYLE"));
+  const QVToolTipStyle& s = tip.Tool(0)->style;
+  EXPECT_EQ(s.styleFlags, UINT(QVTT_STYLE_ROUNDED));
+  EXPECT_EQ(s.forcedWidth, 320);
+  EXPECT_EQ(s.body.background, RGB(255, 255, 225));
+  ASSERT_TRUE(tip.SetToolText("see <GL INI=\"TT_LINK_DEFAULT\">more</GL>", 0, nullptr));
+  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
+  const QVToolTipLink& link = tip.Tool(0)->links[0];
+  EXPECT_EQ(link.picture, 1);
+  EXPECT_EQ(link.plain->Width(), 48);
+  EXPECT_EQ(link.stretch[0], 6);
+  const POINT at{30, 30};
+  EXPECT_TRUE(tip.Show(0, &at, 0));
+}
+
+}  // namespace
+}  // namespace rx
