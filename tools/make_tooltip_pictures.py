@@ -4,15 +4,20 @@
 - "Default/surface.ini": the tooltip style file with the main frame's
   section "TT_DEFAULT_STYLE" (written Windows-1252, CR LF);
 - "LnkU.bmp", "LnkH.bmp", "LnkD.bmp": the shared link pictures (plain,
-  hover, pressed), a rounded pill with 6-pixel ends for stretched links.
+  hover, pressed), a rounded pill with 6-pixel ends for stretched links;
+- "Palette/blend1.jpg" .. "blend3.jpg": the sparkles the button animation
+  adds onto a picture (a soft glow on black, so that adding it lights the
+  button only where the glow is).
 
 Run from the source tree: tools/make_tooltip_pictures.py [bitmaps folder]
 """
+import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_style_bitmaps import Canvas, mix  # noqa: E402
+from jpeg_writer import write_jpeg  # noqa: E402
 
 MAGENTA = (255, 0, 255)
 LINK_W, LINK_H = 48, 16
@@ -66,6 +71,21 @@ def link_picture(face):
     return c
 
 
+SPARKLES = [(24, (255, 240, 200)), (16, (200, 220, 255)), (32, (255, 255, 255))]
+
+
+def sparkle(size, colour):
+    c = size / 2
+
+    def pixel(x, y):
+        d = math.hypot(x + 0.5 - c, y + 0.5 - c) / c
+        rays = max(0.0, 1 - 6 * min(abs(x + 0.5 - c), abs(y + 0.5 - c)) / size)
+        f = max(0.0, 1 - d) ** 2 + 0.6 * rays * max(0.0, 1 - d)
+        f = min(1.0, f)
+        return tuple(int(round(v * f)) for v in colour)
+    return pixel
+
+
 def write_style(path):
     lines = []
     for section, keys in STYLE:
@@ -83,6 +103,9 @@ def main():
     write_style(os.path.join(out, 'Default', 'surface.ini'))
     for name, face in (('LnkU', (196, 205, 230)), ('LnkH', (170, 190, 240)), ('LnkD', (140, 150, 190))):
         link_picture(face).write_bmp(os.path.join(out, name + '.bmp'))
+    os.makedirs(os.path.join(out, 'Palette'), exist_ok=True)
+    for i, (size, colour) in enumerate(SPARKLES):
+        write_jpeg(os.path.join(out, 'Palette', 'blend%d.jpg' % (i + 1)), size, size, sparkle(size, colour))
 
 
 if __name__ == '__main__':

@@ -246,3 +246,45 @@ TEST_F(VisibilityMaskTest, RowBitsBoundsAndOneBitmap) {
 
 }  // namespace
 }  // namespace rx
+
+#include <unistd.h>
+
+#include "guikit/framework/skin_data.h"
+#include "guikit/tests/guikit_test_files.h"
+
+namespace rx {
+namespace {
+
+// The sparkles come from the program's own pictures whatever folder the
+// program was started in.
+TEST_F(GuiAnimationTest, SparklePicturesComeFromTheProgramsFolder) {
+  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps");
+  guikit_test::TempFolder elsewhere;
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(elsewhere.Path("").c_str()), 0);
+  struct Case {
+    int kind, side;
+  } cases[] = {{3, 24}, {4, 16}, {5, 32}};
+  for (const Case& c : cases) {
+    std::unique_ptr<CGUIAnimation> a = QVCreateGuiAnimation(c.kind);
+    auto* sparkle = dynamic_cast<CSparkleAnimation*>(a.get());
+    ASSERT_NE(sparkle, nullptr);
+    ASSERT_NE(sparkle->Image(), nullptr) << c.kind;
+    EXPECT_EQ(sparkle->Image()->Width(), c.side);
+    EXPECT_EQ(sparkle->minimumLevel, 0);
+    // Drawn onto a black button larger than itself, it lights some pixels.
+    Buffers b(60, 40);
+    std::fill(b.work.begin(), b.work.end(), BYTE(0));
+    sparkle->Start(b.work.data(), b.effect.data(), b.saved.data(), b.w, b.h, 100, 0, 0);
+    ASSERT_TRUE(sparkle->active);
+    t::Advance(100);
+    EXPECT_FALSE(sparkle->Step());
+    EXPECT_TRUE(std::any_of(b.work.begin(), b.work.end(), [](BYTE v) { return v > 100; }));
+  }
+  ASSERT_EQ(chdir(here), 0);
+  SetSkinFolder(elsewhere.Path("none"));
+}
+
+}  // namespace
+}  // namespace rx
