@@ -18,15 +18,15 @@ void RemapLinear24(const uint8_t* src, const float* mapX, const float* mapY, uin
       if (!(sx >= 0 && sy >= 0 && sx <= float(width - 1) && sy <= float(height - 1))) continue;
       const int x0 = int(sx), y0 = int(sy);
       const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
-      const float fx = sx - float(x0), fy = sy - float(y0);
+      // Weights in 8-bit fixed point: the four sum to 65536.
+      const unsigned fx = unsigned((sx - float(x0)) * 256.0f), fy = unsigned((sy - float(y0)) * 256.0f);
+      const unsigned w00 = (256 - fx) * (256 - fy), w01 = fx * (256 - fy), w10 = (256 - fx) * fy, w11 = fx * fy;
       const uint8_t* a = src + size_t(y0) * stride + x0 * 3;
       const uint8_t* b = src + size_t(y0) * stride + x1 * 3;
       const uint8_t* c = src + size_t(y1) * stride + x0 * 3;
       const uint8_t* d = src + size_t(y1) * stride + x1 * 3;
-      for (int k = 0; k < 3; ++k) {
-        const float top = a[k] + (b[k] - a[k]) * fx, bottom = c[k] + (d[k] - c[k]) * fx;
-        out[x * 3 + k] = uint8_t(std::clamp(top + (bottom - top) * fy + 0.5f, 0.0f, 255.0f));
-      }
+      for (int k = 0; k < 3; ++k)
+        out[x * 3 + k] = uint8_t((a[k] * w00 + b[k] * w01 + c[k] * w10 + d[k] * w11 + 32768u) >> 16);
     }
   }
 }
