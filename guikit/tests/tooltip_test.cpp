@@ -310,3 +310,73 @@ TEST_F(ToolTipWindowTest, TheShippedStyleAndLinkPicturesLoad) {
 
 }  // namespace
 }  // namespace rx
+
+#include "platform/ui/win/environment.h"
+
+namespace rx {
+namespace {
+
+TEST_F(ToolTipWindowTest, TheCheckTimerHidesTheTipWhenThePointerLeavesTheTool) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  tip.SetShowDelay(100);
+  const RECT tool{0, 0, 50, 50};
+  ASSERT_TRUE(tip.SetToolText("over the control", 0, &tool));
+  POINT inside{20, 20};
+  ::ClientToScreen(parent_.GetSafeHwnd(), &inside);
+  ui::win::SetCursorPosition(inside);
+  ASSERT_TRUE(tip.Show(0, &inside, QVTT_SHOW_CHECKTIMER));
+  t::Advance(100);
+  EXPECT_TRUE(tip.Flags() & QVTT_SHOW_VISIBLE) << "still over the tool";
+  POINT outside{120, 120};
+  ::ClientToScreen(parent_.GetSafeHwnd(), &outside);
+  ui::win::SetCursorPosition(outside);
+  t::Advance(100);
+  EXPECT_FALSE(tip.Flags() & QVTT_SHOW_VISIBLE);
+  EXPECT_FALSE(::IsWindowVisible(tip.GetSafeHwnd()));
+}
+
+TEST_F(ToolTipWindowTest, OneLineIsFilledWithTheBodyColourAndFramed) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=10,200,30\nTT_BORDERCOLOR=200,0,0\nTT_BORDERSIZE=2\nTT_HR_BGCOLOR=0,0,255\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+  const POINT at{10, 10};
+  ASSERT_TRUE(tip.ShowText("x", &at, 0));
+  t::Pump();
+  EXPECT_FALSE(tip.Flags() & QVTT_SHOW_MULTILINE);
+  const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(t::PixelAt(shot, 0, 0), RGB(200, 0, 0));
+  EXPECT_EQ(t::PixelAt(shot, 1, shot.height() - 1), RGB(200, 0, 0));
+  EXPECT_EQ(t::PixelAt(shot, 3, 3), RGB(10, 200, 30));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ToolTipWindowTest, HeaderBodyAndFooterBandsArePaintedInTheirColours) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[BANDS]\nTT_BORDERSIZE=1\nTT_SPACING=0,0,0,0\nTT_HR_NUMOFLINES=1\nTT_FR_NUMOFLINES=1\n"
+                "TT_HR_BGCOLOR=0,0,250\nTT_BR_BGCOLOR=0,250,0\nTT_FR_BGCOLOR=250,0,0\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "BANDS"));
+  const POINT at{10, 10};
+  ASSERT_TRUE(tip.ShowText("head\nbody\nfoot", &at, 0));
+  t::Pump();
+  EXPECT_TRUE(tip.Flags() & QVTT_SHOW_MULTILINE);
+  const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  ASSERT_FALSE(shot.isNull());
+  const QVToolTipStyle& s = tip.Tool(0)->style;
+  ASSERT_GT(s.header.height, 0);
+  const int x = 2;  // inside the frame, left of the text
+  EXPECT_EQ(t::PixelAt(shot, x, 1 + s.header.height / 2), RGB(0, 0, 250));
+  EXPECT_EQ(t::PixelAt(shot, x, 1 + s.header.height + 3 + s.body.height / 2), RGB(0, 250, 0));
+  EXPECT_EQ(t::PixelAt(shot, x, shot.height() - 1 - s.footer.height / 2), RGB(250, 0, 0));
+}
+
+}  // namespace
+}  // namespace rx
