@@ -42,7 +42,8 @@ BOOL CQV_DateTimeCtrl::InitFromData(const QVDateTimeInitData* init) {
     if ((o & QVDTC_OPTION_CREATE) && !CreateEx(init->exStyle, kDateTimePickClass, "", init->style, init->rect,
                                                init->parent, init->id))
       return FALSE;
-    if ((o & QVDTC_OPTION_SUBCLASS) && !(init->parent && SubclassDlgItem(init->id, init->parent))) return FALSE;
+    if ((o & QVDTC_OPTION_SUBCLASS) && !GetSafeHwnd() && !(init->parent && SubclassDlgItem(init->id, init->parent)))
+      return FALSE;
   }
   HWND h = GetSafeHwnd();
   if ((o & QVDTC_OPTION_MOVEWINDOW) && h)

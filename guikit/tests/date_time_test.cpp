@@ -208,6 +208,21 @@ TEST_F(DateTimeTest, RecordStepsFailOnlyWhereAWindowCannotBeHad) {
   init.id = 999;  // no such child
   EXPECT_FALSE(dt.InitFromData(&init));
   EXPECT_EQ(dt.GetSafeHwnd(), nullptr);
+
+  // A dialog item is taken over; a record asking to create and take over
+  // makes one window and succeeds.
+  HWND item = ::CreateWindowEx(0, kDateTimePickClass, "", WS_CHILD | WS_VISIBLE, 0, 40, 120, 22,
+                               dialog_.GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<uintptr_t>(401)),
+                               nullptr, nullptr);
+  ASSERT_NE(item, nullptr);
+  init.id = 401;
+  EXPECT_TRUE(dt.InitFromData(&init));
+  EXPECT_EQ(dt.GetSafeHwnd(), item);
+  CQV_DateTimeCtrl both;
+  QVDateTimeInitData twice = Record(0, 0);
+  twice.options |= QVDTC_OPTION_SUBCLASS;
+  EXPECT_TRUE(both.InitFromData(&twice));
+  EXPECT_NE(both.GetSafeHwnd(), nullptr);
 }
 
 }  // namespace
