@@ -1,10 +1,10 @@
 // The date-time picker: the value, its range, the display format and the
 // stepping of one field at a time belong to a hidden Qt date-time editor;
 // the window draws its text, a drop-down arrow or (with DTS_UPDOWN) an
-// up-down child, and tells its parent about changes. The month calendar the
-// arrow opens on other systems is not shown here: the arrow reports
-// DTN_DROPDOWN and DTN_CLOSEUP, which is what the framework and the skinned
-// picker act on.
+// up-down child, and tells its parent about changes. The arrow opens a month
+// calendar popup below the picker (DTN_DROPDOWN); a day chosen there becomes
+// the date, the time of day kept, and a click outside closes it
+// (DTN_CLOSEUP).
 #include <QDateTimeEdit>
 #include <memory>
 #include <string>
@@ -21,6 +21,8 @@ namespace {
 struct PickerState {
   std::unique_ptr<QDateTimeEdit> editor;
   HWND upDown = nullptr;
+  HWND calendar = nullptr;  // the month popup, made when first dropped
+  QDate month;              // the first day of the month it shows
   bool dropped = false;
   bool none = false;  // DTS_SHOWNONE: no value
 };
@@ -101,12 +103,83 @@ void Step(HWND hwnd, PickerState* s, int steps) {
   NotifyChange(hwnd, s);
 }
 
+// The month popup: a title row with the previous and next month at its ends,
+// then six weeks from Monday.
+constexpr const char* kCalendarClass = "rx.DateTimeCalendar";
+constexpr const char* kPickerProp = "rx.dtp.picker";
+constexpr int kCellWidth = 22, kCellHeight = 16, kTitleHeight = 20, kWeeks = 6;
+constexpr int kCalendarWidth = 7 * kCellWidth, kCalendarHeight = kTitleHeight + kWeeks * kCellHeight;
+
+LRESULT CalendarProc(HWND, UINT, WPARAM, LPARAM);
+
+QDate FirstShown(const QDate& month) { return month.addDays(1 - month.dayOfWeek()); }
+
 void SetDropped(HWND hwnd, PickerState* s, bool dropped) {
   if (s->dropped == dropped) return;
+  if (dropped && !s->calendar) {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASS wc;
+      wc.lpfnWndProc = CalendarProc;
+      wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+      wc.lpszClassName = kCalendarClass;
+      registered = RegisterClass(&wc) != 0;
+    }
+    s->calendar = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kCalendarClass, "",
+                                 WS_POPUP | WS_BORDER, 0, 0, kCalendarWidth + 2, kCalendarHeight + 2, hwnd,
+                                 nullptr, nullptr, nullptr);
+    if (!s->calendar) return;  // no popup, no drop-down
+    // A popup's owner is the picker's top-level window, so the popup keeps
+    // its picker by name.
+    SetProp(s->calendar, kPickerProp, hwnd);
+  }
   s->dropped = dropped;
   NMHDR hdr;
   NotifyParentEx(hwnd, &hdr, dropped ? DTN_DROPDOWN : DTN_CLOSEUP);
+  if (dropped) {
+    const QDate d = s->editor->date();
+    s->month = QDate(d.year(), d.month(), 1);
+    RECT wr{};
+    GetWindowRect(hwnd, &wr);
+    SetWindowPos(s->calendar, HWND_TOPMOST, wr.left, wr.bottom, kCalendarWidth + 2, kCalendarHeight + 2,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    InvalidateRect(s->calendar, nullptr, TRUE);
+    SetCapture(s->calendar);
+  } else {
+    if (GetCapture() == s->calendar) ReleaseCapture();
+    ShowWindow(s->calendar, SW_HIDE);
+  }
   InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void PaintCalendar(HWND popup, PickerState* s, HDC dc) {
+  RECT c{};
+  GetClientRect(popup, &c);
+  FillRect(dc, &c, GetSysColorBrush(COLOR_WINDOW));
+  HGDIOBJ oldFont = SelectObject(dc, FontOf(static_cast<HWND>(GetProp(popup, kPickerProp))));
+  SetBkMode(dc, TRANSPARENT);
+  RECT title{0, 0, kCalendarWidth, kTitleHeight};
+  FillRect(dc, &title, GetSysColorBrush(COLOR_BTNFACE));
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  const std::string name = s->month.toString(QStringLiteral("MMMM yyyy")).toStdString();
+  DrawText(dc, name.c_str(), -1, &title, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+  RECT prev{0, 0, kCellWidth, kTitleHeight}, next{kCalendarWidth - kCellWidth, 0, kCalendarWidth, kTitleHeight};
+  DrawText(dc, "<", -1, &prev, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  DrawText(dc, ">", -1, &next, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  const QDate first = FirstShown(s->month), chosen = s->editor->date();
+  for (int i = 0; i < 7 * kWeeks; ++i) {
+    const QDate d = first.addDays(i);
+    RECT cell{(i % 7) * kCellWidth, kTitleHeight + (i / 7) * kCellHeight, (i % 7 + 1) * kCellWidth,
+              kTitleHeight + (i / 7 + 1) * kCellHeight};
+    const bool pickable = d >= s->editor->minimumDate() && d <= s->editor->maximumDate();
+    if (d == chosen) FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(d == chosen ? COLOR_HIGHLIGHTTEXT
+                                  : (d.month() == s->month.month() && pickable) ? COLOR_WINDOWTEXT
+                                                                                : COLOR_GRAYTEXT));
+    const std::string day = std::to_string(d.day());
+    DrawText(dc, day.c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  }
+  SelectObject(dc, oldFont);
 }
 
 void Paint(HWND hwnd, PickerState* s, HDC dc) {
@@ -145,6 +218,42 @@ void Paint(HWND hwnd, PickerState* s, HDC dc) {
 
 bool InRange(const PickerState* s, const QDateTime& t) {
   return t >= s->editor->minimumDateTime() && t <= s->editor->maximumDateTime();
+}
+
+LRESULT CalendarProc(HWND popup, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND picker = static_cast<HWND>(GetProp(popup, kPickerProp));
+  PickerState* s = picker ? Pickers().Find(picker) : nullptr;
+  if (!s || !s->editor) return DefWindowProc(popup, msg, wParam, lParam);
+  switch (msg) {
+    case WM_PAINT:
+      return PaintWith(popup, [&](HDC dc) { PaintCalendar(popup, s, dc); });
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_LBUTTONDOWN: {
+      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (p.x < 0 || p.y < 0 || p.x >= kCalendarWidth || p.y >= kCalendarHeight) {
+        SetDropped(picker, s, false);  // a click outside closes without a choice
+        return 0;
+      }
+      if (p.y < kTitleHeight) {
+        if (p.x < kCellWidth) s->month = s->month.addMonths(-1);
+        if (p.x >= kCalendarWidth - kCellWidth) s->month = s->month.addMonths(1);
+        InvalidateRect(popup, nullptr, TRUE);
+        return 0;
+      }
+      const int i = ((p.y - kTitleHeight) / kCellHeight) * 7 + p.x / kCellWidth;
+      const QDateTime chosen(FirstShown(s->month).addDays(i), s->editor->time());
+      if (!InRange(s, chosen)) return 0;  // days outside the range cannot be chosen
+      const bool changed = s->none || chosen != s->editor->dateTime();
+      s->editor->setDateTime(chosen);
+      s->none = false;
+      SetDropped(picker, s, false);
+      if (changed) NotifyChange(picker, s);
+      return 0;
+    }
+    default:
+      return DefWindowProc(popup, msg, wParam, lParam);
+  }
 }
 
 }  // namespace
@@ -262,6 +371,13 @@ LRESULT DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KILLFOCUS:
       SetDropped(hwnd, s, false);
+      break;
+    case WM_DESTROY:
+      if (s->calendar) {
+        if (GetCapture() == s->calendar) ReleaseCapture();
+        DestroyWindow(s->calendar);
+        s->calendar = nullptr;
+      }
       break;
     case WM_ENABLE:
       if (s->upDown) EnableWindow(s->upDown, BOOL(wParam));

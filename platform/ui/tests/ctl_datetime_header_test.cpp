@@ -117,6 +117,46 @@ TEST_F(CtlDateTime, ArrowOrUpDownByStyle) {
   EXPECT_EQ(SendMessage(spin, UDM_GETPOS32, 0, 0), 0);
 }
 
+TEST_F(CtlDateTime, CalendarChoosesADayWithinTheRangeAndKeepsTheTime) {
+  CDateTimeCtrl dt;
+  ASSERT_TRUE(dt.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 160, 22}, CWnd::FromHandle(parent_), 306));
+  SYSTEMTIME st = Day(2026, 12, 19, 10, 30);
+  ASSERT_TRUE(dt.SetTime(&st));
+  const SYSTEMTIME hi = Day(2026, 12, 31, 23, 59);
+  ASSERT_TRUE(dt.SetRange(nullptr, &hi));
+  Click(dt.m_hWnd, POINT{155, 10});
+  ASSERT_EQ(log_.Notes(DTN_DROPDOWN), 1);
+  HWND calendar = GetCapture();
+  ASSERT_NE(calendar, nullptr);
+  ASSERT_TRUE(IsWindowVisible(calendar));
+  RECT pr{}, cr{};
+  GetWindowRect(dt.m_hWnd, &pr);
+  GetWindowRect(calendar, &cr);
+  EXPECT_EQ(cr.top, pr.bottom) << "opens below the picker";
+  EXPECT_EQ(cr.left, pr.left);
+
+  // Weeks from Monday: December 2026 shows from Monday 30 November, so the
+  // 24th is in row 3, column 3 (cells 22 x 16 below a 20 pixel title).
+  Click(calendar, POINT{3 * 22 + 5, 20 + 3 * 16 + 5});
+  EXPECT_EQ(Shown(dt.m_hWnd), "2026-12-24 10:30");
+  EXPECT_EQ(log_.Notes(DTN_DATETIMECHANGE), 1);
+  EXPECT_EQ(log_.Notes(DTN_CLOSEUP), 1);
+  EXPECT_FALSE(IsWindowVisible(calendar));
+
+  Advance(1000);
+  Click(dt.m_hWnd, POINT{155, 10});
+  ASSERT_EQ(GetCapture(), calendar);
+  Click(calendar, POINT{150, 10});          // the next month: January 2027, from Monday 28 December
+  Click(calendar, POINT{4 * 22 + 5, 25});   // 1 January lies beyond the maximum
+  EXPECT_TRUE(IsWindowVisible(calendar)) << "a day outside the range is not taken";
+  EXPECT_EQ(log_.Notes(DTN_DATETIMECHANGE), 1);
+  Click(calendar, POINT{-5, 60});  // outside: closes without a choice
+  EXPECT_FALSE(IsWindowVisible(calendar));
+  EXPECT_EQ(log_.Notes(DTN_CLOSEUP), 2);
+  EXPECT_EQ(Shown(dt.m_hWnd), "2026-12-24 10:30");
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(CtlDateTime, HeaderColumnsAndClicks) {
   CHeaderCtrl h;
   ASSERT_TRUE(h.Create(WS_CHILD | WS_VISIBLE | HDS_BUTTONS, RECT{0, 0, 300, 20}, CWnd::FromHandle(parent_), 304));
