@@ -178,6 +178,7 @@ TEST_F(DateTimeTest, BorderAndBackground) {
   picture.FillRect(RECT{0, 0, 40, 20}, RGB(0, 128, 0));
   init.background = &picture;
   init.backgroundDraw.source = RECT{0, 0, 30, 20};
+  init.backgroundDraw.center = QVDIB_IMG_STRETCH;
   ASSERT_TRUE(dt.InitFromData(&init));
   EXPECT_FALSE(::GetWindowLongPtr(dt.GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
   RECT c{};
@@ -185,6 +186,12 @@ TEST_F(DateTimeTest, BorderAndBackground) {
   EXPECT_EQ(c.right, 160 - 2 - 4);
   EXPECT_EQ(c.bottom, 22 - 3 - 5);
   EXPECT_EQ(dt.Background().Width(), 30) << "a copy of the description's section";
+  // The picture lies under the picker's text, inside the border.
+  ::RedrawWindow(dt.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+  const QImage shot = t::Snapshot(dt.GetSafeHwnd());
+  EXPECT_EQ(t::PixelAt(shot, 100, 12), RGB(0, 128, 0)) << "right of the text";
+  EXPECT_EQ(t::PixelAt(shot, 0, 0), RGB(0, 128, 0)) << "the border, from the whole picture";
+
   RECT old{};
   const RECT none{};
   dt.SetBorder(&old, &none);

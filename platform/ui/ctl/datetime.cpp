@@ -187,7 +187,6 @@ void Paint(HWND hwnd, PickerState* s, HDC dc) {
   GetClientRect(hwnd, &c);
   const DWORD style = DWORD(GetWindowLongPtr(hwnd, GWL_STYLE));
   const bool enabled = !(style & WS_DISABLED);
-  FillRect(dc, &c, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
   RECT text = c;
   text.left += 2;
   if (!(style & DTS_UPDOWN)) {
@@ -390,8 +389,15 @@ LRESULT DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_PAINT:
       return PaintWith(hwnd, [&](HDC dc) { Paint(hwnd, s, dc); });
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+      // The text is drawn over what erasing left, so that a subclass may
+      // lay a picture under it.
+      RECT c{};
+      GetClientRect(hwnd, &c);
+      const bool enabled = !(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_DISABLED);
+      FillRect(reinterpret_cast<HDC>(wParam), &c, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
       return TRUE;
+    }
     default:
       break;
   }
