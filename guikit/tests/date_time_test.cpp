@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/ui/ctl/controls.h"
@@ -111,6 +112,24 @@ TEST_F(DateTimeTest, CustomSpinTakesOverTheUpDownOnlyWhereThePickerHasOne) {
     }
     dt.DestroyWindow();
   }
+}
+
+TEST_F(DateTimeTest, SkinnedSpinStillStepsThePickerAndTheFontReachesIt) {
+  CQV_DateTimeCtrl dt;
+  QVDateTimeInitData init = Record(DTS_TIMEFORMAT, QVDTC_FLAG_CUSTOMSPIN);
+  init.options |= QVDTC_OPTION_SETFONT;
+  init.font.lfHeight = -13;
+  ASSERT_TRUE(dt.InitFromData(&init));
+  ASSERT_NE(dt.Spin().GetSafeHwnd(), nullptr);
+  EXPECT_NE(dt.SendMessage(WM_GETFONT), 0) << "the record's font is the picker's";
+  SYSTEMTIME st;
+  st.wYear = 2026, st.wMonth = 12, st.wDay = 19, st.wHour = 10;
+  ASSERT_TRUE(dt.SetTime(&st));
+  t::Click(dt.Spin().GetSafeHwnd(), POINT{4, 3});  // the upper half: one hour on
+  SYSTEMTIME got{};
+  ASSERT_EQ(dt.GetTime(&got), GDT_VALID);
+  EXPECT_EQ(got.wHour, 11);
+  EXPECT_EQ(std::count(dialog_.notes.begin(), dialog_.notes.end(), DTN_DATETIMECHANGE), 1);
 }
 
 TEST_F(DateTimeTest, ListenerAnsweringTrueKeepsTheButtonRecordUnapplied) {
