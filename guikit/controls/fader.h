@@ -139,6 +139,7 @@ class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
   void Setup(int ctrlId, int maximum, int defaultValue, int pos, CWnd* owner, UINT flags, UINT xflags);
   void SetFlags(UINT flags, UINT xflags);
   [[nodiscard]] UINT GetFlags() const { return flags_; }
+  [[nodiscard]] UINT GetXFlags() const { return xflags_; }
   // Index 0..4; the old colour, -1 for a bad index; colour -1 only reads.
   COLORREF SetColor(int index, COLORREF colour);
   // FALSE for a section outside the source or a failed copy.

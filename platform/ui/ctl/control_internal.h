@@ -91,6 +91,8 @@ LRESULT ListViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT HotKeyProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT DateTimeProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT HeaderProc(HWND, UINT, WPARAM, LPARAM);
 
 // The drop-down list class of the combo box.
 inline constexpr const char* kComboListClass = "ComboLBox";

@@ -2,6 +2,7 @@
 #include "platform/ui/ctl/controls.h"
 
 #include "platform/ui/ctl/control_internal.h"
+#include "platform/ui/ctl/datetime_header.h"
 
 namespace rx::ui::ctl {
 
@@ -108,6 +109,8 @@ void RegisterStandardControls() {
       {kTreeViewClass, TreeViewProc, CS_DBLCLKS, COLOR_WINDOW + 1},
       {kToolbarClass, ToolbarProc, CS_DBLCLKS, COLOR_BTNFACE + 1},
       {kHotKeyClass, HotKeyProc, 0, COLOR_WINDOW + 1},
+      {kDateTimePickClass, DateTimeProc, CS_DBLCLKS, 0},
+      {kHeaderClass, HeaderProc, CS_DBLCLKS, 0},
       // The rich edit control shares the edit's procedure: the same hosted
       // text editor and key replay, with character formats and streams.
       {kRichEditClass, EditProc, CS_DBLCLKS, 0},

@@ -1,0 +1,207 @@
+#include "guikit/controls/combi_fader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+namespace t = ui::testing;
+
+std::vector<short> g_directions;
+LRESULT Recording(CWnd*, UINT msg, WPARAM wParam, LPARAM lParam) {
+  EXPECT_EQ(msg, WM_QVGUI_COMBIFADERUPDATE);
+  EXPECT_EQ(HIWORD(wParam), 100);
+  g_directions.push_back(reinterpret_cast<QVCombiFaderUpdate*>(lParam)->direction);
+  return 0;
+}
+
+class CombiFaderTest : public t::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    g_directions.clear();
+    ASSERT_TRUE(parent_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  }
+  CQV_Edit* MakeEdit(int id, float minimum, float maximum) {
+    auto edit = std::make_unique<CQV_Edit>();
+    QVEditInitData init;
+    init.options = QVE_OPT_CREATE | QVE_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10 + 30 * int(edits_.size()), 110, 35 + 30 * int(edits_.size())};
+    init.flags = QVE_FLOAT_EDIT;
+    init.step = 1;
+    init.minimum = minimum;
+    init.maximum = maximum;
+    EXPECT_TRUE(edit->InitFromData(&parent_, UINT(id), &init));
+    edits_.push_back(std::move(edit));
+    return edits_.back().get();
+  }
+  CQV_CombiFader* MakeFader(int id, UINT xflags = 0) {
+    auto fader = std::make_unique<CQV_CombiFader>();
+    QVFaderInitData init;
+    init.options = QVF_OPT_CREATE | QVF_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{200, 10 + 40 * int(faders_.size()), 230, 40 + 40 * int(faders_.size())};
+    init.maximum = 100;
+    init.xflags = xflags;
+    EXPECT_TRUE(fader->InitFromData(&parent_, UINT(id), &init));
+    faders_.push_back(std::move(fader));
+    return faders_.back().get();
+  }
+  // New text in the edit, which tells its listeners at once.
+  static void Type(CQV_Edit* edit, const char* text) {
+    edit->SetWindowText(text);
+    t::Pump();
+  }
+
+  CWnd parent_;
+  std::vector<std::unique_ptr<CQV_Edit>> edits_;
+  std::vector<std::unique_ptr<CQV_CombiFader>> faders_;
+};
+
+TEST_F(CombiFaderTest, EditToFaderClampsToTheFaderEndsAndKeepsTheText) {
+  struct Case {
+    const char* what;
+    float editMin, editMax;
+    int faderMin, faderMax;
+    const char* typed;
+    int wantPos;
+  } cases[] = {
+      {"inside", 0, 10, 0, 100, "2.5", 25},
+      {"above the edit range", 0, 10, 0, 100, "50", 100},
+      {"below the edit range", 0, 10, 0, 100, "-3", 0},
+      {"not a number converts as 0", 0, 10, 20, 120, "abc", 20},
+      {"a zero span maps to the fader minimum", 5, 5, 20, 120, "7", 20},
+  };
+  int id = 500;
+  for (const Case& c : cases) {
+    CQV_Edit* edit = MakeEdit(++id, c.editMin, c.editMax);
+    CQV_CombiFader* fader = MakeFader(id + 100);
+    ASSERT_TRUE(fader->AddEdit(id, c.faderMin, c.faderMax, (c.faderMin + c.faderMax) / 3, nullptr));
+    fader->SelectEdit(id);
+    ASSERT_EQ(fader->GetCurrentEditId(), id);
+    Type(edit, c.typed);
+    EXPECT_EQ(fader->GetPos(), c.wantPos) << c.what;
+    EXPECT_EQ(edit->GetText(), c.typed) << c.what;
+  }
+}
+
+TEST_F(CombiFaderTest, FaderMovesRewriteTheCurrentEditOnlyAndNeverNest) {
+  CQV_Edit* a = MakeEdit(501, 0, 10);
+  CQV_Edit* b = MakeEdit(502, 0, 10);
+  CQV_CombiFader* fader = MakeFader(600);
+  ASSERT_TRUE(fader->AddEdit(501, 0, 100, 0, &Recording));
+  ASSERT_TRUE(fader->AddEdit(502, 0, 100, 0, &Recording));
+  EXPECT_FALSE(fader->AddEdit(999, 0, 100, 0, nullptr));  // no such edit
+  EXPECT_EQ(fader->EntryCount(), 2);
+  fader->SelectEdit(501);
+  Type(a, "4");
+  EXPECT_EQ(fader->GetPos(), 40);
+  // Every conversion the fader started is edit-to-fader: the fader's own
+  // move inside it must not start the other direction.
+  for (short d : g_directions) EXPECT_EQ(d, QVCF_EDIT_TO_FADER);
+  g_directions.clear();
+  fader->SetPosEx(70, TRUE, FALSE);
+  ASSERT_EQ(g_directions.size(), 1u);
+  EXPECT_EQ(g_directions[0], QVCF_FADER_TO_EDIT);
+  EXPECT_NEAR(a->GetValue(), 7.0, 1e-6);
+  EXPECT_NE(b->GetText(), a->GetText());
+  // Focusing the other edit switches the fader to it; the first keeps its
+  // position as the alternate value.
+  b->SetFocus();
+  t::Pump();
+  EXPECT_EQ(fader->GetCurrentEditId(), 502);
+  EXPECT_EQ(fader->GetEntry(0)->alternate, 70);
+}
+
+TEST_F(CombiFaderTest, TheDialogConvertsByMessage) {
+  class Dialog : public CWnd {
+   public:
+    int seen = 0;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+      if (msg == WM_QVGUI_COMBIFADERUPDATE) {
+        ++seen;
+        auto* u = reinterpret_cast<QVCombiFaderUpdate*>(lParam);
+        EXPECT_EQ(LOWORD(wParam), u->faderId);
+        u->handled = 1;
+        u->position = 33;
+        return 0;
+      }
+      return CWnd::WindowProc(msg, wParam, lParam);
+    }
+  } dialog;
+  ASSERT_TRUE(dialog.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+  CQV_Edit edit;
+  QVEditInitData ei;
+  ei.options = QVE_OPT_CREATE | QVE_OPT_INIT;
+  ei.style = WS_CHILD | WS_VISIBLE;
+  ei.rect = RECT{0, 0, 100, 20};
+  ei.flags = QVE_FLOAT_EDIT;
+  ei.maximum = 10;
+  ASSERT_TRUE(edit.InitFromData(&dialog, 501, &ei));
+  CQV_CombiFader fader;
+  QVFaderInitData fi;
+  fi.options = QVF_OPT_CREATE | QVF_OPT_INIT;
+  fi.style = WS_CHILD | WS_VISIBLE;
+  fi.rect = RECT{150, 0, 180, 100};
+  fi.maximum = 100;
+  fi.xflags = QVCF_XFLG_UPDATEMESSAGE;
+  ASSERT_TRUE(fader.InitFromData(&dialog, 600, &fi));
+  ASSERT_TRUE(fader.AddEdit(501, 0, 100, 0, nullptr));
+  fader.SelectEdit(501);
+  EXPECT_EQ(fader.GetPos(), 33);
+  EXPECT_GE(dialog.seen, 1);
+  fader.DestroyWindow();
+  edit.DestroyWindow();
+}
+
+TEST_F(CombiFaderTest, GroupSelectsEntryKOnlyWhereItExists) {
+  MakeEdit(501, 0, 10);
+  MakeEdit(502, 0, 10);
+  MakeEdit(511, 0, 10);
+  MakeEdit(512, 0, 10);
+  MakeEdit(513, 0, 10);
+  CQV_CombiFader* two = MakeFader(601);
+  CQV_CombiFader* three = MakeFader(602);
+  for (int id : {501, 502}) ASSERT_TRUE(two->AddEdit(id, 0, 100, 0, nullptr));
+  for (int id : {511, 512, 513}) ASSERT_TRUE(three->AddEdit(id, 0, 100, 0, nullptr));
+  CQV_CombiFaderGroup group;
+  ASSERT_TRUE(group.Create("", WS_CHILD, nullptr, &parent_, 700));
+  EXPECT_FALSE(group.AddFader(501));  // an edit, not a combined fader
+  ASSERT_TRUE(group.AddFader(601));
+  ASSERT_TRUE(group.AddFader(602));
+  struct Case {
+    int faderId, editId;
+    int wantTwo, wantThree;
+  } cases[] = {
+      {602, 512, 502, 512},
+      {602, 513, 502, 513},  // the member with two entries stays
+      {601, 501, 501, 511},
+      {601, 999, 501, 511},  // not an edit of that fader: nothing
+  };
+  for (const Case& c : cases) {
+    group.SelectEdit(c.faderId, c.editId);
+    EXPECT_EQ(two->GetCurrentEditId(), c.wantTwo) << c.editId;
+    EXPECT_EQ(three->GetCurrentEditId(), c.wantThree) << c.editId;
+  }
+  int found = 0;
+  EXPECT_TRUE(group.FindFaderOfEdit(513, &found));
+  EXPECT_EQ(found, 602);
+  // Focus on an edit of one member moves the whole group.
+  edits_[1]->SetFocus();
+  t::Pump();
+  EXPECT_EQ(three->GetCurrentEditId(), 512);
+  group.DestroyWindow();
+}
+
+}  // namespace
+}  // namespace rx

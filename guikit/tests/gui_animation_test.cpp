@@ -1,0 +1,290 @@
+#include "guikit/controls/gui_animation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "guikit/controls/gui_primitives.h"
+#include "guikit/framework/dib.h"
+#include "platform/ui/testing/fixture.h"
+
+namespace rx {
+namespace {
+
+namespace t = ui::testing;
+
+// Three 24-bit buffers of a small button, filled with a pattern.
+struct Buffers {
+  int w, h, stride;
+  std::vector<BYTE> work, effect, saved;
+  Buffers(int width, int height) : w(width), h(height), stride((width * 3 + 3) & ~3) {
+    work.resize(size_t(stride) * h);
+    effect.resize(work.size());
+    saved.resize(work.size());
+    for (size_t i = 0; i < work.size(); ++i) work[i] = BYTE(i * 7 + 3);
+  }
+  void Start(CGUIAnimation& a, UINT ms, int p1 = 0, int p2 = 0) {
+    a.Start(work.data(), effect.data(), saved.data(), w, h, ms, p1, p2);
+  }
+};
+
+// The window layer's manual clock drives every animation.
+class GuiAnimationTest : public t::WindowTest {};
+
+TEST_F(GuiAnimationTest, LevelFadesInThenPulsesBetween255AndTheMinimum) {
+  Buffers b(6, 4);
+  CFCAnimation a;
+  b.Start(a, 500);
+  struct Case {
+    DWORD at;
+    int level;
+  } cases[] = {{0, 0}, {250, 127}, {500, 255}, {750, 255 - 75 / 2}, {1000, 180}, {1500, 255}};
+  DWORD now = 0;
+  for (const Case& c : cases) {
+    t::Advance(c.at - now);
+    now = c.at;
+    EXPECT_EQ(a.GetLevel(), c.level) << c.at;
+  }
+}
+
+TEST_F(GuiAnimationTest, FadeOutFrom200ReachesZeroAt393AndFinishes) {
+  Buffers b(6, 4);
+  CFCAnimation a;
+  b.Start(a, 500);
+  t::Advance(393);
+  ASSERT_EQ(a.GetLevel(), 200);
+  a.FadeOut();
+  EXPECT_TRUE(a.IsFadingOut());
+  t::Advance(392);
+  EXPECT_EQ(a.GetLevel(), 1);
+  EXPECT_FALSE(a.Step());
+  t::Advance(1);
+  EXPECT_EQ(a.GetLevel(), 0);
+  EXPECT_TRUE(a.Step());
+  EXPECT_FALSE(a.IsFadingOut());
+  // A start during the fade-out fades in again instead of finishing.
+  b.Start(a, 500);
+  a.FadeOut();
+  b.Start(a, 500);
+  EXPECT_TRUE(a.restartPending);
+  t::Advance(2000);
+  EXPECT_FALSE(a.Step());
+  EXPECT_FALSE(a.restartPending);
+}
+
+TEST_F(GuiAnimationTest, KindsAndTheirPictures) {
+  {  // blit mode 2: done at once, work untouched
+    Buffers b(5, 3);
+    const std::vector<BYTE> before = b.work;
+    CBlitAnimation a;
+    b.Start(a, 500, 2, 0);
+    EXPECT_TRUE(a.Step());
+    EXPECT_EQ(b.work, before);
+  }
+  {  // fisheye of strength 0: the identity
+    Buffers b(23, 11);
+    CFisheyeAnimation a;
+    a.strength = 0;
+    b.Start(a, 500);
+    EXPECT_EQ(b.effect, b.saved);
+    t::Advance(600);
+    a.Step();  // held at 255: the work shows the effect, through the 8-bit mix
+    for (size_t i = 0; i < b.work.size(); ++i) EXPECT_NEAR(b.work[i], b.saved[i], 1) << i;
+  }
+  {  // fisheye of strength 2: corners stay, the middle is magnified
+    Buffers b(40, 20);
+    CFisheyeAnimation a;
+    b.Start(a, 500);
+    EXPECT_NE(b.effect, b.saved);
+    EXPECT_EQ(a.maps.Builds(), 1);
+    b.Start(a, 500);
+    EXPECT_EQ(a.maps.Builds(), 1) << "tables are kept for the same size";
+  }
+  {  // colour rotation
+    Buffers b(2, 1);
+    CFCAnimation a;
+    b.Start(a, 500);
+    EXPECT_EQ(b.effect[0], b.saved[2]);
+    EXPECT_EQ(b.effect[1], b.saved[0]);
+    EXPECT_EQ(b.effect[2], b.saved[1]);
+  }
+}
+
+TEST_F(GuiAnimationTest, HlsKindsDefaultsAndHueWrap) {
+  struct Case {
+    int p1, p2;
+    int hue, sat;
+  } cases[] = {{0, 0, -30, -20}, {0, 5, 0, 5}, {12, 0, 12, 0}};
+  for (const Case& c : cases) {
+    CHueSatAnimation a;
+    a.SetParameters(c.p1, c.p2);
+    EXPECT_EQ(a.hueShift, c.hue);
+    EXPECT_EQ(a.saturation, c.sat);
+  }
+  CLightSatAnimation ls;
+  ls.SetParameters(0, 0);
+  EXPECT_EQ(ls.lightness, -20);
+  EXPECT_EQ(ls.saturation, 30);
+  CLightHueAnimation lh;
+  lh.SetParameters(0, 0);
+  EXPECT_EQ(lh.lightness, 100);
+  EXPECT_EQ(lh.hueShift, -30);
+  struct Pixel {
+    BYTE in[3];
+    int hue, light, sat;
+    BYTE out[3];
+  } pixels[] = {
+      {{10, 100, 100}, -30, 0, 0, {175, 100, 100}},
+      {{170, 250, 5}, 30, 20, -20, {5, 255, 0}},
+      {{0, 0, 0}, -31, 0, 0, {165, 0, 0}},  // -31 / 2 is -15
+  };
+  for (const Pixel& p : pixels) {
+    BYTE hls[3] = {p.in[0], p.in[1], p.in[2]};
+    QVChangeHls(hls, p.hue, p.light, p.sat);
+    EXPECT_EQ(hls[0], p.out[0]);
+    EXPECT_EQ(hls[1], p.out[1]);
+    EXPECT_EQ(hls[2], p.out[2]);
+  }
+}
+
+TEST_F(GuiAnimationTest, ASparkleAsLargeAsThePictureIsNeverDrawn) {
+  struct Case {
+    int w, h;
+    bool drawn;
+  } cases[] = {{8, 4, false}, {7, 6, false}, {3, 2, true}};
+  for (const Case& c : cases) {
+    CQV_DIB sparkle;
+    ASSERT_TRUE(sparkle.Create(c.w, c.h, 24));
+    sparkle.FillRect(RECT{0, 0, c.w, c.h}, RGB(255, 255, 255));
+    Buffers b(8, 6);
+    std::fill(b.work.begin(), b.work.end(), BYTE(0));
+    CSparkleAnimation a(1);
+    a.SetImage(&sparkle);
+    b.Start(a, 500);
+    EXPECT_EQ(a.active != FALSE, c.drawn);
+    t::Advance(500);
+    const BOOL done = a.Step();
+    EXPECT_EQ(done != FALSE, !c.drawn);
+    const bool lit = std::any_of(b.work.begin(), b.work.end(), [](BYTE v) { return v != 0; });
+    EXPECT_EQ(lit, c.drawn) << c.w << "x" << c.h;
+  }
+}
+
+TEST(GuiFunctionTest, CurvesOutsideZeroToOne) {
+  auto curve = [](UINT kind, std::initializer_list<float> p) {
+    QVCurveDefinition d;
+    d.kind = kind;
+    std::copy(p.begin(), p.end(), d.p);
+    CGuiFunction f;
+    f.SetDefinition(&d);
+    return f;
+  };
+  const CGuiFunction k1 = curve(1, {1.0f, 0.0f}), k3 = curve(3, {1.0f, 0.2f, 1.0f, 0.8f, 0.0f, 0.0f}),
+                     k4 = curve(4, {0.7f, 0.2f, 0.1f, 0.4f, 0.0f, 0.3f}), k5 = curve(5, {0.42f});
+  struct Case {
+    const CGuiFunction* f;
+    float x, want;
+  } cases[] = {
+      {&k1, -0.5f, 1}, {&k1, 1.5f, 0}, {&k1, 0.0f, 1},      {&k3, -1, 1},         {&k3, 2, 0},
+      {&k3, 0.0f, 1},  {&k3, 1.0f, 0}, {&k4, -1, 0.7f},     {&k4, 1, 0.3f},       {&k4, 5, 0.3f},
+      {&k4, 0.1f, 0.4f}, {&k5, -3, 0.42f}, {&k5, 9, 0.42f}, {&k5, 0.5f, 0.42f},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.f->Evaluate(c.x), c.want, 0.01f) << c.x;
+  CGuiFunction def;
+  def.SetDefinition(nullptr);
+  EXPECT_NEAR(def.Evaluate(0.5f), 0.5f, 0.02f);  // symmetric fall
+  EXPECT_GT(def.Evaluate(0.25f), def.Evaluate(0.75f));
+}
+
+TEST(GuiSternTest, StarCentreAdditiveAndGreyDisc) {
+  CGuiSternPrimitive star;
+  star.SetShape(10, 6, 0);
+  EXPECT_EQ(star.PixelIntensity(0, 0), 255);
+  const int w = 30, h = 30, stride = (w * 3 + 3) & ~3;
+  std::vector<BYTE> white(size_t(stride) * h, 255);
+  star.Draw(white.data(), w, h, 15, 15, 8, 6, 0.3f, TRUE);
+  EXPECT_TRUE(std::all_of(white.begin(), white.end(), [](BYTE v) { return v == 255; }));
+  std::vector<BYTE> black(size_t(stride) * h, 0);
+  star.Draw(black.data(), w, h, 15, 15, 8, 6, 0.0f, FALSE);
+  const BYTE* centre = &black[size_t(15) * stride + 15 * 3];
+  EXPECT_EQ(centre[0], 255);
+  EXPECT_EQ(centre[0], centre[1]);
+  EXPECT_EQ(black[size_t(15) * stride + 6 * 3], 0) << "outside the square of side 2R";
+  // Near a corner only the pixels inside the picture change.
+  std::vector<BYTE> corner(size_t(stride) * h + 16, 0);
+  for (size_t i = size_t(stride) * h; i < corner.size(); ++i) corner[i] = 0x5A;
+  star.Draw(corner.data(), w, h, w - 1, h - 1, 10, 6, 0, FALSE);
+  for (size_t i = size_t(stride) * h; i < corner.size(); ++i) EXPECT_EQ(corner[i], 0x5A);
+}
+
+class VisibilityMaskTest : public t::WindowTest {};
+
+TEST_F(VisibilityMaskTest, RowBitsBoundsAndOneBitmap) {
+  CQV_DIB shape;
+  ASSERT_TRUE(shape.Create(20, 6, 24));
+  shape.FillRect(RECT{0, 0, 20, 6}, RGB(255, 0, 255));
+  shape.FillRect(RECT{5, 0, 10, 6}, RGB(20, 20, 20));
+  CVisibilityMask mask;
+  ASSERT_TRUE(mask.Create(&shape, POINT{0, 0}));
+  EXPECT_EQ(mask.RowBits(), 32);
+  EXPECT_EQ(mask.Rows(), 6);
+  EXPECT_TRUE(mask.IsVisible(0, 0));
+  EXPECT_FALSE(mask.IsVisible(6, 2));
+  EXPECT_TRUE(mask.IsVisible(19, 5));
+  EXPECT_FALSE(mask.IsVisible(20, 0));
+  EXPECT_FALSE(mask.IsVisible(0, 6));
+  ASSERT_TRUE(mask.CreateBitmap());
+  const HBITMAP first = mask.Bitmap();
+  EXPECT_FALSE(mask.CreateBitmap());
+  EXPECT_EQ(mask.Bitmap(), first);
+  mask.Scale(40, 12);
+  EXPECT_EQ(mask.Width(), 40);
+  EXPECT_EQ(mask.RowBits(), 48);
+  EXPECT_FALSE(mask.IsVisible(12, 4));
+  EXPECT_TRUE(mask.IsVisible(25, 11));
+}
+
+}  // namespace
+}  // namespace rx
+
+#include <unistd.h>
+
+#include "guikit/framework/skin_data.h"
+#include "guikit/tests/guikit_test_files.h"
+
+namespace rx {
+namespace {
+
+// The sparkles come from the program's own pictures whatever folder the
+// program was started in.
+TEST_F(GuiAnimationTest, SparklePicturesComeFromTheProgramsFolder) {
+  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps");
+  guikit_test::TempFolder elsewhere;
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(elsewhere.Path("").c_str()), 0);
+  struct Case {
+    int kind, side;
+  } cases[] = {{3, 24}, {4, 16}, {5, 32}};
+  for (const Case& c : cases) {
+    std::unique_ptr<CGUIAnimation> a = QVCreateGuiAnimation(c.kind);
+    auto* sparkle = dynamic_cast<CSparkleAnimation*>(a.get());
+    ASSERT_NE(sparkle, nullptr);
+    ASSERT_NE(sparkle->Image(), nullptr) << c.kind;
+    EXPECT_EQ(sparkle->Image()->Width(), c.side);
+    EXPECT_EQ(sparkle->minimumLevel, 0);
+    // Drawn onto a black button larger than itself, it lights some pixels.
+    Buffers b(60, 40);
+    std::fill(b.work.begin(), b.work.end(), BYTE(0));
+    sparkle->Start(b.work.data(), b.effect.data(), b.saved.data(), b.w, b.h, 100, 0, 0);
+    ASSERT_TRUE(sparkle->active);
+    t::Advance(100);
+    EXPECT_FALSE(sparkle->Step());
+    EXPECT_TRUE(std::any_of(b.work.begin(), b.work.end(), [](BYTE v) { return v > 100; }));
+  }
+  ASSERT_EQ(chdir(here), 0);
+  SetSkinFolder(elsewhere.Path("none"));
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,118 @@
+#include "guikit/controls/spin_button.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+namespace t = ui::testing;
+
+// A 20 x 40 spin: up area y 0..19, down area 20..39.
+class SpinButtonTest : public t::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(dialog_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr));
+    ASSERT_TRUE(picture_.Create(20, 80, 24));
+    picture_.FillRect(RECT{0, 0, 20, 40}, RGB(200, 0, 0));
+    picture_.FillRect(RECT{0, 40, 20, 80}, RGB(0, 0, 200));
+  }
+  void Make(CQV_SpinButtonCtrl& spin, UINT flags) {
+    QVSpinInitData init;
+    init.options = QVSP_OPT_CREATE | QVSP_OPT_INIT | QVSP_OPT_SETDIBS;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 10, 30, 50};
+    init.flags = flags;
+    for (int i = 0; i < QVSP_SLOTS; ++i) {
+      init.pictures[i] = &picture_;
+      init.sources[i] = RECT{0, 10 * i, 20, 10 * i + 10};
+    }
+    ASSERT_TRUE(spin.InitFromData(&dialog_, 300, &init));
+    spin.SetRange32(0, 10);
+    spin.SetPos32(5);
+  }
+  void PointAt(const CWnd& w, POINT client) {
+    ::ClientToScreen(w.GetSafeHwnd(), &client);
+    ui::win::SetCursorPosition(client);
+  }
+  CWnd dialog_;
+  CQV_DIB picture_;
+};
+
+TEST_F(SpinButtonTest, WithoutOwnerDrawingItIsThePlatformsControl) {
+  CQV_SpinButtonCtrl skinned;
+  Make(skinned, QVSP_FLAG_NONE);
+  CSpinButtonCtrl plain;
+  ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, RECT{60, 10, 80, 50}, &dialog_, 301));
+  plain.SetRange32(0, 10);
+  plain.SetPos32(5);
+  for (CSpinButtonCtrl* s : {static_cast<CSpinButtonCtrl*>(&skinned), &plain}) {
+    t::Advance(1000);
+    t::Click(s->GetSafeHwnd(), POINT{10, 5});
+    t::MouseMove(s->GetSafeHwnd(), POINT{10, 30});
+  }
+  EXPECT_EQ(skinned.GetPos32(), plain.GetPos32());
+  EXPECT_NE(plain.GetPos32(), 5) << "the click stepped the value";
+  EXPECT_EQ(skinned.State(), 0u);
+  EXPECT_EQ(skinned.HoverTimer(), 0u);
+}
+
+TEST_F(SpinButtonTest, HoverSwitchesAtTheNextTickAndLeavingStopsTheTimer) {
+  CQV_SpinButtonCtrl spin;
+  Make(spin, QVSP_FLAG_OWNERDRAWN);
+  ASSERT_EQ(spin.UpArea().bottom, 20);
+  PointAt(spin, POINT{10, 5});
+  ::SendMessage(spin.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
+  EXPECT_EQ(spin.State(), 0x4u);
+  EXPECT_NE(spin.HoverTimer(), 0u);
+  // While the timer runs, moves are the timer's business.
+  PointAt(spin, POINT{10, 30});
+  ::SendMessage(spin.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 30));
+  EXPECT_EQ(spin.State(), 0x4u);
+  t::Advance(kQVSpinHoverPeriodMs);
+  EXPECT_EQ(spin.State(), 0x8u);
+  PointAt(spin, POINT{100, 100});
+  t::Advance(kQVSpinHoverPeriodMs);
+  EXPECT_EQ(spin.State(), 0u);
+  EXPECT_EQ(spin.HoverTimer(), 0u);
+  // The pressed picture wins over hover while painting.
+  ::SendMessage(spin.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 30));
+  EXPECT_EQ(spin.State() & 0x2u, 0x2u);
+  ::SendMessage(spin.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(10, 30));
+  EXPECT_EQ(spin.State() & 0x3u, 0u);
+}
+
+TEST_F(SpinButtonTest, SetImageBeyondItsPictureFailsAndKeepsTheOldOne) {
+  CQV_SpinButtonCtrl spin;
+  Make(spin, QVSP_FLAG_OWNERDRAWN);
+  const CQV_DIB* before = spin.Picture(QVSP_UP);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->Width(), 20);
+  EXPECT_EQ(before->Height(), 20);  // fitted to the up area
+  EXPECT_EQ(before->GetPixel(10, 10), RGB(200, 0, 0));
+  struct Case {
+    RECT source;
+    BOOL ok;
+  } cases[] = {{RECT{0, 70, 20, 81}, FALSE}, {RECT{-1, 0, 20, 10}, FALSE}, {RECT{0, 0, 21, 10}, FALSE},
+               {RECT{0, 60, 20, 80}, TRUE}};
+  for (const Case& c : cases) {
+    const CQV_DIB* old = spin.Picture(QVSP_UP);
+    EXPECT_EQ(spin.SetImage(QVSP_UP, &picture_, &c.source, nullptr), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(spin.Picture(QVSP_UP), old);
+    }
+  }
+  EXPECT_EQ(spin.Picture(QVSP_UP)->GetPixel(10, 10), RGB(0, 0, 200));
+  EXPECT_TRUE(spin.SetImage(9, &picture_, nullptr, nullptr));  // no such slot: nothing to do
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,382 @@
+#include "guikit/controls/tooltip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "guikit/framework/ini_reader.h"
+#include "guikit/framework/skin_data.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+namespace t = ui::testing;
+
+class Recorder : public QVToolTipMarkupSink {
+ public:
+  std::vector<std::string> events;
+  bool linksWork = true;
+  void ApplyStyleSection(const std::string& s) override { events.push_back("style " + s); }
+  void AddStaticSection(const std::string& s) override { events.push_back("static " + s); }
+  bool AddLinkSection(bool picture, const std::string& s, const std::string& content) override {
+    events.push_back(std::string(picture ? "picture " : "text ") + s + " " + content);
+    return linksWork;
+  }
+};
+
+TEST(ToolTipMarkupTest, TranslationOfEntitiesTagsAndMarkers) {
+  struct Case {
+    const char* what;
+    const char* markup;
+    const char* want;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"an entity yields what it holds", "a&<;b", "a<b", {}},
+      {"an ampersand without semicolon stays", "R&B", "R&B", {}},
+      {"a text link without INI is plain text", "x<TL>click</TL>y", "xclicky", {}},
+      {"a text link with a section is its marker", "x<TL INI=\"L1\">go</TL>y", "x\x02y", {"text L1 go"}},
+      {"a picture link", "<gl INI=\"P\">p</gl>", "\x01", {"picture P p"}},
+      {"a style tag switches at its place", "a</TT_STYLE INI=\"S\">b", "ab", {"style S"}},
+      {"a static tag", "</TT_STATIC INI=\"Q\">", "", {"static Q"}},
+      {"other elements with a section vanish", "a<B INI=\"Z\">gone</B>c", "ac", {}},
+      {"other elements without one keep their content", "a<B>kept</B>c", "akeptc", {}},
+      {"a quote outside the tag gives no section", "<TL INI=\"L>x</TL>\"", "x\"", {}},
+      {"the caller's marker bytes are dropped", "a\x01" "b\x02" "c", "abc", {}},
+      {"an unclosed element stays text", "a<TL INI=\"L\">b", "a<TL INI=\"L\">b", {}},
+      {"a tag without end stays text", "a<b", "a<b", {}},
+  };
+  for (const Case& c : cases) {
+    Recorder r;
+    EXPECT_EQ(QVToolTipTranslateMarkup(c.markup, &r), c.want) << c.what;
+    EXPECT_EQ(r.events, c.events) << c.what;
+  }
+  Recorder failing;
+  failing.linksWork = false;
+  EXPECT_EQ(QVToolTipTranslateMarkup("a<TL INI=\"L\">b</TL>c", &failing), "ac");
+}
+
+TEST(ToolTipMarkupTest, StyleKeysReadColoursAndNumbersStrictly) {
+  CQVIniFileReader ini;
+  const char text[] =
+      "[S]\nTT_BORDERCOLOR=1,2,3\nTT_HR_BGCOLOR=256,0,0\nTT_BR_BGCOLOR=1,2,3,4\nTT_FR_BGCOLOR=9, 8 ,7\n"
+      "TT_BORDERSIZE=\nTT_SPACING=1,2\nTT_FORCEDWIDTH=-5\nTT_HR_NUMOFLINES=1\n";
+  ASSERT_TRUE(ini.OpenText(text, sizeof text - 1));
+  QVToolTipStyle s;
+  QVToolTipReadStyle(ini, "S", &s);
+  EXPECT_EQ(s.borderColour, RGB(1, 2, 3));
+  EXPECT_EQ(s.header.background, RGB(240, 240, 255));  // 256 is out of range
+  EXPECT_EQ(s.body.background, RGB(255, 255, 225));    // a fourth part
+  EXPECT_EQ(s.footer.background, RGB(9, 8, 7));
+  EXPECT_EQ(s.borderSize, 0);  // present but empty counts as zero
+  EXPECT_EQ(s.spacing.left, 1);
+  EXPECT_EQ(s.spacing.top, 2);
+  EXPECT_EQ(s.spacing.right, 0);
+  EXPECT_EQ(s.forcedWidth, -5);
+  EXPECT_EQ(s.header.lines, 1);
+  EXPECT_EQ(s.rounding.cx, 11);  // missing keeps
+}
+
+// Every character 6 wide, lines 10 high, links 30 x 16.
+QVToolTipMeasure FixedMeasure() {
+  QVToolTipMeasure m;
+  m.text = [](const std::string& s) { return SIZE{LONG(6 * s.size()), 10}; };
+  m.link = [](int) { return SIZE{30, 16}; };
+  return m;
+}
+
+TEST(ToolTipLayoutTest, BandsAddTheirSpacingAndOneAtEachChange) {
+  QVToolTipStyle s;
+  s.header.lines = 1;
+  s.footer.lines = 1;
+  s.header.alignment = QVTT_ALIGN_LEFT;
+  s.body.alignment = QVTT_ALIGN_RIGHT;
+  s.footer.alignment = QVTT_ALIGN_CENTRE;
+  s.header.borderSize = 1;
+  s.footer.spacing = RECT{3, 4, 3, 5};
+  const QVToolTipLayout l = QVToolTipLayOut("head\nbody text\nfoot", &s, FixedMeasure());
+  ASSERT_EQ(l.lines.size(), 3u);
+  EXPECT_TRUE(l.multiLine);
+  // Width: 54 + body extra 6 + frame 10.
+  EXPECT_EQ(l.window.cx, 70);
+  // 30 of lines + frame 10 + header 3+3+2 + footer 4+5 + body 3+3.
+  EXPECT_EQ(l.window.cy, 63);
+  EXPECT_EQ(s.header.height, 18);
+  EXPECT_EQ(s.footer.height, 19);
+  EXPECT_EQ(s.body.height, 10);
+  const std::vector<POINT> at = QVToolTipLinePositions(l, s, POINT{0, 0});
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_EQ(at[0].y, 2 + 3 + 3 + 1);  // frame border, frame spacing, header spacing and border
+  EXPECT_EQ(at[0].x, 2 + 3 + 3 + 1);
+  // + line + header bottom 3 + border 1 + body top 3 + border 0 + 1
+  EXPECT_EQ(at[1].y, at[0].y + 10 + 3 + 1 + 3 + 0 + 1);
+  EXPECT_EQ(at[1].x, 70 - (2 + 3 + 3) - 54);
+  // + line + body bottom 3 + footer top 4 + 1
+  EXPECT_EQ(at[2].y, at[1].y + 10 + 3 + 4 + 1);
+  EXPECT_EQ(at[2].x, 8 + (70 - 8 - 8 - 24) / 2);
+}
+
+TEST(ToolTipLayoutTest, ForcedWidthWrapsAtSpacesOnly) {
+  struct Case {
+    const char* what;
+    int forced;
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"no limit", -1, "aaaa bbbb cccc", "aaaa bbbb cccc"},
+      {"0 never wraps", 0, "aaaa bbbb cccc", "aaaa bbbb cccc"},
+      {"cut at the last space passed", 60, "aaaa bbbb cccc", "aaaa\nbbbb\ncccc"},
+      {"one long word stays", 30, "abcdefghijkl", "abcdefghijkl"},
+      {"the line keeps spaces before the last one", 60, "aaaa    bbbbbbb", "aaaa   \nbbbbbbb"},
+      {"leading spaces of the rest go", 60, "aaaa bbbbbbb   cc", "aaaa\nbbbbbbb \ncc"},
+  };
+  for (const Case& c : cases) {
+    QVToolTipStyle s;
+    s.forcedWidth = c.forced;
+    const QVToolTipLayout l = QVToolTipLayOut(c.text, &s, FixedMeasure());
+    EXPECT_EQ(l.text, c.want) << c.what;
+  }
+}
+
+TEST(ToolTipLayoutTest, PlacementBelowAboveAndAtTheRightEdge) {
+  const RECT screen{0, 0, 800, 600};
+  QVToolTipStyle plain;
+  struct Case {
+    const char* what;
+    POINT at;
+    UINT flags;
+    int x, y;
+  } cases[] = {
+      {"below and right", POINT{100, 100}, 0, 102, 118},
+      {"above with 0x10", POINT{100, 100}, QVTT_SHOW_ABOVE, 102, 100 - 40 - 5},
+      {"moved left at the right edge", POINT{790, 100}, 0, 800 - 120, 118},
+      {"moved up at the bottom", POINT{100, 590}, 0, 102, 600 - 40},
+  };
+  for (const Case& c : cases) {
+    const QVToolTipPlacement p = QVToolTipPlace(c.at, c.flags, SIZE{120, 40}, screen, plain);
+    EXPECT_EQ(p.x, c.x) << c.what;
+    EXPECT_EQ(p.y, c.y) << c.what;
+  }
+  QVToolTipStyle balloon;
+  balloon.styleFlags = QVTT_STYLE_BALLOON;
+  const QVToolTipPlacement inside = QVToolTipPlace(POINT{100, 100}, 0, SIZE{120, 40}, screen, balloon);
+  EXPECT_TRUE(inside.tailTop);
+  EXPECT_EQ(inside.size.cy, 54);
+  EXPECT_EQ(inside.origin.y, 14);
+  EXPECT_EQ(inside.tail[0].x, 0);
+  EXPECT_EQ(inside.tail[1].x, 27);  // min(54 / 2, 120 / 4)
+  EXPECT_EQ(inside.tail[2].x, 54);  // min(54, 60)
+  // 20 over the edge, the middle still inside: moved, not mirrored.
+  const QVToolTipPlacement moved = QVToolTipPlace(POINT{698, 100}, 0, SIZE{120, 40}, screen, balloon);
+  EXPECT_EQ(moved.x, 680);
+  EXPECT_EQ(moved.tail[0].x, 20);
+  EXPECT_EQ(moved.tail[1].x, 47);
+  // The middle beyond the edge: mirrored and moved.
+  const QVToolTipPlacement mirrored = QVToolTipPlace(POINT{760, 100}, 0, SIZE{120, 40}, screen, balloon);
+  EXPECT_EQ(mirrored.x, 680);
+  EXPECT_EQ(mirrored.tail[0].x, 82);
+  EXPECT_EQ(mirrored.tail[1].x, 82 - 27);
+  EXPECT_EQ(mirrored.tail[2].x, 82 - 54);
+  // Near the bottom the tail goes below and the tip above the pointer.
+  const QVToolTipPlacement low = QVToolTipPlace(POINT{100, 560}, 0, SIZE{120, 40}, screen, balloon);
+  EXPECT_FALSE(low.tailTop);
+  EXPECT_EQ(low.y, 578 - 54 - 18);
+  EXPECT_EQ(low.tail[0].y, 54);
+}
+
+class ToolTipWindowTest : public t::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    folder_.Write("bitmaps/Default/surface.ini",
+                  "[TT_DEFAULT_STYLE]\nTT_BR_BGCOLOR=10,20,30\n"
+                  "[WIDE]\nTT_BR_BGCOLOR=200,0,0\n"
+                  "[TEXT]\nLNK_ACTIONFLAG=1\nLNK_ACTION=open help\n"
+                  "[NUMBER]\nLNK_ACTIONFLAG=4\nLNK_ACTION=1234\n"
+                  "[NOFLAG]\nLNK_ACTION=x\n");
+    SetSkinFolder(folder_.Path("bitmaps"));
+    ASSERT_TRUE(parent_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+  }
+  void TearDown() override {
+    SetSkinFolder(folder_.Path("nowhere"));
+    WindowTest::TearDown();
+  }
+  guikit_test::TempFolder folder_;
+  CWnd parent_;
+};
+
+TEST_F(ToolTipWindowTest, StyleSectionsOfTheFileAndTheMarkup) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "TT_DEFAULT_STYLE"));
+  ASSERT_NE(tip.Tool(0), nullptr);
+  EXPECT_EQ(tip.Tool(0)->style.body.background, RGB(10, 20, 30));
+  const int id = tip.AddTool("plain", nullptr);
+  ASSERT_EQ(id, 2);
+  EXPECT_EQ(tip.Tool(1)->style.body.background, RGB(10, 20, 30));  // the template's
+  ASSERT_TRUE(tip.SetToolText("a</TT_STYLE INI=\"WIDE\">b<TL INI=\"NOFLAG\">c</TL>", 1, nullptr));
+  EXPECT_EQ(tip.Tool(1)->style.body.background, RGB(200, 0, 0));
+  EXPECT_EQ(tip.Tool(1)->text, "ab");  // a link without its action flag is not made
+  EXPECT_FALSE(tip.SetToolText("x", 7, nullptr));
+  EXPECT_FALSE(tip.Show(7, nullptr, 0));
+  tip.SetLock(TRUE);
+  EXPECT_TRUE(tip.SetToolText("locked", 1, nullptr));
+  EXPECT_EQ(tip.Tool(1)->text, "ab");
+}
+
+TEST_F(ToolTipWindowTest, ShownTipSitsBelowThePointerAndHides) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const POINT at{50, 60};
+  ASSERT_TRUE(tip.ShowText("hello", &at, 0));
+  EXPECT_TRUE(tip.Flags() & QVTT_SHOW_VISIBLE);
+  RECT r{};
+  ::GetWindowRect(tip.GetSafeHwnd(), &r);
+  EXPECT_EQ(r.left, 52);
+  EXPECT_EQ(r.top, 78);
+  EXPECT_GT(r.right - r.left, 10);
+  tip.Hide();
+  EXPECT_FALSE(::IsWindowVisible(tip.GetSafeHwnd()));
+}
+
+// The text posted with a link must outlive the tool's next text: the
+// receiver gets a copy of its own.
+TEST_F(ToolTipWindowTest, LinksPostTheirNumberOrAnOwnedCopyOfTheirText) {
+  struct Case {
+    const char* section;
+    WPARAM flag;
+    const char* text;  // null: the number
+    LPARAM number;
+  } cases[] = {{"TEXT", 1, "open help", 0}, {"NUMBER", 4, nullptr, 1234}};
+  for (const Case& c : cases) {
+    CQV_ToolTip tip;
+    ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+    const std::string markup = std::string("<TL INI=\"") + c.section + "\">link</TL>";
+    const POINT at{20, 20};
+    ASSERT_TRUE(tip.ShowText(markup.c_str(), &at, 0));
+    t::Pump();
+    const QVToolTipTool* tool = tip.Tool(0);
+    ASSERT_EQ(tool->links.size(), 1u);
+    const RECT link = tool->links[0].rect;
+    ASSERT_GT(link.right, link.left) << "the link was painted";
+    t::MessageSpy spy(parent_.GetSafeHwnd());
+    const LPARAM where = MAKELPARAM((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+    ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+    ::SendMessage(tip.GetSafeHwnd(), WM_LBUTTONUP, 0, where);
+    ASSERT_TRUE(tip.SetToolText("something else entirely", 0, nullptr));
+    t::Pump();
+    const MSG* m = spy.Last(WM_QVTT_LINKACTION);
+    ASSERT_NE(m, nullptr) << c.section;
+    EXPECT_EQ(m->wParam, c.flag);
+    if (c.text) {
+      EXPECT_STREQ(reinterpret_cast<const char*>(m->lParam), c.text);
+      QVToolTipFreeLinkText(m->lParam);
+    } else {
+      EXPECT_EQ(m->lParam, c.number);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The style file and link pictures the program ships.
+TEST_F(ToolTipWindowTest, TheShippedStyleAndLinkPicturesLoad) {
+  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "TT_DEFAULT_STYLE"));
+  const QVToolTipStyle& s = tip.Tool(0)->style;
+  EXPECT_EQ(s.styleFlags, UINT(QVTT_STYLE_ROUNDED));
+  EXPECT_EQ(s.forcedWidth, 320);
+  EXPECT_EQ(s.body.background, RGB(255, 255, 225));
+  ASSERT_TRUE(tip.SetToolText("see <GL INI=\"TT_LINK_DEFAULT\">more</GL>", 0, nullptr));
+  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
+  const QVToolTipLink& link = tip.Tool(0)->links[0];
+  EXPECT_EQ(link.picture, 1);
+  EXPECT_EQ(link.plain->Width(), 48);
+  EXPECT_EQ(link.stretch[0], 6);
+  const POINT at{30, 30};
+  EXPECT_TRUE(tip.Show(0, &at, 0));
+}
+
+}  // namespace
+}  // namespace rx
+
+#include "platform/ui/win/environment.h"
+
+namespace rx {
+namespace {
+
+TEST_F(ToolTipWindowTest, TheCheckTimerHidesTheTipWhenThePointerLeavesTheTool) {
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  tip.SetShowDelay(100);
+  const RECT tool{0, 0, 50, 50};
+  ASSERT_TRUE(tip.SetToolText("over the control", 0, &tool));
+  POINT inside{20, 20};
+  ::ClientToScreen(parent_.GetSafeHwnd(), &inside);
+  ui::win::SetCursorPosition(inside);
+  ASSERT_TRUE(tip.Show(0, &inside, QVTT_SHOW_CHECKTIMER));
+  t::Advance(100);
+  EXPECT_TRUE(tip.Flags() & QVTT_SHOW_VISIBLE) << "still over the tool";
+  POINT outside{120, 120};
+  ::ClientToScreen(parent_.GetSafeHwnd(), &outside);
+  ui::win::SetCursorPosition(outside);
+  t::Advance(100);
+  EXPECT_FALSE(tip.Flags() & QVTT_SHOW_VISIBLE);
+  EXPECT_FALSE(::IsWindowVisible(tip.GetSafeHwnd()));
+}
+
+TEST_F(ToolTipWindowTest, OneLineIsFilledWithTheBodyColourAndFramed) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[PLAIN]\nTT_BR_BGCOLOR=10,200,30\nTT_BORDERCOLOR=200,0,0\nTT_BORDERSIZE=2\nTT_HR_BGCOLOR=0,0,255\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "PLAIN"));
+  const POINT at{10, 10};
+  ASSERT_TRUE(tip.ShowText("x", &at, 0));
+  t::Pump();
+  EXPECT_FALSE(tip.Flags() & QVTT_SHOW_MULTILINE);
+  const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(t::PixelAt(shot, 0, 0), RGB(200, 0, 0));
+  EXPECT_EQ(t::PixelAt(shot, 1, shot.height() - 1), RGB(200, 0, 0));
+  EXPECT_EQ(t::PixelAt(shot, 3, 3), RGB(10, 200, 30));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ToolTipWindowTest, HeaderBodyAndFooterBandsArePaintedInTheirColours) {
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[BANDS]\nTT_BORDERSIZE=1\nTT_SPACING=0,0,0,0\nTT_HR_NUMOFLINES=1\nTT_FR_NUMOFLINES=1\n"
+                "TT_HR_BGCOLOR=0,0,250\nTT_BR_BGCOLOR=0,250,0\nTT_FR_BGCOLOR=250,0,0\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, "BANDS"));
+  const POINT at{10, 10};
+  ASSERT_TRUE(tip.ShowText("head\nbody\nfoot", &at, 0));
+  t::Pump();
+  EXPECT_TRUE(tip.Flags() & QVTT_SHOW_MULTILINE);
+  const QImage shot = t::Snapshot(tip.GetSafeHwnd());
+  ASSERT_FALSE(shot.isNull());
+  const QVToolTipStyle& s = tip.Tool(0)->style;
+  ASSERT_GT(s.header.height, 0);
+  const int x = 2;  // inside the frame, left of the text
+  EXPECT_EQ(t::PixelAt(shot, x, 1 + s.header.height / 2), RGB(0, 0, 250));
+  EXPECT_EQ(t::PixelAt(shot, x, 1 + s.header.height + 3 + s.body.height / 2), RGB(0, 250, 0));
+  EXPECT_EQ(t::PixelAt(shot, x, shot.height() - 1 - s.footer.height / 2), RGB(250, 0, 0));
+}
+
+}  // namespace
+}  // namespace rx
