@@ -1,0 +1,601 @@
+#include "guikit/framework/control_templates.h"
+
+#include <algorithm>
+#include <cstring>
+#include <variant>
+
+#include "guikit/controls/color_frame.h"
+#include "guikit/controls/combobox.h"
+#include "guikit/controls/edit.h"
+#include "guikit/controls/fader.h"
+#include "guikit/controls/knob.h"
+#include "guikit/controls/peak_meter.h"
+#include "guikit/controls/scroll_bar.h"
+#include "guikit/controls/static.h"
+#include "guikit/controls/unibutton.h"
+#include "guikit/framework/beauty_dialog.h"
+#include "guikit/framework/dib_list.h"
+#include "guikit/framework/ini_cache.h"
+#include "guikit/framework/ini_reader.h"
+#include "guikit/framework/text_parsers.h"
+#include "guikit/framework/toolkit_state.h"
+#include "platform/base/files.h"
+
+namespace rx {
+
+// The record of one template; monostate for classes without one here.
+struct TemplateRecord {
+  std::variant<std::monostate, QVButtonInitData, QVStaticInitData, QVColorFrameInitData, QVEditInitData,
+               QVFaderInitData, QVComboBoxInitData, QVPeakMeterInitData, QVScrollBarInitData, QVKnobInitData,
+               QVDialogInitData>
+      data;
+};
+
+struct CQVControlTemplateCacheEntry::Slot {
+  TemplateRecord record;
+  std::string name;
+  std::string className;
+  bool resolved = true;
+  [[nodiscard]] void* Record() {
+    return std::visit(
+        [](auto& r) -> void* {
+          if constexpr (std::is_same_v<std::decay_t<decltype(r)>, std::monostate>) return nullptr;
+          else return &r;
+        },
+        record.data);
+  }
+};
+
+namespace {
+
+constexpr int kValue = 512;  // 511 characters and the terminator
+
+// The classes in the order "controlClass" is compared. Classes whose record
+// this build does not have get a slot without record under their name.
+constexpr const char* kClasses[] = {
+    "CQV_UniButton",  "CQV_Static",         "CQV_ColorFrame",     "CQV_Edit",
+    "CQV_Fader",      "CQV_ComboBox",       "CQV_ListBox",        "CQV_PeakMeterCtrl",
+    "CQV_ScrollBar",  "CQV_SpinButtonCtrl", "CQV_RichEditCtrlEx", "CQV_DateTimeCtrl",
+    "CQV_FarbTafelCtrl", "CQV_Knob",        "CQV_Menu",           "CQV_BeautyDialog",
+};
+
+bool SameNoCase(const std::string& a, const char* b) {
+  const size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+TemplateRecord MakeRecord(const std::string& className) {
+  TemplateRecord r;
+  if (className == "CQV_UniButton") r.data = QVButtonInitData{};
+  else if (className == "CQV_Static") r.data = QVStaticInitData{};
+  else if (className == "CQV_ColorFrame") r.data = QVColorFrameInitData{};
+  else if (className == "CQV_Edit") r.data = QVEditInitData{};
+  else if (className == "CQV_Fader") r.data = QVFaderInitData{};
+  else if (className == "CQV_ComboBox") r.data = QVComboBoxInitData{};
+  else if (className == "CQV_PeakMeterCtrl") r.data = QVPeakMeterInitData{};
+  else if (className == "CQV_ScrollBar") r.data = QVScrollBarInitData{};
+  else if (className == "CQV_Knob") r.data = QVKnobInitData{};
+  else if (className == "CQV_BeautyDialog") r.data = QVDialogInitData{};
+  return r;
+}
+
+bool IsDrivePath(const std::string& v) {
+  return !v.empty() && (v[0] == '/' || v[0] == '\\' || (v.size() > 1 && v[1] == ':'));
+}
+
+std::string Slashes(std::string v) {
+  std::replace(v.begin(), v.end(), '\\', '/');
+  return v;
+}
+
+}  // namespace
+
+// The value readers of one template section. Every value is cut at the size
+// of the field it is read into.
+struct TemplateReading {
+  CQVControlTemplateCacheEntry* entry;
+  CQVIniFileReader* reader;
+  const char* section;
+  bool resolved = true;
+
+  bool Text(const char* key, std::string* out, int size = kValue) const {
+    std::vector<char> buffer(static_cast<size_t>(size));
+    const int n = reader->GetString(section, key, "", buffer.data(), size);
+    if (n <= 0) return false;
+    out->assign(buffer.data(), size_t(n));
+    return true;
+  }
+  template <class T>
+  bool Symbolic(const char* key, T* member) const {
+    std::string v;
+    if (!Text(key, &v)) return false;
+    int32_t value = 0;
+    (void)QVGUIUtils().SymbolTable()->ParseFlags(v.c_str(), &value);
+    *member = T(value);
+    return true;
+  }
+  template <class T>
+  bool Int(const char* key, T* member) const {
+    std::string v;
+    if (!Text(key, &v)) return false;
+    *member = T(reader->GetInt(section, key, 0));
+    return true;
+  }
+  bool Rect(const char* key, RECT* member) const {
+    std::string v;
+    if (!Text(key, &v)) return false;
+    *member = RECT{};
+    return ParseRect(v.c_str(), member);
+  }
+  bool Pair(const char* key, SIZE* member) const {
+    RECT r{};
+    if (!Rect(key, &r)) return false;
+    member->cx = r.left;
+    member->cy = r.top;
+    return true;
+  }
+  bool Pair(const char* key, int* a, int* b) const {
+    RECT r{};
+    if (!Rect(key, &r)) return false;
+    *a = r.left;
+    *b = r.top;
+    return true;
+  }
+  bool Colour(const char* key, COLORREF* member) const {
+    std::string v;
+    if (!Text(key, &v)) return false;
+    return ParseColor(v.c_str(), member);
+  }
+  const CQV_DIB* Picture(const char* key, const char* defaultName) const {
+    return entry->GetBitmapForKey(section, key, defaultName);
+  }
+  void Options(UINT* options) const {
+    int32_t v = 0;
+    std::string text;
+    if (Text("options", &text)) {
+      v = 0;
+      (void)QVGUIUtils().SymbolTable()->ParseFlags(text.c_str(), &v);
+      *options = UINT(v);
+    }
+    if (Text("optionsToAdd", &text)) {
+      v = 0;
+      (void)QVGUIUtils().SymbolTable()->ParseFlags(text.c_str(), &v);
+      *options |= UINT(v);
+    }
+    if (Text("optionsToRemove", &text)) {
+      v = 0;
+      (void)QVGUIUtils().SymbolTable()->ParseFlags(text.c_str(), &v);
+      *options &= ~UINT(v);
+    }
+  }
+  // Copies the base template over the record when it is of the same class.
+  template <class Record>
+  void Base(Record* record, const char* className) {
+    std::string base;
+    if (!Text("baseTemplate", &base)) return;
+    const Record* found = entry->FindRecordOf<Record>(base.c_str(), className);
+    if (found == nullptr) {
+      resolved = false;
+      return;
+    }
+    if (found != record) *record = *found;
+  }
+  // The font family; false (font unchanged) without its name key.
+  bool Font(const std::string& prefix, LOGFONT* font) const {
+    std::string face;
+    if (!Text((prefix + ".name").c_str(), &face)) return false;
+    LOGFONT f = *font;
+    std::memset(f.lfFaceName, 0, sizeof f.lfFaceName);
+    std::memcpy(f.lfFaceName, face.data(), std::min(face.size(), sizeof f.lfFaceName - 1));
+    auto k = [&](const char* suffix) { return prefix + suffix; };
+    Int(k(".height").c_str(), &f.lfHeight);
+    Int(k(".weight").c_str(), &f.lfWeight);
+    Int(k(".width").c_str(), &f.lfWidth);
+    Int(k(".escapement").c_str(), &f.lfEscapement);
+    Int(k(".orientation").c_str(), &f.lfOrientation);
+    Int(k(".charset").c_str(), &f.lfCharSet);
+    Int(k(".precision").c_str(), &f.lfOutPrecision);
+    Int(k(".clip").c_str(), &f.lfClipPrecision);
+    Symbolic(k(".quality").c_str(), &f.lfQuality);
+    Symbolic(k(".family").c_str(), &f.lfPitchAndFamily);
+    Int(k(".underline").c_str(), &f.lfUnderline);
+    Int(k(".strikeout").c_str(), &f.lfStrikeOut);
+    Int(k(".italic").c_str(), &f.lfItalic);
+    *font = f;
+    return true;
+  }
+  // Every face this system offers is usable, so the alternative is read
+  // only when the first family has no name.
+  bool FontWithAlternative(const std::string& prefix, const std::string& alternative, LOGFONT* font) const {
+    return Font(prefix, font) || Font(alternative, font);
+  }
+  // The nine-grid family; true when a key other than the quality is there.
+  bool Generic(const std::string& prefix, QVGenericDrawInfo* info) const {
+    auto k = [&](const char* suffix) { return (prefix + suffix); };
+    bool any = false;
+    any |= Symbolic(k(".type").c_str(), &info->type);
+    any |= Symbolic(k(".flags").c_str(), &info->flags);
+    any |= Rect(k(".source").c_str(), &info->source);
+    any |= Rect(k(".inner").c_str(), &info->inner);
+    any |= Rect(k(".borders").c_str(), &info->borders);
+    any |= Symbolic(k(".center").c_str(), &info->center);
+    any |= Symbolic(k(".left").c_str(), &info->left);
+    any |= Symbolic(k(".top").c_str(), &info->top);
+    any |= Symbolic(k(".right").c_str(), &info->right);
+    any |= Symbolic(k(".bottom").c_str(), &info->bottom);
+    Int(k(".quality").c_str(), &info->quality);
+    any |= Symbolic(k(".ROP").c_str(), &info->rop);
+    any |= Colour(k(".transparency").c_str(), &info->transparency);
+    any |= Colour(k(".centerColor").c_str(), &info->centerColor);
+    return any;
+  }
+  void Icon(UINT options, UINT setDib, UINT setIndex, UINT setOffset, UINT setAnimation, QVIconInitData* icon) const {
+    if (options & setDib) {
+      if (Rect("iconPlacement", &icon->section)) icon->picture = Picture("iconStaticDib", "dibStandard");
+      if (!Int("iconCount", &icon->frames) && icon->frames == 0) icon->frames = 1;
+    }
+    if (options & setIndex) Int("iconIndex", &icon->index);
+    if (options & setOffset) Rect("iconOffset", &icon->offset);
+    if (options & setAnimation) {
+      RECT r{};
+      if (Rect("iconAnimation", &r)) {
+        icon->animation.first = r.left;
+        icon->animation.last = r.top;
+        icon->animation.noWrap = r.right;
+        icon->animation.periodMs = r.bottom;
+      }
+      Int("iconAnimation.cycles", &icon->animation.loops);
+    }
+  }
+
+  void Read(QVButtonInitData* r) {
+    const CQV_DIB* standard = Picture("standardButtonDib", "dibStandard");
+    const CQV_DIB* pressed = Picture("pressedButtonDib", "dibPressed");
+    const CQV_DIB* disabled = Picture("disabledButtonDib", "dibDisabled");
+    const CQV_DIB* hilite = Picture("hiliteButtonDib", "dibHilite");
+    std::string name;
+    const CQV_DIB* second = Text("secondButtonDib", &name, 128) ? entry->GetBitmap(name.c_str()) : nullptr;
+    const CQV_DIB* third = Text("thirdButtonDib", &name, 128) ? entry->GetBitmap(name.c_str()) : nullptr;
+    r->standard = standard;
+    r->pressed = pressed;
+    r->disabled = disabled;
+    r->mouseOver = hilite;
+    r->second = second;
+    r->third = third;
+    Base(r, "CQV_UniButton");
+    Options(&r->options);
+    Symbolic("flags", &r->flags);
+    Symbolic("extendedFlags", &r->xflags);
+    if (Rect("placement", &r->section)) r->mouseOverSection = r->section;
+    const UINT o = r->options;
+    if (o & QVB_OPT_SECONDDIB) Rect("secondDibPlacement", &r->secondSection);
+    if (o & QVB_OPT_THIRDDIB) Rect("thirdDibPlacement", &r->thirdSection);
+    if (o & QVB_OPT_STYLEEX) Symbolic("styleEx", &r->exStyle);
+    if (o & QVB_OPT_PREGENERIC) {
+      Rect("genericOffset", &r->genericBorders);
+      Symbolic("genericType", &r->genericMode);
+    }
+    if (o & QVB_OPT_SETFONT) FontWithAlternative("font", "font.alternative", &r->font);
+    if (o & QVB_OPT_TEXTCOLOR) {
+      const char* keys[5] = {"textColor", "pressedColor", "mouseOverColor", "hiliteColor", "disabledColor"};
+      for (int i = 0; i < 5; ++i) Colour(keys[i], &r->textColours[i]);
+    }
+    if (o & QVB_OPT_TEXTOFFSET) Rect("textOffset", &r->textOffset);
+    if (o & QVB_OPT_TEXTFORMAT) Symbolic("textFormat", &r->textFormat);
+    if (o & QVB_OPT_MINTEXTEXT) Pair("minimumTextExtend", &r->minTextExtent);
+    if (o & QVB_OPT_MAXTEXTEXT) Pair("maximumTextExtend", &r->maxTextExtent);
+    if (o & 0x40000u) {  // the border style as a whole record
+      Symbolic("borderStyle.style", &r->borderStyle.style);
+      Int("borderStyle.nBorder", &r->borderStyle.width);
+      Rect("borderStyle.borderRect", &r->borderStyle.margins);
+      Colour("borderStyle.borderColor", &r->borderColour);
+    }
+    if (o & QVB_OPT_MARKERDIB) {
+      r->marker = Picture("markerButtonDib", "dibStandard");
+      Rect("markerPlacement", &r->markerSection);
+    }
+    if (o & QVB_OPT_SETMARKER) {
+      Colour("markerColor", &r->markerColour);
+      Rect("markerRect", &r->markerRect);
+      Symbolic("markerStyle", &r->markerMode);
+    }
+    if (o & QVB_OPT_DISABLEDDIBS) {
+      Symbolic("disabledDIBIndex", &r->disabledSlot);
+      Symbolic("disabledCheckedDIBIndex", &r->disabledCheckedSlot);
+    }
+    if (o & QVB_OPT_HANDLEKEYS) Symbolic("handledKeys", &r->handledKeys);
+    Icon(o, QVB_OPT_SETICONDIB, 0x10000000u, 0x8000000u, QVB_OPT_SETICONANIMATION, &r->icon);
+  }
+
+  void Read(QVStaticInitData* r) {
+    r->picture = Picture("backgroundStaticDib", "dibStandard");
+    Base(r, "CQV_Static");
+    Options(&r->options);
+    Symbolic("flags", &r->flags);
+    Int("textHeight", &r->fontHeight);
+    Colour("textColor", &r->colour);
+    Rect("placement", &r->section);
+    const UINT o = r->options;
+    if (o & QVS_OPT_PREGENERIC) {
+      Rect("genericOffset", &r->genericBorders);
+      Symbolic("genericType", &r->genericMode);
+    }
+    if (o & QVS_OPT_SETFONT) FontWithAlternative("font", "font.alternative", &r->font);
+    if (o & QVS_OPT_BKGCOLOR) Colour("backgroundColor", &r->backgroundColour);
+    if (o & QVS_OPT_DISABLEDCOLOR) Colour("disabledColor", &r->disabledColour);
+    if (o & QVS_OPT_ACTIVECOLOR) Colour("activeColor", &r->activeColour);
+    if (o & QVS_OPT_SETTEXTOFFSET) Rect("textOffset", &r->textOffset);
+    if (o & QVS_OPT_MINTEXTEXT) Pair("minimumTextExtend", &r->minTextExtent);
+    if (o & QVS_OPT_MAXTEXTEXT) Pair("maximumTextExtend", &r->maxTextExtent);
+    Icon(o, QVS_OPT_SETICONDIB, QVS_OPT_SETICONINDEX, QVS_OPT_SETICONOFFSET, QVS_OPT_SETICONANIMATION, &r->icon);
+    if (o & QVS_OPT_SETDRAWTEXTFLAGS) Symbolic("textFormat", &r->drawTextFormat);
+  }
+
+  void Read(QVKnobInitData* r) {
+    r->picture = Picture("backgroundKnobDib", "dibStandard");
+    r->maximum = 100;
+    r->position = 0;
+    r->defaultValue = 50;
+    Base(r, "CQV_Knob");
+    Options(&r->options);
+    const UINT o = r->options;
+    if (o & QVK_OPT_INIT) {
+      Symbolic("flags", &r->flags);
+      Rect("placement", &r->section);
+    }
+    if (o & QVK_OPT_KNOBCOLOR) {
+      Colour("colorPen", &r->needleColour);
+      Colour("colorDefault", &r->needleColourAtDefault);
+    }
+    if (o & QVK_OPT_NEEDLEREDUCTION) Int("needleReduction", &r->needleReduction);
+  }
+
+  void Read(QVPeakMeterInitData* r) {
+    r->off = Picture("backgroundPeakmeterDib", "dibStandard");
+    r->lit = Picture("ledPeakmeterDib", "dibPressed");
+    Base(r, "CQV_PeakMeterCtrl");
+    Options(&r->options);
+    Symbolic("flags", &r->flags);
+    Rect("placement", &r->section);
+  }
+
+  void Read(QVDialogInitData* r) {
+    r->backgroundDib = Picture("backgroundDialogDib", "dibStandard");
+    r->regionDib = Picture("regionDialogDib", "dibStandard");
+    Base(r, "CQV_BeautyDialog");
+    Options(&r->options);
+    const UINT o = r->options;
+    if (o & QVBDLG_OPT_INIT) {
+      Symbolic("flags", &r->beautyFlags);
+      Colour("backgroundColor", &r->backgroundColor);
+    }
+    if (o & QVBDLG_OPT_PREINITGENERIC) {
+      if (!Generic("background", &r->genericDrawInfo)) {
+        QVGenericDrawInfo& g = r->genericDrawInfo;
+        Symbolic("generic.Type", &g.type);
+        Rect("generic.Borders", &g.borders);
+        Symbolic("generic.Tile", &g.center);
+        Symbolic("generic.TileLeft", &g.left);
+        Symbolic("generic.TileTop", &g.top);
+        Symbolic("generic.TileRight", &g.right);
+        Symbolic("generic.TileBottom", &g.bottom);
+        g.quality = 1;
+      }
+    }
+    if (o & QVBDLG_OPT_BACKGROUNDDIB) Rect("backgroundplacement", &r->backgroundRect);
+    if (o & QVBDLG_OPT_REGIONDIB) Generic("regionDIB", &r->regionDrawInfo);
+    if (o & QVBDLG_OPT_REGIONCORNERS) {
+      // Never inherited: an absent key means square corners.
+      r->regionCorners[0] = r->regionCorners[1] = 0;
+      Pair("regionCorners", &r->regionCorners[0], &r->regionCorners[1]);
+    }
+    if (o & QVBDLG_OPT_REGIONPOINTS) {
+      std::string value;
+      if (Text("regionPoints", &value, 10240)) ReadRegionPoints(value, &r->regionPoints);
+    }
+    if (o & QVBDLG_OPT_CAPTIONFONT) {
+      QVCaptionFontData& c = r->captionFont;
+      Symbolic("caption.flags", &c.mode);
+      std::string path;
+      if (Text("caption.path", &path, 260)) c.fontDescription = (entry->Folder() + Slashes(path)).substr(0, 259);
+      Colour("caption.fontcolor", &c.activeColor);
+      Colour("caption.inactivecolor", &c.inactiveColor);
+      Colour("caption.background", &c.backgroundColor);
+      Int("caption.ID", &c.controlId);
+      Pair("caption.position", &c.textX, &c.textY);
+      Rect("caption.area", &c.backgroundRect);
+      Generic("caption.generic", &c.backgroundDrawInfo);
+      c.backgroundDib = r->backgroundDib;
+    }
+    if (o & QVBDLG_OPT_CAPTIONBARHEIGHT) Int("captionbar", &r->captionBarHeight);
+  }
+
+  // The value names a point file of the template folder, or is the points.
+  void ReadRegionPoints(const std::string& value, std::vector<QVRegionPoint>* points) {
+    std::string folder = entry->Folder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    std::string text = value;
+    const std::string path = folder + Slashes(value);
+    if (platform::FileExists(path)) {
+      if (CQVIniFileReader* file = OpenSharedIniReader(path.c_str(), false, false)) {
+        text.clear();
+        std::vector<char> buffer(10240);
+        int missing = 0;
+        for (int n = 0; missing < 10; ++n) {
+          const std::string key = "regionPoint" + std::to_string(n);
+          const int got = file->GetString("REGION1", key.c_str(), "", buffer.data(), int(buffer.size()));
+          if (got <= 0) ++missing;
+          else text.append(buffer.data(), size_t(got));
+        }
+      }
+    }
+    points->clear();
+    (void)ParsePointList(text.c_str(), points);
+  }
+
+  // Classes whose keys this build does not read take their base and options.
+  template <class Record>
+  void ReadOptionsOnly(Record* r, const char* className) {
+    Base(r, className);
+    Options(&r->options);
+  }
+  void Read(QVColorFrameInitData* r) { ReadOptionsOnly(r, "CQV_ColorFrame"); }
+  void Read(QVEditInitData* r) { ReadOptionsOnly(r, "CQV_Edit"); }
+  void Read(QVFaderInitData* r) { ReadOptionsOnly(r, "CQV_Fader"); }
+  void Read(QVComboBoxInitData* r) { ReadOptionsOnly(r, "CQV_ComboBox"); }
+  void Read(QVScrollBarInitData* r) {
+    Base(r, "CQV_ScrollBar");
+    Options(&r->mask);
+  }
+};
+
+CQVControlTemplateCacheEntry::CQVControlTemplateCacheEntry() = default;
+
+CQVControlTemplateCacheEntry::~CQVControlTemplateCacheEntry() {
+  slots_.clear();
+  if (reader_ != nullptr) (void)SetIniReaderPinned(reader_, false);
+  if (CQV_DIBList* list = QVGUIUtils().Pictures()) {
+    for (auto& [name, bitmap] : bitmaps_) {
+      if (bitmap.picture != nullptr) {
+        auto* picture = const_cast<CQV_DIB*>(bitmap.picture);
+        (void)list->Release(&picture);
+      }
+    }
+  }
+  bitmaps_.clear();
+}
+
+BOOL CQVControlTemplateCacheEntry::Load(const char* folder, const char* fileName) {
+  if (folder == nullptr || fileName == nullptr || reader_ != nullptr) return FALSE;
+  folder_ = Slashes(folder);
+  fileName_ = fileName;
+  CQVIniFileReader* reader = OpenSharedIniReader((folder_ + Slashes(fileName_)).c_str(), false, false);
+  if (reader == nullptr) return FALSE;
+  reader_ = reader;
+  return ReadTemplates() ? TRUE : FALSE;
+}
+
+void CQVControlTemplateCacheEntry::ReadBitmapNames() {
+  auto add = [&](const std::string& key) {
+    std::vector<char> buffer(256);
+    const int n = reader_->GetString("general", key.c_str(), "", buffer.data(), int(buffer.size()));
+    if (n <= 0) return;
+    const std::string value = Slashes(std::string(buffer.data(), size_t(n)));
+    bitmaps_[key].path = IsDrivePath(value) ? value : folder_ + value;
+  };
+  for (const char* key : {"dibStandard", "dibPressed", "dibHilite", "dibDisabled"}) add(key);
+  for (int i = 0; i < 100; ++i) add("dib" + std::to_string(i));
+}
+
+bool CQVControlTemplateCacheEntry::ReadTemplates() {
+  ReadBitmapNames();
+  (void)SetIniReaderPinned(reader_, true);
+  const char* generalKeys[kGeneralBitmaps] = {"dibStandard", "dibPressed", "dibHilite", "dibDisabled"};
+  for (int i = 0; i < kGeneralBitmaps; ++i) {
+    std::vector<char> buffer(kValue);
+    const int n = reader_->GetString("general", generalKeys[i], "", buffer.data(), kValue);
+    if (n <= 0) continue;
+    general_[i] = folder_ + Slashes(std::string(buffer.data(), size_t(n)));
+    if (!platform::FileExists(general_[i])) return false;
+  }
+  std::vector<char> names(10240);
+  (void)reader_->GetSectionNames(names.data(), int(names.size()));
+  const char* end = names.data() + names.size();
+  for (const char* name = names.data(); name < end && *name != '\0';
+       name += strnlen(name, size_t(end - name)) + 1) {
+    const std::string section = name;
+    if (SameNoCase(section, "general")) continue;
+    std::vector<char> buffer(kValue);
+    const int n = reader_->GetString(name, "controlClass", "", buffer.data(), kValue);
+    if (n <= 0) continue;
+    const std::string asRead(buffer.data(), size_t(n));
+    auto slot = std::make_unique<Slot>();
+    slot->name = section;
+    slot->className = asRead;
+    for (const char* known : kClasses) {
+      if (SameNoCase(asRead, known)) {
+        slot->className = known;
+        break;
+      }
+    }
+    if (SameNoCase(asRead, "unknown")) slot->className = "unknown";
+    slot->record = MakeRecord(slot->className);
+    Slot& made = *slot;
+    slots_.push_back(std::move(slot));
+    if (made.Record() != nullptr) made.resolved = ReadSlot(made);
+    std::stable_sort(slots_.begin(), slots_.end(),
+                     [](const std::unique_ptr<Slot>& a, const std::unique_ptr<Slot>& b) { return a->name < b->name; });
+  }
+  // Templates whose base stands further down take its values now; the
+  // second pass lets a chain of such bases complete.
+  for (int pass = 0; pass < 2; ++pass)
+    for (auto& slot : slots_)
+      if (!slot->resolved && slot->Record() != nullptr) (void)ReadSlot(*slot);
+  return true;
+}
+
+bool CQVControlTemplateCacheEntry::ReadSlot(Slot& slot) {
+  TemplateReading reading{this, reader_, slot.name.c_str()};
+  std::visit(
+      [&](auto& r) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(r)>, std::monostate>) reading.Read(&r);
+      },
+      slot.record.data);
+  return reading.resolved;
+}
+
+const CQVControlTemplateCacheEntry::Slot* CQVControlTemplateCacheEntry::FindSlot(const std::string& name) const {
+  auto it = std::lower_bound(slots_.begin(), slots_.end(), name,
+                             [](const std::unique_ptr<Slot>& s, const std::string& n) { return s->name < n; });
+  if (it == slots_.end() || (*it)->name != name) return nullptr;
+  return it->get();
+}
+
+int CQVControlTemplateCacheEntry::FindTemplate(const char* name) const {
+  if (name == nullptr) return -1;
+  const Slot* s = FindSlot(name);
+  if (s == nullptr) return -1;
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].get() == s) return int(i);
+  return -1;
+}
+
+TemplateSlot CQVControlTemplateCacheEntry::GetTemplateSlot(int index) const {
+  if (index < 0 || size_t(index) >= slots_.size()) return TemplateSlot{};
+  Slot& s = *slots_[size_t(index)];
+  return TemplateSlot{s.Record(), s.name, s.className, s.resolved};
+}
+
+const void* CQVControlTemplateCacheEntry::FindRecord(const char* name, const char* className) const {
+  if (name == nullptr || className == nullptr) return nullptr;
+  const Slot* s = FindSlot(name);
+  if (s == nullptr || s->className != className) return nullptr;
+  return const_cast<Slot*>(s)->Record();
+}
+
+const CQV_DIB* CQVControlTemplateCacheEntry::GetBitmap(const char* name) {
+  if (name == nullptr) return nullptr;
+  auto it = bitmaps_.find(name);
+  if (it == bitmaps_.end()) return nullptr;
+  if (it->second.picture == nullptr) {
+    if (CQV_DIBList* list = QVGUIUtils().Pictures()) it->second.picture = list->Acquire(it->second.path.c_str(), false);
+  }
+  return it->second.picture;
+}
+
+const CQV_DIB* CQVControlTemplateCacheEntry::GetBitmapForKey(const char* section, const char* key,
+                                                             const char* defaultName) {
+  if (reader_ == nullptr) return nullptr;
+  std::vector<char> buffer(255);
+  const int n = reader_->GetString(section, key, "", buffer.data(), int(buffer.size()));
+  return GetBitmap(n > 0 ? std::string(buffer.data(), size_t(n)).c_str() : defaultName);
+}
+
+}  // namespace rx

@@ -1,0 +1,157 @@
+// Control template files as the designer reads them: inheritance in any file
+// order, class names, the general bitmaps, and the value forms of the keys.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "guikit/controls/knob.h"
+#include "guikit/controls/static.h"
+#include "guikit/controls/unibutton.h"
+#include "guikit/framework/beauty_dialog.h"
+#include "guikit/framework/control_templates.h"
+#include "guikit/framework/ini_cache.h"
+#include "guikit/tests/guikit_test_files.h"
+
+namespace rx {
+namespace {
+
+using guikit_test::TempFolder;
+
+class ControlTemplatesTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ReleaseAllControlTemplates();
+    DeleteAllIniReaders();
+  }
+  CQVControlTemplateCacheEntry* Load(const std::string& text, const std::string& name = "templates.ini") {
+    folder_.Write(name, text);
+    return GetControlTemplate(folder_.Path("").c_str(), name.c_str());
+  }
+  template <class R>
+  const R* Record(CQVControlTemplateCacheEntry* e, const char* name, const char* cls) {
+    return e->FindRecordOf<R>(name, cls);
+  }
+  TempFolder folder_;
+};
+
+TEST_F(ControlTemplatesTest, BasesResolveInAnyFileOrder) {
+  CQVControlTemplateCacheEntry* e = Load(
+      "[A]\ncontrolClass=CQV_UniButton\nbaseTemplate=B\ntextOffset=1,1,1,1\n"
+      "[B]\ncontrolClass=CQV_UniButton\nbaseTemplate=C\noptionsToAdd=QVB_OPT_TEXTOFFSET\nflags=QVB_STATUS\n"
+      "[C]\ncontrolClass=CQV_UniButton\noptions=QVB_OPT_TEXTOFFSET|QVB_OPT_TEXTCOLOR\ntextOffset=9,9,9,9\n"
+      "textColor=300,20,10\nflags=QVB_RADIO\n"
+      "[Lone]\ncontrolClass=CQV_UniButton\nbaseTemplate=Nowhere\noptions=QVB_OPT_TEXTCOLOR\ntextColor=1,2,3\n"
+      "[Cross]\ncontrolClass=CQV_Static\nbaseTemplate=C\ntextColor=4,5,6\n");
+  ASSERT_NE(e, nullptr);
+  const auto* a = Record<QVButtonInitData>(e, "A", "CQV_UniButton");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->textColours[0], 0x000A142Cu);           // C's colour, cut to 8 bits each
+  EXPECT_EQ(a->flags, UINT(QVB_STATUS));                // B over C
+  EXPECT_EQ(a->textOffset.left, 1);                     // A over both
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("A")).resolved);
+  EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("C")).resolved);
+
+  const TemplateSlot lone = e->GetTemplateSlot(e->FindTemplate("Lone"));
+  EXPECT_FALSE(lone.resolved);
+  ASSERT_NE(lone.record, nullptr);
+  EXPECT_EQ(static_cast<const QVButtonInitData*>(lone.record)->textColours[0], 0x030201u);
+
+  // A base of another class is never copied into a record of this one.
+  const auto* cross = Record<QVStaticInitData>(e, "Cross", "CQV_Static");
+  ASSERT_NE(cross, nullptr);
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("Cross")).resolved);
+  EXPECT_EQ(cross->colour, 0x060504u);
+  EXPECT_EQ(cross->fontHeight, QVStaticInitData{}.fontHeight);
+}
+
+TEST_F(ControlTemplatesTest, ClassNamesAndSectionsThatAreNoTemplates) {
+  CQVControlTemplateCacheEntry* e = Load(
+      "[General]\ncontrolClass=CQV_Static\n"
+      "[f]\ncontrolClass=cqv_fader\n"
+      "[k]\ncontrolClass=CQV_Knob\n"
+      "[odd]\ncontrolClass=CQV_Gadget\n"
+      "[plain]\nkey=1\n");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->TemplateCount(), 3);
+  EXPECT_EQ(e->FindTemplate("General"), -1);
+  EXPECT_EQ(e->FindTemplate("plain"), -1);
+  const TemplateSlot f = e->GetTemplateSlot(e->FindTemplate("f"));
+  EXPECT_EQ(f.className, "CQV_Fader");
+  EXPECT_NE(f.record, nullptr);
+  EXPECT_EQ(e->GetTemplateSlot(e->FindTemplate("k")).className, "CQV_Knob");
+  const TemplateSlot odd = e->GetTemplateSlot(e->FindTemplate("odd"));
+  EXPECT_EQ(odd.className, "CQV_Gadget");
+  EXPECT_EQ(odd.record, nullptr);
+  for (int index : {-1, 3}) {
+    const TemplateSlot none = e->GetTemplateSlot(index);
+    EXPECT_EQ(none.record, nullptr);
+    EXPECT_TRUE(none.name.empty());
+    EXPECT_TRUE(none.resolved);
+  }
+}
+
+TEST_F(ControlTemplatesTest, GeneralBitmapsMustExistOthersOnlyGiveNullPictures) {
+  const std::string bmp = guikit_test::Bmp40(2, 2, 24, 0, "", std::string(16, '\x10'));
+  folder_.Write("std.bmp", bmp);
+  EXPECT_EQ(Load("[general]\ndibStandard=std.bmp\ndibPressed=gone.bmp\n[b]\ncontrolClass=CQV_UniButton\n", "a.ini"),
+            nullptr);
+  CQVControlTemplateCacheEntry* e = Load(
+      "[general]\ndibStandard=std.bmp\ndib7=gone.bmp\n"
+      "[b]\ncontrolClass=CQV_UniButton\nsecondButtonDib=dib7\nthirdButtonDib=dibStandard\n",
+      "b.ini");
+  ASSERT_NE(e, nullptr);
+  const auto* b = Record<QVButtonInitData>(e, "b", "CQV_UniButton");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->second, nullptr);
+  EXPECT_NE(b->third, nullptr);
+  EXPECT_EQ(b->standard, b->third);  // one shared picture
+}
+
+TEST_F(ControlTemplatesTest, ValueFormsOfTheKeys) {
+  folder_.Write("shape.ini", "[REGION1]\nregionPoint0=(1,2,0,0)\nregionPoint2=(3,4,1,1)\nregionPoint12=(9,9,9,9)\n");
+  CQVControlTemplateCacheEntry* e = Load(
+      "[opts]\ncontrolClass=CQV_UniButton\noptions=QVB_OPT_SETFONT|QVB_OPT_TEXTCOLOR\n"
+      "[number]\ncontrolClass=CQV_UniButton\noptions=0x840\n"
+      "[removed]\ncontrolClass=CQV_UniButton\nbaseTemplate=opts\noptionsToRemove=QVB_OPT_SETFONT\n"
+      "[unknown]\ncontrolClass=CQV_UniButton\noptions=QVB_NO_SUCH|QVB_OPT_TEXTCOLOR\n"
+      "[dis]\ncontrolClass=CQV_UniButton\noptions=QVB_OPT_DISABLEDDIBS\ndisabledDIBIndex=QVB_DIB_DISABLED\n"
+      "disabledCheckedDIBIndex=6\n"
+      "[knob]\ncontrolClass=CQV_Knob\n"
+      "[dlgBase]\ncontrolClass=CQV_BeautyDialog\noptions=QVBDLG_OPT_REGIONCORNERS\nregionCorners=7,8\n"
+      "[dlg]\ncontrolClass=CQV_BeautyDialog\nbaseTemplate=dlgBase\noptionsToAdd=QVBDLG_OPT_REGIONPOINTS\n"
+      "regionPoints=shape.ini\n"
+      "[inline]\ncontrolClass=CQV_BeautyDialog\noptions=QVBDLG_OPT_REGIONPOINTS\nregionPoints=(5,6,0,0);(7\n");
+  ASSERT_NE(e, nullptr);
+  struct OptionCase {
+    const char* name;
+    UINT options;
+  };
+  for (const OptionCase& c : {OptionCase{"opts", 0x840}, OptionCase{"number", 0}, OptionCase{"removed", 0x800},
+                              OptionCase{"unknown", 0x800}}) {
+    const auto* r = Record<QVButtonInitData>(e, c.name, "CQV_UniButton");
+    ASSERT_NE(r, nullptr) << c.name;
+    EXPECT_EQ(r->options, c.options) << c.name;
+  }
+  const auto* dis = Record<QVButtonInitData>(e, "dis", "CQV_UniButton");
+  EXPECT_EQ(dis->disabledSlot, 6);
+  EXPECT_EQ(dis->disabledCheckedSlot, 0);
+  const auto* knob = Record<QVKnobInitData>(e, "knob", "CQV_Knob");
+  EXPECT_EQ(knob->maximum, 100);
+  EXPECT_EQ(knob->position, 0);
+  EXPECT_EQ(knob->defaultValue, 50);
+
+  const auto* dlg = Record<QVDialogInitData>(e, "dlg", "CQV_BeautyDialog");
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->regionCorners[0], 0);  // corners are never inherited
+  EXPECT_EQ(dlg->regionCorners[1], 0);
+  EXPECT_EQ(Record<QVDialogInitData>(e, "dlgBase", "CQV_BeautyDialog")->regionCorners[0], 7);
+  ASSERT_EQ(dlg->regionPoints.size(), 2u);  // points 0 and 2 joined; 12 lies past the tenth miss
+  EXPECT_EQ(dlg->regionPoints[1].x, 3);
+  EXPECT_EQ(dlg->regionPoints[1].fromBottom, 1);
+  const auto* inl = Record<QVDialogInitData>(e, "inline", "CQV_BeautyDialog");
+  ASSERT_EQ(inl->regionPoints.size(), 1u);
+  EXPECT_EQ(inl->regionPoints[0].y, 6);
+}
+
+}  // namespace
+}  // namespace rx
