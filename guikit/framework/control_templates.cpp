@@ -114,10 +114,8 @@ struct TemplateReading {
   }
   template <class T>
   bool Symbolic(const char* key, T* member) const {
-    std::string v;
-    if (!Text(key, &v)) return false;
-    int32_t value = 0;
-    (void)QVGUIUtils().SymbolTable()->ParseFlags(v.c_str(), &value);
+    UINT value = 0;
+    if (!SymbolicValue(key, &value)) return false;
     *member = T(value);
     return true;
   }
@@ -156,24 +154,20 @@ struct TemplateReading {
   const CQV_DIB* Picture(const char* key, const char* defaultName) const {
     return entry->GetBitmapForKey(section, key, defaultName);
   }
-  void Options(UINT* options) const {
-    int32_t v = 0;
+  // A present key's symbolic value, from 0.
+  bool SymbolicValue(const char* key, UINT* value) const {
     std::string text;
-    if (Text("options", &text)) {
-      v = 0;
-      (void)QVGUIUtils().SymbolTable()->ParseFlags(text.c_str(), &v);
-      *options = UINT(v);
-    }
-    if (Text("optionsToAdd", &text)) {
-      v = 0;
-      (void)QVGUIUtils().SymbolTable()->ParseFlags(text.c_str(), &v);
-      *options |= UINT(v);
-    }
-    if (Text("optionsToRemove", &text)) {
-      v = 0;
-      (void)QVGUIUtils().SymbolTable()->ParseFlags(text.c_str(), &v);
-      *options &= ~UINT(v);
-    }
+    if (!Text(key, &text)) return false;
+    int32_t v = 0;
+    (void)QVGUIUtils().SymbolTable()->ParseFlags(text.c_str(), &v);
+    *value = UINT(v);
+    return true;
+  }
+  void Options(UINT* options) const {
+    UINT v = 0;
+    if (SymbolicValue("options", &v)) *options = v;
+    if (SymbolicValue("optionsToAdd", &v)) *options |= v;
+    if (SymbolicValue("optionsToRemove", &v)) *options &= ~v;
   }
   // Copies the base template over the record when it is of the same class.
   template <class Record>

@@ -221,6 +221,12 @@ void CQV_BeautyDialogDesigner::ReleaseControls(bool unsubclass) {
   controls_.clear();
 }
 
+void CQV_BeautyDialogDesigner::ReleaseLayoutFiles() {
+  ReleaseControls(true);
+  HoldTemplates(&controlTemplates_, nullptr);
+  HoldTemplates(&dialogTemplates_, nullptr);
+}
+
 bool CQV_BeautyDialogDesigner::FindTemplateRecord(const std::string& name, CQVControlTemplateCacheEntry** set) const {
   for (CQVControlTemplateCacheEntry* s : {controlTemplates_, dialogTemplates_}) {
     if (s != nullptr && s->FindTemplate(name.c_str()) >= 0) {

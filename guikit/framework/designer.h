@@ -102,6 +102,9 @@ class CQV_BeautyDialogDesigner : public CQV_BeautyDialogDesignerListenerAccu {
   // loaded; what was made so far stays.
   bool LoadDialogLayout(const std::string& folder, const char* iniFile, CWnd* dialog);
   void ReleaseControls(bool unsubclass);
+  // Releases the controls, then gives both template sets back: the dialog
+  // is done with this layout (another load takes them afresh).
+  void ReleaseLayoutFiles();
   bool ApplyDialogTemplate();
   // The alignment blocks of the general file and of the dialog's own file.
   // False without an alignment engine.
