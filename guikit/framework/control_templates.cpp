@@ -133,10 +133,9 @@ struct TemplateReading {
     return ParseRect(v.c_str(), member);
   }
   bool Pair(const char* key, SIZE* member) const {
-    RECT r{};
-    if (!Rect(key, &r)) return false;
-    member->cx = r.left;
-    member->cy = r.top;
+    int cx = 0, cy = 0;
+    if (!Pair(key, &cx, &cy)) return false;
+    *member = SIZE{cx, cy};
     return true;
   }
   bool Pair(const char* key, int* a, int* b) const {

@@ -130,8 +130,11 @@ bool CQV_BeautyDialogDesigner::LoadDialogLayout(const std::string& folder, const
   const int count = int(controls_.size());
   for (int i = 0; i < count; ++i) (void)CreateControl(i);
   for (int i = 0; i < count; ++i) (void)InitControl(i);
-  if (ApplyAlignments() && layoutManager_)
-    (void)ResizeLayout(position_.right - position_.left, position_.bottom - position_.top);
+  if (ApplyAlignments() && layoutManager_) {
+    // A damaged file's rectangle has no size worth passing on.
+    const bool sized = PlaceableRect(position_);
+    (void)ResizeLayout(sized ? position_.right - position_.left : 0, sized ? position_.bottom - position_.top : 0);
+  }
   LayoutLoaded(&sender_, reader);
   (void)SetIniReaderPinned(reader, false);
   return true;
