@@ -441,7 +441,27 @@ struct TemplateReading {
   }
   void Read(QVColorFrameInitData* r) { ReadOptionsOnly(r, "CQV_ColorFrame"); }
   void Read(QVEditInitData* r) { ReadOptionsOnly(r, "CQV_Edit"); }
-  void Read(QVFaderInitData* r) { ReadOptionsOnly(r, "CQV_Fader"); }
+  void Read(QVFaderInitData* r) {
+    r->background.picture = Picture("backgroundFaderDib", "dibStandard");
+    r->defaultMark.picture = Picture("backgroundDefaultFaderDib", "dibStandard");
+    r->thumb.picture = Picture("thumbFaderDib", "dibPressed");
+    r->thumbAtDefault.picture = Picture("thumbDefaultFaderDib", "dibStandard");
+    r->thumbDisabled.picture = Picture("thumbDisabledFaderDib", "dibDisabled");
+    Base(r, "CQV_Fader");
+    Options(&r->options);
+    Symbolic("flags", &r->flags);
+    const UINT o = r->options;
+    if (o & QVF_OPT_PREGENERIC) {
+      Rect("genericOffset", &r->genericMargins);
+      Symbolic("genericType", &r->genericMode);
+    }
+    if (o & QVF_OPT_BKGDIB) Rect("backgroundDIB.placement", &r->background.section);
+    if (o & QVF_OPT_BKGDEF) Rect("backgroundDefaultDIB.placement", &r->defaultMark.section);
+    if (o & QVF_OPT_THUMBDIB) Rect("thumbDIB.placement", &r->thumb.section);
+    if (o & QVF_OPT_THUMBDEF) Rect("thumbDIBDefault.placement", &r->thumbAtDefault.section);
+    if (o & QVF_OPT_THUMBDIS) Rect("thumbDIBDisabled.placement", &r->thumbDisabled.section);
+    if (o & QVF_OPT_THUMBMARGINS) Rect("thumbMargins", &r->thumbMargins);
+  }
   void Read(QVComboBoxInitData* r) { ReadOptionsOnly(r, "CQV_ComboBox"); }
   void Read(QVScrollBarInitData* r) {
     Base(r, "CQV_ScrollBar");

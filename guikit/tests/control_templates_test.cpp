@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "guikit/controls/fader.h"
 #include "guikit/controls/knob.h"
 #include "guikit/controls/static.h"
 #include "guikit/controls/unibutton.h"
@@ -88,6 +89,26 @@ TEST_F(ControlTemplatesTest, ClassNamesAndSectionsThatAreNoTemplates) {
     EXPECT_TRUE(none.name.empty());
     EXPECT_TRUE(none.resolved);
   }
+}
+
+TEST_F(ControlTemplatesTest, ABaseGivesItsPicturesAndOwnPictureKeysCountOnlyWithoutOne) {
+  const std::string bmp = guikit_test::Bmp40(2, 2, 24, 0, "", std::string(16, '\x10'));
+  folder_.Write("a.bmp", bmp);
+  folder_.Write("b.bmp", bmp);
+  CQVControlTemplateCacheEntry* e = Load(
+      "[general]\ndibPressed=a.bmp\ndib1=b.bmp\n"
+      "[base]\ncontrolClass=CQV_Fader\noptions=QVF_OPT_THUMBDIB\nthumbDIB.placement=1,2,3,4\n"
+      "[own]\ncontrolClass=CQV_Fader\nbaseTemplate=base\nthumbFaderDib=dib1\n"
+      "[alone]\ncontrolClass=CQV_Fader\nthumbFaderDib=dib1\n");
+  ASSERT_NE(e, nullptr);
+  const auto* base = Record<QVFaderInitData>(e, "base", "CQV_Fader");
+  const auto* own = Record<QVFaderInitData>(e, "own", "CQV_Fader");
+  const auto* alone = Record<QVFaderInitData>(e, "alone", "CQV_Fader");
+  ASSERT_NE(base->thumb.picture, nullptr);
+  EXPECT_EQ(own->thumb.picture, base->thumb.picture);
+  EXPECT_EQ(own->thumb.section.right, 3);
+  EXPECT_NE(alone->thumb.picture, nullptr);
+  EXPECT_NE(alone->thumb.picture, base->thumb.picture);
 }
 
 TEST_F(ControlTemplatesTest, GeneralBitmapsMustExistOthersOnlyGiveNullPictures) {
