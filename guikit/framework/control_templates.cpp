@@ -439,7 +439,32 @@ struct TemplateReading {
     Base(r, className);
     Options(&r->options);
   }
-  void Read(QVColorFrameInitData* r) { ReadOptionsOnly(r, "CQV_ColorFrame"); }
+  // The frame record keeps no nine-grid description, frame margins, text
+  // offset or format: those keys have nowhere to go.
+  void Read(QVColorFrameInitData* r) {
+    r->graphic.picture = Picture("graphicColorFrameDib", "dibStandard");
+    r->graphics.picture = Picture("graphicsColorFrameDib", "dibStandard");
+    Base(r, "CQV_ColorFrame");
+    Options(&r->options);
+    Symbolic("flags", &r->flags);
+    const UINT o = r->options;
+    if (o & QVCOLF_OPT_FRAMECOLOR) Colour("frameColor", &r->frameColour);
+    if (o & QVCOLF_OPT_SETFONT) {
+      FontWithAlternative("font", "font.alternative", &r->font);
+      Colour("captionColor", &r->textColour);
+    }
+    if (o & QVCOLF_OPT_GRAPHICS) {
+      Rect("graphics.Placement", &r->graphics.section);
+      Rect("graphics.Margins", &r->margins);
+    }
+    if (o & QVCOLF_OPT_GRAPHIC) {
+      Rect("graphic.Placement", &r->graphic.section);
+      Symbolic("graphic.Flags", &r->graphicMode);
+    }
+    if (o & QVCOLF_OPT_BKGCOLOR) Colour("backgroundColor", &r->backgroundColour);
+    if (o & QVCOLF_OPT_TRANSPARENCY) Colour("transparencyColor", &r->transparencyColour);
+    if (o & QVCOLF_OPT_CAPTIONWIDTH) Int("captionWidth", &r->captionWidth);
+  }
   void Read(QVEditInitData* r) { ReadOptionsOnly(r, "CQV_Edit"); }
   void Read(QVFaderInitData* r) {
     r->background.picture = Picture("backgroundFaderDib", "dibStandard");

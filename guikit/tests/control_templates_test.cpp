@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "guikit/controls/color_frame.h"
 #include "guikit/controls/fader.h"
 #include "guikit/controls/knob.h"
 #include "guikit/controls/static.h"
@@ -138,6 +139,7 @@ TEST_F(ControlTemplatesTest, ValueFormsOfTheKeys) {
       "[dis]\ncontrolClass=CQV_UniButton\noptions=QVB_OPT_DISABLEDDIBS\ndisabledDIBIndex=QVB_DIB_DISABLED\n"
       "disabledCheckedDIBIndex=6\n"
       "[knob]\ncontrolClass=CQV_Knob\n"
+      "[frame]\ncontrolClass=CQV_ColorFrame\noptions=QVCOLF_OPT_FRAMECOLOR\nframeColor=1 2 3\nbackgroundColor=9,9,9\n"
       "[dlgBase]\ncontrolClass=CQV_BeautyDialog\noptions=QVBDLG_OPT_REGIONCORNERS\nregionCorners=7,8\n"
       "[dlg]\ncontrolClass=CQV_BeautyDialog\nbaseTemplate=dlgBase\noptionsToAdd=QVBDLG_OPT_REGIONPOINTS\n"
       "regionPoints=shape.ini\n"
@@ -160,6 +162,11 @@ TEST_F(ControlTemplatesTest, ValueFormsOfTheKeys) {
   EXPECT_EQ(knob->maximum, 100);
   EXPECT_EQ(knob->position, 0);
   EXPECT_EQ(knob->defaultValue, 50);
+
+  const auto* frame = Record<QVColorFrameInitData>(e, "frame", "CQV_ColorFrame");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->frameColour, 0x030201u);
+  EXPECT_EQ(frame->backgroundColour, 0u);  // its option is not set
 
   const auto* dlg = Record<QVDialogInitData>(e, "dlg", "CQV_BeautyDialog");
   ASSERT_NE(dlg, nullptr);
