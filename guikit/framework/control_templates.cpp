@@ -104,9 +104,12 @@ struct TemplateReading {
   CQVIniFileReader* reader;
   const char* section;
   bool resolved = true;
+  mutable std::vector<char> buffer = std::vector<char>(kValue);
 
   bool Text(const char* key, std::string* out, int size = kValue) const {
-    std::vector<char> buffer(static_cast<size_t>(size));
+    // One buffer serves every key of the template: hundreds of keys are read
+    // while a file loads.
+    if (buffer.size() < static_cast<size_t>(size)) buffer.resize(static_cast<size_t>(size));
     const int n = reader->GetString(section, key, "", buffer.data(), size);
     if (n <= 0) return false;
     out->assign(buffer.data(), size_t(n));
@@ -566,10 +569,12 @@ bool CQVControlTemplateCacheEntry::ReadTemplates() {
     if (SameNoCase(asRead, "unknown")) slot->className = "unknown";
     slot->record = MakeRecord(slot->className);
     Slot& made = *slot;
-    slots_.push_back(std::move(slot));
+    // Kept sorted as it grows: a later section of an equal name goes after
+    // the earlier one, as a stable sort after each append would put it.
+    auto at = std::upper_bound(slots_.begin(), slots_.end(), made.name,
+                               [](const std::string& n, const std::unique_ptr<Slot>& s) { return n < s->name; });
+    slots_.insert(at, std::move(slot));
     if (made.Record() != nullptr) made.resolved = ReadSlot(made);
-    std::stable_sort(slots_.begin(), slots_.end(),
-                     [](const std::unique_ptr<Slot>& a, const std::unique_ptr<Slot>& b) { return a->name < b->name; });
   }
   // Templates whose base stands further down take its values now; the
   // second pass lets a chain of such bases complete.
