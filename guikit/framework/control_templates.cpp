@@ -491,9 +491,30 @@ struct TemplateReading {
     if (o & QVF_OPT_THUMBMARGINS) Rect("thumbMargins", &r->thumbMargins);
   }
   void Read(QVComboBoxInitData* r) { ReadOptionsOnly(r, "CQV_ComboBox"); }
+  // A child names a template of the class its part needs; one of another
+  // class is refused like a missing one, never read as the wrong record.
+  void Child(const std::string& name, const char* className, QVScrollBarSubControlData* child) {
+    std::string templateName;
+    if (Text((name + ".template").c_str(), &templateName)) {
+      child->init = entry->FindRecord(templateName.c_str(), className);
+      if (child->init == nullptr) resolved = false;
+    }
+    Rect((name + ".offset").c_str(), &child->offset);
+    Symbolic((name + ".style").c_str(), &child->style);
+    Symbolic((name + ".exstyle").c_str(), &child->exStyle);
+  }
   void Read(QVScrollBarInitData* r) {
     Base(r, "CQV_ScrollBar");
     Options(&r->mask);
+    const UINT o = r->mask;
+    if (o & QVSB_OPT_INIT) Symbolic("flags", &r->flags);
+    if (o & QVSB_OPT_BUTTONLESS) Child("buttonLess", "CQV_UniButton", &r->sub[QVSB_SUB_BUTTONLESS - 1]);
+    if (o & QVSB_OPT_BUTTONMORE) Child("buttonMore", "CQV_UniButton", &r->sub[QVSB_SUB_BUTTONMORE - 1]);
+    if (o & QVSB_OPT_FADERSCROLL) Child("faderScroll", "CQV_Fader", &r->sub[QVSB_SUB_FADER - 1]);
+    if (o & QVSB_OPT_STATICLESS) {
+      Child("staticLess", "CQV_Static", &r->sub[QVSB_SUB_STATICLESS - 1]);
+      Child("staticMore", "CQV_Static", &r->sub[QVSB_SUB_STATICMORE - 1]);
+    }
   }
 };
 

@@ -7,6 +7,7 @@
 #include "guikit/controls/color_frame.h"
 #include "guikit/controls/fader.h"
 #include "guikit/controls/knob.h"
+#include "guikit/controls/scroll_bar.h"
 #include "guikit/controls/static.h"
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/beauty_dialog.h"
@@ -64,6 +65,27 @@ TEST_F(ControlTemplatesTest, BasesResolveInAnyFileOrder) {
   EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("Cross")).resolved);
   EXPECT_EQ(cross->colour, 0x060504u);
   EXPECT_EQ(cross->fontHeight, QVStaticInitData{}.fontHeight);
+}
+
+TEST_F(ControlTemplatesTest, ScrollBarChildrenNameTemplatesOfTheirOwnClass) {
+  CQVControlTemplateCacheEntry* e = Load(
+      "[bar]\ncontrolClass=CQV_ScrollBar\noptions=QVSB_OPT_BUTTONLESS|QVSB_OPT_FADERSCROLL|QVSB_OPT_STATICLESS\n"
+      "buttonLess.template=btn\nbuttonLess.offset=1,2,3,4\nfaderScroll.template=btn\n"
+      "staticLess.template=txt\nstaticMore.template=txt\n"
+      "[ok]\ncontrolClass=CQV_ScrollBar\noptions=QVSB_OPT_BUTTONLESS\nbuttonLess.template=btn\n"
+      "[btn]\ncontrolClass=CQV_UniButton\n[txt]\ncontrolClass=CQV_Static\n");
+  ASSERT_NE(e, nullptr);
+  const auto* bar = Record<QVScrollBarInitData>(e, "bar", "CQV_ScrollBar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->sub[0].init, e->FindRecord("btn", "CQV_UniButton"));
+  EXPECT_EQ(bar->sub[0].offset.bottom, 4);
+  EXPECT_EQ(bar->sub[2].init, nullptr);  // a button is no fader
+  EXPECT_EQ(bar->sub[3].init, e->FindRecord("txt", "CQV_Static"));
+  EXPECT_EQ(bar->sub[4].init, bar->sub[3].init);  // one bit reads both statics
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("bar")).resolved);
+  // "btn" stands further down: the re-read finds it, the first miss stays.
+  EXPECT_EQ(Record<QVScrollBarInitData>(e, "ok", "CQV_ScrollBar")->sub[0].init, e->FindRecord("btn", "CQV_UniButton"));
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("ok")).resolved);
 }
 
 TEST_F(ControlTemplatesTest, ClassNamesAndSectionsThatAreNoTemplates) {
