@@ -436,12 +436,6 @@ struct TemplateReading {
     (void)ParsePointList(text.c_str(), points);
   }
 
-  // Classes whose keys this build does not read take their base and options.
-  template <class Record>
-  void ReadOptionsOnly(Record* r, const char* className) {
-    Base(r, className);
-    Options(&r->options);
-  }
   // The frame record keeps no nine-grid description, frame margins, text
   // offset or format: those keys have nowhere to go.
   void Read(QVColorFrameInitData* r) {
@@ -468,7 +462,21 @@ struct TemplateReading {
     if (o & QVCOLF_OPT_TRANSPARENCY) Colour("transparencyColor", &r->transparencyColour);
     if (o & QVCOLF_OPT_CAPTIONWIDTH) Int("captionWidth", &r->captionWidth);
   }
-  void Read(QVEditInitData* r) { ReadOptionsOnly(r, "CQV_Edit"); }
+  // The edit record has no frame picture, background drawing or scroll bar
+  // descriptions: their keys have nowhere to go.
+  void Read(QVEditInitData* r) {
+    Base(r, "CQV_Edit");
+    Options(&r->options);
+    Symbolic("flags", &r->flags);
+    Symbolic("extendedFlags", &r->xflags);
+    const UINT o = r->options;
+    if (o & QVE_OPT_CUSTOMCOLORS) {
+      Colour("textColor", &r->textColour);
+      Colour("backgroundColor", &r->backgroundColour);
+      Colour("dialogColor", &r->surroundColour);
+    }
+    if (o & QVE_OPT_FONTINDIRECT) FontWithAlternative("font", "font.alternative", &r->font);
+  }
   void Read(QVFaderInitData* r) {
     r->background.picture = Picture("backgroundFaderDib", "dibStandard");
     r->defaultMark.picture = Picture("backgroundDefaultFaderDib", "dibStandard");
@@ -490,7 +498,31 @@ struct TemplateReading {
     if (o & QVF_OPT_THUMBDIS) Rect("thumbDIBDisabled.placement", &r->thumbDisabled.section);
     if (o & QVF_OPT_THUMBMARGINS) Rect("thumbMargins", &r->thumbMargins);
   }
-  void Read(QVComboBoxInitData* r) { ReadOptionsOnly(r, "CQV_ComboBox"); }
+  // The combo box record keeps the box and button pictures, colours and
+  // font; its menu, custom part and button text looks have no room here.
+  void Read(QVComboBoxInitData* r) {
+    r->pictures[0] = Picture("standardComboBoxDib", "dibStandard");
+    r->pictures[1] = Picture("pressedComboBoxDib", "dibPressed");
+    Base(r, "CQV_ComboBox");
+    Options(&r->options);
+    Symbolic("comboBoxFlags", &r->flags);
+    Symbolic("flags", &r->flags);
+    Symbolic("buttonFlags", &r->buttonFlags);
+    Symbolic("buttonXFlags", &r->buttonXflags);
+    Symbolic("style", &r->style);
+    Rect("comboDIB.placement", &r->boxSection);
+    Rect("buttonDIB.placement", &r->buttonSection);
+    const UINT o = r->options;
+    if (o & QVCB_OPT_MENUCOLOR) {
+      Colour("backgroundColor", &r->menuColour);
+      Colour("backgroundSelectedColor", &r->menuSelectedColour);
+    }
+    if (o & 0x80u) {  // the text colours (QVCB_OPT_DISTEXTCOLOR)
+      Colour("textColor", &r->textColour);
+      Colour("selectedTextColor", &r->selectedTextColour);
+    }
+    if (o & QVCB_OPT_CHANGEFONT) FontWithAlternative("font", "font.alternative", &r->font);
+  }
   // A child names a template of the class its part needs; one of another
   // class is refused like a missing one, never read as the wrong record.
   void Child(const std::string& name, const char* className, QVScrollBarSubControlData* child) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "guikit/controls/color_frame.h"
+#include "guikit/controls/combobox.h"
+#include "guikit/controls/edit.h"
 #include "guikit/controls/fader.h"
 #include "guikit/controls/knob.h"
 #include "guikit/controls/scroll_bar.h"
@@ -161,6 +163,8 @@ TEST_F(ControlTemplatesTest, ValueFormsOfTheKeys) {
       "[dis]\ncontrolClass=CQV_UniButton\noptions=QVB_OPT_DISABLEDDIBS\ndisabledDIBIndex=QVB_DIB_DISABLED\n"
       "disabledCheckedDIBIndex=6\n"
       "[knob]\ncontrolClass=CQV_Knob\n"
+      "[combo]\ncontrolClass=CQV_ComboBox\ncomboBoxFlags=QVCB_FIXED_TEXT\nflags=QVCB_INTERPRET_SEPARATOR\n"
+      "[edit]\ncontrolClass=CQV_Edit\noptions=QVE_OPT_CUSTOMCOLORS\ntextColor=0,0,255\n"
       "[frame]\ncontrolClass=CQV_ColorFrame\noptions=QVCOLF_OPT_FRAMECOLOR\nframeColor=1 2 3\nbackgroundColor=9,9,9\n"
       "[dlgBase]\ncontrolClass=CQV_BeautyDialog\noptions=QVBDLG_OPT_REGIONCORNERS\nregionCorners=7,8\n"
       "[dlg]\ncontrolClass=CQV_BeautyDialog\nbaseTemplate=dlgBase\noptionsToAdd=QVBDLG_OPT_REGIONPOINTS\n"
@@ -185,6 +189,8 @@ TEST_F(ControlTemplatesTest, ValueFormsOfTheKeys) {
   EXPECT_EQ(knob->position, 0);
   EXPECT_EQ(knob->defaultValue, 50);
 
+  EXPECT_EQ(Record<QVComboBoxInitData>(e, "combo", "CQV_ComboBox")->flags, UINT(QVCB_INTERPRET_SEPARATOR));
+  EXPECT_EQ(Record<QVEditInitData>(e, "edit", "CQV_Edit")->textColour, 0xFF0000u);
   const auto* frame = Record<QVColorFrameInitData>(e, "frame", "CQV_ColorFrame");
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->frameColour, 0x030201u);
