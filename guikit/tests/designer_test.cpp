@@ -321,5 +321,44 @@ TEST_F(DesignerTest, AWrittenLayoutReadsBackAndKeepsItsFirstBackup) {
   EXPECT_FALSE(after[2].create);
 }
 
+TEST_F(DesignerTest, DesignModeOperationsAnswerForMissingInput) {
+  Write("dialogs.ini", "[Dlg]\ncontrolClass = CQV_BeautyDialog\n[Only]\ncontrolClass = CQV_Static\n");
+  Write("only_dialogs.ini", "[dialog]\ndialogControlTemplateFile = dialogs.ini\n");
+  ASSERT_TRUE(Load("only_dialogs.ini"));
+  // No control template set: nothing counts as a template, even a name of
+  // the dialog set; the set holding a section is still found.
+  EXPECT_FALSE(dialog_.HasTemplate("Only"));
+  EXPECT_EQ(dialog_.FindTemplateSet("Only"), dialog_.DialogTemplates());
+  EXPECT_EQ(dialog_.FindTemplateSet(""), nullptr);
+
+  EXPECT_TRUE(dialog_.CheckControlName("IDC_NEW", false));
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_NEW", 5, nullptr, nullptr));
+  EXPECT_FALSE(dialog_.CheckControlName("IDC_NEW", false));
+  EXPECT_TRUE(dialog_.CheckControlName("IDC_NEW", true));
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_X", 0, nullptr, nullptr));
+  EXPECT_FALSE(dialog_.CheckControlName("IDC_X", true));
+
+  DesignerControlRecord copy;
+  copy.name = "untouched";
+  const int count = int(dialog_.LayoutControls().size());
+  EXPECT_FALSE(dialog_.GetControlRecord(-1, &copy));
+  EXPECT_FALSE(dialog_.GetControlRecord(count, &copy));
+  EXPECT_EQ(copy.name, "untouched");
+  EXPECT_EQ(dialog_.FindControlRecord("none", &copy), -1);
+  DesignerDialogInfo info;
+  EXPECT_FALSE(dialog_.GetDialogInfo(nullptr));
+  ASSERT_TRUE(dialog_.GetDialogInfo(&info));
+  EXPECT_EQ(info.dialogControlTemplateFile, "dialogs.ini");
+
+  // A child whose id is registered is adopted; one whose id is not, is not.
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_SPARE", kSpare, nullptr, nullptr));
+  EXPECT_EQ(dialog_.SyncRecordsWithWindows(), count + 1);
+  const DesignerControlRecord& spare = Record("IDC_SPARE");
+  EXPECT_EQ(spare.type, "unknown");
+  EXPECT_FALSE(spare.valid);
+  EXPECT_TRUE(spare.owned);
+  EXPECT_EQ(spare.position.left, ChildRect(dialog_.GetDlgItem(kSpare)->GetSafeHwnd()).left);
+}
+
 }  // namespace
 }  // namespace rx
