@@ -63,6 +63,27 @@ struct QVComboBoxInitData {
   QVBorderStyle borderStyle;
   COLORREF borderColour = 0;
   std::string text;
+  // The looks a template file gives: the disabled and mouse-over pictures
+  // and parts, the text indent, the button's text by state, a custom part
+  // with its nine-grid background, and the drop-down menu's columns,
+  // alignment and pop-up flags.
+  const CQV_DIB* disabledPicture = nullptr;
+  const CQV_DIB* hilitePicture = nullptr;
+  RECT disabledSection{};
+  RECT mouseOverSection{};
+  int leftPixels = 0;
+  COLORREF disabledTextColour = 0;
+  COLORREF buttonTextColours[5] = {};  // normal, pressed, mouse over, highlighted, disabled
+  RECT buttonTextOffset{};
+  UINT buttonTextFormat = 0;
+  const void* customInit = nullptr;      // the custom part's template record
+  const void* customEditInit = nullptr;  // its edit's
+  QVGenericDrawInfo customBackground;
+  const CQV_DIB* customBackgroundPicture = nullptr;
+  std::string menuBreak;
+  UINT menuAlign = 1;  // QVCB_MENUALIGN_BUTTONBOTTOMRIGHT
+  UINT menuPopupFlagsToAdd = 0;
+  UINT menuPopupFlagsToRemove = 0;
 };
 
 inline constexpr UINT WM_QVCB_SELCONFIRMED = 1374;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "guikit/controls/scroll_bar.h"
 #include "guikit/framework/allocator.h"
 #include "guikit/framework/control_identification.h"
 #include "guikit/framework/listener.h"
@@ -122,6 +123,20 @@ struct QVEditInitData {
   QVEditLevelDisplay level;
   std::string format;
   LOGFONT font{};
+  // The looks a template file gives: the frame's picture part, flags and
+  // margins, border indents, non-client edges, a nine-grid background and
+  // skinned scroll bars.
+  const CQV_DIB* framePicture = nullptr;
+  const CQV_DIB* backgroundPicture = nullptr;
+  RECT borderIndent{};
+  UINT frameFlags = 0;
+  RECT framePlacement{};
+  RECT frameMargins{};
+  RECT nonClientEdge{};
+  QVGenericDrawInfo background;
+  SIZE scrollBarSize{};
+  QVScrollBarSubControlData scrollBarH;
+  QVScrollBarSubControlData scrollBarV;
 };
 
 // Words for special values: "<VAL>" in the template becomes the value

@@ -50,6 +50,17 @@ namespace {
 
 constexpr int kValue = 512;  // 511 characters and the terminator
 
+// Option bits of the edit, combo box and colour frame templates that their
+// controls' headers do not name yet.
+constexpr UINT kFrameGeneric = 0x1000, kFrameMargins = 0x2000, kFrameTextOffset = 0x4000,
+               kFrameTextFormat = 0x8000;
+constexpr UINT kEditFrameFlags = 0x1000, kEditFrameGraphics = 0x2000, kEditScrollBarSize = 0x10000,
+               kEditScrollBarH = 0x40000, kEditScrollBarV = 0x80000, kEditNonClientEdge = 0x100000,
+               kEditBackground = 0x200000;
+constexpr UINT kComboDisabledText = 0x80, kComboSetDisabled = 0x200, kComboMouseOver = 0x400,
+               kComboCustom = 0x2000, kComboButtonText = 0x4000, kComboLeftPixels = 0x8000,
+               kComboButtonTextOffset = 0x10000, kComboMenuBreak = 0x20000;
+
 // The classes in the order "controlClass" is compared. Classes whose record
 // this build does not have get a slot without record under their name.
 constexpr const char* kClasses[] = {
@@ -436,8 +447,6 @@ struct TemplateReading {
     (void)ParsePointList(text.c_str(), points);
   }
 
-  // The frame record keeps no nine-grid description, frame margins, text
-  // offset or format: those keys have nowhere to go.
   void Read(QVColorFrameInitData* r) {
     r->graphic.picture = Picture("graphicColorFrameDib", "dibStandard");
     r->graphics.picture = Picture("graphicsColorFrameDib", "dibStandard");
@@ -458,13 +467,24 @@ struct TemplateReading {
       Rect("graphic.Placement", &r->graphic.section);
       Symbolic("graphic.Flags", &r->graphicMode);
     }
+    if (o & kFrameGeneric) {
+      (void)Generic("generic", &r->generic);
+      // Only the size of the source counts: the frame draws it from 0,0.
+      RECT& src = r->generic.source;
+      src = RECT{0, 0, src.right - src.left, src.bottom - src.top};
+    }
+    if (o & kFrameMargins) Rect("frameMargins", &r->frameMargins);
+    if (o & kFrameTextOffset) Rect("textOffset", &r->textOffset);
+    if (o & kFrameTextFormat) Symbolic("textFormat", &r->textFormat);
     if (o & QVCOLF_OPT_BKGCOLOR) Colour("backgroundColor", &r->backgroundColour);
     if (o & QVCOLF_OPT_TRANSPARENCY) Colour("transparencyColor", &r->transparencyColour);
     if (o & QVCOLF_OPT_CAPTIONWIDTH) Int("captionWidth", &r->captionWidth);
   }
-  // The edit record has no frame picture, background drawing or scroll bar
-  // descriptions: their keys have nowhere to go.
   void Read(QVEditInitData* r) {
+    const CQV_DIB* frame = Picture("frameEditDib", "dibStandard");
+    const CQV_DIB* background = Picture("backgroundEditDib", "dibStandard");
+    r->framePicture = frame;
+    r->backgroundPicture = background;
     Base(r, "CQV_Edit");
     Options(&r->options);
     Symbolic("flags", &r->flags);
@@ -475,7 +495,25 @@ struct TemplateReading {
       Colour("backgroundColor", &r->backgroundColour);
       Colour("dialogColor", &r->surroundColour);
     }
+    if (o & QVE_OPT_BORDERINDENT) Rect("border", &r->borderIndent);
     if (o & QVE_OPT_FONTINDIRECT) FontWithAlternative("font", "font.alternative", &r->font);
+    if (o & kEditFrameFlags) {
+      Symbolic("frameFlags", &r->frameFlags);
+      r->options |= QVE_OPT_COLORFRAME;
+    }
+    if (o & kEditFrameGraphics) {
+      Rect("framePlacement", &r->framePlacement);
+      Rect("frameMargins", &r->frameMargins);
+      r->options |= QVE_OPT_COLORFRAME;
+    }
+    if (o & kEditNonClientEdge) Rect("nonClientEdge", &r->nonClientEdge);
+    // A template's own background family takes its own picture, even over
+    // a base's.
+    if ((o & kEditBackground) && Generic("background", &r->background))
+      r->backgroundPicture = Picture("backgroundEditDib", "dibStandard");
+    if (o & kEditScrollBarSize) Pair("sizeScrollBars", &r->scrollBarSize);
+    if (o & kEditScrollBarH) Child("scrollBarH", "CQV_ScrollBar", &r->scrollBarH);
+    if (o & kEditScrollBarV) Child("scrollBarV", "CQV_ScrollBar", &r->scrollBarV);
   }
   void Read(QVFaderInitData* r) {
     r->background.picture = Picture("backgroundFaderDib", "dibStandard");
@@ -498,11 +536,17 @@ struct TemplateReading {
     if (o & QVF_OPT_THUMBDIS) Rect("thumbDIBDisabled.placement", &r->thumbDisabled.section);
     if (o & QVF_OPT_THUMBMARGINS) Rect("thumbMargins", &r->thumbMargins);
   }
-  // The combo box record keeps the box and button pictures, colours and
-  // font; its menu, custom part and button text looks have no room here.
+  // A "menuTemplate" names a menu look, whose record comes with the menu
+  // class; until then the key is not read.
   void Read(QVComboBoxInitData* r) {
-    r->pictures[0] = Picture("standardComboBoxDib", "dibStandard");
-    r->pictures[1] = Picture("pressedComboBoxDib", "dibPressed");
+    const CQV_DIB* standard = Picture("standardComboBoxDib", "dibStandard");
+    const CQV_DIB* pressed = Picture("pressedComboBoxDib", "dibPressed");
+    const CQV_DIB* disabled = Picture("disabledComboBoxDib", "dibDisabled");
+    const CQV_DIB* hilite = Picture("hiliteComboBoxDib", "dibHilite");
+    r->pictures[0] = standard;
+    r->pictures[1] = pressed;
+    r->disabledPicture = disabled;
+    r->hilitePicture = hilite;
     Base(r, "CQV_ComboBox");
     Options(&r->options);
     Symbolic("comboBoxFlags", &r->flags);
@@ -513,15 +557,55 @@ struct TemplateReading {
     Rect("comboDIB.placement", &r->boxSection);
     Rect("buttonDIB.placement", &r->buttonSection);
     const UINT o = r->options;
+    if (o & kComboLeftPixels) Int("leftPixels", &r->leftPixels);
     if (o & QVCB_OPT_MENUCOLOR) {
       Colour("backgroundColor", &r->menuColour);
       Colour("backgroundSelectedColor", &r->menuSelectedColour);
     }
-    if (o & 0x80u) {  // the text colours (QVCB_OPT_DISTEXTCOLOR)
+    if (o & kComboDisabledText) {
       Colour("textColor", &r->textColour);
       Colour("selectedTextColor", &r->selectedTextColour);
+      Colour("disabledTextColor", &r->disabledTextColour);
+    }
+    if (o & kComboButtonText) {
+      const char* keys[5] = {"buttonTextColor", "buttonPressedColor", "buttonMouseOverColor", "buttonHighlightColor",
+                             "buttonDisabledColor"};
+      for (int i = 0; i < 5; ++i) Colour(keys[i], &r->buttonTextColours[i]);
+    }
+    if (o & kComboButtonTextOffset) {
+      Rect("buttonTextOffset", &r->buttonTextOffset);
+      Symbolic("buttonTextFormat", &r->buttonTextFormat);
     }
     if (o & QVCB_OPT_CHANGEFONT) FontWithAlternative("font", "font.alternative", &r->font);
+    if (o & kComboSetDisabled) Rect("comboDisabledDIB.placement", &r->disabledSection);
+    if (o & kComboMouseOver) Rect("comboMouseOverDIB.placement", &r->mouseOverSection);
+    if (o & kComboCustom) {
+      // A custom part not found leaves the member as it was and the
+      // template resolved.
+      std::string name;
+      if (Text("custom.template", &name)) {
+        if (const void* found = AnyRecord(name)) r->customInit = found;
+      }
+      if (Text("custom.edit", &name)) {
+        if (const void* found = AnyRecord(name)) r->customEditInit = found;
+      }
+      if (Generic("custom.background", &r->customBackground))
+        r->customBackgroundPicture = Picture("customBkgComboBoxDib", "dibStandard");
+    }
+    if (o & kComboMenuBreak) {
+      r->menuBreak.clear();
+      (void)Text("menuBreakString", &r->menuBreak);
+    }
+    // Never inherited: an absent key drops the menu below and right of the button.
+    r->menuAlign = 1;
+    Symbolic("menuAlign", &r->menuAlign);
+    Symbolic("menuPopupFlagsToAdd", &r->menuPopupFlagsToAdd);
+    Symbolic("menuPopupFlagsToRemove", &r->menuPopupFlagsToRemove);
+  }
+  // The record of a template of any class with a record here.
+  [[nodiscard]] const void* AnyRecord(const std::string& name) const {
+    const TemplateSlot slot = entry->GetTemplateSlot(entry->FindTemplate(name.c_str()));
+    return slot.record;
   }
   // A child names a template of the class its part needs; one of another
   // class is refused like a missing one, never read as the wrong record.

@@ -209,5 +209,96 @@ TEST_F(ControlTemplatesTest, ValueFormsOfTheKeys) {
   EXPECT_EQ(inl->regionPoints[0].y, 6);
 }
 
+TEST_F(ControlTemplatesTest, FrameEditAndComboLooksWithTheirDefaultsAndInheritance) {
+  const std::string bmp = guikit_test::Bmp40(2, 2, 24, 0, "", std::string(16, '\x10'));
+  folder_.Write("a.bmp", bmp);
+  folder_.Write("b.bmp", bmp);
+  CQVControlTemplateCacheEntry* e = Load(
+      "[general]\ndibStandard=a.bmp\ndib1=b.bmp\n"
+      // Colour frame: only the size of the nine-grid source counts.
+      "[frame]\ncontrolClass=CQV_ColorFrame\n"
+      "options=QVCOLF_OPT_GENERICOPTIONS|QVCOLF_OPT_FRAMEMARGINS|QVCOLF_OPT_TEXTOFFSET|QVCOLF_OPT_DRAWTEXTFORMAT\n"
+      "generic.source=10,10,30,20\ngeneric.borders=2,2,2,2\nframeMargins=1,2,3,4\ntextOffset=5,6,7,8\n"
+      "textFormat=DT_VCENTER\n"
+      "[plainframe]\ncontrolClass=CQV_ColorFrame\nframeMargins=1,1,1,1\n"
+      // Edit: frame bits imply the frame; a background family takes the
+      // template's own picture even over a base's.
+      "[ebase]\ncontrolClass=CQV_Edit\n"
+      "[eown]\ncontrolClass=CQV_Edit\nbaseTemplate=ebase\nbackgroundEditDib=dib1\n"
+      "options=QVE_OPT_COLORFRAME_GRAPHICS|QVE_OPT_BACKGROUND|QVE_OPT_BORDERINDENT|QVE_OPT_SCROLLBARSIZE|"
+      "QVE_OPT_QVSCROLLBARV|QVE_OPT_NONCLIENTEDGE\n"
+      "framePlacement=0,0,8,8\nframeMargins=2,2,2,2\nbackground.type=QVDIB_IMG_STRETCH\nborder=3,3,3,3\n"
+      "sizeScrollBars=12,14\nscrollBarV.template=vbar\nscrollBarV.offset=1,0,0,0\nnonClientEdge=1,1,1,1\n"
+      "[enofamily]\ncontrolClass=CQV_Edit\nbaseTemplate=ebase\nbackgroundEditDib=dib1\n"
+      "options=QVE_OPT_BACKGROUND|QVE_OPT_QVSCROLLBARH\nscrollBarH.template=nowhere\n"
+      "[vbar]\ncontrolClass=CQV_ScrollBar\n"
+      // Combo box: menu alignment and break string are never inherited.
+      "[cbase]\ncontrolClass=CQV_ComboBox\noptions=QVCB_OPT_MENUBREAK|QVCB_OPT_CUSTOMCOMBO\nmenuAlign=QVCB_MENUALIGN_BOTTOMLEFT\n"
+      "menuBreakString=|\ncustom.template=vbar\n"
+      "[cown]\ncontrolClass=CQV_ComboBox\nbaseTemplate=cbase\n"
+      "optionsToAdd=QVCB_OPT_BUTTONTEXTCOLOR|QVCB_OPT_BUTTONTEXTOFFSET|QVCB_OPT_LEFTPIXELS|QVCB_OPT_DISTEXTCOLOR\n"
+      "buttonDisabledColor=1,2,3\nbuttonTextOffset=4,0,0,0\nbuttonTextFormat=DT_VCENTER\nleftPixels=7\n"
+      "disabledTextColor=9,9,9\ncustom.edit=gone\ncustom.background.borders=1,1,1,1\n"
+      "menuPopupFlagsToAdd=TPM_RIGHTALIGN\n");
+  ASSERT_NE(e, nullptr);
+
+  const auto* frame = Record<QVColorFrameInitData>(e, "frame", "CQV_ColorFrame");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->generic.source.left, 0);
+  EXPECT_EQ(frame->generic.source.top, 0);
+  EXPECT_EQ(frame->generic.source.right, 20);
+  EXPECT_EQ(frame->generic.source.bottom, 10);
+  EXPECT_EQ(frame->generic.rop, DWORD(SRCCOPY));  // untouched keys keep the nine-grid defaults
+  EXPECT_EQ(frame->frameMargins.bottom, 4);
+  EXPECT_EQ(frame->textOffset.left, 5);
+  EXPECT_EQ(frame->textFormat, 0x4u);
+  // Without its option the key is not read.
+  EXPECT_EQ(Record<QVColorFrameInitData>(e, "plainframe", "CQV_ColorFrame")->frameMargins.left, 0);
+
+  const auto* ebase = Record<QVEditInitData>(e, "ebase", "CQV_Edit");
+  const auto* eown = Record<QVEditInitData>(e, "eown", "CQV_Edit");
+  const auto* enofamily = Record<QVEditInitData>(e, "enofamily", "CQV_Edit");
+  ASSERT_TRUE(ebase && eown && enofamily);
+  EXPECT_TRUE(eown->options & QVE_OPT_COLORFRAME);
+  EXPECT_EQ(eown->framePlacement.right, 8);
+  EXPECT_EQ(eown->frameMargins.top, 2);
+  EXPECT_EQ(eown->borderIndent.left, 3);
+  EXPECT_EQ(eown->nonClientEdge.right, 1);
+  EXPECT_EQ(eown->background.type, 1);
+  EXPECT_EQ(eown->scrollBarSize.cx, 12);
+  EXPECT_EQ(eown->scrollBarSize.cy, 14);
+  EXPECT_EQ(eown->scrollBarV.init, e->FindRecord("vbar", "CQV_ScrollBar"));
+  EXPECT_EQ(eown->scrollBarV.offset.left, 1);
+  ASSERT_NE(ebase->backgroundPicture, nullptr);
+  EXPECT_NE(eown->backgroundPicture, ebase->backgroundPicture);
+  EXPECT_EQ(enofamily->backgroundPicture, ebase->backgroundPicture);
+  EXPECT_EQ(eown->framePicture, ebase->framePicture);
+  EXPECT_FALSE(enofamily->options & QVE_OPT_COLORFRAME);
+  // A scroll bar template not found leaves the template unresolved.
+  EXPECT_EQ(enofamily->scrollBarH.init, nullptr);
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("enofamily")).resolved);
+
+  const auto* cbase = Record<QVComboBoxInitData>(e, "cbase", "CQV_ComboBox");
+  const auto* cown = Record<QVComboBoxInitData>(e, "cown", "CQV_ComboBox");
+  ASSERT_TRUE(cbase && cown);
+  EXPECT_EQ(cbase->menuAlign, 2u);
+  EXPECT_EQ(cbase->menuBreak, "|");
+  EXPECT_EQ(cown->menuAlign, 1u);
+  EXPECT_EQ(cown->menuBreak, "");
+  EXPECT_EQ(cown->buttonTextColours[4], 0x030201u);
+  EXPECT_EQ(cown->buttonTextOffset.left, 4);
+  EXPECT_EQ(cown->buttonTextFormat, 0x4u);
+  EXPECT_EQ(cown->leftPixels, 7);
+  EXPECT_EQ(cown->disabledTextColour, 0x090909u);
+  EXPECT_EQ(cown->menuPopupFlagsToAdd, 0x8u);
+  // The base's custom part stays; an edit part not found changes nothing
+  // and leaves the template resolved.
+  EXPECT_EQ(cown->customInit, e->FindRecord("vbar", "CQV_ScrollBar"));
+  EXPECT_EQ(cown->customEditInit, nullptr);
+  EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("cown")).resolved);
+  EXPECT_EQ(cown->customBackground.borders.left, 1);
+  EXPECT_NE(cown->customBackgroundPicture, nullptr);
+}
+
 }  // namespace
 }  // namespace rx
