@@ -50,6 +50,9 @@ LRESULT CBeautyDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
   }
   switch (msg) {
+    case WM_CREATE:
+      // Only a refusal (-1) is passed on; any other result lets creation go on.
+      return CQV_BeautyDialog::WindowProc(msg, wParam, lParam) == -1 ? -1 : 0;
     case WM_ERASEBKGND:
       if (beautyFlags_ & BDF_SKIN_BACKGROUND) {
         if (const SkinPicture* picture = SkinBackground()) {

@@ -1,6 +1,7 @@
 #include "guikit/framework/control_templates.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <variant>
 
@@ -12,8 +13,10 @@
 #include "guikit/controls/peak_meter.h"
 #include "guikit/controls/scroll_bar.h"
 #include "guikit/controls/static.h"
+#include "guikit/controls/text_format.h"
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/beauty_dialog.h"
+#include "guikit/framework/dialog_font.h"
 #include "guikit/framework/dib_list.h"
 #include "guikit/framework/ini_cache.h"
 #include "guikit/framework/ini_reader.h"
@@ -36,6 +39,9 @@ struct CQVControlTemplateCacheEntry::Slot {
   std::string name;
   std::string className;
   bool resolved = true;
+  // The text format sets the record points to; a template read again
+  // (its base stood further down) adds a new one.
+  std::vector<std::unique_ptr<CQVMultipleTextFormat>> formatSets;
   [[nodiscard]] void* Record() {
     return std::visit(
         [](auto& r) -> void* {
@@ -115,6 +121,7 @@ struct TemplateReading {
   CQVIniFileReader* reader;
   const char* section;
   bool resolved = true;
+  std::vector<std::unique_ptr<CQVMultipleTextFormat>>* formatSets = nullptr;
   mutable std::vector<char> buffer = std::vector<char>(kValue);
 
   bool Text(const char* key, std::string* out, int size = kValue) const {
@@ -218,10 +225,45 @@ struct TemplateReading {
     *font = f;
     return true;
   }
-  // Every face this system offers is usable, so the alternative is read
-  // only when the first family has no name.
+  // A face the system cannot draw gives way to the alternative family,
+  // read over the font as it was; the alternative's face is not tested.
   bool FontWithAlternative(const std::string& prefix, const std::string& alternative, LOGFONT* font) const {
-    return Font(prefix, font) || Font(alternative, font);
+    LOGFONT first = *font;
+    if (!Font(prefix, &first)) return false;
+    if (IsFontFaceAvailable(first.lfFaceName)) {
+      *font = first;
+      return true;
+    }
+    return Font(alternative, font);
+  }
+  // One text format's keys over its current values.
+  void TextFormat(const std::string& prefix, CQVTextFormat* format) const {
+    LOGFONT font;  // empty but for the character set
+    font.lfWeight = 0;
+    font.lfOutPrecision = font.lfClipPrecision = font.lfQuality = font.lfPitchAndFamily = 0;
+    font.lfCharSet = DEFAULT_CHARSET;
+    if (FontWithAlternative(prefix + ".font", prefix + ".font.alternative", &font)) format->SetLogFont(font);
+    COLORREF colour = format->GetColor();
+    if (Colour((prefix + ".color").c_str(), &colour)) format->SetColor(colour);
+    RECT offset{};
+    if (Rect((prefix + ".offset").c_str(), &offset)) format->SetInset(offset);
+    UINT flags = format->GetDrawFlags();
+    if (Symbolic((prefix + ".format").c_str(), &flags)) format->SetDrawFlags(flags);
+  }
+  // The numbered lines of the four state groups; each group carries one
+  // format from entry to entry and stores a copy under the entry's index.
+  void TextFormatSet(const char* prefix, CQVMultipleTextFormat* set) const {
+    for (const char* group : {"default", "highlighted", "pressed", "disabled"}) {
+      CQVTextFormat format;
+      for (int n = 1; n <= 7; ++n) {
+        char entry[160];
+        std::snprintf(entry, sizeof entry, "%s%02d.%s", prefix, n, group);
+        int index = 0;
+        if (!Int((std::string(entry) + ".index").c_str(), &index) || index == 0) continue;
+        TextFormat(entry, &format);
+        (void)set->SetTextFormat(UINT(index), 0, format.Clone());
+      }
+    }
   }
   // The nine-grid family; true when a key other than the quality is there.
   bool Generic(const std::string& prefix, QVGenericDrawInfo* info) const {
@@ -318,6 +360,20 @@ struct TemplateReading {
       Symbolic("disabledCheckedDIBIndex", &r->disabledCheckedSlot);
     }
     if (o & QVB_OPT_HANDLEKEYS) Symbolic("handledKeys", &r->handledKeys);
+    if ((o & QVB_OPT_MULTIPLETEXTFORMATCONTROL) && formatSets != nullptr) {
+      // A base's set is copied, never added to: other templates use it.
+      auto set = std::make_unique<CQVMultipleTextFormat>();
+      if (r->formats != nullptr) {
+        std::unique_ptr<IQVMultipleTextFormat> copy(r->formats->Clone());
+        if (auto* same = dynamic_cast<CQVMultipleTextFormat*>(copy.get())) {
+          (void)copy.release();
+          set.reset(same);
+        }
+      }
+      TextFormatSet("multiFormat", set.get());
+      r->formats = set.get();
+      formatSets->push_back(std::move(set));
+    }
     Icon(o, QVB_OPT_SETICONDIB, 0x10000000u, 0x8000000u, QVB_OPT_SETICONANIMATION, &r->icon);
   }
 
@@ -723,6 +779,7 @@ bool CQVControlTemplateCacheEntry::ReadTemplates() {
 
 bool CQVControlTemplateCacheEntry::ReadSlot(Slot& slot) {
   TemplateReading reading{this, reader_, slot.name.c_str()};
+  reading.formatSets = &slot.formatSets;
   std::visit(
       [&](auto& r) {
         if constexpr (!std::is_same_v<std::decay_t<decltype(r)>, std::monostate>) reading.Read(&r);

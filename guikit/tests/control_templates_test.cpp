@@ -11,6 +11,7 @@
 #include "guikit/controls/knob.h"
 #include "guikit/controls/scroll_bar.h"
 #include "guikit/controls/static.h"
+#include "guikit/controls/text_format.h"
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/framework/control_templates.h"
@@ -298,6 +299,48 @@ TEST_F(ControlTemplatesTest, FrameEditAndComboLooksWithTheirDefaultsAndInheritan
   EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("cown")).resolved);
   EXPECT_EQ(cown->customBackground.borders.left, 1);
   EXPECT_NE(cown->customBackgroundPicture, nullptr);
+}
+
+TEST_F(ControlTemplatesTest, ButtonTextFormatSetsByGroupWithoutTouchingTheBase) {
+  CQVControlTemplateCacheEntry* e = Load(
+      "[base]\ncontrolClass=CQV_UniButton\noptions=QVB_OPT_MULTIPLETEXTFORMATCONTROL\n"
+      "multiFormat01.default.index=3\nmultiFormat01.default.color=1,2,3\nmultiFormat01.default.format=DT_VCENTER\n"
+      // The group's format carries on: entry 2 keeps entry 1's colour.
+      "multiFormat02.default.index=5\nmultiFormat02.default.offset=1,2,3,4\n"
+      // A later group replaces what an earlier one stored under an index,
+      // and starts from an empty format; index 0 stores nothing.
+      "multiFormat01.pressed.index=5\nmultiFormat01.pressed.font.name=NoSuchFaceHere\n"
+      "multiFormat01.pressed.font.alternative.name=Sans\nmultiFormat03.disabled.index=0\n"
+      "[own]\ncontrolClass=CQV_UniButton\nbaseTemplate=base\nmultiFormat01.default.index=9\n"
+      "[plain]\ncontrolClass=CQV_UniButton\nmultiFormat01.default.index=9\n");
+  ASSERT_NE(e, nullptr);
+  const auto* base = Record<QVButtonInitData>(e, "base", "CQV_UniButton");
+  const auto* own = Record<QVButtonInitData>(e, "own", "CQV_UniButton");
+  ASSERT_TRUE(base && own);
+  const auto* set = dynamic_cast<const CQVMultipleTextFormat*>(base->formats);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->LineCount(), 2u);
+  const auto* three = dynamic_cast<const CQVTextFormat*>(set->GetTextFormat(3, 0));
+  const auto* five = dynamic_cast<const CQVTextFormat*>(set->GetTextFormat(5, 0));
+  ASSERT_TRUE(three && five);
+  EXPECT_EQ(three->GetColor(), 0x030201u);
+  EXPECT_EQ(three->GetDrawFlags(), 0x4u);
+  EXPECT_EQ(five->GetColor(), 0u);                            // the pressed group's fresh format
+  EXPECT_EQ(five->GetInset().left, 0);
+  EXPECT_STREQ(five->GetLogFont().lfFaceName, "Sans");        // the face the system lacks gave way
+  EXPECT_EQ(five->GetLogFont().lfCharSet, DEFAULT_CHARSET);
+  EXPECT_EQ(five->GetLogFont().lfWeight, 0);
+  EXPECT_EQ(set->GetTextFormat(5, 2), nullptr);               // stored as the default state's
+
+  // The derived template has its own copy with its line added; the base's
+  // set is unchanged.
+  const auto* derived = dynamic_cast<const CQVMultipleTextFormat*>(own->formats);
+  ASSERT_NE(derived, nullptr);
+  EXPECT_NE(derived, set);
+  EXPECT_EQ(derived->LineCount(), 3u);
+  EXPECT_EQ(set->GetTextFormat(9, 0), nullptr);
+  // Without the option nothing is read.
+  EXPECT_EQ(Record<QVButtonInitData>(e, "plain", "CQV_UniButton")->formats, nullptr);
 }
 
 }  // namespace
