@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "platform/ui/gdi/gdi_internal.h"
 
@@ -107,23 +108,65 @@ BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   const int sx0 = sw < 0 ? sx + sw + 1 : sx, sy0 = sh < 0 ? sy + sh + 1 : sy;
   const int aw = dr.width(), ah = dr.height();
   const QRegion area = t.clip.intersected(dr);
+  if (area.isEmpty()) {
+    Finish(t);
+    return TRUE;
+  }
+  const bool pat = UsesPattern(rop);
+  // The source column of each destination column the area covers (surface
+  // coordinates), worked out once instead of per pixel: the mapping only
+  // depends on the column.
+  const QRect box = area.boundingRect();
+  std::vector<int> mapX;
+  const uint8_t* srcBits = nullptr;
+  qsizetype srcStride = 0;
+  int srcW = 0, srcH = 0;
+  if (needSource) {
+    mapX.resize(size_t(box.width()));
+    for (int px = box.left(); px <= box.right(); ++px) {
+      int i = px - dr.left();
+      if (flipX) i = aw - 1 - i;
+      mapX[size_t(px - box.left())] = MapCoord(i, aw, sx0, asw) + s.offset.x();
+    }
+    srcBits = s.img->constBits();
+    srcStride = s.img->bytesPerLine();
+    srcW = s.img->width();
+    srcH = s.img->height();
+  }
+  // Plain copies between colour surfaces write the source's colour under
+  // the destination's alpha byte, as Store does, without the per-pixel
+  // conversions.
+  const bool plainCopy = needSource && rop == SRCCOPY && !pat && !s.mono && !t.mono;
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
       int j = py - dr.top();
       if (flipY) j = ah - 1 - j;
-      const int srcY = needSource ? MapCoord(j, ah, sy0, ash) : 0;
+      const uint32_t* srcRow = nullptr;
+      if (needSource) {
+        const int y = MapCoord(j, ah, sy0, ash) + s.offset.y();
+        if (y < 0 || y >= srcH) continue;  // no source pixel on this row
+        srcRow = reinterpret_cast<const uint32_t*>(srcBits + qsizetype(y) * srcStride);
+      }
+      const int* cols = needSource ? mapX.data() : nullptr;
+      const int base = box.left();
+      if (plainCopy) {
+        for (int px = r.left(); px <= r.right(); ++px) {
+          const int x = cols[px - base];
+          if (x < 0 || x >= srcW) continue;
+          row[px] = (row[px] & 0xFF000000u) | (srcRow[x] & 0xFFFFFFu);
+        }
+        continue;
+      }
       for (int px = r.left(); px <= r.right(); ++px) {
         uint32_t sv = 0, pv = 0;
         if (needSource) {
-          int i = px - dr.left();
-          if (flipX) i = aw - 1 - i;
-          uint32_t raw;
-          if (!s.Get(MapCoord(i, aw, sx0, asw), srcY, &raw)) continue;
-          sv = ConvertSource(raw, s, t);
+          const int x = cols[px - base];
+          if (x < 0 || x >= srcW) continue;
+          sv = ConvertSource(srcRow[x], s, t);
         }
         // The gaps of a hatch in transparent mode leave the pixel alone.
-        if (UsesPattern(rop) && !pattern.At(px, py, &pv)) continue;
+        if (pat && !pattern.At(px, py, &pv)) continue;
         Store(t, row + px, Rop3(rop, pv, sv, row[px]));
       }
     }
