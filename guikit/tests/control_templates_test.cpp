@@ -33,6 +33,12 @@ class ControlTemplatesTest : public ::testing::Test {
     folder_.Write(name, text);
     return GetControlTemplate(folder_.Path("").c_str(), name.c_str());
   }
+  // Two small pictures, a.bmp and b.bmp, for the files' bitmap names.
+  void WritePictures() {
+    const std::string bmp = guikit_test::Bmp40(2, 2, 24, 0, "", std::string(16, '\x10'));
+    folder_.Write("a.bmp", bmp);
+    folder_.Write("b.bmp", bmp);
+  }
   template <class R>
   const R* Record(CQVControlTemplateCacheEntry* e, const char* name, const char* cls) {
     return e->FindRecordOf<R>(name, cls);
@@ -118,9 +124,7 @@ TEST_F(ControlTemplatesTest, ClassNamesAndSectionsThatAreNoTemplates) {
 }
 
 TEST_F(ControlTemplatesTest, ABaseGivesItsPicturesAndOwnPictureKeysCountOnlyWithoutOne) {
-  const std::string bmp = guikit_test::Bmp40(2, 2, 24, 0, "", std::string(16, '\x10'));
-  folder_.Write("a.bmp", bmp);
-  folder_.Write("b.bmp", bmp);
+  WritePictures();
   CQVControlTemplateCacheEntry* e = Load(
       "[general]\ndibPressed=a.bmp\ndib1=b.bmp\n"
       "[base]\ncontrolClass=CQV_Fader\noptions=QVF_OPT_THUMBDIB\nthumbDIB.placement=1,2,3,4\n"
@@ -211,9 +215,7 @@ TEST_F(ControlTemplatesTest, ValueFormsOfTheKeys) {
 }
 
 TEST_F(ControlTemplatesTest, FrameEditAndComboLooksWithTheirDefaultsAndInheritance) {
-  const std::string bmp = guikit_test::Bmp40(2, 2, 24, 0, "", std::string(16, '\x10'));
-  folder_.Write("a.bmp", bmp);
-  folder_.Write("b.bmp", bmp);
+  WritePictures();
   CQVControlTemplateCacheEntry* e = Load(
       "[general]\ndibStandard=a.bmp\ndib1=b.bmp\n"
       // Colour frame: only the size of the nine-grid source counts.
