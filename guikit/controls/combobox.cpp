@@ -42,6 +42,7 @@ BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData*
     SetStyle(init->owner ? init->owner : dialog, init->pictures[0], init->pictures[1], &init->boxSection,
              &init->buttonSection, init->buttonId, init->flags, init->buttonFlags, init->buttonXflags);
   if ((o & QVCB_OPT_BORDERSTYLE) && button_) button_->SetBorderStyle(init->borderStyle, init->borderColour);
+  if (o & 0x20000u) SetMenuBreakMarker(init->menuBreak.c_str());  // QVCB_OPT_MENUBREAK: a template's columns
   return TRUE;
 }
 
