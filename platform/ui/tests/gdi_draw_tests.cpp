@@ -640,5 +640,24 @@ TEST_F(GdiDraw, BlitsTakeTheirPixelsFromTheCentreSampledSourceColumns) {
   DeleteDC(mem);
 }
 
+// Solid fills write the colour under each pixel's own alpha byte, for
+// spans of every length and start (odd and even, one pixel, the row's end).
+TEST_F(GdiDraw, SolidFillsKeepEachPixelsAlphaAtAnySpan) {
+  Make(9, 1, QImage::Format_ARGB32);
+  HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+  for (int left = 0; left < 9; ++left) {
+    for (int right = left + 1; right <= 9; ++right) {
+      for (int x = 0; x < 9; ++x) reinterpret_cast<uint32_t*>(img_.scanLine(0))[x] = (uint32_t(x * 20) << 24) | 0xABCDEFu;
+      const RECT r{left, 0, right, 1};
+      ASSERT_TRUE(FillRect(dc_, &r, brush));
+      for (int x = 0; x < 9; ++x) {
+        const uint32_t colour = (x >= left && x < right) ? 0x123456u : 0xABCDEFu;
+        EXPECT_EQ(gditest::Raw(img_, x, 0), (uint32_t(x * 20) << 24) | colour) << left << ".." << right << " at " << x;
+      }
+    }
+  }
+  DeleteObject(brush);
+}
+
 }  // namespace
 
