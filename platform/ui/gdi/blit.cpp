@@ -3,6 +3,7 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -86,6 +87,20 @@ QRect NormalDest(int x, int y, int w, int h) {
   return QRect(x, y, w, h);
 }
 
+// n source colours written under the destination's alpha bytes, two pixels
+// at a time.
+inline void CopyKeepingAlpha(uint32_t* dst, const uint32_t* src, int n) {
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    uint64_t d, v;
+    std::memcpy(&d, dst + i, sizeof d);
+    std::memcpy(&v, src + i, sizeof v);
+    d = (d & 0xFF000000FF000000ull) | (v & 0x00FFFFFF00FFFFFFull);
+    std::memcpy(dst + i, &d, sizeof d);
+  }
+  for (; i < n; ++i) dst[i] = (dst[i] & 0xFF000000u) | (src[i] & 0xFFFFFFu);
+}
+
 BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
             DWORD rop) {
   rop &= 0x00FFFFFF;
@@ -137,6 +152,7 @@ BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   // the destination's alpha byte, as Store does, without the per-pixel
   // conversions.
   const bool plainCopy = needSource && rop == SRCCOPY && !pat && !s.mono && !t.mono;
+  const bool oneToOne = !flipX && asw == aw;
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
@@ -150,6 +166,13 @@ BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
       }
       const int* cols = needSource ? mapX.data() : nullptr;
       const int base = box.left();
+      if (plainCopy && oneToOne) {
+        // Columns map straight across: the span inside the source is one run.
+        const int delta = cols[r.left() - base] - r.left();
+        const int from = std::max(r.left(), -delta), to = std::min(r.right(), srcW - 1 - delta);
+        if (from <= to) CopyKeepingAlpha(row + from, srcRow + from + delta, to - from + 1);
+        continue;
+      }
       if (plainCopy) {
         for (int px = r.left(); px <= r.right(); ++px) {
           const int x = cols[px - base];

@@ -609,6 +609,7 @@ TEST_F(GdiDraw, BlitsTakeTheirPixelsFromTheCentreSampledSourceColumns) {
   const Case cases[] = {
       {0, 0, 4, 1, 2, 0, 4, 1, "CD......", "........"},   // past the right edge
       {0, 0, 3, 1, -1, 0, 3, 1, ".AB.....", "........"},  // before the left edge
+      {5, 0, 3, 1, 1, 0, 3, 1, ".....BCD", "........"},   // an odd run at the row's end
       {0, 0, 8, 2, 0, 0, 4, 1, "AABBCCDD", "AABBCCDD"},   // enlarged both ways
       {1, 0, 2, 1, 0, 0, 4, 1, ".BD.....", "........"},   // reduced
       {0, 0, 3, 1, 0, 0, 4, 1, "ACD.....", "........"},   // reduced unevenly
