@@ -1,4 +1,5 @@
-// Any bytes as a dialog's layout file, with a second file it may include,
+// Any bytes as a dialog's layout file, with a second file it may include or
+// name as its template set,
 // loaded into a live skinned dialog that registered two controls: the
 // sections, flag texts, captions and rectangles a damaged or hostile skin
 // can hold. A placed window never takes a rectangle beyond window
@@ -12,6 +13,7 @@
 
 #include "fuzz/support/fuzz_files.h"
 #include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/framework/ini_cache.h"
 #include "guikit/framework/skin_data.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/resources.h"
@@ -72,12 +74,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LayoutDialog* dialog = Dialog();
+  // Every input is new files under the same names: nothing read for the
+  // last one may answer for this one.
+  dialog->ReleaseLayoutFiles();
+  rx::DeleteAllIniReaders();
   rx::fuzz::ClearInputFolder();
   const std::string folder = rx::fuzz::InputFolder() + "qvgui.4.0/";
   std::filesystem::create_directories(folder);
-  const auto parts = rx::fuzz::SplitParts(std::string_view(reinterpret_cast<const char*>(data), size), 2);
+  const auto parts = rx::fuzz::SplitParts(std::string_view(reinterpret_cast<const char*>(data), size), 3);
   rx::fuzz::WriteInputFile(folder + "Layout.ini", parts[0]);
   if (parts.size() > 1) rx::fuzz::WriteInputFile(folder + "inc.ini", parts[1]);
+  if (parts.size() > 2) rx::fuzz::WriteInputFile(folder + "looks.ini", parts[2]);
   (void)dialog->LoadDesignerLayout("Layout.ini", FALSE, "qvgui.4.0/");
   for (const rx::DesignerControlRecord& r : dialog->LayoutControls()) {
     if (r.hwnd == nullptr) continue;

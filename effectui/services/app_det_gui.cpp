@@ -106,7 +106,9 @@ void CAppDetGui::RegisterControls() {
   for (const auto& c : controls) {
     // The description only when the template has it.
     if (c.id == kDescription && GetDlgItem(c.id) == nullptr) continue;
-    RegisterControl(c.name, c.id, c.wnd != nullptr ? c.wnd : GetDlgItem(c.id), nullptr);
+    // Items without an object of the dialog's own are taken over by the
+    // layout: typed ones get a skinned object, the rest are placed by id.
+    RegisterControl(c.name, c.id, c.wnd, nullptr);
   }
 }
 

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "guikit/framework/skin_data.h"
+#include "io/mixer/skin_pictures.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
 
 namespace rx {
 
@@ -24,8 +27,44 @@ BOOL CBeautyDialog::LoadDesignerLayout(const char* iniFile, BOOL endOnFail, cons
 
 BOOL CBeautyDialog::OnInitDialog() { return CQV_BeautyDialog::OnInitDialog() ? TRUE : FALSE; }
 
+const SkinPicture* CBeautyDialog::SkinBackground() const {
+  return skinBackgroundId_ != 0 ? FindSkinPicture(skinBackgroundId_) : nullptr;
+}
+
 LRESULT CBeautyDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const bool ctlColor = (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == WM_CTLCOLOR;
+  if (ctlColor && (beautyFlags_ & (BDF_TRANSPARENT_CONTROLS | BDF_SKIN_BACKGROUND)) && SkinBackground() != nullptr) {
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    UINT kind = msg - WM_CTLCOLORMSGBOX;
+    if (msg == WM_CTLCOLOR) {
+      const auto* info = reinterpret_cast<const CTLCOLORINFO*>(lParam);
+      if (info == nullptr) return CQV_BeautyDialog::WindowProc(msg, wParam, lParam);
+      dc = info->hDC;
+      kind = info->nCtlType;
+    }
+    // Edits and list boxes keep their own background: text on a picture
+    // would be unreadable while typed or scrolled.
+    if (kind != CTLCOLOR_EDIT && kind != CTLCOLOR_LISTBOX) {
+      ::SetBkMode(dc, TRANSPARENT);
+      return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
+    }
+  }
   switch (msg) {
+    case WM_CREATE:
+      // Only a refusal (-1) is passed on; any other result lets creation go on.
+      return CQV_BeautyDialog::WindowProc(msg, wParam, lParam) == -1 ? -1 : 0;
+    case WM_ERASEBKGND:
+      if (beautyFlags_ & BDF_SKIN_BACKGROUND) {
+        if (const SkinPicture* picture = SkinBackground()) {
+          RECT client{};
+          GetClientRect(&client);
+          client.right += 1;
+          client.bottom += 1;
+          (void)PaintSkinPicture(picture, reinterpret_cast<HDC>(wParam), client);
+          return TRUE;
+        }
+      }
+      break;
     case WM_NCPAINT:
       if (beautyFlags_ & BDF_NO_NCPAINT) return 0;
       break;

@@ -1,13 +1,16 @@
 #pragma once
 // The program's own dialog base: a thin layer over the toolkit's skinned
 // dialog that adds one word of program-level behaviour (no non-client
-// painting, wheel forwarding to the window under the cursor, taking the
-// focus on a click). Every program dialog passes 0x1C000.
+// painting, a background from a registered skin picture with transparent
+// controls over it, wheel forwarding to the window under the cursor, taking
+// the focus on a click). Every program dialog passes 0x1C000.
 //
 // User-interface thread only.
 #include "guikit/framework/beauty_dialog.h"
 
 namespace rx {
+
+struct SkinPicture;
 
 enum : UINT {
   BDF_NO_NCPAINT = 0x8,
@@ -41,6 +44,10 @@ class CBeautyDialog : public CQV_BeautyDialog {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The registered picture of skinBackgroundId_: a skin background is in
+  // effect only when there is one.
+  [[nodiscard]] const SkinPicture* SkinBackground() const;
+
   UINT beautyFlags_ = 0;
   UINT templateId_ = 0;
   int skinBackgroundId_ = 0;

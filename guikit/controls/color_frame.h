@@ -74,6 +74,12 @@ struct QVColorFrameInitData {
   LOGFONT font{};
   COLORREF textColour = 0;
   std::string text;
+  // The looks a template file gives: a nine-grid frame description (only
+  // the size of its source counts), frame margins, caption offset and format.
+  QVGenericDrawInfo generic;
+  RECT frameMargins{};
+  RECT textOffset{};
+  UINT textFormat = 0;
 };
 
 class CQV_ColorFrame : public CBaseCtrl, public CQV_ColorFrameListenerAccu {

@@ -56,6 +56,7 @@ BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData*
     SetCustomCombo(init->customButton, init->customEdit);
     if (init->background) SetBackgroundDib(init->background, &init->backgroundDraw);
   }
+  if (o & 0x20000u) SetMenuBreakMarker(init->menuBreak.c_str());  // QVCB_OPT_MENUBREAK: a template's columns
   return TRUE;
 }
 

@@ -92,6 +92,25 @@ struct QVComboBoxInitData {
   const QVEditInitData* customEdit = nullptr;
   const CQV_DIB* background = nullptr;
   QVGenericDrawInfo backgroundDraw;
+  // The looks a template file gives: the disabled and mouse-over pictures
+  // and parts, the text indent, the button's text by state, a custom part
+  // (its background is the one above), and the drop-down menu's columns,
+  // alignment and pop-up flags.
+  const CQV_DIB* disabledPicture = nullptr;
+  const CQV_DIB* hilitePicture = nullptr;
+  RECT disabledSection{};
+  RECT mouseOverSection{};
+  int leftPixels = 0;
+  COLORREF disabledTextColour = 0;
+  COLORREF buttonTextColours[5] = {};  // normal, pressed, mouse over, highlighted, disabled
+  RECT buttonTextOffset{};
+  UINT buttonTextFormat = 0;
+  const void* customInit = nullptr;      // the custom part's template record
+  const void* customEditInit = nullptr;  // its edit's
+  std::string menuBreak;
+  UINT menuAlign = 1;  // QVCB_MENUALIGN_BUTTONBOTTOMRIGHT
+  UINT menuPopupFlagsToAdd = 0;
+  UINT menuPopupFlagsToRemove = 0;
 };
 
 inline constexpr UINT WM_QVCB_SELCONFIRMED = 1374;

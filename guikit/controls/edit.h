@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "guikit/controls/scroll_bar.h"
 #include "guikit/framework/allocator.h"
 #include "guikit/framework/dib.h"
 #include "guikit/framework/control_identification.h"
@@ -151,6 +152,18 @@ struct QVEditInitData {
   DWORD scrollBarStyle[2] = {0, 0};
   UINT scrollBarFlags[2] = {0, 0};
   RECT scrollBarOffset[2] = {};
+  // The looks a template file gives beside the ones above: the frame's
+  // picture part, flags and margins, border indents, non-client edges and
+  // the skinned scroll bars' templates.
+  const CQV_DIB* framePicture = nullptr;
+  RECT borderIndent{};
+  UINT frameFlags = 0;
+  RECT framePlacement{};
+  RECT frameMargins{};
+  RECT nonClientEdge{};
+  SIZE scrollBarSize{};
+  QVScrollBarSubControlData scrollBarH;
+  QVScrollBarSubControlData scrollBarV;
 };
 
 // Words for special values: "<VAL>" in the template becomes the value

@@ -85,6 +85,13 @@ class CQVMultipleTextFormat : public IQVMultipleTextFormat {
   BOOL Draw(CDC* dc, const RECT* rect, int state) override;
   [[nodiscard]] IQVMultipleTextFormat* Clone() const override;
   [[nodiscard]] size_t LineCount() const { return lines_.size(); }
+  // The format of a line in a state as stored (no fallback to the default
+  // state); null when there is none.
+  [[nodiscard]] const IQVTextFormat* GetTextFormat(UINT lineId, int state) const {
+    auto it = lines_.find(lineId);
+    if (it == lines_.end() || state < 0 || state >= kStates) return nullptr;
+    return it->second->formats[state].get();
+  }
 
  private:
   struct QVTextLine {

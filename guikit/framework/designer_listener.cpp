@@ -41,7 +41,7 @@ bool CQV_BeautyDialogDesignerListenerAccu::QueryControlType(CQV_Sender* s, const
   // The walk stops at the first "no", which is then the answer.
   return !Broadcast<Listener>(kQVDD_QueryControlType, [&](Listener* l) { return !l->OnQueryControlType(s, type); });
 }
-void CQV_BeautyDialogDesignerListenerAccu::ControlSectionRead(CQV_Sender* s, QVDesignerControlRecord* record,
+void CQV_BeautyDialogDesignerListenerAccu::ControlSectionRead(CQV_Sender* s, DesignerControlRecord* record,
                                                               CQVIniFileReader* reader) {
   RX_DESIGNER_BROADCAST(kQVDD_ControlSectionRead, OnControlSectionRead(s, record, reader));
 }

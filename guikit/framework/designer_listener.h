@@ -13,7 +13,7 @@ namespace rx {
 
 class CQVIniFileReader;
 class CQVControlTemplateCacheEntry;
-struct QVDesignerControlRecord;
+struct DesignerControlRecord;
 struct QVButtonInitData;
 struct QVStaticInitData;
 struct QVEditInitData;
@@ -58,7 +58,7 @@ class CQV_BeautyDialogDesignerListener : public CQV_Listener {
   virtual void OnReleaseUnknownControl(CQV_Sender*, std::string /*name*/, RECT /*position*/, bool /*create*/) {}
   // FALSE drops the control's section.
   virtual bool OnQueryControlType(CQV_Sender*, std::string /*type*/) { return false; }
-  virtual void OnControlSectionRead(CQV_Sender*, QVDesignerControlRecord*, CQVIniFileReader*) {}
+  virtual void OnControlSectionRead(CQV_Sender*, DesignerControlRecord*, CQVIniFileReader*) {}
   virtual void OnInitUniButton(CQV_Sender*, QVButtonInitData*, int* /*id*/, std::string* /*name*/) {}
   virtual void OnInitStatic(CQV_Sender*, QVStaticInitData*, int* /*id*/, std::string* /*name*/) {}
   virtual void OnInitEdit(CQV_Sender*, QVEditInitData*, int* /*id*/, std::string* /*name*/) {}
@@ -87,7 +87,7 @@ class CQV_BeautyDialogDesignerListenerAccu : public CQV_ListenerAccu {
   // TRUE when every listener asked answers TRUE (asked in order until the
   // first FALSE); TRUE with no listener or when re-entered.
   [[nodiscard]] bool QueryControlType(CQV_Sender* s, const std::string& type);
-  void ControlSectionRead(CQV_Sender* s, QVDesignerControlRecord* record, CQVIniFileReader* reader);
+  void ControlSectionRead(CQV_Sender* s, DesignerControlRecord* record, CQVIniFileReader* reader);
   void InitUniButton(CQV_Sender* s, QVButtonInitData* data, int* id, std::string* name);
   void InitStatic(CQV_Sender* s, QVStaticInitData* data, int* id, std::string* name);
   void InitEdit(CQV_Sender* s, QVEditInitData* data, int* id, std::string* name);

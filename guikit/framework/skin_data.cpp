@@ -16,8 +16,6 @@ namespace {
 constexpr int kValueBuffer = 128;
 
 struct SkinDescription {
-  std::string folder;
-  bool folderSet = false;
   std::unique_ptr<CQVIniFileReader> reader;  // null until the first lookup
 };
 
@@ -26,12 +24,6 @@ SkinDescription& Description() {
   return description;
 }
 
-std::string SkinFolder() {
-  SkinDescription& d = Description();
-  if (d.folderSet) return d.folder;
-  const std::string program = platform::ProgramFolder();
-  return program.empty() ? std::string() : program + "/bitmaps";
-}
 
 CQVIniFileReader& Reader() {
   SkinDescription& d = Description();
@@ -71,16 +63,8 @@ int CropDIB(CQV_DIB* destination, const CQV_DIB& source, int left, int top, int 
 }
 
 void SetSkinFolder(const std::string& folder) {
-  SkinDescription& d = Description();
-  d.folder = folder;
-  d.folderSet = true;
-  d.reader.reset();
-}
-
-std::string GetBitmapsFolder() {
-  std::string folder = SkinFolder();
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-  return folder;
+  SetBitmapsFolder(folder);
+  Description().reader.reset();
 }
 
 std::string GetSkinDescriptionPath() { return GetBitmapsFolder() + "Surface.ini"; }

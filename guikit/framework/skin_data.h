@@ -9,6 +9,7 @@
 #include <string>
 
 #include "guikit/framework/dib.h"
+#include "io/mixer/skin_pictures.h"
 #include "platform/ui/wintypes.h"
 
 namespace rx {
@@ -18,13 +19,12 @@ namespace rx {
 // empty rectangle or one reaching beyond the source (destination unchanged).
 int CropDIB(CQV_DIB* destination, const CQV_DIB& source, int left, int top, int right, int bottom);
 
-// The folder of the skin pictures and their description: the "bitmaps"
-// folder beside the program unless set. Setting it drops the copy read so far.
+// The folder of the skin pictures and their description is the mixer's
+// (GetBitmapsFolder): the "bitmaps" folder beside the program unless set.
+// Setting it drops the description read so far; an empty folder returns to
+// the program's own.
 void SetSkinFolder(const std::string& folder);
 std::string GetSkinDescriptionPath();
-// The skin folder with a separator at its end (empty when the program's
-// folder is unknown): the folder the dialogs' layout sub-folders lie in.
-std::string GetBitmapsFolder();
 
 // Up to four comma-separated integers of the key (runs of commas count as
 // one; missing fields 0). 1 when the key exists with a value; else the values

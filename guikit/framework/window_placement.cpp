@@ -24,7 +24,11 @@ void Anchor(HWND window, const RECT& ref, HWND invalidateIn, const UINT codes[4]
   const RECT old = own;
   const bool percent = (codes[0] | codes[2]) & QVGUI_PERCENT_WIDTH || (codes[1] | codes[3]) & QVGUI_PERCENT_HEIGHT;
   const float hundredth = 0.01f;
-  auto pct = [&](LONG size, int value) { return LONG(RoundToInt(double(size * value * hundredth))); };
+  // The factor is single precision, the product double: 50 % of 301 is
+  // 150.4999966..., which rounds to 150 (a float product would be 150.5).
+  auto pct = [&](LONG size, int value) {
+    return LONG(RoundToInt(double(int64_t(size) * value) * double(hundredth)));
+  };
   if (percent) {
     if (codes[0] == QVGUI_PERCENT_WIDTH) own.left = ref.left + pct(ref.right - ref.left, values[0]);
     if (codes[2] == QVGUI_PERCENT_WIDTH) own.right = ref.left + pct(ref.right - ref.left, values[2]);

@@ -317,5 +317,23 @@ TEST_F(ComboBoxTest, ACustomComboPaintsItsFrameFromThePictureAndDropsFromItsButt
   custom.DestroyWindow();
 }
 
+// A template's break string reaches the control: an item ending with it
+// starts a new column of the drop-down menu, without the marker.
+TEST_F(ComboBoxTest, TheBreakStringOfTheRecordStartsAMenuColumn) {
+  QVComboBoxInitData init;
+  init.options = 0x20000u;  // QVCB_OPT_MENUBREAK
+  init.menuBreak = "||";
+  ASSERT_TRUE(combo_.InitFromData(&owner_, 600, &init));
+  combo_.SetFlags(QVCB_STYLE_OTHER | QVCB_INTERPRET_MENUBREAK);
+  Fill({"one", "two||", "three"});
+  CQV_Menu* menu = combo_.BuildMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(::GetMenuState(menu->GetSafeHmenu(), 1, MF_BYPOSITION) & MF_MENUBREAK, 0u);
+  EXPECT_EQ(::GetMenuState(menu->GetSafeHmenu(), 0, MF_BYPOSITION) & MF_MENUBREAK, 0u);
+  char text[32] = {};
+  menu->GetMenuString(1, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "two");
+}
+
 }  // namespace
 }  // namespace rx

@@ -40,6 +40,10 @@ class DialogLayoutTest : public ui::testing::WindowTest {
     ASSERT_TRUE(dialog_.RegisterControl("IDC_GO", 200, nullptr, nullptr));
     ASSERT_TRUE(dialog_.RegisterControl("IDC_TEXT", 300, nullptr, nullptr));
     SetSkinFolder(folder_.Path("bitmaps"));
+    // The looks the layouts name: typed controls take theirs from here.
+    folder_.Write("bitmaps/qvgui.4.0/skin_looks.ini",
+                  "[Dlg]\r\ncontrolClass = CQV_BeautyDialog\r\n[T]\r\ncontrolClass = CQV_Static\r\n"
+                  "[B]\r\ncontrolClass = CQV_UniButton\r\n[Btn]\r\ncontrolClass = CQV_UniButton\r\n");
   }
   void TearDown() override {
     SetSkinFolder("");
@@ -58,7 +62,7 @@ class DialogLayoutTest : public ui::testing::WindowTest {
 TEST_F(DialogLayoutTest, SectionsCountByTheirRules) {
   folder_.Write("bitmaps/qvgui.4.0/Rules.ini",
                 "; sections in file order\r\n"
-                "[Dialog]\r\ntext = \"Laid out\"\r\n"
+                "[Dialog]\r\ncontrolTemplateFile = skin_looks.ini\r\ntemplate = Dlg\r\ntext = \"Laid out\"\r\n"
                 "[IDC_GO]\r\ncreate = subclass\r\ntype = unknown\r\ntemplate = Btn\r\n"
                 "[Upper]\r\ncreate = Create\r\ntype = unknown\r\ntemplate = Btn\r\n"
                 "[NoPlace]\r\ncreate = create\r\ntype = CQV_Static\r\ntemplate = T\r\nstyle = WS_CHILD\r\n"
@@ -89,7 +93,7 @@ TEST_F(DialogLayoutTest, SectionsCountByTheirRules) {
 
 TEST_F(DialogLayoutTest, RegisteredControlsTakeTheirPlaceAndText) {
   folder_.Write("bitmaps/qvgui.4.0/Place.ini",
-                "[dialog]\r\nposition = 0 0 300 200\r\n"
+                "[dialog]\r\ncontrolTemplateFile = skin_looks.ini\r\ntemplate = Dlg\r\nposition = 0 0 300 200\r\n"
                 "[IDC_TEXT]\r\ncreate = subclass\r\ntype = CQV_Static\r\ntemplate = T\r\n"
                 "position = 20, 40, 120, 60\r\ntext = \"Placed\"\r\n"
                 "[IDC_GO]\r\ncreate = subclass\r\ntype = unknown\r\ntemplate = B\r\nposition = 5, 5\r\n"
@@ -113,7 +117,7 @@ TEST_F(DialogLayoutTest, RegisteredControlsTakeTheirPlaceAndText) {
   EXPECT_EQ(records[0].hwnd, dialog_.GetDlgItem(300)->GetSafeHwnd());
   EXPECT_EQ(records[2].hwnd, nullptr);  // not registered: not placed
   RECT w;
-  dialog_.GetWindowRect(&w);
+  dialog_.GetVisibleWindowRect(&w);
   EXPECT_EQ(w.right - w.left, 300);
   EXPECT_EQ(w.bottom - w.top, 200);
 }
@@ -150,7 +154,7 @@ TEST_F(DialogLayoutTest, RectanglesBeyondWindowCoordinatesAreLeftAlone) {
                            "0 -40000 10 10", "0 0 32768 20"};
   for (const char* p : damaged) {
     SCOPED_TRACE(p);
-    folder_.Write("bitmaps/qvgui.4.0/Huge.ini", std::string("[dialog]\r\nposition = ") + p +
+    folder_.Write("bitmaps/qvgui.4.0/Huge.ini", std::string("[dialog]\r\ncontrolTemplateFile = skin_looks.ini\r\ntemplate = Dlg\r\nposition = ") + p +
                                                     "\r\n[IDC_TEXT]\r\ncreate = subclass\r\ntype = CQV_Static\r\n"
                                                     "template = T\r\nposition = " +
                                                     p + "\r\n");
@@ -165,7 +169,7 @@ TEST_F(DialogLayoutTest, RectanglesBeyondWindowCoordinatesAreLeftAlone) {
     EXPECT_EQ(t.bottom, textBefore.bottom);
   }
   folder_.Write("bitmaps/qvgui.4.0/Edge.ini",
-                "[IDC_TEXT]\r\ncreate = subclass\r\ntype = CQV_Static\r\ntemplate = T\r\n"
+                "[dialog]\r\ncontrolTemplateFile = skin_looks.ini\r\n[IDC_TEXT]\r\ncreate = subclass\r\ntype = CQV_Static\r\ntemplate = T\r\n"
                 "position = -32768 0 32767 20\r\n");
   ASSERT_TRUE(dialog_.LoadDesignerLayout("Edge.ini", FALSE, "qvgui.4.0/"));
   const RECT edge = ChildRect(300);

@@ -38,7 +38,7 @@ class Recorder : public CQV_BeautyDialogDesignerListener {
     Hit(8);
     return queryAnswer;
   }
-  void OnControlSectionRead(CQV_Sender*, QVDesignerControlRecord*, CQVIniFileReader*) override { Hit(9); }
+  void OnControlSectionRead(CQV_Sender*, DesignerControlRecord*, CQVIniFileReader*) override { Hit(9); }
   void OnInitUniButton(CQV_Sender*, QVButtonInitData*, int*, std::string*) override { Hit(10); }
   void OnInitStatic(CQV_Sender*, QVStaticInitData*, int*, std::string*) override { Hit(11); }
   void OnInitEdit(CQV_Sender*, QVEditInitData*, int*, std::string*) override { Hit(12); }

@@ -8,6 +8,10 @@
 #include "guikit/controls/cbeauty_dialog.h"
 #include "guikit/controls/color_controls.h"
 #include "guikit/controls/pz_combobox.h"
+#include "guikit/framework/skin_data.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "io/mixer/skin_pictures.h"
+#include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/dialog.h"
@@ -200,6 +204,109 @@ TEST_F(ProgramDialogControlsTest, ADisabledComboItemCannotBeChosen) {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+// A memory device context to draw into, released with the test.
+class Canvas {
+ public:
+  Canvas(int w, int h) {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    bitmap_ = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    old_ = SelectObject(dc, bitmap_);
+  }
+  ~Canvas() {
+    SelectObject(dc, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc);
+  }
+  HDC dc;
+
+ private:
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+};
+
+TEST_F(ProgramDialogControlsTest, ASkinBackgroundPaintsTheDialogAndClearsAllButEditsAndLists) {
+  guikit_test::TempFolder folder;
+  std::string rows;
+  for (int i = 0; i < 4; ++i) rows += std::string{'\x30', '\x20', '\x10', '\x30', '\x20', '\x10', '\0', '\0'};
+  folder.Write("startup.bmp", guikit_test::Bmp40(2, 4, 24, 0, "", rows));
+  SetSkinFolder(folder.Path(""));
+  ASSERT_TRUE(RegisterSkinPicture("startup.bmp", 12));
+  dialog_.ModifyBeautyFlags(0, 0x2000);
+  dialog_.ModifyBeautyFlags(0x2000, 0x2000);
+  EXPECT_EQ(dialog_.BeautyFlags(), 0x1C000u | 0x2000u);
+  const LRESULT nullBrush = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+  Canvas canvas(400, 300);
+  const auto colour = [&](UINT msg) {
+    SetBkMode(canvas.dc, OPAQUE);
+    return dialog_.SendMessage(msg, reinterpret_cast<WPARAM>(canvas.dc),
+                               reinterpret_cast<LPARAM>(dialog_.GetDlgItem(300)->GetSafeHwnd()));
+  };
+  // Picture id 0: no skin background, the toolkit's colours stay.
+  EXPECT_NE(colour(WM_CTLCOLORSTATIC), nullBrush);
+  EXPECT_EQ(GetBkMode(canvas.dc), OPAQUE);
+  EXPECT_FALSE(dialog_.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc), 0) &&
+               GetPixel(canvas.dc, 5, 5) == 0x302010u);
+
+  dialog_.SetSkinBackground(12);
+  struct Case {
+    UINT msg;
+    bool transparent;
+  };
+  for (const Case& c : {Case{WM_CTLCOLORSTATIC, true}, Case{WM_CTLCOLORBTN, true}, Case{WM_CTLCOLORDLG, true},
+                        Case{WM_CTLCOLOREDIT, false}, Case{WM_CTLCOLORLISTBOX, false}}) {
+    SCOPED_TRACE(c.msg);
+    EXPECT_EQ(colour(c.msg) == nullBrush, c.transparent);
+    EXPECT_EQ(GetBkMode(canvas.dc) == TRANSPARENT, c.transparent);
+  }
+  EXPECT_TRUE(dialog_.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc), 0));
+  RECT client;
+  dialog_.GetClientRect(&client);
+  EXPECT_EQ(GetPixel(canvas.dc, 5, 5), 0x302010u);
+  EXPECT_EQ(GetPixel(canvas.dc, client.right - 1, client.bottom - 1), 0x302010u);
+  ClearSkinPictures();
+  SetSkinFolder("");
+}
+
+TEST_F(ProgramDialogControlsTest, BevelRingsAndEtchedTextOfAColourButton) {
+  CColorButton button;
+  ASSERT_TRUE(button.Attach(200, &dialog_, 0x336699, 0x0000FF, 0xA0A0A0, 2));
+  button.SetWindowText("");
+  Canvas canvas(40, 20);
+  DRAWITEMSTRUCT dis;
+  dis.hDC = canvas.dc;
+  dis.rcItem = RECT{0, 0, 40, 20};
+  button.DrawItem(&dis);
+  struct Pixel {
+    int x, y;
+    COLORREF colour;
+  };
+  // Outer ring light 0xFF and dark 0x7F, inner ring 0xDF and 0x55.
+  for (const Pixel& p : {Pixel{5, 0, 0xFFFFFF}, Pixel{5, 19, 0x7F7F7F}, Pixel{39, 5, 0x7F7F7F},
+                         Pixel{5, 1, 0xDFDFDF}, Pixel{1, 5, 0xDFDFDF}, Pixel{5, 18, 0x555555},
+                         Pixel{38, 5, 0x555555}})
+    EXPECT_EQ(GetPixel(canvas.dc, p.x, p.y), p.colour) << p.x << "," << p.y;
+
+  // Disabled: the caption in white one pixel down-right, grey on top, never
+  // in the text colour.
+  button.bevelWidth = 0;
+  button.SetWindowText("WWWW");
+  dis.itemState = ODS_DISABLED;
+  button.DrawItem(&dis);
+  int red = 0, white = 0, grey = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const COLORREF c = GetPixel(canvas.dc, x, y);
+      red += c == 0x0000FF;
+      white += c == 0xFFFFFF;
+      grey += c == 0x808080;
+    }
+  EXPECT_EQ(red, 0);
+  EXPECT_GT(white, 0);
+  EXPECT_GT(grey, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -86,6 +87,20 @@ QRect NormalDest(int x, int y, int w, int h) {
   return QRect(x, y, w, h);
 }
 
+// n source colours written under the destination's alpha bytes, two pixels
+// at a time.
+inline void CopyKeepingAlpha(uint32_t* dst, const uint32_t* src, int n) {
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    uint64_t d, v;
+    std::memcpy(&d, dst + i, sizeof d);
+    std::memcpy(&v, src + i, sizeof v);
+    d = (d & 0xFF000000FF000000ull) | (v & 0x00FFFFFF00FFFFFFull);
+    std::memcpy(dst + i, &d, sizeof d);
+  }
+  for (; i < n; ++i) dst[i] = (dst[i] & 0xFF000000u) | (src[i] & 0xFFFFFFu);
+}
+
 BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
             DWORD rop) {
   rop &= 0x00FFFFFF;
@@ -108,43 +123,73 @@ BOOL DoBlit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw
   const int sx0 = sw < 0 ? sx + sw + 1 : sx, sy0 = sh < 0 ? sy + sh + 1 : sy;
   const int aw = dr.width(), ah = dr.height();
   const QRegion area = t.clip.intersected(dr);
-  // The source column of each destination column, mapped once per blit
-  // rather than once per pixel.
-  std::vector<int> srcX;
-  if (needSource) {
-    srcX.resize(static_cast<size_t>(aw));
-    for (int i = 0; i < aw; ++i) srcX[static_cast<size_t>(i)] = MapCoord(flipX ? aw - 1 - i : i, aw, sx0, asw);
+  if (area.isEmpty()) {
+    Finish(t);
+    return TRUE;
   }
-  // Colour-to-colour copies, most of every paint, need no raster operation,
-  // pattern or conversion beyond dropping the source's alpha byte.
-  const bool plainCopy = rop == SRCCOPY && needSource && !s.mono && !t.mono;
+  const bool pat = UsesPattern(rop);
+  // The source column of each destination column the area covers (surface
+  // coordinates), worked out once instead of per pixel: the mapping only
+  // depends on the column.
+  const QRect box = area.boundingRect();
+  std::vector<int> mapX;
+  const uint8_t* srcBits = nullptr;
+  qsizetype srcStride = 0;
+  int srcW = 0, srcH = 0;
+  if (needSource) {
+    mapX.resize(size_t(box.width()));
+    for (int px = box.left(); px <= box.right(); ++px) {
+      int i = px - dr.left();
+      if (flipX) i = aw - 1 - i;
+      mapX[size_t(px - box.left())] = MapCoord(i, aw, sx0, asw) + s.offset.x();
+    }
+    srcBits = s.img->constBits();
+    srcStride = s.img->bytesPerLine();
+    srcW = s.img->width();
+    srcH = s.img->height();
+  }
+  // Plain copies between colour surfaces write the source's colour under
+  // the destination's alpha byte, as Store does, without the per-pixel
+  // conversions.
+  const bool plainCopy = needSource && rop == SRCCOPY && !pat && !s.mono && !t.mono;
+  const bool oneToOne = !flipX && asw == aw;
   for (const QRect& r : area) {
     for (int py = r.top(); py <= r.bottom(); ++py) {
       auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(py));
       int j = py - dr.top();
       if (flipY) j = ah - 1 - j;
-      const int srcY = needSource ? MapCoord(j, ah, sy0, ash) : 0;
+      const uint32_t* srcRow = nullptr;
+      if (needSource) {
+        const int y = MapCoord(j, ah, sy0, ash) + s.offset.y();
+        if (y < 0 || y >= srcH) continue;  // no source pixel on this row
+        srcRow = reinterpret_cast<const uint32_t*>(srcBits + qsizetype(y) * srcStride);
+      }
+      const int* cols = needSource ? mapX.data() : nullptr;
+      const int base = box.left();
+      if (plainCopy && oneToOne) {
+        // Columns map straight across: the span inside the source is one run.
+        const int delta = cols[r.left() - base] - r.left();
+        const int from = std::max(r.left(), -delta), to = std::min(r.right(), srcW - 1 - delta);
+        if (from <= to) CopyKeepingAlpha(row + from, srcRow + from + delta, to - from + 1);
+        continue;
+      }
       if (plainCopy) {
-        const int ys = srcY + s.offset.y();
-        if (ys < 0 || ys >= s.img->height()) continue;
-        const auto* srow = reinterpret_cast<const uint32_t*>(s.img->constScanLine(ys));
-        const int sxOffset = s.offset.x(), sWidth = s.img->width();
         for (int px = r.left(); px <= r.right(); ++px) {
-          const int xs = srcX[static_cast<size_t>(px - dr.left())] + sxOffset;
-          if (xs < 0 || xs >= sWidth) continue;
-          row[px] = (row[px] & 0xFF000000u) | (srow[xs] & 0xFFFFFFu);
+          const int x = cols[px - base];
+          if (x < 0 || x >= srcW) continue;
+          row[px] = (row[px] & 0xFF000000u) | (srcRow[x] & 0xFFFFFFu);
         }
         continue;
       }
       for (int px = r.left(); px <= r.right(); ++px) {
         uint32_t sv = 0, pv = 0;
         if (needSource) {
-          uint32_t raw;
-          if (!s.Get(srcX[static_cast<size_t>(px - dr.left())], srcY, &raw)) continue;
-          sv = ConvertSource(raw, s, t);
+          const int x = cols[px - base];
+          if (x < 0 || x >= srcW) continue;
+          sv = ConvertSource(srcRow[x], s, t);
         }
         // The gaps of a hatch in transparent mode leave the pixel alone.
-        if (UsesPattern(rop) && !pattern.At(px, py, &pv)) continue;
+        if (pat && !pattern.At(px, py, &pv)) continue;
         Store(t, row + px, Rop3(rop, pv, sv, row[px]));
       }
     }

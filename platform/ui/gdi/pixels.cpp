@@ -1,4 +1,6 @@
 // The pixel pipeline: raster operations and writing a brush through a mask.
+#include <cstring>
+
 #include "platform/ui/gdi/gdi_internal.h"
 
 namespace rx::ui::gdi::detail {
@@ -150,6 +152,24 @@ inline void Put(uint32_t* px, uint32_t color, int rop2, bool mono) {
 }
 }  // namespace
 
+namespace {
+// n pixels set to colour c under their own alpha bytes, two at a time: the
+// surfaces' rows are long and this is most of a background's painting.
+inline void FillKeepingAlpha(uint32_t* px, int n, uint32_t c) {
+  int i = 0;
+  if (n >= 2) {
+    const uint64_t cc = (uint64_t(c) << 32) | c;
+    for (; i + 1 < n; i += 2) {
+      uint64_t two;
+      std::memcpy(&two, px + i, sizeof two);
+      two = (two & 0xFF000000FF000000ull) | cc;
+      std::memcpy(px + i, &two, sizeof two);
+    }
+  }
+  for (; i < n; ++i) px[i] = (px[i] & 0xFF000000u) | c;
+}
+}  // namespace
+
 void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, int rop2) {
   if (!t.valid() || paint.null) return;
   const QRegion r = area.intersected(t.clip);
@@ -165,7 +185,7 @@ void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, 
     for (const QRect& rect : r) {
       for (int y = rect.top(); y <= rect.bottom(); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(y));
-        for (int x = rect.left(); x <= rect.right(); ++x) row[x] = (row[x] & 0xFF000000u) | c;
+        FillKeepingAlpha(row + rect.left(), rect.width(), c);
       }
     }
     return;

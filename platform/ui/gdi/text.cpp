@@ -3,6 +3,7 @@
 // drawn without antialiasing through the pixel pipeline.
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QByteArray>
 #include <QHash>
 #include <QPainter>
 #include <QString>
@@ -117,9 +118,46 @@ int EmForCell(QFont f, int cell) {
   return best;
 }
 
+QFont MapLogFontNow(const LOGFONT& lf);
+
 }  // namespace
 
+// Every dialog makes its controls' fonts anew, mostly the same few; the
+// mapping takes font measurements, so each distinct request is mapped once.
+// The key holds every member the mapping reads.
 QFont MapLogFont(const LOGFONT& lf) {
+  struct Key {
+    LONG height, width, weight;
+    BYTE italic, underline, strikeOut, pitchAndFamily;
+    char face[LF_FACESIZE];
+  };
+  Key k{};
+  k.height = lf.lfHeight;
+  k.width = lf.lfWidth;
+  k.weight = lf.lfWeight;
+  k.italic = lf.lfItalic;
+  k.underline = lf.lfUnderline;
+  k.strikeOut = lf.lfStrikeOut;
+  k.pitchAndFamily = lf.lfPitchAndFamily;
+  std::memcpy(k.face, lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE - 1));
+  const QByteArray key(reinterpret_cast<const char*>(&k), sizeof k);
+  static std::mutex m;
+  static QHash<QByteArray, QFont> cache;
+  {
+    std::lock_guard<std::mutex> lock(m);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
+  }
+  QFont f = MapLogFontNow(lf);
+  std::lock_guard<std::mutex> lock(m);
+  if (cache.size() >= 512) cache.clear();  // a bound for programs that make many sizes
+  cache.insert(key, f);
+  return f;
+}
+
+namespace {
+
+QFont MapLogFontNow(const LOGFONT& lf) {
   const QString family = FamilyFor(lf);
   const bool bold = lf.lfWeight >= FW_SEMIBOLD;
   const bool italic = lf.lfItalic != 0;
@@ -145,6 +183,8 @@ QFont MapLogFont(const LOGFONT& lf) {
   }
   return f;
 }
+
+}  // namespace
 
 }  // namespace rx::ui::gdi::detail
 

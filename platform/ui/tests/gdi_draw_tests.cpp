@@ -667,4 +667,69 @@ TEST_F(GdiDraw, BottomUp32BitSectionStaysInStepWithItsRows) {
   DeleteObject(section);
 }
 
+// Where each destination pixel of a copy comes from, fixed by hand for a
+// one-row source "ABCD": 1:1 copies, centre-sampled stretches, mirroring,
+// and source sections reaching past the picture (those pixels stay). The
+// destination's alpha byte is kept.
+TEST_F(GdiDraw, BlitsTakeTheirPixelsFromTheCentreSampledSourceColumns) {
+  struct Case {
+    int x, y, w, h, sx, sy, sw, sh;
+    const char* row0;  // '.' an untouched pixel
+    const char* row1;
+  };
+  const Case cases[] = {
+      {0, 0, 4, 1, 2, 0, 4, 1, "CD......", "........"},   // past the right edge
+      {0, 0, 3, 1, -1, 0, 3, 1, ".AB.....", "........"},  // before the left edge
+      {5, 0, 3, 1, 1, 0, 3, 1, ".....BCD", "........"},   // an odd run at the row's end
+      {0, 0, 8, 2, 0, 0, 4, 1, "AABBCCDD", "AABBCCDD"},   // enlarged both ways
+      {1, 0, 2, 1, 0, 0, 4, 1, ".BD.....", "........"},   // reduced
+      {0, 0, 3, 1, 0, 0, 4, 1, "ACD.....", "........"},   // reduced unevenly
+      {3, 0, -4, 1, 0, 0, 4, 1, "DCBA....", "........"},  // mirrored
+      {0, 0, 4, 2, 0, 0, 4, 2, "ABCD....", "........"},   // the second row has no source
+  };
+  HDC mem = CreateCompatibleDC(dc_);
+  HBITMAP bmp = CreateCompatibleBitmap(dc_, 4, 1);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  for (int i = 0; i < 4; ++i) SetPixel(mem, i, 0, RGB(10 * (i + 1), 3, 200 - i));
+  for (const Case& c : cases) {
+    Make(8, 2, QImage::Format_ARGB32);
+    img_.fill(0x80FFFFFFu);
+    const bool stretch = c.w != c.sw || c.h != c.sh;
+    ASSERT_TRUE(stretch ? StretchBlt(dc_, c.x, c.y, c.w, c.h, mem, c.sx, c.sy, c.sw, c.sh, SRCCOPY)
+                        : BitBlt(dc_, c.x, c.y, c.w, c.h, mem, c.sx, c.sy, SRCCOPY));
+    for (int y = 0; y < 2; ++y) {
+      const char* want = y == 0 ? c.row0 : c.row1;
+      for (int x = 0; x < 8; ++x) {
+        const int k = want[x] == '.' ? -1 : want[x] - 'A';
+        const uint32_t expected = k < 0 ? 0x80FFFFFFu : 0x80000000u | (uint32_t(10 * (k + 1)) << 16) | (3u << 8) |
+                                                            uint32_t(200 - k);
+        EXPECT_EQ(gditest::Raw(img_, x, y), expected) << c.row0 << " pixel " << x << "," << y;
+      }
+    }
+  }
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+
+// Solid fills write the colour under each pixel's own alpha byte, for
+// spans of every length and start (odd and even, one pixel, the row's end).
+TEST_F(GdiDraw, SolidFillsKeepEachPixelsAlphaAtAnySpan) {
+  Make(9, 1, QImage::Format_ARGB32);
+  HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+  for (int left = 0; left < 9; ++left) {
+    for (int right = left + 1; right <= 9; ++right) {
+      for (int x = 0; x < 9; ++x) reinterpret_cast<uint32_t*>(img_.scanLine(0))[x] = (uint32_t(x * 20) << 24) | 0xABCDEFu;
+      const RECT r{left, 0, right, 1};
+      ASSERT_TRUE(FillRect(dc_, &r, brush));
+      for (int x = 0; x < 9; ++x) {
+        const uint32_t colour = (x >= left && x < right) ? 0x123456u : 0xABCDEFu;
+        EXPECT_EQ(gditest::Raw(img_, x, 0), (uint32_t(x * 20) << 24) | colour) << left << ".." << right << " at " << x;
+      }
+    }
+  }
+  DeleteObject(brush);
+}
+
 }  // namespace
+

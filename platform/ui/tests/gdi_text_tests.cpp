@@ -222,4 +222,54 @@ TEST_F(GdiText, EscapementTurnsTheText) {
   DeleteObject(up);
 }
 
+// Fonts are mapped once per request: a request that differs from an earlier
+// one in any member the mapping reads still draws differently, and the
+// first request drawn again draws as it did.
+TEST_F(GdiText, EachFontRequestDrawsItsOwnWayAfterOthersWereMade) {
+  auto draw = [&](const LOGFONT& lf) {
+    img_.fill(0xFFFFFFFFu);
+    HFONT f = CreateFontIndirect(&lf);
+    HGDIOBJ prev = SelectObject(dc_, f);
+    TextOut(dc_, 2, 2, "Hm_g", 4);
+    SelectObject(dc_, prev);
+    DeleteObject(f);
+    return img_.copy();
+  };
+  LOGFONT base;
+  base.lfHeight = -11;
+  std::strncpy(base.lfFaceName, "Arial", LF_FACESIZE - 1);
+  const QImage first = draw(base);
+  struct Variant {
+    const char* what;
+    void (*change)(LOGFONT*);
+  };
+  const Variant variants[] = {
+      {"height", [](LOGFONT* lf) { lf->lfHeight = -14; }},
+      {"cell height", [](LOGFONT* lf) { lf->lfHeight = 11; }},
+      {"width", [](LOGFONT* lf) { lf->lfWidth = 9; }},
+      {"weight", [](LOGFONT* lf) { lf->lfWeight = FW_BOLD; }},
+      {"italic", [](LOGFONT* lf) { lf->lfItalic = 1; }},
+      {"underline", [](LOGFONT* lf) { lf->lfUnderline = 1; }},
+      {"strike-out", [](LOGFONT* lf) { lf->lfStrikeOut = 1; }},
+      {"face", [](LOGFONT* lf) { std::strncpy(lf->lfFaceName, "Courier New", LF_FACESIZE - 1); }},
+      {"family of an unnamed face", [](LOGFONT* lf) {
+         std::memset(lf->lfFaceName, 0, LF_FACESIZE);
+         lf->lfPitchAndFamily = FF_MODERN;
+       }},
+  };
+  for (const Variant& v : variants) {
+    LOGFONT lf = base;
+    v.change(&lf);
+    if (std::strcmp(v.what, "family of an unnamed face") == 0) {
+      // Compared with the same unnamed face of the default family.
+      LOGFONT plain = lf;
+      plain.lfPitchAndFamily = DEFAULT_PITCH;
+      EXPECT_NE(draw(lf), draw(plain)) << v.what;
+    } else {
+      EXPECT_NE(draw(lf), first) << v.what;
+    }
+    EXPECT_EQ(draw(base), first) << "after " << v.what;
+  }
+}
+
 }  // namespace

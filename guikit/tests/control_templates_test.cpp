@@ -1,0 +1,349 @@
+// Control template files as the designer reads them: inheritance in any file
+// order, class names, the general bitmaps, and the value forms of the keys.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "guikit/controls/color_frame.h"
+#include "guikit/controls/combobox.h"
+#include "guikit/controls/edit.h"
+#include "guikit/controls/fader.h"
+#include "guikit/controls/knob.h"
+#include "guikit/controls/scroll_bar.h"
+#include "guikit/controls/static.h"
+#include "guikit/controls/text_format.h"
+#include "guikit/controls/unibutton.h"
+#include "guikit/framework/beauty_dialog.h"
+#include "guikit/framework/control_templates.h"
+#include "guikit/framework/ini_cache.h"
+#include "guikit/tests/guikit_test_files.h"
+
+namespace rx {
+namespace {
+
+using guikit_test::TempFolder;
+
+class ControlTemplatesTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ReleaseAllControlTemplates();
+    DeleteAllIniReaders();
+  }
+  CQVControlTemplateCacheEntry* Load(const std::string& text, const std::string& name = "templates.ini") {
+    folder_.Write(name, text);
+    return GetControlTemplate(folder_.Path("").c_str(), name.c_str());
+  }
+  // Two small pictures, a.bmp and b.bmp, for the files' bitmap names.
+  void WritePictures() {
+    const std::string bmp = guikit_test::Bmp40(2, 2, 24, 0, "", std::string(16, '\x10'));
+    folder_.Write("a.bmp", bmp);
+    folder_.Write("b.bmp", bmp);
+  }
+  template <class R>
+  const R* Record(CQVControlTemplateCacheEntry* e, const char* name, const char* cls) {
+    return e->FindRecordOf<R>(name, cls);
+  }
+  TempFolder folder_;
+};
+
+TEST_F(ControlTemplatesTest, BasesResolveInAnyFileOrder) {
+  CQVControlTemplateCacheEntry* e = Load(
+      "[A]\ncontrolClass=CQV_UniButton\nbaseTemplate=B\ntextOffset=1,1,1,1\n"
+      "[B]\ncontrolClass=CQV_UniButton\nbaseTemplate=C\noptionsToAdd=QVB_OPT_TEXTOFFSET\nflags=QVB_STATUS\n"
+      "[C]\ncontrolClass=CQV_UniButton\noptions=QVB_OPT_TEXTOFFSET|QVB_OPT_TEXTCOLOR\ntextOffset=9,9,9,9\n"
+      "textColor=300,20,10\nflags=QVB_RADIO\n"
+      "[Lone]\ncontrolClass=CQV_UniButton\nbaseTemplate=Nowhere\noptions=QVB_OPT_TEXTCOLOR\ntextColor=1,2,3\n"
+      "[Cross]\ncontrolClass=CQV_Static\nbaseTemplate=C\ntextColor=4,5,6\n");
+  ASSERT_NE(e, nullptr);
+  const auto* a = Record<QVButtonInitData>(e, "A", "CQV_UniButton");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->textColours[0], 0x000A142Cu);           // C's colour, cut to 8 bits each
+  EXPECT_EQ(a->flags, UINT(QVB_STATUS));                // B over C
+  EXPECT_EQ(a->textOffset.left, 1);                     // A over both
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("A")).resolved);
+  EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("C")).resolved);
+
+  const TemplateSlot lone = e->GetTemplateSlot(e->FindTemplate("Lone"));
+  EXPECT_FALSE(lone.resolved);
+  ASSERT_NE(lone.record, nullptr);
+  EXPECT_EQ(static_cast<const QVButtonInitData*>(lone.record)->textColours[0], 0x030201u);
+
+  // A base of another class is never copied into a record of this one.
+  const auto* cross = Record<QVStaticInitData>(e, "Cross", "CQV_Static");
+  ASSERT_NE(cross, nullptr);
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("Cross")).resolved);
+  EXPECT_EQ(cross->colour, 0x060504u);
+  EXPECT_EQ(cross->fontHeight, QVStaticInitData{}.fontHeight);
+}
+
+TEST_F(ControlTemplatesTest, ScrollBarChildrenNameTemplatesOfTheirOwnClass) {
+  CQVControlTemplateCacheEntry* e = Load(
+      "[bar]\ncontrolClass=CQV_ScrollBar\noptions=QVSB_OPT_BUTTONLESS|QVSB_OPT_FADERSCROLL|QVSB_OPT_STATICLESS\n"
+      "buttonLess.template=btn\nbuttonLess.offset=1,2,3,4\nfaderScroll.template=btn\n"
+      "staticLess.template=txt\nstaticMore.template=txt\n"
+      "[ok]\ncontrolClass=CQV_ScrollBar\noptions=QVSB_OPT_BUTTONLESS\nbuttonLess.template=btn\n"
+      "[btn]\ncontrolClass=CQV_UniButton\n[txt]\ncontrolClass=CQV_Static\n");
+  ASSERT_NE(e, nullptr);
+  const auto* bar = Record<QVScrollBarInitData>(e, "bar", "CQV_ScrollBar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->sub[0].init, e->FindRecord("btn", "CQV_UniButton"));
+  EXPECT_EQ(bar->sub[0].offset.bottom, 4);
+  EXPECT_EQ(bar->sub[2].init, nullptr);  // a button is no fader
+  EXPECT_EQ(bar->sub[3].init, e->FindRecord("txt", "CQV_Static"));
+  EXPECT_EQ(bar->sub[4].init, bar->sub[3].init);  // one bit reads both statics
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("bar")).resolved);
+  // "btn" stands further down: the re-read finds it, the first miss stays.
+  EXPECT_EQ(Record<QVScrollBarInitData>(e, "ok", "CQV_ScrollBar")->sub[0].init, e->FindRecord("btn", "CQV_UniButton"));
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("ok")).resolved);
+}
+
+TEST_F(ControlTemplatesTest, ClassNamesAndSectionsThatAreNoTemplates) {
+  CQVControlTemplateCacheEntry* e = Load(
+      "[General]\ncontrolClass=CQV_Static\n"
+      "[f]\ncontrolClass=cqv_fader\n"
+      "[k]\ncontrolClass=CQV_Knob\n"
+      "[odd]\ncontrolClass=CQV_Gadget\n"
+      "[plain]\nkey=1\n");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->TemplateCount(), 3);
+  EXPECT_EQ(e->FindTemplate("General"), -1);
+  EXPECT_EQ(e->FindTemplate("plain"), -1);
+  const TemplateSlot f = e->GetTemplateSlot(e->FindTemplate("f"));
+  EXPECT_EQ(f.className, "CQV_Fader");
+  EXPECT_NE(f.record, nullptr);
+  EXPECT_EQ(e->GetTemplateSlot(e->FindTemplate("k")).className, "CQV_Knob");
+  const TemplateSlot odd = e->GetTemplateSlot(e->FindTemplate("odd"));
+  EXPECT_EQ(odd.className, "CQV_Gadget");
+  EXPECT_EQ(odd.record, nullptr);
+  for (int index : {-1, 3}) {
+    const TemplateSlot none = e->GetTemplateSlot(index);
+    EXPECT_EQ(none.record, nullptr);
+    EXPECT_TRUE(none.name.empty());
+    EXPECT_TRUE(none.resolved);
+  }
+}
+
+TEST_F(ControlTemplatesTest, ABaseGivesItsPicturesAndOwnPictureKeysCountOnlyWithoutOne) {
+  WritePictures();
+  CQVControlTemplateCacheEntry* e = Load(
+      "[general]\ndibPressed=a.bmp\ndib1=b.bmp\n"
+      "[base]\ncontrolClass=CQV_Fader\noptions=QVF_OPT_THUMBDIB\nthumbDIB.placement=1,2,3,4\n"
+      "[own]\ncontrolClass=CQV_Fader\nbaseTemplate=base\nthumbFaderDib=dib1\n"
+      "[alone]\ncontrolClass=CQV_Fader\nthumbFaderDib=dib1\n");
+  ASSERT_NE(e, nullptr);
+  const auto* base = Record<QVFaderInitData>(e, "base", "CQV_Fader");
+  const auto* own = Record<QVFaderInitData>(e, "own", "CQV_Fader");
+  const auto* alone = Record<QVFaderInitData>(e, "alone", "CQV_Fader");
+  ASSERT_NE(base->thumb.picture, nullptr);
+  EXPECT_EQ(own->thumb.picture, base->thumb.picture);
+  EXPECT_EQ(own->thumb.section.right, 3);
+  EXPECT_NE(alone->thumb.picture, nullptr);
+  EXPECT_NE(alone->thumb.picture, base->thumb.picture);
+}
+
+TEST_F(ControlTemplatesTest, GeneralBitmapsMustExistOthersOnlyGiveNullPictures) {
+  const std::string bmp = guikit_test::Bmp40(2, 2, 24, 0, "", std::string(16, '\x10'));
+  folder_.Write("std.bmp", bmp);
+  EXPECT_EQ(Load("[general]\ndibStandard=std.bmp\ndibPressed=gone.bmp\n[b]\ncontrolClass=CQV_UniButton\n", "a.ini"),
+            nullptr);
+  CQVControlTemplateCacheEntry* e = Load(
+      "[general]\ndibStandard=std.bmp\ndib7=gone.bmp\n"
+      "[b]\ncontrolClass=CQV_UniButton\nsecondButtonDib=dib7\nthirdButtonDib=dibStandard\n",
+      "b.ini");
+  ASSERT_NE(e, nullptr);
+  const auto* b = Record<QVButtonInitData>(e, "b", "CQV_UniButton");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->second, nullptr);
+  EXPECT_NE(b->third, nullptr);
+  EXPECT_EQ(b->standard, b->third);  // one shared picture
+}
+
+TEST_F(ControlTemplatesTest, ValueFormsOfTheKeys) {
+  folder_.Write("shape.ini", "[REGION1]\nregionPoint0=(1,2,0,0)\nregionPoint2=(3,4,1,1)\nregionPoint12=(9,9,9,9)\n");
+  CQVControlTemplateCacheEntry* e = Load(
+      "[opts]\ncontrolClass=CQV_UniButton\noptions=QVB_OPT_SETFONT|QVB_OPT_TEXTCOLOR\n"
+      "[number]\ncontrolClass=CQV_UniButton\noptions=0x840\n"
+      "[removed]\ncontrolClass=CQV_UniButton\nbaseTemplate=opts\noptionsToRemove=QVB_OPT_SETFONT\n"
+      "[unknown]\ncontrolClass=CQV_UniButton\noptions=QVB_NO_SUCH|QVB_OPT_TEXTCOLOR\n"
+      "[dis]\ncontrolClass=CQV_UniButton\noptions=QVB_OPT_DISABLEDDIBS\ndisabledDIBIndex=QVB_DIB_DISABLED\n"
+      "disabledCheckedDIBIndex=6\n"
+      "[knob]\ncontrolClass=CQV_Knob\n"
+      "[combo]\ncontrolClass=CQV_ComboBox\ncomboBoxFlags=QVCB_FIXED_TEXT\nflags=QVCB_INTERPRET_SEPARATOR\n"
+      "[edit]\ncontrolClass=CQV_Edit\noptions=QVE_OPT_CUSTOMCOLORS\ntextColor=0,0,255\n"
+      "[frame]\ncontrolClass=CQV_ColorFrame\noptions=QVCOLF_OPT_FRAMECOLOR\nframeColor=1 2 3\nbackgroundColor=9,9,9\n"
+      "[dlgBase]\ncontrolClass=CQV_BeautyDialog\noptions=QVBDLG_OPT_REGIONCORNERS\nregionCorners=7,8\n"
+      "[dlg]\ncontrolClass=CQV_BeautyDialog\nbaseTemplate=dlgBase\noptionsToAdd=QVBDLG_OPT_REGIONPOINTS\n"
+      "regionPoints=shape.ini\n"
+      "[inline]\ncontrolClass=CQV_BeautyDialog\noptions=QVBDLG_OPT_REGIONPOINTS\nregionPoints=(5,6,0,0);(7\n");
+  ASSERT_NE(e, nullptr);
+  struct OptionCase {
+    const char* name;
+    UINT options;
+  };
+  for (const OptionCase& c : {OptionCase{"opts", 0x840}, OptionCase{"number", 0}, OptionCase{"removed", 0x800},
+                              OptionCase{"unknown", 0x800}}) {
+    const auto* r = Record<QVButtonInitData>(e, c.name, "CQV_UniButton");
+    ASSERT_NE(r, nullptr) << c.name;
+    EXPECT_EQ(r->options, c.options) << c.name;
+  }
+  const auto* dis = Record<QVButtonInitData>(e, "dis", "CQV_UniButton");
+  EXPECT_EQ(dis->disabledSlot, 6);
+  EXPECT_EQ(dis->disabledCheckedSlot, 0);
+  const auto* knob = Record<QVKnobInitData>(e, "knob", "CQV_Knob");
+  EXPECT_EQ(knob->maximum, 100);
+  EXPECT_EQ(knob->position, 0);
+  EXPECT_EQ(knob->defaultValue, 50);
+
+  EXPECT_EQ(Record<QVComboBoxInitData>(e, "combo", "CQV_ComboBox")->flags, UINT(QVCB_INTERPRET_SEPARATOR));
+  EXPECT_EQ(Record<QVEditInitData>(e, "edit", "CQV_Edit")->textColour, 0xFF0000u);
+  const auto* frame = Record<QVColorFrameInitData>(e, "frame", "CQV_ColorFrame");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->frameColour, 0x030201u);
+  EXPECT_EQ(frame->backgroundColour, 0u);  // its option is not set
+
+  const auto* dlg = Record<QVDialogInitData>(e, "dlg", "CQV_BeautyDialog");
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->regionCorners[0], 0);  // corners are never inherited
+  EXPECT_EQ(dlg->regionCorners[1], 0);
+  EXPECT_EQ(Record<QVDialogInitData>(e, "dlgBase", "CQV_BeautyDialog")->regionCorners[0], 7);
+  ASSERT_EQ(dlg->regionPoints.size(), 2u);  // points 0 and 2 joined; 12 lies past the tenth miss
+  EXPECT_EQ(dlg->regionPoints[1].x, 3);
+  EXPECT_EQ(dlg->regionPoints[1].fromBottom, 1);
+  const auto* inl = Record<QVDialogInitData>(e, "inline", "CQV_BeautyDialog");
+  ASSERT_EQ(inl->regionPoints.size(), 1u);
+  EXPECT_EQ(inl->regionPoints[0].y, 6);
+}
+
+TEST_F(ControlTemplatesTest, FrameEditAndComboLooksWithTheirDefaultsAndInheritance) {
+  WritePictures();
+  CQVControlTemplateCacheEntry* e = Load(
+      "[general]\ndibStandard=a.bmp\ndib1=b.bmp\n"
+      // Colour frame: only the size of the nine-grid source counts.
+      "[frame]\ncontrolClass=CQV_ColorFrame\n"
+      "options=QVCOLF_OPT_GENERICOPTIONS|QVCOLF_OPT_FRAMEMARGINS|QVCOLF_OPT_TEXTOFFSET|QVCOLF_OPT_DRAWTEXTFORMAT\n"
+      "generic.source=10,10,30,20\ngeneric.borders=2,2,2,2\nframeMargins=1,2,3,4\ntextOffset=5,6,7,8\n"
+      "textFormat=DT_VCENTER\n"
+      "[plainframe]\ncontrolClass=CQV_ColorFrame\nframeMargins=1,1,1,1\n"
+      // Edit: frame bits imply the frame; a background family takes the
+      // template's own picture even over a base's.
+      "[ebase]\ncontrolClass=CQV_Edit\n"
+      "[eown]\ncontrolClass=CQV_Edit\nbaseTemplate=ebase\nbackgroundEditDib=dib1\n"
+      "options=QVE_OPT_COLORFRAME_GRAPHICS|QVE_OPT_BACKGROUND|QVE_OPT_BORDERINDENT|QVE_OPT_SCROLLBARSIZE|"
+      "QVE_OPT_QVSCROLLBARV|QVE_OPT_NONCLIENTEDGE\n"
+      "framePlacement=0,0,8,8\nframeMargins=2,2,2,2\nbackground.type=QVDIB_IMG_STRETCH\nborder=3,3,3,3\n"
+      "sizeScrollBars=12,14\nscrollBarV.template=vbar\nscrollBarV.offset=1,0,0,0\nnonClientEdge=1,1,1,1\n"
+      "[enofamily]\ncontrolClass=CQV_Edit\nbaseTemplate=ebase\nbackgroundEditDib=dib1\n"
+      "options=QVE_OPT_BACKGROUND|QVE_OPT_QVSCROLLBARH\nscrollBarH.template=nowhere\n"
+      "[vbar]\ncontrolClass=CQV_ScrollBar\n"
+      // Combo box: menu alignment and break string are never inherited.
+      "[cbase]\ncontrolClass=CQV_ComboBox\noptions=QVCB_OPT_MENUBREAK|QVCB_OPT_CUSTOMCOMBO\nmenuAlign=QVCB_MENUALIGN_BOTTOMLEFT\n"
+      "menuBreakString=|\ncustom.template=vbar\n"
+      "[cown]\ncontrolClass=CQV_ComboBox\nbaseTemplate=cbase\n"
+      "optionsToAdd=QVCB_OPT_BUTTONTEXTCOLOR|QVCB_OPT_BUTTONTEXTOFFSET|QVCB_OPT_LEFTPIXELS|QVCB_OPT_DISTEXTCOLOR\n"
+      "buttonDisabledColor=1,2,3\nbuttonTextOffset=4,0,0,0\nbuttonTextFormat=DT_VCENTER\nleftPixels=7\n"
+      "disabledTextColor=9,9,9\ncustom.edit=gone\ncustom.background.borders=1,1,1,1\n"
+      "menuPopupFlagsToAdd=TPM_RIGHTALIGN\n");
+  ASSERT_NE(e, nullptr);
+
+  const auto* frame = Record<QVColorFrameInitData>(e, "frame", "CQV_ColorFrame");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->generic.source.left, 0);
+  EXPECT_EQ(frame->generic.source.top, 0);
+  EXPECT_EQ(frame->generic.source.right, 20);
+  EXPECT_EQ(frame->generic.source.bottom, 10);
+  EXPECT_EQ(frame->generic.rop, DWORD(SRCCOPY));  // untouched keys keep the nine-grid defaults
+  EXPECT_EQ(frame->frameMargins.bottom, 4);
+  EXPECT_EQ(frame->textOffset.left, 5);
+  EXPECT_EQ(frame->textFormat, 0x4u);
+  // Without its option the key is not read.
+  EXPECT_EQ(Record<QVColorFrameInitData>(e, "plainframe", "CQV_ColorFrame")->frameMargins.left, 0);
+
+  const auto* ebase = Record<QVEditInitData>(e, "ebase", "CQV_Edit");
+  const auto* eown = Record<QVEditInitData>(e, "eown", "CQV_Edit");
+  const auto* enofamily = Record<QVEditInitData>(e, "enofamily", "CQV_Edit");
+  ASSERT_TRUE(ebase && eown && enofamily);
+  EXPECT_TRUE(eown->options & QVE_OPT_COLORFRAME);
+  EXPECT_EQ(eown->framePlacement.right, 8);
+  EXPECT_EQ(eown->frameMargins.top, 2);
+  EXPECT_EQ(eown->borderIndent.left, 3);
+  EXPECT_EQ(eown->nonClientEdge.right, 1);
+  EXPECT_EQ(eown->backgroundDraw.type, 1);
+  EXPECT_EQ(eown->scrollBarSize.cx, 12);
+  EXPECT_EQ(eown->scrollBarSize.cy, 14);
+  EXPECT_EQ(eown->scrollBarV.init, e->FindRecord("vbar", "CQV_ScrollBar"));
+  EXPECT_EQ(eown->scrollBarV.offset.left, 1);
+  ASSERT_NE(ebase->background, nullptr);
+  EXPECT_NE(eown->background, ebase->background);
+  EXPECT_EQ(enofamily->background, ebase->background);
+  EXPECT_EQ(eown->framePicture, ebase->framePicture);
+  EXPECT_FALSE(enofamily->options & QVE_OPT_COLORFRAME);
+  // A scroll bar template not found leaves the template unresolved.
+  EXPECT_EQ(enofamily->scrollBarH.init, nullptr);
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("enofamily")).resolved);
+
+  const auto* cbase = Record<QVComboBoxInitData>(e, "cbase", "CQV_ComboBox");
+  const auto* cown = Record<QVComboBoxInitData>(e, "cown", "CQV_ComboBox");
+  ASSERT_TRUE(cbase && cown);
+  EXPECT_EQ(cbase->menuAlign, 2u);
+  EXPECT_EQ(cbase->menuBreak, "|");
+  EXPECT_EQ(cown->menuAlign, 1u);
+  EXPECT_EQ(cown->menuBreak, "");
+  EXPECT_EQ(cown->buttonTextColours[4], 0x030201u);
+  EXPECT_EQ(cown->buttonTextOffset.left, 4);
+  EXPECT_EQ(cown->buttonTextFormat, 0x4u);
+  EXPECT_EQ(cown->leftPixels, 7);
+  EXPECT_EQ(cown->disabledTextColour, 0x090909u);
+  EXPECT_EQ(cown->menuPopupFlagsToAdd, 0x8u);
+  // The base's custom part stays; an edit part not found changes nothing
+  // and leaves the template resolved.
+  EXPECT_EQ(cown->customInit, e->FindRecord("vbar", "CQV_ScrollBar"));
+  EXPECT_EQ(cown->customEditInit, nullptr);
+  EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("cown")).resolved);
+  EXPECT_EQ(cown->backgroundDraw.borders.left, 1);
+  EXPECT_NE(cown->background, nullptr);
+}
+
+TEST_F(ControlTemplatesTest, ButtonTextFormatSetsByGroupWithoutTouchingTheBase) {
+  CQVControlTemplateCacheEntry* e = Load(
+      "[base]\ncontrolClass=CQV_UniButton\noptions=QVB_OPT_MULTIPLETEXTFORMATCONTROL\n"
+      "multiFormat01.default.index=3\nmultiFormat01.default.color=1,2,3\nmultiFormat01.default.format=DT_VCENTER\n"
+      // The group's format carries on: entry 2 keeps entry 1's colour.
+      "multiFormat02.default.index=5\nmultiFormat02.default.offset=1,2,3,4\n"
+      // A later group replaces what an earlier one stored under an index,
+      // and starts from an empty format; index 0 stores nothing.
+      "multiFormat01.pressed.index=5\nmultiFormat01.pressed.font.name=NoSuchFaceHere\n"
+      "multiFormat01.pressed.font.alternative.name=Sans\nmultiFormat03.disabled.index=0\n"
+      "[own]\ncontrolClass=CQV_UniButton\nbaseTemplate=base\nmultiFormat01.default.index=9\n"
+      "[plain]\ncontrolClass=CQV_UniButton\nmultiFormat01.default.index=9\n");
+  ASSERT_NE(e, nullptr);
+  const auto* base = Record<QVButtonInitData>(e, "base", "CQV_UniButton");
+  const auto* own = Record<QVButtonInitData>(e, "own", "CQV_UniButton");
+  ASSERT_TRUE(base && own);
+  const auto* set = dynamic_cast<const CQVMultipleTextFormat*>(base->formats);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->LineCount(), 2u);
+  const auto* three = dynamic_cast<const CQVTextFormat*>(set->GetTextFormat(3, 0));
+  const auto* five = dynamic_cast<const CQVTextFormat*>(set->GetTextFormat(5, 0));
+  ASSERT_TRUE(three && five);
+  EXPECT_EQ(three->GetColor(), 0x030201u);
+  EXPECT_EQ(three->GetDrawFlags(), 0x4u);
+  EXPECT_EQ(five->GetColor(), 0u);                            // the pressed group's fresh format
+  EXPECT_EQ(five->GetInset().left, 0);
+  EXPECT_STREQ(five->GetLogFont().lfFaceName, "Sans");        // the face the system lacks gave way
+  EXPECT_EQ(five->GetLogFont().lfCharSet, DEFAULT_CHARSET);
+  EXPECT_EQ(five->GetLogFont().lfWeight, 0);
+  EXPECT_EQ(set->GetTextFormat(5, 2), nullptr);               // stored as the default state's
+
+  // The derived template has its own copy with its line added; the base's
+  // set is unchanged.
+  const auto* derived = dynamic_cast<const CQVMultipleTextFormat*>(own->formats);
+  ASSERT_NE(derived, nullptr);
+  EXPECT_NE(derived, set);
+  EXPECT_EQ(derived->LineCount(), 3u);
+  EXPECT_EQ(set->GetTextFormat(9, 0), nullptr);
+  // Without the option nothing is read.
+  EXPECT_EQ(Record<QVButtonInitData>(e, "plain", "CQV_UniButton")->formats, nullptr);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,364 @@
+// The layout designer on a live skinned dialog: making and taking over
+// controls from a layout file and its templates, alignment blocks applied on
+// resize, and the file written back with its backup.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/controls/static.h"
+#include "guikit/controls/unibutton.h"
+#include "guikit/framework/designer_writer.h"
+#include "guikit/framework/ini_cache.h"
+#include "guikit/framework/layout_manager.h"
+#include "guikit/framework/skin_data.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+constexpr UINT kTemplate = 29911;
+constexpr int kGo = 200, kText = 300, kSpare = 400;
+
+class Dialog : public CBeautyDialog {
+ public:
+  Dialog() : CBeautyDialog(kTemplate, nullptr) {}
+};
+
+constexpr const char* kLooks =
+    "[Dlg]\ncontrolClass = CQV_BeautyDialog\n"
+    "[Btn]\ncontrolClass = CQV_UniButton\noptions = QVB_OPT_INIT\n"
+    "[Txt]\ncontrolClass = CQV_Static\n";
+
+class DesignerTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ui::dlg::DialogTemplate t;
+    t.style = WS_POPUP | WS_VISIBLE;
+    t.cx = 200;
+    t.cy = 100;
+    t.items.push_back({"Button", kGo, "Go", 10, 10, 60, 14, BS_PUSHBUTTON | WS_VISIBLE});
+    t.items.push_back({"Static", kText, "Text", 10, 30, 100, 20, WS_VISIBLE});
+    t.items.push_back({"Static", kSpare, "Spare", 10, 60, 40, 10, WS_VISIBLE});
+    if (ui::dlg::ProgramModule().FindDialog(kTemplate) == nullptr) ui::dlg::ProgramModule().AddDialog(kTemplate, t);
+    ASSERT_TRUE(dialog_.Create(kTemplate, nullptr));
+    SetSkinFolder(folder_.Path("bitmaps"));
+    Write("looks.ini", kLooks);
+  }
+  void TearDown() override {
+    dialog_.DestroyWindow();
+    SetSkinFolder("");
+    SetLayoutWriterClock(nullptr);
+    WindowTest::TearDown();
+  }
+  void Write(const std::string& name, const std::string& text) { folder_.Write("bitmaps/qvgui.4.0/" + name, text); }
+  std::string Read(const std::string& name) {
+    std::ifstream in(folder_.Path("bitmaps/qvgui.4.0/" + name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool Load(const char* file) { return dialog_.LoadDesignerLayout(file, FALSE, "qvgui.4.0/") != FALSE; }
+  RECT ChildRect(HWND h) const {
+    RECT r;
+    ::GetWindowRect(h, &r);
+    dialog_.ScreenToClient(&r);
+    return r;
+  }
+  const DesignerControlRecord& Record(const char* name) {
+    const int i = dialog_.FindControlRecord(name, nullptr);
+    EXPECT_GE(i, 0) << name;
+    return dialog_.LayoutControls()[size_t(std::max(i, 0))];
+  }
+  guikit_test::TempFolder folder_;
+  Dialog dialog_;
+};
+
+constexpr const char* kHead = "[dialog]\ncontrolTemplateFile = looks.ini\ntemplate = Dlg\n";
+
+TEST_F(DesignerTest, CreatedControlsGetFreeIdsAndRegisteredOnesAreTakenOver) {
+  CQV_Static own;
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_TEXT", kText, &own, nullptr));
+  Write("make.ini", std::string(kHead) +
+                        "[NewA]\ncreate = create\ntype = CQV_UniButton\ntemplate = Btn\nposition = 5 5 100 30\n"
+                        "style = WS_CHILD | WS_VISIBLE\ntext = A\n"
+                        "[NewB]\ncreate = create\ntype = CQV_UniButton\ntemplate = Btn\nposition = 5,40,100,60\n"
+                        "style = WS_CHILD | WS_VISIBLE\n"
+                        "[Lower]\ncreate = create\ntype = cqv_unibutton\ntemplate = Btn\nposition = 1,1,2,2\n"
+                        "style = WS_CHILD\n"
+                        "[IDC_TEXT]\ncreate = subclass\ntype = CQV_Static\ntemplate = Txt\nposition = 20,40,120,60\n"
+                        "text = Placed\n");
+  ASSERT_TRUE(Load("make.ini"));
+  EXPECT_EQ(dialog_.GetControlId("NewA"), 101);
+  EXPECT_EQ(dialog_.GetControlId("NewB"), 102);
+  const RECT a = ChildRect(Record("NewA").hwnd), b = ChildRect(Record("NewB").hwnd);
+  EXPECT_EQ(a.left, 5);
+  EXPECT_EQ(a.bottom, 30);
+  EXPECT_EQ(b.top, 40);
+  EXPECT_EQ(b.right - b.left, a.right - a.left);  // blanks and commas read alike
+  EXPECT_TRUE(Record("NewA").owned);
+  // Case is ignored when the object is made, not when it is set up.
+  EXPECT_NE(dynamic_cast<CQV_UniButton*>(Record("Lower").wnd), nullptr);
+  EXPECT_EQ(Record("Lower").hwnd, nullptr);
+  EXPECT_EQ(Record("IDC_TEXT").wnd, &own);
+  EXPECT_FALSE(Record("IDC_TEXT").owned);
+  EXPECT_EQ(own.GetSafeHwnd(), dialog_.GetDlgItem(kText)->GetSafeHwnd());
+  char text[32] = {};
+  own.GetWindowText(text, sizeof text);
+  EXPECT_STREQ(text, "Placed");
+  EXPECT_EQ(ChildRect(own.GetSafeHwnd()).left, 20);
+
+  // A second load releases the first controls: the made buttons and their
+  // windows go, the dialog's own static lives on.
+  const HWND madeA = Record("NewA").hwnd;
+  Write("second.ini", std::string(kHead) + "[IDC_GO]\ncreate = subclass\ntype = unknown\ntemplate = Btn\n");
+  ASSERT_TRUE(Load("second.ini"));
+  EXPECT_FALSE(::IsWindow(madeA));
+  EXPECT_EQ(dialog_.LayoutControls().size(), 1u);
+  EXPECT_TRUE(::IsWindow(own.GetSafeHwnd()));
+  dialog_.ReleaseControls(true);
+}
+
+class IdChanger : public CQV_BeautyDialogDesignerListener {
+ public:
+  void OnInitUniButton(CQV_Sender*, QVButtonInitData*, int* id, std::string*) override { *id = 777; }
+};
+
+TEST_F(DesignerTest, AListenerMayChangeTheIdOfAButtonBeingMade) {
+  IdChanger changer;
+  dialog_.AddListener(&changer, kQVDD_InitUniButton);
+  Write("hook.ini", std::string(kHead) +
+                        "[NewA]\ncreate = create\ntype = CQV_UniButton\ntemplate = Btn\nposition = 5 5 100 30\n"
+                        "style = WS_CHILD | WS_VISIBLE\n");
+  ASSERT_TRUE(Load("hook.ini"));
+  EXPECT_EQ(dialog_.GetControlId("NewA"), 777);
+  ASSERT_NE(dialog_.GetDlgItem(777), nullptr);
+  EXPECT_EQ(dialog_.GetDlgItem(777)->GetSafeHwnd(), Record("NewA").hwnd);
+  dialog_.RemoveListener(&changer);
+}
+
+TEST_F(DesignerTest, TemplateSetsAndCaptionsFollowTheLayout) {
+  Write("missing.ini", "[dialog]\ncontrolTemplateFile = nowhere.ini\n");
+  EXPECT_FALSE(Load("missing.ini"));
+  // Texts longer than their field are cut, never copied past it.
+  const std::string longText(3000, 'x');
+  Write("long.ini", std::string(kHead) + "text = Long dialog\n"
+                                         "[IDC_TEXT]\ncreate = subclass\ntype = CQV_Static\ntemplate = Txt\ntext = " +
+                        longText + "\n");
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_TEXT", kText, nullptr, nullptr));
+  ASSERT_TRUE(Load("long.ini"));
+  char caption[64] = {};
+  dialog_.GetWindowText(caption, sizeof caption);
+  EXPECT_STREQ(caption, "Long dialog");
+  EXPECT_EQ(Record("IDC_TEXT").text.size(), 2047u);
+  EXPECT_EQ(::GetWindowTextLength(Record("IDC_TEXT").hwnd), 2047);
+}
+
+// Alignment entries, one rule each unless skipped.
+TEST_F(DesignerTest, AlignmentEntriesAreCheckedAndBlocksKept) {
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_GO", kGo, nullptr, nullptr));
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_TEXT", kText, nullptr, nullptr));
+  Write("align.ini", std::string(kHead) +
+                         "[ALIGNMENT1]\n"
+                         "a = IDC_GO, IDC_TEXT, QVGUI_LEFT, QVGUI_TOP, QVGUI_LEFT, QVGUI_BOTTOM, 0\n"
+                         "b = IDC_GO , IDC_TEXT , 1 , 4 , 1 , 4 , QVGUI_SIZEX , 2, 2, 2, 2\n"
+                         "c = IDC_GO, IDC_TEXT, QVGUI_TOP, 0, 0, 0, 0\n"
+                         "d = IDC_GO, , 0, 0, 0, 0, QVGUI_PERCENT_WIDTH\n"
+                         "e = IDC_GO, , 0, 0, 0, 0, QVGUI_CENTERX\n"
+                         "f = IDC_GO, IDC_TEXT, QVGUI_LEFT, QVGUI_TOP, QVGUI_LEFT, QVGUI_BOTTOM, 0\n"
+                         "g = IDC_GO, IDC_TEXT, 0, 0, 0, 0, QVGUI_SIZEY, 1, 2, 3\n"
+                         "[ALIGNMENT2]\nx = IDC_GO, , 0, 0, QVGUI_RIGHT, 0, 0\n"
+                         "[ALIGNMENT4]\ny = IDC_GO, , 0, 0, QVGUI_RIGHT, 0, 0\n"
+                         "[ALIGNMENT10]\nz = IDC_GO, , 0, 0, QVGUI_RIGHT, 0, 0\n"
+                         "[alignment1]\ncreate = subclass\ntype = unknown\ntemplate = Btn\n");
+  ASSERT_TRUE(Load("align.ini"));
+  CQVLayoutManager* m = dialog_.LayoutManager();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->SetCount(), 2);  // block 4 is past the missing block 3
+  const std::vector<QVLayoutRule>& rules = m->Rules(0);
+  ASSERT_EQ(rules.size(), 4u);  // a (f is the same rule), b, e, g
+  EXPECT_EQ(rules[0].reference, dialog_.GetDlgItem(kText));
+  EXPECT_EQ(rules[0].edges, 0x01040108u);
+  EXPECT_EQ(rules[1].margins[3], 2);
+  EXPECT_EQ(rules[2].flags, 0x200u);
+  EXPECT_EQ(rules[2].reference, nullptr);
+  EXPECT_EQ(rules[3].margins[0], 0);  // three numbers count as none
+  const std::vector<std::string>& kept = dialog_.AlignmentTexts();
+  for (const char* block : {"[ALIGNMENT1]", "[ALIGNMENT2]", "[ALIGNMENT4]", "[ALIGNMENT10]"})
+    EXPECT_NE(std::find(kept.begin(), kept.end(), block), kept.end()) << block;
+  EXPECT_NE(std::find(kept.begin(), kept.end(), "z = IDC_GO, , 0, 0, QVGUI_RIGHT, 0, 0"), kept.end());
+  EXPECT_EQ(std::find(kept.begin(), kept.end(), "[alignment1]"), kept.end());
+  EXPECT_GE(dialog_.FindControlRecord("alignment1", nullptr), 0);
+}
+
+TEST_F(DesignerTest, TheFirstBlockMovesAndStretchesControlsOnResize) {
+  struct Case {
+    const char* mode;
+    int width, height;  // of the control afterwards; -1 keeps its size
+  };
+  for (const Case& c : {Case{"0", -1, -1}, Case{"QVGUI_SIZEX | QVGUI_SIZEY", 0, 0}}) {
+    SCOPED_TRACE(c.mode);
+    dialog_.UnregisterControl("IDC_GO", kGo);
+    ASSERT_TRUE(dialog_.RegisterControl("IDC_GO", kGo, nullptr, nullptr));
+    dialog_.SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    HWND go = dialog_.GetDlgItem(kGo)->GetSafeHwnd();
+    ::MoveWindow(go, 10, 10, 60, 20, TRUE);
+    // One file per case: the shared reader of a path keeps what it read.
+    const std::string file = std::string("anchor") + (c.width < 0 ? "1" : "2") + ".ini";
+    Write(file, std::string(kHead) + "[ALIGNMENT1]\nr = IDC_GO, , 0, 0, QVGUI_RIGHT, QVGUI_BOTTOM, " +
+                            c.mode + ", 0, 0, 10, 10\n"
+                            "[ALIGNMENT2]\nnever = IDC_GO, , QVGUI_LEFT, QVGUI_TOP, 0, 0, 0, -50, -50, 0, 0\n");
+    ASSERT_TRUE(Load(file.c_str()));
+    dialog_.SetWindowPos(nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    dialog_.GetClientRect(&client);
+    const RECT r = ChildRect(go);
+    EXPECT_EQ(r.right, client.right - 10);
+    EXPECT_EQ(r.bottom, client.bottom - 10);
+    if (c.width < 0) {
+      EXPECT_EQ(r.right - r.left, 60);
+      EXPECT_EQ(r.bottom - r.top, 20);
+    } else {
+      EXPECT_EQ(r.left, 10);
+      EXPECT_EQ(r.top, 10);
+    }
+  }
+}
+
+TEST_F(DesignerTest, PercentEdgesRoundTheSinglePrecisionProduct) {
+  HWND go = dialog_.GetDlgItem(kGo)->GetSafeHwnd(), text = dialog_.GetDlgItem(kText)->GetSafeHwnd();
+  struct Case {
+    int referenceWidth, percent, expectLeft;
+  };
+  for (const Case& c : {Case{200, 25, 50}, Case{301, 50, 150}}) {
+    ::MoveWindow(text, 0, 0, c.referenceWidth, 20, TRUE);
+    ::MoveWindow(go, 5, 30, 40, 20, TRUE);
+    CQVLayoutManager m;
+    ASSERT_TRUE(m.AttachWindow(&dialog_));
+    ASSERT_TRUE(m.AddRule(0, dialog_.GetDlgItem(kText), dialog_.GetDlgItem(kGo), 0x10, 0, 0, 0, 0, c.percent, 0, 0,
+                          0));
+    ASSERT_TRUE(m.AddRule(0, dialog_.GetDlgItem(kText), dialog_.GetDlgItem(kGo), 0x10, 0, 0, 0, 0, c.percent, 0, 0,
+                          0));
+    EXPECT_EQ(m.Rules(0).size(), 1u);
+    EXPECT_FALSE(m.AddRule(2, nullptr, dialog_.GetDlgItem(kGo), 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_FALSE(m.AddRule(0, nullptr, dialog_.GetDlgItem(kGo), 0x4, 0, 0, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(m.ApplyLayout());
+    EXPECT_EQ(ChildRect(go).left, c.expectLeft) << c.referenceWidth;
+  }
+}
+
+std::tm FixedClock() {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 11;
+  t.tm_mday = 15;
+  t.tm_wday = 2;
+  t.tm_hour = 15;
+  t.tm_min = 57;
+  t.tm_sec = 36;
+  return t;
+}
+
+TEST_F(DesignerTest, AWrittenLayoutReadsBackAndKeepsItsFirstBackup) {
+  SetLayoutWriterClock(&FixedClock);
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_TEXT", kText, nullptr, nullptr));
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_SPARE", kSpare, nullptr, nullptr));
+  const std::string original = std::string(kHead) + "name = Writer\nposition = 0 0 320 240\n"
+                                                    "[NewA]\ncreate = create\ntype = CQV_UniButton\ntemplate = Btn\n"
+                                                    "position = 5 5 100 30\nstyle = WS_CHILD | WS_VISIBLE\n"
+                                                    "[IDC_TEXT]\ncreate = subclass\ntype = CQV_Static\n"
+                                                    "template = Txt\nposition = 20,40,120,60\n";
+  Write("write.ini", original);
+  ASSERT_TRUE(Load("write.ini"));
+  const std::vector<DesignerControlRecord> before = dialog_.LayoutControls();
+  // The spare static is no record yet: the design mode adopts it.
+  EXPECT_EQ(dialog_.SyncRecordsWithWindows(), 3);
+  char written[512] = {}, backup[512] = {};
+  ASSERT_TRUE(dialog_.WriteLayoutIni(written, backup));
+  const std::string expectBackup = folder_.Path("bitmaps/qvgui.4.0/write.ini") + "_Tue_Dec_15_15_57_36_2026_.ini";
+  EXPECT_EQ(std::string(backup), expectBackup);
+  EXPECT_EQ(Read("write.ini_Tue_Dec_15_15_57_36_2026_.ini"), original);
+  const std::string text = Read("write.ini");
+  EXPECT_EQ(text.rfind("########################################################\n"
+                       "# generated by CQV_BeautyDialogDesigner, do not modify #\n", 0),
+            0u);
+  EXPECT_EQ(text.find("Alignment infos"), std::string::npos);
+  EXPECT_NE(text.find("\n[IDC_SPARE]\n\ntype            =             unknown\n"
+                      "template        =             \ntext            =             \n"
+                      "style           =             \n"),
+            std::string::npos);
+  EXPECT_NE(text.find("position        =             5, 5, 100, 30\ncreate          =             create\n"),
+            std::string::npos);
+
+  // A second save in the same second keeps the first backup, still writes.
+  ASSERT_TRUE(dialog_.WriteLayoutIni(nullptr, nullptr));
+  EXPECT_EQ(Read("write.ini_Tue_Dec_15_15_57_36_2026_.ini"), original);
+  EXPECT_EQ(Read("write.ini"), text);
+
+  ASSERT_TRUE(Load("write.ini"));
+  const std::vector<DesignerControlRecord>& after = dialog_.LayoutControls();
+  ASSERT_EQ(after.size(), 3u);
+  for (size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE(before[i].name);
+    EXPECT_EQ(after[i].name, before[i].name);
+    EXPECT_EQ(after[i].type, before[i].type);
+    EXPECT_EQ(after[i].templateName, before[i].templateName);
+    EXPECT_EQ(after[i].create, before[i].create);
+    EXPECT_EQ(after[i].valid, before[i].valid);
+    EXPECT_EQ(after[i].style, before[i].style);
+  }
+  EXPECT_EQ(after[2].name, "IDC_SPARE");
+  EXPECT_FALSE(after[2].create);
+}
+
+TEST_F(DesignerTest, DesignModeOperationsAnswerForMissingInput) {
+  Write("dialogs.ini", "[Dlg]\ncontrolClass = CQV_BeautyDialog\n[Only]\ncontrolClass = CQV_Static\n");
+  Write("only_dialogs.ini", "[dialog]\ndialogControlTemplateFile = dialogs.ini\n");
+  ASSERT_TRUE(Load("only_dialogs.ini"));
+  // No control template set: nothing counts as a template, even a name of
+  // the dialog set; the set holding a section is still found.
+  EXPECT_FALSE(dialog_.HasTemplate("Only"));
+  EXPECT_EQ(dialog_.FindTemplateSet("Only"), dialog_.DialogTemplates());
+  EXPECT_EQ(dialog_.FindTemplateSet(""), nullptr);
+
+  EXPECT_TRUE(dialog_.CheckControlName("IDC_NEW", false));
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_NEW", 5, nullptr, nullptr));
+  EXPECT_FALSE(dialog_.CheckControlName("IDC_NEW", false));
+  EXPECT_TRUE(dialog_.CheckControlName("IDC_NEW", true));
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_X", 0, nullptr, nullptr));
+  EXPECT_FALSE(dialog_.CheckControlName("IDC_X", true));
+
+  DesignerControlRecord copy;
+  copy.name = "untouched";
+  const int count = int(dialog_.LayoutControls().size());
+  EXPECT_FALSE(dialog_.GetControlRecord(-1, &copy));
+  EXPECT_FALSE(dialog_.GetControlRecord(count, &copy));
+  EXPECT_EQ(copy.name, "untouched");
+  EXPECT_EQ(dialog_.FindControlRecord("none", &copy), -1);
+  DesignerDialogInfo info;
+  EXPECT_FALSE(dialog_.GetDialogInfo(nullptr));
+  ASSERT_TRUE(dialog_.GetDialogInfo(&info));
+  EXPECT_EQ(info.dialogControlTemplateFile, "dialogs.ini");
+
+  // A child whose id is registered is adopted; one whose id is not, is not.
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_SPARE", kSpare, nullptr, nullptr));
+  EXPECT_EQ(dialog_.SyncRecordsWithWindows(), count + 1);
+  const DesignerControlRecord& spare = Record("IDC_SPARE");
+  EXPECT_EQ(spare.type, "unknown");
+  EXPECT_FALSE(spare.valid);
+  EXPECT_TRUE(spare.owned);
+  EXPECT_EQ(spare.position.left, ChildRect(dialog_.GetDlgItem(kSpare)->GetSafeHwnd()).left);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,129 @@
+// The shared ini readers and the template registry: one reader per path, the
+// memory budget trimmed oldest first, and readers or template files still in
+// use by one dialog surviving what another dialog does.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "guikit/framework/control_templates.h"
+#include "guikit/framework/ini_cache.h"
+#include "guikit/framework/ini_reader.h"
+#include "guikit/tests/guikit_test_files.h"
+
+namespace rx {
+namespace {
+
+using guikit_test::TempFolder;
+
+class IniCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ReleaseAllControlTemplates();
+    DeleteAllIniReaders();
+  }
+  void TearDown() override {
+    ReleaseAllControlTemplates();
+    DeleteAllIniReaders();
+  }
+  // A file whose reader takes about `kib` KiB of the budget: one section
+  // with a long first value and many keys.
+  std::string BigFile(const std::string& name, int kib) {
+    std::string text = "[big]\nk0000=" + std::string(2000, 'v') + "\n";
+    const int keys = kib * 1024 / 2040;
+    for (int i = 1; i < keys; ++i) text += "k" + std::to_string(10000 + i) + "=x\n";
+    folder_.Write(name, text);
+    return folder_.Path(name);
+  }
+  TempFolder folder_;
+};
+
+TEST_F(IniCacheTest, OnePathOneReaderWhateverTheCaseAndAForcedReloadMakesANewOne) {
+  folder_.Write("Skin.ini", "[a]\nb=1\n");
+  const std::string path = folder_.Path("Skin.ini");
+  std::string other = path;
+  other.replace(other.size() - 8, 8, "SKIN.INI");
+  CQVIniFileReader* first = OpenSharedIniReader(path.c_str(), false, false);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(OpenSharedIniReader(other.c_str(), false, false), first);
+  EXPECT_EQ(GetIniCacheCount(), 1);
+
+  folder_.Write("Skin.ini", "[a]\nb=2\n");
+  CQVIniFileReader* fresh = OpenSharedIniReader(path.c_str(), true, false);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetIniCacheCount(), 1);
+  EXPECT_EQ(fresh->GetInt("a", "b", 0), 2);
+  EXPECT_EQ(OpenSharedIniReader(folder_.Path("missing.ini").c_str(), false, false), nullptr);
+  EXPECT_EQ(GetIniCacheCount(), 1);
+}
+
+TEST_F(IniCacheTest, AForcedReloadKeepsAReaderAnotherUserStillReads) {
+  folder_.Write("Layout.ini", "[dialog]\nname=old\n");
+  const std::string path = folder_.Path("Layout.ini");
+  CQVIniFileReader* held = OpenSharedIniReader(path.c_str(), false, false);
+  ASSERT_TRUE(SetIniReaderPinned(held, true));
+  CQVIniFileReader* fresh = OpenSharedIniReader(path.c_str(), true, false);
+  ASSERT_NE(fresh, held);
+  // The first user reads on from its own reader until it lets go.
+  char value[16] = {};
+  EXPECT_EQ(held->GetString("dialog", "name", "", value, sizeof value), 3);
+  EXPECT_STREQ(value, "old");
+  EXPECT_TRUE(SetIniReaderPinned(held, false));
+  EXPECT_FALSE(SetIniReaderPinned(held, false));  // gone at its last unpin
+}
+
+TEST_F(IniCacheTest, TheThirdBigReaderTrimsTheOldestUnpinnedOne) {
+  struct Case {
+    bool pinFirst;
+    int afterReopenA, afterReopenB;  // a reader that went comes back as a new entry
+  };
+  const Case cases[] = {{false, 3, 3}, {true, 2, 3}};
+  for (const Case& c : cases) {
+    DeleteAllIniReaders();
+    const std::string a = BigFile("a.ini", 300), b = BigFile("b.ini", 300), d = BigFile("c.ini", 300);
+    CQVIniFileReader* ra = OpenSharedIniReader(a.c_str(), false, false);
+    ASSERT_NE(ra, nullptr);
+    ASSERT_GT(ra->EstimateSize(), 260u * 1024);
+    ASSERT_LT(ra->EstimateSize(), 340u * 1024);
+    if (c.pinFirst) { ASSERT_TRUE(SetIniReaderPinned(ra, true)); }
+    CQVIniFileReader* rb = OpenSharedIniReader(b.c_str(), false, false);
+    EXPECT_EQ(GetIniCacheCount(), 2);  // 300 KiB under the limit: no trim yet
+    ASSERT_NE(OpenSharedIniReader(d.c_str(), false, false), nullptr);
+    EXPECT_EQ(GetIniCacheCount(), 2);
+    if (c.pinFirst) { ASSERT_TRUE(SetIniReaderPinned(ra, false)); }
+    (void)OpenSharedIniReader(a.c_str(), false, true);
+    EXPECT_EQ(GetIniCacheCount(), c.afterReopenA);
+    (void)OpenSharedIniReader(b.c_str(), false, true);
+    EXPECT_EQ(GetIniCacheCount(), c.afterReopenB);
+    (void)rb;
+  }
+}
+
+TEST_F(IniCacheTest, TheLimitIsNeverBelowHalfAMegabyte) {
+  EXPECT_FALSE(SetIniCacheLimit(0x7FFFF));
+  EXPECT_EQ(GetIniCacheLimit(), kQVIniCacheDefaultLimit);
+  EXPECT_TRUE(SetIniCacheLimit(0x100000));
+  EXPECT_EQ(GetIniCacheLimit(), 0x100000u);
+  EXPECT_TRUE(SetIniCacheLimit(kQVIniCacheDefaultLimit));
+  EXPECT_EQ(GetIniCacheLimit(), kQVIniCacheDefaultLimit);
+}
+
+TEST_F(IniCacheTest, OneTemplateFileIsSharedAndLivesUntilItsLastUser) {
+  folder_.Write("tpl.ini", "[btn]\ncontrolClass=CQV_UniButton\n");
+  const std::string folder = folder_.Path("");
+  CQVControlTemplateCacheEntry* a = GetControlTemplate(folder.c_str(), "tpl.ini");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(GetControlTemplate(folder.c_str(), "TPL.ini"), a);
+  EXPECT_EQ(GetControlTemplateCount(), 1);
+  // The first dialog closes; the second still uses the set.
+  EXPECT_TRUE(ReleaseControlTemplate(a));
+  EXPECT_EQ(GetControlTemplateCount(), 1);
+  EXPECT_EQ(a->FindTemplate("btn"), 0);
+  EXPECT_TRUE(ReleaseControlTemplate(a));
+  EXPECT_EQ(GetControlTemplateCount(), 0);
+  EXPECT_FALSE(ReleaseControlTemplate(a));
+  EXPECT_EQ(GetControlTemplate(folder.c_str(), "none.ini"), nullptr);
+  EXPECT_EQ(GetControlTemplateCount(), 0);
+}
+
+}  // namespace
+}  // namespace rx
