@@ -5,6 +5,7 @@
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/jn_static.h"
 #include "guikit/legacy/legacy_paint.h"
+#include "guikit/legacy/skin_controls.h"
 #include "guikit/legacy/skin_description.h"
 #include "platform/ui/bridge/ui_thread.h"
 #include "platform/ui/win/messages.h"
@@ -127,11 +128,7 @@ void CreateSkinUserBitmapCtrl(CUserBitmapCtrl* control, const char* key, int id,
       !control->Create("", WS_CHILD | WS_VISIBLE | 0x20 | style, RECT{0, 0, 1, 1}, parent, UINT(id)))
     return;
   RECT r{};
-  if (GetSkinRect(section, key, &r) != 1) return;
-  if (offset) {
-    r.left += offset->x, r.right += offset->x;
-    r.top += offset->y, r.bottom += offset->y;
-  }
+  if (ReadSkinControlRect(section, key, offset, &r) != 1) return;
   PlaceAtSkinRect(control, r, FALSE, FALSE);
   control->Setup(id, text, fontHeight, colour, flags, image, r.left, r.top, r.right, r.bottom, paint, init, release,
                  context);
