@@ -215,6 +215,21 @@ TEST_F(CDIBDrawTest, JpegLoadsAsTwentyFourBitsBottomUp) {
   folder.Write("bad.jpg", "not a jpeg");
   EXPECT_FALSE(dib.LoadJpeg(folder.Path("bad.jpg").c_str()));
   EXPECT_EQ(dib.GetWidth(), 3);
+  // A cut JPEG decodes with grey where data is missing: it is refused as
+  // damaged and the old picture stays.
+  QImage noisy(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) noisy.setPixel(x, y, qRgb((x * 37) & 255, (y * 91) & 255, (x * y) & 255));
+  ASSERT_TRUE(noisy.save(QString::fromStdString(folder.Path("whole.jpg")), "JPEG", 90));
+  const std::string whole = folder.Read("whole.jpg");
+  ASSERT_GT(whole.size(), 1000u);
+  for (const size_t length : {whole.size() / 2, size_t(400), whole.size() - 2}) {
+    folder.Write("cut.jpg", whole.substr(0, length));
+    EXPECT_FALSE(dib.LoadJpeg(folder.Path("cut.jpg").c_str())) << length;
+    EXPECT_EQ(dib.GetWidth(), 3) << length;
+  }
+  EXPECT_TRUE(dib.LoadJpeg(folder.Path("whole.jpg").c_str()));
+  EXPECT_EQ(dib.GetWidth(), 64);
 }
 
 TEST_F(CDIBDrawTest, ResourcesAreCheckedAsFilesAndIconsPaint) {
