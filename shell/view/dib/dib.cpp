@@ -274,8 +274,18 @@ BOOL CDIB::LoadFile(CDIBStream& file) {
     return FALSE;
   }
   // Only the rows are kept; bytes the file has beyond them are not read.
-  std::vector<uint8_t> bits(rowsBytes);
-  if (!file.Seek(start + offBits) || file.Read(bits.data(), bits.size()) != bits.size()) {
+  // They are read in steps, so that a small file whose header claims a
+  // huge picture fails at its end instead of first taking that much memory.
+  std::vector<uint8_t> bits;
+  bool complete = file.Seek(start + offBits);
+  constexpr size_t kStep = size_t(1) << 20;
+  while (complete && bits.size() < rowsBytes) {
+    const size_t done = bits.size();
+    const size_t step = std::min<size_t>(kStep, size_t(rowsBytes) - done);
+    bits.resize(done + step);
+    complete = file.Read(bits.data() + done, step) == step;
+  }
+  if (!complete) {
     Report("Fehler beim Lesen der Bildbit's");
     return FALSE;
   }

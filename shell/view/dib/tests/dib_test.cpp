@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <sys/resource.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -108,6 +110,24 @@ TEST(CDIBTest, ReaderChecksColourCountAndPixelSize) {
       EXPECT_EQ(log.texts[0], c.message) << c.name;
     }
   }
+}
+
+// A file of a few bytes whose header claims a picture of 200 MB: the
+// reader fails at the file's end without taking that memory first.
+TEST(CDIBTest, ShortFileClaimingAHugePictureFailsWithoutTakingItsSize) {
+  std::string bytes = Bmp40(8192, 8192, 24, 0, "", std::string(64, 'x'));
+  bytes[2] = bytes[3] = bytes[4] = bytes[5] = char(0xFF);  // bfSize: the whole 32-bit range
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  MessageLog log;
+  CDIB dib;
+  EXPECT_FALSE(LoadBytes(&dib, bytes));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  ASSERT_EQ(log.texts.size(), 1u);
+  EXPECT_EQ(log.texts[0], "Fehler beim Lesen der Bildbit's");
+  EXPECT_EQ(dib.GetWidth(), 16);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB of peak memory taken";
 }
 
 TEST(CDIBTest, CoreHeaderTriplesBecomeQuads) {
