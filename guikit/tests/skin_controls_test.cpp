@@ -154,6 +154,8 @@ TEST_F(HostileSkinTest, ExtremeRectanglesAndOffsetsStopAtTheRangeEnds) {
                 "WideScale_0=2147483647,2147483647\r\nWideScale_1=-2147483648,-2147483648\r\n"
                 "WideBlocks=2147483647\r\nBitmapName=x\r\nrcPlacement=1,1,2147483647,2147483647\r\n"
                 "[Near]\r\nSectionOffset=-2147483648,-2147483648\r\nSmall=-2147483648,-2147483648,-2,1\r\n"
+                "[Odd]\r\nLevel=10,10,30,110\r\nLevelScale_0=2147483647,2147483647\r\n"
+                "LevelScale_1=-2147483648,-2147483648\r\nLevelBlocks=2147483647\r\n"
                 "[Strip]\r\nBitmapName=strip\r\nrcPlacement=0,0,10,10\r\nNumFramesXY=100000,100000\r\n");
   folder_.Write("strip.bmp", guikit_test::Bmp40(10, 10, 24, 0, "", std::string(320, '\x40')));
   SetSkinFolder(folder_.Path(""));
@@ -198,6 +200,18 @@ TEST_F(HostileSkinTest, ExtremeRectanglesAndOffsetsStopAtTheRangeEnds) {
     owner_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     ui::testing::Pump();
   }
+  // Scale points at the ends of the range on a sane track.
+  CScaledFader oddFader;
+  CreateSkinScaledFader(&oddFader, "Level", 8, 5.0f, 10, 10, 0, &owner_, "Odd", &module_, &module_, nullptr);
+  oddFader.MoveBy(-10);
+  CScaledPeakMeter oddMeter;
+  CreateSkinScaledMeter(&oddMeter, "Level", 9, JN_PeakMeterCtrl::kBlocks | JN_PeakMeterCtrl::kFalloff, &owner_, "Odd",
+                        &module_, &module_, nullptr, nullptr);
+  for (const float v : {1.0e30f, -1.0e30f, 0.0f, 3.0e9f}) oddMeter.SetValue(v);
+  EXPECT_GE(oddMeter.Bar(), 0);
+  EXPECT_LE(oddMeter.Bar(), 100);
+  ui::testing::Advance(500);
+  ui::testing::Pump();
   // A film strip claiming ten thousand million frames draws its last
   // frame's place (beyond the picture: nothing) without overflowing.
   CJonKnob film;
