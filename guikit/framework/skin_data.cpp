@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -108,11 +109,18 @@ int GetSkinRect(const char* section, const char* key, RECT* rect) {
   int v[4];
   const int found = GetSkinValues(section, key, v);
   *rect = RECT{v[0], v[1], v[2], v[3]};
-  if (found && rect->bottom > 0) {
-    rect->left += dx, rect->right += dx;
-    rect->top += dy, rect->bottom += dy;
-  }
+  if (found && rect->bottom > 0) MoveSkinRect(rect, dx, dy);
   return found;
+}
+
+void MoveSkinRect(RECT* rect, int dx, int dy) {
+  if (!rect) return;
+  auto move = [](LONG* side, int by) {
+    const int64_t v = int64_t(*side) + by;
+    *side = LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  move(&rect->left, dx), move(&rect->right, dx);
+  move(&rect->top, dy), move(&rect->bottom, dy);
 }
 
 }  // namespace rx

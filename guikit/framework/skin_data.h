@@ -36,5 +36,8 @@ int ParseSkinValueText(const char* text, int values[4]);
 // The key as left, top, right, bottom, moved by the section's
 // "SectionOffset" when its bottom is above 0. 1 when the key was found.
 int GetSkinRect(const char* section, const char* key, RECT* rect);
+// Moves the rectangle by (dx, dy); sides that would pass the 32-bit range
+// stop at its end, so a hostile skin value cannot wrap a rectangle round.
+void MoveSkinRect(RECT* rect, int dx, int dy);
 
 }  // namespace rx

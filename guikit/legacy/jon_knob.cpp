@@ -76,8 +76,10 @@ int CJonKnob::SetupFilmstrip(int id, short maximum, short defaultValue, const ch
   owner_ = owner;
   flags_ = flags;
   film_ = (flags & kFilmstrip) != 0;
-  columns_ = std::max(columns, 1);
-  rows_ = std::max(rows, 1);
+  // No strip holds more frames across or down than a picture has pixels;
+  // larger counts from a damaged skin must not overflow the frame count.
+  columns_ = std::clamp(columns, 1, CDIB::kMaxSide);
+  rows_ = std::clamp(rows, 1, CDIB::kMaxSide);
   frames_ = columns_ * rows_;
   std::unique_ptr<CDIB> picture;
   if (!LoadSkinImage(bitmapName, GetBitmapsFolder().c_str(), &picture) || !picture) return 0;
@@ -153,9 +155,11 @@ void CJonKnob::Paint(HDC dc) {
     if (strip_.HasBitmap() && w > 0) {
       const int frame = FilmFrame();
       const int col = frame % columns_, row = frame / columns_;
-      const int sh = std::abs(strip_.GetHeight());
-      // Frames are squares of the client width, rows counted from the top.
-      strip_.DrawSection(&out, 0, 0, w, w, col * w, sh - (row + 1) * w, FALSE);
+      const int64_t sh = std::abs(strip_.GetHeight());
+      // Frames are squares of the client width, rows counted from the top;
+      // a frame past the picture's edge draws nothing.
+      const int64_t x = int64_t(col) * w, y = sh - int64_t(row + 1) * w;
+      if (x < strip_.GetWidth() && y > -int64_t(w)) strip_.DrawSection(&out, 0, 0, w, w, int(x), int(y), FALSE);
     }
     out.Detach();
     return;

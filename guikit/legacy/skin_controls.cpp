@@ -1,5 +1,7 @@
 #include "guikit/legacy/skin_controls.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,7 @@ bool CreateAndPlace(CStatic* control, DWORD style, int id, CWnd* parent, const c
   if (!control) return false;
   if (!control->GetSafeHwnd() && !control->Create("", style, RECT{0, 0, 1, 1}, parent, UINT(id))) return false;
   RECT r{};
-  if (GetSkinRect(section, key, &r) != 1) return false;
-  if (offset) {
-    r.left += offset->x, r.right += offset->x;
-    r.top += offset->y, r.bottom += offset->y;
-  }
+  if (ReadSkinControlRect(section, key, offset, &r) != 1) return false;
   // The pictures are cut at the skin rectangle either way: they are
   // pictures of the whole module, frame included.
   if (framed) {
@@ -44,13 +42,19 @@ RECT RawKey(const char* section, const char* key) {
   return RECT{v[0], v[1], v[2], v[3]};
 }
 
+// Track positions of the skin's scale points, which may lie anywhere.
+int AlongTrack(int position, const SkinTrack& track) {
+  const int64_t p = track.horizontal ? int64_t(position) - track.origin : int64_t(track.origin) - position;
+  return int(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
+}
+
 // The scale of key K with positions measured along the track.
 void LoadTrackScale(CScale* scale, const char* section, const char* key, const SkinTrack& track) {
   std::vector<int> positions;
   std::vector<float> values;
   scale->SetPositionRange(0, track.length);
   if (!LoadScalePoints(section, key, &positions, &values, nullptr)) return;
-  for (int& p : positions) p = track.horizontal ? p - track.origin : track.origin - p;
+  for (int& p : positions) p = AlongTrack(p, track);
   scale->SetPoints(positions.data(), values.data(), int(positions.size()), 1);
 }
 
@@ -75,7 +79,21 @@ void MeterFromSkin(JN_PeakMeterCtrl* meter, const char* key, int id, int fullSca
   }
 }
 
+bool SkinRectInReach(const RECT& r) {
+  for (const LONG side : {r.left, r.top, r.right, r.bottom})
+    if (side < -kSkinCoordinateLimit || side > kSkinCoordinateLimit) return false;
+  return true;
+}
+
 }  // namespace
+
+int ReadSkinControlRect(const char* section, const char* key, const POINT* offset, RECT* rect) {
+  if (!rect) return 0;
+  const int found = GetSkinRect(section, key, rect);
+  if (found != 1) return found;
+  if (offset) MoveSkinRect(rect, offset->x, offset->y);
+  return SkinRectInReach(*rect) ? 1 : 0;
+}
 
 SkinTrack FaderTrackOf(const RECT& raw, int thumbWidth, int thumbHeight) {
   const int across = (raw.right - raw.left) - thumbWidth;
@@ -191,19 +209,12 @@ bool CreateOnOneByOne(CStatic* control, int id, CWnd* parent) {
   return control->Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{0, 0, 1, 1}, parent, UINT(id)) != FALSE;
 }
 
-void Offset(RECT* r, const POINT* offset) {
-  if (!offset) return;
-  r->left += offset->x, r->right += offset->x;
-  r->top += offset->y, r->bottom += offset->y;
-}
-
 int ButtonAt(JN_UniButton* button, const char* key, int id, int flags, const CDIB* hover, CWnd* parent,
              const char* section, const CDIB* normal, const CDIB* down, const POINT* offset, bool clientRect) {
   if (!CreateOnOneByOne(button, id, parent)) return 0;
   RECT r{};
-  const int found = GetSkinRect(section, key, &r);
+  const int found = ReadSkinControlRect(section, key, offset, &r);
   if (found != 1) return found;
-  Offset(&r, offset);
   if (clientRect) {
     button->MoveWindow(&r, TRUE);
   } else {
@@ -259,8 +270,7 @@ void CreateSkinKnob(CJonKnob* knob, const char* key, int id, int value, CWnd* ow
                     const CDIB* source, const POINT* offset) {
   if (!CreateOnOneByOne(knob, id, owner)) return;
   RECT r{};
-  if (GetSkinRect(section, key, &r) != 1) return;
-  Offset(&r, offset);
+  if (ReadSkinControlRect(section, key, offset, &r) != 1) return;
   PlaceAtSkinRect(knob, r, TRUE, FALSE);
   knob->SetupFromDIB(id, 240, short(value), source, short(value), owner, CJonKnob::kAngle, r.left, r.top, r.right,
                      r.bottom);
@@ -279,7 +289,8 @@ void CreateSkinKnobEx(CJonKnob* knob, const char* key, int id, int value, CWnd* 
   RECT r{};
   int columns = 1, rows = 1;
   if (GetSkinBitmapElement(key, name, &r, &columns, &rows, TRUE) != 1) return;
-  Offset(&r, offset);
+  if (offset) MoveSkinRect(&r, offset->x, offset->y);
+  if (!SkinRectInReach(r)) return;
   PlaceAtSkinRect(knob, r, TRUE, FALSE);
   knob->SetupFilmstrip(id, 240, short(value), name, short(value), owner, flags, columns, rows);
 }

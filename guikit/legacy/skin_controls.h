@@ -12,6 +12,15 @@
 
 namespace rx {
 
+// Skin coordinates beyond this are a damaged description, not a layout: no
+// module picture or window reaches them.
+inline constexpr int kSkinCoordinateLimit = 1 << 16;
+// The key's rectangle (with "SectionOffset") moved by the offset: 1 when
+// found and every side within kSkinCoordinateLimit, which keeps the
+// controls' track and frame arithmetic far from overflowing; else 0 and
+// the caller treats the key as missing.
+[[nodiscard]] int ReadSkinControlRect(const char* section, const char* key, const POINT* offset, RECT* rect);
+
 void CreateSkinFader(JN_Fader* fader, const char* key, int id, int maximum, int defaultValue, int value,
                      int thumbWidth, int thumbHeight, int flags, CWnd* parent, const char* section,
                      const CDIB* track, const CDIB* thumbStrip, const POINT* offset);

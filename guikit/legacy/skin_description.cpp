@@ -74,10 +74,7 @@ int GetSkinBitmapElement(const char* section, char* name, RECT* placement, int* 
     if (framesX) *framesX = frames[0];
     if (framesY) *framesY = frames[1];
   }
-  if ((dx != 0 || dy != 0) && r.bottom > 0 && placement) {
-    placement->left += dx, placement->right += dx;
-    placement->top += dy, placement->bottom += dy;
-  }
+  if ((dx != 0 || dy != 0) && r.bottom > 0 && placement) MoveSkinRect(placement, dx, dy);
   return 1;
 }
 

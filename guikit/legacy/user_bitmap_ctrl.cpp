@@ -5,6 +5,7 @@
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/jn_static.h"
 #include "guikit/legacy/legacy_paint.h"
+#include "guikit/legacy/skin_controls.h"
 #include "guikit/legacy/skin_description.h"
 #include "platform/ui/bridge/ui_thread.h"
 #include "platform/ui/win/messages.h"
@@ -23,6 +24,7 @@ void CUserBitmapCtrl::Setup(int id, const char* text, int fontHeight, COLORREF c
                             int left, int top, int right, int bottom, PaintCallback paint, OwnerCallback init,
                             OwnerCallback release, void* context) {
   id_ = id;
+  handle_.store(m_hWnd);
   paint_ = paint;
   context_ = context;
   if (init) {
@@ -49,14 +51,16 @@ void CUserBitmapCtrl::Setup(int id, const char* text, int fontHeight, COLORREF c
 }
 
 void CUserBitmapCtrl::RedrawNow() {
-  HWND window = m_hWnd;
-  if (!window) return;
   if (!ui::IsUiThread()) {
+    const HWND window = handle_.load();
+    if (!window) return;
     // Windows belong to the user-interface thread: the redraw goes there,
     // by handle, so a window destroyed meanwhile is simply not found.
     ui::PostToUiThread([window] { ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); });
     return;
   }
+  const HWND window = m_hWnd;
+  if (!window) return;
   HDC dc = ::GetDC(window);
   Draw(dc);
   ::ReleaseDC(window, dc);
@@ -108,6 +112,7 @@ void CUserBitmapCtrl::Draw(HDC target) {
 LRESULT CUserBitmapCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT painted = 0;
   if (HandleSkinPaint(m_hWnd, msg, [this](HDC dc, const RECT&) { Draw(dc); }, &painted)) return painted;
+  if (msg == WM_DESTROY) handle_.store(nullptr);
   if (msg == WM_SETTEXT) {
     text_ = lParam ? reinterpret_cast<const char*>(lParam) : "";
     if (text_.size() > 255) text_.resize(255);
@@ -127,11 +132,7 @@ void CreateSkinUserBitmapCtrl(CUserBitmapCtrl* control, const char* key, int id,
       !control->Create("", WS_CHILD | WS_VISIBLE | 0x20 | style, RECT{0, 0, 1, 1}, parent, UINT(id)))
     return;
   RECT r{};
-  if (GetSkinRect(section, key, &r) != 1) return;
-  if (offset) {
-    r.left += offset->x, r.right += offset->x;
-    r.top += offset->y, r.bottom += offset->y;
-  }
+  if (ReadSkinControlRect(section, key, offset, &r) != 1) return;
   PlaceAtSkinRect(control, r, FALSE, FALSE);
   control->Setup(id, text, fontHeight, colour, flags, image, r.left, r.top, r.right, r.bottom, paint, init, release,
                  context);

@@ -6,6 +6,7 @@
 // Drawing happens on the user-interface thread only: RedrawNow from any
 // other thread hands the redraw over to it. A paint callback that asks for
 // a redraw itself does not draw twice.
+#include <atomic>
 #include <string>
 
 #include "guikit/legacy/bitmap_windows.h"
@@ -25,7 +26,9 @@ class CUserBitmapCtrl : public CBitmapCtrl {
              int top, int right, int bottom, PaintCallback paint, OwnerCallback init, OwnerCallback release,
              void* context);
   void SetOwnerValue(uintptr_t value) { owner_ = value; }
-  // Any thread: draws at once on the user-interface thread, else posts it.
+  // Any thread: draws at once on the user-interface thread, else posts it
+  // (nothing once the window is destroyed). The object itself must outlive
+  // the call: owners stop their threads in the release callback.
   void RedrawNow();
   [[nodiscard]] const std::string& Text() const { return text_; }
   [[nodiscard]] int Draws() const { return draws_; }
@@ -50,6 +53,10 @@ class CUserBitmapCtrl : public CBitmapCtrl {
   CDIB image_;
   bool hasImage_ = false;
   HBITMAP captured_ = nullptr;
+  // The window handle as other threads see it: set by Setup, cleared when
+  // the window is destroyed, so RedrawNow from another thread never reads
+  // the handle while the user-interface thread changes it.
+  std::atomic<HWND> handle_{nullptr};
 };
 
 // Creates the control at the key's skin rectangle (moved by the offset and

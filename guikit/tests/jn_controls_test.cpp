@@ -2,7 +2,11 @@
 // auto-repeat timing, passive buttons and hovering without the capture.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "guikit/legacy/jn_static.h"
+#include "guikit/legacy/jon_knob.h"
+#include "guikit/legacy/pz_edit.h"
 #include "guikit/legacy/jn_unibutton.h"
 #include "guikit/legacy/old_meter.h"
 #include "platform/ui/ctl/controls.h"
@@ -172,6 +176,53 @@ TEST_F(JNButtonTest, HoveringLeavesTheCaptureToOtherWindows) {
   EXPECT_EQ(spy.Count(WM_LBUTTONDOWN), 1);
   ui::testing::Advance(JN_UniButton::kLeaveCheckMs);
   EXPECT_FALSE(b.IsHovering());
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+class DestroyedControlsTest : public JNButtonTest {};
+
+// Controls deleted while their repeat, hover, falloff or notification
+// timers run and while they hold the mouse: nothing of them may run later.
+TEST_F(DestroyedControlsTest, TimersAndCaptureEndWithTheControl) {
+  MessageSpy spy(owner_.GetSafeHwnd());
+  {
+    auto hovering = std::make_unique<JN_UniButton>();
+    Make(*hovering, 0, 100);
+    hovering->SetHoverImage(&skin_, 0, 0, 40, 20);
+    ui::testing::MouseMove(hovering->GetSafeHwnd(), POINT{5, 5});
+    ASSERT_TRUE(hovering->IsHovering());
+    auto repeat = std::make_unique<JN_UniButton>();
+    Make(*repeat, JN_UniButton::kAutoRepeat);
+    ui::testing::MouseDown(repeat->GetSafeHwnd(), POINT{5, 5});
+    auto knob = std::make_unique<CJonKnob>();
+    ASSERT_TRUE(knob->Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{150, 10, 190, 50}, &owner_, 33));
+    knob->Setup(33, 100, 50, 0, 50, &owner_, CJonKnob::kArrowZones);
+    ui::testing::MouseDown(knob->GetSafeHwnd(), POINT{1, 39});  // the lower-left arrow zone
+    auto meter = std::make_unique<JN_PeakMeterCtrl>();
+    ASSERT_TRUE(meter->Create("", WS_CHILD | WS_VISIBLE, RECT{200, 10, 210, 110}, &owner_, 34));
+    meter->Setup(34, 100, &skin_, &skin_, JN_PeakMeterCtrl::kFalloff, 0, 0, 10, 20);
+    meter->SetLevel(100);
+    auto edit = std::make_unique<PZEdit>();
+    ASSERT_TRUE(edit->Create(WS_CHILD | WS_VISIBLE, RECT{10, 100, 80, 120}, &owner_, 35));
+    edit->Setup(1.0f, 100000.0f, 100000.0f, PZEdit::kDelayed);
+    edit->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    ui::testing::Advance(200);
+    ui::testing::Pump();
+    ASSERT_GT(spy.Count(WM_COMMAND), 0);  // the repeat and the edit's notice are running
+    ui::testing::MouseDown(knob->GetSafeHwnd(), POINT{1, 39});
+    edit->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  }
+  spy.Clear();
+  ui::testing::Advance(2000);
+  ui::testing::Pump();
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_EQ(spy.Count(WM_COMMAND), 0);
+  EXPECT_EQ(spy.Count(WM_JONKNOB_CHANGED), 0);
 }
 
 }  // namespace

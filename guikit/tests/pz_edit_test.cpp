@@ -2,6 +2,7 @@
 // delayed notifications, and redraws asked for while drawing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "guikit/legacy/bitmap_windows.h"
@@ -133,6 +134,36 @@ TEST_F(PZEditTest, UserDrawnControlDropsARedrawAskedForWhileDrawing) {
   EXPECT_EQ(control.Draws(), before);
   ui::testing::Pump();
   EXPECT_GT(control.Draws(), before);
+}
+
+// An owner's thread that keeps asking for redraws while the user-interface
+// thread destroys the control's window: the requests before go to the
+// window's handle, those after find no window, and none draws on the
+// owner's thread. (The handle is read atomically; a thread sanitizer would
+// see the race the plain window member gave.)
+TEST_F(PZEditTest, RedrawsFromAnotherThreadWhileTheWindowIsDestroyed) {
+  CUserBitmapCtrl control;
+  ASSERT_TRUE(control.Create("", WS_CHILD | WS_VISIBLE, RECT{10, 40, 60, 60}, &owner_, 23));
+  control.Setup(23, "", 12, 0, CUserBitmapCtrl::kBlack, nullptr, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<int> asked{0};
+  std::thread owner([&] {
+    while (!stop.load()) {
+      control.RedrawNow();
+      ++asked;
+    }
+  });
+  while (asked.load() < 100) std::this_thread::yield();
+  const int drawsBefore = control.Draws();
+  control.DestroyWindow();
+  const int asking = asked.load();
+  while (asked.load() < asking + 100) std::this_thread::yield();
+  stop = true;
+  owner.join();
+  EXPECT_EQ(control.Draws(), drawsBefore);  // nothing was drawn on the owner's thread
+  ui::testing::Pump();                      // the posted redraws find no window
+  EXPECT_EQ(control.Draws(), drawsBefore);
+  EXPECT_EQ(control.GetSafeHwnd(), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/jon_knob.h"
 #include "guikit/legacy/jn_unibutton.h"
+#include "guikit/legacy/skin_description.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -132,6 +133,91 @@ TEST_F(SkinButtonsAndKnobsTest, ButtonsAndKnobsComeFromTheirKeys) {
   CJonKnob film;
   CreateSkinKnobEx(&film, "Film", 43, 0, &owner_, "Deck", &module_, CJonKnob::kFilmstrip, nullptr, 0);
   EXPECT_EQ(PlacedRect(film).left, 7);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+class HostileSkinTest : public SkinControlsTest {};
+
+// Numbers at the ends of the 32-bit range (a damaged or hostile
+// Surface.ini) must neither wrap a rectangle round nor overflow the track
+// arithmetic of the controls made from it; under the sanitizers any such
+// overflow stops the test.
+TEST_F(HostileSkinTest, ExtremeRectanglesAndOffsetsStopAtTheRangeEnds) {
+  folder_.Write("Surface.ini",
+                "[Far]\r\nSectionOffset=2147483647,2147483647\r\nBig=2147483647,2147483647,2147483647,"
+                "2147483647\r\nWide=-2147483648,-2147483648,2147483647,2147483647\r\n"
+                "WideScale_0=2147483647,2147483647\r\nWideScale_1=-2147483648,-2147483648\r\n"
+                "WideBlocks=2147483647\r\nBitmapName=x\r\nrcPlacement=1,1,2147483647,2147483647\r\n"
+                "[Near]\r\nSectionOffset=-2147483648,-2147483648\r\nSmall=-2147483648,-2147483648,-2,1\r\n"
+                "[Odd]\r\nLevel=10,10,30,110\r\nLevelScale_0=2147483647,2147483647\r\n"
+                "LevelScale_1=-2147483648,-2147483648\r\nLevelBlocks=2147483647\r\n"
+                "[Strip]\r\nBitmapName=strip\r\nrcPlacement=0,0,10,10\r\nNumFramesXY=100000,100000\r\n");
+  folder_.Write("strip.bmp", guikit_test::Bmp40(10, 10, 24, 0, "", std::string(320, '\x40')));
+  SetSkinFolder(folder_.Path(""));
+  RECT r{};
+  ASSERT_EQ(GetSkinRect("Far", "Big", &r), 1);
+  EXPECT_EQ(r.left, INT32_MAX);
+  EXPECT_EQ(r.bottom, INT32_MAX);
+  ASSERT_EQ(GetSkinRect("Near", "Small", &r), 1);
+  EXPECT_EQ(r.left, INT32_MIN);
+  EXPECT_EQ(r.right, INT32_MIN);  // -2 moved down stops at the end
+  EXPECT_EQ(r.bottom, -2147483647);
+  char name[kSkinTextSize];
+  RECT placement{};
+  int fx = 0, fy = 0;
+  ASSERT_EQ(GetSkinBitmapElement("Far", name, &placement, &fx, &fy, TRUE), 1);
+  EXPECT_EQ(placement.left, INT32_MAX);
+  const POINT offset{100, 100};
+  for (const char* key : {"Big", "Wide"}) {
+    JN_Fader fader;
+    CreateSkinFaderFramed(&fader, key, 1, 100, 0, 50, 16, 20, JN_Fader::kHorizontal, &owner_, "Far", &module_,
+                          &module_, &offset);
+    fader.SetPos(70, TRUE);
+    fader.MoveBy(10);
+    CScaledFader scaled;
+    CreateSkinScaledFaderFramed(&scaled, key, 2, 0.0f, 16, 20, 0, &owner_, "Far", &module_, &module_, &offset);
+    scaled.MoveBy(10);
+    CScaledPeakMeter meter;
+    CreateSkinScaledMeterFramed(&meter, key, 3, JN_PeakMeterCtrl::kBlocks, &owner_, "Far", &module_, &module_,
+                                &offset);
+    meter.SetValue(1.0e30f);
+    meter.SetValue(-1.0e30f);
+    JN_Static text;
+    CreateSkinStaticFramed(&text, key, 4, "x", 12, 0, 0, 0, &owner_, "Far", &module_, &offset);
+    JN_UniButton button;
+    (void)CreateSkinUniButton(&button, key, 5, 0, &module_, &owner_, "Far", &module_, &module_, &offset);
+    CJonKnob knob;
+    CreateSkinKnob(&knob, key, 6, 120, &owner_, "Far", &module_, &offset);
+    // Out of reach: the controls stay 1 x 1 windows that were never set up.
+    RECT placed{};
+    knob.GetWindowRect(&placed);
+    EXPECT_EQ(placed.right - placed.left, 1) << key;
+    owner_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ui::testing::Pump();
+  }
+  // Scale points at the ends of the range on a sane track.
+  CScaledFader oddFader;
+  CreateSkinScaledFader(&oddFader, "Level", 8, 5.0f, 10, 10, 0, &owner_, "Odd", &module_, &module_, nullptr);
+  oddFader.MoveBy(-10);
+  CScaledPeakMeter oddMeter;
+  CreateSkinScaledMeter(&oddMeter, "Level", 9, JN_PeakMeterCtrl::kBlocks | JN_PeakMeterCtrl::kFalloff, &owner_, "Odd",
+                        &module_, &module_, nullptr, nullptr);
+  for (const float v : {1.0e30f, -1.0e30f, 0.0f, 3.0e9f}) oddMeter.SetValue(v);
+  EXPECT_GE(oddMeter.Bar(), 0);
+  EXPECT_LE(oddMeter.Bar(), 100);
+  ui::testing::Advance(500);
+  ui::testing::Pump();
+  // A film strip claiming ten thousand million frames draws its last
+  // frame's place (beyond the picture: nothing) without overflowing.
+  CJonKnob film;
+  CreateSkinKnobEx(&film, "Strip", 7, 240, &owner_, "Deck", &module_, CJonKnob::kFilmstrip, nullptr, 0);
+  EXPECT_GT(film.FilmFrame(), 0);
+  film.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 }  // namespace

@@ -136,6 +136,14 @@ TEST_F(SkinDescriptionTest, JpegBeforeBmpAndBmpWhenTheJpegIsDamaged) {
   WriteJpeg("both.jpg", QColor(0, 0, 250));
   WriteBmp("damaged.bmp", 0, char(200), 0);
   folder_.Write("bitmaps/damaged.JPG", "not a picture");
+  // A real JPEG cut in half decodes as grey where it is cut: damaged too.
+  QImage blue(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) blue.setPixel(x, y, qRgb((x * y) & 63, (x * 7) & 63, 200 + (y & 31)));
+  ASSERT_TRUE(blue.save(QString::fromStdString(folder_.Path("bitmaps/cut.jpg")), "JPEG", 90));
+  const std::string whole = folder_.Read("bitmaps/cut.jpg");
+  folder_.Write("bitmaps/cut.jpg", whole.substr(0, whole.size() / 2));
+  WriteBmp("cut.bmp", 0, char(200), 0);
   WriteBmp("bmponly.bmp", char(200), 0, 0);
   struct Case {
     const char* name;
@@ -145,6 +153,7 @@ TEST_F(SkinDescriptionTest, JpegBeforeBmpAndBmpWhenTheJpegIsDamaged) {
   const Case cases[] = {
       {"both", 1, 1, 0, 0},
       {"damaged", 1, 0, 0, 1},
+      {"cut", 1, 0, 0, 1},
       {"bmponly", 1, 1, 0, 0},
       {"nothing", 0, -1, -1, -1},
   };

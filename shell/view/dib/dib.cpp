@@ -1,5 +1,7 @@
 #include "shell/view/dib/dib.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <charconv>
@@ -66,6 +68,15 @@ std::vector<uint8_t> GreyHeaderBlock() {
     q[0] = q[1] = q[2] = uint8_t(i);
   }
   return block;
+}
+
+// A whole JPEG file ends its last scan with the end-of-image marker: inside
+// a scan every 0xFF byte of the data is followed by 0 or a restart marker,
+// so the marker 0xFF 0xD9 after the last start-of-scan marker is the end
+// of the image, not picture data.
+bool JpegIsComplete(const QByteArray& bytes) {
+  const qsizetype scan = bytes.lastIndexOf(QByteArray("\xFF\xDA", 2));
+  return scan >= 0 && bytes.indexOf(QByteArray("\xFF\xD9", 2), scan + 2) >= 0;
 }
 
 }  // namespace
@@ -263,8 +274,18 @@ BOOL CDIB::LoadFile(CDIBStream& file) {
     return FALSE;
   }
   // Only the rows are kept; bytes the file has beyond them are not read.
-  std::vector<uint8_t> bits(rowsBytes);
-  if (!file.Seek(start + offBits) || file.Read(bits.data(), bits.size()) != bits.size()) {
+  // They are read in steps, so that a small file whose header claims a
+  // huge picture fails at its end instead of first taking that much memory.
+  std::vector<uint8_t> bits;
+  bool complete = file.Seek(start + offBits);
+  constexpr size_t kStep = size_t(1) << 20;
+  while (complete && bits.size() < rowsBytes) {
+    const size_t done = bits.size();
+    const size_t step = std::min<size_t>(kStep, size_t(rowsBytes) - done);
+    bits.resize(done + step);
+    complete = file.Read(bits.data() + done, step) == step;
+  }
+  if (!complete) {
     Report("Fehler beim Lesen der Bildbit's");
     return FALSE;
   }
@@ -308,8 +329,14 @@ BOOL CDIB::LoadResource(const char* name) {
 
 BOOL CDIB::LoadJpeg(const char* path) {
   if (!path) return FALSE;
-  QImage image(QString::fromUtf8(path), "JPEG");
-  if (image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) return FALSE;
+  QFile file(QString::fromUtf8(path));
+  if (!file.open(QIODevice::ReadOnly)) return FALSE;
+  const QByteArray bytes = file.readAll();
+  // The decoder fills what a cut file lacks with grey and reports success;
+  // such a picture counts as damaged, so the skin's BMP is taken instead.
+  if (!JpegIsComplete(bytes)) return FALSE;
+  QImage image;
+  if (!image.loadFromData(bytes, "JPEG") || image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) return FALSE;
   image = image.convertToFormat(QImage::Format_BGR888);
   const int w = image.width(), h = image.height();
   const size_t stride = size_t(StrideOf(w, 24));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <sys/resource.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,6 +112,24 @@ TEST(CDIBTest, ReaderChecksColourCountAndPixelSize) {
   }
 }
 
+// A file of a few bytes whose header claims a picture of 200 MB: the
+// reader fails at the file's end without taking that memory first.
+TEST(CDIBTest, ShortFileClaimingAHugePictureFailsWithoutTakingItsSize) {
+  std::string bytes = Bmp40(8192, 8192, 24, 0, "", std::string(64, 'x'));
+  bytes[2] = bytes[3] = bytes[4] = bytes[5] = char(0xFF);  // bfSize: the whole 32-bit range
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  MessageLog log;
+  CDIB dib;
+  EXPECT_FALSE(LoadBytes(&dib, bytes));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  ASSERT_EQ(log.texts.size(), 1u);
+  EXPECT_EQ(log.texts[0], "Fehler beim Lesen der Bildbit's");
+  EXPECT_EQ(dib.GetWidth(), 16);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB of peak memory taken";
+}
+
 TEST(CDIBTest, CoreHeaderTriplesBecomeQuads) {
   const std::string s = guikit_test::CoreBmp();
   CDIB dib;
@@ -215,6 +235,21 @@ TEST_F(CDIBDrawTest, JpegLoadsAsTwentyFourBitsBottomUp) {
   folder.Write("bad.jpg", "not a jpeg");
   EXPECT_FALSE(dib.LoadJpeg(folder.Path("bad.jpg").c_str()));
   EXPECT_EQ(dib.GetWidth(), 3);
+  // A cut JPEG decodes with grey where data is missing: it is refused as
+  // damaged and the old picture stays.
+  QImage noisy(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) noisy.setPixel(x, y, qRgb((x * 37) & 255, (y * 91) & 255, (x * y) & 255));
+  ASSERT_TRUE(noisy.save(QString::fromStdString(folder.Path("whole.jpg")), "JPEG", 90));
+  const std::string whole = folder.Read("whole.jpg");
+  ASSERT_GT(whole.size(), 1000u);
+  for (const size_t length : {whole.size() / 2, size_t(400), whole.size() - 2}) {
+    folder.Write("cut.jpg", whole.substr(0, length));
+    EXPECT_FALSE(dib.LoadJpeg(folder.Path("cut.jpg").c_str())) << length;
+    EXPECT_EQ(dib.GetWidth(), 3) << length;
+  }
+  EXPECT_TRUE(dib.LoadJpeg(folder.Path("whole.jpg").c_str()));
+  EXPECT_EQ(dib.GetWidth(), 64);
 }
 
 TEST_F(CDIBDrawTest, ResourcesAreCheckedAsFilesAndIconsPaint) {
