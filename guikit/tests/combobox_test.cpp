@@ -110,6 +110,26 @@ TEST_F(ComboBoxTest, AttachedMenuCommandsNeverTakeAListItemsId) {
   EXPECT_EQ(combo_.GetCurSel(), 1);
 }
 
+TEST_F(ComboBoxTest, CommandsOfAnAttachedSubmenuNeverTakeAListItemsId) {
+  Fill({"one", "two", "three"});
+  CMenu attached, more;
+  ASSERT_TRUE(attached.CreatePopupMenu());
+  ASSERT_TRUE(more.CreatePopupMenu());
+  more.AppendMenu(MF_STRING, 3, "Export");  // the id of list item "three"
+  attached.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(more.Detach()), "More");  // owned by attached
+  combo_.AttachMenu(&attached, FALSE);
+  combo_.SetCurSel(0);
+  CQV_Menu* menu = combo_.BuildMenu();
+  ASSERT_EQ(menu->GetMenuItemCount(), 4u);
+  HMENU shownMore = ::GetSubMenu(menu->GetSafeHmenu(), 3);
+  ASSERT_NE(shownMore, nullptr);
+  const UINT exportId = ::GetMenuItemID(shownMore, 0);
+  EXPECT_NE(exportId, 3u);
+  combo_.OnMenuCommand(exportId);
+  EXPECT_EQ(commands_.commands, std::vector<UINT>{3u});
+  EXPECT_EQ(combo_.GetCurSel(), 0) << "the command is not a selection";
+}
+
 TEST_F(ComboBoxTest, ASubclassedItemDrawsItsListOwnerDrawnWithEnabledStates) {
   ASSERT_TRUE(::CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 50, 100, 100,
                                owner_.GetSafeHwnd(), reinterpret_cast<HMENU>(700), nullptr, nullptr));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "guikit/framework/beauty_dialog.h"
@@ -74,6 +75,23 @@ TEST_F(FaderTest, ValuesMapOntoTheTrackWithTheMaximumOnTopOrRight) {
   EXPECT_EQ(fader_.ValueToPixel(0), 195);
   fader_.SetRange(7, 7, 7);
   EXPECT_EQ(fader_.ValueToPixel(7), fader_.TrackEnd()) << "an empty range maps to the track end";
+}
+
+TEST_F(FaderTest, TheWholeIntRangeMapsOntoTheTrackAndBack) {
+  Make(0, 100, 0);
+  constexpr int kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+  fader_.SetRange(kLow, kHigh, 0);
+  fader_.CalcTrack();
+  EXPECT_EQ(fader_.ValueToPixel(kHigh), fader_.TrackStart());
+  EXPECT_EQ(fader_.ValueToPixel(kLow), fader_.TrackEnd());
+  EXPECT_NEAR(fader_.ValueToPixel(0), (fader_.TrackStart() + fader_.TrackEnd()) / 2, 1);
+  const POINT thumb = Thumb();
+  ui::testing::MouseDown(fader_.GetSafeHwnd(), thumb);
+  ui::testing::MouseMove(fader_.GetSafeHwnd(), POINT{10, -100}, ui::testing::kLeft);
+  EXPECT_EQ(fader_.GetPos(), kHigh);
+  ui::testing::MouseMove(fader_.GetSafeHwnd(), POINT{10, 400}, ui::testing::kLeft);
+  EXPECT_EQ(fader_.GetPos(), kLow);
+  ui::testing::MouseUp(fader_.GetSafeHwnd(), POINT{10, 400});
 }
 
 TEST_F(FaderTest, RangeKeepsThePositionAndAnEqualPositionSendsNothing) {
