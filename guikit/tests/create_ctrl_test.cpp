@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "guikit/controls/color_frame.h"
@@ -120,6 +121,49 @@ TEST_F(CreateCtrlTest, StyleValuesComeFromTheSectionThenTheFallbackThenTheBuiltI
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
   EXPECT_EQ(v.peakMaxColours[0].colour, RGB(173, 255, 145));
+}
+
+TEST_F(CreateCtrlTest, HugeNumbersOfADamagedStyleFileAreHeldToPixelsAndEveryControlStillPaints) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory,
+                   "[Vel-Dynamics]\n"
+                   "button_default_focusborder=-2147483648 99999999999 -500 2147483647\n"
+                   "button_default_margins=-2147483648 -2147483648 2147483647 2147483647\n"
+                   "fader_big_margins=99999999999 0 -99999999999 0\n"
+                   "edit_default_framemargins=2147483647 2147483647 2147483647 2147483647\n"
+                   "knob_default_placement=500 400 -3 -7\n"
+                   "peak_default_count=99999999999\n"
+                   "peak_default_lowlevel=-99999999999\n"));
+  const QVStyleValues& v = factory.Values();
+  EXPECT_EQ(Str(v.button_default_focusborder), "-32767 32767 -500 32767");
+  EXPECT_EQ(Str(v.fader_big_margins), "32767 0 -32767 0");
+  EXPECT_EQ(Str(v.knob_default_placement), "500 400 -3 -7");
+  EXPECT_EQ(v.peak_default_count, std::numeric_limits<int>::max());
+  EXPECT_EQ(v.peak_default_lowlevel, std::numeric_limits<int>::min());
+  auto create = [](auto* tmpl) {
+    tmpl->options = 0x2;
+    tmpl->style = WS_CHILD | WS_VISIBLE;
+    tmpl->rect = RECT{0, 0, 40, 40};
+    return tmpl;
+  };
+  QVColorFrameInitData f;
+  QVButtonInitData b;
+  QVFaderInitData fa;
+  QVEditInitData e;
+  QVComboBoxInitData c;
+  QVPeakMeterInitData m;
+  QVKnobInitData k;
+  EXPECT_NE(factory.CreateColorFrame("A", nullptr, 2001, 1, 0, 0, 0, create(&f)), nullptr);
+  EXPECT_NE(factory.CreateUniButton("C", nullptr, 2003, 2, 0, 0, 0, create(&b)), nullptr);
+  EXPECT_NE(factory.CreateFader("D", nullptr, 2004, 1, 0, 0, 0, create(&fa)), nullptr);
+  EXPECT_NE(factory.CreateEdit("E", nullptr, 2005, 2, 0, 0, 0, create(&e)), nullptr);
+  EXPECT_NE(factory.CreateComboBox("F", nullptr, 2006, 2106, 1, 0, 0, 0, create(&c)), nullptr);
+  EXPECT_NE(factory.CreatePeakMeter("G", nullptr, 2007, 1, 0, 0, 0, create(&m)), nullptr);
+  EXPECT_NE(factory.CreateKnob("H", nullptr, 2008, 1, 0, 0, 0, create(&k)), nullptr);
+  dialog_.Invalidate(TRUE);
+  dialog_.UpdateWindow();
+  ui::testing::Pump();
 }
 
 TEST_F(CreateCtrlTest, WithoutAStyleFileEveryValueIsItsBuiltInDefault) {
