@@ -219,7 +219,7 @@ void CQV_Fader::StepBy(int delta) {
 }
 
 void CQV_Fader::SetValue(float value, int, int) {
-  SetPosition(int(value));
+  SetPosition(QVValueToPosition(value));
   if (GetSafeHwnd()) Invalidate(TRUE);
 }
 

@@ -79,7 +79,7 @@ int CQV_Knob::SetNeedleReduction(int pixels) {
 int CQV_Knob::IsMouseRotationEnabled() { return QVGUIUtils().KnobOption(); }
 
 void CQV_Knob::SetValue(float value, int, int) {
-  pos_ = int(value);
+  pos_ = QVValueToPosition(value);
   if (GetSafeHwnd()) Invalidate(TRUE);
 }
 
