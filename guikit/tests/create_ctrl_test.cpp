@@ -208,6 +208,35 @@ TEST_F(CreateCtrlTest, RequiredPicturesFailWithTheirTestNameAndOptionalOnesDoNot
   }
 }
 
+TEST_F(CreateCtrlTest, AStylePictureNamedOutsideTheBitmapsFolderIsNotRead) {
+  struct Case {
+    const char* value;
+    bool ok;
+  } cases[] = {
+      {"../outside.bmp", false},
+      {"..\\outside.bmp", false},
+      {"own/../../outside.bmp", false},
+      {"own/inside.bmp", true},
+      {"..inside.bmp", true},
+  };
+  for (const Case& c : cases) {
+    TempFolder files;
+    files.Write("outside.bmp", Picture());
+    for (const char* name : {"skin/own/inside.bmp", "skin/..inside.bmp", "skin/v8_style_default_down.bmp",
+                             "skin/v8_style_default_dis.bmp", "skin/v8_style_dynamics.bmp"})
+      files.Write(name, Picture());
+    files.Write("skin/v8_style.ini", std::string("[Vel-Dynamics]\nbitmap_default=") + c.value + "\n");
+    const std::string folder = files.Path("skin/");
+    CQV_CreateCtrl factory;
+    const BOOL ok = factory.LoadStyle("Vel-Dynamics", &dialog_, 0x04, "v8_style.ini", folder.c_str(),
+                                      "v8_style_dynamics.bmp", nullptr, nullptr, nullptr);
+    EXPECT_EQ(ok != FALSE, c.ok) << c.value;
+    if (!c.ok) {
+      EXPECT_EQ(factory.LastReport(), "Dialog bitmap missing: " + folder + "v8_style_default.bmp!") << c.value;
+    }
+  }
+}
+
 TEST_F(CreateCtrlTest, DialogPictureKeysAreNeverTakenFromTheFallbackSection) {
   WriteAll();
   CQV_CreateCtrl factory;
