@@ -14,14 +14,15 @@ namespace rx {
 namespace {
 
 constexpr size_t kMaxText = 511;
-// Where attached-menu commands that collide with list ids are shown.
+// Where attached-menu commands that collide with list ids are shown, unless
+// the list's own ids reach that far.
 constexpr UINT kRemapBase = 0xE800;
 
 // A copy of an attached menu in which every command above the base, at any
 // depth, is shown under an id of its own (recorded as (shown, real)): above
 // the base an attached command would read as a list item or as "keep the
 // selection". The caller destroys the copy.
-HMENU RemappedCopy(HMENU source, UINT base, std::vector<std::pair<UINT, UINT>>* remapped) {
+HMENU RemappedCopy(HMENU source, UINT base, UINT firstShown, std::vector<std::pair<UINT, UINT>>* remapped) {
   HMENU copy = ::CreatePopupMenu();
   if (!copy) return nullptr;
   const int n = ::GetMenuItemCount(source);
@@ -29,14 +30,14 @@ HMENU RemappedCopy(HMENU source, UINT base, std::vector<std::pair<UINT, UINT>>* 
     char text[kMaxText + 1] = {};
     ::GetMenuString(source, UINT(i), text, sizeof text, MF_BYPOSITION);
     if (HMENU sub = ::GetSubMenu(source, i)) {
-      if (HMENU inner = RemappedCopy(sub, base, remapped))
+      if (HMENU inner = RemappedCopy(sub, base, firstShown, remapped))
         ::AppendMenu(copy, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), text);
       continue;
     }
     const UINT state = ::GetMenuState(source, UINT(i), MF_BYPOSITION);
     UINT id = ::GetMenuItemID(source, i);
     if ((state & MF_SEPARATOR) == 0 && id > base) {
-      const UINT shown = kRemapBase + UINT(remapped->size());
+      const UINT shown = firstShown + UINT(remapped->size());
       remapped->emplace_back(shown, id);
       id = shown;
     }
@@ -214,7 +215,9 @@ CQV_Menu* CQV_ComboBox::BuildMenu() {
   }
   CMenu* source = attached_;
   if (source && attachedFirstSub_) source = source->GetSubMenu(0);
-  HMENU copy = source ? RemappedCopy(source->GetSafeHmenu(), menuBase_, &remapped_) : nullptr;
+  // Above every list id, so that no shown command is also an item's.
+  const UINT firstShown = std::max(kRemapBase, menuBase_ + UINT(std::max(count, 0)) + 1);
+  HMENU copy = source ? RemappedCopy(source->GetSafeHmenu(), menuBase_, firstShown, &remapped_) : nullptr;
   if (copy) {
     const int n = ::GetMenuItemCount(copy);
     for (int i = 0; i < n; ++i) {

@@ -130,6 +130,24 @@ TEST_F(ComboBoxTest, CommandsOfAnAttachedSubmenuNeverTakeAListItemsId) {
   EXPECT_EQ(combo_.GetCurSel(), 0) << "the command is not a selection";
 }
 
+TEST_F(ComboBoxTest, ListIdsNearTheTopOfTheIdRangeStayDisjointFromAttachedCommands) {
+  Fill({"one", "two", "three"});
+  combo_.SetMenuIdBase(0xE7FF);  // list ids 0xE800..0xE802
+  CMenu attached;
+  ASSERT_TRUE(attached.CreatePopupMenu());
+  attached.AppendMenu(MF_STRING, 0xF000, "Rename");
+  combo_.AttachMenu(&attached, FALSE);
+  combo_.SetCurSel(2);
+  CQV_Menu* menu = combo_.BuildMenu();
+  ASSERT_EQ(menu->GetMenuItemCount(), 4u);
+  for (UINT i = 0; i < 3; ++i) EXPECT_NE(menu->GetMenuItemID(3), menu->GetMenuItemID(int(i))) << i;
+  combo_.OnMenuCommand(menu->GetMenuItemID(0));
+  EXPECT_EQ(combo_.GetCurSel(), 0);
+  EXPECT_TRUE(commands_.commands.empty());
+  combo_.OnMenuCommand(menu->GetMenuItemID(3));
+  EXPECT_EQ(commands_.commands, std::vector<UINT>{0xF000u});
+}
+
 TEST_F(ComboBoxTest, ASubclassedItemDrawsItsListOwnerDrawnWithEnabledStates) {
   ASSERT_TRUE(::CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 50, 100, 100,
                                owner_.GetSafeHwnd(), reinterpret_cast<HMENU>(700), nullptr, nullptr));
