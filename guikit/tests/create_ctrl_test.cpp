@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 
 #include "guikit/controls/color_frame.h"
@@ -133,14 +132,16 @@ TEST_F(CreateCtrlTest, HugeNumbersOfADamagedStyleFileAreHeldToPixelsAndEveryCont
                    "fader_big_margins=99999999999 0 -99999999999 0\n"
                    "edit_default_framemargins=2147483647 2147483647 2147483647 2147483647\n"
                    "knob_default_placement=500 400 -3 -7\n"
-                   "peak_default_count=99999999999\n"
+                   "peak_default_count=2\n"
+                   "peak_default_thickness=99999999999\n"
+                   "peak_default_distance=2147483647\n"
                    "peak_default_lowlevel=-99999999999\n"));
   const QVStyleValues& v = factory.Values();
   EXPECT_EQ(Str(v.button_default_focusborder), "-32767 32767 -500 32767");
   EXPECT_EQ(Str(v.fader_big_margins), "32767 0 -32767 0");
   EXPECT_EQ(Str(v.knob_default_placement), "500 400 -3 -7");
-  EXPECT_EQ(v.peak_default_count, std::numeric_limits<int>::max());
-  EXPECT_EQ(v.peak_default_lowlevel, std::numeric_limits<int>::min());
+  EXPECT_EQ(v.peak_default_thickness, 32767);
+  EXPECT_EQ(v.peak_default_lowlevel, -32767);
   auto create = [](auto* tmpl) {
     tmpl->options = 0x2;
     tmpl->style = WS_CHILD | WS_VISIBLE;
