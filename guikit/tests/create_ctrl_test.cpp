@@ -72,6 +72,43 @@ class CreateCtrlTest : public ui::testing::WindowTest {
                    "v8_style_dynamics.bmp", "v8_style_dynamics_down.bmp"});
   }
 
+  // A template that makes its control at the top-left corner.
+  template <class T>
+  static T* Created(T* tmpl) {
+    tmpl->options = 0x2;
+    tmpl->style = WS_CHILD | WS_VISIBLE;
+    tmpl->rect = RECT{0, 0, 40, 40};
+    return tmpl;
+  }
+
+  // One control of every kind, ids 2001 to 2009 (the combo box's button
+  // 2106), each made through its creator.
+  struct Made {
+    CQV_ComboBox* combo;
+    CQV_PeakMeterCtrl* meter;
+  };
+  Made MakeEveryKind(CQV_CreateCtrl* factory) {
+    QVColorFrameInitData f;
+    QVStaticInitData s;
+    QVButtonInitData b;
+    QVFaderInitData fa;
+    QVEditInitData e;
+    QVComboBoxInitData c;
+    QVPeakMeterInitData m;
+    QVKnobInitData k;
+    QVPointFieldInitData p;
+    EXPECT_NE(factory->CreateColorFrame("A", nullptr, 2001, 1, 0, 0, 0, Created(&f)), nullptr);
+    EXPECT_NE(factory->CreateStatic("B", nullptr, 2002, 1, 0, 0, 0, Created(&s)), nullptr);
+    EXPECT_NE(factory->CreateUniButton("C", nullptr, 2003, 2, 0, 0, 0, Created(&b)), nullptr);
+    EXPECT_NE(factory->CreateFader("D", nullptr, 2004, 3, 0, 0, 0, Created(&fa)), nullptr);
+    EXPECT_NE(factory->CreateEdit("E", nullptr, 2005, 2, 0, 0, 0, Created(&e)), nullptr);
+    const Made made{factory->CreateComboBox("F", nullptr, 2006, 2106, 1, 0, 0, 0, Created(&c)),
+                    factory->CreatePeakMeter("G", nullptr, 2007, 1, 0, 0, 0, Created(&m))};
+    EXPECT_NE(factory->CreateKnob("H", nullptr, 2008, 1, 0, 0, 0, Created(&k)), nullptr);
+    EXPECT_NE(factory->CreatePointField("I", nullptr, 2009, 1, 0, 0, 0, Created(&p)), nullptr);
+    return made;
+  }
+
   static constexpr UINT kItem = 1001;
   TempFolder files_;
   std::string folder_;
@@ -142,26 +179,7 @@ TEST_F(CreateCtrlTest, HugeNumbersOfADamagedStyleFileAreHeldToPixelsAndEveryCont
   EXPECT_EQ(Str(v.knob_default_placement), "500 400 -3 -7");
   EXPECT_EQ(v.peak_default_thickness, 32767);
   EXPECT_EQ(v.peak_default_lowlevel, -32767);
-  auto create = [](auto* tmpl) {
-    tmpl->options = 0x2;
-    tmpl->style = WS_CHILD | WS_VISIBLE;
-    tmpl->rect = RECT{0, 0, 40, 40};
-    return tmpl;
-  };
-  QVColorFrameInitData f;
-  QVButtonInitData b;
-  QVFaderInitData fa;
-  QVEditInitData e;
-  QVComboBoxInitData c;
-  QVPeakMeterInitData m;
-  QVKnobInitData k;
-  EXPECT_NE(factory.CreateColorFrame("A", nullptr, 2001, 1, 0, 0, 0, create(&f)), nullptr);
-  EXPECT_NE(factory.CreateUniButton("C", nullptr, 2003, 2, 0, 0, 0, create(&b)), nullptr);
-  EXPECT_NE(factory.CreateFader("D", nullptr, 2004, 1, 0, 0, 0, create(&fa)), nullptr);
-  EXPECT_NE(factory.CreateEdit("E", nullptr, 2005, 2, 0, 0, 0, create(&e)), nullptr);
-  EXPECT_NE(factory.CreateComboBox("F", nullptr, 2006, 2106, 1, 0, 0, 0, create(&c)), nullptr);
-  EXPECT_NE(factory.CreatePeakMeter("G", nullptr, 2007, 1, 0, 0, 0, create(&m)), nullptr);
-  EXPECT_NE(factory.CreateKnob("H", nullptr, 2008, 1, 0, 0, 0, create(&k)), nullptr);
+  MakeEveryKind(&factory);
   dialog_.Invalidate(TRUE);
   dialog_.UpdateWindow();
   ui::testing::Pump();
@@ -396,38 +414,14 @@ TEST_F(CreateCtrlTest, EveryKindIsMadeAndOwnedByTheDialog) {
   WriteAll();
   CQV_CreateCtrl factory;
   ASSERT_TRUE(Load(&factory, nullptr));
-  auto create = [](auto* tmpl) {
-    tmpl->options = 0x2;
-    tmpl->style = WS_CHILD | WS_VISIBLE;
-    tmpl->rect = RECT{0, 0, 40, 40};
-    return tmpl;
-  };
-  QVColorFrameInitData f;
-  QVStaticInitData s;
-  QVButtonInitData b;
-  QVFaderInitData fa;
-  QVEditInitData e;
-  QVComboBoxInitData c;
-  QVPeakMeterInitData m;
-  QVKnobInitData k;
-  QVPointFieldInitData p;
-  EXPECT_NE(factory.CreateColorFrame("A", nullptr, 2001, 1, 0, 0, 0, create(&f)), nullptr);
-  EXPECT_NE(factory.CreateStatic("B", nullptr, 2002, 1, 0, 0, 0, create(&s)), nullptr);
-  EXPECT_NE(factory.CreateUniButton("C", nullptr, 2003, 2, 0, 0, 0, create(&b)), nullptr);
-  EXPECT_NE(factory.CreateFader("D", nullptr, 2004, 3, 0, 0, 0, create(&fa)), nullptr);
-  EXPECT_NE(factory.CreateEdit("E", nullptr, 2005, 2, 0, 0, 0, create(&e)), nullptr);
-  CQV_ComboBox* combo = factory.CreateComboBox("F", nullptr, 2006, 2106, 1, 0, 0, 0, create(&c));
-  ASSERT_NE(combo, nullptr);
-  EXPECT_EQ(combo->Look().buttonId, 2106u);
-  EXPECT_EQ(combo->Look().buttonFlags, QVCB_DEFAULT_BUTTONFLAGS);
-  ASSERT_NE(combo->GetDropButton(), nullptr) << "the button-and-menu look";
-  EXPECT_EQ(combo->GetDropButton()->GetSafeHwnd(), ::GetDlgItem(dialog_.GetSafeHwnd(), 2106));
-  CQV_PeakMeterCtrl* meter = factory.CreatePeakMeter("G", nullptr, 2007, 1, 0, 0, 0, create(&m));
-  ASSERT_NE(meter, nullptr);
-  EXPECT_EQ(meter->Zones().size(), 3u) << "the meter keeps its own copy of the pairs";
-  CQV_Knob* knob = factory.CreateKnob("H", nullptr, 2008, 1, 0, 0, 0, create(&k));
-  ASSERT_NE(knob, nullptr);
-  EXPECT_NE(factory.CreatePointField("I", nullptr, 2009, 1, 0, 0, 0, create(&p)), nullptr);
+  const Made made = MakeEveryKind(&factory);
+  ASSERT_NE(made.combo, nullptr);
+  EXPECT_EQ(made.combo->Look().buttonId, 2106u);
+  EXPECT_EQ(made.combo->Look().buttonFlags, QVCB_DEFAULT_BUTTONFLAGS);
+  ASSERT_NE(made.combo->GetDropButton(), nullptr) << "the button-and-menu look";
+  EXPECT_EQ(made.combo->GetDropButton()->GetSafeHwnd(), ::GetDlgItem(dialog_.GetSafeHwnd(), 2106));
+  ASSERT_NE(made.meter, nullptr);
+  EXPECT_EQ(made.meter->Zones().size(), 3u) << "the meter keeps its own copy of the pairs";
   for (UINT id = 2001; id <= 2009; ++id) EXPECT_NE(::GetDlgItem(dialog_.GetSafeHwnd(), int(id)), nullptr) << id;
 }
 
