@@ -1,5 +1,6 @@
 #include "guikit/controls/knob.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -168,12 +169,14 @@ void CQV_Knob::TrackMouse(POINT p) {
 }
 
 void CQV_Knob::StepBy(int delta) {
-  int v = pos_ + delta;
+  // Wide and by remainder: a position set from outside may lie far beyond
+  // the range, where one full turn at a time would take billions of turns.
+  long long v = static_cast<long long>(pos_) + delta;
   if ((flags_ & QVK_360DEGREES) && max_ > 0) {
-    while (v < 0) v += max_;
-    while (v > max_) v -= max_;
+    if (v < 0) v = (v % max_ + max_) % max_;  // into 0 .. max - 1
+    if (v > max_) v = (v - 1) % max_ + 1;     // into 1 .. max
   }
-  pos_ = Clamp(v);
+  pos_ = Clamp(int(std::clamp<long long>(v, 0, std::max(max_, 0))));
   Changed(true);
 }
 
