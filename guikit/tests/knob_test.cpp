@@ -124,6 +124,11 @@ TEST_F(KnobTest, TheWheelBringsAPositionFarOutsideTheRangeBackAtOnce) {
     knob_.SendMessage(WM_QVGUI_MOUSEWHEEL, MAKEWPARAM(WORD(short(c.wheel)), 0), 0);
     EXPECT_EQ(knob_.GetPos(), c.want) << c.flags << " " << c.value;
   }
+  knob_.DestroyWindow();
+  Make(0, 100, 0);
+  knob_.SetValue(1e30f, 0, 0);
+  ui::testing::Click(knob_.GetSafeHwnd(), POINT{35, 20});  // right of the centre: one up
+  EXPECT_EQ(knob_.GetPos(), 100);
 }
 
 TEST_F(KnobTest, AtMaximumZeroTheNeedleRestsAtTheStart) {
