@@ -41,7 +41,7 @@ HMENU RemappedCopy(HMENU source, UINT base, UINT firstShown, std::vector<std::pa
       remapped->emplace_back(shown, id);
       id = shown;
     }
-    ::AppendMenu(copy, state & 0xFF, id, text);
+    ::AppendMenu(copy, state & kQVMenuCopiedState, id, text);
   }
   return copy;
 }
@@ -226,7 +226,8 @@ CQV_Menu* CQV_ComboBox::BuildMenu() {
       if (HMENU sub = ::GetSubMenu(copy, i))
         menu_->AppendPopup(sub, text, 0);
       else
-        menu_->Append(::GetMenuState(copy, UINT(i), MF_BYPOSITION) & 0xFF, ::GetMenuItemID(copy, i), text);
+        menu_->Append(::GetMenuState(copy, UINT(i), MF_BYPOSITION) & kQVMenuCopiedState, ::GetMenuItemID(copy, i),
+                      text);
     }
     ::DestroyMenu(copy);
   }

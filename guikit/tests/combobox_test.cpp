@@ -130,6 +130,28 @@ TEST_F(ComboBoxTest, CommandsOfAnAttachedSubmenuNeverTakeAListItemsId) {
   EXPECT_EQ(combo_.GetCurSel(), 0) << "the command is not a selection";
 }
 
+TEST_F(ComboBoxTest, SeparatorsOfAnAttachedMenuStaySeparators) {
+  Fill({"one"});
+  CMenu attached, more;
+  ASSERT_TRUE(attached.CreatePopupMenu());
+  ASSERT_TRUE(more.CreatePopupMenu());
+  more.AppendMenu(MF_STRING, 50, "Export");
+  more.AppendMenu(MF_SEPARATOR, 0, "");
+  more.AppendMenu(MF_STRING, 51, "Import");
+  attached.AppendMenu(MF_STRING, 40, "Rename");
+  attached.AppendMenu(MF_SEPARATOR, 0, "");
+  attached.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(more.Detach()), "More");  // owned by attached
+  combo_.AttachMenu(&attached, FALSE);
+  CQV_Menu* menu = combo_.BuildMenu();
+  ASSERT_EQ(menu->GetMenuItemCount(), 4u);
+  EXPECT_TRUE(::GetMenuState(menu->GetSafeHmenu(), 2, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_FALSE(::GetMenuState(menu->GetSafeHmenu(), 1, MF_BYPOSITION) & MF_SEPARATOR);
+  HMENU shownMore = ::GetSubMenu(menu->GetSafeHmenu(), 3);
+  ASSERT_NE(shownMore, nullptr);
+  ASSERT_EQ(::GetMenuItemCount(shownMore), 3);
+  EXPECT_TRUE(::GetMenuState(shownMore, 1, MF_BYPOSITION) & MF_SEPARATOR);
+}
+
 TEST_F(ComboBoxTest, ListIdsNearTheTopOfTheIdRangeStayDisjointFromAttachedCommands) {
   Fill({"one", "two", "three"});
   combo_.SetMenuIdBase(0xE7FF);  // list ids 0xE800..0xE802
