@@ -1,6 +1,8 @@
 #include "guikit/controls/combobox.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "guikit/controls/menu.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -12,8 +14,37 @@ namespace rx {
 namespace {
 
 constexpr size_t kMaxText = 511;
-// Where attached-menu commands that collide with list ids are shown.
+// Where attached-menu commands that collide with list ids are shown, unless
+// the list's own ids reach that far.
 constexpr UINT kRemapBase = 0xE800;
+
+// A copy of an attached menu in which every command above the base, at any
+// depth, is shown under an id of its own (recorded as (shown, real)): above
+// the base an attached command would read as a list item or as "keep the
+// selection". The caller destroys the copy.
+HMENU RemappedCopy(HMENU source, UINT base, UINT firstShown, std::vector<std::pair<UINT, UINT>>* remapped) {
+  HMENU copy = ::CreatePopupMenu();
+  if (!copy) return nullptr;
+  const int n = ::GetMenuItemCount(source);
+  for (int i = 0; i < n; ++i) {
+    char text[kMaxText + 1] = {};
+    ::GetMenuString(source, UINT(i), text, sizeof text, MF_BYPOSITION);
+    if (HMENU sub = ::GetSubMenu(source, i)) {
+      if (HMENU inner = RemappedCopy(sub, base, firstShown, remapped))
+        ::AppendMenu(copy, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), text);
+      continue;
+    }
+    const UINT state = ::GetMenuState(source, UINT(i), MF_BYPOSITION);
+    UINT id = ::GetMenuItemID(source, i);
+    if ((state & MF_SEPARATOR) == 0 && id > base) {
+      const UINT shown = firstShown + UINT(remapped->size());
+      remapped->emplace_back(shown, id);
+      id = shown;
+    }
+    ::AppendMenu(copy, state & kQVMenuCopiedState, id, text);
+  }
+  return copy;
+}
 
 }  // namespace
 
@@ -355,26 +386,21 @@ CQV_Menu* CQV_ComboBox::BuildMenu() {
   }
   CMenu* source = attached_;
   if (source && attachedFirstSub_) source = source->GetSubMenu(0);
-  if (source) {
-    const int n = int(source->GetMenuItemCount());
+  // Above every list id, so that no shown command is also an item's.
+  const UINT firstShown = std::max(kRemapBase, menuBase_ + UINT(std::max(count, 0)) + 1);
+  HMENU copy = source ? RemappedCopy(source->GetSafeHmenu(), menuBase_, firstShown, &remapped_) : nullptr;
+  if (copy) {
+    const int n = ::GetMenuItemCount(copy);
     for (int i = 0; i < n; ++i) {
       char text[kMaxText + 1] = {};
-      source->GetMenuString(UINT(i), text, sizeof text, MF_BYPOSITION);
-      if (CMenu* sub = source->GetSubMenu(i)) {
-        menu_->AppendPopup(sub->GetSafeHmenu(), text, 0);
-        continue;
-      }
-      const UINT state = source->GetMenuState(UINT(i), MF_BYPOSITION);
-      UINT id = source->GetMenuItemID(i);
-      // Above the base an attached command would read as a list item (or as
-      // "keep the selection"); it is shown under an id of its own.
-      if ((state & MF_SEPARATOR) == 0 && id > menuBase_) {
-        const UINT shown = kRemapBase + UINT(remapped_.size());
-        remapped_.emplace_back(shown, id);
-        id = shown;
-      }
-      menu_->Append(state & 0xFF, id, text);
+      ::GetMenuString(copy, UINT(i), text, sizeof text, MF_BYPOSITION);
+      if (HMENU sub = ::GetSubMenu(copy, i))
+        menu_->AppendPopup(sub, text, 0);
+      else
+        menu_->Append(::GetMenuState(copy, UINT(i), MF_BYPOSITION) & kQVMenuCopiedState, ::GetMenuItemID(copy, i),
+                      text);
     }
+    ::DestroyMenu(copy);
   }
   return menu_.get();
 }

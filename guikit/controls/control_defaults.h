@@ -2,6 +2,9 @@
 // Toolkit-wide settings several skinned controls read: mouse-move reporting
 // to the dialog, the default control font, and the defaults every new
 // skinned edit field takes over. User-interface thread only.
+#include <cmath>
+#include <limits>
+
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/wintypes.h"
 
@@ -17,6 +20,16 @@ struct QVEditDefaults {
   COLORREF secondBackground = 0xFFFFFFFF;  // none
   short cursors[3] = {-1, -1, -1};          // none
 };
+
+// A value handed to a fader or knob as a float, truncated toward zero: not a
+// number is 0 and a value beyond the int range its edge (a plain cast of
+// either is undefined).
+[[nodiscard]] inline int QVValueToPosition(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return int(value);
+}
 
 // The previous state.
 BOOL QVSetMouseMoveReporting(BOOL on);

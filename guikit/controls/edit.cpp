@@ -24,12 +24,13 @@ namespace {
 bool Held(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 
 // A double from the start of the text (leading blanks skipped, the rest
-// ignored); false when there is none.
+// ignored); false when there is none. "nan" and "inf" are words, not
+// values: a parameter must never become one.
 bool ReadNumber(const std::string& text, double* out) {
   const char* begin = text.c_str();
   char* end = nullptr;
   const double v = std::strtod(begin, &end);
-  if (end == begin) return false;
+  if (end == begin || !std::isfinite(v)) return false;
   *out = v;
   return true;
 }
@@ -62,10 +63,17 @@ std::string QVSafeValueFormat(const char* format) {
     }
     size_t j = i + 1;
     while (j < f.size() && std::strchr("-+ #0", f[j])) ++j;
-    while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+    // Width and precision of at most two digits: printf builds a huge
+    // width or precision in memory before it truncates the text.
+    auto digits = [&] {
+      const size_t from = j;
+      while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+      return j - from <= 2;
+    };
+    if (!digits()) return kFallback;
     if (j < f.size() && f[j] == '.') {
       ++j;
-      while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
+      if (!digits()) return kFallback;
     }
     if (j >= f.size() || !std::strchr("feEgG", f[j])) return kFallback;
     ++conversions;
@@ -533,7 +541,9 @@ void CQV_Edit::CommitText() {
 }
 
 std::string CQV_Edit::Step(const std::string& text, double step, bool up) {
-  double v = Clamp(std::atof(text.c_str()));
+  double v = 0;
+  if (!ReadNumber(text, &v)) v = 0;
+  v = Clamp(v);
   v += up ? step : -step;
   if (up && maximum_ != kQVEditNoBound && v >= maximum_) v = maximum_;
   if (!up && minimum_ != kQVEditNoBound && v <= minimum_) v = minimum_;

@@ -219,7 +219,7 @@ void CQV_Fader::StepBy(int delta) {
 }
 
 void CQV_Fader::SetValue(float value, int, int) {
-  SetPosition(int(value));
+  SetPosition(QVValueToPosition(value));
   if (GetSafeHwnd()) Invalidate(TRUE);
 }
 
@@ -242,7 +242,7 @@ void CQV_Fader::CalcTrack() {
 int CQV_Fader::ValueToPixel(int value) const {
   if (max_ == min_) return trackEnd_;
   const double along =
-      std::trunc(double(trackEnd_ - trackStart_) / double(max_ - min_) * double(value - min_));
+      std::trunc(double(trackEnd_ - trackStart_) / (double(max_) - min_) * (double(value) - min_));
   return Horizontal() ? trackStart_ + int(along) : trackEnd_ - int(along);
 }
 
@@ -330,8 +330,10 @@ void CQV_Fader::DragTo(UINT keyFlags, int x, int y) {
   thumbPixel_ = int(p);
   int value = max_;
   if (trackEnd_ != trackStart_) {
-    const double span = double(max_ - min_) * (p - trackStart_) / double(trackEnd_ - trackStart_);
-    value = Horizontal() ? int(std::trunc(min_ + span)) : int(std::trunc(max_ - span));
+    // The span of a full int range does not fit an int.
+    const double span = (double(max_) - min_) * (p - trackStart_) / double(trackEnd_ - trackStart_);
+    const double exact = Horizontal() ? std::trunc(min_ + span) : std::trunc(max_ - span);
+    value = int(std::clamp(exact, double(std::min(min_, max_)), double(std::max(min_, max_))));
   }
   if (value != pos_) {
     if (flags_ & QVF_INERT_FADER) {

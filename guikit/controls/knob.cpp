@@ -1,6 +1,7 @@
 #include "guikit/controls/knob.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "guikit/controls/control_defaults.h"
@@ -79,7 +80,7 @@ int CQV_Knob::SetNeedleReduction(int pixels) {
 int CQV_Knob::IsMouseRotationEnabled() { return QVGUIUtils().KnobOption(); }
 
 void CQV_Knob::SetValue(float value, int, int) {
-  pos_ = int(value);
+  pos_ = QVValueToPosition(value);
   if (GetSafeHwnd()) Invalidate(TRUE);
 }
 
@@ -128,10 +129,10 @@ void CQV_Knob::PaintControl(HDC dc) {
 void CQV_Knob::Press(POINT p) {
   SetFocus();
   last_ = p;
-  if (std::abs(pos_ - default_) > 1) alternate_ = pos_;
+  if (std::llabs(static_cast<long long>(pos_) - default_) > 1) alternate_ = pos_;
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  pos_ = Clamp(pos_ + (p.x > (client.right - client.left) / 2 ? 1 : -1));
+  pos_ = Clamp(static_cast<long long>(pos_) + (p.x > (client.right - client.left) / 2 ? 1 : -1));
   Changed(false);
   SetCapture();
   dragging_ = true;
@@ -162,16 +163,19 @@ void CQV_Knob::TrackMouse(POINT p) {
     const double fraction = QVKnobAngleToFraction(p.x - client.left - e, p.y - client.top - e, full);
     if (full || std::fabs(fraction - double(pos_) / max_) < 0.5) pos_ = int(fraction * max_);
   } else {
-    pos_ += (p.x - last_.x) + (last_.y - p.y);
+    pos_ = Clamp(static_cast<long long>(pos_) + (p.x - last_.x) + (last_.y - p.y));
+    return;
   }
   pos_ = Clamp(pos_);
 }
 
 void CQV_Knob::StepBy(int delta) {
-  int v = pos_ + delta;
+  // Wide and by remainder: a position set from outside may lie far beyond
+  // the range, where one full turn at a time would take billions of turns.
+  long long v = static_cast<long long>(pos_) + delta;
   if ((flags_ & QVK_360DEGREES) && max_ > 0) {
-    while (v < 0) v += max_;
-    while (v > max_) v -= max_;
+    if (v < 0) v = (v % max_ + max_) % max_;  // into 0 .. max - 1
+    if (v > max_) v = (v - 1) % max_ + 1;     // into 1 .. max
   }
   pos_ = Clamp(v);
   Changed(true);
@@ -206,7 +210,7 @@ LRESULT CQV_Knob::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         Press(p);
         return 0;
       }
-      pos_ = std::abs(pos_ - default_) <= 1 ? alternate_ : default_;
+      pos_ = std::llabs(static_cast<long long>(pos_) - default_) <= 1 ? alternate_ : default_;
       Changed(false);
       return 0;
     }

@@ -89,7 +89,7 @@ class CQV_Knob : public CBaseCtrl {
   void Press(POINT p);
   void StepBy(int delta);
   void Changed(bool send);
-  [[nodiscard]] int Clamp(int v) const { return v < 0 ? 0 : (v > max_ ? max_ : v); }
+  [[nodiscard]] int Clamp(long long v) const { return v < 0 ? 0 : (v > max_ ? max_ : int(v)); }
 
   int ctrlId_ = 0;
   CWnd* dialog_ = nullptr;

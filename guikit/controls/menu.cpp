@@ -121,7 +121,8 @@ BOOL CQV_Menu::AppendPopup(HMENU source, const char* text, UINT style) {
     if (HMENU inner = ::GetSubMenu(source, i))
       sub->AppendPopup(inner, caption, 0);
     else
-      sub->Append(::GetMenuState(source, UINT(i), MF_BYPOSITION) & 0xFF, ::GetMenuItemID(source, i), caption);
+      sub->Append(::GetMenuState(source, UINT(i), MF_BYPOSITION) & kQVMenuCopiedState, ::GetMenuItemID(source, i),
+                  caption);
   }
   MenuStyle whole = style_;
   whole.mask = 0x3F;

@@ -24,6 +24,9 @@ struct CQV_MenuItem {
 // Menu flags.
 enum : UINT { QVM_OWNERDRAW = 0x1, QVM_ETCHED_SEPARATORS = 0x8, QVM_SYSTEM_BACKGROUND = 0x10 };
 inline constexpr int kQVMenuSeparatorHeight = 10;
+// The state bits an entry keeps when a menu is copied: the low byte and
+// the separator (above it).
+inline constexpr UINT kQVMenuCopiedState = 0xFF | MF_SEPARATOR;
 
 struct MenuStyle {
   int itemWidth = 5;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "guikit/framework/dialog_font.h"
 #include "guikit/framework/ini_reader.h"
@@ -102,6 +103,9 @@ int CIQV_ControlIdentification::GetProfileRect(RECT* out, const char* defaultVal
   if (!out) return 0;
   int v[4];
   const int read = ReadDecimalList(value, 4, v);
+  // Rectangles are pixels of a window or a picture: a damaged file's huge
+  // numbers are held to that range, so that sums of a few never overflow.
+  for (int& n : v) n = std::clamp(n, -kMaxProfileCoordinate, kMaxProfileCoordinate);
   *out = RECT{v[0], v[1], v[2], v[3]};
   return read == 4 ? found : 0;
 }
@@ -123,7 +127,11 @@ int CIQV_ControlIdentification::GetProfileInt(int* out, int defaultValue, const 
   std::string value;
   const int found =
       GetProfileString(&value, std::to_string(defaultValue).c_str(), key, section, file, fallbackSection);
-  if (out) *out = std::atoi(value.c_str());
+  if (out) {
+    // Out of the int range the file's number ends at the range's edge.
+    const long long v = std::strtoll(value.c_str(), nullptr, 10);
+    *out = int(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  }
   return found;
 }
 

@@ -15,6 +15,9 @@
 
 namespace rx {
 
+// The largest coordinate a rectangle read from a settings file may hold.
+inline constexpr int kMaxProfileCoordinate = 32767;
+
 class CQVIniFileReader;
 
 class CIQV_ControlIdentification {
@@ -47,8 +50,8 @@ class CIQV_ControlIdentification {
   // prefix followed by the value (or default): a picture path from a folder.
   int GetProfileStringPrefixed(std::string* out, const char* prefix, const char* defaultValue, const char* key,
                                const char* section = "", const char* file = "", const char* fallbackSection = "");
-  // "l, t, r, b": the numbers read are always written; 1 only when found and
-  // all four were present.
+  // "l, t, r, b": the numbers read (held to +-kMaxProfileCoordinate) are
+  // always written; 1 only when found and all four were present.
   int GetProfileRect(RECT* out, const char* defaultValue, const char* key, const char* section = "",
                      const char* file = "", const char* fallbackSection = "");
   // "r, g, b" to 0x00BBGGRR; 1 only when found and all three were present.

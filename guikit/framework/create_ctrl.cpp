@@ -217,7 +217,11 @@ void CQV_CreateCtrl::ReadValues() {
         break;
       case QVStyleKind::kInt: {
         int builtIn = std::atoi(k.builtIn);
-        (void)GetProfileInt(static_cast<int*>(field), builtIn, k.key, "", "", fallback);
+        auto* value = static_cast<int*>(field);
+        (void)GetProfileInt(value, builtIn, k.key, "", "", fallback);
+        // Every number of the style is a size, position, level or count in
+        // pixels or decibels: held to the range of the rectangles.
+        *value = std::clamp(*value, -kMaxProfileCoordinate, kMaxProfileCoordinate);
         break;
       }
       case QVStyleKind::kFont: {

@@ -14,6 +14,7 @@
 #include "guikit/framework/beauty_dialog.h"
 #include "guikit/framework/dib_list.h"
 #include "guikit/framework/ini_reader.h"
+#include "guikit/framework/text_parsers.h"
 #include "guikit/framework/toolkit_state.h"
 #include "platform/ui/dlg/msgbox.h"
 #include "platform/ui/win/winapi.h"
@@ -84,7 +85,9 @@ BOOL CQV_CreateCtrlBase::LoadStyleBitmaps(const char* section, CWnd* parent, UIN
     const bool dialogBitmap = i >= QVCC_DIB_DIALOG_DEFAULT;
     std::string value;
     GetProfileString(&value, name(i).c_str(), kBitmapKeys[i], "", "", dialogBitmap ? "" : Text(fallbackSection).c_str());
-    if (!value.empty())
+    // Style pictures are names inside the bitmaps folder: one that steps out
+    // of it is not read (and so counts as missing).
+    if (!value.empty() && !QVNameLeavesFolder(value))
       cached_[i] = QVGUIUtils().Pictures()->Acquire((folder_ + value).c_str(), (flags & QVCC_KEEP_BITMAPS) != 0);
     // The pressed, disabled and highlighted control pictures are required
     // only when the dialog has its own picture of that state.

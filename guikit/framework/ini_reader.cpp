@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "guikit/framework/text_parsers.h"
 #include "platform/base/files.h"
 
 namespace rx {
@@ -94,17 +95,6 @@ bool IncludeName(const std::string& line, std::string* name) {
   return true;
 }
 
-bool LeavesFolder(const std::string& name) {
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // Include expansion. Every include path is read once per Open and shares one
 // read position, so a file met again is read from its start; an outer reading
 // of a file that included itself finds it at its end afterwards.
@@ -132,7 +122,7 @@ class Expander {
         if (c == '\\') c = '/';
       // A skin may come from anywhere; its includes stay inside its own
       // folder, so a ".." step is dropped like an unreadable file.
-      if (LeavesFolder(name)) continue;
+      if (QVNameLeavesFolder(name)) continue;
       const std::string path = folder_ + name;
       auto it = files_.find(path);
       if (it == files_.end()) {

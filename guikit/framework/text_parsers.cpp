@@ -107,6 +107,17 @@ void LongestToken(std::string* out, const char* text, const char* separators) {
   }
 }
 
+bool QVNameLeavesFolder(std::string_view name) {
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 int64_t RoundToInt(double x) { return int64_t(x >= 0 ? x + 0.5 : x - 0.5); }
 
 }  // namespace rx

@@ -41,6 +41,9 @@ int ParsePointList(const char* text, std::vector<QVRegionPoint>* out);
 // The longest token of text split at any of the separators (the first of
 // equal length).
 void LongestToken(std::string* out, const char* text, const char* separators);
+// True when a name read from a file steps out of the folder it is taken
+// relative to: a ".." part between '/' or '\\' separators.
+[[nodiscard]] bool QVNameLeavesFolder(std::string_view name);
 // Half away from zero: -2.5 gives -3.
 int64_t RoundToInt(double x);
 

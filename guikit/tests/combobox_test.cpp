@@ -123,6 +123,66 @@ TEST_F(ComboBoxTest, AttachedMenuCommandsNeverTakeAListItemsId) {
   EXPECT_EQ(combo_.GetCurSel(), 1);
 }
 
+TEST_F(ComboBoxTest, CommandsOfAnAttachedSubmenuNeverTakeAListItemsId) {
+  Fill({"one", "two", "three"});
+  CMenu attached, more;
+  ASSERT_TRUE(attached.CreatePopupMenu());
+  ASSERT_TRUE(more.CreatePopupMenu());
+  more.AppendMenu(MF_STRING, 3, "Export");  // the id of list item "three"
+  attached.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(more.Detach()), "More");  // owned by attached
+  combo_.AttachMenu(&attached, FALSE);
+  combo_.SetCurSel(0);
+  CQV_Menu* menu = combo_.BuildMenu();
+  ASSERT_EQ(menu->GetMenuItemCount(), 4u);
+  HMENU shownMore = ::GetSubMenu(menu->GetSafeHmenu(), 3);
+  ASSERT_NE(shownMore, nullptr);
+  const UINT exportId = ::GetMenuItemID(shownMore, 0);
+  EXPECT_NE(exportId, 3u);
+  combo_.OnMenuCommand(exportId);
+  EXPECT_EQ(commands_.commands, std::vector<UINT>{3u});
+  EXPECT_EQ(combo_.GetCurSel(), 0) << "the command is not a selection";
+}
+
+TEST_F(ComboBoxTest, SeparatorsOfAnAttachedMenuStaySeparators) {
+  Fill({"one"});
+  CMenu attached, more;
+  ASSERT_TRUE(attached.CreatePopupMenu());
+  ASSERT_TRUE(more.CreatePopupMenu());
+  more.AppendMenu(MF_STRING, 50, "Export");
+  more.AppendMenu(MF_SEPARATOR, 0, "");
+  more.AppendMenu(MF_STRING, 51, "Import");
+  attached.AppendMenu(MF_STRING, 40, "Rename");
+  attached.AppendMenu(MF_SEPARATOR, 0, "");
+  attached.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(more.Detach()), "More");  // owned by attached
+  combo_.AttachMenu(&attached, FALSE);
+  CQV_Menu* menu = combo_.BuildMenu();
+  ASSERT_EQ(menu->GetMenuItemCount(), 4u);
+  EXPECT_TRUE(::GetMenuState(menu->GetSafeHmenu(), 2, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_FALSE(::GetMenuState(menu->GetSafeHmenu(), 1, MF_BYPOSITION) & MF_SEPARATOR);
+  HMENU shownMore = ::GetSubMenu(menu->GetSafeHmenu(), 3);
+  ASSERT_NE(shownMore, nullptr);
+  ASSERT_EQ(::GetMenuItemCount(shownMore), 3);
+  EXPECT_TRUE(::GetMenuState(shownMore, 1, MF_BYPOSITION) & MF_SEPARATOR);
+}
+
+TEST_F(ComboBoxTest, ListIdsNearTheTopOfTheIdRangeStayDisjointFromAttachedCommands) {
+  Fill({"one", "two", "three"});
+  combo_.SetMenuIdBase(0xE7FF);  // list ids 0xE800..0xE802
+  CMenu attached;
+  ASSERT_TRUE(attached.CreatePopupMenu());
+  attached.AppendMenu(MF_STRING, 0xF000, "Rename");
+  combo_.AttachMenu(&attached, FALSE);
+  combo_.SetCurSel(2);
+  CQV_Menu* menu = combo_.BuildMenu();
+  ASSERT_EQ(menu->GetMenuItemCount(), 4u);
+  for (UINT i = 0; i < 3; ++i) EXPECT_NE(menu->GetMenuItemID(3), menu->GetMenuItemID(int(i))) << i;
+  combo_.OnMenuCommand(menu->GetMenuItemID(0));
+  EXPECT_EQ(combo_.GetCurSel(), 0);
+  EXPECT_TRUE(commands_.commands.empty());
+  combo_.OnMenuCommand(menu->GetMenuItemID(3));
+  EXPECT_EQ(commands_.commands, std::vector<UINT>{0xF000u});
+}
+
 TEST_F(ComboBoxTest, ASubclassedItemDrawsItsListOwnerDrawnWithEnabledStates) {
   ASSERT_TRUE(::CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 50, 100, 100,
                                owner_.GetSafeHwnd(), reinterpret_cast<HMENU>(700), nullptr, nullptr));

@@ -72,6 +72,43 @@ class CreateCtrlTest : public ui::testing::WindowTest {
                    "v8_style_dynamics.bmp", "v8_style_dynamics_down.bmp"});
   }
 
+  // A template that makes its control at the top-left corner.
+  template <class T>
+  static T* Created(T* tmpl) {
+    tmpl->options = 0x2;
+    tmpl->style = WS_CHILD | WS_VISIBLE;
+    tmpl->rect = RECT{0, 0, 40, 40};
+    return tmpl;
+  }
+
+  // One control of every kind, ids 2001 to 2009 (the combo box's button
+  // 2106), each made through its creator.
+  struct Made {
+    CQV_ComboBox* combo;
+    CQV_PeakMeterCtrl* meter;
+  };
+  Made MakeEveryKind(CQV_CreateCtrl* factory) {
+    QVColorFrameInitData f;
+    QVStaticInitData s;
+    QVButtonInitData b;
+    QVFaderInitData fa;
+    QVEditInitData e;
+    QVComboBoxInitData c;
+    QVPeakMeterInitData m;
+    QVKnobInitData k;
+    QVPointFieldInitData p;
+    EXPECT_NE(factory->CreateColorFrame("A", nullptr, 2001, 1, 0, 0, 0, Created(&f)), nullptr);
+    EXPECT_NE(factory->CreateStatic("B", nullptr, 2002, 1, 0, 0, 0, Created(&s)), nullptr);
+    EXPECT_NE(factory->CreateUniButton("C", nullptr, 2003, 2, 0, 0, 0, Created(&b)), nullptr);
+    EXPECT_NE(factory->CreateFader("D", nullptr, 2004, 3, 0, 0, 0, Created(&fa)), nullptr);
+    EXPECT_NE(factory->CreateEdit("E", nullptr, 2005, 2, 0, 0, 0, Created(&e)), nullptr);
+    const Made made{factory->CreateComboBox("F", nullptr, 2006, 2106, 1, 0, 0, 0, Created(&c)),
+                    factory->CreatePeakMeter("G", nullptr, 2007, 1, 0, 0, 0, Created(&m))};
+    EXPECT_NE(factory->CreateKnob("H", nullptr, 2008, 1, 0, 0, 0, Created(&k)), nullptr);
+    EXPECT_NE(factory->CreatePointField("I", nullptr, 2009, 1, 0, 0, 0, Created(&p)), nullptr);
+    return made;
+  }
+
   static constexpr UINT kItem = 1001;
   TempFolder files_;
   std::string folder_;
@@ -122,6 +159,32 @@ TEST_F(CreateCtrlTest, StyleValuesComeFromTheSectionThenTheFallbackThenTheBuiltI
   EXPECT_EQ(v.peakMaxColours[0].colour, RGB(173, 255, 145));
 }
 
+TEST_F(CreateCtrlTest, HugeNumbersOfADamagedStyleFileAreHeldToPixelsAndEveryControlStillPaints) {
+  WriteAll();
+  CQV_CreateCtrl factory;
+  ASSERT_TRUE(Load(&factory,
+                   "[Vel-Dynamics]\n"
+                   "button_default_focusborder=-2147483648 99999999999 -500 2147483647\n"
+                   "button_default_margins=-2147483648 -2147483648 2147483647 2147483647\n"
+                   "fader_big_margins=99999999999 0 -99999999999 0\n"
+                   "edit_default_framemargins=2147483647 2147483647 2147483647 2147483647\n"
+                   "knob_default_placement=500 400 -3 -7\n"
+                   "peak_default_count=2\n"
+                   "peak_default_thickness=99999999999\n"
+                   "peak_default_distance=2147483647\n"
+                   "peak_default_lowlevel=-99999999999\n"));
+  const QVStyleValues& v = factory.Values();
+  EXPECT_EQ(Str(v.button_default_focusborder), "-32767 32767 -500 32767");
+  EXPECT_EQ(Str(v.fader_big_margins), "32767 0 -32767 0");
+  EXPECT_EQ(Str(v.knob_default_placement), "500 400 -3 -7");
+  EXPECT_EQ(v.peak_default_thickness, 32767);
+  EXPECT_EQ(v.peak_default_lowlevel, -32767);
+  MakeEveryKind(&factory);
+  dialog_.Invalidate(TRUE);
+  dialog_.UpdateWindow();
+  ui::testing::Pump();
+}
+
 TEST_F(CreateCtrlTest, WithoutAStyleFileEveryValueIsItsBuiltInDefault) {
   WriteAll();
   CQV_CreateCtrl factory;
@@ -160,6 +223,35 @@ TEST_F(CreateCtrlTest, RequiredPicturesFailWithTheirTestNameAndOptionalOnesDoNot
     EXPECT_EQ(ok != FALSE, c.ok) << c.what;
     if (!c.ok) {
       EXPECT_EQ(factory.LastReport(), "Dialog bitmap missing: " + folder + c.report) << c.what;
+    }
+  }
+}
+
+TEST_F(CreateCtrlTest, AStylePictureNamedOutsideTheBitmapsFolderIsNotRead) {
+  struct Case {
+    const char* value;
+    bool ok;
+  } cases[] = {
+      {"../outside.bmp", false},
+      {"..\\outside.bmp", false},
+      {"own/../../outside.bmp", false},
+      {"own/inside.bmp", true},
+      {"..inside.bmp", true},
+  };
+  for (const Case& c : cases) {
+    TempFolder files;
+    files.Write("outside.bmp", Picture());
+    for (const char* name : {"skin/own/inside.bmp", "skin/..inside.bmp", "skin/v8_style_default_down.bmp",
+                             "skin/v8_style_default_dis.bmp", "skin/v8_style_dynamics.bmp"})
+      files.Write(name, Picture());
+    files.Write("skin/v8_style.ini", std::string("[Vel-Dynamics]\nbitmap_default=") + c.value + "\n");
+    const std::string folder = files.Path("skin/");
+    CQV_CreateCtrl factory;
+    const BOOL ok = factory.LoadStyle("Vel-Dynamics", &dialog_, 0x04, "v8_style.ini", folder.c_str(),
+                                      "v8_style_dynamics.bmp", nullptr, nullptr, nullptr);
+    EXPECT_EQ(ok != FALSE, c.ok) << c.value;
+    if (!c.ok) {
+      EXPECT_EQ(factory.LastReport(), "Dialog bitmap missing: " + folder + "v8_style_default.bmp!") << c.value;
     }
   }
 }
@@ -322,38 +414,14 @@ TEST_F(CreateCtrlTest, EveryKindIsMadeAndOwnedByTheDialog) {
   WriteAll();
   CQV_CreateCtrl factory;
   ASSERT_TRUE(Load(&factory, nullptr));
-  auto create = [](auto* tmpl) {
-    tmpl->options = 0x2;
-    tmpl->style = WS_CHILD | WS_VISIBLE;
-    tmpl->rect = RECT{0, 0, 40, 40};
-    return tmpl;
-  };
-  QVColorFrameInitData f;
-  QVStaticInitData s;
-  QVButtonInitData b;
-  QVFaderInitData fa;
-  QVEditInitData e;
-  QVComboBoxInitData c;
-  QVPeakMeterInitData m;
-  QVKnobInitData k;
-  QVPointFieldInitData p;
-  EXPECT_NE(factory.CreateColorFrame("A", nullptr, 2001, 1, 0, 0, 0, create(&f)), nullptr);
-  EXPECT_NE(factory.CreateStatic("B", nullptr, 2002, 1, 0, 0, 0, create(&s)), nullptr);
-  EXPECT_NE(factory.CreateUniButton("C", nullptr, 2003, 2, 0, 0, 0, create(&b)), nullptr);
-  EXPECT_NE(factory.CreateFader("D", nullptr, 2004, 3, 0, 0, 0, create(&fa)), nullptr);
-  EXPECT_NE(factory.CreateEdit("E", nullptr, 2005, 2, 0, 0, 0, create(&e)), nullptr);
-  CQV_ComboBox* combo = factory.CreateComboBox("F", nullptr, 2006, 2106, 1, 0, 0, 0, create(&c));
-  ASSERT_NE(combo, nullptr);
-  EXPECT_EQ(combo->Look().buttonId, 2106u);
-  EXPECT_EQ(combo->Look().buttonFlags, QVCB_DEFAULT_BUTTONFLAGS);
-  ASSERT_NE(combo->GetDropButton(), nullptr) << "the button-and-menu look";
-  EXPECT_EQ(combo->GetDropButton()->GetSafeHwnd(), ::GetDlgItem(dialog_.GetSafeHwnd(), 2106));
-  CQV_PeakMeterCtrl* meter = factory.CreatePeakMeter("G", nullptr, 2007, 1, 0, 0, 0, create(&m));
-  ASSERT_NE(meter, nullptr);
-  EXPECT_EQ(meter->Zones().size(), 3u) << "the meter keeps its own copy of the pairs";
-  CQV_Knob* knob = factory.CreateKnob("H", nullptr, 2008, 1, 0, 0, 0, create(&k));
-  ASSERT_NE(knob, nullptr);
-  EXPECT_NE(factory.CreatePointField("I", nullptr, 2009, 1, 0, 0, 0, create(&p)), nullptr);
+  const Made made = MakeEveryKind(&factory);
+  ASSERT_NE(made.combo, nullptr);
+  EXPECT_EQ(made.combo->Look().buttonId, 2106u);
+  EXPECT_EQ(made.combo->Look().buttonFlags, QVCB_DEFAULT_BUTTONFLAGS);
+  ASSERT_NE(made.combo->GetDropButton(), nullptr) << "the button-and-menu look";
+  EXPECT_EQ(made.combo->GetDropButton()->GetSafeHwnd(), ::GetDlgItem(dialog_.GetSafeHwnd(), 2106));
+  ASSERT_NE(made.meter, nullptr);
+  EXPECT_EQ(made.meter->Zones().size(), 3u) << "the meter keeps its own copy of the pairs";
   for (UINT id = 2001; id <= 2009; ++id) EXPECT_NE(::GetDlgItem(dialog_.GetSafeHwnd(), int(id)), nullptr) << id;
 }
 

@@ -81,6 +81,7 @@ TEST_F(EditTest, KeysStepWithinTheRangeAfterClampingTheText) {
       {"50", VK_UP, ui::testing::kShift, "50.10"},
       {"50", VK_HOME, ui::testing::kCtrl, "100.00"},
       {"abc", VK_UP, ui::testing::kNone, "1.00"},
+      {"nan", VK_UP, ui::testing::kNone, "1.00"},
   };
   Make(QVE_FLOAT_EDIT);
   for (const Case& c : cases) {
@@ -111,6 +112,8 @@ TEST_F(EditTest, CommittingReadsTheTypedTextAndRewritesItUnlessHighPrecision) {
       {QVE_FLOAT_EDIT | QVE_HIGH_PRECISION, "1.2345", "1.2345", 1.2345},
       {QVE_FLOAT_EDIT, "250", "100.00", 100},
       {QVE_FLOAT_EDIT | QVE_HIGH_PRECISION, "nothing", "100.00", 100},
+      {QVE_FLOAT_EDIT, "nan", "100.00", 100},
+      {QVE_FLOAT_EDIT | QVE_HIGH_PRECISION, "-nan", "100.00", 100},
   };
   Make(QVE_FLOAT_EDIT);
   for (const Case& c : cases) {
@@ -186,7 +189,7 @@ TEST_F(EditTest, ADelayedNotificationArrivesForEveryEditAndStops) {
 TEST_F(EditTest, FormatsFromOutsideAreCheckedBeforePrintfSeesThem) {
   struct Case {
     const char* format;
-    const char* shown;
+    std::string shown;
   } cases[] = {
       {"%.3f", "1.500"},
       {"%6.1f dB", "   1.5 dB"},
@@ -196,6 +199,9 @@ TEST_F(EditTest, FormatsFromOutsideAreCheckedBeforePrintfSeesThem) {
       {"%f %f", "1.50"},
       {"%.2f and far too long", "1.50"},
       {"%n", "1.50"},
+      {"%.99999f", "1.50"},
+      {"%99999f", "1.50"},
+      {"%99.1f", std::string(96, ' ') + "1.5"},
   };
   Make(QVE_FLOAT_EDIT);
   for (const Case& c : cases) {

@@ -1,7 +1,9 @@
 #include "guikit/controls/fader.h"
+#include "guikit/controls/knob.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "guikit/framework/beauty_dialog.h"
@@ -74,6 +76,51 @@ TEST_F(FaderTest, ValuesMapOntoTheTrackWithTheMaximumOnTopOrRight) {
   EXPECT_EQ(fader_.ValueToPixel(0), 195);
   fader_.SetRange(7, 7, 7);
   EXPECT_EQ(fader_.ValueToPixel(7), fader_.TrackEnd()) << "an empty range maps to the track end";
+}
+
+TEST_F(FaderTest, TheWholeIntRangeMapsOntoTheTrackAndBack) {
+  Make(0, 100, 0);
+  constexpr int kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+  fader_.SetRange(kLow, kHigh, 0);
+  fader_.CalcTrack();
+  EXPECT_EQ(fader_.ValueToPixel(kHigh), fader_.TrackStart());
+  EXPECT_EQ(fader_.ValueToPixel(kLow), fader_.TrackEnd());
+  EXPECT_NEAR(fader_.ValueToPixel(0), (fader_.TrackStart() + fader_.TrackEnd()) / 2, 1);
+  const POINT thumb = Thumb();
+  ui::testing::MouseDown(fader_.GetSafeHwnd(), thumb);
+  ui::testing::MouseMove(fader_.GetSafeHwnd(), POINT{10, -100}, ui::testing::kLeft);
+  EXPECT_EQ(fader_.GetPos(), kHigh);
+  ui::testing::MouseMove(fader_.GetSafeHwnd(), POINT{10, 400}, ui::testing::kLeft);
+  EXPECT_EQ(fader_.GetPos(), kLow);
+  ui::testing::MouseUp(fader_.GetSafeHwnd(), POINT{10, 400});
+}
+
+TEST_F(FaderTest, FloatValuesOfFadersAndKnobsTruncateAndStayWithinTheIntRange) {
+  Make(0, 100, 0);
+  CQV_Knob knob;
+  QVKnobInitData init;
+  init.options = QVK_OPT_CREATE | QVK_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{40, 10, 80, 50};
+  init.maximum = 100;
+  ASSERT_TRUE(knob.InitFromData(&owner_, 7, &init));
+  struct Case {
+    float value;
+    float want;
+  } cases[] = {
+      {2.9f, 2},
+      {-2.9f, -2},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {1e30f, float(std::numeric_limits<int>::max())},
+      {-1e30f, float(std::numeric_limits<int>::min())},
+  };
+  for (CIQV_ControlIdentification* control : {static_cast<CIQV_ControlIdentification*>(&fader_),
+                                              static_cast<CIQV_ControlIdentification*>(&knob)}) {
+    for (const Case& c : cases) {
+      control->SetValue(c.value, 0, 0);
+      EXPECT_EQ(control->GetValue(0, 0), c.want) << c.value;
+    }
+  }
 }
 
 TEST_F(FaderTest, RangeKeepsThePositionAndAnEqualPositionSendsNothing) {

@@ -105,6 +105,32 @@ TEST_F(KnobTest, TheWheelWrapsOnlyAFullCircle) {
   }
 }
 
+TEST_F(KnobTest, TheWheelBringsAPositionFarOutsideTheRangeBackAtOnce) {
+  struct Case {
+    UINT flags;
+    float value;
+    int wheel;
+    int want;
+  } cases[] = {
+      {0, 1e30f, 120, 100},
+      {0, -1e30f, -120, 0},
+      {QVK_360DEGREES, -1e30f, -120, int(((-2147483648LL - 10) % 7 + 7) % 7)},
+      {QVK_360DEGREES, 1e30f, 120, int((2147483647LL + 10 - 1) % 7 + 1)},
+  };
+  for (const Case& c : cases) {
+    if (knob_.GetSafeHwnd()) knob_.DestroyWindow();
+    Make(c.flags, (c.flags & QVK_360DEGREES) ? 7 : 100, 0);
+    knob_.SetValue(c.value, 0, 0);
+    knob_.SendMessage(WM_QVGUI_MOUSEWHEEL, MAKEWPARAM(WORD(short(c.wheel)), 0), 0);
+    EXPECT_EQ(knob_.GetPos(), c.want) << c.flags << " " << c.value;
+  }
+  knob_.DestroyWindow();
+  Make(0, 100, 0);
+  knob_.SetValue(1e30f, 0, 0);
+  ui::testing::Click(knob_.GetSafeHwnd(), POINT{35, 20});  // right of the centre: one up
+  EXPECT_EQ(knob_.GetPos(), 100);
+}
+
 TEST_F(KnobTest, AtMaximumZeroTheNeedleRestsAtTheStart) {
   Make(QVK_MOUSEROTATE, 0, 0);
   const POINT tip = knob_.NeedleTip();
