@@ -1,5 +1,6 @@
 #include "guikit/controls/tooltip_markup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -183,12 +184,14 @@ void QVToolTipReadStyle(CQVIniFileReader& ini, const char* section, QVToolTipSty
     for (int k = 0; k < 4; ++k) v[k] = raw[k] < -kQVTTMaxSize ? -kQVTTMaxSize : raw[k] > kQVTTMaxSize ? kQVTTMaxSize : raw[k];
     return true;
   };
+  auto extent = [](int x) { return std::clamp(x, 0, kQVTTMaxExtent); };
+  auto extents = [&] { return RECT{extent(v[0]), extent(v[1]), extent(v[2]), extent(v[3])}; };
   QVToolTipReadColour(ini, section, "TT_BORDERCOLOR", &s->borderColour);
-  if (read("TT_BORDERSIZE")) s->borderSize = v[0];
+  if (read("TT_BORDERSIZE")) s->borderSize = extent(v[0]);
   if (read("TT_DWSTYLE")) s->styleFlags = UINT(v[0]);
-  if (read("TT_SPACING")) s->spacing = RECT{v[0], v[1], v[2], v[3]};
+  if (read("TT_SPACING")) s->spacing = extents();
   if (read("TT_FORCEDWIDTH")) s->forcedWidth = v[0];
-  if (read("TT_ROUNDED")) s->rounding = SIZE{v[0], v[1]};
+  if (read("TT_ROUNDED")) s->rounding = SIZE{extent(v[0]), extent(v[1])};
   struct Band {
     const char* prefix;
     QVToolTipBand* band;
@@ -198,11 +201,10 @@ void QVToolTipReadStyle(CQVIniFileReader& ini, const char* section, QVToolTipSty
     QVToolTipReadColour(ini, section, (p + "BGCOLOR").c_str(), &b.band->background);
     QVToolTipReadColour(ini, section, (p + "FGCOLOR").c_str(), &b.band->foreground);
     QVToolTipReadColour(ini, section, (p + "BORDERCOLOR").c_str(), &b.band->borderColour);
-    if (read((p + "BORDERSIZE").c_str())) b.band->borderSize = v[0];
+    if (read((p + "BORDERSIZE").c_str())) b.band->borderSize = extent(v[0]);
     if (read((p + "ALIGNMENT").c_str())) b.band->alignment = v[0];
     if (read((p + "NUMOFLINES").c_str())) b.band->lines = v[0];
-    if (read((p + "SPACING").c_str()))
-      b.band->spacing = RECT{v[0], v[1], v[2], v[3]};
+    if (read((p + "SPACING").c_str())) b.band->spacing = extents();
   }
 }
 
