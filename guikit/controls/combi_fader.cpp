@@ -162,6 +162,9 @@ void CQV_CombiFader::SelectEdit(int editId) {
   QVCombiFaderEntry* next = FindEntry(editId, &index);
   if (!next) return;
   if (QVCombiFaderEntry* old = GetEntry(current_)) old->alternate = GetPos();
+  // The active frame shows the user which field the fader now serves.
+  for (int i = 0; i < int(entries_.size()); ++i)
+    if (CQV_Edit* e = GetEdit(entries_[i]->editId)) e->ShowActiveFrame(i == index);
   current_ = index;
   SetRangeEx(next->minimum, next->maximum, next->defaultValue, next->alternate);
   CQV_Edit* edit = GetEdit(editId);

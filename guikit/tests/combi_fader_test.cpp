@@ -124,6 +124,12 @@ TEST_F(CombiFaderTest, FaderMovesRewriteTheCurrentEditOnlyAndNeverNest) {
   t::Pump();
   EXPECT_EQ(fader->GetCurrentEditId(), 502);
   EXPECT_EQ(fader->GetEntry(0)->alternate, 70);
+  // Only the field the fader serves shows its active frame.
+  EXPECT_FALSE(a->GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
+  EXPECT_TRUE(b->GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
+  fader->SelectEdit(501);
+  EXPECT_TRUE(a->GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
+  EXPECT_FALSE(b->GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
 }
 
 TEST_F(CombiFaderTest, TheDialogConvertsByMessage) {
