@@ -3,7 +3,7 @@
 // and the number and colour rules), the second half translated as markup
 // whose style, static and link requests read that same file; the result
 // is laid out with a fixed measure, so that wrapping and banding see
-// whatever the markup and the style produce.
+// whatever the markup and the style produce, and placed on a screen.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   measure.text = [](const std::string& s) { return SIZE{LONG(7 * s.size()), 12}; };
   measure.link = [&sink](int index) { return index < sink.links ? SIZE{25, 14} : SIZE{}; };
   if (style.forcedWidth > 4096) style.forcedWidth = 4096;
-  (void)rx::QVToolTipLayOut(text, &style, measure);
+  const rx::QVToolTipLayout layout = rx::QVToolTipLayOut(text, &style, measure);
+  // Where the lines and the window go, for whatever size the style made.
+  (void)rx::QVToolTipLinePositions(layout, style, POINT{style.rounding.cx / 2, style.rounding.cy / 2});
+  for (UINT flags : {0u, UINT(rx::QVTT_SHOW_ABOVE)})
+    (void)rx::QVToolTipPlace(POINT{1900, 1000}, flags, layout.window, RECT{0, 0, 1920, 1080}, style);
   return 0;
 }

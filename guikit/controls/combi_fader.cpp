@@ -126,11 +126,18 @@ void CQV_CombiFader::SyncEdit(int editId, short direction) {
   if (!update.handled) {
     const float span = edit->GetMaximum() - edit->GetMinimum();
     const int range = entry->maximum - entry->minimum;
-    if (direction == QVCF_EDIT_TO_FADER)
-      update.position = span == 0.0f ? entry->minimum
-                                     : entry->minimum + int(std::trunc(double(range) *
-                                                                       (update.value - edit->GetMinimum()) / span));
-    else
+    if (direction == QVCF_EDIT_TO_FADER) {
+      // A typed value far outside the edit's range converts beyond any int:
+      // limited in double first, so that it reaches the fader's own end
+      // (the clamp below) instead of wrapping to the other one.
+      const double lo = std::min(entry->minimum, entry->maximum), hi = std::max(entry->minimum, entry->maximum);
+      update.position =
+          span == 0.0f ? entry->minimum
+                       : int(std::clamp(double(entry->minimum) + std::trunc(double(range) *
+                                                                            (double(update.value) - edit->GetMinimum()) /
+                                                                            span),
+                                        lo - 1.0, hi + 1.0));
+    } else
       update.value = range == 0 ? edit->GetMinimum()
                                 : edit->GetMinimum() + float(update.position - entry->minimum) * span / float(range);
   }
@@ -155,6 +162,9 @@ void CQV_CombiFader::SelectEdit(int editId) {
   QVCombiFaderEntry* next = FindEntry(editId, &index);
   if (!next) return;
   if (QVCombiFaderEntry* old = GetEntry(current_)) old->alternate = GetPos();
+  // The active frame shows the user which field the fader now serves.
+  for (int i = 0; i < int(entries_.size()); ++i)
+    if (CQV_Edit* e = GetEdit(entries_[i]->editId)) e->ShowActiveFrame(i == index);
   current_ = index;
   SetRangeEx(next->minimum, next->maximum, next->defaultValue, next->alternate);
   CQV_Edit* edit = GetEdit(editId);

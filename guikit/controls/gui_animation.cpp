@@ -183,9 +183,11 @@ int CGUIAnimation::GetLevel() const {
                                                          0x7FFFFFFF, (unsigned long long)elapsed * 255 / T)));
   if (elapsed < T) return int((unsigned long long)elapsed * 255 / T);
   const unsigned e = unsigned((unsigned long long)(elapsed - T) % (2ull * T));
-  const unsigned span = unsigned(255 - std::clamp(minimumLevel, 0, 255));
+  // The blit kind takes its minimum from the caller: kept to a level.
+  const int low = std::clamp(minimumLevel, 0, 255);
+  const unsigned span = unsigned(255 - low);
   if (e < T) return 255 - int((unsigned long long)span * e / T);
-  return minimumLevel + int((unsigned long long)(e - T) * span / T);
+  return low + int((unsigned long long)(e - T) * span / T);
 }
 
 BOOL CGUIAnimation::Render(int level, UINT) {

@@ -461,8 +461,9 @@ BOOL CQV_ToolTip::AddPictureLink(const char* section, const char* defaultText, i
     int v[4] = {};
     int n = 0;
     if (QVToolTipReadNumbers(f.ini, section, "LNK_STRETCH", v, &n)) {
-      link.stretch[0] = v[0];
-      link.stretch[1] = v[1];
+      // Any negative margin is "none"; the link's width adds both.
+      link.stretch[0] = std::clamp(v[0], -1, kQVTTMaxExtent);
+      link.stretch[1] = std::clamp(v[1], -1, kQVTTMaxExtent);
     }
   }
   if (!Bits(plain) || !Bits(pressed) || !Bits(hover)) return FALSE;
@@ -492,7 +493,8 @@ BOOL CQV_ToolTip::AddStaticPicture(const char* section, int toolId) {
   if (QVToolTipReadNumbers(f.ini, section, "TT_STATIC_RECT", v, &n)) part = RECT{v[0], v[1], v[2], v[3]};
   QVToolTipStatic st;
   if (QVToolTipReadNumbers(f.ini, section, "TT_STATIC_RGN", v, &n)) st.band = v[0];
-  if (QVToolTipReadNumbers(f.ini, section, "TT_STATIC_START", v, &n)) st.start = POINT{v[0], v[1]};
+  if (QVToolTipReadNumbers(f.ini, section, "TT_STATIC_START", v, &n))
+    st.start = POINT{std::clamp(v[0], -1, kQVTTMaxSize), std::clamp(v[1], -1, kQVTTMaxSize)};
   if (QVToolTipReadNumbers(f.ini, section, "TT_STATIC_ALIGNMENT", v, &n)) st.alignment = v[0];
   if (QVToolTipReadNumbers(f.ini, section, "TT_STATIC_HSTRETCH", v, &n)) st.hstretch[0] = v[0], st.hstretch[1] = v[1];
   if (QVToolTipReadNumbers(f.ini, section, "TT_STATIC_VSTRETCH", v, &n)) st.vstretch[0] = v[0], st.vstretch[1] = v[1];

@@ -85,7 +85,7 @@ QVToolTipLayout Measure(const std::string& text, QVToolTipStyle* s, const QVTool
 
 // One line cut at spaces to the limit; a line without a space stays whole.
 void Wrap(const std::string& line, int limit, const QVToolTipMeasure& m, int* linkIndex, std::string* out) {
-  std::string rest = line;
+  std::string_view rest = line;  // cut from the front without copying the rest
   for (;;) {
     int filled = 0;
     size_t lastSpace = std::string::npos;

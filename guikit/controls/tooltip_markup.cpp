@@ -1,5 +1,6 @@
 #include "guikit/controls/tooltip_markup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -33,12 +34,33 @@ std::string SectionOf(std::string_view tag) {
   return {};
 }
 
+// The next place of `what` at or after a position that only grows: one
+// search serves every later call until it is passed, so that a text of many
+// "&" or unclosed tags is read in one sweep, not once per tag.
+class NextOf {
+ public:
+  NextOf(std::string_view text, std::string_view what) : text_(text), what_(what) {}
+  size_t From(size_t from) {
+    if (!known_ || (at_ != std::string_view::npos && at_ < from)) {
+      at_ = text_.find(what_, from);
+      known_ = true;
+    }
+    return at_;
+  }
+
+ private:
+  std::string_view text_, what_;
+  size_t at_ = std::string_view::npos;
+  bool known_ = false;
+};
+
 // Plain text: entities, and the marker bytes of the caller's text left out.
 void CopyPlain(std::string_view text, std::string* out) {
+  NextOf semicolon(text, ";");
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '&') {
-      const size_t semi = text.find(';', i + 1);
+      const size_t semi = semicolon.From(i + 1);
       if (semi != std::string_view::npos) {
         for (size_t k = i + 1; k < semi; ++k)
           if (text[k] != kQVTTPictureLinkMarker && text[k] != kQVTTTextLinkMarker) out->push_back(text[k]);
@@ -56,12 +78,13 @@ void CopyPlain(std::string_view text, std::string* out) {
 std::string QVToolTipTranslateMarkup(std::string_view text, QVToolTipMarkupSink* sink) {
   std::string out;
   out.reserve(text.size());
+  NextOf semicolon(text, ";"), closing(text, "</");
   size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
     if (c == '&') {
       // An entity may hide a "<": it is text, not a tag.
-      const size_t semi = text.find(';', i + 1);
+      const size_t semi = semicolon.From(i + 1);
       if (semi != std::string_view::npos) {
         CopyPlain(text.substr(i, semi - i + 1), &out);
         i = semi + 1;
@@ -90,7 +113,7 @@ std::string QVToolTipTranslateMarkup(std::string_view text, QVToolTipMarkupSink*
       i = gt + 1;
       continue;
     }
-    const size_t close = text.find("</", gt + 1);
+    const size_t close = closing.From(gt + 1);
     if (close == std::string_view::npos) {  // an element never closed: text
       CopyPlain(text.substr(i, gt - i + 1), &out);
       i = gt + 1;
@@ -183,12 +206,14 @@ void QVToolTipReadStyle(CQVIniFileReader& ini, const char* section, QVToolTipSty
     for (int k = 0; k < 4; ++k) v[k] = raw[k] < -kQVTTMaxSize ? -kQVTTMaxSize : raw[k] > kQVTTMaxSize ? kQVTTMaxSize : raw[k];
     return true;
   };
+  auto extent = [](int x) { return std::clamp(x, 0, kQVTTMaxExtent); };
+  auto extents = [&] { return RECT{extent(v[0]), extent(v[1]), extent(v[2]), extent(v[3])}; };
   QVToolTipReadColour(ini, section, "TT_BORDERCOLOR", &s->borderColour);
-  if (read("TT_BORDERSIZE")) s->borderSize = v[0];
+  if (read("TT_BORDERSIZE")) s->borderSize = extent(v[0]);
   if (read("TT_DWSTYLE")) s->styleFlags = UINT(v[0]);
-  if (read("TT_SPACING")) s->spacing = RECT{v[0], v[1], v[2], v[3]};
+  if (read("TT_SPACING")) s->spacing = extents();
   if (read("TT_FORCEDWIDTH")) s->forcedWidth = v[0];
-  if (read("TT_ROUNDED")) s->rounding = SIZE{v[0], v[1]};
+  if (read("TT_ROUNDED")) s->rounding = SIZE{extent(v[0]), extent(v[1])};
   struct Band {
     const char* prefix;
     QVToolTipBand* band;
@@ -198,11 +223,10 @@ void QVToolTipReadStyle(CQVIniFileReader& ini, const char* section, QVToolTipSty
     QVToolTipReadColour(ini, section, (p + "BGCOLOR").c_str(), &b.band->background);
     QVToolTipReadColour(ini, section, (p + "FGCOLOR").c_str(), &b.band->foreground);
     QVToolTipReadColour(ini, section, (p + "BORDERCOLOR").c_str(), &b.band->borderColour);
-    if (read((p + "BORDERSIZE").c_str())) b.band->borderSize = v[0];
+    if (read((p + "BORDERSIZE").c_str())) b.band->borderSize = extent(v[0]);
     if (read((p + "ALIGNMENT").c_str())) b.band->alignment = v[0];
     if (read((p + "NUMOFLINES").c_str())) b.band->lines = v[0];
-    if (read((p + "SPACING").c_str()))
-      b.band->spacing = RECT{v[0], v[1], v[2], v[3]};
+    if (read((p + "SPACING").c_str())) b.band->spacing = extents();
   }
 }
 

@@ -18,8 +18,12 @@ inline constexpr char kQVTTPictureLinkMarker = 1;
 inline constexpr char kQVTTTextLinkMarker = 2;
 inline constexpr int kQVTTMaxSectionName = 63;
 inline constexpr int kQVTTMaxKeyValue = 127;
-// Largest size or spacing a style key gives.
+// Largest number a style key gives.
 inline constexpr int kQVTTMaxSize = 32767;
+// Border sizes, spacings, rounding and link stretch margins lie in
+// 0..kQVTTMaxExtent: a few of them add up to the window's size, and a file
+// asking for thousands would make a tip of gigabytes.
+inline constexpr int kQVTTMaxExtent = 255;
 
 enum : UINT { QVTT_STYLE_ROUNDED = 0x1, QVTT_STYLE_BALLOON = 0x2 };
 enum : int { QVTT_ALIGN_LEFT = 0, QVTT_ALIGN_RIGHT = 2, QVTT_ALIGN_CENTRE = 6 };

@@ -81,6 +81,9 @@ TEST_F(CombiFaderTest, EditToFaderClampsToTheFaderEndsAndKeepsTheText) {
       {"below the edit range", 0, 10, 0, 100, "-3", 0},
       {"not a number converts as 0", 0, 10, 20, 120, "abc", 20},
       {"a zero span maps to the fader minimum", 5, 5, 20, 120, "7", 20},
+      {"far above: the top end, not wrapped round", 0, 10, 0, 100, "1e12", 100},
+      {"far below: the bottom end", 0, 10, 0, 100, "-1e12", 0},
+      {"beyond an int after scaling", 0, 1, -50, 50, "30000000", 50},
   };
   int id = 500;
   for (const Case& c : cases) {
@@ -121,6 +124,12 @@ TEST_F(CombiFaderTest, FaderMovesRewriteTheCurrentEditOnlyAndNeverNest) {
   t::Pump();
   EXPECT_EQ(fader->GetCurrentEditId(), 502);
   EXPECT_EQ(fader->GetEntry(0)->alternate, 70);
+  // Only the field the fader serves shows its active frame.
+  EXPECT_FALSE(a->GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
+  EXPECT_TRUE(b->GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
+  fader->SelectEdit(501);
+  EXPECT_TRUE(a->GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
+  EXPECT_FALSE(b->GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
 }
 
 TEST_F(CombiFaderTest, TheDialogConvertsByMessage) {

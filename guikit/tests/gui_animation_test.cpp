@@ -47,6 +47,24 @@ TEST_F(GuiAnimationTest, LevelFadesInThenPulsesBetween255AndTheMinimum) {
   }
 }
 
+// The pulsing blit kind takes its low point from the caller's second
+// parameter; the level stays a level whatever that says.
+TEST_F(GuiAnimationTest, BlitPulseLowPointOutsideALevelIsHeldTo0To255) {
+  struct Case {
+    int minimum;
+    int atTwoT, atTwoAndAHalfT;
+  } cases[] = {{300, 255, 255}, {-50, 0, 127}, {100, 100, 177}};
+  for (const Case& c : cases) {
+    Buffers b(4, 2);
+    CBlitAnimation a;
+    b.Start(a, 500, 1, c.minimum);
+    t::Advance(1000);
+    EXPECT_EQ(a.GetLevel(), c.atTwoT) << c.minimum;
+    t::Advance(250);
+    EXPECT_EQ(a.GetLevel(), c.atTwoAndAHalfT) << c.minimum;
+  }
+}
+
 TEST_F(GuiAnimationTest, FadeOutFrom200ReachesZeroAt393AndFinishes) {
   Buffers b(6, 4);
   CFCAnimation a;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,36 @@ TEST(ToolTipMarkupTest, StyleKeysReadColoursAndNumbersStrictly) {
   EXPECT_EQ(s.forcedWidth, -5);
   EXPECT_EQ(s.header.lines, 1);
   EXPECT_EQ(s.rounding.cx, 11);  // missing keeps
+}
+
+// Sizes a style file may ask for are bounded: sums of a few of them make
+// the window, and thousands of pixels each made a tip of gigabytes that
+// took seconds to show.
+TEST(ToolTipMarkupTest, HostileSizesInTheStyleFileKeepTheTipSmall) {
+  CQVIniFileReader ini;
+  const char text[] =
+      "[HUGE]\nTT_DWSTYLE=3\nTT_BORDERSIZE=99999\nTT_SPACING=32767,32767,32767,32767\nTT_ROUNDED=32767,32767\n"
+      "TT_HR_BORDERSIZE=32767\nTT_HR_SPACING=32767,32767,32767,32767\nTT_HR_NUMOFLINES=1\n"
+      "TT_BR_BORDERSIZE=32767\nTT_BR_SPACING=32767,32767,32767,32767\n"
+      "TT_FR_BORDERSIZE=32767\nTT_FR_SPACING=32767,32767,32767,32767\nTT_FR_NUMOFLINES=1\n"
+      "[NEGATIVE]\nTT_BORDERSIZE=-9\nTT_SPACING=-5,-5,-5,-5\nTT_ROUNDED=-4,-4\nTT_BR_BORDERSIZE=-3\n";
+  ASSERT_TRUE(ini.OpenText(text, sizeof text - 1));
+  QVToolTipMeasure m;
+  m.text = [](const std::string& x) { return SIZE{LONG(6 * x.size()), 10}; };
+  m.link = [](int) { return SIZE{}; };
+  QVToolTipStyle huge;
+  QVToolTipReadStyle(ini, "HUGE", &huge);
+  const QVToolTipLayout l = QVToolTipLayOut("head\nbody\nfoot", &huge, m);
+  const QVToolTipPlacement p = QVToolTipPlace(POINT{10, 10}, 0, l.window, RECT{0, 0, 1920, 1080}, huge);
+  EXPECT_LE(p.size.cx, 8192);
+  EXPECT_LE(p.size.cy, 8192);
+  EXPECT_GT(p.size.cx, 1000) << "the sizes still count, only bounded";
+  QVToolTipStyle negative;
+  QVToolTipReadStyle(ini, "NEGATIVE", &negative);
+  const QVToolTipLayout n = QVToolTipLayOut("x", &negative, m);
+  // No frame and no frame spacing: the text and the body's default spacing.
+  EXPECT_EQ(n.window.cx, 6 + 6);
+  EXPECT_EQ(n.window.cy, 10 + 6);
 }
 
 // Every character 6 wide, lines 10 high, links 30 x 16.
@@ -288,6 +320,28 @@ TEST_F(ToolTipWindowTest, LinksPostTheirNumberOrAnOwnedCopyOfTheirText) {
 
 namespace rx {
 namespace {
+
+// A picture link's stretch margins come from the style file too: bounded
+// like the other sizes, so a huge pair neither overflows the link's width
+// nor makes a window of a hundred thousand pixels.
+TEST_F(ToolTipWindowTest, HugeLinkStretchMarginsStayBounded) {
+  for (const char* name : {"LnkU.bmp", "LnkH.bmp", "LnkD.bmp"}) {
+    std::ifstream in(std::string(RX_SOURCE_DIR) + "/data/bitmaps/" + name, std::ios::binary);
+    folder_.Write(std::string("bitmaps/") + name, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  folder_.Write("bitmaps/Default/surface.ini",
+                "[WIDE]\nLNK_PLACEMENT=0,0,48,16\nLNK_ACTIONFLAG=0\nLNK_STRETCH=100000,2147483647\n");
+  CQV_ToolTip tip;
+  ASSERT_TRUE(tip.Create(&parent_, 0x1803, nullptr));
+  const POINT at{10, 10};
+  ASSERT_TRUE(tip.ShowText("see <GL INI=\"WIDE\">more</GL>", &at, 0));
+  t::Pump();
+  ASSERT_EQ(tip.Tool(0)->links.size(), 1u);
+  RECT r{};
+  ::GetWindowRect(tip.GetSafeHwnd(), &r);
+  EXPECT_GT(r.right - r.left, 48);
+  EXPECT_LE(r.right - r.left, 4096);
+}
 
 // The style file and link pictures the program ships.
 TEST_F(ToolTipWindowTest, TheShippedStyleAndLinkPicturesLoad) {
