@@ -376,6 +376,7 @@ TEST_F(DesignerTest, ADialogDeletedAtExitReleasesItsControls) {
                         "position = 5 5 60 25\nstyle = WS_CHILD | WS_VISIBLE\n");
   EXPECT_EXIT(
       {
+        dialog_.DestroyWindow();  // the fixture's own goes before the exit
         static Dialog* late = new Dialog;
         if (!late->Create(kTemplate, nullptr)) std::_Exit(3);
         std::atexit([] {
