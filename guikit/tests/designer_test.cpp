@@ -389,6 +389,28 @@ TEST_F(DesignerTest, ADialogDeletedAtExitReleasesItsControls) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A layout written on another system names its general controls file with
+// backslashes; its controls and blocks are read all the same.
+TEST_F(DesignerTest, AGeneralControlsFileNamedWithBackslashesIsRead) {
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_GO", kGo, nullptr, nullptr));
+  Write("common/general.ini",
+        "[IDC_GO]\ncreate = subclass\ntype = unknown\ntemplate = Btn\n"
+        "[ALIGNMENT1]\ng = IDC_GO, , 0, 0, QVGUI_RIGHT, 0, 0, 0, 0, 10, 0\n");
+  Write("uses_general.ini", std::string(kHead) + "generalControlsFile = common\\general.ini\n");
+  ASSERT_TRUE(Load("uses_general.ini"));
+  const std::vector<DesignerControlRecord>& records = dialog_.LayoutControls();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].name, "IDC_GO");
+  EXPECT_TRUE(records[0].fromGeneralFile);
+  ASSERT_NE(dialog_.LayoutManager(), nullptr);
+  ASSERT_EQ(dialog_.LayoutManager()->SetCount(), 1);
+  EXPECT_EQ(dialog_.LayoutManager()->Rules(0).size(), 1u);
+  // Written back as it was read.
+  ASSERT_TRUE(dialog_.WriteLayoutIni(nullptr, nullptr));
+  EXPECT_NE(Read("uses_general.ini").find("generalControlsFile  =            common\\general.ini\n"),
+            std::string::npos);
+}
+
 TEST_F(DesignerTest, DesignModeOperationsAnswerForMissingInput) {
   Write("dialogs.ini", "[Dlg]\ncontrolClass = CQV_BeautyDialog\n[Only]\ncontrolClass = CQV_Static\n");
   Write("only_dialogs.ini", "[dialog]\ndialogControlTemplateFile = dialogs.ini\n");
