@@ -91,6 +91,14 @@ DWORD Flags(const std::string& text) {
 
 }  // namespace
 
+// A file the layout names, inside the layout's folder. Layouts written on
+// other systems separate folders with backslashes.
+std::string LayoutFilePath(const std::string& folder, const std::string& name) {
+  std::string path = folder + name;
+  std::replace(path.begin() + std::ptrdiff_t(folder.size()), path.end(), '\\', '/');
+  return path;
+}
+
 // "ALIGNMENT" in capitals and a non-zero decimal number.
 bool IsAlignmentBlockName(const std::string& name) {
   if (name.rfind("ALIGNMENT", 0) != 0) return false;
@@ -176,7 +184,8 @@ bool CQV_BeautyDialogDesigner::ReadDialogSection(CQVIniFileReader* reader) {
 
 void CQV_BeautyDialogDesigner::ReadControlSections(CQVIniFileReader* reader) {
   if (!generalControlsFile_.empty()) {
-    if (CQVIniFileReader* general = OpenSharedIniReader((folder_ + generalControlsFile_).c_str(), false, false)) {
+    const std::string path = LayoutFilePath(folder_, generalControlsFile_);
+    if (CQVIniFileReader* general = OpenSharedIniReader(path.c_str(), false, false)) {
       (void)SetIniReaderPinned(general, true);
       ReadSectionsOfFile(general, true);
       (void)SetIniReaderPinned(general, false);

@@ -17,6 +17,7 @@
 namespace rx {
 
 bool IsAlignmentBlockName(const std::string& name);
+std::string LayoutFilePath(const std::string& folder, const std::string& name);
 
 namespace {
 
@@ -57,7 +58,7 @@ bool IsWholeNumber(const std::string& s) {
 bool CQV_BeautyDialogDesigner::ApplyAlignments() {
   if (!layoutManager_) return false;
   if (!generalControlsFile_.empty())
-    ReadAlignmentBlocks(OpenSharedIniReader((folder_ + generalControlsFile_).c_str(), false, false));
+    ReadAlignmentBlocks(OpenSharedIniReader(LayoutFilePath(folder_, generalControlsFile_).c_str(), false, false));
   CQVIniFileReader* own = OpenSharedIniReader((folder_ + iniFile_).c_str(), false, false);
   if (own != nullptr) (void)SetIniReaderPinned(own, true);
   (void)CollectAlignmentTexts();

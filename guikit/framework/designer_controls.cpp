@@ -43,7 +43,9 @@ struct DesignerClass {
 };
 
 const std::vector<DesignerClass>& Classes() {
-  static const std::vector<DesignerClass> classes = {
+  // Never destroyed: a dialog deleted at exit (by a static owner or an exit
+  // handler) still looks its controls' classes up to release them.
+  static const auto* const classes = new std::vector<DesignerClass>{
       {"CQV_UniButton", [] { return static_cast<CWnd*>(new CQV_UniButton); }},
       {"CQV_Static", [] { return static_cast<CWnd*>(new CQV_Static); }},
       {"CQV_ColorFrame", [] { return static_cast<CWnd*>(new CQV_ColorFrame); }},
@@ -55,7 +57,7 @@ const std::vector<DesignerClass>& Classes() {
       {"CQV_PointField", [] { return static_cast<CWnd*>(new CQV_PointField(nullptr, nullptr, 0)); }},
       {"CQV_ScrollBar", [] { return static_cast<CWnd*>(new CQV_ScrollBar); }},
   };
-  return classes;
+  return *classes;
 }
 
 const DesignerClass* FindClass(const std::string& type) {

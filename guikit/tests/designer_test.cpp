@@ -16,6 +16,7 @@
 #include "guikit/framework/layout_manager.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
+#include "platform/base/writefault.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/fixture.h"
@@ -319,6 +320,95 @@ TEST_F(DesignerTest, AWrittenLayoutReadsBackAndKeepsItsFirstBackup) {
   }
   EXPECT_EQ(after[2].name, "IDC_SPARE");
   EXPECT_FALSE(after[2].create);
+}
+
+// A save that meets a full disk, before or after its backup, answers false
+// and leaves the layout file as it was, with no work file beside it; blocks
+// past the ninth survive a save that gets through.
+TEST_F(DesignerTest, AFailedSaveKeepsTheOldLayoutAndASavedOneKeepsEveryBlock) {
+  SetLayoutWriterClock(&FixedClock);
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_GO", kGo, nullptr, nullptr));
+  const std::string original = std::string(kHead) +
+                               "[IDC_GO]\ncreate = subclass\ntype = CQV_UniButton\ntemplate = Btn\n"
+                               "[ALIGNMENT1]\na = IDC_GO, , 0, 0, QVGUI_RIGHT, 0, 0\n"
+                               "[ALIGNMENT10]\nz = IDC_GO, , 0, 0, 0, QVGUI_BOTTOM, 0\n";
+  const std::string backupName = "save.ini_Tue_Dec_15_15_57_36_2026_.ini";
+  struct Case {
+    const char* what;
+    int passing;  // writes that still get through
+    bool shortWrite;
+    bool backupKept;
+  };
+  for (const Case& c : {Case{"disk full at once", 0, false, false}, Case{"full after the backup", 1, false, true},
+                        Case{"short write after the backup", 1, true, true}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder_.Path("bitmaps/qvgui.4.0/" + backupName));
+    Write("save.ini", original);
+    ASSERT_TRUE(Load("save.ini"));
+    {
+      platform::ScopedWriteFault full(c.passing, c.shortWrite);
+      EXPECT_FALSE(dialog_.WriteLayoutIni(nullptr, nullptr));
+    }
+    EXPECT_EQ(Read("save.ini"), original);
+    EXPECT_EQ(std::filesystem::exists(folder_.Path("bitmaps/qvgui.4.0/" + backupName)), c.backupKept);
+    if (c.backupKept) {
+      EXPECT_EQ(Read(backupName), original);
+    }
+    for (const auto& f : std::filesystem::directory_iterator(folder_.Path("bitmaps/qvgui.4.0")))
+      EXPECT_EQ(f.path().filename().string().find(".rxtmp"), std::string::npos) << f.path();
+  }
+  ASSERT_TRUE(dialog_.WriteLayoutIni(nullptr, nullptr));
+  const std::string text = Read("save.ini");
+  EXPECT_NE(text.find("[ALIGNMENT10]\nz = IDC_GO, , 0, 0, 0, QVGUI_BOTTOM, 0\n"), std::string::npos);
+  ASSERT_TRUE(Load("save.ini"));
+  const std::vector<std::string>& kept = dialog_.AlignmentTexts();
+  EXPECT_NE(std::find(kept.begin(), kept.end(), "[ALIGNMENT10]"), kept.end());
+}
+
+// A dialog deleted at exit, after the library's own statics went, still
+// releases the controls its layout made (the sanitized build sees a stale
+// class table). Run in a fresh process, so that the layout is loaded there
+// for the first time after the exit handler was set.
+TEST_F(DesignerTest, ADialogDeletedAtExitReleasesItsControls) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Write("late.ini", std::string(kHead) +
+                        "[Late]\ncreate = create\ntype = CQV_UniButton\ntemplate = Btn\n"
+                        "position = 5 5 60 25\nstyle = WS_CHILD | WS_VISIBLE\n");
+  EXPECT_EXIT(
+      {
+        dialog_.DestroyWindow();  // the fixture's own goes before the exit
+        static Dialog* late = new Dialog;
+        if (!late->Create(kTemplate, nullptr)) std::_Exit(3);
+        std::atexit([] {
+          late->DestroyWindow();
+          delete late;
+        });
+        if (!late->LoadDesignerLayout("late.ini", FALSE, "qvgui.4.0/")) std::_Exit(4);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A layout written on another system names its general controls file with
+// backslashes; its controls and blocks are read all the same.
+TEST_F(DesignerTest, AGeneralControlsFileNamedWithBackslashesIsRead) {
+  ASSERT_TRUE(dialog_.RegisterControl("IDC_GO", kGo, nullptr, nullptr));
+  Write("common/general.ini",
+        "[IDC_GO]\ncreate = subclass\ntype = unknown\ntemplate = Btn\n"
+        "[ALIGNMENT1]\ng = IDC_GO, , 0, 0, QVGUI_RIGHT, 0, 0, 0, 0, 10, 0\n");
+  Write("uses_general.ini", std::string(kHead) + "generalControlsFile = common\\general.ini\n");
+  ASSERT_TRUE(Load("uses_general.ini"));
+  const std::vector<DesignerControlRecord>& records = dialog_.LayoutControls();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].name, "IDC_GO");
+  EXPECT_TRUE(records[0].fromGeneralFile);
+  ASSERT_NE(dialog_.LayoutManager(), nullptr);
+  ASSERT_EQ(dialog_.LayoutManager()->SetCount(), 1);
+  EXPECT_EQ(dialog_.LayoutManager()->Rules(0).size(), 1u);
+  // Written back as it was read.
+  ASSERT_TRUE(dialog_.WriteLayoutIni(nullptr, nullptr));
+  EXPECT_NE(Read("uses_general.ini").find("generalControlsFile  =            common\\general.ini\n"),
+            std::string::npos);
 }
 
 TEST_F(DesignerTest, DesignModeOperationsAnswerForMissingInput) {
