@@ -207,7 +207,10 @@ int CompactWaveProject(ProjektInfo* project) {
   std::vector<ProjektInfo*> moved;
   const EditOutcome o = run.Finish(
       [&] {
-        for (SampleInfo* t : tracks) SetSampleSize(t, (kept + 2) * Channels(t), 0, 0);
+        // Exactly the kept frames: the wave file's header names the whole
+        // sample, so frames past the length would come back as audio when
+        // the file is opened again; undo and redo size tracks the same way.
+        for (SampleInfo* t : tracks) SetSampleSize(t, kept * Channels(t), 0, 0);
         project->pi_Length = kept;
       },
       [&] {
@@ -258,7 +261,7 @@ int CompactIntoNewProject(ProjektInfo* project, const std::string& path) {
     }
   }
   if (ok) {
-    for (SampleInfo* t : targets) SetSampleSize(t, (kept + 2) * Channels(t), 0, 0);
+    for (SampleInfo* t : targets) SetSampleSize(t, kept * Channels(t), 0, 0);
     RemoveGapsFromViews(copy, length, spans);
     copy->pi_Length = kept;
     ok = WriteProjektPages(copy);

@@ -12,6 +12,9 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/wave_edits_undo.h"
+#include "engine/import/loader.h"
+#include "engine/playback/track_meters.h"
+#include "engine/storage/samplefile.h"
 #include "engine/project/undo.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_arrangement_test_util.h"
@@ -133,7 +136,7 @@ TEST_F(Compaction, TwoMonoTracksKeepEqualSpans) {
   EXPECT_EQ(ram->pi_Length, 10000);  // RAM projects are left alone
   EXPECT_EQ(wave->pi_Length, 1000);
   EXPECT_EQ(GetTrack(wave, 0)->si_Size, GetTrack(wave, 1)->si_Size);
-  EXPECT_EQ(GetTrack(wave, 1)->si_Size, 1002);
+  EXPECT_EQ(GetTrack(wave, 1)->si_Size, 1000);
 }
 
 TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
@@ -589,6 +592,36 @@ TEST_F(Compaction, AnArrangementWhoseSourceCannotBeHalvedStaysAsItWas) {
   EXPECT_EQ(Objects(arr), objects);
   EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects)->ple_Hotspot, 500);
   EXPECT_EQ(arr->pi_UndoCount, steps);
+}
+
+// The compacted tracks hold exactly the kept frames, as after undo and redo
+// of the step, so that the wave file saved and opened again has the kept
+// length and no frames of the old material after it.
+TEST_F(Compaction, TheSampleHoldsExactlyTheKeptFramesThroughUndoRedoAndReopening) {
+  for (bool undoRedo : {false, true}) {
+    SCOPED_TRACE(undoRedo ? "after undo and redo" : "compacted");
+    ProjektInfo* wave = nullptr;
+    ProjektInfo* arr = TwoObjectsOverARamp(undoRedo ? "sz1" : "sz0", undoRedo ? "sz1a" : "sz0a", &wave);
+    ASSERT_NE(arr, nullptr);
+    ASSERT_EQ(CompactWaveProject(wave), 1);
+    const auto values = Values(wave);
+    EXPECT_EQ(GetTrack(wave, 0)->si_Size, 100000);
+    if (undoRedo) {
+      UndoProjektStep(arr, 1);
+      EXPECT_EQ(GetTrack(wave, 0)->si_Size, 400000);
+      RedoProjektStep(arr);
+      EXPECT_EQ(GetTrack(wave, 0)->si_Size, 100000);
+    }
+    std::string file = GetTrack(wave, 0)->si_Extension->sfi_Name;
+    CloseProjekt(arr, 0);
+    QuickSaveHDProjekt(wave);
+    CloseProjekt(wave, 0);
+    ProjektInfo* again = LoadHDProjekt(file, nullptr, 32, false, nullptr, nullptr, "", false, 0, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pi_Length, 100000);
+    EXPECT_EQ(Values(again), values);
+    CloseProjekt(again, 0);
+  }
 }
 
 }  // namespace
