@@ -533,6 +533,58 @@ TEST_F(Compaction, AHalvedArrangementsUndoAndRedoTakeEverySourceAlong) {
   CloseProjekt(arr, 0);
 }
 
+// Another open arrangement playing a halved source halves with it (and the
+// sources it plays besides): at its old rate it would play the wrong
+// frames. An arrangement sharing nothing stays. Undo in the first takes
+// the other back with the sources; redo halves them all again.
+TEST_F(Compaction, HalvingAnArrangementHalvesTheOthersPlayingItsSources) {
+  ProjektInfo* shared = RampIn("hx1", 10000);
+  ProjektInfo* own = RampIn("hx2", 8000);
+  ProjektInfo* apart = RampIn("hx3", 6000);
+  ProjektInfo* a = Arrangement("hxa", 1, 44100, 20000);
+  ProjektInfo* b = Arrangement("hxb", 2, 44100, 20000);
+  ProjektInfo* c = Arrangement("hxc", 1, 44100, 20000);
+  Place(a, 0, shared, 4000, 2000, 3000);
+  Place(b, 0, shared, 1000, 6000, 2000);
+  Place(b, 1, own, 3000, 1000, 4000);
+  Place(c, 0, apart, 0, 1000, 2000);
+  for (ProjektInfo* v : {a, b, c}) ASSERT_TRUE(RecordArrangementStep(v, {0, "Start"}));
+  const auto objectsB = Objects(b), objectsC = Objects(c);
+  const auto playedB = Played(b);
+  const auto values = Values(shared), valuesOwn = Values(own), valuesApart = Values(apart);
+  auto halvedB = objectsB;
+  for (auto& o : halvedB) {
+    o.start /= 2;
+    o.end /= 2;
+    o.offset /= 2;
+    o.sourceEnd /= 2;
+  }
+  GetCompactionHooks().confirmHalving = [] { return 1; };
+  ASSERT_EQ(HalveSampleCount(a), EditOutcome::kDone);
+  ASSERT_EQ(shared->pi_Length, 5000);
+  EXPECT_EQ(own->pi_Length, 4000);
+  EXPECT_EQ(b->pi_Rate, 22050);
+  EXPECT_EQ(b->pi_Length, 10000);
+  EXPECT_EQ(Objects(b), halvedB);
+  const auto halvedPlayedB = Played(b);
+  EXPECT_EQ(apart->pi_Length, 6000);
+  EXPECT_EQ(c->pi_Rate, 44100);
+  EXPECT_EQ(Objects(c), objectsC);
+  UndoProjektStep(a, 0);
+  EXPECT_EQ(b->pi_Rate, 44100);
+  EXPECT_EQ(Objects(b), objectsB);
+  EXPECT_EQ(Values(shared), values);
+  EXPECT_EQ(Values(own), valuesOwn);
+  EXPECT_EQ(Played(b), playedB);
+  RedoProjektStep(b);
+  EXPECT_EQ(a->pi_Rate, 22050);
+  EXPECT_EQ(b->pi_Rate, 22050);
+  EXPECT_EQ(Objects(b), halvedB);
+  EXPECT_EQ(Played(b), halvedPlayedB);
+  EXPECT_EQ(Values(apart), valuesApart);
+  for (ProjektInfo* v : {a, b, c}) CloseProjekt(v, 0);
+}
+
 // A disk that fills up at any write of the compaction leaves the wave's
 // samples and length, the objects' offsets and both undo lists as before.
 TEST_F(Compaction, AFullDiskHalfWayLeavesAllAsItWas) {
