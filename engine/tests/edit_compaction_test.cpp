@@ -676,5 +676,65 @@ TEST_F(Compaction, TheSampleHoldsExactlyTheKeptFramesThroughUndoRedoAndReopening
   }
 }
 
+// Two arrangements sharing a source, halved and then compacted, a wave
+// edit on top: undo and redo in either arrangement, in turn, and after one
+// of them is closed, give each the material of its state.
+TEST_F(Compaction, HalvedAndCompactedSharedSourceUndoesAndRedoesFromEitherArrangement) {
+  ProjektInfo* wave = nullptr;
+  ProjektInfo* a = TwoObjectsOverARamp("sq", "sqa", &wave);
+  ProjektInfo* b = Arrangement("sqb", 1, 44100, 400000);
+  Place(b, 0, wave, 0, 200000, 30000);
+  const auto pa0 = Played(a), pb0 = Played(b);
+  const auto oa0 = Objects(a), ob0 = Objects(b);
+  GetCompactionHooks().confirmHalving = [] { return 1; };
+  ASSERT_EQ(HalveSampleCount(a), EditOutcome::kDone);
+  EXPECT_EQ(b->pi_Rate, 22050);
+  const auto pa1 = Played(a), pb1 = Played(b);
+  const auto oa1 = Objects(a), ob1 = Objects(b);
+  ASSERT_EQ(CompactWaveProject(wave), 1);
+  EXPECT_EQ(Played(a), pa1);
+  EXPECT_EQ(Played(b), pb1);
+  const auto oa2 = Objects(a), ob2 = Objects(b);
+  EditWave(wave);
+  EXPECT_EQ(UndoProjektStep(b, 1), 0);  // the wave edit comes first
+  ASSERT_EQ(UndoRangeStep(wave), 1);
+  UndoProjektStep(b, 1);  // the compaction, both
+  EXPECT_EQ(Objects(a), oa1);
+  EXPECT_EQ(Objects(b), ob1);
+  EXPECT_EQ(Played(a), pa1);
+  EXPECT_EQ(Played(b), pb1);
+  UndoProjektStep(a, 1);  // the halving, both
+  EXPECT_EQ(Objects(a), oa0);
+  EXPECT_EQ(Objects(b), ob0);
+  EXPECT_EQ(Played(a), pa0);
+  EXPECT_EQ(Played(b), pb0);
+  EXPECT_EQ(a->pi_Rate, 44100);
+  EXPECT_EQ(b->pi_Rate, 44100);
+  EXPECT_EQ(wave->pi_Rate, 44100);
+  RedoProjektStep(b);
+  EXPECT_EQ(Objects(a), oa1);
+  EXPECT_EQ(Objects(b), ob1);
+  EXPECT_EQ(Played(a), pa1);
+  EXPECT_EQ(Played(b), pb1);
+  RedoProjektStep(a);
+  EXPECT_EQ(Objects(a), oa2);
+  EXPECT_EQ(Objects(b), ob2);
+  EXPECT_EQ(Played(a), pa1);
+  EXPECT_EQ(Played(b), pb1);
+  CloseProjekt(b, 0);
+  UndoProjektStep(a, 1);
+  EXPECT_EQ(Objects(a), oa1);
+  EXPECT_EQ(Played(a), pa1);
+  UndoProjektStep(a, 1);
+  EXPECT_EQ(Objects(a), oa0);
+  EXPECT_EQ(Played(a), pa0);
+  EXPECT_EQ(wave->pi_Length, 400000);
+  RedoProjektStep(a);
+  RedoProjektStep(a);
+  EXPECT_EQ(Objects(a), oa2);
+  EXPECT_EQ(Played(a), pa1);
+  CloseProjekt(a, 0);
+}
+
 }  // namespace
 }  // namespace rx
