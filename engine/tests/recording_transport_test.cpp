@@ -123,6 +123,18 @@ pid_t SpawnSelf(const std::string& test, const std::vector<std::string>& env) {
   return pid;
 }
 
+// Runs a child test of this binary to its end: its exit status, or -1
+// (with a failure) when it could not start or died of a signal.
+int RunChildTest(const std::string& test, const std::vector<std::string>& env) {
+  const pid_t pid = SpawnSelf(test, env);
+  EXPECT_GT(pid, 0);
+  if (pid <= 0) return -1;
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "the child died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string SampleFile(ProjektInfo* p) {
   const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
   return s && s->si_Extension ? std::string(s->si_Extension->sfi_Name) : std::string();
@@ -640,13 +652,9 @@ TEST_F(RecordTransport, DISABLED_ChildRecordsOntoADiskThatFills) {
 // A disk that really fills during a take: the user is told the disk is
 // full (not of a writing error), and the file is whole up to its header.
 TEST_F(RecordTransport, ADiskThatFillsDuringATakeIsReportedAsFull) {
-  const pid_t pid = SpawnSelf("RecordTransport.DISABLED_ChildRecordsOntoADiskThatFills", {"RX_FULL_CHILD=1"});
-  ASSERT_GT(pid, 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no permission to mount a small file system here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (its output above)";
+  const int status = RunChildTest("RecordTransport.DISABLED_ChildRecordsOntoADiskThatFills", {"RX_FULL_CHILD=1"});
+  if (status == 77) GTEST_SKIP() << "no permission to mount a small file system here";
+  EXPECT_EQ(status, 0) << "the child's checks failed (its output above)";
 }
 
 // The child of the file-size limit test: with a limit on the size of any
@@ -679,12 +687,8 @@ TEST_F(RecordTransport, DISABLED_ChildRecordsIntoAFileSizeLimit) {
 }
 
 TEST_F(RecordTransport, AFileSizeLimitStopsTheRecordingWithAWholeFile) {
-  const pid_t pid = SpawnSelf("RecordTransport.DISABLED_ChildRecordsIntoAFileSizeLimit", {"RX_FSIZE_CHILD=1"});
-  ASSERT_GT(pid, 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (its output above)";
+  EXPECT_EQ(RunChildTest("RecordTransport.DISABLED_ChildRecordsIntoAFileSizeLimit", {"RX_FSIZE_CHILD=1"}), 0)
+      << "the child's checks failed (its output above)";
 }
 
 // The slot being filled when the recording stops reaches the take, with
