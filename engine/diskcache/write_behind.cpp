@@ -575,6 +575,16 @@ std::string RecordFileFailureReason(const SampleInfo* sample) {
   return text;
 }
 
+bool RecordFileFailedForSpace(const SampleInfo* sample) {
+  FileState* f = FindFile(sample);
+  if (f == nullptr || f->failedAt.load() < 0) return false;
+  const int error = f->failedErrno.load();
+  if (error != 0) return error == ENOSPC;
+  if (sample->si_Extension == nullptr) return false;
+  const int64_t free = GetDiskFreeBytes(sample->si_Extension->sfi_Name);
+  return free >= 0 && free < f->failedAsked.load() - f->failedShort.load();
+}
+
 void ClearRecordFileFailure(const SampleInfo* sample) {
   WriteBehindState& w = W();
   std::lock_guard<std::mutex> section(w.section);

@@ -55,6 +55,10 @@ int UpdateRecordDiskLoad(int64_t elapsedMs);
 [[nodiscard]] int64_t RecordFileFailedAt(const SampleInfo* sample);
 // The system's words for the failure (empty when none).
 [[nodiscard]] std::string RecordFileFailureReason(const SampleInfo* sample);
+// True when the file's failed write failed for want of space: the disk
+// said so, or a write that came up short left the disk without room for
+// the rest (a file-size limit leaves room, and is no full disk).
+[[nodiscard]] bool RecordFileFailedForSpace(const SampleInfo* sample);
 void ClearRecordFileFailure(const SampleInfo* sample);
 // Forgets a record file's state (queued blocks are written first).
 void ForgetRecordFile(SampleInfo* sample);

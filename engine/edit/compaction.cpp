@@ -207,7 +207,10 @@ int CompactWaveProject(ProjektInfo* project) {
   std::vector<ProjektInfo*> moved;
   const EditOutcome o = run.Finish(
       [&] {
-        for (SampleInfo* t : tracks) SetSampleSize(t, (kept + 2) * Channels(t), 0, 0);
+        // Exactly the kept frames: the wave file's header names the whole
+        // sample, so frames past the length would come back as audio when
+        // the file is opened again; undo and redo size tracks the same way.
+        for (SampleInfo* t : tracks) SetSampleSize(t, kept * Channels(t), 0, 0);
         project->pi_Length = kept;
       },
       [&] {
@@ -258,7 +261,7 @@ int CompactIntoNewProject(ProjektInfo* project, const std::string& path) {
     }
   }
   if (ok) {
-    for (SampleInfo* t : targets) SetSampleSize(t, (kept + 2) * Channels(t), 0, 0);
+    for (SampleInfo* t : targets) SetSampleSize(t, kept * Channels(t), 0, 0);
     RemoveGapsFromViews(copy, length, spans);
     copy->pi_Length = kept;
     ok = WriteProjektPages(copy);
@@ -312,24 +315,93 @@ int RemoveUnusedSamples() {
   return 1;
 }
 
+namespace {
+
+// The objects of `v` that play from `w`, halved with the source.
+void HalveObjectsOf(ProjektInfo* v, const ProjektInfo* w) {
+  objectwalk::ForEachObjectOf(v, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+    if (o->ple_PI != w) return;
+    o->ple_SourceOffset /= 2;
+    o->ple_SourceEnd /= 2;
+    o->ple_SourceFrom /= 2;
+    o->ple_SourceTo /= 2;
+    o->ple_StartZeit /= 2;
+    o->ple_EndZeit /= 2;
+    o->ple_EffEndZeit /= 2;
+    o->ple_FadeIn /= 2;
+    o->ple_FadeOut /= 2;
+    o->ple_Hotspot /= 2;
+    o->ple_LoopStart /= 2;
+    o->ple_LoopEnd /= 2;
+    ScaleLoopToSourceSamples(o);
+    SyncSourceInSamples(o);
+    SyncSourceOutSamples(o);
+    UpdateFadeInAnchor(o);
+    UpdateFadeOutAnchor(o);
+    o->ple_Changed = 1;
+  });
+}
+
+// The arrangement itself at half its rate: its length, views and fades.
+void HalveArrangementItself(ProjektInfo* v) {
+  // The effective ends and fade lengths follow the halved positions.
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&v->pi_Samples); t; t = ListNextAs(t)) {
+    UpdateTrackObjectFades(v, t);
+  }
+  const int64_t length = v->pi_Length;
+  v->pi_Length /= 2;
+  v->pi_Rate /= 2;
+  AdjustViewsForEdit(v, length, 0, 0, kViewEditHalved, 0.5, 1, 1);
+  if (!(v->pi_Flags & kPiWaveView)) ++v->pi_ChangeCount;
+}
+
+// The arrangement, every source it plays, and every other open arrangement
+// that plays one of those sources (and so on): a halved source played at
+// the full rate would give the wrong material, so they all halve together.
+void CollectHalvingSet(ProjektInfo* arrangement, std::vector<ProjektInfo*>& arrangements,
+                       std::vector<ProjektInfo*>& waves) {
+  arrangements.assign(1, arrangement);
+  const auto has = [](const std::vector<ProjektInfo*>& list, const ProjektInfo* p) {
+    return std::find(list.begin(), list.end(), p) != list.end();
+  };
+  for (size_t i = 0; i < arrangements.size(); ++i) {
+    objectwalk::ForEachObjectOf(arrangements[i], false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+      if (o->ple_PI != nullptr && !has(waves, o->ple_PI)) waves.push_back(o->ple_PI);
+    });
+    for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+      if (has(arrangements, v)) continue;
+      bool uses = false;
+      objectwalk::ForEachObjectOf(v, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
+        uses = uses || has(waves, o->ple_PI);
+      });
+      if (uses) arrangements.push_back(v);
+    }
+  }
+}
+
+}  // namespace
+
 int HalveArrangementSampleCount(ProjektInfo* arrangement) {
   if (arrangement == nullptr || arrangement->pi_Kind != kProjektVirtual || SysBase == nullptr) return 0;
   const CompactionHooks& hooks = GetCompactionHooks();
   const int go = hooks.confirmHalving ? hooks.confirmHalving()
                                       : TwoReqTexts(kHalveArrangementText, "OK", "Cancel", nullptr, 0);
   if (go != 1) return 0;
-  // The frame keeps the objects as they are before any of them halves, so
-  // that the step's undo brings them back.
-  ArrangementEditStep step;
-  if (!step.Begin(arrangement)) return 0;
-  std::vector<ProjektInfo*> waves;
-  objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
-    if (o->ple_PI != nullptr && std::find(waves.begin(), waves.end(), o->ple_PI) == waves.end())
-      waves.push_back(o->ple_PI);
-  });
+  std::vector<ProjektInfo*> arrangements, waves;
+  CollectHalvingSet(arrangement, arrangements, waves);
+  // The frames keep the objects as they are before any of them halves, so
+  // that the steps' undo brings them back.
+  objectwalk::ArrangementSteps steps;
+  for (ProjektInfo* v : arrangements) {
+    if (!steps.Begin(v)) {
+      steps.Fail();
+      return 0;
+    }
+  }
   std::vector<ProjektInfo*> halved;  // the sources whose halving took a step
-  // The ids of those steps: the arrangement's undo takes them along, so
-  // that objects and sources go back to their rate together.
+  // The ids of those steps: each arrangement's undo takes them along (and
+  // the other arrangements' steps with them), so that objects and sources
+  // go back to their rate together.
   std::vector<uint32_t> waveSteps;
   const ShellHooks& shell = GetShellHooks();
   for (ProjektInfo* w : waves) {
@@ -340,48 +412,22 @@ int HalveArrangementSampleCount(ProjektInfo* arrangement) {
     if (o != EditOutcome::kDone) {
       // A source that did not halve (it was put back and told) would leave
       // its objects at twice the arrangement's new rate: the sources halved
-      // before it go back with their steps, the objects with the frame.
+      // before it go back with their steps, the objects with the frames.
       for (auto it = halved.rbegin(); it != halved.rend(); ++it) UndoRangeStep(*it);
-      step.Fail(nullptr);
+      steps.Fail();
       return 0;
     }
     const uint32_t top = shell.nextWaveStepId ? shell.nextWaveStepId(w, 0) : 0;
     if (w->pi_WaveUndoCount > stepsBefore || top != topBefore) halved.push_back(w);
     if (top != 0 && top != topBefore) waveSteps.push_back(top);
-    objectwalk::ForEachObjectOf(arrangement, false, [&](ProjektInfo*, PlayListEntry* o, bool) {
-      if (o->ple_PI != w) return;
-      o->ple_SourceOffset /= 2;
-      o->ple_SourceEnd /= 2;
-      o->ple_SourceFrom /= 2;
-      o->ple_SourceTo /= 2;
-      o->ple_StartZeit /= 2;
-      o->ple_EndZeit /= 2;
-      o->ple_EffEndZeit /= 2;
-      o->ple_FadeIn /= 2;
-      o->ple_FadeOut /= 2;
-      o->ple_Hotspot /= 2;
-      o->ple_LoopStart /= 2;
-      o->ple_LoopEnd /= 2;
-      ScaleLoopToSourceSamples(o);
-      SyncSourceInSamples(o);
-      SyncSourceOutSamples(o);
-      UpdateFadeInAnchor(o);
-      UpdateFadeOutAnchor(o);
-      o->ple_Changed = 1;
-    });
+    for (ProjektInfo* v : arrangements) HalveObjectsOf(v, w);
   }
-  // The effective ends and fade lengths follow the halved positions.
-  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t)) {
-    UpdateTrackObjectFades(arrangement, t);
+  for (ProjektInfo* v : arrangements) {
+    HalveArrangementItself(v);
+    ProjektInfo* standing = GetUndoSnapshotAt(v, v->pi_UndoPosition);
+    for (const uint32_t id : waveSteps) AddSnapshotWaveStepLink(standing, id);
   }
-  const int64_t length = arrangement->pi_Length;
-  arrangement->pi_Length /= 2;
-  arrangement->pi_Rate /= 2;
-  AdjustViewsForEdit(arrangement, length, 0, 0, kViewEditHalved, 0.5, 1, 1);
-  ++arrangement->pi_ChangeCount;
-  ProjektInfo* standing = GetUndoSnapshotAt(arrangement, arrangement->pi_UndoPosition);
-  for (const uint32_t id : waveSteps) AddSnapshotWaveStepLink(standing, id);
-  step.Commit({kHalveArrangementTextId, kHalveArrangementText});
+  steps.Commit({kHalveArrangementTextId, kHalveArrangementText}, arrangements);
   return 1;
 }
 

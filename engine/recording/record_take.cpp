@@ -158,6 +158,12 @@ void EndRecordingThatCannotGoOn(RecordUnit* unit, const RecordTake* take) {
   const SampleInfo* sample = take != nullptr ? take->sample : nullptr;
   const std::string file = sample && sample->si_Extension ? sample->si_Extension->sfi_Name : "";
   if (reason.empty() && sample != nullptr && RecordFileFailedAt(sample) >= 0) reason = "write error";
+  // A write that failed because the disk has no space left is a full disk
+  // to the user, as when the space check stops the take before it.
+  if (reason == "write error" && RecordFileFailedForSpace(sample)) {
+    reason = "disk full";
+    RecordState().diskFull.store(1);
+  }
   const std::string cause = sample != nullptr ? RecordFileFailureReason(sample) : std::string();
   bool stopped = false;
   if (g_stopHandler != nullptr) {

@@ -12,6 +12,9 @@
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/wave_edits_undo.h"
+#include "engine/import/loader.h"
+#include "engine/playback/track_meters.h"
+#include "engine/storage/samplefile.h"
 #include "engine/project/undo.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_arrangement_test_util.h"
@@ -133,7 +136,7 @@ TEST_F(Compaction, TwoMonoTracksKeepEqualSpans) {
   EXPECT_EQ(ram->pi_Length, 10000);  // RAM projects are left alone
   EXPECT_EQ(wave->pi_Length, 1000);
   EXPECT_EQ(GetTrack(wave, 0)->si_Size, GetTrack(wave, 1)->si_Size);
-  EXPECT_EQ(GetTrack(wave, 1)->si_Size, 1002);
+  EXPECT_EQ(GetTrack(wave, 1)->si_Size, 1000);
 }
 
 TEST_F(Compaction, UndoesOnBothSidesAndAnAbortLeavesAllAsItWas) {
@@ -530,6 +533,58 @@ TEST_F(Compaction, AHalvedArrangementsUndoAndRedoTakeEverySourceAlong) {
   CloseProjekt(arr, 0);
 }
 
+// Another open arrangement playing a halved source halves with it (and the
+// sources it plays besides): at its old rate it would play the wrong
+// frames. An arrangement sharing nothing stays. Undo in the first takes
+// the other back with the sources; redo halves them all again.
+TEST_F(Compaction, HalvingAnArrangementHalvesTheOthersPlayingItsSources) {
+  ProjektInfo* shared = RampIn("hx1", 10000);
+  ProjektInfo* own = RampIn("hx2", 8000);
+  ProjektInfo* apart = RampIn("hx3", 6000);
+  ProjektInfo* a = Arrangement("hxa", 1, 44100, 20000);
+  ProjektInfo* b = Arrangement("hxb", 2, 44100, 20000);
+  ProjektInfo* c = Arrangement("hxc", 1, 44100, 20000);
+  Place(a, 0, shared, 4000, 2000, 3000);
+  Place(b, 0, shared, 1000, 6000, 2000);
+  Place(b, 1, own, 3000, 1000, 4000);
+  Place(c, 0, apart, 0, 1000, 2000);
+  for (ProjektInfo* v : {a, b, c}) ASSERT_TRUE(RecordArrangementStep(v, {0, "Start"}));
+  const auto objectsB = Objects(b), objectsC = Objects(c);
+  const auto playedB = Played(b);
+  const auto values = Values(shared), valuesOwn = Values(own), valuesApart = Values(apart);
+  auto halvedB = objectsB;
+  for (auto& o : halvedB) {
+    o.start /= 2;
+    o.end /= 2;
+    o.offset /= 2;
+    o.sourceEnd /= 2;
+  }
+  GetCompactionHooks().confirmHalving = [] { return 1; };
+  ASSERT_EQ(HalveSampleCount(a), EditOutcome::kDone);
+  ASSERT_EQ(shared->pi_Length, 5000);
+  EXPECT_EQ(own->pi_Length, 4000);
+  EXPECT_EQ(b->pi_Rate, 22050);
+  EXPECT_EQ(b->pi_Length, 10000);
+  EXPECT_EQ(Objects(b), halvedB);
+  const auto halvedPlayedB = Played(b);
+  EXPECT_EQ(apart->pi_Length, 6000);
+  EXPECT_EQ(c->pi_Rate, 44100);
+  EXPECT_EQ(Objects(c), objectsC);
+  UndoProjektStep(a, 0);
+  EXPECT_EQ(b->pi_Rate, 44100);
+  EXPECT_EQ(Objects(b), objectsB);
+  EXPECT_EQ(Values(shared), values);
+  EXPECT_EQ(Values(own), valuesOwn);
+  EXPECT_EQ(Played(b), playedB);
+  RedoProjektStep(b);
+  EXPECT_EQ(a->pi_Rate, 22050);
+  EXPECT_EQ(b->pi_Rate, 22050);
+  EXPECT_EQ(Objects(b), halvedB);
+  EXPECT_EQ(Played(b), halvedPlayedB);
+  EXPECT_EQ(Values(apart), valuesApart);
+  for (ProjektInfo* v : {a, b, c}) CloseProjekt(v, 0);
+}
+
 // A disk that fills up at any write of the compaction leaves the wave's
 // samples and length, the objects' offsets and both undo lists as before.
 TEST_F(Compaction, AFullDiskHalfWayLeavesAllAsItWas) {
@@ -589,6 +644,96 @@ TEST_F(Compaction, AnArrangementWhoseSourceCannotBeHalvedStaysAsItWas) {
   EXPECT_EQ(Objects(arr), objects);
   EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects)->ple_Hotspot, 500);
   EXPECT_EQ(arr->pi_UndoCount, steps);
+}
+
+// The compacted tracks hold exactly the kept frames, as after undo and redo
+// of the step, so that the wave file saved and opened again has the kept
+// length and no frames of the old material after it.
+TEST_F(Compaction, TheSampleHoldsExactlyTheKeptFramesThroughUndoRedoAndReopening) {
+  for (bool undoRedo : {false, true}) {
+    SCOPED_TRACE(undoRedo ? "after undo and redo" : "compacted");
+    ProjektInfo* wave = nullptr;
+    ProjektInfo* arr = TwoObjectsOverARamp(undoRedo ? "sz1" : "sz0", undoRedo ? "sz1a" : "sz0a", &wave);
+    ASSERT_NE(arr, nullptr);
+    ASSERT_EQ(CompactWaveProject(wave), 1);
+    const auto values = Values(wave);
+    EXPECT_EQ(GetTrack(wave, 0)->si_Size, 100000);
+    if (undoRedo) {
+      UndoProjektStep(arr, 1);
+      EXPECT_EQ(GetTrack(wave, 0)->si_Size, 400000);
+      RedoProjektStep(arr);
+      EXPECT_EQ(GetTrack(wave, 0)->si_Size, 100000);
+    }
+    std::string file = GetTrack(wave, 0)->si_Extension->sfi_Name;
+    CloseProjekt(arr, 0);
+    QuickSaveHDProjekt(wave);
+    CloseProjekt(wave, 0);
+    ProjektInfo* again = LoadHDProjekt(file, nullptr, 32, false, nullptr, nullptr, "", false, 0, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pi_Length, 100000);
+    EXPECT_EQ(Values(again), values);
+    CloseProjekt(again, 0);
+  }
+}
+
+// Two arrangements sharing a source, halved and then compacted, a wave
+// edit on top: undo and redo in either arrangement, in turn, and after one
+// of them is closed, give each the material of its state.
+TEST_F(Compaction, HalvedAndCompactedSharedSourceUndoesAndRedoesFromEitherArrangement) {
+  ProjektInfo* wave = nullptr;
+  ProjektInfo* a = TwoObjectsOverARamp("sq", "sqa", &wave);
+  ProjektInfo* b = Arrangement("sqb", 1, 44100, 400000);
+  Place(b, 0, wave, 0, 200000, 30000);
+  const auto pa0 = Played(a), pb0 = Played(b);
+  const auto oa0 = Objects(a), ob0 = Objects(b);
+  GetCompactionHooks().confirmHalving = [] { return 1; };
+  ASSERT_EQ(HalveSampleCount(a), EditOutcome::kDone);
+  EXPECT_EQ(b->pi_Rate, 22050);
+  const auto pa1 = Played(a), pb1 = Played(b);
+  const auto oa1 = Objects(a), ob1 = Objects(b);
+  ASSERT_EQ(CompactWaveProject(wave), 1);
+  EXPECT_EQ(Played(a), pa1);
+  EXPECT_EQ(Played(b), pb1);
+  const auto oa2 = Objects(a), ob2 = Objects(b);
+  EditWave(wave);
+  EXPECT_EQ(UndoProjektStep(b, 1), 0);  // the wave edit comes first
+  ASSERT_EQ(UndoRangeStep(wave), 1);
+  UndoProjektStep(b, 1);  // the compaction, both
+  EXPECT_EQ(Objects(a), oa1);
+  EXPECT_EQ(Objects(b), ob1);
+  EXPECT_EQ(Played(a), pa1);
+  EXPECT_EQ(Played(b), pb1);
+  UndoProjektStep(a, 1);  // the halving, both
+  EXPECT_EQ(Objects(a), oa0);
+  EXPECT_EQ(Objects(b), ob0);
+  EXPECT_EQ(Played(a), pa0);
+  EXPECT_EQ(Played(b), pb0);
+  EXPECT_EQ(a->pi_Rate, 44100);
+  EXPECT_EQ(b->pi_Rate, 44100);
+  EXPECT_EQ(wave->pi_Rate, 44100);
+  RedoProjektStep(b);
+  EXPECT_EQ(Objects(a), oa1);
+  EXPECT_EQ(Objects(b), ob1);
+  EXPECT_EQ(Played(a), pa1);
+  EXPECT_EQ(Played(b), pb1);
+  RedoProjektStep(a);
+  EXPECT_EQ(Objects(a), oa2);
+  EXPECT_EQ(Objects(b), ob2);
+  EXPECT_EQ(Played(a), pa1);
+  EXPECT_EQ(Played(b), pb1);
+  CloseProjekt(b, 0);
+  UndoProjektStep(a, 1);
+  EXPECT_EQ(Objects(a), oa1);
+  EXPECT_EQ(Played(a), pa1);
+  UndoProjektStep(a, 1);
+  EXPECT_EQ(Objects(a), oa0);
+  EXPECT_EQ(Played(a), pa0);
+  EXPECT_EQ(wave->pi_Length, 400000);
+  RedoProjektStep(a);
+  RedoProjektStep(a);
+  EXPECT_EQ(Objects(a), oa2);
+  EXPECT_EQ(Played(a), pa1);
+  CloseProjekt(a, 0);
 }
 
 }  // namespace

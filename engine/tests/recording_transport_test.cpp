@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,6 +121,18 @@ pid_t SpawnSelf(const std::string& test, const std::vector<std::string>& env) {
   pid_t pid = -1;
   if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   return pid;
+}
+
+// Runs a child test of this binary to its end: its exit status, or -1
+// (with a failure) when it could not start or died of a signal.
+int RunChildTest(const std::string& test, const std::vector<std::string>& env) {
+  const pid_t pid = SpawnSelf(test, env);
+  EXPECT_GT(pid, 0);
+  if (pid <= 0) return -1;
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "the child died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string SampleFile(ProjektInfo* p) {
@@ -597,6 +611,52 @@ TEST_F(RecordTransport, AFullDiskStopsTheRecordingAndTheHeaderMatchesTheDisk) {
   EXPECT_TRUE(told) << "the user is not told";
 }
 
+// The child of the real full-disk test: in a mount namespace of its own it
+// records onto a small memory file system that fills up during the take.
+// The space check is told of ample room, as when another program takes
+// the space between two checks. Exits 77 where it may not mount.
+TEST_F(RecordTransport, DISABLED_ChildRecordsOntoADiskThatFills) {
+  ASSERT_NE(std::getenv("RX_FULL_CHILD"), nullptr);
+  const std::string disk = folder_ + "disk/";
+  std::filesystem::create_directories(disk);
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=400k") != 0) {
+    std::_Exit(77);
+  }
+  GetRecordTransportSettings().recordFolder = disk;
+  GetRecordQuerySettings().playWhileRecording = false;
+  Devices(60 * 4096);
+  ProjektInfo* a = ArmedArrangement({4});
+  SetRecordFreeBytesForTesting(int64_t{1} << 40);
+  ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+  ProjektInfo* target = nullptr;
+  const WavOnDisk w = RunUntilTheRecordingEnds(a, 14, &target);
+  SetRecordFreeBytesForTesting(-2);
+  ASSERT_NE(target, nullptr);
+  EXPECT_LE(w.claimed, w.present) << "the header claims more than the file holds";
+  EXPECT_GE(w.claimed, 16u * 16384);
+  EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input_.begin()));
+  EXPECT_EQ(target->pi_Length, static_cast<int64_t>(w.claimed / 4));
+  EXPECT_EQ(RecordState().diskFull.load(), 1);
+  bool full = false, writing = false;
+  for (const std::string& m : Messages()) {
+    full = full || m.find("harddisc is full") != std::string::npos;
+    writing = writing || m.find("Writing error") != std::string::npos;
+  }
+  EXPECT_TRUE(full) << "the user is not told the disk is full";
+  EXPECT_FALSE(writing);
+  CloseAllProjekte(0);
+  ::umount(disk.c_str());
+}
+
+// A disk that really fills during a take: the user is told the disk is
+// full (not of a writing error), and the file is whole up to its header.
+TEST_F(RecordTransport, ADiskThatFillsDuringATakeIsReportedAsFull) {
+  const int status = RunChildTest("RecordTransport.DISABLED_ChildRecordsOntoADiskThatFills", {"RX_FULL_CHILD=1"});
+  if (status == 77) GTEST_SKIP() << "no permission to mount a small file system here";
+  EXPECT_EQ(status, 0) << "the child's checks failed (its output above)";
+}
+
 // The child of the file-size limit test: with a limit on the size of any
 // file it writes, it records until the write-behind meets the limit.
 TEST_F(RecordTransport, DISABLED_ChildRecordsIntoAFileSizeLimit) {
@@ -627,12 +687,8 @@ TEST_F(RecordTransport, DISABLED_ChildRecordsIntoAFileSizeLimit) {
 }
 
 TEST_F(RecordTransport, AFileSizeLimitStopsTheRecordingWithAWholeFile) {
-  const pid_t pid = SpawnSelf("RecordTransport.DISABLED_ChildRecordsIntoAFileSizeLimit", {"RX_FSIZE_CHILD=1"});
-  ASSERT_GT(pid, 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (its output above)";
+  EXPECT_EQ(RunChildTest("RecordTransport.DISABLED_ChildRecordsIntoAFileSizeLimit", {"RX_FSIZE_CHILD=1"}), 0)
+      << "the child's checks failed (its output above)";
 }
 
 // The slot being filled when the recording stops reaches the take, with
