@@ -7,6 +7,7 @@
 #include "platform/ui/win/interprog.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/app/key_state.h"
 #include "shell/app/start_steps.h"
 #include "shell/frame/window_placement.h"
 #include "shell/menus/menu_commands.h"
@@ -86,6 +87,14 @@ BOOL CVel4App::InitInstance() {
   SetStatusText("", 0);
   return TRUE;
 }
+
+BOOL CVel4App::PreTranslateMessage(MSG* msg) {
+  bool translate = true;
+  if (FilterInputMessage(msg, &translate)) return TRUE;
+  return translate ? CWinApp::PreTranslateMessage(msg) : FALSE;
+}
+
+BOOL CVel4App::IsIdleMessage(MSG* msg) { return MayEndIdle(msg) ? CWinApp::IsIdleMessage(msg) : FALSE; }
 
 int CVel4App::ExitInstance() {
   ui::win::StopInterProgram();
