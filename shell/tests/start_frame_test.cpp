@@ -25,6 +25,7 @@
 #include "shell/app/start_steps.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/frame/command_routing.h"
+#include "shell/frame/maximised_mode.h"
 #include "shell/frame/status_line.h"
 #include "shell/frame/uni_toolbar.h"
 #include "shell/frame/window_placement.h"
@@ -214,6 +215,39 @@ TEST_F(StartFrameTest, AProjectRefusingToCloseKeepsTheProgramRunning) {
   ::SendMessage(hwnd, WM_CLOSE, 0, 0);
   ui::testing::Pump();
   EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// The program's own maximised mode lays the frame over the work area and
+// gives its placement back when it ends; on a screen below 778 pixels it is
+// never entered. The system's maximise command reaches it as well.
+TEST_F(StartFrameTest, TheMaximisedModeNeedsAScreenOf778Pixels) {
+  frame_->MoveWindow(40, 30, 500, 400);
+  WINDOWPLACEMENT before;
+  ASSERT_TRUE(frame_->GetWindowPlacement(&before));
+  MaximisedMode mode;
+  EXPECT_FALSE(mode.Toggle(frame_, {1280, 777}));
+  EXPECT_FALSE(mode.Active());
+  WINDOWPLACEMENT now;
+  ASSERT_TRUE(frame_->GetWindowPlacement(&now));
+  EXPECT_EQ(now.rcNormalPosition.right - now.rcNormalPosition.left, 500);
+
+  ASSERT_TRUE(mode.Toggle(frame_, {1280, 778}));
+  EXPECT_TRUE(mode.Active());
+  RECT work{};
+  ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  ASSERT_TRUE(frame_->GetWindowPlacement(&now));
+  EXPECT_EQ(now.rcNormalPosition.right - now.rcNormalPosition.left, work.right - work.left);
+  ASSERT_TRUE(mode.Toggle(frame_, {1280, 778}));
+  EXPECT_FALSE(mode.Active());
+  ASSERT_TRUE(frame_->GetWindowPlacement(&now));
+  EXPECT_EQ(now.rcNormalPosition.left, before.rcNormalPosition.left);
+  EXPECT_EQ(now.rcNormalPosition.right, before.rcNormalPosition.right);
+
+  const bool wasActive = MainMaximisedMode().Active();
+  frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_EQ(MainMaximisedMode().Active(), !wasActive && CurrentScreenSize().height >= 778);
+  if (MainMaximisedMode().Active()) frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_FALSE(MainMaximisedMode().Active());
 }
 
 // The first placement: maximised on a wide screen, the skin's size on a
