@@ -8,7 +8,10 @@
 #include "platform/ui/win/dockstate.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/statusbar.h"
+#include "engine/services/strings.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "shell/menus/main_menu.h"
+#include "shell/menus/shortcut_table.h"
 
 namespace rx {
 namespace {
@@ -45,6 +48,25 @@ const std::vector<unsigned>& ToolbarButtons(unsigned resourceId) {
 
 std::string TooltipWithShortcut(const std::string& text, const std::string& shortcut) {
   return shortcut.empty() ? text : text + " [" + shortcut + "]";
+}
+
+std::string ToolbarTipText(unsigned command) {
+  std::string text = ResString(static_cast<int>(command));
+  const size_t nl = text.find('\n');
+  if (nl != std::string::npos) text.erase(0, nl + 1);
+  return TooltipWithShortcut(text, GetShortcutText(command));
+}
+
+BOOL CUniToolBar::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* nm = reinterpret_cast<NMHDR*>(lParam);
+  if (msg == WM_NOTIFY && nm != nullptr && nm->code == TTN_GETDISPINFO && nm->hwndFrom == m_hWnd) {
+    auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
+    tip_ = ToolbarTipText(static_cast<unsigned>(nm->idFrom));
+    info->lpszText = tip_.data();
+    if (result != nullptr) *result = 0;
+    return TRUE;
+  }
+  return CToolBar::OnChildNotify(msg, wParam, lParam, result);
 }
 
 CUniToolBar::~CUniToolBar() {

@@ -24,9 +24,12 @@ class CUniToolBar : public CToolBar {
   [[nodiscard]] unsigned ResourceId() const { return resourceId_; }
 
  protected:
+  // A button's tooltip request: the command's tip with its shortcut.
+  BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL SetImages(int count);
   unsigned resourceId_ = 0;
   HBITMAP strip_ = nullptr;
+  std::string tip_;  // the text of the tip on show
 };
 
 // The text bar: the buttons of toolbar resource 166 (one per processing
@@ -41,6 +44,10 @@ class CTextToolBar : public CUniToolBar {
 
 // A tooltip with its shortcut: "text [shortcut]", the text alone without one.
 [[nodiscard]] std::string TooltipWithShortcut(const std::string& text, const std::string& shortcut);
+
+// The tip of a toolbar button: the tooltip part of the command's string
+// (after its line break, else the whole text) with its shortcut.
+[[nodiscard]] std::string ToolbarTipText(unsigned command);
 
 // The bar layout "General" of the frame in the bar-layout file.
 void SaveToolbarLayout(CFrameWnd* frame, const std::string& toolbarIni);

@@ -24,6 +24,7 @@
 #include "platform/ui/win/messages.h"
 #include "shell/app/start_steps.h"
 #include "platform/ui/menu/cmdui.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "shell/frame/command_routing.h"
 #include "shell/frame/maximised_mode.h"
 #include "shell/frame/status_line.h"
@@ -215,6 +216,23 @@ TEST_F(StartFrameTest, AProjectRefusingToCloseKeepsTheProgramRunning) {
   ::SendMessage(hwnd, WM_CLOSE, 0, 0);
   ui::testing::Pump();
   EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// A toolbar button's tip, asked by the bar as the pointer rests on it,
+// names the command's shortcuts after its tooltip text.
+TEST_F(StartFrameTest, ToolbarTipsNameTheShortcut) {
+  CUniToolBar& bar = frame_->ToolBar(0);
+  NMTTDISPINFO info;
+  info.hdr.hwndFrom = bar.m_hWnd;
+  info.hdr.idFrom = ID_FILE_SAVE;
+  info.hdr.code = TTN_GETDISPINFO;
+  ::SendMessage(::GetParent(bar.m_hWnd), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+  ASSERT_NE(info.lpszText, nullptr);
+  const std::string tip = info.lpszText;
+  EXPECT_EQ(tip, ToolbarTipText(ID_FILE_SAVE));
+  EXPECT_NE(tip.find(" [S, Ctrl+S]"), std::string::npos) << tip;
+  EXPECT_EQ(tip.find('\n'), std::string::npos) << tip;
+  EXPECT_NE(tip.find('['), 0u) << tip;
 }
 
 // The program's own maximised mode lays the frame over the work area and
