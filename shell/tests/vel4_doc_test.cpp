@@ -186,6 +186,39 @@ TEST_F(Vel4DocTest, SaveAsCommitsOnlyAWrittenFile) {
   projectfile::ReleaseProjektFileState(arr);
 }
 
+// The request travels with the new-project command: a second command sent
+// while the first runs gets its own request, and after both the pending
+// pointer is as it was, so no later window takes a finished request.
+TEST_F(Vel4DocTest, TheNewProjectRequestTravelsWithItsCommand) {
+  const auto saved = GetShellHooks().newProjectWindow;
+  std::vector<std::string> seen;
+  NewProjectRequest inner;
+  inner.kind = kProjektWave;
+  inner.length = 10;
+  inner.rate = 44100;
+  inner.bits = 16;
+  inner.flags = kSiRam | kSiMono;
+  inner.channels = 1;
+  inner.name = "inner";
+  inner.folder = Folder();
+  NewProjectRequest outer = inner;
+  outer.name = "outer";
+  GetShellHooks().newProjectWindow = [&](NewProjectRequest* r) -> ProjektInfo* {
+    seen.push_back(r->name + (GlobalNewProjekt == r ? "" : " (pending differs)"));
+    if (r == &outer) (void)SendNewProjectCommand(&inner);
+    seen.push_back(std::string("after ") + (GlobalNewProjekt == r ? "own" : "other"));
+    return CreateProjekt(r);
+  };
+  ProjektInfo* made = SendNewProjectCommand(&outer);
+  GetShellHooks().newProjectWindow = saved;
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->pi_Name, "outer");
+  EXPECT_EQ(GlobalNewProjektResult, made);
+  EXPECT_EQ(GlobalNewProjekt, nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"outer", "inner", "after own", "after own"}));
+  GlobalNewProjektResult = nullptr;
+}
+
 class SpyCmdUI : public CCmdUI {
  public:
   void Enable(BOOL on) override { calls.push_back(on); }
