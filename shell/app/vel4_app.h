@@ -34,6 +34,7 @@ class CVel4App : public CWinApp {
  private:
   std::string programIni_;
   bool engineStarted_ = false;
+  bool skinStarted_ = false;
   int failureCode_ = 0;
 };
 

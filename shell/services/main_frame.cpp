@@ -1,5 +1,6 @@
 #include "shell/services/main_frame.h"
 
+#include "effectui/services/visualisation_windows.h"
 #include "shell/frame/maximised_mode.h"
 
 #include <map>
@@ -183,6 +184,7 @@ void CMainFrame::OnClose() {
   const std::function<int()>& hook = CloseAllProjectsHook();
   const int allClosed = hook ? hook() : CloseAllProjekte(0);
   SaveWindowPlacement(this, "Main");
+  StoreVisualisationWindowRects(TRUE);
   // A project that stays open keeps the program running; what was stored
   // above stays stored.
   if (allClosed == 0) return;
