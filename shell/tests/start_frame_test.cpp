@@ -25,6 +25,7 @@
 #include "shell/app/start_steps.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/gdi/gdi.h"
 #include "shell/frame/command_routing.h"
 #include "shell/frame/maximised_mode.h"
 #include "shell/frame/status_line.h"
@@ -233,6 +234,25 @@ TEST_F(StartFrameTest, ToolbarTipsNameTheShortcut) {
   EXPECT_NE(tip.find(" [S, Ctrl+S]"), std::string::npos) << tip;
   EXPECT_EQ(tip.find('\n'), std::string::npos) << tip;
   EXPECT_NE(tip.find('['), 0u) << tip;
+}
+
+// The main bar's pictures come from the strip the generator drew: the
+// "New" page is white inside, the strip's key colour became the face colour.
+TEST_F(StartFrameTest, ToolbarPicturesComeFromTheirStrip) {
+  HBITMAP strip = frame_->ToolBar(0).StripPicture();
+  ASSERT_NE(strip, nullptr);
+  BITMAP info{};
+  ASSERT_NE(::GetObject(strip, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 16 * 9);
+  EXPECT_EQ(info.bmHeight, 15);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, strip);
+  EXPECT_EQ(::GetPixel(dc, 7, 7), RGB(255, 255, 255));    // inside the page
+  EXPECT_EQ(::GetPixel(dc, 3, 1), RGB(0, 0, 0));          // its edge
+  EXPECT_EQ(::GetPixel(dc, 0, 0), ::GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(::GetPixel(dc, 8 * 16 + 7, 7), RGB(200, 30, 30));  // the record button
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
 }
 
 // The program's own maximised mode lays the frame over the work area and
