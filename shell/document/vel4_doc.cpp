@@ -86,6 +86,15 @@ void AfterSave(ProjektInfo* project, int addToRecentFiles) {
   MarkUndoSnapshotsChanged(project);
 }
 
+// A wave project without a read-only mark; with one the user is told why.
+int WaveWritable(const ProjektInfo* p) {
+  if ((p->pi_Flags & kPiNoWrite) == 0) return 1;
+  Refuse(kTextReadOnlyProject,
+         "This is a Read-Only project! Use 'project info...' in the Menu 'file>project-Information' to change its "
+         "status.");
+  return 0;
+}
+
 }  // namespace
 
 // ---- saves --------------------------------------------------------------------------------
@@ -222,26 +231,14 @@ int CanCloseProjektWindow(ProjektInfo* project) {
 
 int CheckWaveProjektWritable(ProjektInfo* project, int) {
   if (project == nullptr) return 0;
-  if (IsWave(project)) {
-    if ((project->pi_Flags & kPiNoWrite) == 0) return 1;
-    Refuse(kTextReadOnlyProject,
-           "This is a Read-Only project! Use 'project info...' in the Menu 'file>project-Information' to change "
-           "its status.");
-    return 0;
-  }
+  if (IsWave(project)) return WaveWritable(project);
   Refuse(kTextOnlyWaveProjects, "This operation is only possible with Wave projects!");
   return 0;
 }
 
 int CheckProjektWritable(ProjektInfo* project, int, int refuseVirtual) {
   if (project == nullptr) return 0;
-  if (IsWave(project)) {
-    if ((project->pi_Flags & kPiNoWrite) == 0) return 1;
-    Refuse(kTextReadOnlyProject,
-           "This is a Read-Only project! Use 'project info...' in the Menu 'file>project-Information' to change "
-           "its status.");
-    return 0;
-  }
+  if (IsWave(project)) return WaveWritable(project);
   if (refuseVirtual) return 0;
   if (HasWriteProtectedSource(project, true)) {
     Refuse(kTextWriteProtectedSources,

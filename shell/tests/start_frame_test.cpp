@@ -25,6 +25,7 @@
 #include "shell/app/start_steps.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "guikit/framework/skin_data.h"
 #include "platform/ui/gdi/gdi.h"
 #include "shell/frame/command_routing.h"
 #include "shell/frame/maximised_mode.h"
@@ -239,7 +240,13 @@ TEST_F(StartFrameTest, ToolbarTipsNameTheShortcut) {
 // The main bar's pictures come from the strip the generator drew: the
 // "New" page is white inside, the strip's key colour became the face colour.
 TEST_F(StartFrameTest, ToolbarPicturesComeFromTheirStrip) {
-  HBITMAP strip = frame_->ToolBar(0).StripPicture();
+  const std::string before = GetBitmapsFolder();
+  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps");
+  CUniToolBar bar;
+  const BOOL made = bar.CreateBar(frame_, 0x5001, 2);
+  SetSkinFolder(before);
+  ASSERT_TRUE(made);
+  HBITMAP strip = bar.StripPicture();
   ASSERT_NE(strip, nullptr);
   BITMAP info{};
   ASSERT_NE(::GetObject(strip, sizeof info, &info), 0);
@@ -253,6 +260,7 @@ TEST_F(StartFrameTest, ToolbarPicturesComeFromTheirStrip) {
   EXPECT_EQ(::GetPixel(dc, 8 * 16 + 7, 7), RGB(200, 30, 30));  // the record button
   ::SelectObject(dc, old);
   ::DeleteDC(dc);
+  bar.DestroyWindow();
 }
 
 // The program's own maximised mode lays the frame over the work area and

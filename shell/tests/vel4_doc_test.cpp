@@ -219,6 +219,44 @@ TEST_F(Vel4DocTest, TheNewProjectRequestTravelsWithItsCommand) {
   GlobalNewProjektResult = nullptr;
 }
 
+// The checks before an edit: each refusal tells the user why, except an
+// arrangement refused where only wave projects may be changed silently.
+TEST_F(Vel4DocTest, ChecksRefuseReadOnlyProjectsAndWrongKinds) {
+  ProjektInfo* wave = Ramp("w", 100);
+  ProjektInfo* locked = Ramp("locked", 100);
+  locked->pi_Flags |= kPiReadOnlyData;
+  ProjektInfo* arr = Arrangement("a", 1);
+  struct Case {
+    const char* name;
+    std::function<int()> check;
+    int result;
+    const char* message;  // the start of the text shown, or null
+  };
+  const Case cases[] = {
+      {"wave, wave check", [&] { return CheckWaveProjektWritable(wave, 0); }, 1, nullptr},
+      {"read-only wave", [&] { return CheckWaveProjektWritable(locked, 0); }, 0, "This is a Read-Only project!"},
+      {"arrangement, wave check", [&] { return CheckWaveProjektWritable(arr, 0); }, 0,
+       "This operation is only possible with Wave projects!"},
+      {"read-only wave, project check", [&] { return CheckProjektWritable(locked, 1, 0); }, 0,
+       "This is a Read-Only project!"},
+      {"arrangement refused silently", [&] { return CheckProjektWritable(arr, 1, 1); }, 0, nullptr},
+      {"arrangement", [&] { return CheckProjektWritable(arr, 1, 0); }, 1, nullptr},
+      {"no project", [&] { return CheckProjektWritable(nullptr, 1, 0); }, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bridge_->bridge.ClearQuestions();
+    EXPECT_EQ(c.check(), c.result);
+    const std::vector<std::string> shown = Messages();
+    if (c.message == nullptr) {
+      EXPECT_TRUE(shown.empty());
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].rfind(c.message, 0), 0u) << shown[0];
+    }
+  }
+}
+
 class SpyCmdUI : public CCmdUI {
  public:
   void Enable(BOOL on) override { calls.push_back(on); }
