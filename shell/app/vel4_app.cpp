@@ -3,14 +3,25 @@
 #include <clocale>
 #include <filesystem>
 
+#include "effectui/rack/effect_rack.h"
+#include "effectui/services/visualisation_windows.h"
+#include "engine/playback/midi_devices.h"
+#include "io/cd/cd_engine.h"
+#include "io/formats/codec_start.h"
+#include "io/mixer/skin_engine.h"
+#include "io/online/internet_services.h"
+#include "io/plugins/plugin_host_start.h"
 #include "platform/ui/program_start.h"
 #include "platform/ui/win/interprog.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/app/key_state.h"
 #include "shell/app/start_steps.h"
+#include "shell/dialogs/startup_dialogs.h"
 #include "shell/frame/window_placement.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/shortcut_table.h"
+#include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/program_hooks.h"
 #include "shell/services/runtime.h"
@@ -38,6 +49,13 @@ BOOL CVel4App::InitInstance() {
   // switch only has to end the program without a window.
   if (sw == StartSwitch::kUnregister || sw == StartSwitch::kRegister) return FALSE;
   std::setlocale(LC_ALL, "C");
+  EnableSplashScreen(TRUE);
+  (void)InitMidiDevices();
+  if (!CheckCdEngineLibraries()) {
+    failureCode_ = 1;
+    return FALSE;
+  }
+  (void)RegisterComServer("oggds.dll");
   // A second start hands its files to the running restorix and ends here.
   if (EnableShellOpen()) return FALSE;
   if (!CheckSoundDevices()) {
@@ -65,34 +83,66 @@ BOOL CVel4App::InitInstance() {
     failureCode_ = 1;
     return FALSE;
   }
+  InitTimeDisplayLabels();
+  InitSkinEngine();
+  skinStarted_ = true;
   // The keyboard shortcuts the user stored, else the built-in ones.
   (void)LoadShortcutTable();
   InstallShortcutTable(frame);
   // The skin draws the caption and the border.
   frame->ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
   m_pMainWnd = frame;
+  InitInternetServices();
   frame->SetToolbarIni(ToolbarIniPath(programIni_));
   LoadToolbarLayout(frame, ToolbarIniPath(programIni_));
   frame->DragAcceptFiles(TRUE);
+  InitMP3ReaderLock();
   frame->SetWindowText(ProgramTitle().c_str());
   // Hidden until now; the first start on a wide screen opens maximised.
   const int show = RestoreWindowPlacement(frame, "Main", true, false, programIni_);
   frame->RecalcLayout();
-  frame->ShowWindow(show == 3 ? SW_SHOWMAXIMIZED : SW_SHOW);
   frame->SetFocus();
-  if (sw == StartSwitch::kFiles) {
-    for (const std::string& arg : m_args) (void)OpenFileByType(FullPathOf(arg), 1, 0, nullptr, nullptr, 0x40000);
+  // The arrangement a user starts with; the command line's files are meant for it.
+  ProjektInfo* arrangement = NewVirtualProject();
+  RECT place{};
+  frame->GetWindowRect(&place);
+  if (!ShowEffectRack(place.left, place.bottom, 0, 0)) {
+    failureCode_ = 1;
+    return FALSE;
+  }
+  frame->ShowWindow(show == 3 ? SW_SHOWMAXIMIZED : SW_SHOW);
+  HideSplashScreen();
+  if (sw == StartSwitch::kNone || sw == StartSwitch::kLogOn) {
+    (void)ShowStartupWizard();
+  } else if (sw == StartSwitch::kFiles) {
+    for (const std::string& arg : m_args) (void)OpenFileByType(FullPathOf(arg), 1, 0, arrangement, nullptr, 0x40000);
   }
   SetStatusText("", 0);
   return TRUE;
 }
 
+BOOL CVel4App::PreTranslateMessage(MSG* msg) {
+  bool translate = true;
+  if (FilterInputMessage(msg, &translate)) return TRUE;
+  return translate ? CWinApp::PreTranslateMessage(msg) : FALSE;
+}
+
+BOOL CVel4App::IsIdleMessage(MSG* msg) { return MayEndIdle(msg) ? CWinApp::IsIdleMessage(msg) : FALSE; }
+
 int CVel4App::ExitInstance() {
   ui::win::StopInterProgram();
   if (engineStarted_) {
+    SaveVstPluginList();
     StopEngine(programIni_);
     engineStarted_ = false;
+    if (skinStarted_) ExitSkinEngine();
+    skinStarted_ = false;
+    ReleaseVorbisCodec();
+    ReleaseDirectXHost();
+    FreeInternetServices();
+    ReleaseVisualisationBuffers();
   }
+  CloseEffectRack();
   EndInstanceTempFolder();
   const int code = CWinApp::ExitInstance();
   if ((RestartRequested & 1) != 0 && !programIni_.empty()) {

@@ -23,12 +23,18 @@ class CVel4App : public CWinApp {
   // still run).
   BOOL InitInstance() override;
   int ExitInstance() override;
+  // The program's keyboard and mouse layer first (shell/app/key_state.h),
+  // then the class library's accelerators unless a tool window holds the
+  // keyboard.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL IsIdleMessage(MSG* msg) override;
   // The program ini this run reads and writes.
   const std::string& ProgramIni() const { return programIni_; }
 
  private:
   std::string programIni_;
   bool engineStarted_ = false;
+  bool skinStarted_ = false;
   int failureCode_ = 0;
 };
 

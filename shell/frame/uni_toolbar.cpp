@@ -8,7 +8,12 @@
 #include "platform/ui/win/dockstate.h"
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/statusbar.h"
+#include "engine/services/strings.h"
+#include "guikit/framework/skin_data.h"
+#include "platform/base/files.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "shell/menus/main_menu.h"
+#include "shell/menus/shortcut_table.h"
 
 namespace rx {
 namespace {
@@ -47,12 +52,73 @@ std::string TooltipWithShortcut(const std::string& text, const std::string& shor
   return shortcut.empty() ? text : text + " [" + shortcut + "]";
 }
 
+std::string ToolbarTipText(unsigned command) {
+  std::string text = ResString(static_cast<int>(command));
+  const size_t nl = text.find('\n');
+  if (nl != std::string::npos) text.erase(0, nl + 1);
+  return TooltipWithShortcut(text, GetShortcutText(command));
+}
+
+BOOL CUniToolBar::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  auto* nm = reinterpret_cast<NMHDR*>(lParam);
+  if (msg == WM_NOTIFY && nm != nullptr && nm->code == TTN_GETDISPINFO && nm->hwndFrom == m_hWnd) {
+    auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
+    tip_ = ToolbarTipText(static_cast<unsigned>(nm->idFrom));
+    info->lpszText = tip_.data();
+    if (result != nullptr) *result = 0;
+    return TRUE;
+  }
+  return CToolBar::OnChildNotify(msg, wParam, lParam, result);
+}
+
 CUniToolBar::~CUniToolBar() {
   if (strip_ != nullptr) ::DeleteObject(strip_);
 }
 
+namespace {
+
+HBITMAP LoadStripPicture(unsigned resourceId, int count) {
+  const std::string path = GetBitmapsFolder() + "toolbar_" + std::to_string(resourceId) + ".bmp";
+  if (!platform::FileExists(path)) return nullptr;
+  HBITMAP file = ui::gdi::LoadBitmapFile(path);
+  if (file == nullptr) return nullptr;
+  BITMAP info{};
+  const int width = kImageWidth * count;
+  HBITMAP strip = nullptr;
+  if (::GetObject(file, sizeof info, &info) != 0 && info.bmWidth >= width && info.bmHeight == kImageHeight) {
+    // The key colour of the pictures becomes the program's face colour, so
+    // that the buttons' pictures sit on the bar as drawn.
+    HDC screen = ::GetDC(nullptr);
+    HDC from = ::CreateCompatibleDC(screen);
+    HDC to = ::CreateCompatibleDC(screen);
+    strip = ::CreateCompatibleBitmap(screen, width, kImageHeight);
+    if (strip != nullptr) {
+      HGDIOBJ oldFrom = ::SelectObject(from, file);
+      HGDIOBJ oldTo = ::SelectObject(to, strip);
+      const RECT all{0, 0, width, kImageHeight};
+      HBRUSH face = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
+      ::FillRect(to, &all, face);
+      ::DeleteObject(face);
+      ::TransparentBlt(to, 0, 0, width, kImageHeight, from, 0, 0, width, kImageHeight, RGB(255, 0, 255));
+      ::SelectObject(from, oldFrom);
+      ::SelectObject(to, oldTo);
+    }
+    ::DeleteDC(from);
+    ::DeleteDC(to);
+    ::ReleaseDC(nullptr, screen);
+  }
+  ::DeleteObject(file);
+  return strip;
+}
+
+}  // namespace
+
 BOOL CUniToolBar::SetImages(int count) {
   if (count <= 0) return TRUE;
+  // The pictures of the bar's strip in the bitmaps folder; a bar whose strip
+  // is missing shows a coloured square per button instead.
+  strip_ = LoadStripPicture(resourceId_, count);
+  if (strip_ != nullptr) return SetBitmap(strip_, count);
   std::vector<uint32_t> bits(static_cast<size_t>(kImageWidth * count * kImageHeight), 0);
   for (int i = 0; i < count; ++i) {
     const uint32_t hue = Hue(i + static_cast<int>(resourceId_));

@@ -22,11 +22,16 @@ class CUniToolBar : public CToolBar {
   // resource (2, 3, 165 or 258); FALSE when the window cannot be made.
   BOOL CreateBar(CFrameWnd* frame, unsigned barId, unsigned resourceId);
   [[nodiscard]] unsigned ResourceId() const { return resourceId_; }
+  // The buttons' pictures side by side (owned by the bar).
+  [[nodiscard]] HBITMAP StripPicture() const { return strip_; }
 
  protected:
+  // A button's tooltip request: the command's tip with its shortcut.
+  BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL SetImages(int count);
   unsigned resourceId_ = 0;
   HBITMAP strip_ = nullptr;
+  std::string tip_;  // the text of the tip on show
 };
 
 // The text bar: the buttons of toolbar resource 166 (one per processing
@@ -41,6 +46,10 @@ class CTextToolBar : public CUniToolBar {
 
 // A tooltip with its shortcut: "text [shortcut]", the text alone without one.
 [[nodiscard]] std::string TooltipWithShortcut(const std::string& text, const std::string& shortcut);
+
+// The tip of a toolbar button: the tooltip part of the command's string
+// (after its line break, else the whole text) with its shortcut.
+[[nodiscard]] std::string ToolbarTipText(unsigned command);
 
 // The bar layout "General" of the frame in the bar-layout file.
 void SaveToolbarLayout(CFrameWnd* frame, const std::string& toolbarIni);

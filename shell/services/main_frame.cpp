@@ -1,5 +1,8 @@
 #include "shell/services/main_frame.h"
 
+#include "effectui/services/visualisation_windows.h"
+#include "shell/frame/maximised_mode.h"
+
 #include <map>
 #include <utility>
 
@@ -152,6 +155,16 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
 LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleSyncWindowMessage(msg, wParam, lParam, &result)) return result;
+  // The skinned caption has no system frame: the maximise command switches
+  // the program's own maximised mode.
+  if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MAXIMIZE) {
+    (void)MainMaximisedMode().Toggle(this);
+    return 0;
+  }
+  if (msg == kMsgOpenMenuBar) {
+    caption_.OpenMenuBarPopup(static_cast<int>(wParam));
+    return 0;
+  }
   return CMDIFrameWnd::WindowProc(msg, wParam, lParam);
 }
 
@@ -171,6 +184,7 @@ void CMainFrame::OnClose() {
   const std::function<int()>& hook = CloseAllProjectsHook();
   const int allClosed = hook ? hook() : CloseAllProjekte(0);
   SaveWindowPlacement(this, "Main");
+  StoreVisualisationWindowRects(TRUE);
   // A project that stays open keeps the program running; what was stored
   // above stays stored.
   if (allClosed == 0) return;

@@ -31,6 +31,7 @@
 #include "platform/dsp/shared_fft.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/document/vel4_doc.h"
 #include "shell/services/distortion_curve.h"
 #include "shell/services/option_table.h"
 #include "shell/services/periph_cmsync.h"
@@ -80,6 +81,9 @@ bool StartEngine(const std::string& programIni) {
   InstallDistortionCurveBuilder();
   InstallGraphDrawing();
   InstallProjectFileSave();
+  // Destructive edits of hard-disk wave projects rewrite their header at
+  // once, so that the file on disk always describes the samples.
+  InstallDocumentSaves();
   InstallCmSyncShellHook();
   // Destructive edits of wave projects keep their range steps in the shell.
   ReadWaveUndoSettings(programIni);

@@ -23,11 +23,17 @@ NewProjectRequest* GlobalNewProjekt = nullptr;
 ProjektInfo* GlobalNewProjektResult = nullptr;
 
 ProjektInfo* SendNewProjectCommand(NewProjectRequest* request) {
+  // The request travels with the command; the pending pointer only mirrors
+  // it for the length of the command, so that a command sent while another
+  // one runs (a dialog of the first pumping messages) neither takes nor
+  // leaves behind the other's request.
+  NewProjectRequest* const outer = GlobalNewProjekt;
   GlobalNewProjekt = request;
   const ShellHooks& h = GetShellHooks();
-  GlobalNewProjektResult =
-      h.newProjectWindow ? h.newProjectWindow(request) : CreateProjekt(request);
-  return GlobalNewProjektResult;
+  ProjektInfo* made = h.newProjectWindow ? h.newProjectWindow(request) : CreateProjekt(request);
+  GlobalNewProjekt = outer;
+  GlobalNewProjektResult = made;
+  return made;
 }
 
 int WaveUndoStep(ProjektInfo* project) {

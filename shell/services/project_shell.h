@@ -37,9 +37,11 @@ ProjectSettings& GetProjectSettings();
 extern NewProjectRequest* GlobalNewProjekt;
 extern ProjektInfo* GlobalNewProjektResult;
 inline constexpr int kCmdNewProjectWindow = 57648;
-// Sends command 57648 for the request: the installed command handler, or
-// CreateProjekt when the shell has installed none. The result stays in
-// GlobalNewProjektResult until the caller clears it.
+// Sends command 57648 for the request: the installed command handler (given
+// the request), or CreateProjekt when the shell has installed none. The
+// pending pointer names the request only while the command runs and is
+// given back as it was found. The result stays in GlobalNewProjektResult
+// until the caller clears it.
 ProjektInfo* SendNewProjectCommand(NewProjectRequest* request);
 
 // Shell handlers. Any may be empty.

@@ -29,6 +29,11 @@ struct ShellState {
   std::string panes[kStatusPanes];
   uint32_t shownAt[kStatusPanes] = {};
   bool shown[kStatusPanes] = {};
+  // Each text set counts; the message that shows it takes the count, so
+  // that the clear due to an older text never wipes a newer one whose own
+  // message is still on its way.
+  uint32_t setCount[kStatusPanes] = {};
+  uint32_t shownCount[kStatusPanes] = {};
 };
 
 std::atomic<int> g_modalKind{0};
@@ -104,6 +109,7 @@ void PostStatusText(const char* text) {
   {
     std::lock_guard<std::mutex> lock(Shell().mutex);
     Shell().statusText = text ? text : "";
+    ++Shell().setCount[0];
   }
   platform::GetUserBridge().PostToMainWindow(kMsgStatusText, 0, 0);
 }
@@ -119,6 +125,7 @@ void SetStatusText(const char* text, uint32_t kind) {
     std::lock_guard<std::mutex> lock(Shell().mutex);
     Shell().panes[pane] = text ? text : "";
     if (pane == 0) Shell().statusText = Shell().panes[0];
+    ++Shell().setCount[pane];
   }
   platform::GetUserBridge().PostToMainWindow(kMsgStatusText, kind, 0);
 }
@@ -135,6 +142,7 @@ int OnStatusTextMessage(uintptr_t kind, uint32_t nowMs) {
   const std::string& text = pane == 0 ? Shell().statusText : Shell().panes[pane];
   Shell().shown[pane] = !text.empty();
   Shell().shownAt[pane] = nowMs;
+  Shell().shownCount[pane] = Shell().setCount[pane];
   return pane;
 }
 
@@ -142,6 +150,7 @@ void ClearStaleStatusPanes(uint32_t nowMs) {
   std::lock_guard<std::mutex> lock(Shell().mutex);
   for (int i = 0; i < kStatusPanes; ++i) {
     if (!Shell().shown[i] || nowMs - Shell().shownAt[i] <= 2000) continue;
+    if (Shell().shownCount[i] != Shell().setCount[i]) continue;  // a newer text waits for its message
     Shell().shown[i] = false;
     Shell().panes[i].clear();
     if (i == 0) Shell().statusText.clear();

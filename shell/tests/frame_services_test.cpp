@@ -76,6 +76,21 @@ TEST(StatusPanes, APaneShownLongerThan2000MsIsCleared) {
   EXPECT_EQ(StatusPaneText(9), "");
 }
 
+// Each text owns its time on the line: a text set while an older one is
+// due to be cleared stays until its own message was shown 2000 ms.
+TEST(StatusPanes, ANewerTextOutlivesTheClearOfTheOlderOne) {
+  SetStatusText("Loading", 0);
+  EXPECT_EQ(OnStatusTextMessage(0, 20000), 0);
+  PostStatusText("Loaded 3 files");  // its message is still queued
+  ClearStaleStatusPanes(23000);
+  EXPECT_EQ(StatusPaneText(0), "Loaded 3 files");
+  EXPECT_EQ(OnStatusTextMessage(0, 23100), 0);
+  ClearStaleStatusPanes(25000);
+  EXPECT_EQ(StatusPaneText(0), "Loaded 3 files");
+  ClearStaleStatusPanes(25101);
+  EXPECT_EQ(StatusPaneText(0), "");
+}
+
 TEST(Heartbeat, HandlersRunEachTickUntilRemoved) {
   std::vector<uint32_t> ticks;
   const int handle = AddHeartbeatHandler([&](uint32_t now) { ticks.push_back(now); });

@@ -20,7 +20,12 @@
 
 #include "effects/dsp/declip_offline.h"
 #include "effectui/compute/level_meters.h"
+#include "engine/core/records.h"
+#include "engine/edit/wave_edits.h"
 #include "engine/mixing/surround_hooks.h"
+#include "engine/project/projects.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/project_records.h"
 #include "platform/base/profile.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/harness.h"
@@ -172,4 +177,41 @@ TEST(ProgramHooks, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
   unsetenv("RX_AUDIO");
   EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writes did not fail as the limit says";
+}
+
+// The start installs the save that destructive edits call: a hard-disk
+// project's header on disk then follows the edit (without it nothing is
+// written and the file describes the samples before the edit).
+TEST(ProgramHooks, TheStartInstallsTheHeaderSaveOfDestructiveEdits) {
+  rx::ui::testing::ResetEnvironment();
+  setenv("RX_AUDIO", "null", 1);
+  const std::string stem = "/tmp/rx-hdsave-" + std::to_string(getpid());
+  const std::string ini = stem + ".ini";
+  std::ofstream(ini) << "[Factors]\n";
+  ASSERT_TRUE(rx::StartEngine(ini));
+  rx::NewProjectRequest r;
+  r.kind = rx::kProjektWave;
+  r.length = 100;
+  r.rate = 44100;
+  r.bits = 16;
+  r.flags = rx::kSiDisk | rx::kSiWaveFile | rx::kSiMono;
+  r.channels = 1;
+  r.name = "hdsave-" + std::to_string(getpid()) + ".wav";
+  r.folder = "/tmp/";
+  rx::ProjektInfo* w = rx::CreateProjekt(&r);
+  ASSERT_NE(w, nullptr);
+  w->pi_RangeInfo.ri_Left = 10;
+  w->pi_RangeInfo.ri_Right = 40;
+  ASSERT_EQ(rx::DeleteRange(w, 0, 0), 1);
+  const std::string header = rx::projectfile::ProjektFilePath(w);
+  const rx::projectfile::ProjectReadResult res = rx::projectfile::LoadProjectFile(header);
+  ASSERT_TRUE(res.ok) << res.error;
+  EXPECT_EQ(res.doc.waveHeader.I64(rx::projectfile::WaveProjectHeader::kLength), 70);
+  EXPECT_EQ(w->pi_ChangeCount, 0);
+  rx::CloseProjekt(w, 1);
+  rx::StopEngine(ini);
+  std::remove(header.c_str());
+  std::remove(("/tmp/" + r.name).c_str());
+  std::remove(ini.c_str());
+  unsetenv("RX_AUDIO");
 }

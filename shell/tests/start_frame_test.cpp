@@ -24,7 +24,11 @@
 #include "platform/ui/win/messages.h"
 #include "shell/app/start_steps.h"
 #include "platform/ui/menu/cmdui.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "guikit/framework/skin_data.h"
+#include "platform/ui/gdi/gdi.h"
 #include "shell/frame/command_routing.h"
+#include "shell/frame/maximised_mode.h"
 #include "shell/frame/status_line.h"
 #include "shell/frame/uni_toolbar.h"
 #include "shell/frame/window_placement.h"
@@ -214,6 +218,82 @@ TEST_F(StartFrameTest, AProjectRefusingToCloseKeepsTheProgramRunning) {
   ::SendMessage(hwnd, WM_CLOSE, 0, 0);
   ui::testing::Pump();
   EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// A toolbar button's tip, asked by the bar as the pointer rests on it,
+// names the command's shortcuts after its tooltip text.
+TEST_F(StartFrameTest, ToolbarTipsNameTheShortcut) {
+  CUniToolBar& bar = frame_->ToolBar(0);
+  NMTTDISPINFO info;
+  info.hdr.hwndFrom = bar.m_hWnd;
+  info.hdr.idFrom = ID_FILE_SAVE;
+  info.hdr.code = TTN_GETDISPINFO;
+  ::SendMessage(::GetParent(bar.m_hWnd), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+  ASSERT_NE(info.lpszText, nullptr);
+  const std::string tip = info.lpszText;
+  EXPECT_EQ(tip, ToolbarTipText(ID_FILE_SAVE));
+  EXPECT_NE(tip.find(" [S, Ctrl+S]"), std::string::npos) << tip;
+  EXPECT_EQ(tip.find('\n'), std::string::npos) << tip;
+  EXPECT_NE(tip.find('['), 0u) << tip;
+}
+
+// The main bar's pictures come from the strip the generator drew: the
+// "New" page is white inside, the strip's key colour became the face colour.
+TEST_F(StartFrameTest, ToolbarPicturesComeFromTheirStrip) {
+  const std::string before = GetBitmapsFolder();
+  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps");
+  CUniToolBar bar;
+  const BOOL made = bar.CreateBar(frame_, 0x5001, 2);
+  SetSkinFolder(before);
+  ASSERT_TRUE(made);
+  HBITMAP strip = bar.StripPicture();
+  ASSERT_NE(strip, nullptr);
+  BITMAP info{};
+  ASSERT_NE(::GetObject(strip, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 16 * 9);
+  EXPECT_EQ(info.bmHeight, 15);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, strip);
+  EXPECT_EQ(::GetPixel(dc, 7, 7), RGB(255, 255, 255));    // inside the page
+  EXPECT_EQ(::GetPixel(dc, 3, 1), RGB(0, 0, 0));          // its edge
+  EXPECT_EQ(::GetPixel(dc, 0, 0), ::GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(::GetPixel(dc, 8 * 16 + 7, 7), RGB(200, 30, 30));  // the record button
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  bar.DestroyWindow();
+}
+
+// The program's own maximised mode lays the frame over the work area and
+// gives its placement back when it ends; on a screen below 778 pixels it is
+// never entered. The system's maximise command reaches it as well.
+TEST_F(StartFrameTest, TheMaximisedModeNeedsAScreenOf778Pixels) {
+  frame_->MoveWindow(40, 30, 500, 400);
+  WINDOWPLACEMENT before;
+  ASSERT_TRUE(frame_->GetWindowPlacement(&before));
+  MaximisedMode mode;
+  EXPECT_FALSE(mode.Toggle(frame_, {1280, 777}));
+  EXPECT_FALSE(mode.Active());
+  WINDOWPLACEMENT now;
+  ASSERT_TRUE(frame_->GetWindowPlacement(&now));
+  EXPECT_EQ(now.rcNormalPosition.right - now.rcNormalPosition.left, 500);
+
+  ASSERT_TRUE(mode.Toggle(frame_, {1280, 778}));
+  EXPECT_TRUE(mode.Active());
+  RECT work{};
+  ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  ASSERT_TRUE(frame_->GetWindowPlacement(&now));
+  EXPECT_EQ(now.rcNormalPosition.right - now.rcNormalPosition.left, work.right - work.left);
+  ASSERT_TRUE(mode.Toggle(frame_, {1280, 778}));
+  EXPECT_FALSE(mode.Active());
+  ASSERT_TRUE(frame_->GetWindowPlacement(&now));
+  EXPECT_EQ(now.rcNormalPosition.left, before.rcNormalPosition.left);
+  EXPECT_EQ(now.rcNormalPosition.right, before.rcNormalPosition.right);
+
+  const bool wasActive = MainMaximisedMode().Active();
+  frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_EQ(MainMaximisedMode().Active(), !wasActive && CurrentScreenSize().height >= 778);
+  if (MainMaximisedMode().Active()) frame_->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  EXPECT_FALSE(MainMaximisedMode().Active());
 }
 
 // The first placement: maximised on a wide screen, the skin's size on a

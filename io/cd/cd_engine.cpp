@@ -1,0 +1,7 @@
+#include "io/cd/cd_engine.h"
+
+namespace rx {
+
+BOOL CheckCdEngineLibraries() { return TRUE; }
+
+}  // namespace rx

@@ -1,0 +1,103 @@
+#pragma once
+// A project window's document: whether its window may close (the transport,
+// the arrangements that use it, the save question), the checks and menu
+// rules its commands share, and the saves of its project. All on the
+// user-interface thread.
+#include <cstdint>
+
+#include "engine/recording/record_transport.h"
+#include "platform/ui/win/docview.h"
+
+class CCmdUI;
+
+namespace rx {
+
+struct ProjektInfo;
+
+// String-table texts of the close question and the saves.
+inline constexpr int kTextChangedNotSaved = 21280;  // "The project \n%s\nwas changed and not saved!..."
+inline constexpr int kTextSaveProject = 21281;
+inline constexpr int kTextDoNotSave = 21282;
+// "Cancel" is kTextCancel (21368) of the recording transport.
+inline constexpr int kTextReadOnlyProject = 21369;
+inline constexpr int kTextOnlyWaveProjects = 21254;
+inline constexpr int kTextWriteProtectedSources = 605;
+inline constexpr int kTextAlreadyExists = 607;
+inline constexpr int kTextOverwrite = 333;
+inline constexpr int kTitleSaveProjectAs = 21293;
+inline constexpr int kFilterWave = 21265;
+inline constexpr int kFilterRamWave = 21263;
+inline constexpr int kFilterVip = 21429;
+
+// "Flags" bit that switches the enabling rules on (the settings set it at
+// start); while it is clear every command with a handler stays enabled.
+inline constexpr uint32_t kFlagsEnablingRules = 0x80;
+// A wave project written whole as a wave file rather than as a project file.
+inline constexpr uint32_t kPiSaveAsWaveFile = 0x100;
+
+// ---- saves ------------------------------------------------------------------------------
+// Rewrites a hard-disk wave project's header after a destructive edit. 1
+// when it was written (the changed count is then 0); 0 for no project, a
+// failed write, and for every project that is not a hard-disk wave project
+// (nothing of theirs was saved).
+[[nodiscard]] int SaveHDProjektHeaderNow(ProjektInfo* project);
+// Installs SaveHDProjektHeaderNow as the handler of QuickSaveHDProjekt, which
+// the destructive edits call. Start-up, before any project opens.
+void InstallDocumentSaves();
+
+// Saves the project to its own file. TRUE on success (changed count 0,
+// undo snapshots marked changed, recent-file entry when asked).
+[[nodiscard]] int SaveProjekt(ProjektInfo* project, int ask, int addToRecentFiles, uint32_t writerOption);
+// "Save": Save As for a project without a file of its own, else SaveProjekt.
+[[nodiscard]] int SaveProjektCommand(ProjektInfo* project);
+// "Save As": the new file is written first (through a temporary file); only
+// when it is complete does the project take the new name and its side
+// files follow. FALSE on cancel or failure with the project unchanged.
+[[nodiscard]] int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* proposedName,
+                                const char* suffix, int saveCopy, uint32_t writerOption);
+
+// ---- closing ----------------------------------------------------------------------------
+// Whether the project's window may close now: playback of it stops and the
+// window stays, a wave project an open arrangement plays from is hidden, a
+// recording into it stops, a changed project asks to be saved (its clips,
+// "Undo" and "Preview" never ask; hard-disk projects save their header when
+// destroyed). Null or a project no longer open: TRUE.
+[[nodiscard]] int CanCloseProjektWindow(ProjektInfo* project);
+
+// ---- checks before an operation (each tells the user why it refuses) ---------------------
+[[nodiscard]] int CheckWaveProjektWritable(ProjektInfo* project, int allowVirtualWave);
+[[nodiscard]] int CheckProjektWritable(ProjektInfo* project, int showMessage, int refuseVirtual);
+[[nodiscard]] int CheckObjectSourcesWritable(ProjektInfo* project);
+// Selected objects of an arrangement (0 for other kinds).
+[[nodiscard]] int CountSelectedObjects(const ProjektInfo* project, int skipMode8Sources, int onlyWithSource);
+
+// ---- enabling rules of the menu items ---------------------------------------------------
+// Each does nothing while "Flags" bit 0x80 is clear.
+void EnableIfWaveProjektEditable(const ProjektInfo* project, CCmdUI* cmdUI, int option);
+void EnableIfNotWriteProtected(const ProjektInfo* project, CCmdUI* cmdUI);
+void EnableIfWaveProjektHasContent(const ProjektInfo* project, CCmdUI* cmdUI, int option);
+void EnableIfObjectsSelected(const ProjektInfo* project, CCmdUI* cmdUI);
+void EnableIfVirtualProjekt(const ProjektInfo* project, CCmdUI* cmdUI, int option);
+void EnableIfVirtualRangeMarked(const ProjektInfo* project, CCmdUI* cmdUI);
+
+// The document of one project window: it owns its project from the moment
+// it is bound to it.
+class CVel4Doc : public CDocument {
+  DECLARE_DYNCREATE(CVel4Doc)
+ public:
+  CVel4Doc() = default;
+  ~CVel4Doc() override;
+
+  ProjektInfo* Projekt() const { return project_; }
+  // Binds the project the new-project command made (ownership moves here).
+  void AttachProjekt(ProjektInfo* project) { project_ = project; }
+
+  BOOL OnNewDocument() override;
+  BOOL OnSaveDocument(const char*) override { return TRUE; }
+  BOOL CanCloseFrame(CFrameWnd* frame) override;
+
+ private:
+  ProjektInfo* project_ = nullptr;
+};
+
+}  // namespace rx

@@ -1,0 +1,28 @@
+#include "shell/objecteditor/default_arrangement.h"
+
+#include "engine/periphery/folders.h"
+#include "engine/project/projects.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
+#include "shell/services/project_shell.h"
+
+namespace rx {
+
+ProjektInfo* NewVirtualProject() {
+  if (SysBase == nullptr || SysBase->sb_PLProjektCount > 0) return nullptr;
+  NewProjectRequest r;
+  r.kind = kProjektVirtual;
+  r.rate = 44100;
+  r.length = static_cast<int64_t>(kDefaultArrangementSeconds) * r.rate;
+  r.channels = 2;
+  r.folder = periphery::GetDefaultFolder(39, nullptr);
+  std::string name = "Project";
+  // A name no file of the folder has yet, so that its first save overwrites nothing.
+  MakeUniqueProjektName(nullptr, name, r.folder, ".VIP", true);
+  r.name = name.substr(0, name.size() - 4);
+  ProjektInfo* made = SendNewProjectCommand(&r);
+  GlobalNewProjektResult = nullptr;
+  return made;
+}
+
+}  // namespace rx
