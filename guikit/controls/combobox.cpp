@@ -227,7 +227,10 @@ BOOL CQV_ComboBox::SetCustomCombo(const QVButtonInitData* button, const QVEditIn
   ModifyStyle(added, WS_CLIPCHILDREN);
   if (edit && !customEdit_) {
     if (HWND field = ::GetWindow(GetSafeHwnd(), GW_CHILD)) {
-      customEdit_ = std::make_unique<CQV_Edit>(nullptr, QVE_FLG_TEMPEDIT, 0);
+      // The box's own field lives as long as the box: a temporary editor
+      // would destroy it at the first loss of focus whenever the record
+      // does not replace the flags.
+      customEdit_ = std::make_unique<CQV_Edit>(nullptr, 0, 0);
       if (customEdit_->SubclassWindow(field)) {
         QVEditInitData init = *edit;
         // The window is there already.

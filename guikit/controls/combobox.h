@@ -87,7 +87,8 @@ struct QVComboBoxInitData {
   COLORREF borderColour = 0;
   std::string text;
   // The custom combo: its drop button's and edit's records (none: left as
-  // they are) and the picture of its frame.
+  // they are; a template file fills them from "custom.template" and
+  // "custom.edit") and the picture of its frame.
   const QVButtonInitData* customButton = nullptr;
   const QVEditInitData* customEdit = nullptr;
   const CQV_DIB* background = nullptr;
@@ -105,8 +106,6 @@ struct QVComboBoxInitData {
   COLORREF buttonTextColours[5] = {};  // normal, pressed, mouse over, highlighted, disabled
   RECT buttonTextOffset{};
   UINT buttonTextFormat = 0;
-  const void* customInit = nullptr;      // the custom part's template record
-  const void* customEditInit = nullptr;  // its edit's
   std::string menuBreak;
   UINT menuAlign = 1;  // QVCB_MENUALIGN_BUTTONBOTTOMRIGHT
   UINT menuPopupFlagsToAdd = 0;

@@ -636,14 +636,15 @@ struct TemplateReading {
     if (o & kComboSetDisabled) Rect("comboDisabledDIB.placement", &r->disabledSection);
     if (o & kComboMouseOver) Rect("comboMouseOverDIB.placement", &r->mouseOverSection);
     if (o & kComboCustom) {
-      // A custom part not found leaves the member as it was and the
-      // template resolved.
+      // A custom part not found, or of a class the part cannot take,
+      // leaves the member as it was and the template resolved.
       std::string name;
       if (Text("custom.template", &name)) {
-        if (const void* found = AnyRecord(name)) r->customInit = found;
+        if (const auto* found = entry->FindRecordOf<QVButtonInitData>(name.c_str(), "CQV_UniButton"))
+          r->customButton = found;
       }
       if (Text("custom.edit", &name)) {
-        if (const void* found = AnyRecord(name)) r->customEditInit = found;
+        if (const auto* found = entry->FindRecordOf<QVEditInitData>(name.c_str(), "CQV_Edit")) r->customEdit = found;
       }
       if (Generic("custom.background", &r->backgroundDraw))
         r->background = Picture("customBkgComboBoxDib", "dibStandard");
@@ -657,11 +658,6 @@ struct TemplateReading {
     Symbolic("menuAlign", &r->menuAlign);
     Symbolic("menuPopupFlagsToAdd", &r->menuPopupFlagsToAdd);
     Symbolic("menuPopupFlagsToRemove", &r->menuPopupFlagsToRemove);
-  }
-  // The record of a template of any class with a record here.
-  [[nodiscard]] const void* AnyRecord(const std::string& name) const {
-    const TemplateSlot slot = entry->GetTemplateSlot(entry->FindTemplate(name.c_str()));
-    return slot.record;
   }
   // A child names a template of the class its part needs; one of another
   // class is refused like a missing one, never read as the wrong record.

@@ -235,9 +235,10 @@ TEST_F(ControlTemplatesTest, FrameEditAndComboLooksWithTheirDefaultsAndInheritan
       "[enofamily]\ncontrolClass=CQV_Edit\nbaseTemplate=ebase\nbackgroundEditDib=dib1\n"
       "options=QVE_OPT_BACKGROUND|QVE_OPT_QVSCROLLBARH\nscrollBarH.template=nowhere\n"
       "[vbar]\ncontrolClass=CQV_ScrollBar\n"
+      "[dropbutton]\ncontrolClass=CQV_UniButton\n"
       // Combo box: menu alignment and break string are never inherited.
       "[cbase]\ncontrolClass=CQV_ComboBox\noptions=QVCB_OPT_MENUBREAK|QVCB_OPT_CUSTOMCOMBO\nmenuAlign=QVCB_MENUALIGN_BOTTOMLEFT\n"
-      "menuBreakString=|\ncustom.template=vbar\n"
+      "menuBreakString=|\ncustom.template=dropbutton\ncustom.edit=vbar\n"
       "[cown]\ncontrolClass=CQV_ComboBox\nbaseTemplate=cbase\n"
       "optionsToAdd=QVCB_OPT_BUTTONTEXTCOLOR|QVCB_OPT_BUTTONTEXTOFFSET|QVCB_OPT_LEFTPIXELS|QVCB_OPT_DISTEXTCOLOR\n"
       "buttonDisabledColor=1,2,3\nbuttonTextOffset=4,0,0,0\nbuttonTextFormat=DT_VCENTER\nleftPixels=7\n"
@@ -294,10 +295,13 @@ TEST_F(ControlTemplatesTest, FrameEditAndComboLooksWithTheirDefaultsAndInheritan
   EXPECT_EQ(cown->leftPixels, 7);
   EXPECT_EQ(cown->disabledTextColour, 0x090909u);
   EXPECT_EQ(cown->menuPopupFlagsToAdd, 0x8u);
-  // The base's custom part stays; an edit part not found changes nothing
-  // and leaves the template resolved.
-  EXPECT_EQ(cown->customInit, e->FindRecord("vbar", "CQV_ScrollBar"));
-  EXPECT_EQ(cown->customEditInit, nullptr);
+  // The base's custom part stays; an edit part not found, or of another
+  // class, changes nothing and leaves the template resolved.
+  EXPECT_EQ(cbase->customButton, e->FindRecord("dropbutton", "CQV_UniButton"));
+  EXPECT_EQ(cbase->customEdit, nullptr);
+  EXPECT_EQ(cown->customButton, e->FindRecord("dropbutton", "CQV_UniButton"));
+  EXPECT_EQ(cown->customEdit, nullptr);
+  EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("cbase")).resolved);
   EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("cown")).resolved);
   EXPECT_EQ(cown->backgroundDraw.borders.left, 1);
   EXPECT_NE(cown->background, nullptr);
