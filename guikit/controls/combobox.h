@@ -8,6 +8,7 @@
 
 #include "guikit/controls/base_ctrl.h"
 #include "guikit/controls/edit.h"
+#include "guikit/controls/menu.h"
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/control_identification.h"
 #include "guikit/framework/listener.h"
@@ -93,6 +94,8 @@ struct QVComboBoxInitData {
   const QVEditInitData* customEdit = nullptr;
   const CQV_DIB* background = nullptr;
   QVGenericDrawInfo backgroundDraw;
+  // The drop-down menu's look ("menuTemplate" of a template file).
+  QVMenuInitData menuLook;
   // The looks a template file gives: the disabled and mouse-over pictures
   // and parts, the text indent, the button's text by state, a custom part
   // (its background is the one above), and the drop-down menu's columns,
