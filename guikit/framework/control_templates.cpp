@@ -726,20 +726,18 @@ struct TemplateReading {
       Colour("backgroundSelectedColor", &r->selectedBackground);
     }
     if (!(o & QVL_OPT_QVSCROLLBARS)) return;
-    // A bar is taken only from a scroll bar template of its direction.
-    std::string name;
-    if ((r->flags & QVL_FLG_QV_VSCROLLBAR) && Text("vScrollBar.template", &name)) {
-      const auto* bar = entry->FindRecordOf<QVScrollBarInitData>(name.c_str(), "CQV_ScrollBar");
-      if (entry->FindTemplate(name.c_str()) < 0) resolved = false;
-      else if (bar != nullptr && (bar->flags & QVSB_FLAG_VERTICAL)) r->vScrollBar = *bar;
-    }
-    if ((r->flags & QVL_FLG_QV_HSCROLLBAR) && Text("hScrollBar.template", &name)) {
-      const auto* bar = entry->FindRecordOf<QVScrollBarInitData>(name.c_str(), "CQV_ScrollBar");
-      // A missing horizontal bar marks the template resolved, so that it is
-      // not read again.
-      if (entry->FindTemplate(name.c_str()) < 0) resolved = true;
-      else if (bar != nullptr && (bar->flags & QVSB_FLAG_HORIZONTAL)) r->hScrollBar = *bar;
-    }
+    // A bar is taken only from a scroll bar template of its direction. A
+    // missing vertical bar leaves the template unresolved; a missing
+    // horizontal one marks it resolved, so that it is not read again.
+    auto bar = [&](UINT flag, const char* key, UINT direction, bool resolvedWhenMissing, QVScrollBarInitData* out) {
+      std::string name;
+      if (!(r->flags & flag) || !Text(key, &name)) return;
+      const auto* found = entry->FindRecordOf<QVScrollBarInitData>(name.c_str(), "CQV_ScrollBar");
+      if (entry->FindTemplate(name.c_str()) < 0) resolved = resolvedWhenMissing;
+      else if (found != nullptr && (found->flags & direction)) *out = *found;
+    };
+    bar(QVL_FLG_QV_VSCROLLBAR, "vScrollBar.template", QVSB_FLAG_VERTICAL, false, &r->vScrollBar);
+    bar(QVL_FLG_QV_HSCROLLBAR, "hScrollBar.template", QVSB_FLAG_HORIZONTAL, true, &r->hScrollBar);
   }
   void Read(QVSpinInitData* r) {
     r->pictures[QVSP_UP] = Picture("defaultUpSpinButtonDib", "dibStandard");

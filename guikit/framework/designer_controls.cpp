@@ -128,6 +128,15 @@ struct InitRow {
 
 }  // namespace
 
+// Records that carry their own parent and id get them from the layout.
+template <class Ctrl, class Record>
+static BOOL InitPlaced(Ctrl* ctrl, CWnd* parent, UINT id, const Record* init) {
+  Record placed = *init;
+  placed.parent = parent;
+  placed.id = id;
+  return ctrl->InitFromData(&placed);
+}
+
 // The option word of a record; the scroll bar's is called its mask.
 template <class Record>
 static auto& OptionWord(Record& r) {
@@ -266,23 +275,12 @@ bool CQV_BeautyDialogDesigner::InitControl(int index) {
   const InitRow<CQV_RichEditCtrlEx, QVRichEditInitData> rich{
       "CQV_RichEditCtrlEx", QVRE_OPT_CREATE, QVRE_OPT_SUBCLASS, QVRE_OPT_MOVEWINDOW, 0, nullptr,
       [](CQV_RichEditCtrlEx* c, CWnd* p, UINT id, const QVRichEditInitData* i) { return c->InitFromData(p, id, i); }};
-  // These two records carry their parent and id.
   const InitRow<CQV_DateTimeCtrl, QVDateTimeInitData> dateTime{
       "CQV_DateTimeCtrl", QVDTC_OPTION_CREATE, QVDTC_OPTION_SUBCLASS, QVDTC_OPTION_MOVEWINDOW, 0, nullptr,
-      [](CQV_DateTimeCtrl* c, CWnd* p, UINT id, const QVDateTimeInitData* i) {
-        QVDateTimeInitData placed = *i;
-        placed.parent = p;
-        placed.id = id;
-        return c->InitFromData(&placed);
-      }};
+      InitPlaced<CQV_DateTimeCtrl, QVDateTimeInitData>};
   const InitRow<CQV_FarbTafelCtrl, QVFarbTafelInitData> colourTable{
       "CQV_FarbTafelCtrl", QVFTC_OPTION_CREATE, QVFTC_OPTION_SUBCLASS, QVFTC_OPTION_MOVEWINDOW, 0, nullptr,
-      [](CQV_FarbTafelCtrl* c, CWnd* p, UINT id, const QVFarbTafelInitData* i) {
-        QVFarbTafelInitData placed = *i;
-        placed.parent = p;
-        placed.id = id;
-        return c->InitFromData(&placed);
-      }};
+      InitPlaced<CQV_FarbTafelCtrl, QVFarbTafelInitData>};
   int result = -1;
   if (result < 0) result = typed((CQV_UniButton*)nullptr, (QVButtonInitData*)nullptr, button);
   if (result < 0) result = typed((CQV_Static*)nullptr, (QVStaticInitData*)nullptr, label);
