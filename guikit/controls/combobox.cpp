@@ -336,6 +336,12 @@ void CQV_ComboBox::ShowSelectedText() {
 
 CQV_Menu* CQV_ComboBox::BuildMenu() {
   if (!menu_) menu_ = std::make_unique<CQV_Menu>(nullptr, 0x11);
+  if (look_.options & 0x40000u) {  // QVCB_OPT_MENUPROPS: the template's menu look
+    // The look's option groups are the groups the menu's style applies.
+    MenuStyle style = look_.menuLook.style;
+    style.mask = BYTE(look_.menuLook.options);
+    menu_->SetStyle(&style);
+  }
   menu_->RemoveAll();
   remapped_.clear();
   const int count = GetCount();

@@ -364,5 +364,25 @@ TEST_F(ComboBoxTest, TheCustomFieldSurvivesLosingTheFocus) {
   EXPECT_TRUE(::IsWindow(hwnd)) << "Enter keeps the field too";
 }
 
+// A template's menu look dresses the drop-down menu in the groups it names.
+TEST_F(ComboBoxTest, TheMenuLookOfTheRecordDressesTheDropDownMenu) {
+  CQV_ComboBox box;
+  QVComboBoxInitData init;
+  init.options = QVCB_OPT_CREATE | 0x40000u;  // with the menu look
+  init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+  init.rect = RECT{10, 140, 130, 164};
+  init.menuLook.options = QVM_OPT_TEXTCOLOR;
+  init.menuLook.style.background = RGB(1, 2, 3);
+  init.menuLook.style.text = RGB(4, 5, 6);
+  init.menuLook.style.fontHeight = 30;  // its group is not named: not taken
+  ASSERT_TRUE(box.InitFromData(&owner_, 622, &init));
+  box.AddString("one");
+  CQV_Menu* menu = box.BuildMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->Style().background, RGB(1, 2, 3));
+  EXPECT_EQ(menu->Style().text, RGB(4, 5, 6));
+  EXPECT_EQ(menu->Style().fontHeight, 11);
+}
+
 }  // namespace
 }  // namespace rx
