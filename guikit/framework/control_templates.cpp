@@ -210,6 +210,13 @@ struct TemplateReading {
     *value = UINT(v);
     return true;
   }
+  // The same for the classes whose option word is a byte; the word read.
+  UINT ByteOptions(BYTE* options) const {
+    UINT v = *options;
+    Options(&v);
+    *options = BYTE(v);
+    return v;
+  }
   void Options(UINT* options) const {
     UINT v = 0;
     if (SymbolicValue("options", &v)) *options = v;
@@ -765,9 +772,7 @@ struct TemplateReading {
   }
   void Read(QVRichEditInitData* r) {
     Base(r, "CQV_RichEditCtrlEx");
-    UINT o = r->options;
-    Options(&o);
-    r->options = BYTE(o);
+    const UINT o = ByteOptions(&r->options);
     if (o & QVRE_OPT_INIT) {
       Symbolic("flags", &r->flags);
       Pair("sizeScrollBars", &r->barSizes[0], &r->barSizes[1]);
@@ -784,9 +789,7 @@ struct TemplateReading {
   void Read(QVDateTimeInitData* r) {
     r->background = Picture("backgroundDateTimeDib", "dibStandard");
     Base(r, "CQV_DateTimeCtrl");
-    UINT o = r->options;
-    Options(&o);
-    r->options = BYTE(o);
+    const UINT o = ByteOptions(&r->options);
     if (o & QVDTC_OPTION_INIT) {
       Symbolic("flags", &r->flags);
       if (const auto* found = Part<QVButtonInitData>("dropdown.template", "CQV_UniButton")) r->dropDown = found;
@@ -801,9 +804,7 @@ struct TemplateReading {
     Base(r, "CQV_FarbTafelCtrl");
     // Always resolved: a missing base is not looked for again.
     resolved = true;
-    UINT o = r->options;
-    Options(&o);
-    r->options = BYTE(o);
+    const UINT o = ByteOptions(&r->options);
     if (o & QVFTC_OPTION_INIT) {
       Rect("placement", &r->source);
       Symbolic("flags", &r->flags);
