@@ -84,13 +84,13 @@ BOOL CQV_CombiFader::AddEdit(int editId, int minimum, int maximum, int value, QV
   entry->callback = callback;
   entries_.push_back(std::move(entry));
   SyncEdit(editId, QVCF_EDIT_TO_FADER);
-  edit->AddListener(this, 0);
+  edit->AddListener(static_cast<CQV_EditListener*>(this), 0);
   return TRUE;
 }
 
 void CQV_CombiFader::RemoveAllEdits() {
   for (const auto& e : entries_)
-    if (CQV_Edit* edit = GetEdit(e->editId)) edit->RemoveListener(this);
+    if (CQV_Edit* edit = GetEdit(e->editId)) edit->RemoveListener(static_cast<CQV_EditListener*>(this));
   entries_.clear();
   current_ = -1;
 }

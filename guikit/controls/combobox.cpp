@@ -258,7 +258,10 @@ BOOL CQV_ComboBox::SetCustomCombo(const QVButtonInitData* button, const QVEditIn
   ModifyStyle(added, WS_CLIPCHILDREN);
   if (edit && !customEdit_) {
     if (HWND field = ::GetWindow(GetSafeHwnd(), GW_CHILD)) {
-      customEdit_ = std::make_unique<CQV_Edit>(nullptr, QVE_FLG_TEMPEDIT, 0);
+      // The box's own field lives as long as the box: a temporary editor
+      // would destroy it at the first loss of focus whenever the record
+      // does not replace the flags.
+      customEdit_ = std::make_unique<CQV_Edit>(nullptr, 0, 0);
       if (customEdit_->SubclassWindow(field)) {
         QVEditInitData init = *edit;
         // The window is there already.
@@ -364,6 +367,12 @@ void CQV_ComboBox::ShowSelectedText() {
 
 CQV_Menu* CQV_ComboBox::BuildMenu() {
   if (!menu_) menu_ = std::make_unique<CQV_Menu>(nullptr, 0x11);
+  if (look_.options & 0x40000u) {  // QVCB_OPT_MENUPROPS: the template's menu look
+    // The look's option groups are the groups the menu's style applies.
+    MenuStyle style = look_.menuLook.style;
+    style.mask = BYTE(look_.menuLook.options);
+    menu_->SetStyle(&style);
+  }
   menu_->RemoveAll();
   remapped_.clear();
   const int count = GetCount();

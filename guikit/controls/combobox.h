@@ -8,6 +8,7 @@
 
 #include "guikit/controls/base_ctrl.h"
 #include "guikit/controls/edit.h"
+#include "guikit/controls/menu.h"
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/control_identification.h"
 #include "guikit/framework/listener.h"
@@ -87,11 +88,14 @@ struct QVComboBoxInitData {
   COLORREF borderColour = 0;
   std::string text;
   // The custom combo: its drop button's and edit's records (none: left as
-  // they are) and the picture of its frame.
+  // they are; a template file fills them from "custom.template" and
+  // "custom.edit") and the picture of its frame.
   const QVButtonInitData* customButton = nullptr;
   const QVEditInitData* customEdit = nullptr;
   const CQV_DIB* background = nullptr;
   QVGenericDrawInfo backgroundDraw;
+  // The drop-down menu's look ("menuTemplate" of a template file).
+  QVMenuInitData menuLook;
   // The looks a template file gives: the disabled and mouse-over pictures
   // and parts, the text indent, the button's text by state, a custom part
   // (its background is the one above), and the drop-down menu's columns,
@@ -105,8 +109,6 @@ struct QVComboBoxInitData {
   COLORREF buttonTextColours[5] = {};  // normal, pressed, mouse over, highlighted, disabled
   RECT buttonTextOffset{};
   UINT buttonTextFormat = 0;
-  const void* customInit = nullptr;      // the custom part's template record
-  const void* customEditInit = nullptr;  // its edit's
   std::string menuBreak;
   UINT menuAlign = 1;  // QVCB_MENUALIGN_BUTTONBOTTOMRIGHT
   UINT menuPopupFlagsToAdd = 0;

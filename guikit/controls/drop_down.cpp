@@ -61,7 +61,16 @@ CQV_DropDownDialog::~CQV_DropDownDialog() {
   delete content_;
 }
 
-BOOL CQV_DropDownDialog::LoadContent(const char*, const char*, UINT) { return FALSE; }
+BOOL CQV_DropDownDialog::LoadContent(const char* folder, const char* iniFile, UINT templateId) {
+  if (!GetSafeHwnd()) return FALSE;
+  if (!content_) content_ = new CQV_BeautyDialog(templateId, this, 0);
+  if (!content_->GetSafeHwnd() && !content_->Create(templateId, this)) return FALSE;
+  if (!content_->LoadDialogLayout(folder ? folder : "", iniFile, content_)) return FALSE;
+  RECT r{};
+  content_->GetWindowRect(&r);
+  SetWindowPos(parent_, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_HIDEWINDOW);
+  return TRUE;
+}
 
 void CQV_DropDownDialog::SetContentDialog(CQV_BeautyDialog* dialog) {
   if (dialog) content_ = dialog;
@@ -140,6 +149,44 @@ BOOL CQV_DropDownContainer::BindButton(CWnd* button) {
   button_ = button;
   buttonWnd_ = button->GetSafeHwnd();
   return TRUE;
+}
+
+BOOL CQV_DropDownContainer::LoadPanel(const char* folder, const char* iniFile, UINT templateId) {
+  if (!panel_) {
+    panel_ = std::make_unique<CQV_DropDownDialog>(this, owner_);
+    panel_->SetFlags(flags_);
+    if (panel_->GetSafeHwnd()) panel_->ShowWindow(SW_HIDE);
+  }
+  if (!panel_->GetContentDialog()) panel_->SetContentDialog(new CQV_BeautyDialog(templateId, panel_.get(), 0));
+  CQV_BeautyDialog* content = panel_->GetContentDialog();
+  content->AddListener(static_cast<CQV_BeautyDialogDesignerListener*>(this), 0);
+  (void)panel_->LoadContent(folder, iniFile, templateId);
+  content->ChangeBeautyFlags(kQVBDLG_FLG_MESSAGES_TO_DESIGNER, FALSE);
+  if (HWND dialog = content->GetSafeHwnd()) {
+    CQV_Sender sender(this, nullptr);
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      const int id = ::GetDlgCtrlID(child);
+      Broadcast<CQV_DropDownContainerListener>(0x8, [&](CQV_DropDownContainerListener* l) {
+        l->OnDropDownControl(&sender, content, id);
+        return false;
+      });
+    }
+  }
+  return TRUE;
+}
+
+void CQV_DropDownContainer::OnDialogSectionRead(CQV_Sender*, std::string*, CQVIniFileReader*) {
+  CQV_BeautyDialog* content = GetContentDialog();
+  CQV_Sender sender(this, nullptr);
+  Broadcast<CQV_DropDownContainerListener>(0x4, [&](CQV_DropDownContainerListener* l) {
+    l->OnDropDownLayoutLoaded(&sender, content);
+    return false;
+  });
+}
+
+bool CQV_DropDownContainer::OnDialogMessage(CQV_Sender*, LRESULT*, UINT message, WPARAM wParam, LPARAM) {
+  (void)OnContentMessage(message, wParam);
+  return false;
 }
 
 BOOL CQV_DropDownContainer::AddCommand(const int valueAndCode[2], int ctrlId) {

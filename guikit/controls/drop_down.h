@@ -12,6 +12,7 @@
 
 #include "guikit/controls/unibutton_listener.h"
 #include "guikit/framework/allocator.h"
+#include "guikit/framework/designer_listener.h"
 #include "guikit/framework/listener.h"
 #include "guikit/framework/small_interfaces.h"
 #include "platform/ui/dlg/layered.h"
@@ -60,7 +61,10 @@ class CQV_DropDownDialog : public CQV_LayeredWindow {
   CQV_DropDownDialog(CQV_DropDownContainer* container, CWnd* parent);
   ~CQV_DropDownDialog() override;
 
-  // FALSE until dialogs can read their layout files.
+  // Makes the content dialog (when there is none) modeless from the
+  // template with the panel as parent and lays it out from folder +
+  // iniFile; the panel then takes the dialog's size at (0, 0), hidden.
+  // FALSE when the dialog cannot be made or its layout cannot be read.
   BOOL LoadContent(const char* folder, const char* iniFile, UINT templateId);
   void SetContentDialog(CQV_BeautyDialog* dialog);
   [[nodiscard]] CQV_BeautyDialog* GetContentDialog() const { return content_; }
@@ -90,6 +94,7 @@ class CQV_DropDownContainerListenerAccu : public CQV_ListenerAccu {};
 
 class CQV_DropDownContainer : public CQVGUINoBcAllocer<44>,
                               public CQV_UniButtonListener,
+                              public CQV_BeautyDialogDesignerListener,
                               public CQV_DropDownContainerListenerAccu {
  public:
   CQV_DropDownContainer() = default;
@@ -97,6 +102,12 @@ class CQV_DropDownContainer : public CQVGUINoBcAllocer<44>,
 
   BOOL Init(CWnd* owner, int value, BOOL createPanel);
   BOOL BindButton(CWnd* button);
+  // Makes the panel and its content dialog when missing, listens to the
+  // content's designer, loads the layout (a failed load keeps the panel's
+  // size and is not reported), lets the content dialog's messages reach
+  // the container first and tells listeners of every child control, top
+  // of the Z order first. TRUE.
+  BOOL LoadPanel(const char* folder, const char* iniFile, UINT templateId);
   BOOL AddCommand(const int valueAndCode[2], int ctrlId);
   void SetPlacement(int side, int gap);
   void SetFlags(UINT flags);
@@ -114,6 +125,10 @@ class CQV_DropDownContainer : public CQVGUINoBcAllocer<44>,
 
   void OnButtonDown(CQV_Sender*, UINT keys, POINT* where) override;
   void OnButtonMouseMove(CQV_Sender*, POINT*) override;
+  void OnDialogSectionRead(CQV_Sender*, std::string* dialogName, CQVIniFileReader*) override;
+  // The container takes every control type of the content's layout.
+  bool OnQueryControlType(CQV_Sender*, std::string) override { return true; }
+  bool OnDialogMessage(CQV_Sender*, LRESULT* result, UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   CWnd* owner_ = nullptr;

@@ -83,7 +83,12 @@ std::string QVSafeValueFormat(const char* format) {
 }
 
 CQV_Edit::CQV_Edit(CWnd* owner, UINT flags, UINT xflags) : owner_(owner), flags_(flags), xflags_(xflags) {
+  // Every field starts with the toolkit-wide colours that the main window
+  // set from its skin.
   const QVEditDefaults& defaults = QVGetEditDefaults();
+  likeStaticBackground_ = defaults.background;
+  background_ = defaults.secondBackground;
+  likeStaticText_ = ::GetSysColor(COLOR_BTNTEXT);
   SetDragCursors(defaults.cursors[0], defaults.cursors[1], defaults.cursors[2]);
 }
 

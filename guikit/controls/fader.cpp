@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "guikit/controls/control_defaults.h"
+#include "guikit/controls/fader_value_popup.h"
 #include "guikit/controls/gdi_helpers.h"
 #include "guikit/framework/beauty_dialog.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -26,7 +27,96 @@ CQV_Fader::CQV_Fader() {
   for (auto& slot : slots_) slot = std::make_unique<CQV_DIB>();
 }
 
-CQV_Fader::~CQV_Fader() = default;
+CQV_Fader::~CQV_Fader() {
+  // The popup window holds the fader as its painter: it goes first.
+  popup_.reset();
+}
+
+void CQV_Fader::SetPosition(int pos) {
+  pos_ = pos;
+  if (popup_ && (flags_ & QVF_ZALVO_FADER)) popup_->exactValue = pos;
+}
+
+BOOL CQV_Fader::UpdateValuePopup(const RECT* margins, const double* speedBase) {
+  if (!(flags_ & QVF_ZALVO_FADER)) return FALSE;
+  if (!popup_) {
+    RECT client{};
+    if (GetSafeHwnd()) ::GetClientRect(GetSafeHwnd(), &client);
+    popup_ = std::make_unique<QVFaderValuePopup>(this, W(client));
+    if (!popup_->window || !popup_->window->GetSafeHwnd()) {
+      popup_.reset();
+      return FALSE;
+    }
+  }
+  popup_->window->AddListener(static_cast<CQV_LayeredWindowListener*>(this), 0);
+  // A running shuttle keeps its exact value: the tick's notification must
+  // not cut away the fraction that slow speeds build up over many ticks.
+  const double exact = popup_->exactValue;
+  popup_->Update(slots_[QVF_SLOT_THUMB].get(), margins, speedBase, min_, max_, pos_);
+  if (popup_->active) popup_->exactValue = exact;
+  return TRUE;
+}
+
+bool CQV_Fader::Shuttling() const { return popup_ && popup_->active && (flags_ & QVF_ZALVO_FADER); }
+
+void CQV_Fader::PlacePopup(int pointerClientX, bool show) {
+  const RECT thumb = CalcThumbRect();
+  popup_->thumbLeft = thumb.left;
+  popup_->thumbTop = thumb.top;
+  POINT origin{0, 0};
+  ::ClientToScreen(m_hWnd, &origin);
+  const RECT thumbScreen{thumb.left + origin.x, thumb.top + origin.y, thumb.right + origin.x,
+                         thumb.bottom + origin.y};
+  const RECT r = popup_->Placement(pointerClientX + origin.x, thumbScreen);
+  UINT how = SWP_NOACTIVATE | SWP_NOZORDER;
+  if (show) how |= SWP_SHOWWINDOW;
+  ::SetWindowPos(popup_->window->GetSafeHwnd(), nullptr, r.left, r.top, std::max(1, W(r)), std::max(1, H(r)), how);
+  popup_->window->Invalidate(TRUE);
+}
+
+void CQV_Fader::OnShuttleMove(POINT p) {
+  CalcTrack();
+  last_ = p;
+  PlacePopup(p.x, true);
+  popup_->ComputeSpeed(p.x);
+}
+
+void CQV_Fader::OnShuttleTick() {
+  const double seconds = popup_->TakeElapsed();
+  const int value = popup_->Advance(seconds, min_, max_);
+  const double exact = popup_->exactValue;
+  SetPosEx(value, FALSE, TRUE);
+  popup_->exactValue = exact;
+  popup_->unitsPerPixel = popup_->trackWidth > 0 ? double(max_ - min_) / popup_->trackWidth : 0.0;
+  PlacePopup(last_.x, false);
+  popup_->ComputeSpeed(last_.x);
+  NotifyChange(SB_THUMBTRACK);
+}
+
+void CQV_Fader::EndShuttle() {
+  if (!popup_ || !popup_->active) return;
+  KillTimer(kQVFaderShuttleTimer);
+  popup_->End();
+  if (GetSafeHwnd()) Invalidate(TRUE);
+}
+
+void CQV_Fader::OnLayeredWindowPaint(CQV_Sender*, HDC dc, const RECT* client) {
+  if (!popup_ || !client) return;
+  // The fader first, so that its thumb shows the split that the popup continues.
+  if (GetSafeHwnd()) {
+    Invalidate(TRUE);
+    UpdateWindow();
+  }
+  CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(ctrlId_)));
+  CDC* cdc = ui::win::DcFromHandle(dc);
+  popup_->Paint(dc, *client, [&](RECT* middle) {
+    bool drawn = false;
+    Broadcast<CQV_FaderListener>(
+        0x20, [&](CQV_FaderListener* l) { return drawn = l->OnDrawFaderPopup(&sender, cdc, middle) != FALSE; },
+        nullptr, kBusy);
+    return drawn;
+  });
+}
 
 BOOL CQV_Fader::InitFromData(CWnd* parent, UINT id, const QVFaderInitData* init) {
   if (!parent || !init) return FALSE;
@@ -185,6 +275,7 @@ BOOL CQV_Fader::SetMinMax(int minimum, int maximum) {
   if (minimum >= maximum) return FALSE;
   min_ = minimum;
   max_ = maximum;
+  if (popup_ && popup_->trackWidth > 0) popup_->unitsPerPixel = double(max_ - min_) / popup_->trackWidth;
   return TRUE;
 }
 
@@ -284,6 +375,7 @@ void CQV_Fader::NotifyChange(int code) {
   Broadcast<CQV_FaderListener>(
       0x1, [&](CQV_FaderListener* l) { l->OnFaderChanged(&sender, value, vertical ? FALSE : TRUE); return false; },
       nullptr, kBusy);
+  if (flags_ & QVF_ZALVO_FADER) UpdateValuePopup(nullptr, nullptr);
 }
 
 void CQV_Fader::PageStep(int x, int y) {
@@ -365,6 +457,8 @@ void CQV_Fader::OnPress(UINT, POINT p) {
   thumbPixel_ = ValueToPixel(pos_);
   if (!inputDisabled_) {
     if (Barlike() || HitThumb(p)) {
+      if (popup_ && (flags_ & QVF_ZALVO_FADER) && !Barlike() && popup_->Start(p, CalcThumbRect()))
+        SetTimer(kQVFaderShuttleTimer, kQVFaderShuttlePeriodMs);
       SetCapture();
       dragging_ = true;
       last_ = p;
@@ -387,6 +481,7 @@ void CQV_Fader::OnRelease() {
     NotifyChange(SB_THUMBPOSITION);
   }
   dragging_ = false;
+  if (flags_ & QVF_ZALVO_FADER) EndShuttle();
   if (dialog_ && !(flags_ & QVF_DISABLE_MESSAGES) && dialog_->GetSafeHwnd())
     dialog_->PostMessage(WM_QVGUI_CTRLBUTTON, 3, ctrlId_);
   CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(ctrlId_)));
@@ -492,6 +587,20 @@ void CQV_Fader::DrawThumb(HDC dc, const RECT& client) {
     return;
   }
   const RECT r = CalcThumbRect();
+  if (popup_ && (flags_ & QVF_ZALVO_FADER)) {
+    // The thumb in its three slices; while the shuttle runs, the slice on
+    // the popup's side is shown by the popup instead.
+    const QVFaderValuePopup& v = *popup_;
+    const bool hideLeft = v.active && v.sideLeft, hideRight = v.active && !v.sideLeft;
+    int x = r.left;
+    if (!v.leftSlice.IsEmpty()) {
+      if (!hideLeft) v.leftSlice.Draw(dc, x, r.top);
+      x += v.leftSlice.Width();
+    }
+    if (!v.middleSlice.IsEmpty()) v.middleSlice.Draw(dc, x, r.top);
+    if (!v.rightSlice.IsEmpty() && !hideRight) v.rightSlice.Draw(dc, r.right - v.rightSlice.Width(), r.top);
+    return;
+  }
   if (Gadget()) {
     DrawGadgetThumb(dc, r);
     return;
@@ -569,7 +678,9 @@ LRESULT CQV_Fader::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnDoubleClick(p);
       return 0;
     case WM_MOUSEMOVE:
-      if (dragging_ && !inputDisabled_) {
+      if (Shuttling()) {
+        OnShuttleMove(p);
+      } else if (dragging_ && !inputDisabled_) {
         DragTo(UINT(wParam), p.x, p.y);
       } else if (!dragging_ && dialog_ && QVGetMouseMoveReporting() && dialog_->GetSafeHwnd()) {
         dialog_->PostMessage(WM_QVGUI_CTRLMOUSEMOVE, ctrlId_, MAKELPARAM(p.y, p.x));
@@ -577,6 +688,7 @@ LRESULT CQV_Fader::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CAPTURECHANGED:
       dragging_ = false;
+      EndShuttle();
       return 0;
     case WM_QVGUI_MOUSEWHEEL: {
       const int step = ShiftHeld() ? 1 : kQVFaderWheelStep;
@@ -588,6 +700,10 @@ LRESULT CQV_Fader::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kQVFaderInertTimer) {
         OnInertTick();
+        return 0;
+      }
+      if (wParam == kQVFaderShuttleTimer) {
+        if (Shuttling()) OnShuttleTick();
         return 0;
       }
       break;

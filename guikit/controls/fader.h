@@ -12,10 +12,12 @@
 #include "guikit/controls/base_ctrl.h"
 #include "guikit/framework/dib.h"
 #include "guikit/framework/listener.h"
+#include "guikit/framework/small_interfaces.h"
 
 namespace rx {
 
 class CQV_BeautyDialog;
+struct QVFaderValuePopup;
 
 // Apply mask of QVFaderInitData, in the order the steps are taken.
 enum : UINT {
@@ -130,7 +132,10 @@ class CQV_FaderListener : public CQV_Listener {
 
 class CQV_FaderListenerAccu : public CQV_ListenerAccu {};
 
-class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
+// With QVF_ZALVO_FADER the fader owns a value popup: made at the first
+// change notification, it lets a press on the thumb's side strips run the
+// value as a shuttle while the popup shows the pull.
+class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu, public CQV_LayeredWindowListener {
  public:
   CQV_Fader();
   ~CQV_Fader() override;
@@ -176,8 +181,20 @@ class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
   [[nodiscard]] int GetDefaultValue() const { return default_; }
   int SetPageSize(int page);
   void StepBy(int delta);
-  // Stores the position without check or notification.
-  virtual void SetPosition(int pos) { pos_ = pos; }
+  // Stores the position without check or notification; the value popup's
+  // exact value follows it.
+  virtual void SetPosition(int pos);
+
+  // Called after every change notification of a fader with
+  // QVF_ZALVO_FADER (two nulls there): makes the value popup on first use,
+  // stores the given margins and speed base, cuts the thumb slices and
+  // takes the range and position. FALSE without the option or when the
+  // popup could not be made.
+  BOOL UpdateValuePopup(const RECT* margins, const double* speedBase);
+  // Null until the first notification of a fader with QVF_ZALVO_FADER.
+  [[nodiscard]] QVFaderValuePopup* ValuePopup() const { return popup_.get(); }
+  // The popup window paints through the fader.
+  void OnLayeredWindowPaint(CQV_Sender* sender, HDC dc, const RECT* client) override;
 
   void SetValue(float value, int, int) override;
   float GetValue(int, int) override { return float(pos_); }
@@ -210,6 +227,11 @@ class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
   void OnDoubleClick(POINT p);
   void OnKey(UINT msg, WPARAM key, LPARAM keyFlags);
   void OnInertTick();
+  [[nodiscard]] bool Shuttling() const;
+  void PlacePopup(int pointerClientX, bool show);
+  void OnShuttleMove(POINT p);
+  void OnShuttleTick();
+  void EndShuttle();
   void ScreenToClientOfParent(RECT* r) const;
   void Repaint(bool now);
   void DrawBackground(HDC dc, const RECT& client);
@@ -236,6 +258,7 @@ class CQV_Fader : public CBaseCtrl, public CQV_FaderListenerAccu {
                           RGB(190, 190, 190)};
   RECT genericMargins_{10, 0, 10, 0};
   int genericMode_ = QVF_GENERIC_HORIZONTAL;
+  std::unique_ptr<QVFaderValuePopup> popup_;
 };
 
 }  // namespace rx

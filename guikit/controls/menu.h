@@ -50,6 +50,21 @@ struct MenuStyle {
   BYTE mask = 0;  // groups SetStyle applies
 };
 
+// The look of owner-drawn menus as a template file gives it: the style
+// with the option groups (QVM_OPT_*) and the menu's flags.
+enum : UINT {
+  QVM_OPT_TEXTCOLOR = 0x1,
+  QVM_OPT_TEXTFONT = 0x4,
+  QVM_OPT_TEXTHEIGHT = 0x8,
+  QVM_OPT_HEADLINEITEM = 0x10,
+  QVM_OPT_DEFAULTITEM = 0x20,
+};
+struct QVMenuInitData {
+  MenuStyle style;
+  UINT options = 0;
+  UINT flags = 0x11;  // owner-drawn with the custom background
+};
+
 class CQV_Menu : public CQVGUIAllocer<CMenu, 26> {
  public:
   explicit CQV_Menu(HMENU source = nullptr, UINT flags = QVM_OWNERDRAW);

@@ -6,12 +6,18 @@
 #include <variant>
 
 #include "guikit/controls/color_frame.h"
+#include "guikit/controls/colour_table.h"
 #include "guikit/controls/combobox.h"
+#include "guikit/controls/date_time.h"
 #include "guikit/controls/edit.h"
 #include "guikit/controls/fader.h"
 #include "guikit/controls/knob.h"
+#include "guikit/controls/list_box.h"
+#include "guikit/controls/menu.h"
 #include "guikit/controls/peak_meter.h"
+#include "guikit/controls/rich_edit.h"
 #include "guikit/controls/scroll_bar.h"
+#include "guikit/controls/spin_button.h"
 #include "guikit/controls/static.h"
 #include "guikit/controls/text_format.h"
 #include "guikit/controls/unibutton.h"
@@ -30,7 +36,8 @@ namespace rx {
 struct TemplateRecord {
   std::variant<std::monostate, QVButtonInitData, QVStaticInitData, QVColorFrameInitData, QVEditInitData,
                QVFaderInitData, QVComboBoxInitData, QVPeakMeterInitData, QVScrollBarInitData, QVKnobInitData,
-               QVDialogInitData>
+               QVDialogInitData, QVListBoxInitData, QVSpinInitData, QVRichEditInitData, QVDateTimeInitData,
+               QVFarbTafelInitData, QVMenuInitData>
       data;
 };
 
@@ -65,10 +72,9 @@ constexpr UINT kEditFrameFlags = 0x1000, kEditFrameGraphics = 0x2000, kEditScrol
                kEditBackground = 0x200000;
 constexpr UINT kComboDisabledText = 0x80, kComboSetDisabled = 0x200, kComboMouseOver = 0x400,
                kComboCustom = 0x2000, kComboButtonText = 0x4000, kComboLeftPixels = 0x8000,
-               kComboButtonTextOffset = 0x10000, kComboMenuBreak = 0x20000;
+               kComboButtonTextOffset = 0x10000, kComboMenuBreak = 0x20000, kComboMenuProps = 0x40000;
 
-// The classes in the order "controlClass" is compared. Classes whose record
-// this build does not have get a slot without record under their name.
+// The classes in the order "controlClass" is compared.
 constexpr const char* kClasses[] = {
     "CQV_UniButton",  "CQV_Static",         "CQV_ColorFrame",     "CQV_Edit",
     "CQV_Fader",      "CQV_ComboBox",       "CQV_ListBox",        "CQV_PeakMeterCtrl",
@@ -100,6 +106,27 @@ TemplateRecord MakeRecord(const std::string& className) {
   else if (className == "CQV_ScrollBar") r.data = QVScrollBarInitData{};
   else if (className == "CQV_Knob") r.data = QVKnobInitData{};
   else if (className == "CQV_BeautyDialog") r.data = QVDialogInitData{};
+  else if (className == "CQV_ListBox") {
+    QVListBoxInitData d{};
+    d.background = d.selectedBackground = d.text = d.selectedText = 0;  // a template starts from zero
+    r.data = d;
+  } else if (className == "CQV_SpinButtonCtrl") r.data = QVSpinInitData{};
+  else if (className == "CQV_RichEditCtrlEx") {
+    QVRichEditInitData d{};
+    d.background = 0;
+    r.data = d;
+  } else if (className == "CQV_DateTimeCtrl") {
+    // The creation settings a template does not read.
+    QVDateTimeInitData d{};
+    d.rect = RECT{0, 0, 10, 10};
+    d.id = 101;
+    r.data = d;
+  } else if (className == "CQV_FarbTafelCtrl") {
+    QVFarbTafelInitData d{};
+    d.rect = RECT{0, 0, 10, 10};
+    d.id = 101;
+    r.data = d;
+  } else if (className == "CQV_Menu") r.data = QVMenuInitData{};
   return r;
 }
 
@@ -182,6 +209,13 @@ struct TemplateReading {
     (void)QVGUIUtils().SymbolTable()->ParseFlags(text.c_str(), &v);
     *value = UINT(v);
     return true;
+  }
+  // The same for the classes whose option word is a byte; the word read.
+  UINT ByteOptions(BYTE* options) const {
+    UINT v = *options;
+    Options(&v);
+    *options = BYTE(v);
+    return v;
   }
   void Options(UINT* options) const {
     UINT v = 0;
@@ -592,8 +626,6 @@ struct TemplateReading {
     if (o & QVF_OPT_THUMBDIS) Rect("thumbDIBDisabled.placement", &r->thumbDisabled.section);
     if (o & QVF_OPT_THUMBMARGINS) Rect("thumbMargins", &r->thumbMargins);
   }
-  // A "menuTemplate" names a menu look, whose record comes with the menu
-  // class; until then the key is not read.
   void Read(QVComboBoxInitData* r) {
     const CQV_DIB* standard = Picture("standardComboBoxDib", "dibStandard");
     const CQV_DIB* pressed = Picture("pressedComboBoxDib", "dibPressed");
@@ -636,14 +668,15 @@ struct TemplateReading {
     if (o & kComboSetDisabled) Rect("comboDisabledDIB.placement", &r->disabledSection);
     if (o & kComboMouseOver) Rect("comboMouseOverDIB.placement", &r->mouseOverSection);
     if (o & kComboCustom) {
-      // A custom part not found leaves the member as it was and the
-      // template resolved.
+      // A custom part not found, or of a class the part cannot take,
+      // leaves the member as it was and the template resolved.
       std::string name;
       if (Text("custom.template", &name)) {
-        if (const void* found = AnyRecord(name)) r->customInit = found;
+        if (const auto* found = entry->FindRecordOf<QVButtonInitData>(name.c_str(), "CQV_UniButton"))
+          r->customButton = found;
       }
       if (Text("custom.edit", &name)) {
-        if (const void* found = AnyRecord(name)) r->customEditInit = found;
+        if (const auto* found = entry->FindRecordOf<QVEditInitData>(name.c_str(), "CQV_Edit")) r->customEdit = found;
       }
       if (Generic("custom.background", &r->backgroundDraw))
         r->background = Picture("customBkgComboBoxDib", "dibStandard");
@@ -652,16 +685,17 @@ struct TemplateReading {
       r->menuBreak.clear();
       (void)Text("menuBreakString", &r->menuBreak);
     }
+    if (o & kComboMenuProps) {
+      std::string name;
+      if (Text("menuTemplate", &name)) {
+        if (const auto* found = entry->FindRecordOf<QVMenuInitData>(name.c_str(), "CQV_Menu")) r->menuLook = *found;
+      }
+    }
     // Never inherited: an absent key drops the menu below and right of the button.
     r->menuAlign = 1;
     Symbolic("menuAlign", &r->menuAlign);
     Symbolic("menuPopupFlagsToAdd", &r->menuPopupFlagsToAdd);
     Symbolic("menuPopupFlagsToRemove", &r->menuPopupFlagsToRemove);
-  }
-  // The record of a template of any class with a record here.
-  [[nodiscard]] const void* AnyRecord(const std::string& name) const {
-    const TemplateSlot slot = entry->GetTemplateSlot(entry->FindTemplate(name.c_str()));
-    return slot.record;
   }
   // A child names a template of the class its part needs; one of another
   // class is refused like a missing one, never read as the wrong record.
@@ -674,6 +708,131 @@ struct TemplateReading {
     Rect((name + ".offset").c_str(), &child->offset);
     Symbolic((name + ".style").c_str(), &child->style);
     Symbolic((name + ".exstyle").c_str(), &child->exStyle);
+  }
+  // A named template of the class the part needs, or null; a name that
+  // finds nothing of that class makes the template unresolved.
+  template <class Record>
+  const Record* Part(const char* key, const char* className) {
+    std::string name;
+    if (!Text(key, &name)) return nullptr;
+    const Record* found = entry->FindRecordOf<Record>(name.c_str(), className);
+    if (found == nullptr) resolved = false;
+    return found;
+  }
+  void Read(QVListBoxInitData* r) {
+    Base(r, "CQV_ListBox");
+    Options(&r->options);
+    const UINT o = r->options;
+    Symbolic("flags", &r->flags);
+    if (o & QVL_OPT_SETFONT) FontWithAlternative("font", "font.alternative", &r->font);
+    if (o & QVL_OPT_SETITEMHEIGHT) Int("itemHeight", &r->itemHeight);
+    if (o & QVL_OPT_SETCOLOR) {
+      Colour("textColor", &r->text);
+      Colour("selectedTextColor", &r->selectedText);
+      Colour("backgroundColor", &r->background);
+      Colour("backgroundSelectedColor", &r->selectedBackground);
+    }
+    if (!(o & QVL_OPT_QVSCROLLBARS)) return;
+    // A bar is taken only from a scroll bar template of its direction. A
+    // missing vertical bar leaves the template unresolved; a missing
+    // horizontal one marks it resolved, so that it is not read again.
+    auto bar = [&](UINT flag, const char* key, UINT direction, bool resolvedWhenMissing, QVScrollBarInitData* out) {
+      std::string name;
+      if (!(r->flags & flag) || !Text(key, &name)) return;
+      const auto* found = entry->FindRecordOf<QVScrollBarInitData>(name.c_str(), "CQV_ScrollBar");
+      if (entry->FindTemplate(name.c_str()) < 0) resolved = resolvedWhenMissing;
+      else if (found != nullptr && (found->flags & direction)) *out = *found;
+    };
+    bar(QVL_FLG_QV_VSCROLLBAR, "vScrollBar.template", QVSB_FLAG_VERTICAL, false, &r->vScrollBar);
+    bar(QVL_FLG_QV_HSCROLLBAR, "hScrollBar.template", QVSB_FLAG_HORIZONTAL, true, &r->hScrollBar);
+  }
+  void Read(QVSpinInitData* r) {
+    r->pictures[QVSP_UP] = Picture("defaultUpSpinButtonDib", "dibStandard");
+    r->pictures[QVSP_DOWN] = Picture("defaultDownSpinButtonDib", "dibStandard");
+    r->pictures[QVSP_UP_PRESSED] = Picture("pressedUpSpinButtonDib", "dibPressed");
+    r->pictures[QVSP_DOWN_PRESSED] = Picture("pressedDownSpinButtonDib", "dibPressed");
+    r->pictures[QVSP_UP_HOVER] = Picture("highliteUpSpinButtonDib", "dibHilite");
+    r->pictures[QVSP_DOWN_HOVER] = Picture("highliteDownSpinButtonDib", "dibHilite");
+    Base(r, "CQV_SpinButtonCtrl");
+    // The options word is replaced, never added to.
+    UINT v = 0;
+    if (SymbolicValue("options", &v)) r->options = BYTE(v);
+    Symbolic("flags", &r->flags);
+    Rect("correction", &r->correction);
+    if (!(r->options & QVSP_OPT_SETDIBS)) return;
+    auto states = [&](const char* key, RECT* table, int first) {
+      RECT value{};
+      if (!Rect(key, &value)) return;
+      for (int slot = first; slot < QVSP_SLOTS; slot += 2) table[slot] = value;
+    };
+    states("placementUp", r->sources, QVSP_UP);
+    states("placementDown", r->sources, QVSP_DOWN);
+    states("bordersUp", r->borders, QVSP_UP);
+    states("bordersDown", r->borders, QVSP_DOWN);
+  }
+  void Read(QVRichEditInitData* r) {
+    Base(r, "CQV_RichEditCtrlEx");
+    const UINT o = ByteOptions(&r->options);
+    if (o & QVRE_OPT_INIT) {
+      Symbolic("flags", &r->flags);
+      Pair("sizeScrollBars", &r->barSizes[0], &r->barSizes[1]);
+    }
+    if (o & QVRE_OPT_BACKGROUNDCOLOR) Colour("colorBackground", &r->background);
+    auto bar = [&](const std::string& name, QVRichEditBarInit* b) {
+      if (const auto* found = Part<QVScrollBarInitData>((name + ".template").c_str(), "CQV_ScrollBar")) b->init = found;
+      Symbolic((name + ".style").c_str(), &b->style);
+      Symbolic((name + ".exstyle").c_str(), &b->exStyle);
+    };
+    if (o & QVRE_OPT_QVSCROLLBARH) bar("scrollBarH", &r->bars[0]);
+    if (o & QVRE_OPT_QVSCROLLBARV) bar("scrollBarV", &r->bars[1]);
+  }
+  void Read(QVDateTimeInitData* r) {
+    r->background = Picture("backgroundDateTimeDib", "dibStandard");
+    Base(r, "CQV_DateTimeCtrl");
+    const UINT o = ByteOptions(&r->options);
+    if (o & QVDTC_OPTION_INIT) {
+      Symbolic("flags", &r->flags);
+      if (const auto* found = Part<QVButtonInitData>("dropdown.template", "CQV_UniButton")) r->dropDown = found;
+      if (const auto* found = Part<QVSpinInitData>("spin.template", "CQV_SpinButtonCtrl")) r->spin = found;
+    }
+    if (o & QVDTC_OPTION_SETFONT) FontWithAlternative("font", "font.alternative", &r->font);
+    if (o & QVDTC_OPTION_BACKGROUND) (void)Generic("background", &r->backgroundDraw);
+    if (o & QVDTC_OPTION_NONCLIENTEDGE) Rect("nonclientedge", &r->border);
+  }
+  void Read(QVFarbTafelInitData* r) {
+    r->chart = Picture("backgroundFarbTafelDib", "dibStandard");
+    Base(r, "CQV_FarbTafelCtrl");
+    // Always resolved: a missing base is not looked for again.
+    resolved = true;
+    const UINT o = ByteOptions(&r->options);
+    if (o & QVFTC_OPTION_INIT) {
+      Rect("placement", &r->source);
+      Symbolic("flags", &r->flags);
+    }
+  }
+  void Read(QVMenuInitData* r) {
+    // No pictures, no base, every key read whatever the options.
+    Symbolic("options", &r->options);
+    Symbolic("flags", &r->flags);
+    MenuStyle& s = r->style;
+    Int("ItemWidth", &s.itemWidth);
+    Int("ItemHeight", &s.itemHeight);
+    Int("TextHeight", &s.fontHeight);
+    Int("SelTextHeight", &s.selectedFontHeight);
+    Colour("TextColor", &s.text);
+    Colour("SelTextColor", &s.selectedText);
+    Colour("BkgColor", &s.background);
+    Colour("SelBkgColor", &s.selectedBackground);
+    Colour("HeadColor", &s.titleBackground);
+    Colour("HeadTextColor", &s.titleText);
+    Colour("HeadULColor", &s.titleRule);
+    Colour("DefaultItemColor", &s.defaultText);
+    Colour("SelDefaultItemColor", &s.defaultSelectedText);
+    FontWithAlternative("font", "font.alternative", &s.font);
+    FontWithAlternative("fontSelected", "fontSelected.alternative", &s.selectedFont);
+    FontWithAlternative("fontHeadline", "fontHeadline.alternative", &s.titleFont);
+    FontWithAlternative("fontDefault", "fontDefault.alternative", &s.defaultFont);
+    resolved = true;
   }
   void Read(QVScrollBarInitData* r) {
     Base(r, "CQV_ScrollBar");

@@ -4,13 +4,19 @@
 #include <functional>
 
 #include "guikit/controls/color_frame.h"
+#include "guikit/controls/colour_table.h"
 #include "guikit/controls/combobox.h"
+#include "guikit/controls/common_wrappers.h"
+#include "guikit/controls/date_time.h"
 #include "guikit/controls/edit.h"
 #include "guikit/controls/fader.h"
 #include "guikit/controls/knob.h"
+#include "guikit/controls/list_box.h"
 #include "guikit/controls/peak_meter.h"
 #include "guikit/controls/point_field.h"
+#include "guikit/controls/rich_edit.h"
 #include "guikit/controls/scroll_bar.h"
+#include "guikit/controls/spin_button.h"
 #include "guikit/controls/static.h"
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/control_templates.h"
@@ -33,10 +39,7 @@ bool SameNoCase(const std::string& a, const char* b) {
   return true;
 }
 
-// The classes the designer makes by name. The rest of the eighteen it knows
-// (list box, list view, colour table, rich edit, spin button, status bar, tab
-// and date-time controls) come with their controls; until then a section of
-// such a type gets no object.
+// The eighteen classes the designer makes by name.
 struct DesignerClass {
   const char* name;
   std::function<CWnd*()> make;
@@ -56,6 +59,14 @@ const std::vector<DesignerClass>& Classes() {
       {"CQV_PeakMeterCtrl", [] { return static_cast<CWnd*>(new CQV_PeakMeterCtrl); }},
       {"CQV_PointField", [] { return static_cast<CWnd*>(new CQV_PointField(nullptr, nullptr, 0)); }},
       {"CQV_ScrollBar", [] { return static_cast<CWnd*>(new CQV_ScrollBar); }},
+      {"CQV_ListBox", [] { return static_cast<CWnd*>(new CQV_ListBox); }},
+      {"CQV_FarbTafelCtrl", [] { return static_cast<CWnd*>(new CQV_FarbTafelCtrl); }},
+      {"CQV_ListCtrl", [] { return static_cast<CWnd*>(new CQV_ListCtrl); }},
+      {"CQV_RichEditCtrlEx", [] { return static_cast<CWnd*>(new CQV_RichEditCtrlEx); }},
+      {"CQV_SpinButtonCtrl", [] { return static_cast<CWnd*>(new CQV_SpinButtonCtrl); }},
+      {"CQV_StatusBarCtrl", [] { return static_cast<CWnd*>(new CQV_StatusBarCtrl); }},
+      {"CQV_TabCtrl", [] { return static_cast<CWnd*>(new CQV_TabCtrl); }},
+      {"CQV_DateTimeCtrl", [] { return static_cast<CWnd*>(new CQV_DateTimeCtrl); }},
   };
   return *classes;
 }
@@ -119,17 +130,33 @@ struct InitRow {
 
 }  // namespace
 
+// Records that carry their own parent and id get them from the layout.
+template <class Ctrl, class Record>
+static BOOL InitPlaced(Ctrl* ctrl, CWnd* parent, UINT id, const Record* init) {
+  Record placed = *init;
+  placed.parent = parent;
+  placed.id = id;
+  return ctrl->InitFromData(&placed);
+}
+
+// The option word of a record; the scroll bar's is called its mask.
+template <class Record>
+static auto& OptionWord(Record& r) {
+  if constexpr (requires { r.options; }) return r.options;
+  else return r.mask;
+}
+
 template <class Ctrl, class Record, class Row>
 static int InitTyped(CQV_BeautyDialogDesigner* d, DesignerControlRecord& r, CWnd* parent, UINT iniFlags,
                      const Record* look, const Row& row, int registeredId, int subclassId) {
   Record init = *look;
   int id = -1;
   if (r.create) {
-    init.options |= row.createBit;
+    OptionWord(init) |= row.createBit;
     id = registeredId;
     if (id == -1) id = QVGUIUtils().GetFreeCtrlID(parent->GetSafeHwnd());
   } else {
-    init.options |= row.subclassBit;
+    OptionWord(init) |= row.subclassBit;
     id = subclassId;
     if (id == -1) return 0;
   }
@@ -137,16 +164,16 @@ static int InitTyped(CQV_BeautyDialogDesigner* d, DesignerControlRecord& r, CWnd
   else if (r.create) return 0;
   if (PlaceableRect(r.position)) {
     init.rect = r.position;
-    init.options |= row.moveBit;
+    OptionWord(init) |= row.moveBit;
   } else if (r.create) {
     return 0;
   }
-  if constexpr (requires { init.text; }) {
+  if constexpr (requires(std::string* caption) { caption = &init.text; }) {
     if (row.captionSize != 0 && r.hasText && !r.text.empty()) CaptionInto(&init.text, r.text, row.captionSize);
   }
   auto* ctrl = dynamic_cast<Ctrl*>(r.wnd);
   if (ctrl == nullptr) return 0;
-  if (ctrl->GetSafeHwnd() != nullptr) init.options &= ~row.subclassBit;
+  if (ctrl->GetSafeHwnd() != nullptr) OptionWord(init) &= ~row.subclassBit;
   std::string name = r.name;
   if (row.hook) row.hook(d, &init, &id, &name);
   (void)row.apply(ctrl, parent, UINT(id), &init);
@@ -238,6 +265,24 @@ bool CQV_BeautyDialogDesigner::InitControl(int index) {
   const InitRow<CQV_Knob, QVKnobInitData> knob{
       "CQV_Knob", QVK_OPT_CREATE, QVK_OPT_SUBCLASS, QVK_OPT_MOVEWINDOW, 0, nullptr,
       [](CQV_Knob* c, CWnd* p, UINT id, const QVKnobInitData* i) { return c->InitFromData(p, id, i); }};
+  const InitRow<CQV_ListBox, QVListBoxInitData> list{
+      "CQV_ListBox", QVL_OPT_CREATE, QVL_OPT_SUBCLASS, QVL_OPT_MOVEWINDOW, 0, nullptr,
+      [](CQV_ListBox* c, CWnd* p, UINT id, const QVListBoxInitData* i) { return c->InitFromData(p, id, i); }};
+  const InitRow<CQV_ScrollBar, QVScrollBarInitData> bar{
+      "CQV_ScrollBar", QVSB_OPT_CREATE, QVSB_OPT_SUBCLASS, QVSB_OPT_MOVEWINDOW, 0, nullptr,
+      [](CQV_ScrollBar* c, CWnd* p, UINT id, const QVScrollBarInitData* i) { return c->InitFromData(p, id, i); }};
+  const InitRow<CQV_SpinButtonCtrl, QVSpinInitData> spin{
+      "CQV_SpinButtonCtrl", QVSP_OPT_CREATE, QVSP_OPT_SUBCLASS, QVSP_OPT_MOVEWINDOW, 0, nullptr,
+      [](CQV_SpinButtonCtrl* c, CWnd* p, UINT id, const QVSpinInitData* i) { return c->InitFromData(p, id, i); }};
+  const InitRow<CQV_RichEditCtrlEx, QVRichEditInitData> rich{
+      "CQV_RichEditCtrlEx", QVRE_OPT_CREATE, QVRE_OPT_SUBCLASS, QVRE_OPT_MOVEWINDOW, 0, nullptr,
+      [](CQV_RichEditCtrlEx* c, CWnd* p, UINT id, const QVRichEditInitData* i) { return c->InitFromData(p, id, i); }};
+  const InitRow<CQV_DateTimeCtrl, QVDateTimeInitData> dateTime{
+      "CQV_DateTimeCtrl", QVDTC_OPTION_CREATE, QVDTC_OPTION_SUBCLASS, QVDTC_OPTION_MOVEWINDOW, 0, nullptr,
+      InitPlaced<CQV_DateTimeCtrl, QVDateTimeInitData>};
+  const InitRow<CQV_FarbTafelCtrl, QVFarbTafelInitData> colourTable{
+      "CQV_FarbTafelCtrl", QVFTC_OPTION_CREATE, QVFTC_OPTION_SUBCLASS, QVFTC_OPTION_MOVEWINDOW, 0, nullptr,
+      InitPlaced<CQV_FarbTafelCtrl, QVFarbTafelInitData>};
   int result = -1;
   if (result < 0) result = typed((CQV_UniButton*)nullptr, (QVButtonInitData*)nullptr, button);
   if (result < 0) result = typed((CQV_Static*)nullptr, (QVStaticInitData*)nullptr, label);
@@ -245,7 +290,13 @@ bool CQV_BeautyDialogDesigner::InitControl(int index) {
   if (result < 0) result = typed((CQV_Edit*)nullptr, (QVEditInitData*)nullptr, edit);
   if (result < 0) result = typed((CQV_Fader*)nullptr, (QVFaderInitData*)nullptr, fader);
   if (result < 0) result = typed((CQV_ComboBox*)nullptr, (QVComboBoxInitData*)nullptr, combo);
+  if (result < 0) result = typed((CQV_ListBox*)nullptr, (QVListBoxInitData*)nullptr, list);
   if (result < 0) result = typed((CQV_PeakMeterCtrl*)nullptr, (QVPeakMeterInitData*)nullptr, meter);
+  if (result < 0) result = typed((CQV_ScrollBar*)nullptr, (QVScrollBarInitData*)nullptr, bar);
+  if (result < 0) result = typed((CQV_SpinButtonCtrl*)nullptr, (QVSpinInitData*)nullptr, spin);
+  if (result < 0) result = typed((CQV_RichEditCtrlEx*)nullptr, (QVRichEditInitData*)nullptr, rich);
+  if (result < 0) result = typed((CQV_DateTimeCtrl*)nullptr, (QVDateTimeInitData*)nullptr, dateTime);
+  if (result < 0) result = typed((CQV_FarbTafelCtrl*)nullptr, (QVFarbTafelInitData*)nullptr, colourTable);
   if (result < 0) result = typed((CQV_Knob*)nullptr, (QVKnobInitData*)nullptr, knob);
   if (result == 0) return false;
   if (r.wnd != nullptr) r.hwnd = r.wnd->GetSafeHwnd();

@@ -395,5 +395,54 @@ TEST_F(ComboBoxTest, TheBreakStringOfTheRecordStartsAMenuColumn) {
   EXPECT_STREQ(text, "two");
 }
 
+// The box's own field stays when it loses the focus, also when its record
+// leaves the flags alone.
+TEST_F(ComboBoxTest, TheCustomFieldSurvivesLosingTheFocus) {
+  QVEditInitData edit;
+  edit.options = 0;  // no init step: the flags stay as the box made them
+  QVButtonInitData button;
+  CQV_ComboBox custom;
+  QVComboBoxInitData init;
+  init.options = QVCB_OPT_CREATE | QVCB_OPT_CUSTOMCOMBO;
+  init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWN;
+  init.rect = RECT{10, 100, 130, 124};
+  init.customButton = &button;
+  init.customEdit = &edit;
+  ASSERT_TRUE(custom.InitFromData(&owner_, 621, &init));
+  CQV_Edit* field = custom.GetCustomEdit();
+  ASSERT_NE(field, nullptr);
+  HWND hwnd = field->GetSafeHwnd();
+  ASSERT_NE(hwnd, nullptr);
+  field->SetFocus();
+  ui::testing::Pump();
+  owner_.SetFocus();
+  ui::testing::Pump();
+  EXPECT_TRUE(::IsWindow(hwnd));
+  EXPECT_EQ(::GetWindow(custom.GetSafeHwnd(), GW_CHILD) != nullptr, true);
+  field->SetFocus();
+  ui::testing::Key(VK_RETURN);
+  EXPECT_TRUE(::IsWindow(hwnd)) << "Enter keeps the field too";
+}
+
+// A template's menu look dresses the drop-down menu in the groups it names.
+TEST_F(ComboBoxTest, TheMenuLookOfTheRecordDressesTheDropDownMenu) {
+  CQV_ComboBox box;
+  QVComboBoxInitData init;
+  init.options = QVCB_OPT_CREATE | 0x40000u;  // with the menu look
+  init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+  init.rect = RECT{10, 140, 130, 164};
+  init.menuLook.options = QVM_OPT_TEXTCOLOR;
+  init.menuLook.style.background = RGB(1, 2, 3);
+  init.menuLook.style.text = RGB(4, 5, 6);
+  init.menuLook.style.fontHeight = 30;  // its group is not named: not taken
+  ASSERT_TRUE(box.InitFromData(&owner_, 622, &init));
+  box.AddString("one");
+  CQV_Menu* menu = box.BuildMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->Style().background, RGB(1, 2, 3));
+  EXPECT_EQ(menu->Style().text, RGB(4, 5, 6));
+  EXPECT_EQ(menu->Style().fontHeight, 11);
+}
+
 }  // namespace
 }  // namespace rx

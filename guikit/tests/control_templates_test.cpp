@@ -5,11 +5,17 @@
 #include <string>
 
 #include "guikit/controls/color_frame.h"
+#include "guikit/controls/colour_table.h"
 #include "guikit/controls/combobox.h"
+#include "guikit/controls/date_time.h"
 #include "guikit/controls/edit.h"
 #include "guikit/controls/fader.h"
 #include "guikit/controls/knob.h"
+#include "guikit/controls/list_box.h"
+#include "guikit/controls/menu.h"
+#include "guikit/controls/rich_edit.h"
 #include "guikit/controls/scroll_bar.h"
+#include "guikit/controls/spin_button.h"
 #include "guikit/controls/static.h"
 #include "guikit/controls/text_format.h"
 #include "guikit/controls/unibutton.h"
@@ -235,9 +241,10 @@ TEST_F(ControlTemplatesTest, FrameEditAndComboLooksWithTheirDefaultsAndInheritan
       "[enofamily]\ncontrolClass=CQV_Edit\nbaseTemplate=ebase\nbackgroundEditDib=dib1\n"
       "options=QVE_OPT_BACKGROUND|QVE_OPT_QVSCROLLBARH\nscrollBarH.template=nowhere\n"
       "[vbar]\ncontrolClass=CQV_ScrollBar\n"
+      "[dropbutton]\ncontrolClass=CQV_UniButton\n"
       // Combo box: menu alignment and break string are never inherited.
       "[cbase]\ncontrolClass=CQV_ComboBox\noptions=QVCB_OPT_MENUBREAK|QVCB_OPT_CUSTOMCOMBO\nmenuAlign=QVCB_MENUALIGN_BOTTOMLEFT\n"
-      "menuBreakString=|\ncustom.template=vbar\n"
+      "menuBreakString=|\ncustom.template=dropbutton\ncustom.edit=vbar\n"
       "[cown]\ncontrolClass=CQV_ComboBox\nbaseTemplate=cbase\n"
       "optionsToAdd=QVCB_OPT_BUTTONTEXTCOLOR|QVCB_OPT_BUTTONTEXTOFFSET|QVCB_OPT_LEFTPIXELS|QVCB_OPT_DISTEXTCOLOR\n"
       "buttonDisabledColor=1,2,3\nbuttonTextOffset=4,0,0,0\nbuttonTextFormat=DT_VCENTER\nleftPixels=7\n"
@@ -294,10 +301,13 @@ TEST_F(ControlTemplatesTest, FrameEditAndComboLooksWithTheirDefaultsAndInheritan
   EXPECT_EQ(cown->leftPixels, 7);
   EXPECT_EQ(cown->disabledTextColour, 0x090909u);
   EXPECT_EQ(cown->menuPopupFlagsToAdd, 0x8u);
-  // The base's custom part stays; an edit part not found changes nothing
-  // and leaves the template resolved.
-  EXPECT_EQ(cown->customInit, e->FindRecord("vbar", "CQV_ScrollBar"));
-  EXPECT_EQ(cown->customEditInit, nullptr);
+  // The base's custom part stays; an edit part not found, or of another
+  // class, changes nothing and leaves the template resolved.
+  EXPECT_EQ(cbase->customButton, e->FindRecord("dropbutton", "CQV_UniButton"));
+  EXPECT_EQ(cbase->customEdit, nullptr);
+  EXPECT_EQ(cown->customButton, e->FindRecord("dropbutton", "CQV_UniButton"));
+  EXPECT_EQ(cown->customEdit, nullptr);
+  EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("cbase")).resolved);
   EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("cown")).resolved);
   EXPECT_EQ(cown->backgroundDraw.borders.left, 1);
   EXPECT_NE(cown->background, nullptr);
@@ -343,6 +353,122 @@ TEST_F(ControlTemplatesTest, ButtonTextFormatSetsByGroupWithoutTouchingTheBase) 
   EXPECT_EQ(set->GetTextFormat(9, 0), nullptr);
   // Without the option nothing is read.
   EXPECT_EQ(Record<QVButtonInitData>(e, "plain", "CQV_UniButton")->formats, nullptr);
+}
+
+// The list, spin, rich edit, date-time, colour table and menu templates,
+// each read with its keys from one file.
+TEST_F(ControlTemplatesTest, TheRemainingClassesReadTheirKeys) {
+  WritePictures();
+  CQVControlTemplateCacheEntry* e = Load(
+      "[general]\ndibStandard=a.bmp\ndibPressed=b.bmp\ndibHilite=a.bmp\n"
+      "[vbar]\ncontrolClass=CQV_ScrollBar\noptions=QVSB_OPT_INIT\nflags=QVSB_FLAG_VERTICAL\n"
+      "[hbar]\ncontrolClass=CQV_ScrollBar\noptions=QVSB_OPT_INIT\nflags=QVSB_FLAG_HORIZONTAL\n"
+      "[fader]\ncontrolClass=CQV_Fader\n"
+      "[drop]\ncontrolClass=CQV_UniButton\n"
+      "[list]\ncontrolClass=CQV_ListBox\n"
+      "options=QVL_OPT_SETCOLOR|QVL_OPT_SETITEMHEIGHT|QVL_OPT_QVSCROLLBARS\n"
+      "flags=QVL_FLG_QV_VSCROLLBAR|QVL_FLG_QV_HSCROLLBAR\nitemHeight=17\ntextColor=1,2,3\n"
+      "backgroundSelectedColor=300,0,0\nvScrollBar.template=vbar\nhScrollBar.template=vbar\n"
+      "[listfader]\ncontrolClass=CQV_ListBox\noptions=QVL_OPT_QVSCROLLBARS\nflags=QVL_FLG_QV_VSCROLLBAR\n"
+      "vScrollBar.template=fader\n"
+      "[listgone]\ncontrolClass=CQV_ListBox\noptions=QVL_OPT_QVSCROLLBARS\nflags=QVL_FLG_QV_VSCROLLBAR\n"
+      "vScrollBar.template=nowhere\n"
+      "[spinbase]\ncontrolClass=CQV_SpinButtonCtrl\noptions=QVSP_OPT_SETDIBS\n"
+      "[spin]\ncontrolClass=CQV_SpinButtonCtrl\nbaseTemplate=spinbase\noptionsToAdd=QVSP_OPT_INIT\n"
+      "flags=QVSP_FLAG_NOOVERLAP\ncorrection=1,2,3,4\nplacementUp=0,0,10,5\nplacementDown=0,5,10,10\n"
+      "bordersUp=1,1,1,1\n"
+      "[rich]\ncontrolClass=CQV_RichEditCtrlEx\n"
+      "options=QVRE_OPT_INIT|QVRE_OPT_BACKGROUNDCOLOR|QVRE_OPT_QVSCROLLBARV\n"
+      "flags=QVRE_FLAG_USEQVSCROLLBARS\nsizeScrollBars=12,14\ncolorBackground=10,20,30\n"
+      "scrollBarV.template=vbar\nscrollBarV.style=WS_CHILD\n"
+      "[date]\ncontrolClass=CQV_DateTimeCtrl\noptions=QVDTC_OPTION_INIT|QVDTC_OPTION_NONCLIENTEDGE\n"
+      "flags=QVDTC_FLAG_CUSTOMDROPDOWN\ndropdown.template=drop\nspin.template=gone\nnonclientedge=2,2,2,2\n"
+      "[chart]\ncontrolClass=CQV_FarbTafelCtrl\nbaseTemplate=later\noptions=QVFTC_OPTION_INIT\n"
+      "placement=0,0,2,2\nflags=QVFTC_FLAG_BITMAPSIZE\n"
+      "[menu]\ncontrolClass=CQV_Menu\nBkgColor=1,2,3\nItemHeight=14\n"
+      "[combo]\ncontrolClass=CQV_ComboBox\noptions=QVCB_OPT_MENUPROPS\nmenuTemplate=menu\n"
+      "[combonomenu]\ncontrolClass=CQV_ComboBox\noptions=QVCB_OPT_MENUPROPS\nmenuTemplate=list\n"
+      "[later]\ncontrolClass=CQV_FarbTafelCtrl\n");
+  ASSERT_NE(e, nullptr);
+  const CQV_DIB* a = e->GetBitmap("dibStandard");
+  const CQV_DIB* b = e->GetBitmap("dibPressed");
+  ASSERT_TRUE(a && b);
+
+  const auto* list = Record<QVListBoxInitData>(e, "list", "CQV_ListBox");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->itemHeight, 17);
+  EXPECT_EQ(list->text, 0x030201u);
+  EXPECT_EQ(list->selectedBackground, 0x00002Cu);  // 300 wraps to 44
+  EXPECT_EQ(list->background, 0u) << "a template starts from zero";
+  EXPECT_EQ(list->vScrollBar.flags, UINT(QVSB_FLAG_VERTICAL));
+  EXPECT_EQ(list->hScrollBar.flags, 0u) << "a vertical bar is no horizontal one";
+  const auto* listFader = Record<QVListBoxInitData>(e, "listfader", "CQV_ListBox");
+  ASSERT_NE(listFader, nullptr);
+  EXPECT_EQ(listFader->vScrollBar.flags, 0u);
+  EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("listfader")).resolved);
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("listgone")).resolved);
+
+  const auto* spin = Record<QVSpinInitData>(e, "spin", "CQV_SpinButtonCtrl");
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->options, BYTE(QVSP_OPT_SETDIBS)) << "no adding to a spin's options";
+  EXPECT_EQ(spin->flags, UINT(QVSP_FLAG_NOOVERLAP));
+  EXPECT_EQ(spin->correction.bottom, 4);
+  for (int slot : {QVSP_UP, QVSP_UP_PRESSED, QVSP_UP_HOVER}) {
+    EXPECT_EQ(spin->sources[slot].bottom, 5) << slot;
+    EXPECT_EQ(spin->borders[slot].left, 1) << slot;
+  }
+  for (int slot : {QVSP_DOWN, QVSP_DOWN_PRESSED, QVSP_DOWN_HOVER}) {
+    EXPECT_EQ(spin->sources[slot].top, 5) << slot;
+    EXPECT_EQ(spin->borders[slot].left, 0) << slot;
+  }
+  EXPECT_EQ(spin->pictures[QVSP_UP], a);
+  EXPECT_EQ(spin->pictures[QVSP_DOWN_PRESSED], b);
+  EXPECT_EQ(spin->pictures[QVSP_UP_HOVER], a);
+
+  const auto* rich = Record<QVRichEditInitData>(e, "rich", "CQV_RichEditCtrlEx");
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ(rich->flags, UINT(QVRE_FLAG_USEQVSCROLLBARS));
+  EXPECT_EQ(rich->barSizes[0], 12);
+  EXPECT_EQ(rich->barSizes[1], 14);
+  EXPECT_EQ(rich->background, 0x1E140Au);
+  EXPECT_EQ(rich->bars[1].init, e->FindRecord("vbar", "CQV_ScrollBar"));
+  EXPECT_EQ(rich->bars[1].style, UINT(WS_CHILD));
+  EXPECT_EQ(rich->bars[0].init, nullptr);
+
+  const auto* date = Record<QVDateTimeInitData>(e, "date", "CQV_DateTimeCtrl");
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(date->flags, UINT(QVDTC_FLAG_CUSTOMDROPDOWN));
+  EXPECT_EQ(date->dropDown, e->FindRecord("drop", "CQV_UniButton"));
+  EXPECT_EQ(date->spin, nullptr);
+  EXPECT_EQ(date->border.right, 2);
+  EXPECT_EQ(date->rect.right, 10);
+  EXPECT_EQ(date->id, 101u);
+  EXPECT_EQ(date->background, a);
+  EXPECT_FALSE(e->GetTemplateSlot(e->FindTemplate("date")).resolved) << "its spin template is missing";
+
+  // A colour table is resolved also when its base stands further down.
+  const auto* chart = Record<QVFarbTafelInitData>(e, "chart", "CQV_FarbTafelCtrl");
+  ASSERT_NE(chart, nullptr);
+  EXPECT_TRUE(e->GetTemplateSlot(e->FindTemplate("chart")).resolved);
+  EXPECT_EQ(chart->source.right, 2);
+  EXPECT_EQ(chart->flags, UINT(QVFTC_FLAG_BITMAPSIZE));
+  EXPECT_EQ(chart->chart, a);
+
+  const auto* menu = Record<QVMenuInitData>(e, "menu", "CQV_Menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->style.background, 0x030201u);
+  EXPECT_EQ(menu->style.itemHeight, 14);
+  EXPECT_EQ(menu->style.itemWidth, 5);
+  EXPECT_EQ(menu->style.selectedBackground, 0x3000u);
+  EXPECT_EQ(menu->style.disabledText, 0x808080u);
+  EXPECT_EQ(menu->flags, 0x11u);
+  const auto* combo = Record<QVComboBoxInitData>(e, "combo", "CQV_ComboBox");
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->menuLook.style.background, 0x030201u);
+  EXPECT_EQ(combo->menuLook.style.itemHeight, 14);
+  const auto* noMenu = Record<QVComboBoxInitData>(e, "combonomenu", "CQV_ComboBox");
+  ASSERT_NE(noMenu, nullptr);
+  EXPECT_EQ(noMenu->menuLook.style.itemHeight, 10) << "a template of another class changes nothing";
 }
 
 }  // namespace

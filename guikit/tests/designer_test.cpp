@@ -9,6 +9,12 @@
 #include <string>
 
 #include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/controls/colour_table.h"
+#include "guikit/controls/common_wrappers.h"
+#include "guikit/controls/date_time.h"
+#include "guikit/controls/list_box.h"
+#include "guikit/controls/rich_edit.h"
+#include "guikit/controls/spin_button.h"
 #include "guikit/controls/static.h"
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/designer_writer.h"
@@ -448,6 +454,71 @@ TEST_F(DesignerTest, DesignModeOperationsAnswerForMissingInput) {
   EXPECT_FALSE(spare.valid);
   EXPECT_TRUE(spare.owned);
   EXPECT_EQ(spare.position.left, ChildRect(dialog_.GetDlgItem(kSpare)->GetSafeHwnd()).left);
+}
+
+// One layout making each of the eighteen classes by name: the classes with
+// templates get their windows from them, the other four an object alone.
+TEST_F(DesignerTest, ALayoutCreatesEveryClassByName) {
+  Write("all_looks.ini",
+        "[Dlg]\ncontrolClass = CQV_BeautyDialog\n"
+        "[Btn]\ncontrolClass = CQV_UniButton\noptions = QVB_OPT_INIT\n"
+        "[Txt]\ncontrolClass = CQV_Static\n"
+        "[Frm]\ncontrolClass = CQV_ColorFrame\n"
+        "[Edt]\ncontrolClass = CQV_Edit\n"
+        "[Cmb]\ncontrolClass = CQV_ComboBox\n"
+        "[Fdr]\ncontrolClass = CQV_Fader\n"
+        "[Knb]\ncontrolClass = CQV_Knob\n"
+        "[Mtr]\ncontrolClass = CQV_PeakMeterCtrl\n"
+        "[Bar]\ncontrolClass = CQV_ScrollBar\n"
+        "[Lst]\ncontrolClass = CQV_ListBox\n"
+        "[Spn]\ncontrolClass = CQV_SpinButtonCtrl\n"
+        "[Rch]\ncontrolClass = CQV_RichEditCtrlEx\n"
+        "[Dat]\ncontrolClass = CQV_DateTimeCtrl\n"
+        "[Tbl]\ncontrolClass = CQV_FarbTafelCtrl\n");
+  struct Case {
+    const char* type;
+    const char* look;  // null: no template class, no window
+  } cases[] = {
+      {"CQV_UniButton", "Btn"},     {"CQV_Static", "Txt"},          {"CQV_ColorFrame", "Frm"},
+      {"CQV_Edit", "Edt"},          {"CQV_ComboBox", "Cmb"},        {"CQV_Fader", "Fdr"},
+      {"CQV_Knob", "Knb"},          {"CQV_PeakMeterCtrl", "Mtr"},   {"CQV_ScrollBar", "Bar"},
+      {"CQV_ListBox", "Lst"},       {"CQV_SpinButtonCtrl", "Spn"},  {"CQV_RichEditCtrlEx", "Rch"},
+      {"CQV_DateTimeCtrl", "Dat"},  {"CQV_FarbTafelCtrl", "Tbl"},   {"CQV_ListCtrl", nullptr},
+      {"CQV_PointField", nullptr},  {"CQV_StatusBarCtrl", nullptr}, {"CQV_TabCtrl", nullptr},
+  };
+  std::string layout = "[dialog]\ncontrolTemplateFile = all_looks.ini\ntemplate = Dlg\n";
+  int n = 0;
+  for (const Case& c : cases) {
+    layout += "[C" + std::to_string(n) + "]\ncreate = create\ntype = " + c.type + "\ntemplate = " +
+              (c.look ? c.look : "Txt") + "\nposition = 5 5 60 25\nstyle = WS_CHILD | WS_VISIBLE\n";
+    ++n;
+  }
+  Write("all.ini", layout);
+  ASSERT_TRUE(Load("all.ini"));
+  n = 0;
+  for (const Case& c : cases) {
+    const DesignerControlRecord& r = Record(("C" + std::to_string(n++)).c_str());
+    ASSERT_NE(r.wnd, nullptr) << c.type;
+    EXPECT_TRUE(r.owned) << c.type;
+    if (c.look) {
+      EXPECT_NE(r.hwnd, nullptr) << c.type << " gets its window from its template";
+      if (r.hwnd) EXPECT_EQ(ChildRect(r.hwnd).left, 5) << c.type;
+    } else {
+      EXPECT_EQ(r.hwnd, nullptr) << c.type << " is made without a window";
+    }
+  }
+  EXPECT_NE(dynamic_cast<CQV_ListBox*>(Record("C9").wnd), nullptr);
+  EXPECT_NE(dynamic_cast<CQV_SpinButtonCtrl*>(Record("C10").wnd), nullptr);
+  EXPECT_NE(dynamic_cast<CQV_RichEditCtrlEx*>(Record("C11").wnd), nullptr);
+  EXPECT_NE(dynamic_cast<CQV_DateTimeCtrl*>(Record("C12").wnd), nullptr);
+  EXPECT_NE(dynamic_cast<CQV_FarbTafelCtrl*>(Record("C13").wnd), nullptr);
+  EXPECT_NE(dynamic_cast<CQV_ListCtrl*>(Record("C14").wnd), nullptr);
+  EXPECT_NE(dynamic_cast<CQV_StatusBarCtrl*>(Record("C16").wnd), nullptr);
+  EXPECT_NE(dynamic_cast<CQV_TabCtrl*>(Record("C17").wnd), nullptr);
+  // A second load releases them all, windows and objects.
+  Write("none.ini", std::string(kHead));
+  ASSERT_TRUE(Load("none.ini"));
+  EXPECT_TRUE(dialog_.LayoutControls().empty());
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "guikit/controls/unibutton.h"
+#include "guikit/framework/beauty_dialog.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -170,6 +175,83 @@ TEST_F(DropDownTest, OnlyTheBoundButtonOpensThePanelByHoverAndOnlyOnce) {
   // The buttons die before the container: closing the panel afterwards
   // must not reach through to them.
   container_.ShowPanel(TRUE);
+}
+
+class LayoutListener : public CQV_DropDownContainerListener {
+ public:
+  std::vector<int> controls, values;
+  int loaded = 0;
+  CQV_BeautyDialog* content = nullptr;
+  void OnDropDownLayoutLoaded(CQV_Sender*, CQV_BeautyDialog* dialog) override {
+    ++loaded;
+    content = dialog;
+  }
+  void OnDropDownControl(CQV_Sender*, CQV_BeautyDialog*, int id) override { controls.push_back(id); }
+  void OnDropDownCommand(CQV_Sender*, int value) override { values.push_back(value); }
+};
+
+// The panel's content comes from a layout file: a dialog made from its
+// template inside the panel, its controls made by the layout, the panel
+// sized to it; its commands reach the container's listeners.
+TEST_F(DropDownTest, ThePanelLoadsItsContentFromALayoutFile) {
+  constexpr UINT kContent = 29951;
+  ui::dlg::DialogTemplate t;
+  t.style = WS_CHILD | WS_VISIBLE;
+  t.cx = 90;
+  t.cy = 50;
+  t.items.push_back({"Button", 501, "One", 5, 5, 40, 14, BS_PUSHBUTTON | WS_VISIBLE});
+  t.items.push_back({"Button", 502, "Two", 5, 25, 40, 14, BS_PUSHBUTTON | WS_VISIBLE});
+  if (ui::dlg::ProgramModule().FindDialog(kContent) == nullptr) ui::dlg::ProgramModule().AddDialog(kContent, t);
+  guikit_test::TempFolder folder;
+  folder.Write("looks.ini", "[Dlg]\ncontrolClass = CQV_BeautyDialog\n[Txt]\ncontrolClass = CQV_Static\n");
+  folder.Write("panel.ini",
+               "[dialog]\ncontrolTemplateFile = looks.ini\ntemplate = Dlg\n"
+               "[Note]\ncreate = create\ntype = CQV_Static\ntemplate = Txt\nposition = 50 5 80 20\n"
+               "style = WS_CHILD | WS_VISIBLE\ntext = Note\n");
+  LayoutListener listener;
+  container_.AddListener(&listener, 0);
+  const int command[2] = {7, BN_CLICKED};
+  container_.AddCommand(command, 502);
+  const std::string dir = folder.Path("");
+
+  ASSERT_TRUE(container_.LoadPanel(dir.c_str(), "panel.ini", kContent));
+  CQV_BeautyDialog* content = container_.GetContentDialog();
+  ASSERT_NE(content, nullptr);
+  ASSERT_NE(content->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(content->GetParent(), container_.GetContentWnd());
+  EXPECT_EQ(listener.loaded, 1);
+  EXPECT_EQ(listener.content, content);
+  ASSERT_EQ(listener.controls.size(), 3u) << "the two items and the made static";
+  const int note = content->GetControlId("Note");
+  EXPECT_NE(note, -1);
+  std::vector<int> zOrder;
+  for (HWND c = ::GetWindow(content->GetSafeHwnd(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    zOrder.push_back(::GetDlgCtrlID(c));
+  EXPECT_EQ(listener.controls, zOrder) << "top of the Z order first";
+  std::vector<int> sorted = listener.controls;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<int>{note, 501, 502}));
+  RECT panel{}, dialog{};
+  container_.GetContentWnd()->GetWindowRect(&panel);
+  content->GetWindowRect(&dialog);
+  EXPECT_EQ(panel.right - panel.left, dialog.right - dialog.left);
+  EXPECT_EQ(panel.bottom - panel.top, dialog.bottom - dialog.top);
+  EXPECT_FALSE(container_.GetContentWnd()->IsWindowVisible());
+
+  // A registered command of the content dialog reaches the listeners once;
+  // another notification code of the same control does not.
+  content->SendMessage(WM_COMMAND, MAKEWPARAM(502, BN_CLICKED), 0);
+  content->SendMessage(WM_COMMAND, MAKEWPARAM(502, BN_DOUBLECLICKED), 0);
+  EXPECT_EQ(listener.values, std::vector<int>{7});
+
+  // A missing layout file: the panel keeps its size and the load still
+  // answers TRUE; the content itself reports the failure.
+  container_.GetContentWnd()->SetWindowPos(nullptr, 0, 0, 80, 40, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  EXPECT_TRUE(container_.LoadPanel(dir.c_str(), "nowhere.ini", kContent));
+  EXPECT_FALSE(container_.GetContentWnd()->LoadContent(dir.c_str(), "nowhere.ini", kContent));
+  container_.GetContentWnd()->GetWindowRect(&panel);
+  EXPECT_EQ(panel.right - panel.left, 80);
+  EXPECT_EQ(panel.bottom - panel.top, 40);
 }
 
 }  // namespace

@@ -510,5 +510,35 @@ TEST_F(EditTest, AToolkitScrollBarBesideTheFieldShowsItsScrollState) {
   EXPECT_EQ(edit_.GetScrollBar(1, FALSE), nullptr);
 }
 
+// The main window sets the toolkit-wide colours from its skin before any
+// field is made; every field then paints with them.
+TEST_F(EditTest, NewFieldsTakeTheToolkitWideColours) {
+  const QVEditDefaults saved = QVGetEditDefaults();
+  QVSetEditDefaultColors(RGB(10, 20, 30), RGB(200, 100, 50));
+  struct Case {
+    UINT flags;
+    COLORREF want;
+  } cases[] = {{0, RGB(200, 100, 50)}, {QVE_LIKE_STATIC, RGB(10, 20, 30)}};
+  for (const Case& c : cases) {
+    CQV_Edit field(nullptr, 0, 0);
+    QVEditInitData init;
+    init.options = QVE_OPT_CREATE | QVE_OPT_INIT;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{10, 60, 110, 90};
+    init.flags = c.flags;
+    init.step = 1;
+    init.maximum = 100;
+    ASSERT_TRUE(field.InitFromData(&parent_, 501, &init));
+    parent_.SetFocus();
+    field.SetWindowText("");
+    field.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const QImage shot = ui::testing::Snapshot(field.GetSafeHwnd());
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(ui::testing::PixelAt(shot, shot.width() - 8, shot.height() / 2), c.want) << c.flags;
+    field.DestroyWindow();
+  }
+  QVSetEditDefaultColors(saved.background, saved.secondBackground);
+}
+
 }  // namespace
 }  // namespace rx

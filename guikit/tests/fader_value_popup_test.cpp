@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "guikit/controls/fader.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
 namespace rx {
@@ -166,6 +169,151 @@ TEST_F(FaderValuePopupTest, SpringZigZagsBetweenTheEdges) {
   QVFaderValuePopup::DrawSpring(untouched.dc(), 5, 5, 10, 4);
   QVFaderValuePopup::DrawSpring(untouched.dc(), 0, 9, 10, 0);
   for (int x = 0; x < 10; ++x) EXPECT_EQ(untouched.At(x, 3), RGB(255, 255, 255));
+}
+
+// A shuttle fader as a dialog makes one: 300 x 20, range 0..1000, the
+// striped 20 x 10 thumb, its owner getting the scroll messages.
+class ShuttleFaderTest : public FaderValuePopupTest {
+ protected:
+  void SetUp() override {
+    FaderValuePopupTest::SetUp();
+    QVFaderInitData init;
+    init.options = QVF_OPT_CREATE | QVF_OPT_INIT | QVF_OPT_THUMBDIB;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 300, 20};
+    init.flags = QVF_HORIZONTAL | QVF_ZALVO_FADER | QVF_SEND_MESSAGES;
+    init.maximum = 1000;
+    init.thumb.picture = &thumb_;
+    init.thumb.section = RECT{0, 0, 20, 10};
+    ASSERT_TRUE(fader.InitFromData(&fader_, 100, &init));
+    t::Pump();
+  }
+  static bool Opaque(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) != 0; }
+  CQV_Fader fader;
+};
+
+TEST_F(ShuttleFaderTest, ThePopupIsMadeByTheFirstNotifyingChange) {
+  EXPECT_EQ(fader.ValuePopup(), nullptr);
+  fader.SetPosEx(300, FALSE, FALSE);
+  EXPECT_EQ(fader.ValuePopup(), nullptr);
+  fader.SetPosEx(400, TRUE, FALSE);
+  ASSERT_NE(fader.ValuePopup(), nullptr);
+  EXPECT_EQ(fader.ValuePopup()->exactValue, 400.0);
+  EXPECT_EQ(fader.ValuePopup()->trackWidth, 300);
+  EXPECT_EQ(fader.ValuePopup()->rightSlice.Width(), 5);
+  // Later quiet changes still reach the exact value.
+  fader.SetPosEx(410, FALSE, FALSE);
+  EXPECT_EQ(fader.ValuePopup()->exactValue, 410.0);
+  // Without the option no popup is ever made.
+  CQV_Fader plain;
+  QVFaderInitData init;
+  init.options = QVF_OPT_CREATE | QVF_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{0, 30, 300, 50};
+  init.flags = QVF_HORIZONTAL;
+  init.maximum = 1000;
+  ASSERT_TRUE(plain.InitFromData(&fader_, 101, &init));
+  plain.SetPosEx(400, TRUE, FALSE);
+  EXPECT_EQ(plain.ValuePopup(), nullptr);
+  EXPECT_FALSE(plain.UpdateValuePopup(nullptr, nullptr));
+}
+
+TEST_F(ShuttleFaderTest, PullingASideStripRunsTheValueAndShowsThePopup) {
+  fader.SetPosEx(500, TRUE, FALSE);
+  ASSERT_NE(fader.ValuePopup(), nullptr);
+  QVFaderValuePopup& popup = *fader.ValuePopup();
+  fader.CalcTrack();
+  const RECT thumb = fader.CalcThumbRect();
+  ASSERT_EQ(thumb.right - thumb.left, 20);
+  HWND hwnd = fader.GetSafeHwnd();
+  t::MessageSpy spy(fader_.GetSafeHwnd());
+  t::MouseDown(hwnd, POINT{thumb.left + 17, 10});
+  ASSERT_TRUE(popup.active);
+  t::MouseMove(hwnd, POINT{thumb.left + 117, 10}, t::kLeft);
+  EXPECT_GT(popup.speed, 1.0);
+  EXPECT_EQ(fader.GetPos(), 500);  // a move only sets the pull
+  HWND window = popup.window->GetSafeHwnd();
+  EXPECT_TRUE(::IsWindowVisible(window));
+  RECT placed{};
+  ::GetWindowRect(window, &placed);
+  POINT origin{0, 0};
+  ::ClientToScreen(hwnd, &origin);
+  EXPECT_EQ(placed.top, origin.y + thumb.top);
+  EXPECT_EQ(placed.bottom, origin.y + thumb.bottom);
+  EXPECT_EQ(placed.right, origin.x + thumb.left + 117 + 3);
+  EXPECT_EQ(placed.left, popup.layered ? origin.x + thumb.right - 5 : origin.x + thumb.left + 117 - 5);
+
+  // One second of pull, then a tick: the value runs, reported as a track.
+  popup.lastSeconds -= 1.0;
+  fader.SendMessage(WM_TIMER, kQVFaderShuttleTimer, 0);
+  EXPECT_GT(fader.GetPos(), 500);
+  std::vector<int> codes;
+  for (const MSG& m : spy.messages())
+    if (m.message == WM_HSCROLL) codes.push_back(LOWORD(m.wParam));
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back(), SB_THUMBTRACK);
+
+  // A slow pull still arrives: the fraction survives the tick's notification.
+  const int before = fader.GetPos();
+  const RECT moved = fader.CalcThumbRect();
+  ASSERT_GT(moved.left, thumb.left);
+  t::MouseMove(hwnd, POINT{moved.left + 17 + 1, 10}, t::kLeft);  // hardly any pull
+  ASSERT_LT(popup.speed, 1.5);
+  for (int tick = 0; tick < 4; ++tick) {
+    popup.lastSeconds -= 0.6;
+    fader.SendMessage(WM_TIMER, kQVFaderShuttleTimer, 0);
+  }
+  EXPECT_GT(fader.GetPos(), before);
+
+  t::MouseUp(hwnd, POINT{thumb.left + 17, 10});
+  EXPECT_FALSE(popup.active);
+  EXPECT_FALSE(::IsWindowVisible(window));
+  const int after = fader.GetPos();
+  fader.SendMessage(WM_TIMER, kQVFaderShuttleTimer, 0);
+  EXPECT_EQ(fader.GetPos(), after);
+}
+
+TEST_F(ShuttleFaderTest, TheFaderPaintsThePopupAndLeavesOutItsSlice) {
+  fader.SetPosEx(500, TRUE, FALSE);
+  ASSERT_NE(fader.ValuePopup(), nullptr);
+  QVFaderValuePopup& popup = *fader.ValuePopup();
+  fader.CalcTrack();
+  const RECT thumb = fader.CalcThumbRect();
+  HWND hwnd = fader.GetSafeHwnd();
+  // At rest the fader shows the whole thumb from its slices.
+  QImage rest = t::Snapshot(hwnd);
+  EXPECT_EQ(t::PixelAt(rest, thumb.left + 2, 10), RGB(255, 0, 0));
+  EXPECT_EQ(t::PixelAt(rest, thumb.left + 10, 10), RGB(0, 255, 0));
+  EXPECT_EQ(t::PixelAt(rest, thumb.right - 2, 10), RGB(0, 0, 255));
+
+  t::MouseDown(hwnd, POINT{thumb.left + 17, 10});
+  t::MouseMove(hwnd, POINT{thumb.left + 117, 10}, t::kLeft);
+  ASSERT_TRUE(popup.active);
+  // The slice on the popup's side moved into the popup.
+  QImage split = t::Snapshot(hwnd);
+  EXPECT_NE(t::PixelAt(split, thumb.right - 2, 10), RGB(0, 0, 255));
+  EXPECT_EQ(t::PixelAt(split, thumb.left + 2, 10), RGB(255, 0, 0));
+
+  if (popup.layered) {
+    QImage layeredPopup = t::Snapshot(popup.window->GetSafeHwnd());
+    ASSERT_FALSE(layeredPopup.isNull());
+    const int w = layeredPopup.width();
+    EXPECT_EQ(t::PixelAt(layeredPopup, w - 2, 5), RGB(0, 0, 255));
+    int spring = 0;
+    for (int x = 0; x < w - 5; ++x)
+      for (int y = 0; y < layeredPopup.height(); ++y) spring += Opaque(layeredPopup, x, y);
+    EXPECT_GT(spring, 0);
+  }
+  // Without layering the popup is a plain window: the thumb slice only.
+  popup.layered = false;
+  t::MouseMove(hwnd, POINT{thumb.left + 118, 10}, t::kLeft);
+  ::RedrawWindow(popup.window->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  QImage plain = t::Snapshot(popup.window->GetSafeHwnd());
+  ASSERT_FALSE(plain.isNull());
+  const int w = plain.width();
+  EXPECT_EQ(w, 5 + 3);  // the slice and the thumb's rest right of the grab
+  EXPECT_EQ(t::PixelAt(plain, w - 2, 5), RGB(0, 0, 255));
+  t::MouseUp(hwnd, POINT{thumb.left + 17, 10});
 }
 
 }  // namespace
