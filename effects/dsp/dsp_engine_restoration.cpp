@@ -53,6 +53,15 @@ void GuardSpectrum(float* x, int32_t half, float to) {
     if (x[i] == 0.0f) x[i] = to;
 }
 
+// The bins below n / 2 times their gains; the bin at n / 2 has no gain of
+// its own and takes its neighbour's, so the top of the band is never left
+// unprocessed.
+void ApplyGainsWithTopBin(float* x, const float* g, int32_t half) {
+  ApplyBinGains(x, g, 2 * half);
+  x[2 * half] *= g[half - 1];
+  x[2 * half + 1] *= g[half - 1];
+}
+
 }  // namespace
 
 void CDSPEngine::TransformForward(float* data, int32_t n) {
@@ -313,17 +322,16 @@ void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, in
         SmoothGainOverTime(gain, gainCopy, smoothingState, magnitude, spare);
       }
       const float r = ResidualLevel(p.mix);
-      // The bin at n / 2 has no gain of its own: it takes its neighbour's,
-      // so the top of the band is never left unprocessed.
-      for (int32_t i = 0; i <= half; ++i) {
-        const float gi = gain[std::min(i, half - 1)];
-        float g;
-        if (p.invert) g = 1.0f - gi;
-        else if (p.mix == 40.0f) g = gi;
-        else g = (1.0f - r) * gi + r;
-        x[2 * i] *= g;
-        x[2 * i + 1] *= g;
+      // The gain each bin takes, one loop per kind so that each runs on
+      // whole vectors.
+      if (p.invert) {
+        for (int32_t i = 0; i < half; ++i) gainCopy[i] = 1.0f - gain[i];
+      } else if (p.mix == 40.0f) {
+        std::memcpy(gainCopy, gain, static_cast<size_t>(half) * sizeof(float));
+      } else {
+        for (int32_t i = 0; i < half; ++i) gainCopy[i] = (1.0f - r) * gain[i] + r;
       }
+      ApplyGainsWithTopBin(x, gainCopy, half);
       if (p.subBass) {
         x[0] = x[1] = x[2] = 0.000001f;
         x[3] *= 0.0001f;
@@ -392,13 +400,13 @@ bool CDSPEngine::DehissAndFilter(float* x, int32_t n, int32_t half, float* power
   if (Near(p.dhWorkQuality, 1.0f)) amount *= 1.5f;
   ApplyHarmonicFloor(gain, floorBuf, gainCopy, n, protectHz, amount, p.sampleRate > 0 ? p.sampleRate : 44100);
   if (Near(p.dhWorkQuality, 1.0f) && !RunLookAhead(x, power, gain, history, n)) return false;
-  for (int32_t i = 0; i <= half; ++i) {
-    const int32_t j = std::min(i, half - 1);
-    float g;
-    if (!p.dhInvert) g = ((1.0f - r) * gain[j] + r) * (curve != nullptr ? curve[j] : 1.0f);
-    else g = 1.0f - gain[j];
-    x[2 * i] *= g;
-    x[2 * i + 1] *= g;
+  if (p.dhInvert) {
+    for (int32_t i = 0; i < half; ++i) gainCopy[i] = 1.0f - gain[i];
+  } else if (curve != nullptr) {
+    for (int32_t i = 0; i < half; ++i) gainCopy[i] = ((1.0f - r) * gain[i] + r) * curve[i];
+  } else {
+    for (int32_t i = 0; i < half; ++i) gainCopy[i] = (1.0f - r) * gain[i] + r;
   }
+  ApplyGainsWithTopBin(x, gainCopy, half);
   return true;
 }

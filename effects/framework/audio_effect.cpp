@@ -279,24 +279,33 @@ uint32_t CAudioEffect::SetSwitchFlags(uint32_t word, bool notify) {
           working->Prepare();
           working->RefreshLatency();
         }
-        if (working->HasFlag(EFFECT_LOCAL_PLAYING) && !working->HasFlag(EFFECT_ENGINE_RUNNING) &&
-            (!(word & 0x1) || (leavingBypass && latencyBytes_ == -4)) && HasAudibleSetting(0)) {
-          NotifySwitchChange(0);
-          // The engine may not exist yet (the effect was off when play
-          // started): StartEngine creates it first. Only a started engine
-          // is restarted in mid-stream.
-          if (working->StartEngine() >= 0) working->SetFlags(EFFECT_RESTART_PENDING | EFFECT_RESTARTED);
-        } else {
-          NotifySwitchChange(0);
-        }
+        NotifySwitchChange(0);
         working->Release();
       }
       switch_ = word;
+      if (!(word & 0x1) || (leavingBypass && latencyBytes_ == -4)) StartEngineInPlay();
       ClearFlags(EFFECT_DORMANT);
     }
   }
   if (notify && word != old) OnParametersChanged(-1);
   return switch_;
+}
+
+bool CAudioEffect::StartEngineInPlay() {
+  if (HasFlag(EFFECT_ENGINE_RUNNING) || IsPlaybackThread() || !IsOn() || IsBypassed()) return false;
+  EffectLockScope lock(this, 25);
+  if (!HasAudibleSetting(0)) return false;
+  EffectRef held(GetWorkingEffect(true));
+  CAudioEffect* const working = held.get();
+  if (!working || !working->HasFlag(EFFECT_LOCAL_PLAYING) ||
+      working->HasFlag(EFFECT_ENGINE_RUNNING | EFFECT_STARTING_ENGINE | EFFECT_ENGINE_BUSY))
+    return false;
+  // The engine may not exist yet (the effect was off or inaudible when play
+  // started): StartEngine creates it first, here, and the blocks take it up
+  // at their next start; only a started engine restarts the stream.
+  if (working->StartEngine() < 0) return false;
+  working->SetFlags(EFFECT_RESTART_PENDING | EFFECT_RESTARTED);
+  return true;
 }
 
 uint32_t CAudioEffect::SetOn(bool on, int, bool remember) {
@@ -726,6 +735,9 @@ void CAudioEffect::SetParameterValue(int index, float value, bool notify, bool c
     } else if (IsCommonId(id)) {
       RecomputeCommonBytes();
     }
+    // A setting that turns the effect audible in play gets its engine
+    // here, off the audio thread.
+    StartEngineInPlay();
   }
   ClearFlags(EFFECT_DEFAULT);
   SetFlags(EFFECT_PARAMS_CHANGED);

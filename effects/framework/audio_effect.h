@@ -477,6 +477,12 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   int DestroyEngine();
   int StartEngine();
   int StopEngine();
+  // Not on the audio thread (a no-op there). In play, starts the engine of
+  // the working effect that is not running while this effect is on, not
+  // bypassed and audible (switched on in play, or a setting that turned
+  // audible): a real-time block never starts one, it passes its input on
+  // until the engine runs. True when an engine was started.
+  bool StartEngineInPlay();
   int SetFillSource(const TAFXSourceDesc* desc, int64_t start, FillCallback callback);
   int SetFillSourceEffect(CAudioEffect* source);
   int ClearFillSource();

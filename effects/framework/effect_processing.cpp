@@ -698,13 +698,16 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
     }
     if (IsBypassed()) compute = false;
   }
-  // A real-time block never prepares or stops an engine (that allocates and
-  // frees): play start and the switches do it on their own threads, and an
-  // engine whose settings turn inaudible keeps running, passing the blocks
-  // on. Only an engine left unmade at play start because its settings were
-  // inaudible then is started by the block that first needs it.
+  // A real-time block never prepares, starts or stops an engine (that
+  // allocates and frees): play start, the switches and the settings do it
+  // on their own threads (StartEngineInPlay), and until the engine runs the
+  // blocks pass their input on. An engine whose settings turn inaudible
+  // keeps running, passing the blocks on.
   const bool realtime = kind == 0x80;
   if (compute && realtime && !HasFlag(EFFECT_PREPARED)) compute = false;
+  // A plain chain's engine is only its running state (its members hold
+  // theirs): it starts with the first member that turns audible.
+  if (compute && realtime && !HasFlag(EFFECT_ENGINE_RUNNING) && GetEffectClass() != AFX_CLASS_CHAIN) compute = false;
   const int outFmt = outFormat_ ? outFormat_ : procFormat_;
   const int32_t length = (!isChain || !compute) ? ConvertFormatLength(bytes, procFormat_, outFmt) : bytes;
   int result = 0;
@@ -887,17 +890,24 @@ int CAudioEffect::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, T
   } restore{this, previousSource};
   if (GetState() != EFFECT_OPENED && GetState() != EFFECT_CALC_ASYNCH) return afx::kNoMemory;
   if (!HasFlag(EFFECT_GLOBAL_PLAYING)) return afx::kWrongState;
-  if (!HasFlag(EFFECT_LOCAL_PLAYING)) LocalPlayStart(0);
+  const int kind = StreamKind();
+  // A real-time stream starts locally where play is prepared: a block that
+  // came without that start passes its input on rather than make the
+  // engine and the FIFO here.
+  if (!HasFlag(EFFECT_LOCAL_PLAYING) && kind != 0x80) LocalPlayStart(0);
   if (!HasFlag(EFFECT_LOCAL_PLAYING)) return 0;
 
-  const int kind = StreamKind();
   if (kind == 0x80) {
     if (GetState() == EFFECT_CALC_ASYNCH) return afx::kNotOpened;
     if (HasFlag(EFFECT_RESTART_PENDING) && !HasFlag(EFFECT_ENGINE_BUSY)) {
+      // Only the stream starts again here. The engine was set for it where
+      // the restart was asked for, off the audio thread (the switch or the
+      // setting that started or reconfigured it); after an underrun it goes
+      // on from where it stood, and the output stays muted until its
+      // latency is filled again.
       ClearFlags(EFFECT_RESTART_PENDING);
       if (streamPosition_ > 0) SetFlags(EFFECT_RESTARTED);
       if (fifo_) fifo_->Clear();
-      OnLocalPlayStart();
       streamPosition_ = startPosition_ = processedBytes_ = 0;
       if (fillContext_) fillContext_->startPosition = 0;
       UpdateLatency(false);

@@ -108,6 +108,7 @@ void NoiseSampleFinder::ClosePreview() {
 }
 
 void NoiseSampleFinder::Reset() {
+  scan_ = ScanFrames{};
   candidates_.clear();
   current_ = -1;
   level_ = startLevel_;
@@ -135,7 +136,6 @@ int NoiseSampleFinder::FindCandidates(int32_t level, std::vector<NoisePrintCandi
   if (object_ == nullptr || !object_->read || windowFrames_ <= 0) return 0;
   const NoiseSearchObject& o = *object_;
   const int rate = o.rate;
-  const int channels = o.channels;
   const int32_t threshold = static_cast<int32_t>(std::pow(10.0, level * 0.05) * 32768.0);
   const int32_t silence = static_cast<int32_t>(1e-4 * 32768.0);
   const int32_t allowance = rate / 100;
@@ -151,24 +151,22 @@ int NoiseSampleFinder::FindCandidates(int32_t level, std::vector<NoisePrintCandi
     display->SetText(FormatRestorationText(21805, "Searching max. to %d dB...", level));
     display->SetRange(0, 100);
   }
+  ReadScanFrames(first, last);
+  const int64_t end = first + static_cast<int64_t>(scan_.magnitude.size()) - 1;
+  const uint16_t* magnitude = scan_.magnitude.data();
+  const uint16_t* signs = scan_.signs.data();
   constexpr int32_t kChunk = 4096;
-  std::vector<float> chunk(static_cast<size_t>(kChunk) * channels);
-  for (int64_t base = first; base <= last && Running(); base += kChunk) {
-    const int32_t frames = static_cast<int32_t>(std::min<int64_t>(kChunk, last - base + 1));
-    if (!o.read(base, frames, chunk.data())) break;
+  for (int64_t base = first; base <= end && Running(); base += kChunk) {
+    const int32_t frames = static_cast<int32_t>(std::min<int64_t>(kChunk, end - base + 1));
     for (int32_t f = 0; f < frames; ++f) {
       const int64_t p = base + f;
       if (progressEvery > 0 && (p - first) % progressEvery == 0 && last > first)
         display->SetValue(static_cast<double>(p - first) / static_cast<double>(last - first) * 100.0, -1.0);
-      int32_t sum = 0;
-      for (int c = 0; c < channels; ++c) {
-        const int32_t v = static_cast<int32_t>(chunk[static_cast<size_t>(f) * channels + c]);
-        positive += v > 0;
-        negative += v < 0;
-        zero += v == 0;
-        sum += std::abs(v);
-      }
-      const int32_t a = sum / channels;
+      const int32_t a = magnitude[p - first];
+      const uint16_t sign = signs[p - first];
+      positive += sign & 31;
+      negative += (sign >> 5) & 31;
+      zero += (sign >> 10) & 31;
       if (a <= silence) ++silent;
       if (a > threshold || silent > allowance) {
         run = silent = positive = negative = zero = 0;
@@ -190,6 +188,50 @@ int NoiseSampleFinder::FindCandidates(int32_t level, std::vector<NoisePrintCandi
     }
   }
   return static_cast<int>(out->size());
+}
+
+void NoiseSampleFinder::ReadScanFrames(int64_t first, int64_t last) {
+  if (scan_.complete && scan_.object == object_ && scan_.first == first && scan_.last == last) return;
+  scan_ = ScanFrames{};
+  scan_.object = object_;
+  scan_.first = first;
+  scan_.last = last;
+  if (last < first) {
+    scan_.complete = true;
+    return;
+  }
+  const NoiseSearchObject& o = *object_;
+  const int channels = o.channels;
+  const size_t total = static_cast<size_t>(last - first + 1);
+  scan_.magnitude.reserve(total);
+  scan_.signs.reserve(total);
+  constexpr int32_t kChunk = 4096;
+  std::vector<float> chunk(static_cast<size_t>(kChunk) * channels);
+  for (int64_t base = first; base <= last; base += kChunk) {
+    // A stop ends the reading too; what was read is scanned, and the next
+    // scan reads again.
+    if (!Running()) return;
+    const int32_t frames = static_cast<int32_t>(std::min<int64_t>(kChunk, last - base + 1));
+    if (!o.read(base, frames, chunk.data())) break;
+    for (int32_t f = 0; f < frames; ++f) {
+      int32_t sum = 0;
+      uint16_t above = 0, below = 0, zero = 0;
+      for (int c = 0; c < channels; ++c) {
+        const int32_t v = static_cast<int32_t>(chunk[static_cast<size_t>(f) * channels + c]);
+        above += v > 0;
+        below += v < 0;
+        zero += v == 0;
+        sum += std::abs(v);
+      }
+      // Saturated past twice full scale: thresholds stay at or under full
+      // scale (0 dB).
+      scan_.magnitude.push_back(static_cast<uint16_t>(std::min(sum / channels, 65535)));
+      // Five bits a count (more channels than that saturate).
+      const auto field = [](uint16_t n) { return static_cast<uint16_t>(std::min<uint16_t>(n, 31)); };
+      scan_.signs.push_back(static_cast<uint16_t>(field(above) | field(below) << 5 | field(zero) << 10));
+    }
+  }
+  scan_.complete = true;
 }
 
 bool NoiseSampleFinder::Search() {

@@ -120,6 +120,21 @@ class NoiseSampleFinder {
   std::vector<int32_t> passes_;
   rx::ProjektInfo* preview_ = nullptr;
   int previewIndex_ = -1;
+  // The object's frames as a scan needs them, read and converted once for
+  // every level the search and Next try: per frame the channels' mean
+  // magnitude (16-bit scaled, saturated) and how many channels are above,
+  // below and at zero.
+  struct ScanFrames {
+    const NoiseSearchObject* object = nullptr;
+    int64_t first = 0;
+    int64_t last = -1;
+    bool complete = false;
+    std::vector<uint16_t> magnitude;
+    std::vector<uint16_t> signs;  // above | below << 5 | zero << 10
+  };
+  ScanFrames scan_;
+  // The frames from `first` to `last` into scan_, unless it holds them.
+  void ReadScanFrames(int64_t first, int64_t last);
   void ClosePreview();
   bool Moved(bool play);
   bool Running() const { return !running || running(); }

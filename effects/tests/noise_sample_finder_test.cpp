@@ -139,4 +139,30 @@ TEST(NoiseSampleFinder, NextSearchesOnAndStopsAtZeroDecibels) {
   EXPECT_EQ(finder.CurrentIndex(), 1);
 }
 
+// The search tries a dozen levels and Next more: the material is read once
+// for all of them, and again only when the range to scan moves.
+TEST(NoiseSampleFinder, EveryLevelScansOneReadingOfTheMaterial) {
+  Material m({{44100, -51.0}, {2000, -6.0}, {13000, -30.0}});
+  int64_t framesRead = 0;
+  auto read = m.object.read;
+  m.object.read = [&](int64_t frame, int32_t frames, float* out) {
+    framesRead += frames;
+    return read(frame, frames, out);
+  };
+  const int64_t total = static_cast<int64_t>(m.values.size());
+  NoiseSampleFinder finder(-50);
+  ASSERT_TRUE(finder.Setup(&m.object, 250, 5, -1, 300, true));
+  EXPECT_GT(finder.PassLevels().size(), 3u);
+  EXPECT_EQ(framesRead, total);
+  while (finder.Next()) {
+  }
+  EXPECT_EQ(framesRead, total);
+  finder.SetSearchRange(1000 + 20000, 300);  // from frame 20000 of the object on
+  std::vector<NoisePrintCandidate> found;
+  finder.FindCandidates(-45, &found);
+  EXPECT_EQ(framesRead, 2 * total - 20000);
+  ASSERT_FALSE(found.empty());
+  EXPECT_GE(found.front().start, 20000);
+}
+
 }  // namespace

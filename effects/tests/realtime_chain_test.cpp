@@ -14,6 +14,8 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effects/tempo/tempo_engine.h"
+#include "effects/tempo/tempo_pitch_effect.h"
 #include "platform/testing/realtime_scope.h"
 #include "playing_chain.h"
 #include "test_effects.h"
@@ -118,6 +120,107 @@ TEST_F(RealtimeChain, SwitchingOnInPlayAndPlayingAgainNeverAllocatesInABlock) {
       run("switched on");
       ASSERT_TRUE(play.PlayAgain());
       run("played again");
+    }
+  }
+}
+
+// A member whose settings were neutral at play start makes no engine then;
+// when a setting turns it audible in play, the settings thread makes the
+// engine, and the blocks pass their input on untouched until then and never
+// make or wait for it themselves.
+TEST_F(RealtimeChain, ASettingTurningAudibleInPlayGetsItsEngineOffTheAudioThread) {
+  struct AudibleCase {
+    const char* what;
+    std::function<CAudioEffect*()> make;  // neutral
+    std::function<void(CAudioEffect*)> turnAudible;
+    // Whether the audible blocks are run too: a tempo member in a track's
+    // real-time chain answers its first block with an error, from play
+    // start as well; here only its engine's making is checked.
+    bool processes;
+  };
+  const AudibleCase cases[] = {
+      {"stereo enhancer",
+       [] {
+         CAudioEffect* e = CreateAudioEffect(171);
+         e->SetParameterValueById(0, 100.0f);  // the input's own width
+         for (int32_t id = 1; id <= 5; ++id) e->SetParameterValueById(id, 0.0f);
+         return e;
+       },
+       [](CAudioEffect* e) { e->SetParameterValueById(0, 160.0f); }, true},
+      {"tempo/pitch",
+       [] {
+         auto* t = new CTempoPitchEff();
+         t->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
+         return static_cast<CAudioEffect*>(t);
+       },
+       [](CAudioEffect* e) { e->SetParameterValueById(kTempoFactorParameter, 0.8f); }, false},
+  };
+  for (const AudibleCase& c : cases) {
+    for (int32_t frames : {GetPlayBufferSize(), 1, 441}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+      CAudioEffect* e = c.make();
+      ASSERT_NE(e, nullptr);
+      ASSERT_FALSE(e->HasAudibleSetting(0));
+      PlayingChain play(e);
+      ASSERT_TRUE(play.Prepared());
+      ASSERT_FALSE(e->HasFlag(EFFECT_ENGINE_RUNNING));
+      auto* tempo = dynamic_cast<CTempoPitchEff*>(e);
+      if (tempo) ASSERT_EQ(rx::tempo::GetTempoPitchEngine(tempo->GetFillContext()), nullptr);
+      const int32_t total = frames == 1 ? 3000 : 3 * GetPlayBufferSize();
+      const std::vector<float> input = NoisyMusic(total, 3);
+      std::vector<float> io = input;
+      auto run = [&](const char* phase) {
+        for (int32_t at = 0; at < total; at += frames) {
+          RealtimeScope rt;
+          ASSERT_GE(play.Block(io.data() + 2 * at, std::min(frames, total - at)), 0) << phase << " " << at;
+          ASSERT_EQ(rt.Violations(), 0u) << phase << ", block at " << at;
+        }
+      };
+      run("neutral");
+      EXPECT_EQ(io, input);  // passed on as it came
+      c.turnAudible(e);
+      EXPECT_TRUE(e->HasFlag(EFFECT_ENGINE_RUNNING));  // started by the setting
+      if (tempo) EXPECT_NE(rx::tempo::GetTempoPitchEngine(tempo->GetFillContext()), nullptr);
+      if (!c.processes) continue;
+      io = input;
+      run("audible");
+      EXPECT_NE(io, input);
+    }
+  }
+}
+
+// A real-time block that came without a play start (the chain was started
+// globally only) passes its input on: it neither starts the effect locally
+// nor makes its engine or FIFO.
+TEST_F(RealtimeChain, ABlockWithoutAPlayStartPassesItsInputOn) {
+  for (const Case& c : Cases()) {
+    for (int32_t frames : {GetPlayBufferSize(), 1, 441}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+      CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+      CAudioEffect* e = c.make();
+      ASSERT_EQ(chain->AppendEffect(e), 0);
+      chain->SetOn(true);
+      e->SetOn(true);
+      TAFXStreamInfo info;
+      rx::InitEffectStreamInfoRealtime(&info, nullptr);
+      info.sampleRate = 44100;
+      ASSERT_EQ(chain->GlobalPlayStart(&info), 0);
+      const int32_t total = frames == 1 ? 500 : 2 * GetPlayBufferSize();
+      const std::vector<float> input = NoisyMusic(total, 7);
+      std::vector<float> io = input;
+      for (int32_t at = 0; at < total; at += frames) {
+        RealtimeScope rt;
+        const int32_t n = std::min(frames, total - at);
+        ASSERT_GE(chain->ProcessAsynch(reinterpret_cast<uint8_t*>(io.data() + 2 * at), n * 8, -1, nullptr, nullptr,
+                                       nullptr),
+                  0)
+            << at;
+        ASSERT_EQ(rt.Violations(), 0u) << "block at " << at;
+      }
+      EXPECT_EQ(io, input);
+      EXPECT_FALSE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
+      chain->GlobalPlayStop();
+      chain->Release();
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "dsp_alloc_probe.h"
@@ -522,6 +523,43 @@ TEST(RestorationChain, MainsHumTellsFiftyFromSixtyAtEveryRate) {
       EXPECT_EQ(ChooseMainsHum(r50, peaks50, prominence50, r60, peaks60, prominence60), mains)
           << peaks50 << " / " << peaks60 << " peaks";
     }
+  }
+}
+
+// The denoiser's per-bin work gives the same output after it was made
+// faster: samples and levels of a fixed hum-and-hiss programme, taken
+// before, for the plain and hum-tracking work modes and the dehisser with
+// it, to within the rounding a reordering of float work may bring.
+TEST(RestorationChain, DenoiserOutputStaysAsBefore) {
+  const std::vector<float> print = Signal(kRate / 2, Hum(0.02f), 0.01f, 3);
+  const std::vector<float> in = Signal(8 * 8192, {{440.0, 0.3f}, {60.0, 0.05f}, {180.0, 0.03f}}, 0.01f);
+  struct Expected {
+    const char* what;
+    std::function<void(CCompoundDenoisDehiss&)> setUp;
+    bool dehisser;
+    double rms;
+    float samples[4];  // at frames 1000, 5000, 12345, 20000, first channel
+  };
+  const Expected cases[] = {
+      {"work mode 0", [](CCompoundDenoisDehiss&) {}, false, 0.213315392,
+       {-0.292658716f, -0.235642597f, -0.201760322f, 0.319495082f}},
+      {"work mode 1, hum tracking",
+       [](CCompoundDenoisDehiss& c) {
+         c.Denoiser()->SetParameterValueById(31, 1.0f);
+         c.Denoiser()->SetParameterValueById(32, 1.0f);
+       },
+       false, 0.216107779, {-0.292067617f, -0.25296092f, -0.221920416f, 0.344912589f}},
+      {"with the dehisser", [](CCompoundDenoisDehiss&) {}, true, 0.213310427,
+       {-0.293189168f, -0.234832138f, -0.200671256f, 0.319630742f}},
+  };
+  for (const Expected& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<float> out = Played(in, print, c.setUp, true, c.dehisser);
+    ASSERT_GT(out.size(), 2u * 20001);
+    const double rms = Rms(out, 0);
+    EXPECT_NEAR(rms, c.rms, 1e-6 * c.rms);
+    const int32_t at[] = {1000, 5000, 12345, 20000};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(out[static_cast<size_t>(2 * at[i])], c.samples[i], 1e-5f) << at[i];
   }
 }
 
