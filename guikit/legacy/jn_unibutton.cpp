@@ -9,6 +9,7 @@
 #include "guikit/legacy/legacy_hooks.h"
 #include "guikit/legacy/old_meter.h"
 #include "guikit/legacy/skin_description.h"
+#include "platform/base/textcodec.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -129,7 +130,7 @@ void JN_UniButton::SetText(const char* text) {
     hasText_ = false;
   } else {
     text_ = text;
-    if (text_.size() > kButtonText - 1) text_.resize(kButtonText - 1);
+    text_.resize(platform::Utf8CutLength(text_, kButtonText - 1));
     hasText_ = true;
   }
   if (m_hWnd) Invalidate(FALSE);

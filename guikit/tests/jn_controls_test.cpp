@@ -43,6 +43,15 @@ TEST(JNStaticText, NumbersAndBuffers) {
   EXPECT_EQ(s.GetText(buffer, 0), 0);
   s.SetText(std::string(300, 'y').c_str());
   EXPECT_EQ(s.Text().size(), 255u);
+  // Texts are UTF-8: a cut never ends inside a character.
+  s.SetText((std::string(254, 'y') + "\xC3\xA4z").c_str());  // a-umlaut at bytes 254 and 255
+  EXPECT_EQ(s.Text(), std::string(254, 'y'));
+  s.SetText("ab\xE2\x82\xAC");  // the euro sign
+  EXPECT_EQ(s.GetText(buffer, 4), 2);
+  EXPECT_STREQ(buffer, "ab");
+  JN_UniButton button;
+  button.SetText((std::string(62, 'b') + "\xC3\xA4").c_str());
+  EXPECT_EQ(button.Text(), std::string(62, 'b'));
 }
 
 class JNStaticDrawTest : public ui::testing::WindowTest {};
@@ -59,6 +68,19 @@ TEST_F(JNStaticDrawTest, WideTextsEndInAnEllipsisMultiLineOnesNever) {
   EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
   EXPECT_EQ(ShortenToWidth(dc, "Compressor", wide.cx + 1), "Compressor");
   EXPECT_EQ(ShortenToWidth(dc, "abc", 1), "abc");  // three characters stay
+  // Shortening a UTF-8 text leaves whole characters before the dots.
+  const std::string umlauts = "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6";
+  SIZE umlautsWide{};
+  GetTextExtentPoint32(dc, umlauts.c_str(), int(umlauts.size()), &umlautsWide);
+  for (int width = 1; width <= umlautsWide.cx; width += 3) {
+    const std::string cut = ShortenToWidth(dc, umlauts, width);
+    if (cut == umlauts) continue;
+    ASSERT_GE(cut.size(), 3u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...") << width;
+    const std::string before = cut.substr(0, cut.size() - 3);
+    EXPECT_EQ(before.size() % 2, 0u) << width;
+    EXPECT_EQ(umlauts.compare(0, before.size(), before), 0) << width;
+  }
   ::ReleaseDC(owner.GetSafeHwnd(), dc);
   // Grey background, drawn through the paint message.
   JN_Static text;
