@@ -531,7 +531,15 @@ void DrawDib24Keyed(HDC dc, int x, int y, const BITMAPINFO* info, const void* bi
     // Local copies: the pixels written could otherwise alias them.
     const uint32_t a = o.alpha, inverse = 255 - a, key = o.key;
     for (int i = 0; i < count; ++i, src += 3) {
-      const uint32_t p = uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16;
+      // One 4-byte read a pixel (the fourth byte is the next pixel's), the
+      // row's last pixel read by its bytes so as not to read past the row.
+      uint32_t p;
+      if (i + 1 < count) {
+        std::memcpy(&p, src, 4);
+        p &= 0xFFFFFFu;
+      } else {
+        p = uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16;
+      }
       if (p == key) continue;
       const uint32_t d = pixels[i];
       if (a == 255) {
