@@ -55,6 +55,17 @@ BOOL CPZColorDialog::OnPaletteCommand(UINT command) {
 
 INT_PTR CPZColorDialog::RunChooser() { return CColorDialog::DoModal(); }
 
+void CPZColorDialog::OnChooserRightClick(HWND dialog, POINT screen) {
+  HMENU menu = CreatePopupMenu();
+  BuildPaletteMenu(menu);
+  const UINT command =
+      UINT(TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, dialog, nullptr));
+  DestroyMenu(menu);
+  if (!command || !OnPaletteCommand(command)) return;
+  if (pending_ == kPaletteLoaded) SendMessage(dialog, CHOOSER_RX_SHOWCUSTOM, 0, 0);
+  SendMessage(dialog, CHOOSER_RX_PRESS, IDOK, 0);
+}
+
 INT_PTR CPZColorDialog::DoModal() {
   for (;;) {
     if (expanded_) m_flags |= kFullOpen;

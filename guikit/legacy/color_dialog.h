@@ -34,6 +34,10 @@ class CPZColorDialog : public CColorDialog {
  protected:
   // One run of the system chooser (the base DoModal); tests replace it.
   virtual INT_PTR RunChooser();
+  // A right click in the chooser: the palette menu at the cursor; a palette
+  // or the save command chosen ends the chooser with OK, the loaded colours
+  // shown first so that the chooser keeps them.
+  void OnChooserRightClick(HWND dialog, POINT screen) override;
 
  private:
   [[nodiscard]] std::vector<std::string> PaletteNames() const;

@@ -9,6 +9,7 @@
 #include "guikit/legacy/legacy_hooks.h"
 #include "guikit/legacy/old_meter.h"
 #include "guikit/legacy/skin_description.h"
+#include "platform/base/textcodec.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -24,9 +25,12 @@ SIZE TextSize(HDC dc, const std::string& text) {
 }  // namespace
 
 std::string ShortenToWidth(HDC dc, std::string text, int width) {
+  // One character off the end at a time (the text is UTF-8, so never a
+  // part of one), the last three shown as "...".
   while (text.size() > 3 && TextSize(dc, text).cx >= width) {
-    text.pop_back();
-    text.replace(text.size() - 3, 3, "...");
+    text.resize(platform::Utf8CutLength(text, text.size() - 1));
+    const size_t keep = platform::Utf8CutLength(text, text.size() >= 3 ? text.size() - 3 : 0);
+    text.replace(keep, text.size() - keep, "...");
     if (text == "...") break;
   }
   return text;
@@ -66,13 +70,13 @@ void JN_Static::Setup(int id, const char* text, int fontHeight, COLORREF colour,
 
 void JN_Static::SetText(const char* text) {
   text_ = text ? text : "";
-  if (text_.size() > kTextSize - 1) text_.resize(kTextSize - 1);
+  text_.resize(platform::Utf8CutLength(text_, kTextSize - 1));
   if (m_hWnd) Invalidate(FALSE);
 }
 
 int JN_Static::GetText(char* buffer, int size) const {
   if (!buffer || size < 1) return 0;
-  const size_t n = std::min(text_.size(), size_t(size - 1));
+  const size_t n = platform::Utf8CutLength(text_, size_t(size - 1));
   std::memcpy(buffer, text_.data(), n);
   buffer[n] = '\0';
   return int(n);

@@ -9,6 +9,7 @@
 #include "guikit/legacy/legacy_hooks.h"
 #include "guikit/legacy/old_meter.h"
 #include "guikit/legacy/skin_description.h"
+#include "platform/base/textcodec.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -129,7 +130,7 @@ void JN_UniButton::SetText(const char* text) {
     hasText_ = false;
   } else {
     text_ = text;
-    if (text_.size() > kButtonText - 1) text_.resize(kButtonText - 1);
+    text_.resize(platform::Utf8CutLength(text_, kButtonText - 1));
     hasText_ = true;
   }
   if (m_hWnd) Invalidate(FALSE);
@@ -188,24 +189,60 @@ void JN_UniButton::StopHover() {
   }
 }
 
+void JN_UniButton::DrawFocusMarks(HDC dc, const RECT& r) {
+  // Corner brackets 1 pixel inside, each arm a sixth of the side.
+  const int left = r.left + 1, top = r.top + 1, right = r.right - 2, bottom = r.bottom - 2;
+  const int armX = (r.right - r.left) / 6, armY = (r.bottom - r.top) / 6;
+  HPEN pen = CreatePen(PS_SOLID, 2, 0xFFFFFF);
+  HGDIOBJ old = SelectObject(dc, pen);
+  const POINT corners[4][3] = {
+      {{left, top + armY}, {left, top}, {left + armX, top}},
+      {{right - armX, top}, {right, top}, {right, top + armY}},
+      {{right, bottom - armY}, {right, bottom}, {right - armX, bottom}},
+      {{left + armX, bottom}, {left, bottom}, {left, bottom - armY}},
+  };
+  for (const auto& arm : corners) {
+    MoveToEx(dc, arm[0].x, arm[0].y, nullptr);
+    LineTo(dc, arm[1].x, arm[1].y);
+    LineTo(dc, arm[2].x, arm[2].y);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
 void JN_UniButton::Paint(HDC dc) {
   if (IsRackControlLocked(::GetParent(m_hWnd), id_)) return;
   RECT c{};
   GetClientRect(&c);
   if (c.right <= 0 || c.bottom <= 0) return;
-  RECT r = (flags_ & kSizeToImage) ? drawRect_ : c;
-  if (!(flags_ & kSizeToImage)) drawRect_ = r;
+  // A rectangle of an image's size in the client area, at its left or
+  // right and top or bottom as the anchor flags say.
+  auto anchored = [&](const CDIB& image) {
+    const int w = image.GetWidth(), h = std::abs(image.GetHeight());
+    const int left = (flags_ & kAnchorRight) ? c.right - w : 0, top = (flags_ & kAnchorBottom) ? c.bottom - h : 0;
+    return RECT{left, top, left + w, top + h};
+  };
   CDC out;
   out.Attach(dc);
   if (flags_ & kDirect) {
+    drawRect_ = anchored(normal_);
     if (enabled_) {
       CDIB* image = down_ ? ((alternateDown_ && alternate_.HasBitmap()) ? &alternate_ : &down_image_)
                           : ((hovering_ && hasHover_) ? &hover_ : &normal_);
-      image->DrawTransparent(&out, 0, 0, 255);
+      image->DrawTransparent(&out, drawRect_.left, drawRect_.top, 255);
     }
     out.Detach();
     return;
   }
+  RECT r = c;
+  if (flags_ & kSizeToImage) {
+    r = drawRect_;
+  } else if ((flags_ & kTransparent) && down_image_.HasBitmap()) {
+    // The client area cut to the down image's size.
+    r = anchored(down_image_);
+    IntersectRect(&r, &r, &c);
+  }
+  drawRect_ = r;
   HDC memory = CreateCompatibleDC(dc);
   HBITMAP bitmap = CreateCompatibleBitmap(dc, c.right, c.bottom);
   HGDIOBJ old = SelectObject(memory, bitmap);
@@ -226,6 +263,7 @@ void JN_UniButton::Paint(HDC dc) {
   } else {
     down_image_.Draw(&back, 0, 0);
   }
+  if (enabled_ && focusShown_) DrawFocusMarks(memory, r);
   if (enabled_ && hasText_) {
     SetBkMode(memory, TRANSPARENT);
     HGDIOBJ oldFont = SelectObject(memory, font_.GetSafeHandle());
@@ -236,12 +274,25 @@ void JN_UniButton::Paint(HDC dc) {
     GetTextExtentPoint32(memory, text.c_str(), int(text.size()), &s);
     const int x = t.left + (t.right - t.left) / 2 - s.cx / 2, y = t.top + (t.bottom - t.top) / 2 - s.cy / 2 + 1;
     const COLORREF colour = (down_ && (flags_ & kDownTextColour)) ? downTextColour_ : textColour_;
-    if (flags_ & kShadow) {
-      ::SetTextColor(memory, 0xFFFFFF);
-      TextOut(memory, x, y, text.c_str(), int(text.size()));
+    if (flags_ & kTextRect) {
+      // Into a rectangle, so several lines can show; a down button may push
+      // the text in by 2 pixels at top and bottom for each drawing.
+      RECT box{x, y, t.right, t.bottom};
+      auto drawInto = [&](COLORREF textColour) {
+        if (down_ && (flags_ & kTextShift)) box.top += 2, box.bottom -= 2;
+        ::SetTextColor(memory, textColour);
+        DrawText(memory, text.c_str(), -1, &box, 0);
+      };
+      if (flags_ & kShadow) drawInto(0xFFFFFF);
+      drawInto(colour);
+    } else {
+      if (flags_ & kShadow) {
+        ::SetTextColor(memory, 0xFFFFFF);
+        TextOut(memory, x, y, text.c_str(), int(text.size()));
+      }
+      ::SetTextColor(memory, colour);
+      TextOut(memory, x - 1, y - 1, text.c_str(), int(text.size()));
     }
-    ::SetTextColor(memory, colour);
-    TextOut(memory, x - 1, y - 1, text.c_str(), int(text.size()));
     SelectObject(memory, oldFont);
   }
   back.Detach();

@@ -72,6 +72,7 @@ class JN_UniButton : public CStatic {
   void Command(UINT code, bool post = false);
   void StopRepeat();
   void StopHover();
+  static void DrawFocusMarks(HDC dc, const RECT& r);
   void Paint(HDC dc);
 
   bool down_ = false;

@@ -25,6 +25,25 @@ void PZEdit::Setup(float step, float maximum, float minimum, int flags) {
   skin_ = (flags & kSkinLook) != 0;
 }
 
+void PZEdit::SetHot(bool hot) {
+  hot_ = hot;
+  if (!hot && leaveTimer_) {
+    KillTimer(kLeaveTimer);
+    leaveTimer_ = false;
+  }
+  if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+bool PZEdit::CursorInside() const {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  if (::WindowFromPoint(cursor) != m_hWnd) return false;
+  ::ScreenToClient(m_hWnd, &cursor);
+  RECT c{};
+  ::GetClientRect(m_hWnd, &c);
+  return ::PtInRect(&c, cursor) != 0;
+}
+
 void PZEdit::SetFormat(const char* format) { format_ = QVSafeValueFormat(format); }
 
 std::string PZEdit::Format(float v) const {
@@ -166,6 +185,12 @@ LRESULT PZEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
       }
+      if (skin_ && !dragging_ && !hot_) {
+        // Enter: hot without taking the capture; the leave check ends it.
+        SetHot(true);
+        SetTimer(kLeaveTimer, kLeaveCheckMs, nullptr);
+        leaveTimer_ = true;
+      }
       break;
     case WM_LBUTTONUP:
       lastChange_ = 0;
@@ -175,7 +200,31 @@ LRESULT PZEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CAPTURECHANGED:
-      if (HWND(lParam) != m_hWnd) dragging_ = false;
+      if (HWND(lParam) != m_hWnd) {
+        dragging_ = false;
+        if (hot_ && !focused_) SetHot(false);
+      }
+      break;
+    case WM_NCPAINT:
+      if (skin_) {
+        if (hot_ || focused_) {
+          frameChanged_ = true;
+          frameColour_ = kFrameFocused;
+          break;  // the default frame
+        }
+        if (frameChanged_) {
+          // The frame goes: the parent repaints what it covered.
+          frameChanged_ = false;
+          RECT around{};
+          ::GetWindowRect(m_hWnd, &around);
+          ::InflateRect(&around, 2, 2);
+          HWND parent = ::GetParent(m_hWnd);
+          ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&around), 2);
+          if (parent) ::InvalidateRect(parent, &around, TRUE);
+        }
+        frameColour_ = kFrameUnfocused;
+        return 0;
+      }
       break;
     case WM_MOUSEWHEEL:
     case WM_QVGUI_MOUSEWHEEL: {
@@ -187,6 +236,14 @@ LRESULT PZEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return msg == WM_QVGUI_MOUSEWHEEL ? 1 : 0;
     }
     case WM_TIMER:
+      if (wParam == kLeaveTimer) {
+        if (!dragging_ && !CursorInside()) {
+          KillTimer(kLeaveTimer);
+          leaveTimer_ = false;
+          if (!focused_) SetHot(false);  // a focused field stays hot
+        }
+        return 0;
+      }
       if (wParam == kNotifyTimer && timer_) {
         KillTimer(kNotifyTimer);
         timer_ = false;
@@ -197,11 +254,19 @@ LRESULT PZEdit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: {
       const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
       focused_ = true;
-      if (skin_) Show(value_);
+      if (skin_) {
+        frameColour_ = kFrameFocused;
+        SetHot(true);
+        Show(value_);
+      }
       return r;
     }
     case WM_KILLFOCUS: {
       focused_ = false;
+      if (skin_) {
+        frameColour_ = kFrameUnfocused;
+        SetHot(false);
+      }
       const float typed = Parse(WindowText(), value_);
       const float clamped = Clamp(typed);
       value_ = clamped;

@@ -27,6 +27,12 @@ class PZEdit : public CEdit {
   static constexpr UINT_PTR kNotifyTimer = 1;
   static constexpr UINT kNotifyDelayMs = 50;
   static constexpr int kPixelsPerStep = 10;
+  // Hover (skin look) ends when a check finds the cursor gone; the mouse is
+  // not held meanwhile, so other windows keep their clicks.
+  static constexpr UINT_PTR kLeaveTimer = 0x7A12;
+  static constexpr UINT kLeaveCheckMs = 40;
+  static constexpr COLORREF kFrameFocused = 0xFFFFFF;
+  static constexpr COLORREF kFrameUnfocused = 0xC0C0C0;
 
   void Setup(float step, float maximum, float minimum, int flags);
   // Formats other than one %f, %e or %g conversion become "%.2f".
@@ -35,6 +41,9 @@ class PZEdit : public CEdit {
   [[nodiscard]] float GetValue() const { return value_; }
   [[nodiscard]] int Flags() const { return flags_; }
   [[nodiscard]] int LastChange() const { return lastChange_; }
+  // Hot: hovered (skin look) or focused; the frame is drawn while it is.
+  [[nodiscard]] bool IsHot() const { return hot_; }
+  [[nodiscard]] COLORREF FrameColour() const { return frameColour_; }
   BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -49,12 +58,18 @@ class PZEdit : public CEdit {
   void Show(float v);
   void Notify();
   void SendNotification();
+  void SetHot(bool hot);
+  [[nodiscard]] bool CursorInside() const;
 
   int flags_ = 0;
   bool dragging_ = false;
   bool skin_ = false;
   bool timer_ = false;
   bool focused_ = false;
+  bool hot_ = false;
+  bool leaveTimer_ = false;
+  bool frameChanged_ = false;
+  COLORREF frameColour_ = kFrameUnfocused;
   float step_ = 1.0f, maximum_ = 0, minimum_ = 0;
   int ctrlFactor_ = 10, shiftDivisor_ = 10;
   int lastChange_ = 0;

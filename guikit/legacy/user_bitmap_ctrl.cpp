@@ -7,6 +7,7 @@
 #include "guikit/legacy/legacy_paint.h"
 #include "guikit/legacy/skin_controls.h"
 #include "guikit/legacy/skin_description.h"
+#include "platform/base/textcodec.h"
 #include "platform/ui/bridge/ui_thread.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -44,7 +45,7 @@ void CUserBitmapCtrl::Setup(int id, const char* text, int fontHeight, COLORREF c
     ::GetWindowText(m_hWnd, window, int(sizeof window));
     text_ = window;
   }
-  if (text_.size() > 255) text_.resize(255);
+  text_.resize(platform::Utf8CutLength(text_, 255));
   font_.DeleteObject();
   font_.CreateFont(fontHeight, 0, 0, 0, 700, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "Arial");
@@ -115,7 +116,7 @@ LRESULT CUserBitmapCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_DESTROY) handle_.store(nullptr);
   if (msg == WM_SETTEXT) {
     text_ = lParam ? reinterpret_cast<const char*>(lParam) : "";
-    if (text_.size() > 255) text_.resize(255);
+    text_.resize(platform::Utf8CutLength(text_, 255));
     Invalidate(FALSE);
     return 1;
   }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QColorDialog>
+#include <QContextMenuEvent>
 #include <filesystem>
 
 #include "guikit/legacy/color_dialog.h"
@@ -11,6 +14,7 @@
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/base/files.h"
 #include "platform/ui/menu/menu.h"
+#include "platform/ui/testing/fixture.h"
 
 namespace rx {
 namespace {
@@ -117,6 +121,51 @@ TEST(ColorDialog, PaletteMenuLoadsAndSavesAndRunsTheChooserAgain) {
   EXPECT_EQ(CColorDialog::GetSavedCustomColors()[0], RGB(200, 100, 50));
   EXPECT_EQ(platform::FindFiles(PaletteFolder(), "*.*").size(), 1u);
   EXPECT_FALSE(dialog.OnPaletteCommand(kPaletteMenuFirst + 5));
+  std::filesystem::remove_all(PaletteFolder());
+}
+
+class ColorDialogWindow : public ui::testing::WindowTest {};
+
+// The real chooser: a right click opens the palette menu, choosing the
+// palette ends the chooser, which opens again with the palette's colours;
+// OK there ends the dialog.
+TEST_F(ColorDialogWindow, RightClickMenuLoadsAPaletteAndTheChooserOpensAgain) {
+  std::filesystem::remove_all(PaletteFolder());
+  ASSERT_TRUE(platform::CreateFolderTree(PaletteFolder()));
+  COLORREF warm[kPaletteColours] = {};
+  warm[3] = RGB(0, 44, 0);
+  ASSERT_TRUE(WritePaletteFile(PaletteFolder() + "warm.BAL16", warm));
+  std::fill(CColorDialog::GetSavedCustomColors(), CColorDialog::GetSavedCustomColors() + kPaletteColours,
+            RGB(255, 255, 255));
+  int chooserRuns = 0, menus = 0;
+  OnModalLoop([&](HWND h) {
+    if (GetTrackingMenuWindow()) {
+      ++menus;
+      ui::testing::Key(VK_DOWN);  // the title, which cannot be chosen
+      ui::testing::Key(VK_DOWN);  // the first palette
+      ui::testing::Key(VK_RETURN);
+      return;
+    }
+    if (++chooserRuns == 2) {
+      // Opened again with the palette's colours: OK.
+      EXPECT_EQ(QColorDialog::customColor(3), QColor(0, 44, 0));
+      SendMessage(h, CHOOSER_RX_PRESS, IDOK, 0);
+      return;
+    }
+    QColorDialog* chooser = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* c = qobject_cast<QColorDialog*>(w)) chooser = c;
+    ASSERT_NE(chooser, nullptr);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), chooser->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(chooser, &event);
+  });
+  CPZColorDialog dialog;
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(chooserRuns, 2);
+  EXPECT_EQ(CColorDialog::GetSavedCustomColors()[3], RGB(0, 44, 0));
+  EXPECT_EQ(CColorDialog::GetSavedCustomColors()[0], RGB(0, 0, 0));
+  EXPECT_EQ(dialog.PendingAction(), CPZColorDialog::kNone);
   std::filesystem::remove_all(PaletteFolder());
 }
 

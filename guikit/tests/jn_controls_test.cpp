@@ -9,6 +9,8 @@
 #include "guikit/legacy/pz_edit.h"
 #include "guikit/legacy/jn_unibutton.h"
 #include "guikit/legacy/old_meter.h"
+#include "guikit/tests/guikit_test_files.h"
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -43,6 +45,15 @@ TEST(JNStaticText, NumbersAndBuffers) {
   EXPECT_EQ(s.GetText(buffer, 0), 0);
   s.SetText(std::string(300, 'y').c_str());
   EXPECT_EQ(s.Text().size(), 255u);
+  // Texts are UTF-8: a cut never ends inside a character.
+  s.SetText((std::string(254, 'y') + "\xC3\xA4z").c_str());  // a-umlaut at bytes 254 and 255
+  EXPECT_EQ(s.Text(), std::string(254, 'y'));
+  s.SetText("ab\xE2\x82\xAC");  // the euro sign
+  EXPECT_EQ(s.GetText(buffer, 4), 2);
+  EXPECT_STREQ(buffer, "ab");
+  JN_UniButton button;
+  button.SetText((std::string(62, 'b') + "\xC3\xA4").c_str());
+  EXPECT_EQ(button.Text(), std::string(62, 'b'));
 }
 
 class JNStaticDrawTest : public ui::testing::WindowTest {};
@@ -59,6 +70,19 @@ TEST_F(JNStaticDrawTest, WideTextsEndInAnEllipsisMultiLineOnesNever) {
   EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
   EXPECT_EQ(ShortenToWidth(dc, "Compressor", wide.cx + 1), "Compressor");
   EXPECT_EQ(ShortenToWidth(dc, "abc", 1), "abc");  // three characters stay
+  // Shortening a UTF-8 text leaves whole characters before the dots.
+  const std::string umlauts = "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6";
+  SIZE umlautsWide{};
+  GetTextExtentPoint32(dc, umlauts.c_str(), int(umlauts.size()), &umlautsWide);
+  for (int width = 1; width <= umlautsWide.cx; width += 3) {
+    const std::string cut = ShortenToWidth(dc, umlauts, width);
+    if (cut == umlauts) continue;
+    ASSERT_GE(cut.size(), 3u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "...") << width;
+    const std::string before = cut.substr(0, cut.size() - 3);
+    EXPECT_EQ(before.size() % 2, 0u) << width;
+    EXPECT_EQ(umlauts.compare(0, before.size(), before), 0) << width;
+  }
   ::ReleaseDC(owner.GetSafeHwnd(), dc);
   // Grey background, drawn through the paint message.
   JN_Static text;
@@ -176,6 +200,119 @@ TEST_F(JNButtonTest, HoveringLeavesTheCaptureToOtherWindows) {
   EXPECT_EQ(spy.Count(WM_LBUTTONDOWN), 1);
   ui::testing::Advance(JN_UniButton::kLeaveCheckMs);
   EXPECT_FALSE(b.IsHovering());
+}
+
+// A one-colour 24-bit bitmap resource of the program (the file without its
+// 14-byte file header).
+void AddSolidBitmap(UINT id, int width, int height, COLORREF colour) {
+  const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+  std::string rows(stride * size_t(height), '\0');
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      char* p = rows.data() + size_t(y) * stride + size_t(x) * 3;
+      p[0] = char(GetBValue(colour)), p[1] = char(GetGValue(colour)), p[2] = char(GetRValue(colour));
+    }
+  const std::string file = guikit_test::Bmp40(width, height, 24, 0, "", rows);
+  ui::dlg::ProgramModule().AddResource("BITMAP", id, std::vector<uint8_t>(file.begin() + 14, file.end()));
+}
+
+class JNButtonPictureTest : public JNButtonTest {
+ protected:
+  static constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255);
+  static constexpr COLORREF kWhite = RGB(255, 255, 255);
+  void SetUp() override {
+    JNButtonTest::SetUp();
+    AddSolidBitmap(521, 40, 20, kRed);
+    AddSolidBitmap(7001, 40, 20, kGreen);
+    AddSolidBitmap(7002, 10, 6, kBlue);
+    AddSolidBitmap(7003, 40, 20, kRed);
+    AddSolidBitmap(7004, 40, 40, RGB(200, 200, 200));
+  }
+  JN_UniButton* Button(UINT normal, UINT down, int flags, const char* text = "", int height = 20) {
+    buttons_.push_back(std::make_unique<JN_UniButton>());
+    JN_UniButton* b = buttons_.back().get();
+    EXPECT_TRUE(b->Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 10, 50, 10 + height}, &owner_, 31));
+    EXPECT_TRUE(b->SetupFromResources(31, normal, down, text, flags, 0, 0, 0, 0, nullptr));
+    return b;
+  }
+  static QImage Shot(JN_UniButton* b) { return ui::testing::Snapshot(b->GetSafeHwnd()); }
+  std::vector<std::unique_ptr<JN_UniButton>> buttons_;
+};
+
+// Buttons from resources: the idle picture (521) is not drawn while up in
+// transparent mode, though the same picture under another number is; no
+// down picture shows the normal one sunk in an edge while down.
+TEST_F(JNButtonPictureTest, IdlePictureAndSunkenDownFromResources) {
+  EXPECT_NE(ui::testing::PixelAt(Shot(Button(521, 7001, JN_UniButton::kTransparent)), 20, 10),
+            kRed);
+  EXPECT_EQ(ui::testing::PixelAt(Shot(Button(7003, 7001, JN_UniButton::kTransparent)), 20, 10), kRed);
+
+  JN_UniButton* sunken = Button(7003, 0, 0);
+  EXPECT_EQ(ui::testing::PixelAt(Shot(sunken), 0, 0), kRed);
+  ui::testing::MouseDown(sunken->GetSafeHwnd(), POINT{20, 10});
+  ASSERT_TRUE(sunken->IsDown());
+  const QImage down = Shot(sunken);
+  EXPECT_EQ(ui::testing::PixelAt(down, 20, 10), kRed);
+  EXPECT_NE(ui::testing::PixelAt(down, 0, 0), kRed);    // the edge, top left
+  EXPECT_NE(ui::testing::PixelAt(down, 39, 19), kRed);  // and bottom right
+  ui::testing::MouseUp(sunken->GetSafeHwnd(), POINT{20, 10});
+}
+
+// Direct mode: the picture at its own size, anchored by the flags.
+TEST_F(JNButtonPictureTest, DirectModeAnchorsThePicture) {
+  struct Case {
+    int flags;
+    QRect box;
+  };
+  const Case cases[] = {
+      {0, QRect(0, 0, 10, 6)},
+      {JN_UniButton::kAnchorRight, QRect(30, 0, 10, 6)},
+      {JN_UniButton::kAnchorBottom, QRect(0, 14, 10, 6)},
+      {JN_UniButton::kAnchorRight | JN_UniButton::kAnchorBottom, QRect(30, 14, 10, 6)},
+  };
+  for (const Case& c : cases) {
+    JN_UniButton* b = Button(7002, 7001, JN_UniButton::kDirect | c.flags);
+    EXPECT_EQ(ui::testing::InkBox(Shot(b), QRect(0, 0, 40, 20), kBlue), c.box) << c.flags;
+    b->DestroyWindow();
+  }
+}
+
+// Focus marks: white corner brackets 1 pixel inside while focused, arms a
+// sixth of the side; none without the focus.
+TEST_F(JNButtonPictureTest, FocusMarksFollowTheFocus) {
+  JN_UniButton* b = Button(7003, 7001, JN_UniButton::kFocusMarks);
+  EXPECT_TRUE(ui::testing::InkBox(Shot(b), QRect(0, 0, 40, 20), kWhite).isEmpty());
+  b->SetFocus();
+  const QImage focused = Shot(b);
+  const QRect marks = ui::testing::InkBox(focused, QRect(0, 0, 40, 20), kWhite);
+  EXPECT_LE(marks.left(), 1);
+  EXPECT_LE(marks.top(), 1);
+  EXPECT_GE(marks.right(), 38);
+  EXPECT_GE(marks.bottom(), 18);
+  EXPECT_EQ(ui::testing::PixelAt(focused, 1, 1), kWhite);
+  EXPECT_EQ(ui::testing::PixelAt(focused, 20, 1), kRed);  // between the arms
+  EXPECT_EQ(ui::testing::PixelAt(focused, 1, 10), kRed);
+  EXPECT_EQ(ui::testing::PixelAt(focused, 20, 10), kRed);
+  owner_.SetFocus();
+  EXPECT_TRUE(ui::testing::InkBox(Shot(b), QRect(0, 0, 40, 20), kWhite).isEmpty());
+}
+
+// Rectangle text: the lines of a text below each other, pushed down 2
+// pixels while the button is down with the text shift; at a point a text
+// stays on one line.
+TEST_F(JNButtonPictureTest, RectangleTextHoldsLinesAndShiftsWhileDown) {
+  const QRect all(0, 0, 40, 40);
+  const QRect point = ui::testing::InkBox(Shot(Button(7004, 7004, 0, "A\nB", 40)), all, RGB(0, 0, 0));
+  JN_UniButton* b = Button(7004, 7004, JN_UniButton::kTextRect | JN_UniButton::kTextShift, "A\nB", 40);
+  const QRect up = ui::testing::InkBox(Shot(b), all, RGB(0, 0, 0));
+  ASSERT_FALSE(point.isEmpty());
+  ASSERT_FALSE(up.isEmpty());
+  EXPECT_GT(up.height(), point.height() + 4);  // two lines
+  ui::testing::MouseDown(b->GetSafeHwnd(), POINT{20, 20});
+  const QRect down = ui::testing::InkBox(Shot(b), all, RGB(0, 0, 0));
+  EXPECT_EQ(down.top(), up.top() + 2);
+  EXPECT_EQ(down.left(), up.left());
+  ui::testing::MouseUp(b->GetSafeHwnd(), POINT{20, 20});
 }
 
 }  // namespace

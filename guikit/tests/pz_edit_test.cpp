@@ -37,6 +37,45 @@ class PZEditTest : public ui::testing::WindowTest {
   PZEdit edit_;
 };
 
+// Skin look: hovering makes the field hot (its frame drawn) without holding
+// the mouse, so a click on another window is that window's; the leave check
+// ends it, focus keeps it, and the frame colour follows the focus.
+TEST_F(PZEditTest, HoverIsTrackedWithoutTheCapture) {
+  edit_.Setup(1.0f, 10.0f, 0.0f, PZEdit::kSkinLook);
+  CStatic other;
+  ASSERT_TRUE(other.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{150, 10, 190, 30}, &owner_, 32));
+  EXPECT_FALSE(edit_.IsHot());
+  ui::testing::MouseMove(edit_.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_TRUE(edit_.IsHot());
+  EXPECT_EQ(::GetCapture(), nullptr);
+  MessageSpy spy(other.GetSafeHwnd());
+  ui::testing::MouseMove(other.GetSafeHwnd(), POINT{5, 5});
+  ui::testing::Click(other.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(spy.Count(WM_LBUTTONDOWN), 1);
+  EXPECT_TRUE(edit_.IsHot());  // until the check
+  ui::testing::Advance(PZEdit::kLeaveCheckMs);
+  EXPECT_FALSE(edit_.IsHot());
+  EXPECT_EQ(edit_.FrameColour(), PZEdit::kFrameUnfocused);
+
+  edit_.SetFocus();
+  EXPECT_TRUE(edit_.IsHot());
+  EXPECT_EQ(edit_.FrameColour(), PZEdit::kFrameFocused);
+  ui::testing::MouseMove(edit_.GetSafeHwnd(), POINT{5, 5});
+  ui::testing::MouseMove(other.GetSafeHwnd(), POINT{5, 5});
+  ui::testing::Advance(PZEdit::kLeaveCheckMs);
+  EXPECT_TRUE(edit_.IsHot());  // focused
+  other.SetFocus();
+  EXPECT_FALSE(edit_.IsHot());
+  EXPECT_EQ(edit_.FrameColour(), PZEdit::kFrameUnfocused);
+
+  // Without the skin look nothing is tracked.
+  PZEdit plain;
+  ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, RECT{10, 50, 110, 70}, &owner_, 22));
+  plain.Setup(1.0f, 10.0f, 0.0f, 0);
+  ui::testing::MouseMove(plain.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_FALSE(plain.IsHot());
+}
+
 TEST_F(PZEditTest, DraggingStepsEveryTenPixels) {
   edit_.Setup(0.5f, PZEdit::kNoLimit, PZEdit::kNoLimit, 0);
   struct Case {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "platform/base/textcodec.h"
 #include "platform/ui/menu/menu.h"
 
 namespace rx {
@@ -72,7 +73,7 @@ BOOL SetMenuTitle(HMENU menu, const char* title, const char* pictureName) {
     if (GetMenuString(menu, 0, first, int(sizeof first), MF_BYPOSITION) <= 0) return FALSE;
     text = first;
   }
-  if (text.size() > kMaxTitle) text.resize(kMaxTitle);
+  text.resize(platform::Utf8CutLength(text, kMaxTitle));
   return InsertMenu(menu, 0, MF_BYPOSITION | MF_STRING | MF_DISABLED | MF_GRAYED, 0, text.c_str());
 }
 

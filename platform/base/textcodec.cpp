@@ -110,6 +110,23 @@ std::string Utf8ToCp1252(std::string_view text, bool* lossless) {
   return out;
 }
 
+size_t Utf8CutLength(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t n = limit;
+  // Back over continuation bytes to the lead byte of the character that
+  // the cut would split; a run of more than three is not one character.
+  size_t back = 0;
+  while (n > 0 && back < 3 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n, ++back;
+  if (n < limit) {
+    const auto lead = static_cast<unsigned char>(text[n]);
+    const bool isLead = lead >= 0xC2 && lead <= 0xF4;
+    const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    // Stray continuation bytes after a whole character are cut as bytes.
+    if (!isLead || n + length <= limit) return limit;
+  }
+  return n;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());

@@ -19,6 +19,10 @@ std::string Utf8ToCp1252(std::string_view text, bool* lossless = nullptr);
 std::u16string Utf8ToUtf16(std::string_view text);
 // True when every character of the UTF-8 text has a Windows-1252 form.
 bool FitsCp1252(std::string_view text);
+// The length of the longest start of the UTF-8 text that has at most
+// `limit` bytes and does not end inside a character: the place to cut a
+// text for a fixed buffer. Bytes that are not UTF-8 count one each.
+size_t Utf8CutLength(std::string_view text, size_t limit);
 // Text read from an 8-bit file: UTF-8 (a byte order mark is dropped) when
 // the bytes are valid UTF-8, else Windows-1252.
 std::string DecodeText8(std::string_view bytes);

@@ -49,3 +49,29 @@ TEST(TextCodec, DecodeText8PrefersValidUtf8) {
 }
 
 }  // namespace rx::platform
+
+namespace {
+
+TEST(TextCodec, CutsEndOutsideCharacters) {
+  struct Case {
+    const char* text;
+    size_t limit, length;
+  };
+  const Case cases[] = {
+      {"abc", 5, 3},
+      {"abc", 3, 3},
+      {"ab\xC3\xA4", 3, 2},              // a 2-byte a-umlaut would be split
+      {"ab\xC3\xA4", 4, 4},
+      {"a\xE2\x82\xAC", 2, 1},           // the euro sign, cut after its lead byte
+      {"a\xE2\x82\xAC", 3, 1},           // and after its second byte
+      {"\xF0\x9F\x8E\xB5x", 3, 0},       // a 4-byte character cannot start a 3-byte cut
+      {"\xF0\x9F\x8E\xB5x", 4, 4},
+      {"ab\x80\x80\x80\x80\x80", 4, 4},  // not UTF-8: bytes count one each
+      {"ab\xFF\x80", 3, 3},
+      {"\xC3\xA4\x80\x80", 3, 3},        // a whole character, then stray bytes
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(rx::platform::Utf8CutLength(c.text, c.limit), c.length) << c.text << " " << c.limit;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "platform/ui/dlg/choosers.h"
 
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QFontDialog>
 #include <QPointer>
 #include <cmath>
@@ -21,6 +22,7 @@ struct Hosted {
   std::function<QDialog*(QWidget* parent)> make;
   std::function<void(QDialog*, WPARAM, LPARAM)> set;  // CHOOSER_RX_SET* messages
   std::function<void(QDialog*)> take;                 // reads the choice on OK
+  std::function<void(QDialog*)> showCustom;           // CHOOSER_RX_SHOWCUSTOM
   HWND hwnd = nullptr;
   bool accepted = false;
 
@@ -40,6 +42,9 @@ struct Hosted {
       case CHOOSER_RX_SETCOLOR:
       case CHOOSER_RX_SETFONT:
         if (host->widget) host->set(host->widget, wParam, lParam);
+        return TRUE;
+      case CHOOSER_RX_SHOWCUSTOM:
+        if (host->widget && host->showCustom) host->showCustom(host->widget);
         return TRUE;
       case CHOOSER_RX_PRESS:
         if (!host->widget) return TRUE;
@@ -94,6 +99,25 @@ struct Hosted {
 };
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Hands the context-menu requests of a chooser and of its parts that have
+// no menu of their own (they pass the request up) to a callback.
+class RightClickFilter : public QObject {
+ public:
+  RightClickFilter(QObject* parent, std::function<void(POINT)> onRightClick)
+      : QObject(parent), onRightClick_(std::move(onRightClick)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ContextMenu) return QObject::eventFilter(watched, event);
+    const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+    onRightClick_(POINT{at.x(), at.y()});
+    return true;
+  }
+
+ private:
+  std::function<void(POINT)> onRightClick_;
+};
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 int PointsTenths(const LOGFONT& lf) {
@@ -137,12 +161,17 @@ INT_PTR CColorDialog::DoModal() {
   }
   Hosted host;
   COLORREF* custom = GetSavedCustomColors();
-  host.make = [this, custom](QWidget* parent) {
+  host.make = [this, custom, &host](QWidget* parent) {
     auto* d = new QColorDialog(parent);
     d->setOption(QColorDialog::DontUseNativeDialog, true);
     for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ToQColor(custom[i]));
     d->setCurrentColor(ToQColor(m_color));
+    d->installEventFilter(new RightClickFilter(d, [this, &host](POINT at) { OnChooserRightClick(host.hwnd, at); }));
     return d;
+  };
+  host.showCustom = [custom](QDialog* d) {
+    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ToQColor(custom[i]));
+    d->update();
   };
   host.set = [](QDialog* d, WPARAM w, LPARAM) {
     static_cast<QColorDialog*>(d)->setCurrentColor(ToQColor(static_cast<COLORREF>(w)));
@@ -153,6 +182,8 @@ INT_PTR CColorDialog::DoModal() {
   };
   return host.Run("Color", m_pParentWnd);
 }
+
+void CColorDialog::OnChooserRightClick(HWND, POINT) {}
 
 // ---- Font -------------------------------------------------------------------------------
 

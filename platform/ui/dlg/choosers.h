@@ -14,6 +14,9 @@ constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x00000040;
 constexpr UINT CHOOSER_RX_SETCOLOR = WM_USER + 210;  // wParam COLORREF
 constexpr UINT CHOOSER_RX_SETFONT = WM_USER + 211;   // lParam const LOGFONT*
 constexpr UINT CHOOSER_RX_PRESS = WM_USER + 212;     // wParam IDOK / IDCANCEL
+// The colour dialog shows the saved custom colours again (after the program
+// changed them, e.g. from a palette file).
+constexpr UINT CHOOSER_RX_SHOWCUSTOM = WM_USER + 213;
 
 class CColorDialog {
  public:
@@ -27,6 +30,12 @@ class CColorDialog {
 
   DWORD m_flags;
   CWnd* m_pParentWnd;
+
+ protected:
+  // A right click in the open chooser (not in its text fields, which have
+  // their menu): `dialog` is the chooser's window, `screen` the cursor.
+  // Called on the user-interface thread inside DoModal; nothing by default.
+  virtual void OnChooserRightClick(HWND dialog, POINT screen);
 
  private:
   COLORREF m_color;

@@ -391,6 +391,15 @@ struct PackedDib {
 // the rows need. On failure *error (when given) says why.
 bool ReadBmp(const std::string& path, PackedDib* out, std::string* error = nullptr);
 bool ParseBmp(const void* data, size_t size, PackedDib* out, std::string* error = nullptr);
+// Hands the caller the device's own pixels of the rectangle (logical x, y,
+// width, height) that the DC's clip lets through, one run per row, so that a
+// read-modify-write of many pixels costs no copies: visit(context, row,
+// column, pixels, count) with row and column counted from the rectangle's
+// top-left corner and pixels 0xXXRRGGBB, whose top byte the visitor must
+// keep. False, visiting nothing, for a DC without pixels or a monochrome
+// one (whose pixels are not colours). Thread: the DC's.
+using DeviceRunVisitor = void (*)(void* context, int row, int column, uint32_t* pixels, int count);
+bool VisitDeviceRuns(HDC dc, int x, int y, int width, int height, DeviceRunVisitor visit, void* context);
 // Loads a ".bmp" (through ReadBmp) or ".jpg"/".jpeg" picture as a 32-bit
 // bitmap; null on failure.
 HBITMAP LoadBitmapFile(const std::string& path);

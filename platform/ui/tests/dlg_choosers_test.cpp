@@ -1,4 +1,8 @@
 // Colour and font dialogs: answered without a window, and as layer dialogs.
+#include <QApplication>
+#include <QColorDialog>
+#include <QContextMenuEvent>
+#include <QPushButton>
 #include <cstdio>
 #include <optional>
 
@@ -38,6 +42,47 @@ TEST_F(ChooserTest, ColourDialogWindowReturnsTheChosenColourOrKeepsItOnCancel) {
   });
   EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
   EXPECT_EQ(cancelled.GetColor(), RGB(1, 2, 3));
+}
+
+// A right click in the chooser (on a part without a menu of its own) reaches
+// the dialog's hook with the cursor's screen point; custom colours the hook
+// changes are what the chooser then returns.
+class RightClickedColourDialog : public CColorDialog {
+ public:
+  using CColorDialog::CColorDialog;
+  std::vector<POINT> clicks;
+  HWND dialog = nullptr;
+
+ protected:
+  void OnChooserRightClick(HWND h, POINT screen) override {
+    clicks.push_back(screen);
+    dialog = h;
+    GetSavedCustomColors()[3] = RGB(0, 44, 0);
+    SendMessage(h, CHOOSER_RX_SHOWCUSTOM, 0, 0);
+    SendMessage(h, CHOOSER_RX_PRESS, IDOK, 0);
+  }
+};
+
+TEST_F(ChooserTest, RightClickInTheColourDialogReachesItsHook) {
+  RightClickedColourDialog dlg(RGB(1, 2, 3));
+  HWND seen = nullptr;
+  OnModalLoop([&](HWND h) {
+    seen = h;
+    QColorDialog* chooser = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* c = qobject_cast<QColorDialog*>(w)) chooser = c;
+    ASSERT_NE(chooser, nullptr);
+    QPushButton* button = chooser->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 3), button->mapToGlobal(QPoint(2, 3)));
+    QApplication::sendEvent(button, &event);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ASSERT_EQ(dlg.clicks.size(), 1u);
+  EXPECT_EQ(dlg.dialog, seen);
+  EXPECT_EQ(CColorDialog::GetSavedCustomColors()[3], RGB(0, 44, 0));
+  EXPECT_EQ(dlg.GetColor(), RGB(1, 2, 3));
+  CColorDialog::GetSavedCustomColors()[3] = RGB(255, 255, 255);
 }
 
 TEST_F(ChooserTest, AnswererChoosesColourAndFontWithoutAWindow) {

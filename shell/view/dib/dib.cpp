@@ -511,11 +511,50 @@ void DrawDib24Keyed(HDC dc, int x, int y, const BITMAPINFO* info, const void* bi
   const auto* rows = static_cast<const uint8_t*>(bits);
   const int sectionWidth = s.right - s.left;
   const int sectionHeight = s.bottom - s.top;
-  // The device pixels under the section are read once, the picture's
-  // non-key pixels put over them (blended or copied) and the result written
-  // back in one call: the key pixels are written back as they were, so they
-  // stay untouched, and the surface is asked three times instead of once
-  // per run or twice per pixel.
+  // The picture's non-key pixels are put over the device's own pixels where
+  // they lie, blended in place; only devices whose pixels are not colours
+  // (monochrome bitmaps) go through a read and a write of the blit calls.
+  struct Over {
+    const uint8_t* rows;
+    size_t stride;
+    int h, left, top;
+    bool bottomUp;
+    uint32_t key;
+    uint32_t alpha;
+  } over{rows, stride, h, int(s.left), int(s.top), bottomUp, uint32_t(kr) << 16 | uint32_t(kg) << 8 | kb,
+         uint32_t(alpha)};
+  auto blend = [](void* context, int row, int column, uint32_t* pixels, int count) {
+    const Over& o = *static_cast<const Over*>(context);
+    const int imageRow = o.top + row;
+    const uint8_t* src = o.rows + size_t(o.bottomUp ? o.h - 1 - imageRow : imageRow) * o.stride +
+                         size_t(o.left + column) * 3;
+    // Local copies: the pixels written could otherwise alias them.
+    const uint32_t a = o.alpha, inverse = 255 - a, key = o.key;
+    for (int i = 0; i < count; ++i, src += 3) {
+      // One 4-byte read a pixel (the fourth byte is the next pixel's), the
+      // row's last pixel read by its bytes so as not to read past the row.
+      uint32_t p;
+      if (i + 1 < count) {
+        std::memcpy(&p, src, 4);
+        p &= 0xFFFFFFu;
+      } else {
+        p = uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16;
+      }
+      if (p == key) continue;
+      const uint32_t d = pixels[i];
+      if (a == 255) {
+        pixels[i] = (d & 0xFF000000u) | p;
+        continue;
+      }
+      // Red and blue, then green, each (s * a + d * (255 - a)) >> 8: the
+      // products stay below 1 << 16, so the two lanes never carry into
+      // each other.
+      const uint32_t rb = (((p & 0xFF00FFu) * a + (d & 0xFF00FFu) * inverse) >> 8) & 0xFF00FFu;
+      const uint32_t g = (((p & 0xFF00u) * a + (d & 0xFF00u) * inverse) >> 8) & 0xFF00u;
+      pixels[i] = (d & 0xFF000000u) | rb | g;
+    }
+  };
+  if (ui::gdi::VisitDeviceRuns(dc, x, y, sectionWidth, sectionHeight, blend, &over)) return;
   BITMAPINFO areaInfo{};
   areaInfo.bmiHeader.biSize = 40;
   areaInfo.bmiHeader.biPlanes = 1;

@@ -218,6 +218,75 @@ TEST_F(CDIBDrawTest, KeyedDrawLeavesMagentaAndBlends) {
   }
 }
 
+// The keyed draw over a patterned device: partly outside the surface, in a
+// clip region, moved by the viewport origin, as a section, and over a
+// monochrome bitmap. The expected sums are those of the draw made of
+// device reads and writes through the blit calls, kept so that a faster
+// draw gives the same pixels.
+TEST_F(CDIBDrawTest, KeyedDrawGivesTheSamePixelsEverywhere) {
+  CDIB dib;
+  ASSERT_TRUE(dib.Create(37, 23, 3));
+  for (int y = 0; y < 23; ++y) {
+    uint8_t* row = dib.Bits() + size_t(y) * size_t(dib.GetStride());
+    for (int x = 0; x < 37; ++x) {
+      const bool key = (x * 3 + y) % 5 == 0;
+      row[3 * x] = key ? 255 : uint8_t(x * 7 + y);
+      row[3 * x + 1] = key ? 0 : uint8_t(255 - y * 11);
+      row[3 * x + 2] = key ? 255 : uint8_t(x * y);
+    }
+  }
+  struct Case {
+    int alpha, x, y;
+    int mode;  // 0 plain, 1 clip region, 2 viewport origin, 3 section, 4 monochrome bitmap
+    uint32_t sum;
+  };
+  const Case cases[] = {
+      {128, 5, 4, 0, 1257467093u},  {1, 5, 4, 0, 400634817u},    {77, -6, -3, 0, 2296529112u},
+      {254, 30, 20, 0, 761357220u}, {255, 2, 2, 0, 2025489085u}, {300, 2, 2, 0, 2025489085u},
+      {128, 3, 1, 1, 3654704997u},  {200, 3, 1, 2, 2013336648u}, {128, 4, 6, 3, 3415368544u},
+      {128, 2, 2, 4, 2905870657u},
+  };
+  for (const Case& c : cases) {
+    guikit_test::MemoryCanvas canvas(48, 32, RGB(0, 0, 0));
+    HBITMAP mono = nullptr;
+    HGDIOBJ before = nullptr;
+    if (c.mode == 4) {
+      mono = CreateBitmap(48, 32, 1, 1, nullptr);
+      before = SelectObject(canvas.dc(), mono);
+    }
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; x += 1) SetPixel(canvas.dc(), x, y, RGB(x * 5, y * 8, (x + y) * 3));
+    if (c.mode == 1) {
+      HRGN clip = CreateRectRgn(0, 0, 20, 12);
+      HRGN other = CreateRectRgn(25, 8, 40, 30);
+      CombineRgn(clip, clip, other, RGN_OR);
+      SelectClipRgn(canvas.dc(), clip);
+      DeleteObject(clip);
+      DeleteObject(other);
+    }
+    if (c.mode == 2) SetViewportOrgEx(canvas.dc(), 7, -2, nullptr);
+    if (c.mode == 3) {
+      const RECT section{4, 3, 30, 19};
+      DrawDib24Keyed(canvas.dc(), c.x, c.y, dib.Info(), dib.Bits(), &section, 0xFF00FF, c.alpha);
+    } else {
+      CDC dc;
+      dc.Attach(canvas.dc());
+      dib.DrawTransparent(&dc, c.x, c.y, c.alpha);
+      dc.Detach();
+    }
+    SelectClipRgn(canvas.dc(), nullptr);
+    SetViewportOrgEx(canvas.dc(), 0, 0, nullptr);
+    uint32_t sum = 2166136261u;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x) sum = (sum ^ canvas.At(x, y)) * 16777619u;
+    if (mono) {
+      SelectObject(canvas.dc(), before);
+      DeleteObject(mono);
+    }
+    EXPECT_EQ(sum, c.sum) << "alpha " << c.alpha << " at " << c.x << "," << c.y << " mode " << c.mode;
+  }
+}
+
 TEST_F(CDIBDrawTest, JpegLoadsAsTwentyFourBitsBottomUp) {
   guikit_test::TempFolder folder;
   QImage image(3, 2, QImage::Format_RGB32);
