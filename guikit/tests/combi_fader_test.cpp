@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "guikit/tests/edit_level_bar.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -65,20 +66,7 @@ class CombiFaderTest : public t::WindowTest {
     faders_.push_back(std::move(fader));
     return faders_.back().get();
   }
-  // The level bar's length in pixels: the run of bar colour from the left
-  // end of the level area under the client.
-  static int LevelBarLength(const CQV_Edit* edit) {
-    t::Pump();
-    RECT window{}, inner{};
-    edit->GetWindowRect(&window);
-    edit->GetClientRect(&inner);
-    edit->ClientToScreen(&inner);
-    const QImage shot = t::Snapshot(edit->GetSafeHwnd());
-    const int left = inner.left - window.left, row = inner.bottom - window.top;
-    int n = 0;
-    while (left + n < shot.width() && t::PixelAt(shot, left + n, row) == RGB(0, 0, 200)) ++n;
-    return n;
-  }
+  static int LevelBarLength(const CQV_Edit* edit) { return guikit_test::LevelBarLength(*edit, RGB(0, 0, 200)); }
   // New text in the edit, which tells its listeners at once.
   static void Type(CQV_Edit* edit, const char* text) {
     edit->SetWindowText(text);

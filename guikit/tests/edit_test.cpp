@@ -8,6 +8,7 @@
 #include "guikit/controls/control_defaults.h"
 #include "guikit/controls/scroll_bar.h"
 #include "guikit/framework/beauty_dialog.h"
+#include "guikit/tests/edit_level_bar.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -289,20 +290,6 @@ TEST_F(EditTest, AnOwnerDrawnBorderGrowsTheWindowAroundTheSameClient) {
   for (const Case& c : cases) EXPECT_EQ(ui::testing::PixelAt(shot, c.x, c.y), c.want) << c.what;
 }
 
-// The level bar's length in pixels: the run of bar colour from the left
-// end of the level area under the client.
-int LevelBarLength(const CQV_Edit& edit, COLORREF bar) {
-  RECT window{}, inner{};
-  edit.GetWindowRect(&window);
-  edit.GetClientRect(&inner);
-  edit.ClientToScreen(&inner);
-  const QImage shot = ui::testing::Snapshot(edit.GetSafeHwnd());
-  const int left = inner.left - window.left, row = inner.bottom - window.top;
-  int n = 0;
-  while (left + n < shot.width() && ui::testing::PixelAt(shot, left + n, row) == bar) ++n;
-  return n;
-}
-
 TEST_F(EditTest, TheLevelBarFollowsSetLevelOrTheShownValue) {
   QVEditInitData init;
   init.options = QVE_OPT_CREATE | QVE_OPT_INIT | QVE_OPT_LEVELDISPLAY;
@@ -319,7 +306,7 @@ TEST_F(EditTest, TheLevelBarFollowsSetLevelOrTheShownValue) {
   RECT client{};
   edit_.GetClientRect(&client);
   ASSERT_EQ(client.right, 100);  // the level area is as wide as the client
-  EXPECT_EQ(LevelBarLength(edit_, RGB(0, 0, 200)), 30) << "no scale yet: the shown value";
+  EXPECT_EQ(guikit_test::LevelBarLength(edit_, RGB(0, 0, 200)), 30) << "no scale yet: the shown value";
   // Applied in order: each step keeps what the ones before set.
   struct Case {
     float level, range;
@@ -336,7 +323,7 @@ TEST_F(EditTest, TheLevelBarFollowsSetLevelOrTheShownValue) {
   for (const Case& c : cases) {
     edit_.SetLevel(c.level, c.range);
     ui::testing::Pump();
-    EXPECT_EQ(LevelBarLength(edit_, RGB(0, 0, 200)), c.wantLength) << c.what;
+    EXPECT_EQ(guikit_test::LevelBarLength(edit_, RGB(0, 0, 200)), c.wantLength) << c.what;
   }
 }
 
