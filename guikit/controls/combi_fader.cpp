@@ -83,6 +83,8 @@ BOOL CQV_CombiFader::AddEdit(int editId, int minimum, int maximum, int value, QV
   entry->alternate = value;
   entry->callback = callback;
   entries_.push_back(std::move(entry));
+  // The edit's bar shows the fader position within this entry's range.
+  edit->SetLevel(float(GetPos()), float(maximum - minimum));
   SyncEdit(editId, QVCF_EDIT_TO_FADER);
   edit->AddListener(static_cast<CQV_EditListener*>(this), 0);
   return TRUE;
@@ -146,8 +148,10 @@ void CQV_CombiFader::SyncEdit(int editId, short direction) {
                                std::max(entry->minimum, entry->maximum));
     // Moves even during a drag and tells nobody: the edit already shows it.
     if (pos != GetPos() && index == current_) SetPos(pos, FALSE, FALSE);
+    edit->SetLevel(float(pos - entry->minimum), 0);
   } else if (index == current_) {
     edit->SetValue(double(update.value), nullptr, FALSE);
+    edit->SetLevel(float(update.position - entry->minimum), 0);
   }
 }
 

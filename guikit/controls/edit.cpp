@@ -387,13 +387,27 @@ void CQV_Edit::DrawLevelBar(HDC dc, const RECT& window) {
   const int w = window.right - window.left, h = window.bottom - window.top;
   const RECT area{ncMargins_.left, h - ncMargins_.bottom, w - ncMargins_.right, h - ncMargins_.bottom + level_.offset};
   QVFillSolid(dc, area, level_.background);
-  double v = 0;
-  if (!ReadNumber(GetText().c_str(), &v)) v = 0;
-  const double numerator = v - minimum_, denominator = double(maximum_) - minimum_;
+  double numerator = levelValue_, denominator = levelRange_;
+  if (levelRange_ == 0) {
+    double v = 0;
+    if (!ReadNumber(GetText().c_str(), &v)) v = 0;
+    numerator = v - minimum_;
+    denominator = double(maximum_) - minimum_;
+  }
   const int areaWidth = area.right - area.left;
   int bar = denominator != 0 ? int(std::trunc(std::trunc(areaWidth * numerator) / denominator)) : 0;
   bar = std::clamp(bar, 0, std::max(areaWidth, 0));
   QVFillSolid(dc, RECT{area.left, area.top, area.left + bar, area.top + level_.width}, level_.colour);
+}
+
+void CQV_Edit::SetLevel(float level, float range) {
+  if (range > 0)
+    levelRange_ = range;
+  else if (range < 0)
+    levelRange_ = 0;
+  levelValue_ = level;
+  // The bar lies in the non-client area under the text.
+  if (GetSafeHwnd() && (flags_ & QVE_LEVELDISPLAY)) RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
 void CQV_Edit::PaintDibBorder() {

@@ -228,6 +228,13 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   [[nodiscard]] CQV_ColorFrame* GetColorFrame() const { return frame_.get(); }
   [[nodiscard]] UINT GetRuntimeState() const { return runtime_; }
   void SetLevelDisplay(const QVEditLevelDisplay& level) { level_ = level; }
+  // The level bar's value and the full scale it is drawn against: a range
+  // above 0 replaces the scale, one below 0 drops it (the bar then follows
+  // the shown value between minimum and maximum), exactly 0 keeps it. The
+  // level is always stored; the bar is redrawn.
+  void SetLevel(float level, float range);
+  [[nodiscard]] float GetLevel() const { return levelValue_; }
+  [[nodiscard]] float GetLevelRange() const { return levelRange_; }
   void SetFontIndirect(const LOGFONT* font);
   // The picture behind the field: drawn over the frame where the window has
   // non-client margins, its inner part the text background. FALSE without
@@ -330,6 +337,8 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   COLORREF likeStaticBackground_ = COLORREF(-1), likeStaticText_ = COLORREF(-1);
   QVEditActiveBorder activeBorder_;
   QVEditLevelDisplay level_;
+  float levelRange_ = 0;   // 0: the bar follows the shown value
+  float levelValue_ = -1;
   std::unique_ptr<CFont> font_;
   const QVEditUnitTable* units_ = nullptr;
   std::unique_ptr<CQV_ColorFrame> frame_;

@@ -32,7 +32,9 @@ JN_UniButton::JN_UniButton()
       hover_(static_cast<const CDIB*>(nullptr)),
       alternate_(static_cast<const CDIB*>(nullptr)) {}
 
-JN_UniButton::~JN_UniButton() = default;
+JN_UniButton::~JN_UniButton() {
+  if (captured_) DeleteObject(captured_);
+}
 
 void JN_UniButton::TakeFlags(int flags, const RECT* margins) {
   margins_ = margins ? *margins : RECT{};
@@ -243,11 +245,30 @@ void JN_UniButton::Paint(HDC dc) {
     IntersectRect(&r, &r, &c);
   }
   drawRect_ = r;
+  const int drawW = r.right - r.left, drawH = r.bottom - r.top;
+  auto copyCaptured = [&](HDC to) {
+    HDC from = CreateCompatibleDC(dc);
+    HGDIOBJ was = SelectObject(from, captured_);
+    BitBlt(to, 0, 0, capturedSize_.cx, capturedSize_.cy, from, 0, 0, SRCCOPY);
+    SelectObject(from, was);
+    DeleteDC(from);
+  };
+  if ((flags_ & kTransparent) && !captured_ && drawW > 0 && drawH > 0) {
+    // Once: what the parent shows at the button's place, put on the window
+    // at the client origin.
+    captured_ = CaptureParentPixels(m_hWnd, drawW, drawH);
+    capturedSize_ = SIZE{drawW, drawH};
+    if (captured_) copyCaptured(dc);
+  }
   HDC memory = CreateCompatibleDC(dc);
   HBITMAP bitmap = CreateCompatibleBitmap(dc, c.right, c.bottom);
   HGDIOBJ old = SelectObject(memory, bitmap);
   CDC back;
   back.Attach(memory);
+  // The back buffer starts from the parent's pixels, so that where the
+  // pictures leave the drawing rectangle uncovered (no idle picture, a
+  // smaller one) every later paint keeps the parent showing through.
+  if (captured_) copyCaptured(memory);
   if (!enabled_) {
     if (disabled_.HasBitmap()) disabled_.Draw(&back, 0, 0);
     else normal_.DrawGrey(&back, 0, 0);

@@ -90,6 +90,10 @@ class JN_UniButton : public CStatic {
   int flags_ = 0;
   UINT interval_ = kFirstRepeatMs;
   RECT drawRect_{};
+  // Transparent mode: the parent's pixels under the drawing rectangle,
+  // taken at the first paint (owned).
+  HBITMAP captured_ = nullptr;
+  SIZE capturedSize_{};
   CDIB normal_, disabled_, down_image_, spare1_, spare2_, hover_, alternate_;
   std::string text_;
   int id_ = 0;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "guikit/tests/edit_level_bar.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
 #include "platform/ui/win/messages.h"
@@ -31,13 +33,20 @@ class CombiFaderTest : public t::WindowTest {
     g_directions.clear();
     ASSERT_TRUE(parent_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
   }
-  CQV_Edit* MakeEdit(int id, float minimum, float maximum) {
+  // With a level bar: blue on white under a client 100 px wide.
+  CQV_Edit* MakeEdit(int id, float minimum, float maximum, bool levelBar = false) {
     auto edit = std::make_unique<CQV_Edit>();
     QVEditInitData init;
     init.options = QVE_OPT_CREATE | QVE_OPT_INIT;
+    if (levelBar) {
+      init.options |= QVE_OPT_LEVELDISPLAY;
+      init.flags |= QVE_BORDER_OWNERDRAWN | QVE_LEVELDISPLAY;
+      init.level.colour = RGB(0, 0, 200);
+      init.level.background = RGB(255, 255, 255);
+    }
     init.style = WS_CHILD | WS_VISIBLE;
     init.rect = RECT{10, 10 + 30 * int(edits_.size()), 110, 35 + 30 * int(edits_.size())};
-    init.flags = QVE_FLOAT_EDIT;
+    init.flags |= QVE_FLOAT_EDIT;
     init.step = 1;
     init.minimum = minimum;
     init.maximum = maximum;
@@ -57,6 +66,7 @@ class CombiFaderTest : public t::WindowTest {
     faders_.push_back(std::move(fader));
     return faders_.back().get();
   }
+  static int LevelBarLength(const CQV_Edit* edit) { return guikit_test::LevelBarLength(*edit, RGB(0, 0, 200)); }
   // New text in the edit, which tells its listeners at once.
   static void Type(CQV_Edit* edit, const char* text) {
     edit->SetWindowText(text);
@@ -130,6 +140,41 @@ TEST_F(CombiFaderTest, FaderMovesRewriteTheCurrentEditOnlyAndNeverNest) {
   fader->SelectEdit(501);
   EXPECT_TRUE(a->GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
   EXPECT_FALSE(b->GetRuntimeState() & QVE_RUNTIME_HAS_ACTIVEFRAME);
+}
+
+// A square law, as a dialog might use for a frequency: position = 2 v^2,
+// so that the bar (the fader position) and the typed value part ways.
+LRESULT SquareLaw(CWnd*, UINT, WPARAM, LPARAM lParam) {
+  auto* u = reinterpret_cast<QVCombiFaderUpdate*>(lParam);
+  if (u->direction == QVCF_EDIT_TO_FADER)
+    u->position = int(2 * u->value * u->value);
+  else
+    u->value = std::sqrt(float(u->position) / 2);
+  u->handled = 1;
+  return 0;
+}
+
+TEST_F(CombiFaderTest, TheEditsLevelBarShowsTheFaderPositionInItsEntrysRange) {
+  CQV_Edit* a = MakeEdit(501, 0, 10, true);
+  CQV_Edit* b = MakeEdit(502, 0, 10, true);
+  CQV_CombiFader* fader = MakeFader(600);
+  ASSERT_TRUE(fader->AddEdit(501, 0, 200, 0, &SquareLaw));
+  ASSERT_TRUE(fader->AddEdit(502, 100, 300, 100, nullptr));
+  fader->SelectEdit(501);
+  Type(a, "5");
+  ASSERT_EQ(fader->GetPos(), 50);
+  EXPECT_EQ(LevelBarLength(a), 25) << "position 50 of 0..200, not the value 5 of 0..10";
+  fader->SetPosEx(128, TRUE, FALSE);
+  EXPECT_EQ(a->GetText().substr(0, 1), "8");
+  EXPECT_EQ(LevelBarLength(a), 64) << "a fader move: position 128 of 0..200";
+  // The other entry's range starts at 100: its bar counts from there.
+  fader->SelectEdit(502);
+  Type(b, "2.5");
+  ASSERT_EQ(fader->GetPos(), 150);
+  EXPECT_EQ(LevelBarLength(b), 25) << "position 150 of 100..300";
+  fader->SetPosEx(250, TRUE, FALSE);
+  EXPECT_EQ(LevelBarLength(b), 75);
+  EXPECT_EQ(LevelBarLength(a), 64) << "the field the fader no longer serves keeps its bar";
 }
 
 TEST_F(CombiFaderTest, TheDialogConvertsByMessage) {

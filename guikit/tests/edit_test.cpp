@@ -8,6 +8,7 @@
 #include "guikit/controls/control_defaults.h"
 #include "guikit/controls/scroll_bar.h"
 #include "guikit/framework/beauty_dialog.h"
+#include "guikit/tests/edit_level_bar.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -287,6 +288,43 @@ TEST_F(EditTest, AnOwnerDrawnBorderGrowsTheWindowAroundTheSameClient) {
       {left + half - 1, bottom + 3, RGB(250, 250, 250), "level area under the bar"},
   };
   for (const Case& c : cases) EXPECT_EQ(ui::testing::PixelAt(shot, c.x, c.y), c.want) << c.what;
+}
+
+TEST_F(EditTest, TheLevelBarFollowsSetLevelOrTheShownValue) {
+  QVEditInitData init;
+  init.options = QVE_OPT_CREATE | QVE_OPT_INIT | QVE_OPT_LEVELDISPLAY;
+  init.style = WS_CHILD | WS_VISIBLE;
+  init.rect = RECT{20, 20, 120, 45};
+  init.flags = QVE_FLOAT_EDIT | QVE_BORDER_OWNERDRAWN | QVE_LEVELDISPLAY;
+  init.minimum = 0;
+  init.maximum = 100;
+  init.level.colour = RGB(0, 0, 200);
+  init.level.background = RGB(250, 250, 250);
+  ASSERT_TRUE(edit_.InitFromData(&parent_, 501, &init));
+  edit_.SetWindowText("30");
+  ui::testing::Pump();
+  RECT client{};
+  edit_.GetClientRect(&client);
+  ASSERT_EQ(client.right, 100);  // the level area is as wide as the client
+  EXPECT_EQ(guikit_test::LevelBarLength(edit_, RGB(0, 0, 200)), 30) << "no scale yet: the shown value";
+  // Applied in order: each step keeps what the ones before set.
+  struct Case {
+    float level, range;
+    int wantLength;
+    const char* what;
+  } cases[] = {
+      {0.5f, 2.0f, 25, "a quarter of the scale"},
+      {1.5f, 0.0f, 75, "a range of 0 keeps the scale of 2"},
+      {5.0f, 0.0f, 100, "above the scale: the whole area"},
+      {-1.0f, 0.0f, 0, "below 0: no bar"},
+      {1.5f, -1.0f, 30, "a negative range returns to the shown value 30 of 0..100"},
+      {1.5f, 0.0f, 30, "and stays there while the range is 0"},
+  };
+  for (const Case& c : cases) {
+    edit_.SetLevel(c.level, c.range);
+    ui::testing::Pump();
+    EXPECT_EQ(guikit_test::LevelBarLength(edit_, RGB(0, 0, 200)), c.wantLength) << c.what;
+  }
 }
 
 TEST_F(EditTest, ColourRequestsAnswerTheFieldsColoursAndLikeStaticOnesWhenIdle) {

@@ -258,6 +258,58 @@ TEST_F(JNButtonPictureTest, IdlePictureAndSunkenDownFromResources) {
   ui::testing::MouseUp(sunken->GetSafeHwnd(), POINT{20, 10});
 }
 
+// A parent that paints itself one colour.
+class Backdrop : public CWnd {
+ public:
+  COLORREF colour = RGB(0, 128, 128);
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_PAINT) {
+      PAINTSTRUCT ps{};
+      HDC dc = ::BeginPaint(m_hWnd, &ps);
+      RECT c{};
+      GetClientRect(&c);
+      HBRUSH brush = CreateSolidBrush(colour);
+      ::FillRect(dc, &c, brush);
+      DeleteObject(brush);
+      ::EndPaint(m_hWnd, &ps);
+      return 0;
+    }
+    if (msg == WM_ERASEBKGND) return 1;
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+};
+
+// Transparent mode: the parent's pixels show wherever the button's picture
+// leaves its drawing rectangle (the down picture's size) uncovered, at the
+// first paint and at every later one.
+TEST_F(JNButtonPictureTest, TransparentButtonsShowTheParentBehindTheirPicture) {
+  Backdrop backdrop;
+  ASSERT_TRUE(backdrop.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  ui::testing::Pump();
+  struct Case {
+    UINT normal;
+    int x, y;
+    COLORREF want;
+    const char* what;
+  } cases[] = {
+      {521, 20, 10, RGB(0, 128, 128), "no idle picture: all parent"},
+      {7002, 5, 3, kBlue, "a small picture covers its own corner"},
+      {7002, 20, 10, RGB(0, 128, 128), "and the parent shows beside it"},
+      {7003, 20, 10, kRed, "a full-size picture hides the parent"},
+  };
+  int x = 0;
+  for (const Case& c : cases) {
+    JN_UniButton b;
+    ASSERT_TRUE(b.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{x, 10, x + 40, 30}, &backdrop, 31));
+    x += 45;
+    ASSERT_TRUE(b.SetupFromResources(31, c.normal, 7001, "", JN_UniButton::kTransparent, 0, 0, 0, 0, nullptr));
+    EXPECT_EQ(ui::testing::PixelAt(Shot(&b), c.x, c.y), c.want) << c.what;
+    b.Invalidate();
+    ui::testing::Pump();
+    EXPECT_EQ(ui::testing::PixelAt(Shot(&b), c.x, c.y), c.want) << c.what << ", painted again";
+  }
+}
+
 // Direct mode: the picture at its own size, anchored by the flags.
 TEST_F(JNButtonPictureTest, DirectModeAnchorsThePicture) {
   struct Case {
