@@ -192,7 +192,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
   const int taps = s.tapsPerPhase;
   // A state whose taps or factors changed after set-up no longer fits its
   // histories and table.
-  if (!b.historyLeft || !b.historyRight || (taps > 0 && (!b.table || b.table->taps != taps || b.table->L != s.L)) ||
+  if (!b.historyLeft || !b.historyRight || (taps > 0 && (!b.table || b.table->taps != taps || b.table->L != s.L || b.table->M != s.M)) ||
       (!floatInput && !shortInput) || count <= 0)
     return;
   if (!b.floatOutput && !b.shortOutput) return;

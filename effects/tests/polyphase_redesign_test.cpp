@@ -109,6 +109,35 @@ TEST(PolyphaseRedesign, ARatioTheRoomOrTheBuffersCannotTakeLeavesTheConverterAsI
   }
 }
 
+// A state whose taps or factors were changed after set-up (without
+// PolyphaseInit or PolyphaseRedesign) no longer fits its histories and
+// table: it converts nothing rather than read past them or with another
+// ratio's kernel.
+TEST(PolyphaseRedesign, AStateChangedAfterSetUpConvertsNothing) {
+  const std::vector<float> in = Chirp(512);
+  struct Case {
+    const char* what;
+    void (*change)(PolyphaseState&);
+  } cases[] = {
+      {"more taps", [](PolyphaseState& s) { s.tapsPerPhase = 1024; }},
+      {"fewer taps", [](PolyphaseState& s) { s.tapsPerPhase = 32; }},
+      {"other L", [](PolyphaseState& s) { s.L = 147; }},
+      {"other M", [](PolyphaseState& s) { s.M = 160; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Converter conv;
+    conv.state.sourceRate = 44100;
+    conv.state.targetRate = 48000;
+    conv.state.tapsPerPhase = kTaps;
+    conv.buffers.inputBlockFrames = 512;
+    ASSERT_TRUE(PolyphaseInit(conv.state, conv.buffers, false));
+    c.change(conv.state);
+    PolyphaseProcess(conv.state, conv.buffers, 512, in.data(), nullptr, false);
+    EXPECT_EQ(conv.state.outputCount, 0);
+  }
+}
+
 // The pitch moved from the settings thread while the chain plays: the
 // output stage's converter takes the new ratio on the block thread.
 TEST(PolyphaseRedesign, TempoBlocksAfterAPitchChangeNeverAllocateOrWait) {
