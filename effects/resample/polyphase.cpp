@@ -69,17 +69,21 @@ int PolyphaseDelay(const PolyphaseState& s) {
   return static_cast<int>(static_cast<double>(s.L) / s.M * s.tapsPerPhase / 2.0);
 }
 
+float PolyphaseKernelTap(int i, int length, float cutoff) {
+  const double denominator = length > 1 ? static_cast<double>(length - 1) : 1.0;
+  const double w = 0.5 - 0.46 * std::cos(2.0 * M_PI * i / denominator);
+  const double t = static_cast<double>(i - length / 2) * cutoff * M_PI;
+  const double sinc = std::fabs(t) < 1e-50 ? 1.0 : std::sin(t) / t;
+  return static_cast<float>(sinc * w);
+}
+
 void DesignPolyphaseKernel(float* buffer, int length, float cutoff) {
   if (!buffer || length < 0) return;
   std::memset(buffer, 0, (static_cast<size_t>(length) + kKernelTail) * sizeof(float));
   if (length == 0) return;
-  const double denominator = length > 1 ? static_cast<double>(length - 1) : 1.0;
   double sum = 0.0;
   for (int i = 0; i < length; ++i) {
-    const double w = 0.5 - 0.46 * std::cos(2.0 * M_PI * i / denominator);
-    const double t = static_cast<double>(i - length / 2) * cutoff * M_PI;
-    const double sinc = std::fabs(t) < 1e-50 ? 1.0 : std::sin(t) / t;
-    buffer[i] = static_cast<float>(sinc * w);
+    buffer[i] = PolyphaseKernelTap(i, length, cutoff);
     sum += buffer[i];
   }
   if (sum == 0.0) return;
@@ -138,6 +142,32 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   return true;
 }
 
+bool PolyphaseRedesign(PolyphaseState& s, PolyphaseBuffers& b, PolyphaseTable& room) {
+  const int taps = s.tapsPerPhase;
+  if (s.sourceRate <= 0 || s.targetRate <= 0 || taps < 1 || b.historyLength != taps || !b.historyLeft ||
+      !b.historyRight || !b.floatInput || (!b.floatOutput && !b.shortOutput))
+    return false;
+  const int64_t g = Gcd64(s.sourceRate, s.targetRate);
+  const int64_t lcm = static_cast<int64_t>(s.sourceRate) / g * s.targetRate;
+  const int64_t l = lcm / s.sourceRate, m = lcm / s.targetRate;
+  if (l > kPolyphaseMaxFactor || m > kPolyphaseMaxFactor) return false;
+  if ((static_cast<int64_t>(b.inputBlockFrames) * l + m - 1) / m + 4 > b.outputCapacity) return false;
+  if (!DesignPolyphaseTableInPlace(room, static_cast<int>(l), static_cast<int>(m), taps)) return false;
+  s.L = static_cast<int>(l);
+  s.M = static_cast<int>(m);
+  s.ratio = static_cast<double>(s.targetRate) / s.sourceRate;
+  s.ratioAtAllocation = s.ratio;
+  s.kernelLength = s.L * taps;
+  s.kernelLengthAtAllocation = s.kernelLength;
+  b.outputBlockFrames = static_cast<int>(b.inputBlockFrames * s.ratio);
+  // The caller keeps the table it replaces alive elsewhere, so this drops
+  // no last reference here.
+  if (b.table.get() != &room) b.table = room.self.lock();
+  if (!b.table) return false;
+  PolyphaseRestart(s, b);
+  return true;
+}
+
 void PolyphaseRestart(PolyphaseState& s, PolyphaseBuffers& b) {
   // An output at clock c weighs the inputs around upsampled time c - L, and
   // the kernel's centre lies kernelLength / 2 behind that. Users drop the
@@ -162,7 +192,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
   const int taps = s.tapsPerPhase;
   // A state whose taps or factors changed after set-up no longer fits its
   // histories and table.
-  if (!b.historyLeft || !b.historyRight || (taps > 0 && (!b.table || b.table->taps != taps || b.table->L != s.L)) ||
+  if (!b.historyLeft || !b.historyRight || (taps > 0 && (!b.table || b.table->taps != taps || b.table->L != s.L || b.table->M != s.M)) ||
       (!floatInput && !shortInput) || count <= 0)
     return;
   if (!b.floatOutput && !b.shortOutput) return;

@@ -83,6 +83,17 @@ void PolyphaseRestart(PolyphaseState& state, PolyphaseBuffers& buffers);
 // lie from the exact ones).
 void PolyphaseProcess(PolyphaseState& state, PolyphaseBuffers& buffers, int count, const float* floatInput,
                       const int16_t* shortInput, bool mono);
+// Any thread, allocates nothing and waits for no lock: the converter set up
+// anew for the state's rates on the taps, block size and buffers it has,
+// its kernel designed into `room` (a table of MakePolyphaseTableRoom that
+// only this converter uses), as PolyphaseInit would set it up, and a new
+// stream. The table the buffers held before must be held elsewhere too, so
+// that no last reference goes here. False, with the converter as it was,
+// when the rates are unsupported or need more phases than the room has or
+// more output than the buffers hold.
+[[nodiscard]] bool PolyphaseRedesign(PolyphaseState& state, PolyphaseBuffers& buffers, PolyphaseTable& room);
+// One value of the kernel before its scaling to the sum 0.9999.
+float PolyphaseKernelTap(int i, int length, float cutoff);
 // Window 0.5 - 0.46 cos, sinc at cutoff fc (fraction of the upsampled
 // Nyquist), sum 0.9999; clears length + 20000 floats first.
 void DesignPolyphaseKernel(float* buffer, int length, float cutoff);

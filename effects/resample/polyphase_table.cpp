@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::align_val_t kRowAlignment{64};
-constexpr int64_t kDesignTail = 20000;  // the zero tail DesignPolyphaseKernel clears
 
 using Key = std::tuple<int, int, int>;
 
@@ -25,24 +24,61 @@ Registry& TheRegistry() {
   return r;
 }
 
-std::shared_ptr<const PolyphaseTable> Design(int l, int m, int taps) {
+int StrideOf(int taps) { return (taps + kPolyphaseRowStep - 1) / kPolyphaseRowStep * kPolyphaseRowStep; }
+
+std::shared_ptr<PolyphaseTable> Room(int phases, int taps) {
   auto table = std::make_shared<PolyphaseTable>();
-  table->L = l;
-  table->M = m;
   table->taps = taps;
-  table->stride = (taps + kPolyphaseRowStep - 1) / kPolyphaseRowStep * kPolyphaseRowStep;
-  const int64_t length = static_cast<int64_t>(l) * taps;
-  const int64_t count = static_cast<int64_t>(l) * table->stride;
+  table->stride = StrideOf(taps);
+  table->capacityPhases = phases;
+  const int64_t count = static_cast<int64_t>(phases) * table->stride;
   table->values = static_cast<float*>(
       ::operator new[](static_cast<size_t>(count) * sizeof(float), kRowAlignment, std::nothrow));
-  std::unique_ptr<float[]> kernel(new (std::nothrow) float[static_cast<size_t>(length + kDesignTail)]);
-  if (!table->values || !kernel) return nullptr;
-  DesignPolyphaseKernel(kernel.get(), static_cast<int>(length), 1.0f / static_cast<float>(l > m ? l : m));
-  for (int p = 0; p < l; ++p) {
-    float* row = table->values + static_cast<int64_t>(p) * table->stride;
-    for (int i = 0; i < taps; ++i) row[i] = kernel[p + static_cast<int64_t>(taps - 1 - i) * l];
-    for (int i = taps; i < table->stride; ++i) row[i] = 0.0f;
+  if (!table->values) return nullptr;
+  return table;
+}
+
+}  // namespace
+
+bool DesignPolyphaseTableInPlace(PolyphaseTable& table, int l, int m, int taps) {
+  if (l < 1 || m < 1 || taps < 1 || l > table.capacityPhases || StrideOf(taps) != table.stride || !table.values)
+    return false;
+  table.L = l;
+  table.M = m;
+  table.taps = taps;
+  // Tap j of the whole kernel is row j mod L, reversed; the sum runs in the
+  // kernel's own order so that the scaling matches DesignPolyphaseKernel's.
+  const int length = l * taps;
+  const float cutoff = 1.0f / static_cast<float>(l > m ? l : m);
+  auto at = [&](int j) -> float& {
+    return table.values[static_cast<int64_t>(j % l) * table.stride + (taps - 1 - j / l)];
+  };
+  double sum = 0.0;
+  for (int j = 0; j < length; ++j) {
+    at(j) = PolyphaseKernelTap(j, length, cutoff);
+    sum += at(j);
   }
+  if (sum != 0.0) {
+    const double scale = 0.9999 / sum;
+    for (int j = 0; j < length; ++j) at(j) = static_cast<float>(at(j) * scale);
+  }
+  for (int p = 0; p < l; ++p)
+    for (int i = taps; i < table.stride; ++i) table.values[static_cast<int64_t>(p) * table.stride + i] = 0.0f;
+  return true;
+}
+
+std::shared_ptr<PolyphaseTable> MakePolyphaseTableRoom(int maxPhases, int taps) {
+  if (maxPhases < 1 || taps < 1) return nullptr;
+  std::shared_ptr<PolyphaseTable> room = Room(maxPhases, taps);
+  if (room) room->self = room;
+  return room;
+}
+
+namespace {
+
+std::shared_ptr<const PolyphaseTable> Design(int l, int m, int taps) {
+  std::shared_ptr<PolyphaseTable> table = Room(l, taps);
+  if (!table || !DesignPolyphaseTableInPlace(*table, l, m, taps)) return nullptr;
   return table;
 }
 

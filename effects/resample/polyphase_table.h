@@ -17,7 +17,9 @@ struct PolyphaseTable {
   int M = 0;
   int taps = 0;
   int stride = 0;  // floats from one row to the next: taps rounded up to the step
+  int capacityPhases = 0;  // rows the values have room for
   float* values = nullptr;
+  std::weak_ptr<PolyphaseTable> self;  // set for tables of MakePolyphaseTableRoom
   [[nodiscard]] const float* Row(int64_t phase) const { return values + phase * stride; }
   ~PolyphaseTable();
 };
@@ -26,3 +28,13 @@ struct PolyphaseTable {
 // 1 / max(L, M)) when no holder of the same design is left, else shares the
 // one there is. Null when L or M is below 1, taps below 1 or memory is short.
 [[nodiscard]] std::shared_ptr<const PolyphaseTable> SharedPolyphaseTable(int L, int M, int taps);
+
+// Not on the audio thread: a table of its own, shared with no one, with room
+// for any design of up to maxPhases phases of taps values. Null when memory
+// is short.
+[[nodiscard]] std::shared_ptr<PolyphaseTable> MakePolyphaseTableRoom(int maxPhases, int taps);
+// Any thread, allocates nothing: the design of L, M and taps made in the
+// table's own values, value for value as SharedPolyphaseTable makes it.
+// False (the table untouched) when L exceeds its room, or a factor or taps
+// is below 1 or taps differs from the room's stride.
+[[nodiscard]] bool DesignPolyphaseTableInPlace(PolyphaseTable& table, int L, int M, int taps);

@@ -224,28 +224,46 @@ bool SetupResampleBufferFloat(int blockFrames, double ratio, PolyphaseState& s, 
   return SetupResampleBuffer(blockFrames, ratio, s, b, false);
 }
 
-double ChoosePolyphaseRates(int blockFrames, double ratio, int tapsPerPhase, PolyphaseState& s, PolyphaseBuffers& b,
-                            bool shortOutput) {
+namespace {
+
+// The exact rate pair for a ratio, nudging it by 1.00001 until L and M are
+// within the limit. The ratio used; 0 when none is found.
+double PairForRatio(double ratio, int* source, int* target) {
   if (ratio == 0.0 || !(ratio > 0.0)) return 0.0;
-  s.tapsPerPhase = tapsPerPhase;
   // Each nudge moves the target by about 0.44 Hz; a usable pair is never
   // more than a few hundred nudges away, and the loop is bounded anyway.
   for (int attempt = 0; attempt < 100000; ++attempt) {
-    s.sourceRate = 44100;
-    s.targetRate = static_cast<int>(ratio * 44100);
+    *source = 44100;
+    *target = static_cast<int>(ratio * 44100);
     for (const ExactPair& p : kExactPairs) {
       if (std::fabs(ratio - p.ratio) < kExactPairTolerance) {
-        s.sourceRate = p.source;
-        s.targetRate = p.target;
+        *source = p.source;
+        *target = p.target;
         break;
       }
     }
-    if (PolyphaseRatesSupported(s.sourceRate, s.targetRate)) {
-      b.inputBlockFrames = blockFrames;
-      if (!PolyphaseInit(s, b, shortOutput)) return 0.0;
-      return ratio;
-    }
+    if (PolyphaseRatesSupported(*source, *target)) return ratio;
     ratio *= 1.00001;
   }
   return 0.0;
+}
+
+}  // namespace
+
+double ChoosePolyphaseRates(int blockFrames, double ratio, int tapsPerPhase, PolyphaseState& s, PolyphaseBuffers& b,
+                            bool shortOutput) {
+  s.tapsPerPhase = tapsPerPhase;
+  ratio = PairForRatio(ratio, &s.sourceRate, &s.targetRate);
+  if (ratio == 0.0) return 0.0;
+  b.inputBlockFrames = blockFrames;
+  if (!PolyphaseInit(s, b, shortOutput)) return 0.0;
+  return ratio;
+}
+
+bool RedesignPolyphaseRates(double ratio, PolyphaseState& s, PolyphaseBuffers& b, PolyphaseTable& room) {
+  PolyphaseState next = s;
+  if (PairForRatio(ratio, &next.sourceRate, &next.targetRate) == 0.0) return false;
+  if (!PolyphaseRedesign(next, b, room)) return false;
+  s = next;
+  return true;
 }

@@ -73,3 +73,8 @@ bool SetupResampleBufferFloat(int blockFrames, double ratio, PolyphaseState& sta
 // ratio used; 0 for a ratio of 0 or when no pair could be set up.
 double ChoosePolyphaseRates(int blockFrames, double ratio, int tapsPerPhase, PolyphaseState& state,
                             PolyphaseBuffers& buffers, bool shortOutput);
+// Any thread, allocates nothing and waits for nothing: the same choice of
+// rate pair, the converter set up by PolyphaseRedesign in `room` on the
+// buffers it has. False, the converter as it was, when it does not fit.
+[[nodiscard]] bool RedesignPolyphaseRates(double ratio, PolyphaseState& state, PolyphaseBuffers& buffers,
+                                          PolyphaseTable& room);

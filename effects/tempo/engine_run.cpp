@@ -75,6 +75,28 @@ bool EnsureBlockBuffer(float*& buffer, int32_t& frames, int32_t wanted) {
   return true;
 }
 
+// Not on the block thread: the polyphase stage's buffers at their full
+// size (as much output as the linear stage's), set up once at the current
+// ratio, and the room later ratios are designed in.
+bool PreparePolyphaseRoom(TempoPitchEngine* e) {
+  if (e->polyRoom) return true;
+  const double ratio = e->resampleRatio > 0.0 && e->resampleRatio != 1.0 ? e->resampleRatio : 1.0;
+  const double used =
+      ratio != 1.0 ? ChoosePolyphaseRates(kStretchedCapacity, ratio, kPolyphaseTaps, e->poly, e->polyBuffers, false)
+                   : 0.0;
+  if (used <= 0.0 && ChoosePolyphaseRates(kStretchedCapacity, 1.0, kPolyphaseTaps, e->poly, e->polyBuffers, false) <= 0.0)
+    return false;
+  e->polyphaseRatio = used > 0.0 ? ratio : 0.0;
+  e->polyPrepared = e->polyBuffers.table;
+  if (e->polyBuffers.outputCapacity < kStageOutputCapacity) {
+    e->polyBuffers.floatOutput.reset(new (std::nothrow) float[2 * static_cast<size_t>(kStageOutputCapacity)]());
+    if (!e->polyBuffers.floatOutput) return false;
+    e->polyBuffers.outputCapacity = kStageOutputCapacity;
+  }
+  e->polyRoom = MakePolyphaseTableRoom(static_cast<int>(kPolyphaseMaxFactor), kPolyphaseTaps);
+  return e->polyRoom != nullptr;
+}
+
 // The output stage for the current ratio and kind: the polyphase converter
 // designed for the ratio, or the linear interpolator's output buffer.
 bool PrepareOutputStage(TempoPitchEngine* e) {
@@ -87,8 +109,14 @@ bool PrepareOutputStage(TempoPitchEngine* e) {
     // only its stream starts again, and nothing is allocated.
     const bool designed = e->polyphaseRatio == e->resampleRatio && e->polyBuffers.table;
     if (designed) PolyphaseRestart(e->poly, e->polyBuffers);
-    if (designed || ChoosePolyphaseRates(kStretchedCapacity, e->resampleRatio, kPolyphaseTaps, e->poly,
-                                         e->polyBuffers, false) > 0.0) {
+    // With a room made beforehand, a new ratio is designed in it without
+    // allocating (this runs on the block thread during play); only a stage
+    // never prepared sets itself up, allocating.
+    const bool redesigned =
+        !designed && e->polyRoom && RedesignPolyphaseRates(e->resampleRatio, e->poly, e->polyBuffers, *e->polyRoom);
+    if (designed || redesigned ||
+        (!e->polyRoom && ChoosePolyphaseRates(kStretchedCapacity, e->resampleRatio, kPolyphaseTaps, e->poly,
+                                              e->polyBuffers, false) > 0.0)) {
       e->polyphaseRatio = e->resampleRatio;
       e->resamplerDelay = e->poly.M > 0 ? static_cast<int32_t>(static_cast<double>(e->poly.L) / e->poly.M *
                                                                  e->poly.tapsPerPhase * 0.5)
@@ -227,6 +255,7 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
   if (!EnsureBlockBuffer(e->output, e->outputFrames, kOutputPassFrames)) return false;
   if (!e->fifo.floatRing) e->fifo.Allocate(4 * kStretchedCapacity, true, false);
   if (!e->fifo.floatRing) return false;
+  if (e->settings.resamplerKind == kResamplerPolyphase && !PreparePolyphaseRoom(e)) return false;
   // Marker stretching plans its transforms here, for slot 0 or for every
   // segment slot of the high-quality multi-process code.
   if (e->mode == 2 || (e->mode == 4 && e->hq)) {
@@ -255,6 +284,8 @@ void FreeEngineBuffers(TempoPitchEngine* e) {
   e->fifo.shortRing.reset();
   e->fifo.size = 0;
   PolyphaseFree(e->poly, e->polyBuffers);
+  e->polyRoom.reset();
+  e->polyPrepared.reset();
   e->polyphaseRatio = 0.0;
   e->slice = SliceScratch{};
   for (MarkerStretchState& m : e->markerStates) m.vocoder.Free();

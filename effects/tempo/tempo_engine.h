@@ -188,6 +188,13 @@ struct TempoPitchEngine {
   // The read ratio the polyphase design in polyBuffers was made for (0:
   // none); a fresh run at that ratio restarts it instead of designing it.
   double polyphaseRatio = 0.0;
+  // The table a new ratio is designed into during play, so that the block
+  // thread neither allocates nor waits for the shared tables' lock; made
+  // with the engine's buffers when its stage is the polyphase one. The
+  // shared design the stage was prepared with stays held here, so that the
+  // block thread never drops its last reference.
+  std::shared_ptr<PolyphaseTable> polyRoom;
+  std::shared_ptr<const PolyphaseTable> polyPrepared;
   // The stretched stream of one block (float stereo).
   float* stretched = nullptr;
   int32_t stretchedFrames = 0;

@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "effects/chains/effect_chain.h"
 #include "effects/tempo/tempo_pitch_effect.h"
+#include "platform/testing/realtime_scope.h"
 #include "test_effects.h"
 
 namespace tempo_chain {
@@ -77,7 +80,11 @@ class LoopedChain {
   // `frames` frames of one pass in blocks of `block` (the last one cut to
   // the pass), from the object's start; the local stop ends the pass
   // unless `stop` is false.
-  std::vector<uint8_t> Pass(int32_t frames, int32_t block, bool stop = true) {
+  // beforeBlock, when given, runs before each block (a settings change
+  // during play) and answers whether the block counts: *violations sums the
+  // allocations and lock waits of the blocks that count.
+  std::vector<uint8_t> Pass(int32_t frames, int32_t block, bool stop = true,
+                            const std::function<bool(int32_t at)>& beforeBlock = {}, uint64_t* violations = nullptr) {
     const int frameBytes = format_ == 6 ? 4 : 8;
     TAFXSourceDesc desc = source_.Desc();
     desc.kind = 4;
@@ -85,9 +92,13 @@ class LoopedChain {
     std::vector<uint8_t> out(static_cast<size_t>(frames) * frameBytes);
     for (int32_t done = 0; done < frames; done += block) {
       const int32_t n = std::min(block, frames - done);
+      const bool counted = beforeBlock && beforeBlock(done);
+      std::optional<rx::testing::RealtimeScope> rt;
+      if (counted) rt.emplace();
       EXPECT_GE(chain_->ProcessFromSource(out.data() + static_cast<size_t>(done) * frameBytes, n * frameBytes, &desc,
                                           done, format_, format_, &TestSource::Fill),
                 0);
+      if (counted && violations) *violations += rt->Violations();
     }
     if (stop) {
       EXPECT_EQ(chain_->LocalPlayStop(), 0);

@@ -19,8 +19,12 @@ struct RealFFTSpec;
 // --- Not on the audio thread: these run the FFTW planner (serialised
 // program-wide, the planner is not thread-safe). ---
 
-// Makes the plans of 2^order points. kStsFftOrderErr for an order outside
-// 0..kMaxFFTOrder, kStsMemAllocErr when FFTW cannot plan; *spec is null then.
+// A spec of 2^order points. The plans are made once per size for the
+// process and shared by every spec of that size (the planner runs only for
+// the first); each spec keeps its own scratch, so specs of one size on
+// different threads never meet. Sizes up to 2^16 keep their plans for the
+// run. kStsFftOrderErr for an order outside 0..kMaxFFTOrder,
+// kStsMemAllocErr when FFTW cannot plan; *spec is null then.
 [[nodiscard]] int RealFFTSpecCreate(RealFFTSpec** spec, int order, bool scaleInverse);
 // kStsNullPtrErr for null, else frees the plans.
 int RealFFTSpecFree(RealFFTSpec* spec);
@@ -47,7 +51,8 @@ int RealFFTSpecOrder(const RealFFTSpec* spec);  // -1 for null
 int RealFFTSpecSize(const RealFFTSpec* spec);   // 0 for null
 
 // The in-place plan on 16-byte aligned buffers, for measuring the layer
-// against FFTW itself (bench/). Null for a null spec.
+// against FFTW itself (bench/) and for seeing that specs of one size share
+// it. Null for a null spec.
 fftwf_plan RealFFTSpecPlan(const RealFFTSpec* spec, bool inverse);
 
 }  // namespace rx::dsp

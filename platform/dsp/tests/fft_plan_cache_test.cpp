@@ -1,0 +1,131 @@
+// Plans made once per size for the process: specs of one size share them,
+// transform exactly alike and as a plain DFT does, and threads making,
+// using and freeing specs of one size at once never disturb each other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "platform/dsp/dsp_status.h"
+#include "platform/dsp/real_fft.h"
+
+namespace {
+
+using rx::dsp::RealFFTSpec;
+
+std::vector<float> Signal(int n, int seed) {
+  std::vector<float> data(static_cast<size_t>(n + 2), 0.0f);
+  for (int i = 0; i < n; ++i)
+    data[static_cast<size_t>(i)] = static_cast<float>(std::sin(0.37 * i + seed) + 0.25 * ((i * 7 + seed) % 11) - 1.0);
+  return data;
+}
+
+// The CCS spectrum by a direct DFT in double precision.
+std::vector<double> DirectSpectrum(const std::vector<float>& x, int n) {
+  std::vector<double> out(static_cast<size_t>(n + 2), 0.0);
+  for (int k = 0; k <= n / 2; ++k) {
+    double re = 0.0, im = 0.0;
+    for (int t = 0; t < n; ++t) {
+      const double a = -2.0 * M_PI * k * t / n;
+      re += x[static_cast<size_t>(t)] * std::cos(a);
+      im += x[static_cast<size_t>(t)] * std::sin(a);
+    }
+    out[static_cast<size_t>(2 * k)] = re;
+    out[static_cast<size_t>(2 * k + 1)] = k == 0 || 2 * k == n ? 0.0 : im;
+  }
+  return out;
+}
+
+TEST(FFTPlanCache, SpecsOfOneSizeShareThePlansAndTransformAlike) {
+  struct Case {
+    int order;
+    size_t offset;  // floats into the buffer: 1 gives an unaligned buffer
+  };
+  const Case cases[] = {{0, 0}, {3, 1}, {10, 0}, {10, 1}, {17, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "order " << c.order << " offset " << c.offset);
+    RealFFTSpec* a = nullptr;
+    RealFFTSpec* b = nullptr;
+    ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&a, c.order, true), rx::dsp::kStsOk);
+    ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&b, c.order, false), rx::dsp::kStsOk);
+    EXPECT_EQ(rx::dsp::RealFFTSpecPlan(a, false), rx::dsp::RealFFTSpecPlan(b, false));
+    EXPECT_EQ(rx::dsp::RealFFTSpecPlan(a, true), rx::dsp::RealFFTSpecPlan(b, true));
+    const int n = 1 << c.order;
+    const std::vector<float> x = Signal(n, c.order);
+    std::vector<float> bufA(x.size() + 1), bufB(x.size() + 1);
+    std::copy(x.begin(), x.end(), bufA.begin() + static_cast<std::ptrdiff_t>(c.offset));
+    std::copy(x.begin(), x.end(), bufB.begin() + static_cast<std::ptrdiff_t>(c.offset));
+    float* da = bufA.data() + c.offset;
+    float* db = bufB.data() + c.offset;
+    ASSERT_EQ(rx::dsp::RealFFTForwardCCS(a, da), rx::dsp::kStsOk);
+    ASSERT_EQ(rx::dsp::RealFFTForwardCCS(b, db), rx::dsp::kStsOk);
+    EXPECT_EQ(bufA, bufB);
+    const std::vector<float> spectrum(da, da + n + 2);
+    if (n <= 1024) {
+      const std::vector<double> want = DirectSpectrum(x, n);
+      for (int i = 0; i < n + 2; ++i) EXPECT_NEAR(da[i], want[static_cast<size_t>(i)], 1e-3 * (1 + n / 64)) << i;
+    }
+    // The scaled inverse gives the signal back; the unscaled one n times it.
+    ASSERT_EQ(rx::dsp::RealFFTInverseCCS(a, da), rx::dsp::kStsOk);
+    ASSERT_EQ(rx::dsp::RealFFTInverseCCS(b, db), rx::dsp::kStsOk);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_NEAR(da[i], x[static_cast<size_t>(i)], 1e-4);
+      EXPECT_NEAR(db[i], x[static_cast<size_t>(i)] * n, 1e-4 * n);
+    }
+    EXPECT_EQ(rx::dsp::RealFFTSpecFree(a), rx::dsp::kStsOk);
+    // The other spec still holds the plans (a large size's go with the last).
+    std::copy(x.begin(), x.end(), db);
+    ASSERT_EQ(rx::dsp::RealFFTForwardCCS(b, db), rx::dsp::kStsOk);
+    EXPECT_EQ(std::vector<float>(db, db + n + 2), spectrum);
+    EXPECT_EQ(rx::dsp::RealFFTSpecFree(b), rx::dsp::kStsOk);
+  }
+}
+
+TEST(FFTPlanCache, ThreadsMakingUsingAndFreeingSpecsOfOneSizeAgree) {
+  // Order 17 is above the sizes kept for the run: its plans are made and
+  // destroyed again while other threads hold and run them.
+  const int orders[] = {9, 11, 17};
+  std::vector<std::vector<float>> want;
+  for (int order : orders) {
+    RealFFTSpec* s = nullptr;
+    ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&s, order, true), rx::dsp::kStsOk);
+    std::vector<float> x = Signal(1 << order, order);
+    ASSERT_EQ(rx::dsp::RealFFTForwardCCS(s, x.data()), rx::dsp::kStsOk);
+    ASSERT_EQ(rx::dsp::RealFFTSpecFree(s), rx::dsp::kStsOk);
+    want.push_back(x);
+  }
+  std::atomic<int> mismatches{0}, failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 12; ++round) {
+        const size_t which = static_cast<size_t>((t + round) % 3);
+        const int order = orders[which];
+        RealFFTSpec* s = nullptr;
+        if (rx::dsp::RealFFTSpecCreate(&s, order, true) != rx::dsp::kStsOk) {
+          ++failures;
+          continue;
+        }
+        const std::vector<float> x = Signal(1 << order, order);
+        std::vector<float> y = x;
+        if (rx::dsp::RealFFTForwardCCS(s, y.data()) != rx::dsp::kStsOk) ++failures;
+        if (y != want[which]) ++mismatches;
+        if (rx::dsp::RealFFTInverseCCS(s, y.data()) != rx::dsp::kStsOk) ++failures;
+        for (int i = 0; i < (1 << order); ++i)
+          if (std::fabs(y[static_cast<size_t>(i)] - x[static_cast<size_t>(i)]) > 1e-3f) {
+            ++mismatches;
+            break;
+          }
+        if (rx::dsp::RealFFTSpecFree(s) != rx::dsp::kStsOk) ++failures;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
