@@ -206,12 +206,14 @@ bool LoadShortcutTable(const std::string& file) {
   // More entries than a table of 16-bit commands can use is a damaged store.
   if (count <= 0 || count > 65536) return false;
   std::vector<ACCEL> entries(static_cast<size_t>(count));
+  // A number that cannot be read keeps the one of the entry before (0 for
+  // the first), as a damaged line of an older store was always taken.
+  unsigned long v = 0, k = 0, c = 0;
   for (int i = 0; i < count; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "Acc%03d", i);
     const std::string text = ReadIniString(kSection, key, "", file);
-    unsigned long v = 0, k = 0, c = 0;
-    if (std::sscanf(text.c_str(), "%lx %lx %lx", &v, &k, &c) != 3) v = k = c = 0;
+    (void)std::sscanf(text.c_str(), "%lx %lx %lx", &v, &k, &c);
     if (version < 8900 && std::find(std::begin(kOldIds), std::end(kOldIds), c) != std::end(kOldIds)) c -= 21400;
     entries[static_cast<size_t>(i)] = {static_cast<BYTE>(v & 0xFF), static_cast<WORD>(k & 0xFFFF),
                                        static_cast<WORD>(c & 0xFFFF)};

@@ -74,6 +74,18 @@ TEST_F(ShortcutTableTest, TheStoredForm) {
     ASSERT_EQ(ShortcutTable().size(), 1u);
     EXPECT_EQ(ShortcutTable()[0].cmd, c.command);
   }
+  // Damaged lines: what cannot be read is taken from the entry before.
+  std::ofstream(file_) << "[Accelerators]\nAccelNumbers=4\nVersion=9001\nAcc000=b 43\nAcc001=3 44 e123\n"
+                          "Acc002=zz\nAcc003=1 x\n";
+  platform::ClearProfileCache();
+  ASSERT_TRUE(LoadShortcutTable(file_));
+  ASSERT_EQ(ShortcutTable().size(), 4u);
+  const unsigned expected[4][3] = {{0xb, 0x43, 0}, {3, 0x44, 0xe123}, {3, 0x44, 0xe123}, {1, 0x44, 0xe123}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(ShortcutTable()[i].fVirt, expected[i][0]) << i;
+    EXPECT_EQ(ShortcutTable()[i].key, expected[i][1]) << i;
+    EXPECT_EQ(ShortcutTable()[i].cmd, expected[i][2]) << i;
+  }
   for (const char* none : {"[Accelerators]\nAccelNumbers=0\n", "[Accelerators]\nAccelNumbers=-4\n", ""}) {
     ShortcutTable() = DefaultShortcutTable();
     std::ofstream(file_) << none;
