@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/base/profile.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/frame.h"
@@ -13,6 +17,7 @@ namespace rx {
 namespace {
 
 constexpr const char* kSection = "Accelerators";
+constexpr int kMaxShortcuts = 256 * 16;
 
 // The ids the commands had before version 8900 stores: each is the present
 // id plus 21400.
@@ -203,8 +208,10 @@ unsigned FindCommandForShortcut(const ACCEL& entry) {
 bool LoadShortcutTable(const std::string& file) {
   const int count = ReadIniInt(kSection, "AccelNumbers", 0, file);
   const int version = ReadIniInt(kSection, "Version", 0, file);
-  // More entries than a table of 16-bit commands can use is a damaged store.
-  if (count <= 0 || count > 65536) return false;
+  // More entries than there are distinct shortcuts (256 keys, each plain,
+  // virtual and with the eight combinations of Shift, Ctrl and Alt) is a
+  // damaged store.
+  if (count <= 0 || count > kMaxShortcuts) return false;
   std::vector<ACCEL> entries(static_cast<size_t>(count));
   // A number that cannot be read keeps the one of the entry before (0 for
   // the first), as a damaged line of an older store was always taken.
@@ -232,16 +239,20 @@ void InstallShortcutTable(CFrameWnd* frame) {
 }
 
 bool WriteShortcutTable(const std::vector<ACCEL>& entries, const std::string& file) {
-  bool ok = WriteIniInt(kSection, "AccelNumbers", static_cast<int>(entries.size()), file);
-  ok = WriteIniString(kSection, "Version", std::to_string(kShortcutVersion).c_str(), file) && ok;
+  // One replacement of the file for the whole table: a key at a time
+  // rewrote it once per entry, minutes for a table of a few thousand.
+  std::vector<std::pair<std::string, std::string>> keys;
+  keys.reserve(entries.size() + 2);
+  keys.emplace_back("AccelNumbers", std::to_string(entries.size()));
+  keys.emplace_back("Version", std::to_string(kShortcutVersion));
   for (size_t i = 0; i < entries.size(); ++i) {
     char key[32], value[48];
     std::snprintf(key, sizeof key, "Acc%03zu", i);
     std::snprintf(value, sizeof value, "%lx %lx %lx", static_cast<unsigned long>(entries[i].fVirt),
                   static_cast<unsigned long>(entries[i].key), static_cast<unsigned long>(entries[i].cmd));
-    ok = WriteIniString(kSection, key, value, file) && ok;
+    keys.emplace_back(key, value);
   }
-  return ok;
+  return platform::WriteProfileStrings(file.empty() ? ProgramIniPath() : file, kSection, keys);
 }
 
 }  // namespace rx
