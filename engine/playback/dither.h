@@ -26,7 +26,8 @@ struct DitherSettings {
 [[nodiscard]] DitherSettings GetDitherSettings();
 void SetDitherSettings(const DitherSettings& settings);  // bits limited to 0..16
 // "Sync" "DitherBits" (0.5) and "DitherFlags" (3) of the program ini; a
-// type outside 1..3 keeps the default.
+// type outside 1..3 keeps the default. The write stores only what changed
+// since the read.
 void ReadDitherSettings(const std::string& programIni);
 void WriteDitherSettings(const std::string& programIni);
 

@@ -552,6 +552,22 @@ bool WriteProfileInt(const std::string& file, const std::string& section, const 
   return WriteProfileString(file, section, key, std::to_string(value));
 }
 
+bool WriteProfileStrings(const std::string& file, const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& values) {
+  if (!ValidSectionName(Trim(section))) return false;
+  for (const auto& kv : values)
+    if (!ValidKeyName(Trim(kv.first))) return false;
+  return Modify(file, [&](IniFile& ini) {
+    if (!ini.Representable(section)) return Change::kRefused;
+    Change made = Change::kNone;
+    for (const auto& [key, value] : values) {
+      if (!ini.Representable(key) || !ini.Representable(OneLine(value))) return Change::kRefused;
+      if (ini.Set(section, key, value)) made = Change::kMade;
+    }
+    return made;
+  });
+}
+
 bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key) {
   return Modify(file, [&](IniFile& ini) { return ini.DeleteKey(section, key) ? Change::kMade : Change::kNone; });
 }

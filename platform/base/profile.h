@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rx::platform {
@@ -107,6 +108,10 @@ int GetProfileInt(const std::string& file, const std::string& section, const std
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
                         const std::string& value);
 bool WriteProfileInt(const std::string& file, const std::string& section, const std::string& key, int value);
+// Several keys of one section in one replacement of the file (a table of
+// many entries would otherwise rewrite the file once per key); all or none.
+bool WriteProfileStrings(const std::string& file, const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& values);
 // True when the key (section) is gone afterwards, also when it was not there.
 bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key);
 bool DeleteProfileSection(const std::string& file, const std::string& section);

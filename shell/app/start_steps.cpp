@@ -1,10 +1,13 @@
 #include "shell/app/start_steps.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/failure.h"
@@ -43,8 +46,37 @@ bool CheckSoundDevices() {
   return false;
 }
 
+namespace {
+
+constexpr char kInstancePrefix[] = "instance-";
+
+// True when no process of that number runs: one of another user answers
+// EPERM and counts as running.
+bool ProcessIsGone(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// The folders of programs that ended without their exit (a crash, a kill)
+// would otherwise fill the disk with undo files nobody can reach again.
+void RemoveFoldersOfEndedInstances(const std::string& shared) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::directory_iterator it(shared, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(kInstancePrefix, 0) != 0) continue;
+    const std::string digits = name.substr(sizeof kInstancePrefix - 1);
+    char* stop = nullptr;
+    const long pid = std::strtol(digits.c_str(), &stop, 10);
+    if (digits.empty() || *stop != '\0' || pid == ::getpid() || !ProcessIsGone(pid)) continue;
+    std::error_code removeError;
+    if (it->is_directory(removeError)) fs::remove_all(it->path(), removeError);
+  }
+}
+
+}  // namespace
+
 void StartInstanceTempFolder() {
-  SetTempFolderInstance("instance-" + std::to_string(::getpid()));
+  SetTempFolderInstance({});
+  RemoveFoldersOfEndedInstances(GetTempFolder());
+  SetTempFolderInstance(kInstancePrefix + std::to_string(::getpid()));
   DeleteTempFiles(true);
 }
 

@@ -32,7 +32,8 @@ struct StartDevices {
 [[nodiscard]] bool CheckSoundDevices();
 
 // The folder of this program's temporary files below the shared one, named
-// for the process, and emptied; the exit removes it again.
+// for the process, and emptied; the exit removes it again. The folders of
+// programs no longer running (ended by a crash or a kill) are removed first.
 void StartInstanceTempFolder();
 void EndInstanceTempFolder();
 

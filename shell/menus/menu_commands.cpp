@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/option_table.h"
 #include "shell/settings/ini_access.h"
@@ -95,8 +99,9 @@ void ReadHiddenMenuCommands(const std::string& file) {
   std::vector<uint32_t>& hidden = HiddenMenuCommands();
   hidden.clear();
   const int count = ReadIniIntText("MenuConfig", "MenuConfigEntries", 0, file);
-  // A count no list of menu commands can reach is a damaged file.
-  for (int i = 0; i < std::min(count, 65536); ++i) {
+  // A count no list of menu commands can reach (the menus hold a few hundred
+  // commands) is a damaged file.
+  for (int i = 0; i < std::min(count, 4096); ++i) {
     const std::string key = "L" + std::to_string(i);
     hidden.push_back(static_cast<uint32_t>(ReadIniIntText("MenuConfig", key.c_str(), 0, file)));
   }
@@ -104,9 +109,13 @@ void ReadHiddenMenuCommands(const std::string& file) {
 
 void WriteHiddenMenuCommands(const std::string& file) {
   const std::vector<uint32_t>& hidden = HiddenMenuCommands();
-  (void)WriteIniInt("MenuConfig", "MenuConfigEntries", static_cast<int>(hidden.size()), file);
+  // One replacement of the file for the whole list, not one per entry.
+  std::vector<std::pair<std::string, std::string>> keys;
+  keys.reserve(hidden.size() + 1);
+  keys.emplace_back("MenuConfigEntries", std::to_string(hidden.size()));
   for (size_t i = 0; i < hidden.size(); ++i)
-    (void)WriteIniInt("MenuConfig", ("L" + std::to_string(i)).c_str(), static_cast<int>(hidden[i]), file);
+    keys.emplace_back("L" + std::to_string(i), std::to_string(static_cast<int>(hidden[i])));
+  (void)platform::WriteProfileStrings(file.empty() ? ProgramIniPath() : file, "MenuConfig", keys);
 }
 
 int FilterMenu(MenuResource& menu) {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/base/profile.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/frame.h"
@@ -13,6 +17,7 @@ namespace rx {
 namespace {
 
 constexpr const char* kSection = "Accelerators";
+constexpr int kMaxShortcuts = 256 * 16;
 
 // The ids the commands had before version 8900 stores: each is the present
 // id plus 21400.
@@ -203,15 +208,19 @@ unsigned FindCommandForShortcut(const ACCEL& entry) {
 bool LoadShortcutTable(const std::string& file) {
   const int count = ReadIniInt(kSection, "AccelNumbers", 0, file);
   const int version = ReadIniInt(kSection, "Version", 0, file);
-  // More entries than a table of 16-bit commands can use is a damaged store.
-  if (count <= 0 || count > 65536) return false;
+  // More entries than there are distinct shortcuts (256 keys, each plain,
+  // virtual and with the eight combinations of Shift, Ctrl and Alt) is a
+  // damaged store.
+  if (count <= 0 || count > kMaxShortcuts) return false;
   std::vector<ACCEL> entries(static_cast<size_t>(count));
+  // A number that cannot be read keeps the one of the entry before (0 for
+  // the first), as a damaged line of an older store was always taken.
+  unsigned long v = 0, k = 0, c = 0;
   for (int i = 0; i < count; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "Acc%03d", i);
     const std::string text = ReadIniString(kSection, key, "", file);
-    unsigned long v = 0, k = 0, c = 0;
-    if (std::sscanf(text.c_str(), "%lx %lx %lx", &v, &k, &c) != 3) v = k = c = 0;
+    (void)std::sscanf(text.c_str(), "%lx %lx %lx", &v, &k, &c);
     if (version < 8900 && std::find(std::begin(kOldIds), std::end(kOldIds), c) != std::end(kOldIds)) c -= 21400;
     entries[static_cast<size_t>(i)] = {static_cast<BYTE>(v & 0xFF), static_cast<WORD>(k & 0xFFFF),
                                        static_cast<WORD>(c & 0xFFFF)};
@@ -230,16 +239,20 @@ void InstallShortcutTable(CFrameWnd* frame) {
 }
 
 bool WriteShortcutTable(const std::vector<ACCEL>& entries, const std::string& file) {
-  bool ok = WriteIniInt(kSection, "AccelNumbers", static_cast<int>(entries.size()), file);
-  ok = WriteIniString(kSection, "Version", std::to_string(kShortcutVersion).c_str(), file) && ok;
+  // One replacement of the file for the whole table: a key at a time
+  // rewrote it once per entry, minutes for a table of a few thousand.
+  std::vector<std::pair<std::string, std::string>> keys;
+  keys.reserve(entries.size() + 2);
+  keys.emplace_back("AccelNumbers", std::to_string(entries.size()));
+  keys.emplace_back("Version", std::to_string(kShortcutVersion));
   for (size_t i = 0; i < entries.size(); ++i) {
     char key[32], value[48];
     std::snprintf(key, sizeof key, "Acc%03zu", i);
     std::snprintf(value, sizeof value, "%lx %lx %lx", static_cast<unsigned long>(entries[i].fVirt),
                   static_cast<unsigned long>(entries[i].key), static_cast<unsigned long>(entries[i].cmd));
-    ok = WriteIniString(kSection, key, value, file) && ok;
+    keys.emplace_back(key, value);
   }
-  return ok;
+  return platform::WriteProfileStrings(file.empty() ? ProgramIniPath() : file, kSection, keys);
 }
 
 }  // namespace rx

@@ -21,6 +21,7 @@ struct WaveUndoSettings {
 };
 WaveUndoSettings& GetWaveUndoSettings();
 void ReadWaveUndoSettings(const std::string& programIni);
+// Writes only the values changed since ReadWaveUndoSettings.
 void WriteWaveUndoSettings(const std::string& programIni);
 
 // Nonzero when undo is on for the processing function.

@@ -78,6 +78,18 @@ TEST(MenuCommands, TheHiddenListKeepsItsStoredForm) {
   platform::ClearProfileCache();
   ReadHiddenMenuCommands(file);
   EXPECT_TRUE(HiddenMenuCommands().empty());
+  // A damaged file claiming a huge list: the reading stops at what a menu
+  // can hold, and the exit writes that list back in one piece.
+  std::ofstream(file) << "[MenuConfig]\nMenuConfigEntries=100000\nL0=57634\n";
+  platform::ClearProfileCache();
+  ReadHiddenMenuCommands(file);
+  ASSERT_EQ(HiddenMenuCommands().size(), 4096u);
+  EXPECT_EQ(HiddenMenuCommands()[0], 57634u);
+  WriteHiddenMenuCommands(file);
+  platform::ClearProfileCache();
+  EXPECT_EQ(platform::GetProfileString(file, "MenuConfig", "MenuConfigEntries", ""), "4096");
+  EXPECT_EQ(platform::GetProfileString(file, "MenuConfig", "L4095", ""), "0");
+  HiddenMenuCommands().clear();
   std::filesystem::remove(file);
 }
 

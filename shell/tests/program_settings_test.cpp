@@ -11,10 +11,12 @@
 #include <fstream>
 #include <string>
 
+#include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/profile.h"
 #include "shell/services/option_table.h"
 #include "shell/services/settings_flags.h"
+#include "shell/services/wave_undo.h"
 #include "shell/settings/ini_access.h"
 #include "shell/settings/program_settings.h"
 
@@ -85,6 +87,25 @@ TEST_F(ProgramSettingsTest, AnEmptyIniGivesTheDefaultsAndTheExitWritesOnlyWhatIt
   EXPECT_EQ(file.Sections(), (std::vector<std::string>{"Factors", "Effects", "Paths", "Sync"}));
   EXPECT_EQ(file.Keys("Paths"), (std::vector<std::string>{"TempFilePath"}));
   EXPECT_EQ(file.Keys("Sync"), (std::vector<std::string>{"SyncMediaIn"}));
+}
+
+// The exit's writers of the undo and dither settings beside the block keep to
+// the same rule: an empty ini stays without their keys, a changed value is
+// the only key written.
+TEST_F(ProgramSettingsTest, TheUndoAndDitherWritersWriteOnlyChanges) {
+  const std::string ini = Ini("");
+  ReadWaveUndoSettings(ini);
+  ReadDitherSettings(ini);
+  WriteWaveUndoSettings(ini);
+  WriteDitherSettings(ini);
+  EXPECT_FALSE(std::filesystem::exists(ini)) << Bytes(ini);
+  GetWaveUndoSettings().physicalUndoLevels = 30;
+  SetDitherSettings({2.0f, kDitherTriangular});
+  WriteWaveUndoSettings(ini);
+  WriteDitherSettings(ini);
+  EXPECT_EQ(Bytes(ini), "[Factors]\r\nPhysicalUndoLevels=30\r\n\r\n[Sync]\r\nDitherBits=2\r\n");
+  GetWaveUndoSettings() = {};
+  SetDitherSettings({});
 }
 
 // Stored numbers the program cannot use are brought into range.

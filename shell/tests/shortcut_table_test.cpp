@@ -11,6 +11,7 @@
 #include "platform/base/profile.h"
 #include "shell/frame/uni_toolbar.h"
 #include "shell/menus/shortcut_table.h"
+#include "shell/settings/ini_access.h"
 
 namespace rx {
 namespace {
@@ -53,7 +54,14 @@ TEST_F(ShortcutTableTest, TheBuiltInTableAndItsTexts) {
 }
 
 TEST_F(ShortcutTableTest, TheStoredForm) {
+  std::filesystem::remove(file_);
+  platform::ClearProfileCache();
   ASSERT_TRUE(WriteShortcutTable({{FVIRTKEY | FNOINVERT | FCONTROL, 'C', 57634}}, file_));
+  {
+    std::ifstream in(file_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "[Accelerators]\r\nAccelNumbers=1\r\nVersion=9001\r\nAcc000=b 43 e122\r\n");
+  }
   EXPECT_EQ(platform::GetProfileString(file_, "Accelerators", "Acc000", ""), "b 43 e122");
   EXPECT_EQ(platform::GetProfileString(file_, "Accelerators", "Version", ""), "9001");
   EXPECT_EQ(platform::GetProfileString(file_, "Accelerators", "AccelNumbers", ""), "1");
@@ -73,6 +81,36 @@ TEST_F(ShortcutTableTest, TheStoredForm) {
     ASSERT_TRUE(LoadShortcutTable(file_));
     ASSERT_EQ(ShortcutTable().size(), 1u);
     EXPECT_EQ(ShortcutTable()[0].cmd, c.command);
+  }
+  // Damaged lines: what cannot be read is taken from the entry before.
+  std::ofstream(file_) << "[Accelerators]\nAccelNumbers=4\nVersion=9001\nAcc000=b 43\nAcc001=3 44 e123\n"
+                          "Acc002=zz\nAcc003=1 x\n";
+  platform::ClearProfileCache();
+  ASSERT_TRUE(LoadShortcutTable(file_));
+  ASSERT_EQ(ShortcutTable().size(), 4u);
+  const unsigned expected[4][3] = {{0xb, 0x43, 0}, {3, 0x44, 0xe123}, {3, 0x44, 0xe123}, {1, 0x44, 0xe123}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(ShortcutTable()[i].fVirt, expected[i][0]) << i;
+    EXPECT_EQ(ShortcutTable()[i].key, expected[i][1]) << i;
+    EXPECT_EQ(ShortcutTable()[i].cmd, expected[i][2]) << i;
+  }
+  // The largest table a store can hold loads and reaches the program ini in
+  // full; one entry more is a damaged store and changes nothing.
+  for (const int count : {4096, 4097}) {
+    SCOPED_TRACE(count);
+    ShortcutTable() = DefaultShortcutTable();
+    {
+      std::ofstream out(file_);
+      out << "[Accelerators]\nAccelNumbers=" << count << "\nVersion=9001\n";
+      for (int i = 0; i < count; ++i) out << "Acc" << (i < 10 ? "00" : i < 100 ? "0" : "") << i << "=3 44 e123\n";
+    }
+    platform::ClearProfileCache();
+    EXPECT_EQ(LoadShortcutTable(file_), count == 4096);
+    EXPECT_EQ(ShortcutTable().size(), count == 4096 ? 4096u : 96u);
+    if (count == 4096) {
+      EXPECT_EQ(platform::GetProfileString(ProgramIniPath(), "Accelerators", "AccelNumbers", ""), "4096");
+      EXPECT_EQ(platform::GetProfileString(ProgramIniPath(), "Accelerators", "Acc4095", ""), "3 44 e123");
+    }
   }
   for (const char* none : {"[Accelerators]\nAccelNumbers=0\n", "[Accelerators]\nAccelNumbers=-4\n", ""}) {
     ShortcutTable() = DefaultShortcutTable();

@@ -7,6 +7,7 @@
 #include "engine/recording/record_units.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,6 +114,31 @@ TEST(StartSteps, EachProgramEmptiesOnlyItsOwnTemporaryFolder) {
   SetTempFolderInstance({});
   DeleteTempFiles(true);
   EXPECT_TRUE(fs::exists(first + "undo.tmp")) << "the shared folder is never emptied";
+  SetTempFilesSetting({});
+  fs::remove_all(base);
+}
+
+// A program killed before its exit leaves its folder behind: the next start
+// removes it, and leaves those of programs still running.
+TEST(StartSteps, TheStartRemovesTheFoldersOfEndedPrograms) {
+  const std::string base = Folder("stale");
+  SetTempFilesSetting(base);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string shared = base + "/restorix Temporary Files/";
+  for (const std::string& name : {"instance-" + std::to_string(child), std::string("instance-1"), std::string("keep")}) {
+    fs::create_directories(shared + name);
+    std::ofstream(shared + name + "/undo.tmp") << "x";
+  }
+  StartInstanceTempFolder();
+  EXPECT_FALSE(fs::exists(shared + "instance-" + std::to_string(child))) << "its program has ended";
+  EXPECT_TRUE(fs::exists(shared + "instance-1/undo.tmp")) << "process 1 runs";
+  EXPECT_TRUE(fs::exists(shared + "keep/undo.tmp")) << "not a program's folder";
+  EXPECT_TRUE(fs::exists(shared + "instance-" + std::to_string(::getpid())));
+  EndInstanceTempFolder();
+  EXPECT_FALSE(fs::exists(shared + "instance-" + std::to_string(::getpid())));
   SetTempFilesSetting({});
   fs::remove_all(base);
 }

@@ -45,6 +45,17 @@ TEST_F(Profile, RoundTripWithOddCasing) {
   EXPECT_EQ(Slurp(ini_), "[Factors]\r\nUndoLevels=25\r\nFlags=0x4000\r\n\r\n[Setup]\r\nPath=  /a b/c  \r\n");
 }
 
+// Several keys in one write: all reach the file in order; a key the file
+// cannot hold refuses the whole write and leaves the file as it was.
+TEST_F(Profile, SeveralKeysAreWrittenTogetherOrNotAtAll) {
+  Spit(ini_, "[T]\r\nA=old\r\n");
+  ASSERT_TRUE(WriteProfileStrings(ini_, "T", {{"A", "1"}, {"B", "2"}}));
+  EXPECT_EQ(Slurp(ini_), "[T]\r\nA=1\r\nB=2\r\n");
+  EXPECT_FALSE(WriteProfileStrings(ini_, "T", {{"C", "3"}, {"x=y", "4"}}));
+  EXPECT_FALSE(WriteProfileStrings(ini_, "T", {{"C", "3"}, {"D", "\xff"}}));
+  EXPECT_EQ(Slurp(ini_), "[T]\r\nA=1\r\nB=2\r\n");
+}
+
 TEST_F(Profile, MissingFileReadsAsEmpty) {
   const std::string missing = dir_ + "/none.ini";
   EXPECT_EQ(GetProfileString(missing, "Setup", "Key", "default"), "default");
