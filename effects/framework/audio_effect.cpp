@@ -308,6 +308,20 @@ bool CAudioEffect::StartEngineInPlay() {
   return true;
 }
 
+void CAudioEffect::RequestChainRestart() {
+  const CAudioEffect* at = this;
+  for (int depth = 0; at && depth < 8; ++depth) {
+    const TAFXSourceDesc* source = at->CurrentFillSource();
+    if (!source || source->kind != 5 || !source->data ||
+        source->dataLength < static_cast<int32_t>(sizeof(CAudioEffect*)))
+      return;
+    CAudioEffect* chain = *static_cast<CAudioEffect* const*>(source->data);
+    if (!chain || chain == at) return;
+    chain->SetFlags(EFFECT_RESTART_REQUESTED);
+    at = chain;
+  }
+}
+
 uint32_t CAudioEffect::SetOn(bool on, int, bool remember) {
   if (remember && HasCapability(0x1000)) {
     switch_ = (switch_ & ~0x8u) | 0x10u | ((switch_ & 0x2) ? 0x8u : 0u);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "effects/declick/declick_chain.h"
@@ -292,9 +294,44 @@ TEST_F(RealtimeChain, TheCompoundsQualityChangedInPlayFailsNoBlock) {
     RunEveryBlockClean(&play, &io, frames, "before");
     const int quality = c->GetQuality();
     c->Dehisser()->SetParameterValueById(15, quality == 0 ? 1.0f : 0.0f);
-    io = NoisyMusic(total, 14);
+    const std::vector<float> input = NoisyMusic(total, 14);
+    io = input;
     RunEveryBlockClean(&play, &io, frames, "after the change");
     EXPECT_NE(c->GetQuality(), quality);
+    EXPECT_NE(io, input);  // processed again, not passed on
+  }
+}
+
+// The quality changed on the settings thread again and again while the
+// audio thread runs blocks: no block fails, allocates or waits, and the
+// engine handed over is never read half made (the sanitized build checks).
+TEST_F(RealtimeChain, QualityChangesRacingBlocksFailNoBlock) {
+  for (int32_t frames : {GetPlayBufferSize(), 441}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* c = new CCompoundDenoisDehiss(203);
+    c->Denoiser()->SetOn(true);
+    c->Dehisser()->SetOn(true);
+    PlayingChain play(c);
+    ASSERT_TRUE(play.Prepared());
+    std::atomic<bool> done{false};
+    std::thread settings([&] {
+      for (int i = 0; i < 12 && !done.load(); ++i) {
+        c->Dehisser()->SetParameterValueById(15, static_cast<float>(i % 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    std::vector<float> io = NoisyMusic(frames * 40, 17);
+    int failures = 0;
+    uint64_t violations = 0;
+    for (int32_t at = 0; at < frames * 40; at += frames) {
+      RealtimeScope rt;
+      if (play.Block(io.data() + 2 * at, frames) < 0) ++failures;
+      violations += rt.Violations();
+    }
+    done.store(true);
+    settings.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(violations, 0u);
   }
 }
 
