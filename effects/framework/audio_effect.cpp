@@ -308,18 +308,19 @@ bool CAudioEffect::StartEngineInPlay() {
   return true;
 }
 
+CAudioEffect* CAudioEffect::FillingChain() const {
+  const TAFXSourceDesc* source = CurrentFillSource();
+  if (!source || source->kind != 5 || !source->data ||
+      source->dataLength < static_cast<int32_t>(sizeof(CAudioEffect*)))
+    return nullptr;
+  CAudioEffect* chain = *static_cast<CAudioEffect* const*>(source->data);
+  return chain != this ? chain : nullptr;
+}
+
 void CAudioEffect::RequestChainRestart() {
-  const CAudioEffect* at = this;
-  for (int depth = 0; at && depth < 8; ++depth) {
-    const TAFXSourceDesc* source = at->CurrentFillSource();
-    if (!source || source->kind != 5 || !source->data ||
-        source->dataLength < static_cast<int32_t>(sizeof(CAudioEffect*)))
-      return;
-    CAudioEffect* chain = *static_cast<CAudioEffect* const*>(source->data);
-    if (!chain || chain == at) return;
+  CAudioEffect* chain = FillingChain();
+  for (int depth = 0; chain && depth < 8; ++depth, chain = chain->FillingChain())
     chain->SetFlags(EFFECT_RESTART_REQUESTED);
-    at = chain;
-  }
 }
 
 uint32_t CAudioEffect::SetOn(bool on, int, bool remember) {

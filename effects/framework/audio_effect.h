@@ -488,6 +488,9 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   // after an underrun: their latency is measured anew, the output muted
   // until it is filled.
   void RequestChainRestart();
+  // Any thread. The chain this effect is a member of, as its fill source
+  // names it (null for an effect filled otherwise).
+  CAudioEffect* FillingChain() const;
   int SetFillSource(const TAFXSourceDesc* desc, int64_t start, FillCallback callback);
   int SetFillSourceEffect(CAudioEffect* source);
   int ClearFillSource();

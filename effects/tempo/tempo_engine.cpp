@@ -32,16 +32,9 @@ void AnalyseInput(TempoPitchEngine* e, const void* frames, int32_t n, int64_t so
 // brought: the members of a chain fill from it (source kind 5, the chain
 // first in its data).
 bool PlaysInPlace(const CAudioEffect* effect) {
-  for (int depth = 0; effect && depth < 8; ++depth) {
+  for (int depth = 0; effect && depth < 8; ++depth, effect = effect->FillingChain()) {
     const int kind = effect->StreamKind();
     if (kind == 0x40 || kind == 0x80) return true;
-    const TAFXSourceDesc* source = effect->CurrentFillSource();
-    if (!source || source->kind != 5 || !source->data ||
-        source->dataLength < static_cast<int32_t>(sizeof(CAudioEffect*)))
-      return false;
-    const CAudioEffect* chain = *static_cast<CAudioEffect* const*>(source->data);
-    if (chain == effect) return false;
-    effect = chain;
   }
   return false;
 }
