@@ -308,6 +308,21 @@ bool CAudioEffect::StartEngineInPlay() {
   return true;
 }
 
+CAudioEffect* CAudioEffect::FillingChain() const {
+  const TAFXSourceDesc* source = CurrentFillSource();
+  if (!source || source->kind != 5 || !source->data ||
+      source->dataLength < static_cast<int32_t>(sizeof(CAudioEffect*)))
+    return nullptr;
+  CAudioEffect* chain = *static_cast<CAudioEffect* const*>(source->data);
+  return chain != this ? chain : nullptr;
+}
+
+void CAudioEffect::RequestChainRestart() {
+  CAudioEffect* chain = FillingChain();
+  for (int depth = 0; chain && depth < 8; ++depth, chain = chain->FillingChain())
+    chain->SetFlags(EFFECT_RESTART_REQUESTED);
+}
+
 uint32_t CAudioEffect::SetOn(bool on, int, bool remember) {
   if (remember && HasCapability(0x1000)) {
     switch_ = (switch_ & ~0x8u) | 0x10u | ((switch_ & 0x2) ? 0x8u : 0u);

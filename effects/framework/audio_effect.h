@@ -483,6 +483,14 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   // audible): a real-time block never starts one, it passes its input on
   // until the engine runs. True when an engine was started.
   bool StartEngineInPlay();
+  // Any thread. Asks the chains that fill this effect (a member's source
+  // names its chain) to start their stream again at their next block, as
+  // after an underrun: their latency is measured anew, the output muted
+  // until it is filled.
+  void RequestChainRestart();
+  // Any thread. The chain this effect is a member of, as its fill source
+  // names it (null for an effect filled otherwise).
+  CAudioEffect* FillingChain() const;
   int SetFillSource(const TAFXSourceDesc* desc, int64_t start, FillCallback callback);
   int SetFillSourceEffect(CAudioEffect* source);
   int ClearFillSource();

@@ -1048,7 +1048,14 @@ int CCompoundDenoisDehiss::UpdateEngine(uint32_t maskA, uint32_t maskB, uint32_t
       ranReset = true;
     }
   }
-  if (markLatency && HasFlag(EFFECT_LOCAL_PLAYING)) SetFlags(EFFECT_RESTART_PENDING);
+  if (markLatency && HasFlag(EFFECT_LOCAL_PLAYING)) {
+    SetFlags(EFFECT_RESTART_PENDING);
+    // The engine starts its stream again with the latency of its new frame
+    // layout: the chain that plays the compound in place starts its stream
+    // again too, muted until that latency is filled, instead of asking its
+    // blocks for input that has not come yet.
+    RequestChainRestart();
+  }
   if (answer < 0) return answer;
   if ((ctl & 1u) != 0) {
     if (maskB == 8) return 11;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "effects/tempo/marker_frames.h"
 #include "engine/core/diagnostic_trace.h"
 
 namespace rx::tempo {
@@ -244,7 +245,11 @@ bool ResetEngineState(TempoPitchEngine* e) {
 
 bool AllocEngineBuffers(TempoPitchEngine* e) {
   if (!e) return false;
-  const int32_t room = e->grains.longLength + 400;  // the mode's grains with their edge fades
+  // The mode's grains with their edge fades, and the marker stretch's
+  // frames (twice its frame length), which every block may lay.
+  int32_t markerFrame = 0;
+  MarkerFrameQuality(e->frameQuality, &markerFrame, nullptr);
+  const int32_t room = std::max(e->grains.longLength + 400, 2 * markerFrame);
   if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate, room,
                                e->mode == 0 ? StretchedGrainFrames(room, std::max(e->stretchRatio, 1.0)) : 0))
     return false;

@@ -27,12 +27,33 @@ void AnalyseInput(TempoPitchEngine* e, const void* frames, int32_t n, int64_t so
 
 // The ring's source in play: the effect's own input, frame after frame,
 // with the markers that came with it.
+// Whether the effect's input comes from a chain played in place (a track's
+// real-time chain), which has no source to pull more from than its blocks
+// brought: the members of a chain fill from it (source kind 5, the chain
+// first in its data).
+bool PlaysInPlace(const CAudioEffect* effect) {
+  for (int depth = 0; effect && depth < 8; ++depth, effect = effect->FillingChain()) {
+    const int kind = effect->StreamKind();
+    if (kind == 0x40 || kind == 0x80) return true;
+  }
+  return false;
+}
+
 int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t sourcePos, bool kind16,
                         const RingMarker** markers, int32_t* markerCount) {
   auto* e = static_cast<TempoPitchEngine*>(user);
   *markers = nullptr;
   *markerCount = 0;
-  const int32_t bytes = frames * (kind16 ? 4 : 8);
+  const int32_t frameBytes = kind16 ? 4 : 8;
+  if (PlaysInPlace(e->effect)) {
+    // A chain played in place holds only the blocks that came so far, and
+    // the ring reads ahead of them (its first fill asks for its whole
+    // depth): it takes what is there and the ring goes on in silence, as
+    // before the first sample of a stream.
+    frames = std::min(frames, std::max(e->effect->GetFifoFill(), 0) / frameBytes);
+    if (frames <= 0) return 0;
+  }
+  const int32_t bytes = frames * frameBytes;
   const uint8_t* input = e->effect ? e->effect->GetInputBlock(bytes, false, nullptr) : nullptr;
   if (!input) {
     e->inputFailed = true;
