@@ -168,7 +168,9 @@ TEST_F(RealtimeChain, ASettingTurningAudibleInPlayGetsItsEngineOffTheAudioThread
       ASSERT_TRUE(play.Prepared());
       ASSERT_FALSE(e->HasFlag(EFFECT_ENGINE_RUNNING));
       auto* tempo = dynamic_cast<CTempoPitchEff*>(e);
-      if (tempo) ASSERT_EQ(rx::tempo::GetTempoPitchEngine(tempo->GetFillContext()), nullptr);
+      if (tempo) {
+        ASSERT_EQ(rx::tempo::GetTempoPitchEngine(tempo->GetFillContext()), nullptr);
+      }
       const int32_t total = frames == 1 ? 3000 : 3 * GetPlayBufferSize();
       const std::vector<float> input = NoisyMusic(total, 3);
       std::vector<float> io = input;
@@ -183,7 +185,9 @@ TEST_F(RealtimeChain, ASettingTurningAudibleInPlayGetsItsEngineOffTheAudioThread
       EXPECT_EQ(io, input);  // passed on as it came
       c.turnAudible(e);
       EXPECT_TRUE(e->HasFlag(EFFECT_ENGINE_RUNNING));  // started by the setting
-      if (tempo) EXPECT_NE(rx::tempo::GetTempoPitchEngine(tempo->GetFillContext()), nullptr);
+      if (tempo) {
+        EXPECT_NE(rx::tempo::GetTempoPitchEngine(tempo->GetFillContext()), nullptr);
+      }
       if (!c.processes) continue;
       io = input;
       run("audible");
