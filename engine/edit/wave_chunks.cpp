@@ -234,7 +234,8 @@ struct Reader {
 
   void Tempo(const uint8_t* p, size_t size) {
     uint8_t record[kLoopInfoBytes] = {};
-    std::memcpy(record, p, std::min<size_t>(size, kLoopInfoBytes));
+    // An empty chunk's body may have no storage at all.
+    if (size > 0) std::memcpy(record, p, std::min<size_t>(size, kLoopInfoBytes));
     std::memcpy(project->pi_LoopInfo, record, kLoopInfoBytes);
     // A record without a tempo leaves the project's own.
     const double tempo = GetLoopInfoValue(record, 0);
@@ -243,7 +244,7 @@ struct Reader {
 
   void Chirp(const uint8_t* p, size_t size) {
     uint8_t words[12] = {};
-    std::memcpy(words, p, std::min<size_t>(size, sizeof words));
+    if (size > 0) std::memcpy(words, p, std::min<size_t>(size, sizeof words));
     for (int i = 0; i < 3; ++i) project->pi_Chrp[i] = Le32(words + 4 * i);
   }
 };
