@@ -1,5 +1,5 @@
 """A small baseline JPEG writer (8-bit YCbCr, no subsampling, the standard
-Huffman tables of the JPEG specification's annex K), enough for the
+baseline Huffman tables), enough for the
 program's own palette pictures. Pure Python, so the generators need nothing
 beyond the standard library."""
 import math

@@ -1,6 +1,6 @@
 #pragma once
 // The program-wide real FFTs that any thread may borrow for one transform:
-// two sets of specifications of orders 0..kSharedFFTMaxOrder, made once.
+// two sets of transform set-ups of orders 0..kSharedFFTMaxOrder, made once.
 #include <cstdint>
 #include <string>
 
