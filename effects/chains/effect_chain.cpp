@@ -849,6 +849,13 @@ bool CAudioEffChain::HasAudibleSetting(int flag) {
   return false;
 }
 
+int32_t CAudioEffChain::PlayBacklogFrames() {
+  EffectLockScope lock(this, 48);
+  for (CAudioEffect* m : members_)
+    if (EffectIdMatchesGroup(m->GetEffectId(), 140)) return kTempoBacklogSeconds * std::max(GetSampleRate(), 1);
+  return 0;
+}
+
 int CAudioEffChain::GetEffectGroup() {
   int sum = 0;
   EffectLockScope lock(this, 49);
