@@ -293,6 +293,14 @@ uint32_t CAudioEffect::SetSwitchFlags(uint32_t word, bool notify) {
 
 bool CAudioEffect::StartEngineInPlay() {
   if (HasFlag(EFFECT_ENGINE_RUNNING) || IsPlaybackThread() || !IsOn() || IsBypassed()) return false;
+  if (GetEffectClass() == AFX_CLASS_FACADE) {
+    // A compound's member locks the compound, which a block holds: when the
+    // compound's engine runs already there is nothing to start, and the
+    // lock is not taken.
+    EffectRef compound(GetWorkingEffect(true));
+    if (compound.get() && compound.get()->HasFlag(EFFECT_ENGINE_RUNNING | EFFECT_STARTING_ENGINE | EFFECT_ENGINE_BUSY))
+      return false;
+  }
   EffectLockScope lock(this, 25);
   if (!HasAudibleSetting(0)) return false;
   EffectRef held(GetWorkingEffect(true));

@@ -949,10 +949,20 @@ int CAudioEffect::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, T
     if (A > 0) std::memset(buffer, 0, static_cast<size_t>(A));
     int result = static_cast<int>(r);
     if (C > 0 && (primed || fifo_->Unread() >= v + C)) {
-      const int p = Process(buffer + A, static_cast<int32_t>(C), nullptr, nullptr);
+      int p = Process(buffer + A, static_cast<int32_t>(C), nullptr, nullptr);
       if (!normal && B > 0 && out && out->Length() >= B) normal = true;
       if (normal && A + B > 0) std::memset(buffer, 0, static_cast<size_t>(std::min(A + B, r)));
-      if (p == afx::kFifoEmpty) SetFlags(EFFECT_RESTART_PENDING);
+      if (p == afx::kFifoEmpty) {
+        SetFlags(EFFECT_RESTART_PENDING);
+        // A member asked for the restart while this block ran (a setting
+        // that changed its latency on another thread) and so read past
+        // what the block brought: the block is the restart's first muted
+        // one, not a failure.
+        if (HasFlag(EFFECT_RESTART_REQUESTED)) {
+          std::memset(buffer, 0, static_cast<size_t>(r));
+          p = 0;
+        }
+      }
       if (p < 0) result = p;
     } else if (C > 0) {
       std::memset(buffer + A, 0, static_cast<size_t>(C));

@@ -311,10 +311,9 @@ TEST_F(RealtimeChain, TheCompoundsQualityChangedInPlayFailsNoBlock) {
 }
 
 // The quality changed on the settings thread again and again while the
-// audio thread runs blocks: no block fails, and the engine handed over is
-// never read half made (the sanitized build checks). One block in a few
-// runs still counts an allocation or a lock wait while the change is made
-// (not yet found), so the count is printed rather than checked.
+// audio thread runs blocks: no block fails, allocates or waits for a lock
+// the settings thread holds, and the engine handed over is never read half
+// made (the sanitized build checks).
 TEST_F(RealtimeChain, QualityChangesRacingBlocksFailNoBlock) {
   for (int32_t frames : {GetPlayBufferSize(), 441}) {
     SCOPED_TRACE(testing::Message() << "blocks of " << frames);
@@ -345,8 +344,7 @@ TEST_F(RealtimeChain, QualityChangesRacingBlocksFailNoBlock) {
     done.store(true);
     settings.join();
     EXPECT_EQ(failures, 0) << "last answer " << lastFailure;
-    if (violations != 0) std::printf("blocks of %d: %llu allocations or lock waits\n", frames,
-                                     static_cast<unsigned long long>(violations));
+    EXPECT_EQ(violations, 0u);
   }
 }
 
