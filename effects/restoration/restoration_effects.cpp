@@ -768,14 +768,20 @@ CAudioEffect* CCompoundDenoisDehiss::Member(AudioEffectId id) {
   return nullptr;
 }
 
+// The three members are made with the compound and stay until it goes:
+// kept at hand, so that a setting changed in play never takes the lock a
+// block holds.
 CVirtualDenoiser* CCompoundDenoisDehiss::Denoiser() {
-  return dynamic_cast<CVirtualDenoiser*>(Member(IdsOf(id_).denoiser));
+  if (!denoiser_) denoiser_ = dynamic_cast<CVirtualDenoiser*>(Member(IdsOf(id_).denoiser));
+  return denoiser_;
 }
 CVirtualDehisser* CCompoundDenoisDehiss::Dehisser() {
-  return dynamic_cast<CVirtualDehisser*>(Member(IdsOf(id_).dehisser));
+  if (!dehisser_) dehisser_ = dynamic_cast<CVirtualDehisser*>(Member(IdsOf(id_).dehisser));
+  return dehisser_;
 }
 CVirtualFFT_Filter* CCompoundDenoisDehiss::Filter() {
-  return dynamic_cast<CVirtualFFT_Filter*>(Member(IdsOf(id_).filter));
+  if (!filter_) filter_ = dynamic_cast<CVirtualFFT_Filter*>(Member(IdsOf(id_).filter));
+  return filter_;
 }
 
 bool CCompoundDenoisDehiss::IsActive() {
