@@ -4,8 +4,10 @@
 #include <cctype>
 
 #include "effects/resample/effect_samples.h"
+#include "engine/core/lists.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
 
 namespace {
@@ -29,6 +31,13 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail) {
   const size_t at = s.size() - tail.size();
   for (size_t i = 0; i < tail.size(); ++i)
     if (std::toupper(static_cast<unsigned char>(s[at + i])) != static_cast<unsigned char>(tail[i])) return false;
+  return true;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -61,6 +70,14 @@ rx::ProjektInfo* LoadCompanionImpulse(rx::ProjektInfo* project, const std::strin
   const PathParts own = Split(rx::GetProjektFileName(project));
   const std::string name = companion + own.ext;
   if (rx::ProjektInfo* open = rx::FindProjekt(name.c_str(), 1, 0, own.folder.c_str())) return open;
+  // A companion loaded before is an in-memory sample of another extension:
+  // any open wave project of that base name in the folder is the one.
+  if (rx::SysBase != nullptr) {
+    for (rx::ProjektInfo* p = rx::ListFirstAs<rx::ProjektInfo>(&rx::SysBase->sb_Projekts); p; p = rx::ListNextAs(p)) {
+      const PathParts other = Split(rx::GetProjektFileName(p));
+      if (other.folder == own.folder && EqualNoCase(other.base, companion)) return p;
+    }
+  }
   CompanionLoader load = g_loader.load();
   if (load == nullptr) load = &LoadAsEffectSample;
   const std::string path = own.folder + name;
