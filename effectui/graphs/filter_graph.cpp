@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
@@ -55,12 +56,54 @@ void Line(HDC dc, int xa, int ya, int xb, int yb) {
 
 void Text(HDC dc, int x, int y, const char* s) { TextOut(dc, x, y, s, static_cast<int>(std::strlen(s))); }
 
+// ln of the whole bins of the current FFT size, made once per size: the
+// logarithmic axis places every bin of every curve by it.
+const float* BinLogs(int32_t N) {
+  static std::vector<float> logs;
+  static int32_t made = -1;
+  if (made != N) {
+    // The last entry holds ln(N / 2).
+    logs.assign(static_cast<size_t>(std::max(N / 2, 0)) + 5, 0.0f);
+    for (size_t i = 1; i + 1 < logs.size(); ++i) logs[i] = std::log(static_cast<float>(i));
+    logs.back() = std::log(static_cast<float>(N) * 0.5f);
+    made = N;
+  }
+  return logs.data();
+}
+
 float Pos(const GraphMapping& m, float bin, float W, int32_t N) {
   // k pos(b) - (k posFirst - posOne), pos(b) = ln b W / ln(N/2).
-  const float halfN = static_cast<float>(N) * 0.5f;
-  const float pos = std::log(std::max(bin, 1e-6f)) * W / std::log(halfN);
+  const float* logs = BinLogs(N);
+  const int whole = static_cast<int>(bin);
+  const float ln = whole == bin && whole >= 1 && whole <= N / 2 + 3 ? logs[whole] : std::log(std::max(bin, 1e-6f));
+  const float pos = ln * W / logs[std::max(N / 2, 0) + 4];
   return m.logStretch * pos - (m.logStretch * m.posFirst - m.posOne);
 }
+
+// Joins touching segments into one polyline: one drawing call for a
+// curve's run instead of one per bin. Segments that start and end on the
+// same pixel draw nothing and are left out.
+class CurveRun {
+ public:
+  explicit CurveRun(HDC dc) : dc_(dc) { points_.reserve(1024); }
+  ~CurveRun() { Flush(); }
+  void Add(int xa, int ya, int xb, int yb) {
+    if (xa == xb && ya == yb) return;
+    if (points_.empty() || points_.back().x != xa || points_.back().y != ya) {
+      Flush();
+      points_.push_back(POINT{xa, ya});
+    }
+    points_.push_back(POINT{xb, yb});
+  }
+  void Flush() {
+    if (points_.size() >= 2) ::Polyline(dc_, points_.data(), static_cast<int>(points_.size()));
+    points_.clear();
+  }
+
+ private:
+  HDC dc_;
+  std::vector<POINT> points_;
+};
 
 }  // namespace
 
@@ -277,21 +320,25 @@ void DrawSpectrumCurve(HDC dc, SpectrumGraph* g, const float* buffer, int x0, in
   const float span = m.lastBin - m.firstBin;
   const bool lines = g->filterView.Drawmode == 1;
   float prev = 0.0f;
+  CurveRun poly(dc);
   for (int j = 0; j <= count && i <= iEnd; ++j, ++i) {
     const int a = std::clamp(i - 1, 0, last);
     const float o = static_cast<float>(
         RoundUp(m.logarithmic ? Pos(m, static_cast<float>(i), W, N) : (i - firstRounded) * W / span));
     if (lines) {
-      float xa = L + prev, ya = g->LevelToY(buffer[a], false);
-      float xb = L + o, yb = g->LevelToY(buffer[a + 1], false);
+      float xa = static_cast<float>(Trunc(L + prev));
+      float xb = static_cast<float>(Trunc(L + o));
       prev = o;
-      xa = static_cast<float>(Trunc(xa));
-      xb = static_cast<float>(Trunc(xb));
       if (xb < L) continue;
       if (xa > R) break;
+      // Bins run left to right: outside the redrawn columns nothing of
+      // them is drawn, so their levels are not needed.
+      if (xb < x0) continue;
+      if (xa > x1) break;
+      float ya = g->LevelToY(buffer[a], false), yb = g->LevelToY(buffer[a + 1], false);
       if ((xa == x0 && xb == x0 && x0 == L) || (xa == x1 && xb == x1 && x1 == R)) continue;
       if (!ClipSegmentToRect(xa, ya, xb, yb, L, T, R, B)) continue;
-      if (xa >= x0 && xb <= x1) Line(dc, Trunc(xa), Trunc(ya), Trunc(xb), Trunc(yb));
+      if (xa >= x0 && xb <= x1) poly.Add(Trunc(xa), Trunc(ya), Trunc(xb), Trunc(yb));
     } else {
       const int x = Trunc(L + o);
       const int y = Trunc(g->LevelToY(buffer[a + 1], true));
@@ -317,20 +364,24 @@ void DrawFilterCurve(HDC dc, SpectrumGraph* g, const float* buffer, int x0, int 
   auto yOf = [&](float v) { return m.zeroGainY - m.gainPixelsPerDb * 20.0f * std::log10(std::max(v, 1e-6f)); };
   int i = Trunc(m.firstBin);
   float prevX = static_cast<float>(L);
+  CurveRun poly(dc);
   for (int j = 0; j <= span + 3; ++j, ++i) {
     const int a = std::clamp(i - 1, 0, last);
-    const float y1 = yOf(buffer[a]);
-    const float y2 = i < 1 ? y1 : yOf(buffer[a == last ? last : a + 1]);
     float o = m.logarithmic ? Pos(m, static_cast<float>(i), W, N) : j * W / span;
     if (m.logarithmic && g->filterView.Drawmode == 1 && i > Trunc(m.lastBin + 1)) o = std::max(o, W);
     const float x = L + o;
-    float xa = prevX, ya = y1, xb = x, yb = y2;
+    const float xa0 = prevX;
     prevX = x;
     if (x < L) continue;
-    if (xa > R) break;
+    if (xa0 > R) break;
+    if (x < x0) continue;  // left of the redrawn columns
+    if (xa0 > x1) break;
+    const float y1 = yOf(buffer[a]);
+    const float y2 = i < 1 ? y1 : yOf(buffer[a == last ? last : a + 1]);
+    float xa = xa0, ya = y1, xb = x, yb = y2;
     if ((xa == x0 && xb == x0 && x0 == L) || (xa == x1 && xb == x1 && x1 == R)) continue;
     if (!ClipSegmentToRect(xa, ya, xb, yb, x0, T, x1, B)) continue;
-    if (xa >= x0 && xb <= x1) Line(dc, Trunc(xa), Trunc(ya), Trunc(xb), Trunc(yb));
+    if (xa >= x0 && xb <= x1) poly.Add(Trunc(xa), Trunc(ya), Trunc(xb), Trunc(yb));
   }
 }
 
@@ -363,7 +414,8 @@ bool PaintFilterGraph(HDC target, SpectrumGraph* g, GraphTools* tools, const Gra
        static_cast<int16_t>(B + dy)};
   const int bx0 = x0 + dx, bx1 = x1 + dx;
   const int l = w.left, t = w.top, r = w.right, b = w.bottom;
-  if (partial) BitBlt(mem, 0, 0, width, height, target, L - mg.left, T - mg.top, SRCCOPY);
+  // Only the redrawn columns go back, so only they need the current image.
+  if (partial) BitBlt(mem, bx0, 0, bx1 - bx0 + 1, height, target, x0, T - mg.top, SRCCOPY);
   HGDIOBJ* h = tools->handles;
   Select(mem, h[GraphTools::kMarginBrush]);
   Select(mem, h[GraphTools::kMarginPen]);
