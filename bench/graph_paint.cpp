@@ -41,6 +41,7 @@ struct Fixture {
     g.filterView.Zoomy = 490;
     g.filterView.Number_Figures = 3;
     g.filterView.Edit_Mode = 2;
+    g.filterView.Zoomy_Filter = 0.0f;
     g.layout.colours[kGraphBackground] = RGB(0, 0, 0);
     g.layout.colours[kGraphGrid] = RGB(0, 128, 0);
     g.layout.colours[kGraphIn1] = RGB(255, 255, 0);
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   QImage target(870, 460, QImage::Format_RGB32);
   target.fill(0xFF404040u);
   HDC dc = CreateSurfaceDC(&target, POINT{0, 0}, nullptr);
+  SetTextColor(dc, RGB(200, 200, 200));
   const GraphRect r = f.g.layout.workingRect;
 
   if (show) {

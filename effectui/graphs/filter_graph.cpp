@@ -434,6 +434,8 @@ bool PaintFilterGraph(HDC target, SpectrumGraph* g, GraphTools* tools, const Gra
   }
   Select(mem, h[GraphTools::kFont] != nullptr ? h[GraphTools::kFont] : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(mem, TRANSPARENT);
+  // The frequency labels take the target's text colour, as the dialog set it.
+  SetTextColor(mem, GetTextColor(target));
   Select(mem, h[GraphTools::kGrid]);
   g->ComputeGraphMapping(nullptr);
   // Labels and grid stay within the redrawn columns on a partial paint.
