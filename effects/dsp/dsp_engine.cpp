@@ -7,6 +7,7 @@
 
 #include "effects/dsp/declip.h"
 #include "effects/dsp/fir_filter.h"
+#include "effects/dsp/graph_mapping.h"
 #include "effects/dsp/multiband_state.h"
 #include "effects/framework/fill_context.h"
 #include "engine/core/memory.h"

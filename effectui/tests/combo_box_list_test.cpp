@@ -2,10 +2,12 @@
 // a dialog's combo box.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "effectui/controls/combo_box_list.h"
+#include "effectui/services/preset_combo_action.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/fixture.h"
@@ -94,6 +96,36 @@ TEST_F(ComboBoxListDialog, BoundToADialogItSendsToTheControl) {
   EXPECT_EQ(l.DeleteString(700, "noise"), 1);  // the combo's answer: the count left
   EXPECT_EQ(l.DeleteString(700, "absent"), -1);
   EXPECT_EQ(l.GetCount(), 0);  // the list's own strings are not the control's
+}
+
+TEST_F(ComboBoxListDialog, ThePresetComboActions) {
+  RegisterStandardControls();
+  HWND dialog = CreateWindowEx(0, "Static", "", WS_OVERLAPPED, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 10, 10, 120, 100, dialog,
+                              reinterpret_cast<HMENU>(701), nullptr, nullptr);
+  ASSERT_NE(combo, nullptr);
+  const std::string longName(300, 'p');
+  SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longName.c_str()));
+  SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Vinyl"));
+  char buffer[300];
+  EXPECT_TRUE(PresetComboAction(dialog, 701, 1, buffer, 300));
+  EXPECT_STREQ(buffer, "");  // no selection: an empty text
+  SendMessage(combo, CB_SETCURSEL, 0, 0);
+  EXPECT_TRUE(PresetComboAction(dialog, 701, 1, buffer, 300));
+  EXPECT_EQ(std::strlen(buffer), 255u);
+  EXPECT_TRUE(PresetComboAction(dialog, 701, 1, buffer, 4));
+  EXPECT_STREQ(buffer, "ppp");
+  EXPECT_FALSE(PresetComboAction(dialog, 701, 1, nullptr, 300));
+  EXPECT_TRUE(PresetComboAction(dialog, 701, 0, nullptr, 0));
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  SetWindowText(combo, "Vinyl");
+  EXPECT_FALSE(PresetComboAction(dialog, 701, 2, nullptr, 0));
+  EXPECT_FALSE(PresetComboAction(dialog, 701, 2, nullptr, 0));
+  char text[64];
+  GetWindowText(combo, text, sizeof text);
+  EXPECT_STREQ(text, "Vinyl *");
+  EXPECT_FALSE(PresetComboAction(dialog, 999, 0, nullptr, 0));
+  EXPECT_FALSE(PresetComboAction(nullptr, 701, 0, nullptr, 0));
 }
 
 }  // namespace
