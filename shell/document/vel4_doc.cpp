@@ -485,6 +485,8 @@ BOOL CVel4Doc::OnNewDocument() {
   }
   if (made == nullptr) return FALSE;
   project_ = made;
+  // The project reaches its window through the frame (close, activate, show).
+  if (frame_ != nullptr) project_->pi_Window = frame_;
   SetTitle(project_->pi_Name);
   return TRUE;
 }

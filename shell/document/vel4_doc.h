@@ -117,6 +117,9 @@ class CVel4Doc : public CDocument {
   ProjektInfo* Projekt() const { return project_; }
   // Binds the project the new-project command made (ownership moves here).
   void AttachProjekt(ProjektInfo* project) { project_ = project; }
+  // The child frame; the template writes it right after making the frame.
+  CFrameWnd* Frame() const { return frame_; }
+  void SetFrame(CFrameWnd* frame) { frame_ = frame; }
 
   BOOL OnNewDocument() override;
   BOOL OnSaveDocument(const char*) override { return TRUE; }
@@ -124,6 +127,7 @@ class CVel4Doc : public CDocument {
 
  private:
   ProjektInfo* project_ = nullptr;
+  CFrameWnd* frame_ = nullptr;
 };
 
 }  // namespace rx
