@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "effects/tempo/object_tempo.h"
+#include "platform/base/profile.h"
 #include "effects/dsp/declip_offline.h"
 #include "effects/dynamics/declip_material.h"
 #include "effects/dynamics/dynamics_effects.h"
@@ -129,13 +130,18 @@ void StopEngine(const std::string& programIni) {
   ExitPlayback();
   SetRecordStopHandler(nullptr);
   SetShellStateHooks({});
-  WriteProgramSettings(programIni);
+  {
+    // Every changed key in one replacement of the file, not one per key.
+    platform::ProfileWriteBatch batch(programIni);
+    WriteProgramSettings(programIni);
+    WriteRecentFolders(programIni);
+    WriteWaveUndoSettings(programIni);
+    WriteWaveEditSettings(programIni);
+    WriteDitherSettings(programIni);
+    (void)batch.Commit();
+  }
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
-  WriteRecentFolders(programIni);
-  WriteWaveUndoSettings(programIni);
-  WriteWaveEditSettings(programIni);
-  WriteDitherSettings(programIni);
   // The clipboard's chains and buffers go before the memory they came from.
   FreeMixClipboards();
   FreeSystemBase();
