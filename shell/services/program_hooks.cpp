@@ -67,8 +67,6 @@ bool StartEngine(const std::string& programIni) {
   // The cache sizes start from the installed memory; the ini has the last word.
   InitCacheMemoryDefaults();
   ReadCacheMemorySettings(programIni);
-  // The noise table is filled from these when the system base is set up.
-  ReadDitherSettings(programIni);
   // Before any sample cursor asks whether to feed the colour waveform.
   ReadColourWaveformSetting();
   if (!InitSystemBase()) return false;
@@ -87,7 +85,6 @@ bool StartEngine(const std::string& programIni) {
   InstallDocumentSaves();
   InstallCmSyncShellHook();
   // Destructive edits of wave projects keep their range steps in the shell.
-  ReadWaveUndoSettings(programIni);
   InstallWaveRangeUndo();
   ReadWaveEditSettings(programIni);
   // The same range edits on an arrangement move its objects.
@@ -135,9 +132,7 @@ void StopEngine(const std::string& programIni) {
     platform::ProfileWriteBatch batch(programIni);
     WriteProgramSettings(programIni);
     WriteRecentFolders(programIni);
-    WriteWaveUndoSettings(programIni);
     WriteWaveEditSettings(programIni);
-    WriteDitherSettings(programIni);
     (void)batch.Commit();
   }
   SetDeclipMaterialPeakHook(nullptr);
