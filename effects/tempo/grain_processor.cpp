@@ -331,8 +331,9 @@ bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate, int32_t longes
 bool GrainProcessor::ReserveLongGrains(int32_t records, int32_t longestGrain, int32_t longestResampled) {
   const size_t samples = 2 * static_cast<size_t>(std::max(longestGrain, 0));
   const size_t resampled = 2 * static_cast<size_t>(std::max(longestResampled, 0));
+  longRecords_ = static_cast<int32_t>(std::min(grains_.size(), static_cast<size_t>(std::max(records, 0))));
   try {
-    for (size_t i = 0; i < std::min(grains_.size(), static_cast<size_t>(std::max(records, 0))); ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(longRecords_); ++i) {
       Grain& g = grains_[i];
       if (g.samples.size() < samples) g.samples.resize(samples);
       if (g.resampled.size() < resampled) g.resampled.resize(resampled);
@@ -528,12 +529,17 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   }
   const size_t samplesNeed = std::max(2 * static_cast<size_t>(length),
                                       (reader || !Unity(pitch)) && !Unity(second) ? need : size_t{0});
-  // A free record with room for the grain, where there is one: its buffers
-  // grow (on the block thread) only when none has it.
-  auto roomy = std::find_if(free, grains_.end(), [&](const Grain& r) {
-    return !r.inUse && r.samples.size() >= samplesNeed && r.resampled.size() >= need;
-  });
-  Grain& g = roomy != grains_.end() ? *roomy : *free;
+  // The first free record, or when it lacks room for the grain, a free one
+  // of those given room for long grains: a grain buffer grows (on the block
+  // thread) only when neither has it.
+  auto roomy = [&](const Grain& r) { return !r.inUse && r.samples.size() >= samplesNeed && r.resampled.size() >= need; };
+  auto pick = free;
+  if (!roomy(*pick)) {
+    const auto longEnd = grains_.begin() + std::min<ptrdiff_t>(longRecords_, static_cast<ptrdiff_t>(grains_.size()));
+    const auto found = std::find_if(grains_.begin(), longEnd, roomy);
+    if (found != longEnd) pick = found;
+  }
+  Grain& g = *pick;
   try {
     if (g.samples.size() < samplesNeed) g.samples.resize(samplesNeed);
     if (g.resampled.size() < need) g.resampled.resize(need);

@@ -155,10 +155,10 @@ class GrainProcessor {
   bool Configure(int32_t slots, int32_t sampleRate, int32_t longestGrain = 0, int32_t longestResampled = 0);
   // Not on the audio thread, after Configure. The first `records` records
   // get room for grains of up to `longestGrain` frames (resampled or
-  // stretched up to `longestResampled`): a grain takes a free record with
-  // room for it where there is one, so while no more than `records` such
-  // long grains overlap, they take no memory while playing. False without
-  // memory.
+  // stretched up to `longestResampled`): a grain the first free record
+  // has no room for takes a free one of these, so while no more than
+  // `records` such long grains overlap, they take no memory while playing.
+  // False without memory.
   bool ReserveLongGrains(int32_t records, int32_t longestGrain, int32_t longestResampled);
 
   // The rest runs inside the engine's block.
@@ -225,6 +225,7 @@ class GrainProcessor {
   int32_t oldest_ = -1;
   int32_t newest_ = -1;
   int32_t sampleRate_ = 0;
+  int32_t longRecords_ = 0;  // the first records, given room for long grains
   std::vector<float> spliceWork_;  // the splice search of the second factor
   GrainWindow blockWindow_;
   GrainWindow correlation_[2];
