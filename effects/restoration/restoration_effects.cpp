@@ -13,6 +13,7 @@
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
+#include "effects/restoration/fft_filter_presets.h"
 #include "effects/restoration/noise_print_settings.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
@@ -748,9 +749,35 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
       if (engine == nullptr || argument == nullptr) return -2;
       *reinterpret_cast<int32_t*>(argument) = engine->FFTLength();
       return 0;
+    case 8: {
+      const char* path = reinterpret_cast<const char*>(argument);
+      if (path == nullptr) return -2;
+      int32_t rate = 0;
+      GetProperty(1, &rate);
+      if (!LoadFftPreset(this, path, rate, n)) return -2;
+      // A spectral-simulation preset needs the material's spectrum learned
+      // anew, which this build does not do yet: it is loaded, not applied.
+      return GetParameterValueById(29) > 0.5f ? -2 : 0;
+    }
+    case 9: {
+      // The caller's path buffer holds 260 bytes; the final path goes back.
+      auto* buffer = reinterpret_cast<char*>(argument);
+      if (buffer == nullptr) return -2;
+      std::string path(buffer, strnlen(buffer, kFftPresetPathBytes - 1));
+      int32_t rate = 0;
+      GetProperty(1, &rate);
+      if (!SaveFftPreset(this, &path, rate, n)) return -2;
+      const size_t m = std::min(path.size(), kFftPresetPathBytes - 1);
+      std::memcpy(buffer, path.data(), m);
+      buffer[m] = '\0';
+      return 0;
+    }
+    case 10: {
+      const char* path = reinterpret_cast<const char*>(argument);
+      return path != nullptr && DeleteFftPreset(path, true) ? 0 : -2;
+    }
     default:
-      // Spectrum learning and the filter preset files (codes 6, 8, 9, 10)
-      // are not part of this build.
+      // Spectrum learning (code 6) is not part of this build.
       return -2;
   }
 }
