@@ -2429,7 +2429,7 @@ void PlayMasterSection(MasterMixState* master, float eqDb, int32_t amount, uint3
   ASSERT_NE(chain, nullptr);
   master->masterChain = chain;
   for (const AudioEffectId id : {302, 303}) {
-    ASSERT_GE(chain->AppendEffect(new CVelFXWrapper(*FindMixerWrapperKind(id), nullptr)), 0);
+    ASSERT_GE(chain->AppendEffect(new CVelFXWrapper(id, nullptr)), 0);
   }
   master->flags &= ~0x400000u;
   SetMasterBandGain(master, 1, eqDb);
