@@ -173,12 +173,21 @@ void UpdateHeaderSizes(SampleInfo* sample, FileState& f) {
   }
 }
 
-// A failed write at data byte `at`: the file keeps what lies before it,
-// its header says so, and the recording is asked to end.
+// A failed write at data byte `at` of which `written` bytes landed: the file
+// keeps what lies before the last whole frame that landed (frames counted
+// from the start of the data, as the header and the take count them), its
+// header says so, and the recording is asked to end.
 void MarkFailed(SampleInfo* sample, FileState& f, int64_t at, int64_t toWrite, int64_t written, int error) {
+  const int64_t frame = std::max<int64_t>(1, FrameBytes(sample));
+  const int64_t landed = std::clamp<int64_t>(written, 0, toWrite);
+  const int64_t point = (at + landed) / frame * frame;
+  if (landed > 0 && point > f.writtenEnd) {
+    f.writtenEnd = point;
+    f.framesOnDisk.store(point / frame);
+  }
   const int64_t before = f.failedAt.load();
-  if (before < 0 || at < before) {
-    f.failedAt.store(at);
+  if (before < 0 || point < before) {
+    f.failedAt.store(point);
     f.failedErrno.store(error);
     f.failedShort.store(written > 0 ? written : 0);
     f.failedAsked.store(toWrite);
@@ -473,6 +482,9 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
     if (head > 0) {
       ++w.stats.headWrites;
       if (!PlainWrite(sample, *f, base, startPos, head)) return 0;
+      // On disk now, though the header follows only with the step's end:
+      // a failing aligned write must not forget it.
+      f->writtenEnd = std::max(f->writtenEnd, startPos + head);
     }
     const int64_t tailBytes = startPos + gathered - alignedStart;
     const int64_t alignedLength = tailBytes > 0 ? tailBytes / sector * sector : 0;

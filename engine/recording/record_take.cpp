@@ -253,6 +253,14 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
   } else if (!QueueRecordWrite(take.unit, take.sample, from, n, take.writePosition)) {
     take.stopReason = RecordState().diskFull.load() ? "disk full" : "write error";
     take.failed = true;
+    // A write that failed part way may have landed whole frames of this
+    // block: they are on disk, and the take keeps them.
+    const int64_t landed = RecordFileFailedAt(take.sample);
+    if (landed > take.writePosition && landed <= take.writePosition + n) {
+      take.writePosition = landed;
+      // The overview grew by whole blocks only: the stop builds it anew.
+      take.overview.reset();
+    }
     return 0;
   }
   take.writePosition += n;

@@ -63,13 +63,13 @@ class TakeTest : public projecttest::ProjectTest {
     ProjectTest::TearDown();
     std::filesystem::remove_all(folder_);
   }
-  ProjektInfo* Target(int64_t frames = 0) {
+  ProjektInfo* Target(int64_t frames = 0, const char* name = "Take01.wav") {
     NewProjectRequest r;
     r.kind = kProjektWave;
     r.length = frames;
     r.flags = kSiDisk | kSiWaveFile | kSiStereo;
     r.channels = 2;
-    r.name = "Take01.wav";
+    r.name = name;
     r.folder = folder_;
     target_ = CreateProjekt(&r);
     return target_;
@@ -362,6 +362,79 @@ TEST_F(TakeTest, AFailedWriteAheadOfTheQueueKeepsTheQueuedBlocksBeforeIt) {
   EXPECT_EQ(wrong, 0) << "queued audio before the failure point reached the file";
   RecordState().abortRequest = 0;
   RecordState().writeError = 0;
+  if (threadWasRunning) {
+    EXPECT_EQ(EnsureDiskCacheThread(), 1);
+  }
+}
+
+// A write that comes up short on a full disk (half its bytes land, then the
+// disk refuses everything): the take keeps every whole frame that landed,
+// and its header and length say so. Once for a block written at once past
+// the queue, once for the queue written by the write-behind, where the
+// unaligned head before the first sector takes the fault first.
+TEST_F(TakeTest, AShortWriteKeepsEveryWholeFrameThatLanded) {
+  struct Case {
+    const char* name;
+    bool pastTheQueue;
+    int blockBytes;  // whole frames, whose half is not
+  };
+  const Case cases[] = {
+      {"a block past the queue", true, (1 << 20) - 4},
+      {"the queue", false, 65532},
+  };
+  const bool threadWasRunning = DiskCacheThreadRunning();
+  StopDiskCacheThread();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* target = Target(0, c.pastTheQueue ? "Take01.wav" : "Take02.wav");
+    SampleInfo* s = ListFirstAs<SampleInfo>(&target->pi_Samples);
+    RecordTake take;
+    BeginTake(take, &unit_, target, c.blockBytes);
+    const std::vector<uint8_t> block = StereoFrames(0, c.blockBytes / 4);
+    uint32_t sequence = 1;
+    const auto queued = [&] { return c.pastTheQueue ? RecordPendingBytes() <= kDirectWriteThreshold : sequence <= 3; };
+    while (queued()) {
+      ASSERT_EQ(SubmitRecordedBuffer(take, sequence++, block.data(), c.blockBytes), 1);
+      ASSERT_LT(sequence, 400u);
+    }
+    const int64_t queuedEnd = take.writePosition;
+    const std::string name = s->si_Extension->sfi_Name;
+    const int64_t off = s->si_Extension->sfi_DataOffset;
+    {
+      platform::ScopedWriteFault fault(0, true);
+      if (c.pastTheQueue) {
+        EXPECT_EQ(SubmitRecordedBuffer(take, sequence++, block.data(), c.blockBytes), 0);
+      } else {
+        FlushRecordWriteBehind();
+      }
+      EXPECT_GE(platform::WriteFaultsHit(), 1);
+    }
+    // The short write was the last to reach the file: its end is the end
+    // of what landed.
+    const int64_t landedEnd = static_cast<int64_t>(std::filesystem::file_size(name)) - off;
+    ASSERT_GT(landedEnd, c.pastTheQueue ? queuedEnd : 0) << "part of the short write landed";
+    ASSERT_NE(landedEnd % 4, 0) << "the short write must end inside a frame for this test";
+    const int64_t whole = landedEnd / 4 * 4;
+    EXPECT_EQ(RecordFileFailedAt(s), whole);
+    EXPECT_EQ(RecordFramesOnDisk(s), whole / 4);
+    FinishTake(take, true, nullptr, 0, 0, "");
+    EXPECT_EQ(target->pi_Length, whole / 4);
+    const std::vector<uint8_t> file = importtest::ReadBytes(name);
+    ASSERT_GE(static_cast<int64_t>(file.size()), off + whole);
+    uint32_t dataSize = 0, riffSize = 0;
+    std::memcpy(&dataSize, &file[static_cast<size_t>(off - 4)], 4);
+    std::memcpy(&riffSize, &file[4], 4);
+    EXPECT_EQ(dataSize, static_cast<uint32_t>(whole));
+    EXPECT_EQ(riffSize, static_cast<uint32_t>(off + whole - 8));
+    int64_t wrong = 0;
+    for (int64_t i = 0; i < whole; ++i) {
+      wrong += file[static_cast<size_t>(off + i)] != block[static_cast<size_t>(i % c.blockBytes)];
+    }
+    EXPECT_EQ(wrong, 0) << "every byte before the last whole frame that landed is the take's";
+    ForgetRecordFile(s);
+    RecordState().abortRequest = 0;
+    RecordState().writeError = 0;
+  }
   if (threadWasRunning) {
     EXPECT_EQ(EnsureDiskCacheThread(), 1);
   }
