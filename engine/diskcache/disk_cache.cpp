@@ -1,3 +1,4 @@
+#include "engine/edit/arr_objects.h"
 #include "engine/diskcache/disk_cache.h"
 
 #include <fcntl.h>
@@ -434,6 +435,8 @@ bool IsObjectCacheable(const PlayListEntry* o) {
   const SampleInfo* s = o->ple_SI;
   if (s->si_Flags & (0x1 | 0x8 | 0x8000)) return false;
   if (o->ple_Stretch != 1.0f || (o->ple_Flags & 0x40)) return false;
+  // A take's object while it records: its source grows behind the read-ahead.
+  if (o->ple_State & kObjStateRecordTarget) return false;
   // The own reader's packed 24-bit file holds other frames than the sample's.
   if ((s->si_Flags & kSiReader) &&
       (s->si_Extension == nullptr || s->si_Extension->sfi_Reader == nullptr || SampleIs24BitReader(s)))
@@ -460,7 +463,7 @@ void ThreadProc() {
            GetPlaySpeed() > 0.0) {
       const auto t0 = Clock::now();
       distributed = DistributeReadBuffer();
-      if (RecordState().recording.load()) WriteBehindStep(false);
+      if (RecordState().Recording.load()) WriteBehindStep(false);
       ProjektInfo* p = c.cachedProject.load();
       read = p ? ReadAheadStep(p, c.currentPosition.load()) : 0;
       c.busyMs.fetch_add(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());

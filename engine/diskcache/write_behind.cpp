@@ -309,8 +309,8 @@ void LogRecordWriteError(SampleInfo* sample, int64_t toWrite, int64_t written) {
                 name, static_cast<long long>(toWrite), static_cast<long long>(written),
                 free < 0 ? "-1" : FormatByteSize(free).c_str());
   AppendCrashLog(text, 1);
-  RecordState().writeError.store(1);
-  RecordState().abortRequest.store(1);
+  RecordState().RecordWriteError.store(1);
+  RecordState().RecordAbortRequest.store(1);
 }
 
 int QueueRecordWrite(RecordUnit* unit, SampleInfo* sample, const void* data, int64_t bytes,
@@ -326,7 +326,7 @@ int QueueRecordWrite(RecordUnit* unit, SampleInfo* sample, const void* data, int
     if (unit != nullptr && unit->firstUnit != 0) {
       const int64_t free = FreeBytesFor(sample);
       if (free >= 0 && bytes + w.pendingBytes.load() > free - kDiskFullReserve) {
-        RecordState().diskFull.store(1);
+        RecordState().RecordDiskFull.store(1);
         return 0;
       }
     }

@@ -162,8 +162,8 @@ void AbortForOverflow() {
   // The nodes already filled hold recorded sound: they stay and reach the
   // slots as the user-interface thread gives them back; only new ones are
   // refused from here on.
-  RecordState().abortRequest.store(1);
-  RecordState().overload.store(1);
+  RecordState().RecordAbortRequest.store(1);
+  RecordState().RecordOverload.store(1);
 }
 
 void WaveInCallback(audio::WaveIn* /*handle*/, audio::WaveMessage message, void* instance, audio::WaveHeader* header) {
@@ -188,7 +188,7 @@ void WaveInCallback(audio::WaveIn* /*handle*/, audio::WaveMessage message, void*
       unit->overflowCount.fetch_add(1);
     }
   }
-  if (!IsAudioInUnit(unit) || RecordState().recording.load() == 0) return;
+  if (!IsAudioInUnit(unit) || RecordState().Recording.load() == 0) return;
   if (unit->state.load() != kRecordUnitStarted || (unit->flags.load() & (kRecordUnitStopping | kRecordUnitResetting)) != 0) {
     return;
   }
@@ -279,8 +279,8 @@ bool IsAudioInUnit(const void* p) {
          (reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(g_units)) % sizeof(RecordUnit) == 0;
 }
 
-RecordStateWords& RecordState() {
-  static RecordStateWords words;
+RecordStateBlock& RecordState() {
+  static RecordStateBlock words;
   return words;
 }
 
@@ -364,7 +364,7 @@ uint8_t* IO_GetRecordFillBuffer(RecordUnit* unit, int* freeBytes) {
     *freeBytes = unit->slotBytes - unit->currentNode->filled;
     return unit->currentNode->data + unit->currentNode->filled;
   }
-  if (RecordState().recording.load() == 0 || RecordState().abortRequest.load() != 0) return nullptr;
+  if (RecordState().Recording.load() == 0 || RecordState().RecordAbortRequest.load() != 0) return nullptr;
   const int64_t nodeBytes = NodeBytes(unit);
   if (!OverflowAllowed(unit, nodeBytes)) {
     AbortForOverflow();
@@ -516,7 +516,7 @@ void StopRecordWorkerThread() {
     std::lock_guard lock(q.mutex);
     q.quit = false;
   }
-  if (RecordState().recording.load() != 0) return;
+  if (RecordState().Recording.load() != 0) return;
   for (RecordUnit& u : g_units) {
     if (u.device == nullptr) continue;
     IO_StopInput(&u);

@@ -42,7 +42,7 @@ RecordUnit* GetRecordUnitForProjekt(ProjektInfo* project) {
 bool GetRecordUnitPunchRange(const ProjektInfo* project, const SampleInfo* /*track*/, int64_t* punchIn,
                              int64_t* punchOut) {
   const RecordUnit* unit = GetRecordUnitForProjekt(const_cast<ProjektInfo*>(project));
-  if (unit == nullptr || RecordState().recording.load() == 0) return false;
+  if (unit == nullptr || RecordState().Recording.load() == 0) return false;
   *punchIn = unit->punchInPosition;
   *punchOut = unit->punchOutPosition >= 0 ? unit->punchOutPosition : unit->recordEnd;
   return true;
@@ -58,12 +58,12 @@ bool IsInputMonitoringOn(ProjektInfo* project) {
   PunchState().fetch_and(~0x80u);
   const RecordQuerySettings& s = GetRecordQuerySettings();
   return project != nullptr && project->pi_Kind == kProjektVirtual && !(project->pi_Flags & kPiWaveView) &&
-         s.punchRecording && (RecordState().recording.load() || s.waitingForSync) &&
+         s.punchRecording && (RecordState().Recording.load() || s.waitingForSync) &&
          (PunchState().load() & 0x6) != 0;
 }
 
 bool IsRecordMonitorActive() {
-  if (!IsPlaybackRunning() || !RecordState().recording.load()) return false;
+  if (!IsPlaybackRunning() || !RecordState().Recording.load()) return false;
   const RecordQuerySettings& s = GetRecordQuerySettings();
   if (!s.punchRecording) return s.playWhileRecording || s.liveInput;
   return (PunchState().load() & 0x88) != 0;
@@ -72,7 +72,7 @@ bool IsRecordMonitorActive() {
 uint32_t GetPunchStateBits() { return PunchState().load() & 0x88; }
 int GetRecordWhilePlayOffset() { return GetRecordQuerySettings().recordWhilePlayOffset; }
 ProjektInfo* GetRecordingProject() {
-  return RecordState().recording.load() ? GetRecordQuerySettings().recordProject : nullptr;
+  return RecordState().Recording.load() ? RecordState().RecordProject : nullptr;
 }
 int GetTrackDeviceIndex(const SampleInfo* track) { return track ? track->si_InputDevice : 0; }
 

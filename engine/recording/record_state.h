@@ -32,7 +32,6 @@ struct RecordQuerySettings {
   int channelMode = 1;           // the record window's, else "Record" "Mono"
   int recordWhilePlayOffset = 0; // "Factors" "RecordWhilePlayOffset"
   bool waitingForSync = false;
-  ProjektInfo* recordProject = nullptr;
 };
 RecordQuerySettings& GetRecordQuerySettings();
 

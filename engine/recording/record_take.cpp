@@ -9,6 +9,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/objects.h"
@@ -16,6 +17,7 @@
 #include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_input.h"
+#include "engine/recording/record_objects.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_units.h"
@@ -89,7 +91,7 @@ void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
     }
     const uint32_t sequence = unit->slots[slot].sequence;
     bool ok = true;
-    if (RecordState().recording.load() && unit->targetCount == 2) {
+    if (RecordState().Recording.load() && unit->targetCount == 2) {
       // One device, two mono files: every frame gives one sample to each.
       const int width = std::max(unit->bits / 8, 1);
       const int frames = bytes / (2 * width);
@@ -100,15 +102,20 @@ void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
       }
       ok = Submit(unit, 0, left, sequence, l.data(), static_cast<int>(l.size())) &&
            Submit(unit, 1, right, sequence, r.data(), static_cast<int>(r.size()));
-    } else if (RecordState().recording.load()) {
+    } else if (RecordState().Recording.load()) {
       ok = Submit(unit, 0, left, sequence, h->data, bytes);
     }
     SetErrorMarkers(unit, left != nullptr ? left : right);
+    // The takes show in the arrangement while they record; while buffers
+    // wait in the overflow memory the writing catches up first.
+    if (ok && RecordState().Recording.load() && unit->arrangement != nullptr && unit->overflowCount.load() == 0) {
+      UpdateUnitRecordObjects(unit->arrangement, unit, -1);
+    }
     (void)IO_ReturnRecordBuffer(unit, h);
     // A block that could not be written, or an abort asked for elsewhere (a
     // write behind that failed, no memory for the overflow), ends the
     // recording here, once the buffer is back with the device.
-    if (RecordState().recording.load() && (!ok || RecordState().abortRequest.load() != 0)) {
+    if (RecordState().Recording.load() && (!ok || RecordState().RecordAbortRequest.load() != 0)) {
       const RecordTake* why = left != nullptr && left->failed ? left : right != nullptr && right->failed ? right : left;
       EndRecordingThatCannotGoOn(unit, why != nullptr ? why : right);
     }
@@ -151,7 +158,7 @@ void InstallRecordTakeHandler() { SetRecordedBufferHandler(&HandleTakeBuffer); }
 void SetRecordStopHandler(RecordStopHandler handler) { g_stopHandler = handler; }
 
 void EndRecordingThatCannotGoOn(RecordUnit* unit, const RecordTake* take) {
-  if (g_ending || !RecordState().recording.load()) return;
+  if (g_ending || !RecordState().Recording.load()) return;
   g_ending = true;
   // The take is gone after the stop: what the message needs is kept first.
   std::string reason = take != nullptr ? take->stopReason : std::string();
@@ -162,19 +169,19 @@ void EndRecordingThatCannotGoOn(RecordUnit* unit, const RecordTake* take) {
   // to the user, as when the space check stops the take before it.
   if (reason == "write error" && RecordFileFailedForSpace(sample)) {
     reason = "disk full";
-    RecordState().diskFull.store(1);
+    RecordState().RecordDiskFull.store(1);
   }
   const std::string cause = sample != nullptr ? RecordFileFailureReason(sample) : std::string();
   bool stopped = false;
   if (g_stopHandler != nullptr) {
     stopped = g_stopHandler(unit);
-  } else if (ProjektInfo* project = GetRecordQuerySettings().recordProject) {
+  } else if (ProjektInfo* project = RecordState().RecordProject) {
     stopped = StopRecording(project, true) != 0;
   }
   g_ending = false;
   if (!stopped) {
     // Nobody here may stop it: the abort request asks whoever runs it.
-    RecordState().abortRequest.store(1);
+    RecordState().RecordAbortRequest.store(1);
     return;
   }
   const std::string text = StopMessage(reason, file, cause.empty() ? "write error" : cause);
@@ -251,7 +258,7 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
   if (IsMemorySample(take.sample)) {
     take.memoryBlocks.insert(take.memoryBlocks.end(), from, from + n);
   } else if (!QueueRecordWrite(take.unit, take.sample, from, n, take.writePosition)) {
-    take.stopReason = RecordState().diskFull.load() ? "disk full" : "write error";
+    take.stopReason = RecordState().RecordDiskFull.load() ? "disk full" : "write error";
     take.failed = true;
     // A write that failed part way may have landed whole frames of this
     // block: they are on disk, and the take keeps them.
@@ -281,7 +288,7 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
   return 1;
 }
 
-PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
+PlayListEntry* EndTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
                           const std::string& name, const TakeCdOptions& cd, bool undoStep) {
   FlushRecordWriteBehind();
   if (take.sample == nullptr || take.target == nullptr) return nullptr;
@@ -292,7 +299,14 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
     take.writePosition = std::max(take.startBytes, whole - whole % std::max<int64_t>(FrameBytes(take), 1));
   }
   const int64_t recorded = take.writePosition - take.startBytes;
+  // A take that keeps nothing leaves no object behind.
+  const auto dropObject = [&] {
+    if (PlayListEntry* live = arrangement != nullptr ? FindTakeObject(arrangement, take, track) : nullptr) {
+      DeleteVipObject(arrangement, GetTrack(arrangement, track), live);
+    }
+  };
   if (!keep || recorded <= 0) {
+    dropObject();
     // Discarded: the target keeps its length; the header says so again,
     // and its overview loses what the take added.
     UpdateSampleFileHeader(take.sample, take.target, take.startBytes);
@@ -313,6 +327,7 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
     if (!stored) {
       // No memory for the take: the target keeps what it held.
       SetSampleSizeSub(take.sample, take.startBytes / take.sample->si_Width, 1);
+      dropObject();
       ShowMessageText("Not enough memory!", 0x30);
       return nullptr;
     }
@@ -328,25 +343,15 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
   }
   take.overview.reset();
   if (arrangement == nullptr) return nullptr;
-  SampleInfo* t = GetTrack(arrangement, track);
-  if (t == nullptr) return nullptr;
-  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  // The object that grew while recording becomes the take's; without one
+  // (the user deleted it, or nothing showed yet) it is made now.
+  const int64_t frames = take.target->pi_Length - take.startBytes / (take.sample->si_Width * take.channels);
+  const bool grown = FindTakeObject(arrangement, take, track) != nullptr;
+  if (!grown) (void)ClearRangeForTake(arrangement, track, 1, objectStart, objectStart, objectStart + frames);
+  PlayListEntry* o = PlaceTakeObject(take, arrangement, track, objectStart, frames, name.c_str());
   if (o == nullptr) return nullptr;
-  o->ple_SI = take.sample;
-  o->ple_PI = take.target;
-  LockSample(o->ple_SI);
-  o->ple_SourceOffset = take.startBytes / (take.sample->si_Width * take.channels);
-  o->ple_SourceEnd = take.target->pi_Length;
-  o->ple_StartZeit = objectStart;
-  o->ple_EndZeit = objectStart + (o->ple_SourceEnd - o->ple_SourceOffset);
-  o->ple_Stretch = 1.0f;
+  o->ple_State &= ~kObjStateRecordTarget;
   SetObjectName(o, name.c_str());
-  PlayListEntry* before = nullptr;
-  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e && e->ple_StartZeit <= objectStart;
-       e = ListNextAs(e)) {
-    before = e;
-  }
-  ListInsert(&t->si_Objects, &o->node, before ? &before->node : nullptr, &t->si_ObjectCount, -1);
   if (o->ple_EndZeit > arrangement->pi_Length) arrangement->pi_Length = o->ple_EndZeit;
   if (cd.cdLayout) {
     const bool first = take.unit != nullptr && take.unit->firstUnit != 0;

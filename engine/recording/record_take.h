@@ -75,7 +75,7 @@ struct TakeCdOptions {
   bool cdLayout = false;
   bool wizardMarkers = false;
 };
-PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
+PlayListEntry* EndTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
                           const std::string& name, const TakeCdOptions& cd = {}, bool undoStep = true);
 
 // The handler of recorded buffers (message 960): the take of the buffer's

@@ -188,9 +188,9 @@ class DiskSampleTest : public projecttest::ProjectTest {
   void SetUp() override {
     ProjectTest::SetUp();
     folder_ = MakeTempFolder("rx_wb");
-    RecordState().abortRequest = 0;
-    RecordState().writeError = 0;
-    RecordState().diskFull = 0;
+    RecordState().RecordAbortRequest = 0;
+    RecordState().RecordWriteError = 0;
+    RecordState().RecordDiskFull = 0;
   }
   void TearDown() override {
     FlushRecordWriteBehind();
@@ -358,7 +358,7 @@ TEST_F(DiskSampleTest, TooLittleFreeSpaceStopsWithDiskFullAndKeepsWhatWasRecorde
   SetRecordFreeBytesForTesting(kDiskFullReserve + 100000);
   ASSERT_EQ(QueueRecordWrite(&unit, s, data.data(), 65536, 0), 1);
   EXPECT_EQ(QueueRecordWrite(&unit, s, data.data(), 65536, 65536), 0);
-  EXPECT_EQ(RecordState().diskFull.load(), 1);
+  EXPECT_EQ(RecordState().RecordDiskFull.load(), 1);
   FlushRecordWriteBehind();
   const std::vector<uint8_t> file = ReadFile(s->si_Extension->sfi_Name);
   const int64_t off = s->si_Extension->sfi_DataOffset;
@@ -377,9 +377,9 @@ TEST_F(DiskSampleTest, AWriteErrorEndsTheRecordingAndIsLogged) {
     platform::ScopedWriteFault fault(0);
     EXPECT_EQ(WriteRecordCacheForSample(s, true), 0);
   }
-  EXPECT_EQ(RecordState().writeError.load(), 1);
-  EXPECT_EQ(RecordState().abortRequest.load(), 1);
-  RecordState().abortRequest = 0;
+  EXPECT_EQ(RecordState().RecordWriteError.load(), 1);
+  EXPECT_EQ(RecordState().RecordAbortRequest.load(), 1);
+  RecordState().RecordAbortRequest = 0;
 }
 
 // After a failed write the file takes no more blocks: the header names the
@@ -411,8 +411,8 @@ TEST_F(DiskSampleTest, AFailedWriteLeavesTheFileWholeBeforeItAndRefusesWhatFollo
   EXPECT_EQ(QueueRecordWrite(&unit, s, data.data() + 65536, 65536, 65536), 1) << "the next take writes again";
   FlushRecordWriteBehind();
   EXPECT_EQ(U32(ReadFile(s->si_Extension->sfi_Name), static_cast<size_t>(off - 4)), 131072u);
-  RecordState().abortRequest = 0;
-  RecordState().writeError = 0;
+  RecordState().RecordAbortRequest = 0;
+  RecordState().RecordWriteError = 0;
 }
 
 // A recording killed outright keeps every block the write-behind wrote, in

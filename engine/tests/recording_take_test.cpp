@@ -51,15 +51,15 @@ class TakeTest : public projecttest::ProjectTest {
     folder_ = (std::filesystem::temp_directory_path() / "rx_take_XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
     folder_ += "/";
-    RecordState().recording = 1;
-    RecordState().abortRequest = 0;
-    RecordState().diskFull = 0;
-    RecordState().writeError = 0;
+    RecordState().Recording = 1;
+    RecordState().RecordAbortRequest = 0;
+    RecordState().RecordDiskFull = 0;
+    RecordState().RecordWriteError = 0;
   }
   void TearDown() override {
     FlushRecordWriteBehind();
     if (target_) ForgetRecordFile(ListFirstAs<SampleInfo>(&target_->pi_Samples));
-    RecordState().recording = 0;
+    RecordState().Recording = 0;
     ProjectTest::TearDown();
     std::filesystem::remove_all(folder_);
   }
@@ -145,7 +145,7 @@ TEST_F(TakeTest, AFileInputRecordsItsTenSecondsIntoATake) {
   audio::SetWaveDevices({});
 
   EXPECT_EQ(take.writePosition, 1764000);
-  PlayListEntry* object = FinishTake(take, true, arrangement, 0, 0, "Take01");
+  PlayListEntry* object = EndTake(take, true, arrangement, 0, 0, "Take01");
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(target->pi_Length, frames);
   EXPECT_EQ(std::string(object->ple_Name), "Take01");
@@ -169,7 +169,7 @@ TEST_F(TakeTest, ACdLayoutTakeGetsATrackMarkerOrTheWizardSteps) {
     TakeCdOptions cd;
     cd.cdLayout = true;
     cd.wizardMarkers = wizard;
-    PlayListEntry* o = FinishTake(take, true, arrangement, 0, wizard ? 50000 : 0, "Take01", cd);
+    PlayListEntry* o = EndTake(take, true, arrangement, 0, wizard ? 50000 : 0, "Take01", cd);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(steps, wizard ? 1 : 0);
     SetCdWizardTrackMarkerSteps(nullptr);
@@ -193,7 +193,7 @@ TEST_F(TakeTest, BuffersAreWrittenInRecordingOrder) {
     ASSERT_EQ(SubmitRecordedBuffer(take, static_cast<uint32_t>(seq), data.data() + (seq - 1) * 4000, 4000), 1);
   }
   EXPECT_TRUE(take.held.empty());
-  FinishTake(take, true, nullptr, 0, 0, "");
+  EndTake(take, true, nullptr, 0, 0, "");
   EXPECT_EQ(TakeBytes(0, 20000), data);
   // A stopped unit's empty buffer is dropped; its place is kept.
   RecordTake t2;
@@ -202,7 +202,7 @@ TEST_F(TakeTest, BuffersAreWrittenInRecordingOrder) {
   ASSERT_EQ(SubmitRecordedBuffer(t2, 2, data.data(), 1000), 1);
   ASSERT_EQ(SubmitRecordedBuffer(t2, 1, data.data(), 0), 1);
   EXPECT_EQ(t2.writePosition, 20000 + 1000);
-  FinishTake(t2, false, nullptr, 0, 0, "");
+  EndTake(t2, false, nullptr, 0, 0, "");
   EXPECT_EQ(target->pi_Length, 5000) << "a discarded take leaves the target as long as before";
 }
 
@@ -227,7 +227,7 @@ TEST_F(TakeTest, PunchWritesOnlyTheFramesBetweenItsPoints) {
       ASSERT_EQ(WriteRecordedBlock(take, data.data() + f * 4, static_cast<int>(n * 4)), 1);
     }
     EXPECT_EQ(take.writePosition, (c.end - c.first) * 4) << c.what;
-    FinishTake(take, true, nullptr, 0, 0, "");
+    EndTake(take, true, nullptr, 0, 0, "");
     if (c.end > c.first) {
       const std::vector<uint8_t> got = TakeBytes(0, (c.end - c.first) * 4);
       EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin() + c.first * 4)) << c.what;
@@ -265,7 +265,7 @@ TEST_F(TakeTest, TheOverviewGrowsWithTheBlocksFromTheEndOfTheExistingData) {
       ASSERT_EQ(WriteRecordedBlock(take, data.data() + (from + f) * 4, static_cast<int>(n * 4)), 1);
       EXPECT_GE(sample->si_Peak->si_Size, (from + f + n) / 128 * 2) << "the level grows while recording";
     }
-    FinishTake(take, true, nullptr, 0, 0, "");
+    EndTake(take, true, nullptr, 0, 0, "");
   }
   ASSERT_EQ(sample->si_Size, 60000);
   const std::vector<float> grown = peaks();
@@ -347,7 +347,7 @@ TEST_F(TakeTest, AFailedWriteAheadOfTheQueueKeepsTheQueuedBlocksBeforeIt) {
     EXPECT_EQ(SubmitRecordedBuffer(take, sequence++, block.data(), 1 << 20), 0);
   }
   EXPECT_EQ(RecordFileFailedAt(s), failAt);
-  FinishTake(take, true, nullptr, 0, 0, "");
+  EndTake(take, true, nullptr, 0, 0, "");
   EXPECT_EQ(target->pi_Length, failAt / 4);
   const std::vector<uint8_t> file = importtest::ReadBytes(s->si_Extension->sfi_Name);
   const int64_t off = s->si_Extension->sfi_DataOffset;
@@ -360,8 +360,8 @@ TEST_F(TakeTest, AFailedWriteAheadOfTheQueueKeepsTheQueuedBlocksBeforeIt) {
     wrong += file[static_cast<size_t>(off + i)] != block[static_cast<size_t>(i % (1 << 20))];
   }
   EXPECT_EQ(wrong, 0) << "queued audio before the failure point reached the file";
-  RecordState().abortRequest = 0;
-  RecordState().writeError = 0;
+  RecordState().RecordAbortRequest = 0;
+  RecordState().RecordWriteError = 0;
   if (threadWasRunning) {
     EXPECT_EQ(EnsureDiskCacheThread(), 1);
   }
@@ -417,7 +417,7 @@ TEST_F(TakeTest, AShortWriteKeepsEveryWholeFrameThatLanded) {
     const int64_t whole = landedEnd / 4 * 4;
     EXPECT_EQ(RecordFileFailedAt(s), whole);
     EXPECT_EQ(RecordFramesOnDisk(s), whole / 4);
-    FinishTake(take, true, nullptr, 0, 0, "");
+    EndTake(take, true, nullptr, 0, 0, "");
     EXPECT_EQ(target->pi_Length, whole / 4);
     const std::vector<uint8_t> file = importtest::ReadBytes(name);
     ASSERT_GE(static_cast<int64_t>(file.size()), off + whole);
@@ -432,8 +432,8 @@ TEST_F(TakeTest, AShortWriteKeepsEveryWholeFrameThatLanded) {
     }
     EXPECT_EQ(wrong, 0) << "every byte before the last whole frame that landed is the take's";
     ForgetRecordFile(s);
-    RecordState().abortRequest = 0;
-    RecordState().writeError = 0;
+    RecordState().RecordAbortRequest = 0;
+    RecordState().RecordWriteError = 0;
   }
   if (threadWasRunning) {
     EXPECT_EQ(EnsureDiskCacheThread(), 1);

@@ -39,9 +39,9 @@ class RecordWorker : public projecttest::ProjectTest {
     o.clock = clock_;
     o.generator = &FrameNumbers;
     audio::SetWaveDevices({{audio::MakeNullOutput()}, {audio::MakeNullInput(o)}});
-    RecordState().recording = 1;
-    RecordState().abortRequest = 0;
-    RecordState().overload = 0;
+    RecordState().Recording = 1;
+    RecordState().RecordAbortRequest = 0;
+    RecordState().RecordOverload = 0;
   }
   void TearDown() override {
     if (unit_->device != nullptr) {
@@ -54,7 +54,7 @@ class RecordWorker : public projecttest::ProjectTest {
     unit_->flags = 0;
     StopRecordWorkerThread();
     SetOverflowConditionsForTesting(nullptr);
-    RecordState().recording = 0;
+    RecordState().Recording = 0;
     audio::SetWaveDevices({});
     ProjectTest::TearDown();
   }
@@ -148,11 +148,11 @@ TEST_F(RecordWorker, OverflowHasNoLimitBelow8MBAndKeepsWhatItHoldsWhenItAborts) 
   unit_->overflowCount = 5;
   Open(65536);
   Record(4 * kRecordFillSlots + 4 * 128);
-  EXPECT_EQ(RecordState().abortRequest.load(), 0);
+  EXPECT_EQ(RecordState().RecordAbortRequest.load(), 0);
   EXPECT_EQ(RecordOverflowMemory(), 128 * 65552);
   Record(1);
-  EXPECT_EQ(RecordState().abortRequest.load(), 1);
-  EXPECT_EQ(RecordState().overload.load(), 1);
+  EXPECT_EQ(RecordState().RecordAbortRequest.load(), 1);
+  EXPECT_EQ(RecordState().RecordOverload.load(), 1);
   // The captured nodes were not thrown away: a returned slot takes one.
   ASSERT_EQ(IO_ReturnRecordBuffer(unit_, &unit_->slotHeaders[0]), 0);
   const std::vector<Delivered> d = Deliveries();

@@ -214,7 +214,7 @@ Rec::Rec(CWnd* parent, UINT templateId) : CBeautyDialog(ChooseTemplate(templateI
 }
 
 Rec::~Rec() {
-  RecordState().recordWindowOpen = 0;
+  RecordState().RecordWindowOpen = 0;
   if (g_window == this) g_window = nullptr;
 }
 
@@ -278,7 +278,7 @@ BOOL Rec::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
   g_window = this;
   RecordWindowGlobals& g = GetRecordWindowGlobals();
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   HWND d = GetSafeHwnd();
   // 1. The record-armed track of an arrangement.
   if (IsArrangement()) {
@@ -298,9 +298,9 @@ BOOL Rec::OnInitDialog() {
     tooltip_.SetDelayTime(TTDT_AUTOPOP, 32767);
   }
   LayoutRecordMeters();
-  g.levelMonitorStarted = false;
+  RecordState().LevelMonitorStarted = 0;
   SetTimer(1, 500, nullptr);
-  rs.recordWindowOpen = 1;
+  rs.RecordWindowOpen = 1;
   // 4. Placement.
   RECT r{};
   ::GetWindowRect(d, &r);
@@ -342,7 +342,7 @@ BOOL Rec::OnInitDialog() {
   SetCheck(3991, SettingsFlag(4, kFlags4TakeSuffix));
   SetCheck(517, SettingsFlag(4, kFlags4Box517Set) ? SettingsFlag(4, kFlags4Box517) : SettingsFlag(2, 0x4));
   // 9. Record button, controls and rate.
-  SetCheck(3, rs.recording.load() || GetRecordQuerySettings().waitingForSync);
+  SetCheck(3, rs.Recording.load() || GetRecordQuerySettings().waitingForSync);
   HWND rates = ::GetDlgItem(d, 4075);
   for (const char* rate : kRates) ::SendMessage(rates, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rate));
   HWND formats = ::GetDlgItem(d, 483);
@@ -374,7 +374,7 @@ BOOL Rec::OnInitDialog() {
   SetCheck(328, bits == 32);
   SetCheck(126, SettingsFlag(1, kFlagsPreload));
   // 12. The arrangement object box.
-  if (!rs.recording.load()) {
+  if (!rs.Recording.load()) {
     if (IsArrangement()) SetSettingsFlagBits(1, kFlagsVipObject, true);
     else SetSettingsFlagBits(1, kFlagsVipObject | kFlagsPlayWhileRecording, false);
   }
@@ -446,7 +446,7 @@ BOOL Rec::OnInitDialog() {
     g.reopenLevelMonitor = SettingsFlag(3, kFlags3AutoMonitor);
     if (g.reopenLevelMonitor) StartLevelMonitor(0);
   }
-  SetCheck(324, rs.levelMonitorOn.load() != 0);
+  SetCheck(324, rs.LevelMonitorOn.load() != 0);
   return TRUE;
 }
 
@@ -454,7 +454,7 @@ BOOL Rec::OnInitDialog() {
 
 void Rec::UpdateRecordControls() {
   RecordWindowGlobals& g = GetRecordWindowGlobals();
-  const bool running = RecordState().recording.load() || GetRecordQuerySettings().waitingForSync;
+  const bool running = RecordState().Recording.load() || GetRecordQuerySettings().waitingForSync;
   const bool idle = !running;
   const bool wave = IsWaveProject();
   bool allow16 = true, allow24 = true, allow32 = true;
@@ -693,7 +693,7 @@ void Rec::SelectInputDevice() {
 void Rec::SelectRecordFormat() {
   HWND list = ::GetDlgItem(GetSafeHwnd(), 483);
   RecordWindowGlobals& g = GetRecordWindowGlobals();
-  if (RecordState().recording.load()) {
+  if (RecordState().Recording.load()) {
     const int f = g.recordFormat;
     ::SendMessage(list, CB_SETCURSEL, MemoryMode == 1 ? 3 : f == kRecordFormatMp3 ? 1 : f == kRecordFormatOgg ? 2 : 0, 0);
     return;
@@ -744,7 +744,7 @@ void Rec::EnterCompactLayout() {
 }
 
 void Rec::LeaveCompactLayout() {
-  if (!SettingsFlag(3, kFlags3Compact) || RecordState().recording.load()) return;
+  if (!SettingsFlag(3, kFlags3Compact) || RecordState().Recording.load()) return;
   SetSettingsFlagBits(3, kFlags3Compact, false);
   RecreateRequested = TRUE;
   OnCancel();
@@ -836,7 +836,7 @@ void Rec::OnButton(int id, int code) {
       }
       break;
     case 236:
-      if (clicked) ResetRecordMeters(true, RecordState().levelMonitorOn.load() ? 4096 : ReadProgramIniInt("Factors", "RecordTransferBuffer", 0x4000));
+      if (clicked) ResetRecordMeters(true, RecordState().LevelMonitorOn.load() ? 4096 : ReadProgramIniInt("Factors", "RecordTransferBuffer", 0x4000));
       break;
     case 247:
       if (lostFocus) {
@@ -900,9 +900,9 @@ void Rec::OnButton(int id, int code) {
     case 550:
       if (clicked) {
         SetRuntimeFlag(kRuntimeTimedStart, Check(550));
-        const bool running = RecordState().recording.load() || GetRecordQuerySettings().waitingForSync;
+        const bool running = RecordState().Recording.load() || GetRecordQuerySettings().waitingForSync;
         if (Check(550) && !running) StartRecordFromWindow();
-        else if (!Check(550) && RecordState().recording.load() && RecordState().recordPaused.load()) StopFromWindow();
+        else if (!Check(550) && RecordState().Recording.load() && RecordState().RecordPaused.load()) StopFromWindow();
       }
       break;
     case 630:
@@ -1002,7 +1002,7 @@ void Rec::CloseCommon() {
   WriteProgramIniInt("Record", "HD", MemoryMode == 1 ? 1 : 0);
   WriteProgramIniInt("Record", "RecordSampleRate", SampleRate);
   KillTimer(1);
-  RecordState().recordWindowOpen = 0;
+  RecordState().RecordWindowOpen = 0;
 }
 
 void Rec::OnOK() {

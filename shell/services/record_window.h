@@ -51,7 +51,6 @@ struct RecordWindowGlobals {
   int encoderKind = -1;
   std::unique_ptr<AudioExporter> encoder;
   bool reopenLevelMonitor = false;
-  bool levelMonitorStarted = false;
   int windowCount = 0;  // openings so far: later ones go to the remembered place
   int left = 0, top = 0;
   int markerCounter = 1;
