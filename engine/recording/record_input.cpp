@@ -16,6 +16,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/fastmem.h"
 #include "engine/core/memory.h"
+#include "engine/output/audio_exporter.h"
 #include "engine/recording/record_conversions.h"
 #include "engine/playback/io_interface.h"
 #include "engine/recording/record_units.h"

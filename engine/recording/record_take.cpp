@@ -16,6 +16,7 @@
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/recording/record_encoder.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_objects.h"
 #include "engine/recording/record_state.h"
@@ -205,6 +206,7 @@ void BeginTake(RecordTake& take, RecordUnit* unit, ProjektInfo* target, int buff
       take.overview = std::make_shared<FirstLevelBuilder>(take.sample, take.sample->si_Size);
     }
   }
+  (void)RecordEncoderOpenFor(take);
 }
 
 int SubmitRecordedBuffer(RecordTake& take, uint32_t sequence, const uint8_t* data, int bytes) {
@@ -272,6 +274,11 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
   }
   take.writePosition += n;
   if (take.overview) take.overview->Add(from, n);
+  if (!EncodeRecordedBlock(take, from, n)) {
+    // The wave file goes on; only the compressed copy is given up.
+    AppendCrashLog("Record - the encoder refused a block, its file is dropped", 1);
+    (void)CloseRecordEncoder(take, false);
+  }
   if (take.autoStop && take.bytesPerSample == 2) {
     const int peak = BlockPeak(from, static_cast<int>(n));
     if (take.silence < 0) {
@@ -299,6 +306,7 @@ PlayListEntry* EndTake(RecordTake& take, bool keep, ProjektInfo* arrangement, in
     take.writePosition = std::max(take.startBytes, whole - whole % std::max<int64_t>(FrameBytes(take), 1));
   }
   const int64_t recorded = take.writePosition - take.startBytes;
+  take.encodedFile = CloseRecordEncoder(take, keep && recorded > 0);
   // A take that keeps nothing leaves no object behind.
   const auto dropObject = [&] {
     if (PlayListEntry* live = arrangement != nullptr ? FindTakeObject(arrangement, take, track) : nullptr) {

@@ -55,6 +55,8 @@ struct RecordTake {
   // wait here and enter the sample when the take ends, as a file's take
   // grows its sample only then.
   std::vector<uint8_t> memoryBlocks;
+  // The compressed file the take was also recorded into, once finished.
+  std::string encodedFile;
 };
 
 // Starts a take into the target's first sample after its existing data.

@@ -6,6 +6,7 @@
 // message 960.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/audio/wave.h"
@@ -13,6 +14,7 @@
 namespace rx {
 
 struct ProjektInfo;
+class AudioExporter;
 
 inline constexpr int kRecordUnitCount = 128;
 inline constexpr int kRecordDeviceBuffers = 6;
@@ -147,6 +149,15 @@ struct RecordStateBlock {
   // count: paused).
   std::vector<uint32_t> PauseStamps;
   std::atomic<int32_t> StartCounter{0};
+  // Recording into a compressed file: the kind of file (0 the program's
+  // wave files; "Factors" "DefaultRecordFormatType"), the encoder made for
+  // `RecordEncoderKind`, whether its file is open, and the share of the
+  // time between two blocks its encoding took (percent).
+  int RecordFormat = 0;
+  std::unique_ptr<AudioExporter> RecordEncoder;
+  int RecordEncoderKind = -1;
+  std::atomic<int32_t> RecordEncoderOpen{0};
+  std::atomic<int32_t> EncoderLoad{0};
 };
 RecordStateBlock& RecordState();
 

@@ -30,6 +30,7 @@
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/output/audio_exporter.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_objects.h"
 #include "engine/recording/record_input.h"
@@ -45,6 +46,7 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
+#include "io/export/audio_exporters.h"
 #include "platform/base/writefault.h"
 #include "shell/services/runtime.h"
 
@@ -669,6 +671,84 @@ TEST_F(RecordTransport, ATakeShowsInTheArrangementWhileItRecords) {
   const std::vector<PlayListEntry*> rest = objectsOf(old);
   ASSERT_EQ(rest.size(), 1u);
   EXPECT_EQ(rest[0]->ple_StartZeit, std::max<int64_t>(targets[0]->pi_Length, 30000));
+}
+
+// Recording straight into MP3 and Ogg Vorbis: the encoder the record start
+// made takes every block of the take, and the stop leaves a compressed file
+// beside the take's wave file that an outside decoder reads as the take's
+// length and channels; the wave file holds the input as always. An encoder
+// that refuses the take tells the user and the wave file still records.
+TEST_F(RecordTransport, ATakeRecordsStraightIntoACompressedFile) {
+  InstallAudioExporters();
+  struct RefusingEncoder : AudioExporter {
+    int Open(const std::string&, const ExportStreamFormat&) override { return -1; }
+    int Write(const void*, int) override { return 0; }
+    int Finish() override { return 0; }
+  };
+  struct Case {
+    const char* what;
+    int kind;
+    int64_t slack;  // frames the codec may add or drop at the ends
+  };
+  const Case cases[] = {{"Ogg Vorbis", kAudioKindOggVorbis, 0}, {"MP3", kAudioKindMp3, 2 * 1152 + 576}, {"refused", -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Devices(16 * 4096);
+    GetRecordQuerySettings().playWhileRecording = false;
+    handled_ = 0;
+    bridge_->bridge.ClearQuestions();
+    ProjektInfo* a = ArmedArrangement({4});
+    RecordStateBlock& rs = RecordState();
+    if (c.kind >= 0) {
+      rs.RecordEncoder = CreateAudioExporter(c.kind);
+      ASSERT_NE(rs.RecordEncoder, nullptr);
+    } else {
+      rs.RecordEncoder = std::make_unique<RefusingEncoder>();
+    }
+    rs.RecordEncoderKind = c.kind >= 0 ? c.kind : kAudioKindOggVorbis;
+    ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+    EXPECT_EQ(rs.RecordEncoderOpen.load(), c.kind >= 0 ? 1 : 0);
+    Run(16);
+    ASSERT_EQ(StopRecording(a, false), 1);
+    EXPECT_EQ(rs.RecordEncoderOpen.load(), 0);
+    const std::vector<ProjektInfo*> targets = Targets();
+    ASSERT_EQ(targets.size(), 1u);
+    const std::string wave = SampleFile(targets[0]);
+    EXPECT_TRUE(WavData(wave) == Expected(input_, -1, 0, 16 * 4096)) << "the wave file holds the input";
+    const std::string encoded = wave.substr(0, wave.rfind('.')) + GetExportFileExtension(rs.RecordEncoderKind);
+    if (c.kind < 0) {
+      EXPECT_FALSE(std::filesystem::exists(encoded));
+      bool told = false;
+      for (const std::string& m : Messages()) told = told || m.find("This Audio Format cannot be used") != std::string::npos;
+      EXPECT_TRUE(told) << "the user is not told";
+    } else {
+      ASSERT_TRUE(std::filesystem::exists(encoded)) << encoded;
+      const std::string cmd = "ffprobe -v error -select_streams a:0 -count_packets -show_entries stream=channels,sample_rate "
+                              "-show_entries format=duration -of default=nw=1 '" + encoded + "' 2>&1";
+      std::string out;
+      if (FILE* f = ::popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, f) != nullptr) out += buf;
+        ::pclose(f);
+      }
+      EXPECT_NE(out.find("channels=2"), std::string::npos) << out;
+      EXPECT_NE(out.find("sample_rate=44100"), std::string::npos) << out;
+      const size_t d = out.find("duration=");
+      ASSERT_NE(d, std::string::npos) << out;
+      const double seconds = std::atof(out.c_str() + d + 9);
+      EXPECT_NEAR(seconds * 44100, 16 * 4096, static_cast<double>(c.slack) + 2) << out;
+      std::filesystem::remove(encoded);
+    }
+    rs.RecordEncoder.reset();
+    rs.RecordEncoderKind = -1;
+    StopPlaybackThread();
+    FlushRecordWriteBehind();
+    for (ProjektInfo* t : targets) {
+      ForgetRecordFile(ListFirstAs<SampleInfo>(&t->pi_Samples));
+      t->pi_Flags2 &= ~kPi2RecordTarget;
+    }
+  }
+  SetAudioExporterFactory(nullptr);
 }
 
 // The child of the real full-disk test: in a mount namespace of its own it

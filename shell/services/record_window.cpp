@@ -210,7 +210,7 @@ Rec::Rec(CWnd* parent, UINT templateId) : CBeautyDialog(ChooseTemplate(templateI
   SampleRate = ReadProgramIniInt("Record", "RecordSampleRate", 44100);
   ChannelMode = ReadProgramIniInt("Record", "Mono", 2);
   GetRecordWindowGlobals().takesThisSession = 0;
-  GetRecordWindowGlobals().recordFormat = ReadProgramIniInt("Factors", "DefaultRecordFormatType", 0);
+  RecordState().RecordFormat = ReadProgramIniInt("Factors", "DefaultRecordFormatType", 0);
 }
 
 Rec::~Rec() {
@@ -237,8 +237,7 @@ bool Rec::IsArrangement() const {
   return Project && Project->pi_Kind == kProjektVirtual && !(Project->pi_Flags & kPiWaveView);
 }
 bool Rec::Compressed() const {
-  const RecordWindowGlobals& g = GetRecordWindowGlobals();
-  return g.recordFormat != kRecordFormatWave || (g.encoder && g.encoderKind == g.recordFormat);
+  return RecordState().RecordFormat != kRecordFormatWave || (RecordState().RecordEncoder && RecordState().RecordEncoderKind == RecordState().RecordFormat);
 }
 
 int Rec::ResolutionBits() const {
@@ -424,7 +423,7 @@ BOOL Rec::OnInitDialog() {
   SetCheck(227, SettingsFlag(1, kFlagsPlayWhileRecording));
   ShowRecordFileName();
   // 16. The format list and the status.
-  const int f = g.recordFormat;
+  const int f = RecordState().RecordFormat;
   ::SendMessage(formats, CB_SETCURSEL, MemoryMode == 1 ? 3 : f == kRecordFormatMp3 ? 1 : f == kRecordFormatOgg ? 2 : 0, 0);
   UpdateRecordStatus();
   ShowRecordTrack(0);
@@ -453,7 +452,6 @@ BOOL Rec::OnInitDialog() {
 // ---- the rules -------------------------------------------------------------------------------
 
 void Rec::UpdateRecordControls() {
-  RecordWindowGlobals& g = GetRecordWindowGlobals();
   const bool running = RecordState().Recording.load() || GetRecordQuerySettings().waitingForSync;
   const bool idle = !running;
   const bool wave = IsWaveProject();
@@ -466,7 +464,7 @@ void Rec::UpdateRecordControls() {
       SampleRate = 44100;
       SetRecordRate(0, false);
     }
-    const int kind = g.encoder ? g.encoderKind : g.recordFormat;
+    const int kind = RecordState().RecordEncoder ? RecordState().RecordEncoderKind : RecordState().RecordFormat;
     if (kind == kRecordFormatMp3 && SampleRate != 22050 && SampleRate != 32000 && SampleRate != 44100 &&
         SampleRate != 48000) {
       SampleRate = 44100;
@@ -486,8 +484,8 @@ void Rec::UpdateRecordControls() {
   }
   Enable(1, !Project || idle);
   Enable(2, !Project || idle);
-  const bool reloadable = g.recordFormat == kRecordFormatWave || g.recordFormat == kRecordFormatMp3 ||
-                          g.recordFormat == kRecordFormatOgg;
+  const bool reloadable = RecordState().RecordFormat == kRecordFormatWave || RecordState().RecordFormat == kRecordFormatMp3 ||
+                          RecordState().RecordFormat == kRecordFormatOgg;
   if (reloadable) {
     Enable(228, idle);
     SetCheck(228, SettingsFlag(1, kFlagsVipObject));
@@ -617,7 +615,7 @@ void Rec::ShowRecordFileName() {
   std::string name = recordName_;
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.resize(dot);
-  const int f = GetRecordWindowGlobals().recordFormat;
+  const int f = RecordState().RecordFormat;
   name += MemoryMode == 1 ? ".rap" : f == kRecordFormatWave ? ".wav" : GetExportFileExtension(f);
   std::string path = folder;
   if (!path.empty() && path.back() != '/') path += '/';
@@ -628,7 +626,7 @@ void Rec::MakeTrackRecordFileName() {
   if (IsArrangement() && RecordTrack) {
     const int index = GetTrackIndex(Project, RecordTrack);
     uint32_t kind = MemoryMode == 1 ? 1 : 2;
-    const int f = GetRecordWindowGlobals().recordFormat;
+    const int f = RecordState().RecordFormat;
     if (f == kRecordFormatMp3) kind |= 0x80000000u;
     if (f == kRecordFormatOgg) kind |= 0x2000000u;
     const std::string base = RecordTrack->si_RecordFileName[0] ? RecordTrack->si_RecordFileName : "Take";
@@ -692,19 +690,18 @@ void Rec::SelectInputDevice() {
 
 void Rec::SelectRecordFormat() {
   HWND list = ::GetDlgItem(GetSafeHwnd(), 483);
-  RecordWindowGlobals& g = GetRecordWindowGlobals();
   if (RecordState().Recording.load()) {
-    const int f = g.recordFormat;
+    const int f = RecordState().RecordFormat;
     ::SendMessage(list, CB_SETCURSEL, MemoryMode == 1 ? 3 : f == kRecordFormatMp3 ? 1 : f == kRecordFormatOgg ? 2 : 0, 0);
     return;
   }
   const int entry = static_cast<int>(::SendMessage(list, CB_GETCURSEL, 0, 0));
-  g.recordFormat = entry == 1 ? kRecordFormatMp3 : entry == 2 ? kRecordFormatOgg : kRecordFormatWave;
+  RecordState().RecordFormat = entry == 1 ? kRecordFormatMp3 : entry == 2 ? kRecordFormatOgg : kRecordFormatWave;
   const int memory = entry == 3 ? 1 : 0;
   SetCheck(117, memory == 1);
   SetCheck(120, memory == 0);
   SetMemoryMode(memory);
-  if (g.recordFormat != kRecordFormatWave && RecordTrack && CountArmedTracksOf(Project) > 1) {
+  if (RecordState().RecordFormat != kRecordFormatWave && RecordTrack && CountArmedTracksOf(Project) > 1) {
     ShowCompressedOneTrackMessage(true);
   }
   ShowFormatText(false);
@@ -714,7 +711,7 @@ void Rec::SelectRecordFormat() {
 }
 
 void Rec::ShowFormatText(bool) {
-  const int f = GetRecordWindowGlobals().recordFormat;
+  const int f = RecordState().RecordFormat;
   const char* name = f == kRecordFormatMp3 ? "MP3" : f == kRecordFormatOgg ? "Ogg Vorbis" : "PCM Wave";
   const int rate = SettingsFlag(1, kFlagsResample) ? 44100 : SampleRate;
   char text[128];

@@ -79,26 +79,26 @@ void Rec::StartRecordFromWindow() {
   StopPlayback(0x11);
   ++g.recordingsCount;
   // 5. The encoder of a compressed format.
-  if (g.encoder && g.encoderKind != g.recordFormat) g.encoder.reset();
-  if (g.recordFormat != kRecordFormatWave && !g.encoder) {
-    g.encoder = CreateAudioExporter(g.recordFormat);
-    if (!g.encoder) {
+  if (RecordState().RecordEncoder && RecordState().RecordEncoderKind != RecordState().RecordFormat) RecordState().RecordEncoder.reset();
+  if (RecordState().RecordFormat != kRecordFormatWave && !RecordState().RecordEncoder) {
+    RecordState().RecordEncoder = CreateAudioExporter(RecordState().RecordFormat);
+    if (!RecordState().RecordEncoder) {
       SetRecordPause(false);
       SetCheck(5, false);
       EndRecordWait();
       return;
     }
   }
-  g.encoderKind = g.encoder ? g.recordFormat : -1;
+  RecordState().RecordEncoderKind = RecordState().RecordEncoder ? RecordState().RecordFormat : -1;
   uint32_t unitFlags = 0;
-  if (g.encoder) {
+  if (RecordState().RecordEncoder) {
     unitFlags |= kUnitCompressed;
     SetResolution(16);
   }
   // 6. The usage event.
   char event[64];
   std::snprintf(event, sizeof event, "%s%s%d.rec",
-                g.encoder ? (g.recordFormat == kRecordFormatMp3 ? "MP3" : "Ogg Vorbis")
+                RecordState().RecordEncoder ? (RecordState().RecordFormat == kRecordFormatMp3 ? "MP3" : "Ogg Vorbis")
                           : (ResolutionBits() == 24 ? "24Bit" : "16Bit"),
                 ChannelMode != 0 ? " Stereo " : " Mono ", SampleRate);
   (void)event;

@@ -227,7 +227,7 @@ TEST_F(RecordWindowTest, CompressedFormatWithTwoArmedTracksIsRefused) {
     EXPECT_NE(w.RecordTrack, nullptr);
     EXPECT_FALSE(Shown("only one track")) << "wave is fine";
     Choose(h, 483, 2);  // Ogg Vorbis
-    EXPECT_EQ(GetRecordWindowGlobals().recordFormat, kRecordFormatOgg);
+    EXPECT_EQ(RecordState().RecordFormat, kRecordFormatOgg);
     EXPECT_TRUE(Shown("Recording of compressed Audio is available for only one track."));
     EXPECT_FALSE(Enabled(h, 327));
     EXPECT_TRUE(Checked(h, 325));
