@@ -374,11 +374,7 @@ void PlanCacheNeeds(ProjektInfo* project, int64_t position, bool keepUse) {
 }
 
 int OpenSourceFd(SourceState& s, const SampleInfo* source) {
-  if (s.fd < 0 && source->si_Extension != nullptr) {
-    s.fd = ::open(source->si_Extension->sfi_Name, O_RDONLY | O_DIRECT | O_CLOEXEC);
-    s.direct = s.fd >= 0;
-    if (s.fd < 0) s.fd = ::open(source->si_Extension->sfi_Name, O_RDONLY | O_CLOEXEC);
-  }
+  if (s.fd < 0 && source->si_Extension != nullptr) s.fd = OpenCacheFile(source->si_Extension->sfi_Name, false, &s.direct);
   return s.fd;
 }
 
@@ -1037,6 +1033,15 @@ void ReleaseAllCachePages() {
 void ReleaseProjektCachePages(ProjektInfo* project) {
   if (project == nullptr || project->pi_Kind != kProjektWave) return;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) ReleaseSampleCachePages(s);
+  FlushProjektRecordCache(project);
+}
+
+int OpenCacheFile(const char* name, bool writeOnly, bool* direct) {
+  const int access = writeOnly ? O_WRONLY : O_RDONLY;
+  int fd = ::open(name, access | O_DIRECT | O_CLOEXEC);
+  if (direct != nullptr) *direct = fd >= 0;
+  if (fd < 0) fd = ::open(name, access | O_CLOEXEC);
+  return fd;
 }
 
 int FlushAllProjektPages() {

@@ -214,10 +214,21 @@ void NoteWritten(SampleInfo* sample, FileState& f, int64_t endByte) {
   UpdateHeaderSizes(sample, f);
 }
 
-int OpenDirect(SampleInfo* sample, FileState& f) {
+// The descriptor for the unbuffered write of `bytes` at data byte
+// `alignedStart`, or -1: the file system refuses unbuffered writes, the
+// file is split into parts or read through a reader, or the write would
+// reach past the first part (the ordinary write then finds the part).
+int GetWriteBehindHandle(SampleInfo* sample, FileState& f, int64_t alignedStart, int64_t bytes) {
+  const SampleFileInfo* fi = sample->si_Extension;
+  if (fi->sfi_Parts != 0 || (sample->si_Flags & kSiReader) || alignedStart + bytes > LargeWaveMaxPartBytes) return -1;
   CheckFileName(sample, f);
   if (f.directFd < 0 && !f.directRefused) {
-    f.directFd = ::open(sample->si_Extension->sfi_Name, O_WRONLY | O_DIRECT | O_CLOEXEC);
+    bool direct = false;
+    f.directFd = OpenCacheFile(fi->sfi_Name, true, &direct);
+    if (f.directFd >= 0 && !direct) {
+      ::close(f.directFd);
+      f.directFd = -1;
+    }
     if (f.directFd < 0) f.directRefused = true;
   }
   return f.directFd;
@@ -473,10 +484,7 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
   // once, ahead of the queue, may have failed) go out, the rest is dropped.
   if (f->failedAt.load() >= 0) return WriteBeforeFailure(sample, *f, base, startPos, gathered) ? 1 : 0;
 
-  const int fd = (fi->sfi_Parts == 0 && !(sample->si_Flags & kSiReader) &&
-                  startPos + gathered <= LargeWaveMaxPartBytes)
-                     ? OpenDirect(sample, *f)
-                     : -1;
+  const int fd = GetWriteBehindHandle(sample, *f, startPos, gathered);
   if (fd >= 0) {
     const int64_t head = std::min(alignedStart - startPos, gathered);
     if (head > 0) {
@@ -567,6 +575,11 @@ void FlushSampleRecordCache(SampleInfo* sample) {
   std::vector<RecordCacheEntry*> rest;
   CollectAll(sample, rest);
   WriteCollected(rest);
+}
+
+void FlushProjektRecordCache(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektWave || W().counter.load() == 0) return;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) FlushSampleRecordCache(s);
 }
 
 int64_t RecordFileFailedAt(const SampleInfo* sample) {

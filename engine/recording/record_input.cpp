@@ -37,7 +37,7 @@ struct QueueEntry {
 // The queue between the wave-in callback and the record worker. It holds
 // every buffer that can be at the devices (6 per unit), so no recorded
 // buffer is lost because the worker fell behind.
-struct RecordQueue {
+struct RecordBufferQueue {
   std::mutex mutex;
   std::condition_variable work;
   std::condition_variable idleChanged;
@@ -75,8 +75,8 @@ struct RecordQueue {
   }
 };
 
-RecordQueue& Queue() {
-  static RecordQueue q;
+RecordBufferQueue& Queue() {
+  static RecordBufferQueue q;
   return q;
 }
 
@@ -173,7 +173,7 @@ void WaveInCallback(audio::WaveIn* /*handle*/, audio::WaveMessage message, void*
     return;
   }
   if (message != audio::WaveMessage::kInData) return;
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   q.atDevice.fetch_sub(1);
   auto* unit = static_cast<RecordUnit*>(instance);
   if (IsAudioInUnit(unit) && q.running.load()) {
@@ -245,7 +245,7 @@ void HandleBlock(RecordUnit* unit, audio::WaveHeader* header) {
 }
 
 void RecordWorkerThreadProc() {
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   std::unique_lock lock(q.mutex);
   for (;;) {
     q.idle = true;
@@ -493,7 +493,7 @@ int HandleRecordedBuffer(uintptr_t device, intptr_t header) {
 // ---- the worker ----------------------------------------------------------------------------
 
 int StartRecordWorkerThread() {
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   std::lock_guard lock(q.mutex);
   q.quit = false;
   if (!q.running.load()) {
@@ -505,7 +505,7 @@ int StartRecordWorkerThread() {
 }
 
 void StopRecordWorkerThread() {
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   if (q.running.load()) {
     {
       std::lock_guard lock(q.mutex);
@@ -531,7 +531,7 @@ void StopRecordWorkerThread() {
 bool RecordWorkerRunning() { return Queue().running.load(); }
 
 bool WaitRecordWorkerIdle(int ms) {
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   std::unique_lock lock(q.mutex);
   return q.idleChanged.wait_for(lock, std::chrono::milliseconds(ms),
                                 [&] { return !q.running.load() || (q.idle && !q.workPending && q.count == 0); });
@@ -618,7 +618,7 @@ int IO_ResetInput(RecordUnit* unit) {
   }
   WaitRecordWorkerIdle(1000);
   IO_FlushRecordFillBuffers(unit);
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   std::lock_guard lock(q.mutex);
   q.Remove(unit);
   return r;
@@ -626,7 +626,7 @@ int IO_ResetInput(RecordUnit* unit) {
 
 int IO_CloseInput(RecordUnit* unit) {
   if (unit == nullptr || unit->device == nullptr) return 0;
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   for (int i = 0; i < 20 && q.atDevice.load() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   WaitRecordWorkerIdle(1000);
   int r;

@@ -21,6 +21,7 @@
 #include "engine/recording/record_objects.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
+#include "engine/recording/record_unit_ops.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
@@ -79,7 +80,9 @@ void SetErrorMarkers(RecordUnit* unit, const RecordTake* take) {
   }
 }
 
-void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
+// The handler of one recorded buffer (the record worker's message 960 on
+// the user-interface thread).
+void ProcessRecordedBuffer(RecordUnit* unit, audio::WaveHeader* h) {
   const auto index = static_cast<size_t>(unit - RecordUnits());
   RecordTake* left = index < kRecordUnitCount ? gTakes[index][0] : nullptr;
   RecordTake* right = index < kRecordUnitCount ? gTakes[index][1] : nullptr;
@@ -112,7 +115,7 @@ void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
     if (ok && RecordState().Recording.load() && unit->arrangement != nullptr && unit->overflowCount.load() == 0) {
       UpdateUnitRecordObjects(unit->arrangement, unit, -1);
     }
-    (void)IO_ReturnRecordBuffer(unit, h);
+    (void)QueueRecordBuffer(unit, h, unit->slotBytes, RecordState().Recording.load() ? 2 : 1);
     // A block that could not be written, or an abort asked for elsewhere (a
     // write behind that failed, no memory for the overflow), ends the
     // recording here, once the buffer is back with the device.
@@ -122,7 +125,7 @@ void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
     }
     return;
   }
-  (void)IO_ReturnRecordBuffer(unit, h);
+  (void)QueueRecordBuffer(unit, h, unit->slotBytes, RecordState().Recording.load() ? 2 : 1);
 }
 
 RecordStopHandler g_stopHandler = nullptr;
@@ -154,7 +157,7 @@ void SetUnitTakes(RecordUnit* unit, RecordTake* left, RecordTake* right) {
   gTakes[index][1] = right;
 }
 
-void InstallRecordTakeHandler() { SetRecordedBufferHandler(&HandleTakeBuffer); }
+void InstallRecordTakeHandler() { SetRecordedBufferHandler(&ProcessRecordedBuffer); }
 
 void SetRecordStopHandler(RecordStopHandler handler) { g_stopHandler = handler; }
 

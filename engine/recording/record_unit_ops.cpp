@@ -122,6 +122,19 @@ int OpenAIU(RecordUnit* unit, int rate, int bits, uint32_t modeFlags, int target
   return 1;
 }
 
+int QueueRecordBuffer(RecordUnit* unit, audio::WaveHeader* header, int bytes, int /*mode*/) {
+  if (header != nullptr) {
+    header->bufferLength = static_cast<uint32_t>(std::max(bytes, 0));
+    header->bytesRecorded = 0;
+    header->flags = 0;
+  }
+  if (IO_ReturnRecordBuffer(unit, header) != 0) {
+    ShowMessageId(kTextAddBufferFailed, 0);
+    return 0;
+  }
+  return 1;
+}
+
 int PreloadAIU(RecordUnit* unit, int mode) {
   if (unit == nullptr || unit->device == nullptr || unit->slotCount == 0) return 0;
   // A take reaches its file through the disk-cache thread's write-behind,
@@ -129,8 +142,7 @@ int PreloadAIU(RecordUnit* unit, int mode) {
   // until the stop.
   if (mode == 2) (void)EnsureDiskCacheThread();
   for (int s = 0; s < unit->slotCount; ++s) {
-    if (IO_ReturnRecordBuffer(unit, &unit->slotHeaders[s]) != 0) {
-      ShowMessageId(kTextAddBufferFailed, 0);
+    if (QueueRecordBuffer(unit, &unit->slotHeaders[s], unit->slotBytes, mode) != 1) {
       StopAIU(unit);
       CloseAIU(unit);
       return 0;

@@ -367,6 +367,35 @@ TEST_F(TakeTest, AFailedWriteAheadOfTheQueueKeepsTheQueuedBlocksBeforeIt) {
   }
 }
 
+// Flushing a wave project's record cache writes out what the write-behind
+// still holds of it; an arrangement has nothing of its own to write.
+TEST_F(TakeTest, FlushingAWaveProjectsRecordCacheWritesItsQueuedBlocks) {
+  const bool threadWasRunning = DiskCacheThreadRunning();
+  StopDiskCacheThread();
+  ProjektInfo* target = Target();
+  SampleInfo* s = ListFirstAs<SampleInfo>(&target->pi_Samples);
+  RecordTake take;
+  BeginTake(take, &unit_, target, 16384);
+  const std::vector<uint8_t> block = StereoFrames(0, 4096);
+  for (uint32_t i = 1; i <= 3; ++i) ASSERT_EQ(SubmitRecordedBuffer(take, i, block.data(), 16384), 1);
+  ASSERT_EQ(RecordQueuedBytes(s), 3 * 16384);
+  FlushProjektRecordCache(Arrangement("arr", 1));
+  EXPECT_EQ(RecordQueuedBytes(s), 3 * 16384);
+  FlushProjektRecordCache(target);
+  EXPECT_EQ(RecordQueuedBytes(s), 0);
+  EXPECT_EQ(RecordFramesOnDisk(s), 3 * 4096);
+  const std::vector<uint8_t> file = importtest::ReadBytes(s->si_Extension->sfi_Name);
+  const int64_t off = s->si_Extension->sfi_DataOffset;
+  ASSERT_GE(static_cast<int64_t>(file.size()), off + 3 * 16384);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), file.begin() + off + i * 16384)) << "block " << i;
+  }
+  EndTake(take, true, nullptr, 0, 0, "");
+  if (threadWasRunning) {
+    EXPECT_EQ(EnsureDiskCacheThread(), 1);
+  }
+}
+
 // A write that comes up short on a full disk (half its bytes land, then the
 // disk refuses everything): the take keeps every whole frame that landed,
 // and its header and length say so. Once for a block written at once past

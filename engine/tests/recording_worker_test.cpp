@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/recording/record_input.h"
+#include "engine/recording/record_unit_ops.h"
 #include "engine/recording/record_units.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
@@ -105,6 +106,30 @@ TEST_F(RecordWorker, FourDeviceBuffersFillOneSlot) {
   EXPECT_EQ(d[0].slot, 0);
   EXPECT_EQ(d[0].bytes, 65536u);
   EXPECT_EQ(d[0].firstFrame, 0);
+}
+
+// A slot given back through QueueRecordBuffer is filled again from its
+// start; a header that is none of the unit's slots is refused and the user
+// is told.
+TEST_F(RecordWorker, AQueuedSlotIsFilledAgainAndAStrangeHeaderIsRefused) {
+  Open(65536);
+  Record(4);
+  std::vector<Delivered> d = Deliveries();
+  ASSERT_EQ(d.size(), 1u);
+  audio::WaveHeader* h = &unit_->slotHeaders[d[0].slot];
+  EXPECT_EQ(QueueRecordBuffer(unit_, h, 65536, 2), 1);
+  EXPECT_EQ(h->bytesRecorded, 0u);
+  EXPECT_EQ(h->bufferLength, 65536u);
+  audio::WaveHeader stranger;
+  uint8_t data[16] = {};
+  stranger.data = data;
+  EXPECT_EQ(QueueRecordBuffer(unit_, &stranger, 16, 2), 0);
+  bool told = false;
+  for (const std::string& m : Messages()) told = told || m.find("waveInAddBuffer") != std::string::npos;
+  EXPECT_TRUE(told) << "the user is not told";
+  Record(40);  // ten slots' worth: the queued slot is among those filled again
+  d = Deliveries();
+  EXPECT_GE(d.size(), 10u);
 }
 
 TEST_F(RecordWorker, ASplitBlockFillsTwoSlotsInOrder) {
