@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
+#include "engine/project/objects.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/pagecache.h"
@@ -500,6 +503,36 @@ TEST_F(DiskSampleTest, OverviewsAreBuiltOnceAndWaitWhileAProjectIsMade) {
   EXPECT_FALSE(p->pi_Flags & kPiOverviewInvalid);
   EnableOverviewWorker(false);
   EXPECT_TRUE(WaitOverviewWorkerEnd(2000));
+}
+
+// After a build the worker, running at the lowest priority, redraws the
+// wave project and every arrangement that plays from it, and no other.
+TEST_F(DiskSampleTest, AFinishedOverviewRedrawsTheArrangementsThatUseItsProject) {
+  ProjektInfo* p = DiskWave("used.wav", 50000, false);
+  SampleInfo* s = GetProjektSample(p, 0);
+  ProjektInfo* user = Arrangement("user", 1);
+  ProjektInfo* other = Arrangement("other", 1);
+  ASSERT_NE(projecttest::PlaceObject(GetTrack(user, 0), p, 0, 1000), nullptr);
+  std::mutex m;
+  std::vector<ProjektInfo*> redrawn;
+  SetOverviewRedrawHook([&](ProjektInfo* project) {
+    std::lock_guard<std::mutex> g(m);
+    redrawn.push_back(project);
+  });
+  EnableOverviewWorker(true);
+  ScheduleOverviewUpdate(p, s);
+  for (int i = 0; i < 100 && (s->si_Flags3 & kSiOverviewPending); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(s->si_Flags3 & kSiOverviewPending);
+  EXPECT_TRUE(OverviewWorkerAtLowestPriority());
+  EnableOverviewWorker(false);
+  EXPECT_TRUE(WaitOverviewWorkerEnd(2000));
+  SetOverviewRedrawHook(nullptr);
+  std::lock_guard<std::mutex> g(m);
+  EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), p), redrawn.end());
+  EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), user), redrawn.end());
+  EXPECT_EQ(std::find(redrawn.begin(), redrawn.end(), other), redrawn.end());
 }
 
 }  // namespace
