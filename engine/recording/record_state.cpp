@@ -1,9 +1,14 @@
 #include "engine/recording/record_state.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/wave_chunks.h"
+#include "engine/playback/play_project.h"
+#include "engine/recording/record_input.h"
 #include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_units.h"
@@ -137,6 +142,27 @@ int CountObjects(const ProjektInfo* project, const ProjektInfo* source, const Sa
   return n;
 }
 
+int CountTempoObjects(const ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  int n = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_SI == nullptr || !(o->ple_SI->si_Flags & kTempoSourceFlags) || o->ple_PI == nullptr) continue;
+      if (GetLoopInfoValue(o->ple_PI->pi_LoopInfo, 0) != 0.0) ++n;
+    }
+  }
+  return n;
+}
+
+int GetWaveInDeviceName(int device, char* buffer, std::size_t size, uint32_t flags) {
+  if (buffer == nullptr || size == 0) return 0;
+  audio::WaveCaps caps{};
+  (void)IO_GetInputDevCaps(device, &caps);
+  std::snprintf(buffer, size, "%s", caps.name);
+  if (flags & (2 | 4)) SplitStereoDeviceName(buffer, flags);
+  return 0;
+}
+
 void GetRecordFrameBytes(const ProjektInfo* project, int* hd, int* ram, int* frame) {
   const int b = BytesPerSample();
   if (project != nullptr && project->pi_Kind == kProjektVirtual && !(project->pi_Flags & kPiWaveView)) {
@@ -169,10 +195,10 @@ int64_t GetFreeRecordFrames(const ProjektInfo* project, const char* folder) {
   return std::max<int64_t>(0, frames);
 }
 
-bool AssignTrackInputs(ProjektInfo* project) {
+bool LimitRecordChannels(ProjektInfo* project) {
   if (project == nullptr) return false;
   int left[kRecordUnitCount] = {}, right[kRecordUnitCount] = {};
-  bool any = false;
+  bool any = false, disarmed = false;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
     t->si_Flags2 &= ~kTrackInputAssigned;
   }
@@ -187,6 +213,7 @@ bool AssignTrackInputs(ProjektInfo* project) {
       if (needRight) ++right[u];
       if (left[u] > 1 || right[u] > 1) {
         t->si_MixFlags &= ~kTrackRecordArmed;
+        disarmed = true;
         left[u] = std::min(left[u], 1);
         right[u] = std::min(right[u], 1);
       }
@@ -197,6 +224,7 @@ bool AssignTrackInputs(ProjektInfo* project) {
     t->si_Flags2 |= kTrackInputAssigned;
     any = true;
   }
+  if (disarmed) ShowMessageId(kTextRecordChannelLimit, 0x30);
   return any;
 }
 

@@ -222,7 +222,7 @@ bool CheckLiveInputStereo(ProjektInfo* project) {
 }
 
 bool OpenTrackRecordUnits(ProjektInfo* project, uintptr_t window, int rate, int frames, int count, uint32_t flags) {
-  if (!AssignTrackInputs(project)) return false;
+  if (!LimitRecordChannels(project)) return false;
   for (RecordUnit* u = RecordUnits(); u != RecordUnits() + kRecordUnitCount; ++u) {
     u->firstUnit = 0;
     u->flags.fetch_and(~0x3E00u);
