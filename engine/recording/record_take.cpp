@@ -299,7 +299,7 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
 }
 
 PlayListEntry* EndTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
-                          const std::string& name, const TakeCdOptions& cd, bool undoStep) {
+                       const std::string& name, const TakeCdOptions& cd, bool undoStep) {
   FlushRecordWriteBehind();
   if (take.sample == nullptr || take.target == nullptr) return nullptr;
   // A write that failed left the file whole only before it: the take ends

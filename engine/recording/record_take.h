@@ -68,8 +68,12 @@ int SubmitRecordedBuffer(RecordTake& take, uint32_t sequence, const uint8_t* dat
 int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes);
 // Ends the take: everything queued reaches the file and the target grows to
 // it. With `keep` false the take is discarded and the target keeps its old
-// length. With an arrangement, the take becomes an object at `objectStart`
-// on `track`, named after the take name, with the undo step "Recording".
+// length, and the object that grew while recording goes. With an
+// arrangement, the object that grew while recording (or, when there is
+// none, a new one at `objectStart` on `track`, over whatever lay there)
+// becomes the take's, named after the take name, with the undo step
+// "Recording". A compressed copy being recorded is finished (encodedFile)
+// or, discarded, removed.
 // A CD-layout arrangement also gets a CD track-start marker named after
 // the take at the object's start, or, with `wizardMarkers` (Flags3
 // 0x20000) on the first unit, the CD wizard's track-marker steps.
@@ -78,7 +82,7 @@ struct TakeCdOptions {
   bool wizardMarkers = false;
 };
 PlayListEntry* EndTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
-                          const std::string& name, const TakeCdOptions& cd = {}, bool undoStep = true);
+                       const std::string& name, const TakeCdOptions& cd = {}, bool undoStep = true);
 
 // The handler of recorded buffers (message 960): the take of the buffer's
 // unit gets it in recording order, then the buffer goes back to the device.
