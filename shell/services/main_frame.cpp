@@ -176,7 +176,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   CCmdUI* update = code == CN_UPDATE_COMMAND_UI ? reinterpret_cast<CCmdUI*>(lParam) : nullptr;
-  if (RecordState().recording.load() != 0 && IsCommandBlockedWhileRecording(id, update)) return TRUE;
+  if (RecordState().Recording.load() != 0 && IsCommandBlockedWhileRecording(id, update)) return TRUE;
   if (IsKeyCaptureActive()) return TRUE;
   return CMDIFrameWnd::OnCmdMsg(id, code, wParam, lParam, result);
 }

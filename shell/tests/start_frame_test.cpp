@@ -498,7 +498,7 @@ TEST_F(StartFrameTest, RecordingAndKeyCaptureRefuseCommands) {
     bool blocked;
   } cases[] = {{32899, true}, {33183, true}, {57616, true}, {57631, true}, {42242, true},
                {57632, false}, {kCmdStepImport, false}, {ID_APP_EXIT, false}};
-  RecordState().recording.store(1);
+  RecordState().Recording.store(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(IsCommandBlockedWhileRecording(c.id, nullptr), c.blocked);
@@ -510,7 +510,7 @@ TEST_F(StartFrameTest, RecordingAndKeyCaptureRefuseCommands) {
       EXPECT_EQ(probe.enabled, 0);
     }
   }
-  RecordState().recording.store(0);
+  RecordState().Recording.store(0);
   // A key pressed while the editor's key field waits: nothing runs, not even Exit.
   SetKeyCaptureActive([] { return true; });
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, ID_APP_EXIT, 0);
