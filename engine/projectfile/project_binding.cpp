@@ -271,7 +271,7 @@ void StoreTrack(const SampleInfo* t, StoredTrack* st) {
   r.SetI32(TrackInfoChunk::kAuxSends, TrackAuxSendCount(tms));
   float mixParams[3];
   for (int i = 0; i < 3; ++i) mixParams[i] = r.F32(TrackInfoChunk::kMixParams + 4 * i);
-  ReplaceTrackMixChunks(&st->chunks, TrackSurroundChunk(tms.surround), TrackMixChunks(tms, mixParams));
+  ReplaceTrackMixChunks(&st->chunks, SurroundChunk(tms.surround), TrackMixChunks(tms, mixParams));
 }
 
 PlayListEntry* MakeObject(const ObjectChunk& r, SampleInfo* source, ProjektInfo* wave) {

@@ -145,7 +145,7 @@ std::string WriteProjectFileBytes(const ProjectFileDocument& d) {
     ProjectFileHeader h = d.header;
     h.SetI32(ProjectFileHeader::kFormat, kProjectFormatVersion);
     if (d.kind == ProjectFileKind::kVirtual) {
-      h.SetI32(ProjectFileHeader::kWriterVersion, kProjectFileVersion);
+      h.SetI32(ProjectFileHeader::kWriterVersion, ProjectFileVersion);
     } else {
       // Set-ups and object files carry words 0 to 5 and the path only.
       ProjectFileHeader part;

@@ -638,6 +638,117 @@ TEST_F(LiveTest, RenameConflictAsksAndCancelLeavesTheFiles) {
   EXPECT_EQ(asked.back().rfind("Error at renaming of a ZU-Veru Project.", 0), 0u);
 }
 
+// A rename that cannot be finished (here the arrangement's own file cannot
+// reach its new folder, after its dependent wave's files could) puts every
+// file back under its old name; the projects keep their names and data.
+TEST_F(LiveTest, ARenameFailingPartWayLeavesEveryFileUnderItsOldName) {
+  ProjektInfo* fx = Open(MakeWav("Show_FX_001.wav", 500));
+  ASSERT_NE(fx, nullptr);
+  ProjektInfo* arr = ArrangementIn(root_, "Show.VIP", 1);
+  ASSERT_NE(Place(arr, fx, 0, 0, 0, 500), nullptr);
+  ASSERT_EQ(platform::WriteFileAtomically(root_ + "Show.VIP", "vip"), platform::FileResult::kOk);
+  ASSERT_EQ(platform::WriteFileAtomically(root_ + "Show.mcp", "mcp"), platform::FileResult::kOk);
+  const std::string fxName = fx->pi_Name;
+  const auto listing = [this] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) names.insert(e.path().string());
+    return names;
+  };
+  const std::set<std::string> before = listing();
+
+  EXPECT_EQ(RenameProjekt(arr, root_ + "gone/Night.VIP"), 0);
+  EXPECT_EQ(listing(), before);
+  EXPECT_STREQ(arr->pi_Name, "Show.VIP");
+  EXPECT_EQ(fx->pi_Name, fxName);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&fx->pi_Samples);
+  int16_t v[2] = {};
+  ASSERT_EQ(ReadPositionZeroFilled(s, v, sizeof v, 2 * 10), 1);
+  EXPECT_EQ(v[0], 30) << "the wave still reads its own file";
+
+  // The same for a wave project's own family, and for one track's file.
+  EXPECT_EQ(RenameProjektFiles(fx, root_ + "gone/Other.HDP"), 0);
+  EXPECT_EQ(RenameTrackFileToPath(s, 0, root_ + "gone/Other.wav", false, 1), 0);
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(fx->pi_Name, fxName);
+  ASSERT_EQ(ReadPositionZeroFilled(s, v, sizeof v, 2 * 10), 1);
+  EXPECT_EQ(v[0], 30);
+
+  // The dependent files alone follow; the ".VIP" stays for RenameProjekt.
+  ASSERT_EQ(RenameArrangementFiles(arr, root_ + "Night.VIP"), 1);
+  EXPECT_TRUE(platform::FileExists(root_ + "Night.mcp"));
+  EXPECT_TRUE(platform::FileExists(root_ + "Show.VIP"));
+  EXPECT_EQ(std::string(fx->pi_Name).rfind("Night_FX_001", 0), 0u) << fx->pi_Name;
+  ASSERT_EQ(ReadPositionZeroFilled(s, v, sizeof v, 2 * 10), 1);
+  EXPECT_EQ(v[0], 30);
+}
+
+TEST_F(LiveTest, TrackFilesAreCheckedRenamedAndMovedBetweenProjects) {
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = 2000;
+  r.flags = kSiDisk | kSiWaveFile;
+  r.channels = 2;
+  r.name = "Duo.HDP";
+  r.folder = root_;
+  ProjektInfo* wave = CreateProjekt(&r);
+  ASSERT_NE(wave, nullptr);
+  std::vector<int16_t> right(2000);
+  for (int i = 0; i < 2000; ++i) right[static_cast<size_t>(i)] = static_cast<int16_t>(i * 5);
+  ASSERT_EQ(WritePosition(GetTrack(wave, 1), right.data(), 4000, 0), 1);
+  WriteAllPagesForProjekt(wave);
+  SampleInfo* second = GetTrack(wave, 1);
+  const std::string secondFile = second->si_Extension->sfi_Name;
+
+  // A file in the way is named; overwriting deletes it.
+  const std::string blocking = MakeSampleFileName(root_, "Trio", 1, wave->pi_FileFlags, 2, wave->pi_SampleExt, "");
+  ASSERT_EQ(platform::WriteFileAtomically(blocking, "x"), platform::FileResult::kOk);
+  std::string from, to;
+  EXPECT_EQ(CheckProjektRenameTargets(wave, root_ + "Trio.HDP", false, &from, &to), 0);
+  EXPECT_EQ(from, secondFile);
+  EXPECT_EQ(to, blocking);
+  EXPECT_EQ(CheckTrackRenameTarget(wave, second, 1, root_ + "Trio.HDP", false, nullptr, nullptr), 0);
+  EXPECT_EQ(CheckTrackRenameTarget(wave, GetTrack(wave, 0), 0, root_ + "Trio.HDP", false, nullptr, nullptr), 1);
+  EXPECT_EQ(CheckProjektRenameTargets(wave, root_ + "Trio.HDP", true, &from, &to), 1);
+  EXPECT_FALSE(platform::FileExists(blocking));
+
+  // One track's file by the track-file rule; the data follows.
+  ASSERT_EQ(RenameTrackFile(wave, second, 1, "Solo.HDP", false), 1);
+  const std::string renamed = second->si_Extension->sfi_Name;
+  EXPECT_EQ(renamed, MakeSampleFileName(root_, "Solo", 1, wave->pi_FileFlags, 2, wave->pi_SampleExt, ""));
+  EXPECT_FALSE(platform::FileExists(secondFile));
+  int16_t v = 0;
+  ASSERT_EQ(ReadPositionZeroFilled(second, &v, 2, 2 * 700), 1);
+  EXPECT_EQ(v, 3500);
+
+  // The last track moves into another project under its name; the objects
+  // that play from it then name that project.
+  ProjektInfo* other = Wave("Other", 2000);
+  ASSERT_NE(other, nullptr);
+  ProjektInfo* arr = ArrangementIn(root_, "Mix.VIP", 1);
+  PlayListEntry* o = Place(arr, wave, 0, 0, 0, 1000);
+  ASSERT_NE(o, nullptr);
+  o->ple_SI = second;
+  while (SampleInfo* own = ListFirstAs<SampleInfo>(&other->pi_Samples)) DeleteOneSample(other, own, 0, 0);
+  ASSERT_EQ(MoveLastTrackTo(wave, other), 1);
+  EXPECT_EQ(wave->pi_Mode, 1);
+  ASSERT_EQ(other->pi_Mode, 1);
+  EXPECT_EQ(GetTrack(other, 0), second);
+  EXPECT_EQ(RepointObjectsToSplit(second, other), 1);
+  EXPECT_EQ(o->ple_PI, other);
+  EXPECT_EQ(RepointObjectsToSplit(second, other), 0) << "nothing left to repoint";
+  ASSERT_EQ(ReadPositionZeroFilled(second, &v, 2, 2 * 700), 1);
+  EXPECT_EQ(v, 3500);
+  o->ple_SI = GetTrack(wave, 0);  // the object goes with the arrangement's own project again
+  o->ple_PI = wave;
+
+  // And back as the first track of the emptied project.
+  ASSERT_EQ(MoveFirstTrackTo(other, wave, 1, 2), 1);
+  EXPECT_EQ(other->pi_Mode, 0);
+  EXPECT_EQ(wave->pi_Mode, 2);
+  EXPECT_EQ(MoveFirstTrackTo(other, wave, 2, 3), 0) << "no track to move";
+  EXPECT_EQ(MoveLastTrackTo(nullptr, wave), 0);
+}
+
 // Values of a RAM sample's blocks, 16 bits.
 std::vector<int16_t> ReadRam(SampleInfo* s) {
   std::vector<int16_t> out;

@@ -46,8 +46,8 @@ ProjectFileDocument Arrangement() {
     tr.trci.SetDefaults();
     tr.trci.SetText(TrackInfoChunk::kName, 30, t ? "Right" : "Left");
     tr.trci.SetI32(TrackInfoChunk::kMixWord, 1234);
-    tr.trci.SetI32(TrackInfoChunk::kWriterVersion, kProjectFileVersion);
-    tr.version = kProjectFileVersion;
+    tr.trci.SetI32(TrackInfoChunk::kWriterVersion, ProjectFileVersion);
+    tr.version = ProjectFileVersion;
     tr.chunks.push_back(ChunkBytes("tsur", std::string(636, '\1')));
     tr.chunks.push_back(ChunkBytes("teq1", std::string(16, '\2')));
     StoredObject o;
@@ -57,7 +57,7 @@ ProjectFileDocument Arrangement() {
     o.objc.SetText(ObjectChunk::kName, 30, "clip");
     o.objc.SetF32(ObjectChunk::kTempo, 1.0f);
     o.objc.PrepareForWriting();
-    o.version = kProjectFileVersion;
+    o.version = ProjectFileVersion;
     o.chunks.push_back(ChunkBytes("ocmp", std::string(120, '\3')));
     tr.objects.push_back(o);
     d.tracks.push_back(tr);
