@@ -36,6 +36,7 @@
 #include "io/services/project_io.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 namespace {
@@ -761,7 +762,7 @@ PlayListEntry* BuildVipObjectForLoadedFile(ProjektInfo* wave, ProjektInfo* targe
   SetActiveProject(wave);
   wave->pi_RangeInfo.ri_Left = 0;
   wave->pi_RangeInfo.ri_Right = wave->pi_Length;
-  const int32_t track = std::max(0, target->pi_RangeInfo.ri_StartChannel);
+  const int32_t track = GetRangeTrack(target);
   SampleInfo* outTrack = nullptr;
   PlayListEntry* o = InsertNewObject(target, target->pi_RangeInfo.ri_Left, track, 0, 0, 0, "", 0,
                                      &outTrack, kFadeNoRatios, 1);

@@ -40,6 +40,7 @@
 #include "platform/base/profile.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
 
 namespace rx::periphery {
 namespace {
@@ -747,6 +748,30 @@ TEST_F(LiveTest, TrackFilesAreCheckedRenamedAndMovedBetweenProjects) {
   EXPECT_EQ(wave->pi_Mode, 2);
   EXPECT_EQ(MoveFirstTrackTo(other, wave, 2, 3), 0) << "no track to move";
   EXPECT_EQ(MoveLastTrackTo(nullptr, wave), 0);
+}
+
+TEST_F(LiveTest, TheRangeTrackIsTheMarkedOneOrTheFirstTheActivePaneShows) {
+  ProjektInfo* arr = ArrangementIn(root_, "Tracks.VIP", 2);
+  ASSERT_NE(arr, nullptr);
+  ASSERT_EQ(arr->pi_Mode, 2);
+  arr->pi_ActiveDisplay = 1;
+  arr->pi_VisibleStartChannels[0] = 0;
+  arr->pi_VisibleStartChannels[1] = 0;
+  arr->pi_RangeInfo.ri_StartChannel = arr->pi_RangeInfo.ri_EndChannel = 1;
+  EXPECT_EQ(GetRangeTrack(arr), 1);
+  arr->pi_RangeInfo.ri_StartChannel = arr->pi_RangeInfo.ri_EndChannel = -1;
+  EXPECT_EQ(GetRangeTrack(arr), 0);
+  arr->pi_VisibleStartChannels[1] = 1;
+  EXPECT_EQ(GetRangeTrack(arr), 1) << "the active pane's first track";
+  arr->pi_ActiveDisplay = 0;
+  EXPECT_EQ(GetRangeTrack(arr), 0);
+  // Stored values past the tracks or panes stay on them.
+  arr->pi_VisibleStartChannels[2] = 40;
+  arr->pi_ActiveDisplay = 7;
+  EXPECT_EQ(GetRangeTrack(arr), 1);
+  arr->pi_RangeInfo.ri_StartChannel = 9;
+  EXPECT_EQ(GetRangeTrack(arr), 1);
+  EXPECT_EQ(GetRangeTrack(nullptr), 0);
 }
 
 // Values of a RAM sample's blocks, 16 bits.
