@@ -1109,7 +1109,7 @@ TEST_F(BurnTest, BackupListsTheFilesInTheirOrder) {
 
   ASSERT_EQ(BurnWithCdProgram(arr, nullptr, 0, nullptr), BurnResult::kStarted);
   const std::vector<std::string> argv = Lines(root_ + "argv.txt", true);
-  const std::string exchange = ExchangeFilePathFor(program);
+  const std::string exchange = BurnerExchangeFile(program);
   EXPECT_EQ(argv, (std::vector<std::string>{"/burnvip", "/backup", "/loadfilesfrom=" + exchange, "/deletetextfile",
                                             "Backup"}));
   EXPECT_EQ(Lines(exchange, false), expected);
@@ -1145,7 +1145,7 @@ TEST_F(BurnTest, RunningProgramGetsTheFilesAsSyncMessages) {
       {kCmSyncAreYouBurner, ""}, {kCmSyncBurnFile, "\"" + exported[0] + "\""}, {kCmSyncBurnFile, "\"" + exported[1] + "\""}};
   EXPECT_EQ(received, want);
   // The exchange file is written all the same; nothing was started.
-  EXPECT_EQ(Lines(ExchangeFilePathFor(program), false), exported);
+  EXPECT_EQ(Lines(BurnerExchangeFile(program), false), exported);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(platform::FileExists(root_ + "argv.txt"));
 
@@ -1153,7 +1153,7 @@ TEST_F(BurnTest, RunningProgramGetsTheFilesAsSyncMessages) {
   UnregisterCmSyncPeer(burner);
   ASSERT_EQ(BurnWithCdProgram(arr, "", 0, "x.mp3"), BurnResult::kStarted);
   EXPECT_EQ(Lines(root_ + "argv.txt", true),
-            (std::vector<std::string>{"/loadfilesfrom=" + ExchangeFilePathFor(program), "/deletetextfile", "CD"}));
+            (std::vector<std::string>{"/loadfilesfrom=" + BurnerExchangeFile(program), "/deletetextfile", "CD"}));
 }
 
 TEST_F(BurnTest, NothingIsOfferedWithoutAProgram) {
@@ -1168,6 +1168,39 @@ TEST_F(BurnTest, NothingIsOfferedWithoutAProgram) {
   EXPECT_EQ(BurnWithCdProgram(arr, "x", 0, "x.mp3"), BurnResult::kCancelled);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(platform::FileExists(root_ + "argv.txt"));
+}
+
+TEST_F(BurnTest, TheCdExportGoesThroughTheInstalledExporter) {
+  ProjektInfo* arr = ArrangementIn(root_, "Cd.VIP", 1);
+  std::vector<std::string> written = {"stale"};
+  const size_t told = Messages().size();
+  EXPECT_FALSE(ExportProjektForCd(arr, root_ + "cd.mp3", 3, false, &written));
+  ASSERT_EQ(Messages().size(), told + 1) << "no exporter is told";
+  EXPECT_EQ(Messages().back(), "No exporter for data and MP3 CDs is available.");
+  SetCdExporter([&](ProjektInfo* p, const std::string& target, int format, bool loaded, std::vector<std::string>* out) {
+    EXPECT_EQ(p, arr);
+    EXPECT_EQ(format, 3);
+    EXPECT_TRUE(loaded);
+    out->push_back(target);
+    return true;
+  });
+  ASSERT_TRUE(ExportProjektForCd(arr, root_ + "cd.mp3", 3, true, &written));
+  EXPECT_EQ(written, std::vector<std::string>{root_ + "cd.mp3"}) << "the list holds only this export";
+  EXPECT_FALSE(ExportProjektForCd(nullptr, root_ + "cd.mp3", 3, true, &written));
+}
+
+// Without a configured path the program is found by its name on PATH.
+TEST_F(BurnTest, AnUnconfiguredProgramIsFoundByItsName) {
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath != nullptr ? oldPath : "";
+  platform::CreateFolderTree(root_ + "path");
+  ::setenv("PATH", (root_ + "path").c_str(), 1);
+  EXPECT_EQ(FindBurnerProgram(), "");
+  const std::string program = root_ + "path/" + kBurnerProgramName;
+  ASSERT_EQ(platform::WriteFileAtomically(program, "#!/bin/sh\n"), platform::FileResult::kOk);
+  ::chmod(program.c_str(), 0755);
+  EXPECT_EQ(FindBurnerProgram(), program);
+  ::setenv("PATH", saved.c_str(), 1);
 }
 
 }  // namespace
