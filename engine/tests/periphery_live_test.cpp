@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/edit/wave_chunks.h"
 #include "engine/import/loader.h"
 #include "engine/periphery/burner_project.h"
 #include "engine/periphery/edl_project.h"
@@ -23,6 +24,7 @@
 #include "engine/periphery/regroup.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/objects.h"
+#include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/project/projects.h"
 #include "engine/services/periph_mixdown.h"
@@ -772,6 +774,49 @@ TEST_F(LiveTest, TheRangeTrackIsTheMarkedOneOrTheFirstTheActivePaneShows) {
   arr->pi_RangeInfo.ri_StartChannel = 9;
   EXPECT_EQ(GetRangeTrack(arr), 1);
   EXPECT_EQ(GetRangeTrack(nullptr), 0);
+}
+
+// The copy is a WAVE file of its own, opened as a project that carries the
+// source's data, markers, ranges and texts; the source keeps its file.
+TEST_F(LiveTest, AWaveProjectIsCopiedAsAWaveFileWithItsMarkersAndTexts) {
+  ProjektInfo* src = Open(MakeWav("Source.wav", 3000));
+  ASSERT_NE(src, nullptr);
+  MarkerListEntry* m = CreateMarkerListEntry();
+  m->ml_Position = m->ml_End = 1200;
+  SetMarkerName(m, "Verse");
+  ListAddTail(&src->pi_Markers[0], &m->node, &src->pi_MarkerCount[0], kListIndexLists);
+  MarkerListEntry* r = CreateMarkerListEntry();
+  r->ml_Kind = kEntryRange;
+  r->ml_Position = 100;
+  r->ml_End = 900;
+  SetMarkerName(r, "Intro");
+  ListAddTail(&src->pi_Ranges, &r->node, &src->pi_RangeCount, kListIndexLists);
+  SetInfoText(src, 0, "Title");
+
+  ProjektInfo* copy = CopyWaveProjektAsWave(src, root_ + "copies/Copy.wav");
+  EXPECT_EQ(copy, nullptr) << "the folder does not exist";
+  EXPECT_FALSE(platform::FileExists(root_ + "copies/Copy.wav"));
+  EXPECT_EQ(CopyWaveProjektAsWave(src, ListFirstAs<SampleInfo>(&src->pi_Samples)->si_Extension->sfi_Name), nullptr)
+      << "never over its own file";
+  EXPECT_EQ(CopyWaveProjektAsWave(nullptr, root_ + "Copy.wav"), nullptr);
+
+  copy = CopyWaveProjektAsWave(src, root_ + "Copy.wav");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, src);
+  EXPECT_EQ(copy->pi_Length, 3000);
+  int16_t v[2] = {};
+  ASSERT_EQ(ReadPositionZeroFilled(ListFirstAs<SampleInfo>(&copy->pi_Samples), v, sizeof v, 2 * 10), 1);
+  EXPECT_EQ(v[0], 30);
+  ASSERT_EQ(copy->pi_MarkerCount[0], 1);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&copy->pi_Markers[0])->ml_Position, 1200);
+  ASSERT_EQ(copy->pi_RangeCount, 1);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&copy->pi_Ranges)->ml_Position, 100);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&copy->pi_Ranges)->ml_End, 900);
+  ASSERT_NE(copy->pi_InfoTexts[0], nullptr);
+  EXPECT_STREQ(copy->pi_InfoTexts[0], "Title");
+  // The source keeps its own file.
+  ASSERT_EQ(ReadPositionZeroFilled(ListFirstAs<SampleInfo>(&src->pi_Samples), v, sizeof v, 2 * 10), 1);
+  EXPECT_EQ(v[0], 30);
 }
 
 // Values of a RAM sample's blocks, 16 bits.
