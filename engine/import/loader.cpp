@@ -333,7 +333,8 @@ int WaveFileChannelCount(const std::string& path) {
   WaveFormatInfo f;
   const bool read = ReadWaveFormatInfo(h, &f);
   MyClose(h);
-  return read ? f.channels : 0;
+  // A format that cannot be read at all is refused for that reason first.
+  return read && WaveFormatProblem(f).empty() ? f.channels : 0;
 }
 
 std::string ManyChannelWaveMessage(const std::string& path, int channels) {

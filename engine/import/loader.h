@@ -52,7 +52,8 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
 bool IsFileWritable(const std::string& path);
 
 // The channel count of a WAVE (or RF64) file's format chunk; 0 when the
-// file is not one or cannot be read. Any thread; reads the file.
+// file is not one, cannot be read or holds data in a format no reader takes.
+// Any thread; reads the file.
 int WaveFileChannelCount(const std::string& path);
 // The message that refuses to open a file of more than two channels as one
 // wave project.
