@@ -665,7 +665,7 @@ void StopDiskCache(ProjektInfo* project) {
   }
 }
 
-void SetTrackCachePositions(ProjektInfo* project, int64_t position) {
+void SetDiskCachePosition(ProjektInfo* project, int64_t position) {
   DiskCacheState& c = C();
   if (project == nullptr || project != c.cachedProject.load()) return;
   for (auto& [t, ts] : c.tracks) ts->readPosition.store(position);

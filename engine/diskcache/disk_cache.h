@@ -78,7 +78,7 @@ void ServiceDiskCache(ProjektInfo* project, int64_t position);
 // the pages; 0 (a miss) leaves the caller to read the data itself.
 int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* source, PlayListEntry* object,
                       int64_t srcPosition, int count, void* dst, bool want16Bit);
-void SetTrackCachePositions(ProjektInfo* project, int64_t position);
+void SetDiskCachePosition(ProjektInfo* project, int64_t position);
 void SetCachedProjekt(ProjektInfo* project);
 void ReleaseAllCachePages();
 // Also writes out what the record write-behind still holds of the project.
