@@ -1054,6 +1054,11 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
         tempo->ratio *= m->GetParameterValueById(0);
         if (m->GetParameterValueById(17) > 0.5f) tempo->flag = 1;
       }
+      // Played in place, the member's ring reads the chain's FIFO in pieces
+      // of its own, not a block per block, even at tempo 1 (a pitch shift):
+      // the FIFO follows what it read, or the rest of each block were lost.
+      const int kind = StreamKind();
+      if (kind == 0x40 || kind == 0x80) tempo->flag = 1;
     }
     if (!members_.empty()) {
       position_ = static_cast<int>(members_.size()) - 1;

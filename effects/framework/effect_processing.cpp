@@ -905,10 +905,17 @@ int CAudioEffect::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, T
     // A full FIFO: a member takes less input than the blocks bring (a tempo
     // change played in place) and the backlog reserved at play start is
     // used up. Growing it here would allocate, and a backlog without bound
-    // plays ever staler audio: the stale input is let go and the stream
-    // starts again from this block, as after an underrun, muted only until
-    // its latency is filled again.
-    if (fifo_ && fifo_->Storage() && !fifo_->HasRoomFor(count)) SetFlags(EFFECT_RESTART_PENDING);
+    // plays ever staler audio: the older part of it is let go. The newest
+    // quarter of the FIFO stays, as the member reads ahead in pieces of its
+    // own: left with this block alone, it would run dry and play silence.
+    // Where that cannot be done, the stream starts again from this block,
+    // as after an underrun, muted only until its latency is filled again.
+    if (fifo_ && fifo_->Storage() && !fifo_->HasRoomFor(count)) {
+      const int32_t frame = std::max(1, AfxFrameBytes(inFormat_));
+      const int32_t stale = fifo_->Unread() - fifo_->Capacity() / 4 / frame * frame;
+      if (stale > 0 && fifo_->History() == 0 && fifo_->ReadBlock(stale)) fifo_->Advance(-1, nullptr, 1);
+      if (!fifo_->HasRoomFor(count)) SetFlags(EFFECT_RESTART_PENDING);
+    }
     if (HasFlag(EFFECT_RESTART_PENDING) && !HasFlag(EFFECT_ENGINE_BUSY)) {
       // Only the stream starts again here. The engine was set for it where
       // the restart was asked for, off the audio thread (the switch or the
