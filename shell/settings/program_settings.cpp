@@ -10,6 +10,8 @@
 #include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
+#include "io/mixer/skin_pictures.h"
+#include "platform/base/folders.h"
 #include "platform/audio/wave.h"
 #include "shell/services/option_table.h"
 #include "shell/services/settings_flags.h"
@@ -52,6 +54,58 @@ int32_t BufferCount(int32_t n) { return static_cast<uint32_t>(n) > 10 ? 10 : n; 
 // A MIDI device number the system does not have is device 0.
 int32_t MidiInRange(int32_t device, int count) {
   return static_cast<uint16_t>(device) >= static_cast<uint16_t>(count) ? 0 : device;
+}
+
+// The program's folder with its separator, as the path defaults join it.
+std::string ProgramFolderWithSlash() {
+  std::string program = platform::ProgramFolder();
+  if (!program.empty() && program.back() != '/') program += '/';
+  return program;
+}
+
+void ReadPaths(ProgramSettings& s, const std::string& ini) {
+  const ProgramFolders& f = GetProgramFolders();
+  const std::string program = ProgramFolderWithSlash();
+#define RX_READ_PATH(key, def) s.key = ReadIniString("Paths", #key, def, ini);
+  RX_SETTINGS_PATH_KEYS(RX_READ_PATH)
+#undef RX_READ_PATH
+  s.TimeWindowFontName = ReadIniString("Paths", "TimeWindowFontName", "Arial", ini).substr(0, 29);
+  // A skin whose description cannot be read would leave the windows
+  // without pictures: the built-in look stays instead.
+  s.VIPSkin = ReadIniString("Skins", "VIPSkin", "", ini);
+  if (!ValidateSkinName(0, s.VIPSkin)) s.VIPSkin.clear();
+  s.MixerSkin = ReadIniString("Skins", "MixerSkin", "", ini);
+  if (!ValidateSkinName(1, s.MixerSkin)) s.MixerSkin.clear();
+  // No check accepts a transport skin.
+  (void)ReadIniString("Skins", "TransportSkin", "", ini);
+  s.TransportSkin.clear();
+}
+
+void WriteChangedText(const char* section, const char* key, const std::string& now, const std::string& then,
+                      const std::string& ini) {
+  if (now != then) (void)WriteIniString(section, key, now.c_str(), ini);
+}
+
+void WritePaths(const ProgramSettings& s, const ProgramSettings& r, const std::string& ini) {
+#define RX_WRITE_PATH(key, def) WriteChangedText("Paths", #key, s.key, r.key, ini);
+  RX_SETTINGS_PATH_KEYS(RX_WRITE_PATH)
+#undef RX_WRITE_PATH
+  WriteChangedText("Paths", "TimeWindowFontName", s.TimeWindowFontName, r.TimeWindowFontName, ini);
+  WriteChangedText("Skins", "VIPSkin", s.VIPSkin, r.VIPSkin, ini);
+  WriteChangedText("Skins", "MixerSkin", s.MixerSkin, r.MixerSkin, ini);
+  WriteChangedText("Skins", "TransportSkin", s.TransportSkin, r.TransportSkin, ini);
+}
+
+// A "%ld" text of the crossfade keys; a text that is no number keeps the
+// value the record held.
+int32_t ReadLongText(const char* section, const char* key, int32_t def, int32_t before, const std::string& ini) {
+  int32_t v = 0;
+  return ParseIniLong(ReadIniString(section, key, std::to_string(def), ini), &v) ? v : before;
+}
+
+float ReadFloatText(const char* section, const char* key, const char* def, float before, const std::string& ini) {
+  double v = 0;
+  return ParseIniDouble(ReadIniString(section, key, def, ini), &v) ? static_cast<float>(v) : before;
 }
 
 void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachine& m) {
@@ -108,6 +162,7 @@ void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachi
   s.TempFilePath = ReadIniString("Paths", "TempFilePath", "", ini);
   std::error_code ec;
   if (!s.TempFilePath.empty() && std::filesystem::is_directory(s.TempFilePath, ec)) SetTempFilesSetting(s.TempFilePath);
+  ReadPaths(s, ini);
 }
 
 // Writes one integer key when it differs from the snapshot.
@@ -154,6 +209,8 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
   (void)WriteIniString("Paths", "TempFilePath", s.TempFilePath.c_str(), ini);
   // Written always, as a 16-bit number.
   (void)WriteIniInt("Sync", "SyncMediaIn", static_cast<int16_t>(s.SyncMediaIn), ini);
+  WritePaths(s, r, ini);
+  WriteCrossFadeSettings(s.CrossFades[0], &r.CrossFades[0], ini);
   WriteChangedInt("Factors", "CursorActivePreset", s.CursorActivePreset, r.CursorActivePreset, ini);
   if (s.RecordAutoMixerPresetInline != r.RecordAutoMixerPresetInline)
     (void)WriteIniString("Record", "RecordAutoMixerPresetInline", s.RecordAutoMixerPresetInline.c_str(), ini);
@@ -241,6 +298,7 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
   // With bit 0 of "Flags2" the object mode starts as 64 unless the file says otherwise.
   s.ObjectMode = ReadIniIntText("Factors", "ObjectMode", SettingsFlag(2, 0x1) ? 64 : 2, ini);
   ReadOptionTable(ini);
+  InitCrossFadePresets(s, GetSettingsFlags(2), ini);
   g_settings = s;
   g_snapshot = s;
   HandToEngine(s);
@@ -279,6 +337,81 @@ bool WriteProgramSettings(const std::string& ini) {
 #undef RX_WRITE_TEXT
   WriteSpecial(s, r, ini);
   return written;
+}
+
+void ReadCrossFadeSettings(CrossFadeSettings& c, uint32_t flags2, const std::string& ini) {
+  const char* sec = "CrossFade";
+  c.trackNumber = ReadLongText(sec, "TrackNumber", 0, c.trackNumber, ini);
+  c.trackOffset = ReadLongText(sec, "TrackOffset", 0, c.trackOffset, ini);
+  c.fadeTime = ReadLongText(sec, "CrossFadeTime", 35, c.fadeTime, ini);
+  c.fadeOutTime = ReadLongText(sec, "CrossFadeOutTime", c.fadeTime, c.fadeOutTime, ini);
+  c.offset = ReadLongText(sec, "CrossFadeOffset", 0, c.offset, ini);
+  c.linLogIn = static_cast<int16_t>(ReadIniInt(sec, "CrossFadeLinLogIn", 0, ini));
+  c.linLogOut = static_cast<int16_t>(ReadIniInt(sec, "CrossFadeLinLogOut", 0, ini));
+  c.inFlags = ReadIniInt(sec, "CrossFadeInFlags", 0, ini);
+  c.outFlags = ReadIniInt(sec, "CrossFadeOutFlags", 0, ini);
+  c.inRatio = ReadFloatText(sec, "InRatio", "0.0", c.inRatio, ini);
+  c.outRatio = ReadFloatText(sec, "OutRatio", "0.0", c.outRatio, ini);
+  c.flags = ReadIniIntText(sec, "CrossFadeFlags", (flags2 & 0x4000000u) != 0 ? 1 : 0, ini);
+  c.inCurveFile = ReadIniString(sec, "CrossFadeInCurveFile", "", ini).substr(0, 29);
+  c.outCurveFile = ReadIniString(sec, "CrossFadeOutCurveFile", "", ini).substr(0, 29);
+}
+
+void InitCrossFadePresets(ProgramSettings& s, uint32_t flags2, const std::string& ini) {
+  s.ChosenCrossFade = 0;
+  s.CrossFades[0] = CrossFadeSettings{};
+  ReadCrossFadeSettings(s.CrossFades[0], flags2, ini);
+  for (int n = 1; n < kCrossFadeRecords; ++n) {
+    CrossFadeSettings& c = s.CrossFades[n];
+    c = s.CrossFades[0];
+    switch (n) {
+      case 1:
+      case 2:
+        c.fadeTime *= 2;
+        c.fadeOutTime *= 2;
+        break;
+      case 4:
+        c.linLogIn = c.linLogOut = 0;
+        c.flags &= ~1;
+        c.inFlags &= ~1;
+        c.outFlags &= ~1;
+        break;
+      case 5:
+      case 6:
+        c.linLogIn = c.linLogOut = n == 5 ? 100 : 120;
+        c.inFlags &= ~1;
+        c.outFlags &= ~1;
+        c.fadeTime = c.fadeOutTime = n == 5 ? 10000 : 1000;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void WriteCrossFadeSettings(const CrossFadeSettings& c, const CrossFadeSettings* r, const std::string& ini) {
+  const char* sec = "CrossFade";
+  const auto number = [&](const char* key, int32_t now, int32_t then) {
+    if (r == nullptr || now != then) (void)WriteIniInt(sec, key, now, ini);
+  };
+  const CrossFadeSettings none;
+  const CrossFadeSettings& ref = r != nullptr ? *r : none;
+  number("TrackNumber", c.trackNumber, ref.trackNumber);
+  number("TrackOffset", c.trackOffset, ref.trackOffset);
+  number("CrossFadeTime", c.fadeTime, ref.fadeTime);
+  number("CrossFadeOutTime", c.fadeOutTime, ref.fadeOutTime);
+  number("CrossFadeOffset", c.offset, ref.offset);
+  number("CrossFadeLinLogIn", c.linLogIn, ref.linLogIn);
+  number("CrossFadeLinLogOut", c.linLogOut, ref.linLogOut);
+  number("CrossFadeFlags", c.flags, ref.flags);
+  number("CrossFadeInFlags", c.inFlags, ref.inFlags);
+  number("CrossFadeOutFlags", c.outFlags, ref.outFlags);
+  if (r == nullptr || c.inCurveFile != ref.inCurveFile)
+    (void)WriteIniString(sec, "CrossFadeInCurveFile", c.inCurveFile.c_str(), ini);
+  if (r == nullptr || c.outCurveFile != ref.outCurveFile)
+    (void)WriteIniString(sec, "CrossFadeOutCurveFile", c.outCurveFile.c_str(), ini);
+  if (r == nullptr || c.inRatio != ref.inRatio) (void)WriteNumber(sec, "InRatio", Form::F, c.inRatio, ini);
+  if (r == nullptr || c.outRatio != ref.outRatio) (void)WriteNumber(sec, "OutRatio", Form::F, c.outRatio, ini);
 }
 
 }  // namespace rx

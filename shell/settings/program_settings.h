@@ -19,6 +19,20 @@ namespace rx {
 // flag words upgraded when it is read.
 inline constexpr int kIniFileVersion = 9001;
 
+// One crossfade setting of section "CrossFade" (record 0) or a preset made
+// from it. The curves' point lists belong to the crossfade editor; the
+// block keeps their file names.
+struct CrossFadeSettings {
+  int32_t fadeTime = 0, fadeOutTime = 0, offset = 0;
+  int16_t linLogIn = 0, linLogOut = 0;
+  int32_t inFlags = 0, outFlags = 0, flags = 0;
+  float inRatio = 0.0f, outRatio = 0.0f;
+  std::string inCurveFile, outCurveFile;  // at most 29 characters each
+  int32_t trackNumber = 0, trackOffset = 0;
+  bool operator==(const CrossFadeSettings&) const = default;
+};
+inline constexpr int kCrossFadeRecords = 7;
+
 struct ProgramSettings {
 #define RX_INT_MEMBER(section, key, form, def) int32_t key = def;
 #define RX_FLOAT_MEMBER(section, key, form, def) float key = static_cast<float>(def);
@@ -52,6 +66,16 @@ struct ProgramSettings {
   // "Paths" "TempFilePath": taken only when the folder exists (the system's
   // temporary folder stays in force otherwise); written back always.
   std::string TempFilePath;
+#define RX_PATH_MEMBER(key, def) std::string key;
+  RX_SETTINGS_PATH_KEYS(RX_PATH_MEMBER)
+#undef RX_PATH_MEMBER
+  std::string TimeWindowFontName = "Arial";  // at most 29 characters
+  // "Skins": names of folders below the skin folder; a name whose skin
+  // cannot be read is emptied at start.
+  std::string VIPSkin, MixerSkin, TransportSkin;
+  // Record 0 as read from "CrossFade", then the six presets made from it.
+  CrossFadeSettings CrossFades[kCrossFadeRecords];
+  int32_t ChosenCrossFade = 0;
   int32_t ObjectReplaceColumns[5] = {100, 100, 100, 100, 200};
   int32_t ObjectMoveTimeInSamples[10] = {4410, 8820, 22050, 44100, 44, 88, 441, 882, 1000, 2000};
 };
@@ -79,5 +103,15 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
 // value differs from the snapshot; makes a read-only ini writable first.
 // False when the file could not be written.
 bool WriteProgramSettings(const std::string& ini);
+
+// Crossfade record 0 from section "CrossFade" of the ini, then presets 1
+// to 6 derived from it (twice the times, as read, linear, and three fixed
+// shapes). `flags2` is the block's "Flags2" word (bit 26 gives the default
+// crossfade flags).
+void InitCrossFadePresets(ProgramSettings& s, uint32_t flags2, const std::string& ini);
+void ReadCrossFadeSettings(CrossFadeSettings& record, uint32_t flags2, const std::string& ini);
+// Each key of the record that differs from the reference (all without one).
+void WriteCrossFadeSettings(const CrossFadeSettings& record, const CrossFadeSettings* reference,
+                            const std::string& ini);
 
 }  // namespace rx

@@ -13,6 +13,8 @@
 
 #include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
+#include "io/mixer/skin_pictures.h"
 #include "platform/base/profile.h"
 #include "shell/services/option_table.h"
 #include "shell/services/settings_flags.h"
@@ -262,6 +264,117 @@ TEST_F(ProgramSettingsTest, IniPrimitivesKeepLineBreaksAndReadColours) {
   EXPECT_DOUBLE_EQ(ReadIniDouble("T", "Old", 2.5, ini), 2.5);
   ASSERT_TRUE(WriteIniString("T", "New", nullptr, ini));
   EXPECT_EQ(ReadIniString("T", "New", "gone", ini), "gone");
+}
+
+// Crossfade record 0 comes from section "CrossFade" as written by hand,
+// damaged values included; the six presets are made from it; the exit
+// writes only the key the run changed and leaves the damaged text as it is.
+TEST_F(ProgramSettingsTest, TheCrossfadeRecordAndItsPresetsComeFromTheIniAsWritten) {
+  const std::string ini = Ini(
+      "[CrossFade]\r\nCrossFadeTime=35\r\nCrossFadeOutTime=40\r\nTrackNumber=two\r\nTrackOffset=-3\r\n"
+      "CrossFadeLinLogIn=70000\r\nCrossFadeInFlags=7\r\nCrossFadeOutFlags=5\r\nInRatio=abc\r\nOutRatio=0.25\r\n"
+      "CrossFadeFlags=x\r\nCrossFadeInCurveFile=0123456789012345678901234567890123456789\r\n");
+  ReadProgramSettings(ini, SettingsMachine{});
+  const CrossFadeSettings* c = Settings().CrossFades;
+  EXPECT_EQ(c[0].fadeTime, 35);
+  EXPECT_EQ(c[0].fadeOutTime, 40);
+  EXPECT_EQ(c[0].trackNumber, 0) << "a number text that is none keeps the value before";
+  EXPECT_EQ(c[0].trackOffset, -3);
+  EXPECT_EQ(c[0].linLogIn, static_cast<int16_t>(70000 - 65536));
+  EXPECT_EQ(c[0].inRatio, 0.0f);
+  EXPECT_EQ(c[0].outRatio, 0.25f);
+  EXPECT_EQ(c[0].flags, 0) << "without bit 26 of Flags2 the default is 0";
+  EXPECT_EQ(c[0].inCurveFile, "01234567890123456789012345678");
+  struct Preset {
+    int fadeTime, fadeOutTime, linLog, inFlags, outFlags;
+  };
+  const Preset presets[kCrossFadeRecords] = {{35, 40, 4464, 7, 5},   {70, 80, 4464, 7, 5},  {70, 80, 4464, 7, 5},
+                                             {35, 40, 4464, 7, 5},   {35, 40, 0, 6, 4},     {10000, 10000, 100, 6, 4},
+                                             {1000, 1000, 120, 6, 4}};
+  for (int n = 0; n < kCrossFadeRecords; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(c[n].fadeTime, presets[n].fadeTime);
+    EXPECT_EQ(c[n].fadeOutTime, presets[n].fadeOutTime);
+    EXPECT_EQ(c[n].linLogIn, presets[n].linLog);
+    EXPECT_EQ(c[n].inFlags, presets[n].inFlags);
+    EXPECT_EQ(c[n].outFlags, presets[n].outFlags);
+    EXPECT_EQ(c[n].trackOffset, -3);
+  }
+  Settings().CrossFades[0].fadeTime = 50;
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  const std::string bytes = Bytes(ini);
+  EXPECT_NE(bytes.find("CrossFadeTime=50\r\n"), std::string::npos);
+  for (const char* kept : {"CrossFadeOutTime=40\r\n", "TrackNumber=two\r\n", "InRatio=abc\r\n", "CrossFadeFlags=x\r\n",
+                           "CrossFadeInCurveFile=0123456789012345678901234567890123456789\r\n"})
+    EXPECT_NE(bytes.find(kept), std::string::npos) << kept;
+  // Bit 26 of Flags2 turns the crossfade flags on where the file has none.
+  ReadProgramSettings(Ini("[Factors]\r\nFlags2=67108864\r\nIniFileVersion=9001\r\n"), SettingsMachine{});
+  EXPECT_EQ(Settings().CrossFades[0].flags, 1);
+  EXPECT_EQ(Settings().CrossFades[4].flags, 0);
+  EXPECT_EQ(Settings().CrossFades[0].fadeOutTime, 35) << "the fade-out time defaults to the fade time";
+}
+
+// Folders of "Paths" default to the folders the start chose; skins stay
+// only when their description can be read below the skin folder (never
+// outside it); the transport skin is always emptied. A run that changed
+// nothing leaves every one of these keys as the user wrote it.
+TEST_F(ProgramSettingsTest, PathsAndSkinsTakeTheStartFoldersAndOnlyReadableSkins) {
+  const std::string skins = folder_ + "/skins/";
+  std::filesystem::create_directories(skins + "Dark");
+  std::filesystem::create_directories(skins + "Desk");
+  std::ofstream(skins + "Dark/vip.ini") << "[x]\r\n";
+  std::ofstream(skins + "Desk/mixer.ini") << "[x]\r\n";
+  std::ofstream(folder_ + "/mixer.ini") << "[x]\r\n";
+  SetBitmapsFolder(skins);
+  const ProgramFolders keptFolders = GetProgramFolders();
+  GetProgramFolders().audio = "/start/audio/";
+  GetProgramFolders().import = "/start/import/";
+  struct Case {
+    const char* name;
+    const char* skinsSection;
+    const char* vip;
+    const char* mixer;
+  };
+  const Case cases[] = {
+      {"both readable", "VIPSkin=Dark\r\nMixerSkin=Desk\r\nTransportSkin=Blue\r\n", "Dark", "Desk"},
+      {"each of the other kind", "VIPSkin=Desk\r\nMixerSkin=Dark\r\n", "", ""},
+      {"missing folders", "VIPSkin=Gone\r\nMixerSkin=Gone\r\n", "", ""},
+      {"leaving the skin folder", "VIPSkin=../skins/Dark\r\nMixerSkin=..\r\n", "", ""},
+      {"damaged", "VIPSkin=\r\nMixerSkin\r\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("[Paths]\r\nHDDirectory=/data/hd/\r\n"
+                                         "TimeWindowFontName=Monospace Monospace Monospace Mono\r\n[Skins]\r\n") +
+                             c.skinsSection;
+    const std::string ini = Ini(text);
+    ReadProgramSettings(ini, SettingsMachine{});
+    const ProgramSettings& s = Settings();
+    EXPECT_EQ(s.VIPSkin, c.vip);
+    EXPECT_EQ(s.MixerSkin, c.mixer);
+    EXPECT_EQ(s.TransportSkin, "");
+    EXPECT_EQ(s.HDDirectory, "/data/hd/");
+    EXPECT_EQ(s.AltHDDirectory, "/start/audio/");
+    EXPECT_EQ(s.ImportDirectory, "/start/import/");
+    EXPECT_EQ(s.OutputProjectName, "MixToFile.wav");
+    EXPECT_EQ(s.TimeWindowFontName, "Monospace Monospace Monospace") << "29 characters are kept";
+    ASSERT_TRUE(WriteProgramSettings(ini));
+    const std::string bytes = Bytes(ini);
+    EXPECT_NE(bytes.find(c.skinsSection), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("TimeWindowFontName=Monospace Monospace Monospace Mono\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("AltHDDirectory"), std::string::npos);
+  }
+  // What the run changed is written; the rest stays.
+  const std::string ini = Ini("[Skins]\r\nVIPSkin=Dark\r\n");
+  ReadProgramSettings(ini, SettingsMachine{});
+  Settings().VIPSkin.clear();
+  Settings().RecordDirectory = "/rec/";
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  EXPECT_EQ(ReadIniString("Skins", "VIPSkin", "none", ini), "");
+  EXPECT_EQ(ReadIniString("Paths", "RecordDirectory", "", ini), "/rec/");
+  EXPECT_EQ(ReadIniString("Paths", "HDDirectory", "none", ini), "none");
+  GetProgramFolders() = keptFolders;
+  SetBitmapsFolder("");
 }
 
 }  // namespace
