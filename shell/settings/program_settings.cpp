@@ -12,6 +12,7 @@
 #include "engine/storage/systembase.h"
 #include "io/mixer/skin_pictures.h"
 #include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "platform/audio/wave.h"
 #include "shell/services/option_table.h"
 #include "shell/services/settings_flags.h"
@@ -211,6 +212,14 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
   (void)WriteIniInt("Sync", "SyncMediaIn", static_cast<int16_t>(s.SyncMediaIn), ini);
   WritePaths(s, r, ini);
   WriteCrossFadeSettings(s.CrossFades[0], &r.CrossFades[0], ini);
+  WriteColorSettings(s.Colours, &r.Colours, ini);
+  WriteTimeDisplaySettings(s.TimeDisplays, &r.TimeDisplays, ini);
+  // The saved windows are written whole, so that a slot emptied in the run
+  // does not keep the keys of the window it held.
+  for (int k = 0; k < kPlaybackVisSlots; ++k)
+    WriteVisualisationSettings(s.PlaybackVis[k], nullptr, {'P', k + 1}, ini, 0, 0);
+  for (int k = 0; k < kRecordVisSlots; ++k)
+    WriteVisualisationSettings(s.RecordVis[k], nullptr, {'R', k + 1}, ini, 0, 0);
   WriteChangedInt("Factors", "CursorActivePreset", s.CursorActivePreset, r.CursorActivePreset, ini);
   if (s.RecordAutoMixerPresetInline != r.RecordAutoMixerPresetInline)
     (void)WriteIniString("Record", "RecordAutoMixerPresetInline", s.RecordAutoMixerPresetInline.c_str(), ini);
@@ -299,6 +308,13 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
   s.ObjectMode = ReadIniIntText("Factors", "ObjectMode", SettingsFlag(2, 0x1) ? 64 : 2, ini);
   ReadOptionTable(ini);
   InitCrossFadePresets(s, GetSettingsFlags(2), ini);
+  ReadColorSettings(s.Colours, ini);
+  ReadTimeDisplaySettings(s.TimeDisplays, ini);
+  const VisWorkArea area{machine.workAreaRight, machine.workAreaBottom};
+  for (int k = 0; k < kPlaybackVisSlots; ++k)
+    (void)ReadVisualisationSettings(s.PlaybackVis[k], {'P', k + 1}, ini, -1, kVisModePlayback, area);
+  for (int k = 0; k < kRecordVisSlots; ++k)
+    (void)ReadVisualisationSettings(s.RecordVis[k], {'R', k + 1}, ini, -1, kVisModeRecord, area);
   g_settings = s;
   g_snapshot = s;
   HandToEngine(s);
@@ -308,6 +324,9 @@ bool WriteProgramSettings(const std::string& ini) {
   // A read-only ini is made writable for the changes of this run.
   struct stat st {};
   if (::stat(ini.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) (void)::chmod(ini.c_str(), st.st_mode | S_IWUSR);
+  // One replacement of the file for all keys (inside the exit's own batch,
+  // the writes join that one).
+  platform::ProfileWriteBatch batch(ini);
   const bool written = WriteIniInt("Factors", "IniFileVersion", kIniFileVersion, ini);
   ProgramSettings& s = g_settings;
   const ProgramSettings& r = g_snapshot;
@@ -336,7 +355,7 @@ bool WriteProgramSettings(const std::string& ini) {
 #undef RX_WRITE_DOUBLE
 #undef RX_WRITE_TEXT
   WriteSpecial(s, r, ini);
-  return written;
+  return batch.Commit() && written;
 }
 
 void ReadCrossFadeSettings(CrossFadeSettings& c, uint32_t flags2, const std::string& ini) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/settings/program_settings_keys.h"
+#include "shell/settings/settings_groups.h"
 
 namespace rx {
 
@@ -76,6 +77,10 @@ struct ProgramSettings {
   // Record 0 as read from "CrossFade", then the six presets made from it.
   CrossFadeSettings CrossFades[kCrossFadeRecords];
   int32_t ChosenCrossFade = 0;
+  // The saved visualisation windows: playback slots 1..10, record slots 1..5.
+  VisualisationSettings PlaybackVis[kPlaybackVisSlots], RecordVis[kRecordVisSlots];
+  ColourSet Colours;
+  TimeDisplayRows TimeDisplays;
   int32_t ObjectReplaceColumns[5] = {100, 100, 100, 100, 200};
   int32_t ObjectMoveTimeInSamples[10] = {4410, 8820, 22050, 44100, 44, 88, 441, 882, 1000, 2000};
 };
