@@ -211,7 +211,8 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
   // Written always, as a 16-bit number.
   (void)WriteIniInt("Sync", "SyncMediaIn", static_cast<int16_t>(s.SyncMediaIn), ini);
   WritePaths(s, r, ini);
-  WriteCrossFadeSettings(s.CrossFades[0], &r.CrossFades[0], ini);
+  // Record 0 as the crossfade editor left it in the presets.
+  WriteCrossFadeSettings(CrossfadePresets()[0], &r.CrossFade, ini);
   WriteColorSettings(s.Colours, &r.Colours, ini);
   WriteTimeDisplaySettings(s.TimeDisplays, &r.TimeDisplays, ini);
   // The saved windows are written whole, so that a slot emptied in the run
@@ -358,77 +359,57 @@ bool WriteProgramSettings(const std::string& ini) {
   return batch.Commit() && written;
 }
 
-void ReadCrossFadeSettings(CrossFadeSettings& c, uint32_t flags2, const std::string& ini) {
+void ReadCrossFadeSettings(CrossfadePreset& c, uint32_t flags2, const std::string& ini) {
   const char* sec = "CrossFade";
   c.trackNumber = ReadLongText(sec, "TrackNumber", 0, c.trackNumber, ini);
   c.trackOffset = ReadLongText(sec, "TrackOffset", 0, c.trackOffset, ini);
-  c.fadeTime = ReadLongText(sec, "CrossFadeTime", 35, c.fadeTime, ini);
-  c.fadeOutTime = ReadLongText(sec, "CrossFadeOutTime", c.fadeTime, c.fadeOutTime, ini);
+  c.time = ReadLongText(sec, "CrossFadeTime", 35, c.time, ini);
+  c.outTime = ReadLongText(sec, "CrossFadeOutTime", c.time, c.outTime, ini);
   c.offset = ReadLongText(sec, "CrossFadeOffset", 0, c.offset, ini);
-  c.linLogIn = static_cast<int16_t>(ReadIniInt(sec, "CrossFadeLinLogIn", 0, ini));
-  c.linLogOut = static_cast<int16_t>(ReadIniInt(sec, "CrossFadeLinLogOut", 0, ini));
-  c.inFlags = ReadIniInt(sec, "CrossFadeInFlags", 0, ini);
-  c.outFlags = ReadIniInt(sec, "CrossFadeOutFlags", 0, ini);
+  c.shapeIn = static_cast<int16_t>(ReadIniInt(sec, "CrossFadeLinLogIn", 0, ini));
+  c.shapeOut = static_cast<int16_t>(ReadIniInt(sec, "CrossFadeLinLogOut", 0, ini));
+  c.inFlags = static_cast<uint32_t>(ReadIniInt(sec, "CrossFadeInFlags", 0, ini));
+  c.outFlags = static_cast<uint32_t>(ReadIniInt(sec, "CrossFadeOutFlags", 0, ini));
   c.inRatio = ReadFloatText(sec, "InRatio", "0.0", c.inRatio, ini);
   c.outRatio = ReadFloatText(sec, "OutRatio", "0.0", c.outRatio, ini);
-  c.flags = ReadIniIntText(sec, "CrossFadeFlags", (flags2 & 0x4000000u) != 0 ? 1 : 0, ini);
-  c.inCurveFile = ReadIniString(sec, "CrossFadeInCurveFile", "", ini).substr(0, 29);
-  c.outCurveFile = ReadIniString(sec, "CrossFadeOutCurveFile", "", ini).substr(0, 29);
+  c.flags = static_cast<uint32_t>(ReadIniIntText(sec, "CrossFadeFlags", (flags2 & 0x4000000u) != 0 ? 1 : 0, ini));
+  // The curve file names keep 29 characters.
+  for (auto [key, name] : {std::pair{"CrossFadeInCurveFile", c.inCurve}, std::pair{"CrossFadeOutCurveFile", c.outCurve}}) {
+    const std::string text = ReadIniString(sec, key, "", ini).substr(0, 29);
+    std::snprintf(name, sizeof c.inCurve, "%s", text.c_str());
+  }
 }
 
 void InitCrossFadePresets(ProgramSettings& s, uint32_t flags2, const std::string& ini) {
   s.ChosenCrossFade = 0;
-  s.CrossFades[0] = CrossFadeSettings{};
-  ReadCrossFadeSettings(s.CrossFades[0], flags2, ini);
-  for (int n = 1; n < kCrossFadeRecords; ++n) {
-    CrossFadeSettings& c = s.CrossFades[n];
-    c = s.CrossFades[0];
-    switch (n) {
-      case 1:
-      case 2:
-        c.fadeTime *= 2;
-        c.fadeOutTime *= 2;
-        break;
-      case 4:
-        c.linLogIn = c.linLogOut = 0;
-        c.flags &= ~1;
-        c.inFlags &= ~1;
-        c.outFlags &= ~1;
-        break;
-      case 5:
-      case 6:
-        c.linLogIn = c.linLogOut = n == 5 ? 100 : 120;
-        c.inFlags &= ~1;
-        c.outFlags &= ~1;
-        c.fadeTime = c.fadeOutTime = n == 5 ? 10000 : 1000;
-        break;
-      default:
-        break;
-    }
-  }
+  s.CrossFade = CrossfadePreset{};
+  s.CrossFade.time = s.CrossFade.outTime = 0;
+  ReadCrossFadeSettings(s.CrossFade, flags2, ini);
+  CrossfadePresets()[0] = s.CrossFade;
+  DeriveCrossfadePresets();
 }
 
-void WriteCrossFadeSettings(const CrossFadeSettings& c, const CrossFadeSettings* r, const std::string& ini) {
+void WriteCrossFadeSettings(const CrossfadePreset& c, const CrossfadePreset* r, const std::string& ini) {
   const char* sec = "CrossFade";
-  const auto number = [&](const char* key, int32_t now, int32_t then) {
-    if (r == nullptr || now != then) (void)WriteIniInt(sec, key, now, ini);
+  const CrossfadePreset none;
+  const CrossfadePreset& ref = r != nullptr ? *r : none;
+  const auto number = [&](const char* key, int64_t now, int64_t then) {
+    if (r == nullptr || now != then) (void)WriteIniInt(sec, key, static_cast<int>(now), ini);
   };
-  const CrossFadeSettings none;
-  const CrossFadeSettings& ref = r != nullptr ? *r : none;
   number("TrackNumber", c.trackNumber, ref.trackNumber);
   number("TrackOffset", c.trackOffset, ref.trackOffset);
-  number("CrossFadeTime", c.fadeTime, ref.fadeTime);
-  number("CrossFadeOutTime", c.fadeOutTime, ref.fadeOutTime);
+  number("CrossFadeTime", c.time, ref.time);
+  number("CrossFadeOutTime", c.outTime, ref.outTime);
   number("CrossFadeOffset", c.offset, ref.offset);
-  number("CrossFadeLinLogIn", c.linLogIn, ref.linLogIn);
-  number("CrossFadeLinLogOut", c.linLogOut, ref.linLogOut);
+  number("CrossFadeLinLogIn", c.shapeIn, ref.shapeIn);
+  number("CrossFadeLinLogOut", c.shapeOut, ref.shapeOut);
   number("CrossFadeFlags", c.flags, ref.flags);
   number("CrossFadeInFlags", c.inFlags, ref.inFlags);
   number("CrossFadeOutFlags", c.outFlags, ref.outFlags);
-  if (r == nullptr || c.inCurveFile != ref.inCurveFile)
-    (void)WriteIniString(sec, "CrossFadeInCurveFile", c.inCurveFile.c_str(), ini);
-  if (r == nullptr || c.outCurveFile != ref.outCurveFile)
-    (void)WriteIniString(sec, "CrossFadeOutCurveFile", c.outCurveFile.c_str(), ini);
+  if (r == nullptr || std::string_view(c.inCurve) != ref.inCurve)
+    (void)WriteIniString(sec, "CrossFadeInCurveFile", c.inCurve, ini);
+  if (r == nullptr || std::string_view(c.outCurve) != ref.outCurve)
+    (void)WriteIniString(sec, "CrossFadeOutCurveFile", c.outCurve, ini);
   if (r == nullptr || c.inRatio != ref.inRatio) (void)WriteNumber(sec, "InRatio", Form::F, c.inRatio, ini);
   if (r == nullptr || c.outRatio != ref.outRatio) (void)WriteNumber(sec, "OutRatio", Form::F, c.outRatio, ini);
 }

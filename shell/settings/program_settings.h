@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/services/crossfade_presets.h"
 #include "shell/settings/program_settings_keys.h"
 #include "shell/settings/settings_groups.h"
 
@@ -20,19 +21,6 @@ namespace rx {
 // flag words upgraded when it is read.
 inline constexpr int kIniFileVersion = 9001;
 
-// One crossfade setting of section "CrossFade" (record 0) or a preset made
-// from it. The curves' point lists belong to the crossfade editor; the
-// block keeps their file names.
-struct CrossFadeSettings {
-  int32_t fadeTime = 0, fadeOutTime = 0, offset = 0;
-  int16_t linLogIn = 0, linLogOut = 0;
-  int32_t inFlags = 0, outFlags = 0, flags = 0;
-  float inRatio = 0.0f, outRatio = 0.0f;
-  std::string inCurveFile, outCurveFile;  // at most 29 characters each
-  int32_t trackNumber = 0, trackOffset = 0;
-  bool operator==(const CrossFadeSettings&) const = default;
-};
-inline constexpr int kCrossFadeRecords = 7;
 
 struct ProgramSettings {
 #define RX_INT_MEMBER(section, key, form, def) int32_t key = def;
@@ -74,8 +62,9 @@ struct ProgramSettings {
   // "Skins": names of folders below the skin folder; a name whose skin
   // cannot be read is emptied at start.
   std::string VIPSkin, MixerSkin, TransportSkin;
-  // Record 0 as read from "CrossFade", then the six presets made from it.
-  CrossFadeSettings CrossFades[kCrossFadeRecords];
+  // Crossfade record 0 as read from "CrossFade" (the presets themselves are
+  // kept by CrossfadePresets(), which the edits read).
+  CrossfadePreset CrossFade;
   int32_t ChosenCrossFade = 0;
   // The saved visualisation windows: playback slots 1..10, record slots 1..5.
   VisualisationSettings PlaybackVis[kPlaybackVisSlots], RecordVis[kRecordVisSlots];
@@ -109,14 +98,12 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
 // False when the file could not be written.
 bool WriteProgramSettings(const std::string& ini);
 
-// Crossfade record 0 from section "CrossFade" of the ini, then presets 1
-// to 6 derived from it (twice the times, as read, linear, and three fixed
-// shapes). `flags2` is the block's "Flags2" word (bit 26 gives the default
-// crossfade flags).
+// Crossfade record 0 from section "CrossFade" of the ini into the block
+// and into the presets, then presets 1 to 6 derived from it. `flags2` is the
+// "Flags2" word (bit 26 gives the default crossfade flags).
 void InitCrossFadePresets(ProgramSettings& s, uint32_t flags2, const std::string& ini);
-void ReadCrossFadeSettings(CrossFadeSettings& record, uint32_t flags2, const std::string& ini);
+void ReadCrossFadeSettings(CrossfadePreset& record, uint32_t flags2, const std::string& ini);
 // Each key of the record that differs from the reference (all without one).
-void WriteCrossFadeSettings(const CrossFadeSettings& record, const CrossFadeSettings* reference,
-                            const std::string& ini);
+void WriteCrossFadeSettings(const CrossfadePreset& record, const CrossfadePreset* reference, const std::string& ini);
 
 }  // namespace rx

@@ -16,6 +16,7 @@
 #include "engine/storage/systembase.h"
 #include "io/mixer/skin_pictures.h"
 #include "platform/base/profile.h"
+#include "shell/services/crossfade_presets.h"
 #include "shell/services/option_table.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
@@ -281,32 +282,32 @@ TEST_F(ProgramSettingsTest, TheCrossfadeRecordAndItsPresetsComeFromTheIniAsWritt
       "CrossFadeLinLogIn=70000\r\nCrossFadeInFlags=7\r\nCrossFadeOutFlags=5\r\nInRatio=abc\r\nOutRatio=0.25\r\n"
       "CrossFadeFlags=x\r\nCrossFadeInCurveFile=0123456789012345678901234567890123456789\r\n");
   ReadProgramSettings(ini, SettingsMachine{});
-  const CrossFadeSettings* c = Settings().CrossFades;
-  EXPECT_EQ(c[0].fadeTime, 35);
-  EXPECT_EQ(c[0].fadeOutTime, 40);
+  const auto& c = CrossfadePresets();
+  EXPECT_EQ(c[0].time, 35);
+  EXPECT_EQ(c[0].outTime, 40);
   EXPECT_EQ(c[0].trackNumber, 0) << "a number text that is none keeps the value before";
   EXPECT_EQ(c[0].trackOffset, -3);
-  EXPECT_EQ(c[0].linLogIn, static_cast<int16_t>(70000 - 65536));
+  EXPECT_EQ(c[0].shapeIn, static_cast<int16_t>(70000 - 65536));
   EXPECT_EQ(c[0].inRatio, 0.0f);
   EXPECT_EQ(c[0].outRatio, 0.25f);
-  EXPECT_EQ(c[0].flags, 0) << "without bit 26 of Flags2 the default is 0";
-  EXPECT_EQ(c[0].inCurveFile, "01234567890123456789012345678");
+  EXPECT_EQ(c[0].flags, 0u) << "without bit 26 of Flags2 the default is 0";
+  EXPECT_STREQ(c[0].inCurve, "01234567890123456789012345678");
   struct Preset {
     int fadeTime, fadeOutTime, linLog, inFlags, outFlags;
   };
-  const Preset presets[kCrossFadeRecords] = {{35, 40, 4464, 7, 5},   {70, 80, 4464, 7, 5},  {70, 80, 4464, 7, 5},
+  const Preset presets[kCrossfadePresetCount] = {{35, 40, 4464, 7, 5},   {70, 80, 4464, 7, 5},  {70, 80, 4464, 7, 5},
                                              {35, 40, 4464, 7, 5},   {35, 40, 0, 6, 4},     {10000, 10000, 100, 6, 4},
                                              {1000, 1000, 120, 6, 4}};
-  for (int n = 0; n < kCrossFadeRecords; ++n) {
+  for (size_t n = 0; n < kCrossfadePresetCount; ++n) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(c[n].fadeTime, presets[n].fadeTime);
-    EXPECT_EQ(c[n].fadeOutTime, presets[n].fadeOutTime);
-    EXPECT_EQ(c[n].linLogIn, presets[n].linLog);
-    EXPECT_EQ(c[n].inFlags, presets[n].inFlags);
-    EXPECT_EQ(c[n].outFlags, presets[n].outFlags);
+    EXPECT_EQ(c[n].time, presets[n].fadeTime);
+    EXPECT_EQ(c[n].outTime, presets[n].fadeOutTime);
+    EXPECT_EQ(c[n].shapeIn, presets[n].linLog);
+    EXPECT_EQ(c[n].inFlags, static_cast<uint32_t>(presets[n].inFlags));
+    EXPECT_EQ(c[n].outFlags, static_cast<uint32_t>(presets[n].outFlags));
     EXPECT_EQ(c[n].trackOffset, -3);
   }
-  Settings().CrossFades[0].fadeTime = 50;
+  CrossfadePresets()[0].time = 50;  // as the crossfade editor changes it
   ASSERT_TRUE(WriteProgramSettings(ini));
   const std::string bytes = Bytes(ini);
   EXPECT_NE(bytes.find("CrossFadeTime=50\r\n"), std::string::npos);
@@ -315,9 +316,9 @@ TEST_F(ProgramSettingsTest, TheCrossfadeRecordAndItsPresetsComeFromTheIniAsWritt
     EXPECT_NE(bytes.find(kept), std::string::npos) << kept;
   // Bit 26 of Flags2 turns the crossfade flags on where the file has none.
   ReadProgramSettings(Ini("[Factors]\r\nFlags2=67108864\r\nIniFileVersion=9001\r\n"), SettingsMachine{});
-  EXPECT_EQ(Settings().CrossFades[0].flags, 1);
-  EXPECT_EQ(Settings().CrossFades[4].flags, 0);
-  EXPECT_EQ(Settings().CrossFades[0].fadeOutTime, 35) << "the fade-out time defaults to the fade time";
+  EXPECT_EQ(CrossfadePresets()[0].flags, 1u);
+  EXPECT_EQ(CrossfadePresets()[4].flags, 0u);
+  EXPECT_EQ(CrossfadePresets()[0].outTime, 35) << "the fade-out time defaults to the fade time";
 }
 
 // Folders of "Paths" default to the folders the start chose; skins stay
