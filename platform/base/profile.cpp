@@ -622,6 +622,9 @@ std::vector<std::string> GetProfileKeys(const std::string& file, const std::stri
 
 ProfileWriteBatch::ProfileWriteBatch(const std::string& file) {
   const std::string path = ResolveProfilePath(file);
+  // Inside another batch of this thread the writes join that one, which
+  // makes them; this one's Commit has nothing to do.
+  joined_ = !path.empty() && t_batch != nullptr;
   if (path.empty() || t_batch != nullptr) return;
   auto* b = new PendingBatch;
   b->path = path;
@@ -643,7 +646,7 @@ ProfileWriteBatch::~ProfileWriteBatch() {
 
 bool ProfileWriteBatch::Commit() {
   auto* b = static_cast<PendingBatch*>(batch_);
-  if (b == nullptr) return false;
+  if (b == nullptr) return joined_;
   t_batch = nullptr;  // from here on the writes go to the file
   std::vector<ChangeFn> changes = std::move(b->changes);
   const std::string path = b->path;

@@ -126,8 +126,8 @@ void ClearProfileCache();
 // threads see the file. Each write is checked when it is made (a refused one
 // answers false at once). Destroyed without Commit, the writes are dropped.
 // One batch per thread at a time; a second one on the same thread does
-// nothing (its writes go into the first). Commit: false when the file could
-// not be replaced (it keeps what it held).
+// nothing (its writes go into the first, and its Commit answers true).
+// Commit: false when the file could not be replaced (it keeps what it held).
 class ProfileWriteBatch {
  public:
   explicit ProfileWriteBatch(const std::string& file);
@@ -138,6 +138,7 @@ class ProfileWriteBatch {
 
  private:
   void* batch_ = nullptr;
+  bool joined_ = false;
 };
 
 }  // namespace rx::platform

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "effectui/rack/effect_rack.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -499,6 +500,13 @@ BOOL CVel4Doc::CanCloseFrame(CFrameWnd* frame) {
 CVel4Doc::~CVel4Doc() {
   ProjektInfo* project = project_;
   project_ = nullptr;
+  ReleaseProject(project);
+  // The rack's page may show this project's chain: it lets go of it, also
+  // when the project had been closed already.
+  ShowAudioFXPage(nullptr, nullptr, 0, 1, -1);
+}
+
+void CVel4Doc::ReleaseProject(ProjektInfo* project) {
   if (!IsOpen(project)) return;
   project->pi_Window = nullptr;
   // A hard-disk project was never asked about: its header is written now.

@@ -126,6 +126,8 @@ class CVel4Doc : public CDocument {
   BOOL CanCloseFrame(CFrameWnd* frame) override;
 
  private:
+  // The destructor's release of an open project (stop, delete, tell peers).
+  static void ReleaseProject(ProjektInfo* project);
   ProjektInfo* project_ = nullptr;
   CFrameWnd* frame_ = nullptr;
 };

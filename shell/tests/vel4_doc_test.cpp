@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "effectui/rack/effect_rack.h"
 #include "engine/edit/hd_save_as.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/project/tempprojects.h"
@@ -494,6 +495,26 @@ TEST_F(Vel4DocTest, ClosedWindowsMarkTheirProjectsAndTellThePeers) {
   }
   SetRuntimeFlag(kRuntimeDeleteQuietly, false);
   UnregisterCmSyncPeer(peer);
+}
+
+// Every window that goes away lets the rack's page go, also one whose
+// project was gone already, so the rack never shows a deleted chain.
+TEST_F(Vel4DocTest, AClosedWindowLetsTheRacksPageGo) {
+  ASSERT_TRUE(ShowEffectRack(0, 0, 0, 0));
+  struct Case {
+    const char* name;
+    ProjektInfo* project;
+  };
+  const Case cases[] = {{"arrangement", Arrangement("rack", 1)}, {"RAM wave", Ramp("rack.wav", 100)}, {"none", nullptr}};
+  int asked = EffectRackRefreshCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* doc = new CVel4Doc;
+    if (c.project != nullptr) doc->AttachProjekt(c.project);
+    delete doc;
+    EXPECT_EQ(EffectRackRefreshCount(), ++asked);
+  }
+  CloseEffectRack();
 }
 
 }  // namespace

@@ -69,6 +69,13 @@ TEST_F(Profile, ABatchReplacesTheFileOnceWithEveryChange) {
     ASSERT_TRUE(WriteProfileInt(ini_, "Paths", "Count", 3));
     ASSERT_TRUE(DeleteProfileKey(ini_, "Factors", "Gone"));
     ASSERT_TRUE(WriteProfileStrings(ini_, "L", {{"L0", "x"}, {"L1", "y"}}));
+    {
+      // A batch inside it joins it: its commit writes nothing yet and succeeds.
+      ProfileWriteBatch inner(ini_);
+      ASSERT_TRUE(WriteProfileInt(ini_, "Paths", "Count", 3));
+      EXPECT_TRUE(inner.Commit());
+      EXPECT_EQ(Slurp(ini_), "[Factors]\r\nA=old\r\nGone=1\r\n");
+    }
     EXPECT_FALSE(WriteProfileString(ini_, "Factors", "bad=key", "1"));
     EXPECT_EQ(GetProfileString(ini_, "factors", "a", ""), "new");
     EXPECT_EQ(GetProfileInt(ini_, "Paths", "Count", 0), 3);
