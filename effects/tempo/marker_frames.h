@@ -44,6 +44,13 @@ struct FrameFactorSource {
   double (*mean)(void* user, int64_t source, int32_t length) = nullptr;
 };
 
+// What the slots of one engine, running in turn on its block thread, work
+// in and leave nothing in between their frames.
+struct MarkerStretchScratch {
+  VocoderScratch vocoder;
+  std::vector<float> align;  // the source around a last grain, as it is matched
+};
+
 // One marker-stretching slot.
 struct MarkerStretchState {
   MarkerFrames frames;
@@ -77,17 +84,22 @@ struct MarkerStretchState {
   bool restart = false;     // the next block starts the segment again
   int32_t sequence = -1;    // the process slot it last ran for
   int32_t lastFrame = -1;   // the grain record of the frame laid last
-  std::vector<float> align; // the source around the last grain, as it is matched
+  std::vector<float> align; // the source around the last grain, as it is matched (without `scratch`)
+  MarkerStretchScratch* scratch = nullptr;  // shared with other slots when set
 };
 
 // --- not on the audio thread: allocates ---
 
 // Plans the transforms of the phase-vocoder pass at the stream's rate (or
 // takes them from `shared`, see GrainVocoder::Prepare) and keeps room for
-// every frame quality's windows. False when that fails (frames are then
-// laid as read).
+// the windows of every frame quality, or of `onlyQuality` alone (0..6) for
+// a run that never takes another. With
+// `scratch`, the frames work in that one's buffers, shared by slots that
+// run in turn on one thread. False when that fails (frames are then laid
+// as read).
 [[nodiscard]] bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate,
-                                        CRealFFTBank* shared = nullptr);
+                                        CRealFFTBank* shared = nullptr, MarkerStretchScratch* scratch = nullptr,
+                                        int32_t onlyQuality = -1);
 
 // --- the engine's block thread, no allocation ---
 
