@@ -163,10 +163,11 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
   for (int c = 0; c < 2; ++c) {
     float* frame = s.frame.data();
     float* sloped = s.sloped.data();
-    for (int32_t j = 0; j < frames; ++j) {
-      s.input[static_cast<size_t>(j)] = grain[2 * j + c];
-      frame[j] = grain[2 * j + c] * analysis_[j];
-      if (resolve) sloped[j] = grain[2 * j + c] * slope_[static_cast<size_t>(j)];
+    // The frame as read is kept only where the start edge adds it.
+    for (int32_t j = 0; j < uncovered; ++j) s.input[static_cast<size_t>(j)] = grain[2 * j + c];
+    for (int32_t j = 0; j < frames; ++j) frame[j] = grain[2 * j + c] * analysis_[j];
+    if (resolve) {
+      for (int32_t j = 0; j < frames; ++j) sloped[j] = grain[2 * j + c] * slope_[static_cast<size_t>(j)];
     }
     std::fill(frame + frames, frame + fftSize_ + 2, 0.0f);
     if (fft->Forward(frame, fftSize_) != 0) return;
@@ -188,10 +189,12 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
       // its window (bins far from the peak would measure their phase
       // advance past pi once the input hop exceeds a quarter frame).
       int32_t count = 0;
+      // Without a branch: every bin is written at the count, which moves on
+      // at a peak (a real branch here is mispredicted about every other bin).
+      int32_t* peaks = s.peaks.data();
       for (int32_t b = 1; b < bins; ++b) {
-        if (magnitude[b] > magnitude[b - 1] && magnitude[b] >= magnitude[b + 1]) {
-          s.peaks[static_cast<size_t>(count++)] = b;
-        }
+        peaks[count] = b;
+        count += (magnitude[b] > magnitude[b - 1]) & (magnitude[b] >= magnitude[b + 1]);
       }
       auto advance = [&](int32_t b) {
         const double centre = b * f1_;
@@ -233,9 +236,18 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
     std::copy(phase, phase + bins + 1, last);
     CartesianBins(magnitude, carried, frame, bins + 1);
     if (fft->Inverse(frame, fftSize_) != 0) return;
-    for (int32_t j = 0; j < frames; ++j) {
+    // In runs of one output hop, so the level's position needs no division.
+    for (int32_t base = 0; base < frames; base += outputHop_) {
+      const int32_t run = std::min(outputHop_, frames - base);
+      const float* f = frame + base;
+      const float* w = synthesis_ + base;
+      float* out = grain + 2 * base + c;
+      for (int32_t k = 0; k < run; ++k)
+        out[2 * k] = static_cast<float>(f[k] * static_cast<double>(w[k]) * norm_[static_cast<size_t>(k)]);
+    }
+    for (int32_t j = 0; j < uncovered; ++j) {
       double v = frame[j] * static_cast<double>(synthesis_[j]) * norm_[static_cast<size_t>(j % outputHop_)];
-      if (j < uncovered) v += s.input[static_cast<size_t>(j)] * TailLevel(j);
+      v += s.input[static_cast<size_t>(j)] * TailLevel(j);
       grain[2 * j + c] = static_cast<float>(v);
     }
   }
