@@ -18,6 +18,9 @@
 // same way (ours with --idle, the others asked for their version), and the
 // stretch's own memory is its peak above that; the memory target (<= 2x
 // R2's) is checked on that growth, the whole-process ratio printed beside.
+// The program keeps the FFT planner's results between starts (its
+// fft_wisdom file); so do our runs here, through one file made before the
+// timed runs by --plan, whose time (a first start's planning) is printed.
 // Pitch shifts also run code 2048 with "quality" 24, whose output stage is
 // the polyphase converter rather than linear interpolation.
 // Quality: log-spectral distance (STFT 2048 Hann, hop 512, up to 16 kHz,
@@ -51,6 +54,7 @@
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "effects/tempo/tempo_setup.h"
 #include "engine/core/pools.h"
+#include "platform/dsp/shared_fft.h"
 
 #if defined(RX_HAVE_SAMPLERATE)
 #include <samplerate.h>
@@ -462,7 +466,16 @@ int main(int argc, char** argv) {
     rx::ReleaseRecordPools(&pools);
     return 0;
   }
-  if (argc == 8 && std::string(argv[1]) == "--ours") {
+  // --plan wisdom: the planning of a first start, kept in the file.
+  if (argc == 3 && std::string(argv[1]) == "--plan") {
+    SetFFTWisdomFile(argv[2]);
+    const int status = InitSharedFFTSpecs();
+    rx::SetActivePools(nullptr);
+    rx::ReleaseRecordPools(&pools);
+    return status == 0 ? 0 : 1;
+  }
+  if ((argc == 8 || argc == 9) && std::string(argv[1]) == "--ours") {
+    if (argc == 9) SetFFTWisdomFile(argv[8]);
     const Result r = RunOurs(argv[2], argv[3], std::atoi(argv[4]), std::atof(argv[5]), std::atof(argv[6]),
                              static_cast<float>(std::atof(argv[7])));
     rx::SetActivePools(nullptr);
@@ -508,6 +521,11 @@ int main(int argc, char** argv) {
   const long soxIdleKb = sox ? baseline("sox --version") : 0;
   std::printf("resident size with no work: ours %.1f MB, rubberband %.1f MB, sox %.1f MB\n", oursIdleKb / 1024.0,
               rubberbandIdleKb / 1024.0, soxIdleKb / 1024.0);
+  const std::string wisdom = (dir / "fft_wisdom").string();
+  const Result planning = RunTool(Quoted(g_self) + " --plan " + Quoted(wisdom));
+  std::printf("FFT planning of a first start (kept for the runs below, as the program keeps it between starts): "
+              "%.3f s\n",
+              planning.seconds);
   auto idleKb = [&](const std::string& method) -> long {
     if (method.rfind("ours", 0) == 0) return oursIdleKb;
     if (method.rfind("rubberband", 0) == 0) return rubberbandIdleKb;
@@ -565,8 +583,9 @@ int main(int argc, char** argv) {
         methods.push_back({"ours code " + std::to_string(code),
                            [&, code](const std::string& out) {
                              char a[96];
-                             std::snprintf(a, sizeof a, " %d %g %g 0", code, c.length, c.pitch);
-                             return RunTool(Quoted(g_self) + " --ours " + Quoted(in) + " " + Quoted(out) + a);
+                             std::snprintf(a, sizeof a, " %d %g %g 0 ", code, c.length, c.pitch);
+                             return RunTool(Quoted(g_self) + " --ours " + Quoted(in) + " " + Quoted(out) + a +
+                                            Quoted(wisdom));
                            },
                            true});
       // The pitch goes through the output stage: its "quality" 24 runs the
@@ -575,8 +594,9 @@ int main(int argc, char** argv) {
         methods.push_back({"ours 2048 q24",
                            [&](const std::string& out) {
                              char a[96];
-                             std::snprintf(a, sizeof a, " 2048 %g %g 24", c.length, c.pitch);
-                             return RunTool(Quoted(g_self) + " --ours " + Quoted(in) + " " + Quoted(out) + a);
+                             std::snprintf(a, sizeof a, " 2048 %g %g 24 ", c.length, c.pitch);
+                             return RunTool(Quoted(g_self) + " --ours " + Quoted(in) + " " + Quoted(out) + a +
+                                            Quoted(wisdom));
                            },
                            true});
       if (sox) {
