@@ -291,11 +291,7 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
   if (e->mode == 2 || (e->mode == 4 && e->hq)) {
     const int32_t count = e->mode == 2 ? 1 : kProcessSlotCount;
     const int32_t quality = e->mode == 2 ? -1 : kMultiProcessFrameQuality;
-    int32_t longest = GrainVocoder::kMaxFrameLength;
-    if (quality >= 0) {
-      MarkerFrameQuality(quality, &longest, nullptr);
-      longest = 2 * longest - 1;
-    }
+    const int32_t longest = LongestMarkerFrame(quality);
     for (int32_t i = 0; i < count; ++i) {
       MarkerStretchState& m = e->markerStates[static_cast<size_t>(i)];
       if (m.vocoder.maxFrameLength() < longest &&

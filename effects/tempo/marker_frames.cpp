@@ -27,6 +27,13 @@ void MarkerFrameQuality(int32_t quality, int32_t* frameLength, int32_t* overlap)
   if (overlap) *overlap = kTable[q][1];
 }
 
+int32_t LongestMarkerFrame(int32_t onlyQuality) {
+  if (onlyQuality < 0 || onlyQuality > 6) return GrainVocoder::kMaxFrameLength;
+  int32_t length = 0;
+  MarkerFrameQuality(onlyQuality, &length, nullptr);
+  return 2 * length - 1;
+}
+
 bool BuildMarkerFrames(MarkerFrames* f, int32_t quality, double factor) {
   if (!f || !(factor > 0.0)) return false;
   int32_t length = 0, overlap = 0;
@@ -147,11 +154,7 @@ bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate, CRealFF
   if (!state) return false;
   state->grains.spectral = true;
   state->grains.vocoder = &state->vocoder;
-  int32_t longest = kLongestFrame;
-  if (onlyQuality >= 0 && onlyQuality <= 6) {
-    MarkerFrameQuality(onlyQuality, &longest, nullptr);
-    longest = 2 * longest - 1;
-  }
+  const int32_t longest = LongestMarkerFrame(onlyQuality);
   const size_t alignValues = 2 * static_cast<size_t>(kLongestFrame + 2 * kWidestShift);
   state->scratch = scratch;
   try {

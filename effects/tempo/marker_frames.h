@@ -32,6 +32,9 @@ struct MarkerFrames {
 
 // Frame length and overlap of a frame quality (0..6; others as 2).
 void MarkerFrameQuality(int32_t quality, int32_t* frameLength, int32_t* overlap);
+// The window length (2L - 1) of a frame quality 0..6; of the longest one
+// for any other value (a run that may take every quality).
+int32_t LongestMarkerFrame(int32_t onlyQuality);
 // Rebuilds the set-up when the quality or the factor changed (or it was
 // never built); true when it was rebuilt. False stays for an unchanged
 // set-up; memory failures leave empty windows.
