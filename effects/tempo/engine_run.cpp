@@ -286,12 +286,17 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
   // make the converter.
   if ((e->mode != 3 || e->settings.resamplerKind == kResamplerPolyphase) && !PreparePolyphaseRoom(e)) return false;
   // Marker stretching plans its transforms here, for slot 0 or for every
-  // segment slot of the high-quality multi-process code.
+  // segment slot of the high-quality multi-process code, whose segments
+  // always take frame quality 2: its slots need room for that alone.
   if (e->mode == 2 || (e->mode == 4 && e->hq)) {
     const int32_t count = e->mode == 2 ? 1 : kProcessSlotCount;
+    const int32_t quality = e->mode == 2 ? -1 : kMultiProcessFrameQuality;
+    const int32_t longest = LongestMarkerFrame(quality);
     for (int32_t i = 0; i < count; ++i) {
       MarkerStretchState& m = e->markerStates[static_cast<size_t>(i)];
-      if (!m.vocoder.prepared() && !PrepareMarkerStretch(&m, e->sampleRate, &e->vocoderFfts)) return false;
+      if (m.vocoder.maxFrameLength() < longest &&
+          !PrepareMarkerStretch(&m, e->sampleRate, &e->vocoderFfts, &e->markerScratch, quality))
+        return false;
       m.sequence = -1;
       m.done = false;
     }
@@ -319,6 +324,7 @@ void FreeEngineBuffers(TempoPitchEngine* e) {
   e->slice = SliceScratch{};
   for (MarkerStretchState& m : e->markerStates) m.vocoder.Free();
   e->vocoderFfts.Free();
+  e->markerScratch = MarkerStretchScratch{};
 }
 
 bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
@@ -519,7 +525,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
       // The high-quality code stretches its segments by marker stretching.
       if (e->hq) {
         job.markerStates = e->markerStates.data();
-        job.frameQuality = 2;
+        job.frameQuality = kMultiProcessFrameQuality;
       }
       result = MultiProcessBlock(job, e->slots, &e->multi, blockEnd, first);
       break;
