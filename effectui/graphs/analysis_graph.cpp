@@ -6,11 +6,11 @@
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
-#include "effectui/graphs/graph_drawing.h"
+#include "effectui/graphs/graph_steps.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"
 
-using namespace graph_drawing;
+using namespace graph_steps;
 
 namespace {
 

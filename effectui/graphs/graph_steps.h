@@ -7,7 +7,7 @@
 #include "effects/dsp/graph_mapping.h"
 #include "platform/ui/gdi/gdi.h"
 
-namespace graph_drawing {
+namespace graph_steps {
 
 // Positions far outside any window are limited before the cast: an
 // infinite or huge value would be undefined as an int.
@@ -21,4 +21,4 @@ void Text(HDC dc, int x, int y, const char* s);
 // The offset of a bin from the left edge on a logarithmic axis of width W.
 float Pos(const GraphMapping& m, float bin, float W, int32_t N);
 
-}  // namespace graph_drawing
+}  // namespace graph_steps

@@ -1,4 +1,4 @@
-#include "effectui/graphs/graph_drawing.h"
+#include "effectui/graphs/graph_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/ui/win/winapi.h"
 
-namespace graph_drawing {
+namespace graph_steps {
 
 namespace {
 
@@ -52,4 +52,4 @@ float Pos(const GraphMapping& m, float bin, float W, int32_t N) {
   return m.logStretch * pos - (m.logStretch * m.posFirst - m.posOne);
 }
 
-}  // namespace graph_drawing
+}  // namespace graph_steps
