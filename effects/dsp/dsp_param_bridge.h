@@ -60,6 +60,8 @@ class CDSPParamBridge {
   // ---- the page of the FFT dialog that is open ----
   enum OpenPage : uint32_t { kFilterPage = 1, kDehisserPage = 2, kVocoderPage = 4 };
   void SetPageOpen(OpenPage page, bool open);
+  // The pages open now (OpenPage bits): an effect of the engine runs.
+  uint32_t OpenPages() const { return pages_.load(); }
   // With exactly one page open: the filter, the dehisser (by id) or the
   // vocoder (bypass 14) operations; otherwise 0 / nothing.
   float GetActiveParameter(int32_t id, float* outMin = nullptr, float* outMax = nullptr, float* outDef = nullptr);

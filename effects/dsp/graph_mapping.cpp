@@ -257,3 +257,16 @@ void FormatKHzLabel(double hz, char* out, int32_t size) {
   else
     std::snprintf(out, size, "%#.1f", hz / 1000.0);
 }
+
+float AnalysisLevelDb(const SpectrumGraph& graph, float y) {
+  float value = graph.LevelDbAtY(y);
+  if (graph.filterView.dB_lin_vs_log == 2) value = std::max(value + 120.0f, 1.0001f) - 120.0f;
+  return std::max(value, -120.0f);
+}
+
+void FormatAnalysisLevelLabel(float db, char* out, int32_t size) {
+  if (db > -10.0f)
+    std::snprintf(out, size, "%#.1f", db);
+  else
+    std::snprintf(out, size, "%d", static_cast<int>(db));
+}

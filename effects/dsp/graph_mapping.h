@@ -32,6 +32,11 @@ struct SpectrumViewSettings {
   int16_t Gitter = 2;                       // 2: grid lines
   int16_t Number_Figures = 3;
   int16_t Mode = 1;  // 1 static, 2 start, 3 end
+  // The analysis graph's range (1 whole, 2 low, 3 high; set at every paint
+  // of that graph) and kind (0 spectrum on a level axis, 1 filter response
+  // on a gain axis).
+  int32_t rangePreset = 1;
+  int32_t graphKind = 0;
 };
 
 // The curves of the FFT filter: one float per bin, indices 0 .. N/2.
@@ -161,3 +166,8 @@ void FormatGainLabel(float db, char* out, int32_t size);
 // A kHz label of the analysis graph: "0" at 0, two decimals of the kHz
 // below 1000 Hz (999 Hz "1.00"), else one ("12.5").
 void FormatKHzLabel(double hz, char* out, int32_t size);
+// The analysis graph's level label at y: the level of LevelDbAtY, on a dB
+// axis at least 1.0001 above the -120 of silence, never below -120.
+float AnalysisLevelDb(const SpectrumGraph& graph, float y);
+// Its text: one decimal above -10 dB ("%#.1f"), else whole dB.
+void FormatAnalysisLevelLabel(float db, char* out, int32_t size);

@@ -42,11 +42,4 @@ double GetEnvelopeValue(RubberBand* envelope, int64_t position, int64_t endBound
   return a + (b - a) * t;
 }
 
-RubberBand* FindAutomationLane(PlayListEntry* object, int32_t laneId) {
-  if (!object || !object->ple_Envelopes.first) return nullptr;
-  for (auto* lane = ListFirstAs<RubberBand>(&object->ple_Envelopes); lane; lane = ListNextAs(lane))
-    if (lane->number == laneId) return lane;
-  return nullptr;
-}
-
 }  // namespace rx

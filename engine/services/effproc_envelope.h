@@ -3,6 +3,8 @@
 // envelope at a position and the lookup of an object's lane by its id.
 #include <cstdint>
 
+#include "engine/services/automation_lanes.h"
+
 namespace rx {
 
 struct RubberBand;
@@ -20,8 +22,5 @@ inline constexpr uint32_t kEnvelopeOutside = 0x40;  // before the first / after 
 // The envelope's cursor caches the segment so rising positions are cheap.
 double GetEnvelopeValue(RubberBand* envelope, int64_t position, int64_t endBound, double fallback,
                         uint32_t* flags);
-
-// The object's lane with that id, or null (no lane is created).
-RubberBand* FindAutomationLane(PlayListEntry* object, int32_t laneId);
 
 }  // namespace rx

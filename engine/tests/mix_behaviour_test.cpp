@@ -337,13 +337,13 @@ TEST_F(LongObjectFades, FadesDrawnAsCurvesFollowTheirLanes) {
     inPoint.value = outPoint.value = -32768.0f;
     ListAddTail(&in.points, &inPoint.node, &in.count, -1);
     ListAddTail(&out.points, &outPoint.node, &out.count, -1);
-    ListInit(&o->ple_Envelopes, nullptr);
-    ListAddTail(&o->ple_Envelopes, &in.node, nullptr, -1);
-    ListAddTail(&o->ple_Envelopes, &out.node, nullptr, -1);
+    ListInit(&o->ple_Envelopes, &o->ple_EnvelopeCount);
+    ListAddTail(&o->ple_Envelopes, &in.node, &o->ple_EnvelopeCount, -1);
+    ListAddTail(&o->ple_Envelopes, &out.node, &o->ple_EnvelopeCount, -1);
     AudioOutUnit& u = Play(a, 1000, 0);
     const int mixed = MixMultitrackBuffer(&u, -1, 0);
     ReleaseUnitMix(&u);
-    ListInit(&o->ple_Envelopes, nullptr);  // the lanes live on this stack
+    ListInit(&o->ple_Envelopes, &o->ple_EnvelopeCount);  // the lanes live on this stack
     ASSERT_EQ(mixed, 1);
     EXPECT_NEAR(Device()[2 * (100 + 50)], c.inQuarter, 2e-3f);
     EXPECT_NEAR(Device()[2 * (100 + 150)], c.inThreeQuarters, 2e-3f);

@@ -499,14 +499,14 @@ TEST_F(ArrangementTracks, ObjectFadeCurvesFromSilenceAndBackFromTheEnd) {
   SetEngineSampleFormat(kEngineFloat);
   PlayListEntry object{};
   object.ple_Gain = 0xFFFF;
-  ListInit(&object.ple_Envelopes, nullptr);
+  ListInit(&object.ple_Envelopes, &object.ple_EnvelopeCount);
   RubberBand in{}, out{};
   in.number = 0;
   out.number = 1;
   ListInit(&in.points, nullptr);
   ListInit(&out.points, nullptr);
-  ListAddTail(&object.ple_Envelopes, &in.node, nullptr, -1);
-  ListAddTail(&object.ple_Envelopes, &out.node, nullptr, -1);
+  ListAddTail(&object.ple_Envelopes, &in.node, &object.ple_EnvelopeCount, -1);
+  ListAddTail(&object.ple_Envelopes, &out.node, &object.ple_EnvelopeCount, -1);
   AddPoint(&in, 50, 0.0f);  // half way at half gain
   std::vector<float> buf(200, 1.0f);
   ApplyObjectFadeCurve(buf.data(), 0, 100, 0, 100, 100, &tracks_[0], &object, 0, 2);

@@ -73,8 +73,8 @@ class UnitMixTest : public ProjectTest {
       held.points[i].value = points[i].second;
       ListAddTail(&held.lane.points, &held.points[i].node, &held.lane.count, -1);
     }
-    if (o->ple_Envelopes.first == nullptr) ListInit(&o->ple_Envelopes, nullptr);
-    ListAddTail(&o->ple_Envelopes, &held.lane.node, nullptr, -1);
+    if (o->ple_Envelopes.first == nullptr) ListInit(&o->ple_Envelopes, &o->ple_EnvelopeCount);
+    ListAddTail(&o->ple_Envelopes, &held.lane.node, &o->ple_EnvelopeCount, -1);
     return &held.lane;
   }
 
