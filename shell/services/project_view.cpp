@@ -6,7 +6,12 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/project/projects.h"
+#include "platform/ui/win/cwnd.h"
+#include "platform/ui/win/winapi.h"
 #include "shell/services/project_shell.h"
+#include "shell/view/project_window.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 
@@ -87,9 +92,43 @@ void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end) {
   ApplyRangeSelection(project, r, 1);
 }
 
-void RefreshProjectWindow(ProjektInfo* project, int mode) {
-  if (project == nullptr) return;
-  if (auto& refresh = GetShellHooks().refreshWindow) refresh(project, mode);
+int RefreshProjectWindow(ProjektInfo* project, int flags) {
+  if (project == nullptr || (!IsValidVip(project) && !IsValidPhysicalPI(project))) return 0;
+  if (auto& refresh = GetShellHooks().refreshWindow) refresh(project, flags);
+  auto* frame = static_cast<CWnd*>(project->pi_Window);
+  if (frame == nullptr || frame->m_hWnd == nullptr) return 0;
+  CVel4View* view = GetProjectView(project);
+  const bool virtualProject = project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) == 0;
+  if ((flags & 1) == 0) {
+    // Paint at once: lay the window out again unless only the tracks change.
+    if (view == nullptr || view->m_hWnd == nullptr) return 1;
+    if ((flags & 2) == 0) view->RunLayout();
+    HDC dc = ::GetDC(view->m_hWnd);
+    if (dc == nullptr) return 1;
+    RECT client{};
+    ::GetClientRect(view->m_hWnd, &client);
+    PaintArrangement(project, dc, view->Layout(), client);
+    ::ReleaseDC(view->m_hWnd, dc);
+    return 1;
+  }
+  if ((flags & 2) != 0 && virtualProject && view != nullptr && view->m_hWnd != nullptr) {
+    RECT client{};
+    ::GetClientRect(view->m_hWnd, &client);
+    const RECT tracks{view->Layout().panes[0].left, view->Layout().panes[0].top, client.right, client.bottom};
+    ::InvalidateRect(view->m_hWnd, &tracks, TRUE);
+  } else if ((flags & 4) != 0) {
+    // The track-header column of an arrangement; a wave project has none.
+    if (virtualProject && view != nullptr && view->m_hWnd != nullptr) {
+      RECT client{};
+      ::GetClientRect(view->m_hWnd, &client);
+      const RECT headers{client.left, client.top, view->Layout().panes[0].left, client.bottom};
+      ::InvalidateRect(view->m_hWnd, &headers, TRUE);
+    }
+  } else {
+    ::InvalidateRect(frame->m_hWnd, nullptr, TRUE);
+    if (view != nullptr && view->m_hWnd != nullptr) ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+  }
+  return 1;
 }
 
 bool CenterSectionOnPosition(ProjektInfo* project, int64_t position) {

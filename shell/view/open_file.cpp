@@ -8,6 +8,7 @@
 #include "engine/import/loader.h"
 #include "engine/projectfile/project_binding.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 namespace {
@@ -45,6 +46,8 @@ ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int, Proje
     (void)ShowMessageId(kMsgFormatNotSupported, MB_ICONERROR);
   }
   (void)target;
+  // The user named the file to see it: its window comes up (or to the front).
+  if (project != nullptr) (void)ShowProjectInWindow(project);
   if (out != nullptr) *out = project;
   return project;
 }

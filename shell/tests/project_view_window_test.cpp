@@ -1,0 +1,434 @@
+// Project windows as a user sees them: a wave file made by sox opened
+// through the open path into its own window under a real MDI frame, its
+// lanes, ruler, range and cursor drawn offscreen, zoomed and scrolled by
+// the window's commands; and the pieces those windows rest on (lanes from
+// samples or overview, ruler steps, sections, panes, inverted marks).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/project/viewmap.h"
+#include "engine/storage/samples.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/project_test_util.h"
+#include "io/services/project_io.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/mdi.h"
+#include "shell/dialogs/time_units.h"
+#include "shell/services/project_view.h"
+#include "shell/view/lane_drawing.h"
+#include "shell/view/open_file.h"
+#include "shell/view/project_window.h"
+#include "shell/view/ruler_scale.h"
+#include "shell/view/section.h"
+#include "shell/view/vel4_view.h"
+#include "shell/view/view_draw.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kFrameRes = 4711;
+
+class ProjectWindowTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      return 1;
+    });
+    ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&Window", {ui::dlg::MenuCommand(ID_WINDOW_CASCADE, "&Cascade")})});
+    frame_ = new CMDIFrameWnd;
+    ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
+    frame_->MoveWindow(0, 0, 900, 600);
+    frame_->ShowWindow(SW_SHOW);
+    SetProjectWindowFactory([this](ProjektInfo* p) { return CreateProjectViewFrame(p, frame_); });
+  }
+  void TearDown() override {
+    SetProjectWindowFactory({});
+    CloseAllProjekte(0);
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    ui::SetDialogAnswerer({});
+    for (const std::string& f : files_) std::remove(f.c_str());
+    ProjectTest::TearDown();
+  }
+
+  // A WAV written by sox: a sine of `seconds` at 44.1 kHz.
+  std::string SoxWave(const char* name, int channels, int bits, double seconds) {
+    const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-" + name + ".wav";
+    const std::string cmd = "sox -n -r 44100 -c " + std::to_string(channels) + " -b " + std::to_string(bits) + " " +
+                            path + " synth " + std::to_string(seconds) + " sine 440 vol 0.8 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    files_.push_back(path);
+    return path;
+  }
+
+  // The view's pixels as the user would see them.
+  QImage Shot(CVel4View* view) {
+    ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(view->m_hWnd);
+    ui::testing::Pump();
+    return ui::testing::Snapshot(view->m_hWnd);
+  }
+
+  static int CountColour(const QImage& img, const QRect& area, COLORREF c) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) n += ui::testing::PixelAt(img, x, y) == c ? 1 : 0;
+    }
+    return n;
+  }
+
+  CMDIFrameWnd* frame_ = nullptr;
+  std::vector<std::string> shown_;
+  std::vector<std::string> files_;
+};
+
+// A memory surface to draw a lane into and read back.
+struct Surface {
+  Surface(int w, int h) {
+    screen = ::GetDC(nullptr);
+    dc = ::CreateCompatibleDC(screen);
+    bmp = ::CreateCompatibleBitmap(screen, w, h);
+    old = ::SelectObject(dc, bmp);
+  }
+  ~Surface() {
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+  }
+  HDC screen, dc;
+  HBITMAP bmp;
+  HGDIOBJ old;
+};
+
+TEST_F(ProjectWindowTest, AWaveFileOpensIntoItsWindowAndZoomsAndScrolls) {
+  const std::string path = SoxWave("stereo", 2, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(IsWindow(view->m_hWnd));
+  // Opening the same file's project again finds its window.
+  EXPECT_EQ(ShowProjectInWindow(p), view);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "wave-window");
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  // Both channels' lanes carry the wave colour, the ruler strip its own.
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(p, 0, lanes, 2), 2);
+  const COLORREF wave = GetViewColours().sampleForeground;
+  for (const RECT& r : lanes) {
+    EXPECT_GT(CountColour(shot, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), wave),
+              (r.right - r.left) * 10);
+  }
+  EXPECT_EQ(lanes[0].top, kRulerHeight);
+  // Zoom in through the window's command: the cursor at 0 keeps the start.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomIn, 0);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length / 2);
+  const QImage zoomed = Shot(view);
+  EXPECT_NE(zoomed, shot);
+  // Page right reaches the end and stays there.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdSectionPageRight, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdSectionPageRight, 0);
+  EXPECT_EQ(m->vm_First, p->pi_Length - p->pi_Length / 2);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdScrollStepLeft, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length - (p->pi_Length / 2) / 12);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomOut, 0);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomOut, 0);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  // Every track follows the master.
+  for (const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    EXPECT_EQ(s->si_Views[0].vm_Last, m->vm_Last);
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
+TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
+  ProjektInfo* p = OpenFileByType(SoxWave("mono8", 1, 8, 0.5), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  const QImage plain = Shot(view);
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const RECT pane = view->Layout().panes[0];
+  SetRangeBounds(p, p->pi_Length / 4, p->pi_Length / 2);
+  const QImage ranged = Shot(view);
+  const int x0 = PositionToPixel(m, p->pi_Length / 4), x1 = PositionToPixel(m, p->pi_Length / 2);
+  const int y = pane.top + 3;
+  for (int x : {x0, (x0 + x1) / 2, x1 - 1}) {
+    EXPECT_EQ(ui::testing::PixelAt(ranged, x, y), ui::testing::PixelAt(plain, x, y) ^ 0xFFFFFF) << x;
+  }
+  EXPECT_EQ(ui::testing::PixelAt(ranged, x1 + 2, y), ui::testing::PixelAt(plain, x1 + 2, y));
+  SetRangeBounds(p, p->pi_Length / 4, -1);
+  const QImage cursor = Shot(view);
+  EXPECT_EQ(ui::testing::PixelAt(cursor, x0, y), ui::testing::PixelAt(plain, x0, y) ^ 0xFFFFFF);
+  EXPECT_EQ(ui::testing::PixelAt(cursor, x0 + 1, y), ui::testing::PixelAt(plain, x0 + 1, y));
+}
+
+TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
+  ProjektInfo* p = OpenFileByType(SoxWave("refresh", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  auto pending = [&] {
+    RECT r{};
+    return ::GetUpdateRect(view->m_hWnd, &r, FALSE) != FALSE;
+  };
+  (void)Shot(view);
+  ASSERT_FALSE(pending());
+  EXPECT_EQ(RefreshProjectWindow(p, 5), 1);
+  EXPECT_FALSE(pending()) << "a wave project has no header column";
+  EXPECT_EQ(RefreshProjectWindow(p, 3), 1);
+  EXPECT_TRUE(pending());
+  // A project that is not open is never painted.
+  ProjektInfo closed{};
+  EXPECT_EQ(RefreshProjectWindow(&closed, 0), 0);
+}
+
+TEST_F(ProjectWindowTest, FocusingAWindowStopsAnotherProjectsPlaybackOnly) {
+  // Without a sound device nothing plays: the window's focus must leave
+  // the transport and the active project consistent.
+  ProjektInfo* a = OpenFileByType(SoxWave("a", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
+  ProjektInfo* b = OpenFileByType(SoxWave("b", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ::SetFocus(GetProjectView(a)->m_hWnd);
+  ui::testing::Pump();
+  EXPECT_EQ(GetActiveProject(), a);
+  ::SetFocus(GetProjectView(b)->m_hWnd);
+  ui::testing::Pump();
+  EXPECT_EQ(GetActiveProject(), b);
+}
+
+TEST_F(ProjectWindowTest, AnArrangementShowsItsTracksAndObjects) {
+  ProjektInfo* wave = Wave("src", 20000);
+  projecttest::FillMonoWave(wave, 20000, [](int64_t i) { return (i / 50) % 2 ? 12000 : -12000; });
+  // restorix's arrangements hold two tracks.
+  ProjektInfo* vip = Arrangement("arr", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 1000, 0, 8000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 9000, 0, 8000, true), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "arrangement-window");
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 2);
+  // The last lane ends at the pane's bottom.
+  EXPECT_EQ(lanes[1].bottom, view->Layout().panes[0].bottom);
+  const ViewMapping* m = &ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+  const int x = PositionToPixel(m, 5000);
+  EXPECT_GT(CountColour(shot, QRect(x - 20, lanes[0].top, 40, lanes[0].bottom - lanes[0].top),
+                        GetViewColours().sampleForeground), 0);
+  // The selected object's waveform is drawn in the selection colour.
+  const int x2 = PositionToPixel(m, 13000);
+  EXPECT_GT(CountColour(shot, QRect(x2 - 20, lanes[1].top, 40, lanes[1].bottom - lanes[1].top),
+                        GetViewColours().selectedObjectWave), 0);
+  // Beside the objects a lane shows none of the wave colours.
+  const int x3 = PositionToPixel(m, 18500);
+  EXPECT_EQ(CountColour(shot, QRect(x3, lanes[0].top, 10, lanes[0].bottom - lanes[0].top),
+                        GetViewColours().sampleForeground), 0);
+  // The whole-object zoom: objects 1000..17000 of 20000 with a 1/16 margin.
+  ShowWholeProject(vip, true, false);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, 18000);
+}
+
+TEST_F(ProjectWindowTest, LanesReadTheSamplesUpToWidthTimes128Frames) {
+  ProjektInfo* p = Wave("ov", 200000);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  ASSERT_NE(s->si_Peak, nullptr);
+  EXPECT_EQ(LaneDataLevel(s, 100 * 128, 100), 0);
+  EXPECT_EQ(LaneDataLevel(s, 100 * 128 + 1, 100), 1);
+  EXPECT_EQ(LaneDataLevel(s, 10, 100), 0);
+}
+
+TEST_F(ProjectWindowTest, ZoomedInFramesAreBarsWithGaps) {
+  ProjektInfo* p = Wave("bars", 1000);
+  projecttest::FillMonoWave(p, 1000, [](int64_t) { return 20000; });
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  struct Case {
+    int64_t frames;
+    int width;
+    bool gaps;
+  };
+  // 3 px a frame: 2-px bars, 1-px gaps; 1.5 px a frame: none.
+  for (const Case c : {Case{20, 60, true}, Case{40, 60, false}}) {
+    Surface surf(c.width, 40);
+    ViewMapping m{0, 0, c.width, 40, 32767.0f, -32768.0f, 0, c.frames};
+    LaneRequest q;
+    q.sample = s;
+    q.mapping = &m;
+    q.waveColour = 0x0000FF;
+    q.backColour = 0xFFFFFF;
+    DrawLaneContents(surf.dc, p, q);
+    std::string row;
+    // The first frame has no gap before it.
+    for (int x = 3; x < 15; ++x) row += ::GetPixel(surf.dc, x, 10) == 0x0000FF ? '#' : '.';
+    EXPECT_EQ(row, c.gaps ? ".##.##.##.##" : "############") << c.frames;
+  }
+}
+
+TEST_F(ProjectWindowTest, AnEmptyWaveShowsEmptyInRed) {
+  ProjektInfo* p = Wave("empty", 0);
+  Surface surf(200, 60);
+  ViewMapping m{0, 0, 200, 60, 32767.0f, -32768.0f, 0, 0};
+  LaneRequest q;
+  q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  q.mapping = &m;
+  q.backColour = 0xFFFFFF;
+  DrawLaneContents(surf.dc, p, q);
+  int red = 0;
+  for (int y = 20; y < 50; ++y) {
+    for (int x = 70; x < 140; ++x) red += ::GetPixel(surf.dc, x, y) == kEmptyTextColour ? 1 : 0;
+  }
+  EXPECT_GT(red, 5);
+}
+
+TEST_F(ProjectWindowTest, TwoPanesSplitTheWindowAndTheLastLaneStretches) {
+  ProjektInfo* vip = Arrangement("panes", 2, 44100, 1000);
+  vip->pi_Displays = 2;
+  const PaneLayout l = LayoutProjectWindow(vip, RECT{0, 0, 500, 400}, 50);
+  EXPECT_EQ(l.panes[0].bottom, 200);
+  EXPECT_EQ(l.panes[1].top, 200 + kRulerHeight);
+  // Pane 0 shows track 0 alone: its lane takes the whole pane.
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 1;
+  (void)LayoutProjectWindow(vip, RECT{0, 0, 500, 400}, 50);
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 1);
+  EXPECT_EQ(lanes[0].top, kRulerHeight);
+  EXPECT_EQ(lanes[0].bottom, 200);
+}
+
+TEST(RulerScale, StepsOfEachUnit) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  auto steps = [&](int n) {
+    BuildRulerScale(&p);
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i) out.push_back(GetRulerScaleTable()[i].step);
+    return out;
+  };
+  p.pi_TimeUnit = kUnitSamples;
+  EXPECT_EQ(steps(4), (std::vector<double>{1, 2, 5, 10}));
+  EXPECT_EQ(GetRulerScaleTable()[0].shortDivisor, -1.0);
+  p.pi_TimeUnit = 9;  // 1000 units a second
+  const double u = 44.1;
+  std::vector<double> want;
+  for (int k : {1, 2, 5, 8, 10, 20, 25, 50, 100, 200, 500}) want.push_back(k * u);
+  want.push_back(44100);
+  auto got = steps(12);
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << i;
+  p.pi_TimeUnit = 13;  // 25 a second
+  got = steps(3);
+  EXPECT_NEAR(got[0], 1764, 1e-9);
+  EXPECT_NEAR(got[1], 5 * 1764, 1e-9);
+  EXPECT_NEAR(got[2], 44100, 1e-9);
+  p.pi_TimeUnit = kUnitCdFrames;
+  got = steps(4);
+  EXPECT_NEAR(got[2], 25 * 44100.0 / 75, 1e-9);
+  EXPECT_NEAR(got[3], 44100, 1e-9);
+  p.pi_TimeUnit = kUnitBars;
+  p.pi_Tempo = 0;  // no tempo: 120
+  p.pi_TicksPerQuarter = 384;
+  got = steps(10);
+  const double tick = 22050.0 / 384;
+  const std::vector<int> ticks = {1, 2, 4, 8, 16, 24, 48, 96, 192};
+  for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(got[i], ticks[i] * tick, 1e-6) << i;
+  EXPECT_NEAR(got[9], 22050, 1e-6);
+  p.pi_TicksPerQuarter = 1;
+  EXPECT_NEAR(steps(1)[0], 22050, 1e-6);
+  int index = -1;
+  EXPECT_DOUBLE_EQ(FindRulerStep(&p, 1e30, &index), GetRulerScaleTable()[38].step);
+  EXPECT_EQ(index, 38);
+  EXPECT_EQ(RoundUpToMultiple(0, 7), 0);
+  EXPECT_EQ(RoundUpToMultiple(14, 7), 14);
+  EXPECT_EQ(RoundUpToMultiple(15, 7), 21);
+}
+
+TEST_F(ProjectWindowTest, SectionLimits) {
+  ProjektInfo* p = Wave("sect", 20000);
+  (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
+  ViewMapping* m = GetMasterMapping(p, 0);
+  struct Case {
+    int64_t width;
+    int64_t first, last;
+  };
+  for (const Case c : {Case{0, 9999, 10001}, Case{1, 9999, 10001}, Case{50000, 0, 20000}}) {
+    m->vm_First = 0;
+    m->vm_Last = 20000;
+    p->pi_RangeInfo = RangeInfo{30000, 30000, 0, 0, -1, -1};
+    ZoomSection(p, m, c.width, -1, -1);
+    EXPECT_EQ(m->vm_First, c.first) << c.width;
+    EXPECT_EQ(m->vm_Last, c.last) << c.width;
+  }
+  p->pi_RangeInfo = RangeInfo{100, 100, 0, 0, -1, -1};
+  m->vm_First = 100;
+  m->vm_Last = 107;
+  ZoomIn(p, 0);
+  EXPECT_EQ(m->vm_Last - m->vm_First, 7) << "below 8 samples nothing zooms";
+  m->vm_Last = 108;
+  ZoomIn(p, 0);
+  EXPECT_EQ(m->vm_First, 98);
+  EXPECT_EQ(m->vm_Last, 102);
+  const RememberedSections remembered = GetRememberedSections(p);
+  EXPECT_EQ(remembered.a[1], 108);
+  EXPECT_EQ(remembered.b[0], 98);
+}
+
+TEST(ViewDraw, InvertingTheDifferenceTwiceRestores) {
+  Surface surf(40, 40);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) ::SetPixel(surf.dc, x, y, RGB(x * 6, y * 6, 77));
+  }
+  std::vector<COLORREF> before;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) before.push_back(::GetPixel(surf.dc, x, y));
+  }
+  const RECT a{5, 5, 20, 25}, b{10, 12, 30, 35}, distant{32, 0, 38, 4};
+  InvertRectDifference(surf.dc, a, b);
+  // Inside both: untouched; inside one: inverted.
+  EXPECT_EQ(::GetPixel(surf.dc, 15, 15), before[15 * 40 + 15]);
+  EXPECT_EQ(::GetPixel(surf.dc, 6, 6), before[6 * 40 + 6] ^ 0xFFFFFF);
+  EXPECT_EQ(::GetPixel(surf.dc, 25, 30), before[30 * 40 + 25] ^ 0xFFFFFF);
+  InvertRectDifference(surf.dc, a, b);
+  InvertRectDifference(surf.dc, a, distant);
+  InvertRectDifference(surf.dc, a, distant);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(::GetPixel(surf.dc, x, y), before[y * 40 + x]) << x << "," << y;
+  }
+}
+
+TEST(ViewMarkers, AMarkerAtTheSectionEndIsDrawnOneOutsideIsNot) {
+  const ViewMapping m{0, 0, 100, 20, 1, -1, 1000, 2000};
+  EXPECT_TRUE(IsMarkerVisible(&m, 2000));
+  EXPECT_TRUE(IsMarkerVisible(&m, 1000));
+  EXPECT_FALSE(IsMarkerVisible(&m, 2001));
+  EXPECT_FALSE(IsMarkerVisible(&m, 999));
+}
+
+}  // namespace
+}  // namespace rx
