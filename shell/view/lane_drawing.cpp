@@ -53,7 +53,29 @@ class ChannelReader {
     Skip(from);
     float mn = 0, mx = 0;
     bool any = false;
-    for (; at_ < to; ++at_) {
+    while (at_ < to) {
+      // Whole frames inside the mapped page straight from its memory; the
+      // cursor steps on only where a page ends.
+      const int32_t w = vp_->vp_Width;
+      const int64_t frameBytes = static_cast<int64_t>(w) * channels_;
+      const int64_t inPage = vp_->vp_Current != nullptr ? (vp_->vp_PageEnd - vp_->vp_Current) / frameBytes : 0;
+      const int64_t n = std::min(to - at_, inPage - 1);
+      if (n > 0) {
+        const uint8_t* q = vp_->vp_Current;
+        for (int64_t k = 0; k < n; ++k, q += frameBytes) {
+          const float v = cursor_detail::Load16(q, w);
+          if (!any) {
+            mn = mx = v;
+            any = true;
+          } else {
+            mn = std::min(mn, v);
+            mx = std::max(mx, v);
+          }
+        }
+        vp_->vp_Current += n * frameBytes;
+        at_ += n;
+        continue;
+      }
       const float v = ReadVPointerSample16(vp_);
       for (int c = 1; c < channels_; ++c) SkipVPointerSample(vp_);
       if (!any) {
@@ -63,6 +85,8 @@ class ChannelReader {
         mn = std::min(mn, v);
         mx = std::max(mx, v);
       }
+      ++at_;
+      if (vp_->vp_Current == nullptr) break;
     }
     *lo = mn;
     *hi = mx;
@@ -88,9 +112,27 @@ class ChannelReader {
   int64_t at_ = 0;
 };
 
-void Column(HDC dc, int x, int yTop, int yBottom, COLORREF colour) {
+// One brush a colour for the whole lane: a column is one fill.
+class Brushes {
+ public:
+  Brushes(COLORREF wave, COLORREF back)
+      : wave_(::CreateSolidBrush(wave)), back_(back == static_cast<COLORREF>(-1) ? nullptr : ::CreateSolidBrush(back)) {}
+  ~Brushes() {
+    if (wave_ != nullptr) ::DeleteObject(wave_);
+    if (back_ != nullptr) ::DeleteObject(back_);
+  }
+  Brushes(const Brushes&) = delete;
+  Brushes& operator=(const Brushes&) = delete;
+  [[nodiscard]] bool ok() const { return wave_ != nullptr; }
+  HBRUSH wave_;
+  HBRUSH back_;
+};
+
+void Column(HDC dc, int x, int yTop, int yBottom, HBRUSH brush) {
+  if (brush == nullptr) return;
   if (yBottom < yTop) std::swap(yTop, yBottom);
-  FillViewRect(dc, x, yTop, x + 1, yBottom + 1, colour, nullptr);
+  const RECT r{x, yTop, x + 1, yBottom + 1};
+  ::FillRect(dc, &r, brush);
 }
 
 }  // namespace
@@ -131,6 +173,8 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     data = data->si_Peak;
     factor *= kOverviewBlock;
   }
+  Brushes brushes(q.waveColour, q.backColour);
+  if (!brushes.ok()) return;
   ChannelReader reader(data, q.channel, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
   if (!reader.ok()) return;
   const double step = static_cast<double>(span) / (width + 1);
@@ -157,11 +201,11 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
       continue;
     }
     if (i > 0 && frame == prevFrame) {
-      Column(dc, x, prevTop, prevBottom, q.waveColour);
+      Column(dc, x, prevTop, prevBottom, brushes.wave_);
       continue;
     }
     if (zoomedIn && i > 0 && q.backColour != static_cast<COLORREF>(-1)) {
-      Column(dc, x - 1, y0, y0 + height - 1, q.backColour);
+      Column(dc, x - 1, y0, y0 + height - 1, brushes.back_);
     }
     // Column i covers the frames after the previous column's up to its own.
     int64_t from = 0, to = 0;
@@ -189,7 +233,7 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     }
     prevTop = std::min(yMax, yMin);
     prevBottom = std::max(yMax, yMin);
-    Column(dc, x, prevTop, prevBottom, q.waveColour);
+    Column(dc, x, prevTop, prevBottom, brushes.wave_);
   }
 }
 
