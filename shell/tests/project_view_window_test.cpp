@@ -23,7 +23,11 @@
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/mdi.h"
+#include "engine/project/view_snap.h"
 #include "shell/dialogs/time_units.h"
+#include "shell/services/storage_diskspace.h"
+#include "shell/view/caption_status.h"
+#include "shell/view/envelopes.h"
 #include "shell/services/project_view.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/open_file.h"
@@ -428,6 +432,122 @@ TEST(ViewMarkers, AMarkerAtTheSectionEndIsDrawnOneOutsideIsNot) {
   EXPECT_TRUE(IsMarkerVisible(&m, 1000));
   EXPECT_FALSE(IsMarkerVisible(&m, 2001));
   EXPECT_FALSE(IsMarkerVisible(&m, 999));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {
+  struct Case {
+    int bits;
+    uint32_t flags;
+    int channels;
+    const char* part;
+  };
+  for (const Case c : {Case{16, kSiRam, 1, "  Mono 16 Bit 44100 Hz"}, Case{16, kSiRam | kSiStereo, 2, "  Stereo 16 Bit"},
+                       Case{32, kSiRam, 1, "  Mono 32 Bit (Float) 44100 Hz"}}) {
+    ProjektInfo* p = Wave("cap", 44100, 44100, c.bits, c.flags, c.channels);
+    ASSERT_NE(p, nullptr);
+    const std::string caption = BuildProjectCaption(p);
+    EXPECT_NE(caption.find(c.part), std::string::npos) << caption;
+    EXPECT_NE(caption.find("L: 00:00:01.000"), std::string::npos) << caption;
+    p->pi_ChangeCount = 1;
+    EXPECT_EQ(BuildProjectCaption(p).substr(BuildProjectCaption(p).size() - 2), " *");
+    CloseProjekt(p, 1);
+  }
+  // Two channels of their own without the stereo flag.
+  ProjektInfo* lr = Wave("lr", 100, 44100, 16, kSiRam, 1);
+  SampleInfo* first = ListFirstAs<SampleInfo>(&lr->pi_Samples);
+  first->si_Channels = 2;
+  EXPECT_NE(BuildProjectCaption(lr).find("  L & R 16 Bit"), std::string::npos) << BuildProjectCaption(lr);
+  first->si_Channels = 1;
+}
+
+TEST_F(ProjectWindowTest, StatusTextsAndTheSplitRange) {
+  ProjektInfo* p = Wave("status", 100000);
+  p->pi_TimeUnit = kUnitSamples;
+  p->pi_RangeInfo = RangeInfo{500, 500, 0, 0, -1, -1};
+  EXPECT_EQ(BuildRangeStatusText(p), "P: 500");
+  p->pi_RangeInfo = RangeInfo{900, 100, 0, 0, -1, -1};
+  EXPECT_EQ(BuildRangeStatusText(p), "S: 100  L: 800 E: 900");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, 0.0f, 1), "P: 7   ");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, 32767.0f, 0), "P: 7   -0.0 dB");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, -32768.0f, 0), "P: 7   -90.0 dB");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, -32768.0f, 1), "P: 7   Left off");
+  // The split: range start 100, pane 1 800 px wide.
+  p->pi_Displays = 3;
+  (void)LayoutProjectWindow(p, RECT{0, 0, 1604, 400});
+  ASSERT_EQ(GetMasterMapping(p, 1)->vm_Width, 800);
+  p->pi_RangeInfo = RangeInfo{100, 50000, 0, 0, -1, -1};
+  EXPECT_EQ(SplitRange(p, 1), 1);
+  EXPECT_EQ(GetMasterMapping(p, 1)->vm_First, 0);
+  EXPECT_EQ(GetMasterMapping(p, 1)->vm_Last, 500);
+  EXPECT_EQ(GetMasterMapping(p, 2)->vm_First, 49600);
+  EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last, 100000);
+  EXPECT_EQ(FormatGroupedNumber64(1234567), "1.234.567");
+  EXPECT_EQ(FormatGroupedNumber64(999), "999");
+}
+
+TEST_F(ProjectWindowTest, EnvelopePointsAndValues) {
+  ProjektInfo* vip = Arrangement("env", 2, 44100, 100000);
+  SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  t->si_TrackFlags |= kTrackEnvelopeBits[kEnvVolume] | kTrackEnvelopeBits[kEnvPan];
+  t->si_MixSettings.volume = 0x7fff;
+  RubberBand* vol = GetTrackEnvelope(t, kEnvVolume);
+  EXPECT_EQ(GetTrackEnvelope(t, 4), nullptr);
+  // Not active without force: nothing added.
+  EXPECT_EQ(AddTrackEnvelopePoint(t, 10, 0, 0, kEnvSurround, false), nullptr);
+  // Without points the track's volume; one point: flat.
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 500, kEnvVolume, nullptr, nullptr), 0x7fff);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 1000, 0, 0, kEnvVolume, false), nullptr);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 0, kEnvVolume, nullptr, nullptr), 0);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 90000, kEnvVolume, nullptr, nullptr), 0);
+  // A step: two points at 2000; a third there changes the second.
+  ASSERT_NE(AddTrackEnvelopePoint(t, 2000, 0, 0, kEnvVolume, false), nullptr);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 2000, 20000, 0, kEnvVolume, false), nullptr);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 2000, 30000, 0, kEnvVolume, false), nullptr);
+  EXPECT_EQ(vol->count, 3);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 2000, kEnvVolume, nullptr, nullptr), 0);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 2001, kEnvVolume, nullptr, nullptr), 30000);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 1500, kEnvVolume, nullptr, nullptr), 0);
+  // Linear between points; volume may exceed 32767, pan never leaves its range.
+  ASSERT_NE(AddTrackEnvelopePoint(t, 4000, 2000000, 0, kEnvVolume, false), nullptr);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 3000, kEnvVolume, nullptr, nullptr), 1015000);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 0, 90000, 0, kEnvPan, false), nullptr);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 10, kEnvPan, nullptr, nullptr), 32767);
+  // A removed span [1000, 3000]: the point at 1000 stays, 2000 moves to 1000, 4000 to 2000.
+  AdjustEnvelopesForEdit(vip, 1000, 3000, 1);
+  std::vector<int64_t> at;
+  for (auto* p = ListFirstAs<RubberListEntry>(&vol->points); p; p = ListNextAs(p)) at.push_back(p->position);
+  EXPECT_EQ(at, (std::vector<int64_t>{1000, 1000, 1000, 2000}));
+  // A new track level carries a point at the old level to the new one plus 0.1.
+  SampleInfo* u = ListNextAs(t);
+  u->si_TrackFlags |= kTrackEnvelopeBits[kEnvVolume];
+  u->si_MixSettings.volume = 1000;
+  RubberListEntry* q = AddTrackEnvelopePoint(u, 5, 1000, 0, kEnvVolume, false);
+  ASSERT_NE(q, nullptr);
+  ApplyTrackLevelToEnvelope(u, 5000, kEnvVolume);
+  EXPECT_NEAR(q->value, 5000.1, 0.01);
+}
+
+TEST(ViewSnap, ObjectEdgesGridAndFrames) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  p.pi_SnapFlags = 1;
+  p.pi_SnapMode = 2;
+  p.pi_Tempo = 0;  // counts as 120: a beat of 22050
+  EXPECT_EQ(SnapPosition(&p, nullptr, 11025, 0), 0);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 11026, 0), 22050);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 23050, -1), 0);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 23050, 1), 44100);
+  p.pi_SnapMode = 8;
+  p.pi_TimeUnit = 13;  // 25 frames a second: 1764 samples
+  EXPECT_EQ(SnapPosition(&p, nullptr, 882, 0), 0);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 1764);
+  EXPECT_EQ(SamplesPerBeat(&p), 22050);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "shell/document/vel4_doc.h"
 #include "shell/services/project_view.h"
 #include "shell/services/track_cursor.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/section.h"
 
 namespace rx {
@@ -59,6 +60,7 @@ ON_COMMAND_RANGE(kCmdSectionToStart, kCmdSectionToEnd, OnSectionCommand)
 ON_COMMAND_RANGE(kCmdScrollStepLeft, kCmdScrollStepRight, OnSectionCommand)
 ON_COMMAND(kCmdZoomInVertical, OnZoomInVertical)
 ON_COMMAND(kCmdZoomOutVertical, OnZoomOutVertical)
+ON_COMMAND(kCmdSplitRange, OnSplitRange)
 END_MESSAGE_MAP()
 
 CVel4View::CVel4View() = default;
@@ -133,6 +135,7 @@ void CVel4View::OnDraw(CDC* dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   PaintArrangement(p, dc->GetSafeHdc(), layout_, client);
+  UpdateProjectCaption(p);
 }
 
 void CVel4View::Activate(bool full) {
@@ -197,6 +200,15 @@ void CVel4View::OnSectionCommand(UINT id) {
     case kCmdZoomOutVertical: ZoomOutVertical(p); break;
     default: break;
   }
+}
+
+void CVel4View::OnSplitRange() {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  // The split shows the whole project above, the range's two ends below.
+  p->pi_Displays = 3;
+  RunLayout();
+  (void)SplitRange(p, 0);
 }
 
 void CVel4View::OnZoomInVertical() { OnSectionCommand(kCmdZoomInVertical); }

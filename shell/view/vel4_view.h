@@ -65,6 +65,7 @@ class CVel4View : public CView {
   LRESULT OnSelectTrackMessage(WPARAM wParam, LPARAM lParam);
   void OnSectionCommand(UINT id);
   void OnZoomInVertical();
+  void OnSplitRange();
   void OnZoomOutVertical();
   DECLARE_MESSAGE_MAP()
 
