@@ -28,6 +28,7 @@
 #include "shell/services/storage_diskspace.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/envelopes.h"
+#include "shell/view/markers.h"
 #include "shell/services/project_view.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/open_file.h"
@@ -548,6 +549,71 @@ TEST(ViewSnap, ObjectEdgesGridAndFrames) {
   EXPECT_EQ(SnapPosition(&p, nullptr, 882, 0), 0);
   EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 1764);
   EXPECT_EQ(SamplesPerBeat(&p), 22050);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
+  ProjektInfo* p = Wave("marks", 100000);
+  MarkerRequest r;
+  r.start = 100;
+  r.end = 200;
+  r.name = "a";
+  ASSERT_NE(NewRangeEntry(p, r), nullptr);
+  r.mode = kMarkerRequestRefuse;
+  EXPECT_EQ(NewRangeEntry(p, r), nullptr);
+  EXPECT_EQ(p->pi_RangeCount, 1);
+  r.mode = kMarkerRequestFind;
+  EXPECT_EQ(NewRangeEntry(p, r), ListFirstAs<MarkerListEntry>(&p->pi_Ranges));
+  // "All" never travels; an entry at the borders does.
+  r.start = 0;
+  r.end = 300;
+  r.name = "All";
+  ASSERT_NE(NewRangeEntry(p, r), nullptr);
+  ProjektInfo* q = Wave("marks2", 100000);
+  CopyRanges(p, q, 100, 300);
+  ASSERT_EQ(q->pi_RangeCount, 1);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&q->pi_Ranges)->ml_Position, 0);
+  // Numbered markers: "1" is "1 Intro", never "12"; the next free number fills the gap.
+  for (const char* name : {"12", "1 Intro", "2", "4"}) {
+    MarkerRequest m;
+    m.start = m.end = 1000 + static_cast<int64_t>(std::strlen(name));
+    m.mode = kMarkerRequestNew;
+    m.name = name;
+    ASSERT_NE(NewCursorEntry(p, m, 0), nullptr);
+  }
+  MarkerListEntry* one = FindNumberedMarker(p, 1, 0);
+  ASSERT_NE(one, nullptr);
+  EXPECT_STREQ(one->ml_Name, "1 Intro");
+  EXPECT_EQ(FindMarkerByText(p, "1", false, false), nullptr);
+  EXPECT_EQ(NextFreeMarkerNumber(p), 3);
+  MarkerListEntry* set = SetMarker(p, -1, 5000);
+  ASSERT_NE(set, nullptr);
+  EXPECT_STREQ(set->ml_Name, "3");
+  // The markers copied: at start yes, at end no; a long project's positions stay exact.
+  ProjektInfo* big = Wave("big", 10);
+  big->pi_Length = 40000000000LL;
+  ProjektInfo* dst = Wave("dst", 10);
+  for (int64_t at : {int64_t{30000000001}, int64_t{30000000000}, int64_t{39999999999}}) {
+    MarkerRequest m;
+    m.start = m.end = at;
+    m.mode = kMarkerRequestNew;
+    ASSERT_NE(NewCursorEntry(big, m, 0), nullptr);
+  }
+  CopyMarkers(big, dst, 30000000000LL, 39999999999LL, 7, 0, 1.0);
+  std::vector<int64_t> at;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&dst->pi_Markers[0]); m; m = ListNextAs(m)) at.push_back(m->ml_Position);
+  EXPECT_EQ(at, (std::vector<int64_t>{7, 8}));
+  // F5 twice is one entry.
+  p->pi_RangeInfo = RangeInfo{10, 20, 0, 0, -1, -1};
+  MarkerListEntry* f5 = StoreRange(p, 5);
+  p->pi_RangeInfo = RangeInfo{30, 40, 0, 0, -1, -1};
+  EXPECT_EQ(StoreRange(p, 5), f5);
+  EXPECT_EQ(f5->ml_Position, 30);
 }
 
 }  // namespace
