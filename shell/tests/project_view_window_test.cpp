@@ -28,6 +28,7 @@
 #include "shell/services/storage_diskspace.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/envelopes.h"
+#include "shell/view/layout_file.h"
 #include "shell/view/markers.h"
 #include "shell/services/project_view.h"
 #include "shell/view/lane_drawing.h"
@@ -614,6 +615,61 @@ TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
   p->pi_RangeInfo = RangeInfo{30, 40, 0, 0, -1, -1};
   EXPECT_EQ(StoreRange(p, 5), f5);
   EXPECT_EQ(f5->ml_Position, 30);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, TheLayoutFileListsWavesThenArrangementsThenEnd) {
+  ProjektInfo* vip = Arrangement("layout-arr", 2, 44100, 1000);
+  ProjektInfo* wave = OpenFileByType(SoxWave("layout", 1, 16, 0.1), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(vip), nullptr);
+  std::string text;
+  ASSERT_TRUE(BuildLayoutText(&text, false));
+  const size_t main = text.find("MainWindow "), w = text.find(wave->pi_Name), v = text.find(vip->pi_Name),
+               end = text.find("[End]\r\n"), ini = text.find("[Factors]");
+  ASSERT_NE(w, std::string::npos) << text;
+  ASSERT_NE(v, std::string::npos) << text;
+  EXPECT_EQ(main, 0u);
+  EXPECT_LT(w, v);
+  EXPECT_LT(v, end);
+  EXPECT_LT(end, ini);
+  const std::vector<LayoutLine> lines = ParseLayoutText(text);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].mainWindow);
+  EXPECT_EQ(lines[1].path, std::string(wave->pi_Folder) + wave->pi_Name);
+  // Through a file: written whole and read back.
+  const std::string path = projecttest::ProjectTest::Folder() + "session.vel";
+  ASSERT_TRUE(WriteLayoutFile(path, false));
+  EXPECT_EQ(ReadLayoutFile(path, false, false), 3);
+}
+
+TEST(LayoutText, TheReaderTakesEveryFormOfLine) {
+  const std::string text =
+      "MAINWINDOW 1 2 3 4 10 110 20 220 0 1\r\n"
+      "/tmp/a b.HDP 0 0 0 0 5 50 6 60 0 3\n"
+      "\"/tmp/c d.VIP\" 0 0 0 0 1 2 3 4 0 1\n"
+      "/tmp/e.HDP 1 2\n"
+      "/tmp/f.HDP 0 0 0 0 1 2 3 4 0 1";
+  const std::vector<LayoutLine> lines = ParseLayoutText(text);
+  ASSERT_EQ(lines.size(), 5u) << "the last line is read without [End]";
+  EXPECT_TRUE(lines[0].mainWindow);
+  EXPECT_EQ(lines[0].placement.rcNormalPosition.left, 10);
+  EXPECT_EQ(lines[0].placement.rcNormalPosition.right, 110);
+  EXPECT_EQ(lines[0].placement.rcNormalPosition.top, 20);
+  EXPECT_EQ(lines[1].path, "/tmp/a");
+  EXPECT_FALSE(lines[1].placed);
+  EXPECT_EQ(lines[2].path, "/tmp/c d.VIP");
+  EXPECT_TRUE(lines[2].placed);
+  EXPECT_FALSE(lines[3].placed) << "two numbers of ten";
+  EXPECT_EQ(lines[4].path, "/tmp/f.HDP");
+  EXPECT_TRUE(lines[4].placed);
+  EXPECT_EQ(ParseLayoutText("MainWindow 0 0 0 0 0 0 0 0 0 1\n[end]\n/x 0 0 0 0 0 0 0 0 0 1\n").size(), 1u);
+  EXPECT_EQ(ParseLayoutText("end\n/x 0 0 0 0 0 0 0 0 0 1\n").size(), 0u);
 }
 
 }  // namespace

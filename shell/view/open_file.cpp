@@ -8,6 +8,7 @@
 #include "engine/import/loader.h"
 #include "engine/projectfile/project_binding.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/view/layout_file.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -35,6 +36,11 @@ ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int, Proje
                             uint32_t) {
   const std::string ext = Extension(path);
   ProjektInfo* project = nullptr;
+  if (ext == ".vel") {
+    (void)ReadLayoutFile(path, true, true);
+    if (out != nullptr) *out = nullptr;
+    return nullptr;
+  }
   if (ext == ".hdp") {
     project = LoadWaveProjectFile(path, true);
   } else if (ext == ".vip") {
@@ -52,6 +58,8 @@ ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int, Proje
   return project;
 }
 
-bool LoadWindowLayout(const std::string&, int, int) { return false; }
+bool LoadWindowLayout(const std::string& path, int placeMainWindow, int openProjects) {
+  return ReadLayoutFile(path, openProjects != 0, placeMainWindow != 0) > 0;
+}
 
 }  // namespace rx

@@ -15,7 +15,8 @@ struct ProjektInfo;
 ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int quiet, ProjektInfo* target,
                             ProjektInfo** out, uint32_t flags);
 
-// The window layout file: no layout is restored yet (FALSE).
-bool LoadWindowLayout(const std::string& path, int first, int second);
+// Restores a window layout file: the main window's placement, the
+// projects with theirs. FALSE when the file holds no window line.
+bool LoadWindowLayout(const std::string& path, int placeMainWindow, int openProjects);
 
 }  // namespace rx
