@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "shell/dialogs/time_units.h"
 #include "shell/services/storage_diskspace.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/drop_files.h"
 #include "shell/view/envelopes.h"
 #include "shell/view/layout_file.h"
 #include "shell/view/markers.h"
@@ -670,6 +673,54 @@ TEST(LayoutText, TheReaderTakesEveryFormOfLine) {
   EXPECT_TRUE(lines[4].placed);
   EXPECT_EQ(ParseLayoutText("MainWindow 0 0 0 0 0 0 0 0 0 1\n[end]\n/x 0 0 0 0 0 0 0 0 0 1\n").size(), 1u);
   EXPECT_EQ(ParseLayoutText("end\n/x 0 0 0 0 0 0 0 0 0 1\n").size(), 0u);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, WavesDroppedOnATrackAreAppendedAsCdTracks) {
+  ProjektInfo* vip = Arrangement("drops", 2, 44100, 1000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  const std::vector<std::string> files = {SoxWave("drop1", 1, 16, 0.5), SoxWave("drop2", 1, 16, 0.25),
+                                          SoxWave("drop3", 1, 16, 0.5)};
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 2);
+  ui::testing::DropFiles(view->m_hWnd, POINT{lanes[0].left + 20, lanes[0].top + 20}, files);
+  const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip, 0);
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0]->ple_StartZeit, 0);
+  EXPECT_EQ(objects[1]->ple_StartZeit, 22050);
+  EXPECT_EQ(objects[2]->ple_StartZeit, 22050 + 11025);
+  std::vector<std::string> names;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) names.push_back(m->ml_Name);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_NE(names[1].find("drop2"), std::string::npos);
+  // The dropped waves became objects: none got a window of its own.
+  for (PlayListEntry* o : objects) EXPECT_EQ(GetProjectView(o->ple_PI), nullptr);
+  // A project among the drop is opened alone (here: one that is not there).
+  EXPECT_EQ(DropFilesOnProject(vip, 0, {files[0], "/nonexistent/x.vip"}), 0);
+  EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 3u);
+  shown_.clear();
+}
+
+TEST_F(ProjectWindowTest, APlayListReadsEveryLine) {
+  const std::string list = projecttest::ProjectTest::Folder() + "list.m3u";
+  const std::string longName(300, 'x');
+  {
+    std::ofstream out(list, std::ios::binary);
+    out << "#EXTM3U\r\na.wav\r\n\r\n" << longName << ".wav\n/abs/b.wav\r#extinf:1,x\nsub\\c.wav";
+  }
+  const std::vector<std::string> names = ReadPlayList(list);
+  const std::string folder = projecttest::ProjectTest::Folder();
+  EXPECT_EQ(names, (std::vector<std::string>{folder + "a.wav", folder + longName + ".wav", "/abs/b.wav",
+                                             folder + "sub/c.wav"}));
 }
 
 }  // namespace

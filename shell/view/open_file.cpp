@@ -33,7 +33,7 @@ bool IsAudioExtension(const std::string& ext) {
 }  // namespace
 
 ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int, ProjektInfo* target, ProjektInfo** out,
-                            uint32_t) {
+                            uint32_t flags) {
   const std::string ext = Extension(path);
   ProjektInfo* project = nullptr;
   if (ext == ".vel") {
@@ -53,7 +53,7 @@ ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int, Proje
   }
   (void)target;
   // The user named the file to see it: its window comes up (or to the front).
-  if (project != nullptr) (void)ShowProjectInWindow(project);
+  if (project != nullptr && (flags & kOpenNotShown) == 0) (void)ShowProjectInWindow(project);
   if (out != nullptr) *out = project;
   return project;
 }

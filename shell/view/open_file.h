@@ -9,6 +9,10 @@ namespace rx {
 
 struct ProjektInfo;
 
+// flags: the project opened stays without a window of its own (a file
+// dropped into an arrangement, where it becomes an object).
+inline constexpr uint32_t kOpenNotShown = 0x80000;
+
 // The project opened (or found open), null when the file was refused or
 // could not be read (the cause was shown). `target`: the arrangement an
 // audio file is meant for (kept for the view code; not used yet).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
@@ -18,7 +20,9 @@
 #include "shell/document/vel4_doc.h"
 #include "shell/services/project_view.h"
 #include "shell/services/track_cursor.h"
+#include "engine/project/viewmap.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/drop_files.h"
 #include "shell/view/section.h"
 
 namespace rx {
@@ -54,6 +58,7 @@ ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_SETFOCUS()
 ON_WM_MOUSEACTIVATE()
+ON_WM_DROPFILES()
 ON_MESSAGE(kMsgRepaintTracks, OnRepaintTracks)
 ON_MESSAGE(kMsgSelectTrack, OnSelectTrackMessage)
 ON_COMMAND_RANGE(kCmdSectionToStart, kCmdSectionToEnd, OnSectionCommand)
@@ -98,7 +103,24 @@ void CVel4View::RunLayout() {
 int CVel4View::OnCreate(CREATESTRUCT* cs) {
   if (CView::OnCreate(cs) == -1) return -1;
   ::PostMessage(m_hWnd, kMsgRepaintTracks, 0, 0);
+  DragAcceptFiles(TRUE);
   return 0;
+}
+
+void CVel4View::OnDropFiles(HDROP drop) {
+  ProjektInfo* p = Projekt();
+  std::vector<std::string> files;
+  const UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    char name[4096];
+    if (::DragQueryFile(drop, i, name, sizeof name) > 0) files.emplace_back(name);
+  }
+  POINT at{};
+  (void)::DragQueryPoint(drop, &at);
+  ::DragFinish(drop);
+  if (p == nullptr || !IsOpenProject(p)) return;
+  const int track = GetTrackAtPoint(p, at.x, at.y);
+  (void)DropFilesOnProject(p, track, files);
 }
 
 void CVel4View::OnDestroy() {

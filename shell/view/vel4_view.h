@@ -61,6 +61,7 @@ class CVel4View : public CView {
   BOOL OnEraseBkgnd(CDC* dc);
   void OnSetFocus(CWnd* old);
   int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
+  void OnDropFiles(HDROP drop);
   LRESULT OnRepaintTracks(WPARAM wParam, LPARAM lParam);
   LRESULT OnSelectTrackMessage(WPARAM wParam, LPARAM lParam);
   void OnSectionCommand(UINT id);
