@@ -27,6 +27,7 @@
 #include "platform/ui/win/mdi.h"
 #include "engine/project/view_snap.h"
 #include "shell/dialogs/time_units.h"
+#include "shell/services/storage_colourwave.h"
 #include "shell/services/storage_diskspace.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/drop_files.h"
@@ -721,6 +722,61 @@ TEST_F(ProjectWindowTest, APlayListReadsEveryLine) {
   const std::string folder = projecttest::ProjectTest::Folder();
   EXPECT_EQ(names, (std::vector<std::string>{folder + "a.wav", folder + longName + ".wav", "/abs/b.wav",
                                              folder + "sub/c.wav"}));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, TheColourChunkAndTheSimilarAudioSearch) {
+  ProjektInfo* p = Wave("cson", 44100 * 2);
+  projecttest::FillMonoWave(p, 44100 * 2, [](int64_t i) { return (i / 30) % 2 ? 9000 : -9000; });
+  ASSERT_TRUE(UpdateColourWaveformData(p));
+  const std::vector<uint8_t> chunk = BuildColourChunk(p, 0);
+  // index 0, 50 ms, 40 colours, then the colours.
+  ASSERT_EQ(chunk.size(), 12u + 4 * 40);
+  EXPECT_EQ(std::vector<uint8_t>(chunk.begin(), chunk.begin() + 12),
+            (std::vector<uint8_t>{0, 0, 0, 0, 50, 0, 0, 0, 40, 0, 0, 0}));
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  EXPECT_TRUE(ReadColourChunk(p, chunk.data(), chunk.size()));
+  ASSERT_NE(GetSampleColourData(s), nullptr);
+  // An index past the samples changes nothing (not cut to the last sample).
+  std::vector<uint8_t> other = chunk;
+  other[0] = 1;
+  EXPECT_FALSE(ReadColourChunk(p, other.data(), other.size()));
+  EXPECT_NE(GetSampleColourData(s), nullptr);
+  // A size other than 12 + 4n, also one that only wraps to it in 32 bits, drops the data.
+  std::vector<uint8_t> wraps = chunk;
+  wraps[8] = 40;
+  wraps[11] = 0x40;  // n = 0x40000028: 4n wraps to 160 in 32 bits
+  EXPECT_FALSE(ReadColourChunk(p, wraps.data(), wraps.size()));
+  EXPECT_EQ(GetSampleColourData(s), nullptr);
+  // Written at 40 ms, read at 50 ms: ignored.
+  std::vector<uint8_t> forty = chunk;
+  forty[4] = 40;
+  EXPECT_FALSE(ReadColourChunk(p, forty.data(), forty.size()));
+  SetColourIntervalMs(40);
+  EXPECT_TRUE(ReadColourChunk(p, forty.data(), forty.size()));
+  SetColourIntervalMs(kDefaultColourIntervalMs);
+
+  // The search: an equal-length pattern matches itself; threshold 0 finds nothing.
+  const std::vector<uint32_t> a = {0x101010, 0xF0F0F0, 0x202020};
+  EXPECT_EQ(FindSimilarColourOffsets(a, a, 1), (std::vector<int64_t>{0}));
+  EXPECT_TRUE(FindSimilarColourOffsets(a, a, 0).empty());
+  const std::vector<uint32_t> searched = {0, 0x101010, 0xF0F0F0, 0x202020, 0x111111};
+  EXPECT_EQ(FindSimilarColourOffsets(a, searched, 10), (std::vector<int64_t>{1}));
+  // Far colours over a long pattern: the distance sum needs 64 bits.
+  const std::vector<uint32_t> black(20000, 0), white(20000, 0xFFFFFF);
+  EXPECT_TRUE(FindSimilarColourOffsets(black, white, 3200).empty());
+  // Column colours: own colour in the first third, blended in the middle, next after.
+  SampleColourData d;
+  d.framesPerColour = 300;
+  d.colours = {0x000000, 0x0000FF};
+  EXPECT_EQ(ColourOfColumn(d, 50, 0), 0u);
+  EXPECT_EQ(ColourOfColumn(d, 150, 0), 0x00007Fu);
+  EXPECT_EQ(ColourOfColumn(d, 250, 0), 0x0000FFu);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "engine/services/strings.h"
+#include "shell/services/storage_colourwave.h"
 #include "shell/view/view_draw.h"
 
 namespace rx {
@@ -173,6 +174,8 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     data = data->si_Peak;
     factor *= kOverviewBlock;
   }
+  const SampleColourData* colours = IsColourWaveformOn() ? GetSampleColourData(sample) : nullptr;
+  if (colours != nullptr && colours->colours.empty()) colours = nullptr;
   Brushes brushes(q.waveColour, q.backColour);
   if (!brushes.ok()) return;
   ChannelReader reader(data, q.channel, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
@@ -233,6 +236,13 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     }
     prevTop = std::min(yMax, yMin);
     prevBottom = std::max(yMax, yMin);
+    if (colours != nullptr) {
+      // The colour waveform: each column in the colour of its sound.
+      HBRUSH brush = ::CreateSolidBrush(ColourOfColumn(*colours, frame, 0));
+      Column(dc, x, prevTop, prevBottom, brush);
+      if (brush != nullptr) ::DeleteObject(brush);
+      continue;
+    }
     Column(dc, x, prevTop, prevBottom, brushes.wave_);
   }
 }
