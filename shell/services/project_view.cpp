@@ -6,6 +6,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/output/play_range.h"
 #include "engine/project/projects.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
@@ -79,17 +80,42 @@ void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int /*not
   if (project == nullptr) return;
   project->pi_RangeInfo = range;
   if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
+  (void)RefreshProjectWindow(project, 1);
 }
 
 void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end) {
-  if (project == nullptr) return;
-  const int64_t length = std::max<int64_t>(project->pi_Length, 0);
-  start = std::clamp<int64_t>(start, 0, length);
-  end = end < 0 ? start : std::clamp<int64_t>(end, 0, length);
+  if (project == nullptr || project->pi_Length <= 0) return;
+  const int64_t length = project->pi_Length;
   RangeInfo r = project->pi_RangeInfo;
-  r.ri_Left = std::min(start, end);
-  r.ri_Right = std::max(start, end);
+  start = std::clamp<int64_t>(start, 0, length);
+  if (end == kRangeCursorAtStart || end == -1) {
+    r.ri_Left = r.ri_Right = start;
+    ApplyRangeSelection(project, r, 1);
+    return;
+  }
+  r.ri_Left = start;
+  r.ri_Right = end > start ? std::min(end, length) : start;
   ApplyRangeSelection(project, r, 1);
+  PushRangeHistory(project);
+}
+
+void RecallLastRange(ProjektInfo* project) {
+  if (project == nullptr) return;
+  RangeInfo* h = project->pi_RangeHistory;
+  if (h[0].ri_Left == h[0].ri_Right) return;
+  const RangeInfo kept = project->pi_RangeInfo;
+  const RangeInfo recalled = h[0];
+  for (int i = 0; i < 4; ++i) h[i] = h[i + 1];
+  h[4] = RangeInfo{};
+  ApplyRangeSelection(project, recalled, 1);
+  if (kept.ri_Left != kept.ri_Right) {
+    for (int i = 0; i < 5; ++i) {
+      if (h[i].ri_Left == h[i].ri_Right) {
+        h[i] = kept;
+        break;
+      }
+    }
+  }
 }
 
 int RefreshProjectWindow(ProjektInfo* project, int flags) {

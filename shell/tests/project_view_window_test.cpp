@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/output/play_range.h"
 #include "engine/project/viewmap.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_object_util.h"
@@ -777,6 +778,38 @@ TEST_F(ProjectWindowTest, TheColourChunkAndTheSimilarAudioSearch) {
   EXPECT_EQ(ColourOfColumn(d, 50, 0), 0u);
   EXPECT_EQ(ColourOfColumn(d, 150, 0), 0x00007Fu);
   EXPECT_EQ(ColourOfColumn(d, 250, 0), 0x0000FFu);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, RangesGoIntoTheHistoryAndComeBack) {
+  ProjektInfo* p = Wave("history", 1000);
+  SetRangeBounds(p, 100, 200);
+  SetRangeBounds(p, 300, 400);
+  EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, 300);
+  EXPECT_EQ(p->pi_RangeHistory[1].ri_Left, 100);
+  // An end before the start: the cursor at the start, not remembered.
+  SetRangeBounds(p, 700, 600);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 700);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 700);
+  EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, 300);
+  // Beyond the end: a cursor at the length.
+  SetRangeBounds(p, 5000, 6000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 1000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 1000);
+  // With A current and B in the history, recalling twice gives B, then A.
+  SetRangeBounds(p, 10, 20);   // A, history: A 300 100
+  p->pi_RangeHistory[0] = p->pi_RangeHistory[1];  // B = 300..400 on top
+  p->pi_RangeHistory[1] = RangeInfo{};
+  p->pi_RangeHistory[2] = RangeInfo{};
+  RecallLastRange(p);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 300);
+  RecallLastRange(p);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 10);
 }
 
 }  // namespace
