@@ -27,7 +27,10 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/mdi.h"
 #include "engine/project/view_snap.h"
+#include "shell/dialogs/cursor_sprite.h"
 #include "shell/dialogs/time_units.h"
+#include "shell/dialogs/tooltip.h"
+#include "shell/objecteditor/fade_factors.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/storage_diskspace.h"
 #include "shell/view/caption_status.h"
@@ -810,6 +813,80 @@ TEST_F(ProjectWindowTest, RangesGoIntoTheHistoryAndComeBack) {
   EXPECT_EQ(p->pi_RangeInfo.ri_Left, 300);
   RecallLastRange(p);
   EXPECT_EQ(p->pi_RangeInfo.ri_Left, 10);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST(CursorSpriteTest, DrawnAndTakenAwayTheWindowIsAsBefore) {
+  Surface surf(60, 20);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 60; ++x) ::SetPixel(surf.dc, x, y, RGB(x * 4, y * 10, 99));
+  }
+  auto pixels = [&] {
+    std::vector<COLORREF> v;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 60; ++x) v.push_back(::GetPixel(surf.dc, x, y));
+    }
+    return v;
+  };
+  const std::vector<COLORREF> before = pixels();
+  CursorSprite sprite(9, 7, 0x00FFFF);
+  sprite.Draw(surf.dc, 20, 2, 0, 60);
+  EXPECT_EQ(::GetPixel(surf.dc, 20, 3), 0x00FFFFu);
+  sprite.Draw(surf.dc, 40, 2, 0, 60);  // moving it puts the old place back
+  EXPECT_NE(::GetPixel(surf.dc, 20, 3), 0x00FFFFu);
+  // Cut at the clip edge: nothing right of 42.
+  sprite.Draw(surf.dc, 41, 2, 0, 42);
+  EXPECT_EQ(::GetPixel(surf.dc, 43, 3), before[3 * 60 + 43]);
+  sprite.RestoreUnder(surf.dc);
+  EXPECT_EQ(pixels(), before);
+  sprite.Draw(surf.dc, 10, 2, 0, 60);
+  sprite.Forget();
+  sprite.RestoreUnder(surf.dc);  // forgotten: nothing is put back
+  EXPECT_EQ(::GetPixel(surf.dc, 10, 3), 0x00FFFFu);
+}
+
+TEST(ToolTipTest, ToolsUnderTheMouseAndTexts) {
+  CToolTip tip;
+  tip.AddTool(RECT{0, 0, 10, 10}, 650, 1, 0);
+  const int second = tip.AddTool(RECT{20, 0, 30, 10}, 652, 1, 0);
+  EXPECT_EQ(tip.OnMouseMove(POINT{25, 5}), second);
+  EXPECT_EQ(tip.OnMouseMove(POINT{15, 5}), -1);
+  tip.SetFlags(32, 32);
+  tip.SetFlags(0, 1);
+  EXPECT_EQ(tip.Flags(), 32u);
+  tip.ShowText("S: 100", -1, -1);
+  EXPECT_EQ(tip.ShownText(), "S: 100");
+  tip.Cancel();
+  EXPECT_TRUE(tip.ShownText().empty());
+}
+
+TEST(FadeFactors, TheCurvesOfTheMixAsFactors) {
+  PlayListEntry o{};
+  o.ple_StartZeit = 0;
+  o.ple_EndZeit = 1000;
+  o.ple_FadeIn = 100;
+  o.ple_FadeOut = 200;
+  o.ple_Gain = 30000;  // the gain is not part of the factor
+  EXPECT_DOUBLE_EQ(GetFadeInFactor(&o, -1), 0.0);
+  EXPECT_NEAR(GetFadeInFactor(&o, 0), 0.0, 1e-6);
+  EXPECT_GT(GetFadeInFactor(&o, 50), 0.2);
+  EXPECT_LT(GetFadeInFactor(&o, 50), 0.8);
+  EXPECT_DOUBLE_EQ(GetFadeInFactor(&o, 100), 1.0);
+  EXPECT_DOUBLE_EQ(GetFadeOutFactor(&o, 799), 1.0);
+  EXPECT_NEAR(GetFadeOutFactor(&o, 800), 1.0, 1e-6);
+  EXPECT_LT(GetFadeOutFactor(&o, 990), 0.1);
+  EXPECT_DOUBLE_EQ(GetFadeOutFactor(&o, 1000), 0.0);
+  // An automatic crossfade's earlier fade-out mirrors the later fade-in.
+  PlayListEntry later = o;
+  later.ple_FadeIn = 200;
+  for (int64_t t : {0, 50, 100, 150, 199}) {
+    EXPECT_NEAR(GetFadeOutFactor(&o, 800 + t) + GetFadeInFactor(&later, t), 1.0, 0.02) << t;
+  }
 }
 
 }  // namespace
