@@ -38,6 +38,7 @@
 #include "shell/view/envelopes.h"
 #include "shell/view/layout_file.h"
 #include "shell/view/markers.h"
+#include "shell/view/object_handles.h"
 #include "shell/services/project_view.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/open_file.h"
@@ -886,6 +887,41 @@ TEST(FadeFactors, TheCurvesOfTheMixAsFactors) {
   later.ple_FadeIn = 200;
   for (int64_t t : {0, 50, 100, 150, 199}) {
     EXPECT_NEAR(GetFadeOutFactor(&o, 800 + t) + GetFadeInFactor(&later, t), 1.0, 0.02) << t;
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST(ObjectHandlesTest, TwentyPixelsGetHandlesAndASelectionTogglesBack) {
+  const ViewMapping m{0, 0, 100, 40, 32767.0f, -32768.0f, 0, 1000};  // 10 frames a pixel
+  PlayListEntry o{};
+  o.ple_StartZeit = 100;
+  o.ple_FadeIn = 50;
+  o.ple_FadeOut = 50;
+  for (const auto& [end, handles] : {std::pair{int64_t{290}, false}, std::pair{int64_t{300}, true}}) {
+    o.ple_EndZeit = end;
+    EXPECT_EQ(ComputeObjectHandles(&o, &m).any(), handles) << end;
+  }
+  const ObjectHandles h = ComputeObjectHandles(&o, &m);
+  EXPECT_EQ(h.trimStart.left, 11);
+  EXPECT_EQ(h.trimEnd.right, 30);
+  Surface surf(100, 40);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) ::SetPixel(surf.dc, x, y, RGB(x * 2, y * 5, 7));
+  }
+  std::vector<COLORREF> before;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) before.push_back(::GetPixel(surf.dc, x, y));
+  }
+  DrawObjectSelection(surf.dc, &o, &m);
+  EXPECT_EQ(::GetPixel(surf.dc, 20, 38), before[38 * 100 + 20] ^ 0xFFFFFF);
+  DrawObjectSelection(surf.dc, &o, &m);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(::GetPixel(surf.dc, x, y), before[y * 100 + x]) << x << "," << y;
   }
 }
 

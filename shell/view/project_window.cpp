@@ -10,6 +10,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/view/lane_drawing.h"
+#include "shell/view/object_handles.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
 #include "shell/view/view_draw.h"
@@ -194,6 +195,7 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
     if (bottom - top > 14 && o->ple_Name != nullptr && o->ple_Name[0] != 0) {
       DrawFittedText(dc, o->ple_Name, left + 3, top + 1, right - left - 6, kObjectLabel, project);
     }
+    if (selected) DrawObjectSelection(dc, o, mapping);
   }
 }
 
