@@ -72,7 +72,11 @@ class ProjectWindowTest : public projecttest::ProjectTest {
   }
   void TearDown() override {
     SetProjectWindowFactory({});
+    // Closing a project closes its window, and its document the project.
     CloseAllProjekte(0);
+    ui::testing::Pump();
+    CloseAllProjekte(0);
+    GetShellHooks().closeWindow = {};
     if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
     ui::testing::Pump();
     ui::SetDialogAnswerer({});
@@ -90,12 +94,18 @@ class ProjectWindowTest : public projecttest::ProjectTest {
     return path;
   }
 
-  // The view's pixels as the user would see them.
+  // The view's client pixels as the user would see them (its border cut off).
   QImage Shot(CVel4View* view) {
     ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
     ::UpdateWindow(view->m_hWnd);
     ui::testing::Pump();
-    return ui::testing::Snapshot(view->m_hWnd);
+    const QImage whole = ui::testing::Snapshot(view->m_hWnd);
+    RECT window{}, client{};
+    ::GetWindowRect(view->m_hWnd, &window);
+    ::GetClientRect(view->m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(view->m_hWnd, &origin);
+    return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
   }
 
   static int CountColour(const QImage& img, const QRect& area, COLORREF c) {

@@ -18,6 +18,7 @@
 #include "io/services/project_io.h"
 #include "platform/ui/gdi/cdc.h"
 #include "shell/document/vel4_doc.h"
+#include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
 #include "shell/services/track_cursor.h"
 #include "engine/project/viewmap.h"
@@ -247,23 +248,37 @@ CVel4View* CreateProjectViewFrame(ProjektInfo* project, CMDIFrameWnd* parent) {
   if (project == nullptr) return nullptr;
   if (parent == nullptr) parent = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
   if (parent == nullptr) return nullptr;
-  auto* view = new CVel4View;
-  view->SetProjekt(project);
+  // Closing a project closes its window, whose document then closes the
+  // project: without the template's handler, this one.
+  if (!GetShellHooks().closeWindow) {
+    GetShellHooks().closeWindow = [](ProjektInfo* p) {
+      auto* frame = static_cast<CWnd*>(p->pi_Window);
+      if (frame != nullptr && frame->m_hWnd != nullptr) frame->DestroyWindow();
+    };
+  }
+  // The document owns the project from here on, as the template's does.
+  auto* doc = new CVel4Doc;
+  doc->AttachProjekt(project);
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(CVel4View);
+  context.m_pCurrentDoc = doc;
   auto* frame = new CMDIChildWnd;
   if (!frame->Create(nullptr, project->pi_Name, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
-                     parent, nullptr)) {
-    delete frame;  // a frame that never got its window is not deleted by it
-    view->SetProjekt(nullptr);
-    delete view;
+                     parent, &context)) {
+    doc->AttachProjekt(nullptr);  // the project stays the caller's
+    if (doc->Views().empty()) delete doc;
     return nullptr;
   }
-  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, AFX_IDW_PANE_FIRST)) {
+  auto* view = dynamic_cast<CVel4View*>(frame->GetActiveView());
+  if (view == nullptr && !doc->Views().empty()) view = dynamic_cast<CVel4View*>(doc->GetFirstView());
+  if (view == nullptr) {
     frame->DestroyWindow();
     return nullptr;
   }
   frame->SetActiveView(view);
   frame->RecalcLayout();
   project->pi_Window = frame;
+  Views()[project] = view;
   SetProjectViewWindow(project, view->m_hWnd);
   view->OnInitialUpdate();
   frame->ActivateFrame(SW_SHOW);
