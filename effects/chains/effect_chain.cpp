@@ -849,6 +849,13 @@ bool CAudioEffChain::HasAudibleSetting(int flag) {
   return false;
 }
 
+int32_t CAudioEffChain::PlayBacklogFrames() {
+  EffectLockScope lock(this, 48);
+  for (CAudioEffect* m : members_)
+    if (EffectIdMatchesGroup(m->GetEffectId(), 140)) return kTempoBacklogSeconds * std::max(GetSampleRate(), 1);
+  return 0;
+}
+
 int CAudioEffChain::GetEffectGroup() {
   int sum = 0;
   EffectLockScope lock(this, 49);
@@ -920,6 +927,13 @@ CAudioEffect* CAudioEffChain::Duplicate(uint32_t flags) {
 }
 
 int CAudioEffChain::Release(bool force) {
+  // Not the last reference: dropped without the lock, which a block may
+  // hold (a compound's members take a reference on it around each lock).
+  if (!force) {
+    int32_t current = refCount_.load();
+    while (current > 1)
+      if (refCount_.compare_exchange_weak(current, current - 1)) return current - 1;
+  }
   {
     EffectLockScope lock(this, 52);
     if ((!HasFlag(EFFECT_DETACHED) && GetRefCount() == 1) || force) RemoveAllEffects(false);

@@ -7,6 +7,7 @@
 
 #include "effects/dsp/declip.h"
 #include "effects/dsp/fir_filter.h"
+#include "effects/dsp/graph_mapping.h"
 #include "effects/dsp/multiband_state.h"
 #include "effects/framework/fill_context.h"
 #include "engine/core/memory.h"
@@ -154,6 +155,8 @@ CDSPEngine::~CDSPEngine() {
     delete d;
     d = nullptr;
   }
+  delete graph_;
+  graph_ = nullptr;
   const void* mine = opaque_[1];
   if (mine != nullptr) g_newestStream.compare_exchange_strong(mine, nullptr);
   for (int g = 0; g < kEngineGroupCount; ++g) {
@@ -299,6 +302,12 @@ EngineDialog* CDSPEngine::EnsureDialog(EngineDialogSlot slot) {
   if (dialogs_[slot] == nullptr)
     if (EngineDialogFactory f = g_dialogFactory.load()) dialogs_[slot] = f(slot, this);
   return dialogs_[slot];
+}
+
+void CDSPEngine::ReleaseDialog(EngineDialogSlot slot) {
+  if (slot < 0 || slot >= static_cast<int32_t>(std::size(dialogs_))) return;
+  delete dialogs_[slot];
+  dialogs_[slot] = nullptr;
 }
 
 int CDSPEngine::RunEngineDialog(EngineDialog* dialog, bool addOnPart, int32_t /*templateId*/, int32_t request,

@@ -23,9 +23,13 @@
 #include "effects/dsp/vocoder.h"
 #include "effectui/compute/advanced_dynamics_block.h"
 
+namespace rx {
+struct ProjektInfo;
+}  // namespace rx
 class CAudioEffect;
 class CDSPEngine;
 class CDSPParamBridge;
+class SpectrumGraph;
 struct DeclipEngineState;
 struct MultibandState;
 
@@ -92,6 +96,14 @@ class EngineDialog {
   // The effect of its add-on part; the part keeps the first it is given.
   virtual bool AttachEffect(CAudioEffect* effect) = 0;
   virtual int DoModal() = 0;  // 1 = OK
+  // The layout template the dialog was made on (0 when it has none).
+  virtual int32_t TemplateId() const { return 0; }
+  // The arrangement it shows (the mixer's project); may be null.
+  virtual void SetProject(rx::ProjektInfo*) {}
+  virtual rx::ProjektInfo* Project() const { return nullptr; }
+  // Who asked for it: the request's caller code and second value.
+  virtual void SetCaller(int32_t /*code*/, int32_t /*second*/) {}
+  virtual int32_t CallerCode() const { return -1; }
 };
 enum EngineDialogSlot : int32_t { kDialogDenoiser = 0, kDialogFFT = 1, kDialogEnhancer = 2, kDialogBrilliance = 3 };
 using EngineDialogFactory = EngineDialog* (*)(EngineDialogSlot slot, CDSPEngine* engine);
@@ -491,6 +503,16 @@ class CDSPEngine {
   // User-interface thread: applies the FFT filter's output level (parameter
   // 7) and strength (parameter 1) to its curve in place.
   void ScaleNoiseProfile(bool refreshDisplay);
+  // User-interface thread: the records the dialogs paint this engine's
+  // spectrum graphs from (made on first use, reading the display range
+  // through the bridge).
+  SpectrumGraph& Graph();
+  // Kind 8: copies the multiband effect's settings of band 1..4 (any other
+  // value: all four) into the band processors, lets each set its state up
+  // and writes the values back, so effect and engine agree. Nothing
+  // without a bridge, a served effect, or while a preset is loading. The
+  // settings reach the audio thread through the processor's hand-over.
+  void SyncBandDynamics(int32_t band);
   void SetPlaybackRunningHook(bool (*running)());
 
   // ---- the dialogs' offline analysis and runs (user-interface thread) ----
@@ -549,6 +571,8 @@ class CDSPEngine {
   // User-interface thread: the slot's dialog, made by the user interface's
   // factory on first need and kept; null when it gives none.
   EngineDialog* EnsureDialog(EngineDialogSlot slot);
+  // Deletes the slot's dialog and clears the slot.
+  void ReleaseDialog(EngineDialogSlot slot);
   DeclipEngineState* Declip() { return declip_; }
   // The processors of kinds 7 (band 0), 8 (bands 0 to 3) and 15 (band 0,
   // the level adjustment); null for other kinds and bands.
@@ -640,6 +664,7 @@ class CDSPEngine {
   EngineBuffer dynLimiterStore_[4][kEngineMaxChannels] = {};
   float dynamicsOutputDb_ = -140.0f;
   EngineDialog* dialogs_[4] = {};
+  SpectrumGraph* graph_ = nullptr;
   RestorationEngineState* restoration_ = nullptr;
   std::atomic<class RackMeterTarget*> meterTarget_{nullptr};
   int32_t displayBlocks_ = 0;  // blocks since the displays were last fed

@@ -271,7 +271,10 @@ void CDSPEngine::ScaleNoiseProfile(bool refreshDisplay) {
     level = clamped;
     b.SetFilterParameter(7, level);
   }
-  auto gainOf = [](float l) { return std::pow(10.0f, (l < 0.0f ? l - 1.0f : l) / 20.0f); };
+  // The level in dB as it stands: a cut of 0.5 dB is a factor of
+  // 10^(-0.5/20) (not one dB more, as a shifted formula for negative levels
+  // once gave).
+  auto gainOf = [](float l) { return std::pow(10.0f, l / 20.0f); };
   const float gain = gainOf(level);
   if (applied == 0.0f) applied = 1.0f;
   if (curve != nullptr && gain != applied) {

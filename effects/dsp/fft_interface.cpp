@@ -10,6 +10,8 @@
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/fill_context.h"
+#include "effectui/services/effdlg_registry.h"
+#include "io/services/project_io.h"
 
 namespace {
 constexpr int32_t kHistorySlots = 5;
@@ -40,7 +42,7 @@ void CAECFFTInterface::BindEffectByName(const char* name, CAudioEffect* effect) 
   }
 }
 
-int CAECFFTInterface::GetFFTSize() {
+int CAECFFTInterface::GetFFTLength() {
   if (engine_ == nullptr) return 2048;
   CAudioEffect* denoiser = engine_->EffectReference(kRefDenoiser);
   if (choice_ == -1 && engine_->EffectReference(kRefCompound) != nullptr && denoiser != nullptr &&
@@ -95,7 +97,7 @@ void CAECFFTInterface::PrepareStages() {
     // The mix hands over blocks of the play buffer: sized for less, they
     // would pass unprocessed.
     if (!blockFramesSet_) blockFrames_ = std::clamp(GetPlayBufferSize(), 2048, kMaxBlockFrames);
-    const int32_t n = GetFFTSize();
+    const int32_t n = GetFFTLength();
     if (engine_->FFTLength() != n) engine_->SetFFTLength(n);
     engine_->Reconfigure();
     engine_->SetupFFTMode(engine_->FrameMode(), 0);
@@ -192,7 +194,7 @@ int CAECFFTInterface::Run(float* floats, int16_t* words, int32_t frames, int32_t
 int CAECFFTInterface::BeginDehisserPage() {
   dehisserPage_ = true;
   if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kDehisserPage, true);
-  if (engine_ != nullptr && engine_->FFTLength() != GetFFTSize()) engine_->SetFFTLength(GetFFTSize());
+  if (engine_ != nullptr && engine_->FFTLength() != GetFFTLength()) engine_->SetFFTLength(GetFFTLength());
   inDialog_ = true;
   return 1;
 }
@@ -200,34 +202,49 @@ int CAECFFTInterface::BeginDehisserPage() {
 int CAECFFTInterface::BeginFilterPage() {
   filterPage_ = true;
   if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kFilterPage, true);
-  if (engine_ != nullptr && engine_->FFTLength() != GetFFTSize()) engine_->SetFFTLength(GetFFTSize());
+  if (engine_ != nullptr && engine_->FFTLength() != GetFFTLength()) engine_->SetFFTLength(GetFFTLength());
   inDialog_ = true;
   return 1;
 }
 
 int CAECFFTInterface::BeginDenoiserPage() {
   denoiserPage_ = true;
-  if (prepared_.load(std::memory_order_acquire) && engine_ != nullptr && engine_->FFTLength() == GetFFTSize()) {
+  if (prepared_.load(std::memory_order_acquire) && engine_ != nullptr && engine_->FFTLength() == GetFFTLength()) {
     // The stages are live and a block may be running on the playback
     // thread: that thread restarts the stream before its next block.
     resetRequested_.store(true, std::memory_order_release);
   } else {
-    ResetStream(GetFFTSize(), -1);
+    ResetStream(GetFFTLength(), -1);
     PrepareStages();
   }
   inDialog_ = true;
   return 1;
 }
 
+void CAECFFTInterface::ReleaseClosedFilterDialog() {
+  // While OpenFilterDialog runs the dialog its modal loop is still inside
+  // is deleted by OpenFilterDialog itself, never from under it.
+  if (engine_ == nullptr || filterDialogActive_) return;
+  EngineDialog* held = engine_->DialogSlot(kDialogFFT);
+  if (held != nullptr && !held->HasWindow()) engine_->ReleaseDialog(kDialogFFT);
+}
+
 int CAECFFTInterface::EndDehisserPage() {
   dehisserPage_ = false;
   if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kDehisserPage, false);
+  ReleaseClosedFilterDialog();
   return 1;
 }
 
 int CAECFFTInterface::EndFilterPage() {
+  // A dialog a caller with code 9 opened keeps its page until it closes.
+  if (engine_ != nullptr) {
+    EngineDialog* held = engine_->DialogSlot(kDialogFFT);
+    if (held != nullptr && held->CallerCode() == 9) return 1;
+  }
   filterPage_ = false;
   if (engine_ != nullptr && engine_->Bridge() != nullptr) engine_->Bridge()->SetPageOpen(CDSPParamBridge::kFilterPage, false);
+  ReleaseClosedFilterDialog();
   return 1;
 }
 
@@ -237,6 +254,56 @@ int CAECFFTInterface::EndDenoiserPage() {
   return 1;
 }
 
-int CAECFFTInterface::RunDenoiserDialog(void*) { return 2; }
-int CAECFFTInterface::RunDehisserDialog(void*, CAudioEffect*) { return 2; }
-int CAECFFTInterface::RunFFTFilterDialog(void*, CAudioEffect*) { return 2; }
+namespace {
+constexpr int32_t kFilterTemplate = 2157;
+constexpr int32_t kAnalysisModeId = 43;
+constexpr int kRackDehisser = 10;
+constexpr int kRackDenoiser = 11;
+}  // namespace
+
+int CAECFFTInterface::OpenFilterDialog(EffectDialogContext* request, CAudioEffect* effect) {
+  BindEffectByName("ACCESS", effect);
+  if (effect != nullptr && std::lround(effect->GetParameterValueById(kAnalysisModeId)) == -1) {
+    const int32_t code = request != nullptr ? request->kind : -1;
+    const bool analyse = request == nullptr || code == 3 || code == 4 || code == 5;
+    effect->SetParameterValueById(kAnalysisModeId, analyse ? 1.0f : 0.0f, false, true);
+  }
+  if (request != nullptr) request->options[5] = 0;
+  if (dehisserPage_ || denoiserPage_ || engine_ == nullptr) return 2;
+  EngineDialog* held = engine_->DialogSlot(kDialogFFT);
+  if (held != nullptr && held->TemplateId() != kFilterTemplate && !held->HasWindow()) {
+    engine_->ReleaseDialog(kDialogFFT);
+    held = nullptr;
+  }
+  EngineDialog* dialog = held != nullptr ? held : engine_->EnsureDialog(kDialogFFT);
+  if (dialog == nullptr) return 2;
+  dialog->SetProject(rx::GetMixerProjekt());
+  filterDialogActive_ = true;
+  int32_t owner = 0;
+  if (request != nullptr) {
+    dialog->SetCaller(request->kind, request->number);
+    owner = request->slotIndex;
+    request->project = dialog->Project();
+  }
+  if (!prepared_.load(std::memory_order_acquire)) {
+    ResetStream(GetFFTLength(), -1);
+    PrepareStages();
+  }
+  const int result = engine_->RunEngineDialog(dialog, true, kFilterTemplate, owner, effect, nullptr);
+  filterDialogActive_ = false;
+  if (engine_->DialogSlot(kDialogFFT) != nullptr) engine_->ReleaseDialog(kDialogFFT);
+  return result;
+}
+
+int CAECFFTInterface::OpenDehisserPage(EffectDialogContext* request, CAudioEffect* effect) {
+  BindEffectByName("ACCESS", effect);
+  if (engine_ == nullptr || effect == nullptr || effect != engine_->EffectReference(kRefDehisser)) return 2;
+  const int result = ShowRackModule(request, kRackDehisser);
+  if (result != 1 && result != -1) inDialog_ = false;
+  return result;
+}
+
+int CAECFFTInterface::OpenDenoiserPage(EffectDialogContext* request, CAudioEffect* effect) {
+  BindEffectByName("ACCESS", effect);
+  return ShowRackModule(request, kRackDenoiser);
+}

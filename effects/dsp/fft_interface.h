@@ -16,6 +16,7 @@
 #include "effects/dsp/dsp_engine.h"
 
 class CAudioEffect;
+struct EffectDialogContext;
 
 // What the compound offers its interface: the next bytes of its float input
 // (interleaved frames of the processing format), or null.
@@ -36,7 +37,7 @@ class CAECFFTInterface : public CAECInterface {
   // 4096 when the FFT length choice is 1, else 2048. While undecided and the
   // compound's denoiser has id 350, its "WorkMode" decides once (-1 becomes
   // 0 and is written back); with a compound a choice still open becomes 0.
-  int GetFFTSize();
+  int GetFFTLength();
   int32_t Choice() const { return choice_; }
 
   void OnPlayStart();
@@ -45,7 +46,7 @@ class CAECFFTInterface : public CAECInterface {
   // Resets the engine's stream for fftLength; a choice other than -1 is
   // taken as the new FFT length choice.
   void ResetStream(int32_t fftLength, int32_t choice);
-  void ResetStreams() { ResetStream(GetFFTSize(), -1); }
+  void ResetStreams() { ResetStream(GetFFTLength(), -1); }
   // Stops, sets the FFT length (and, unless -1, the choice from the work
   // mode), rebuilds the stage buffers and the restoration state.
   int Configure(int32_t fftSize, int32_t workMode);
@@ -79,10 +80,17 @@ class CAECFFTInterface : public CAECInterface {
   // -32767..32767.
   int ProcessBlock16(int16_t* data, int32_t frames, int32_t channels);
 
-  // The dialogs belong to the user interface; without one these answer 2.
-  int RunDenoiserDialog(void* context);
-  int RunDehisserDialog(void* context, CAudioEffect* dehisser);
-  int RunFFTFilterDialog(void* context, CAudioEffect* filter);
+  // The members' editors. The FFT filter's is the engine's FFT dialog slot
+  // (made by the user interface's factory), run modally: 1 after OK, 2
+  // when it was cancelled, could not be made or the denoiser or dehisser
+  // page is open. The denoiser and dehisser edit in effect-rack modules 11
+  // and 10: the rack's answer, -1 without a rack; the dehisser page answers
+  // 2 for an effect that is not the engine's dehisser.
+  int OpenFilterDialog(EffectDialogContext* request, CAudioEffect* effect);
+  int OpenDehisserPage(EffectDialogContext* request, CAudioEffect* effect);
+  int OpenDenoiserPage(EffectDialogContext* request, CAudioEffect* effect);
+  // Whether the FFT dialog is running (set for its whole modal run).
+  bool FilterDialogActive() const { return filterDialogActive_; }
 
   // EngineEffectLink: the pipeline pulls its input through these.
   int32_t GetEffectBlockSamples() override { return blockFrames_; }
@@ -104,7 +112,9 @@ class CAECFFTInterface : public CAECInterface {
   bool filterPage_ = false;
   bool denoiserPage_ = false;
   bool inDialog_ = false;
+  bool filterDialogActive_ = false;
   bool primed_ = false;
+  void ReleaseClosedFilterDialog();
   int Run(float* floats, int16_t* words, int32_t frames, int32_t channels);
   std::vector<float> split_[2];      // the fill input per channel, sized at preparation
   std::vector<int16_t> split16_[2];  // the same for 16-bit input

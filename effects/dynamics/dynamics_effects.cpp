@@ -381,7 +381,8 @@ int CAEDeclipper::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBuf
 
 int CAEDeclipper::OpenDialog(EffectDialogContext*) {
   if (CreateEngineInterface() < 0) return -2;
-  return 3;  // "Sorry, there is no user interface available for this effect."
+  interface_->OpenDialog();
+  return 3;
 }
 
 int CAEDeclipper::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) {

@@ -6,6 +6,7 @@
 
 #include "effects/dsp/declip.h"
 #include "effects/framework/audio_effect.h"
+#include "platform/base/userbridge.h"
 
 void CAECEngineInterface::Configure(int32_t channels, int32_t blockFrames, int32_t delay) {
   if (engine_ == nullptr) return;
@@ -167,4 +168,9 @@ void CAECMultibandDynInterface::UpdateBandStates(int32_t band) {
     SetupAdvancedDynamicsState(&st, engine_->Planar() != 0 ? engine_->ChannelCount() : 0, GetSampleRate());
     p->Publish(st.s);
   }
+}
+
+int CAECDeclipperInterface::OpenDialog() {
+  rx::platform::GetUserBridge().MessageBox("Sorry, there is no user interface available for this effect.", "", 0);
+  return 2;
 }

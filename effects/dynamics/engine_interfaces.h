@@ -136,6 +136,9 @@ class CAECDeclipperInterface : public CAECEngineInterface {
  public:
   explicit CAECDeclipperInterface(CAudioEffect* effect) : CAECEngineInterface(15, effect) {}
   void SetMeterFeed(bool on);
+  // The real-time declipper has no editor: tells the user so (an OK box)
+  // and answers 2. User-interface thread.
+  int OpenDialog();
 
  protected:
   void RunBlock(bool asFloat, bool reset, int32_t frames) override;

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "io/services/project_io.h"
+
 namespace {
 
 constexpr int32_t kContainer = 42;
@@ -147,7 +149,10 @@ int CSpectrInt::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBuffe
 int CSpectrInt::OpenDialog(EffectDialogContext*) {
   if (EnsureInterface() < 0) return -2;
   view_ = {};
-  const int result = RunSpectralDesigner(nullptr);
+  // The designer edits the arrangement the mixer shows; without one there
+  // is nothing to edit.
+  rx::ProjektInfo* project = rx::GetMixerProjekt();
+  const int result = project != nullptr ? RunSpectralDesigner(project) : 2;
   const SpectrIntContainer list = GetSpectrIntContainer(this);
   bool used = false;
   for (int32_t i = 0; i < list.count && !used; ++i) used = Word(list.records + i * kRecord, 11) > 0;

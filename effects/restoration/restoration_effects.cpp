@@ -664,11 +664,11 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
   CDSPEngine* engine = nullptr;
   if (o != nullptr) {
     if (o->Interface() == nullptr && o->EnsureEngineInterface() >= 0 && o->Interface() != nullptr) {
-      n = o->Interface()->GetFFTSize();
+      n = o->Interface()->GetFFTLength();
       if (o->Interface()->Engine()->FFTLength() != n) o->Interface()->Configure(n, -1);
     }
     if (o->Interface() != nullptr) {
-      n = o->Interface()->GetFFTSize();
+      n = o->Interface()->GetFFTLength();
       CDSPEngine* e = o->Interface()->Engine();
       if (e != nullptr && e->Restoration() != nullptr) engine = e;
     }
@@ -768,14 +768,20 @@ CAudioEffect* CCompoundDenoisDehiss::Member(AudioEffectId id) {
   return nullptr;
 }
 
+// The three members are made with the compound and stay until it goes:
+// kept at hand, so that a setting changed in play never takes the lock a
+// block holds.
 CVirtualDenoiser* CCompoundDenoisDehiss::Denoiser() {
-  return dynamic_cast<CVirtualDenoiser*>(Member(IdsOf(id_).denoiser));
+  if (!denoiser_) denoiser_ = dynamic_cast<CVirtualDenoiser*>(Member(IdsOf(id_).denoiser));
+  return denoiser_;
 }
 CVirtualDehisser* CCompoundDenoisDehiss::Dehisser() {
-  return dynamic_cast<CVirtualDehisser*>(Member(IdsOf(id_).dehisser));
+  if (!dehisser_) dehisser_ = dynamic_cast<CVirtualDehisser*>(Member(IdsOf(id_).dehisser));
+  return dehisser_;
 }
 CVirtualFFT_Filter* CCompoundDenoisDehiss::Filter() {
-  return dynamic_cast<CVirtualFFT_Filter*>(Member(IdsOf(id_).filter));
+  if (!filter_) filter_ = dynamic_cast<CVirtualFFT_Filter*>(Member(IdsOf(id_).filter));
+  return filter_;
 }
 
 bool CCompoundDenoisDehiss::IsActive() {
@@ -847,7 +853,7 @@ int CCompoundDenoisDehiss::AllocateEngine() {
   // a block at a time: made here, at play start, the playback thread never
   // has to make or grow it.
   const int32_t block = std::max(GetStreamInfo().blockLength, 8 * GetPlayBufferSize());
-  const int32_t fft = interface_ != nullptr ? interface_->GetFFTSize() : 2048;
+  const int32_t fft = interface_ != nullptr ? interface_->GetFFTLength() : 2048;
   EnsureFifo(1, 2 * (std::max(block, 0) + 8 * 2 * fft));
   return 9;
 }
@@ -867,7 +873,7 @@ int CCompoundDenoisDehiss::CreateEngineInterface() {
   interface_->BindEffectByName("Denoiser", Denoiser());
   interface_->BindEffectByName("FFTFilter", Filter());
   CDSPEngine* e = interface_->Engine();
-  e->SetFFTLength(interface_->GetFFTSize());
+  e->SetFFTLength(interface_->GetFFTLength());
   e->PrepareRestoration();
   OnParametersChanged(-1);
   CDSPParamBridge* b = e->Bridge();
@@ -900,7 +906,7 @@ bool CCompoundDenoisDehiss::SetQuality(float value, bool notify) {
 }
 
 int CCompoundDenoisDehiss::GetLatency(void* query) {
-  const int32_t n = interface_ != nullptr ? interface_->GetFFTSize() : 2048;
+  const int32_t n = interface_ != nullptr ? interface_->GetFFTLength() : 2048;
   EngineLatencyRecord record;
   if (auto* q = static_cast<TAFXLatencyQuery*>(query)) {
     record.blockA = record.blockB = q->blockFrames;
@@ -995,7 +1001,7 @@ int CCompoundDenoisDehiss::ConfigureEngine(uint32_t mask, bool carryCurve) {
 
 int CCompoundDenoisDehiss::FullReconfiguration() {
   interface_->ResetStreams();
-  const int32_t n = interface_->GetFFTSize();
+  const int32_t n = interface_->GetFFTLength();
   interface_->StopStages(true);
   interface_->Configure(n, -1);
   interface_->Start();
@@ -1191,13 +1197,13 @@ int CCompoundDenoisDehiss::OnDehisserDialogClosed() {
 
 int CCompoundDenoisDehiss::RunDenoiserDialog(EffectDialogContext* context) {
   if (interface_ == nullptr) return -2;
-  return interface_->RunDenoiserDialog(context) == 2 ? 3 : 2;
+  return interface_->OpenDenoiserPage(context, Denoiser()) == 2 ? 3 : 2;
 }
 
 int CCompoundDenoisDehiss::RunDehisserDialog(EffectDialogContext* context) {
   CVirtualDehisser* h = Dehisser();
   if (h == nullptr || interface_ == nullptr) return -2;
-  return interface_->RunDehisserDialog(context, h) == 2 ? 3 : 2;
+  return interface_->OpenDehisserPage(context, h) == 2 ? 3 : 2;
 }
 
 int CCompoundDenoisDehiss::RunFFTFilterDialog(EffectDialogContext* context) {
@@ -1205,7 +1211,7 @@ int CCompoundDenoisDehiss::RunFFTFilterDialog(EffectDialogContext* context) {
   if (f == nullptr) return -2;
   EnsureEngineInterface();
   if (interface_ == nullptr) return -2;
-  const int r = interface_->RunFFTFilterDialog(context, f);
+  const int r = interface_->OpenFilterDialog(context, f);
   return r == -1 ? 1 : r == 1 ? 2 : 3;
 }
 

@@ -6,6 +6,7 @@
 //
 // Threads: parameters, switches, dialogs and engine updates on the
 // user-interface thread; DoProcess on the playback or offline thread.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -209,4 +210,9 @@ class CCompoundDenoisDehiss : public CCompoundEffChain, public RestorationInputS
   CAECFFTInterface* interface_ = nullptr;
   NoisePrintCompanion* companion_ = nullptr;
   int32_t* saved_ = nullptr;  // the last save buffer, owned
+  // Found once (the members live as long as the compound), then read on
+  // any thread without the lock.
+  std::atomic<CVirtualDenoiser*> denoiser_{nullptr};
+  std::atomic<CVirtualDehisser*> dehisser_{nullptr};
+  std::atomic<CVirtualFFT_Filter*> filter_{nullptr};
 };

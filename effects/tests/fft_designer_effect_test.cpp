@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/tests/dsp_alloc_probe.h"
+#include "io/services/project_io.h"
 
 namespace {
 
@@ -160,6 +161,8 @@ struct Designer {
 TEST(SpectrumEffect, DialogAnswersWhetherARecordIsInUse) {
   Designer::answer = 1;  // also when the test is repeated
   SetSpectralDesignerHook(&Designer::Run);
+  // The designer edits the mixer's arrangement.
+  rx::SelectProjectMixState(reinterpret_cast<rx::ProjektInfo*>(0x3000));
   CSpectrInt e;
   EXPECT_EQ(e.OpenDialog(nullptr), 3);  // OK, but no record
   ResizeSpectrIntContainer(&e, 2);
@@ -169,6 +172,7 @@ TEST(SpectrumEffect, DialogAnswersWhetherARecordIsInUse) {
   EXPECT_EQ(e.OpenDialog(nullptr), 2);
   Designer::answer = 2;
   EXPECT_EQ(e.OpenDialog(nullptr), 3);
+  rx::SelectProjectMixState(nullptr);
   SetSpectralDesignerHook(nullptr);
   EXPECT_EQ(e.OpenDialog(nullptr), 3);  // no designer: cancelled
 }

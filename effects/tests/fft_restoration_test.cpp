@@ -748,6 +748,20 @@ TEST(SpectralBridge, ScaleNoiseProfileLevelAndStrength) {
   e.ScaleNoiseProfile(false);
   EXPECT_NEAR(curve[100], 4.0f, 1e-4);
   EXPECT_EQ(filter.GetParameterValueById(30), 2.0f);
+
+  // A cut applies the level as given: -0.5 dB is 10^(-0.5/20). A strength
+  // exponent recorded at 0.0001 or below stops before the strength step.
+  std::fill(curve, curve + 2048, 1.0f);
+  filter.SetParameterValueById(1, 20.0f);
+  filter.SetParameterValueById(9, 1.0f);
+  filter.SetParameterValueById(30, 0.0001f);
+  filter.SetParameterValueById(7, -0.5f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_NEAR(curve[100], std::pow(10.0f, -0.5f / 20.0f), 1e-6);
+  EXPECT_EQ(filter.GetParameterValueById(30), 0.0001f);
+  filter.SetParameterValueById(7, -50.0f);
+  e.ScaleNoiseProfile(false);
+  EXPECT_EQ(filter.GetParameterValueById(7), -40.0f);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "effects/declick/declick_chain.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/sample_fifo.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tempo/tempo_engine.h"
@@ -183,8 +184,10 @@ TEST_F(RealtimeChain, ASettingTurningAudibleInPlayGetsItsEngineOffTheAudioThread
       };
       run("neutral");
       EXPECT_EQ(io, input);  // passed on as it came
+      EXPECT_FALSE(play.Chain()->HasFlag(EFFECT_ENGINE_RUNNING));  // the blocks did not start it
       c.turnAudible(e);
       EXPECT_TRUE(e->HasFlag(EFFECT_ENGINE_RUNNING));  // started by the setting
+      EXPECT_TRUE(play.Chain()->HasFlag(EFFECT_ENGINE_RUNNING));  // and the chain playing it with it
       if (tempo) {
         EXPECT_NE(rx::tempo::GetTempoPitchEngine(tempo->GetFillContext()), nullptr);
       }
@@ -308,10 +311,9 @@ TEST_F(RealtimeChain, TheCompoundsQualityChangedInPlayFailsNoBlock) {
 }
 
 // The quality changed on the settings thread again and again while the
-// audio thread runs blocks: no block fails, and the engine handed over is
-// never read half made (the sanitized build checks). One block in a few
-// runs still counts an allocation or a lock wait while the change is made
-// (not yet found), so the count is printed rather than checked.
+// audio thread runs blocks: no block fails, allocates or waits for a lock
+// the settings thread holds, and the engine handed over is never read half
+// made (the sanitized build checks).
 TEST_F(RealtimeChain, QualityChangesRacingBlocksFailNoBlock) {
   for (int32_t frames : {GetPlayBufferSize(), 441}) {
     SCOPED_TRACE(testing::Message() << "blocks of " << frames);
@@ -328,18 +330,54 @@ TEST_F(RealtimeChain, QualityChangesRacingBlocksFailNoBlock) {
       }
     });
     std::vector<float> io = NoisyMusic(frames * 40, 17);
-    int failures = 0;
+    int failures = 0, lastFailure = 0;
     uint64_t violations = 0;
     for (int32_t at = 0; at < frames * 40; at += frames) {
       RealtimeScope rt;
-      if (play.Block(io.data() + 2 * at, frames) < 0) ++failures;
+      const int answer = play.Block(io.data() + 2 * at, frames);
+      if (answer < 0) {
+        ++failures;
+        lastFailure = answer;
+      }
       violations += rt.Violations();
     }
     done.store(true);
     settings.join();
-    EXPECT_EQ(failures, 0);
-    if (violations != 0) std::printf("blocks of %d: %llu allocations or lock waits\n", frames,
-                                     static_cast<unsigned long long>(violations));
+    EXPECT_EQ(failures, 0) << "last answer " << lastFailure;
+    EXPECT_EQ(violations, 0u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A tempo change played in place uses less input than its blocks bring:
+// the backlog the chain keeps for it is bounded by what play start
+// reserved. When it is full the stale backlog is let go and the stream
+// starts again from the live input (as after an underrun), so no block
+// grows the FIFO or waits, over many fillings of the backlog.
+TEST_F(RealtimeChain, ATempoChangePlayedInPlaceKeepsItsBacklogBounded) {
+  for (int32_t frames : {GetPlayBufferSize(), 441, 1}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* t = new CTempoPitchEff();
+    t->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
+    t->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    PlayingChain play(t);
+    ASSERT_TRUE(play.Prepared());
+    TAFXSampleFifo* fifo = play.Chain()->GetSampleFifo(false);
+    ASSERT_NE(fifo, nullptr);
+    const int32_t reserved = fifo->Capacity();
+    // Room for the backlog besides the blocks.
+    EXPECT_GE(reserved, kTempoBacklogSeconds * 44100 * 8);
+    // Long enough to fill the backlog twice even if none of the input
+    // were taken (once in single frames, which take long).
+    const int32_t fill = reserved / 8;
+    const int32_t total = (frames == 1 ? fill : 2 * fill) + fill / 4;
+    std::vector<float> io = NoisyMusic(total, 19);
+    RunEveryBlockClean(&play, &io, frames, "tempo 0.8");
+    EXPECT_EQ(fifo->Capacity(), reserved);
+    EXPECT_LE(fifo->Held(), reserved);
   }
 }
 

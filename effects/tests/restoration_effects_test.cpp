@@ -93,16 +93,16 @@ TEST(RestorationCompound, FFTSizeFromWorkModeAndCurveCarrying) {
     CCompoundDenoisDehiss c(353);
     c.Denoiser()->SetParameterValueById(31, 1.0f, false, true);
     ASSERT_EQ(c.CreateEngineInterface(), 0);
-    EXPECT_EQ(c.Interface()->GetFFTSize(), 4096);
+    EXPECT_EQ(c.Interface()->GetFFTLength(), 4096);
   }
   {
     CCompoundDenoisDehiss c(353);
     c.Denoiser()->SetParameterValueById(31, -1.0f, false, true);
     ASSERT_EQ(c.CreateEngineInterface(), 0);
-    EXPECT_EQ(c.Interface()->GetFFTSize(), 2048);
+    EXPECT_EQ(c.Interface()->GetFFTLength(), 2048);
     EXPECT_EQ(c.Denoiser()->GetParameterValueById(31), 0.0f);
     c.Denoiser()->SetParameterValueById(31, 1.0f, false, true);
-    EXPECT_EQ(c.Interface()->GetFFTSize(), 2048);  // not read again
+    EXPECT_EQ(c.Interface()->GetFFTLength(), 2048);  // not read again
   }
   // A size change carries the curve onto the new grid in 203 and 363; in
   // 353 the buffers are only resized.

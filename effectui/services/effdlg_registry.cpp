@@ -1,5 +1,6 @@
 #include "effectui/services/effdlg_registry.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -42,4 +43,16 @@ int OpenRegisteredEffectDialog(CAudioEffect* effect, EffectDialogContext* contex
   // and may register further dialogs.
   const EffectDialogOpener opener = FindEffectDialog(effect->GetEffectId());
   return opener ? opener(effect, context) : afx::kNotSupported;
+}
+
+namespace {
+std::atomic<RackModuleOpener> g_rackOpener{nullptr};
+}  // namespace
+
+RackModuleOpener SetRackModuleOpener(RackModuleOpener opener) { return g_rackOpener.exchange(opener); }
+
+int ShowRackModule(EffectDialogContext* request, int module) {
+  const RackModuleOpener opener = g_rackOpener.load();
+  if (request == nullptr || opener == nullptr) return -1;
+  return opener(request, module);
 }

@@ -16,3 +16,12 @@ EffectDialogOpener FindEffectDialog(AudioEffectId id);
 // The registered opener's answer, or -1 (no dialog) when the effect's id has
 // none or there is no effect.
 int OpenRegisteredEffectDialog(CAudioEffect* effect, EffectDialogContext* context);
+
+// The effect rack's modules that stand in for an engine effect's dialog
+// (10 the dehisser, 11 the denoiser, 13 the brilliance). The rack installs
+// its opener while it exists; the answer is the rack's result, -1 without a
+// request, without a rack or when the request names no effect chain.
+using RackModuleOpener = int (*)(EffectDialogContext* request, int module);
+// Returns the opener it replaced; null removes it.
+RackModuleOpener SetRackModuleOpener(RackModuleOpener opener);
+int ShowRackModule(EffectDialogContext* request, int module);

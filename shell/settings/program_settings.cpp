@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "platform/audio/wave.h"
 #include "shell/services/option_table.h"
 #include "shell/services/settings_flags.h"
+#include "shell/services/wave_undo.h"
 #include "shell/settings/ini_access.h"
 
 namespace rx {
@@ -157,6 +159,16 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
     (void)WriteIniString("Record", "RecordAutoMixerPresetInline", s.RecordAutoMixerPresetInline.c_str(), ini);
 }
 
+// The run-time copies as the block handed them out.
+WaveUndoSettings& HandedUndo() {
+  static WaveUndoSettings handed;
+  return handed;
+}
+DitherSettings& HandedDither() {
+  static DitherSettings handed;
+  return handed;
+}
+
 // The engine's own records of values it reads in its loops take the block's.
 void HandToEngine(const ProgramSettings& s) {
   ProgramDefaults& d = GetProgramDefaults();
@@ -169,6 +181,33 @@ void HandToEngine(const ProgramSettings& s) {
   d.undoLevels = s.UndoLevels;
   d.physicalUndoLevels = s.PhysicalUndoLevels;
   d.mouseMode = s.MouseMode;
+  // The wave undo and the dither keep run-time copies of their keys; the
+  // block alone reads and writes the file.
+  WaveUndoSettings& u = GetWaveUndoSettings();
+  u.physicalUndoLevels = s.PhysicalUndoLevels;
+  u.undoFlags = static_cast<uint32_t>(s.UndoFlags);
+  u.undoFunctionFlags = static_cast<uint32_t>(s.UndoFunctionFlags);
+  DitherSettings dither;
+  if (std::isfinite(s.DitherBits)) dither.bits = static_cast<float>(s.DitherBits);
+  // A type outside 1..3 keeps the default.
+  if (s.DitherFlags >= kDitherNone && s.DitherFlags <= kDitherTriangular) dither.type = s.DitherFlags;
+  SetDitherSettings(dither);
+  HandedUndo() = u;
+  HandedDither() = GetDitherSettings();
+}
+
+// What the dialogs changed in the run-time copies comes back into the block
+// before it is written; copies nobody changed leave the block as read.
+void TakeBackFromModules(ProgramSettings& s) {
+  const WaveUndoSettings& u = GetWaveUndoSettings();
+  const WaveUndoSettings& hu = HandedUndo();
+  if (u.physicalUndoLevels != hu.physicalUndoLevels) s.PhysicalUndoLevels = u.physicalUndoLevels;
+  if (u.undoFlags != hu.undoFlags) s.UndoFlags = static_cast<int32_t>(u.undoFlags);
+  if (u.undoFunctionFlags != hu.undoFunctionFlags) s.UndoFunctionFlags = static_cast<int32_t>(u.undoFunctionFlags);
+  const DitherSettings d = GetDitherSettings();
+  const DitherSettings& hd = HandedDither();
+  if (d.bits != hd.bits) s.DitherBits = d.bits;
+  if (d.type != hd.type) s.DitherFlags = d.type;
 }
 
 }  // namespace
@@ -214,6 +253,7 @@ bool WriteProgramSettings(const std::string& ini) {
   const bool written = WriteIniInt("Factors", "IniFileVersion", kIniFileVersion, ini);
   ProgramSettings& s = g_settings;
   const ProgramSettings& r = g_snapshot;
+  TakeBackFromModules(s);
   // The DC removal is written always.
   (void)WriteNumber("Effects", "RemoveDCThreshold", Form::D, s.RemoveDCThreshold, ini);
   (void)WriteIniInt("Effects", "RemoveDCStereoSeparate", s.RemoveDCStereoSeparate != 0 ? 1 : 0, ini);

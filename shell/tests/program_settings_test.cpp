@@ -89,21 +89,47 @@ TEST_F(ProgramSettingsTest, AnEmptyIniGivesTheDefaultsAndTheExitWritesOnlyWhatIt
   EXPECT_EQ(file.Keys("Sync"), (std::vector<std::string>{"SyncMediaIn"}));
 }
 
-// The exit's writers of the undo and dither settings beside the block keep to
-// the same rule: an empty ini stays without their keys, a changed value is
-// the only key written.
-TEST_F(ProgramSettingsTest, TheUndoAndDitherWritersWriteOnlyChanges) {
+// The undo and dither keys have one owner, the settings block: it hands them
+// to the wave undo and the dither at start ("DitherBits" limited to 0..16, an
+// unknown "DitherFlags" type keeps the default) and takes back at exit what a
+// dialog changed there; an empty ini stays without their keys, a changed
+// value is the only one of them written.
+TEST_F(ProgramSettingsTest, TheUndoAndDitherKeysHaveOneOwner) {
+  const struct Case {
+    const char* text;
+    float bits;
+    int type;
+    int physical;
+    const char* storedBits;  // as the exit leaves it
+  } cases[] = {{"[Sync]\r\nDitherBits=2.5\r\nDitherFlags=2\r\n[Factors]\r\nPhysicalUndoLevels=30\r\n", 2.5f,
+                kDitherRectangular, 30, "2.5"},
+               {"[Sync]\r\nDitherBits=40\r\nDitherFlags=9\r\n", 16.0f, kDitherTriangular, 10, "40"},
+               {"", 0.5f, kDitherTriangular, 10, "none"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string ini = Ini(c.text);
+    ReadProgramSettings(ini, SettingsMachine{});
+    EXPECT_FLOAT_EQ(GetDitherSettings().bits, c.bits);
+    EXPECT_EQ(GetDitherSettings().type, c.type);
+    EXPECT_EQ(GetWaveUndoSettings().physicalUndoLevels, c.physical);
+    ASSERT_TRUE(WriteProgramSettings(ini));
+    platform::IniFile file;
+    ASSERT_TRUE(file.Load(ini));
+    // Nothing changed in the run: what the file said stays, limited or not.
+    EXPECT_EQ(file.GetString("Sync", "DitherBits", "none"), c.storedBits) << Bytes(ini);
+    EXPECT_EQ(file.GetString("Factors", "UndoFlags", "none"), "none");
+  }
   const std::string ini = Ini("");
-  ReadWaveUndoSettings(ini);
-  ReadDitherSettings(ini);
-  WriteWaveUndoSettings(ini);
-  WriteDitherSettings(ini);
-  EXPECT_FALSE(std::filesystem::exists(ini)) << Bytes(ini);
+  ReadProgramSettings(ini, SettingsMachine{});
   GetWaveUndoSettings().physicalUndoLevels = 30;
   SetDitherSettings({2.0f, kDitherTriangular});
-  WriteWaveUndoSettings(ini);
-  WriteDitherSettings(ini);
-  EXPECT_EQ(Bytes(ini), "[Factors]\r\nPhysicalUndoLevels=30\r\n\r\n[Sync]\r\nDitherBits=2\r\n");
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  platform::IniFile file;
+  ASSERT_TRUE(file.Load(ini));
+  EXPECT_EQ(file.GetString("Factors", "PhysicalUndoLevels", ""), "30");
+  EXPECT_EQ(file.GetString("Sync", "DitherBits", ""), "2.000000");  // the block's number form
+  EXPECT_EQ(file.GetString("Sync", "DitherFlags", "none"), "none");
+  EXPECT_EQ(file.GetString("Factors", "UndoFlags", "none"), "none");
   GetWaveUndoSettings() = {};
   SetDitherSettings({});
 }

@@ -1,0 +1,163 @@
+#pragma once
+// The records the engine's spectrum, filter and noise-print graphs are
+// painted from, and the mapping from FFT bins, levels and filter gains to
+// device pixels (y grows downwards). Every dialog that owns an engine
+// paints the same kind of graph from these; the painter itself lives with
+// the user interface, which is why nothing here draws.
+//
+// Threads: the user-interface thread only (the dialogs and their paints).
+// Nothing here allocates after construction.
+#include <cstdint>
+
+class CDSPParamBridge;
+
+struct GraphRect {
+  int16_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The settings of one view, named after the keys the dialogs store them
+// under.
+struct SpectrumViewSettings {
+  int32_t Resolution = 2048;
+  int16_t Drawmode = 1;         // 1 lines, else bars
+  int16_t Freq_lin_vs_log = 1;  // 1 linear, 2 logarithmic
+  int16_t dB_lin_vs_log = 2;    // 1 amplitude, 2 dB
+  float Scrollx = 0.0f;         // 0 .. 1000
+  float Zoomy_Filter = 500.0f;  // 0 .. 1000
+  int16_t Zoomx = 0;            // 0 .. 1000
+  int16_t Zoomy = 490;
+  int16_t Notes_vs_kHz = 1;  // 1 Hz, 2 note names
+  int16_t Edit_Mode = 1;
+  int16_t Max_Range = 12, Min_Range = -12;  // gain axis, dB
+  int16_t Gitter = 2;                       // 2: grid lines
+  int16_t Number_Figures = 3;
+  int16_t Mode = 1;  // 1 static, 2 start, 3 end
+};
+
+// The curves of the FFT filter: one float per bin, indices 0 .. N/2.
+struct SpectrumInfo {
+  float unused = 0.0f;
+  float levelScale = 1.0f;
+  int32_t fftSize = 2048;
+  int32_t bufferBytes = 0;
+  const float* outStatic = nullptr;
+  const float* inStart = nullptr;
+  const float* filterStart = nullptr;
+  const float* outStart = nullptr;
+  const float* inEnd = nullptr;
+  const float* filterEnd = nullptr;
+  const float* outEnd = nullptr;
+};
+
+struct GraphMapping {
+  float visibleBinSpan = 0.0f;
+  float pxPerBin = 0.0f;
+  float start = 0.0f;
+  float maxStartLinear = 0.0f;
+  float zoomPercent = 0.0f;
+  float levelZoom = 1.0f;
+  float scrollValue = 0.0f;
+  int32_t sampleRate = 44100;
+  float firstBin = 0.0f, lastBin = 0.0f;
+  float visibleOctaves = 0.0f, octaves = 0.0f, ratio = 1.0f, maxStartLog = 0.0f;
+  float posFirst = 0.0f, posLast = 0.0f, posOne = 0.0f;
+  float plotWidth = 0.0f;
+  float logStretch = 1.0f;
+  float levelScalePx = 0.0f, levelBase = 0.0f, levelOffset = 0.0f;
+  int16_t tickCount = 0;
+  float gainPixelsPerDb = 0.0f, zeroGainY = 0.0f;
+  float anchorBin = 0.0f;
+  int32_t zoomLevel = 0;
+  int32_t storedZoomLevel = 0;
+  int32_t zoomToggled = 0;
+  float oneWidthBack = 0.0f;
+  float history[1000] = {};
+  // Whether the last computation had a plot to map onto (a rectangle with
+  // width and height, a frequency range); a painter skips a pass without.
+  bool valid = false;
+  bool logarithmic = false;
+};
+
+struct GraphLayout {
+  GraphRect workingRect, homeRect;
+  // Plot background; filter curve and gain text of set 1; In and Out of set
+  // 1; the three curves of sets 2 and 3; grid; in-plot label text.
+  uint32_t colours[11] = {};
+  int32_t hzTicks = 6, noteTicks = 12, levelDivisions = 6, gainDivisions = 5;
+  uint8_t noLabels = 0, noTopMargin = 0, noBottomMargin = 0, noLeftMargin = 0, noRightMargin = 0, labelsInside = 0;
+};
+
+enum GraphColour : int32_t {
+  kGraphBackground = 0,
+  kGraphFilter1,
+  kGraphIn1,
+  kGraphOut1,
+  kGraphFilter2,
+  kGraphIn2,
+  kGraphOut2,
+  kGraphFilter3,
+  kGraphIn3,
+  kGraphOut3,
+  kGraphGrid,
+};
+
+// The graph records of one engine: the FFT-filter and denoiser views, the
+// curves, the mapping and the layout.
+class SpectrumGraph {
+ public:
+  SpectrumViewSettings filterView;
+  SpectrumViewSettings denoiserView;
+  SpectrumInfo info;
+  GraphMapping mapping;
+  GraphLayout layout;
+  // The level range of the display ("SpektrMin", "SpektrMax"); read from
+  // the bridge at every mapping when one is set.
+  float spektrMin = 1e-6f, spektrMax = 1.0f;
+  void SetBridge(CDSPParamBridge* bridge) { bridge_ = bridge; }
+
+  // The frequency and level mapping of the FFT-filter view: with null into
+  // the engine's own mapping from the working rectangle, else into the
+  // given record from the home rectangle.
+  void ComputeGraphMapping(GraphMapping* record);
+  // After a change of Zoomx: Scrollx such that anchorBin is the first bin.
+  void KeepGraphAnchor();
+  // Zoomx from zoomLevel (0 .. 1000; 2^level on a logarithmic axis).
+  void ApplyZoomLevel();
+  // y of a level value (the engine's own mapping and working rectangle);
+  // with clamp limited to the plot.
+  float LevelToY(float level, bool clamp) const;
+  // zeroGainY and gainPixelsPerDb; record and rectangle as for the mapping.
+  void ComputeGainAxis(GraphMapping* record);
+  void ClearGraphHistory();
+
+  // x of a bin and the bin at x (the engine's own mapping and working
+  // rectangle).
+  float BinToX(float bin) const { return BinToX(mapping, layout.workingRect, bin); }
+  float BinAtOffset(float x) const { return BinAtOffset(mapping, layout.workingRect, x); }
+  static float BinToX(const GraphMapping& m, const GraphRect& r, float bin);
+  // The bin at pixel offset x from the left edge.
+  static float BinAtOffset(const GraphMapping& m, const GraphRect& r, float x);
+  float GainToY(float db) const { return mapping.zeroGainY - mapping.gainPixelsPerDb * db; }
+  // The level (dB, the axis labels' scale: 0 dB full scale is 120) at y.
+  float LevelDbAtY(float y) const;
+
+ private:
+  CDSPParamBridge* bridge_ = nullptr;
+  void ReadRange();
+};
+
+// The note name of a semitone number counted from 880 Hz (0 = "A5"):
+// -69 .. 72 a letter, the octave and "#" for black keys ("C0", "C0#",
+// "A11"); -87 .. -70 two spaces; any other number an empty name. `out`
+// holds at least 8 characters.
+void NoteName(int32_t semitone, char* out);
+// The text of a frequency label: "0" at exactly 0, one decimal below
+// 1000 Hz ("%#.1f"), else the whole hertz.
+void FormatHzLabel(double hz, char* out, int32_t size);
+// A level axis label: one decimal above -100 dB, else whole dB.
+void FormatLevelLabel(float db, char* out, int32_t size);
+// A gain axis label: one decimal between -10 and 10 dB, else whole dB.
+void FormatGainLabel(float db, char* out, int32_t size);
+// A kHz label of the analysis graph: "0" at 0, two decimals of the kHz
+// below 1000 Hz (999 Hz "1.00"), else one ("12.5").
+void FormatKHzLabel(double hz, char* out, int32_t size);

@@ -1,0 +1,164 @@
+// The spectrum graphs' mapping from bins, levels and gains to pixels, and
+// the texts of their axes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "effects/dsp/graph_mapping.h"
+
+namespace {
+
+class GraphMappingTest : public ::testing::Test {
+ protected:
+  SpectrumGraph g;
+  void SetUp() override {
+    g.info.fftSize = 2048;
+    g.layout.workingRect = {40, 20, 840, 420};
+    g.layout.homeRect = g.layout.workingRect;
+    g.spektrMin = 1e-6f;
+    g.spektrMax = 1.0f;
+  }
+};
+
+TEST_F(GraphMappingTest, TheLinearAxisZoomsAndScrollsOverHalfTheBins) {
+  struct Case {
+    int16_t zoomx;
+    float scrollx;
+    float first, last;
+  };
+  const Case cases[] = {
+      {0, 0.0f, 0.0f, 1024.0f},        // unzoomed: the whole range whatever the scroll
+      {0, 700.0f, 0.0f, 1024.0f},      //
+      {1000, 0.0f, 0.0f, 51.2f},       // 5 % of the bins
+      {1000, 1000.0f, 972.8f, 1024.0f},  // scrolled to the end: the last bin is N/2
+  };
+  g.filterView.Freq_lin_vs_log = 1;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.zoomx);
+    g.filterView.Zoomx = k.zoomx;
+    g.filterView.Scrollx = k.scrollx;
+    g.ComputeGraphMapping(nullptr);
+    ASSERT_TRUE(g.mapping.valid);
+    EXPECT_NEAR(g.mapping.firstBin, k.first, 0.05f);
+    EXPECT_NEAR(g.mapping.lastBin, k.last, 0.05f);
+    EXPECT_NEAR(g.BinToX(g.mapping.firstBin), 40.0f, 1e-3f);
+    EXPECT_NEAR(g.BinToX(g.mapping.lastBin), 840.0f, 1e-2f);
+  }
+}
+
+TEST_F(GraphMappingTest, TheLogarithmicAxisStartsAtBinOneAndReadsZoomOneAfterwards) {
+  g.filterView.Freq_lin_vs_log = 2;
+  g.filterView.Zoomx = 0;
+  g.filterView.Scrollx = 600.0f;  // no effect while unzoomed
+  g.ComputeGraphMapping(nullptr);
+  EXPECT_EQ(g.filterView.Zoomx, 1);
+  EXPECT_FLOAT_EQ(g.mapping.firstBin, 1.0f);
+  EXPECT_FLOAT_EQ(g.mapping.lastBin, 1024.0f);
+  EXPECT_NEAR(g.BinToX(32.0f), 40.0f + 800.0f * 0.5f, 0.01f);  // the octave middle
+  EXPECT_NEAR(g.BinAtOffset(400.0f), 32.0f, 0.01f);
+  // Without bins (an FFT size of 0) the size reads 1 and nothing maps.
+  g.info.fftSize = 0;
+  g.ComputeGraphMapping(nullptr);
+  EXPECT_EQ(g.info.fftSize, 1);
+  EXPECT_FALSE(g.mapping.valid);
+}
+
+TEST_F(GraphMappingTest, ZoomLevelsAndTheAnchorBin) {
+  struct Case {
+    int16_t axis;
+    int32_t level;
+    int16_t zoomx;
+  };
+  const Case cases[] = {{2, 0, 0}, {2, 1, 2}, {2, 10, 1000}, {2, 2000, 1000}, {1, 0, 0}, {1, 10, 1000}, {1, -3, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.level);
+    g.filterView.Freq_lin_vs_log = k.axis;
+    g.mapping.zoomLevel = k.level;
+    g.ApplyZoomLevel();
+    EXPECT_EQ(g.filterView.Zoomx, k.zoomx);
+  }
+  // After zooming in with an anchor, the next mapping starts at it.
+  for (int16_t axis : {1, 2}) {
+    SCOPED_TRACE(axis);
+    g.filterView.Freq_lin_vs_log = axis;
+    g.mapping.zoomLevel = axis == 1 ? 5 : 8;
+    g.ApplyZoomLevel();
+    g.mapping.anchorBin = 40.0f;
+    g.ComputeGraphMapping(nullptr);
+    g.KeepGraphAnchor();
+    g.ComputeGraphMapping(nullptr);
+    EXPECT_NEAR(g.mapping.firstBin, 40.0f, 0.01f);
+  }
+}
+
+TEST_F(GraphMappingTest, LevelsAndGainsMapIntoThePlot) {
+  g.filterView.dB_lin_vs_log = 2;
+  g.filterView.Zoomy = 490;  // the range fills the plot
+  g.ComputeGraphMapping(nullptr);
+  EXPECT_NEAR(g.LevelToY(1.0f, false), 20.0f, 0.05f);   // SpektrMax at the top
+  EXPECT_NEAR(g.LevelToY(1e-6f, false), 420.0f, 0.05f);  // SpektrMin at the bottom
+  EXPECT_FLOAT_EQ(g.LevelToY(0.0f, false), g.LevelToY(1.0f, false));
+  EXPECT_FLOAT_EQ(g.LevelToY(-3.0f, false), g.LevelToY(1.0f, false));
+  EXPECT_FLOAT_EQ(g.LevelToY(1e-12f, true), 420.0f);
+  // A range whose logarithm is undefined maps to finite pixels.
+  g.spektrMin = 0.0f;
+  g.ComputeGraphMapping(nullptr);
+  EXPECT_TRUE(std::isfinite(g.LevelToY(0.5f, false)));
+  g.spektrMin = 1e-6f;
+  // The 0 dB line moves at most 3 px so that a grid row meets the top edge.
+  for (int16_t top : {12, 18, 24, 6}) {
+    SCOPED_TRACE(top);
+    g.filterView.Max_Range = top;
+    g.filterView.Min_Range = -18;
+    g.ComputeGainAxis(nullptr);
+    const float computed = std::round(20.0f + top * 400.0f / (top + 18.0f));
+    EXPECT_LE(std::fabs(g.mapping.zeroGainY - computed), 3.0f);
+    EXPECT_NEAR(g.GainToY(0.0f), g.mapping.zeroGainY, 1e-4f);
+  }
+  // An empty gain range is no axis.
+  g.filterView.Max_Range = g.filterView.Min_Range = 0;
+  g.ComputeGainAxis(nullptr);
+  EXPECT_EQ(g.mapping.gainPixelsPerDb, 0.0f);
+  // A rectangle without width maps nothing.
+  g.layout.workingRect.right = g.layout.workingRect.left;
+  g.ComputeGraphMapping(nullptr);
+  EXPECT_FALSE(g.mapping.valid);
+}
+
+TEST(GraphLabels, NotesAndNumbers) {
+  char text[32];
+  const struct {
+    int32_t s;
+    const char* name;
+  } notes[] = {{-69, "C0"}, {-68, "C0#"}, {-60, "A0"}, {0, "A5"}, {3, "C6"}, {72, "A11"}, {73, ""}, {-70, "  "}, {-87, "  "}, {-88, ""}};
+  for (const auto& n : notes) {
+    NoteName(n.s, text);
+    EXPECT_STREQ(text, n.name) << n.s;
+  }
+  const struct {
+    double hz;
+    const char* text;
+  } hz[] = {{0.0, "0"}, {1000.0, "1000"}, {999.97, "1000.0"}, {440.0, "440.0"}, {22050.0, "22050"}};
+  for (const auto& h : hz) {
+    FormatHzLabel(h.hz, text, sizeof text);
+    EXPECT_STREQ(text, h.text) << h.hz;
+  }
+  FormatLevelLabel(-100.0f, text, sizeof text);
+  EXPECT_STREQ(text, "-100");
+  FormatLevelLabel(-99.96f, text, sizeof text);
+  EXPECT_STREQ(text, "-100.0");
+  FormatGainLabel(-9.5f, text, sizeof text);
+  EXPECT_STREQ(text, "-9.5");
+  FormatGainLabel(12.5f, text, sizeof text);
+  EXPECT_STREQ(text, "12");
+  FormatKHzLabel(999.0, text, sizeof text);
+  EXPECT_STREQ(text, "1.00");
+  FormatKHzLabel(12500.0, text, sizeof text);
+  EXPECT_STREQ(text, "12.5");
+  FormatKHzLabel(0.0, text, sizeof text);
+  EXPECT_STREQ(text, "0");
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The FFT-filter graph and the band curve as they paint into an
+// off-screen surface, pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "effectui/graphs/band_curve.h"
+#include "effectui/graphs/filter_graph.h"
+#include "guikit/framework/toolkit_state.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/surface.h"
+
+namespace {
+
+constexpr COLORREF kYellow = RGB(255, 255, 0), kCyan = RGB(0, 255, 255), kRed = RGB(255, 0, 0);
+
+COLORREF At(const QImage& img, int x, int y) {
+  const uint32_t p = reinterpret_cast<const uint32_t*>(img.constScanLine(y))[x];
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+int Count(const QImage& img, COLORREF c, int x0 = 0, int x1 = 1 << 20) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = std::max(0, x0); x < std::min(img.width(), x1); ++x) n += At(img, x, y) == c;
+  return n;
+}
+
+class FilterGraphTest : public ::testing::Test {
+ protected:
+  static constexpr int N = 256;
+  SpectrumGraph g;
+  GraphTools tools;
+  std::vector<float> in, out, filter;
+  QImage img{460, 260, QImage::Format_RGB32};
+  HDC dc = nullptr;
+
+  void SetUp() override {
+    g.info.fftSize = N;
+    g.layout.workingRect = {40, 20, 440, 240};
+    g.layout.homeRect = g.layout.workingRect;
+    g.spektrMin = 1e-6f;
+    g.spektrMax = 1.0f;
+    g.filterView.Freq_lin_vs_log = 1;
+    g.filterView.dB_lin_vs_log = 2;
+    g.filterView.Zoomy = 490;
+    g.filterView.Max_Range = 12;
+    g.filterView.Min_Range = -12;
+    g.filterView.Number_Figures = 3;
+    g.filterView.Edit_Mode = 2;
+    g.layout.colours[kGraphBackground] = RGB(0, 0, 0);
+    g.layout.colours[kGraphGrid] = RGB(0, 128, 0);
+    for (int s : {kGraphIn1, kGraphIn2, kGraphIn3}) g.layout.colours[s] = kYellow;
+    for (int s : {kGraphOut1, kGraphOut2, kGraphOut3}) g.layout.colours[s] = kCyan;
+    for (int s : {kGraphFilter1, kGraphFilter2, kGraphFilter3}) g.layout.colours[s] = kRed;
+    MakeGraphTools(g.layout, &tools);
+    for (int i = 0; i <= N / 2; ++i) {
+      in.push_back(0.5f * std::pow(10.0f, -3.0f * i / (N / 2)));
+      out.push_back(0.05f * std::pow(10.0f, -3.0f * i / (N / 2)));
+      filter.push_back(std::pow(10.0f, (6.0f * std::sin(i * 0.1f)) / 20.0f));
+    }
+    img.fill(0xFF808080u);
+    dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+    ASSERT_NE(dc, nullptr);
+  }
+  void TearDown() override {
+    FreeGraphObjects(&tools);
+    ReleaseSurfaceDC(dc);
+  }
+  bool Paint(int x0, int x1) {
+    return PaintFilterGraph(dc, &g, &tools, GraphCurves{in.data(), out.data(), filter.data(), nullptr}, x0, x1);
+  }
+};
+
+TEST_F(FilterGraphTest, APartialRepaintChangesOnlyItsColumns) {
+  ASSERT_TRUE(Paint(40, 440));
+  const QImage before = img.copy();
+  for (float& v : filter) v *= 0.5f;
+  for (float& v : in) v *= 0.1f;
+  ASSERT_TRUE(Paint(200, 260));
+  int changedInside = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const bool same = At(img, x, y) == At(before, x, y);
+      if (x < 200 || x > 260)
+        ASSERT_TRUE(same) << x << "," << y;
+      else
+        changedInside += !same;
+    }
+  EXPECT_GT(changedInside, 10);
+  // The mapping is back in window coordinates for the mouse.
+  EXPECT_NEAR(g.BinToX(g.mapping.firstBin), 40.0f, 1e-3f);
+}
+
+TEST_F(FilterGraphTest, TheShownCurvesFollowFiguresAndEditMode) {
+  struct Case {
+    int16_t figures, mode;
+    bool in, out, filter;
+  } cases[] = {{1, 1, true, false, false}, {3, 1, true, false, false}, {1, 2, false, false, true},
+               {2, 2, false, true, true},  {3, 2, true, true, true},   {1, 3, false, true, false},
+               {2, 3, true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.figures << "/" << c.mode);
+    g.filterView.Number_Figures = c.figures;
+    g.filterView.Edit_Mode = c.mode;
+    img.fill(0xFF808080u);
+    ASSERT_TRUE(Paint(40, 440));
+    EXPECT_EQ(Count(img, kYellow) > 0, c.in);
+    EXPECT_EQ(Count(img, kCyan) > 0, c.out);
+    EXPECT_EQ(Count(img, kRed, 40, 441) > 0, c.filter);  // in the plot: the gain labels are red too
+  }
+}
+
+TEST_F(FilterGraphTest, BarsReachTheBottomAndLabelsNeedMargins) {
+  g.filterView.Edit_Mode = 1;
+  g.filterView.Drawmode = 2;
+  g.filterView.Gitter = 1;  // no grid: the plot holds only the bars
+  ASSERT_TRUE(Paint(40, 440));
+  // Bin 0 sits at the left edge: a bar from its level down to the bottom.
+  const int y0 = static_cast<int>(g.LevelToY(in[1], true));
+  EXPECT_EQ(At(img, 40, 239), kYellow);
+  EXPECT_EQ(At(img, 40, std::min(y0 + 2, 239)), kYellow);
+  // Without a grid no green line crosses the plot.
+  int greenInside = 0;
+  for (int y = 25; y < 235; ++y)
+    for (int x = 45; x < 435; ++x) greenInside += At(img, x, y) == RGB(0, 128, 0);
+  EXPECT_EQ(greenInside, 0);
+  // Without labels there are no margins: nothing outside the plot changes.
+  img.fill(0xFF808080u);
+  g.layout.noLabels = 1;
+  ASSERT_TRUE(Paint(40, 440));
+  EXPECT_EQ(At(img, 39, 100), RGB(128, 128, 128));
+  EXPECT_EQ(At(img, 100, 19), RGB(128, 128, 128));
+  EXPECT_EQ(At(img, 442, 100), RGB(128, 128, 128));
+  EXPECT_NE(At(img, 100, 100), RGB(128, 128, 128));
+}
+
+TEST_F(FilterGraphTest, APaintWhileAnotherThreadPaintsIsDropped) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, release = false;
+  std::thread other([&] {
+    std::lock_guard<std::recursive_mutex> painter(FilterGraphPainterLock());
+    std::unique_lock<std::mutex> l(m);
+    held = true;
+    cv.notify_all();
+    cv.wait(l, [&] { return release; });
+  });
+  {
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return held; });
+  }
+  const QImage before = img.copy();
+  EXPECT_FALSE(Paint(40, 440));
+  EXPECT_EQ(img, before);
+  {
+    std::lock_guard<std::mutex> l(m);
+    release = true;
+  }
+  cv.notify_all();
+  other.join();
+  EXPECT_TRUE(Paint(40, 440));
+}
+
+TEST_F(FilterGraphTest, TheBandCurveFillsItsColumnsAndBridgesGaps) {
+  BandGraph bg;
+  bg.graph = &g;
+  bg.xScale = 1;
+  bg.lowestBin = 0;
+  bg.highestBin = 41;  // 40 bins over 400 px: ten columns per bin
+  std::vector<float> curve(1024, 0.01f);
+  BandCurvePoints points;
+  rx::QVGUIUtils().EnableMsimg32(0);
+  const bool alphaOff = rx::QVGUIUtils().GetAlphaBlend() == nullptr;
+  if (alphaOff) {
+    img.fill(0xFF808080u);
+    DrawBandCurve(dc, bg, curve.data(), 40, 440, N, &points, 1);
+    EXPECT_EQ(Count(img, RGB(128, 128, 128)), img.width() * img.height());  // nothing drawn
+  }
+  // Every column between two bins holds a point: the outline has no holes.
+  g.ComputeGraphMapping(nullptr);
+  DrawBandCurve(dc, bg, curve.data(), 40, 440, N, &points, 1);
+  for (int c = 10; c < 390; ++c) EXPECT_NE(points.x[c], 0.0) << c;
+  const double y = g.LevelToY(0.01f, false);
+  EXPECT_NEAR(points.y[123], y, 1e-3);
+  // Points left of the left limit are not kept.
+  BandCurvePoints none;
+  DrawBandCurve(dc, bg, curve.data(), 900, 1000, N, &none, 1);
+  for (int c = 0; c < BandCurvePoints::kColumns; ++c) ASSERT_EQ(none.x[c], 0.0);
+  rx::QVGUIUtils().EnableMsimg32(1);
+  if (rx::QVGUIUtils().GetAlphaBlend() != nullptr) {
+    img.fill(0xFF808080u);
+    DrawBandCurve(dc, bg, curve.data(), 40, 440, N, &points, 6);
+    EXPECT_EQ(At(img, 40 + 200, 239), BandCurveFill(6));
+  }
+  EXPECT_EQ(BandCurveFill(2), RGB(144, 0, 18));
+}
+
+}  // namespace
