@@ -25,7 +25,10 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/mdi.h"
+#include "shell/document/doc_template.h"
+#include "shell/document/vel4_doc.h"
 #include "engine/project/view_snap.h"
 #include "shell/dialogs/cursor_sprite.h"
 #include "shell/dialogs/time_units.h"
@@ -64,21 +67,34 @@ class ProjectWindowTest : public projecttest::ProjectTest {
       return 1;
     });
     ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&Window", {ui::dlg::MenuCommand(ID_WINDOW_CASCADE, "&Cascade")})});
+    app_ = new CWinApp("restorix-view-test");
     frame_ = new CMDIFrameWnd;
     ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
+    app_->m_pMainWnd = frame_;
     frame_->MoveWindow(0, 0, 900, 600);
     frame_->ShowWindow(SW_SHOW);
-    SetProjectWindowFactory([this](ProjektInfo* p) { return CreateProjectViewFrame(p, frame_); });
+    // Project windows come from the program's template, with the view the
+    // start installs.
+    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
   }
   void TearDown() override {
-    SetProjectWindowFactory({});
-    // Closing a project closes its window, and its document the project.
+    // Closing a project closes its window, and its document the project;
+    // changes made by the tests are not saved.
+    ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+      return q.text.find("was changed") != std::string::npos ? 2 : 1;
+    });
     CloseAllProjekte(0);
     ui::testing::Pump();
     CloseAllProjekte(0);
-    GetShellHooks().closeWindow = {};
+    ui::testing::Pump();
+    EXPECT_TRUE(tmpl_->Documents().empty());
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
     if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
     ui::testing::Pump();
+    delete app_;
     ui::SetDialogAnswerer({});
     for (const std::string& f : files_) std::remove(f.c_str());
     ProjectTest::TearDown();
@@ -116,7 +132,9 @@ class ProjectWindowTest : public projecttest::ProjectTest {
     return n;
   }
 
+  CWinApp* app_ = nullptr;
   CMDIFrameWnd* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
   std::vector<std::string> shown_;
   std::vector<std::string> files_;
 };
@@ -718,8 +736,12 @@ TEST_F(ProjectWindowTest, WavesDroppedOnATrackAreAppendedAsCdTracks) {
   for (auto* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) names.push_back(m->ml_Name);
   ASSERT_EQ(names.size(), 3u);
   EXPECT_NE(names[1].find("drop2"), std::string::npos);
-  // The dropped waves became objects: none got a window of its own.
-  for (PlayListEntry* o : objects) EXPECT_EQ(GetProjectView(o->ple_PI), nullptr);
+  // The dropped waves became objects: none was shown in a window of its own
+  // (a loaded project's window stays minimised).
+  for (PlayListEntry* o : objects) {
+    const auto* own = static_cast<CWnd*>(o->ple_PI->pi_Window);
+    EXPECT_TRUE(own == nullptr || ::IsIconic(own->m_hWnd) || !::IsWindowVisible(own->m_hWnd)) << o->ple_PI->pi_Name;
+  }
   // A project among the drop is opened alone (here: one that is not there).
   EXPECT_EQ(DropFilesOnProject(vip, 0, {files[0], "/nonexistent/x.vip"}), 0);
   EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 3u);

@@ -17,6 +17,7 @@
 #include "platform/ui/win/winapi.h"
 #include "io/services/project_io.h"
 #include "platform/ui/gdi/cdc.h"
+#include "shell/document/doc_template.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
@@ -34,11 +35,6 @@ constexpr uint32_t kStopOtherProject = 17;
 std::map<const ProjektInfo*, CVel4View*>& Views() {
   static auto* m = new std::map<const ProjektInfo*, CVel4View*>;
   return *m;
-}
-
-ProjectWindowFactory& Factory() {
-  static auto* f = new ProjectWindowFactory;
-  return *f;
 }
 
 bool IsOpenProject(const ProjektInfo* p) { return p != nullptr && (IsValidVip(p) || IsValidPhysicalPI(p)); }
@@ -242,54 +238,18 @@ CVel4View* GetProjectView(const ProjektInfo* project) {
   return it == Views().end() ? nullptr : it->second;
 }
 
-void SetProjectWindowFactory(ProjectWindowFactory factory) { Factory() = std::move(factory); }
-
-CVel4View* CreateProjectViewFrame(ProjektInfo* project, CMDIFrameWnd* parent) {
-  if (project == nullptr) return nullptr;
-  if (parent == nullptr) parent = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
-  if (parent == nullptr) return nullptr;
-  // Closing a project closes its window, whose document then closes the
-  // project: without the template's handler, this one.
-  if (!GetShellHooks().closeWindow) {
-    GetShellHooks().closeWindow = [](ProjektInfo* p) {
-      auto* frame = static_cast<CWnd*>(p->pi_Window);
-      if (frame != nullptr && frame->m_hWnd != nullptr) frame->DestroyWindow();
-    };
-  }
-  // The document owns the project from here on, as the template's does.
-  auto* doc = new CVel4Doc;
-  doc->AttachProjekt(project);
-  CCreateContext context;
-  context.m_pNewViewClass = RUNTIME_CLASS(CVel4View);
-  context.m_pCurrentDoc = doc;
-  auto* frame = new CMDIChildWnd;
-  if (!frame->Create(nullptr, project->pi_Name, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
-                     parent, &context)) {
-    doc->AttachProjekt(nullptr);  // the project stays the caller's
-    if (doc->Views().empty()) delete doc;
-    return nullptr;
-  }
-  auto* view = dynamic_cast<CVel4View*>(frame->GetActiveView());
-  if (view == nullptr && !doc->Views().empty()) view = dynamic_cast<CVel4View*>(doc->GetFirstView());
-  if (view == nullptr) {
-    frame->DestroyWindow();
-    return nullptr;
-  }
-  frame->SetActiveView(view);
-  frame->RecalcLayout();
-  project->pi_Window = frame;
-  Views()[project] = view;
-  SetProjectViewWindow(project, view->m_hWnd);
-  view->OnInitialUpdate();
-  frame->ActivateFrame(SW_SHOW);
-  return view;
-}
-
 CVel4View* ShowProjectInWindow(ProjektInfo* project) {
   if (project == nullptr) return nullptr;
-  if (CVel4View* v = GetProjectView(project); v != nullptr) return v;
-  if (Factory()) return Factory()(project);
-  return CreateProjectViewFrame(project, nullptr);
+  if (project->pi_Window == nullptr) OpenProjectWindow(project);
+  CVel4View* view = GetProjectView(project);
+  if (view == nullptr) return nullptr;
+  // A loaded project's window starts minimised (or hidden); the user asked
+  // to see this one.
+  if (auto* frame = static_cast<CWnd*>(project->pi_Window); frame != nullptr && frame->m_hWnd != nullptr) {
+    if (::IsIconic(frame->m_hWnd) || !::IsWindowVisible(frame->m_hWnd)) frame->ShowWindow(SW_RESTORE);
+    ActivateProjektWindow(project, 0);
+  }
+  return view;
 }
 
 BOOL RequireWaveProject(ProjektInfo* project, int allowWaveView) {

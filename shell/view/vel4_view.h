@@ -5,11 +5,9 @@
 // the private messages 1140 and 1172. Almost all state lives in the
 // project's record. User-interface thread.
 #include <cstdint>
-#include <functional>
 
 #include "engine/core/records.h"
 #include "platform/ui/win/docview.h"
-#include "platform/ui/win/mdi.h"
 #include "shell/view/project_window.h"
 
 namespace rx {
@@ -44,7 +42,7 @@ class CVel4View : public CView {
   ~CVel4View() override;
 
   // The project shown: the document's, or the one given here (a view made
-  // without a document, as tests and the window factory make it).
+  // without a document).
   [[nodiscard]] ProjektInfo* Projekt() const;
   void SetProjekt(ProjektInfo* project);
   [[nodiscard]] const PaneLayout& Layout() const { return layout_; }
@@ -84,15 +82,11 @@ class CVel4View : public CView {
 // The view that shows a project, null when none.
 [[nodiscard]] CVel4View* GetProjectView(const ProjektInfo* project);
 
-// How a project gets its window when no document template made one: the
-// shell's template registers its own maker here; without one the view
-// makes a child frame of the main MDI frame with a CVel4View in it.
-using ProjectWindowFactory = std::function<CVel4View*(ProjektInfo* project)>;
-void SetProjectWindowFactory(ProjectWindowFactory factory);
-// A child frame of `parent` (the application's main window when null) with
-// a view of the project; the project's window. Null when it cannot be made.
-CVel4View* CreateProjectViewFrame(ProjektInfo* project, CMDIFrameWnd* parent);
-// The project's view, made through the factory when it has none yet.
+// The project's view. A project without a window gets one through the
+// document template (document, child frame and this view, made the way the
+// new-project command makes them); a wave project an arrangement shows
+// brings that arrangement's window up instead and has no view: null then,
+// and when no window could be made.
 CVel4View* ShowProjectInWindow(ProjektInfo* project);
 
 // TRUE for a wave project (with allowWaveView also a wave view of an
