@@ -7,18 +7,6 @@
 
 namespace rx {
 
-int GetUnitsPerSecond(int unit) {
-  switch (unit) {
-    case 9: return 1000;
-    case 12: return 24;
-    case 13: return 25;
-    case 14:
-    case 15:
-    case 16: return 30;
-    default: return kDefaultSmpteRate;
-  }
-}
-
 int ProjektTimeUnit(const ProjektInfo* project) {
   if (project == nullptr || project->pi_TimeUnit <= 0) return kUnitSamples;
   return project->pi_TimeUnit;

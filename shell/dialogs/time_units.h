@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// GetUnitsPerSecond and kDefaultSmpteRate: the frame snap's, one count for both.
+#include "engine/project/view_snap.h"
+
 namespace rx {
 
 struct ProjektInfo;
@@ -18,10 +21,6 @@ inline constexpr int kUnitCdFrames = 7;      // 75 units a second
 inline constexpr int kUnitFeet40 = 10;
 inline constexpr int kUnitFeet16 = 11;
 inline constexpr int kUnitSeconds = 17;      // one unit a second
-inline constexpr int kDefaultSmpteRate = 25;
-
-// 1000 for unit 9, 24 for 12, 25 for 13, 30 for 14 to 16, else the SMPTE rate.
-[[nodiscard]] int GetUnitsPerSecond(int unit);
 // The project's unit, samples when none is set (0).
 [[nodiscard]] int ProjektTimeUnit(const ProjektInfo* project);
 // The position as text in the project's unit ("hh:mm:ss.mmm" for the clock

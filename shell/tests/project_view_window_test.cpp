@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "engine/core/lists.h"
 #include "engine/output/play_range.h"
 #include "engine/project/viewmap.h"
+#include "engine/services/edit_markers.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
@@ -48,6 +51,9 @@
 #include "shell/view/project_window.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
+#include "shell/view/stream_buffer_sizes.h"
+#include "shell/services/option_table.h"
+#include "effects/framework/fill_context.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_draw.h"
 
@@ -505,6 +511,40 @@ TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {
   first->si_Channels = 1;
 }
 
+// Each window's caption describes the arrangement the mixer shows; while
+// it shows none, the window's own project. A wave view of an arrangement
+// is described by its wave.
+TEST_F(ProjectWindowTest, CaptionsDescribeTheMixersArrangement) {
+  ProjektInfo* wave = OpenFileByType(SoxWave("capmix", 2, 16, 0.25), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(GetProjectView(wave), nullptr);
+  auto* frame = static_cast<CWnd*>(wave->pi_Window);
+  auto title = [&] {
+    char text[257] = {};
+    ::GetWindowText(frame->m_hWnd, text, 256);
+    return std::string(text);
+  };
+  SelectProjectMixState(nullptr);
+  UpdateProjectCaption(wave);
+  EXPECT_NE(title().find("  Stereo 16 Bit 44100 Hz"), std::string::npos) << title();
+  ProjektInfo* vip = Arrangement("mixer-arr", 2, 44100, 1000);
+  SelectProjectMixState(vip);
+  UpdateProjectCaption(wave);
+  EXPECT_EQ(title(), BuildProjectCaption(vip));
+  EXPECT_EQ(title().find("Stereo"), std::string::npos) << title();
+  // A mixer project that has gone is not read.
+  SelectProjectMixState(reinterpret_cast<ProjektInfo*>(&frame));
+  UpdateProjectCaption(wave);
+  EXPECT_NE(title().find("  Stereo 16 Bit"), std::string::npos) << title();
+  SelectProjectMixState(nullptr);
+  // The wave view of an arrangement shows its wave's data.
+  vip->pi_Flags |= kPiWaveView;
+  vip->pi_LinkedWaveProjekt = wave;
+  EXPECT_EQ(BuildProjectCaption(vip), BuildProjectCaption(wave));
+  vip->pi_LinkedWaveProjekt = nullptr;
+  vip->pi_Flags &= ~kPiWaveView;
+}
+
 TEST_F(ProjectWindowTest, StatusTextsAndTheSplitRange) {
   ProjektInfo* p = Wave("status", 100000);
   p->pi_TimeUnit = kUnitSamples;
@@ -955,6 +995,128 @@ TEST(ObjectHandlesTest, TwentyPixelsGetHandlesAndASelectionTogglesBack) {
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 100; ++x) ASSERT_EQ(::GetPixel(surf.dc, x, y), before[y * 100 + x]) << x << "," << y;
   }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The stream filters' block sizes from the two options and the play buffer,
+// read from an ini as the start reads it.
+TEST(StreamBufferSizes, OptionsAndPlayBufferGiveTheBlocks) {
+  const std::string folder = "/tmp/rx-streambuf-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  struct Case {
+    const char* maxOption;
+    const char* startOption;
+    int32_t play;
+    bool floating;
+    int32_t frames;
+    int32_t bytes;
+  };
+  int n = 0;
+  for (const Case c : {Case{"0", "0", 16384, true, 16384, 131072}, Case{"0", "0", 16384, false, 16384, 65536},
+                       Case{"40000", "0", 16384, false, 16384, 65536}, Case{"2000", "0", 16384, false, 2000, 8000},
+                       Case{"-5", "0", 16384, false, 1024, 4096}, Case{"-5", "0", 800, false, 800, 3200},
+                       Case{"0", "300", 16384, true, 16384, 2400},
+                       Case{"0", "2000000000", 16384, true, 16384, INT32_MAX}}) {
+    const std::string ini = folder + "/p" + std::to_string(++n) + ".ini";
+    std::ofstream(ini) << "[Factors]\nDirectXMaxBufferSize=" << c.maxOption
+                       << "\nDirectXStartBufferSize=" << c.startOption << "\n";
+    ReadOptionTable(ini);
+    SetPlayBufferSize(c.play);
+    SetProgramProcessesInFloat(c.floating);
+    EXPECT_EQ(GetDirectXMaxBufferSize(), c.frames) << c.maxOption << " " << c.play;
+    EXPECT_EQ(GetDirectXStartBufferSize(), c.bytes) << c.startOption << " " << c.floating;
+  }
+  ReadOptionTable(folder + "/none.ini");
+  SetPlayBufferSize(0);
+  SetProgramProcessesInFloat(false);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The vertical zoom of an arrangement shows fewer or more tracks in its
+// pane, the cursor's track kept; the jump commands move the cursor (or,
+// with the second set, the range's end) to object edges and markers.
+TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
+  ProjektInfo* wave = Wave("jsrc", 20000);
+  // restorix's arrangements hold two tracks.
+  ProjektInfo* vip = Arrangement("jumps", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 1000, 0, 4000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 6000, 0, 2000, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  auto send = [&](UINT id) {
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, id, 0);
+    (void)Shot(view);
+  };
+  auto lanes = [&] {
+    RECT r[4];
+    return PaneLanes(vip, 0, r, 4);
+  };
+  ASSERT_EQ(lanes(), 2);
+  struct Step {
+    UINT command;
+    RangeInfo range;
+    int first, end;
+  };
+  const RangeInfo cursor{0, 0, 0, 0, -1, -1}, onSecond{100, 200, 0, 0, 1, 1};
+  // Without a range on a shown track the first stays; a range on the
+  // second keeps it in view; one track is as far as it goes in, all of
+  // them as far as it goes out.
+  for (const Step s : {Step{kCmdZoomInVertical, cursor, 0, 1}, Step{kCmdZoomInVertical, cursor, 0, 1},
+                       Step{kCmdZoomOutVertical, cursor, 0, 2}, Step{kCmdZoomOutVertical, cursor, 0, 2},
+                       Step{kCmdZoomInVertical, onSecond, 1, 2}, Step{kCmdZoomOutVertical, onSecond, 0, 2}}) {
+    vip->pi_RangeInfo = s.range;
+    send(s.command);
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], s.first) << s.command;
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], s.end) << s.command;
+    EXPECT_EQ(lanes(), s.end - s.first);
+  }
+  ASSERT_EQ(lanes(), 2);
+
+  // Jumps: edges 1000, 5000, 6000, 8000; markers 3000 and 12000.
+  ASSERT_NE(AddNamedMarker(vip, "a", 3000), nullptr);
+  ASSERT_NE(AddNamedMarker(vip, "b", 12000), nullptr);
+  SetRangeBounds(vip, 5500, 5500);
+  send(kCmdObjectEdgeRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 6000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 6000);
+  send(kCmdObjectEdgeRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 8000);
+  send(kCmdObjectEdgeRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 8000) << "no edge after the last";
+  send(kCmdObjectEdgeLeft);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 6000);
+  send(kCmdMarkerLeft);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 3000);
+  // The second set moves the range's end: the right end to the next marker.
+  send(kCmdExtendMarkerRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 12000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 1);
+  // A marker outside the section brings it into view.
+  ZoomSection(vip, GetMasterMapping(vip, 0), 2000, 0, -1);
+  ApplyPaneSection(vip, 0, 0, 0);
+  SetRangeBounds(vip, 500, 500);
+  send(kCmdMarkerRight);
+  const ViewMapping* m = GetMasterMapping(vip, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
+  EXPECT_LT(m->vm_First, 3000);
+  EXPECT_GT(m->vm_Last, 3000);
 }
 
 }  // namespace

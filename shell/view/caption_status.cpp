@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "engine/core/lists.h"
+#include "engine/periphery/waveview.h"
 #include "engine/project/projects.h"
+#include "engine/services/strings.h"
+#include "io/services/project_io.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/dialogs/time_units.h"
@@ -35,8 +38,31 @@ std::string ClockText(const ProjektInfo* p, int64_t frames) {
 
 }  // namespace
 
+const ProjektInfo* CaptionSubject(const ProjektInfo* window) {
+  // restorix shows in every caption the arrangement its mixer shows; the
+  // given project stands in while the mixer shows none.
+  ProjektInfo* mixer = GetMixerProjekt();
+  if (mixer != nullptr && IsValidVip(mixer) && mixer->pi_Kind == kProjektVirtual) return mixer;
+  return window;
+}
+
+std::string BuildWindowCaption(const ProjektInfo* window) {
+  if (window == nullptr) return {};
+  std::string text = BuildProjectCaption(CaptionSubject(window));
+  if (text.empty()) return text;
+  if (window->pi_Kind == kProjektWave) {
+    const std::string mark = ResString(kTextWaveCaptionMark, "");
+    if (!mark.empty()) text += " - " + mark;
+  }
+  return text;
+}
+
 std::string BuildProjectCaption(const ProjektInfo* p) {
   if (p == nullptr) return {};
+  // A wave view of an arrangement is described by the wave it shows.
+  if (p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0) {
+    if (const ProjektInfo* wave = periphery::GetLinkedWaveProjekt(p); wave != nullptr && wave != p) p = wave;
+  }
   const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
   if (first == nullptr) return {};
   const std::string modified = p->pi_ChangeCount != 0 ? " *" : "";
@@ -64,7 +90,7 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
 
 void UpdateProjectCaption(ProjektInfo* project) {
   if (project == nullptr || project->pi_Window == nullptr) return;
-  const std::string caption = BuildProjectCaption(project);
+  const std::string caption = BuildWindowCaption(project);
   if (caption.empty()) return;
   auto* frame = static_cast<CWnd*>(project->pi_Window);
   if (frame->m_hWnd == nullptr) return;

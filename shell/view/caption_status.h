@@ -14,8 +14,18 @@ namespace rx {
 inline constexpr int kCmdSplitRange = 32890;
 inline constexpr uint32_t kPi2Mono = 0x40;
 
-// The caption of a project: "name  channels bits Hz L: length M: size *".
+// String-table text appended to a wave project window's caption.
+inline constexpr int kTextWaveCaptionMark = 875;
+
+// The caption of a project: "name  channels bits Hz L: length M: size *";
+// a wave view of an arrangement is described by its linked wave.
 [[nodiscard]] std::string BuildProjectCaption(const ProjektInfo* project);
+// The project whose data a window's caption shows: the arrangement the
+// mixer shows, else the window's own project.
+[[nodiscard]] const ProjektInfo* CaptionSubject(const ProjektInfo* window);
+// A window's caption: its subject's, with " - " and text 875 after it in a
+// wave project's window (when the string table holds that text).
+[[nodiscard]] std::string BuildWindowCaption(const ProjektInfo* window);
 // Sets the caption as the title of the project's frame where it changed.
 void UpdateProjectCaption(ProjektInfo* project);
 // "P: pos" for a cursor, "S: start  L: length E: end" for a range (ordered).

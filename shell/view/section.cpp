@@ -7,9 +7,12 @@
 #include "engine/core/lists.h"
 #include "engine/edit/object_queries.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/object_positions.h"
 #include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
+#include "shell/view/caption_status.h"
 
 namespace rx {
 namespace {
@@ -289,9 +292,76 @@ void ShowWholeProject(ProjektInfo* project, bool objectExtent, bool redraw) {
   if (redraw) RefreshProjectWindow(project, 1);
 }
 
+namespace {
+
+int TrackCount(const ProjektInfo* p) {
+  int n = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) ++n;
+  return n;
+}
+
+// The track range [first, end) of the active pane, as the layout reads it.
+void VisibleTracks(ProjektInfo* p, int*& first, int*& end) {
+  const int pane = ActivePane(p), count = TrackCount(p);
+  first = &p->pi_VisibleStartChannels[pane];
+  end = &p->pi_VisibleEndChannels[pane];
+  if (*first < 0 || *first >= count) *first = 0;
+  if (*end <= *first || *end > count) *end = count;
+}
+
+// Fewer or more tracks of an arrangement in the active pane; the cursor's
+// track stays in view while zooming in.
+void ZoomTracks(ProjektInfo* p, bool in) {
+  const int count = TrackCount(p);
+  if (count == 0) return;
+  int* f = nullptr;
+  int* e = nullptr;
+  VisibleTracks(p, f, e);
+  const int n = *e - *f, lo = 0, hi = count;
+  if (in) {
+    if (n < 2) return;
+    const int m = n > 8 ? n / 2 : n - 1;
+    const RangeInfo& r = p->pi_RangeInfo;
+    if (r.ri_Left == r.ri_Right || r.ri_StartChannel < *f || r.ri_StartChannel >= *e) {
+      *e = *f + m;
+    } else {
+      *f = std::min({r.ri_StartChannel, *e - m, count - m});
+      *e = *f + m;
+    }
+  } else {
+    if (n == count) return;
+    if (n > 7) {
+      *e += std::max(n / 2, 1);
+      *f -= n / 2;
+    } else if (++*e > hi) {
+      *e = hi;
+      *f -= 1;
+    }
+    *e = std::min(*e, hi);
+    *f = std::max(*f, lo);
+    if (*e < *f) {
+      if (lo < hi) {
+        *f = lo;
+        *e = hi;
+      } else {
+        *e = *f + 1;
+      }
+    }
+  }
+  // The paint lays the lanes out again for the new range.
+  RefreshProjectWindow(p, 0);
+}
+
+}  // namespace
+
 void ZoomInVertical(ProjektInfo* project) {
+  if (project == nullptr) return;
+  if (!IsWaveLike(project)) {
+    if (project->pi_Kind == kProjektVirtual) ZoomTracks(project, true);
+    return;
+  }
   ViewMapping* m = GetActiveMapping(project);
-  if (m == nullptr || !IsWaveLike(project)) return;
+  if (m == nullptr) return;
   const float d = (m->vm_ValueTop - m->vm_ValueBottom) / 4;
   m->vm_ValueTop -= d;
   m->vm_ValueBottom += d;
@@ -299,8 +369,13 @@ void ZoomInVertical(ProjektInfo* project) {
 }
 
 void ZoomOutVertical(ProjektInfo* project) {
+  if (project == nullptr) return;
+  if (!IsWaveLike(project)) {
+    if (project->pi_Kind == kProjektVirtual) ZoomTracks(project, false);
+    return;
+  }
   ViewMapping* m = GetActiveMapping(project);
-  if (m == nullptr || !IsWaveLike(project)) return;
+  if (m == nullptr) return;
   SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   const float h = m->vm_ValueTop - m->vm_ValueBottom;
   if (first->si_Width == 4 && h > 1073741822.0f) return;
@@ -311,6 +386,79 @@ void ZoomOutVertical(ProjektInfo* project) {
     m->vm_ValueBottom = std::max(m->vm_ValueBottom, -32768.0f);
   }
   Finish(project, ActivePane(project), 0);
+}
+
+namespace {
+
+// Where a jump starts: the moved end of the range when extending, the
+// cursor, else the centre of the section.
+int64_t JumpOrigin(ProjektInfo* p, bool extend, bool left) {
+  const RangeInfo& r = p->pi_RangeInfo;
+  if (extend) return left ? r.ri_Left : r.ri_Right;
+  if (r.ri_Left == r.ri_Right) return r.ri_Left;
+  const ViewMapping* m = GetActiveMapping(p);
+  return m != nullptr ? m->vm_First + (m->vm_Last - m->vm_First) / 2 : r.ri_Left;
+}
+
+// The nearest of `positions` before (left) or after `from`; -1 for none.
+template <typename Each>
+int64_t Nearest(int64_t from, bool left, Each&& each) {
+  int64_t best = -1;
+  each([&](int64_t at) {
+    if (left ? at < from && at > best : at > from && (best < 0 || at < best)) best = at;
+  });
+  return best;
+}
+
+void JumpTo(ProjektInfo* p, bool extend, bool left, int64_t q) {
+  (void)CenterSectionOnPosition(p, nullptr, q, true, extend);
+  RangeInfo& r = p->pi_RangeInfo;
+  const int tracks = p->pi_Kind == kProjektWave ? std::max(ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Channels, 1)
+                                                : TrackCount(p);
+  auto fullSpan = [&] {
+    r.ri_StartChannel = 0;
+    r.ri_EndChannel = std::max(tracks - 1, 0);
+  };
+  if (extend) {
+    if (r.ri_Left == r.ri_Right || r.ri_StartChannel < 0) fullSpan();
+    (left ? r.ri_Left : r.ri_Right) = q;
+  } else {
+    r.ri_Left = r.ri_Right = q;
+    fullSpan();
+  }
+  (void)UpdateRangeStatus(p, 1, 0, 0);
+  RefreshProjectWindow(p, 0);
+  RestartPlaybackAtCursor(p, 0);
+}
+
+}  // namespace
+
+void JumpToObjectEdge(ProjektInfo* project, bool extend, bool left) {
+  if (project == nullptr || ListFirstAs<SampleInfo>(&project->pi_Samples) == nullptr) return;
+  const int64_t from = JumpOrigin(project, extend, left);
+  const int64_t q = Nearest(from, left, [&](auto&& take) {
+    for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+      const SampleInfo* owner = t->si_SharedObjects != nullptr ? t->si_SharedObjects : t;
+      for (const ListNode* n = ListFirst(&owner->si_Objects); n != nullptr; n = ListNext(n)) {
+        const PlayListEntry* o = ResolveEntry(n);
+        if (o == nullptr) continue;
+        take(o->ple_StartZeit);
+        take(o->ple_EndZeit);
+      }
+    }
+  });
+  if (q >= 0) JumpTo(project, extend, left, q);
+}
+
+void JumpToMarker(ProjektInfo* project, bool extend, bool left) {
+  if (project == nullptr || ListFirstAs<SampleInfo>(&project->pi_Samples) == nullptr) return;
+  const int64_t from = JumpOrigin(project, extend, left);
+  const int64_t q = Nearest(from, left, [&](auto&& take) {
+    for (const MarkerListEntry* k = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); k; k = ListNextAs(k)) {
+      take(k->ml_Position);
+    }
+  });
+  if (q >= 0) JumpTo(project, extend, left, q);
 }
 
 int CenterSectionOnPosition(ProjektInfo* project, ViewMapping* m, int64_t p, bool redraw, bool onlyIfOutside) {

@@ -39,8 +39,15 @@ void RangeAsSection(ProjektInfo* project);
 // The whole project, or with `objectExtent` the objects and a 1/16 margin.
 void ShowWholeProject(ProjektInfo* project, bool objectExtent, bool redraw);
 // Vertical: the value window of a wave project around its centre.
+// A wave project's value window halved / doubled around its centre; an
+// arrangement's pane shows fewer / more tracks (the cursor's track kept).
 void ZoomInVertical(ProjektInfo* project);
 void ZoomOutVertical(ProjektInfo* project);
+// The cursor (with extend: the range's left or right end) to the previous
+// (left) or next object edge or marker, the section centred on it when it
+// lies outside; nothing when there is none in that direction.
+void JumpToObjectEdge(ProjektInfo* project, bool extend, bool left);
+void JumpToMarker(ProjektInfo* project, bool extend, bool left);
 // 1 when the section moved. With onlyIfOutside, a position strictly inside stays.
 int CenterSectionOnPosition(ProjektInfo* project, ViewMapping* mapping, int64_t position, bool redraw,
                             bool onlyIfOutside);

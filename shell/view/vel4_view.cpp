@@ -63,6 +63,8 @@ ON_COMMAND_RANGE(kCmdScrollStepLeft, kCmdScrollStepRight, OnSectionCommand)
 ON_COMMAND(kCmdZoomInVertical, OnZoomInVertical)
 ON_COMMAND(kCmdZoomOutVertical, OnZoomOutVertical)
 ON_COMMAND(kCmdSplitRange, OnSplitRange)
+ON_COMMAND_RANGE(kCmdObjectEdgeLeft, kCmdMarkerRight, OnJumpCommand)
+ON_COMMAND_RANGE(kCmdExtendObjectEdgeLeft, kCmdExtendMarkerRight, OnJumpCommand)
 END_MESSAGE_MAP()
 
 CVel4View::CVel4View() = default;
@@ -228,6 +230,20 @@ void CVel4View::OnSplitRange() {
   p->pi_Displays = 3;
   RunLayout();
   (void)SplitRange(p, 0);
+}
+
+void CVel4View::OnJumpCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  const bool always = id >= kCmdExtendObjectEdgeLeft;
+  const UINT k = always ? id - kCmdExtendObjectEdgeLeft : id - kCmdObjectEdgeLeft;
+  const bool extend = always || ::GetKeyState(VK_SHIFT) < 0;
+  const bool left = k % 2 == 0;
+  if (k < 2) {
+    JumpToObjectEdge(p, extend, left);
+  } else {
+    JumpToMarker(p, extend, left);
+  }
 }
 
 void CVel4View::OnZoomInVertical() { OnSectionCommand(kCmdZoomInVertical); }

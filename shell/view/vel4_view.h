@@ -34,6 +34,14 @@ inline constexpr UINT kCmdScrollStepLeft = 32784;
 inline constexpr UINT kCmdScrollStepRight = 32785;
 inline constexpr UINT kCmdZoomInVertical = 32794;
 inline constexpr UINT kCmdZoomOutVertical = 32797;
+// Jumps to object edges and markers: with Shift the range's end moves,
+// the second set always moves it.
+inline constexpr UINT kCmdObjectEdgeLeft = 32976;
+inline constexpr UINT kCmdObjectEdgeRight = 32977;
+inline constexpr UINT kCmdMarkerLeft = 32978;
+inline constexpr UINT kCmdMarkerRight = 32979;
+inline constexpr UINT kCmdExtendObjectEdgeLeft = 33805;
+inline constexpr UINT kCmdExtendMarkerRight = 33808;
 
 class CVel4View : public CView {
   DECLARE_DYNCREATE(CVel4View)
@@ -66,6 +74,7 @@ class CVel4View : public CView {
   void OnZoomInVertical();
   void OnSplitRange();
   void OnZoomOutVertical();
+  void OnJumpCommand(UINT id);
   DECLARE_MESSAGE_MAP()
 
  private:
