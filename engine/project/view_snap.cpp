@@ -10,8 +10,9 @@ namespace {
 
 NearestObjectEdgeFn g_edgeFinder = nullptr;
 
-// Time-code units 9 to 16: milliseconds, then the SMPTE frame rates.
-int UnitsPerSecond(int unit) {
+}  // namespace
+
+int GetUnitsPerSecond(int unit) {
   switch (unit) {
     case 9:
       return 1000;
@@ -24,11 +25,9 @@ int UnitsPerSecond(int unit) {
     case 16:
       return 30;
     default:
-      return 25;
+      return kDefaultSmpteRate;
   }
 }
-
-}  // namespace
 
 void SetNearestObjectEdgeFinder(NearestObjectEdgeFn finder) { g_edgeFinder = finder; }
 
@@ -61,7 +60,7 @@ int64_t SnapPosition(const ProjektInfo* project, const ViewMapping* mapping, int
     }
     case kSnapFrames: {
       if (project->pi_TimeUnit < 9 || project->pi_TimeUnit > 16) return position;
-      const int64_t frame = project->pi_Rate / UnitsPerSecond(project->pi_TimeUnit);
+      const int64_t frame = project->pi_Rate / GetUnitsPerSecond(project->pi_TimeUnit);
       if (frame <= 0) return position;
       const int64_t v = position + frame * steps + (frame - 1) / 2;
       // Dropping what lies below one unit, as a round trip through the

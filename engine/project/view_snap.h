@@ -13,6 +13,12 @@ inline constexpr uint32_t kSnapOn = 0x1;
 inline constexpr uint32_t kSnapGridMultiplies = 0x4;
 inline constexpr int kSnapObjectEdges = 1;
 inline constexpr int kSnapFrames = 8;
+inline constexpr int kDefaultSmpteRate = 25;
+
+// Units per second of the time-code units (pi_TimeUnit): 1000 for unit 9
+// (milliseconds), 24 for 12, 25 for 13, 30 for 14 to 16, else the SMPTE rate.
+// The frame snap and the views' clocks count by it. Any thread.
+[[nodiscard]] int GetUnitsPerSecond(int unit);
 
 // The signed distance from a position to the nearest object edge of any
 // track; the editing operations install it (without one: no object snap).

@@ -131,13 +131,14 @@ TEST_F(ObjectSelection, JumpToMarkerSetsTheCursor) {
   EXPECT_EQ(SysBase->sb_CurrentProjekt, a);
 }
 
-// Range bounds stay inside the project; an end of -1 is the cursor.
+// Range bounds stay inside the project; an end of -1, or one not after the
+// start, is the cursor at the start.
 TEST_F(ObjectSelection, RangeBoundsStayInsideTheProject) {
   ProjektInfo* a = Arrangement("arr", 2, 44100, 1000);
   ASSERT_NE(a, nullptr);
   const struct {
     int64_t start, end, left, right;
-  } cases[] = {{100, 300, 100, 300}, {300, 100, 100, 300}, {400, -1, 400, 400}, {-5, 5000, 0, 1000}, {2000, -1, 1000, 1000}};
+  } cases[] = {{100, 300, 100, 300}, {300, 100, 300, 300}, {400, -1, 400, 400}, {-5, 5000, 0, 1000}, {2000, -1, 1000, 1000}};
   for (const auto& c : cases) {
     SetRangeBounds(a, c.start, c.end);
     EXPECT_EQ(a->pi_RangeInfo.ri_Left, c.left) << c.start << ".." << c.end;

@@ -28,6 +28,7 @@
 #include "shell/services/runtime.h"
 #include "shell/settings/ini_access.h"
 #include "shell/view/open_file.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 
@@ -93,7 +94,8 @@ BOOL CVel4App::InitInstance() {
   // The skin draws the caption and the border.
   frame->ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
   m_pMainWnd = frame;
-  // From here on a new project gets its window.
+  // From here on a new project gets its window, with the project view in it.
+  SetProjectViewClass(RUNTIME_CLASS(CVel4View));
   InstallProjectWindows(MakeProjectWindowTemplate());
   InitInternetServices();
   frame->SetToolbarIni(ToolbarIniPath(programIni_));

@@ -6,7 +6,13 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/output/play_range.h"
+#include "engine/project/projects.h"
+#include "platform/ui/win/cwnd.h"
+#include "platform/ui/win/winapi.h"
 #include "shell/services/project_shell.h"
+#include "shell/view/project_window.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 
@@ -130,22 +136,81 @@ void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int /*not
   if (project == nullptr) return;
   project->pi_RangeInfo = range;
   if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
+  (void)RefreshProjectWindow(project, 1);
 }
 
 void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end) {
-  if (project == nullptr) return;
-  const int64_t length = std::max<int64_t>(project->pi_Length, 0);
-  start = std::clamp<int64_t>(start, 0, length);
-  end = end < 0 ? start : std::clamp<int64_t>(end, 0, length);
+  if (project == nullptr || project->pi_Length <= 0) return;
+  const int64_t length = project->pi_Length;
   RangeInfo r = project->pi_RangeInfo;
-  r.ri_Left = std::min(start, end);
-  r.ri_Right = std::max(start, end);
+  start = std::clamp<int64_t>(start, 0, length);
+  if (end == kRangeCursorAtStart || end == -1) {
+    r.ri_Left = r.ri_Right = start;
+    ApplyRangeSelection(project, r, 1);
+    return;
+  }
+  r.ri_Left = start;
+  r.ri_Right = end > start ? std::min(end, length) : start;
   ApplyRangeSelection(project, r, 1);
+  PushRangeHistory(project);
 }
 
-void RefreshProjectWindow(ProjektInfo* project, int mode) {
+void RecallLastRange(ProjektInfo* project) {
   if (project == nullptr) return;
-  if (auto& refresh = GetShellHooks().refreshWindow) refresh(project, mode);
+  RangeInfo* h = project->pi_RangeHistory;
+  if (h[0].ri_Left == h[0].ri_Right) return;
+  const RangeInfo kept = project->pi_RangeInfo;
+  const RangeInfo recalled = h[0];
+  for (int i = 0; i < 4; ++i) h[i] = h[i + 1];
+  h[4] = RangeInfo{};
+  ApplyRangeSelection(project, recalled, 1);
+  if (kept.ri_Left != kept.ri_Right) {
+    for (int i = 0; i < 5; ++i) {
+      if (h[i].ri_Left == h[i].ri_Right) {
+        h[i] = kept;
+        break;
+      }
+    }
+  }
+}
+
+int RefreshProjectWindow(ProjektInfo* project, int flags) {
+  if (project == nullptr || (!IsValidVip(project) && !IsValidPhysicalPI(project))) return 0;
+  if (auto& refresh = GetShellHooks().refreshWindow) refresh(project, flags);
+  auto* frame = static_cast<CWnd*>(project->pi_Window);
+  if (frame == nullptr || frame->m_hWnd == nullptr) return 0;
+  CVel4View* view = GetProjectView(project);
+  const bool virtualProject = project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) == 0;
+  if ((flags & 1) == 0) {
+    // Paint at once: lay the window out again unless only the tracks change.
+    if (view == nullptr || view->m_hWnd == nullptr) return 1;
+    if ((flags & 2) == 0) view->RunLayout();
+    HDC dc = ::GetDC(view->m_hWnd);
+    if (dc == nullptr) return 1;
+    RECT client{};
+    ::GetClientRect(view->m_hWnd, &client);
+    PaintArrangement(project, dc, view->Layout(), client);
+    ::ReleaseDC(view->m_hWnd, dc);
+    return 1;
+  }
+  if ((flags & 2) != 0 && virtualProject && view != nullptr && view->m_hWnd != nullptr) {
+    RECT client{};
+    ::GetClientRect(view->m_hWnd, &client);
+    const RECT tracks{view->Layout().panes[0].left, view->Layout().panes[0].top, client.right, client.bottom};
+    ::InvalidateRect(view->m_hWnd, &tracks, TRUE);
+  } else if ((flags & 4) != 0) {
+    // The track-header column of an arrangement; a wave project has none.
+    if (virtualProject && view != nullptr && view->m_hWnd != nullptr) {
+      RECT client{};
+      ::GetClientRect(view->m_hWnd, &client);
+      const RECT headers{client.left, client.top, view->Layout().panes[0].left, client.bottom};
+      ::InvalidateRect(view->m_hWnd, &headers, TRUE);
+    }
+  } else {
+    ::InvalidateRect(frame->m_hWnd, nullptr, TRUE);
+    if (view != nullptr && view->m_hWnd != nullptr) ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+  }
+  return 1;
 }
 
 bool CenterSectionOnPosition(ProjektInfo* project, int64_t position) {

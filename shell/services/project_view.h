@@ -29,13 +29,22 @@ int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to);
 void CopyTrackSettings(const SampleInfo* from, SampleInfo* to);
 // Replaces the project's marked range and has its window repaint it.
 void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify);
-// The marked range becomes [start, end] (end -1: the cursor at start), both
-// limited to the project's length.
+// The marked range becomes [start, end], both limited to the project's
+// length, and goes into the range history; an end not after the start
+// gives the cursor at start, which no history entry keeps. End -234 (or
+// -1) places the cursor at start as given.
+inline constexpr int64_t kRangeCursorAtStart = -234;
 void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end);
-// Has the project's window repaint (mode 0 a plain repaint, 1 after a
-// bounce or a grown recording, 2 before a bounce); nothing without a
-// window handler.
-void RefreshProjectWindow(ProjektInfo* project, int mode);
+// Entry 0 of the range history (kept by PushRangeHistory of the
+// transport's range code) becomes the range; the range it replaces, when a real one, takes
+// the first empty entry: used again and again it cycles through them.
+void RecallLastRange(ProjektInfo* project);
+// Has the project's window repaint. Bit 0 clear: at once (bit 1 the tracks
+// only, else the layout pass first). Bit 0 set: invalidated with erase for
+// a later paint (bit 1 the track area of an arrangement, bit 2 its
+// track-header column (nothing for a wave project), else the whole frame).
+// 0 for a project that is not open or has no window.
+int RefreshProjectWindow(ProjektInfo* project, int flags);
 // Moves the visible section of every pane showing the project so that it is
 // centred on `position`, keeping its width; panes already showing the
 // position stay where they are. True when a pane moved.

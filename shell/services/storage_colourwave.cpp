@@ -154,6 +154,117 @@ const SampleColourData* GetSampleColourData(const SampleInfo* sample) {
   return it != Store().end() ? &it->second : nullptr;
 }
 
+namespace {
+std::atomic<int32_t> g_intervalMs{kDefaultColourIntervalMs};
+
+void PutLe32(std::vector<uint8_t>* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+uint32_t GetLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+SampleInfo* SampleAt(const ProjektInfo* project, int index) {
+  int i = 0;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s), ++i) {
+    if (i == index) return s;
+  }
+  return nullptr;
+}
+}  // namespace
+
+int32_t ColourIntervalMs() { return g_intervalMs.load(std::memory_order_relaxed); }
+void SetColourIntervalMs(int32_t ms) { g_intervalMs.store(std::clamp(ms, 10, 10000), std::memory_order_relaxed); }
+
+std::vector<uint8_t> BuildColourChunk(const ProjektInfo* project, int channel) {
+  std::vector<uint8_t> out;
+  if (project == nullptr || channel < 0) return out;
+  const SampleInfo* s = SampleAt(project, channel);
+  const SampleColourData* d = s != nullptr ? GetSampleColourData(s) : nullptr;
+  if (d == nullptr || d->colours.empty()) return out;
+  const int32_t rate = s->si_Rate > 0 ? s->si_Rate : project->pi_Rate;
+  const int32_t ms = rate > 0 ? static_cast<int32_t>(static_cast<int64_t>(d->framesPerColour) * 1000 / rate)
+                              : ColourIntervalMs();
+  PutLe32(&out, static_cast<uint32_t>(channel));
+  PutLe32(&out, static_cast<uint32_t>(ms));
+  PutLe32(&out, static_cast<uint32_t>(d->colours.size()));
+  for (uint32_t c : d->colours) PutLe32(&out, c);
+  return out;
+}
+
+bool ReadColourChunk(ProjektInfo* project, const uint8_t* body, uint64_t size) {
+  if (project == nullptr || body == nullptr || size < 12) return false;
+  const auto index = static_cast<int32_t>(GetLe32(body));
+  const auto ms = static_cast<int32_t>(GetLe32(body + 4));
+  const uint64_t count = GetLe32(body + 8);
+  int samples = 0;
+  for (const SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) ++samples;
+  // The index names a sample that is there; a larger one is not cut to the last.
+  if (index < 0 || index >= samples) return false;
+  SampleInfo* s = SampleAt(project, index);
+  // 12 + 4n in 64 bits: a huge count must not wrap round to the size.
+  if (ms != ColourIntervalMs() || 12 + 4 * count != size) {
+    DiscardSampleColourData(s);
+    return false;
+  }
+  SampleColourData data;
+  const int32_t rate = s->si_Rate > 0 ? s->si_Rate : project->pi_Rate;
+  data.framesPerColour = std::max<int32_t>(1, static_cast<int32_t>(static_cast<int64_t>(rate) * ms / 1000));
+  data.colours.resize(static_cast<size_t>(count));
+  for (uint64_t i = 0; i < count; ++i) data.colours[i] = GetLe32(body + 12 + 4 * i);
+  std::lock_guard<std::mutex> g(g_lock);
+  Store()[s] = std::move(data);
+  return true;
+}
+
+uint32_t ColourOfColumn(const SampleColourData& d, int64_t position, int level) {
+  if (d.framesPerColour <= 0 || d.colours.empty() || position < 0) return 0;
+  const int64_t interval = d.framesPerColour;
+  int64_t index = 0, remainder = 0;
+  if (level == 0) {
+    index = position / interval;
+    remainder = position % interval;
+  } else if (level == 1) {
+    index = position * 128 / interval;
+    remainder = position * 128 % interval;
+  } else {
+    index = position * 16384 / interval;
+  }
+  const auto n = static_cast<int64_t>(d.colours.size());
+  const uint32_t c = index < n ? d.colours[static_cast<size_t>(index)] : 0;
+  const uint32_t next = index + 1 < n ? d.colours[static_cast<size_t>(index + 1)] : c;
+  const int64_t t = interval / 3;
+  const int64_t r = remainder - t;
+  if (r < 0 || t <= 0) return c;
+  if (r >= t) return next;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int64_t a = (c >> shift) & 0xFF, b = (next >> shift) & 0xFF;
+    out |= static_cast<uint32_t>(a + r * (b - a) / t) << shift;
+  }
+  return out;
+}
+
+std::vector<int64_t> FindSimilarColourOffsets(const std::vector<uint32_t>& pattern,
+                                              const std::vector<uint32_t>& searched, int threshold) {
+  std::vector<int64_t> out;
+  const auto np = static_cast<int64_t>(pattern.size()), ns = static_cast<int64_t>(searched.size());
+  if (np == 0 || np > ns) return out;
+  for (int64_t i = 0; i <= ns - np; ++i) {
+    // 64-bit sums: a long pattern of distant colours overflows 32 bits.
+    int64_t d = 0;
+    for (int64_t k = 0; k < np; ++k) {
+      const uint32_t a = pattern[static_cast<size_t>(k)], b = searched[static_cast<size_t>(i + k)];
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int64_t x = static_cast<int64_t>((b >> shift) & 0xFF) - static_cast<int64_t>((a >> shift) & 0xFF);
+        d += x * x;
+      }
+    }
+    if (d / np < threshold) out.push_back(i);
+  }
+  return out;
+}
+
 std::vector<ApplauseObject> ApplauseObjectsOfFirstTrack(ProjektInfo* arrangement) {
   std::vector<ApplauseObject> out;
   SampleInfo* track = GetTrack(arrangement, 0);

@@ -3,6 +3,7 @@
 // for a wave project's samples, and the switch of its display. The sample
 // cursors do not feed it yet: the accumulator takes nothing.
 #include <cstdint>
+#include <cstddef>
 #include <vector>
 
 namespace rx {
@@ -68,5 +69,29 @@ void FinishSampleColourData(SampleInfo* sample);
 void AccumulateColourWaveform(SampleInfo* sample, int64_t first, int64_t count, const void* data,
                               int width);
 void DiscardSampleColourData(SampleInfo* sample);
+
+// ---- the "cson" chunk of a project file, the column colours and the search ----
+// The interval of the colour data in milliseconds (50 at start; the view
+// options set 10..10000). Chunks of another interval are not taken.
+inline constexpr int32_t kDefaultColourIntervalMs = 50;
+[[nodiscard]] int32_t ColourIntervalMs();
+void SetColourIntervalMs(int32_t ms);
+// The body of one "cson" chunk for sample `channel` (0-based in the
+// project's sample list): index, interval ms, count n, n colours, each
+// 32-bit little-endian. Empty when the sample has no colour data.
+[[nodiscard]] std::vector<uint8_t> BuildColourChunk(const ProjektInfo* project, int channel);
+// Takes a chunk body into the sample it names. False, and that sample's
+// data dropped, for another interval or a size other than 12 + 4n; false
+// and nothing changed for a channel index outside the project's samples.
+bool ReadColourChunk(ProjektInfo* project, const uint8_t* body, uint64_t size);
+// The colour of a column at `position` (frames of the sample; level 1 and
+// 2: the overview's positions), blended over the middle third of each
+// interval into the next colour.
+[[nodiscard]] uint32_t ColourOfColumn(const SampleColourData& data, int64_t position, int level);
+// Offsets (in colour entries, 0 .. searched - pattern, the equal-length
+// match included) whose mean squared colour distance to the pattern is
+// below `threshold` (0..3200).
+[[nodiscard]] std::vector<int64_t> FindSimilarColourOffsets(const std::vector<uint32_t>& pattern,
+                                                           const std::vector<uint32_t>& searched, int threshold);
 
 }  // namespace rx

@@ -8,6 +8,8 @@
 #include "engine/import/loader.h"
 #include "engine/projectfile/project_binding.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/view/layout_file.h"
+#include "shell/view/vel4_view.h"
 
 namespace rx {
 namespace {
@@ -31,9 +33,14 @@ bool IsAudioExtension(const std::string& ext) {
 }  // namespace
 
 ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int, ProjektInfo* target, ProjektInfo** out,
-                            uint32_t) {
+                            uint32_t flags) {
   const std::string ext = Extension(path);
   ProjektInfo* project = nullptr;
+  if (ext == ".vel") {
+    (void)ReadLayoutFile(path, true, true);
+    if (out != nullptr) *out = nullptr;
+    return nullptr;
+  }
   if (ext == ".hdp") {
     project = LoadWaveProjectFile(path, true);
   } else if (ext == ".vip") {
@@ -45,10 +52,14 @@ ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int, Proje
     (void)ShowMessageId(kMsgFormatNotSupported, MB_ICONERROR);
   }
   (void)target;
+  // The user named the file to see it: its window comes up (or to the front).
+  if (project != nullptr && (flags & kOpenNotShown) == 0) (void)ShowProjectInWindow(project);
   if (out != nullptr) *out = project;
   return project;
 }
 
-bool LoadWindowLayout(const std::string&, int, int) { return false; }
+bool LoadWindowLayout(const std::string& path, int placeMainWindow, int openProjects) {
+  return ReadLayoutFile(path, openProjects != 0, placeMainWindow != 0) > 0;
+}
 
 }  // namespace rx

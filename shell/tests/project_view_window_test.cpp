@@ -1,0 +1,1123 @@
+// Project windows as a user sees them: a wave file made by sox opened
+// through the open path into its own window under a real MDI frame, its
+// lanes, ruler, range and cursor drawn offscreen, zoomed and scrolled by
+// the window's commands; and the pieces those windows rest on (lanes from
+// samples or overview, ruler steps, sections, panes, inverted marks).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/output/play_range.h"
+#include "engine/project/viewmap.h"
+#include "engine/services/edit_markers.h"
+#include "engine/storage/samples.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/project_test_util.h"
+#include "io/services/project_io.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/mdi.h"
+#include "shell/document/doc_template.h"
+#include "shell/document/vel4_doc.h"
+#include "engine/project/view_snap.h"
+#include "shell/dialogs/cursor_sprite.h"
+#include "shell/dialogs/time_units.h"
+#include "shell/dialogs/tooltip.h"
+#include "shell/objecteditor/fade_factors.h"
+#include "shell/services/storage_colourwave.h"
+#include "shell/services/storage_diskspace.h"
+#include "shell/view/caption_status.h"
+#include "shell/view/drop_files.h"
+#include "shell/view/envelopes.h"
+#include "shell/view/layout_file.h"
+#include "shell/view/markers.h"
+#include "shell/view/object_handles.h"
+#include "shell/services/project_view.h"
+#include "shell/view/lane_drawing.h"
+#include "shell/view/open_file.h"
+#include "shell/view/project_window.h"
+#include "shell/view/ruler_scale.h"
+#include "shell/view/section.h"
+#include "shell/view/stream_buffer_sizes.h"
+#include "shell/services/option_table.h"
+#include "effects/framework/fill_context.h"
+#include "shell/view/vel4_view.h"
+#include "shell/view/view_draw.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kFrameRes = 4711;
+
+class ProjectWindowTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      return 1;
+    });
+    ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&Window", {ui::dlg::MenuCommand(ID_WINDOW_CASCADE, "&Cascade")})});
+    app_ = new CWinApp("restorix-view-test");
+    frame_ = new CMDIFrameWnd;
+    ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
+    app_->m_pMainWnd = frame_;
+    frame_->MoveWindow(0, 0, 900, 600);
+    frame_->ShowWindow(SW_SHOW);
+    // Project windows come from the program's template, with the view the
+    // start installs.
+    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+  }
+  void TearDown() override {
+    // Closing a project closes its window, and its document the project;
+    // changes made by the tests are not saved.
+    ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+      return q.text.find("was changed") != std::string::npos ? 2 : 1;
+    });
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    EXPECT_TRUE(tmpl_->Documents().empty());
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    ui::SetDialogAnswerer({});
+    for (const std::string& f : files_) std::remove(f.c_str());
+    ProjectTest::TearDown();
+  }
+
+  // A WAV written by sox: a sine of `seconds` at 44.1 kHz.
+  std::string SoxWave(const char* name, int channels, int bits, double seconds) {
+    const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-" + name + ".wav";
+    const std::string cmd = "sox -n -r 44100 -c " + std::to_string(channels) + " -b " + std::to_string(bits) + " " +
+                            path + " synth " + std::to_string(seconds) + " sine 440 vol 0.8 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    files_.push_back(path);
+    return path;
+  }
+
+  // The view's client pixels as the user would see them (its border cut off).
+  QImage Shot(CVel4View* view) {
+    ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(view->m_hWnd);
+    ui::testing::Pump();
+    const QImage whole = ui::testing::Snapshot(view->m_hWnd);
+    RECT window{}, client{};
+    ::GetWindowRect(view->m_hWnd, &window);
+    ::GetClientRect(view->m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(view->m_hWnd, &origin);
+    return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+  }
+
+  static int CountColour(const QImage& img, const QRect& area, COLORREF c) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) n += ui::testing::PixelAt(img, x, y) == c ? 1 : 0;
+    }
+    return n;
+  }
+
+  CWinApp* app_ = nullptr;
+  CMDIFrameWnd* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+  std::vector<std::string> shown_;
+  std::vector<std::string> files_;
+};
+
+// A memory surface to draw a lane into and read back.
+struct Surface {
+  Surface(int w, int h) {
+    screen = ::GetDC(nullptr);
+    dc = ::CreateCompatibleDC(screen);
+    bmp = ::CreateCompatibleBitmap(screen, w, h);
+    old = ::SelectObject(dc, bmp);
+  }
+  ~Surface() {
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+  }
+  HDC screen, dc;
+  HBITMAP bmp;
+  HGDIOBJ old;
+};
+
+TEST_F(ProjectWindowTest, AWaveFileOpensIntoItsWindowAndZoomsAndScrolls) {
+  const std::string path = SoxWave("stereo", 2, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(IsWindow(view->m_hWnd));
+  // Opening the same file's project again finds its window.
+  EXPECT_EQ(ShowProjectInWindow(p), view);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "wave-window");
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  // Both channels' lanes carry the wave colour, the ruler strip its own.
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(p, 0, lanes, 2), 2);
+  const COLORREF wave = GetViewColours().sampleForeground;
+  for (const RECT& r : lanes) {
+    EXPECT_GT(CountColour(shot, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), wave),
+              (r.right - r.left) * 10);
+  }
+  EXPECT_EQ(lanes[0].top, kRulerHeight);
+  // Zoom in through the window's command: the cursor at 0 keeps the start.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomIn, 0);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length / 2);
+  const QImage zoomed = Shot(view);
+  EXPECT_NE(zoomed, shot);
+  // Page right reaches the end and stays there.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdSectionPageRight, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdSectionPageRight, 0);
+  EXPECT_EQ(m->vm_First, p->pi_Length - p->pi_Length / 2);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdScrollStepLeft, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length - (p->pi_Length / 2) / 12);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomOut, 0);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomOut, 0);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  // Every track follows the master.
+  for (const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    EXPECT_EQ(s->si_Views[0].vm_Last, m->vm_Last);
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
+TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
+  ProjektInfo* p = OpenFileByType(SoxWave("mono8", 1, 8, 0.5), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  const QImage plain = Shot(view);
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const RECT pane = view->Layout().panes[0];
+  SetRangeBounds(p, p->pi_Length / 4, p->pi_Length / 2);
+  const QImage ranged = Shot(view);
+  const int x0 = PositionToPixel(m, p->pi_Length / 4), x1 = PositionToPixel(m, p->pi_Length / 2);
+  const int y = pane.top + 3;
+  for (int x : {x0, (x0 + x1) / 2, x1 - 1}) {
+    EXPECT_EQ(ui::testing::PixelAt(ranged, x, y), ui::testing::PixelAt(plain, x, y) ^ 0xFFFFFF) << x;
+  }
+  EXPECT_EQ(ui::testing::PixelAt(ranged, x1 + 2, y), ui::testing::PixelAt(plain, x1 + 2, y));
+  SetRangeBounds(p, p->pi_Length / 4, -1);
+  const QImage cursor = Shot(view);
+  EXPECT_EQ(ui::testing::PixelAt(cursor, x0, y), ui::testing::PixelAt(plain, x0, y) ^ 0xFFFFFF);
+  EXPECT_EQ(ui::testing::PixelAt(cursor, x0 + 1, y), ui::testing::PixelAt(plain, x0 + 1, y));
+}
+
+TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
+  ProjektInfo* p = OpenFileByType(SoxWave("refresh", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  auto pending = [&] {
+    RECT r{};
+    return ::GetUpdateRect(view->m_hWnd, &r, FALSE) != FALSE;
+  };
+  (void)Shot(view);
+  ASSERT_FALSE(pending());
+  EXPECT_EQ(RefreshProjectWindow(p, 5), 1);
+  EXPECT_FALSE(pending()) << "a wave project has no header column";
+  EXPECT_EQ(RefreshProjectWindow(p, 3), 1);
+  EXPECT_TRUE(pending());
+  // A project that is not open is never painted.
+  ProjektInfo closed{};
+  EXPECT_EQ(RefreshProjectWindow(&closed, 0), 0);
+}
+
+TEST_F(ProjectWindowTest, FocusingAWindowStopsAnotherProjectsPlaybackOnly) {
+  // Without a sound device nothing plays: the window's focus must leave
+  // the transport and the active project consistent.
+  ProjektInfo* a = OpenFileByType(SoxWave("a", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
+  ProjektInfo* b = OpenFileByType(SoxWave("b", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ::SetFocus(GetProjectView(a)->m_hWnd);
+  ui::testing::Pump();
+  EXPECT_EQ(GetActiveProject(), a);
+  ::SetFocus(GetProjectView(b)->m_hWnd);
+  ui::testing::Pump();
+  EXPECT_EQ(GetActiveProject(), b);
+}
+
+TEST_F(ProjectWindowTest, AnArrangementShowsItsTracksAndObjects) {
+  ProjektInfo* wave = Wave("src", 20000);
+  projecttest::FillMonoWave(wave, 20000, [](int64_t i) { return (i / 50) % 2 ? 12000 : -12000; });
+  // restorix's arrangements hold two tracks.
+  ProjektInfo* vip = Arrangement("arr", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 1000, 0, 8000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 9000, 0, 8000, true), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "arrangement-window");
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 2);
+  // The last lane ends at the pane's bottom.
+  EXPECT_EQ(lanes[1].bottom, view->Layout().panes[0].bottom);
+  const ViewMapping* m = &ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+  const int x = PositionToPixel(m, 5000);
+  EXPECT_GT(CountColour(shot, QRect(x - 20, lanes[0].top, 40, lanes[0].bottom - lanes[0].top),
+                        GetViewColours().sampleForeground), 0);
+  // The selected object's waveform is drawn in the selection colour.
+  const int x2 = PositionToPixel(m, 13000);
+  EXPECT_GT(CountColour(shot, QRect(x2 - 20, lanes[1].top, 40, lanes[1].bottom - lanes[1].top),
+                        GetViewColours().selectedObjectWave), 0);
+  // Beside the objects a lane shows none of the wave colours.
+  const int x3 = PositionToPixel(m, 18500);
+  EXPECT_EQ(CountColour(shot, QRect(x3, lanes[0].top, 10, lanes[0].bottom - lanes[0].top),
+                        GetViewColours().sampleForeground), 0);
+  // The whole-object zoom: objects 1000..17000 of 20000 with a 1/16 margin.
+  ShowWholeProject(vip, true, false);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, 18000);
+}
+
+TEST_F(ProjectWindowTest, LanesReadTheSamplesUpToWidthTimes128Frames) {
+  ProjektInfo* p = Wave("ov", 200000);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  ASSERT_NE(s->si_Peak, nullptr);
+  EXPECT_EQ(LaneDataLevel(s, 100 * 128, 100), 0);
+  EXPECT_EQ(LaneDataLevel(s, 100 * 128 + 1, 100), 1);
+  EXPECT_EQ(LaneDataLevel(s, 10, 100), 0);
+}
+
+TEST_F(ProjectWindowTest, ZoomedInFramesAreBarsWithGaps) {
+  ProjektInfo* p = Wave("bars", 1000);
+  projecttest::FillMonoWave(p, 1000, [](int64_t) { return 20000; });
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  struct Case {
+    int64_t frames;
+    int width;
+    bool gaps;
+  };
+  // 3 px a frame: 2-px bars, 1-px gaps; 1.5 px a frame: none.
+  for (const Case c : {Case{20, 60, true}, Case{40, 60, false}}) {
+    Surface surf(c.width, 40);
+    ViewMapping m{0, 0, c.width, 40, 32767.0f, -32768.0f, 0, c.frames};
+    LaneRequest q;
+    q.sample = s;
+    q.mapping = &m;
+    q.waveColour = 0x0000FF;
+    q.backColour = 0xFFFFFF;
+    DrawLaneContents(surf.dc, p, q);
+    std::string row;
+    // The first frame has no gap before it.
+    for (int x = 3; x < 15; ++x) row += ::GetPixel(surf.dc, x, 10) == 0x0000FF ? '#' : '.';
+    EXPECT_EQ(row, c.gaps ? ".##.##.##.##" : "############") << c.frames;
+  }
+}
+
+TEST_F(ProjectWindowTest, AnEmptyWaveShowsEmptyInRed) {
+  ProjektInfo* p = Wave("empty", 0);
+  Surface surf(200, 60);
+  ViewMapping m{0, 0, 200, 60, 32767.0f, -32768.0f, 0, 0};
+  LaneRequest q;
+  q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  q.mapping = &m;
+  q.backColour = 0xFFFFFF;
+  DrawLaneContents(surf.dc, p, q);
+  int red = 0;
+  for (int y = 20; y < 50; ++y) {
+    for (int x = 70; x < 140; ++x) red += ::GetPixel(surf.dc, x, y) == kEmptyTextColour ? 1 : 0;
+  }
+  EXPECT_GT(red, 5);
+}
+
+TEST_F(ProjectWindowTest, TwoPanesSplitTheWindowAndTheLastLaneStretches) {
+  ProjektInfo* vip = Arrangement("panes", 2, 44100, 1000);
+  vip->pi_Displays = 2;
+  const PaneLayout l = LayoutProjectWindow(vip, RECT{0, 0, 500, 400}, 50);
+  EXPECT_EQ(l.panes[0].bottom, 200);
+  EXPECT_EQ(l.panes[1].top, 200 + kRulerHeight);
+  // Pane 0 shows track 0 alone: its lane takes the whole pane.
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 1;
+  (void)LayoutProjectWindow(vip, RECT{0, 0, 500, 400}, 50);
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 1);
+  EXPECT_EQ(lanes[0].top, kRulerHeight);
+  EXPECT_EQ(lanes[0].bottom, 200);
+}
+
+TEST(RulerScale, StepsOfEachUnit) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  auto steps = [&](int n) {
+    BuildRulerScale(&p);
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i) out.push_back(GetRulerScaleTable()[i].step);
+    return out;
+  };
+  p.pi_TimeUnit = kUnitSamples;
+  EXPECT_EQ(steps(4), (std::vector<double>{1, 2, 5, 10}));
+  EXPECT_EQ(GetRulerScaleTable()[0].shortDivisor, -1.0);
+  p.pi_TimeUnit = 9;  // 1000 units a second
+  const double u = 44.1;
+  std::vector<double> want;
+  for (int k : {1, 2, 5, 8, 10, 20, 25, 50, 100, 200, 500}) want.push_back(k * u);
+  want.push_back(44100);
+  auto got = steps(12);
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << i;
+  p.pi_TimeUnit = 13;  // 25 a second
+  got = steps(3);
+  EXPECT_NEAR(got[0], 1764, 1e-9);
+  EXPECT_NEAR(got[1], 5 * 1764, 1e-9);
+  EXPECT_NEAR(got[2], 44100, 1e-9);
+  p.pi_TimeUnit = kUnitCdFrames;
+  got = steps(4);
+  EXPECT_NEAR(got[2], 25 * 44100.0 / 75, 1e-9);
+  EXPECT_NEAR(got[3], 44100, 1e-9);
+  p.pi_TimeUnit = kUnitBars;
+  p.pi_Tempo = 0;  // no tempo: 120
+  p.pi_TicksPerQuarter = 384;
+  got = steps(10);
+  const double tick = 22050.0 / 384;
+  const std::vector<int> ticks = {1, 2, 4, 8, 16, 24, 48, 96, 192};
+  for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(got[i], ticks[i] * tick, 1e-6) << i;
+  EXPECT_NEAR(got[9], 22050, 1e-6);
+  p.pi_TicksPerQuarter = 1;
+  EXPECT_NEAR(steps(1)[0], 22050, 1e-6);
+  int index = -1;
+  EXPECT_DOUBLE_EQ(FindRulerStep(&p, 1e30, &index), GetRulerScaleTable()[38].step);
+  EXPECT_EQ(index, 38);
+  EXPECT_EQ(RoundUpToMultiple(0, 7), 0);
+  EXPECT_EQ(RoundUpToMultiple(14, 7), 14);
+  EXPECT_EQ(RoundUpToMultiple(15, 7), 21);
+}
+
+TEST_F(ProjectWindowTest, SectionLimits) {
+  ProjektInfo* p = Wave("sect", 20000);
+  (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
+  ViewMapping* m = GetMasterMapping(p, 0);
+  struct Case {
+    int64_t width;
+    int64_t first, last;
+  };
+  for (const Case c : {Case{0, 9999, 10001}, Case{1, 9999, 10001}, Case{50000, 0, 20000}}) {
+    m->vm_First = 0;
+    m->vm_Last = 20000;
+    p->pi_RangeInfo = RangeInfo{30000, 30000, 0, 0, -1, -1};
+    ZoomSection(p, m, c.width, -1, -1);
+    EXPECT_EQ(m->vm_First, c.first) << c.width;
+    EXPECT_EQ(m->vm_Last, c.last) << c.width;
+  }
+  p->pi_RangeInfo = RangeInfo{100, 100, 0, 0, -1, -1};
+  m->vm_First = 100;
+  m->vm_Last = 107;
+  ZoomIn(p, 0);
+  EXPECT_EQ(m->vm_Last - m->vm_First, 7) << "below 8 samples nothing zooms";
+  m->vm_Last = 108;
+  ZoomIn(p, 0);
+  EXPECT_EQ(m->vm_First, 98);
+  EXPECT_EQ(m->vm_Last, 102);
+  const RememberedSections remembered = GetRememberedSections(p);
+  EXPECT_EQ(remembered.a[1], 108);
+  EXPECT_EQ(remembered.b[0], 98);
+}
+
+TEST(ViewDraw, InvertingTheDifferenceTwiceRestores) {
+  Surface surf(40, 40);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) ::SetPixel(surf.dc, x, y, RGB(x * 6, y * 6, 77));
+  }
+  std::vector<COLORREF> before;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) before.push_back(::GetPixel(surf.dc, x, y));
+  }
+  const RECT a{5, 5, 20, 25}, b{10, 12, 30, 35}, distant{32, 0, 38, 4};
+  InvertRectDifference(surf.dc, a, b);
+  // Inside both: untouched; inside one: inverted.
+  EXPECT_EQ(::GetPixel(surf.dc, 15, 15), before[15 * 40 + 15]);
+  EXPECT_EQ(::GetPixel(surf.dc, 6, 6), before[6 * 40 + 6] ^ 0xFFFFFF);
+  EXPECT_EQ(::GetPixel(surf.dc, 25, 30), before[30 * 40 + 25] ^ 0xFFFFFF);
+  InvertRectDifference(surf.dc, a, b);
+  InvertRectDifference(surf.dc, a, distant);
+  InvertRectDifference(surf.dc, a, distant);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(::GetPixel(surf.dc, x, y), before[y * 40 + x]) << x << "," << y;
+  }
+}
+
+TEST(ViewMarkers, AMarkerAtTheSectionEndIsDrawnOneOutsideIsNot) {
+  const ViewMapping m{0, 0, 100, 20, 1, -1, 1000, 2000};
+  EXPECT_TRUE(IsMarkerVisible(&m, 2000));
+  EXPECT_TRUE(IsMarkerVisible(&m, 1000));
+  EXPECT_FALSE(IsMarkerVisible(&m, 2001));
+  EXPECT_FALSE(IsMarkerVisible(&m, 999));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {
+  struct Case {
+    int bits;
+    uint32_t flags;
+    int channels;
+    const char* part;
+  };
+  for (const Case c : {Case{16, kSiRam, 1, "  Mono 16 Bit 44100 Hz"}, Case{16, kSiRam | kSiStereo, 2, "  Stereo 16 Bit"},
+                       Case{32, kSiRam, 1, "  Mono 32 Bit (Float) 44100 Hz"}}) {
+    ProjektInfo* p = Wave("cap", 44100, 44100, c.bits, c.flags, c.channels);
+    ASSERT_NE(p, nullptr);
+    const std::string caption = BuildProjectCaption(p);
+    EXPECT_NE(caption.find(c.part), std::string::npos) << caption;
+    EXPECT_NE(caption.find("L: 00:00:01.000"), std::string::npos) << caption;
+    p->pi_ChangeCount = 1;
+    EXPECT_EQ(BuildProjectCaption(p).substr(BuildProjectCaption(p).size() - 2), " *");
+    CloseProjekt(p, 1);
+  }
+  // Two channels of their own without the stereo flag.
+  ProjektInfo* lr = Wave("lr", 100, 44100, 16, kSiRam, 1);
+  SampleInfo* first = ListFirstAs<SampleInfo>(&lr->pi_Samples);
+  first->si_Channels = 2;
+  EXPECT_NE(BuildProjectCaption(lr).find("  L & R 16 Bit"), std::string::npos) << BuildProjectCaption(lr);
+  first->si_Channels = 1;
+}
+
+// Each window's caption describes the arrangement the mixer shows; while
+// it shows none, the window's own project. A wave view of an arrangement
+// is described by its wave.
+TEST_F(ProjectWindowTest, CaptionsDescribeTheMixersArrangement) {
+  ProjektInfo* wave = OpenFileByType(SoxWave("capmix", 2, 16, 0.25), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(GetProjectView(wave), nullptr);
+  auto* frame = static_cast<CWnd*>(wave->pi_Window);
+  auto title = [&] {
+    char text[257] = {};
+    ::GetWindowText(frame->m_hWnd, text, 256);
+    return std::string(text);
+  };
+  SelectProjectMixState(nullptr);
+  UpdateProjectCaption(wave);
+  EXPECT_NE(title().find("  Stereo 16 Bit 44100 Hz"), std::string::npos) << title();
+  ProjektInfo* vip = Arrangement("mixer-arr", 2, 44100, 1000);
+  SelectProjectMixState(vip);
+  UpdateProjectCaption(wave);
+  EXPECT_EQ(title(), BuildProjectCaption(vip));
+  EXPECT_EQ(title().find("Stereo"), std::string::npos) << title();
+  // A mixer project that has gone is not read.
+  SelectProjectMixState(reinterpret_cast<ProjektInfo*>(&frame));
+  UpdateProjectCaption(wave);
+  EXPECT_NE(title().find("  Stereo 16 Bit"), std::string::npos) << title();
+  SelectProjectMixState(nullptr);
+  // The wave view of an arrangement shows its wave's data.
+  vip->pi_Flags |= kPiWaveView;
+  vip->pi_LinkedWaveProjekt = wave;
+  EXPECT_EQ(BuildProjectCaption(vip), BuildProjectCaption(wave));
+  vip->pi_LinkedWaveProjekt = nullptr;
+  vip->pi_Flags &= ~kPiWaveView;
+}
+
+TEST_F(ProjectWindowTest, StatusTextsAndTheSplitRange) {
+  ProjektInfo* p = Wave("status", 100000);
+  p->pi_TimeUnit = kUnitSamples;
+  p->pi_RangeInfo = RangeInfo{500, 500, 0, 0, -1, -1};
+  EXPECT_EQ(BuildRangeStatusText(p), "P: 500");
+  p->pi_RangeInfo = RangeInfo{900, 100, 0, 0, -1, -1};
+  EXPECT_EQ(BuildRangeStatusText(p), "S: 100  L: 800 E: 900");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, 0.0f, 1), "P: 7   ");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, 32767.0f, 0), "P: 7   -0.0 dB");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, -32768.0f, 0), "P: 7   -90.0 dB");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, -32768.0f, 1), "P: 7   Left off");
+  // The split: range start 100, pane 1 800 px wide.
+  p->pi_Displays = 3;
+  (void)LayoutProjectWindow(p, RECT{0, 0, 1604, 400});
+  ASSERT_EQ(GetMasterMapping(p, 1)->vm_Width, 800);
+  p->pi_RangeInfo = RangeInfo{100, 50000, 0, 0, -1, -1};
+  EXPECT_EQ(SplitRange(p, 1), 1);
+  EXPECT_EQ(GetMasterMapping(p, 1)->vm_First, 0);
+  EXPECT_EQ(GetMasterMapping(p, 1)->vm_Last, 500);
+  EXPECT_EQ(GetMasterMapping(p, 2)->vm_First, 49600);
+  EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last, 100000);
+  EXPECT_EQ(FormatGroupedNumber64(1234567), "1.234.567");
+  EXPECT_EQ(FormatGroupedNumber64(999), "999");
+}
+
+TEST_F(ProjectWindowTest, EnvelopePointsAndValues) {
+  ProjektInfo* vip = Arrangement("env", 2, 44100, 100000);
+  SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  t->si_TrackFlags |= kTrackEnvelopeBits[kEnvVolume] | kTrackEnvelopeBits[kEnvPan];
+  t->si_MixSettings.volume = 0x7fff;
+  RubberBand* vol = GetTrackEnvelope(t, kEnvVolume);
+  EXPECT_EQ(GetTrackEnvelope(t, 4), nullptr);
+  // Not active without force: nothing added.
+  EXPECT_EQ(AddTrackEnvelopePoint(t, 10, 0, 0, kEnvSurround, false), nullptr);
+  // Without points the track's volume; one point: flat.
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 500, kEnvVolume, nullptr, nullptr), 0x7fff);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 1000, 0, 0, kEnvVolume, false), nullptr);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 0, kEnvVolume, nullptr, nullptr), 0);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 90000, kEnvVolume, nullptr, nullptr), 0);
+  // A step: two points at 2000; a third there changes the second.
+  ASSERT_NE(AddTrackEnvelopePoint(t, 2000, 0, 0, kEnvVolume, false), nullptr);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 2000, 20000, 0, kEnvVolume, false), nullptr);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 2000, 30000, 0, kEnvVolume, false), nullptr);
+  EXPECT_EQ(vol->count, 3);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 2000, kEnvVolume, nullptr, nullptr), 0);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 2001, kEnvVolume, nullptr, nullptr), 30000);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 1500, kEnvVolume, nullptr, nullptr), 0);
+  // Linear between points; volume may exceed 32767, pan never leaves its range.
+  ASSERT_NE(AddTrackEnvelopePoint(t, 4000, 2000000, 0, kEnvVolume, false), nullptr);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 3000, kEnvVolume, nullptr, nullptr), 1015000);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 0, 90000, 0, kEnvPan, false), nullptr);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 10, kEnvPan, nullptr, nullptr), 32767);
+  // A removed span [1000, 3000]: the point at 1000 stays, 2000 moves to 1000, 4000 to 2000.
+  AdjustEnvelopesForEdit(vip, 1000, 3000, 1);
+  std::vector<int64_t> at;
+  for (auto* p = ListFirstAs<RubberListEntry>(&vol->points); p; p = ListNextAs(p)) at.push_back(p->position);
+  EXPECT_EQ(at, (std::vector<int64_t>{1000, 1000, 1000, 2000}));
+  // A new track level carries a point at the old level to the new one plus 0.1.
+  SampleInfo* u = ListNextAs(t);
+  u->si_TrackFlags |= kTrackEnvelopeBits[kEnvVolume];
+  u->si_MixSettings.volume = 1000;
+  RubberListEntry* q = AddTrackEnvelopePoint(u, 5, 1000, 0, kEnvVolume, false);
+  ASSERT_NE(q, nullptr);
+  ApplyTrackLevelToEnvelope(u, 5000, kEnvVolume);
+  EXPECT_NEAR(q->value, 5000.1, 0.01);
+}
+
+TEST(ViewSnap, ObjectEdgesGridAndFrames) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  p.pi_SnapFlags = 1;
+  p.pi_SnapMode = 2;
+  p.pi_Tempo = 0;  // counts as 120: a beat of 22050
+  EXPECT_EQ(SnapPosition(&p, nullptr, 11025, 0), 0);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 11026, 0), 22050);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 23050, -1), 0);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 23050, 1), 44100);
+  p.pi_SnapMode = 8;
+  p.pi_TimeUnit = 13;  // 25 frames a second: 1764 samples
+  EXPECT_EQ(SnapPosition(&p, nullptr, 882, 0), 0);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 1764);
+  EXPECT_EQ(SamplesPerBeat(&p), 22050);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
+  ProjektInfo* p = Wave("marks", 100000);
+  MarkerRequest r;
+  r.start = 100;
+  r.end = 200;
+  r.name = "a";
+  ASSERT_NE(NewRangeEntry(p, r), nullptr);
+  r.mode = kMarkerRequestRefuse;
+  EXPECT_EQ(NewRangeEntry(p, r), nullptr);
+  EXPECT_EQ(p->pi_RangeCount, 1);
+  r.mode = kMarkerRequestFind;
+  EXPECT_EQ(NewRangeEntry(p, r), ListFirstAs<MarkerListEntry>(&p->pi_Ranges));
+  // "All" never travels; an entry at the borders does.
+  r.start = 0;
+  r.end = 300;
+  r.name = "All";
+  ASSERT_NE(NewRangeEntry(p, r), nullptr);
+  ProjektInfo* q = Wave("marks2", 100000);
+  CopyRanges(p, q, 100, 300);
+  ASSERT_EQ(q->pi_RangeCount, 1);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&q->pi_Ranges)->ml_Position, 0);
+  // Numbered markers: "1" is "1 Intro", never "12"; the next free number fills the gap.
+  for (const char* name : {"12", "1 Intro", "2", "4"}) {
+    MarkerRequest m;
+    m.start = m.end = 1000 + static_cast<int64_t>(std::strlen(name));
+    m.mode = kMarkerRequestNew;
+    m.name = name;
+    ASSERT_NE(NewCursorEntry(p, m, 0), nullptr);
+  }
+  MarkerListEntry* one = FindNumberedMarker(p, 1, 0);
+  ASSERT_NE(one, nullptr);
+  EXPECT_STREQ(one->ml_Name, "1 Intro");
+  EXPECT_EQ(FindMarkerByText(p, "1", false, false), nullptr);
+  EXPECT_EQ(NextFreeMarkerNumber(p), 3);
+  MarkerListEntry* set = SetMarker(p, -1, 5000);
+  ASSERT_NE(set, nullptr);
+  EXPECT_STREQ(set->ml_Name, "3");
+  // The markers copied: at start yes, at end no; a long project's positions stay exact.
+  ProjektInfo* big = Wave("big", 10);
+  big->pi_Length = 40000000000LL;
+  ProjektInfo* dst = Wave("dst", 10);
+  for (int64_t at : {int64_t{30000000001}, int64_t{30000000000}, int64_t{39999999999}}) {
+    MarkerRequest m;
+    m.start = m.end = at;
+    m.mode = kMarkerRequestNew;
+    ASSERT_NE(NewCursorEntry(big, m, 0), nullptr);
+  }
+  CopyMarkers(big, dst, 30000000000LL, 39999999999LL, 7, 0, 1.0);
+  std::vector<int64_t> at;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&dst->pi_Markers[0]); m; m = ListNextAs(m)) at.push_back(m->ml_Position);
+  EXPECT_EQ(at, (std::vector<int64_t>{7, 8}));
+  // F5 twice is one entry.
+  p->pi_RangeInfo = RangeInfo{10, 20, 0, 0, -1, -1};
+  MarkerListEntry* f5 = StoreRange(p, 5);
+  p->pi_RangeInfo = RangeInfo{30, 40, 0, 0, -1, -1};
+  EXPECT_EQ(StoreRange(p, 5), f5);
+  EXPECT_EQ(f5->ml_Position, 30);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, TheLayoutFileListsWavesThenArrangementsThenEnd) {
+  ProjektInfo* vip = Arrangement("layout-arr", 2, 44100, 1000);
+  ProjektInfo* wave = OpenFileByType(SoxWave("layout", 1, 16, 0.1), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(vip), nullptr);
+  std::string text;
+  ASSERT_TRUE(BuildLayoutText(&text, false));
+  const size_t main = text.find("MainWindow "), w = text.find(wave->pi_Name), v = text.find(vip->pi_Name),
+               end = text.find("[End]\r\n"), ini = text.find("[Factors]");
+  ASSERT_NE(w, std::string::npos) << text;
+  ASSERT_NE(v, std::string::npos) << text;
+  EXPECT_EQ(main, 0u);
+  EXPECT_LT(w, v);
+  EXPECT_LT(v, end);
+  EXPECT_LT(end, ini);
+  const std::vector<LayoutLine> lines = ParseLayoutText(text);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].mainWindow);
+  EXPECT_EQ(lines[1].path, std::string(wave->pi_Folder) + wave->pi_Name);
+  // Through a file: written whole and read back.
+  const std::string path = projecttest::ProjectTest::Folder() + "session.vel";
+  ASSERT_TRUE(WriteLayoutFile(path, false));
+  EXPECT_EQ(ReadLayoutFile(path, false, false), 3);
+}
+
+TEST(LayoutText, TheReaderTakesEveryFormOfLine) {
+  const std::string text =
+      "MAINWINDOW 1 2 3 4 10 110 20 220 0 1\r\n"
+      "/tmp/a b.HDP 0 0 0 0 5 50 6 60 0 3\n"
+      "\"/tmp/c d.VIP\" 0 0 0 0 1 2 3 4 0 1\n"
+      "/tmp/e.HDP 1 2\n"
+      "/tmp/f.HDP 0 0 0 0 1 2 3 4 0 1";
+  const std::vector<LayoutLine> lines = ParseLayoutText(text);
+  ASSERT_EQ(lines.size(), 5u) << "the last line is read without [End]";
+  EXPECT_TRUE(lines[0].mainWindow);
+  EXPECT_EQ(lines[0].placement.rcNormalPosition.left, 10);
+  EXPECT_EQ(lines[0].placement.rcNormalPosition.right, 110);
+  EXPECT_EQ(lines[0].placement.rcNormalPosition.top, 20);
+  EXPECT_EQ(lines[1].path, "/tmp/a");
+  EXPECT_FALSE(lines[1].placed);
+  EXPECT_EQ(lines[2].path, "/tmp/c d.VIP");
+  EXPECT_TRUE(lines[2].placed);
+  EXPECT_FALSE(lines[3].placed) << "two numbers of ten";
+  EXPECT_EQ(lines[4].path, "/tmp/f.HDP");
+  EXPECT_TRUE(lines[4].placed);
+  EXPECT_EQ(ParseLayoutText("MainWindow 0 0 0 0 0 0 0 0 0 1\n[end]\n/x 0 0 0 0 0 0 0 0 0 1\n").size(), 1u);
+  EXPECT_EQ(ParseLayoutText("end\n/x 0 0 0 0 0 0 0 0 0 1\n").size(), 0u);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, WavesDroppedOnATrackAreAppendedAsCdTracks) {
+  ProjektInfo* vip = Arrangement("drops", 2, 44100, 1000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  const std::vector<std::string> files = {SoxWave("drop1", 1, 16, 0.5), SoxWave("drop2", 1, 16, 0.25),
+                                          SoxWave("drop3", 1, 16, 0.5)};
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 2);
+  ui::testing::DropFiles(view->m_hWnd, POINT{lanes[0].left + 20, lanes[0].top + 20}, files);
+  const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip, 0);
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0]->ple_StartZeit, 0);
+  EXPECT_EQ(objects[1]->ple_StartZeit, 22050);
+  EXPECT_EQ(objects[2]->ple_StartZeit, 22050 + 11025);
+  std::vector<std::string> names;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) names.push_back(m->ml_Name);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_NE(names[1].find("drop2"), std::string::npos);
+  // The dropped waves became objects: none was shown in a window of its own
+  // (a loaded project's window stays minimised).
+  for (PlayListEntry* o : objects) {
+    const auto* own = static_cast<CWnd*>(o->ple_PI->pi_Window);
+    EXPECT_TRUE(own == nullptr || ::IsIconic(own->m_hWnd) || !::IsWindowVisible(own->m_hWnd)) << o->ple_PI->pi_Name;
+  }
+  // A project among the drop is opened alone (here: one that is not there).
+  EXPECT_EQ(DropFilesOnProject(vip, 0, {files[0], "/nonexistent/x.vip"}), 0);
+  EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 3u);
+  shown_.clear();
+}
+
+TEST_F(ProjectWindowTest, APlayListReadsEveryLine) {
+  const std::string list = projecttest::ProjectTest::Folder() + "list.m3u";
+  const std::string longName(300, 'x');
+  {
+    std::ofstream out(list, std::ios::binary);
+    out << "#EXTM3U\r\na.wav\r\n\r\n" << longName << ".wav\n/abs/b.wav\r#extinf:1,x\nsub\\c.wav";
+  }
+  const std::vector<std::string> names = ReadPlayList(list);
+  const std::string folder = projecttest::ProjectTest::Folder();
+  EXPECT_EQ(names, (std::vector<std::string>{folder + "a.wav", folder + longName + ".wav", "/abs/b.wav",
+                                             folder + "sub/c.wav"}));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, TheColourChunkAndTheSimilarAudioSearch) {
+  ProjektInfo* p = Wave("cson", 44100 * 2);
+  projecttest::FillMonoWave(p, 44100 * 2, [](int64_t i) { return (i / 30) % 2 ? 9000 : -9000; });
+  ASSERT_TRUE(UpdateColourWaveformData(p));
+  const std::vector<uint8_t> chunk = BuildColourChunk(p, 0);
+  // index 0, 50 ms, 40 colours, then the colours.
+  ASSERT_EQ(chunk.size(), 12u + 4 * 40);
+  EXPECT_EQ(std::vector<uint8_t>(chunk.begin(), chunk.begin() + 12),
+            (std::vector<uint8_t>{0, 0, 0, 0, 50, 0, 0, 0, 40, 0, 0, 0}));
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  EXPECT_TRUE(ReadColourChunk(p, chunk.data(), chunk.size()));
+  ASSERT_NE(GetSampleColourData(s), nullptr);
+  // An index past the samples changes nothing (not cut to the last sample).
+  std::vector<uint8_t> other = chunk;
+  other[0] = 1;
+  EXPECT_FALSE(ReadColourChunk(p, other.data(), other.size()));
+  EXPECT_NE(GetSampleColourData(s), nullptr);
+  // A size other than 12 + 4n, also one that only wraps to it in 32 bits, drops the data.
+  std::vector<uint8_t> wraps = chunk;
+  wraps[8] = 40;
+  wraps[11] = 0x40;  // n = 0x40000028: 4n wraps to 160 in 32 bits
+  EXPECT_FALSE(ReadColourChunk(p, wraps.data(), wraps.size()));
+  EXPECT_EQ(GetSampleColourData(s), nullptr);
+  // Written at 40 ms, read at 50 ms: ignored.
+  std::vector<uint8_t> forty = chunk;
+  forty[4] = 40;
+  EXPECT_FALSE(ReadColourChunk(p, forty.data(), forty.size()));
+  SetColourIntervalMs(40);
+  EXPECT_TRUE(ReadColourChunk(p, forty.data(), forty.size()));
+  SetColourIntervalMs(kDefaultColourIntervalMs);
+
+  // The search: an equal-length pattern matches itself; threshold 0 finds nothing.
+  const std::vector<uint32_t> a = {0x101010, 0xF0F0F0, 0x202020};
+  EXPECT_EQ(FindSimilarColourOffsets(a, a, 1), (std::vector<int64_t>{0}));
+  EXPECT_TRUE(FindSimilarColourOffsets(a, a, 0).empty());
+  const std::vector<uint32_t> searched = {0, 0x101010, 0xF0F0F0, 0x202020, 0x111111};
+  EXPECT_EQ(FindSimilarColourOffsets(a, searched, 10), (std::vector<int64_t>{1}));
+  // Far colours over a long pattern: the distance sum needs 64 bits.
+  const std::vector<uint32_t> black(20000, 0), white(20000, 0xFFFFFF);
+  EXPECT_TRUE(FindSimilarColourOffsets(black, white, 3200).empty());
+  // Column colours: own colour in the first third, blended in the middle, next after.
+  SampleColourData d;
+  d.framesPerColour = 300;
+  d.colours = {0x000000, 0x0000FF};
+  EXPECT_EQ(ColourOfColumn(d, 50, 0), 0u);
+  EXPECT_EQ(ColourOfColumn(d, 150, 0), 0x00007Fu);
+  EXPECT_EQ(ColourOfColumn(d, 250, 0), 0x0000FFu);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, RangesGoIntoTheHistoryAndComeBack) {
+  ProjektInfo* p = Wave("history", 1000);
+  SetRangeBounds(p, 100, 200);
+  SetRangeBounds(p, 300, 400);
+  EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, 300);
+  EXPECT_EQ(p->pi_RangeHistory[1].ri_Left, 100);
+  // An end before the start: the cursor at the start, not remembered.
+  SetRangeBounds(p, 700, 600);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 700);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 700);
+  EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, 300);
+  // Beyond the end: a cursor at the length.
+  SetRangeBounds(p, 5000, 6000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 1000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 1000);
+  // With A current and B in the history, recalling twice gives B, then A.
+  SetRangeBounds(p, 10, 20);   // A, history: A 300 100
+  p->pi_RangeHistory[0] = p->pi_RangeHistory[1];  // B = 300..400 on top
+  p->pi_RangeHistory[1] = RangeInfo{};
+  p->pi_RangeHistory[2] = RangeInfo{};
+  RecallLastRange(p);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 300);
+  RecallLastRange(p);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 10);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST(CursorSpriteTest, DrawnAndTakenAwayTheWindowIsAsBefore) {
+  Surface surf(60, 20);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 60; ++x) ::SetPixel(surf.dc, x, y, RGB(x * 4, y * 10, 99));
+  }
+  auto pixels = [&] {
+    std::vector<COLORREF> v;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 60; ++x) v.push_back(::GetPixel(surf.dc, x, y));
+    }
+    return v;
+  };
+  const std::vector<COLORREF> before = pixels();
+  CursorSprite sprite(9, 7, 0x00FFFF);
+  sprite.Draw(surf.dc, 20, 2, 0, 60);
+  EXPECT_EQ(::GetPixel(surf.dc, 20, 3), 0x00FFFFu);
+  sprite.Draw(surf.dc, 40, 2, 0, 60);  // moving it puts the old place back
+  EXPECT_NE(::GetPixel(surf.dc, 20, 3), 0x00FFFFu);
+  // Cut at the clip edge: nothing right of 42.
+  sprite.Draw(surf.dc, 41, 2, 0, 42);
+  EXPECT_EQ(::GetPixel(surf.dc, 43, 3), before[3 * 60 + 43]);
+  sprite.RestoreUnder(surf.dc);
+  EXPECT_EQ(pixels(), before);
+  sprite.Draw(surf.dc, 10, 2, 0, 60);
+  sprite.Forget();
+  sprite.RestoreUnder(surf.dc);  // forgotten: nothing is put back
+  EXPECT_EQ(::GetPixel(surf.dc, 10, 3), 0x00FFFFu);
+}
+
+TEST(ToolTipTest, ToolsUnderTheMouseAndTexts) {
+  CToolTip tip;
+  tip.AddTool(RECT{0, 0, 10, 10}, 650, 1, 0);
+  const int second = tip.AddTool(RECT{20, 0, 30, 10}, 652, 1, 0);
+  EXPECT_EQ(tip.OnMouseMove(POINT{25, 5}), second);
+  EXPECT_EQ(tip.OnMouseMove(POINT{15, 5}), -1);
+  tip.SetFlags(32, 32);
+  tip.SetFlags(0, 1);
+  EXPECT_EQ(tip.Flags(), 32u);
+  tip.ShowText("S: 100", -1, -1);
+  EXPECT_EQ(tip.ShownText(), "S: 100");
+  tip.Cancel();
+  EXPECT_TRUE(tip.ShownText().empty());
+}
+
+TEST(FadeFactors, TheCurvesOfTheMixAsFactors) {
+  PlayListEntry o{};
+  o.ple_StartZeit = 0;
+  o.ple_EndZeit = 1000;
+  o.ple_FadeIn = 100;
+  o.ple_FadeOut = 200;
+  o.ple_Gain = 30000;  // the gain is not part of the factor
+  EXPECT_DOUBLE_EQ(GetFadeInFactor(&o, -1), 0.0);
+  EXPECT_NEAR(GetFadeInFactor(&o, 0), 0.0, 1e-6);
+  EXPECT_GT(GetFadeInFactor(&o, 50), 0.2);
+  EXPECT_LT(GetFadeInFactor(&o, 50), 0.8);
+  EXPECT_DOUBLE_EQ(GetFadeInFactor(&o, 100), 1.0);
+  EXPECT_DOUBLE_EQ(GetFadeOutFactor(&o, 799), 1.0);
+  EXPECT_NEAR(GetFadeOutFactor(&o, 800), 1.0, 1e-6);
+  EXPECT_LT(GetFadeOutFactor(&o, 990), 0.1);
+  EXPECT_DOUBLE_EQ(GetFadeOutFactor(&o, 1000), 0.0);
+  // An automatic crossfade's earlier fade-out mirrors the later fade-in.
+  PlayListEntry later = o;
+  later.ple_FadeIn = 200;
+  for (int64_t t : {0, 50, 100, 150, 199}) {
+    EXPECT_NEAR(GetFadeOutFactor(&o, 800 + t) + GetFadeInFactor(&later, t), 1.0, 0.02) << t;
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST(ObjectHandlesTest, TwentyPixelsGetHandlesAndASelectionTogglesBack) {
+  const ViewMapping m{0, 0, 100, 40, 32767.0f, -32768.0f, 0, 1000};  // 10 frames a pixel
+  PlayListEntry o{};
+  o.ple_StartZeit = 100;
+  o.ple_FadeIn = 50;
+  o.ple_FadeOut = 50;
+  for (const auto& [end, handles] : {std::pair{int64_t{290}, false}, std::pair{int64_t{300}, true}}) {
+    o.ple_EndZeit = end;
+    EXPECT_EQ(ComputeObjectHandles(&o, &m).any(), handles) << end;
+  }
+  const ObjectHandles h = ComputeObjectHandles(&o, &m);
+  EXPECT_EQ(h.trimStart.left, 11);
+  EXPECT_EQ(h.trimEnd.right, 30);
+  Surface surf(100, 40);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) ::SetPixel(surf.dc, x, y, RGB(x * 2, y * 5, 7));
+  }
+  std::vector<COLORREF> before;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) before.push_back(::GetPixel(surf.dc, x, y));
+  }
+  DrawObjectSelection(surf.dc, &o, &m);
+  EXPECT_EQ(::GetPixel(surf.dc, 20, 38), before[38 * 100 + 20] ^ 0xFFFFFF);
+  DrawObjectSelection(surf.dc, &o, &m);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(::GetPixel(surf.dc, x, y), before[y * 100 + x]) << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The stream filters' block sizes from the two options and the play buffer,
+// read from an ini as the start reads it.
+TEST(StreamBufferSizes, OptionsAndPlayBufferGiveTheBlocks) {
+  const std::string folder = "/tmp/rx-streambuf-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  struct Case {
+    const char* maxOption;
+    const char* startOption;
+    int32_t play;
+    bool floating;
+    int32_t frames;
+    int32_t bytes;
+  };
+  int n = 0;
+  for (const Case c : {Case{"0", "0", 16384, true, 16384, 131072}, Case{"0", "0", 16384, false, 16384, 65536},
+                       Case{"40000", "0", 16384, false, 16384, 65536}, Case{"2000", "0", 16384, false, 2000, 8000},
+                       Case{"-5", "0", 16384, false, 1024, 4096}, Case{"-5", "0", 800, false, 800, 3200},
+                       Case{"0", "300", 16384, true, 16384, 2400},
+                       Case{"0", "2000000000", 16384, true, 16384, INT32_MAX}}) {
+    const std::string ini = folder + "/p" + std::to_string(++n) + ".ini";
+    std::ofstream(ini) << "[Factors]\nDirectXMaxBufferSize=" << c.maxOption
+                       << "\nDirectXStartBufferSize=" << c.startOption << "\n";
+    ReadOptionTable(ini);
+    SetPlayBufferSize(c.play);
+    SetProgramProcessesInFloat(c.floating);
+    EXPECT_EQ(GetDirectXMaxBufferSize(), c.frames) << c.maxOption << " " << c.play;
+    EXPECT_EQ(GetDirectXStartBufferSize(), c.bytes) << c.startOption << " " << c.floating;
+  }
+  ReadOptionTable(folder + "/none.ini");
+  SetPlayBufferSize(0);
+  SetProgramProcessesInFloat(false);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The vertical zoom of an arrangement shows fewer or more tracks in its
+// pane, the cursor's track kept; the jump commands move the cursor (or,
+// with the second set, the range's end) to object edges and markers.
+TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
+  ProjektInfo* wave = Wave("jsrc", 20000);
+  // restorix's arrangements hold two tracks.
+  ProjektInfo* vip = Arrangement("jumps", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 1000, 0, 4000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 6000, 0, 2000, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  auto send = [&](UINT id) {
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, id, 0);
+    (void)Shot(view);
+  };
+  auto lanes = [&] {
+    RECT r[4];
+    return PaneLanes(vip, 0, r, 4);
+  };
+  ASSERT_EQ(lanes(), 2);
+  struct Step {
+    UINT command;
+    RangeInfo range;
+    int first, end;
+  };
+  const RangeInfo cursor{0, 0, 0, 0, -1, -1}, onSecond{100, 200, 0, 0, 1, 1};
+  // Without a range on a shown track the first stays; a range on the
+  // second keeps it in view; one track is as far as it goes in, all of
+  // them as far as it goes out.
+  for (const Step s : {Step{kCmdZoomInVertical, cursor, 0, 1}, Step{kCmdZoomInVertical, cursor, 0, 1},
+                       Step{kCmdZoomOutVertical, cursor, 0, 2}, Step{kCmdZoomOutVertical, cursor, 0, 2},
+                       Step{kCmdZoomInVertical, onSecond, 1, 2}, Step{kCmdZoomOutVertical, onSecond, 0, 2}}) {
+    vip->pi_RangeInfo = s.range;
+    send(s.command);
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], s.first) << s.command;
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], s.end) << s.command;
+    EXPECT_EQ(lanes(), s.end - s.first);
+  }
+  ASSERT_EQ(lanes(), 2);
+
+  // Jumps: edges 1000, 5000, 6000, 8000; markers 3000 and 12000.
+  ASSERT_NE(AddNamedMarker(vip, "a", 3000), nullptr);
+  ASSERT_NE(AddNamedMarker(vip, "b", 12000), nullptr);
+  SetRangeBounds(vip, 5500, 5500);
+  send(kCmdObjectEdgeRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 6000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 6000);
+  send(kCmdObjectEdgeRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 8000);
+  send(kCmdObjectEdgeRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 8000) << "no edge after the last";
+  send(kCmdObjectEdgeLeft);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 6000);
+  send(kCmdMarkerLeft);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 3000);
+  // The second set moves the range's end: the right end to the next marker.
+  send(kCmdExtendMarkerRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 12000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 1);
+  // A marker outside the section brings it into view.
+  ZoomSection(vip, GetMasterMapping(vip, 0), 2000, 0, -1);
+  ApplyPaneSection(vip, 0, 0, 0);
+  SetRangeBounds(vip, 500, 500);
+  send(kCmdMarkerRight);
+  const ViewMapping* m = GetMasterMapping(vip, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
+  EXPECT_LT(m->vm_First, 3000);
+  EXPECT_GT(m->vm_Last, 3000);
+}
+
+}  // namespace
+}  // namespace rx

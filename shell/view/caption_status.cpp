@@ -1,0 +1,157 @@
+#include "shell/view/caption_status.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/lists.h"
+#include "engine/periphery/waveview.h"
+#include "engine/project/projects.h"
+#include "engine/services/strings.h"
+#include "io/services/project_io.h"
+#include "platform/ui/win/cwnd.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/dialogs/time_units.h"
+#include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
+#include "shell/services/storage_diskspace.h"
+#include "shell/view/section.h"
+
+namespace rx {
+namespace {
+
+std::string FileNamePart(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const char* back = std::strrchr(path, '\\');
+  const char* cut = std::max(slash, back);
+  return cut != nullptr ? cut + 1 : path;
+}
+
+std::string ClockText(const ProjektInfo* p, int64_t frames) {
+  ProjektInfo clock{};
+  clock.pi_Rate = p->pi_Rate;
+  clock.pi_TimeUnit = 13;  // a clock unit: hh:mm:ss.mmm
+  return FormatPositionInProjektUnit(&clock, frames);
+}
+
+}  // namespace
+
+const ProjektInfo* CaptionSubject(const ProjektInfo* window) {
+  // restorix shows in every caption the arrangement its mixer shows; the
+  // given project stands in while the mixer shows none.
+  ProjektInfo* mixer = GetMixerProjekt();
+  if (mixer != nullptr && IsValidVip(mixer) && mixer->pi_Kind == kProjektVirtual) return mixer;
+  return window;
+}
+
+std::string BuildWindowCaption(const ProjektInfo* window) {
+  if (window == nullptr) return {};
+  std::string text = BuildProjectCaption(CaptionSubject(window));
+  if (text.empty()) return text;
+  if (window->pi_Kind == kProjektWave) {
+    const std::string mark = ResString(kTextWaveCaptionMark, "");
+    if (!mark.empty()) text += " - " + mark;
+  }
+  return text;
+}
+
+std::string BuildProjectCaption(const ProjektInfo* p) {
+  if (p == nullptr) return {};
+  // A wave view of an arrangement is described by the wave it shows.
+  if (p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0) {
+    if (const ProjektInfo* wave = periphery::GetLinkedWaveProjekt(p); wave != nullptr && wave != p) p = wave;
+  }
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  if (first == nullptr) return {};
+  const std::string modified = p->pi_ChangeCount != 0 ? " *" : "";
+  const std::string name = FileNamePart(p->pi_Name);
+  if (p->pi_Kind == kProjektVirtual) return name;
+  if (p->pi_Kind != kProjektWave) return " " + std::string(p->pi_Name) + " ";
+  int tracks = 0;
+  for (const SampleInfo* s = first; s; s = ListNextAs(s)) ++tracks;
+  const char* channels = (first->si_Flags & kSiStereo) != 0                              ? "Stereo"
+                         : (tracks == 1 && first->si_Channels <= 1) || (p->pi_Flags2 & kPi2Mono) != 0 ? "Mono"
+                                                                                          : "L & R";
+  const int64_t bytes =
+      static_cast<int64_t>(std::max(first->si_Width, 1)) * std::max(first->si_Channels, 1) * tracks * p->pi_Length;
+  char text[512];
+  if (first->si_Bits > 31 && first->si_Width == 4) {
+    std::snprintf(text, sizeof text, "%s  %s 32 Bit (Float) %d Hz L: %s M: %s%s", name.c_str(), channels, p->pi_Rate,
+                  ClockText(p, p->pi_Length).c_str(), FormatGroupedNumber64(bytes).c_str(), modified.c_str());
+  } else {
+    std::snprintf(text, sizeof text, "%s  %s %d Bit %d Hz L: %s M: %s%s", name.c_str(), channels, first->si_Bits,
+                  p->pi_Rate, ClockText(p, p->pi_Length).c_str(), FormatGroupedNumber64(bytes).c_str(),
+                  modified.c_str());
+  }
+  return text;
+}
+
+void UpdateProjectCaption(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Window == nullptr) return;
+  const std::string caption = BuildWindowCaption(project);
+  if (caption.empty()) return;
+  auto* frame = static_cast<CWnd*>(project->pi_Window);
+  if (frame->m_hWnd == nullptr) return;
+  char old[257] = {};
+  ::GetWindowText(frame->m_hWnd, old, 256);
+  if (caption != old) ::SetWindowText(frame->m_hWnd, caption.c_str());
+}
+
+std::string BuildRangeStatusText(const ProjektInfo* p) {
+  if (p == nullptr) return {};
+  const RangeInfo& r = p->pi_RangeInfo;
+  if (r.ri_Left == r.ri_Right) return "P: " + FormatPositionInProjektUnit(p, r.ri_Left);
+  const int64_t lo = std::min(r.ri_Left, r.ri_Right), hi = std::max(r.ri_Left, r.ri_Right);
+  return "S: " + FormatPositionInProjektUnit(p, lo) + "  L: " + FormatPositionInProjektUnit(p, hi - lo) +
+         " E: " + FormatPositionInProjektUnit(p, hi);
+}
+
+int UpdateRangeStatus(ProjektInfo* project, int, int videoA, int) {
+  if (project == nullptr || project->pi_RangeInfo.ri_Left < 0 ||
+      (project->pi_Kind != kProjektWave && project->pi_Kind != kProjektVirtual)) {
+    return 0;
+  }
+  if (project->pi_Window != nullptr) SetStatusText(BuildRangeStatusText(project).c_str(), 0);
+  return videoA != 0 ? videoA : 1;
+}
+
+std::string EnvelopePointStatusText(const ProjektInfo* project, int64_t position, float v, int kind) {
+  char value[64] = {};
+  if (kind == 0 || kind < 0) {
+    const double db = v <= -32768.0f ? -90.0 : 20.0 * std::log10((v + 32768.0) / 65536.0);
+    std::snprintf(value, sizeof value, "%.1f dB", db);
+  } else if (v > 0) {
+    std::snprintf(value, sizeof value, "Right %.1f dB", 20.0 * std::log10((32768.0 - v) / 32768.0));
+  } else if (v < 0 && v + 32768.0f > 0) {
+    std::snprintf(value, sizeof value, "Left %.1f dB", 20.0 * std::log10((v + 32768.0) / 32768.0));
+  } else if (v < 0) {
+    std::snprintf(value, sizeof value, "Left off");
+  }
+  return "P: " + FormatPositionInProjektUnit(project, position) + "   " + value;
+}
+
+int SplitRange(ProjektInfo* project, int status) {
+  if (project == nullptr) return status;
+  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (first == nullptr) return status;
+  const int64_t length = std::max<int64_t>(project->pi_Length, 0);
+  ViewMapping& whole = first->si_Views[0];
+  whole.vm_First = 0;
+  whole.vm_Last = length;
+  const int64_t ends[2] = {project->pi_RangeInfo.ri_Left, project->pi_RangeInfo.ri_Right};
+  for (int pane = 1; pane <= 2; ++pane) {
+    ViewMapping& m = first->si_Views[pane];
+    const int64_t half = m.vm_Width / 2;
+    m.vm_First = std::max<int64_t>(ends[pane - 1] - half, 0);
+    m.vm_Last = std::min<int64_t>(ends[pane - 1] + half, length);
+    m.vm_ValueTop = whole.vm_ValueTop;
+    m.vm_ValueBottom = whole.vm_ValueBottom;
+  }
+  for (int pane = 0; pane < 3; ++pane) ApplyPaneSection(project, pane, 0, 0);
+  if (status == 0) RefreshProjectWindow(project, 1);
+  return status;
+}
+
+}  // namespace rx

@@ -1,0 +1,42 @@
+#pragma once
+// The texts a project window shows of its project: the caption (name,
+// channels, resolution, rate, length, size, the modified mark), the
+// position or range in the status line, an envelope point's value while it
+// is edited; and the split of the range into the two lower panes.
+// User-interface thread.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/records.h"
+
+namespace rx {
+
+inline constexpr int kCmdSplitRange = 32890;
+inline constexpr uint32_t kPi2Mono = 0x40;
+
+// String-table text appended to a wave project window's caption.
+inline constexpr int kTextWaveCaptionMark = 875;
+
+// The caption of a project: "name  channels bits Hz L: length M: size *";
+// a wave view of an arrangement is described by its linked wave.
+[[nodiscard]] std::string BuildProjectCaption(const ProjektInfo* project);
+// The project whose data a window's caption shows: the arrangement the
+// mixer shows, else the window's own project.
+[[nodiscard]] const ProjektInfo* CaptionSubject(const ProjektInfo* window);
+// A window's caption: its subject's, with " - " and text 875 after it in a
+// wave project's window (when the string table holds that text).
+[[nodiscard]] std::string BuildWindowCaption(const ProjektInfo* window);
+// Sets the caption as the title of the project's frame where it changed.
+void UpdateProjectCaption(ProjektInfo* project);
+// "P: pos" for a cursor, "S: start  L: length E: end" for a range (ordered).
+[[nodiscard]] std::string BuildRangeStatusText(const ProjektInfo* project);
+// Writes the range text into the main window's status line; 0 when nothing was shown.
+int UpdateRangeStatus(ProjektInfo* project, int notify, int videoA, int videoB);
+// The value of an envelope point: volume (kind 0) in dB, pan (other kinds)
+// as "Left"/"Right" dB; "P: position   value".
+[[nodiscard]] std::string EnvelopePointStatusText(const ProjektInfo* project, int64_t position, float value, int kind);
+// Pane 0 the whole project, panes 1 and 2 the range's start and end at one
+// sample per pixel; returns `status` (0 repaints).
+int SplitRange(ProjektInfo* project, int status);
+
+}  // namespace rx

@@ -1,0 +1,278 @@
+#include "shell/view/lane_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/project/overview.h"
+#include "engine/storage/cursor.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
+#include "engine/services/strings.h"
+#include "shell/services/storage_colourwave.h"
+#include "shell/view/view_draw.h"
+
+namespace rx {
+
+ViewColours& GetViewColours() {
+  static ViewColours colours;
+  return colours;
+}
+
+int LaneDataLevel(const SampleInfo* sample, int64_t frames, int32_t width) {
+  if (sample == nullptr || width <= 0) return 0;
+  const int64_t limit = static_cast<int64_t>(width) * kOverviewBlock;
+  if (frames <= limit || sample->si_Peak == nullptr || sample->si_Peak->si_Size <= 0) return 0;
+  const SampleInfo* peak = sample->si_Peak;
+  if (frames / kOverviewBlock > limit && peak->si_Peak != nullptr && peak->si_Peak->si_Size > 0) return 2;
+  return 1;
+}
+
+namespace {
+
+// Reads one channel of an interleaved sample frame by frame from one cursor
+// that only moves forward.
+class ChannelReader {
+ public:
+  ChannelReader(SampleInfo* s, int channel, int64_t frame)
+      : channels_(std::max(s->si_Channels, 1)), channel_(std::min(channel, channels_ - 1)),
+        frames_(s->si_Size / channels_) {
+    frame = std::clamp<int64_t>(frame, 0, std::max<int64_t>(frames_ - 1, 0));
+    vp_ = CreateVPointer(s, frame * channels_ + channel_, 0, s->si_Width, __FILE__, __LINE__, 1);
+    at_ = frame;
+  }
+  ~ChannelReader() {
+    if (vp_ != nullptr) FreeVPointer(vp_, __FILE__, __LINE__);
+  }
+  ChannelReader(const ChannelReader&) = delete;
+  ChannelReader& operator=(const ChannelReader&) = delete;
+  [[nodiscard]] bool ok() const { return vp_ != nullptr; }
+  [[nodiscard]] int64_t frames() const { return frames_; }
+  // Min and max over frames [from, to) (from >= the current frame).
+  void Scan(int64_t from, int64_t to, float* lo, float* hi) {
+    to = std::min(to, frames_);
+    Skip(from);
+    float mn = 0, mx = 0;
+    bool any = false;
+    while (at_ < to) {
+      // Whole frames inside the mapped page straight from its memory; the
+      // cursor steps on only where a page ends.
+      const int32_t w = vp_->vp_Width;
+      const int64_t frameBytes = static_cast<int64_t>(w) * channels_;
+      const int64_t inPage = vp_->vp_Current != nullptr ? (vp_->vp_PageEnd - vp_->vp_Current) / frameBytes : 0;
+      const int64_t n = std::min(to - at_, inPage - 1);
+      if (n > 0) {
+        const uint8_t* q = vp_->vp_Current;
+        for (int64_t k = 0; k < n; ++k, q += frameBytes) {
+          const float v = cursor_detail::Load16(q, w);
+          if (!any) {
+            mn = mx = v;
+            any = true;
+          } else {
+            mn = std::min(mn, v);
+            mx = std::max(mx, v);
+          }
+        }
+        vp_->vp_Current += n * frameBytes;
+        at_ += n;
+        continue;
+      }
+      const float v = ReadVPointerSample16(vp_);
+      for (int c = 1; c < channels_; ++c) SkipVPointerSample(vp_);
+      if (!any) {
+        mn = mx = v;
+        any = true;
+      } else {
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+      }
+      ++at_;
+      if (vp_->vp_Current == nullptr) break;
+    }
+    *lo = mn;
+    *hi = mx;
+  }
+
+ private:
+  void Skip(int64_t frame) {
+    if (frame > at_) {
+      if (frame - at_ > 4096) {
+        (void)MovePointer(vp_, frame * channels_ + channel_);
+      } else {
+        for (; at_ < frame; ++at_) {
+          for (int c = 0; c < channels_; ++c) SkipVPointerSample(vp_);
+        }
+      }
+      at_ = frame;
+    }
+  }
+  int channels_;
+  int channel_;
+  int64_t frames_;
+  VPointer* vp_ = nullptr;
+  int64_t at_ = 0;
+};
+
+// One brush a colour for the whole lane: a column is one fill.
+class Brushes {
+ public:
+  Brushes(COLORREF wave, COLORREF back)
+      : wave_(::CreateSolidBrush(wave)), back_(back == static_cast<COLORREF>(-1) ? nullptr : ::CreateSolidBrush(back)) {}
+  ~Brushes() {
+    if (wave_ != nullptr) ::DeleteObject(wave_);
+    if (back_ != nullptr) ::DeleteObject(back_);
+  }
+  Brushes(const Brushes&) = delete;
+  Brushes& operator=(const Brushes&) = delete;
+  [[nodiscard]] bool ok() const { return wave_ != nullptr; }
+  HBRUSH wave_;
+  HBRUSH back_;
+};
+
+void Column(HDC dc, int x, int yTop, int yBottom, HBRUSH brush) {
+  if (brush == nullptr) return;
+  if (yBottom < yTop) std::swap(yTop, yBottom);
+  const RECT r{x, yTop, x + 1, yBottom + 1};
+  ::FillRect(dc, &r, brush);
+}
+
+}  // namespace
+
+void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) {
+  const ViewMapping* m = q.mapping;
+  if (dc == nullptr || project == nullptr || m == nullptr || m->vm_Width <= 0 || m->vm_Height <= 0) return;
+  const int x0 = m->vm_X0, y0 = m->vm_Y0, width = m->vm_Width, height = m->vm_Height;
+  const int clipL = q.clipLeft >= 0 ? q.clipLeft : x0, clipR = q.clipRight >= 0 ? q.clipRight : x0 + width;
+  if (q.backColour != static_cast<COLORREF>(-1)) FillViewRect(dc, clipL, y0, clipR, y0 + height, q.backColour, project);
+  if (width <= 2 || height <= 2) return;
+  SampleInfo* sample = q.sample;
+  if (sample == nullptr || sample->si_Size <= 0 || project->pi_Length <= 0) {
+    if (sample == nullptr || sample->si_Level == 0) {
+      const std::string text = ResString(kTextEmpty, "EMPTY");
+      DrawFittedText(dc, text.empty() ? "EMPTY" : text.c_str(), x0 + width / 2 - 16, y0 + height / 2 - 2, width,
+                     kEmptyTextColour, project);
+    }
+    return;
+  }
+  float max = m->vm_ValueTop, min = m->vm_ValueBottom;
+  float range = max - min;
+  if (range == 0) range = 1;
+  double zeroY = std::trunc(height * max / range + y0);
+  if (q.symmetric) {
+    max = range / 2;
+    min = -max;
+    zeroY = y0 + height / 2;
+  }
+  const double perUnit = height / range;
+  const int64_t first = m->vm_First + q.sourceShift, last = m->vm_Last + q.sourceShift;
+  const int64_t span = last - first;
+  if (span <= 0) return;
+  const int level = LaneDataLevel(sample, span, width);
+  SampleInfo* data = sample;
+  double factor = 1;
+  for (int i = 0; i < level; ++i) {
+    data = data->si_Peak;
+    factor *= kOverviewBlock;
+  }
+  const SampleColourData* colours = IsColourWaveformOn() ? GetSampleColourData(sample) : nullptr;
+  if (colours != nullptr && colours->colours.empty()) colours = nullptr;
+  Brushes brushes(q.waveColour, q.backColour);
+  if (!brushes.ok()) return;
+  ChannelReader reader(data, q.channel, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
+  if (!reader.ok()) return;
+  const double step = static_cast<double>(span) / (width + 1);
+  const bool zoomedIn = 2 * span < width;
+  const int64_t dataFrames = reader.frames();
+  auto toY = [&](float v) {
+    const double y = zeroY - std::round(v * perUnit);
+    return static_cast<int>(std::clamp(y, static_cast<double>(y0), static_cast<double>(y0 + height)));
+  };
+  int64_t prevFrame = static_cast<int64_t>(std::floor(first - step));
+  int prevTop = 0, prevBottom = 0;
+  for (int i = 0; i <= width; ++i) {
+    const int64_t frame = static_cast<int64_t>(std::floor(first + i * step));
+    if (frame >= static_cast<int64_t>(dataFrames * factor) || frame < 0) {
+      if (frame < 0) {
+        prevFrame = frame;
+        continue;
+      }
+      break;
+    }
+    const int x = x0 + i;
+    if (x < clipL || x >= clipR) {
+      prevFrame = frame;
+      continue;
+    }
+    if (i > 0 && frame == prevFrame) {
+      Column(dc, x, prevTop, prevBottom, brushes.wave_);
+      continue;
+    }
+    if (zoomedIn && i > 0 && q.backColour != static_cast<COLORREF>(-1)) {
+      Column(dc, x - 1, y0, y0 + height - 1, brushes.back_);
+    }
+    // Column i covers the frames after the previous column's up to its own.
+    int64_t from = 0, to = 0;
+    if (level == 0) {
+      from = span > width ? prevFrame + 1 : frame;
+      to = frame + 1;
+    } else {
+      const auto index = static_cast<int64_t>(frame / factor);
+      from = static_cast<int64_t>(std::floor(prevFrame / factor)) + 1;
+      to = index + 1;
+      if (from >= to) from = index;
+    }
+    float lo = 0, hi = 0;
+    reader.Scan(std::max<int64_t>(from, 0), to, &lo, &hi);
+    if (level > 0) {
+      hi = std::max(hi, -lo);
+      lo = -hi;
+    }
+    prevFrame = frame;
+    if (hi < min || lo > max) continue;
+    int yMax = toY(hi), yMin = toY(lo);
+    if (level == 0 && lo == hi) {
+      // One value: from the zero line to the value.
+      yMin = static_cast<int>(std::clamp(zeroY, static_cast<double>(y0), static_cast<double>(y0 + height)));
+    }
+    prevTop = std::min(yMax, yMin);
+    prevBottom = std::max(yMax, yMin);
+    if (colours != nullptr) {
+      // The colour waveform: each column in the colour of its sound.
+      HBRUSH brush = ::CreateSolidBrush(ColourOfColumn(*colours, frame, 0));
+      Column(dc, x, prevTop, prevBottom, brush);
+      if (brush != nullptr) ::DeleteObject(brush);
+      continue;
+    }
+    Column(dc, x, prevTop, prevBottom, brushes.wave_);
+  }
+}
+
+void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int channel, const ViewMapping* mapping) {
+  if (dc == nullptr || project == nullptr || mapping == nullptr || mapping->vm_Width <= 0 || mapping->vm_Height <= 0) {
+    return;
+  }
+  HDC mem = ::CreateCompatibleDC(dc);
+  HBITMAP bmp = mem != nullptr ? ::CreateCompatibleBitmap(dc, mapping->vm_Width, mapping->vm_Height) : nullptr;
+  if (bmp == nullptr) {
+    if (mem != nullptr) ::DeleteDC(mem);
+    return;
+  }
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  ViewMapping local = *mapping;
+  local.vm_X0 = 0;
+  local.vm_Y0 = 0;
+  const ViewColours& c = GetViewColours();
+  LaneRequest q;
+  q.sample = sample;
+  q.channel = channel;
+  q.mapping = &local;
+  q.waveColour = c.sampleForeground;
+  q.backColour = c.sampleBackground;
+  DrawLaneContents(mem, project, q);
+  ::BitBlt(dc, mapping->vm_X0, mapping->vm_Y0, mapping->vm_Width, mapping->vm_Height, mem, 0, 0, SRCCOPY);
+  ::SelectObject(mem, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+}
+
+}  // namespace rx

@@ -1,0 +1,56 @@
+#pragma once
+// One lane of a project window: its background and the waveform of one
+// channel, column by column from the samples, or from the 1:128 overview
+// (and that overview's own) once a column covers more than 128 frames.
+// Built in a memory bitmap of the lane and copied to the window in one
+// block. User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+// The view's colours (COLORREF, 0x00BBGGRR).
+struct ViewColours {
+  COLORREF sampleForeground = 0xFF8081;   // RGB(129, 128, 255)
+  COLORREF sampleBackground = 0xC1C1C1;   // RGB(193, 193, 193)
+  COLORREF windowBackground = 0xC0C0C0;
+  COLORREF laneTop = 0xA49090;            // RGB(144, 144, 164)
+  COLORREF laneBottom = 0xC0B6B6;         // RGB(182, 182, 192)
+  COLORREF selectedObjectWave = 0x0000FF;
+  COLORREF waveOutline = 0x000000;
+};
+ViewColours& GetViewColours();
+
+inline constexpr int kTextEmpty = 21256;  // "EMPTY"
+inline constexpr COLORREF kEmptyTextColour = 0x0000FF;
+
+// Which data a section of `frames` frames over `width` pixels is drawn
+// from: 0 the samples, 1 the overview, 2 the overview's overview.
+[[nodiscard]] int LaneDataLevel(const SampleInfo* sample, int64_t frames, int32_t width);
+
+// What to draw: `sample` (a wave's interleaved channels) channel
+// `channel` over the mapping's section and rectangle. `sourceOffset` maps
+// the mapping's positions into the sample (an object's source: source
+// position = position - objectStart + sourceOffset).
+struct LaneRequest {
+  SampleInfo* sample = nullptr;
+  int channel = 0;
+  const ViewMapping* mapping = nullptr;
+  int64_t sourceShift = 0;     // added to the mapping's positions to reach the sample's frames
+  COLORREF waveColour = 0;
+  COLORREF backColour = 0;     // -1: no background
+  bool symmetric = false;      // an object's scale: around the lane's middle
+  int clipLeft = -1;           // only columns in [clipLeft, clipRight) (-1: the whole lane)
+  int clipRight = -1;
+};
+
+// Draws straight into `dc` (a lane's memory bitmap or an object box).
+void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& request);
+// The lane of a wave project's channel, double-buffered: built in a
+// memory bitmap of the lane's size and copied in one BitBlt.
+void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int channel,
+                   const ViewMapping* mapping);
+
+}  // namespace rx

@@ -1,0 +1,168 @@
+#include "shell/view/layout_file.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/lists.h"
+#include "engine/storage/systembase.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/cwnd.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/view/open_file.h"
+
+namespace rx {
+namespace {
+
+constexpr size_t kMaxLine = 259;
+
+bool ParseTen(const char* text, WINDOWPLACEMENT* wp) {
+  long v[10];
+  int used = 0;
+  for (long& x : v) {
+    int n = 0;
+    if (std::sscanf(text + used, " %ld%n", &x, &n) != 1) return false;
+    used += n;
+  }
+  wp->ptMinPosition = {static_cast<LONG>(v[0]), static_cast<LONG>(v[1])};
+  wp->ptMaxPosition = {static_cast<LONG>(v[2]), static_cast<LONG>(v[3])};
+  wp->rcNormalPosition = {static_cast<LONG>(v[4]), static_cast<LONG>(v[6]), static_cast<LONG>(v[5]),
+                          static_cast<LONG>(v[7])};
+  wp->flags = static_cast<UINT>(v[8]);
+  wp->showCmd = static_cast<UINT>(v[9]);
+  return true;
+}
+
+std::string FirstWord(const std::string& line) {
+  const size_t end = line.find(' ');
+  return end == std::string::npos ? line : line.substr(0, end);
+}
+
+bool ProjectLine(const ProjektInfo* p, std::string* out) {
+  auto* frame = static_cast<CWnd*>(p->pi_Window);
+  if (frame == nullptr || frame->m_hWnd == nullptr) return false;
+  WINDOWPLACEMENT wp{};
+  if (!::GetWindowPlacement(frame->m_hWnd, &wp)) return false;
+  *out += "\"" + std::string(p->pi_Folder) + p->pi_Name + "\" " + FormatPlacement(wp) + "\r\n";
+  return true;
+}
+
+}  // namespace
+
+std::string FormatPlacement(const WINDOWPLACEMENT& wp) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d %d %d %d", static_cast<int>(wp.ptMinPosition.x),
+                static_cast<int>(wp.ptMinPosition.y), static_cast<int>(wp.ptMaxPosition.x),
+                static_cast<int>(wp.ptMaxPosition.y), static_cast<int>(wp.rcNormalPosition.left),
+                static_cast<int>(wp.rcNormalPosition.right), static_cast<int>(wp.rcNormalPosition.top),
+                static_cast<int>(wp.rcNormalPosition.bottom), static_cast<int>(wp.flags),
+                static_cast<int>(wp.showCmd));
+  return text;
+}
+
+std::vector<LayoutLine> ParseLayoutText(const std::string& text) {
+  std::vector<LayoutLine> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line;
+    for (size_t i = at; i < end; ++i) {
+      if (text[i] != '\r') line += text[i];
+    }
+    at = end + 1;
+    if (line.size() > kMaxLine) line.resize(kMaxLine);
+    if (line.empty()) continue;
+    const std::string word = FirstWord(line);
+    if (line == "end" || line == "[End]" || (!word.empty() && word[0] == '[')) break;
+    LayoutLine l;
+    std::string lower = word;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "mainwindow") {
+      l.mainWindow = true;
+      if (!ParseTen(line.c_str() + word.size(), &l.placement)) continue;
+    } else if (line[0] == '"') {
+      const size_t close = line.find('"', 1);
+      l.path = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+      const size_t rest = close == std::string::npos ? line.size() : std::min(close + 2, line.size());
+      l.placed = ParseTen(line.c_str() + rest, &l.placement);
+    } else {
+      // A path with a blank and no quotes opens its first word only.
+      l.path = word;
+      l.placed = ParseTen(line.c_str() + word.size(), &l.placement);
+    }
+    out.push_back(l);
+  }
+  return out;
+}
+
+bool BuildLayoutText(std::string* text, bool saveProjects) {
+  if (text == nullptr) return false;
+  text->clear();
+  WINDOWPLACEMENT main{};
+  CWnd* mainWnd = AfxGetMainWnd();
+  if (mainWnd != nullptr && mainWnd->m_hWnd != nullptr) (void)::GetWindowPlacement(mainWnd->m_hWnd, &main);
+  *text += "MainWindow " + FormatPlacement(main) + "\r\n";
+  if (SysBase != nullptr) {
+    for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+      for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+        if (p->pi_Window == nullptr) continue;
+        if (saveProjects && !SaveProjektCommand(p)) return false;
+        (void)ProjectLine(p, text);
+      }
+    }
+  }
+  *text += "[End]\r\n";
+  // The tool windows this program has not opened yet are written closed.
+  *text += "[Factors]\r\nVisualisationEnabled=0\r\nMixerEnabled=0\r\nTimeEnabled=0\r\n";
+  return true;
+}
+
+bool WriteLayoutFile(const std::string& path, bool saveProjects) {
+  std::string text;
+  if (!BuildLayoutText(&text, saveProjects)) return false;
+  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+int ReadLayoutFile(const std::string& path, bool openProjects, bool placeMainWindow) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 0;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::vector<LayoutLine> lines = ParseLayoutText(buffer.str());
+  for (const LayoutLine& l : lines) {
+    if (l.mainWindow) {
+      CWnd* mainWnd = AfxGetMainWnd();
+      if (placeMainWindow && mainWnd != nullptr && mainWnd->m_hWnd != nullptr) {
+        (void)::SetWindowPlacement(mainWnd->m_hWnd, &l.placement);
+      }
+      continue;
+    }
+    if (!openProjects) continue;
+    ProjektInfo* p = OpenFileByType(l.path, 0, 1, nullptr, nullptr, kOpenForLayout);
+    auto* frame = p != nullptr ? static_cast<CWnd*>(p->pi_Window) : nullptr;
+    if (l.placed && frame != nullptr && frame->m_hWnd != nullptr) (void)::SetWindowPlacement(frame->m_hWnd, &l.placement);
+  }
+  return static_cast<int>(lines.size());
+}
+
+}  // namespace rx

@@ -1,0 +1,246 @@
+#include "shell/view/markers.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/edit/marker_list.h"
+#include "engine/services/cd_markers.h"
+#include "engine/services/strings.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kCdBits = kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther;
+
+bool KindOk(const ProjektInfo* p, const char* what) {
+  if (p != nullptr && (p->pi_Kind == kProjektWave || p->pi_Kind == kProjektVirtual)) return true;
+  (void)InternalFailure(what, "RANGVIEW", __LINE__);
+  return false;
+}
+
+bool IsFNumber(const char* name) { return name != nullptr && name[0] == 'F' && IsAllDigits(name + 1); }
+
+const char* NameOf(const MarkerListEntry* e) { return e->ml_Name != nullptr ? e->ml_Name : ""; }
+
+void CopyAttributes(MarkerListEntry* target, const MarkerListEntry* source, uint32_t flags) {
+  target->ml_TypeBits = source->ml_TypeBits;
+  if ((flags & 0x4000) == 0) {
+    target->ml_StartChannel = source->ml_StartChannel;
+    target->ml_EndChannel = source->ml_EndChannel;
+    target->ml_Flags = source->ml_Flags;
+    target->ml_Number = source->ml_Number;
+  }
+  target->ml_CueId = source->ml_CueId;
+  std::memcpy(target->ml_Isrc, source->ml_Isrc, sizeof target->ml_Isrc);
+  if (source->ml_CdExt != nullptr) {
+    SetMarkerCdArtist(target, source->ml_CdExt->artist);
+    SetMarkerCdAlbum(target, source->ml_CdExt->album);
+    SetMarkerCdYear(target, source->ml_CdExt->year);
+    SetMarkerCdGenre(target, source->ml_CdExt->genre, source->ml_CdExt->genreNumber);
+  }
+}
+
+}  // namespace
+
+MarkerListEntry* NewRangeEntry(ProjektInfo* project, const MarkerRequest& r) {
+  if (!KindOk(project, "NewRangeEntry")) return nullptr;
+  if (r.mode != kMarkerRequestNew) {
+    for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Ranges); e; e = ListNextAs(e)) {
+      if (e->ml_Position != r.start || e->ml_End != r.end) continue;
+      if (r.mode == kMarkerRequestRefuse) return nullptr;
+      if (r.mode == kMarkerRequestAutomatic) {
+        if ((e->ml_State & kRangeStateAutomatic) != 0) {
+          e->ml_State &= ~kRangeStateAutomatic;
+          if (r.name != nullptr) SetMarkerName(e, r.name);
+          return e;
+        }
+        if (IsFNumber(NameOf(e)) && IsFNumber(r.name)) {
+          e->ml_State &= ~kRangeStateAutomatic;
+          return e;
+        }
+      }
+      if ((r.mode == kMarkerRequestFind || r.mode == kMarkerRequestAutomatic) && r.name != nullptr &&
+          std::strcmp(NameOf(e), r.name) == 0) {
+        return e;
+      }
+    }
+  }
+  MarkerListEntry* e = CreateMarkerListEntry();
+  if (e == nullptr) return nullptr;
+  e->ml_Kind = kEntryRange;
+  e->ml_Position = r.start;
+  e->ml_End = r.end;
+  e->ml_EndChannel = r.boundA;
+  e->ml_StartChannel = r.boundB;
+  if (r.name != nullptr) SetMarkerName(e, r.name);
+  ListAddTail(&project->pi_Ranges, &e->node, &project->pi_RangeCount, kListIndexLists);
+  project->pi_CurrentRangeEntry = e;
+  return e;
+}
+
+MarkerListEntry* NewCursorEntry(ProjektInfo* project, const MarkerRequest& r, int list) {
+  if (!KindOk(project, "NewCursorEntry") || list < 0 || list > 1) return nullptr;
+  MarkerListEntry* m = nullptr;
+  if (r.mode == kMarkerRequestFind) {
+    for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[list]); e; e = ListNextAs(e)) {
+      if (e->ml_Position == r.start) {
+        m = e;
+        m->ml_TypeBits = 0;
+        m->ml_End = m->ml_Position;
+        break;
+      }
+    }
+  }
+  if (m == nullptr) {
+    m = CreateMarkerListEntry();
+    if (m == nullptr) return nullptr;
+    m->ml_Kind = kEntryMarker;
+    m->ml_Position = r.start;
+    m->ml_End = r.start;
+    InsertMarkerSorted(project, m, list);
+  }
+  SetMarkerName(m, "");
+  if (r.name != nullptr) SetMarkerName(m, r.name);
+  project->pi_CurrentMarker = m;
+  return m;
+}
+
+MarkerListEntry* FindMarkerByText(ProjektInfo* project, const char* text, bool prefixMode, bool includeCd) {
+  if (project == nullptr || text == nullptr) return nullptr;
+  const size_t n = std::strlen(text);
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    const char* name = NameOf(m);
+    const bool cd = (m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause)) != 0;
+    if (!prefixMode || (cd && !includeCd)) {
+      if (std::strcmp(name, text) == 0) return m;
+      continue;
+    }
+    if (std::strncmp(name, text, n) == 0 && !std::isdigit(static_cast<unsigned char>(name[n]))) return m;
+  }
+  return nullptr;
+}
+
+MarkerListEntry* FindNumberedMarker(ProjektInfo* project, int n, int mode) {
+  if (project == nullptr) return nullptr;
+  if (mode == 2) {
+    int k = 0;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if ((m->ml_TypeBits & kMarkerCdTrackStart) != 0 && ++k == n) return m;
+    }
+    return nullptr;
+  }
+  const std::string text = std::to_string(n);
+  if (MarkerListEntry* m = FindMarkerByText(project, text.c_str(), false, mode != 0)) return m;
+  return FindMarkerByText(project, text.c_str(), true, mode != 0);
+}
+
+int NextFreeMarkerNumber(ProjektInfo* project) {
+  int k = 1;
+  while (FindMarkerByText(project, std::to_string(k).c_str(), true, false) != nullptr) ++k;
+  return k;
+}
+
+void CopyRanges(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end) {
+  if (source == nullptr || target == nullptr) return;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&source->pi_Ranges); e; e = ListNextAs(e)) {
+    if (e->ml_Position < start || e->ml_End > end || std::strcmp(NameOf(e), "All") == 0) continue;
+    MarkerRequest r;
+    r.start = e->ml_Position - start;
+    r.end = e->ml_End - start;
+    r.boundA = e->ml_EndChannel;
+    r.boundB = e->ml_StartChannel;
+    r.name = NameOf(e);
+    MarkerListEntry* c = NewRangeEntry(target, r);
+    if (c == nullptr) continue;
+    c->ml_TypeBits = e->ml_TypeBits;
+    c->ml_Flags = e->ml_Flags;
+    c->ml_CueId = e->ml_CueId;
+  }
+}
+
+uint32_t CopyMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, int64_t offset,
+                     uint32_t flags, double ratio) {
+  if (source == nullptr || target == nullptr) return flags;
+  if ((flags & 0x40000) != 0 && ratio <= 0 && source->pi_Rate > 0 && target->pi_Rate > 0 &&
+      source->pi_Rate != target->pi_Rate) {
+    ratio = static_cast<double>(target->pi_Rate) / source->pi_Rate;
+  }
+  MarkerRequest r;
+  r.mode = (flags & 0x100000) != 0 ? kMarkerRequestFind : kMarkerRequestNew;
+  for (int list = 0; list < 2; ++list) {
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&source->pi_Markers[list]); m; m = ListNextAs(m)) {
+      if (m->ml_Position < start || m->ml_Position >= end) continue;
+      const bool cd = (m->ml_TypeBits & kCdBits) != 0;
+      if ((!cd && (flags & 0x10) != 0) || (cd && (flags & 0x20) != 0)) continue;
+      // Positions of long projects stay exact: 64-bit offsets, a double ratio.
+      r.start = ratio > 0 ? static_cast<int64_t>(ratio * static_cast<double>(m->ml_Position - start)) + offset
+                          : m->ml_Position - start + offset;
+      r.end = r.start;
+      r.name = NameOf(m);
+      MarkerListEntry* c = NewCursorEntry(target, r, list);
+      if (c == nullptr) continue;
+      CopyAttributes(c, m, flags);
+      if ((flags & 0x80000) != 0) (void)MergeDuplicateMarker(target, c, list);
+    }
+  }
+  return flags;
+}
+
+MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
+  if (project == nullptr) return nullptr;
+  const RangeInfo& range = project->pi_RangeInfo;
+  if (range.ri_Left == range.ri_Right) {
+    ShowNeedsRangeMessage();
+    return nullptr;
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "F%d", n);
+  if (MarkerListEntry* e = FindRangeByName(project, name)) {
+    e->ml_Position = range.ri_Left;
+    e->ml_End = range.ri_Right;
+    e->ml_StartChannel = range.ri_Top;
+    e->ml_EndChannel = range.ri_Bottom;
+    project->pi_CurrentRangeEntry = e;
+    return e;
+  }
+  MarkerRequest r;
+  r.start = range.ri_Left;
+  r.end = range.ri_Right;
+  r.boundA = range.ri_Bottom;
+  r.boundB = range.ri_Top;
+  r.name = name;
+  return NewRangeEntry(project, r);
+}
+
+MarkerListEntry* SetMarker(ProjektInfo* project, int n, int64_t position) {
+  if (project == nullptr) return nullptr;
+  if (position < 0) position = project->pi_RangeInfo.ri_Left;
+  MarkerRequest r;
+  r.start = r.end = position;
+  r.mode = kMarkerRequestNew;
+  std::string name;
+  if (n == -1) {
+    name = std::to_string(NextFreeMarkerNumber(project));
+  } else if (n >= 0) {
+    name = n == 0 ? "" : std::to_string(n);
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (std::strcmp(NameOf(m), name.c_str()) != 0) continue;
+      ListRemove(&m->node, &project->pi_MarkerCount[0], kListIndexLists);
+      m->ml_Position = m->ml_End = position;
+      InsertMarkerSorted(project, m, 0);
+      project->pi_CurrentMarker = m;
+      return m;
+    }
+  }
+  r.name = name.c_str();
+  return NewCursorEntry(project, r, 0);
+}
+
+}  // namespace rx

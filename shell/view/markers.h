@@ -1,0 +1,51 @@
+#pragma once
+// The stored ranges and the markers of a project as the view makes and
+// finds them: new range entries and markers by request, the text and
+// number searches, the next free marker number, copies between projects
+// (positions in 64 bits, ratios in doubles) and the stored ranges F1..F10.
+// User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+
+namespace rx {
+
+inline constexpr int kMarkerRequestFind = 0;     // reuse an entry of the same bounds (and name)
+inline constexpr int kMarkerRequestNew = 1;      // always a new entry
+inline constexpr int kMarkerRequestRefuse = 2;   // none when the bounds exist
+inline constexpr int kMarkerRequestAutomatic = 3;  // reuse an automatic entry
+inline constexpr uint32_t kRangeStateAutomatic = 0x100;
+
+struct MarkerRequest {
+  int64_t start = 0;
+  int64_t end = 0;
+  int32_t boundA = 0;
+  int32_t boundB = 0;
+  const char* name = nullptr;
+  int32_t mode = kMarkerRequestFind;
+};
+
+MarkerListEntry* NewRangeEntry(ProjektInfo* project, const MarkerRequest& request);
+MarkerListEntry* NewCursorEntry(ProjektInfo* project, const MarkerRequest& request, int list);
+// Markers of list 0 by name: exactly, or in prefix mode a name that begins
+// with the text and goes on with no digit ("1" finds "1 Intro", not "12").
+// CD markers match exactly unless includeCd.
+MarkerListEntry* FindMarkerByText(ProjektInfo* project, const char* text, bool prefixMode, bool includeCd);
+// Mode 2: the n-th CD track start; else "n" exactly, then as a prefix.
+MarkerListEntry* FindNumberedMarker(ProjektInfo* project, int n, int mode);
+// The smallest k >= 1 that no marker is named (as a prefix) by.
+[[nodiscard]] int NextFreeMarkerNumber(ProjektInfo* project);
+// Every range of the source inside [start, end] but "All", shifted by -start.
+void CopyRanges(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end);
+// The markers of both lists in [start, end) at ratio x (position - start) +
+// offset (ratio <= 0: 1); flags 0x10 skip plain markers, 0x20 CD markers,
+// 0x40000 ratio from the two rates. Returns flags.
+uint32_t CopyMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, int64_t offset,
+                     uint32_t flags, double ratio);
+// The range as "F<n>" (overwriting an F<n> there is); null for an empty range.
+MarkerListEntry* StoreRange(ProjektInfo* project, int n);
+// A marker named "n" (n >= 0; -1 the next free number) at the position
+// (-1: the cursor); a marker of that name moves there.
+MarkerListEntry* SetMarker(ProjektInfo* project, int n, int64_t position);
+
+}  // namespace rx

@@ -1,0 +1,42 @@
+#pragma once
+// The layout and the whole drawing of a project window: the ruler strip
+// above each pane, one to three panes (pane 0 across the top, panes 1 and
+// 2 below it), one lane per channel of a wave project or per track of an
+// arrangement, the markers in the rulers, the objects of the tracks, the
+// marked range inverted and the cursor line. User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+inline constexpr int kRulerHeight = 24;
+inline constexpr int kPaneGap = 4;
+inline constexpr int kDefaultSplitPercent = 50;
+
+struct PaneLayout {
+  RECT panes[3]{};   // the track area of each pane (below its ruler)
+  int count = 1;
+};
+
+// Places the panes in the client rectangle and writes every track's
+// mapping rectangle; a first layout also shows the whole project and the
+// full value range. `splitPercent` is where pane 0 ends (between 10 and 90).
+PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& client, int splitPercent = kDefaultSplitPercent);
+// The lanes of one pane: a wave project's channels of its first sample, or
+// the visible tracks of an arrangement. Writes the rectangle of each
+// channel (wave) or track into `out` (at most `max`); the number written.
+int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max);
+// Draws the whole window (layout already done) into `dc`.
+void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client);
+// The ruler of one pane with its markers.
+void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& ruler);
+// The objects of one arrangement track into its lane.
+void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping);
+// The range of a pane inverted (a cursor: one line); twice gives the picture back.
+void DrawRangeHighlight(ProjektInfo* project, HDC dc, const PaneLayout& layout);
+// True when the marker at `position` lies in the mapping's section (both ends included).
+[[nodiscard]] bool IsMarkerVisible(const ViewMapping* mapping, int64_t position);
+
+}  // namespace rx

@@ -1,0 +1,62 @@
+#pragma once
+// The visible section of a project window's panes: the first track's
+// mapping of a pane is the master every zoom and scroll changes and then
+// copies to all tracks; every operation keeps the section inside its
+// limits (at least 2 samples wide, zoom in stops below 8, zoom out at one
+// week at 44.1 kHz). User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+
+namespace rx {
+
+inline constexpr int64_t kMaxSectionEnd = 26671680000LL;
+inline constexpr int kMsgProjectTooLong = 183;
+
+// The master mapping of a pane (a negative pane counts as 0); null without tracks.
+[[nodiscard]] ViewMapping* GetMasterMapping(ProjektInfo* project, int pane);
+[[nodiscard]] ViewMapping* GetActiveMapping(ProjektInfo* project);
+// Width `width` with a point kept in place (pivot, or the end at `endAt`;
+// below 0: not given), inside [0, length]. Returns the mapping.
+ViewMapping* ZoomSection(const ProjektInfo* project, ViewMapping* mapping, int64_t width, int64_t pivot,
+                         int64_t endAt);
+// Copies the master's section and value window to every track; bit 0 of
+// `flags` also moves the linked pane (bit 1 pivot at its start, bit 2 at
+// its end), `offset` shifts it when the widths already agree.
+void ApplyPaneSection(ProjektInfo* project, int pane, uint32_t flags, int32_t offset);
+
+// The commands of the horizontal section; each applies and repaints.
+void ZoomIn(ProjektInfo* project, uint32_t flags);
+void ZoomOut(ProjektInfo* project, uint32_t flags);
+void ZoomOneSamplePerPixel(ProjektInfo* project);
+void SectionToStart(ProjektInfo* project);
+void SectionToEnd(ProjektInfo* project);
+void SectionPageLeft(ProjektInfo* project, bool half);
+void SectionPageRight(ProjektInfo* project, bool half);
+void ScrollStepLeft(ProjektInfo* project);
+void ScrollStepRight(ProjektInfo* project);
+void RangeAsSection(ProjektInfo* project);
+// The whole project, or with `objectExtent` the objects and a 1/16 margin.
+void ShowWholeProject(ProjektInfo* project, bool objectExtent, bool redraw);
+// Vertical: the value window of a wave project around its centre.
+// A wave project's value window halved / doubled around its centre; an
+// arrangement's pane shows fewer / more tracks (the cursor's track kept).
+void ZoomInVertical(ProjektInfo* project);
+void ZoomOutVertical(ProjektInfo* project);
+// The cursor (with extend: the range's left or right end) to the previous
+// (left) or next object edge or marker, the section centred on it when it
+// lies outside; nothing when there is none in that direction.
+void JumpToObjectEdge(ProjektInfo* project, bool extend, bool left);
+void JumpToMarker(ProjektInfo* project, bool extend, bool left);
+// 1 when the section moved. With onlyIfOutside, a position strictly inside stays.
+int CenterSectionOnPosition(ProjektInfo* project, ViewMapping* mapping, int64_t position, bool redraw,
+                            bool onlyIfOutside);
+
+// The last two sections a zoom remembered (slots A and B), for undoing a zoom.
+struct RememberedSections {
+  int64_t a[2] = {-1, -1};
+  int64_t b[2] = {-1, -1};
+};
+[[nodiscard]] RememberedSections GetRememberedSections(const ProjektInfo* project);
+
+}  // namespace rx

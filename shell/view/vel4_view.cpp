@@ -1,0 +1,307 @@
+#include "shell/view/vel4_view.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/transport.h"
+#include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/winapi.h"
+#include "io/services/project_io.h"
+#include "platform/ui/gdi/cdc.h"
+#include "shell/document/doc_template.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
+#include "shell/services/track_cursor.h"
+#include "engine/project/viewmap.h"
+#include "shell/view/caption_status.h"
+#include "shell/view/drop_files.h"
+#include "shell/view/section.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kStopOtherProject = 17;
+
+std::map<const ProjektInfo*, CVel4View*>& Views() {
+  static auto* m = new std::map<const ProjektInfo*, CVel4View*>;
+  return *m;
+}
+
+bool IsOpenProject(const ProjektInfo* p) { return p != nullptr && (IsValidVip(p) || IsValidPhysicalPI(p)); }
+
+int TrackCount(const ProjektInfo* p) {
+  int n = 0;
+  for (const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) ++n;
+  return n;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CVel4View, CView)
+BEGIN_MESSAGE_MAP(CVel4View, CView)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_ERASEBKGND()
+ON_WM_SETFOCUS()
+ON_WM_MOUSEACTIVATE()
+ON_WM_DROPFILES()
+ON_MESSAGE(kMsgRepaintTracks, OnRepaintTracks)
+ON_MESSAGE(kMsgSelectTrack, OnSelectTrackMessage)
+ON_COMMAND_RANGE(kCmdSectionToStart, kCmdSectionToEnd, OnSectionCommand)
+ON_COMMAND_RANGE(kCmdScrollStepLeft, kCmdScrollStepRight, OnSectionCommand)
+ON_COMMAND(kCmdZoomInVertical, OnZoomInVertical)
+ON_COMMAND(kCmdZoomOutVertical, OnZoomOutVertical)
+ON_COMMAND(kCmdSplitRange, OnSplitRange)
+ON_COMMAND_RANGE(kCmdObjectEdgeLeft, kCmdMarkerRight, OnJumpCommand)
+ON_COMMAND_RANGE(kCmdExtendObjectEdgeLeft, kCmdExtendMarkerRight, OnJumpCommand)
+END_MESSAGE_MAP()
+
+CVel4View::CVel4View() = default;
+
+CVel4View::~CVel4View() {
+  for (auto it = Views().begin(); it != Views().end();) {
+    it = it->second == this ? Views().erase(it) : std::next(it);
+  }
+}
+
+ProjektInfo* CVel4View::Projekt() const {
+  if (auto* doc = dynamic_cast<CVel4Doc*>(GetDocument()); doc != nullptr && doc->Projekt() != nullptr) {
+    return doc->Projekt();
+  }
+  return project_;
+}
+
+void CVel4View::SetProjekt(ProjektInfo* project) {
+  if (project_ != nullptr && Views()[project_] == this) Views().erase(project_);
+  project_ = project;
+  if (project != nullptr) {
+    Views()[project] = this;
+    if (m_hWnd != nullptr) SetProjectViewWindow(project, m_hWnd);
+  }
+}
+
+void CVel4View::RunLayout() {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || m_hWnd == nullptr) return;
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  layout_ = LayoutProjectWindow(p, client);
+}
+
+int CVel4View::OnCreate(CREATESTRUCT* cs) {
+  if (CView::OnCreate(cs) == -1) return -1;
+  ::PostMessage(m_hWnd, kMsgRepaintTracks, 0, 0);
+  DragAcceptFiles(TRUE);
+  return 0;
+}
+
+void CVel4View::OnDropFiles(HDROP drop) {
+  ProjektInfo* p = Projekt();
+  std::vector<std::string> files;
+  const UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    char name[4096];
+    if (::DragQueryFile(drop, i, name, sizeof name) > 0) files.emplace_back(name);
+  }
+  POINT at{};
+  (void)::DragQueryPoint(drop, &at);
+  ::DragFinish(drop);
+  if (p == nullptr || !IsOpenProject(p)) return;
+  const int track = GetTrackAtPoint(p, at.x, at.y);
+  (void)DropFilesOnProject(p, track, files);
+}
+
+void CVel4View::OnDestroy() {
+  ProjektInfo* p = Projekt();
+  if (p != nullptr && GetProjectViewWindow(p) == m_hWnd) SetProjectViewWindow(p, nullptr);
+  CView::OnDestroy();
+}
+
+void CVel4View::OnInitialUpdate() {
+  ProjektInfo* p = Projekt();
+  if (p != nullptr) {
+    Views()[p] = this;
+    SetProjectViewWindow(p, m_hWnd);
+  }
+  CView::OnInitialUpdate();
+}
+
+void CVel4View::OnSize(UINT type, int cx, int cy) {
+  CView::OnSize(type, cx, cy);
+  if (Projekt() != nullptr) RunLayout();
+}
+
+BOOL CVel4View::OnEraseBkgnd(CDC*) {
+  // Every area is painted whole by the drawing: nothing to erase.
+  if (Projekt() != nullptr) RunLayout();
+  return TRUE;
+}
+
+void CVel4View::OnDraw(CDC* dc) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || dc == nullptr || !IsOpenProject(p)) return;
+  if (std::strcmp(p->pi_Name, "Undo") == 0) ShowProjektWindow(p, SW_MINIMIZE);
+  RunLayout();
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  PaintArrangement(p, dc->GetSafeHdc(), layout_, client);
+  UpdateProjectCaption(p);
+}
+
+void CVel4View::Activate(bool full) {
+  ProjektInfo* p = Projekt();
+  if (!IsOpenProject(p)) return;
+  ProjektInfo* playing = GetPlaybackProject();
+  if (playing != nullptr && playing != p) (void)StopPlayback(kStopOtherProject);
+  SetActiveProject(p);
+  (void)full;
+}
+
+void CVel4View::OnSetFocus(CWnd* old) {
+  CView::OnSetFocus(old);
+  Activate(true);
+}
+
+int CVel4View::OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message) {
+  clickPending_ = 1;
+  Activate(false);
+  return CView::OnMouseActivate(desktop, hitTest, message);
+}
+
+LRESULT CVel4View::OnRepaintTracks(WPARAM wParam, LPARAM) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr) return 0;
+  if ((wParam & 1) != 0) {
+    RefreshProjectWindow(p, 2);
+  } else if (p->pi_Kind == kProjektWave) {
+    p->pi_Flags &= ~kPiOverviewInvalid;
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  }
+  return 0;
+}
+
+LRESULT CVel4View::OnSelectTrackMessage(WPARAM wParam, LPARAM) {
+  ProjektInfo* p = Projekt();
+  const int index = static_cast<int>(wParam);
+  if (p != nullptr && index != p->pi_CurrentTrack && index >= 0 && index < TrackCount(p)) {
+    (void)SelectCurrentTrack(p, index, -1, 1);
+  }
+  return 1;
+}
+
+void CVel4View::OnSectionCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  switch (id) {
+    case kCmdSectionToStart: SectionToStart(p); break;
+    case kCmdSectionPageLeft: SectionPageLeft(p, false); break;
+    case kCmdSectionHalfLeft: SectionPageLeft(p, true); break;
+    case kCmdOneSamplePerPixel: ZoomOneSamplePerPixel(p); break;
+    case kCmdZoomIn: ZoomIn(p, 0); break;
+    case kCmdRangeAsSection: RangeAsSection(p); break;
+    case kCmdZoomOut: ZoomOut(p, 0); break;
+    case kCmdShowWhole: ShowWholeProject(p, true, true); break;
+    case kCmdSectionHalfRight: SectionPageRight(p, true); break;
+    case kCmdSectionPageRight: SectionPageRight(p, false); break;
+    case kCmdSectionToEnd: SectionToEnd(p); break;
+    case kCmdScrollStepLeft: ScrollStepLeft(p); break;
+    case kCmdScrollStepRight: ScrollStepRight(p); break;
+    case kCmdZoomInVertical: ZoomInVertical(p); break;
+    case kCmdZoomOutVertical: ZoomOutVertical(p); break;
+    default: break;
+  }
+}
+
+void CVel4View::OnSplitRange() {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  // The split shows the whole project above, the range's two ends below.
+  p->pi_Displays = 3;
+  RunLayout();
+  (void)SplitRange(p, 0);
+}
+
+void CVel4View::OnJumpCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  const bool always = id >= kCmdExtendObjectEdgeLeft;
+  const UINT k = always ? id - kCmdExtendObjectEdgeLeft : id - kCmdObjectEdgeLeft;
+  const bool extend = always || ::GetKeyState(VK_SHIFT) < 0;
+  const bool left = k % 2 == 0;
+  if (k < 2) {
+    JumpToObjectEdge(p, extend, left);
+  } else {
+    JumpToMarker(p, extend, left);
+  }
+}
+
+void CVel4View::OnZoomInVertical() { OnSectionCommand(kCmdZoomInVertical); }
+void CVel4View::OnZoomOutVertical() { OnSectionCommand(kCmdZoomOutVertical); }
+
+CVel4View* GetProjectView(const ProjektInfo* project) {
+  const auto it = Views().find(project);
+  return it == Views().end() ? nullptr : it->second;
+}
+
+CVel4View* ShowProjectInWindow(ProjektInfo* project) {
+  if (project == nullptr) return nullptr;
+  if (project->pi_Window == nullptr) OpenProjectWindow(project);
+  CVel4View* view = GetProjectView(project);
+  if (view == nullptr) return nullptr;
+  // A loaded project's window starts minimised (or hidden); the user asked
+  // to see this one.
+  if (auto* frame = static_cast<CWnd*>(project->pi_Window); frame != nullptr && frame->m_hWnd != nullptr) {
+    if (::IsIconic(frame->m_hWnd) || !::IsWindowVisible(frame->m_hWnd)) frame->ShowWindow(SW_RESTORE);
+    ActivateProjektWindow(project, 0);
+  }
+  return view;
+}
+
+BOOL RequireWaveProject(ProjektInfo* project, int allowWaveView) {
+  if (project != nullptr && project->pi_Kind == kProjektWave) return TRUE;
+  if (project != nullptr && allowWaveView != 0 && (project->pi_Flags & kPiWaveView) != 0) return TRUE;
+  (void)ShowMessageId(kMsgOnlyWaveProjects, MB_ICONINFORMATION);
+  return FALSE;
+}
+
+BOOL RequireVirtualProject(ProjektInfo* project) {
+  if (project != nullptr && project->pi_Kind == kProjektVirtual) return TRUE;
+  (void)ShowMessageId(kMsgOnlyVirtualProjects, MB_ICONINFORMATION);
+  return FALSE;
+}
+
+int GetCurrentTrack(const ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  const int i = project->pi_CurrentTrack;
+  return i >= 0 && i < TrackCount(project) ? i : 0;
+}
+
+int SelectCurrentTrack(ProjektInfo* project, int index, int, uint32_t) {
+  if (project == nullptr || index == kCurrentTrackCode || index < 0 || index >= TrackCount(project) ||
+      index == project->pi_CurrentTrack) {
+    return index;
+  }
+  project->pi_CurrentTrack = index;
+  return index;
+}
+
+int GetRangeTrack(const ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  const RangeInfo& r = project->pi_RangeInfo;
+  int t = r.ri_StartChannel;
+  if (r.ri_Left == r.ri_Right) t = project->pi_VisibleStartChannels[std::clamp(project->pi_ActiveDisplay, 0, 2)];
+  return std::max(t, 0);
+}
+
+}  // namespace rx

@@ -1,0 +1,109 @@
+#pragma once
+// The window of one open project: it lays the window out and draws it at
+// every paint, activates its project when it gets the focus (stopping the
+// playback of another project), answers the zoom and scroll commands and
+// the private messages 1140 and 1172. Almost all state lives in the
+// project's record. User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "platform/ui/win/docview.h"
+#include "shell/view/project_window.h"
+
+namespace rx {
+
+inline constexpr UINT kMsgRepaintTracks = 1140;
+inline constexpr UINT kMsgSelectTrack = 1172;
+inline constexpr int kCurrentTrackCode = 0x10000;
+inline constexpr int kMsgOnlyWaveProjects = 21254;
+inline constexpr int kMsgOnlyVirtualProjects = 21255;
+
+// The zoom and scroll commands the view answers before its document.
+inline constexpr UINT kCmdSectionToStart = 32768;
+inline constexpr UINT kCmdSectionPageLeft = 32769;
+inline constexpr UINT kCmdSectionHalfLeft = 32770;
+inline constexpr UINT kCmdOneSamplePerPixel = 32771;
+inline constexpr UINT kCmdZoomIn = 32772;
+inline constexpr UINT kCmdRangeAsSection = 32773;
+inline constexpr UINT kCmdZoomOut = 32774;
+inline constexpr UINT kCmdShowWhole = 32775;
+inline constexpr UINT kCmdSectionHalfRight = 32776;
+inline constexpr UINT kCmdSectionPageRight = 32777;
+inline constexpr UINT kCmdSectionToEnd = 32778;
+inline constexpr UINT kCmdScrollStepLeft = 32784;
+inline constexpr UINT kCmdScrollStepRight = 32785;
+inline constexpr UINT kCmdZoomInVertical = 32794;
+inline constexpr UINT kCmdZoomOutVertical = 32797;
+// Jumps to object edges and markers: with Shift the range's end moves,
+// the second set always moves it.
+inline constexpr UINT kCmdObjectEdgeLeft = 32976;
+inline constexpr UINT kCmdObjectEdgeRight = 32977;
+inline constexpr UINT kCmdMarkerLeft = 32978;
+inline constexpr UINT kCmdMarkerRight = 32979;
+inline constexpr UINT kCmdExtendObjectEdgeLeft = 33805;
+inline constexpr UINT kCmdExtendMarkerRight = 33808;
+
+class CVel4View : public CView {
+  DECLARE_DYNCREATE(CVel4View)
+ public:
+  CVel4View();
+  ~CVel4View() override;
+
+  // The project shown: the document's, or the one given here (a view made
+  // without a document).
+  [[nodiscard]] ProjektInfo* Projekt() const;
+  void SetProjekt(ProjektInfo* project);
+  [[nodiscard]] const PaneLayout& Layout() const { return layout_; }
+  // Runs the layout pass over the current client area.
+  void RunLayout();
+
+  void OnDraw(CDC* dc) override;
+  void OnInitialUpdate() override;
+
+ protected:
+  int OnCreate(CREATESTRUCT* cs);
+  void OnDestroy();
+  void OnSize(UINT type, int cx, int cy);
+  BOOL OnEraseBkgnd(CDC* dc);
+  void OnSetFocus(CWnd* old);
+  int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
+  void OnDropFiles(HDROP drop);
+  LRESULT OnRepaintTracks(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSelectTrackMessage(WPARAM wParam, LPARAM lParam);
+  void OnSectionCommand(UINT id);
+  void OnZoomInVertical();
+  void OnSplitRange();
+  void OnZoomOutVertical();
+  void OnJumpCommand(UINT id);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void Activate(bool full);
+  ProjektInfo* project_ = nullptr;
+  PaneLayout layout_;
+  // Click bookkeeping of the mouse input.
+  int clickPending_ = 1;
+  uint32_t clickTime_ = 0;
+  int clickX_ = 0;
+  int clickY_ = 0;
+};
+
+// The view that shows a project, null when none.
+[[nodiscard]] CVel4View* GetProjectView(const ProjektInfo* project);
+
+// The project's view. A project without a window gets one through the
+// document template (document, child frame and this view, made the way the
+// new-project command makes them); a wave project an arrangement shows
+// brings that arrangement's window up instead and has no view: null then,
+// and when no window could be made.
+CVel4View* ShowProjectInWindow(ProjektInfo* project);
+
+// TRUE for a wave project (with allowWaveView also a wave view of an
+// arrangement); else message 21254 and FALSE.
+BOOL RequireWaveProject(ProjektInfo* project, int allowWaveView);
+BOOL RequireVirtualProject(ProjektInfo* project);
+[[nodiscard]] int GetCurrentTrack(const ProjektInfo* project);
+int SelectCurrentTrack(ProjektInfo* project, int index, int ignored, uint32_t flags);
+[[nodiscard]] int GetRangeTrack(const ProjektInfo* project);
+
+}  // namespace rx

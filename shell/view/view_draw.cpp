@@ -1,0 +1,74 @@
+#include "shell/view/view_draw.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
+
+namespace rx {
+
+void DrawViewLine(HDC dc, int x0, int y0, int x1, int y1, const ProjektInfo*) {
+  if (dc == nullptr) return;
+  ::MoveToEx(dc, x0, y0, nullptr);
+  ::LineTo(dc, x1, y1);
+}
+
+void FillViewRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour, const ProjektInfo*) {
+  if (dc == nullptr || right <= left || bottom <= top) return;
+  HBRUSH brush = ::CreateSolidBrush(colour);
+  if (brush == nullptr) return;
+  const RECT r{left, top, right, bottom};
+  ::FillRect(dc, &r, brush);
+  ::DeleteObject(brush);
+}
+
+void DrawFittedText(HDC dc, const char* text, int x, int y, int maxWidth, COLORREF colour, const ProjektInfo*) {
+  if (dc == nullptr || text == nullptr || maxWidth <= 0) return;
+  int n = static_cast<int>(std::strlen(text));
+  SIZE size{};
+  while (n > 0 && ::GetTextExtentPoint32(dc, text, n, &size) && size.cx > maxWidth) --n;
+  if (n <= 0) return;
+  const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = ::SetTextColor(dc, colour);
+  ::TextOut(dc, x, y, text, n);
+  ::SetTextColor(dc, oldColour);
+  ::SetBkMode(dc, oldMode);
+}
+
+namespace {
+void InvertPart(HDC dc, int l, int t, int r, int b) {
+  if (r > l && b > t) ::PatBlt(dc, l, t, r - l, b - t, DSTINVERT);
+}
+}  // namespace
+
+void InvertRectDifference(HDC dc, const RECT& a, const RECT& b) {
+  if (dc == nullptr) return;
+  // The symmetric difference of two rectangles is the union of the
+  // horizontal bands each cut by the other's span; every pixel in exactly
+  // one of them is inverted once.
+  int ys[4] = {static_cast<int>(a.top), static_cast<int>(a.bottom), static_cast<int>(b.top),
+               static_cast<int>(b.bottom)};
+  std::sort(ys, ys + 4);
+  for (int i = 0; i < 3; ++i) {
+    const int t = ys[i], bo = ys[i + 1];
+    if (bo <= t) continue;
+    const bool inA = t >= a.top && bo <= a.bottom && a.right > a.left;
+    const bool inB = t >= b.top && bo <= b.bottom && b.right > b.left;
+    if (inA && inB) {
+      if (a.right <= b.left || b.right <= a.left) {
+        InvertPart(dc, a.left, t, a.right, bo);
+        InvertPart(dc, b.left, t, b.right, bo);
+      } else {
+        InvertPart(dc, std::min(a.left, b.left), t, std::max(a.left, b.left), bo);
+        InvertPart(dc, std::min(a.right, b.right), t, std::max(a.right, b.right), bo);
+      }
+    } else if (inA) {
+      InvertPart(dc, a.left, t, a.right, bo);
+    } else if (inB) {
+      InvertPart(dc, b.left, t, b.right, bo);
+    }
+  }
+}
+
+}  // namespace rx

@@ -1,0 +1,28 @@
+#pragma once
+// The drawing primitives every project-window drawing goes through: lines,
+// filled rectangles, texts cut to a width and inverted marks. They take the
+// project last so that a transposed layout could swap the axes in one
+// place. User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+// Views option words of the window's option set (first word).
+inline constexpr uint32_t kViewOptTransposed = 0x80;
+inline constexpr uint32_t kViewOptColourWave = 0x10000000;
+
+void DrawViewLine(HDC dc, int x0, int y0, int x1, int y1, const ProjektInfo* project);
+void FillViewRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour, const ProjektInfo* project);
+// The text at (x, y), cut at the last whole character that fits in
+// `maxWidth` pixels (nothing when not one fits). Transparent background.
+void DrawFittedText(HDC dc, const char* text, int x, int y, int maxWidth, COLORREF colour,
+                    const ProjektInfo* project);
+// Inverts what lies in one rectangle and not in the other (both normalised):
+// moving an inverted mark from `before` to `after` touches only the pixels
+// that change. Doing it twice gives the picture back.
+void InvertRectDifference(HDC dc, const RECT& before, const RECT& after);
+
+}  // namespace rx
