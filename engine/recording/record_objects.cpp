@@ -8,9 +8,11 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
+#include "engine/project/projects.h"
 #include "engine/recording/record_names.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_take.h"
@@ -220,6 +222,37 @@ void ClearObjectTakeMarks(ProjektInfo* arrangement) {
       o->ple_State &= ~kObjStateTakeMark;
     }
   }
+}
+
+void ClearUndoRecordMarks(ProjektInfo* project) {
+  if (project == nullptr || project->pi_UndoList.first == nullptr) return;
+  for (ProjektInfo* s = ListFirstAs<ProjektInfo>(&project->pi_UndoList); s != nullptr; s = ListNextAs(s)) {
+    s->pi_StateFlags &= ~kPiStateRecordUndoMark;
+  }
+}
+
+void MarkUndoBeforeRecording(ProjektInfo* project) {
+  if (project == nullptr) return;
+  ClearUndoRecordMarks(project);
+  ProjektInfo* at = GetUndoSnapshotAt(project, project->pi_UndoCount < 2 ? 0 : project->pi_UndoPosition);
+  if (at != nullptr) at->pi_StateFlags |= kPiStateRecordUndoMark;
+  RecordState().RecordUndoFlags.fetch_or(1);
+}
+
+int DiscardUndoAfterRecordMark(ProjektInfo* project) {
+  if (project == nullptr || project->pi_UndoList.first == nullptr) return 0;
+  ProjektInfo* marked = ListFirstAs<ProjektInfo>(&project->pi_UndoList);
+  while (marked != nullptr && !(marked->pi_StateFlags & kPiStateRecordUndoMark)) marked = ListNextAs(marked);
+  if (marked == nullptr) return 0;
+  // Newest at the head: everything before the mark came after it.
+  while (ProjektInfo* newer = ListFirstAs<ProjektInfo>(&project->pi_UndoList)) {
+    if (newer == marked) break;
+    DeleteUndoProjekt(newer, project, 0);
+  }
+  marked->pi_StateFlags &= ~kPiStateRecordUndoMark;
+  project->pi_UndoPosition = 0;
+  RedrawArrangement(project);
+  return 1;
 }
 
 }  // namespace rx

@@ -59,6 +59,22 @@ void UpdateRecordObjects(ProjektInfo* arrangement);
 // Clears the take mark of every object of every track.
 void ClearObjectTakeMarks(ProjektInfo* arrangement);
 
+// pi_StateFlags of an undo snapshot: it holds the state a recording began
+// from. Only in memory: snapshots are never stored.
+inline constexpr uint32_t kPiStateRecordUndoMark = 0x80000;
+// The undo state a recording began from. MarkUndoBeforeRecording marks the
+// snapshot the arrangement stands at (the only one when it has fewer than
+// two; none when it stands at none) and notes in RecordUndoFlags bit 0 that
+// the recording's undo is taken care of. DiscardUndoAfterRecordMark drops
+// every snapshot taken after the marked one, so that the steps of a
+// discarded recording cannot be redone, and leaves the arrangement standing
+// at the marked state; 0 when no snapshot is marked (nothing changes).
+// ClearUndoRecordMarks forgets the mark once the recording is kept.
+// User-interface thread.
+void MarkUndoBeforeRecording(ProjektInfo* project);
+int DiscardUndoAfterRecordMark(ProjektInfo* project);
+void ClearUndoRecordMarks(ProjektInfo* project);
+
 // Places or sizes a take's object on the track: `frames` from the take's
 // first frame at `objectStart`, named `name`. The object found by
 // FindTakeObject keeps its place; a new one is placed at objectStart. Null

@@ -232,20 +232,36 @@ int SubmitRecordedBuffer(RecordTake& take, uint32_t sequence, const uint8_t* dat
   }
 }
 
+int HandlePunchForSlot(RecordTake& take, int64_t frames, int64_t& first, int64_t& last) {
+  first = take.recordPosition;
+  last = take.recordPosition + std::max<int64_t>(frames, 0);
+  if (take.punchIn < 0) return 0;
+  // The punch window: from the punch-in to the punch-out, else the range end.
+  const int64_t out = take.punchOut >= 0 ? take.punchOut : (take.rangeEnd >= 0 ? take.rangeEnd : INT64_MAX);
+  const bool punchesIn = take.punchIn != kPunchInNever && take.punchIn >= first && take.punchIn < last;
+  first = std::max(first, take.punchIn);
+  last = std::min(last, out);
+  if (first >= last) return 1;
+  if (punchesIn) {
+    // The first punch-in of a start marks the undo state the recording
+    // began from, so that a discarded recording can go back to it.
+    RecordStateBlock& rs = RecordState();
+    if (!(rs.RecordUndoFlags.load() & 1) && take.unit != nullptr && take.unit->arrangement != nullptr) {
+      MarkUndoBeforeRecording(take.unit->arrangement);
+    }
+  }
+  return 0;
+}
+
 int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
   if (take.failed) return 0;
   if (take.paused) return 1;
   const int64_t fb = FrameBytes(take);
   const int64_t frames = bytes / fb;
-  int64_t first = take.recordPosition, last = take.recordPosition + frames;
-  take.recordPosition = last;
-  // The punch window of the block: from punch-in to punch-out (or the range end).
-  if (take.punchIn >= 0) {
-    const int64_t out = take.punchOut >= 0 ? take.punchOut : (take.rangeEnd >= 0 ? take.rangeEnd : INT64_MAX);
-    first = std::max(first, take.punchIn);
-    last = std::min(last, out);
-    if (first >= last) return 1;
-  }
+  int64_t first = 0, last = 0;
+  const int skip = HandlePunchForSlot(take, frames, first, last);
+  take.recordPosition += frames;
+  if (skip) return 1;
   if (take.writePosition > kRecordFileLimit) {
     AppendCrashLog("Record Abort - 2GB Size", 1);
     take.stopReason = "2GB";

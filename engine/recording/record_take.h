@@ -64,6 +64,13 @@ void BeginTake(RecordTake& take, RecordUnit* unit, ProjektInfo* target, int buff
 // A recorded buffer with its sequence number. 0 when the recording must end
 // (disk full, write error, 2 GB, automatic stop).
 int SubmitRecordedBuffer(RecordTake& take, uint32_t sequence, const uint8_t* data, int bytes);
+// Whether a punch recording writes the next block of `frames` frames (from
+// the take's record position): 0 write the frames first .. last (record
+// frames from the start, clipped to the punch window), 1 write nothing.
+// Takes without punch write every block whole. The block that holds the
+// first punch-in of a start marks the arrangement's undo state before the
+// recording (MarkUndoBeforeRecording). User-interface thread.
+int HandlePunchForSlot(RecordTake& take, int64_t frames, int64_t& first, int64_t& last);
 // The writer of one block in order. 0 ends the recording.
 int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes);
 // Ends the take: everything queued reaches the file and the target grows to

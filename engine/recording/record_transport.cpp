@@ -567,6 +567,7 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
     RecordState().RecordProject = nullptr;
     return uint64_t{0};
   };
+  rs.RecordUndoFlags = 0;
   if (!OpenTrackRecordUnits(project, 0, rate, frames, GetRecordBufferCount(), flags)) return fail();
   if (!PrepareTrackRecordTargets(project)) return fail();
   if (!PreloadTrackRecordUnits(project, 2)) return fail();
@@ -720,6 +721,9 @@ int StopRecording(ProjektInfo* project, bool reopenMonitoring) {
   if (IsOpenProjekt(project, kOpenArrangement) && (finished & 3) == 1) {
     CreateUndoProjekt(project, kTextRecording, 0, 0, 0);
   }
+  // The takes are kept: the state before them needs no mark any more.
+  ClearUndoRecordMarks(project);
+  rs.RecordUndoFlags = 0;
   if (reopenMonitoring && AutoMonitoring()) OpenInputMonitoring(project, project->pi_Rate);
   rs.RecordWindowOpen = 0;
   SyncSendStop();

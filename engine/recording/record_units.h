@@ -149,6 +149,8 @@ struct RecordStateBlock {
   // count: paused).
   std::vector<uint32_t> PauseStamps;
   std::atomic<int32_t> StartCounter{0};
+  // Bit 0: the undo state before this start's first punch-in is marked.
+  std::atomic<uint32_t> RecordUndoFlags{0};
   // Recording into a compressed file: the kind of file (0 the program's
   // wave files; "Factors" "DefaultRecordFormatType"), the encoder made for
   // `RecordEncoderKind`, whether its file is open, and the share of the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/project/objects.h"
+#include "engine/project/projects.h"
 #include "engine/recording/record_objects.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_units.h"
@@ -15,6 +16,9 @@
 
 namespace rx {
 namespace {
+
+// 1 when the snapshot carries the mark of the state a recording began from.
+int Marked(const ProjektInfo* snapshot) { return (snapshot->pi_StateFlags & kPiStateRecordUndoMark) ? 1 : 0; }
 
 class RecordObjects : public projecttest::ProjectTest {
  protected:
@@ -77,6 +81,46 @@ TEST_F(RecordObjects, TheCdStartPauseAppliesToCdLayoutArrangements) {
   WriteProgramIniInt("Factors", "CDPauseInSamples", -5);
   EXPECT_EQ(CdStartPauseTime(), 0) << "never negative";
   WriteProgramIniInt("Factors", "CDPauseInSamples", 88200);
+}
+
+// The undo mark of a recording: set on the state the arrangement stands at,
+// a discard drops every snapshot after it, a kept recording forgets it.
+TEST_F(RecordObjects, TheUndoMarkOfARecordingKeepsTheWayBackToTheStateBeforeIt) {
+  ProjektInfo* a = Arrangement("arr", 2);
+  RecordState().RecordUndoFlags = 0;
+  EXPECT_EQ(DiscardUndoAfterRecordMark(a), 0) << "no snapshot at all";
+  MarkUndoBeforeRecording(a);
+  EXPECT_EQ(RecordState().RecordUndoFlags.load() & 1u, 1u) << "the punch-in's undo is taken care of";
+
+  std::vector<ProjektInfo*> steps;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(CreateUndoProjekt(a, 563, kUndoForce, 0, 0), nullptr);
+    steps.push_back(GetUndoSnapshotAt(a, 0));
+  }
+  ASSERT_EQ(a->pi_UndoCount, 3);
+  EXPECT_EQ(DiscardUndoAfterRecordMark(a), 0) << "nothing marked: nothing goes";
+  EXPECT_EQ(a->pi_UndoCount, 3);
+
+  // Standing one step back (the newest undone), the mark goes on that one.
+  a->pi_UndoPosition = 1;
+  MarkUndoBeforeRecording(a);
+  EXPECT_EQ(Marked(steps[1]), 1);
+  EXPECT_EQ(Marked(steps[0]) + Marked(steps[2]), 0);
+  // Two steps the recording took.
+  a->pi_UndoPosition = 0;
+  ASSERT_NE(CreateUndoProjekt(a, 563, kUndoForce, 0, 0), nullptr);
+  ASSERT_NE(CreateUndoProjekt(a, 563, kUndoForce, 0, 0), nullptr);
+  ASSERT_GE(a->pi_UndoCount, 3);
+  EXPECT_EQ(DiscardUndoAfterRecordMark(a), 1);
+  EXPECT_EQ(GetUndoSnapshotAt(a, 0), steps[1]) << "the marked state is the newest again";
+  EXPECT_EQ(a->pi_UndoPosition, 0);
+  EXPECT_EQ(Marked(steps[1]), 0) << "the mark is used up";
+  EXPECT_EQ(DiscardUndoAfterRecordMark(a), 0);
+
+  MarkUndoBeforeRecording(a);
+  ClearUndoRecordMarks(a);
+  for (int i = 0; i < a->pi_UndoCount; ++i) EXPECT_EQ(Marked(GetUndoSnapshotAt(a, i)), 0) << i;
+  RecordState().RecordUndoFlags = 0;
 }
 
 }  // namespace

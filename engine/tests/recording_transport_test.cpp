@@ -55,6 +55,9 @@ extern char** environ;
 namespace rx {
 namespace {
 
+// 1 when the snapshot carries the mark of the state a recording began from.
+int Marked(const ProjektInfo* snapshot) { return (snapshot->pi_StateFlags & kPiStateRecordUndoMark) ? 1 : 0; }
+
 int16_t Value(int64_t frame, int c) { return static_cast<int16_t>((frame * 2 + c) % 30011 - 15000); }
 
 std::vector<uint8_t> StereoFrames(int64_t frames) {
@@ -369,6 +372,44 @@ TEST_F(RecordTransport, StartPlayRecordsTheInputBesideThePlaybackAndStopPlacesTh
     GetRecordQuerySettings().punchRecording = false;
     GetPunchSettings().punchRecording = false;
   }
+}
+
+// A punch recording marks the undo state the arrangement stood at when the
+// block holding the punch-in is written (not before); the kept takes clear
+// the mark again at the stop, after their one "Recording" step.
+TEST_F(RecordTransport, ThePunchInMarksTheUndoStateBeforeTheRecording) {
+  Devices(12 * 4096);
+  ProjektInfo* a = ArmedArrangement({4});
+  GetRecordQuerySettings().punchRecording = true;
+  GetPunchSettings().punchRecording = true;
+  ASSERT_NE(SetPunchMarker(a, 1, 4 * 4096 + 100), nullptr);
+  ASSERT_NE(SetPunchMarker(a, 2, 8 * 4096), nullptr);
+  a->pi_RangeInfo.ri_Left = 0;
+  a->pi_RangeInfo.ri_Right = 0;
+  ASSERT_NE(CreateUndoProjekt(a, kTextRecording, kUndoForce, 0, 0), nullptr);
+  ASSERT_NE(CreateUndoProjekt(a, kTextRecording, kUndoForce, 0, 0), nullptr);
+  ProjektInfo* before = GetUndoSnapshotAt(a, a->pi_UndoPosition);
+  ASSERT_NE(before, nullptr);
+  const auto marks = [&] {
+    int n = 0;
+    for (int i = 0; i < a->pi_UndoCount; ++i) n += Marked(GetUndoSnapshotAt(a, i));
+    return n;
+  };
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+  Run(2);
+  EXPECT_EQ(RecordState().RecordUndoFlags.load(), 0u) << "the punch-in is not reached yet";
+  EXPECT_EQ(marks(), 0);
+  Run(6);
+  EXPECT_EQ(RecordState().RecordUndoFlags.load() & 1u, 1u);
+  EXPECT_EQ(Marked(before), 1);
+  EXPECT_EQ(marks(), 1) << "one mark only";
+  ASSERT_EQ(StopRecording(a, false), 1);
+  EXPECT_EQ(marks(), 0) << "the kept recording needs no way back";
+  EXPECT_EQ(RecordState().RecordUndoFlags.load(), 0u);
+  const std::vector<ProjektInfo*> targets = Targets();
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_EQ(targets[0]->pi_Length, 4 * 4096 - 100) << "punch-in to punch-out";
 }
 
 // Punch mode without a punch-in marker writes nothing: setting the punch-out
