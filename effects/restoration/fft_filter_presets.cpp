@@ -28,6 +28,7 @@ constexpr int32_t kBufferFilter = 10, kLoadTemp = 28, kLearnTemp = 29;
 constexpr int kTitleId = 203;
 const char kFilter[] = "(*.frf)|*.frf|(*.*)|*.*||";
 const char kSoundClone[] = "SOUND CLONE";
+constexpr int64_t kLargestCurveFileBytes = int64_t{64} << 20;
 
 int32_t RateOrDefault(int32_t rate) { return rate > 0 ? rate : 44100; }
 int32_t SizeOrDefault(int32_t size) { return size > 0 ? size : 2048; }
@@ -262,6 +263,10 @@ int64_t WriteCurveFile(CAudioEffect* filter, const std::string& presetPath, cons
 int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
                       const char* section, bool spectral, int32_t targetRate, int32_t fftSize) {
   if (filter == nullptr || section == nullptr) return 0;
+  // A curve holds half an FFT's bins: a file far beyond the largest one is
+  // no curve, and is not read into memory.
+  const int64_t onDisk = rx::platform::FileSize(curvePath);
+  if (onDisk < 0 || onDisk > kLargestCurveFileBytes) return 0;
   std::string bytes;
   if (!rx::platform::ReadWholeFile(curvePath, bytes)) return 0;
   const int64_t size = static_cast<int64_t>(bytes.size());

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "effects/restoration/restoration_effects.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
@@ -144,6 +146,13 @@ TEST(FftFilterPresets, ACloneIsNamedSoAndAnOldCurveCountsByTheResolution) {
   EXPECT_EQ(ReadCurveFile(rig.f, path, rig.dir + "none.frfx", kFftPresetSection, false, 44100, 2048), 0);
   EXPECT_EQ(ReadCurveFile(nullptr, path, path + "x", kFftPresetSection, false, 44100, 2048), 0);
   EXPECT_EQ(WriteCurveFile(rig.f, path, rig.dir + "no/such/dir/x.frfx", kFftPresetSection, false, 44100, 2048), 0);
+  // A curve file far larger than any curve is not read (a sparse file: no
+  // disk is used), and the curve stays as it was.
+  const std::string huge = rig.Write("huge.frfx", "");
+  ASSERT_EQ(::truncate(huge.c_str(), int64_t{256} << 20), 0);
+  EXPECT_EQ(ReadCurveFile(rig.f, path, huge, kFftPresetSection, false, 44100, 2048), 0);
+  EXPECT_FLOAT_EQ(rig.Buffer(10)[1023], 3.0f);
+  std::remove(huge.c_str());
 }
 
 TEST(FftFilterPresets, EmptyPathsRefusalsAndDeletingThroughTheFilter) {
