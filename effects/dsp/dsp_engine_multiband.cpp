@@ -9,7 +9,6 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/fir_filter.h"
 #include "effects/dsp/multiband_state.h"
-#include "engine/storage/progress.h"
 #include "effectui/compute/fft_helpers.h"
 #include "effectui/compute/level_meters.h"
 
@@ -127,9 +126,7 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
   }
   float* chunkPtr[kEngineMaxChannels];
   for (int32_t c = 0; c < channels; ++c) chunkPtr[c] = bandSplit_->channels[c].chunk.data;
-  // A cancelled long operation (the run flag cleared) ends the chunks; the
-  // lines count only what was moved and the next block goes on from there.
-  for (int32_t e = 0; e < chunks && rx::ProcessRunFlag.load(std::memory_order_relaxed) != 0; ++e) {
+  for (int32_t e = 0; e < chunks; ++e) {
     const bool first = reset && e == 0;
     ReadEffectInput(served_, chunkPtr, kChunk, asFloat, first);
     for (int32_t c = 0; c < channels; ++c) {

@@ -9,7 +9,6 @@
 #include "effectui/compute/remez.h"
 #include "effectui/compute/stereo_blocks.h"
 #include "effects/framework/audio_effect.h"
-#include "engine/storage/progress.h"
 
 namespace {
 
@@ -397,9 +396,7 @@ bool CAECMultibandEnhancerInterface::ProcessEnhancerBlock(void* data, bool asFlo
       const DelayLineBank& low = lines_.banks[0];
       const int64_t fill = reset ? 0 : low.written[0] - low.readCount[0];
       const EnhancerPortions plan = PlanEnhancerPortions(frames, reset, false, fill);
-      // A cancelled long operation (the run flag cleared) stops pulling
-      // portions; the lines keep what was moved and the next block goes on.
-      for (int32_t p = 0; p < plan.count && rx::ProcessRunFlag.load(std::memory_order_relaxed) != 0; ++p) {
+      for (int32_t p = 0; p < plan.count; ++p) {
         if (!ReadEnhancerInput(portion_.data(), plan.frames, asFloat)) return false;
         SplitPortion(portion_.data(), plan.frames, reset && p == 0, false);
       }

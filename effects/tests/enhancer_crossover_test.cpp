@@ -17,7 +17,6 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/compute/stereo_blocks.h"
-#include "engine/storage/progress.h"
 #include "platform/testing/realtime_scope.h"
 #include "playing_chain.h"
 #include "test_effects.h"
@@ -184,28 +183,6 @@ TEST(EnhancerCrossover, ExtremeFrequenciesGiveTapsInTheirLimitsAndFiniteBands) {
       for (float v : block) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 4.0f);
     }
   }
-}
-
-TEST(EnhancerCrossover, AClearedRunFlagStopsPullingPortionsOffline) {
-  auto e = Prepared();
-  ASSERT_NE(e, nullptr);
-  CAECMultibandEnhancerInterface* in = e->Interface();
-  std::vector<float> block(2 * 1024, 0.25f);
-  rx::ProcessRunFlag.store(0);
-  const bool ran = in->ProcessEnhancerBlock(block.data(), true, true, 1024, false);
-  rx::ProcessRunFlag.store(1);
-  ASSERT_TRUE(ran);
-  // Nothing pulled: the bands read only the empty lines.
-  for (float v : block) ASSERT_EQ(v, 0.0f);
-  // Running again, the portions are pulled once more.
-  in->RequestReset();
-  float loudest = 0;
-  for (int32_t b = 0; b < 4; ++b) {
-    std::vector<float> again(2 * 1024, 0.25f);
-    ASSERT_TRUE(in->ProcessBlock(again.data(), 1024, 2, true));
-    loudest = std::max(loudest, *std::max_element(again.begin(), again.end()));
-  }
-  EXPECT_GT(loudest, 0.2f);
 }
 
 TEST(EnhancerBlocks, MidSideGoesThereAndBackExactly) {
