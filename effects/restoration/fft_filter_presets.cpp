@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "effects/framework/audio_effect.h"
 #include "engine/core/failure.h"
@@ -24,6 +28,7 @@ constexpr int32_t kBufferFilter = 10, kLoadTemp = 28, kLearnTemp = 29;
 constexpr int kTitleId = 203;
 const char kFilter[] = "(*.frf)|*.frf|(*.*)|*.*||";
 const char kSoundClone[] = "SOUND CLONE";
+constexpr int64_t kLargestCurveFileBytes = int64_t{64} << 20;
 
 int32_t RateOrDefault(int32_t rate) { return rate > 0 ? rate : 44100; }
 int32_t SizeOrDefault(int32_t size) { return size > 0 ? size : 2048; }
@@ -55,6 +60,68 @@ std::string Lower(std::string s) {
 float* Buffer(CAudioEffect* filter, int32_t id, int32_t need, int32_t* count) {
   float* data = static_cast<float*>(filter->GetBufferData(id, need, count));
   return data != nullptr && *count >= need ? data : nullptr;
+}
+
+// The curve file's bytes: FFTSize / 2 little-endian floats of the curve
+// (buffer 29 with the spectral simulation, else 10); empty when the buffer
+// holds fewer.
+std::string CurveBytes(CAudioEffect* filter, bool spectral, int32_t half) {
+  std::string bytes;
+  int32_t count = 0;
+  if (const float* values = Buffer(filter, spectral ? kLearnTemp : kBufferFilter, half, &count)) {
+    bytes.resize(static_cast<size_t>(half) * 4);
+    for (int32_t i = 0; i < half; ++i) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &values[i], 4);
+      for (int32_t b = 0; b < 4; ++b) bytes[static_cast<size_t>(4 * i + b)] = static_cast<char>(bits >> (8 * b));
+    }
+  }
+  return bytes;
+}
+
+// The curve's description in the preset.
+bool WriteCurveKeys(const std::string& presetPath, const char* section, bool spectral, int32_t n, int32_t rate) {
+  bool ok = profile::WriteProfileString(presetPath, section, "SpectralSim", spectral ? "1" : "0");
+  ok = profile::WriteProfileString(presetPath, section, "FFTSize", std::to_string(n)) && ok;
+  return profile::WriteProfileString(presetPath, section, "FFTSampleRate", std::to_string(RateOrDefault(rate))) && ok;
+}
+
+// A curve file written beside its target, put in place only by Finish, so
+// that a failed save keeps the old curve.
+class CurveWork {
+ public:
+  explicit CurveWork(std::string target) : target_(std::move(target)) {}
+  ~CurveWork() { (void)Finish(false); }
+  CurveWork(const CurveWork&) = delete;
+  CurveWork& operator=(const CurveWork&) = delete;
+  bool Write(const std::string& bytes) {
+    work_ = rx::platform::CreateTemporarySibling(target_);
+    if (work_.empty()) return false;
+    fd_ = ::open(work_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0) {
+      (void)rx::platform::DeleteFile(work_);
+      work_.clear();
+      return false;
+    }
+    int64_t at = 0;
+    return rx::platform::PwriteAll(fd_, bytes.data(), bytes.size(), &at);
+  }
+  // With keep the work replaces the target; true when it did.
+  bool Finish(bool keep) {
+    if (fd_ < 0) return false;
+    const bool ok = rx::platform::FinishWorkFile(fd_, work_, target_, keep);
+    fd_ = -1;
+    work_.clear();
+    return ok;
+  }
+
+ private:
+  std::string target_, work_;
+  int fd_ = -1;
+};
+
+void TellWriteError(const std::string& path) {
+  rx::ShowMessageText(("Writing error to file " + path).c_str(), rx::mb::kIconWarning);
 }
 
 }  // namespace
@@ -129,6 +196,9 @@ bool SaveFftPreset(CAudioEffect* filter, std::string* path, int32_t sampleRate, 
   *path = chosen;
   const auto get = [&](int32_t id) { return filter->GetParameterValueById(id); };
   const std::string& f = chosen;
+  // All keys in one replacement of the file, and the curve beside it put in
+  // place only once they are: a full disk keeps the old preset whole.
+  profile::ProfileWriteBatch batch(f);
   bool ok = profile::WriteProfileString(f, kFftPresetSection, "UserSaved", "1");
   ok = profile::WriteProfileString(f, kFftPresetSection, "Mix", Decimal(get(1))) && ok;
   ok = profile::WriteProfileString(f, kFftPresetSection, "Mixold", Decimal(get(30))) && ok;
@@ -145,8 +215,19 @@ bool SaveFftPreset(CAudioEffect* filter, std::string* path, int32_t sampleRate, 
     int32_t id;
   } views[] = {{"Drawmode", 20}, {"ShowNotes", 21}, {"Freq_lin_vs_log", 22}, {"dB_lin_vs_log", 23}};
   for (const auto& w : views) ok = profile::WriteProfileString(f, kFftPresetSection, w.key, Whole(get(w.id))) && ok;
+  const int32_t n = SizeOrDefault(fftSize);
+  ok = WriteCurveKeys(f, kFftPresetSection, spectral, n, sampleRate) && ok;
   if (!ok) return false;
-  (void)WriteCurveFile(filter, f, f + "x", kFftPresetSection, spectral, sampleRate, fftSize);
+  CurveWork curve(f + "x");
+  if (!curve.Write(CurveBytes(filter, spectral, n / 2))) {
+    TellWriteError(f + "x");
+    return false;
+  }
+  if (!batch.Commit()) return false;
+  if (!curve.Finish(true)) {
+    TellWriteError(f + "x");
+    return false;
+  }
   return true;
 }
 
@@ -170,32 +251,22 @@ int64_t WriteCurveFile(CAudioEffect* filter, const std::string& presetPath, cons
                        const char* section, bool spectral, int32_t sampleRate, int32_t fftSize) {
   if (filter == nullptr || section == nullptr) return 0;
   const int32_t n = SizeOrDefault(fftSize);
-  std::FILE* out = std::fopen(curvePath.c_str(), "wb");
-  if (out == nullptr) return 0;
-  profile::WriteProfileString(presetPath, section, "SpectralSim", spectral ? "1" : "0");
-  profile::WriteProfileString(presetPath, section, "FFTSize", std::to_string(n));
-  profile::WriteProfileString(presetPath, section, "FFTSampleRate", std::to_string(RateOrDefault(sampleRate)));
-  const int32_t half = n / 2;
-  int32_t count = 0;
-  int64_t written = 0;
-  if (const float* values = Buffer(filter, spectral ? kLearnTemp : kBufferFilter, half, &count)) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(half) * 4);
-    for (int32_t i = 0; i < half; ++i) {
-      uint32_t bits = 0;
-      std::memcpy(&bits, &values[i], 4);
-      for (int32_t b = 0; b < 4; ++b) bytes[static_cast<size_t>(4 * i + b)] = static_cast<uint8_t>(bits >> (8 * b));
-    }
-    written = static_cast<int64_t>(std::fwrite(bytes.data(), 1, bytes.size(), out));
-    if (written != static_cast<int64_t>(bytes.size()))
-      rx::ShowMessageText(("Writing error to file " + curvePath).c_str(), rx::mb::kIconWarning);
+  const std::string bytes = CurveBytes(filter, spectral, n / 2);
+  if (rx::platform::WriteFileAtomically(curvePath, bytes) != rx::platform::FileResult::kOk) {
+    if (!bytes.empty()) TellWriteError(curvePath);
+    return 0;
   }
-  if (std::fclose(out) != 0) return 0;
-  return written;
+  (void)WriteCurveKeys(presetPath, section, spectral, n, sampleRate);
+  return static_cast<int64_t>(bytes.size());
 }
 
 int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
                       const char* section, bool spectral, int32_t targetRate, int32_t fftSize) {
   if (filter == nullptr || section == nullptr) return 0;
+  // A curve holds half an FFT's bins: a file far beyond the largest one is
+  // no curve, and is not read into memory.
+  const int64_t onDisk = rx::platform::FileSize(curvePath);
+  if (onDisk < 0 || onDisk > kLargestCurveFileBytes) return 0;
   std::string bytes;
   if (!rx::platform::ReadWholeFile(curvePath, bytes)) return 0;
   const int64_t size = static_cast<int64_t>(bytes.size());

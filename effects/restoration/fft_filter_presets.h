@@ -27,17 +27,20 @@ bool LoadFftPreset(CAudioEffect* filter, const std::string& path, int32_t sample
 // for one (false on cancel). The extension becomes "frf"; a spectral-
 // simulation preset's name gets " (Clone)" unless it names the clone
 // already. The final path goes back into *path. False without a filter or
-// path buffer; the curve's write does not change the answer.
+// path buffer, and when the preset or its curve could not be written (the
+// user is told of the curve): the old preset and curve are then kept.
 bool SaveFftPreset(CAudioEffect* filter, std::string* path, int32_t sampleRate, int32_t fftSize);
 // Deletes the preset and its curve file after the user agreed; with
 // requireUserSaved only a preset the spectral simulation wrote. False for
 // an empty path (the user is told), a refusal or a cancel.
 bool DeleteFftPreset(const std::string& path, bool requireUserSaved);
-// The curve bytes written (0 when the curve file cannot be made); also
-// writes "SpectralSim", "FFTSize" and "FFTSampleRate" into the section.
+// The curve bytes written (0 when the curve file cannot be made; an old
+// one is then kept and the user told); also writes "SpectralSim",
+// "FFTSize" and "FFTSampleRate" into the section.
 int64_t WriteCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
                        const char* section, bool spectral, int32_t sampleRate, int32_t fftSize);
-// The size of the curve file in bytes, 0 when it cannot be read. The curve
+// The size of the curve file in bytes, 0 when it cannot be read or is
+// larger than any curve (64 MiB; the buffers are then left as they are). The curve
 // goes into buffer 28 (spectral; and a copy into 29) or 10, cleared first
 // to 0 or 1, resampled from the file's bins onto the filter's.
 int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,

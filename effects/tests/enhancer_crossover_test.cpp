@@ -156,6 +156,35 @@ TEST(EnhancerCrossover, NothingIsDesignedWithoutARateOrAnEffect) {
   EXPECT_EQ(lone.CrossoverTaps(0), 0);
 }
 
+TEST(EnhancerCrossover, ExtremeFrequenciesGiveTapsInTheirLimitsAndFiniteBands) {
+  struct Case {
+    float freq1, freq2;
+  } cases[] = {{0, 0}, {0, 22050}, {22050, 22050}, {30000, 30000}, {5000, 5000}, {-100, 1e9f}, {20, 21}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.freq1 << " / " << c.freq2);
+    auto e = Prepared(c.freq1, c.freq2);
+    ASSERT_NE(e, nullptr);
+    CAECMultibandEnhancerInterface* in = e->Interface();
+    const int32_t t1 = in->CrossoverTaps(0), t2 = in->CrossoverTaps(1);
+    EXPECT_GE(t1, 7);
+    EXPECT_LE(t1, 499);
+    EXPECT_GE(t2, 5);
+    EXPECT_LE(t2, 301);
+    for (int32_t k = 0; k < 2; ++k) {
+      int32_t room = 0;
+      const auto* kof = static_cast<const float*>(e->GetBufferData(k, 500, &room));
+      ASSERT_NE(kof, nullptr);
+      for (int32_t i = 0; i < room; ++i) ASSERT_TRUE(std::isfinite(kof[i])) << k << " tap " << i;
+    }
+    std::vector<float> block(2 * 1024);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(i)));
+    for (int32_t b = 0; b < 4; ++b) {
+      ASSERT_TRUE(in->ProcessBlock(block.data(), 1024, 2, true));
+      for (float v : block) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 4.0f);
+    }
+  }
+}
+
 TEST(EnhancerBlocks, MidSideGoesThereAndBackExactly) {
   // Values on the 16-bit scale: sums and halves are exact in float.
   const float in[8] = {1000, -2000, 32767, -32768, 0.5f, 0.25f, -7, 7};
@@ -240,7 +269,7 @@ class EnhancerInPlay : public ::testing::Test {
 };
 
 TEST_F(EnhancerInPlay, BlocksOfTheSplitNeverAllocateOrWaitAndLowBassStaysCentred) {
-  for (int32_t frames : {GetPlayBufferSize(), 441, 1}) {
+  for (int32_t frames : {GetPlayBufferSize(), 441, 1, 16384}) {
     SCOPED_TRACE(testing::Message() << "blocks of " << frames);
     CAudioEffect* e = CreateAudioEffect(235);
     ASSERT_NE(e, nullptr);
@@ -249,7 +278,7 @@ TEST_F(EnhancerInPlay, BlocksOfTheSplitNeverAllocateOrWaitAndLowBassStaysCentred
     e->SetParameterValueById(42, 30.0f);  // the side compressor in the middle band
     PlayingChain play(e);
     ASSERT_TRUE(play.Prepared());
-    const int32_t total = frames == 1 ? 4000 : 8 * GetPlayBufferSize();
+    const int32_t total = frames == 1 ? 4000 : std::max(8 * GetPlayBufferSize(), 3 * frames);
     // A 20 Hz tone (below the first crossover's pass edge), left only: the
     // mono low band puts it on both sides, at two thirds of half its level
     // (a narrowed image is made quieter by a third of the narrowing).

@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "effects/restoration/restoration_effects.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
+#include "platform/base/writefault.h"
 
 namespace {
 
@@ -143,6 +146,13 @@ TEST(FftFilterPresets, ACloneIsNamedSoAndAnOldCurveCountsByTheResolution) {
   EXPECT_EQ(ReadCurveFile(rig.f, path, rig.dir + "none.frfx", kFftPresetSection, false, 44100, 2048), 0);
   EXPECT_EQ(ReadCurveFile(nullptr, path, path + "x", kFftPresetSection, false, 44100, 2048), 0);
   EXPECT_EQ(WriteCurveFile(rig.f, path, rig.dir + "no/such/dir/x.frfx", kFftPresetSection, false, 44100, 2048), 0);
+  // A curve file far larger than any curve is not read (a sparse file: no
+  // disk is used), and the curve stays as it was.
+  const std::string huge = rig.Write("huge.frfx", "");
+  ASSERT_EQ(::truncate(huge.c_str(), int64_t{256} << 20), 0);
+  EXPECT_EQ(ReadCurveFile(rig.f, path, huge, kFftPresetSection, false, 44100, 2048), 0);
+  EXPECT_FLOAT_EQ(rig.Buffer(10)[1023], 3.0f);
+  std::remove(huge.c_str());
 }
 
 TEST(FftFilterPresets, EmptyPathsRefusalsAndDeletingThroughTheFilter) {
@@ -173,6 +183,51 @@ TEST(FftFilterPresets, EmptyPathsRefusalsAndDeletingThroughTheFilter) {
   std::strncpy(buffer, mine.c_str(), 259);
   EXPECT_EQ(rig.f->GetEngineObject(8, reinterpret_cast<void**>(buffer)), 0);
   EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(1), 3.0f);
+}
+
+TEST(FftFilterPresets, ASaveOnAFullDiskKeepsTheOldPresetAndCurve) {
+  PresetRig rig;
+  int32_t n = 0;
+  auto* curve = static_cast<float*>(rig.f->GetBufferData(10, 1024, &n));
+  ASSERT_NE(curve, nullptr);
+  const std::string oldText = "[FFT-Filter-Parameter]\r\nMix=3.000000\r\nFFTSize=8\r\nFFTSampleRate=8000\r\n";
+  const std::string oldCurve = PresetRig::Floats({1.0f, 0.5f, 0.25f, 2.0f});
+  // The disk fills after each number of writes in turn: a save either
+  // answers true with the new preset and curve, or false with both old.
+  bool sawFailure = false, sawSuccess = false;
+  for (int passing = 0; passing < 64 && !sawSuccess; ++passing) {
+    const std::string path = rig.Write("full.frf", oldText);
+    rig.Write("full.frfx", oldCurve);
+    for (int32_t i = 0; i < 1024; ++i) curve[i] = 0.5f;
+    rig.f->SetParameterValueById(1, 9.0f, false, true);
+    std::string target = path;
+    bool saved = false;
+    {
+      pf::ScopedWriteFault full(passing);
+      saved = SaveFftPreset(rig.f, &target, 44100, 2048);
+    }
+    pf::ClearProfileCache();
+    if (saved) {
+      sawSuccess = true;
+      EXPECT_NE(PresetRig::Bytes(path).find("Mix=9.000000"), std::string::npos);
+      EXPECT_EQ(PresetRig::Bytes(path + "x"), PresetRig::Floats(std::vector<float>(1024, 0.5f)));
+    } else {
+      sawFailure = true;
+      EXPECT_EQ(PresetRig::Bytes(path), oldText) << "after " << passing << " writes";
+      EXPECT_EQ(PresetRig::Bytes(path + "x"), oldCurve) << "after " << passing << " writes";
+    }
+  }
+  EXPECT_TRUE(sawFailure);
+  EXPECT_TRUE(sawSuccess);
+  // The curve alone: a full disk keeps the old file and writes no keys.
+  const std::string path = rig.Write("alone.frf", oldText);
+  rig.Write("alone.frfx", oldCurve);
+  {
+    pf::ScopedWriteFault full(0);
+    EXPECT_EQ(WriteCurveFile(rig.f, path, path + "x", kFftPresetSection, false, 44100, 2048), 0);
+  }
+  EXPECT_EQ(PresetRig::Bytes(path + "x"), oldCurve);
+  EXPECT_EQ(PresetRig::Bytes(path), oldText);
 }
 
 }  // namespace
