@@ -43,6 +43,8 @@ bool WriteNumber(const char* section, const char* key, Form form, double value, 
   return WriteIniString(section, key, text, ini);
 }
 
+std::string FaderGroupFocusKey(int n) { return "DialogsWithFaderGroup" + std::to_string(n) + "_LastFocus"; }
+
 // Stored device numbers count the wave devices first, then the second
 // driver family; one past the devices present takes the last of them.
 int32_t DeviceInRange(int32_t device, int count) {
@@ -160,6 +162,13 @@ void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachi
   s.CursorActivePreset = ReadIniIntText("Factors", "CursorActivePreset", 0, ini);
   if (s.CursorActivePreset < 0 || s.CursorActivePreset > 3) s.CursorActivePreset = 0;
   s.RecordAutoMixerPresetInline = ReadIniString("Record", "RecordAutoMixerPresetInline", "", ini).substr(0, 63);
+  for (int n = 0; n < 2; ++n)
+    s.DialogsWithFaderGroupLastFocus[n] = ReadIniInt("Special", FaderGroupFocusKey(n).c_str(), 0, ini);
+  const int items = std::clamp(ReadIniInt("NewsFeedControl", "ItemCount", 0, ini), 0, kMaxNewsFeedItems);
+  s.NewsFeedItems.clear();
+  for (int i = 0; i < items; ++i)
+    s.NewsFeedItems.push_back(ReadIniString("NewsFeedControl", ("Item_" + std::to_string(i)).c_str(), "", ini));
+  s.NewsFeedSettings = ReadIniIntText("NewsFeedControl", "Settings", 0, ini);
   s.TempFilePath = ReadIniString("Paths", "TempFilePath", "", ini);
   std::error_code ec;
   if (!s.TempFilePath.empty() && std::filesystem::is_directory(s.TempFilePath, ec)) SetTempFilesSetting(s.TempFilePath);
@@ -224,6 +233,16 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
   WriteChangedInt("Factors", "CursorActivePreset", s.CursorActivePreset, r.CursorActivePreset, ini);
   if (s.RecordAutoMixerPresetInline != r.RecordAutoMixerPresetInline)
     (void)WriteIniString("Record", "RecordAutoMixerPresetInline", s.RecordAutoMixerPresetInline.c_str(), ini);
+  for (int n = 0; n < 2; ++n)
+    WriteChangedInt("Special", FaderGroupFocusKey(n).c_str(), s.DialogsWithFaderGroupLastFocus[n],
+                    r.DialogsWithFaderGroupLastFocus[n], ini);
+  // The news panel's keys are written always.
+  const int items = std::min(static_cast<int>(s.NewsFeedItems.size()), kMaxNewsFeedItems);
+  (void)WriteIniInt("NewsFeedControl", "ItemCount", items, ini);
+  for (int i = 0; i < items; ++i)
+    (void)WriteIniString("NewsFeedControl", ("Item_" + std::to_string(i)).c_str(),
+                         s.NewsFeedItems[static_cast<size_t>(i)].c_str(), ini);
+  (void)WriteIniInt("NewsFeedControl", "Settings", s.NewsFeedSettings, ini);
 }
 
 // The run-time copies as the block handed them out.

@@ -10,6 +10,7 @@
 // the audio devices were closed. Other threads only read members.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/services/crossfade_presets.h"
 #include "shell/settings/program_settings_keys.h"
@@ -72,7 +73,17 @@ struct ProgramSettings {
   TimeDisplayRows TimeDisplays;
   int32_t ObjectReplaceColumns[5] = {100, 100, 100, 100, 200};
   int32_t ObjectMoveTimeInSamples[10] = {4410, 8820, 22050, 44100, 44, 88, 441, 882, 1000, 2000};
+  // "Special" "DialogsWithFaderGroup0_LastFocus" and "..1_LastFocus": the
+  // control the two fader-group dialogs focus first.
+  int32_t DialogsWithFaderGroupLastFocus[2] = {0, 0};
+  // Section "NewsFeedControl": the news panel's items ("Item_%d", as many
+  // as "ItemCount" says, at most kMaxNewsFeedItems) and its "Settings" word.
+  std::vector<std::string> NewsFeedItems;
+  int32_t NewsFeedSettings = 0;
 };
+
+// A damaged "ItemCount" must not make the start read millions of keys.
+inline constexpr int kMaxNewsFeedItems = 1000;
 
 // What the settings depend on of the machine: the desktop work area (for
 // the floating windows' default places) and the device counts (stored

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
@@ -93,7 +94,9 @@ TEST_F(ProgramSettingsTest, AnEmptyIniGivesTheDefaultsAndTheExitWritesOnlyWhatIt
     for (int k = 1; k <= (*group == 'P' ? kPlaybackVisSlots : kRecordVisSlots); ++k)
       for (const char* base : {"Factors", "FftStuff", "Window", "Colors", "Ranges"})
         sections.push_back(std::string(base) + "_" + group + std::to_string(k));
+  sections.push_back("NewsFeedControl");
   EXPECT_EQ(file.Sections(), sections);
+  EXPECT_EQ(file.Keys("NewsFeedControl"), (std::vector<std::string>{"ItemCount", "Settings"}));
   EXPECT_EQ(file.Keys("Paths"), (std::vector<std::string>{"TempFilePath"}));
   EXPECT_EQ(file.Keys("Sync"), (std::vector<std::string>{"SyncMediaIn"}));
 }
@@ -477,6 +480,59 @@ TEST_F(ProgramSettingsTest, TimeDisplayRowsAndColoursKeepWhatTheFileDoesNotGive)
   EXPECT_NE(Bytes(ini).find("TimeEditMap0= 0, 1, 2, 3,12\r\n"), std::string::npos) << Bytes(ini);
   EXPECT_EQ(file.GetString("Factors", "TimeEditMap1", ""), "4,5,30,3,8") << "the damaged map was not changed by the run";
   EXPECT_EQ(file.GetString("Factors", "TimeDisplayRows2", ""), "9");
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The news panel's items come in as many as "ItemCount" says (a missing
+// item is empty, a negative count none, a damaged huge one stops at the
+// limit) and go out always; the fader-group dialogs' focus keys are plain
+// numbers written only when changed.
+TEST_F(ProgramSettingsTest, NewsItemsAndFaderGroupFocusSurviveDamagedValues) {
+  const struct Case {
+    const char* ini;
+    std::vector<std::string> items;
+    int32_t settings;
+    int32_t focus0, focus1;
+  } cases[] = {
+      {"[NewsFeedControl]\r\nItemCount=3\r\nItem_0=first\r\nItem_2=third\r\nItem_3=beyond\r\nSettings=12\r\n",
+       {"first", "", "third"}, 12, 0, 0},
+      {"[NewsFeedControl]\nItemCount=-5\nItem_0=x\nSettings=abc\n", {}, 0, 0, 0},
+      {"[NewsFeedControl]\nItemCount=zz\nItem_0=x\n", {}, 0, 0, 0},
+      {"[Special]\nDialogsWithFaderGroup1_LastFocus=1042\nDialogsWithFaderGroup0_LastFocus=zz\n", {}, 0, 0, 1042},
+      {"[Special]\nDialogsWithFaderGroup0_LastFocus=-7\n", {}, 0, -7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    ReadProgramSettings(Ini(c.ini), SettingsMachine{});
+    EXPECT_EQ(Settings().NewsFeedItems, c.items);
+    EXPECT_EQ(Settings().NewsFeedSettings, c.settings);
+    EXPECT_EQ(Settings().DialogsWithFaderGroupLastFocus[0], c.focus0);
+    EXPECT_EQ(Settings().DialogsWithFaderGroupLastFocus[1], c.focus1);
+  }
+  ReadProgramSettings(Ini("[NewsFeedControl]\nItemCount=2147483647\n"), SettingsMachine{});
+  EXPECT_EQ(Settings().NewsFeedItems.size(), static_cast<size_t>(kMaxNewsFeedItems));
+
+  const std::string ini = Ini("[Special]\r\nDialogsWithFaderGroup1_LastFocus=12\r\n"
+                              "[NewsFeedControl]\r\nItemCount=2\r\nItem_0=old\r\nItem_1=gone\r\n");
+  ReadProgramSettings(ini, SettingsMachine{});
+  Settings().DialogsWithFaderGroupLastFocus[0] = 5;
+  Settings().NewsFeedItems = {"news"};
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  platform::IniFile file;
+  ASSERT_TRUE(file.Load(ini));
+  EXPECT_EQ(file.GetString("Special", "DialogsWithFaderGroup0_LastFocus", ""), "5");
+  EXPECT_EQ(file.GetString("Special", "DialogsWithFaderGroup1_LastFocus", ""), "12");
+  EXPECT_EQ(file.GetString("NewsFeedControl", "ItemCount", ""), "1");
+  EXPECT_EQ(file.GetString("NewsFeedControl", "Item_0", ""), "news");
+  EXPECT_EQ(file.GetString("NewsFeedControl", "Settings", ""), "0");
+  // The next start reads one item; the stale key beyond the count is ignored.
+  ReadProgramSettings(ini, SettingsMachine{});
+  EXPECT_EQ(Settings().NewsFeedItems, (std::vector<std::string>{"news"}));
 }
 
 }  // namespace
