@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "effects/framework/denoiser_presets.h"
 #include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
@@ -175,6 +176,25 @@ void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachi
   ReadPaths(s, ini);
 }
 
+std::string InFolder(const std::string& folder, const char* name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+void ReadDenoiserPresets(const std::string& programFolder, const std::string& bitmapsFolder) {
+  const std::string install = InFolder(programFolder, "Install.cfg");
+  std::error_code ec;
+  std::string source = InFolder(bitmapsFolder, "surface.ini");
+  if (std::filesystem::is_regular_file(install, ec) &&
+      !platform::GetProfileString(install, "Presets", "DenoiserPresetFrequency", "").substr(0, 259).empty())
+    source = install;
+  SetDenoiserPresetFrequency(platform::GetProfileInt(source, "Presets", "DenoiserPresetFrequency", 50),
+                             platform::GetProfileInt(source, "Presets", "DenoiserPresetShowMode", 0));
+}
+
+namespace {
+
 // Writes one integer key when it differs from the snapshot.
 template <typename T>
 void WriteChangedInt(const char* section, const char* key, T now, T then, const std::string& ini) {
@@ -323,6 +343,7 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
 #undef RX_READ_DOUBLE
 #undef RX_READ_TEXT
   ReadSpecial(s, ini, machine);
+  ReadDenoiserPresets(ProgramFolderWithSlash(), GetBitmapsFolder());
   ReadSettingsFlags(ini, s.IniFileVersion);
   // With bit 0 of "Flags2" the object mode starts as 64 unless the file says otherwise.
   s.ObjectMode = ReadIniIntText("Factors", "ObjectMode", SettingsFlag(2, 0x1) ? 64 : 2, ini);

@@ -109,6 +109,11 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
 // False when the file could not be written.
 bool WriteProgramSettings(const std::string& ini);
 
+// The mains frequency of the denoiser's presets, from "Install.cfg" in the
+// program's folder when it names one, else from the skin file "surface.ini"
+// in the bitmaps folder; read at start, never written.
+void ReadDenoiserPresets(const std::string& programFolder, const std::string& bitmapsFolder);
+
 // Crossfade record 0 from section "CrossFade" of the ini into the block
 // and into the presets, then presets 1 to 6 derived from it. `flags2` is the
 // "Flags2" word (bit 26 gives the default crossfade flags).

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/framework/denoiser_presets.h"
 #include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
@@ -533,6 +534,50 @@ TEST_F(ProgramSettingsTest, NewsItemsAndFaderGroupFocusSurviveDamagedValues) {
   // The next start reads one item; the stale key beyond the count is ignored.
   ReadProgramSettings(ini, SettingsMachine{});
   EXPECT_EQ(Settings().NewsFeedItems, (std::vector<std::string>{"news"}));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The denoiser's mains frequency comes from "Install.cfg" only when that
+// file names one; otherwise from the skin's "surface.ini". A frequency
+// other than 50 or 60 and a show mode outside 0..2 leave what was set.
+TEST_F(ProgramSettingsTest, TheDenoiserPresetsComeFromTheInstallationOrTheSkin) {
+  const std::string program = folder_ + "/program/", bitmaps = folder_ + "/bitmaps/";
+  const struct Case {
+    const char* install;  // null: no "Install.cfg"
+    const char* surface;
+    int preset, frequency, showMode;
+  } cases[] = {
+      {"[Presets]\r\nDenoiserPresetFrequency=60\r\nDenoiserPresetShowMode=2\r\n",
+       "[Presets]\r\nDenoiserPresetFrequency=50\r\nDenoiserPresetShowMode=1\r\n", 12, 60, 2},
+      {"[Presets]\r\nDenoiserPresetShowMode=2\r\n", "[Presets]\r\nDenoiserPresetFrequency=60\r\n", 12, 60, 0},
+      {"[Other]\r\nDenoiserPresetFrequency=60\r\n", "[Presets]\r\nDenoiserPresetShowMode=1\r\n", 6, 50, 1},
+      {nullptr, "[Presets]\nDenoiserPresetFrequency=55\nDenoiserPresetShowMode=7\n", 6, 50, 0},
+      {nullptr, "[Presets]\nDenoiserPresetFrequency=-60\nDenoiserPresetShowMode=-1\n", 6, 50, 0},
+      // A damaged value in "Install.cfg" still makes it the source.
+      {"[Presets]\nDenoiserPresetFrequency=abc\n", "[Presets]\nDenoiserPresetFrequency=60\n", 6, 50, 0},
+      {nullptr, nullptr, 6, 50, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.surface != nullptr ? c.surface : "no files");
+    std::filesystem::remove_all(program);
+    std::filesystem::remove_all(bitmaps);
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(bitmaps);
+    if (c.install != nullptr) std::ofstream(program + "Install.cfg", std::ios::binary) << c.install;
+    if (c.surface != nullptr) std::ofstream(bitmaps + "surface.ini", std::ios::binary) << c.surface;
+    platform::ClearProfileCache();
+    SetDenoiserPresetFrequency(50, 0);
+    ReadDenoiserPresets(program, bitmaps);
+    EXPECT_EQ(GetDenoiserPresetPair().preset, c.preset);
+    EXPECT_EQ(GetDenoiserPresetPair().frequency, c.frequency);
+    EXPECT_EQ(GetDenoiserPresetShowMode(), c.showMode);
+  }
+  SetDenoiserPresetFrequency(50, 0);
 }
 
 }  // namespace
