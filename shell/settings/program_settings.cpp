@@ -44,6 +44,27 @@ bool WriteNumber(const char* section, const char* key, Form form, double value, 
   return WriteIniString(section, key, text, ini);
 }
 
+std::string Numbered(const char* key, int n) { return key + std::to_string(n); }
+
+// Each set's keys default to the built-in values of its source.
+void ReadTrackRecognition(TrackRecognitionSettings& t, const std::string& ini) {
+  ResetTrackRecognitionSettings(t, -1);
+  for (int n = 0; n < kTrackRecognitionSources; ++n) {
+    t.thresholdFactor[n] = static_cast<float>(
+        ReadNumber("Factors", Numbered("CursorThresholdFactor", n).c_str(), t.thresholdFactor[n], ini));
+    const struct {
+      const char* key;
+      int32_t* value;
+    } keys[] = {{"CursorMinPauseLengthInMilliSeconds", &t.minPauseMs[n]},
+                {"CursorMinTrackLengthInMilliSeconds", &t.minTrackMs[n]},
+                {"CursorMinSideLengthInMilliSeconds", &t.minSideMs[n]},
+                {"CursorMinTresholdInDB", &t.maxBreakLevelDb[n]},
+                {"CursorMaxTresholdInDB", &t.minBreakLevelDb[n]},
+                {"CursorDetectVinylOrCassetteSideChange", &t.recogniseSides[n]}};
+    for (const auto& k : keys) *k.value = ReadIniIntText("Factors", Numbered(k.key, n).c_str(), *k.value, ini);
+  }
+}
+
 std::string FaderGroupFocusKey(int n) { return "DialogsWithFaderGroup" + std::to_string(n) + "_LastFocus"; }
 
 // Stored device numbers count the wave devices first, then the second
@@ -160,6 +181,7 @@ void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachi
   s.SyncSMPTEIn = MidiInRange(ReadIniInt("Sync", "SyncSMPTEIn", 0, ini), m.midiInDevices);
   s.SyncSMPTEOut = MidiInRange(ReadIniInt("Sync", "SyncSMPTEOut", 0, ini), m.midiOutDevices);
   s.SyncMediaIn = MidiInRange(static_cast<int16_t>(ReadIniInt("Sync", "SyncMediaIn", 0, ini)), m.midiInDevices);
+  ReadTrackRecognition(s.TrackRecognition, ini);
   s.CursorActivePreset = ReadIniIntText("Factors", "CursorActivePreset", 0, ini);
   if (s.CursorActivePreset < 0 || s.CursorActivePreset > 3) s.CursorActivePreset = 0;
   s.RecordAutoMixerPresetInline = ReadIniString("Record", "RecordAutoMixerPresetInline", "", ini).substr(0, 63);
@@ -250,6 +272,24 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
     WriteVisualisationSettings(s.PlaybackVis[k], nullptr, {'P', k + 1}, ini, 0, 0);
   for (int k = 0; k < kRecordVisSlots; ++k)
     WriteVisualisationSettings(s.RecordVis[k], nullptr, {'R', k + 1}, ini, 0, 0);
+  // The threshold factors are written always, the other keys of the sets
+  // when they changed.
+  const TrackRecognitionSettings &t = s.TrackRecognition, &tr = r.TrackRecognition;
+  for (int n = 0; n < kTrackRecognitionSources; ++n) {
+    (void)WriteNumber("Factors", Numbered("CursorThresholdFactor", n).c_str(), Form::D, t.thresholdFactor[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorMinPauseLengthInMilliSeconds", n).c_str(), t.minPauseMs[n],
+                    tr.minPauseMs[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorMinTrackLengthInMilliSeconds", n).c_str(), t.minTrackMs[n],
+                    tr.minTrackMs[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorMinSideLengthInMilliSeconds", n).c_str(), t.minSideMs[n],
+                    tr.minSideMs[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorMinTresholdInDB", n).c_str(), t.maxBreakLevelDb[n],
+                    tr.maxBreakLevelDb[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorMaxTresholdInDB", n).c_str(), t.minBreakLevelDb[n],
+                    tr.minBreakLevelDb[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorDetectVinylOrCassetteSideChange", n).c_str(), t.recogniseSides[n],
+                    tr.recogniseSides[n], ini);
+  }
   WriteChangedInt("Factors", "CursorActivePreset", s.CursorActivePreset, r.CursorActivePreset, ini);
   if (s.RecordAutoMixerPresetInline != r.RecordAutoMixerPresetInline)
     (void)WriteIniString("Record", "RecordAutoMixerPresetInline", s.RecordAutoMixerPresetInline.c_str(), ini);

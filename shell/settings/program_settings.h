@@ -15,6 +15,7 @@
 #include "shell/services/crossfade_presets.h"
 #include "shell/settings/program_settings_keys.h"
 #include "shell/settings/settings_groups.h"
+#include "shell/wizards/track_recognition.h"
 
 namespace rx {
 
@@ -52,6 +53,8 @@ struct ProgramSettings {
   int32_t Bit8 = 0;  // "Record" "8Bit"
   int32_t SyncMidiIn = 0, SyncMidiOut = 0, SyncSMPTEIn = 0, SyncSMPTEOut = 0, SyncMediaIn = 0;
   int32_t CursorActivePreset = 0;
+  // "Factors" "Cursor...%d": the four sets of the track-marker recognition.
+  TrackRecognitionSettings TrackRecognition;
   std::string RecordAutoMixerPresetInline;  // at most 63 characters
   // "Paths" "TempFilePath": taken only when the folder exists (the system's
   // temporary folder stays in force otherwise); written back always.

@@ -88,7 +88,9 @@ TEST_F(ProgramSettingsTest, AnEmptyIniGivesTheDefaultsAndTheExitWritesOnlyWhatIt
   EXPECT_EQ(file.GetString("Factors", "Flags4", ""), std::to_string(0x100000));
   std::vector<std::string> factors = file.Keys("Factors");
   std::sort(factors.begin(), factors.end());
-  EXPECT_EQ(factors, (std::vector<std::string>{"Flags", "Flags4", "IniFileVersion"}));
+  EXPECT_EQ(factors, (std::vector<std::string>{"CursorThresholdFactor0", "CursorThresholdFactor1",
+                                               "CursorThresholdFactor2", "CursorThresholdFactor3", "Flags",
+                                               "Flags4", "IniFileVersion"}));
   // The saved visualisation windows are written whole, each slot in its sections.
   std::vector<std::string> sections{"Factors", "Effects", "Paths", "Sync"};
   for (const char* group : {"P", "R"})
@@ -578,6 +580,61 @@ TEST_F(ProgramSettingsTest, TheDenoiserPresetsComeFromTheInstallationOrTheSkin) 
     EXPECT_EQ(GetDenoiserPresetShowMode(), c.showMode);
   }
   SetDenoiserPresetFrequency(50, 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The four sets of the track-marker recognition take their keys where they
+// are numbers and the built-in values of their source elsewhere; the exit
+// writes the threshold factors always and the rest only when changed.
+TEST_F(ProgramSettingsTest, TrackRecognitionSetsKeepTheirSourcesDefaultsForDamagedKeys) {
+  const std::string ini = Ini(
+      "[Factors]\r\nCursorThresholdFactor1=3.75\r\nCursorThresholdFactor2=x\r\n"
+      "CursorMinPauseLengthInMilliSeconds2=abc\r\nCursorMinPauseLengthInMilliSeconds3=800\r\n"
+      "CursorMinTresholdInDB0=-20\r\nCursorMaxTresholdInDB2=\r\nCursorDetectVinylOrCassetteSideChange3=1\r\n"
+      "CursorMinSideLengthInMilliSeconds4=5\r\nCursorActivePreset=2\r\n");
+  ReadProgramSettings(ini, SettingsMachine{});
+  const TrackRecognitionSettings& t = Settings().TrackRecognition;
+  const float factors[4] = {2.5f, 3.75f, 2.5f, 2.5f};
+  const int32_t pauses[4] = {1500, 1500, 1200, 800}, maxLevels[4] = {-20, -28, -38, -28},
+                minLevels[4] = {-42, -42, -50, -42}, sides[4] = {1, 1, 0, 1};
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_FLOAT_EQ(t.thresholdFactor[n], factors[n]);
+    EXPECT_EQ(t.minPauseMs[n], pauses[n]);
+    EXPECT_EQ(t.maxBreakLevelDb[n], maxLevels[n]);
+    EXPECT_EQ(t.minBreakLevelDb[n], minLevels[n]);
+    EXPECT_EQ(t.recogniseSides[n], sides[n]);
+    EXPECT_EQ(t.minTrackMs[n], 20000);
+    EXPECT_EQ(t.minSideMs[n], 900000);
+  }
+  EXPECT_EQ(Settings().CursorActivePreset, 2);
+
+  Settings().TrackRecognition.minTrackMs[1] = 30000;
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  platform::IniFile file;
+  ASSERT_TRUE(file.Load(ini));
+  EXPECT_EQ(file.GetString("Factors", "CursorThresholdFactor0", ""), "2.500000");
+  EXPECT_EQ(file.GetString("Factors", "CursorThresholdFactor1", ""), "3.750000");
+  EXPECT_EQ(file.GetString("Factors", "CursorThresholdFactor2", ""), "2.500000");
+  EXPECT_EQ(file.GetString("Factors", "CursorMinTrackLengthInMilliSeconds1", ""), "30000");
+  EXPECT_EQ(file.GetString("Factors", "CursorMinTrackLengthInMilliSeconds0", "none"), "none");
+  // What the user wrote and the program did not change stays as written.
+  EXPECT_EQ(file.GetString("Factors", "CursorMinPauseLengthInMilliSeconds2", ""), "abc");
+
+  TrackRecognitionSettings reset = t;
+  reset.minPauseMs[0] = reset.minPauseMs[2] = 1;
+  ResetTrackRecognitionSettings(reset, 2);
+  EXPECT_EQ(reset.minPauseMs[0], 1);
+  EXPECT_EQ(reset.minPauseMs[2], 1200);
+  ResetTrackRecognitionSettings(reset, 4);
+  EXPECT_EQ(reset.minPauseMs[0], 1);
+  ResetTrackRecognitionSettings(reset, -1);
+  EXPECT_EQ(reset.minPauseMs[0], 1500);
 }
 
 }  // namespace
