@@ -111,6 +111,13 @@ std::string TableCsv(const ui::dlg::MenuResource& menu) {
   return text;
 }
 
+// Appends `more` when the whole text still fits the buffer.
+bool AppendWithin(std::string* text, const std::string& more, size_t capacity) {
+  if (text->size() + more.size() + 1 > capacity) return false;
+  *text += more;
+  return true;
+}
+
 void Relabel(HMENU menu, int levels) {
   const int count = GetMenuItemCount(menu);
   for (int i = 0; i < count; ++i) {
@@ -175,11 +182,40 @@ std::string ShortcutListText(int kind, const ui::dlg::MenuResource& menu) {
   }
 }
 
-std::string WriteShortcutList(int kind, const std::string& folder) {
+std::string AccelListText(const ui::dlg::MenuResource& menu, const std::function<int(const std::string&)>& width,
+                          size_t capacity) {
+  std::vector<ListedItem> items;
+  Walk(menu, 0, &items);
+  // The blanks of the label column: a hair short of 90, so a label as wide
+  // as the column still gets its tab in the same place as a short one.
+  const double column = 0.9944444 * width(kContinued);
+  std::string text;
+  for (const ListedItem& item : items) {
+    std::string line(static_cast<size_t>(item.level), '\t');
+    const std::vector<std::string> keys = item.command != 0 ? ShortcutTexts(item.command) : std::vector<std::string>{};
+    std::string label = item.label;
+    if (!keys.empty()) {
+      while (label.size() < 4096 && width(label) < column) label += ' ';
+      label += "\t" + keys[0];
+    }
+    line += label + "\r\n";
+    for (size_t i = 1; i < keys.size(); ++i) line += kContinued + keys[i] + "\r\n";
+    if (!AppendWithin(&text, line, capacity)) break;
+  }
+  return text;
+}
+
+ui::dlg::MenuResource ShownMainMenu() {
   const ui::dlg::MenuResource* menu = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
   if (menu == nullptr) return {};
   ui::dlg::MenuResource shown = *menu;
   RemoveUnusedMenuCommands(shown);
+  return shown;
+}
+
+std::string WriteShortcutList(int kind, const std::string& folder) {
+  const ui::dlg::MenuResource shown = ShownMainMenu();
+  if (shown.empty()) return {};
   const std::string text = ShortcutListText(kind, shown);
   if (text.empty()) return {};
   const char* name = kind == kCmdShortcutMenuCsv    ? "ShortcutList.csv"

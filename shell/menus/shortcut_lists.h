@@ -2,6 +2,7 @@
 // The shortcuts shown and exported: menu labels carry the shortcuts of
 // their commands after a tab, and the shortcut editor exports the lists of
 // the main menu's commands with their keys. User-interface thread.
+#include <functional>
 #include <string>
 
 #include "platform/ui/dlg/resources.h"
@@ -33,6 +34,17 @@ inline constexpr int kCmdShortcutMenuCsv = 42175;
 // with ' ', '.' or '_', 42175 the semicolon list of the menu, 42174 every
 // entry of the table. Empty for another kind.
 [[nodiscard]] std::string ShortcutListText(int kind, const ui::dlg::MenuResource& menu);
+// The text of the list dialog: the commands indented by tabs, a label with
+// shortcuts padded with blanks until `width` (the drawn width in the list's
+// font) reaches that of 89.5 blanks, then a tab and the first shortcut;
+// further shortcuts on lines of their own after 90 blanks. At most
+// `capacity` - 1 bytes, cut at the end of a line.
+[[nodiscard]] std::string AccelListText(const ui::dlg::MenuResource& menu,
+                                        const std::function<int(const std::string&)>& width,
+                                        size_t capacity = 65000);
+// The main menu as the user sees it (hidden commands left out); empty when
+// the program has no main menu.
+[[nodiscard]] ui::dlg::MenuResource ShownMainMenu();
 // Writes the export into `folder` ("ShortcutList.txt", "ShortcutList.csv",
 // "OnlyShortcutList_CSV.txt") in one piece and hands it to the desktop's
 // program for it. The path written, empty on failure.

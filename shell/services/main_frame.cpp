@@ -25,6 +25,8 @@
 #include "shell/frame/command_routing.h"
 #include "shell/frame/window_placement.h"
 #include "platform/ui/menu/cmdui.h"
+#include "shell/menus/accel_list_dialog.h"
+#include "shell/menus/shortcut_lists.h"
 #include "shell/menus/menu_commands.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
@@ -125,6 +127,7 @@ ON_COMMAND(kCmdStopPlay, OnStopPlay)
 ON_COMMAND(kCmdStopAndJump, OnStopAndJump)
 ON_COMMAND(kCmdColourWaveform, OnColourWaveform)
 ON_COMMAND(kCmdRemoveApplause, OnRemoveApplause)
+ON_COMMAND_RANGE(kCmdShortcutListBlanks, kCmdShortcutListDialog, OnShortcutList)
 ON_WM_TIMER()
 ON_MESSAGE(kMsgStatusText, OnStatusText)
 ON_MESSAGE(kMsgMessageBoxRequest, OnMessageBoxOrErrors)
@@ -221,6 +224,8 @@ void CMainFrame::OnStopAndJump() { HandlePlaybackMessage(kWmCommand, kCmdStopAnd
 void CMainFrame::OnColourWaveform() { (void)RunDocumentCommand(GetActiveProject(), kCmdColourWaveform); }
 
 void CMainFrame::OnRemoveApplause() { (void)RunDocumentCommand(GetActiveProject(), kCmdRemoveApplause); }
+
+void CMainFrame::OnShortcutList(UINT id) { (void)RunShortcutListCommand(id); }
 
 }  // namespace rx
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "effects/framework/denoiser_presets.h"
 #include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
@@ -42,6 +43,29 @@ bool WriteNumber(const char* section, const char* key, Form form, double value, 
   std::snprintf(text, sizeof text, form == Form::F ? "%f" : "%lf", value);
   return WriteIniString(section, key, text, ini);
 }
+
+std::string Numbered(const char* key, int n) { return key + std::to_string(n); }
+
+// Each set's keys default to the built-in values of its source.
+void ReadTrackRecognition(TrackRecognitionSettings& t, const std::string& ini) {
+  ResetTrackRecognitionSettings(t, -1);
+  for (int n = 0; n < kTrackRecognitionSources; ++n) {
+    t.thresholdFactor[n] = static_cast<float>(
+        ReadNumber("Factors", Numbered("CursorThresholdFactor", n).c_str(), t.thresholdFactor[n], ini));
+    const struct {
+      const char* key;
+      int32_t* value;
+    } keys[] = {{"CursorMinPauseLengthInMilliSeconds", &t.minPauseMs[n]},
+                {"CursorMinTrackLengthInMilliSeconds", &t.minTrackMs[n]},
+                {"CursorMinSideLengthInMilliSeconds", &t.minSideMs[n]},
+                {"CursorMinTresholdInDB", &t.maxBreakLevelDb[n]},
+                {"CursorMaxTresholdInDB", &t.minBreakLevelDb[n]},
+                {"CursorDetectVinylOrCassetteSideChange", &t.recogniseSides[n]}};
+    for (const auto& k : keys) *k.value = ReadIniIntText("Factors", Numbered(k.key, n).c_str(), *k.value, ini);
+  }
+}
+
+std::string FaderGroupFocusKey(int n) { return "DialogsWithFaderGroup" + std::to_string(n) + "_LastFocus"; }
 
 // Stored device numbers count the wave devices first, then the second
 // driver family; one past the devices present takes the last of them.
@@ -157,14 +181,41 @@ void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachi
   s.SyncSMPTEIn = MidiInRange(ReadIniInt("Sync", "SyncSMPTEIn", 0, ini), m.midiInDevices);
   s.SyncSMPTEOut = MidiInRange(ReadIniInt("Sync", "SyncSMPTEOut", 0, ini), m.midiOutDevices);
   s.SyncMediaIn = MidiInRange(static_cast<int16_t>(ReadIniInt("Sync", "SyncMediaIn", 0, ini)), m.midiInDevices);
+  ReadTrackRecognition(s.TrackRecognition, ini);
   s.CursorActivePreset = ReadIniIntText("Factors", "CursorActivePreset", 0, ini);
   if (s.CursorActivePreset < 0 || s.CursorActivePreset > 3) s.CursorActivePreset = 0;
   s.RecordAutoMixerPresetInline = ReadIniString("Record", "RecordAutoMixerPresetInline", "", ini).substr(0, 63);
+  for (int n = 0; n < 2; ++n)
+    s.DialogsWithFaderGroupLastFocus[n] = ReadIniInt("Special", FaderGroupFocusKey(n).c_str(), 0, ini);
+  const int items = std::clamp(ReadIniInt("NewsFeedControl", "ItemCount", 0, ini), 0, kMaxNewsFeedItems);
+  s.NewsFeedItems.clear();
+  for (int i = 0; i < items; ++i)
+    s.NewsFeedItems.push_back(ReadIniString("NewsFeedControl", ("Item_" + std::to_string(i)).c_str(), "", ini));
+  s.NewsFeedSettings = ReadIniIntText("NewsFeedControl", "Settings", 0, ini);
   s.TempFilePath = ReadIniString("Paths", "TempFilePath", "", ini);
   std::error_code ec;
   if (!s.TempFilePath.empty() && std::filesystem::is_directory(s.TempFilePath, ec)) SetTempFilesSetting(s.TempFilePath);
   ReadPaths(s, ini);
 }
+
+std::string InFolder(const std::string& folder, const char* name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+void ReadDenoiserPresets(const std::string& programFolder, const std::string& bitmapsFolder) {
+  const std::string install = InFolder(programFolder, "Install.cfg");
+  std::error_code ec;
+  std::string source = InFolder(bitmapsFolder, "surface.ini");
+  if (std::filesystem::is_regular_file(install, ec) &&
+      !platform::GetProfileString(install, "Presets", "DenoiserPresetFrequency", "").substr(0, 259).empty())
+    source = install;
+  SetDenoiserPresetFrequency(platform::GetProfileInt(source, "Presets", "DenoiserPresetFrequency", 50),
+                             platform::GetProfileInt(source, "Presets", "DenoiserPresetShowMode", 0));
+}
+
+namespace {
 
 // Writes one integer key when it differs from the snapshot.
 template <typename T>
@@ -221,9 +272,37 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
     WriteVisualisationSettings(s.PlaybackVis[k], nullptr, {'P', k + 1}, ini, 0, 0);
   for (int k = 0; k < kRecordVisSlots; ++k)
     WriteVisualisationSettings(s.RecordVis[k], nullptr, {'R', k + 1}, ini, 0, 0);
+  // The threshold factors are written always, the other keys of the sets
+  // when they changed.
+  const TrackRecognitionSettings &t = s.TrackRecognition, &tr = r.TrackRecognition;
+  for (int n = 0; n < kTrackRecognitionSources; ++n) {
+    (void)WriteNumber("Factors", Numbered("CursorThresholdFactor", n).c_str(), Form::D, t.thresholdFactor[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorMinPauseLengthInMilliSeconds", n).c_str(), t.minPauseMs[n],
+                    tr.minPauseMs[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorMinTrackLengthInMilliSeconds", n).c_str(), t.minTrackMs[n],
+                    tr.minTrackMs[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorMinSideLengthInMilliSeconds", n).c_str(), t.minSideMs[n],
+                    tr.minSideMs[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorMinTresholdInDB", n).c_str(), t.maxBreakLevelDb[n],
+                    tr.maxBreakLevelDb[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorMaxTresholdInDB", n).c_str(), t.minBreakLevelDb[n],
+                    tr.minBreakLevelDb[n], ini);
+    WriteChangedInt("Factors", Numbered("CursorDetectVinylOrCassetteSideChange", n).c_str(), t.recogniseSides[n],
+                    tr.recogniseSides[n], ini);
+  }
   WriteChangedInt("Factors", "CursorActivePreset", s.CursorActivePreset, r.CursorActivePreset, ini);
   if (s.RecordAutoMixerPresetInline != r.RecordAutoMixerPresetInline)
     (void)WriteIniString("Record", "RecordAutoMixerPresetInline", s.RecordAutoMixerPresetInline.c_str(), ini);
+  for (int n = 0; n < 2; ++n)
+    WriteChangedInt("Special", FaderGroupFocusKey(n).c_str(), s.DialogsWithFaderGroupLastFocus[n],
+                    r.DialogsWithFaderGroupLastFocus[n], ini);
+  // The news panel's keys are written always.
+  const int items = std::min(static_cast<int>(s.NewsFeedItems.size()), kMaxNewsFeedItems);
+  (void)WriteIniInt("NewsFeedControl", "ItemCount", items, ini);
+  for (int i = 0; i < items; ++i)
+    (void)WriteIniString("NewsFeedControl", ("Item_" + std::to_string(i)).c_str(),
+                         s.NewsFeedItems[static_cast<size_t>(i)].c_str(), ini);
+  (void)WriteIniInt("NewsFeedControl", "Settings", s.NewsFeedSettings, ini);
 }
 
 // The run-time copies as the block handed them out.
@@ -304,6 +383,7 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
 #undef RX_READ_DOUBLE
 #undef RX_READ_TEXT
   ReadSpecial(s, ini, machine);
+  ReadDenoiserPresets(ProgramFolderWithSlash(), GetBitmapsFolder());
   ReadSettingsFlags(ini, s.IniFileVersion);
   // With bit 0 of "Flags2" the object mode starts as 64 unless the file says otherwise.
   s.ObjectMode = ReadIniIntText("Factors", "ObjectMode", SettingsFlag(2, 0x1) ? 64 : 2, ini);

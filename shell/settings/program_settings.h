@@ -10,10 +10,12 @@
 // the audio devices were closed. Other threads only read members.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/services/crossfade_presets.h"
 #include "shell/settings/program_settings_keys.h"
 #include "shell/settings/settings_groups.h"
+#include "shell/wizards/track_recognition.h"
 
 namespace rx {
 
@@ -51,6 +53,8 @@ struct ProgramSettings {
   int32_t Bit8 = 0;  // "Record" "8Bit"
   int32_t SyncMidiIn = 0, SyncMidiOut = 0, SyncSMPTEIn = 0, SyncSMPTEOut = 0, SyncMediaIn = 0;
   int32_t CursorActivePreset = 0;
+  // "Factors" "Cursor...%d": the four sets of the track-marker recognition.
+  TrackRecognitionSettings TrackRecognition;
   std::string RecordAutoMixerPresetInline;  // at most 63 characters
   // "Paths" "TempFilePath": taken only when the folder exists (the system's
   // temporary folder stays in force otherwise); written back always.
@@ -72,7 +76,17 @@ struct ProgramSettings {
   TimeDisplayRows TimeDisplays;
   int32_t ObjectReplaceColumns[5] = {100, 100, 100, 100, 200};
   int32_t ObjectMoveTimeInSamples[10] = {4410, 8820, 22050, 44100, 44, 88, 441, 882, 1000, 2000};
+  // "Special" "DialogsWithFaderGroup0_LastFocus" and "..1_LastFocus": the
+  // control the two fader-group dialogs focus first.
+  int32_t DialogsWithFaderGroupLastFocus[2] = {0, 0};
+  // Section "NewsFeedControl": the news panel's items ("Item_%d", as many
+  // as "ItemCount" says, at most kMaxNewsFeedItems) and its "Settings" word.
+  std::vector<std::string> NewsFeedItems;
+  int32_t NewsFeedSettings = 0;
 };
+
+// A damaged "ItemCount" must not make the start read millions of keys.
+inline constexpr int kMaxNewsFeedItems = 1000;
 
 // What the settings depend on of the machine: the desktop work area (for
 // the floating windows' default places) and the device counts (stored
@@ -97,6 +111,11 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
 // value differs from the snapshot; makes a read-only ini writable first.
 // False when the file could not be written.
 bool WriteProgramSettings(const std::string& ini);
+
+// The mains frequency of the denoiser's presets, from "Install.cfg" in the
+// program's folder when it names one, else from the skin file "surface.ini"
+// in the bitmaps folder; read at start, never written.
+void ReadDenoiserPresets(const std::string& programFolder, const std::string& bitmapsFolder);
 
 // Crossfade record 0 from section "CrossFade" of the ini into the block
 // and into the presets, then presets 1 to 6 derived from it. `flags2` is the

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "effects/framework/denoiser_presets.h"
 #include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
@@ -86,14 +88,18 @@ TEST_F(ProgramSettingsTest, AnEmptyIniGivesTheDefaultsAndTheExitWritesOnlyWhatIt
   EXPECT_EQ(file.GetString("Factors", "Flags4", ""), std::to_string(0x100000));
   std::vector<std::string> factors = file.Keys("Factors");
   std::sort(factors.begin(), factors.end());
-  EXPECT_EQ(factors, (std::vector<std::string>{"Flags", "Flags4", "IniFileVersion"}));
+  EXPECT_EQ(factors, (std::vector<std::string>{"CursorThresholdFactor0", "CursorThresholdFactor1",
+                                               "CursorThresholdFactor2", "CursorThresholdFactor3", "Flags",
+                                               "Flags4", "IniFileVersion"}));
   // The saved visualisation windows are written whole, each slot in its sections.
   std::vector<std::string> sections{"Factors", "Effects", "Paths", "Sync"};
   for (const char* group : {"P", "R"})
     for (int k = 1; k <= (*group == 'P' ? kPlaybackVisSlots : kRecordVisSlots); ++k)
       for (const char* base : {"Factors", "FftStuff", "Window", "Colors", "Ranges"})
         sections.push_back(std::string(base) + "_" + group + std::to_string(k));
+  sections.push_back("NewsFeedControl");
   EXPECT_EQ(file.Sections(), sections);
+  EXPECT_EQ(file.Keys("NewsFeedControl"), (std::vector<std::string>{"ItemCount", "Settings"}));
   EXPECT_EQ(file.Keys("Paths"), (std::vector<std::string>{"TempFilePath"}));
   EXPECT_EQ(file.Keys("Sync"), (std::vector<std::string>{"SyncMediaIn"}));
 }
@@ -477,6 +483,158 @@ TEST_F(ProgramSettingsTest, TimeDisplayRowsAndColoursKeepWhatTheFileDoesNotGive)
   EXPECT_NE(Bytes(ini).find("TimeEditMap0= 0, 1, 2, 3,12\r\n"), std::string::npos) << Bytes(ini);
   EXPECT_EQ(file.GetString("Factors", "TimeEditMap1", ""), "4,5,30,3,8") << "the damaged map was not changed by the run";
   EXPECT_EQ(file.GetString("Factors", "TimeDisplayRows2", ""), "9");
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The news panel's items come in as many as "ItemCount" says (a missing
+// item is empty, a negative count none, a damaged huge one stops at the
+// limit) and go out always; the fader-group dialogs' focus keys are plain
+// numbers written only when changed.
+TEST_F(ProgramSettingsTest, NewsItemsAndFaderGroupFocusSurviveDamagedValues) {
+  const struct Case {
+    const char* ini;
+    std::vector<std::string> items;
+    int32_t settings;
+    int32_t focus0, focus1;
+  } cases[] = {
+      {"[NewsFeedControl]\r\nItemCount=3\r\nItem_0=first\r\nItem_2=third\r\nItem_3=beyond\r\nSettings=12\r\n",
+       {"first", "", "third"}, 12, 0, 0},
+      {"[NewsFeedControl]\nItemCount=-5\nItem_0=x\nSettings=abc\n", {}, 0, 0, 0},
+      {"[NewsFeedControl]\nItemCount=zz\nItem_0=x\n", {}, 0, 0, 0},
+      {"[Special]\nDialogsWithFaderGroup1_LastFocus=1042\nDialogsWithFaderGroup0_LastFocus=zz\n", {}, 0, 0, 1042},
+      {"[Special]\nDialogsWithFaderGroup0_LastFocus=-7\n", {}, 0, -7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    ReadProgramSettings(Ini(c.ini), SettingsMachine{});
+    EXPECT_EQ(Settings().NewsFeedItems, c.items);
+    EXPECT_EQ(Settings().NewsFeedSettings, c.settings);
+    EXPECT_EQ(Settings().DialogsWithFaderGroupLastFocus[0], c.focus0);
+    EXPECT_EQ(Settings().DialogsWithFaderGroupLastFocus[1], c.focus1);
+  }
+  ReadProgramSettings(Ini("[NewsFeedControl]\nItemCount=2147483647\n"), SettingsMachine{});
+  EXPECT_EQ(Settings().NewsFeedItems.size(), static_cast<size_t>(kMaxNewsFeedItems));
+
+  const std::string ini = Ini("[Special]\r\nDialogsWithFaderGroup1_LastFocus=12\r\n"
+                              "[NewsFeedControl]\r\nItemCount=2\r\nItem_0=old\r\nItem_1=gone\r\n");
+  ReadProgramSettings(ini, SettingsMachine{});
+  Settings().DialogsWithFaderGroupLastFocus[0] = 5;
+  Settings().NewsFeedItems = {"news"};
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  platform::IniFile file;
+  ASSERT_TRUE(file.Load(ini));
+  EXPECT_EQ(file.GetString("Special", "DialogsWithFaderGroup0_LastFocus", ""), "5");
+  EXPECT_EQ(file.GetString("Special", "DialogsWithFaderGroup1_LastFocus", ""), "12");
+  EXPECT_EQ(file.GetString("NewsFeedControl", "ItemCount", ""), "1");
+  EXPECT_EQ(file.GetString("NewsFeedControl", "Item_0", ""), "news");
+  EXPECT_EQ(file.GetString("NewsFeedControl", "Settings", ""), "0");
+  // The next start reads one item; the stale key beyond the count is ignored.
+  ReadProgramSettings(ini, SettingsMachine{});
+  EXPECT_EQ(Settings().NewsFeedItems, (std::vector<std::string>{"news"}));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The denoiser's mains frequency comes from "Install.cfg" only when that
+// file names one; otherwise from the skin's "surface.ini". A frequency
+// other than 50 or 60 and a show mode outside 0..2 leave what was set.
+TEST_F(ProgramSettingsTest, TheDenoiserPresetsComeFromTheInstallationOrTheSkin) {
+  const std::string program = folder_ + "/program/", bitmaps = folder_ + "/bitmaps/";
+  const struct Case {
+    const char* install;  // null: no "Install.cfg"
+    const char* surface;
+    int preset, frequency, showMode;
+  } cases[] = {
+      {"[Presets]\r\nDenoiserPresetFrequency=60\r\nDenoiserPresetShowMode=2\r\n",
+       "[Presets]\r\nDenoiserPresetFrequency=50\r\nDenoiserPresetShowMode=1\r\n", 12, 60, 2},
+      {"[Presets]\r\nDenoiserPresetShowMode=2\r\n", "[Presets]\r\nDenoiserPresetFrequency=60\r\n", 12, 60, 0},
+      {"[Other]\r\nDenoiserPresetFrequency=60\r\n", "[Presets]\r\nDenoiserPresetShowMode=1\r\n", 6, 50, 1},
+      {nullptr, "[Presets]\nDenoiserPresetFrequency=55\nDenoiserPresetShowMode=7\n", 6, 50, 0},
+      {nullptr, "[Presets]\nDenoiserPresetFrequency=-60\nDenoiserPresetShowMode=-1\n", 6, 50, 0},
+      // A damaged value in "Install.cfg" still makes it the source.
+      {"[Presets]\nDenoiserPresetFrequency=abc\n", "[Presets]\nDenoiserPresetFrequency=60\n", 6, 50, 0},
+      {nullptr, nullptr, 6, 50, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.surface != nullptr ? c.surface : "no files");
+    std::filesystem::remove_all(program);
+    std::filesystem::remove_all(bitmaps);
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(bitmaps);
+    if (c.install != nullptr) std::ofstream(program + "Install.cfg", std::ios::binary) << c.install;
+    if (c.surface != nullptr) std::ofstream(bitmaps + "surface.ini", std::ios::binary) << c.surface;
+    platform::ClearProfileCache();
+    SetDenoiserPresetFrequency(50, 0);
+    ReadDenoiserPresets(program, bitmaps);
+    EXPECT_EQ(GetDenoiserPresetPair().preset, c.preset);
+    EXPECT_EQ(GetDenoiserPresetPair().frequency, c.frequency);
+    EXPECT_EQ(GetDenoiserPresetShowMode(), c.showMode);
+  }
+  SetDenoiserPresetFrequency(50, 0);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The four sets of the track-marker recognition take their keys where they
+// are numbers and the built-in values of their source elsewhere; the exit
+// writes the threshold factors always and the rest only when changed.
+TEST_F(ProgramSettingsTest, TrackRecognitionSetsKeepTheirSourcesDefaultsForDamagedKeys) {
+  const std::string ini = Ini(
+      "[Factors]\r\nCursorThresholdFactor1=3.75\r\nCursorThresholdFactor2=x\r\n"
+      "CursorMinPauseLengthInMilliSeconds2=abc\r\nCursorMinPauseLengthInMilliSeconds3=800\r\n"
+      "CursorMinTresholdInDB0=-20\r\nCursorMaxTresholdInDB2=\r\nCursorDetectVinylOrCassetteSideChange3=1\r\n"
+      "CursorMinSideLengthInMilliSeconds4=5\r\nCursorActivePreset=2\r\n");
+  ReadProgramSettings(ini, SettingsMachine{});
+  const TrackRecognitionSettings& t = Settings().TrackRecognition;
+  const float factors[4] = {2.5f, 3.75f, 2.5f, 2.5f};
+  const int32_t pauses[4] = {1500, 1500, 1200, 800}, maxLevels[4] = {-20, -28, -38, -28},
+                minLevels[4] = {-42, -42, -50, -42}, sides[4] = {1, 1, 0, 1};
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_FLOAT_EQ(t.thresholdFactor[n], factors[n]);
+    EXPECT_EQ(t.minPauseMs[n], pauses[n]);
+    EXPECT_EQ(t.maxBreakLevelDb[n], maxLevels[n]);
+    EXPECT_EQ(t.minBreakLevelDb[n], minLevels[n]);
+    EXPECT_EQ(t.recogniseSides[n], sides[n]);
+    EXPECT_EQ(t.minTrackMs[n], 20000);
+    EXPECT_EQ(t.minSideMs[n], 900000);
+  }
+  EXPECT_EQ(Settings().CursorActivePreset, 2);
+
+  Settings().TrackRecognition.minTrackMs[1] = 30000;
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  platform::IniFile file;
+  ASSERT_TRUE(file.Load(ini));
+  EXPECT_EQ(file.GetString("Factors", "CursorThresholdFactor0", ""), "2.500000");
+  EXPECT_EQ(file.GetString("Factors", "CursorThresholdFactor1", ""), "3.750000");
+  EXPECT_EQ(file.GetString("Factors", "CursorThresholdFactor2", ""), "2.500000");
+  EXPECT_EQ(file.GetString("Factors", "CursorMinTrackLengthInMilliSeconds1", ""), "30000");
+  EXPECT_EQ(file.GetString("Factors", "CursorMinTrackLengthInMilliSeconds0", "none"), "none");
+  // What the user wrote and the program did not change stays as written.
+  EXPECT_EQ(file.GetString("Factors", "CursorMinPauseLengthInMilliSeconds2", ""), "abc");
+
+  TrackRecognitionSettings reset = t;
+  reset.minPauseMs[0] = reset.minPauseMs[2] = 1;
+  ResetTrackRecognitionSettings(reset, 2);
+  EXPECT_EQ(reset.minPauseMs[0], 1);
+  EXPECT_EQ(reset.minPauseMs[2], 1200);
+  ResetTrackRecognitionSettings(reset, 4);
+  EXPECT_EQ(reset.minPauseMs[0], 1);
+  ResetTrackRecognitionSettings(reset, -1);
+  EXPECT_EQ(reset.minPauseMs[0], 1500);
 }
 
 }  // namespace

@@ -157,6 +157,30 @@ TEST_F(ShortcutListsTest, TheExportsListEveryCommandWithItsKeys) {
   EXPECT_EQ(ShortcutListText(4711, menu_), "");
 }
 
+// The list dialog's text pads each label with blanks to the column of 90
+// blanks in the list's font (here one unit a character, so 0.9944 of 90
+// ends at 90), puts further keys after 90 blanks, and never outgrows its
+// buffer: a list that would not fit ends at the last whole line.
+TEST_F(ShortcutListsTest, TheListDialogTextLinesUpItsKeysAndStaysInItsBuffer) {
+  const auto width = [](const std::string& s) { return static_cast<int>(s.size()); };
+  const std::string copy = "\tCopy" + std::string(90 - 4, ' ') + "\tCtrl+C\r\n" + std::string(90, ' ') + "C\r\n";
+  const std::string paste = "\t\tPaste" + std::string(90 - 5, ' ') + "\tCtrl+Shift+V\r\n";
+  const std::string whole = "Edit\r\n" + copy + "\tCut\r\n\tMore\r\n" + paste;
+  EXPECT_EQ(AccelListText(menu_, width), whole);
+  // Drawn widths count, not characters: with letters twice as wide as a
+  // blank, "Copy" takes the room of 8 blanks and 82 follow it.
+  const auto proportional = [](const std::string& s) {
+    int w = 0;
+    for (char c : s) w += c == ' ' ? 1 : 2;
+    return w;
+  };
+  EXPECT_EQ(AccelListText(menu_, proportional).substr(6, 5 + 82 + 7), "\tCopy" + std::string(82, ' ') + "\tCtrl+C");
+  const size_t upToCut = std::string("Edit\r\n" + copy + "\tCut\r\n").size();
+  EXPECT_EQ(AccelListText(menu_, width, upToCut + 1), "Edit\r\n" + copy + "\tCut\r\n");
+  EXPECT_EQ(AccelListText(menu_, width, upToCut), "Edit\r\n" + copy);
+  EXPECT_EQ(AccelListText(menu_, width, 3), "");
+}
+
 // A popup opened from the menu bar shows the keys of the table in force
 // after the tab; an item without keys keeps its label.
 TEST_F(ShortcutListsTest, MenuLabelsCarryTheKeysOfTheTable) {

@@ -7,6 +7,8 @@
 #include "engine/recording/record_units.h"
 
 #include <gtest/gtest.h>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
+#include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "shell/app/start_steps.h"
 #include "platform/ui/menu/cmdui.h"
@@ -33,8 +36,11 @@
 #include "shell/frame/status_line.h"
 #include "shell/frame/uni_toolbar.h"
 #include "shell/frame/window_placement.h"
+#include "shell/menus/accel_list_dialog.h"
 #include "shell/menus/main_menu.h"
+#include "shell/menus/shortcut_table.h"
 #include "shell/services/main_frame.h"
+#include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/settings/ini_access.h"
 
@@ -521,6 +527,79 @@ TEST_F(StartFrameTest, RecordingAndKeyCaptureRefuseCommands) {
   save.m_nID = ID_FILE_SAVE;
   (void)save.DoUpdate(frame_, FALSE);
   EXPECT_NE(save.enabled, 0) << "routes on once nothing refuses it";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The list of allocated shortcuts opens through its command on the frame,
+// shows every command of the main menu with the keys of the table in force
+// (further keys on lines of their own), copies the list and closes on OK.
+TEST_F(StartFrameTest, TheShortcutListOpensThroughItsCommandAndCopiesItsRows) {
+  frame_->ShowWindow(SW_SHOW);
+  ShortcutTable() = DefaultShortcutTable();
+  std::string shown, caption;
+  bool readOnly = false, closed = false;
+  int modalKind = 0;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    char buffer[256] = {};
+    ::GetWindowText(h, buffer, sizeof buffer);
+    caption = buffer;
+    modalKind = GetModalGuardKind();
+    const HWND edit = ::GetDlgItem(h, kAccelListEdit);
+    const int length = ::GetWindowTextLength(edit);
+    shown.assign(static_cast<size_t>(length) + 1, '\0');
+    ::GetWindowText(edit, shown.data(), length + 1);
+    shown.resize(static_cast<size_t>(length));
+    readOnly = (::GetWindowLong(edit, GWL_STYLE) & ES_READONLY) != 0;
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(kAccelListCopy, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, kAccelListCopy)));
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    closed = !ui::win::IsInModalLoop(h);
+  });
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdShortcutListDialog, 0);
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(caption, "List of allocated shortcuts");
+  EXPECT_TRUE(readOnly);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(modalKind, -1);
+  EXPECT_EQ(GetModalGuardKind(), 0);
+  // The rows in menu order: a popup alone, a command without keys alone, a
+  // command with keys padded to the key column.
+  std::vector<std::string> rows;
+  for (size_t at = 0; at < shown.size();) {
+    const size_t end = shown.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "every row ends with CR LF";
+    rows.push_back(shown.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_GE(rows.size(), 10u);
+  EXPECT_EQ(rows[0], "File");
+  const auto row = [&](const std::string& start) -> size_t {
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].rfind(start, 0) == 0) return i;
+    return rows.size();
+  };
+  const size_t exit = row("\tExit");
+  ASSERT_LT(exit, rows.size());
+  EXPECT_EQ(rows[exit], "\tExit");
+  const size_t copy = row("\tCopy ");
+  ASSERT_LT(copy + 2, rows.size());
+  const std::vector<std::string> keys = ShortcutTexts(0xE122);
+  ASSERT_EQ(keys.size(), 3u);
+  const size_t tab = rows[copy].find('\t', 1);
+  ASSERT_NE(tab, std::string::npos);
+  EXPECT_EQ(rows[copy].find_first_not_of(' ', 5), tab) << "only blanks between the label and its keys";
+  EXPECT_EQ(rows[copy].substr(tab + 1), keys[0]);
+  EXPECT_EQ(rows[copy + 1], std::string(90, ' ') + keys[1]);
+  EXPECT_EQ(rows[copy + 2], std::string(90, ' ') + keys[2]);
+  EXPECT_EQ(row("Edit"), exit + 1);
+  // "Copy" put the whole list on the clipboard, with the desktop's line ends.
+  std::string lines = shown;
+  std::erase(lines, '\r');
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), lines);
 }
 
 }  // namespace
