@@ -759,9 +759,17 @@ TEST_F(LiveTest, TheRangeTrackIsTheMarkedOneOrTheFirstTheActivePaneShows) {
   arr->pi_ActiveDisplay = 1;
   arr->pi_VisibleStartChannels[0] = 0;
   arr->pi_VisibleStartChannels[1] = 0;
+  // A marked range names its first track; a negative one gives 0.
+  arr->pi_RangeInfo.ri_Left = 0;
+  arr->pi_RangeInfo.ri_Right = 1000;
   arr->pi_RangeInfo.ri_StartChannel = arr->pi_RangeInfo.ri_EndChannel = 1;
   EXPECT_EQ(GetRangeTrack(arr), 1);
   arr->pi_RangeInfo.ri_StartChannel = arr->pi_RangeInfo.ri_EndChannel = -1;
+  EXPECT_EQ(GetRangeTrack(arr), 0);
+  // An empty range gives the first track the active pane shows, whatever
+  // track the range names.
+  arr->pi_RangeInfo.ri_Right = 0;
+  arr->pi_RangeInfo.ri_StartChannel = arr->pi_RangeInfo.ri_EndChannel = 1;
   EXPECT_EQ(GetRangeTrack(arr), 0);
   arr->pi_VisibleStartChannels[1] = 1;
   EXPECT_EQ(GetRangeTrack(arr), 1) << "the active pane's first track";
@@ -771,6 +779,7 @@ TEST_F(LiveTest, TheRangeTrackIsTheMarkedOneOrTheFirstTheActivePaneShows) {
   arr->pi_VisibleStartChannels[2] = 40;
   arr->pi_ActiveDisplay = 7;
   EXPECT_EQ(GetRangeTrack(arr), 1);
+  arr->pi_RangeInfo.ri_Right = 1000;
   arr->pi_RangeInfo.ri_StartChannel = 9;
   EXPECT_EQ(GetRangeTrack(arr), 1);
   EXPECT_EQ(GetRangeTrack(nullptr), 0);

@@ -248,12 +248,4 @@ void ForgetProjektInViews(ProjektInfo* /*project*/) {
   // The views keep no project pointers of their own yet.
 }
 
-int32_t GetRangeTrack(const ProjektInfo* project) {
-  if (project == nullptr) return 0;
-  const int32_t top = std::max(project->pi_Mode - 1, 0);
-  int32_t track = project->pi_RangeInfo.ri_StartChannel;
-  if (track < 0) track = project->pi_VisibleStartChannels[std::clamp(project->pi_ActiveDisplay, 0, 2)];
-  return std::clamp(track, 0, top);
-}
-
 }  // namespace rx
