@@ -186,8 +186,12 @@ void ForgetProjektInViews(ProjektInfo* /*project*/) {
 int32_t GetRangeTrack(const ProjektInfo* project) {
   if (project == nullptr) return 0;
   const int32_t top = std::max(project->pi_Mode - 1, 0);
-  int32_t track = project->pi_RangeInfo.ri_StartChannel;
-  if (track < 0) track = project->pi_VisibleStartChannels[std::clamp(project->pi_ActiveDisplay, 0, 2)];
+  // A cursor (an empty range) marks no track of its own: what is placed
+  // goes where the user looks.
+  const RangeInfo& r = project->pi_RangeInfo;
+  const int32_t track = r.ri_Left == r.ri_Right
+                            ? project->pi_VisibleStartChannels[std::clamp(project->pi_ActiveDisplay, 0, 2)]
+                            : r.ri_StartChannel;
   return std::clamp(track, 0, top);
 }
 

@@ -45,9 +45,9 @@ bool CenterSectionOnPosition(ProjektInfo* project, int64_t position);
 // sight must be seen.
 void WidenVisibleTrackSpan(ProjektInfo* project, int trackIndex);
 // The track where what is placed into an arrangement goes: the first track
-// of the marked range, or with no track marked the first track the active
-// pane shows; held to the project's tracks (0 for a null project). Any
-// thread; reads the project only.
+// of the marked range, or with an empty range (a cursor) the first track
+// the active pane shows; held to the project's tracks (0 for a null
+// project). Any thread; reads the project only.
 int32_t GetRangeTrack(const ProjektInfo* project);
 // Views and marker displays forget a project that goes away.
 void ForgetProjektInViews(ProjektInfo* project);
