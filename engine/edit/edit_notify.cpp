@@ -115,7 +115,9 @@ ProjektInfo* StopAndActivateProjekt(ProjektInfo* project) {
 
 int PlayProjektFromStart(ProjektInfo* project) {
   if (project == nullptr) return 0;
-  project->pi_PlayMode |= kPlayModeFromStart;
+  // The mode is set whole: a preview or range mode left from an earlier
+  // play must not pick the range this play takes.
+  project->pi_PlayMode = kPlayModeFromStart;
   SetPlaybackProject(project);
   if (PreLoadPlay(project, 1.0, 1) == 0) return 0;
   return StartPreLoadedPlay(project, 0) != 0 ? 1 : 0;

@@ -70,9 +70,9 @@ void ClearFxRunningMarker(void* ignored);
 // Stops playback (and the cursor stays where it is); then a given project's
 // window is brought to the front. The project.
 ProjektInfo* StopAndActivateProjekt(ProjektInfo* project);
-// Plays the project from its start: its play-mode word gets bit 0x4, it
-// becomes the playback project, is preloaded at speed 1.0 and its units
-// start. 1 playing, 0 when the preload or the start failed (nothing plays).
+// Plays the project from its start: its play-mode word becomes 4 (the
+// value, whatever mode it held before), it becomes the playback project,
+// is preloaded at speed 1.0 and its units start. 1 playing, 0 when the preload or the start failed (nothing plays).
 int PlayProjektFromStart(ProjektInfo* project);
 // Loads a virtual project file as a hidden project (for the wizards): the
 // load runs with the loading-hidden run-time bit, the project is marked
@@ -82,6 +82,6 @@ ProjektInfo* LoadHiddenVirtualProjekt(const std::string& path);
 
 inline constexpr uint32_t kRuntimeLoadingHidden = 0x400;  // RuntimeFlags: a hidden project loads
 inline constexpr uint32_t kPiFlags2Hidden = 0x400;        // pi_Flags2: a project no window shows
-inline constexpr uint32_t kPlayModeFromStart = 0x4;       // pi_PlayMode: played from its start
+inline constexpr uint32_t kPlayModeFromStart = 4;         // pi_PlayMode value: played from its start
 
 }  // namespace rx

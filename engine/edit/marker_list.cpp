@@ -40,10 +40,11 @@ bool PassesFilters(const MarkerListEntry* m, int64_t start, int64_t end, const c
 
 void InsertMarkerSorted(ProjektInfo* project, MarkerListEntry* entry, int list) {
   if (project == nullptr || entry == nullptr || list < 0 || list > 1) return;
-  MarkerListEntry* before = nullptr;
-  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[list]); e; e = ListNextAs(e)) {
-    if (e->ml_Position <= entry->ml_Position) before = e;
-  }
+  // After the last entry (in list order) at or before the position: looked
+  // for from the end, where a file's cue points in order each go at once
+  // (a search from the start made 65535 of them take minutes).
+  MarkerListEntry* before = ListLastAs<MarkerListEntry>(&project->pi_Markers[list]);
+  while (before != nullptr && before->ml_Position > entry->ml_Position) before = ListPrevAs(before);
   ListInsert(&project->pi_Markers[list], &entry->node, before ? &before->node : nullptr,
              &project->pi_MarkerCount[list], kListIndexLists);
 }

@@ -65,7 +65,8 @@ int WriteInfoTextChunk(const char* text, const char* id, MmioHandle file) {
   RiffChunkRecord chunk{};
   chunk.ckid = IdWord(id);
   if (!CreateRiffChunk(file, &chunk, false)) return 0;
-  if (!WriteBytes(file, text, static_cast<int64_t>(std::strlen(text) + 1))) return 0;
+  const std::vector<uint8_t> body = InfoTextBytes(text);
+  if (!WriteBytes(file, body.data(), static_cast<int64_t>(body.size()))) return 0;
   return AscendChunkFixSize(file, &chunk, 0);
 }
 

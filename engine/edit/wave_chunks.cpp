@@ -13,6 +13,7 @@
 #include "engine/core/pools.h"
 #include "engine/edit/marker_list.h"
 #include "io/services/storage_reader.h"
+#include "platform/base/textcodec.h"
 
 namespace rx {
 
@@ -63,10 +64,12 @@ void PutChunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8
 const char* NameOf(const MarkerListEntry* m) { return m->ml_Name != nullptr ? m->ml_Name : ""; }
 
 // Text of a chunk body: up to kChunkTextLimit bytes, ending at the first zero.
+// The chunks hold 8-bit text: Windows-1252, or UTF-8 from writers that
+// store it so.
 std::string ChunkText(const uint8_t* p, size_t size) {
   const size_t n = std::min<size_t>(size, kChunkTextLimit);
   const char* t = reinterpret_cast<const char*>(p);
-  return std::string(t, strnlen(t, n));
+  return platform::DecodeText8(std::string_view(t, strnlen(t, n)));
 }
 
 MarkerListEntry* FindByCueId(ListHeader* list, uint32_t id) {
@@ -320,8 +323,9 @@ void PutCuesAndTexts(ProjektInfo* p, std::vector<uint8_t>& out, int64_t filePosi
   for (MarkerListEntry* m : marks) {
     std::vector<uint8_t> label;
     Put32(label, m->ml_CueId);
-    const char* name = NameOf(m);
-    label.insert(label.end(), name, name + std::strlen(name) + 1);
+    const std::string name = platform::Utf8ToCp1252(NameOf(m));
+    label.insert(label.end(), name.begin(), name.end());
+    label.push_back(0);
     PutChunk(list, "labl", label);
   }
   for (const auto& entry : ranges) {
@@ -385,6 +389,13 @@ bool ScaleProjektTempo(ProjektInfo* project, double factor) {
 }
 
 // ---- INFO texts and cue ids ------------------------------------------------------------
+
+std::vector<uint8_t> InfoTextBytes(const char* text) {
+  const std::string bytes = platform::Utf8ToCp1252(text != nullptr ? text : "");
+  std::vector<uint8_t> body(bytes.begin(), bytes.end());
+  body.push_back(0);
+  return body;
+}
 
 void DeleteInfoText(char* text) {
   if (text != nullptr) MyGlobalFreeMemPtr(text, static_cast<int64_t>(std::strlen(text) + 1), mem::kPoolMemory);
@@ -517,7 +528,7 @@ std::vector<uint8_t> BuildWaveMetadataChunks(ProjektInfo* project, bool withMark
   for (int slot = 0; slot < kInfoTextSlots; ++slot) {
     const char* text = project->pi_InfoTexts[slot];
     if (text == nullptr || *text == 0) continue;
-    PutChunk(info, kInfoTextIds[slot], std::vector<uint8_t>(text, text + std::strlen(text) + 1));
+    PutChunk(info, kInfoTextIds[slot], InfoTextBytes(text));
   }
   PutChunk(out, "LIST", info);
   const std::vector<uint8_t> tempo = BuildTempoChunks(project);

@@ -61,6 +61,9 @@ bool ScaleProjektTempo(ProjektInfo* project, double factor);
 void SetInfoText(ProjektInfo* project, int slot, const char* text);
 char* NewInfoText(ProjektInfo* project, int slot, const char* text);
 void DeleteInfoText(char* text);
+// The body of an INFO text chunk: the UTF-8 text as Windows-1252 with its
+// terminating zero (characters without a Windows-1252 form become '?').
+std::vector<uint8_t> InfoTextBytes(const char* text);
 
 // Each slot `from` holds is set in `to`; slots empty in `from` leave `to`
 // as it is.

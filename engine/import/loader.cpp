@@ -295,13 +295,13 @@ ProjektInfo* ImportThroughReader(const std::string& path, ProjektInfoRecord* inf
 // project in the program's temporary folder, as the import reads it; the
 // copy goes with the project. A file of many channels gives one project
 // per output, but the caller takes one project: a wave project holds one or
-// two channels, so a file of more is refused with a message before anything
-// is copied, never opened as its first channel alone. (The import command
-// makes one project per channel.)
-ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type) {
-  const int channels = WaveFileChannelCount(path);
-  if (channels > 2) {
-    ShowMessageText(ManyChannelWaveMessage(path, channels).c_str(), 0);
+// two channels, so a file of more is refused as a format this loader does
+// not take (message 21270 when reporting) before anything is copied, never
+// opened as its first channel alone. (The import command makes one project
+// per channel.)
+ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type, bool report) {
+  if (WaveFileChannelCount(path) > 2) {
+    if (report) ShowMessageId(21270, 0);
     return nullptr;
   }
   if (type != kFtLargeWave) {
@@ -319,7 +319,7 @@ ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type) {
     // The format said two channels at most; should the import still split
     // the file, none of it is passed off as the whole.
     for (ProjektInfo* made : r.projects) CloseProjektAndFiles(made);
-    ShowMessageText(ManyChannelWaveMessage(path, static_cast<int>(r.projects.size())).c_str(), 0);
+    if (report) ShowMessageId(21270, 0);
     return nullptr;
   }
   return r.projects.empty() ? nullptr : r.projects.front();
@@ -335,12 +335,6 @@ int WaveFileChannelCount(const std::string& path) {
   MyClose(h);
   // A format that cannot be read at all is refused for that reason first.
   return read && WaveFormatProblem(f).empty() ? f.channels : 0;
-}
-
-std::string ManyChannelWaveMessage(const std::string& path, int channels) {
-  return "The file\n" + path + "\nhas " + std::to_string(channels) +
-         " channels; a wave project holds one or two.\n"
-         "Import the file to get one project per channel.";
 }
 
 bool IsFileWritable(const std::string& path) {
@@ -450,13 +444,13 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
       QuickSaveHDProjekt(p);
     } else if (!opened && info == nullptr) {
       // 20 bits, or a file the reader may not open for writing.
-      p = OpenWorkCopy(window, path, type);
+      p = OpenWorkCopy(window, path, type, report);
     }
   } else if ((type == kFtWave32IntStereo || type == kFtWave32IntMono || type == kFtLargeWave) &&
              (kind == 32 || kind == 2) && info == nullptr) {
     if (h != nullptr) MyClose(h);
     h = nullptr;
-    p = OpenWorkCopy(window, path, type);
+    p = OpenWorkCopy(window, path, type, report);
   } else if (type == kFtOldHdProject && kind == 2) {
     p = ImportFileAsProjekt(window, &h, target, kImportOldHd, path, info);
     if (p != nullptr) ImportCustomWaveChunks(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);

@@ -55,9 +55,6 @@ bool IsFileWritable(const std::string& path);
 // file is not one, cannot be read or holds data in a format no reader takes.
 // Any thread; reads the file.
 int WaveFileChannelCount(const std::string& path);
-// The message that refuses to open a file of more than two channels as one
-// wave project.
-std::string ManyChannelWaveMessage(const std::string& path, int channels);
 
 // The look at one channel file of a hard-disk project.
 struct ChannelFileVerdict {

@@ -128,10 +128,9 @@ ProjektInfo* CopyWaveProjektAsWave(ProjektInfo* wave, const std::string& path) {
   }
   WriteAllPagesForProjekt(wave);
   ProcessRunFlag.store(1);
-  if (SaveProjektToFile(path, wave) != 1) {
-    (void)platform::DeleteFile(path);
-    return nullptr;
-  }
+  // The file is written under a name of its own and renamed over `path`
+  // only when whole: a failed copy leaves what was at `path` as it was.
+  if (SaveProjektToFile(path, wave) != 1) return nullptr;
   std::string opened = path;
   ProjektInfo* copy = LoadHDProjekt(opened, nullptr, 32, false, nullptr, nullptr, "", false, 0, 0);
   if (copy == nullptr || copy == wave) return nullptr;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/projectfile/envelope_chunks.h"
@@ -138,6 +141,35 @@ void LimitTracks(ProjectReadResult& res, int32_t tracks, const ProjectReadOption
   }
 }
 
+// The object of a widened "VIP ", "VIP2" or "VIP3" object record (its
+// fields at their 107-byte places); the wave project it plays from is
+// bound by its file number when the project is made.
+ObjectChunk CreateOldObject(const std::vector<uint8_t>& o) {
+  ObjectChunk ob;
+  ob.SetText(ObjectChunk::kName, 30, Txt(o, 0, 30));
+  ob.SetI32(ObjectChunk::kFileNumber, W16(o, 30));
+  ob.SetI32(ObjectChunk::kChannel, W16(o, 32));
+  ob.SetI32(ObjectChunk::kSourceStart, W32(o, 36));
+  ob.SetI32(ObjectChunk::kSourceEnd, W32(o, 40));
+  ob.SetI64(ObjectChunk::kStart, W32(o, 44));
+  ob.SetI64(ObjectChunk::kEnd, W32(o, 48));
+  ob.SetI64(40, W32(o, 56));
+  ob.SetI32(ObjectChunk::kFlags, W32(o, 60));
+  ob.SetI32(60, static_cast<uint16_t>(W16(o, 72)));
+  ob.SetI32(64, static_cast<uint16_t>(W16(o, 74)));
+  ob.SetI64(ObjectChunk::kFadeIn, W32(o, 76));
+  ob.SetI64(ObjectChunk::kFadeOut, W32(o, 80));
+  ob.SetF32(ObjectChunk::kGain, static_cast<float>(static_cast<int16_t>(W32(o, 84))) / 32768.0f);
+  ob.SetI32(92, W32(o, 92));
+  ob.SetI32(96, W32(o, 96));
+  ob.SetI32(112, static_cast<int8_t>(o[108]));
+  ob.SetI32(116, static_cast<int8_t>(o[109]));
+  ob.SetF32(ObjectChunk::kTempo, 1.0f);
+  FitFades(ob);
+  ob.PrepareForWriting();
+  return ob;
+}
+
 bool LoadOldVipProjekt(Cursor& c, ProjectReadResult& res, const ProjectReadOptions& opt) {
   ProjectFileDocument& d = res.doc;
   int32_t h[9];
@@ -199,28 +231,7 @@ bool LoadOldVipProjekt(Cursor& c, ProjectReadResult& res, const ProjectReadOptio
         std::memmove(o.data() + 35, o.data() + 33, n - 33);
         std::memmove(o.data() + 53, o.data() + 51, n + 2 - 51);
       }
-      ObjectChunk ob;
-      ob.SetText(ObjectChunk::kName, 30, Txt(o, 0, 30));
-      ob.SetI32(ObjectChunk::kFileNumber, W16(o, 30));
-      ob.SetI32(ObjectChunk::kChannel, W16(o, 32));
-      ob.SetI32(ObjectChunk::kSourceStart, W32(o, 36));
-      ob.SetI32(ObjectChunk::kSourceEnd, W32(o, 40));
-      ob.SetI64(ObjectChunk::kStart, W32(o, 44));
-      ob.SetI64(ObjectChunk::kEnd, W32(o, 48));
-      ob.SetI64(40, W32(o, 56));
-      ob.SetI32(ObjectChunk::kFlags, W32(o, 60));
-      ob.SetI32(60, static_cast<uint16_t>(W16(o, 72)));
-      ob.SetI32(64, static_cast<uint16_t>(W16(o, 74)));
-      ob.SetI64(ObjectChunk::kFadeIn, W32(o, 76));
-      ob.SetI64(ObjectChunk::kFadeOut, W32(o, 80));
-      ob.SetF32(ObjectChunk::kGain, static_cast<float>(static_cast<int16_t>(W32(o, 84))) / 32768.0f);
-      ob.SetI32(92, W32(o, 92));
-      ob.SetI32(96, W32(o, 96));
-      ob.SetI32(112, static_cast<int8_t>(o[108]));
-      ob.SetI32(116, static_cast<int8_t>(o[109]));
-      ob.SetF32(ObjectChunk::kTempo, 1.0f);
-      FitFades(ob);
-      ob.PrepareForWriting();
+      const ObjectChunk ob = CreateOldObject(o);
       StoredObject so;
       so.objc = ob;
       so.version = ProjectFileVersion;
@@ -243,7 +254,7 @@ bool LoadOldVipProjekt(Cursor& c, ProjectReadResult& res, const ProjectReadOptio
 
 // The object of a 344-byte "PLAY" object record, playing from file entry
 // `number` (a hard-disk wave project when `onDisk`).
-ObjectChunk CreateOldObject(const std::vector<uint8_t>& r, int32_t number, bool onDisk) {
+ObjectChunk PlayObject(const std::vector<uint8_t>& r, int32_t number, bool onDisk) {
   ObjectChunk ob;
   ob.SetI32(ObjectChunk::kFileNumber, number);
   ob.SetI32(ObjectChunk::kChannel, W16(r, 52));
@@ -276,6 +287,7 @@ bool LoadOldPlayProjekt(Cursor& c, ProjectReadResult& res, const ProjectReadOpti
   d.header.SetI64(ProjectFileHeader::kLength, length);
   d.header.SetI32(ProjectFileHeader::kTracks, kept);
   std::vector<uint8_t> r;
+  std::map<std::pair<std::string, std::string>, int32_t> numbers;
   for (int32_t t = 0; t < tracks; ++t) {
     int32_t objects = 0;
     if (!c.Count(&objects, 344)) return false;
@@ -286,13 +298,10 @@ bool LoadOldPlayProjekt(Cursor& c, ProjectReadResult& res, const ProjectReadOpti
       if (!c.Record(344, &r)) return false;
       const std::string folder = Txt(r, 84, 130), name = Txt(r, 214, 128);
       const int16_t type = (r[17] & 0x80) ? 0 : 1;
-      int32_t number = -1;
-      for (size_t f = 0; f < d.files.size(); ++f) {
-        if (d.files[f].Text(FileEntryChunk::kFolder, 130) == folder &&
-            d.files[f].Text(FileEntryChunk::kName, 128) == name) {
-          number = static_cast<int32_t>(f);
-        }
-      }
+      // One file entry per wave project; a map keeps a file of many
+      // objects from costing a search of every entry for each.
+      const auto known = numbers.find({folder, name});
+      int32_t number = known != numbers.end() ? known->second : -1;
       if (number < 0) {
         FileEntryChunk fe;
         fe.SetText(FileEntryChunk::kFolder, 130, folder);
@@ -300,8 +309,9 @@ bool LoadOldPlayProjekt(Cursor& c, ProjectReadResult& res, const ProjectReadOpti
         fe.SetI16(FileEntryChunk::kType, type);
         number = static_cast<int32_t>(d.files.size());
         d.files.push_back(fe);
+        numbers[{folder, name}] = number;
       }
-      const ObjectChunk ob = CreateOldObject(r, number, type == 0);
+      const ObjectChunk ob = PlayObject(r, number, type == 0);
       StoredObject so;
       so.objc = ob;
       so.version = ProjectFileVersion;

@@ -110,7 +110,17 @@ bool MoveFileToRecycleBin(const std::string& path) {
     }
     const bool written = WriteWhole(fd, TrashInfoRecord(absolute, std::time(nullptr)));
     const bool closed = ::close(fd) == 0;
-    if (written && closed && ::rename(absolute.c_str(), target.c_str()) == 0) return true;
+    if (written && closed) {
+      // A file another program put under this name since the look above
+      // is never replaced: the next name is tried.
+      int moved = ::renameat2(AT_FDCWD, absolute.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+      if (moved != 0 && errno == EINVAL) moved = ::rename(absolute.c_str(), target.c_str());
+      if (moved == 0) return true;
+      if (errno == EEXIST) {
+        ::unlink(info.c_str());
+        continue;
+      }
+    }
     ::unlink(info.c_str());
     return false;
   }

@@ -42,8 +42,11 @@ TEST_F(ProjectHelpersTest, APlayFromTheStartPlaysTheProjectAndAStopActivatesIt) 
   ASSERT_NE(p, nullptr);
   p->pi_RangeInfo.ri_Left = 20000;
   p->pi_RangeInfo.ri_Right = 30000;
+  // A cursor preview left its mode behind: the play takes its own mode
+  // whole, not the preview range with a bit added.
+  p->pi_PlayMode = 0x200008;
   ASSERT_EQ(PlayProjektFromStart(p), 1);
-  EXPECT_NE(p->pi_PlayMode & kPlayModeFromStart, 0u);
+  EXPECT_EQ(p->pi_PlayMode, kPlayModeFromStart);
   EXPECT_EQ(GetPlaybackProject(), p);
   EXPECT_NE(Playback().playing.load(), 0);
 

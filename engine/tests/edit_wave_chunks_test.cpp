@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -674,6 +675,85 @@ TEST_F(WaveChunks, SoxReadsTheAudioOfAnExportWithMarkersAndTexts) {
     ASSERT_NE(std::fgets(line, sizeof line, q), nullptr);
     EXPECT_EQ(::pclose(q), 0);
     EXPECT_EQ(std::string(line), "3001\n");
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Names and INFO texts are 8-bit text in the file: Windows-1252, each with
+// its zero and, at an odd length, the pad byte; read back they are the
+// program's UTF-8 again. UTF-8 from another writer is taken as it is.
+TEST_F(WaveChunks, TextsAreWindows1252InTheFile) {
+  ProjektInfo* p = Wave("t1252", 10000);
+  ASSERT_NE(p, nullptr);
+  Marker(p, 10, "M\xC3\xBCller");               // "Müller"
+  SetInfoText(p, 0, "Caf\xC3\xA9");             // "Café": 5 bytes, a pad byte
+  SetInfoText(p, 8, "\xC3\x84rzte \xE2\x82\xAC");  // "Ärzte €": 8 bytes
+  B info;
+  info.id("INFO")
+      .raw(Chunk("INAM", Bytes{'C', 'a', 'f', 0xE9, 0}))
+      .raw(Chunk("IART", Bytes{0xC4, 'r', 'z', 't', 'e', ' ', 0x80, 0}));
+  ASSERT_EQ(Chunk("INAM", Bytes{'C', 'a', 'f', 0xE9, 0}).size(), 14u) << "8 + 5 + the pad byte";
+  const Bytes bare = BuildWaveMetadataChunks(p, false, 0);
+  const Bytes list = Chunk("LIST", info.b);
+  ASSERT_GE(bare.size(), list.size());
+  EXPECT_EQ(Bytes(bare.begin(), bare.begin() + static_cast<long>(list.size())), list);
+
+  const Bytes all = BuildWaveMarkerChunks(p, 0);
+  const Bytes label = Chunk("labl", B().u32(0).raw(Bytes{'M', 0xFC, 'l', 'l', 'e', 'r', 0}).b);
+  EXPECT_NE(std::search(all.begin(), all.end(), label.begin(), label.end()), all.end()) << "the label in Windows-1252";
+
+  ProjektInfo* back = ReadBack(all);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->pi_MarkerCount[0], 1);
+  EXPECT_STREQ(ListFirstAs<MarkerListEntry>(&back->pi_Markers[0])->ml_Name, "M\xC3\xBCller");
+  ASSERT_NE(back->pi_InfoTexts[0], nullptr);
+  EXPECT_STREQ(back->pi_InfoTexts[0], "Caf\xC3\xA9");
+  ASSERT_NE(back->pi_InfoTexts[8], nullptr);
+  EXPECT_STREQ(back->pi_InfoTexts[8], "\xC3\x84rzte \xE2\x82\xAC");
+
+  // Another writer's UTF-8 INFO text.
+  B utf8;
+  utf8.id("INFO").raw(Chunk("ICMT", Bytes{'s', 0xC3, 0xBC, 0x00}));
+  ProjektInfo* other = ReadBack(Chunk("LIST", utf8.b));
+  ASSERT_NE(other->pi_InfoTexts[1], nullptr);
+  EXPECT_STREQ(other->pi_InfoTexts[1], "s\xC3\xBC");
+}
+
+// The cue list at its extremes: no marker at all, and 65535 of them, as
+// another program reads them from the exported file.
+TEST_F(WaveChunks, ExportsOfNoneAndOfManyMarkersAreRead) {
+  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe here";
+  for (int count : {0, 65535}) {
+    SCOPED_TRACE(count);
+    ProjektInfo* p = Wave(count == 0 ? "none" : "many", 70000);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < count; ++i) Marker(p, i, ("m" + std::to_string(i)).c_str());
+    const std::string path = File("cues" + std::to_string(count) + ".wav", {});
+    ProcessRunFlag.store(1);
+    ASSERT_EQ(SaveProjektToFile(path, p), 1);
+    FILE* f = ::popen(("ffprobe -v error -show_chapters -of flat '" + path + "' 2>&1").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    int starts = 0;
+    std::string last;
+    for (char line[512]; std::fgets(line, sizeof line, f) != nullptr;) {
+      const std::string l = line;
+      if (l.find(".start=") != std::string::npos) ++starts;
+      if (l.find(".tags.title=") != std::string::npos) last = l;
+    }
+    EXPECT_EQ(::pclose(f), 0);
+    EXPECT_EQ(starts, count);
+    if (count > 0) {
+      EXPECT_EQ(last, "chapters.chapter." + std::to_string(count - 1) + ".tags.title=\"m" + std::to_string(count - 1) +
+                          "\"\n");
+    }
+    ProjektInfo* back = Wave(count == 0 ? "none2" : "many2", 70000);
+    ReadWaveMarkerChunks(back, path);
+    EXPECT_EQ(back->pi_MarkerCount[0], count);
   }
 }
 

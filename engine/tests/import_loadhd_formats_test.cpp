@@ -181,8 +181,8 @@ TEST_F(LoadHdFormatsTest, FloatWaveCopyStaysOutOfTheUsersFolderAndGoesWithThePro
 // A file of many channels is imported one project per channel; the loader's
 // caller takes the first. The others must not stay open without a window,
 // holding work files in the temporary folder until the program ends.
-// A wave project holds one or two channels: a file of more is refused with
-// a message that names the count, and nothing of it stays open or on disk,
+// A wave project holds one or two channels: a file of more is refused as a
+// format the loader does not take, and nothing of it stays open or on disk,
 // in place of a project that would hold its first channel alone.
 TEST_F(LoadHdFormatsTest, AManyChannelOpenIsRefusedWithoutDroppingChannels) {
   const auto openProjects = [] {
@@ -222,8 +222,10 @@ TEST_F(LoadHdFormatsTest, AManyChannelOpenIsRefusedWithoutDroppingChannels) {
     std::string opened = path;
     EXPECT_EQ(LoadHDProjekt(opened, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0), nullptr);
     ASSERT_EQ(Messages().size(), told + 1) << "the refusal is told, once";
-    EXPECT_EQ(Messages().back(), ManyChannelWaveMessage(path, channels));
-    EXPECT_NE(Messages().back().find(std::to_string(channels) + " channels"), std::string::npos);
+    EXPECT_EQ(Messages().back(), "This file format is not supported. The file cannot be loaded !");
+    opened = path;
+    EXPECT_EQ(LoadHDProjekt(opened, nullptr, 32, false, nullptr, nullptr, "", false, 0, 0), nullptr);
+    EXPECT_EQ(Messages().size(), told + 1) << "a caller that reports itself is not told twice";
     EXPECT_EQ(openProjects(), before);
     EXPECT_EQ(Listing(GetTempFolder()), tempBefore) << "no work copy is left";
     EXPECT_EQ(Listing(source_), sourceBefore) << "no project file beside the source";

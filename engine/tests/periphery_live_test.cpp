@@ -40,6 +40,7 @@
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "platform/base/writefault.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
@@ -759,16 +760,16 @@ TEST_F(LiveTest, TheRangeTrackIsTheMarkedOneOrTheFirstTheActivePaneShows) {
   arr->pi_ActiveDisplay = 1;
   arr->pi_VisibleStartChannels[0] = 0;
   arr->pi_VisibleStartChannels[1] = 0;
-  // A marked range names its first track; a negative one gives 0.
-  arr->pi_RangeInfo.ri_Left = 0;
-  arr->pi_RangeInfo.ri_Right = 1000;
+  // A marked range names its first track.
+  arr->pi_RangeInfo.ri_Left = 100;
+  arr->pi_RangeInfo.ri_Right = 200;
   arr->pi_RangeInfo.ri_StartChannel = arr->pi_RangeInfo.ri_EndChannel = 1;
   EXPECT_EQ(GetRangeTrack(arr), 1);
   arr->pi_RangeInfo.ri_StartChannel = arr->pi_RangeInfo.ri_EndChannel = -1;
-  EXPECT_EQ(GetRangeTrack(arr), 0);
-  // An empty range gives the first track the active pane shows, whatever
-  // track the range names.
-  arr->pi_RangeInfo.ri_Right = 0;
+  EXPECT_EQ(GetRangeTrack(arr), 0) << "never negative";
+  // A cursor takes the first track the active pane shows, whatever track
+  // its channel words still name.
+  arr->pi_RangeInfo.ri_Right = arr->pi_RangeInfo.ri_Left;
   arr->pi_RangeInfo.ri_StartChannel = arr->pi_RangeInfo.ri_EndChannel = 1;
   EXPECT_EQ(GetRangeTrack(arr), 0);
   arr->pi_VisibleStartChannels[1] = 1;
@@ -779,7 +780,7 @@ TEST_F(LiveTest, TheRangeTrackIsTheMarkedOneOrTheFirstTheActivePaneShows) {
   arr->pi_VisibleStartChannels[2] = 40;
   arr->pi_ActiveDisplay = 7;
   EXPECT_EQ(GetRangeTrack(arr), 1);
-  arr->pi_RangeInfo.ri_Right = 1000;
+  arr->pi_RangeInfo.ri_Right = 300;
   arr->pi_RangeInfo.ri_StartChannel = 9;
   EXPECT_EQ(GetRangeTrack(arr), 1);
   EXPECT_EQ(GetRangeTrack(nullptr), 0);
@@ -808,6 +809,17 @@ TEST_F(LiveTest, AWaveProjectIsCopiedAsAWaveFileWithItsMarkersAndTexts) {
   EXPECT_EQ(CopyWaveProjektAsWave(src, ListFirstAs<SampleInfo>(&src->pi_Samples)->si_Extension->sfi_Name), nullptr)
       << "never over its own file";
   EXPECT_EQ(CopyWaveProjektAsWave(nullptr, root_ + "Copy.wav"), nullptr);
+  // A copy that fails on a full disk leaves the file it was to replace.
+  {
+    std::ofstream(root_ + "Copy.wav") << "the user's own file";
+    platform::ScopedWriteFault fault(0);
+    EXPECT_EQ(CopyWaveProjektAsWave(src, root_ + "Copy.wav"), nullptr);
+  }
+  {
+    std::ifstream in(root_ + "Copy.wav");
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "the user's own file") << "a failed copy never deletes what it was to replace";
+  }
 
   copy = CopyWaveProjektAsWave(src, root_ + "Copy.wav");
   ASSERT_NE(copy, nullptr);

@@ -80,6 +80,34 @@ TEST_F(RenameTest, FailedRenameRollsBack) {
   EXPECT_FALSE(Exists("D.HDP"));
 }
 
+// Whichever file of the family fails, the ones renamed before it go back:
+// every file is under its old name with its own bytes, and no new name is
+// left behind.
+TEST_F(RenameTest, AFailureAtAnyFileRollsBackTheWholeFamily) {
+  const std::vector<std::string> exts = {".wa0", ".wa1", ".H0", ".H1", ".HDP", ".ASC"};
+  for (size_t failing = 0; failing < exts.size(); ++failing) {
+    SCOPED_TRACE(failing);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    platform::CreateFolderTree(dir_);
+    std::vector<RenamePair> family;
+    for (size_t i = 0; i < exts.size(); ++i) {
+      Write("Old" + exts[i], exts[i]);
+      // This one's target folder does not exist: its rename fails.
+      family.emplace_back(dir_ + "Old" + exts[i], dir_ + (i == failing ? "missing/" : "") + "New" + exts[i]);
+    }
+    for (bool overwrite : {false, true}) {
+      const RenameOutcome r = RenameFileFamily(family, overwrite);
+      EXPECT_EQ(r.result, RenameResult::kFailed);
+      EXPECT_EQ(r.conflictFrom, dir_ + "Old" + exts[failing]);
+      for (const std::string& e : exts) {
+        EXPECT_EQ(Read("Old" + e), e);
+        EXPECT_FALSE(Exists("New" + e)) << e;
+      }
+    }
+  }
+}
+
 TEST(RegroupNames, SplitNamesAndSampleRoundTrip) {
   std::set<std::string> open = {"Interview"};
   auto taken = [&](const std::string& n) { return open.count(n) > 0; };
