@@ -11,6 +11,8 @@
 #include <string>
 
 #include "effectui/rack/effect_rack.h"
+#include "effects/resample/effect_samples.h"
+#include "engine/project/projects.h"
 #include "engine/edit/hd_save_as.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/project/tempprojects.h"
@@ -452,6 +454,29 @@ TEST_F(Vel4DocTest, SaveAsOfAHardDiskProjectWritesAllOfItOrNothing) {
   EXPECT_EQ(WaveFileValues(oldSample)[6], static_cast<int16_t>(6 * 7 + 1));
 }
 
+// Save As to the name of the project's own sample file (a project "other"
+// on the sample "own.wav", saved as "own"): the sample file goes over
+// itself, and when the header then cannot take its name (a folder stands
+// there), the project keeps its sample file and its data.
+TEST_F(Vel4DocTest, AFailedSaveAsOverItsOwnSampleKeepsTheSampleFile) {
+  ProjektInfo* p = Ramp("own.wav", 3000, true);
+  ASSERT_NE(p, nullptr);
+  const std::string sample = GetProjektSample(p, 0)->si_Extension->sfi_Name;
+  ASSERT_EQ(sample, Folder() + "own.wav");
+  std::snprintf(p->pi_Name, sizeof p->pi_Name, "%s", "other.HDP");
+  ASSERT_EQ(SaveProjekt(p, 0, 0, 0), 1);
+  std::filesystem::remove(Folder() + "own.HDP");
+  std::filesystem::create_directories(Folder() + "own.HDP/inside");
+  EXPECT_EQ(SaveHDProjektAs(p, (Folder() + "own.HDP").c_str(), 1, 1, 1, 1), nullptr);
+  ASSERT_TRUE(platform::FileExists(sample));
+  std::vector<int16_t> expected(3000);
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int16_t>(i * 7 + 1);
+  EXPECT_EQ(WaveFileValues(sample), expected);
+  EXPECT_EQ(GetProjektSample(p, 0)->si_Extension->sfi_Name, sample);
+  EXPECT_STREQ(p->pi_Name, "other.HDP");
+  std::filesystem::remove_all(Folder() + "own.HDP");
+}
+
 // A closed window lets go of its project: hard-disk and wave-file edits tell
 // the peers the edit ended (302, the header path), a RAM wave project that
 // the file was closed (303); an arrangement, and any project while the quiet
@@ -495,6 +520,28 @@ TEST_F(Vel4DocTest, ClosedWindowsMarkTheirProjectsAndTellThePeers) {
   }
   SetRuntimeFlag(kRuntimeDeleteQuietly, false);
   UnregisterCmSyncPeer(peer);
+}
+
+// A wave project an arrangement plays from outlives its window. The mark
+// of the closed window must not read as any other state: not as an effect's
+// sample project (whose clean-up would close it under the arrangement), not
+// as a request to write extra chunks or to delete its files.
+TEST_F(Vel4DocTest, AWaveKeptForAnArrangementCarriesOnlyTheClosedMark) {
+  ProjektInfo* wave = Ramp("kept.wav", 100, true);
+  ProjektInfo* arr = Arrangement("keeps", 1);
+  ASSERT_NE(arr, nullptr);
+  LockSample(GetProjektSample(wave, 0));
+  const uint32_t before = wave->pi_StateFlags;
+  auto* doc = new CVel4Doc;
+  doc->AttachProjekt(wave);
+  delete doc;
+  ASSERT_TRUE(IsValidPhysicalPI(wave));
+  EXPECT_EQ(wave->pi_StateFlags & ~before, kPiStateDestroyed);
+  for (uint32_t other : {kPiStateEffectSample, kPiStateExtraChunks, kPiStateDeleteTemporary, kPiStateKeepOpen,
+                         kPiStateRebuildOverview, kPiStateHidden}) {
+    EXPECT_EQ(wave->pi_StateFlags & other & ~before, 0u) << std::hex << other;
+  }
+  UnLockSample(GetProjektSample(wave, 0));
 }
 
 // Every window that goes away lets the rack's page go, also one whose
