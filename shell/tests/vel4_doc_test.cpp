@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <signal.h>
 
 #include "effectui/rack/effect_rack.h"
 #include "effects/resample/effect_samples.h"
@@ -475,6 +478,47 @@ TEST_F(Vel4DocTest, AFailedSaveAsOverItsOwnSampleKeepsTheSampleFile) {
   EXPECT_EQ(GetProjektSample(p, 0)->si_Extension->sfi_Name, sample);
   EXPECT_STREQ(p->pi_Name, "other.HDP");
   std::filesystem::remove_all(Folder() + "own.HDP");
+}
+
+// Save As killed at any moment (kill -9 of the program doing it): the old
+// files hold the project as before, and a new header is never there without
+// its whole sample file. The last run is not killed and must get through.
+TEST_F(Vel4DocTest, SaveAsKilledAtAnyMomentLeavesNoHalfProject) {
+  constexpr int64_t kFrames = 400000;
+  ProjektInfo* p = Ramp("big.wav", kFrames, true);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(SaveProjekt(p, 0, 0, 0), 1);
+  const std::string oldSample = GetProjektSample(p, 0)->si_Extension->sfi_Name;
+  const std::vector<int16_t> oldValues = WaveFileValues(oldSample);
+  ASSERT_EQ(oldValues.size(), static_cast<size_t>(kFrames));
+  const std::string header = Folder() + "copy.HDP";
+  const std::string sample = Folder() + "copy.wav";
+  for (const int delayUs : {0, 300, 1000, 3000, 10000, -1}) {
+    SCOPED_TRACE(delayUs);
+    std::filesystem::remove(header);
+    std::filesystem::remove(sample);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(SaveHDProjektAs(p, header.c_str(), 1, 1, 1, 1) != nullptr ? 0 : 2);
+    if (delayUs >= 0) {
+      ::usleep(static_cast<useconds_t>(delayUs));
+      ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (delayUs < 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(WaveFileValues(oldSample), oldValues);
+    if (platform::FileExists(header)) {
+      EXPECT_EQ(WaveFileValues(sample), oldValues);
+      const projectfile::ProjectReadResult read = projectfile::LoadProjectFile(header);
+      ASSERT_TRUE(read.ok) << read.error;
+      EXPECT_EQ(read.doc.waveHeader.Text(projectfile::WaveProjectHeader::kSampleFile, 260), sample);
+    } else {
+      EXPECT_NE(delayUs, -1) << "the save that ran to its end left no header";
+    }
+  }
 }
 
 // A closed window lets go of its project: hard-disk and wave-file edits tell
