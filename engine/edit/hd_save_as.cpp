@@ -1,6 +1,8 @@
 #include "engine/edit/hd_save_as.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -124,7 +126,14 @@ ProjektInfo* SaveHDProjektAs(ProjektInfo* project, const char* newPath, int, int
   for (size_t i = 0; i < files.size(); ++i) {
     if (platform::RenameFile(files[i].work, files[i].target, true) != platform::FileResult::kOk) {
       for (size_t j = i; j < files.size(); ++j) (void)platform::DeleteFile(files[j].work);
-      for (size_t j = 0; j < i; ++j) (void)platform::DeleteFile(files[j].target);
+      // A target spelled apart from its source may still be that very file
+      // (now holding its own copy): it is the project's data and stays.
+      for (size_t j = 0; j < i; ++j) {
+        std::error_code ec;
+        const bool own = files[j].track != nullptr &&
+                         std::filesystem::equivalent(files[j].target, files[j].track->si_Extension->sfi_Name, ec);
+        if (!own) (void)platform::DeleteFile(files[j].target);
+      }
       Fail(std::string("The file\n") + files[i].target + "\ncannot be written!");
       return nullptr;
     }

@@ -2,6 +2,7 @@
 #include "shell/app/vel4_app.h"
 
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 
 #include "effectui/rack/effect_rack.h"
@@ -138,7 +139,12 @@ int CVel4App::ExitInstance() {
   ui::win::StopInterProgram();
   if (engineStarted_) {
     SaveVstPluginList();
-    StopEngine(programIni_);
+    if (!StopEngine(programIni_)) {
+      // The session's changes are gone with the program; say so where the
+      // program was started from and in its exit code.
+      std::fprintf(stderr, "restorix: the settings could not be written to %s\n", programIni_.c_str());
+      failureCode_ = 1;
+    }
     engineStarted_ = false;
     if (skinStarted_) ExitSkinEngine();
     skinStarted_ = false;

@@ -39,10 +39,12 @@ inline constexpr uint32_t kPiSaveAsWaveFile = 0x100;
 // State bits of a project window's project. Closing is the bit the overview
 // worker and the disk cache already skip a project by. Destroyed has a bit
 // of its own: 0x4000 already asks the sample files to write extra chunks
-// and a temporary project to delete its files, neither of which a closed
-// window may trigger.
+// and a temporary project to delete its files, and 0x40000000 marks the
+// effects' sample projects, which their clean-up closes; none of that may
+// befall a wave project that stays open for an arrangement after its
+// window closed.
 inline constexpr uint32_t kPiStateClosing = kPiStateDeleting;
-inline constexpr uint32_t kPiStateDestroyed = 0x40000000u;
+inline constexpr uint32_t kPiStateDestroyed = 0x80000000u;
 // The user may make a read-only project writable (its files reopen for writing).
 inline constexpr uint32_t kPiStateMayBeWritable = 0x8000000u;
 

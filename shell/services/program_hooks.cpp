@@ -123,17 +123,18 @@ bool StartEngine(const std::string& programIni) {
   return true;
 }
 
-void StopEngine(const std::string& programIni) {
+bool StopEngine(const std::string& programIni) {
   ExitPlayback();
   SetRecordStopHandler(nullptr);
   SetShellStateHooks({});
+  bool written = false;
   {
     // Every changed key in one replacement of the file, not one per key.
     platform::ProfileWriteBatch batch(programIni);
-    WriteProgramSettings(programIni);
+    written = WriteProgramSettings(programIni);
     WriteRecentFolders(programIni);
     WriteWaveEditSettings(programIni);
-    (void)batch.Commit();
+    written = batch.Commit() && written;
   }
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
@@ -141,6 +142,7 @@ void StopEngine(const std::string& programIni) {
   FreeMixClipboards();
   FreeSystemBase();
   RemoveWaveRangeUndo();
+  return written;
 }
 
 }  // namespace rx

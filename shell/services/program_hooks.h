@@ -13,6 +13,8 @@ bool StartEngine(const std::string& programIni);
 // are kept in the data folder, so that only the first start plans them.
 void KeepFFTWisdomInDataFolder();
 // Writes what the session changed into the program ini and frees the base.
-void StopEngine(const std::string& programIni);
+// False when the changes could not be written (the file on disk is then the
+// one of the start, whole); the base is freed either way.
+[[nodiscard]] bool StopEngine(const std::string& programIni);
 
 }  // namespace rx

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/project_records.h"
 #include "platform/base/profile.h"
+#include "platform/base/writefault.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/cwnd.h"
@@ -85,7 +87,7 @@ TEST(ProgramHooks, StartShowsDeclipCountsAndDrawsMeterBars) {
   EXPECT_EQ(GetPixel(dc, 45, 110), RGB(0, 255, 0));
   ReleaseDC(window.m_hWnd, dc);
   window.DestroyWindow();
-  rx::StopEngine(ini);
+  EXPECT_TRUE(rx::StopEngine(ini));
   // After the stop nothing reaches the status line any more.
   rx::PostStatusText("");
   RunOfflineDeclip(&m, 0, 400);
@@ -134,7 +136,7 @@ TEST(ProgramHooks, OptionTableAndShiftReachTheMix) {
       rx::SetOptionValue(rx::kOptionSaveSurroundTransitions, change ? 2 : 1);
       // The ini changed on disk meanwhile: the exit leaves it so.
       rx::platform::WriteProfileInt(ini, "Setup", "SaveSurroundTransitions", 7);
-      rx::StopEngine(ini);
+      EXPECT_TRUE(rx::StopEngine(ini));
       EXPECT_FALSE(rx::ShiftHeldWithOption(rx::kOptionSaveSurroundTransitions));
     }
     EXPECT_EQ(rx::platform::GetProfileInt(ini, "Setup", "SaveSurroundTransitions", -1), 7);
@@ -170,13 +172,39 @@ TEST(ProgramHooks, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  rx::StopEngine(ini);
+  EXPECT_TRUE(rx::StopEngine(ini));
   ::sigaction(SIGXFSZ, &before, nullptr);
   std::remove(ini.c_str());
   std::remove(file.c_str());
   unsetenv("RX_AUDIO");
   EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writes did not fail as the limit says";
+}
+
+// A disk that is full at exit: the exit says that the settings did not get
+// into the file, and the file stays the one the start read, whole.
+TEST(ProgramHooks, AnExitThatCannotWriteTheSettingsSaysSoAndKeepsTheFile) {
+  rx::ui::testing::ResetEnvironment();
+  setenv("RX_AUDIO", "null", 1);
+  const std::string ini = "/tmp/rx-exitfull-" + std::to_string(getpid()) + ".ini";
+  const std::string before = "[Factors]\nBufferNumber=12\n";
+  std::ofstream(ini) << before;
+  ASSERT_TRUE(rx::StartEngine(ini));
+  bool written = true;
+  {
+    rx::platform::ScopedWriteFault full(0);
+    written = rx::StopEngine(ini);
+  }
+  EXPECT_FALSE(written);
+  std::ifstream in(ini);
+  const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, before);
+  // With room on the disk the same exit goes through.
+  ASSERT_TRUE(rx::StartEngine(ini));
+  EXPECT_TRUE(rx::StopEngine(ini));
+  EXPECT_EQ(rx::platform::GetProfileInt(ini, "Factors", "IniFileVersion", 0), 9001);
+  std::remove(ini.c_str());
+  unsetenv("RX_AUDIO");
 }
 
 // The start installs the save that destructive edits call: a hard-disk
@@ -209,7 +237,7 @@ TEST(ProgramHooks, TheStartInstallsTheHeaderSaveOfDestructiveEdits) {
   EXPECT_EQ(res.doc.waveHeader.I64(rx::projectfile::WaveProjectHeader::kLength), 70);
   EXPECT_EQ(w->pi_ChangeCount, 0);
   rx::CloseProjekt(w, 1);
-  rx::StopEngine(ini);
+  EXPECT_TRUE(rx::StopEngine(ini));
   std::remove(header.c_str());
   std::remove(("/tmp/" + r.name).c_str());
   std::remove(ini.c_str());

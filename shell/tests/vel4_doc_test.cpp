@@ -9,8 +9,13 @@
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <signal.h>
 
 #include "effectui/rack/effect_rack.h"
+#include "effects/resample/effect_samples.h"
+#include "engine/project/projects.h"
 #include "engine/edit/hd_save_as.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/project/tempprojects.h"
@@ -452,6 +457,70 @@ TEST_F(Vel4DocTest, SaveAsOfAHardDiskProjectWritesAllOfItOrNothing) {
   EXPECT_EQ(WaveFileValues(oldSample)[6], static_cast<int16_t>(6 * 7 + 1));
 }
 
+// Save As to the name of the project's own sample file (a project "other"
+// on the sample "own.wav", saved as "own"): the sample file goes over
+// itself, and when the header then cannot take its name (a folder stands
+// there), the project keeps its sample file and its data.
+TEST_F(Vel4DocTest, AFailedSaveAsOverItsOwnSampleKeepsTheSampleFile) {
+  ProjektInfo* p = Ramp("own.wav", 3000, true);
+  ASSERT_NE(p, nullptr);
+  const std::string sample = GetProjektSample(p, 0)->si_Extension->sfi_Name;
+  ASSERT_EQ(sample, Folder() + "own.wav");
+  std::snprintf(p->pi_Name, sizeof p->pi_Name, "%s", "other.HDP");
+  ASSERT_EQ(SaveProjekt(p, 0, 0, 0), 1);
+  std::filesystem::remove(Folder() + "own.HDP");
+  std::filesystem::create_directories(Folder() + "own.HDP/inside");
+  EXPECT_EQ(SaveHDProjektAs(p, (Folder() + "own.HDP").c_str(), 1, 1, 1, 1), nullptr);
+  ASSERT_TRUE(platform::FileExists(sample));
+  std::vector<int16_t> expected(3000);
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int16_t>(i * 7 + 1);
+  EXPECT_EQ(WaveFileValues(sample), expected);
+  EXPECT_EQ(GetProjektSample(p, 0)->si_Extension->sfi_Name, sample);
+  EXPECT_STREQ(p->pi_Name, "other.HDP");
+  std::filesystem::remove_all(Folder() + "own.HDP");
+}
+
+// Save As killed at any moment (kill -9 of the program doing it): the old
+// files hold the project as before, and a new header is never there without
+// its whole sample file. The last run is not killed and must get through.
+TEST_F(Vel4DocTest, SaveAsKilledAtAnyMomentLeavesNoHalfProject) {
+  constexpr int64_t kFrames = 400000;
+  ProjektInfo* p = Ramp("big.wav", kFrames, true);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(SaveProjekt(p, 0, 0, 0), 1);
+  const std::string oldSample = GetProjektSample(p, 0)->si_Extension->sfi_Name;
+  const std::vector<int16_t> oldValues = WaveFileValues(oldSample);
+  ASSERT_EQ(oldValues.size(), static_cast<size_t>(kFrames));
+  const std::string header = Folder() + "copy.HDP";
+  const std::string sample = Folder() + "copy.wav";
+  for (const int delayUs : {0, 300, 1000, 3000, 10000, -1}) {
+    SCOPED_TRACE(delayUs);
+    std::filesystem::remove(header);
+    std::filesystem::remove(sample);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(SaveHDProjektAs(p, header.c_str(), 1, 1, 1, 1) != nullptr ? 0 : 2);
+    if (delayUs >= 0) {
+      ::usleep(static_cast<useconds_t>(delayUs));
+      ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (delayUs < 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(WaveFileValues(oldSample), oldValues);
+    if (platform::FileExists(header)) {
+      EXPECT_EQ(WaveFileValues(sample), oldValues);
+      const projectfile::ProjectReadResult read = projectfile::LoadProjectFile(header);
+      ASSERT_TRUE(read.ok) << read.error;
+      EXPECT_EQ(read.doc.waveHeader.Text(projectfile::WaveProjectHeader::kSampleFile, 260), sample);
+    } else {
+      EXPECT_NE(delayUs, -1) << "the save that ran to its end left no header";
+    }
+  }
+}
+
 // A closed window lets go of its project: hard-disk and wave-file edits tell
 // the peers the edit ended (302, the header path), a RAM wave project that
 // the file was closed (303); an arrangement, and any project while the quiet
@@ -495,6 +564,28 @@ TEST_F(Vel4DocTest, ClosedWindowsMarkTheirProjectsAndTellThePeers) {
   }
   SetRuntimeFlag(kRuntimeDeleteQuietly, false);
   UnregisterCmSyncPeer(peer);
+}
+
+// A wave project an arrangement plays from outlives its window. The mark
+// of the closed window must not read as any other state: not as an effect's
+// sample project (whose clean-up would close it under the arrangement), not
+// as a request to write extra chunks or to delete its files.
+TEST_F(Vel4DocTest, AWaveKeptForAnArrangementCarriesOnlyTheClosedMark) {
+  ProjektInfo* wave = Ramp("kept.wav", 100, true);
+  ProjektInfo* arr = Arrangement("keeps", 1);
+  ASSERT_NE(arr, nullptr);
+  LockSample(GetProjektSample(wave, 0));
+  const uint32_t before = wave->pi_StateFlags;
+  auto* doc = new CVel4Doc;
+  doc->AttachProjekt(wave);
+  delete doc;
+  ASSERT_TRUE(IsValidPhysicalPI(wave));
+  EXPECT_EQ(wave->pi_StateFlags & ~before, kPiStateDestroyed);
+  for (uint32_t other : {kPiStateEffectSample, kPiStateExtraChunks, kPiStateDeleteTemporary, kPiStateKeepOpen,
+                         kPiStateRebuildOverview, kPiStateHidden}) {
+    EXPECT_EQ(wave->pi_StateFlags & other & ~before, 0u) << std::hex << other;
+  }
+  UnLockSample(GetProjektSample(wave, 0));
 }
 
 // Every window that goes away lets the rack's page go, also one whose
