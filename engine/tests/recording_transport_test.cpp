@@ -694,7 +694,20 @@ TEST_F(RecordTransport, ATakeRecordsStraightIntoACompressedFile) {
     int kind;
     int64_t slack;  // frames the codec may add or drop at the ends
   };
-  const Case cases[] = {{"Ogg Vorbis", kAudioKindOggVorbis, 0}, {"MP3", kAudioKindMp3, 2 * 1152 + 576}, {"refused", -1, 0}};
+  // Opens its file, takes two blocks, then fails as on a full disk.
+  struct FailingEncoder : AudioExporter {
+    int Open(const std::string& path, const ExportStreamFormat&) override {
+      std::ofstream(path) << "partial";
+      return 1;
+    }
+    int Write(const void*, int) override { return ++blocks <= 2 ? 1 : 0; }
+    int Finish() override { return 1; }
+    int blocks = 0;
+  };
+  const Case cases[] = {{"Ogg Vorbis", kAudioKindOggVorbis, 0},
+                        {"MP3", kAudioKindMp3, 2 * 1152 + 576},
+                        {"refused", -1, 0},
+                        {"failing in the take", -2, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Devices(16 * 4096);
@@ -706,12 +719,14 @@ TEST_F(RecordTransport, ATakeRecordsStraightIntoACompressedFile) {
     if (c.kind >= 0) {
       rs.RecordEncoder = CreateAudioExporter(c.kind);
       ASSERT_NE(rs.RecordEncoder, nullptr);
-    } else {
+    } else if (c.kind == -1) {
       rs.RecordEncoder = std::make_unique<RefusingEncoder>();
+    } else {
+      rs.RecordEncoder = std::make_unique<FailingEncoder>();
     }
     rs.RecordEncoderKind = c.kind >= 0 ? c.kind : kAudioKindOggVorbis;
     ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
-    EXPECT_EQ(rs.RecordEncoderOpen.load(), c.kind >= 0 ? 1 : 0);
+    EXPECT_EQ(rs.RecordEncoderOpen.load(), c.kind != -1 ? 1 : 0);
     Run(16);
     ASSERT_EQ(StopRecording(a, false), 1);
     EXPECT_EQ(rs.RecordEncoderOpen.load(), 0);
@@ -720,7 +735,9 @@ TEST_F(RecordTransport, ATakeRecordsStraightIntoACompressedFile) {
     const std::string wave = SampleFile(targets[0]);
     EXPECT_TRUE(WavData(wave) == Expected(input_, -1, 0, 16 * 4096)) << "the wave file holds the input";
     const std::string encoded = wave.substr(0, wave.rfind('.')) + GetExportFileExtension(rs.RecordEncoderKind);
-    if (c.kind < 0) {
+    if (c.kind == -2) {
+      EXPECT_FALSE(std::filesystem::exists(encoded)) << "the broken compressed copy is left behind";
+    } else if (c.kind < 0) {
       EXPECT_FALSE(std::filesystem::exists(encoded));
       bool told = false;
       for (const std::string& m : Messages()) told = told || m.find("This Audio Format cannot be used") != std::string::npos;
