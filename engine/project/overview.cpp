@@ -151,6 +151,13 @@ void FirstLevelBuilder::FlushGrown() {
   SampleInfo* peak = sample_->si_Peak;
   const int64_t end = nextPeak_ + pendingCount_;
   if (peak->si_Size < end) SetSampleSize(peak, end, 1, 0);
+  if (peak->si_Size < end) {
+    // The level could not grow (a full disk): its peaks are dropped, and
+    // Finish says the level is incomplete, so that it is built anew.
+    lost_ = true;
+    pendingCount_ = 0;
+    return;
+  }
   // A cursor per flush: the level may have moved its pages while it grew.
   if (VPointer* out = CreateVPointer(peak, nextPeak_, kCursorWrite, peak->si_Width, __FILE__, __LINE__, 0)) {
     for (int i = 0; i < pendingCount_; ++i) WriteVPointerSample(out, pending_[i]);
@@ -254,7 +261,7 @@ bool FirstLevelBuilder::Finish() {
   if (grow_) {
     FlushGrown();
     grow_ = false;
-    return WriteAllPagesForSI(nullptr, sample_->si_Peak, 0) == 1 && start_ + added_ == sample_->si_Size;
+    return WriteAllPagesForSI(nullptr, sample_->si_Peak, 0) == 1 && !lost_ && start_ + added_ == sample_->si_Size;
   }
   FreeVPointer(out_, __FILE__, __LINE__);
   out_ = nullptr;

@@ -61,6 +61,7 @@ class FirstLevelBuilder {
   int64_t nextPeak_ = 0;    // where the next peak of a growing sample goes
   float pending_[64] = {};  // peaks waiting to be written (growing sample)
   int pendingCount_ = 0;
+  bool lost_ = false;  // peaks a growing level had no room for
 };
 
 // The second level from the first (count 0: the whole first level).

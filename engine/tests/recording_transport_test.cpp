@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/diskcache/disk_cache.h"
@@ -29,6 +30,7 @@
 #include "engine/playback/transport.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
+#include "engine/project/undo.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/output/audio_exporter.h"
 #include "engine/recording/punch_markers.h"
@@ -42,12 +44,14 @@
 #include "engine/services/project_engine.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/systembase.h"
+#include "engine/tests/core_test_util.h"
 #include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
 #include "io/export/audio_exporters.h"
 #include "platform/base/writefault.h"
+#include "platform/testing/expect_failure.h"
 #include "shell/services/runtime.h"
 
 extern char** environ;
@@ -731,7 +735,20 @@ TEST_F(RecordTransport, ATakeRecordsStraightIntoACompressedFile) {
     int kind;
     int64_t slack;  // frames the codec may add or drop at the ends
   };
-  const Case cases[] = {{"Ogg Vorbis", kAudioKindOggVorbis, 0}, {"MP3", kAudioKindMp3, 2 * 1152 + 576}, {"refused", -1, 0}};
+  // Opens its file, takes two blocks, then fails as on a full disk.
+  struct FailingEncoder : AudioExporter {
+    int Open(const std::string& path, const ExportStreamFormat&) override {
+      std::ofstream(path) << "partial";
+      return 1;
+    }
+    int Write(const void*, int) override { return ++blocks <= 2 ? 1 : 0; }
+    int Finish() override { return 1; }
+    int blocks = 0;
+  };
+  const Case cases[] = {{"Ogg Vorbis", kAudioKindOggVorbis, 0},
+                        {"MP3", kAudioKindMp3, 2 * 1152 + 576},
+                        {"refused", -1, 0},
+                        {"failing in the take", -2, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Devices(16 * 4096);
@@ -743,12 +760,14 @@ TEST_F(RecordTransport, ATakeRecordsStraightIntoACompressedFile) {
     if (c.kind >= 0) {
       rs.RecordEncoder = CreateAudioExporter(c.kind);
       ASSERT_NE(rs.RecordEncoder, nullptr);
-    } else {
+    } else if (c.kind == -1) {
       rs.RecordEncoder = std::make_unique<RefusingEncoder>();
+    } else {
+      rs.RecordEncoder = std::make_unique<FailingEncoder>();
     }
     rs.RecordEncoderKind = c.kind >= 0 ? c.kind : kAudioKindOggVorbis;
     ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
-    EXPECT_EQ(rs.RecordEncoderOpen.load(), c.kind >= 0 ? 1 : 0);
+    EXPECT_EQ(rs.RecordEncoderOpen.load(), c.kind != -1 ? 1 : 0);
     Run(16);
     ASSERT_EQ(StopRecording(a, false), 1);
     EXPECT_EQ(rs.RecordEncoderOpen.load(), 0);
@@ -757,7 +776,9 @@ TEST_F(RecordTransport, ATakeRecordsStraightIntoACompressedFile) {
     const std::string wave = SampleFile(targets[0]);
     EXPECT_TRUE(WavData(wave) == Expected(input_, -1, 0, 16 * 4096)) << "the wave file holds the input";
     const std::string encoded = wave.substr(0, wave.rfind('.')) + GetExportFileExtension(rs.RecordEncoderKind);
-    if (c.kind < 0) {
+    if (c.kind == -2) {
+      EXPECT_FALSE(std::filesystem::exists(encoded)) << "the broken compressed copy is left behind";
+    } else if (c.kind < 0) {
       EXPECT_FALSE(std::filesystem::exists(encoded));
       bool told = false;
       for (const std::string& m : Messages()) told = told || m.find("This Audio Format cannot be used") != std::string::npos;
@@ -904,6 +925,121 @@ TEST_F(RecordTransport, TheBufferBeingFilledAtTheStopIsKept) {
     ForgetRecordFile(ListFirstAs<SampleInfo>(&targets[0]->pi_Samples));
     targets[0]->pi_Flags2 &= ~kPi2RecordTarget;
   }
+}
+
+// A take recorded over an old object while the arrangement plays along (the
+// mix walks the track's objects while the take's object grows and cuts the
+// old one): undo brings the old object back whole and the take's object
+// goes; redo brings the take back over it.
+TEST_F(RecordTransport, UndoAfterATakeBringsBackWhatTheTakeCutAway) {
+  Devices(40 * 4096);
+  GetRecordQuerySettings().playWhileRecording = true;
+  ProjektInfo* a = ArmedArrangement({4});
+  a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 0;
+  SampleInfo* track = GetTrack(a, 0);
+  ProjektInfo* old = Wave("old", 400000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(projecttest::PlaceObject(track, old, 30000, 300000), nullptr);
+  ASSERT_NE(CreateUndoProjekt(a, 0, kUndoForce, 0, 0), nullptr);
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+  Run(16);
+  ASSERT_EQ(StopRecording(a, false), 1);
+  StopPlaybackThread();
+  const std::vector<ProjektInfo*> targets = Targets();
+  ASSERT_EQ(targets.size(), 1u);
+  const auto objects = [&] {
+    std::vector<std::tuple<const ProjektInfo*, int64_t, int64_t, int64_t>> v;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+      v.emplace_back(o->ple_PI, o->ple_StartZeit, o->ple_EndZeit, o->ple_SourceOffset);
+    }
+    return v;
+  };
+  const auto after = objects();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(std::get<0>(after[0]), targets[0]);
+  EXPECT_EQ(std::get<0>(after[1]), old);
+  EXPECT_GT(std::get<1>(after[1]), 30000) << "the take cut the old object's head away";
+  (void)UndoProjektStep(a, 0);
+  using Object = std::tuple<const ProjektInfo*, int64_t, int64_t, int64_t>;
+  EXPECT_EQ(objects(), (std::vector<Object>{{old, 30000, 300000, 0}})) << "the old object is back whole";
+  (void)RedoProjektStep(a);
+  EXPECT_EQ(objects(), after) << "redo brings the take back";
+  FlushRecordWriteBehind();
+  ForgetRecordFile(ListFirstAs<SampleInfo>(&targets[0]->pi_Samples));
+  targets[0]->pi_Flags2 &= ~kPi2RecordTarget;
+}
+
+// A write that fails at each point of a take in turn, once (the disk hiccups)
+// or short with every write after it refused (the disk fills): the recording
+// ends by itself, the file holds the input up to what its header claims, and
+// the take's length and the object that showed while recording agree with it.
+TEST_F(RecordTransport, AWriteThatFailsAtAnyPointOfATakeKeepsTheFileAndTheObjectInStep) {
+  GetRecordQuerySettings().playWhileRecording = false;
+  // Some of the failing writes are pages of the takes' overviews, which the
+  // page cache reports as pages it could not write.
+  // An overview that cannot grow is built anew after the take; it never
+  // writes past its end.
+  testing::ExpectInternalFailure pagesLost;
+  coretest::ClearCrashLog();
+  for (const bool filling : {false, true}) {
+    for (int passing = 0; passing < 10; ++passing) {
+      SCOPED_TRACE(std::string(filling ? "filling, " : "once, ") + std::to_string(passing) + " writes pass");
+      Devices(40 * 4096);
+      handled_ = 0;
+      bridge_->bridge.ClearQuestions();
+      ProjektInfo* a = ArmedArrangement({4});
+      ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+      Run(4);
+      ASSERT_TRUE(WaitDiskCacheIdle(20000));
+      if (filling) {
+        platform::ArmWriteFault(passing, true);
+      } else {
+        platform::ArmWriteFaultOnce(passing);
+      }
+      // A failed header update alone lets the take go on: the next step
+      // writes the header again. The stop then comes from the user.
+      for (int i = 0; i < 6 && RecordState().Recording.load() != 0; ++i) {
+        Run(4);
+        EXPECT_TRUE(WaitDiskCacheIdle(20000));
+      }
+      const int hits = platform::WriteFaultsHit();
+      EXPECT_GE(hits, 1);
+      const bool ranOn = RecordState().Recording.load() != 0;
+      if (ranOn) {
+        EXPECT_EQ(StopRecording(a, false), 1);
+      }
+      platform::ClearWriteFault();
+      const std::vector<ProjektInfo*> targets = Targets();
+      ASSERT_EQ(targets.size(), 1u);
+      ProjektInfo* target = targets[0];
+      const WavOnDisk w = ReadWavOnDisk(SampleFile(target));
+      ASSERT_TRUE(w.parsed);
+      EXPECT_LE(w.claimed, w.present) << "the header claims more than the file holds";
+      EXPECT_EQ(w.claimed % 4, 0u);
+      EXPECT_GE(w.claimed, 16384u * 4 - 4096) << "the slot written before the fault is kept, but for its tail in the queue";
+      EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input_.begin())) << "the file holds the input";
+      // A full disk refuses even the header's rewrite here (a real one
+      // takes it in place): the header may then claim less than the take.
+      if (!filling) {
+        EXPECT_EQ(target->pi_Length, static_cast<int64_t>(w.claimed / 4));
+      }
+      EXPECT_LE(target->pi_Length * 4, static_cast<int64_t>(w.present));
+      SampleInfo* track = GetTrack(a, 0);
+      ASSERT_EQ(track->si_ObjectCount, 1);
+      const PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects);
+      EXPECT_EQ(o->ple_PI, target);
+      EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, target->pi_Length);
+      EXPECT_EQ(o->ple_SourceEnd, target->pi_Length);
+      EXPECT_EQ(o->ple_State & kObjStateRecordTarget, 0u);
+      FlushRecordWriteBehind();
+      ForgetRecordFile(ListFirstAs<SampleInfo>(&target->pi_Samples));
+      target->pi_Flags2 &= ~kPi2RecordTarget;
+      RecordState().RecordAbortRequest = 0;
+      RecordState().RecordWriteError = 0;
+      RecordState().RecordDiskFull = 0;
+    }
+  }
+  EXPECT_EQ(coretest::ReadCrashLog().find("AdressError"), std::string::npos) << coretest::ReadCrashLog();
 }
 
 }  // namespace
