@@ -216,7 +216,7 @@ void WriteBehind(int64_t mbPerTrack, int repeats) {
       samples.push_back(CreateSample(nullptr, req, dir + "/rx_rec_" + std::to_string(f) + ".wav", 1));
     }
     RecordUnit unit;
-    RecordState().recording = 1;
+    RecordState().Recording = 1;
     SetArmedTrackCount(files);
     StartDiskCacheThread(nullptr);
     const auto t0 = Clock::now();
@@ -230,7 +230,7 @@ void WriteBehind(int64_t mbPerTrack, int repeats) {
       ::close(fd);
     }
     ours.push_back(Seconds(t0, Clock::now()));
-    RecordState().recording = 0;
+    RecordState().Recording = 0;
     for (SampleInfo* s : samples) {
       const std::string path = s->si_Extension->sfi_Name;
       ForgetRecordFile(s);

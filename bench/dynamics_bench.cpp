@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
           // The first two crossovers by FIR or by block convolution.
           for (int32_t k = 0; k < 2; ++k) engine.SetCrossoverMethod(k, method);
           // A compressor with the envelope detector in every band.
-          AdvancedDynamicsState band;
+          DynamicsProcessorState band;
           band.s.center = -20;
           band.s.expan_thres = -60;
           band.s.ratio = 3;

@@ -1,7 +1,7 @@
 // From start to the main window shown: the settings read from the program
 // ini (empty, and full with about 400 keys), restorix's frame made with its
-// caption and menu bar, five toolbars and the status line, placed and
-// shown; against a bare QMainWindow with the same menus, five toolbars of
+// caption and menu bar, five toolbars and the status line, placed, the
+// start's empty arrangement opened in its project window, and shown; against a bare QMainWindow with the same menus, five toolbars of
 // the same buttons and a status bar, shown, in the same run.
 //
 //   start_window_bench    RX_BENCH_REPEATS=7
@@ -27,10 +27,14 @@
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/program_start.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/winapi.h"
+#include "engine/storage/systembase.h"
+#include "shell/document/doc_template.h"
 #include "shell/frame/uni_toolbar.h"
 #include "shell/frame/window_placement.h"
 #include "shell/menus/main_menu.h"
+#include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/main_frame.h"
 #include "shell/settings/program_settings.h"
 
@@ -60,10 +64,21 @@ void ShowRxFrame(const std::string& ini) {
     std::fprintf(stderr, "the frame could not be made\n");
     std::exit(1);
   }
+  AfxGetApp()->m_pMainWnd = frame;
+  // As the start does: project windows from here on, then the arrangement a
+  // user starts with in its window.
+  rx::CVelMultiDocTemplate* tmpl = rx::MakeProjectWindowTemplate();
+  rx::InstallProjectWindows(tmpl);
   const int show = rx::RestoreWindowPlacement(frame, "Main", true, false, ini);
   frame->RecalcLayout();
+  if (rx::NewVirtualProject() == nullptr) {
+    std::fprintf(stderr, "the start's arrangement could not be made\n");
+    std::exit(1);
+  }
   frame->ShowWindow(show == 3 ? SW_SHOWMAXIMIZED : SW_SHOW);
   QApplication::processEvents();
+  tmpl->CloseAllDocuments(TRUE);
+  rx::RemoveProjectWindows();
   frame->DestroyWindow();
   QApplication::processEvents();
 }
@@ -100,6 +115,11 @@ int main(int argc, char** argv) {
   setenv("RESTORIX_HOME", folder.c_str(), 1);
   QApplication qapp(argc, argv);
   rx::ui::InstallQtUserBridge();
+  CWinApp app("restorix-bench");
+  if (rx::InitSystemBase() == 0) {
+    std::fprintf(stderr, "the system base could not be made\n");
+    return 1;
+  }
   rx::AddMainMenuResources();
   const std::string empty = folder + "/empty.ini", full = folder + "/full.ini";
   WriteFullIni(full);
@@ -116,6 +136,7 @@ int main(int argc, char** argv) {
               rxEmpty.median, rxEmpty.median / qt.median);
   std::printf("restorix main window, full ini:      min %.2f ms, median %.2f ms, ratio %.2f\n", rxFull.min,
               rxFull.median, rxFull.median / qt.median);
+  rx::FreeSystemBase();
   std::filesystem::remove_all(folder);
   const bool ok = rxFull.median / qt.median <= 3.0 && rxFull.median < 1000.0;
   std::printf("target (ratio <= 3, under 1 s): %s\n", ok ? "met" : "missed");

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ApplyTrackMixChunks(t.chunks, t.trci.I32(TrackInfoChunk::kAuxSends), &tms);
         const float mixParams[3] = {20.0f, 1500.0f, 0.75f};
         std::vector<std::string> chunks = t.chunks;
-        ReplaceTrackMixChunks(&chunks, TrackSurroundChunk(tms.surround), TrackMixChunks(tms, mixParams));
+        ReplaceTrackMixChunks(&chunks, SurroundChunk(tms.surround), TrackMixChunks(tms, mixParams));
         rx::FreeAuxSends(&tms);
       }
     }

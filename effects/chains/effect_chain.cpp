@@ -849,6 +849,13 @@ bool CAudioEffChain::HasAudibleSetting(int flag) {
   return false;
 }
 
+int32_t CAudioEffChain::PlayBacklogFrames() {
+  EffectLockScope lock(this, 48);
+  for (CAudioEffect* m : members_)
+    if (EffectIdMatchesGroup(m->GetEffectId(), 140)) return kTempoBacklogSeconds * std::max(GetSampleRate(), 1);
+  return 0;
+}
+
 int CAudioEffChain::GetEffectGroup() {
   int sum = 0;
   EffectLockScope lock(this, 49);
@@ -920,6 +927,13 @@ CAudioEffect* CAudioEffChain::Duplicate(uint32_t flags) {
 }
 
 int CAudioEffChain::Release(bool force) {
+  // Not the last reference: dropped without the lock, which a block may
+  // hold (a compound's members take a reference on it around each lock).
+  if (!force) {
+    int32_t current = refCount_.load();
+    while (current > 1)
+      if (refCount_.compare_exchange_weak(current, current - 1)) return current - 1;
+  }
   {
     EffectLockScope lock(this, 52);
     if ((!HasFlag(EFFECT_DETACHED) && GetRefCount() == 1) || force) RemoveAllEffects(false);
@@ -1040,6 +1054,11 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
         tempo->ratio *= m->GetParameterValueById(0);
         if (m->GetParameterValueById(17) > 0.5f) tempo->flag = 1;
       }
+      // Played in place, the member's ring reads the chain's FIFO in pieces
+      // of its own, not a block per block, even at tempo 1 (a pitch shift):
+      // the FIFO follows what it read, or the rest of each block were lost.
+      const int kind = StreamKind();
+      if (kind == 0x40 || kind == 0x80) tempo->flag = 1;
     }
     if (!members_.empty()) {
       position_ = static_cast<int>(members_.size()) - 1;

@@ -6,6 +6,11 @@
 
 #include "effects/framework/audio_effect.h"
 
+// Seconds of input a real-time chain holds for a tempo/pitch member that
+// plays slower in place before the stale backlog is let go and play
+// catches up with the live input.
+inline constexpr int32_t kTempoBacklogSeconds = 2;
+
 class CAudioEffChain;
 
 // The data of the kind-5 fill source a chain gives each member.
@@ -75,6 +80,9 @@ class CAudioEffChain : public CAudioEffect {
   bool TestParamsChanged(bool clear, int deep = 0) override;
   bool IsActive() override;
   bool HasAudibleSetting(int flag) override;
+  // At play start: the backlog a tempo/pitch member may leave in the
+  // chain's FIFO when it plays a tempo change in place (kTempoBacklogSeconds).
+  int32_t PlayBacklogFrames() override;
   int GlobalPlayStart(const TAFXStreamInfo* stream) override;
   int GlobalPlayStop() override;
   int LocalPlayStart(uint32_t flags) override;

@@ -115,9 +115,9 @@ void CDSPEngine::DesignMultibandCrossover(int32_t sampleRate, bool keepTaps, int
       const bool remez = (k > 0 || oldDesign) && d.taps <= kRemezLimit;
       // Parks-McClellan designs at most 500 taps; a longer crossover gets
       // the windowed sinc rather than a tail of zeros.
-      if (!remez || LowPassRemezDesign(low, d.taps, static_cast<float>(d.pass), static_cast<float>(d.stop), 0,
+      if (!remez || DesignRemezLowpass(low, d.taps, static_cast<float>(d.pass), static_cast<float>(d.stop), 0,
                                        kRemezLimit) < 0)
-        WindowedSincLowPassBand(low, d.taps, static_cast<float>(d.pass), static_cast<float>(d.stop), 0);
+        DesignWindowedSincLowpass(low, d.taps, static_cast<float>(d.pass), static_cast<float>(d.stop), 0);
       made = d;
       m->redesign[k].store(true, std::memory_order_release);
     }

@@ -135,7 +135,7 @@ void CDSPEngine::ProcessDeclipBlock(bool asFloat, bool reset, int32_t frames) {
     // Restored peaks may rise above full scale: a look-ahead limiter at
     // 0 dB keeps them there.
     if (reset) adjust->RequestReset();
-    (void)ProcessAdvancedDynamicsBlock(adjust->BeginBlock(), outputs, static_cast<int32_t>(n), channels, 12000,
+    (void)RunDynamicsProcessor(adjust->BeginBlock(), outputs, static_cast<int32_t>(n), channels, 12000,
                                        planar ? 1 : 0, &dynRings_[0], nullptr, true);
   }
   for (int32_t c = 0; c < channels; ++c) {
@@ -152,7 +152,7 @@ void CDSPEngine::ProcessDeclipBlock(bool asFloat, bool reset, int32_t frames) {
 void CDSPEngine::PrepareDeclipLevelAdjust() {
   AdvancedDynamicsProcessor* adjust = dynamics_[0];
   if (adjust == nullptr) return;
-  AdvancedDynamicsState st;
+  DynamicsProcessorState st;
   st.s.typ = 4;
   st.s.time_mode = 4;  // no detector delay: only the limiter's look-ahead
   st.s.comp_mode = kDynNoCeiling | kDynLookAheadLimiter;

@@ -116,13 +116,13 @@ void CDSPEngine::ProcessDynamicsBlock(bool asFloat, bool reset, int32_t frames, 
   const bool bypassed = served_ == nullptr || served_->GetEngineParameter(kBypass) >= 0.5f;
   if (!bypassed && processor != nullptr) {
     if (reset) processor->RequestReset();
-    AdvancedDynamicsState* state = processor->BeginBlock();
+    DynamicsProcessorState* state = processor->BeginBlock();
     const int32_t preview = PreviewFrames(served_, state->s.time_mode);
-    (void)ProcessAdvancedDynamicsBlock(state, bands, samples, channels, preview * fpf, planar ? 1 : 0,
+    (void)RunDynamicsProcessor(state, bands, samples, channels, preview * fpf, planar ? 1 : 0,
                                        &dynRings_[0], served_->Statistics(), false);
   }
   for (int32_t c = 0; c < channels; ++c) WriteEffectOutput(bands[c], frames, asFloat, planar, c);
-  dynamicsOutputDb_ = BlockPeakDb(nullptr, samples, 0, 1.0f, channels, bands, nullptr);
+  dynamicsOutputDb_ = MeasureBlockLevel(nullptr, samples, 0, 1.0f, channels, bands, nullptr);
 }
 
 int32_t CDSPEngine::DynamicsProcessorDelay() const {
@@ -144,7 +144,7 @@ void CDSPEngine::UpdateDynamicsState() {
   }
   AdvancedDynamicsProcessor* processor = dynamics_[0];
   if (processor == nullptr) return;
-  AdvancedDynamicsState st;
+  DynamicsProcessorState st;
   st.s = processor->Published();
   ReadDynamicsParameters(served_, &st.s);
   SetupAdvancedDynamicsState(&st, planar_ != 0 ? channelCount_ : 0, served_->GetSampleRate());

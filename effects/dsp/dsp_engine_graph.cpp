@@ -39,7 +39,7 @@ void CDSPEngine::SyncBandDynamics(int32_t band) {
   for (int32_t n = first; n <= last; ++n) {
     AdvancedDynamicsProcessor* p = DynamicsProcessor(n - 1);
     if (p == nullptr) continue;
-    AdvancedDynamicsState st;
+    DynamicsProcessorState st;
     st.s = p->Published();
     AdvancedDynamicsSettings& s = st.s;
     auto get = [&](const char* name) { return b.GetMultibandBandParameter(name, n); };

@@ -221,7 +221,7 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
     if (layout == 4) std::memcpy(dry[c], bandPtr[0][c], static_cast<size_t>(n) * sizeof(float));
     else DelayLineRead(frames, dry[c], reset, planar, &banks_->banks[8], c);
   }
-  m->inputDb = BlockPeakDb(nullptr, n, 0, 1.0f, channels, dry, nullptr);
+  m->inputDb = MeasureBlockLevel(nullptr, n, 0, 1.0f, channels, dry, nullptr);
 
   const bool bypass = m->bypass.load(std::memory_order_relaxed);
   const bool off = control_ != nullptr && (control_->words[37] & 0xffff) != 0;
@@ -234,7 +234,7 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
       AdvancedDynamicsProcessor* p = s >= 0 ? dynamics_[s] : nullptr;
       if (p == nullptr || (layout == 4 && bypass)) continue;
       if (reset) p->RequestReset();
-      (void)ProcessAdvancedDynamicsBlock(p->BeginBlock(), bandPtr[b], n, channels, preview * fpf, planar ? 1 : 0,
+      (void)RunDynamicsProcessor(p->BeginBlock(), bandPtr[b], n, channels, preview * fpf, planar ? 1 : 0,
                                          &dynRings_[s], served_->Statistics(), false);
     }
   }
@@ -251,6 +251,6 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
       for (int32_t i = 0; i < n; ++i) out[i] *= gain;
     WriteEffectOutput(out, frames, asFloat, planar, c);
   }
-  m->outputDb = BlockPeakDb(nullptr, n, 0, 1.0f, channels, dry, nullptr);
+  m->outputDb = MeasureBlockLevel(nullptr, n, 0, 1.0f, channels, dry, nullptr);
   m->lastLayout = layout;
 }

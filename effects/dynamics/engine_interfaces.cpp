@@ -149,7 +149,7 @@ void CAECMultibandDynInterface::UpdateBandStates(int32_t band) {
     AdvancedDynamicsProcessor* p = engine_->DynamicsProcessor(b - 1);
     if (p == nullptr) continue;
     const int32_t a = 16 + 8 * (b - 1), c = 70 + 10 * (b - 1);
-    AdvancedDynamicsState st;
+    DynamicsProcessorState st;
     st.s = p->Published();
     st.s.center = GetEngineParameter(a + 0);
     st.s.ratio = GetEngineParameter(a + 1);

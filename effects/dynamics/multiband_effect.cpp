@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <new>
 
 #include "effects/dynamics/dynamics_effects.h"
@@ -24,19 +23,74 @@ enum Stem : int32_t {
   kCenter = 0, kRatio = 1, kThreshold = 2, kThresGain = 3, kAttack = 4, kRelease = 5, kTyp = 6, kVolband = 7,
   kLimitThres = 8, kCompGain = 9, kExpanThres = 10, kExpanRatio = 11, kTimeMode = 12, kSoft = 13, kCompMode = 14,
 };
-struct StemRow {
-  const char* name;
-  float minimum, maximum, def[4];
-};
-constexpr StemRow kStems[15] = {
-    {"center", -80, 0, {-20, -20, -20, -20}},       {"ratio", 0, 10, {1, 1, 1, 1}},
-    {"threshold", -200, 0, {-100, -100, -100, -100}}, {"thresgain", 0, 200, {100, 100, 100, 100}},
-    {"attack", 0, 10000, {25, 20, 20, 15}},         {"release", 0, 10000, {200, 250, 500, 500}},
-    {"typ", 0, 7, {1, 1, 1, 1}},                    {"volband", -20, 20, {0, 0, 0, 0}},
-    {"limit_thres", -90, 0, {-0.1f, -0.1f, -0.1f, -0.1f}}, {"comp_gain", -20, 20, {0, 0, 0, 0}},
-    {"expan_thres", -100, 0, {-40, -40, -40, -40}}, {"expan_ratio", 0, 10, {1, 1, 1, 1}},
-    {"time_mode", 1, 7, {6, 6, 6, 6}},              {"soft", 1, 20, {1, 1, 1, 1}},
-    {"comp_mode", 0, 47, {2, 2, 2, 2}},
+// The four bands' settings, band after band, each in the order of a single
+// band's dynamics: ids 16 + 8 (b - 1) for the first eight, 70 + 10 (b - 1)
+// for the last seven.
+constexpr ParamRow kBandParams[60] = {
+    // band 1
+    {16, "center1", -80, 0, -20, 0},
+    {17, "ratio1", 0, 10, 1, 0},
+    {18, "threshold1", -200, 0, -100, 0},
+    {19, "thresgain1", 0, 200, 100, 0},
+    {20, "attack1", 0, 10000, 25, 0},
+    {21, "release1", 0, 10000, 200, 0},
+    {22, "typ1", 0, 7, 1, 0},
+    {23, "volband1", -20, 20, 0, 0},
+    {70, "limit_thres1", -90, 0, -0.1f, 0},
+    {71, "comp_gain1", -20, 20, 0, 0},
+    {72, "expan_thres1", -100, 0, -40, 0},
+    {73, "expan_ratio1", 0, 10, 1, 0},
+    {74, "time_mode1", 1, 7, 6, 0},
+    {75, "soft1", 1, 20, 1, 0},
+    {76, "comp_mode1", 0, 47, 2, 0},
+    // band 2
+    {24, "center2", -80, 0, -20, 0},
+    {25, "ratio2", 0, 10, 1, 0},
+    {26, "threshold2", -200, 0, -100, 0},
+    {27, "thresgain2", 0, 200, 100, 0},
+    {28, "attack2", 0, 10000, 20, 0},
+    {29, "release2", 0, 10000, 250, 0},
+    {30, "typ2", 0, 7, 1, 0},
+    {31, "volband2", -20, 20, 0, 0},
+    {80, "limit_thres2", -90, 0, -0.1f, 0},
+    {81, "comp_gain2", -20, 20, 0, 0},
+    {82, "expan_thres2", -100, 0, -40, 0},
+    {83, "expan_ratio2", 0, 10, 1, 0},
+    {84, "time_mode2", 1, 7, 6, 0},
+    {85, "soft2", 1, 20, 1, 0},
+    {86, "comp_mode2", 0, 47, 2, 0},
+    // band 3
+    {32, "center3", -80, 0, -20, 0},
+    {33, "ratio3", 0, 10, 1, 0},
+    {34, "threshold3", -200, 0, -100, 0},
+    {35, "thresgain3", 0, 200, 100, 0},
+    {36, "attack3", 0, 10000, 20, 0},
+    {37, "release3", 0, 10000, 500, 0},
+    {38, "typ3", 0, 7, 1, 0},
+    {39, "volband3", -20, 20, 0, 0},
+    {90, "limit_thres3", -90, 0, -0.1f, 0},
+    {91, "comp_gain3", -20, 20, 0, 0},
+    {92, "expan_thres3", -100, 0, -40, 0},
+    {93, "expan_ratio3", 0, 10, 1, 0},
+    {94, "time_mode3", 1, 7, 6, 0},
+    {95, "soft3", 1, 20, 1, 0},
+    {96, "comp_mode3", 0, 47, 2, 0},
+    // band 4
+    {40, "center4", -80, 0, -20, 0},
+    {41, "ratio4", 0, 10, 1, 0},
+    {42, "threshold4", -200, 0, -100, 0},
+    {43, "thresgain4", 0, 200, 100, 0},
+    {44, "attack4", 0, 10000, 15, 0},
+    {45, "release4", 0, 10000, 500, 0},
+    {46, "typ4", 0, 7, 1, 0},
+    {47, "volband4", -20, 20, 0, 0},
+    {100, "limit_thres4", -90, 0, -0.1f, 0},
+    {101, "comp_gain4", -20, 20, 0, 0},
+    {102, "expan_thres4", -100, 0, -40, 0},
+    {103, "expan_ratio4", 0, 10, 1, 0},
+    {104, "time_mode4", 1, 7, 6, 0},
+    {105, "soft4", 1, 20, 1, 0},
+    {106, "comp_mode4", 0, 47, 2, 0},
 };
 
 constexpr ParamRow kGlobals[] = {
@@ -129,13 +183,7 @@ CMultibandDynAdv::CMultibandDynAdv(const TAFXStreamInfo* stream) : CEngineEffect
   }
   DeclareParameters(this, kTail);
   AddStringParameter(43, "VelDynStatistikBuffer", 20000, nullptr, 0, 1);
-  for (int32_t b = 1; b <= 4; ++b) {
-    for (int32_t s = 0; s < 15; ++s) {
-      char name[32];
-      std::snprintf(name, sizeof name, "%s%d", kStems[s].name, b);
-      AddParameter(BandId(s, b), name, kStems[s].minimum, kStems[s].maximum, kStems[s].def[b - 1], 0);
-    }
-  }
+  DeclareParameters(this, kBandParams);
   for (const Preset& p : kPresets) {
     float values[22];
     for (int i = 0; i < 22; ++i) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/dsp/stereo_enhancer_blocks.h"
+#include "effects/enhancers/fir_block.h"
 #include "effectui/compute/crossover_design.h"
 #include "effectui/compute/remez.h"
 #include "effectui/compute/stereo_blocks.h"
@@ -113,35 +114,103 @@ constexpr int32_t kKofLength = 500;  // floats of "kof1" and "kof2"
 
 }  // namespace
 
-void CAECMultibandEnhancerInterface::DesignSplit() {
-  split_ = false;
-  taps_[0] = taps_[1] = 0;
-  if (effect_ == nullptr || !switches_.split) return;
-  const double rate = GetSampleRate();
-  const double freqs[2] = {effect_->GetParameterValueById(1) / rate, effect_->GetParameterValueById(2) / rate};
-  CrossoverDesign d[2];
-  DesignCrossoverEdges(freqs, 2, static_cast<int32_t>(effect_->GetParameterValueById(3)), kCrossoverEnhancer, d);
-  std::vector<float> taps;
-  for (int32_t k = 0; k < 2; ++k) {
-    if (d[k].taps < 1) return;
-    taps.assign(static_cast<size_t>(d[k].taps), 0.0f);
-    const float pass = static_cast<float>(d[k].pass), stop = static_cast<float>(d[k].stop);
-    // A short second crossover gets the equiripple design, which keeps its
-    // few taps' edge steeper; a long one, and a design that fails, the
-    // windowed sinc.
-    if (k == 0 || d[k].taps >= kRemezBelowTaps || LowPassRemezDesign(taps.data(), d[k].taps, pass, stop, 0, 500) < 0)
-      WindowedSincLowPassBand(taps.data(), d[k].taps, pass, stop, 0);
-    if (crossover_[k].SetTaps(taps.data(), d[k].taps, nullptr, 2) != 0) return;
-    taps_[k] = d[k].taps;
-    // The effect keeps the design: its taps for the dialog's curves, and the
-    // tap counts its latency is reported from.
-    int32_t room = 0;
-    if (auto* kof = static_cast<float*>(effect_->GetBufferData(k, kKofLength, &room)); kof != nullptr) {
-      std::fill(kof, kof + room, 0.0f);
-      std::copy_n(taps.data(), std::min(room, d[k].taps), kof);
+namespace {
+
+// The taps buffer holds something a design made.
+bool HoldsTaps(const float* kof, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    if (kof[i] != 0.0f) return true;
+  return false;
+}
+
+}  // namespace
+
+void CAECMultibandEnhancerInterface::DesignEnhancerCrossover(int32_t sampleRate, bool keepTaps) {
+  if (effect_ == nullptr || sampleRate < 1) return;
+  effect_->SetParameterValueById(50, 10000.0f, false, false);
+  effect_->SetParameterValueById(51, 920000.0f, false, false);
+  const bool split = effect_->GetParameterValueById(7) > 0.5f;
+  if (split) {
+    int32_t room[2] = {0, 0};
+    float* kof[2] = {static_cast<float*>(effect_->GetBufferData(0, kKofLength, &room[0])),
+                     static_cast<float*>(effect_->GetBufferData(1, kKofLength, &room[1]))};
+    if (kof[0] == nullptr || kof[1] == nullptr) return;
+    const bool forced = !designed_.split || !HoldsTaps(kof[0], std::min(room[0], kKofLength));
+    const float f1 = effect_->GetParameterValueById(1), f2 = effect_->GetParameterValueById(2);
+    const double freqs[2] = {std::min(f1, f2) / static_cast<double>(sampleRate), f2 / static_cast<double>(sampleRate)};
+    CrossoverDesign d[2];
+    DesignCrossoverEdges(freqs, 2, static_cast<int32_t>(effect_->GetParameterValueById(3)), kCrossoverEnhancer, d);
+    for (int32_t k = 0; k < 2; ++k) {
+      effect_->SetParameterValueById(24 + k, static_cast<float>(d[k].taps), false, true);
+      const bool changed = d[k].pass != designed_.pass[k] || d[k].stop != designed_.stop[k] ||
+                           d[k].taps != designed_.taps[k];
+      if (!keepTaps && (forced || changed)) {
+        const int32_t n = std::min(d[k].taps, room[k]);
+        std::fill(kof[k], kof[k] + room[k], 0.0f);
+        const float pass = static_cast<float>(d[k].pass), stop = static_cast<float>(d[k].stop);
+        // A short second crossover gets the equiripple design, which keeps
+        // its few taps' edge steeper; a long one, and a design that fails,
+        // the windowed sinc.
+        if (k == 0 || n >= kRemezBelowTaps || DesignRemezLowpass(kof[k], n, pass, stop, 0, kKofLength) < 0)
+          DesignWindowedSincLowpass(kof[k], n, pass, stop, 0);
+        designed_.pass[k] = d[k].pass;
+        designed_.stop[k] = d[k].stop;
+        designed_.taps[k] = d[k].taps;
+      }
+      taps_[k] = std::min(d[k].taps, room[k]);
     }
-    effect_->SetParameterValueById(24 + k, static_cast<float>(d[k].taps), false, true);
+  } else {
+    taps_[0] = taps_[1] = 0;
   }
+  designed_.split = split;
+  split_ = split && LoadEnhancerCrossoverTaps();
+}
+
+bool CAECMultibandEnhancerInterface::LoadEnhancerCrossoverTaps() {
+  if (effect_ == nullptr || (taps_[0] < 1 && taps_[1] < 1)) return false;
+  for (int32_t k = 0; k < 2; ++k) {
+    int32_t room = 0;
+    const auto* kof = static_cast<const float*>(effect_->GetBufferData(k, kKofLength, &room));
+    if (kof == nullptr || taps_[k] < 1 || taps_[k] > room) return false;
+    if (crossover_[k].SetTaps(kof, taps_[k], nullptr, 2) != 0) return false;
+  }
+  return true;
+}
+
+void CAECMultibandEnhancerInterface::PrepareEnhancerCrossover(int32_t sampleRate) {
+  DesignEnhancerCrossover(sampleRate, false);
+  if (effect_ == nullptr || sampleRate < 1) return;
+  designed_.freq1 = effect_->GetParameterValueById(1);
+  designed_.freq2 = effect_->GetParameterValueById(2);
+  designed_.quality = effect_->GetParameterValueById(3);
+  designed_.scalex = effect_->GetParameterValueById(4);
+  designed_.scaley = effect_->GetParameterValueById(5);
+  if (split_) MakeSplitBuffers();
+}
+
+int CAECMultibandEnhancerInterface::EnhancerCrossoverChanged() const {
+  if (effect_ == nullptr) return 0;
+  const auto v = [&](int32_t id) { return effect_->GetParameterValueById(id); };
+  return (v(0) != 2.0f || v(1) != designed_.freq1 || v(2) != designed_.freq2 || v(3) != designed_.quality ||
+          v(4) != designed_.scalex || v(5) != designed_.scaley || (v(7) > 0.5f) != designed_.split)
+             ? 1
+             : 0;
+}
+
+bool CAECMultibandEnhancerInterface::RedesignEnhancerCrossover() {
+  if (effect_ == nullptr) return false;
+  if (effect_->HasFlag(EFFECT_LOCAL_PLAYING)) {
+    // The lines are remade for the new delays, which the audio thread must
+    // not see half done: the settings thread stops the engine for it.
+    (void)effect_->ApplyParameterChangeBits(1);
+    return true;
+  }
+  PrepareEnhancerCrossover(GetSampleRate());
+  (void)effect_->ApplyParameterChanges(2);
+  return true;
+}
+
+void CAECMultibandEnhancerInterface::MakeSplitBuffers() {
   const size_t block = static_cast<size_t>(blockFrames_);
   const size_t piece = std::max<size_t>(block, kEnhancerPortion);
   // Each ring holds a block beyond the longest delay it keeps, and the
@@ -163,7 +232,6 @@ void CAECMultibandEnhancerInterface::DesignSplit() {
   }
   portion_.assign(2 * kEnhancerPortion, 0.0f);
   for (std::vector<float>& b : bands_) b.assign(2 * block, 0.0f);
-  split_ = true;
 }
 
 bool CAECMultibandEnhancerInterface::RealTime() const {
@@ -182,9 +250,11 @@ void CAECMultibandEnhancerInterface::SplitPortion(const float* band, int32_t fra
     for (int32_t i = 0; i < frames; ++i) x[i] = band[2 * i + c];
     // low 1, and high 1 = the input delayed by the first crossover's delay
     // minus low 1; low 2 and high 2 the same from high 1.
-    crossover_[0].Process(x, low1_[c].data(), frames, c, c == 0);
+    FilterFIRBlock(frames, nullptr, taps_[0], x, low1_[c].data(), nullptr, nullptr, nullptr, true, c, 1.0f,
+                   &crossover_[0]);
     DelayLineComplement(0, frames, x, low1_[c].data(), high1_[c].data(), d1, &lines_.banks[3], true, reset, c);
-    crossover_[1].Process(high1_[c].data(), low2_[c].data(), frames, c, c == 0);
+    FilterFIRBlock(frames, nullptr, taps_[1], high1_[c].data(), low2_[c].data(), nullptr, nullptr, nullptr, true, c,
+                   1.0f, &crossover_[1]);
     DelayLineComplement(0, frames, high1_[c].data(), low2_[c].data(), high2_[c].data(), d2, &lines_.banks[4], true,
                         reset, c);
     if (realTime) {
@@ -218,7 +288,7 @@ void CAECMultibandEnhancerInterface::ReadBands(int32_t frames, bool reset, bool 
 void CAECMultibandEnhancerInterface::MakeEngineBuffers(int32_t) {
   work_.assign(static_cast<size_t>(2 * blockFrames_), 0.0f);
   LoadEnhancerSettings();
-  DesignSplit();
+  PrepareEnhancerCrossover(GetSampleRate());
   SetUpMaximiser();
 }
 
@@ -244,7 +314,7 @@ AdvancedDynamicsSettings CAECMultibandEnhancerInterface::MaximiserSettings() con
 }
 
 void CAECMultibandEnhancerInterface::PublishMaximiser() {
-  AdvancedDynamicsState st;
+  DynamicsProcessorState st;
   st.s = MaximiserSettings();
   SetupAdvancedDynamicsState(&st, 1, GetSampleRate());
   maximiser_.Publish(st.s);
@@ -254,7 +324,7 @@ void CAECMultibandEnhancerInterface::SetUpMaximiser() {
   PublishMaximiser();
   maximiser_.RequestReset();
   const size_t block = static_cast<size_t>(blockFrames_);
-  mid_.assign(2 * block, 0.0f);
+  sideStereo_.assign(2 * block, 0.0f);
   side_.assign(block, 0.0f);
   ring_.assign(2 * block + 2048, 0.0f);
   limiterRing_.assign(kDynLimiterCapacity, 0.0f);
@@ -265,41 +335,58 @@ void CAECMultibandEnhancerInterface::SetUpMaximiser() {
 
 void CAECMultibandEnhancerInterface::Maximise(float* band, int32_t frames) {
   if (static_cast<size_t>(frames) > side_.size()) return;
-  for (int32_t i = 0; i < frames; ++i) side_[static_cast<size_t>(i)] = (band[2 * i] - band[2 * i + 1]) * 32768.0f;
-  AdvancedDynamicsState* state = maximiser_.BeginBlock();
+  float* side = sideStereo_.data();
+  EncodeMidSide(band, side, frames);
+  for (int32_t i = 0; i < frames; ++i) side_[static_cast<size_t>(i)] = side[2 * i];
+  DynamicsProcessorState* state = maximiser_.BeginBlock();
   float* channels[1] = {side_.data()};
-  (void)ProcessAdvancedDynamicsBlock(state, channels, frames, 1, 0, 1, &rings_, nullptr, false);
-  // left = (mid + side) / 2, right = (mid - side) / 2.
-  for (int32_t i = 0; i < frames; ++i) {
-    const float mid = band[2 * i] + band[2 * i + 1], side = side_[static_cast<size_t>(i)] / 32768.0f;
-    band[2 * i] = 0.5f * (mid + side);
-    band[2 * i + 1] = 0.5f * (mid - side);
+  (void)RunDynamicsProcessor(state, channels, frames, 1, 0, 1, &rings_, nullptr, false);
+  for (int32_t i = 0; i < frames; ++i) side[2 * i] = side[2 * i + 1] = side_[static_cast<size_t>(i)];
+  DecodeMidSide(band, side, frames);
+}
+
+bool CAECMultibandEnhancerInterface::ReadEnhancerInput(float* destination, int32_t frames, bool asFloat) {
+  if (destination == nullptr || frames < 0) return false;
+  const int64_t frameBytes = 2 * (asFloat ? 4 : 2);
+  const uint8_t* in = TakeInput(frames * frameBytes);
+  if (in == nullptr) return false;
+  if (asFloat) {
+    const auto* f = reinterpret_cast<const float*>(in);
+    for (int32_t i = 0; i < 2 * frames; ++i) destination[i] = f[i] * 32768.0f;
+  } else {
+    const auto* w = reinterpret_cast<const int16_t*>(in);
+    for (int32_t i = 0; i < 2 * frames; ++i) destination[i] = static_cast<float>(w[i]);
+  }
+  return true;
+}
+
+void CAECMultibandEnhancerInterface::WriteEnhancerOutput(const float* source, void* data, int32_t frames,
+                                                         bool asFloat) {
+  if (source == nullptr || data == nullptr) return;
+  if (asFloat) {
+    auto* out = static_cast<float*>(data);
+    for (int32_t i = 0; i < 2 * frames; ++i) out[i] = source[i] * (1.0f / 32768.0f);
+  } else {
+    auto* out = static_cast<int16_t*>(data);
+    for (int32_t i = 0; i < 2 * frames; ++i)
+      out[i] = static_cast<int16_t>(std::clamp(std::trunc(source[i]), -32767.0f, 32767.0f));
   }
 }
 
 bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) {
   // Stereo only: other layouts pass unprocessed.
   if (channels_ != 2) return true;
-  if (static_cast<size_t>(2 * frames) > work_.size()) return false;
-  const int64_t frameBytes = 2 * (asFloat ? 4 : 2);
-  // The band works at full scale 1.0: float blocks in place, 16-bit blocks
-  // in the work buffer.
-  float* band = asFloat ? static_cast<float*>(data) : work_.data();
-  const auto take = [&](float* to, int32_t n) {
-    const uint8_t* in = TakeInput(n * frameBytes);
-    if (in == nullptr) return false;
-    if (asFloat) {
-      std::copy_n(reinterpret_cast<const float*>(in), 2 * n, to);
-    } else {
-      const auto* w = reinterpret_cast<const int16_t*>(in);
-      for (int32_t i = 0; i < 2 * n; ++i) to[i] = static_cast<float>(w[i]) * (1.0f / 32768.0f);
-    }
-    return true;
-  };
+  return ProcessEnhancerBlock(data, asFloat, reset, frames, RealTime());
+}
+
+bool CAECMultibandEnhancerInterface::ProcessEnhancerBlock(void* data, bool asFloat, bool reset, int32_t frames,
+                                                          bool realTime) {
+  if (data == nullptr || frames < 0 || static_cast<size_t>(2 * frames) > work_.size()) return false;
+  // The bands work on the 16-bit scale in the work buffer.
+  float* band = work_.data();
   const bool splitting = split_ && static_cast<size_t>(frames) <= readBand_[0][0].size();
-  const bool realTime = RealTime();
   // Offline the split pulls its own portions of input, ahead of the block.
-  if ((!splitting || realTime) && !take(band, frames)) return false;
+  if ((!splitting || realTime) && !ReadEnhancerInput(band, frames, asFloat)) return false;
   const bool bypassed = effect_ != nullptr && effect_->IsBypassed();
   const int32_t mode = switches_.direction ? 1 : 0;
   if (splitting) {
@@ -310,7 +397,7 @@ bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool r
       const int64_t fill = reset ? 0 : low.written[0] - low.readCount[0];
       const EnhancerPortions plan = PlanEnhancerPortions(frames, reset, false, fill);
       for (int32_t p = 0; p < plan.count; ++p) {
-        if (!take(portion_.data(), plan.frames)) return false;
+        if (!ReadEnhancerInput(portion_.data(), plan.frames, asFloat)) return false;
         SplitPortion(portion_.data(), plan.frames, reset && p == 0, false);
       }
     }
@@ -320,7 +407,7 @@ bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool r
       for (int32_t b = 0; b < 3; ++b) {
         StereoSettings st;
         BandSettings(b + 1, &st);
-        ApplyStereoSettings(bands_[b].data(), frames, &st, mode, switches_.keepLevel);
+        ProcessStereoBand(bands_[b].data(), frames, &st, mode, switches_.keepLevel);
       }
     }
     SumEnhancerBands(band, bands_[0].data(), bands_[1].data(), bands_[2].data(), 0, frames, 0, switches_.soloBand,
@@ -329,12 +416,8 @@ bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool r
     if (rows_.c[0] > 0.0f) Maximise(band, frames);
     StereoSettings st;
     BandSettings(2, &st);
-    ApplyStereoSettings(band, frames, &st, mode, switches_.keepLevel);
+    ProcessStereoBand(band, frames, &st, mode, switches_.keepLevel);
   }
-  if (!asFloat) {
-    auto* out = static_cast<int16_t*>(data);
-    for (int32_t i = 0; i < 2 * frames; ++i)
-      out[i] = static_cast<int16_t>(std::clamp(std::trunc(band[i] * 32768.0f), -32767.0f, 32767.0f));
-  }
+  WriteEnhancerOutput(band, data, frames, asFloat);
   return true;
 }

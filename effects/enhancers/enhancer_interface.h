@@ -70,6 +70,51 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   // OK, else 2 (also when the user interface gives no dialog).
   int OpenDialog(int32_t request);
 
+  // --- The crossovers: user-interface thread, while the engine does not
+  // process (Configure, or an effect that is not playing) ---
+
+  // The two crossovers, the first at the lower of "freq1" and "freq2", the
+  // second at "freq2", for "quality": tap counts written back as
+  // "filterordnung1"/"filterordnung2". With keepTaps the taps in
+  // "kof1"/"kof2" are loaded as they are; otherwise a crossover whose edges
+  // or tap count changed is designed anew into its "kof" buffer (both are
+  // when the last design had the split off or "kof1" holds nothing). The
+  // split off designs nothing. No effect or a sample rate below 1: nothing
+  // changes.
+  void DesignEnhancerCrossover(int32_t sampleRate, bool keepTaps);
+  // "kof1" and "kof2" with their tap counts into the two crossover filters
+  // (two channels each), when a tap count is above 0. False when a filter
+  // refused its taps or a buffer is missing.
+  bool LoadEnhancerCrossoverTaps();
+  // A fresh design (keepTaps false), then the delay lines and band buffers
+  // it needs; the settings of this design are remembered for
+  // EnhancerCrossoverChanged.
+  void PrepareEnhancerCrossover(int32_t sampleRate);
+  // 1 when "filtertype" is not 2, or "freq1", "freq2", "quality", "scalex",
+  // "scaley" or the split mode differ from the last design; else 0.
+  [[nodiscard]] int EnhancerCrossoverChanged() const;
+  // A new design for the dialog: prepared at once while the effect does not
+  // play, else asked of the settings thread, which stops the engine first.
+  // False without an effect.
+  bool RedesignEnhancerCrossover();
+
+  // --- Audio thread: no allocation, no wait ---
+
+  // One stereo block of `frames` interleaved frames into `data` (float
+  // full scale 1.0 or 16-bit): input pulled in portions, split into three
+  // bands, the middle band's side signal compressed, each band's stereo
+  // image changed, and summed (or one band solo). Without the split, or
+  // before the split's design, the whole signal takes the middle band's
+  // settings. False when the input ran out of room.
+  bool ProcessEnhancerBlock(void* data, bool asFloat, bool reset, int32_t frames, bool realTime);
+  // 2 x frames interleaved input samples on the 16-bit scale (float
+  // samples x 32768, 16-bit samples as they are). False when Configure made
+  // no room for them.
+  bool ReadEnhancerInput(float* destination, int32_t frames, bool asFloat);
+  // 2 x frames floats to the block: x 1/32768 for float blocks, 16-bit
+  // blocks truncated toward 0 and held to -32767..32767.
+  static void WriteEnhancerOutput(const float* source, void* data, int32_t frames, bool asFloat);
+
  protected:
   void MakeEngineBuffers(int32_t) override;
   bool RunInPlace(void* data, bool asFloat, bool reset, int32_t frames) override;
@@ -79,7 +124,8 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
 
  private:
   void SetRowValue(int32_t id, float value);
-  void DesignSplit();
+  // The lines and buffers of the split for the current tap counts.
+  void MakeSplitBuffers();
   // One portion through the crossovers and complements into the band
   // lines; then `frames` of each band from the lines into bands_.
   void SplitPortion(const float* band, int32_t frames, bool reset, bool realTime);
@@ -88,6 +134,14 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   void PublishMaximiser();  // its settings: any time on the user-interface thread
   // The middle band's side signal through the compressor, in place.
   void Maximise(float* band, int32_t frames);
+  // What the last design was made with.
+  struct DesignedWith {
+    float freq1 = -1, freq2 = -1, quality = -1, scalex = -1, scaley = -1;
+    bool split = false;
+    double pass[2] = {-1, -1}, stop[2] = {-1, -1};
+    int32_t taps[2] = {0, 0};
+  };
+  DesignedWith designed_;
   EnhancerRows rows_;
   EnhancerSwitches switches_;
   std::vector<float> work_;  // one block, interleaved
@@ -108,7 +162,7 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   std::vector<float> portion_;
   std::vector<float> bands_[3];
   AdvancedDynamicsProcessor maximiser_;
-  std::vector<float> mid_, side_;  // one block, the side on the 16-bit scale
+  std::vector<float> sideStereo_, side_;  // one block: the side in both channels, and alone
   std::vector<float> ring_, limiterRing_;
   DynamicsDelayRings rings_;
 };

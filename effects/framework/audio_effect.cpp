@@ -293,6 +293,14 @@ uint32_t CAudioEffect::SetSwitchFlags(uint32_t word, bool notify) {
 
 bool CAudioEffect::StartEngineInPlay() {
   if (HasFlag(EFFECT_ENGINE_RUNNING) || IsPlaybackThread() || !IsOn() || IsBypassed()) return false;
+  if (GetEffectClass() == AFX_CLASS_FACADE) {
+    // A compound's member locks the compound, which a block holds: when the
+    // compound's engine runs already there is nothing to start, and the
+    // lock is not taken.
+    EffectRef compound(GetWorkingEffect(true));
+    if (compound.get() && compound.get()->HasFlag(EFFECT_ENGINE_RUNNING | EFFECT_STARTING_ENGINE | EFFECT_ENGINE_BUSY))
+      return false;
+  }
   EffectLockScope lock(this, 25);
   if (!HasAudibleSetting(0)) return false;
   EffectRef held(GetWorkingEffect(true));
@@ -305,6 +313,16 @@ bool CAudioEffect::StartEngineInPlay() {
   // at their next start; only a started engine restarts the stream.
   if (working->StartEngine() < 0) return false;
   working->SetFlags(EFFECT_RESTART_PENDING | EFFECT_RESTARTED);
+  // The plain chains that play it run from now on too, marked here rather
+  // than by their next block. A plain chain's engine is only that mark (and
+  // its graphic requests, under their own lock), so the chain's lock is not
+  // taken: the caller may hold this member's, and a block takes the chain's
+  // before its members'.
+  CAudioEffect* chain = working->FillingChain();
+  for (int depth = 0; chain && depth < 8; ++depth, chain = chain->FillingChain()) {
+    if (chain->GetEffectClass() != AFX_CLASS_CHAIN || chain->HasFlag(EFFECT_ENGINE_RUNNING)) break;
+    if (chain->HasFlag(EFFECT_LOCAL_PLAYING)) chain->StartEngine();
+  }
   return true;
 }
 

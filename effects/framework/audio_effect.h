@@ -510,6 +510,10 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   // At local play start (never on the audio thread): gives the sample FIFO
   // the storage the stream's blocks need, so that no block takes it.
   void ReservePlayFifo();
+  // Frames of input a real-time stream keeps beyond its blocks and latency
+  // for members that take less input than the blocks bring (a tempo change
+  // played in place); 0 for an effect that takes what it is given.
+  virtual int32_t PlayBacklogFrames() { return 0; }
   int32_t GetFifoFill();
   int32_t GetFifoFillFrames();
   uint8_t* GetInputBlock(int32_t bytes, bool restart, EffectWorkBufferSet* buffers);

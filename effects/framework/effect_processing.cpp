@@ -506,7 +506,7 @@ void CAudioEffect::ReservePlayFifo() {
   // it (the history kept until the FIFO advances). The stream's block length
   // counts the engine's frames, which may be narrower than this effect's.
   const int64_t block = std::max<int64_t>({stream_.blockLength, int64_t{GetPlayBufferSize()} * frame, frame});
-  const int64_t bytes = 2 * (block + latency * frame);
+  const int64_t bytes = 2 * (block + latency * frame) + int64_t{std::max(PlayBacklogFrames(), 0)} * frame;
   if (bytes > std::numeric_limits<int32_t>::max() / 2) return;
   if (!fifo_->Storage()) {
     fifo_->Allocate(static_cast<int32_t>(bytes));
@@ -715,7 +715,10 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
     result = afx::kNotSupported;
   } else if (compute) {
     if (!HasFlag(EFFECT_PREPARED)) Prepare();
-    if (!HasFlag(EFFECT_ENGINE_RUNNING)) StartEngine();
+    // A real-time plain chain is marked running where its members' engines
+    // start (play start, StartEngineInPlay): starting it here would take
+    // the graphic requests' lock on the audio thread.
+    if (!HasFlag(EFFECT_ENGINE_RUNNING) && !realtime) StartEngine();
     const uint32_t previous = GetState();
     SetState(EFFECT_CALC_ASYNCH);
     if (fifo_) fifo_->StartCounting();
@@ -899,6 +902,20 @@ int CAudioEffect::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, T
 
   if (kind == 0x80) {
     if (GetState() == EFFECT_CALC_ASYNCH) return afx::kNotOpened;
+    // A full FIFO: a member takes less input than the blocks bring (a tempo
+    // change played in place) and the backlog reserved at play start is
+    // used up. Growing it here would allocate, and a backlog without bound
+    // plays ever staler audio: the older part of it is let go. The newest
+    // quarter of the FIFO stays, as the member reads ahead in pieces of its
+    // own: left with this block alone, it would run dry and play silence.
+    // Where that cannot be done, the stream starts again from this block,
+    // as after an underrun, muted only until its latency is filled again.
+    if (fifo_ && fifo_->Storage() && !fifo_->HasRoomFor(count)) {
+      const int32_t frame = std::max(1, AfxFrameBytes(inFormat_));
+      const int32_t stale = fifo_->Unread() - fifo_->Capacity() / 4 / frame * frame;
+      if (stale > 0 && fifo_->History() == 0 && fifo_->ReadBlock(stale)) fifo_->Advance(-1, nullptr, 1);
+      if (!fifo_->HasRoomFor(count)) SetFlags(EFFECT_RESTART_PENDING);
+    }
     if (HasFlag(EFFECT_RESTART_PENDING) && !HasFlag(EFFECT_ENGINE_BUSY)) {
       // Only the stream starts again here. The engine was set for it where
       // the restart was asked for, off the audio thread (the switch or the
@@ -939,10 +956,20 @@ int CAudioEffect::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, T
     if (A > 0) std::memset(buffer, 0, static_cast<size_t>(A));
     int result = static_cast<int>(r);
     if (C > 0 && (primed || fifo_->Unread() >= v + C)) {
-      const int p = Process(buffer + A, static_cast<int32_t>(C), nullptr, nullptr);
+      int p = Process(buffer + A, static_cast<int32_t>(C), nullptr, nullptr);
       if (!normal && B > 0 && out && out->Length() >= B) normal = true;
       if (normal && A + B > 0) std::memset(buffer, 0, static_cast<size_t>(std::min(A + B, r)));
-      if (p == afx::kFifoEmpty) SetFlags(EFFECT_RESTART_PENDING);
+      if (p == afx::kFifoEmpty) {
+        SetFlags(EFFECT_RESTART_PENDING);
+        // A member asked for the restart while this block ran (a setting
+        // that changed its latency on another thread) and so read past
+        // what the block brought: the block is the restart's first muted
+        // one, not a failure.
+        if (HasFlag(EFFECT_RESTART_REQUESTED)) {
+          std::memset(buffer, 0, static_cast<size_t>(r));
+          p = 0;
+        }
+      }
       if (p < 0) result = p;
     } else if (C > 0) {
       std::memset(buffer + A, 0, static_cast<size_t>(C));

@@ -52,6 +52,12 @@ class TAFXSampleFifo {
   int32_t History() const;
   int32_t Held() const { return Unread() + History(); }
   int32_t SpaceBehindEnd() const { return storage_ ? capacity_ - end_ : 0; }
+  // Whether a write of `length` bytes fits the storage as it stands, so
+  // that it neither grows nor moves to new storage (a wrapped layout is
+  // brought into one run in place).
+  bool HasRoomFor(int32_t length) const {
+    return storage_ && length >= 0 && minimumSize_ <= capacity_ && int64_t{Held()} + length <= capacity_;
+  }
 
   // Counting mode (latency measurement).
   void StartCounting();

@@ -26,8 +26,20 @@ constexpr CVelFXWrapper::Kind kKinds[] = {
 };
 
 CAudioEffect* MakeWrapper(AudioEffectId id, const TAFXStreamInfo* stream) {
-  const CVelFXWrapper::Kind* kind = FindMixerWrapperKind(id);
-  return kind ? new (std::nothrow) CVelFXWrapper(*kind, stream) : nullptr;
+  switch (id) {
+    case 302: return new (std::nothrow) CVelFXWrapperEQ(stream);
+    case 303: return new (std::nothrow) CVelFXWrapperDistortion(stream);
+    case 304: return new (std::nothrow) CVelFXWrapperVolume(stream);
+    case 305: return new (std::nothrow) CVelFXWrapperDirectXPre(stream);
+    case 306: return new (std::nothrow) CVelFXWrapperDirectXPost(stream);
+    case 307: return new (std::nothrow) CVelFXWrapperOldDynamics(stream);
+    case 308: return new (std::nothrow) CVelFXWrapperPan(stream);
+    case 309: return new (std::nothrow) CVelFXWrapperDelay(stream);
+    case 310: return new (std::nothrow) CVelFXWrapperGain(stream);
+    case 311: return new (std::nothrow) CVelFXWrapperAuxSendPre(stream);
+    case 312: return new (std::nothrow) CVelFXWrapperAuxSendPost(stream);
+    default: return nullptr;
+  }
 }
 
 }  // namespace
@@ -36,6 +48,11 @@ const CVelFXWrapper::Kind* FindMixerWrapperKind(AudioEffectId id) {
   for (const auto& k : kKinds)
     if (k.id == id) return &k;
   return nullptr;
+}
+
+const CVelFXWrapper::Kind& CVelFXWrapper::KindOf(AudioEffectId id) {
+  const Kind* kind = FindMixerWrapperKind(id);
+  return kind != nullptr ? *kind : kKinds[0];
 }
 
 int CVelFXWrapper::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {

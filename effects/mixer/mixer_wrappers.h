@@ -24,9 +24,8 @@ class CVelFXWrapper : public CVelWrapper {
     int slot;  // TrackFxSlotId
     uint32_t capabilities;
   };
-  CVelFXWrapper(const Kind& kind, const TAFXStreamInfo* stream) : CVelWrapper(kind.capabilities, stream), kind_(kind) {
-    SetEffectIdField(kind.id);
-  }
+  // The row of `id`, which must be one of 302 to 312.
+  CVelFXWrapper(AudioEffectId id, const TAFXStreamInfo* stream) : CVelFXWrapper(KindOf(id), stream) {}
   const char* GetEffectName() override { return kind_.name; }
   AudioEffectId GetEffectId(int = 0) override { return kind_.id; }
   int Slot() const { return kind_.slot; }
@@ -38,7 +37,58 @@ class CVelFXWrapper : public CVelWrapper {
   int OpenDialog(EffectDialogContext* context) override;
 
  private:
+  CVelFXWrapper(const Kind& kind, const TAFXStreamInfo* stream) : CVelWrapper(kind.capabilities, stream), kind_(kind) {
+    SetEffectIdField(kind.id);
+  }
+  static const Kind& KindOf(AudioEffectId id);
   Kind kind_;
+};
+
+// The eleven wrappers, by the slot they stand for (the table of kinds
+// gives each its id, name, slot and capability word).
+class CVelFXWrapperEQ final : public CVelFXWrapper {
+ public:
+  explicit CVelFXWrapperEQ(const TAFXStreamInfo* stream = nullptr) : CVelFXWrapper(302, stream) {}
+};
+class CVelFXWrapperDistortion final : public CVelFXWrapper {
+ public:
+  explicit CVelFXWrapperDistortion(const TAFXStreamInfo* stream = nullptr) : CVelFXWrapper(303, stream) {}
+};
+class CVelFXWrapperVolume final : public CVelFXWrapper {
+ public:
+  explicit CVelFXWrapperVolume(const TAFXStreamInfo* stream = nullptr) : CVelFXWrapper(304, stream) {}
+};
+class CVelFXWrapperDirectXPre final : public CVelFXWrapper {
+ public:
+  explicit CVelFXWrapperDirectXPre(const TAFXStreamInfo* stream = nullptr) : CVelFXWrapper(305, stream) {}
+};
+class CVelFXWrapperDirectXPost final : public CVelFXWrapper {
+ public:
+  explicit CVelFXWrapperDirectXPost(const TAFXStreamInfo* stream = nullptr) : CVelFXWrapper(306, stream) {}
+};
+class CVelFXWrapperOldDynamics final : public CVelFXWrapper {
+ public:
+  explicit CVelFXWrapperOldDynamics(const TAFXStreamInfo* stream = nullptr) : CVelFXWrapper(307, stream) {}
+};
+class CVelFXWrapperPan final : public CVelFXWrapper {
+ public:
+  explicit CVelFXWrapperPan(const TAFXStreamInfo* stream = nullptr) : CVelFXWrapper(308, stream) {}
+};
+class CVelFXWrapperDelay final : public CVelFXWrapper {
+ public:
+  explicit CVelFXWrapperDelay(const TAFXStreamInfo* stream = nullptr) : CVelFXWrapper(309, stream) {}
+};
+class CVelFXWrapperGain final : public CVelFXWrapper {
+ public:
+  explicit CVelFXWrapperGain(const TAFXStreamInfo* stream = nullptr) : CVelFXWrapper(310, stream) {}
+};
+class CVelFXWrapperAuxSendPre final : public CVelFXWrapper {
+ public:
+  explicit CVelFXWrapperAuxSendPre(const TAFXStreamInfo* stream = nullptr) : CVelFXWrapper(311, stream) {}
+};
+class CVelFXWrapperAuxSendPost final : public CVelFXWrapper {
+ public:
+  explicit CVelFXWrapperAuxSendPost(const TAFXStreamInfo* stream = nullptr) : CVelFXWrapper(312, stream) {}
 };
 
 // The wrapper rows, ids 302 to 312 (null for another id).

@@ -120,7 +120,7 @@ ProjektInfo* GetResampledSample(ProjektInfo* project, int wantedRate, bool close
     }
   }
   if (!copy) {
-    copy = ResampleWaveProject(project, wantedRate, name);
+    copy = CreateResampledSampleCopy(project, wantedRate, name);
     if (!copy) return nullptr;
     Mark(copy, temporary);
     if (copy->pi_Rate != wantedRate) {

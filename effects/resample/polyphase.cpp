@@ -94,6 +94,11 @@ void DesignPolyphaseKernel(float* buffer, int length, float cutoff) {
 void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& b) {
   b.historyLeft.reset();
   b.historyRight.reset();
+  b.blockLeft.reset();
+  b.blockRight.reset();
+  b.outputPlan.reset();
+  b.phaseOrder.reset();
+  b.phaseStarts.reset();
   b.table.reset();
   b.floatInput.reset();
   b.floatOutput.reset();
@@ -133,7 +138,14 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   } else {
     b.floatOutput = Allocate<float>(2 * static_cast<int64_t>(b.outputCapacity));
   }
-  if (!b.historyLeft || !b.historyRight || (taps > 0 && !b.table) || !b.floatInput ||
+  const int64_t run = static_cast<int64_t>(b.historyLength) + b.inputBlockFrames + kPolyphaseRowStep;
+  b.blockLeft = Allocate<float>(run);
+  b.blockRight = Allocate<float>(run);
+  b.outputPlan = Allocate<int32_t>(2 * static_cast<int64_t>(b.outputCapacity));
+  b.phaseOrder = Allocate<int32_t>(b.outputCapacity);
+  b.phaseStarts = Allocate<int32_t>(kPolyphaseMaxFactor + 2);
+  if (!b.blockLeft || !b.blockRight || !b.outputPlan || !b.phaseOrder || !b.phaseStarts ||
+      !b.historyLeft || !b.historyRight || (taps > 0 && !b.table) || !b.floatInput ||
       (shortOutput ? !b.shortOutput : !b.floatOutput)) {
     PolyphaseFree(s, b);
     return false;
@@ -145,7 +157,8 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
 bool PolyphaseRedesign(PolyphaseState& s, PolyphaseBuffers& b, PolyphaseTable& room) {
   const int taps = s.tapsPerPhase;
   if (s.sourceRate <= 0 || s.targetRate <= 0 || taps < 1 || b.historyLength != taps || !b.historyLeft ||
-      !b.historyRight || !b.floatInput || (!b.floatOutput && !b.shortOutput))
+      !b.historyRight || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.phaseOrder || !b.phaseStarts ||
+      !b.floatInput || (!b.floatOutput && !b.shortOutput))
     return false;
   const int64_t g = Gcd64(s.sourceRate, s.targetRate);
   const int64_t lcm = static_cast<int64_t>(s.sourceRate) / g * s.targetRate;
@@ -186,6 +199,66 @@ void PolyphaseRestart(PolyphaseState& s, PolyphaseBuffers& b) {
     if (history) std::fill(history, history + 2 * b.historyLength + kPolyphaseRowStep, 0.0f);
 }
 
+namespace {
+
+// Blocks of fewer inputs than this convert output by output from the
+// history ring: gathering a block's windows would cost more than it saves.
+constexpr int kGroupedBlockFrames = 32;
+
+void StoreOutput(PolyphaseBuffers& b, int64_t o, bool mono, float yl, float yr) {
+  if (b.floatOutput) {
+    b.floatOutput[o] = yl;
+    if (!mono) b.floatOutput[o + 1] = yr;
+  }
+  if (b.shortOutput) {
+    b.shortOutput[o] = Saturate16(yl);
+    if (!mono) b.shortOutput[o + 1] = Saturate16(yr);
+  }
+}
+
+// The outputs the plan lists, phase by phase: each row is read once for up
+// to kPolyphaseDotGroup windows of its phase. The sums are those of one
+// output at a time (PolyphaseDotGroup keeps their order).
+void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produced, bool mono) {
+  const int L = s.L;
+  const int stride = b.table->stride;
+  const float gain = static_cast<float>(L);
+  const int32_t* plan = b.outputPlan.get();
+  int32_t* starts = b.phaseStarts.get();
+  int32_t* order = b.phaseOrder.get();
+  std::fill(starts, starts + L + 1, 0);
+  for (int o = 0; o < produced; ++o) ++starts[plan[2 * o] + 1];
+  for (int p = 0; p < L; ++p) starts[p + 1] += starts[p];
+  for (int o = 0; o < produced; ++o) order[starts[plan[2 * o]]++] = o;
+  // starts[p] is now the end of phase p's outputs in the order.
+  const int perGroup = mono ? kPolyphaseDotGroup : kPolyphaseDotGroup / 2;
+  const float* const ll = b.blockLeft.get();
+  const float* const lr = b.blockRight.get();
+  const float* windows[kPolyphaseDotGroup];
+  float sums[kPolyphaseDotGroup];
+  for (int at = 0; at < produced;) {
+    const int phase = plan[2 * order[at]];
+    const int end = std::min(starts[phase], at + perGroup);
+    int entries = 0;
+    for (int g = at; g < end; ++g) {
+      // The window of the output after input i: the taps values up to it.
+      const int first = plan[2 * order[g] + 1] + 1;
+      windows[entries++] = ll + first;
+      if (!mono) windows[entries++] = lr + first;
+    }
+    PolyphaseDotGroup(b.table->Row(phase), windows, entries, stride, sums);
+    for (int g = at, e = 0; g < end; ++g) {
+      const int64_t o = static_cast<int64_t>(order[g]) * (mono ? 1 : 2);
+      const float yl = gain * sums[e++];
+      const float yr = mono ? 0.0f : gain * sums[e++];
+      StoreOutput(b, o, mono, yl, yr);
+    }
+    at = end;
+  }
+}
+
+}  // namespace
+
 void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const float* floatInput,
                       const int16_t* shortInput, bool mono) {
   s.outputCount = 0;
@@ -196,6 +269,9 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
       (!floatInput && !shortInput) || count <= 0)
     return;
   if (!b.floatOutput && !b.shortOutput) return;
+  if (s.L > kPolyphaseMaxFactor || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.phaseOrder ||
+      !b.phaseStarts)
+    return;
   count = std::min(count, b.inputBlockFrames);
   const int channels = mono ? 1 : 2;
   const int h = b.historyLength;
@@ -203,20 +279,38 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
   const float gain = static_cast<float>(s.L);
   float* const hl = b.historyLeft.get();
   float* const hr = b.historyRight.get();
+  // Larger blocks gather their windows: the history before the block, then
+  // its inputs, in one run per channel.
+  const bool grouped = taps > 0 && count >= kGroupedBlockFrames;
+  float* const ll = b.blockLeft.get();
+  float* const lr = b.blockRight.get();
+  if (grouped) {
+    std::copy(hl + b.historyPosition, hl + b.historyPosition + h, ll);
+    if (!mono) std::copy(hr + b.historyPosition, hr + b.historyPosition + h, lr);
+  }
+  int32_t* const plan = b.outputPlan.get();
   int produced = 0;
   for (int i = 0; i < count; ++i) {
     s.inputClock += s.L;
     const int64_t at = static_cast<int64_t>(i) * channels;
     const float left = floatInput ? floatInput[at] : static_cast<float>(shortInput[at]);
     hl[b.historyPosition] = hl[b.historyPosition + h] = left;
+    if (grouped) ll[h + i] = left;
     if (!mono) {
       const float right = floatInput ? floatInput[at + 1] : static_cast<float>(shortInput[at + 1]);
       hr[b.historyPosition] = hr[b.historyPosition + h] = right;
+      if (grouped) lr[h + i] = right;
     }
     if (++b.historyPosition == h) b.historyPosition = 0;
     while (s.outputClock + s.M < s.inputClock + s.L && produced < b.outputCapacity) {
       s.outputClock += s.M;
       const int64_t phase = std::clamp<int64_t>(s.outputClock - s.inputClock, 0, s.L - 1);
+      if (grouped) {
+        plan[2 * produced] = static_cast<int32_t>(phase);
+        plan[2 * produced + 1] = i;
+        ++produced;
+        continue;
+      }
       float yl = 0.0f, yr = 0.0f;
       if (taps > 0) {
         const float* k = b.table->Row(phase);
@@ -228,17 +322,15 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
           yr *= gain;
         }
       }
-      const int64_t o = static_cast<int64_t>(produced) * channels;
-      if (b.floatOutput) {
-        b.floatOutput[o] = yl;
-        if (!mono) b.floatOutput[o + 1] = yr;
-      }
-      if (b.shortOutput) {
-        b.shortOutput[o] = Saturate16(yl);
-        if (!mono) b.shortOutput[o + 1] = Saturate16(yr);
-      }
+      StoreOutput(b, static_cast<int64_t>(produced) * channels, mono, yl, yr);
       ++produced;
     }
+  }
+  if (grouped) {
+    // The rows' zero padding reads past the newest input.
+    std::fill(ll + h + count, ll + h + count + kPolyphaseRowStep, 0.0f);
+    if (!mono) std::fill(lr + h + count, lr + h + count + kPolyphaseRowStep, 0.0f);
+    ConvertPlannedOutputs(s, b, produced, mono);
   }
   s.outputCount = produced;
 }

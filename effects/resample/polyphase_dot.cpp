@@ -28,6 +28,10 @@ void Dot2Reference(const float* k, const float* a, const float* b, int n, float*
   *yb = static_cast<float>(sb);
 }
 
+void DotGroupReference(const float* k, const float* const* x, int count, int n, float* y) {
+  for (int e = 0; e < count; ++e) y[e] = DotReference(k, x[e], n);
+}
+
 #if defined(RX_POLYPHASE_X86)
 
 inline float Sum4(__m128 s) {
@@ -67,6 +71,34 @@ void Dot2Sse2(const float* k, const float* a, const float* b, int n, float* ya, 
   *yb = Sum4(_mm_add_ps(_mm_add_ps(b0, b1), _mm_add_ps(b2, b3)));
 }
 
+// The group runs the four partial sums of DotSse2 one after the other,
+// each over all windows: every window's partial sum sees the same products
+// in the same order, and the row's values are loaded once for the group.
+// Windows past count repeat the last one (computed, not stored).
+void DotGroupSse2(const float* k, const float* const* x, int count, int n, float* y) {
+  const float* w[kPolyphaseDotGroup];
+  for (int e = 0; e < kPolyphaseDotGroup; ++e) w[e] = x[e < count ? e : count - 1];
+  __m128 part[4][kPolyphaseDotGroup];
+  for (int q = 0; q < 4; ++q) {
+    __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+    for (int i = 4 * q; i < n; i += 16) {
+      const __m128 kv = _mm_loadu_ps(k + i);
+      s0 = _mm_add_ps(s0, _mm_mul_ps(kv, _mm_loadu_ps(w[0] + i)));
+      s1 = _mm_add_ps(s1, _mm_mul_ps(kv, _mm_loadu_ps(w[1] + i)));
+      s2 = _mm_add_ps(s2, _mm_mul_ps(kv, _mm_loadu_ps(w[2] + i)));
+      s3 = _mm_add_ps(s3, _mm_mul_ps(kv, _mm_loadu_ps(w[3] + i)));
+      s4 = _mm_add_ps(s4, _mm_mul_ps(kv, _mm_loadu_ps(w[4] + i)));
+      s5 = _mm_add_ps(s5, _mm_mul_ps(kv, _mm_loadu_ps(w[5] + i)));
+      s6 = _mm_add_ps(s6, _mm_mul_ps(kv, _mm_loadu_ps(w[6] + i)));
+      s7 = _mm_add_ps(s7, _mm_mul_ps(kv, _mm_loadu_ps(w[7] + i)));
+    }
+    part[q][0] = s0, part[q][1] = s1, part[q][2] = s2, part[q][3] = s3;
+    part[q][4] = s4, part[q][5] = s5, part[q][6] = s6, part[q][7] = s7;
+  }
+  for (int e = 0; e < count; ++e)
+    y[e] = Sum4(_mm_add_ps(_mm_add_ps(part[0][e], part[1][e]), _mm_add_ps(part[2][e], part[3][e])));
+}
+
 __attribute__((target("avx2,fma"))) inline float Sum8(__m256 s) {
   const __m128 h = _mm_add_ps(_mm256_castps256_ps128(s), _mm256_extractf128_ps(s, 1));
   const __m128 q = _mm_add_ps(h, _mm_movehl_ps(h, h));
@@ -101,6 +133,32 @@ __attribute__((target("avx2,fma"))) void Dot2Avx2(const float* k, const float* a
   }
   *ya = Sum8(_mm256_add_ps(_mm256_add_ps(a0, a1), _mm256_add_ps(a2, a3)));
   *yb = Sum8(_mm256_add_ps(_mm256_add_ps(b0, b1), _mm256_add_ps(b2, b3)));
+}
+
+// As DotGroupSse2, over DotAvx2's four partial sums of eight lanes.
+__attribute__((target("avx2,fma"))) void DotGroupAvx2(const float* k, const float* const* x, int count, int n,
+                                                       float* y) {
+  const float* w[kPolyphaseDotGroup];
+  for (int e = 0; e < kPolyphaseDotGroup; ++e) w[e] = x[e < count ? e : count - 1];
+  __m256 part[4][kPolyphaseDotGroup];
+  for (int q = 0; q < 4; ++q) {
+    __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+    for (int i = 8 * q; i < n; i += 32) {
+      const __m256 kv = _mm256_loadu_ps(k + i);
+      s0 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[0] + i), s0);
+      s1 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[1] + i), s1);
+      s2 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[2] + i), s2);
+      s3 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[3] + i), s3);
+      s4 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[4] + i), s4);
+      s5 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[5] + i), s5);
+      s6 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[6] + i), s6);
+      s7 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[7] + i), s7);
+    }
+    part[q][0] = s0, part[q][1] = s1, part[q][2] = s2, part[q][3] = s3;
+    part[q][4] = s4, part[q][5] = s5, part[q][6] = s6, part[q][7] = s7;
+  }
+  for (int e = 0; e < count; ++e)
+    y[e] = Sum8(_mm256_add_ps(_mm256_add_ps(part[0][e], part[1][e]), _mm256_add_ps(part[2][e], part[3][e])));
 }
 
 #endif
@@ -176,6 +234,18 @@ void PolyphaseDot2(const float* k, const float* a, const float* b, int n, float*
     case PolyphaseDotPath::kAvx2Fma: Dot2Avx2(k, a, b, n, ya, yb); return;
 #endif
     default: Dot2Reference(k, a, b, n, ya, yb); return;
+  }
+}
+
+void PolyphaseDotGroup(const float* k, const float* const* x, int count, int n, float* y) {
+  if (count <= 0) return;
+  count = count > kPolyphaseDotGroup ? kPolyphaseDotGroup : count;
+  switch (Path()) {
+#if defined(RX_POLYPHASE_X86)
+    case PolyphaseDotPath::kSse2: DotGroupSse2(k, x, count, n, y); return;
+    case PolyphaseDotPath::kAvx2Fma: DotGroupAvx2(k, x, count, n, y); return;
+#endif
+    default: DotGroupReference(k, x, count, n, y); return;
   }
 }
 

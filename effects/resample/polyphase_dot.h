@@ -43,6 +43,13 @@ float PolyphaseDot(const float* k, const float* x, int n);
 // Both channels against one row, the row read once.
 void PolyphaseDot2(const float* k, const float* a, const float* b, int n, float* ya, float* yb);
 
+// Rows shared by several windows: the outputs of one phase in a block.
+inline constexpr int kPolyphaseDotGroup = 8;
+// y[e] = sum k[i] x[e][i] for count windows (1..kPolyphaseDotGroup), the row
+// read once for all of them; each sum runs in the order PolyphaseDot runs
+// it, so y[e] equals PolyphaseDot(k, x[e], n) bit for bit on every path.
+void PolyphaseDotGroup(const float* k, const float* const* x, int count, int n, float* y);
+
 // The bound above for path over a row of n values whose absolute sum is
 // rowAbsSum, with history values of magnitude at most peak.
 [[nodiscard]] double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double peak);

@@ -8,6 +8,7 @@
 #include "effects/resample/resample_settings.h"
 #include "engine/core/records.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/cursor_crossfade.h"
 #include "engine/storage/progress.h"
 
 namespace {
@@ -176,13 +177,15 @@ struct SpliceJob {
   bool integer;       // Q15 crossfades for 8- and 16-bit material
 };
 
-float Mix(float a, float b, int64_t i, int64_t n, bool integer) {
-  if (integer) {
-    const int64_t g = (i * 32768) / n;
-    return static_cast<float>((static_cast<int64_t>(a) * (32768 - g) + static_cast<int64_t>(b) * g) >> 15);
+// n values of the main cursor faded into the partner's at the output.
+void Crossfade(const SpliceJob& j, Cursor& main, Cursor& partner, Cursor& out, int64_t n) {
+  if (!j.integer) {
+    rx::CrossfadeCursorsAuto(main.get(), partner.get(), out.get(), n);
+  } else if (j.src->si_Width == 1) {
+    rx::CrossfadeCursors8(main.get(), partner.get(), out.get(), n);
+  } else {
+    rx::CrossfadeCursors16(main.get(), partner.get(), out.get(), n);
   }
-  const float g = static_cast<float>(i) / static_cast<float>(n);
-  return a * (1.0f - g) + b * g;
 }
 
 void SpliceLoop(const SpliceJob& j, int p1, int p2) {
@@ -214,7 +217,7 @@ void SpliceLoop(const SpliceJob& j, int p1, int p2) {
         out.Move(j.dstValue + outPos - f);
         main.Move(j.srcValue + j.inValues - f);
         partner.Move(j.srcValue + start - f);
-        for (int64_t i = 0; i < f; ++i) out.Write(Mix(main.Read(), partner.Read(), i, f, j.integer));
+        Crossfade(j, main, partner, out, f);
       } else {
         partner.Move(j.srcValue + start);
       }
@@ -236,7 +239,7 @@ void SpliceLoop(const SpliceJob& j, int p1, int p2) {
       n = even(std::min({n, end - outPos, (j.inValues - in) / 2}));
       if (n <= 0) continue;
       partner.Move(j.srcValue + in + n);
-      for (int64_t i = 0; i < n; ++i) out.Write(Mix(main.Read(), partner.Read(), i, n, j.integer));
+      Crossfade(j, main, partner, out, n);
       in += 2 * n;
       main.Move(j.srcValue + in);
       outPos += n;
@@ -247,7 +250,7 @@ void SpliceLoop(const SpliceJob& j, int p1, int p2) {
       n = even(std::min({n, end - outPos, in}));
       if (n <= 0) continue;
       partner.Move(j.srcValue + in - n);
-      for (int64_t i = 0; i < n; ++i) out.Write(Mix(main.Read(), partner.Read(), i, n, j.integer));
+      Crossfade(j, main, partner, out, n);
       // The main cursor goes back: the n values just faded into are repeated.
       main.Move(j.srcValue + in);
       outPos += n;

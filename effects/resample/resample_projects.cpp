@@ -13,6 +13,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/import/scramblekey.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
@@ -122,10 +123,12 @@ ProjektInfo* Finish(ProjektInfo* source, ProjektInfo* made, double ratio, int64_
     return nullptr;
   }
   rx::BuildUpperPeakLevels(made, 0, 0, 0);
-  rx::CopyMarkersInRange(&source->pi_Ranges, &made->pi_Ranges, &made->pi_RangeCount, 0, source->pi_Length);
-  for (int i = 0; i < 2; ++i)
-    rx::CopyMarkersInRange(&source->pi_Markers[i], &made->pi_Markers[i], &made->pi_MarkerCount[i], 0,
-                           source->pi_Length);
+  // Unscaled here: the view adjustment below scales them with the panes to
+  // the new rate (copied after it, they would stay at the old positions).
+  if (rx::CopyRanges(source, made, 0, source->pi_Length) < 0 ||
+      rx::CopyMarkers(source, made, 0, source->pi_Length, 0, 0, -1.0) < 0) {
+    rx::ShowMessageText("Not enough memory for the markers of the converted project!", 0);
+  }
   rx::AdjustViewsForEdit(made, newLength, 0, 0, rx::kViewEditScale, ratio, 0, 1);
   SetRate(made, rate);
   if (const auto& caption = GetResampleViewHooks().updateCaption) caption(made);
@@ -133,11 +136,9 @@ ProjektInfo* Finish(ProjektInfo* source, ProjektInfo* made, double ratio, int64_
   return made;
 }
 
-// One stream (an interleaved pair, a pair of mono tracks or one mono track)
-// through the polyphase converter, or through CRateConverter for rate pairs
-// without a usable exact ratio. The filter delay is dropped at the start and
-// the tail is flushed with zeros, so output frame k lies at input k / ratio.
-bool ConvertTrack(SampleInfo* srcL, SampleInfo* srcR, SampleInfo* dstL, SampleInfo* dstR, int64_t inStart,
+}  // namespace
+
+bool PolyphaseResampleTrack(SampleInfo* srcL, SampleInfo* srcR, SampleInfo* dstL, SampleInfo* dstR, int64_t inStart,
                   int64_t inFrames, int64_t outFrames, int sourceRate, int targetRate, int taps) {
   const bool interleaved = srcL->si_Channels == 2;
   const int ch = (interleaved || srcR) ? 2 : 1;
@@ -214,8 +215,6 @@ bool ConvertTrack(SampleInfo* srcL, SampleInfo* srcR, SampleInfo* dstL, SampleIn
   return true;
 }
 
-}  // namespace
-
 PolyphaseState& ProgramPolyphaseState() {
   static PolyphaseState state;
   return state;
@@ -263,7 +262,7 @@ ProjektInfo* PolyphaseResampleToNewProjekt(ProjektInfo* project, double ratio, c
     SampleInfo* ml = Track(made, n);
     SampleInfo* mr = r ? Track(made, n + 1) : nullptr;
     done = ml && (!r || mr) &&
-           ConvertTrack(l, r, ml, mr, inStart, inFrames, newLength, project->pi_Rate, targetRate, taps);
+           PolyphaseResampleTrack(l, r, ml, mr, inStart, inFrames, newLength, project->pi_Rate, targetRate, taps);
     CopyPanes(l, ml);
     CopyPanes(r, mr);
     n += r ? 2 : 1;
@@ -338,6 +337,9 @@ std::string ResampledCopyName(const ProjektInfo* project, int targetRate, bool e
     ext = base.substr(dot);
     base.resize(dot);
   }
+  // A scrambled sample's copy is stored scrambled too, under the extension
+  // of such files.
+  if (project && rx::GetProjektScrambleKey(project) != 0) ext = ".IMR";
   char suffix[32];
   if (exact) {
     std::snprintf(suffix, sizeof suffix, "#%dHz", targetRate);
@@ -347,12 +349,14 @@ std::string ResampledCopyName(const ProjektInfo* project, int targetRate, bool e
   return base + suffix + ext;
 }
 
-ProjektInfo* ResampleWaveProject(ProjektInfo* project, int targetRate, const std::string& name) {
+ProjektInfo* CreateResampledSampleCopy(ProjektInfo* project, int targetRate, const std::string& name) {
   if (!project || targetRate <= 0) return nullptr;
   ProjektInfo* made =
       ConvertSampleRateToNewProjekt(project, name.empty() ? ResampledCopyName(project, targetRate) : name,
                                     project->pi_Folder, 0, project->pi_Length, targetRate, 3, 0, 0);
   if (!made) return nullptr;
+  // A key of its own: two files never share one.
+  if (rx::GetProjektScrambleKey(project) != 0) rx::SetProjektScrambleKey(made, rx::NewScrambleKey());
   // A copy in memory is written at once, so that the next request for this
   // rate finds it next to the source.
   const SampleInfo* first = Track(made, 0);

@@ -15,6 +15,7 @@
 
 namespace rx {
 struct ProjektInfo;
+struct SampleInfo;
 }
 
 // The program-wide converter state of the rate change and the bounce
@@ -49,9 +50,24 @@ rx::ProjektInfo* PolyphaseResampleToNewProjekt(rx::ProjektInfo* project, double 
 rx::ProjektInfo* ResampleToNewProjekt(rx::ProjektInfo* project, double ratio, const std::string& name,
                                       const std::string& folder, int mode, int taps, int requestFlag);
 
+// One stream through the polyphase converter (an interleaved pair, a pair
+// of mono tracks srcL/srcR into dstL/dstR, or one mono track), or through
+// CRateConverter for rate pairs without a usable exact ratio: inFrames
+// from inStart into outFrames from the destinations' start. The filter
+// delay is dropped at the start and the tail is flushed with zeros, so
+// output frame k lies at input k / ratio. False when the converter or a
+// cursor could not be made (nothing written then); an abort
+// (ProcessRunFlag cleared) ends it early with true.
+bool PolyphaseResampleTrack(rx::SampleInfo* srcL, rx::SampleInfo* srcR, rx::SampleInfo* dstL, rx::SampleInfo* dstR,
+                            int64_t inStart, int64_t inFrames, int64_t outFrames, int sourceRate, int targetRate,
+                            int taps);
+
 // "<name>#<kHz>kHz<ext>" next to the source ("<name>#<Hz>Hz<ext>" with
-// exact, for a rate whose kHz name another rate's copy holds);
-// ResampleWaveProject converts the whole project into a new wave project of
-// that name (the kHz one when empty) at quality 3 (null on failure).
+// exact, for a rate whose kHz name another rate's copy holds; ".IMR" for
+// the extension of a scrambled sample);
+// CreateResampledSampleCopy converts the whole project into a new wave
+// project of that name (the kHz one when empty) at quality 3, scrambled
+// with a fresh key when the source is, and saves a copy held in memory at
+// once (null on failure).
 std::string ResampledCopyName(const rx::ProjektInfo* project, int targetRate, bool exact = false);
-rx::ProjektInfo* ResampleWaveProject(rx::ProjektInfo* project, int targetRate, const std::string& name = {});
+rx::ProjektInfo* CreateResampledSampleCopy(rx::ProjektInfo* project, int targetRate, const std::string& name = {});

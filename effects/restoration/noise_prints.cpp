@@ -12,7 +12,7 @@ void NoisePrintCompanion::LoadNoisePrintList(const std::string& current) {
   entries_.clear();
   if (hasTemporary_) entries_.push_back(temporary_);
   for (const Entry_& u : users_) entries_.push_back(u);
-  for (int32_t row = 0; row < 15; ++row) entries_.push_back(Entry_{BuiltInNoisePrintName(row), {}});
+  for (int32_t row = 0; row < 15; ++row) entries_.push_back(Entry_{BuiltInNoisePrintNames[row], {}});
   const std::string want = current.empty() || current == "Default" ? DefaultNoisePrintName() : current;
   selection_ = -1;
   for (size_t i = 0; i < entries_.size(); ++i)

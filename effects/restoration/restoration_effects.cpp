@@ -13,6 +13,7 @@
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
+#include "effects/restoration/fft_filter_presets.h"
 #include "effects/restoration/noise_print_settings.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
@@ -30,11 +31,6 @@ std::atomic<int32_t> g_defaultIndex{6};
 std::atomic<int32_t> g_mains{50};
 std::atomic<int32_t> g_showMode{0};
 
-constexpr const char* kBuiltInNames[16] = {
-    "TapeNoise_Weak",     "TapeNoise_Strong",   "Buzz_Hiss_1",        "Buzz_Hiss_2",
-    "Buzz_50Hz_Deep_1",   "Buzz_50Hz_Deep_2",   "Buzz_50Hz_Bright_1", "Buzz_50Hz_Bright_2",
-    "Mains_Humm_50Hz",    "Recorder",           "Buzz_60Hz_Deep_1",   "Buzz_60Hz_Deep_2",
-    "Buzz_60Hz_Bright_1", "Buzz_60Hz_Bright_2", "Mains_Humm_60Hz",    "None"};
 
 // Members and their ids per compound.
 struct Ids {
@@ -171,8 +167,10 @@ void SetDenoiserMainsFrequency(int32_t frequency, int32_t showMode) {
   if (showMode >= 0 && showMode <= 2) g_showMode = showMode;
 }
 
-const char* BuiltInNoisePrintName(int32_t row) { return row >= 0 && row < 16 ? kBuiltInNames[row] : nullptr; }
-const char* DefaultNoisePrintName() { return BuiltInNoisePrintName(g_defaultIndex.load()); }
+const char* DefaultNoisePrintName() {
+  const int32_t row = g_defaultIndex.load();
+  return row >= 0 && row < kBuiltInNoisePrintRows ? BuiltInNoisePrintNames[row] : BuiltInNoisePrintNames[6];
+}
 
 void GetNoisePrintPresetFilter(char* pattern, int32_t size, uint32_t* flags) {
   if (g_showMode.load() == 2 || pattern == nullptr || size < 1 || flags == nullptr) return;
@@ -213,15 +211,34 @@ CCompoundDenoisDehiss* CVirtualDenoiser::Owner() const {
   return dynamic_cast<CCompoundDenoisDehiss*>(const_cast<CVirtualDenoiser*>(this)->GetCompoundChain());
 }
 
-NoisePrintCompanion* CVirtualDenoiser::Companion() {
+void CVirtualDenoiser::InitNoisePrintList() {
+  if (listReady_) return;
   CCompoundDenoisDehiss* o = Owner();
-  if (o == nullptr || o->EnsureEngineInterface() < 0) return nullptr;
-  NoisePrintCompanion* c = o->Companion();
-  if (c != nullptr && !listReady_) {
-    c->LoadNoisePrintList(name_);
-    listReady_ = true;
-  }
-  return c;
+  if (o == nullptr || o->EnsureEngineInterface() < 0 || o->Interface() == nullptr || o->Companion() == nullptr) return;
+  listReady_ = true;
+  const bool inverted = IsNoisePrintInverted();
+  PrepareNoisePrintEngine();
+  (void)LoadNoisePrintList();
+  SetNoisePrintInverted(inverted);
+}
+
+NoisePrintCompanion* CVirtualDenoiser::Companion() {
+  InitNoisePrintList();
+  CCompoundDenoisDehiss* o = Owner();
+  return listReady_ && o != nullptr && o->Interface() != nullptr ? o->Companion() : nullptr;
+}
+
+void CVirtualDenoiser::PrepareNoisePrintEngine() {
+  CCompoundDenoisDehiss* o = Owner();
+  if (o != nullptr && o->Interface() != nullptr) o->Interface()->PrepareStages();
+}
+
+bool CVirtualDenoiser::LoadNoisePrintList() {
+  CCompoundDenoisDehiss* o = Owner();
+  NoisePrintCompanion* c = o != nullptr && o->Interface() != nullptr ? o->Companion() : nullptr;
+  if (c == nullptr) return false;
+  c->LoadNoisePrintList(name_);
+  return true;
 }
 
 AudioEffectId CVirtualDenoiser::GetEffectId(int) {
@@ -428,6 +445,29 @@ std::string CVirtualDenoiser::GetNextNoisePrintName() {
   return c->Entry(walk_++);
 }
 
+std::string CVirtualDenoiser::GetFirstNoisePrintDisplayName() {
+  const std::string name = GetFirstNoisePrintName();
+  return name.empty() ? name : std::string(GetPresetDisplayName(-1, name.c_str(), nullptr));
+}
+
+std::string CVirtualDenoiser::GetNextNoisePrintDisplayName() {
+  const std::string name = GetNextNoisePrintName();
+  return name.empty() ? name : std::string(GetPresetDisplayName(-1, name.c_str(), nullptr));
+}
+
+std::string CVirtualDenoiser::GetCurrentNoisePrintName(int32_t* index) {
+  if (index != nullptr) {
+    NoisePrintCompanion* c = Companion();
+    *index = c != nullptr ? 1 + c->Selection() : 0;
+  }
+  return name_.empty() ? std::string(DefaultNoisePrintName()) : name_;
+}
+
+std::string CVirtualDenoiser::GetCurrentNoisePrintDisplayName(int32_t* index) {
+  const std::string name = GetCurrentNoisePrintName(index);
+  return GetPresetDisplayName(-1, name.c_str(), nullptr);
+}
+
 int32_t CVirtualDenoiser::GetFirstStoredNoisePrintIndex() {
   NoisePrintCompanion* c = Companion();
   if (c == nullptr || c->Count() == 0) return -1;
@@ -531,6 +571,12 @@ int CVirtualDenoiser::PlayNoisePrintSample() {
 }
 
 int CVirtualDenoiser::PlayNoisePrintSource() { return name_ == "NoisePrint" ? PlayNoisePrintSample() : 0; }
+
+int CVirtualDenoiser::StoreNoisePrintSample() {
+  NoisePrintCompanion* c = Companion();
+  if (c == nullptr || !c->HasNoisePrintSample()) return 0;
+  return c->AddUserNoisePrint("PrivateNoisePrintSample", true) == 1 ? 1 : 0;
+}
 
 void CVirtualDenoiser::DiscardTemporaryNoisePrint() {
   if (NoisePrintCompanion* c = Companion()) c->DiscardTemporaryNoisePrint();
@@ -703,9 +749,35 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
       if (engine == nullptr || argument == nullptr) return -2;
       *reinterpret_cast<int32_t*>(argument) = engine->FFTLength();
       return 0;
+    case 8: {
+      const char* path = reinterpret_cast<const char*>(argument);
+      if (path == nullptr) return -2;
+      int32_t rate = 0;
+      GetProperty(1, &rate);
+      if (!LoadFftPreset(this, path, rate, n)) return -2;
+      // A spectral-simulation preset needs the material's spectrum learned
+      // anew, which this build does not do yet: it is loaded, not applied.
+      return GetParameterValueById(29) > 0.5f ? -2 : 0;
+    }
+    case 9: {
+      // The caller's path buffer holds 260 bytes; the final path goes back.
+      auto* buffer = reinterpret_cast<char*>(argument);
+      if (buffer == nullptr) return -2;
+      std::string path(buffer, strnlen(buffer, kFftPresetPathBytes - 1));
+      int32_t rate = 0;
+      GetProperty(1, &rate);
+      if (!SaveFftPreset(this, &path, rate, n)) return -2;
+      const size_t m = std::min(path.size(), kFftPresetPathBytes - 1);
+      std::memcpy(buffer, path.data(), m);
+      buffer[m] = '\0';
+      return 0;
+    }
+    case 10: {
+      const char* path = reinterpret_cast<const char*>(argument);
+      return path != nullptr && DeleteFftPreset(path, true) ? 0 : -2;
+    }
     default:
-      // Spectrum learning and the filter preset files (codes 6, 8, 9, 10)
-      // are not part of this build.
+      // Spectrum learning (code 6) is not part of this build.
       return -2;
   }
 }
@@ -768,14 +840,20 @@ CAudioEffect* CCompoundDenoisDehiss::Member(AudioEffectId id) {
   return nullptr;
 }
 
+// The three members are made with the compound and stay until it goes:
+// kept at hand, so that a setting changed in play never takes the lock a
+// block holds.
 CVirtualDenoiser* CCompoundDenoisDehiss::Denoiser() {
-  return dynamic_cast<CVirtualDenoiser*>(Member(IdsOf(id_).denoiser));
+  if (!denoiser_) denoiser_ = dynamic_cast<CVirtualDenoiser*>(Member(IdsOf(id_).denoiser));
+  return denoiser_;
 }
 CVirtualDehisser* CCompoundDenoisDehiss::Dehisser() {
-  return dynamic_cast<CVirtualDehisser*>(Member(IdsOf(id_).dehisser));
+  if (!dehisser_) dehisser_ = dynamic_cast<CVirtualDehisser*>(Member(IdsOf(id_).dehisser));
+  return dehisser_;
 }
 CVirtualFFT_Filter* CCompoundDenoisDehiss::Filter() {
-  return dynamic_cast<CVirtualFFT_Filter*>(Member(IdsOf(id_).filter));
+  if (!filter_) filter_ = dynamic_cast<CVirtualFFT_Filter*>(Member(IdsOf(id_).filter));
+  return filter_;
 }
 
 bool CCompoundDenoisDehiss::IsActive() {

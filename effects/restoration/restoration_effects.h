@@ -6,6 +6,7 @@
 //
 // Threads: parameters, switches, dialogs and engine updates on the
 // user-interface thread; DoProcess on the playback or offline thread.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -22,15 +23,20 @@ extern const char* const kDamagedNoisePrintText;
 // The program-wide mains frequency of the denoiser: the default built-in
 // noise print and which stored settings files are offered.
 struct DenoiserMainsSetting {
-  int32_t defaultIndex = 6;  // row of BuiltInNoisePrintName: 6 at 50 Hz, 12 at 60 Hz
+  int32_t defaultIndex = 6;  // row of BuiltInNoisePrintNames: 6 at 50 Hz, 12 at 60 Hz
   int32_t mainsFrequency = 50;
   int32_t showMode = 0;  // 0, 1 or 2
 };
 DenoiserMainsSetting GetDenoiserMainsSetting();
 // 50 or 60 (other values change nothing); show modes 0..2 (others ignored).
 void SetDenoiserMainsFrequency(int32_t frequency, int32_t showMode);
-// Rows 0..14 are the built-in prints, 15 "None"; null outside.
-const char* BuiltInNoisePrintName(int32_t row);
+// Rows 0..14 are the built-in prints; row 15, "None", ends the list.
+inline constexpr int32_t kBuiltInNoisePrintRows = 16;
+inline constexpr const char* BuiltInNoisePrintNames[kBuiltInNoisePrintRows] = {
+    "TapeNoise_Weak",     "TapeNoise_Strong",   "Buzz_Hiss_1",        "Buzz_Hiss_2",
+    "Buzz_50Hz_Deep_1",   "Buzz_50Hz_Deep_2",   "Buzz_50Hz_Bright_1", "Buzz_50Hz_Bright_2",
+    "Mains_Humm_50Hz",    "Recorder",           "Buzz_60Hz_Deep_1",   "Buzz_60Hz_Deep_2",
+    "Buzz_60Hz_Bright_1", "Buzz_60Hz_Bright_2", "Mains_Humm_60Hz",    "None"};
 const char* DefaultNoisePrintName();
 // Unless the show mode is 2: ORs 2 into flags and writes "%s.nrd" made with
 // the other mains frequency's pattern into pattern (at least 16 bytes).
@@ -66,6 +72,11 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   const void* GetExtraData(int32_t* length) override { return GetExtraData(length, 0); }
   int SetExtraData(const void* data, int32_t length, int index = 0) override;
 
+  // Sets the noise-print list up for this denoiser once its owner has an
+  // engine interface (the engine's invert setting kept across); nothing
+  // when it was set up before or there is no owner.
+  virtual void InitNoisePrintList();
+
   const std::string& NoisePrintName() const { return name_; }
   bool ListReady() const { return listReady_; }
   // Noise-print list operations through the compound's companion; each
@@ -74,6 +85,26 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   // list), then each next one; "" at the end.
   std::string GetFirstNoisePrintName();
   std::string GetNextNoisePrintName();
+  // The same walk through the entries' display names (GetPresetDisplayName).
+  std::string GetFirstNoisePrintDisplayName();
+  std::string GetNextNoisePrintDisplayName();
+  // The stored noise-print name, or the default built-in name when none is
+  // stored; with a list and an index pointer also the selected position
+  // (1-based, 0 for none).
+  std::string GetCurrentNoisePrintName(int32_t* index);
+  // The selected position into index (0 without a list) and the display
+  // name of the current noise-print name.
+  std::string GetCurrentNoisePrintDisplayName(int32_t* index);
+  // The engine's state for noise-print work (its stages for the current
+  // frame layout); nothing without an engine interface.
+  void PrepareNoisePrintEngine();
+  // Fills the list anew and selects the current noise print; false without
+  // a list.
+  bool LoadNoisePrintList();
+  // Keeps the temporary print as the user print
+  // "PrivateNoisePrintSample_User": 1 kept, 0 without a temporary print or
+  // a list.
+  int StoreNoisePrintSample();
   // The 0-based position of the first entry that is neither the temporary
   // print nor a user print; the last position when there is none; -1 for
   // an empty list.
@@ -209,4 +240,9 @@ class CCompoundDenoisDehiss : public CCompoundEffChain, public RestorationInputS
   CAECFFTInterface* interface_ = nullptr;
   NoisePrintCompanion* companion_ = nullptr;
   int32_t* saved_ = nullptr;  // the last save buffer, owned
+  // Found once (the members live as long as the compound), then read on
+  // any thread without the lock.
+  std::atomic<CVirtualDenoiser*> denoiser_{nullptr};
+  std::atomic<CVirtualDehisser*> dehisser_{nullptr};
+  std::atomic<CVirtualFFT_Filter*> filter_{nullptr};
 };

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "effects/tempo/marker_frames.h"
+#include "effects/tempo/slice_stretch.h"
+#include "effects/tempo/tempo_setup.h"
 #include "engine/core/diagnostic_trace.h"
 
 namespace rx::tempo {
@@ -256,18 +258,45 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
   // Splice windows for the longest grain any ratio gives at this rate.
   const int32_t longest = static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 2;
   if (!e->slice.Reserve(std::max(longest, 1000))) return false;
+  // A tempo or pitch change in play picks the grains anew inside a block,
+  // where no grain buffer may grow: the standard stretch's segments (as
+  // long as its first grain) stretched by the most the engine's range of
+  // settings asks, and the slicing stretch's longest pieces, get records
+  // of their own.
+  if (e->mode == 0) {
+    const double stretch = std::max(
+        {e->stretchRatio,
+         e->settings.speedRatio > 0.0
+             ? LargestStretchInRange(e->code, static_cast<float>(1.0 / e->settings.speedRatio), e->settings.pitch)
+             : 1.0,
+         1.0});
+    if (!e->grainTable.ReserveLongGrains(kLongGrainRecords, kLongestStandardGrain,
+                                         StretchedGrainFrames(kLongestStandardGrain, stretch)))
+      return false;
+  } else if (e->mode == 1) {
+    if (!e->grainTable.ReserveLongGrains(kLongGrainRecords, LongestSlicePiece(std::max(longest, 1000)), 0))
+      return false;
+  }
   if (!EnsureBlockBuffer(e->stretched, e->stretchedFrames, kStretchedCapacity)) return false;
   if (!EnsureBlockBuffer(e->output, e->outputFrames, kOutputPassFrames)) return false;
   if (!e->fifo.floatRing) e->fifo.Allocate(4 * kStretchedCapacity, true, false);
   if (!e->fifo.floatRing) return false;
-  if (e->settings.resamplerKind == kResamplerPolyphase && !PreparePolyphaseRoom(e)) return false;
+  // Both output stages: a later run of this engine may take the other one
+  // (the quality or the automation changed), and its first block may not
+  // make the converter.
+  if ((e->mode != 3 || e->settings.resamplerKind == kResamplerPolyphase) && !PreparePolyphaseRoom(e)) return false;
   // Marker stretching plans its transforms here, for slot 0 or for every
-  // segment slot of the high-quality multi-process code.
+  // segment slot of the high-quality multi-process code, whose segments
+  // always take frame quality 2: its slots need room for that alone.
   if (e->mode == 2 || (e->mode == 4 && e->hq)) {
     const int32_t count = e->mode == 2 ? 1 : kProcessSlotCount;
+    const int32_t quality = e->mode == 2 ? -1 : kMultiProcessFrameQuality;
+    const int32_t longest = LongestMarkerFrame(quality);
     for (int32_t i = 0; i < count; ++i) {
       MarkerStretchState& m = e->markerStates[static_cast<size_t>(i)];
-      if (!m.vocoder.prepared() && !PrepareMarkerStretch(&m, e->sampleRate, &e->vocoderFfts)) return false;
+      if (m.vocoder.maxFrameLength() < longest &&
+          !PrepareMarkerStretch(&m, e->sampleRate, &e->vocoderFfts, &e->markerScratch, quality))
+        return false;
       m.sequence = -1;
       m.done = false;
     }
@@ -295,6 +324,7 @@ void FreeEngineBuffers(TempoPitchEngine* e) {
   e->slice = SliceScratch{};
   for (MarkerStretchState& m : e->markerStates) m.vocoder.Free();
   e->vocoderFfts.Free();
+  e->markerScratch = MarkerStretchScratch{};
 }
 
 bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
@@ -495,7 +525,7 @@ int LayModeGrains(TempoPitchEngine* e, int64_t blockStart, int64_t blockEnd, boo
       // The high-quality code stretches its segments by marker stretching.
       if (e->hq) {
         job.markerStates = e->markerStates.data();
-        job.frameQuality = 2;
+        job.frameQuality = kMultiProcessFrameQuality;
       }
       result = MultiProcessBlock(job, e->slots, &e->multi, blockEnd, first);
       break;

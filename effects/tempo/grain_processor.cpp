@@ -328,6 +328,22 @@ bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate, int32_t longes
   return InitEngineFFTs(this, sampleRate);
 }
 
+bool GrainProcessor::ReserveLongGrains(int32_t records, int32_t longestGrain, int32_t longestResampled) {
+  const size_t samples = 2 * static_cast<size_t>(std::max(longestGrain, 0));
+  const size_t resampled = 2 * static_cast<size_t>(std::max(longestResampled, 0));
+  longRecords_ = static_cast<int32_t>(std::min(grains_.size(), static_cast<size_t>(std::max(records, 0))));
+  try {
+    for (size_t i = 0; i < static_cast<size_t>(longRecords_); ++i) {
+      Grain& g = grains_[i];
+      if (g.samples.size() < samples) g.samples.resize(samples);
+      if (g.resampled.size() < resampled) g.resampled.resize(resampled);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 void GrainProcessor::ClearGrainWindow(Grain& g) {
   if (!g.inUse) return;
   if (g.older >= 0) grains_[static_cast<size_t>(g.older)].newer = g.newer;
@@ -464,7 +480,6 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   // The table holds the code's worst overlap; a full one is a fault the
   // caller hears of rather than a silent gap in the output.
   if (free == grains_.end()) return Dropped(kGrainTableFull, "Graintabelle voll");
-  Grain& g = *free;
   if (slot) ++slot->grainCount;
 
   int64_t sourceStart = request.sourceStart;
@@ -500,8 +515,34 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   fadeIn = std::clamp(fadeIn, 0, length);
   fadeOut = std::clamp(fadeOut, 0, length);
 
+  const GrainRatioReader* reader =
+      !request.unitFactor && description.pitchReader && description.pitchReader->ratio ? description.pitchReader
+                                                                                        : nullptr;
+  const double pitch = request.unitFactor ? 1.0 : description.pitchFactor;
+  const double second = request.unitFactor ? 1.0 : description.secondFactor;
+  const bool resample = reader || !Unity(pitch) || !Unity(second);
+  int32_t pitched = 0;
+  size_t need = 0;
+  if (resample) {
+    pitched = reader ? VaryingResampledFrames(length, *reader, sourceStart) : ResampledGrainFrames(length, pitch);
+    need = 2 * static_cast<size_t>(std::max(pitched, StretchedGrainFrames(pitched, second)));
+  }
+  const size_t samplesNeed = std::max(2 * static_cast<size_t>(length),
+                                      (reader || !Unity(pitch)) && !Unity(second) ? need : size_t{0});
+  // The first free record, or when it lacks room for the grain, a free one
+  // of those given room for long grains: a grain buffer grows (on the block
+  // thread) only when neither has it.
+  auto roomy = [&](const Grain& r) { return !r.inUse && r.samples.size() >= samplesNeed && r.resampled.size() >= need; };
+  auto pick = free;
+  if (!roomy(*pick)) {
+    const auto longEnd = grains_.begin() + std::min<ptrdiff_t>(longRecords_, static_cast<ptrdiff_t>(grains_.size()));
+    const auto found = std::find_if(grains_.begin(), longEnd, roomy);
+    if (found != longEnd) pick = found;
+  }
+  Grain& g = *pick;
   try {
-    if (g.samples.size() < 2 * static_cast<size_t>(length)) g.samples.resize(2 * static_cast<size_t>(length));
+    if (g.samples.size() < samplesNeed) g.samples.resize(samplesNeed);
+    if (g.resampled.size() < need) g.resampled.resize(need);
   } catch (const std::bad_alloc&) {
     return Dropped(kGrainNoMemory, kNoGrainMemory);
   }
@@ -521,22 +562,7 @@ int GrainProcessor::AddGrain(const GrainRequest& request, const GrainDescription
   if (!fadeLast && (fadeIn > 0 || fadeOut > 0)) FadeGrainFloat(length, g.samples.data(), fadeIn, fadeOut);
 
   float* data = g.samples.data();
-  const GrainRatioReader* reader =
-      !request.unitFactor && description.pitchReader && description.pitchReader->ratio ? description.pitchReader
-                                                                                        : nullptr;
-  const double pitch = request.unitFactor ? 1.0 : description.pitchFactor;
-  const double second = request.unitFactor ? 1.0 : description.secondFactor;
-  if (reader || !Unity(pitch) || !Unity(second)) {
-    const int32_t pitched =
-        reader ? VaryingResampledFrames(length, *reader, sourceStart) : ResampledGrainFrames(length, pitch);
-    const int32_t stretched = StretchedGrainFrames(pitched, second);
-    try {
-      const size_t need = 2 * static_cast<size_t>(std::max(pitched, stretched));
-      if (g.resampled.size() < need) g.resampled.resize(need);
-      if ((reader || !Unity(pitch)) && !Unity(second) && g.samples.size() < need) g.samples.resize(need);
-    } catch (const std::bad_alloc&) {
-      return Dropped(kGrainNoMemory, kNoGrainMemory);
-    }
+  if (resample) {
     float* from = g.samples.data();
     float* to = g.resampled.data();
     if (reader) {

@@ -7,7 +7,7 @@
 // writer has summed them into the output stream. Samples are interleaved
 // stereo. Configure runs before playing; the rest runs inside the engine's
 // block, on the thread of the block operation: the table is fixed, a
-// grain's buffers grow only when a longer grain than before comes, and
+// grain's buffers grow only when no free record has room for a grain, and
 // nothing else allocates.
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +130,11 @@ inline constexpr int kGrainTableFull = -1;
 // extreme factors included) than the table allows for.
 inline constexpr int32_t kPreparedGrainRecords = 32;
 
+// Records given room for the longest grains of the standard and slicing
+// stretches: grains that long follow each other with short cross-fades,
+// so few are live at once (two laid ahead of a pass and two it writes).
+inline constexpr int32_t kLongGrainRecords = 4;
+
 // The engine's default grain length: the cross-fade of a second-factor
 // stretch when the slot sets none.
 inline constexpr int32_t kDefaultGrainLength = 900;
@@ -148,6 +153,13 @@ class GrainProcessor {
   // more grains than that overlap, grains up to those lengths take no
   // memory while playing. False without memory.
   bool Configure(int32_t slots, int32_t sampleRate, int32_t longestGrain = 0, int32_t longestResampled = 0);
+  // Not on the audio thread, after Configure. The first `records` records
+  // get room for grains of up to `longestGrain` frames (resampled or
+  // stretched up to `longestResampled`): a grain the first free record
+  // has no room for takes a free one of these, so while no more than
+  // `records` such long grains overlap, they take no memory while playing.
+  // False without memory.
+  bool ReserveLongGrains(int32_t records, int32_t longestGrain, int32_t longestResampled);
 
   // The rest runs inside the engine's block.
   int AddGrain(const GrainRequest& request, const GrainDescription& description, GrainSlotState* slot,
@@ -213,6 +225,7 @@ class GrainProcessor {
   int32_t oldest_ = -1;
   int32_t newest_ = -1;
   int32_t sampleRate_ = 0;
+  int32_t longRecords_ = 0;  // the first records, given room for long grains
   std::vector<float> spliceWork_;  // the splice search of the second factor
   GrainWindow blockWindow_;
   GrainWindow correlation_[2];

@@ -23,36 +23,58 @@ int32_t TransformFor(int32_t length) {
 
 }  // namespace
 
-bool GrainVocoder::Prepare(int32_t sampleRate, CRealFFTBank* shared) {
+bool VocoderScratch::Reserve(int32_t transform) {
+  const size_t values = static_cast<size_t>(transform) + 2, bins = static_cast<size_t>(transform) / 2 + 1;
+  if (frame.size() >= values) return true;
+  try {
+    frame.assign(values, 0.0f);
+    input.assign(static_cast<size_t>(transform), 0.0f);
+    sloped.assign(values, 0.0f);
+    magnitude.assign(bins, 0.0f);
+    readPhase.assign(bins, 0.0f);
+    peaks.assign(bins, 0);
+  } catch (const std::bad_alloc&) {
+    Free();
+    return false;
+  }
+  return true;
+}
+
+void VocoderScratch::Free() { *this = VocoderScratch{}; }
+
+bool GrainVocoder::Prepare(int32_t sampleRate, CRealFFTBank* shared, VocoderScratch* scratch, int32_t maxFrameLength) {
   Free();
   // Frequencies are measured at the stream's rate: without one nothing is
   // prepared (never a silent 44.1 kHz).
   if (sampleRate <= 0) return false;
   sampleRate_ = sampleRate;
   if (shared) ffts_ = shared;
-  for (int32_t n = kSmallestTransform; n <= kLargestTransform; n *= 2) {
+  if (scratch) scratch_ = scratch;
+  const int32_t longest = std::clamp(maxFrameLength, 1, kMaxFrameLength);
+  const int32_t largest = TransformFor(longest);
+  for (int32_t n = kSmallestTransform; n <= largest; n *= 2) {
     if (!ffts_->Holder(FFTOrderOfSize(n)) && !ffts_->Prepare(n)) {
       Free();
       return false;
     }
   }
+  if (!scratch_->Reserve(largest)) {
+    Free();
+    return false;
+  }
   try {
-    frame_.assign(kLargestTransform + 2, 0.0f);
-    input_.assign(kLargestTransform, 0.0f);
-    slope_.assign(kMaxFrameLength, 0.0f);
-    sloped_.assign(kLargestTransform + 2, 0.0f);
+    slope_.assign(static_cast<size_t>(longest), 0.0f);
     for (int c = 0; c < 2; ++c) {
-      lastPhase_[c].assign(kLargestTransform / 2 + 1, 0.0f);
-      phase_[c].assign(kLargestTransform / 2 + 1, 0.0f);
+      lastPhase_[c].assign(static_cast<size_t>(largest) / 2 + 1, 0.0f);
+      phase_[c].assign(static_cast<size_t>(largest) / 2 + 1, 0.0f);
     }
-    magnitude_.assign(kLargestTransform / 2 + 1, 0.0f);
-    norm_.assign(kLargestTransform, 0.0f);
-    readPhase_.assign(kLargestTransform / 2 + 1, 0.0f);
-    peaks_.assign(kLargestTransform / 2 + 1, 0);
+    // A frame's output hop is below its length: the level repeats within it.
+    norm_.assign(static_cast<size_t>(longest), 0.0f);
   } catch (const std::bad_alloc&) {
     Free();
     return false;
   }
+  maxFrame_ = longest;
   fresh_ = true;
   return true;
 }
@@ -60,14 +82,11 @@ bool GrainVocoder::Prepare(int32_t sampleRate, CRealFFTBank* shared) {
 void GrainVocoder::Free() {
   ownFfts_.Free();
   ffts_ = &ownFfts_;
-  frame_ = {};
-  input_ = {};
+  ownScratch_.Free();
+  scratch_ = &ownScratch_;
+  maxFrame_ = 0;
   slope_ = {};
-  sloped_ = {};
-  magnitude_ = {};
   norm_ = {};
-  readPhase_ = {};
-  peaks_ = {};
   for (int c = 0; c < 2; ++c) {
     lastPhase_[c] = {};
     phase_[c] = {};
@@ -80,20 +99,19 @@ void GrainVocoder::ResetRun() {
   length_ = outputHop_ = fftSize_ = 0;
   f1_ = f2_ = 0.0;
   fresh_ = true;
-  for (std::vector<float>* v : {&frame_, &input_, &slope_, &sloped_, &magnitude_, &norm_, &readPhase_, &lastPhase_[0],
-                                &lastPhase_[1], &phase_[0], &phase_[1]})
+  // The scratch holds nothing from one frame to the next.
+  for (std::vector<float>* v : {&slope_, &norm_, &lastPhase_[0], &lastPhase_[1], &phase_[0], &phase_[1]})
     std::fill(v->begin(), v->end(), 0.0f);
-  std::fill(peaks_.begin(), peaks_.end(), 0);
 }
 
 void GrainVocoder::SetFrames(const float* analysis, const float* synthesis, int32_t length, int32_t outputHop) {
-  length = std::clamp(length, 0, kMaxFrameLength);
+  length = std::clamp(length, 0, maxFrame_);
   if (length != length_) fresh_ = true;
   analysis_ = analysis;
   synthesis_ = synthesis;
   length_ = length;
   outputHop_ = std::max(outputHop, 1);
-  fftSize_ = frame_.empty() ? 0 : TransformFor(length);
+  fftSize_ = maxFrame_ > 0 ? TransformFor(length) : 0;
   // The combined windows laid H apart add up to a level that repeats every
   // H frames but is not flat; each position of a frame is scaled by the
   // inverse of that level, so the frames add up to exactly one and a run's
@@ -140,14 +158,16 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
   // Over an input hop beyond half the transform the phase advance of a peak
   // no longer tells its frequency apart from others rate / hop away (a
   // strong shrink reads frames far apart): the frame's own estimate picks.
-  const bool resolve = !fresh_ && 2.0 * hopIn > fftSize_ && !sloped_.empty();
+  const bool resolve = !fresh_ && 2.0 * hopIn > fftSize_;
+  VocoderScratch& s = *scratch_;
   for (int c = 0; c < 2; ++c) {
-    float* frame = frame_.data();
-    float* sloped = sloped_.data();
-    for (int32_t j = 0; j < frames; ++j) {
-      input_[static_cast<size_t>(j)] = grain[2 * j + c];
-      frame[j] = grain[2 * j + c] * analysis_[j];
-      if (resolve) sloped[j] = grain[2 * j + c] * slope_[static_cast<size_t>(j)];
+    float* frame = s.frame.data();
+    float* sloped = s.sloped.data();
+    // The frame as read is kept only where the start edge adds it.
+    for (int32_t j = 0; j < uncovered; ++j) s.input[static_cast<size_t>(j)] = grain[2 * j + c];
+    for (int32_t j = 0; j < frames; ++j) frame[j] = grain[2 * j + c] * analysis_[j];
+    if (resolve) {
+      for (int32_t j = 0; j < frames; ++j) sloped[j] = grain[2 * j + c] * slope_[static_cast<size_t>(j)];
     }
     std::fill(frame + frames, frame + fftSize_ + 2, 0.0f);
     if (fft->Forward(frame, fftSize_) != 0) return;
@@ -157,8 +177,8 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
     }
     float* last = lastPhase_[c].data();
     float* carried = phase_[c].data();
-    float* magnitude = magnitude_.data();
-    float* phase = readPhase_.data();
+    float* magnitude = s.magnitude.data();
+    float* phase = s.readPhase.data();
     PolarBins(frame, magnitude, phase, bins + 1);
     if (fresh_) {
       for (int32_t b = 0; b <= bins; ++b) carried[b] = phase[b];
@@ -169,10 +189,12 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
       // its window (bins far from the peak would measure their phase
       // advance past pi once the input hop exceeds a quarter frame).
       int32_t count = 0;
+      // Without a branch: every bin is written at the count, which moves on
+      // at a peak (a real branch here is mispredicted about every other bin).
+      int32_t* peaks = s.peaks.data();
       for (int32_t b = 1; b < bins; ++b) {
-        if (magnitude[b] > magnitude[b - 1] && magnitude[b] >= magnitude[b + 1]) {
-          peaks_[static_cast<size_t>(count++)] = b;
-        }
+        peaks[count] = b;
+        count += (magnitude[b] > magnitude[b - 1]) & (magnitude[b] >= magnitude[b + 1]);
       }
       auto advance = [&](int32_t b) {
         const double centre = b * f1_;
@@ -194,12 +216,12 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
       } else {
         int32_t from = 0;
         for (int32_t k = 0; k < count; ++k) {
-          const int32_t p = peaks_[static_cast<size_t>(k)];
+          const int32_t p = s.peaks[static_cast<size_t>(k)];
           // The region of a peak ends at the quietest bin before the next one.
           int32_t to = bins;
           if (k + 1 < count) {
             to = p;
-            for (int32_t b = p + 1; b < peaks_[static_cast<size_t>(k + 1)]; ++b) {
+            for (int32_t b = p + 1; b < s.peaks[static_cast<size_t>(k + 1)]; ++b) {
               if (magnitude[b] < magnitude[to]) to = b;
             }
           }
@@ -214,9 +236,18 @@ void GrainVocoder::ProcessFrame(float* grain, int32_t frames, int32_t inputHop, 
     std::copy(phase, phase + bins + 1, last);
     CartesianBins(magnitude, carried, frame, bins + 1);
     if (fft->Inverse(frame, fftSize_) != 0) return;
-    for (int32_t j = 0; j < frames; ++j) {
+    // In runs of one output hop, so the level's position needs no division.
+    for (int32_t base = 0; base < frames; base += outputHop_) {
+      const int32_t run = std::min(outputHop_, frames - base);
+      const float* f = frame + base;
+      const float* w = synthesis_ + base;
+      float* out = grain + 2 * base + c;
+      for (int32_t k = 0; k < run; ++k)
+        out[2 * k] = static_cast<float>(f[k] * static_cast<double>(w[k]) * norm_[static_cast<size_t>(k)]);
+    }
+    for (int32_t j = 0; j < uncovered; ++j) {
       double v = frame[j] * static_cast<double>(synthesis_[j]) * norm_[static_cast<size_t>(j % outputHop_)];
-      if (j < uncovered) v += input_[static_cast<size_t>(j)] * TailLevel(j);
+      v += s.input[static_cast<size_t>(j)] * TailLevel(j);
       grain[2 * j + c] = static_cast<float>(v);
     }
   }

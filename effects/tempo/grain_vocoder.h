@@ -17,6 +17,21 @@
 
 namespace rx::tempo {
 
+// What one frame of the pass works in and leaves nothing in: vocoders that
+// run in turn on one thread (the process slots of one engine) share one.
+struct VocoderScratch {
+  std::vector<float> frame;
+  std::vector<float> input;   // the frame as read, for the start edge
+  std::vector<float> sloped;  // the frame through the window's slope
+  std::vector<float> magnitude;
+  std::vector<float> readPhase;
+  std::vector<int32_t> peaks;
+  // Not on the audio thread: room for transforms of up to `transform`
+  // points (kept when there is room already). False without memory.
+  bool Reserve(int32_t transform);
+  void Free();
+};
+
 class GrainVocoder {
  public:
   // The largest frame (window) length the pass takes: the longest frame
@@ -30,9 +45,15 @@ class GrainVocoder {
   // missing): vocoders that run on one thread in turn, as the process
   // slots of one engine do, need one set of plans between them. The bank
   // must outlive the vocoder's use of it.
-  bool Prepare(int32_t sampleRate, CRealFFTBank* shared = nullptr);
+  // With `scratch`, a frame works in that one's buffers (same rule).
+  // maxFrameLength: the longest window the caller will set (frames are
+  // cut to it); the buffers and transforms are sized for it.
+  bool Prepare(int32_t sampleRate, CRealFFTBank* shared = nullptr, VocoderScratch* scratch = nullptr,
+               int32_t maxFrameLength = kMaxFrameLength);
   void Free();
-  [[nodiscard]] bool prepared() const { return !frame_.empty(); }
+  [[nodiscard]] bool prepared() const { return maxFrame_ > 0; }
+  // The longest window Prepare made room for (0: not prepared).
+  [[nodiscard]] int32_t maxFrameLength() const { return maxFrame_; }
 
   // The frame the next grains are shaped with: analysis and synthesis
   // windows of `length` values (kept by the caller) and the output hop.
@@ -72,6 +93,9 @@ class GrainVocoder {
 
   CRealFFTBank ownFfts_;
   CRealFFTBank* ffts_ = &ownFfts_;
+  VocoderScratch ownScratch_;
+  VocoderScratch* scratch_ = &ownScratch_;
+  int32_t maxFrame_ = 0;
   int32_t sampleRate_ = 44100;
   const float* analysis_ = nullptr;
   const float* synthesis_ = nullptr;
@@ -82,19 +106,13 @@ class GrainVocoder {
   double f1_ = 0.0;
   double f2_ = 0.0;
   bool fresh_ = true;
-  std::vector<float> frame_;
   std::vector<float> lastPhase_[2];
   std::vector<float> phase_[2];
-  std::vector<float> input_;  // the frame as read, for the start edge
-  // The analysis window's slope (central differences) and the frame's
-  // spectrum through it: they give each peak's frequency within the frame,
+  // The analysis window's slope (central differences); the frame's
+  // spectrum through it gives each peak's frequency within the frame,
   // which picks the right one of the frequencies a phase advance over an
   // input hop longer than half the transform leaves open.
   std::vector<float> slope_;
-  std::vector<float> sloped_;
-  std::vector<float> magnitude_;
-  std::vector<float> readPhase_;
-  std::vector<int32_t> peaks_;
 };
 
 }  // namespace rx::tempo

@@ -27,6 +27,13 @@ void MarkerFrameQuality(int32_t quality, int32_t* frameLength, int32_t* overlap)
   if (overlap) *overlap = kTable[q][1];
 }
 
+int32_t LongestMarkerFrame(int32_t onlyQuality) {
+  if (onlyQuality < 0 || onlyQuality > 6) return GrainVocoder::kMaxFrameLength;
+  int32_t length = 0;
+  MarkerFrameQuality(onlyQuality, &length, nullptr);
+  return 2 * length - 1;
+}
+
 bool BuildMarkerFrames(MarkerFrames* f, int32_t quality, double factor) {
   if (!f || !(factor > 0.0)) return false;
   int32_t length = 0, overlap = 0;
@@ -104,9 +111,10 @@ int64_t MatchLastGrain(const GrainProcessor& grains, const GrainSource& source, 
   const int32_t reach = std::min({h, kWidestShift, rate / 86});
   // The grain keeps at least a quarter hop of source to stretch.
   const int64_t latest = std::min<int64_t>(reach, end - m.readPosition - h / 4);
-  if (span <= 0 || static_cast<size_t>(2 * (span + 2 * reach)) > m.align.size()) return 0;
+  std::vector<float>& align = m.scratch ? m.scratch->align : m.align;
+  if (span <= 0 || static_cast<size_t>(2 * (span + 2 * reach)) > align.size()) return 0;
   // The source from read - reach, mono.
-  float* x = m.align.data();
+  float* x = align.data();
   const int32_t count = span + 2 * reach;
   const int32_t got = source.read(source.user, x, m.readPosition - reach, count);
   for (int32_t i = 0; i < count; ++i) x[i] = i < got ? 0.5f * (x[2 * i] + x[2 * i + 1]) : 0.0f;
@@ -141,20 +149,26 @@ int64_t MatchLastGrain(const GrainProcessor& grains, const GrainSource& source, 
 
 }  // namespace
 
-bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate, CRealFFTBank* shared) {
+bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate, CRealFFTBank* shared,
+                          MarkerStretchScratch* scratch, int32_t onlyQuality) {
   if (!state) return false;
   state->grains.spectral = true;
   state->grains.vocoder = &state->vocoder;
+  const int32_t longest = LongestMarkerFrame(onlyQuality);
+  const size_t alignValues = 2 * static_cast<size_t>(kLongestFrame + 2 * kWidestShift);
+  state->scratch = scratch;
   try {
-    state->align.assign(2 * static_cast<size_t>(kLongestFrame + 2 * kWidestShift), 0.0f);
-    // Room for the windows of any frame quality, so a change of quality
-    // while playing rebuilds them in place.
-    state->frames.analysis.reserve(kLongestFrame);
-    state->frames.synthesis.reserve(kLongestFrame);
+    std::vector<float>& align = scratch ? scratch->align : state->align;
+    if (align.size() < alignValues) align.assign(alignValues, 0.0f);
+    if (scratch) state->align = {};
+    // Room for the windows of any frame quality the run may take, so a
+    // change of quality while playing rebuilds them in place.
+    state->frames.analysis.reserve(static_cast<size_t>(longest));
+    state->frames.synthesis.reserve(static_cast<size_t>(longest));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return state->vocoder.Prepare(sampleRate, shared);
+  return state->vocoder.Prepare(sampleRate, shared, scratch ? &scratch->vocoder : nullptr, longest);
 }
 
 void ResetMarkerStretch(MarkerStretchState* state) {
@@ -184,6 +198,7 @@ void ResetMarkerStretch(MarkerStretchState* state) {
   m.sequence = -1;
   m.lastFrame = -1;
   std::fill(m.align.begin(), m.align.end(), 0.0f);
+  if (m.scratch) std::fill(m.scratch->align.begin(), m.scratch->align.end(), 0.0f);
 }
 
 int MarkerStretchBlock(GrainProcessor& grains, const GrainSource& source, double ratio, int64_t blockEnd,

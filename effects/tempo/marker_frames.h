@@ -32,6 +32,9 @@ struct MarkerFrames {
 
 // Frame length and overlap of a frame quality (0..6; others as 2).
 void MarkerFrameQuality(int32_t quality, int32_t* frameLength, int32_t* overlap);
+// The window length (2L - 1) of a frame quality 0..6; of the longest one
+// for any other value (a run that may take every quality).
+int32_t LongestMarkerFrame(int32_t onlyQuality);
 // Rebuilds the set-up when the quality or the factor changed (or it was
 // never built); true when it was rebuilt. False stays for an unchanged
 // set-up; memory failures leave empty windows.
@@ -42,6 +45,13 @@ bool BuildMarkerFrames(MarkerFrames* frames, int32_t quality, double factor);
 struct FrameFactorSource {
   void* user = nullptr;
   double (*mean)(void* user, int64_t source, int32_t length) = nullptr;
+};
+
+// What the slots of one engine, running in turn on its block thread, work
+// in and leave nothing in between their frames.
+struct MarkerStretchScratch {
+  VocoderScratch vocoder;
+  std::vector<float> align;  // the source around a last grain, as it is matched
 };
 
 // One marker-stretching slot.
@@ -77,17 +87,22 @@ struct MarkerStretchState {
   bool restart = false;     // the next block starts the segment again
   int32_t sequence = -1;    // the process slot it last ran for
   int32_t lastFrame = -1;   // the grain record of the frame laid last
-  std::vector<float> align; // the source around the last grain, as it is matched
+  std::vector<float> align; // the source around the last grain, as it is matched (without `scratch`)
+  MarkerStretchScratch* scratch = nullptr;  // shared with other slots when set
 };
 
 // --- not on the audio thread: allocates ---
 
 // Plans the transforms of the phase-vocoder pass at the stream's rate (or
 // takes them from `shared`, see GrainVocoder::Prepare) and keeps room for
-// every frame quality's windows. False when that fails (frames are then
-// laid as read).
+// the windows of every frame quality, or of `onlyQuality` alone (0..6) for
+// a run that never takes another. With
+// `scratch`, the frames work in that one's buffers, shared by slots that
+// run in turn on one thread. False when that fails (frames are then laid
+// as read).
 [[nodiscard]] bool PrepareMarkerStretch(MarkerStretchState* state, int32_t sampleRate,
-                                        CRealFFTBank* shared = nullptr);
+                                        CRealFFTBank* shared = nullptr, MarkerStretchScratch* scratch = nullptr,
+                                        int32_t onlyQuality = -1);
 
 // --- the engine's block thread, no allocation ---
 

@@ -26,6 +26,10 @@ struct MultiProcessState {
   int32_t skipped = 0;  // segments no slot was free for
 };
 
+// The frame quality the high-quality code stretches its segments at (the
+// engine sizes their slots for it).
+inline constexpr int32_t kMultiProcessFrameQuality = 2;
+
 struct MultiProcessJob {
   SliceJob slice;
   // Ascending source positions (0 ends them); count entries.
@@ -40,7 +44,7 @@ struct MultiProcessJob {
   // With these (one per process slot) the segments are stretched by marker
   // stretching at this frame quality instead of slicing.
   MarkerStretchState* markerStates = nullptr;
-  int32_t frameQuality = 2;
+  int32_t frameQuality = kMultiProcessFrameQuality;
 };
 
 // Starts the segments whose output begins before blockEnd, then runs every

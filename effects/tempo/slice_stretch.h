@@ -20,6 +20,13 @@ namespace rx::tempo {
 // ratio lies to 1.
 inline constexpr int32_t kPlainPieceStep = 2500;
 
+// The longest piece the slicing stretch lays for grains of up to u frames:
+// a plain step of u + kPlainPieceStep, or the rest of a cycle shorter than
+// one and a half of those, and the cross-fade of up to u behind it.
+constexpr int32_t LongestSlicePiece(int32_t u) {
+  return (u + kPlainPieceStep) + (u + kPlainPieceStep) / 2 + u;
+}
+
 // The splice windows, stereo frames: the tail a cycle must continue and
 // the candidates around the cycle's nominal start. Both sides are matched:
 // a mono mix would lose whatever the two sides hold in opposite phase.

@@ -12,6 +12,9 @@ namespace rx::tempo {
 
 inline constexpr int32_t kDefaultSegmentLength = 8000;
 inline constexpr int32_t kPositionRingLength = 100;
+// The longest grain the standard stretch lays: a run's first grain (at most
+// 45000 frames), its fade and join search, and the edge fade of a slot.
+inline constexpr int32_t kLongestStandardGrain = 45000 + 900 + 300 + 200;
 
 // Segment types of NextSegment.
 enum SegmentType : int {

@@ -27,16 +27,16 @@ void AnalyseInput(TempoPitchEngine* e, const void* frames, int32_t n, int64_t so
 
 // The ring's source in play: the effect's own input, frame after frame,
 // with the markers that came with it.
-// Whether the effect's input comes from a chain played in place (a track's
-// real-time chain), which has no source to pull more from than its blocks
-// brought: the members of a chain fill from it (source kind 5, the chain
-// first in its data).
-bool PlaysInPlace(const CAudioEffect* effect) {
+// The stream played in place (a track's real-time chain) the effect's input
+// comes from, which has no source to pull more from than its blocks brought
+// into its FIFO: the effect itself, or the chain its members fill from
+// (source kind 5, the chain first in its data). Null off that path.
+CAudioEffect* InPlaceStream(CAudioEffect* effect) {
   for (int depth = 0; effect && depth < 8; ++depth, effect = effect->FillingChain()) {
     const int kind = effect->StreamKind();
-    if (kind == 0x40 || kind == 0x80) return true;
+    if (kind == 0x40 || kind == 0x80) return effect;
   }
-  return false;
+  return nullptr;
 }
 
 int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t sourcePos, bool kind16,
@@ -45,12 +45,19 @@ int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t s
   *markers = nullptr;
   *markerCount = 0;
   const int32_t frameBytes = kind16 ? 4 : 8;
-  if (PlaysInPlace(e->effect)) {
+  if (CAudioEffect* stream = InPlaceStream(e->effect)) {
     // A chain played in place holds only the blocks that came so far, and
-    // the ring reads ahead of them (its first fill asks for its whole
-    // depth): it takes what is there and the ring goes on in silence, as
-    // before the first sample of a stream.
-    frames = std::min(frames, std::max(e->effect->GetFifoFill(), 0) / frameBytes);
+    // the ring reads ahead of them: it takes what is there and goes on in
+    // silence. A member's own FIFO only keeps what it read ahead out of the
+    // chain's, which holds the rest. The ring's first fill asks for its
+    // whole read-ahead: when the blocks so far fall short of it, it is
+    // silence, the stream's lead-in, and the blocks stay for the reads that
+    // follow. Taken now, the ring would run dry right behind them and the
+    // silence would play there, as a dropout after the first block.
+    int32_t held = std::max(e->effect->GetFifoFill(), 0);
+    if (stream != e->effect) held += std::max(stream->GetFifoFill(), 0);
+    if (sourcePos == 0 && held / frameBytes < frames) return 0;
+    frames = std::min(frames, held / frameBytes);
     if (frames <= 0) return 0;
   }
   const int32_t bytes = frames * frameBytes;

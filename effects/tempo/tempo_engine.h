@@ -168,8 +168,10 @@ struct TempoPitchEngine {
   // Marker stretching: slot 0's state for the mode itself, one per process
   // slot for the high-quality segments of the multi-process mode.
   std::array<MarkerStretchState, kProcessSlotCount> markerStates{};
-  // The transforms those slots share: they run in turn on the block thread.
+  // The transforms and working buffers those slots share: they run in turn
+  // on the block thread.
   CRealFFTBank vocoderFfts;
+  MarkerStretchScratch markerScratch;
   int32_t frameQuality = 2;
   // The input analysis: the beat analysis over every stretch the ring
   // takes in (onsets into the position ring); the monophone voice's pitch

@@ -123,6 +123,14 @@ bool UpdateEngineRange(EngineRangeState& s, int32_t code, float tempo, float pit
   return remake;
 }
 
+double LargestStretchInRange(int32_t code, float tempo, float pitch) {
+  tempo = ClampTempoFactor(code, tempo);
+  pitch = ClampPitch(pitch);
+  const float slowest = InClassC(tempo) ? 0.5f : InClassB(tempo) ? 0.25f : 0.1f;
+  const float highest = BeyondOctave(code, pitch) ? 24.0f : 12.0f;
+  return (1.0 / slowest) / SemitonesToReadRatio(highest);
+}
+
 float NudgeSpeedRatio(float ratio, float pitch) {
   if (pitch != 0.0f && ratio == 1.0f) return ratio;
   if (ratio >= 1.0f && ratio <= 1.00001) ratio = 1.00001f;

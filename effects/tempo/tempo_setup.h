@@ -49,6 +49,14 @@ struct EngineRangeState {
 // True when the engine must be remade with state.bufferMultiplier.
 bool UpdateEngineRange(EngineRangeState& state, int32_t code, float tempo, float pitch);
 
+// The largest stretch of the grain stage (output frames per source frame,
+// the speed ratio over the output stage's read ratio) that a tempo and a
+// pitch within the range of the engine made for `tempo` and `pitch` give:
+// the slowest tempo of its class and the highest pitch of its octave range.
+// A change in play within that range reaches the engine's blocks; one
+// beyond it remakes the engine.
+double LargestStretchInRange(int32_t code, float tempo, float pitch);
+
 // Moves a speed ratio of (almost) exactly 1 off unity so that the grain
 // stretch keeps running; left alone when a pitch change already keeps the
 // engine busy.

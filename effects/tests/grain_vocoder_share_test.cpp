@@ -1,9 +1,12 @@
 // Vocoders that share one bank of transforms (the process slots of one
 // engine) shape frames exactly as one with transforms of its own, and one
-// of them freed leaves the bank to the others.
+// of them freed leaves the bank to the others; slots that also share their
+// working buffers, sized for their one frame length, and run in turn shape
+// each its frames as a vocoder alone does.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "effects/dsp/real_fft_holders.h"
@@ -42,6 +45,48 @@ TEST(GrainVocoderShare, SharedTransformsShapeFramesAsOwnOnes) {
   first.Free();
   EXPECT_NE(bank.Holder(FFTOrderOfSize(8192)), nullptr);
   EXPECT_EQ(Frames(second, window), expected);
+}
+
+// One frame of run `run` (k-th of it): a tone and a little noise of its own.
+std::vector<float> Grain(int run, int k, size_t length) {
+  std::vector<float> grain(2 * length);
+  uint32_t state = 77u * (run + 1) + 13u * k;
+  for (size_t i = 0; i < length; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const double noise = ((state >> 8) * 0x1p-24 - 0.5) * 0.05;
+    grain[2 * i] = static_cast<float>(std::sin((0.05 + 0.02 * run) * (i + 700.0 * k)) + noise);
+    grain[2 * i + 1] = static_cast<float>(std::cos((0.03 + 0.01 * run) * (i + 650.0 * k)) - noise);
+  }
+  return grain;
+}
+
+TEST(GrainVocoderShare, SlotsSharingWorkingBuffersInTurnShapeFramesAsAlone) {
+  constexpr int32_t kLength = 2047;
+  std::vector<float> window(kLength);
+  for (size_t i = 0; i < window.size(); ++i) window[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * i / kLength));
+  // Input hops below and above half the transform (the second picks among
+  // the frequencies a long hop leaves open, through the sloped spectrum).
+  const int32_t hops[2] = {640, 1300};
+  GrainVocoder alone[2], shared[2];
+  CRealFFTBank bank;
+  VocoderScratch scratch;
+  for (int r = 0; r < 2; ++r) {
+    ASSERT_TRUE(alone[r].Prepare(44100));
+    ASSERT_TRUE(shared[r].Prepare(44100, &bank, &scratch, kLength));
+    EXPECT_EQ(shared[r].maxFrameLength(), kLength);
+    alone[r].SetFrames(window.data(), window.data(), kLength, 512);
+    shared[r].SetFrames(window.data(), window.data(), kLength, 512);
+  }
+  // Transforms beyond the frame length are not planned for the slots.
+  EXPECT_EQ(bank.Holder(FFTOrderOfSize(4096)), nullptr);
+  for (int k = 0; k < 6; ++k) {
+    for (int r = 0; r < 2; ++r) {
+      std::vector<float> expected = Grain(r, k, kLength), got = expected;
+      alone[r].ProcessFrame(expected.data(), kLength, hops[r], k == 0);
+      shared[r].ProcessFrame(got.data(), kLength, hops[r], k == 0);
+      ASSERT_EQ(got, expected) << "run " << r << ", frame " << k;
+    }
+  }
 }
 
 }  // namespace

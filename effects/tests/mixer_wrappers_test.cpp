@@ -50,6 +50,38 @@ TEST_F(Wrappers, NamesSlotsAndSwitches) {
   volume->Release();
 }
 
+TEST_F(Wrappers, TheFactoryMakesEachWrapperAsItsOwnClass) {
+  struct Case {
+    AudioEffectId id;
+    bool (*is)(CAudioEffect*);
+    int slot;
+  };
+  const Case cases[] = {
+      {302, [](CAudioEffect* e) { return dynamic_cast<CVelFXWrapperEQ*>(e) != nullptr; }, 2},
+      {303, [](CAudioEffect* e) { return dynamic_cast<CVelFXWrapperDistortion*>(e) != nullptr; }, 69},
+      {304, [](CAudioEffect* e) { return dynamic_cast<CVelFXWrapperVolume*>(e) != nullptr; }, 71},
+      {305, [](CAudioEffect* e) { return dynamic_cast<CVelFXWrapperDirectXPre*>(e) != nullptr; }, 70},
+      {306, [](CAudioEffect* e) { return dynamic_cast<CVelFXWrapperDirectXPost*>(e) != nullptr; }, 38},
+      {307, [](CAudioEffect* e) { return dynamic_cast<CVelFXWrapperOldDynamics*>(e) != nullptr; }, 4},
+      {308, [](CAudioEffect* e) { return dynamic_cast<CVelFXWrapperPan*>(e) != nullptr; }, 75},
+      {309, [](CAudioEffect* e) { return dynamic_cast<CVelFXWrapperDelay*>(e) != nullptr; }, 39},
+      {310, [](CAudioEffect* e) { return dynamic_cast<CVelFXWrapperGain*>(e) != nullptr; }, 72},
+      {311, [](CAudioEffect* e) { return dynamic_cast<CVelFXWrapperAuxSendPre*>(e) != nullptr; }, 74},
+      {312, [](CAudioEffect* e) { return dynamic_cast<CVelFXWrapperAuxSendPost*>(e) != nullptr; }, 73},
+  };
+  for (const Case& c : cases) {
+    CAudioEffect* e = Make(c.id);
+    ASSERT_NE(e, nullptr) << c.id;
+    EXPECT_TRUE(c.is(e)) << c.id;
+    EXPECT_EQ(static_cast<CVelFXWrapper*>(e)->Slot(), c.slot) << c.id;
+    e->Release();
+  }
+  // Made directly, a class carries its own row.
+  CVelFXWrapperVolume volume;
+  EXPECT_EQ(volume.GetEffectId(), 304);
+  EXPECT_STREQ(volume.GetEffectName(), "Volume");
+}
+
 TEST_F(Wrappers, VolumeSlotAppliesTheMasterFactors) {
   rx::MasterMixState ms;
   rx::SetPlayingMasterSection(&ms);

@@ -141,3 +141,38 @@ TEST(MultibandEffect, BypassAndVolumeChangesReachTheBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MultibandEffect, TheSecondAndThirdBandsSettingsAreNamedWithTheirIdsAndRanges) {
+  std::unique_ptr<CAudioEffect> e(CreateAudioEffect(238, nullptr, 0));
+  ASSERT_NE(e, nullptr);
+  struct Row {
+    int32_t id;
+    const char* name;
+    float minimum, maximum, def;
+  };
+  const Row rows[] = {
+      {24, "center2", -80, 0, -20},        {25, "ratio2", 0, 10, 1},           {28, "attack2", 0, 10000, 20},
+      {29, "release2", 0, 10000, 250},     {81, "comp_gain2", -20, 20, 0},     {82, "expan_thres2", -100, 0, -40},
+      {83, "expan_ratio2", 0, 10, 1},      {86, "comp_mode2", 0, 47, 2},       {32, "center3", -80, 0, -20},
+      {33, "ratio3", 0, 10, 1},            {36, "attack3", 0, 10000, 20},      {37, "release3", 0, 10000, 500},
+      {91, "comp_gain3", -20, 20, 0},      {92, "expan_thres3", -100, 0, -40}, {93, "expan_ratio3", 0, 10, 1},
+      {94, "time_mode3", 1, 7, 6},         {41, "ratio4", 0, 10, 1},           {100, "limit_thres4", -90, 0, -0.1f},
+  };
+  for (const Row& r : rows) {
+    float mn = 0, mx = 0, def = 0;
+    ASSERT_TRUE(e->GetParameterRangeById(r.id, &mn, &mx, &def)) << r.name;
+    EXPECT_STREQ(e->GetParameterNameById(r.id), r.name);
+    EXPECT_EQ(mn, r.minimum) << r.name;
+    EXPECT_EQ(mx, r.maximum) << r.name;
+    EXPECT_EQ(def, r.def) << r.name;
+  }
+  // 24 globals, 7 tail values and 15 settings for each of 4 bands.
+  EXPECT_EQ(e->GetParameterCount(), 24 + 7 + 60);
+  EXPECT_STREQ(e->GetParameterName(31), "center1");
+  EXPECT_STREQ(e->GetParameterName(31 + 15), "center2");
+  EXPECT_STREQ(e->GetParameterName(31 + 59), "comp_mode4");
+}
+
+}  // namespace

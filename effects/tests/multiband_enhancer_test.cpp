@@ -373,8 +373,8 @@ TEST(MultibandEnhancer, CrossoverDesignIsKeptByTheEffect) {
     DesignCrossoverEdges(f, 2, 2, kCrossoverEnhancer, d);
     // Crossover 1 the windowed sinc; the short crossover 2 Parks-McClellan.
     std::vector<float> want1(static_cast<size_t>(c.taps1)), want2(static_cast<size_t>(c.taps2));
-    WindowedSincLowPassBand(want1.data(), c.taps1, static_cast<float>(d[0].pass), static_cast<float>(d[0].stop), 0);
-    ASSERT_GE(LowPassRemezDesign(want2.data(), c.taps2, static_cast<float>(d[1].pass), static_cast<float>(d[1].stop),
+    DesignWindowedSincLowpass(want1.data(), c.taps1, static_cast<float>(d[0].pass), static_cast<float>(d[0].stop), 0);
+    ASSERT_GE(DesignRemezLowpass(want2.data(), c.taps2, static_cast<float>(d[1].pass), static_cast<float>(d[1].stop),
                                  0, 500), 0);
     int32_t n1 = 0, n2 = 0;
     const auto* kof1 = static_cast<const float*>(e->GetBufferData(0, 500, &n1));

@@ -15,6 +15,7 @@
 
 #include "effects/declick/declick_chain.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/sample_fifo.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effects/tempo/tempo_engine.h"
@@ -136,9 +137,9 @@ TEST_F(RealtimeChain, ASettingTurningAudibleInPlayGetsItsEngineOffTheAudioThread
     const char* what;
     std::function<CAudioEffect*()> make;  // neutral
     std::function<void(CAudioEffect*)> turnAudible;
-    // Whether the audible blocks are run too: a tempo change played in
-    // place takes less input than its blocks bring, which the chain's FIFO
-    // keeps; here only its engine's making is checked.
+    // Whether the audible blocks are run too (a tempo change played in
+    // place takes less input than its blocks bring: the chain's FIFO keeps
+    // the rest for it).
     bool processes;
   };
   const AudibleCase cases[] = {
@@ -156,7 +157,7 @@ TEST_F(RealtimeChain, ASettingTurningAudibleInPlayGetsItsEngineOffTheAudioThread
          t->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
          return static_cast<CAudioEffect*>(t);
        },
-       [](CAudioEffect* e) { e->SetParameterValueById(kTempoFactorParameter, 0.8f); }, false},
+       [](CAudioEffect* e) { e->SetParameterValueById(kTempoFactorParameter, 0.8f); }, true},
   };
   for (const AudibleCase& c : cases) {
     for (int32_t frames : {GetPlayBufferSize(), 1, 441}) {
@@ -183,8 +184,10 @@ TEST_F(RealtimeChain, ASettingTurningAudibleInPlayGetsItsEngineOffTheAudioThread
       };
       run("neutral");
       EXPECT_EQ(io, input);  // passed on as it came
+      EXPECT_FALSE(play.Chain()->HasFlag(EFFECT_ENGINE_RUNNING));  // the blocks did not start it
       c.turnAudible(e);
       EXPECT_TRUE(e->HasFlag(EFFECT_ENGINE_RUNNING));  // started by the setting
+      EXPECT_TRUE(play.Chain()->HasFlag(EFFECT_ENGINE_RUNNING));  // and the chain playing it with it
       if (tempo) {
         EXPECT_NE(rx::tempo::GetTempoPitchEngine(tempo->GetFillContext()), nullptr);
       }
@@ -247,20 +250,137 @@ void RunEveryBlockClean(PlayingChain* play, std::vector<float>* io, int32_t fram
   }
 }
 
+
+// A tempo/pitch member at a tempo change, pitch kept, played in place in
+// blocks of `frames` fed with one continuous 440 Hz sine: what comes out
+// and how much of the input it took.
+struct StretchedPlay {
+  std::vector<float> left;   // the output's left channel, block after block
+  int64_t fed = 0;           // input frames the blocks brought
+  int64_t taken = 0;         // of which the member took (not left in a FIFO)
+  std::vector<int64_t> takenAfter;  // `taken` after each output frame's block
+  int64_t ringFrames = 0;    // the depth its ring reads ahead
+  uint64_t violations = 0;   // allocations and lock waits in the blocks
+  int failures = 0;          // blocks that answered below 0
+};
+
+constexpr double kSineHz = 440.0;
+constexpr float kSineLevel = 0.4f;
+
+StretchedPlay PlayStretchedSine(int32_t parameter, float value, int32_t frames, int64_t outputFrames) {
+  StretchedPlay r;
+  auto* t = new CTempoPitchEff();
+  t->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
+  t->SetParameterValueById(parameter, value);
+  PlayingChain play(t);
+  if (!play.Prepared()) {
+    r.failures = 1;
+    return r;
+  }
+  const rx::tempo::TempoPitchEngine* engine = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
+  r.ringFrames = engine && engine->ring ? engine->ring->capacity() : 0;
+  std::vector<float> io(2 * static_cast<size_t>(frames));
+  r.left.reserve(static_cast<size_t>(outputFrames));
+  r.takenAfter.reserve(static_cast<size_t>(outputFrames));
+  const TAFXSampleFifo* chainFifo = play.Chain()->GetSampleFifo(false);
+  while (static_cast<int64_t>(r.left.size()) < outputFrames) {
+    for (int32_t i = 0; i < frames; ++i, ++r.fed) {
+      const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * r.fed / 44100.0));
+      io[2 * i] = s;
+      io[2 * i + 1] = -s;
+    }
+    RealtimeScope rt;
+    if (play.Block(io.data(), frames) < 0) ++r.failures;
+    r.violations += rt.Violations();
+    const TAFXSampleFifo* memberFifo = t->GetSampleFifo(false);
+    r.taken = r.fed - (chainFifo ? chainFifo->Unread() / 8 : 0) - (memberFifo ? memberFifo->Unread() / 8 : 0);
+    for (int32_t i = 0; i < frames; ++i) {
+      r.left.push_back(io[2 * i]);
+      r.takenAfter.push_back(r.taken);
+    }
+  }
+  return r;
+}
+
+// The level and the frequency (from the zero crossings) of a stretch of a
+// sine, and the share of its energy at the sine's frequency.
+struct SineMeasure {
+  double rms = 0.0, hz = 0.0, share = 0.0;
+};
+
+SineMeasure MeasureSine(const float* x, int64_t n) {
+  SineMeasure m;
+  double energy = 0.0;
+  int64_t crossings = 0, first = -1, last = -1;
+  for (int64_t i = 0; i < n; ++i) {
+    energy += double{x[i]} * x[i];
+    if (i > 0 && x[i - 1] < 0.0f && x[i] >= 0.0f) {
+      if (first < 0) first = i;
+      last = i;
+      ++crossings;
+    }
+  }
+  m.rms = n > 0 ? std::sqrt(energy / n) : 0.0;
+  if (crossings > 1) m.hz = (crossings - 1) * 44100.0 / static_cast<double>(last - first);
+  // The share at the frequency found, over its whole periods.
+  const int64_t span = m.hz > 0.0 ? static_cast<int64_t>(std::floor(n * m.hz / 44100.0) * 44100.0 / m.hz) : 0;
+  double re = 0.0, im = 0.0, spanEnergy = 0.0;
+  for (int64_t i = 0; i < span; ++i) {
+    const double w = 6.283185307179586 * m.hz * i / 44100.0;
+    re += x[i] * std::cos(w);
+    im += x[i] * std::sin(w);
+    spanEnergy += double{x[i]} * x[i];
+  }
+  if (spanEnergy > 0.0) m.share = 2.0 * (re * re + im * im) / span / spanEnergy;
+  return m;
+}
+
+// Whether a stretched sine kept its frequency and level, over the whole
+// output from `from` on in windows of a tenth of a second: no window falls
+// silent, drifts in pitch or breaks up.
+void ExpectSineKept(const std::vector<float>& left, int64_t from, const char* what, double hz = kSineHz) {
+  // A tenth of a second: whole periods of 440 Hz, nearly so of others,
+  // whose share reads a little lower.
+  const int64_t window = 4410;
+  int64_t windows = 0;
+  for (int64_t at = from; at + window <= static_cast<int64_t>(left.size()); at += window, ++windows) {
+    const SineMeasure m = MeasureSine(left.data() + at, window);
+    ASSERT_NEAR(m.hz, hz, 0.01 * hz) << what << ", window at " << at;
+    ASSERT_NEAR(m.rms, kSineLevel / std::sqrt(2.0), 0.1 * kSineLevel / std::sqrt(2.0)) << what << ", window at " << at;
+    ASSERT_GE(m.share, 0.95) << what << ", window at " << at;
+  }
+  EXPECT_GE(windows, 5) << what;
+}
+
+// Where the output first carries the input: the ring's first fill reads
+// ahead of the blocks that came, and the silence it read in place of the
+// rest plays first.
+int64_t FirstSound(const std::vector<float>& left) {
+  for (size_t i = 0; i < left.size(); ++i)
+    if (std::fabs(left[i]) > 0.01f) return static_cast<int64_t>(i);
+  return static_cast<int64_t>(left.size());
+}
+
+// The level of the left channel over the last second of interleaved
+// stereo frames.
+double LastSecondLevel(const std::vector<float>& io) {
+  const size_t frames = io.size() / 2, from = frames > 44100 ? frames - 44100 : 0;
+  double energy = 0.0;
+  for (size_t i = from; i < frames; ++i) energy += double{io[2 * i]} * io[2 * i];
+  return frames > from ? std::sqrt(energy / static_cast<double>(frames - from)) : 0.0;
+}
+
 // A tempo/pitch member audible from play start processes from its first
-// block on: the ring's read-ahead of a chain played in place takes the
-// blocks that came and no more. A pitch shift keeps the audio thread's
-// rules too; a tempo change in place takes more (or less) input than the
-// blocks bring, so only its answers are checked.
+// block on and keeps the audio thread's rules: the ring's read-ahead of a
+// chain played in place takes the blocks that came and no more. Past its
+// lead-in the output carries the input at its level, not silence.
 TEST_F(RealtimeChain, ATempoMemberAudibleFromPlayStartAnswersEveryBlock) {
   struct Setting {
     const char* what;
     int32_t id;
     float value;
-    bool keepsRules;
   };
-  const Setting settings[] = {{"pitch +3", kPitchFactorParameter, 3.0f, true},
-                              {"tempo 0.8", kTempoFactorParameter, 0.8f, false}};
+  const Setting settings[] = {{"pitch +3", kPitchFactorParameter, 3.0f}, {"tempo 0.8", kTempoFactorParameter, 0.8f}};
   for (const Setting& s : settings) {
     for (int32_t frames : {GetPlayBufferSize(), 1, 441, 16384}) {
       SCOPED_TRACE(testing::Message() << s.what << ", blocks of " << frames);
@@ -270,16 +390,13 @@ TEST_F(RealtimeChain, ATempoMemberAudibleFromPlayStartAnswersEveryBlock) {
       ASSERT_TRUE(t->HasAudibleSetting(0));
       PlayingChain play(t);
       ASSERT_TRUE(play.Prepared());
-      const int32_t total = frames == 1 ? 3000 : std::max(3 * GetPlayBufferSize(), 3 * frames);
+      // Past the lead-in (under a second) by a second and more.
+      const int32_t total = std::max(3 * 44100, 3 * frames);
       const std::vector<float> input = NoisyMusic(total, 11);
       std::vector<float> io = input;
-      if (s.keepsRules) {
-        RunEveryBlockClean(&play, &io, frames, "from play start");
-      } else {
-        for (int32_t at = 0; at < total; at += frames)
-          ASSERT_GE(play.Block(io.data() + 2 * at, std::min(frames, total - at)), 0) << "block at " << at;
-      }
-      EXPECT_NE(io, input);
+      RunEveryBlockClean(&play, &io, frames, "from play start");
+      const double level = LastSecondLevel(input);
+      EXPECT_NEAR(LastSecondLevel(io), level, 0.15 * level);
     }
   }
 }
@@ -308,10 +425,9 @@ TEST_F(RealtimeChain, TheCompoundsQualityChangedInPlayFailsNoBlock) {
 }
 
 // The quality changed on the settings thread again and again while the
-// audio thread runs blocks: no block fails, and the engine handed over is
-// never read half made (the sanitized build checks). One block in a few
-// runs still counts an allocation or a lock wait while the change is made
-// (not yet found), so the count is printed rather than checked.
+// audio thread runs blocks: no block fails, allocates or waits for a lock
+// the settings thread holds, and the engine handed over is never read half
+// made (the sanitized build checks).
 TEST_F(RealtimeChain, QualityChangesRacingBlocksFailNoBlock) {
   for (int32_t frames : {GetPlayBufferSize(), 441}) {
     SCOPED_TRACE(testing::Message() << "blocks of " << frames);
@@ -328,18 +444,133 @@ TEST_F(RealtimeChain, QualityChangesRacingBlocksFailNoBlock) {
       }
     });
     std::vector<float> io = NoisyMusic(frames * 40, 17);
-    int failures = 0;
+    int failures = 0, lastFailure = 0;
     uint64_t violations = 0;
     for (int32_t at = 0; at < frames * 40; at += frames) {
       RealtimeScope rt;
-      if (play.Block(io.data() + 2 * at, frames) < 0) ++failures;
+      const int answer = play.Block(io.data() + 2 * at, frames);
+      if (answer < 0) {
+        ++failures;
+        lastFailure = answer;
+      }
       violations += rt.Violations();
     }
     done.store(true);
     settings.join();
-    EXPECT_EQ(failures, 0);
-    if (violations != 0) std::printf("blocks of %d: %llu allocations or lock waits\n", frames,
-                                     static_cast<unsigned long long>(violations));
+    EXPECT_EQ(failures, 0) << "last answer " << lastFailure;
+    EXPECT_EQ(violations, 0u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A tempo change played in place uses less input than its blocks bring:
+// the backlog the chain keeps for it is bounded by what play start
+// reserved. When it is full its older part is let go and play goes on
+// from the newest, so no block grows the FIFO or waits, over many fillings
+// of the backlog, and the output never falls silent for want of input.
+TEST_F(RealtimeChain, ATempoChangePlayedInPlaceKeepsItsBacklogBounded) {
+  for (int32_t frames : {GetPlayBufferSize(), 441, 1}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* t = new CTempoPitchEff();
+    t->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
+    t->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    PlayingChain play(t);
+    ASSERT_TRUE(play.Prepared());
+    TAFXSampleFifo* fifo = play.Chain()->GetSampleFifo(false);
+    ASSERT_NE(fifo, nullptr);
+    const int32_t reserved = fifo->Capacity();
+    // Room for the backlog besides the blocks.
+    EXPECT_GE(reserved, kTempoBacklogSeconds * 44100 * 8);
+    // Long enough to fill the backlog twice with the 0.2 of each block the
+    // member leaves (once in single frames, which take long, and stay
+    // short of it).
+    const int32_t fill = reserved / 8;
+    const int32_t total = frames == 1 ? fill : 10 * fill + fill / 4;
+    const std::vector<float> input = NoisyMusic(total, 19);
+    std::vector<float> io = input;
+    // Block by block: where the backlog was let go, and that no block
+    // breaks the rules.
+    int letGo = 0;
+    for (int32_t at = 0; at < total; at += frames) {
+      const int32_t before = fifo->Held();
+      RealtimeScope rt;
+      ASSERT_GE(play.Block(io.data() + 2 * at, std::min(frames, total - at)), 0) << "block at " << at;
+      ASSERT_EQ(rt.Violations(), 0u) << "block at " << at;
+      // Letting go drops most of the backlog; the ring's reads take far less.
+      if (fifo->Held() < before - reserved / 2) ++letGo;
+    }
+    EXPECT_GE(letGo, frames == 1 ? 0 : 2);
+    EXPECT_EQ(fifo->Capacity(), reserved);
+    EXPECT_LE(fifo->Held(), reserved);
+    // The output goes on carrying the input, where the backlog was let go too:
+    // after the lead-in, no tenth of a second falls silent.
+    const double level = LastSecondLevel(input);
+    for (int32_t at = 44100; at + 4410 <= total; at += 4410) {
+      double energy = 0.0;
+      for (int32_t i = at; i < at + 4410; ++i) energy += double{io[2 * i]} * io[2 * i];
+      ASSERT_GT(std::sqrt(energy / 4410), 0.5 * level) << "window at " << at;
+    }
+    EXPECT_NEAR(LastSecondLevel(io), level, 0.15 * level);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A tempo change played in place carries the input on, stretched: a sine
+// keeps its frequency (pitch 0) and its level, and over many blocks the
+// member takes the tempo's share of the input for the output it gives,
+// ahead of it by no more than its ring reads ahead; no block allocates or
+// waits. A pitch shift keeps the level and moves the frequency. The run
+// stays short of the backlog's end, so none of it is let go inside.
+TEST_F(RealtimeChain, ATempoChangePlayedInPlaceCarriesTheInputStretched) {
+  struct Setting {
+    const char* what;
+    int32_t id;
+    float value;
+    double tempo, hz;
+    std::vector<int32_t> blocks;
+  };
+  const Setting settings[] = {
+      {"tempo 0.8", kTempoFactorParameter, 0.8f, 0.8, kSineHz, {GetPlayBufferSize(), 441, 1}},
+      // In smaller blocks the shifted pitch wanders (left for the pitch
+      // stage): here only what the chain hands it is checked.
+      {"pitch +3", kPitchFactorParameter, 3.0f, 1.0, kSineHz * std::exp2(0.25), {GetPlayBufferSize()}},
+  };
+  for (const Setting& s : settings) {
+    for (int32_t frames : s.blocks) {
+      SCOPED_TRACE(testing::Message() << s.what << ", blocks of " << frames);
+      // Six seconds: a tempo of 0.8 leaves 0.2 of the input over per output
+      // frame, and fills the two seconds of backlog in ten.
+      const StretchedPlay play = PlayStretchedSine(s.id, s.value, frames, 6 * 44100);
+      ASSERT_EQ(play.failures, 0);
+      EXPECT_EQ(play.violations, 0u);
+      ASSERT_GT(play.ringFrames, 0);
+      const int64_t out = static_cast<int64_t>(play.left.size());
+      // The lead-in: the silence of the ring's first read-ahead.
+      const int64_t first = FirstSound(play.left);
+      ASSERT_LE(first, play.ringFrames + frames);
+      // The window the sound starts in rises from the lead-in's silence.
+      ExpectSineKept(play.left, first + 4410, s.what, s.hz);
+      // The input taken runs ahead of what the output used by what the
+      // ring read ahead, never behind it.
+      for (int64_t k = first; k < out; k += 441) {
+        const double ahead = static_cast<double>(play.takenAfter[k]) - s.tempo * static_cast<double>(k + 1 - first);
+        ASSERT_GE(ahead, -frames) << "at " << k;
+        ASSERT_LE(ahead, play.ringFrames + frames) << "at " << k;
+      }
+      // And from a block's end past the first read-ahead to the end it
+      // follows the tempo.
+      const int64_t from = ((first + play.ringFrames) / frames + 1) * frames - 1;
+      ASSERT_LT(from + 44100, out);
+      const double rate = static_cast<double>(play.takenAfter[out - 1] - play.takenAfter[from]) /
+                          static_cast<double>(out - 1 - from);
+      EXPECT_NEAR(rate, s.tempo, 0.03 * s.tempo);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/records.h"
 #include "engine/playback/dither.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/cursor_crossfade.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
@@ -321,6 +322,41 @@ TEST_F(ResampleLoops, EachLoopWritesFramesTimesFactorAndNotOneMore) {
         ASSERT_LT(at(f, 1), 0.0f) << "frame " << f;
       }
     }
+  }
+}
+
+// The crossfades of the splice loops: the first cursor's value falls to 0
+// as the second's rises, in Q15 steps of 2^31 / n for 8- and 16-bit
+// material and in float otherwise, all three cursors moving on; an abort
+// ends a fade where it is, and a missing cursor or an empty fade writes
+// nothing.
+TEST_F(ResampleLoops, CrossfadeCursorsFadeLinearlyAndStopWhenAborted) {
+  const struct {
+    int bits;
+    std::vector<float> expected;  // from 10000 into -10000 over four samples
+  } cases[] = {{16, {10000, 5000, 0, -5000}}, {8, {100, 50, 0, -50}}, {32, {10000, 5000, 0, -5000}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    const float level = c.bits == 8 ? 100.0f : 10000.0f;
+    SampleInfo* a = Make(6, 1, c.bits, [&](int64_t, int) { return level; });
+    SampleInfo* b = Make(6, 1, c.bits, [&](int64_t, int) { return -level; });
+    SampleInfo* d = Make(6, 1, c.bits, [](int64_t, int) { return 7.0f; });
+    VPointer* va = CreateVPointerAuto(a, 0, 0, __FILE__, __LINE__, 0);
+    VPointer* vb = CreateVPointerAuto(b, 0, 0, __FILE__, __LINE__, 0);
+    VPointer* vd = CreateVPointerAuto(d, 0, kCursorWrite, __FILE__, __LINE__, 0);
+    auto fade = c.bits == 16 ? CrossfadeCursors16 : c.bits == 8 ? CrossfadeCursors8 : CrossfadeCursorsAuto;
+    EXPECT_EQ(fade(va, vb, vd, 4), 4);
+    EXPECT_EQ(fade(va, nullptr, vd, 2), 0);
+    EXPECT_EQ(fade(va, vb, vd, 0), 0);
+    ProcessRunFlag.store(0);
+    EXPECT_EQ(fade(va, vb, vd, 2), 0);
+    ProcessRunFlag.store(1);
+    FreeVPointer(va, __FILE__, __LINE__);
+    FreeVPointer(vb, __FILE__, __LINE__);
+    FreeVPointer(vd, __FILE__, __LINE__);
+    std::vector<float> want = c.expected;
+    want.insert(want.end(), {7.0f, 7.0f});  // the cursors stopped after the fade
+    EXPECT_EQ(Values(d), want);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/import/scramblekey.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/playback/dither.h"
@@ -24,6 +25,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "shell/services/project_view.h"
 
 namespace {
 
@@ -350,6 +352,115 @@ TEST(ViewEditsTest, UnknownKindRefusedAndScaleKeptWithinTheLength) {
   EXPECT_EQ(p.pi_RangeInfo.ri_Left, 200);
   EXPECT_EQ(p.pi_RangeInfo.ri_Right, 1500);  // kept within the new length
   EXPECT_EQ(AdjustViewsForEdit(nullptr, 1500, 0, 0, kViewEditScale, 2.0, 0, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+MarkerListEntry* AddEntry(ListHeader* list, int32_t* count, int64_t position, int64_t end, const char* name,
+                          uint32_t typeBits = 0) {
+  MarkerListEntry* m = CreateMarkerListEntry();
+  if (!m) return nullptr;
+  m->ml_Kind = kEntryMarker;
+  m->ml_Position = position;
+  m->ml_End = end;
+  m->ml_TypeBits = typeBits;
+  SetMarkerName(m, name);
+  ListAddTail(list, &m->node, count, 0);
+  return m;
+}
+
+std::vector<std::pair<std::string, int64_t>> Entries(const ListHeader* list) {
+  std::vector<std::pair<std::string, int64_t>> v;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(list); m; m = ListNextAs(m))
+    v.emplace_back(m->ml_Name ? m->ml_Name : "", m->ml_Position);
+  return v;
+}
+
+// A converted project keeps its ranges (not the one named "All") and the
+// markers of both lists at the new rate; the copies themselves: ranges
+// wholly inside, markers from start up to (not at) the end, shifted,
+// scaled, and the CD-marker filters.
+TEST_F(ResampleProjects, ConvertedProjectsKeepMarkersAndRangesAtTheNewRate) {
+  ProjektInfo* src = Sine("marked.rap", 44100, 44100, 500.0, 22050);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(AddEntry(&src->pi_Ranges, &src->pi_RangeCount, 4410, 8820, "verse"), nullptr);
+  ASSERT_NE(AddEntry(&src->pi_Ranges, &src->pi_RangeCount, 0, 44100, "All"), nullptr);
+  ASSERT_NE(AddEntry(&src->pi_Markers[1], &src->pi_MarkerCount[1], 11025, 11025, "second list", 0x200), nullptr);
+  ProjektInfo* made = ConvertSampleRateToNewProjekt(src, "marked_out.rap", Folder(), 0, 44100, 48000, 3, 0, 0);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->pi_RangeCount, 1);
+  const MarkerListEntry* range = ListFirstAs<MarkerListEntry>(&made->pi_Ranges);
+  EXPECT_STREQ(range->ml_Name, "verse");
+  EXPECT_NEAR(range->ml_Position, 4800, 1);
+  EXPECT_NEAR(range->ml_End, 9600, 1);
+  ASSERT_EQ(made->pi_MarkerCount[0], 1);
+  EXPECT_NEAR(ListFirstAs<MarkerListEntry>(&made->pi_Markers[0])->ml_Position, 24000, 1);
+  ASSERT_EQ(made->pi_MarkerCount[1], 1);
+  EXPECT_NEAR(ListFirstAs<MarkerListEntry>(&made->pi_Markers[1])->ml_Position, 12000, 1);
+
+  // The copies between two projects directly.
+  ProjektInfo* to = Sine("target.rap", 1000, 44100, 500.0, 0);
+  ASSERT_NE(to, nullptr);
+  EXPECT_EQ(CopyRanges(src, to, 4410, 8820), 1);  // exactly at both borders
+  EXPECT_EQ(Entries(&to->pi_Ranges), (std::vector<std::pair<std::string, int64_t>>{{"verse", 0}}));
+  EXPECT_EQ(CopyRanges(src, to, 4411, 44100), 0);  // starts before: not wholly inside
+  const int32_t before = to->pi_MarkerCount[0];
+  // Marker 22050 in list 0, 11025 (a CD marker) in list 1.
+  EXPECT_EQ(CopyMarkers(src, to, 11025, 22050, 0, 0, -1.0), 1);  // at the end: left out
+  EXPECT_EQ(CopyMarkers(src, to, 11025, 22051, 100, 0, -1.0), 2);
+  EXPECT_EQ(Entries(&to->pi_Markers[0]).back().second, 22050 - 11025 + 100);
+  EXPECT_EQ(CopyMarkers(src, to, 0, 44100, 0, 0x10, 2.0), 1);  // only the CD marker, scaled
+  EXPECT_EQ(Entries(&to->pi_Markers[1]).back(), (std::pair<std::string, int64_t>{"second list", 22050}));
+  EXPECT_EQ(CopyMarkers(src, to, 0, 44100, 0, 0x20, -1.0), 1);  // only the plain one
+  EXPECT_EQ(to->pi_MarkerCount[0], before + 2);
+  EXPECT_EQ(CopyRanges(nullptr, to, 0, 10), 0);
+  EXPECT_EQ(CopyMarkers(src, src, 0, 44100, 0, 0, -1.0), 0);  // never into itself
+}
+
+// One stream through the converter: a pair of mono tracks into a pair, the
+// delay dropped; refused (nothing written) without a destination to write.
+TEST_F(ResampleProjects, PolyphaseResampleTrackConvertsAStreamOrRefusesWithoutCursors) {
+  ProjektInfo* src = Sine("pair.rap", 4410, 44100, 1000.0, 0);
+  ProjektInfo* dst = Sine("pair_out.rap", 4800, 48000, 0.0, 0);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(dst, nullptr);
+  SampleInfo* in = ListFirstAs<SampleInfo>(&src->pi_Samples);
+  SampleInfo* out = ListFirstAs<SampleInfo>(&dst->pi_Samples);
+  ASSERT_TRUE(PolyphaseResampleTrack(in, nullptr, out, nullptr, 0, 4410, 4800, 44100, 48000, 64));
+  const std::vector<float> v = Left(dst);
+  EXPECT_NEAR(Frequency(v, 48000), 1000.0, 2.0);
+  EXPECT_NEAR(v[12], 12000.0f, 1500.0f);  // the first peak, a quarter period in
+  EXPECT_FALSE(PolyphaseResampleTrack(in, nullptr, nullptr, nullptr, 0, 4410, 4800, 44100, 48000, 64));
+  EXPECT_FALSE(PolyphaseResampleTrack(in, in, out, nullptr, 0, 4410, 4800, 44100, 48000, 64));
+}
+
+// The copy an effect takes at another rate: named after the rate, saved at
+// once from memory; a scrambled sample's copy is stored scrambled under
+// ".IMR" with a key of its own.
+TEST_F(ResampleProjects, CreateResampledSampleCopyNamesSavesAndScramblesTheCopy) {
+  ProjektInfo* src = Sine("print.rap", 8820, 44100, 1000.0, 0);
+  ASSERT_NE(src, nullptr);
+  ProjektInfo* copy = CreateResampledSampleCopy(src, 48000);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy->pi_Name, "print#48kHz.rap");
+  EXPECT_EQ(copy->pi_Rate, 48000);
+  EXPECT_EQ(GetProjektScrambleKey(copy), 0u);
+  EXPECT_TRUE(std::filesystem::exists(Folder() + "print#48kHz.rap"));
+
+  SetProjektScrambleKey(src, 0x1234u);
+  EXPECT_EQ(ResampledCopyName(src, 96000), "print#96kHz.IMR");
+  ProjektInfo* scrambled = CreateResampledSampleCopy(src, 96000);
+  ASSERT_NE(scrambled, nullptr);
+  EXPECT_STREQ(scrambled->pi_Name, "print#96kHz.IMR");
+  EXPECT_NE(GetProjektScrambleKey(scrambled), 0u);
+  EXPECT_NE(GetProjektScrambleKey(scrambled), 0x1234u);
+  SetProjektScrambleKey(src, 0);
+
+  EXPECT_EQ(CreateResampledSampleCopy(src, 44100), nullptr);  // its own rate: no copy
+  EXPECT_EQ(CreateResampledSampleCopy(src, 0), nullptr);
+  EXPECT_EQ(CreateResampledSampleCopy(nullptr, 48000), nullptr);
 }
 
 }  // namespace

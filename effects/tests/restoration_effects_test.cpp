@@ -316,6 +316,53 @@ TEST(RestorationCompound, MainsSettingAndNoisePrintList) {
   EXPECT_TRUE(d.IsBypassed());
 }
 
+TEST(RestorationCompound, TheNoisePrintListServices) {
+  // Alone, without an owner: no list, the default built-in name.
+  CVirtualDenoiser alone(nullptr, nullptr);
+  alone.InitNoisePrintList();
+  EXPECT_FALSE(alone.ListReady());
+  EXPECT_FALSE(alone.LoadNoisePrintList());
+  EXPECT_EQ(alone.StoreNoisePrintSample(), 0);
+  int32_t index = -5;
+  EXPECT_EQ(alone.GetCurrentNoisePrintName(&index), "Buzz_50Hz_Bright_1");
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(alone.GetFirstNoisePrintDisplayName(), alone.GetPresetDisplayName(-1, "Buzz_50Hz_Bright_1", nullptr));
+  EXPECT_EQ(alone.GetNextNoisePrintDisplayName(), "");
+  for (int32_t row = 0; row < kBuiltInNoisePrintRows; ++row) EXPECT_LT(std::strlen(BuiltInNoisePrintNames[row]), 64u);
+  EXPECT_STREQ(BuiltInNoisePrintNames[15], "None");
+
+  CCompoundDenoisDehiss c(203);
+  CVirtualDenoiser& d = *c.Denoiser();
+  // The list keeps the engine's invert setting across its set-up.
+  ASSERT_GE(c.EnsureEngineInterface(), 0);
+  d.SetNoisePrintInverted(true);
+  ASSERT_TRUE(d.IsNoisePrintInverted());
+  d.InitNoisePrintList();
+  ASSERT_TRUE(d.ListReady());
+  EXPECT_TRUE(d.IsNoisePrintInverted());
+  EXPECT_EQ(d.GetCurrentNoisePrintName(&index), "Buzz_50Hz_Bright_1");
+  EXPECT_EQ(index, 1 + 6);
+  EXPECT_EQ(d.GetCurrentNoisePrintDisplayName(&index), d.GetPresetDisplayName(-1, "Buzz_50Hz_Bright_1", nullptr));
+  // The display walk gives one name per entry, the built-in prints last.
+  std::vector<std::string> shown;
+  for (std::string n = d.GetFirstNoisePrintDisplayName(); !n.empty(); n = d.GetNextNoisePrintDisplayName())
+    shown.push_back(n);
+  ASSERT_EQ(shown.size(), 15u);
+  EXPECT_EQ(shown[14], d.GetPresetDisplayName(-1, "Mains_Humm_60Hz", nullptr));
+
+  // Without a temporary print nothing is stored; with one it is kept.
+  EXPECT_EQ(d.StoreNoisePrintSample(), 0);
+  std::vector<float> noise(2 * 20000);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = 0.01f * static_cast<float>(std::sin(0.37 * i * i));
+  ASSERT_EQ(d.TakeNoisePrint(noise.data(), 20000, 2), 1);
+  EXPECT_EQ(d.StoreNoisePrintSample(), 1);
+  EXPECT_EQ(d.StoreNoisePrintSample(), 1);  // kept again over the first
+  d.DiscardTemporaryNoisePrint();
+  ASSERT_TRUE(d.LoadNoisePrintList());
+  EXPECT_EQ(d.GetFirstNoisePrintName(), "PrivateNoisePrintSample_User");
+  EXPECT_EQ(d.GetNextNoisePrintName(), "TapeNoise_Weak");
+}
+
 TEST(RestorationCompound, FactoryMakesCompoundsAndFacadesOnlyWhenAllowed) {
   for (AudioEffectId id : {203, 353, 363}) {
     CAudioEffect* e = CreateAudioEffect(id);

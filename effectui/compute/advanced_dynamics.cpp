@@ -41,7 +41,7 @@ double TableError(const AdvancedDynamicsSettings& s, const float* ref) {
   return e;
 }
 
-void ResetPeaksAndGain(AdvancedDynamicsState* st) {
+void ResetPeaksAndGain(DynamicsProcessorState* st) {
   st->run.peak = st->run.lastPeak = st->run.peakBefore = 0.0f;
   st->run.holdCounter = st->s.holdLength;
   st->run.gain = 1.0f;
@@ -61,7 +61,7 @@ int32_t DynamicsLevelIndex(float level) {
   return v >= 255.0 ? 255 : static_cast<int32_t>(v);
 }
 
-void ResetAdvancedDynamicsRunState(AdvancedDynamicsState* st) {
+void ResetAdvancedDynamicsRunState(DynamicsProcessorState* st) {
   if (st == nullptr) return;
   AdvancedDynamicsRun& r = st->run;
   r.peak = r.lastPeak = 0.0f;
@@ -196,7 +196,7 @@ float StaticGainAt(const AdvancedDynamicsSettings& s, float x) {
   return g;
 }
 
-void FitAdvancedDynamicsCurve(AdvancedDynamicsState* st, float t, int32_t kind) {
+void FitAdvancedDynamicsCurve(DynamicsProcessorState* st, float t, int32_t kind) {
   if (st == nullptr) return;
   AdvancedDynamicsSettings& s = st->s;
   // The knee search moves p around t / 2; at 0 dB every slope divides by 0.
@@ -249,7 +249,7 @@ void FitAdvancedDynamicsCurve(AdvancedDynamicsState* st, float t, int32_t kind) 
   }
 }
 
-void ConfigureAdvancedDynamicsCurve(AdvancedDynamicsState* st, float f) {
+void ConfigureAdvancedDynamicsCurve(DynamicsProcessorState* st, float f) {
   if (st == nullptr) return;
   AdvancedDynamicsSettings& s = st->s;
   if (!IsPlaybackRunning()) ResetPeaksAndGain(st);
@@ -332,7 +332,7 @@ void SetupSideChainHighPass(AdvancedDynamicsSettings* s, float frequency, int32_
   s->hpA2 = static_cast<float>((1.0 - std::sqrt(2.0) * k + k * k) / n);
 }
 
-void SetupAdvancedDynamicsState(AdvancedDynamicsState* st, int32_t channels, int32_t sampleRate) {
+void SetupAdvancedDynamicsState(DynamicsProcessorState* st, int32_t channels, int32_t sampleRate) {
   if (st == nullptr) return;
   AdvancedDynamicsSettings& s = st->s;
   const double fs = sampleRate > 0 ? sampleRate : GetPlaybackSampleRate();

@@ -99,24 +99,24 @@ struct AdvancedDynamicsRun {
   float outputLevel = 0.0f;
 };
 
-struct AdvancedDynamicsState {
+struct DynamicsProcessorState {
   AdvancedDynamicsSettings s;
   AdvancedDynamicsRun run;
 };
 
 // Peaks 0, previous peak -1, gains 1, held peaks at the ceiling, limiter
 // positions together.
-void ResetAdvancedDynamicsRunState(AdvancedDynamicsState* state);
+void ResetAdvancedDynamicsRunState(DynamicsProcessorState* state);
 // Coefficients, gain table and curve points from the settings; channels 0
 // means interleaved stereo. A sample rate of 0 takes that of the playback
 // project (GetPlaybackSampleRate). Attack and release below 0.01 ms and
 // ratios below 0.01 are raised to those values first: the coefficients
 // divide by them.
-void SetupAdvancedDynamicsState(AdvancedDynamicsState* state, int32_t channels, int32_t sampleRate = 0);
-void ConfigureAdvancedDynamicsCurve(AdvancedDynamicsState* state, float fullScale);
+void SetupAdvancedDynamicsState(DynamicsProcessorState* state, int32_t channels, int32_t sampleRate = 0);
+void ConfigureAdvancedDynamicsCurve(DynamicsProcessorState* state, float fullScale);
 // Matches the two-threshold table to the configured curve at T dB. A fit
 // at 0 dB has no knee to search: nothing changes.
-void FitAdvancedDynamicsCurve(AdvancedDynamicsState* state, float thresholdDb, int32_t kind);
+void FitAdvancedDynamicsCurve(DynamicsProcessorState* state, float thresholdDb, int32_t kind);
 void BuildAdvancedGainTable(AdvancedDynamicsSettings* settings);
 // The configured curve's gain at the level x (the run's level field).
 float StaticGainAt(const AdvancedDynamicsSettings& settings, float x);

@@ -141,7 +141,7 @@ int32_t AdvancedDynamicsDelay(const AdvancedDynamicsSettings& s, int32_t interle
   return base + d;
 }
 
-int32_t ProcessAdvancedDynamicsBlock(AdvancedDynamicsState* st, float* const* ch, int32_t samples, int32_t channels,
+int32_t RunDynamicsProcessor(DynamicsProcessorState* st, float* const* ch, int32_t samples, int32_t channels,
                                      int32_t maxDelay, int32_t interleaveFlag, const DynamicsDelayRings* rings,
                                      DynamicsStatistics* statistics, bool keepMeter) {
   if (st == nullptr || ch == nullptr || rings == nullptr) return 0;
@@ -264,7 +264,7 @@ AdvancedDynamicsSettings AdvancedDynamicsProcessor::Published() {
   return pending_;
 }
 
-AdvancedDynamicsState* AdvancedDynamicsProcessor::BeginBlock() {
+DynamicsProcessorState* AdvancedDynamicsProcessor::BeginBlock() {
   const uint32_t v = version_.load(std::memory_order_acquire);
   if (v != taken_) {
     std::unique_lock<std::mutex> hold(lock_, std::try_to_lock);

@@ -48,7 +48,7 @@ int32_t AdvancedDynamicsDelay(const AdvancedDynamicsSettings& s, int32_t interle
 // place. Answers the samples still held in the delay lines, or
 // kDynMissingRing - c when channel c has no ring (nothing is processed).
 inline constexpr int32_t kDynMissingRing = -1;
-[[nodiscard]] int32_t ProcessAdvancedDynamicsBlock(AdvancedDynamicsState* state, float* const* channelPointers,
+[[nodiscard]] int32_t RunDynamicsProcessor(DynamicsProcessorState* state, float* const* channelPointers,
                                                    int32_t samples, int32_t channels, int32_t maxDelay,
                                                    int32_t interleaveFlag, const DynamicsDelayRings* rings,
                                                    DynamicsStatistics* statistics, bool keepMeter);
@@ -79,8 +79,8 @@ class AdvancedDynamicsProcessor {
 
   // Audio thread: takes newer settings when the hand-over is free (it
   // never waits) and a requested reset; answers the state to run.
-  AdvancedDynamicsState* BeginBlock();
-  AdvancedDynamicsState& State() { return state_; }
+  DynamicsProcessorState* BeginBlock();
+  DynamicsProcessorState& State() { return state_; }
 
  private:
   std::mutex lock_;
@@ -88,5 +88,5 @@ class AdvancedDynamicsProcessor {
   std::atomic<uint32_t> version_{0};
   uint32_t taken_ = 0;
   std::atomic<bool> resetRequested_{true};
-  AdvancedDynamicsState state_;
+  DynamicsProcessorState state_;
 };

@@ -42,7 +42,7 @@ float PeakOfFloat(const float* samples, int32_t count) {
   return peak;
 }
 
-float BlockPeakDb(const float* samples, int32_t count, uint32_t flags, float scale, int32_t channels,
+float MeasureBlockLevel(const float* samples, int32_t count, uint32_t flags, float scale, int32_t channels,
                   const float* const* channelPointers, LevelSet* levelSet) {
   const float ceiling = (flags & kMeterCeilingZero) != 0 ? 0.0f : 2.0f;
   float overall = -100.0f;
@@ -113,10 +113,10 @@ float MeterFloatBlock(void* window, MeterBar* bar, const float* samples, int32_t
   return ShowOnBar(window, bar, FloatBlockLevelDb(samples, count, flags, outLevel), flags);
 }
 
-float MeterChannelsBlock(void* window, MeterBar* bar, const float* samples, int32_t count, uint32_t flags, float scale,
+float FeedLevelMeter(void* window, MeterBar* bar, const float* samples, int32_t count, uint32_t flags, float scale,
                          int32_t channels, const float* const* channelPointers) {
   if (bar == nullptr || (bar->x == 0 && (flags & kMeterNoDraw) == 0)) return -140.0f;
-  return ShowOnBar(window, bar, BlockPeakDb(samples, count, flags, scale, channels, channelPointers, nullptr), flags);
+  return ShowOnBar(window, bar, MeasureBlockLevel(samples, count, flags, scale, channels, channelPointers, nullptr), flags);
 }
 
 bool ClipLineToRect(int32_t left, int32_t top, int32_t right, int32_t bottom, float x1, float y1, float x2, float y2,

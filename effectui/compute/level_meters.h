@@ -27,7 +27,7 @@ inline constexpr uint32_t kMeterSecondSlot = 0x20;
 // without them the interleaved samples give the overall level, and no
 // samples -100 dB. Levels are 20 log10(peak x scale / 32767), at least -140
 // dB and at most the ceiling of the flags.
-float BlockPeakDb(const float* samples, int32_t count, uint32_t flags, float scale, int32_t channels,
+float MeasureBlockLevel(const float* samples, int32_t count, uint32_t flags, float scale, int32_t channels,
                   const float* const* channelPointers, LevelSet* levelSet);
 
 // The level in dB of a 16-bit block: 20 log10(min(peak, 32767) / 32767),
@@ -55,13 +55,13 @@ struct MeterBar {
 // nothing happens without a bar (x 0) unless bit 0x10 is set.
 float MeterLevel(void* window, MeterBar* bar, float level, uint32_t flags);
 // The same for blocks: the level of a 16-bit block (as Int16BlockLevelDb),
-// of a float block (as FloatBlockLevelDb) and of channels (BlockPeakDb),
+// of a float block (as FloatBlockLevelDb) and of channels (MeasureBlockLevel),
 // then the bar as MeterLevel draws it.
 float MeterInt16Block(void* window, MeterBar* bar, const int16_t* samples, int32_t count, uint32_t flags,
                       float* outLevel);
 float MeterFloatBlock(void* window, MeterBar* bar, const float* samples, int32_t count, uint32_t flags,
                       float* outLevel);
-float MeterChannelsBlock(void* window, MeterBar* bar, const float* samples, int32_t count, uint32_t flags, float scale,
+float FeedLevelMeter(void* window, MeterBar* bar, const float* samples, int32_t count, uint32_t flags, float scale,
                          int32_t channels, const float* const* channelPointers);
 
 // Draws a bar at a level in dB into its window; clipMark 1 marks clipping

@@ -227,7 +227,7 @@ int RemezFIRDesign(float* taps, int32_t numtaps, int32_t numband, const double* 
   return status;
 }
 
-int LowPassRemezDesign(float* taps, int32_t numtaps, float passEdge, float stopEdge, int32_t, int32_t maxTaps) {
+int DesignRemezLowpass(float* taps, int32_t numtaps, float passEdge, float stopEdge, int32_t, int32_t maxTaps) {
   if (passEdge < 1e-7f) passEdge = 0.005f;
   if (stopEdge < 1e-7f) passEdge = 0.1f;
   if (passEdge > 1.0f || stopEdge > 1.0f) passEdge = 1.0f;
@@ -260,6 +260,6 @@ void WindowedSincLowPass(float* taps, int32_t count, float cutoff) {
   for (int32_t i = 0; i < count; ++i) taps[i] = static_cast<float>(taps[i] * 0.9999 / sum);
 }
 
-void WindowedSincLowPassBand(float* taps, int32_t count, float passEdge, float stopEdge, int32_t) {
+void DesignWindowedSincLowpass(float* taps, int32_t count, float passEdge, float stopEdge, int32_t) {
   WindowedSincLowPass(taps, count, (passEdge + stopEdge) * 0.5f);
 }

@@ -24,8 +24,8 @@ int RemezFIRDesign(float* taps, int32_t numtaps, int32_t numband, const double* 
 // numtaps below 2 becomes 2 and is limited to maxTaps. Edges below 1e-7
 // and above 1.0 are first brought in as the callers always had them; then
 // 0 < passEdge < stopEdge <= 0.5 must hold, else kRemezBadArgument.
-int LowPassRemezDesign(float* taps, int32_t numtaps, float passEdge, float stopEdge, int32_t unused, int32_t maxTaps);
+int DesignRemezLowpass(float* taps, int32_t numtaps, float passEdge, float stopEdge, int32_t unused, int32_t maxTaps);
 
 // Hann-like window times sinc at the cutoff, normalised to a sum of 0.9999.
 void WindowedSincLowPass(float* taps, int32_t count, float cutoff);
-void WindowedSincLowPassBand(float* taps, int32_t count, float passEdge, float stopEdge, int32_t unused);
+void DesignWindowedSincLowpass(float* taps, int32_t count, float passEdge, float stopEdge, int32_t unused);

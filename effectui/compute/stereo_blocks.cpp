@@ -7,7 +7,7 @@ namespace {
 float DbToFactor(float db) { return static_cast<float>(std::pow(10.0, db * 0.05)); }
 }  // namespace
 
-void ApplyGainDbStereo(int32_t frames, float* data, float gainDb) {
+void ApplyGainDb(int32_t frames, float* data, float gainDb) {
   if (data == nullptr) return;
   const float g = DbToFactor(gainDb);
   for (int32_t i = 0; i < 2 * frames; ++i) data[i] *= g;
@@ -48,7 +48,7 @@ void DelayedDifference(int32_t first, int32_t end, const float* input, const flo
   }
 }
 
-void MidSideEncodeStereo(float* block, float* side, int32_t frames) {
+void EncodeMidSide(float* block, float* side, int32_t frames) {
   if (block == nullptr || side == nullptr) return;
   for (int32_t f = 0; f < frames; ++f) {
     const float l = block[2 * f], r = block[2 * f + 1];
@@ -57,7 +57,7 @@ void MidSideEncodeStereo(float* block, float* side, int32_t frames) {
   }
 }
 
-void MidSideDecodeStereo(float* mid, const float* side, int32_t frames) {
+void DecodeMidSide(float* mid, const float* side, int32_t frames) {
   if (mid == nullptr || side == nullptr) return;
   for (int32_t f = 0; f < frames; ++f) {
     const float m = mid[2 * f], s = side[2 * f + 1];
@@ -66,7 +66,7 @@ void MidSideDecodeStereo(float* mid, const float* side, int32_t frames) {
   }
 }
 
-void ApplyStereoSettings(float* block, int32_t frames, const StereoSettings* st, int32_t mode, bool keepLevel) {
+void ProcessStereoBand(float* block, int32_t frames, const StereoSettings* st, int32_t mode, bool keepLevel) {
   if (block == nullptr || st == nullptr) return;
   const float m = (100.0f - st->width) * 0.01f;
   const float t = keepLevel ? 1.0f : 1.0f - m * 0.33333334f;

@@ -3,7 +3,7 @@
 // pair) of the multiband engines. Any thread; no allocation.
 #include <cstdint>
 
-void ApplyGainDbStereo(int32_t frames, float* data, float gainDb);
+void ApplyGainDb(int32_t frames, float* data, float gainDb);
 // out = band1 + band2 + band3 for the frames first .. end - 1, or with
 // soloMode 1 the frame of band `solo` (1..3; another value writes nothing).
 // Answers 1 when skip is 1 (nothing written), else 0.
@@ -17,10 +17,10 @@ void DifferenceSignal(int32_t first, int32_t count, const float* a, const float*
 void DelayedDifference(int32_t first, int32_t end, const float* input, const float* processed, float* out,
                        int32_t delay, float* ring, bool mono);
 // block's frame -> (L + R, L + R); side block's frame -> (L - R, L - R).
-void MidSideEncodeStereo(float* block, float* sideBlock, int32_t frames);
+void EncodeMidSide(float* block, float* sideBlock, int32_t frames);
 // mid block's frame -> ((m + s) / 2, (m - s) / 2), m the mid block's left,
 // s the side block's right value.
-void MidSideDecodeStereo(float* midBlock, const float* sideBlock, int32_t frames);
+void DecodeMidSide(float* midBlock, const float* sideBlock, int32_t frames);
 
 // Width %, balance %, gain dB, left dB, right dB, invert left, invert right,
 // routing (1 left to both, 2 right to both, 3 swap).
@@ -34,4 +34,4 @@ struct StereoSettings {
   float invertRight = 0.0f;
   float routing = 0.0f;
 };
-void ApplyStereoSettings(float* block, int32_t frames, const StereoSettings* settings, int32_t mode, bool keepLevel);
+void ProcessStereoBand(float* block, int32_t frames, const StereoSettings* settings, int32_t mode, bool keepLevel);

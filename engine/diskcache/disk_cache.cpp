@@ -1,3 +1,4 @@
+#include "engine/edit/arr_objects.h"
 #include "engine/diskcache/disk_cache.h"
 
 #include <fcntl.h>
@@ -67,7 +68,7 @@ struct TrackState {
   std::atomic<bool> fadeIn{false};
 };
 
-struct CacheState {
+struct DiskCacheState {
   std::mutex lock;  // pages, page lists, plans and use counts
   std::mutex threadLock;
   std::condition_variable workCv, idleCv;
@@ -115,9 +116,9 @@ struct CacheState {
   bool (*playing)() = nullptr;
 };
 
-CacheState& C() {
+DiskCacheState& C() {
   // Lives for the process: the thread may still wait on it at exit.
-  static CacheState* s = new CacheState();
+  static DiskCacheState* s = new DiskCacheState();
   return *s;
 }
 
@@ -171,7 +172,7 @@ Window ObjectWindow(const PlayListEntry* o, bool withLimit) {
 
 int64_t ProjectEnd(const ProjektInfo* p) { return p->pi_Length; }
 
-int64_t CacheLoopEnd(int64_t* loopStart) {
+int64_t GetCacheLoopEnd(int64_t* loopStart) {
   ProjektInfo* p = C().cachedProject.load();
   if (p == nullptr) {
     *loopStart = 0;
@@ -198,7 +199,7 @@ CachePage* FindPage(SourceState& s, int64_t frame) {
 }
 
 void PushFree(CachePage* p) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   p->owner = nullptr;
   p->useCount = 0;
   p->prev = nullptr;
@@ -217,7 +218,7 @@ void UnlinkFromSource(SourceState& s, CachePage* p) {
 
 // Under the lock.
 void ResetCachePagesLocked() {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   for (auto& [sample, s] : c.sources) {
     s->head = nullptr;
     s->count.store(0);
@@ -233,7 +234,7 @@ void ResetCachePagesLocked() {
 }
 
 void EvictCachePages(int n) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   if (n <= 0) return;
   c.pagesKept = 0;
   const int64_t pos = c.currentPosition.load();
@@ -257,7 +258,7 @@ void EvictCachePages(int n) {
 }
 
 bool AllocateCachePages(int64_t bytes) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   const int n = static_cast<int>(bytes / kCachePageBytes);
   if (n == c.pageCount && c.pageMemory != nullptr) return true;
   WaitDiskCacheIdle(1000);
@@ -282,7 +283,7 @@ bool AllocateCachePages(int64_t bytes) {
 }
 
 void UpdateReadSize() {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   int64_t size = c.trackShare;
   if (!c.synchronous.load()) {
     if (GetDiskCacheSettings().keepNearPosition) size -= c.halfShare;
@@ -294,7 +295,7 @@ void UpdateReadSize() {
 }
 
 void CountCacheStreams(ProjektInfo* project, int64_t position) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   c.audioTracks = 0;
   c.maxFrameBytes = 0;
   c.cdSource = c.uncSource = false;
@@ -319,7 +320,7 @@ void PlanCacheNeeds(ProjektInfo* project, int64_t position, bool keepUse);
 
 // Walks a track's objects for the first project position not in pages.
 void FindTrackReadNeed(ProjektInfo* project, SampleInfo* track, int64_t p) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   TrackState& ts = TrackOf(track);
   int64_t best = kNever;
   int left = track->si_ObjectCount;
@@ -355,7 +356,7 @@ void FindTrackReadNeed(ProjektInfo* project, SampleInfo* track, int64_t p) {
 }
 
 void PlanCacheNeeds(ProjektInfo* project, int64_t position, bool keepUse) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   ++c.plans;
   if (!keepUse) {
     for (auto& [sample, s] : c.sources) {
@@ -373,11 +374,7 @@ void PlanCacheNeeds(ProjektInfo* project, int64_t position, bool keepUse) {
 }
 
 int OpenSourceFd(SourceState& s, const SampleInfo* source) {
-  if (s.fd < 0 && source->si_Extension != nullptr) {
-    s.fd = ::open(source->si_Extension->sfi_Name, O_RDONLY | O_DIRECT | O_CLOEXEC);
-    s.direct = s.fd >= 0;
-    if (s.fd < 0) s.fd = ::open(source->si_Extension->sfi_Name, O_RDONLY | O_CLOEXEC);
-  }
+  if (s.fd < 0 && source->si_Extension != nullptr) s.fd = OpenCacheFile(source->si_Extension->sfi_Name, false, &s.direct);
   return s.fd;
 }
 
@@ -393,7 +390,7 @@ DiskCacheSettings& GetDiskCacheSettings() {
 void SetDiskCachePlayingProbe(bool (*probe)()) { C().playing = probe; }
 
 DiskCacheInfo GetDiskCacheInfo() {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   std::lock_guard<std::mutex> g(c.lock);
   DiskCacheInfo i;
   i.cachedProject = c.cachedProject.load();
@@ -434,6 +431,8 @@ bool IsObjectCacheable(const PlayListEntry* o) {
   const SampleInfo* s = o->ple_SI;
   if (s->si_Flags & (0x1 | 0x8 | 0x8000)) return false;
   if (o->ple_Stretch != 1.0f || (o->ple_Flags & 0x40)) return false;
+  // A take's object while it records: its source grows behind the read-ahead.
+  if (o->ple_State & kObjStateRecordTarget) return false;
   // The own reader's packed 24-bit file holds other frames than the sample's.
   if ((s->si_Flags & kSiReader) &&
       (s->si_Extension == nullptr || s->si_Extension->sfi_Reader == nullptr || SampleIs24BitReader(s)))
@@ -447,8 +446,8 @@ namespace {
 
 bool Playing() { return C().playing ? C().playing() : IsPlaybackRunning(); }
 
-void ThreadProc() {
-  CacheState& c = C();
+void DiskCacheThreadProc() {
+  DiskCacheState& c = C();
   for (;;) {
     {
       std::unique_lock<std::mutex> g(c.threadLock);
@@ -460,7 +459,7 @@ void ThreadProc() {
            GetPlaySpeed() > 0.0) {
       const auto t0 = Clock::now();
       distributed = DistributeReadBuffer();
-      if (RecordState().recording.load()) WriteBehindStep(false);
+      if (RecordState().Recording.load()) WriteBehindStep(false);
       ProjektInfo* p = c.cachedProject.load();
       read = p ? ReadAheadStep(p, c.currentPosition.load()) : 0;
       c.busyMs.fetch_add(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
@@ -490,14 +489,14 @@ void ThreadProc() {
 }  // namespace
 
 int StartDiskCacheThread(ProjektInfo* project) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   {
     std::lock_guard<std::mutex> g(c.threadLock);
     if (!c.threadRunning) {
       c.quit = false;
       c.idle = false;
       try {
-        c.thread = std::thread(ThreadProc);
+        c.thread = std::thread(DiskCacheThreadProc);
       } catch (...) {
         c.cachedProject.store(nullptr);
         return 0;
@@ -516,13 +515,13 @@ int EnsureDiskCacheThread() {
 }
 
 bool DiskCacheThreadRunning() {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   std::lock_guard<std::mutex> g(c.threadLock);
   return c.threadRunning;
 }
 
 void StopDiskCacheThread() {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   std::thread t;
   {
     std::lock_guard<std::mutex> g(c.threadLock);
@@ -538,14 +537,14 @@ void StopDiskCacheThread() {
 }
 
 void SignalDiskCacheWork() {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   std::lock_guard<std::mutex> g(c.threadLock);
   c.work = true;
   c.workCv.notify_one();
 }
 
 bool WaitDiskCacheIdle(int ms) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   std::unique_lock<std::mutex> g(c.threadLock);
   if (!c.threadRunning) return true;
   return c.idleCv.wait_for(g, std::chrono::milliseconds(ms), [&] { return c.idle && !c.work; });
@@ -554,7 +553,7 @@ bool WaitDiskCacheIdle(int ms) {
 // ---- preparing and stopping --------------------------------------------------------
 
 void PrepareDiskCache(ProjektInfo* project, int64_t start, bool noPreload, bool synchronous) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   c.active.store(false);
   c.synchronous.store(false);
   c.outOfMemory = false;
@@ -654,7 +653,7 @@ void PrepareDiskCache(ProjektInfo* project, int64_t start, bool noPreload, bool 
 }
 
 void StopDiskCache(ProjektInfo* project) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   if (project == nullptr || project != c.cachedProject.load() || !c.active.load()) return;
   c.active.store(false);
   // The window that shows the cache's state shows it stopped.
@@ -666,14 +665,14 @@ void StopDiskCache(ProjektInfo* project) {
   }
 }
 
-void SetTrackCachePositions(ProjektInfo* project, int64_t position) {
-  CacheState& c = C();
+void SetDiskCachePosition(ProjektInfo* project, int64_t position) {
+  DiskCacheState& c = C();
   if (project == nullptr || project != c.cachedProject.load()) return;
   for (auto& [t, ts] : c.tracks) ts->readPosition.store(position);
 }
 
 void SetCachedProjekt(ProjektInfo* project) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   ProjektInfo* old = c.cachedProject.load();
   if (project == old) return;
   if (c.active.load()) StopDiskCache(old);
@@ -689,12 +688,12 @@ void SetCachedProjekt(ProjektInfo* project) {
 // ---- reading ahead ---------------------------------------------------------------------
 
 int ReadAheadStep(ProjektInfo* project, int64_t position) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   std::unique_lock<std::mutex> g(c.lock);
   if (c.pending > 0 || project == nullptr || !IsValidVip(project) || (project->pi_StateFlags & kPiStateDeleting)) return 0;
   if (position == -1) position = project->pi_RangeInfo.ri_Left;
   int64_t loopStart = 0;
-  const int64_t loopEnd = CacheLoopEnd(&loopStart);
+  const int64_t loopEnd = GetCacheLoopEnd(&loopStart);
   bool wrapped = false;
   SampleInfo* track = nullptr;
   for (;;) {
@@ -811,7 +810,7 @@ int ReadAheadStep(ProjektInfo* project, int64_t position) {
 }
 
 int DistributeReadBuffer() {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   std::lock_guard<std::mutex> g(c.lock);
   if (c.pending <= 0 || static_cast<int64_t>(c.pageCount - c.pagesNeeded) * kCachePageBytes < c.pending) return 0;
   const int need = static_cast<int>((c.pending + kCachePageBytes - 1) / kCachePageBytes);
@@ -894,11 +893,11 @@ int DistributeReadBuffer() {
 }
 
 void ServiceDiskCache(ProjektInfo* project, int64_t position) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   if (project == nullptr || project != c.cachedProject.load() || !(c.active.load() || c.synchronous.load())) return;
   c.currentPosition.store(position);
   int64_t loopStart = 0;
-  const int64_t loopEnd = CacheLoopEnd(&loopStart);
+  const int64_t loopEnd = GetCacheLoopEnd(&loopStart);
   if (!NoWrap(project) && position >= loopEnd) c.currentPosition.store(loopStart + (position - loopEnd));
   if (c.synchronous.load()) {
     int distributed = 1, read = 1, rounds = 0;
@@ -927,7 +926,7 @@ void ServiceDiskCache(ProjektInfo* project, int64_t position) {
 
 int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* source, PlayListEntry* object,
                       int64_t srcPosition, int count, void* dst, bool want16Bit) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   if (GetDiskCacheSettings().deactivated || project == nullptr || project != c.cachedProject.load() ||
       !(c.active.load() || c.synchronous.load()) || c.pageMemory == nullptr || !IsObjectCacheable(object) ||
       source == nullptr)
@@ -994,7 +993,7 @@ int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* sourc
 
 void ReleaseSampleCachePages(SampleInfo* sample) {
   if (sample == nullptr) return;
-  CacheState& c = C();
+  DiskCacheState& c = C();
   // Queued record data of the file reaches it before the file closes, and
   // the write-behind lets go of the file.
   ForgetRecordFile(sample);
@@ -1034,6 +1033,15 @@ void ReleaseAllCachePages() {
 void ReleaseProjektCachePages(ProjektInfo* project) {
   if (project == nullptr || project->pi_Kind != kProjektWave) return;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) ReleaseSampleCachePages(s);
+  FlushProjektRecordCache(project);
+}
+
+int OpenCacheFile(const char* name, bool writeOnly, bool* direct) {
+  const int access = writeOnly ? O_WRONLY : O_RDONLY;
+  int fd = ::open(name, access | O_DIRECT | O_CLOEXEC);
+  if (direct != nullptr) *direct = fd >= 0;
+  if (fd < 0) fd = ::open(name, access | O_CLOEXEC);
+  return fd;
 }
 
 int FlushAllProjektPages() {
@@ -1049,7 +1057,7 @@ int FlushAllProjektPages() {
 }
 
 void ReportCacheStatistics() {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   if (!GetDiskCacheSettings().showState) return;
   char text[96];
   std::snprintf(text, sizeof text, "%dK  %d%%  %lld misses", static_cast<int>(c.maxFrameBytes * c.readSize / 1024),
@@ -1058,7 +1066,7 @@ void ReportCacheStatistics() {
 }
 
 void AppendDiskLoadText(std::string& text) {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   if (!c.active.load()) return;
   const auto now = Clock::now();
   const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - c.statsStart).count();
@@ -1071,7 +1079,7 @@ void AppendDiskLoadText(std::string& text) {
 }
 
 std::string WriteCacheContentLog() {
-  CacheState& c = C();
+  DiskCacheState& c = C();
   const std::string path = platform::SettingsFolder() + "/CacheContent.log";
   FILE* f = std::fopen(path.c_str(), "w");
   if (f == nullptr) return {};

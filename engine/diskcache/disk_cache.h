@@ -78,10 +78,17 @@ void ServiceDiskCache(ProjektInfo* project, int64_t position);
 // the pages; 0 (a miss) leaves the caller to read the data itself.
 int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* source, PlayListEntry* object,
                       int64_t srcPosition, int count, void* dst, bool want16Bit);
-void SetTrackCachePositions(ProjektInfo* project, int64_t position);
+void SetDiskCachePosition(ProjektInfo* project, int64_t position);
 void SetCachedProjekt(ProjektInfo* project);
 void ReleaseAllCachePages();
+// Also writes out what the record write-behind still holds of the project.
 void ReleaseProjektCachePages(ProjektInfo* project);
+// Opens a sample file for the cache's transfers, for reading or (writeOnly)
+// for writing: straight to the disk where the file system allows it
+// (O_DIRECT; *direct true), else through the system's page cache. The
+// descriptor, -1 when the file cannot be opened. Disk-cache thread or the
+// write-behind.
+[[nodiscard]] int OpenCacheFile(const char* name, bool writeOnly, bool* direct);
 int FlushAllProjektPages();
 void ReportCacheStatistics();
 void AppendDiskLoadText(std::string& text);

@@ -7,8 +7,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "engine/core/locks.h"
 #include "engine/core/records.h"
+#include "engine/project/tempprojects.h"
 #include "engine/project/overview.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/progress.h"
@@ -19,7 +22,7 @@ namespace rx {
 
 namespace {
 
-struct WorkerState {
+struct OverviewWorkerState {
   std::mutex m;
   std::condition_variable cv;
   bool signalled = false;
@@ -28,13 +31,14 @@ struct WorkerState {
   std::atomic<bool> suppressRedraw{false};
   std::atomic<int64_t> doneBytes{0};
   std::atomic<int64_t> builds{0};
+  std::atomic<bool> lowest{false};  // the thread runs at the idle priority
   std::function<void(ProjektInfo*)> redraw;
   ProgressReporter progress;
 };
 
-WorkerState& S() {
+OverviewWorkerState& S() {
   // Lives for the process: a worker may still be waiting at exit.
-  static WorkerState* s = new WorkerState();
+  static OverviewWorkerState* s = new OverviewWorkerState();
   return *s;
 }
 
@@ -50,7 +54,7 @@ void ClearAllMarks() {
 
 // One pass over the open wave projects; true when a sample had to wait.
 bool BuildPass() {
-  WorkerState& w = S();
+  OverviewWorkerState& w = S();
   bool again = false;
   if (SysBase == nullptr) return false;
   for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
@@ -76,6 +80,7 @@ bool BuildPass() {
             hook = w.redraw;
           }
           if (hook) hook(p);
+          RefreshVipsUsingProjekt(p);
         }
       }
     }
@@ -85,10 +90,12 @@ bool BuildPass() {
   return again;
 }
 
-void ThreadProc() {
-  WorkerState& w = S();
+void OverviewThreadProc() {
+  OverviewWorkerState& w = S();
+  // The lowest priority there is: the worker only uses what the program
+  // leaves of the processor.
   sched_param sp{};
-  pthread_setschedparam(pthread_self(), SCHED_IDLE, &sp);
+  w.lowest.store(pthread_setschedparam(pthread_self(), SCHED_IDLE, &sp) == 0);
   bool again = false;
   try {
     for (;;) {
@@ -121,11 +128,11 @@ void ThreadProc() {
 }  // namespace
 
 void StartOverviewWorker() {
-  WorkerState& w = S();
+  OverviewWorkerState& w = S();
   std::lock_guard<std::mutex> g(w.m);
   if (w.running) return;
   try {
-    std::thread(ThreadProc).detach();
+    std::thread(OverviewThreadProc).detach();
     w.running = true;
   } catch (...) {
     // The marks stay; the next schedule tries again.
@@ -133,7 +140,7 @@ void StartOverviewWorker() {
 }
 
 void EnableOverviewWorker(bool on) {
-  WorkerState& w = S();
+  OverviewWorkerState& w = S();
   {
     std::lock_guard<std::mutex> g(w.m);
     w.enabled.store(on);
@@ -144,7 +151,7 @@ void EnableOverviewWorker(bool on) {
 void WakeOverviewWorker() {
   if (!S().enabled.load()) return;
   StartOverviewWorker();
-  WorkerState& w = S();
+  OverviewWorkerState& w = S();
   {
     std::lock_guard<std::mutex> g(w.m);
     w.signalled = true;
@@ -165,7 +172,7 @@ int64_t GetPendingOverviewBytes() {
 }
 
 int WaitOverviewIdle(ProjektInfo* project) {
-  WorkerState& w = S();
+  OverviewWorkerState& w = S();
   if (project == nullptr || !(project->pi_StateFlags & kPiStateOverviewBusy)) {
     w.suppressRedraw.store(false);
     return 0;
@@ -178,13 +185,38 @@ int WaitOverviewIdle(ProjektInfo* project) {
   return 1;
 }
 
+void RefreshVipsUsingProjekt(ProjektInfo* wave) {
+  if (wave == nullptr || SysBase == nullptr) return;
+  OverviewWorkerState& w = S();
+  std::function<void(ProjektInfo*)> hook;
+  {
+    std::lock_guard<std::mutex> g(w.m);
+    hook = w.redraw;
+  }
+  if (!hook) return;
+  std::vector<ProjektInfo*> users;
+  {
+    ListAccess lists(1, kListIndexLists);
+    for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+      if (IsProjektUsedByVip(v, wave)) users.push_back(v);
+    }
+  }
+  for (ProjektInfo* v : users) hook(v);
+}
+
+bool OverviewWorkerAtLowestPriority() {
+  OverviewWorkerState& w = S();
+  std::lock_guard<std::mutex> g(w.m);
+  return w.running && w.lowest.load();
+}
+
 void SetOverviewRedrawHook(std::function<void(ProjektInfo*)> hook) {
   std::lock_guard<std::mutex> g(S().m);
   S().redraw = std::move(hook);
 }
 
 bool WaitOverviewWorkerEnd(int ms) {
-  WorkerState& w = S();
+  OverviewWorkerState& w = S();
   std::unique_lock<std::mutex> g(w.m);
   return w.cv.wait_for(g, std::chrono::milliseconds(ms), [&] { return !w.running; });
 }

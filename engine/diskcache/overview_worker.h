@@ -25,6 +25,13 @@ void StartOverviewWorker();
 int WaitOverviewIdle(ProjektInfo* project);
 // Redraws of the views after a build (the window layer installs it).
 void SetOverviewRedrawHook(std::function<void(ProjektInfo*)> hook);
+// Redraws, through that hook, every open arrangement that plays from the
+// wave project. The worker after each build; any thread (takes the list
+// lock).
+void RefreshVipsUsingProjekt(ProjektInfo* wave);
+// Whether the running worker thread has the lowest scheduling priority
+// (tests; false when none runs).
+[[nodiscard]] bool OverviewWorkerAtLowestPriority();
 // Tests: waits until the worker has ended (at most `ms`); true when none runs.
 bool WaitOverviewWorkerEnd(int ms);
 // Samples built since the program started (tests).

@@ -173,12 +173,21 @@ void UpdateHeaderSizes(SampleInfo* sample, FileState& f) {
   }
 }
 
-// A failed write at data byte `at`: the file keeps what lies before it,
-// its header says so, and the recording is asked to end.
+// A failed write at data byte `at` of which `written` bytes landed: the file
+// keeps what lies before the last whole frame that landed (frames counted
+// from the start of the data, as the header and the take count them), its
+// header says so, and the recording is asked to end.
 void MarkFailed(SampleInfo* sample, FileState& f, int64_t at, int64_t toWrite, int64_t written, int error) {
+  const int64_t frame = std::max<int64_t>(1, FrameBytes(sample));
+  const int64_t landed = std::clamp<int64_t>(written, 0, toWrite);
+  const int64_t point = (at + landed) / frame * frame;
+  if (landed > 0 && point > f.writtenEnd) {
+    f.writtenEnd = point;
+    f.framesOnDisk.store(point / frame);
+  }
   const int64_t before = f.failedAt.load();
-  if (before < 0 || at < before) {
-    f.failedAt.store(at);
+  if (before < 0 || point < before) {
+    f.failedAt.store(point);
     f.failedErrno.store(error);
     f.failedShort.store(written > 0 ? written : 0);
     f.failedAsked.store(toWrite);
@@ -205,10 +214,21 @@ void NoteWritten(SampleInfo* sample, FileState& f, int64_t endByte) {
   UpdateHeaderSizes(sample, f);
 }
 
-int OpenDirect(SampleInfo* sample, FileState& f) {
+// The descriptor for the unbuffered write of `bytes` at data byte
+// `alignedStart`, or -1: the file system refuses unbuffered writes, the
+// file is split into parts or read through a reader, or the write would
+// reach past the first part (the ordinary write then finds the part).
+int GetWriteBehindHandle(SampleInfo* sample, FileState& f, int64_t alignedStart, int64_t bytes) {
+  const SampleFileInfo* fi = sample->si_Extension;
+  if (fi->sfi_Parts != 0 || (sample->si_Flags & kSiReader) || alignedStart + bytes > LargeWaveMaxPartBytes) return -1;
   CheckFileName(sample, f);
   if (f.directFd < 0 && !f.directRefused) {
-    f.directFd = ::open(sample->si_Extension->sfi_Name, O_WRONLY | O_DIRECT | O_CLOEXEC);
+    bool direct = false;
+    f.directFd = OpenCacheFile(fi->sfi_Name, true, &direct);
+    if (f.directFd >= 0 && !direct) {
+      ::close(f.directFd);
+      f.directFd = -1;
+    }
     if (f.directFd < 0) f.directRefused = true;
   }
   return f.directFd;
@@ -300,8 +320,8 @@ void LogRecordWriteError(SampleInfo* sample, int64_t toWrite, int64_t written) {
                 name, static_cast<long long>(toWrite), static_cast<long long>(written),
                 free < 0 ? "-1" : FormatByteSize(free).c_str());
   AppendCrashLog(text, 1);
-  RecordState().writeError.store(1);
-  RecordState().abortRequest.store(1);
+  RecordState().RecordWriteError.store(1);
+  RecordState().RecordAbortRequest.store(1);
 }
 
 int QueueRecordWrite(RecordUnit* unit, SampleInfo* sample, const void* data, int64_t bytes,
@@ -317,7 +337,7 @@ int QueueRecordWrite(RecordUnit* unit, SampleInfo* sample, const void* data, int
     if (unit != nullptr && unit->firstUnit != 0) {
       const int64_t free = FreeBytesFor(sample);
       if (free >= 0 && bytes + w.pendingBytes.load() > free - kDiskFullReserve) {
-        RecordState().diskFull.store(1);
+        RecordState().RecordDiskFull.store(1);
         return 0;
       }
     }
@@ -464,15 +484,15 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force) {
   // once, ahead of the queue, may have failed) go out, the rest is dropped.
   if (f->failedAt.load() >= 0) return WriteBeforeFailure(sample, *f, base, startPos, gathered) ? 1 : 0;
 
-  const int fd = (fi->sfi_Parts == 0 && !(sample->si_Flags & kSiReader) &&
-                  startPos + gathered <= LargeWaveMaxPartBytes)
-                     ? OpenDirect(sample, *f)
-                     : -1;
+  const int fd = GetWriteBehindHandle(sample, *f, startPos, gathered);
   if (fd >= 0) {
     const int64_t head = std::min(alignedStart - startPos, gathered);
     if (head > 0) {
       ++w.stats.headWrites;
       if (!PlainWrite(sample, *f, base, startPos, head)) return 0;
+      // On disk now, though the header follows only with the step's end:
+      // a failing aligned write must not forget it.
+      f->writtenEnd = std::max(f->writtenEnd, startPos + head);
     }
     const int64_t tailBytes = startPos + gathered - alignedStart;
     const int64_t alignedLength = tailBytes > 0 ? tailBytes / sector * sector : 0;
@@ -555,6 +575,11 @@ void FlushSampleRecordCache(SampleInfo* sample) {
   std::vector<RecordCacheEntry*> rest;
   CollectAll(sample, rest);
   WriteCollected(rest);
+}
+
+void FlushProjektRecordCache(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektWave || W().counter.load() == 0) return;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) FlushSampleRecordCache(s);
 }
 
 int64_t RecordFileFailedAt(const SampleInfo* sample) {

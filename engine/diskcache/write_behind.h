@@ -13,6 +13,7 @@ namespace rx {
 
 struct SampleInfo;
 struct RecordUnit;
+struct ProjektInfo;
 
 inline constexpr int64_t kDirectWriteThreshold = 0x8000000;  // 128 MB pending: write at once
 inline constexpr int64_t kWriteBufferMinimum = 0x200000;
@@ -43,6 +44,8 @@ int WriteRecordCacheForSample(SampleInfo* sample, bool force);
 void FlushRecordWriteBehind();
 // Writes out the queued blocks of one sample (before its file closes).
 void FlushSampleRecordCache(SampleInfo* sample);
+// The same for every sample of a wave project (nothing for an arrangement).
+void FlushProjektRecordCache(ProjektInfo* project);
 int UpdateRecordDiskLoad(int64_t elapsedMs);
 
 [[nodiscard]] int64_t RecordPendingBytes();

@@ -2,6 +2,12 @@
 
 #include "engine/core/lists.h"
 #include "engine/diskcache/disk_cache.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/transport.h"
+#include "engine/projectfile/project_binding.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/runtime.h"
 #include "engine/project/projects.h"
 
 namespace rx {
@@ -29,7 +35,7 @@ void NotifyPlayPositionChanged(ProjektInfo* project, int64_t position, int skip)
   const EditNotifyHooks& h = GetEditNotifyHooks();
   if (!skip) {
     if (h.markerManagerFollow) h.markerManagerFollow(project, position);
-    if (project != nullptr) SetTrackCachePositions(project, position);
+    if (project != nullptr) SetDiskCachePosition(project, position);
   }
   if (h.spectralDesignerFollow) h.spectralDesignerFollow(project, position);
   if (h.pannerFollow) h.pannerFollow(project, position);
@@ -48,7 +54,7 @@ void NotifyPositionChanged(ProjektInfo* project, int64_t position, int displayCo
     field(23);
   } else {
     if (flags & 0x4) {
-      if (h.updateTimeDisplay) h.updateTimeDisplay();
+      UpdateTimeDisplay();
     } else {
       field(displayCode);
     }
@@ -91,5 +97,40 @@ void NotifyPlayStateChanged(ProjektInfo* project, int code) {
 int FlushAllProjektPagesWrap(void*) { return FlushAllProjektPages(); }
 
 uint8_t ReturnByteArgument(int value) { return static_cast<uint8_t>(value); }
+
+void UpdateTimeDisplay() {
+  const EditNotifyHooks& h = GetEditNotifyHooks();
+  if (h.updateTimeDisplay) h.updateTimeDisplay();
+}
+
+void ClearFxRunningMarker(void* /*ignored*/) { DestructFxRunning.store(0); }
+
+ProjektInfo* StopAndActivateProjekt(ProjektInfo* project) {
+  StopPlayback(17);
+  if (project != nullptr) {
+    if (auto& activate = GetShellHooks().activateWindow) activate(project, 0);
+  }
+  return project;
+}
+
+int PlayProjektFromStart(ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  project->pi_PlayMode |= kPlayModeFromStart;
+  SetPlaybackProject(project);
+  if (PreLoadPlay(project, 1.0, 1) == 0) return 0;
+  return StartPreLoadedPlay(project, 0) != 0 ? 1 : 0;
+}
+
+ProjektInfo* LoadHiddenVirtualProjekt(const std::string& path) {
+  const bool wasHidden = (RuntimeFlags.load() & kRuntimeLoadingHidden) != 0;
+  SetRuntimeFlag(kRuntimeLoadingHidden, true);
+  uint32_t options = 0;
+  ProjektInfo* p = projectfile::LoadPlayListProjekt(path, false, false, &options);
+  if (!wasHidden) SetRuntimeFlag(kRuntimeLoadingHidden, false);
+  if (p == nullptr) return nullptr;
+  p->pi_Flags2 |= kPiFlags2Hidden;
+  if (auto& show = GetShellHooks().showWindow) show(p, 0);
+  return p;
+}
 
 }  // namespace rx

@@ -62,4 +62,26 @@ void NotifyRackPlayState(int code);
 int FlushAllProjektPagesWrap(void* ignored);
 uint8_t ReturnByteArgument(int value);
 
+// The whole time display shown anew (nothing without a time display).
+void UpdateTimeDisplay();
+// Scope-exit helper of the destructive effect commands: the marker that a
+// destructive effect runs goes down. Any thread.
+void ClearFxRunningMarker(void* ignored);
+// Stops playback (and the cursor stays where it is); then a given project's
+// window is brought to the front. The project.
+ProjektInfo* StopAndActivateProjekt(ProjektInfo* project);
+// Plays the project from its start: its play-mode word gets bit 0x4, it
+// becomes the playback project, is preloaded at speed 1.0 and its units
+// start. 1 playing, 0 when the preload or the start failed (nothing plays).
+int PlayProjektFromStart(ProjektInfo* project);
+// Loads a virtual project file as a hidden project (for the wizards): the
+// load runs with the loading-hidden run-time bit, the project is marked
+// hidden (pi_Flags2 0x400) and its window is hidden. Null when it cannot be
+// loaded (the loader has said why).
+ProjektInfo* LoadHiddenVirtualProjekt(const std::string& path);
+
+inline constexpr uint32_t kRuntimeLoadingHidden = 0x400;  // RuntimeFlags: a hidden project loads
+inline constexpr uint32_t kPiFlags2Hidden = 0x400;        // pi_Flags2: a project no window shows
+inline constexpr uint32_t kPlayModeFromStart = 0x4;       // pi_PlayMode: played from its start
+
 }  // namespace rx

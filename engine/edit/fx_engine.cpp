@@ -8,6 +8,7 @@
 
 #include "effects/dsp/declip_offline.h"
 #include "effects/framework/audio_effect.h"
+#include "engine/edit/edit_notify.h"
 #include "effects/services/offline_object_render.h"
 #include "engine/core/lists.h"
 #include "engine/edit/channel_ops.h"
@@ -302,7 +303,7 @@ class RunScope {
   ~RunScope() {
     for (SampleInfo* s : Tracks(source_)) s->si_SkipChannels &= ~0x3000u;
     if (window_ && WindowHooks().close) WindowHooks().close();
-    DestructFxRunning.store(0);
+    ClearFxRunningMarker(nullptr);
     AbortAllowed.store(abortAllowed_);  // a processor's kernels may have raised it
   }
   RunScope(const RunScope&) = delete;

@@ -155,6 +155,16 @@ const std::string* MissingFileOfIndex(int32_t savedIndex) {
   return &entries[static_cast<size_t>(savedIndex - 1)].storedPath;
 }
 
+std::string GetObjectFileName(const PlayListEntry* object) {
+  if (object == nullptr) return {};
+  if (object->ple_PI != nullptr) {
+    std::string name = SampleFileOf(ListFirstAs<SampleInfo>(&object->ple_PI->pi_Samples));
+    return name.empty() ? GetProjektFileName(object->ple_PI) : name;
+  }
+  const std::string* missing = MissingFileOfIndex(object->ple_MissingIndex);
+  return missing != nullptr ? *missing : std::string();
+}
+
 int32_t DetachObjectsFromWave(ProjektInfo* project) {
   if (project == nullptr) return 0;
   int32_t index = 0;
@@ -162,8 +172,7 @@ int32_t DetachObjectsFromWave(ProjektInfo* project) {
   ForEachArrangementObject(true, [&](ProjektInfo* v, PlayListEntry* o, bool) {
     if (o->ple_PI != project) return;
     if (index == 0) {
-      std::string name = SampleFileOf(ListFirstAs<SampleInfo>(&project->pi_Samples));
-      if (name.empty()) name = GetProjektFileName(project);
+      const std::string name = GetObjectFileName(o);
       auto& list = projectfile::GetMissingFileList();
       list.Add(name, -1);
       const auto& entries = list.Entries();

@@ -40,6 +40,10 @@ int ReattachObjects(int32_t savedIndex, ProjektInfo* to, int undo);
 int32_t DetachObjectsFromWave(ProjektInfo* project);
 // The program's list of missing source files (index = place + 1).
 const std::string* MissingFileOfIndex(int32_t savedIndex);
+// The file behind an object: its wave project's sample file (or, without
+// one, the project's own file), else the missing-files entry of its saved
+// index; empty when it names neither. UI thread.
+std::string GetObjectFileName(const PlayListEntry* object);
 
 // The questions of the change-wave flow (their captions and wording are
 // this program's own).

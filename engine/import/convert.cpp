@@ -392,7 +392,7 @@ ProjektInfo* LinkMonoProjekts(ProjektInfo* current) {
   Side l{left}, r{right};
   if (!resolve(left, &l) || !resolve(right, &r)) return nullptr;
   const int64_t length = std::min(l.length, r.length);
-  ProjektInfo* stereo = JoinMonoProjekts(l.wave, r.wave, l.start, r.start, length);
+  ProjektInfo* stereo = MergeMonoToStereo(l.wave, r.wave, l.start, r.start, length);
   if (stereo != nullptr && current != nullptr && IsValidVip(current) &&
       current->pi_Kind == kProjektVirtual && !(current->pi_Flags & kPiWaveView)) {
     BuildVipObjectForLoadedFile(stereo, current, nullptr, 101, 0);

@@ -30,6 +30,7 @@
 #include "io/services/import_reader.h"
 #include "io/services/project_io.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 namespace {
@@ -328,7 +329,7 @@ LargeWaveImportResult ImportLargeWaveFile(ProjektInfo* arrangement, const std::s
     return result;
   }
   if (arrangement != nullptr) {
-    const int32_t first = std::max(0, arrangement->pi_RangeInfo.ri_StartChannel);
+    const int32_t first = GetRangeTrack(arrangement);
     uint16_t group = GetUnusedGroupId();
     for (size_t k = 0; k < result.projects.size(); ++k) {
       ProjektInfo* p = result.projects[k];

@@ -36,6 +36,7 @@
 #include "io/services/project_io.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 namespace {
@@ -293,10 +294,16 @@ ProjektInfo* ImportThroughReader(const std::string& path, ProjektInfoRecord* inf
 // channels, RF64, 24 bits the reader cannot take) is copied into a work
 // project in the program's temporary folder, as the import reads it; the
 // copy goes with the project. A file of many channels gives one project
-// per output; the caller takes one project, the first: the others are
-// closed with their work files, so that no windowless project holds
-// temporary files until the program ends.
+// per output, but the caller takes one project: a wave project holds one or
+// two channels, so a file of more is refused with a message before anything
+// is copied, never opened as its first channel alone. (The import command
+// makes one project per channel.)
 ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type) {
+  const int channels = WaveFileChannelCount(path);
+  if (channels > 2) {
+    ShowMessageText(ManyChannelWaveMessage(path, channels).c_str(), 0);
+    return nullptr;
+  }
   if (type != kFtLargeWave) {
     return OpenAudioFile(window, path, 0, 0, kOpenCheck | (window != nullptr ? kOpenShow : 0));
   }
@@ -308,11 +315,33 @@ ProjektInfo* OpenWorkCopy(void* window, const std::string& path, int32_t type) {
   options.present = false;  // the loader's caller shows what it loads
   const LargeWaveImportResult r = ImportLargeWaveFile(nullptr, path, options);
   for (ProjektInfo* made : r.projects) MarkProjektFilesTemporary(made);
-  for (size_t i = 1; i < r.projects.size(); ++i) CloseProjektAndFiles(r.projects[i]);
+  if (r.projects.size() > 1) {
+    // The format said two channels at most; should the import still split
+    // the file, none of it is passed off as the whole.
+    for (ProjektInfo* made : r.projects) CloseProjektAndFiles(made);
+    ShowMessageText(ManyChannelWaveMessage(path, static_cast<int>(r.projects.size())).c_str(), 0);
+    return nullptr;
+  }
   return r.projects.empty() ? nullptr : r.projects.front();
 }
 
 }  // namespace
+
+int WaveFileChannelCount(const std::string& path) {
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  if (h == nullptr) return 0;
+  WaveFormatInfo f;
+  const bool read = ReadWaveFormatInfo(h, &f);
+  MyClose(h);
+  // A format that cannot be read at all is refused for that reason first.
+  return read && WaveFormatProblem(f).empty() ? f.channels : 0;
+}
+
+std::string ManyChannelWaveMessage(const std::string& path, int channels) {
+  return "The file\n" + path + "\nhas " + std::to_string(channels) +
+         " channels; a wave project holds one or two.\n"
+         "Import the file to get one project per channel.";
+}
 
 bool IsFileWritable(const std::string& path) {
   // The write bits count even where the system would let this user write
@@ -734,7 +763,7 @@ PlayListEntry* BuildVipObjectForLoadedFile(ProjektInfo* wave, ProjektInfo* targe
   SetActiveProject(wave);
   wave->pi_RangeInfo.ri_Left = 0;
   wave->pi_RangeInfo.ri_Right = wave->pi_Length;
-  const int32_t track = std::max(0, target->pi_RangeInfo.ri_StartChannel);
+  const int32_t track = GetRangeTrack(target);
   SampleInfo* outTrack = nullptr;
   PlayListEntry* o = InsertNewObject(target, target->pi_RangeInfo.ri_Left, track, 0, 0, 0, "", 0,
                                      &outTrack, kFadeNoRatios, 1);

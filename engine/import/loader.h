@@ -51,6 +51,14 @@ ProjektInfo* LoadHDProjekt(std::string& path, void* window, int kind, bool repor
 // TRUE when the file may be written, found out without writing to it.
 bool IsFileWritable(const std::string& path);
 
+// The channel count of a WAVE (or RF64) file's format chunk; 0 when the
+// file is not one, cannot be read or holds data in a format no reader takes.
+// Any thread; reads the file.
+int WaveFileChannelCount(const std::string& path);
+// The message that refuses to open a file of more than two channels as one
+// wave project.
+std::string ManyChannelWaveMessage(const std::string& path, int channels);
+
 // The look at one channel file of a hard-disk project.
 struct ChannelFileVerdict {
   bool opened = false;        // the file exists and could be read

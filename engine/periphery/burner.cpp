@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/storage/registered_program.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
 #include "platform/base/textcodec.h"
@@ -19,7 +20,8 @@ namespace rx::periphery {
 
 std::string FindBurnerProgram() {
   const std::string path = platform::GetProfileString(kProgramIni, kBurnerSection, kBurnerPathKey, "");
-  if (path.empty()) return {};
+  // Not configured: the program as the system knows it by name.
+  if (path.empty()) return FindRegisteredProgram(kBurnerProgramName);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return {};
   return path;
@@ -27,13 +29,13 @@ std::string FindBurnerProgram() {
 
 bool IsBurnerAvailable() { return !FindBurnerProgram().empty(); }
 
-bool BurnList::Add(const std::string& path) {
+bool BurnList::AddFileToBurnList(const std::string& path) {
   if (path.empty() || !platform::FileExists(path) || platform::FolderExists(path)) return false;
   files_.push_back(path);
   return true;
 }
 
-std::string ExchangeFilePathFor(const std::string& program) {
+std::string BurnerExchangeFile(const std::string& program) {
   const size_t slash = program.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
   return folder + kExchangeFileName;
@@ -53,7 +55,7 @@ BurnerLaunch PrepareListLaunch(const std::string& program, const BurnList& list,
   BurnerLaunch launch;
   launch.program = program;
   launch.args = std::move(switches);
-  const std::string exchange = ExchangeFilePathFor(program);
+  const std::string exchange = BurnerExchangeFile(program);
   std::string tail = label;
   if (WriteExchangeFile(exchange, list.files())) {
     launch.exchangeFile = exchange;

@@ -16,9 +16,12 @@ using platform::kProgramIni;
 inline constexpr const char* kBurnerSection = "CDBurner";
 inline constexpr const char* kBurnerPathKey = "ProgramPath";
 inline constexpr const char* kExchangeFileName = "QVCDRExchange.txt";
+// The program's name on PATH or as a desktop entry, when no path is set.
+inline constexpr const char* kBurnerProgramName = "qvcdr";
 
-// The configured program, empty when none is configured or it cannot be
-// run; the commands that need it are then not offered.
+// The configured program, else the one installed under its name; empty when
+// there is none or it cannot be run: the commands that need it are then not
+// offered.
 std::string FindBurnerProgram();
 bool IsBurnerAvailable();
 
@@ -26,7 +29,7 @@ bool IsBurnerAvailable();
 // are skipped without a word.
 class BurnList {
  public:
-  bool Add(const std::string& path);
+  bool AddFileToBurnList(const std::string& path);
   const std::vector<std::string>& files() const { return files_; }
 
  private:
@@ -52,7 +55,7 @@ BurnerLaunch PrepareDataCdLaunch(const std::string& program, const BurnList& lis
 BurnerLaunch PreparePlainLaunch(const std::string& program, const std::string& label);
 
 // The exchange file path for a program path (beside the program).
-std::string ExchangeFilePathFor(const std::string& program);
+std::string BurnerExchangeFile(const std::string& program);
 // Writes one path per line; false when the file cannot be written.
 bool WriteExchangeFile(const std::string& path, const std::vector<std::string>& files);
 

@@ -83,6 +83,33 @@ void SetCdExporter(CdExporter exporter) {
   g_exporter = std::move(exporter);
 }
 
+namespace {
+
+// Data and MP3 CDs need an encoder; without one the command says so rather
+// than silently doing nothing.
+constexpr const char* kNoCdExporter = "No exporter for data and MP3 CDs is available.";
+
+CdExporter InstalledCdExporter() {
+  std::lock_guard<std::mutex> lock(g_exporterMutex);
+  return g_exporter;
+}
+
+bool HasCdExporter() { return static_cast<bool>(InstalledCdExporter()); }
+
+}  // namespace
+
+bool ExportProjektForCd(ProjektInfo* project, const std::string& target, int format, bool takeLoadedFiles,
+                        std::vector<std::string>* written) {
+  const CdExporter exporter = InstalledCdExporter();
+  if (!exporter) {
+    ShowMessageText(kNoCdExporter, 0x30);
+    return false;
+  }
+  if (project == nullptr || written == nullptr) return false;
+  written->clear();
+  return exporter(project, target, format, takeLoadedFiles, written);
+}
+
 void AddWaveProjektFilesToBurnList(ProjektInfo* wave, BurnList* list) {
   if (wave == nullptr || wave->pi_Kind != kProjektWave) return;
   wave->pi_StateFlags |= kPiStateExtraChunks;
@@ -94,7 +121,7 @@ void AddWaveProjektFilesToBurnList(ProjektInfo* wave, BurnList* list) {
     if (wave->pi_ChangeCount != 0 || !platform::FileExists(file)) {
       if (auto& save = GetShellHooks().saveProjekt) save(wave);
     }
-    list->Add(file);
+    list->AddFileToBurnList(file);
     return;
   }
   if (!(wave->pi_FileFlags & kSiDisk)) return;
@@ -102,15 +129,15 @@ void AddWaveProjektFilesToBurnList(ProjektInfo* wave, BurnList* list) {
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&wave->pi_Samples); t; t = ListNextAs(t)) {
     const std::string file = SampleFile(t);
     if (!file.empty()) {
-      list->Add(file);
+      list->AddFileToBurnList(file);
       const int parts = t->si_Extension != nullptr ? t->si_Extension->sfi_Parts : 0;
-      for (int part = 1; part <= parts; ++part) list->Add(LargeWavePartName(file, part));
+      for (int part = 1; part <= parts; ++part) list->AddFileToBurnList(LargeWavePartName(file, part));
     }
-    list->Add(SampleFile(t->si_Peak));
+    list->AddFileToBurnList(SampleFile(t->si_Peak));
   }
   std::string header = JoinPath(wave->pi_Folder, wave->pi_Name);
   SetProjektFileExtension(header, wave->pi_FileFlags);
-  list->Add(header);
+  list->AddFileToBurnList(header);
 }
 
 BurnResult BurnWithCdProgram(ProjektInfo* project, const char* labelText, int format, const char* exportTarget) {
@@ -140,22 +167,15 @@ BurnResult BurnWithCdProgram(ProjektInfo* project, const char* labelText, int fo
     const size_t dot = name.rfind('.');
     if (label.empty() && dot != std::string::npos) name.resize(dot);
     const std::string target = folder + name + GetPathExtension(exportTarget);
-    CdExporter exporter;
-    {
-      std::lock_guard<std::mutex> lock(g_exporterMutex);
-      exporter = g_exporter;
-    }
-    if (!exporter) {
-      // Data and MP3 CDs need an encoder; without one the command is not
-      // offered rather than silently doing nothing.
-      ShowMessageText("No exporter for data and MP3 CDs is available.", 0x30);
+    if (!HasCdExporter()) {
+      ShowMessageText(kNoCdExporter, 0x30);
       return BurnResult::kNotAvailable;
     }
     std::vector<std::string> written;
-    if (!exporter(project, target, format, takeLoadedFiles, &written)) return BurnResult::kCancelled;
+    if (!ExportProjektForCd(project, target, format, takeLoadedFiles, &written)) return BurnResult::kCancelled;
     BurnList list;
-    if (written.size() > 1) list.Add(target);
-    for (const std::string& f : written) list.Add(f);
+    if (written.size() > 1) list.AddFileToBurnList(target);
+    for (const std::string& f : written) list.AddFileToBurnList(f);
     const BurnerLaunch launch = PrepareDataCdLaunch(program, list, label);
     if (SendToRunningBurner(list.files())) return BurnResult::kSentToRunning;
     return Start(launch);
@@ -168,12 +188,12 @@ BurnResult BurnWithCdProgram(ProjektInfo* project, const char* labelText, int fo
       if (project->pi_ChangeCount != 0 || !platform::FileExists(file)) {
         if (auto& save = GetShellHooks().saveProjekt) save(project);
       }
-      list.Add(file);
+      list.AddFileToBurnList(file);
       for (ProjektInfo* w : WavesUsedByVip(project)) AddWaveProjektFilesToBurnList(w, &list);
-      list.Add(AscFile(project));
+      list.AddFileToBurnList(AscFile(project));
     } else {
       AddWaveProjektFilesToBurnList(project, &list);
-      list.Add(AscFile(project));
+      list.AddFileToBurnList(AscFile(project));
     }
     return Start(PrepareBackupLaunch(program, list, label));
   }

@@ -24,6 +24,11 @@ void AddWaveProjektFilesToBurnList(ProjektInfo* wave, BurnList* list);
 using CdExporter = std::function<bool(ProjektInfo* project, const std::string& target, int format,
                                       bool takeLoadedFiles, std::vector<std::string>* written)>;
 void SetCdExporter(CdExporter exporter);
+// Exports the project for a CD through the installed export. False, with a
+// message, when none is installed; false when it failed or was cancelled.
+// UI thread.
+bool ExportProjektForCd(ProjektInfo* project, const std::string& target, int format, bool takeLoadedFiles,
+                        std::vector<std::string>* written);
 
 enum class BurnResult {
   kStarted,       // the program was started

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/import/exporter.h"
 #include "engine/import/loader.h"
 #include "engine/periphery/folders.h"
 #include "engine/project/objects.h"
@@ -118,6 +119,23 @@ struct RamMove {
 void SetCopyFolderChooser(FolderChooser chooser) {
   std::lock_guard<std::mutex> lock(g_chooserMutex);
   g_chooser = std::move(chooser);
+}
+
+ProjektInfo* CopyWaveProjektAsWave(ProjektInfo* wave, const std::string& path) {
+  if (wave == nullptr || wave->pi_Kind != kProjektWave || path.empty()) return nullptr;
+  for (const SampleInfo* s = ListFirstAs<SampleInfo>(&wave->pi_Samples); s; s = ListNextAs(s)) {
+    if (SampleFile(s) == path) return nullptr;  // never over a file the source plays from
+  }
+  WriteAllPagesForProjekt(wave);
+  ProcessRunFlag.store(1);
+  if (SaveProjektToFile(path, wave) != 1) {
+    (void)platform::DeleteFile(path);
+    return nullptr;
+  }
+  std::string opened = path;
+  ProjektInfo* copy = LoadHDProjekt(opened, nullptr, 32, false, nullptr, nullptr, "", false, 0, 0);
+  if (copy == nullptr || copy == wave) return nullptr;
+  return copy;
 }
 
 int64_t EstimateVipCopySize(const ProjektInfo* arrangement) {

@@ -15,6 +15,12 @@ inline constexpr int kFlags3NoOverwriteQuestion = 0x1;
 // into the target folder ("FreezeData/" excepted).
 inline constexpr int kFlags6FlattenCopy = 0x100;
 
+// A copy of a wave project as a WAVE file at `path` (its data, markers,
+// ranges and INFO texts), opened as a new wave project. Null when the
+// source is no wave project or the file cannot be written or opened; a
+// half-written file is deleted. An existing file at `path` is replaced. UI
+// thread; writes and reads the disk.
+ProjektInfo* CopyWaveProjektAsWave(ProjektInfo* wave, const std::string& path);
 // Bytes the copy needs: the data of every used wave project and the
 // arrangement file.
 int64_t EstimateVipCopySize(const ProjektInfo* arrangement);

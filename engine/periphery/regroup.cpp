@@ -108,97 +108,162 @@ RenameOutcome MoveTrackFiles(ProjektInfo* p, const std::vector<TrackFile>& files
   return r;
 }
 
-// Asks about a conflict; true when the rename went through with overwrite.
-bool ResolveConflict(const RenameOutcome& first, const char* question,
-                     const std::function<RenameOutcome()>& retryOverwriting) {
-  platform::RequesterRequest q;
-  q.buttons = 2;
-  q.text = Format2(question, first.conflictFrom, first.conflictTo);
-  q.captions = {"Overwrite", "Cancel"};
-  if (platform::GetUserBridge().Requester(q) != 0) return false;
-  const RenameOutcome again = retryOverwriting();
-  if (again.result == RenameResult::kDone) return true;
-  ShowMessageText(Format2(kCannotErase, again.conflictFrom, again.conflictTo).c_str(), 0x30);
-  return false;
-}
-
-int RenameWave(ProjektInfo* p, const std::string& newFolder, const std::string& newName) {
+// The files of a wave project renamed to folder + name: every track's data
+// and overview file, the header and the ".ASC" companion.
+void WaveRenameFiles(const ProjektInfo* p, const std::string& newFolder, const std::string& newName,
+                     std::vector<TrackFile>* files, std::vector<RenamePair>* extra) {
   const std::string title = Title(newName);
-  std::vector<TrackFile> files;
-  const int count = p->pi_Mode;
   int index = 0;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
-    AddTrackFiles(p, t, newFolder, title, index++, count, &files);
+    AddTrackFiles(p, t, newFolder, title, index++, p->pi_Mode, files);
   }
-  std::vector<RenamePair> extra;
   if (IsDiskWave(p)) {
-    extra.emplace_back(HeaderPath(p->pi_Folder, p->pi_Name, p->pi_FileFlags),
-                       HeaderPath(newFolder, newName, p->pi_FileFlags));
+    extra->emplace_back(HeaderPath(p->pi_Folder, p->pi_Name, p->pi_FileFlags),
+                        HeaderPath(newFolder, newName, p->pi_FileFlags));
     std::string oldAsc = JoinPath(p->pi_Folder, p->pi_Name), newAsc = JoinPath(newFolder, newName);
     SetExtensionASC(oldAsc, true);
     SetExtensionASC(newAsc, true);
-    extra.emplace_back(oldAsc, newAsc);
+    extra->emplace_back(oldAsc, newAsc);
   }
-  RenameOutcome r = MoveTrackFiles(p, files, extra, false);
-  if (r.result == RenameResult::kTargetExists &&
-      !ResolveConflict(r, kRenameConflict, [&] { return MoveTrackFiles(p, files, extra, true); })) {
-    return 0;
+}
+
+void SplitFolderName(const ProjektInfo* p, const std::string& newPath, std::string* folder, std::string* name) {
+  SplitPathFolderAndFile(newPath, folder, name);
+  if (folder->empty()) *folder = p->pi_Folder;
+}
+
+// 1 when no file of the list is in the way; else the first conflict.
+int CheckTargets(const std::vector<RenamePair>& pairs, bool overwrite, std::string* outOld, std::string* outNew) {
+  for (const RenamePair& f : pairs) {
+    if (f.first == f.second || !platform::FileExists(f.first)) continue;
+    if (CheckRenameTarget(f.first, f.second, overwrite) == 0) {
+      if (outOld != nullptr) *outOld = f.first;
+      if (outNew != nullptr) *outNew = f.second;
+      return 0;
+    }
   }
-  if (r.result == RenameResult::kFailed) return 0;
-  std::snprintf(p->pi_Folder, sizeof p->pi_Folder, "%s", newFolder.c_str());
-  std::snprintf(p->pi_Name, sizeof p->pi_Name, "%s", newName.c_str());
+  return 1;
+}
+
+std::vector<RenamePair> Pairs(const std::vector<TrackFile>& files, const std::vector<RenamePair>& extra) {
+  std::vector<RenamePair> pairs;
+  for (const TrackFile& f : files) pairs.emplace_back(f.from, f.to);
+  pairs.insert(pairs.end(), extra.begin(), extra.end());
+  return pairs;
+}
+
+int RenameWave(ProjektInfo* p, const std::string& newPath) {
+  std::string oldName, newName;
+  if (CheckProjektRenameTargets(p, newPath, false, &oldName, &newName) == 0) {
+    platform::RequesterRequest q;
+    q.buttons = 2;
+    q.text = Format2(kRenameConflict, oldName, newName);
+    q.captions = {"Overwrite", "Cancel"};
+    if (platform::GetUserBridge().Requester(q) != 0) return 0;
+    if (CheckProjektRenameTargets(p, newPath, true, &oldName, &newName) == 0) {
+      ShowMessageText(Format2(kCannotErase, oldName, newName).c_str(), 0x30);
+      return 0;
+    }
+  }
+  if (RenameProjektFiles(p, newPath) == 0) return 0;
   p->pi_ChangeCount += 1;
   return 1;
 }
 
-int RenameArrangement(ProjektInfo* a, const std::string& newFolder, const std::string& newName) {
-  // Wave projects named after the arrangement follow its new name; all
-  // their targets are checked before any file moves.
-  struct Follower {
-    ProjektInfo* wave;
-    std::string name;
-  };
-  std::vector<Follower> followers;
+// The wave projects that follow an arrangement's new name, each with its
+// new name.
+struct Follower {
+  ProjektInfo* wave;
+  std::string name;
+};
+
+std::vector<Follower> DependentWaves(const ProjektInfo* a, const std::string& newName) {
+  std::vector<Follower> out;
   for (ProjektInfo* w : WavesUsedByVip(a)) {
     if (w->pi_FileFlags & kSiReader) continue;
     const std::string renamed = DependentWaveName(w->pi_Name, a->pi_Name, newName);
-    if (!renamed.empty() && renamed != w->pi_Name) followers.push_back({w, renamed});
+    if (!renamed.empty() && renamed != w->pi_Name) out.push_back({w, renamed});
   }
-  for (const Follower& f : followers) {
+  return out;
+}
+
+// Every file an arrangement's rename moves: its dependent waves' files,
+// its ".mcp" companion and its own ".VIP" file, as one family, so that a
+// rename failing part way puts every file back.
+struct ArrangementFamily {
+  std::vector<Follower> followers;
+  std::vector<std::vector<TrackFile>> followerFiles;
+  std::vector<RenamePair> pairs;
+};
+
+ArrangementFamily ArrangementFiles(const ProjektInfo* a, const std::string& newFolder, const std::string& newName,
+                                   bool withOwn) {
+  ArrangementFamily f;
+  f.followers = DependentWaves(a, newName);
+  for (const Follower& w : f.followers) {
     std::vector<TrackFile> files;
-    int index = 0;
-    for (SampleInfo* t = ListFirstAs<SampleInfo>(&f.wave->pi_Samples); t; t = ListNextAs(t)) {
-      AddTrackFiles(f.wave, t, f.wave->pi_Folder, Title(f.name), index++, f.wave->pi_Mode, &files);
-    }
-    for (const TrackFile& tf : files) {
-      if (tf.from != tf.to && platform::FileExists(tf.to)) {
-        platform::RequesterRequest q;
-        q.buttons = 2;
-        q.text = Format2(kRenameVipConflict, tf.from, tf.to);
-        q.captions = {"Overwrite", "Cancel"};
-        if (platform::GetUserBridge().Requester(q) != 0) return 0;
-        if (CheckRenameTarget(tf.from, tf.to, true) == 0) {
-          ShowMessageText(Format2(kCannotErase, tf.from, tf.to).c_str(), 0x30);
-          return 0;
-        }
-      }
-    }
+    std::vector<RenamePair> extra;
+    WaveRenameFiles(w.wave, w.wave->pi_Folder, w.name, &files, &extra);
+    const std::vector<RenamePair> pairs = Pairs(files, extra);
+    f.pairs.insert(f.pairs.end(), pairs.begin(), pairs.end());
+    f.followerFiles.push_back(std::move(files));
   }
-  for (const Follower& f : followers) {
-    if (RenameWave(f.wave, f.wave->pi_Folder, f.name) == 0) return 0;
+  f.pairs.emplace_back(JoinPath(a->pi_Folder, Title(a->pi_Name) + ".mcp"), JoinPath(newFolder, Title(newName) + ".mcp"));
+  if (withOwn) f.pairs.emplace_back(JoinPath(a->pi_Folder, a->pi_Name), JoinPath(newFolder, newName));
+  return f;
+}
+
+void SetProjektPlace(ProjektInfo* p, const std::string& folder, const std::string& name) {
+  std::snprintf(p->pi_Folder, sizeof p->pi_Folder, "%s", folder.c_str());
+  std::snprintf(p->pi_Name, sizeof p->pi_Name, "%s", name.c_str());
+}
+
+// Renames the whole family; the samples of the dependent waves follow
+// their files. 0 (every file under its old name) when a rename failed.
+int MoveArrangementFamily(const ArrangementFamily& f, bool overwrite) {
+  for (const Follower& w : f.followers) WriteAllPagesForProjekt(w.wave);
+  if (RenameFileFamily(f.pairs, overwrite).result != RenameResult::kDone) return 0;
+  for (size_t i = 0; i < f.followers.size(); ++i) {
+    for (const TrackFile& t : f.followerFiles[i]) {
+      if (t.from == t.to || t.sample->si_Extension == nullptr) continue;
+      std::snprintf(t.sample->si_Extension->sfi_Name, sizeof t.sample->si_Extension->sfi_Name, "%s", t.to.c_str());
+      ReOpenSampleFile(t.sample);
+    }
+    SetProjektPlace(f.followers[i].wave, f.followers[i].wave->pi_Folder, f.followers[i].name);
+    f.followers[i].wave->pi_ChangeCount += 1;
   }
-  std::vector<RenamePair> own;
-  own.emplace_back(JoinPath(a->pi_Folder, a->pi_Name), JoinPath(newFolder, newName));
-  std::string oldMcp = JoinPath(a->pi_Folder, Title(a->pi_Name) + ".mcp");
-  own.emplace_back(oldMcp, JoinPath(newFolder, Title(newName) + ".mcp"));
-  RenameOutcome r = RenameFileFamily(own, false);
-  if (r.result == RenameResult::kTargetExists &&
-      !ResolveConflict(r, kRenameConflict, [&] { return RenameFileFamily(own, true); })) {
+  return 1;
+}
+
+// The conflict question of an arrangement's rename; 1 when the targets are
+// free (with overwrite when the user chose it).
+int ResolveArrangementConflicts(const ArrangementFamily& f, const char* question, bool* overwrite) {
+  std::string oldName, newName;
+  *overwrite = false;
+  if (CheckTargets(f.pairs, false, &oldName, &newName) != 0) return 1;
+  platform::RequesterRequest q;
+  q.buttons = 2;
+  q.text = Format2(question, oldName, newName);
+  q.captions = {"Overwrite", "Cancel"};
+  if (platform::GetUserBridge().Requester(q) != 0) return 0;
+  if (CheckTargets(f.pairs, true, &oldName, &newName) == 0) {
+    ShowMessageText(Format2(kCannotErase, oldName, newName).c_str(), 0x30);
     return 0;
   }
-  if (r.result == RenameResult::kFailed) return 0;
-  std::snprintf(a->pi_Folder, sizeof a->pi_Folder, "%s", newFolder.c_str());
-  std::snprintf(a->pi_Name, sizeof a->pi_Name, "%s", newName.c_str());
+  *overwrite = true;
+  return 1;
+}
+
+int RenameArrangement(ProjektInfo* a, const std::string& newFolder, const std::string& newName) {
+  ArrangementFamily f = ArrangementFiles(a, newFolder, newName, false);
+  bool overwriteDependents = false, overwriteOwn = false;
+  if (ResolveArrangementConflicts(f, kRenameVipConflict, &overwriteDependents) == 0) return 0;
+  ArrangementFamily own;
+  own.pairs.emplace_back(JoinPath(a->pi_Folder, a->pi_Name), JoinPath(newFolder, newName));
+  if (ResolveArrangementConflicts(own, kRenameConflict, &overwriteOwn) == 0) return 0;
+  f.pairs.insert(f.pairs.end(), own.pairs.begin(), own.pairs.end());
+  if (MoveArrangementFamily(f, overwriteDependents || overwriteOwn) == 0) return 0;
+  SetProjektPlace(a, newFolder, newName);
   a->pi_ChangeCount += 1;
   return 1;
 }
@@ -240,6 +305,152 @@ void ShowTrackCountLockedMessage() {
   Refuse("The number of tracks of this project cannot be changed\nwhile a virtual project uses it!");
 }
 
+int CheckProjektRenameTargets(const ProjektInfo* project, const std::string& newPath, bool overwrite,
+                              std::string* outOld, std::string* outNew) {
+  if (project == nullptr || project->pi_Kind != kProjektWave) return 0;
+  std::string folder, name;
+  SplitFolderName(project, newPath, &folder, &name);
+  if (name.empty()) return 0;
+  std::vector<TrackFile> files;
+  std::vector<RenamePair> extra;
+  WaveRenameFiles(project, folder, name, &files, &extra);
+  return CheckTargets(Pairs(files, extra), overwrite, outOld, outNew);
+}
+
+int CheckTrackRenameTarget(const ProjektInfo* project, SampleInfo* track, int index, const std::string& newPath,
+                           bool overwrite, std::string* outOld, std::string* outNew) {
+  if (project == nullptr || track == nullptr) return 0;
+  std::string folder, name;
+  SplitFolderName(project, newPath, &folder, &name);
+  if (name.empty()) return 0;
+  std::vector<TrackFile> files;
+  AddTrackFiles(project, track, folder, Title(name), index, std::max(1, project->pi_Mode), &files);
+  return CheckTargets(Pairs(files, {}), overwrite, outOld, outNew);
+}
+
+int RenameProjektFiles(ProjektInfo* wave, const std::string& newPath) {
+  if (wave == nullptr || wave->pi_Kind != kProjektWave) return 0;
+  std::string folder, name;
+  SplitFolderName(wave, newPath, &folder, &name);
+  if (name.empty()) return 0;
+  std::vector<TrackFile> files;
+  std::vector<RenamePair> extra;
+  WaveRenameFiles(wave, folder, name, &files, &extra);
+  if (MoveTrackFiles(wave, files, extra, false).result != RenameResult::kDone) return 0;
+  SetProjektPlace(wave, folder, name);
+  return 1;
+}
+
+int RenameTrackFile(ProjektInfo* project, SampleInfo* track, int index, const std::string& newName, bool overview) {
+  if (project == nullptr || track == nullptr) return 0;
+  SampleInfo* file = overview ? track->si_Peak : track;
+  const std::string from = SampleFile(file);
+  if (from.empty()) return 1;
+  const std::string title = Title(newName);
+  const std::string to =
+      overview ? MakePeakFileName(project->pi_Folder, title, index, project->pi_FileFlags)
+               : MakeSampleFileName(project->pi_Folder, title, index, project->pi_FileFlags,
+                                    std::max(1, project->pi_Mode), project->pi_SampleExt, "");
+  return MoveTrackFiles(project, {{file, from, to}}, {}, false).result == RenameResult::kDone ? 1 : 0;
+}
+
+int RenameTrackFileToPath(SampleInfo* track, int index, const std::string& newPath, bool overview, int trackCount) {
+  if (track == nullptr || newPath.empty()) return 0;
+  SampleInfo* file = overview ? track->si_Peak : track;
+  const std::string from = SampleFile(file);
+  if (from.empty()) return 1;
+  const std::string to = overview ? MakePeakFileNameFromPath(newPath, index, track->si_Flags)
+                                  : MakeMediaSampleFileName(newPath, index, track->si_Flags, std::max(1, trackCount));
+  WriteAllPagesForSI(nullptr, track, 0);
+  return MoveTrackFiles(nullptr, {{file, from, to}}, {}, false).result == RenameResult::kDone ? 1 : 0;
+}
+
+namespace {
+
+// One track with its files from `from` to the end of `to`, the files named
+// after `to` with `index` of `count` tracks by the naming rules (flags and
+// extension) of `naming`. False, with the track where it was, when a file
+// could not be renamed.
+bool MoveTrackWithFiles(ProjektInfo* from, SampleInfo* track, ProjektInfo* to, const ProjektInfo* naming, int index,
+                        int count) {
+  std::vector<TrackFile> files;
+  AddTrackFiles(naming, track, to->pi_Folder, Title(to->pi_Name), index, count, &files);
+  if (MoveTrackFiles(from, files, {}, false).result != RenameResult::kDone) return false;
+  MoveTrack(from, track, to);
+  return true;
+}
+
+}  // namespace
+
+int MoveFirstTrackTo(ProjektInfo* from, ProjektInfo* to, int index, int trackCount) {
+  if (from == nullptr || to == nullptr) return 0;
+  SampleInfo* track = ListFirstAs<SampleInfo>(&from->pi_Samples);
+  return track != nullptr && MoveTrackWithFiles(from, track, to, to, index, trackCount) ? 1 : 0;
+}
+
+int MoveLastTrackTo(ProjektInfo* from, ProjektInfo* to) {
+  if (from == nullptr || to == nullptr) return 0;
+  SampleInfo* track = ListLastAs<SampleInfo>(&from->pi_Samples);
+  return track != nullptr && MoveTrackWithFiles(from, track, to, from, to->pi_Mode, to->pi_Mode + 1) ? 1 : 0;
+}
+
+int RepointObjectsToSplit(const SampleInfo* movedTrack, ProjektInfo* made) {
+  if (movedTrack == nullptr || made == nullptr || SysBase == nullptr) return 0;
+  int changed = 0;
+  for (ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
+    bool any = false;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t; t = ListNextAs(t)) {
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+        if (o->ple_Kind == kEntryObject && o->ple_SI == movedTrack && o->ple_PI != made) {
+          o->ple_PI = made;
+          any = true;
+        }
+      }
+    }
+    if (!any) continue;
+    // The snapshots still name the old project for these objects.
+    a->pi_ChangeCount += 1;
+    DeleteOldUndoSnapshots(a, 0, kListIndexLists);
+    ++changed;
+  }
+  return changed;
+}
+
+int RenameDependentWave(ProjektInfo* wave, const ProjektInfo* arrangement, const std::string& newPath, bool rename) {
+  if (wave == nullptr || arrangement == nullptr || (wave->pi_FileFlags & kSiReader)) return 1;
+  std::string folder, newVip;
+  SplitFolderName(arrangement, newPath, &folder, &newVip);
+  const std::string name = DependentWaveName(wave->pi_Name, arrangement->pi_Name, newVip);
+  if (name.empty() || name == wave->pi_Name) return 1;
+  const std::string target = JoinPath(wave->pi_Folder, name);
+  if (!rename) return CheckProjektRenameTargets(wave, target, false, nullptr, nullptr);
+  if (RenameProjektFiles(wave, target) == 0) return 0;
+  wave->pi_ChangeCount += 1;
+  return 1;
+}
+
+int RenameArrangementWaves(ProjektInfo* arrangement, const std::string& newPath, bool rename, bool overwrite) {
+  if (arrangement == nullptr || arrangement->pi_Kind != kProjektVirtual) return 0;
+  std::string folder, name;
+  SplitFolderName(arrangement, newPath, &folder, &name);
+  ArrangementFamily f = ArrangementFiles(arrangement, folder, name, false);
+  f.pairs.pop_back();  // the ".mcp" companion is the arrangement's own
+  if (!rename) return CheckTargets(f.pairs, overwrite, nullptr, nullptr);
+  if (overwrite && CheckTargets(f.pairs, true, nullptr, nullptr) == 0) return 0;
+  return MoveArrangementFamily(f, overwrite);
+}
+
+int RenameArrangementFiles(ProjektInfo* arrangement, const std::string& newPath) {
+  if (arrangement == nullptr || arrangement->pi_Kind != kProjektVirtual) return 0;
+  std::string folder, name;
+  SplitFolderName(arrangement, newPath, &folder, &name);
+  if (name.empty()) return 0;
+  const ArrangementFamily f = ArrangementFiles(arrangement, folder, name, false);
+  bool overwrite = false;
+  if (ResolveArrangementConflicts(f, kRenameVipConflict, &overwrite) == 0) return 0;
+  return MoveArrangementFamily(f, overwrite);
+}
+
 int RenameProjekt(ProjektInfo* project, const std::string& newPath) {
   if (project == nullptr || newPath.empty()) return 0;
   std::string folder, name;
@@ -247,7 +458,7 @@ int RenameProjekt(ProjektInfo* project, const std::string& newPath) {
   if (folder.empty()) folder = project->pi_Folder;
   if (name.empty()) return 0;
   if (project->pi_Kind == kProjektVirtual) return RenameArrangement(project, folder, name);
-  return RenameWave(project, folder, name);
+  return RenameWave(project, JoinPath(folder, name));
 }
 
 int RenameProjektCommand(ProjektInfo* project) {
@@ -340,20 +551,14 @@ ProjektInfo* SplitStereoProjekt(ProjektInfo* wave) {
     if (!file.empty()) DeleteCreatedFile(file, false);
     if (!peak.empty()) DeleteCreatedFile(peak, false);
   }
-  if (MoveTrackFiles(wave, secondFiles, {}, false).result != RenameResult::kDone) {
+  if (MoveLastTrackTo(wave, made) == 0) {
     DeleteProjekt(made);
     Refuse("cannot open new project!");
     return nullptr;
   }
-  MoveTrack(wave, second, made);
-  std::vector<RenamePair> header;
-  if (IsDiskWave(wave)) {
-    header.emplace_back(HeaderPath(folder, wave->pi_Name, wave->pi_FileFlags),
-                        HeaderPath(folder, firstTitle + ext, wave->pi_FileFlags));
-  }
-  MoveTrackFiles(wave, firstFiles, header, false);
-  std::snprintf(wave->pi_Name, sizeof wave->pi_Name, "%s", (firstTitle + ext).c_str());
-
+  // The split project takes its numbered name with all its files; should
+  // that fail, it keeps its old name and every file under it.
+  (void)RenameProjektFiles(wave, JoinPath(folder, firstTitle + ext));
   made->pi_Length = wave->pi_Length;
   made->pi_Rate = wave->pi_Rate;
   made->pi_RangeInfo = wave->pi_RangeInfo;
@@ -401,7 +606,7 @@ int JoinProjekts(ProjektInfo* d, ProjektInfo* t, bool ask) {
     // Both sources stay as they are; the stereo project is a new one.
     const JoinSpan span = ComputeJoinSpan(t, d);
     if (span.length <= 0) return Refuse("The projects hold no data to join!"), 0;
-    return JoinMonoProjekts(t, d, span.targetStart, span.droppedStart, span.length) != nullptr ? 1 : 0;
+    return MergeMonoToStereo(t, d, span.targetStart, span.droppedStart, span.length) != nullptr ? 1 : 0;
   }
   if (TrackCountLocked(d) || TrackCountLocked(t)) {
     ShowTrackCountLockedMessage();
@@ -434,7 +639,10 @@ int JoinProjekts(ProjektInfo* d, ProjektInfo* t, bool ask) {
   }
   WriteAllPagesForProjekt(d);
   if (MoveTrackFiles(t, files, {}, false).result != RenameResult::kDone) return 0;
-  while (SampleInfo* s = ListFirstAs<SampleInfo>(&d->pi_Samples)) MoveTrack(d, s, t);
+  // The files already carry their new names; the records follow.
+  for (int i = t->pi_Mode; ListFirstAs<SampleInfo>(&d->pi_Samples) != nullptr; ++i) {
+    if (MoveFirstTrackTo(d, t, i, count) == 0) return 0;
+  }
   ShowAllTracks(t);
   t->pi_ChangeCount += d->pi_ChangeCount + 1;
   d->pi_ChangeCount = 0;

@@ -58,32 +58,4 @@ int EngineSampleFormat() { return ProgramProcessesInFloat() ? kEngineFloat : kEn
 void SetEngineSampleFormat(int format) { SetProgramProcessesInFloat(format == kEngineFloat); }
 int EngineFrameBytes() { return EngineSampleFormat() == kEngineFloat ? 8 : 4; }
 
-namespace {
-// The values as the start read them: the exit writes only what the run changed,
-// so that keys the file does not hold stay absent.
-DitherSettings g_ditherAsRead;
-}  // namespace
-
-void ReadDitherSettings(const std::string& programIni) {
-  DitherSettings s;
-  const std::string bits = platform::GetProfileString(programIni, "Sync", "DitherBits", "0.5");
-  char* end = nullptr;
-  const double v = std::strtod(bits.c_str(), &end);
-  if (end != bits.c_str() && std::isfinite(v)) s.bits = static_cast<float>(v);
-  const int type = platform::GetProfileInt(programIni, "Sync", "DitherFlags", kDitherTriangular);
-  if (type >= kDitherNone && type <= kDitherTriangular) s.type = type;
-  SetDitherSettings(s);
-  g_ditherAsRead = GetDitherSettings();
-}
-
-void WriteDitherSettings(const std::string& programIni) {
-  const DitherSettings s = GetDitherSettings();
-  if (s.bits != g_ditherAsRead.bits) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(s.bits));
-    platform::WriteProfileString(programIni, "Sync", "DitherBits", text);
-  }
-  if (s.type != g_ditherAsRead.type) platform::WriteProfileInt(programIni, "Sync", "DitherFlags", s.type);
-}
-
 }  // namespace rx

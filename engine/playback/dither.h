@@ -25,11 +25,8 @@ struct DitherSettings {
 // User-interface thread: the settings the table is filled from.
 [[nodiscard]] DitherSettings GetDitherSettings();
 void SetDitherSettings(const DitherSettings& settings);  // bits limited to 0..16
-// "Sync" "DitherBits" (0.5) and "DitherFlags" (3) of the program ini; a
-// type outside 1..3 keeps the default. The write stores only what changed
-// since the read.
-void ReadDitherSettings(const std::string& programIni);
-void WriteDitherSettings(const std::string& programIni);
+// The program's settings block reads and writes "Sync" "DitherBits" and
+// "DitherFlags" and hands them here at start.
 
 // User-interface thread, before play: fills the table from the settings
 // with the program's random generator (zero mean for types 2 and 3).

@@ -34,6 +34,9 @@ int IO_ResetOutput(AudioOutUnit* unit);
 int IO_RestartOutput(AudioOutUnit* unit);
 int IO_PauseOutput(AudioOutUnit* unit);
 int IO_GetOutputDevCaps(int deviceId, audio::WaveCaps* caps);
+// The rate a device is opened at for the asked one: the devices here take
+// every rate (the sound server converts), so the rate itself. Any thread.
+[[nodiscard]] inline int IO_GetNearestRate(int /*device*/, int rate, int /*flags*/) { return rate; }
 // Extensible-format opening (on unless the setting "NoWDMOpen" says no).
 void SetExtensibleOpen(bool on);
 

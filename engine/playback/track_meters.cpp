@@ -55,8 +55,8 @@ bool ShowsHeaderMeters(const ProjektInfo* project) {
 
 // Playing, recording or ready to record: the segments below the peak light.
 bool MetersRunning() {
-  return Playback().playing.load() != 0 || RecordState().recording.load() != 0 ||
-         RecordState().levelMonitorOn.load() != 0;
+  return Playback().playing.load() != 0 || RecordState().Recording.load() != 0 ||
+         RecordState().LevelMonitorOn.load() != 0;
 }
 
 }  // namespace

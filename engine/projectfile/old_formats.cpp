@@ -76,6 +76,8 @@ void FitFades(ObjectChunk& o) {
   }
 }
 
+bool ReadOldProjectSettings(Cursor& c, ProjectFileDocument& d);
+
 bool ReadRangesMarkersSettings(Cursor& c, ProjectFileDocument& d) {
   int32_t n = 0;
   std::vector<uint8_t> r;
@@ -101,7 +103,12 @@ bool ReadRangesMarkersSettings(Cursor& c, ProjectFileDocument& d) {
     m.crsr.SetName(Txt(r, 20, 30));
     d.markers[0].push_back(m);
   }
-  // The settings block, the predecessor of "PROI".
+  return ReadOldProjectSettings(c, d);
+}
+
+// The settings block that ends an old file, the predecessor of "PROI".
+bool ReadOldProjectSettings(Cursor& c, ProjectFileDocument& d) {
+  std::vector<uint8_t> r;
   if (!c.Record(kSettingsBlockSize, &r)) return false;
   ProjectInfoChunk& i = d.info;
   d.hasInfo = true;
@@ -131,7 +138,7 @@ void LimitTracks(ProjectReadResult& res, int32_t tracks, const ProjectReadOption
   }
 }
 
-bool ReadVip(Cursor& c, ProjectReadResult& res, const ProjectReadOptions& opt) {
+bool LoadOldVipProjekt(Cursor& c, ProjectReadResult& res, const ProjectReadOptions& opt) {
   ProjectFileDocument& d = res.doc;
   int32_t h[9];
   if (!c.Skip(4)) return false;
@@ -216,7 +223,7 @@ bool ReadVip(Cursor& c, ProjectReadResult& res, const ProjectReadOptions& opt) {
       ob.PrepareForWriting();
       StoredObject so;
       so.objc = ob;
-      so.version = kProjectFileVersion;
+      so.version = ProjectFileVersion;
       tr.objects.push_back(std::move(so));
     }
     for (int env = 0; env < (trackSize >= 51 ? 2 : 1); ++env) {
@@ -234,7 +241,32 @@ bool ReadVip(Cursor& c, ProjectReadResult& res, const ProjectReadOptions& opt) {
   return ReadRangesMarkersSettings(c, d);
 }
 
-bool ReadPlay(Cursor& c, ProjectReadResult& res, const ProjectReadOptions& opt) {
+// The object of a 344-byte "PLAY" object record, playing from file entry
+// `number` (a hard-disk wave project when `onDisk`).
+ObjectChunk CreateOldObject(const std::vector<uint8_t>& r, int32_t number, bool onDisk) {
+  ObjectChunk ob;
+  ob.SetI32(ObjectChunk::kFileNumber, number);
+  ob.SetI32(ObjectChunk::kChannel, W16(r, 52));
+  ob.SetI32(ObjectChunk::kSourceStart, W32(r, 0));
+  ob.SetI32(ObjectChunk::kSourceEnd, W32(r, 4));
+  ob.SetI64(ObjectChunk::kStart, W32(r, 8));
+  ob.SetI64(ObjectChunk::kEnd, W32(r, 12));
+  ob.SetI64(40, W32(r, 20));
+  ob.SetU32(ObjectChunk::kFlags, GetU32(&r[24]) | ((r[17] & 0x40) ? 0x40u : 0u));
+  ob.SetI32(60, static_cast<uint16_t>(W16(r, 32)));
+  ob.SetI32(64, static_cast<uint16_t>(W16(r, 34)));
+  ob.SetI64(ObjectChunk::kFadeIn, W32(r, 40));
+  ob.SetI64(ObjectChunk::kFadeOut, W32(r, 44));
+  ob.SetF32(ObjectChunk::kGain, static_cast<float>(static_cast<int16_t>(W32(r, 48))) / 32768.0f);
+  ob.SetText(ObjectChunk::kName, 30, Txt(r, 54, 30));
+  ob.SetF32(ObjectChunk::kTempo, 1.0f);
+  ob.SetI32(ObjectChunk::kOnDisk, onDisk ? 0x80 : 0);
+  FitFades(ob);
+  ob.PrepareForWriting();
+  return ob;
+}
+
+bool LoadOldPlayProjekt(Cursor& c, ProjectReadResult& res, const ProjectReadOptions& opt) {
   ProjectFileDocument& d = res.doc;
   int32_t tracks = 0, length = 0, rate = 0;
   if (!c.I32(&tracks) || !c.I32(&length)) return false;
@@ -269,28 +301,10 @@ bool ReadPlay(Cursor& c, ProjectReadResult& res, const ProjectReadOptions& opt) 
         number = static_cast<int32_t>(d.files.size());
         d.files.push_back(fe);
       }
-      ObjectChunk ob;
-      ob.SetI32(ObjectChunk::kFileNumber, number);
-      ob.SetI32(ObjectChunk::kChannel, W16(r, 52));
-      ob.SetI32(ObjectChunk::kSourceStart, W32(r, 0));
-      ob.SetI32(ObjectChunk::kSourceEnd, W32(r, 4));
-      ob.SetI64(ObjectChunk::kStart, W32(r, 8));
-      ob.SetI64(ObjectChunk::kEnd, W32(r, 12));
-      ob.SetI64(40, W32(r, 20));
-      ob.SetU32(ObjectChunk::kFlags, GetU32(&r[24]) | ((r[17] & 0x40) ? 0x40u : 0u));
-      ob.SetI32(60, static_cast<uint16_t>(W16(r, 32)));
-      ob.SetI32(64, static_cast<uint16_t>(W16(r, 34)));
-      ob.SetI64(ObjectChunk::kFadeIn, W32(r, 40));
-      ob.SetI64(ObjectChunk::kFadeOut, W32(r, 44));
-      ob.SetF32(ObjectChunk::kGain, static_cast<float>(static_cast<int16_t>(W32(r, 48))) / 32768.0f);
-      ob.SetText(ObjectChunk::kName, 30, Txt(r, 54, 30));
-      ob.SetF32(ObjectChunk::kTempo, 1.0f);
-      ob.SetI32(ObjectChunk::kOnDisk, type == 0 ? 0x80 : 0);
-      FitFades(ob);
-      ob.PrepareForWriting();
+      const ObjectChunk ob = CreateOldObject(r, number, type == 0);
       StoredObject so;
       so.objc = ob;
-      so.version = kProjectFileVersion;
+      so.version = ProjectFileVersion;
       tr.objects.push_back(std::move(so));
     }
     if (t < kept) d.tracks.push_back(std::move(tr));
@@ -321,7 +335,7 @@ ProjectReadResult ReadOldProjectBytes(std::string_view bytes, const ProjectReadO
     return res;
   }
   Cursor c(bytes.substr(8));
-  res.ok = f == OldProjectFormat::kPlay ? ReadPlay(c, res, options) : ReadVip(c, res, options);
+  res.ok = f == OldProjectFormat::kPlay ? LoadOldPlayProjekt(c, res, options) : LoadOldVipProjekt(c, res, options);
   if (!res.ok) {
     res.error = "short read or bad record sizes";
     res.doc = ProjectFileDocument();

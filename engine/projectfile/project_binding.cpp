@@ -48,6 +48,7 @@
 #include "platform/base/strings.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
 
 namespace rx::projectfile {
 
@@ -271,7 +272,7 @@ void StoreTrack(const SampleInfo* t, StoredTrack* st) {
   r.SetI32(TrackInfoChunk::kAuxSends, TrackAuxSendCount(tms));
   float mixParams[3];
   for (int i = 0; i < 3; ++i) mixParams[i] = r.F32(TrackInfoChunk::kMixParams + 4 * i);
-  ReplaceTrackMixChunks(&st->chunks, TrackSurroundChunk(tms.surround), TrackMixChunks(tms, mixParams));
+  ReplaceTrackMixChunks(&st->chunks, SurroundChunk(tms.surround), TrackMixChunks(tms, mixParams));
 }
 
 PlayListEntry* MakeObject(const ObjectChunk& r, SampleInfo* source, ProjektInfo* wave) {
@@ -913,7 +914,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
     }
     case ProjectFileKind::kObject: {
       if (target == nullptr || target->pi_Kind != kProjektVirtual) return nullptr;
-      const int32_t first = std::max(0, target->pi_RangeInfo.ri_StartChannel);
+      const int32_t first = GetRangeTrack(target);
       SampleInfo* track = GetTrack(target, first);
       if (track == nullptr) return nullptr;
       const int64_t at = rangeStart >= 0 ? rangeStart : target->pi_RangeInfo.ri_Left;
@@ -931,7 +932,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         o->ple_EffEndZeit = o->ple_EndZeit;
         o->ple_Flags &= ~0x1u;  // deselected
         if (interactive && !(opt & kLoadAll) && ReachesBeyondSource(o)) {
-          const int answer = AskObjectBeyondSource(o, std::max(0, target->pi_RangeInfo.ri_StartChannel));
+          const int answer = AskObjectBeyondSource(o, GetRangeTrack(target));
           if (answer == 1) {
             FreePlayListEntry(o, 0);
             continue;

@@ -145,7 +145,7 @@ std::string WriteProjectFileBytes(const ProjectFileDocument& d) {
     ProjectFileHeader h = d.header;
     h.SetI32(ProjectFileHeader::kFormat, kProjectFormatVersion);
     if (d.kind == ProjectFileKind::kVirtual) {
-      h.SetI32(ProjectFileHeader::kWriterVersion, kProjectFileVersion);
+      h.SetI32(ProjectFileHeader::kWriterVersion, ProjectFileVersion);
     } else {
       // Set-ups and object files carry words 0 to 5 and the path only.
       ProjectFileHeader part;
@@ -524,12 +524,10 @@ struct Reader {
         if (!ReadViews(c)) return false;
       } else if (c.Is("PROI")) {
         d.hasInfo = true;
-        d.info = ProjectInfoChunk{};
-        ReadRecord(c.data, d.info.b.data(), ProjectInfoChunk::kSize);
-        d.info.ApplyReadRules();
-        if (d.kind == ProjectFileKind::kHardDisk && d.waveHeader.I32(WaveProjectHeader::kLayoutMark) != 4) {
-          d.info.SetU32(ProjectInfoChunk::kFlags, d.info.U32(ProjectInfoChunk::kFlags) & 0x037FFFFFu);
-        }
+        ReadProjectInfoRecord(c.data,
+                              d.kind == ProjectFileKind::kHardDisk &&
+                                  d.waveHeader.I32(WaveProjectHeader::kLayoutMark) != 4,
+                              &d.info);
       } else if (c.Is("pcdt")) {
         d.cdData.assign(1800, '\0');
         std::memcpy(d.cdData.data(), c.data.data(), std::min<size_t>(1800, c.data.size()));
@@ -578,6 +576,31 @@ struct Reader {
 };
 
 }  // namespace
+
+void ReadProjectInfoRecord(std::string_view data, bool withoutLayoutMark, ProjectInfoChunk* info) {
+  *info = ProjectInfoChunk{};
+  ReadRecord(data, info->b.data(), ProjectInfoChunk::kSize);
+  info->ApplyReadRules();
+  // Flags of a wave project saved before the layout mark carry bits that
+  // meant other things then.
+  if (withoutLayoutMark) info->SetU32(ProjectInfoChunk::kFlags, info->U32(ProjectInfoChunk::kFlags) & 0x037FFFFFu);
+}
+
+bool ReadProjectInfoChunkOnly(const std::string& path, uint8_t* buffer) {
+  if (buffer == nullptr) return false;
+  std::memset(buffer, 0, ProjectInfoChunk::kSize);
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return false;
+  RiffChunk form;
+  if (!ParseForm(bytes, "WOLB", &form)) return false;
+  RiffReader r(form.data);
+  for (RiffChunk c; r.Next(&c);) {
+    if (!c.Is("PROI")) continue;
+    std::memcpy(buffer, c.data.data(), std::min(c.data.size(), ProjectInfoChunk::kSize));
+    return true;
+  }
+  return false;
+}
 
 ProjectReadResult ReadProjectFileBytes(std::string_view bytes, const ProjectReadOptions& options) {
   ProjectReadResult res;

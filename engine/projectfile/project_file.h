@@ -99,6 +99,16 @@ ProjectFileKind ProbeProjectFileKind(std::string_view bytes);
 std::string WriteProjectFileBytes(const ProjectFileDocument& doc);
 ProjectReadResult ReadProjectFileBytes(std::string_view bytes, const ProjectReadOptions& options = {});
 
+// A "PROI" chunk body into its record: defaults, then the stored bytes (up to
+// the record's size), then the read rules; `withoutLayoutMark` (a wave
+// project header older than the layout mark) masks the project flags.
+void ReadProjectInfoRecord(std::string_view data, bool withoutLayoutMark, ProjectInfoChunk* info);
+// The raw "PROI" chunk of a project file, for showing a project's data
+// without loading it: `buffer` (ProjectInfoChunk::kSize bytes) is zeroed and
+// takes up to that many bytes of the chunk. False when the file cannot be
+// read, is no project file or has no "PROI". Any thread; reads the file.
+bool ReadProjectInfoChunkOnly(const std::string& path, uint8_t* buffer);
+
 // Writes through a temporary file and a rename: a failed or interrupted save
 // leaves the previous file whole. False with a message on failure.
 bool SaveProjectFile(const std::string& path, const ProjectFileDocument& doc, std::string* error = nullptr);

@@ -72,7 +72,7 @@ void ProjectInfoChunk::PrepareForWriting() {
   SetF32(532, -100.0f);
   SetI32(1148, 0);
   SetI32(1152, 0);
-  SetI32(kWriterVersion, kProjectFileVersion);
+  SetI32(kWriterVersion, ProjectFileVersion);
 }
 
 void ProjectInfoChunk::ApplyReadRules() {
@@ -128,7 +128,7 @@ void TrackInfoChunk::PrepareForWriting() {
   SetU32(kBusFlags, U32(kBusFlags) & 0xFFFFC28Fu);
   SetI32(628, 0);
   SetI32(632, 0);
-  SetI32(kWriterVersion, kProjectFileVersion);
+  SetI32(kWriterVersion, ProjectFileVersion);
 }
 
 void ObjectChunk::PrepareForWriting() {
@@ -137,7 +137,7 @@ void ObjectChunk::PrepareForWriting() {
   SetI32(356, 0xFFFF);
   SetI32(368, 0);
   SetI32(372, 0);
-  SetI32(kWriterVersion, kProjectFileVersion);
+  SetI32(kWriterVersion, ProjectFileVersion);
 }
 
 }  // namespace rx::projectfile

@@ -13,7 +13,7 @@
 
 namespace rx::projectfile {
 
-constexpr int32_t kProjectFileVersion = 9001;    // writer version of "PROI", "trci", "objc", headers
+constexpr int32_t ProjectFileVersion = 9001;    // writer version of "PROI", "trci", "objc", headers
 constexpr int32_t kProjectFormatVersion = 131337;  // header format word
 constexpr int32_t kRange32Limit = 0x78000000;
 

@@ -156,7 +156,7 @@ std::string TrackSurroundBytes(const SurroundSetupStorage& setup) {
   return s;
 }
 
-std::string TrackSurroundChunk(const SurroundSetupStorage& setup) {
+std::string SurroundChunk(const SurroundSetupStorage& setup) {
   return WholeChunk("tsur", TrackSurroundBytes(setup));
 }
 

@@ -24,7 +24,7 @@ inline constexpr size_t kTrackSurroundSize = 636;
 void ReadTrackSurround(std::string_view data, SurroundSetupStorage* setup);
 [[nodiscard]] std::string TrackSurroundBytes(const SurroundSetupStorage& setup);
 // The same as a whole "tsur" chunk.
-[[nodiscard]] std::string TrackSurroundChunk(const SurroundSetupStorage& setup);
+[[nodiscard]] std::string SurroundChunk(const SurroundSetupStorage& setup);
 
 // Applies the mix chunks of one track list (whole chunks, as the document
 // keeps them, already converted for the writer version) to the settings.

@@ -16,6 +16,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/fastmem.h"
 #include "engine/core/memory.h"
+#include "engine/output/audio_exporter.h"
 #include "engine/recording/record_conversions.h"
 #include "engine/playback/io_interface.h"
 #include "engine/recording/record_units.h"
@@ -36,7 +37,7 @@ struct QueueEntry {
 // The queue between the wave-in callback and the record worker. It holds
 // every buffer that can be at the devices (6 per unit), so no recorded
 // buffer is lost because the worker fell behind.
-struct RecordQueue {
+struct RecordBufferQueue {
   std::mutex mutex;
   std::condition_variable work;
   std::condition_variable idleChanged;
@@ -74,8 +75,8 @@ struct RecordQueue {
   }
 };
 
-RecordQueue& Queue() {
-  static RecordQueue q;
+RecordBufferQueue& Queue() {
+  static RecordBufferQueue q;
   return q;
 }
 
@@ -162,8 +163,8 @@ void AbortForOverflow() {
   // The nodes already filled hold recorded sound: they stay and reach the
   // slots as the user-interface thread gives them back; only new ones are
   // refused from here on.
-  RecordState().abortRequest.store(1);
-  RecordState().overload.store(1);
+  RecordState().RecordAbortRequest.store(1);
+  RecordState().RecordOverload.store(1);
 }
 
 void WaveInCallback(audio::WaveIn* /*handle*/, audio::WaveMessage message, void* instance, audio::WaveHeader* header) {
@@ -172,7 +173,7 @@ void WaveInCallback(audio::WaveIn* /*handle*/, audio::WaveMessage message, void*
     return;
   }
   if (message != audio::WaveMessage::kInData) return;
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   q.atDevice.fetch_sub(1);
   auto* unit = static_cast<RecordUnit*>(instance);
   if (IsAudioInUnit(unit) && q.running.load()) {
@@ -188,7 +189,7 @@ void WaveInCallback(audio::WaveIn* /*handle*/, audio::WaveMessage message, void*
       unit->overflowCount.fetch_add(1);
     }
   }
-  if (!IsAudioInUnit(unit) || RecordState().recording.load() == 0) return;
+  if (!IsAudioInUnit(unit) || RecordState().Recording.load() == 0) return;
   if (unit->state.load() != kRecordUnitStarted || (unit->flags.load() & (kRecordUnitStopping | kRecordUnitResetting)) != 0) {
     return;
   }
@@ -244,7 +245,7 @@ void HandleBlock(RecordUnit* unit, audio::WaveHeader* header) {
 }
 
 void RecordWorkerThreadProc() {
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   std::unique_lock lock(q.mutex);
   for (;;) {
     q.idle = true;
@@ -279,8 +280,8 @@ bool IsAudioInUnit(const void* p) {
          (reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(g_units)) % sizeof(RecordUnit) == 0;
 }
 
-RecordStateWords& RecordState() {
-  static RecordStateWords words;
+RecordStateBlock& RecordState() {
+  static RecordStateBlock words;
   return words;
 }
 
@@ -364,7 +365,7 @@ uint8_t* IO_GetRecordFillBuffer(RecordUnit* unit, int* freeBytes) {
     *freeBytes = unit->slotBytes - unit->currentNode->filled;
     return unit->currentNode->data + unit->currentNode->filled;
   }
-  if (RecordState().recording.load() == 0 || RecordState().abortRequest.load() != 0) return nullptr;
+  if (RecordState().Recording.load() == 0 || RecordState().RecordAbortRequest.load() != 0) return nullptr;
   const int64_t nodeBytes = NodeBytes(unit);
   if (!OverflowAllowed(unit, nodeBytes)) {
     AbortForOverflow();
@@ -492,7 +493,7 @@ int HandleRecordedBuffer(uintptr_t device, intptr_t header) {
 // ---- the worker ----------------------------------------------------------------------------
 
 int StartRecordWorkerThread() {
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   std::lock_guard lock(q.mutex);
   q.quit = false;
   if (!q.running.load()) {
@@ -504,7 +505,7 @@ int StartRecordWorkerThread() {
 }
 
 void StopRecordWorkerThread() {
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   if (q.running.load()) {
     {
       std::lock_guard lock(q.mutex);
@@ -516,7 +517,7 @@ void StopRecordWorkerThread() {
     std::lock_guard lock(q.mutex);
     q.quit = false;
   }
-  if (RecordState().recording.load() != 0) return;
+  if (RecordState().Recording.load() != 0) return;
   for (RecordUnit& u : g_units) {
     if (u.device == nullptr) continue;
     IO_StopInput(&u);
@@ -530,7 +531,7 @@ void StopRecordWorkerThread() {
 bool RecordWorkerRunning() { return Queue().running.load(); }
 
 bool WaitRecordWorkerIdle(int ms) {
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   std::unique_lock lock(q.mutex);
   return q.idleChanged.wait_for(lock, std::chrono::milliseconds(ms),
                                 [&] { return !q.running.load() || (q.idle && !q.workPending && q.count == 0); });
@@ -617,7 +618,7 @@ int IO_ResetInput(RecordUnit* unit) {
   }
   WaitRecordWorkerIdle(1000);
   IO_FlushRecordFillBuffers(unit);
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   std::lock_guard lock(q.mutex);
   q.Remove(unit);
   return r;
@@ -625,7 +626,7 @@ int IO_ResetInput(RecordUnit* unit) {
 
 int IO_CloseInput(RecordUnit* unit) {
   if (unit == nullptr || unit->device == nullptr) return 0;
-  RecordQueue& q = Queue();
+  RecordBufferQueue& q = Queue();
   for (int i = 0; i < 20 && q.atDevice.load() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   WaitRecordWorkerIdle(1000);
   int r;

@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "engine/core/records.h"
+#include "engine/project/tempprojects.h"
+#include "engine/recording/record_units.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
@@ -150,6 +152,22 @@ void NextTakeName(ProjektInfo* project, int request) {
   st.setting = st.buffer.substr(0, 259);
   if (project != nullptr) {
     std::snprintf(project->pi_TakeName, sizeof project->pi_TakeName, "%s", st.buffer.c_str());
+  }
+}
+
+void MakeNumberedRecordName(std::string& name, bool force) {
+  const auto open = [](const std::string& n) { return FindProjekt(n.c_str(), 1, 0, nullptr) != nullptr; };
+  if (!force && !RecordState().RecordEncoder && !open(name)) return;
+  std::string base = name;
+  if (base.size() > 2 && std::isdigit(static_cast<unsigned char>(base[base.size() - 1])) &&
+      std::isdigit(static_cast<unsigned char>(base[base.size() - 2]))) {
+    base.resize(base.size() - 2);
+  }
+  for (int n = 0; n < 10000; ++n) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", n);
+    name = base + digits;
+    if (!open(name)) return;
   }
 }
 

@@ -56,6 +56,13 @@ void SetCdromFolderProbe(bool (*probe)(const std::string& folder));
 std::string MakeTrackRecordName(ProjektInfo* arrangement, const std::string& recordName, const std::string& folder,
                                 uint32_t modeFlags, bool stereo, int nameMode, int resolutionBits);
 
+// Makes the record file name of a wave-project recording free of the open
+// wave projects' names: unless forced, while an encoder waits or an open
+// project has the name, the name stays. Otherwise two digits at its end (a
+// name of more than two characters) go and "00", "01", ... follow until no
+// open wave project has the name.
+void MakeNumberedRecordName(std::string& name, bool force);
+
 // A record file that exists but cannot be opened is never deleted: it is
 // reported in the crash log and the caller takes a new name. True when the
 // path is free to be made (no file there).

@@ -1,9 +1,14 @@
 #include "engine/recording/record_state.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/wave_chunks.h"
+#include "engine/playback/play_project.h"
+#include "engine/recording/record_input.h"
 #include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_units.h"
@@ -42,7 +47,7 @@ RecordUnit* GetRecordUnitForProjekt(ProjektInfo* project) {
 bool GetRecordUnitPunchRange(const ProjektInfo* project, const SampleInfo* /*track*/, int64_t* punchIn,
                              int64_t* punchOut) {
   const RecordUnit* unit = GetRecordUnitForProjekt(const_cast<ProjektInfo*>(project));
-  if (unit == nullptr || RecordState().recording.load() == 0) return false;
+  if (unit == nullptr || RecordState().Recording.load() == 0) return false;
   *punchIn = unit->punchInPosition;
   *punchOut = unit->punchOutPosition >= 0 ? unit->punchOutPosition : unit->recordEnd;
   return true;
@@ -58,12 +63,12 @@ bool IsInputMonitoringOn(ProjektInfo* project) {
   PunchState().fetch_and(~0x80u);
   const RecordQuerySettings& s = GetRecordQuerySettings();
   return project != nullptr && project->pi_Kind == kProjektVirtual && !(project->pi_Flags & kPiWaveView) &&
-         s.punchRecording && (RecordState().recording.load() || s.waitingForSync) &&
+         s.punchRecording && (RecordState().Recording.load() || s.waitingForSync) &&
          (PunchState().load() & 0x6) != 0;
 }
 
 bool IsRecordMonitorActive() {
-  if (!IsPlaybackRunning() || !RecordState().recording.load()) return false;
+  if (!IsPlaybackRunning() || !RecordState().Recording.load()) return false;
   const RecordQuerySettings& s = GetRecordQuerySettings();
   if (!s.punchRecording) return s.playWhileRecording || s.liveInput;
   return (PunchState().load() & 0x88) != 0;
@@ -72,7 +77,7 @@ bool IsRecordMonitorActive() {
 uint32_t GetPunchStateBits() { return PunchState().load() & 0x88; }
 int GetRecordWhilePlayOffset() { return GetRecordQuerySettings().recordWhilePlayOffset; }
 ProjektInfo* GetRecordingProject() {
-  return RecordState().recording.load() ? GetRecordQuerySettings().recordProject : nullptr;
+  return RecordState().Recording.load() ? RecordState().RecordProject : nullptr;
 }
 int GetTrackDeviceIndex(const SampleInfo* track) { return track ? track->si_InputDevice : 0; }
 
@@ -137,6 +142,27 @@ int CountObjects(const ProjektInfo* project, const ProjektInfo* source, const Sa
   return n;
 }
 
+int CountTempoObjects(const ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  int n = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_SI == nullptr || !(o->ple_SI->si_Flags & kTempoSourceFlags) || o->ple_PI == nullptr) continue;
+      if (GetLoopInfoValue(o->ple_PI->pi_LoopInfo, 0) != 0.0) ++n;
+    }
+  }
+  return n;
+}
+
+int GetWaveInDeviceName(int device, char* buffer, std::size_t size, uint32_t flags) {
+  if (buffer == nullptr || size == 0) return 0;
+  audio::WaveCaps caps{};
+  (void)IO_GetInputDevCaps(device, &caps);
+  std::snprintf(buffer, size, "%s", caps.name);
+  if (flags & (2 | 4)) SplitStereoDeviceName(buffer, flags);
+  return 0;
+}
+
 void GetRecordFrameBytes(const ProjektInfo* project, int* hd, int* ram, int* frame) {
   const int b = BytesPerSample();
   if (project != nullptr && project->pi_Kind == kProjektVirtual && !(project->pi_Flags & kPiWaveView)) {
@@ -169,10 +195,10 @@ int64_t GetFreeRecordFrames(const ProjektInfo* project, const char* folder) {
   return std::max<int64_t>(0, frames);
 }
 
-bool AssignTrackInputs(ProjektInfo* project) {
+bool LimitRecordChannels(ProjektInfo* project) {
   if (project == nullptr) return false;
   int left[kRecordUnitCount] = {}, right[kRecordUnitCount] = {};
-  bool any = false;
+  bool any = false, disarmed = false;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
     t->si_Flags2 &= ~kTrackInputAssigned;
   }
@@ -187,6 +213,7 @@ bool AssignTrackInputs(ProjektInfo* project) {
       if (needRight) ++right[u];
       if (left[u] > 1 || right[u] > 1) {
         t->si_MixFlags &= ~kTrackRecordArmed;
+        disarmed = true;
         left[u] = std::min(left[u], 1);
         right[u] = std::min(right[u], 1);
       }
@@ -197,6 +224,7 @@ bool AssignTrackInputs(ProjektInfo* project) {
     t->si_Flags2 |= kTrackInputAssigned;
     any = true;
   }
+  if (disarmed) ShowMessageId(kTextRecordChannelLimit, 0x30);
   return any;
 }
 

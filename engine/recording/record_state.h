@@ -4,6 +4,7 @@
 // recorded frame takes and the room left, and whether an input is heard.
 // They change nothing (except one bit of the punch state word) and take no
 // lock: user-interface and playback threads.
+#include <cstddef>
 #include <cstdint>
 
 namespace rx {
@@ -32,7 +33,6 @@ struct RecordQuerySettings {
   int channelMode = 1;           // the record window's, else "Record" "Mono"
   int recordWhilePlayOffset = 0; // "Factors" "RecordWhilePlayOffset"
   bool waitingForSync = false;
-  ProjektInfo* recordProject = nullptr;
 };
 RecordQuerySettings& GetRecordQuerySettings();
 
@@ -63,12 +63,24 @@ inline constexpr int kOpenArrangement = 2;
 [[nodiscard]] bool IsOpenProjekt(const void* pointer, int which);
 int CountObjects(const ProjektInfo* project, const ProjektInfo* source, const SampleInfo* missing);
 void GetRecordFrameBytes(const ProjektInfo* project, int* hd, int* ram, int* frame);
+// Sample flags of an object source that may carry a tempo.
+inline constexpr uint32_t kTempoSourceFlags = 0x8023;
+// The arrangement's objects whose source sample has one of
+// kTempoSourceFlags and whose source project has a tempo in its loop
+// record; 0 for anything but an arrangement.
+[[nodiscard]] int CountTempoObjects(const ProjektInfo* project);
+// The input device's name into buffer (at most size - 1 characters; flags
+// 2 / 4: the left / right member of a stereo pair's name); empty for an
+// unknown device. Gives 0.
+int GetWaveInDeviceName(int device, char* buffer, std::size_t size, uint32_t flags);
 // Frames that fit on the drive of `folder`, less 0x100000; 0 when fewer.
 int64_t GetFreeRecordFrames(const ProjektInfo* project, const char* folder);
 
 // Left and right channel of each unit go to one armed track each (a stereo
 // or mono-mix track takes both); a track that finds its channel taken is
-// disarmed. True when at least one track kept its channels.
-bool AssignTrackInputs(ProjektInfo* project);
+// disarmed, and the user is told once (text 1155). True when at least one
+// track kept its channels.
+inline constexpr int kTextRecordChannelLimit = 1155;
+bool LimitRecordChannels(ProjektInfo* project);
 
 }  // namespace rx

@@ -9,15 +9,19 @@
 #include "engine/core/failure.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/recording/record_encoder.h"
 #include "engine/recording/record_input.h"
+#include "engine/recording/record_objects.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
+#include "engine/recording/record_unit_ops.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
@@ -76,7 +80,9 @@ void SetErrorMarkers(RecordUnit* unit, const RecordTake* take) {
   }
 }
 
-void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
+// The handler of one recorded buffer (the record worker's message 960 on
+// the user-interface thread).
+void ProcessRecordedBuffer(RecordUnit* unit, audio::WaveHeader* h) {
   const auto index = static_cast<size_t>(unit - RecordUnits());
   RecordTake* left = index < kRecordUnitCount ? gTakes[index][0] : nullptr;
   RecordTake* right = index < kRecordUnitCount ? gTakes[index][1] : nullptr;
@@ -89,7 +95,7 @@ void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
     }
     const uint32_t sequence = unit->slots[slot].sequence;
     bool ok = true;
-    if (RecordState().recording.load() && unit->targetCount == 2) {
+    if (RecordState().Recording.load() && unit->targetCount == 2) {
       // One device, two mono files: every frame gives one sample to each.
       const int width = std::max(unit->bits / 8, 1);
       const int frames = bytes / (2 * width);
@@ -100,21 +106,26 @@ void HandleTakeBuffer(RecordUnit* unit, audio::WaveHeader* h) {
       }
       ok = Submit(unit, 0, left, sequence, l.data(), static_cast<int>(l.size())) &&
            Submit(unit, 1, right, sequence, r.data(), static_cast<int>(r.size()));
-    } else if (RecordState().recording.load()) {
+    } else if (RecordState().Recording.load()) {
       ok = Submit(unit, 0, left, sequence, h->data, bytes);
     }
     SetErrorMarkers(unit, left != nullptr ? left : right);
-    (void)IO_ReturnRecordBuffer(unit, h);
+    // The takes show in the arrangement while they record; while buffers
+    // wait in the overflow memory the writing catches up first.
+    if (ok && RecordState().Recording.load() && unit->arrangement != nullptr && unit->overflowCount.load() == 0) {
+      UpdateUnitRecordObjects(unit->arrangement, unit, -1);
+    }
+    (void)QueueRecordBuffer(unit, h, unit->slotBytes, RecordState().Recording.load() ? 2 : 1);
     // A block that could not be written, or an abort asked for elsewhere (a
     // write behind that failed, no memory for the overflow), ends the
     // recording here, once the buffer is back with the device.
-    if (RecordState().recording.load() && (!ok || RecordState().abortRequest.load() != 0)) {
+    if (RecordState().Recording.load() && (!ok || RecordState().RecordAbortRequest.load() != 0)) {
       const RecordTake* why = left != nullptr && left->failed ? left : right != nullptr && right->failed ? right : left;
       EndRecordingThatCannotGoOn(unit, why != nullptr ? why : right);
     }
     return;
   }
-  (void)IO_ReturnRecordBuffer(unit, h);
+  (void)QueueRecordBuffer(unit, h, unit->slotBytes, RecordState().Recording.load() ? 2 : 1);
 }
 
 RecordStopHandler g_stopHandler = nullptr;
@@ -146,12 +157,12 @@ void SetUnitTakes(RecordUnit* unit, RecordTake* left, RecordTake* right) {
   gTakes[index][1] = right;
 }
 
-void InstallRecordTakeHandler() { SetRecordedBufferHandler(&HandleTakeBuffer); }
+void InstallRecordTakeHandler() { SetRecordedBufferHandler(&ProcessRecordedBuffer); }
 
 void SetRecordStopHandler(RecordStopHandler handler) { g_stopHandler = handler; }
 
 void EndRecordingThatCannotGoOn(RecordUnit* unit, const RecordTake* take) {
-  if (g_ending || !RecordState().recording.load()) return;
+  if (g_ending || !RecordState().Recording.load()) return;
   g_ending = true;
   // The take is gone after the stop: what the message needs is kept first.
   std::string reason = take != nullptr ? take->stopReason : std::string();
@@ -162,19 +173,19 @@ void EndRecordingThatCannotGoOn(RecordUnit* unit, const RecordTake* take) {
   // to the user, as when the space check stops the take before it.
   if (reason == "write error" && RecordFileFailedForSpace(sample)) {
     reason = "disk full";
-    RecordState().diskFull.store(1);
+    RecordState().RecordDiskFull.store(1);
   }
   const std::string cause = sample != nullptr ? RecordFileFailureReason(sample) : std::string();
   bool stopped = false;
   if (g_stopHandler != nullptr) {
     stopped = g_stopHandler(unit);
-  } else if (ProjektInfo* project = GetRecordQuerySettings().recordProject) {
+  } else if (ProjektInfo* project = RecordState().RecordProject) {
     stopped = StopRecording(project, true) != 0;
   }
   g_ending = false;
   if (!stopped) {
     // Nobody here may stop it: the abort request asks whoever runs it.
-    RecordState().abortRequest.store(1);
+    RecordState().RecordAbortRequest.store(1);
     return;
   }
   const std::string text = StopMessage(reason, file, cause.empty() ? "write error" : cause);
@@ -198,6 +209,7 @@ void BeginTake(RecordTake& take, RecordUnit* unit, ProjektInfo* target, int buff
       take.overview = std::make_shared<FirstLevelBuilder>(take.sample, take.sample->si_Size);
     }
   }
+  (void)RecordEncoderOpenFor(take);
 }
 
 int SubmitRecordedBuffer(RecordTake& take, uint32_t sequence, const uint8_t* data, int bytes) {
@@ -251,12 +263,25 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
   if (IsMemorySample(take.sample)) {
     take.memoryBlocks.insert(take.memoryBlocks.end(), from, from + n);
   } else if (!QueueRecordWrite(take.unit, take.sample, from, n, take.writePosition)) {
-    take.stopReason = RecordState().diskFull.load() ? "disk full" : "write error";
+    take.stopReason = RecordState().RecordDiskFull.load() ? "disk full" : "write error";
     take.failed = true;
+    // A write that failed part way may have landed whole frames of this
+    // block: they are on disk, and the take keeps them.
+    const int64_t landed = RecordFileFailedAt(take.sample);
+    if (landed > take.writePosition && landed <= take.writePosition + n) {
+      take.writePosition = landed;
+      // The overview grew by whole blocks only: the stop builds it anew.
+      take.overview.reset();
+    }
     return 0;
   }
   take.writePosition += n;
   if (take.overview) take.overview->Add(from, n);
+  if (!EncodeRecordedBlock(take, from, n)) {
+    // The wave file goes on; only the compressed copy is given up.
+    AppendCrashLog("Record - the encoder refused a block, its file is dropped", 1);
+    (void)CloseRecordEncoder(take, false);
+  }
   if (take.autoStop && take.bytesPerSample == 2) {
     const int peak = BlockPeak(from, static_cast<int>(n));
     if (take.silence < 0) {
@@ -273,8 +298,8 @@ int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes) {
   return 1;
 }
 
-PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
-                          const std::string& name, const TakeCdOptions& cd, bool undoStep) {
+PlayListEntry* EndTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
+                       const std::string& name, const TakeCdOptions& cd, bool undoStep) {
   FlushRecordWriteBehind();
   if (take.sample == nullptr || take.target == nullptr) return nullptr;
   // A write that failed left the file whole only before it: the take ends
@@ -284,7 +309,15 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
     take.writePosition = std::max(take.startBytes, whole - whole % std::max<int64_t>(FrameBytes(take), 1));
   }
   const int64_t recorded = take.writePosition - take.startBytes;
+  take.encodedFile = CloseRecordEncoder(take, keep && recorded > 0);
+  // A take that keeps nothing leaves no object behind.
+  const auto dropObject = [&] {
+    if (PlayListEntry* live = arrangement != nullptr ? FindTakeObject(arrangement, take, track) : nullptr) {
+      DeleteVipObject(arrangement, GetTrack(arrangement, track), live);
+    }
+  };
   if (!keep || recorded <= 0) {
+    dropObject();
     // Discarded: the target keeps its length; the header says so again,
     // and its overview loses what the take added.
     UpdateSampleFileHeader(take.sample, take.target, take.startBytes);
@@ -305,6 +338,7 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
     if (!stored) {
       // No memory for the take: the target keeps what it held.
       SetSampleSizeSub(take.sample, take.startBytes / take.sample->si_Width, 1);
+      dropObject();
       ShowMessageText("Not enough memory!", 0x30);
       return nullptr;
     }
@@ -320,25 +354,15 @@ PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement,
   }
   take.overview.reset();
   if (arrangement == nullptr) return nullptr;
-  SampleInfo* t = GetTrack(arrangement, track);
-  if (t == nullptr) return nullptr;
-  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+  // The object that grew while recording becomes the take's; without one
+  // (the user deleted it, or nothing showed yet) it is made now.
+  const int64_t frames = take.target->pi_Length - take.startBytes / (take.sample->si_Width * take.channels);
+  const bool grown = FindTakeObject(arrangement, take, track) != nullptr;
+  if (!grown) (void)ClearRangeForTake(arrangement, track, 1, objectStart, objectStart, objectStart + frames);
+  PlayListEntry* o = PlaceTakeObject(take, arrangement, track, objectStart, frames, name.c_str());
   if (o == nullptr) return nullptr;
-  o->ple_SI = take.sample;
-  o->ple_PI = take.target;
-  LockSample(o->ple_SI);
-  o->ple_SourceOffset = take.startBytes / (take.sample->si_Width * take.channels);
-  o->ple_SourceEnd = take.target->pi_Length;
-  o->ple_StartZeit = objectStart;
-  o->ple_EndZeit = objectStart + (o->ple_SourceEnd - o->ple_SourceOffset);
-  o->ple_Stretch = 1.0f;
+  o->ple_State &= ~kObjStateRecordTarget;
   SetObjectName(o, name.c_str());
-  PlayListEntry* before = nullptr;
-  for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e && e->ple_StartZeit <= objectStart;
-       e = ListNextAs(e)) {
-    before = e;
-  }
-  ListInsert(&t->si_Objects, &o->node, before ? &before->node : nullptr, &t->si_ObjectCount, -1);
   if (o->ple_EndZeit > arrangement->pi_Length) arrangement->pi_Length = o->ple_EndZeit;
   if (cd.cdLayout) {
     const bool first = take.unit != nullptr && take.unit->firstUnit != 0;

@@ -55,6 +55,8 @@ struct RecordTake {
   // wait here and enter the sample when the take ends, as a file's take
   // grows its sample only then.
   std::vector<uint8_t> memoryBlocks;
+  // The compressed file the take was also recorded into, once finished.
+  std::string encodedFile;
 };
 
 // Starts a take into the target's first sample after its existing data.
@@ -66,8 +68,12 @@ int SubmitRecordedBuffer(RecordTake& take, uint32_t sequence, const uint8_t* dat
 int WriteRecordedBlock(RecordTake& take, const uint8_t* data, int bytes);
 // Ends the take: everything queued reaches the file and the target grows to
 // it. With `keep` false the take is discarded and the target keeps its old
-// length. With an arrangement, the take becomes an object at `objectStart`
-// on `track`, named after the take name, with the undo step "Recording".
+// length, and the object that grew while recording goes. With an
+// arrangement, the object that grew while recording (or, when there is
+// none, a new one at `objectStart` on `track`, over whatever lay there)
+// becomes the take's, named after the take name, with the undo step
+// "Recording". A compressed copy being recorded is finished (encodedFile)
+// or, discarded, removed.
 // A CD-layout arrangement also gets a CD track-start marker named after
 // the take at the object's start, or, with `wizardMarkers` (Flags3
 // 0x20000) on the first unit, the CD wizard's track-marker steps.
@@ -75,8 +81,8 @@ struct TakeCdOptions {
   bool cdLayout = false;
   bool wizardMarkers = false;
 };
-PlayListEntry* FinishTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
-                          const std::string& name, const TakeCdOptions& cd = {}, bool undoStep = true);
+PlayListEntry* EndTake(RecordTake& take, bool keep, ProjektInfo* arrangement, int track, int64_t objectStart,
+                       const std::string& name, const TakeCdOptions& cd = {}, bool undoStep = true);
 
 // The handler of recorded buffers (message 960): the take of the buffer's
 // unit gets it in recording order, then the buffer goes back to the device.

@@ -27,6 +27,7 @@
 #include "engine/recording/record_take.h"
 #include "engine/recording/record_unit_ops.h"
 #include "engine/recording/record_units.h"
+#include "engine/recording/record_objects.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
@@ -45,7 +46,6 @@ namespace {
 // The takes of the running recording, one per unit slot.
 RecordTake g_takes[kRecordUnitCount][2];
 bool g_takeActive[kRecordUnitCount][2] = {};
-std::vector<uint32_t> g_pauseStamps;
 
 bool Armed(const SampleInfo* t) { return (t->si_MixFlags & kTrackRecordArmed) != 0; }
 bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
@@ -170,7 +170,6 @@ RecordTransportSettings& GetRecordTransportSettings() {
   return s;
 }
 
-const std::vector<uint32_t>& RecordPauseStamps() { return g_pauseStamps; }
 
 std::string RecordFolderFor(const ProjektInfo* project) {
   std::string f = GetRecordTransportSettings().recordFolder;
@@ -223,7 +222,7 @@ bool CheckLiveInputStereo(ProjektInfo* project) {
 }
 
 bool OpenTrackRecordUnits(ProjektInfo* project, uintptr_t window, int rate, int frames, int count, uint32_t flags) {
-  if (!AssignTrackInputs(project)) return false;
+  if (!LimitRecordChannels(project)) return false;
   for (RecordUnit* u = RecordUnits(); u != RecordUnits() + kRecordUnitCount; ++u) {
     u->firstUnit = 0;
     u->flags.fetch_and(~0x3E00u);
@@ -241,7 +240,7 @@ bool OpenTrackRecordUnits(ProjektInfo* project, uintptr_t window, int rate, int 
     const int targets = (mode == kInputLeft || mode == kInputRight) ? 2 : 1;
     const bool show = (flags & 0x80) != 0;
     if (!OpenAIU(unit, rate, 16, modeFlags, targets, t->si_InputDevice, window, frames, count, show)) {
-      RecordState().monitorFailedDevice = t->si_InputDevice;
+      RecordState().MonitorFailedDevice = t->si_InputDevice;
       return false;
     }
     return true;
@@ -480,10 +479,10 @@ void CloseAllRecordUnits() {
 
 uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
   if (!HaveMainFrame()) return ~uint64_t{0};
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   RecordQuerySettings& q = GetRecordQuerySettings();
   RecordTransportSettings& ts = GetRecordTransportSettings();
-  rs.startCounter.fetch_add(1);
+  rs.StartCounter.fetch_add(1);
   flags |= 0x80;
   if (project == nullptr) return 0;
   int armed = 0;
@@ -503,23 +502,23 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
     }
     armed = 1;
   }
-  rs.armedTrackCount = armed;
+  rs.ArmedTrackCount = armed;
   SetArmedTrackCount(armed);
   ts.takesBecomeObjects = true;
   const int frames = GetRecordBufferFrames(project);
   if (!CountArmedTracks(project, flags, &armed)) return 0;
   if (ts.cursorToEnd && !q.punchRecording && !q.playWhileRecording && IsVirtual(project)) {
     const int64_t end = GetProjectLength(project);
-    if (end > 0) SetCursorPosition(project, end, 3, -1);
+    if (end > 0) SetCursorPosition(project, end + (UsesCdStartPause(project, 0) ? CdStartPauseTime() : 0), 3, -1);
   }
   const bool playAlong = IsPlaybackWhileRecording();
   if (q.liveInput && !CheckLiveInputStereo(project)) return 0;
   if (playAlong && IsPlaybackRunning()) StopPlayback(10);
-  q.recordProject = project;
-  rs.recordWindowOpen = 1;
+  RecordState().RecordProject = project;
+  rs.RecordWindowOpen = 1;
   PostStatusText("");
-  g_pauseStamps.clear();
-  if (rs.recordPaused.load()) g_pauseStamps.push_back(0);
+  rs.PauseStamps.clear();
+  if (rs.RecordPaused.load()) rs.PauseStamps.push_back(0);
 
   if (ts.syncInput && !ts.ignoreSync) {
     if (AutoMonitoring()) CloseInputMonitoring(project);
@@ -536,7 +535,7 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
     // The synchronisation input starts what was prepared; nothing plays or
     // records before it arrives.
     if (!(flags & kStartPrepareOnly) && !q.punchRecording && !q.liveInput) {
-      rs.recordWindowOpen = 0;
+      rs.RecordWindowOpen = 0;
       q.waitingForSync = false;
       if (AutoMonitoring()) OpenInputMonitoring(project, project->pi_Rate);
     }
@@ -564,8 +563,8 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
     CloseAllRecordUnits();
     ForgetTakes();
     SetRuntimeFlag(kRuntimeRecordStarting, false);
-    rs.recordWindowOpen = 0;
-    q.recordProject = nullptr;
+    rs.RecordWindowOpen = 0;
+    RecordState().RecordProject = nullptr;
     return uint64_t{0};
   };
   if (!OpenTrackRecordUnits(project, 0, rate, frames, GetRecordBufferCount(), flags)) return fail();
@@ -579,10 +578,10 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
   if (q.punchRecording) PunchState().store(ts.syncInput && !ts.ignoreSync ? 4u : 2u);
 
   if (playAlong) {
-    rs.recording = 1;
+    rs.Recording = 1;
     SetRecordingRunning(true);
     if (!PreLoadPlay(project, 1.0, 0)) {
-      rs.recording = 0;
+      rs.Recording = 0;
       SetRecordingRunning(false);
       ResetAllAudioOutUnits(project);
       CloseAllAudioOutUnits();
@@ -591,22 +590,22 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
       return r;
     }
   }
-  rs.recording = 1;
+  rs.Recording = 1;
   SetRecordingRunning(true);
-  rs.abortRequest = 0;
-  rs.overload = 0;
-  rs.diskFull = 0;
-  rs.writeError = 0;
+  rs.RecordAbortRequest = 0;
+  rs.RecordOverload = 0;
+  rs.RecordDiskFull = 0;
+  rs.RecordWriteError = 0;
   SetRuntimeFlag(kRuntimeRecordStarting, false);
   // Linked video and the MIDI clock output have no device here; only the
   // preload display is left of what runs before the units start.
   if (ts.showPreloadList) ShowPreloadWait();
-  const bool playback = playAlong && !((RuntimeFlags.load() & kRuntimeTimedStart) && rs.recordPaused.load());
+  const bool playback = playAlong && !((RuntimeFlags.load() & kRuntimeTimedStart) && rs.RecordPaused.load());
   flags |= kStartUnitsStarted;
   if (playback) flags |= kStartWithPlayback;
-  rs.recordStartTick = audio::TimeGetTime();
+  rs.RecordStartTick = audio::TimeGetTime();
   if (!StartAllAudioInUnits(project, !playAlong, flags)) {
-    rs.recording = 0;
+    rs.Recording = 0;
     SetRecordingRunning(false);
     if (playAlong) {
       ResetAllAudioOutUnits(project);
@@ -622,6 +621,34 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags) {
   return 1;
 }
 
+PlayListEntry* FinishUnitRecording(RecordUnit* unit, bool keep, bool undo, bool /*countTake*/, PlayListEntry** slot0,
+                                   PlayListEntry** slot1, int64_t lengthLimit, bool /*keepGroup*/) {
+  PlayListEntry** out[2] = {slot0, slot1};
+  for (PlayListEntry** o : out) {
+    if (o != nullptr) *o = nullptr;
+  }
+  if (unit == nullptr) return nullptr;
+  const auto u = unit - RecordUnits();
+  if (u < 0 || u >= kRecordUnitCount) return nullptr;
+  ProjektInfo* arrangement = unit->arrangement;
+  if (arrangement != nullptr && arrangement->pi_TakeName[0] == 0) NextTakeName(arrangement, 0);
+  const std::string name = arrangement != nullptr ? arrangement->pi_TakeName : "";
+  PlayListEntry* last = nullptr;
+  for (int s = 0; s < 2; ++s) {
+    if (!g_takeActive[u][s]) continue;
+    RecordTake& t = g_takes[u][s];
+    const int64_t frameBytes = static_cast<int64_t>(t.channels) * std::max(t.bytesPerSample, 1);
+    if (lengthLimit >= 0) t.writePosition = std::min(t.writePosition, t.startBytes + lengthLimit * frameBytes);
+    const int track = unit->targets[s].track;
+    const int64_t start = unit->punchInPosition >= 0 ? unit->punchInPosition : unit->recordStart;
+    PlayListEntry* o = EndTake(t, keep, arrangement, track, start, name, TakeCdOptions{}, undo);
+    if (out[s] != nullptr) *out[s] = o;
+    if (o != nullptr) last = o;
+  }
+  if (arrangement != nullptr) ClearObjectTakeMarks(arrangement);
+  return last;
+}
+
 int FinishRecordedTracks(ProjektInfo* project, uint32_t /*flags*/, int* count) {
   *count = 0;
   int result = 0;
@@ -632,38 +659,31 @@ int FinishRecordedTracks(ProjektInfo* project, uint32_t /*flags*/, int* count) {
       if (!g_takeActive[u][s]) continue;
       const RecordTake& t = g_takes[u][s];
       shortest = std::min(shortest, (t.writePosition - t.startBytes) / (t.channels * std::max(t.bytesPerSample, 1)));
+      if (t.writePosition > t.startBytes) result |= 1;
     }
   }
-  if (project != nullptr && project->pi_TakeName[0] == 0) NextTakeName(project, 0);
-  const std::string name = project != nullptr ? project->pi_TakeName : "";
+  const int64_t limit = !GetRecordTransportSettings().noTrimAtStop && shortest != INT64_MAX ? shortest : -1;
+  if (limit == 0) result = 0;  // trimmed to nothing
   for (int u = 0; u < kRecordUnitCount; ++u) {
     RecordUnit* unit = &RecordUnits()[u];
-    for (int s = 0; s < 2; ++s) {
-      if (!g_takeActive[u][s]) continue;
-      RecordTake& t = g_takes[u][s];
-      const int64_t frameBytes = static_cast<int64_t>(t.channels) * std::max(t.bytesPerSample, 1);
-      if (!GetRecordTransportSettings().noTrimAtStop && shortest != INT64_MAX) {
-        t.writePosition = std::min(t.writePosition, t.startBytes + shortest * frameBytes);
-      }
-      const bool recorded = t.writePosition > t.startBytes;
-      const int track = unit->targets[s].track;
-      const int64_t start = unit->punchInPosition >= 0 ? unit->punchInPosition : unit->recordStart;
-      TakeCdOptions cd;
-      PlayListEntry* o = FinishTake(t, true, unit->arrangement == project ? project : nullptr, track, start, name, cd,
-                                    false);
-      if (recorded) result |= 1;
-      if (o != nullptr) ++*count;
-    }
+    if (!g_takeActive[u][0] && !g_takeActive[u][1]) continue;
+    // Takes of another project's recording are finished without objects.
+    ProjektInfo* arrangement = unit->arrangement;
+    if (arrangement != project) unit->arrangement = nullptr;
+    PlayListEntry* objects[2] = {nullptr, nullptr};
+    (void)FinishUnitRecording(unit, true, false, false, &objects[0], &objects[1], limit, false);
+    unit->arrangement = arrangement;
+    *count += (objects[0] != nullptr) + (objects[1] != nullptr);
   }
   ForgetTakes();
   return result;
 }
 
 int StopRecording(ProjektInfo* project, bool reopenMonitoring) {
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   RecordQuerySettings& q = GetRecordQuerySettings();
   q.waitingForSync = false;
-  if (project == nullptr || !rs.recording.load() || rs.keepTrackDialogOpen.load() || q.recordProject != project) {
+  if (project == nullptr || !rs.Recording.load() || rs.KeepTrackDialogOpen.load() || RecordState().RecordProject != project) {
     return 0;
   }
   PunchState().fetch_and(~0x1u);
@@ -687,35 +707,35 @@ int StopRecording(ProjektInfo* project, bool reopenMonitoring) {
   FlushRecordWriteBehind();
   int count = 0;
   const int finished = FinishRecordedTracks(project, 0, &count);
-  rs.levelMonitorOn = 0;
-  rs.monitorDevicesOpen = 0;
-  rs.recording = 0;
+  rs.LevelMonitorOn = 0;
+  rs.MonitorDevicesOpen = 0;
+  rs.Recording = 0;
   SetRecordingRunning(false);
-  rs.recordPaused = 0;
+  rs.RecordPaused = 0;
   StopTrackRecordUnits(project);
   CloseAllRecordUnits();
   FlushRecordWriteBehind();
   SetRecordPositionProbe(nullptr);
-  q.recordProject = nullptr;
+  RecordState().RecordProject = nullptr;
   if (IsOpenProjekt(project, kOpenArrangement) && (finished & 3) == 1) {
     CreateUndoProjekt(project, kTextRecording, 0, 0, 0);
   }
   if (reopenMonitoring && AutoMonitoring()) OpenInputMonitoring(project, project->pi_Rate);
-  rs.recordWindowOpen = 0;
+  rs.RecordWindowOpen = 0;
   SyncSendStop();
   return 1;
 }
 
 void SetRecordPause(bool paused) {
-  RecordStateWords& rs = RecordState();
-  if ((rs.recordPaused.load() != 0) == paused) return;
-  if (rs.recording.load()) {
+  RecordStateBlock& rs = RecordState();
+  if ((rs.RecordPaused.load() != 0) == paused) return;
+  if (rs.Recording.load()) {
     // Paused stretches are odd-even pairs of stamps.
-    const bool even = g_pauseStamps.size() % 2 == 0;
-    if (paused != even) g_pauseStamps.push_back(0);
-    g_pauseStamps.push_back(audio::TimeGetTime());
+    const bool even = rs.PauseStamps.size() % 2 == 0;
+    if (paused != even) rs.PauseStamps.push_back(0);
+    rs.PauseStamps.push_back(audio::TimeGetTime());
   }
-  rs.recordPaused = paused ? 1 : 0;
+  rs.RecordPaused = paused ? 1 : 0;
   for (int u = 0; u < kRecordUnitCount; ++u) {
     for (int s = 0; s < 2; ++s) {
       if (g_takeActive[u][s]) g_takes[u][s].paused = paused;
@@ -734,14 +754,14 @@ RecordTake* GetSlotTake(const RecordUnit* unit, int slot) {
 // ---- input monitoring ------------------------------------------------------------------------
 
 bool IsInputMonitoringActive() {
-  return RecordState().monitorDevicesOpen.load() != 0 && RecordState().levelMonitorOn.load() != 0;
+  return RecordState().MonitorDevicesOpen.load() != 0 && RecordState().LevelMonitorOn.load() != 0;
 }
 
 namespace {
 
 bool MonitoringRefused(const ProjektInfo* project) {
   return project == nullptr || project->pi_Kind == kProjektWave || (project->pi_Flags & kPiWaveView) != 0 ||
-         RecordState().monitorSwitching.load() != 0;
+         RecordState().MonitorSwitching.load() != 0;
 }
 
 // Waits up to a second while device callbacks still run.
@@ -753,40 +773,40 @@ void WaitForDeviceCallbacks(const char* logText) {
 }
 
 bool OpenMonitorUnits(ProjektInfo* project, int rate) {
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   if (!OpenTrackRecordUnits(project, 0, rate, 4096, 2, 0)) return false;
   ResetTrackInputSlots(project);
   if (!PreloadTrackRecordUnits(project, 1)) return false;
   (void)StartAllAudioInUnits(project, false, 0);
-  rs.levelMonitorOn = 1;
-  if (rs.monitorState.load() != 0) rs.monitorState = 1;
+  rs.LevelMonitorOn = 1;
+  if (rs.MonitorState.load() != 0) rs.MonitorState = 1;
   return true;
 }
 
 }  // namespace
 
 int OpenInputMonitoring(ProjektInfo* project, int rate) {
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   if (MonitoringRefused(project) || (RuntimeFlags.load() & kRuntimeRecordStarting) || !HaveMainFrame()) return 0;
   ResetTrackMeters(project, 1);
-  rs.monitorOpenTime = audio::TimeGetTime();
+  rs.MonitorOpenTime = audio::TimeGetTime();
   if (CountArmedTracksOf(project) == 0) return 0;
-  if (IsInputMonitoringActive() || rs.recording.load() || IsPlaybackRunning()) {
-    rs.monitorDevicesOpen = 0;
+  if (IsInputMonitoringActive() || rs.Recording.load() || IsPlaybackRunning()) {
+    rs.MonitorDevicesOpen = 0;
     return 0;
   }
-  rs.monitorDevicesOpen = 1;
+  rs.MonitorDevicesOpen = 1;
   WaitForDeviceCallbacks("Must wait for opening Input Monitoring Devices");
-  rs.monitorFailedDevice = -1;
+  rs.MonitorFailedDevice = -1;
   StopTrackRecordUnits(project);
   CloseAllRecordUnits();
   if (!OpenMonitorUnits(project, rate)) {
     StopTrackRecordUnits(project);
     CloseAllRecordUnits();
     SetRuntimeFlag(kRuntimeMonitorFailed, true);
-    rs.monitorState = 21;
+    rs.MonitorState = 21;
     ResetTrackMeters(project, 1);
-    rs.monitorDevicesOpen = 0;
+    rs.MonitorDevicesOpen = 0;
     return 0;
   }
   SetRuntimeFlag(kRuntimeMonitorFailed, false);
@@ -794,39 +814,39 @@ int OpenInputMonitoring(ProjektInfo* project, int rate) {
 }
 
 int CloseInputMonitoring(ProjektInfo* project) {
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   if (MonitoringRefused(project)) return 0;
   SetRuntimeFlag(kRuntimeMonitorFailed, false);
-  if (rs.monitorDevicesOpen.load()) {
-    rs.monitorDevicesOpen = 0;
-    rs.levelMonitorOn = 0;
+  if (rs.MonitorDevicesOpen.load()) {
+    rs.MonitorDevicesOpen = 0;
+    rs.LevelMonitorOn = 0;
     StopTrackRecordUnits(project);
     CloseAllRecordUnits();
     WaitForDeviceCallbacks("Must wait for closing Input Monitoring Devices");
   }
-  rs.levelMonitorOn = 0;
-  if (rs.monitorState.load() != 0) rs.monitorState = 1;
+  rs.LevelMonitorOn = 0;
+  if (rs.MonitorState.load() != 0) rs.MonitorState = 1;
   ResetTrackMeters(project, 1);
   return 1;
 }
 
 int UpdateInputMonitoring(ProjektInfo* project) {
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   if (MonitoringRefused(project) || !HaveMainFrame() || !AutoMonitoring() || IsPlaybackRunning() ||
-      rs.recording.load()) {
+      rs.Recording.load()) {
     return 0;
   }
   if (CountArmedTracksOf(project) == 0) return CloseInputMonitoring(project);
-  rs.levelMonitorOn = 0;
-  rs.monitorDevicesOpen = 1;
-  rs.monitorFailedDevice = -1;
+  rs.LevelMonitorOn = 0;
+  rs.MonitorDevicesOpen = 1;
+  rs.MonitorFailedDevice = -1;
   StopTrackRecordUnits(project);
   CloseAllRecordUnits();
   if (!OpenMonitorUnits(project, project->pi_Rate)) {
     StopTrackRecordUnits(project);
     CloseAllRecordUnits();
     SetRuntimeFlag(kRuntimeMonitorFailed, true);
-    rs.levelMonitorOn = 0;
+    rs.LevelMonitorOn = 0;
     return 0;
   }
   return 1;
@@ -834,11 +854,11 @@ int UpdateInputMonitoring(ProjektInfo* project) {
 
 void SwitchToInputMonitoring(ProjektInfo* project) {
   if (CountArmedTracksOf(project) == 0) return;
-  RecordStateWords& rs = RecordState();
-  rs.recording = 0;
-  rs.levelMonitorOn = 1;
-  rs.monitorDevicesOpen = 1;
-  if (rs.monitorState.load() != 0) rs.monitorState = 1;
+  RecordStateBlock& rs = RecordState();
+  rs.Recording = 0;
+  rs.LevelMonitorOn = 1;
+  rs.MonitorDevicesOpen = 1;
+  if (rs.MonitorState.load() != 0) rs.MonitorState = 1;
   SetRuntimeFlag(kRuntimeMonitorFailed, false);
   ResetTrackMeters(project, 1);
 }

@@ -15,6 +15,7 @@ struct ProjektInfo;
 struct SampleInfo;
 struct RecordUnit;
 struct RecordTake;
+struct PlayListEntry;
 
 // Start flags of StartPlay.
 inline constexpr uint32_t kStartPrepareOnly = 0x400;
@@ -67,7 +68,6 @@ uint64_t StartPlay(ProjektInfo* project, int rate, uint32_t flags);
 // project records, or the dialog that ends a recording is open.
 int StopRecording(ProjektInfo* project, bool reopenMonitoring);
 void SetRecordPause(bool paused);
-[[nodiscard]] const std::vector<uint32_t>& RecordPauseStamps();
 void CloseRecordStatusDialog();
 
 // ---- input monitoring (arrangements) ----------------------------------------------------------
@@ -116,6 +116,15 @@ ProjektInfo* FindPhysicalProjectForThisMultiTrack(ProjektInfo* arrangement, int 
 // ---- takes ------------------------------------------------------------------------------------
 // The take of a unit's slot while a recording runs (null otherwise).
 RecordTake* GetSlotTake(const RecordUnit* unit, int slot);
+// Ends the takes of a unit's slots: with `keep` each becomes its target's
+// data and, with an arrangement, the object that grew while recording
+// (made now when missing), at most `lengthLimit` frames long (negative: no
+// limit); without `keep` the targets return to their old length and the
+// objects go. `undo` takes an undo step for each object. The objects of
+// slot 0 and 1 go to the out arguments (either may be null); the last
+// object made, or null.
+PlayListEntry* FinishUnitRecording(RecordUnit* unit, bool keep, bool undo, bool countTake, PlayListEntry** slot0,
+                                   PlayListEntry** slot1, int64_t lengthLimit, bool keepGroup);
 // Places the takes of every unit as objects of their tracks; the count of
 // objects made. Bit 0 of the result: something was recorded.
 int FinishRecordedTracks(ProjektInfo* project, uint32_t flags, int* count);

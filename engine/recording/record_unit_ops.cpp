@@ -87,11 +87,11 @@ int OpenAIU(RecordUnit* unit, int rate, int bits, uint32_t modeFlags, int target
   for (RecordTarget& t : unit->targets) t.punchState = 1;
   unit->channels = (targetCount > 1 || (modeFlags & 0x80) != 0) ? 2 : 1;
   unit->bitMode = 0;
-  if (RecordState().monitorDevicesOpen.load() == 0) PostStatusText("16 Bit Recording");
+  if (RecordState().MonitorDevicesOpen.load() == 0) PostStatusText("16 Bit Recording");
   unit->bufferCount = std::clamp(count >= kRecordFillSlots ? kRecordFillSlots - 1 : count, 1, kRecordFillSlots - 1);
   unit->blockBytes = bits / 8 * unit->channels * frames;
   audio::WaveFormat format = audio::MakeWaveFormat(unit->channels, static_cast<uint32_t>(rate), bits);
-  const bool monitoring = RecordState().monitorDevicesOpen.load() != 0;
+  const bool monitoring = RecordState().MonitorDevicesOpen.load() != 0;
   int r = IO_QueryInputFormat(unit, device, format);
   if (r != audio::kWaveNoError && monitoring) {
     // Monitoring takes the other common rate rather than nothing.
@@ -122,6 +122,19 @@ int OpenAIU(RecordUnit* unit, int rate, int bits, uint32_t modeFlags, int target
   return 1;
 }
 
+int QueueRecordBuffer(RecordUnit* unit, audio::WaveHeader* header, int bytes, int /*mode*/) {
+  if (header != nullptr) {
+    header->bufferLength = static_cast<uint32_t>(std::max(bytes, 0));
+    header->bytesRecorded = 0;
+    header->flags = 0;
+  }
+  if (IO_ReturnRecordBuffer(unit, header) != 0) {
+    ShowMessageId(kTextAddBufferFailed, 0);
+    return 0;
+  }
+  return 1;
+}
+
 int PreloadAIU(RecordUnit* unit, int mode) {
   if (unit == nullptr || unit->device == nullptr || unit->slotCount == 0) return 0;
   // A take reaches its file through the disk-cache thread's write-behind,
@@ -129,8 +142,7 @@ int PreloadAIU(RecordUnit* unit, int mode) {
   // until the stop.
   if (mode == 2) (void)EnsureDiskCacheThread();
   for (int s = 0; s < unit->slotCount; ++s) {
-    if (IO_ReturnRecordBuffer(unit, &unit->slotHeaders[s]) != 0) {
-      ShowMessageId(kTextAddBufferFailed, 0);
+    if (QueueRecordBuffer(unit, &unit->slotHeaders[s], unit->slotBytes, mode) != 1) {
       StopAIU(unit);
       CloseAIU(unit);
       return 0;
@@ -147,9 +159,9 @@ int StartAIU(RecordUnit* unit, int recordOnly) {
   }
   unit->state = kRecordUnitStarted;
   IO_StartInput(unit, recordOnly);
-  RecordState().abortRequest = 0;
-  RecordState().overload = 0;
-  RecordState().diskFull = 0;
+  RecordState().RecordAbortRequest = 0;
+  RecordState().RecordOverload = 0;
+  RecordState().RecordDiskFull = 0;
   return 1;
 }
 
@@ -186,11 +198,11 @@ int CloseAIU(RecordUnit* unit) {
     IO_ResetInput(unit);
     // The slots the reset handed on are written away by the main frame's
     // handler of message 960; the device stays open until they are back.
-    RecordState().monitorSwitching = 1;
+    RecordState().MonitorSwitching = 1;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
     while (IO_RecordSlotsAway(unit) > 0 && std::chrono::steady_clock::now() < until) DispatchRecordMessages();
-    RecordState().monitorSwitching = 0;
-    RecordState().recording = 0;
+    RecordState().MonitorSwitching = 0;
+    RecordState().Recording = 0;
     const int r = IO_CloseInput(unit);
     if (r != audio::kWaveNoError) {
       ShowMessageText(FillText(kTextCannotCloseRecordDevice, {ErrorReason(r)}).c_str(), 0);

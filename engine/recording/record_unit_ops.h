@@ -7,12 +7,20 @@
 namespace rx {
 
 struct RecordUnit;
+namespace audio {
+struct WaveHeader;
+}
 
 // Opens the unit's device at rate, bits and the targets' mode flags (0x80
 // stereo) and makes its fill slots of `frames` each (at most 9). 1 / 0;
 // with showErrors the user sees why the device refused.
 int OpenAIU(RecordUnit* unit, int rate, int bits, uint32_t modeFlags, int targetCount, int device, uintptr_t window,
             int frames, int count, bool showErrors);
+// Gives one fill slot back to the device layer to be filled again, as
+// `bytes` long and empty (mode 1 monitoring, 2 recording). 1, or 0 when the
+// header is none of the unit's slots (the user is told "Failed to
+// waveInAddBuffer from device !").
+int QueueRecordBuffer(RecordUnit* unit, audio::WaveHeader* header, int bytes, int mode);
 // Hands every fill slot to the device layer (mode 1 monitoring, 2 recording).
 int PreloadAIU(RecordUnit* unit, int mode);
 int StartAIU(RecordUnit* unit, int recordOnly);

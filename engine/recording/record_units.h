@@ -6,12 +6,15 @@
 // message 960.
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/audio/wave.h"
 
 namespace rx {
 
 struct ProjektInfo;
+class AudioExporter;
 
 inline constexpr int kRecordUnitCount = 128;
 inline constexpr int kRecordDeviceBuffers = 6;
@@ -118,28 +121,44 @@ struct RecordUnit {
 RecordUnit* RecordUnits();
 [[nodiscard]] bool IsAudioInUnit(const void* p);
 
-// The program-wide record state the device layer reads and sets.
-struct RecordStateWords {
-  std::atomic<int32_t> recording{0};
-  std::atomic<int32_t> abortRequest{0};
-  std::atomic<int32_t> overload{0};
-  std::atomic<int32_t> diskFull{0};
-  std::atomic<int32_t> writeError{0};
-  // The transport's words: written on the user-interface thread, read by
-  // the record worker, the device callbacks and the timer.
-  std::atomic<int32_t> monitorDevicesOpen{0};
-  std::atomic<int32_t> monitorSwitching{0};  // an open or close of monitoring runs
-  std::atomic<int32_t> levelMonitorOn{0};    // inputs run without recording
-  std::atomic<int32_t> monitorState{0};      // 21 after a failed monitoring open
-  std::atomic<int32_t> monitorFailedDevice{-1};
-  std::atomic<uint32_t> monitorOpenTime{0};
-  std::atomic<int32_t> recordWindowOpen{0};
-  std::atomic<int32_t> keepTrackDialogOpen{0};  // a stop is refused meanwhile
-  std::atomic<int32_t> armedTrackCount{0};
-  std::atomic<uint32_t> recordStartTick{0};
-  std::atomic<int32_t> recordPaused{0};
-  std::atomic<int32_t> startCounter{0};
+// The program-wide record words. Each atomic word is written whole on the
+// user-interface thread (the stop reasons also by the data path) and read
+// by the record worker, the device callbacks and the timer without a lock;
+// the pause stamps and the project are the user-interface thread's alone.
+struct RecordStateBlock {
+  std::atomic<int32_t> Recording{0};
+  ProjektInfo* RecordProject = nullptr;  // the arrangement being recorded or monitored
+  // Stop reasons raised by the data path; cleared at every start.
+  std::atomic<int32_t> RecordAbortRequest{0};
+  std::atomic<int32_t> RecordOverload{0};
+  std::atomic<int32_t> RecordDiskFull{0};
+  std::atomic<int32_t> RecordWriteError{0};
+  std::atomic<int32_t> MonitorDevicesOpen{0};
+  std::atomic<int32_t> MonitorSwitching{0};  // an open or close of monitoring runs
+  std::atomic<int32_t> LevelMonitorOn{0};    // inputs run without recording
+  std::atomic<int32_t> LevelMonitorStarted{0};  // the record window's first tick started it
+  std::atomic<int32_t> MonitorState{0};      // 21 after a failed monitoring open, else 0 or 1
+  std::atomic<int32_t> MonitorFailedDevice{-1};
+  std::atomic<uint32_t> MonitorOpenTime{0};  // TimeGetTime of the last monitoring open
+  std::atomic<int32_t> RecordWindowOpen{0};
+  std::atomic<int32_t> KeepTrackDialogOpen{0};  // a stop is refused meanwhile
+  std::atomic<int32_t> ArmedTrackCount{0};
+  std::atomic<uint32_t> RecordStartTick{0};
+  std::atomic<int32_t> RecordPaused{0};
+  // One TimeGetTime stamp per pause and per resume of a recording (odd
+  // count: paused).
+  std::vector<uint32_t> PauseStamps;
+  std::atomic<int32_t> StartCounter{0};
+  // Recording into a compressed file: the kind of file (0 the program's
+  // wave files; "Factors" "DefaultRecordFormatType"), the encoder made for
+  // `RecordEncoderKind`, whether its file is open, and the share of the
+  // time between two blocks its encoding took (percent).
+  int RecordFormat = 0;
+  std::unique_ptr<AudioExporter> RecordEncoder;
+  int RecordEncoderKind = -1;
+  std::atomic<int32_t> RecordEncoderOpen{0};
+  std::atomic<int32_t> EncoderLoad{0};
 };
-RecordStateWords& RecordState();
+RecordStateBlock& RecordState();
 
 }  // namespace rx

@@ -9,6 +9,7 @@
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/edit/marker_list.h"
+#include "shell/services/settings_flags.h"
 
 namespace rx {
 
@@ -25,6 +26,12 @@ std::map<const ProjektInfo*, int64_t>& CdStarts() {
 }
 
 }  // namespace
+
+bool UsesCdStartPause(const ProjektInfo* project, int /*flag*/) {
+  return project != nullptr && project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiCdLayout) != 0;
+}
+
+int64_t CdStartPauseTime() { return std::max(0, ReadProgramIniInt("Factors", "CDPauseInSamples", 88200)); }
 
 int64_t GetCdStartPosition(const ProjektInfo* project) {
   const auto it = CdStarts().find(project);

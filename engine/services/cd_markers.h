@@ -20,6 +20,17 @@ inline constexpr uint32_t kMarkerCdOther = 0x1000;
 inline constexpr uint32_t kMarkerCopyPermitted = 0x800000;
 inline constexpr uint32_t kMarkerEmphasis = 0x1000000;
 
+// pi_Flags: the arrangement is laid out as a CD.
+inline constexpr uint32_t kPiCdLayout = 0x8000;
+
+// Whether CD start pauses apply to the project (a CD-layout arrangement);
+// `flag` is kept for callers that ask on behalf of a wave view, which has
+// none. User-interface thread.
+[[nodiscard]] bool UsesCdStartPause(const ProjektInfo* project, int flag);
+// The pause in frames before a track appended to a CD layout (ini "Factors"
+// "CDPauseInSamples", two seconds at 44.1 kHz unless set; never negative).
+[[nodiscard]] int64_t CdStartPauseTime();
+
 bool IsCdTrackMarker(const MarkerListEntry* marker);
 bool IsCdSubIndexMarker(const MarkerListEntry* marker);
 bool IsCdPauseMarker(const MarkerListEntry* marker);

@@ -27,7 +27,7 @@ bool IsMonoWave(ProjektInfo* p) {
 
 }  // namespace
 
-ProjektInfo* JoinMonoProjekts(ProjektInfo* left, ProjektInfo* right, int64_t leftStart,
+ProjektInfo* MergeMonoToStereo(ProjektInfo* left, ProjektInfo* right, int64_t leftStart,
                               int64_t rightStart, int64_t length) {
   if (!IsMonoWave(left) || !IsMonoWave(right)) {
     ShowMessageText("Only two mono projects can be joined into a stereo project.", 0);

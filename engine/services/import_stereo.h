@@ -11,7 +11,7 @@ namespace rx {
 // the left project ("_stereo") in its folder, stored like the left one.
 // Null (the cause shown) when the projects are not mono, differ in
 // resolution, the span lies outside either, or the project cannot be made.
-ProjektInfo* JoinMonoProjekts(ProjektInfo* left, ProjektInfo* right, int64_t leftStart,
+ProjektInfo* MergeMonoToStereo(ProjektInfo* left, ProjektInfo* right, int64_t leftStart,
                               int64_t rightStart, int64_t length);
 
 }  // namespace rx

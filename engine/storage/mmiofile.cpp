@@ -205,9 +205,10 @@ int64_t MyWrite(MmioHandle handle, const void* buffer, int64_t count, const std:
                   name.c_str(), static_cast<long long>(count), static_cast<long long>(n));
     ShowMessageText(buf.data(), mb::kOk | mb::kIconError);
     g_writeErrorShown = 0;
-    return n;
   }
-  return -1;
+  // The bytes that landed before the disk refused the rest: a caller that
+  // keeps audio (a take) must know them, or it drops what is already on disk.
+  return n;
 }
 
 int64_t MmioReadAt(MmioHandle handle, void* buffer, int64_t count, int64_t position) {

@@ -32,8 +32,9 @@ int64_t MySeek(MmioHandle handle, int64_t offset, int mode);
 int64_t MyRead(MmioHandle handle, void* buffer, int64_t count);
 // One read: the bytes read (-1 when short while a write-error message shows).
 int64_t ReadRaw(MmioHandle handle, void* buffer, int64_t count);
-// One write at the current position: the bytes written; a short write with
-// report shows "Writing error in file" once; -1 when short and nothing shown.
+// One write at the current position: the bytes written, also when short (the
+// bytes that landed before the failure, 0 when none did; -1 only for a null
+// handle); a short write with report shows "Writing error in file" once.
 int64_t MyWrite(MmioHandle handle, const void* buffer, int64_t count, const std::string& name,
                 bool report);
 // Positioned transfers that leave the current position alone.

@@ -75,6 +75,8 @@ int WritePosition(SampleInfo* sample, const void* buffer, int64_t count, int64_t
 // Positions and counts are bytes of the sample's frames (channels x width);
 // a sample read through a reader whose frames are of another size moves
 // nothing (an internal failure).
+// A write that fails part way answers the bytes that landed before the
+// failure, so that a recording keeps them.
 // Any thread, the mixing thread included: a read through a reader takes no
 // program-wide lock; a read of a file and every write take the page lock.
 class DiskCacheRequest;

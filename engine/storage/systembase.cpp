@@ -103,7 +103,21 @@ int InitSystemBase() {
 
   if (!g_iniReadBeforeBase) g_defaults = ProgramDefaults{};
   g_iniReadBeforeBase = false;
+  SetDisplayDefaults();
   return 1;
+}
+
+namespace {
+std::function<void()>& DisplayDefaultsHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+}  // namespace
+
+void SetDisplayDefaultsHandler(std::function<void()> handler) { DisplayDefaultsHandler() = std::move(handler); }
+
+void SetDisplayDefaults() {
+  if (const auto& handler = DisplayDefaultsHandler()) handler();
 }
 
 void FreeSystemBase() {

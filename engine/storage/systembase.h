@@ -2,6 +2,7 @@
 // The central record of the engine: pools, open-project lists, the page
 // cache, and the program-wide defaults that the settings reader starts from.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/lists.h"
@@ -97,8 +98,15 @@ struct ProgramDefaults {
 ProgramDefaults& GetProgramDefaults();
 
 // Creates the system base, the first two page entries, the folders and the
-// defaults. 1 on success, 0 when the record or the first pages cannot be had.
+// defaults (ending with SetDisplayDefaults). 1 on success, 0 when the record
+// or the first pages cannot be had.
 int InitSystemBase();
+
+// The arrangement display's default colours and drawing callbacks, with the
+// skin's "vip.ini" read over them: the display installs the handler that
+// sets them; without one there is nothing to set. UI thread (start-up).
+void SetDisplayDefaults();
+void SetDisplayDefaultsHandler(std::function<void()> handler);
 // Frees every page entry, the pools and the record.
 void FreeSystemBase();
 

@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
+#include "engine/project/objects.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/pagecache.h"
@@ -188,9 +191,9 @@ class DiskSampleTest : public projecttest::ProjectTest {
   void SetUp() override {
     ProjectTest::SetUp();
     folder_ = MakeTempFolder("rx_wb");
-    RecordState().abortRequest = 0;
-    RecordState().writeError = 0;
-    RecordState().diskFull = 0;
+    RecordState().RecordAbortRequest = 0;
+    RecordState().RecordWriteError = 0;
+    RecordState().RecordDiskFull = 0;
   }
   void TearDown() override {
     FlushRecordWriteBehind();
@@ -358,7 +361,7 @@ TEST_F(DiskSampleTest, TooLittleFreeSpaceStopsWithDiskFullAndKeepsWhatWasRecorde
   SetRecordFreeBytesForTesting(kDiskFullReserve + 100000);
   ASSERT_EQ(QueueRecordWrite(&unit, s, data.data(), 65536, 0), 1);
   EXPECT_EQ(QueueRecordWrite(&unit, s, data.data(), 65536, 65536), 0);
-  EXPECT_EQ(RecordState().diskFull.load(), 1);
+  EXPECT_EQ(RecordState().RecordDiskFull.load(), 1);
   FlushRecordWriteBehind();
   const std::vector<uint8_t> file = ReadFile(s->si_Extension->sfi_Name);
   const int64_t off = s->si_Extension->sfi_DataOffset;
@@ -377,9 +380,9 @@ TEST_F(DiskSampleTest, AWriteErrorEndsTheRecordingAndIsLogged) {
     platform::ScopedWriteFault fault(0);
     EXPECT_EQ(WriteRecordCacheForSample(s, true), 0);
   }
-  EXPECT_EQ(RecordState().writeError.load(), 1);
-  EXPECT_EQ(RecordState().abortRequest.load(), 1);
-  RecordState().abortRequest = 0;
+  EXPECT_EQ(RecordState().RecordWriteError.load(), 1);
+  EXPECT_EQ(RecordState().RecordAbortRequest.load(), 1);
+  RecordState().RecordAbortRequest = 0;
 }
 
 // After a failed write the file takes no more blocks: the header names the
@@ -411,8 +414,8 @@ TEST_F(DiskSampleTest, AFailedWriteLeavesTheFileWholeBeforeItAndRefusesWhatFollo
   EXPECT_EQ(QueueRecordWrite(&unit, s, data.data() + 65536, 65536, 65536), 1) << "the next take writes again";
   FlushRecordWriteBehind();
   EXPECT_EQ(U32(ReadFile(s->si_Extension->sfi_Name), static_cast<size_t>(off - 4)), 131072u);
-  RecordState().abortRequest = 0;
-  RecordState().writeError = 0;
+  RecordState().RecordAbortRequest = 0;
+  RecordState().RecordWriteError = 0;
 }
 
 // A recording killed outright keeps every block the write-behind wrote, in
@@ -500,6 +503,36 @@ TEST_F(DiskSampleTest, OverviewsAreBuiltOnceAndWaitWhileAProjectIsMade) {
   EXPECT_FALSE(p->pi_Flags & kPiOverviewInvalid);
   EnableOverviewWorker(false);
   EXPECT_TRUE(WaitOverviewWorkerEnd(2000));
+}
+
+// After a build the worker, running at the lowest priority, redraws the
+// wave project and every arrangement that plays from it, and no other.
+TEST_F(DiskSampleTest, AFinishedOverviewRedrawsTheArrangementsThatUseItsProject) {
+  ProjektInfo* p = DiskWave("used.wav", 50000, false);
+  SampleInfo* s = GetProjektSample(p, 0);
+  ProjektInfo* user = Arrangement("user", 1);
+  ProjektInfo* other = Arrangement("other", 1);
+  ASSERT_NE(projecttest::PlaceObject(GetTrack(user, 0), p, 0, 1000), nullptr);
+  std::mutex m;
+  std::vector<ProjektInfo*> redrawn;
+  SetOverviewRedrawHook([&](ProjektInfo* project) {
+    std::lock_guard<std::mutex> g(m);
+    redrawn.push_back(project);
+  });
+  EnableOverviewWorker(true);
+  ScheduleOverviewUpdate(p, s);
+  for (int i = 0; i < 100 && (s->si_Flags3 & kSiOverviewPending); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(s->si_Flags3 & kSiOverviewPending);
+  EXPECT_TRUE(OverviewWorkerAtLowestPriority());
+  EnableOverviewWorker(false);
+  EXPECT_TRUE(WaitOverviewWorkerEnd(2000));
+  SetOverviewRedrawHook(nullptr);
+  std::lock_guard<std::mutex> g(m);
+  EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), p), redrawn.end());
+  EXPECT_NE(std::find(redrawn.begin(), redrawn.end(), user), redrawn.end());
+  EXPECT_EQ(std::find(redrawn.begin(), redrawn.end(), other), redrawn.end());
 }
 
 }  // namespace

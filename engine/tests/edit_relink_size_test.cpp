@@ -10,6 +10,7 @@
 #include "engine/project/undo.h"
 #include "engine/services/edit_markers.h"
 #include "engine/services/import_diskspace.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/tests/edit_arrangement_test_util.h"
 #include "engine/tests/import_test_util.h"
 #include "platform/base/writefault.h"
@@ -217,8 +218,17 @@ TEST_F(Relink, DetachedObjectsComeBackWhereTheyWere) {
   Place(arr, 1, other, 2000, 0, 50);
   ASSERT_NE(CreateUndoProjekt(arr, 0, kUndoForce, 0, 0), nullptr);  // a snapshot holds them too
   auto before = Objects(arr);
+  PlayListEntry* first = ListFirstAs<PlayListEntry>(&GetTrack(arr, 0)->si_Objects);
+  ASSERT_NE(first, nullptr);
+  const std::string file = GetObjectFileName(first);
+  EXPECT_EQ(file, GetProjektFileName(wave)) << "a RAM wave has no sample file: its project file";
   const int32_t index = DetachObjectsFromWave(wave);
   ASSERT_GT(index, 0);
+  EXPECT_EQ(GetObjectFileName(first), file) << "detached, the object still names its file";
+  first->ple_MissingIndex = 0;
+  EXPECT_EQ(GetObjectFileName(first), "") << "neither a source nor a missing entry";
+  first->ple_MissingIndex = index;
+  EXPECT_EQ(GetObjectFileName(nullptr), "");
   EXPECT_EQ(GetTrack(wave, 0)->si_Users, 0);
   for (const auto& o : Objects(arr)) {
     if (o.start != 2000) {

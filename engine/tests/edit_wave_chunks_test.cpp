@@ -14,6 +14,7 @@
 #include "engine/core/pools.h"
 #include "engine/edit/wave_chunk_writer.h"
 #include "engine/import/exporter.h"
+#include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/services/import_wavemarkers.h"
 #include "engine/services/periph_wavemarkers.h"
@@ -613,6 +614,67 @@ TEST_F(WaveChunks, ExportedMarkersAndTextsAreReadByAnotherProgram) {
             "format.tags.title=\"Song\"\n"
             "format.tags.comment=\"a comment\"\n"
             "format.tags.artist=\"Band\"\n");
+}
+
+// sox reads the exported file's audio past the chunks written behind the
+// data (an odd-length INFO text with its pad byte, the cue and label lists):
+// the same values the project holds, the right length, and no warning.
+TEST_F(WaveChunks, SoxReadsTheAudioOfAnExportWithMarkersAndTexts) {
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox here";
+  for (int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    ProjektInfo* p = Wave(channels == 1 ? "mono.HDP" : "stereo.HDP", 3001, 22050, 16, kSiDisk | kSiWaveFile, channels);
+    ASSERT_NE(p, nullptr);
+    std::vector<int16_t> values;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+      std::vector<int16_t> v(static_cast<size_t>(t->si_Size));
+      for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int16_t>((i * 37 + values.size()) % 20000 - 10000);
+      ASSERT_EQ(WritePosition(t, v.data(), static_cast<int64_t>(v.size() * 2), 0), 1);
+      values.insert(values.end(), v.begin(), v.end());
+    }
+    WriteAllPagesForProjekt(p);
+    Marker(p, 100, "Verse");
+    Range(p, 500, 900, "Chorus");
+    SetInfoText(p, 0, "Odd");  // 4 bytes with its zero
+    SetInfoText(p, 1, "An odd comment");  // 15 bytes: a pad byte follows
+    const std::string path = File(std::string("sox") + std::to_string(channels) + ".wav", {});
+    ProcessRunFlag.store(1);
+    ASSERT_EQ(SaveProjektToFile(path, p), 1);
+
+    const std::string raw = path + ".raw", err = path + ".err";
+    ASSERT_EQ(std::system(("sox -V2 '" + path + "' -t s16 -e signed -L '" + raw + "' 2>'" + err + "'").c_str()), 0);
+    FILE* e = std::fopen(err.c_str(), "rb");
+    ASSERT_NE(e, nullptr);
+    std::string warnings;
+    for (int ch; (ch = std::fgetc(e)) != EOF;) warnings += static_cast<char>(ch);
+    std::fclose(e);
+    EXPECT_EQ(warnings, "");
+    FILE* f = std::fopen(raw.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<int16_t> decoded;
+    for (int16_t v; std::fread(&v, 2, 1, f) == 1;) decoded.push_back(v);
+    std::fclose(f);
+    std::remove(raw.c_str());
+    std::remove(err.c_str());
+    ASSERT_EQ(decoded.size(), static_cast<size_t>(3001 * channels));
+    if (channels == 2 && p->pi_Mode == 2) {
+      // Two tracks: the file interleaves them.
+      std::vector<int16_t> interleaved;
+      for (size_t i = 0; i < 3001; ++i) {
+        interleaved.push_back(values[i]);
+        interleaved.push_back(values[3001 + i]);
+      }
+      values = interleaved;
+    }
+    EXPECT_EQ(decoded, values);
+    // sox's own count of the frames.
+    FILE* q = ::popen(("sox --i -s '" + path + "'").c_str(), "r");
+    ASSERT_NE(q, nullptr);
+    char line[64] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, q), nullptr);
+    EXPECT_EQ(::pclose(q), 0);
+    EXPECT_EQ(std::string(line), "3001\n");
+  }
 }
 
 }  // namespace

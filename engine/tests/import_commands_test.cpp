@@ -168,9 +168,9 @@ TEST_F(CommandTest, JoinRefusesWhatIsNotTwoMatchingMonoProjects) {
   ProjektInfo* b = Wave("m8", 100, 44100, 8);
   ProjektInfo* st = Wave("st", 100, 44100, 16, kSiRam | kSiStereo);
   const int before = SysBase->sb_ProjektCount;
-  EXPECT_EQ(JoinMonoProjekts(a, b, 0, 0, 100), nullptr);   // other resolution
-  EXPECT_EQ(JoinMonoProjekts(a, st, 0, 0, 100), nullptr);  // not mono
-  EXPECT_EQ(JoinMonoProjekts(a, a, 50, 0, 100), nullptr);  // span outside
+  EXPECT_EQ(MergeMonoToStereo(a, b, 0, 0, 100), nullptr);   // other resolution
+  EXPECT_EQ(MergeMonoToStereo(a, st, 0, 0, 100), nullptr);  // not mono
+  EXPECT_EQ(MergeMonoToStereo(a, a, 50, 0, 100), nullptr);  // span outside
   EXPECT_EQ(SysBase->sb_ProjektCount, before);
   // A cancelled choice makes nothing.
   SetLinkProjectsDialog([](ProjektInfo*&, ProjektInfo*&) { return false; });
@@ -213,7 +213,7 @@ TEST_F(CommandTest, FailedJoinTakesItsHalfMadeFilesWithIt) {
   const int projects = SysBase->sb_ProjektCount;
   {
     platform::ScopedReadFault fault(0);
-    EXPECT_EQ(JoinMonoProjekts(l, r, 0, 0, 70000), nullptr);
+    EXPECT_EQ(MergeMonoToStereo(l, r, 0, 0, 70000), nullptr);
   }
   EXPECT_EQ(SysBase->sb_ProjektCount, projects);
   EXPECT_EQ(names(), before);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,7 +110,6 @@ TEST_F(LoadHdFormatsTest, OpensTheWavesTheImportReads) {
   } cases[] = {
       {"24-bit stereo", "-b 24 -c 2", false, "", true, 0},
       {"32-bit integer mono", "-e signed -b 32 -c 1", false, "", false, 256},
-      {"6 channels", "-b 16 -c 6", false, "remix 1", false, 0},
       {"RF64 stereo", "-b 16 -c 2", true, "", true, 0},
   };
   for (const Case& c : cases) {
@@ -181,36 +181,56 @@ TEST_F(LoadHdFormatsTest, FloatWaveCopyStaysOutOfTheUsersFolderAndGoesWithThePro
 // A file of many channels is imported one project per channel; the loader's
 // caller takes the first. The others must not stay open without a window,
 // holding work files in the temporary folder until the program ends.
-TEST_F(LoadHdFormatsTest, AManyChannelOpenLeavesOnlyTheProjectItReturns) {
+// A wave project holds one or two channels: a file of more is refused with
+// a message that names the count, and nothing of it stays open or on disk,
+// in place of a project that would hold its first channel alone.
+TEST_F(LoadHdFormatsTest, AManyChannelOpenIsRefusedWithoutDroppingChannels) {
   const auto openProjects = [] {
     int n = 0;
     for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) ++n;
     return n;
   };
-  for (bool rf64 : {false, true}) {
-    SCOPED_TRACE(rf64 ? "RF64, 6 channels" : "6 channels");
-    std::string path = source_ + (rf64 ? "six64.wav" : "six.wav");
+  const struct Case {
+    const char* name;
+    const char* sox;
+    bool rf64;
+  } cases[] = {
+      {"6 channels, 16 bits", "-b 16 -c 6", false},
+      {"6 channels, 24 bits", "-b 24 -c 6", false},
+      {"RF64, 6 channels", "-b 16 -c 6", true},
+      {"3 channels, 32-bit integers", "-e signed -b 32 -c 3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = source_ + "many.wav";
     const std::string made = source_ + "made.wav";
-    RunTool("sox -n -r 8000 -b 16 -c 6 '" + made + "' synth 0.1 sine 300 sine 500 sine 700 sine 900 sine 1100 sine 1300");
-    if (rf64) {
+    RunTool(std::string("sox -n -r 8000 ") + c.sox + " '" + made +
+            "' synth 0.1 sine 300 sine 500 sine 700 sine 900 sine 1100 sine 1300");
+    if (c.rf64) {
       RunTool("ffmpeg -nostdin -v error -y -i '" + made + "' -c:a pcm_s16le -rf64 always '" + path + "'");
       std::remove(made.c_str());
     } else {
       std::filesystem::rename(made, path);
     }
-    const std::vector<int32_t> expected = SoxValues(path, "remix 1");
-    GetTempFolder();
+    const int channels = c.sox[std::strlen(c.sox) - 1] - '0';
+    EXPECT_EQ(WaveFileChannelCount(path), channels);
     const std::set<std::string> tempBefore = Listing(GetTempFolder());
+    const std::set<std::string> sourceBefore = Listing(source_);
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
     const int before = openProjects();
-    ProjektInfo* p = LoadHDProjekt(path, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0);
-    ASSERT_NE(p, nullptr) << (Messages().empty() ? "" : Messages().back());
-    EXPECT_EQ(openProjects(), before + 1) << "only the returned project is open";
-    const std::vector<int32_t> got = ProjectValues(p);
-    EXPECT_EQ(got, expected) << "the first channel";
-    CloseProjektAndFiles(p);
+    const size_t told = Messages().size();
+    std::string opened = path;
+    EXPECT_EQ(LoadHDProjekt(opened, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0), nullptr);
+    ASSERT_EQ(Messages().size(), told + 1) << "the refusal is told, once";
+    EXPECT_EQ(Messages().back(), ManyChannelWaveMessage(path, channels));
+    EXPECT_NE(Messages().back().find(std::to_string(channels) + " channels"), std::string::npos);
     EXPECT_EQ(openProjects(), before);
-    EXPECT_EQ(Listing(GetTempFolder()), tempBefore) << "no work file outlives the project";
+    EXPECT_EQ(Listing(GetTempFolder()), tempBefore) << "no work copy is left";
+    EXPECT_EQ(Listing(source_), sourceBefore) << "no project file beside the source";
+    EXPECT_EQ(ReadFileBytes(path), bytes) << "the file itself is untouched";
+    std::remove(path.c_str());
   }
+  EXPECT_EQ(WaveFileChannelCount(source_ + "missing.wav"), 0);
 }
 
 }  // namespace

@@ -253,8 +253,8 @@ TEST_F(ArrangementTracks, DrawnSegmentsLightByHoldAndByPeakWhileRunning) {
     ASSERT_EQ(m.holdThreshold, MeterSegmentThreshold(kHold));
     m.peak = 15000;
     Playback().playing = c.playing;
-    RecordState().recording = c.recording;
-    RecordState().levelMonitorOn = c.ready;
+    RecordState().Recording = c.recording;
+    RecordState().LevelMonitorOn = c.ready;
     dcs = 0;
     DrawPeakMeter(&m, &project_);
     EXPECT_EQ(dcs, 1);
@@ -267,8 +267,8 @@ TEST_F(ArrangementTracks, DrawnSegmentsLightByHoldAndByPeakWhileRunning) {
     }
   }
   Playback().playing = 0;
-  RecordState().recording = 0;
-  RecordState().levelMonitorOn = 0;
+  RecordState().Recording = 0;
+  RecordState().LevelMonitorOn = 0;
   // Nothing is drawn without a window, with the meters off in the view, or
   // for a hidden meter; the external drawer paints its own meters.
   PeakMeter m{};

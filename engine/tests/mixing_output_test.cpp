@@ -67,31 +67,14 @@ TEST_F(MixNoDither, DeviceConversionsAtTheEndsOfTheScale) {
   EXPECT_EQ(off, (std::vector<int32_t>{7, 7, INT32_MIN, 7}));
 }
 
-TEST(MixDither, SettingsComeFromTheSyncSectionAndGoBack) {
-  const std::string ini = "/tmp/rx-i39a-dither-" + std::to_string(getpid()) + ".ini";
-  struct Case {
-    const char* text;
-    float bits;
-    int type;
-  } cases[] = {{"[Sync]\nDitherBits=2.5\nDitherFlags=2\n", 2.5f, kDitherRectangular},
-               {"[Sync]\nDitherBits=40\nDitherFlags=9\n", 16.0f, kDitherTriangular},  // limited; unknown type
-               {"", 0.5f, kDitherTriangular}};
-  for (const Case& c : cases) {
-    std::FILE* f = std::fopen(ini.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(c.text, f);
-    std::fclose(f);
-    ReadDitherSettings(ini);
-    EXPECT_FLOAT_EQ(GetDitherSettings().bits, c.bits) << c.text;
-    EXPECT_EQ(GetDitherSettings().type, c.type) << c.text;
-  }
-  SetDitherSettings({1.25f, kDitherNone});
-  WriteDitherSettings(ini);
-  SetDitherSettings({});
-  ReadDitherSettings(ini);
-  EXPECT_FLOAT_EQ(GetDitherSettings().bits, 1.25f);
-  EXPECT_EQ(GetDitherSettings().type, kDitherNone);
-  std::remove(ini.c_str());
+// The depth is limited to 0..16 (the "Sync" keys are read by the program's
+// settings block, which hands them here).
+TEST(MixDither, TheDepthStaysWithinItsRange) {
+  SetDitherSettings({40.0f, kDitherRectangular});
+  EXPECT_FLOAT_EQ(GetDitherSettings().bits, 16.0f);
+  EXPECT_EQ(GetDitherSettings().type, kDitherRectangular);
+  SetDitherSettings({-1.0f, kDitherNone});
+  EXPECT_FLOAT_EQ(GetDitherSettings().bits, 0.0f);
   SetDitherSettings({});
 }
 

@@ -1385,7 +1385,7 @@ TEST_F(MixProjectTest, RecordingPastTheEndGrowsTheArrangement) {
     AddObject(Track(a, 0), src, 0, 1000);
     a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 0;
     Playback().playing = c.playing;
-    RecordState().recording = 1;
+    RecordState().Recording = 1;
     GetRecordQuerySettings().playWhileRecording = true;
     MixEnv().recordingActive = 1;
     AudioOutUnit& u = Unit(a, 256, 900, 0x400000);
@@ -1395,7 +1395,7 @@ TEST_F(MixProjectTest, RecordingPastTheEndGrowsTheArrangement) {
     ReleaseUnitMix(&unit_);
   }
   Playback().playing = 0;
-  RecordState().recording = 0;
+  RecordState().Recording = 0;
   GetRecordQuerySettings().playWhileRecording = false;
   MixEnv().recordingActive = 0;
 }
@@ -1698,7 +1698,7 @@ TEST_F(MixProjectTest, PunchRangeFromTheRecordingUnit) {
     CaptureRecordRange(unit, a, true);
     // Markers moved after the start do not move the range.
     if (MarkerListEntry* m = FindMarkerByType(a, kMarkerPunchIn)) m->ml_Position = 0;
-    RecordState().recording = c.recording;
+    RecordState().Recording = c.recording;
     PunchState() = 2;
     for (int64_t block = 0; block < 3000; block += 256) {
       const int32_t n = static_cast<int32_t>(std::min<int64_t>(256, 3000 - block));
@@ -1710,7 +1710,7 @@ TEST_F(MixProjectTest, PunchRangeFromTheRecordingUnit) {
       }
     }
   }
-  RecordState().recording = 0;
+  RecordState().Recording = 0;
   PunchState() = 0;
   unit->firstUnit = firstUnitBefore;
   unit->arrangement = nullptr;
@@ -2429,7 +2429,7 @@ void PlayMasterSection(MasterMixState* master, float eqDb, int32_t amount, uint3
   ASSERT_NE(chain, nullptr);
   master->masterChain = chain;
   for (const AudioEffectId id : {302, 303}) {
-    ASSERT_GE(chain->AppendEffect(new CVelFXWrapper(*FindMixerWrapperKind(id), nullptr)), 0);
+    ASSERT_GE(chain->AppendEffect(new CVelFXWrapper(id, nullptr)), 0);
   }
   master->flags &= ~0x400000u;
   SetMasterBandGain(master, 1, eqDb);

@@ -61,11 +61,11 @@ TEST_F(BurnerTest, NotAvailableWithoutConfiguredProgram) {
 
 TEST_F(BurnerTest, BurnListSkipsMissingFilesAndFolders) {
   BurnList list;
-  EXPECT_TRUE(list.Add(dir_ + "/Show.VIP"));
-  EXPECT_FALSE(list.Add(dir_ + "/folder"));
-  EXPECT_FALSE(list.Add(dir_ + "/nothing.wav"));
-  EXPECT_TRUE(list.Add(dir_ + "/Take.wav"));
-  EXPECT_TRUE(list.Add(dir_ + "/Take.H0"));
+  EXPECT_TRUE(list.AddFileToBurnList(dir_ + "/Show.VIP"));
+  EXPECT_FALSE(list.AddFileToBurnList(dir_ + "/folder"));
+  EXPECT_FALSE(list.AddFileToBurnList(dir_ + "/nothing.wav"));
+  EXPECT_TRUE(list.AddFileToBurnList(dir_ + "/Take.wav"));
+  EXPECT_TRUE(list.AddFileToBurnList(dir_ + "/Take.H0"));
   EXPECT_EQ(list.files(),
             (std::vector<std::string>{dir_ + "/Show.VIP", dir_ + "/Take.wav", dir_ + "/Take.H0"}));
 }
@@ -75,10 +75,10 @@ TEST_F(BurnerTest, BackupWritesExchangeFileAndStartsWithArgumentVector) {
   ASSERT_TRUE(platform::WriteProfileString(kProgramIni, kBurnerSection, kBurnerPathKey, script));
   ASSERT_EQ(FindBurnerProgram(), script);
   BurnList list;
-  list.Add(dir_ + "/Show.VIP");
-  list.Add(dir_ + "/Take.wav");
-  list.Add(dir_ + "/folder");
-  list.Add(dir_ + "/Take.H0");
+  list.AddFileToBurnList(dir_ + "/Show.VIP");
+  list.AddFileToBurnList(dir_ + "/Take.wav");
+  list.AddFileToBurnList(dir_ + "/folder");
+  list.AddFileToBurnList(dir_ + "/Take.H0");
   // A label with quotes and switches stays one argument.
   const std::string label = "My \"Show\" /backup /x";
   const BurnerLaunch launch = PrepareBackupLaunch(script, list, label);
@@ -93,8 +93,8 @@ TEST_F(BurnerTest, BackupWritesExchangeFileAndStartsWithArgumentVector) {
 
 TEST_F(BurnerTest, UnwritableExchangeFilePutsPathsOnTheArguments) {
   BurnList list;
-  list.Add(dir_ + "/Show.VIP");
-  list.Add(dir_ + "/Take.wav");
+  list.AddFileToBurnList(dir_ + "/Show.VIP");
+  list.AddFileToBurnList(dir_ + "/Take.wav");
   const BurnerLaunch launch = PrepareBackupLaunch(dir_ + "/no/such/folder/burner", list, "");
   EXPECT_TRUE(launch.exchangeFile.empty());
   EXPECT_EQ(launch.args, (std::vector<std::string>{"/burnvip", "/backup",

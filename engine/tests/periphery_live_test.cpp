@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/edit/wave_chunks.h"
 #include "engine/import/loader.h"
 #include "engine/periphery/burner_project.h"
 #include "engine/periphery/edl_project.h"
@@ -23,6 +24,7 @@
 #include "engine/periphery/regroup.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/objects.h"
+#include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/project/projects.h"
 #include "engine/services/periph_mixdown.h"
@@ -40,6 +42,7 @@
 #include "platform/base/profile.h"
 #include "shell/services/periph_cmsync.h"
 #include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
 
 namespace rx::periphery {
 namespace {
@@ -638,6 +641,184 @@ TEST_F(LiveTest, RenameConflictAsksAndCancelLeavesTheFiles) {
   EXPECT_EQ(asked.back().rfind("Error at renaming of a ZU-Veru Project.", 0), 0u);
 }
 
+// A rename that cannot be finished (here the arrangement's own file cannot
+// reach its new folder, after its dependent wave's files could) puts every
+// file back under its old name; the projects keep their names and data.
+TEST_F(LiveTest, ARenameFailingPartWayLeavesEveryFileUnderItsOldName) {
+  ProjektInfo* fx = Open(MakeWav("Show_FX_001.wav", 500));
+  ASSERT_NE(fx, nullptr);
+  ProjektInfo* arr = ArrangementIn(root_, "Show.VIP", 1);
+  ASSERT_NE(Place(arr, fx, 0, 0, 0, 500), nullptr);
+  ASSERT_EQ(platform::WriteFileAtomically(root_ + "Show.VIP", "vip"), platform::FileResult::kOk);
+  ASSERT_EQ(platform::WriteFileAtomically(root_ + "Show.mcp", "mcp"), platform::FileResult::kOk);
+  const std::string fxName = fx->pi_Name;
+  const auto listing = [this] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) names.insert(e.path().string());
+    return names;
+  };
+  const std::set<std::string> before = listing();
+
+  EXPECT_EQ(RenameProjekt(arr, root_ + "gone/Night.VIP"), 0);
+  EXPECT_EQ(listing(), before);
+  EXPECT_STREQ(arr->pi_Name, "Show.VIP");
+  EXPECT_EQ(fx->pi_Name, fxName);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&fx->pi_Samples);
+  int16_t v[2] = {};
+  ASSERT_EQ(ReadPositionZeroFilled(s, v, sizeof v, 2 * 10), 1);
+  EXPECT_EQ(v[0], 30) << "the wave still reads its own file";
+
+  // The same for a wave project's own family, and for one track's file.
+  EXPECT_EQ(RenameProjektFiles(fx, root_ + "gone/Other.HDP"), 0);
+  EXPECT_EQ(RenameTrackFileToPath(s, 0, root_ + "gone/Other.wav", false, 1), 0);
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(fx->pi_Name, fxName);
+  ASSERT_EQ(ReadPositionZeroFilled(s, v, sizeof v, 2 * 10), 1);
+  EXPECT_EQ(v[0], 30);
+
+  // The dependent files alone follow; the ".VIP" stays for RenameProjekt.
+  ASSERT_EQ(RenameArrangementFiles(arr, root_ + "Night.VIP"), 1);
+  EXPECT_TRUE(platform::FileExists(root_ + "Night.mcp"));
+  EXPECT_TRUE(platform::FileExists(root_ + "Show.VIP"));
+  EXPECT_EQ(std::string(fx->pi_Name).rfind("Night_FX_001", 0), 0u) << fx->pi_Name;
+  ASSERT_EQ(ReadPositionZeroFilled(s, v, sizeof v, 2 * 10), 1);
+  EXPECT_EQ(v[0], 30);
+}
+
+TEST_F(LiveTest, TrackFilesAreCheckedRenamedAndMovedBetweenProjects) {
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = 2000;
+  r.flags = kSiDisk | kSiWaveFile;
+  r.channels = 2;
+  r.name = "Duo.HDP";
+  r.folder = root_;
+  ProjektInfo* wave = CreateProjekt(&r);
+  ASSERT_NE(wave, nullptr);
+  std::vector<int16_t> right(2000);
+  for (int i = 0; i < 2000; ++i) right[static_cast<size_t>(i)] = static_cast<int16_t>(i * 5);
+  ASSERT_EQ(WritePosition(GetTrack(wave, 1), right.data(), 4000, 0), 1);
+  WriteAllPagesForProjekt(wave);
+  SampleInfo* second = GetTrack(wave, 1);
+  const std::string secondFile = second->si_Extension->sfi_Name;
+
+  // A file in the way is named; overwriting deletes it.
+  const std::string blocking = MakeSampleFileName(root_, "Trio", 1, wave->pi_FileFlags, 2, wave->pi_SampleExt, "");
+  ASSERT_EQ(platform::WriteFileAtomically(blocking, "x"), platform::FileResult::kOk);
+  std::string from, to;
+  EXPECT_EQ(CheckProjektRenameTargets(wave, root_ + "Trio.HDP", false, &from, &to), 0);
+  EXPECT_EQ(from, secondFile);
+  EXPECT_EQ(to, blocking);
+  EXPECT_EQ(CheckTrackRenameTarget(wave, second, 1, root_ + "Trio.HDP", false, nullptr, nullptr), 0);
+  EXPECT_EQ(CheckTrackRenameTarget(wave, GetTrack(wave, 0), 0, root_ + "Trio.HDP", false, nullptr, nullptr), 1);
+  EXPECT_EQ(CheckProjektRenameTargets(wave, root_ + "Trio.HDP", true, &from, &to), 1);
+  EXPECT_FALSE(platform::FileExists(blocking));
+
+  // One track's file by the track-file rule; the data follows.
+  ASSERT_EQ(RenameTrackFile(wave, second, 1, "Solo.HDP", false), 1);
+  const std::string renamed = second->si_Extension->sfi_Name;
+  EXPECT_EQ(renamed, MakeSampleFileName(root_, "Solo", 1, wave->pi_FileFlags, 2, wave->pi_SampleExt, ""));
+  EXPECT_FALSE(platform::FileExists(secondFile));
+  int16_t v = 0;
+  ASSERT_EQ(ReadPositionZeroFilled(second, &v, 2, 2 * 700), 1);
+  EXPECT_EQ(v, 3500);
+
+  // The last track moves into another project under its name; the objects
+  // that play from it then name that project.
+  ProjektInfo* other = Wave("Other", 2000);
+  ASSERT_NE(other, nullptr);
+  ProjektInfo* arr = ArrangementIn(root_, "Mix.VIP", 1);
+  PlayListEntry* o = Place(arr, wave, 0, 0, 0, 1000);
+  ASSERT_NE(o, nullptr);
+  o->ple_SI = second;
+  while (SampleInfo* own = ListFirstAs<SampleInfo>(&other->pi_Samples)) DeleteOneSample(other, own, 0, 0);
+  ASSERT_EQ(MoveLastTrackTo(wave, other), 1);
+  EXPECT_EQ(wave->pi_Mode, 1);
+  ASSERT_EQ(other->pi_Mode, 1);
+  EXPECT_EQ(GetTrack(other, 0), second);
+  EXPECT_EQ(RepointObjectsToSplit(second, other), 1);
+  EXPECT_EQ(o->ple_PI, other);
+  EXPECT_EQ(RepointObjectsToSplit(second, other), 0) << "nothing left to repoint";
+  ASSERT_EQ(ReadPositionZeroFilled(second, &v, 2, 2 * 700), 1);
+  EXPECT_EQ(v, 3500);
+  o->ple_SI = GetTrack(wave, 0);  // the object goes with the arrangement's own project again
+  o->ple_PI = wave;
+
+  // And back as the first track of the emptied project.
+  ASSERT_EQ(MoveFirstTrackTo(other, wave, 1, 2), 1);
+  EXPECT_EQ(other->pi_Mode, 0);
+  EXPECT_EQ(wave->pi_Mode, 2);
+  EXPECT_EQ(MoveFirstTrackTo(other, wave, 2, 3), 0) << "no track to move";
+  EXPECT_EQ(MoveLastTrackTo(nullptr, wave), 0);
+}
+
+TEST_F(LiveTest, TheRangeTrackIsTheMarkedOneOrTheFirstTheActivePaneShows) {
+  ProjektInfo* arr = ArrangementIn(root_, "Tracks.VIP", 2);
+  ASSERT_NE(arr, nullptr);
+  ASSERT_EQ(arr->pi_Mode, 2);
+  arr->pi_ActiveDisplay = 1;
+  arr->pi_VisibleStartChannels[0] = 0;
+  arr->pi_VisibleStartChannels[1] = 0;
+  arr->pi_RangeInfo.ri_StartChannel = arr->pi_RangeInfo.ri_EndChannel = 1;
+  EXPECT_EQ(GetRangeTrack(arr), 1);
+  arr->pi_RangeInfo.ri_StartChannel = arr->pi_RangeInfo.ri_EndChannel = -1;
+  EXPECT_EQ(GetRangeTrack(arr), 0);
+  arr->pi_VisibleStartChannels[1] = 1;
+  EXPECT_EQ(GetRangeTrack(arr), 1) << "the active pane's first track";
+  arr->pi_ActiveDisplay = 0;
+  EXPECT_EQ(GetRangeTrack(arr), 0);
+  // Stored values past the tracks or panes stay on them.
+  arr->pi_VisibleStartChannels[2] = 40;
+  arr->pi_ActiveDisplay = 7;
+  EXPECT_EQ(GetRangeTrack(arr), 1);
+  arr->pi_RangeInfo.ri_StartChannel = 9;
+  EXPECT_EQ(GetRangeTrack(arr), 1);
+  EXPECT_EQ(GetRangeTrack(nullptr), 0);
+}
+
+// The copy is a WAVE file of its own, opened as a project that carries the
+// source's data, markers, ranges and texts; the source keeps its file.
+TEST_F(LiveTest, AWaveProjectIsCopiedAsAWaveFileWithItsMarkersAndTexts) {
+  ProjektInfo* src = Open(MakeWav("Source.wav", 3000));
+  ASSERT_NE(src, nullptr);
+  MarkerListEntry* m = CreateMarkerListEntry();
+  m->ml_Position = m->ml_End = 1200;
+  SetMarkerName(m, "Verse");
+  ListAddTail(&src->pi_Markers[0], &m->node, &src->pi_MarkerCount[0], kListIndexLists);
+  MarkerListEntry* r = CreateMarkerListEntry();
+  r->ml_Kind = kEntryRange;
+  r->ml_Position = 100;
+  r->ml_End = 900;
+  SetMarkerName(r, "Intro");
+  ListAddTail(&src->pi_Ranges, &r->node, &src->pi_RangeCount, kListIndexLists);
+  SetInfoText(src, 0, "Title");
+
+  ProjektInfo* copy = CopyWaveProjektAsWave(src, root_ + "copies/Copy.wav");
+  EXPECT_EQ(copy, nullptr) << "the folder does not exist";
+  EXPECT_FALSE(platform::FileExists(root_ + "copies/Copy.wav"));
+  EXPECT_EQ(CopyWaveProjektAsWave(src, ListFirstAs<SampleInfo>(&src->pi_Samples)->si_Extension->sfi_Name), nullptr)
+      << "never over its own file";
+  EXPECT_EQ(CopyWaveProjektAsWave(nullptr, root_ + "Copy.wav"), nullptr);
+
+  copy = CopyWaveProjektAsWave(src, root_ + "Copy.wav");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, src);
+  EXPECT_EQ(copy->pi_Length, 3000);
+  int16_t v[2] = {};
+  ASSERT_EQ(ReadPositionZeroFilled(ListFirstAs<SampleInfo>(&copy->pi_Samples), v, sizeof v, 2 * 10), 1);
+  EXPECT_EQ(v[0], 30);
+  ASSERT_EQ(copy->pi_MarkerCount[0], 1);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&copy->pi_Markers[0])->ml_Position, 1200);
+  ASSERT_EQ(copy->pi_RangeCount, 1);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&copy->pi_Ranges)->ml_Position, 100);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&copy->pi_Ranges)->ml_End, 900);
+  ASSERT_NE(copy->pi_InfoTexts[0], nullptr);
+  EXPECT_STREQ(copy->pi_InfoTexts[0], "Title");
+  // The source keeps its own file.
+  ASSERT_EQ(ReadPositionZeroFilled(ListFirstAs<SampleInfo>(&src->pi_Samples), v, sizeof v, 2 * 10), 1);
+  EXPECT_EQ(v[0], 30);
+}
+
 // Values of a RAM sample's blocks, 16 bits.
 std::vector<int16_t> ReadRam(SampleInfo* s) {
   std::vector<int16_t> out;
@@ -973,7 +1154,7 @@ TEST_F(BurnTest, BackupListsTheFilesInTheirOrder) {
 
   ASSERT_EQ(BurnWithCdProgram(arr, nullptr, 0, nullptr), BurnResult::kStarted);
   const std::vector<std::string> argv = Lines(root_ + "argv.txt", true);
-  const std::string exchange = ExchangeFilePathFor(program);
+  const std::string exchange = BurnerExchangeFile(program);
   EXPECT_EQ(argv, (std::vector<std::string>{"/burnvip", "/backup", "/loadfilesfrom=" + exchange, "/deletetextfile",
                                             "Backup"}));
   EXPECT_EQ(Lines(exchange, false), expected);
@@ -1009,7 +1190,7 @@ TEST_F(BurnTest, RunningProgramGetsTheFilesAsSyncMessages) {
       {kCmSyncAreYouBurner, ""}, {kCmSyncBurnFile, "\"" + exported[0] + "\""}, {kCmSyncBurnFile, "\"" + exported[1] + "\""}};
   EXPECT_EQ(received, want);
   // The exchange file is written all the same; nothing was started.
-  EXPECT_EQ(Lines(ExchangeFilePathFor(program), false), exported);
+  EXPECT_EQ(Lines(BurnerExchangeFile(program), false), exported);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(platform::FileExists(root_ + "argv.txt"));
 
@@ -1017,7 +1198,7 @@ TEST_F(BurnTest, RunningProgramGetsTheFilesAsSyncMessages) {
   UnregisterCmSyncPeer(burner);
   ASSERT_EQ(BurnWithCdProgram(arr, "", 0, "x.mp3"), BurnResult::kStarted);
   EXPECT_EQ(Lines(root_ + "argv.txt", true),
-            (std::vector<std::string>{"/loadfilesfrom=" + ExchangeFilePathFor(program), "/deletetextfile", "CD"}));
+            (std::vector<std::string>{"/loadfilesfrom=" + BurnerExchangeFile(program), "/deletetextfile", "CD"}));
 }
 
 TEST_F(BurnTest, NothingIsOfferedWithoutAProgram) {
@@ -1032,6 +1213,39 @@ TEST_F(BurnTest, NothingIsOfferedWithoutAProgram) {
   EXPECT_EQ(BurnWithCdProgram(arr, "x", 0, "x.mp3"), BurnResult::kCancelled);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(platform::FileExists(root_ + "argv.txt"));
+}
+
+TEST_F(BurnTest, TheCdExportGoesThroughTheInstalledExporter) {
+  ProjektInfo* arr = ArrangementIn(root_, "Cd.VIP", 1);
+  std::vector<std::string> written = {"stale"};
+  const size_t told = Messages().size();
+  EXPECT_FALSE(ExportProjektForCd(arr, root_ + "cd.mp3", 3, false, &written));
+  ASSERT_EQ(Messages().size(), told + 1) << "no exporter is told";
+  EXPECT_EQ(Messages().back(), "No exporter for data and MP3 CDs is available.");
+  SetCdExporter([&](ProjektInfo* p, const std::string& target, int format, bool loaded, std::vector<std::string>* out) {
+    EXPECT_EQ(p, arr);
+    EXPECT_EQ(format, 3);
+    EXPECT_TRUE(loaded);
+    out->push_back(target);
+    return true;
+  });
+  ASSERT_TRUE(ExportProjektForCd(arr, root_ + "cd.mp3", 3, true, &written));
+  EXPECT_EQ(written, std::vector<std::string>{root_ + "cd.mp3"}) << "the list holds only this export";
+  EXPECT_FALSE(ExportProjektForCd(nullptr, root_ + "cd.mp3", 3, true, &written));
+}
+
+// Without a configured path the program is found by its name on PATH.
+TEST_F(BurnTest, AnUnconfiguredProgramIsFoundByItsName) {
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath != nullptr ? oldPath : "";
+  platform::CreateFolderTree(root_ + "path");
+  ::setenv("PATH", (root_ + "path").c_str(), 1);
+  EXPECT_EQ(FindBurnerProgram(), "");
+  const std::string program = root_ + "path/" + kBurnerProgramName;
+  ASSERT_EQ(platform::WriteFileAtomically(program, "#!/bin/sh\n"), platform::FileResult::kOk);
+  ::chmod(program.c_str(), 0755);
+  EXPECT_EQ(FindBurnerProgram(), program);
+  ::setenv("PATH", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <limits>
+#include <algorithm>
+#include <vector>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -46,8 +48,8 @@ ProjectFileDocument Arrangement() {
     tr.trci.SetDefaults();
     tr.trci.SetText(TrackInfoChunk::kName, 30, t ? "Right" : "Left");
     tr.trci.SetI32(TrackInfoChunk::kMixWord, 1234);
-    tr.trci.SetI32(TrackInfoChunk::kWriterVersion, kProjectFileVersion);
-    tr.version = kProjectFileVersion;
+    tr.trci.SetI32(TrackInfoChunk::kWriterVersion, ProjectFileVersion);
+    tr.version = ProjectFileVersion;
     tr.chunks.push_back(ChunkBytes("tsur", std::string(636, '\1')));
     tr.chunks.push_back(ChunkBytes("teq1", std::string(16, '\2')));
     StoredObject o;
@@ -57,7 +59,7 @@ ProjectFileDocument Arrangement() {
     o.objc.SetText(ObjectChunk::kName, 30, "clip");
     o.objc.SetF32(ObjectChunk::kTempo, 1.0f);
     o.objc.PrepareForWriting();
-    o.version = kProjectFileVersion;
+    o.version = ProjectFileVersion;
     o.chunks.push_back(ChunkBytes("ocmp", std::string(120, '\3')));
     tr.objects.push_back(o);
     d.tracks.push_back(tr);
@@ -256,6 +258,54 @@ TEST(ProjectFile, OldEqSwitchFollowsTheStoredBands) {
     EXPECT_EQ(again.doc.tracks[0].trci.U32(TrackInfoChunk::kMixFlags), t0.trci.U32(TrackInfoChunk::kMixFlags));
     EXPECT_EQ(again.doc.tracks[0].objects[0].objc.U32(ObjectChunk::kFlags2), t0.objects[0].objc.U32(ObjectChunk::kFlags2));
   }
+}
+
+// The deletion dialog's look at a project file: the raw "PROI" bytes,
+// wherever the chunk stands, the rest of the buffer zero.
+TEST(ProjectFile, ProjectInfoChunkIsReadAloneFromTheFile) {
+  const std::string dir = ::testing::TempDir();
+  auto put = [&](const char* name, const std::string& bytes) {
+    const std::string path = dir + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  // A form with an odd chunk (and its pad byte) before a short "PROI".
+  const std::string body = std::string("WOLB") + "abcd" + std::string("\x03\0\0\0", 4) + "xyz" + '\0' + "PROI" +
+                           std::string("\x06\0\0\0", 4) + "\x11\x22\x33\x44\x55\x66";
+  std::string file = "RIFF";
+  file += static_cast<char>(body.size());
+  file += std::string(3, '\0');
+  file += body;
+  const std::string good = put("proi_only.VIP", file);
+  std::vector<uint8_t> buffer(ProjectInfoChunk::kSize, 0xEE);
+  ASSERT_TRUE(ReadProjectInfoChunkOnly(good, buffer.data()));
+  const std::vector<uint8_t> head(buffer.begin(), buffer.begin() + 6);
+  EXPECT_EQ(head, (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}));
+  EXPECT_TRUE(std::all_of(buffer.begin() + 6, buffer.end(), [](uint8_t b) { return b == 0; }));
+
+  std::string noInfo = file;
+  noInfo.replace(noInfo.find("PROI"), 4, "PROX");
+  for (const std::string& path : {put("no_proi.VIP", noInfo), put("not_riff.VIP", "WOLB PROI"), dir + "missing.VIP"}) {
+    SCOPED_TRACE(path);
+    std::fill(buffer.begin(), buffer.end(), 0xEE);
+    EXPECT_FALSE(ReadProjectInfoChunkOnly(path, buffer.data()));
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
+  }
+  EXPECT_FALSE(ReadProjectInfoChunkOnly(good, nullptr));
+}
+
+TEST(ProjectFile, ProjectInfoRecordTakesDefaultsRulesAndTheOldFlagMask) {
+  std::string data(ProjectInfoChunk::kFlags + 4, '\0');
+  data.replace(ProjectInfoChunk::kFlags, 4, "\xFF\xFF\xFF\xFF");
+  ProjectInfoChunk info;
+  ReadProjectInfoRecord(data, false, &info);
+  EXPECT_EQ(info.U32(ProjectInfoChunk::kFlags), 0xFFFFFFFFu);
+  EXPECT_EQ(info.I32(ProjectInfoChunk::kBeatsPerBar), 4) << "a zero takes the read rule";
+  EXPECT_EQ(info.I32(ProjectInfoChunk::kTicks), 384);
+  ReadProjectInfoRecord(data, true, &info);
+  EXPECT_EQ(info.U32(ProjectInfoChunk::kFlags), 0x037FFFFFu);
+  ReadProjectInfoRecord(std::string_view(), false, &info);
+  EXPECT_EQ(info.U32(ProjectInfoChunk::kFlags), ProjectInfoChunk{}.U32(ProjectInfoChunk::kFlags)) << "nothing stored";
 }
 
 TEST(ProjectFile, RangeWordsAndHeaderDefaults) {

@@ -95,6 +95,30 @@ TEST_F(NamesTest, AProjectsTakesCountFromItsHighestTakeName) {
   EXPECT_EQ(GetTakeNameState().buffer, "Take12");
 }
 
+// A wave-project record name that is open already gets "00", "01", ... in
+// place of its last two digits; a free name stays unless forced.
+TEST_F(NamesTest, AnOpenRecordNameIsNumberedOnUntilFree) {
+  Wave("Vocal05", 10);
+  Wave("Vocal00", 10);
+  struct Case {
+    const char* name;
+    bool force;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"Vocal05", false, "Vocal01"},  // 00 is open too
+      {"Free", false, "Free"},
+      {"Free", true, "Free00"},
+      {"Free12", true, "Free00"},
+      {"12", true, "1200"},  // two characters keep their digits
+  };
+  for (const Case& c : cases) {
+    std::string name = c.name;
+    MakeNumberedRecordName(name, c.force);
+    EXPECT_EQ(name, c.want) << c.name;
+  }
+}
+
 TEST_F(NamesTest, RecordFileNamesCarryChannelNumberAndKind) {
   ProjektInfo* mono = Wave("m.rap", 100);
   ProjektInfo* stereo = Wave("s.rap", 100, 44100, 16, kSiRam | kSiStereo, 2);

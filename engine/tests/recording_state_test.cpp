@@ -1,10 +1,15 @@
 // Recording state queries and the input assignment of armed tracks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/edit/wave_chunks.h"
 #include "engine/project/objects.h"
+#include "engine/recording/record_input.h"
+#include "platform/audio/wave_device.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_units.h"
 #include "engine/tests/project_test_util.h"
@@ -50,7 +55,9 @@ TEST_F(RecordStateTest, LeftAndRightShareAUnitAndAThirdIsDisarmed) {
   Arm(right, kInputRight, 3);
   Arm(third, kInputLeft, 3);
   Arm(other, kInputStereo, 4);
-  EXPECT_TRUE(AssignTrackInputs(a));
+  const size_t told = Messages().size();
+  EXPECT_TRUE(LimitRecordChannels(a));
+  EXPECT_EQ(Messages().size(), told + 1) << "the user is told once of the disarmed track";
   EXPECT_TRUE(left->si_MixFlags & kTrackRecordArmed);
   EXPECT_TRUE(right->si_MixFlags & kTrackRecordArmed);
   EXPECT_FALSE(third->si_MixFlags & kTrackRecordArmed);
@@ -60,6 +67,39 @@ TEST_F(RecordStateTest, LeftAndRightShareAUnitAndAThirdIsDisarmed) {
   EXPECT_TRUE(IsRightInputTrack(right));
   EXPECT_EQ(GetStereoRecordMode(a, nullptr), 2);
   EXPECT_EQ(GetStereoRecordMode(a, left), 0);
+}
+
+// Objects count as tempo objects when their source project has a tempo.
+TEST_F(RecordStateTest, TempoObjectsAreThoseWhoseSourceHasATempo) {
+  ProjektInfo* a = Arrangement("arr", 2);
+  ProjektInfo* loop = Wave("loop", 1000);
+  ProjektInfo* plain = Wave("plain", 1000);
+  ASSERT_TRUE(SetLoopInfoTempo(loop->pi_LoopInfo, 120.0, false));
+  ASSERT_NE(projecttest::PlaceObject(GetTrack(a, 0), loop, 0, 500), nullptr);
+  ASSERT_NE(projecttest::PlaceObject(GetTrack(a, 0), plain, 600, 900), nullptr);
+  ASSERT_NE(projecttest::PlaceObject(GetTrack(a, 1), loop, 100, 400), nullptr);
+  EXPECT_EQ(CountTempoObjects(a), 2);
+  EXPECT_EQ(CountTempoObjects(loop), 0) << "a wave project has no objects";
+  EXPECT_EQ(CountTempoObjects(nullptr), 0);
+}
+
+// An input device's name, whole or as one member of a stereo pair; an
+// unknown device gives an empty name.
+TEST_F(RecordStateTest, TheInputDeviceNameComesFromItsCapabilities) {
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, {audio::MakeNullInput()}});
+  char name[64] = "stale";
+  EXPECT_EQ(GetWaveInDeviceName(0, name, sizeof name, 0), 0);
+  audio::WaveCaps caps{};
+  ASSERT_EQ(IO_GetInputDevCaps(0, &caps), 0);
+  EXPECT_STREQ(name, caps.name);
+  EXPECT_NE(name[0], 0);
+  char tiny[4];
+  EXPECT_EQ(GetWaveInDeviceName(0, tiny, sizeof tiny, 0), 0);
+  EXPECT_EQ(std::string(tiny), std::string(caps.name).substr(0, 3));
+  std::snprintf(name, sizeof name, "stale");
+  GetWaveInDeviceName(7, name, sizeof name, 0);
+  EXPECT_STREQ(name, "");
+  audio::SetWaveDevices({});
 }
 
 TEST_F(RecordStateTest, FrameBytesFollowTheArmedTracks) {

@@ -51,25 +51,25 @@ class TakeTest : public projecttest::ProjectTest {
     folder_ = (std::filesystem::temp_directory_path() / "rx_take_XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
     folder_ += "/";
-    RecordState().recording = 1;
-    RecordState().abortRequest = 0;
-    RecordState().diskFull = 0;
-    RecordState().writeError = 0;
+    RecordState().Recording = 1;
+    RecordState().RecordAbortRequest = 0;
+    RecordState().RecordDiskFull = 0;
+    RecordState().RecordWriteError = 0;
   }
   void TearDown() override {
     FlushRecordWriteBehind();
     if (target_) ForgetRecordFile(ListFirstAs<SampleInfo>(&target_->pi_Samples));
-    RecordState().recording = 0;
+    RecordState().Recording = 0;
     ProjectTest::TearDown();
     std::filesystem::remove_all(folder_);
   }
-  ProjektInfo* Target(int64_t frames = 0) {
+  ProjektInfo* Target(int64_t frames = 0, const char* name = "Take01.wav") {
     NewProjectRequest r;
     r.kind = kProjektWave;
     r.length = frames;
     r.flags = kSiDisk | kSiWaveFile | kSiStereo;
     r.channels = 2;
-    r.name = "Take01.wav";
+    r.name = name;
     r.folder = folder_;
     target_ = CreateProjekt(&r);
     return target_;
@@ -145,7 +145,7 @@ TEST_F(TakeTest, AFileInputRecordsItsTenSecondsIntoATake) {
   audio::SetWaveDevices({});
 
   EXPECT_EQ(take.writePosition, 1764000);
-  PlayListEntry* object = FinishTake(take, true, arrangement, 0, 0, "Take01");
+  PlayListEntry* object = EndTake(take, true, arrangement, 0, 0, "Take01");
   ASSERT_NE(object, nullptr);
   EXPECT_EQ(target->pi_Length, frames);
   EXPECT_EQ(std::string(object->ple_Name), "Take01");
@@ -169,7 +169,7 @@ TEST_F(TakeTest, ACdLayoutTakeGetsATrackMarkerOrTheWizardSteps) {
     TakeCdOptions cd;
     cd.cdLayout = true;
     cd.wizardMarkers = wizard;
-    PlayListEntry* o = FinishTake(take, true, arrangement, 0, wizard ? 50000 : 0, "Take01", cd);
+    PlayListEntry* o = EndTake(take, true, arrangement, 0, wizard ? 50000 : 0, "Take01", cd);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(steps, wizard ? 1 : 0);
     SetCdWizardTrackMarkerSteps(nullptr);
@@ -193,7 +193,7 @@ TEST_F(TakeTest, BuffersAreWrittenInRecordingOrder) {
     ASSERT_EQ(SubmitRecordedBuffer(take, static_cast<uint32_t>(seq), data.data() + (seq - 1) * 4000, 4000), 1);
   }
   EXPECT_TRUE(take.held.empty());
-  FinishTake(take, true, nullptr, 0, 0, "");
+  EndTake(take, true, nullptr, 0, 0, "");
   EXPECT_EQ(TakeBytes(0, 20000), data);
   // A stopped unit's empty buffer is dropped; its place is kept.
   RecordTake t2;
@@ -202,7 +202,7 @@ TEST_F(TakeTest, BuffersAreWrittenInRecordingOrder) {
   ASSERT_EQ(SubmitRecordedBuffer(t2, 2, data.data(), 1000), 1);
   ASSERT_EQ(SubmitRecordedBuffer(t2, 1, data.data(), 0), 1);
   EXPECT_EQ(t2.writePosition, 20000 + 1000);
-  FinishTake(t2, false, nullptr, 0, 0, "");
+  EndTake(t2, false, nullptr, 0, 0, "");
   EXPECT_EQ(target->pi_Length, 5000) << "a discarded take leaves the target as long as before";
 }
 
@@ -227,7 +227,7 @@ TEST_F(TakeTest, PunchWritesOnlyTheFramesBetweenItsPoints) {
       ASSERT_EQ(WriteRecordedBlock(take, data.data() + f * 4, static_cast<int>(n * 4)), 1);
     }
     EXPECT_EQ(take.writePosition, (c.end - c.first) * 4) << c.what;
-    FinishTake(take, true, nullptr, 0, 0, "");
+    EndTake(take, true, nullptr, 0, 0, "");
     if (c.end > c.first) {
       const std::vector<uint8_t> got = TakeBytes(0, (c.end - c.first) * 4);
       EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin() + c.first * 4)) << c.what;
@@ -265,7 +265,7 @@ TEST_F(TakeTest, TheOverviewGrowsWithTheBlocksFromTheEndOfTheExistingData) {
       ASSERT_EQ(WriteRecordedBlock(take, data.data() + (from + f) * 4, static_cast<int>(n * 4)), 1);
       EXPECT_GE(sample->si_Peak->si_Size, (from + f + n) / 128 * 2) << "the level grows while recording";
     }
-    FinishTake(take, true, nullptr, 0, 0, "");
+    EndTake(take, true, nullptr, 0, 0, "");
   }
   ASSERT_EQ(sample->si_Size, 60000);
   const std::vector<float> grown = peaks();
@@ -347,7 +347,7 @@ TEST_F(TakeTest, AFailedWriteAheadOfTheQueueKeepsTheQueuedBlocksBeforeIt) {
     EXPECT_EQ(SubmitRecordedBuffer(take, sequence++, block.data(), 1 << 20), 0);
   }
   EXPECT_EQ(RecordFileFailedAt(s), failAt);
-  FinishTake(take, true, nullptr, 0, 0, "");
+  EndTake(take, true, nullptr, 0, 0, "");
   EXPECT_EQ(target->pi_Length, failAt / 4);
   const std::vector<uint8_t> file = importtest::ReadBytes(s->si_Extension->sfi_Name);
   const int64_t off = s->si_Extension->sfi_DataOffset;
@@ -360,8 +360,110 @@ TEST_F(TakeTest, AFailedWriteAheadOfTheQueueKeepsTheQueuedBlocksBeforeIt) {
     wrong += file[static_cast<size_t>(off + i)] != block[static_cast<size_t>(i % (1 << 20))];
   }
   EXPECT_EQ(wrong, 0) << "queued audio before the failure point reached the file";
-  RecordState().abortRequest = 0;
-  RecordState().writeError = 0;
+  RecordState().RecordAbortRequest = 0;
+  RecordState().RecordWriteError = 0;
+  if (threadWasRunning) {
+    EXPECT_EQ(EnsureDiskCacheThread(), 1);
+  }
+}
+
+// Flushing a wave project's record cache writes out what the write-behind
+// still holds of it; an arrangement has nothing of its own to write.
+TEST_F(TakeTest, FlushingAWaveProjectsRecordCacheWritesItsQueuedBlocks) {
+  const bool threadWasRunning = DiskCacheThreadRunning();
+  StopDiskCacheThread();
+  ProjektInfo* target = Target();
+  SampleInfo* s = ListFirstAs<SampleInfo>(&target->pi_Samples);
+  RecordTake take;
+  BeginTake(take, &unit_, target, 16384);
+  const std::vector<uint8_t> block = StereoFrames(0, 4096);
+  for (uint32_t i = 1; i <= 3; ++i) ASSERT_EQ(SubmitRecordedBuffer(take, i, block.data(), 16384), 1);
+  ASSERT_EQ(RecordQueuedBytes(s), 3 * 16384);
+  FlushProjektRecordCache(Arrangement("arr", 1));
+  EXPECT_EQ(RecordQueuedBytes(s), 3 * 16384);
+  FlushProjektRecordCache(target);
+  EXPECT_EQ(RecordQueuedBytes(s), 0);
+  EXPECT_EQ(RecordFramesOnDisk(s), 3 * 4096);
+  const std::vector<uint8_t> file = importtest::ReadBytes(s->si_Extension->sfi_Name);
+  const int64_t off = s->si_Extension->sfi_DataOffset;
+  ASSERT_GE(static_cast<int64_t>(file.size()), off + 3 * 16384);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), file.begin() + off + i * 16384)) << "block " << i;
+  }
+  EndTake(take, true, nullptr, 0, 0, "");
+  if (threadWasRunning) {
+    EXPECT_EQ(EnsureDiskCacheThread(), 1);
+  }
+}
+
+// A write that comes up short on a full disk (half its bytes land, then the
+// disk refuses everything): the take keeps every whole frame that landed,
+// and its header and length say so. Once for a block written at once past
+// the queue, once for the queue written by the write-behind, where the
+// unaligned head before the first sector takes the fault first.
+TEST_F(TakeTest, AShortWriteKeepsEveryWholeFrameThatLanded) {
+  struct Case {
+    const char* name;
+    bool pastTheQueue;
+    int blockBytes;  // whole frames, whose half is not
+  };
+  const Case cases[] = {
+      {"a block past the queue", true, (1 << 20) - 4},
+      {"the queue", false, 65532},
+  };
+  const bool threadWasRunning = DiskCacheThreadRunning();
+  StopDiskCacheThread();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* target = Target(0, c.pastTheQueue ? "Take01.wav" : "Take02.wav");
+    SampleInfo* s = ListFirstAs<SampleInfo>(&target->pi_Samples);
+    RecordTake take;
+    BeginTake(take, &unit_, target, c.blockBytes);
+    const std::vector<uint8_t> block = StereoFrames(0, c.blockBytes / 4);
+    uint32_t sequence = 1;
+    const auto queued = [&] { return c.pastTheQueue ? RecordPendingBytes() <= kDirectWriteThreshold : sequence <= 3; };
+    while (queued()) {
+      ASSERT_EQ(SubmitRecordedBuffer(take, sequence++, block.data(), c.blockBytes), 1);
+      ASSERT_LT(sequence, 400u);
+    }
+    const int64_t queuedEnd = take.writePosition;
+    const std::string name = s->si_Extension->sfi_Name;
+    const int64_t off = s->si_Extension->sfi_DataOffset;
+    {
+      platform::ScopedWriteFault fault(0, true);
+      if (c.pastTheQueue) {
+        EXPECT_EQ(SubmitRecordedBuffer(take, sequence++, block.data(), c.blockBytes), 0);
+      } else {
+        FlushRecordWriteBehind();
+      }
+      EXPECT_GE(platform::WriteFaultsHit(), 1);
+    }
+    // The short write was the last to reach the file: its end is the end
+    // of what landed.
+    const int64_t landedEnd = static_cast<int64_t>(std::filesystem::file_size(name)) - off;
+    ASSERT_GT(landedEnd, c.pastTheQueue ? queuedEnd : 0) << "part of the short write landed";
+    ASSERT_NE(landedEnd % 4, 0) << "the short write must end inside a frame for this test";
+    const int64_t whole = landedEnd / 4 * 4;
+    EXPECT_EQ(RecordFileFailedAt(s), whole);
+    EXPECT_EQ(RecordFramesOnDisk(s), whole / 4);
+    EndTake(take, true, nullptr, 0, 0, "");
+    EXPECT_EQ(target->pi_Length, whole / 4);
+    const std::vector<uint8_t> file = importtest::ReadBytes(name);
+    ASSERT_GE(static_cast<int64_t>(file.size()), off + whole);
+    uint32_t dataSize = 0, riffSize = 0;
+    std::memcpy(&dataSize, &file[static_cast<size_t>(off - 4)], 4);
+    std::memcpy(&riffSize, &file[4], 4);
+    EXPECT_EQ(dataSize, static_cast<uint32_t>(whole));
+    EXPECT_EQ(riffSize, static_cast<uint32_t>(off + whole - 8));
+    int64_t wrong = 0;
+    for (int64_t i = 0; i < whole; ++i) {
+      wrong += file[static_cast<size_t>(off + i)] != block[static_cast<size_t>(i % c.blockBytes)];
+    }
+    EXPECT_EQ(wrong, 0) << "every byte before the last whole frame that landed is the take's";
+    ForgetRecordFile(s);
+    RecordState().RecordAbortRequest = 0;
+    RecordState().RecordWriteError = 0;
+  }
   if (threadWasRunning) {
     EXPECT_EQ(EnsureDiskCacheThread(), 1);
   }

@@ -29,7 +29,10 @@
 #include "engine/playback/transport.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/output/audio_exporter.h"
 #include "engine/recording/punch_markers.h"
+#include "engine/recording/record_objects.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_take.h"
@@ -43,6 +46,7 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
 #include "platform/audio/wave_file.h"
+#include "io/export/audio_exporters.h"
 #include "platform/base/writefault.h"
 #include "shell/services/runtime.h"
 
@@ -180,7 +184,7 @@ class RecordTransport : public projecttest::ProjectTest {
       u->targets[0] = u->targets[1] = RecordTarget{};
       u->flags = 0;
     }
-    RecordState().recording = 0;
+    RecordState().Recording = 0;
     SetRecordingRunning(false);
     GetRecordQuerySettings() = RecordQuerySettings{};
     GetRecordTransportSettings() = RecordTransportSettings{};
@@ -246,11 +250,11 @@ class RecordTransport : public projecttest::ProjectTest {
   // `rounds` slots), then checks that it did and that the one target's file
   // reads as a wave file.
   WavOnDisk RunUntilTheRecordingEnds(ProjektInfo* a, int rounds, ProjektInfo** target) {
-    for (int i = 0; i < rounds && RecordState().recording.load() != 0; ++i) {
+    for (int i = 0; i < rounds && RecordState().Recording.load() != 0; ++i) {
       Run(4);
       EXPECT_TRUE(WaitDiskCacheIdle(20000));
     }
-    EXPECT_EQ(RecordState().recording.load(), 0) << "the recording runs on";
+    EXPECT_EQ(RecordState().Recording.load(), 0) << "the recording runs on";
     EXPECT_FALSE(IsRecordingRunning());
     EXPECT_EQ(StopRecording(a, false), 0) << "already stopped";
     const std::vector<ProjektInfo*> targets = Targets();
@@ -439,8 +443,8 @@ TEST_F(RecordTransport, ARefusedInputOpenClosesEveryUnitAndStartsNothing) {
   ASSERT_EQ(StartPlaybackThread(), 1);
   EXPECT_EQ(StartPlay(a, 44100, kStartNoStatusDialog | 0x80), 0u);
   EXPECT_FALSE(IsRecordingRunning());
-  EXPECT_EQ(RecordState().recording.load(), 0);
-  EXPECT_EQ(RecordState().monitorFailedDevice.load(), 5);
+  EXPECT_EQ(RecordState().Recording.load(), 0);
+  EXPECT_EQ(RecordState().MonitorFailedDevice.load(), 5);
   for (RecordUnit* u = RecordUnits(); u != RecordUnits() + kRecordUnitCount; ++u) EXPECT_EQ(u->device, nullptr);
   EXPECT_TRUE(Targets().empty());
 }
@@ -597,7 +601,7 @@ TEST_F(RecordTransport, AFullDiskStopsTheRecordingAndTheHeaderMatchesTheDisk) {
   const WavOnDisk w = RunUntilTheRecordingEnds(a, 8, &target);
   SetRecordFreeBytesForTesting(-2);
   ASSERT_NE(target, nullptr);
-  EXPECT_EQ(RecordState().diskFull.load(), 1);
+  EXPECT_EQ(RecordState().RecordDiskFull.load(), 1);
   EXPECT_EQ(w.claimed, w.present) << "the header and the file disagree";
   EXPECT_EQ(w.claimed, 12u * 4096 * 4) << "three slots of 16384 frames were written";
   EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input_.begin())) << "the file holds the input";
@@ -609,6 +613,142 @@ TEST_F(RecordTransport, AFullDiskStopsTheRecordingAndTheHeaderMatchesTheDisk) {
   bool told = false;
   for (const std::string& m : Messages()) told = told || m.find("harddisc is full") != std::string::npos;
   EXPECT_TRUE(told) << "the user is not told";
+}
+
+// A take is in the arrangement while it records: its object appears with
+// the first slot written and grows with every slot, cutting away what lay
+// under it on the track (the part of an old object behind it stays); an
+// object the user deletes meanwhile comes back; the stop keeps the grown
+// object as the take's, without its recording marks.
+TEST_F(RecordTransport, ATakeShowsInTheArrangementWhileItRecords) {
+  Devices(40 * 4096);
+  GetRecordQuerySettings().playWhileRecording = false;
+  ProjektInfo* a = ArmedArrangement({4});
+  a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 0;
+  SampleInfo* track = GetTrack(a, 0);
+  ProjektInfo* old = Wave("old", 400000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(projecttest::PlaceObject(track, old, 30000, 300000), nullptr);
+  ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+  const std::vector<ProjektInfo*> targets = Targets();
+  ASSERT_EQ(targets.size(), 1u);
+  const auto objectsOf = [&](const ProjektInfo* source) {
+    std::vector<PlayListEntry*> v;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+      if (o->ple_PI == source) v.push_back(o);
+    }
+    return v;
+  };
+  // What the take recorded so far, and what must show for it.
+  const auto check = [&](int64_t frames) {
+    const std::vector<PlayListEntry*> take = objectsOf(targets[0]);
+    ASSERT_EQ(take.size(), 1u);
+    EXPECT_EQ(take[0]->ple_StartZeit, 0);
+    EXPECT_EQ(take[0]->ple_EndZeit, frames);
+    EXPECT_EQ(take[0]->ple_SourceEnd - take[0]->ple_SourceOffset, frames);
+    EXPECT_EQ(take[0]->ple_State & (kObjStateRecordTarget | kObjStateTakeMark), kObjStateRecordTarget | kObjStateTakeMark);
+    const std::vector<PlayListEntry*> rest = objectsOf(old);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0]->ple_StartZeit, std::max<int64_t>(frames, 30000));
+    EXPECT_EQ(rest[0]->ple_EndZeit, 300000);
+    EXPECT_EQ(rest[0]->ple_SourceOffset, rest[0]->ple_StartZeit - 30000) << "the old object plays on from where it was cut";
+  };
+  Run(4);
+  EXPECT_TRUE(objectsOf(targets[0]).size() == 1u) << "the first slot shows";
+  check(16384);
+  Run(8);
+  check(3 * 16384);
+  // Deleted while recording: the next slot brings it back, as long as the take.
+  DeleteVipObject(a, track, objectsOf(targets[0])[0]);
+  Run(4);
+  check(4 * 16384);
+  ASSERT_EQ(StopRecording(a, false), 1);
+  const std::vector<PlayListEntry*> take = objectsOf(targets[0]);
+  ASSERT_EQ(take.size(), 1u);
+  EXPECT_EQ(take[0]->ple_EndZeit - take[0]->ple_StartZeit, targets[0]->pi_Length);
+  EXPECT_GE(targets[0]->pi_Length, 4 * 16384);
+  EXPECT_EQ(take[0]->ple_State & (kObjStateRecordTarget | kObjStateTakeMark), 0u) << "the recording marks are gone";
+  EXPECT_STREQ(take[0]->ple_Name, "Take01");
+  const std::vector<PlayListEntry*> rest = objectsOf(old);
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(rest[0]->ple_StartZeit, std::max<int64_t>(targets[0]->pi_Length, 30000));
+}
+
+// Recording straight into MP3 and Ogg Vorbis: the encoder the record start
+// made takes every block of the take, and the stop leaves a compressed file
+// beside the take's wave file that an outside decoder reads as the take's
+// length and channels; the wave file holds the input as always. An encoder
+// that refuses the take tells the user and the wave file still records.
+TEST_F(RecordTransport, ATakeRecordsStraightIntoACompressedFile) {
+  InstallAudioExporters();
+  struct RefusingEncoder : AudioExporter {
+    int Open(const std::string&, const ExportStreamFormat&) override { return -1; }
+    int Write(const void*, int) override { return 0; }
+    int Finish() override { return 0; }
+  };
+  struct Case {
+    const char* what;
+    int kind;
+    int64_t slack;  // frames the codec may add or drop at the ends
+  };
+  const Case cases[] = {{"Ogg Vorbis", kAudioKindOggVorbis, 0}, {"MP3", kAudioKindMp3, 2 * 1152 + 576}, {"refused", -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Devices(16 * 4096);
+    GetRecordQuerySettings().playWhileRecording = false;
+    handled_ = 0;
+    bridge_->bridge.ClearQuestions();
+    ProjektInfo* a = ArmedArrangement({4});
+    RecordStateBlock& rs = RecordState();
+    if (c.kind >= 0) {
+      rs.RecordEncoder = CreateAudioExporter(c.kind);
+      ASSERT_NE(rs.RecordEncoder, nullptr);
+    } else {
+      rs.RecordEncoder = std::make_unique<RefusingEncoder>();
+    }
+    rs.RecordEncoderKind = c.kind >= 0 ? c.kind : kAudioKindOggVorbis;
+    ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+    EXPECT_EQ(rs.RecordEncoderOpen.load(), c.kind >= 0 ? 1 : 0);
+    Run(16);
+    ASSERT_EQ(StopRecording(a, false), 1);
+    EXPECT_EQ(rs.RecordEncoderOpen.load(), 0);
+    const std::vector<ProjektInfo*> targets = Targets();
+    ASSERT_EQ(targets.size(), 1u);
+    const std::string wave = SampleFile(targets[0]);
+    EXPECT_TRUE(WavData(wave) == Expected(input_, -1, 0, 16 * 4096)) << "the wave file holds the input";
+    const std::string encoded = wave.substr(0, wave.rfind('.')) + GetExportFileExtension(rs.RecordEncoderKind);
+    if (c.kind < 0) {
+      EXPECT_FALSE(std::filesystem::exists(encoded));
+      bool told = false;
+      for (const std::string& m : Messages()) told = told || m.find("This Audio Format cannot be used") != std::string::npos;
+      EXPECT_TRUE(told) << "the user is not told";
+    } else {
+      ASSERT_TRUE(std::filesystem::exists(encoded)) << encoded;
+      const std::string cmd = "ffprobe -v error -select_streams a:0 -count_packets -show_entries stream=channels,sample_rate "
+                              "-show_entries format=duration -of default=nw=1 '" + encoded + "' 2>&1";
+      std::string out;
+      if (FILE* f = ::popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, f) != nullptr) out += buf;
+        ::pclose(f);
+      }
+      EXPECT_NE(out.find("channels=2"), std::string::npos) << out;
+      EXPECT_NE(out.find("sample_rate=44100"), std::string::npos) << out;
+      const size_t d = out.find("duration=");
+      ASSERT_NE(d, std::string::npos) << out;
+      const double seconds = std::atof(out.c_str() + d + 9);
+      EXPECT_NEAR(seconds * 44100, 16 * 4096, static_cast<double>(c.slack) + 2) << out;
+      std::filesystem::remove(encoded);
+    }
+    rs.RecordEncoder.reset();
+    rs.RecordEncoderKind = -1;
+    StopPlaybackThread();
+    FlushRecordWriteBehind();
+    for (ProjektInfo* t : targets) {
+      ForgetRecordFile(ListFirstAs<SampleInfo>(&t->pi_Samples));
+      t->pi_Flags2 &= ~kPi2RecordTarget;
+    }
+  }
+  SetAudioExporterFactory(nullptr);
 }
 
 // The child of the real full-disk test: in a mount namespace of its own it
@@ -637,7 +777,7 @@ TEST_F(RecordTransport, DISABLED_ChildRecordsOntoADiskThatFills) {
   EXPECT_GE(w.claimed, 16u * 16384);
   EXPECT_TRUE(std::equal(w.data.begin(), w.data.end(), input_.begin()));
   EXPECT_EQ(target->pi_Length, static_cast<int64_t>(w.claimed / 4));
-  EXPECT_EQ(RecordState().diskFull.load(), 1);
+  EXPECT_EQ(RecordState().RecordDiskFull.load(), 1);
   bool full = false, writing = false;
   for (const std::string& m : Messages()) {
     full = full || m.find("harddisc is full") != std::string::npos;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/recording/record_input.h"
+#include "engine/recording/record_unit_ops.h"
 #include "engine/recording/record_units.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/audio/wave_device.h"
@@ -39,9 +40,9 @@ class RecordWorker : public projecttest::ProjectTest {
     o.clock = clock_;
     o.generator = &FrameNumbers;
     audio::SetWaveDevices({{audio::MakeNullOutput()}, {audio::MakeNullInput(o)}});
-    RecordState().recording = 1;
-    RecordState().abortRequest = 0;
-    RecordState().overload = 0;
+    RecordState().Recording = 1;
+    RecordState().RecordAbortRequest = 0;
+    RecordState().RecordOverload = 0;
   }
   void TearDown() override {
     if (unit_->device != nullptr) {
@@ -54,7 +55,7 @@ class RecordWorker : public projecttest::ProjectTest {
     unit_->flags = 0;
     StopRecordWorkerThread();
     SetOverflowConditionsForTesting(nullptr);
-    RecordState().recording = 0;
+    RecordState().Recording = 0;
     audio::SetWaveDevices({});
     ProjectTest::TearDown();
   }
@@ -107,6 +108,30 @@ TEST_F(RecordWorker, FourDeviceBuffersFillOneSlot) {
   EXPECT_EQ(d[0].firstFrame, 0);
 }
 
+// A slot given back through QueueRecordBuffer is filled again from its
+// start; a header that is none of the unit's slots is refused and the user
+// is told.
+TEST_F(RecordWorker, AQueuedSlotIsFilledAgainAndAStrangeHeaderIsRefused) {
+  Open(65536);
+  Record(4);
+  std::vector<Delivered> d = Deliveries();
+  ASSERT_EQ(d.size(), 1u);
+  audio::WaveHeader* h = &unit_->slotHeaders[d[0].slot];
+  EXPECT_EQ(QueueRecordBuffer(unit_, h, 65536, 2), 1);
+  EXPECT_EQ(h->bytesRecorded, 0u);
+  EXPECT_EQ(h->bufferLength, 65536u);
+  audio::WaveHeader stranger;
+  uint8_t data[16] = {};
+  stranger.data = data;
+  EXPECT_EQ(QueueRecordBuffer(unit_, &stranger, 16, 2), 0);
+  bool told = false;
+  for (const std::string& m : Messages()) told = told || m.find("waveInAddBuffer") != std::string::npos;
+  EXPECT_TRUE(told) << "the user is not told";
+  Record(40);  // ten slots' worth: the queued slot is among those filled again
+  d = Deliveries();
+  EXPECT_GE(d.size(), 10u);
+}
+
 TEST_F(RecordWorker, ASplitBlockFillsTwoSlotsInOrder) {
   Open(24576);  // one and a half device buffers
   Record(3);
@@ -148,11 +173,11 @@ TEST_F(RecordWorker, OverflowHasNoLimitBelow8MBAndKeepsWhatItHoldsWhenItAborts) 
   unit_->overflowCount = 5;
   Open(65536);
   Record(4 * kRecordFillSlots + 4 * 128);
-  EXPECT_EQ(RecordState().abortRequest.load(), 0);
+  EXPECT_EQ(RecordState().RecordAbortRequest.load(), 0);
   EXPECT_EQ(RecordOverflowMemory(), 128 * 65552);
   Record(1);
-  EXPECT_EQ(RecordState().abortRequest.load(), 1);
-  EXPECT_EQ(RecordState().overload.load(), 1);
+  EXPECT_EQ(RecordState().RecordAbortRequest.load(), 1);
+  EXPECT_EQ(RecordState().RecordOverload.load(), 1);
   // The captured nodes were not thrown away: a returned slot takes one.
   ASSERT_EQ(IO_ReturnRecordBuffer(unit_, &unit_->slotHeaders[0]), 0);
   const std::vector<Delivered> d = Deliveries();

@@ -47,6 +47,25 @@ int16_t FileValue16(const std::string& path, int64_t index) {
   return v;
 }
 
+// The display's defaults are set once the base exists, by the display's
+// own handler; without a display nothing is set.
+TEST(SystemBaseTest, DisplayDefaultsAreSetAtTheEndOfTheStart) {
+  SetDisplayDefaultsHandler(nullptr);
+  ASSERT_EQ(InitSystemBase(), 1);  // no handler: nothing to call
+  FreeSystemBase();
+  int calls = 0;
+  bool baseReady = false;
+  SetDisplayDefaultsHandler([&] {
+    ++calls;
+    baseReady = SysBase != nullptr;
+  });
+  ASSERT_EQ(InitSystemBase(), 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(baseReady);
+  FreeSystemBase();
+  SetDisplayDefaultsHandler(nullptr);
+}
+
 class StorageTest : public ::testing::Test {
  protected:
   void SetUp() override {

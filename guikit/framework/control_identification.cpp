@@ -176,7 +176,7 @@ int CIQV_ControlIdentification::GetProfileFont(LOGFONT* out, const char* default
   LOGFONT font = incoming;
   if (!GetProfileFontRaw(&font, defaultFace, defaultStyle, faceKey, styleKey, section, file, fallbackSection))
     return 0;
-  if (IsFontFaceAvailable(font.lfFaceName)) {
+  if (QVGUIIsFontUsable(font.lfFaceName)) {
     *out = font;
     return 1;
   }

@@ -264,7 +264,7 @@ struct TemplateReading {
   bool FontWithAlternative(const std::string& prefix, const std::string& alternative, LOGFONT* font) const {
     LOGFONT first = *font;
     if (!Font(prefix, &first)) return false;
-    if (IsFontFaceAvailable(first.lfFaceName)) {
+    if (QVGUIIsFontUsable(first.lfFaceName)) {
       *font = first;
       return true;
     }

@@ -28,9 +28,9 @@ CQV_BeautyDialogDesigner::~CQV_BeautyDialogDesigner() {
   HoldTemplates(&dialogTemplates_, nullptr);
 }
 
-const CQV_BeautyDialogDesigner::Entry* CQV_BeautyDialogDesigner::Find(const char* name) const {
+const DesignerRegistryEntry* CQV_BeautyDialogDesigner::Find(const char* name) const {
   if (!name) return nullptr;
-  for (const Entry& e : registry_)
+  for (const DesignerRegistryEntry& e : registry_)
     if (e.name == name) return &e;
   return nullptr;
 }
@@ -44,30 +44,30 @@ bool CQV_BeautyDialogDesigner::RegisterControl(const char* name, int id, CWnd* w
 bool CQV_BeautyDialogDesigner::UnregisterControl(const char* name, int id) {
   if (!name) return false;
   auto it = std::find_if(registry_.begin(), registry_.end(),
-                         [&](const Entry& e) { return e.name == name && e.id == id; });
+                         [&](const DesignerRegistryEntry& e) { return e.name == name && e.id == id; });
   if (it == registry_.end()) return false;
   registry_.erase(it);
   return true;
 }
 
 int CQV_BeautyDialogDesigner::GetControlId(const char* name) const {
-  const Entry* e = Find(name);
+  const DesignerRegistryEntry* e = Find(name);
   return e ? e->id : -1;
 }
 
 const char* CQV_BeautyDialogDesigner::GetControlName(int id) const {
-  for (const Entry& e : registry_)
+  for (const DesignerRegistryEntry& e : registry_)
     if (e.id == id) return e.name.c_str();
   return nullptr;
 }
 
 CWnd* CQV_BeautyDialogDesigner::GetControlWnd(const char* name) const {
-  const Entry* e = Find(name);
+  const DesignerRegistryEntry* e = Find(name);
   return e ? e->wnd : nullptr;
 }
 
 CWnd* CQV_BeautyDialogDesigner::GetControlParent(const char* name) const {
-  const Entry* e = Find(name);
+  const DesignerRegistryEntry* e = Find(name);
   return e ? e->parent : nullptr;
 }
 

@@ -53,6 +53,16 @@ struct DesignerDialogInfo {
 // dialogIniFlags: every control window goes to the bottom of the Z order.
 inline constexpr UINT kQVDesignerControlsToBottom = 0x1;
 
+// One name of the designer's registry, in registration order: names are
+// unique (compared exactly), ids are never -1 and need not be unique; the
+// windows belong to the dialog.
+struct DesignerRegistryEntry {
+  std::string name;
+  int id = 0;
+  CWnd* wnd = nullptr;     // the dialog's own window for the control, or null
+  CWnd* parent = nullptr;  // the control's container when not the dialog
+};
+
 class CQV_BeautyDialogDesigner : public CQV_BeautyDialogDesignerListenerAccu {
  public:
   CQV_BeautyDialogDesigner();
@@ -144,13 +154,7 @@ class CQV_BeautyDialogDesigner : public CQV_BeautyDialogDesignerListenerAccu {
   std::vector<DesignerControlRecord> controls_;
 
  private:
-  struct Entry {
-    std::string name;
-    int id;
-    CWnd* wnd;
-    CWnd* parent;
-  };
-  const Entry* Find(const char* name) const;
+  const DesignerRegistryEntry* Find(const char* name) const;
   void ReadControlSections(CQVIniFileReader* reader);
   void ReadSectionsOfFile(CQVIniFileReader* reader, bool fromGeneralFile);
   // A template set held by the designer: the old one is given back.
@@ -160,7 +164,7 @@ class CQV_BeautyDialogDesigner : public CQV_BeautyDialogDesignerListenerAccu {
   CWnd* ResolveAlignmentWindow(const std::string& name) const;
   std::string LayoutText() const;
 
-  std::vector<Entry> registry_;
+  std::vector<DesignerRegistryEntry> registry_;
   CQVControlTemplateCacheEntry* controlTemplates_ = nullptr;
   CQVControlTemplateCacheEntry* dialogTemplates_ = nullptr;
   std::string folder_;

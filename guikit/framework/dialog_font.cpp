@@ -42,7 +42,7 @@ bool QVGUIDialogFontApplies() {
   return true;
 }
 
-bool IsFontFaceAvailable(const char* face) {
+bool QVGUIIsFontUsable(const char* face) {
   return face && *face && QFontDatabase::hasFamily(QString::fromUtf8(face));
 }
 

@@ -27,5 +27,5 @@ bool QVGUIDialogFontApplies();
 
 namespace rx {
 // Whether a face can be drawn: asked of the font database of the system.
-bool IsFontFaceAvailable(const char* face);
+bool QVGUIIsFontUsable(const char* face);
 }  // namespace rx

@@ -1,5 +1,9 @@
 #include "guikit/framework/toolkit_state.h"
 
+#include "guikit/framework/window_helpers.h"
+#include "guikit/framework/window_placement.h"
+#include "platform/ui/win/cwnd.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -92,12 +96,28 @@ bool CQVGUIUtils::SetUseJoystick(bool on) {
   return previous;
 }
 
-int CQVGUIUtils::GetFreeCtrlID(HWND dialog) const {
-  if (!dialog) return 0;
-  int id = 101;
-  while (id < 0xE000 && GetDlgItem(dialog, id)) ++id;
-  return id;
+int CQVGUIUtils::GetFreeCtrlID(HWND dialog) const { return QVGUIFindFreeCtrlID(dialog); }
+
+void CQVGUIUtils::AlignTo(CWnd* window, CWnd* reference, UINT referenceEdges, UINT ownEdges, BOOL resize,
+                          const POINT* offset) const {
+  if (window == nullptr || reference == nullptr) return;
+  QVGUIAlignWindowTo(window->GetSafeHwnd(), reference->GetSafeHwnd(), referenceEdges, ownEdges, resize, offset, 0);
 }
+
+bool CQVGUIUtils::RelayoutForFont(CWnd* dialog) const {
+  return dialog != nullptr && QVGUIRescaleDialog(dialog->GetSafeHwnd());
+}
+
+bool CQVGUIUtils::SubstituteTemplateFont(UINT* templateId, ui::dlg::DialogTemplate* out,
+                                         const ui::dlg::DialogInitData** initData) const {
+  try {
+    return QVGUIOverrideDialogFont(templateId, out, initData);
+  } catch (...) {
+    return false;
+  }
+}
+
+int64_t CQVGUIUtils::RoundToInt(double x) { return static_cast<int64_t>(x >= 0 ? x + 0.5 : x - 0.5); }
 
 bool CQVGUIUtils::ReadValue(CQVIniFileReader* reader, const char* section, const char* key, std::string* value) {
   if (!reader || !section || !key) return false;

@@ -10,8 +10,11 @@
 #include <string>
 
 #include "guikit/framework/symbol_table.h"
+#include "platform/ui/dlg/resources.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/wintypes.h"
+
+class CWnd;
 
 namespace rx {
 
@@ -63,9 +66,19 @@ class CQVGUIUtils {
   [[nodiscard]] bool IsOldWindows() const { return false; }
   [[nodiscard]] bool IsWindows2000() const { return false; }
 
-  // The first id from 101 that no child of the dialog uses (0xE000 at most);
-  // 0 for no window.
+  // Window services over the toolkit's helpers: the first free control id
+  // (QVGUIFindFreeCtrlID), edge alignment without extra positioning flags
+  // (QVGUIAlignWindowTo), the re-layout after a font substitution
+  // (QVGUIRescaleDialog) and the font substitution itself
+  // (QVGUIOverrideDialogFont; false also when it throws).
   [[nodiscard]] int GetFreeCtrlID(HWND dialog) const;
+  void AlignTo(CWnd* window, CWnd* reference, UINT referenceEdges, UINT ownEdges, BOOL resize,
+               const POINT* offset) const;
+  bool RelayoutForFont(CWnd* dialog) const;
+  bool SubstituteTemplateFont(UINT* templateId, ui::dlg::DialogTemplate* out,
+                              const ui::dlg::DialogInitData** initData) const;
+  // x + 0.5 for x >= 0, else x - 0.5, truncated toward zero.
+  [[nodiscard]] static int64_t RoundToInt(double x);
 
   // Value readers: a null reader, a missing or empty value (or a missing
   // symbol table) gives the default.

@@ -502,7 +502,9 @@ TEST_F(DesignerTest, ALayoutCreatesEveryClassByName) {
     EXPECT_TRUE(r.owned) << c.type;
     if (c.look) {
       EXPECT_NE(r.hwnd, nullptr) << c.type << " gets its window from its template";
-      if (r.hwnd) EXPECT_EQ(ChildRect(r.hwnd).left, 5) << c.type;
+      if (r.hwnd) {
+        EXPECT_EQ(ChildRect(r.hwnd).left, 5) << c.type;
+      }
     } else {
       EXPECT_EQ(r.hwnd, nullptr) << c.type << " is made without a window";
     }

@@ -1,5 +1,6 @@
 #include "io/mixer/skin_pictures.h"
 
+#include <cstdio>
 #include <map>
 
 #include "platform/base/files.h"
@@ -42,6 +43,20 @@ std::string GetBitmapsFolder() {
   const std::string beside = WithSlash(program) + "bitmaps/";
   if (platform::FolderExists(beside)) return beside;
   return WithSlash(program) + "../bitmaps/";
+}
+
+bool ValidateSkinName(int kind, const std::string& name) {
+  const char* file = kind == 0 ? "vip.ini" : kind == 1 ? "mixer.ini" : nullptr;
+  // The name comes from the ini: it names a folder of the skin folder, never
+  // one elsewhere.
+  if (file == nullptr || name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+    return false;
+  const std::string folder = GetBitmapsFolder();
+  if (folder.empty()) return false;
+  std::FILE* f = std::fopen((folder + name + "/" + file).c_str(), "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
 }
 
 void SetBitmapsFolder(const std::string& folder) {

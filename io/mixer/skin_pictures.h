@@ -23,6 +23,11 @@ struct SkinPicture {
 [[nodiscard]] std::string GetBitmapsFolder();
 // An empty folder returns to the program's own.
 void SetBitmapsFolder(const std::string& folder);
+// True when the skin named can be used: kind 0 (the project windows) needs
+// "vip.ini", kind 1 (the mixer) "mixer.ini" in the folder of that name below
+// the skin folder; false for an empty name, a name leaving the skin folder
+// and every other kind. User-interface thread.
+[[nodiscard]] bool ValidateSkinName(int kind, const std::string& name);
 
 // Loads fileName (".bmp" or ".jpg") of the skin folder under id, replacing a
 // picture registered under it before. False when it cannot be loaded; an

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -468,11 +469,38 @@ class SettingsFileLock {
 };
 
 enum class Change { kNone, kMade, kRefused };
+using ChangeFn = std::function<Change(IniFile&)>;
+
+// The writes a thread holds back for one file (ProfileWriteBatch): each is
+// tried on `view` (so that it is checked, and reads of this thread see it)
+// and kept to be made again on the file as it is at the commit.
+struct PendingBatch {
+  std::string path;
+  IniFile view;
+  std::vector<ChangeFn> changes;
+};
+thread_local PendingBatch* t_batch = nullptr;
+
+PendingBatch* BatchFor(const std::string& path) {
+  return t_batch != nullptr && t_batch->path == path ? t_batch : nullptr;
+}
+
+// What this thread reads of a file: its pending batch, else the cache.
+const IniFile& ReadView(Cache& cache, const std::string& path) {
+  if (const PendingBatch* b = BatchFor(path)) return b->view;
+  return Current(cache, path);
+}
 
 template <class Fn>
 bool Modify(const std::string& file, Fn&& change) {
   const std::string path = ResolveProfilePath(file);
   if (path.empty()) return false;
+  if (PendingBatch* b = BatchFor(path)) {
+    const Change c = change(b->view);
+    if (c == Change::kRefused) return false;
+    if (c == Change::kMade) b->changes.emplace_back(std::forward<Fn>(change));
+    return true;
+  }
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
   const size_t slash = path.rfind('/');
@@ -525,7 +553,7 @@ std::string GetProfileString(const std::string& file, const std::string& section
   if (path.empty()) return def;
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
-  return Current(cache, path).GetString(section, key, def);
+  return ReadView(cache, path).GetString(section, key, def);
 }
 
 int GetProfileInt(const std::string& file, const std::string& section, const std::string& key, int def) {
@@ -533,13 +561,13 @@ int GetProfileInt(const std::string& file, const std::string& section, const std
   if (path.empty()) return def;
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
-  return Current(cache, path).GetInt(section, key, def);
+  return ReadView(cache, path).GetInt(section, key, def);
 }
 
 bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
                         const std::string& value) {
   if (!ValidSectionName(Trim(section)) || !ValidKeyName(Trim(key))) return false;
-  return Modify(file, [&](IniFile& ini) {
+  return Modify(file, [=](IniFile& ini) {
     // Text the file's encoding cannot hold is refused, not re-encoded.
     if (!ini.Representable(section) || !ini.Representable(key) || !ini.Representable(OneLine(value))) {
       return Change::kRefused;
@@ -557,7 +585,7 @@ bool WriteProfileStrings(const std::string& file, const std::string& section,
   if (!ValidSectionName(Trim(section))) return false;
   for (const auto& kv : values)
     if (!ValidKeyName(Trim(kv.first))) return false;
-  return Modify(file, [&](IniFile& ini) {
+  return Modify(file, [=](IniFile& ini) {
     if (!ini.Representable(section)) return Change::kRefused;
     Change made = Change::kNone;
     for (const auto& [key, value] : values) {
@@ -569,11 +597,11 @@ bool WriteProfileStrings(const std::string& file, const std::string& section,
 }
 
 bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key) {
-  return Modify(file, [&](IniFile& ini) { return ini.DeleteKey(section, key) ? Change::kMade : Change::kNone; });
+  return Modify(file, [=](IniFile& ini) { return ini.DeleteKey(section, key) ? Change::kMade : Change::kNone; });
 }
 
 bool DeleteProfileSection(const std::string& file, const std::string& section) {
-  return Modify(file, [&](IniFile& ini) { return ini.DeleteSection(section) ? Change::kMade : Change::kNone; });
+  return Modify(file, [=](IniFile& ini) { return ini.DeleteSection(section) ? Change::kMade : Change::kNone; });
 }
 
 std::vector<std::string> GetProfileSections(const std::string& file) {
@@ -581,7 +609,7 @@ std::vector<std::string> GetProfileSections(const std::string& file) {
   if (path.empty()) return {};
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
-  return Current(cache, path).Sections();
+  return ReadView(cache, path).Sections();
 }
 
 std::vector<std::string> GetProfileKeys(const std::string& file, const std::string& section) {
@@ -589,7 +617,53 @@ std::vector<std::string> GetProfileKeys(const std::string& file, const std::stri
   if (path.empty()) return {};
   Cache& cache = TheCache();
   std::lock_guard<std::mutex> lock(cache.mutex);
-  return Current(cache, path).Keys(section);
+  return ReadView(cache, path).Keys(section);
+}
+
+ProfileWriteBatch::ProfileWriteBatch(const std::string& file) {
+  const std::string path = ResolveProfilePath(file);
+  // Inside another batch of this thread the writes join that one, which
+  // makes them; this one's Commit has nothing to do.
+  joined_ = !path.empty() && t_batch != nullptr;
+  if (path.empty() || t_batch != nullptr) return;
+  auto* b = new PendingBatch;
+  b->path = path;
+  {
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    b->view = Current(cache, path);
+  }
+  t_batch = b;
+  batch_ = b;
+}
+
+ProfileWriteBatch::~ProfileWriteBatch() {
+  auto* b = static_cast<PendingBatch*>(batch_);
+  if (b == nullptr) return;
+  if (t_batch == b) t_batch = nullptr;
+  delete b;
+}
+
+bool ProfileWriteBatch::Commit() {
+  auto* b = static_cast<PendingBatch*>(batch_);
+  if (b == nullptr) return joined_;
+  t_batch = nullptr;  // from here on the writes go to the file
+  std::vector<ChangeFn> changes = std::move(b->changes);
+  const std::string path = b->path;
+  delete b;
+  batch_ = nullptr;
+  if (changes.empty()) return true;
+  // Made again on the file as it is now (another program may have changed
+  // other keys since), in one replacement.
+  return Modify(path, [&](IniFile& ini) {
+    Change made = Change::kNone;
+    for (const ChangeFn& c : changes) {
+      const Change one = c(ini);
+      if (one == Change::kRefused) return Change::kRefused;
+      if (one == Change::kMade) made = Change::kMade;
+    }
+    return made;
+  });
 }
 
 void ClearProfileCache() {

@@ -120,4 +120,25 @@ std::vector<std::string> GetProfileKeys(const std::string& file, const std::stri
 // Forgets every cached file (the next read loads from disk).
 void ClearProfileCache();
 
+// Holds back this thread's writes to one file (strings, ints, deletions,
+// also through WriteProfileStrings) and makes them in one replacement of the
+// file at Commit; this thread's reads of the file see them meanwhile, other
+// threads see the file. Each write is checked when it is made (a refused one
+// answers false at once). Destroyed without Commit, the writes are dropped.
+// One batch per thread at a time; a second one on the same thread does
+// nothing (its writes go into the first, and its Commit answers true).
+// Commit: false when the file could not be replaced (it keeps what it held).
+class ProfileWriteBatch {
+ public:
+  explicit ProfileWriteBatch(const std::string& file);
+  ~ProfileWriteBatch();
+  ProfileWriteBatch(const ProfileWriteBatch&) = delete;
+  ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
+  bool Commit();
+
+ private:
+  void* batch_ = nullptr;
+  bool joined_ = false;
+};
+
 }  // namespace rx::platform

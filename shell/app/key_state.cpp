@@ -5,9 +5,16 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/playback/mouse_scrub.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/play_speed.h"
 #include "engine/playback/transport.h"
+#include "io/mixer/multi_tap.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
+#include "shell/menus/shortcut_table.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/option_table.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -19,6 +26,8 @@ int KeyRepeatState = 0;
 DWORD LastKeyMessageTime = 0;
 int RackMenuKey = -1;
 uint64_t ClickCount = 0;
+uint32_t PreviousTapCode = 0;
+uint32_t LastTapCode = 0;
 
 namespace {
 
@@ -42,6 +51,80 @@ void ToggleSpace() {
 }
 
 bool RackWindowExists() { return Hooks().rackWindowExists && Hooks().rackWindowExists(); }
+
+constexpr int kOptionMultiTapSequenceKey = 91;
+
+// The filter's own translator state (the mixer windows keep theirs).
+MultiTapState& TapState() {
+  static MultiTapState state;
+  return state;
+}
+
+uint32_t Translate(const MSG* msg) {
+  MultiTapState& st = TapState();
+  // 0 (also before the option table was read) switches sequences off.
+  st.tapKey = GetOptionValue(kOptionMultiTapSequenceKey);
+  return TranslateMultiTapKey(msg->message, static_cast<int>(msg->wParam), static_cast<uint32_t>(msg->lParam), &st,
+                              msg->time);
+}
+
+bool OpenMenuBar(char letter) {
+  if (Hooks().openMenuBarByKey) return Hooks().openMenuBarByKey(letter);
+  auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+  return frame != nullptr && frame->CaptionBar().m_hWnd != nullptr && frame->CaptionBar().OpenMenuBarByKey(letter);
+}
+
+unsigned CommandForKey(int key, bool alt) {
+  if (Hooks().commandForKey) return Hooks().commandForKey(key, alt);
+  ACCEL a{};
+  a.fVirt = FVIRTKEY;
+  if (GetAsyncKeyState(VK_SHIFT) < 0) a.fVirt |= FSHIFT;
+  if (GetAsyncKeyState(VK_CONTROL) < 0) a.fVirt |= FCONTROL;
+  if (alt) a.fVirt |= FALT;
+  a.key = static_cast<WORD>(key);
+  return FindCommandForShortcut(a);
+}
+
+HWND MdiClient() {
+  if (Hooks().mdiClient) return Hooks().mdiClient();
+  auto* frame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  return frame != nullptr ? frame->m_hWndMDIClient : nullptr;
+}
+
+// In tool mode a key bound to a pass-through command still reaches the
+// main window: the rack's keys go to the MDI client.
+void PassThrough(MSG* msg, bool alt, bool* translate) {
+  if (!IsPassThroughCommand(static_cast<int>(CommandForKey(static_cast<int>(msg->wParam), alt)))) return;
+  *translate = true;
+  const HWND rack = Hooks().rackWindow ? Hooks().rackWindow() : nullptr;
+  const HWND client = MdiClient();
+  if (rack != nullptr && msg->hwnd == rack && client != nullptr) msg->hwnd = client;
+}
+
+// Arrow keys steer a running mouse scrub: held left plays backwards, held
+// right forwards; letting go of the last one stops the play where it is.
+bool g_leftArrowDown = false, g_rightArrowDown = false;
+
+void SteerScrub(const MSG* msg) {
+  const int key = static_cast<int>(msg->wParam);
+  if (key != VK_LEFT && key != VK_RIGHT) return;
+  MouseScrubState* scrub = GetMouseScrubState(0);
+  if (scrub == nullptr) return;
+  bool& self = key == VK_LEFT ? g_leftArrowDown : g_rightArrowDown;
+  const bool other = key == VK_LEFT ? g_rightArrowDown : g_leftArrowDown;
+  if (msg->message == WM_KEYDOWN) {
+    self = true;
+    scrub->keyScrub = 1;  // the keys steer now, not the follower
+    const double speed = Hooks().keyboardScrubSpeed ? Hooks().keyboardScrubSpeed() : 1.0;
+    (void)SetPlaySpeed(key == VK_LEFT ? -speed : speed);
+  } else if (msg->message == WM_KEYUP) {
+    self = false;
+    if (!other) {
+      (void)SetPlaySpeed(0.0);
+      if (Hooks().takeScrubPositionFromPlayer) Hooks().takeScrubPositionFromPlayer();
+    }
+  }
+}
 
 }  // namespace
 
@@ -95,9 +178,16 @@ BOOL FilterInputMessage(MSG* msg, bool* translate) {
     case WM_RBUTTONUP:
       InputOrigin = kInputMouse;
       break;
-    case WM_SYSKEYDOWN:
+    case WM_SYSKEYDOWN: {
       InputOrigin = kInputSystemKey;
+      PreviousTapCode = LastTapCode;
+      (void)Translate(msg);  // the sequence advances; the code is not kept
+      const int key = static_cast<int>(msg->wParam);
+      const bool altDown = (msg->lParam & 0x20000000) != 0 || GetAsyncKeyState(VK_MENU) < 0;
+      if (altDown && key >= 'A' && key <= 'Z' && OpenMenuBar(static_cast<char>(key))) return TRUE;
+      if (toolMode && !*translate) PassThrough(msg, true, translate);
       break;
+    }
     case WM_KEYDOWN: {
       const int key = static_cast<int>(msg->wParam);
       InputOrigin = kInputKey;
@@ -106,6 +196,16 @@ BOOL FilterInputMessage(MSG* msg, bool* translate) {
         KeyRepeatState = 0;
       } else if (KeyRepeatState == 0) {
         KeyRepeatState = 1;
+      }
+      // A key-down seen twice (same time stamp) is translated once.
+      if (msg->time != LastKeyMessageTime) {
+        PreviousTapCode = LastTapCode;
+        LastTapCode = Translate(msg);
+        if (LastTapCode == kMemoryOverviewTaps) {
+          LastKeyMessageTime = msg->time;
+          if (Hooks().postCommand) Hooks().postCommand(kCmdMemoryOverview);
+          return TRUE;
+        }
       }
       LastKeyMessageTime = msg->time;
       RackMenuKey = -1;
@@ -119,13 +219,33 @@ BOOL FilterInputMessage(MSG* msg, bool* translate) {
         if (Hooks().postCommand) Hooks().postCommand(key == VK_RETURN ? 40855 : 40854);
         return TRUE;
       }
+      if (toolMode && !*translate) PassThrough(msg, false, translate);
+      // Typing into the view's inline edit: the keys are the edit's, only
+      // Enter and Escape still reach the accelerators.
+      if (key != VK_RETURN && key != VK_ESCAPE && IsEditWindow(msg->hwnd) && Hooks().inlineEditOpen &&
+          Hooks().inlineEditOpen()) {
+        *translate = false;
+      }
+      if (key == VK_ESCAPE && (RuntimeFlags.load() & kRuntimePendingMouseMode) != 0) {
+        SetRuntimeFlag(kRuntimePendingMouseMode, false);
+        if (Hooks().endPendingMouseMode) Hooks().endPendingMouseMode();
+      }
+      SteerScrub(msg);
       break;
     }
-    case WM_KEYUP:
+    case WM_KEYUP: {
+      static DWORD lastKeyUpTime = 0;
       KeyIsDown = 0;
       KeyRepeatState = KeyRepeatState == 2 ? -2 : 0;
+      if (msg->time != lastKeyUpTime) {
+        PreviousTapCode = LastTapCode;
+        LastTapCode = Translate(msg);
+      }
+      lastKeyUpTime = msg->time;
       if (Hooks().startDeferredPlayback) Hooks().startDeferredPlayback();
+      SteerScrub(msg);
       break;
+    }
     default:
       break;
   }

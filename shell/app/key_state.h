@@ -33,6 +33,9 @@ extern int KeyIsDown;
 extern int KeyRepeatState;
 extern DWORD LastKeyMessageTime;
 extern int RackMenuKey;
+// The multi-tap translator's results before and after the last key message.
+extern uint32_t PreviousTapCode;
+extern uint32_t LastTapCode;
 // Mouse presses of all runs; the settings read and write it as "ClicksL"
 // and "ClicksH".
 extern uint64_t ClickCount;
@@ -60,8 +63,29 @@ struct KeyLayerHooks {
   std::function<bool()> rackWindowExists;
   std::function<void()> startDeferredPlayback;
   std::function<void(int command)> postCommand;  // to the main frame
+  // Alt+letter: TRUE when an entry of the skinned menu bar (its first 20)
+  // has the letter as mnemonic and its menu opened. Unset: the main frame's.
+  std::function<bool(char letter)> openMenuBarByKey;
+  // The command the shortcut table binds to the key with the modifiers held
+  // now, 0 for none. Unset: the program's table.
+  std::function<unsigned(int virtualKey, bool alt)> commandForKey;
+  // The main frame's MDI client (null when none) and the rack window.
+  std::function<HWND()> mdiClient;
+  std::function<HWND()> rackWindow;
+  // The active project's view has an inline editor open on an item: keys
+  // typed into an edit control are the edit's, not shortcuts.
+  std::function<bool()> inlineEditOpen;
+  // Escape ends the arrangement view's pending mouse mode.
+  std::function<void()> endPendingMouseMode;
+  // Keyboard scrubbing: the speed the arrows steer with (default 1.0), and
+  // the take-over of the scrub position from the unit that plays.
+  std::function<double()> keyboardScrubSpeed;
+  std::function<void()> takeScrubPositionFromPlayer;
 };
 void SetKeyLayerHooks(KeyLayerHooks hooks);
+
+// RuntimeFlags bit of the arrangement view's pending mouse mode.
+inline constexpr uint32_t kRuntimePendingMouseMode = 0x100000;
 
 // The program's part of the message filter. TRUE: the message is consumed.
 // Otherwise *translate says whether the class library's own pre-translation

@@ -1,3 +1,4 @@
+#include "shell/document/doc_template.h"
 #include "shell/app/vel4_app.h"
 
 #include <clocale>
@@ -92,6 +93,8 @@ BOOL CVel4App::InitInstance() {
   // The skin draws the caption and the border.
   frame->ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
   m_pMainWnd = frame;
+  // From here on a new project gets its window.
+  InstallProjectWindows(MakeProjectWindowTemplate());
   InitInternetServices();
   frame->SetToolbarIni(ToolbarIniPath(programIni_));
   LoadToolbarLayout(frame, ToolbarIniPath(programIni_));
@@ -142,6 +145,7 @@ int CVel4App::ExitInstance() {
     FreeInternetServices();
     ReleaseVisualisationBuffers();
   }
+  RemoveProjectWindows();
   CloseEffectRack();
   EndInstanceTempFolder();
   const int code = CWinApp::ExitInstance();

@@ -6,10 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "effectui/rack/effect_rack.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/hd_save_as.h"
 #include "engine/import/exporter.h"
+#include "engine/output/audio_exporter.h"
+#include "engine/periphery/folders.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"
@@ -18,6 +23,7 @@
 #include "engine/projectfile/project_binding.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
+#include "engine/recording/record_units.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
@@ -25,9 +31,12 @@
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "platform/ui/menu/cmdui.h"
+#include "shell/services/periph_cmsync.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/requesters.h"
+#include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
+#include "shell/services/wave_edit_access.h"
 
 namespace rx {
 
@@ -39,7 +48,15 @@ bool IsOpen(const ProjektInfo* p) { return p != nullptr && (IsValidVip(p) || IsV
 bool IsWave(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektWave; }
 bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 bool IsHdWave(const ProjektInfo* p) { return IsWave(p) && (p->pi_FileFlags & kSiDisk) != 0; }
-bool IsWriteProtected(const ProjektInfo* p) { return IsHdWave(p) && (p->pi_Flags & kPiReadOnlyData) != 0; }
+// An arrangement that edits one wave file: it counts as a wave project for
+// most checks.
+bool IsWaveEdit(const ProjektInfo* p) { return IsVirtual(p) && (p->pi_Flags & kPiWaveView) != 0; }
+bool IsPlainVirtual(const ProjektInfo* p) { return IsVirtual(p) && (p->pi_Flags & kPiWaveView) == 0; }
+bool MayBeMadeWritable(const ProjektInfo* p) { return (p->pi_StateFlags & kPiStateMayBeWritable) != 0; }
+bool IsWriteProtected(const ProjektInfo* p) {
+  return IsHdWave(p) && (p->pi_Flags & kPiReadOnlyData) != 0 && !MayBeMadeWritable(p);
+}
+bool IsRecording() { return IsRecordingRunning(); }
 
 int VirtualProjektCount() {
   return SysBase != nullptr ? SysBase->sb_PLProjektCount : 0;
@@ -86,14 +103,15 @@ void AfterSave(ProjektInfo* project, int addToRecentFiles) {
   MarkUndoSnapshotsChanged(project);
 }
 
-// A wave project without a read-only mark; with one the user is told why.
-int WaveWritable(const ProjektInfo* p) {
-  if ((p->pi_Flags & kPiNoWrite) == 0) return 1;
+void RefuseReadOnly() {
   Refuse(kTextReadOnlyProject,
          "This is a Read-Only project! Use 'project info...' in the Menu 'file>project-Information' to change its "
          "status.");
-  return 0;
 }
+
+// The sample-mode bits a destructive process cannot work on.
+constexpr uint32_t kSiMode8 = 0x8;
+constexpr uint32_t kSiMode8000 = 0x8000;
 
 }  // namespace
 
@@ -114,6 +132,15 @@ int SaveProjekt(ProjektInfo* project, int ask, int addToRecentFiles, uint32_t wr
   if (IsWave(project)) {
     ok = (project->pi_Flags & kPiSaveAsWaveFile) != 0 ? SaveProjektToFile(ProjectPath(project), project)
                                                       : projectfile::SaveProjektFile(project, ask != 0);
+  } else if (IsWaveEdit(project)) {
+    // A changed edit is rendered into its file; otherwise only its markers
+    // and texts go back into the wave file and its header.
+    if (project->pi_ChangeCount != 0) {
+      ok = periphery::SaveWaveView(project, nullptr, false);
+    } else {
+      periphery::WriteBackViewMetadata(project);
+      ok = 1;
+    }
   } else if (IsVirtual(project)) {
     ok = projectfile::SaveVipProjekt(project, ask != 0, writerOption) != nullptr ? 1 : 0;
   }
@@ -124,18 +151,54 @@ int SaveProjekt(ProjektInfo* project, int ask, int addToRecentFiles, uint32_t wr
 
 int SaveProjektCommand(ProjektInfo* project) {
   if (project == nullptr) return 0;
-  if (!project->pi_HasFile) return SaveProjektAs(project, 1, nullptr, nullptr, 0, 0);
+  // A wave file held read-only cannot be written back: its edit gets a new name.
+  if (!project->pi_HasFile || (IsWaveEdit(project) && periphery::IsProjektReadOnly(project))) {
+    return SaveProjektAs(project, 1, nullptr, nullptr, 0, 0);
+  }
   return SaveProjekt(project, 1, 1, 0);
 }
+
+namespace {
+
+// The export kind of the file a hard-disk project's first track plays.
+int FirstTrackFileKind(const ProjektInfo* p) {
+  const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  if (s == nullptr) return kAudioKindWave;
+  if (s->si_Flags & (kSiMp3Source | kSiMpegSource)) return kAudioKindMp3;
+  if (s->si_Flags & kSiVorbisSource) return kAudioKindOggVorbis;
+  if (s->si_Flags & kSiAiffSource) return kAudioKindAiff;
+  return kAudioKindWave;
+}
+
+std::string LowerExtension(const std::string& name) {
+  std::string ext = std::filesystem::path(name).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+}  // namespace
 
 int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* proposedName, const char* suffix,
                   int saveCopy, uint32_t writerOption) {
   if (project == nullptr) return 0;
   int filter = 0;
-  const char* extension = nullptr;
-  if (IsWave(project)) {
-    filter = IsHdWave(project) ? kFilterWave : (project->pi_Flags & kPiSaveAsWaveFile) ? kFilterWave : kFilterRamWave;
-    extension = IsHdWave(project) ? ".HDP" : ".rap";
+  uint32_t dialogFlags = 0;
+  std::string extension;
+  std::string name = proposedName != nullptr ? proposedName : project->pi_Name;
+  if (IsHdWave(project)) {
+    const int kind = FirstTrackFileKind(project);
+    std::filesystem::path named(name);
+    named.replace_extension(GetExportFileExtension(kind));
+    name = named.string();
+    filter = GetExportFilterStringId(kind);
+    dialogFlags = 0x1;
+    extension = ".HDP";
+  } else if (IsWave(project)) {
+    filter = (project->pi_Flags & kPiSaveAsWaveFile) ? kFilterWave : kFilterRamWave;
+    extension = ".rap";
+  } else if (IsWaveEdit(project)) {
+    extension = std::filesystem::path(project->pi_Name).extension().string();
+    filter = LowerExtension(project->pi_Name) == ".mp3" ? kFilterMp3 : kFilterWave;
   } else if (IsVirtual(project)) {
     filter = kFilterVip;
     extension = ".VIP";
@@ -143,14 +206,16 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
     return 0;
   }
   std::string folder = project->pi_Folder;
-  std::string name = proposedName != nullptr ? proposedName : project->pi_Name;
   std::string chosen;
-  if (!ShowFileDialog(kTitleSaveProjectAs, folder, name, std::string(), filter, 0x1, nullptr, &chosen)) return 0;
+  if (!ShowFileDialog(kTitleSaveProjectAs, folder, name, std::string(), filter, dialogFlags, nullptr, &chosen)) {
+    return 0;
+  }
   std::filesystem::path path(chosen.empty() ? folder + name : chosen);
   std::string stem = path.stem().string();
   if (suffix != nullptr && stem.find(suffix) == std::string::npos) stem += suffix;
   path.replace_filename(stem + extension);
   const std::string target = path.string();
+  if (IsPlainVirtual(project)) periphery::SetDefaultFolder(39, project, path.parent_path().string() + "/");
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
     char text[1400];
@@ -158,6 +223,23 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
                   target.c_str());
     CTwoReq ask(text, ResString(kTextOverwrite, "Overwrite"), ResString(kTextCancel, "Cancel"), 0);
     if (ask.DoModal() != 1) return 0;
+  }
+  if (IsWaveEdit(project)) {
+    // The edit is rendered into the new file; with saveCopy the project
+    // stays on its own file.
+    if (!periphery::SaveWaveView(project, target.c_str(), saveCopy != 0)) return 0;
+    project->pi_HasFile = 1;
+    if (!saveCopy) AfterSave(project, addToRecentFiles);
+    return 1;
+  }
+  if (IsHdWave(project)) {
+    // The sample file and the header are written whole under the new name
+    // before the project takes it.
+    if (SaveHDProjektAs(project, target.c_str(), 1, 1, 1, 1) == nullptr) return 0;
+    project->pi_HasFile = 1;
+    AfterSave(project, addToRecentFiles);
+    RedrawVipsUsingProjekt(project, 1);
+    return 1;
   }
   // The new file is written whole (through a temporary file and a rename)
   // before anything of the project changes: a failed write leaves both the
@@ -223,22 +305,40 @@ int CanCloseProjektWindow(ProjektInfo* project) {
         return 0;
     }
   }
-  if (IsVirtual(project)) (void)CloseInputMonitoring(project);
+  (void)CloseInputMonitoring(project);
+  // No record unit may keep pointing at a project that is going away.
+  RecordUnit* units = RecordUnits();
+  for (int i = 0; i < kRecordUnitCount; ++i) {
+    RecordUnit& u = units[i];
+    if (u.arrangement == project) u.arrangement = nullptr;
+    for (RecordTarget& t : u.targets) {
+      if (t.project == project) t = RecordTarget{};
+    }
+  }
+  // The overview worker and the disk cache leave a closing project alone.
+  project->pi_StateFlags |= kPiStateClosing;
   return 1;
 }
 
 // ---- checks ---------------------------------------------------------------------------------
 
-int CheckWaveProjektWritable(ProjektInfo* project, int) {
-  if (project == nullptr) return 0;
-  if (IsWave(project)) return WaveWritable(project);
-  Refuse(kTextOnlyWaveProjects, "This operation is only possible with Wave projects!");
-  return 0;
+int CheckWaveProjektWritable(ProjektInfo* project, int allowVirtualWave) {
+  return CheckWaveEditAllowed(project, allowVirtualWave ? 1 : 0);
 }
 
 int CheckProjektWritable(ProjektInfo* project, int, int refuseVirtual) {
   if (project == nullptr) return 0;
-  if (IsWave(project)) return WaveWritable(project);
+  if (IsWave(project) || IsWaveEdit(project)) {
+    if ((project->pi_Flags & kPiNoWrite) == 0) return 1;
+    // A project the user may make writable is, when its files open for
+    // writing.
+    if (MayBeMadeWritable(project) && ReopenProjektFiles(project, kReopenForWriting, 0)) {
+      project->pi_Flags &= ~kPiNoWrite;
+      return 1;
+    }
+    RefuseReadOnly();
+    return 0;
+  }
   if (refuseVirtual) return 0;
   if (HasWriteProtectedSource(project, true)) {
     Refuse(kTextWriteProtectedSources,
@@ -262,17 +362,45 @@ int CountSelectedObjects(const ProjektInfo* project, int skipMode8Sources, int o
   ForObjects(project, [&](const PlayListEntry* e) {
     if ((e->ple_Flags & kObjectSelected) == 0) return;
     if (onlyWithSource && e->ple_PI == nullptr) return;
-    if (skipMode8Sources && e->ple_PI != nullptr && (e->ple_PI->pi_FileFlags & 0x8) != 0) return;
+    if (skipMode8Sources && e->ple_PI != nullptr && (e->ple_PI->pi_FileFlags & kSiMode8) != 0) return;
     ++count;
   });
   return count;
 }
 
+int CountObjectsOfMode8Sources(const ProjektInfo* project) {
+  if (!IsVirtual(project)) return 0;
+  int count = 0;
+  ForObjects(project, [&](const PlayListEntry* e) {
+    if (e->ple_PI != nullptr && (e->ple_PI->pi_FileFlags & kSiMode8) != 0) ++count;
+  });
+  return count;
+}
+
+int CountProcessableSelectedObjects(const ProjektInfo* project) {
+  if (!IsVirtual(project)) return 0;
+  int count = 0;
+  bool refused = false;
+  ForObjects(project, [&](const PlayListEntry* e) {
+    if (refused || (e->ple_Flags & kObjectSelected) == 0) return;
+    const ProjektInfo* source = e->ple_PI;
+    const SampleInfo* sample = e->ple_SI;
+    if (source == nullptr || sample == nullptr || (source->pi_FileFlags & (kSiMode8 | kSiMode8000)) != 0 ||
+        (source->pi_Mode == 1 && sample->si_Channels != 2)) {
+      refused = true;
+      return;
+    }
+    ++count;
+  });
+  return refused ? 0 : count;
+}
+
 // ---- enabling rules -------------------------------------------------------------------------
 
-void EnableIfWaveProjektEditable(const ProjektInfo* project, CCmdUI* cmdUI, int) {
+void EnableIfWaveProjektEditable(const ProjektInfo* project, CCmdUI* cmdUI, int option) {
   if (!RulesActive()) return;
-  cmdUI->Enable(IsWave(project) && project->pi_Length > 0 && !IsWriteProtected(project));
+  cmdUI->Enable((IsWave(project) && project->pi_Length > 0 && !IsWriteProtected(project)) ||
+                (option && IsWaveEdit(project)));
 }
 
 void EnableIfNotWriteProtected(const ProjektInfo* project, CCmdUI* cmdUI) {
@@ -280,24 +408,65 @@ void EnableIfNotWriteProtected(const ProjektInfo* project, CCmdUI* cmdUI) {
   cmdUI->Enable(!IsWriteProtected(project));
 }
 
-void EnableIfWaveProjektHasContent(const ProjektInfo* project, CCmdUI* cmdUI, int) {
+void EnableIfWaveProjektHasContent(const ProjektInfo* project, CCmdUI* cmdUI, int option) {
   if (!RulesActive()) return;
-  cmdUI->Enable(IsWave(project) && project->pi_Length > 0);
+  cmdUI->Enable((IsWave(project) && project->pi_Length > 0) || (option && IsWaveEdit(project)));
+}
+
+void EnableIfProcessable(const ProjektInfo* project, CCmdUI* cmdUI) {
+  if (!RulesActive()) return;
+  bool on = false;
+  if (!IsRecording() && project != nullptr && project->pi_Length > 0) {
+    if (IsWave(project)) {
+      on = !IsWriteProtected(project) && (project->pi_FileFlags & (kSiMode8 | kSiMode8000)) == 0;
+    } else if (IsWaveEdit(project)) {
+      on = true;
+    } else if (IsVirtual(project)) {
+      on = CountSelectedObjects(project, 1, 1) > 0;
+    }
+  }
+  cmdUI->Enable(on);
+}
+
+void EnableIfObjectProcessable(const ProjektInfo* project, CCmdUI* cmdUI) {
+  if (!RulesActive()) return;
+  bool on = false;
+  if (!IsRecording() && project != nullptr && project->pi_Length > 0) {
+    if (IsWaveEdit(project)) {
+      const ProjektInfo* wave = periphery::GetLinkedWaveProjekt(project);
+      const SampleInfo* first = IsOpen(wave) ? ListFirstAs<SampleInfo>(&wave->pi_Samples) : nullptr;
+      on = first != nullptr && first->si_Channels == 2;
+    } else if (IsWave(project)) {
+      const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+      on = !(IsHdWave(project) && (project->pi_Flags & kPiReadOnlyData) != 0) &&
+           (project->pi_Mode > 1 || (first != nullptr && first->si_Channels == 2));
+    } else if (IsVirtual(project)) {
+      on = CountProcessableSelectedObjects(project) > 0;
+    }
+  }
+  cmdUI->Enable(on);
 }
 
 void EnableIfObjectsSelected(const ProjektInfo* project, CCmdUI* cmdUI) {
   if (!RulesActive()) return;
-  cmdUI->Enable(CountSelectedObjects(project, 0, 0) > 0);
+  cmdUI->Enable(IsPlainVirtual(project) && CountSelectedObjects(project, 0, 0) > 0);
 }
 
-void EnableIfVirtualProjekt(const ProjektInfo* project, CCmdUI* cmdUI, int) {
+void EnableIfVirtualProjekt(const ProjektInfo* project, CCmdUI* cmdUI, int option) {
   if (!RulesActive()) return;
-  cmdUI->Enable(IsVirtual(project));
+  cmdUI->Enable(option ? IsPlainVirtual(project) : IsVirtual(project));
 }
 
 void EnableIfVirtualRangeMarked(const ProjektInfo* project, CCmdUI* cmdUI) {
   if (!RulesActive()) return;
-  cmdUI->Enable(IsVirtual(project) && project->pi_RangeInfo.ri_Left != project->pi_RangeInfo.ri_Right);
+  cmdUI->Enable(IsPlainVirtual(project) && project->pi_RangeInfo.ri_Left != project->pi_RangeInfo.ri_Right);
+}
+
+void EnableIfClipUsable(const ProjektInfo* project, CCmdUI* cmdUI) {
+  if (!RulesActive()) return;
+  const ProjektInfo* clip = project != nullptr ? GetClipProjekt(project->pi_Kind) : nullptr;
+  cmdUI->Enable(clip != nullptr && clip->pi_Length != 0 && clip != project &&
+                (project->pi_Flags & kPiReadOnlyData) == 0);
 }
 
 // ---- the document -------------------------------------------------------------------------
@@ -317,6 +486,8 @@ BOOL CVel4Doc::OnNewDocument() {
   }
   if (made == nullptr) return FALSE;
   project_ = made;
+  // The project reaches its window through the frame (close, activate, show).
+  if (frame_ != nullptr) project_->pi_Window = frame_;
   SetTitle(project_->pi_Name);
   return TRUE;
 }
@@ -329,15 +500,39 @@ BOOL CVel4Doc::CanCloseFrame(CFrameWnd* frame) {
 CVel4Doc::~CVel4Doc() {
   ProjektInfo* project = project_;
   project_ = nullptr;
+  ReleaseProject(project);
+  // The rack's page may show this project's chain: it lets go of it, also
+  // when the project had been closed already.
+  ShowAudioFXPage(nullptr, nullptr, 0, 1, -1);
+}
+
+void CVel4Doc::ReleaseProject(ProjektInfo* project) {
   if (!IsOpen(project)) return;
   project->pi_Window = nullptr;
   // A hard-disk project was never asked about: its header is written now.
   if (IsHdWave(project)) (void)SaveHDProjektHeaderNow(project);
-  if (GetPlayingProjekt() == project) {
+  if (SysBase != nullptr && SysBase->sb_CurrentProjekt == project) SysBase->sb_CurrentProjekt = nullptr;
+  const bool playing = GetPlayingProjekt() == project || GetPlaybackProject() == project;
+  if (playing) {
     StopPlayback(kStopFlags);
     SetPlaybackProject(nullptr);
   }
-  (void)CloseProjekt(project, 0);
+  project->pi_StateFlags |= kPiStateDestroyed;
+  // A project an arrangement still plays from stays open without a window
+  // (deleting it would pull the objects' source from under them).
+  if (IsWave(project) && IsSampleInUse(project)) return;
+  const std::string path = ProjectPath(project);
+  const bool quiet = (RuntimeFlags.load() & kRuntimeDeleteQuietly) != 0;
+  if (quiet || IsPlainVirtual(project)) {
+    (void)DeleteProjekt(project);
+  } else if (IsHdWave(project) || IsWaveEdit(project)) {
+    (void)DeleteProjekt(project);
+    // Peer programs editing the file learn that this program let go of it.
+    NotifyPeersEditClosed(path);
+  } else if (IsWave(project) && (project->pi_FileFlags & kSiRam) != 0) {
+    (void)DeleteProjekt(project);
+    NotifyPeersFileClosed(path);
+  }
 }
 
 }  // namespace rx

@@ -5,6 +5,7 @@
 // user-interface thread.
 #include <cstdint>
 
+#include "engine/core/records.h"
 #include "engine/recording/record_transport.h"
 #include "platform/ui/win/docview.h"
 
@@ -28,12 +29,22 @@ inline constexpr int kTitleSaveProjectAs = 21293;
 inline constexpr int kFilterWave = 21265;
 inline constexpr int kFilterRamWave = 21263;
 inline constexpr int kFilterVip = 21429;
+inline constexpr int kFilterMp3 = 672;
 
 // "Flags" bit that switches the enabling rules on (the settings set it at
 // start); while it is clear every command with a handler stays enabled.
 inline constexpr uint32_t kFlagsEnablingRules = 0x80;
 // A wave project written whole as a wave file rather than as a project file.
 inline constexpr uint32_t kPiSaveAsWaveFile = 0x100;
+// State bits of a project window's project. Closing is the bit the overview
+// worker and the disk cache already skip a project by. Destroyed has a bit
+// of its own: 0x4000 already asks the sample files to write extra chunks
+// and a temporary project to delete its files, neither of which a closed
+// window may trigger.
+inline constexpr uint32_t kPiStateClosing = kPiStateDeleting;
+inline constexpr uint32_t kPiStateDestroyed = 0x40000000u;
+// The user may make a read-only project writable (its files reopen for writing).
+inline constexpr uint32_t kPiStateMayBeWritable = 0x8000000u;
 
 // ---- saves ------------------------------------------------------------------------------
 // Rewrites a hard-disk wave project's header after a destructive edit. 1
@@ -70,12 +81,27 @@ void InstallDocumentSaves();
 [[nodiscard]] int CheckObjectSourcesWritable(ProjektInfo* project);
 // Selected objects of an arrangement (0 for other kinds).
 [[nodiscard]] int CountSelectedObjects(const ProjektInfo* project, int skipMode8Sources, int onlyWithSource);
+// Objects (selected or not) whose source has sample-mode bit 8.
+[[nodiscard]] int CountObjectsOfMode8Sources(const ProjektInfo* project);
+// Selected objects a destructive process can change; 0 when any selected
+// one cannot (no source, a source of mode 8 or 0x8000, a one-track source
+// whose sample is not two-channel).
+[[nodiscard]] int CountProcessableSelectedObjects(const ProjektInfo* project);
 
 // ---- enabling rules of the menu items ---------------------------------------------------
 // Each does nothing while "Flags" bit 0x80 is clear.
 void EnableIfWaveProjektEditable(const ProjektInfo* project, CCmdUI* cmdUI, int option);
 void EnableIfNotWriteProtected(const ProjektInfo* project, CCmdUI* cmdUI);
 void EnableIfWaveProjektHasContent(const ProjektInfo* project, CCmdUI* cmdUI, int option);
+// Destructive processing: no recording, and a wave project with content
+// that is neither write protected nor of mode 8 / 0x8000, an arrangement
+// with a selected object of a usable source, or a wave-file edit with content.
+void EnableIfProcessable(const ProjektInfo* project, CCmdUI* cmdUI);
+// Processing of an object's channels: a two-channel source is needed.
+void EnableIfObjectProcessable(const ProjektInfo* project, CCmdUI* cmdUI);
+// Paste: the clip of the project's kind has content and the project is
+// neither the clip nor read-only.
+void EnableIfClipUsable(const ProjektInfo* project, CCmdUI* cmdUI);
 void EnableIfObjectsSelected(const ProjektInfo* project, CCmdUI* cmdUI);
 void EnableIfVirtualProjekt(const ProjektInfo* project, CCmdUI* cmdUI, int option);
 void EnableIfVirtualRangeMarked(const ProjektInfo* project, CCmdUI* cmdUI);
@@ -91,13 +117,19 @@ class CVel4Doc : public CDocument {
   ProjektInfo* Projekt() const { return project_; }
   // Binds the project the new-project command made (ownership moves here).
   void AttachProjekt(ProjektInfo* project) { project_ = project; }
+  // The child frame; the template writes it right after making the frame.
+  CFrameWnd* Frame() const { return frame_; }
+  void SetFrame(CFrameWnd* frame) { frame_ = frame; }
 
   BOOL OnNewDocument() override;
   BOOL OnSaveDocument(const char*) override { return TRUE; }
   BOOL CanCloseFrame(CFrameWnd* frame) override;
 
  private:
+  // The destructor's release of an open project (stop, delete, tell peers).
+  static void ReleaseProject(ProjektInfo* project);
   ProjektInfo* project_ = nullptr;
+  CFrameWnd* frame_ = nullptr;
 };
 
 }  // namespace rx

@@ -9,6 +9,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/menu_commands.h"
+#include "shell/menus/shortcut_lists.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -168,6 +169,8 @@ void CSkinCaptionBar::OpenMenuBarPopup(int index) {
   }
   HMENU popup = ui::dlg::MenuFromResource(item.entries, true);
   if (popup == nullptr) return;
+  // The labels show the shortcuts as the table in force has them.
+  UpdatePopupShortcuts(popup);
   const RECT e = MenuEntryRect(index);
   POINT at{e.left, e.bottom};
   ::ClientToScreen(m_hWnd, &at);

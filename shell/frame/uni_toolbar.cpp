@@ -14,6 +14,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/shortcut_table.h"
+#include "shell/services/settings_flags.h"
 
 namespace rx {
 namespace {
@@ -147,6 +148,8 @@ BOOL CUniToolBar::CreateBar(CFrameWnd* frame, unsigned barId, unsigned resourceI
 }
 
 BOOL CTextToolBar::CreateBar(CFrameWnd* frame) { return CUniToolBar::CreateBar(frame, kBarText, 166); }
+
+CSize CTextToolBar::CalcFixedLayout(BOOL, BOOL) { return CSize(380, SettingsFlag(2, 0x8) ? 28 : 35); }
 
 void SaveToolbarLayout(CFrameWnd* frame, const std::string& toolbarIni) {
   if (frame == nullptr) return;

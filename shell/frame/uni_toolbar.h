@@ -39,6 +39,9 @@ class CUniToolBar : public CToolBar {
 class CTextToolBar : public CUniToolBar {
  public:
   BOOL CreateBar(CFrameWnd* frame);
+  // Always 380 pixels wide; 28 high in the new toolbar style ("Flags2" bit
+  // 0x8), 35 without.
+  CSize CalcFixedLayout(BOOL stretch, BOOL horz) override;
 };
 
 // The commands of a toolbar resource (ID_SEPARATOR between groups).

@@ -10,6 +10,7 @@
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/frame.h"
+#include "shell/menus/shortcut_lists.h"
 #include "shell/services/option_table.h"
 #include "shell/settings/ini_access.h"
 
@@ -184,16 +185,25 @@ std::string ShortcutDescription(const ACCEL& e) {
   return s;
 }
 
+std::vector<std::string> ShortcutTexts(unsigned command) {
+  std::vector<std::string> texts;
+  std::string fixed;
+  for (const SpaceText& t : kSpaceTexts)
+    if (t.command == command) fixed = t.text;
+  // Ctrl+Space plays the object state unless option 60 gave the key away.
+  if (command == 33924 && GetOptionValue(60) == 0) fixed = "<Ctrl+Space>";
+  if (!fixed.empty()) texts.push_back(fixed);
+  for (const ACCEL& e : ShortcutTable()) {
+    if (e.cmd == command) texts.push_back(ShortcutDescription(e));
+  }
+  return texts;
+}
+
 std::string GetShortcutText(unsigned command) {
   std::string text;
-  for (const SpaceText& t : kSpaceTexts)
-    if (t.command == command) text = t.text;
-  // Ctrl+Space plays the object state unless option 60 gave the key away.
-  if (command == 33924 && GetOptionValue(60) == 0) text = "<Ctrl+Space>";
-  for (const ACCEL& e : ShortcutTable()) {
-    if (e.cmd != command) continue;
+  for (const std::string& t : ShortcutTexts(command)) {
     if (!text.empty()) text += ", ";
-    text += ShortcutDescription(e);
+    text += t;
   }
   return text;
 }
@@ -236,6 +246,8 @@ void InstallShortcutTable(CFrameWnd* frame) {
   HACCEL table = ::CreateAcceleratorTable(ShortcutTable().data(), static_cast<int>(ShortcutTable().size()));
   if (table == nullptr) return;
   frame->SetAcceleratorTable(table, TRUE);
+  // A frame with a menu of its own shows the table's keys in its labels.
+  UpdateMenuShortcuts(::GetMenu(frame->m_hWnd));
 }
 
 bool WriteShortcutTable(const std::vector<ACCEL>& entries, const std::string& file) {

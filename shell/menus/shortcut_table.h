@@ -24,6 +24,9 @@ inline constexpr int kShortcutVersion = 9001;
 // of an entry without FVIRTKEY).
 [[nodiscard]] std::string ShortcutDescription(const ACCEL& entry);
 [[nodiscard]] std::string KeyName(int virtualKey);
+// Each shortcut text of the command, in table order (the fixed Space
+// text first for the commands that Space plays).
+[[nodiscard]] std::vector<std::string> ShortcutTexts(unsigned command);
 // The texts of every entry of the command, joined by ", " (the fixed
 // Space text first for the commands that Space plays).
 [[nodiscard]] std::string GetShortcutText(unsigned command);

@@ -122,6 +122,11 @@ void DeriveCrossfadePresets() {
   a[5].shapeIn = a[5].shapeOut = 100;
   a[6].time = a[6].outTime = 1000;
   a[6].shapeIn = a[6].shapeOut = 120;
+  // The shaped presets never take the second default curve of record 0.
+  for (int i : {5, 6}) {
+    a[static_cast<size_t>(i)].inFlags &= ~1u;
+    a[static_cast<size_t>(i)].outFlags &= ~1u;
+  }
 }
 
 void ReadCrossfadePresets(const platform::IniFile& ini) {

@@ -141,6 +141,12 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   for (int i = 0; i < 4; ++i)
     if (!bars_[i].CreateBar(this, kBars[i][0], kBars[i][1])) return -1;
   if (!textBar_.CreateBar(this)) return -1;
+  // The bars share the row under the menu bar, each to the right of the one
+  // before, as long as the window is wide enough.
+  DockControlBarLeftOf(&bars_[1], &bars_[0]);
+  DockControlBarLeftOf(&bars_[2], &bars_[1]);
+  DockControlBarLeftOf(&bars_[3], &bars_[2]);
+  DockControlBarLeftOf(&textBar_, &bars_[3]);
   // The handle, not the object: a post from a device thread that races the
   // frame's end finds no window and is dropped by the queue.
   const HWND self = m_hWnd;
@@ -170,7 +176,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   CCmdUI* update = code == CN_UPDATE_COMMAND_UI ? reinterpret_cast<CCmdUI*>(lParam) : nullptr;
-  if (RecordState().recording.load() != 0 && IsCommandBlockedWhileRecording(id, update)) return TRUE;
+  if (RecordState().Recording.load() != 0 && IsCommandBlockedWhileRecording(id, update)) return TRUE;
   if (IsKeyCaptureActive()) return TRUE;
   return CMDIFrameWnd::OnCmdMsg(id, code, wParam, lParam, result);
 }

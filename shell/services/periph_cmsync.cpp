@@ -87,6 +87,7 @@ void SetCmSyncEnabled(bool enabled) { g_enabled.store(enabled); }
 bool IsCmSyncEnabled() { return g_enabled.load(); }
 
 void NotifyPeersEditClosed(const std::string& path) { SendToAll(kCmSyncEditClosed, WithHeaderExtension(path)); }
+void NotifyPeersFileClosed(const std::string& path) { SendToAll(kCmSyncFileClosed, path); }
 void NotifyPeersFileSaved(const std::string& path) { SendToAll(kCmSyncFileSaved, WithHeaderExtension(path)); }
 
 namespace {

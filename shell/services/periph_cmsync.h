@@ -22,6 +22,7 @@ inline constexpr int kCmSyncMaxPeers = 10;
 inline constexpr int kCmSyncStart = 102;      // the transport started
 inline constexpr int kCmSyncStop = 103;       // the transport stopped
 inline constexpr int kCmSyncEditClosed = 302;   // text: a project header path
+inline constexpr int kCmSyncFileClosed = 303;   // text: the path of a file no longer open
 inline constexpr int kCmSyncFileSaved = 304;    // text: a project header path
 inline constexpr int kCmSyncLoadCdProject = 309;  // sent: a disc project file path
 inline constexpr int kCmSyncAreYouBurner = 503; // sent: are you the burning program and ready?
@@ -55,6 +56,9 @@ bool IsCmSyncEnabled();
 // Tells every peer that the edit of a file was closed (code 302 with the
 // path given the header extension ".HDP").
 void NotifyPeersEditClosed(const std::string& path);
+// Tells every peer that a file this program had open was closed (code 303,
+// the path as it is).
+void NotifyPeersFileClosed(const std::string& path);
 // Tells every peer that a file was saved (code 304, path with ".HDP").
 void NotifyPeersFileSaved(const std::string& path);
 // The transport tells every peer that play (or a recording) started or

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "effects/tempo/object_tempo.h"
+#include "platform/base/profile.h"
 #include "effects/dsp/declip_offline.h"
 #include "effects/dynamics/declip_material.h"
 #include "effects/dynamics/dynamics_effects.h"
@@ -66,8 +67,6 @@ bool StartEngine(const std::string& programIni) {
   // The cache sizes start from the installed memory; the ini has the last word.
   InitCacheMemoryDefaults();
   ReadCacheMemorySettings(programIni);
-  // The noise table is filled from these when the system base is set up.
-  ReadDitherSettings(programIni);
   // Before any sample cursor asks whether to feed the colour waveform.
   ReadColourWaveformSetting();
   if (!InitSystemBase()) return false;
@@ -86,7 +85,6 @@ bool StartEngine(const std::string& programIni) {
   InstallDocumentSaves();
   InstallCmSyncShellHook();
   // Destructive edits of wave projects keep their range steps in the shell.
-  ReadWaveUndoSettings(programIni);
   InstallWaveRangeUndo();
   ReadWaveEditSettings(programIni);
   // The same range edits on an arrangement move its objects.
@@ -129,13 +127,16 @@ void StopEngine(const std::string& programIni) {
   ExitPlayback();
   SetRecordStopHandler(nullptr);
   SetShellStateHooks({});
-  WriteProgramSettings(programIni);
+  {
+    // Every changed key in one replacement of the file, not one per key.
+    platform::ProfileWriteBatch batch(programIni);
+    WriteProgramSettings(programIni);
+    WriteRecentFolders(programIni);
+    WriteWaveEditSettings(programIni);
+    (void)batch.Commit();
+  }
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
-  WriteRecentFolders(programIni);
-  WriteWaveUndoSettings(programIni);
-  WriteWaveEditSettings(programIni);
-  WriteDitherSettings(programIni);
   // The clipboard's chains and buffers go before the memory they came from.
   FreeMixClipboards();
   FreeSystemBase();

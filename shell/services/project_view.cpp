@@ -10,29 +10,85 @@
 
 namespace rx {
 
+namespace {
+
+// A copy of an entry with its own name and CD texts, not yet in a list;
+// null when the pool runs out.
+MarkerListEntry* CopyEntry(const MarkerListEntry* m) {
+  MarkerListEntry* c = CreateMarkerListEntry();
+  if (c == nullptr) return nullptr;
+  const ListNode node = c->node;
+  std::memcpy(static_cast<void*>(c), m, sizeof *c);
+  c->node = node;
+  c->ml_Name = c->ml_NameBuf;
+  c->ml_NameBuf[0] = 0;
+  c->ml_CdExt = nullptr;
+  SetMarkerName(c, m->ml_Name != nullptr ? m->ml_Name : "");
+  if (m->ml_CdExt != nullptr) {
+    SetMarkerCdArtist(c, m->ml_CdExt->artist);
+    SetMarkerCdAlbum(c, m->ml_CdExt->album);
+    SetMarkerCdYear(c, m->ml_CdExt->year);
+    SetMarkerCdGenre(c, m->ml_CdExt->genre, m->ml_CdExt->genreNumber);
+  }
+  return c;
+}
+
+constexpr uint32_t kCdTypeBits = 0x200 | 0x400 | 0x800 | 0x1000;
+
+}  // namespace
+
 int CopyMarkersInRange(const ListHeader* from, ListHeader* to, int32_t* toCount, int64_t start,
                        int64_t end) {
   if (from == nullptr || to == nullptr || from->first == nullptr) return 0;
   int copied = 0;
   for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(from); m; m = ListNextAs(m)) {
     if (m->ml_Position < start || m->ml_Position > end) continue;
-    MarkerListEntry* c = CreateMarkerListEntry();
+    MarkerListEntry* c = CopyEntry(m);
     if (c == nullptr) return -1;
-    const ListNode node = c->node;
-    std::memcpy(static_cast<void*>(c), m, sizeof *c);
-    c->node = node;
-    c->ml_Name = c->ml_NameBuf;
-    c->ml_NameBuf[0] = 0;
-    c->ml_CdExt = nullptr;
-    SetMarkerName(c, m->ml_Name != nullptr ? m->ml_Name : "");
-    if (m->ml_CdExt != nullptr) {
-      SetMarkerCdArtist(c, m->ml_CdExt->artist);
-      SetMarkerCdAlbum(c, m->ml_CdExt->album);
-      SetMarkerCdYear(c, m->ml_CdExt->year);
-      SetMarkerCdGenre(c, m->ml_CdExt->genre, m->ml_CdExt->genreNumber);
-    }
     ListAddTail(to, &c->node, toCount, kListIndexLists);
     ++copied;
+  }
+  return copied;
+}
+
+int CopyRanges(const ProjektInfo* from, ProjektInfo* to, int64_t start, int64_t end) {
+  if (from == nullptr || to == nullptr || from == to) return 0;
+  int copied = 0;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&from->pi_Ranges); m; m = ListNextAs(m)) {
+    if (m->ml_Position < start || m->ml_End > end) continue;
+    if (m->ml_Name != nullptr && std::strcmp(m->ml_Name, "All") == 0) continue;
+    MarkerListEntry* c = CopyEntry(m);
+    if (c == nullptr) return -1;
+    c->ml_Position -= start;
+    c->ml_End -= start;
+    ListAddTail(&to->pi_Ranges, &c->node, &to->pi_RangeCount, kListIndexLists);
+    ++copied;
+  }
+  return copied;
+}
+
+int CopyMarkers(const ProjektInfo* from, ProjektInfo* to, int64_t start, int64_t end, int64_t offset,
+                uint32_t flags, double ratio) {
+  if (from == nullptr || to == nullptr || from == to) return 0;
+  auto place = [&](int64_t position) {
+    return ratio > 0.0 ? static_cast<int64_t>(ratio * static_cast<double>(position - start)) + offset
+                       : position - start + offset;
+  };
+  int copied = 0;
+  for (int list = 0; list < 2; ++list) {
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&from->pi_Markers[list]); m; m = ListNextAs(m)) {
+      if (m->ml_Position < start || m->ml_Position >= end) continue;
+      const bool cd = (m->ml_TypeBits & kCdTypeBits) != 0;
+      if ((!cd && (flags & 0x10)) || (cd && (flags & 0x20))) continue;
+      MarkerListEntry* c = CopyEntry(m);
+      if (c == nullptr) return -1;
+      const int64_t span = m->ml_End - m->ml_Position;
+      c->ml_Position = place(m->ml_Position);
+      c->ml_End = ratio > 0.0 ? c->ml_Position + static_cast<int64_t>(ratio * static_cast<double>(span))
+                              : c->ml_Position + span;
+      ListAddTail(&to->pi_Markers[list], &c->node, &to->pi_MarkerCount[list], kListIndexLists);
+      ++copied;
+    }
   }
   return copied;
 }
@@ -125,6 +181,14 @@ void WidenVisibleTrackSpan(ProjektInfo* project, int trackIndex) {
 
 void ForgetProjektInViews(ProjektInfo* /*project*/) {
   // The views keep no project pointers of their own yet.
+}
+
+int32_t GetRangeTrack(const ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  const int32_t top = std::max(project->pi_Mode - 1, 0);
+  int32_t track = project->pi_RangeInfo.ri_StartChannel;
+  if (track < 0) track = project->pi_VisibleStartChannels[std::clamp(project->pi_ActiveDisplay, 0, 2)];
+  return std::clamp(track, 0, top);
 }
 
 }  // namespace rx

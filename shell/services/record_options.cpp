@@ -374,19 +374,19 @@ BOOL CKeepTrack::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
   // Every unit that used its inputs counts its dropped buffers.
-  const bool all = GetRecordQuerySettings().recordProject != nullptr;
+  const bool all = RecordState().RecordProject != nullptr;
   errors_ = 0;
   for (int u = 0; u < (all ? kRecordUnitCount : 1); ++u) {
     const RecordUnit& unit = RecordUnits()[u];
     if (unit.targets[0].used || unit.targets[1].used) errors_ += unit.errorMarkerNumber + unit.errorMarkersPending.load();
   }
-  const RecordStateWords& rs = RecordState();
+  const RecordStateBlock& rs = RecordState();
   char text[256] = {};
-  if (rs.abortRequest.load() || rs.overload.load()) {
+  if (rs.RecordAbortRequest.load() || rs.RecordOverload.load()) {
     std::snprintf(text, sizeof text, "%s", LoadResString(385, "The computer was overloaded during the recording."));
   } else if (errors_ > 0) {
     std::snprintf(text, sizeof text, LoadResString(1122, "%d Record Errors occurred. \nContinue ?"), errors_);
-  } else if (rs.diskFull.load()) {
+  } else if (rs.RecordDiskFull.load()) {
     std::snprintf(text, sizeof text, "%s", LoadResString(1189, "Disk full !"));
   }
   message_ = text;
@@ -452,29 +452,29 @@ LRESULT CKeepTrack::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int AskKeepRecording(ProjektInfo* project, bool newTargetMade) {
   if (!newTargetMade || SettingsFlag(7, 0x4)) return 1;
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   int64_t start = 0;
   if (project && project->pi_Kind == kProjektVirtual) {
     if (const RecordUnit* unit = GetRecordUnitForProjekt(project)) start = unit->recordStart;
   }
   CKeepTrack dialog(project, start, false);
-  rs.keepTrackDialogOpen = 1;
+  rs.KeepTrackDialogOpen = 1;
   for (;;) {
     if (dialog.DoModal() == IDOK) {
-      rs.keepTrackDialogOpen = 0;
+      rs.KeepTrackDialogOpen = 0;
       if (dialog.positionEdited && project && project->pi_Kind == kProjektVirtual) {
         if (RecordUnit* unit = GetRecordUnitForProjekt(project)) unit->recordStart = dialog.position;
       }
       return 1;
     }
-    rs.keepTrackDialogOpen = 0;
+    rs.KeepTrackDialogOpen = 0;
     if (SettingsFlag(3, 0x4)) return 0;
     int showAgain = 1;
     const int del = TwoReqText(LoadResString(1042, "Would you delete the recorded audio material ?"), 1041, 21368,
                                &showAgain, 0);
     if (showAgain == 0) SetSettingsFlagBits(3, 0x4, true);
     if (del == 1) return 0;
-    rs.keepTrackDialogOpen = 1;
+    rs.KeepTrackDialogOpen = 1;
   }
 }
 

@@ -123,7 +123,7 @@ CRecordMulti::~CRecordMulti() {
   platform::WriteProfileInt(platform::kProgramIni, "RecordDisplay", "WindowX", windowX);
   platform::WriteProfileInt(platform::kProgramIni, "RecordDisplay", "WindowY", windowY);
   if (g_window == this) g_window = nullptr;
-  RecordState().recordWindowOpen = 0;
+  RecordState().RecordWindowOpen = 0;
 }
 
 int32_t CRecordMulti::Rate() const {
@@ -193,7 +193,7 @@ void CRecordMulti::UpdateRecordStatus() {
   if (limitReached || left <= 0) {
     // A full disk and the size limit of a record file are told apart: only
     // a disk without room is "full".
-    if (noSpace && !limitReached) RecordState().diskFull = 1;
+    if (noSpace && !limitReached) RecordState().RecordDiskFull = 1;
     OnOK();
     if (fileLimit && !noSpace && !limitReached) {
       ShowMessageText(LoadResString(kTextRecordFileLimit,
@@ -214,7 +214,7 @@ BOOL CRecordMulti::OnInitDialog() {
   ::CheckDlgButton(d, kLimitOn, (RuntimeFlags.load() & kRuntimeRecordLimit) ? BST_CHECKED : BST_UNCHECKED);
   NextTakeName(project, 0);
   ::SetDlgItemText(d, kTakeName, GetTakeNameState().buffer.c_str());
-  RecordState().recordWindowOpen = 1;
+  RecordState().RecordWindowOpen = 1;
   int armed = project != nullptr ? CountArmedTracksOf(project) : 0;
   char buf[64];
   std::snprintf(buf, sizeof buf, armed == 1 ? " - %d track active" : " - %d tracks active", armed);
@@ -224,7 +224,7 @@ BOOL CRecordMulti::OnInitDialog() {
   if (externalSync) title += " - extern Sync";
   if (project != nullptr && IsInputMonitoringOn(project)) title += " - Punch In Modus";
   SetWindowText(title.c_str());
-  ::CheckDlgButton(d, kPause, RecordState().recordPaused.load() ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(d, kPause, RecordState().RecordPaused.load() ? BST_CHECKED : BST_UNCHECKED);
   UpdateRecordStatus();
   if (!modal && windowX >= 0 && windowY >= 0) {
     SetWindowPos(nullptr, windowX, windowY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -265,7 +265,7 @@ void CRecordMulti::TakePosition() {
 }
 
 void CRecordMulti::OnOK() {
-  if (RecordState().keepTrackDialogOpen.load()) return;
+  if (RecordState().KeepTrackDialogOpen.load()) return;
   TakePosition();
   stopped = true;
   StopRecording(project, true);
@@ -342,19 +342,19 @@ LRESULT CRecordMulti::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 CRecordMulti* GetRecordMultiWindow() { return g_window; }
 
 bool StopRecordingThatCannotGoOn(RecordUnit* /*unit*/) {
-  RecordStateWords& rs = RecordState();
-  if (rs.recording.load() == 0) return false;
+  RecordStateBlock& rs = RecordState();
+  if (rs.Recording.load() == 0) return false;
   // Each in turn, until the recording has ended: a window may be open
   // beside a recording it does not run.
   if (Rec* w = GetRecordWindow(); w != nullptr && w->GetSafeHwnd() != nullptr) {
     w->StopFromWindow();
-    if (rs.recording.load() == 0) return true;
+    if (rs.Recording.load() == 0) return true;
   }
   if (CRecordMulti* m = GetRecordMultiWindow(); m != nullptr && m->GetSafeHwnd() != nullptr) {
     ::SendMessage(m->GetSafeHwnd(), WM_COMMAND, IDOK, 0);
-    if (rs.recording.load() == 0) return true;
+    if (rs.Recording.load() == 0) return true;
   }
-  if (ProjektInfo* p = GetRecordQuerySettings().recordProject) return StopRecording(p, true) != 0;
+  if (ProjektInfo* p = RecordState().RecordProject) return StopRecording(p, true) != 0;
   return false;
 }
 

@@ -210,11 +210,11 @@ Rec::Rec(CWnd* parent, UINT templateId) : CBeautyDialog(ChooseTemplate(templateI
   SampleRate = ReadProgramIniInt("Record", "RecordSampleRate", 44100);
   ChannelMode = ReadProgramIniInt("Record", "Mono", 2);
   GetRecordWindowGlobals().takesThisSession = 0;
-  GetRecordWindowGlobals().recordFormat = ReadProgramIniInt("Factors", "DefaultRecordFormatType", 0);
+  RecordState().RecordFormat = ReadProgramIniInt("Factors", "DefaultRecordFormatType", 0);
 }
 
 Rec::~Rec() {
-  RecordState().recordWindowOpen = 0;
+  RecordState().RecordWindowOpen = 0;
   if (g_window == this) g_window = nullptr;
 }
 
@@ -237,8 +237,7 @@ bool Rec::IsArrangement() const {
   return Project && Project->pi_Kind == kProjektVirtual && !(Project->pi_Flags & kPiWaveView);
 }
 bool Rec::Compressed() const {
-  const RecordWindowGlobals& g = GetRecordWindowGlobals();
-  return g.recordFormat != kRecordFormatWave || (g.encoder && g.encoderKind == g.recordFormat);
+  return RecordState().RecordFormat != kRecordFormatWave || (RecordState().RecordEncoder && RecordState().RecordEncoderKind == RecordState().RecordFormat);
 }
 
 int Rec::ResolutionBits() const {
@@ -278,7 +277,7 @@ BOOL Rec::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
   g_window = this;
   RecordWindowGlobals& g = GetRecordWindowGlobals();
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   HWND d = GetSafeHwnd();
   // 1. The record-armed track of an arrangement.
   if (IsArrangement()) {
@@ -298,9 +297,9 @@ BOOL Rec::OnInitDialog() {
     tooltip_.SetDelayTime(TTDT_AUTOPOP, 32767);
   }
   LayoutRecordMeters();
-  g.levelMonitorStarted = false;
+  RecordState().LevelMonitorStarted = 0;
   SetTimer(1, 500, nullptr);
-  rs.recordWindowOpen = 1;
+  rs.RecordWindowOpen = 1;
   // 4. Placement.
   RECT r{};
   ::GetWindowRect(d, &r);
@@ -342,7 +341,7 @@ BOOL Rec::OnInitDialog() {
   SetCheck(3991, SettingsFlag(4, kFlags4TakeSuffix));
   SetCheck(517, SettingsFlag(4, kFlags4Box517Set) ? SettingsFlag(4, kFlags4Box517) : SettingsFlag(2, 0x4));
   // 9. Record button, controls and rate.
-  SetCheck(3, rs.recording.load() || GetRecordQuerySettings().waitingForSync);
+  SetCheck(3, rs.Recording.load() || GetRecordQuerySettings().waitingForSync);
   HWND rates = ::GetDlgItem(d, 4075);
   for (const char* rate : kRates) ::SendMessage(rates, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(rate));
   HWND formats = ::GetDlgItem(d, 483);
@@ -374,7 +373,7 @@ BOOL Rec::OnInitDialog() {
   SetCheck(328, bits == 32);
   SetCheck(126, SettingsFlag(1, kFlagsPreload));
   // 12. The arrangement object box.
-  if (!rs.recording.load()) {
+  if (!rs.Recording.load()) {
     if (IsArrangement()) SetSettingsFlagBits(1, kFlagsVipObject, true);
     else SetSettingsFlagBits(1, kFlagsVipObject | kFlagsPlayWhileRecording, false);
   }
@@ -424,7 +423,7 @@ BOOL Rec::OnInitDialog() {
   SetCheck(227, SettingsFlag(1, kFlagsPlayWhileRecording));
   ShowRecordFileName();
   // 16. The format list and the status.
-  const int f = g.recordFormat;
+  const int f = RecordState().RecordFormat;
   ::SendMessage(formats, CB_SETCURSEL, MemoryMode == 1 ? 3 : f == kRecordFormatMp3 ? 1 : f == kRecordFormatOgg ? 2 : 0, 0);
   UpdateRecordStatus();
   ShowRecordTrack(0);
@@ -446,15 +445,14 @@ BOOL Rec::OnInitDialog() {
     g.reopenLevelMonitor = SettingsFlag(3, kFlags3AutoMonitor);
     if (g.reopenLevelMonitor) StartLevelMonitor(0);
   }
-  SetCheck(324, rs.levelMonitorOn.load() != 0);
+  SetCheck(324, rs.LevelMonitorOn.load() != 0);
   return TRUE;
 }
 
 // ---- the rules -------------------------------------------------------------------------------
 
 void Rec::UpdateRecordControls() {
-  RecordWindowGlobals& g = GetRecordWindowGlobals();
-  const bool running = RecordState().recording.load() || GetRecordQuerySettings().waitingForSync;
+  const bool running = RecordState().Recording.load() || GetRecordQuerySettings().waitingForSync;
   const bool idle = !running;
   const bool wave = IsWaveProject();
   bool allow16 = true, allow24 = true, allow32 = true;
@@ -466,7 +464,7 @@ void Rec::UpdateRecordControls() {
       SampleRate = 44100;
       SetRecordRate(0, false);
     }
-    const int kind = g.encoder ? g.encoderKind : g.recordFormat;
+    const int kind = RecordState().RecordEncoder ? RecordState().RecordEncoderKind : RecordState().RecordFormat;
     if (kind == kRecordFormatMp3 && SampleRate != 22050 && SampleRate != 32000 && SampleRate != 44100 &&
         SampleRate != 48000) {
       SampleRate = 44100;
@@ -486,8 +484,8 @@ void Rec::UpdateRecordControls() {
   }
   Enable(1, !Project || idle);
   Enable(2, !Project || idle);
-  const bool reloadable = g.recordFormat == kRecordFormatWave || g.recordFormat == kRecordFormatMp3 ||
-                          g.recordFormat == kRecordFormatOgg;
+  const bool reloadable = RecordState().RecordFormat == kRecordFormatWave || RecordState().RecordFormat == kRecordFormatMp3 ||
+                          RecordState().RecordFormat == kRecordFormatOgg;
   if (reloadable) {
     Enable(228, idle);
     SetCheck(228, SettingsFlag(1, kFlagsVipObject));
@@ -617,7 +615,7 @@ void Rec::ShowRecordFileName() {
   std::string name = recordName_;
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.resize(dot);
-  const int f = GetRecordWindowGlobals().recordFormat;
+  const int f = RecordState().RecordFormat;
   name += MemoryMode == 1 ? ".rap" : f == kRecordFormatWave ? ".wav" : GetExportFileExtension(f);
   std::string path = folder;
   if (!path.empty() && path.back() != '/') path += '/';
@@ -628,7 +626,7 @@ void Rec::MakeTrackRecordFileName() {
   if (IsArrangement() && RecordTrack) {
     const int index = GetTrackIndex(Project, RecordTrack);
     uint32_t kind = MemoryMode == 1 ? 1 : 2;
-    const int f = GetRecordWindowGlobals().recordFormat;
+    const int f = RecordState().RecordFormat;
     if (f == kRecordFormatMp3) kind |= 0x80000000u;
     if (f == kRecordFormatOgg) kind |= 0x2000000u;
     const std::string base = RecordTrack->si_RecordFileName[0] ? RecordTrack->si_RecordFileName : "Take";
@@ -692,19 +690,18 @@ void Rec::SelectInputDevice() {
 
 void Rec::SelectRecordFormat() {
   HWND list = ::GetDlgItem(GetSafeHwnd(), 483);
-  RecordWindowGlobals& g = GetRecordWindowGlobals();
-  if (RecordState().recording.load()) {
-    const int f = g.recordFormat;
+  if (RecordState().Recording.load()) {
+    const int f = RecordState().RecordFormat;
     ::SendMessage(list, CB_SETCURSEL, MemoryMode == 1 ? 3 : f == kRecordFormatMp3 ? 1 : f == kRecordFormatOgg ? 2 : 0, 0);
     return;
   }
   const int entry = static_cast<int>(::SendMessage(list, CB_GETCURSEL, 0, 0));
-  g.recordFormat = entry == 1 ? kRecordFormatMp3 : entry == 2 ? kRecordFormatOgg : kRecordFormatWave;
+  RecordState().RecordFormat = entry == 1 ? kRecordFormatMp3 : entry == 2 ? kRecordFormatOgg : kRecordFormatWave;
   const int memory = entry == 3 ? 1 : 0;
   SetCheck(117, memory == 1);
   SetCheck(120, memory == 0);
   SetMemoryMode(memory);
-  if (g.recordFormat != kRecordFormatWave && RecordTrack && CountArmedTracksOf(Project) > 1) {
+  if (RecordState().RecordFormat != kRecordFormatWave && RecordTrack && CountArmedTracksOf(Project) > 1) {
     ShowCompressedOneTrackMessage(true);
   }
   ShowFormatText(false);
@@ -714,7 +711,7 @@ void Rec::SelectRecordFormat() {
 }
 
 void Rec::ShowFormatText(bool) {
-  const int f = GetRecordWindowGlobals().recordFormat;
+  const int f = RecordState().RecordFormat;
   const char* name = f == kRecordFormatMp3 ? "MP3" : f == kRecordFormatOgg ? "Ogg Vorbis" : "PCM Wave";
   const int rate = SettingsFlag(1, kFlagsResample) ? 44100 : SampleRate;
   char text[128];
@@ -744,7 +741,7 @@ void Rec::EnterCompactLayout() {
 }
 
 void Rec::LeaveCompactLayout() {
-  if (!SettingsFlag(3, kFlags3Compact) || RecordState().recording.load()) return;
+  if (!SettingsFlag(3, kFlags3Compact) || RecordState().Recording.load()) return;
   SetSettingsFlagBits(3, kFlags3Compact, false);
   RecreateRequested = TRUE;
   OnCancel();
@@ -836,7 +833,7 @@ void Rec::OnButton(int id, int code) {
       }
       break;
     case 236:
-      if (clicked) ResetRecordMeters(true, RecordState().levelMonitorOn.load() ? 4096 : ReadProgramIniInt("Factors", "RecordTransferBuffer", 0x4000));
+      if (clicked) ResetRecordMeters(true, RecordState().LevelMonitorOn.load() ? 4096 : ReadProgramIniInt("Factors", "RecordTransferBuffer", 0x4000));
       break;
     case 247:
       if (lostFocus) {
@@ -900,9 +897,9 @@ void Rec::OnButton(int id, int code) {
     case 550:
       if (clicked) {
         SetRuntimeFlag(kRuntimeTimedStart, Check(550));
-        const bool running = RecordState().recording.load() || GetRecordQuerySettings().waitingForSync;
+        const bool running = RecordState().Recording.load() || GetRecordQuerySettings().waitingForSync;
         if (Check(550) && !running) StartRecordFromWindow();
-        else if (!Check(550) && RecordState().recording.load() && RecordState().recordPaused.load()) StopFromWindow();
+        else if (!Check(550) && RecordState().Recording.load() && RecordState().RecordPaused.load()) StopFromWindow();
       }
       break;
     case 630:
@@ -1002,7 +999,7 @@ void Rec::CloseCommon() {
   WriteProgramIniInt("Record", "HD", MemoryMode == 1 ? 1 : 0);
   WriteProgramIniInt("Record", "RecordSampleRate", SampleRate);
   KillTimer(1);
-  RecordState().recordWindowOpen = 0;
+  RecordState().RecordWindowOpen = 0;
 }
 
 void Rec::OnOK() {

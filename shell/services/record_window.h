@@ -47,11 +47,7 @@ inline constexpr uint32_t kRuntimeMonitorModeList = 0x10000000;
 // The program-wide words of the window (the record state block's part that
 // belongs to the window and its transport).
 struct RecordWindowGlobals {
-  int recordFormat = kRecordFormatWave;  // "Factors" "DefaultRecordFormatType"
-  int encoderKind = -1;
-  std::unique_ptr<AudioExporter> encoder;
   bool reopenLevelMonitor = false;
-  bool levelMonitorStarted = false;
   int windowCount = 0;  // openings so far: later ones go to the remembered place
   int left = 0, top = 0;
   int markerCounter = 1;

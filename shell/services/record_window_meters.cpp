@@ -91,8 +91,8 @@ void Rec::DrawLevelVerdict(HDC given) {
   const PeakMeter* m1 = RecordMeter(1);
   if (m0->holdThreshold == 0 && m0->peak == 0 && LevelState != kVerdictNone) return;
   HWND box = ::GetDlgItem(GetSafeHwnd(), 686);
-  const RecordStateWords& rs = RecordState();
-  if (!box || (!rs.recording.load() && !rs.levelMonitorOn.load())) return;
+  const RecordStateBlock& rs = RecordState();
+  if (!box || (!rs.Recording.load() && !rs.LevelMonitorOn.load())) return;
   const int32_t level = std::max(m0->peak, m1->peak);
   if (AutoLevelDialog) AutoLevelDialog->mixer().SetLevel(level);
   const int verdict = RecordLevelVerdict(level, LevelState);

@@ -19,6 +19,7 @@
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_unit_ops.h"
 #include "engine/recording/record_units.h"
+#include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"
 #include "platform/audio/wave.h"
 #include "platform/base/folders.h"
@@ -41,7 +42,7 @@ constexpr int kMarkerRenameChars = 29;
 
 int TransferBuffer() { return ReadProgramIniInt("Factors", "RecordTransferBuffer", 0x4000); }
 
-bool Running() { return RecordState().recording.load() || GetRecordQuerySettings().waitingForSync; }
+bool Running() { return RecordState().Recording.load() || GetRecordQuerySettings().waitingForSync; }
 
 
 }  // namespace
@@ -54,7 +55,7 @@ void Rec::EndRecordWait() {
 
 void Rec::StartRecordFromWindow() {
   RecordWindowGlobals& g = GetRecordWindowGlobals();
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   // 1. A press while recording stops only when the settings ask for it.
   SetCheck(3, true);
   if (Running()) {
@@ -74,38 +75,38 @@ void Rec::StartRecordFromWindow() {
   // 4. The target and the statistics.
   RecordUnit* unit = CurrentUnit();
   if (unit->targets[0].project) Project = unit->targets[0].project;
-  GetRecordQuerySettings().recordProject = nullptr;
+  RecordState().RecordProject = nullptr;
   StopPlayback(0x11);
   ++g.recordingsCount;
   // 5. The encoder of a compressed format.
-  if (g.encoder && g.encoderKind != g.recordFormat) g.encoder.reset();
-  if (g.recordFormat != kRecordFormatWave && !g.encoder) {
-    g.encoder = CreateAudioExporter(g.recordFormat);
-    if (!g.encoder) {
+  if (RecordState().RecordEncoder && RecordState().RecordEncoderKind != RecordState().RecordFormat) RecordState().RecordEncoder.reset();
+  if (RecordState().RecordFormat != kRecordFormatWave && !RecordState().RecordEncoder) {
+    RecordState().RecordEncoder = CreateAudioExporter(RecordState().RecordFormat);
+    if (!RecordState().RecordEncoder) {
       SetRecordPause(false);
       SetCheck(5, false);
       EndRecordWait();
       return;
     }
   }
-  g.encoderKind = g.encoder ? g.recordFormat : -1;
+  RecordState().RecordEncoderKind = RecordState().RecordEncoder ? RecordState().RecordFormat : -1;
   uint32_t unitFlags = 0;
-  if (g.encoder) {
+  if (RecordState().RecordEncoder) {
     unitFlags |= kUnitCompressed;
     SetResolution(16);
   }
   // 6. The usage event.
   char event[64];
   std::snprintf(event, sizeof event, "%s%s%d.rec",
-                g.encoder ? (g.recordFormat == kRecordFormatMp3 ? "MP3" : "Ogg Vorbis")
+                RecordState().RecordEncoder ? (RecordState().RecordFormat == kRecordFormatMp3 ? "MP3" : "Ogg Vorbis")
                           : (ResolutionBits() == 24 ? "24Bit" : "16Bit"),
                 ChannelMode != 0 ? " Stereo " : " Mono ", SampleRate);
   (void)event;
   // 8. The status line.
   SetStatusText("", 1);
   // 10. Output units and level monitoring make room for the recording.
-  if (rs.levelMonitorOn.load()) {
-    rs.levelMonitorOn = 0;
+  if (rs.LevelMonitorOn.load()) {
+    rs.LevelMonitorOn = 0;
     RecordUnit* monitor = &RecordUnits()[0];
     StopAIU(monitor);
     CloseAIU(monitor);
@@ -172,12 +173,12 @@ void Rec::StartRecordFromWindow() {
     // 17. Later takes of this window follow the last one.
     if (g.takesThisSession > 0) unit->recordStart = take_->startBytes / std::max(1, take_->channels * take_->bytesPerSample);
     // 18., 19. Recording.
-    rs.recording = 1;
-    rs.abortRequest = 0;
-    rs.overload = 0;
-    rs.diskFull = 0;
+    rs.Recording = 1;
+    rs.RecordAbortRequest = 0;
+    rs.RecordOverload = 0;
+    rs.RecordDiskFull = 0;
     UpdateRecordControls();
-    rs.recordStartTick = audio::TimeGetTime();
+    rs.RecordStartTick = audio::TimeGetTime();
     StartAIU(unit, 1);
   } else {
     take_.reset();
@@ -187,26 +188,26 @@ void Rec::StartRecordFromWindow() {
     EndRecordWait();
   }
   // 20.
-  SetCheck(3, rs.recording.load() != 0);
+  SetCheck(3, rs.Recording.load() != 0);
 }
 
 void Rec::StopRecordFromWindow() {
   RecordWindowGlobals& g = GetRecordWindowGlobals();
-  RecordStateWords& rs = RecordState();
-  if (rs.levelMonitorOn.load()) {
-    rs.levelMonitorOn = 0;
+  RecordStateBlock& rs = RecordState();
+  if (rs.LevelMonitorOn.load()) {
+    rs.LevelMonitorOn = 0;
     StopAIU(&RecordUnits()[0]);
     CloseAIU(&RecordUnits()[0]);
   }
   if (Running()) {
     RecordUnit* unit = CurrentUnit();
     StopPlayback(0x11);
-    rs.recording = 0;
+    rs.Recording = 0;
     GetRecordQuerySettings().waitingForSync = false;
     if (take_) take_->stopped = true;
     StopAIU(unit);
     EndRecordWait();
-    if (rs.abortRequest.load() && rs.overload.load()) {
+    if (rs.RecordAbortRequest.load() && rs.RecordOverload.load()) {
       ShowMessageText(LoadResString(kTextRecordOverload,
                                     "The computer is overloaded by the recording.\nThe recording has been cancelled !"),
                       0);
@@ -214,7 +215,7 @@ void Rec::StopRecordFromWindow() {
     CloseAIU(unit);
     const bool recorded = take_ && take_->recordPosition > 0;
     if (take_) {
-      FinishTake(*take_, true, nullptr, 0, 0, GetTakeNameState().buffer, {}, false);
+      EndTake(*take_, true, nullptr, 0, 0, GetTakeNameState().buffer, {}, false);
       SetUnitTake(unit, nullptr);
       take_.reset();
     }
@@ -243,8 +244,8 @@ void Rec::StopFromWindow() {
 }
 
 int Rec::StartLevelMonitor(int startFlag) {
-  RecordStateWords& rs = RecordState();
-  if (rs.levelMonitorOn.load() || rs.recording.load()) return 0;
+  RecordStateBlock& rs = RecordState();
+  if (rs.LevelMonitorOn.load() || rs.Recording.load()) return 0;
   if (!Project || (!IsValidVip(Project) && !IsValidPhysicalPI(Project))) return 0;
   ResetRecordMeters(true, 1024);
   RecordUnit* unit = &RecordUnits()[0];
@@ -268,18 +269,18 @@ int Rec::StartLevelMonitor(int startFlag) {
   if (OpenAIU(unit, SampleRate, 16, flags, channels, ReadProgramIniInt("Special", "RecordDevice", 0), 0, 1024, 2, startFlag != 0) &&
       PreloadAIU(unit, 1)) {
     StartAIU(unit, 0);
-    rs.levelMonitorOn = 1;
+    rs.LevelMonitorOn = 1;
   }
-  SetCheck(324, rs.levelMonitorOn.load() != 0);
-  return rs.levelMonitorOn.load();
+  SetCheck(324, rs.LevelMonitorOn.load() != 0);
+  return rs.LevelMonitorOn.load();
 }
 
 void Rec::StopLevelMonitor() {
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   RecordWindowGlobals& g = GetRecordWindowGlobals();
-  if (rs.levelMonitorOn.load()) {
+  if (rs.LevelMonitorOn.load()) {
     ResetRecordMeters(false, 1024);
-    rs.levelMonitorOn = 0;
+    rs.LevelMonitorOn = 0;
     g.reopenLevelMonitor = true;
     StopAIU(&RecordUnits()[0]);
     CloseAIU(&RecordUnits()[0]);
@@ -290,11 +291,11 @@ void Rec::StopLevelMonitor() {
 }
 
 void Rec::ToggleMonitor() {
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   RecordWindowGlobals& g = GetRecordWindowGlobals();
-  if (rs.recording.load()) return;
+  if (rs.Recording.load()) return;
   if (!IsArrangement()) {
-    if (rs.levelMonitorOn.load()) {
+    if (rs.LevelMonitorOn.load()) {
       StopLevelMonitor();
       g.reopenLevelMonitor = false;
       SetCheck(324, false);
@@ -305,10 +306,10 @@ void Rec::ToggleMonitor() {
       if (OpenAIU(unit, SampleRate, 16, 1, 2, ReadProgramIniInt("Special", "RecordDevice", 0), 0, 1024, 2, true) &&
           PreloadAIU(unit, 1)) {
         StartAIU(unit, 0);
-        rs.levelMonitorOn = 1;
+        rs.LevelMonitorOn = 1;
         g.reopenLevelMonitor = true;
       }
-      SetCheck(324, rs.levelMonitorOn.load() != 0);
+      SetCheck(324, rs.LevelMonitorOn.load() != 0);
     }
     return;
   }
@@ -326,7 +327,7 @@ void Rec::ToggleMonitor() {
 
 void Rec::UpdateRecordStatus() {
   if (!GetSafeHwnd()) return;
-  RecordStateWords& rs = RecordState();
+  RecordStateBlock& rs = RecordState();
   // 1. Bytes of a frame.
   int hd = 0, ram = 0, frame = 0;
   GetRecordFrameBytes(Project, &hd, &ram, &frame);
@@ -369,7 +370,7 @@ void Rec::UpdateRecordStatus() {
     freeMs = INT64_MAX / 4;
   }
   // The take of a running recording tells the time recorded.
-  if (take_ && rs.recording.load()) ElapsedMs = static_cast<int>(take_->recordPosition * 1000 / std::max(take_->rate, 1));
+  if (take_ && rs.Recording.load()) ElapsedMs = static_cast<int>(take_->recordPosition * 1000 / std::max(take_->rate, 1));
   // 4. Remaining: the disk, the 2 GB limit of a record file, the timed length.
   const int64_t limitFrames = (kRecordFileLimit - ExistingBytes) / std::max(frame, 1);
   const int64_t limitMs = limitFrames / rate * 1000 - ElapsedMs;
@@ -388,10 +389,10 @@ void Rec::UpdateRecordStatus() {
   // 6.
   ShowElapsedTime();
   // 7. The stop checks.
-  if (rs.recording.load()) {
+  if (rs.Recording.load()) {
     if ((ElapsedMs >= lengthMs && Check(546)) || remaining <= 0) {
-      rs.diskFull = freeMs <= 0 ? 1 : 0;
-      const bool monitoring = rs.levelMonitorOn.load() != 0;
+      rs.RecordDiskFull = freeMs <= 0 ? 1 : 0;
+      const bool monitoring = rs.LevelMonitorOn.load() != 0;
       StopRecordFromWindow();
       ResetRecordMeters(true, TransferBuffer());
       if (!monitoring && GetRecordWindowGlobals().reopenLevelMonitor) StartLevelMonitor(0);
@@ -415,7 +416,7 @@ void Rec::ShowElapsedTime() {
 void Rec::SetRecordMarker() {
   RecordWindowGlobals& g = GetRecordWindowGlobals();
   RecordUnit* unit = CurrentUnit();
-  if (!RecordState().recording.load() || !unit) return;
+  if (!RecordState().Recording.load() || !unit) return;
   std::string text = Text(248).substr(0, kMarkerNameChars);
   char name[64];
   const bool endsInNumber = !text.empty() && std::isdigit(static_cast<unsigned char>(text.back()));
@@ -474,22 +475,21 @@ void Rec::SetCdTrackMarker() {
   ProjektInfo* a = unit->arrangement;
   if (!a || !IsValidVip(a)) return;
   int64_t at = 0;
-  if (RecordState().recording.load()) {
+  if (RecordState().Recording.load()) {
     at = unit->recordStart + (take_ ? take_->recordPosition : 0);
   } else {
     at = a->pi_Length;
-    if (at > 0) at += ReadProgramIniInt("Factors", "CDPauseInSamples", 0);
+    if (at > 0) at += CdStartPauseTime();
   }
   NewCursorEntry(a, at, "", 0);
 }
 
 void Rec::OnRecordTimer() {
-  RecordWindowGlobals& g = GetRecordWindowGlobals();
-  if (!g.levelMonitorStarted) {
-    g.levelMonitorStarted = true;
+  if (!RecordState().LevelMonitorStarted.load()) {
+    RecordState().LevelMonitorStarted = 1;
     StartLevelMonitor(0);
   }
-  if (RecordState().recording.load()) UpdateRecordStatus();
+  if (RecordState().Recording.load()) UpdateRecordStatus();
   DrawLevelVerdict(nullptr);
 }
 

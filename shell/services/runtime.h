@@ -13,6 +13,7 @@ namespace rx {
 inline constexpr uint32_t kRuntimeSyncMessages = 0x80;       // sync messages with the other programs registered
 inline constexpr uint32_t kRuntimeNoReaderData = 0x8000;     // sample readers not opened: data reads as zeros
 inline constexpr uint32_t kRuntimeMessageBoxOpen = 0x1000000;
+inline constexpr uint32_t kRuntimeDeleteQuietly = 0x200000;  // closed windows delete their projects without telling peers
 inline constexpr uint32_t kRuntimeClosing = 0x400000;   // the main window is closing
 inline constexpr uint32_t kRuntimeQuiet = 0x20000000;        // batch: no boxes, two-button requesters confirmed
 

@@ -10,7 +10,8 @@ namespace rx {
 int CheckWaveEditAllowed(ProjektInfo* project, int flag) {
   if (project == nullptr) return 0;
   if (project->pi_Kind == kProjektWave) {
-    if (!(project->pi_Flags & kPiNoWrite)) return 1;
+    // A read-only mark the user may lift (state bit 0x8000000) does not stop an edit.
+    if (!(project->pi_Flags & kPiNoWrite) || (project->pi_StateFlags & 0x8000000u)) return 1;
     ShowMessageText(ResString(kMsgReadOnlyProject,
                               "This is a Read-Only project! Use 'project info...' in the Menu "
                               "'file>project-Information' to change its status.")

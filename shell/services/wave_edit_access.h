@@ -10,7 +10,8 @@ inline constexpr int kMsgReadOnlyProject = 21369;
 inline constexpr int kMsgOnlyWaveProjects = 21254;
 inline constexpr int kReopenForWriting = 2;
 
-// TRUE for a wave project whose data is not held read-only and, with flag
+// TRUE for a wave project whose data is not held read-only (or whose mark
+// the user may lift) and, with flag
 // 1, for an arrangement in virtual wave editing; otherwise FALSE after the
 // message 21369 (a read-only wave project) or 21254 (any other project).
 [[nodiscard]] int CheckWaveEditAllowed(ProjektInfo* project, int flag);

@@ -293,38 +293,6 @@ WaveUndoSettings& GetWaveUndoSettings() {
   return settings;
 }
 
-namespace {
-// The values as the start read them: the exit writes only what the run changed,
-// so that keys the file does not hold stay absent.
-WaveUndoSettings g_undoAsRead;
-}  // namespace
-
-void ReadWaveUndoSettings(const std::string& programIni) {
-  platform::IniFile ini;
-  ini.Load(programIni);
-  WaveUndoSettings& s = GetWaveUndoSettings();
-  const WaveUndoSettings d;
-  s.physicalUndoLevels = ini.GetInt("Factors", "PhysicalUndoLevels", d.physicalUndoLevels);
-  s.undoFlags = static_cast<uint32_t>(ini.GetInt("Factors", "UndoFlags", static_cast<int>(d.undoFlags)));
-  const std::string text = ini.GetString("Factors", "UndoFunctionFlags", "-1");
-  s.undoFunctionFlags = static_cast<uint32_t>(std::strtol(text.c_str(), nullptr, 10));
-  g_undoAsRead = s;
-}
-
-void WriteWaveUndoSettings(const std::string& programIni) {
-  const WaveUndoSettings& s = GetWaveUndoSettings();
-  const WaveUndoSettings& r = g_undoAsRead;
-  if (s.physicalUndoLevels != r.physicalUndoLevels)
-    platform::WriteProfileInt(programIni, "Factors", "PhysicalUndoLevels", s.physicalUndoLevels);
-  if (s.undoFlags != r.undoFlags)
-    platform::WriteProfileInt(programIni, "Factors", "UndoFlags", static_cast<int>(s.undoFlags));
-  if (s.undoFunctionFlags != r.undoFunctionFlags) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(static_cast<int32_t>(s.undoFunctionFlags)));
-    platform::WriteProfileString(programIni, "Factors", "UndoFunctionFlags", text);
-  }
-}
-
 int IsUndoEnabledForFunction(const ProjektInfo*, int functionId) {
   const WaveUndoSettings& s = GetWaveUndoSettings();
   uint32_t bit = 0;

@@ -20,9 +20,8 @@ struct WaveUndoSettings {
   uint32_t undoFunctionFlags = 0xFFFFFFFFu;  // "UndoFunctionFlags" (text "%ld", default "-1")
 };
 WaveUndoSettings& GetWaveUndoSettings();
-void ReadWaveUndoSettings(const std::string& programIni);
-// Writes only the values changed since ReadWaveUndoSettings.
-void WriteWaveUndoSettings(const std::string& programIni);
+// The program's settings block reads and writes these keys and hands them
+// here at start; dialogs change this copy.
 
 // Nonzero when undo is on for the processing function.
 [[nodiscard]] int IsUndoEnabledForFunction(const ProjektInfo* project, int functionId);

@@ -7,11 +7,16 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
+#include "io/mixer/skin_pictures.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
 #include "platform/audio/wave.h"
 #include "shell/services/option_table.h"
 #include "shell/services/settings_flags.h"
+#include "shell/services/wave_undo.h"
 #include "shell/settings/ini_access.h"
 
 namespace rx {
@@ -50,6 +55,58 @@ int32_t BufferCount(int32_t n) { return static_cast<uint32_t>(n) > 10 ? 10 : n; 
 // A MIDI device number the system does not have is device 0.
 int32_t MidiInRange(int32_t device, int count) {
   return static_cast<uint16_t>(device) >= static_cast<uint16_t>(count) ? 0 : device;
+}
+
+// The program's folder with its separator, as the path defaults join it.
+std::string ProgramFolderWithSlash() {
+  std::string program = platform::ProgramFolder();
+  if (!program.empty() && program.back() != '/') program += '/';
+  return program;
+}
+
+void ReadPaths(ProgramSettings& s, const std::string& ini) {
+  const ProgramFolders& f = GetProgramFolders();
+  const std::string program = ProgramFolderWithSlash();
+#define RX_READ_PATH(key, def) s.key = ReadIniString("Paths", #key, def, ini);
+  RX_SETTINGS_PATH_KEYS(RX_READ_PATH)
+#undef RX_READ_PATH
+  s.TimeWindowFontName = ReadIniString("Paths", "TimeWindowFontName", "Arial", ini).substr(0, 29);
+  // A skin whose description cannot be read would leave the windows
+  // without pictures: the built-in look stays instead.
+  s.VIPSkin = ReadIniString("Skins", "VIPSkin", "", ini);
+  if (!ValidateSkinName(0, s.VIPSkin)) s.VIPSkin.clear();
+  s.MixerSkin = ReadIniString("Skins", "MixerSkin", "", ini);
+  if (!ValidateSkinName(1, s.MixerSkin)) s.MixerSkin.clear();
+  // No check accepts a transport skin.
+  (void)ReadIniString("Skins", "TransportSkin", "", ini);
+  s.TransportSkin.clear();
+}
+
+void WriteChangedText(const char* section, const char* key, const std::string& now, const std::string& then,
+                      const std::string& ini) {
+  if (now != then) (void)WriteIniString(section, key, now.c_str(), ini);
+}
+
+void WritePaths(const ProgramSettings& s, const ProgramSettings& r, const std::string& ini) {
+#define RX_WRITE_PATH(key, def) WriteChangedText("Paths", #key, s.key, r.key, ini);
+  RX_SETTINGS_PATH_KEYS(RX_WRITE_PATH)
+#undef RX_WRITE_PATH
+  WriteChangedText("Paths", "TimeWindowFontName", s.TimeWindowFontName, r.TimeWindowFontName, ini);
+  WriteChangedText("Skins", "VIPSkin", s.VIPSkin, r.VIPSkin, ini);
+  WriteChangedText("Skins", "MixerSkin", s.MixerSkin, r.MixerSkin, ini);
+  WriteChangedText("Skins", "TransportSkin", s.TransportSkin, r.TransportSkin, ini);
+}
+
+// A "%ld" text of the crossfade keys; a text that is no number keeps the
+// value the record held.
+int32_t ReadLongText(const char* section, const char* key, int32_t def, int32_t before, const std::string& ini) {
+  int32_t v = 0;
+  return ParseIniLong(ReadIniString(section, key, std::to_string(def), ini), &v) ? v : before;
+}
+
+float ReadFloatText(const char* section, const char* key, const char* def, float before, const std::string& ini) {
+  double v = 0;
+  return ParseIniDouble(ReadIniString(section, key, def, ini), &v) ? static_cast<float>(v) : before;
 }
 
 void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachine& m) {
@@ -106,6 +163,7 @@ void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachi
   s.TempFilePath = ReadIniString("Paths", "TempFilePath", "", ini);
   std::error_code ec;
   if (!s.TempFilePath.empty() && std::filesystem::is_directory(s.TempFilePath, ec)) SetTempFilesSetting(s.TempFilePath);
+  ReadPaths(s, ini);
 }
 
 // Writes one integer key when it differs from the snapshot.
@@ -152,9 +210,30 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
   (void)WriteIniString("Paths", "TempFilePath", s.TempFilePath.c_str(), ini);
   // Written always, as a 16-bit number.
   (void)WriteIniInt("Sync", "SyncMediaIn", static_cast<int16_t>(s.SyncMediaIn), ini);
+  WritePaths(s, r, ini);
+  // Record 0 as the crossfade editor left it in the presets.
+  WriteCrossFadeSettings(CrossfadePresets()[0], &r.CrossFade, ini);
+  WriteColorSettings(s.Colours, &r.Colours, ini);
+  WriteTimeDisplaySettings(s.TimeDisplays, &r.TimeDisplays, ini);
+  // The saved windows are written whole, so that a slot emptied in the run
+  // does not keep the keys of the window it held.
+  for (int k = 0; k < kPlaybackVisSlots; ++k)
+    WriteVisualisationSettings(s.PlaybackVis[k], nullptr, {'P', k + 1}, ini, 0, 0);
+  for (int k = 0; k < kRecordVisSlots; ++k)
+    WriteVisualisationSettings(s.RecordVis[k], nullptr, {'R', k + 1}, ini, 0, 0);
   WriteChangedInt("Factors", "CursorActivePreset", s.CursorActivePreset, r.CursorActivePreset, ini);
   if (s.RecordAutoMixerPresetInline != r.RecordAutoMixerPresetInline)
     (void)WriteIniString("Record", "RecordAutoMixerPresetInline", s.RecordAutoMixerPresetInline.c_str(), ini);
+}
+
+// The run-time copies as the block handed them out.
+WaveUndoSettings& HandedUndo() {
+  static WaveUndoSettings handed;
+  return handed;
+}
+DitherSettings& HandedDither() {
+  static DitherSettings handed;
+  return handed;
 }
 
 // The engine's own records of values it reads in its loops take the block's.
@@ -169,6 +248,33 @@ void HandToEngine(const ProgramSettings& s) {
   d.undoLevels = s.UndoLevels;
   d.physicalUndoLevels = s.PhysicalUndoLevels;
   d.mouseMode = s.MouseMode;
+  // The wave undo and the dither keep run-time copies of their keys; the
+  // block alone reads and writes the file.
+  WaveUndoSettings& u = GetWaveUndoSettings();
+  u.physicalUndoLevels = s.PhysicalUndoLevels;
+  u.undoFlags = static_cast<uint32_t>(s.UndoFlags);
+  u.undoFunctionFlags = static_cast<uint32_t>(s.UndoFunctionFlags);
+  DitherSettings dither;
+  if (std::isfinite(s.DitherBits)) dither.bits = static_cast<float>(s.DitherBits);
+  // A type outside 1..3 keeps the default.
+  if (s.DitherFlags >= kDitherNone && s.DitherFlags <= kDitherTriangular) dither.type = s.DitherFlags;
+  SetDitherSettings(dither);
+  HandedUndo() = u;
+  HandedDither() = GetDitherSettings();
+}
+
+// What the dialogs changed in the run-time copies comes back into the block
+// before it is written; copies nobody changed leave the block as read.
+void TakeBackFromModules(ProgramSettings& s) {
+  const WaveUndoSettings& u = GetWaveUndoSettings();
+  const WaveUndoSettings& hu = HandedUndo();
+  if (u.physicalUndoLevels != hu.physicalUndoLevels) s.PhysicalUndoLevels = u.physicalUndoLevels;
+  if (u.undoFlags != hu.undoFlags) s.UndoFlags = static_cast<int32_t>(u.undoFlags);
+  if (u.undoFunctionFlags != hu.undoFunctionFlags) s.UndoFunctionFlags = static_cast<int32_t>(u.undoFunctionFlags);
+  const DitherSettings d = GetDitherSettings();
+  const DitherSettings& hd = HandedDither();
+  if (d.bits != hd.bits) s.DitherBits = d.bits;
+  if (d.type != hd.type) s.DitherFlags = d.type;
 }
 
 }  // namespace
@@ -202,6 +308,14 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
   // With bit 0 of "Flags2" the object mode starts as 64 unless the file says otherwise.
   s.ObjectMode = ReadIniIntText("Factors", "ObjectMode", SettingsFlag(2, 0x1) ? 64 : 2, ini);
   ReadOptionTable(ini);
+  InitCrossFadePresets(s, GetSettingsFlags(2), ini);
+  ReadColorSettings(s.Colours, ini);
+  ReadTimeDisplaySettings(s.TimeDisplays, ini);
+  const VisWorkArea area{machine.workAreaRight, machine.workAreaBottom};
+  for (int k = 0; k < kPlaybackVisSlots; ++k)
+    (void)ReadVisualisationSettings(s.PlaybackVis[k], {'P', k + 1}, ini, -1, kVisModePlayback, area);
+  for (int k = 0; k < kRecordVisSlots; ++k)
+    (void)ReadVisualisationSettings(s.RecordVis[k], {'R', k + 1}, ini, -1, kVisModeRecord, area);
   g_settings = s;
   g_snapshot = s;
   HandToEngine(s);
@@ -211,9 +325,13 @@ bool WriteProgramSettings(const std::string& ini) {
   // A read-only ini is made writable for the changes of this run.
   struct stat st {};
   if (::stat(ini.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) (void)::chmod(ini.c_str(), st.st_mode | S_IWUSR);
+  // One replacement of the file for all keys (inside the exit's own batch,
+  // the writes join that one).
+  platform::ProfileWriteBatch batch(ini);
   const bool written = WriteIniInt("Factors", "IniFileVersion", kIniFileVersion, ini);
   ProgramSettings& s = g_settings;
   const ProgramSettings& r = g_snapshot;
+  TakeBackFromModules(s);
   // The DC removal is written always.
   (void)WriteNumber("Effects", "RemoveDCThreshold", Form::D, s.RemoveDCThreshold, ini);
   (void)WriteIniInt("Effects", "RemoveDCStereoSeparate", s.RemoveDCStereoSeparate != 0 ? 1 : 0, ini);
@@ -238,7 +356,62 @@ bool WriteProgramSettings(const std::string& ini) {
 #undef RX_WRITE_DOUBLE
 #undef RX_WRITE_TEXT
   WriteSpecial(s, r, ini);
-  return written;
+  return batch.Commit() && written;
+}
+
+void ReadCrossFadeSettings(CrossfadePreset& c, uint32_t flags2, const std::string& ini) {
+  const char* sec = "CrossFade";
+  c.trackNumber = ReadLongText(sec, "TrackNumber", 0, c.trackNumber, ini);
+  c.trackOffset = ReadLongText(sec, "TrackOffset", 0, c.trackOffset, ini);
+  c.time = ReadLongText(sec, "CrossFadeTime", 35, c.time, ini);
+  c.outTime = ReadLongText(sec, "CrossFadeOutTime", c.time, c.outTime, ini);
+  c.offset = ReadLongText(sec, "CrossFadeOffset", 0, c.offset, ini);
+  c.shapeIn = static_cast<int16_t>(ReadIniInt(sec, "CrossFadeLinLogIn", 0, ini));
+  c.shapeOut = static_cast<int16_t>(ReadIniInt(sec, "CrossFadeLinLogOut", 0, ini));
+  c.inFlags = static_cast<uint32_t>(ReadIniInt(sec, "CrossFadeInFlags", 0, ini));
+  c.outFlags = static_cast<uint32_t>(ReadIniInt(sec, "CrossFadeOutFlags", 0, ini));
+  c.inRatio = ReadFloatText(sec, "InRatio", "0.0", c.inRatio, ini);
+  c.outRatio = ReadFloatText(sec, "OutRatio", "0.0", c.outRatio, ini);
+  c.flags = static_cast<uint32_t>(ReadIniIntText(sec, "CrossFadeFlags", (flags2 & 0x4000000u) != 0 ? 1 : 0, ini));
+  // The curve file names keep 29 characters.
+  for (auto [key, name] : {std::pair{"CrossFadeInCurveFile", c.inCurve}, std::pair{"CrossFadeOutCurveFile", c.outCurve}}) {
+    const std::string text = ReadIniString(sec, key, "", ini).substr(0, 29);
+    std::snprintf(name, sizeof c.inCurve, "%s", text.c_str());
+  }
+}
+
+void InitCrossFadePresets(ProgramSettings& s, uint32_t flags2, const std::string& ini) {
+  s.ChosenCrossFade = 0;
+  s.CrossFade = CrossfadePreset{};
+  s.CrossFade.time = s.CrossFade.outTime = 0;
+  ReadCrossFadeSettings(s.CrossFade, flags2, ini);
+  CrossfadePresets()[0] = s.CrossFade;
+  DeriveCrossfadePresets();
+}
+
+void WriteCrossFadeSettings(const CrossfadePreset& c, const CrossfadePreset* r, const std::string& ini) {
+  const char* sec = "CrossFade";
+  const CrossfadePreset none;
+  const CrossfadePreset& ref = r != nullptr ? *r : none;
+  const auto number = [&](const char* key, int64_t now, int64_t then) {
+    if (r == nullptr || now != then) (void)WriteIniInt(sec, key, static_cast<int>(now), ini);
+  };
+  number("TrackNumber", c.trackNumber, ref.trackNumber);
+  number("TrackOffset", c.trackOffset, ref.trackOffset);
+  number("CrossFadeTime", c.time, ref.time);
+  number("CrossFadeOutTime", c.outTime, ref.outTime);
+  number("CrossFadeOffset", c.offset, ref.offset);
+  number("CrossFadeLinLogIn", c.shapeIn, ref.shapeIn);
+  number("CrossFadeLinLogOut", c.shapeOut, ref.shapeOut);
+  number("CrossFadeFlags", c.flags, ref.flags);
+  number("CrossFadeInFlags", c.inFlags, ref.inFlags);
+  number("CrossFadeOutFlags", c.outFlags, ref.outFlags);
+  if (r == nullptr || std::string_view(c.inCurve) != ref.inCurve)
+    (void)WriteIniString(sec, "CrossFadeInCurveFile", c.inCurve, ini);
+  if (r == nullptr || std::string_view(c.outCurve) != ref.outCurve)
+    (void)WriteIniString(sec, "CrossFadeOutCurveFile", c.outCurve, ini);
+  if (r == nullptr || c.inRatio != ref.inRatio) (void)WriteNumber(sec, "InRatio", Form::F, c.inRatio, ini);
+  if (r == nullptr || c.outRatio != ref.outRatio) (void)WriteNumber(sec, "OutRatio", Form::F, c.outRatio, ini);
 }
 
 }  // namespace rx

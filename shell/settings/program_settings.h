@@ -11,13 +11,16 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/services/crossfade_presets.h"
 #include "shell/settings/program_settings_keys.h"
+#include "shell/settings/settings_groups.h"
 
 namespace rx {
 
 // The file version the exit writes; a file of an older version has its
 // flag words upgraded when it is read.
 inline constexpr int kIniFileVersion = 9001;
+
 
 struct ProgramSettings {
 #define RX_INT_MEMBER(section, key, form, def) int32_t key = def;
@@ -52,6 +55,21 @@ struct ProgramSettings {
   // "Paths" "TempFilePath": taken only when the folder exists (the system's
   // temporary folder stays in force otherwise); written back always.
   std::string TempFilePath;
+#define RX_PATH_MEMBER(key, def) std::string key;
+  RX_SETTINGS_PATH_KEYS(RX_PATH_MEMBER)
+#undef RX_PATH_MEMBER
+  std::string TimeWindowFontName = "Arial";  // at most 29 characters
+  // "Skins": names of folders below the skin folder; a name whose skin
+  // cannot be read is emptied at start.
+  std::string VIPSkin, MixerSkin, TransportSkin;
+  // Crossfade record 0 as read from "CrossFade" (the presets themselves are
+  // kept by CrossfadePresets(), which the edits read).
+  CrossfadePreset CrossFade;
+  int32_t ChosenCrossFade = 0;
+  // The saved visualisation windows: playback slots 1..10, record slots 1..5.
+  VisualisationSettings PlaybackVis[kPlaybackVisSlots], RecordVis[kRecordVisSlots];
+  ColourSet Colours;
+  TimeDisplayRows TimeDisplays;
   int32_t ObjectReplaceColumns[5] = {100, 100, 100, 100, 200};
   int32_t ObjectMoveTimeInSamples[10] = {4410, 8820, 22050, 44100, 44, 88, 441, 882, 1000, 2000};
 };
@@ -79,5 +97,13 @@ void ReadProgramSettings(const std::string& ini, const SettingsMachine& machine)
 // value differs from the snapshot; makes a read-only ini writable first.
 // False when the file could not be written.
 bool WriteProgramSettings(const std::string& ini);
+
+// Crossfade record 0 from section "CrossFade" of the ini into the block
+// and into the presets, then presets 1 to 6 derived from it. `flags2` is the
+// "Flags2" word (bit 26 gives the default crossfade flags).
+void InitCrossFadePresets(ProgramSettings& s, uint32_t flags2, const std::string& ini);
+void ReadCrossFadeSettings(CrossfadePreset& record, uint32_t flags2, const std::string& ini);
+// Each key of the record that differs from the reference (all without one).
+void WriteCrossFadeSettings(const CrossfadePreset& record, const CrossfadePreset* reference, const std::string& ini);
 
 }  // namespace rx

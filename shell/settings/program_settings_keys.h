@@ -174,3 +174,24 @@
   X("Paths", OutputDirectoryName, "")                  \
   X("SpectralClean", ssb_SpectralDesigner_PresetName, "") \
   X("Record", TakeName, "Take")
+
+// Folders and files of section "Paths" whose defaults are the folders the
+// start chose (f: the ProgramFolders, program: the program's folder):
+// X(key, default)
+#define RX_SETTINGS_PATH_KEYS(X)                                         \
+  X(ImportDirectory, f.import)                                           \
+  X(OpenWaveDirectory, f.import)                                         \
+  X(HDDirectory, f.audio)                                                \
+  X(AltHDDirectory, f.audio)                                             \
+  X(VipDirectory, f.projectFiles)                                        \
+  X(FTPDirectory, f.ftp)                                                 \
+  X(RamDirectory, f.ramProjects)                                         \
+  X(AltRamDirectory, f.ramProjects)                                      \
+  X(NewVIPBaseDirectory, f.audio)                                        \
+  X(VSTPluginsDirectory, f.audio)                                        \
+  X(ProjectFilesDirectory, f.projectFiles)                               \
+  X(SessionDirectory, program)                                           \
+  X(RecordDirectory, f.record)                                           \
+  X(ExternalProgramName1, program + "melodrom/melodrom")                 \
+  X(ExternalProgramName2, std::string("C:\\"))                          \
+  X(CDAudioFileName, std::string("C:\\point\\cdaudio\\cdaudio.exe"))

@@ -4,8 +4,16 @@
 // idle phase.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "engine/playback/mouse_scrub.h"
+#include "engine/playback/play_speed.h"
+#include "io/mixer/multi_tap.h"
+#include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
 #include "shell/app/key_state.h"
+#include "shell/services/option_table.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -27,6 +35,17 @@ class KeyStateTest : public ::testing::Test {
     h.toggleSpace = [this] { ++toggles_; };
     h.rackWindowExists = [this] { return rack_; };
     h.postCommand = [this](int id) { posted_.push_back(id); };
+    h.commandForKey = [this](int key, bool alt) {
+      const auto it = bound_.find({key, alt});
+      return it != bound_.end() ? it->second : 0u;
+    };
+    h.openMenuBarByKey = [this](char letter) {
+      opened_.push_back(letter);
+      return letter == 'E';
+    };
+    h.mdiClient = [this] { return client_; };
+    h.rackWindow = [this] { return rackWindow_; };
+    h.inlineEditOpen = [this] { return inlineEdit_; };
     SetKeyLayerHooks(std::move(h));
     KeyRepeatState = 0;
   }
@@ -46,6 +65,10 @@ class KeyStateTest : public ::testing::Test {
   int toggles_ = 0;
   bool rack_ = false;
   std::vector<int> posted_;
+  std::map<std::pair<int, bool>, unsigned> bound_;
+  std::vector<char> opened_;
+  HWND client_ = nullptr, rackWindow_ = nullptr;
+  bool inlineEdit_ = false;
 };
 
 TEST_F(KeyStateTest, AHeldSpaceBarTogglesOncePerPress) {
@@ -128,6 +151,156 @@ TEST(KeyTests, IdleMessagesAndKeyClasses) {
   for (int id : {32772, 33590, 57604, 57670}) EXPECT_TRUE(IsPassThroughCommand(id)) << id;
   for (int id : {32773, 57648, 0}) EXPECT_FALSE(IsPassThroughCommand(id)) << id;
   EXPECT_FALSE(IsEditWindow(nullptr));
+}
+
+// Tap sequences: the sequence key tapped, then a key, within 1500 ms of the
+// first tap; Shift, Ctrl, Alt in turn, then a key; slow taps start again;
+// option 0 switches sequences off.
+TEST(MultiTap, SequencesGiveTheirCodes) {
+  struct Step {
+    UINT message;
+    int key;
+    uint32_t time;
+  };
+  struct Case {
+    const char* name;
+    int tapKey;
+    std::vector<Step> steps;
+    uint32_t code;  // of the last step
+  };
+  const Case cases[] = {
+      {"Ctrl twice, M", 17,
+       {{WM_KEYDOWN, VK_CONTROL, 100}, {WM_KEYUP, VK_CONTROL, 150}, {WM_KEYDOWN, VK_CONTROL, 300},
+        {WM_KEYUP, VK_CONTROL, 350}, {WM_KEYDOWN, 'M', 500}},
+       0x2000004D},
+      {"Ctrl three times, I", 17,
+       {{WM_KEYDOWN, VK_CONTROL, 100}, {WM_KEYUP, VK_CONTROL, 150}, {WM_KEYDOWN, VK_CONTROL, 300},
+        {WM_KEYUP, VK_CONTROL, 350}, {WM_KEYDOWN, VK_CONTROL, 500}, {WM_KEYUP, VK_CONTROL, 550},
+        {WM_KEYDOWN, 'I', 700}},
+       0x30000049},
+      {"Shift, Ctrl, Alt, M", 17,
+       {{WM_KEYDOWN, VK_SHIFT, 100}, {WM_KEYUP, VK_SHIFT, 150}, {WM_KEYDOWN, VK_CONTROL, 200},
+        {WM_KEYUP, VK_CONTROL, 250}, {WM_SYSKEYDOWN, VK_MENU, 300}, {WM_KEYDOWN, 'M', 400}},
+       0x0800004D},
+      {"second tap too late", 17,
+       {{WM_KEYDOWN, VK_CONTROL, 100}, {WM_KEYUP, VK_CONTROL, 150}, {WM_KEYDOWN, VK_CONTROL, 2000},
+        {WM_KEYUP, VK_CONTROL, 2050}, {WM_KEYDOWN, 'M', 2100}},
+       0x1000004D},
+      {"key too late", 17,
+       {{WM_KEYDOWN, VK_CONTROL, 100}, {WM_KEYUP, VK_CONTROL, 150}, {WM_KEYDOWN, 'M', 1700}}, 0},
+      {"a plain key", 17, {{WM_KEYDOWN, 'M', 100}}, 0},
+      {"sequences off", 0,
+       {{WM_KEYDOWN, VK_CONTROL, 100}, {WM_KEYUP, VK_CONTROL, 150}, {WM_KEYDOWN, 'M', 200}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MultiTapState st;
+    st.tapKey = c.tapKey;
+    uint32_t code = 0;
+    for (const Step& s : c.steps) code = TranslateMultiTapKey(s.message, s.key, 1, &st, s.time);
+    EXPECT_EQ(code, c.code);
+  }
+}
+
+// Through the filter: three taps of Ctrl and I open the memory overview (a
+// key-down seen twice counts once); Alt and a menu bar's letter opens that
+// menu, other letters go on; in tool mode a key bound to a pass-through
+// command reaches the frame (the rack's through the MDI client); typing into
+// the view's inline edit fires no shortcut but Enter and Escape.
+TEST_F(KeyStateTest, SequencesMenusToolModeAndTheInlineEdit) {
+  const int savedTap = GetOptionValue(91);
+  ReadOptionTable("/tmp/rx-no-such-ini-" + std::to_string(::getpid()) + ".ini");
+  ASSERT_EQ(GetOptionValue(91), 17);
+  bool translate = true;
+  for (DWORD t : {100u, 300u, 500u}) {
+    MSG down = Key(WM_KEYDOWN, VK_CONTROL, false, t);
+    MSG up = Key(WM_KEYUP, VK_CONTROL, false, t + 50);
+    EXPECT_FALSE(FilterInputMessage(&down, &translate));
+    MSG seenTwice = down;
+    EXPECT_FALSE(FilterInputMessage(&seenTwice, &translate));
+    EXPECT_FALSE(FilterInputMessage(&up, &translate));
+  }
+  MSG i = Key(WM_KEYDOWN, 'I', false, 700);
+  EXPECT_TRUE(FilterInputMessage(&i, &translate));
+  EXPECT_EQ(posted_, (std::vector<int>{kCmdMemoryOverview}));
+  EXPECT_EQ(LastTapCode, kMemoryOverviewTaps);
+
+  MSG altE = Key(WM_SYSKEYDOWN, 'E', false, 800);
+  altE.lParam |= 0x20000000;  // Alt is down
+  EXPECT_TRUE(FilterInputMessage(&altE, &translate));
+  MSG altQ = Key(WM_SYSKEYDOWN, 'Q', false, 810);
+  altQ.lParam |= 0x20000000;
+  EXPECT_FALSE(FilterInputMessage(&altQ, &translate));
+  EXPECT_EQ(opened_, (std::vector<char>{'E', 'Q'}));
+  EXPECT_EQ(InputOrigin, kInputSystemKey);
+
+  bound_[{'S', false}] = 57603;  // "Save project", a pass-through command
+  bound_[{'D', false}] = 33333;
+  rackWindow_ = reinterpret_cast<HWND>(0x1234);
+  client_ = reinterpret_cast<HWND>(0x5678);
+  {
+    ModalGuard guard(kModalEffectRack);
+    MSG save = Key(WM_KEYDOWN, 'S', false, 900);
+    save.hwnd = rackWindow_;
+    EXPECT_FALSE(FilterInputMessage(&save, &translate));
+    EXPECT_TRUE(translate);
+    EXPECT_EQ(save.hwnd, client_);
+    MSG other = Key(WM_KEYDOWN, 'D', false, 910);
+    other.hwnd = rackWindow_;
+    EXPECT_FALSE(FilterInputMessage(&other, &translate));
+    EXPECT_FALSE(translate);
+    EXPECT_EQ(other.hwnd, rackWindow_);
+  }
+  rackWindow_ = client_ = nullptr;
+
+  RegisterStandardControls();
+  const HWND edit = ::CreateWindowEx(0, "Edit", "", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  inlineEdit_ = true;
+  for (const auto& [key, shortcuts] : std::vector<std::pair<int, bool>>{{'S', false}, {'5', false},
+                                                                          {VK_RETURN, true}, {VK_ESCAPE, true}}) {
+    SCOPED_TRACE(key);
+    MSG typed = Key(WM_KEYDOWN, key, false, 1000 + key);
+    typed.hwnd = edit;
+    translate = true;
+    EXPECT_FALSE(FilterInputMessage(&typed, &translate));
+    EXPECT_EQ(translate, shortcuts);
+  }
+  inlineEdit_ = false;
+  MSG typed = Key(WM_KEYDOWN, 'S', false, 2000);
+  typed.hwnd = edit;
+  EXPECT_FALSE(FilterInputMessage(&typed, &translate));
+  EXPECT_TRUE(translate) << "without an inline edit the edit control's keys are shortcuts";
+  ::DestroyWindow(edit);
+  (void)SetOptionValue(91, savedTap);
+}
+
+// While a mouse scrub runs, the arrows steer it: left plays backwards, right
+// forwards; releasing one while the other is held keeps going, releasing the
+// last stops.
+TEST_F(KeyStateTest, ArrowKeysSteerARunningScrub) {
+  ResetMouseScrub();
+  MSG left = Key(WM_KEYDOWN, VK_LEFT, false, 100);
+  bool translate = true;
+  (void)SetPlaySpeed(1.0);
+  EXPECT_FALSE(FilterInputMessage(&left, &translate));
+  EXPECT_DOUBLE_EQ(GetPlaySpeed(), 1.0) << "no scrub: the arrows do not steer";
+  SetScrubActive(1);
+  ASSERT_NE(GetMouseScrubState(0), nullptr);
+  EXPECT_FALSE(FilterInputMessage(&left, &translate));
+  EXPECT_DOUBLE_EQ(GetPlaySpeed(), -1.0);
+  EXPECT_NE(GetMouseScrubState(0)->keyScrub.load(), 0);
+  MSG right = Key(WM_KEYDOWN, VK_RIGHT, false, 200);
+  EXPECT_FALSE(FilterInputMessage(&right, &translate));
+  EXPECT_DOUBLE_EQ(GetPlaySpeed(), 1.0);
+  MSG leftUp = Key(WM_KEYUP, VK_LEFT, false, 300);
+  EXPECT_FALSE(FilterInputMessage(&leftUp, &translate));
+  EXPECT_DOUBLE_EQ(GetPlaySpeed(), 1.0);
+  MSG rightUp = Key(WM_KEYUP, VK_RIGHT, false, 400);
+  EXPECT_FALSE(FilterInputMessage(&rightUp, &translate));
+  EXPECT_DOUBLE_EQ(GetPlaySpeed(), 0.0);
+  ResetMouseScrub();
+  (void)SetPlaySpeed(1.0);
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 
 #include "engine/playback/dither.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
+#include "io/mixer/skin_pictures.h"
 #include "platform/base/profile.h"
+#include "shell/services/crossfade_presets.h"
 #include "shell/services/option_table.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
@@ -84,26 +87,58 @@ TEST_F(ProgramSettingsTest, AnEmptyIniGivesTheDefaultsAndTheExitWritesOnlyWhatIt
   std::vector<std::string> factors = file.Keys("Factors");
   std::sort(factors.begin(), factors.end());
   EXPECT_EQ(factors, (std::vector<std::string>{"Flags", "Flags4", "IniFileVersion"}));
-  EXPECT_EQ(file.Sections(), (std::vector<std::string>{"Factors", "Effects", "Paths", "Sync"}));
+  // The saved visualisation windows are written whole, each slot in its sections.
+  std::vector<std::string> sections{"Factors", "Effects", "Paths", "Sync"};
+  for (const char* group : {"P", "R"})
+    for (int k = 1; k <= (*group == 'P' ? kPlaybackVisSlots : kRecordVisSlots); ++k)
+      for (const char* base : {"Factors", "FftStuff", "Window", "Colors", "Ranges"})
+        sections.push_back(std::string(base) + "_" + group + std::to_string(k));
+  EXPECT_EQ(file.Sections(), sections);
   EXPECT_EQ(file.Keys("Paths"), (std::vector<std::string>{"TempFilePath"}));
   EXPECT_EQ(file.Keys("Sync"), (std::vector<std::string>{"SyncMediaIn"}));
 }
 
-// The exit's writers of the undo and dither settings beside the block keep to
-// the same rule: an empty ini stays without their keys, a changed value is
-// the only key written.
-TEST_F(ProgramSettingsTest, TheUndoAndDitherWritersWriteOnlyChanges) {
+// The undo and dither keys have one owner, the settings block: it hands them
+// to the wave undo and the dither at start ("DitherBits" limited to 0..16, an
+// unknown "DitherFlags" type keeps the default) and takes back at exit what a
+// dialog changed there; an empty ini stays without their keys, a changed
+// value is the only one of them written.
+TEST_F(ProgramSettingsTest, TheUndoAndDitherKeysHaveOneOwner) {
+  const struct Case {
+    const char* text;
+    float bits;
+    int type;
+    int physical;
+    const char* storedBits;  // as the exit leaves it
+  } cases[] = {{"[Sync]\r\nDitherBits=2.5\r\nDitherFlags=2\r\n[Factors]\r\nPhysicalUndoLevels=30\r\n", 2.5f,
+                kDitherRectangular, 30, "2.5"},
+               {"[Sync]\r\nDitherBits=40\r\nDitherFlags=9\r\n", 16.0f, kDitherTriangular, 10, "40"},
+               {"", 0.5f, kDitherTriangular, 10, "none"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string ini = Ini(c.text);
+    ReadProgramSettings(ini, SettingsMachine{});
+    EXPECT_FLOAT_EQ(GetDitherSettings().bits, c.bits);
+    EXPECT_EQ(GetDitherSettings().type, c.type);
+    EXPECT_EQ(GetWaveUndoSettings().physicalUndoLevels, c.physical);
+    ASSERT_TRUE(WriteProgramSettings(ini));
+    platform::IniFile file;
+    ASSERT_TRUE(file.Load(ini));
+    // Nothing changed in the run: what the file said stays, limited or not.
+    EXPECT_EQ(file.GetString("Sync", "DitherBits", "none"), c.storedBits) << Bytes(ini);
+    EXPECT_EQ(file.GetString("Factors", "UndoFlags", "none"), "none");
+  }
   const std::string ini = Ini("");
-  ReadWaveUndoSettings(ini);
-  ReadDitherSettings(ini);
-  WriteWaveUndoSettings(ini);
-  WriteDitherSettings(ini);
-  EXPECT_FALSE(std::filesystem::exists(ini)) << Bytes(ini);
+  ReadProgramSettings(ini, SettingsMachine{});
   GetWaveUndoSettings().physicalUndoLevels = 30;
   SetDitherSettings({2.0f, kDitherTriangular});
-  WriteWaveUndoSettings(ini);
-  WriteDitherSettings(ini);
-  EXPECT_EQ(Bytes(ini), "[Factors]\r\nPhysicalUndoLevels=30\r\n\r\n[Sync]\r\nDitherBits=2\r\n");
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  platform::IniFile file;
+  ASSERT_TRUE(file.Load(ini));
+  EXPECT_EQ(file.GetString("Factors", "PhysicalUndoLevels", ""), "30");
+  EXPECT_EQ(file.GetString("Sync", "DitherBits", ""), "2.000000");  // the block's number form
+  EXPECT_EQ(file.GetString("Sync", "DitherFlags", "none"), "none");
+  EXPECT_EQ(file.GetString("Factors", "UndoFlags", "none"), "none");
   GetWaveUndoSettings() = {};
   SetDitherSettings({});
 }
@@ -236,6 +271,212 @@ TEST_F(ProgramSettingsTest, IniPrimitivesKeepLineBreaksAndReadColours) {
   EXPECT_DOUBLE_EQ(ReadIniDouble("T", "Old", 2.5, ini), 2.5);
   ASSERT_TRUE(WriteIniString("T", "New", nullptr, ini));
   EXPECT_EQ(ReadIniString("T", "New", "gone", ini), "gone");
+}
+
+// Crossfade record 0 comes from section "CrossFade" as written by hand,
+// damaged values included; the six presets are made from it; the exit
+// writes only the key the run changed and leaves the damaged text as it is.
+TEST_F(ProgramSettingsTest, TheCrossfadeRecordAndItsPresetsComeFromTheIniAsWritten) {
+  const std::string ini = Ini(
+      "[CrossFade]\r\nCrossFadeTime=35\r\nCrossFadeOutTime=40\r\nTrackNumber=two\r\nTrackOffset=-3\r\n"
+      "CrossFadeLinLogIn=70000\r\nCrossFadeInFlags=7\r\nCrossFadeOutFlags=5\r\nInRatio=abc\r\nOutRatio=0.25\r\n"
+      "CrossFadeFlags=x\r\nCrossFadeInCurveFile=0123456789012345678901234567890123456789\r\n");
+  ReadProgramSettings(ini, SettingsMachine{});
+  const auto& c = CrossfadePresets();
+  EXPECT_EQ(c[0].time, 35);
+  EXPECT_EQ(c[0].outTime, 40);
+  EXPECT_EQ(c[0].trackNumber, 0) << "a number text that is none keeps the value before";
+  EXPECT_EQ(c[0].trackOffset, -3);
+  EXPECT_EQ(c[0].shapeIn, static_cast<int16_t>(70000 - 65536));
+  EXPECT_EQ(c[0].inRatio, 0.0f);
+  EXPECT_EQ(c[0].outRatio, 0.25f);
+  EXPECT_EQ(c[0].flags, 0u) << "without bit 26 of Flags2 the default is 0";
+  EXPECT_STREQ(c[0].inCurve, "01234567890123456789012345678");
+  struct Preset {
+    int fadeTime, fadeOutTime, linLog, inFlags, outFlags;
+  };
+  const Preset presets[kCrossfadePresetCount] = {{35, 40, 4464, 7, 5},   {70, 80, 4464, 7, 5},  {70, 80, 4464, 7, 5},
+                                             {35, 40, 4464, 7, 5},   {35, 40, 0, 6, 4},     {10000, 10000, 100, 6, 4},
+                                             {1000, 1000, 120, 6, 4}};
+  for (size_t n = 0; n < kCrossfadePresetCount; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(c[n].time, presets[n].fadeTime);
+    EXPECT_EQ(c[n].outTime, presets[n].fadeOutTime);
+    EXPECT_EQ(c[n].shapeIn, presets[n].linLog);
+    EXPECT_EQ(c[n].inFlags, static_cast<uint32_t>(presets[n].inFlags));
+    EXPECT_EQ(c[n].outFlags, static_cast<uint32_t>(presets[n].outFlags));
+    EXPECT_EQ(c[n].trackOffset, -3);
+  }
+  CrossfadePresets()[0].time = 50;  // as the crossfade editor changes it
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  const std::string bytes = Bytes(ini);
+  EXPECT_NE(bytes.find("CrossFadeTime=50\r\n"), std::string::npos);
+  for (const char* kept : {"CrossFadeOutTime=40\r\n", "TrackNumber=two\r\n", "InRatio=abc\r\n", "CrossFadeFlags=x\r\n",
+                           "CrossFadeInCurveFile=0123456789012345678901234567890123456789\r\n"})
+    EXPECT_NE(bytes.find(kept), std::string::npos) << kept;
+  // Bit 26 of Flags2 turns the crossfade flags on where the file has none.
+  ReadProgramSettings(Ini("[Factors]\r\nFlags2=67108864\r\nIniFileVersion=9001\r\n"), SettingsMachine{});
+  EXPECT_EQ(CrossfadePresets()[0].flags, 1u);
+  EXPECT_EQ(CrossfadePresets()[4].flags, 0u);
+  EXPECT_EQ(CrossfadePresets()[0].outTime, 35) << "the fade-out time defaults to the fade time";
+}
+
+// Folders of "Paths" default to the folders the start chose; skins stay
+// only when their description can be read below the skin folder (never
+// outside it); the transport skin is always emptied. A run that changed
+// nothing leaves every one of these keys as the user wrote it.
+TEST_F(ProgramSettingsTest, PathsAndSkinsTakeTheStartFoldersAndOnlyReadableSkins) {
+  const std::string skins = folder_ + "/skins/";
+  std::filesystem::create_directories(skins + "Dark");
+  std::filesystem::create_directories(skins + "Desk");
+  std::ofstream(skins + "Dark/vip.ini") << "[x]\r\n";
+  std::ofstream(skins + "Desk/mixer.ini") << "[x]\r\n";
+  std::ofstream(folder_ + "/mixer.ini") << "[x]\r\n";
+  SetBitmapsFolder(skins);
+  const ProgramFolders keptFolders = GetProgramFolders();
+  GetProgramFolders().audio = "/start/audio/";
+  GetProgramFolders().import = "/start/import/";
+  struct Case {
+    const char* name;
+    const char* skinsSection;
+    const char* vip;
+    const char* mixer;
+  };
+  const Case cases[] = {
+      {"both readable", "VIPSkin=Dark\r\nMixerSkin=Desk\r\nTransportSkin=Blue\r\n", "Dark", "Desk"},
+      {"each of the other kind", "VIPSkin=Desk\r\nMixerSkin=Dark\r\n", "", ""},
+      {"missing folders", "VIPSkin=Gone\r\nMixerSkin=Gone\r\n", "", ""},
+      {"leaving the skin folder", "VIPSkin=../skins/Dark\r\nMixerSkin=..\r\n", "", ""},
+      {"damaged", "VIPSkin=\r\nMixerSkin\r\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string("[Paths]\r\nHDDirectory=/data/hd/\r\n"
+                                         "TimeWindowFontName=Monospace Monospace Monospace Mono\r\n[Skins]\r\n") +
+                             c.skinsSection;
+    const std::string ini = Ini(text);
+    ReadProgramSettings(ini, SettingsMachine{});
+    const ProgramSettings& s = Settings();
+    EXPECT_EQ(s.VIPSkin, c.vip);
+    EXPECT_EQ(s.MixerSkin, c.mixer);
+    EXPECT_EQ(s.TransportSkin, "");
+    EXPECT_EQ(s.HDDirectory, "/data/hd/");
+    EXPECT_EQ(s.AltHDDirectory, "/start/audio/");
+    EXPECT_EQ(s.ImportDirectory, "/start/import/");
+    EXPECT_EQ(s.OutputProjectName, "MixToFile.wav");
+    EXPECT_EQ(s.TimeWindowFontName, "Monospace Monospace Monospace") << "29 characters are kept";
+    ASSERT_TRUE(WriteProgramSettings(ini));
+    const std::string bytes = Bytes(ini);
+    EXPECT_NE(bytes.find(c.skinsSection), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("TimeWindowFontName=Monospace Monospace Monospace Mono\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("AltHDDirectory"), std::string::npos);
+  }
+  // What the run changed is written; the rest stays.
+  const std::string ini = Ini("[Skins]\r\nVIPSkin=Dark\r\n");
+  ReadProgramSettings(ini, SettingsMachine{});
+  Settings().VIPSkin.clear();
+  Settings().RecordDirectory = "/rec/";
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  EXPECT_EQ(ReadIniString("Skins", "VIPSkin", "none", ini), "");
+  EXPECT_EQ(ReadIniString("Paths", "RecordDirectory", "", ini), "/rec/");
+  EXPECT_EQ(ReadIniString("Paths", "HDDirectory", "none", ini), "none");
+  GetProgramFolders() = keptFolders;
+  SetBitmapsFolder("");
+}
+
+// The saved visualisation windows come from their slots' sections as
+// written by hand, damaged values included; a ".vis" preset has the plain
+// sections and a type's defaults their own; a reference equal to the
+// record writes nothing.
+TEST_F(ProgramSettingsTest, VisualisationSlotsReadTheirOwnSectionsAndKeepRangesInside) {
+  const std::string ini = Ini(
+      "[Factors_P3]\r\nOsciType=4\r\nOsciFlags=bad\r\nOsciReferencePeak=-6.5\r\n"
+      "[Ranges_P3]\r\nOsciRangeXStart=-0.2\r\nOsciRangeXEnd=x\r\nOsciRangeYEnd=1.5\r\n"
+      "[FftStuff_P3]\r\nOsciFftSize=4096\r\n[Colors_P3]\r\nOsciWaveColor=255,128,0\r\nOsciPalette=Fire\r\n"
+      "[Window_P3]\r\nLeft=5\r\n[Factors_R1]\r\nOsciType=2\r\n"
+      "[Factors]\r\nOsciType=7\r\n[Factors_Def_P_Fft1]\r\nOsciType=3\r\nOsciPeakDecay=111\r\n");
+  SettingsMachine machine;
+  machine.workAreaRight = 1000;
+  machine.workAreaBottom = 700;
+  ReadProgramSettings(ini, machine);
+  const VisualisationSettings& p3 = Settings().PlaybackVis[2];
+  EXPECT_EQ(p3.type, 4);
+  EXPECT_EQ(p3.flags, 24) << "a damaged integer gives the default";
+  EXPECT_EQ(p3.referencePeak, -6.5f);
+  EXPECT_EQ(p3.rangeXStart, 0.0f);
+  EXPECT_EQ(p3.rangeXEnd, 0.0f) << "a range that is no number is 0";
+  EXPECT_EQ(p3.rangeYStart, 0.0f);
+  EXPECT_EQ(p3.rangeYEnd, 1.0f);
+  EXPECT_EQ(p3.fftSize, 4096);
+  EXPECT_EQ(p3.waveColor, 255u) << "the windows' colours are plain numbers: the leading one is taken";
+  EXPECT_EQ(p3.gridColor, 0xB0B0B0u);
+  EXPECT_EQ(p3.palette, "Fire");
+  EXPECT_EQ(p3.left, 5);
+  EXPECT_EQ(p3.top, 700 - 325);
+  EXPECT_EQ(p3.right, 1000);
+  EXPECT_EQ(Settings().RecordVis[0].type, 2);
+  EXPECT_EQ(Settings().PlaybackVis[0].type, -1) << "a slot without keys is empty";
+  EXPECT_EQ(Settings().PlaybackVis[0].rangeYEnd, 0.45f);
+  EXPECT_EQ(Settings().RecordVis[1].type, -1);
+  const VisWorkArea area{1000, 700};
+  VisualisationSettings preset;
+  EXPECT_TRUE(ReadVisualisationSettings(preset, {}, ini, -1, kVisModePreset, area));
+  EXPECT_EQ(preset.type, 7);
+  VisualisationSettings fft;
+  EXPECT_TRUE(ReadVisualisationSettings(fft, {}, ini, 3, kVisModePlayback, area));
+  EXPECT_EQ(fft.peakDecay, 111);
+  VisualisationSettings other;
+  EXPECT_FALSE(ReadVisualisationSettings(other, {}, ini, 4, kVisModePlayback, area)) << "no Fft2 defaults: type -1";
+  EXPECT_FALSE(ReadVisualisationSettings(other, {}, ini, 12, kVisModePlayback, area)) << "a type without a name";
+  // Written with an equal reference: not one key.
+  const std::string out = Ini("[x]\r\n");
+  WriteVisualisationSettings(p3, &p3, {'P', 3}, out, 0, 0);
+  EXPECT_EQ(Bytes(out), "[x]\r\n");
+  VisualisationSettings changed = p3;
+  changed.rangeYEnd = 0.5f;
+  WriteVisualisationSettings(changed, &p3, {'P', 3}, out, 0, 0);
+  EXPECT_EQ(Bytes(out), "[x]\r\n\r\n[Ranges_P3]\r\nOsciRangeYEnd=0.500000\r\n");
+  // The exit writes every slot whole.
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  EXPECT_EQ(ReadIniString("Factors_P3", "OsciFlags", "", ini), "24");
+  EXPECT_EQ(ReadIniString("Ranges_P3", "OsciRangeXEnd", "", ini), "0.000000");
+  EXPECT_EQ(ReadIniString("Colors_P3", "OsciWaveColor", "", ini), "255");
+  EXPECT_EQ(ReadIniString("Window_R5", "Right", "", ini), "1000");
+}
+
+// The time displays keep their rows where the file has none or a damaged
+// map; counts and units the displays do not have are brought into range.
+// Colours keep their present value without a key; of them, only those the
+// run changed are written.
+TEST_F(ProgramSettingsTest, TimeDisplayRowsAndColoursKeepWhatTheFileDoesNotGive) {
+  const std::string ini = Ini(
+      "[Factors]\r\nTimeDisplayRows2=9\r\nTimeDisplayRows3=-1\r\nTimeEditMap1=4,5,30,3,8\r\nTimeEditMap2=1,2,3,4\r\n"
+      "TimeEditMap3=x\r\n[Colors]\r\nBackGround=255,128,0\r\nGrid=0x10\r\nRubberBands=1,2\r\n"
+      "[Colors_P0]\r\nOsciRmsColor=123\r\n");
+  ReadProgramSettings(ini, SettingsMachine{});
+  const TimeDisplayRows& d = Settings().TimeDisplays;
+  EXPECT_EQ(d.count[0], 3);
+  EXPECT_EQ(d.count[2], 5);
+  EXPECT_EQ(d.count[3], 0);
+  const int32_t expected[4][5] = {{0, 1, 2, 3, 8}, {4, 5, 0, 3, 8}, {6, 7, 10, 1, 2}, {0, 1, 2, 3, 0}};
+  for (int n = 0; n < 4; ++n)
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(d.rows[n][i], expected[n][i]) << n << "," << i;
+  const ColourSet& c = Settings().Colours;
+  EXPECT_EQ(c.BackGround, 0x000080FFu);
+  EXPECT_EQ(c.Grid, 0u) << "a leading 0 is the number 0";
+  EXPECT_EQ(c.RubberBands, 0u) << "a damaged triple keeps the present colour";
+  EXPECT_EQ(c.OsciRmsColor, 123u);
+  Settings().Colours.Window = 0x112233;
+  Settings().TimeDisplays.rows[0][4] = 12;
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  platform::IniFile file;
+  ASSERT_TRUE(file.Load(ini));
+  EXPECT_EQ(file.Keys("Colors"), (std::vector<std::string>{"BackGround", "Grid", "RubberBands", "Window"}));
+  EXPECT_EQ(file.GetString("Colors", "BackGround", ""), "255,128,0") << "unchanged: as the user wrote it";
+  EXPECT_EQ(file.GetString("Colors", "Window", ""), std::to_string(0x112233));
+  EXPECT_NE(Bytes(ini).find("TimeEditMap0= 0, 1, 2, 3,12\r\n"), std::string::npos) << Bytes(ini);
+  EXPECT_EQ(file.GetString("Factors", "TimeEditMap1", ""), "4,5,30,3,8") << "the damaged map was not changed by the run";
+  EXPECT_EQ(file.GetString("Factors", "TimeDisplayRows2", ""), "9");
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ TEST_F(RecordOptionsTest, AskKeepRecordingShowsErrorsAndComesBackAfterCancel) {
   EXPECT_EQ(lines[0], "2 Record Errors occurred. \nContinue ?");
   EXPECT_EQ(asked, (std::vector<std::string>{"Would you delete the recorded audio material ?",
                                              "Would you delete the recorded audio material ?"}));
-  EXPECT_EQ(RecordState().keepTrackDialogOpen.load(), 0);
+  EXPECT_EQ(RecordState().KeepTrackDialogOpen.load(), 0);
   RecordUnits()[0].targets[0] = RecordTarget{};
   RecordUnits()[0].errorMarkerNumber = 0;
 }

@@ -37,13 +37,13 @@ class RecordStatusTest : public projecttest::ProjectTest {
     GetRecordSpaceProbe().diskFreeBytes = &DiskFree;
     project_ = Arrangement("rec", 2, 44100);
     ASSERT_NE(project_, nullptr);
-    RecordState().diskFull = 0;
+    RecordState().RecordDiskFull = 0;
   }
   void TearDown() override {
     ui::win::SetModalLoopHook({});
     GetRecordSpaceProbe() = RecordSpaceProbe{};
     SetRuntimeFlag(kRuntimeRecordLimit, false);
-    RecordState().diskFull = 0;
+    RecordState().RecordDiskFull = 0;
     ProjectTest::TearDown();
     unsetenv("RESTORIX_HOME");
     std::filesystem::remove_all(home_);
@@ -81,7 +81,7 @@ TEST_F(RecordStatusTest, TheLimitStopsTheRecordingWhenItIsReached) {
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(leftBefore, "00:00:01:00");
-  EXPECT_EQ(RecordState().diskFull.load(), 0);
+  EXPECT_EQ(RecordState().RecordDiskFull.load(), 0);
 }
 
 TEST_F(RecordStatusTest, AFullDiskEndsTheRecordingAndSaysSo) {
@@ -89,7 +89,7 @@ TEST_F(RecordStatusTest, AFullDiskEndsTheRecordingAndSaysSo) {
   Arm(1, false);
   const int result = Run([&](CRecordMulti* w, HWND) { w->UpdateRecordStatus(); });
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(RecordState().diskFull.load(), 1);
+  EXPECT_EQ(RecordState().RecordDiskFull.load(), 1);
 }
 
 // The size limit of a record file ends the recording as the file limit,
@@ -106,7 +106,7 @@ TEST_F(RecordStatusTest, TheFileSizeLimitEndsTheRecordingAsTheFileLimitNotAFullD
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_GT(hd, 0);
-  EXPECT_EQ(RecordState().diskFull.load(), 0) << "reported as a full disk";
+  EXPECT_EQ(RecordState().RecordDiskFull.load(), 0) << "reported as a full disk";
   bool told = false;
   for (const std::string& m : Messages()) told = told || m.find("cannot exceed 2 Gigabytes") != std::string::npos;
   EXPECT_TRUE(told);

@@ -89,9 +89,9 @@ class RecordWindowTest : public projecttest::ProjectTest {
       u->arrangement = nullptr;
       u->targets[0] = u->targets[1] = RecordTarget{};
     }
-    RecordState().recording = 0;
-    RecordState().recordPaused = 0;
-    RecordState().levelMonitorOn = 0;
+    RecordState().Recording = 0;
+    RecordState().RecordPaused = 0;
+    RecordState().LevelMonitorOn = 0;
     audio::SetWaveDevices({});
     ui::SetDialogAnswerer({});
     RuntimeFlags = 0;
@@ -227,7 +227,7 @@ TEST_F(RecordWindowTest, CompressedFormatWithTwoArmedTracksIsRefused) {
     EXPECT_NE(w.RecordTrack, nullptr);
     EXPECT_FALSE(Shown("only one track")) << "wave is fine";
     Choose(h, 483, 2);  // Ogg Vorbis
-    EXPECT_EQ(GetRecordWindowGlobals().recordFormat, kRecordFormatOgg);
+    EXPECT_EQ(RecordState().RecordFormat, kRecordFormatOgg);
     EXPECT_TRUE(Shown("Recording of compressed Audio is available for only one track."));
     EXPECT_FALSE(Enabled(h, 327));
     EXPECT_TRUE(Checked(h, 325));
@@ -248,8 +248,8 @@ TEST_F(RecordWindowTest, RecordingFromTheWindow) {
   RuntimeFlags = kRuntimeTimedStart;
   Run(p, [&](Rec& w, HWND h) {
     Click(h, 3);
-    ASSERT_EQ(RecordState().recording.load(), 1) << (shown_.empty() ? "" : shown_.front());
-    EXPECT_EQ(RecordState().recordPaused.load(), 1);
+    ASSERT_EQ(RecordState().Recording.load(), 1) << (shown_.empty() ? "" : shown_.front());
+    EXPECT_EQ(RecordState().RecordPaused.load(), 1);
     EXPECT_TRUE(Checked(h, 5)) << "\"Record &pause\" is checked";
     EXPECT_TRUE(Checked(h, 3));
     ASSERT_NE(w.Take(), nullptr);
@@ -282,11 +282,11 @@ TEST_F(RecordWindowTest, RecordingFromTheWindow) {
     // 100 bytes short of the limit: no frame fits any more.
     w.ExistingBytes = kRecordFileLimit - 100;
     w.UpdateRecordStatus();
-    EXPECT_EQ(RecordState().recording.load(), 0);
+    EXPECT_EQ(RecordState().Recording.load(), 0);
     EXPECT_FALSE(Checked(h, 3));
   });
   EXPECT_FALSE(Shown("harddisc is full"));
-  EXPECT_EQ(RecordState().diskFull.load(), 0);
+  EXPECT_EQ(RecordState().RecordDiskFull.load(), 0);
 }
 
 TEST_F(RecordWindowTest, TheRecordButtonWhileRecordingStopsOnlyWhenAsked) {
@@ -297,11 +297,11 @@ TEST_F(RecordWindowTest, TheRecordButtonWhileRecordingStopsOnlyWhenAsked) {
     Ini(stops ? "[Factors]\nFlags5=-2147483648\n" : "[Factors]\nFlags5=0\n");
     Run(p, [&](Rec&, HWND h) {
       Click(h, 3);
-      ASSERT_EQ(RecordState().recording.load(), 1);
+      ASSERT_EQ(RecordState().Recording.load(), 1);
       Click(h, 3);
-      EXPECT_EQ(RecordState().recording.load(), stops ? 0 : 1);
+      EXPECT_EQ(RecordState().Recording.load(), stops ? 0 : 1);
       Click(h, 4);
-      EXPECT_EQ(RecordState().recording.load(), 0);
+      EXPECT_EQ(RecordState().Recording.load(), 0);
       EXPECT_FALSE(Checked(h, 5));
     });
   }
@@ -313,13 +313,13 @@ TEST_F(RecordWindowTest, TheRecordButtonWhileRecordingStopsOnlyWhenAsked) {
 TEST_F(RecordWindowTest, LevelVerdictAndMeterSegments) {
   Ini("[Record]\nRecordSampleRate=44100\n");
   Run(nullptr, [&](Rec& w, HWND) {
-    RecordState().levelMonitorOn = 0;
+    RecordState().LevelMonitorOn = 0;
     RecordMeter(0)->peak = 20000;
     w.LevelState = kVerdictNone;
     w.DrawLevelVerdict(nullptr);
     EXPECT_EQ(w.LevelState, kVerdictNone) << "neither recording nor monitoring";
 
-    RecordState().levelMonitorOn = 1;
+    RecordState().LevelMonitorOn = 1;
     struct Case {
       int32_t left, right;
       int verdict;
@@ -342,7 +342,7 @@ TEST_F(RecordWindowTest, LevelVerdictAndMeterSegments) {
     EXPECT_EQ(RecordMeter(0)->segments[19].state, kSegmentDrawnLit) << "red at 32767";
     EXPECT_EQ(RecordMeter(1)->segments[19].state, kSegmentDrawnUnlit);
     EXPECT_EQ(RecordMeter(1)->segments[18].state, kSegmentDrawnLit) << "orange at 32760";
-    RecordState().levelMonitorOn = 0;
+    RecordState().LevelMonitorOn = 0;
   });
 }
 
@@ -361,7 +361,7 @@ TEST_F(RecordWindowTest, RecordedFramesReachTheProject) {
     ::SendMessage(h, WM_COMMAND, MAKEWPARAM(547, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(h, 547)));
     EXPECT_EQ(GetDlgItemString(h, 547), "00:00:01.000");
     Click(h, 3);
-    ASSERT_EQ(RecordState().recording.load(), 1);
+    ASSERT_EQ(RecordState().Recording.load(), 1);
     for (int i = 0; i < 8; ++i) {
       clock_->Advance(4096);
       ASSERT_TRUE(WaitRecordWorkerIdle(2000));
@@ -372,7 +372,7 @@ TEST_F(RecordWindowTest, RecordedFramesReachTheProject) {
     w.UpdateRecordStatus();
     elapsed = w.ElapsedMs;
     Click(h, 4);
-    EXPECT_EQ(RecordState().recording.load(), 0);
+    EXPECT_EQ(RecordState().Recording.load(), 0);
   });
   EXPECT_EQ(RecordLengthLimitMs(), 1000);
   EXPECT_GE(recorded, 4 * 4096);

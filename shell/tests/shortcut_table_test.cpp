@@ -10,6 +10,8 @@
 
 #include "platform/base/profile.h"
 #include "shell/frame/uni_toolbar.h"
+#include "platform/ui/menu/menu.h"
+#include "shell/menus/shortcut_lists.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/settings/ini_access.h"
 
@@ -119,6 +121,59 @@ TEST_F(ShortcutTableTest, TheStoredForm) {
     EXPECT_FALSE(LoadShortcutTable(file_));
     EXPECT_EQ(ShortcutTable().size(), 96u) << "an empty store changes nothing";
   }
+}
+
+// The exports and the menu labels over a small menu with a table of four
+// entries: Copy has two keys (Ctrl+C and C), Paste one, Cut none; the text
+// list fills to column 80, the menu list puts the keys in the fifth column.
+class ShortcutListsTest : public ShortcutTableTest {
+ protected:
+  void SetUp() override {
+    ShortcutTable() = {ACCEL{FVIRTKEY | FCONTROL, 'C', 57634}, ACCEL{FVIRTKEY, 'C', 57634},
+                       ACCEL{FVIRTKEY | FCONTROL | FSHIFT, 'V', 57637}, ACCEL{FVIRTKEY | FALT, VK_F4, 57665}};
+    using ui::dlg::MenuCommand;
+    using ui::dlg::MenuPopup;
+    menu_ = {MenuPopup("&Edit", {MenuCommand(57634, "&Copy\tOld"), MenuCommand(57635, "Cu&t"),
+                                 MenuPopup("&More", {MenuCommand(57637, "&Paste")})})};
+  }
+  ui::dlg::MenuResource menu_;
+};
+
+TEST_F(ShortcutListsTest, TheExportsListEveryCommandWithItsKeys) {
+  const std::string header =
+      "*********************************************************\r\n*\t\tMenu Shortcuts\r\n"
+      "*********************************************************\r\n\r\n";
+  // "\tCopy" is 5 characters and level 1 adds 8: dots to 80 - 8 = 72.
+  const std::string copy = "\tCopy" + std::string(72 - 5, '.') + "\tCtrl+C\r\n" + std::string(90, ' ') + "C\r\n";
+  const std::string paste = "\t\tPaste" + std::string(80 - 16 - 7, '.') + "\tCtrl+Shift+V\r\n";
+  EXPECT_EQ(ShortcutListText(kCmdShortcutListDots, menu_), header + "Edit\r\n" + copy + "\tCut\r\n\tMore\r\n" + paste);
+  EXPECT_EQ(ShortcutListText(kCmdShortcutMenuCsv, menu_),
+            "Menu item;;;;;Shortcut\r\n\r\nEdit\r\n;Copy;;;;Ctrl+C\r\n;;;;;C\r\n;Cut\r\n;More\r\n"
+            ";;Paste;;;Ctrl+Shift+V\r\n");
+  EXPECT_EQ(ShortcutListText(kCmdShortcutTableCsv, menu_),
+            "Menu item;Modifier Ctrl;Modifier Alt;Modifier Shift;Key;Description\r\n\r\n"
+            "Copy;Ctrl+;;;C;\r\nCopy;;;;C;\r\nPaste;Ctrl+;;Shft+;V;\r\n;;Alt+;;" +
+                KeyName(VK_F4) + ";\r\n");
+  EXPECT_EQ(ShortcutListText(4711, menu_), "");
+}
+
+// A popup opened from the menu bar shows the keys of the table in force
+// after the tab; an item without keys keeps its label.
+TEST_F(ShortcutListsTest, MenuLabelsCarryTheKeysOfTheTable) {
+  HMENU bar = ui::dlg::MenuFromResource(menu_, false);
+  ASSERT_NE(bar, nullptr);
+  UpdateMenuShortcuts(bar);
+  HMENU edit = GetSubMenu(bar, 0);
+  char text[128] = {};
+  ASSERT_GT(GetMenuString(edit, 0, text, sizeof text, MF_BYPOSITION), 0);
+  EXPECT_STREQ(text, "&Copy\tCtrl+C, C");
+  ASSERT_GT(GetMenuString(edit, 1, text, sizeof text, MF_BYPOSITION), 0);
+  EXPECT_STREQ(text, "Cu&t");
+  ASSERT_GT(GetMenuString(GetSubMenu(edit, 2), 0, text, sizeof text, MF_BYPOSITION), 0);
+  EXPECT_STREQ(text, "&Paste\tCtrl+Shift+V");
+  ASSERT_GT(GetMenuString(bar, 0, text, sizeof text, MF_BYPOSITION), 0);
+  EXPECT_STREQ(text, "&Edit");
+  DestroyMenu(bar);
 }
 
 }  // namespace

@@ -211,6 +211,53 @@ TEST_F(StartFrameTest, TheFrameHasItsCaptionMenuBarAndBars) {
   EXPECT_EQ(frame_->ToolBar(0).CommandToIndex(ID_FILE_SAVE), 2);
 }
 
+// The four toolbars and the text bar share the row under the menu bar, each
+// right of the one before; a window too narrow for them goes on in a
+// second row; the rows come back from the stored layout after a restart.
+TEST_F(StartFrameTest, TheToolbarsLieSideBySide) {
+  frame_->ShowWindow(SW_SHOW);
+  frame_->MoveWindow(0, 0, 1200, 700);
+  frame_->RecalcLayout();
+  CWnd* bars[5] = {&frame_->ToolBar(0), &frame_->ToolBar(1), &frame_->ToolBar(2), &frame_->ToolBar(3),
+                   &frame_->TextToolBar()};
+  auto rectOf = [](CWnd* w) {
+    RECT r{};
+    ::GetWindowRect(w->m_hWnd, &r);
+    return r;
+  };
+  auto checkOneRow = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int i = 1; i < 5; ++i) {
+      EXPECT_EQ(rectOf(bars[i]).top, rectOf(bars[0]).top) << i;
+      EXPECT_EQ(rectOf(bars[i]).left, rectOf(bars[i - 1]).right) << i;
+    }
+    EXPECT_EQ(rectOf(bars[4]).right - rectOf(bars[4]).left, 380);
+  };
+  checkOneRow("first start");
+  // Narrower than the row: the text bar moves to a row of its own below.
+  frame_->MoveWindow(0, 0, 600, 700);
+  frame_->RecalcLayout();
+  EXPECT_GE(rectOf(bars[4]).top, rectOf(bars[0]).bottom);
+  EXPECT_EQ(rectOf(bars[4]).left, rectOf(bars[0]).left);
+  SaveToolbarLayout(frame_, ToolbarIniPath(ini_));
+  frame_->DestroyWindow();
+  ui::testing::Pump();
+  frame_ = new CMainFrame;
+  ASSERT_TRUE(frame_->LoadFrame(179));
+  bars[0] = &frame_->ToolBar(0);
+  bars[1] = &frame_->ToolBar(1);
+  bars[2] = &frame_->ToolBar(2);
+  bars[3] = &frame_->ToolBar(3);
+  bars[4] = &frame_->TextToolBar();
+  // Stored with one bar per row, they would stack; the stored rows hold.
+  frame_->DockControlBar(&frame_->ToolBar(1));
+  LoadToolbarLayout(frame_, ToolbarIniPath(ini_));
+  frame_->ShowWindow(SW_SHOW);
+  frame_->MoveWindow(0, 0, 1200, 700);
+  frame_->RecalcLayout();
+  checkOneRow("after a restart");
+}
+
 // A step button clicked posts its command to the frame.
 TEST_F(StartFrameTest, AStepButtonPostsItsCommand) {
   frame_->ShowWindow(SW_SHOW);
@@ -451,7 +498,7 @@ TEST_F(StartFrameTest, RecordingAndKeyCaptureRefuseCommands) {
     bool blocked;
   } cases[] = {{32899, true}, {33183, true}, {57616, true}, {57631, true}, {42242, true},
                {57632, false}, {kCmdStepImport, false}, {ID_APP_EXIT, false}};
-  RecordState().recording.store(1);
+  RecordState().Recording.store(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(IsCommandBlockedWhileRecording(c.id, nullptr), c.blocked);
@@ -463,7 +510,7 @@ TEST_F(StartFrameTest, RecordingAndKeyCaptureRefuseCommands) {
       EXPECT_EQ(probe.enabled, 0);
     }
   }
-  RecordState().recording.store(0);
+  RecordState().Recording.store(0);
   // A key pressed while the editor's key field waits: nothing runs, not even Exit.
   SetKeyCaptureActive([] { return true; });
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, ID_APP_EXIT, 0);

@@ -4,11 +4,22 @@
 // rules stay out of the way while the settings switch them off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
+#include "effectui/rack/effect_rack.h"
+#include "engine/edit/hd_save_as.h"
 #include "engine/edit/wave_edits.h"
+#include "engine/project/tempprojects.h"
+#include "engine/recording/record_units.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/storage/samplefile.h"
+#include "platform/base/writefault.h"
+#include "shell/services/periph_cmsync.h"
+#include "shell/services/runtime.h"
 #include "engine/storage/progress.h"
 #include "engine/playback/play_project.h"
 #include "engine/projectfile/project_binding.h"
@@ -285,6 +296,225 @@ TEST_F(Vel4DocTest, EnablingRulesFollowTheFlagsBit) {
     }
   }
   SetSettingsFlags(1, saved);
+}
+
+
+// The rules of processing, of an object's channels and of paste, over the
+// kinds of project a user has open; each row is one project.
+TEST_F(Vel4DocTest, ProcessingObjectAndClipRulesFollowTheProject) {
+  const uint32_t saved = GetSettingsFlags(1);
+  SetSettingsFlags(1, saved | kFlagsEnablingRules);
+  ProjektInfo* mono = Ramp("mono", 1000);
+  ProjektInfo* stereo = Ramp("stereo", 1000, false, true);
+  ProjektInfo* mode8 = Ramp("mode8", 1000);
+  mode8->pi_FileFlags |= 0x8;
+  ProjektInfo* locked = Ramp("locked.wav", 1000, true, true);
+  locked->pi_Flags |= kPiReadOnlyData;
+  ProjektInfo* liftable = Ramp("liftable.wav", 1000, true, true);
+  liftable->pi_Flags |= kPiReadOnlyData;
+  liftable->pi_StateFlags |= kPiStateMayBeWritable;
+  ProjektInfo* empty = Wave("empty", 0);
+  ProjektInfo* arrMono = Arrangement("arr-mono", 1, 44100, 1000);
+  ASSERT_NE(edittest::PlaceObject(arrMono, mono, 0, 0, 0, 500), nullptr);
+  ProjektInfo* arrStereo = Arrangement("arr-stereo", 1, 44100, 1000);
+  ASSERT_NE(edittest::PlaceObject(arrStereo, stereo, 0, 0, 0, 500), nullptr);
+  ProjektInfo* arrUnselected = Arrangement("arr-none", 1, 44100, 1000);
+  ASSERT_NE(edittest::PlaceObject(arrUnselected, stereo, 0, 0, 0, 500, false), nullptr);
+  ProjektInfo* edit = Arrangement("edit.wav", 1, 44100, 1000);
+  edit->pi_Flags |= kPiWaveView;
+  edit->pi_LinkedWaveProjekt = stereo;
+  struct Case {
+    const char* name;
+    ProjektInfo* project;
+    BOOL processable, objectProcessable;
+  };
+  const Case cases[] = {
+      {"mono wave", mono, TRUE, FALSE},
+      {"stereo wave", stereo, TRUE, TRUE},
+      {"wave of mode 8", mode8, FALSE, FALSE},
+      {"write-protected disk wave", locked, FALSE, FALSE},
+      {"read-only mark the user may lift", liftable, TRUE, FALSE},
+      {"empty wave", empty, FALSE, FALSE},
+      {"arrangement, object of a mono source", arrMono, TRUE, FALSE},
+      {"arrangement, object of a stereo source", arrStereo, TRUE, TRUE},
+      {"arrangement, nothing selected", arrUnselected, FALSE, FALSE},
+      {"edit of a stereo wave file", edit, TRUE, TRUE},
+      {"no project", nullptr, FALSE, FALSE},
+  };
+  for (bool recording : {false, true}) {
+    SetRecordingRunning(recording);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (recording ? ", recording" : ""));
+      SpyCmdUI ui;
+      EnableIfProcessable(c.project, &ui);
+      EnableIfObjectProcessable(c.project, &ui);
+      EXPECT_EQ(ui.calls, (std::vector<BOOL>{recording ? FALSE : c.processable,
+                                              recording ? FALSE : c.objectProcessable}));
+    }
+  }
+  SetRecordingRunning(false);
+
+  // Paste needs a clip of the project's kind with content; the clip itself
+  // and a read-only project take none.
+  SpyCmdUI before;
+  EnableIfClipUsable(mono, &before);
+  ProjektInfo* clip = CreateClipProjekt(mono, 200, 1);
+  ASSERT_NE(clip, nullptr);
+  ASSERT_EQ(GetClipProjekt(kProjektWave), clip);
+  SpyCmdUI after;
+  EnableIfClipUsable(mono, &after);
+  EnableIfClipUsable(clip, &after);
+  EnableIfClipUsable(locked, &after);
+  EnableIfClipUsable(arrMono, &after);
+  EXPECT_EQ(before.calls, (std::vector<BOOL>{FALSE}));
+  EXPECT_EQ(after.calls, (std::vector<BOOL>{TRUE, FALSE, FALSE, FALSE}));
+
+  // The edit of a wave file counts as a wave project where the option says so.
+  SpyCmdUI options;
+  EnableIfWaveProjektEditable(edit, &options, 0);
+  EnableIfWaveProjektEditable(edit, &options, 1);
+  EnableIfVirtualProjekt(edit, &options, 0);
+  EnableIfVirtualProjekt(edit, &options, 1);
+  EnableIfObjectsSelected(edit, &options);
+  EXPECT_EQ(options.calls, (std::vector<BOOL>{FALSE, TRUE, TRUE, FALSE, FALSE}));
+  EXPECT_EQ(CheckWaveProjektWritable(edit, 1), 1);
+  EXPECT_EQ(CheckWaveProjektWritable(liftable, 0), 1);
+  EXPECT_EQ(CountProcessableSelectedObjects(arrMono), 0);
+  EXPECT_EQ(CountProcessableSelectedObjects(arrStereo), 1);
+  edit->pi_LinkedWaveProjekt = nullptr;
+  SetSettingsFlags(1, saved);
+}
+
+// The 16-bit values of a wave file's data chunk.
+std::vector<int16_t> WaveFileValues(const std::string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return {};
+  const size_t data = bytes.find("data");
+  if (data == std::string::npos || data + 8 > bytes.size()) return {};
+  uint32_t size = 0;
+  std::memcpy(&size, bytes.data() + data + 4, 4);
+  std::vector<int16_t> v(std::min<size_t>(size, bytes.size() - data - 8) / 2);
+  std::memcpy(v.data(), bytes.data() + data + 8, v.size() * 2);
+  return v;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Save As of a hard-disk project writes its sample file with the edits still
+// in the cache and a header naming it; a disk that fills at any write of the
+// way leaves the project on its old files and no new file behind.
+TEST_F(Vel4DocTest, SaveAsOfAHardDiskProjectWritesAllOfItOrNothing) {
+  ProjektInfo* p = Ramp("take.wav", 30000, true);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(SaveProjekt(p, 0, 0, 0), 1);
+  Poke(p, 5, 1234);  // in the page cache only
+  const std::string oldSample = GetProjektSample(p, 0)->si_Extension->sfi_Name;
+  const std::string oldName = p->pi_Name;
+  const std::vector<std::string> before = FilesIn(Folder());
+  // The disk fills at the first write, then at the second, and so on, until
+  // the save gets through whole.
+  int passing = 0;
+  for (;; ++passing) {
+    SCOPED_TRACE(passing);
+    ASSERT_LT(passing, 200);
+    bridge_->bridge.QueueFileDialogAnswer({Folder() + "copy.wav"});
+    int saved = 0;
+    {
+      platform::ScopedWriteFault full(passing);
+      saved = SaveProjektAs(p, 0, nullptr, nullptr, 0, 0);
+    }
+    if (saved) break;
+    EXPECT_EQ(p->pi_Name, oldName);
+    EXPECT_EQ(GetProjektSample(p, 0)->si_Extension->sfi_Name, oldSample);
+    EXPECT_EQ(FilesIn(Folder()), before);
+  }
+  EXPECT_GE(passing, 2);  // the sample file and the header both write
+  EXPECT_STREQ(p->pi_Name, "copy.HDP");
+  const std::string sample = Folder() + "copy.wav";
+  EXPECT_EQ(GetProjektSample(p, 0)->si_Extension->sfi_Name, sample);
+  std::vector<int16_t> expected(30000);
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int16_t>(i * 7 + 1);
+  expected[5] = 1234;
+  EXPECT_EQ(WaveFileValues(sample), expected);
+  const projectfile::ProjectReadResult header = projectfile::LoadProjectFile(Folder() + "copy.HDP");
+  ASSERT_TRUE(header.ok) << header.error;
+  EXPECT_EQ(header.doc.waveHeader.Text(projectfile::WaveProjectHeader::kSampleFile, 260), sample);
+  EXPECT_EQ(header.doc.waveHeader.I64(projectfile::WaveProjectHeader::kLength), 30000);
+  // The project now edits its new file; the old one keeps what it held.
+  Poke(p, 6, 999);
+  WriteAllPagesForProjekt(p);
+  EXPECT_EQ(WaveFileValues(sample)[6], 999);
+  EXPECT_EQ(WaveFileValues(oldSample)[6], static_cast<int16_t>(6 * 7 + 1));
+}
+
+// A closed window lets go of its project: hard-disk and wave-file edits tell
+// the peers the edit ended (302, the header path), a RAM wave project that
+// the file was closed (303); an arrangement, and any project while the quiet
+// bit is set, go without a word. The close marks the project as closing and
+// frees the record units that still name it.
+TEST_F(Vel4DocTest, ClosedWindowsMarkTheirProjectsAndTellThePeers) {
+  std::vector<std::pair<int, std::string>> got;
+  const int peer = RegisterCmSyncPeer(1, false, [&](int code, const std::string& text) {
+    got.emplace_back(code, text);
+    return true;
+  });
+  ASSERT_NE(peer, 0);
+  ProjektInfo* ram = Ramp("ram.wav", 100);
+  RecordUnits()[3].targets[0].project = ram;
+  RecordUnits()[3].targets[0].used = 1;
+  ASSERT_EQ(CanCloseProjektWindow(ram), 1);
+  EXPECT_NE(ram->pi_StateFlags & kPiStateClosing, 0u);
+  EXPECT_EQ(RecordUnits()[3].targets[0].project, nullptr);
+  EXPECT_EQ(RecordUnits()[3].targets[0].used, 0);
+  struct Case {
+    const char* name;
+    ProjektInfo* project;
+    bool quiet;
+    std::vector<std::pair<int, std::string>> told;
+  };
+  const Case cases[] = {
+      {"RAM wave", ram, false, {{kCmSyncFileClosed, Folder() + "ram.wav"}}},
+      {"disk wave", Ramp("disk.wav", 100, true), false, {{kCmSyncEditClosed, Folder() + "disk.HDP"}}},
+      {"arrangement", Arrangement("arr", 1), false, {}},
+      {"disk wave, quiet", Ramp("quiet.wav", 100, true), true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    got.clear();
+    SetRuntimeFlag(kRuntimeDeleteQuietly, c.quiet);
+    auto* doc = new CVel4Doc;
+    doc->AttachProjekt(c.project);
+    delete doc;
+    EXPECT_EQ(got, c.told);
+    EXPECT_FALSE(IsValidPhysicalPI(c.project) || IsValidVip(c.project));
+  }
+  SetRuntimeFlag(kRuntimeDeleteQuietly, false);
+  UnregisterCmSyncPeer(peer);
+}
+
+// Every window that goes away lets the rack's page go, also one whose
+// project was gone already, so the rack never shows a deleted chain.
+TEST_F(Vel4DocTest, AClosedWindowLetsTheRacksPageGo) {
+  ASSERT_TRUE(ShowEffectRack(0, 0, 0, 0));
+  struct Case {
+    const char* name;
+    ProjektInfo* project;
+  };
+  const Case cases[] = {{"arrangement", Arrangement("rack", 1)}, {"RAM wave", Ramp("rack.wav", 100)}, {"none", nullptr}};
+  int asked = EffectRackRefreshCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* doc = new CVel4Doc;
+    if (c.project != nullptr) doc->AttachProjekt(c.project);
+    delete doc;
+    EXPECT_EQ(EffectRackRefreshCount(), ++asked);
+  }
+  CloseEffectRack();
 }
 
 }  // namespace

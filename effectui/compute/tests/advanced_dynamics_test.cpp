@@ -12,8 +12,8 @@
 
 namespace {
 
-AdvancedDynamicsState Neutral() {
-  AdvancedDynamicsState st;
+DynamicsProcessorState Neutral() {
+  DynamicsProcessorState st;
   st.s.center = st.s.expan_thres = 0.0f;
   st.s.comp_gain = 0.0f;
   st.s.comp_mode = kDynNoCeiling;
@@ -30,7 +30,7 @@ TEST(AdvancedDynamics, DecimationAndTimes) {
   } cases[] = {{1, 100, 0, 2}, {10, 100, 0, 8}, {50, 100, 0, 16}, {1, 100, 1, 1}, {10, 100, 1, 4}, {50, 100, 1, 8},
                {50, 1.5f, 1, 1}};
   for (const Case& c : cases) {
-    AdvancedDynamicsState st = Neutral();
+    DynamicsProcessorState st = Neutral();
     st.s.attack = c.attack;
     st.s.release = c.release;
     SetupAdvancedDynamicsState(&st, c.channels, 44100);
@@ -38,7 +38,7 @@ TEST(AdvancedDynamics, DecimationAndTimes) {
     EXPECT_EQ(st.s.holdLength, static_cast<int32_t>(44100 * std::min(c.attack, c.release) * 0.001));
   }
   // Times of 0 and a ratio of 0 give finite coefficients.
-  AdvancedDynamicsState st = Neutral();
+  DynamicsProcessorState st = Neutral();
   st.s.attack = st.s.release = 0.0f;
   st.s.ratio = 0.0f;
   st.s.center = -20.0f;
@@ -51,7 +51,7 @@ TEST(AdvancedDynamics, DecimationAndTimes) {
 
 TEST(AdvancedDynamics, GainTable) {
   // Neutral curve: every entry 1.0.
-  AdvancedDynamicsState st = Neutral();
+  DynamicsProcessorState st = Neutral();
   SetupAdvancedDynamicsState(&st, 0, 44100);
   for (float e : st.s.gainTable) ASSERT_FLOAT_EQ(e, 1.0f);
 
@@ -73,7 +73,7 @@ TEST(AdvancedDynamics, GainTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    AdvancedDynamicsState t = Neutral();
+    DynamicsProcessorState t = Neutral();
     t.s.center = c.center;
     t.s.expan_thres = c.expan;
     t.s.ratio = c.ratio;
@@ -89,7 +89,7 @@ TEST(AdvancedDynamics, GainTable) {
   }
 
   // The soft knee rounds the table, keeps the copy and clamps the gate.
-  AdvancedDynamicsState k = Neutral();
+  DynamicsProcessorState k = Neutral();
   k.s.center = -20;
   k.s.expan_thres = -60;
   k.s.ratio = 4;
@@ -116,7 +116,7 @@ TEST(AdvancedDynamics, LevelsAndSmallRoutines) {
   EXPECT_NEAR(AverageGainChangeDb(r, 2), -3.0103, 1e-3);
   EXPECT_EQ(AverageGainChangeDb(r, 0), 0.0f);
 
-  AdvancedDynamicsState st = Neutral();
+  DynamicsProcessorState st = Neutral();
   SetupSideChainHighPass(&st.s, 1000, 2, 44100);
   EXPECT_NE(SideChainHighPassSample(st.s, &st.run, 0.5f), 0.0f);
   EXPECT_NE(st.run.hpW1, 0.0f);
@@ -129,7 +129,7 @@ TEST(AdvancedDynamics, ConfiguredCurvesStayFinite) {
   // Every type, also a fit at 0 dB, gives a finite table.
   for (int typ = 1; typ <= 7; ++typ) {
     for (float center : {-20.0f, 0.0f}) {
-      AdvancedDynamicsState st = Neutral();
+      DynamicsProcessorState st = Neutral();
       st.s.typ = typ;
       st.s.center = center;
       st.s.ratio = 3;
@@ -170,7 +170,7 @@ TEST(AdvancedDynamics, DelaysAndLookAhead) {
       {1, kDynLookAheadLimiter, 1, 30000, 300, 300, 50},  // look-ahead first
   };
   for (const Case& c : cases) {
-    AdvancedDynamicsState st = Neutral();
+    DynamicsProcessorState st = Neutral();
     st.s.attack = 20;
     st.s.release = 50;
     st.s.time_mode = c.timeMode;
@@ -183,7 +183,7 @@ TEST(AdvancedDynamics, DelaysAndLookAhead) {
 }
 
 TEST(AdvancedDynamics, NeutralCurvePassesTheInputDelayed) {
-  AdvancedDynamicsState st = Neutral();
+  DynamicsProcessorState st = Neutral();
   st.s.time_mode = 1;
   SetupAdvancedDynamicsState(&st, 1, 44100);
   ResetAdvancedDynamicsRunState(&st);
@@ -192,14 +192,14 @@ TEST(AdvancedDynamics, NeutralCurvePassesTheInputDelayed) {
   for (int i = 0; i < 2048; ++i) x[static_cast<size_t>(i)] = 10000.0f * std::sin(i * 0.05f);
   y = x;
   float* p[1] = {y.data()};
-  const int32_t held = ProcessAdvancedDynamicsBlock(&st, p, 2048, 1, 12000, 1, &rings.r, nullptr, false);
+  const int32_t held = RunDynamicsProcessor(&st, p, 2048, 1, 12000, 1, &rings.r, nullptr, false);
   ASSERT_EQ(held, st.s.holdLength);
   for (int i = held; i < 2048; ++i) ASSERT_NEAR(y[static_cast<size_t>(i)], x[static_cast<size_t>(i - held)], 1e-2) << i;
 }
 
 TEST(AdvancedDynamics, LimiterKeepsTheCeiling) {
   for (int16_t mode : {1, 2, 4, 5, 3, 6}) {
-    AdvancedDynamicsState st = Neutral();
+    DynamicsProcessorState st = Neutral();
     st.s.time_mode = mode;
     st.s.comp_mode = kDynNoCeiling | kDynLookAheadLimiter;
     SetupAdvancedDynamicsState(&st, 1, 44100);
@@ -210,7 +210,7 @@ TEST(AdvancedDynamics, LimiterKeepsTheCeiling) {
     for (int b = 0; b < 4; ++b) {
       for (int i = 0; i < 4096; ++i) y[static_cast<size_t>(i)] = 65534.0f * std::sin((b * 4096 + i) * 0.03f);  // +6 dB
       float* p[1] = {y.data()};
-      (void)ProcessAdvancedDynamicsBlock(&st, p, 4096, 1, 12000, 1, &rings.r, nullptr, false);
+      (void)RunDynamicsProcessor(&st, p, 4096, 1, 12000, 1, &rings.r, nullptr, false);
       for (float v : y) peak = std::max(peak, std::fabs(v));
     }
     EXPECT_LE(peak, 32767.0f) << mode;
@@ -227,7 +227,7 @@ TEST(AdvancedDynamics, ShortestTimesKeepTheSmoothersStable) {
   } cases[] = {{1, 0.01f, 100}, {4, 10, 0.01f}, {2, 0.01f, 0.01f}, {7, 10, 0.01f}, {7, 0.01f, 5}, {7, 0.01f, 0.01f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.attack << " " << c.release);
-    AdvancedDynamicsState st = Neutral();
+    DynamicsProcessorState st = Neutral();
     st.s.time_mode = c.mode;
     st.s.threshold = -40.0f;
     st.s.attack = c.attack;
@@ -242,7 +242,7 @@ TEST(AdvancedDynamics, ShortestTimesKeepTheSmoothersStable) {
       for (int i = 0; i < 4096; ++i)
         y[static_cast<size_t>(i)] = (i < 2048 ? 20000.0f : 30.0f) * std::sin((b * 4096 + i) * 0.3f);
       float* p[1] = {y.data()};
-      (void)ProcessAdvancedDynamicsBlock(&st, p, 4096, 1, 12000, 1, &rings.r, nullptr, false);
+      (void)RunDynamicsProcessor(&st, p, 4096, 1, 12000, 1, &rings.r, nullptr, false);
       for (float v : y) {
         ASSERT_TRUE(std::isfinite(v));
         peak = std::max(peak, std::fabs(v));
@@ -253,7 +253,7 @@ TEST(AdvancedDynamics, ShortestTimesKeepTheSmoothersStable) {
 }
 
 TEST(AdvancedDynamics, GateOpensAndClosesWithHysteresis) {
-  AdvancedDynamicsState st = Neutral();
+  DynamicsProcessorState st = Neutral();
   st.s.time_mode = 7;
   st.s.threshold = -40.0f;
   st.s.attack = 1;
@@ -272,18 +272,18 @@ TEST(AdvancedDynamics, GateOpensAndClosesWithHysteresis) {
     std::vector<float> y(8192);
     for (float& v : y) v = amp * std::sin(static_cast<float>(t++) * 1.5f);
     float* p[1] = {y.data()};
-    (void)ProcessAdvancedDynamicsBlock(&st, p, 8192, 1, 12000, 1, &rings.r, nullptr, false);
+    (void)RunDynamicsProcessor(&st, p, 8192, 1, 12000, 1, &rings.r, nullptr, false);
     EXPECT_EQ(st.run.gateOpen, s.open) << s.db;
   }
 }
 
 TEST(AdvancedDynamics, MissingRingAndStatistics) {
-  AdvancedDynamicsState st = Neutral();
+  DynamicsProcessorState st = Neutral();
   SetupAdvancedDynamicsState(&st, 1, 44100);
   Rings rings(4096, 2);
   std::vector<float> a(64, 1000.0f), b(64, 1000.0f), c(64, 1000.0f);
   float* p[3] = {a.data(), b.data(), c.data()};
-  EXPECT_EQ(ProcessAdvancedDynamicsBlock(&st, p, 64, 3, 12000, 1, &rings.r, nullptr, false), kDynMissingRing - 2);
+  EXPECT_EQ(RunDynamicsProcessor(&st, p, 64, 3, 12000, 1, &rings.r, nullptr, false), kDynMissingRing - 2);
   EXPECT_EQ(a, std::vector<float>(64, 1000.0f));
 
   class Stats : public DynamicsStatistics {
@@ -298,7 +298,7 @@ TEST(AdvancedDynamics, MissingRingAndStatistics) {
     void Release() override { ++released; }
   } stats;
   for (bool keep : {false, true}) {
-    (void)ProcessAdvancedDynamicsBlock(&st, p, 64, 2, 12000, 1, &rings.r, &stats, keep);
+    (void)RunDynamicsProcessor(&st, p, 64, 2, 12000, 1, &rings.r, &stats, keep);
     EXPECT_EQ(stats.acquired, stats.released);
   }
   EXPECT_FLOAT_EQ(stats.rec[0].input, 1000.0f / 32767.0f);
@@ -306,10 +306,10 @@ TEST(AdvancedDynamics, MissingRingAndStatistics) {
 
 TEST(AdvancedDynamics, ProcessorTakesNewSettingsAtBlockStart) {
   AdvancedDynamicsProcessor proc;
-  AdvancedDynamicsState setup = Neutral();
+  DynamicsProcessorState setup = Neutral();
   SetupAdvancedDynamicsState(&setup, 1, 44100);
   proc.Publish(setup.s);
-  AdvancedDynamicsState* st = proc.BeginBlock();
+  DynamicsProcessorState* st = proc.BeginBlock();
   EXPECT_EQ(st->run.peakBefore, -1.0f);  // the first block resets
   st->run.detectorLevel = 0.25f;
   setup.s.center = -30.0f;
@@ -332,8 +332,8 @@ TEST(AdvancedDynamics, ProcessorTakesNewSettingsAtBlockStart) {
   std::vector<float> y(256, 500.0f);
   float* p[1] = {y.data()};
   while (!stop) {
-    AdvancedDynamicsState* s = proc.BeginBlock();
-    (void)ProcessAdvancedDynamicsBlock(s, p, 256, 1, 12000, 1, &rings.r, nullptr, false);
+    DynamicsProcessorState* s = proc.BeginBlock();
+    (void)RunDynamicsProcessor(s, p, 256, 1, 12000, 1, &rings.r, nullptr, false);
   }
   ui.join();
   EXPECT_EQ(proc.Published().center, setup.s.center);

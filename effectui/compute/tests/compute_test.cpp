@@ -202,11 +202,11 @@ TEST(ComputeRemez, DesignsAndLimits) {
       {"numtaps 1 designs 2 taps; 600 with a limit of 500 designs 500",
        [] {
          std::vector<float> t(700, 99.0f);
-         EXPECT_GE(LowPassRemezDesign(t.data(), 1, 0.1f, 0.2f, 0, 500), 0);
+         EXPECT_GE(DesignRemezLowpass(t.data(), 1, 0.1f, 0.2f, 0, 500), 0);
          EXPECT_NE(t[1], 99.0f);
          EXPECT_EQ(t[2], 99.0f);
          t.assign(700, 99.0f);
-         EXPECT_GE(LowPassRemezDesign(t.data(), 600, 0.1f, 0.2f, 0, 500), 0);
+         EXPECT_GE(DesignRemezLowpass(t.data(), 600, 0.1f, 0.2f, 0, 500), 0);
          EXPECT_NE(t[499], 99.0f);
          EXPECT_EQ(t[500], 99.0f);
        }},
@@ -214,7 +214,7 @@ TEST(ComputeRemez, DesignsAndLimits) {
        [] {
          for (int taps : {31, 32, 61}) {
            std::vector<float> h(static_cast<size_t>(taps));
-           ASSERT_EQ(LowPassRemezDesign(h.data(), taps, 0.1f, 0.2f, 0, 500), kRemezOk) << taps;
+           ASSERT_EQ(DesignRemezLowpass(h.data(), taps, 0.1f, 0.2f, 0, 500), kRemezOk) << taps;
            for (int i = 0; i < taps / 2; ++i) EXPECT_NEAR(h[static_cast<size_t>(i)], h[static_cast<size_t>(taps - 1 - i)], 1e-6);
            const double dp = BandError(h, 0.0, 0.1, 1.0), ds = BandError(h, 0.2, 0.5, 0.0);
            EXPECT_LT(ds, 0.05) << taps;
@@ -227,7 +227,7 @@ TEST(ComputeRemez, DesignsAndLimits) {
          // three extremals, A(f) = b + 2 a cos(2 pi f); no other set keeps the
          // error within d.
          float t[3];
-         ASSERT_EQ(LowPassRemezDesign(t, 3, 0.1f, 0.2f, 0, 500), kRemezOk);
+         ASSERT_EQ(DesignRemezLowpass(t, 3, 0.1f, 0.2f, 0, 500), kRemezOk);
          EXPECT_NEAR(t[0], 0.33743594f, 1e-5);
          EXPECT_NEAR(t[1], 0.23316250f, 1e-5);
          EXPECT_NEAR(t[2], 0.33743594f, 1e-5);
@@ -235,8 +235,8 @@ TEST(ComputeRemez, DesignsAndLimits) {
       {"edges out of order or beyond half the rate are refused and write nothing",
        [] {
          std::vector<float> t(16, 99.0f);
-         EXPECT_EQ(LowPassRemezDesign(t.data(), 15, 0.3f, 0.2f, 0, 500), kRemezBadArgument);
-         EXPECT_EQ(LowPassRemezDesign(t.data(), 15, 0.1f, 0.7f, 0, 500), kRemezBadArgument);
+         EXPECT_EQ(DesignRemezLowpass(t.data(), 15, 0.3f, 0.2f, 0, 500), kRemezBadArgument);
+         EXPECT_EQ(DesignRemezLowpass(t.data(), 15, 0.1f, 0.7f, 0, 500), kRemezBadArgument);
          EXPECT_EQ(t[0], 99.0f);
          // A zero or non-finite weight has no design (it would fill the taps
          // with NaN and report success).
@@ -367,15 +367,15 @@ TEST(ComputeCurves, ResponseStereoAndSpectra) {
          float block[6] = {1, 2, -3, 5, 0.5f, -0.25f};
          const float orig[6] = {1, 2, -3, 5, 0.5f, -0.25f};
          float side[6];
-         MidSideEncodeStereo(block, side, 3);
-         MidSideDecodeStereo(block, side, 3);
+         EncodeMidSide(block, side, 3);
+         DecodeMidSide(block, side, 3);
          for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(block[i], orig[i]);
        }},
       {"neutral stereo settings leave the block; solo 0 writes nothing",
        [] {
          float block[4] = {1, -2, 3, 4};
          StereoSettings s;
-         ApplyStereoSettings(block, 2, &s, 0, false);
+         ProcessStereoBand(block, 2, &s, 0, false);
          EXPECT_FLOAT_EQ(block[1], -2.0f);
          EXPECT_FLOAT_EQ(block[2], 3.0f);
          float out[4] = {9, 9, 9, 9};

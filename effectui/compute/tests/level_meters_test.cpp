@@ -21,15 +21,15 @@ TEST(LevelMeters, PeaksAndLevels) {
   EXPECT_FLOAT_EQ(LastMeterLevel(kMeterSecondSlot), -140.0f);
 
   const float silent[4] = {};
-  EXPECT_FLOAT_EQ(BlockPeakDb(silent, 4, 0, 1.0f, 0, nullptr, nullptr), -140.0f);
-  EXPECT_FLOAT_EQ(BlockPeakDb(nullptr, 0, 0, 1.0f, 0, nullptr, nullptr), -100.0f);
+  EXPECT_FLOAT_EQ(MeasureBlockLevel(silent, 4, 0, 1.0f, 0, nullptr, nullptr), -140.0f);
+  EXPECT_FLOAT_EQ(MeasureBlockLevel(nullptr, 0, 0, 1.0f, 0, nullptr, nullptr), -100.0f);
   const float loud[2] = {3 * 32767.0f, 0};
-  EXPECT_FLOAT_EQ(BlockPeakDb(loud, 2, 0, 1.0f, 0, nullptr, nullptr), 2.0f);
-  EXPECT_FLOAT_EQ(BlockPeakDb(loud, 2, kMeterCeilingZero, 1.0f, 0, nullptr, nullptr), 0.0f);
+  EXPECT_FLOAT_EQ(MeasureBlockLevel(loud, 2, 0, 1.0f, 0, nullptr, nullptr), 2.0f);
+  EXPECT_FLOAT_EQ(MeasureBlockLevel(loud, 2, kMeterCeilingZero, 1.0f, 0, nullptr, nullptr), 0.0f);
   const float half[2] = {16383.5f, -100};
   const float* chans[2] = {half, silent};
   LevelSet set;
-  EXPECT_NEAR(BlockPeakDb(nullptr, 2, 0, 1.0f, 2, chans, &set), -6.0206, 1e-3);
+  EXPECT_NEAR(MeasureBlockLevel(nullptr, 2, 0, 1.0f, 2, chans, &set), -6.0206, 1e-3);
   EXPECT_FLOAT_EQ(set.channels[1], -140.0f);
   EXPECT_NEAR(set.overall, -6.0206, 1e-3);
   EXPECT_FLOAT_EQ(FloatBlockLevelDb(silent, 4, 0, &slot), -140.0f);

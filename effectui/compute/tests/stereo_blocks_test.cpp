@@ -73,7 +73,7 @@ TEST(StereoBlocks, BandSettingsMatchTheFrameByFrameStepsBitForBit) {
     for (int32_t i = 0; i < 2 * kFrames; ++i) a[static_cast<size_t>(i)] = std::sin(0.37f * static_cast<float>(i)) * 0.8f;
     a[4] = -0.0f;
     b = a;
-    ApplyStereoSettings(a.data(), kFrames, &c.st, c.mode, c.keepLevel);
+    ProcessStereoBand(a.data(), kFrames, &c.st, c.mode, c.keepLevel);
     ByFrame(b.data(), kFrames, c.st, c.mode, c.keepLevel);
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
         << "mode " << c.mode << " width " << c.st.width << " routing " << c.st.routing;

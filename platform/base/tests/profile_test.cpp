@@ -11,6 +11,7 @@
 #include <utime.h>
 
 #include <atomic>
+#include <thread>
 
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
@@ -54,6 +55,48 @@ TEST_F(Profile, SeveralKeysAreWrittenTogetherOrNotAtAll) {
   EXPECT_FALSE(WriteProfileStrings(ini_, "T", {{"C", "3"}, {"x=y", "4"}}));
   EXPECT_FALSE(WriteProfileStrings(ini_, "T", {{"C", "3"}, {"D", "\xff"}}));
   EXPECT_EQ(Slurp(ini_), "[T]\r\nA=1\r\nB=2\r\n");
+}
+
+// The exit's writes held back in a batch: the file keeps what it held until
+// the commit replaces it once with every change, over keys another program
+// (here: another thread) wrote meanwhile; this thread reads its own pending
+// changes; a batch that is not committed writes nothing.
+TEST_F(Profile, ABatchReplacesTheFileOnceWithEveryChange) {
+  Spit(ini_, "[Factors]\r\nA=old\r\nGone=1\r\n");
+  {
+    ProfileWriteBatch batch(ini_);
+    ASSERT_TRUE(WriteProfileString(ini_, "Factors", "A", "new"));
+    ASSERT_TRUE(WriteProfileInt(ini_, "Paths", "Count", 3));
+    ASSERT_TRUE(DeleteProfileKey(ini_, "Factors", "Gone"));
+    ASSERT_TRUE(WriteProfileStrings(ini_, "L", {{"L0", "x"}, {"L1", "y"}}));
+    {
+      // A batch inside it joins it: its commit writes nothing yet and succeeds.
+      ProfileWriteBatch inner(ini_);
+      ASSERT_TRUE(WriteProfileInt(ini_, "Paths", "Count", 3));
+      EXPECT_TRUE(inner.Commit());
+      EXPECT_EQ(Slurp(ini_), "[Factors]\r\nA=old\r\nGone=1\r\n");
+    }
+    EXPECT_FALSE(WriteProfileString(ini_, "Factors", "bad=key", "1"));
+    EXPECT_EQ(GetProfileString(ini_, "factors", "a", ""), "new");
+    EXPECT_EQ(GetProfileInt(ini_, "Paths", "Count", 0), 3);
+    EXPECT_EQ(GetProfileKeys(ini_, "Factors"), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(Slurp(ini_), "[Factors]\r\nA=old\r\nGone=1\r\n");
+    std::thread other([&] { ASSERT_TRUE(WriteProfileString(ini_, "Other", "K", "v")); });
+    other.join();
+    struct stat before {};
+    ASSERT_EQ(::stat(ini_.c_str(), &before), 0);
+    ASSERT_TRUE(batch.Commit());
+    struct stat after {};
+    ASSERT_EQ(::stat(ini_.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);  // replaced, as one file
+  }
+  EXPECT_EQ(Slurp(ini_), "[Factors]\r\nA=new\r\n\r\n[Other]\r\nK=v\r\n\r\n[Paths]\r\nCount=3\r\n\r\n"
+                         "[L]\r\nL0=x\r\nL1=y\r\n");
+  {
+    ProfileWriteBatch dropped(ini_);
+    ASSERT_TRUE(WriteProfileString(ini_, "Factors", "A", "lost"));
+  }
+  EXPECT_EQ(GetProfileString(ini_, "Factors", "A", ""), "new");
 }
 
 TEST_F(Profile, MissingFileReadsAsEmpty) {

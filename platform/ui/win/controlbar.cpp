@@ -105,41 +105,111 @@ CControlBar* CFrameWnd::GetControlBar(UINT id) const {
   return nullptr;
 }
 
+namespace {
+
+// A bar alone on its row of a horizontal edge: the whole width.
+void PlaceAlone(CControlBar* bar, int edge, RECT* rect, bool move) {
+  const bool horz = edge == 0 || edge == 3;
+  if (move && horz) {
+    // A wrapping bar counts its rows at the width it will have.
+    RECT now;
+    ::GetClientRect(bar->m_hWnd, &now);
+    if (now.right != rect->right - rect->left)
+      ::MoveWindow(bar->m_hWnd, rect->left, rect->top, rect->right - rect->left, now.bottom, FALSE);
+  }
+  const CSize want = bar->CalcFixedLayout(TRUE, horz ? TRUE : FALSE);
+  RECT r = *rect;
+  if (horz) {
+    const int h = std::min<int>(want.cy, std::max<int>(0, rect->bottom - rect->top));
+    if (edge == 0) {
+      r.bottom = r.top + h;
+      rect->top += h;
+    } else {
+      r.top = r.bottom - h;
+      rect->bottom -= h;
+    }
+  } else {
+    const int w = std::min<int>(want.cx, std::max<int>(0, rect->right - rect->left));
+    if (edge == 1) {
+      r.right = r.left + w;
+      rect->left += w;
+    } else {
+      r.left = r.right - w;
+      rect->right -= w;
+    }
+  }
+  if (move) ::MoveWindow(bar->m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+// Bars sharing a row of a horizontal edge, side by side at their own
+// widths; one that no longer fits starts a further row.
+void PlaceRow(const std::vector<CControlBar*>& row, int edge, RECT* rect, bool move) {
+  size_t i = 0;
+  while (i < row.size()) {
+    int x = rect->left;
+    int height = 0;
+    size_t j = i;
+    std::vector<std::pair<CControlBar*, CSize>> line;
+    for (; j < row.size(); ++j) {
+      const CSize want = row[j]->CalcFixedLayout(FALSE, TRUE);
+      if (j > i && x + want.cx > rect->right) break;
+      line.emplace_back(row[j], want);
+      x += want.cx;
+      height = std::max<int>(height, want.cy);
+    }
+    height = std::min<int>(height, std::max<int>(0, rect->bottom - rect->top));
+    const int top = edge == 0 ? rect->top : rect->bottom - height;
+    x = rect->left;
+    for (const auto& [bar, want] : line) {
+      const int right = std::min<int>(x + want.cx, rect->right);
+      if (move) ::MoveWindow(bar->m_hWnd, x, top, std::max(0, right - x), height, TRUE);
+      x += want.cx;
+    }
+    if (edge == 0) {
+      rect->top += height;
+    } else {
+      rect->bottom -= height;
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
 void CFrameWnd::LayoutDockedBars(RECT* rect, bool move) {
   for (int e = 0; e < 4; ++e) {
     const bool horz = e == 0 || e == 3;
+    // The visible bars grouped by row: a bar that joins the row of the one
+    // before it stays on that row (also when bars between are hidden).
+    std::vector<std::vector<CControlBar*>> rows;
+    bool first = true;
     for (CControlBar* bar : docked_[e]) {
-      if (!bar->IsVisible()) continue;
-      if (move && horz) {
-        // A wrapping bar counts its rows at the width it will have.
-        RECT now;
-        ::GetClientRect(bar->m_hWnd, &now);
-        if (now.right != rect->right - rect->left)
-          ::MoveWindow(bar->m_hWnd, rect->left, rect->top, rect->right - rect->left, now.bottom, FALSE);
-      }
-      const CSize want = bar->CalcFixedLayout(TRUE, horz ? TRUE : FALSE);
-      RECT r = *rect;
-      if (horz) {
-        const int h = std::min<int>(want.cy, std::max<int>(0, rect->bottom - rect->top));
-        if (e == 0) {
-          r.bottom = r.top + h;
-          rect->top += h;
-        } else {
-          r.top = r.bottom - h;
-          rect->bottom -= h;
-        }
-      } else {
-        const int w = std::min<int>(want.cx, std::max<int>(0, rect->right - rect->left));
-        if (e == 1) {
-          r.right = r.left + w;
-          rect->left += w;
-        } else {
-          r.left = r.right - w;
-          rect->right -= w;
-        }
-      }
-      if (move) ::MoveWindow(bar->m_hWnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+      if (first || !bar->m_bJoinsRow || !horz) rows.emplace_back();
+      first = false;
+      if (bar->IsVisible()) rows.back().push_back(bar);
     }
+    for (const std::vector<CControlBar*>& row : rows) {
+      if (row.empty()) continue;
+      if (row.size() == 1) {
+        PlaceAlone(row.front(), e, rect, move);
+      } else {
+        PlaceRow(row, e, rect, move);
+      }
+    }
+  }
+}
+
+void CFrameWnd::DockControlBarLeftOf(CControlBar* bar, CControlBar* leftOf) {
+  if (!bar || !bar->m_hWnd || !leftOf || bar == leftOf || bar->m_pDockSite != this) return;
+  for (int e = 0; e < 4; ++e) {
+    auto& edge = docked_[e];
+    if (std::find(edge.begin(), edge.end(), leftOf) == edge.end()) continue;
+    DockControlBar(bar, kEdgeId[e]);  // takes it off a float and onto this edge
+    edge.erase(std::remove(edge.begin(), edge.end(), bar), edge.end());
+    edge.insert(std::find(edge.begin(), edge.end(), leftOf) + 1, bar);
+    bar->m_bJoinsRow = true;
+    RecalcLayout();
+    return;
   }
 }
 
@@ -150,6 +220,7 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId) {
   if (edge < 0) edge = EdgeOfStyle(bar->m_dwStyle);
   if (edge < 0) edge = 0;
   Undock(bar);
+  bar->m_bJoinsRow = false;
   if (CWnd* floating = bar->m_pFloat) {
     bar->m_pFloat = nullptr;
     ::SetParent(bar->m_hWnd, m_hWnd);
@@ -204,10 +275,11 @@ void CFrameWnd::GetDockState(CDockState& state) const {
     info->m_nBarID = kEdgeId[e];
     info->m_bDockBar = TRUE;
     info->m_bHorz = (e == 0 || e == 3) ? TRUE : FALSE;
-    // One bar per row: each id ends its row.
-    for (CControlBar* bar : docked_[e]) {
-      info->m_arrBarID.push_back(static_cast<UINT>(::GetDlgCtrlID(bar->m_hWnd)));
-      info->m_arrBarID.push_back(0);
+    // 0 ends a row; bars sharing one follow each other.
+    const std::vector<CControlBar*>& bars = docked_[e];
+    for (size_t i = 0; i < bars.size(); ++i) {
+      info->m_arrBarID.push_back(static_cast<UINT>(::GetDlgCtrlID(bars[i]->m_hWnd)));
+      if (i + 1 == bars.size() || !bars[i + 1]->m_bJoinsRow) info->m_arrBarID.push_back(0);
     }
     state.m_arrBarInfo.push_back(std::move(info));
   }
@@ -233,9 +305,14 @@ void CFrameWnd::SetDockState(const CDockState& state) {
     if (!info->m_bDockBar) continue;
     const int edge = EdgeOfId(info->m_nBarID);
     if (edge < 0) continue;
+    bool rowOpen = false;  // a bar of this row came before
     for (UINT id : info->m_arrBarID) {
-      CControlBar* bar = id ? GetControlBar(id) : nullptr;
-      if (!bar) continue;  // row ends and bars this frame has not
+      if (id == 0) {
+        rowOpen = false;
+        continue;
+      }
+      CControlBar* bar = GetControlBar(id);
+      if (!bar) continue;  // bars this frame has not
       Undock(bar);
       if (bar->m_pFloat) {
         DockControlBar(bar, kEdgeId[edge]);
@@ -243,6 +320,8 @@ void CFrameWnd::SetDockState(const CDockState& state) {
         bar->m_dwStyle = (bar->m_dwStyle & ~CBRS_ALIGN_ANY) | kEdgeAlign[edge];
         docked_[edge].push_back(bar);
       }
+      bar->m_bJoinsRow = rowOpen;
+      rowOpen = true;
     }
   }
   for (const auto& info : state.m_arrBarInfo) {

@@ -65,4 +65,7 @@ class CControlBar : public CWnd {
   friend class CFrameWnd;
   void DetachFromFrame();
   CWnd* m_pFloat = nullptr;  // the mini frame, owned by its window
+  // Docked on the row of the bar before it on its edge (to its right or
+  // below it), not on a row of its own.
+  bool m_bJoinsRow = false;
 };

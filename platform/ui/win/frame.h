@@ -82,6 +82,9 @@ class CFrameWnd : public CWnd {
   // Docks the bar at the end of an edge: AFX_IDW_DOCKBAR_* or 0 for the
   // first edge the bar's style allows.
   void DockControlBar(CControlBar* bar, UINT dockBarId = 0);
+  // Docks the bar on the row of `leftOf`, right after it (on a horizontal
+  // edge: to its right). A row too narrow for its bars goes on in another.
+  void DockControlBarLeftOf(CControlBar* bar, CControlBar* leftOf);
   // Floats the bar in a captioned window whose top-left is `point` (screen).
   void FloatControlBar(CControlBar* bar, CPoint point);
   void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay = FALSE);

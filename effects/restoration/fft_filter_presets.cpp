@@ -1,0 +1,242 @@
+#include "effects/restoration/fft_filter_presets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "effects/framework/audio_effect.h"
+#include "engine/core/failure.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/storage/filedialogs.h"
+#include "platform/base/files.h"
+#include "platform/base/profile.h"
+
+namespace {
+
+namespace profile = rx::platform;
+
+constexpr int32_t kSpecSimFlag = 29;
+constexpr int32_t kBufferFilter = 10, kLoadTemp = 28, kLearnTemp = 29;
+constexpr int kTitleId = 203;
+const char kFilter[] = "(*.frf)|*.frf|(*.*)|*.*||";
+const char kSoundClone[] = "SOUND CLONE";
+
+int32_t RateOrDefault(int32_t rate) { return rate > 0 ? rate : 44100; }
+int32_t SizeOrDefault(int32_t size) { return size > 0 ? size : 2048; }
+
+float ReadDecimal(const std::string& file, const char* key, const char* def) {
+  return static_cast<float>(std::atof(profile::GetProfileString(file, kFftPresetSection, key, def).c_str()));
+}
+
+float ReadWhole(const std::string& file, const char* key, int def) {
+  return static_cast<float>(profile::GetProfileInt(file, kFftPresetSection, key, def));
+}
+
+void Put(CAudioEffect* filter, int32_t id, float value) { filter->SetParameterValueById(id, value, true, true); }
+
+std::string Decimal(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%lf", v);
+  return text;
+}
+
+std::string Whole(float v) { return std::to_string(static_cast<long>(std::trunc(v))); }
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The floats of a buffer parameter, null when it holds fewer than `need`.
+float* Buffer(CAudioEffect* filter, int32_t id, int32_t need, int32_t* count) {
+  float* data = static_cast<float*>(filter->GetBufferData(id, need, count));
+  return data != nullptr && *count >= need ? data : nullptr;
+}
+
+}  // namespace
+
+bool LoadFftPreset(CAudioEffect* filter, const std::string& path, int32_t sampleRate, int32_t fftSize) {
+  if (path.empty()) {
+    rx::ShowMessageText("Handling of empty path name not implemented yet.", 0);
+    return false;
+  }
+  if (filter == nullptr) return false;
+  const std::string& f = path;
+  const bool spectral = profile::GetProfileInt(f, kFftPresetSection, "SpectralSim", 0) != 0;
+  Put(filter, 7, ReadDecimal(f, "LevelFigure", "0.0"));
+  Put(filter, 1, ReadDecimal(f, "Mix", "20.0"));
+  (void)ReadCurveFile(filter, f, f + "x", kFftPresetSection, spectral, sampleRate, fftSize);
+  Put(filter, 30, ReadDecimal(f, "Mixold", "20.0"));
+  Put(filter, 9, ReadDecimal(f, "Vol2old", "1.0"));
+  Put(filter, 14, ReadWhole(f, "BypFilter", 0));
+  if (profile::GetProfileInt(f, kFftPresetSection, "Version", 0) >= 8900) {
+    Put(filter, 17, ReadWhole(f, "ScrollY", 500));
+    Put(filter, 16, ReadWhole(f, "ScrollX", 1));
+    Put(filter, 18, ReadWhole(f, "ScrollYFilter", 500));
+    Put(filter, 19, ReadWhole(f, "ZoomX", 0));
+    Put(filter, 21, ReadWhole(f, "ShowNotes", 1));
+    Put(filter, 23, ReadWhole(f, "ScaleY", 1));
+    switch (profile::GetProfileInt(f, kFftPresetSection, "Range", 0)) {
+      case 1: Put(filter, 19, 1); Put(filter, 16, 1); break;
+      case 2: Put(filter, 19, 69); Put(filter, 16, 1); break;
+      case 3: Put(filter, 19, 26); Put(filter, 16, 1000); break;
+      default: break;
+    }
+    Put(filter, 20, ReadWhole(f, "Drawmode", 1));
+    Put(filter, 22, ReadWhole(f, "Freq_lin_vs_log", 2));
+    Put(filter, 23, ReadWhole(f, "dB_lin_vs_log", 2));
+    Put(filter, 21, ReadWhole(f, "ShowNotes", 1));
+    const char* ranges[4] = {"XRangeMin", "XRangeMax", "YRangeMin", "YRangeMax"};
+    for (int32_t i = 0; i < 4; ++i) Put(filter, 45 + i, ReadDecimal(f, ranges[i], "0.0"));
+    Put(filter, 49, ReadDecimal(f, "YWholeMin_Scale1", "-120.0"));
+    Put(filter, 50, ReadDecimal(f, "YWholeMax_Scale1", "20.0"));
+    Put(filter, 51, ReadDecimal(f, "YWholeMin_Scale2", "0.000001"));
+    Put(filter, 52, ReadDecimal(f, "YWholeMax_Scale2", "1.41253754462275"));
+    Put(filter, 53, ReadWhole(f, "FftScaleFlag", 100));
+  }
+  const float mode = ReadWhole(f, "ModeFilter", 11);
+  if (std::fabs(mode - filter->GetParameterValueById(15)) >= 1e-6f) Put(filter, 15, mode);
+  const float size = ReadWhole(f, "FftSize", 2048);
+  if (std::fabs(size - filter->GetParameterValueById(5)) >= 1e-6f) Put(filter, 44, size);
+  Put(filter, kSpecSimFlag, spectral ? 1.0f : 0.0f);
+  return true;
+}
+
+bool SaveFftPreset(CAudioEffect* filter, std::string* path, int32_t sampleRate, int32_t fftSize) {
+  if (filter == nullptr || path == nullptr) return false;
+  const bool spectral = filter->GetParameterValueById(kSpecSimFlag) > 0.5f;
+  std::string chosen = *path;
+  const size_t slash = chosen.find_last_of("/\\");
+  if (chosen.empty() || slash == chosen.size() - 1) {
+    std::string folder = rx::GetPresetFolder("");
+    std::string name = spectral ? "Preset (Clone).frf" : "Preset.frf";
+    std::string result;
+    if (rx::ShowFileDialog(kTitleId, folder, name, kFilter, 0, 0x1u, nullptr, &result) != 1 || result.empty())
+      return false;
+    chosen = result;
+  }
+  // The extension is always "frf".
+  const size_t nameAt = chosen.find_last_of("/\\") == std::string::npos ? 0 : chosen.find_last_of("/\\") + 1;
+  const size_t dot = chosen.find_last_of('.');
+  std::string base = dot != std::string::npos && dot >= nameAt ? chosen.substr(nameAt, dot - nameAt) : chosen.substr(nameAt);
+  if (spectral && Lower(base) != Lower(kSoundClone) && Lower(base).find("clone") == std::string::npos)
+    base += " (Clone)";
+  chosen = chosen.substr(0, nameAt) + base + ".frf";
+  *path = chosen;
+  const auto get = [&](int32_t id) { return filter->GetParameterValueById(id); };
+  const std::string& f = chosen;
+  bool ok = profile::WriteProfileString(f, kFftPresetSection, "UserSaved", "1");
+  ok = profile::WriteProfileString(f, kFftPresetSection, "Mix", Decimal(get(1))) && ok;
+  ok = profile::WriteProfileString(f, kFftPresetSection, "Mixold", Decimal(get(30))) && ok;
+  ok = profile::WriteProfileString(f, kFftPresetSection, "LevelFigure", Decimal(get(7))) && ok;
+  ok = profile::WriteProfileString(f, kFftPresetSection, "Vol2old", Decimal(get(9))) && ok;
+  const struct {
+    const char* key;
+    int32_t id;
+  } wholes[] = {{"BypFilter", 14}, {"ScrollY", 17}, {"ScrollX", 16}, {"ScrollYFilter", 18}, {"ZoomX", 19}};
+  for (const auto& w : wholes) ok = profile::WriteProfileString(f, kFftPresetSection, w.key, Whole(get(w.id))) && ok;
+  ok = profile::WriteProfileString(f, kFftPresetSection, "Resolution", "2048") && ok;
+  const struct {
+    const char* key;
+    int32_t id;
+  } views[] = {{"Drawmode", 20}, {"ShowNotes", 21}, {"Freq_lin_vs_log", 22}, {"dB_lin_vs_log", 23}};
+  for (const auto& w : views) ok = profile::WriteProfileString(f, kFftPresetSection, w.key, Whole(get(w.id))) && ok;
+  if (!ok) return false;
+  (void)WriteCurveFile(filter, f, f + "x", kFftPresetSection, spectral, sampleRate, fftSize);
+  return true;
+}
+
+bool DeleteFftPreset(const std::string& path, bool requireUserSaved) {
+  if (path.empty()) {
+    rx::ShowMessageText("Handling of empty string not implemented yet.", 0);
+    return false;
+  }
+  if (requireUserSaved && profile::GetProfileInt(path, kFftPresetSection, "UserSaved", 0) == 0) {
+    rx::ShowMessageText("You cannot delete a preset not created by spectral simulator.", 0);
+    return false;
+  }
+  if (rx::TwoReqId(21437, 1067, 21368, nullptr, 0) != 1) return false;
+  const bool removed = std::remove(path.c_str()) == 0;
+  (void)std::remove((path + "x").c_str());
+  profile::ClearProfileCache();
+  return removed;
+}
+
+int64_t WriteCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
+                       const char* section, bool spectral, int32_t sampleRate, int32_t fftSize) {
+  if (filter == nullptr || section == nullptr) return 0;
+  const int32_t n = SizeOrDefault(fftSize);
+  std::FILE* out = std::fopen(curvePath.c_str(), "wb");
+  if (out == nullptr) return 0;
+  profile::WriteProfileString(presetPath, section, "SpectralSim", spectral ? "1" : "0");
+  profile::WriteProfileString(presetPath, section, "FFTSize", std::to_string(n));
+  profile::WriteProfileString(presetPath, section, "FFTSampleRate", std::to_string(RateOrDefault(sampleRate)));
+  const int32_t half = n / 2;
+  int32_t count = 0;
+  int64_t written = 0;
+  if (const float* values = Buffer(filter, spectral ? kLearnTemp : kBufferFilter, half, &count)) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(half) * 4);
+    for (int32_t i = 0; i < half; ++i) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &values[i], 4);
+      for (int32_t b = 0; b < 4; ++b) bytes[static_cast<size_t>(4 * i + b)] = static_cast<uint8_t>(bits >> (8 * b));
+    }
+    written = static_cast<int64_t>(std::fwrite(bytes.data(), 1, bytes.size(), out));
+    if (written != static_cast<int64_t>(bytes.size()))
+      rx::ShowMessageText(("Writing error to file " + curvePath).c_str(), rx::mb::kIconWarning);
+  }
+  if (std::fclose(out) != 0) return 0;
+  return written;
+}
+
+int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
+                      const char* section, bool spectral, int32_t targetRate, int32_t fftSize) {
+  if (filter == nullptr || section == nullptr) return 0;
+  std::string bytes;
+  if (!rx::platform::ReadWholeFile(curvePath, bytes)) return 0;
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  int64_t stored = size / 4;
+  if (profile::GetProfileInt(presetPath, section, "FFTSize", -1) == -1) {
+    // An old file: its values are counted by the dehisser's resolution.
+    const int64_t resolution = profile::GetProfileInt(presetPath, "Dehisser", "Resolution", 2048);
+    if (resolution > 0 && resolution <= (size / 2) / 2 * 2) stored = resolution / 2;
+  }
+  const double fileRate = profile::GetProfileInt(presetPath, section, "FFTSampleRate", 44100);
+  const int32_t n = SizeOrDefault(fftSize) / 2;
+  int32_t count = 0;
+  float* target = static_cast<float*>(filter->GetBufferData(spectral ? kLoadTemp : kBufferFilter, n, &count));
+  if (target == nullptr) return size;
+  std::fill(target, target + count, spectral ? 0.0f : 1.0f);
+  if (count < n) return size;
+  const auto value = [&](int64_t i) {
+    uint32_t bits = 0;
+    for (int32_t b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[static_cast<size_t>(4 * i + b)])) << (8 * b);
+    float v = 0;
+    std::memcpy(&v, &bits, 4);
+    return std::isfinite(v) ? v : (spectral ? 0.0f : 1.0f);
+  };
+  if (stored > 0 && fileRate > 0) {
+    // Stored value i lies at fileRate i / (2 stored), bin k at rate k / (2 n).
+    const double rate = RateOrDefault(targetRate);
+    for (int32_t k = 0; k < n; ++k) {
+      const double at = (rate * k / (2.0 * n)) / (fileRate / (2.0 * static_cast<double>(stored)));
+      const int64_t i = static_cast<int64_t>(at);
+      if (i >= stored - 1) {
+        target[k] = value(stored - 1);
+      } else {
+        const double t = at - static_cast<double>(i);
+        target[k] = static_cast<float>(value(i) * (1.0 - t) + value(i + 1) * t);
+      }
+    }
+  }
+  if (spectral) {
+    int32_t learnCount = 0;
+    if (float* learn = static_cast<float*>(filter->GetBufferData(kLearnTemp, n, &learnCount)))
+      std::copy_n(target, std::min(learnCount, count), learn);
+  }
+  return size;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The FFT filter's preset files: a profile text file (".frf", section
+// "FFT-Filter-Parameter") with the filter's settings, and beside it a curve
+// file (the same path with "x" appended) of FFTSize / 2 little-endian
+// 32-bit floats: the filter curve (buffer 10 "bufferfilter"), or with the
+// spectral simulation the learned spectrum (buffer 29). Reading brings a
+// curve of another size or rate onto the filter's bins by frequency.
+//
+// User-interface thread only: they read and write files and may ask the
+// user. `filter` is the FFT filter effect whose parameters and buffers are
+// read and written; `fftSize` the engine's FFT size (2048 without one).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CAudioEffect;
+
+inline constexpr const char* kFftPresetSection = "FFT-Filter-Parameter";
+// The path buffer the FFT filter's save command fills.
+inline constexpr size_t kFftPresetPathBytes = 260;
+
+// Applies the keys of the file to the filter (missing keys give their
+// defaults) and reads its curve. False for an empty path (the user is told)
+// or without a filter.
+bool LoadFftPreset(CAudioEffect* filter, const std::string& path, int32_t sampleRate, int32_t fftSize);
+// Writes the filter's settings and its curve; an empty path asks the user
+// for one (false on cancel). The extension becomes "frf"; a spectral-
+// simulation preset's name gets " (Clone)" unless it names the clone
+// already. The final path goes back into *path. False without a filter or
+// path buffer; the curve's write does not change the answer.
+bool SaveFftPreset(CAudioEffect* filter, std::string* path, int32_t sampleRate, int32_t fftSize);
+// Deletes the preset and its curve file after the user agreed; with
+// requireUserSaved only a preset the spectral simulation wrote. False for
+// an empty path (the user is told), a refusal or a cancel.
+bool DeleteFftPreset(const std::string& path, bool requireUserSaved);
+// The curve bytes written (0 when the curve file cannot be made); also
+// writes "SpectralSim", "FFTSize" and "FFTSampleRate" into the section.
+int64_t WriteCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
+                       const char* section, bool spectral, int32_t sampleRate, int32_t fftSize);
+// The size of the curve file in bytes, 0 when it cannot be read. The curve
+// goes into buffer 28 (spectral; and a copy into 29) or 10, cleared first
+// to 0 or 1, resampled from the file's bins onto the filter's.
+int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
+                      const char* section, bool spectral, int32_t targetRate, int32_t fftSize);

@@ -1,0 +1,178 @@
+// The FFT filter's preset and curve files, against fixed file contents:
+// the keys applied on reading, the curve brought onto the filter's bins,
+// what saving writes, and deleting through the filter's command entry.
+#include "effects/restoration/fft_filter_presets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "effects/restoration/restoration_effects.h"
+#include "platform/base/files.h"
+#include "platform/base/profile.h"
+#include "platform/base/userbridge.h"
+
+namespace {
+
+namespace pf = rx::platform;
+
+struct PresetRig {
+  pf::ScriptedUserBridge bridge;
+  pf::UserBridge* previous = pf::SetUserBridge(&bridge);
+  CCompoundDenoisDehiss compound{203};
+  CVirtualFFT_Filter* f = compound.Filter();
+  std::string dir = ::testing::TempDir();
+  ~PresetRig() { pf::SetUserBridge(previous); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    pf::ClearProfileCache();
+    return path;
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::string Floats(const std::vector<float>& v) {
+    std::string out;
+    for (float x : v) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &x, 4);
+      for (int b = 0; b < 4; ++b) out.push_back(static_cast<char>(bits >> (8 * b)));
+    }
+    return out;
+  }
+  const float* Buffer(int32_t id) {
+    int32_t n = 0;
+    return static_cast<const float*>(f->GetBufferData(id, 1024, &n));
+  }
+};
+
+TEST(FftFilterPresets, KeysAreAppliedAndTheCurveIsBroughtOntoTheBins) {
+  PresetRig rig;
+  ASSERT_NE(rig.f, nullptr);
+  // A curve of 4 values at 8000 Hz (bins at 0, 1000, 2000, 3000 Hz) read
+  // at 16000 Hz into 1024 bins of 7.8125 Hz: linear between the stored
+  // frequencies, the last value above them.
+  const std::string path = rig.Write(
+      "church.frf",
+      "[FFT-Filter-Parameter]\r\nMix=12.5\r\nLevelFigure=-3.0\r\nVersion=9000\r\nRange=3\r\nScrollY=77\r\n"
+      "SpectralSim=0\r\nFFTSize=8\r\nFFTSampleRate=8000\r\nDrawmode=2\r\n");
+  rig.Write("church.frfx", PresetRig::Floats({1.0f, 0.5f, 0.25f, 2.0f}));
+  ASSERT_TRUE(LoadFftPreset(rig.f, path, 16000, 2048));
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(1), 12.5f);
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(7), -3.0f);
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(17), 77.0f);
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(19), 26.0f);  // "Range" 3
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(16), 1000.0f);
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(20), 2.0f);
+  const float* curve = rig.Buffer(10);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_FLOAT_EQ(curve[0], 1.0f);
+  EXPECT_NEAR(curve[64], 0.75f, 1e-6f);   // 500 Hz
+  EXPECT_NEAR(curve[128], 0.5f, 1e-6f);   // 1000 Hz
+  EXPECT_NEAR(curve[320], 1.125f, 1e-6f); // 2500 Hz
+  EXPECT_FLOAT_EQ(curve[1000], 2.0f);     // 7812.5 Hz
+}
+
+TEST(FftFilterPresets, AWrittenPresetWithoutVersionLeavesTheView) {
+  PresetRig rig;
+  std::vector<float> flat(1025, 1.0f);
+  int32_t n = 0;
+  auto* curve = static_cast<float*>(rig.f->GetBufferData(10, 1024, &n));
+  ASSERT_NE(curve, nullptr);
+  for (int32_t i = 0; i < 1024; ++i) curve[i] = 1.0f + 0.001f * static_cast<float>(i);
+  rig.f->SetParameterValueById(1, 7.25f, false, true);
+  std::string path = rig.dir + "plain.txt";
+  std::remove((rig.dir + "plain.frf").c_str());
+  ASSERT_TRUE(SaveFftPreset(rig.f, &path, 44100, 2048));
+  EXPECT_EQ(path, rig.dir + "plain.frf");
+  const std::string text = PresetRig::Bytes(path);
+  EXPECT_NE(text.find("UserSaved=1"), std::string::npos);
+  EXPECT_NE(text.find("Mix=7.250000"), std::string::npos);
+  EXPECT_NE(text.find("Resolution=2048"), std::string::npos);
+  EXPECT_NE(text.find("FFTSize=2048"), std::string::npos);
+  EXPECT_NE(text.find("FFTSampleRate=44100"), std::string::npos);
+  EXPECT_EQ(text.find("Version"), std::string::npos);
+  const std::string bytes = PresetRig::Bytes(path + "x");
+  ASSERT_EQ(bytes.size(), 4096u);
+  std::vector<float> want(curve, curve + 1024);
+  EXPECT_EQ(bytes, PresetRig::Floats(want));
+  // Read back: the view keys stay as they are without "Version".
+  rig.f->SetParameterValueById(17, 321.0f, false, true);
+  pf::ClearProfileCache();
+  for (int32_t i = 0; i < 1024; ++i) curve[i] = 0.0f;
+  ASSERT_TRUE(LoadFftPreset(rig.f, path, 44100, 2048));
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(17), 321.0f);
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(1), 7.25f);
+  EXPECT_FLOAT_EQ(rig.Buffer(10)[500], 1.5f);
+}
+
+TEST(FftFilterPresets, ACloneIsNamedSoAndAnOldCurveCountsByTheResolution) {
+  PresetRig rig;
+  rig.f->SetParameterValueById(29, 1.0f, false, true);
+  struct Case {
+    const char* given;
+    const char* saved;
+  } cases[] = {{"Church.frf", "Church (Clone).frf"}, {"sound clone.frf", "sound clone.frf"},
+               {"MyCLONE.frf", "MyCLONE.frf"}};
+  for (const Case& c : cases) {
+    std::string path = rig.dir + c.given;
+    ASSERT_TRUE(SaveFftPreset(rig.f, &path, 0, 2048)) << c.given;
+    EXPECT_EQ(path, rig.dir + c.saved);
+    EXPECT_TRUE(pf::FileExists(path + "x"));
+  }
+  // An old file: no "FFTSize", "Resolution" 4096 under "Dehisser", 4096
+  // floats of data: read as 2048 values (the first half).
+  std::vector<float> values(4096);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = i < 2048 ? 3.0f : 9.0f;
+  const std::string path = rig.Write("old.frf", "[Dehisser]\r\nResolution=4096\r\n[FFT-Filter-Parameter]\r\n");
+  rig.Write("old.frfx", PresetRig::Floats(values));
+  EXPECT_EQ(ReadCurveFile(rig.f, path, path + "x", kFftPresetSection, false, 44100, 2048), 16384);
+  EXPECT_FLOAT_EQ(rig.Buffer(10)[1023], 3.0f);
+  // Missing files and buffers give 0 and change nothing.
+  EXPECT_EQ(ReadCurveFile(rig.f, path, rig.dir + "none.frfx", kFftPresetSection, false, 44100, 2048), 0);
+  EXPECT_EQ(ReadCurveFile(nullptr, path, path + "x", kFftPresetSection, false, 44100, 2048), 0);
+  EXPECT_EQ(WriteCurveFile(rig.f, path, rig.dir + "no/such/dir/x.frfx", kFftPresetSection, false, 44100, 2048), 0);
+}
+
+TEST(FftFilterPresets, EmptyPathsRefusalsAndDeletingThroughTheFilter) {
+  PresetRig rig;
+  EXPECT_FALSE(LoadFftPreset(rig.f, "", 44100, 2048));
+  EXPECT_FALSE(DeleteFftPreset("", false));
+  std::string empty;
+  EXPECT_FALSE(SaveFftPreset(rig.f, &empty, 44100, 2048));  // the file dialog is cancelled
+  // A preset the FFT processor wrote (no "UserSaved") is not deleted
+  // through the filter.
+  const std::string mine = rig.Write("dialog.frf", "[FFT-Filter-Parameter]\r\nMix=3\r\n");
+  rig.Write("dialog.frfx", "abcd");
+  char buffer[260] = {};
+  std::strncpy(buffer, mine.c_str(), 259);
+  EXPECT_EQ(rig.f->GetEngineObject(10, reinterpret_cast<void**>(buffer)), -2);
+  EXPECT_TRUE(pf::FileExists(mine));
+  // A saved one is, after the user agrees; a cancel keeps it.
+  std::strncpy(buffer, (rig.dir + "kept").c_str(), 259);
+  ASSERT_EQ(rig.f->GetEngineObject(9, reinterpret_cast<void**>(buffer)), 0);
+  EXPECT_STREQ(buffer, (rig.dir + "kept.frf").c_str());
+  rig.bridge.QueueRequesterAnswer(1);
+  EXPECT_EQ(rig.f->GetEngineObject(10, reinterpret_cast<void**>(buffer)), -2);
+  EXPECT_TRUE(pf::FileExists(buffer));
+  EXPECT_EQ(rig.f->GetEngineObject(10, reinterpret_cast<void**>(buffer)), 0);
+  EXPECT_FALSE(pf::FileExists(buffer));
+  EXPECT_FALSE(pf::FileExists(std::string(buffer) + "x"));
+  // Loading through the filter: 0 for a plain preset.
+  std::strncpy(buffer, mine.c_str(), 259);
+  EXPECT_EQ(rig.f->GetEngineObject(8, reinterpret_cast<void**>(buffer)), 0);
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(1), 3.0f);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The grain codes' blocks after a setting moved in play: a pitch change
+// makes the standard (code 4) and slicing (code 8) grains longer or more
+// stretched than the ones the run began with, and a run that turns to the
+// polyphase output stage finds its converter ready. Neither may take
+// memory or wait on the block thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "effects/framework/fill_context.h"
+#include "platform/testing/realtime_scope.h"
+#include "tempo_chain.h"
+#include "test_effects.h"
+
+namespace {
+
+using tempo_chain::LoopedChain;
+using tempo_chain::PassSettings;
+
+std::vector<float> Chirp(int frames) {
+  std::vector<float> v(2 * static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i) {
+    const double t = i / 44100.0;
+    v[2 * static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(2 * M_PI * (200 + 3000 * t) * t));
+    v[2 * static_cast<size_t>(i) + 1] = static_cast<float>(0.3 * std::sin(2 * M_PI * 1234 * t));
+  }
+  return v;
+}
+
+int32_t PlayFrames() { return std::max(GetPlayBufferSize() / 2, 64); }
+
+// The pitch moves every few blocks while the chain plays, over the whole
+// range one engine covers (beyond an octave the engine is made anew, which
+// is a set-up, not a block), both ways from where the run began.
+TEST(TempoGrainRoom, GrainCodesAfterAPitchChangeNeverAllocateOrWait) {
+  struct Case {
+    float algorithm;  // 2: code 4, 1: code 8
+    float tempo;
+    float quality;
+  };
+  const Case cases[] = {{2, 0.8f, 0}, {2, 1.6f, 0}, {1, 0.8f, 0}, {1, 1.25f, 24}, {2, 0.5f, 24}};
+  const float pitches[] = {12.0f, -12.0f, 7.0f, -11.5f, 0.0f, 11.0f, -3.0f};
+  for (const Case& c : cases) {
+    for (int32_t block : {PlayFrames(), 441, 1}) {
+      SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " tempo " << c.tempo << " quality "
+                                      << c.quality << " blocks of " << block);
+      ActiveRecordPools pools;
+      const std::vector<float> signal = Chirp(60000);
+      LoopedChain chain(7, signal);
+      const PassSettings before{c.algorithm, c.tempo, 2.0f, c.quality};
+      chain.Set(before);
+      ASSERT_TRUE(chain.GlobalStart());
+      const int32_t every = block == 1 ? 301 : 2 * block;
+      const int32_t first = block == 1 ? 4096 : 4 * block;
+      const int32_t changes = static_cast<int32_t>(std::size(pitches));
+      uint64_t violations = 0;
+      (void)chain.Pass(first + (changes + 1) * every, block, false,
+                       [&](int32_t at) {
+                         if (at < first) return false;
+                         const int32_t k = (at - first) / every;
+                         if ((at - first) % every == 0 && k < changes) {
+                           PassSettings next = before;
+                           next.pitch = pitches[k];
+                           chain.Set(next);
+                         }
+                         return true;
+                       },
+                       &violations);
+      EXPECT_EQ(violations, 0u);
+    }
+  }
+}
+
+// A run after one with the linear output stage takes the polyphase one
+// (the quality moved between passes), and the other way round: the next
+// run's blocks find both stages made when the engine was prepared. The
+// first block of a pass also starts the pass (the harness's fill source is
+// copied then), so it is held to what a pass that keeps its stage counts.
+TEST(TempoGrainRoom, ARunSwitchingTheOutputStageNeverAllocatesInABlock) {
+  auto secondPass = [](float algorithm, float from, float to) {
+    ActiveRecordPools pools;
+    const std::vector<float> signal = Chirp(40000);
+    LoopedChain chain(7, signal);
+    PassSettings s{algorithm, 0.8f, 3.0f, from};
+    chain.Set(s);
+    EXPECT_TRUE(chain.GlobalStart());
+    const int32_t block = PlayFrames();
+    (void)chain.Pass(6 * block, block);
+    s.quality = to;
+    chain.Set(s);
+    uint64_t first = 0;
+    (void)chain.Pass(6 * block, block, true, [](int32_t at) { return at == 0; }, &first);
+    return first;
+  };
+  auto laterBlocks = [](float algorithm, float from, float to) {
+    ActiveRecordPools pools;
+    const std::vector<float> signal = Chirp(40000);
+    LoopedChain chain(7, signal);
+    PassSettings s{algorithm, 0.8f, 3.0f, from};
+    chain.Set(s);
+    EXPECT_TRUE(chain.GlobalStart());
+    const int32_t block = PlayFrames();
+    (void)chain.Pass(6 * block, block);
+    s.quality = to;
+    chain.Set(s);
+    uint64_t violations = 0;
+    (void)chain.Pass(6 * block, block, true, [](int32_t at) { return at > 0; }, &violations);
+    return violations;
+  };
+  for (float algorithm : {2.0f, 8.0f}) {
+    for (const auto& [from, to] : {std::pair{0.0f, 24.0f}, std::pair{24.0f, 0.0f}}) {
+      SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " quality " << from << " -> " << to);
+      const uint64_t kept = secondPass(algorithm, from, from);
+      EXPECT_EQ(secondPass(algorithm, from, to), kept);
+      EXPECT_EQ(laterBlocks(algorithm, from, to), 0u);
+    }
+  }
+}
+
+}  // namespace

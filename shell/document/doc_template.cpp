@@ -1,0 +1,179 @@
+#include "shell/document/doc_template.h"
+
+#include "engine/periphery/waveview.h"
+#include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
+#include "platform/base/userbridge.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/win/app.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/runtime.h"
+
+namespace rx {
+
+namespace {
+
+CRuntimeClass* g_viewClass = nullptr;
+CVelMultiDocTemplate* g_template = nullptr;
+
+constexpr UINT kProjectWindowResource = 3;
+constexpr DWORD kMinimised = 0x20000000;
+
+CFrameWnd* FrameOf(const ProjektInfo* p) {
+  return p != nullptr ? static_cast<CFrameWnd*>(p->pi_Window) : nullptr;
+}
+
+// The class library's new-document command through our template; the
+// document binds GlobalNewProjektResult or the pending request.
+ProjektInfo* RunNewDocument() {
+  if (g_template == nullptr) return nullptr;
+  auto* doc = dynamic_cast<CVel4Doc*>(g_template->OpenDocumentFile(nullptr, TRUE));
+  return doc != nullptr ? doc->Projekt() : nullptr;
+}
+
+void Announce(ProjektInfo* made, bool visible) {
+  CFrameWnd* frame = FrameOf(made);
+  if (frame == nullptr) return;
+  if (!visible) frame->ShowWindow(SW_MINIMIZE);
+  frame->PostMessage(kMsgProjectWindowReady);
+}
+
+// The view of project windows while the view library has installed none:
+// the frame needs a view to find its document (close, commands).
+class CBlankProjectView : public CView {
+  DECLARE_DYNCREATE(CBlankProjectView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CBlankProjectView, CView)
+
+}  // namespace
+
+RECT PendingChildFrameRect = {-1, -1, -1, -1};
+
+void SetProjectViewClass(CRuntimeClass* viewClass) { g_viewClass = viewClass; }
+CRuntimeClass* ProjectViewClass() { return g_viewClass; }
+
+IMPLEMENT_DYNCREATE(CVelMDIChildWnd, CMDIChildWnd)
+IMPLEMENT_DYNAMIC(CVelMultiDocTemplate, CMultiDocTemplate)
+
+CVelMultiDocTemplate::CVelMultiDocTemplate(UINT resourceId, CRuntimeClass* docClass, CRuntimeClass* frameClass,
+                                           CRuntimeClass* viewClass)
+    : CMultiDocTemplate(resourceId, docClass, frameClass, viewClass) {
+  // The skinned menu bar of the main window replaces the menu the class
+  // library would give the children and put on the main window.
+  if (m_hMenuShared != nullptr) DestroyMenu(m_hMenuShared);
+  m_hMenuShared = nullptr;
+}
+
+CFrameWnd* CVelMultiDocTemplate::CreateNewFrame(CDocument* doc, CFrameWnd* other) {
+  if (m_pFrameClass == nullptr) return nullptr;
+  CCreateContext context;
+  context.m_pCurrentFrame = other;
+  context.m_pCurrentDoc = doc;
+  // The view class installed by the view library wins over the one the
+  // template was built with.
+  context.m_pNewViewClass = g_viewClass != nullptr   ? g_viewClass
+                            : m_pViewClass != nullptr ? m_pViewClass
+                                                      : RUNTIME_CLASS(CBlankProjectView);
+  context.m_pNewDocTemplate = this;
+  CObject* made = m_pFrameClass->CreateObject();
+  auto* frame = dynamic_cast<CFrameWnd*>(made);
+  if (frame == nullptr) {
+    delete made;
+    return nullptr;
+  }
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
+  if (GlobalNewProjekt != nullptr && GlobalNewProjekt->show == 0) style |= kMinimised;
+  // The frame deletes itself when its window fails.
+  if (!frame->LoadFrame(m_nIDResource, style, nullptr, &context)) return nullptr;
+  if (auto* vel = dynamic_cast<CVel4Doc*>(doc)) vel->SetFrame(frame);
+  if (CWnd* main = AfxGetMainWnd(); main != nullptr && ::GetMenu(main->m_hWnd) != nullptr) {
+    ::SetMenu(main->m_hWnd, nullptr);
+  }
+  if (PendingChildFrameRect.left != -1 || PendingChildFrameRect.top != -1 || PendingChildFrameRect.right != -1 ||
+      PendingChildFrameRect.bottom != -1) {
+    frame->MoveWindow(&PendingChildFrameRect, FALSE);
+    PendingChildFrameRect = {-1, -1, -1, -1};
+  }
+  return frame;
+}
+
+CVelMultiDocTemplate* MakeProjectWindowTemplate() {
+  auto* tmpl = new CVelMultiDocTemplate(kProjectWindowResource, RUNTIME_CLASS(CVel4Doc),
+                                        RUNTIME_CLASS(CVelMDIChildWnd), nullptr);
+  if (CWinApp* app = AfxGetApp()) {
+    app->AddDocTemplate(tmpl);
+  } else {
+    AfxGetDocManager()->AddDocTemplate(tmpl);
+  }
+  return tmpl;
+}
+
+ProjektInfo* OpenNewProjectWindow(NewProjectRequest* request) {
+  if (request == nullptr) return nullptr;
+  // Off the user-interface thread, in batch runs, and without a template
+  // the project is made without a window.
+  if (g_template == nullptr || IsQuietMode() || !platform::GetUserBridge().IsUiThread()) {
+    return CreateProjekt(request);
+  }
+  // A fresh command: no earlier result may be taken for this window.
+  GlobalNewProjektResult = nullptr;
+  ProjektInfo* made = RunNewDocument();
+  if (made == nullptr) {
+    // The document refused: what it made from the request goes again.
+    if (GlobalNewProjektResult != nullptr) (void)DeleteProjekt(GlobalNewProjektResult);
+    GlobalNewProjektResult = nullptr;
+    return nullptr;
+  }
+  Announce(made, request->show != 0);
+  return made;
+}
+
+void OpenProjectWindow(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Window != nullptr) return;
+  if (project->pi_Kind == kProjektWave) {
+    if (ProjektInfo* view = periphery::FindVipForWaveProjekt(project)) {
+      ActivateProjektWindow(view, 0);
+      return;
+    }
+  }
+  ProjektInfo* const saved = GlobalNewProjektResult;
+  GlobalNewProjektResult = project;
+  ProjektInfo* made = RunNewDocument();
+  GlobalNewProjektResult = saved;
+  if (made != nullptr) Announce(made, true);
+}
+
+void InstallProjectWindows(CVelMultiDocTemplate* tmpl) {
+  g_template = tmpl;
+  ShellHooks& h = GetShellHooks();
+  h.newProjectWindow = &OpenNewProjectWindow;
+  h.closeWindow = [](ProjektInfo* p) {
+    if (CFrameWnd* f = FrameOf(p)) f->SendMessage(WM_CLOSE);
+  };
+  h.activateWindow = [](ProjektInfo* p, int) {
+    CFrameWnd* f = FrameOf(p);
+    auto* child = dynamic_cast<CMDIChildWnd*>(f);
+    if (child != nullptr && child->GetMDIFrame() != nullptr) child->GetMDIFrame()->MDIActivate(child);
+  };
+  h.showWindow = [](ProjektInfo* p, int show) {
+    if (CFrameWnd* f = FrameOf(p)) {
+      f->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    } else if (show) {
+      OpenProjectWindow(p);
+    }
+  };
+}
+
+void RemoveProjectWindows() {
+  g_template = nullptr;
+  ShellHooks& h = GetShellHooks();
+  h.newProjectWindow = nullptr;
+  h.closeWindow = nullptr;
+  h.activateWindow = nullptr;
+  h.showWindow = nullptr;
+}
+
+}  // namespace rx

@@ -1,0 +1,161 @@
+// Project windows: the new-project command makes document, child frame and
+// the view the view library installed; the window closes through its
+// document (a playing project stops first) and lets go of its project.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/playback/play_project.h"
+#include "engine/storage/progress.h"
+#include "engine/project/projects.h"
+#include "engine/tests/edit_test_util.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/messages.h"
+#include "shell/document/doc_template.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/menus/main_menu.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/runtime.h"
+
+namespace rx {
+namespace {
+
+int g_views = 0;
+
+// Stands in for the project view: counts itself and draws nothing.
+class StandInView : public CView {
+  DECLARE_DYNCREATE(StandInView)
+ public:
+  StandInView() { ++g_views; }
+  ~StandInView() override { --g_views; }
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(StandInView, CView)
+
+class ProjectWindows : public edittest::EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    AddMainMenuResources();
+    app_ = new CWinApp("restorix-test");
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(179));
+    app_->m_pMainWnd = frame_;
+    frame_->ShowWindow(SW_SHOW);
+    SetProjectViewClass(RUNTIME_CLASS(StandInView));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+  }
+  void TearDown() override {
+    SetPlayingFlag(0);
+    SetPlaybackProject(nullptr);
+    tmpl_->CloseAllDocuments(TRUE);
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (::IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    EditTest::TearDown();
+    EXPECT_EQ(g_views, 0);
+  }
+  NewProjectRequest Request(const char* name) {
+    NewProjectRequest r;
+    r.kind = kProjektVirtual;
+    r.length = 1000;
+    r.rate = 44100;
+    r.channels = 2;
+    r.name = name;
+    r.folder = Folder();
+    return r;
+  }
+  CWinApp* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+};
+
+TEST_F(ProjectWindows, TheNewProjectCommandOpensAWindowWithTheInstalledView) {
+  NewProjectRequest r = Request("Arrangement 1");
+  PendingChildFrameRect = {10, 20, 410, 320};
+  ProjektInfo* p = SendNewProjectCommand(&r);
+  ASSERT_NE(p, nullptr);
+  auto* child = dynamic_cast<CVelMDIChildWnd*>(static_cast<CFrameWnd*>(p->pi_Window));
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(frame_->MDIGetActive(), child);
+  // The skinned menu bar stays the only one.
+  EXPECT_EQ(::GetMenu(frame_->m_hWnd), nullptr);
+  auto* view = dynamic_cast<StandInView*>(child->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  auto* doc = dynamic_cast<CVel4Doc*>(view->GetDocument());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->Projekt(), p);
+  EXPECT_EQ(doc->Frame(), child);
+  EXPECT_STREQ(doc->GetTitle().GetString(), "Arrangement 1");
+  // The layout loader's rectangle is taken once.
+  RECT placed{};
+  child->GetWindowRect(&placed);
+  EXPECT_EQ(placed.right - placed.left, 400);
+  EXPECT_EQ(PendingChildFrameRect.left, -1);
+  // A second project gets a window of its own.
+  NewProjectRequest r2 = Request("Arrangement 2");
+  ProjektInfo* second = SendNewProjectCommand(&r2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second->pi_Window, p->pi_Window);
+  EXPECT_EQ(g_views, 2);
+  EXPECT_EQ(tmpl_->Documents().size(), 2u);
+}
+
+// Closing the window of a playing project stops it and keeps the window; a
+// second close closes it, and the project goes with its document.
+TEST_F(ProjectWindows, ClosingAPlayingProjectsWindowStopsItFirst) {
+  NewProjectRequest r = Request("playing");
+  ProjektInfo* p = SendNewProjectCommand(&r);
+  ASSERT_NE(p, nullptr);
+  const HWND child = static_cast<CFrameWnd*>(p->pi_Window)->m_hWnd;
+  SetPlaybackProject(p);
+  SetPlayingFlag(1);
+  ::SendMessage(child, WM_CLOSE, 0, 0);
+  ui::testing::Pump();
+  EXPECT_TRUE(::IsWindow(child));
+  EXPECT_FALSE(IsPlaybackRunning());
+  EXPECT_TRUE(IsValidVip(p));
+  ::SendMessage(child, WM_CLOSE, 0, 0);
+  ui::testing::Pump();
+  EXPECT_FALSE(::IsWindow(child));
+  EXPECT_FALSE(IsValidVip(p));
+  EXPECT_TRUE(tmpl_->Documents().empty());
+  EXPECT_EQ(g_views, 0);
+}
+
+// The project model reaches the windows: hide and show, close, and a
+// project made without a window gets one on request. In batch runs no
+// window is made.
+TEST_F(ProjectWindows, TheProjectModelReachesTheWindows) {
+  NewProjectRequest r = Request("model");
+  ProjektInfo* p = SendNewProjectCommand(&r);
+  ASSERT_NE(p, nullptr);
+  auto* child = static_cast<CFrameWnd*>(p->pi_Window);
+  ShowProjektWindow(p, 0);
+  EXPECT_FALSE(::IsWindowVisible(child->m_hWnd));
+  ShowProjektWindow(p, 1);
+  EXPECT_TRUE(::IsWindowVisible(child->m_hWnd));
+
+  SetRuntimeFlag(kRuntimeQuiet, true);
+  NewProjectRequest q = Request("quiet");
+  ProjektInfo* quiet = SendNewProjectCommand(&q);
+  SetRuntimeFlag(kRuntimeQuiet, false);
+  ASSERT_NE(quiet, nullptr);
+  EXPECT_EQ(quiet->pi_Window, nullptr);
+  OpenProjectWindow(quiet);
+  ASSERT_NE(quiet->pi_Window, nullptr);
+  EXPECT_EQ(tmpl_->Documents().size(), 2u);
+
+  EXPECT_EQ(CloseProjekt(p, 0), 1);
+  ui::testing::Pump();
+  EXPECT_FALSE(IsValidVip(p));
+  EXPECT_EQ(tmpl_->Documents().size(), 1u);
+}
+
+}  // namespace
+}  // namespace rx
