@@ -149,11 +149,16 @@ class CAECDeclipperInterface : public CAECEngineInterface {
 
 class CAECMultibandDynInterface : public CAECEngineInterface {
  public:
-  explicit CAECMultibandDynInterface(CAudioEffect* effect) : CAECEngineInterface(8, effect) {}
+  explicit CAECMultibandDynInterface(CAudioEffect* effect) : CAECEngineInterface(8, effect) { BindEffect(effect); }
+  // Lets the engine's bridge read and write the band parameters of effect;
+  // only a multiband dynamics effect is taken. User-interface thread.
+  void BindEffect(CAudioEffect* effect);
   // Band 1..4 settings from the effect's per-band parameters to its
-  // processor; all bands for 0, which also re-reads the bypass, preview and
-  // volume the blocks use.
-  void UpdateBandStates(int32_t band);
+  // processor and back (the engine's band synchronisation); all bands for
+  // 0, which also re-reads the bypass, preview and volume the blocks use.
+  // Nothing while a preset is loading; keepEffectValues: nothing written
+  // back. User-interface thread.
+  void UpdateBandStates(int32_t band, bool keepEffectValues = false);
   // keepTaps: the crossover taps stay as they are.
   void DesignCrossovers(bool keepTaps);
 

@@ -292,6 +292,9 @@ void CMultibandDynAdv::SetParameterValueById(int32_t id, float value, bool notif
 }
 
 void CMultibandDynAdv::ApplyPreset(int index, int ignored) {
+  // The first set-up of the bands writes their values back: it must meet
+  // the values before the preset, never the preset's own.
+  CreateEngineInterface();
   applyingPreset_ = true;
   CAudioEffect::ApplyPreset(index, ignored);
   applyingPreset_ = false;
@@ -398,7 +401,10 @@ int CMultibandDynAdv::OnParametersChanged(int32_t id) {
   } else if (id == kKnobBass || id == kKnobMid || id == kKnobHigh) {
     interface_->UpdateBandStates(id == kKnobBass ? 1 : id == kKnobMid ? 2 : 4);
   } else if (id != kLinkFlag && CAudioEffect::GetParameterValueById(kLoading) <= 0.5f) {
-    interface_->UpdateBandStates(0);
+    // The closing call of a preset: the bands play the preset, whose values
+    // stay as it holds them (the set-up would rewrite a curve given by
+    // type into its fitted form).
+    interface_->UpdateBandStates(0, applyingPreset_);
   }
   return 1;
 }
