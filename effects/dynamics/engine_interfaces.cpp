@@ -142,6 +142,15 @@ void CAECMultibandDynInterface::DesignCrossovers(bool keepTaps) {
   if (engine_ != nullptr) engine_->DesignMultibandCrossover(GetSampleRate(), keepTaps, engine_->ChannelCount());
 }
 
+int32_t CAECMultibandDynInterface::GetBandLevels(float* out, int32_t count) {
+  if (engine_ == nullptr || out == nullptr) return 1;
+  for (int32_t b = 0; b < 4 && b < count; ++b) {
+    AdvancedDynamicsProcessor* p = engine_->DynamicsProcessor(b);
+    out[b] = p != nullptr ? p->State().run.level : 0.0f;
+  }
+  return 1;
+}
+
 void CAECMultibandDynInterface::BindEffect(CAudioEffect* effect) {
   if (effect == nullptr || engine_ == nullptr || engine_->Bridge() == nullptr) return;
   if (dynamic_cast<CMultibandDynAdv*>(effect) == nullptr) return;

@@ -161,6 +161,10 @@ class CAECMultibandDynInterface : public CAECEngineInterface {
   void UpdateBandStates(int32_t band, bool keepEffectValues = false);
   // keepTaps: the crossover taps stay as they are.
   void DesignCrossovers(bool keepTaps);
+  // The current level (the last peak, 1.0 full scale) of the four band
+  // processors into out[0..3] when count allows; answers 1. Audio thread:
+  // reads the states the blocks run on.
+  int32_t GetBandLevels(float* out, int32_t count);
 
  protected:
   void RunBlock(bool asFloat, bool reset, int32_t frames) override {

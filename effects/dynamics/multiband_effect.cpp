@@ -323,7 +323,7 @@ AudioEffectPreset* CMultibandDynAdv::FindMatchingPreset(int* index) {
 }
 
 void CMultibandDynAdv::ClearMeters() {
-  std::fill(levels_, levels_ + 8, 0.0f);
+  std::fill(levels_, levels_ + 8, -60.0f);  // silence on the dB meters
   std::fill(reductions_, reductions_ + 8, 0.0f);
 }
 
@@ -358,10 +358,13 @@ int CMultibandDynAdv::Process(uint8_t* buffer, int32_t bytes) {
   bool asFloat = false;
   if (!RunEngineBlock(buffer, bytes, &channels, &asFloat, &frames)) return -2;
   CDSPEngine* e = interface_->Engine();
+  float peaks[4] = {};
+  interface_->GetBandLevels(peaks, 4);
   for (int32_t b = 0; b < 4; ++b) {
     AdvancedDynamicsProcessor* p = e->DynamicsProcessor(b);
     reductions_[b] = p != nullptr ? std::clamp(-p->State().run.meanGainChangeDb, 0.0f, 10.0f) : 0.0f;
-    levels_[b] = 0.0f;
+    // The level meters read dB: -60 stands for silence.
+    levels_[b] = peaks[b] > 0.001f ? std::clamp(20.0f * std::log10(peaks[b]), -60.0f, 0.0f) : -60.0f;
   }
   return 0;
 }

@@ -220,6 +220,10 @@ TEST(MultibandInPlay, DialogChangesReachTheAudioAndPresetsKeepTheirValues) {
   };
   const float before = peakOfLastHalf(8);
   ASSERT_GT(before, 0.01f);
+  // The level meters show the bands' levels: the 1 kHz tone in the second
+  // band near its -26 dB, the top band far below.
+  EXPECT_NEAR(m->GetParameterValueById(122), 20.0f * std::log10(before), 3.0f);
+  EXPECT_LT(m->GetParameterValueById(126), -40.0f);
   for (int32_t b = 1; b <= 4; ++b) m->SetParameterValueById(71 + 10 * (b - 1), -12.0f);  // "comp_gain", notified
   EXPECT_NEAR(peakOfLastHalf(8) / before, std::pow(10.0f, -12.0f / 20.0f), 0.02f);
 
