@@ -512,7 +512,9 @@ class CDSPEngine {
   // and writes the values back, so effect and engine agree. Nothing
   // without a bridge, a served effect, or while a preset is loading. The
   // settings reach the audio thread through the processor's hand-over.
-  void SyncBandDynamics(int32_t band);
+  // keepEffectValues: nothing is written back (the values of a preset just
+  // applied stay exactly as the preset holds them). User-interface thread.
+  void SyncBandDynamics(int32_t band, bool keepEffectValues = false);
   void SetPlaybackRunningHook(bool (*running)());
 
   // ---- the dialogs' offline analysis and runs (user-interface thread) ----

@@ -23,7 +23,7 @@ struct BandField {
 
 }  // namespace
 
-void CDSPEngine::SyncBandDynamics(int32_t band) {
+void CDSPEngine::SyncBandDynamics(int32_t band, bool keepEffectValues) {
   if (bridge_ == nullptr || bridge_->GetEffect() == nullptr) return;
   CDSPParamBridge& b = *bridge_;
   if (b.GetMultibandBandParameter("preset_loading_flag", 1) > 0.5f) return;
@@ -54,8 +54,10 @@ void CDSPEngine::SyncBandDynamics(int32_t band) {
     s.expan_thres = get("expan_thres");
     s.expan_ratio = get("expan_ratio");
     s.time_mode = static_cast<int16_t>(whole("time_mode"));
-    SetupAdvancedDynamicsState(&st, 0);
+    // Mono runs planar, one channel; interleaved stereo counts as 0.
+    SetupAdvancedDynamicsState(&st, planar_ != 0 ? channelCount_ : 0, served_ != nullptr ? served_->GetSampleRate() : 0);
     p->Publish(s);
+    if (keepEffectValues) continue;
     auto put = [&](const char* name, float v) { b.SetMultibandBandParameter(name, v, n, 0); };
     for (const BandField& f : kFloats) put(f.name, s.*(f.f));
     put("typ", static_cast<float>(s.typ));

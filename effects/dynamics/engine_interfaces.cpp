@@ -5,6 +5,8 @@
 #include <new>
 
 #include "effects/dsp/declip.h"
+#include "effects/dsp/dsp_param_bridge.h"
+#include "effects/dynamics/multiband_effect.h"
 #include "effects/framework/audio_effect.h"
 #include "platform/base/userbridge.h"
 
@@ -140,34 +142,25 @@ void CAECMultibandDynInterface::DesignCrossovers(bool keepTaps) {
   if (engine_ != nullptr) engine_->DesignMultibandCrossover(GetSampleRate(), keepTaps, engine_->ChannelCount());
 }
 
-void CAECMultibandDynInterface::UpdateBandStates(int32_t band) {
-  if (engine_ == nullptr || effect_ == nullptr) return;
-  if (band == 0) engine_->CacheMultibandValues();
-  // Per band the parameters lie at base ids 16 + 8 (b - 1) and 70 + 10 (b - 1).
-  for (int32_t b = 1; b <= 4; ++b) {
-    if (band != 0 && band != b) continue;
-    AdvancedDynamicsProcessor* p = engine_->DynamicsProcessor(b - 1);
-    if (p == nullptr) continue;
-    const int32_t a = 16 + 8 * (b - 1), c = 70 + 10 * (b - 1);
-    DynamicsProcessorState st;
-    st.s = p->Published();
-    st.s.center = GetEngineParameter(a + 0);
-    st.s.ratio = GetEngineParameter(a + 1);
-    st.s.threshold = GetEngineParameter(a + 2);
-    st.s.attack = GetEngineParameter(a + 4);
-    st.s.release = GetEngineParameter(a + 5);
-    st.s.typ = static_cast<int32_t>(GetEngineParameter(a + 6));
-    st.s.volband = GetEngineParameter(a + 7);
-    st.s.limit_thres = GetEngineParameter(c + 0);
-    st.s.comp_gain = GetEngineParameter(c + 1);
-    st.s.expan_thres = GetEngineParameter(c + 2);
-    st.s.expan_ratio = GetEngineParameter(c + 3);
-    st.s.time_mode = static_cast<int16_t>(GetEngineParameter(c + 4));
-    st.s.soft = GetEngineParameter(c + 5);
-    st.s.comp_mode = static_cast<uint32_t>(GetEngineParameter(c + 6));
-    SetupAdvancedDynamicsState(&st, engine_->Planar() != 0 ? engine_->ChannelCount() : 0, GetSampleRate());
-    p->Publish(st.s);
+int32_t CAECMultibandDynInterface::GetBandLevels(float* out, int32_t count) {
+  if (engine_ == nullptr || out == nullptr) return 1;
+  for (int32_t b = 0; b < 4 && b < count; ++b) {
+    AdvancedDynamicsProcessor* p = engine_->DynamicsProcessor(b);
+    out[b] = p != nullptr ? p->State().run.level : 0.0f;
   }
+  return 1;
+}
+
+void CAECMultibandDynInterface::BindEffect(CAudioEffect* effect) {
+  if (effect == nullptr || engine_ == nullptr || engine_->Bridge() == nullptr) return;
+  if (dynamic_cast<CMultibandDynAdv*>(effect) == nullptr) return;
+  engine_->Bridge()->SetEffect(effect);
+}
+
+void CAECMultibandDynInterface::UpdateBandStates(int32_t band, bool keepEffectValues) {
+  if (engine_ == nullptr) return;
+  if (band == 0) engine_->CacheMultibandValues();
+  engine_->SyncBandDynamics(band, keepEffectValues);
 }
 
 int CAECDeclipperInterface::OpenDialog() {

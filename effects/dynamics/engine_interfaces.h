@@ -149,13 +149,22 @@ class CAECDeclipperInterface : public CAECEngineInterface {
 
 class CAECMultibandDynInterface : public CAECEngineInterface {
  public:
-  explicit CAECMultibandDynInterface(CAudioEffect* effect) : CAECEngineInterface(8, effect) {}
+  explicit CAECMultibandDynInterface(CAudioEffect* effect) : CAECEngineInterface(8, effect) { BindEffect(effect); }
+  // Lets the engine's bridge read and write the band parameters of effect;
+  // only a multiband dynamics effect is taken. User-interface thread.
+  void BindEffect(CAudioEffect* effect);
   // Band 1..4 settings from the effect's per-band parameters to its
-  // processor; all bands for 0, which also re-reads the bypass, preview and
-  // volume the blocks use.
-  void UpdateBandStates(int32_t band);
+  // processor and back (the engine's band synchronisation); all bands for
+  // 0, which also re-reads the bypass, preview and volume the blocks use.
+  // Nothing while a preset is loading; keepEffectValues: nothing written
+  // back. User-interface thread.
+  void UpdateBandStates(int32_t band, bool keepEffectValues = false);
   // keepTaps: the crossover taps stay as they are.
   void DesignCrossovers(bool keepTaps);
+  // The current level (the last peak, 1.0 full scale) of the four band
+  // processors into out[0..3] when count allows; answers 1. Audio thread:
+  // reads the states the blocks run on.
+  int32_t GetBandLevels(float* out, int32_t count);
 
  protected:
   void RunBlock(bool asFloat, bool reset, int32_t frames) override {

@@ -292,6 +292,9 @@ void CMultibandDynAdv::SetParameterValueById(int32_t id, float value, bool notif
 }
 
 void CMultibandDynAdv::ApplyPreset(int index, int ignored) {
+  // The first set-up of the bands writes their values back: it must meet
+  // the values before the preset, never the preset's own.
+  CreateEngineInterface();
   applyingPreset_ = true;
   CAudioEffect::ApplyPreset(index, ignored);
   applyingPreset_ = false;
@@ -320,7 +323,7 @@ AudioEffectPreset* CMultibandDynAdv::FindMatchingPreset(int* index) {
 }
 
 void CMultibandDynAdv::ClearMeters() {
-  std::fill(levels_, levels_ + 8, 0.0f);
+  std::fill(levels_, levels_ + 8, -60.0f);  // silence on the dB meters
   std::fill(reductions_, reductions_ + 8, 0.0f);
 }
 
@@ -355,10 +358,13 @@ int CMultibandDynAdv::Process(uint8_t* buffer, int32_t bytes) {
   bool asFloat = false;
   if (!RunEngineBlock(buffer, bytes, &channels, &asFloat, &frames)) return -2;
   CDSPEngine* e = interface_->Engine();
+  float peaks[4] = {};
+  interface_->GetBandLevels(peaks, 4);
   for (int32_t b = 0; b < 4; ++b) {
     AdvancedDynamicsProcessor* p = e->DynamicsProcessor(b);
     reductions_[b] = p != nullptr ? std::clamp(-p->State().run.meanGainChangeDb, 0.0f, 10.0f) : 0.0f;
-    levels_[b] = 0.0f;
+    // The level meters read dB: -60 stands for silence.
+    levels_[b] = peaks[b] > 0.001f ? std::clamp(20.0f * std::log10(peaks[b]), -60.0f, 0.0f) : -60.0f;
   }
   return 0;
 }
@@ -398,7 +404,10 @@ int CMultibandDynAdv::OnParametersChanged(int32_t id) {
   } else if (id == kKnobBass || id == kKnobMid || id == kKnobHigh) {
     interface_->UpdateBandStates(id == kKnobBass ? 1 : id == kKnobMid ? 2 : 4);
   } else if (id != kLinkFlag && CAudioEffect::GetParameterValueById(kLoading) <= 0.5f) {
-    interface_->UpdateBandStates(0);
+    // The closing call of a preset: the bands play the preset, whose values
+    // stay as it holds them (the set-up would rewrite a curve given by
+    // type into its fitted form).
+    interface_->UpdateBandStates(0, applyingPreset_);
   }
   return 1;
 }

@@ -7,7 +7,12 @@
 #include <vector>
 
 #include "effects/dynamics/multiband_effect.h"
+#include "effects/dsp/dsp_param_bridge.h"
 #include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
+#include "effectui/compute/advanced_dynamics.h"
+#include "platform/testing/realtime_scope.h"
+#include "playing_chain.h"
 
 namespace {
 
@@ -173,6 +178,73 @@ TEST(MultibandEffect, TheSecondAndThirdBandsSettingsAreNamedWithTheirIdsAndRange
   EXPECT_STREQ(e->GetParameterName(31), "center1");
   EXPECT_STREQ(e->GetParameterName(31 + 15), "center2");
   EXPECT_STREQ(e->GetParameterName(31 + 59), "comp_mode4");
+}
+
+}  // namespace
+
+namespace {
+
+// The effect as the mix plays it: what the dialog changes must reach the
+// band processors (and come back set up), and a preset must arrive with
+// exactly its values.
+TEST(MultibandInPlay, DialogChangesReachTheAudioAndPresetsKeepTheirValues) {
+  CAudioEffect* e = CreateAudioEffect(238, nullptr, 0);
+  auto* m = dynamic_cast<CMultibandDynAdv*>(e);
+  ASSERT_NE(m, nullptr);
+  m->SetParameterValueById(111, 10.0f);  // a setting that is heard: the chain plays the effect
+  PlayingChain play(e);
+  ASSERT_TRUE(play.Prepared());
+  ASSERT_NE(m->Interface(), nullptr);
+  CDSPEngine* engine = m->Interface()->Engine();
+  ASSERT_NE(engine->Bridge(), nullptr);
+  EXPECT_EQ(engine->Bridge()->GetEffect(), e);
+
+  const int32_t frames = GetPlayBufferSize();
+  int64_t clock = 0;
+  const auto peakOfLastHalf = [&](int32_t blocks) {
+    std::vector<float> io(2 * static_cast<size_t>(frames));
+    float peak = 0.0f;
+    for (int32_t b = 0; b < blocks; ++b) {
+      for (int32_t i = 0; i < frames; ++i, ++clock)
+        io[2 * i] = io[2 * i + 1] = 0.05f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * clock / 44100.0));
+      {
+        rx::testing::RealtimeScope rt;
+        EXPECT_GE(play.Block(io.data(), frames), 0);
+        EXPECT_EQ(rt.Allocations(), 0u);
+        EXPECT_EQ(rt.LockWaits(), 0u);
+      }
+      if (2 * b >= blocks)
+        for (float v : io) peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+  };
+  const float before = peakOfLastHalf(8);
+  ASSERT_GT(before, 0.01f);
+  // The level meters show the bands' levels: the 1 kHz tone in the second
+  // band near its -26 dB, the top band far below.
+  EXPECT_NEAR(m->GetParameterValueById(122), 20.0f * std::log10(before), 3.0f);
+  EXPECT_LT(m->GetParameterValueById(126), -40.0f);
+  for (int32_t b = 1; b <= 4; ++b) m->SetParameterValueById(71 + 10 * (b - 1), -12.0f);  // "comp_gain", notified
+  EXPECT_NEAR(peakOfLastHalf(8) / before, std::pow(10.0f, -12.0f / 20.0f), 0.02f);
+
+  // The set-up's values come back into the effect: a type is a whole number.
+  m->SetParameterValueById(38, 2.7f);  // "typ3"
+  EXPECT_FLOAT_EQ(m->GetParameterValueById(38), 2.0f);
+  EXPECT_EQ(engine->DynamicsProcessor(2)->Published().typ, 2);
+
+  // A de-esser preset: its curves given by type play in their fitted form,
+  // the effect keeps what the preset holds.
+  const int index = PresetIndex(m, "DeEsser Strong");
+  ASSERT_GE(index, 0);
+  m->ApplyPreset(index);
+  const std::pair<int32_t, float> kept[] = {{24, -35.1f}, {25, 8}, {29, 250}, {41, 3}, {106, 1}, {116, 0}};
+  for (const auto& [id, value] : kept) EXPECT_EQ(m->GetParameterValueById(id), value) << id;
+  for (int32_t b : {2, 4}) {
+    const AdvancedDynamicsSettings& s = engine->DynamicsProcessor(b - 1)->Published();
+    EXPECT_EQ(s.typ, 7) << b;
+    EXPECT_NE(s.comp_mode & kDynConfigured, 0u) << b;
+  }
+  EXPECT_TRUE(std::isfinite(peakOfLastHalf(4)));
 }
 
 }  // namespace
