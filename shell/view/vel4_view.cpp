@@ -296,12 +296,4 @@ int SelectCurrentTrack(ProjektInfo* project, int index, int, uint32_t) {
   return index;
 }
 
-int GetRangeTrack(const ProjektInfo* project) {
-  if (project == nullptr) return 0;
-  const RangeInfo& r = project->pi_RangeInfo;
-  int t = r.ri_StartChannel;
-  if (r.ri_Left == r.ri_Right) t = project->pi_VisibleStartChannels[std::clamp(project->pi_ActiveDisplay, 0, 2)];
-  return std::max(t, 0);
-}
-
 }  // namespace rx

@@ -104,6 +104,5 @@ BOOL RequireWaveProject(ProjektInfo* project, int allowWaveView);
 BOOL RequireVirtualProject(ProjektInfo* project);
 [[nodiscard]] int GetCurrentTrack(const ProjektInfo* project);
 int SelectCurrentTrack(ProjektInfo* project, int index, int ignored, uint32_t flags);
-[[nodiscard]] int GetRangeTrack(const ProjektInfo* project);
 
 }  // namespace rx
