@@ -233,6 +233,17 @@ void ResetCachePagesLocked() {
   c.pagesNeeded = c.pagesKept = 0;
 }
 
+// Under the lock: no page is left in any list, and the memory is gone.
+void FreeCachePagesLocked() {
+  DiskCacheState& c = C();
+  c.pageCount = 0;
+  ResetCachePagesLocked();
+  FreeAligned(c.pageMemory);
+  c.pageMemory = nullptr;
+  std::vector<CachePage>().swap(c.table);
+  c.capacity = 0;
+}
+
 void EvictCachePages(int n) {
   DiskCacheState& c = C();
   if (n <= 0) return;
@@ -264,16 +275,9 @@ bool AllocateCachePages(int64_t bytes) {
   WaitDiskCacheIdle(1000);
   std::lock_guard<std::mutex> g(c.lock);
   if (c.capacity < n) {
-    FreeAligned(c.pageMemory);
+    FreeCachePagesLocked();
     c.pageMemory = AllocAligned(static_cast<int64_t>(n) * kCachePageBytes);
-    c.table.clear();
-    if (c.pageMemory == nullptr) {
-      c.capacity = c.pageCount = 0;
-      c.freeHead = nullptr;
-      c.freeCount = 0;
-      for (auto& [sample, s] : c.sources) s->head = nullptr, s->count.store(0), s->lastHit = nullptr;
-      return false;
-    }
+    if (c.pageMemory == nullptr) return false;
     c.table.resize(static_cast<size_t>(n));
     c.capacity = n;
   }
@@ -281,6 +285,20 @@ bool AllocateCachePages(int64_t bytes) {
   ResetCachePagesLocked();
   return true;
 }
+
+}  // namespace
+
+bool FreeCachePages() {
+  DiskCacheState& c = C();
+  // A playing mix reads the page memory: it is never taken from under it.
+  if (c.active.load()) return false;
+  WaitDiskCacheIdle(1000);
+  std::lock_guard<std::mutex> g(c.lock);
+  FreeCachePagesLocked();
+  return true;
+}
+
+namespace {
 
 void UpdateReadSize() {
   DiskCacheState& c = C();
@@ -406,6 +424,7 @@ DiskCacheInfo GetDiskCacheInfo() {
   i.currentPosition = c.currentPosition.load();
   i.lastPlanPosition = c.lastPlanPosition;
   i.pageCount = c.pageCount;
+  i.capacity = c.capacity;
   i.freeCount = c.freeCount;
   i.pagesNeeded = c.pagesNeeded;
   i.misses = c.misses.load();

@@ -50,6 +50,7 @@ struct DiskCacheInfo {
   int64_t currentPosition = -1;
   int64_t lastPlanPosition = 0;
   int pageCount = 0;
+  int capacity = 0;  // pages the page memory holds
   int freeCount = 0;
   int pagesNeeded = 0;
   int64_t misses = 0;
@@ -81,6 +82,10 @@ int ReadFromDiskCache(ProjektInfo* project, SampleInfo* track, SampleInfo* sourc
 void SetDiskCachePosition(ProjektInfo* project, int64_t position);
 void SetCachedProjekt(ProjektInfo* project);
 void ReleaseAllCachePages();
+// Gives the page memory back (user-interface thread): every page leaves its
+// sample, the next play allocates anew. False while the cache streams for
+// a play, which still reads the pages.
+bool FreeCachePages();
 // Also writes out what the record write-behind still holds of the project.
 void ReleaseProjektCachePages(ProjektInfo* project);
 // Opens a sample file for the cache's transfers, for reading or (writeOnly)

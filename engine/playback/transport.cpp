@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/diskcache/disk_cache.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
@@ -631,9 +632,22 @@ int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
   return ok ? 1 : 0;
 }
 
-int StartPreLoadedPlay(ProjektInfo* /*project*/, uint32_t /*flags*/) {
+void ClearTrackPlayFlags() {
+  if (SysBase == nullptr) return;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
+    if (p->pi_Kind != kProjektWave) continue;
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+      s->si_PlayState &= ~kTrackPlayFlags;
+    }
+  }
+}
+
+int StartPreLoadedPlay(ProjektInfo* project, uint32_t /*flags*/) {
   PlaybackGlobals& g = Playback();
   g.smoothedLoad.store(-1.0f);
+  // What the last play marked on the tracks must not show in this one.
+  ClearTrackPlayFlags();
+  NotifyPlayStateChanged(project, kPlayStateStart);
   if (g.outputUnitMode.load() == 1) {
     for (int i = 0; i < kOutputUnitCount; ++i) {
       if (OutputUnits()[i].state.load() == kUnitPreloaded) StartAOU(&OutputUnits()[i]);
@@ -657,6 +671,7 @@ int HaltPlayback(ProjektInfo* project, uint32_t /*flags*/) {
   StopDiskCache(project);
   SetPlayingFlag(0);
   Playback().preload.store(0);
+  NotifyPlayStateChanged(project, kPlayStateStop);
   return 1;
 }
 
@@ -705,6 +720,7 @@ void StopPlaybackUnits(uint32_t flags) {
     WaitPlaybackIdle(1000);
     CloseAllAudioOutUnits();
   }
+  if ((flags & 0x4) != 0) NotifyPlayStateChanged(nullptr, kPlayStateStop);
   if ((flags & 0x1) != 0) g.ftil.store(0);
 }
 

@@ -64,8 +64,11 @@ int StartPreLoadedPlay(ProjektInfo* project, uint32_t flags);
 // 0x20 never move the cursor.
 int StopPlayback(uint32_t flags);
 int StopAndJumpToPosition(const ProjektInfo* project);
+// Flags 0x1/0x2 as StopPlayback; 0x4 also tells the displays that play
+// stopped.
 void StopPlaybackUnits(uint32_t flags);
-// Also from the playback thread (the Escape abort).
+// Also from the playback thread (the Escape abort). The displays are told
+// that play stopped.
 int HaltPlayback(ProjektInfo* project, uint32_t flags);
 // The space bar.
 void MySpace(ProjektInfo* project);
@@ -84,6 +87,10 @@ int PlaySampleFile(const char* path);
 // taken as that rate.
 [[nodiscard]] int SnapStreamRate(int rate);
 void ClearPositionRecords();
+// Bits 0x4 and 0x8 of the play-state word of every track of every open
+// wave project: the marks a play leaves on the tracks it played.
+inline constexpr uint32_t kTrackPlayFlags = 0x4 | 0x8;
+void ClearTrackPlayFlags();
 void ResetRangeForPlay(ProjektInfo* project);
 // The "Pre-load" display ("Data are loaded, waiting for Start..."), shown
 // modally before preloaded units start when the settings ask for it; the

@@ -171,6 +171,19 @@ int LargeWavePartForPosition(const SampleInfo* sample, int64_t position) {
   return n <= sample->si_Extension->sfi_Parts ? n : -1;
 }
 
+int FindFileSegment(const SampleInfo* sample, int64_t* position, int64_t* count) {
+  if (sample == nullptr || position == nullptr || count == nullptr) return -1;
+  const SampleFileInfo* fi = sample->si_Extension;
+  if (fi == nullptr || fi->sfi_Parts <= 0) return 0;
+  const int k = LargeWavePartForPosition(sample, *position);
+  if (k < 0) return -1;
+  const int64_t partStart = static_cast<int64_t>(k) * LargeWaveMaxPartBytes;
+  const int64_t partEnd = partStart + LargeWaveMaxPartBytes;
+  *count = std::min(*count, partEnd - *position);
+  *position -= partStart;
+  return k;
+}
+
 int LargeWaveAddParts(SampleInfo* sample, int64_t position, bool create, bool setLength) {
   SampleFileInfo* fi = sample != nullptr ? sample->si_Extension : nullptr;
   if (fi == nullptr) return 0;

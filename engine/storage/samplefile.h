@@ -102,6 +102,11 @@ MmioHandle LargeWaveGetHandle(SampleInfo* sample, int64_t position, int64_t* byt
                               const char** extension, int64_t* fileOffset);
 // Index of the part holding the position, -1 when none.
 int LargeWavePartForPosition(const SampleInfo* sample, int64_t position);
+// For a split sample: the part holding the data byte *position, which
+// becomes relative to that part, and *count cut at the part's end. 0 with
+// both unchanged for a sample that is not split; -1 with both unchanged
+// for a position outside the sample's parts. Any thread; reads no file.
+[[nodiscard]] int FindFileSegment(const SampleInfo* sample, int64_t* position, int64_t* count);
 int LargeWaveSetDataLength(SampleInfo* sample, int64_t newLength);
 int LargeWaveUpdateHeaders(SampleInfo* sample, ProjektInfo* project);
 int LargeWaveRenameParts(SampleInfo* sample, const std::string& oldName,

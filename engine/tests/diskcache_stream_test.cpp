@@ -250,3 +250,46 @@ TEST_F(DiskCacheTest, LoopPlayWrapsOnceToTheLoopStart) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The page memory goes back only when no play reads it; afterwards every
+// read is a miss until the next preparation allocates again.
+TEST_F(DiskCacheTest, FreedPagesAreMissesAndAPlayKeepsThem) {
+  ProjektInfo* src = Source("f.wav", 100000);
+  ProjektInfo* a = Arrangement("arr", 1, 44100, 120000);
+  PlayListEntry* o = Place(a, 0, src, 0, 0, 100000);
+  std::vector<int16_t> out(64);
+  auto read = [&] { return ReadFromDiskCache(a, GetTrack(a, 0), o->ple_SI, o, 0, 64, out.data(), true); };
+
+  PrepareDiskCache(a, 0, false, false);
+  ASSERT_TRUE(GetDiskCacheInfo().active);
+  const int pages = GetDiskCacheInfo().pageCount;
+  ASSERT_GT(pages, 0);
+  EXPECT_FALSE(FreeCachePages());  // streaming for a play
+  EXPECT_EQ(GetDiskCacheInfo().pageCount, pages);
+  StopDiskCache(a);
+
+  PrepareDiskCache(a, 0, false, true);
+  ServiceDiskCache(a, 0);
+  ASSERT_EQ(read(), 1);
+  ASSERT_TRUE(FreeCachePages());
+  DiskCacheInfo info = GetDiskCacheInfo();
+  EXPECT_EQ(info.capacity, 0);
+  EXPECT_EQ(info.pageCount, 0);
+  EXPECT_EQ(info.freeCount, 0);
+  EXPECT_EQ(info.pagesNeeded, 0);
+  EXPECT_EQ(read(), 0);  // without pages the mix reads the file itself
+  ServiceDiskCache(a, 0);  // nothing to read into
+  EXPECT_EQ(read(), 0);
+
+  PrepareDiskCache(a, 0, false, true);
+  EXPECT_EQ(GetDiskCacheInfo().capacity, pages);  // as much as asked, no more
+  ServiceDiskCache(a, 0);
+  ASSERT_EQ(read(), 1);
+  EXPECT_EQ(out[2], Expected(1, 0));
+}
+
+}  // namespace
+}  // namespace rx

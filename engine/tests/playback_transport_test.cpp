@@ -11,6 +11,7 @@
 
 #include "engine/core/pools.h"
 #include "engine/diskcache/disk_cache.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/import/sampledata.h"
 #include "engine/output/play_range.h"
@@ -441,6 +442,62 @@ TEST_F(Transport, TheSpaceBar) {
   MySpace(p);
   EXPECT_EQ(Playback().ftil.load(), 0);
   EXPECT_EQ(Playback().playing.load(), 0);
+}
+
+// The displays hear every start and stop of the transport, and a start
+// clears the marks the last play left on the tracks; a start that fails
+// tells them nothing and leaves the marks.
+TEST_F(Transport, TheDisplaysHearTheTransportStartAndStop) {
+  const EditNotifyHooks saved = GetEditNotifyHooks();
+  std::vector<std::pair<ProjektInfo*, int>> heard;
+  GetEditNotifyHooks().timeDisplayPlayMode = [&](ProjektInfo* p, int code) { heard.emplace_back(p, code); };
+  ProjektInfo* p = Project();
+  ProjektInfo* other = Project(1000);
+  auto marks = [](ProjektInfo* project) {
+    std::vector<uint32_t> out;
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) out.push_back(s->si_PlayState);
+    return out;
+  };
+  auto mark = [](ProjektInfo* project) {
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) s->si_PlayState |= 0xE;
+  };
+  mark(p);
+  mark(other);
+
+  ProjektInfo* empty = Project(1000);
+  empty->pi_Length = 0;
+  mark(empty);
+  MySpace(empty);  // cannot be preloaded
+  EXPECT_EQ(Playback().playing.load(), 0);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(marks(p), std::vector<uint32_t>(2, 0xE));
+
+  g_now += 250;
+  MySpace(p);
+  ASSERT_EQ(Playback().playing.load(), 1);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0], std::make_pair(p, kPlayStateStart));
+  // Every open wave project's tracks, not only those of the one that plays;
+  // other bits stay.
+  EXPECT_EQ(marks(p), std::vector<uint32_t>(2, 0x2));
+  EXPECT_EQ(marks(other), std::vector<uint32_t>(2, 0x2));
+  MySpace(p);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1], std::make_pair(p, kPlayStateStop));
+
+  struct Case {
+    uint32_t flags;
+    size_t told;
+  };
+  for (const Case& c : {Case{0x0, 0}, Case{0x4, 1}}) {
+    heard.clear();
+    StopPlaybackUnits(c.flags);  // nothing plays: only the flag tells
+    ASSERT_EQ(heard.size(), c.told) << c.flags;
+    if (c.told != 0) {
+      EXPECT_EQ(heard[0], std::make_pair(static_cast<ProjektInfo*>(nullptr), kPlayStateStop));
+    }
+  }
+  GetEditNotifyHooks() = saved;
 }
 
 // The effect dialogs' play button: no 200 ms guard, the range may first

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,45 @@ TEST_F(FilesTest, NewRamSampleIsSilentEvenWhereTheHeapHeldData) {
     EXPECT_EQ(nonZero, 0) << round;
     DeleteSample(nullptr, s, 0);
   }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The cache's reads of a split file: each read stays inside one part.
+TEST(FindFileSegmentTest, APositionBecomesPartRelativeAndTheCountStopsAtThePartsEnd) {
+  auto fi = std::make_unique<SampleFileInfo>();
+  SampleInfo s{};
+  s.si_Extension = fi.get();
+  constexpr int64_t kPart = LargeWaveMaxPartBytes;
+  struct Case {
+    int parts;
+    int64_t position, count;
+    int part;
+    int64_t partPosition, partCount;
+  };
+  const Case cases[] = {
+      {0, kPart + 10, 4096, 0, kPart + 10, 4096},         // not split: unchanged
+      {2, 100, 4096, 0, 100, 4096},                       // inside the first file
+      {2, kPart - 1000, 4096, 0, kPart - 1000, 1000},     // cut at the first file's end
+      {2, kPart, 4096, 1, 0, 4096},                       // the first byte of part 1
+      {2, 2 * kPart + 7, 64, 2, 7, 64},                   // the last part
+      {2, 3 * kPart, 64, -1, 3 * kPart, 64},              // past the last part
+      {2, -4, 64, -1, -4, 64},                            // before the data
+  };
+  for (const Case& c : cases) {
+    fi->sfi_Parts = c.parts;
+    int64_t position = c.position, count = c.count;
+    EXPECT_EQ(FindFileSegment(&s, &position, &count), c.part) << c.position;
+    EXPECT_EQ(position, c.partPosition) << c.position;
+    EXPECT_EQ(count, c.partCount) << c.position;
+  }
+  int64_t position = 0, count = 0;
+  EXPECT_EQ(FindFileSegment(nullptr, &position, &count), -1);
+  EXPECT_EQ(FindFileSegment(&s, nullptr, &count), -1);
 }
 
 }  // namespace
