@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <thread>
@@ -279,6 +280,79 @@ TEST_F(Dscr, ChainInAPlayingTrackRepairsAtEveryBlockSize) {
       worst = std::max(worst, std::fabs(double(io[i + 2 * late]) - clean[i]));
     EXPECT_LT(worst, 0.02);
   }
+}
+
+// The decrackler alone in a track's chain at the play-buffer size, on a
+// speech-like programme (gliding formants, syllable-rate swell): alone it
+// passes nearly unchanged, and with crackle added at seeded places (short
+// impulses, smeared by a low-pass as crackle on a record is, so that the
+// run the detector marks spans more than a dozen samples) the crackle goes.
+TEST_F(Dscr, DecracklerInAPlayingChainRemovesSmearedCrackleFromSpeech) {
+  const int32_t frames = 4 * 16384;
+  std::vector<float> speech(static_cast<size_t>(2 * frames));
+  double p1 = 0.0, p2 = 0.0, p3 = 0.0;
+  for (int32_t i = 0; i < frames; ++i) {
+    const double t = i / 44100.0;
+    p1 += 6.283185307179586 * (140.0 + 60.0 * std::sin(2.1 * t)) / 44100.0;
+    p2 += 6.283185307179586 * (900.0 + 400.0 * std::sin(1.3 * t)) / 44100.0;
+    p3 += 6.283185307179586 * (2500.0 + 300.0 * std::sin(0.7 * t)) / 44100.0;
+    const double swell = 0.525 + 0.475 * std::sin(6.283185307179586 * 4.5 * t);
+    const double v = swell * (0.25 * std::sin(p1) + 0.12 * std::sin(p2) + 0.05 * std::sin(p3));
+    speech[static_cast<size_t>(2 * i)] = speech[static_cast<size_t>(2 * i + 1)] = static_cast<float>(v);
+  }
+  // Impulses of one to three samples, about 300 a second per channel at
+  // random places, through a two-pole low-pass at 12 kHz: in the quiet
+  // between syllables each rings above the residual's scale for well over
+  // a dozen samples.
+  std::vector<float> crackle(speech.size(), 0.0f);
+  std::mt19937 rng(51);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double w = 6.283185307179586 * 12000.0 / 44100.0, alpha = std::sin(w) / (2.0 * 0.7071), a0 = 1.0 + alpha;
+  const double b0 = (1.0 - std::cos(w)) / 2.0 / a0, b1 = (1.0 - std::cos(w)) / a0, a1 = -2.0 * std::cos(w) / a0,
+               a2 = (1.0 - alpha) / a0;
+  for (int c = 0; c < 2; ++c) {
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    for (int32_t i = 2048; i < frames; ++i) {
+      const double x = unit(rng) < 0.0068 ? (unit(rng) - 0.5) * 0.6 : 0.0;
+      const double y = b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1;
+      x1 = x;
+      y2 = y1;
+      y1 = y;
+      crackle[static_cast<size_t>(2 * i + c)] = static_cast<float>(y);
+    }
+  }
+  auto run = [&](const std::vector<float>& in) {
+    auto* chain = new CDeclickDecrackChain(nullptr);
+    chain->Decrackler()->SetOn(true);
+    chain->Decrackler()->SetParameterValueById(0, 2.0f);  // "Low"
+    PlayingChain play(chain);
+    EXPECT_TRUE(play.Prepared());
+    std::vector<float> io = in;
+    const int32_t block = GetPlayBufferSize();
+    for (int32_t at = 0; at < frames; at += block) EXPECT_GE(play.Block(io.data() + 2 * at, std::min(block, frames - at)), 0);
+    const int32_t late = play.Chain()->GetLatencyFrames(true, false);
+    io.erase(io.begin(), io.begin() + 2 * late);
+    return io;
+  };
+  // Error energy against the clean programme, from frame 2048 on (after the
+  // chain's start), and the signal's, in dB.
+  auto snr = [&](const std::vector<float>& out) {
+    double e = 0.0, s = 0.0;
+    for (size_t i = 4096; i < out.size(); ++i) {
+      e += (double(out[i]) - speech[i]) * (double(out[i]) - speech[i]);
+      s += double(speech[i]) * speech[i];
+    }
+    return 10.0 * std::log10(s / std::max(e, 1e-30));
+  };
+  const double clean = snr(run(speech));
+  std::vector<float> dirty = speech;
+  for (size_t i = 0; i < dirty.size(); ++i) dirty[i] += crackle[i];
+  const double before = snr(dirty);
+  const double after = snr(run(dirty));
+  std::printf("decrackler on speech: clean passes at %.2f dB; crackle %.2f dB, after %.2f dB\n", clean, before, after);
+  EXPECT_GT(clean, 60.0);
+  EXPECT_GT(after, before + 6.0);
 }
 
 // "Sensitivity" of the declicker acts: at the same amount a higher one

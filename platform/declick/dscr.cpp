@@ -39,6 +39,13 @@ constexpr int kPairGap = kArOrder;
 // are taken as certain clicks when the model is checked (see ProcessChannel).
 constexpr double kLoudRatio = 8.0;
 constexpr int kCrackleMaxLength = 12;
+// Crackle that stands far above the residual's scale (in the quiet between
+// words, where the scale is tiny) rings above the threshold for many
+// samples once a low-pass has smeared it, so its marked run outgrows the
+// short limit: such a run may reach this far. A quiet crackle keeps the
+// short limit, so that it is not repaired over more than it spoils.
+constexpr int kLoudCrackleMaxLength = 64;
+constexpr double kLoudCrackleRatio = 4.0;
 constexpr int kMaxRunsPerBlock = 512;
 constexpr int kRefits = 2;
 // Below about -114 dBFS a residual is rounding, not a click.
@@ -287,7 +294,8 @@ int FindRuns(Instance& in, const Thresholds& t, bool wholeSpan, RunSpan* runs) {
     if (length > kMaxRunLength || end + kArOrder >= kSpan) continue;
     if (EdgeOfFlatAudio(in.x, start, end, openLeft)) continue;
     const bool isClick = clicks && c.strong;
-    const bool isCrackle = crackle && length <= kCrackleMaxLength && !openLeft;
+    const int crackleMax = c.peak >= kLoudCrackleRatio * low ? kLoudCrackleMaxLength : kCrackleMaxLength;
+    const bool isCrackle = crackle && length <= crackleMax && !openLeft;
     if (!isClick && !isCrackle) continue;
     if (count > 0) {
       RunSpan& prev = runs[count - 1];
