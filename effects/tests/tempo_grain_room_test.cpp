@@ -79,7 +79,9 @@ TEST(TempoGrainRoom, GrainCodesAfterAPitchChangeNeverAllocateOrWait) {
 // first block of a pass also starts the pass (the harness's fill source is
 // copied then), so it is held to what a pass that keeps its stage counts.
 TEST(TempoGrainRoom, ARunSwitchingTheOutputStageNeverAllocatesInABlock) {
-  auto secondPass = [](float algorithm, float from, float to) {
+  // Counts over the second pass's first block alone, or over every later
+  // one.
+  auto secondPass = [](float algorithm, float from, float to, bool firstBlock) {
     ActiveRecordPools pools;
     const std::vector<float> signal = Chirp(40000);
     LoopedChain chain(7, signal);
@@ -90,31 +92,17 @@ TEST(TempoGrainRoom, ARunSwitchingTheOutputStageNeverAllocatesInABlock) {
     (void)chain.Pass(6 * block, block);
     s.quality = to;
     chain.Set(s);
-    uint64_t first = 0;
-    (void)chain.Pass(6 * block, block, true, [](int32_t at) { return at == 0; }, &first);
-    return first;
-  };
-  auto laterBlocks = [](float algorithm, float from, float to) {
-    ActiveRecordPools pools;
-    const std::vector<float> signal = Chirp(40000);
-    LoopedChain chain(7, signal);
-    PassSettings s{algorithm, 0.8f, 3.0f, from};
-    chain.Set(s);
-    EXPECT_TRUE(chain.GlobalStart());
-    const int32_t block = PlayFrames();
-    (void)chain.Pass(6 * block, block);
-    s.quality = to;
-    chain.Set(s);
-    uint64_t violations = 0;
-    (void)chain.Pass(6 * block, block, true, [](int32_t at) { return at > 0; }, &violations);
-    return violations;
+    uint64_t counted = 0;
+    (void)chain.Pass(6 * block, block, true, [firstBlock](int32_t at) { return firstBlock ? at == 0 : at > 0; },
+                     &counted);
+    return counted;
   };
   for (float algorithm : {2.0f, 8.0f}) {
     for (const auto& [from, to] : {std::pair{0.0f, 24.0f}, std::pair{24.0f, 0.0f}}) {
       SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " quality " << from << " -> " << to);
-      const uint64_t kept = secondPass(algorithm, from, from);
-      EXPECT_EQ(secondPass(algorithm, from, to), kept);
-      EXPECT_EQ(laterBlocks(algorithm, from, to), 0u);
+      const uint64_t kept = secondPass(algorithm, from, from, true);
+      EXPECT_EQ(secondPass(algorithm, from, to, true), kept);
+      EXPECT_EQ(secondPass(algorithm, from, to, false), 0u);
     }
   }
 }

@@ -238,21 +238,11 @@ bool PaintAnalysisGraph(HDC target, SpectrumGraph* g, GraphTools* tools, const G
   const int set = std::clamp<int>(v.Mode, 1, 3) - 1;
   if (v.graphKind == 0) {
     const int shown = ShownGraphCurves(v);
-    const int inPen[] = {GraphTools::kIn1, GraphTools::kIn2, GraphTools::kIn3};
-    const int outPen[] = {GraphTools::kOut1, GraphTools::kOut2, GraphTools::kOut3};
-    const int filterPen[] = {GraphTools::kFilter1, GraphTools::kFilter2, GraphTools::kFilter3};
-    if (shown & 1) {
-      Select(mem, h[inPen[set]]);
-      DrawSpectrumCurve(mem, g, curves.in, bx0, bx1);
-    }
-    if (shown & 2) {
-      Select(mem, h[outPen[set]]);
-      DrawSpectrumCurve(mem, g, curves.out, bx0, bx1);
-    }
+    DrawInOutCurves(mem, g, *tools, shown, set, curves.in, curves.out, bx0, bx1);
     if (shown & 4) {
       // The third curve is a spectrum of the start set (the end set in
       // mode 3) drawn on the level axis.
-      Select(mem, h[filterPen[v.Mode == 3 ? 2 : 1]]);
+      Select(mem, h[GraphCurvePen(2, v.Mode == 3 ? 2 : 1)]);
       const float* third = v.Mode == 3 ? g->info.filterEnd : g->info.filterStart;
       DrawAnalysisCurve(mem, g, third, bx0, bx1, effect.running ? effect.frequencyScale : v.Freq_lin_vs_log,
                         effect.running ? effect.drawMode : v.Drawmode);

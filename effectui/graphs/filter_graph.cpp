@@ -145,6 +145,25 @@ GraphMargins FilterGraphMargins(const GraphLayout& l) {
   return m;
 }
 
+int GraphCurvePen(int curve, int set) {
+  static constexpr int kPens[3][3] = {{GraphTools::kIn1, GraphTools::kIn2, GraphTools::kIn3},
+                                      {GraphTools::kOut1, GraphTools::kOut2, GraphTools::kOut3},
+                                      {GraphTools::kFilter1, GraphTools::kFilter2, GraphTools::kFilter3}};
+  return kPens[std::clamp(curve, 0, 2)][std::clamp(set, 0, 2)];
+}
+
+void DrawInOutCurves(HDC dc, SpectrumGraph* graph, const GraphTools& tools, int shown, int set, const float* in,
+                     const float* out, int x0, int x1) {
+  if ((shown & 1) != 0) {
+    Select(dc, tools.handles[GraphCurvePen(0, set)]);
+    DrawSpectrumCurve(dc, graph, in, x0, x1);
+  }
+  if ((shown & 2) != 0) {
+    Select(dc, tools.handles[GraphCurvePen(1, set)]);
+    DrawSpectrumCurve(dc, graph, out, x0, x1);
+  }
+}
+
 int ShownGraphCurves(const SpectrumViewSettings& v) {
   constexpr int kIn = 1, kOut = 2, kFilter = 4;
   const int figures = std::clamp<int>(v.Number_Figures, 1, 3);
@@ -412,19 +431,9 @@ bool PaintFilterGraph(HDC target, SpectrumGraph* g, GraphTools* tools, const Gra
   DrawLevelAxes(mem, g, bx0, bx1, 0);
   const int shown = ShownGraphCurves(g->filterView);
   const int set = std::clamp<int>(g->filterView.Mode, 1, 3) - 1;
-  const int inPen[] = {GraphTools::kIn1, GraphTools::kIn2, GraphTools::kIn3};
-  const int outPen[] = {GraphTools::kOut1, GraphTools::kOut2, GraphTools::kOut3};
-  const int filterPen[] = {GraphTools::kFilter1, GraphTools::kFilter2, GraphTools::kFilter3};
-  if (shown & 1) {
-    Select(mem, h[inPen[set]]);
-    DrawSpectrumCurve(mem, g, curves.in, bx0, bx1);
-  }
-  if (shown & 2) {
-    Select(mem, h[outPen[set]]);
-    DrawSpectrumCurve(mem, g, curves.out, bx0, bx1);
-  }
+  DrawInOutCurves(mem, g, *tools, shown, set, curves.in, curves.out, bx0, bx1);
   if (shown & 4) {
-    Select(mem, h[filterPen[set]]);
+    Select(mem, h[GraphCurvePen(2, set)]);
     DrawFilterCurve(mem, g, curves.filter, bx0, bx1);
     if (curves.extraFilter != nullptr && g->filterView.Mode == 1) {
       Select(mem, h[GraphTools::kExtraFilter]);

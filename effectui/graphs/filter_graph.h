@@ -83,3 +83,10 @@ void DrawFilterCurve(HDC dc, SpectrumGraph* graph, const float* buffer, int x0, 
 
 // Which of In, Out and Filter a view shows (bits 1, 2, 4).
 int ShownGraphCurves(const SpectrumViewSettings& view);
+// The pen of the In, Out or Filter curve (curve 0, 1, 2) of a view mode's
+// curve set (set 0..2, mode - 1).
+int GraphCurvePen(int curve, int set);
+// The In and Out spectra a view shows (bits 1 and 2 of shown), each in its
+// set's pen; a null buffer is passed over.
+void DrawInOutCurves(HDC dc, SpectrumGraph* graph, const GraphTools& tools, int shown, int set, const float* in,
+                     const float* out, int x0, int x1);
