@@ -268,6 +268,8 @@ bool CDSPEngine::EstimateNoisePrint(const float* samples, int64_t frames, int32_
   return true;
 }
 
+static_assert(NoiseCurveSlots::kCapacity == kRestorationMaxFFT + 2, "a slot holds the longest curve buffer");
+
 namespace {
 
 // The strength exponent a recorded parameter 30 stands for in the curve:
