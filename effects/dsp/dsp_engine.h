@@ -514,6 +514,9 @@ class CDSPEngine {
   // spectrum graphs from (made on first use, reading the display range
   // through the bridge).
   SpectrumGraph& Graph();
+  // User-interface thread: the low 16 bits of each edge become the graph's
+  // working rectangle.
+  void SetGraphRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   // Kind 8: copies the multiband effect's settings of band 1..4 (any other
   // value: all four) into the band processors, lets each set its state up
   // and writes the values back, so effect and engine agree. Nothing
