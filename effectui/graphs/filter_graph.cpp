@@ -20,6 +20,13 @@ namespace {
 bool ClipSegmentToRect(float& x1, float& y1, float& x2, float& y2, float l, float t, float r, float b) {
   float u0 = 0.0f, u1 = 1.0f;
   const float dx = x2 - x1, dy = y2 - y1;
+  // Both ends inside (most segments of a curve): the parameters stay 0 and
+  // 1 and only the end is recomputed, as the general case below does.
+  if (x1 >= l && x1 <= r && y1 >= t && y1 <= b && x2 >= l && x2 <= r && y2 >= t && y2 <= b) {
+    x2 = x1 + dx;
+    y2 = y1 + dy;
+    return true;
+  }
   const float p[4] = {-dx, dx, -dy, dy};
   const float q[4] = {x1 - l, r - x1, y1 - t, b - y1};
   for (int i = 0; i < 4; ++i) {
