@@ -183,6 +183,15 @@ int main(int argc, char** argv) {
   std::printf("graph_bench: N = %d, three curves, 800 x 400, %d runs each\n", N, kRuns);
   Print("full", fullOurs, fullRef);
   Print("partial", partOurs, partRef);
+  // A change of the drawing layer that is meant to be faster only must
+  // leave this the same.
+  PaintFilterGraph(dc, &f.g, &f.tools, f.Curves(), r.left, r.right);
+  uint64_t hash = 1469598103934665603ull;
+  for (int y = 0; y < target.height(); ++y) {
+    const uchar* row = target.constScanLine(y);
+    for (int i = 0; i < target.width() * 4; ++i) hash = (hash ^ row[i]) * 1099511628211ull;
+  }
+  std::printf("pixels   FNV-1a %016llx\n", static_cast<unsigned long long>(hash));
   ReleaseSurfaceDC(dc);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/real_fft_holders.h"
 #include "effects/dsp/restoration_records.h"
+#include "effects/dsp/noise_curve_slots.h"
 #include "effects/dsp/vocoder.h"
 #include "effectui/compute/advanced_dynamics_block.h"
 
@@ -501,12 +502,21 @@ class CDSPEngine {
   // is shorter than one frame.
   bool EstimateNoisePrint(const float* samples, int64_t frames, int32_t stride, float* target);
   // User-interface thread: applies the FFT filter's output level (parameter
-  // 7) and strength (parameter 1) to its curve in place.
+  // 7) and strength (parameter 1) to its curve (buffer 10): the curve
+  // becomes base ^ Y * g from the base the engine keeps, and the result is
+  // published whole to the stage. A curve someone else put into the buffer
+  // becomes the new base, read back through the recorded parameters 9 and 30.
   void ScaleNoiseProfile(bool refreshDisplay);
+  // User-interface thread: hands the curve now in buffer 10 to the stage
+  // (after a preset, a drawn edit or a loaded file changed it).
+  void PublishFilterCurve();
   // User-interface thread: the records the dialogs paint this engine's
   // spectrum graphs from (made on first use, reading the display range
   // through the bridge).
   SpectrumGraph& Graph();
+  // User-interface thread: the low 16 bits of each edge become the graph's
+  // working rectangle.
+  void SetGraphRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   // Kind 8: copies the multiband effect's settings of band 1..4 (any other
   // value: all four) into the band processors, lets each set its state up
   // and writes the values back, so effect and engine agree. Nothing
@@ -668,6 +678,7 @@ class CDSPEngine {
   EngineDialog* dialogs_[4] = {};
   SpectrumGraph* graph_ = nullptr;
   RestorationEngineState* restoration_ = nullptr;
+  NoiseCurveSlots noiseCurve_;  // the filter curve the stage hears
   std::atomic<class RackMeterTarget*> meterTarget_{nullptr};
   int32_t displayBlocks_ = 0;  // blocks since the displays were last fed
   EngineSettingsRecords* settings_ = nullptr;

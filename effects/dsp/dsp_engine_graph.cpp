@@ -13,6 +13,11 @@ SpectrumGraph& CDSPEngine::Graph() {
   return *graph_;
 }
 
+void CDSPEngine::SetGraphRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  auto low = [](int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFFu)); };
+  Graph().layout.workingRect = {low(left), low(top), low(right), low(bottom)};
+}
+
 namespace {
 
 // The first float band values, read and written back in this order.

@@ -179,8 +179,15 @@ void CDSPEngine::ReadRestorationParams() {
   }
   if (EffectReference(kRefFFTFilter) != nullptr) {
     p.filterOn = b->GetFilterParameter(14) < 0.5f;
-    p.filterCurve = restoration_->curve;
-    p.filterCount = restoration_->curveCount;
+    // The published copy: the user-interface thread never writes into it.
+    int32_t count = 0;
+    if (const float* published = noiseCurve_.Acquire(&count)) {
+      p.filterCurve = published;
+      p.filterCount = count;
+    } else {
+      p.filterCurve = restoration_->curve;
+      p.filterCount = restoration_->curveCount;
+    }
   }
   if (EffectReference(kRefCompound) != nullptr) p.sampleRate = b->GetSampleRate();
   (void)half;
@@ -194,6 +201,15 @@ void CDSPEngine::BindRestorationBuffers() {
   restoration_->print[1] = bridge_->GetBuffer(12, half, &got);
   restoration_->curve = bridge_->GetFilterBuffer(10, half, &got);
   restoration_->curveCount = restoration_->curve != nullptr ? got : 0;
+  PublishFilterCurve();
+}
+
+void CDSPEngine::PublishFilterCurve() {
+  if (bridge_ == nullptr) return;
+  int32_t got = 0;
+  const float* curve = bridge_->GetFilterBuffer(10, 0, &got);
+  if (curve == nullptr || got < 1 || !noiseCurve_.Ready()) return;
+  noiseCurve_.PublishCopy(curve, got);
 }
 
 void CDSPEngine::WriteBackOutputLevels() {
@@ -252,6 +268,16 @@ bool CDSPEngine::EstimateNoisePrint(const float* samples, int64_t frames, int32_
   return true;
 }
 
+static_assert(NoiseCurveSlots::kCapacity == kRestorationMaxFFT + 2, "a slot holds the longest curve buffer");
+
+namespace {
+
+// The strength exponent a recorded parameter 30 stands for in the curve:
+// its default 20 and a value at or below 0.0001 mean none was applied.
+float AppliedExponent(float recorded) { return recorded == 20.0f || recorded <= 0.0001f ? 1.0f : recorded; }
+
+}  // namespace
+
 void CDSPEngine::ScaleNoiseProfile(bool refreshDisplay) {
   (void)refreshDisplay;  // the filtered-spectrum display belongs to the dialogs
   if (bridge_ == nullptr) return;
@@ -262,7 +288,7 @@ void CDSPEngine::ScaleNoiseProfile(bool refreshDisplay) {
   const int32_t size = FFTLength();
   int32_t got = 0;
   float* curve = b.GetFilterBuffer(10, size, &got);
-  const int32_t count = curve != nullptr ? std::min(got, size) : 0;
+  const int32_t count = curve != nullptr ? std::min({got, size, NoiseCurveSlots::kCapacity}) : 0;
 
   float level = b.GetFilterParameter(7);
   float applied = b.GetFilterParameter(9);
@@ -271,38 +297,53 @@ void CDSPEngine::ScaleNoiseProfile(bool refreshDisplay) {
     level = clamped;
     b.SetFilterParameter(7, level);
   }
+  if (curve == nullptr || count < 1 || !noiseCurve_.Ready()) return;
+  if (applied <= 0.0f) applied = 1.0f;
+  const float recordedY = b.GetFilterParameter(30);
+  const float appliedY = AppliedExponent(recordedY);
+  float* base = noiseCurve_.Base();
+  // A curve the engine did not write (a preset, a drawn edit, a file) is
+  // the new base: undo the gain and exponent its parameters record.
+  if (!noiseCurve_.MatchesWritten(curve, count)) {
+    const float inverse = 1.0f / appliedY;
+    for (int32_t i = 0; i < count; ++i) {
+      const float v = std::max(curve[i], 0.0f) / applied;
+      base[i] = appliedY == 1.0f ? v : std::pow(v, inverse);
+    }
+  }
+
   // The level in dB as it stands: a cut of 0.5 dB is a factor of
   // 10^(-0.5/20) (not one dB more, as a shifted formula for negative levels
   // once gave).
-  auto gainOf = [](float l) { return std::pow(10.0f, l / 20.0f); };
-  const float gain = gainOf(level);
-  if (applied == 0.0f) applied = 1.0f;
-  if (curve != nullptr && gain != applied) {
-    const float ratio = gain / applied;
-    if (ratio != 1.0f)
-      for (int32_t i = 0; i < count; ++i) curve[i] *= ratio;
+  const float gain = std::pow(10.0f, level / 20.0f);
+  bool changed = false;
+  if (gain != applied) {
+    applied = gain;
     b.SetFilterParameter(9, gain);
+    changed = true;
   }
-  float yOld = b.GetFilterParameter(30);
-  if (yOld <= 0.0001f) return;
-  const float mix = b.GetFilterParameter(1);
-  float y = 1.0f;
-  if (mix < 20.0f) y = mix * 0.0475f + 0.05f;
-  else if (mix > 20.0f) y = (mix - 20.0f) * 0.05f + 1.0f;
-  if (yOld == 20.0f) yOld = 1.0f;  // the default: nothing applied yet
-  if (yOld == y || curve == nullptr) return;
-  const float e = y / yOld;
-  if (e != 1.0f && e != 0.0f) {
-    float correction = 1.0f;
-    const float g = b.GetFilterParameter(9);
-    if (g > 0.0f) {
-      const float p = std::pow(g, e);
-      if (p != 0.0f) correction = gainOf(b.GetFilterParameter(7)) / p;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-      curve[i] = std::pow(curve[i], e);
-      if (correction != 1.0f) curve[i] *= correction;
+  float y = appliedY;
+  if (recordedY > 0.0001f) {
+    const float mix = b.GetFilterParameter(1);
+    float wanted = 1.0f;
+    if (mix < 20.0f) wanted = mix * 0.0475f + 0.05f;
+    else if (mix > 20.0f) wanted = (mix - 20.0f) * 0.05f + 1.0f;
+    if (wanted != appliedY) {
+      if (wanted != 0.0f) y = wanted;  // an exponent of 0 would flatten the curve
+      b.SetFilterParameter(30, wanted);
+      changed = changed || y != appliedY;
     }
   }
-  b.SetFilterParameter(30, y);
+  // The new curve is made whole in the back slot, then shown to the
+  // dialogs and handed to the stage; unchanged settings keep the buffer's
+  // values bit for bit.
+  float* next = noiseCurve_.Back();
+  if (changed) {
+    for (int32_t i = 0; i < count; ++i) next[i] = (y == 1.0f ? base[i] : std::pow(base[i], y)) * applied;
+    std::memcpy(curve, next, static_cast<size_t>(count) * sizeof(float));
+  } else {
+    std::memcpy(next, curve, static_cast<size_t>(count) * sizeof(float));
+  }
+  noiseCurve_.RecordWritten(curve, count);
+  noiseCurve_.Publish(count);
 }

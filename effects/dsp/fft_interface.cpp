@@ -18,7 +18,24 @@ constexpr int32_t kHistorySlots = 5;
 constexpr int32_t kMaxBlockFrames = 1 << 16;
 }  // namespace
 
+namespace {
+
+std::atomic<DenoiserGraphPainter> g_denoiserPainter{nullptr};
+
+}  // namespace
+
+void SetDenoiserGraphPainter(DenoiserGraphPainter painter) { g_denoiserPainter.store(painter); }
+
 CAECFFTInterface::CAECFFTInterface() : CAECInterface(2, nullptr) {}
+
+void CAECFFTInterface::DrawNoiseGraph(void* deviceContext, const GraphRect32* rect) {
+  if (deviceContext == nullptr || rect == nullptr || engine_ == nullptr) return;
+  const int32_t n = engine_->FFTLength();
+  engine_->Graph().denoiserView.Resolution = n;
+  engine_->SetGraphRect(rect->left, rect->top, rect->right, rect->bottom);
+  if (const DenoiserGraphPainter paint = g_denoiserPainter.load())
+    paint(engine_, rect->left, rect->right, deviceContext, n, 1);
+}
 
 CAECFFTInterface::~CAECFFTInterface() { StopStages(true); }
 

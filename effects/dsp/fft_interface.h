@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "effects/dsp/aec_interface.h"
+#include "effects/dsp/graph_mapping.h"
 #include "effects/dsp/dsp_engine.h"
 
 class CAudioEffect;
@@ -25,6 +26,13 @@ class RestorationInputSource {
   virtual ~RestorationInputSource() = default;
   virtual const uint8_t* PullInput(int32_t bytes, bool restart) = 0;
 };
+
+// The painter of the denoiser graph (columns x0 .. x1, a device context of
+// the user interface, FFT size N, passes); the user interface installs it
+// at start. User-interface thread.
+using DenoiserGraphPainter = void (*)(CDSPEngine* engine, int32_t x0, int32_t x1, void* deviceContext, int32_t fftSize,
+                                      int32_t passes);
+void SetDenoiserGraphPainter(DenoiserGraphPainter painter);
 
 class CAECFFTInterface : public CAECInterface {
  public:
@@ -89,6 +97,12 @@ class CAECFFTInterface : public CAECInterface {
   int OpenFilterDialog(EffectDialogContext* request, CAudioEffect* effect);
   int OpenDehisserPage(EffectDialogContext* request, CAudioEffect* effect);
   int OpenDenoiserPage(EffectDialogContext* request, CAudioEffect* effect);
+  // The denoiser display's graph: the engine's FFT length becomes the
+  // denoiser view's resolution, the rectangle the graph's working rectangle,
+  // and the installed painter draws it from the left to the right edge into
+  // deviceContext in one pass. Nothing unless both are given (or without a
+  // painter). User-interface thread, from the display's paint.
+  void DrawNoiseGraph(void* deviceContext, const GraphRect32* rect);
   // Whether the FFT dialog is running (set for its whole modal run).
   bool FilterDialogActive() const { return filterDialogActive_; }
 

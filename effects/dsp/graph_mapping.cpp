@@ -98,6 +98,85 @@ void SpectrumGraph::ComputeGraphMapping(GraphMapping* record) {
   }
 }
 
+void SpectrumGraph::ComputeDenoiserMapping() {
+  GraphMapping& m = mapping;
+  const GraphRect& r = layout.workingRect;
+  SpectrumViewSettings& v = denoiserView;
+  if (v.Zoomx == 0) v.Zoomx = 2;
+  if (bridge_ != nullptr) {
+    denoiserMin = bridge_->GetDenoiserParameter("SpektrMin");
+    denoiserMax = bridge_->GetDenoiserParameter("SpektrMax");
+  }
+  const float T = r.top, B = r.bottom;
+  const float W = static_cast<float>(r.right - r.left);
+  const int32_t N = std::max(v.Resolution, 0);
+  m.valid = false;
+  m.logarithmic = v.Freq_lin_vs_log == 2;
+  if (v.Freq_lin_vs_log == 1) {
+    m.zoomPercent = 0.0f;
+    m.scrollValue = 0.1f;
+    m.visibleBinSpan = static_cast<float>(N) / 2.0f;
+    m.pxPerBin = m.visibleBinSpan > 0.0f ? W / m.visibleBinSpan : 0.0f;
+    m.maxStartLinear = static_cast<float>(N / 2) - m.visibleBinSpan;
+    m.start = m.firstBin = m.maxStartLinear * m.scrollValue * 0.01f;
+    m.lastBin = m.start + m.visibleBinSpan;
+    m.oneWidthBack = -m.visibleBinSpan;
+    m.valid = m.visibleBinSpan > 0.0f && W > 0.0f;
+  } else if (v.Freq_lin_vs_log == 2) {
+    m.start = m.firstBin = 1.0f;
+    m.lastBin = static_cast<float>(N / 2);
+    m.visibleBinSpan = m.lastBin - m.firstBin;
+    const float halfN = static_cast<float>(N) * 0.5f;
+    if (halfN > 1.0f && m.lastBin > m.firstBin && W > 0.0f) {
+      const float logHalf = std::log(halfN);
+      auto pos = [&](float b) { return std::log(b) * W / logHalf; };
+      m.posFirst = pos(m.firstBin);
+      m.posLast = pos(m.lastBin);
+      m.posOne = 0.0f;
+      m.plotWidth = W;
+      m.logStretch = (m.plotWidth - m.posOne) / (m.posLast - m.posFirst);
+      m.valid = Finite(m.logStretch);
+      if (m.valid) m.oneWidthBack = BinAtOffset(m, r, -W) - BinAtOffset(m, r, 0.0f);
+    }
+  }
+  const float low = denoiserMin + 2.0f;
+  if (v.dB_lin_vs_log == 2) {
+    m.levelZoom = 800.0f;
+    const float a = std::log10(low);
+    const float top = 20.0f * (denoiserMax + 1.0f);
+    // A range without width (or a floor whose logarithm is 0) maps every
+    // level to the bottom rather than to infinity.
+    const float span = a != 0.0f && top > 0.0f ? std::log10(top) / a - 1.0f : 0.0f;
+    if (span != 0.0f && Finite(span)) {
+      const float q = (B - T) / span;
+      m.levelBase = q;
+      m.levelScalePx = 790.0f * q / (20.0f * a);
+      m.levelOffset = m.levelScalePx * 20.0f * a / 800.0f - q;
+    } else {
+      m.levelBase = m.levelScalePx = m.levelOffset = 0.0f;
+    }
+  } else if (v.dB_lin_vs_log == 1) {
+    m.levelZoom = 501.0f;
+    m.levelScalePx = denoiserMax != 0.0f ? (B - T) * 500.0f / (20.0f * denoiserMax) : 0.0f;
+    m.levelBase = low;
+    m.levelOffset = 0.0f;
+  }
+}
+
+float SpectrumGraph::DenoiserLevelToY(float v) const {
+  const GraphMapping& m = mapping;
+  const float T = layout.workingRect.top, B = layout.workingRect.bottom;
+  float y = v;
+  if (denoiserView.dB_lin_vs_log == 2) {
+    const float value = v > 0.0f ? v : 1.0f;
+    y = B - (m.levelScalePx * 20.0f * std::log10(value) / m.levelZoom - m.levelBase - m.levelOffset);
+  } else if (denoiserView.dB_lin_vs_log == 1) {
+    y = B - (v - m.levelBase) * m.levelScalePx / m.levelZoom;
+  }
+  if (!(y >= T)) y = T;  // NaN included
+  return std::min(y, B);
+}
+
 float SpectrumGraph::BinToX(const GraphMapping& m, const GraphRect& r, float bin) {
   const float L = r.left;
   const float W = static_cast<float>(r.right - r.left);

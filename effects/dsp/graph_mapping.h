@@ -15,6 +15,11 @@ struct GraphRect {
   int16_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// A rectangle as windows hand it over (32-bit edges).
+struct GraphRect32 {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // The settings of one view, named after the keys the dialogs store them
 // under.
 struct SpectrumViewSettings {
@@ -145,6 +150,18 @@ class SpectrumGraph {
   float GainToY(float db) const { return mapping.zeroGainY - mapping.gainPixelsPerDb * db; }
   // The level (dB, the axis labels' scale: 0 dB full scale is 120) at y.
   float LevelDbAtY(float y) const;
+
+  // The denoiser view's mapping into the engine's own mapping and working
+  // rectangle: always the whole frequency range of its Resolution (Zoomx and
+  // Scrollx change nothing; a Zoomx of 0 is written back as 2), levels from
+  // the denoiser's "SpektrMin" and "SpektrMax".
+  void ComputeDenoiserMapping();
+  // y of a level on the denoiser graph, always within the plot: a dB axis
+  // takes a value <= 0 as 1, an axis that is neither dB nor linear gives
+  // the value itself.
+  float DenoiserLevelToY(float value) const;
+  // The denoiser's level range the last mapping read.
+  float denoiserMin = 1e-6f, denoiserMax = 1.0f;
 
  private:
   CDSPParamBridge* bridge_ = nullptr;

@@ -743,6 +743,7 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
       const int64_t m = std::min<int64_t>(count, r->filterCurve.floats);
       std::fill(r->filterCurve.data, r->filterCurve.data + r->filterCurve.floats, 0.0f);
       std::copy(analysis, analysis + m, r->filterCurve.data);
+      engine->PublishFilterCurve();
       return 0;
     }
     case 11:
@@ -755,6 +756,7 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
       int32_t rate = 0;
       GetProperty(1, &rate);
       if (!LoadFftPreset(this, path, rate, n)) return -2;
+      if (engine != nullptr) engine->PublishFilterCurve();  // the stage plays the loaded curve
       // A spectral-simulation preset needs the material's spectrum learned
       // anew, which this build does not do yet: it is loaded, not applied.
       return GetParameterValueById(29) > 0.5f ? -2 : 0;
@@ -1126,6 +1128,9 @@ int CCompoundDenoisDehiss::UpdateEngine(uint32_t maskA, uint32_t maskB, uint32_t
       ranReset = true;
     }
   }
+  // Whatever changed, the stage hears the curve the filter holds now (a
+  // chain or preset load writes it without a word to the engine).
+  if (interface_ != nullptr && touched) interface_->Engine()->PublishFilterCurve();
   if (markLatency && HasFlag(EFFECT_LOCAL_PLAYING)) {
     SetFlags(EFFECT_RESTART_PENDING);
     // The engine starts its stream again with the latency of its new frame

@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/fft_interface.h"
 #include "effects/restoration/restoration_effects.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
@@ -183,6 +185,30 @@ TEST(FftFilterPresets, EmptyPathsRefusalsAndDeletingThroughTheFilter) {
   std::strncpy(buffer, mine.c_str(), 259);
   EXPECT_EQ(rig.f->GetEngineObject(8, reinterpret_cast<void**>(buffer)), 0);
   EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(1), 3.0f);
+}
+
+TEST(FftFilterPresets, APresetLoadedThroughTheFilterIsWhatTheStagePlays) {
+  PresetRig rig;
+  ASSERT_EQ(rig.f->GetEngineObject(3, nullptr), 0);  // the engine is made
+  CDSPEngine* engine = rig.compound.Interface()->Engine();
+  engine->BindRestorationBuffers();
+  engine->ReadRestorationParams();
+  ASSERT_NE(engine->Params().filterCurve, nullptr);
+  EXPECT_FLOAT_EQ(engine->Params().filterCurve[128], 1.0f);
+  const std::string path = rig.Write(
+      "hall.frf", "[FFT-Filter-Parameter]\r\nVersion=9000\r\nFFTSize=8\r\nFFTSampleRate=8000\r\n");
+  rig.Write("hall.frfx", PresetRig::Floats({1.0f, 0.5f, 0.25f, 2.0f}));
+  char buffer[260] = {};
+  std::strncpy(buffer, path.c_str(), 259);
+  ASSERT_EQ(rig.f->GetEngineObject(8, reinterpret_cast<void**>(buffer)), 0);
+  // The next block reads the loaded curve, not the one before it.
+  engine->ReadRestorationParams();
+  const RestorationParams& p = engine->Params();
+  ASSERT_NE(p.filterCurve, nullptr);
+  const float* curve = rig.Buffer(10);
+  ASSERT_NE(curve, nullptr);
+  for (int32_t i : {0, 64, 128, 320, 1000}) EXPECT_EQ(p.filterCurve[i], curve[i]) << i;
+  EXPECT_NE(p.filterCurve[128], 1.0f);
 }
 
 TEST(FftFilterPresets, ASaveOnAFullDiskKeepsTheOldPresetAndCurve) {

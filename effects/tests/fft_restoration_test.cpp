@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "dsp_alloc_probe.h"
@@ -16,6 +17,7 @@
 #include "effects/dsp/rack_displays.h"
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/audio_effect.h"
+#include "platform/testing/realtime_scope.h"
 
 namespace {
 
@@ -762,6 +764,121 @@ TEST(SpectralBridge, ScaleNoiseProfileLevelAndStrength) {
   filter.SetParameterValueById(7, -50.0f);
   e.ScaleNoiseProfile(false);
   EXPECT_EQ(filter.GetParameterValueById(7), -40.0f);
+}
+
+// A filter effect with its curve, bound to a rig's engine.
+struct CurveRig {
+  Rig rig;
+  DeclaringEffect filter{1, 7, 9, 14, 30};
+  float* curve = nullptr;
+  CurveRig() {
+    filter.AddBufferParameter(10, "bufferfilter", 2050, nullptr, 0, 0);
+    rig.engine.SetEffectReference(kRefFFTFilter, &filter);
+    int32_t count = 0;
+    curve = rig.engine.Bridge()->GetFilterBuffer(10, 2048, &count);
+    rig.engine.BindRestorationBuffers();  // as the compound does once its members are bound
+    filter.SetParameterValueById(1, 20.0f);
+    filter.SetParameterValueById(9, 1.0f);
+  }
+  void Set(float level, float mix) {
+    filter.SetParameterValueById(7, level);
+    filter.SetParameterValueById(1, mix);
+    rig.engine.ScaleNoiseProfile(false);
+  }
+};
+
+TEST(SpectralBridge, TheScaledCurveComesFromItsBaseAndReachesTheStageWhole) {
+  CurveRig r;
+  ASSERT_NE(r.curve, nullptr);
+  CDSPEngine& e = r.rig.engine;
+  std::vector<float> base(2048);
+  for (size_t i = 0; i < base.size(); ++i) base[i] = 0.01f + 4.0f * static_cast<float>(i % 97) / 96.0f;
+  base[5] = 0.0f;
+  std::copy(base.begin(), base.end(), r.curve);
+  auto exponent = [](float mix) {
+    return mix == 20.0f ? 1.0 : mix < 20.0f ? mix * 0.0475 + 0.05 : (mix - 20.0) * 0.05 + 1.0;
+  };
+  // Many changes back and forth: every curve is base ^ Y * g of the one
+  // base, and the stage reads a copy equal to what the dialogs see.
+  const float steps[][2] = {{6, 40}, {-40, 0}, {20, 33}, {-0.5f, 7}, {-12, 40}, {0, 0}};
+  for (int round = 0; round < 40; ++round) {
+    for (const auto& step : steps) {
+      r.Set(step[0], step[1]);
+      const double g = std::pow(10.0, step[0] / 20.0), y = exponent(step[1]);
+      for (int32_t i : {0, 5, 17, 96, 1000, 2047}) {
+        const double want = std::pow(static_cast<double>(base[static_cast<size_t>(i)]), y) * g;
+        ASSERT_NEAR(r.curve[i], want, 2e-5 * want + 1e-30) << round << " " << step[0] << " " << step[1] << " bin " << i;
+      }
+      e.ReadRestorationParams();
+      const RestorationParams& p = e.Params();
+      ASSERT_NE(p.filterCurve, nullptr);
+      ASSERT_NE(p.filterCurve, r.curve);
+      ASSERT_GE(p.filterCount, 1024);
+      ASSERT_TRUE(std::equal(r.curve, r.curve + 1024, p.filterCurve));
+    }
+  }
+  // Back at 0 dB and mix 20 the curve is the base again (in place, the
+  // repeated powers had drifted it).
+  r.Set(0, 20);
+  for (size_t i = 0; i < base.size(); ++i) ASSERT_NEAR(r.curve[i], base[i], 1e-6f * base[i]) << i;
+
+  // A curve put in from outside with its recorded gain and exponent (as a
+  // preset loads it) is the new base: a level step applies only the
+  // difference, and the stage hears the loaded curve once it is published.
+  std::fill(r.curve, r.curve + 2048, 0.25f);
+  r.filter.SetParameterValueById(9, std::pow(10.0f, 0.3f));
+  r.filter.SetParameterValueById(30, 2.0f);
+  r.filter.SetParameterValueById(7, 6.0f);
+  r.filter.SetParameterValueById(1, 40.0f);
+  e.PublishFilterCurve();
+  e.ReadRestorationParams();
+  EXPECT_EQ(e.Params().filterCurve[300], 0.25f);
+  r.Set(0.0f, 40.0f);
+  EXPECT_NEAR(r.curve[300], 0.25f / std::pow(10.0f, 0.3f), 1e-6);
+  r.Set(0.0f, 20.0f);
+  EXPECT_NEAR(r.curve[300], std::sqrt(0.25f / std::pow(10.0f, 0.3f)), 1e-6);
+}
+
+TEST(SpectralBridge, APlayingStageNeverHearsAHalfScaledCurve) {
+  // A flat base stays flat under any level and strength, so a block that
+  // read a curve while it was being rescaled would see two values in it.
+  // The audio thread reads as each block does; the settings thread keeps
+  // changing level and strength.
+  CurveRig r;
+  ASSERT_NE(r.curve, nullptr);
+  std::fill(r.curve, r.curve + 2048, 2.0f);
+  CDSPEngine& e = r.rig.engine;
+  r.Set(0, 20);
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> violations{0}, torn{0}, reads{0};
+  std::thread audio([&] {
+    while (!done.load()) {
+      rx::testing::RealtimeScope rt;
+      e.ReadRestorationParams();  // what every block of the stage does first
+      const RestorationParams& p = e.Params();
+      const float* c = p.filterCurve;
+      if (c == nullptr || p.filterCount < 1024) {
+        ++torn;
+        continue;
+      }
+      // A block uses the curve it took for all its passes: it must neither
+      // be uneven nor change under the block.
+      const float first = c[0];
+      bool even = true;
+      for (int pass = 0; pass < 8 && even; ++pass)
+        for (int32_t i = 0; i < 1024 && even; ++i) even = c[i] == first;
+      if (!even) ++torn;
+      violations += rt.Violations();
+      ++reads;
+    }
+  });
+  const float levels[] = {-40, -6, 0, 3, 20}, mixes[] = {0, 10, 20, 30, 40};
+  for (int i = 0; i < 3000 || reads.load() < 1000; ++i) r.Set(levels[i % 5], mixes[(i / 5) % 5]);
+  done = true;
+  audio.join();
+  EXPECT_EQ(torn.load(), 0u);
+  EXPECT_EQ(violations.load(), 0u);
+  EXPECT_GE(reads.load(), 1000u);
 }
 
 }  // namespace

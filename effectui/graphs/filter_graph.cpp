@@ -20,6 +20,13 @@ namespace {
 bool ClipSegmentToRect(float& x1, float& y1, float& x2, float& y2, float l, float t, float r, float b) {
   float u0 = 0.0f, u1 = 1.0f;
   const float dx = x2 - x1, dy = y2 - y1;
+  // Both ends inside (most segments of a curve): the parameters stay 0 and
+  // 1 and only the end is recomputed, as the general case below does.
+  if (x1 >= l && x1 <= r && y1 >= t && y1 <= b && x2 >= l && x2 <= r && y2 >= t && y2 <= b) {
+    x2 = x1 + dx;
+    y2 = y1 + dy;
+    return true;
+  }
   const float p[4] = {-dx, dx, -dy, dy};
   const float q[4] = {x1 - l, r - x1, y1 - t, b - y1};
   for (int i = 0; i < 4; ++i) {
@@ -307,6 +314,16 @@ void DrawSpectrumCurve(HDC dc, SpectrumGraph* g, const float* buffer, int x0, in
   const float span = m.lastBin - m.firstBin;
   const bool lines = g->filterView.Drawmode == 1;
   float prev = 0.0f;
+  // Each bin ends one segment and starts the next: its level is mapped once.
+  int mappedIndex = -1;
+  float mappedY = 0.0f;
+  auto levelY = [&](int index) {
+    if (index != mappedIndex) {
+      mappedIndex = index;
+      mappedY = g->LevelToY(buffer[index], false);
+    }
+    return mappedY;
+  };
   CurveRun poly(dc);
   for (int j = 0; j <= count && i <= iEnd; ++j, ++i) {
     const int a = std::clamp(i - 1, 0, last);
@@ -322,7 +339,8 @@ void DrawSpectrumCurve(HDC dc, SpectrumGraph* g, const float* buffer, int x0, in
       // them is drawn, so their levels are not needed.
       if (xb < x0) continue;
       if (xa > x1) break;
-      float ya = g->LevelToY(buffer[a], false), yb = g->LevelToY(buffer[a + 1], false);
+      float ya = levelY(a);
+      float yb = levelY(a + 1);
       if ((xa == x0 && xb == x0 && x0 == L) || (xa == x1 && xb == x1 && x1 == R)) continue;
       if (!ClipSegmentToRect(xa, ya, xb, yb, L, T, R, B)) continue;
       if (xa >= x0 && xb <= x1) poly.Add(Trunc(xa), Trunc(ya), Trunc(xb), Trunc(yb));
@@ -349,6 +367,16 @@ void DrawFilterCurve(HDC dc, SpectrumGraph* g, const float* buffer, int x0, int 
   // A gain of 0 or below has no decibels: it is drawn at the floor of the
   // axis instead of at an infinite row.
   auto yOf = [&](float v) { return m.zeroGainY - m.gainPixelsPerDb * 20.0f * std::log10(std::max(v, 1e-6f)); };
+  // As for the spectra: a bin shared by two segments is mapped once.
+  int mappedIndex = -1;
+  float mappedY = 0.0f;
+  auto gainY = [&](int index) {
+    if (index != mappedIndex) {
+      mappedIndex = index;
+      mappedY = yOf(buffer[index]);
+    }
+    return mappedY;
+  };
   int i = Trunc(m.firstBin);
   float prevX = static_cast<float>(L);
   CurveRun poly(dc);
@@ -363,8 +391,8 @@ void DrawFilterCurve(HDC dc, SpectrumGraph* g, const float* buffer, int x0, int 
     if (xa0 > R) break;
     if (x < x0) continue;  // left of the redrawn columns
     if (xa0 > x1) break;
-    const float y1 = yOf(buffer[a]);
-    const float y2 = i < 1 ? y1 : yOf(buffer[a == last ? last : a + 1]);
+    const float y1 = gainY(a);
+    const float y2 = i < 1 ? y1 : gainY(a == last ? last : a + 1);
     float xa = xa0, ya = y1, xb = x, yb = y2;
     if ((xa == x0 && xb == x0 && x0 == L) || (xa == x1 && xb == x1 && x1 == R)) continue;
     if (!ClipSegmentToRect(xa, ya, xb, yb, x0, T, x1, B)) continue;

@@ -8,6 +8,7 @@
 #include "effects/dynamics/declip_material.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effectui/graphs/denoiser_graph.h"
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
 #include "engine/diskcache/cache_settings.h"
@@ -79,6 +80,7 @@ bool StartEngine(const std::string& programIni) {
   // The built-in distortion's transfer tables, made by the dynamics set-up.
   InstallDistortionCurveBuilder();
   InstallGraphDrawing();
+  InstallDenoiserGraphPainter();
   InstallProjectFileSave();
   // Destructive edits of hard-disk wave projects rewrite their header at
   // once, so that the file on disk always describes the samples.

@@ -47,13 +47,29 @@ const std::vector<int>& DashPattern(int style) {
   }
 }
 
-void PutPixel(const Target& t, int x, int y, uint32_t rgb, int rop2) {
-  if (!t.clip.contains(QPoint(x, y))) return;
-  auto* px = reinterpret_cast<uint32_t*>(t.img->scanLine(y)) + x;
-  uint32_t v = Rop2(rop2, rgb, *px);
-  if (t.mono) v = ToMono(v);
-  *px = (*px & 0xFF000000u) | v;
-}
+// Where a line's pixels go: the image's rows taken once, and the clip as a
+// plain rectangle when it is one (the common case), so a pixel costs a
+// compare instead of a region search and a row look-up.
+class PixelWriter {
+ public:
+  explicit PixelWriter(const Target& t)
+      : t_(t), bits_(t.img->bits()), stride_(t.img->bytesPerLine()), simple_(t.clip.rectCount() == 1),
+        box_(t.clip.boundingRect()) {}
+  void Put(int x, int y, uint32_t rgb, int rop2) {
+    if (simple_ ? !box_.contains(x, y) : !t_.clip.contains(QPoint(x, y))) return;
+    auto* px = reinterpret_cast<uint32_t*>(bits_ + qsizetype(y) * stride_) + x;
+    uint32_t v = rop2 == R2_COPYPEN ? rgb & 0xFFFFFFu : Rop2(rop2, rgb, *px);
+    if (t_.mono) v = ToMono(v);
+    *px = (*px & 0xFF000000u) | v;
+  }
+
+ private:
+  const Target& t_;
+  uchar* bits_;
+  qsizetype stride_;
+  bool simple_;
+  QRect box_;
+};
 
 // A one-pixel line from a to b in surface coordinates, b itself left out.
 // `phase` carries the dash pattern from one segment to the next.
@@ -68,6 +84,7 @@ void ThinLine(const Target& t, Dc* d, const PenInfo& pen, QPoint a, QPoint b, in
   const uint32_t on = ToRgb32(pen.color);
   const uint32_t off = ToRgb32(d->st.bk);
   const bool opaqueGaps = d->st.bkMode == OPAQUE;
+  PixelWriter out(t);
   while (x != b.x() || y != b.y()) {
     bool draw = true;
     if (total) {
@@ -79,8 +96,8 @@ void ThinLine(const Target& t, Dc* d, const PenInfo& pen, QPoint a, QPoint b, in
       draw = (i % 2) == 0;
       ++*phase;
     }
-    if (draw) PutPixel(t, x, y, on, d->st.rop2);
-    else if (opaqueGaps) PutPixel(t, x, y, off, d->st.rop2);
+    if (draw) out.Put(x, y, on, d->st.rop2);
+    else if (opaqueGaps) out.Put(x, y, off, d->st.rop2);
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;

@@ -4,9 +4,11 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
 #include <QString>
+#include <QThread>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -216,11 +218,89 @@ int Width(const QFontMetrics& fm, const QString& s, int extra) {
 // within `clip` (surface coordinates). A non-zero `escapement` (tenths of a
 // degree, counter-clockwise) turns the run about `at`; `bk` >= 0 fills the
 // turned cell first.
+// The masks of text runs drawn lately, with their widths: dialogs and
+// graphs draw the same labels at every paint, and laying a run out costs
+// far more than copying its mask. A run's mask depends only on the font,
+// the text and the character spacing, so a kept one gives the same pixels.
+// Only the application's thread keeps one (other threads may draw on
+// images of their own and lay their runs out each time); it lives to the
+// program's end, so no font outlives the font system at exit.
+class RunCache {
+ public:
+  struct Entry {
+    QFont font;
+    QString text;
+    int extra = 0;
+    int width = -1;
+    QImage mask;  // null until the run was drawn
+    QRect box;
+  };
+  Entry& Find(const QFont& font, const QString& text, int extra) {
+    for (Entry& e : entries_)
+      if (e.width >= 0 && e.extra == extra && e.text == text && e.font == font) return e;
+    Entry& e = entries_[next_];
+    next_ = (next_ + 1) % kEntries;
+    e = Entry{font, text, extra, Width(QFontMetrics(font), text, extra), QImage(), QRect()};
+    return e;
+  }
+
+ private:
+  static constexpr int kEntries = 64;
+  Entry entries_[kEntries];
+  int next_ = 0;
+};
+
+// Null off the application's thread.
+RunCache* Runs() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread()) return nullptr;
+  static RunCache* cache = new RunCache;
+  return cache;
+}
+
+// The width of a run (Width), from the cache where there is one.
+int RunWidth(const QFont& font, const QString& s, int extra) {
+  RunCache* runs = Runs();
+  return runs != nullptr ? runs->Find(font, s, extra).width : Width(QFontMetrics(font), s, extra);
+}
+
+// `measured` is the run's Width when the caller has it already (-1: not).
 void DrawRun(const Target& t, const QFont& font, const QString& s, QPoint at, int extra,
-             const QRegion& clip, COLORREF colour, int escapement = 0, int64_t bk = -1) {
+             const QRegion& clip, COLORREF colour, int escapement = 0, int64_t bk = -1, int measured = -1) {
   if (s.isEmpty()) return;
+  RunCache* runs = escapement == 0 ? Runs() : nullptr;
+  if (runs != nullptr) {
+    // Upright runs: the mask made once is copied in the text colour.
+    RunCache::Entry& e = runs->Find(font, s, extra);
+    if (e.mask.isNull()) {
+      const QFontMetrics fm(font);
+      const int w = e.width + fm.maxWidth();
+      const int h = fm.height() + 2;
+      e.box = QRect(0, 0, w, h).adjusted(-1, -1, 1, 1);
+      e.mask = NewMask(e.box.width(), e.box.height());
+      QPainter p(&e.mask);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.setRenderHint(QPainter::TextAntialiasing, false);
+      p.translate(-e.box.topLeft());
+      p.setFont(font);
+      p.setPen(Qt::white);
+      if (extra == 0) {
+        p.drawText(QPoint(0, fm.ascent()), s);
+      } else {
+        int x = 0;
+        for (const QChar c : s) {
+          p.drawText(QPoint(x, fm.ascent()), QString(c));
+          x += fm.horizontalAdvance(c) + extra;
+        }
+      }
+    }
+    Target clipped = t;
+    clipped.clip = t.clip.intersected(clip);
+    ApplyMask(clipped, e.mask, at + e.box.topLeft(), SolidPaint(colour), R2_COPYPEN);
+    return;
+  }
   const QFontMetrics fm(font);
-  const int w = Width(fm, s, extra) + fm.maxWidth();
+  const int w = (measured >= 0 ? measured : Width(fm, s, extra)) + fm.maxWidth();
   const int h = fm.height() + 2;
   QTransform turn;
   turn.rotate(-escapement / 10.0);
@@ -336,7 +416,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, const char* t
     const int n = static_cast<int>(s.size());
     for (int i = 0; i < n; ++i) width += dx[i];
   } else {
-    width = Width(fm, s, extra);
+    width = RunWidth(font, s, extra);
   }
   const UINT align = d->st.align;
   const bool updateCp = (align & TA_UPDATECP) != 0;
@@ -385,7 +465,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* r, const char* t
       cx += dx[i];
     }
   } else {
-    DrawRun(t, font, s, at, extra, clip, d->st.text);
+    DrawRun(t, font, s, at, extra, clip, d->st.text, 0, -1, width);
   }
   Finish(t);
   return TRUE;
