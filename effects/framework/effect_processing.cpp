@@ -833,6 +833,11 @@ int CAudioEffect::TopUpOfflineFifo(int32_t length, const TAFXTempoRecord* tempo,
   return result;
 }
 
+int CAudioEffect::FillOfflineBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) {
+  if (StreamKind() != 0x10 || blockHoldsInput_) return 0;
+  return FillInputBlock(buffer, bytes, buffers);
+}
+
 int CAudioEffect::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet* buffers) {
   const int check = CheckProcessInput(buffer, bytes, buffers);
   if (check < 0) return check;

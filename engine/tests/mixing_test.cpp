@@ -674,6 +674,63 @@ TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
   }
 }
 
+// Effects that work on their block in place (dynamics, declipper,
+// multiband dynamics and enhancer, the spectral designer) inside an
+// object's chain, which the mix feeds from a fill source: each block is the
+// object's audio, not whatever the buffer held before. A 1 kHz tone at
+// -12 dBFS comes out near its level and in step with the tone.
+TEST_F(MixProjectTest, InPlaceEffectsInAnObjectChainHearTheObject) {
+  constexpr int64_t kFrames = 44100;
+  ProjektInfo* src = Source(kFrames, [](int64_t i) { return std::lrint(8192.0 * std::sin(2.0 * M_PI * 1000.0 * i / 44100.0)); });
+  ProjektInfo* a = Arr(1, kFrames);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, kFrames);
+  for (const AudioEffectId id : {193, 235, 237, 238, 239, 243, 400}) {
+    SCOPED_TRACE(testing::Message() << "effect " << id);
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    CAudioEffect* effect = CreateAudioEffect(id, nullptr, 0);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_GE(chain->AppendEffect(effect), 0);
+    effect->SetOn(true);
+    effect->SetBypass(false);
+    CAudioEffect* holder[1] = {chain};
+    o->ple_Effects = holder;
+    o->ple_EffectCount = 1;
+    std::vector<float> out;
+    for (int64_t at = 0; at + 512 <= kFrames; at += 512) {
+      const std::vector<float> block = MixRange(a, at, 512);
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    ReleaseUnitMix(&unit_);
+    o->ple_Effects = nullptr;
+    o->ple_EffectCount = 0;
+    chain->LocalPlayStop();
+    chain->GlobalPlayStop();
+    chain->Release(true);
+    // The second half, past any latency and settling: the level and the
+    // best match with the tone over a lag of up to 8192 frames.
+    const size_t half = out.size() / 4 * 2;
+    double power = 0.0;
+    for (size_t i = half; i < out.size(); i += 2) power += static_cast<double>(out[i]) * out[i];
+    const size_t n = (out.size() - half) / 2;
+    const double db = 10.0 * std::log10(power / static_cast<double>(n) + 1e-30) - 20.0 * std::log10(0.25 / std::sqrt(2.0));
+    EXPECT_NEAR(db, 0.0, 6.0);
+    double best = 0.0;
+    for (int lag = 0; lag < 44; ++lag) {
+      double dot = 0.0, ref = 0.0;
+      for (size_t f = half / 2; f < out.size() / 2; ++f) {
+        const double tone = std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(static_cast<int64_t>(f) - lag) / 44100.0);
+        dot += out[2 * f] * tone;
+        ref += tone * tone;
+      }
+      best = std::max(best, std::fabs(dot) / std::sqrt(ref * std::max(power, 1e-30)));
+    }
+    EXPECT_GT(best, 0.9) << "the output does not follow the tone";
+  }
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
 // Play start starts the objects' chains, so no mix block has to; the last
 // unit to let the project go stops them, locally and globally.
 TEST_F(MixProjectTest, ObjectChainsStartWithPlayAndStopAfterIt) {
