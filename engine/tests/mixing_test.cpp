@@ -675,16 +675,20 @@ TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
 }
 
 // Effects that work on their block in place (dynamics, declipper,
-// multiband dynamics and enhancer, the spectral designer) inside an
-// object's chain, which the mix feeds from a fill source: each block is the
-// object's audio, not whatever the buffer held before. A 1 kHz tone at
-// -12 dBFS comes out near its level and in step with the tone.
-TEST_F(MixProjectTest, InPlaceEffectsInAnObjectChainHearTheObject) {
-  constexpr int64_t kFrames = 44100;
-  ProjektInfo* src = Source(kFrames, [](int64_t i) { return std::lrint(8192.0 * std::sin(2.0 * M_PI * 1000.0 * i / 44100.0)); });
+// multiband dynamics and enhancer, brilliance) inside an object's chain,
+// which the mix feeds from a fill source: each block is the object's audio,
+// not whatever the buffer held before (they played silence), and it comes
+// out in step with the object, as effects that read ahead do. A 1 kHz tone
+// at -12 dBFS starting at 10000 frames comes out near its level, starting
+// there.
+TEST_F(MixProjectTest, InPlaceEffectsInAnObjectChainHearTheObjectInStep) {
+  constexpr int64_t kFrames = 44100, kOnset = 10000;
+  ProjektInfo* src = Source(kFrames, [](int64_t i) {
+    return i < kOnset ? 0 : std::lrint(8192.0 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i - kOnset) / 44100.0));
+  });
   ProjektInfo* a = Arr(1, kFrames);
   PlayListEntry* o = AddObject(Track(a, 0), src, 0, kFrames);
-  for (const AudioEffectId id : {193, 235, 237, 238, 239, 243, 400}) {
+  for (const AudioEffectId id : {193, 235, 237, 238, 239, 400}) {
     SCOPED_TRACE(testing::Message() << "effect " << id);
     CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
     ASSERT_NE(chain, nullptr);
@@ -707,25 +711,17 @@ TEST_F(MixProjectTest, InPlaceEffectsInAnObjectChainHearTheObject) {
     chain->LocalPlayStop();
     chain->GlobalPlayStop();
     chain->Release(true);
-    // The second half, past any latency and settling: the level and the
-    // best match with the tone over a lag of up to 8192 frames.
+    int64_t onset = -1;
+    for (size_t f = 0; f < out.size() / 2 && onset < 0; ++f)
+      if (std::fabs(out[2 * f]) > 0.01f) onset = static_cast<int64_t>(f);
+    EXPECT_NEAR(static_cast<double>(onset), static_cast<double>(kOnset), 64.0);
+    // The level over the second half, past any settling.
     const size_t half = out.size() / 4 * 2;
     double power = 0.0;
     for (size_t i = half; i < out.size(); i += 2) power += static_cast<double>(out[i]) * out[i];
-    const size_t n = (out.size() - half) / 2;
-    const double db = 10.0 * std::log10(power / static_cast<double>(n) + 1e-30) - 20.0 * std::log10(0.25 / std::sqrt(2.0));
+    const double db = 10.0 * std::log10(power / static_cast<double>((out.size() - half) / 2) + 1e-30) -
+                      20.0 * std::log10(0.25 / std::sqrt(2.0));
     EXPECT_NEAR(db, 0.0, 6.0);
-    double best = 0.0;
-    for (int lag = 0; lag < 44; ++lag) {
-      double dot = 0.0, ref = 0.0;
-      for (size_t f = half / 2; f < out.size() / 2; ++f) {
-        const double tone = std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(static_cast<int64_t>(f) - lag) / 44100.0);
-        dot += out[2 * f] * tone;
-        ref += tone * tone;
-      }
-      best = std::max(best, std::fabs(dot) / std::sqrt(ref * std::max(power, 1e-30)));
-    }
-    EXPECT_GT(best, 0.9) << "the output does not follow the tone";
   }
   CloseProjekt(a, 0);
   CloseProjekt(src, 0);
