@@ -350,7 +350,10 @@ int RunInChain(const Options& o, const Audio& in, Audio* out, std::vector<DscrRu
       std::fprintf(stderr, "fxrun: the chain with effect %d did not start\n", o.effectId);
       return 1;
     }
-    const int64_t latency = std::max(0, chain->GetLatencyFrames(true, false));
+    // Offline the chain's output is in step with its input already (its
+    // effects read ahead); in real time it comes a latency late.
+    const int64_t reported = std::max(0, chain->GetLatencyFrames(true, false));
+    const int64_t latency = offline ? 0 : reported;
     const int64_t total = frames + latency;
     // Whole blocks: the input and the silence after it for the latency.
     std::vector<float> blocks(static_cast<size_t>((total + o.block - 1) / o.block * o.block) * 2, 0.0f);
@@ -381,7 +384,7 @@ int RunInChain(const Options& o, const Audio& in, Audio* out, std::vector<DscrRu
     for (int64_t f = 0; f < frames; ++f)
       for (int c = 0; c < ch; ++c)
         out->samples[static_cast<size_t>(f * ch + c)] = blocks[static_cast<size_t>(2 * (f + latency) + c)];
-    if (r == o.runs - 1) std::printf("latency %lld frames\n", static_cast<long long>(latency));
+    if (r == o.runs - 1) std::printf("latency %lld frames\n", static_cast<long long>(reported));
   }
   ShutdownDscrInstanceTable();
   times.Print("effect " + o.effect + " " + o.stream + " block " + std::to_string(o.block), frames, in.rate);

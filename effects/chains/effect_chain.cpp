@@ -1064,6 +1064,10 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
       position_ = static_cast<int>(members_.size()) - 1;
       last = members_.back();
       last->AddReference();  // kept alive for the block even if removed meanwhile
+      // In real time the block is the chain's input: the first member may
+      // work on it as it is, a later one pulls what the members before made.
+      const int kind = StreamKind();
+      last->SetBlockHoldsInput((kind == 0x40 || kind == 0x80) && members_.size() == 1);
     }
   }
   if (last && IsOn(0)) {
@@ -1127,6 +1131,11 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
     if (index > 0) {
       before = members_[index - 1];
       before->AddReference();
+      // The request's block holds nothing yet (see DoProcess), except that
+      // in real time every pull fills the chain's own block, which holds the
+      // chain's input until the first member has worked on it.
+      const int kind = StreamKind();
+      before->SetBlockHoldsInput((kind == 0x40 || kind == 0x80) && index == 1);
     }
     if (own) {
       if (!markerOwner_) {

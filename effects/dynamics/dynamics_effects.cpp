@@ -253,8 +253,9 @@ int CVelDynamics::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferS
   return Process(buffer, bytes);
 }
 
-int CVelDynamics::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet*) {
+int CVelDynamics::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet* buffers) {
   if (buffer == nullptr || bytes <= 0) return -3;
+  if (const int r = FillOfflineBlock(buffer, bytes, buffers); r < 0) return r;
   if (!IsActive()) return 0;
   return Process(buffer, bytes);
 }
@@ -373,8 +374,9 @@ int CAEDeclipper::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferS
   return Process(buffer, bytes);
 }
 
-int CAEDeclipper::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet*) {
+int CAEDeclipper::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet* buffers) {
   if (buffer == nullptr || bytes <= 0) return -3;
+  if (const int r = FillOfflineBlock(buffer, bytes, buffers); r < 0) return r;
   if (!IsActive()) return 0;
   return Process(buffer, bytes);
 }

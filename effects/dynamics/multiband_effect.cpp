@@ -375,8 +375,9 @@ int CMultibandDynAdv::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBuf
   return Process(buffer, bytes);
 }
 
-int CMultibandDynAdv::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet*) {
+int CMultibandDynAdv::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet* buffers) {
   if (buffer == nullptr || bytes <= 0) return -3;
+  if (const int r = FillOfflineBlock(buffer, bytes, buffers); r < 0) return r;
   if (!IsActive()) return 0;
   return Process(buffer, bytes);
 }

@@ -109,6 +109,7 @@ int CBrillianceEnhancer::DoProcess(uint8_t* buffer, int32_t bytes, void*, Effect
   const int check = CheckProcessInput(buffer, bytes, buffers);
   if (check < 0) return check;
   if (buffer == nullptr) return -3;
+  if (const int r = FillOfflineBlock(buffer, bytes, buffers); r < 0) return r;
   return ProcessInPlace(buffer, bytes);
 }
 

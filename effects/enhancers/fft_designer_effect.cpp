@@ -143,6 +143,7 @@ int CSpectrInt::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBuffe
   const int check = CheckProcessInput(buffer, bytes, buffers);
   if (check < 0) return check;
   if (buffer == nullptr) return -3;
+  if (const int r = FillOfflineBlock(buffer, bytes, buffers); r < 0) return r;
   return ProcessInPlace(buffer, bytes);
 }
 

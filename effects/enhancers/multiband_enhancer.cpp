@@ -157,6 +157,10 @@ int CMultibandEnhancer::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkB
 }
 
 int CMultibandEnhancer::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet* buffers) {
+  const int check = CheckProcessInput(buffer, bytes, buffers);
+  if (check < 0) return check;
+  if (buffer == nullptr) return -3;
+  if (const int r = FillOfflineBlock(buffer, bytes, buffers); r < 0) return r;
   return ProcessBlock(buffer, bytes, buffers);
 }
 

@@ -518,6 +518,16 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   int32_t GetFifoFillFrames();
   uint8_t* GetInputBlock(int32_t bytes, bool restart, EffectWorkBufferSet* buffers);
   int FillInputBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
+  // An effect that computes on its block in place finds its input in the
+  // block only where the block is what a real-time chain was handed (its
+  // first member, or the effect played alone in place). Anywhere else (an
+  // offline stream: object chains, the master stage, a mixdown; a member
+  // after another) the block is filled from the source first, or the
+  // members before it would never be heard. Answers 0, or the fill's answer
+  // (below 0: a failure).
+  int FillOfflineBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
+  // Set by a chain on the audio thread right before it runs a member.
+  void SetBlockHoldsInput(bool holds) { blockHoldsInput_ = holds; }
   int FillInput(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
   int WriteFifo(const uint8_t* data, int32_t bytes);
   int CheckProcessInput(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
@@ -601,6 +611,7 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   TAFXSampleFifo* fifo2_ = nullptr;
   TAFXStreamInfo stream_;
   std::atomic<int32_t> processNesting_{0};
+  bool blockHoldsInput_ = false;
   rx::RecursiveLock lock_;  // taken on every block: re-entry costs no atomic operation
   EditCopyRecord* editRecord_ = nullptr;
   int32_t latencyFrames_ = -4;

@@ -833,6 +833,27 @@ int CAudioEffect::TopUpOfflineFifo(int32_t length, const TAFXTempoRecord* tempo,
   return result;
 }
 
+int CAudioEffect::FillOfflineBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) {
+  if (StreamKind() != 0x10 || blockHoldsInput_) return 0;
+  // Such an engine gives out what it was given a latency later. Offline the
+  // effects that read ahead come out in step with their input; so that this
+  // one does too, it is first fed its latency's worth of the stream, in
+  // pieces of the block, and what it gives for that is let go. A real-time
+  // chain keeps the step itself.
+  const int32_t latency = processedBytes_ == 0 && stream_.contextKind != 3 ? GetLatencyFrames(latencyFrames_ == -4, false) : 0;
+  if (latency > 0) {
+    const int64_t frame = std::max(1, AfxFrameBytes(procFormat_ ? procFormat_ : inFormat_));
+    for (int64_t left = int64_t{latency} * frame; left > 0;) {
+      const auto n = static_cast<int32_t>(std::min<int64_t>(left, bytes / frame * frame));
+      if (n <= 0) break;
+      if (const int r = FillInputBlock(buffer, n, buffers); r < 0) return r;
+      if (const int r = ProcessBlock(buffer, n, buffers); r < 0) return r;
+      left -= n;
+    }
+  }
+  return FillInputBlock(buffer, bytes, buffers);
+}
+
 int CAudioEffect::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBufferSet* buffers) {
   const int check = CheckProcessInput(buffer, bytes, buffers);
   if (check < 0) return check;

@@ -674,6 +674,59 @@ TEST_F(MixProjectTest, AnObjectWithAChainIsHeardThroughIt) {
   }
 }
 
+// Effects that work on their block in place (dynamics, declipper,
+// multiband dynamics and enhancer, brilliance) inside an object's chain,
+// which the mix feeds from a fill source: each block is the object's audio,
+// not whatever the buffer held before (they played silence), and it comes
+// out in step with the object, as effects that read ahead do. A 1 kHz tone
+// at -12 dBFS starting at 10000 frames comes out near its level, starting
+// there.
+TEST_F(MixProjectTest, InPlaceEffectsInAnObjectChainHearTheObjectInStep) {
+  constexpr int64_t kFrames = 44100, kOnset = 10000;
+  ProjektInfo* src = Source(kFrames, [](int64_t i) {
+    return i < kOnset ? 0 : std::lrint(8192.0 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i - kOnset) / 44100.0));
+  });
+  ProjektInfo* a = Arr(1, kFrames);
+  PlayListEntry* o = AddObject(Track(a, 0), src, 0, kFrames);
+  for (const AudioEffectId id : {193, 235, 237, 238, 239, 400}) {
+    SCOPED_TRACE(testing::Message() << "effect " << id);
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    CAudioEffect* effect = CreateAudioEffect(id, nullptr, 0);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_GE(chain->AppendEffect(effect), 0);
+    effect->SetOn(true);
+    effect->SetBypass(false);
+    CAudioEffect* holder[1] = {chain};
+    o->ple_Effects = holder;
+    o->ple_EffectCount = 1;
+    std::vector<float> out;
+    for (int64_t at = 0; at + 512 <= kFrames; at += 512) {
+      const std::vector<float> block = MixRange(a, at, 512);
+      out.insert(out.end(), block.begin(), block.end());
+    }
+    ReleaseUnitMix(&unit_);
+    o->ple_Effects = nullptr;
+    o->ple_EffectCount = 0;
+    chain->LocalPlayStop();
+    chain->GlobalPlayStop();
+    chain->Release(true);
+    int64_t onset = -1;
+    for (size_t f = 0; f < out.size() / 2 && onset < 0; ++f)
+      if (std::fabs(out[2 * f]) > 0.01f) onset = static_cast<int64_t>(f);
+    EXPECT_NEAR(static_cast<double>(onset), static_cast<double>(kOnset), 64.0);
+    // The level over the second half, past any settling.
+    const size_t half = out.size() / 4 * 2;
+    double power = 0.0;
+    for (size_t i = half; i < out.size(); i += 2) power += static_cast<double>(out[i]) * out[i];
+    const double db = 10.0 * std::log10(power / static_cast<double>((out.size() - half) / 2) + 1e-30) -
+                      20.0 * std::log10(0.25 / std::sqrt(2.0));
+    EXPECT_NEAR(db, 0.0, 6.0);
+  }
+  CloseProjekt(a, 0);
+  CloseProjekt(src, 0);
+}
+
 // Play start starts the objects' chains, so no mix block has to; the last
 // unit to let the project go stops them, locally and globally.
 TEST_F(MixProjectTest, ObjectChainsStartWithPlayAndStopAfterIt) {
