@@ -377,6 +377,7 @@ bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
   e->effect = nullptr;
   e->context = nullptr;
   e->inputFailed = false;
+  e->inPlaceLeadLeft = -1;
   // As made: grains cleared, write gain 1, counters at 0, no data end.
   InitTempoPitchEngine(e);
   return true;

@@ -213,6 +213,9 @@ struct TempoPitchEngine {
   // Where the ring reads its frames: the effect's input, or an array for an
   // offline run.
   RingSource input;
+  // Frames of the lead-in still to read when the input is a stream played
+  // in place (-1: the run has not read in place yet).
+  int64_t inPlaceLeadLeft = -1;
   CAudioEffect* effect = nullptr;       // the input of the current block
   TAFXFillContext* context = nullptr;   // its fill context
   std::array<RingMarker, 64> blockMarkers{};
@@ -257,6 +260,19 @@ struct TempoPitchEngine {
 [[nodiscard]] bool ReuseKeptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper,
                                              CAudioEffect* effect, const TempoPitchJob& request,
                                              int32_t blockFrames);
+
+// --- any thread: reads only ---
+
+// Whether the effect's input is a stream played in place (a track's
+// real-time chain, which holds only the blocks that came so far).
+bool PlaysInPlace(CAudioEffect* effect);
+// How far such a stream must be ahead of the output, in source frames: the
+// depth the ring reads ahead (0 without a ring). The effect reports it as
+// its latency.
+int32_t InPlaceLeadFrames(const TempoPitchEngine* e);
+// The same for the engine a run of `code` at these factors makes (0 for a
+// code the engine does not run).
+int32_t PlannedInPlaceLeadFrames(int32_t code, float tempo, float pitch);
 
 // --- the block operation's thread ---
 

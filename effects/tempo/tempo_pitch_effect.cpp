@@ -215,7 +215,35 @@ int CTempoPitchEff::FreeEngine() {
   return 0;
 }
 
+int32_t CTempoPitchEff::InPlaceLatency() {
+  if (!rx::tempo::PlaysInPlace(this)) return 0;
+  int32_t lead = 0;
+  if (const rx::tempo::TempoPitchEngine* engine = rx::tempo::GetTempoPitchEngine(GetFillContext())) {
+    lead = rx::tempo::InPlaceLeadFrames(engine);
+  } else if (const rx::tempo::TempoPitchEngine* spare = SpareEngine()) {
+    lead = rx::tempo::InPlaceLeadFrames(spare);
+  } else {
+    const int32_t code = GetAlgorithmCode(nullptr);
+    if (code < 0) return 0;
+    lead = rx::tempo::PlannedInPlaceLeadFrames(FirstBlockCode(code, GetFillSourceDesc() != nullptr),
+                                               GetParameterValueById(kTempoFactorParameter),
+                                               GetParameterValueById(kPitchFactorParameter));
+  }
+  // At most two seconds, the most a tempo member is taken to delay.
+  return std::min(lead, 2 * std::max(GetSampleRate(), 1));
+}
+
+void CTempoPitchEff::RaiseLatency(int32_t frames) {
+  int32_t known = latency_.load(std::memory_order_relaxed);
+  while (frames > known && !latency_.compare_exchange_weak(known, frames, std::memory_order_relaxed)) {
+  }
+}
+
 int CTempoPitchEff::GetLatency(void* query) {
+  // A stream played in place is held back by the ring's lead, so that the
+  // ring never reads past the blocks that came; other streams (an object's,
+  // read from its file) give the ring what it asks for at once.
+  RaiseLatency(InPlaceLatency());
   const int32_t latency = CurrentLatency();
   if (auto* q = static_cast<TAFXLatencyQuery*>(query)) q->latency = latency;
   return latency;
@@ -340,8 +368,11 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   context->formant = job.formant;
   const int32_t values = rx::tempo::ProcessTempoPitchBlock(context, this, job, buffer, bytes);
   ++blockCount_;
-  // The engine reads ahead of its output instead of delaying it.
-  latency_.store(0, std::memory_order_relaxed);
+  // An engine remade in play (a longer ring) reads further ahead; the
+  // value only grows within a run.
+  if (rx::tempo::PlaysInPlace(this))
+    RaiseLatency(std::min(rx::tempo::InPlaceLeadFrames(rx::tempo::GetTempoPitchEngine(context)),
+                          2 * std::max(GetSampleRate(), 1)));
   GetAlgorithmCode(context);
   return values < 0 ? afx::kWrongState : 0;
 }

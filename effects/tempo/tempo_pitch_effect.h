@@ -71,7 +71,8 @@ class CTempoPitchEff : public CAudioEffect {
   // The engine made at the global start that no fill context took yet, or
   // the one kept from a run that stopped locally (null when none).
   const rx::tempo::TempoPitchEngine* SpareEngine() const;
-  // What this effect's engine delays its output by, in frames.
+  // What this effect's engine delays its output by, in frames: the lead
+  // its ring reads ahead when the stream is played in place, else 0.
   int32_t CurrentLatency() const { return latency_.load(std::memory_order_relaxed); }
 
  private:
@@ -82,6 +83,10 @@ class CTempoPitchEff : public CAudioEffect {
   // has a source.
   int32_t FirstBlockCode(int32_t code, bool withSource);
   int32_t StreamBlockFrames(bool kind16) const;
+  // The lead of the engine this effect runs or will run, when its input
+  // is a stream played in place (0 otherwise).
+  int32_t InPlaceLatency();
+  void RaiseLatency(int32_t frames);
   // Room in the input FIFO for the engine's ring fill.
   void ReserveInput(bool kind16, const rx::tempo::TempoPitchEngine* engine);
 
