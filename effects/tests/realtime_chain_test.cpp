@@ -261,6 +261,7 @@ struct StretchedPlay {
   std::vector<int64_t> takenAfter;  // `taken` after each output frame's block
   int64_t ringFrames = 0;    // the depth its ring reads ahead
   int32_t latency = -1;      // what the chain holds back, as it starts to play
+  int letGo = 0;             // times the chain let its stale backlog go
   uint64_t violations = 0;   // allocations and lock waits in the blocks
   int failures = 0;          // blocks that answered below 0
 };
@@ -294,9 +295,11 @@ StretchedPlay PlayStretchedSine(int32_t parameter, float value, int32_t frames, 
       io[2 * i] = s;
       io[2 * i + 1] = -s;
     }
+    const int32_t before = chainFifo ? chainFifo->Held() : 0;
     RealtimeScope rt;
     if (play.Block(io.data(), frames) < 0) ++r.failures;
     r.violations += rt.Violations();
+    if (chainFifo && chainFifo->Held() < before - chainFifo->Capacity() / 2) ++r.letGo;
     const TAFXSampleFifo* memberFifo = t->GetSampleFifo(false);
     r.taken = r.fed - (chainFifo ? chainFifo->Unread() / 8 : 0) - (memberFifo ? memberFifo->Unread() / 8 : 0);
     for (int32_t i = 0; i < frames; ++i) {
@@ -614,6 +617,37 @@ TEST_F(RealtimeChain, ATempoMemberPlayedInPlaceIsAsLateAsTheChainReports) {
       EXPECT_LE(play.latency, play.ringFrames);
       const double expected = play.latency + silence / s.tempo;
       EXPECT_NEAR(static_cast<double>(FirstSound(play.left)), expected, 441.0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Where a tempo change played in place lets its stale backlog go, the
+// output carries on without a jump: a steady sine keeps its level in every
+// hundredth of a second and never steps further from one frame to the
+// next than the sine itself moves (no click), over several lettings-go.
+TEST_F(RealtimeChain, ABacklogLetGoPlaysOnWithoutAJump) {
+  for (int32_t frames : {GetPlayBufferSize(), 441}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    // The backlog fills in twenty to twenty-five seconds: two lettings-go.
+    const StretchedPlay play = PlayStretchedSine(kTempoFactorParameter, 0.8f, frames, 52 * 44100);
+    ASSERT_EQ(play.failures, 0);
+    EXPECT_EQ(play.violations, 0u);
+    EXPECT_GE(play.letGo, 2);
+    const int64_t from = play.latency + 4410;
+    const double rms = kSineLevel / std::sqrt(2.0);
+    // The most a sine of that level moves from one frame to the next.
+    const double step = kSineLevel * 6.283185307179586 * kSineHz / 44100.0;
+    for (int64_t at = from; at + 441 <= static_cast<int64_t>(play.left.size()); at += 441) {
+      double energy = 0.0;
+      for (int64_t i = at; i < at + 441; ++i) {
+        energy += double{play.left[i]} * play.left[i];
+        ASSERT_LE(std::fabs(double{play.left[i]} - play.left[i - 1]), 1.1 * step) << "click at " << i;
+      }
+      ASSERT_GE(std::sqrt(energy / 441), 0.95 * rms) << "dip in the window at " << at;
     }
   }
 }
