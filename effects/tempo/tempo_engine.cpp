@@ -131,9 +131,10 @@ TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32
   e->sampleRate = job.sampleRate;
   e->code = job.code;
   e->markers.reset(new (std::nothrow) RingMarkerSink{});
-  // Ratios ahead of the readers at the fastest tempo, and spare ones.
-  const int32_t automationRing = (2 * e->sampleRate + 80000) * 4 + 1000;
-  if (!e->markers || !e->automation.Configure(automationRing, kStageAutomationLead)) {
+  // The pitch lane's ring only where automation is on: an engine made
+  // without it gets one from its effect when the switch turns on in play.
+  const bool lane = (job.switches & kJobAutomation) != 0;
+  if (!e->markers || (lane && !e->automation.Configure(PitchLaneRingCapacity(e->sampleRate), kStageAutomationLead))) {
     delete e;
     return nullptr;
   }

@@ -124,6 +124,10 @@ int CTempoPitchEff::OnLocalPlayStart() {
     if (!rx::tempo::PrepareTempoPitchEngine(context, this, job, frames)) return 0;
   }
   ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(context));
+  // A kept engine made while automation was off takes the lane's ring at
+  // its first block.
+  if (const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(context); e && !e->automation.HasRing())
+    PrepareLaneRoom();
   // The source's lane records the first fill asks for are made now too.
   OnBeforeFill();
   return 0;
@@ -269,8 +273,34 @@ int CTempoPitchEff::BeforeReadRiff() {
 }
 
 int CTempoPitchEff::OnParametersChanged(int32_t id) {
-  if (id == kAutomationParameter) ApplyParameterChanges(GetParameterValueById(kAutomationParameter) > 0.5f ? 1 : 2);
+  if (id == kAutomationParameter) {
+    // Turned on in play: the engine made without the lane's ring gets it
+    // at its next block.
+    PrepareLaneRoom();
+    ApplyParameterChanges(GetParameterValueById(kAutomationParameter) > 0.5f ? 1 : 2);
+  }
   return 1;
+}
+
+void CTempoPitchEff::PrepareLaneRoom() {
+  if (GetParameterValueById(kAutomationParameter) <= 0.5f) return;
+  if (laneRoomState_.load(std::memory_order_acquire) == kLaneRoomReady) return;
+  // Neither state lets the block thread touch the room.
+  try {
+    laneRoom_.assign(static_cast<size_t>(rx::tempo::PitchLaneRingCapacity(std::max(GetSampleRate(), 1))), 1.0f);
+  } catch (const std::bad_alloc&) {
+    laneRoom_.clear();
+    laneRoomState_.store(kLaneRoomNone, std::memory_order_release);
+    return;
+  }
+  laneRoomState_.store(kLaneRoomReady, std::memory_order_release);
+}
+
+void CTempoPitchEff::HandOverLaneRoom(rx::tempo::TempoPitchEngine* engine) {
+  if (!engine || engine->automation.HasRing()) return;
+  if (laneRoomState_.load(std::memory_order_acquire) != kLaneRoomReady) return;
+  engine->automation.AdoptRing(laneRoom_, rx::tempo::kStageAutomationLead);
+  laneRoomState_.store(kLaneRoomTaken, std::memory_order_release);
 }
 
 bool CTempoPitchEff::MakeBlockJob(int32_t code, rx::tempo::TempoPitchJob* job) {
@@ -366,6 +396,7 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   context->tempo = job.tempo;
   context->pitch = job.pitch;
   context->formant = job.formant;
+  if (job.switches & rx::tempo::kJobAutomation) HandOverLaneRoom(rx::tempo::GetTempoPitchEngine(context));
   const int32_t values = rx::tempo::ProcessTempoPitchBlock(context, this, job, buffer, bytes);
   ++blockCount_;
   // An engine remade in play (a longer ring) reads further ahead; the

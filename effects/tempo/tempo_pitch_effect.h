@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "effects/framework/audio_effect.h"
 
@@ -94,6 +95,14 @@ class CTempoPitchEff : public CAudioEffect {
   // or the one kept from a stopped run.
   void FreeSpare();
 
+  // Not on the audio thread: makes the pitch lane's ring for an engine
+  // made while automation was off, when it is on now (the block hands it
+  // over, HandOverLaneRoom).
+  void PrepareLaneRoom();
+  // The block thread: gives the engine the ring made for it, when it
+  // follows the lane without one. Allocates nothing.
+  void HandOverLaneRoom(rx::tempo::TempoPitchEngine* engine);
+
   // The engine made at the global start, until the fill context takes it;
   // the engine of a run that stopped locally, until the next run takes it.
   std::unique_ptr<TAFXFillContext> spare_;
@@ -106,6 +115,12 @@ class CTempoPitchEff : public CAudioEffect {
   float heldFormant_ = 0.0f;
   uint32_t heldSwitches_ = 0;
   std::atomic<int32_t> latency_{0};
+  // The lane's ring on its way to an engine: kLaneRoomReady once made (the
+  // block thread may take it), kLaneRoomTaken after the hand-over (it then
+  // holds the engine's empty storage; the settings thread may refill it).
+  enum : int { kLaneRoomNone = 0, kLaneRoomReady = 1, kLaneRoomTaken = 2 };
+  std::vector<float> laneRoom_;
+  std::atomic<int> laneRoomState_{kLaneRoomNone};
 };
 
 class CTempoPitchInvalid : public CTempoPitchEff {
