@@ -653,3 +653,36 @@ TEST_F(RealtimeChain, ABacklogLetGoPlaysOnWithoutAJump) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pitch lane's ring is made only for an engine that follows the lane:
+// played without automation it holds none, and when the switch turns on
+// in play the ring made off the audio thread is taken over by the next
+// block, which allocates and waits for nothing.
+TEST_F(RealtimeChain, AutomationTurnedOnInPlayGetsTheLaneRingOffTheAudioThread) {
+  for (int32_t frames : {GetPlayBufferSize(), 441}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* t = new CTempoPitchEff();
+    t->SetParameterValueById(kTempoPitchModeParameter, 1.0f);  // slicing, which follows the lane
+    t->SetParameterValueById(kPitchFactorParameter, 3.0f);
+    PlayingChain play(t);
+    ASSERT_TRUE(play.Prepared());
+    // Past the latency the chain holds back, so the member plays.
+    const int32_t total = play.Chain()->GetLatencyFrames(false, false) + 4 * frames;
+    std::vector<float> io = NoisyMusic(total, 23);
+    RunEveryBlockClean(&play, &io, frames, "before");
+    const rx::tempo::TempoPitchEngine* engine = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->automation.HasRing());
+    t->SetParameterValueById(kAutomationParameter, 1.0f);
+    io = NoisyMusic(4 * frames, 29);
+    RunEveryBlockClean(&play, &io, frames, "after the switch");
+    engine = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->automation.HasRing());
+    EXPECT_EQ(engine->automation.mode, 1);
+  }
+}
+
+}  // namespace
