@@ -128,6 +128,7 @@ TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32
   auto* e = new (std::nothrow) TempoPitchEngine{};
   if (!e) return nullptr;
   e->kind16 = job.kind16;
+  e->realTime = job.realTime;
   e->sampleRate = job.sampleRate;
   e->code = job.code;
   e->markers.reset(new (std::nothrow) RingMarkerSink{});
@@ -385,7 +386,7 @@ bool ReuseKeptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper
   const TempoPitchJob job = CompleteJob(request, context, effect);
   // What the engine was made for must be what a new one would be made for.
   if (e->kind16 != job.kind16 || e->code != job.code || e->sampleRate != job.sampleRate ||
-      e->ringLength != ChooseRingBufferLength(job.code, false))
+      e->realTime != job.realTime || e->ringLength != ChooseRingBufferLength(job.code, false))
     return false;
   const float tempo = ClampTempoFactor(job.code, job.tempo);
   const float pitch = ClampPitch(job.pitch);

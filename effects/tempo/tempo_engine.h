@@ -98,6 +98,11 @@ struct TempoPitchJob {
   int32_t harmonizer = 0;  // the effect's harmonizer setting (monophone voice)
   bool longTransition = false;  // the effect's "flag long transition" (codes 32 and 2048)
   uint32_t jobFlags = 0;        // kJobFlag...
+  // Played in real time, where the settings may change from block to block
+  // and no block may allocate: the engine keeps room for what a change may
+  // need (the other output stage, grains of the longest the range allows).
+  // Offline the engine makes that room when a change needs it.
+  bool realTime = true;
 
   bool operator==(const TempoPitchJob&) const = default;
 };
@@ -111,6 +116,7 @@ struct TempoPitchEngine {
   int32_t runCode = 0;     // the code that runs (2 without beats runs as 8)
   int32_t sampleRate = 0;  // the stream's, set when the engine is made
   bool kind16 = false;
+  bool realTime = true;    // made for a real-time stream (TempoPitchJob)
   bool configured = false;
   bool firstBlock = true;
   // Set when the engine was made and its run configured before play, for

@@ -338,6 +338,9 @@ bool CTempoPitchEff::MakeBlockJob(int32_t code, rx::tempo::TempoPitchJob* job) {
     }
   }
   job->code = code;
+  // An offline stream (a mixdown, a render) may make what a setting changed
+  // between its blocks needs as it goes.
+  job->realTime = GetStreamInfo().contextKind != 0;
   job->quality = static_cast<int32_t>(GetParameterValueById(kQualityParameter));
   job->tempo = tempo;
   job->pitch = pitch;
