@@ -1011,6 +1011,13 @@ int CAudioEffChain::LocalPlayStart(uint32_t flags) {
     CAudioEffect::LocalPlayStop();
     return result;
   }
+  // A member may know its latency only once it has its fill source (a
+  // tempo member reads ahead of its output only when played in place): the
+  // chain's latency, and the FIFO that holds it back, follow the members.
+  if (!(flags & 0x1)) {
+    RefreshLatency();
+    ReservePlayFifo();
+  }
   return 0;
 }
 

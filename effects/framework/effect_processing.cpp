@@ -11,6 +11,7 @@
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
+#include "effects/framework/backlog_splice.h"
 #include "effects/framework/sample_fifo.h"
 #include "engine/core/fastmem.h"
 #include "engine/core/lists.h"
@@ -927,14 +928,24 @@ int CAudioEffect::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, T
     // change played in place) and the backlog reserved at play start is
     // used up. Growing it here would allocate, and a backlog without bound
     // plays ever staler audio: the older part of it is let go. The newest
-    // quarter of the FIFO stays, as the member reads ahead in pieces of its
-    // own: left with this block alone, it would run dry and play silence.
-    // Where that cannot be done, the stream starts again from this block,
-    // as after an underrun, muted only until its latency is filled again.
+    // quarter of the FIFO stays (at least the latency it holds back and a
+    // block), as the member reads ahead in pieces of its own: left with
+    // this block alone, it would run dry and play silence. The kept part is
+    // joined to what would have played next where the two match, through a
+    // crossfade, so the jump in time makes no click. Where that cannot be
+    // done, the stream starts again from this block, as after an underrun,
+    // muted only until its latency is filled again.
     if (fifo_ && fifo_->Storage() && !fifo_->HasRoomFor(count)) {
       const int32_t frame = std::max(1, AfxFrameBytes(inFormat_));
-      const int32_t stale = fifo_->Unread() - fifo_->Capacity() / 4 / frame * frame;
-      if (stale > 0 && fifo_->History() == 0 && fifo_->ReadBlock(stale)) fifo_->Advance(-1, nullptr, 1);
+      const int32_t unread = fifo_->Unread() / frame * frame;
+      const int32_t keep = std::max(fifo_->Capacity() / 4, GetLatencyBytes() + count) / frame * frame;
+      const int32_t stale = unread - keep;
+      if (stale > 0 && fifo_->History() == 0) {
+        if (uint8_t* held = fifo_->ReadBlock(unread)) {
+          const int32_t cut = SpliceStaleBacklog(held, unread / frame, stale / frame, inFormat_) * frame;
+          if (fifo_->GiveBack(held + cut, unread - cut) == 0) fifo_->Advance(-1, nullptr, 1);
+        }
+      }
       if (!fifo_->HasRoomFor(count)) SetFlags(EFFECT_RESTART_PENDING);
     }
     if (HasFlag(EFFECT_RESTART_PENDING) && !HasFlag(EFFECT_ENGINE_BUSY)) {

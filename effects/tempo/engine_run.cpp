@@ -263,7 +263,9 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
   // long as its first grain) stretched by the most the engine's range of
   // settings asks, and the slicing stretch's longest pieces, get records
   // of their own.
-  if (e->mode == 0) {
+  if (!e->realTime) {
+    // Offline a longer grain grows its record when it comes.
+  } else if (e->mode == 0) {
     const double stretch = std::max(
         {e->stretchRatio,
          e->settings.speedRatio > 0.0
@@ -281,10 +283,11 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
   if (!EnsureBlockBuffer(e->output, e->outputFrames, kOutputPassFrames)) return false;
   if (!e->fifo.floatRing) e->fifo.Allocate(4 * kStretchedCapacity, true, false);
   if (!e->fifo.floatRing) return false;
-  // Both output stages: a later run of this engine may take the other one
-  // (the quality or the automation changed), and its first block may not
-  // make the converter.
-  if ((e->mode != 3 || e->settings.resamplerKind == kResamplerPolyphase) && !PreparePolyphaseRoom(e)) return false;
+  // Both output stages in real time: a later run of this engine may take
+  // the other one (the quality or the automation changed), and its first
+  // block may not make the converter. Offline that run makes it.
+  if (((e->mode != 3 && e->realTime) || e->settings.resamplerKind == kResamplerPolyphase) && !PreparePolyphaseRoom(e))
+    return false;
   // Marker stretching plans its transforms here, for slot 0 or for every
   // segment slot of the high-quality multi-process code, whose segments
   // always take frame quality 2: its slots need room for that alone.
@@ -377,6 +380,7 @@ bool ResetEngineForFreshRun(TempoPitchEngine* e, int32_t ringFrames) {
   e->effect = nullptr;
   e->context = nullptr;
   e->inputFailed = false;
+  e->inPlaceLeadLeft = -1;
   // As made: grains cleared, write gain 1, counters at 0, no data end.
   InitTempoPitchEngine(e);
   return true;

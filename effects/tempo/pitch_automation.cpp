@@ -74,6 +74,17 @@ void PitchAutomation::Reset() {
   stage = StageCursor{};
 }
 
+void PitchAutomation::AdoptRing(std::vector<float>& room, int32_t lead) {
+  ring_.swap(room);
+  lead_ = std::max(lead, 0);
+  written_ = lastStart_ = counter_ = lastLane_ = readSum_ = 0;
+  state_ = held_ = 0.0f;
+  heldPosition_ = -1;
+  // The stage starts again on the next block's follow (FollowInStage).
+  mode = 0;
+  stage = StageCursor{};
+}
+
 void PitchAutomation::StartStage(bool ringMode, int64_t position) {
   mode = ringMode ? 1 : 0;
   stage = StageCursor{};

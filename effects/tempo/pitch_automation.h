@@ -55,6 +55,13 @@ class PitchAutomation {
   bool Configure(int32_t capacity, int32_t lead = 0);
   // A fresh start: counters, smoothing state and ring back to neutral.
   void Reset();
+  // Whether the ring is there: an engine whose automation is off at its
+  // making has none (every ratio then reads 1, the pitch stays put).
+  bool HasRing() const { return !ring_.empty(); }
+  // On the engine's thread: takes over a ring made elsewhere (`room`, every
+  // value 1) by swapping storage, so it allocates and frees nothing;
+  // `room` keeps what this one held. A fresh start, with `lead`.
+  void AdoptRing(std::vector<float>& room, int32_t lead);
 
   // Ring mode: makes sure read ratios 1 / 2^(pitch / 12) (pitch within
   // -24..24) are written for the positions up to start + n (+ the lead),
@@ -122,6 +129,9 @@ class PitchAutomation {
 // How far past each block the engine writes its ratios: more than its
 // output stage holds beyond a block.
 inline constexpr int32_t kStageAutomationLead = 8192;
+// The ratios an engine's ring keeps: ahead of the readers at the fastest
+// tempo, and spare ones.
+inline int32_t PitchLaneRingCapacity(int32_t sampleRate) { return (2 * sampleRate + 80000) * 4 + 1000; }
 
 // True when the engine's pitch follows lane 4 for a code: with automation
 // on, every code but 4 (which keeps the pitch parameter) and 16 (whose

@@ -45,39 +45,46 @@ int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t s
   *markers = nullptr;
   *markerCount = 0;
   const int32_t frameBytes = kind16 ? 4 : 8;
+  int32_t silent = 0;
   if (CAudioEffect* stream = InPlaceStream(e->effect)) {
     // A chain played in place holds only the blocks that came so far, and
-    // the ring reads ahead of them: it takes what is there and goes on in
-    // silence. A member's own FIFO only keeps what it read ahead out of the
-    // chain's, which holds the rest. The ring's first fill asks for its
-    // whole read-ahead: when the blocks so far fall short of it, it is
-    // silence, the stream's lead-in, and the blocks stay for the reads that
-    // follow. Taken now, the ring would run dry right behind them and the
-    // silence would play there, as a dropout after the first block.
+    // the ring reads ahead of its output by up to its lead: the effect
+    // reports that lead as latency, so the chain holds as much in its FIFO
+    // before the first block is processed. Where it did not (nothing
+    // compensated), the stream starts with the missing part in silence,
+    // and every later read still finds its frames already come. A read
+    // that finds too few all the same (a faster tempo uses more input than
+    // the blocks bring) takes what is there and goes on in silence.
+    // A member's own FIFO only keeps what it read ahead out of the chain's,
+    // which holds the rest.
     int32_t held = std::max(e->effect->GetFifoFill(), 0);
     if (stream != e->effect) held += std::max(stream->GetFifoFill(), 0);
-    if (sourcePos == 0 && held / frameBytes < frames) return 0;
-    frames = std::min(frames, held / frameBytes);
-    if (frames <= 0) return 0;
+    if (e->inPlaceLeadLeft < 0) e->inPlaceLeadLeft = std::max<int64_t>(InPlaceLeadFrames(e) - held / frameBytes, 0);
+    silent = static_cast<int32_t>(std::min<int64_t>(frames, e->inPlaceLeadLeft));
+    e->inPlaceLeadLeft -= silent;
+    std::memset(destination, 0, static_cast<size_t>(silent) * frameBytes);
+    destination = static_cast<uint8_t*>(destination) + static_cast<size_t>(silent) * frameBytes;
+    frames = std::min(frames - silent, held / frameBytes);
+    if (frames <= 0) return silent;
   }
   const int32_t bytes = frames * frameBytes;
   const uint8_t* input = e->effect ? e->effect->GetInputBlock(bytes, false, nullptr) : nullptr;
   if (!input) {
     e->inputFailed = true;
-    return 0;
+    return silent;
   }
   std::memcpy(destination, input, static_cast<size_t>(bytes));
-  AnalyseInput(e, destination, frames, sourcePos, kind16);
+  AnalyseInput(e, destination, frames, sourcePos + silent, kind16);
   if (TAFXFillContext* c = e->context; c && c->markerListReady) {
     int32_t n = 0;
     for (auto* m = ListFirstAs<MarkerListEntry>(&c->markers.list); m && n < static_cast<int32_t>(e->blockMarkers.size());
          m = ListNextAs(m)) {
-      e->blockMarkers[static_cast<size_t>(n++)] = RingMarker{m->ml_Position, m->ml_Name};
+      e->blockMarkers[static_cast<size_t>(n++)] = RingMarker{m->ml_Position + silent, m->ml_Name};
     }
     *markers = e->blockMarkers.data();
     *markerCount = n;
   }
-  return frames;
+  return silent + frames;
 }
 
 // The ring's source offline: an array, silence past its end, and the beat
@@ -121,12 +128,14 @@ TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32
   auto* e = new (std::nothrow) TempoPitchEngine{};
   if (!e) return nullptr;
   e->kind16 = job.kind16;
+  e->realTime = job.realTime;
   e->sampleRate = job.sampleRate;
   e->code = job.code;
   e->markers.reset(new (std::nothrow) RingMarkerSink{});
-  // Ratios ahead of the readers at the fastest tempo, and spare ones.
-  const int32_t automationRing = (2 * e->sampleRate + 80000) * 4 + 1000;
-  if (!e->markers || !e->automation.Configure(automationRing, kStageAutomationLead)) {
+  // The pitch lane's ring only where automation is on: an engine made
+  // without it gets one from its effect when the switch turns on in play.
+  const bool lane = (job.switches & kJobAutomation) != 0;
+  if (!e->markers || (lane && !e->automation.Configure(PitchLaneRingCapacity(e->sampleRate), kStageAutomationLead))) {
     delete e;
     return nullptr;
   }
@@ -273,6 +282,22 @@ TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context) {
   return context && context->tempoEngine ? context->tempoEngine->engine : nullptr;
 }
 
+bool PlaysInPlace(CAudioEffect* effect) { return InPlaceStream(effect) != nullptr; }
+
+// Half the ring: the modes read ahead of the output by a third of it at
+// most (the standard stretch, to find the data end) and by the grain they
+// lay beyond that.
+int32_t InPlaceLeadFrames(const TempoPitchEngine* e) { return e && e->ring ? e->ring->capacity() / 2 : 0; }
+
+int32_t PlannedInPlaceLeadFrames(int32_t code, float tempo, float pitch) {
+  if (!FindStretchCode(code)) return 0;
+  EngineRangeState range;
+  UpdateEngineRange(range, code, ClampTempoFactor(code, tempo), ClampPitch(pitch));
+  const int64_t ring = std::max(ChooseRingBufferLength(code, false), 1) +
+                       int64_t{std::max(range.bufferMultiplier, 0)} * std::max(GetPlayBufferSize(), 0);
+  return static_cast<int32_t>(std::min<int64_t>(ring / 2, INT32_MAX));
+}
+
 bool CreateTempoPitchEngine(TAFXFillContext* context, const TempoPitchJob& job, int32_t ringLength, int32_t multiplier) {
   if (!context) return false;
   if (!context->tempoEngine) {
@@ -361,7 +386,7 @@ bool ReuseKeptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper
   const TempoPitchJob job = CompleteJob(request, context, effect);
   // What the engine was made for must be what a new one would be made for.
   if (e->kind16 != job.kind16 || e->code != job.code || e->sampleRate != job.sampleRate ||
-      e->ringLength != ChooseRingBufferLength(job.code, false))
+      e->realTime != job.realTime || e->ringLength != ChooseRingBufferLength(job.code, false))
     return false;
   const float tempo = ClampTempoFactor(job.code, job.tempo);
   const float pitch = ClampPitch(job.pitch);

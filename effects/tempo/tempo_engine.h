@@ -98,6 +98,11 @@ struct TempoPitchJob {
   int32_t harmonizer = 0;  // the effect's harmonizer setting (monophone voice)
   bool longTransition = false;  // the effect's "flag long transition" (codes 32 and 2048)
   uint32_t jobFlags = 0;        // kJobFlag...
+  // Played in real time, where the settings may change from block to block
+  // and no block may allocate: the engine keeps room for what a change may
+  // need (the other output stage, grains of the longest the range allows).
+  // Offline the engine makes that room when a change needs it.
+  bool realTime = true;
 
   bool operator==(const TempoPitchJob&) const = default;
 };
@@ -111,6 +116,7 @@ struct TempoPitchEngine {
   int32_t runCode = 0;     // the code that runs (2 without beats runs as 8)
   int32_t sampleRate = 0;  // the stream's, set when the engine is made
   bool kind16 = false;
+  bool realTime = true;    // made for a real-time stream (TempoPitchJob)
   bool configured = false;
   bool firstBlock = true;
   // Set when the engine was made and its run configured before play, for
@@ -213,6 +219,9 @@ struct TempoPitchEngine {
   // Where the ring reads its frames: the effect's input, or an array for an
   // offline run.
   RingSource input;
+  // Frames of the lead-in still to read when the input is a stream played
+  // in place (-1: the run has not read in place yet).
+  int64_t inPlaceLeadLeft = -1;
   CAudioEffect* effect = nullptr;       // the input of the current block
   TAFXFillContext* context = nullptr;   // its fill context
   std::array<RingMarker, 64> blockMarkers{};
@@ -257,6 +266,19 @@ struct TempoPitchEngine {
 [[nodiscard]] bool ReuseKeptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper,
                                              CAudioEffect* effect, const TempoPitchJob& request,
                                              int32_t blockFrames);
+
+// --- any thread: reads only ---
+
+// Whether the effect's input is a stream played in place (a track's
+// real-time chain, which holds only the blocks that came so far).
+bool PlaysInPlace(CAudioEffect* effect);
+// How far such a stream must be ahead of the output, in source frames: the
+// depth the ring reads ahead (0 without a ring). The effect reports it as
+// its latency.
+int32_t InPlaceLeadFrames(const TempoPitchEngine* e);
+// The same for the engine a run of `code` at these factors makes (0 for a
+// code the engine does not run).
+int32_t PlannedInPlaceLeadFrames(int32_t code, float tempo, float pitch);
 
 // --- the block operation's thread ---
 

@@ -124,6 +124,10 @@ int CTempoPitchEff::OnLocalPlayStart() {
     if (!rx::tempo::PrepareTempoPitchEngine(context, this, job, frames)) return 0;
   }
   ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(context));
+  // A kept engine made while automation was off takes the lane's ring at
+  // its first block.
+  if (const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(context); e && !e->automation.HasRing())
+    PrepareLaneRoom();
   // The source's lane records the first fill asks for are made now too.
   OnBeforeFill();
   return 0;
@@ -215,7 +219,35 @@ int CTempoPitchEff::FreeEngine() {
   return 0;
 }
 
+int32_t CTempoPitchEff::InPlaceLatency() {
+  if (!rx::tempo::PlaysInPlace(this)) return 0;
+  int32_t lead = 0;
+  if (const rx::tempo::TempoPitchEngine* engine = rx::tempo::GetTempoPitchEngine(GetFillContext())) {
+    lead = rx::tempo::InPlaceLeadFrames(engine);
+  } else if (const rx::tempo::TempoPitchEngine* spare = SpareEngine()) {
+    lead = rx::tempo::InPlaceLeadFrames(spare);
+  } else {
+    const int32_t code = GetAlgorithmCode(nullptr);
+    if (code < 0) return 0;
+    lead = rx::tempo::PlannedInPlaceLeadFrames(FirstBlockCode(code, GetFillSourceDesc() != nullptr),
+                                               GetParameterValueById(kTempoFactorParameter),
+                                               GetParameterValueById(kPitchFactorParameter));
+  }
+  // At most two seconds, the most a tempo member is taken to delay.
+  return std::min(lead, 2 * std::max(GetSampleRate(), 1));
+}
+
+void CTempoPitchEff::RaiseLatency(int32_t frames) {
+  int32_t known = latency_.load(std::memory_order_relaxed);
+  while (frames > known && !latency_.compare_exchange_weak(known, frames, std::memory_order_relaxed)) {
+  }
+}
+
 int CTempoPitchEff::GetLatency(void* query) {
+  // A stream played in place is held back by the ring's lead, so that the
+  // ring never reads past the blocks that came; other streams (an object's,
+  // read from its file) give the ring what it asks for at once.
+  RaiseLatency(InPlaceLatency());
   const int32_t latency = CurrentLatency();
   if (auto* q = static_cast<TAFXLatencyQuery*>(query)) q->latency = latency;
   return latency;
@@ -241,8 +273,34 @@ int CTempoPitchEff::BeforeReadRiff() {
 }
 
 int CTempoPitchEff::OnParametersChanged(int32_t id) {
-  if (id == kAutomationParameter) ApplyParameterChanges(GetParameterValueById(kAutomationParameter) > 0.5f ? 1 : 2);
+  if (id == kAutomationParameter) {
+    // Turned on in play: the engine made without the lane's ring gets it
+    // at its next block.
+    PrepareLaneRoom();
+    ApplyParameterChanges(GetParameterValueById(kAutomationParameter) > 0.5f ? 1 : 2);
+  }
   return 1;
+}
+
+void CTempoPitchEff::PrepareLaneRoom() {
+  if (GetParameterValueById(kAutomationParameter) <= 0.5f) return;
+  if (laneRoomState_.load(std::memory_order_acquire) == kLaneRoomReady) return;
+  // Neither state lets the block thread touch the room.
+  try {
+    laneRoom_.assign(static_cast<size_t>(rx::tempo::PitchLaneRingCapacity(std::max(GetSampleRate(), 1))), 1.0f);
+  } catch (const std::bad_alloc&) {
+    laneRoom_.clear();
+    laneRoomState_.store(kLaneRoomNone, std::memory_order_release);
+    return;
+  }
+  laneRoomState_.store(kLaneRoomReady, std::memory_order_release);
+}
+
+void CTempoPitchEff::HandOverLaneRoom(rx::tempo::TempoPitchEngine* engine) {
+  if (!engine || engine->automation.HasRing()) return;
+  if (laneRoomState_.load(std::memory_order_acquire) != kLaneRoomReady) return;
+  engine->automation.AdoptRing(laneRoom_, rx::tempo::kStageAutomationLead);
+  laneRoomState_.store(kLaneRoomTaken, std::memory_order_release);
 }
 
 bool CTempoPitchEff::MakeBlockJob(int32_t code, rx::tempo::TempoPitchJob* job) {
@@ -280,6 +338,9 @@ bool CTempoPitchEff::MakeBlockJob(int32_t code, rx::tempo::TempoPitchJob* job) {
     }
   }
   job->code = code;
+  // An offline stream (a mixdown, a render) may make what a setting changed
+  // between its blocks needs as it goes.
+  job->realTime = GetStreamInfo().contextKind != 0;
   job->quality = static_cast<int32_t>(GetParameterValueById(kQualityParameter));
   job->tempo = tempo;
   job->pitch = pitch;
@@ -338,10 +399,14 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   context->tempo = job.tempo;
   context->pitch = job.pitch;
   context->formant = job.formant;
+  if (job.switches & rx::tempo::kJobAutomation) HandOverLaneRoom(rx::tempo::GetTempoPitchEngine(context));
   const int32_t values = rx::tempo::ProcessTempoPitchBlock(context, this, job, buffer, bytes);
   ++blockCount_;
-  // The engine reads ahead of its output instead of delaying it.
-  latency_.store(0, std::memory_order_relaxed);
+  // An engine remade in play (a longer ring) reads further ahead; the
+  // value only grows within a run.
+  if (rx::tempo::PlaysInPlace(this))
+    RaiseLatency(std::min(rx::tempo::InPlaceLeadFrames(rx::tempo::GetTempoPitchEngine(context)),
+                          2 * std::max(GetSampleRate(), 1)));
   GetAlgorithmCode(context);
   return values < 0 ? afx::kWrongState : 0;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "effects/framework/audio_effect.h"
 
@@ -71,7 +72,8 @@ class CTempoPitchEff : public CAudioEffect {
   // The engine made at the global start that no fill context took yet, or
   // the one kept from a run that stopped locally (null when none).
   const rx::tempo::TempoPitchEngine* SpareEngine() const;
-  // What this effect's engine delays its output by, in frames.
+  // What this effect's engine delays its output by, in frames: the lead
+  // its ring reads ahead when the stream is played in place, else 0.
   int32_t CurrentLatency() const { return latency_.load(std::memory_order_relaxed); }
 
  private:
@@ -82,12 +84,24 @@ class CTempoPitchEff : public CAudioEffect {
   // has a source.
   int32_t FirstBlockCode(int32_t code, bool withSource);
   int32_t StreamBlockFrames(bool kind16) const;
+  // The lead of the engine this effect runs or will run, when its input
+  // is a stream played in place (0 otherwise).
+  int32_t InPlaceLatency();
+  void RaiseLatency(int32_t frames);
   // Room in the input FIFO for the engine's ring fill.
   void ReserveInput(bool kind16, const rx::tempo::TempoPitchEngine* engine);
 
   // Frees the engine made at the global start that no fill context took,
   // or the one kept from a stopped run.
   void FreeSpare();
+
+  // Not on the audio thread: makes the pitch lane's ring for an engine
+  // made while automation was off, when it is on now (the block hands it
+  // over, HandOverLaneRoom).
+  void PrepareLaneRoom();
+  // The block thread: gives the engine the ring made for it, when it
+  // follows the lane without one. Allocates nothing.
+  void HandOverLaneRoom(rx::tempo::TempoPitchEngine* engine);
 
   // The engine made at the global start, until the fill context takes it;
   // the engine of a run that stopped locally, until the next run takes it.
@@ -101,6 +115,12 @@ class CTempoPitchEff : public CAudioEffect {
   float heldFormant_ = 0.0f;
   uint32_t heldSwitches_ = 0;
   std::atomic<int32_t> latency_{0};
+  // The lane's ring on its way to an engine: kLaneRoomReady once made (the
+  // block thread may take it), kLaneRoomTaken after the hand-over (it then
+  // holds the engine's empty storage; the settings thread may refill it).
+  enum : int { kLaneRoomNone = 0, kLaneRoomReady = 1, kLaneRoomTaken = 2 };
+  std::vector<float> laneRoom_;
+  std::atomic<int> laneRoomState_{kLaneRoomNone};
 };
 
 class CTempoPitchInvalid : public CTempoPitchEff {

@@ -260,6 +260,8 @@ struct StretchedPlay {
   int64_t taken = 0;         // of which the member took (not left in a FIFO)
   std::vector<int64_t> takenAfter;  // `taken` after each output frame's block
   int64_t ringFrames = 0;    // the depth its ring reads ahead
+  int32_t latency = -1;      // what the chain holds back, as it starts to play
+  int letGo = 0;             // times the chain let its stale backlog go
   uint64_t violations = 0;   // allocations and lock waits in the blocks
   int failures = 0;          // blocks that answered below 0
 };
@@ -267,7 +269,9 @@ struct StretchedPlay {
 constexpr double kSineHz = 440.0;
 constexpr float kSineLevel = 0.4f;
 
-StretchedPlay PlayStretchedSine(int32_t parameter, float value, int32_t frames, int64_t outputFrames) {
+// The sine starts after `silence` frames.
+StretchedPlay PlayStretchedSine(int32_t parameter, float value, int32_t frames, int64_t outputFrames,
+                                int64_t silence = 0) {
   StretchedPlay r;
   auto* t = new CTempoPitchEff();
   t->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
@@ -279,19 +283,23 @@ StretchedPlay PlayStretchedSine(int32_t parameter, float value, int32_t frames, 
   }
   const rx::tempo::TempoPitchEngine* engine = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
   r.ringFrames = engine && engine->ring ? engine->ring->capacity() : 0;
+  r.latency = play.Chain()->GetLatencyFrames(false, true);
   std::vector<float> io(2 * static_cast<size_t>(frames));
   r.left.reserve(static_cast<size_t>(outputFrames));
   r.takenAfter.reserve(static_cast<size_t>(outputFrames));
   const TAFXSampleFifo* chainFifo = play.Chain()->GetSampleFifo(false);
   while (static_cast<int64_t>(r.left.size()) < outputFrames) {
     for (int32_t i = 0; i < frames; ++i, ++r.fed) {
-      const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * r.fed / 44100.0));
+      const float s =
+          r.fed < silence ? 0.0f : kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * r.fed / 44100.0));
       io[2 * i] = s;
       io[2 * i + 1] = -s;
     }
+    const int32_t before = chainFifo ? chainFifo->Held() : 0;
     RealtimeScope rt;
     if (play.Block(io.data(), frames) < 0) ++r.failures;
     r.violations += rt.Violations();
+    if (chainFifo && chainFifo->Held() < before - chainFifo->Capacity() / 2) ++r.letGo;
     const TAFXSampleFifo* memberFifo = t->GetSampleFifo(false);
     r.taken = r.fed - (chainFifo ? chainFifo->Unread() / 8 : 0) - (memberFifo ? memberFifo->Unread() / 8 : 0);
     for (int32_t i = 0; i < frames; ++i) {
@@ -506,9 +514,11 @@ TEST_F(RealtimeChain, ATempoChangePlayedInPlaceKeepsItsBacklogBounded) {
     EXPECT_EQ(fifo->Capacity(), reserved);
     EXPECT_LE(fifo->Held(), reserved);
     // The output goes on carrying the input, where the backlog was let go too:
-    // after the lead-in, no tenth of a second falls silent.
+    // after the lead-in (the latency the chain holds back), no tenth of a
+    // second falls silent.
     const double level = LastSecondLevel(input);
-    for (int32_t at = 44100; at + 4410 <= total; at += 4410) {
+    const int32_t leadIn = play.Chain()->GetLatencyFrames(false, false);
+    for (int32_t at = leadIn + 4410; at + 4410 <= total; at += 4410) {
       double energy = 0.0;
       for (int32_t i = at; i < at + 4410; ++i) energy += double{io[2 * i]} * io[2 * i];
       ASSERT_GT(std::sqrt(energy / 4410), 0.5 * level) << "window at " << at;
@@ -525,8 +535,9 @@ namespace {
 // keeps its frequency (pitch 0) and its level, and over many blocks the
 // member takes the tempo's share of the input for the output it gives,
 // ahead of it by no more than its ring reads ahead; no block allocates or
-// waits. A pitch shift keeps the level and moves the frequency. The run
-// stays short of the backlog's end, so none of it is let go inside.
+// waits. A pitch shift keeps the level and moves the frequency, in every
+// block size alike (the ring never reads past the blocks that came). The
+// run stays short of the backlog's end, so none of it is let go inside.
 TEST_F(RealtimeChain, ATempoChangePlayedInPlaceCarriesTheInputStretched) {
   struct Setting {
     const char* what;
@@ -536,24 +547,26 @@ TEST_F(RealtimeChain, ATempoChangePlayedInPlaceCarriesTheInputStretched) {
     std::vector<int32_t> blocks;
   };
   const Setting settings[] = {
-      {"tempo 0.8", kTempoFactorParameter, 0.8f, 0.8, kSineHz, {GetPlayBufferSize(), 441, 1}},
-      // In smaller blocks the shifted pitch wanders (left for the pitch
-      // stage): here only what the chain hands it is checked.
-      {"pitch +3", kPitchFactorParameter, 3.0f, 1.0, kSineHz * std::exp2(0.25), {GetPlayBufferSize()}},
+      {"tempo 0.8", kTempoFactorParameter, 0.8f, 0.8, kSineHz, {GetPlayBufferSize(), 16384, 441, 1}},
+      {"pitch +3", kPitchFactorParameter, 3.0f, 1.0, kSineHz * std::exp2(0.25), {GetPlayBufferSize(), 16384, 441, 1}},
   };
   for (const Setting& s : settings) {
-    for (int32_t frames : s.blocks) {
+    for (size_t b = 0; b < s.blocks.size(); ++b) {
+      const int32_t frames = s.blocks[b];
+      if (std::find(s.blocks.begin(), s.blocks.begin() + b, frames) != s.blocks.begin() + b) continue;
       SCOPED_TRACE(testing::Message() << s.what << ", blocks of " << frames);
-      // Six seconds: a tempo of 0.8 leaves 0.2 of the input over per output
+      // Nine seconds: a tempo of 0.8 leaves 0.2 of the input over per output
       // frame, and fills the two seconds of backlog in ten.
-      const StretchedPlay play = PlayStretchedSine(s.id, s.value, frames, 6 * 44100);
+      const StretchedPlay play = PlayStretchedSine(s.id, s.value, frames, 9 * 44100);
       ASSERT_EQ(play.failures, 0);
       EXPECT_EQ(play.violations, 0u);
       ASSERT_GT(play.ringFrames, 0);
       const int64_t out = static_cast<int64_t>(play.left.size());
-      // The lead-in: the silence of the ring's first read-ahead.
+      // The lead-in: the latency the chain holds back for the ring's
+      // read-ahead, less the fade-in of the first grains.
       const int64_t first = FirstSound(play.left);
-      ASSERT_LE(first, play.ringFrames + frames);
+      ASSERT_GT(play.latency, 0);
+      ASSERT_NEAR(static_cast<double>(first), play.latency, 441.0);
       // The window the sound starts in rises from the lead-in's silence.
       ExpectSineKept(play.left, first + 4410, s.what, s.hz);
       // The input taken runs ahead of what the output used by what the
@@ -571,6 +584,104 @@ TEST_F(RealtimeChain, ATempoChangePlayedInPlaceCarriesTheInputStretched) {
                           static_cast<double>(out - 1 - from);
       EXPECT_NEAR(rate, s.tempo, 0.03 * s.tempo);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A tempo member played in place reads ahead of its output: the chain
+// reports that lead as its latency and holds it back, and the output comes
+// exactly that late (a sine after silence starts where the latency and the
+// stretched silence say), whatever the blocks.
+TEST_F(RealtimeChain, ATempoMemberPlayedInPlaceIsAsLateAsTheChainReports) {
+  struct Setting {
+    const char* what;
+    int32_t id;
+    float value;
+    double tempo;
+  };
+  const Setting settings[] = {{"pitch +3", kPitchFactorParameter, 3.0f, 1.0},
+                              {"tempo 0.8", kTempoFactorParameter, 0.8f, 0.8}};
+  const int64_t silence = 22050;
+  for (const Setting& s : settings) {
+    for (int32_t frames : {GetPlayBufferSize(), 441}) {
+      SCOPED_TRACE(testing::Message() << s.what << ", blocks of " << frames);
+      const StretchedPlay play = PlayStretchedSine(s.id, s.value, frames, 3 * 44100, silence);
+      ASSERT_EQ(play.failures, 0);
+      EXPECT_EQ(play.violations, 0u);
+      ASSERT_GT(play.latency, 0);
+      // Up to the ring's depth; the grains that lay the sine's first frames
+      // fade in a little before them.
+      EXPECT_LE(play.latency, play.ringFrames);
+      const double expected = play.latency + silence / s.tempo;
+      EXPECT_NEAR(static_cast<double>(FirstSound(play.left)), expected, 441.0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Where a tempo change played in place lets its stale backlog go, the
+// output carries on without a jump: a steady sine keeps its level in every
+// hundredth of a second and never steps further from one frame to the
+// next than the sine itself moves (no click), over several lettings-go.
+TEST_F(RealtimeChain, ABacklogLetGoPlaysOnWithoutAJump) {
+  for (int32_t frames : {GetPlayBufferSize(), 441}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    // The backlog fills in twenty to twenty-five seconds: two lettings-go.
+    const StretchedPlay play = PlayStretchedSine(kTempoFactorParameter, 0.8f, frames, 52 * 44100);
+    ASSERT_EQ(play.failures, 0);
+    EXPECT_EQ(play.violations, 0u);
+    EXPECT_GE(play.letGo, 2);
+    const int64_t from = play.latency + 4410;
+    const double rms = kSineLevel / std::sqrt(2.0);
+    // The most a sine of that level moves from one frame to the next.
+    const double step = kSineLevel * 6.283185307179586 * kSineHz / 44100.0;
+    for (int64_t at = from; at + 441 <= static_cast<int64_t>(play.left.size()); at += 441) {
+      double energy = 0.0;
+      for (int64_t i = at; i < at + 441; ++i) {
+        energy += double{play.left[i]} * play.left[i];
+        ASSERT_LE(std::fabs(double{play.left[i]} - play.left[i - 1]), 1.1 * step) << "click at " << i;
+      }
+      ASSERT_GE(std::sqrt(energy / 441), 0.95 * rms) << "dip in the window at " << at;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The pitch lane's ring is made only for an engine that follows the lane:
+// played without automation it holds none, and when the switch turns on
+// in play the ring made off the audio thread is taken over by the next
+// block, which allocates and waits for nothing.
+TEST_F(RealtimeChain, AutomationTurnedOnInPlayGetsTheLaneRingOffTheAudioThread) {
+  for (int32_t frames : {GetPlayBufferSize(), 441}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* t = new CTempoPitchEff();
+    t->SetParameterValueById(kTempoPitchModeParameter, 1.0f);  // slicing, which follows the lane
+    t->SetParameterValueById(kPitchFactorParameter, 3.0f);
+    PlayingChain play(t);
+    ASSERT_TRUE(play.Prepared());
+    // Past the latency the chain holds back, so the member plays.
+    const int32_t total = play.Chain()->GetLatencyFrames(false, false) + 4 * frames;
+    std::vector<float> io = NoisyMusic(total, 23);
+    RunEveryBlockClean(&play, &io, frames, "before");
+    const rx::tempo::TempoPitchEngine* engine = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->automation.HasRing());
+    t->SetParameterValueById(kAutomationParameter, 1.0f);
+    io = NoisyMusic(4 * frames, 29);
+    RunEveryBlockClean(&play, &io, frames, "after the switch");
+    engine = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->automation.HasRing());
+    EXPECT_EQ(engine->automation.mode, 1);
   }
 }
 

@@ -66,9 +66,10 @@ class LoopedChain {
     effect_->SetParameterValueById(kHarmonizerVoicesParameter, s.harmonizer);
     effect_->SetParameterValueById(kSmoothParameter, s.smooth);
   }
-  bool GlobalStart() {
+  // An object's stream (4) in play, or an offline render (0).
+  bool GlobalStart(int32_t contextKind = 4) {
     TAFXStreamInfo info = TestStream(0x10);
-    info.contextKind = 4;  // an object's stream
+    info.contextKind = contextKind;
     started_ = chain_->GlobalPlayStart(&info) == 0;
     return started_;
   }

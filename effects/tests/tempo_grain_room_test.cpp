@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/framework/fill_context.h"
+#include "effects/tempo/tempo_engine.h"
 #include "platform/testing/realtime_scope.h"
 #include "tempo_chain.h"
 #include "test_effects.h"
@@ -70,6 +71,46 @@ TEST(TempoGrainRoom, GrainCodesAfterAPitchChangeNeverAllocateOrWait) {
                        &violations);
       EXPECT_EQ(violations, 0u);
     }
+  }
+}
+
+// Offline the engine keeps no room for settings that change between
+// blocks (no long-grain records, no second output stage): a pitch change
+// grows what it needs as it comes, and the output is the same to the last
+// bit as in play, where that room was made beforehand.
+TEST(TempoGrainRoom, AnOfflineRunMakesTheRoomAChangeNeedsAndPlaysAsInPlay) {
+  struct Case {
+    float algorithm;  // 2: code 4, 1: code 8
+    float tempo;
+  };
+  const float pitches[] = {12.0f, -12.0f, 7.0f, 0.0f};
+  for (const Case& c : {Case{2, 0.8f}, Case{1, 1.25f}}) {
+    SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " tempo " << c.tempo);
+    ActiveRecordPools pools;
+    const std::vector<float> signal = Chirp(60000);
+    const int32_t block = 4096, total = 12 * block;
+    std::vector<uint8_t> outputs[2];
+    for (int offline = 0; offline < 2; ++offline) {
+      LoopedChain chain(7, signal);
+      const PassSettings before{c.algorithm, c.tempo, 2.0f, 0.0f};
+      chain.Set(before);
+      ASSERT_TRUE(chain.GlobalStart(offline ? 0 : 4));
+      outputs[offline] = chain.Pass(total, block, false, [&](int32_t at) {
+        if (at > 0 && at % (2 * block) == 0 && at / (2 * block) <= static_cast<int32_t>(std::size(pitches))) {
+          PassSettings next = before;
+          next.pitch = pitches[at / (2 * block) - 1];
+          chain.Set(next);
+        }
+        return false;
+      });
+      const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(chain.effect()->GetFillContext());
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->realTime, offline == 0);
+      // The linear stage alone offline; both in play.
+      EXPECT_EQ(e->polyRoom != nullptr, offline == 0);
+      EXPECT_EQ(e->grainTable.droppedGrains(), 0);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
   }
 }
 
