@@ -37,6 +37,9 @@
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_edit_access.h"
+#include "shell/document/doc_command_table.h"
+#include "shell/document/doc_commands.h"
+#include "shell/frame/command_routing.h"
 
 namespace rx {
 
@@ -489,6 +492,24 @@ BOOL CVel4Doc::OnNewDocument() {
   // The project reaches its window through the frame (close, activate, show).
   if (frame_ != nullptr) project_->pi_Window = frame_;
   SetTitle(project_->pi_Name);
+  return TRUE;
+}
+
+BOOL CVel4Doc::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const bool update = code == CN_UPDATE_COMMAND_UI && wParam == ui::win::msgmap::kCmdUIRequest;
+  CCmdUI* cmdUI = update ? reinterpret_cast<CCmdUI*>(lParam) : nullptr;
+  if (IsRecording() && IsCommandBlockedWhileRecording(id, cmdUI)) return TRUE;
+  if (CDocument::OnCmdMsg(id, code, wParam, lParam, result)) return TRUE;
+  const DocCommandRow* row = FindDocCommand(id);
+  if (row == nullptr) return FALSE;
+  if (update) {
+    if (cmdUI != nullptr) cmdUI->Enable(UpdateDocCommand(project_, *row, id, cmdUI) ? TRUE : FALSE);
+    return TRUE;
+  }
+  if (code != 0) return FALSE;
+  if (wParam == ui::win::msgmap::kCommandProbe) return TRUE;
+  const int done = RunDocCommand(project_, *row, id);
+  if (result != nullptr) *result = done;
   return TRUE;
 }
 
