@@ -6,7 +6,21 @@
 #include "effectui/services/effect_dialog_commands.h"
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
+#include "engine/core/lists.h"
+#include "engine/edit/arr_clip.h"
+#include "engine/edit/arr_commands.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/edit/clip_paste.h"
+#include "engine/edit/compaction.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/marker_list.h"
+#include "engine/edit/object_markers.h"
+#include "engine/edit/range_commands.h"
+#include "engine/edit/range_samplecount.h"
+#include "engine/edit/wave_edits.h"
+#include "engine/playback/transport.h"
+#include "engine/services/cd_markers.h"
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/project/projects.h"
@@ -27,7 +41,8 @@
 #include "shell/services/wave_undo.h"
 #include "shell/undo/undo_dialogs.h"
 #include "shell/view/markers.h"
-#include "shell/view/section.h"
+#include "shell/view/caption_status.h"
+#include "shell/view/vel4_view.h"
 #include "shell/wizards/wizard_commands.h"
 
 namespace rx {
@@ -157,54 +172,196 @@ void ShowArrangementLength(ProjektInfo* p) {
   ShowMessageText(text, 0x40);
 }
 
-// Handlers of the document's own commands; 0 = the id has none here.
-int RunOwnCommand(ProjektInfo* p, uint32_t id) {
-  switch (id) {
-    case 32968: Refresh(p, UndoProjektStep(p, 0)); return 1;
-    case 32969: Refresh(p, RedoProjektStep(p)); return 1;
-    case 33046:
-      if (!IsVirtual(p)) return 0;
-      DeleteAllUndoSnapshots(p);
-      return 1;
-    case 33383:
-      if (!IsVirtual(p)) return 0;
-      ShowUndoHistory(p);
-      return 1;
-    case 32775: ShowWholeProject(p, true, true); return 1;
-    case 32768: SectionToStart(p); return 1;
-    case 32778: SectionToEnd(p); return 1;
-    case 32769: SectionPageLeft(p, false); return 1;
-    case 32770: SectionPageLeft(p, true); return 1;
-    case 32777: SectionPageRight(p, false); return 1;
-    case 32776: SectionPageRight(p, true); return 1;
-    case 32773: RangeAsSection(p); return 1;
-    case 32771: ZoomOneSamplePerPixel(p); return 1;
-    case 32772: ZoomIn(p, 0); return 1;
-    case 32774: ZoomOut(p, 0); return 1;
-    case 32794: ZoomInVertical(p); return 1;
-    case 32978: JumpToMarker(p, false, true); return 1;
-    case 32979: JumpToMarker(p, false, false); return 1;
-    case 33807: JumpToMarker(p, true, true); return 1;
-    case 33808: JumpToMarker(p, true, false); return 1;
-    case 32976: case 33805:
-      if (!IsVirtual(p)) return 0;
-      JumpToObjectEdge(p, id == 33805, true);
-      return 1;
-    case 32977: case 33806:
-      if (!IsVirtual(p)) return 0;
-      JumpToObjectEdge(p, id == 33806, false);
-      return 1;
-    case 33764: ShowArrangementLength(p); return 1;
-    case 57603: return SaveProjektCommand(p);
-    case 57604: return SaveProjektAs(p, 1, nullptr, nullptr, 0, 0);
-    default: break;
+// Wave-project edits refuse write-protected projects first, with their
+// messages; an edit that may also run on a wave view passes that view.
+bool WaveWritable(ProjektInfo* p, int allowWaveView) { return CheckWaveProjektWritable(p, allowWaveView) != 0; }
+bool Writable(ProjektInfo* p, int refuseVirtual) { return CheckProjektWritable(p, 1, refuseVirtual) != 0; }
+int Done(EditOutcome o) { return o == EditOutcome::kDone || o == EditOutcome::kStopped ? 1 : 0; }
+
+// Offline effects written into the samples; kinds without a dialog of
+// their own in this version run with their stored settings.
+int ApplyEffect(ProjektInfo* p, int kind) { return ApplyEffectDestructive(p, kind, 0, 0, 0, nullptr); }
+
+// The silence command keeps the channel the project's state restricts
+// editing to.
+int SilenceChannelMode(const ProjektInfo* p) {
+  return (p->pi_Flags & 0x1000) ? 1 : (p->pi_Flags & 0x800) ? 2 : 0;
+}
+
+// Toggles a bit of a settings word (and shows it checked while set).
+void ToggleSettingsBit(int word, uint32_t bit) { SetSettingsFlags(word, GetSettingsFlags(word) ^ bit); }
+
+int RemoveCdMarkers(ProjektInfo* p) {
+  int removed = 0;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m;) {
+    MarkerListEntry* next = ListNextAs(m);
+    if ((m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther)) != 0) {
+      DeleteMarker(p, m, 0);
+      ++removed;
+    }
+    m = next;
   }
-  if (id >= 33026 && id <= 33035) {
-    (void)SetMarker(p, static_cast<int>(id - 33025), p->pi_RangeInfo.ri_Left);
-    return 1;
+  if (removed > 0) ++p->pi_ChangeCount;
+  return removed;
+}
+
+using Handler = int (*)(ProjektInfo*, uint32_t id);
+
+struct OwnCommand {
+  uint32_t first, last;
+  Handler run;
+};
+
+// The document's own handlers, sorted by id. The view answers its zoom,
+// scroll and jump commands before the document sees them.
+constexpr OwnCommand kOwn[] = {
+    {32804, 32804, [](ProjektInfo* p, uint32_t) {
+       if (CountSelectedObjects(p, 0, 0) > 0 && p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
+         return RunObjectCommand(p, 32819);
+       }
+       return DeleteRange(p, 21303, 0x22);
+     }},
+    {32806, 32806, [](ProjektInfo* p, uint32_t) { return IsPlainVirtual(p) || Writable(p, 1) ? ExtractRange(p) : 0; }},
+    {32807, 32807, [](ProjektInfo* p, uint32_t) { return InsertSilence(p, -1, -1); }},
+    {32810, 32811, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {32812, 32813, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32814, 32814, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {32815, 32815, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32817, 32819, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32864, 32864, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32867, 32867, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? SilenceRange(p, SilenceChannelMode(p)) : 0; }},
+    {32868, 32868, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(ScaleRangeAmplitude(p, -1)) : 0; }},
+    {32869, 32869, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(ScaleRangeAmplitude(p, 1)) : 0; }},
+    {32870, 32870, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, 3)) : 0; }},
+    {32871, 32871, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxReverse); }},
+    {32872, 32872, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(FadeRange(p)) : 0; }},
+    {32873, 32873, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxNormalise); }},
+    {32910, 32910, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32920, 32920, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? 1 : 0; }},
+    {32922, 32922, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? MixWithClip(p) : 0; }},
+    {32929, 32929, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return WaveWritable(p, 0) ? OverwriteWithClip(p) : 0;
+     }},
+    {32933, 32933, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32939, 32942, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32951, 32951, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(DoubleSampleCount(p)) : 0; }},
+    {32952, 32952, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(HalveSampleCount(p)) : 0; }},
+    {32968, 32968, [](ProjektInfo* p, uint32_t) {
+       Refresh(p, UndoProjektStep(p, 0));
+       return 1;
+     }},
+    {32969, 32969, [](ProjektInfo* p, uint32_t) {
+       Refresh(p, RedoProjektStep(p));
+       return 1;
+     }},
+    {33014, 33014, [](ProjektInfo* p, uint32_t) {
+       MySpace(p);
+       return 1;
+     }},
+    {33017, 33017, [](ProjektInfo*, uint32_t) { return RemoveUnusedSamples(); }},
+    {33026, 33035, [](ProjektInfo* p, uint32_t id) {
+       return SetMarker(p, static_cast<int>(id - 33025), p->pi_RangeInfo.ri_Left) != nullptr ? 1 : 0;
+     }},
+    {33046, 33046, [](ProjektInfo* p, uint32_t) {
+       if (!IsVirtual(p)) return 0;
+       DeleteAllUndoSnapshots(p);
+       return 1;
+     }},
+    {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
+    {33205, 33205, [](ProjektInfo*, uint32_t) {
+       CloseAllAudioOutUnits();
+       return 1;
+     }},
+    {33235, 33235, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33238, 33238, [](ProjektInfo* p, uint32_t) { return Done(DifferentiateRange(p)); }},
+    {33264, 33265, [](ProjektInfo* p, uint32_t id) {
+       return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, id == 33264 ? 1 : 2)) : 0;
+     }},
+    {33284, 33288, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {33295, 33295, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {33383, 33383, [](ProjektInfo* p, uint32_t) { return IsVirtual(p) ? ShowUndoHistory(p) == IDOK : 0; }},
+    {33537, 33537, [](ProjektInfo* p, uint32_t) {
+       // The start markers of every object come after the old CD markers
+       // are gone; that search belongs to the CD wizard.
+       RemoveCdMarkers(p);
+       return RunWizardCommand(p, 33776);
+     }},
+    {33637, 33637, [](ProjektInfo*, uint32_t) {
+       ToggleSettingsBit(2, 0x20000000u);
+       return 1;
+     }},
+    {33671, 33671, [](ProjektInfo* p, uint32_t) {
+       MySpace(p);
+       return 1;
+     }},
+    {33676, 33676, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33704, 33704, [](ProjektInfo*, uint32_t) {
+       ToggleSettingsBit(3, 0x1000);
+       return 1;
+     }},
+    {33706, 33706, [](ProjektInfo*, uint32_t) {
+       ToggleSettingsBit(3, 0x4000);
+       return 1;
+     }},
+    {33764, 33764, [](ProjektInfo* p, uint32_t) {
+       ShowArrangementLength(p);
+       return 1;
+     }},
+    {33797, 33797, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return Writable(p, 0) ? InsertClip(p, 1, 1, 0) : 0;
+     }},
+    {33799, 33799, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return Writable(p, 0) ? CutRangeToClip(p, 15) : 0;
+     }},
+    {33809, 33809, [](ProjektInfo*, uint32_t) { return 1; }},  // the monitoring pause only
+    {33893, 33893, [](ProjektInfo* p, uint32_t) {
+       return WaveWritable(p, 0) ? CrossfadeWithClip(p, p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right) : 0;
+     }},
+    {33941, 33941, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33951, 33951, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33973, 33973, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {39693, 39693, [](ProjektInfo* p, uint32_t) {
+       RemoveCdMarkers(p);
+       return RunWizardCommand(p, 33776);
+     }},
+    {39741, 39742, [](ProjektInfo* p, uint32_t id) { return CopyMarkersWithObjects(p, id == 39741 ? 1 : 0); }},
+    {39834, 39834, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {42054, 42054, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {42239, 42239, [](ProjektInfo* p, uint32_t) { return SaveProjektAs(p, 1, nullptr, nullptr, 1, 0); }},
+    {42327, 42327, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {57603, 57603, [](ProjektInfo* p, uint32_t) { return SaveProjektCommand(p); }},
+    {57604, 57604, [](ProjektInfo* p, uint32_t) { return SaveProjektAs(p, 1, nullptr, nullptr, 0, 0); }},
+    {57634, 57634, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return CopyRangeToWaveClip(p);
+     }},
+    {57635, 57635, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return Writable(p, 0) ? CutRangeToClip(p, 15) : 0;
+     }},
+    {57637, 57637, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return Writable(p, 0) ? InsertClip(p, 1, 1, 0) : 0;
+     }},
+};
+
+const OwnCommand* FindOwn(uint32_t id) {
+  for (const OwnCommand& c : kOwn) {
+    if (id >= c.first && id <= c.last) return &c;
   }
-  if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return RunPopupCommand(p, id);
-  return -1;
+  return nullptr;
+}
+
+// The commands the project view answers before its document.
+bool IsViewCommand(uint32_t id) {
+  return (id >= kCmdSectionToStart && id <= kCmdSectionToEnd) ||
+         (id >= kCmdScrollStepLeft && id <= kCmdScrollStepRight) || id == kCmdZoomInVertical ||
+         id == kCmdZoomOutVertical || id == static_cast<uint32_t>(kCmdSplitRange) ||
+         (id >= kCmdObjectEdgeLeft && id <= kCmdMarkerRight) ||
+         (id >= kCmdExtendObjectEdgeLeft && id <= kCmdExtendMarkerRight);
 }
 
 }  // namespace
@@ -219,24 +376,18 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (project == nullptr || !UpdateDocCommand(project, row, id, nullptr)) return 0;
   if (row.rule == DocRule::kNoAction) return 1;
   if (row.area != DocArea::kNone) return RunInArea(project, row.area, id);
-  const int r = RunOwnCommand(project, id);
-  return r < 0 ? 0 : r;
+  if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return RunPopupCommand(project, id);
+  if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
+  return 0;
 }
 
 bool IsDocCommandPending(uint32_t id) {
   const DocCommandRow* row = FindDocCommand(id);
   if (row == nullptr || row->rule == DocRule::kNoAction || row->area != DocArea::kNone) return false;
-  if (id >= 33026 && id <= 33035) return false;
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return false;
-  switch (id) {
-    case 32968: case 32969: case 33046: case 33383: case 32775: case 32768: case 32778: case 32769:
-    case 32770: case 32777: case 32776: case 32773: case 32771: case 32772: case 32774: case 32794:
-    case 32978: case 32979: case 33807: case 33808: case 32976: case 33805: case 32977: case 33806:
-    case 33764: case 57603: case 57604:
-      return false;
-    default:
-      return true;
-  }
+  return FindOwn(id) == nullptr && !IsViewCommand(id);
 }
+
+bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }
 
 }  // namespace rx

@@ -23,5 +23,7 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id);
 // document yet: the document takes them and does nothing. The table walk of
 // the tests lists them.
 [[nodiscard]] bool IsDocCommandPending(uint32_t id);
+// Commands of the table that the project view answers before the document.
+[[nodiscard]] bool IsDocViewCommand(uint32_t id);
 
 }  // namespace rx
