@@ -5,6 +5,7 @@
 // redoes each edit byte for byte, also from the toolbar's step lists.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -397,6 +398,71 @@ TEST_F(DocCommandsTest, TheUndoOptionsDialogWritesItsSwitchesAndDepths) {
   EXPECT_EQ(ShowUndoOptions(), IDCANCEL);
   ui::win::SetModalLoopHook({});
   EXPECT_EQ(GetWaveUndoSettings().physicalUndoLevels, 25);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+int ObjectCount(ProjektInfo* vip) { return static_cast<int>(edittest::TrackObjects(vip).size()); }
+
+// The arrangement's history: choosing an older line makes the arrangement
+// that step's state at once; Cancel gives back the state the dialog found;
+// OK keeps the chosen one. With RX_GRAB_SCREEN set the screen is grabbed
+// while the dialog is open (run under Xvfb to look at it).
+TEST_F(DocCommandsTest, TheUndoHistoryShowsTheStepsAndCancelGoesBack) {
+  ProjektInfo* wave = Ramp("histsrc", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("history", 1, 44100, 44100));
+  std::vector<PlayListEntry*> objects;
+  for (int i = 0; i < 3; ++i) objects.push_back(edittest::PlaceObject(vip, wave, 0, i * 10000, 0, 5000, false));
+  ASSERT_EQ(ObjectCount(vip), 3);
+  for (PlayListEntry* o : objects) {
+    for (PlayListEntry* other : edittest::TrackObjects(vip)) other->ple_Flags &= ~kObjectSelected;
+    o->ple_Flags |= kObjectSelected;
+    ASSERT_TRUE(Enabled(32819));
+    Send(32819);
+  }
+  ASSERT_EQ(ObjectCount(vip), 0);
+  ASSERT_GE(vip->pi_UndoCount, 3);
+  ASSERT_TRUE(Enabled(33383));
+  const int lines = vip->pi_UndoCount;
+  int listed = -1, selectedAtOpen = -1, objectsAtOldest = -1;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    HWND list = ::GetDlgItem(h, kUndoHistoryList);
+    listed = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
+    selectedAtOpen = static_cast<int>(::SendMessage(list, LB_GETCURSEL, 0, 0));
+    ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(lines - 1), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(kUndoHistoryList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    objectsAtOldest = ObjectCount(vip);
+    if (const char* grab = std::getenv("RX_GRAB_SCREEN")) {
+      ui::testing::Pump();
+      ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "undo-history");
+      (void)std::system((std::string("import -window root ") + grab).c_str());
+    }
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  Send(33383);
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(listed, lines);
+  EXPECT_EQ(selectedAtOpen, 0);
+  EXPECT_EQ(objectsAtOldest, 3);
+  EXPECT_EQ(ObjectCount(vip), 0) << "Cancel goes back";
+  EXPECT_EQ(vip->pi_UndoPosition, 0);
+
+  ui::win::SetModalLoopHook([&](HWND h) {
+    HWND list = ::GetDlgItem(h, kUndoHistoryList);
+    ::SendMessage(list, LB_SETCURSEL, 1, 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(kUndoHistoryList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  Send(33383);
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(vip->pi_UndoPosition, 1);
+  EXPECT_EQ(ObjectCount(vip), 1) << "OK keeps the chosen step";
+  // The Redo list of the arrangement now offers that one step.
+  EXPECT_EQ(UndoStepMenuItems(vip, 1).size(), 1u);
 }
 
 }  // namespace
