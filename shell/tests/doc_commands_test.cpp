@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/unbuilt_commands.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/tests/edit_object_util.h"
@@ -463,6 +465,45 @@ TEST_F(DocCommandsTest, TheUndoHistoryShowsTheStepsAndCancelGoesBack) {
   EXPECT_EQ(ObjectCount(vip), 1) << "OK keeps the chosen step";
   // The Redo list of the arrangement now offers that one step.
   EXPECT_EQ(UndoStepMenuItems(vip, 1).size(), 1u);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A step whose undo file was deleted behind the history's back (a clean-up
+// of the temporary folder) is not "applied": the user is told, the project
+// keeps its samples, and that step and the older ones leave the list while
+// the newer ones stay usable.
+TEST_F(DocCommandsTest, AStepWhoseCopyIsGoneIsReportedAndTheProjectKept) {
+  ProjektInfo* p = Windowed(Ramp("gone", 1000, true));
+  std::vector<std::vector<int16_t>> states{Values(p)};
+  for (int i = 0; i < 3; ++i) {
+    Range(p, i * 100, i * 100 + 100);
+    Send(32870);
+    states.push_back(Values(p));
+  }
+  ASSERT_EQ(p->pi_WaveUndoCount, 3);
+  // The middle step's copy goes.
+  PlayListEntry* middle = ListNextAs(ListFirstAs<PlayListEntry>(&p->pi_WaveUndoList));
+  SampleInfo* copyTrack = GetProjektSample(middle->ple_PI, 0);
+  ASSERT_NE(copyTrack->si_Extension, nullptr);
+  const std::string file = copyTrack->si_Extension->sfi_Name;
+  ASSERT_TRUE(std::filesystem::remove(file)) << file;
+  Send(32968);  // the newest step still has its copy
+  EXPECT_EQ(Values(p), states[2]);
+  const size_t messages = Messages().size();
+  Send(32968);
+  ASSERT_EQ(Messages().size(), messages + 1);
+  EXPECT_EQ(Messages().back(), kUndoCopyGoneText);
+  EXPECT_EQ(Values(p), states[2]) << "nothing was read from the closed copy";
+  EXPECT_EQ(p->pi_WaveUndoCount, 1);
+  EXPECT_FALSE(Enabled(32968));
+  ASSERT_TRUE(Enabled(32969));
+  Send(32969);
+  EXPECT_EQ(Values(p), states[3]);
 }
 
 }  // namespace
