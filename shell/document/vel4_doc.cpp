@@ -24,6 +24,7 @@
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_units.h"
+#include "engine/services/project_checks.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
@@ -127,7 +128,10 @@ int SaveHDProjektHeaderNow(ProjektInfo* project) {
   return 1;
 }
 
-void InstallDocumentSaves() { GetShellHooks().quickSaveHdProjekt = &SaveHDProjektHeaderNow; }
+void InstallDocumentSaves() {
+  GetShellHooks().quickSaveHdProjekt = &SaveHDProjektHeaderNow;
+  SetProjektWritableCheck(&CheckProjektWritable);
+}
 
 int SaveProjekt(ProjektInfo* project, int ask, int addToRecentFiles, uint32_t writerOption) {
   if (project == nullptr) return 0;
