@@ -18,7 +18,10 @@
 #include "engine/edit/object_markers.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_samplecount.h"
+#include "engine/edit/arr_tracks.h"
 #include "engine/edit/wave_edits.h"
+#include "engine/edit/zero_cross.h"
+#include "engine/services/strings.h"
 #include "engine/playback/transport.h"
 #include "engine/services/cd_markers.h"
 #include "engine/edit/object_queries.h"
@@ -32,6 +35,7 @@
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
+#include "shell/dialogs/number_dialog.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/objecteditor/object_editor_commands.h"
@@ -236,6 +240,10 @@ constexpr OwnCommand kOwn[] = {
     {32871, 32871, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxReverse); }},
     {32872, 32872, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(FadeRange(p)) : 0; }},
     {32873, 32873, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxNormalise); }},
+    {32877, 32880, [](ProjektInfo* p, uint32_t id) {
+       static constexpr int kKinds[] = {kZeroStartNext, kZeroEndNext, kZeroStartPrevious, kZeroEndPrevious};
+       return SnapRangeToZeroCrossing(p, kKinds[id - 32877], 1) ? 1 : 0;
+     }},
     {32910, 32910, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {32920, 32920, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? 1 : 0; }},
     {32922, 32922, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? MixWithClip(p) : 0; }},
@@ -268,24 +276,39 @@ constexpr OwnCommand kOwn[] = {
        DeleteAllUndoSnapshots(p);
        return 1;
      }},
+    {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
     {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
     {33205, 33205, [](ProjektInfo*, uint32_t) {
        CloseAllAudioOutUnits();
        return 1;
      }},
+    {33206, 33206, [](ProjektInfo* p, uint32_t) { return CloseProjekt(p, 1); }},
     {33235, 33235, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {33238, 33238, [](ProjektInfo* p, uint32_t) { return Done(DifferentiateRange(p)); }},
     {33264, 33265, [](ProjektInfo* p, uint32_t id) {
        return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, id == 33264 ? 1 : 2)) : 0;
      }},
+    {33257, 33257, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxSwapChannels); }},
+    {33280, 33280, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, 14); }},
+    {33283, 33283, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 56, 1) != nullptr ? 1 : 0; }},
     {33284, 33288, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
     {33295, 33295, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {33298, 33301, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {33320, 33320, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 25, 1) != nullptr ? 1 : 0; }},
+    {33321, 33321, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 26, 1) != nullptr ? 1 : 0; }},
     {33383, 33383, [](ProjektInfo* p, uint32_t) { return IsVirtual(p) ? ShowUndoHistory(p) == IDOK : 0; }},
     {33537, 33537, [](ProjektInfo* p, uint32_t) {
        // The start markers of every object come after the old CD markers
        // are gone; that search belongs to the CD wizard.
        RemoveCdMarkers(p);
        return RunWizardCommand(p, 33776);
+     }},
+    {33633, 33633, [](ProjektInfo* p, uint32_t) {
+       double n = 2;
+       if (!AskNumberFloat(&n, ResString(753, "Number of tracks:"), ResString(752, "Add tracks"))) return 0;
+       // 1 to 99 tracks; anything else adds none.
+       if (!(n >= 1 && n <= 99)) return 0;
+       return AddTracks(p, 26, static_cast<int>(n)) != nullptr ? 1 : 0;
      }},
     {33637, 33637, [](ProjektInfo*, uint32_t) {
        ToggleSettingsBit(2, 0x20000000u);

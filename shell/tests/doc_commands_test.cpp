@@ -508,3 +508,49 @@ TEST_F(DocCommandsTest, AStepWhoseCopyIsGoneIsReportedAndTheProjectKept) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+int TrackCount(ProjektInfo* p) {
+  int n = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) ++n;
+  return n;
+}
+
+// "Add several tracks" asks for the number: 1 to 99 go on to the track
+// limit (this program's arrangements hold two tracks, so 3 more are refused
+// with its message); 0, 100, text that is no number and Cancel add none and
+// say nothing.
+TEST_F(DocCommandsTest, SeveralTracksTakeOneToNinetyNine) {
+  struct Case {
+    const char* typed;
+    bool ok;
+    int added;
+    bool limitMessage;
+  };
+  for (const Case& c : {Case{"1", true, 1, false}, Case{"3", true, 0, true}, Case{"99", true, 0, true},
+                        Case{"0", true, 0, false}, Case{"100", true, 0, false}, Case{"two", true, 0, false},
+                        Case{"1", false, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.typed << (c.ok ? " OK" : " Cancel"));
+    ProjektInfo* vip = Windowed(Arrangement("tracks", 1));
+    const int before = TrackCount(vip);
+    const size_t messages = Messages().size();
+    std::string proposal;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      proposal = ::GetDlgItemString(h, 1002);
+      ::SetDlgItemText(h, 1002, c.typed);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    Send(33633);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(proposal, "2");
+    EXPECT_EQ(TrackCount(vip) - before, c.added);
+    EXPECT_EQ(Messages().size() - messages, c.limitMessage ? 1u : 0u);
+    CloseProjekt(vip, 0);
+    ui::testing::Pump();
+  }
+}
+
+}  // namespace
+}  // namespace rx
