@@ -81,6 +81,15 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     if (ui != nullptr) ui->SetCheck(on ? 1 : 0);
   };
   if (IsForeignMonitoringItem(id)) return false;
+  if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return IsPopupCommandEnabled();
+  if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
+    if (id >= 39733 && ui != nullptr) {
+      const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
+      const uint32_t bit = id == 42328 ? 0x10000 : bits[id - 39733];
+      ui->SetCheck((SnapshotOptionWord(PopupCommandKind()) & bit) != 0 ? 1 : 0);
+    }
+    return IsPopupSubjectCommandEnabled(id);
+  }
   switch (id) {
     case 32968:  // undo
       if (IsWave(p)) return CanUndoRangeStep(p) != 0;
@@ -400,6 +409,9 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (row.rule == DocRule::kNoAction) return 1;
   if (row.area != DocArea::kNone) return RunInArea(project, row.area, id);
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return RunPopupCommand(project, id);
+  if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
+    return RunPopupSubjectCommand(project, id);
+  }
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -408,6 +420,7 @@ bool IsDocCommandPending(uint32_t id) {
   const DocCommandRow* row = FindDocCommand(id);
   if (row == nullptr || row->rule == DocRule::kNoAction || row->area != DocArea::kNone) return false;
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return false;
+  if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
   return FindOwn(id) == nullptr && !IsViewCommand(id);
 }
 

@@ -554,3 +554,47 @@ TEST_F(DocCommandsTest, SeveralTracksTakeOneToNinetyNine) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The commands on a popup's subject wait for a snapshot, marker or punch
+// popup; after a numbered-marker popup they store, find and delete that
+// marker. Items of popup kinds this document does not serve are disabled.
+TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
+  ProjektInfo* vip = Windowed(Arrangement("subject", 1, 44100, 100000));
+  Range(vip, 5000, 5000);
+  SetPopupCommandKind(kPopupUndoList);
+  for (uint32_t id : {39710u, 39711u, 39712u}) {
+    EXPECT_FALSE(Enabled(id)) << id;
+    Send(id);
+  }
+  EXPECT_EQ(vip->pi_MarkerCount[0], 0);
+  SetPopupCommandKind(kPopupNumberedMarker, 2);  // marker "3"
+  ASSERT_TRUE(Enabled(39711));
+  Send(39711);
+  ASSERT_EQ(vip->pi_MarkerCount[0], 1);
+  Range(vip, 0, 0);
+  Send(39710);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 5000);
+  EXPECT_FALSE(Enabled(39733)) << "a view-snapshot option";
+  Send(39712);
+  EXPECT_EQ(vip->pi_MarkerCount[0], 0);
+  SetPopupCommandKind(kPopupViewSnapshot, 0);
+  EXPECT_TRUE(Enabled(39733));
+  Send(39735);
+  EXPECT_EQ(SnapshotOptionWord(kPopupViewSnapshot) & 0x20u, 0x20u);
+  Send(39735);
+  EXPECT_EQ(SnapshotOptionWord(kPopupViewSnapshot) & 0x20u, 0u);
+  SetPopupCommandKind(77);
+  EXPECT_FALSE(Enabled(kPopupCommandFirst));
+  SetPopupCommandKind(44);
+  EXPECT_TRUE(Enabled(kPopupCommandFirst)) << "a kind taken quietly";
+  SetPopupCommandKind(12);
+  const size_t messages = Messages().size();
+  Send(kPopupCommandFirst + 1);
+  EXPECT_EQ(Messages().size(), messages + 1) << "the rack's file lists are not built yet";
+}
+
+}  // namespace
+}  // namespace rx
