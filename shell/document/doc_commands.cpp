@@ -57,11 +57,6 @@ bool IsWave(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjek
 bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 bool IsWaveEdit(const ProjektInfo* p) { return IsVirtual(p) && (p->pi_Flags & kPiWaveView) != 0; }
 bool IsPlainVirtual(const ProjektInfo* p) { return IsVirtual(p) && !IsWaveEdit(p); }
-bool IsWriteProtected(const ProjektInfo* p) {
-  return IsWave(p) && (p->pi_FileFlags & kSiDisk) != 0 && (p->pi_Flags & kPiReadOnlyData) != 0 &&
-         (p->pi_StateFlags & kPiStateMayBeWritable) == 0;
-}
-bool HasLength(const ProjektInfo* p) { return p != nullptr && p->pi_Length > 0; }
 
 // The project flag of an arrangement whose crossfade is being edited.
 constexpr uint32_t kPiCrossfadeEditing = 0x20000;
@@ -120,30 +115,41 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   return true;
 }
 
+// Asks one of the document's enabling rules what it says for the project.
+class RuleProbe : public CCmdUI {
+ public:
+  bool enabled = true;
+  void Enable(BOOL on) override {
+    enabled = on != FALSE;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int) override {}
+  void SetRadio(BOOL) override {}
+  void SetText(const char*) override {}
+};
+template <typename Rule, typename... Options>
+bool Ask(Rule rule, const ProjektInfo* p, Options... options) {
+  RuleProbe probe;
+  rule(p, &probe, options...);
+  return probe.enabled;
+}
+
 bool RuleAllows(ProjektInfo* p, const DocCommandRow& row, uint32_t id, CCmdUI* ui) {
   if (IsForeignMonitoringItem(id)) return false;
   switch (row.rule) {
     case DocRule::kAlways: case DocRule::kNoAction: return true;
     case DocRule::kSpecial: return SpecialRule(p, id, ui);
     case DocRule::kDisabled: return false;
-    case DocRule::kProcessable:
-      return !IsRecordingRunning() &&
-             ((IsWave(p) && HasLength(p) && !IsWriteProtected(p) && (p->pi_FileFlags & (0x8 | 0x8000)) == 0) ||
-              (IsPlainVirtual(p) && HasLength(p) && CountSelectedObjects(p, 1, 1) > 0) ||
-              (IsWaveEdit(p) && HasLength(p)));
-    case DocRule::kObjectProcessable:
-      return !IsRecordingRunning() && HasLength(p) &&
-             ((IsWave(p) && !IsWriteProtected(p)) || (IsVirtual(p) && CountProcessableSelectedObjects(p) > 0));
-    case DocRule::kObjectsSelected: return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0;
-    case DocRule::kVirtualRangeMarked:
-      return IsPlainVirtual(p) && p->pi_RangeInfo.ri_Left != p->pi_RangeInfo.ri_Right;
-    case DocRule::kVirtual: return IsVirtual(p);
-    case DocRule::kVirtualNotWaveEdit: case DocRule::kPlainVirtual: return IsPlainVirtual(p);
-    case DocRule::kWaveEditable: return IsWave(p) && HasLength(p) && !IsWriteProtected(p);
-    case DocRule::kWaveEditableOrWaveEdit:
-      return (IsWave(p) && HasLength(p) && !IsWriteProtected(p)) || IsWaveEdit(p);
+    case DocRule::kProcessable: return Ask(EnableIfProcessable, p);
+    case DocRule::kObjectProcessable: return Ask(EnableIfObjectProcessable, p);
+    case DocRule::kObjectsSelected: return Ask(EnableIfObjectsSelected, p);
+    case DocRule::kVirtualRangeMarked: return p != nullptr && Ask(EnableIfVirtualRangeMarked, p);
+    case DocRule::kVirtual: return Ask(EnableIfVirtualProjekt, p, 0);
+    case DocRule::kVirtualNotWaveEdit: case DocRule::kPlainVirtual: return Ask(EnableIfVirtualProjekt, p, 1);
+    case DocRule::kWaveEditable: return Ask(EnableIfWaveProjektEditable, p, 0);
+    case DocRule::kWaveEditableOrWaveEdit: return Ask(EnableIfWaveProjektEditable, p, 1);
     case DocRule::kNotWave: return p != nullptr && !IsWave(p) && !IsWaveEdit(p);
-    case DocRule::kNotWriteProtected: return p != nullptr && !IsWriteProtected(p);
+    case DocRule::kNotWriteProtected: return p != nullptr && Ask(EnableIfNotWriteProtected, p);
     case DocRule::kCrossfadeEditing: return p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) != 0;
   }
   return true;
