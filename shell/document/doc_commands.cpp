@@ -43,6 +43,7 @@
 #include "shell/services/project_view.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
+#include "shell/settings/ini_access.h"
 #include "shell/undo/undo_dialogs.h"
 #include "shell/view/markers.h"
 #include "shell/view/caption_status.h"
@@ -368,6 +369,11 @@ constexpr OwnCommand kOwn[] = {
     {39741, 39742, [](ProjektInfo* p, uint32_t id) { return CopyMarkersWithObjects(p, id == 39741 ? 1 : 0); }},
     {39834, 39834, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {42054, 42054, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {42072, 42072, [](ProjektInfo*, uint32_t) {
+       // The take manager reads it: 1 (replace) until the user turns it off.
+       const int replace = ReadIniInt("Manager0", "Take_MultiTrackReplace", 1);
+       return WriteIniInt("Manager0", "Take_MultiTrackReplace", replace ? 0 : 1) ? 1 : 0;
+     }},
     {42239, 42239, [](ProjektInfo* p, uint32_t) { return SaveProjektAs(p, 1, nullptr, nullptr, 1, 0); }},
     {42327, 42327, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {57603, 57603, [](ProjektInfo* p, uint32_t) { return SaveProjektCommand(p); }},

@@ -31,6 +31,7 @@
 #include "platform/ui/win/messages.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
+#include "shell/document/beat_grid.h"
 #include "shell/document/doc_template.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/vel4_doc.h"
@@ -39,6 +40,7 @@
 #include "shell/services/project_shell.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
+#include "shell/settings/ini_access.h"
 #include "shell/undo/undo_dialogs.h"
 
 namespace rx {
@@ -594,6 +596,45 @@ TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   const size_t messages = Messages().size();
   Send(kPopupCommandFirst + 1);
   EXPECT_EQ(Messages().size(), messages + 1) << "the rack's file lists are not built yet";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Lengths within one sample of the beat grid land on it; others, and
+// projects without a tempo, keep theirs.
+TEST(BeatGrid, LengthsNearAGridPointLandOnIt) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  p.pi_Tempo = 120.0;
+  p.pi_TimeSigDen = 4;
+  struct Case {
+    double tempo, length, want;
+  };
+  for (const Case& c : {Case{120.0, 5512, 5512.5}, Case{120.0, 5513.4, 5512.5}, Case{120.0, 5510, 5510},
+                        Case{120.0, 22049.6, 22050}, Case{1.0, 5512, 5512}, Case{0.0, 5512, 5512}}) {
+    p.pi_Tempo = c.tempo;
+    EXPECT_DOUBLE_EQ(SnapToBeatGrid(&p, nullptr, c.length), c.want) << c.tempo << " " << c.length;
+  }
+  EXPECT_DOUBLE_EQ(SnapToBeatGrid(nullptr, nullptr, 5512), 5512) << "no project: no tempo";
+}
+
+// The take manager's replace switch: 1 while the key is missing, the first
+// toggle writes 0, the next 1 again.
+TEST_F(DocCommandsTest, TheTakeReplaceSwitchStartsOnAndTogglesInTheIni) {
+  const std::string home = Folder() + "home";
+  std::filesystem::create_directories(home);
+  setenv("RESTORIX_HOME", home.c_str(), 1);
+  Windowed(Arrangement("takes", 1));
+  EXPECT_EQ(ReadIniInt("Manager0", "Take_MultiTrackReplace", 7), 7) << "missing at first";
+  Send(42072);
+  EXPECT_EQ(ReadIniInt("Manager0", "Take_MultiTrackReplace", 7), 0);
+  Send(42072);
+  EXPECT_EQ(ReadIniInt("Manager0", "Take_MultiTrackReplace", 7), 1);
+  unsetenv("RESTORIX_HOME");
 }
 
 }  // namespace
