@@ -10,8 +10,9 @@
 // snapshot of 5000 unchanged objects against one of 5000 changed ones: the
 // snapshot after the change alone, and the command's whole undo frame (with
 // the check of the standing snapshot before the change); at least 5 runs.
+// First the undo and redo of a 10-minute float range against memcpy.
 // RX_BENCH_MINUTES sets the length (default 60), RX_BENCH_RUNS the repeats
-// (default 3), RX_BENCH_ONLY=snapshots runs the snapshots alone. Everything
+// (default 3), RX_BENCH_ONLY=snapshots runs the snapshots alone, =undo the undo alone. Everything
 // written goes to a folder under /tmp that is removed at the end.
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,7 +41,9 @@
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
+#include "engine/import/sampledata.h"
 #include "engine/storage/pagecache.h"
+#include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
 #include "shell/services/wave_undo.h"
@@ -249,6 +253,52 @@ bool RunSnapshots(rx::ProjektInfo* wave, int64_t frames, int runs, ArrangementFi
   return ok;
 }
 
+// Undo and redo of an effect over a 10-minute stereo float range of a
+// memory project (the range exchanged with its undo copy) against memcpy
+// of the same bytes, both in this run. An exchange reads and writes both
+// buffers, a copy reads one and writes the other: the target is half of
+// memcpy's speed or better.
+bool RunUndoRedo(int runs) {
+  const int64_t frames = 10LL * 60 * kRate;
+  rx::NewProjectRequest r;
+  r.kind = rx::kProjektWave;
+  r.length = frames;
+  r.rate = kRate;
+  r.bits = 32;
+  r.flags = rx::kSiRam | rx::kSiStereo;
+  r.channels = 1;
+  r.name = "undo bench";
+  r.folder = "/tmp/";
+  r.requestFlags = rx::kReqNotListed;
+  rx::ProjektInfo* p = rx::CreateProjekt(&r);
+  if (p == nullptr) return false;
+  rx::SampleInfo* s = rx::GetProjektSample(p, 0);
+  const size_t values = static_cast<size_t>(frames) * 2;
+  std::vector<float> data(values);
+  for (size_t i = 0; i < values; ++i) data[i] = static_cast<float>((i * 7919) % 2001) / 1000.0f - 1.0f;
+  bool ok = rx::WriteSampleValues(s, 0, data.data(), static_cast<int64_t>(values) * 4);
+  p->pi_RangeInfo.ri_Left = 0;
+  p->pi_RangeInfo.ri_Right = frames;
+  ok = ok && rx::ScaleRangeAmplitude(p, -1) == rx::EditOutcome::kDone;
+  Figures undo, redo, copy;
+  std::vector<float> target(values);
+  for (int run = 0; run < runs && ok; ++run) {
+    undo.times.push_back(Seconds([&] { ok = rx::UndoRangeStep(p) == 1 && ok; }));
+    redo.times.push_back(Seconds([&] { ok = rx::RedoRangeStep(p) == 1 && ok; }));
+    copy.times.push_back(Seconds([&] { std::memcpy(target.data(), data.data(), values * sizeof(float)); }));
+  }
+  if (ok) {
+    const double mb = static_cast<double>(values) * 4 / 1e6;
+    std::printf("undo 10 min stereo float (%.0f MB): min %.3f s median %.3f s | redo min %.3f s median %.3f s | "
+                "memcpy min %.3f s median %.3f s | speed / memcpy undo %.2f redo %.2f\n",
+                mb, undo.Min(), undo.Median(), redo.Min(), redo.Median(), copy.Min(), copy.Median(),
+                copy.Median() / undo.Median(), copy.Median() / redo.Median());
+  }
+  rx::DiscardRangeUndoList(p);
+  rx::DeleteProjekt(p);
+  return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -317,7 +367,16 @@ int main() {
 
   const char* only = std::getenv("RX_BENCH_ONLY");
   const bool snapshotsOnly = only != nullptr && std::string(only) == "snapshots";
-  bool ok = true;
+  const bool undoOnly = only != nullptr && std::string(only) == "undo";
+  bool ok = RunUndoRedo(std::max(runs, 5));
+  if (!ok) std::fprintf(stderr, "the undo run failed\n");
+  if (undoOnly) {
+    rx::CloseAllProjekte(0);
+    rx::FreeSystemBase();
+    rx::RemoveWaveRangeUndo();
+    fs::remove_all(dir);
+    return ok ? 0 : 1;
+  }
   Figures warmSoxCut, warmSoxInsert, warmSoxFade;
   for (const bool cold : {true, false}) {
     if (snapshotsOnly) break;

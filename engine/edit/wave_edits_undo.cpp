@@ -54,7 +54,7 @@ int RangeEditStep::RollBack() {
   int ok = 0;
   {
     waveedit::TakeBack back;
-    ok = h.waveApplyStep ? h.waveApplyStep(project_, copy_, 1) : 0;
+    ok = h.waveApplyStep && h.waveApplyStep(project_, copy_, 1) == 1 ? 1 : 0;
   }
   Release();
   return ok;

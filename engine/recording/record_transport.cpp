@@ -23,6 +23,7 @@
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_names.h"
+#include "engine/services/project_checks.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_take.h"
 #include "engine/recording/record_unit_ops.h"
@@ -346,9 +347,12 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
     if (target != nullptr) {
       const SampleInfo* si = ListFirstAs<SampleInfo>(&target->pi_Samples);
       const std::string targetFolder = target->pi_Folder;
+      // A 24-bit recording goes into a 24-bit file, any other never does.
+      const bool fileOf24 = GetProjectBitsPerSample(target, nullptr) == 24;
       const bool fits = target->pi_Rate == unit->rate && ((target->pi_FileFlags & 0x80) != 0) == stereo &&
                         si != nullptr && (si->si_Bits == 32) == highResolution && si->si_Bits >= 16 &&
-                        strcasecmp(targetFolder.c_str(), folder.c_str()) == 0 && !ts.newFilePerTake;
+                        fileOf24 == q.bits24 && strcasecmp(targetFolder.c_str(), folder.c_str()) == 0 &&
+                        !ts.newFilePerTake;
       if (!fits) target = nullptr;
     }
     if (target == nullptr) {
@@ -356,8 +360,12 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
         ShowMessageText(RecordTargetMessage(refusal, folder).c_str(), 0);
         return 0;
       }
+      std::string wanted = base.empty() ? "Take" : base;
+      // A wave project's recording keeps clear of the names of the open
+      // wave projects by a two-digit number.
+      if (!IsVirtual(project)) MakeNumberedRecordName(wanted, true);
       const std::string name =
-          MakeTrackRecordName(IsVirtual(project) ? project : nullptr, base.empty() ? "Take" : base, folder,
+          MakeTrackRecordName(IsVirtual(project) ? project : nullptr, wanted, folder,
                               unit->modeFlags, stereo, ts.newFilePerTake && nameMode == 1 ? 1 : nameMode,
                               ResolutionBits());
       (void)periphery::CreateDirectoryPath(folder);
@@ -378,11 +386,15 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
         return 0;
       }
     } else {
+      // A reused project must be writable (the check tells the user why
+      // not), and its folder a path that may be used.
+      if (!AskProjektWritable(target, 1, 0)) return 0;
       const SampleInfo* si = ListFirstAs<SampleInfo>(&target->pi_Samples);
       if (const int refusal = CheckRecordTargetBits(si != nullptr ? si->si_Bits : 16, highResolution)) {
         ShowMessageText(RecordTargetMessage(refusal, folder).c_str(), 0);
         return 0;
       }
+      if (!IsPathAllowed(target->pi_Folder, 1)) return 0;
     }
     target->pi_Flags2 |= kPi2RecordTarget;
     slot.project = target;

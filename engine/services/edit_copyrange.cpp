@@ -241,7 +241,9 @@ int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStar
     StartProgress(bStart, bStart + count, progressTextId, 0, 0, 0);
     vb->vp_ProgressShown = 1;
     const int32_t w = a->si_Width;
-    std::vector<uint8_t> staged;
+    // The exchange goes through a buffer that stays in the first-level
+    // cache, so each side is read and written once from memory.
+    alignas(64) uint8_t staged[8192];
     ok = true;
     while (count > 0) {
       const int64_t n = std::min({LeftInPage(va), LeftInPage(vb), count});
@@ -250,10 +252,15 @@ int SwapSampleValues(SampleInfo* a, int64_t aStart, SampleInfo* b, int64_t bStar
         break;
       }
       const size_t bytes = static_cast<size_t>(n * w);
-      if (staged.size() < bytes) staged.resize(bytes);
-      std::memcpy(staged.data(), va->vp_Current, bytes);
-      std::memcpy(va->vp_Current, vb->vp_Current, bytes);
-      std::memcpy(vb->vp_Current, staged.data(), bytes);
+      uint8_t* pa = va->vp_Current;
+      uint8_t* pb = vb->vp_Current;
+      for (size_t done = 0; done < bytes;) {
+        const size_t k = std::min(sizeof staged, bytes - done);
+        std::memcpy(staged, pa + done, k);
+        std::memcpy(pa + done, pb + done, k);
+        std::memcpy(pb + done, staged, k);
+        done += k;
+      }
       count -= n;
       if (!Advance(va, n, count > 0) || !Advance(vb, n, count > 0)) {
         ok = false;

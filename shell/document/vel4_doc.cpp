@@ -24,6 +24,7 @@
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "engine/recording/record_units.h"
+#include "engine/services/project_checks.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
@@ -37,6 +38,9 @@
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_edit_access.h"
+#include "shell/document/doc_command_table.h"
+#include "shell/document/doc_commands.h"
+#include "shell/frame/command_routing.h"
 
 namespace rx {
 
@@ -124,7 +128,10 @@ int SaveHDProjektHeaderNow(ProjektInfo* project) {
   return 1;
 }
 
-void InstallDocumentSaves() { GetShellHooks().quickSaveHdProjekt = &SaveHDProjektHeaderNow; }
+void InstallDocumentSaves() {
+  GetShellHooks().quickSaveHdProjekt = &SaveHDProjektHeaderNow;
+  SetProjektWritableCheck(&CheckProjektWritable);
+}
 
 int SaveProjekt(ProjektInfo* project, int ask, int addToRecentFiles, uint32_t writerOption) {
   if (project == nullptr) return 0;
@@ -489,6 +496,24 @@ BOOL CVel4Doc::OnNewDocument() {
   // The project reaches its window through the frame (close, activate, show).
   if (frame_ != nullptr) project_->pi_Window = frame_;
   SetTitle(project_->pi_Name);
+  return TRUE;
+}
+
+BOOL CVel4Doc::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const bool update = code == CN_UPDATE_COMMAND_UI && wParam == ui::win::msgmap::kCmdUIRequest;
+  CCmdUI* cmdUI = update ? reinterpret_cast<CCmdUI*>(lParam) : nullptr;
+  if (IsRecording() && IsCommandBlockedWhileRecording(id, cmdUI)) return TRUE;
+  if (CDocument::OnCmdMsg(id, code, wParam, lParam, result)) return TRUE;
+  const DocCommandRow* row = FindDocCommand(id);
+  if (row == nullptr) return FALSE;
+  if (update) {
+    if (cmdUI != nullptr) cmdUI->Enable(UpdateDocCommand(project_, *row, id, cmdUI) ? TRUE : FALSE);
+    return TRUE;
+  }
+  if (code != 0) return FALSE;
+  if (wParam == ui::win::msgmap::kCommandProbe) return TRUE;
+  const int done = RunDocCommand(project_, *row, id);
+  if (result != nullptr) *result = done;
   return TRUE;
 }
 

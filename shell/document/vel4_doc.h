@@ -126,6 +126,10 @@ class CVel4Doc : public CDocument {
   BOOL OnNewDocument() override;
   BOOL OnSaveDocument(const char*) override { return TRUE; }
   BOOL CanCloseFrame(CFrameWnd* frame) override;
+  // While recording, the commands the recording filter refuses are
+  // swallowed; then the message map, then the document's command table
+  // (doc_command_table.h): a command whose rule disables it does nothing.
+  BOOL OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  private:
   // The destructor's release of an open project (stop, delete, tell peers).

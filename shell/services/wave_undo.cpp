@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/core/failure.h"
@@ -18,8 +19,10 @@
 #include "engine/storage/pagecache.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/projectpaths.h"
+#include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
+#include "platform/base/files.h"
 #include "platform/base/profile.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
@@ -87,9 +90,28 @@ PlayListEntry* EntryOf(const ProjektInfo* p, const ProjektInfo* undo) {
   return nullptr;
 }
 
+// The copies this history made and has not closed. A copy is usable while
+// it is one of them and the files of its disk tracks are still there (a
+// clean-up of the temporary folder may have taken them).
+std::set<const ProjektInfo*>& LiveCopies() {
+  static std::set<const ProjektInfo*> copies;
+  return copies;
+}
+bool IsUsableCopy(const ProjektInfo* undo) {
+  if (LiveCopies().count(undo) == 0) return false;
+  for (const SampleInfo* s = ListFirstAs<SampleInfo>(&undo->pi_Samples); s; s = ListNextAs(s)) {
+    if ((s->si_Flags & kSiDisk) && s->si_Extension != nullptr && s->si_Extension->sfi_Name[0] != '\0' &&
+        !platform::FileExists(s->si_Extension->sfi_Name)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void CloseUndoCopy(ProjektInfo* undo) {
   if (undo == nullptr) return;
   PrivateCopies().erase(undo);
+  if (LiveCopies().erase(undo) == 0) return;  // not one of ours, or closed already
   undo->pi_StateFlags |= kPiStateTemporary | kPiStateDeleteTemporary;
   MarkProjektFilesTemporary(undo);
   DeleteProjekt(undo);
@@ -387,6 +409,7 @@ ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& r) {
   q.channels = static_cast<int32_t>(tracks.size());
   ProjektInfo* u = CreateProjekt(&q);
   if (u == nullptr) return nullptr;
+  LiveCopies().insert(u);
   u->pi_Rate = p->pi_Rate;
   u->pi_Displays = 1;
   u->pi_ViewOptionSet = p->pi_ViewOptionSet;
@@ -464,6 +487,9 @@ int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction) {
   } else {
     return 0;
   }
+  // A copy closed behind the history's back (a crash clean-up, a failed
+  // save of the temporary folder) must not be read.
+  if (!IsUsableCopy(undo)) return -1;
   const int32_t run = ProcessRunFlag.exchange(1);
   const bool ok = Apply(project, undo, g, direction);
   ProcessRunFlag.store(run);
@@ -511,6 +537,32 @@ int NextRedoPosition(const ProjektInfo* p) {
 
 }  // namespace
 
+namespace {
+
+// A step that could not be applied. Its copy gone (`result` -1): the steps
+// from it to the oldest describe states the project can no longer reach
+// through it, so they go; the newer ones stay. A failed apply (0) that put
+// the project back leaves the history as it was. Either way the user is told.
+int ReportFailedStep(ProjektInfo* p, int position, int result) {
+  if (result < 0) {
+    while (p->pi_WaveUndoCount > position) {
+      PlayListEntry* oldest = ListLastAs<PlayListEntry>(&p->pi_WaveUndoList);
+      if (oldest == nullptr) break;
+      FreeEntry(p, oldest);
+    }
+    // The newer steps were all undone to reach this one: the history
+    // stands right after undoing the last of them.
+    if (position > 0) SetState(p, position - 1, 1);
+    else SetState(p, 0, 0);
+    ShowMessageText(kUndoCopyGoneText, 0x30);
+  } else {
+    ShowMessageText(kUndoApplyFailedText, 0x30);
+  }
+  return 0;
+}
+
+}  // namespace
+
 uint32_t NextRangeUndoStepId(ProjektInfo* p, int towardsNewer) {
   if (p == nullptr) return 0;
   const int position = towardsNewer ? NextRedoPosition(p) : NextUndoPosition(p);
@@ -527,10 +579,11 @@ int UndoRangeStep(ProjektInfo* p) {
   }
   PlayListEntry* e = EntryAt(p, position);
   const int ok = e != nullptr ? ApplyRangeUndoStep(p, e->ple_PI, 1) : 0;
-  if (e != nullptr) StepIdSlot(e) |= kStepUndone;
+  if (ok != 1) return ReportFailedStep(p, position, ok);
+  StepIdSlot(e) |= kStepUndone;
   SetState(p, position, 1);
   WriteAllPagesForProjekt(p);
-  return ok ? 1 : 0;
+  return 1;
 }
 
 int RedoRangeStep(ProjektInfo* p) {
@@ -542,10 +595,11 @@ int RedoRangeStep(ProjektInfo* p) {
   }
   PlayListEntry* e = EntryAt(p, position);
   const int ok = e != nullptr ? ApplyRangeUndoStep(p, e->ple_PI, 2) : 0;
-  if (e != nullptr) StepIdSlot(e) &= ~kStepUndone;
+  if (ok != 1) return ReportFailedStep(p, position, ok);
+  StepIdSlot(e) &= ~kStepUndone;
   SetState(p, position, 2);
   WriteAllPagesForProjekt(p);
-  return ok ? 1 : 0;
+  return 1;
 }
 
 int DiscardRangeUndoList(ProjektInfo* p) {

@@ -31,10 +31,17 @@ std::string MakeTimeStampedName(const ProjektInfo* project);
 // The handler behind CreateUndoProjektForRange.
 ProjektInfo* TakeRangeUndoStep(const WaveRangeUndoRequest& request);
 
+inline constexpr const char* kUndoCopyGoneText =
+    "This step cannot be undone or redone: its undo copy is no longer there. It and the older steps "
+    "were taken off the list; the project is unchanged.";
+inline constexpr const char* kUndoApplyFailedText =
+    "This step could not be undone or redone (no room to change the project's length). The project "
+    "is unchanged.";
+
 // Undo and Redo of a wave project: 0 with the message 21284 / 21283 when
-// there is nothing to apply, else 1 (also when applying failed: the
-// project is then as the failed apply left it, reported by the result of
-// ApplyRangeUndoStep).
+// there is nothing to apply; 0 with kUndoCopyGoneText when the step's copy
+// is gone (it and the older steps leave the list) or kUndoApplyFailedText
+// when the apply failed (the history stays); else 1.
 int UndoRangeStep(ProjektInfo* project);
 int RedoRangeStep(ProjektInfo* project);
 [[nodiscard]] int CanUndoRangeStep(const ProjektInfo* project);
@@ -42,7 +49,8 @@ int RedoRangeStep(ProjektInfo* project);
 
 // Applies the step that holds `undo` (listed or a private copy) in a
 // direction: 1 undo, 2 redo. 1 done, 0 when a track could not change its
-// size (nothing was moved then) or a copy failed.
+// size (nothing was moved then) or a copy failed, -1 when `undo` is no
+// longer an open project (nothing read).
 [[nodiscard]] int ApplyRangeUndoStep(ProjektInfo* project, ProjektInfo* undo, int direction);
 // Takes the step of `undo` off the history (or forgets the private copy)
 // and closes the undo project with its files.

@@ -16,6 +16,7 @@
 #include "platform/base/profile.h"
 #include "platform/audio/wave.h"
 #include "shell/services/option_table.h"
+#include "shell/services/project_shell.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
 #include "shell/settings/ini_access.h"
@@ -310,6 +311,12 @@ WaveUndoSettings& HandedUndo() {
   static WaveUndoSettings handed;
   return handed;
 }
+// The arrangement undo depth as handed out; the undo options change the
+// engine's copy.
+int32_t& HandedUndoLevels() {
+  static int32_t handed = 0;
+  return handed;
+}
 DitherSettings& HandedDither() {
   static DitherSettings handed;
   return handed;
@@ -339,6 +346,11 @@ void HandToEngine(const ProgramSettings& s) {
   if (s.DitherFlags >= kDitherNone && s.DitherFlags <= kDitherTriangular) dither.type = s.DitherFlags;
   SetDitherSettings(dither);
   HandedUndo() = u;
+  HandedUndoLevels() = d.undoLevels;
+  // The arrangements' undo reads its switch and depth from the project
+  // settings.
+  GetProjectSettings().undoVirtual = (u.undoFlags & 0x1) != 0;
+  GetProjectSettings().undoDepth = d.undoLevels;
   HandedDither() = GetDitherSettings();
 }
 
@@ -348,6 +360,7 @@ void TakeBackFromModules(ProgramSettings& s) {
   const WaveUndoSettings& u = GetWaveUndoSettings();
   const WaveUndoSettings& hu = HandedUndo();
   if (u.physicalUndoLevels != hu.physicalUndoLevels) s.PhysicalUndoLevels = u.physicalUndoLevels;
+  if (GetProgramDefaults().undoLevels != HandedUndoLevels()) s.UndoLevels = GetProgramDefaults().undoLevels;
   if (u.undoFlags != hu.undoFlags) s.UndoFlags = static_cast<int32_t>(u.undoFlags);
   if (u.undoFunctionFlags != hu.undoFunctionFlags) s.UndoFunctionFlags = static_cast<int32_t>(u.undoFunctionFlags);
   const DitherSettings d = GetDitherSettings();

@@ -1,0 +1,13 @@
+#pragma once
+// Project-window commands of CD drives, CD projects, CD-Text and burning. User-interface thread.
+
+namespace rx {
+
+struct ProjektInfo;
+
+// Runs the project window's command `commandId` of this area. This version
+// has none of its operations yet: the user is told so and nothing changes;
+// the answer is 0.
+int RunCdCommand(ProjektInfo* project, int commandId);
+
+}  // namespace rx

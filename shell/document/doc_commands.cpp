@@ -1,0 +1,441 @@
+#include "shell/document/doc_commands.h"
+
+#include <cstdio>
+
+#include "effectui/rack/rack_commands.h"
+#include "effectui/services/effect_dialog_commands.h"
+#include "engine/core/failure.h"
+#include "engine/core/records.h"
+#include "engine/core/lists.h"
+#include "engine/edit/arr_clip.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/clip_paste.h"
+#include "engine/edit/compaction.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/marker_list.h"
+#include "engine/edit/object_markers.h"
+#include "engine/edit/range_commands.h"
+#include "engine/edit/range_samplecount.h"
+#include "engine/edit/arr_tracks.h"
+#include "engine/edit/wave_edits.h"
+#include "engine/edit/zero_cross.h"
+#include "engine/services/strings.h"
+#include "engine/playback/transport.h"
+#include "engine/services/cd_markers.h"
+#include "engine/edit/object_queries.h"
+#include "engine/mixing/surround_commands.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
+#include "engine/services/project_engine.h"
+#include "io/cd/cd_commands.h"
+#include "io/formats/format_commands.h"
+#include "io/online/online_commands.h"
+#include "io/plugins/plugin_commands.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/document/doc_command_table.h"
+#include "shell/dialogs/number_dialog.h"
+#include "shell/document/popup_commands.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/objecteditor/object_editor_commands.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
+#include "shell/services/settings_flags.h"
+#include "shell/services/wave_undo.h"
+#include "shell/settings/ini_access.h"
+#include "shell/undo/undo_dialogs.h"
+#include "shell/view/markers.h"
+#include "shell/view/caption_status.h"
+#include "shell/view/vel4_view.h"
+#include "shell/wizards/wizard_commands.h"
+
+namespace rx {
+
+namespace {
+
+bool IsWave(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektWave; }
+bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
+bool IsWaveEdit(const ProjektInfo* p) { return IsVirtual(p) && (p->pi_Flags & kPiWaveView) != 0; }
+bool IsPlainVirtual(const ProjektInfo* p) { return IsVirtual(p) && !IsWaveEdit(p); }
+
+// The project flag of an arrangement whose crossfade is being edited.
+constexpr uint32_t kPiCrossfadeEditing = 0x20000;
+// "UndoFlags" bit 0: undo of arrangements on.
+bool ArrangementUndoOn() { return (GetWaveUndoSettings().undoFlags & 0x1) != 0; }
+
+// The items that show the monitoring of the other program's recording
+// modes; this program never offers them.
+bool IsForeignMonitoringItem(uint32_t id) {
+  return id == 39697 || id == 39699 || id == 39700 || id == 39719 || id == 42324;
+}
+
+// The rules of the rows marked special that this document decides; the
+// others stay as the framework leaves them (enabled).
+bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
+  auto check = [ui](bool on) {
+    if (ui != nullptr) ui->SetCheck(on ? 1 : 0);
+  };
+  if (IsForeignMonitoringItem(id)) return false;
+  if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return IsPopupCommandEnabled();
+  if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
+    if (id >= 39733 && ui != nullptr) {
+      const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
+      const uint32_t bit = id == 42328 ? 0x10000 : bits[id - 39733];
+      ui->SetCheck((SnapshotOptionWord(PopupCommandKind()) & bit) != 0 ? 1 : 0);
+    }
+    return IsPopupSubjectCommandEnabled(id);
+  }
+  switch (id) {
+    case 32968:  // undo
+      if (IsWave(p)) return CanUndoRangeStep(p) != 0;
+      if (IsVirtual(p)) {
+        return ArrangementUndoOn() && p->pi_UndoPosition + 1 < p->pi_UndoCount &&
+               (p->pi_Flags & kPiCrossfadeEditing) == 0;
+      }
+      return false;
+    case 32969:  // redo
+      if (IsWave(p)) return CanRedoRangeStep(p) != 0;
+      if (IsVirtual(p)) return ArrangementUndoOn() && p->pi_UndoPosition > 0;
+      return true;
+    case 32787: case 32788: case 32789:
+      check(p != nullptr && p->pi_Displays == static_cast<int32_t>(id - 32786));
+      return true;
+    case 32781:
+      check(p != nullptr && p->pi_RangeInfo.ri_Left == 0 && p->pi_RangeInfo.ri_Right == p->pi_Length);
+      return true;
+    case 32782:
+      check(p != nullptr && p->pi_RangeInfo.ri_Left == 0 && p->pi_RangeInfo.ri_Right == 0);
+      return true;
+    case 32783:
+      check(p != nullptr && p->pi_RangeInfo.ri_Left == p->pi_Length && p->pi_RangeInfo.ri_Right == p->pi_Length);
+      return true;
+    default:
+      break;
+  }
+  return true;
+}
+
+// Asks one of the document's enabling rules what it says for the project.
+class RuleProbe : public CCmdUI {
+ public:
+  bool enabled = true;
+  void Enable(BOOL on) override {
+    enabled = on != FALSE;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int) override {}
+  void SetRadio(BOOL) override {}
+  void SetText(const char*) override {}
+};
+template <typename Rule, typename... Options>
+bool Ask(Rule rule, const ProjektInfo* p, Options... options) {
+  RuleProbe probe;
+  rule(p, &probe, options...);
+  return probe.enabled;
+}
+
+bool RuleAllows(ProjektInfo* p, const DocCommandRow& row, uint32_t id, CCmdUI* ui) {
+  if (IsForeignMonitoringItem(id)) return false;
+  switch (row.rule) {
+    case DocRule::kAlways: case DocRule::kNoAction: return true;
+    case DocRule::kSpecial: return SpecialRule(p, id, ui);
+    case DocRule::kDisabled: return false;
+    case DocRule::kProcessable: return Ask(EnableIfProcessable, p);
+    case DocRule::kObjectProcessable: return Ask(EnableIfObjectProcessable, p);
+    case DocRule::kObjectsSelected: return Ask(EnableIfObjectsSelected, p);
+    case DocRule::kVirtualRangeMarked: return p != nullptr && Ask(EnableIfVirtualRangeMarked, p);
+    case DocRule::kVirtual: return Ask(EnableIfVirtualProjekt, p, 0);
+    case DocRule::kVirtualNotWaveEdit: case DocRule::kPlainVirtual: return Ask(EnableIfVirtualProjekt, p, 1);
+    case DocRule::kWaveEditable: return Ask(EnableIfWaveProjektEditable, p, 0);
+    case DocRule::kWaveEditableOrWaveEdit: return Ask(EnableIfWaveProjektEditable, p, 1);
+    case DocRule::kNotWave: return p != nullptr && !IsWave(p) && !IsWaveEdit(p);
+    case DocRule::kNotWriteProtected: return p != nullptr && Ask(EnableIfNotWriteProtected, p);
+    case DocRule::kCrossfadeEditing: return p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) != 0;
+  }
+  return true;
+}
+
+// The command of an area this version does not have: its own entry refuses.
+int RunInArea(ProjektInfo* p, DocArea area, uint32_t id) {
+  const int i = static_cast<int>(id);
+  switch (area) {
+    case DocArea::kEffectDialogs: return RunEffectDialogCommand(p, i);
+    case DocArea::kEffectRack: return RunRackCommand(p, i);
+    case DocArea::kPlugins: return RunPluginCommand(p, i);
+    case DocArea::kSurround: return RunSurroundCommand(p, i);
+    case DocArea::kObjectEditor: return RunObjectEditorCommand(p, i);
+    case DocArea::kFormats: return RunFormatCommand(p, i);
+    case DocArea::kCd: return RunCdCommand(p, i);
+    case DocArea::kWizards: return RunWizardCommand(p, i);
+    case DocArea::kOnline: return RunOnlineCommand(p, i);
+    case DocArea::kNone: break;
+  }
+  return 0;
+}
+
+void Refresh(ProjektInfo* p, int changedLayout) {
+  if (changedLayout) (void)RefreshProjectWindow(p, 0);
+  else RedrawArrangement(p);
+}
+
+// "Das Arrangement hat eine Länge von ..." counts CD seconds (44100 per
+// second) whatever the project's rate: the figures are for a CD.
+void ShowArrangementLength(ProjektInfo* p) {
+  const int64_t length = GetVipEndPosition(p, 0);
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "Das Arrangement hat eine L\xC3\xA4nge von %lld Samples, das entspricht %lld Sekunden, "
+                "entspricht %lld Minuten",
+                static_cast<long long>(length), static_cast<long long>(length / 44100),
+                static_cast<long long>(length / 2646000));
+  ShowMessageText(text, 0x40);
+}
+
+// Wave-project edits refuse write-protected projects first, with their
+// messages; an edit that may also run on a wave view passes that view.
+bool WaveWritable(ProjektInfo* p, int allowWaveView) { return CheckWaveProjektWritable(p, allowWaveView) != 0; }
+bool Writable(ProjektInfo* p, int refuseVirtual) { return CheckProjektWritable(p, 1, refuseVirtual) != 0; }
+int Done(EditOutcome o) { return o == EditOutcome::kDone || o == EditOutcome::kStopped ? 1 : 0; }
+
+// Offline effects written into the samples; kinds without a dialog of
+// their own in this version run with their stored settings.
+int ApplyEffect(ProjektInfo* p, int kind) { return ApplyEffectDestructive(p, kind, 0, 0, 0, nullptr); }
+
+// The silence command keeps the channel the project's state restricts
+// editing to.
+int SilenceChannelMode(const ProjektInfo* p) {
+  return (p->pi_Flags & 0x1000) ? 1 : (p->pi_Flags & 0x800) ? 2 : 0;
+}
+
+// Toggles a bit of a settings word (and shows it checked while set).
+void ToggleSettingsBit(int word, uint32_t bit) { SetSettingsFlags(word, GetSettingsFlags(word) ^ bit); }
+
+int RemoveCdMarkers(ProjektInfo* p) {
+  int removed = 0;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m;) {
+    MarkerListEntry* next = ListNextAs(m);
+    if ((m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther)) != 0) {
+      DeleteMarker(p, m, 0);
+      ++removed;
+    }
+    m = next;
+  }
+  if (removed > 0) ++p->pi_ChangeCount;
+  return removed;
+}
+
+using Handler = int (*)(ProjektInfo*, uint32_t id);
+
+struct OwnCommand {
+  uint32_t first, last;
+  Handler run;
+};
+
+// The document's own handlers, sorted by id. The view answers its zoom,
+// scroll and jump commands before the document sees them.
+constexpr OwnCommand kOwn[] = {
+    {32804, 32804, [](ProjektInfo* p, uint32_t) {
+       if (CountSelectedObjects(p, 0, 0) > 0 && p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
+         return RunObjectCommand(p, 32819);
+       }
+       return DeleteRange(p, 21303, 0x22);
+     }},
+    {32806, 32806, [](ProjektInfo* p, uint32_t) { return IsPlainVirtual(p) || Writable(p, 1) ? ExtractRange(p) : 0; }},
+    {32807, 32807, [](ProjektInfo* p, uint32_t) { return InsertSilence(p, -1, -1); }},
+    {32810, 32811, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {32812, 32813, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32814, 32814, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {32815, 32815, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32817, 32819, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32864, 32864, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32867, 32867, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? SilenceRange(p, SilenceChannelMode(p)) : 0; }},
+    {32868, 32868, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(ScaleRangeAmplitude(p, -1)) : 0; }},
+    {32869, 32869, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(ScaleRangeAmplitude(p, 1)) : 0; }},
+    {32870, 32870, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, 3)) : 0; }},
+    {32871, 32871, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxReverse); }},
+    {32872, 32872, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 1) ? Done(FadeRange(p)) : 0; }},
+    {32873, 32873, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxNormalise); }},
+    {32877, 32880, [](ProjektInfo* p, uint32_t id) {
+       static constexpr int kKinds[] = {kZeroStartNext, kZeroEndNext, kZeroStartPrevious, kZeroEndPrevious};
+       return SnapRangeToZeroCrossing(p, kKinds[id - 32877], 1) ? 1 : 0;
+     }},
+    {32910, 32910, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32920, 32920, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? 1 : 0; }},
+    {32922, 32922, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? MixWithClip(p) : 0; }},
+    {32929, 32929, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return WaveWritable(p, 0) ? OverwriteWithClip(p) : 0;
+     }},
+    {32933, 32933, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32939, 32942, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32951, 32951, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(DoubleSampleCount(p)) : 0; }},
+    {32952, 32952, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(HalveSampleCount(p)) : 0; }},
+    {32968, 32968, [](ProjektInfo* p, uint32_t) {
+       Refresh(p, UndoProjektStep(p, 0));
+       return 1;
+     }},
+    {32969, 32969, [](ProjektInfo* p, uint32_t) {
+       Refresh(p, RedoProjektStep(p));
+       return 1;
+     }},
+    {33014, 33014, [](ProjektInfo* p, uint32_t) {
+       MySpace(p);
+       return 1;
+     }},
+    {33017, 33017, [](ProjektInfo*, uint32_t) { return RemoveUnusedSamples(); }},
+    {33026, 33035, [](ProjektInfo* p, uint32_t id) {
+       return SetMarker(p, static_cast<int>(id - 33025), p->pi_RangeInfo.ri_Left) != nullptr ? 1 : 0;
+     }},
+    {33046, 33046, [](ProjektInfo* p, uint32_t) {
+       if (!IsVirtual(p)) return 0;
+       DeleteAllUndoSnapshots(p);
+       return 1;
+     }},
+    {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
+    {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
+    {33205, 33205, [](ProjektInfo*, uint32_t) {
+       CloseAllAudioOutUnits();
+       return 1;
+     }},
+    {33206, 33206, [](ProjektInfo* p, uint32_t) { return CloseProjekt(p, 1); }},
+    {33235, 33235, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33238, 33238, [](ProjektInfo* p, uint32_t) { return Done(DifferentiateRange(p)); }},
+    {33264, 33265, [](ProjektInfo* p, uint32_t id) {
+       return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, id == 33264 ? 1 : 2)) : 0;
+     }},
+    {33257, 33257, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxSwapChannels); }},
+    {33280, 33280, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, 14); }},
+    {33283, 33283, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 56, 1) != nullptr ? 1 : 0; }},
+    {33284, 33288, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {33295, 33295, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {33298, 33301, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {33320, 33320, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 25, 1) != nullptr ? 1 : 0; }},
+    {33321, 33321, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 26, 1) != nullptr ? 1 : 0; }},
+    {33383, 33383, [](ProjektInfo* p, uint32_t) { return IsVirtual(p) ? ShowUndoHistory(p) == IDOK : 0; }},
+    {33537, 33537, [](ProjektInfo* p, uint32_t) {
+       // The start markers of every object come after the old CD markers
+       // are gone; that search belongs to the CD wizard.
+       RemoveCdMarkers(p);
+       return RunWizardCommand(p, 33776);
+     }},
+    {33633, 33633, [](ProjektInfo* p, uint32_t) {
+       double n = 2;
+       if (!AskNumberFloat(&n, ResString(753, "Number of tracks:"), ResString(752, "Add tracks"))) return 0;
+       // 1 to 99 tracks; anything else adds none.
+       if (!(n >= 1 && n <= 99)) return 0;
+       return AddTracks(p, 26, static_cast<int>(n)) != nullptr ? 1 : 0;
+     }},
+    {33637, 33637, [](ProjektInfo*, uint32_t) {
+       ToggleSettingsBit(2, 0x20000000u);
+       return 1;
+     }},
+    {33671, 33671, [](ProjektInfo* p, uint32_t) {
+       MySpace(p);
+       return 1;
+     }},
+    {33676, 33676, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33704, 33704, [](ProjektInfo*, uint32_t) {
+       ToggleSettingsBit(3, 0x1000);
+       return 1;
+     }},
+    {33706, 33706, [](ProjektInfo*, uint32_t) {
+       ToggleSettingsBit(3, 0x4000);
+       return 1;
+     }},
+    {33764, 33764, [](ProjektInfo* p, uint32_t) {
+       ShowArrangementLength(p);
+       return 1;
+     }},
+    {33797, 33797, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return Writable(p, 0) ? InsertClip(p, 1, 1, 0) : 0;
+     }},
+    {33799, 33799, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return Writable(p, 0) ? CutRangeToClip(p, 15) : 0;
+     }},
+    {33809, 33809, [](ProjektInfo*, uint32_t) { return 1; }},  // the monitoring pause only
+    {33893, 33893, [](ProjektInfo* p, uint32_t) {
+       return WaveWritable(p, 0) ? CrossfadeWithClip(p, p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right) : 0;
+     }},
+    {33941, 33941, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33951, 33951, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33973, 33973, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {39693, 39693, [](ProjektInfo* p, uint32_t) {
+       RemoveCdMarkers(p);
+       return RunWizardCommand(p, 33776);
+     }},
+    {39741, 39742, [](ProjektInfo* p, uint32_t id) { return CopyMarkersWithObjects(p, id == 39741 ? 1 : 0); }},
+    {39834, 39834, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {42054, 42054, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {42072, 42072, [](ProjektInfo*, uint32_t) {
+       // The take manager reads it: 1 (replace) until the user turns it off.
+       const int replace = ReadIniInt("Manager0", "Take_MultiTrackReplace", 1);
+       return WriteIniInt("Manager0", "Take_MultiTrackReplace", replace ? 0 : 1) ? 1 : 0;
+     }},
+    {42239, 42239, [](ProjektInfo* p, uint32_t) { return SaveProjektAs(p, 1, nullptr, nullptr, 1, 0); }},
+    {42327, 42327, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {57603, 57603, [](ProjektInfo* p, uint32_t) { return SaveProjektCommand(p); }},
+    {57604, 57604, [](ProjektInfo* p, uint32_t) { return SaveProjektAs(p, 1, nullptr, nullptr, 0, 0); }},
+    {57634, 57634, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return CopyRangeToWaveClip(p);
+     }},
+    {57635, 57635, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return Writable(p, 0) ? CutRangeToClip(p, 15) : 0;
+     }},
+    {57637, 57637, [](ProjektInfo* p, uint32_t id) {
+       if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
+       return Writable(p, 0) ? InsertClip(p, 1, 1, 0) : 0;
+     }},
+};
+
+const OwnCommand* FindOwn(uint32_t id) {
+  for (const OwnCommand& c : kOwn) {
+    if (id >= c.first && id <= c.last) return &c;
+  }
+  return nullptr;
+}
+
+// The commands the project view answers before its document.
+bool IsViewCommand(uint32_t id) {
+  return (id >= kCmdSectionToStart && id <= kCmdSectionToEnd) ||
+         (id >= kCmdScrollStepLeft && id <= kCmdScrollStepRight) || id == kCmdZoomInVertical ||
+         id == kCmdZoomOutVertical || id == static_cast<uint32_t>(kCmdSplitRange) ||
+         (id >= kCmdObjectEdgeLeft && id <= kCmdMarkerRight) ||
+         (id >= kCmdExtendObjectEdgeLeft && id <= kCmdExtendMarkerRight);
+}
+
+}  // namespace
+
+bool UpdateDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id, CCmdUI* ui) {
+  // While "Flags" bit 0x80 is clear every command with a handler stays enabled.
+  if (!SettingsFlag(1, kFlagsEnablingRules) && !IsForeignMonitoringItem(id)) return true;
+  return RuleAllows(project, row, id, ui);
+}
+
+int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
+  if (project == nullptr || !UpdateDocCommand(project, row, id, nullptr)) return 0;
+  if (row.rule == DocRule::kNoAction) return 1;
+  if (row.area != DocArea::kNone) return RunInArea(project, row.area, id);
+  if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return RunPopupCommand(project, id);
+  if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
+    return RunPopupSubjectCommand(project, id);
+  }
+  if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
+  return 0;
+}
+
+bool IsDocCommandPending(uint32_t id) {
+  const DocCommandRow* row = FindDocCommand(id);
+  if (row == nullptr || row->rule == DocRule::kNoAction || row->area != DocArea::kNone) return false;
+  if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return false;
+  if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
+  return FindOwn(id) == nullptr && !IsViewCommand(id);
+}
+
+bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }
+
+}  // namespace rx

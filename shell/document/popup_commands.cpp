@@ -1,0 +1,127 @@
+#include "shell/document/popup_commands.h"
+
+#include "engine/core/records.h"
+#include "effectui/rack/rack_commands.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/marker_list.h"
+#include "engine/mixing/surround_commands.h"
+#include "io/plugins/plugin_commands.h"
+#include "engine/project/undo.h"
+#include "shell/services/project_view.h"
+#include "shell/services/wave_undo.h"
+#include "shell/view/markers.h"
+
+namespace rx {
+
+namespace {
+int g_kind = kPopupNone;
+int g_argument = 0;
+
+// Kinds whose items this document takes and does nothing with.
+bool IsQuietKind(int kind) {
+  return kind == 26 || kind == 34 || kind == 35 || (kind >= 42 && kind <= 46) || kind == 51 || kind == 53 ||
+         kind == 54;
+}
+// Kinds whose items the areas not built yet refuse.
+bool IsAreaKind(int kind) {
+  return kind == 12 || kind == 13 || kind == 17 || kind == 27 || kind == 28 || kind == 50;
+}
+
+}  // namespace
+
+int PopupCommandKind() { return g_kind; }
+int PopupCommandArgument() { return g_argument; }
+void SetPopupCommandKind(int kind, int argument) {
+  g_kind = kind;
+  g_argument = argument;
+}
+
+bool IsPopupCommandEnabled() {
+  return g_kind == kPopupNone || g_kind == kPopupUndoList || g_kind == kPopupRedoList || IsQuietKind(g_kind) ||
+         IsAreaKind(g_kind);
+}
+
+uint32_t& SnapshotOptionWord(int kind) {
+  static uint32_t view = 0, track = 0;
+  return kind == kPopupTrackSnapshot ? track : view;
+}
+
+bool IsPopupSubjectCommandEnabled(uint32_t id) {
+  switch (id) {
+    case 39710: case 39711: case 39712: return g_kind >= kPopupViewSnapshot && g_kind <= kPopupPunchMarker;
+    case 39733: case 39735: case 39736: return g_kind == kPopupViewSnapshot;
+    case 39737: case 39738: case 39739: case 39740: case 42328:
+      return g_kind == kPopupViewSnapshot || g_kind == kPopupTrackSnapshot;
+    default: return true;
+  }
+}
+
+int RunPopupSubjectCommand(ProjektInfo* p, uint32_t id) {
+  if (p == nullptr || !IsPopupSubjectCommandEnabled(id)) return 0;
+  uint32_t bit = 0;
+  switch (id) {
+    case 39733: bit = 0x1; break;
+    case 39735: bit = 0x20; break;
+    case 39736: bit = 0x40; break;
+    case 39737: bit = 0x2000; break;
+    case 39738: bit = 0x1000; break;
+    case 39739: bit = 0x8000; break;
+    case 39740: bit = 0x4000; break;
+    case 42328: bit = 0x10000; break;
+    default: break;
+  }
+  if (bit != 0) {
+    SnapshotOptionWord(g_kind) ^= bit;
+    return 1;
+  }
+  if (g_kind != kPopupNumberedMarker) return 0;  // the snapshots and punch markers are the view's
+  const int n = g_argument + 1;
+  switch (id) {
+    case 39710:
+      if (MarkerListEntry* m = FindNumberedMarker(p, n, 0)) {
+        p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = m->ml_Position;
+        RedrawArrangement(p);
+        return 1;
+      }
+      return 0;
+    case 39711: return SetMarker(p, n, -1) != nullptr ? 1 : 0;
+    case 39712:
+      if (MarkerListEntry* m = FindNumberedMarker(p, n, 0)) {
+        DeleteMarker(p, m, 0);
+        if (p->pi_Kind == kProjektVirtual) ++p->pi_ChangeCount;
+        RedrawArrangement(p);
+        return 1;
+      }
+      return 0;
+    default: return 0;
+  }
+}
+
+int RunPopupCommand(ProjektInfo* p, uint32_t id) {
+  if (p == nullptr || id < kPopupCommandFirst || id > kPopupCommandLast) return 0;
+  const int j = static_cast<int>(id - kPopupCommandFirst);
+  if (IsQuietKind(g_kind)) return 1;
+  if (g_kind == 12 || g_kind == 13) return RunRackCommand(p, static_cast<int>(id));
+  if (g_kind == 17 || g_kind == 27 || g_kind == 28) return RunPluginCommand(p, static_cast<int>(id));
+  if (g_kind == 50) return RunSurroundCommand(p, static_cast<int>(id));
+  if (g_kind != kPopupUndoList && g_kind != kPopupRedoList) return 0;
+  const bool redo = g_kind == kPopupRedoList;
+  if (p->pi_Kind == kProjektVirtual) {
+    // An undo item of snapshot i stands at command 34601 + i, a redo item
+    // of snapshot i at 34600 + i: the position becomes j either way.
+    if (j < 0 || j >= p->pi_UndoCount) return 0;
+    p->pi_UndoPosition = j;
+    if (ApplyUndoSnapshot(p, redo ? 1 : 0)) (void)RefreshProjectWindow(p, 0);
+    else RedrawArrangement(p);
+    return 1;
+  }
+  if (p->pi_Kind != kProjektWave || j >= p->pi_WaveUndoCount) return 0;
+  for (int i = 0; i <= j; ++i) {
+    const int ok = redo ? RedoRangeStep(p) : UndoRangeStep(p);
+    if (!ok) break;
+  }
+  RedrawArrangement(p);
+  return 1;
+}
+
+}  // namespace rx

@@ -1,0 +1,9 @@
+#include "shell/objecteditor/object_editor_commands.h"
+
+#include "engine/services/unbuilt_commands.h"
+
+namespace rx {
+
+int RunObjectEditorCommand(ProjektInfo*, int commandId) { return RefuseUnbuiltCommand("The object editor", commandId); }
+
+}  // namespace rx

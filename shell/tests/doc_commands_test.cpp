@@ -1,0 +1,641 @@
+// The commands of a project window, sent through the main frame as a menu,
+// shortcut or toolbar button sends them: every id of the document's table
+// is answered, a command whose item is disabled changes nothing, areas this
+// version lacks refuse with a message, and the wave undo takes, undoes and
+// redoes each edit byte for byte, also from the toolbar's step lists.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/storage/progress.h"
+#include "engine/edit/arr_range_edits.h"
+#include "engine/playback/play_project.h"
+#include "engine/project/projects.h"
+#include "engine/services/cd_markers.h"
+#include "engine/services/unbuilt_commands.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/samples.h"
+#include "engine/edit/wave_edits.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/edit_test_util.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/messages.h"
+#include "shell/document/doc_command_table.h"
+#include "shell/document/doc_commands.h"
+#include "shell/document/beat_grid.h"
+#include "shell/document/doc_template.h"
+#include "shell/document/popup_commands.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/menus/main_menu.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/settings_flags.h"
+#include "shell/services/wave_undo.h"
+#include "shell/settings/ini_access.h"
+#include "shell/undo/undo_dialogs.h"
+
+namespace rx {
+namespace {
+
+class QuietView : public CView {
+  DECLARE_DYNCREATE(QuietView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(QuietView, CView)
+
+// What a command may change of a project: compared before and after.
+struct ProjectState {
+  int64_t length = 0, left = 0, right = 0;
+  int32_t changes = 0, undoCount = 0, waveUndoCount = 0, markers = 0, ranges = 0;
+  uint32_t flags = 0;
+  std::vector<int16_t> samples;
+  bool operator==(const ProjectState&) const = default;
+};
+
+class DocCommandsTest : public edittest::EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    AddMainMenuResources();
+    app_ = new CWinApp("restorix-test");
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(179));
+    app_->m_pMainWnd = frame_;
+    frame_->ShowWindow(SW_SHOW);
+    SetProjectViewClass(RUNTIME_CLASS(QuietView));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+    InstallArrangementRangeEdits();
+    flags1_ = GetSettingsFlags(1);
+    SetSettingsFlags(1, flags1_ | kFlagsEnablingRules);
+    SetPopupCommandKind(kPopupNone);
+  }
+  void TearDown() override {
+    SetSettingsFlags(1, flags1_);
+    SetPopupCommandKind(kPopupNone);
+    SetPlayingFlag(0);
+    SetPlaybackProject(nullptr);
+    tmpl_->CloseAllDocuments(TRUE);
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (::IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    EditTest::TearDown();
+  }
+
+  // The project in a window of its own, that window in front.
+  ProjektInfo* Windowed(ProjektInfo* p) {
+    OpenProjectWindow(p);
+    EXPECT_NE(p->pi_Window, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    return p;
+  }
+  void Send(uint32_t id) {
+    frame_->SendMessage(WM_COMMAND, id, 0);
+    ui::testing::Pump();
+  }
+  bool Enabled(uint32_t id) { return ui::win::IsCommandEnabled(frame_, id) != FALSE; }
+  static void Range(ProjektInfo* p, int64_t left, int64_t right) {
+    p->pi_RangeInfo.ri_Left = left;
+    p->pi_RangeInfo.ri_Right = right;
+  }
+  static ProjectState State(ProjektInfo* p) {
+    ProjectState s;
+    s.length = p->pi_Length;
+    s.left = p->pi_RangeInfo.ri_Left;
+    s.right = p->pi_RangeInfo.ri_Right;
+    s.changes = p->pi_ChangeCount;
+    s.undoCount = p->pi_UndoCount;
+    s.waveUndoCount = p->pi_WaveUndoCount;
+    s.markers = p->pi_MarkerCount[0];
+    s.ranges = p->pi_RangeCount;
+    s.flags = p->pi_Flags;
+    if (p->pi_Kind == kProjektWave) s.samples = Values(p);
+    return s;
+  }
+
+  CWinApp* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+  uint32_t flags1_ = 0;
+};
+
+// Every id of the table: one the rule disables changes nothing when it
+// arrives anyway (by shortcut or button); an area this version lacks
+// refuses with its message; an empty handler does nothing. Walked on a
+// wave project, a write-protected one and an arrangement.
+TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNothing) {
+  ProjektInfo* wave = Windowed(Ramp("walk", 2000));
+  Range(wave, 100, 300);
+  ProjektInfo* locked = Windowed(Ramp("locked", 500, true));
+  locked->pi_Flags |= kPiReadOnlyData;
+  ProjektInfo* vip = Windowed(Arrangement("walkvip", 2));
+  int count = 0;
+  const DocCommandRow* rows = DocCommandRows(&count);
+  ASSERT_GT(count, 700);
+  int disabledSeen = 0, refusedSeen = 0, pending = 0;
+  for (ProjektInfo* p : {wave, locked, vip}) {
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    for (int i = 0; i < count; ++i) {
+      const DocCommandRow& row = rows[i];
+      for (uint32_t id : {row.first, row.last}) {
+        SCOPED_TRACE(testing::Message() << p->pi_Name << " id " << id);
+        // The document answers the id (a probe runs no handler).
+        EXPECT_TRUE(ui::win::HasCommandHandler(frame_, id));
+        if (IsDocCommandPending(id)) ++pending;
+        const bool enabled = Enabled(id);
+        if (enabled && row.area == DocArea::kNone && row.rule != DocRule::kNoAction) continue;
+        const ProjectState before = State(p);
+        const size_t messages = Messages().size();
+        Send(id);
+        EXPECT_EQ(State(p), before);
+        if (!enabled) {
+          ++disabledSeen;
+          EXPECT_EQ(Messages().size(), messages) << "a disabled command says nothing";
+        } else if (row.area != DocArea::kNone) {
+          ++refusedSeen;
+          ASSERT_EQ(Messages().size(), messages + 1);
+          EXPECT_NE(Messages().back().find("is not part of this version yet. Nothing was changed."),
+                    std::string::npos);
+        }
+      }
+    }
+  }
+  EXPECT_GT(disabledSeen, 100);
+  EXPECT_GT(refusedSeen, 50);
+  // The object step commands are rows too, two ids each.
+  int steps = 0;
+  const ObjectStepCommand* step = ObjectStepCommands(&steps);
+  ASSERT_EQ(steps, 28);
+  EXPECT_NE(FindDocCommand(step[0].variant0), nullptr);
+  EXPECT_NE(FindDocCommand(step[0].variant1), nullptr);
+  RecordProperty("PendingCommands", pending / 3);
+}
+
+// Items this program never offers stay disabled whatever the rules say;
+// while the rules are off everything else with a handler is enabled.
+TEST_F(DocCommandsTest, ForeignMonitoringItemsAreAlwaysDisabled) {
+  Windowed(Ramp("mon", 100));
+  SetSettingsFlags(1, flags1_ & ~kFlagsEnablingRules);
+  for (uint32_t id : {39697u, 39699u, 39700u, 39719u, 42324u}) EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_TRUE(Enabled(33746 /* no rule here */) || FindDocCommand(33746) == nullptr);
+  EXPECT_TRUE(Enabled(32871));  // a processing command, enabled while the rules are off
+}
+
+// An effect, an erase and an insertion of silence, each undone and redone
+// three times through the Undo and Redo commands: the bytes and the length
+// come back exactly every time.
+TEST_F(DocCommandsTest, WaveUndoAndRedoRestoreEveryEditByteForByte) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+  };
+  for (const Case& c : {Case{"invert", 32870u}, Case{"erase", 32804u}, Case{"silence", 32807u},
+                        Case{"louder", 32869u}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 4000));
+    Range(p, 1000, 1500);
+    GetWaveEditSettings().insertSilenceSamples = 300;
+    const std::vector<int16_t> original = Values(p);
+    ASSERT_TRUE(Enabled(c.edit));
+    Send(c.edit);
+    const std::vector<int16_t> edited = Values(p);
+    ASSERT_NE(edited, original);
+    ASSERT_EQ(p->pi_WaveUndoCount, 1);
+    for (int round = 0; round < 3; ++round) {
+      ASSERT_TRUE(Enabled(32968));
+      Send(32968);
+      EXPECT_EQ(Values(p), original) << "round " << round;
+      EXPECT_EQ(p->pi_Length, static_cast<int64_t>(original.size()));
+      EXPECT_FALSE(Enabled(32968));
+      ASSERT_TRUE(Enabled(32969));
+      Send(32969);
+      EXPECT_EQ(Values(p), edited) << "round " << round;
+      EXPECT_FALSE(Enabled(32969));
+    }
+    GetWaveEditSettings().insertSilenceSamples = 0;
+  }
+}
+
+// Phase inversion of a stereo range: left only, right only, both.
+TEST_F(DocCommandsTest, PhaseInversionTakesTheChannelsOfItsCommand) {
+  struct Case {
+    uint32_t id;
+    bool left, right;
+  };
+  for (const Case& c : {Case{33264, true, false}, Case{33265, false, true}, Case{32870, true, true}}) {
+    SCOPED_TRACE(c.id);
+    ProjektInfo* p = Windowed(Ramp("phase", 100, false, true));
+    Range(p, 10, 20);
+    const std::vector<int16_t> before = Values(p);
+    Send(c.id);
+    const std::vector<int16_t> after = Values(p);
+    for (size_t frame = 0; frame < 100; ++frame) {
+      const bool inside = frame >= 10 && frame < 20;
+      for (int ch = 0; ch < 2; ++ch) {
+        const size_t i = frame * 2 + static_cast<size_t>(ch);
+        const bool flips = inside && (ch == 0 ? c.left : c.right);
+        const int want = flips ? -before[i] : before[i];
+        ASSERT_NEAR(after[i], want, 1) << "frame " << frame << " channel " << ch;
+      }
+    }
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+}
+
+// Five edits, two undos: the Undo button's list starts at the next undoable
+// step and its third item undoes three more; the Redo list then offers the
+// five in order, newest last. Before any list the popup ids do nothing.
+TEST_F(DocCommandsTest, TheStepListsUndoAndRedoAsManyStepsAsTheChosenItem) {
+  ProjektInfo* p = Windowed(Ramp("steps", 1000));
+  Range(p, 0, 100);
+  const ProjectState untouched = State(p);
+  Send(kPopupCommandFirst + 2);
+  EXPECT_EQ(State(p), untouched) << "no popup yet";
+  std::vector<std::vector<int16_t>> states{Values(p)};
+  for (int i = 0; i < 5; ++i) {
+    Range(p, i * 100, i * 100 + 100);
+    Send(32870);
+    states.push_back(Values(p));
+  }
+  Send(32968);
+  Send(32968);
+  EXPECT_EQ(Values(p), states[3]);
+  EXPECT_EQ(UndoStepMenuItems(p, 0).size(), 3u);
+  EXPECT_EQ(UndoStepMenuItems(p, 1).size(), 2u);
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  ASSERT_TRUE(BuildUndoStepMenu(p, 0, &menu));
+  ASSERT_EQ(menu.GetMenuItemCount(), 3u);
+  EXPECT_EQ(menu.GetMenuItemID(2), kPopupCommandFirst + 2);
+  Send(kPopupCommandFirst + 2);
+  EXPECT_EQ(Values(p), states[0]);
+  EXPECT_FALSE(Enabled(32968));
+  CMenu redo;
+  ASSERT_TRUE(redo.CreatePopupMenu());
+  ASSERT_TRUE(BuildUndoStepMenu(p, 1, &redo));
+  ASSERT_EQ(redo.GetMenuItemCount(), 5u);
+  Send(kPopupCommandFirst + 3);  // four redos
+  EXPECT_EQ(Values(p), states[4]);
+}
+
+// Five edits, three undos, a new edit: the list holds the new step and the
+// two oldest; with ten levels the eleventh edit drops the oldest.
+TEST_F(DocCommandsTest, ANewEditDropsTheUndoneStepsAndTheLevelsBoundTheList) {
+  ProjektInfo* p = Windowed(Ramp("levels", 2000));
+  for (int i = 0; i < 5; ++i) {
+    Range(p, i * 10, i * 10 + 10);
+    Send(32870);
+  }
+  for (int i = 0; i < 3; ++i) Send(32968);
+  Range(p, 500, 510);
+  Send(32869);
+  EXPECT_EQ(p->pi_WaveUndoCount, 3);
+  EXPECT_EQ(UndoStepMenuItems(p, 0).size(), 3u);
+  EXPECT_TRUE(UndoStepMenuItems(p, 1).empty());
+  GetWaveUndoSettings().physicalUndoLevels = 10;
+  for (int i = 0; i < 10; ++i) {
+    Range(p, 600 + i * 10, 610 + i * 10);
+    Send(32870);
+  }
+  EXPECT_EQ(p->pi_WaveUndoCount, 10);
+}
+
+// The arrangement's length is told in CD samples and seconds, counted at
+// 44100 per second also for a 48000 Hz project; the command changes nothing.
+TEST_F(DocCommandsTest, TheArrangementLengthCountsCdSeconds) {
+  ProjektInfo* wave = Ramp("src", 48000 * 3);
+  ProjektInfo* vip = Windowed(Arrangement("len48", 1, 48000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 48000 * 3, false), nullptr);
+  const ProjectState before = State(vip);
+  Send(33764);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages().back().find("von 144000 Samples, das entspricht 3 Sekunden, entspricht 0 Minuten"),
+            std::string::npos)
+      << Messages().back();
+  EXPECT_EQ(State(vip), before);
+}
+
+// Halving the samples of a wave project an arrangement plays is refused
+// with 21257; the project stays as it was.
+TEST_F(DocCommandsTest, HalvingAWaveAnArrangementUsesIsRefused) {
+  ProjektInfo* wave = Windowed(Ramp("used", 1000));
+  ProjektInfo* vip = Arrangement("user", 1);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 500, false), nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
+  const ProjectState before = State(wave);
+  Send(32952);
+  EXPECT_EQ(State(wave), before);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages().back().find("may not be shortened"), std::string::npos) << Messages().back();
+}
+
+// "Remove CD markers and find start markers" takes every CD marker away
+// first; the start-marker search belongs to the CD wizard, which refuses.
+// The export-monitoring pause command exports nothing.
+TEST_F(DocCommandsTest, CdMarkersGoFirstAndThePauseCommandExportsNothing) {
+  ProjektInfo* vip = Windowed(Arrangement("cd", 1, 44100, 100000));
+  ASSERT_NE(AddCdMarker(vip, 100, 0, "T1"), nullptr);
+  ASSERT_NE(AddCdMarker(vip, 5000, 1, "I"), nullptr);
+  ASSERT_NE(AddCdMarker(vip, 9000, 2, "P"), nullptr);
+  ASSERT_EQ(vip->pi_MarkerCount[0], 3);
+  const ProjectState before = State(vip);
+  Send(33809);
+  EXPECT_EQ(State(vip), before);
+  Send(33537);
+  EXPECT_EQ(vip->pi_MarkerCount[0], 0);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages().back().find("wizard"), std::string::npos) << Messages().back();
+}
+
+// The undo options: the dialog shows the run-time settings; OK writes the
+// depths and the three switches, a depth outside 1..100 keeps the dialog
+// open, Break changes nothing.
+TEST_F(DocCommandsTest, TheUndoOptionsDialogWritesItsSwitchesAndDepths) {
+  GetWaveUndoSettings().undoFlags = 0x23;
+  GetWaveUndoSettings().physicalUndoLevels = 10;
+  GetProgramDefaults().undoLevels = 20;
+  bool shownRight = false, refusedStayed = false;
+  int step = 0;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    if (step++ > 0) {  // the range message of a refused depth
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+      return;
+    }
+    shownRight = ::IsDlgButtonChecked(h, 175) == BST_CHECKED && ::IsDlgButtonChecked(h, 176) == BST_CHECKED &&
+                 ::IsDlgButtonChecked(h, 179) == BST_UNCHECKED &&
+                 ::GetDlgItemString(h, 177) == "20" && ::GetDlgItemString(h, 178) == "10";
+    ::SetDlgItemText(h, 178, "0");
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    refusedStayed = ::IsWindow(h) != FALSE;
+    ::SetDlgItemText(h, 178, "25");
+    ::SetDlgItemText(h, 177, "7");
+    ::CheckDlgButton(h, 175, BST_UNCHECKED);
+    ::CheckDlgButton(h, 179, BST_CHECKED);
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(ShowUndoOptions(), IDOK);
+  ui::win::SetModalLoopHook({});
+  EXPECT_TRUE(shownRight);
+  EXPECT_TRUE(refusedStayed);
+  EXPECT_EQ(GetWaveUndoSettings().physicalUndoLevels, 25);
+  EXPECT_EQ(GetProgramDefaults().undoLevels, 7);
+  EXPECT_EQ(GetWaveUndoSettings().undoFlags, (0x23u & ~0x1u) | 0x10u);
+  EXPECT_FALSE(GetProjectSettings().undoVirtual);
+
+  ui::win::SetModalLoopHook([](HWND h) {
+    ::SetDlgItemText(h, 178, "50");
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(ShowUndoOptions(), IDCANCEL);
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(GetWaveUndoSettings().physicalUndoLevels, 25);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+int ObjectCount(ProjektInfo* vip) { return static_cast<int>(edittest::TrackObjects(vip).size()); }
+
+// The arrangement's history: choosing an older line makes the arrangement
+// that step's state at once; Cancel gives back the state the dialog found;
+// OK keeps the chosen one. With RX_GRAB_SCREEN set the screen is grabbed
+// while the dialog is open (run under Xvfb to look at it).
+TEST_F(DocCommandsTest, TheUndoHistoryShowsTheStepsAndCancelGoesBack) {
+  ProjektInfo* wave = Ramp("histsrc", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("history", 1, 44100, 44100));
+  std::vector<PlayListEntry*> objects;
+  for (int i = 0; i < 3; ++i) objects.push_back(edittest::PlaceObject(vip, wave, 0, i * 10000, 0, 5000, false));
+  ASSERT_EQ(ObjectCount(vip), 3);
+  for (PlayListEntry* o : objects) {
+    for (PlayListEntry* other : edittest::TrackObjects(vip)) other->ple_Flags &= ~kObjectSelected;
+    o->ple_Flags |= kObjectSelected;
+    ASSERT_TRUE(Enabled(32819));
+    Send(32819);
+  }
+  ASSERT_EQ(ObjectCount(vip), 0);
+  ASSERT_GE(vip->pi_UndoCount, 3);
+  ASSERT_TRUE(Enabled(33383));
+  const int lines = vip->pi_UndoCount;
+  int listed = -1, selectedAtOpen = -1, objectsAtOldest = -1;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    HWND list = ::GetDlgItem(h, kUndoHistoryList);
+    listed = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
+    selectedAtOpen = static_cast<int>(::SendMessage(list, LB_GETCURSEL, 0, 0));
+    ::SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(lines - 1), 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(kUndoHistoryList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    objectsAtOldest = ObjectCount(vip);
+    if (const char* grab = std::getenv("RX_GRAB_SCREEN")) {
+      ui::testing::Pump();
+      ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "undo-history");
+      (void)std::system((std::string("import -window root ") + grab).c_str());
+    }
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  Send(33383);
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(listed, lines);
+  EXPECT_EQ(selectedAtOpen, 0);
+  EXPECT_EQ(objectsAtOldest, 3);
+  EXPECT_EQ(ObjectCount(vip), 0) << "Cancel goes back";
+  EXPECT_EQ(vip->pi_UndoPosition, 0);
+
+  ui::win::SetModalLoopHook([&](HWND h) {
+    HWND list = ::GetDlgItem(h, kUndoHistoryList);
+    ::SendMessage(list, LB_SETCURSEL, 1, 0);
+    ::SendMessage(h, WM_COMMAND, MAKEWPARAM(kUndoHistoryList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  Send(33383);
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(vip->pi_UndoPosition, 1);
+  EXPECT_EQ(ObjectCount(vip), 1) << "OK keeps the chosen step";
+  // The Redo list of the arrangement now offers that one step.
+  EXPECT_EQ(UndoStepMenuItems(vip, 1).size(), 1u);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A step whose undo file was deleted behind the history's back (a clean-up
+// of the temporary folder) is not "applied": the user is told, the project
+// keeps its samples, and that step and the older ones leave the list while
+// the newer ones stay usable.
+TEST_F(DocCommandsTest, AStepWhoseCopyIsGoneIsReportedAndTheProjectKept) {
+  ProjektInfo* p = Windowed(Ramp("gone", 1000, true));
+  std::vector<std::vector<int16_t>> states{Values(p)};
+  for (int i = 0; i < 3; ++i) {
+    Range(p, i * 100, i * 100 + 100);
+    Send(32870);
+    states.push_back(Values(p));
+  }
+  ASSERT_EQ(p->pi_WaveUndoCount, 3);
+  // The middle step's copy goes.
+  PlayListEntry* middle = ListNextAs(ListFirstAs<PlayListEntry>(&p->pi_WaveUndoList));
+  SampleInfo* copyTrack = GetProjektSample(middle->ple_PI, 0);
+  ASSERT_NE(copyTrack->si_Extension, nullptr);
+  const std::string file = copyTrack->si_Extension->sfi_Name;
+  ASSERT_TRUE(std::filesystem::remove(file)) << file;
+  Send(32968);  // the newest step still has its copy
+  EXPECT_EQ(Values(p), states[2]);
+  const size_t messages = Messages().size();
+  Send(32968);
+  ASSERT_EQ(Messages().size(), messages + 1);
+  EXPECT_EQ(Messages().back(), kUndoCopyGoneText);
+  EXPECT_EQ(Values(p), states[2]) << "nothing was read from the closed copy";
+  EXPECT_EQ(p->pi_WaveUndoCount, 1);
+  EXPECT_FALSE(Enabled(32968));
+  ASSERT_TRUE(Enabled(32969));
+  Send(32969);
+  EXPECT_EQ(Values(p), states[3]);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+int TrackCount(ProjektInfo* p) {
+  int n = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) ++n;
+  return n;
+}
+
+// "Add several tracks" asks for the number: 1 to 99 go on to the track
+// limit (this program's arrangements hold two tracks, so 3 more are refused
+// with its message); 0, 100, text that is no number and Cancel add none and
+// say nothing.
+TEST_F(DocCommandsTest, SeveralTracksTakeOneToNinetyNine) {
+  struct Case {
+    const char* typed;
+    bool ok;
+    int added;
+    bool limitMessage;
+  };
+  for (const Case& c : {Case{"1", true, 1, false}, Case{"3", true, 0, true}, Case{"99", true, 0, true},
+                        Case{"0", true, 0, false}, Case{"100", true, 0, false}, Case{"two", true, 0, false},
+                        Case{"1", false, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.typed << (c.ok ? " OK" : " Cancel"));
+    ProjektInfo* vip = Windowed(Arrangement("tracks", 1));
+    const int before = TrackCount(vip);
+    const size_t messages = Messages().size();
+    std::string proposal;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      proposal = ::GetDlgItemString(h, 1002);
+      ::SetDlgItemText(h, 1002, c.typed);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    Send(33633);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(proposal, "2");
+    EXPECT_EQ(TrackCount(vip) - before, c.added);
+    EXPECT_EQ(Messages().size() - messages, c.limitMessage ? 1u : 0u);
+    CloseProjekt(vip, 0);
+    ui::testing::Pump();
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The commands on a popup's subject wait for a snapshot, marker or punch
+// popup; after a numbered-marker popup they store, find and delete that
+// marker. Items of popup kinds this document does not serve are disabled.
+TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
+  ProjektInfo* vip = Windowed(Arrangement("subject", 1, 44100, 100000));
+  Range(vip, 5000, 5000);
+  SetPopupCommandKind(kPopupUndoList);
+  for (uint32_t id : {39710u, 39711u, 39712u}) {
+    EXPECT_FALSE(Enabled(id)) << id;
+    Send(id);
+  }
+  EXPECT_EQ(vip->pi_MarkerCount[0], 0);
+  SetPopupCommandKind(kPopupNumberedMarker, 2);  // marker "3"
+  ASSERT_TRUE(Enabled(39711));
+  Send(39711);
+  ASSERT_EQ(vip->pi_MarkerCount[0], 1);
+  Range(vip, 0, 0);
+  Send(39710);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 5000);
+  EXPECT_FALSE(Enabled(39733)) << "a view-snapshot option";
+  Send(39712);
+  EXPECT_EQ(vip->pi_MarkerCount[0], 0);
+  SetPopupCommandKind(kPopupViewSnapshot, 0);
+  EXPECT_TRUE(Enabled(39733));
+  Send(39735);
+  EXPECT_EQ(SnapshotOptionWord(kPopupViewSnapshot) & 0x20u, 0x20u);
+  Send(39735);
+  EXPECT_EQ(SnapshotOptionWord(kPopupViewSnapshot) & 0x20u, 0u);
+  SetPopupCommandKind(77);
+  EXPECT_FALSE(Enabled(kPopupCommandFirst));
+  SetPopupCommandKind(44);
+  EXPECT_TRUE(Enabled(kPopupCommandFirst)) << "a kind taken quietly";
+  SetPopupCommandKind(12);
+  const size_t messages = Messages().size();
+  Send(kPopupCommandFirst + 1);
+  EXPECT_EQ(Messages().size(), messages + 1) << "the rack's file lists are not built yet";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Lengths within one sample of the beat grid land on it; others, and
+// projects without a tempo, keep theirs.
+TEST(BeatGrid, LengthsNearAGridPointLandOnIt) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  p.pi_Tempo = 120.0;
+  p.pi_TimeSigDen = 4;
+  struct Case {
+    double tempo, length, want;
+  };
+  for (const Case& c : {Case{120.0, 5512, 5512.5}, Case{120.0, 5513.4, 5512.5}, Case{120.0, 5510, 5510},
+                        Case{120.0, 22049.6, 22050}, Case{1.0, 5512, 5512}, Case{0.0, 5512, 5512}}) {
+    p.pi_Tempo = c.tempo;
+    EXPECT_DOUBLE_EQ(SnapToBeatGrid(&p, nullptr, c.length), c.want) << c.tempo << " " << c.length;
+  }
+  EXPECT_DOUBLE_EQ(SnapToBeatGrid(nullptr, nullptr, 5512), 5512) << "no project: no tempo";
+}
+
+// The take manager's replace switch: 1 while the key is missing, the first
+// toggle writes 0, the next 1 again.
+TEST_F(DocCommandsTest, TheTakeReplaceSwitchStartsOnAndTogglesInTheIni) {
+  const std::string home = Folder() + "home";
+  std::filesystem::create_directories(home);
+  setenv("RESTORIX_HOME", home.c_str(), 1);
+  Windowed(Arrangement("takes", 1));
+  EXPECT_EQ(ReadIniInt("Manager0", "Take_MultiTrackReplace", 7), 7) << "missing at first";
+  Send(42072);
+  EXPECT_EQ(ReadIniInt("Manager0", "Take_MultiTrackReplace", 7), 0);
+  Send(42072);
+  EXPECT_EQ(ReadIniInt("Manager0", "Take_MultiTrackReplace", 7), 1);
+  unsetenv("RESTORIX_HOME");
+}
+
+}  // namespace
+}  // namespace rx
