@@ -1,4 +1,5 @@
 #include "shell/services/project_view.h"
+#include "shell/view/view_buttons.h"
 
 #include <algorithm>
 #include <cstring>
@@ -244,8 +245,9 @@ void WidenVisibleTrackSpan(ProjektInfo* project, int trackIndex) {
   }
 }
 
-void ForgetProjektInViews(ProjektInfo* /*project*/) {
-  // The views keep no project pointers of their own yet.
+void ForgetProjektInViews(ProjektInfo* project) {
+  // The window's buttons are kept beside the project and go with it.
+  ForgetViewButtons(project);
 }
 
 }  // namespace rx

@@ -56,6 +56,8 @@
 #include "effects/framework/fill_context.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_draw.h"
+#include "shell/view/view_buttons.h"
+#include "io/mixer/skin_elements.h"
 
 namespace rx {
 namespace {
@@ -1117,6 +1119,175 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
   EXPECT_LT(m->vm_First, 3000);
   EXPECT_GT(m->vm_Last, 3000);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The window's own buttons: the zoom buttons at the bottom right of a pane,
+// under the mouse and clicked through the window as a user does.
+TEST_F(ProjectWindowTest, ThePaneButtonsFollowTheMouseAndZoomWhenClicked) {
+  const std::string path = SoxWave("buttons", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "pane-buttons");
+  ViewButtonGroups* g = GetViewButtons(p);
+  ASSERT_NE(g, nullptr);
+  ViewButton& in = g->pane[2][0];
+  ViewButton& out = g->pane[3][0];
+  ASSERT_GT(in.height, 0);
+  ASSERT_GT(out.height, 0);
+  // Kinds without a command of the view stay hidden; so do the other panes'.
+  EXPECT_EQ(g->pane[1][0].height, 0);
+  EXPECT_EQ(g->pane[2][1].height, 0);
+  // Bottom right of the pane, side by side; the raised face in the picture.
+  const RECT& pane = view->Layout().panes[0];
+  EXPECT_LT(out.x + out.width, pane.right);
+  EXPECT_LT(in.x + in.width, out.x + 1);
+  EXPECT_EQ(in.y + in.height, pane.bottom - 1);
+  EXPECT_EQ(ui::testing::PixelAt(shot, in.x, in.y), RGB(255, 255, 255));
+  EXPECT_EQ(ui::testing::PixelAt(shot, in.x + 3, in.y + 3), static_cast<COLORREF>(in.raisedColour));
+
+  // The mouse: none -> a button 2, to its neighbour 1, away -1, still away 0.
+  struct Move {
+    int x, y, answer;
+    const ViewButton* hovered;
+  };
+  const Move moves[] = {{in.x + 4, in.y + 4, 2, &in},
+                        {out.x + out.width, out.y + out.height, 1, &out},  // right and bottom edges hit
+                        {out.x + out.width + 1, out.y, -1, nullptr},
+                        {5, 5, 0, nullptr}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.x);
+    EXPECT_EQ(TrackViewButtonHover(p, m.x, m.y), m.answer);
+    EXPECT_EQ(GetHoveredViewButton(), m.hovered);
+  }
+  // Through the window's mouse messages.
+  ui::testing::MouseMove(view->m_hWnd, POINT{in.x + 2, in.y + 2});
+  EXPECT_EQ(GetHoveredViewButton(), &in);
+  ui::testing::MouseMove(view->m_hWnd, POINT{pane.left + 10, pane.top + 10});
+  EXPECT_EQ(GetHoveredViewButton(), nullptr);
+
+  // A click on "+" zooms in, on "-" out; a press that slides off does nothing.
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  const int64_t whole = m->vm_Last - m->vm_First;
+  ui::testing::Click(view->m_hWnd, POINT{in.x + 5, in.y + 5});
+  EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
+  EXPECT_EQ(in.flags & kViewButtonPressed, 0);
+  ui::testing::MouseDown(view->m_hWnd, POINT{out.x + 5, out.y + 5});
+  EXPECT_NE(out.flags & kViewButtonPressed, 0);
+  ui::testing::MouseUp(view->m_hWnd, POINT{pane.left + 10, pane.top + 10});
+  EXPECT_EQ(out.flags & kViewButtonPressed, 0);
+  EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
+  // "-" runs the window's zoom-out: the same section as the command gives.
+  const int64_t first = m->vm_First, last = m->vm_Last;
+  ::SendMessage(view->m_hWnd, WM_COMMAND, kCmdZoomOut, 0);
+  const int64_t commanded[2] = {m->vm_First, m->vm_Last};
+  ASSERT_GT(commanded[1] - commanded[0], whole / 2);
+  ViewMapping* master = GetMasterMapping(p, 0);
+  master->vm_First = first;
+  master->vm_Last = last;
+  ApplyPaneSection(p, 0, 0, 0);
+  ui::testing::Click(view->m_hWnd, POINT{out.x + 5, out.y + 5});
+  EXPECT_EQ(m->vm_First, commanded[0]);
+  EXPECT_EQ(m->vm_Last, commanded[1]);
+  // The buttons go with the project.
+  ASSERT_EQ(TrackViewButtonHover(p, in.x + 1, in.y + 1), 2);
+  CloseProjekt(p, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(GetHoveredViewButton(), nullptr);
+}
+
+TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
+  // A hidden button is neither drawn nor hit.
+  ViewButton hidden;
+  hidden.width = 10;
+  EXPECT_FALSE(HitViewButton(&hidden, 0, 0));
+  EXPECT_EQ(DrawViewButton(&hidden, nullptr, nullptr), 0);
+
+  // A skinned button: under the mouse it is raised, unless it is checked
+  // (then sunken); its override wins over both.
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP face = ::CreateCompatibleBitmap(screen, 12, 12);
+  {
+    HDC mem = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(mem, face);
+    const RECT all{0, 0, 12, 12};
+    HBRUSH red = ::CreateSolidBrush(RGB(200, 0, 0));
+    ::FillRect(mem, &all, red);
+    ::DeleteObject(red);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+  }
+  ::ReleaseDC(nullptr, screen);
+  RegisterSkinElement(9001, face);
+  const std::string path = SoxWave("skinned", 1, 16, 0.5);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ViewButtonGroups* g = GetViewButtons(p);
+  ViewButton& b = g->headerRow[0];
+  b.x = 0;
+  b.y = 0;
+  b.width = 12;
+  b.height = 12;
+  b.skinElement = 9001;
+  struct Case {
+    const char* name;
+    int32_t flags;
+    int32_t override;
+    bool hovered;
+    COLORREF corner;  // top left: dark frame sunken, white raised, the face itself in state 0
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, false, RGB(200, 0, 0)},
+      {"hovered", 0, 0, true, RGB(255, 255, 255)},
+      {"hovered and checked", kViewButtonChecked, 0, true, RGB(64, 64, 64)},
+      {"pressed", kViewButtonPressed, 0, false, RGB(64, 64, 64)},
+      {"override 4 over checked", kViewButtonChecked, 4, false, RGB(255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.flags = c.flags;
+    b.stateOverride = c.override;
+    ClearHoveredViewButton(p, false);
+    if (c.hovered) {
+      ASSERT_EQ(TrackViewButtonHover(p, 3, 3), 2);
+    }
+    Surface s(20, 20);
+    ASSERT_EQ(DrawViewButton(&b, p, s.dc), 1);
+    EXPECT_EQ(::GetPixel(s.dc, 0, 0), c.corner);
+    EXPECT_EQ(::GetPixel(s.dc, 5, 5), RGB(200, 0, 0));
+  }
+  ClearHoveredViewButton(p, false);
+  RegisterSkinElement(9001, nullptr);
+
+  // The window buttons and the tool modes are checked from the state.
+  for (int i = 9; i <= 18; ++i) g->window[i].height = 0;
+  p->pi_ViewOptionSet = 1;
+  p->pi_VisibleEndChannels[0] = 1;
+  DrawWindowButtons(p, nullptr);
+  EXPECT_EQ(g->window[15].flags & kViewButtonChecked, 0);
+  EXPECT_NE(g->window[16].flags & kViewButtonChecked, 0);
+  p->pi_ViewOptionSet = 0;
+  DrawWindowButtons(p, nullptr);
+  EXPECT_EQ(g->window[16].flags & kViewButtonChecked, 0);
+  SetToolModeIndex(3);
+  DrawToolModeButtons(p, nullptr);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ((g->window[9 + i].flags & kViewButtonChecked) != 0, i == 3) << i;
+  SetToolModeIndex(0);
+  // A toggle flips the checked bit.
+  ToggleViewButton(p, &g->window[15]);
+  EXPECT_NE(g->window[15].flags & kViewButtonChecked, 0);
+  // No headers in a wave window.
+  EXPECT_FALSE(IsHeaderPane(p, 0));
+  EXPECT_FALSE(IsTrackHeaderShown(p, 0));
 }
 
 }  // namespace
