@@ -57,6 +57,10 @@
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/view_buttons.h"
+#include "shell/view/dialog_preview.h"
+#include "effects/beats/beat_dialog.h"
+#include "platform/ui/dlg/cdialog.h"
+#include "platform/ui/ctl/controls.h"
 #include "io/mixer/skin_elements.h"
 
 namespace rx {
@@ -1288,6 +1292,154 @@ TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
   // No headers in a wave window.
   EXPECT_FALSE(IsHeaderPane(p, 0));
   EXPECT_FALSE(IsTrackHeaderShown(p, 0));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// An analysis dialog that wants the ruler and counts its beat-mark calls.
+class FakeBeatDialog : public BeatAnalysisDialog {
+ public:
+  bool RulerShown() const override { return true; }
+  void DrawBeatMarks(HDC, ProjektInfo* project, const ViewMapping*, bool firstLane) override {
+    ++calls;
+    firstLanes += firstLane ? 1 : 0;
+    unitSeen = project->pi_TimeUnit;
+  }
+  int calls = 0;
+  int firstLanes = 0;
+  int32_t unitSeen = -1;
+};
+
+// The preview drawn into a real dialog's placeholder, its lanes left in the
+// dialog's coordinates, the analysis dialog's ruler and marks.
+TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
+  const std::string path = SoxWave("preview", 1, 16, 10.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->pi_Mode, 1);
+  ui::dlg::DialogTemplate t;
+  t.caption = "Preview";
+  t.cx = 220;
+  t.cy = 120;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
+  t.fontFace = "MS Sans Serif";
+  t.pointSize = 8;
+  // The placeholder itself is never seen: the preview takes its place.
+  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, 60, 0, 0});
+  ::RegisterStandardControls();
+  CDialog dialog;
+  ASSERT_TRUE(dialog.CreateIndirect(t, frame_));
+  ui::testing::Pump();
+  RECT r{};
+  dialog.GetDlgItem(kPreviewControl)->GetWindowRect(&r);
+  dialog.ScreenToClient(&r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  SampleInfo* track = GetTrack(p, 0);
+  const int64_t first = track->si_Views[0].vm_First, last = track->si_Views[0].vm_Last;
+
+  // Nothing without a dialog, a control or tracks.
+  EXPECT_EQ(DrawProjectPreview(nullptr, &dialog, nullptr, nullptr), 0);
+  EXPECT_EQ(DrawProjectPreview(p, frame_, nullptr, nullptr), 0);  // not a dialog
+  p->pi_Mode = 0;
+  EXPECT_EQ(DrawProjectPreview(p, &dialog, nullptr, nullptr), 0);
+  p->pi_Mode = 1;
+
+  // The dialog's client pixels.
+  auto clientShot = [&] {
+    const QImage whole = ui::testing::Snapshot(dialog.m_hWnd);
+    RECT window{}, client{};
+    ::GetWindowRect(dialog.m_hWnd, &window);
+    ::GetClientRect(dialog.m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(dialog.m_hWnd, &origin);
+    return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+  };
+  WaveDrawOptions options;
+  ASSERT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
+  const QImage shot = clientShot();
+  ui::testing::SaveSnapshot(shot, "dialog-preview");
+  // The lane fills the placeholder: background and the tone's wave.
+  const QRect inside(r.left + 2, r.top + 1, w - 4, h - 4);
+  EXPECT_GT(CountColour(shot, inside, GetPreviewColours().wave), w * 10);
+  EXPECT_GT(CountColour(shot, inside, GetPreviewColours().background) + CountColour(shot, inside, GetPreviewColours().wave),
+            w * (h - 4) * 9 / 10);
+  // Afterwards the mapping describes the lane in the dialog, its section kept.
+  const int e = (h - 2) / 1 + 2;
+  const ViewMapping& m = track->si_Views[0];
+  EXPECT_EQ(m.vm_X0, r.left);
+  EXPECT_EQ(m.vm_Y0, r.top);
+  EXPECT_EQ(m.vm_Width, w);
+  EXPECT_EQ(m.vm_Height, e);
+  EXPECT_EQ(m.vm_First, first);
+  EXPECT_EQ(m.vm_Last, last);
+  EXPECT_EQ(options.perPixel, 1);
+  EXPECT_EQ(options.drawFlags[0], 1);
+  const ViewMapping& bar = p->pi_PositionSectionBars[0];
+  EXPECT_EQ(bar.vm_X0, r.left + 1);
+  EXPECT_EQ(bar.vm_Y0, r.bottom + 10);
+  EXPECT_EQ(bar.vm_Width, w - 4);
+  EXPECT_EQ(bar.vm_Height, 10);
+
+  // With the analysis dialog open: its marks once per lane and the ruler
+  // drawn in time code, the project's unit and range given back.
+  FakeBeatDialog beats;
+  SetBeatAnalysisDialog(&beats);
+  p->pi_TimeUnit = 1;
+  p->pi_RangeInfo.ri_Left = 1000;
+  p->pi_RangeInfo.ri_Right = 5000;
+  ASSERT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
+  SetBeatAnalysisDialog(nullptr);
+  EXPECT_EQ(beats.calls, 1);
+  EXPECT_EQ(beats.firstLanes, 1);
+  EXPECT_EQ(p->pi_TimeUnit, 1);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 1000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 5000);
+  const QImage ruled = clientShot();
+  ui::testing::SaveSnapshot(ruled, "dialog-preview-ruler");
+  EXPECT_NE(ruled.copy(r.left, r.top - kPreviewRulerHeight, w, kPreviewRulerHeight),
+            shot.copy(r.left, r.top - kPreviewRulerHeight, w, kPreviewRulerHeight));
+  dialog.DestroyWindow();
+}
+
+// Samples up to width x 128 frames per section, the overview beyond (the
+// lanes' rule); the samples per pixel follow the level drawn.
+TEST_F(ProjectWindowTest, ThePreviewDrawsFromTheOverviewOnlyBeyondWidthTimes128) {
+  const std::string path = SoxWave("levels", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = GetTrack(p, 0);
+  ASSERT_NE(s->si_Peak, nullptr);
+  struct Case {
+    int64_t span;
+    double perPixel;
+  };
+  const Case cases[] = {{100 * 128, 1.0}, {100 * 128 + 1, 1.0 / 128}, {100 * 128 - 1, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.span);
+    ViewMapping m = s->si_Views[0];
+    m.vm_Width = 100;
+    m.vm_First = 0;
+    m.vm_Last = c.span;
+    WaveDrawOptions o;
+    o.samplesPerPixel = 1.0;
+    EXPECT_EQ(DrawWaveAtBestResolution(nullptr, p, s, &m, nullptr, static_cast<COLORREF>(-1), &o), 0);
+    EXPECT_DOUBLE_EQ(o.samplesPerPixel, c.perPixel);
+    EXPECT_EQ(m.vm_Last, c.span);
+  }
+  RECT strip{};
+  ViewMapping m{};
+  m.vm_X0 = 5;
+  m.vm_Y0 = 40;
+  m.vm_Width = 30;
+  GetRulerStripAbove(&strip, &m);
+  EXPECT_EQ(strip.left, 5);
+  EXPECT_EQ(strip.top, 25);
+  EXPECT_EQ(strip.right, 35);
+  EXPECT_EQ(strip.bottom, 40);
 }
 
 }  // namespace
