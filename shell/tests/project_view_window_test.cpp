@@ -61,6 +61,11 @@
 #include "effects/beats/beat_dialog.h"
 #include "platform/ui/dlg/cdialog.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/environment.h"
+#include "engine/project/tempprojects.h"
+#include "shell/services/document_commands.h"
+#include "shell/view/similar_audio_dialog.h"
 #include "io/mixer/skin_elements.h"
 
 namespace rx {
@@ -1440,6 +1445,105 @@ TEST_F(ProjectWindowTest, ThePreviewDrawsFromTheOverviewOnlyBeyondWidthTimes128)
   EXPECT_EQ(strip.top, 25);
   EXPECT_EQ(strip.right, 35);
   EXPECT_EQ(strip.bottom, 40);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// "Find similar audio pattern" run as the document command: a clip of
+// the range is made, the dialog finds its passages while the sensitivity
+// moves, OK keeps them as numbered ranges, Cancel removes them.
+TEST_F(ProjectWindowTest, TheSimilarAudioSearchMarksTheClipsPassages) {
+  constexpr int kUnit = 2205;  // one colour per 50 ms at 44.1 kHz
+  ProjektInfo* p = Wave("similar", kUnit * 20);
+  ASSERT_NE(p, nullptr);
+  // A loud interval every fifth, quiet ones between.
+  projecttest::FillMonoWave(p, kUnit * 20, [](int64_t i) {
+    const bool loud = (i / kUnit) % 5 == 0;
+    return ((i / 30) % 2 ? 1 : -1) * (loud ? 12000 : 40);
+  });
+  SetSimilarityThreshold(kSimilarityDefault);
+  ASSERT_EQ(GetClipProjekt(1), nullptr);
+  ::RegisterStandardControls();
+
+  // Without a clip and a range: the range is asked for, no dialog.
+  int dialogs = 0;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    ++dialogs;
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  shown_.clear();
+  EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
+  EXPECT_EQ(dialogs, 0);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find("marked Field"), std::string::npos);
+
+  // A loud and a quiet interval as the pattern: four passages.
+  p->pi_RangeInfo.ri_Left = 0;
+  p->pi_RangeInfo.ri_Right = 2 * kUnit;
+  std::string percent, found, atTop, atBottom, back;
+  std::vector<int64_t> matches;
+  auto text = [](HWND h, int id) {
+    char buffer[64] = {};
+    ::GetDlgItemText(h, id, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  auto scroll = [](HWND h, UINT code) {
+    ::SendMessage(h, WM_VSCROLL, MAKEWPARAM(code, 0),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(h, kSimilarSensitivityBar)));
+  };
+  ui::win::SetModalLoopHook([&](HWND h) {
+    percent = text(h, kSimilarPercentText);
+    found = text(h, kSimilarResultText);
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "similar-audio");
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (std::string(m->ml_Name) == "Match") matches.push_back(m->ml_Position);
+    }
+    scroll(h, SB_BOTTOM);  // threshold 0: nothing is close enough
+    atBottom = text(h, kSimilarResultText) + " " + text(h, kSimilarPercentText);
+    scroll(h, SB_TOP);
+    atTop = text(h, kSimilarResultText) + " " + text(h, kSimilarPercentText);
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
+  EXPECT_EQ(percent, "20 %");
+  EXPECT_EQ(found, "4 matches found");
+  EXPECT_EQ(matches, (std::vector<int64_t>{0, 5 * kUnit, 10 * kUnit, 15 * kUnit}));
+  EXPECT_EQ(atBottom, "0 matches found 0 %");
+  EXPECT_EQ(atTop, "4 matches found 100 %");
+  // OK: every match a range entry numbered from 20, the range as it was,
+  // the clip made for the search closed again.
+  std::vector<std::string> names;
+  for (auto* r = ListFirstAs<MarkerListEntry>(&p->pi_Ranges); r; r = ListNextAs(r)) {
+    names.push_back(r->ml_Name);
+    EXPECT_EQ(r->ml_End - r->ml_Position, 2 * kUnit);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"20", "21", "22", "23"}));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 2 * kUnit);
+  EXPECT_EQ(GetClipProjekt(1), nullptr);
+  EXPECT_EQ(SimilarityThreshold(), kSimilarityMaximum);  // kept for the next run
+
+  // Cancel takes the markers away again; the user's own markers stay.
+  MarkerRequest own;
+  own.start = own.end = 777;
+  own.name = "Mine";
+  own.mode = kMarkerRequestNew;
+  ASSERT_NE(NewCursorEntry(p, own, 0), nullptr);
+  ui::win::SetModalLoopHook([&](HWND h) {
+    percent = text(h, kSimilarPercentText);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(percent, "100 %");
+  std::vector<std::string> left;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) left.push_back(m->ml_Name);
+  EXPECT_EQ(left, (std::vector<std::string>{"Mine"}));
+  SetSimilarityThreshold(kSimilarityDefault);
 }
 
 }  // namespace
