@@ -66,6 +66,9 @@
 #include "engine/project/tempprojects.h"
 #include "shell/services/document_commands.h"
 #include "shell/view/similar_audio_dialog.h"
+#include "platform/ui/win/shell.h"
+#include "shell/menus/menu_commands.h"
+#include "shell/menus/main_menu.h"
 #include "io/mixer/skin_elements.h"
 
 namespace rx {
@@ -1544,6 +1547,81 @@ TEST_F(ProjectWindowTest, TheSimilarAudioSearchMarksTheClipsPassages) {
   for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) left.push_back(m->ml_Name);
   EXPECT_EQ(left, (std::vector<std::string>{"Mine"}));
   SetSimilarityThreshold(kSimilarityDefault);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The help-assistant panel's actions reach the view as message 1178; its
+// texts come from outside the program, so each kind takes only its own
+// sort of text and nothing else is started or run.
+TEST_F(ProjectWindowTest, TheAssistantPanelsActionsRunOnlyWhatTheirKindAllows) {
+  const std::string path = SoxWave("assistant", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  if (ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource)) == nullptr) {
+    ui::dlg::ProgramModule().AddMenu(kMainMenuResource,
+                                     {ui::dlg::MenuPopup("&View", {ui::dlg::MenuCommand(kCmdZoomIn, "Zoom &in")})});
+  }
+  std::string menuPath;
+  ASSERT_TRUE(GetMenuPathOfCommand(&menuPath, kCmdZoomIn, true));
+  std::vector<std::vector<std::string>> started;
+  ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
+    started.push_back(argv);
+    return 42u;
+  });
+  const std::string doc = "/tmp/rx-view-" + std::to_string(getpid()) + "-help.pdf";
+  const std::string script = "/tmp/rx-view-" + std::to_string(getpid()) + "-help.sh";
+  for (const std::string& f : {doc, script}) {
+    std::ofstream(f) << "x";
+    files_.push_back(f);
+  }
+  struct Case {
+    int kind;
+    std::string text;
+    int answer;
+    bool starts;
+  };
+  const Case cases[] = {
+      {2, "https://example.org/help.html", 1, true},
+      {2, doc, 1, true},
+      {2, script, 0, false},                  // not a reading kind
+      {2, "file:///etc/passwd", 0, false},
+      {2, "/tmp/rx-view-none.pdf", 0, false},  // not there
+      {3, "../../../../../../tmp/rx-view-" + std::to_string(getpid()) + "-help.pdf", 0, false},
+      {3, "/etc/passwd", 0, false},
+      {4, "12; rm -rf", 0, false},
+      {5, "4711", 0, false},                  // no menu has it
+      {5, std::to_string(kCmdZoomIn) + " ", 0, false},
+      {5, "99999999", 0, false},
+      {1, "../../clip.avi", 0, false},
+      {1, "intro.exe", 0, false},
+      {9, "anything", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    started.clear();
+    EXPECT_EQ(::SendMessage(view->m_hWnd, kMsgAssistantAction, c.kind, reinterpret_cast<LPARAM>(c.text.c_str())),
+              c.answer);
+    ASSERT_EQ(started.size(), c.starts ? 1u : 0u);
+    if (c.starts) {
+      EXPECT_EQ(started[0].back(), c.text);
+    }
+  }
+  // A menu command is posted to the main window: zoom in.
+  (void)Shot(view);  // the first paint lays the window out
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const int64_t whole = m->vm_Last - m->vm_First;
+  const std::string zoom = std::to_string(kCmdZoomIn);
+  EXPECT_EQ(::SendMessage(view->m_hWnd, kMsgAssistantAction, 5, reinterpret_cast<LPARAM>(zoom.c_str())), 1);
+  ui::testing::Pump();
+  EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
+  ui::win::SetDesktopLauncher({});
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "engine/project/viewmap.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/drop_files.h"
+#include "shell/view/open_file.h"
 #include "shell/view/section.h"
 #include "shell/view/view_buttons.h"
 
@@ -63,6 +64,7 @@ ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_MESSAGE(kMsgRepaintTracks, OnRepaintTracks)
 ON_MESSAGE(kMsgSelectTrack, OnSelectTrackMessage)
+ON_MESSAGE(kMsgAssistantAction, OnAssistantAction)
 ON_COMMAND_RANGE(kCmdSectionToStart, kCmdSectionToEnd, OnSectionCommand)
 ON_COMMAND_RANGE(kCmdScrollStepLeft, kCmdScrollStepRight, OnSectionCommand)
 ON_COMMAND(kCmdZoomInVertical, OnZoomInVertical)
@@ -166,6 +168,10 @@ void CVel4View::OnDraw(CDC* dc) {
   PaintArrangement(p, dc->GetSafeHdc(), layout_, client);
   for (int pane = 0; pane < layout_.count; ++pane) DrawPaneHeader(p, pane, dc->GetSafeHdc());
   UpdateProjectCaption(p);
+}
+
+LRESULT CVel4View::OnAssistantAction(WPARAM wParam, LPARAM lParam) {
+  return RunAssistantAction(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
 }
 
 void CVel4View::OnMouseMove(UINT, CPoint point) {

@@ -74,6 +74,7 @@ class CVel4View : public CView {
   void OnLButtonDblClk(UINT flags, CPoint point);
   LRESULT OnRepaintTracks(WPARAM wParam, LPARAM lParam);
   LRESULT OnSelectTrackMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnAssistantAction(WPARAM wParam, LPARAM lParam);
   void OnSectionCommand(UINT id);
   void OnZoomInVertical();
   void OnSplitRange();
