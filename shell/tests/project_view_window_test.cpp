@@ -1564,10 +1564,12 @@ TEST_F(ProjectWindowTest, TheAssistantPanelsActionsRunOnlyWhatTheirKindAllows) {
   ASSERT_NE(p, nullptr);
   CVel4View* view = GetProjectView(p);
   ASSERT_NE(view, nullptr);
-  if (ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource)) == nullptr) {
-    ui::dlg::ProgramModule().AddMenu(kMainMenuResource,
-                                     {ui::dlg::MenuPopup("&View", {ui::dlg::MenuCommand(kCmdZoomIn, "Zoom &in")})});
-  }
+  // A main menu with the zoom command, in place of any other test's.
+  const ui::dlg::MenuResource* before = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
+  const std::optional<ui::dlg::MenuResource> kept =
+      before != nullptr ? std::optional<ui::dlg::MenuResource>(*before) : std::nullopt;
+  ui::dlg::ProgramModule().AddMenu(kMainMenuResource,
+                                   {ui::dlg::MenuPopup("&View", {ui::dlg::MenuCommand(kCmdZoomIn, "Zoom &in")})});
   std::string menuPath;
   ASSERT_TRUE(GetMenuPathOfCommand(&menuPath, kCmdZoomIn, true));
   std::vector<std::vector<std::string>> started;
@@ -1622,6 +1624,7 @@ TEST_F(ProjectWindowTest, TheAssistantPanelsActionsRunOnlyWhatTheirKindAllows) {
   ui::testing::Pump();
   EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
   ui::win::SetDesktopLauncher({});
+  if (kept) ui::dlg::ProgramModule().AddMenu(kMainMenuResource, *kept);
 }
 
 }  // namespace
