@@ -525,6 +525,47 @@ TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {
   first->si_Channels = 1;
 }
 
+// Two open wave files of one name in two folders show their full paths,
+// the others their names; audio decoded from a compressed file says which.
+TEST_F(ProjectWindowTest, CaptionsTellTwinNamesApartAndNameTheDecodedFormat) {
+  const std::string a = SoxWave("twin", 1, 16, 0.2);
+  const std::string folder = "/tmp/rx-view-" + std::to_string(getpid()) + "-twin";
+  std::filesystem::create_directories(folder);
+  const std::string b = folder + "/" + std::filesystem::path(a).filename().string();
+  std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing);
+  files_.push_back(b);
+  ProjektInfo* first = OpenFileByType(a, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(first, nullptr);
+  // Captions carry the project file's name: the stem with the project's extension.
+  const std::string stem = std::filesystem::path(a).stem().string();
+  const std::string alone = BuildProjectCaption(first);
+  EXPECT_EQ(alone.rfind(stem + ".", 0), 0u) << alone;
+  ProjektInfo* second = OpenFileByType(b, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  const std::string own = std::filesystem::path(a).parent_path().string() + "/" + stem + ".";
+  EXPECT_EQ(BuildProjectCaption(first).rfind(own, 0), 0u) << BuildProjectCaption(first);
+  EXPECT_EQ(BuildProjectCaption(second).rfind(folder + "/" + stem + ".", 0), 0u) << BuildProjectCaption(second);
+  CloseProjekt(second, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(BuildProjectCaption(first), alone);
+
+  struct Case {
+    uint32_t flag;
+    const char* suffix;
+  };
+  const Case cases[] = {{kSiMp3Source, "  (MP3)"}, {kSiVorbisSource, "  (Ogg Vorbis)"}, {kSiAiffSource, "  (AIFF)"},
+                        {kSiReader, "  (24 Bit PCM)"}};
+  const uint32_t flags = first->pi_FileFlags;
+  for (const Case& c : cases) {
+    first->pi_FileFlags = flags | c.flag;
+    const std::string caption = BuildProjectCaption(first);
+    EXPECT_EQ(caption.substr(caption.size() - std::strlen(c.suffix)), c.suffix) << caption;
+  }
+  first->pi_FileFlags = flags;
+  std::filesystem::remove_all(folder);
+}
+
 // Each window's caption describes the arrangement the mixer shows; while
 // it shows none, the window's own project. A wave view of an arrangement
 // is described by its wave.
