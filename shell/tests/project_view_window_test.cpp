@@ -1670,3 +1670,77 @@ TEST_F(ProjectWindowTest, TheAssistantPanelsActionsRunOnlyWhatTheirKindAllows) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The marker lookups and copies the other edits call, on a wave project
+// with markers at 1000, 5000 and 9000.
+TEST_F(ProjectWindowTest, MarkersAreFoundNearAPositionCopiedWholeOrScaledAndSetAtTheRange) {
+  ProjektInfo* p = Wave("near", 100000);
+  for (int64_t at : {1000, 5000, 9000}) {
+    MarkerRequest m;
+    m.start = m.end = at;
+    m.mode = kMarkerRequestNew;
+    const std::string name = std::to_string(at / 1000);
+    m.name = name.c_str();
+    ASSERT_NE(NewCursorEntry(p, m, 0), nullptr);
+  }
+  struct Near {
+    int64_t position;
+    int direction;
+    int64_t found;  // -1: none
+  };
+  const Near cases[] = {{5000, -1, 1000}, {5000, 1, 9000}, {5000, 0, 5000}, {1000, -1, -1},
+                        {9000, 1, -1},    {4999, 0, -1},   {0, 1, 1000}};
+  for (const Near& c : cases) {
+    SCOPED_TRACE(c.position * 10 + c.direction);
+    const MarkerListEntry* m = FindMarkerNear(p, c.position, c.direction, kEntryMarker, -1);
+    EXPECT_EQ(m != nullptr ? m->ml_Position : -1, c.found);
+  }
+  EXPECT_EQ(FindMarkerNear(p, 5000, 0, kEntryRange, -1), nullptr);
+  EXPECT_NE(FindMarkerNear(p, 5000, 0, kEntryRange, kEntryMarker), nullptr);
+  EXPECT_EQ(GetEntryPosition(FindMarkerByName(p, "9")), 9000);
+  EXPECT_EQ(GetEntryPosition(nullptr), 0);
+  EXPECT_EQ(FindMarkerByName(p, "90"), nullptr);
+  EXPECT_EQ(FindMarkerInList(p, FindMarkerByName(p, "5")), FindMarkerByName(p, "5"));
+
+  // The whole copy takes the marker at the end too; the scaled copy lands
+  // the markers at their scaled positions within the span.
+  ProjektInfo* whole = Wave("whole", 100000);
+  CopyAllMarkers(p, whole, 1000, 9000, 0, 0);
+  EXPECT_EQ(whole->pi_MarkerCount[0], 3);
+  ProjektInfo* scaled = Wave("scaled", 100000);
+  CopyMarkersScaled(p, scaled, 2000, 18000, 2.0);  // 2000, 10000, 18000: the last outside
+  ASSERT_EQ(scaled->pi_MarkerCount[0], 2);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Position, 0);
+  EXPECT_EQ(ListLastAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Position, 8000);
+  EXPECT_STREQ(ListLastAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Name, "5");
+
+  // "S" and "E" at the range's ends; an empty range is refused.
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 300;
+  shown_.clear();
+  EXPECT_FALSE(SetRangeBorderMarkers(p));
+  EXPECT_EQ(shown_.size(), 1u);
+  p->pi_RangeInfo.ri_Left = 5000;
+  p->pi_RangeInfo.ri_Right = 7000;
+  ASSERT_TRUE(SetRangeBorderMarkers(p));
+  EXPECT_EQ(FindMarkerByName(p, "S")->ml_Position, 5000);  // the marker "5" there, renamed
+  EXPECT_EQ(FindMarkerByName(p, "5"), nullptr);
+  EXPECT_EQ(FindMarkerByName(p, "E")->ml_Position, 7000);
+
+  // A stored range comes back; going to a marker puts the cursor there.
+  ASSERT_NE(StoreRange(p, 3), nullptr);
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 0;
+  EXPECT_TRUE(GoToStoredRange(p, 3));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 5000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 7000);
+  EXPECT_FALSE(GoToStoredRange(p, 4));
+  ASSERT_NE(GoToMarker(p, 9, 0), nullptr);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 9000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 9000);
+  EXPECT_EQ(GoToMarker(p, 7, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace rx
