@@ -1744,3 +1744,66 @@ TEST_F(ProjectWindowTest, MarkersAreFoundNearAPositionCopiedWholeOrScaledAndSetA
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The range's ends nudged through the window's commands by two pixels of
+// the section, held to the project and kept in order.
+TEST_F(ProjectWindowTest, TheRangeBordersMoveByTwoPixelsThroughTheCommands) {
+  const std::string path = SoxWave("nudge", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_GT(m->vm_Width, 0);
+  const int64_t step = 2 * ((m->vm_Last - m->vm_First) / m->vm_Width);
+  ASSERT_GT(step, 1);
+  const int64_t length = p->pi_Length;
+  struct Case {
+    int64_t left, right;
+    unsigned command;
+    int64_t wantLeft, wantRight;
+  };
+  const Case cases[] = {
+      {10000, 20000, kCmdNudgeRangeStartLeft, 10000 - step, 20000},
+      {10000, 20000, kCmdNudgeRangeStartLeft + 1, 10000 + step, 20000},
+      {10000, 20000, kCmdNudgeRangeStartLeft + 2, 10000, 20000 - step},
+      {10000, 20000, kCmdNudgeRangeEndRight, 10000, 20000 + step},
+      {0, 20000, kCmdNudgeRangeStartLeft, 0, 20000},                // held at 0
+      {100, length, kCmdNudgeRangeEndRight, 100, length},           // held at the end
+      {1000, 1001, kCmdNudgeRangeStartLeft + 1, 1001, 1000 + step},  // the start passes the end: swapped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command * 100000 + c.left);
+    p->pi_RangeInfo.ri_Left = c.left;
+    p->pi_RangeInfo.ri_Right = c.right;
+    p->pi_RangeInfo.ri_StartChannel = p->pi_RangeInfo.ri_EndChannel = -1;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.wantRight);
+    EXPECT_EQ(p->pi_RangeInfo.ri_StartChannel, 0);  // a range without tracks gets them all
+    EXPECT_EQ(p->pi_RangeInfo.ri_EndChannel, p->pi_Mode - 1);
+  }
+
+  // A real range without tracks takes those of the last range; a cursor does not.
+  RangeInfo r{};
+  r.ri_Left = 5;
+  r.ri_Right = 50;
+  r.ri_StartChannel = r.ri_EndChannel = -1;
+  p->pi_RangeHistory[0].ri_StartChannel = 0;
+  p->pi_RangeHistory[0].ri_EndChannel = 3;
+  FillChannelSpan(p, &r);
+  EXPECT_EQ(r.ri_StartChannel, 0);
+  EXPECT_EQ(r.ri_EndChannel, 3);
+  RangeInfo cursor{};
+  cursor.ri_Left = cursor.ri_Right = 9;
+  cursor.ri_StartChannel = cursor.ri_EndChannel = -1;
+  FillChannelSpan(p, &cursor);
+  EXPECT_EQ(cursor.ri_StartChannel, -1);
+}
+
+}  // namespace
+}  // namespace rx

@@ -72,6 +72,7 @@ ON_COMMAND(kCmdZoomOutVertical, OnZoomOutVertical)
 ON_COMMAND(kCmdSplitRange, OnSplitRange)
 ON_COMMAND_RANGE(kCmdObjectEdgeLeft, kCmdMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdExtendObjectEdgeLeft, kCmdExtendMarkerRight, OnJumpCommand)
+ON_COMMAND_RANGE(kCmdNudgeRangeStartLeft, kCmdNudgeRangeEndRight, OnNudgeRangeBorder)
 END_MESSAGE_MAP()
 
 CVel4View::CVel4View() = default;
@@ -291,6 +292,10 @@ void CVel4View::OnJumpCommand(UINT id) {
   } else {
     JumpToMarker(p, extend, left);
   }
+}
+
+void CVel4View::OnNudgeRangeBorder(UINT id) {
+  NudgeRangeBorder(Projekt(), static_cast<int>(id - kCmdNudgeRangeStartLeft));
 }
 
 void CVel4View::OnZoomInVertical() { OnSectionCommand(kCmdZoomInVertical); }

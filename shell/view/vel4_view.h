@@ -80,6 +80,7 @@ class CVel4View : public CView {
   void OnSplitRange();
   void OnZoomOutVertical();
   void OnJumpCommand(UINT id);
+  void OnNudgeRangeBorder(UINT id);
   DECLARE_MESSAGE_MAP()
 
  private:
