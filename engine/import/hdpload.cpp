@@ -282,6 +282,7 @@ ProjektInfo* LoadWaveProjectFile(const std::string& path, bool report) {
   } else if (req.openOptions & 0x1) {
     MarkNotWritable(p);
   }
+  projectfile::ApplyColourChunks(p, r.doc);
   p->pi_HasFile = 1;
   p->pi_ChangeCount = 0;
   return p;

@@ -807,6 +807,31 @@ void ApplyWaveProjectDocument(ProjektInfo* wave, const ProjectFileDocument& d, b
   wave->pi_HasFile = 1;
 }
 
+void ApplyColourChunks(ProjektInfo* wave, const ProjectFileDocument& d) {
+  const auto& read = GetProjectFileHooks().readColourChunk;
+  if (wave == nullptr || !read) return;
+  for (const std::string& c : d.tail) {
+    // A kept chunk is whole: id, size, body and a pad byte after an odd body.
+    if (c.size() < 8 || c.compare(0, 4, "cson") != 0) continue;
+    const auto* b = reinterpret_cast<const uint8_t*>(c.data());
+    const uint32_t size = b[4] | b[5] << 8 | b[6] << 16 | static_cast<uint32_t>(b[7]) << 24;
+    read(wave, std::string_view(c).substr(8, size));
+  }
+}
+
+namespace {
+// The project's own colour chunks replace any the document carries; the
+// "lwav"s, when there are any, are appended after them.
+void PutColourChunks(const ProjektInfo* p, ProjectFileDocument* d) {
+  const auto& chunks = GetProjectFileHooks().colourChunks;
+  if (!chunks) return;
+  d->tail.erase(std::remove_if(d->tail.begin(), d->tail.end(),
+                               [](const std::string& c) { return c.compare(0, 4, "cson") == 0; }),
+                d->tail.end());
+  for (std::string& c : chunks(p)) d->tail.push_back(std::move(c));
+}
+}  // namespace
+
 ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektInfo* target, int32_t trackNumber,
                              int64_t rangeStart, uint32_t* options) {
   uint32_t local = 0;
@@ -1272,6 +1297,7 @@ bool BuildRamProjectDocument(ProjektInfo* p, ProjectFileDocument* out, std::stri
   d.hasInfo = true;
   d.info.ApplyReadRules();
   StoreInfo(p, &d.info);
+  PutColourChunks(p, &d);
   *out = std::move(d);
   return true;
 }
@@ -1326,8 +1352,8 @@ bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFile
     return false;
   }
   // What the file holds that this program does not make (surround data,
-  // CD data, INFO texts, the colour waveform) goes into the new file as it
-  // was; the project's own records replace the rest.
+  // CD data, INFO texts) goes into the new file as it was; the project's own
+  // records replace the rest.
   ProjectFileDocument d;
   if (platform::FileExists(path)) {
     ProjectReadResult old = LoadProjectFile(path);
@@ -1376,6 +1402,7 @@ bool BuildHdProjectDocument(ProjektInfo* p, const std::string& path, ProjectFile
     d.info.ApplyReadRules();
   }
   StoreInfo(p, &d.info);
+  PutColourChunks(p, &d);
   int32_t number = 0;
   for (SampleInfo* s = first; s; s = ListNextAs(s), ++number) {
     std::string lwav = PartLengthsChunk(s, number);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/projectfile/lock_file.h"
 #include "engine/projectfile/project_file.h"
@@ -66,6 +68,13 @@ struct ProjectFileHooks {
   std::string programTitle = "restorix";
   // Adds a loaded file to the recent-file list. Unset: no list.
   std::function<void(const std::string& path)> addToRecentFiles;
+  // The colour-waveform chunks ("cson", whole, one per channel that has
+  // colour data) a wave project's save writes. Unset: a hard-disk save keeps
+  // the chunks of the file it replaces, a RAM save writes none.
+  std::function<std::vector<std::string>(const ProjektInfo* project)> colourChunks;
+  // Takes one "cson" body into the loaded wave project (its samples are
+  // read). Unset: the chunks stay unread.
+  std::function<void(ProjektInfo* project, std::string_view body)> readColourChunk;
 };
 ProjectFileHooks& GetProjectFileHooks();
 
@@ -97,6 +106,11 @@ bool ApplyVipDocument(ProjektInfo* project, const ProjectFileDocument& doc, cons
 // info, ranges, markers) applied to the wave project the loader made; the
 // project counts as saved. Read-only files make the project read-only.
 void ApplyWaveProjectDocument(ProjektInfo* wave, const ProjectFileDocument& doc, bool fileReadOnly);
+// The file's colour-waveform chunks handed to the colour-waveform reader,
+// once the samples are read and their overviews built (a rebuild of the
+// overviews may drop the colour data). What the reader makes of a chunk is
+// not checked: a chunk it refuses is computed again when it is needed.
+void ApplyColourChunks(ProjektInfo* wave, const ProjectFileDocument& doc);
 
 // The document a save of the virtual project writes. option2 bit 0: no
 // file list and no objects.
@@ -116,9 +130,9 @@ std::string ProjektFilePath(const ProjektInfo* project);
 
 // The document a save of a hard-disk wave project writes: the header
 // naming its sample file, ranges, markers, view memories, project info and
-// one "lwav" per track whose sample file is split. The chunks of the file
-// at `path` that this program does not make (surround, CD data, INFO, the
-// colour waveform) are kept.
+// one "lwav" per track whose sample file is split, and the colour-waveform
+// chunks of its samples (before the "lwav"s). The chunks of the file at
+// `path` that this program does not make (surround, CD data, INFO) are kept.
 bool BuildHdProjectDocument(ProjektInfo* project, const std::string& path, ProjectFileDocument* doc,
                             std::string* error);
 

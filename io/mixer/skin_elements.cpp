@@ -1,5 +1,6 @@
 #include "io/mixer/skin_elements.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -31,7 +32,31 @@ std::function<UINT()>& KnobSource() {
 constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kMaxTitle = 100;
 
+std::atomic<int> g_toolMode{0};
+
 }  // namespace
+
+int GetToolModeIndex() { return g_toolMode.load(std::memory_order_relaxed); }
+void SetToolModeIndex(int mode) { g_toolMode.store(mode < 0 || mode > 5 ? 0 : mode, std::memory_order_relaxed); }
+
+BOOL PaintSkinButton(HDC dc, int element, int x, int y, int width, int height, int state) {
+  if (dc == nullptr || !DrawSkinElement(element, dc, x, y, nullptr, nullptr)) return FALSE;
+  if (state == 0 || width < 2 || height < 2) return TRUE;
+  // Sunken: dark above and left; raised (the mouse over it): light there.
+  const bool sunken = state != 4;
+  HPEN dark = CreatePen(PS_SOLID, 1, RGB(64, 64, 64)), light = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  HGDIOBJ old = SelectObject(dc, sunken ? dark : light);
+  MoveToEx(dc, x, y + height - 1, nullptr);
+  LineTo(dc, x, y);
+  LineTo(dc, x + width - 1, y);
+  SelectObject(dc, sunken ? light : dark);
+  LineTo(dc, x + width - 1, y + height - 1);
+  LineTo(dc, x, y + height - 1);
+  SelectObject(dc, old);
+  DeleteObject(dark);
+  DeleteObject(light);
+  return TRUE;
+}
 
 void RegisterSkinElement(int id, HBITMAP bitmap) {
   auto& map = TheElements().bitmaps;

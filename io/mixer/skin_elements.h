@@ -18,6 +18,16 @@ void RegisterSkinElement(int id, HBITMAP bitmap);
 // Draws the element at (x, y) and writes its size. FALSE, with nothing
 // drawn and the outputs unchanged, when no image has that id.
 BOOL DrawSkinElement(int id, HDC dc, int x, int y, int* width, int* height);
+// A skinned button of `width` x `height` at (x, y) in a state: 0 normal,
+// 1 checked or pressed, 2 checked and pressed, 4 under the mouse. The
+// element's image is the face; pressed states frame it sunken, the mouse
+// state raised. FALSE, with nothing drawn, when no image has that id.
+BOOL PaintSkinButton(HDC dc, int element, int x, int y, int width, int height, int state);
+
+// The tools window's tool mode (0 to 5), which the project windows' six
+// tool-mode buttons show.
+[[nodiscard]] int GetToolModeIndex();
+void SetToolModeIndex(int mode);
 
 // Puts a disabled title entry at the top of the popup: the title text, or
 // without one the text of the menu's first item (at most 100 characters).

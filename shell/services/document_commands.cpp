@@ -5,6 +5,7 @@
 #include "engine/project/objects.h"
 #include "shell/services/applause_command.h"
 #include "shell/services/storage_colourwave.h"
+#include "shell/view/similar_audio_dialog.h"
 
 namespace rx {
 
@@ -27,6 +28,8 @@ constexpr DocumentCommand kCommands[] = {
      [](ProjektInfo*) { return IsColourWaveformOn(); }},
     {kCmdRemoveApplause, [](ProjektInfo* p) { (void)RunApplauseRemovalCommand(p); }, HasFirstTrackObject,
      [](ProjektInfo*) { return false; }},
+    {kCmdSimilarAudioSearch, [](ProjektInfo* p) { SimilarAudioSearchCommand(p); },
+     [](ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektWave; }, [](ProjektInfo*) { return false; }},
 };
 
 const DocumentCommand* Find(int id) {

@@ -1,6 +1,7 @@
 #pragma once
 // Commands of a project's document that reach the restoration side: the
-// colour waveform display and "Remove applause...". What each runs, and
+// colour waveform display, "Find similar audio pattern" and "Remove
+// applause...". What each runs, and
 // when its menu entry is enabled and checked. User-interface thread only.
 
 namespace rx {

@@ -1,4 +1,5 @@
 #include "shell/services/main_frame.h"
+#include "shell/view/similar_audio_dialog.h"
 
 #include "effectui/services/visualisation_windows.h"
 #include "shell/frame/maximised_mode.h"
@@ -127,6 +128,7 @@ ON_COMMAND(kCmdStopPlay, OnStopPlay)
 ON_COMMAND(kCmdStopAndJump, OnStopAndJump)
 ON_COMMAND(kCmdColourWaveform, OnColourWaveform)
 ON_COMMAND(kCmdRemoveApplause, OnRemoveApplause)
+ON_COMMAND(kCmdSimilarAudioSearch, OnSimilarAudioSearch)
 ON_COMMAND_RANGE(kCmdShortcutListBlanks, kCmdShortcutListDialog, OnShortcutList)
 ON_WM_TIMER()
 ON_MESSAGE(kMsgStatusText, OnStatusText)
@@ -224,6 +226,9 @@ void CMainFrame::OnStopAndJump() { HandlePlaybackMessage(kWmCommand, kCmdStopAnd
 void CMainFrame::OnColourWaveform() { (void)RunDocumentCommand(GetActiveProject(), kCmdColourWaveform); }
 
 void CMainFrame::OnRemoveApplause() { (void)RunDocumentCommand(GetActiveProject(), kCmdRemoveApplause); }
+void CMainFrame::OnSimilarAudioSearch() {
+  (void)RunDocumentCommand(GetActiveProject(), kCmdSimilarAudioSearch);
+}
 
 void CMainFrame::OnShortcutList(UINT id) { (void)RunShortcutListCommand(id); }
 

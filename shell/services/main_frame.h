@@ -73,6 +73,7 @@ class CMainFrame : public CMDIFrameWnd {
   void OnStopAndJump();
   void OnColourWaveform();
   void OnRemoveApplause();
+  void OnSimilarAudioSearch();
   void OnShortcutList(UINT id);
   void OnTimer(UINT_PTR id);
   LRESULT OnStatusText(WPARAM wParam, LPARAM lParam);

@@ -104,6 +104,8 @@ bool StartEngine(const std::string& programIni) {
   projectfile::GetProjectFileHooks().openWave = [](const std::string& path, int) {
     return LoadWaveProjectFile(path, true);
   };
+  // Wave projects' files carry the colour waveform of their samples.
+  InstallColourChunkHooks();
   // A declipper measures its clipping level on the material of the project
   // the user works in.
   SetDeclipMaterialPeakHook([](CAudioEffect* effect, float* peak) {

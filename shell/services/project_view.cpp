@@ -1,4 +1,5 @@
 #include "shell/services/project_view.h"
+#include "shell/view/view_buttons.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,10 +9,12 @@
 #include "engine/core/pools.h"
 #include "engine/output/play_range.h"
 #include "engine/project/projects.h"
+#include "engine/project/view_snap.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_shell.h"
 #include "shell/view/project_window.h"
+#include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -155,6 +158,51 @@ void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end) {
   PushRangeHistory(project);
 }
 
+void SetFullChannelSpan(ProjektInfo* project, RangeInfo* range) {
+  if (project == nullptr) return;
+  RangeInfo* r = range != nullptr ? range : &project->pi_RangeInfo;
+  r->ri_StartChannel = 0;
+  r->ri_EndChannel = project->pi_Mode - 1;
+}
+
+void FillChannelSpan(ProjektInfo* project, RangeInfo* range) {
+  if (project == nullptr) return;
+  RangeInfo* r = range != nullptr ? range : &project->pi_RangeInfo;
+  if (r->ri_StartChannel != -1 || r->ri_EndChannel != -1 || r->ri_Left == r->ri_Right) return;
+  const RangeInfo& last = project->pi_RangeHistory[0];
+  r->ri_StartChannel = last.ri_StartChannel;
+  r->ri_EndChannel = last.ri_EndChannel;
+  if (last.ri_StartChannel == last.ri_EndChannel && last.ri_StartChannel != -1) {
+    r->ri_StartChannel = r->ri_EndChannel = GetCurrentTrack(project);
+  }
+}
+
+void NudgeRangeBorder(ProjektInfo* project, int kind) {
+  if (project == nullptr || project->pi_Length <= 0 || kind < 0 || kind > 3) return;
+  RangeInfo r = project->pi_RangeInfo;
+  int64_t lo = std::min(r.ri_Left, r.ri_Right), hi = std::max(r.ri_Left, r.ri_Right);
+  int64_t& end = kind < 2 ? lo : hi;
+  const bool right = (kind & 1) != 0;
+  const ViewMapping* m = GetMasterMapping(project, project->pi_ActiveDisplay);
+  if (IsBeatGridSnap(project) || IsFrameSnap(project)) {
+    end = SnapPosition(project, m, end, right ? 1 : -1);
+  } else {
+    int64_t step = 1;
+    if (m != nullptr && m->vm_Width > 0) {
+      step = std::max<int64_t>(1, 2 * ((m->vm_Last - m->vm_First) / m->vm_Width));
+    }
+    end += right ? step : -step;
+  }
+  lo = std::clamp<int64_t>(lo, 0, project->pi_Length);
+  hi = std::clamp<int64_t>(hi, 0, project->pi_Length);
+  if (lo > hi) std::swap(lo, hi);
+  r.ri_Left = lo;
+  r.ri_Right = hi;
+  if (r.ri_StartChannel == -1 && r.ri_EndChannel == -1) SetFullChannelSpan(project, &r);
+  FillChannelSpan(project, &r);
+  ApplyRangeSelection(project, r, 1);
+}
+
 void RecallLastRange(ProjektInfo* project) {
   if (project == nullptr) return;
   RangeInfo* h = project->pi_RangeHistory;
@@ -244,8 +292,9 @@ void WidenVisibleTrackSpan(ProjektInfo* project, int trackIndex) {
   }
 }
 
-void ForgetProjektInViews(ProjektInfo* /*project*/) {
-  // The views keep no project pointers of their own yet.
+void ForgetProjektInViews(ProjektInfo* project) {
+  // The window's buttons are kept beside the project and go with it.
+  ForgetViewButtons(project);
 }
 
 }  // namespace rx

@@ -39,6 +39,17 @@ void SetRangeBounds(ProjektInfo* project, int64_t start, int64_t end);
 // transport's range code) becomes the range; the range it replaces, when a real one, takes
 // the first empty entry: used again and again it cycles through them.
 void RecallLastRange(ProjektInfo* project);
+// Track spans: every track; or, for a real range without one, the span of
+// history entry 0 (a single track there: the current track).
+void SetFullChannelSpan(ProjektInfo* project, RangeInfo* range);
+void FillChannelSpan(ProjektInfo* project, RangeInfo* range);
+// Commands 33176..33179: the range's start (kinds 0, 1) or end (2, 3) one
+// step left (even kinds) or right: to the snap point with beat-grid or
+// time-code snapping, else by two pixels of the active pane (at least one
+// sample). Ends held to the project and kept in order.
+void NudgeRangeBorder(ProjektInfo* project, int kind);
+inline constexpr unsigned kCmdNudgeRangeStartLeft = 33176;
+inline constexpr unsigned kCmdNudgeRangeEndRight = 33179;
 // Has the project's window repaint. Bit 0 clear: at once (bit 1 the tracks
 // only, else the layout pass first). Bit 0 set: invalidated with erase for
 // a later paint (bit 1 the track area of an arrangement, bit 2 its

@@ -14,6 +14,8 @@
 #include "engine/core/records.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/riff_bytes.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
 #include "shell/services/settings_flags.h"
@@ -215,6 +217,25 @@ bool ReadColourChunk(ProjektInfo* project, const uint8_t* body, uint64_t size) {
   std::lock_guard<std::mutex> g(g_lock);
   Store()[s] = std::move(data);
   return true;
+}
+
+std::vector<std::string> WriteColourChunks(const ProjektInfo* project) {
+  std::vector<std::string> out;
+  if (project == nullptr) return out;
+  int channel = 0;
+  for (const SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s), ++channel) {
+    const std::vector<uint8_t> body = BuildColourChunk(project, channel);
+    if (!body.empty()) out.push_back(projectfile::WholeChunk("cson", body.data(), body.size()));
+  }
+  return out;
+}
+
+void InstallColourChunkHooks() {
+  projectfile::ProjectFileHooks& h = projectfile::GetProjectFileHooks();
+  h.colourChunks = &WriteColourChunks;
+  h.readColourChunk = [](ProjektInfo* project, std::string_view body) {
+    (void)ReadColourChunk(project, reinterpret_cast<const uint8_t*>(body.data()), body.size());
+  };
 }
 
 uint32_t ColourOfColumn(const SampleColourData& d, int64_t position, int level) {

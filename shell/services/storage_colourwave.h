@@ -4,6 +4,7 @@
 // cursors do not feed it yet: the accumulator takes nothing.
 #include <cstdint>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace rx {
@@ -84,6 +85,12 @@ void SetColourIntervalMs(int32_t ms);
 // data dropped, for another interval or a size other than 12 + 4n; false
 // and nothing changed for a channel index outside the project's samples.
 bool ReadColourChunk(ProjektInfo* project, const uint8_t* body, uint64_t size);
+// The whole "cson" chunks (id, size, body) a save of the wave project
+// writes: one per sample that has colour data, in sample order.
+[[nodiscard]] std::vector<std::string> WriteColourChunks(const ProjektInfo* project);
+// At program start: the project files' save writes the colour chunks and
+// their load reads them.
+void InstallColourChunkHooks();
 // The colour of a column at `position` (frames of the sample; level 1 and
 // 2: the overview's positions), blended over the middle third of each
 // interval into the next colour.

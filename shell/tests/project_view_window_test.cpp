@@ -56,6 +56,20 @@
 #include "effects/framework/fill_context.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_draw.h"
+#include "shell/view/view_buttons.h"
+#include "shell/view/dialog_preview.h"
+#include "effects/beats/beat_dialog.h"
+#include "platform/ui/dlg/cdialog.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/environment.h"
+#include "engine/project/tempprojects.h"
+#include "shell/services/document_commands.h"
+#include "shell/view/similar_audio_dialog.h"
+#include "platform/ui/win/shell.h"
+#include "shell/menus/menu_commands.h"
+#include "shell/menus/main_menu.h"
+#include "io/mixer/skin_elements.h"
 
 namespace rx {
 namespace {
@@ -509,6 +523,47 @@ TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {
   first->si_Channels = 2;
   EXPECT_NE(BuildProjectCaption(lr).find("  L & R 16 Bit"), std::string::npos) << BuildProjectCaption(lr);
   first->si_Channels = 1;
+}
+
+// Two open wave files of one name in two folders show their full paths,
+// the others their names; audio decoded from a compressed file says which.
+TEST_F(ProjectWindowTest, CaptionsTellTwinNamesApartAndNameTheDecodedFormat) {
+  const std::string a = SoxWave("twin", 1, 16, 0.2);
+  const std::string folder = "/tmp/rx-view-" + std::to_string(getpid()) + "-twin";
+  std::filesystem::create_directories(folder);
+  const std::string b = folder + "/" + std::filesystem::path(a).filename().string();
+  std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing);
+  files_.push_back(b);
+  ProjektInfo* first = OpenFileByType(a, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(first, nullptr);
+  // Captions carry the project file's name: the stem with the project's extension.
+  const std::string stem = std::filesystem::path(a).stem().string();
+  const std::string alone = BuildProjectCaption(first);
+  EXPECT_EQ(alone.rfind(stem + ".", 0), 0u) << alone;
+  ProjektInfo* second = OpenFileByType(b, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  const std::string own = std::filesystem::path(a).parent_path().string() + "/" + stem + ".";
+  EXPECT_EQ(BuildProjectCaption(first).rfind(own, 0), 0u) << BuildProjectCaption(first);
+  EXPECT_EQ(BuildProjectCaption(second).rfind(folder + "/" + stem + ".", 0), 0u) << BuildProjectCaption(second);
+  CloseProjekt(second, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(BuildProjectCaption(first), alone);
+
+  struct Case {
+    uint32_t flag;
+    const char* suffix;
+  };
+  const Case cases[] = {{kSiMp3Source, "  (MP3)"}, {kSiVorbisSource, "  (Ogg Vorbis)"}, {kSiAiffSource, "  (AIFF)"},
+                        {kSiReader, "  (24 Bit PCM)"}};
+  const uint32_t flags = first->pi_FileFlags;
+  for (const Case& c : cases) {
+    first->pi_FileFlags = flags | c.flag;
+    const std::string caption = BuildProjectCaption(first);
+    EXPECT_EQ(caption.substr(caption.size() - std::strlen(c.suffix)), c.suffix) << caption;
+  }
+  first->pi_FileFlags = flags;
+  std::filesystem::remove_all(folder);
 }
 
 // Each window's caption describes the arrangement the mixer shows; while
@@ -1117,6 +1172,637 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
   EXPECT_LT(m->vm_First, 3000);
   EXPECT_GT(m->vm_Last, 3000);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The window's own buttons: the zoom buttons at the bottom right of a pane,
+// under the mouse and clicked through the window as a user does.
+TEST_F(ProjectWindowTest, ThePaneButtonsFollowTheMouseAndZoomWhenClicked) {
+  const std::string path = SoxWave("buttons", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "pane-buttons");
+  ViewButtonGroups* g = GetViewButtons(p);
+  ASSERT_NE(g, nullptr);
+  ViewButton& in = g->pane[2][0];
+  ViewButton& out = g->pane[3][0];
+  ASSERT_GT(in.height, 0);
+  ASSERT_GT(out.height, 0);
+  // Kinds without a command of the view stay hidden; so do the other panes'.
+  EXPECT_EQ(g->pane[1][0].height, 0);
+  EXPECT_EQ(g->pane[2][1].height, 0);
+  // Bottom right of the pane, side by side; the raised face in the picture.
+  const RECT& pane = view->Layout().panes[0];
+  EXPECT_LT(out.x + out.width, pane.right);
+  EXPECT_LT(in.x + in.width, out.x + 1);
+  EXPECT_EQ(in.y + in.height, pane.bottom - 1);
+  EXPECT_EQ(ui::testing::PixelAt(shot, in.x, in.y), RGB(255, 255, 255));
+  EXPECT_EQ(ui::testing::PixelAt(shot, in.x + 3, in.y + 3), static_cast<COLORREF>(in.raisedColour));
+
+  // The mouse: none -> a button 2, to its neighbour 1, away -1, still away 0.
+  struct Move {
+    int x, y, answer;
+    const ViewButton* hovered;
+  };
+  const Move moves[] = {{in.x + 4, in.y + 4, 2, &in},
+                        {out.x + out.width, out.y + out.height, 1, &out},  // right and bottom edges hit
+                        {out.x + out.width + 1, out.y, -1, nullptr},
+                        {5, 5, 0, nullptr}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.x);
+    EXPECT_EQ(TrackViewButtonHover(p, m.x, m.y), m.answer);
+    EXPECT_EQ(GetHoveredViewButton(), m.hovered);
+  }
+  // Through the window's mouse messages.
+  ui::testing::MouseMove(view->m_hWnd, POINT{in.x + 2, in.y + 2});
+  EXPECT_EQ(GetHoveredViewButton(), &in);
+  ui::testing::MouseMove(view->m_hWnd, POINT{pane.left + 10, pane.top + 10});
+  EXPECT_EQ(GetHoveredViewButton(), nullptr);
+
+  // A click on "+" zooms in, on "-" out; a press that slides off does nothing.
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  const int64_t whole = m->vm_Last - m->vm_First;
+  ui::testing::Click(view->m_hWnd, POINT{in.x + 5, in.y + 5});
+  EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
+  EXPECT_EQ(in.flags & kViewButtonPressed, 0);
+  ui::testing::MouseDown(view->m_hWnd, POINT{out.x + 5, out.y + 5});
+  EXPECT_NE(out.flags & kViewButtonPressed, 0);
+  ui::testing::MouseUp(view->m_hWnd, POINT{pane.left + 10, pane.top + 10});
+  EXPECT_EQ(out.flags & kViewButtonPressed, 0);
+  EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
+  // "-" runs the window's zoom-out: the same section as the command gives.
+  const int64_t first = m->vm_First, last = m->vm_Last;
+  ::SendMessage(view->m_hWnd, WM_COMMAND, kCmdZoomOut, 0);
+  const int64_t commanded[2] = {m->vm_First, m->vm_Last};
+  ASSERT_GT(commanded[1] - commanded[0], whole / 2);
+  ViewMapping* master = GetMasterMapping(p, 0);
+  master->vm_First = first;
+  master->vm_Last = last;
+  ApplyPaneSection(p, 0, 0, 0);
+  ui::testing::Click(view->m_hWnd, POINT{out.x + 5, out.y + 5});
+  EXPECT_EQ(m->vm_First, commanded[0]);
+  EXPECT_EQ(m->vm_Last, commanded[1]);
+  // The buttons go with the project.
+  ASSERT_EQ(TrackViewButtonHover(p, in.x + 1, in.y + 1), 2);
+  CloseProjekt(p, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(GetHoveredViewButton(), nullptr);
+}
+
+TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
+  // A hidden button is neither drawn nor hit.
+  ViewButton hidden;
+  hidden.width = 10;
+  EXPECT_FALSE(HitViewButton(&hidden, 0, 0));
+  EXPECT_EQ(DrawViewButton(&hidden, nullptr, nullptr), 0);
+
+  // A skinned button: under the mouse it is raised, unless it is checked
+  // (then sunken); its override wins over both.
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP face = ::CreateCompatibleBitmap(screen, 12, 12);
+  {
+    HDC mem = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(mem, face);
+    const RECT all{0, 0, 12, 12};
+    HBRUSH red = ::CreateSolidBrush(RGB(200, 0, 0));
+    ::FillRect(mem, &all, red);
+    ::DeleteObject(red);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+  }
+  ::ReleaseDC(nullptr, screen);
+  RegisterSkinElement(9001, face);
+  const std::string path = SoxWave("skinned", 1, 16, 0.5);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ViewButtonGroups* g = GetViewButtons(p);
+  ViewButton& b = g->headerRow[0];
+  b.x = 0;
+  b.y = 0;
+  b.width = 12;
+  b.height = 12;
+  b.skinElement = 9001;
+  struct Case {
+    const char* name;
+    int32_t flags;
+    int32_t override;
+    bool hovered;
+    COLORREF corner;  // top left: dark frame sunken, white raised, the face itself in state 0
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, false, RGB(200, 0, 0)},
+      {"hovered", 0, 0, true, RGB(255, 255, 255)},
+      {"hovered and checked", kViewButtonChecked, 0, true, RGB(64, 64, 64)},
+      {"pressed", kViewButtonPressed, 0, false, RGB(64, 64, 64)},
+      {"override 4 over checked", kViewButtonChecked, 4, false, RGB(255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.flags = c.flags;
+    b.stateOverride = c.override;
+    ClearHoveredViewButton(p, false);
+    if (c.hovered) {
+      ASSERT_EQ(TrackViewButtonHover(p, 3, 3), 2);
+    }
+    Surface s(20, 20);
+    ASSERT_EQ(DrawViewButton(&b, p, s.dc), 1);
+    EXPECT_EQ(::GetPixel(s.dc, 0, 0), c.corner);
+    EXPECT_EQ(::GetPixel(s.dc, 5, 5), RGB(200, 0, 0));
+  }
+  ClearHoveredViewButton(p, false);
+  RegisterSkinElement(9001, nullptr);
+
+  // The window buttons and the tool modes are checked from the state.
+  for (int i = 9; i <= 18; ++i) g->window[i].height = 0;
+  p->pi_ViewOptionSet = 1;
+  p->pi_VisibleEndChannels[0] = 1;
+  DrawWindowButtons(p, nullptr);
+  EXPECT_EQ(g->window[15].flags & kViewButtonChecked, 0);
+  EXPECT_NE(g->window[16].flags & kViewButtonChecked, 0);
+  p->pi_ViewOptionSet = 0;
+  DrawWindowButtons(p, nullptr);
+  EXPECT_EQ(g->window[16].flags & kViewButtonChecked, 0);
+  SetToolModeIndex(3);
+  DrawToolModeButtons(p, nullptr);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ((g->window[9 + i].flags & kViewButtonChecked) != 0, i == 3) << i;
+  SetToolModeIndex(0);
+  // A toggle flips the checked bit.
+  ToggleViewButton(p, &g->window[15]);
+  EXPECT_NE(g->window[15].flags & kViewButtonChecked, 0);
+  // No headers in a wave window.
+  EXPECT_FALSE(IsHeaderPane(p, 0));
+  EXPECT_FALSE(IsTrackHeaderShown(p, 0));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// An analysis dialog that wants the ruler and counts its beat-mark calls.
+class FakeBeatDialog : public BeatAnalysisDialog {
+ public:
+  bool RulerShown() const override { return true; }
+  void DrawBeatMarks(HDC, ProjektInfo* project, const ViewMapping*, bool firstLane) override {
+    ++calls;
+    firstLanes += firstLane ? 1 : 0;
+    unitSeen = project->pi_TimeUnit;
+  }
+  int calls = 0;
+  int firstLanes = 0;
+  int32_t unitSeen = -1;
+};
+
+// The preview drawn into a real dialog's placeholder, its lanes left in the
+// dialog's coordinates, the analysis dialog's ruler and marks.
+TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
+  const std::string path = SoxWave("preview", 1, 16, 10.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->pi_Mode, 1);
+  ui::dlg::DialogTemplate t;
+  t.caption = "Preview";
+  t.cx = 220;
+  t.cy = 120;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
+  t.fontFace = "MS Sans Serif";
+  t.pointSize = 8;
+  // The placeholder itself is never seen: the preview takes its place.
+  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, 60, 0, 0});
+  ::RegisterStandardControls();
+  CDialog dialog;
+  ASSERT_TRUE(dialog.CreateIndirect(t, frame_));
+  ui::testing::Pump();
+  RECT r{};
+  dialog.GetDlgItem(kPreviewControl)->GetWindowRect(&r);
+  dialog.ScreenToClient(&r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  SampleInfo* track = GetTrack(p, 0);
+  const int64_t first = track->si_Views[0].vm_First, last = track->si_Views[0].vm_Last;
+
+  // Nothing without a dialog, a control or tracks.
+  EXPECT_EQ(DrawProjectPreview(nullptr, &dialog, nullptr, nullptr), 0);
+  EXPECT_EQ(DrawProjectPreview(p, frame_, nullptr, nullptr), 0);  // not a dialog
+  p->pi_Mode = 0;
+  EXPECT_EQ(DrawProjectPreview(p, &dialog, nullptr, nullptr), 0);
+  p->pi_Mode = 1;
+
+  // The dialog's client pixels.
+  auto clientShot = [&] {
+    const QImage whole = ui::testing::Snapshot(dialog.m_hWnd);
+    RECT window{}, client{};
+    ::GetWindowRect(dialog.m_hWnd, &window);
+    ::GetClientRect(dialog.m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(dialog.m_hWnd, &origin);
+    return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+  };
+  WaveDrawOptions options;
+  ASSERT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
+  const QImage shot = clientShot();
+  ui::testing::SaveSnapshot(shot, "dialog-preview");
+  // The lane fills the placeholder: background and the tone's wave.
+  const QRect inside(r.left + 2, r.top + 1, w - 4, h - 4);
+  EXPECT_GT(CountColour(shot, inside, GetPreviewColours().wave), w * 10);
+  EXPECT_GT(CountColour(shot, inside, GetPreviewColours().background) + CountColour(shot, inside, GetPreviewColours().wave),
+            w * (h - 4) * 9 / 10);
+  // Afterwards the mapping describes the lane in the dialog, its section kept.
+  const int e = (h - 2) / 1 + 2;
+  const ViewMapping& m = track->si_Views[0];
+  EXPECT_EQ(m.vm_X0, r.left);
+  EXPECT_EQ(m.vm_Y0, r.top);
+  EXPECT_EQ(m.vm_Width, w);
+  EXPECT_EQ(m.vm_Height, e);
+  EXPECT_EQ(m.vm_First, first);
+  EXPECT_EQ(m.vm_Last, last);
+  EXPECT_EQ(options.perPixel, 1);
+  EXPECT_EQ(options.drawFlags[0], 1);
+  const ViewMapping& bar = p->pi_PositionSectionBars[0];
+  EXPECT_EQ(bar.vm_X0, r.left + 1);
+  EXPECT_EQ(bar.vm_Y0, r.bottom + 10);
+  EXPECT_EQ(bar.vm_Width, w - 4);
+  EXPECT_EQ(bar.vm_Height, 10);
+
+  // With the analysis dialog open: its marks once per lane and the ruler
+  // drawn in time code, the project's unit and range given back.
+  FakeBeatDialog beats;
+  SetBeatAnalysisDialog(&beats);
+  p->pi_TimeUnit = 1;
+  p->pi_RangeInfo.ri_Left = 1000;
+  p->pi_RangeInfo.ri_Right = 5000;
+  ASSERT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
+  SetBeatAnalysisDialog(nullptr);
+  EXPECT_EQ(beats.calls, 1);
+  EXPECT_EQ(beats.firstLanes, 1);
+  EXPECT_EQ(p->pi_TimeUnit, 1);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 1000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 5000);
+  const QImage ruled = clientShot();
+  ui::testing::SaveSnapshot(ruled, "dialog-preview-ruler");
+  EXPECT_NE(ruled.copy(r.left, r.top - kPreviewRulerHeight, w, kPreviewRulerHeight),
+            shot.copy(r.left, r.top - kPreviewRulerHeight, w, kPreviewRulerHeight));
+  dialog.DestroyWindow();
+}
+
+// Samples up to width x 128 frames per section, the overview beyond (the
+// lanes' rule); the samples per pixel follow the level drawn.
+TEST_F(ProjectWindowTest, ThePreviewDrawsFromTheOverviewOnlyBeyondWidthTimes128) {
+  const std::string path = SoxWave("levels", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = GetTrack(p, 0);
+  ASSERT_NE(s->si_Peak, nullptr);
+  struct Case {
+    int64_t span;
+    double perPixel;
+  };
+  const Case cases[] = {{100 * 128, 1.0}, {100 * 128 + 1, 1.0 / 128}, {100 * 128 - 1, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.span);
+    ViewMapping m = s->si_Views[0];
+    m.vm_Width = 100;
+    m.vm_First = 0;
+    m.vm_Last = c.span;
+    WaveDrawOptions o;
+    o.samplesPerPixel = 1.0;
+    EXPECT_EQ(DrawWaveAtBestResolution(nullptr, p, s, &m, nullptr, static_cast<COLORREF>(-1), &o), 0);
+    EXPECT_DOUBLE_EQ(o.samplesPerPixel, c.perPixel);
+    EXPECT_EQ(m.vm_Last, c.span);
+  }
+  RECT strip{};
+  ViewMapping m{};
+  m.vm_X0 = 5;
+  m.vm_Y0 = 40;
+  m.vm_Width = 30;
+  GetRulerStripAbove(&strip, &m);
+  EXPECT_EQ(strip.left, 5);
+  EXPECT_EQ(strip.top, 25);
+  EXPECT_EQ(strip.right, 35);
+  EXPECT_EQ(strip.bottom, 40);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// "Find similar audio pattern" run as the document command: a clip of
+// the range is made, the dialog finds its passages while the sensitivity
+// moves, OK keeps them as numbered ranges, Cancel removes them.
+TEST_F(ProjectWindowTest, TheSimilarAudioSearchMarksTheClipsPassages) {
+  constexpr int kUnit = 2205;  // one colour per 50 ms at 44.1 kHz
+  ProjektInfo* p = Wave("similar", kUnit * 20);
+  ASSERT_NE(p, nullptr);
+  // A loud interval every fifth, quiet ones between.
+  projecttest::FillMonoWave(p, kUnit * 20, [](int64_t i) {
+    const bool loud = (i / kUnit) % 5 == 0;
+    return ((i / 30) % 2 ? 1 : -1) * (loud ? 12000 : 40);
+  });
+  SetSimilarityThreshold(kSimilarityDefault);
+  ASSERT_EQ(GetClipProjekt(1), nullptr);
+  ::RegisterStandardControls();
+
+  // Without a clip and a range: the range is asked for, no dialog.
+  int dialogs = 0;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    ++dialogs;
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  shown_.clear();
+  EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
+  EXPECT_EQ(dialogs, 0);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find("marked Field"), std::string::npos);
+
+  // A loud and a quiet interval as the pattern: four passages.
+  p->pi_RangeInfo.ri_Left = 0;
+  p->pi_RangeInfo.ri_Right = 2 * kUnit;
+  std::string percent, found, atTop, atBottom, back;
+  std::vector<int64_t> matches;
+  auto text = [](HWND h, int id) {
+    char buffer[64] = {};
+    ::GetDlgItemText(h, id, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  auto scroll = [](HWND h, UINT code) {
+    ::SendMessage(h, WM_VSCROLL, MAKEWPARAM(code, 0),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(h, kSimilarSensitivityBar)));
+  };
+  ui::win::SetModalLoopHook([&](HWND h) {
+    percent = text(h, kSimilarPercentText);
+    found = text(h, kSimilarResultText);
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "similar-audio");
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (std::string(m->ml_Name) == "Match") matches.push_back(m->ml_Position);
+    }
+    scroll(h, SB_BOTTOM);  // threshold 0: nothing is close enough
+    atBottom = text(h, kSimilarResultText) + " " + text(h, kSimilarPercentText);
+    scroll(h, SB_TOP);
+    atTop = text(h, kSimilarResultText) + " " + text(h, kSimilarPercentText);
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
+  EXPECT_EQ(percent, "20 %");
+  EXPECT_EQ(found, "4 matches found");
+  EXPECT_EQ(matches, (std::vector<int64_t>{0, 5 * kUnit, 10 * kUnit, 15 * kUnit}));
+  EXPECT_EQ(atBottom, "0 matches found 0 %");
+  EXPECT_EQ(atTop, "4 matches found 100 %");
+  // OK: every match a range entry numbered from 20, the range as it was,
+  // the clip made for the search closed again.
+  std::vector<std::string> names;
+  for (auto* r = ListFirstAs<MarkerListEntry>(&p->pi_Ranges); r; r = ListNextAs(r)) {
+    names.push_back(r->ml_Name);
+    EXPECT_EQ(r->ml_End - r->ml_Position, 2 * kUnit);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"20", "21", "22", "23"}));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 2 * kUnit);
+  EXPECT_EQ(GetClipProjekt(1), nullptr);
+  EXPECT_EQ(SimilarityThreshold(), kSimilarityMaximum);  // kept for the next run
+
+  // Cancel takes the markers away again; the user's own markers stay.
+  MarkerRequest own;
+  own.start = own.end = 777;
+  own.name = "Mine";
+  own.mode = kMarkerRequestNew;
+  ASSERT_NE(NewCursorEntry(p, own, 0), nullptr);
+  ui::win::SetModalLoopHook([&](HWND h) {
+    percent = text(h, kSimilarPercentText);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(percent, "100 %");
+  std::vector<std::string> left;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) left.push_back(m->ml_Name);
+  EXPECT_EQ(left, (std::vector<std::string>{"Mine"}));
+  SetSimilarityThreshold(kSimilarityDefault);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The help-assistant panel's actions reach the view as message 1178; its
+// texts come from outside the program, so each kind takes only its own
+// sort of text and nothing else is started or run.
+TEST_F(ProjectWindowTest, TheAssistantPanelsActionsRunOnlyWhatTheirKindAllows) {
+  const std::string path = SoxWave("assistant", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  // A main menu with the zoom command, in place of any other test's.
+  const ui::dlg::MenuResource* before = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
+  const std::optional<ui::dlg::MenuResource> kept =
+      before != nullptr ? std::optional<ui::dlg::MenuResource>(*before) : std::nullopt;
+  ui::dlg::ProgramModule().AddMenu(kMainMenuResource,
+                                   {ui::dlg::MenuPopup("&View", {ui::dlg::MenuCommand(kCmdZoomIn, "Zoom &in")})});
+  std::string menuPath;
+  ASSERT_TRUE(GetMenuPathOfCommand(&menuPath, kCmdZoomIn, true));
+  std::vector<std::vector<std::string>> started;
+  ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
+    started.push_back(argv);
+    return 42u;
+  });
+  const std::string doc = "/tmp/rx-view-" + std::to_string(getpid()) + "-help.pdf";
+  const std::string script = "/tmp/rx-view-" + std::to_string(getpid()) + "-help.sh";
+  for (const std::string& f : {doc, script}) {
+    std::ofstream(f) << "x";
+    files_.push_back(f);
+  }
+  struct Case {
+    int kind;
+    std::string text;
+    int answer;
+    bool starts;
+  };
+  const Case cases[] = {
+      {2, "https://example.org/help.html", 1, true},
+      {2, doc, 1, true},
+      {2, script, 0, false},                  // not a reading kind
+      {2, "file:///etc/passwd", 0, false},
+      {2, "/tmp/rx-view-none.pdf", 0, false},  // not there
+      {3, "../../../../../../tmp/rx-view-" + std::to_string(getpid()) + "-help.pdf", 0, false},
+      {3, "/etc/passwd", 0, false},
+      {4, "12; rm -rf", 0, false},
+      {5, "4711", 0, false},                  // no menu has it
+      {5, std::to_string(kCmdZoomIn) + " ", 0, false},
+      {5, "99999999", 0, false},
+      {1, "../../clip.avi", 0, false},
+      {1, "intro.exe", 0, false},
+      {9, "anything", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    started.clear();
+    EXPECT_EQ(::SendMessage(view->m_hWnd, kMsgAssistantAction, c.kind, reinterpret_cast<LPARAM>(c.text.c_str())),
+              c.answer);
+    ASSERT_EQ(started.size(), c.starts ? 1u : 0u);
+    if (c.starts) {
+      EXPECT_EQ(started[0].back(), c.text);
+    }
+  }
+  // A menu command is posted to the main window: zoom in.
+  (void)Shot(view);  // the first paint lays the window out
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const int64_t whole = m->vm_Last - m->vm_First;
+  const std::string zoom = std::to_string(kCmdZoomIn);
+  EXPECT_EQ(::SendMessage(view->m_hWnd, kMsgAssistantAction, 5, reinterpret_cast<LPARAM>(zoom.c_str())), 1);
+  ui::testing::Pump();
+  EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
+  ui::win::SetDesktopLauncher({});
+  if (kept) ui::dlg::ProgramModule().AddMenu(kMainMenuResource, *kept);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The marker lookups and copies the other edits call, on a wave project
+// with markers at 1000, 5000 and 9000.
+TEST_F(ProjectWindowTest, MarkersAreFoundNearAPositionCopiedWholeOrScaledAndSetAtTheRange) {
+  ProjektInfo* p = Wave("near", 100000);
+  for (int64_t at : {1000, 5000, 9000}) {
+    MarkerRequest m;
+    m.start = m.end = at;
+    m.mode = kMarkerRequestNew;
+    const std::string name = std::to_string(at / 1000);
+    m.name = name.c_str();
+    ASSERT_NE(NewCursorEntry(p, m, 0), nullptr);
+  }
+  struct Near {
+    int64_t position;
+    int direction;
+    int64_t found;  // -1: none
+  };
+  const Near cases[] = {{5000, -1, 1000}, {5000, 1, 9000}, {5000, 0, 5000}, {1000, -1, -1},
+                        {9000, 1, -1},    {4999, 0, -1},   {0, 1, 1000}};
+  for (const Near& c : cases) {
+    SCOPED_TRACE(c.position * 10 + c.direction);
+    const MarkerListEntry* m = FindMarkerNear(p, c.position, c.direction, kEntryMarker, -1);
+    EXPECT_EQ(m != nullptr ? m->ml_Position : -1, c.found);
+  }
+  EXPECT_EQ(FindMarkerNear(p, 5000, 0, kEntryRange, -1), nullptr);
+  EXPECT_NE(FindMarkerNear(p, 5000, 0, kEntryRange, kEntryMarker), nullptr);
+  EXPECT_EQ(GetEntryPosition(FindMarkerByName(p, "9")), 9000);
+  EXPECT_EQ(GetEntryPosition(nullptr), 0);
+  EXPECT_EQ(FindMarkerByName(p, "90"), nullptr);
+  EXPECT_EQ(FindMarkerInList(p, FindMarkerByName(p, "5")), FindMarkerByName(p, "5"));
+
+  // The whole copy takes the marker at the end too; the scaled copy lands
+  // the markers at their scaled positions within the span.
+  ProjektInfo* whole = Wave("whole", 100000);
+  CopyAllMarkers(p, whole, 1000, 9000, 0, 0);
+  EXPECT_EQ(whole->pi_MarkerCount[0], 3);
+  ProjektInfo* scaled = Wave("scaled", 100000);
+  CopyMarkersScaled(p, scaled, 2000, 18000, 2.0);  // 2000, 10000, 18000: the last outside
+  ASSERT_EQ(scaled->pi_MarkerCount[0], 2);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Position, 0);
+  EXPECT_EQ(ListLastAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Position, 8000);
+  EXPECT_STREQ(ListLastAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Name, "5");
+
+  // "S" and "E" at the range's ends; an empty range is refused.
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 300;
+  shown_.clear();
+  EXPECT_FALSE(SetRangeBorderMarkers(p));
+  EXPECT_EQ(shown_.size(), 1u);
+  p->pi_RangeInfo.ri_Left = 5000;
+  p->pi_RangeInfo.ri_Right = 7000;
+  ASSERT_TRUE(SetRangeBorderMarkers(p));
+  EXPECT_EQ(FindMarkerByName(p, "S")->ml_Position, 5000);  // the marker "5" there, renamed
+  EXPECT_EQ(FindMarkerByName(p, "5"), nullptr);
+  EXPECT_EQ(FindMarkerByName(p, "E")->ml_Position, 7000);
+
+  // A stored range comes back; going to a marker puts the cursor there.
+  ASSERT_NE(StoreRange(p, 3), nullptr);
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 0;
+  EXPECT_TRUE(GoToStoredRange(p, 3));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 5000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 7000);
+  EXPECT_FALSE(GoToStoredRange(p, 4));
+  ASSERT_NE(GoToMarker(p, 9, 0), nullptr);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 9000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 9000);
+  EXPECT_EQ(GoToMarker(p, 7, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The range's ends nudged through the window's commands by two pixels of
+// the section, held to the project and kept in order.
+TEST_F(ProjectWindowTest, TheRangeBordersMoveByTwoPixelsThroughTheCommands) {
+  const std::string path = SoxWave("nudge", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_GT(m->vm_Width, 0);
+  const int64_t step = 2 * ((m->vm_Last - m->vm_First) / m->vm_Width);
+  ASSERT_GT(step, 1);
+  const int64_t length = p->pi_Length;
+  struct Case {
+    int64_t left, right;
+    unsigned command;
+    int64_t wantLeft, wantRight;
+  };
+  const Case cases[] = {
+      {10000, 20000, kCmdNudgeRangeStartLeft, 10000 - step, 20000},
+      {10000, 20000, kCmdNudgeRangeStartLeft + 1, 10000 + step, 20000},
+      {10000, 20000, kCmdNudgeRangeStartLeft + 2, 10000, 20000 - step},
+      {10000, 20000, kCmdNudgeRangeEndRight, 10000, 20000 + step},
+      {0, 20000, kCmdNudgeRangeStartLeft, 0, 20000},                // held at 0
+      {100, length, kCmdNudgeRangeEndRight, 100, length},           // held at the end
+      {1000, 1001, kCmdNudgeRangeStartLeft + 1, 1001, 1000 + step},  // the start passes the end: swapped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command * 100000 + c.left);
+    p->pi_RangeInfo.ri_Left = c.left;
+    p->pi_RangeInfo.ri_Right = c.right;
+    p->pi_RangeInfo.ri_StartChannel = p->pi_RangeInfo.ri_EndChannel = -1;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.wantRight);
+    EXPECT_EQ(p->pi_RangeInfo.ri_StartChannel, 0);  // a range without tracks gets them all
+    EXPECT_EQ(p->pi_RangeInfo.ri_EndChannel, p->pi_Mode - 1);
+  }
+
+  // A real range without tracks takes those of the last range; a cursor does not.
+  RangeInfo r{};
+  r.ri_Left = 5;
+  r.ri_Right = 50;
+  r.ri_StartChannel = r.ri_EndChannel = -1;
+  p->pi_RangeHistory[0].ri_StartChannel = 0;
+  p->pi_RangeHistory[0].ri_EndChannel = 3;
+  FillChannelSpan(p, &r);
+  EXPECT_EQ(r.ri_StartChannel, 0);
+  EXPECT_EQ(r.ri_EndChannel, 3);
+  RangeInfo cursor{};
+  cursor.ri_Left = cursor.ri_Right = 9;
+  cursor.ri_StartChannel = cursor.ri_EndChannel = -1;
+  FillChannelSpan(p, &cursor);
+  EXPECT_EQ(cursor.ri_StartChannel, -1);
 }
 
 }  // namespace

@@ -2,13 +2,20 @@
 #include "shell/services/storage_colourwave.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "effects/restoration/applause_detector.h"
 #include "engine/core/lists.h"
 #include "engine/project/objects.h"
 #include "engine/storage/cursor.h"
+#include "engine/import/hdpload.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/edit_test_util.h"
 #include "engine/tests/project_test_util.h"
+#include "platform/base/files.h"
+#include "shell/document/vel4_doc.h"
 
 namespace rx {
 namespace {
@@ -103,6 +110,84 @@ TEST_F(ColourWave, FirstTrackObjectsCarryTheirColours) {
   ASSERT_TRUE(objects[0].read && objects[0].read(2037, 1, &v));
   EXPECT_EQ(v, 37.0f);
   EXPECT_TRUE(ApplauseObjectsOfFirstTrack(nullptr).empty());
+}
+
+
+// The colour chunks go through the program's own save and load of wave
+// projects: what a user's save writes, with the bytes the format fixes.
+class ColourChunkFile : public edittest::EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    saved_ = projectfile::GetProjectFileHooks();
+    InstallColourChunkHooks();
+  }
+  void TearDown() override {
+    projectfile::GetProjectFileHooks() = saved_;
+    EditTest::TearDown();
+  }
+  // Index 0, 50 ms, three colours.
+  static std::string Body() {
+    return std::string("\0\0\0\0\x32\0\0\0\x03\0\0\0", 12) + std::string("\x33\x22\x11\0\x66\x55\x44\0\x99\x88\x77\0", 12);
+  }
+  static void Give(ProjektInfo* p) {
+    const std::string b = Body();
+    ASSERT_TRUE(ReadColourChunk(p, reinterpret_cast<const uint8_t*>(b.data()), b.size()));
+  }
+  static std::string FileOf(ProjektInfo* p) {
+    std::string bytes;
+    EXPECT_TRUE(platform::ReadWholeFile(projectfile::ProjektFilePath(p), bytes));
+    return bytes;
+  }
+  static int Count(const std::string& bytes, const std::string& what) {
+    int n = 0;
+    for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) ++n;
+    return n;
+  }
+  projectfile::ProjectFileHooks saved_;
+};
+
+TEST_F(ColourChunkFile, AHardDiskSaveWritesTheColoursAndTheLoadTakesThemBack) {
+  ProjektInfo* p = Ramp("colours.wav", 5000, true);
+  ASSERT_NE(p, nullptr);
+  Give(p);
+  ASSERT_EQ(SaveProjekt(p, 0, 0, 0), 1);
+  const std::string chunk = std::string("cson\x18\0\0\0", 8) + Body();
+  std::string bytes = FileOf(p);
+  ASSERT_EQ(Count(bytes, chunk), 1);
+  // Behind the project info, as the form orders its chunks.
+  EXPECT_GT(bytes.find(chunk), bytes.find("PROI"));
+
+  // Data that was dropped is not written, although the file it replaces had it.
+  DiscardSampleColourData(ListFirstAs<SampleInfo>(&p->pi_Samples));
+  p->pi_ChangeCount = 1;
+  ASSERT_EQ(SaveProjekt(p, 0, 0, 0), 1);
+  EXPECT_EQ(Count(FileOf(p), "cson"), 0);
+
+  // Saved again with the colours, closed and opened: the colours are back.
+  Give(p);
+  p->pi_ChangeCount = 1;
+  ASSERT_EQ(SaveProjekt(p, 0, 0, 0), 1);
+  const std::string path = projectfile::ProjektFilePath(p);
+  ASSERT_EQ(CloseProjekt(p, 0), 1);
+  ProjektInfo* again = LoadWaveProjectFile(path, false);
+  ASSERT_NE(again, nullptr);
+  const SampleColourData* d = GetSampleColourData(ListFirstAs<SampleInfo>(&again->pi_Samples));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->colours, (std::vector<uint32_t>{0x112233, 0x445566, 0x778899}));
+  EXPECT_EQ(d->framesPerColour, 2205);
+}
+
+TEST_F(ColourChunkFile, ARamSaveWritesTheColoursToo) {
+  ProjektInfo* p = Ramp("ram", 5000);
+  ASSERT_NE(p, nullptr);
+  Give(p);
+  projectfile::ProjectFileDocument doc;
+  std::string error;
+  ASSERT_TRUE(projectfile::BuildRamProjectDocument(p, &doc, &error)) << error;
+  const std::string bytes = projectfile::WriteProjectFileBytes(doc);
+  EXPECT_EQ(Count(bytes, std::string("cson\x18\0\0\0", 8) + Body()), 1);
+  EXPECT_EQ(Count(bytes, "cson"), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/view/caption_status.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,9 @@
 #include "engine/periphery/waveview.h"
 #include "engine/project/projects.h"
 #include "engine/services/strings.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/systembase.h"
+#include "io/formats/decoded_source.h"
 #include "io/services/project_io.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
@@ -36,6 +40,23 @@ std::string ClockText(const ProjektInfo* p, int64_t frames) {
   return FormatPositionInProjektUnit(&clock, frames);
 }
 
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+// Another open project of the list with a window and the same file name:
+// then only the full path tells the two captions apart.
+bool NameShownTwice(const ProjektInfo* p, const std::string& name, const ListHeader& list) {
+  for (const ProjektInfo* o = ListFirstAs<ProjektInfo>(&list); o; o = ListNextAs(o)) {
+    if (o != p && o->pi_Window != nullptr && SameNameNoCase(FileNamePart(o->pi_Name), name)) return true;
+  }
+  return false;
+}
+
+std::string FullPathOf(const ProjektInfo* p) { return JoinPath(p->pi_Folder, FileNamePart(p->pi_Name)); }
+
 }  // namespace
 
 const ProjektInfo* CaptionSubject(const ProjektInfo* window) {
@@ -60,13 +81,25 @@ std::string BuildWindowCaption(const ProjektInfo* window) {
 std::string BuildProjectCaption(const ProjektInfo* p) {
   if (p == nullptr) return {};
   // A wave view of an arrangement is described by the wave it shows.
+  std::string name = FileNamePart(p->pi_Name);
+  bool named = false;
   if (p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0) {
-    if (const ProjektInfo* wave = periphery::GetLinkedWaveProjekt(p); wave != nullptr && wave != p) p = wave;
+    if (SysBase != nullptr && (NameShownTwice(p, name, SysBase->sb_Projekts) ||
+                               NameShownTwice(p, name, SysBase->sb_PLProjekts))) {
+      name = FullPathOf(p);
+      named = true;
+    }
+    if (const ProjektInfo* wave = periphery::GetLinkedWaveProjekt(p); wave != nullptr && wave != p) {
+      p = wave;
+      if (!named) name = FileNamePart(p->pi_Name);
+    }
   }
   const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
   if (first == nullptr) return {};
   const std::string modified = p->pi_ChangeCount != 0 ? " *" : "";
-  const std::string name = FileNamePart(p->pi_Name);
+  if (!named && p->pi_Kind == kProjektWave && SysBase != nullptr && NameShownTwice(p, name, SysBase->sb_Projekts)) {
+    name = FullPathOf(p);
+  }
   if (p->pi_Kind == kProjektVirtual) return name;
   if (p->pi_Kind != kProjektWave) return " " + std::string(p->pi_Name) + " ";
   int tracks = 0;
@@ -85,7 +118,10 @@ std::string BuildProjectCaption(const ProjektInfo* p) {
                   p->pi_Rate, ClockText(p, p->pi_Length).c_str(), FormatGroupedNumber64(bytes).c_str(),
                   modified.c_str());
   }
-  return text;
+  std::string caption = text;
+  // Audio decoded from a compressed or read-only file says which.
+  if (IsProjectSourceDecoded(p)) caption += "  (" + DecodedSourceFormatName(p) + ")";
+  return caption;
 }
 
 void UpdateProjectCaption(ProjektInfo* project) {

@@ -1,5 +1,6 @@
 #include "shell/view/markers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,10 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/edit/marker_list.h"
+#include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
+#include "shell/services/project_view.h"
+#include "shell/view/section.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"
 
@@ -18,6 +23,7 @@ namespace rx {
 namespace {
 
 constexpr uint32_t kCdBits = kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther;
+constexpr int kDefineFieldUndoText = 512;  // "Define Field"
 
 bool KindOk(const ProjektInfo* p, const char* what) {
   if (p != nullptr && (p->pi_Kind == kProjektWave || p->pi_Kind == kProjektVirtual)) return true;
@@ -29,7 +35,10 @@ bool IsFNumber(const char* name) { return name != nullptr && name[0] == 'F' && I
 
 const char* NameOf(const MarkerListEntry* e) { return e->ml_Name != nullptr ? e->ml_Name : ""; }
 
-void CopyAttributes(MarkerListEntry* target, const MarkerListEntry* source, uint32_t flags) {
+}  // namespace
+
+void CopyMarkerAttributes(MarkerListEntry* target, const MarkerListEntry* source, uint32_t flags) {
+  if (target == nullptr || source == nullptr) return;
   target->ml_TypeBits = source->ml_TypeBits;
   if ((flags & 0x4000) == 0) {
     target->ml_StartChannel = source->ml_StartChannel;
@@ -46,8 +55,6 @@ void CopyAttributes(MarkerListEntry* target, const MarkerListEntry* source, uint
     SetMarkerCdGenre(target, source->ml_CdExt->genre, source->ml_CdExt->genreNumber);
   }
 }
-
-}  // namespace
 
 MarkerListEntry* NewRangeEntry(ProjektInfo* project, const MarkerRequest& r) {
   if (!KindOk(project, "NewRangeEntry")) return nullptr;
@@ -186,7 +193,7 @@ uint32_t CopyMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, in
       r.name = NameOf(m);
       MarkerListEntry* c = NewCursorEntry(target, r, list);
       if (c == nullptr) continue;
-      CopyAttributes(c, m, flags);
+      CopyMarkerAttributes(c, m, flags);
       if ((flags & 0x80000) != 0) (void)MergeDuplicateMarker(target, c, list);
     }
   }
@@ -208,6 +215,7 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
     e->ml_StartChannel = range.ri_Top;
     e->ml_EndChannel = range.ri_Bottom;
     project->pi_CurrentRangeEntry = e;
+    CreateUndoProjekt(project, kDefineFieldUndoText, 0, 0, 0);
     return e;
   }
   MarkerRequest r;
@@ -216,7 +224,9 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
   r.boundA = range.ri_Bottom;
   r.boundB = range.ri_Top;
   r.name = name;
-  return NewRangeEntry(project, r);
+  MarkerListEntry* made = NewRangeEntry(project, r);
+  if (made != nullptr) CreateUndoProjekt(project, kDefineFieldUndoText, 0, 0, 0);
+  return made;
 }
 
 MarkerListEntry* SetMarker(ProjektInfo* project, int n, int64_t position) {
@@ -241,6 +251,124 @@ MarkerListEntry* SetMarker(ProjektInfo* project, int n, int64_t position) {
   }
   r.name = name.c_str();
   return NewCursorEntry(project, r, 0);
+}
+
+
+uint32_t CopyAllMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, int64_t offset,
+                        uint32_t flags) {
+  return CopyMarkers(source, target, start, end + 1, offset, flags | 0x9000, 0.0);
+}
+
+void CopyMarkersScaled(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, double ratio) {
+  if (source == nullptr || target == nullptr) return;
+  MarkerRequest r;
+  r.mode = kMarkerRequestFind;
+  for (int list = 0; list < 2; ++list) {
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&source->pi_Markers[list]); m; m = ListNextAs(m)) {
+      // A double ratio and 64-bit positions: a long project's markers land exactly.
+      const int64_t at = std::llround(static_cast<double>(m->ml_Position) * ratio);
+      if (at < start || at >= end) continue;
+      r.start = r.end = at - start;
+      r.name = NameOf(m);
+      if (MarkerListEntry* c = NewCursorEntry(target, r, list)) CopyMarkerAttributes(c, m, 0);
+    }
+  }
+}
+
+MarkerListEntry* FindMarkerByName(ProjektInfo* project, const char* name) {
+  if (project == nullptr || name == nullptr) return nullptr;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (std::strcmp(NameOf(m), name) == 0) return m;
+  }
+  return nullptr;
+}
+
+MarkerListEntry* FindMarkerInList(ProjektInfo* project, const MarkerListEntry* marker) {
+  if (project == nullptr || marker == nullptr) return nullptr;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (m == marker) return m;
+  }
+  return nullptr;
+}
+
+int64_t GetEntryPosition(const MarkerListEntry* entry) { return entry != nullptr ? entry->ml_Position : 0; }
+
+MarkerListEntry* FindMarkerNear(ProjektInfo* project, int64_t position, int direction, int kind, int otherKind) {
+  if (project == nullptr) return nullptr;
+  const auto fits = [&](const MarkerListEntry* m) {
+    return m->ml_Kind == kind || (otherKind != -1 && m->ml_Kind == otherKind);
+  };
+  if (direction < 0) {
+    for (MarkerListEntry* m = ListLastAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListPrevAs(m)) {
+      if (m->ml_Position < position && fits(m)) return m;
+    }
+    return nullptr;
+  }
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (direction > 0 ? m->ml_Position > position : m->ml_Position == position) {
+      if (fits(m)) return m;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+// The entry's span (a marker: its position) with its bound words becomes
+// the range; playback follows.
+void SelectEntry(ProjektInfo* project, const MarkerListEntry* e) {
+  RangeInfo r = project->pi_RangeInfo;
+  r.ri_Left = e->ml_Position;
+  r.ri_Right = std::max(e->ml_End, e->ml_Position);
+  r.ri_StartChannel = e->ml_StartChannel;
+  r.ri_EndChannel = e->ml_EndChannel;
+  if (r.ri_StartChannel == -1 && r.ri_EndChannel == -1) {
+    r.ri_StartChannel = 0;
+    r.ri_EndChannel = project->pi_Mode - 1;
+  }
+  ApplyRangeSelection(project, r, 0);
+  RestartPlaybackAtCursor(project, 0);
+}
+}  // namespace
+
+bool GoToStoredRange(ProjektInfo* project, int n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "F%d", n);
+  MarkerListEntry* e = FindRangeByName(project, name);
+  if (e == nullptr) return false;
+  SelectEntry(project, e);
+  RefreshProjectWindow(project, 1);
+  return true;
+}
+
+MarkerListEntry* GoToMarker(ProjektInfo* project, int n, int mode) {
+  MarkerListEntry* m = FindNumberedMarker(project, n, mode);
+  if (m == nullptr) return nullptr;
+  SelectEntry(project, m);
+  // Only a marker outside the section moves it.
+  if (ViewMapping* active = GetActiveMapping(project)) {
+    (void)CenterSectionOnPosition(project, active, m->ml_Position, true, true);
+  }
+  RefreshProjectWindow(project, 1);
+  return m;
+}
+
+bool SetRangeBorderMarkers(ProjektInfo* project) {
+  if (project == nullptr) return false;
+  const RangeInfo& range = project->pi_RangeInfo;
+  if (range.ri_Left == range.ri_Right) {
+    ShowNeedsRangeMessage();
+    return false;
+  }
+  MarkerRequest r;
+  r.mode = kMarkerRequestFind;
+  r.start = r.end = range.ri_Left;
+  r.name = "S";
+  const bool left = NewCursorEntry(project, r, 0) != nullptr;
+  r.start = r.end = range.ri_Right;
+  r.name = "E";
+  const bool right = NewCursorEntry(project, r, 0) != nullptr;
+  RefreshProjectWindow(project, 1);
+  return left && right;
 }
 
 }  // namespace rx

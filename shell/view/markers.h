@@ -42,7 +42,33 @@ void CopyRanges(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t
 // 0x40000 ratio from the two rates. Returns flags.
 uint32_t CopyMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, int64_t offset,
                      uint32_t flags, double ratio);
-// The range as "F<n>" (overwriting an F<n> there is); null for an empty range.
+// CopyMarkers over [start, end] (end included) with flags | 0x9000.
+uint32_t CopyAllMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, int64_t offset,
+                        uint32_t flags);
+// Both lists, positions times `ratio` (rounded); those in [start, end)
+// land at position - start, reusing a marker already there.
+void CopyMarkersScaled(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, double ratio);
+// Type bits, the CD texts and ISRC, and (unless flags bit 0x4000) the
+// bound words, flag word and number of `source` into `target`.
+void CopyMarkerAttributes(MarkerListEntry* target, const MarkerListEntry* source, uint32_t flags);
+// List 0 by exact name; the marker itself when it is in list 0.
+MarkerListEntry* FindMarkerByName(ProjektInfo* project, const char* name);
+MarkerListEntry* FindMarkerInList(ProjektInfo* project, const MarkerListEntry* marker);
+// 0 for null.
+[[nodiscard]] int64_t GetEntryPosition(const MarkerListEntry* entry);
+// The nearest marker of list 0 before (direction < 0), after (> 0) or at
+// (0) the position whose pool kind is `kind` (or `otherKind`, -1 none).
+MarkerListEntry* FindMarkerNear(ProjektInfo* project, int64_t position, int direction, int kind, int otherKind);
+// The range stored as "F<n>" selected; false when there is none.
+bool GoToStoredRange(ProjektInfo* project, int n);
+// The cursor to the marker FindNumberedMarker gives, the section centred
+// on it when it lies outside; null when there is none.
+MarkerListEntry* GoToMarker(ProjektInfo* project, int n, int mode);
+// Markers "S" and "E" at the range's ends (markers there reused and
+// renamed); an empty range is refused with the needs-a-range message.
+bool SetRangeBorderMarkers(ProjektInfo* project);
+// The range as "F<n>" (overwriting an F<n> there is) with the undo step
+// "Define Field"; null for an empty range.
 MarkerListEntry* StoreRange(ProjektInfo* project, int n);
 // A marker named "n" (n >= 0; -1 the next free number) at the position
 // (-1: the cursor); a marker of that name moves there.

@@ -7,7 +7,12 @@
 #include "engine/import/hdpload.h"
 #include "engine/import/loader.h"
 #include "engine/projectfile/project_binding.h"
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/shell.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/menus/menu_commands.h"
 #include "shell/view/layout_file.h"
 #include "shell/view/vel4_view.h"
 
@@ -60,6 +65,102 @@ ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int, Proje
 
 bool LoadWindowLayout(const std::string& path, int placeMainWindow, int openProjects) {
   return ReadLayoutFile(path, openProjects != 0, placeMainWindow != 0) > 0;
+}
+
+
+namespace {
+
+// Documents the panel may open: what a reader shows, never what runs.
+bool IsReadingKind(const std::string& ext) {
+  static const char* const kKinds[] = {".htm", ".html", ".pdf", ".txt", ".rtf", ".png", ".jpg", ".gif"};
+  return std::any_of(std::begin(kKinds), std::end(kKinds), [&](const char* e) { return ext == e; });
+}
+
+bool IsWebAddress(const std::string& text) {
+  std::string head = text.substr(0, 8);
+  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+  return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+}
+
+// A path below a folder: relative, no ".." step, no control characters.
+bool StaysBelow(const std::string& relative) {
+  if (relative.empty() || relative[0] == '/' || relative[0] == '\\') return false;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find_first_of("/\\", start);
+    if (end == std::string::npos) end = relative.size();
+    if (relative.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return std::none_of(relative.begin(), relative.end(), [](unsigned char c) { return c < 0x20; });
+}
+
+// A whole decimal number from 1 to 0xFFFF; 0 otherwise.
+unsigned DecimalId(const std::string& text) {
+  if (text.empty() || text.size() > 5) return 0;
+  unsigned v = 0;
+  for (unsigned char c : text) {
+    if (!std::isdigit(c)) return 0;
+    v = v * 10 + (c - '0');
+  }
+  return v <= 0xFFFF ? v : 0;
+}
+
+int OpenWithShell(const std::string& target) {
+  return reinterpret_cast<uintptr_t>(ShellExecute(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED)) > 32
+             ? 1
+             : 0;
+}
+
+}  // namespace
+
+int PlayTutorialVideo(const std::string& name) {
+  static const char* const kVideo[] = {".avi", ".mpg", ".mov", ".qt", ".qvx", ".wmv", ".asf"};
+  const std::string ext = Extension(name);
+  if (name.find_first_of("/\\") != std::string::npos || !StaysBelow(name) ||
+      std::none_of(std::begin(kVideo), std::end(kVideo), [&](const char* e) { return ext == e; })) {
+    return FALSE;
+  }
+  const std::string folder = platform::ProgramFolder();
+  if (folder.empty() || !platform::FileExists(folder + "/Tutorials/" + name)) return FALSE;
+  // The project windows have no video display yet: nothing can play it.
+  return FALSE;
+}
+
+int RunAssistantAction(int kind, const char* text) {
+  if (text == nullptr) return 0;
+  const std::string t(text);
+  switch (kind) {
+    case 1:
+      return PlayTutorialVideo(t);
+    case 2:
+      if (IsWebAddress(t)) return OpenWithShell(t);
+      return IsReadingKind(Extension(t)) && platform::FileExists(t) ? OpenWithShell(t) : 0;
+    case 3: {
+      if (!StaysBelow(t) || !IsReadingKind(Extension(t))) return 0;
+      const std::string folder = platform::ProgramFolder();
+      const std::string path = folder + "/" + t;
+      return !folder.empty() && platform::FileExists(path) ? OpenWithShell(path) : 0;
+    }
+    case 4: {
+      const unsigned topic = DecimalId(t);
+      CWinApp* app = AfxGetApp();
+      if (topic == 0 || app == nullptr) return 0;
+      app->WinHelp(topic);
+      return 1;
+    }
+    case 5: {
+      const unsigned id = DecimalId(t);
+      std::string path;
+      CWinApp* app = AfxGetApp();
+      // Only what the user could choose from the menus themselves.
+      if (id == 0 || app == nullptr || app->m_pMainWnd == nullptr || !GetMenuPathOfCommand(&path, id, true)) return 0;
+      ::PostMessage(app->m_pMainWnd->GetSafeHwnd(), WM_COMMAND, id, 0);
+      return 1;
+    }
+    default:
+      return 0;
+  }
 }
 
 }  // namespace rx

@@ -19,6 +19,24 @@ inline constexpr uint32_t kOpenNotShown = 0x80000;
 ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int quiet, ProjektInfo* target,
                             ProjektInfo** out, uint32_t flags);
 
+// The help-assistant panel's message to a project view: wParam the
+// action kind, lParam the text (a NUL-terminated string the panel owns).
+inline constexpr unsigned kMsgAssistantAction = 1178;
+
+// A tutorial video of the program's "Tutorials" folder by its file name.
+// FALSE for a name that is not a plain file name of a video kind, a file
+// that is not there, and while videos cannot be shown.
+int PlayTutorialVideo(const std::string& name);
+
+// The panel's action: 1 plays a tutorial video, 2 opens a web address or a
+// document, 3 opens a document of the program's folder, 4 shows a help
+// topic, 5 runs a command of the program's menus. The text comes from
+// the panel's content, which the program does not control: each kind takes
+// only what it is for (web addresses, documents of reading kinds below the
+// folder, decimal numbers, commands a user could choose from the menus);
+// anything else is refused and nothing runs. 1 when the action ran.
+int RunAssistantAction(int kind, const char* text);
+
 // Restores a window layout file: the main window's placement, the
 // projects with theirs. FALSE when the file holds no window line.
 bool LoadWindowLayout(const std::string& path, int placeMainWindow, int openProjects);

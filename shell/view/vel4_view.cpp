@@ -25,7 +25,9 @@
 #include "engine/project/viewmap.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/drop_files.h"
+#include "shell/view/open_file.h"
 #include "shell/view/section.h"
+#include "shell/view/view_buttons.h"
 
 namespace rx {
 namespace {
@@ -56,8 +58,13 @@ ON_WM_ERASEBKGND()
 ON_WM_SETFOCUS()
 ON_WM_MOUSEACTIVATE()
 ON_WM_DROPFILES()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
 ON_MESSAGE(kMsgRepaintTracks, OnRepaintTracks)
 ON_MESSAGE(kMsgSelectTrack, OnSelectTrackMessage)
+ON_MESSAGE(kMsgAssistantAction, OnAssistantAction)
 ON_COMMAND_RANGE(kCmdSectionToStart, kCmdSectionToEnd, OnSectionCommand)
 ON_COMMAND_RANGE(kCmdScrollStepLeft, kCmdScrollStepRight, OnSectionCommand)
 ON_COMMAND(kCmdZoomInVertical, OnZoomInVertical)
@@ -65,6 +72,7 @@ ON_COMMAND(kCmdZoomOutVertical, OnZoomOutVertical)
 ON_COMMAND(kCmdSplitRange, OnSplitRange)
 ON_COMMAND_RANGE(kCmdObjectEdgeLeft, kCmdMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdExtendObjectEdgeLeft, kCmdExtendMarkerRight, OnJumpCommand)
+ON_COMMAND_RANGE(kCmdNudgeRangeStartLeft, kCmdNudgeRangeEndRight, OnNudgeRangeBorder)
 END_MESSAGE_MAP()
 
 CVel4View::CVel4View() = default;
@@ -97,6 +105,7 @@ void CVel4View::RunLayout() {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   layout_ = LayoutProjectWindow(p, client);
+  PlacePaneButtons(p, layout_.panes, layout_.count);
 }
 
 int CVel4View::OnCreate(CREATESTRUCT* cs) {
@@ -125,6 +134,8 @@ void CVel4View::OnDropFiles(HDROP drop) {
 void CVel4View::OnDestroy() {
   ProjektInfo* p = Projekt();
   if (p != nullptr && GetProjectViewWindow(p) == m_hWnd) SetProjectViewWindow(p, nullptr);
+  // The button under the mouse belongs to this window.
+  ClearHoveredViewButton(p, false);
   CView::OnDestroy();
 }
 
@@ -156,7 +167,44 @@ void CVel4View::OnDraw(CDC* dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   PaintArrangement(p, dc->GetSafeHdc(), layout_, client);
+  for (int pane = 0; pane < layout_.count; ++pane) DrawPaneHeader(p, pane, dc->GetSafeHdc());
   UpdateProjectCaption(p);
+}
+
+LRESULT CVel4View::OnAssistantAction(WPARAM wParam, LPARAM lParam) {
+  return RunAssistantAction(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
+}
+
+void CVel4View::OnMouseMove(UINT, CPoint point) {
+  if (ProjektInfo* p = Projekt()) TrackViewButtonHover(p, point.x, point.y);
+}
+
+void CVel4View::OnLButtonDown(UINT, CPoint point) {
+  ProjektInfo* p = Projekt();
+  int pane = -1, kind = -1;
+  if (p == nullptr || PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) == 0) return;
+  ViewButton& b = GetViewButtons(p)->pane[kind][pane];
+  b.flags |= kViewButtonPressed;
+  DrawViewButton(&b, p, nullptr);
+  pressedPane_ = pane;
+  pressedKind_ = kind;
+  SetCapture();
+}
+
+// A quick second click on a button is a click of its own.
+void CVel4View::OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
+
+void CVel4View::OnLButtonUp(UINT, CPoint point) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || pressedKind_ < 0) return;
+  ::ReleaseCapture();
+  ViewButton& b = GetViewButtons(p)->pane[pressedKind_][pressedPane_];
+  const int kind = pressedKind_;
+  pressedPane_ = pressedKind_ = -1;
+  b.flags &= ~kViewButtonPressed;
+  DrawViewButton(&b, p, nullptr);
+  // A press that slides off the button does nothing, as with any button.
+  if (HitViewButton(&b, point.x, point.y)) ::SendMessage(m_hWnd, WM_COMMAND, kPaneButtonCommands[kind], 0);
 }
 
 void CVel4View::Activate(bool full) {
@@ -244,6 +292,10 @@ void CVel4View::OnJumpCommand(UINT id) {
   } else {
     JumpToMarker(p, extend, left);
   }
+}
+
+void CVel4View::OnNudgeRangeBorder(UINT id) {
+  NudgeRangeBorder(Projekt(), static_cast<int>(id - kCmdNudgeRangeStartLeft));
 }
 
 void CVel4View::OnZoomInVertical() { OnSectionCommand(kCmdZoomInVertical); }

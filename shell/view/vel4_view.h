@@ -68,13 +68,19 @@ class CVel4View : public CView {
   void OnSetFocus(CWnd* old);
   int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
   void OnDropFiles(HDROP drop);
+  void OnMouseMove(UINT flags, CPoint point);
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnLButtonDblClk(UINT flags, CPoint point);
   LRESULT OnRepaintTracks(WPARAM wParam, LPARAM lParam);
   LRESULT OnSelectTrackMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnAssistantAction(WPARAM wParam, LPARAM lParam);
   void OnSectionCommand(UINT id);
   void OnZoomInVertical();
   void OnSplitRange();
   void OnZoomOutVertical();
   void OnJumpCommand(UINT id);
+  void OnNudgeRangeBorder(UINT id);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -86,6 +92,9 @@ class CVel4View : public CView {
   uint32_t clickTime_ = 0;
   int clickX_ = 0;
   int clickY_ = 0;
+  // The pane button held down (its command runs when released over it).
+  int pressedPane_ = -1;
+  int pressedKind_ = -1;
 };
 
 // The view that shows a project, null when none.

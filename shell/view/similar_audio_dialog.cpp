@@ -1,0 +1,224 @@
+#include "shell/view/similar_audio_dialog.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/edit/wave_edits.h"
+#include "engine/playback/transport.h"
+#include "engine/project/objects.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/strings.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/scrollbar.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/dialog_templates.h"
+#include "shell/services/project_view.h"
+#include "shell/services/storage_colourwave.h"
+#include "shell/view/markers.h"
+
+namespace rx {
+
+namespace {
+
+constexpr UINT kSkinFlags = 0x1C000;
+constexpr int kEraseMarkerUndoText = 573;
+constexpr int kStopForAnalysis = 17;
+constexpr int kPageStep = 10;
+constexpr int kMatchesText = 1022;  // "%d matches found"
+
+std::atomic<int> g_threshold{kSimilarityDefault};
+
+void RegisterTemplate() {
+  using namespace dlgt;
+  DialogTemplate t = dlgt::Frame("Find similar audio pattern", 200, 110);
+  Static(t, 1000, "Sensitivity", 10, 8, 80);
+  Static(t, kSimilarPercentText, "", 10, 22, 60);
+  Static(t, kSimilarResultText, "", 10, 60, 150);
+  t.items.push_back({"ScrollBar", kSimilarSensitivityBar, "", 172, 8, 12, 70, SBS_VERT | WS_VISIBLE | WS_TABSTOP, 0});
+  OkCancel(t, 88);
+  Register(kSimilarAudioDialog, std::move(t));
+}
+
+// The bar shows 0 at the bottom and `maximum` at the top.
+void SetScrollBarInverted(HWND bar, int maximum, int value) {
+  ::SetScrollRange(bar, SB_CTL, 0, maximum, FALSE);
+  ::SetScrollPos(bar, SB_CTL, maximum - std::clamp(value, 0, maximum), TRUE);
+}
+
+// The value after a scroll of the inverted bar.
+int HandleInvertedScroll(UINT code, UINT position, HWND bar, int maximum, int value, int page) {
+  int next = value;
+  switch (code) {
+    case SB_LINEUP: next = value + 1; break;
+    case SB_LINEDOWN: next = value - 1; break;
+    case SB_PAGEUP: next = value + page; break;
+    case SB_PAGEDOWN: next = value - page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: next = maximum - static_cast<int>(position); break;
+    case SB_TOP: next = maximum; break;
+    case SB_BOTTOM: next = 0; break;
+    default: break;
+  }
+  next = std::clamp(next, 0, maximum);
+  ::SetScrollPos(bar, SB_CTL, maximum - next, TRUE);
+  return next;
+}
+
+std::vector<MarkerListEntry*> MatchMarkers(ProjektInfo* p) {
+  std::vector<MarkerListEntry*> out;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (m->ml_State & kMarkerStateMatch) out.push_back(m);
+  }
+  return out;
+}
+
+bool RemoveMatchMarkers(ProjektInfo* p) {
+  const std::vector<MarkerListEntry*> found = MatchMarkers(p);
+  for (MarkerListEntry* m : found) {
+    if (p->pi_CurrentMarker == m) p->pi_CurrentMarker = nullptr;
+    ListRemove(&m->node, &p->pi_MarkerCount[0], kListIndexLists);
+    FreeMarkerListEntry(m);
+  }
+  return !found.empty();
+}
+
+const SampleColourData* FirstColours(ProjektInfo* p) {
+  SampleInfo* s = p != nullptr ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr;
+  return s != nullptr ? GetSampleColourData(s) : nullptr;
+}
+
+}  // namespace
+
+int SimilarityThreshold() { return g_threshold.load(std::memory_order_relaxed); }
+void SetSimilarityThreshold(int threshold) {
+  g_threshold.store(std::clamp(threshold, 0, kSimilarityMaximum), std::memory_order_relaxed);
+}
+
+BEGIN_MESSAGE_MAP(CSimilarAudioPattern, CBeautyDialog)
+ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+CSimilarAudioPattern::CSimilarAudioPattern(ProjektInfo* searched, ProjektInfo* origin, ProjektInfo* pattern,
+                                           CWnd* parent)
+    : CBeautyDialog((RegisterTemplate(), kSimilarAudioDialog), parent, kSkinFlags),
+      searched_(searched),
+      origin_(origin),
+      pattern_(pattern) {}
+
+void CSimilarAudioPattern::ShowThreshold() {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d %%", SimilarityThreshold() / 32);
+  ::SetDlgItemText(GetSafeHwnd(), kSimilarPercentText, text);
+}
+
+BOOL CSimilarAudioPattern::OnInitDialog() {
+  CBeautyDialog::OnInitDialog();
+  SetScrollBarInverted(::GetDlgItem(GetSafeHwnd(), kSimilarSensitivityBar), kSimilarityMaximum,
+                       SimilarityThreshold());
+  ShowThreshold();
+  RunSearch();
+  return TRUE;
+}
+
+int CSimilarAudioPattern::RunSearch() {
+  if (searched_ == nullptr || pattern_ == nullptr) return 0;
+  if (RemoveMatchMarkers(searched_)) CreateUndoProjekt(searched_, kEraseMarkerUndoText, 0, 0, 0);
+  const SampleColourData* clip = FirstColours(pattern_);
+  const SampleColourData* data = FirstColours(searched_);
+  int count = 0;
+  if (clip != nullptr && data != nullptr && data->framesPerColour > 0) {
+    for (const int64_t i : FindSimilarColourOffsets(clip->colours, data->colours, SimilarityThreshold())) {
+      MarkerRequest r;
+      r.start = r.end = i * data->framesPerColour;
+      r.name = "Match";
+      r.mode = kMarkerRequestNew;
+      if (MarkerListEntry* m = NewCursorEntry(searched_, r, 0)) {
+        m->ml_State |= kMarkerStateMatch;
+        ++count;
+      }
+    }
+  }
+  RefreshProjectWindow(searched_, 1);
+  char text[64];
+  const std::string format = LoadResString(kMatchesText, "%d matches found");  // copied: the buffer is per thread
+  std::snprintf(text, sizeof text, format.c_str(), count);
+  if (GetSafeHwnd() != nullptr) ::SetDlgItemText(GetSafeHwnd(), kSimilarResultText, text);
+  return count;
+}
+
+void CSimilarAudioPattern::OnVScroll(UINT code, UINT position, CWnd* bar) {
+  HWND h = bar != nullptr ? bar->GetSafeHwnd() : ::GetDlgItem(GetSafeHwnd(), kSimilarSensitivityBar);
+  if (h != ::GetDlgItem(GetSafeHwnd(), kSimilarSensitivityBar)) return;
+  SetSimilarityThreshold(HandleInvertedScroll(code, position, h, kSimilarityMaximum, SimilarityThreshold(), kPageStep));
+  ShowThreshold();
+  // Long projects search only once the user lets go of the bar.
+  constexpr int64_t kLongProject = 26460000;
+  if (searched_->pi_Length < kLongProject || code == SB_ENDSCROLL) RunSearch();
+}
+
+void CSimilarAudioPattern::OnOK() {
+  const RangeInfo kept = searched_->pi_RangeInfo;
+  const int64_t clipLength = pattern_->pi_Length;
+  int number = kFirstMatchRangeNumber;
+  for (MarkerListEntry* m : MatchMarkers(searched_)) {
+    RangeInfo& r = searched_->pi_RangeInfo;
+    r.ri_Left = m->ml_Position;
+    r.ri_Right = std::min(m->ml_Position + clipLength, searched_->pi_Length);
+    r.ri_StartChannel = 0;
+    r.ri_EndChannel = std::max(searched_->pi_Mode - 1, 0);
+    m->ml_Number = static_cast<int16_t>(number);
+    const std::string name = std::to_string(number);
+    MarkerRequest q;
+    q.start = r.ri_Left;
+    q.end = r.ri_Right;
+    q.name = name.c_str();
+    q.mode = kMarkerRequestNew;
+    (void)NewRangeEntry(searched_, q);
+    ++number;
+  }
+  searched_->pi_RangeInfo = kept;
+  RefreshProjectWindow(searched_, 1);
+  CBeautyDialog::OnOK();
+}
+
+void CSimilarAudioPattern::OnCancel() {
+  RemoveMatchMarkers(searched_);
+  RefreshProjectWindow(searched_, 1);
+  CBeautyDialog::OnCancel();
+}
+
+void SimilarAudioSearchCommand(ProjektInfo* project) {
+  StopPlayback(kStopForAnalysis);
+  if (project == nullptr || project->pi_Kind != kProjektWave) return;
+  bool made = false;
+  ProjektInfo* clip = GetClipProjekt(1);
+  for (int attempt = 0; clip == nullptr || clip->pi_Length <= 0; ++attempt) {
+    if (attempt > 0 || made) {
+      ShowNoClipMessage();
+      return;
+    }
+    if (project->pi_RangeInfo.ri_Left >= project->pi_RangeInfo.ri_Right) {
+      ShowNeedsRangeMessage();
+      return;
+    }
+    if (CopyRangeToWaveClip(project) != 1) return;
+    made = true;
+    clip = GetClipProjekt(1);
+  }
+  UpdateColourWaveformData(clip);
+  UpdateColourWaveformData(project);
+  {
+    CSimilarAudioPattern dialog(project, project, clip, nullptr);
+    dialog.DoModal();
+  }
+  if (made) CloseTempProjekt(clip);
+}
+
+}  // namespace rx

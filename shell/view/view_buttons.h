@@ -1,0 +1,103 @@
+#pragma once
+// The small buttons a project window draws itself instead of child
+// windows: the per-pane buttons, the window button array (track-state and
+// view snapshots, the six tool modes, the window buttons), the header row
+// of an arrangement window. One record per button, kept with the project;
+// painting in its state, hit tests, the button under the mouse, and the
+// repaint of the groups from the project's state.
+// User-interface thread only (the button under the mouse is one global).
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+inline constexpr int32_t kViewButtonChecked = 0x1;
+inline constexpr int32_t kViewButtonPressed = 0x2;
+inline constexpr int32_t kViewButtonSliderMarked = 0x200;
+
+struct ViewButton {
+  int32_t x = 0;
+  int32_t width = 0;
+  int32_t y = 0;
+  int32_t height = 0;         // 0 or less: not shown, not hit
+  int32_t stateOverride = 0;  // above 0: the skin state drawn whatever the flags
+  int32_t flags = 0;
+  COLORREF sunkenColour = 0xC0C0C0;
+  int32_t raisedColour = 0xC0C0C0;  // a skinned button keeps a value here (the bus button: its bus)
+  char text[32] = {};
+  int32_t minimum = 0;
+  int32_t defaultValue = 0;
+  int32_t maximum = 0;
+  int32_t current = 0;
+  int32_t knobWidth = 0;
+  int32_t step = 0;
+  int32_t knobLeft = 0;
+  int32_t knobRight = 0;
+  void* tool = nullptr;  // the tooltip tool
+  HBITMAP sunkenImage = nullptr;
+  HBITMAP raisedImage = nullptr;
+  uint32_t skinElement = 0;  // 0: the plain faces
+  uint32_t skinVariant = 0;
+};
+
+// The six kinds of per-pane buttons; kinds 0 to 3 post these commands
+// (vertical zoom in, two tracks / one track, zoom in, zoom out).
+inline constexpr int kPaneButtonKinds = 6;
+inline constexpr UINT kPaneButtonCommands[kPaneButtonKinds] = {32794, 32796, 32772, 32774, 0, 0};
+inline constexpr int kWindowButtonCount = 19;  // 0..3, 4..7 snapshots; 9..14 tool modes; 15..18 window
+inline constexpr int kHeaderRowCount = 15;
+
+struct ViewButtonGroups {
+  ViewButton pane[kPaneButtonKinds][3];
+  ViewButton window[kWindowButtonCount];
+  ViewButton headerRow[kHeaderRowCount];
+};
+
+// The project's buttons, made on first use; null for no project.
+ViewButtonGroups* GetViewButtons(ProjektInfo* project);
+// Forgets them (the project closes); the hovered button too when it was one.
+void ForgetViewButtons(ProjektInfo* project);
+
+// Paints one button (the project window's own DC when `dc` is null). 0
+// when nothing was drawn.
+int DrawViewButton(ViewButton* button, ProjektInfo* project, HDC dc);
+// Height above 0 and (x, y) inside, right and bottom edges included.
+[[nodiscard]] bool HitViewButton(const ViewButton* button, int x, int y);
+// The button under the mouse after a move to (x, y): 0 none before or
+// after, 1 a button (another one or the same as before), 2 a button where
+// none was, -1 the mouse left the buttons. Repaints what changed.
+int TrackViewButtonHover(ProjektInfo* project, int x, int y);
+void ClearHoveredViewButton(ProjektInfo* project, bool repaint);
+[[nodiscard]] const ViewButton* GetHoveredViewButton();
+// Flips the checked bit and repaints.
+void ToggleViewButton(ProjektInfo* project, ViewButton* button);
+
+void DrawHeaderRowButton(int index, HDC dc, ProjektInfo* project);       // window entry index (0..3)
+void DrawHeaderRowButtonLower(int index, HDC dc, ProjektInfo* project);  // window entry index + 4
+// Entries 9 to 14: the one of the current tool mode checked.
+void DrawToolModeButtons(ProjektInfo* project, HDC dc);
+// Entries 15 to 18, checked from the project's state.
+void DrawWindowButtons(ProjektInfo* project, HDC dc);
+// Only for an arrangement window with track headers; `skipMask` bits 0x8,
+// 0x10, 0x20, 0x40 leave groups out.
+void RedrawHeaderButtons(ProjektInfo* project, uint32_t skipMask);
+// The pane's header buttons: header-row entries 8 and 9 (not for a plain
+// arrangement), the first four per-pane kinds, then the window buttons.
+void DrawPaneHeader(ProjektInfo* project, int pane, HDC dc);
+[[nodiscard]] bool IsHeaderPane(const ProjektInfo* project, int pane);
+[[nodiscard]] bool IsTrackHeaderShown(const ProjektInfo* project, int trackIndex);
+
+// The plain faces.
+void PaintViewButtonRaised(const ViewButton* button, HDC dc, const ProjektInfo* project);
+void PaintViewButtonSunken(const ViewButton* button, HDC dc, const ProjektInfo* project);
+
+// Places the per-pane zoom buttons at the bottom right of each pane's
+// track area (`panes`, `count` of them); the kinds without a command stay
+// hidden.
+void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count);
+// The command of the per-pane button at (x, y), 0 when none is hit.
+[[nodiscard]] UINT PaneButtonCommandAt(ProjektInfo* project, int x, int y, int* pane, int* kind);
+
+}  // namespace rx
