@@ -1,8 +1,10 @@
 #include "shell/view/lane_drawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/project/overview.h"
 #include "engine/storage/cursor.h"
@@ -113,28 +115,80 @@ class ChannelReader {
   int64_t at_ = 0;
 };
 
-// One brush a colour for the whole lane: a column is one fill.
-class Brushes {
+// The columns of one pass, kept until the pass ends and then written in
+// one visit of the device's pixels: a fill call a column was most of a
+// lane's cost. Each x keeps the last column put there; every later column
+// at an x covers the earlier one whole (a gap over a bar), so the last one
+// is all that shows, as if each had been filled in turn.
+class ColumnBatch {
  public:
-  Brushes(COLORREF wave, COLORREF back)
-      : wave_(::CreateSolidBrush(wave)), back_(back == static_cast<COLORREF>(-1) ? nullptr : ::CreateSolidBrush(back)) {}
-  ~Brushes() {
-    if (wave_ != nullptr) ::DeleteObject(wave_);
-    if (back_ != nullptr) ::DeleteObject(back_);
+  // Columns at x in [left, right) only.
+  ColumnBatch(int left, int right) : left_(left), spans_(static_cast<size_t>(std::max(right - left, 0))) {}
+  // Rows [top, bottom] of column x in `colour`.
+  void Put(int x, int top, int bottom, COLORREF colour) {
+    const int k = x - left_;
+    if (k < 0 || k >= static_cast<int>(spans_.size())) return;
+    if (bottom < top) std::swap(top, bottom);
+    spans_[k] = Span{top, bottom + 1, colour};
+    used_ = true;
+    minY_ = std::min(minY_, top);
+    maxY_ = std::max(maxY_, bottom + 1);
+    minX_ = std::min(minX_, x);
+    maxX_ = std::max(maxX_, x + 1);
   }
-  Brushes(const Brushes&) = delete;
-  Brushes& operator=(const Brushes&) = delete;
-  [[nodiscard]] bool ok() const { return wave_ != nullptr; }
-  HBRUSH wave_;
-  HBRUSH back_;
-};
+  // Writes the columns; on a device whose pixels are not open to a visit
+  // (a monochrome one) or with a palette colour, one fill a column.
+  void Flush(HDC dc) {
+    if (!used_) return;
+    used_ = false;
+    bool plain = true;
+    for (Span& s : spans_) {
+      if (s.bottom <= s.top) continue;
+      if ((s.colour >> 24) != 0) plain = false;
+      // 0x00BBGGRR to the device's 0x00RRGGBB.
+      s.rgb = ((s.colour & 0xFF) << 16) | (s.colour & 0xFF00) | ((s.colour >> 16) & 0xFF);
+    }
+    if (plain && ui::gdi::VisitDeviceRuns(dc, minX_, minY_, maxX_ - minX_, maxY_ - minY_, &Visit, this)) {
+      Reset();
+      return;
+    }
+    for (size_t k = 0; k < spans_.size(); ++k) {
+      const Span& s = spans_[k];
+      if (s.bottom <= s.top) continue;
+      HBRUSH brush = ::CreateSolidBrush(s.colour);
+      if (brush == nullptr) continue;
+      const int x = left_ + static_cast<int>(k);
+      const RECT r{x, s.top, x + 1, s.bottom};
+      ::FillRect(dc, &r, brush);
+      ::DeleteObject(brush);
+    }
+    Reset();
+  }
 
-void Column(HDC dc, int x, int yTop, int yBottom, HBRUSH brush) {
-  if (brush == nullptr) return;
-  if (yBottom < yTop) std::swap(yTop, yBottom);
-  const RECT r{x, yTop, x + 1, yBottom + 1};
-  ::FillRect(dc, &r, brush);
-}
+ private:
+  struct Span {
+    int top = 0, bottom = 0;  // rows [top, bottom)
+    COLORREF colour = 0;
+    uint32_t rgb = 0;
+  };
+  static void Visit(void* context, int row, int column, uint32_t* pixels, int count) {
+    auto* self = static_cast<ColumnBatch*>(context);
+    const int y = self->minY_ + row;
+    const Span* s = self->spans_.data() + (self->minX_ - self->left_ + column);
+    for (int i = 0; i < count; ++i) {
+      if (y >= s[i].top && y < s[i].bottom) pixels[i] = (pixels[i] & 0xFF000000u) | s[i].rgb;
+    }
+  }
+  void Reset() {
+    std::fill(spans_.begin(), spans_.end(), Span{});
+    minY_ = minX_ = INT_MAX;
+    maxY_ = maxX_ = INT_MIN;
+  }
+  int left_;
+  std::vector<Span> spans_;
+  bool used_ = false;
+  int minY_ = INT_MAX, maxY_ = INT_MIN, minX_ = INT_MAX, maxX_ = INT_MIN;
+};
 
 }  // namespace
 
@@ -176,8 +230,8 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
   }
   const SampleColourData* colours = IsColourWaveformOn() ? GetSampleColourData(sample) : nullptr;
   if (colours != nullptr && colours->colours.empty()) colours = nullptr;
-  Brushes brushes(q.waveColour, q.backColour);
-  if (!brushes.ok()) return;
+  const bool hasBack = q.backColour != static_cast<COLORREF>(-1);
+  ColumnBatch columns(x0 - 1, x0 + width + 1);
   ChannelReader reader(data, q.channel, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
   if (!reader.ok()) return;
   const double step = static_cast<double>(span) / (width + 1);
@@ -204,11 +258,11 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
       continue;
     }
     if (i > 0 && frame == prevFrame) {
-      Column(dc, x, prevTop, prevBottom, brushes.wave_);
+      columns.Put(x, prevTop, prevBottom, q.waveColour);
       continue;
     }
-    if (zoomedIn && i > 0 && q.backColour != static_cast<COLORREF>(-1)) {
-      Column(dc, x - 1, y0, y0 + height - 1, brushes.back_);
+    if (zoomedIn && i > 0 && hasBack) {
+      columns.Put(x - 1, y0, y0 + height - 1, q.backColour);
     }
     // Column i covers the frames after the previous column's up to its own.
     int64_t from = 0, to = 0;
@@ -238,13 +292,12 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     prevBottom = std::max(yMax, yMin);
     if (colours != nullptr) {
       // The colour waveform: each column in the colour of its sound.
-      HBRUSH brush = ::CreateSolidBrush(ColourOfColumn(*colours, frame, 0));
-      Column(dc, x, prevTop, prevBottom, brush);
-      if (brush != nullptr) ::DeleteObject(brush);
+      columns.Put(x, prevTop, prevBottom, ColourOfColumn(*colours, frame, 0));
       continue;
     }
-    Column(dc, x, prevTop, prevBottom, brushes.wave_);
+    columns.Put(x, prevTop, prevBottom, q.waveColour);
   }
+  columns.Flush(dc);
 }
 
 void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int channel, const ViewMapping* mapping) {
