@@ -17,7 +17,11 @@
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/testing/harness.h"
 #include "shell/services/storage_colourwave.h"
+#include "shell/services/view_options.h"
 #include "shell/view/lane_drawing.h"
+#include "shell/view/view_draw.h"
+#include "engine/playback/object_positions.h"
+#include "engine/tests/edit_object_util.h"
 
 namespace rx {
 namespace {
@@ -58,6 +62,24 @@ struct Canvas {
   HDC screen, dc;
   HBITMAP bmp;
   HGDIOBJ old;
+};
+
+// The option words of one set for the length of a test.
+class ScopedViewOptions {
+ public:
+  ScopedViewOptions(const ProjektInfo* p, uint32_t words, uint32_t words2)
+      : set_(p->pi_ViewOptionSet), one_(ViewOptionWords()[set_]), two_(ViewOptionWords2()[set_]) {
+    ViewOptionWords()[set_] = words;
+    ViewOptionWords2()[set_] = words2;
+  }
+  ~ScopedViewOptions() {
+    ViewOptionWords()[set_] = one_;
+    ViewOptionWords2()[set_] = two_;
+  }
+
+ private:
+  int set_;
+  uint32_t one_, two_;
 };
 
 class ViewLanes : public projecttest::ProjectTest {
@@ -119,12 +141,172 @@ TEST_F(ViewLanes, ColumnsStayPixelForPixelAtEveryZoom) {
     q.waveColour = 0xFF8081;
     q.backColour = c.box ? static_cast<COLORREF>(-1) : 0xC1C1C1;
     q.symmetric = c.box;
+    // A flat background: the gradient of two equal colours.
+    q.gradientTop = q.gradientBottom = 0xC1C1C1;
     if (c.box) {
       q.clipLeft = 60;
       q.clipRight = 250;
     }
     DrawLaneContents(canvas.dc, c.project, q);
     EXPECT_EQ(canvas.Hash(), c.hash) << c.name << std::hex << " 0x" << canvas.Hash();
+  }
+}
+
+// Lane backgrounds: a wave's lane runs from the grey of the lane's top
+// colour to that of its bottom colour, an arrangement's gradient runs once
+// over all the visible tracks, line mode paints the background flat.
+TEST_F(ViewLanes, BackgroundsAreGradientsUnlessInLineMode) {
+  ProjektInfo* wave = Signal("bg-wave", 1000, 1);
+  ProjektInfo* arr = Arrangement("bg-arr", 2, 44100, 1000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(arr, nullptr);
+  const ViewColours& vc = GetViewColours();
+  struct Case {
+    const char* name;
+    ProjektInfo* project;
+    uint32_t words;
+    double start;
+    int span;
+    COLORREF firstRow, lastRow;
+  };
+  const COLORREF greyTop = 0x969696, greyBottom = 0xB9B9B9;  // (144+144+164)/3, (182+182+192)/3
+  const Case cases[] = {
+      {"wave", wave, 0, 0, 0, greyTop, GradientColour(greyTop, greyBottom, 39.0 / 40, false)},
+      {"wave, line mode", wave, kViewOptLineMode, 0, 0, 0xFFFFFF, 0xFFFFFF},
+      {"second of two tracks", arr, 0, 0.5, 80, GradientColour(vc.laneTop, vc.laneBottom, 0.5, false),
+       GradientColour(vc.laneTop, vc.laneBottom, 0.5 + 39.0 / 80, false)},
+  };
+  for (const Case& c : cases) {
+    ScopedViewOptions options(c.project, c.words, 0);
+    Canvas canvas(100, 40);
+    // No sample: the lane shows its background and nothing of a wave.
+    ViewMapping m{0, 0, 100, 40, 32767.0f, -32768.0f, 0, 1000};
+    LaneRequest q;
+    q.sample = c.project == wave ? ListFirstAs<SampleInfo>(&wave->pi_Samples) : nullptr;
+    q.mapping = &m;
+    q.waveColour = 0;
+    q.backColour = 0xFFFFFF;
+    q.gradientStart = c.start;
+    q.gradientSpan = c.span;
+    if (q.sample != nullptr) m.vm_First = m.vm_Last = 0;  // an empty section: no columns
+    DrawLaneContents(canvas.dc, c.project, q);
+    EXPECT_EQ(::GetPixel(canvas.dc, 50, 0), c.firstRow) << c.name;
+    EXPECT_EQ(::GetPixel(canvas.dc, 97, 39), c.lastRow) << c.name;
+  }
+}
+
+// The outline: alone (no filling) in the wave's colour with the column
+// insides left to the background, or in the outline colour over filled
+// columns; an extreme vertical zoom shows a line at each whole value.
+TEST_F(ViewLanes, OutlinesAndValueLines) {
+  ProjektInfo* p = Wave("outline", 200);
+  ASSERT_NE(p, nullptr);
+  // A square wave of +-20000 every 10 frames, 2 px a frame.
+  projecttest::FillMonoWave(p, 200, [](int64_t i) { return (i / 10) % 2 ? 20000 : -20000; });
+  struct Case {
+    const char* name;
+    uint32_t words, words2;
+    bool insideFilled;  // a pixel between the column's ends in the wave colour
+    bool blackEdges;
+  };
+  const Case cases[] = {
+      {"filled", 0, 0, true, false},
+      {"outline over the fill", 0, kViewOpt2WaveOutline, true, true},
+      {"outline only", kViewOptOutlineOnly, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    ScopedViewOptions options(p, c.words, c.words2);
+    Canvas canvas(100, 60);
+    ViewMapping m{0, 0, 100, 60, 32767.0f, -32768.0f, 0, 50};
+    LaneRequest q;
+    q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    q.mapping = &m;
+    q.waveColour = 0x0000FF;
+    q.backColour = 0xFFFFFF;
+    DrawLaneContents(canvas.dc, p, q);
+    // Frames 0..9 are -20000: columns from the zero line (y 30) down.
+    const int zero = 30, low = 30 + static_cast<int>(std::lround(20000.0 * 60 / 65535));
+    int insideWave = 0, black = 0;
+    for (int x = 2; x < 18; ++x) {
+      insideWave += ::GetPixel(canvas.dc, x, (zero + low) / 2) == 0x0000FF ? 1 : 0;
+      for (int y = 0; y < 60; ++y) black += ::GetPixel(canvas.dc, x, y) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(insideWave > 0, c.insideFilled) << c.name;
+    EXPECT_EQ(black > 0, c.blackEdges) << c.name;
+  }
+  // Value lines: 3 units over 100 rows, where the truncated value changes.
+  struct Lines {
+    float top, bottom;
+    std::vector<int> rows;
+  };
+  for (const Lines& c : {Lines{4, 1, {33, 67}}, Lines{2, -1, {33}}, Lines{1.5f, -1.5f, {83}}}) {
+    Canvas canvas(50, 100);
+    ViewMapping m{0, 0, 50, 100, c.top, c.bottom, 0, 50};
+    LaneRequest q;
+    q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    q.mapping = &m;
+    q.waveColour = 0x0000FF;
+    q.backColour = 0xFFFFFF;
+    q.gradientTop = q.gradientBottom = 0x808080;
+    DrawLaneContents(canvas.dc, p, q);
+    std::vector<int> rows;
+    for (int y = 0; y < 100; ++y) {
+      if (::GetPixel(canvas.dc, 1, y) == 0xFFFFFF && ::GetPixel(canvas.dc, 48, y) == 0xFFFFFF) rows.push_back(y);
+    }
+    EXPECT_EQ(rows, c.rows) << c.top << " .. " << c.bottom;
+  }
+}
+
+// Crossfade hatching: an auto-crossfaded object's columns over its
+// predecessor are left undrawn every other pixel, by the object's place
+// in its track; without the option, or after a loop object, all are drawn.
+TEST_F(ViewLanes, CrossfadedOverlapsAreHatched) {
+  ProjektInfo* p = Signal("hatch", 4000, 1);
+  ProjektInfo* src = Wave("hatch-src", 4000);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(src, nullptr);
+  projecttest::FillMonoWave(src, 4000, [](int64_t) { return 20000; });
+  PlayListEntry previous{}, object{};
+  previous.ple_StartZeit = 0;
+  previous.ple_EndZeit = 2000;
+  object.ple_StartZeit = 1000;
+  object.ple_EndZeit = 4000;
+  object.ple_Flags = kObjectAutoCrossfade;
+  struct Case {
+    const char* name;
+    uint32_t words;
+    uint32_t previousFlags;
+    int index;
+    std::string overlap;  // columns 10..17 of the overlap
+  };
+  const Case cases[] = {
+      {"hatched, odd place", kViewOptCrossfadeHatching, 0, 1, "#.#.#.#."},
+      {"hatched, even place", kViewOptCrossfadeHatching, 0, 2, ".#.#.#.#"},
+      {"no option", 0, 0, 1, "########"},
+      {"after a loop", kViewOptCrossfadeHatching, kObjectLoop, 1, "########"},
+  };
+  for (const Case& c : cases) {
+    ScopedViewOptions options(p, c.words, 0);
+    previous.ple_Flags = c.previousFlags;
+    Canvas canvas(300, 40);
+    // 10 frames a pixel; the object's columns from 1000, its overlap to 2000.
+    ViewMapping m{0, 0, 300, 40, 32767.0f, -32768.0f, 1000, 4000};
+    LaneRequest q;
+    q.sample = ListFirstAs<SampleInfo>(&src->pi_Samples);
+    q.mapping = &m;
+    q.sourceShift = -1000;
+    q.waveColour = 0x0000FF;
+    q.backColour = static_cast<COLORREF>(-1);
+    q.symmetric = true;
+    q.object = &object;
+    q.previous = &previous;
+    q.objectIndex = c.index;
+    DrawLaneContents(canvas.dc, p, q);
+    std::string row, after;
+    for (int x = 10; x < 18; ++x) row += ::GetPixel(canvas.dc, x, 15) == 0x0000FF ? '#' : '.';
+    for (int x = 150; x < 154; ++x) after += ::GetPixel(canvas.dc, x, 15) == 0x0000FF ? '#' : '.';
+    EXPECT_EQ(row, c.overlap) << c.name;
+    EXPECT_EQ(after, "####") << c.name;
   }
 }
 

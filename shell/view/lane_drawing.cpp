@@ -12,7 +12,9 @@
 #include "platform/ui/gdi/gdi_constants.h"
 #include "engine/services/strings.h"
 #include "shell/services/storage_colourwave.h"
+#include "shell/services/view_options.h"
 #include "shell/view/view_draw.h"
+#include "engine/playback/object_positions.h"
 
 namespace rx {
 
@@ -190,14 +192,129 @@ class ColumnBatch {
   int minY_ = INT_MAX, maxY_ = INT_MIN, minX_ = INT_MAX, maxX_ = INT_MIN;
 };
 
+// The rows of a background, one colour a row, written in one visit as the
+// columns are.
+class RowBatch {
+ public:
+  RowBatch(int top, int bottom) : top_(top), rows_(static_cast<size_t>(std::max(bottom - top, 0))) {}
+  void Put(int y, COLORREF colour) {
+    const int k = y - top_;
+    if (k >= 0 && k < static_cast<int>(rows_.size())) rows_[k] = colour;
+  }
+  void Flush(HDC dc, int left, int right, const ProjektInfo* project) {
+    if (rows_.empty() || right <= left) return;
+    bool plain = true;
+    rgb_.resize(rows_.size());
+    for (size_t k = 0; k < rows_.size(); ++k) {
+      if ((rows_[k] >> 24) != 0) plain = false;
+      rgb_[k] = ((rows_[k] & 0xFF) << 16) | (rows_[k] & 0xFF00) | ((rows_[k] >> 16) & 0xFF);
+    }
+    if (plain && ui::gdi::VisitDeviceRuns(dc, left, top_, right - left, static_cast<int>(rows_.size()), &Visit, this)) {
+      return;
+    }
+    for (size_t k = 0; k < rows_.size(); ++k) {
+      const int y = top_ + static_cast<int>(k);
+      FillViewRect(dc, left, y, right, y + 1, rows_[k], project);
+    }
+  }
+
+ private:
+  static void Visit(void* context, int row, int, uint32_t* pixels, int count) {
+    const uint32_t c = static_cast<RowBatch*>(context)->rgb_[static_cast<size_t>(row)];
+    for (int i = 0; i < count; ++i) pixels[i] = (pixels[i] & 0xFF000000u) | c;
+  }
+  int top_;
+  std::vector<COLORREF> rows_;
+  std::vector<uint32_t> rgb_;
+};
+
+// The waveform's outline: its segments are kept and drawn once the columns
+// are in, so that the outline lies over the fill.
+class OutlinePen {
+ public:
+  OutlinePen(HDC dc, COLORREF colour) : dc_(dc), colour_(colour) {}
+  void Line(int xa, int ya, int xb, int yb, const ProjektInfo* project) {
+    if (colour_ == static_cast<COLORREF>(-1)) return;
+    project_ = project;
+    lines_.push_back({xa, ya, xb, yb});
+  }
+  void Flush() {
+    if (lines_.empty()) return;
+    HPEN pen = ::CreatePen(PS_SOLID, 1, colour_);
+    if (pen == nullptr) return;
+    HGDIOBJ old = ::SelectObject(dc_, pen);
+    for (const Segment& l : lines_) DrawViewLine(dc_, l.xa, l.ya, l.xb, l.yb, project_);
+    ::SelectObject(dc_, old);
+    ::DeleteObject(pen);
+    lines_.clear();
+  }
+
+ private:
+  struct Segment {
+    int xa, ya, xb, yb;
+  };
+  HDC dc_;
+  COLORREF colour_;
+  const ProjektInfo* project_ = nullptr;
+  std::vector<Segment> lines_;
+};
+
 }  // namespace
+
+void GetLaneBackgroundColours(const ProjektInfo* project, int trackIndex, COLORREF* top, COLORREF* bottom) {
+  const ViewColours& c = GetViewColours();
+  (void)trackIndex;
+  *top = c.laneTop;
+  *bottom = c.laneBottom;
+  // A wave's lanes in grey: each component the mean of the three.
+  if (project != nullptr && project->pi_Kind != kProjektVirtual) {
+    *top = GreyOf(*top);
+    *bottom = GreyOf(*bottom);
+  }
+}
+
+COLORREF GreyOf(COLORREF c) {
+  const unsigned mean = ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF)) / 3;
+  return mean | (mean << 8) | (mean << 16);
+}
+
+COLORREF GradientColour(COLORREF top, COLORREF bottom, double t, bool truncate) {
+  COLORREF out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int a = static_cast<int>((top >> shift) & 0xFF), b = static_cast<int>((bottom >> shift) & 0xFF);
+    const float d = static_cast<float>(t * (b - a));
+    const int v = a + static_cast<int>(truncate ? std::trunc(d) : std::round(d));
+    out |= static_cast<COLORREF>(std::clamp(v, 0, 255)) << shift;
+  }
+  return out;
+}
 
 void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) {
   const ViewMapping* m = q.mapping;
   if (dc == nullptr || project == nullptr || m == nullptr || m->vm_Width <= 0 || m->vm_Height <= 0) return;
   const int x0 = m->vm_X0, y0 = m->vm_Y0, width = m->vm_Width, height = m->vm_Height;
   const int clipL = q.clipLeft >= 0 ? q.clipLeft : x0, clipR = q.clipRight >= 0 ? q.clipRight : x0 + width;
-  if (q.backColour != static_cast<COLORREF>(-1)) FillViewRect(dc, clipL, y0, clipR, y0 + height, q.backColour, project);
+  const uint32_t options = ProjectViewOptions(project), options2 = ProjectViewOptions2(project);
+  const bool lineMode = (options & kViewOptLineMode) != 0;
+  const bool hasBack = q.backColour != static_cast<COLORREF>(-1);
+  if (hasBack) {
+    if (lineMode) {
+      FillViewRect(dc, clipL, y0, clipR, y0 + height, q.backColour, project);
+    } else {
+      // A vertical gradient, one row a colour; across the visible tracks
+      // of an arrangement's pane it runs once over all their lanes.
+      COLORREF top = q.gradientTop, bottom = q.gradientBottom;
+      if (top == static_cast<COLORREF>(-1)) GetLaneBackgroundColours(project, q.trackIndex, &top, &bottom);
+      const int span = q.gradientSpan > 0 ? q.gradientSpan : height;
+      const double stepT = 1.0 / span;
+      RowBatch rows(y0, y0 + height);
+      double t = q.gradientStart;
+      for (int y = y0; y < y0 + height; ++y, t += stepT) {
+        rows.Put(y, top == bottom ? top : GradientColour(top, bottom, t, false));
+      }
+      rows.Flush(dc, clipL, clipR, project);
+    }
+  }
   if (width <= 2 || height <= 2) return;
   SampleInfo* sample = q.sample;
   if (sample == nullptr || sample->si_Size <= 0 || project->pi_Length <= 0) {
@@ -230,8 +347,20 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
   }
   const SampleColourData* colours = IsColourWaveformOn() ? GetSampleColourData(sample) : nullptr;
   if (colours != nullptr && colours->colours.empty()) colours = nullptr;
-  const bool hasBack = q.backColour != static_cast<COLORREF>(-1);
+  // Without filling the outline alone shows, in the wave's colour.
+  const bool filled = (options & kViewOptOutlineOnly) == 0;
+  const bool outline = !filled || (options2 & kViewOpt2WaveOutline) != 0;
+  const COLORREF outlineColour = filled ? GetViewColours().waveOutline : q.waveColour;
+  // Crossfade hatching: every other column of an auto-crossfaded object's
+  // overlap with its predecessor is left to the predecessor.
+  int64_t hatchBefore = INT64_MIN;
+  if ((options & kViewOptCrossfadeHatching) != 0 && q.object != nullptr && q.previous != nullptr &&
+      (q.object->ple_Flags & kObjectAutoCrossfade) != 0 && (q.previous->ple_Flags & kObjectLoop) == 0) {
+    hatchBefore = q.previous->ple_EndZeit;
+  }
+  const int hatchParity = q.objectIndex & 1;
   ColumnBatch columns(x0 - 1, x0 + width + 1);
+  OutlinePen pen(dc, outline ? outlineColour : static_cast<COLORREF>(-1));
   ChannelReader reader(data, q.channel, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
   if (!reader.ok()) return;
   const double step = static_cast<double>(span) / (width + 1);
@@ -243,6 +372,8 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
   };
   int64_t prevFrame = static_cast<int64_t>(std::floor(first - step));
   int prevTop = 0, prevBottom = 0;
+  // The outline's last point, from the lane's middle.
+  int lineX = -1, lineTop = y0 + height / 2, lineBottom = y0 + height / 2;
   for (int i = 0; i <= width; ++i) {
     const int64_t frame = static_cast<int64_t>(std::floor(first + i * step));
     if (frame >= static_cast<int64_t>(dataFrames * factor) || frame < 0) {
@@ -257,11 +388,13 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
       prevFrame = frame;
       continue;
     }
+    const bool hatched = (x & 1) == hatchParity && frame - q.sourceShift < hatchBefore;
     if (i > 0 && frame == prevFrame) {
-      columns.Put(x, prevTop, prevBottom, q.waveColour);
+      if (!hatched && filled) columns.Put(x, prevTop, prevBottom, q.waveColour);
       continue;
     }
-    if (zoomedIn && i > 0 && hasBack) {
+    const bool newFrameGap = zoomedIn && i > 0;
+    if (newFrameGap && hasBack) {
       columns.Put(x - 1, y0, y0 + height - 1, q.backColour);
     }
     // Column i covers the frames after the previous column's up to its own.
@@ -290,6 +423,19 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     }
     prevTop = std::min(yMax, yMin);
     prevBottom = std::max(yMax, yMin);
+    if (outline) {
+      const int top = toY(hi), bottom = toY(lo);
+      if (lineX >= 0 && newFrameGap) {
+        pen.Line(lineX, bottom, lineX, top, project);
+      } else if (lineX >= 0) {
+        pen.Line(lineX, lineTop, x, top, project);
+        pen.Line(lineX, lineBottom, x, bottom, project);
+      }
+      lineX = x;
+      lineTop = top;
+      lineBottom = bottom;
+    }
+    if (hatched || !filled) continue;
     if (colours != nullptr) {
       // The colour waveform: each column in the colour of its sound.
       columns.Put(x, prevTop, prevBottom, ColourOfColumn(*colours, frame, 0));
@@ -298,6 +444,21 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     columns.Put(x, prevTop, prevBottom, q.waveColour);
   }
   columns.Flush(dc);
+  pen.Flush();
+  // Zoomed in so far that a value spans more than two rows: a line at
+  // every whole value but 0, in the background's colour.
+  if (hasBack && 2 * range < height) {
+    int last = static_cast<int>(std::trunc(max));
+    for (int row = 1; row < height; ++row) {
+      const int value = static_cast<int>(std::trunc(max - row * range / height));
+      if (value == last) continue;
+      last = value;
+      if (value == 0) continue;
+      const int y = y0 + static_cast<int>(std::round((max - value) * height / range));
+      if (y >= y0 + height) break;
+      FillViewRect(dc, clipL, y, clipR, y + 1, q.backColour, project);
+    }
+  }
 }
 
 void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int channel, const ViewMapping* mapping) {

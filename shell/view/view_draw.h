@@ -11,8 +11,19 @@
 namespace rx {
 
 // Views option words of the window's option set (first word).
+inline constexpr uint32_t kViewOptObjectWaves = 0x1;
+inline constexpr uint32_t kViewOptFilledObjects = 0x10;
 inline constexpr uint32_t kViewOptTransposed = 0x80;
+inline constexpr uint32_t kViewOptLineMode = 0x100000;
+inline constexpr uint32_t kViewOptOutlineOnly = 0x200000;
+inline constexpr uint32_t kViewOptRedBlueObjects = 0x400000;
+inline constexpr uint32_t kViewOptCrossfadeHatching = 0x1000000;
+inline constexpr uint32_t kViewOptGroupColours = 0x2000000;
 inline constexpr uint32_t kViewOptColourWave = 0x10000000;
+// The second word.
+inline constexpr uint32_t kViewOpt2WaveOutline = 0x2;
+inline constexpr uint32_t kViewOpt2AutoScale = 0x8;
+inline constexpr uint32_t kViewOpt2TrackColour = 0x20;
 
 void DrawViewLine(HDC dc, int x0, int y0, int x1, int y1, const ProjektInfo* project);
 void FillViewRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour, const ProjektInfo* project);
