@@ -19,6 +19,8 @@
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
 #include "shell/view/lane_drawing.h"
+#include "shell/view/object_frames.h"
+#include "shell/view/project_window.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_positions.h"
 #include "engine/tests/edit_object_util.h"
@@ -308,6 +310,119 @@ TEST_F(ViewLanes, CrossfadedOverlapsAreHatched) {
     EXPECT_EQ(row, c.overlap) << c.name;
     EXPECT_EQ(after, "####") << c.name;
   }
+}
+
+// Objects in a lane: a lane of 10 px or less shows the box alone; a loop
+// object's repetitions narrower than 5 px show their seams and no
+// waveform, wider ones a waveform each.
+TEST_F(ViewLanes, SmallLanesShowBoxesAndLoopsShowSeams) {
+  ProjektInfo* src = Wave("loop-src", 20000);
+  ProjektInfo* vip = Arrangement("loop-arr", 2, 44100, 20000);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(vip, nullptr);
+  projecttest::FillMonoWave(src, 20000, [](int64_t i) { return (i / 7) % 2 ? 20000 : -20000; });
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 2000, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_EndZeit = 20000;
+  o->ple_EffEndZeit = 20000;
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const COLORREF wave = GetViewColours().sampleForeground;
+  COLORREF boxTop = 0, boxBottom = 0;
+  GetObjectBackgroundColours(o, o->ple_Colour, &boxTop, &boxBottom);
+  {
+    Canvas canvas(200, 20);
+    ViewMapping m{0, 0, 200, 10, 32767.0f, -32768.0f, 0, 20000};
+    DrawLaneObjects(vip, canvas.dc, track, &m);
+    int inBox = 0, waves = 0;
+    for (int x = 1; x < 199; ++x) {
+      for (int y = 0; y < 10; ++y) {
+        inBox += ::GetPixel(canvas.dc, x, y) == boxTop ? 1 : 0;
+        waves += ::GetPixel(canvas.dc, x, y) == wave ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(inBox, 198 * 10);
+    EXPECT_EQ(waves, 0);
+  }
+  struct Case {
+    const char* name;
+    int64_t loopStart, loopEnd;  // 10 frames a pixel
+    int seamX;                   // the first repetition's seam
+    bool repeatedWave;
+  };
+  const Case cases[] = {
+      {"4 px loop", 1960, 2000, 200, false},
+      {"40 px loop", 1600, 2000, 200, true},
+  };
+  for (const Case& c : cases) {
+    o->ple_Flags = kObjectLoop;
+    o->ple_LoopStart = c.loopStart;
+    o->ple_LoopEnd = c.loopEnd;
+    Canvas canvas(2000, 60);
+    ViewMapping m{0, 0, 2000, 60, 32767.0f, -32768.0f, 0, 20000};
+    DrawLaneObjects(vip, canvas.dc, track, &m);
+    int waves = 0, seams = 0;
+    for (int x = c.seamX + 1; x < c.seamX + 200; ++x) {
+      waves += ::GetPixel(canvas.dc, x, 30) == wave ? 1 : 0;
+    }
+    // A seam inverts a whole column of the lane: white in the white canvas
+    // became black.
+    for (int x = c.seamX - 1; x <= c.seamX + 1; ++x) seams += ::GetPixel(canvas.dc, x, 5) == 0 ? 1 : 0;
+    EXPECT_EQ(waves > 0, c.repeatedWave) << c.name;
+    EXPECT_EQ(seams, 1) << c.name;
+  }
+}
+
+// Automatic scaling: the lane's value range from the loudest visible part
+// of the objects; silent objects give 2 x 128 above the bottom value.
+TEST_F(ViewLanes, AutoScaleFollowsTheVisibleObjects) {
+  ProjektInfo* src = Wave("scale-src", 40000);
+  ProjektInfo* vip = Arrangement("scale-arr", 2, 44100, 40000);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(vip, nullptr);
+  // Silent up to 20000, then a level of 1000, one frame of 9000 at 30000.
+  projecttest::FillMonoWave(src, 40000, [](int64_t i) { return i == 30000 ? 9000 : i < 20000 ? 0 : 1000; });
+  BuildAllPeaks(src, 0, 40000);
+  ASSERT_NE(edittest::PlaceObject(vip, src, 0, 0, 0, 40000, false), nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  struct Case {
+    int64_t first, last;
+    float top;
+  };
+  for (const Case c : {Case{0, 10000, 2 * 128 - 32768.0f}, Case{21000, 29000, 2 * 1000 - 32768.0f},
+                       Case{0, 40000, 2 * 9000 - 32768.0f}, Case{50000, 60000, 32767.0f}}) {
+    ViewMapping m{0, 0, 500, 60, 0.0f, -32768.0f, c.first, c.last};
+    AutoScaleArrangementTrack(vip, track, &m);
+    EXPECT_NEAR(m.vm_ValueTop, c.top, 2 * 1.0f) << c.first << " .. " << c.last;
+  }
+}
+
+// The drag outline: inverted twice the lane is as it was; where the
+// section's end cuts the fade-out, the outline runs up that edge to the
+// slope's height there.
+TEST_F(ViewLanes, ADragOutlineDrawnTwiceRestoresEveryPixel) {
+  ProjektInfo* src = Signal("outline-src", 4000, 1);
+  ProjektInfo* vip = Arrangement("outline-arr", 2, 44100, 4000);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(vip, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 2000, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_FadeIn = 400;
+  o->ple_FadeOut = 1000;
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 |= kTrackFadeSlopes;
+  Canvas canvas(170, 60);
+  // 10 frames a pixel; the section ends at 1500, inside the fade-out.
+  ViewMapping m{0, 0, 150, 51, 32767.0f, -32768.0f, 0, 1500};
+  DrawLaneObjects(vip, canvas.dc, track, &m);
+  const uint64_t before = canvas.Hash();
+  InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
+  EXPECT_NE(canvas.Hash(), before);
+  std::string edge;
+  for (int y = 0; y < 51; y += 5) edge += ::GetPixel(canvas.dc, 150, y) == 0 ? '#' : '.';
+  // From the bottom (row 50) up to the slope's height half way (row 25).
+  EXPECT_EQ(edge, ".....######");
+  InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
+  EXPECT_EQ(canvas.Hash(), before);
 }
 
 }  // namespace

@@ -461,6 +461,28 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
   }
 }
 
+float ScanPeakMagnitude(SampleInfo* sample, int64_t from, int64_t to) {
+  if (sample == nullptr || to <= from) return 0;
+  from = std::max<int64_t>(from, 0);
+  // Long parts are read from the overview levels, so that no part costs
+  // more than about 16384 values.
+  SampleInfo* data = sample;
+  while (to - from >= 16385 && data->si_Peak != nullptr && data->si_Peak->si_Size > 0) {
+    data = data->si_Peak;
+    from /= kOverviewBlock;
+    to = to / kOverviewBlock + 1;
+  }
+  float peak = 0;
+  for (int c = 0; c < std::max(data->si_Channels, 1); ++c) {
+    ChannelReader reader(data, c, from);
+    if (!reader.ok()) continue;
+    float lo = 0, hi = 0;
+    reader.Scan(from, to, &lo, &hi);
+    peak = std::max({peak, std::fabs(lo), std::fabs(hi)});
+  }
+  return peak;
+}
+
 void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int channel, const ViewMapping* mapping) {
   if (dc == nullptr || project == nullptr || mapping == nullptr || mapping->vm_Width <= 0 || mapping->vm_Height <= 0) {
     return;

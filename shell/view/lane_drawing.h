@@ -22,6 +22,9 @@ struct ViewColours {
   COLORREF waveOutline = 0x000000;
   COLORREF objectGradient = 0xFF6464;     // RGB(100, 100, 255): later objects of a track lean to it
   COLORREF objectFlag = 0x11FFCA;         // RGB(202, 255, 17)
+  COLORREF objectDefaultBottom = 0xB0A0A0;  // RGB(160, 160, 176)
+  COLORREF selectedObjectTop = 0xC8C8FF;    // RGB(255, 200, 200)
+  COLORREF selectedObjectBottom = 0xA0A0F0; // RGB(240, 160, 160)
 };
 ViewColours& GetViewColours();
 
@@ -72,6 +75,10 @@ void GetLaneBackgroundColours(const ProjektInfo* project, int trackIndex, COLORR
 // (filled, or as an outline with the option words' outline bits), and at
 // an extreme vertical zoom a line at every whole value.
 void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& request);
+// The largest magnitude of the sample's values over frames [from, to) of
+// every channel, read from the overview levels once a part reaches 16385
+// frames (a 16-bit scale).
+[[nodiscard]] float ScanPeakMagnitude(SampleInfo* sample, int64_t from, int64_t to);
 // The lane of a wave project's channel, double-buffered: built in a
 // memory bitmap of the lane's size and copied in one BitBlt.
 void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int channel,

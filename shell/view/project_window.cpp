@@ -1,6 +1,8 @@
 #include "shell/view/project_window.h"
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 #include <cstring>
 
 #include "engine/core/lists.h"
@@ -10,7 +12,9 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/view/lane_drawing.h"
+#include "shell/view/object_frames.h"
 #include "shell/view/object_handles.h"
+#include "shell/services/view_options.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
 #include "shell/view/view_draw.h"
@@ -153,49 +157,200 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& rul
   }
 }
 
-void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping) {
-  if (project == nullptr || dc == nullptr || track == nullptr || mapping == nullptr || mapping->vm_Height <= 0) return;
-  const ViewColours& colours = GetViewColours();
+void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, COLORREF* top, COLORREF* bottom) {
+  const ViewColours& vc = GetViewColours();
+  colour &= ~kUserColourBit;
+  if (colour == 0 || colour == (static_cast<COLORREF>(-1) & ~kUserColourBit) || colour == vc.sampleBackground) {
+    *top = vc.sampleBackground;
+    *bottom = vc.objectDefaultBottom;
+  } else if (vc.sampleBackground == vc.objectDefaultBottom) {
+    *top = *bottom = colour;
+  } else {
+    *top = *bottom = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int c = static_cast<int>((colour >> shift) & 0xFF);
+      *top |= static_cast<COLORREF>(std::max(c - 32, 0)) << shift;
+      *bottom |= static_cast<COLORREF>(std::min(c + 32, 255)) << shift;
+    }
+  }
+  if (object != nullptr && (object->ple_Flags & kObjectSelected) != 0) {
+    *top = vc.selectedObjectTop;
+    *bottom = vc.selectedObjectBottom;
+  }
+}
+
+void AutoScaleArrangementTrack(ProjektInfo* project, SampleInfo* track, ViewMapping* mapping) {
+  if (project == nullptr || track == nullptr || mapping == nullptr) return;
+  double result = -1.0;
   const SampleInfo* listOwner = track->si_SharedObjects != nullptr ? track->si_SharedObjects : track;
   for (const ListNode* n = ListFirst(&listOwner->si_Objects); n != nullptr; n = ListNext(n)) {
     const PlayListEntry* o = ResolveEntry(n);
-    if (o == nullptr || o->ple_EndZeit < mapping->vm_First || o->ple_StartZeit > mapping->vm_Last) continue;
-    const int left = PositionToPixel(mapping, o->ple_StartZeit);
-    const int right = std::max(PositionToPixel(mapping, o->ple_EndZeit), left + 1);
-    const int top = mapping->vm_Y0, bottom = mapping->vm_Y0 + mapping->vm_Height;
+    if (o == nullptr || o->ple_SI == nullptr || (o->ple_State & kObjectRecording) != 0) continue;
+    if (o->ple_StartZeit >= mapping->vm_Last || o->ple_EndZeit <= mapping->vm_First) continue;
+    // The visible part in source frames.
+    const double stretch = o->ple_Stretch > 0 ? o->ple_Stretch : 1.0;
+    const int64_t a = std::max(o->ple_StartZeit, mapping->vm_First), b = std::min(o->ple_EndZeit, mapping->vm_Last);
+    const int64_t from = o->ple_SourceOffset + static_cast<int64_t>((a - o->ple_StartZeit) * stretch);
+    const int64_t to = o->ple_SourceOffset + static_cast<int64_t>((b - o->ple_StartZeit) * stretch);
+    const double peak = ScanPeakMagnitude(o->ple_SI, from, std::max(to, from + 1)) * (o->ple_Gain / 65535.0);
+    result = std::max(result, peak);
+  }
+  if (result >= 0 && result < 32768000.0) {
+    result = std::max(result, 128.0);
+    mapping->vm_ValueTop = static_cast<float>(2 * result + mapping->vm_ValueBottom);
+  } else {
+    mapping->vm_ValueTop = 32767.0f;
+  }
+}
+
+namespace {
+
+// The wave colour of an object: hidden without waveforms in objects; the
+// selection's colour; red and blue by place, the group's colour, or a
+// shade that leans towards the gradient colour the later the object lies.
+COLORREF ObjectWaveColour(const ProjektInfo* project, const PlayListEntry* o, int index, int count) {
+  const ViewColours& vc = GetViewColours();
+  const uint32_t options = ProjectViewOptions(project);
+  if ((options & kViewOptObjectWaves) == 0) return static_cast<COLORREF>(-1);
+  if ((o->ple_Flags & kObjectSelected) != 0 && vc.selectedObjectWave != static_cast<COLORREF>(-1)) {
+    return vc.selectedObjectWave;
+  }
+  if ((options & kViewOptRedBlueObjects) != 0) return index % 2 ? RGB(255, 0, 0) : RGB(0, 0, 255);
+  if ((options & kViewOptGroupColours) != 0 && o->ple_Group != 0) return GetObjectColourTableEntry(o->ple_Group);
+  if (vc.objectGradient == static_cast<COLORREF>(-1)) return vc.sampleForeground;
+  const double t = static_cast<double>(index) / std::max(count - 1, 15);
+  COLORREF out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int base = static_cast<int>((vc.sampleForeground >> shift) & 0xFF);
+    const int target = static_cast<int>((vc.objectGradient >> shift) & 0xFF);
+    out |= static_cast<COLORREF>(base + static_cast<int>((target - base) * t)) << shift;
+  }
+  return out;
+}
+
+// One pass of an object's source over project positions [from, to) of
+// the lane, the source read from `sourceAt` on.
+void DrawObjectPass(ProjektInfo* project, HDC dc, const ViewMapping* lane, const PlayListEntry* o,
+                    const PlayListEntry* previous, int index, int64_t from, int64_t to, int64_t sourceAt,
+                    COLORREF wave, int clipLeft, int clipRight) {
+  const int left = std::max(PositionToPixel(lane, from), clipLeft);
+  const int right = std::min(PositionToPixel(lane, to), clipRight);
+  if (right <= left || wave == static_cast<COLORREF>(-1)) return;
+  ViewMapping local = *lane;
+  LaneRequest q;
+  q.sample = o->ple_SI;
+  q.mapping = &local;
+  q.sourceShift = sourceAt - from;
+  q.waveColour = wave;
+  q.backColour = static_cast<COLORREF>(-1);
+  q.symmetric = true;
+  q.clipLeft = left;
+  q.clipRight = right;
+  q.object = o;
+  q.previous = previous;
+  q.objectIndex = index;
+  const int channels = std::max(o->ple_SI->si_Channels, 1);
+  for (int c = 0; c < channels; ++c) {
+    local.vm_Y0 = lane->vm_Y0 + lane->vm_Height * c / channels;
+    local.vm_Height = lane->vm_Height / channels;
+    q.channel = c;
+    DrawLaneContents(dc, project, q);
+  }
+}
+
+}  // namespace
+
+void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping) {
+  if (project == nullptr || dc == nullptr || track == nullptr || mapping == nullptr || mapping->vm_Height <= 0) return;
+  const uint32_t options = ProjectViewOptions(project);
+  ViewMapping lane = *mapping;
+  if (lane.vm_Height > 3 && IsAutoScaleOn(project)) AutoScaleArrangementTrack(project, track, &lane);
+  const SampleInfo* listOwner = track->si_SharedObjects != nullptr ? track->si_SharedObjects : track;
+  std::vector<const PlayListEntry*> objects;
+  for (const ListNode* n = ListFirst(&listOwner->si_Objects); n != nullptr; n = ListNext(n)) {
+    if (const PlayListEntry* o = ResolveEntry(n)) objects.push_back(o);
+  }
+  const int count = static_cast<int>(objects.size());
+  const int top = lane.vm_Y0, bottom = lane.vm_Y0 + lane.vm_Height;
+  for (int i = 0; i < count; ++i) {
+    const PlayListEntry* o = objects[static_cast<size_t>(i)];
+    const PlayListEntry* previous = i > 0 ? objects[static_cast<size_t>(i - 1)] : nullptr;
+    const PlayListEntry* next = i + 1 < count ? objects[static_cast<size_t>(i + 1)] : nullptr;
+    if (o->ple_EndZeit < lane.vm_First || o->ple_StartZeit > lane.vm_Last) continue;
+    // What shows of it: up to where the next object's crossfade ends.
+    const int64_t effEnd = o->ple_EffEndZeit > o->ple_StartZeit ? o->ple_EffEndZeit : o->ple_EndZeit;
+    const int64_t visibleEnd =
+        next == nullptr ? o->ple_EndZeit : std::min(effEnd, next->ple_StartZeit + std::max(next->ple_FadeInLen, 0));
+    const int left = PositionToPixel(&lane, o->ple_StartZeit);
+    const int right = std::max(PositionToPixel(&lane, visibleEnd), left + 1);
     const bool selected = (o->ple_Flags & kObjectSelected) != 0;
-    FillViewRect(dc, left, top, right, bottom, colours.laneBottom, project);
-    // A box of 10 px or less shows the box alone.
-    if (bottom - top > 10 && o->ple_SI != nullptr) {
-      ViewMapping local = *mapping;
+    COLORREF backTop = 0, backBottom = 0;
+    GetObjectBackgroundColours(o, o->ple_Colour, &backTop, &backBottom);
+    const int objectTop = GetObjectTopY(project, track, &lane, o);
+    // A lane of 10 px or less shows the box alone.
+    if (lane.vm_Height <= 10) {
+      FillViewRect(dc, left, objectTop, right, bottom, backTop, project);
+      continue;
+    }
+    if ((options & kViewOptFilledObjects) != 0 && (options & kViewOptLineMode) == 0) {
+      ViewMapping box = lane;
       LaneRequest q;
-      q.sample = o->ple_SI;
-      q.mapping = &local;
-      q.sourceShift = o->ple_SourceOffset - o->ple_StartZeit;
-      q.waveColour = selected ? colours.selectedObjectWave : colours.sampleForeground;
-      q.backColour = static_cast<COLORREF>(-1);
-      q.symmetric = true;
+      q.mapping = &box;
+      q.backColour = backTop;
+      q.gradientTop = backTop;
+      q.gradientBottom = backBottom;
       q.clipLeft = left;
       q.clipRight = right;
-      const int channels = std::max(o->ple_SI->si_Channels, 1);
-      for (int c = 0; c < channels; ++c) {
-        local.vm_Y0 = top + mapping->vm_Height * c / channels;
-        local.vm_Height = mapping->vm_Height / channels;
-        q.channel = c;
-        DrawLaneContents(dc, project, q);
+      q.sample = o->ple_SI;
+      q.waveColour = static_cast<COLORREF>(-1);
+      box.vm_First = box.vm_Last = 0;  // the background alone
+      DrawLaneContents(dc, project, q);
+    }
+    if (o->ple_SI != nullptr) {
+      const COLORREF wave = ObjectWaveColour(project, o, i, count);
+      // One free pixel inside the frame on each side.
+      const int clipL = left + 1, clipR = right - 1;
+      const bool looped = (o->ple_Flags & kObjectLoop) != 0 && o->ple_LoopEnd > o->ple_LoopStart;
+      if (!looped) {
+        DrawObjectPass(project, dc, &lane, o, previous, i, o->ple_StartZeit, visibleEnd, o->ple_SourceOffset, wave,
+                       clipL, clipR);
+      } else {
+        // The first part up to the loop's end, then the loop range over and
+        // over, a seam inverted before each repetition (not closer than 3 px).
+        const int64_t loopLength = o->ple_LoopEnd - o->ple_LoopStart;
+        int64_t at = o->ple_StartZeit + std::max<int64_t>(o->ple_LoopEnd - o->ple_SourceOffset, 0);
+        DrawObjectPass(project, dc, &lane, o, previous, i, o->ple_StartZeit, std::min(at, visibleEnd),
+                       o->ple_SourceOffset, wave, clipL, clipR);
+        int lastSeam = -1000000;
+        // Repetitions wholly before the section start are passed over.
+        if (at < lane.vm_First) at += (lane.vm_First - at) / loopLength * loopLength;
+        for (; at < visibleEnd && at <= lane.vm_Last; at += loopLength) {
+          const int x = PositionToPixel(&lane, at);
+          if (x - lastSeam >= 3 && x > left && x < right) {
+            ::PatBlt(dc, x, top, 1, bottom - top, DSTINVERT);
+            lastSeam = x;
+          }
+          const int64_t repEnd = std::min(at + loopLength, visibleEnd);
+          if (PositionToPixel(&lane, repEnd) - x < 5) continue;
+          DrawObjectPass(project, dc, &lane, o, previous, i, at, repEnd, o->ple_LoopStart, wave, std::max(clipL, x + 1),
+                         clipR);
+        }
       }
     }
-    HPEN pen = ::CreatePen(PS_SOLID, 1, selected ? kObjectSelectedFrame : kObjectFrame);
-    HGDIOBJ oldPen = ::SelectObject(dc, pen);
-    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-    ::Rectangle(dc, left, top, right, bottom);
-    ::SelectObject(dc, oldBrush);
-    ::SelectObject(dc, oldPen);
-    ::DeleteObject(pen);
-    if (bottom - top > 14 && o->ple_Name != nullptr && o->ple_Name[0] != 0) {
-      DrawFittedText(dc, o->ple_Name, left + 3, top + 1, right - left - 6, kObjectLabel, project);
+    DrawObjectFrame(project, track, &lane, o, dc, o->ple_StartZeit, visibleEnd, objectTop);
+    {
+      HPEN pen = ::CreatePen(PS_SOLID, 1, selected ? kObjectSelectedFrame : kObjectFrame);
+      HGDIOBJ oldPen = ::SelectObject(dc, pen);
+      DrawObjectEdges(project, track, &lane, dc, o, next, false, R2_COPYPEN);
+      ::SelectObject(dc, oldPen);
+      ::DeleteObject(pen);
     }
-    if (selected) DrawObjectSelection(dc, o, mapping);
+    if (bottom - top > 14 && o->ple_Name != nullptr && o->ple_Name[0] != 0) {
+      const int labelX = PositionToPixel(&lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
+      DrawFittedText(dc, o->ple_Name, labelX, bottom - 15, PositionToPixel(&lane, visibleEnd) - 5 - labelX, kObjectLabel,
+                     project);
+    }
+    if (selected) DrawObjectSelection(dc, o, &lane);
   }
 }
 

@@ -32,8 +32,20 @@ int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max);
 void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client);
 // The ruler of one pane with its markers.
 void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& ruler);
-// The objects of one arrangement track into its lane.
+// The objects of one arrangement track into its lane: each object's
+// background (filled objects), its waveform (a loop object's repetitions
+// each a pass of their own, with the seams inverted between them), its
+// raised frame with the fade slopes, its name and selection.
 void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping);
+// The two background colours of an object of colour `colour` (its own
+// colour darker and lighter; the lane's defaults for none; the selection's
+// for a selected object).
+inline constexpr COLORREF kUserColourBit = 0x10000000;
+void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, COLORREF* top, COLORREF* bottom);
+// The mapping's value range from the loudest visible part of the track's
+// objects: twice that peak (at least 128) above the bottom value, or the
+// full scale when there is no such part.
+void AutoScaleArrangementTrack(ProjektInfo* project, SampleInfo* track, ViewMapping* mapping);
 // The range of a pane inverted (a cursor: one line); twice gives the picture back.
 void DrawRangeHighlight(ProjektInfo* project, HDC dc, const PaneLayout& layout);
 // True when the marker at `position` lies in the mapping's section (both ends included).

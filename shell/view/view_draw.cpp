@@ -5,8 +5,19 @@
 
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "shell/services/view_options.h"
 
 namespace rx {
+
+COLORREF GetObjectColourTableEntry(int n) {
+  static constexpr COLORREF kTable[16] = {
+      RGB(64, 0, 64),    RGB(128, 255, 0), RGB(128, 0, 128), RGB(0, 0, 255),   RGB(255, 200, 0), RGB(64, 128, 128),
+      RGB(255, 0, 0),    RGB(128, 0, 64),  RGB(255, 255, 0), RGB(0, 128, 64),  RGB(255, 0, 255), RGB(128, 255, 255),
+      RGB(255, 0, 128),  RGB(128, 128, 64), RGB(255, 128, 64), RGB(255, 255, 255)};
+  return kTable[((n % 16) + 16) % 16];
+}
+
+bool IsAutoScaleOn(const ProjektInfo* project) { return (ProjectViewOptions2(project) & kViewOpt2AutoScale) != 0; }
 
 void DrawViewLine(HDC dc, int x0, int y0, int x1, int y1, const ProjektInfo*) {
   if (dc == nullptr) return;

@@ -25,6 +25,11 @@ inline constexpr uint32_t kViewOpt2WaveOutline = 0x2;
 inline constexpr uint32_t kViewOpt2AutoScale = 0x8;
 inline constexpr uint32_t kViewOpt2TrackColour = 0x20;
 
+// The object colour table (index taken modulo 16).
+[[nodiscard]] COLORREF GetObjectColourTableEntry(int n);
+// True when the window's set scales its lanes to the visible objects.
+[[nodiscard]] bool IsAutoScaleOn(const ProjektInfo* project);
+
 void DrawViewLine(HDC dc, int x0, int y0, int x1, int y1, const ProjektInfo* project);
 void FillViewRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour, const ProjektInfo* project);
 // The text at (x, y), cut at the last whole character that fits in
