@@ -21,6 +21,8 @@
 #include "shell/view/lane_drawing.h"
 #include "shell/view/object_frames.h"
 #include "shell/view/project_window.h"
+#include "shell/view/view_skin.h"
+#include "engine/services/edit_markers.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_positions.h"
 #include "engine/tests/edit_object_util.h"
@@ -423,6 +425,65 @@ TEST_F(ViewLanes, ADragOutlineDrawnTwiceRestoresEveryPixel) {
   EXPECT_EQ(edge, ".....######");
   InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
   EXPECT_EQ(canvas.Hash(), before);
+}
+
+// Marker glyphs: chosen by kind, a plain marker's name picking its own
+// glyph; punch markers keep theirs whatever their name; drawn in the ruler
+// as the skin's element.
+TEST_F(ViewLanes, MarkersShowTheGlyphOfTheirKind) {
+  struct Case {
+    const char* name;
+    uint32_t type, flags;
+    int element, variant;
+    COLORREF colour;
+    bool labelled;
+  };
+  const Case cases[] = {
+      {"", 0, 0, kGlyphMarker, 0, 0, false},
+      {"Intro", 0, 0, kGlyphMarker, 0, 0, false},
+      {"C", 0, 0, kGlyphC, 0, 0, false},
+      {"C2", 0, 0, kGlyphMarker, 0, 0, false},
+      {"A0 take", 0, 0, kGlyphA, 0, 0, false},
+      {"A1", 0, 0, kGlyphA, 1, 0, false},
+      {"C", kMarkerPunchIn, 0, kGlyphPunchIn, 0, 0x008000, false},
+      {"", kMarkerPunchOut, 0, kGlyphPunchOut, 0, 0x008000, false},
+      {"", kMarkerCdTrack, 0, kGlyphCdTrack, 0, 0, true},
+      {"C", kMarkerCdOther, 0, kGlyphCdTrack, 0, 0, true},
+      {"", kMarkerCdIndex, 0, kGlyphCdIndex, 0, 0, true},
+      {"", kMarkerCdPause, 0, kGlyphCdPause, 0, 0xFFFFFF, true},
+      {"", 0, 0x1, kGlyphMarker, 0, 0x8000E0, false},
+  };
+  for (const Case& c : cases) {
+    MarkerListEntry k{};
+    k.ml_Name = const_cast<char*>(c.name);
+    k.ml_TypeBits = c.type;
+    k.ml_Flags = c.flags;
+    const MarkerGlyph g = ChooseMarkerGlyph(&k);
+    EXPECT_EQ(g.element, c.element) << c.name << " " << c.type;
+    EXPECT_EQ(g.variant, c.variant) << c.name;
+    EXPECT_EQ(g.colour, c.colour) << c.name;
+    EXPECT_EQ(g.labelled, c.labelled) << c.name;
+  }
+  // In the ruler: the glyph's own pixels, from the skin.
+  ProjektInfo* p = Wave("glyphs", 10000);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(AddNamedMarker(p, "C", 5000), nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  s->si_Views[0] = ViewMapping{0, 30, 200, 60, 32767.0f, -32768.0f, 0, 10000};
+  Canvas ruler(200, 30), alone(200, 30);
+  DrawRulerAndMarkers(p, ruler.dc, 0, RECT{0, 0, 200, 24});
+  const RECT strip{0, 0, 200, 24};
+  HBRUSH back = ::CreateSolidBrush(0x503C3C);
+  ::FillRect(alone.dc, &strip, back);
+  ::DeleteObject(back);
+  ASSERT_TRUE(DrawSkinElementClipped(kGlyphC, 0, alone.dc, 100, 0, 0, 198));
+  const SkinSize size = GetViewSkinPart(kGlyphC);
+  ASSERT_GT(size.height, 0);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 100 - size.width / 2; x < 100 - size.width / 2 + size.width; ++x) {
+      EXPECT_EQ(::GetPixel(ruler.dc, x, y), ::GetPixel(alone.dc, x, y)) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

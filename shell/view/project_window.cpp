@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <vector>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/lists.h"
@@ -18,6 +19,7 @@
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
 #include "shell/view/view_draw.h"
+#include "shell/view/view_skin.h"
 
 namespace rx {
 namespace {
@@ -139,20 +141,36 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& rul
   ViewMapping m = *master;
   m.vm_Y0 = ruler.bottom;
   DrawTimeRuler(project, &m, dc, 3, 0);
-  for (const MarkerListEntry* k = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); k; k = ListNextAs(k)) {
+  int cdTrack = 0;
+  const MarkerListEntry* first = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]);
+  for (const MarkerListEntry* k = first; k; k = ListNextAs(k)) {
+    if ((k->ml_TypeBits & kMarkerCdTrack) != 0) ++cdTrack;
     if (!IsMarkerVisible(&m, k->ml_Position)) continue;
     const int x = PositionToPixel(&m, k->ml_Position);
-    const POINT tri[3] = {{x - 4, static_cast<LONG>(ruler.top)}, {x + 4, static_cast<LONG>(ruler.top)},
-                          {x, static_cast<LONG>(ruler.top) + 7}};
-    HBRUSH brush = ::CreateSolidBrush(kMarkerColour);
-    HGDIOBJ oldBrush = ::SelectObject(dc, brush);
-    HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
-    ::Polygon(dc, tri, 3);
-    ::SelectObject(dc, oldPen);
-    ::SelectObject(dc, oldBrush);
-    ::DeleteObject(brush);
-    if (k->ml_Name != nullptr && k->ml_Name[0] != 0) {
-      DrawFittedText(dc, k->ml_Name, x + 6, ruler.top, ruler.right - x - 6, kMarkerColour, project);
+    const MarkerGlyph glyph = ChooseMarkerGlyph(k);
+    // The label ends at the next marker of its class (punch markers or the others).
+    const bool punch = (k->ml_TypeBits & (kMarkerPunchIn | kMarkerPunchOut)) != 0;
+    int64_t rightPos = m.vm_Last;
+    for (const MarkerListEntry* n = ListNextAs(k); n; n = ListNextAs(n)) {
+      if (((n->ml_TypeBits & (kMarkerPunchIn | kMarkerPunchOut)) != 0) != punch) continue;
+      if (n->ml_Position < m.vm_Last) rightPos = n->ml_Position;
+      break;
+    }
+    const int right = std::min(PositionToPixel(&m, rightPos), m.vm_X0 + m.vm_Width - 3);
+    (void)DrawSkinElementClipped(glyph.element, glyph.variant, dc, x, ruler.top, m.vm_X0, m.vm_X0 + m.vm_Width - 2);
+    const int labelY = ruler.top + 8;
+    char number[16];
+    if ((k->ml_TypeBits & kMarkerCdPause) != 0) {
+      DrawFittedText(dc, "P", x - 3, labelY, 12, glyph.colour, project);
+    } else if ((k->ml_TypeBits & kMarkerCdTrack) != 0) {
+      std::snprintf(number, sizeof number, "%d", cdTrack % 100);
+      DrawFittedText(dc, number, cdTrack % 100 >= 10 ? x - 4 : x - 3, labelY, 16, 0xFFFFFF, project);
+    } else if ((k->ml_TypeBits & kMarkerCdIndex) != 0) {
+      std::snprintf(number, sizeof number, "%d", k->ml_Number + 1);
+      DrawFittedText(dc, number, k->ml_Number + 1 >= 10 ? x - 4 : x - 3, labelY, 16, 0x000000, project);
+    } else if (k->ml_Name != nullptr && k->ml_Name[0] != 0) {
+      DrawFittedText(dc, k->ml_Name, x + 6, ruler.top, right - x - 6, glyph.colour != 0 ? glyph.colour : kMarkerColour,
+                     project);
     }
   }
 }
