@@ -55,6 +55,11 @@
 #include "shell/services/option_table.h"
 #include "effects/framework/fill_context.h"
 #include "shell/view/vel4_view.h"
+#include "shell/view/track_headers.h"
+#include "shell/services/view_options.h"
+#include "shell/view/view_draw.h"
+#include "engine/playback/object_positions.h"
+#include <cmath>
 #include "shell/view/view_draw.h"
 
 namespace rx {
@@ -1117,6 +1122,85 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
   EXPECT_LT(m->vm_First, 3000);
   EXPECT_GT(m->vm_Last, 3000);
+}
+
+// An arrangement as its window shows it: the header column beside the
+// upper pane with each track's number, name and lit switches; objects with
+// fade slopes; an auto-crossfaded pair hatched over its overlap.
+TEST_F(ProjectWindowTest, AnArrangementShowsTrackHeadersFadesAndCrossfades) {
+  ProjektInfo* wave = Wave("hdr-src", 40000);
+  projecttest::FillMonoWave(wave, 40000, [](int64_t i) { return i < 20000 ? 24000 * std::sin(i * 0.05) : 0; });
+  ProjektInfo* vip = Arrangement("hdr-arr", 2, 44100, 40000);
+  PlayListEntry* faded = edittest::PlaceObject(vip, wave, 0, 2000, 0, 14000, false);
+  PlayListEntry* first = edittest::PlaceObject(vip, wave, 1, 1000, 20000, 36000, false);
+  PlayListEntry* second = edittest::PlaceObject(vip, wave, 1, 12000, 0, 16000, false);
+  ASSERT_NE(faded, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  faded->ple_FadeIn = faded->ple_FadeInLen = 3000;
+  faded->ple_FadeOut = faded->ple_FadeOutLen = 4000;
+  second->ple_Flags |= kObjectAutoCrossfade;
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* t1 = ListNextAs(t0);
+  t0->si_MixFlags |= 0x1;  // muted
+  t1->si_MixFlags |= 0x4;  // solo
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewOptCrossfadeHatching | kViewTrackHeaders;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "arrangement-headers");
+  // The lanes start right of the header column.
+  EXPECT_EQ(view->Layout().panes[0].left, TrackHeaderWidth());
+  const ViewMapping& m0 = t0->si_Views[0];
+  const ViewMapping& m1 = t1->si_Views[0];
+  EXPECT_EQ(m0.vm_X0, TrackHeaderWidth());
+  // Each header's switches: mute lit on track 1, solo on track 2.
+  struct Switch {
+    const ViewMapping* lane;
+    int which;
+    COLORREF colour;
+  };
+  for (const Switch& c : {Switch{&m0, 0, kHeaderMuted}, Switch{&m0, 1, kHeaderSwitchOff}, Switch{&m1, 0, kHeaderSwitchOff},
+                          Switch{&m1, 1, kHeaderSolo}}) {
+    const RECT header{0, c.lane->vm_Y0, c.lane->vm_X0, c.lane->vm_Y0 + c.lane->vm_Height};
+    const RECT s = TrackHeaderSwitchRect(header, c.which);
+    EXPECT_EQ(ui::testing::PixelAt(shot, s.left + 1, s.bottom - 2), c.colour) << c.which;
+  }
+  // The fade-in slope: the object's top left of the fade-in end lies lower.
+  // The fade-in slope: half way along it the frame's line lies half way down.
+  t0->si_Flags2 |= 0x1000;
+  {
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
+    const QImage again = Shot(view);
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewOptCrossfadeHatching | kViewTrackHeaders;
+    const int xMid = (PositionToPixel(&m0, 2000) + PositionToPixel(&m0, 5000)) / 2;
+    int lineY = -1;
+    for (int y = m0.vm_Y0 + 1; y < m0.vm_Y0 + m0.vm_Height - 1 && lineY < 0; ++y) {
+      if (ui::testing::PixelAt(again, xMid, y) == 0x202020) lineY = y;
+    }
+    EXPECT_NEAR(lineY, m0.vm_Y0 + m0.vm_Height / 2, 3);
+  }
+  // The crossfaded overlap (12000 .. 17000): the earlier object plays
+  // silence, the later a loud sine; hatched, every other column of the
+  // overlap is left to the earlier one, else the later one fills them all.
+  const int xa = PositionToPixel(&m1, 12500), xb = PositionToPixel(&m1, 16500);
+  // Object waves are shades of blue leaning from the wave colour; the lanes are grey.
+  auto loudColumns = [&](const QImage& img) {
+    int n = 0;
+    for (int x = xa; x < xb; ++x) {
+      n += (ui::testing::PixelAt(img, x, m1.vm_Y0 + m1.vm_Height / 2 + 7) >> 16) == 0xFF ? 1 : 0;
+    }
+    return n;
+  };
+  const int hatched = loudColumns(shot);
+  EXPECT_NEAR(hatched, (xb - xa) / 2, 2);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = (words | kViewTrackHeaders) & ~kViewOptCrossfadeHatching;
+  // (The fade-in slope crosses the row once.)
+  EXPECT_GE(loudColumns(Shot(view)), xb - xa - 1);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 
 }  // namespace

@@ -417,10 +417,13 @@ TEST_F(ViewLanes, ADragOutlineDrawnTwiceRestoresEveryPixel) {
   ViewMapping m{0, 0, 150, 51, 32767.0f, -32768.0f, 0, 1500};
   DrawLaneObjects(vip, canvas.dc, track, &m);
   const uint64_t before = canvas.Hash();
+  COLORREF column[51];
+  for (int y = 0; y < 51; ++y) column[y] = ::GetPixel(canvas.dc, 150, y);
   InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
   EXPECT_NE(canvas.Hash(), before);
+  // Which pixels of the section's edge the outline inverted.
   std::string edge;
-  for (int y = 0; y < 51; y += 5) edge += ::GetPixel(canvas.dc, 150, y) == 0 ? '#' : '.';
+  for (int y = 0; y < 51; y += 5) edge += ::GetPixel(canvas.dc, 150, y) != column[y] ? '#' : '.';
   // From the bottom (row 50) up to the slope's height half way (row 25).
   EXPECT_EQ(edge, ".....######");
   InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
@@ -18,6 +19,7 @@
 #include "shell/services/view_options.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
+#include "shell/view/track_headers.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/view_skin.h"
 
@@ -87,6 +89,8 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& client, int spl
     layout.panes[1] = RECT{client.left, split + kRulerHeight, mid - kPaneGap / 2, client.bottom};
     layout.panes[2] = RECT{mid + kPaneGap / 2, split + kRulerHeight, client.right, client.bottom};
   }
+  // The track-header column takes the left of the upper pane.
+  if (HasTrackHeaders(project)) layout.panes[0].left = std::min(client.left + TrackHeaderWidth(), layout.panes[0].right);
   for (auto& r : layout.panes) r.bottom = std::max(r.bottom, r.top);
   const int tracks = TrackCount(project);
   if (tracks == 0) return layout;
@@ -282,7 +286,11 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
   if (project == nullptr || dc == nullptr || track == nullptr || mapping == nullptr || mapping->vm_Height <= 0) return;
   const uint32_t options = ProjectViewOptions(project);
   ViewMapping lane = *mapping;
-  if (lane.vm_Height > 3 && IsAutoScaleOn(project)) AutoScaleArrangementTrack(project, track, &lane);
+  if (lane.vm_Height > 3) {
+    // The effective ends and fades follow the overlaps before they are drawn.
+    if (track->si_SharedObjects == nullptr) UpdateTrackObjectFades(project, track);
+    if (IsAutoScaleOn(project)) AutoScaleArrangementTrack(project, track, &lane);
+  }
   const SampleInfo* listOwner = track->si_SharedObjects != nullptr ? track->si_SharedObjects : track;
   std::vector<const PlayListEntry*> objects;
   for (const ListNode* n = ListFirst(&listOwner->si_Objects); n != nullptr; n = ListNext(n)) {
@@ -419,14 +427,27 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
       }
       continue;
     }
+    // The lanes' gradient runs once over all the visible tracks of the pane.
+    const int start = project->pi_VisibleStartChannels[p], end = project->pi_VisibleEndChannels[p];
+    const int shown = std::max(end - start, 1);
     int i = 0;
     for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t), ++i) {
       const ViewMapping& m = t->si_Views[p];
       if (m.vm_Height <= 0) continue;
-      FillViewRect(dc, m.vm_X0, m.vm_Y0, m.vm_X0 + m.vm_Width, m.vm_Y0 + m.vm_Height,
-                   i % 2 == 0 ? colours.laneTop : colours.sampleBackground, project);
+      ViewMapping back = m;
+      back.vm_First = back.vm_Last = 0;  // the background alone
+      LaneRequest q;
+      q.mapping = &back;
+      q.sample = t;
+      q.backColour = colours.sampleBackground;
+      q.waveColour = static_cast<COLORREF>(-1);
+      q.trackIndex = i;
+      q.gradientStart = static_cast<double>(i - start) / shown;
+      q.gradientSpan = shown * m.vm_Height;
+      DrawLaneContents(dc, project, q);
       DrawLaneObjects(project, dc, t, &m);
     }
+    if (p == 0) DrawTrackHeaders(project, dc, client.left);
   }
   DrawRangeHighlight(project, dc, layout);
 }
