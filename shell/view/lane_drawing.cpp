@@ -125,13 +125,20 @@ class ChannelReader {
 class ColumnBatch {
  public:
   // Columns at x in [left, right) only.
-  ColumnBatch(int left, int right) : left_(left), spans_(static_cast<size_t>(std::max(right - left, 0))) {}
+  ColumnBatch(int left, int right) : left_(left) {
+    const auto n = static_cast<size_t>(std::max(right - left, 0));
+    tops_.assign(n, 0);
+    heights_.assign(n, 0);
+    colours_.assign(n, 0);
+  }
   // Rows [top, bottom] of column x in `colour`.
   void Put(int x, int top, int bottom, COLORREF colour) {
     const int k = x - left_;
-    if (k < 0 || k >= static_cast<int>(spans_.size())) return;
+    if (k < 0 || k >= static_cast<int>(tops_.size())) return;
     if (bottom < top) std::swap(top, bottom);
-    spans_[k] = Span{top, bottom + 1, colour};
+    tops_[k] = top;
+    heights_[k] = static_cast<uint32_t>(bottom + 1 - top);
+    colours_[k] = colour;
     used_ = true;
     minY_ = std::min(minY_, top);
     maxY_ = std::max(maxY_, bottom + 1);
@@ -144,50 +151,49 @@ class ColumnBatch {
     if (!used_) return;
     used_ = false;
     bool plain = true;
-    for (Span& s : spans_) {
-      if (s.bottom <= s.top) continue;
-      if ((s.colour >> 24) != 0) plain = false;
+    rgb_.resize(colours_.size());
+    for (size_t k = 0; k < colours_.size(); ++k) {
+      const COLORREF c = colours_[k];
+      if (heights_[k] != 0 && (c >> 24) != 0) plain = false;
       // 0x00BBGGRR to the device's 0x00RRGGBB.
-      s.rgb = ((s.colour & 0xFF) << 16) | (s.colour & 0xFF00) | ((s.colour >> 16) & 0xFF);
+      rgb_[k] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
     }
-    if (plain && ui::gdi::VisitDeviceRuns(dc, minX_, minY_, maxX_ - minX_, maxY_ - minY_, &Visit, this)) {
-      Reset();
-      return;
+    if (!plain || !ui::gdi::VisitDeviceRuns(dc, minX_, minY_, maxX_ - minX_, maxY_ - minY_, &Visit, this)) {
+      for (size_t k = 0; k < colours_.size(); ++k) {
+        if (heights_[k] == 0) continue;
+        HBRUSH brush = ::CreateSolidBrush(colours_[k]);
+        if (brush == nullptr) continue;
+        const int x = left_ + static_cast<int>(k);
+        const RECT r{x, tops_[k], x + 1, tops_[k] + static_cast<int>(heights_[k])};
+        ::FillRect(dc, &r, brush);
+        ::DeleteObject(brush);
+      }
     }
-    for (size_t k = 0; k < spans_.size(); ++k) {
-      const Span& s = spans_[k];
-      if (s.bottom <= s.top) continue;
-      HBRUSH brush = ::CreateSolidBrush(s.colour);
-      if (brush == nullptr) continue;
-      const int x = left_ + static_cast<int>(k);
-      const RECT r{x, s.top, x + 1, s.bottom};
-      ::FillRect(dc, &r, brush);
-      ::DeleteObject(brush);
-    }
-    Reset();
-  }
-
- private:
-  struct Span {
-    int top = 0, bottom = 0;  // rows [top, bottom)
-    COLORREF colour = 0;
-    uint32_t rgb = 0;
-  };
-  static void Visit(void* context, int row, int column, uint32_t* pixels, int count) {
-    auto* self = static_cast<ColumnBatch*>(context);
-    const int y = self->minY_ + row;
-    const Span* s = self->spans_.data() + (self->minX_ - self->left_ + column);
-    for (int i = 0; i < count; ++i) {
-      if (y >= s[i].top && y < s[i].bottom) pixels[i] = (pixels[i] & 0xFF000000u) | s[i].rgb;
-    }
-  }
-  void Reset() {
-    std::fill(spans_.begin(), spans_.end(), Span{});
+    std::fill(heights_.begin(), heights_.end(), 0u);
     minY_ = minX_ = INT_MAX;
     maxY_ = maxX_ = INT_MIN;
   }
+
+ private:
+  // One row: a pixel takes its column's colour where the column covers
+  // the row (one unsigned compare, so that the loop runs without branches).
+  static void Visit(void* context, int row, int column, uint32_t* pixels, int count) {
+    auto* self = static_cast<ColumnBatch*>(context);
+    const int y = self->minY_ + row;
+    const size_t k0 = static_cast<size_t>(self->minX_ - self->left_ + column);
+    const int* tops = self->tops_.data() + k0;
+    const uint32_t* heights = self->heights_.data() + k0;
+    const uint32_t* rgb = self->rgb_.data() + k0;
+    for (int i = 0; i < count; ++i) {
+      const bool inside = static_cast<uint32_t>(y - tops[i]) < heights[i];
+      pixels[i] = inside ? (pixels[i] & 0xFF000000u) | rgb[i] : pixels[i];
+    }
+  }
   int left_;
-  std::vector<Span> spans_;
+  std::vector<int> tops_;
+  std::vector<uint32_t> heights_;  // 0: nothing in the column
+  std::vector<COLORREF> colours_;
+  std::vector<uint32_t> rgb_;
   bool used_ = false;
   int minY_ = INT_MAX, maxY_ = INT_MIN, minX_ = INT_MAX, maxX_ = INT_MIN;
 };
