@@ -1081,8 +1081,11 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   // second keeps it in view; one track is as far as it goes in, all of
   // them as far as it goes out.
   for (const Step s : {Step{kCmdZoomInVertical, cursor, 0, 1}, Step{kCmdZoomInVertical, cursor, 0, 1},
-                       Step{kCmdZoomOutVertical, cursor, 0, 2}, Step{kCmdZoomOutVertical, cursor, 0, 2},
-                       Step{kCmdZoomInVertical, onSecond, 1, 2}, Step{kCmdZoomOutVertical, onSecond, 0, 2}}) {
+                       Step{kCmdShowAllVertically, cursor, 0, 2}, Step{kCmdShowAllVertically, cursor, 0, 2},
+                       Step{kCmdZoomInVertical, onSecond, 1, 2}, Step{kCmdShowAllVertically, onSecond, 0, 2},
+                       // "2 Tracks" goes in from two tracks and out again from one.
+                       Step{kCmdTwoTracks, cursor, 0, 1}, Step{kCmdTwoTracks, cursor, 0, 2},
+                       Step{kCmdRangeAsVerticalSection, onSecond, 1, 2}, Step{kCmdShowAllVertically, cursor, 0, 2}}) {
     vip->pi_RangeInfo = s.range;
     send(s.command);
     EXPECT_EQ(vip->pi_VisibleStartChannels[0], s.first) << s.command;
@@ -1201,6 +1204,51 @@ TEST_F(ProjectWindowTest, AnArrangementShowsTrackHeadersFadesAndCrossfades) {
   // (The fade-in slope crosses the row once.)
   EXPECT_GE(loudColumns(Shot(view)), xb - xa - 1);
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// The value window of a wave's pane through the window's commands: moved
+// by its height or half of it up to the values' ends, against either end,
+// one value a pixel, the range's band, all values; the wave shape zooms as
+// the vertical zoom does.
+TEST_F(ProjectWindowTest, TheValueWindowScrollsAndZoomsThroughTheWindow) {
+  ProjektInfo* p = Wave("values", 20000);
+  CVel4View* view = ShowProjectInWindow(p);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  const float h = static_cast<float>(m->vm_Height);
+  struct Case {
+    UINT command;
+    float bottom, top;        // before
+    float wantBottom, wantTop;
+  };
+  const Case cases[] = {
+      {kCmdValuesPageUp, -1000, 1000, 1000, 3000},
+      {kCmdValuesPageUp, 30000, 32000, 30767, 32767},
+      {kCmdValuesHalfUp, -1000, 1000, 0, 2000},
+      {kCmdValuesHalfUp, 31500, 32500, 31767, 32767},
+      {kCmdValuesPageDown, -1000, 1000, -3000, -1000},
+      {kCmdValuesPageDown, -32000, -30000, -32768, -30768},
+      {kCmdValuesHalfDown, -1000, 1000, -2000, 0},
+      {kCmdValuesToTop, -1000, 1000, 30767, 32767},
+      {kCmdValuesToBottom, -1000, 1000, -32768, -30768},
+      {kCmdOnePixelPerValue, -1000, 1000, -1000, -1000 + h},
+      {kCmdOnePixelPerValue, 32700, 32760, 32700, 32767},
+      {kCmdRangeAsVerticalSection, -1000, 1000, -3000, 5000},
+      {kCmdShowAllVertically, -1000, 1000, -32768, 32767},
+      {kCmdZoomValuesDefault, -10, 10, -32768, 32767},
+      {kCmdZoomInWaveShape, -1000, 1000, -500, 500},
+      {kCmdZoomOutWaveShape, -1000, 1000, -2000, 2000},
+  };
+  p->pi_RangeInfo = RangeInfo{100, 200, 5000, -3000, 0, 0};
+  for (const Case& c : cases) {
+    m->vm_ValueBottom = c.bottom;
+    m->vm_ValueTop = c.top;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_FLOAT_EQ(m->vm_ValueBottom, c.wantBottom) << c.command << " from " << c.bottom;
+    EXPECT_FLOAT_EQ(m->vm_ValueTop, c.wantTop) << c.command << " from " << c.bottom;
+  }
 }
 
 }  // namespace
