@@ -1251,5 +1251,33 @@ TEST_F(ProjectWindowTest, TheValueWindowScrollsAndZoomsThroughTheWindow) {
   }
 }
 
+// A wave in the transposed layout: time runs down the window, so the
+// loud first half of the file fills the upper half of the lanes and the
+// silent second half leaves the lower half to the background.
+TEST_F(ProjectWindowTest, TheTransposedLayoutRunsTimeDownwards) {
+  ProjektInfo* p = Wave("down", 20000);
+  projecttest::FillMonoWave(p, 20000, [](int64_t i) { return i < 10000 ? 20000 * std::sin(i * 0.3) : 0; });
+  const uint32_t words = ViewOptionWords()[p->pi_ViewOptionSet];
+  ViewOptionWords()[p->pi_ViewOptionSet] = words | kViewOptTransposed;
+  CVel4View* view = ShowProjectInWindow(p);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "transposed-wave");
+  ViewOptionWords()[p->pi_ViewOptionSet] = words;
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  // The lane on the device: its time axis (x) runs down, its values across.
+  const RECT device{m->vm_Y0, m->vm_X0, m->vm_Y0 + m->vm_Height, m->vm_X0 + m->vm_Width};
+  const int rows = device.bottom - device.top, cols = device.right - device.left;
+  ASSERT_GT(rows, 40);
+  ASSERT_GT(cols, 20);
+  const COLORREF wave = GetViewColours().sampleForeground;
+  const int upper = CountColour(shot, QRect(device.left, device.top + 2, cols, rows / 2 - 4), wave);
+  const int lower = CountColour(shot, QRect(device.left, device.top + rows / 2 + 4, cols, rows / 2 - 6), wave);
+  EXPECT_GT(upper, rows * cols / 8);
+  // The silence: one line at the zero value down the lane.
+  EXPECT_LT(lower, rows);
+}
+
 }  // namespace
 }  // namespace rx

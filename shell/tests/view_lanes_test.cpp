@@ -489,5 +489,39 @@ TEST_F(ViewLanes, MarkersShowTheGlyphOfTheirKind) {
   }
 }
 
+// The transposed layout: every primitive exchanges x and y; a column of
+// one row still fills one pixel.
+TEST_F(ViewLanes, TransposedPrimitivesExchangeTheAxes) {
+  ProjektInfo* p = Wave("transposed", 100);
+  ASSERT_NE(p, nullptr);
+  struct Case {
+    uint32_t words;
+    RECT drawn;  // in the device
+  };
+  for (const Case& c : {Case{0, RECT{1, 2, 3, 4}}, Case{kViewOptTransposed, RECT{2, 1, 4, 3}}}) {
+    ScopedViewOptions options(p, c.words, 0);
+    Canvas canvas(10, 10);
+    HGDIOBJ pen = ::SelectObject(canvas.dc, ::GetStockObject(BLACK_PEN));
+    HGDIOBJ brush = ::SelectObject(canvas.dc, ::GetStockObject(BLACK_BRUSH));
+    ViewRectangle(canvas.dc, RECT{1, 2, 3, 4}, p);
+    ::SelectObject(canvas.dc, pen);
+    ::SelectObject(canvas.dc, brush);
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        const bool inside = x >= c.drawn.left && x < c.drawn.right && y >= c.drawn.top && y < c.drawn.bottom;
+        EXPECT_EQ(::GetPixel(canvas.dc, x, y) == 0, inside) << c.words << " " << x << "," << y;
+      }
+    }
+    Canvas column(10, 10);
+    FillViewColumn(column.dc, 5, 7, 7, 0x0000FF, p);
+    int red = 0;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) red += ::GetPixel(column.dc, x, y) == 0x0000FF ? 1 : 0;
+    }
+    EXPECT_EQ(red, 1);
+    EXPECT_EQ(::GetPixel(column.dc, c.words ? 7 : 5, c.words ? 5 : 7), 0x0000FFu);
+  }
+}
+
 }  // namespace
 }  // namespace rx

@@ -147,10 +147,11 @@ class ColumnBatch {
   }
   // Writes the columns; on a device whose pixels are not open to a visit
   // (a monochrome one) or with a palette colour, one fill a column.
-  void Flush(HDC dc) {
+  void Flush(HDC dc, const ProjektInfo* project) {
     if (!used_) return;
     used_ = false;
-    bool plain = true;
+    // A transposed window's columns are rows of the device: one fill each.
+    bool plain = !IsTransposed(project);
     rgb_.resize(colours_.size());
     for (size_t k = 0; k < colours_.size(); ++k) {
       const COLORREF c = colours_[k];
@@ -161,12 +162,8 @@ class ColumnBatch {
     if (!plain || !ui::gdi::VisitDeviceRuns(dc, minX_, minY_, maxX_ - minX_, maxY_ - minY_, &Visit, this)) {
       for (size_t k = 0; k < colours_.size(); ++k) {
         if (heights_[k] == 0) continue;
-        HBRUSH brush = ::CreateSolidBrush(colours_[k]);
-        if (brush == nullptr) continue;
         const int x = left_ + static_cast<int>(k);
-        const RECT r{x, tops_[k], x + 1, tops_[k] + static_cast<int>(heights_[k])};
-        ::FillRect(dc, &r, brush);
-        ::DeleteObject(brush);
+        FillViewRect(dc, x, tops_[k], x + 1, tops_[k] + static_cast<int>(heights_[k]), colours_[k], project);
       }
     }
     std::fill(heights_.begin(), heights_.end(), 0u);
@@ -209,7 +206,7 @@ class RowBatch {
   }
   void Flush(HDC dc, int left, int right, const ProjektInfo* project) {
     if (rows_.empty() || right <= left) return;
-    bool plain = true;
+    bool plain = !IsTransposed(project);
     rgb_.resize(rows_.size());
     for (size_t k = 0; k < rows_.size(); ++k) {
       if ((rows_[k] >> 24) != 0) plain = false;
@@ -449,7 +446,7 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     }
     columns.Put(x, prevTop, prevBottom, q.waveColour);
   }
-  columns.Flush(dc);
+  columns.Flush(dc, project);
   pen.Flush();
   // Zoomed in so far that a value spans more than two rows: a line at
   // every whole value but 0, in the background's colour.
@@ -493,8 +490,13 @@ void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int c
   if (dc == nullptr || project == nullptr || mapping == nullptr || mapping->vm_Width <= 0 || mapping->vm_Height <= 0) {
     return;
   }
+  // The lane's memory bitmap in the device's axes.
+  const RECT device = ViewToDevice(
+      RECT{mapping->vm_X0, mapping->vm_Y0, mapping->vm_X0 + mapping->vm_Width, mapping->vm_Y0 + mapping->vm_Height},
+      project);
+  const int w = device.right - device.left, h = device.bottom - device.top;
   HDC mem = ::CreateCompatibleDC(dc);
-  HBITMAP bmp = mem != nullptr ? ::CreateCompatibleBitmap(dc, mapping->vm_Width, mapping->vm_Height) : nullptr;
+  HBITMAP bmp = mem != nullptr ? ::CreateCompatibleBitmap(dc, w, h) : nullptr;
   if (bmp == nullptr) {
     if (mem != nullptr) ::DeleteDC(mem);
     return;
@@ -511,7 +513,7 @@ void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int c
   q.waveColour = c.sampleForeground;
   q.backColour = c.sampleBackground;
   DrawLaneContents(mem, project, q);
-  ::BitBlt(dc, mapping->vm_X0, mapping->vm_Y0, mapping->vm_Width, mapping->vm_Height, mem, 0, 0, SRCCOPY);
+  ::BitBlt(dc, device.left, device.top, w, h, mem, 0, 0, SRCCOPY);
   ::SelectObject(mem, old);
   ::DeleteObject(bmp);
   ::DeleteDC(mem);

@@ -54,10 +54,9 @@ class RopScope {
 void Polyline(HDC dc, const std::vector<POINT>& pts, const ProjektInfo* project) {
   for (size_t i = 1; i < pts.size(); ++i) {
     if (pts[i].x == pts[i - 1].x && pts[i].y == pts[i - 1].y) continue;
-    ::MoveToEx(dc, pts[i - 1].x, pts[i - 1].y, nullptr);
-    ::LineTo(dc, pts[i].x, pts[i].y);
+    ViewMoveTo(dc, pts[i - 1].x, pts[i - 1].y, project);
+    ViewLineTo(dc, pts[i].x, pts[i].y, project);
   }
-  (void)project;
 }
 
 // The outline's points from the bottom-left corner round, for the end and
@@ -114,28 +113,27 @@ void DrawObjectFrame(const ProjektInfo* project, const SampleInfo* track, const 
   {
     PenScope light(dc, 0xFFFFFF);
     if (!light.ok()) return;
-    ::MoveToEx(dc, x1, bottom, nullptr);
+    ViewMoveTo(dc, x1, bottom, project);
     // The left edge only where the object starts inside the section.
     if (a >= m->vm_First) {
-      ::LineTo(dc, x1, topY);
+      ViewLineTo(dc, x1, topY, project);
     } else {
-      ::MoveToEx(dc, x1, topY, nullptr);
+      ViewMoveTo(dc, x1, topY, project);
     }
-    ::LineTo(dc, x2, topY);
+    ViewLineTo(dc, x2, topY, project);
   }
   // A recorded object's right edge is red while its end is in view.
   const bool redEdge = (o->ple_State & kObjectRecording) != 0 && b >= m->vm_First && b <= m->vm_Last;
   PenScope dark(dc, redEdge ? kObjectRecordEdge : 0x000000);
   if (!dark.ok()) return;
-  ::MoveToEx(dc, x2, topY, nullptr);
-  ::LineTo(dc, x2, bottom);
+  ViewMoveTo(dc, x2, topY, project);
+  ViewLineTo(dc, x2, bottom, project);
   if (redEdge) {
     PenScope black(dc, 0x000000);
-    ::LineTo(dc, x1 - 1, bottom);
+    ViewLineTo(dc, x1 - 1, bottom, project);
   } else {
-    ::LineTo(dc, x1 - 1, bottom);
+    ViewLineTo(dc, x1 - 1, bottom, project);
   }
-  (void)project;
   (void)track;
 }
 

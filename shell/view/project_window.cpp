@@ -72,11 +72,26 @@ int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max) {
   return n;
 }
 
-PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& client, int splitPercent) {
+PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, int splitPercent) {
   PaneLayout layout;
   if (project == nullptr) return layout;
   project->pi_Displays = std::clamp(project->pi_Displays, 1, 3);
   layout.count = project->pi_Displays;
+  // Time runs downwards in the transposed layout: the panes are laid out
+  // over the exchanged axes, below a strip for the CD track numbers when
+  // the project has CD markers.
+  RECT area = windowClient;
+  if (IsTransposed(project)) {
+    area = RECT{windowClient.top + 18, windowClient.left, windowClient.bottom, windowClient.right};
+    bool cd = false;
+    for (const MarkerListEntry* k = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); k && !cd; k = ListNextAs(k)) {
+      cd = (k->ml_TypeBits & kMarkerCdTrack) != 0;
+    }
+    area.top += cd ? 20 : 2;
+    area.bottom = std::max(area.bottom, area.top);
+  }
+  layout.client = area;
+  const RECT client = area;
   splitPercent = std::clamp(splitPercent, 10, 90);
   const int top = client.top, height = std::max<int>(client.bottom - client.top, 0);
   const int split = layout.count == 1 ? client.bottom : top + height * splitPercent / 100;
@@ -161,7 +176,8 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& rul
       break;
     }
     const int right = std::min(PositionToPixel(&m, rightPos), m.vm_X0 + m.vm_Width - 3);
-    (void)DrawSkinElementClipped(glyph.element, glyph.variant, dc, x, ruler.top, m.vm_X0, m.vm_X0 + m.vm_Width - 2);
+    (void)DrawSkinElementClipped(glyph.element, glyph.variant, dc, x, ruler.top, m.vm_X0, m.vm_X0 + m.vm_Width - 2,
+                                 project);
     const int labelY = ruler.top + 8;
     char number[16];
     if ((k->ml_TypeBits & kMarkerCdPause) != 0) {
@@ -353,7 +369,7 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
         for (; at < visibleEnd && at <= lane.vm_Last; at += loopLength) {
           const int x = PositionToPixel(&lane, at);
           if (x - lastSeam >= 3 && x > left && x < right) {
-            ::PatBlt(dc, x, top, 1, bottom - top, DSTINVERT);
+            ViewInvertRect(dc, RECT{x, top, x + 1, bottom}, project);
             lastSeam = x;
           }
           const int64_t repEnd = std::min(at + loopLength, visibleEnd);
@@ -376,7 +392,7 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
       DrawFittedText(dc, o->ple_Name, labelX, bottom - 15, PositionToPixel(&lane, visibleEnd) - 5 - labelX, kObjectLabel,
                      project);
     }
-    if (selected) DrawObjectSelection(dc, o, &lane);
+    if (selected) DrawObjectSelection(dc, o, &lane, project);
   }
 }
 
@@ -390,20 +406,21 @@ void DrawRangeHighlight(ProjektInfo* project, HDC dc, const PaneLayout& layout) 
     if (r.ri_Left == r.ri_Right) {
       if (!IsMarkerVisible(m, r.ri_Left)) continue;
       const int x = PositionToPixel(m, r.ri_Left);
-      ::PatBlt(dc, x, area.top, 1, area.bottom - area.top, DSTINVERT);
+      ViewInvertRect(dc, RECT{x, area.top, x + 1, area.bottom}, project);
       continue;
     }
     const int64_t a = std::min(r.ri_Left, r.ri_Right), b = std::max(r.ri_Left, r.ri_Right);
     if (b < m->vm_First || a > m->vm_Last) continue;
     const int x0 = PositionToPixel(m, a), x1 = std::max(PositionToPixel(m, b), x0 + 1);
-    ::PatBlt(dc, x0, area.top, x1 - x0, area.bottom - area.top, DSTINVERT);
+    ViewInvertRect(dc, RECT{x0, area.top, x1, area.bottom}, project);
   }
 }
 
 void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client) {
   if (project == nullptr || dc == nullptr) return;
   const ViewColours& colours = GetViewColours();
-  FillViewRect(dc, client.left, client.top, client.right, client.bottom, colours.windowBackground, project);
+  // The window's whole client area, in the device's own axes.
+  FillViewRect(dc, client.left, client.top, client.right, client.bottom, colours.windowBackground, nullptr);
   SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   for (int p = 0; p < layout.count; ++p) {
     const RECT& area = layout.panes[p];
@@ -447,7 +464,7 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
       DrawLaneContents(dc, project, q);
       DrawLaneObjects(project, dc, t, &m);
     }
-    if (p == 0) DrawTrackHeaders(project, dc, client.left);
+    if (p == 0) DrawTrackHeaders(project, dc, layout.client.left);
   }
   DrawRangeHighlight(project, dc, layout);
 }

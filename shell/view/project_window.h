@@ -18,6 +18,7 @@ inline constexpr int kDefaultSplitPercent = 50;
 struct PaneLayout {
   RECT panes[3]{};   // the track area of each pane (below its ruler)
   int count = 1;
+  RECT client{};     // the area laid out, in the view's axes (exchanged when transposed)
 };
 
 // Places the panes in the client rectangle and writes every track's

@@ -30,8 +30,21 @@ inline constexpr uint32_t kViewOpt2TrackColour = 0x20;
 // True when the window's set scales its lanes to the visible objects.
 [[nodiscard]] bool IsAutoScaleOn(const ProjektInfo* project);
 
+// True when the window's set lays time out downwards: every primitive
+// below exchanges x and y then (without a project, never).
+[[nodiscard]] bool IsTransposed(const ProjektInfo* project);
+[[nodiscard]] RECT ViewToDevice(const RECT& r, const ProjektInfo* project);
+void ViewMoveTo(HDC dc, int x, int y, const ProjektInfo* project);
+void ViewLineTo(HDC dc, int x, int y, const ProjektInfo* project);
+// A line of one point is drawn one pixel long.
 void DrawViewLine(HDC dc, int x0, int y0, int x1, int y1, const ProjektInfo* project);
 void FillViewRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour, const ProjektInfo* project);
+// One pixel wide from y1, y2 - y1 high (one pixel when they are equal).
+void FillViewColumn(HDC dc, int x, int y1, int y2, COLORREF colour, const ProjektInfo* project);
+// The GDI rectangle in the DC's pen and brush.
+void ViewRectangle(HDC dc, const RECT& r, const ProjektInfo* project);
+// Inverts the rectangle; twice gives the picture back.
+void ViewInvertRect(HDC dc, const RECT& r, const ProjektInfo* project);
 // The text at (x, y), cut at the last whole character that fits in
 // `maxWidth` pixels (nothing when not one fits). Transparent background.
 void DrawFittedText(HDC dc, const char* text, int x, int y, int maxWidth, COLORREF colour,

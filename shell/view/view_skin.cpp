@@ -1,11 +1,13 @@
 #include "shell/view/view_skin.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "shell/view/view_draw.h"
 
 namespace rx {
 namespace {
@@ -109,8 +111,15 @@ void SetViewSkinElement(int id, HBITMAP bitmap, COLORREF key) {
   if (bitmap != nullptr) map[id] = Replacement{bitmap, key};
 }
 
-BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int clipLeft, int clipRight) {
+BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int clipLeft, int clipRight,
+                            const ProjektInfo* project) {
   if (dc == nullptr) return FALSE;
+  // In the transposed layout the element stands at the exchanged point,
+  // upright, and is not cut.
+  if (IsTransposed(project)) {
+    const SkinSize size = GetViewSkinPart(id, variant);
+    return DrawSkinElementClipped(id, variant, dc, top + size.width / 2, x, INT_MIN, INT_MAX, nullptr);
+  }
   const SkinSize size = GetViewSkinPart(id, variant);
   if (size.width <= 0 || size.height <= 0) return FALSE;
   const int left = x - size.width / 2;

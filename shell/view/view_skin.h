@@ -46,7 +46,8 @@ void SetViewSkinElement(int id, HBITMAP bitmap, COLORREF key);
 // Draws the element with its top-centre at (x, top), only the columns in
 // [clipLeft, clipRight]. FALSE, drawing nothing, for an element the skin
 // does not have.
-BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int clipLeft, int clipRight);
+BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int clipLeft, int clipRight,
+                            const ProjektInfo* project = nullptr);
 
 // What a marker shows in the ruler.
 struct MarkerGlyph {
