@@ -1189,7 +1189,9 @@ TEST_F(ProjectWindowTest, AnArrangementShowsTrackHeadersFadesAndCrossfades) {
   // The crossfaded overlap (12000 .. 17000): the earlier object plays
   // silence, the later a loud sine; hatched, every other column of the
   // overlap is left to the earlier one, else the later one fills them all.
-  const int xa = PositionToPixel(&m1, 12500), xb = PositionToPixel(&m1, 16500);
+  // (From a fifth into the crossfade on, where the later object's fade-in
+  // has lifted its waveform over the row measured.)
+  const int xa = PositionToPixel(&m1, 13500), xb = PositionToPixel(&m1, 16500);
   // Object waves are shades of blue leaning from the wave colour; the lanes are grey.
   auto loudColumns = [&](const QImage& img) {
     int n = 0;

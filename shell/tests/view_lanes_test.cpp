@@ -374,6 +374,43 @@ TEST_F(ViewLanes, SmallLanesShowBoxesAndLoopsShowSeams) {
   }
 }
 
+// An object's waveform follows its fades (not with the set's bare-wave
+// option): half way through a linear fade-in it reaches half its height.
+TEST_F(ViewLanes, ObjectWavesFollowTheirFades) {
+  ProjektInfo* src = Wave("fade-src", 4000);
+  ProjektInfo* vip = Arrangement("fade-arr", 2, 44100, 4000);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(vip, nullptr);
+  projecttest::FillMonoWave(src, 4000, [](int64_t i) { return i % 2 ? 30000 : -30000; });
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_FadeIn = o->ple_FadeInLen = 2000;
+  struct Case {
+    uint32_t words;
+    double halfWay;  // the column's height at 1000 of the fade against the full one
+  };
+  for (const Case c : {Case{0, 0.5}, Case{kViewOptBareObjectWaves, 1.0}}) {
+    ScopedViewOptions options(vip, c.words | kViewOptObjectWaves, 0);
+    Canvas canvas(400, 200);
+    ViewMapping m{0, 0, 400, 200, 32767.0f, -32768.0f, 0, 4000};
+    LaneRequest q;
+    q.sample = ListFirstAs<SampleInfo>(&src->pi_Samples);
+    q.mapping = &m;
+    q.waveColour = 0x0000FF;
+    q.backColour = static_cast<COLORREF>(-1);
+    q.symmetric = true;
+    q.object = o;
+    DrawLaneContents(canvas.dc, vip, q);
+    auto height = [&](int x) {
+      int n = 0;
+      for (int y = 0; y < 200; ++y) n += ::GetPixel(canvas.dc, x, y) == 0x0000FF ? 1 : 0;
+      return n;
+    };
+    const double ratio = static_cast<double>(height(100)) / height(300);
+    EXPECT_NEAR(ratio, c.halfWay, 0.06) << c.words;
+  }
+}
+
 // Automatic scaling: the lane's value range from the loudest visible part
 // of the objects; silent objects give 2 x 128 above the bottom value.
 TEST_F(ViewLanes, AutoScaleFollowsTheVisibleObjects) {

@@ -11,6 +11,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "engine/services/strings.h"
+#include "shell/objecteditor/fade_factors.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
 #include "shell/view/view_draw.h"
@@ -418,6 +419,13 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
       lo = -hi;
     }
     prevFrame = frame;
+    // An object's waveform follows its fades, unless the set shows it bare.
+    if (q.object != nullptr && (options & kViewOptBareObjectWaves) == 0) {
+      const int64_t at = frame - q.sourceShift - q.object->ple_StartZeit;
+      const auto g = static_cast<float>(GetFadeInFactor(q.object, at) * GetFadeOutFactor(q.object, at));
+      hi *= g;
+      lo *= g;
+    }
     if (hi < min || lo > max) continue;
     int yMax = toY(hi), yMin = toY(lo);
     if (level == 0 && lo == hi) {

@@ -17,6 +17,7 @@ inline constexpr uint32_t kViewOptTransposed = 0x80;
 inline constexpr uint32_t kViewOptLineMode = 0x100000;
 inline constexpr uint32_t kViewOptOutlineOnly = 0x200000;
 inline constexpr uint32_t kViewOptRedBlueObjects = 0x400000;
+inline constexpr uint32_t kViewOptBareObjectWaves = 0x800000;  // object waves without their fades
 inline constexpr uint32_t kViewOptCrossfadeHatching = 0x1000000;
 inline constexpr uint32_t kViewOptGroupColours = 0x2000000;
 inline constexpr uint32_t kViewOptColourWave = 0x10000000;
