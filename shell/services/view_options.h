@@ -19,7 +19,7 @@ inline constexpr uint32_t kViewCurveDrag = 0x800;
 inline constexpr uint32_t kViewIndirectDrawing = 0x80000000u;
 
 // kViewOptionSetCount words; every set starts with track headers and their
-// meters shown and waveforms in the objects (0x1).
+// meters shown, waveforms in the objects (0x1) and their names (0x2).
 uint32_t* ViewOptionWords();
 // The second option word of each set (outline, automatic scaling, labels).
 uint32_t* ViewOptionWords2();

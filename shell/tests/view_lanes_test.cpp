@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/core/lists.h"
@@ -409,6 +410,33 @@ TEST_F(ViewLanes, ObjectWavesFollowTheirFades) {
     const double ratio = static_cast<double>(height(100)) / height(300);
     EXPECT_NEAR(ratio, c.halfWay, 0.06) << c.words;
   }
+}
+
+// Object labels: the group label shortened to what fits; " Loop " gone
+// from an object too narrow for more than its leading space.
+TEST_F(ViewLanes, LabelsShortenToWhatFits) {
+  Canvas canvas(300, 40);
+  auto width = [&](const char* t) {
+    SIZE size{};
+    EXPECT_TRUE(::GetTextExtentPoint32(canvas.dc, t, static_cast<int>(std::strlen(t)), &size));
+    return static_cast<int>(size.cx);
+  };
+  const int full = width(" Group3 "), shortened = width("G3");
+  ASSERT_GT(full, shortened + 4);
+  struct Case {
+    int width;
+    bool ownLine;
+    std::string text;
+  };
+  for (const Case& c : {Case{full, true, " Group3 "}, Case{full - 1, true, "G3"}, Case{shortened + 3, true, "G3"},
+                        Case{shortened + 2, true, "3"}, Case{shortened + 2, false, "G3"}}) {
+    EXPECT_EQ(FitGroupLabel(canvas.dc, 3, c.width, c.ownLine), c.text) << c.width;
+  }
+  // A leading space that alone would fit is not drawn.
+  DrawFittedText(canvas.dc, " Loop ", 10, 10, width(" L") - 1, 0x000000, nullptr);
+  EXPECT_EQ(canvas.Hash(), Canvas(300, 40).Hash());
+  DrawFittedText(canvas.dc, " Loop ", 10, 10, width(" L"), 0x000000, nullptr);
+  EXPECT_NE(canvas.Hash(), Canvas(300, 40).Hash());
 }
 
 // Automatic scaling: the lane's value range from the loudest visible part

@@ -5,12 +5,14 @@
 #include <vector>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/view/lane_drawing.h"
@@ -298,6 +300,59 @@ void DrawObjectPass(ProjektInfo* project, HDC dc, const ViewMapping* lane, const
 
 }  // namespace
 
+std::string FitGroupLabel(HDC dc, int group, int width, bool ownLine) {
+  const std::string word = ResString(kTextGroup, "Group");
+  char text[64];
+  std::snprintf(text, sizeof text, " %s%d ", word.c_str(), group);
+  SIZE size{};
+  auto wider = [&](const char* t, int limit) {
+    return ::GetTextExtentPoint32(dc, t, static_cast<int>(std::strlen(t)), &size) && size.cx > limit;
+  };
+  if (!wider(text, width)) return text;
+  std::snprintf(text, sizeof text, "G%d", group);
+  if (ownLine && wider(text, width - 3)) std::snprintf(text, sizeof text, "%d", group);
+  return text;
+}
+
+void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lane, const PlayListEntry* o,
+                      int64_t visibleEnd) {
+  const uint32_t options = ProjectViewOptions(project);
+  const int height = lane->vm_Height, top = lane->vm_Y0, bottom = lane->vm_Y0 + lane->vm_Height;
+  if (height <= 10 || dc == nullptr) return;
+  SIZE text{};
+  (void)::GetTextExtentPoint32(dc, "Test", 4, &text);
+  int x = PositionToPixel(lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
+  const int right = PositionToPixel(lane, visibleEnd) - 5;
+  const int y = (options & kViewOptRectified) != 0 ? top : bottom - text.cy;
+  // One label after the other along the label line.
+  auto put = [&](const std::string& label) {
+    if (x >= right || label.empty()) return;
+    DrawFittedText(dc, label.c_str(), x, y, right - x, kObjectLabel, project);
+    SIZE size{};
+    if (::GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &size)) x += size.cx;
+  };
+  if ((options & kViewOptNameLabel) != 0 && o->ple_Name != nullptr && o->ple_Name[0] != 0 && text.cy < height) {
+    put(std::string(" ") + o->ple_Name + " ");
+  }
+  if ((options & kViewOptFileLabel) != 0 && o->ple_PI != nullptr && o->ple_PI->pi_Name[0] != 0) {
+    const std::string path = o->ple_PI->pi_Name;
+    const size_t slash = path.find_last_of("/\\");
+    put(" " + (slash == std::string::npos ? path : path.substr(slash + 1)));
+  }
+  if ((options & kViewOptGroupLabel) != 0 && o->ple_Group != 0) {
+    if (height >= 31) {
+      // A line of its own at the lane's top.
+      const int labelX = PositionToPixel(lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
+      const std::string g = FitGroupLabel(dc, o->ple_Group, right - labelX, true);
+      const int gy = (options & kViewOptRectified) != 0 ? top + text.cy + 2 : top;
+      DrawFittedText(dc, g.c_str(), labelX, gy, right - labelX, kObjectLabel, project);
+    } else {
+      put(FitGroupLabel(dc, o->ple_Group, right - x, false));
+    }
+  }
+  if ((options & kViewOptNoStateText) == 0 && (o->ple_Flags & kObjectLoop) != 0 && right - x > 6) put(" Loop ");
+}
+
 void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping) {
   if (project == nullptr || dc == nullptr || track == nullptr || mapping == nullptr || mapping->vm_Height <= 0) return;
   const uint32_t options = ProjectViewOptions(project);
@@ -387,10 +442,23 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
       ::SelectObject(dc, oldPen);
       ::DeleteObject(pen);
     }
-    if (bottom - top > 14 && o->ple_Name != nullptr && o->ple_Name[0] != 0) {
+    DrawObjectLabels(project, dc, &lane, o, visibleEnd);
+    // The record mark of an object being recorded: a white square with a
+    // red dot at the lane's top, ending at its visible end.
+    if ((o->ple_State & kObjectRecording) != 0 && lane.vm_Height > 12) {
+      const int xEnd = PositionToPixel(&lane, visibleEnd);
       const int labelX = PositionToPixel(&lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
-      DrawFittedText(dc, o->ple_Name, labelX, bottom - 15, PositionToPixel(&lane, visibleEnd) - 5 - labelX, kObjectLabel,
-                     project);
+      if (xEnd - labelX > 10) {
+        FillViewRect(dc, xEnd - 12, top, xEnd, top + 12, 0xFFFFFF, project);
+        HBRUSH red = ::CreateSolidBrush(0x0000FF);
+        HGDIOBJ oldBrush = ::SelectObject(dc, red);
+        HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+        const RECT dot = ViewToDevice(RECT{xEnd - 10, top + 2, xEnd - 2, top + 10}, project);
+        ::Ellipse(dc, dot.left, dot.top, dot.right, dot.bottom);
+        ::SelectObject(dc, oldPen);
+        ::SelectObject(dc, oldBrush);
+        ::DeleteObject(red);
+      }
     }
     if (selected) DrawObjectSelection(dc, o, &lane, project);
   }

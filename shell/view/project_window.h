@@ -5,6 +5,7 @@
 // arrangement, the markers in the rulers, the objects of the tracks, the
 // marked range inverted and the cursor line. User-interface thread.
 #include <cstdint>
+#include <string>
 
 #include "engine/core/records.h"
 #include "platform/ui/wintypes.h"
@@ -47,6 +48,14 @@ void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, CO
 // objects: twice that peak (at least 128) above the bottom value, or the
 // full scale when there is no such part.
 void AutoScaleArrangementTrack(ProjektInfo* project, SampleInfo* track, ViewMapping* mapping);
+inline constexpr int kTextGroup = 1117;  // "Group"
+// The group label in `width` pixels: " Group<n> ", else "G<n>", and on a
+// line of its own "<n>" when even that is wider than width - 3.
+[[nodiscard]] std::string FitGroupLabel(HDC dc, int group, int width, bool ownLine);
+// An object's labels along its label line (the lane's bottom): name, file
+// name, group and " Loop ", each as the view set asks for it.
+void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lane, const PlayListEntry* object,
+                      int64_t visibleEnd);
 // The range of a pane inverted (a cursor: one line); twice gives the picture back.
 void DrawRangeHighlight(ProjektInfo* project, HDC dc, const PaneLayout& layout);
 // True when the marker at `position` lies in the mapping's section (both ends included).

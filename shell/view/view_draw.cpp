@@ -81,7 +81,7 @@ void DrawFittedText(HDC dc, const char* text, int x, int y, int maxWidth, COLORR
   int n = static_cast<int>(std::strlen(text));
   SIZE size{};
   while (n > 0 && ::GetTextExtentPoint32(dc, text, n, &size) && size.cx > maxWidth) --n;
-  if (n <= 0) return;
+  if (n <= 0 || (n == 1 && text[0] == ' ')) return;
   Device(project, &x, &y);
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = ::SetTextColor(dc, colour);

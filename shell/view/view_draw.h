@@ -12,7 +12,12 @@ namespace rx {
 
 // Views option words of the window's option set (first word).
 inline constexpr uint32_t kViewOptObjectWaves = 0x1;
+inline constexpr uint32_t kViewOptNameLabel = 0x2;
+inline constexpr uint32_t kViewOptFileLabel = 0x4;
+inline constexpr uint32_t kViewOptGroupLabel = 0x8;
 inline constexpr uint32_t kViewOptFilledObjects = 0x10;
+inline constexpr uint32_t kViewOptRectified = 0x20;
+inline constexpr uint32_t kViewOptNoStateText = 0x4000;
 inline constexpr uint32_t kViewOptTransposed = 0x80;
 inline constexpr uint32_t kViewOptLineMode = 0x100000;
 inline constexpr uint32_t kViewOptOutlineOnly = 0x200000;
@@ -47,7 +52,8 @@ void ViewRectangle(HDC dc, const RECT& r, const ProjektInfo* project);
 // Inverts the rectangle; twice gives the picture back.
 void ViewInvertRect(HDC dc, const RECT& r, const ProjektInfo* project);
 // The text at (x, y), cut at the last whole character that fits in
-// `maxWidth` pixels (nothing when not one fits). Transparent background.
+// `maxWidth` pixels (nothing when not one fits, or when a leading space is
+// all that would be left). Transparent background.
 void DrawFittedText(HDC dc, const char* text, int x, int y, int maxWidth, COLORREF colour,
                     const ProjektInfo* project);
 // Inverts what lies in one rectangle and not in the other (both normalised):
