@@ -11,6 +11,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/project/overview.h"
+#include "engine/project/viewmap.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
@@ -197,6 +198,36 @@ TEST_F(ViewLanes, BackgroundsAreGradientsUnlessInLineMode) {
     DrawLaneContents(canvas.dc, c.project, q);
     EXPECT_EQ(::GetPixel(canvas.dc, 50, 0), c.firstRow) << c.name;
     EXPECT_EQ(::GetPixel(canvas.dc, 97, 39), c.lastRow) << c.name;
+  }
+}
+
+// An arrangement lane whose value window reaches beyond full scale shades
+// what lies above 32768; with automatic scaling, or within full scale, not.
+TEST_F(ViewLanes, ValuesAboveFullScaleAreShaded) {
+  ProjektInfo* arr = Arrangement("shade", 2, 44100, 1000);
+  ASSERT_NE(arr, nullptr);
+  const COLORREF shade = 0x9098CE;  // (0xC0C0C0 x 3 / 4) + 0x83E
+  struct Case {
+    float top;
+    uint32_t words2;
+    bool shaded;
+  };
+  for (const Case c : {Case{98303, 0, true}, Case{98303, kViewOpt2AutoScale, false}, Case{32767, 0, false}}) {
+    ScopedViewOptions options(arr, 0, c.words2);
+    Canvas canvas(50, 100);
+    ViewMapping m{0, 0, 50, 100, c.top, -32768.0f, 0, 0};
+    LaneRequest q;
+    q.mapping = &m;
+    q.sample = ListFirstAs<SampleInfo>(&arr->pi_Samples);
+    q.backColour = 0xC1C1C1;
+    q.waveColour = static_cast<COLORREF>(-1);
+    DrawLaneContents(canvas.dc, arr, q);
+    const int edge = ValueToPixelY(&m, 32768.0f);
+    EXPECT_EQ(::GetPixel(canvas.dc, 25, 0) == shade, c.shaded) << c.top << " " << c.words2;
+    if (c.shaded) {
+      EXPECT_EQ(::GetPixel(canvas.dc, 25, edge - 1), shade);
+      EXPECT_NE(::GetPixel(canvas.dc, 25, edge), shade);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/project/overview.h"
+#include "engine/project/viewmap.h"
 #include "engine/storage/cursor.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
@@ -293,6 +294,14 @@ COLORREF GradientColour(COLORREF top, COLORREF bottom, double t, bool truncate) 
   return out;
 }
 
+void ShadeAboveFullScale(const ProjektInfo* project, const ViewMapping* m, HDC dc, int left, int right) {
+  if (project == nullptr || m == nullptr || dc == nullptr || IsAutoScaleOn(project)) return;
+  // Three quarters of the background, a little redder: computed on the
+  // whole colour word, as the lane's legend has it.
+  const COLORREF shade = ((GetViewColours().sampleBackground & 0xFCFCFCFC) * 3 / 4) + 0x83E;
+  FillViewRect(dc, left, m->vm_Y0, right, ValueToPixelY(m, 32768.0f), shade, project);
+}
+
 void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) {
   const ViewMapping* m = q.mapping;
   if (dc == nullptr || project == nullptr || m == nullptr || m->vm_Width <= 0 || m->vm_Height <= 0) return;
@@ -320,6 +329,9 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     }
   }
   if (width <= 2 || height <= 2) return;
+  if (hasBack && project->pi_Kind == kProjektVirtual && m->vm_ValueTop - m->vm_ValueBottom > 65536.0f) {
+    ShadeAboveFullScale(project, m, dc, clipL, clipR);
+  }
   SampleInfo* sample = q.sample;
   if (sample == nullptr || sample->si_Size <= 0 || project->pi_Length <= 0) {
     if (sample == nullptr || sample->si_Level == 0) {

@@ -70,6 +70,9 @@ void GetLaneBackgroundColours(const ProjektInfo* project, int trackIndex, COLORR
 // top + t x (bottom - top) per component, rounded (or truncated).
 [[nodiscard]] COLORREF GradientColour(COLORREF top, COLORREF bottom, double t, bool truncate);
 
+// An arrangement lane zoomed out beyond full scale: the part above the
+// value 32768 shaded (not with automatic scaling).
+void ShadeAboveFullScale(const ProjektInfo* project, const ViewMapping* mapping, HDC dc, int left, int right);
 // Draws straight into `dc` (a lane's memory bitmap or an object box): the
 // background (a gradient, flat in line mode), the columns of the waveform
 // (filled, or as an outline with the option words' outline bits), and at
