@@ -402,8 +402,10 @@ const OwnCommand* FindOwn(uint32_t id) {
 // The commands the project view answers before its document.
 bool IsViewCommand(uint32_t id) {
   return (id >= kCmdSectionToStart && id <= kCmdSectionToEnd) ||
-         (id >= kCmdScrollStepLeft && id <= kCmdScrollStepRight) || id == kCmdZoomInVertical ||
-         id == kCmdZoomOutVertical || id == static_cast<uint32_t>(kCmdSplitRange) ||
+         (id >= kCmdScrollStepLeft && id <= kCmdScrollStepRight) ||
+         (id >= kCmdValuesToTop && id <= kCmdValuesToBottom) ||
+         (id >= kCmdZoomInWaveShape && id <= kCmdZoomOutWaveShape) || id == kCmdZoomValuesDefault ||
+         (id >= kCmdNudgeRangeStartLeft && id <= kCmdNudgeRangeEndRight) || id == static_cast<uint32_t>(kCmdSplitRange) ||
          (id >= kCmdObjectEdgeLeft && id <= kCmdMarkerRight) ||
          (id >= kCmdExtendObjectEdgeLeft && id <= kCmdExtendMarkerRight);
 }

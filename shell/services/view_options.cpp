@@ -6,16 +6,24 @@
 namespace rx {
 
 uint32_t* ViewOptionWords() {
-  static uint32_t words[kViewOptionSetCount] = {
-      kViewTrackHeaders | kViewMeters, kViewTrackHeaders | kViewMeters, kViewTrackHeaders | kViewMeters,
-      kViewTrackHeaders | kViewMeters, kViewTrackHeaders | kViewMeters, kViewTrackHeaders | kViewMeters,
-      kViewTrackHeaders | kViewMeters, kViewTrackHeaders | kViewMeters};
+  constexpr uint32_t kStart = kViewTrackHeaders | kViewMeters | 0x1 | 0x2;
+  static uint32_t words[kViewOptionSetCount] = {kStart, kStart, kStart, kStart, kStart, kStart, kStart, kStart};
+  return words;
+}
+
+uint32_t* ViewOptionWords2() {
+  static uint32_t words[kViewOptionSetCount] = {};
   return words;
 }
 
 uint32_t ProjectViewOptions(const ProjektInfo* project) {
   if (project == nullptr || project->pi_ViewOptionSet < 0 || project->pi_ViewOptionSet >= kViewOptionSetCount) return 0;
   return ViewOptionWords()[project->pi_ViewOptionSet];
+}
+
+uint32_t ProjectViewOptions2(const ProjektInfo* project) {
+  if (project == nullptr || project->pi_ViewOptionSet < 0 || project->pi_ViewOptionSet >= kViewOptionSetCount) return 0;
+  return ViewOptionWords2()[project->pi_ViewOptionSet];
 }
 
 void DrawMeterSegment(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, COLORREF colour) {

@@ -19,11 +19,14 @@ inline constexpr uint32_t kViewCurveDrag = 0x800;
 inline constexpr uint32_t kViewIndirectDrawing = 0x80000000u;
 
 // kViewOptionSetCount words; every set starts with track headers and their
-// meters shown.
+// meters shown, waveforms in the objects (0x1) and their names (0x2).
 uint32_t* ViewOptionWords();
+// The second option word of each set (outline, automatic scaling, labels).
+uint32_t* ViewOptionWords2();
 // The words of the set a project is shown by; 0 for no project or a set
 // out of range.
 [[nodiscard]] uint32_t ProjectViewOptions(const ProjektInfo* project);
+[[nodiscard]] uint32_t ProjectViewOptions2(const ProjektInfo* project);
 
 // Fills [left, right) x [top, bottom) with a solid brush of the colour;
 // nothing without a device context.

@@ -55,6 +55,11 @@
 #include "shell/services/option_table.h"
 #include "effects/framework/fill_context.h"
 #include "shell/view/vel4_view.h"
+#include "shell/view/track_headers.h"
+#include "shell/services/view_options.h"
+#include "shell/view/view_draw.h"
+#include "engine/playback/object_positions.h"
+#include <cmath>
 #include "shell/view/view_draw.h"
 #include "shell/view/view_buttons.h"
 #include "shell/view/dialog_preview.h"
@@ -1131,8 +1136,11 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   // second keeps it in view; one track is as far as it goes in, all of
   // them as far as it goes out.
   for (const Step s : {Step{kCmdZoomInVertical, cursor, 0, 1}, Step{kCmdZoomInVertical, cursor, 0, 1},
-                       Step{kCmdZoomOutVertical, cursor, 0, 2}, Step{kCmdZoomOutVertical, cursor, 0, 2},
-                       Step{kCmdZoomInVertical, onSecond, 1, 2}, Step{kCmdZoomOutVertical, onSecond, 0, 2}}) {
+                       Step{kCmdShowAllVertically, cursor, 0, 2}, Step{kCmdShowAllVertically, cursor, 0, 2},
+                       Step{kCmdZoomInVertical, onSecond, 1, 2}, Step{kCmdShowAllVertically, onSecond, 0, 2},
+                       // "2 Tracks" goes in from two tracks and out again from one.
+                       Step{kCmdTwoTracks, cursor, 0, 1}, Step{kCmdTwoTracks, cursor, 0, 2},
+                       Step{kCmdRangeAsVerticalSection, onSecond, 1, 2}, Step{kCmdShowAllVertically, cursor, 0, 2}}) {
     vip->pi_RangeInfo = s.range;
     send(s.command);
     EXPECT_EQ(vip->pi_VisibleStartChannels[0], s.first) << s.command;
@@ -1172,6 +1180,160 @@ TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
   EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
   EXPECT_LT(m->vm_First, 3000);
   EXPECT_GT(m->vm_Last, 3000);
+}
+
+// An arrangement as its window shows it: the header column beside the
+// upper pane with each track's number, name and lit switches; objects with
+// fade slopes; an auto-crossfaded pair hatched over its overlap.
+TEST_F(ProjectWindowTest, AnArrangementShowsTrackHeadersFadesAndCrossfades) {
+  ProjektInfo* wave = Wave("hdr-src", 40000);
+  projecttest::FillMonoWave(wave, 40000, [](int64_t i) { return i < 20000 ? 24000 * std::sin(i * 0.05) : 0; });
+  ProjektInfo* vip = Arrangement("hdr-arr", 2, 44100, 40000);
+  PlayListEntry* faded = edittest::PlaceObject(vip, wave, 0, 2000, 0, 14000, false);
+  PlayListEntry* first = edittest::PlaceObject(vip, wave, 1, 1000, 20000, 36000, false);
+  PlayListEntry* second = edittest::PlaceObject(vip, wave, 1, 12000, 0, 16000, false);
+  ASSERT_NE(faded, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  faded->ple_FadeIn = faded->ple_FadeInLen = 3000;
+  faded->ple_FadeOut = faded->ple_FadeOutLen = 4000;
+  second->ple_Flags |= kObjectAutoCrossfade;
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* t1 = ListNextAs(t0);
+  t0->si_MixFlags |= 0x1;  // muted
+  t1->si_MixFlags |= 0x4;  // solo
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewOptCrossfadeHatching | kViewTrackHeaders;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "arrangement-headers");
+  // The lanes start right of the header column.
+  EXPECT_EQ(view->Layout().panes[0].left, TrackHeaderWidth());
+  const ViewMapping& m0 = t0->si_Views[0];
+  const ViewMapping& m1 = t1->si_Views[0];
+  EXPECT_EQ(m0.vm_X0, TrackHeaderWidth());
+  // Each header's switches: mute lit on track 1, solo on track 2.
+  struct Switch {
+    const ViewMapping* lane;
+    int which;
+    COLORREF colour;
+  };
+  for (const Switch& c : {Switch{&m0, 0, kHeaderMuted}, Switch{&m0, 1, kHeaderSwitchOff}, Switch{&m1, 0, kHeaderSwitchOff},
+                          Switch{&m1, 1, kHeaderSolo}}) {
+    const RECT header{0, c.lane->vm_Y0, c.lane->vm_X0, c.lane->vm_Y0 + c.lane->vm_Height};
+    const RECT s = TrackHeaderSwitchRect(header, c.which);
+    EXPECT_EQ(ui::testing::PixelAt(shot, s.left + 1, s.bottom - 2), c.colour) << c.which;
+  }
+  // The fade-in slope: the object's top left of the fade-in end lies lower.
+  // The fade-in slope: half way along it the frame's line lies half way down.
+  t0->si_Flags2 |= 0x1000;
+  {
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
+    const QImage again = Shot(view);
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewOptCrossfadeHatching | kViewTrackHeaders;
+    const int xMid = (PositionToPixel(&m0, 2000) + PositionToPixel(&m0, 5000)) / 2;
+    int lineY = -1;
+    for (int y = m0.vm_Y0 + 1; y < m0.vm_Y0 + m0.vm_Height - 1 && lineY < 0; ++y) {
+      if (ui::testing::PixelAt(again, xMid, y) == 0x202020) lineY = y;
+    }
+    EXPECT_NEAR(lineY, m0.vm_Y0 + m0.vm_Height / 2, 3);
+  }
+  // The crossfaded overlap (12000 .. 17000): the earlier object plays
+  // silence, the later a loud sine; hatched, every other column of the
+  // overlap is left to the earlier one, else the later one fills them all.
+  // (From a fifth into the crossfade on, where the later object's fade-in
+  // has lifted its waveform over the row measured.)
+  const int xa = PositionToPixel(&m1, 13500), xb = PositionToPixel(&m1, 16500);
+  // Object waves are shades of blue leaning from the wave colour; the lanes are grey.
+  auto loudColumns = [&](const QImage& img) {
+    int n = 0;
+    for (int x = xa; x < xb; ++x) {
+      n += (ui::testing::PixelAt(img, x, m1.vm_Y0 + m1.vm_Height / 2 + 7) >> 16) == 0xFF ? 1 : 0;
+    }
+    return n;
+  };
+  const int hatched = loudColumns(shot);
+  EXPECT_NEAR(hatched, (xb - xa) / 2, 2);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = (words | kViewTrackHeaders) & ~kViewOptCrossfadeHatching;
+  // (The fade-in slope crosses the row once.)
+  EXPECT_GE(loudColumns(Shot(view)), xb - xa - 1);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// The value window of a wave's pane through the window's commands: moved
+// by its height or half of it up to the values' ends, against either end,
+// one value a pixel, the range's band, all values; the wave shape zooms as
+// the vertical zoom does.
+TEST_F(ProjectWindowTest, TheValueWindowScrollsAndZoomsThroughTheWindow) {
+  ProjektInfo* p = Wave("values", 20000);
+  CVel4View* view = ShowProjectInWindow(p);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  const float h = static_cast<float>(m->vm_Height);
+  struct Case {
+    UINT command;
+    float bottom, top;        // before
+    float wantBottom, wantTop;
+  };
+  const Case cases[] = {
+      {kCmdValuesPageUp, -1000, 1000, 1000, 3000},
+      {kCmdValuesPageUp, 30000, 32000, 30767, 32767},
+      {kCmdValuesHalfUp, -1000, 1000, 0, 2000},
+      {kCmdValuesHalfUp, 31500, 32500, 31767, 32767},
+      {kCmdValuesPageDown, -1000, 1000, -3000, -1000},
+      {kCmdValuesPageDown, -32000, -30000, -32768, -30768},
+      {kCmdValuesHalfDown, -1000, 1000, -2000, 0},
+      {kCmdValuesToTop, -1000, 1000, 30767, 32767},
+      {kCmdValuesToBottom, -1000, 1000, -32768, -30768},
+      {kCmdOnePixelPerValue, -1000, 1000, -1000, -1000 + h},
+      {kCmdOnePixelPerValue, 32700, 32760, 32700, 32767},
+      {kCmdRangeAsVerticalSection, -1000, 1000, -3000, 5000},
+      {kCmdShowAllVertically, -1000, 1000, -32768, 32767},
+      {kCmdZoomValuesDefault, -10, 10, -32768, 32767},
+      {kCmdZoomInWaveShape, -1000, 1000, -500, 500},
+      {kCmdZoomOutWaveShape, -1000, 1000, -2000, 2000},
+  };
+  p->pi_RangeInfo = RangeInfo{100, 200, 5000, -3000, 0, 0};
+  for (const Case& c : cases) {
+    m->vm_ValueBottom = c.bottom;
+    m->vm_ValueTop = c.top;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_FLOAT_EQ(m->vm_ValueBottom, c.wantBottom) << c.command << " from " << c.bottom;
+    EXPECT_FLOAT_EQ(m->vm_ValueTop, c.wantTop) << c.command << " from " << c.bottom;
+  }
+}
+
+// A wave in the transposed layout: time runs down the window, so the
+// loud first half of the file fills the upper half of the lanes and the
+// silent second half leaves the lower half to the background.
+TEST_F(ProjectWindowTest, TheTransposedLayoutRunsTimeDownwards) {
+  ProjektInfo* p = Wave("down", 20000);
+  projecttest::FillMonoWave(p, 20000, [](int64_t i) { return i < 10000 ? 20000 * std::sin(i * 0.3) : 0; });
+  const uint32_t words = ViewOptionWords()[p->pi_ViewOptionSet];
+  ViewOptionWords()[p->pi_ViewOptionSet] = words | kViewOptTransposed;
+  CVel4View* view = ShowProjectInWindow(p);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "transposed-wave");
+  ViewOptionWords()[p->pi_ViewOptionSet] = words;
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  // The lane on the device: its time axis (x) runs down, its values across.
+  const RECT device{m->vm_Y0, m->vm_X0, m->vm_Y0 + m->vm_Height, m->vm_X0 + m->vm_Width};
+  const int rows = device.bottom - device.top, cols = device.right - device.left;
+  ASSERT_GT(rows, 40);
+  ASSERT_GT(cols, 20);
+  const COLORREF wave = GetViewColours().sampleForeground;
+  const int upper = CountColour(shot, QRect(device.left, device.top + 2, cols, rows / 2 - 4), wave);
+  const int lower = CountColour(shot, QRect(device.left, device.top + rows / 2 + 4, cols, rows / 2 - 6), wave);
+  EXPECT_GT(upper, rows * cols / 8);
+  // The silence: one line at the zero value down the lane.
+  EXPECT_LT(lower, rows);
 }
 
 }  // namespace

@@ -1,16 +1,22 @@
 #include "shell/view/lane_drawing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/project/overview.h"
+#include "engine/project/viewmap.h"
 #include "engine/storage/cursor.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "engine/services/strings.h"
+#include "shell/objecteditor/fade_factors.h"
 #include "shell/services/storage_colourwave.h"
+#include "shell/services/view_options.h"
 #include "shell/view/view_draw.h"
+#include "engine/playback/object_positions.h"
 
 namespace rx {
 
@@ -113,38 +119,219 @@ class ChannelReader {
   int64_t at_ = 0;
 };
 
-// One brush a colour for the whole lane: a column is one fill.
-class Brushes {
+// The columns of one pass, kept until the pass ends and then written in
+// one visit of the device's pixels: a fill call a column was most of a
+// lane's cost. Each x keeps the last column put there; every later column
+// at an x covers the earlier one whole (a gap over a bar), so the last one
+// is all that shows, as if each had been filled in turn.
+class ColumnBatch {
  public:
-  Brushes(COLORREF wave, COLORREF back)
-      : wave_(::CreateSolidBrush(wave)), back_(back == static_cast<COLORREF>(-1) ? nullptr : ::CreateSolidBrush(back)) {}
-  ~Brushes() {
-    if (wave_ != nullptr) ::DeleteObject(wave_);
-    if (back_ != nullptr) ::DeleteObject(back_);
+  // Columns at x in [left, right) only.
+  ColumnBatch(int left, int right) : left_(left) {
+    const auto n = static_cast<size_t>(std::max(right - left, 0));
+    tops_.assign(n, 0);
+    heights_.assign(n, 0);
+    colours_.assign(n, 0);
   }
-  Brushes(const Brushes&) = delete;
-  Brushes& operator=(const Brushes&) = delete;
-  [[nodiscard]] bool ok() const { return wave_ != nullptr; }
-  HBRUSH wave_;
-  HBRUSH back_;
+  // Rows [top, bottom] of column x in `colour`.
+  void Put(int x, int top, int bottom, COLORREF colour) {
+    const int k = x - left_;
+    if (k < 0 || k >= static_cast<int>(tops_.size())) return;
+    if (bottom < top) std::swap(top, bottom);
+    tops_[k] = top;
+    heights_[k] = static_cast<uint32_t>(bottom + 1 - top);
+    colours_[k] = colour;
+    used_ = true;
+    minY_ = std::min(minY_, top);
+    maxY_ = std::max(maxY_, bottom + 1);
+    minX_ = std::min(minX_, x);
+    maxX_ = std::max(maxX_, x + 1);
+  }
+  // Writes the columns; on a device whose pixels are not open to a visit
+  // (a monochrome one) or with a palette colour, one fill a column.
+  void Flush(HDC dc, const ProjektInfo* project) {
+    if (!used_) return;
+    used_ = false;
+    // A transposed window's columns are rows of the device: one fill each.
+    bool plain = !IsTransposed(project);
+    rgb_.resize(colours_.size());
+    for (size_t k = 0; k < colours_.size(); ++k) {
+      const COLORREF c = colours_[k];
+      if (heights_[k] != 0 && (c >> 24) != 0) plain = false;
+      // 0x00BBGGRR to the device's 0x00RRGGBB.
+      rgb_[k] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
+    if (!plain || !ui::gdi::VisitDeviceRuns(dc, minX_, minY_, maxX_ - minX_, maxY_ - minY_, &Visit, this)) {
+      for (size_t k = 0; k < colours_.size(); ++k) {
+        if (heights_[k] == 0) continue;
+        const int x = left_ + static_cast<int>(k);
+        FillViewRect(dc, x, tops_[k], x + 1, tops_[k] + static_cast<int>(heights_[k]), colours_[k], project);
+      }
+    }
+    std::fill(heights_.begin(), heights_.end(), 0u);
+    minY_ = minX_ = INT_MAX;
+    maxY_ = maxX_ = INT_MIN;
+  }
+
+ private:
+  // One row: a pixel takes its column's colour where the column covers
+  // the row (one unsigned compare, so that the loop runs without branches).
+  static void Visit(void* context, int row, int column, uint32_t* pixels, int count) {
+    auto* self = static_cast<ColumnBatch*>(context);
+    const int y = self->minY_ + row;
+    const size_t k0 = static_cast<size_t>(self->minX_ - self->left_ + column);
+    const int* tops = self->tops_.data() + k0;
+    const uint32_t* heights = self->heights_.data() + k0;
+    const uint32_t* rgb = self->rgb_.data() + k0;
+    for (int i = 0; i < count; ++i) {
+      const bool inside = static_cast<uint32_t>(y - tops[i]) < heights[i];
+      pixels[i] = inside ? (pixels[i] & 0xFF000000u) | rgb[i] : pixels[i];
+    }
+  }
+  int left_;
+  std::vector<int> tops_;
+  std::vector<uint32_t> heights_;  // 0: nothing in the column
+  std::vector<COLORREF> colours_;
+  std::vector<uint32_t> rgb_;
+  bool used_ = false;
+  int minY_ = INT_MAX, maxY_ = INT_MIN, minX_ = INT_MAX, maxX_ = INT_MIN;
 };
 
-void Column(HDC dc, int x, int yTop, int yBottom, HBRUSH brush) {
-  if (brush == nullptr) return;
-  if (yBottom < yTop) std::swap(yTop, yBottom);
-  const RECT r{x, yTop, x + 1, yBottom + 1};
-  ::FillRect(dc, &r, brush);
-}
+// The rows of a background, one colour a row, written in one visit as the
+// columns are.
+class RowBatch {
+ public:
+  RowBatch(int top, int bottom) : top_(top), rows_(static_cast<size_t>(std::max(bottom - top, 0))) {}
+  void Put(int y, COLORREF colour) {
+    const int k = y - top_;
+    if (k >= 0 && k < static_cast<int>(rows_.size())) rows_[k] = colour;
+  }
+  void Flush(HDC dc, int left, int right, const ProjektInfo* project) {
+    if (rows_.empty() || right <= left) return;
+    bool plain = !IsTransposed(project);
+    rgb_.resize(rows_.size());
+    for (size_t k = 0; k < rows_.size(); ++k) {
+      if ((rows_[k] >> 24) != 0) plain = false;
+      rgb_[k] = ((rows_[k] & 0xFF) << 16) | (rows_[k] & 0xFF00) | ((rows_[k] >> 16) & 0xFF);
+    }
+    if (plain && ui::gdi::VisitDeviceRuns(dc, left, top_, right - left, static_cast<int>(rows_.size()), &Visit, this)) {
+      return;
+    }
+    for (size_t k = 0; k < rows_.size(); ++k) {
+      const int y = top_ + static_cast<int>(k);
+      FillViewRect(dc, left, y, right, y + 1, rows_[k], project);
+    }
+  }
+
+ private:
+  static void Visit(void* context, int row, int, uint32_t* pixels, int count) {
+    const uint32_t c = static_cast<RowBatch*>(context)->rgb_[static_cast<size_t>(row)];
+    for (int i = 0; i < count; ++i) pixels[i] = (pixels[i] & 0xFF000000u) | c;
+  }
+  int top_;
+  std::vector<COLORREF> rows_;
+  std::vector<uint32_t> rgb_;
+};
+
+// The waveform's outline: its segments are kept and drawn once the columns
+// are in, so that the outline lies over the fill.
+class OutlinePen {
+ public:
+  OutlinePen(HDC dc, COLORREF colour) : dc_(dc), colour_(colour) {}
+  void Line(int xa, int ya, int xb, int yb, const ProjektInfo* project) {
+    if (colour_ == static_cast<COLORREF>(-1)) return;
+    project_ = project;
+    lines_.push_back({xa, ya, xb, yb});
+  }
+  void Flush() {
+    if (lines_.empty()) return;
+    HPEN pen = ::CreatePen(PS_SOLID, 1, colour_);
+    if (pen == nullptr) return;
+    HGDIOBJ old = ::SelectObject(dc_, pen);
+    for (const Segment& l : lines_) DrawViewLine(dc_, l.xa, l.ya, l.xb, l.yb, project_);
+    ::SelectObject(dc_, old);
+    ::DeleteObject(pen);
+    lines_.clear();
+  }
+
+ private:
+  struct Segment {
+    int xa, ya, xb, yb;
+  };
+  HDC dc_;
+  COLORREF colour_;
+  const ProjektInfo* project_ = nullptr;
+  std::vector<Segment> lines_;
+};
 
 }  // namespace
+
+void GetLaneBackgroundColours(const ProjektInfo* project, int trackIndex, COLORREF* top, COLORREF* bottom) {
+  const ViewColours& c = GetViewColours();
+  (void)trackIndex;
+  *top = c.laneTop;
+  *bottom = c.laneBottom;
+  // A wave's lanes in grey: each component the mean of the three.
+  if (project != nullptr && project->pi_Kind != kProjektVirtual) {
+    *top = GreyOf(*top);
+    *bottom = GreyOf(*bottom);
+  }
+}
+
+COLORREF GreyOf(COLORREF c) {
+  const unsigned mean = ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF)) / 3;
+  return mean | (mean << 8) | (mean << 16);
+}
+
+COLORREF GradientColour(COLORREF top, COLORREF bottom, double t, bool truncate) {
+  COLORREF out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int a = static_cast<int>((top >> shift) & 0xFF), b = static_cast<int>((bottom >> shift) & 0xFF);
+    const float d = static_cast<float>(t * (b - a));
+    const int v = a + static_cast<int>(truncate ? std::trunc(d) : std::round(d));
+    out |= static_cast<COLORREF>(std::clamp(v, 0, 255)) << shift;
+  }
+  return out;
+}
+
+void ShadeAboveFullScale(const ProjektInfo* project, const ViewMapping* m, HDC dc, int left, int right) {
+  if (project == nullptr || m == nullptr || dc == nullptr || IsAutoScaleOn(project)) return;
+  // Three quarters of the background, a little redder: computed on the
+  // whole colour word, as the lane's legend has it.
+  const COLORREF shade = ((GetViewColours().sampleBackground & 0xFCFCFCFC) * 3 / 4) + 0x83E;
+  FillViewRect(dc, left, m->vm_Y0, right, ValueToPixelY(m, 32768.0f), shade, project);
+}
 
 void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) {
   const ViewMapping* m = q.mapping;
   if (dc == nullptr || project == nullptr || m == nullptr || m->vm_Width <= 0 || m->vm_Height <= 0) return;
   const int x0 = m->vm_X0, y0 = m->vm_Y0, width = m->vm_Width, height = m->vm_Height;
   const int clipL = q.clipLeft >= 0 ? q.clipLeft : x0, clipR = q.clipRight >= 0 ? q.clipRight : x0 + width;
-  if (q.backColour != static_cast<COLORREF>(-1)) FillViewRect(dc, clipL, y0, clipR, y0 + height, q.backColour, project);
+  const uint32_t options = ProjectViewOptions(project), options2 = ProjectViewOptions2(project);
+  const bool lineMode = (options & kViewOptLineMode) != 0;
+  const bool hasBack = q.backColour != static_cast<COLORREF>(-1);
+  if (hasBack) {
+    if (lineMode) {
+      FillViewRect(dc, clipL, y0, clipR, y0 + height, q.backColour, project);
+    } else {
+      // A vertical gradient, one row a colour; across the visible tracks
+      // of an arrangement's pane it runs once over all their lanes.
+      COLORREF top = q.gradientTop, bottom = q.gradientBottom;
+      if (top == static_cast<COLORREF>(-1)) GetLaneBackgroundColours(project, q.trackIndex, &top, &bottom);
+      const int span = q.gradientSpan > 0 ? q.gradientSpan : height;
+      const double stepT = 1.0 / span;
+      RowBatch rows(y0, y0 + height);
+      double t = q.gradientStart;
+      for (int y = y0; y < y0 + height; ++y, t += stepT) {
+        rows.Put(y, top == bottom ? top : GradientColour(top, bottom, t, false));
+      }
+      rows.Flush(dc, clipL, clipR, project);
+    }
+  }
   if (width <= 2 || height <= 2) return;
+  if (hasBack && project->pi_Kind == kProjektVirtual && m->vm_ValueTop - m->vm_ValueBottom > 65536.0f) {
+    ShadeAboveFullScale(project, m, dc, clipL, clipR);
+  }
   SampleInfo* sample = q.sample;
   if (sample == nullptr || sample->si_Size <= 0 || project->pi_Length <= 0) {
     if (sample == nullptr || sample->si_Level == 0) {
@@ -176,8 +363,20 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
   }
   const SampleColourData* colours = IsColourWaveformOn() ? GetSampleColourData(sample) : nullptr;
   if (colours != nullptr && colours->colours.empty()) colours = nullptr;
-  Brushes brushes(q.waveColour, q.backColour);
-  if (!brushes.ok()) return;
+  // Without filling the outline alone shows, in the wave's colour.
+  const bool filled = (options & kViewOptOutlineOnly) == 0;
+  const bool outline = !filled || (options2 & kViewOpt2WaveOutline) != 0;
+  const COLORREF outlineColour = filled ? GetViewColours().waveOutline : q.waveColour;
+  // Crossfade hatching: every other column of an auto-crossfaded object's
+  // overlap with its predecessor is left to the predecessor.
+  int64_t hatchBefore = INT64_MIN;
+  if ((options & kViewOptCrossfadeHatching) != 0 && q.object != nullptr && q.previous != nullptr &&
+      (q.object->ple_Flags & kObjectAutoCrossfade) != 0 && (q.previous->ple_Flags & kObjectLoop) == 0) {
+    hatchBefore = q.previous->ple_EndZeit;
+  }
+  const int hatchParity = q.objectIndex & 1;
+  ColumnBatch columns(x0 - 1, x0 + width + 1);
+  OutlinePen pen(dc, outline ? outlineColour : static_cast<COLORREF>(-1));
   ChannelReader reader(data, q.channel, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
   if (!reader.ok()) return;
   const double step = static_cast<double>(span) / (width + 1);
@@ -189,6 +388,8 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
   };
   int64_t prevFrame = static_cast<int64_t>(std::floor(first - step));
   int prevTop = 0, prevBottom = 0;
+  // The outline's last point, from the lane's middle.
+  int lineX = -1, lineTop = y0 + height / 2, lineBottom = y0 + height / 2;
   for (int i = 0; i <= width; ++i) {
     const int64_t frame = static_cast<int64_t>(std::floor(first + i * step));
     if (frame >= static_cast<int64_t>(dataFrames * factor) || frame < 0) {
@@ -203,12 +404,14 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
       prevFrame = frame;
       continue;
     }
+    const bool hatched = (x & 1) == hatchParity && frame - q.sourceShift < hatchBefore;
     if (i > 0 && frame == prevFrame) {
-      Column(dc, x, prevTop, prevBottom, brushes.wave_);
+      if (!hatched && filled) columns.Put(x, prevTop, prevBottom, q.waveColour);
       continue;
     }
-    if (zoomedIn && i > 0 && q.backColour != static_cast<COLORREF>(-1)) {
-      Column(dc, x - 1, y0, y0 + height - 1, brushes.back_);
+    const bool newFrameGap = zoomedIn && i > 0;
+    if (newFrameGap && hasBack) {
+      columns.Put(x - 1, y0, y0 + height - 1, q.backColour);
     }
     // Column i covers the frames after the previous column's up to its own.
     int64_t from = 0, to = 0;
@@ -228,6 +431,13 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
       lo = -hi;
     }
     prevFrame = frame;
+    // An object's waveform follows its fades, unless the set shows it bare.
+    if (q.object != nullptr && (options & kViewOptBareObjectWaves) == 0) {
+      const int64_t at = frame - q.sourceShift - q.object->ple_StartZeit;
+      const auto g = static_cast<float>(GetFadeInFactor(q.object, at) * GetFadeOutFactor(q.object, at));
+      hi *= g;
+      lo *= g;
+    }
     if (hi < min || lo > max) continue;
     int yMax = toY(hi), yMin = toY(lo);
     if (level == 0 && lo == hi) {
@@ -236,23 +446,77 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     }
     prevTop = std::min(yMax, yMin);
     prevBottom = std::max(yMax, yMin);
+    if (outline) {
+      const int top = toY(hi), bottom = toY(lo);
+      if (lineX >= 0 && newFrameGap) {
+        pen.Line(lineX, bottom, lineX, top, project);
+      } else if (lineX >= 0) {
+        pen.Line(lineX, lineTop, x, top, project);
+        pen.Line(lineX, lineBottom, x, bottom, project);
+      }
+      lineX = x;
+      lineTop = top;
+      lineBottom = bottom;
+    }
+    if (hatched || !filled) continue;
     if (colours != nullptr) {
       // The colour waveform: each column in the colour of its sound.
-      HBRUSH brush = ::CreateSolidBrush(ColourOfColumn(*colours, frame, 0));
-      Column(dc, x, prevTop, prevBottom, brush);
-      if (brush != nullptr) ::DeleteObject(brush);
+      columns.Put(x, prevTop, prevBottom, ColourOfColumn(*colours, frame, 0));
       continue;
     }
-    Column(dc, x, prevTop, prevBottom, brushes.wave_);
+    columns.Put(x, prevTop, prevBottom, q.waveColour);
   }
+  columns.Flush(dc, project);
+  pen.Flush();
+  // Zoomed in so far that a value spans more than two rows: a line at
+  // every whole value but 0, in the background's colour.
+  if (hasBack && 2 * range < height) {
+    int last = static_cast<int>(std::trunc(max));
+    for (int row = 1; row < height; ++row) {
+      const int value = static_cast<int>(std::trunc(max - row * range / height));
+      if (value == last) continue;
+      last = value;
+      if (value == 0) continue;
+      const int y = y0 + static_cast<int>(std::round((max - value) * height / range));
+      if (y >= y0 + height) break;
+      FillViewRect(dc, clipL, y, clipR, y + 1, q.backColour, project);
+    }
+  }
+}
+
+float ScanPeakMagnitude(SampleInfo* sample, int64_t from, int64_t to) {
+  if (sample == nullptr || to <= from) return 0;
+  from = std::max<int64_t>(from, 0);
+  // Long parts are read from the overview levels, so that no part costs
+  // more than about 16384 values.
+  SampleInfo* data = sample;
+  while (to - from >= 16385 && data->si_Peak != nullptr && data->si_Peak->si_Size > 0) {
+    data = data->si_Peak;
+    from /= kOverviewBlock;
+    to = to / kOverviewBlock + 1;
+  }
+  float peak = 0;
+  for (int c = 0; c < std::max(data->si_Channels, 1); ++c) {
+    ChannelReader reader(data, c, from);
+    if (!reader.ok()) continue;
+    float lo = 0, hi = 0;
+    reader.Scan(from, to, &lo, &hi);
+    peak = std::max({peak, std::fabs(lo), std::fabs(hi)});
+  }
+  return peak;
 }
 
 void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int channel, const ViewMapping* mapping) {
   if (dc == nullptr || project == nullptr || mapping == nullptr || mapping->vm_Width <= 0 || mapping->vm_Height <= 0) {
     return;
   }
+  // The lane's memory bitmap in the device's axes.
+  const RECT device = ViewToDevice(
+      RECT{mapping->vm_X0, mapping->vm_Y0, mapping->vm_X0 + mapping->vm_Width, mapping->vm_Y0 + mapping->vm_Height},
+      project);
+  const int w = device.right - device.left, h = device.bottom - device.top;
   HDC mem = ::CreateCompatibleDC(dc);
-  HBITMAP bmp = mem != nullptr ? ::CreateCompatibleBitmap(dc, mapping->vm_Width, mapping->vm_Height) : nullptr;
+  HBITMAP bmp = mem != nullptr ? ::CreateCompatibleBitmap(dc, w, h) : nullptr;
   if (bmp == nullptr) {
     if (mem != nullptr) ::DeleteDC(mem);
     return;
@@ -269,7 +533,7 @@ void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int c
   q.waveColour = c.sampleForeground;
   q.backColour = c.sampleBackground;
   DrawLaneContents(mem, project, q);
-  ::BitBlt(dc, mapping->vm_X0, mapping->vm_Y0, mapping->vm_Width, mapping->vm_Height, mem, 0, 0, SRCCOPY);
+  ::BitBlt(dc, device.left, device.top, w, h, mem, 0, 0, SRCCOPY);
   ::SelectObject(mem, old);
   ::DeleteObject(bmp);
   ::DeleteDC(mem);

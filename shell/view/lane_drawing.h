@@ -20,6 +20,11 @@ struct ViewColours {
   COLORREF laneBottom = 0xC0B6B6;         // RGB(182, 182, 192)
   COLORREF selectedObjectWave = 0x0000FF;
   COLORREF waveOutline = 0x000000;
+  COLORREF objectGradient = 0xFF6464;     // RGB(100, 100, 255): later objects of a track lean to it
+  COLORREF objectFlag = 0x11FFCA;         // RGB(202, 255, 17)
+  COLORREF objectDefaultBottom = 0xB0A0A0;  // RGB(160, 160, 176)
+  COLORREF selectedObjectTop = 0xC8C8FF;    // RGB(255, 200, 200)
+  COLORREF selectedObjectBottom = 0xA0A0F0; // RGB(240, 160, 160)
 };
 ViewColours& GetViewColours();
 
@@ -44,10 +49,39 @@ struct LaneRequest {
   bool symmetric = false;      // an object's scale: around the lane's middle
   int clipLeft = -1;           // only columns in [clipLeft, clipRight) (-1: the whole lane)
   int clipRight = -1;
+  // The background's gradient: its colours (-1: the lane's own), where
+  // the lane starts in it (0..1) and the height it runs over (0: the lane's).
+  COLORREF gradientTop = static_cast<COLORREF>(-1);
+  COLORREF gradientBottom = static_cast<COLORREF>(-1);
+  double gradientStart = 0;
+  int gradientSpan = 0;
+  int trackIndex = 0;
+  // The object drawn, its place in its track and the object before it
+  // (the crossfade hatching leaves every other column of their overlap).
+  const PlayListEntry* object = nullptr;
+  const PlayListEntry* previous = nullptr;
+  int objectIndex = 0;
 };
 
-// Draws straight into `dc` (a lane's memory bitmap or an object box).
+// The two colours of a lane's background gradient (a wave's in grey).
+void GetLaneBackgroundColours(const ProjektInfo* project, int trackIndex, COLORREF* top, COLORREF* bottom);
+// Each component the mean of the three.
+[[nodiscard]] COLORREF GreyOf(COLORREF c);
+// top + t x (bottom - top) per component, rounded (or truncated).
+[[nodiscard]] COLORREF GradientColour(COLORREF top, COLORREF bottom, double t, bool truncate);
+
+// An arrangement lane zoomed out beyond full scale: the part above the
+// value 32768 shaded (not with automatic scaling).
+void ShadeAboveFullScale(const ProjektInfo* project, const ViewMapping* mapping, HDC dc, int left, int right);
+// Draws straight into `dc` (a lane's memory bitmap or an object box): the
+// background (a gradient, flat in line mode), the columns of the waveform
+// (filled, or as an outline with the option words' outline bits), and at
+// an extreme vertical zoom a line at every whole value.
 void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& request);
+// The largest magnitude of the sample's values over frames [from, to) of
+// every channel, read from the overview levels once a part reaches 16385
+// frames (a 16-bit scale).
+[[nodiscard]] float ScanPeakMagnitude(SampleInfo* sample, int64_t from, int64_t to);
 // The lane of a wave project's channel, double-buffered: built in a
 // memory bitmap of the lane's size and copied in one BitBlt.
 void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int channel,

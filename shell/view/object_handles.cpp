@@ -5,14 +5,15 @@
 #include "engine/project/viewmap.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "shell/view/view_draw.h"
 
 namespace rx {
 namespace {
 
 bool Inside(const ViewMapping* m, int64_t p) { return p >= m->vm_First && p <= m->vm_Last; }
 
-void Invert(HDC dc, const RECT& r) {
-  if (r.left >= 0 && r.right > r.left && r.bottom > r.top) ::PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, DSTINVERT);
+void Invert(HDC dc, const RECT& r, const ProjektInfo* project) {
+  if (r.left >= 0) ViewInvertRect(dc, r, project);
 }
 
 }  // namespace
@@ -53,14 +54,14 @@ ObjectHandles ComputeObjectHandles(const PlayListEntry* o, const ViewMapping* m)
   return h;
 }
 
-void DrawObjectSelection(HDC dc, const PlayListEntry* o, const ViewMapping* m) {
+void DrawObjectSelection(HDC dc, const PlayListEntry* o, const ViewMapping* m, const ProjektInfo* project) {
   if (dc == nullptr || o == nullptr || m == nullptr || o->ple_EndZeit <= o->ple_StartZeit) return;
   const ObjectHandles h = ComputeObjectHandles(o, m);
   const int xs = PositionToPixel(m, o->ple_StartZeit), xe = PositionToPixel(m, o->ple_EndZeit);
   const int hh = std::min(kDefaultHandleHeight, m->vm_Height);
   const int bottom = m->vm_Y0 + m->vm_Height;
-  Invert(dc, RECT{xs + 1, bottom - hh + 1, xe, bottom});
-  for (const RECT& r : {h.trimStart, h.trimEnd, h.fadeIn, h.fadeOut}) Invert(dc, r);
+  Invert(dc, RECT{xs + 1, bottom - hh + 1, xe, bottom}, project);
+  for (const RECT& r : {h.trimStart, h.trimEnd, h.fadeIn, h.fadeOut}) Invert(dc, r, project);
 }
 
 }  // namespace rx

@@ -26,6 +26,8 @@ struct ObjectHandles {
 // less than 20 pixels wide, none at an end outside the section.
 [[nodiscard]] ObjectHandles ComputeObjectHandles(const PlayListEntry* object, const ViewMapping* mapping);
 // Inverts the object's selection mark in the lane.
-void DrawObjectSelection(HDC dc, const PlayListEntry* object, const ViewMapping* mapping);
+// (With the project, in its window's layout.)
+void DrawObjectSelection(HDC dc, const PlayListEntry* object, const ViewMapping* mapping,
+                         const ProjektInfo* project = nullptr);
 
 }  // namespace rx

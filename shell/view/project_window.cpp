@@ -1,19 +1,29 @@
 #include "shell/view/project_window.h"
 
 #include <algorithm>
+#include <climits>
+#include <vector>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/view/lane_drawing.h"
+#include "shell/view/object_frames.h"
 #include "shell/view/object_handles.h"
+#include "shell/services/view_options.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
+#include "shell/view/track_headers.h"
 #include "shell/view/view_draw.h"
+#include "shell/view/view_skin.h"
 
 namespace rx {
 namespace {
@@ -64,11 +74,26 @@ int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max) {
   return n;
 }
 
-PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& client, int splitPercent) {
+PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, int splitPercent) {
   PaneLayout layout;
   if (project == nullptr) return layout;
   project->pi_Displays = std::clamp(project->pi_Displays, 1, 3);
   layout.count = project->pi_Displays;
+  // Time runs downwards in the transposed layout: the panes are laid out
+  // over the exchanged axes, below a strip for the CD track numbers when
+  // the project has CD markers.
+  RECT area = windowClient;
+  if (IsTransposed(project)) {
+    area = RECT{windowClient.top + 18, windowClient.left, windowClient.bottom, windowClient.right};
+    bool cd = false;
+    for (const MarkerListEntry* k = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); k && !cd; k = ListNextAs(k)) {
+      cd = (k->ml_TypeBits & kMarkerCdTrack) != 0;
+    }
+    area.top += cd ? 20 : 2;
+    area.bottom = std::max(area.bottom, area.top);
+  }
+  layout.client = area;
+  const RECT client = area;
   splitPercent = std::clamp(splitPercent, 10, 90);
   const int top = client.top, height = std::max<int>(client.bottom - client.top, 0);
   const int split = layout.count == 1 ? client.bottom : top + height * splitPercent / 100;
@@ -81,6 +106,8 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& client, int spl
     layout.panes[1] = RECT{client.left, split + kRulerHeight, mid - kPaneGap / 2, client.bottom};
     layout.panes[2] = RECT{mid + kPaneGap / 2, split + kRulerHeight, client.right, client.bottom};
   }
+  // The track-header column takes the left of the upper pane.
+  if (HasTrackHeaders(project)) layout.panes[0].left = std::min(client.left + TrackHeaderWidth(), layout.panes[0].right);
   for (auto& r : layout.panes) r.bottom = std::max(r.bottom, r.top);
   const int tracks = TrackCount(project);
   if (tracks == 0) return layout;
@@ -135,67 +162,305 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& rul
   ViewMapping m = *master;
   m.vm_Y0 = ruler.bottom;
   DrawTimeRuler(project, &m, dc, 3, 0);
-  for (const MarkerListEntry* k = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); k; k = ListNextAs(k)) {
+  int cdTrack = 0;
+  const MarkerListEntry* first = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]);
+  for (const MarkerListEntry* k = first; k; k = ListNextAs(k)) {
+    if ((k->ml_TypeBits & kMarkerCdTrack) != 0) ++cdTrack;
     if (!IsMarkerVisible(&m, k->ml_Position)) continue;
     const int x = PositionToPixel(&m, k->ml_Position);
-    const POINT tri[3] = {{x - 4, static_cast<LONG>(ruler.top)}, {x + 4, static_cast<LONG>(ruler.top)},
-                          {x, static_cast<LONG>(ruler.top) + 7}};
-    HBRUSH brush = ::CreateSolidBrush(kMarkerColour);
-    HGDIOBJ oldBrush = ::SelectObject(dc, brush);
-    HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
-    ::Polygon(dc, tri, 3);
-    ::SelectObject(dc, oldPen);
-    ::SelectObject(dc, oldBrush);
-    ::DeleteObject(brush);
-    if (k->ml_Name != nullptr && k->ml_Name[0] != 0) {
-      DrawFittedText(dc, k->ml_Name, x + 6, ruler.top, ruler.right - x - 6, kMarkerColour, project);
+    const MarkerGlyph glyph = ChooseMarkerGlyph(k);
+    // The label ends at the next marker of its class (punch markers or the others).
+    const bool punch = (k->ml_TypeBits & (kMarkerPunchIn | kMarkerPunchOut)) != 0;
+    int64_t rightPos = m.vm_Last;
+    for (const MarkerListEntry* n = ListNextAs(k); n; n = ListNextAs(n)) {
+      if (((n->ml_TypeBits & (kMarkerPunchIn | kMarkerPunchOut)) != 0) != punch) continue;
+      if (n->ml_Position < m.vm_Last) rightPos = n->ml_Position;
+      break;
+    }
+    const int right = std::min(PositionToPixel(&m, rightPos), m.vm_X0 + m.vm_Width - 3);
+    (void)DrawSkinElementClipped(glyph.element, glyph.variant, dc, x, ruler.top, m.vm_X0, m.vm_X0 + m.vm_Width - 2,
+                                 project);
+    const int labelY = ruler.top + 8;
+    char number[16];
+    if ((k->ml_TypeBits & kMarkerCdPause) != 0) {
+      DrawFittedText(dc, "P", x - 3, labelY, 12, glyph.colour, project);
+    } else if ((k->ml_TypeBits & kMarkerCdTrack) != 0) {
+      std::snprintf(number, sizeof number, "%d", cdTrack % 100);
+      DrawFittedText(dc, number, cdTrack % 100 >= 10 ? x - 4 : x - 3, labelY, 16, 0xFFFFFF, project);
+    } else if ((k->ml_TypeBits & kMarkerCdIndex) != 0) {
+      std::snprintf(number, sizeof number, "%d", k->ml_Number + 1);
+      DrawFittedText(dc, number, k->ml_Number + 1 >= 10 ? x - 4 : x - 3, labelY, 16, 0x000000, project);
+    } else if (k->ml_Name != nullptr && k->ml_Name[0] != 0) {
+      DrawFittedText(dc, k->ml_Name, x + 6, ruler.top, right - x - 6, glyph.colour != 0 ? glyph.colour : kMarkerColour,
+                     project);
     }
   }
 }
 
-void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping) {
-  if (project == nullptr || dc == nullptr || track == nullptr || mapping == nullptr || mapping->vm_Height <= 0) return;
-  const ViewColours& colours = GetViewColours();
+void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, COLORREF* top, COLORREF* bottom) {
+  const ViewColours& vc = GetViewColours();
+  colour &= ~kUserColourBit;
+  if (colour == 0 || colour == (static_cast<COLORREF>(-1) & ~kUserColourBit) || colour == vc.sampleBackground) {
+    *top = vc.sampleBackground;
+    *bottom = vc.objectDefaultBottom;
+  } else if (vc.sampleBackground == vc.objectDefaultBottom) {
+    *top = *bottom = colour;
+  } else {
+    *top = *bottom = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int c = static_cast<int>((colour >> shift) & 0xFF);
+      *top |= static_cast<COLORREF>(std::max(c - 32, 0)) << shift;
+      *bottom |= static_cast<COLORREF>(std::min(c + 32, 255)) << shift;
+    }
+  }
+  if (object != nullptr && (object->ple_Flags & kObjectSelected) != 0) {
+    *top = vc.selectedObjectTop;
+    *bottom = vc.selectedObjectBottom;
+  }
+}
+
+void AutoScaleArrangementTrack(ProjektInfo* project, SampleInfo* track, ViewMapping* mapping) {
+  if (project == nullptr || track == nullptr || mapping == nullptr) return;
+  double result = -1.0;
   const SampleInfo* listOwner = track->si_SharedObjects != nullptr ? track->si_SharedObjects : track;
   for (const ListNode* n = ListFirst(&listOwner->si_Objects); n != nullptr; n = ListNext(n)) {
     const PlayListEntry* o = ResolveEntry(n);
-    if (o == nullptr || o->ple_EndZeit < mapping->vm_First || o->ple_StartZeit > mapping->vm_Last) continue;
-    const int left = PositionToPixel(mapping, o->ple_StartZeit);
-    const int right = std::max(PositionToPixel(mapping, o->ple_EndZeit), left + 1);
-    const int top = mapping->vm_Y0, bottom = mapping->vm_Y0 + mapping->vm_Height;
+    if (o == nullptr || o->ple_SI == nullptr || (o->ple_State & kObjectRecording) != 0) continue;
+    if (o->ple_StartZeit >= mapping->vm_Last || o->ple_EndZeit <= mapping->vm_First) continue;
+    // The visible part in source frames.
+    const double stretch = o->ple_Stretch > 0 ? o->ple_Stretch : 1.0;
+    const int64_t a = std::max(o->ple_StartZeit, mapping->vm_First), b = std::min(o->ple_EndZeit, mapping->vm_Last);
+    const int64_t from = o->ple_SourceOffset + static_cast<int64_t>((a - o->ple_StartZeit) * stretch);
+    const int64_t to = o->ple_SourceOffset + static_cast<int64_t>((b - o->ple_StartZeit) * stretch);
+    const double peak = ScanPeakMagnitude(o->ple_SI, from, std::max(to, from + 1)) * (o->ple_Gain / 65535.0);
+    result = std::max(result, peak);
+  }
+  if (result >= 0 && result < 32768000.0) {
+    result = std::max(result, 128.0);
+    mapping->vm_ValueTop = static_cast<float>(2 * result + mapping->vm_ValueBottom);
+  } else {
+    mapping->vm_ValueTop = 32767.0f;
+  }
+}
+
+namespace {
+
+// The wave colour of an object: hidden without waveforms in objects; the
+// selection's colour; red and blue by place, the group's colour, or a
+// shade that leans towards the gradient colour the later the object lies.
+COLORREF ObjectWaveColour(const ProjektInfo* project, const PlayListEntry* o, int index, int count) {
+  const ViewColours& vc = GetViewColours();
+  const uint32_t options = ProjectViewOptions(project);
+  if ((options & kViewOptObjectWaves) == 0) return static_cast<COLORREF>(-1);
+  if ((o->ple_Flags & kObjectSelected) != 0 && vc.selectedObjectWave != static_cast<COLORREF>(-1)) {
+    return vc.selectedObjectWave;
+  }
+  if ((options & kViewOptRedBlueObjects) != 0) return index % 2 ? RGB(255, 0, 0) : RGB(0, 0, 255);
+  if ((options & kViewOptGroupColours) != 0 && o->ple_Group != 0) return GetObjectColourTableEntry(o->ple_Group);
+  if (vc.objectGradient == static_cast<COLORREF>(-1)) return vc.sampleForeground;
+  const double t = static_cast<double>(index) / std::max(count - 1, 15);
+  COLORREF out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int base = static_cast<int>((vc.sampleForeground >> shift) & 0xFF);
+    const int target = static_cast<int>((vc.objectGradient >> shift) & 0xFF);
+    out |= static_cast<COLORREF>(base + static_cast<int>((target - base) * t)) << shift;
+  }
+  return out;
+}
+
+// One pass of an object's source over project positions [from, to) of
+// the lane, the source read from `sourceAt` on.
+void DrawObjectPass(ProjektInfo* project, HDC dc, const ViewMapping* lane, const PlayListEntry* o,
+                    const PlayListEntry* previous, int index, int64_t from, int64_t to, int64_t sourceAt,
+                    COLORREF wave, int clipLeft, int clipRight) {
+  const int left = std::max(PositionToPixel(lane, from), clipLeft);
+  const int right = std::min(PositionToPixel(lane, to), clipRight);
+  if (right <= left || wave == static_cast<COLORREF>(-1)) return;
+  ViewMapping local = *lane;
+  LaneRequest q;
+  q.sample = o->ple_SI;
+  q.mapping = &local;
+  q.sourceShift = sourceAt - from;
+  q.waveColour = wave;
+  q.backColour = static_cast<COLORREF>(-1);
+  q.symmetric = true;
+  q.clipLeft = left;
+  q.clipRight = right;
+  q.object = o;
+  q.previous = previous;
+  q.objectIndex = index;
+  const int channels = std::max(o->ple_SI->si_Channels, 1);
+  for (int c = 0; c < channels; ++c) {
+    local.vm_Y0 = lane->vm_Y0 + lane->vm_Height * c / channels;
+    local.vm_Height = lane->vm_Height / channels;
+    q.channel = c;
+    DrawLaneContents(dc, project, q);
+  }
+}
+
+}  // namespace
+
+std::string FitGroupLabel(HDC dc, int group, int width, bool ownLine) {
+  const std::string word = ResString(kTextGroup, "Group");
+  char text[64];
+  std::snprintf(text, sizeof text, " %s%d ", word.c_str(), group);
+  SIZE size{};
+  auto wider = [&](const char* t, int limit) {
+    return ::GetTextExtentPoint32(dc, t, static_cast<int>(std::strlen(t)), &size) && size.cx > limit;
+  };
+  if (!wider(text, width)) return text;
+  std::snprintf(text, sizeof text, "G%d", group);
+  if (ownLine && wider(text, width - 3)) std::snprintf(text, sizeof text, "%d", group);
+  return text;
+}
+
+void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lane, const PlayListEntry* o,
+                      int64_t visibleEnd) {
+  const uint32_t options = ProjectViewOptions(project);
+  const int height = lane->vm_Height, top = lane->vm_Y0, bottom = lane->vm_Y0 + lane->vm_Height;
+  if (height <= 10 || dc == nullptr) return;
+  SIZE text{};
+  (void)::GetTextExtentPoint32(dc, "Test", 4, &text);
+  int x = PositionToPixel(lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
+  const int right = PositionToPixel(lane, visibleEnd) - 5;
+  const int y = (options & kViewOptRectified) != 0 ? top : bottom - text.cy;
+  // One label after the other along the label line.
+  auto put = [&](const std::string& label) {
+    if (x >= right || label.empty()) return;
+    DrawFittedText(dc, label.c_str(), x, y, right - x, kObjectLabel, project);
+    SIZE size{};
+    if (::GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &size)) x += size.cx;
+  };
+  if ((options & kViewOptNameLabel) != 0 && o->ple_Name != nullptr && o->ple_Name[0] != 0 && text.cy < height) {
+    put(std::string(" ") + o->ple_Name + " ");
+  }
+  if ((options & kViewOptFileLabel) != 0 && o->ple_PI != nullptr && o->ple_PI->pi_Name[0] != 0) {
+    const std::string path = o->ple_PI->pi_Name;
+    const size_t slash = path.find_last_of("/\\");
+    put(" " + (slash == std::string::npos ? path : path.substr(slash + 1)));
+  }
+  if ((options & kViewOptGroupLabel) != 0 && o->ple_Group != 0) {
+    if (height >= 31) {
+      // A line of its own at the lane's top.
+      const int labelX = PositionToPixel(lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
+      const std::string g = FitGroupLabel(dc, o->ple_Group, right - labelX, true);
+      const int gy = (options & kViewOptRectified) != 0 ? top + text.cy + 2 : top;
+      DrawFittedText(dc, g.c_str(), labelX, gy, right - labelX, kObjectLabel, project);
+    } else {
+      put(FitGroupLabel(dc, o->ple_Group, right - x, false));
+    }
+  }
+  if ((options & kViewOptNoStateText) == 0 && (o->ple_Flags & kObjectLoop) != 0 && right - x > 6) put(" Loop ");
+}
+
+void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping) {
+  if (project == nullptr || dc == nullptr || track == nullptr || mapping == nullptr || mapping->vm_Height <= 0) return;
+  const uint32_t options = ProjectViewOptions(project);
+  ViewMapping lane = *mapping;
+  if (lane.vm_Height > 3) {
+    // The effective ends and fades follow the overlaps before they are drawn.
+    if (track->si_SharedObjects == nullptr) UpdateTrackObjectFades(project, track);
+    if (IsAutoScaleOn(project)) AutoScaleArrangementTrack(project, track, &lane);
+  }
+  const SampleInfo* listOwner = track->si_SharedObjects != nullptr ? track->si_SharedObjects : track;
+  std::vector<const PlayListEntry*> objects;
+  for (const ListNode* n = ListFirst(&listOwner->si_Objects); n != nullptr; n = ListNext(n)) {
+    if (const PlayListEntry* o = ResolveEntry(n)) objects.push_back(o);
+  }
+  const int count = static_cast<int>(objects.size());
+  const int top = lane.vm_Y0, bottom = lane.vm_Y0 + lane.vm_Height;
+  for (int i = 0; i < count; ++i) {
+    const PlayListEntry* o = objects[static_cast<size_t>(i)];
+    const PlayListEntry* previous = i > 0 ? objects[static_cast<size_t>(i - 1)] : nullptr;
+    const PlayListEntry* next = i + 1 < count ? objects[static_cast<size_t>(i + 1)] : nullptr;
+    if (o->ple_EndZeit < lane.vm_First || o->ple_StartZeit > lane.vm_Last) continue;
+    // What shows of it: up to where the next object's crossfade ends.
+    const int64_t effEnd = o->ple_EffEndZeit > o->ple_StartZeit ? o->ple_EffEndZeit : o->ple_EndZeit;
+    const int64_t visibleEnd =
+        next == nullptr ? o->ple_EndZeit : std::min(effEnd, next->ple_StartZeit + std::max(next->ple_FadeInLen, 0));
+    const int left = PositionToPixel(&lane, o->ple_StartZeit);
+    const int right = std::max(PositionToPixel(&lane, visibleEnd), left + 1);
     const bool selected = (o->ple_Flags & kObjectSelected) != 0;
-    FillViewRect(dc, left, top, right, bottom, colours.laneBottom, project);
-    // A box of 10 px or less shows the box alone.
-    if (bottom - top > 10 && o->ple_SI != nullptr) {
-      ViewMapping local = *mapping;
+    COLORREF backTop = 0, backBottom = 0;
+    GetObjectBackgroundColours(o, o->ple_Colour, &backTop, &backBottom);
+    const int objectTop = GetObjectTopY(project, track, &lane, o);
+    // A lane of 10 px or less shows the box alone.
+    if (lane.vm_Height <= 10) {
+      FillViewRect(dc, left, objectTop, right, bottom, backTop, project);
+      continue;
+    }
+    if ((options & kViewOptFilledObjects) != 0 && (options & kViewOptLineMode) == 0) {
+      ViewMapping box = lane;
       LaneRequest q;
-      q.sample = o->ple_SI;
-      q.mapping = &local;
-      q.sourceShift = o->ple_SourceOffset - o->ple_StartZeit;
-      q.waveColour = selected ? colours.selectedObjectWave : colours.sampleForeground;
-      q.backColour = static_cast<COLORREF>(-1);
-      q.symmetric = true;
+      q.mapping = &box;
+      q.backColour = backTop;
+      q.gradientTop = backTop;
+      q.gradientBottom = backBottom;
       q.clipLeft = left;
       q.clipRight = right;
-      const int channels = std::max(o->ple_SI->si_Channels, 1);
-      for (int c = 0; c < channels; ++c) {
-        local.vm_Y0 = top + mapping->vm_Height * c / channels;
-        local.vm_Height = mapping->vm_Height / channels;
-        q.channel = c;
-        DrawLaneContents(dc, project, q);
+      q.sample = o->ple_SI;
+      q.waveColour = static_cast<COLORREF>(-1);
+      box.vm_First = box.vm_Last = 0;  // the background alone
+      DrawLaneContents(dc, project, q);
+    }
+    if (o->ple_SI != nullptr) {
+      const COLORREF wave = ObjectWaveColour(project, o, i, count);
+      // One free pixel inside the frame on each side.
+      const int clipL = left + 1, clipR = right - 1;
+      const bool looped = (o->ple_Flags & kObjectLoop) != 0 && o->ple_LoopEnd > o->ple_LoopStart;
+      if (!looped) {
+        DrawObjectPass(project, dc, &lane, o, previous, i, o->ple_StartZeit, visibleEnd, o->ple_SourceOffset, wave,
+                       clipL, clipR);
+      } else {
+        // The first part up to the loop's end, then the loop range over and
+        // over, a seam inverted before each repetition (not closer than 3 px).
+        const int64_t loopLength = o->ple_LoopEnd - o->ple_LoopStart;
+        int64_t at = o->ple_StartZeit + std::max<int64_t>(o->ple_LoopEnd - o->ple_SourceOffset, 0);
+        DrawObjectPass(project, dc, &lane, o, previous, i, o->ple_StartZeit, std::min(at, visibleEnd),
+                       o->ple_SourceOffset, wave, clipL, clipR);
+        int lastSeam = -1000000;
+        // Repetitions wholly before the section start are passed over.
+        if (at < lane.vm_First) at += (lane.vm_First - at) / loopLength * loopLength;
+        for (; at < visibleEnd && at <= lane.vm_Last; at += loopLength) {
+          const int x = PositionToPixel(&lane, at);
+          if (x - lastSeam >= 3 && x > left && x < right) {
+            ViewInvertRect(dc, RECT{x, top, x + 1, bottom}, project);
+            lastSeam = x;
+          }
+          const int64_t repEnd = std::min(at + loopLength, visibleEnd);
+          if (PositionToPixel(&lane, repEnd) - x < 5) continue;
+          DrawObjectPass(project, dc, &lane, o, previous, i, at, repEnd, o->ple_LoopStart, wave, std::max(clipL, x + 1),
+                         clipR);
+        }
       }
     }
-    HPEN pen = ::CreatePen(PS_SOLID, 1, selected ? kObjectSelectedFrame : kObjectFrame);
-    HGDIOBJ oldPen = ::SelectObject(dc, pen);
-    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-    ::Rectangle(dc, left, top, right, bottom);
-    ::SelectObject(dc, oldBrush);
-    ::SelectObject(dc, oldPen);
-    ::DeleteObject(pen);
-    if (bottom - top > 14 && o->ple_Name != nullptr && o->ple_Name[0] != 0) {
-      DrawFittedText(dc, o->ple_Name, left + 3, top + 1, right - left - 6, kObjectLabel, project);
+    DrawObjectFrame(project, track, &lane, o, dc, o->ple_StartZeit, visibleEnd, objectTop);
+    {
+      HPEN pen = ::CreatePen(PS_SOLID, 1, selected ? kObjectSelectedFrame : kObjectFrame);
+      HGDIOBJ oldPen = ::SelectObject(dc, pen);
+      DrawObjectEdges(project, track, &lane, dc, o, next, false, R2_COPYPEN);
+      ::SelectObject(dc, oldPen);
+      ::DeleteObject(pen);
     }
-    if (selected) DrawObjectSelection(dc, o, mapping);
+    DrawObjectLabels(project, dc, &lane, o, visibleEnd);
+    // The record mark of an object being recorded: a white square with a
+    // red dot at the lane's top, ending at its visible end.
+    if ((o->ple_State & kObjectRecording) != 0 && lane.vm_Height > 12) {
+      const int xEnd = PositionToPixel(&lane, visibleEnd);
+      const int labelX = PositionToPixel(&lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
+      if (xEnd - labelX > 10) {
+        FillViewRect(dc, xEnd - 12, top, xEnd, top + 12, 0xFFFFFF, project);
+        HBRUSH red = ::CreateSolidBrush(0x0000FF);
+        HGDIOBJ oldBrush = ::SelectObject(dc, red);
+        HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+        const RECT dot = ViewToDevice(RECT{xEnd - 10, top + 2, xEnd - 2, top + 10}, project);
+        ::Ellipse(dc, dot.left, dot.top, dot.right, dot.bottom);
+        ::SelectObject(dc, oldPen);
+        ::SelectObject(dc, oldBrush);
+        ::DeleteObject(red);
+      }
+    }
+    if (selected) DrawObjectSelection(dc, o, &lane, project);
   }
 }
 
@@ -209,20 +474,21 @@ void DrawRangeHighlight(ProjektInfo* project, HDC dc, const PaneLayout& layout) 
     if (r.ri_Left == r.ri_Right) {
       if (!IsMarkerVisible(m, r.ri_Left)) continue;
       const int x = PositionToPixel(m, r.ri_Left);
-      ::PatBlt(dc, x, area.top, 1, area.bottom - area.top, DSTINVERT);
+      ViewInvertRect(dc, RECT{x, area.top, x + 1, area.bottom}, project);
       continue;
     }
     const int64_t a = std::min(r.ri_Left, r.ri_Right), b = std::max(r.ri_Left, r.ri_Right);
     if (b < m->vm_First || a > m->vm_Last) continue;
     const int x0 = PositionToPixel(m, a), x1 = std::max(PositionToPixel(m, b), x0 + 1);
-    ::PatBlt(dc, x0, area.top, x1 - x0, area.bottom - area.top, DSTINVERT);
+    ViewInvertRect(dc, RECT{x0, area.top, x1, area.bottom}, project);
   }
 }
 
 void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client) {
   if (project == nullptr || dc == nullptr) return;
   const ViewColours& colours = GetViewColours();
-  FillViewRect(dc, client.left, client.top, client.right, client.bottom, colours.windowBackground, project);
+  // The window's whole client area, in the device's own axes.
+  FillViewRect(dc, client.left, client.top, client.right, client.bottom, colours.windowBackground, nullptr);
   SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   for (int p = 0; p < layout.count; ++p) {
     const RECT& area = layout.panes[p];
@@ -246,14 +512,27 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
       }
       continue;
     }
+    // The lanes' gradient runs once over all the visible tracks of the pane.
+    const int start = project->pi_VisibleStartChannels[p], end = project->pi_VisibleEndChannels[p];
+    const int shown = std::max(end - start, 1);
     int i = 0;
     for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t), ++i) {
       const ViewMapping& m = t->si_Views[p];
       if (m.vm_Height <= 0) continue;
-      FillViewRect(dc, m.vm_X0, m.vm_Y0, m.vm_X0 + m.vm_Width, m.vm_Y0 + m.vm_Height,
-                   i % 2 == 0 ? colours.laneTop : colours.sampleBackground, project);
+      ViewMapping back = m;
+      back.vm_First = back.vm_Last = 0;  // the background alone
+      LaneRequest q;
+      q.mapping = &back;
+      q.sample = t;
+      q.backColour = colours.sampleBackground;
+      q.waveColour = static_cast<COLORREF>(-1);
+      q.trackIndex = i;
+      q.gradientStart = static_cast<double>(i - start) / shown;
+      q.gradientSpan = shown * m.vm_Height;
+      DrawLaneContents(dc, project, q);
       DrawLaneObjects(project, dc, t, &m);
     }
+    if (p == 0) DrawTrackHeaders(project, dc, layout.client.left);
   }
   DrawRangeHighlight(project, dc, layout);
 }

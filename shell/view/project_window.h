@@ -5,6 +5,7 @@
 // arrangement, the markers in the rulers, the objects of the tracks, the
 // marked range inverted and the cursor line. User-interface thread.
 #include <cstdint>
+#include <string>
 
 #include "engine/core/records.h"
 #include "platform/ui/wintypes.h"
@@ -18,6 +19,7 @@ inline constexpr int kDefaultSplitPercent = 50;
 struct PaneLayout {
   RECT panes[3]{};   // the track area of each pane (below its ruler)
   int count = 1;
+  RECT client{};     // the area laid out, in the view's axes (exchanged when transposed)
 };
 
 // Places the panes in the client rectangle and writes every track's
@@ -32,8 +34,28 @@ int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max);
 void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client);
 // The ruler of one pane with its markers.
 void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& ruler);
-// The objects of one arrangement track into its lane.
+// The objects of one arrangement track into its lane: each object's
+// background (filled objects), its waveform (a loop object's repetitions
+// each a pass of their own, with the seams inverted between them), its
+// raised frame with the fade slopes, its name and selection.
 void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* mapping);
+// The two background colours of an object of colour `colour` (its own
+// colour darker and lighter; the lane's defaults for none; the selection's
+// for a selected object).
+inline constexpr COLORREF kUserColourBit = 0x10000000;
+void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, COLORREF* top, COLORREF* bottom);
+// The mapping's value range from the loudest visible part of the track's
+// objects: twice that peak (at least 128) above the bottom value, or the
+// full scale when there is no such part.
+void AutoScaleArrangementTrack(ProjektInfo* project, SampleInfo* track, ViewMapping* mapping);
+inline constexpr int kTextGroup = 1117;  // "Group"
+// The group label in `width` pixels: " Group<n> ", else "G<n>", and on a
+// line of its own "<n>" when even that is wider than width - 3.
+[[nodiscard]] std::string FitGroupLabel(HDC dc, int group, int width, bool ownLine);
+// An object's labels along its label line (the lane's bottom): name, file
+// name, group and " Loop ", each as the view set asks for it.
+void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lane, const PlayListEntry* object,
+                      int64_t visibleEnd);
 // The range of a pane inverted (a cursor: one line); twice gives the picture back.
 void DrawRangeHighlight(ProjektInfo* project, HDC dc, const PaneLayout& layout);
 // True when the marker at `position` lies in the mapping's section (both ends included).

@@ -390,6 +390,222 @@ void ZoomOutVertical(ProjektInfo* project) {
 
 namespace {
 
+// The smallest and largest value of the first track's samples (a 16-bit
+// scale when the sample does not say).
+void ValueLimits(const ProjektInfo* p, float* min, float* max) {
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  if (first != nullptr && first->si_MaxValue > first->si_MinValue) {
+    *min = static_cast<float>(first->si_MinValue);
+    *max = static_cast<float>(first->si_MaxValue);
+  } else {
+    *min = -32768.0f;
+    *max = 32767.0f;
+  }
+}
+
+// The value window the vertical operations move: the active pane's master.
+ViewMapping* ValueWindow(ProjektInfo* p) { return GetActiveMapping(p); }
+
+// The end of a vertical move: a wave's lanes follow the master, an
+// arrangement's window is laid out again.
+void FinishVertical(ProjektInfo* p) {
+  if (IsWaveLike(p)) {
+    Finish(p, ActivePane(p), 0);
+  } else {
+    ApplyPaneSection(p, ActivePane(p), 0, 0);
+    RefreshProjectWindow(p, 0);
+  }
+}
+
+}  // namespace
+
+void ZoomInWaveShape(ProjektInfo* project) {
+  if (project == nullptr) return;
+  if (IsWaveLike(project)) return ZoomInVertical(project);
+  ViewMapping* m = ValueWindow(project);
+  if (m == nullptr) return;
+  const float h = m->vm_ValueTop - m->vm_ValueBottom;
+  if (h < 8) return;
+  m->vm_ValueTop -= h / 2;
+  FinishVertical(project);
+}
+
+void ZoomOutWaveShape(ProjektInfo* project) {
+  if (project == nullptr) return;
+  if (IsWaveLike(project)) return ZoomOutVertical(project);
+  ViewMapping* m = ValueWindow(project);
+  if (m == nullptr) return;
+  const auto k = static_cast<int64_t>(m->vm_ValueTop - m->vm_ValueBottom);
+  if (k > 1073741822) return;
+  m->vm_ValueTop += static_cast<float>(k);
+  FinishVertical(project);
+}
+
+void ScrollValuesPage(ProjektInfo* project, bool up, int tracks) {
+  if (project == nullptr) return;
+  if (!IsWaveLike(project)) {
+    if (project->pi_Kind != kProjektVirtual || TrackCount(project) == 0) return;
+    int* f = nullptr;
+    int* e = nullptr;
+    VisibleTracks(project, f, e);
+    const int n = *e - *f, lo = 0, hi = TrackCount(project);
+    const int k = tracks == 0 ? n : tracks;
+    if (up) {
+      if (lo + k < *f) {
+        *f -= k;
+        *e -= k;
+      } else if (lo < *f) {
+        *f = lo;
+        *e = lo + n;
+      } else {
+        return;
+      }
+    } else {
+      if (*e + k < hi) {
+        *f += k;
+        *e += k;
+      } else if (*e < hi) {
+        *f = hi - n;
+        *e = hi;
+      } else {
+        return;
+      }
+    }
+    RefreshProjectWindow(project, 0);
+    return;
+  }
+  ViewMapping* m = ValueWindow(project);
+  if (m == nullptr) return;
+  float min = 0, max = 0;
+  ValueLimits(project, &min, &max);
+  const auto k = static_cast<float>(static_cast<int64_t>(m->vm_ValueTop - m->vm_ValueBottom));
+  if (up) {
+    if (m->vm_ValueTop < max - k) {
+      m->vm_ValueTop += k;
+      m->vm_ValueBottom += k;
+    } else {
+      m->vm_ValueTop = max;
+      m->vm_ValueBottom = max - k;
+    }
+  } else if (m->vm_ValueBottom - min >= k) {
+    m->vm_ValueTop -= k;
+    m->vm_ValueBottom -= k;
+  } else {
+    m->vm_ValueBottom = min;
+    m->vm_ValueTop = min + k;
+  }
+  FinishVertical(project);
+}
+
+void ScrollValuesHalf(ProjektInfo* project, bool up) {
+  if (project == nullptr) return;
+  if (!IsWaveLike(project)) {
+    if (project->pi_Kind != kProjektVirtual || TrackCount(project) == 0) return;
+    int* f = nullptr;
+    int* e = nullptr;
+    VisibleTracks(project, f, e);
+    if (up ? 0 < *f : *e < TrackCount(project)) {
+      *f += up ? -1 : 1;
+      *e += up ? -1 : 1;
+      RefreshProjectWindow(project, 0);
+    }
+    return;
+  }
+  ViewMapping* m = ValueWindow(project);
+  if (m == nullptr) return;
+  float min = 0, max = 0;
+  ValueLimits(project, &min, &max);
+  const auto k = static_cast<int64_t>(m->vm_ValueTop - m->vm_ValueBottom);
+  if (up) {
+    const auto half = static_cast<float>(k / 2);
+    if (max - half > m->vm_ValueTop) {
+      m->vm_ValueTop += half;
+      m->vm_ValueBottom += half;
+    } else {
+      m->vm_ValueTop = max;
+      m->vm_ValueBottom = max - static_cast<float>(k);
+    }
+  } else {
+    const float half = static_cast<float>(k) / 2;
+    if (m->vm_ValueBottom - min >= half) {
+      m->vm_ValueTop -= half;
+      m->vm_ValueBottom -= half;
+    } else {
+      m->vm_ValueBottom = min;
+      m->vm_ValueTop = min + static_cast<float>(k);
+    }
+  }
+  FinishVertical(project);
+}
+
+void ValuesToEdge(ProjektInfo* project, bool top) {
+  ViewMapping* m = project != nullptr ? ValueWindow(project) : nullptr;
+  if (m == nullptr) return;
+  float min = 0, max = 0;
+  ValueLimits(project, &min, &max);
+  const auto h = static_cast<float>(static_cast<int64_t>(m->vm_ValueTop - m->vm_ValueBottom));
+  if (top) {
+    m->vm_ValueBottom = max - h;
+    m->vm_ValueTop = max;
+  } else {
+    m->vm_ValueBottom = min;
+    m->vm_ValueTop = h + min;
+  }
+  FinishVertical(project);
+}
+
+void ZoomOnePixelPerValue(ProjektInfo* project) {
+  ViewMapping* m = project != nullptr ? ValueWindow(project) : nullptr;
+  if (m == nullptr) return;
+  float min = 0, max = 0;
+  ValueLimits(project, &min, &max);
+  m->vm_ValueTop = std::min(m->vm_ValueBottom + static_cast<float>(std::max(m->vm_Height, 1)), max);
+  FinishVertical(project);
+}
+
+void ZoomValuesDefault(ProjektInfo* project, bool redraw) {
+  ViewMapping* m = project != nullptr ? ValueWindow(project) : nullptr;
+  if (m == nullptr) return;
+  ValueLimits(project, &m->vm_ValueBottom, &m->vm_ValueTop);
+  if (redraw) FinishVertical(project);
+}
+
+void RangeAsVerticalSection(ProjektInfo* project) {
+  if (project == nullptr) return;
+  const RangeInfo& r = project->pi_RangeInfo;
+  if (IsWaveLike(project)) {
+    ViewMapping* m = ValueWindow(project);
+    if (m == nullptr || r.ri_Top == r.ri_Bottom) return;
+    m->vm_ValueTop = static_cast<float>(std::max(r.ri_Top, r.ri_Bottom));
+    m->vm_ValueBottom = static_cast<float>(std::min(r.ri_Top, r.ri_Bottom));
+    FinishVertical(project);
+    return;
+  }
+  if (project->pi_Kind != kProjektVirtual || r.ri_Right <= r.ri_Left || TrackCount(project) == 0) return;
+  const int pane = ActivePane(project);
+  const int count = TrackCount(project);
+  const int f = std::clamp(r.ri_StartChannel, 0, count - 1);
+  const int e = std::clamp(r.ri_EndChannel + 1, f + 1, count);
+  project->pi_VisibleStartChannels[pane] = f;
+  project->pi_VisibleEndChannels[pane] = e;
+  RefreshProjectWindow(project, 0);
+}
+
+void ShowAllVertically(ProjektInfo* project) {
+  if (project == nullptr) return;
+  if (IsWaveLike(project)) {
+    ZoomValuesDefault(project, true);
+    return;
+  }
+  if (project->pi_Kind != kProjektVirtual || TrackCount(project) == 0) return;
+  const int pane = ActivePane(project);
+  project->pi_VisibleStartChannels[pane] = 0;
+  project->pi_VisibleEndChannels[pane] = TrackCount(project);
+  RefreshProjectWindow(project, 0);
+}
+
+namespace {
+
 // Where a jump starts: the moved end of the range when extending, the
 // cursor, else the centre of the section.
 int64_t JumpOrigin(ProjektInfo* p, bool extend, bool left) {

@@ -43,6 +43,25 @@ void ShowWholeProject(ProjektInfo* project, bool objectExtent, bool redraw);
 // arrangement's pane shows fewer / more tracks (the cursor's track kept).
 void ZoomInVertical(ProjektInfo* project);
 void ZoomOutVertical(ProjektInfo* project);
+// The value window of a wave's pane (an arrangement: its track range)
+// moved or resized; each applies and repaints. The wave shape zooms an
+// arrangement's value window from its top (the objects' amplitude).
+void ZoomInWaveShape(ProjektInfo* project);
+void ZoomOutWaveShape(ProjektInfo* project);
+// By the window's height (an arrangement: by `tracks`, 0 its own count).
+void ScrollValuesPage(ProjektInfo* project, bool up, int tracks);
+// By half the height (an arrangement: one track).
+void ScrollValuesHalf(ProjektInfo* project, bool up);
+// The window against the largest (top) or smallest value.
+void ValuesToEdge(ProjektInfo* project, bool top);
+// One value a pixel row, from the bottom value up (at most the largest).
+void ZoomOnePixelPerValue(ProjektInfo* project);
+// The window over all values.
+void ZoomValuesDefault(ProjektInfo* project, bool redraw);
+// The range's value band (an arrangement: its tracks) as the window.
+void RangeAsVerticalSection(ProjektInfo* project);
+// All values (an arrangement: all tracks).
+void ShowAllVertically(ProjektInfo* project);
 // The cursor (with extend: the range's left or right end) to the previous
 // (left) or next object edge or marker, the section centred on it when it
 // lies outside; nothing when there is none in that direction.

@@ -67,8 +67,9 @@ ON_MESSAGE(kMsgSelectTrack, OnSelectTrackMessage)
 ON_MESSAGE(kMsgAssistantAction, OnAssistantAction)
 ON_COMMAND_RANGE(kCmdSectionToStart, kCmdSectionToEnd, OnSectionCommand)
 ON_COMMAND_RANGE(kCmdScrollStepLeft, kCmdScrollStepRight, OnSectionCommand)
-ON_COMMAND(kCmdZoomInVertical, OnZoomInVertical)
-ON_COMMAND(kCmdZoomOutVertical, OnZoomOutVertical)
+ON_COMMAND_RANGE(kCmdValuesToTop, kCmdValuesToBottom, OnVerticalCommand)
+ON_COMMAND_RANGE(kCmdZoomInWaveShape, kCmdZoomOutWaveShape, OnVerticalCommand)
+ON_COMMAND_RANGE(kCmdZoomValuesDefault, kCmdZoomValuesDefault, OnVerticalCommand)
 ON_COMMAND(kCmdSplitRange, OnSplitRange)
 ON_COMMAND_RANGE(kCmdObjectEdgeLeft, kCmdMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdExtendObjectEdgeLeft, kCmdExtendMarkerRight, OnJumpCommand)
@@ -265,8 +266,34 @@ void CVel4View::OnSectionCommand(UINT id) {
     case kCmdSectionToEnd: SectionToEnd(p); break;
     case kCmdScrollStepLeft: ScrollStepLeft(p); break;
     case kCmdScrollStepRight: ScrollStepRight(p); break;
+    default: break;
+  }
+}
+
+void CVel4View::OnVerticalCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  switch (id) {
+    case kCmdValuesToTop: ValuesToEdge(p, true); break;
+    case kCmdValuesPageUp: ScrollValuesPage(p, true, 0); break;
+    case kCmdValuesHalfUp: ScrollValuesHalf(p, true); break;
+    case kCmdOnePixelPerValue: ZoomOnePixelPerValue(p); break;
     case kCmdZoomInVertical: ZoomInVertical(p); break;
-    case kCmdZoomOutVertical: ZoomOutVertical(p); break;
+    case kCmdRangeAsVerticalSection: RangeAsVerticalSection(p); break;
+    case kCmdTwoTracks:
+      if (p->pi_VisibleEndChannels[0] == 1) {
+        ZoomOutVertical(p);
+      } else {
+        ZoomInVertical(p);
+      }
+      break;
+    case kCmdShowAllVertically: ShowAllVertically(p); break;
+    case kCmdValuesHalfDown: ScrollValuesHalf(p, false); break;
+    case kCmdValuesPageDown: ScrollValuesPage(p, false, 0); break;
+    case kCmdValuesToBottom: ValuesToEdge(p, false); break;
+    case kCmdZoomInWaveShape: ZoomInWaveShape(p); break;
+    case kCmdZoomOutWaveShape: ZoomOutWaveShape(p); break;
+    case kCmdZoomValuesDefault: ZoomValuesDefault(p, true); break;
     default: break;
   }
 }
@@ -297,9 +324,6 @@ void CVel4View::OnJumpCommand(UINT id) {
 void CVel4View::OnNudgeRangeBorder(UINT id) {
   NudgeRangeBorder(Projekt(), static_cast<int>(id - kCmdNudgeRangeStartLeft));
 }
-
-void CVel4View::OnZoomInVertical() { OnSectionCommand(kCmdZoomInVertical); }
-void CVel4View::OnZoomOutVertical() { OnSectionCommand(kCmdZoomOutVertical); }
 
 CVel4View* GetProjectView(const ProjektInfo* project) {
   const auto it = Views().find(project);

@@ -32,8 +32,21 @@ inline constexpr UINT kCmdSectionPageRight = 32777;
 inline constexpr UINT kCmdSectionToEnd = 32778;
 inline constexpr UINT kCmdScrollStepLeft = 32784;
 inline constexpr UINT kCmdScrollStepRight = 32785;
+inline constexpr UINT kCmdValuesToTop = 32790;
+inline constexpr UINT kCmdValuesPageUp = 32791;
+inline constexpr UINT kCmdValuesHalfUp = 32792;
+inline constexpr UINT kCmdOnePixelPerValue = 32793;
 inline constexpr UINT kCmdZoomInVertical = 32794;
-inline constexpr UINT kCmdZoomOutVertical = 32797;
+inline constexpr UINT kCmdRangeAsVerticalSection = 32795;
+// "2 Tracks": out when the upper pane shows one track, else in.
+inline constexpr UINT kCmdTwoTracks = 32796;
+inline constexpr UINT kCmdShowAllVertically = 32797;
+inline constexpr UINT kCmdValuesHalfDown = 32798;
+inline constexpr UINT kCmdValuesPageDown = 32799;
+inline constexpr UINT kCmdValuesToBottom = 32800;
+inline constexpr UINT kCmdZoomInWaveShape = 33181;
+inline constexpr UINT kCmdZoomOutWaveShape = 33182;
+inline constexpr UINT kCmdZoomValuesDefault = 33866;
 // Jumps to object edges and markers: with Shift the range's end moves,
 // the second set always moves it.
 inline constexpr UINT kCmdObjectEdgeLeft = 32976;
@@ -76,9 +89,8 @@ class CVel4View : public CView {
   LRESULT OnSelectTrackMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnAssistantAction(WPARAM wParam, LPARAM lParam);
   void OnSectionCommand(UINT id);
-  void OnZoomInVertical();
+  void OnVerticalCommand(UINT id);
   void OnSplitRange();
-  void OnZoomOutVertical();
   void OnJumpCommand(UINT id);
   void OnNudgeRangeBorder(UINT id);
   DECLARE_MESSAGE_MAP()

@@ -5,30 +5,84 @@
 
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "shell/services/view_options.h"
 
 namespace rx {
 
-void DrawViewLine(HDC dc, int x0, int y0, int x1, int y1, const ProjektInfo*) {
-  if (dc == nullptr) return;
-  ::MoveToEx(dc, x0, y0, nullptr);
-  ::LineTo(dc, x1, y1);
+COLORREF GetObjectColourTableEntry(int n) {
+  static constexpr COLORREF kTable[16] = {
+      RGB(64, 0, 64),    RGB(128, 255, 0), RGB(128, 0, 128), RGB(0, 0, 255),   RGB(255, 200, 0), RGB(64, 128, 128),
+      RGB(255, 0, 0),    RGB(128, 0, 64),  RGB(255, 255, 0), RGB(0, 128, 64),  RGB(255, 0, 255), RGB(128, 255, 255),
+      RGB(255, 0, 128),  RGB(128, 128, 64), RGB(255, 128, 64), RGB(255, 255, 255)};
+  return kTable[((n % 16) + 16) % 16];
 }
 
-void FillViewRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour, const ProjektInfo*) {
+bool IsAutoScaleOn(const ProjektInfo* project) { return (ProjectViewOptions2(project) & kViewOpt2AutoScale) != 0; }
+
+bool IsTransposed(const ProjektInfo* project) { return (ProjectViewOptions(project) & kViewOptTransposed) != 0; }
+
+namespace {
+// The device point of a view point.
+void Device(const ProjektInfo* project, int* x, int* y) {
+  if (IsTransposed(project)) std::swap(*x, *y);
+}
+}  // namespace
+
+void ViewMoveTo(HDC dc, int x, int y, const ProjektInfo* project) {
+  Device(project, &x, &y);
+  ::MoveToEx(dc, x, y, nullptr);
+}
+
+void ViewLineTo(HDC dc, int x, int y, const ProjektInfo* project) {
+  Device(project, &x, &y);
+  ::LineTo(dc, x, y);
+}
+
+void DrawViewLine(HDC dc, int x0, int y0, int x1, int y1, const ProjektInfo* project) {
+  if (dc == nullptr) return;
+  // A line of one point ends a pixel lower, so that the point shows.
+  if (x0 == x1 && y0 == y1) ++y1;
+  ViewMoveTo(dc, x0, y0, project);
+  ViewLineTo(dc, x1, y1, project);
+}
+
+RECT ViewToDevice(const RECT& r, const ProjektInfo* project) {
+  if (!IsTransposed(project)) return r;
+  return RECT{r.top, r.left, r.bottom, r.right};
+}
+
+void FillViewRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour, const ProjektInfo* project) {
   if (dc == nullptr || right <= left || bottom <= top) return;
   HBRUSH brush = ::CreateSolidBrush(colour);
   if (brush == nullptr) return;
-  const RECT r{left, top, right, bottom};
+  const RECT r = ViewToDevice(RECT{left, top, right, bottom}, project);
   ::FillRect(dc, &r, brush);
   ::DeleteObject(brush);
 }
 
-void DrawFittedText(HDC dc, const char* text, int x, int y, int maxWidth, COLORREF colour, const ProjektInfo*) {
+void FillViewColumn(HDC dc, int x, int y1, int y2, COLORREF colour, const ProjektInfo* project) {
+  FillViewRect(dc, x, y1, x + 1, y1 + (y2 - y1) + (y1 == y2 ? 1 : 0), colour, project);
+}
+
+void ViewRectangle(HDC dc, const RECT& r, const ProjektInfo* project) {
+  if (dc == nullptr) return;
+  const RECT d = ViewToDevice(r, project);
+  ::Rectangle(dc, d.left, d.top, d.right, d.bottom);
+}
+
+void ViewInvertRect(HDC dc, const RECT& r, const ProjektInfo* project) {
+  if (dc == nullptr || r.right <= r.left || r.bottom <= r.top) return;
+  const RECT d = ViewToDevice(r, project);
+  ::PatBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, DSTINVERT);
+}
+
+void DrawFittedText(HDC dc, const char* text, int x, int y, int maxWidth, COLORREF colour, const ProjektInfo* project) {
   if (dc == nullptr || text == nullptr || maxWidth <= 0) return;
   int n = static_cast<int>(std::strlen(text));
   SIZE size{};
   while (n > 0 && ::GetTextExtentPoint32(dc, text, n, &size) && size.cx > maxWidth) --n;
-  if (n <= 0) return;
+  if (n <= 0 || (n == 1 && text[0] == ' ')) return;
+  Device(project, &x, &y);
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = ::SetTextColor(dc, colour);
   ::TextOut(dc, x, y, text, n);

@@ -1,0 +1,623 @@
+// Lanes and objects as the window draws them, pixel by pixel: the columns
+// of a lane over its whole range of zooms, each a fixed picture recorded
+// from the column-by-column drawing it replaced; lane backgrounds,
+// outlines and crossfade hatching; the window's strips and headers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "engine/core/lists.h"
+#include "engine/project/overview.h"
+#include "engine/project/viewmap.h"
+#include "engine/storage/samples.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
+#include "platform/ui/testing/harness.h"
+#include "shell/services/storage_colourwave.h"
+#include "shell/services/view_options.h"
+#include "shell/view/lane_drawing.h"
+#include "shell/view/object_frames.h"
+#include "shell/view/project_window.h"
+#include "shell/view/view_skin.h"
+#include "engine/services/edit_markers.h"
+#include "shell/view/view_draw.h"
+#include "engine/playback/object_positions.h"
+#include "engine/tests/edit_object_util.h"
+
+namespace rx {
+namespace {
+
+// A memory surface of the screen's depth to draw into and read back.
+struct Canvas {
+  Canvas(int w, int h) : width(w), height(h) {
+    screen = ::GetDC(nullptr);
+    dc = ::CreateCompatibleDC(screen);
+    bmp = ::CreateCompatibleBitmap(screen, w, h);
+    old = ::SelectObject(dc, bmp);
+    const RECT all{0, 0, w, h};
+    HBRUSH white = ::CreateSolidBrush(0xFFFFFF);
+    ::FillRect(dc, &all, white);
+    ::DeleteObject(white);
+  }
+  ~Canvas() {
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+  }
+  // FNV-1a over every pixel, row by row.
+  [[nodiscard]] uint64_t Hash() const {
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const COLORREF c = ::GetPixel(dc, x, y);
+        for (int b = 0; b < 3; ++b) {
+          h ^= (c >> (8 * b)) & 0xFF;
+          h *= 1099511628211ull;
+        }
+      }
+    }
+    return h;
+  }
+  int width, height;
+  HDC screen, dc;
+  HBITMAP bmp;
+  HGDIOBJ old;
+};
+
+// The option words of one set for the length of a test.
+class ScopedViewOptions {
+ public:
+  ScopedViewOptions(const ProjektInfo* p, uint32_t words, uint32_t words2)
+      : set_(p->pi_ViewOptionSet), one_(ViewOptionWords()[set_]), two_(ViewOptionWords2()[set_]) {
+    ViewOptionWords()[set_] = words;
+    ViewOptionWords2()[set_] = words2;
+  }
+  ~ScopedViewOptions() {
+    ViewOptionWords()[set_] = one_;
+    ViewOptionWords2()[set_] = two_;
+  }
+
+ private:
+  int set_;
+  uint32_t one_, two_;
+};
+
+class ViewLanes : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+  }
+  // A wave whose level and frequency wander, so that every column differs.
+  ProjektInfo* Signal(const char* name, int64_t frames, int channels) {
+    ProjektInfo* p = Wave(name, frames, 44100, 16, kSiRam | (channels == 2 ? kSiStereo : 0), channels);
+    EXPECT_NE(p, nullptr);
+    if (p == nullptr) return nullptr;
+    projecttest::FillMonoWave(p, frames * channels, [](int64_t i) {
+      const double f = static_cast<double>(i);
+      return 24000 * std::sin(f * 0.013 + std::sin(f * 0.0007)) * (0.3 + 0.7 * std::fabs(std::sin(f * 0.00011)));
+    });
+    BuildAllPeaks(p, 0, frames);
+    return p;
+  }
+};
+
+// Every column of a lane, from 3 pixels a frame to many overview blocks a
+// pixel, in a lane of its own and clipped inside an object box: the
+// pictures the column-by-column fills gave, byte for byte.
+TEST_F(ViewLanes, ColumnsStayPixelForPixelAtEveryZoom) {
+  ProjektInfo* mono = Signal("pin-mono", 400000, 1);
+  ProjektInfo* stereo = Signal("pin-stereo", 400000, 2);
+  ASSERT_NE(mono, nullptr);
+  ASSERT_NE(stereo, nullptr);
+  struct Case {
+    const char* name;
+    ProjektInfo* project;
+    int channel;
+    int64_t first, last;
+    bool box;  // an object's box: no background, symmetric, clipped
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {"3 px a frame", mono, 0, 1000, 1100, false, 0x9a95e2abf7b10e84ull},
+      {"1.5 px a frame", mono, 0, 1000, 1200, false, 0xebbea42eb25e24e6ull},
+      {"1 frame a px", mono, 0, 5000, 5300, false, 0x625df250aff240f4ull},
+      {"7 frames a px", mono, 0, 5000, 7100, false, 0xc9794f03d13c0accull},
+      {"overview", mono, 0, 0, 300 * 300, false, 0x4e6e64067637d6afull},
+      {"second overview", mono, 0, 0, 400000, false, 0x959b50ba2d9c3433ull},
+      {"stereo right, 1 frame a px", stereo, 1, 9000, 9300, false, 0x3381e95fa0ab512eull},
+      {"stereo left, overview", stereo, 0, 1000, 200000, false, 0x1eb95a90ce59c7cfull},
+      {"box, 3 px a frame", mono, 0, 2000, 2100, true, 0xfe45c4cc083568a9ull},
+      {"box, 40 frames a px", mono, 0, 2000, 14000, true, 0x60935352c0bada08ull},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(320, 90);
+    ViewMapping m{10, 5, 300, 80, 32767.0f, -32768.0f, c.first, c.last};
+    LaneRequest q;
+    q.sample = ListFirstAs<SampleInfo>(&c.project->pi_Samples);
+    q.channel = c.channel;
+    q.mapping = &m;
+    q.waveColour = 0xFF8081;
+    q.backColour = c.box ? static_cast<COLORREF>(-1) : 0xC1C1C1;
+    q.symmetric = c.box;
+    // A flat background: the gradient of two equal colours.
+    q.gradientTop = q.gradientBottom = 0xC1C1C1;
+    if (c.box) {
+      q.clipLeft = 60;
+      q.clipRight = 250;
+    }
+    DrawLaneContents(canvas.dc, c.project, q);
+    EXPECT_EQ(canvas.Hash(), c.hash) << c.name << std::hex << " 0x" << canvas.Hash();
+  }
+}
+
+// Lane backgrounds: a wave's lane runs from the grey of the lane's top
+// colour to that of its bottom colour, an arrangement's gradient runs once
+// over all the visible tracks, line mode paints the background flat.
+TEST_F(ViewLanes, BackgroundsAreGradientsUnlessInLineMode) {
+  ProjektInfo* wave = Signal("bg-wave", 1000, 1);
+  ProjektInfo* arr = Arrangement("bg-arr", 2, 44100, 1000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(arr, nullptr);
+  const ViewColours& vc = GetViewColours();
+  struct Case {
+    const char* name;
+    ProjektInfo* project;
+    uint32_t words;
+    double start;
+    int span;
+    COLORREF firstRow, lastRow;
+  };
+  const COLORREF greyTop = 0x969696, greyBottom = 0xB9B9B9;  // (144+144+164)/3, (182+182+192)/3
+  const Case cases[] = {
+      {"wave", wave, 0, 0, 0, greyTop, GradientColour(greyTop, greyBottom, 39.0 / 40, false)},
+      {"wave, line mode", wave, kViewOptLineMode, 0, 0, 0xFFFFFF, 0xFFFFFF},
+      {"second of two tracks", arr, 0, 0.5, 80, GradientColour(vc.laneTop, vc.laneBottom, 0.5, false),
+       GradientColour(vc.laneTop, vc.laneBottom, 0.5 + 39.0 / 80, false)},
+  };
+  for (const Case& c : cases) {
+    ScopedViewOptions options(c.project, c.words, 0);
+    Canvas canvas(100, 40);
+    // No sample: the lane shows its background and nothing of a wave.
+    ViewMapping m{0, 0, 100, 40, 32767.0f, -32768.0f, 0, 1000};
+    LaneRequest q;
+    q.sample = c.project == wave ? ListFirstAs<SampleInfo>(&wave->pi_Samples) : nullptr;
+    q.mapping = &m;
+    q.waveColour = 0;
+    q.backColour = 0xFFFFFF;
+    q.gradientStart = c.start;
+    q.gradientSpan = c.span;
+    if (q.sample != nullptr) m.vm_First = m.vm_Last = 0;  // an empty section: no columns
+    DrawLaneContents(canvas.dc, c.project, q);
+    EXPECT_EQ(::GetPixel(canvas.dc, 50, 0), c.firstRow) << c.name;
+    EXPECT_EQ(::GetPixel(canvas.dc, 97, 39), c.lastRow) << c.name;
+  }
+}
+
+// An arrangement lane whose value window reaches beyond full scale shades
+// what lies above 32768; with automatic scaling, or within full scale, not.
+TEST_F(ViewLanes, ValuesAboveFullScaleAreShaded) {
+  ProjektInfo* arr = Arrangement("shade", 2, 44100, 1000);
+  ASSERT_NE(arr, nullptr);
+  const COLORREF shade = 0x9098CE;  // (0xC0C0C0 x 3 / 4) + 0x83E
+  struct Case {
+    float top;
+    uint32_t words2;
+    bool shaded;
+  };
+  for (const Case c : {Case{98303, 0, true}, Case{98303, kViewOpt2AutoScale, false}, Case{32767, 0, false}}) {
+    ScopedViewOptions options(arr, 0, c.words2);
+    Canvas canvas(50, 100);
+    ViewMapping m{0, 0, 50, 100, c.top, -32768.0f, 0, 0};
+    LaneRequest q;
+    q.mapping = &m;
+    q.sample = ListFirstAs<SampleInfo>(&arr->pi_Samples);
+    q.backColour = 0xC1C1C1;
+    q.waveColour = static_cast<COLORREF>(-1);
+    DrawLaneContents(canvas.dc, arr, q);
+    const int edge = ValueToPixelY(&m, 32768.0f);
+    EXPECT_EQ(::GetPixel(canvas.dc, 25, 0) == shade, c.shaded) << c.top << " " << c.words2;
+    if (c.shaded) {
+      EXPECT_EQ(::GetPixel(canvas.dc, 25, edge - 1), shade);
+      EXPECT_NE(::GetPixel(canvas.dc, 25, edge), shade);
+    }
+  }
+}
+
+// The outline: alone (no filling) in the wave's colour with the column
+// insides left to the background, or in the outline colour over filled
+// columns; an extreme vertical zoom shows a line at each whole value.
+TEST_F(ViewLanes, OutlinesAndValueLines) {
+  ProjektInfo* p = Wave("outline", 200);
+  ASSERT_NE(p, nullptr);
+  // A square wave of +-20000 every 10 frames, 2 px a frame.
+  projecttest::FillMonoWave(p, 200, [](int64_t i) { return (i / 10) % 2 ? 20000 : -20000; });
+  struct Case {
+    const char* name;
+    uint32_t words, words2;
+    bool insideFilled;  // a pixel between the column's ends in the wave colour
+    bool blackEdges;
+  };
+  const Case cases[] = {
+      {"filled", 0, 0, true, false},
+      {"outline over the fill", 0, kViewOpt2WaveOutline, true, true},
+      {"outline only", kViewOptOutlineOnly, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    ScopedViewOptions options(p, c.words, c.words2);
+    Canvas canvas(100, 60);
+    ViewMapping m{0, 0, 100, 60, 32767.0f, -32768.0f, 0, 50};
+    LaneRequest q;
+    q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    q.mapping = &m;
+    q.waveColour = 0x0000FF;
+    q.backColour = 0xFFFFFF;
+    DrawLaneContents(canvas.dc, p, q);
+    // Frames 0..9 are -20000: columns from the zero line (y 30) down.
+    const int zero = 30, low = 30 + static_cast<int>(std::lround(20000.0 * 60 / 65535));
+    int insideWave = 0, black = 0;
+    for (int x = 2; x < 18; ++x) {
+      insideWave += ::GetPixel(canvas.dc, x, (zero + low) / 2) == 0x0000FF ? 1 : 0;
+      for (int y = 0; y < 60; ++y) black += ::GetPixel(canvas.dc, x, y) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(insideWave > 0, c.insideFilled) << c.name;
+    EXPECT_EQ(black > 0, c.blackEdges) << c.name;
+  }
+  // Value lines: 3 units over 100 rows, where the truncated value changes.
+  struct Lines {
+    float top, bottom;
+    std::vector<int> rows;
+  };
+  for (const Lines& c : {Lines{4, 1, {33, 67}}, Lines{2, -1, {33}}, Lines{1.5f, -1.5f, {83}}}) {
+    Canvas canvas(50, 100);
+    ViewMapping m{0, 0, 50, 100, c.top, c.bottom, 0, 50};
+    LaneRequest q;
+    q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    q.mapping = &m;
+    q.waveColour = 0x0000FF;
+    q.backColour = 0xFFFFFF;
+    q.gradientTop = q.gradientBottom = 0x808080;
+    DrawLaneContents(canvas.dc, p, q);
+    std::vector<int> rows;
+    for (int y = 0; y < 100; ++y) {
+      if (::GetPixel(canvas.dc, 1, y) == 0xFFFFFF && ::GetPixel(canvas.dc, 48, y) == 0xFFFFFF) rows.push_back(y);
+    }
+    EXPECT_EQ(rows, c.rows) << c.top << " .. " << c.bottom;
+  }
+}
+
+// Crossfade hatching: an auto-crossfaded object's columns over its
+// predecessor are left undrawn every other pixel, by the object's place
+// in its track; without the option, or after a loop object, all are drawn.
+TEST_F(ViewLanes, CrossfadedOverlapsAreHatched) {
+  ProjektInfo* p = Signal("hatch", 4000, 1);
+  ProjektInfo* src = Wave("hatch-src", 4000);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(src, nullptr);
+  projecttest::FillMonoWave(src, 4000, [](int64_t) { return 20000; });
+  PlayListEntry previous{}, object{};
+  previous.ple_StartZeit = 0;
+  previous.ple_EndZeit = 2000;
+  object.ple_StartZeit = 1000;
+  object.ple_EndZeit = 4000;
+  object.ple_Flags = kObjectAutoCrossfade;
+  struct Case {
+    const char* name;
+    uint32_t words;
+    uint32_t previousFlags;
+    int index;
+    std::string overlap;  // columns 10..17 of the overlap
+  };
+  const Case cases[] = {
+      {"hatched, odd place", kViewOptCrossfadeHatching, 0, 1, "#.#.#.#."},
+      {"hatched, even place", kViewOptCrossfadeHatching, 0, 2, ".#.#.#.#"},
+      {"no option", 0, 0, 1, "########"},
+      {"after a loop", kViewOptCrossfadeHatching, kObjectLoop, 1, "########"},
+  };
+  for (const Case& c : cases) {
+    ScopedViewOptions options(p, c.words, 0);
+    previous.ple_Flags = c.previousFlags;
+    Canvas canvas(300, 40);
+    // 10 frames a pixel; the object's columns from 1000, its overlap to 2000.
+    ViewMapping m{0, 0, 300, 40, 32767.0f, -32768.0f, 1000, 4000};
+    LaneRequest q;
+    q.sample = ListFirstAs<SampleInfo>(&src->pi_Samples);
+    q.mapping = &m;
+    q.sourceShift = -1000;
+    q.waveColour = 0x0000FF;
+    q.backColour = static_cast<COLORREF>(-1);
+    q.symmetric = true;
+    q.object = &object;
+    q.previous = &previous;
+    q.objectIndex = c.index;
+    DrawLaneContents(canvas.dc, p, q);
+    std::string row, after;
+    for (int x = 10; x < 18; ++x) row += ::GetPixel(canvas.dc, x, 15) == 0x0000FF ? '#' : '.';
+    for (int x = 150; x < 154; ++x) after += ::GetPixel(canvas.dc, x, 15) == 0x0000FF ? '#' : '.';
+    EXPECT_EQ(row, c.overlap) << c.name;
+    EXPECT_EQ(after, "####") << c.name;
+  }
+}
+
+// Objects in a lane: a lane of 10 px or less shows the box alone; a loop
+// object's repetitions narrower than 5 px show their seams and no
+// waveform, wider ones a waveform each.
+TEST_F(ViewLanes, SmallLanesShowBoxesAndLoopsShowSeams) {
+  ProjektInfo* src = Wave("loop-src", 20000);
+  ProjektInfo* vip = Arrangement("loop-arr", 2, 44100, 20000);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(vip, nullptr);
+  projecttest::FillMonoWave(src, 20000, [](int64_t i) { return (i / 7) % 2 ? 20000 : -20000; });
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 2000, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_EndZeit = 20000;
+  o->ple_EffEndZeit = 20000;
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const COLORREF wave = GetViewColours().sampleForeground;
+  COLORREF boxTop = 0, boxBottom = 0;
+  GetObjectBackgroundColours(o, o->ple_Colour, &boxTop, &boxBottom);
+  {
+    Canvas canvas(200, 20);
+    ViewMapping m{0, 0, 200, 10, 32767.0f, -32768.0f, 0, 20000};
+    DrawLaneObjects(vip, canvas.dc, track, &m);
+    int inBox = 0, waves = 0;
+    for (int x = 1; x < 199; ++x) {
+      for (int y = 0; y < 10; ++y) {
+        inBox += ::GetPixel(canvas.dc, x, y) == boxTop ? 1 : 0;
+        waves += ::GetPixel(canvas.dc, x, y) == wave ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(inBox, 198 * 10);
+    EXPECT_EQ(waves, 0);
+  }
+  struct Case {
+    const char* name;
+    int64_t loopStart, loopEnd;  // 10 frames a pixel
+    int seamX;                   // the first repetition's seam
+    bool repeatedWave;
+  };
+  const Case cases[] = {
+      {"4 px loop", 1960, 2000, 200, false},
+      {"40 px loop", 1600, 2000, 200, true},
+  };
+  for (const Case& c : cases) {
+    o->ple_Flags = kObjectLoop;
+    o->ple_LoopStart = c.loopStart;
+    o->ple_LoopEnd = c.loopEnd;
+    Canvas canvas(2000, 60);
+    ViewMapping m{0, 0, 2000, 60, 32767.0f, -32768.0f, 0, 20000};
+    DrawLaneObjects(vip, canvas.dc, track, &m);
+    int waves = 0, seams = 0;
+    for (int x = c.seamX + 1; x < c.seamX + 200; ++x) {
+      waves += ::GetPixel(canvas.dc, x, 30) == wave ? 1 : 0;
+    }
+    // A seam inverts a whole column of the lane: white in the white canvas
+    // became black.
+    for (int x = c.seamX - 1; x <= c.seamX + 1; ++x) seams += ::GetPixel(canvas.dc, x, 5) == 0 ? 1 : 0;
+    EXPECT_EQ(waves > 0, c.repeatedWave) << c.name;
+    EXPECT_EQ(seams, 1) << c.name;
+  }
+}
+
+// An object's waveform follows its fades (not with the set's bare-wave
+// option): half way through a linear fade-in it reaches half its height.
+TEST_F(ViewLanes, ObjectWavesFollowTheirFades) {
+  ProjektInfo* src = Wave("fade-src", 4000);
+  ProjektInfo* vip = Arrangement("fade-arr", 2, 44100, 4000);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(vip, nullptr);
+  projecttest::FillMonoWave(src, 4000, [](int64_t i) { return i % 2 ? 30000 : -30000; });
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_FadeIn = o->ple_FadeInLen = 2000;
+  struct Case {
+    uint32_t words;
+    double halfWay;  // the column's height at 1000 of the fade against the full one
+  };
+  for (const Case c : {Case{0, 0.5}, Case{kViewOptBareObjectWaves, 1.0}}) {
+    ScopedViewOptions options(vip, c.words | kViewOptObjectWaves, 0);
+    Canvas canvas(400, 200);
+    ViewMapping m{0, 0, 400, 200, 32767.0f, -32768.0f, 0, 4000};
+    LaneRequest q;
+    q.sample = ListFirstAs<SampleInfo>(&src->pi_Samples);
+    q.mapping = &m;
+    q.waveColour = 0x0000FF;
+    q.backColour = static_cast<COLORREF>(-1);
+    q.symmetric = true;
+    q.object = o;
+    DrawLaneContents(canvas.dc, vip, q);
+    auto height = [&](int x) {
+      int n = 0;
+      for (int y = 0; y < 200; ++y) n += ::GetPixel(canvas.dc, x, y) == 0x0000FF ? 1 : 0;
+      return n;
+    };
+    const double ratio = static_cast<double>(height(100)) / height(300);
+    EXPECT_NEAR(ratio, c.halfWay, 0.06) << c.words;
+  }
+}
+
+// Object labels: the group label shortened to what fits; " Loop " gone
+// from an object too narrow for more than its leading space.
+TEST_F(ViewLanes, LabelsShortenToWhatFits) {
+  Canvas canvas(300, 40);
+  auto width = [&](const char* t) {
+    SIZE size{};
+    EXPECT_TRUE(::GetTextExtentPoint32(canvas.dc, t, static_cast<int>(std::strlen(t)), &size));
+    return static_cast<int>(size.cx);
+  };
+  const int full = width(" Group3 "), shortened = width("G3");
+  ASSERT_GT(full, shortened + 4);
+  struct Case {
+    int width;
+    bool ownLine;
+    std::string text;
+  };
+  for (const Case& c : {Case{full, true, " Group3 "}, Case{full - 1, true, "G3"}, Case{shortened + 3, true, "G3"},
+                        Case{shortened + 2, true, "3"}, Case{shortened + 2, false, "G3"}}) {
+    EXPECT_EQ(FitGroupLabel(canvas.dc, 3, c.width, c.ownLine), c.text) << c.width;
+  }
+  // A leading space that alone would fit is not drawn.
+  DrawFittedText(canvas.dc, " Loop ", 10, 10, width(" L") - 1, 0x000000, nullptr);
+  EXPECT_EQ(canvas.Hash(), Canvas(300, 40).Hash());
+  DrawFittedText(canvas.dc, " Loop ", 10, 10, width(" L"), 0x000000, nullptr);
+  EXPECT_NE(canvas.Hash(), Canvas(300, 40).Hash());
+}
+
+// Automatic scaling: the lane's value range from the loudest visible part
+// of the objects; silent objects give 2 x 128 above the bottom value.
+TEST_F(ViewLanes, AutoScaleFollowsTheVisibleObjects) {
+  ProjektInfo* src = Wave("scale-src", 40000);
+  ProjektInfo* vip = Arrangement("scale-arr", 2, 44100, 40000);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(vip, nullptr);
+  // Silent up to 20000, then a level of 1000, one frame of 9000 at 30000.
+  projecttest::FillMonoWave(src, 40000, [](int64_t i) { return i == 30000 ? 9000 : i < 20000 ? 0 : 1000; });
+  BuildAllPeaks(src, 0, 40000);
+  ASSERT_NE(edittest::PlaceObject(vip, src, 0, 0, 0, 40000, false), nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  struct Case {
+    int64_t first, last;
+    float top;
+  };
+  for (const Case c : {Case{0, 10000, 2 * 128 - 32768.0f}, Case{21000, 29000, 2 * 1000 - 32768.0f},
+                       Case{0, 40000, 2 * 9000 - 32768.0f}, Case{50000, 60000, 32767.0f}}) {
+    ViewMapping m{0, 0, 500, 60, 0.0f, -32768.0f, c.first, c.last};
+    AutoScaleArrangementTrack(vip, track, &m);
+    EXPECT_NEAR(m.vm_ValueTop, c.top, 2 * 1.0f) << c.first << " .. " << c.last;
+  }
+}
+
+// The drag outline: inverted twice the lane is as it was; where the
+// section's end cuts the fade-out, the outline runs up that edge to the
+// slope's height there.
+TEST_F(ViewLanes, ADragOutlineDrawnTwiceRestoresEveryPixel) {
+  ProjektInfo* src = Signal("outline-src", 4000, 1);
+  ProjektInfo* vip = Arrangement("outline-arr", 2, 44100, 4000);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(vip, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 2000, false);
+  ASSERT_NE(o, nullptr);
+  o->ple_FadeIn = 400;
+  o->ple_FadeOut = 1000;
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 |= kTrackFadeSlopes;
+  Canvas canvas(170, 60);
+  // 10 frames a pixel; the section ends at 1500, inside the fade-out.
+  ViewMapping m{0, 0, 150, 51, 32767.0f, -32768.0f, 0, 1500};
+  DrawLaneObjects(vip, canvas.dc, track, &m);
+  const uint64_t before = canvas.Hash();
+  COLORREF column[51];
+  for (int y = 0; y < 51; ++y) column[y] = ::GetPixel(canvas.dc, 150, y);
+  InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
+  EXPECT_NE(canvas.Hash(), before);
+  // Which pixels of the section's edge the outline inverted.
+  std::string edge;
+  for (int y = 0; y < 51; y += 5) edge += ::GetPixel(canvas.dc, 150, y) != column[y] ? '#' : '.';
+  // From the bottom (row 50) up to the slope's height half way (row 25).
+  EXPECT_EQ(edge, ".....######");
+  InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
+  EXPECT_EQ(canvas.Hash(), before);
+}
+
+// Marker glyphs: chosen by kind, a plain marker's name picking its own
+// glyph; punch markers keep theirs whatever their name; drawn in the ruler
+// as the skin's element.
+TEST_F(ViewLanes, MarkersShowTheGlyphOfTheirKind) {
+  struct Case {
+    const char* name;
+    uint32_t type, flags;
+    int element, variant;
+    COLORREF colour;
+    bool labelled;
+  };
+  const Case cases[] = {
+      {"", 0, 0, kGlyphMarker, 0, 0, false},
+      {"Intro", 0, 0, kGlyphMarker, 0, 0, false},
+      {"C", 0, 0, kGlyphC, 0, 0, false},
+      {"C2", 0, 0, kGlyphMarker, 0, 0, false},
+      {"A0 take", 0, 0, kGlyphA, 0, 0, false},
+      {"A1", 0, 0, kGlyphA, 1, 0, false},
+      {"C", kMarkerPunchIn, 0, kGlyphPunchIn, 0, 0x008000, false},
+      {"", kMarkerPunchOut, 0, kGlyphPunchOut, 0, 0x008000, false},
+      {"", kMarkerCdTrack, 0, kGlyphCdTrack, 0, 0, true},
+      {"C", kMarkerCdOther, 0, kGlyphCdTrack, 0, 0, true},
+      {"", kMarkerCdIndex, 0, kGlyphCdIndex, 0, 0, true},
+      {"", kMarkerCdPause, 0, kGlyphCdPause, 0, 0xFFFFFF, true},
+      {"", 0, 0x1, kGlyphMarker, 0, 0x8000E0, false},
+  };
+  for (const Case& c : cases) {
+    MarkerListEntry k{};
+    k.ml_Name = const_cast<char*>(c.name);
+    k.ml_TypeBits = c.type;
+    k.ml_Flags = c.flags;
+    const MarkerGlyph g = ChooseMarkerGlyph(&k);
+    EXPECT_EQ(g.element, c.element) << c.name << " " << c.type;
+    EXPECT_EQ(g.variant, c.variant) << c.name;
+    EXPECT_EQ(g.colour, c.colour) << c.name;
+    EXPECT_EQ(g.labelled, c.labelled) << c.name;
+  }
+  // In the ruler: the glyph's own pixels, from the skin.
+  ProjektInfo* p = Wave("glyphs", 10000);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(AddNamedMarker(p, "C", 5000), nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  s->si_Views[0] = ViewMapping{0, 30, 200, 60, 32767.0f, -32768.0f, 0, 10000};
+  Canvas ruler(200, 30), alone(200, 30);
+  DrawRulerAndMarkers(p, ruler.dc, 0, RECT{0, 0, 200, 24});
+  const RECT strip{0, 0, 200, 24};
+  HBRUSH back = ::CreateSolidBrush(0x503C3C);
+  ::FillRect(alone.dc, &strip, back);
+  ::DeleteObject(back);
+  ASSERT_TRUE(DrawSkinElementClipped(kGlyphC, 0, alone.dc, 100, 0, 0, 198));
+  const SkinSize size = GetViewSkinPart(kGlyphC);
+  ASSERT_GT(size.height, 0);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 100 - size.width / 2; x < 100 - size.width / 2 + size.width; ++x) {
+      EXPECT_EQ(::GetPixel(ruler.dc, x, y), ::GetPixel(alone.dc, x, y)) << x << "," << y;
+    }
+  }
+}
+
+// The transposed layout: every primitive exchanges x and y; a column of
+// one row still fills one pixel.
+TEST_F(ViewLanes, TransposedPrimitivesExchangeTheAxes) {
+  ProjektInfo* p = Wave("transposed", 100);
+  ASSERT_NE(p, nullptr);
+  struct Case {
+    uint32_t words;
+    RECT drawn;  // in the device
+  };
+  for (const Case& c : {Case{0, RECT{1, 2, 3, 4}}, Case{kViewOptTransposed, RECT{2, 1, 4, 3}}}) {
+    ScopedViewOptions options(p, c.words, 0);
+    Canvas canvas(10, 10);
+    HGDIOBJ pen = ::SelectObject(canvas.dc, ::GetStockObject(BLACK_PEN));
+    HGDIOBJ brush = ::SelectObject(canvas.dc, ::GetStockObject(BLACK_BRUSH));
+    ViewRectangle(canvas.dc, RECT{1, 2, 3, 4}, p);
+    ::SelectObject(canvas.dc, pen);
+    ::SelectObject(canvas.dc, brush);
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        const bool inside = x >= c.drawn.left && x < c.drawn.right && y >= c.drawn.top && y < c.drawn.bottom;
+        EXPECT_EQ(::GetPixel(canvas.dc, x, y) == 0, inside) << c.words << " " << x << "," << y;
+      }
+    }
+    Canvas column(10, 10);
+    FillViewColumn(column.dc, 5, 7, 7, 0x0000FF, p);
+    int red = 0;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 10; ++x) red += ::GetPixel(column.dc, x, y) == 0x0000FF ? 1 : 0;
+    }
+    EXPECT_EQ(red, 1);
+    EXPECT_EQ(::GetPixel(column.dc, c.words ? 7 : 5, c.words ? 5 : 7), 0x0000FFu);
+  }
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,195 @@
+#include "shell/view/object_frames.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/viewmap.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
+#include "shell/view/view_draw.h"
+
+namespace rx {
+namespace {
+
+// A pen selected for one drawing, given back at the end.
+class PenScope {
+ public:
+  PenScope(HDC dc, COLORREF colour) : dc_(dc), pen_(::CreatePen(PS_SOLID, 1, colour)) {
+    if (pen_ != nullptr) old_ = ::SelectObject(dc_, pen_);
+  }
+  ~PenScope() {
+    if (pen_ == nullptr) return;
+    ::SelectObject(dc_, old_);
+    ::DeleteObject(pen_);
+  }
+  PenScope(const PenScope&) = delete;
+  PenScope& operator=(const PenScope&) = delete;
+  [[nodiscard]] bool ok() const { return pen_ != nullptr; }
+
+ private:
+  HDC dc_;
+  HPEN pen_;
+  HGDIOBJ old_ = nullptr;
+};
+
+// The raster operation of a DC for one drawing.
+class RopScope {
+ public:
+  RopScope(HDC dc, int rop, bool keep) : dc_(dc), old_(keep ? 0 : ::SetROP2(dc, rop)) {}
+  ~RopScope() {
+    if (old_ != 0) ::SetROP2(dc_, old_);
+  }
+  RopScope(const RopScope&) = delete;
+  RopScope& operator=(const RopScope&) = delete;
+
+ private:
+  HDC dc_;
+  int old_;
+};
+
+// A polyline through the points, each segment without its last pixel, so
+// that a closed path touches every pixel once.
+void Polyline(HDC dc, const std::vector<POINT>& pts, const ProjektInfo* project) {
+  for (size_t i = 1; i < pts.size(); ++i) {
+    if (pts[i].x == pts[i - 1].x && pts[i].y == pts[i - 1].y) continue;
+    ViewMoveTo(dc, pts[i - 1].x, pts[i - 1].y, project);
+    ViewLineTo(dc, pts[i].x, pts[i].y, project);
+  }
+}
+
+// The outline's points from the bottom-left corner round, for the end and
+// fade lengths given. A slope cut by the section's edge runs up (or down)
+// that edge to the slope's height there.
+std::vector<POINT> OutlinePoints(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* m,
+                                 const PlayListEntry* o, int64_t end, int64_t fadeIn, int64_t fadeOut) {
+  const int top = GetObjectTopY(project, track, m, o), bottom = GetObjectBottomY(m);
+  const bool slopes = track != nullptr && (track->si_Flags2 & kTrackFadeSlopes) != 0;
+  if (!slopes) fadeIn = fadeOut = 0;
+  const int64_t start = o->ple_StartZeit;
+  const int xs = PositionToPixel(m, start), xe = PositionToPixel(m, end);
+  std::vector<POINT> pts;
+  pts.push_back({xs, bottom});
+  pts.push_back({xe, bottom});
+  // The fade-out side.
+  const int64_t foStart = end - fadeOut;
+  if (fadeOut > 0 && end > m->vm_Last && foStart < m->vm_Last) {
+    const int64_t edge = m->vm_Last;
+    const int y = top + static_cast<int>(static_cast<int64_t>(bottom - top) * (edge - foStart) / fadeOut);
+    pts.push_back({xe, y});
+  }
+  pts.push_back({PositionToPixel(m, foStart), top});
+  // The top and the fade-in side.
+  const int64_t fiEnd = start + fadeIn;
+  pts.push_back({PositionToPixel(m, fiEnd), top});
+  if (fadeIn > 0 && start < m->vm_First && fiEnd > m->vm_First) {
+    const int64_t edge = m->vm_First;
+    const int y = bottom - static_cast<int>(static_cast<int64_t>(bottom - top) * (edge - start) / fadeIn);
+    pts.push_back({xs, y});
+  }
+  pts.push_back({xs, bottom});
+  return pts;
+}
+
+}  // namespace
+
+int GetObjectTopY(const ProjektInfo*, const SampleInfo* track, const ViewMapping* m, const PlayListEntry* o) {
+  if (m == nullptr) return 0;
+  float value = 0x7FFF;
+  if (track != nullptr && o != nullptr && (track->si_Flags2 & kTrackVolumeLayout) != 0) {
+    value = std::min<float>(static_cast<float>(o->ple_Gain) - 0x8000, 0x7FFF);
+  }
+  return std::min(ValueToPixelY(m, value), GetObjectBottomY(m));
+}
+
+int GetObjectBottomY(const ViewMapping* m) { return m == nullptr ? 0 : m->vm_Y0 + std::max(m->vm_Height - 1, 0); }
+
+void DrawObjectFrame(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* m,
+                     const PlayListEntry* o, HDC dc, int64_t a, int64_t b, int topY) {
+  if (dc == nullptr || m == nullptr || o == nullptr) return;
+  const int x1 = PositionToPixel(m, a), x2 = std::max(x1, PositionToPixel(m, b) - 1);
+  const int bottom = GetObjectBottomY(m);
+  {
+    PenScope light(dc, 0xFFFFFF);
+    if (!light.ok()) return;
+    ViewMoveTo(dc, x1, bottom, project);
+    // The left edge only where the object starts inside the section.
+    if (a >= m->vm_First) {
+      ViewLineTo(dc, x1, topY, project);
+    } else {
+      ViewMoveTo(dc, x1, topY, project);
+    }
+    ViewLineTo(dc, x2, topY, project);
+  }
+  // A recorded object's right edge is red while its end is in view.
+  const bool redEdge = (o->ple_State & kObjectRecording) != 0 && b >= m->vm_First && b <= m->vm_Last;
+  PenScope dark(dc, redEdge ? kObjectRecordEdge : 0x000000);
+  if (!dark.ok()) return;
+  ViewMoveTo(dc, x2, topY, project);
+  ViewLineTo(dc, x2, bottom, project);
+  if (redEdge) {
+    PenScope black(dc, 0x000000);
+    ViewLineTo(dc, x1 - 1, bottom, project);
+  } else {
+    ViewLineTo(dc, x1 - 1, bottom, project);
+  }
+  (void)track;
+}
+
+void DrawObjectEdges(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* m, HDC dc,
+                     const PlayListEntry* o, const PlayListEntry* next, bool keepRop, int rop) {
+  if (dc == nullptr || m == nullptr || o == nullptr) return;
+  const int64_t end = o->ple_EffEndZeit > o->ple_StartZeit ? o->ple_EffEndZeit : o->ple_EndZeit;
+  const int64_t fadeIn = std::max(o->ple_FadeInLen, 0), fadeOut = std::max(o->ple_FadeOutLen, 0);
+  const bool slopes = track != nullptr && (track->si_Flags2 & kTrackFadeSlopes) != 0;
+  const int top = GetObjectTopY(project, track, m, o);
+  const int xs = PositionToPixel(m, o->ple_StartZeit);
+  const int right = PositionToPixel(m, end) - 1;
+  const int fiCorner = PositionToPixel(m, o->ple_StartZeit + fadeIn);
+  const int foCorner = PositionToPixel(m, end - fadeOut) - 1;
+  RopScope ropScope(dc, rop, keepRop);
+  if (fadeIn > 0 || fadeOut > 0 || top > m->vm_Y0) {
+    DrawViewLine(dc, fadeIn > 0 ? fiCorner : fiCorner + 1, top, foCorner, top, project);
+  }
+  const bool crossfadedInto = next != nullptr && (next->ple_Flags & kObjectAutoCrossfade) != 0 &&
+                              next->ple_StartZeit < end && next->ple_StartZeit < m->vm_Last;
+  if (!crossfadedInto && slopes && right >= foCorner + 2 && fadeOut > 0) {
+    const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, 0, fadeOut);
+    // From the bottom right up the slope to the fade-out corner.
+    std::vector<POINT> slope;
+    for (size_t i = 1; i < side.size() && slope.size() < 3; ++i) {
+      slope.push_back(side[i]);
+      if (side[i].y == top) break;
+    }
+    Polyline(dc, slope, project);
+  }
+  if (slopes && fadeIn > 0 && fiCorner > xs + 1) {
+    const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, fadeIn, 0);
+    // From the fade-in corner down to the start at the bottom.
+    std::vector<POINT> slope(side.end() - (o->ple_StartZeit < m->vm_First ? 3 : 2), side.end());
+    Polyline(dc, slope, project);
+  }
+}
+
+void InvertObjectOutlineAt(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* m,
+                           const PlayListEntry* o, HDC dc) {
+  if (dc == nullptr || m == nullptr || o == nullptr || o->ple_EndZeit <= o->ple_StartZeit) return;
+  RopScope rop(dc, R2_NOT, false);
+  Polyline(dc, OutlinePoints(project, track, m, o, o->ple_EndZeit, std::max(o->ple_FadeIn, 0),
+                             std::max(o->ple_FadeOut, 0)),
+           project);
+}
+
+void InvertObjectOutline(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* m,
+                         const PlayListEntry* o, HDC dc, int rop) {
+  if (dc == nullptr || m == nullptr || o == nullptr) return;
+  const int64_t end = o->ple_EffEndZeit > o->ple_StartZeit ? o->ple_EffEndZeit : o->ple_EndZeit;
+  if (end <= o->ple_StartZeit) return;
+  RopScope scope(dc, rop, false);
+  Polyline(dc, OutlinePoints(project, track, m, o, end, std::max(o->ple_FadeInLen, 0),
+                             std::max(o->ple_FadeOutLen, 0)),
+           project);
+}
+
+}  // namespace rx

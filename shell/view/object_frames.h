@@ -1,0 +1,46 @@
+#pragma once
+// The frame of an arrangement object in its lane: a raised box (light top
+// and left, dark right and bottom) with the top at the object's volume, the
+// fade slopes at both ends, and the outline a move or trim inverts while
+// the mouse drags it (drawn twice it is gone, so the lane is never
+// repainted under a drag). User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+// Track flags (si_Flags2) the frames read.
+inline constexpr uint32_t kTrackFadeSlopes = 0x1000;   // fades drawn as slopes; else the frame is a box
+inline constexpr uint32_t kTrackVolumeLayout = 0x2000;  // the object's top follows its gain
+inline constexpr uint32_t kObjectRecording = 0x40;      // display flag: being recorded (red right edge)
+inline constexpr COLORREF kObjectRecordEdge = 0x0000FF;
+
+// The y of the object's top: the value of its gain (unity at the lane's
+// top) when the track lays objects out by gain, else the lane's top value.
+[[nodiscard]] int GetObjectTopY(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* mapping,
+                                const PlayListEntry* object);
+// The y of the frame's bottom line: the lane's last row.
+[[nodiscard]] int GetObjectBottomY(const ViewMapping* mapping);
+
+// The raised frame between project positions a and b with its top at `topY`.
+void DrawObjectFrame(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* mapping,
+                     const PlayListEntry* object, HDC dc, int64_t a, int64_t b, int topY);
+// The fade slopes and the top line between them, in the DC's pen, with
+// raster operation `rop` (keepRop: the DC's own); a following object that
+// crossfades into this one hides its right edge.
+void DrawObjectEdges(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* mapping, HDC dc,
+                     const PlayListEntry* object, const PlayListEntry* next, bool keepRop, int rop);
+// The outline of the object (its own end and nominal fades) inverted:
+// bottom line, the fade-out slope (where the section's end cuts it, up
+// that edge to the slope's height there), the top, the fade-in slope and
+// the left edge. Drawn twice, every pixel is as before.
+void InvertObjectOutlineAt(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* mapping,
+                           const PlayListEntry* object, HDC dc);
+// The same over its effective end and fades, with the raster operation
+// given (R2_NOT for a drag outline).
+void InvertObjectOutline(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* mapping,
+                         const PlayListEntry* object, HDC dc, int rop);
+
+}  // namespace rx

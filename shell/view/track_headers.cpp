@@ -1,0 +1,96 @@
+#include "shell/view/track_headers.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/lists.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
+#include "shell/services/view_options.h"
+#include "shell/view/lane_drawing.h"
+#include "shell/view/view_draw.h"
+#include "shell/view/view_skin.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kTrackSeparators = 0x1000;
+constexpr uint32_t kMixMuted = 0x1;
+constexpr uint32_t kMixSolo = 0x4;
+constexpr uint32_t kMixArmed = 0x100;
+constexpr int kSwitchSize = 14;
+
+void Frame(HDC dc, const RECT& r, COLORREF light, COLORREF dark, const ProjektInfo* project) {
+  HPEN lightPen = ::CreatePen(PS_SOLID, 1, light), darkPen = ::CreatePen(PS_SOLID, 1, dark);
+  HGDIOBJ old = ::SelectObject(dc, lightPen);
+  DrawViewLine(dc, r.left, r.bottom - 1, r.left, r.top, project);
+  DrawViewLine(dc, r.left, r.top, r.right - 1, r.top, project);
+  ::SelectObject(dc, darkPen);
+  DrawViewLine(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, project);
+  DrawViewLine(dc, r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1, project);
+  ::SelectObject(dc, old);
+  ::DeleteObject(lightPen);
+  ::DeleteObject(darkPen);
+}
+
+}  // namespace
+
+bool HasTrackHeaders(const ProjektInfo* project) {
+  return project != nullptr && project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) == 0 &&
+         (ProjectViewOptions(project) & kViewTrackHeaders) != 0;
+}
+
+int TrackHeaderWidth() { return GetViewSkinPart(kSkinTrackHeader).height; }
+
+int TrackLaneInnerHeight(const ProjektInfo* project, int share) {
+  int h = share - 2;
+  if ((ProjectViewOptions(project) & kTrackSeparators) != 0) h = share > 20 ? share - 6 : share > 8 ? share - 4 : share - 3;
+  return std::max(h, 1);
+}
+
+RECT TrackHeaderSwitchRect(const RECT& header, int which) {
+  const int left = header.left + 6 + which * (kSwitchSize + 4);
+  const int top = std::min(header.top + 20, header.bottom - kSwitchSize - 2);
+  return RECT{left, std::max(top, header.top + 1), left + kSwitchSize, std::max(top, header.top + 1) + kSwitchSize};
+}
+
+void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track, int index, const RECT& r) {
+  if (dc == nullptr || track == nullptr || r.right - r.left < 4 || r.bottom - r.top < 2) return;
+  ViewMapping box{r.left, r.top, r.right - r.left, r.bottom - r.top, 1.0f, -1.0f, 0, 0};
+  LaneRequest q;
+  q.mapping = &box;
+  q.backColour = kHeaderTop;
+  q.gradientTop = kHeaderTop;
+  q.gradientBottom = kHeaderBottom;
+  q.waveColour = static_cast<COLORREF>(-1);
+  q.sample = const_cast<SampleInfo*>(track);
+  // The background alone: a header has no section to draw.
+  DrawLaneContents(dc, project, q);
+  Frame(dc, r, 0xFFFFFF, 0x000000, project);
+  char title[160];
+  std::snprintf(title, sizeof title, "%d %s", index + 1, track->si_TrackName);
+  DrawFittedText(dc, title, r.left + 4, r.top + 3, r.right - r.left - 8, 0x000000, project);
+  if (r.bottom - r.top < kSwitchSize + 22) return;
+  static const char* const kLetters[3] = {"M", "S", "R"};
+  const uint32_t bits[3] = {kMixMuted, kMixSolo, kMixArmed};
+  const COLORREF lit[3] = {kHeaderMuted, kHeaderSolo, kHeaderArmed};
+  for (int i = 0; i < 3; ++i) {
+    const RECT s = TrackHeaderSwitchRect(r, i);
+    const bool on = (track->si_MixFlags & bits[i]) != 0;
+    FillViewRect(dc, s.left, s.top, s.right, s.bottom, on ? lit[i] : kHeaderSwitchOff, project);
+    Frame(dc, s, on ? 0x000000 : 0xFFFFFF, on ? 0xFFFFFF : 0x000000, project);
+    DrawFittedText(dc, kLetters[i], s.left + 3, s.top, kSwitchSize, on ? 0xFFFFFF : 0x000000, project);
+  }
+}
+
+void DrawTrackHeaders(ProjektInfo* project, HDC dc, int left) {
+  if (!HasTrackHeaders(project) || dc == nullptr) return;
+  int i = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++i) {
+    const ViewMapping& m = t->si_Views[0];
+    if (m.vm_Height <= 1) continue;
+    DrawTrackHeader(project, dc, t, i, RECT{left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height});
+  }
+}
+
+}  // namespace rx

@@ -1,0 +1,39 @@
+#pragma once
+// The track-header column at the left of an arrangement's upper pane: one
+// header beside each visible track's lane with its number and name and the
+// states of its mute, solo and record switches. The header's controls are
+// placed as view buttons; this draws what a header shows beneath them.
+// User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+// Whether the window shows track headers: an arrangement whose view set
+// has them on.
+[[nodiscard]] bool HasTrackHeaders(const ProjektInfo* project);
+// The header column's width (the skin's header element).
+[[nodiscard]] int TrackHeaderWidth();
+// The drawn height of a lane from its share of the pane: with track
+// separators 6 (above 20 px), 4 (above 8) or 3 less, else 2 less; at least 1.
+[[nodiscard]] int TrackLaneInnerHeight(const ProjektInfo* project, int share);
+
+inline constexpr COLORREF kHeaderTop = 0xD8D0C8;
+inline constexpr COLORREF kHeaderBottom = 0xA89C90;
+inline constexpr COLORREF kHeaderMuted = 0x3030E0;
+inline constexpr COLORREF kHeaderSolo = 0x20C0E0;
+inline constexpr COLORREF kHeaderArmed = 0x2020C0;
+inline constexpr COLORREF kHeaderSwitchOff = 0x908070;
+
+// The header of track `index` (0-based) in `rect`: a raised box, "index+1
+// name" and the M, S and R switches lit by the track's mix flags.
+void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track, int index, const RECT& rect);
+// The headers of every visible track of pane 0, from the left of the client
+// area to the lanes.
+void DrawTrackHeaders(ProjektInfo* project, HDC dc, int left);
+// Where the switch `which` (0 mute, 1 solo, 2 record) of a header lies.
+[[nodiscard]] RECT TrackHeaderSwitchRect(const RECT& header, int which);
+
+}  // namespace rx

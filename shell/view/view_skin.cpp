@@ -1,0 +1,192 @@
+#include "shell/view/view_skin.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
+#include "shell/view/view_draw.h"
+
+namespace rx {
+namespace {
+
+// A built-in glyph: rows of '.' (transparent), '#' (outline) and 'o'
+// (fill), its fill colour.
+struct BuiltInGlyph {
+  int id;
+  int variant;
+  const char* rows[9];
+  COLORREF fill;
+};
+
+// Each glyph's top row lies on the ruler's top edge, centred on the marker.
+const BuiltInGlyph kGlyphs[] = {
+    {kGlyphMarker, 0, {"#########", ".#ooooo#.", "..#ooo#..", "...#o#...", "....#....", nullptr}, 0x00D7FF},
+    {kGlyphCdPause, 0, {"#########", "#ooooooo#", "#o#ooo#o#", "#o#ooo#o#", "#ooooooo#", "#########", nullptr},
+     0x808080},
+    {kGlyphPunchIn, 0, {"#####....", "#ooo#....", "#o#......", "#o#......", "#o#......", "#ooo#....", "#####....",
+                        nullptr},
+     0x00C000},
+    {kGlyphPunchOut, 0, {"....#####", "....#ooo#", "......#o#", "......#o#", "......#o#", "....#ooo#", "....#####",
+                         nullptr},
+     0x00C000},
+    {kGlyphCdTrack, 0, {"....#####", "....#ooo#", "....#ooo#", "....#####", "....#....", "....#....", nullptr},
+     0xFF6020},
+    {kGlyphCdIndex, 0, {"....###..", "....#o#..", "....###..", "....#....", nullptr}, 0xFF6020},
+    {kGlyphC, 0, {"..#####..", ".#ooooo#.", "#oo###oo#", "#o#...#o#", "#o#......", "#o#...#o#", "#oo###oo#",
+                  ".#ooooo#.", "..#####.."},
+     0x40C0FF},
+    {kGlyphA, 0, {"...###...", "..#ooo#..", ".#oo#oo#.", ".#o#.#o#.", "#ooooooo#", "#o#...#o#", "###...###",
+                  nullptr},
+     0xC0A000},
+    {kGlyphA, 1, {"...###...", "..#ooo#..", ".#oo#oo#.", ".#o#.#o#.", "#ooooooo#", "#o#...#o#", "###...###",
+                  nullptr},
+     0x2020E0},
+};
+
+const BuiltInGlyph* FindGlyph(int id, int variant) {
+  for (const BuiltInGlyph& g : kGlyphs) {
+    if (g.id == id && g.variant == variant) return &g;
+  }
+  return nullptr;
+}
+
+SkinSize GlyphSize(const BuiltInGlyph& g) {
+  SkinSize s;
+  for (const char* row : g.rows) {
+    if (row == nullptr) break;
+    s.width = std::max(s.width, static_cast<int>(std::strlen(row)));
+    ++s.height;
+  }
+  return s;
+}
+
+struct Replacement {
+  HBITMAP bitmap = nullptr;
+  COLORREF key = 0;
+};
+
+// Pictures a skin put in place of built-in elements.
+struct Replacements {
+  std::map<int, Replacement> elements;
+  ~Replacements() {
+    for (auto& [id, r] : elements) ::DeleteObject(r.bitmap);
+  }
+};
+
+Replacements& TheReplacements() {
+  static Replacements r;
+  return r;
+}
+
+}  // namespace
+
+SkinSize GetViewSkinPart(int id, int variant) {
+  if (variant == 0) {
+    auto& map = TheReplacements().elements;
+    if (const auto it = map.find(id); it != map.end()) {
+      BITMAP info{};
+      if (::GetObject(it->second.bitmap, sizeof info, &info)) return {info.bmWidth, info.bmHeight};
+    }
+  }
+  switch (id) {
+    case kSkinRuler: return {24, 24};         // the ruler's height is this element's width
+    case kSkinTrackHeader: return {120, 120};  // the header column's width is its height
+    case kSkinPaneBottomMargin: return {0, 0};
+    case kSkinPaneRightMargin: return {0, 0};
+    default: break;
+  }
+  if (const BuiltInGlyph* g = FindGlyph(id, variant)) return GlyphSize(*g);
+  return {};
+}
+
+void SetViewSkinElement(int id, HBITMAP bitmap, COLORREF key) {
+  auto& map = TheReplacements().elements;
+  if (const auto it = map.find(id); it != map.end()) {
+    if (it->second.bitmap != bitmap) ::DeleteObject(it->second.bitmap);
+    map.erase(it);
+  }
+  if (bitmap != nullptr) map[id] = Replacement{bitmap, key};
+}
+
+BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int clipLeft, int clipRight,
+                            const ProjektInfo* project) {
+  if (dc == nullptr) return FALSE;
+  // In the transposed layout the element stands at the exchanged point,
+  // upright, and is not cut.
+  if (IsTransposed(project)) {
+    const SkinSize size = GetViewSkinPart(id, variant);
+    return DrawSkinElementClipped(id, variant, dc, top + size.width / 2, x, INT_MIN, INT_MAX, nullptr);
+  }
+  const SkinSize size = GetViewSkinPart(id, variant);
+  if (size.width <= 0 || size.height <= 0) return FALSE;
+  const int left = x - size.width / 2;
+  const int from = std::max(left, clipLeft), to = std::min(left + size.width - 1, clipRight);
+  if (variant == 0) {
+    auto& map = TheReplacements().elements;
+    if (const auto it = map.find(id); it != map.end()) {
+      if (to < from) return TRUE;
+      HDC memory = ::CreateCompatibleDC(dc);
+      HGDIOBJ old = ::SelectObject(memory, it->second.bitmap);
+      ::TransparentBlt(dc, from, top, to - from + 1, size.height, memory, from - left, 0, to - from + 1, size.height,
+                       it->second.key);
+      ::SelectObject(memory, old);
+      ::DeleteDC(memory);
+      return TRUE;
+    }
+  }
+  const BuiltInGlyph* g = FindGlyph(id, variant);
+  if (g == nullptr) return FALSE;
+  HBRUSH fill = ::CreateSolidBrush(g->fill);
+  HBRUSH outline = ::CreateSolidBrush(0x000000);
+  for (int row = 0; row < size.height; ++row) {
+    const char* r = g->rows[row];
+    const int n = static_cast<int>(std::strlen(r));
+    for (int c = 0; c < n; ++c) {
+      const int px = left + c;
+      if (px < from || px > to || r[c] == '.') continue;
+      const RECT cell{px, top + row, px + 1, top + row + 1};
+      ::FillRect(dc, &cell, r[c] == '#' ? outline : fill);
+    }
+  }
+  ::DeleteObject(fill);
+  ::DeleteObject(outline);
+  return TRUE;
+}
+
+MarkerGlyph ChooseMarkerGlyph(const MarkerListEntry* k) {
+  MarkerGlyph g;
+  if (k == nullptr) return g;
+  const uint32_t t = k->ml_TypeBits;
+  if (t & (kMarkerCdTrack | kMarkerCdOther)) g = {kGlyphCdTrack, 0, 0, true};
+  if (t & kMarkerCdIndex) g = {kGlyphCdIndex, 0, 0, true};
+  if (t & kMarkerCdPause) g = {kGlyphCdPause, 0, 0xFFFFFF, true};
+  if (t & kMarkerPunchIn) {
+    g.element = kGlyphPunchIn;
+    g.colour = 0x008000;
+  }
+  if (t & kMarkerPunchOut) {
+    g.element = kGlyphPunchOut;
+    g.colour = 0x008000;
+  }
+  if (g.element == kGlyphMarker && k->ml_Name != nullptr) {
+    if (std::strcmp(k->ml_Name, "C") == 0) {
+      g.element = kGlyphC;
+    } else if (std::strncmp(k->ml_Name, "A0", 2) == 0) {
+      g.element = kGlyphA;
+    } else if (std::strncmp(k->ml_Name, "A1", 2) == 0) {
+      g.element = kGlyphA;
+      g.variant = 1;
+    }
+  }
+  if ((k->ml_Flags & 0x1) != 0) g.colour = 0x8000E0;
+  if (GetViewSkinPart(g.element, g.variant).height <= 0) {
+    g.element = kGlyphMarker;
+    g.variant = 0;
+  }
+  return g;
+}
+
+}  // namespace rx

@@ -1,0 +1,64 @@
+#pragma once
+// The elements of the arrangement skin the project windows draw by number:
+// the ruler strip (27), the track-header column (19), the pane margins
+// (33, 77) and the marker glyphs (36 plain, 37 CD pause, 38 / 39 punch in
+// and out, 63 CD track, 64 CD sub-index, 122 "C", 130 "A0" / "A1"). Until
+// skin files give them, the built-in elements below are the skin: small
+// keyed pictures, drawn with their key colour left out. A skin may replace
+// any element with a picture of its own. User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "platform/ui/wintypes.h"
+
+namespace rx {
+
+inline constexpr int kSkinRuler = 27;
+inline constexpr int kSkinTrackHeader = 19;
+inline constexpr int kSkinPaneBottomMargin = 33;
+inline constexpr int kSkinPaneRightMargin = 77;
+inline constexpr int kGlyphMarker = 36;
+inline constexpr int kGlyphCdPause = 37;
+inline constexpr int kGlyphPunchIn = 38;
+inline constexpr int kGlyphPunchOut = 39;
+inline constexpr int kGlyphCdTrack = 63;
+inline constexpr int kGlyphCdIndex = 64;
+inline constexpr int kGlyphC = 122;
+inline constexpr int kGlyphA = 130;
+
+// MarkerTypeBits the glyph choice reads.
+inline constexpr uint32_t kMarkerCdTrack = 0x200;
+inline constexpr uint32_t kMarkerCdIndex = 0x400;
+inline constexpr uint32_t kMarkerCdPause = 0x800;
+inline constexpr uint32_t kMarkerCdOther = 0x1000;
+inline constexpr uint32_t kMarkerPunchIn = 0x2000;
+inline constexpr uint32_t kMarkerPunchOut = 0x4000;
+
+struct SkinSize {
+  int width = 0, height = 0;
+};
+// The size of variant `variant` of element `id`; 0 x 0 for none.
+[[nodiscard]] SkinSize GetViewSkinPart(int id, int variant = 0);
+// Replaces element `id` (variant 0) by a picture whose pixels of colour
+// `key` stay transparent; null gives the built-in element back. The skin
+// owns the bitmap from here on.
+void SetViewSkinElement(int id, HBITMAP bitmap, COLORREF key);
+// Draws the element with its top-centre at (x, top), only the columns in
+// [clipLeft, clipRight]. FALSE, drawing nothing, for an element the skin
+// does not have.
+BOOL DrawSkinElementClipped(int id, int variant, HDC dc, int x, int top, int clipLeft, int clipRight,
+                            const ProjektInfo* project = nullptr);
+
+// What a marker shows in the ruler.
+struct MarkerGlyph {
+  int element = kGlyphMarker;
+  int variant = 0;
+  COLORREF colour = 0;
+  bool labelled = false;
+};
+// The glyph by the marker's kind; a name "C" or one beginning "A0" / "A1"
+// gives a plain marker its own glyph; a glyph the skin lacks falls back to
+// the plain one.
+[[nodiscard]] MarkerGlyph ChooseMarkerGlyph(const MarkerListEntry* marker);
+
+}  // namespace rx
