@@ -35,7 +35,12 @@ OfflineSavedBlock& FftFilterSavedBlock() {
 }
 
 OfflineSavedBlock& DehisserSavedBlock() {
-  static OfflineSavedBlock b;
+  // The dehisser opens at 2048 points, absorption 10, 15 dB, precision 8.
+  static OfflineSavedBlock b = [] {
+    OfflineSavedBlock d;
+    d.settings.Filter_Precision = 8;
+    return d;
+  }();
   return b;
 }
 

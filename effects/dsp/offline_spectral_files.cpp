@@ -83,6 +83,18 @@ bool& Opened() {
   return opened;
 }
 
+// Writes bytes beside target and renames them over it; on failure target
+// keeps what it held and no temporary file stays behind.
+bool ReplaceWithTemporary(const std::string& target, const std::string& bytes) {
+  const std::string temp = pf::CreateTemporarySibling(target);
+  if (temp.empty()) return false;
+  if (pf::WriteFileAtomically(temp, bytes) == pf::FileResult::kOk &&
+      pf::RenameFile(temp, target, true) == pf::FileResult::kOk)
+    return true;
+  (void)pf::DeleteFile(temp);
+  return false;
+}
+
 std::string StatePath(const char* ext) { return OfflinePresetFolder() + kFftFilterStateName + ext; }
 
 }  // namespace
@@ -181,14 +193,10 @@ bool WriteSpectralFilterFiles(const std::string& settingsPath, const std::string
       }
   }
   (void)pf::CreateFolderTree(OfflinePresetFolder());
-  const std::string temp = pf::CreateTemporarySibling(curvePath);
-  if (temp.empty()) return false;
-  if (pf::WriteFileAtomically(temp, bytes) != pf::FileResult::kOk ||
-      !pf::WriteProfileStrings(settingsPath, kSpectralFilterSection, SpectralFilterKeys(s, b.appliedLevel))) {
-    (void)pf::DeleteFile(temp);
-    return false;
-  }
-  return pf::RenameFile(temp, curvePath, true) == pf::FileResult::kOk;
+  // The curves go into place first: settings without their curves would
+  // describe curves that are not there.
+  if (!ReplaceWithTemporary(curvePath, bytes)) return false;
+  return pf::WriteProfileStrings(settingsPath, kSpectralFilterSection, SpectralFilterKeys(s, b.appliedLevel));
 }
 
 bool ReadSpectralFilterCurves(const std::string& curvePath, PresetCurves which) {
@@ -344,25 +352,16 @@ bool WriteDhfPreset(const std::string& path) {
       bytes.append(le, 4);
     }
   }
-  const std::string companion = path + "x";
-  const std::string temp = pf::CreateTemporarySibling(companion);
-  if (temp.empty()) return false;
-  const bool written =
-      pf::WriteFileAtomically(temp, bytes) == pf::FileResult::kOk &&
-      pf::WriteProfileStrings(path, kDehisserSection,
-                              {{"Range", Fmt(s.range)},
-                               {"Absorption", Fmt(Trunc(s.absorption))},
-                               {"LevelFigure", FmtF(s.levelFigure)},
-                               {"Mix", Fmt(Trunc(s.mix))},
-                               {"Vol2old", FmtF(b.dehissFilterGain)},
-                               {"BypDehiss", Fmt(s.bypassDehiss)},
-                               {"BypFilter", Fmt(s.bypassFilter)},
-                               {"SmoothIfPossible", Fmt(s.smoothIfPossible)}});
-  if (!written) {
-    (void)pf::DeleteFile(temp);
-    return false;
-  }
-  return pf::RenameFile(temp, companion, true) == pf::FileResult::kOk;
+  if (!ReplaceWithTemporary(path + "x", bytes)) return false;
+  return pf::WriteProfileStrings(path, kDehisserSection,
+                                 {{"Range", Fmt(s.range)},
+                                  {"Absorption", Fmt(Trunc(s.absorption))},
+                                  {"LevelFigure", FmtF(s.levelFigure)},
+                                  {"Mix", Fmt(Trunc(s.mix))},
+                                  {"Vol2old", FmtF(b.dehissFilterGain)},
+                                  {"BypDehiss", Fmt(s.bypassDehiss)},
+                                  {"BypFilter", Fmt(s.bypassFilter)},
+                                  {"SmoothIfPossible", Fmt(s.smoothIfPossible)}});
 }
 
 bool ReadDhfPreset(const std::string& path) {
@@ -393,4 +392,21 @@ bool ReadDhfPreset(const std::string& path) {
   const double gain = Real(path, sec, "Vol2old", "1.0");
   b.dehissFilterGain = gain > 0.0 && gain < 1e6 ? static_cast<float>(gain) : 1.0f;
   return true;
+}
+
+void BeginOfflineFftFilterSession() {
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  RestoreSpectralBlock(FftFilterSavedBlock(), &b, &OfflineSettings());
+  OfflineSettings().Mode = 1;
+  b.paneOpen = 0;
+  b.lengthMessageArmed = 1;
+  b.spectrumMax = 0.0f;
+  if (!FirstOfflineFftFilterOpening()) (void)LoadOfflineFftFilterState();
+  OfflineSettings().Mode = 1;  // every opening starts on the static set
+}
+
+bool EndOfflineFftFilterSession() {
+  const bool written = SaveOfflineFftFilterState();
+  SaveFftFilterSpectralBlock(OfflineBuffers(), OfflineSettings());
+  return written;
 }

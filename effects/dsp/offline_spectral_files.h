@@ -90,3 +90,11 @@ bool ReadDhfPreset(const std::string& path);
 [[nodiscard]] int16_t LimitThreshold(int32_t v);
 [[nodiscard]] int16_t LimitMaxRange(int32_t v);
 [[nodiscard]] int16_t LimitMinRange(int32_t v);
+
+// The FFT filter dialog's opening and closing of the working block: the
+// opening restores the saved block, sets Mode 1 and a fresh block, and reads
+// the last state unless it is the first opening of the program run; the
+// closing writes the state and keeps the block. False when the state files
+// could not be written.
+void BeginOfflineFftFilterSession();
+bool EndOfflineFftFilterSession();
