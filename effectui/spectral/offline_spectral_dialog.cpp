@@ -89,8 +89,12 @@ void OfflineSpectralDialog::PaintGraph() {
   RECT r;
   area->GetWindowRect(&r);
   ScreenToClient(&r);
-  graph_.layout.workingRect = {static_cast<int16_t>(r.left + 8), static_cast<int16_t>(r.top + 14),
-                               static_cast<int16_t>(r.right - 8), static_cast<int16_t>(r.bottom - 8)};
+  // The frame only gives the place: the graph paints over it, with its
+  // label margins inside the frame.
+  if (area->IsWindowVisible()) area->ShowWindow(SW_HIDE);
+  const GraphMargins m = FilterGraphMargins(graph_.layout);
+  graph_.layout.workingRect = {static_cast<int16_t>(r.left + m.left), static_cast<int16_t>(r.top + m.top),
+                               static_cast<int16_t>(r.right - m.right), static_cast<int16_t>(r.bottom - m.bottom)};
   graph_.layout.homeRect = graph_.layout.workingRect;
   const OfflineSpectralSettings& s = OfflineSettings();
   SpectrumViewSettings& v = graph_.filterView;
@@ -118,9 +122,10 @@ void OfflineSpectralDialog::PaintGraph() {
   graph_.info.filterEnd = b.filterEnd;
   graph_.info.outEnd = b.outEnd;
   graph_.mapping.sampleRate = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
-  // The analyses are in percent of N; the graph's level axis wants full scale 1.
-  graph_.spektrMax = std::max(1e-6f, b.spectrumMax / 3276800.0f * 2.0f);
-  graph_.spektrMin = std::max(1e-9f, b.spectrumMin / 3276800.0f);
+  // The level axis spans the levels the analyses found (a span from 1.0
+  // would have no logarithmic scale).
+  graph_.spektrMin = std::clamp(b.spectrumMin, 1e-3f, 0.5f);
+  graph_.spektrMax = std::max(graph_.spektrMin * 2.0f, b.spectrumMax * 2.0f);
   graph_.ComputeGraphMapping(nullptr);
   graph_.ComputeGainAxis(nullptr);
   const float* in = s.Mode == 2 ? b.inStart : s.Mode == 3 ? b.inEnd : b.inStatic;

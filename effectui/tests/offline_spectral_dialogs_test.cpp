@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -112,6 +114,13 @@ TEST_F(OfflineDialogs, FilterOpensAnalysesAndAppliesWithUndo) {
     SendMessage(dlg, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(fader));
     SendMessage(dlg, WM_PAINT, 0, 0);
     painted = true;
+    // Under Xvfb: a grab of the screen with the dialog open, for a look.
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+      for (int i = 0; i < 20; ++i) ui::testing::Pump();
+      SendMessage(dlg, WM_PAINT, 0, 0);
+      const std::string command = std::string("import -window root '") + grab + "'";
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
     SendMessage(dlg, WM_COMMAND, IDOK, 0);
   });
   ASSERT_EQ(ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr), 1);
