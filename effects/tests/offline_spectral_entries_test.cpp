@@ -13,6 +13,7 @@
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"
+#include "engine/playback/output_units.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 
@@ -142,6 +143,45 @@ TEST_F(OfflineEntries, LayoutsNoRunServesFail) {
   // A two-stream project processed against a one-stream source.
   EXPECT_EQ(ProcessOfflineSpectralRange(split, mono, 0, 4000, kRunFilter, 0), 0);
   EXPECT_EQ(ProcessOfflineSpectralRange(mono, mono, 0, 4000, kRunFilter, 0), 1);
+}
+
+TEST_F(OfflineEntries, TestFillSaturatesIntoTheDeviceBuffer) {
+  OfflineSettings().Resolution = 512;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  std::fill(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 256, 4.0f);  // +12 dB
+  ProjektInfo* w = Wave("loud", 20000);
+  ASSERT_NE(w, nullptr);
+  const std::vector<int16_t> tone = Tone(20000, 0.02, 30000);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, tone.data(), 40000));
+  w->pi_RangeInfo.ri_Left = 1000;
+  w->pi_RangeInfo.ri_Right = 19000;
+  AudioOutUnit unit;
+  std::vector<uint8_t> block(4096);
+  EXPECT_EQ(FillFftFilterTestBuffer(&unit, block.data(), 4096), 0);  // no project
+  unit.project = w;
+  unit.framesPerBuffer = 2048;
+  BeginOfflineSpectralTest(kRunFilter, 2, 0);
+  int16_t top = 0, bottom = 0;
+  bool wrapped = false;
+  for (int call = 0; call < 12; ++call) {
+    ASSERT_EQ(FillFftFilterTestBuffer(&unit, block.data(), 4096), 1);
+    int16_t previous = 0;
+    for (size_t i = 0; i < 2048; ++i) {
+      const int16_t v = static_cast<int16_t>(block[2 * i] | (block[2 * i + 1] << 8));
+      top = std::max(top, v);
+      bottom = std::min(bottom, v);
+      // A wrapped overload jumps across the whole range between neighbours.
+      if (i > 0 && std::abs(int(v) - int(previous)) > 40000) wrapped = true;
+      previous = v;
+    }
+  }
+  EndOfflineSpectralTest();
+  EXPECT_EQ(top, 32767);
+  EXPECT_EQ(bottom, -32768);
+  EXPECT_FALSE(wrapped);
+  EXPECT_EQ(unit.renderPosition, 12 * 2048);
+  EXPECT_EQ(OfflineRunState().engineState, -1);
+  EXPECT_EQ(Values(w, 0, 20000), tone);  // the test never writes the material
 }
 
 }  // namespace
