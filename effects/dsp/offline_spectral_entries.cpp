@@ -108,11 +108,10 @@ int32_t AnalyseOfflineSpectrum(ProjektInfo* project, ProjektInfo* source, float 
   if (project == nullptr || source == nullptr) return 0;
   int64_t start = 0, length = 0, total = 0, check = 0;
   ProjektInfo* material = project;
-  ProjektInfo* materialB = source;
   if (project->pi_Kind == rx::kProjektVirtual) {
     rx::PlayListEntry* o = rx::FindSelectedObject(project);
     if (o == nullptr || o->ple_PI == nullptr) return 0;
-    material = materialB = o->ple_PI;
+    material = o->ple_PI;
     start = o->ple_SourceOffset;
     length = o->ple_SourceEnd - o->ple_SourceOffset;
     total = material->pi_Length;
@@ -141,9 +140,8 @@ int32_t AnalyseOfflineSpectrum(ProjektInfo* project, ProjektInfo* source, float 
   }
   if (!AllocOfflineSpectralBuffers()) return 1;
   SampleInfo* a = First(material);
-  SampleInfo* b = First(materialB);
   if (a == nullptr) return 0;
-  SampleStream sa(a), sb(b), sa2(Second(material));
+  SampleStream sa(a), sa2(Second(material));
   SpectralRunRequest q;
   q.mode = 0;
   q.start = start;
@@ -190,7 +188,6 @@ int32_t AnalyseOfflineSpectrum(ProjektInfo* project, ProjektInfo* source, float 
     }
   }
   w.firstPassOfTwo = 0;
-  (void)sb;
   return called ? result : 0;
 }
 

@@ -211,9 +211,7 @@ bool WriteOffline(SpectralRunState& r, const SpectralRunRequest& q, int64_t firs
       if (two) r.feed[2 * r.fftSize + pending] = vr;
     }
     ++pending;
-    if (pending * 2 >= r.fftSize * 2) {
-      if (!flush()) return false;
-    }
+    if (pending >= r.fftSize && !flush()) return false;  // the staging holds N frames
   }
   return flush();
 }

@@ -24,6 +24,7 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"
+#include "engine/playback/transport.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/ctl/controls.h"
@@ -59,11 +60,14 @@ class OfflineDialogs : public projecttest::ProjectTest {
     guard_.reset();
     ui::testing::DestroyAllWindows();
     ui::testing::Pump();
+    // A preview or test still playing would keep its project open.
+    (void)StopPlayback(0x1);
+    EndOfflineSpectralTest();
     FreeOfflineSpectralBuffers();
-    RemoveWaveRangeUndo();
     (void)SetFxDialogStep(kFxFftFilter, nullptr);
     (void)SetFxDialogStep(kFxDehisser, nullptr);
     ProjectTest::TearDown();
+    RemoveWaveRangeUndo();
   }
   // A tone of 60000 frames with the range [10000, 50000) marked.
   ProjektInfo* Material() {
