@@ -75,6 +75,7 @@ rx::ui::dlg::DialogTemplate FilterTemplate() {
       I("Button", CDSP6_GL::kSave, "&Save", 252, 250, 40, 14, push),
       I("Button", CDSP6_GL::kLoad, "&Load", 296, 250, 40, 14, push),
       I("Button", CDSP6_GL::kDelete, "Delete", 340, 250, 40, 14, push),
+      I("Button", CDSP6_GL::kSettings, "S&ettings ...", 202, 230, 64, 14, push),
       I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 272, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
       I("Button", IDOK, "&OK", 380, 306, 60, 14, push | BS_DEFPUSHBUTTON),
       I("Button", IDCANCEL, "&Cancel", 448, 306, 60, 14, push),
@@ -88,7 +89,39 @@ CDSP6_GL::CDSP6_GL(rx::ProjektInfo* project) : OfflineSpectralDialog(kTemplateId
   InitModalIndirect(FilterTemplate(), nullptr);
 }
 
+CDSP6_GL::~CDSP6_GL() = default;
+
 INT_PTR CDSP6_GL::DoModal() { return rx::CBeautyDialog::DoModal(); }
+
+void CDSP6_GL::OpenPane() {
+  if (pane_ != nullptr) return;
+  pane_ = std::make_unique<CFFTFILTERSUBCLASS_GL>(
+      this, [this](bool reanalyse) { OnPaneChanged(reanalyse); }, [this] { OnPaneClosed(); });
+  if (!pane_->CreateModeless()) {
+    pane_.reset();
+    return;
+  }
+  for (int id : {IDOK, static_cast<int>(kSettings)})
+    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(FALSE);
+}
+
+void CDSP6_GL::OnPaneChanged(bool reanalyse) {
+  if (!SpectralSettingsChanged()) return;
+  if (reanalyse && AllocOfflineSpectralBuffers()) {
+    AnalyseAllSets(OfflineSettings().Anal_Frames);
+    OfflineRecombineCurves();
+    OfflineBuffers().viewResolution = OfflineSettings().Resolution;
+  }
+  MarkChanged();
+  RepaintGraph();
+}
+
+void CDSP6_GL::OnPaneClosed() {
+  for (int id : {IDOK, static_cast<int>(kSettings)})
+    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(TRUE);
+  // The window is gone; the object goes once this call has returned.
+  PostMessage(WM_COMMAND, MAKEWPARAM(kPaneGone, BN_CLICKED), 0);
+}
 
 BOOL CDSP6_GL::OnInitDialog() {
   const BOOL r = rx::CBeautyDialog::OnInitDialog();
@@ -259,12 +292,21 @@ bool CDSP6_GL::OnCommandId(int id) {
       FillPresetList();
       return true;
     }
+    case kSettings:
+      OpenPane();
+      return true;
+    case kPaneGone:
+      pane_.reset();
+      return true;
     case IDOK:
+      if (pane_ != nullptr) return true;  // closed through the pane first
       if (CloseOk()) (void)EndOfflineFftFilterSession();
       return true;
     case IDCANCEL:
       if (testPlaying()) (void)StopTest();
       if (testPlaying()) return true;
+      pane_.reset();
+      OfflineBuffers().paneOpen = 0;
       (void)EndOfflineFftFilterSession();
       CloseCancel();
       return true;

@@ -4,6 +4,9 @@
 // their filter curves with the mouse and the curve commands, previews,
 // tests in real time and keeps presets; OK filters the range through the
 // destructive processing (with undo). User-interface thread.
+#include <memory>
+
+#include "effectui/spectral/offline_filter_pane.h"
 #include "effectui/spectral/offline_spectral_dialog.h"
 
 class CDSP6_GL : public OfflineSpectralDialog {
@@ -20,10 +23,15 @@ class CDSP6_GL : public OfflineSpectralDialog {
     kAnalyseAll = 362, kAnalyseToFilter = 353, kReset = 352, kInvert = 374, kLimit = 373, kMatch = 375,
     kVolumeFader = 1018,
     kSave = 1021, kLoad = 1022, kDelete = 115,
+    kSettings = 1009,
+    kPaneGone = 0x7F01,  // internal: the pane closed
   };
   static constexpr UINT kTemplateId = 226;
   explicit CDSP6_GL(rx::ProjektInfo* project);
+  ~CDSP6_GL() override;
   INT_PTR DoModal() override;
+  // The open settings pane, or null.
+  [[nodiscard]] CFFTFILTERSUBCLASS_GL* pane() const { return pane_.get(); }
 
  protected:
   BOOL OnInitDialog() override;
@@ -36,6 +44,10 @@ class CDSP6_GL : public OfflineSpectralDialog {
  private:
   void ShowVolume();
   void OnZoom();
+  void OpenPane();
+  void OnPaneChanged(bool reanalyse);
+  void OnPaneClosed();
+  std::unique_ptr<CFFTFILTERSUBCLASS_GL> pane_;
   bool notesWanted_ = false;
   bool wholeRangeAnalysed_ = false;
 };

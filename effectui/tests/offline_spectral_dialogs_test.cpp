@@ -149,6 +149,50 @@ TEST_F(OfflineDialogs, CancelChangesNothingAndFreesTheBuffers) {
   EXPECT_TRUE(std::filesystem::exists(OfflinePresetFolder() + "fftfilt.tfi"));
 }
 
+TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
+  ProjektInfo* w = Material();
+  struct Seen {
+    bool okDuring = true, okAfter = false;
+    std::string threshold, minRange;
+    int16_t thresholdValue = 0;
+    int32_t allocated = 0;
+    int16_t paneOpenAfter = 1;
+  } seen;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
+    auto* d = static_cast<CDSP6_GL*>(CWnd::FromHandle(dlg));
+    ASSERT_NE(d->pane(), nullptr);
+    HWND pane = d->pane()->GetSafeHwnd();
+    seen.okDuring = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    char text[32] = {};
+    SetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kThreshold), "150");
+    GetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kThreshold), text, sizeof text);
+    seen.threshold = text;
+    seen.thresholdValue = OfflineSettings().Threshold;
+    SetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kMinRange), "-250");
+    GetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kMinRange), text, sizeof text);
+    seen.minRange = text;
+    HWND res = GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kResolution);
+    SendMessage(res, CB_SETCURSEL, 4, 0);  // 4096
+    SendMessage(pane, WM_COMMAND, MAKEWPARAM(CFFTFILTERSUBCLASS_GL::kResolution, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(res));
+    seen.allocated = OfflineBuffers().allocatedSize;
+    SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+    ui::testing::Pump();
+    seen.okAfter = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    seen.paneOpenAfter = OfflineBuffers().paneOpen;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  EXPECT_FALSE(seen.okDuring);
+  EXPECT_EQ(seen.threshold, "100");
+  EXPECT_EQ(seen.thresholdValue, 100);
+  EXPECT_EQ(seen.minRange, "-200");
+  EXPECT_EQ(seen.allocated, 4096);
+  EXPECT_TRUE(seen.okAfter);
+  EXPECT_EQ(seen.paneOpenAfter, 0);
+}
+
 TEST_F(OfflineDialogs, ZoomAndScrollSteps) {
   OfflineZoomState z;
   z.level = 10;
@@ -219,6 +263,11 @@ TEST_F(OfflineDialogs, DehisserOpensWithItsDefaultsAndDehisses) {
   OfflineSpectralSettings opened;
   Drive({}, [&](HWND dlg) {
     opened = OfflineSettings();
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+      for (int i = 0; i < 20; ++i) ui::testing::Pump();
+      SendMessage(dlg, WM_PAINT, 0, 0);
+      EXPECT_EQ(std::system((std::string("import -window root '") + grab + "'").c_str()), 0);
+    }
     SendMessage(dlg, WM_COMMAND, IDOK, 0);
   });
   ASSERT_EQ(ApplyEffectDestructive(w, kFxDehisser, 0, 0, 0, nullptr), 1);
