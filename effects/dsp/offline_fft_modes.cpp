@@ -4,6 +4,9 @@
 #include <memory>
 #include <new>
 
+#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_spectral_run.h"
+
 void SpectralMorphCounter::Advance(int64_t position, int32_t frameMode) {
   frame += 1.0f;
   if (!previewSwitch) return;
@@ -133,19 +136,19 @@ void DehissOfflineSpectrum(float* x, int32_t n, const OfflineDehissSettings& s, 
 }
 
 namespace {
-struct OfflineBuffers {
+struct EngineModeBuffers {
   std::unique_ptr<float[]> buffers[3];
   int32_t length = 0;  // the n they hold n + 2 floats for
   bool made = false;
 };
-OfflineBuffers& Offline() {
-  static OfflineBuffers b;
+EngineModeBuffers& Offline() {
+  static EngineModeBuffers b;
   return b;
 }
 }  // namespace
 
 bool MakeOfflineSpectralBuffers(int32_t n) {
-  OfflineBuffers& b = Offline();
+  EngineModeBuffers& b = Offline();
   if (n < 4) return false;
   for (std::unique_ptr<float[]>& p : b.buffers) {
     p.reset(new (std::nothrow) float[static_cast<size_t>(n) + 2]());
@@ -161,21 +164,31 @@ bool MakeOfflineSpectralBuffers(int32_t n) {
 }
 
 float* OfflineSpectralBuffer(int32_t which, int32_t n) {
-  OfflineBuffers& b = Offline();
+  EngineModeBuffers& b = Offline();
   const bool fits = b.made && n <= b.length;
   return fits && which >= 0 && which < 3 ? b.buffers[which].get() : nullptr;
 }
 
 int32_t FreeOfflineSpectralBuffers() {
-  OfflineBuffers& b = Offline();
+  EngineModeBuffers& b = Offline();
   for (std::unique_ptr<float[]>& p : b.buffers) p.reset();
   b.length = 0;
+  // The working block of the offline dialogs and the run's buffers (which a
+  // busy run keeps).
+  ReleaseOfflineCurveSets();
+  ReleaseOfflineRunBuffers();
   return 1;
 }
 
 int32_t ReleaseOfflineSpectralBuffers() {
-  OfflineBuffers& b = Offline();
-  if (!b.made) return 0;
+  EngineModeBuffers& b = Offline();
+  OfflineSpectralBuffers& work = OfflineBuffers();
+  const bool pending = work.pendingRun != 0;
+  if (!b.made && !pending) return 0;
   b.made = false;
-  return FreeOfflineSpectralBuffers();
+  work.pendingRun = 0;
+  if (pending) return FreeOfflineSpectralBuffers();
+  for (std::unique_ptr<float[]>& p : b.buffers) p.reset();
+  b.length = 0;
+  return 1;
 }

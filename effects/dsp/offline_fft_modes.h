@@ -71,7 +71,10 @@ bool MakeOfflineSpectralBuffers(int32_t n);
 // 0 magnitude, 1 phase, 2 gains; null when not made, or made for a shorter
 // length than n.
 float* OfflineSpectralBuffer(int32_t which, int32_t n);
-// Frees them (1).
+// Frees them, the offline dialogs' curve sets and the offline run's buffers
+// (unless a run is busy); pointers never set are skipped (1).
 int32_t FreeOfflineSpectralBuffers();
-// Frees them when they are made: 1, else 0, so a second call frees nothing.
+// After a destructive run: frees the engine's buffers when they are made,
+// and everything when a dialog's OK left a run pending: 1, else 0, so a
+// second call frees nothing.
 int32_t ReleaseOfflineSpectralBuffers();

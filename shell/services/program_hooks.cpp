@@ -11,6 +11,7 @@
 #include "effectui/graphs/denoiser_graph.h"
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
+#include "effectui/spectral/spectral_dialog_steps.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/edit/wave_edits.h"
@@ -121,6 +122,8 @@ bool StartEngine(const std::string& programIni) {
   SetRecordStopHandler(&StopRecordingThatCannotGoOn);
   // The offline declipper reports its count of repaired runs on the status line.
   SetDeclipStatusHook(&PostStatusText);
+  // The offline FFT filter and dehisser: dialogs, processors, test playback.
+  InstallOfflineSpectralDialogs();
   // Without a sound card the device list still ends with the null output,
   // so this only fails when the playback thread cannot start.
   if (!InitPlayback()) return false;

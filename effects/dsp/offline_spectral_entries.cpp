@@ -1,0 +1,318 @@
+#include "effects/dsp/offline_spectral_entries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_spectral_run.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/import/sampledata.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/playback_queue.h"
+#include "engine/project/overview.h"
+#include "engine/storage/cursor.h"
+
+namespace {
+
+using rx::ProjektInfo;
+using rx::SampleInfo;
+
+// A sample of a project as the run's stream.
+class SampleStream : public SpectralStream {
+ public:
+  explicit SampleStream(SampleInfo* s) : s_(s) {}
+  bool IsFloat() const override { return s_ != nullptr && s_->si_Width == 4; }
+  bool Read(int64_t index, int32_t count, float* out) override {
+    if (s_ == nullptr || index < 0 || count < 0 || index + count > s_->si_Size) return false;
+    if (count == 0) return true;
+    rx::VPointer* vp = rx::CreateVPointerAuto(s_, index, 0, __FILE__, __LINE__, 1);
+    if (vp == nullptr) return false;
+    bool ok = true;
+    for (int32_t i = 0; i < count && ok; ++i) {
+      ok = vp->vp_Current != nullptr;
+      out[i] = rx::ReadVPointerSample(vp);
+    }
+    rx::FreeVPointer(vp, __FILE__, __LINE__);
+    return ok;
+  }
+  bool Write(int64_t index, int32_t count, const float* values) override {
+    if (s_ == nullptr || index < 0 || count < 0 || index + count > s_->si_Size) return false;
+    if (count == 0) return true;
+    rx::VPointer* vp = rx::CreateVPointerAuto(s_, index, rx::kCursorWrite, __FILE__, __LINE__, 1);
+    if (vp == nullptr) return false;
+    bool ok = true;
+    for (int32_t i = 0; i < count && ok; ++i) {
+      ok = vp->vp_Current != nullptr;
+      rx::WriteVPointerSample(vp, values[i]);
+    }
+    rx::FreeVPointer(vp, __FILE__, __LINE__);
+    return ok;
+  }
+
+ private:
+  SampleInfo* s_;
+};
+
+SampleInfo* First(ProjektInfo* p) { return p != nullptr ? rx::GetProjektSample(p, 0) : nullptr; }
+SampleInfo* Second(ProjektInfo* p) { return p != nullptr ? rx::GetProjektSample(p, 1) : nullptr; }
+
+// The test's streams live across the playback calls.
+struct TestStreams {
+  SampleStream a{nullptr}, b{nullptr};
+};
+TestStreams& Streams() {
+  static TestStreams t;
+  return t;
+}
+
+void StampPreview() {
+  const OfflineSpectralSettings& s = OfflineSettings();
+  OfflinePreviewStamp& p = LastOfflinePreview();
+  p.resolution = s.Resolution;
+  p.precision = s.Filter_Precision;
+  p.morphMode = s.Morph_Mode;
+  p.mode = s.Mode;
+  p.vol = s.Vol;
+  p.absorption = s.absorption;
+  p.mix = s.mix;
+  p.inverse = s.inverse;
+}
+
+}  // namespace
+
+int32_t& OfflineRecordedRate() {
+  static int32_t rate = 44100;
+  return rate;
+}
+
+OfflinePreviewStamp& LastOfflinePreview() {
+  static OfflinePreviewStamp p;
+  return p;
+}
+
+bool OfflinePreviewOutdated() {
+  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflinePreviewStamp& p = LastOfflinePreview();
+  return p.resolution != s.Resolution || p.precision != s.Filter_Precision || p.morphMode != s.Morph_Mode ||
+         p.mode != s.Mode || p.vol != s.Vol || p.absorption != s.absorption || p.mix != s.mix ||
+         p.inverse != s.inverse;
+}
+
+void InvalidateOfflinePreview() { LastOfflinePreview() = OfflinePreviewStamp{}; }
+
+int32_t AnalyseOfflineSpectrum(ProjektInfo* project, ProjektInfo* source, float seconds) {
+  if (project == nullptr || source == nullptr) return 0;
+  int64_t start = 0, length = 0, total = 0, check = 0;
+  ProjektInfo* material = project;
+  if (project->pi_Kind == rx::kProjektVirtual) {
+    rx::PlayListEntry* o = rx::FindSelectedObject(project);
+    if (o == nullptr || o->ple_PI == nullptr) return 0;
+    material = o->ple_PI;
+    start = o->ple_SourceOffset;
+    length = o->ple_SourceEnd - o->ple_SourceOffset;
+    total = material->pi_Length;
+    check = length;
+  } else {
+    start = project->pi_RangeInfo.ri_Left;
+    length = project->pi_RangeInfo.ri_Right - project->pi_RangeInfo.ri_Left;
+    total = project->pi_Length;
+    check = source->pi_Length;
+  }
+  if (length < 0) return 0;
+  const OfflineSpectralSettings& s = OfflineSettings();
+  const int64_t wanted = static_cast<int64_t>(static_cast<double>(OfflineRecordedRate()) * seconds);
+  int64_t n = 0;
+  switch (s.Mode) {
+    case 2:
+      n = seconds == 0.0f ? length : std::min<int64_t>(wanted, static_cast<int64_t>(length * 0.5));
+      break;
+    case 3:
+      n = std::min<int64_t>(wanted, static_cast<int64_t>(length * 0.5));
+      start = start + length - n;
+      break;
+    default:
+      n = seconds == 0.0f ? length : std::min<int64_t>(wanted, length);
+      break;
+  }
+  if (!AllocOfflineSpectralBuffers()) return 1;
+  SampleInfo* a = First(material);
+  if (a == nullptr) return 0;
+  SampleStream sa(a), sa2(Second(material));
+  SpectralRunRequest q;
+  q.mode = 0;
+  q.start = start;
+  q.count = n;
+  q.checkLength = check;
+  q.totalLength = total;
+  OfflineSpectralBuffers& w = OfflineBuffers();
+  const bool interleaved = a->si_Channels == 2;
+  const int32_t streams = material->pi_Mode;
+  const bool left = s.Channels == 1 || s.Channels == 3;
+  const bool right = s.Channels == 2 || s.Channels == 3;
+  int32_t result = 1;
+  bool called = false;
+  w.firstPassOfTwo = s.Channels == 3 && (interleaved || streams == 2) ? 1 : 0;
+  if (!interleaved && streams <= 1) {
+    w.firstPassOfTwo = 0;
+    q.streamA = &sa;
+    result = OfflineFFTRun(q);
+    called = true;
+  } else {
+    if (left) {
+      q.streamA = &sa;
+      q.step = interleaved ? 2 : 1;
+      q.layout = interleaved ? 2 : 1;
+      q.progressB = interleaved ? 1 : 2;
+      result = OfflineFFTRun(q);
+      called = true;
+    }
+    if (right && (!called || result != 0)) {
+      w.firstPassOfTwo = 0;
+      if (interleaved) {
+        q.streamA = &sa;
+        q.step = 2;
+        q.channelOffset = 1;
+        q.progressA = 1;
+      } else {
+        if (Second(material) == nullptr) return 0;  // no second stream to analyse
+        q.streamA = &sa2;
+        q.step = 1;
+        q.progressA = 1;
+      }
+      result = OfflineFFTRun(q);
+      called = true;
+    }
+  }
+  w.firstPassOfTwo = 0;
+  return called ? result : 0;
+}
+
+int32_t ProcessOfflineSpectralRange(ProjektInfo* project, ProjektInfo* source, int64_t start, int64_t end,
+                                    int32_t kind, int32_t flags) {
+  if (project == nullptr || source == nullptr) return 0;
+  SpectralRunState& r = OfflineRunState();
+  SpectralTestState& t = OfflineTestState();
+  SampleInfo* a = First(project);
+  if (a == nullptr) return 0;
+  r.runEffect = kind;
+  int64_t count;
+  if (t.testFlag) {
+    start = project->pi_RangeInfo.ri_Left;
+    count = project->pi_RangeInfo.ri_Right - project->pi_RangeInfo.ri_Left;
+  } else {
+    count = end - start;
+    r.engineState = 2;
+    t.testChannel = 0;
+    t.inputChoice = 2;
+    t.lastPlayPosition = 0;
+    r.framesRead = 0;
+  }
+  if (count <= 0) return 1;
+  if (!AllocOfflineSpectralBuffers()) return 0;
+  SpectralRunRequest q;
+  q.mode = 1;
+  q.start = start;
+  q.count = count;
+  q.checkLength = source->pi_Length;
+  q.totalLength = project->pi_Length;
+  q.flags = flags;
+  TestStreams& st = Streams();
+  st.a = SampleStream(a);
+  q.streamA = &st.a;
+  if (a->si_Channels == 2) {
+    q.layout = 2;
+    q.progressB = 1;
+  } else if (project->pi_Mode == 2 && source->pi_Mode == 2 && Second(project) != nullptr) {
+    st.b = SampleStream(Second(project));
+    q.streamB = &st.b;
+    q.layout = 1;
+    q.progressB = 2;
+  } else if (project->pi_Mode == 1 && source->pi_Mode == 1) {
+    q.layout = 1;
+    q.progressB = 1;
+  } else {
+    return 0;  // a layout no run serves: nothing was processed, and that is a failure
+  }
+  const int32_t result = OfflineFFTRun(q);
+  if (!t.testFlag) {
+    if (result != 0) rx::BuildUpperPeakLevels(project, 0, project->pi_Length, 1);
+    rx::RedrawArrangement(project);
+    if (result != 0) StampPreview();
+  }
+  return result;
+}
+
+namespace {
+
+// The device buffer from the staging values, saturated to 16 bits.
+int FillTest(rx::AudioOutUnit* unit, uint8_t* block, int bytes, int32_t kind) {
+  if (unit == nullptr || unit->project == nullptr) return 0;
+  SpectralTestState& t = OfflineTestState();
+  t.playPosition = unit->renderPosition;
+  const int32_t values = std::clamp(bytes / 2, 0, kTestRingValues);
+  t.valuesPerBuffer = values;
+  const int32_t done = ProcessOfflineSpectralRange(unit->project, unit->project, 1, 1, kind, 0);
+  const float* staging = OfflineBuffers().staging;
+  for (int32_t i = 0; i < values; ++i) {
+    // Saturated: a wrapped overload would be heard as a click.
+    const float v = done != 0 && staging != nullptr ? std::clamp(staging[i], -32768.0f, 32767.0f) : 0.0f;
+    const int16_t x = static_cast<int16_t>(v);
+    block[2 * i] = static_cast<uint8_t>(x & 0xff);
+    block[2 * i + 1] = static_cast<uint8_t>((x >> 8) & 0xff);
+  }
+  unit->renderPosition += unit->framesPerBuffer;
+  return 1;
+}
+
+}  // namespace
+
+int FillFftFilterTestBuffer(rx::AudioOutUnit* unit, uint8_t* block, int bytes) {
+  return FillTest(unit, block, bytes, kRunFilter);
+}
+
+int OfflineDehissTestHook(rx::AudioOutUnit* unit, uint8_t* block, int bytes) {
+  return FillTest(unit, block, bytes, kRunDehiss);
+}
+
+void BeginOfflineSpectralTest(int32_t kind, int32_t inputChoice, int32_t testChannel) {
+  SpectralTestState& t = OfflineTestState();
+  OfflineRunState().runEffect = kind;
+  OfflineRunState().engineState = 1;
+  OfflineRunState().framesRead = 0;
+  OfflineBuffers().morphBlock = 1.0f;
+  t.testFlag = 1;
+  t.inputChoice = inputChoice;
+  t.testChannel = testChannel;
+  t.singleChannel = inputChoice == 2 ? 0 : 1;
+}
+
+void EndOfflineSpectralTest() {
+  OfflineTestState().testFlag = 0;
+  ResetOfflineSpectralRunState();
+}
+
+void InstallOfflineSpectralFills() {
+  rx::SetUnitFillRoutine(30, FillFftFilterTestBuffer);
+  rx::SetUnitFillRoutine(34, OfflineDehissTestHook);
+}
+
+namespace {
+// The destructive kinds: the engine has copied the range to the write
+// position; it is processed there in place.
+int SpectralProcessor(const rx::FxRunArgs& a, int32_t kind) {
+  OfflineTestState().testFlag = 0;
+  const int64_t frames = a.end - a.start;
+  const int32_t done = ProcessOfflineSpectralRange(a.destination, a.destination, a.write, a.write + frames, kind, 0);
+  OfflineBuffers().pendingRun = 1;  // the engine releases the buffers afterwards
+  return done;
+}
+}  // namespace
+
+void InstallOfflineSpectralProcessors() {
+  (void)rx::SetFxProcessor(rx::kFxFftFilter, [](const rx::FxRunArgs& a) { return SpectralProcessor(a, kRunFilter); });
+  (void)rx::SetFxProcessor(rx::kFxDehisser, [](const rx::FxRunArgs& a) { return SpectralProcessor(a, kRunDehiss); });
+}

@@ -1,0 +1,187 @@
+// The offline spectral entries on real wave projects: which stretch of
+// which stream the analysis measures, and the destructive FFT filter kind
+// processing the marked range in place through the engine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "effects/dsp/offline_fft_modes.h"
+#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_spectral_entries.h"
+#include "effects/dsp/offline_spectral_run.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/import/sampledata.h"
+#include "engine/playback/output_units.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/project_test_util.h"
+
+namespace {
+
+using namespace rx;
+
+std::vector<int16_t> Tone(int64_t frames, double cycles, int16_t amplitude) {
+  std::vector<int16_t> v(static_cast<size_t>(frames));
+  for (int64_t i = 0; i < frames; ++i) v[i] = static_cast<int16_t>(amplitude * std::sin(2 * M_PI * cycles * i));
+  return v;
+}
+
+class OfflineEntries : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    FreeOfflineSpectralBuffers();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    OfflineTestState() = SpectralTestState{};
+    OfflineRecordedRate() = 44100;
+    ProcessRunFlag.store(1);
+  }
+  void TearDown() override {
+    FreeOfflineSpectralBuffers();
+    ProjectTest::TearDown();
+  }
+  static std::vector<int16_t> Values(ProjektInfo* w, int track, int64_t count) {
+    std::vector<int16_t> v(static_cast<size_t>(count));
+    EXPECT_TRUE(ReadSampleValues(GetProjektSample(w, track), 0, v.data(), count * 2));
+    return v;
+  }
+  // The analysis level at the tone's bin against a quiet bin.
+  static float Peak(const float* curve, int32_t n, double cycles) {
+    return curve[static_cast<int32_t>(std::lround(cycles * n))];
+  }
+};
+
+TEST_F(OfflineEntries, AnalysisTakesTheStretchOfTheMode) {
+  constexpr int32_t n = 1024;
+  OfflineSettings().Resolution = n;
+  OfflineSettings().Channels = 1;
+  ProjektInfo* w = Wave("ends", 20000);
+  ASSERT_NE(w, nullptr);
+  // 10000-frame range: silence, then a tone in its last 4000 frames (the
+  // partial last frame of a stretch reads on past it, up to N frames).
+  std::vector<int16_t> v(20000, 0);
+  const std::vector<int16_t> tone = Tone(4000, 0.125, 8000);
+  std::copy(tone.begin(), tone.end(), v.begin() + 11000);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, v.data(), 40000));
+  w->pi_RangeInfo.ri_Left = 5000;
+  w->pi_RangeInfo.ri_Right = 15000;
+  struct Case {
+    int16_t mode;
+    float seconds;
+    bool hearsTone;
+  };
+  for (const Case c : {Case{3, 0.5f, true}, Case{2, 0.5f, false}, Case{1, 0.1f, false}, Case{1, 0.0f, true}}) {
+    SCOPED_TRACE(c.mode);
+    OfflineSettings().Mode = c.mode;
+    ASSERT_EQ(AnalyseOfflineSpectrum(w, w, c.seconds), 1);
+    const OfflineSpectralBuffers& b = OfflineBuffers();
+    const float* curve = c.mode == 1 ? b.inStatic : c.mode == 2 ? b.inStart : b.inEnd;
+    EXPECT_EQ(Peak(curve, n, 0.125) > 100.0f, c.hearsTone);
+  }
+}
+
+TEST_F(OfflineEntries, TwoStreamsAnalyseTheChosenChannel) {
+  constexpr int32_t n = 1024;
+  OfflineSettings().Resolution = n;
+  ProjektInfo* w = Wave("split", 8000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->pi_Mode, 2);
+  const std::vector<int16_t> left = Tone(8000, 0.25, 8000), right = Tone(8000, 0.0625, 8000);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, left.data(), 16000));
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 1), 0, right.data(), 16000));
+  w->pi_RangeInfo.ri_Left = 0;
+  w->pi_RangeInfo.ri_Right = 8000;
+  OfflineSettings().Channels = 2;
+  ASSERT_EQ(AnalyseOfflineSpectrum(w, w, 0.0f), 1);
+  EXPECT_GT(Peak(OfflineBuffers().inStatic, n, 0.0625), 100.0f);
+  EXPECT_LT(Peak(OfflineBuffers().inStatic, n, 0.25), 1.0f);
+  OfflineSettings().Channels = 3;
+  ASSERT_EQ(AnalyseOfflineSpectrum(w, w, 0.0f), 1);
+  const float both = Peak(OfflineBuffers().inStatic, n, 0.0625);
+  EXPECT_GT(Peak(OfflineBuffers().inStatic, n, 0.25), 100.0f);
+  OfflineSettings().Channels = 2;
+  ASSERT_EQ(AnalyseOfflineSpectrum(w, w, 0.0f), 1);
+  EXPECT_NEAR(both, 0.5f * Peak(OfflineBuffers().inStatic, n, 0.0625), 0.05f * both);  // the mean of two
+}
+
+TEST_F(OfflineEntries, DestructiveFilterKindProcessesTheRangeInPlace) {
+  InstallOfflineSpectralProcessors();
+  ASSERT_TRUE(HasFxProcessor(kFxFftFilter));
+  ASSERT_TRUE(HasFxProcessor(kFxDehisser));
+  OfflineSettings().Resolution = 1024;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  std::fill(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 512, 0.5f);
+  ProjektInfo* w = Wave("filter", 40000);
+  ASSERT_NE(w, nullptr);
+  const std::vector<int16_t> in = Tone(40000, 0.03, 12000);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, in.data(), 80000));
+  ASSERT_EQ(ProcessFxRange(nullptr, w, nullptr, nullptr, kFxFftFilter, 0, 10000, 30000, 10000, 0, 0, nullptr, 1, 0,
+                           nullptr, 0),
+            1);
+  const std::vector<int16_t> out = Values(w, 0, 40000);
+  for (int64_t i : {0, 5000, 9999, 30000, 39999}) EXPECT_EQ(out[i], in[i]) << i;
+  double a = 0, b = 0;
+  for (int64_t i = 12000; i < 28000; ++i) {
+    a += double(out[i]) * out[i];
+    b += double(in[i]) * in[i];
+  }
+  EXPECT_NEAR(10 * std::log10(a / b), -6.02, 0.1);
+  EXPECT_EQ(LastOfflinePreview().resolution, 1024);  // an unchanged Preview may replay this
+  EXPECT_FALSE(OfflinePreviewOutdated());
+  OfflineSettings().Vol = 1.0f;
+  EXPECT_TRUE(OfflinePreviewOutdated());
+}
+
+TEST_F(OfflineEntries, LayoutsNoRunServesFail) {
+  OfflineSettings().Resolution = 1024;
+  ProjektInfo* mono = Wave("mono", 4000);
+  ProjektInfo* split = Wave("split", 4000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(mono, nullptr);
+  ASSERT_NE(split, nullptr);
+  // A two-stream project processed against a one-stream source.
+  EXPECT_EQ(ProcessOfflineSpectralRange(split, mono, 0, 4000, kRunFilter, 0), 0);
+  EXPECT_EQ(ProcessOfflineSpectralRange(mono, mono, 0, 4000, kRunFilter, 0), 1);
+}
+
+TEST_F(OfflineEntries, TestFillSaturatesIntoTheDeviceBuffer) {
+  OfflineSettings().Resolution = 512;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  std::fill(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 256, 4.0f);  // +12 dB
+  ProjektInfo* w = Wave("loud", 20000);
+  ASSERT_NE(w, nullptr);
+  const std::vector<int16_t> tone = Tone(20000, 0.02, 30000);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, tone.data(), 40000));
+  w->pi_RangeInfo.ri_Left = 1000;
+  w->pi_RangeInfo.ri_Right = 19000;
+  AudioOutUnit unit;
+  std::vector<uint8_t> block(4096);
+  EXPECT_EQ(FillFftFilterTestBuffer(&unit, block.data(), 4096), 0);  // no project
+  unit.project = w;
+  unit.framesPerBuffer = 2048;
+  BeginOfflineSpectralTest(kRunFilter, 2, 0);
+  int16_t top = 0, bottom = 0;
+  bool wrapped = false;
+  for (int call = 0; call < 12; ++call) {
+    ASSERT_EQ(FillFftFilterTestBuffer(&unit, block.data(), 4096), 1);
+    int16_t previous = 0;
+    for (size_t i = 0; i < 2048; ++i) {
+      const int16_t v = static_cast<int16_t>(block[2 * i] | (block[2 * i + 1] << 8));
+      top = std::max(top, v);
+      bottom = std::min(bottom, v);
+      // A wrapped overload jumps across the whole range between neighbours.
+      if (i > 0 && std::abs(int(v) - int(previous)) > 40000) wrapped = true;
+      previous = v;
+    }
+  }
+  EndOfflineSpectralTest();
+  EXPECT_EQ(top, 32767);
+  EXPECT_EQ(bottom, -32768);
+  EXPECT_FALSE(wrapped);
+  EXPECT_EQ(unit.renderPosition, 12 * 2048);
+  EXPECT_EQ(OfflineRunState().engineState, -1);
+  EXPECT_EQ(Values(w, 0, 20000), tone);  // the test never writes the material
+}
+
+}  // namespace

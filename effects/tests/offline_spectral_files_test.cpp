@@ -1,0 +1,232 @@
+// The offline FFT filter's and dehisser's files: the last state read only
+// after the first opening, the preset pairs and their companions, the
+// checks on every value read, and the preset lists.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "effects/dsp/offline_fft_modes.h"
+#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_spectral_files.h"
+#include "platform/base/profile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace pf = rx::platform;
+
+class OfflineFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreeOfflineSpectralBuffers();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    FftFilterSavedBlock() = OfflineSavedBlock{};
+    ForgetOfflineFftFilterOpenings();
+    fs::remove_all(OfflinePresetFolder());
+    fs::create_directories(OfflinePresetFolder());
+    pf::ClearProfileCache();
+  }
+  void TearDown() override {
+    FreeOfflineSpectralBuffers();
+    fs::remove_all(OfflinePresetFolder());
+    pf::ClearProfileCache();
+  }
+  static std::string At(const std::string& name) { return OfflinePresetFolder() + name; }
+  static void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    pf::ClearProfileCache();
+  }
+  static std::string Key(const std::string& path, const char* section, const char* key) {
+    pf::ClearProfileCache();
+    return pf::GetProfileString(path, section, key, "<none>");
+  }
+};
+
+TEST_F(OfflineFiles, LastStateOnlyAfterTheFirstOpening) {
+  // A state from an earlier program run is not read at the first opening.
+  WriteText(At("fftfilt.tfi"), "[Spektral-Filter-Parameter]\r\nResolution=8192\r\nEdit_Mode=3\r\n");
+  BeginOfflineFftFilterSession();
+  EXPECT_EQ(OfflineSettings().Resolution, 2048);
+  EXPECT_EQ(OfflineSettings().Mode, 1);
+  EXPECT_EQ(OfflineSettings().Edit_Mode, 2);
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineBuffers().filterStatic[10] = 0.25f;
+  OfflineSettings().Resolution = 4096;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSettings().Vol = -7.6f;
+  OfflineSettings().Mode = 3;
+  ASSERT_TRUE(EndOfflineFftFilterSession());
+  EXPECT_EQ(Key(At("fftfilt.tfi"), kSpectralFilterSection, "Vol"), "-7");
+  EXPECT_EQ(Key(At("fftfilt.tfi"), kSpectralFilterSection, "Volold"), "1.000000");
+  EXPECT_EQ(fs::file_size(At("fftfilt.tfix")), 3u * 2048u * 4u);
+  FreeOfflineSpectralBuffers();
+
+  OfflineSettings() = OfflineSpectralSettings{};
+  BeginOfflineFftFilterSession();
+  EXPECT_EQ(OfflineSettings().Resolution, 4096);
+  EXPECT_EQ(OfflineBuffers().resolutionIndex, 4);
+  EXPECT_EQ(OfflineBuffers().allocatedSize, 4096);
+  EXPECT_EQ(OfflineSettings().Mode, 1);
+  EXPECT_FLOAT_EQ(OfflineSettings().Vol, -7.0f);
+  EXPECT_EQ(OfflineBuffers().filterStatic[20], 0.25f);  // 10 at 2048 points, twice at 4096
+  EXPECT_EQ(OfflineBuffers().filterStatic[22], 1.0f);
+}
+
+TEST_F(OfflineFiles, CompanionPaths) {
+  struct Case {
+    const char* chosen;
+    const char* settingsWritten;
+    const char* curvesWritten;
+    const char* curvesRead;
+  };
+  for (const Case c : {Case{"/p/a.frf", "/p/a.frf", "/p/a.ffx", "/p/a.frfx"},
+                       Case{"/p/a.FRF", "/p/a.FRF", "/p/a.ffx", "/p/a.FRFx"},
+                       Case{"/p/a.fff", "/p/a.fff", "/p/a.ffx", "/p/a.ffx"},
+                       Case{"/p/a", "/p/a.fff", "/p/a.ffx", "/p/a.ffx"},
+                       Case{"/p.d/a.txt", "/p.d/a.txt", "/p.d/a.ffx", "/p.d/a.ffx"}}) {
+    EXPECT_EQ(PresetSettingsPathForWrite(c.chosen), c.settingsWritten) << c.chosen;
+    EXPECT_EQ(PresetCurvePathForWrite(PresetSettingsPathForWrite(c.chosen)), c.curvesWritten) << c.chosen;
+    EXPECT_EQ(PresetCurvePathForRead(c.chosen), c.curvesRead) << c.chosen;
+  }
+}
+
+TEST_F(OfflineFiles, CompanionFollowsEditMode) {
+  OfflineSettings().Resolution = 4096;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineBuffers().outEnd[7] = 9.0f;
+  struct Case {
+    int16_t edit;
+    uintmax_t bytes;
+  };
+  for (const Case c : {Case{2, 24576}, Case{3, 24576}, Case{1, 0}}) {
+    OfflineSettings().Edit_Mode = c.edit;
+    const std::string p = At("e" + std::to_string(c.edit) + ".fff");
+    ASSERT_TRUE(WriteSpectralFilterFiles(p, PresetCurvePathForWrite(p), PresetCurves::kByEditMode));
+    EXPECT_EQ(fs::file_size(PresetCurvePathForWrite(p)), c.bytes) << c.edit;
+  }
+  // Edit_Mode 3 stores the output curves.
+  std::ifstream f(At("e3.ffx"), std::ios::binary);
+  f.seekg((2 * 2048 + 7) * 4);
+  float v = 0;
+  f.read(reinterpret_cast<char*>(&v), 4);
+  EXPECT_EQ(v, 9.0f);
+}
+
+TEST_F(OfflineFiles, PairIsWrittenTogether) {
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  // The companion's place is taken by a folder: neither file may change.
+  fs::create_directories(At("blocked.ffx"));
+  EXPECT_FALSE(WriteSpectralFilterFiles(At("blocked.fff"), At("blocked.ffx"), PresetCurves::kFilterCurves));
+  EXPECT_FALSE(fs::exists(At("blocked.fff")));
+  for (const auto& e : fs::directory_iterator(OfflinePresetFolder()))
+    EXPECT_EQ(e.path().filename().string().find("rxtmp"), std::string::npos) << e.path();
+}
+
+TEST_F(OfflineFiles, ValuesReadAreChecked) {
+  WriteText(At("odd.fff"),
+            "[Spektral-Filter-Parameter]\r\nResolution=131072\r\nThreshold=150\r\nMin_Range=-250\r\n"
+            "Max_Range=250\r\nFilter_Precision=6\r\nEdit_Mode=70000\r\nMode=9\r\nVol=nan\r\nVolold=-3\r\n");
+  OfflineSettings().Resolution = 1024;
+  OfflineSettings().Filter_Precision = 7;
+  float level = 5.0f;
+  EXPECT_EQ(ReadSpectralFilterSettings(At("odd.fff"), &OfflineSettings(), &level), 131072);
+  const OfflineSpectralSettings& s = OfflineSettings();
+  EXPECT_EQ(s.Resolution, 1024);
+  EXPECT_EQ(s.Threshold, 100);
+  EXPECT_EQ(s.Min_Range, -200);
+  EXPECT_EQ(s.Max_Range, 200);
+  EXPECT_EQ(s.Filter_Precision, 7);
+  EXPECT_EQ(s.Edit_Mode, 3);
+  EXPECT_EQ(s.Mode, 3);
+  EXPECT_EQ(s.Vol, 0.0f);
+  EXPECT_EQ(level, 1.0f);
+  EXPECT_EQ(LimitThreshold(150), 100);
+  EXPECT_EQ(LimitThreshold(-250), -200);
+  EXPECT_EQ(LimitMaxRange(250), 200);
+
+  // A companion longer than its size is read only as far as three curves.
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  std::ofstream(At("big.ffx"), std::ios::binary) << std::string(1 << 20, '\x7f');
+  EXPECT_TRUE(ReadSpectralFilterCurves(At("big.ffx"), PresetCurves::kFilterCurves));
+  EXPECT_EQ(OfflineBuffers().filterStatic[3], 1e6f);  // a huge gain is limited
+  std::ofstream(At("nan.ffx"), std::ios::binary) << std::string(12, '\xff');
+  EXPECT_TRUE(ReadSpectralFilterCurves(At("nan.ffx"), PresetCurves::kFilterCurves));
+  EXPECT_EQ(OfflineBuffers().filterStatic[0], 1.0f);
+}
+
+TEST_F(OfflineFiles, SpectralSimulationPresetsAreRefused) {
+  WriteText(At("sim.frf"), "[FFT-Filter-Parameter]\r\nSpectralSim=1\r\n[Spektral-Filter-Parameter]\r\nResolution=512\r\n");
+  std::string message;
+  EXPECT_FALSE(LoadOfflineFftPreset(At("sim.frf"), &message));
+  EXPECT_EQ(message, kSpectralSimPresetText);
+  EXPECT_EQ(OfflineSettings().Resolution, 2048);
+}
+
+TEST_F(OfflineFiles, DehisserPresets) {
+  OfflineSettings().absorption = 12.7f;
+  OfflineSettings().mix = 9.9f;
+  OfflineSettings().Filter_Precision = 7;
+  ASSERT_TRUE(WriteDehPreset(At("a.deh")));
+  OfflineSettings() = OfflineSpectralSettings{};
+  OfflineSettings().bypassDehiss = 1;
+  ASSERT_TRUE(ReadDehPreset(At("a.deh"), DehRead::kFromList));
+  EXPECT_EQ(OfflineSettings().absorption, 12.0f);
+  EXPECT_EQ(OfflineSettings().mix, 9.0f);
+  EXPECT_EQ(OfflineSettings().Filter_Precision, 7);
+  EXPECT_EQ(OfflineSettings().bypassDehiss, 0);
+
+  struct Case {
+    int mode;
+    DehRead how;
+    int32_t precision;
+  };
+  WriteText(At("m.deh"), "");
+  for (const Case c : {Case{2, DehRead::kFromList, 3}, Case{2, DehRead::kFromLoad, 4}, Case{3, DehRead::kFromLoad, 3},
+                       Case{1, DehRead::kFromList, 8}, Case{1, DehRead::kFromLoad, 8}}) {
+    WriteText(At("m.deh"), "[Dehisser]\r\nModeFilter=" + std::to_string(c.mode) + "\r\n");
+    OfflineSettings().Filter_Precision = 4;
+    ASSERT_TRUE(ReadDehPreset(At("m.deh"), c.how));
+    EXPECT_EQ(OfflineSettings().Filter_Precision, c.precision) << c.mode;
+  }
+
+  // .dhf: the companion holds N/2 values; an older one of 1024 still reads.
+  OfflineSettings().Resolution = 4096;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineBuffers().filterStatic[1500] = 0.5f;
+  OfflineSettings().bypassDehiss = 1;
+  ASSERT_TRUE(WriteDhfPreset(At("b.dhf")));
+  EXPECT_EQ(fs::file_size(At("b.dhfx")), 2048u * 4u);
+  OfflineBuffers().filterStatic[1500] = 1.0f;
+  ASSERT_TRUE(ReadDhfPreset(At("b.dhf")));
+  EXPECT_EQ(OfflineBuffers().filterStatic[1500], 0.5f);
+  EXPECT_EQ(OfflineSettings().bypassDehiss, 0);
+  std::vector<float> old(1024, 0.25f);
+  std::ofstream(At("b.dhfx"), std::ios::binary).write(reinterpret_cast<const char*>(old.data()), 4096);
+  ASSERT_TRUE(ReadDhfPreset(At("b.dhf")));
+  EXPECT_EQ(OfflineBuffers().filterStatic[1023], 0.25f);
+  EXPECT_EQ(OfflineBuffers().filterStatic[1500], 0.5f);
+
+  EXPECT_TRUE(DeleteOfflinePreset("b", {".dhf", ".dhfx"}));
+  EXPECT_FALSE(fs::exists(At("b.dhf")));
+  EXPECT_FALSE(fs::exists(At("b.dhfx")));
+}
+
+TEST_F(OfflineFiles, PresetListsAndEntryZero) {
+  WriteText(At("one.fff"), "");
+  WriteText(At("two.FFF"), "");
+  WriteText(At("x.deh"), "");
+  const std::vector<std::string> list = OfflinePresetList("*.fff");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0], kNotSavedPresetEntry);
+  EXPECT_EQ(std::count(list.begin(), list.end(), "one"), 1);
+  EXPECT_EQ(std::count(list.begin(), list.end(), "two"), 1);
+  for (const char* never : {kNotSavedPresetEntry, " ", "../one", ""}) EXPECT_FALSE(DeleteOfflinePreset(never, {".fff"}));
+  EXPECT_FALSE(LoadOfflineFftPreset(At(std::string(kNotSavedPresetEntry) + ".fff"), nullptr));
+  EXPECT_TRUE(fs::exists(At("one.fff")));
+}
+
+}  // namespace

@@ -1,0 +1,485 @@
+// The offline spectral run: the filter bank reconstructs what no step
+// touches, the FFT filter's steps apply their gains, the range bounds and
+// pre-roll hold, failures and aborts leave what they say, and the range
+// analysis and the real-time test frame the material as the dialogs expect.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "effects/dsp/offline_curve_ops.h"
+#include "effects/dsp/offline_dehiss_kernel.h"
+#include "effects/dsp/offline_fft_modes.h"
+#include "effects/dsp/offline_fft_steps.h"
+#include "effects/dsp/offline_range_analysis.h"
+#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_spectral_run.h"
+#include "engine/core/memory.h"
+#include "engine/storage/progress.h"
+#include "offline_spectral_fixture.h"
+
+namespace {
+
+std::vector<std::string>& Messages() {
+  static std::vector<std::string> m;
+  return m;
+}
+
+class OfflineRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreeOfflineSpectralBuffers();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    OfflineTestState() = SpectralTestState{};
+    OfflineRunState().engineState = 2;
+    rx::ProcessRunFlag.store(1);
+    Messages().clear();
+    SpectralRunHooks h;
+    h.message = [](const char* t) { Messages().push_back(t); };
+    SetSpectralRunHooks(h);
+  }
+  void TearDown() override {
+    FreeOfflineSpectralBuffers();
+    SetSpectralRunHooks(SpectralRunHooks{});
+    rx::ProcessRunFlag.store(1);
+  }
+  // The run over [start, start + count) of a mono stream.
+  int32_t Run(MemoryStream* s, int64_t start, int64_t count, int32_t effect = kRunFilter) {
+    EXPECT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineRunState().runEffect = effect;
+    SpectralRunRequest q;
+    q.streamA = s;
+    q.start = start;
+    q.count = count;
+    q.totalLength = static_cast<int64_t>(s->values().size());
+    return OfflineFFTRun(q);
+  }
+  void FlatFilter(float g) {
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineSpectralBuffers& b = OfflineBuffers();
+    for (float* f : {b.filterStatic, b.filterStart, b.filterEnd}) std::fill(f, f + b.allocatedSize / 2, g);
+  }
+};
+
+double Rms(const std::vector<float>& v, int64_t from, int64_t to, int32_t stride = 1, int32_t offset = 0) {
+  double s = 0.0;
+  int64_t n = 0;
+  for (int64_t i = from; i < to; ++i, ++n) s += double(v[i * stride + offset]) * v[i * stride + offset];
+  return std::sqrt(s / std::max<int64_t>(1, n));
+}
+
+double MaxError(const std::vector<float>& a, const std::vector<float>& b, int64_t from, int64_t to) {
+  double e = 0.0;
+  for (int64_t i = from; i < to; ++i) e = std::max(e, std::fabs(double(a[i]) - b[i]));
+  return e;
+}
+
+TEST_F(OfflineRun, UntouchedBlocksComeBackForEveryFraming) {
+  // Edit_Mode 1 changes no bin: only the filter bank acts. A window no
+  // longer than N reconstructs to well under a 16-bit step; the longer ones
+  // fold N-periodic copies into each block, and what remains of them is the
+  // bank's own design error (largest for the short-hop test framing).
+  struct Case {
+    int32_t precision;
+    double bound;  // of a 10000 peak
+  };
+  for (const Case c : {Case{2, 600.0}, Case{3, 4.0}, Case{4, 4.0}, Case{5, 600.0}, Case{7, 100.0}, Case{8, 600.0},
+                       Case{10, 2500.0}}) {
+    SCOPED_TRACE(c.precision);
+    OfflineSettings().Resolution = 512;
+    OfflineSettings().Filter_Precision = c.precision;
+    OfflineSettings().Edit_Mode = 1;
+    const std::vector<float> in = Sine(20000, 0.013, 10000.0f);
+    MemoryStream s(in, true);
+    ASSERT_EQ(Run(&s, 3000, 12000), 1);
+    // float material: written back on its own scale
+    EXPECT_LT(MaxError(s.values(), in, 3000, 15000), c.bound);
+  }
+}
+
+TEST_F(OfflineRun, RangeBoundsAndPreRoll) {
+  OfflineSettings().Resolution = 256;
+  OfflineSettings().Filter_Precision = 3;  // L = N
+  const int64_t l = 256;
+  struct Case {
+    int64_t start;
+    int64_t expectedFirstRead;
+  };
+  for (const Case c : {Case{0, 0}, Case{100, 0}, Case{4 * l, 0}, Case{5000, 5000 - 4 * l}}) {
+    SCOPED_TRACE(c.start);
+    FlatFilter(0.5f);
+    MemoryStream s(Sine(12000, 0.05, 8000.0f));
+    ASSERT_EQ(Run(&s, c.start, 3000), 1);
+    EXPECT_EQ(s.firstRead(), c.expectedFirstRead);
+    for (int64_t i = 0; i < 12000; ++i)
+      ASSERT_EQ(s.WrittenAt(i), i >= c.start && i < c.start + 3000) << "frame " << i;
+  }
+}
+
+TEST_F(OfflineRun, FlatHalfGainIsMinusSixDecibelsAndNyquistStays) {
+  OfflineSettings().Resolution = 1024;
+  FlatFilter(0.5f);
+  const std::vector<float> tone = Sine(30000, 0.031, 12000.0f);
+  MemoryStream s(tone);
+  ASSERT_EQ(Run(&s, 0, 30000), 1);
+  const double db = 20.0 * std::log10(Rms(s.values(), 5000, 25000) / Rms(tone, 5000, 25000));
+  EXPECT_NEAR(db, -6.02, 0.05);
+
+  // The static step never touches the Nyquist bin.
+  rx::dsp::RealFFTSpec* fft = nullptr;
+  ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&fft, 10, true), 0);
+  std::vector<float> block(1026), a(1026), b(1026);
+  for (int32_t i = 0; i < 1024; ++i) block[i] = (i % 2 ? -1.0f : 1.0f) * 6000.0f;
+  ApplyStaticFilter(block.data(), 1024, a.data(), b.data(), fft);
+  for (int32_t i = 0; i < 1024; ++i) ASSERT_NEAR(block[i], (i % 2 ? -1.0f : 1.0f) * 6000.0f, 0.05f) << i;
+  rx::dsp::RealFFTSpecFree(fft);
+}
+
+TEST_F(OfflineRun, SixteenBitClipsFloatKeepsItsScale) {
+  OfflineSettings().Resolution = 512;
+  FlatFilter(4.0f);  // +12 dB drives a 16000 peak past full scale
+  MemoryStream loud(Sine(20000, 0.02, 16000.0f));
+  ASSERT_EQ(Run(&loud, 0, 20000), 1);
+  const auto& v = loud.values();
+  EXPECT_EQ(*std::max_element(v.begin(), v.end()), 32767.0f);
+  EXPECT_EQ(*std::min_element(v.begin(), v.end()), -32768.0f);
+
+  FlatFilter(1.0f);
+  const std::vector<float> in = Sine(20000, 0.02, 0.5f);
+  MemoryStream f(in, true);
+  ASSERT_EQ(Run(&f, 2000, 15000), 1);
+  EXPECT_LT(MaxError(f.values(), in, 2000, 17000), 1e-4);
+}
+
+TEST_F(OfflineRun, AbortKeepsProcessedHeadAndUntouchedTail) {
+  OfflineSettings().Resolution = 512;
+  FlatFilter(0.0f);  // processed frames become silence
+  const std::vector<float> in = Sine(40000, 0.02, 8000.0f);
+  MemoryStream s(in);
+  s.OnRead([](int64_t reads) {
+    if (reads == 120) rx::ProcessRunFlag.store(0);
+  });
+  ASSERT_EQ(Run(&s, 0, 40000), 1);
+  EXPECT_LT(Rms(s.values(), 1000, 5000), 1.0);
+  EXPECT_EQ(MaxError(s.values(), in, 35000, 40000), 0.0);
+}
+
+TEST_F(OfflineRun, FailuresReportAndLeaveTheRange) {
+  OfflineSettings().Resolution = 512;
+  FlatFilter(0.0f);
+  const std::vector<float> in = Sine(20000, 0.02, 8000.0f);
+  {
+    MemoryStream s(in);
+    s.FailAtRead(3);  // before any frame is complete
+    EXPECT_EQ(Run(&s, 0, 20000), 0);
+    EXPECT_EQ(MaxError(s.values(), in, 0, 20000), 0.0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], kRunReadFailedText);
+  }
+  // A framing no run knows (hop 0 would never advance) is refused.
+  for (int32_t p : {0, 1, 6, 9, 11, -3}) {
+    SCOPED_TRACE(p);
+    Messages().clear();
+    OfflineSettings().Filter_Precision = p;
+    MemoryStream s(in);
+    EXPECT_EQ(Run(&s, 0, 20000), 0);
+    EXPECT_EQ(s.lastRead(), -1);
+    EXPECT_EQ(Messages().size(), 1u);
+  }
+}
+
+TEST_F(OfflineRun, StereoLayoutsShareTheBlockPosition) {
+  OfflineSettings().Resolution = 512;
+  OfflineSettings().Mode = 2;
+  OfflineSettings().Morph_Mode = 1;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  std::fill(b.filterStart, b.filterStart + 256, 1.0f);
+  std::fill(b.filterEnd, b.filterEnd + 256, 0.0f);  // fades out over the range
+  const std::vector<float> in = Sine(30000, 0.02, 8000.0f, 2);
+  MemoryStream s(in);
+  SpectralRunRequest q;
+  q.streamA = &s;
+  q.layout = 2;
+  q.count = 30000;
+  q.totalLength = 30000;
+  ASSERT_EQ(OfflineFFTRun(q), 1);
+  // Both channels fade alike: the morph did not advance twice per block.
+  for (int64_t at : {3000, 15000, 26000}) {
+    const double l = Rms(s.values(), at, at + 1000, 2, 0), r = Rms(s.values(), at, at + 1000, 2, 1);
+    EXPECT_NEAR(l / r, 1.0, 0.02) << at;
+  }
+  EXPECT_GT(Rms(s.values(), 2000, 3000, 2, 0), 3.0 * Rms(s.values(), 26000, 27000, 2, 0));
+}
+
+TEST_F(OfflineRun, EqualStartAndEndSetsActAsTheStaticSet) {
+  OfflineSettings().Resolution = 512;
+  const std::vector<float> in = Sine(20000, 0.011, 6000.0f);
+  auto curve = [](float* f) {
+    for (int32_t k = 0; k < 256; ++k) f[k] = 0.2f + 0.8f * std::exp(-0.02f * k);
+  };
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  for (float* f : {b.filterStatic, b.filterStart, b.filterEnd}) curve(f);
+  MemoryStream ref(in);
+  ASSERT_EQ(Run(&ref, 0, 20000), 1);
+  for (int16_t morph : {1, 2, 3}) {
+    SCOPED_TRACE(morph);
+    OfflineSettings().Mode = 2;
+    OfflineSettings().Morph_Mode = morph;
+    MemoryStream s(in);
+    ASSERT_EQ(Run(&s, 0, 20000), 1);
+    EXPECT_LE(MaxError(s.values(), ref.values(), 0, 20000), 1.0);
+  }
+  OfflineSettings().Mode = 1;
+}
+
+TEST_F(OfflineRun, PeakEdgeMorphKeepsTheAnalysisAndStaysFinite) {
+  OfflineSettings().Resolution = 512;
+  OfflineSettings().Mode = 2;
+  OfflineSettings().Morph_Mode = 4;
+  OfflineSettings().Edit_Mode = 3;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  // Never analysed (0) start set; an analysed end set.
+  for (int32_t k = 0; k < 256; ++k) {
+    b.inEnd[k] = 10.0f + k;
+    b.outEnd[k] = 5.0f + k;
+  }
+  const std::vector<float> before(b.inEnd, b.inEnd + 256);
+  MemoryStream s(Sine(3000, 0.02, 5000.0f));  // shorter than two windows: T would be 0
+  ASSERT_EQ(Run(&s, 0, 3000), 1);
+  for (float v : s.values()) ASSERT_TRUE(std::isfinite(v));
+  EXPECT_EQ(std::vector<float>(b.inEnd, b.inEnd + 256), before);
+  EXPECT_EQ(std::count(b.inStart, b.inStart + 256, 0.0f), 256);
+}
+
+// ---- range analysis ------------------------------------------------------------------
+
+TEST_F(OfflineRun, AnalysisFramesAndSilence) {
+  constexpr int32_t n = 1024;
+  struct Case {
+    double lengthInFrames;
+    int64_t frames, divisor;
+  };
+  for (const Case c : {Case{5.5, 6, 5}, Case{6.5, 6, 6}, Case{3.0, 3, 3}}) {
+    SCOPED_TRACE(c.lengthInFrames);
+    AnalysisFraming f;
+    const int64_t count = static_cast<int64_t>(c.lengthInFrames * n);
+    ASSERT_TRUE(RangeAnalysisFraming(0, n, count, &f));
+    EXPECT_EQ(f.frames + (f.remainder != 0 ? 1 : 0), c.frames);
+    EXPECT_EQ(f.frames + f.remainder / n, c.divisor);
+
+    OfflineSettings().Resolution = n;
+    OfflineSettings().Channels = 1;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    MemoryStream silence(std::vector<float>(static_cast<size_t>(count) + 10, 0.0f));
+    SpectralRunRequest q;
+    q.mode = 0;
+    q.streamA = &silence;
+    q.count = count;
+    q.checkLength = count;
+    q.totalLength = count + 10;
+    ASSERT_EQ(OfflineFFTRun(q), 1);
+    EXPECT_FLOAT_EQ(OfflineBuffers().inStatic[100], 100.0f / (n * static_cast<float>(c.divisor)));
+  }
+  AnalysisFraming f;
+  EXPECT_FALSE(RangeAnalysisFraming(3, n, 5000, &f));
+}
+
+TEST_F(OfflineRun, TooShortRangesAreRefusedOnce) {
+  OfflineSettings().Resolution = 2048;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  MemoryStream s(std::vector<float>(1000, 1.0f));
+  SpectralRunRequest q;
+  q.mode = 0;
+  q.streamA = &s;
+  q.count = q.checkLength = q.totalLength = 1000;
+  EXPECT_EQ(OfflineFFTRun(q), 1);
+  EXPECT_EQ(OfflineFFTRun(q), 1);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], kRangeTooShortA);
+  EXPECT_EQ(s.lastRead(), -1);
+}
+
+// ---- the dehiss kernel ------------------------------------------------------------------
+
+TEST(DehissKernel, GainsOfTheBins) {
+  OfflineSpectralSettings s;
+  struct Case {
+    float absorption, mix;
+    int16_t inverse;
+    float magnitudeOverT;  // 0: far below the threshold
+    float expected;        // < 0: 0.5 D + u
+  };
+  const float u30 = std::pow(10.0f, -1.5f);
+  for (const Case c : {Case{1, 0, 0, 0.001f, 1.0f}, Case{1, 0, 0, 50.0f, 1.0f}, Case{40, 30, 0, 0.001f, u30},
+                       Case{40, 30, 0, 2.0f, -1.0f}, Case{40, 30, 1, 0.5f, 1.0f}, Case{40, 30, 1, 4.0f, 0.25f}}) {
+    s.absorption = c.absorption;
+    s.mix = c.mix;
+    s.inverse = c.inverse;
+    const DehissKernelGains g = MakeDehissKernelGains(s);
+    const float expected = c.expected < 0 ? 0.5f * g.depth + g.floor : c.expected;
+    EXPECT_NEAR(DehissBinGain(g, c.magnitudeOverT * g.threshold), expected, 1e-5f) << c.absorption << " " << c.mix;
+  }
+}
+
+TEST(DehissKernel, IdentityAndBypassThroughTheTransform) {
+  constexpr int32_t n = 256;
+  rx::dsp::RealFFTSpec* fft = nullptr;
+  ASSERT_EQ(rx::dsp::RealFFTSpecCreate(&fft, 8, true), 0);
+  std::vector<float> block(n + 2), mags(n / 2);
+  const std::vector<float> in = Sine(n, 0.07, 3000.0f);
+  for (int16_t bypass : {0, 1}) {
+    OfflineSpectralSettings s;
+    s.absorption = bypass ? 80.0f : 1.0f;
+    s.mix = bypass ? 30.0f : 0.0f;
+    s.bypassDehiss = bypass;
+    std::copy(in.begin(), in.end(), block.begin());
+    DehissSpectrumBlock(block.data(), n, mags.data(), MakeDehissKernelGains(s), fft);
+    for (int32_t i = 0; i < n; ++i) ASSERT_NEAR(block[i], in[i], 0.01f) << bypass << " " << i;
+  }
+  rx::dsp::RealFFTSpecFree(fft);
+}
+
+// ---- curve sets and buffers --------------------------------------------------------------
+
+TEST_F(OfflineRun, SizeChangesResampleTheCurves) {
+  OfflineSettings().Resolution = 2048;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  for (int32_t k = 0; k < 1024; ++k) {
+    b.filterStatic[k] = static_cast<float>(k);
+    b.inStatic[k] = 5.0f;
+  }
+  OfflineSettings().Resolution = 4096;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  EXPECT_EQ(b.filterStatic[0], 0.0f);
+  EXPECT_EQ(b.filterStatic[1], 0.0f);
+  EXPECT_EQ(b.filterStatic[2], 1.0f);
+  EXPECT_EQ(b.filterStatic[2047], 1023.0f);
+  EXPECT_EQ(b.inStatic[3], 0.0f);
+  OfflineSettings().Resolution = 2048;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  EXPECT_EQ(b.filterStatic[5], 5.0f);  // (5 + 5) / 2
+  EXPECT_EQ(b.allocatedSize, 2048);
+  EXPECT_EQ(b.resolutionIndex, 3);
+  OfflineSettings().Resolution = 131072;  // no run takes it
+  EXPECT_FALSE(AllocOfflineSpectralBuffers());
+}
+
+TEST_F(OfflineRun, InvertLimitAndVolume) {
+  OfflineSettings().Resolution = 1024;
+  OfflineSettings().Mode = 2;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  for (int32_t k = 0; k < 512; ++k) {
+    b.inStatic[k] = 1.0f;
+    b.inEnd[k] = 1.5f;
+    b.inStart[k] = 2.0f;
+    b.filterStart[k] = 0.5f;
+  }
+  OfflineInvertFilter();
+  // 2 x 2 = 4 per bin against the larger analysis sum, 1.5 per bin.
+  double sum = 0.0;
+  for (int32_t k = 0; k < 512; ++k) sum += b.outStart[k];
+  EXPECT_NEAR(sum, 1.5 * 512, 1e-2);
+  EXPECT_NEAR(b.filterStart[7], 0.75f, 1e-6f);
+
+  OfflineBuffers().filterStart[0] = 2.0f;
+  OfflineSettings().Vol = 6.0f;
+  OfflineApplyFilterVolume();
+  EXPECT_NEAR(b.filterStart[0], 2.0f * 1.99526f, 1e-4f);
+  EXPECT_NEAR(b.filterStatic[9], 1.99526f, 1e-4f);
+  EXPECT_NEAR(b.outStatic[9], 1.99526f, 1e-4f);
+  OfflineSettings().Vol = 0.0f;
+  OfflineApplyFilterVolume();
+  EXPECT_NEAR(b.filterStart[0], 2.0f, 1e-5f);
+  EXPECT_NEAR(b.filterStatic[9], 1.0f, 1e-6f);
+}
+
+TEST_F(OfflineRun, ReleasesFreeEverythingOnce) {
+  const int64_t before = rx::MemTypeTotal(kMemWorkBuffer);
+  OfflineSettings().Resolution = 1024;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  MemoryStream s(Sine(5000, 0.02, 1000.0f));
+  ASSERT_EQ(Run(&s, 0, 5000), 1);
+  EXPECT_GT(rx::MemTypeTotal(kMemWorkBuffer), before);
+  // OK without a run: the pending release frees all of it.
+  OfflineBuffers().pendingRun = 1;
+  EXPECT_EQ(ReleaseOfflineSpectralBuffers(), 1);
+  EXPECT_EQ(rx::MemTypeTotal(kMemWorkBuffer), before);
+  EXPECT_EQ(ReleaseOfflineSpectralBuffers(), 0);
+  EXPECT_EQ(FreeOfflineSpectralBuffers(), 1);
+  EXPECT_EQ(rx::MemTypeTotal(kMemWorkBuffer), before);
+  // A fresh block (a dialog just opened) still frees what it holds.
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineBuffers().fresh = 1;
+  FreeOfflineSpectralBuffers();
+  EXPECT_EQ(rx::MemTypeTotal(kMemWorkBuffer), before);
+}
+
+// ---- the real-time test -------------------------------------------------------------------
+
+class OfflineTest : public OfflineRun {
+ protected:
+  // One call as the refill makes it.
+  int32_t Call(MemoryStream* s, int64_t count, int32_t values) {
+    OfflineTestState().testFlag = 1;
+    OfflineTestState().valuesPerBuffer = values;
+    SpectralRunRequest q;
+    q.streamA = s;
+    q.count = count;
+    q.totalLength = static_cast<int64_t>(s->values().size());
+    return OfflineFFTRun(q);
+  }
+};
+
+TEST_F(OfflineTest, SoundLagsTwoWindowsAndShortRangesLoop) {
+  OfflineSettings().Resolution = 256;
+  OfflineSettings().Edit_Mode = 1;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineRunState().engineState = 1;
+  const int32_t l = 256;
+  std::vector<float> impulse(100, 0.0f);  // shorter than a block: loops every 100 frames
+  impulse[0] = 20000.0f;
+  MemoryStream s(impulse);
+  std::vector<float> heard;
+  for (int call = 0; call < 12; ++call) {
+    ASSERT_EQ(Call(&s, 100, 256), 1);
+    heard.insert(heard.end(), OfflineBuffers().staging, OfflineBuffers().staging + 256);
+  }
+  int64_t first = -1;
+  for (size_t i = 0; i < heard.size(); ++i)
+    if (std::fabs(heard[i]) > 5000.0f) {
+      first = static_cast<int64_t>(i);
+      break;
+    }
+  EXPECT_NEAR(static_cast<double>(first), 2.0 * l, 2.0);
+  EXPECT_GT(std::fabs(heard[first + 100]), 5000.0f);  // the next loop
+  EXPECT_GT(std::fabs(heard[first + 200]), 5000.0f);
+}
+
+TEST_F(OfflineTest, BacklogShrinksTheNextCall) {
+  OfflineSettings().Resolution = 256;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineRunState().engineState = 1;
+  MemoryStream s(Sine(5000, 0.01, 1000.0f));
+  // Each call computes a margin of blocks more than one buffer takes; the
+  // backlog that builds up in the ring trims later calls.
+  bool trimmed = false;
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_EQ(Call(&s, 5000, 64), 1);
+    const SpectralTestState& t = OfflineTestState();
+    if (i > 0 && OfflineRunState().blockCounter < t.blocksPerCall - 1) trimmed = true;
+    ASSERT_LT(t.ringWrite - t.ringRead, 4 * OfflineRunState().hop) << "call " << i;  // the ring does not run away
+    ASSERT_GE(t.ringWrite - t.ringRead, 0) << "call " << i;                          // nor runs dry
+  }
+  EXPECT_TRUE(trimmed);
+  ResetOfflineSpectralRunState();
+  EXPECT_EQ(OfflineRunState().engineState, -1);
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+#include "effectui/spectral/offline_dehisser_dialog.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "effects/dsp/offline_curve_ops.h"
+#include "effects/dsp/offline_dehiss_kernel.h"
+#include "effects/dsp/offline_fft_modes.h"
+#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_spectral_entries.h"
+#include "effects/dsp/offline_spectral_files.h"
+#include "effects/dsp/offline_spectral_run.h"
+#include "engine/core/failure.h"
+#include "platform/base/userbridge.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/messages.h"
+
+namespace {
+
+rx::ui::dlg::DialogTemplate DehisserTemplate() {
+  constexpr DWORD radio = BS_AUTORADIOBUTTON, push = BS_PUSHBUTTON | WS_TABSTOP, box = BS_AUTOCHECKBOX | WS_TABSTOP;
+  rx::ui::dlg::DialogTemplate t;
+  t.caption = "Dehisser";
+  t.style = WS_VISIBLE;
+  t.cx = 470;
+  t.cy = 300;
+  auto I = OfflineDialogItem;
+  t.items = {
+      I("ComboBox", OfflineSpectralDialog::kPresetList, "", 6, 6, 200, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
+      I("Button", CDSP9_GL::kSave, "&Save", 210, 4, 40, 14, push),
+      I("Button", CDSP9_GL::kLoad, "&Load", 254, 4, 40, 14, push),
+      I("Button", CDSP9_GL::kDelete, "Delete", 298, 4, 40, 14, push),
+      I("Button", OfflineSpectralDialog::kGraphArea, "Graph", 6, 24, 340, 170, BS_GROUPBOX),
+      I("Button", CDSP9_GL::kLines, "Lines", 352, 28, 50, 10, radio | WS_GROUP),
+      I("Button", CDSP9_GL::kBars, "Bars", 404, 28, 50, 10, radio),
+      I("Button", CDSP9_GL::kFreqLin, "Freq lin", 352, 40, 50, 10, radio | WS_GROUP),
+      I("Button", CDSP9_GL::kFreqLog, "log", 404, 40, 50, 10, radio),
+      I("Button", CDSP9_GL::kDbLin, "dB lin", 352, 52, 50, 10, radio | WS_GROUP),
+      I("Button", CDSP9_GL::kDbLog, "dB", 404, 52, 50, 10, radio),
+      I("Static", 0, "Absorption", 352, 68, 60, 10, 0),
+      I(kTrackbarClass, CDSP9_GL::kAbsorption, "", 352, 78, 80, 14, WS_TABSTOP),
+      I("Edit", CDSP9_GL::kAbsorptionEdit, "", 434, 78, 28, 12, ES_NUMBER | WS_TABSTOP),
+      I("Static", 0, "Reduction", 352, 96, 60, 10, 0),
+      I(kTrackbarClass, CDSP9_GL::kMix, "", 352, 106, 80, 14, WS_TABSTOP),
+      I("Edit", CDSP9_GL::kMixEdit, "", 434, 106, 28, 12, ES_NUMBER | WS_TABSTOP),
+      I("Static", 0, "Overlap", 352, 124, 60, 10, 0),
+      I("Button", CDSP9_GL::kSmooth, "S&mooth", 352, 134, 40, 10, radio | WS_GROUP),
+      I("Button", CDSP9_GL::kNormal, "Normal", 394, 134, 36, 10, radio),
+      I("Button", CDSP9_GL::kHigh, "High", 432, 134, 32, 10, radio),
+      I("Static", 0, "Resolution", 352, 148, 60, 10, 0),
+      I("Button", CDSP9_GL::kLow, "Low", 352, 158, 36, 10, radio | WS_GROUP),
+      I("Button", CDSP9_GL::kMedium, "&Normal", 390, 158, 40, 10, radio),
+      I("Button", CDSP9_GL::kFine, "High", 432, 158, 32, 10, radio),
+      I("Button", CDSP9_GL::kBypass, "&Bypass", 352, 174, 50, 10, box),
+      I("Button", CDSP9_GL::kInverse, "&Invers Dehissing", 352, 186, 100, 10, box),
+      I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 204, 80, 10, box),
+      I("Button", OfflineSpectralDialog::kPlayStop, "&Play / Stop", 6, 222, 60, 14, push),
+      I("Button", OfflineSpectralDialog::kPreview, "Pre&view", 70, 222, 60, 14, push),
+      I("Button", OfflineSpectralDialog::kPlayOriginal, "Play Ori&g.", 134, 222, 60, 14, push),
+      I("Button", IDOK, "&OK", 330, 278, 60, 14, push | BS_DEFPUSHBUTTON),
+      I("Button", IDCANCEL, "&Cancel", 398, 278, 60, 14, push),
+  };
+  return t;
+}
+
+bool ChooseDehFile(bool save, std::string* path) {
+  rx::platform::FileDialogRequest r;
+  r.save = save;
+  r.title = "Name for Effect Set-up file...";
+  r.filter = "(*.deh)|*.deh|(*.*)|*.*||";
+  r.initialFolder = OfflinePresetFolder();
+  r.initialName = "Setup.deh";
+  if (!rx::platform::GetUserBridge().FileDialog(r) || r.paths.empty()) return false;
+  *path = r.paths.front();
+  return true;
+}
+
+}  // namespace
+
+bool& DehisserOpenedBefore() {
+  static bool opened = false;
+  return opened;
+}
+
+CDSP9_GL::CDSP9_GL(rx::ProjektInfo* project) : OfflineSpectralDialog(kTemplateId, project, 35, 34) {
+  InitModalIndirect(DehisserTemplate(), nullptr);
+}
+
+INT_PTR CDSP9_GL::DoModal() { return rx::CBeautyDialog::DoModal(); }
+
+void CDSP9_GL::Reanalyse() {
+  if (!AllocOfflineSpectralBuffers()) return;
+  AnalyseAllSets(OfflineSettings().Anal_Frames);
+  UpdateDehissThresholdCurve();
+}
+
+BOOL CDSP9_GL::OnInitDialog() {
+  const BOOL r = rx::CBeautyDialog::OnInitDialog();
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  OfflineSpectralSettings& s = OfflineSettings();
+  RestoreSpectralBlock(DehisserSavedBlock(), &b, &s);
+  if (!DehisserOpenedBefore()) {
+    // The first opening of a program run: 2048 points, absorption 10,
+    // 15 dB reduction, precision 8, linear frequency axis, dB, lines.
+    s.Resolution = 2048;
+    s.absorption = 10.0f;
+    s.mix = 15.0f;
+    s.Filter_Precision = 8;
+    s.Freq_lin_vs_log = 1;
+    s.dB_lin_vs_log = 2;
+    s.Drawmode = 1;
+    DehisserOpenedBefore() = true;
+  }
+  if (s.Resolution != 1024 && s.Resolution != 2048 && s.Resolution != 4096) s.Resolution = 2048;
+  s.Mode = 1;
+  s.inverse = 0;
+  s.smoothIfPossible = 0;
+  b.paneOpen = 0;
+  b.spectrumMax = 0.0f;
+  OfflineRecordedRate() = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
+  OfflineRunState().engineState = 2;
+  OfflineTestState().testFlag = 0;
+  if (CWnd* a = GetDlgItem(kAbsorption)) {
+    a->SendMessage(TBM_SETRANGEMIN, FALSE, 1);
+    a->SendMessage(TBM_SETRANGEMAX, FALSE, 100);
+  }
+  if (CWnd* m = GetDlgItem(kMix)) {
+    m->SendMessage(TBM_SETRANGEMIN, FALSE, 0);
+    m->SendMessage(TBM_SETRANGEMAX, FALSE, 30);
+  }
+  Reanalyse();
+  FillPresetList();
+  SyncControls();
+  return r;
+}
+
+void CDSP9_GL::SyncControls() {
+  const OfflineSpectralSettings& s = OfflineSettings();
+  Check(kLines, s.Drawmode == 1);
+  Check(kBars, s.Drawmode == 2);
+  Check(kFreqLin, s.Freq_lin_vs_log == 1);
+  Check(kFreqLog, s.Freq_lin_vs_log == 2);
+  Check(kDbLin, s.dB_lin_vs_log == 1);
+  Check(kDbLog, s.dB_lin_vs_log == 2);
+  Check(kSmooth, s.Filter_Precision == 7);
+  Check(kNormal, s.Filter_Precision == 8);
+  Check(kHigh, s.Filter_Precision == 3);
+  Check(kLow, s.Resolution == 1024);
+  Check(kMedium, s.Resolution == 2048);
+  Check(kFine, s.Resolution == 4096);
+  Check(kBypass, s.bypassDehiss != 0);
+  Check(kInverse, s.inverse != 0);
+  if (CWnd* a = GetDlgItem(kAbsorption)) a->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.absorption));
+  if (CWnd* m = GetDlgItem(kMix)) m->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.mix));
+  SetText(kAbsorptionEdit, std::to_string(static_cast<int>(s.absorption)));
+  SetText(kMixEdit, std::to_string(static_cast<int>(s.mix)));
+}
+
+bool CDSP9_GL::LoadPresetEntry(const std::string& name) {
+  if (!ReadDehPreset(OfflinePresetFolder() + name + ".deh", DehRead::kFromList)) return false;
+  Reanalyse();
+  return true;
+}
+
+bool CDSP9_GL::OnCommandId(int id) {
+  OfflineSpectralSettings& s = OfflineSettings();
+  auto view = [&](int16_t& field, int16_t v) {
+    field = v;
+    SyncControls();
+    RepaintGraph();
+    return true;
+  };
+  auto resolution = [&](int32_t n) {
+    s.Resolution = n;
+    Reanalyse();
+    MarkChanged();
+    SyncControls();
+    RepaintGraph();
+    return true;
+  };
+  auto precision = [&](int32_t p) {
+    s.Filter_Precision = p;
+    MarkChanged();
+    SyncControls();
+    return true;
+  };
+  switch (id) {
+    case kLines: return view(s.Drawmode, 1);
+    case kBars: return view(s.Drawmode, 2);
+    case kFreqLin: return view(s.Freq_lin_vs_log, 1);
+    case kFreqLog: return view(s.Freq_lin_vs_log, 2);
+    case kDbLin: return view(s.dB_lin_vs_log, 1);
+    case kDbLog: return view(s.dB_lin_vs_log, 2);
+    case kSmooth: return precision(7);
+    case kNormal: return precision(8);
+    case kHigh: return precision(3);
+    case kLow: return resolution(1024);
+    case kMedium: return resolution(2048);
+    case kFine: return resolution(4096);
+    case kBypass:
+      s.bypassDehiss = s.bypassDehiss ? 0 : 1;
+      SyncControls();
+      return true;
+    case kInverse:
+      s.inverse = s.inverse ? 0 : 1;
+      SyncControls();
+      return true;
+    case kSave: {
+      std::string path;
+      if (ChooseDehFile(true, &path)) {
+        if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".deh";
+        (void)WriteDehPreset(path);
+      }
+      FillPresetList();
+      return true;
+    }
+    case kLoad: {
+      std::string path;
+      if (!ChooseDehFile(false, &path)) return true;
+      SetSnapshotResolution(s.Resolution);
+      if (ReadDehPreset(path, DehRead::kFromLoad)) {
+        Reanalyse();
+        MarkChanged();
+      }
+      SyncControls();
+      RepaintGraph();
+      return true;
+    }
+    case kDelete: {
+      const std::string name = SelectedPreset();
+      if (!name.empty() && rx::TwoReqId(21437, 1067, 21368, nullptr, 0) == 1)
+        (void)DeleteOfflinePreset(name, {".deh"});
+      FillPresetList();
+      return true;
+    }
+    case IDOK:
+      if (CloseOk()) SaveDehisserSpectralBlock(OfflineBuffers(), s);
+      return true;
+    case IDCANCEL:
+      if (testPlaying()) (void)StopTest();
+      if (testPlaying()) return true;
+      SaveDehisserSpectralBlock(OfflineBuffers(), s);
+      CloseCancel();
+      return true;
+    default:
+      return OfflineSpectralDialog::OnCommandId(id);
+  }
+}
+
+LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_HSCROLL) {
+    CWnd* a = GetDlgItem(kAbsorption);
+    CWnd* m = GetDlgItem(kMix);
+    const HWND from = reinterpret_cast<HWND>(lParam);
+    if (a != nullptr && from == a->GetSafeHwnd()) {
+      OfflineSettings().absorption = static_cast<float>(a->SendMessage(TBM_GETPOS));
+      UpdateDehissThresholdCurve();
+      MarkChanged();
+      SyncControls();
+      RepaintGraph();
+      return 0;
+    }
+    if (m != nullptr && from == m->GetSafeHwnd()) {
+      OfflineSettings().mix = static_cast<float>(m->SendMessage(TBM_GETPOS));
+      MarkChanged();
+      SyncControls();
+      return 0;
+    }
+  }
+  return OfflineSpectralDialog::WindowProc(msg, wParam, lParam);
+}
+
+int RunOfflineDehisserDialog(rx::ProjektInfo* project) {
+  CDSP9_GL dialog(project);
+  return dialog.DoModal() == IDOK ? 1 : 0;
+}

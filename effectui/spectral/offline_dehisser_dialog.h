@@ -1,0 +1,41 @@
+#pragma once
+// The offline dehisser dialog: absorption and reduction over the analysed
+// spectrum of the marked range, overlap and resolution, bypass and inverse
+// dehissing, .deh presets; preview, real-time test, and OK dehisses the
+// range through the destructive processing (with undo).
+// User-interface thread.
+#include "effectui/spectral/offline_spectral_dialog.h"
+
+class CDSP9_GL : public OfflineSpectralDialog {
+ public:
+  enum Ids {
+    kLines = 315, kBars = 316,
+    kFreqLin = 312, kFreqLog = 313,
+    kDbLin = 311, kDbLog = 309,
+    kAbsorption = 984, kAbsorptionEdit = 467,
+    kMix = 985, kMixEdit = 498,
+    kSmooth = 345, kNormal = 343, kHigh = 344,
+    kLow = 369, kMedium = 370, kFine = 371,
+    kBypass = 500, kInverse = 502,
+    kSave = 191, kLoad = 190, kDelete = 196,
+  };
+  static constexpr UINT kTemplateId = 229;
+  explicit CDSP9_GL(rx::ProjektInfo* project);
+  INT_PTR DoModal() override;
+
+ protected:
+  BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool OnCommandId(int id) override;
+  void SyncControls() override;
+  [[nodiscard]] std::string PresetWildcard() const override { return "*.deh"; }
+  bool LoadPresetEntry(const std::string& name) override;
+
+ private:
+  void Reanalyse();
+};
+
+// The dialog step of kind 35: 1 after OK.
+int RunOfflineDehisserDialog(rx::ProjektInfo* project);
+// True once the dehisser opened in this program run.
+bool& DehisserOpenedBefore();

@@ -1,0 +1,339 @@
+#include "effectui/spectral/offline_filter_dialog.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "effects/dsp/offline_curve_ops.h"
+#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_spectral_entries.h"
+#include "effects/dsp/offline_spectral_files.h"
+#include "effects/dsp/offline_spectral_run.h"
+#include "effectui/spectral/offline_view_steps.h"
+#include "engine/core/failure.h"
+#include "platform/base/userbridge.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/messages.h"
+
+namespace {
+
+// The preset file dialog: false on cancel.
+bool ChoosePresetFile(bool save, std::string* path) {
+  rx::platform::FileDialogRequest r;
+  r.save = save;
+  r.title = "Name for Effect Set-up file...";
+  r.filter = "Presets for FFT-Parameter(*.fff)|*.fff|All Files (*.*)|*.*||";
+  r.initialFolder = OfflinePresetFolder();
+  r.initialName = "setup.fff";
+  if (!rx::platform::GetUserBridge().FileDialog(r) || r.paths.empty()) return false;
+  *path = r.paths.front();
+  return true;
+}
+
+rx::ui::dlg::DialogTemplate FilterTemplate() {
+  constexpr DWORD radio = BS_AUTORADIOBUTTON, push = BS_PUSHBUTTON | WS_TABSTOP;
+  rx::ui::dlg::DialogTemplate t;
+  t.caption = "FFT Filter/ Spectrum Analyser";
+  t.style = WS_VISIBLE;
+  t.cx = 520;
+  t.cy = 330;
+  auto I = OfflineDialogItem;
+  t.items = {
+      I("Button", OfflineSpectralDialog::kGraphArea, "Filter Graph (dB/ Hz)", 6, 4, 430, 200, BS_GROUPBOX),
+      I("Button", CDSP6_GL::kStatic, "Static", 442, 8, 70, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kDynamicStart, "Dynamic Start", 442, 20, 70, 10, radio),
+      I("Button", CDSP6_GL::kDynamicEnd, "Dynamic End", 442, 32, 70, 10, radio),
+      I("Button", CDSP6_GL::kEditAnalyse, "Analyse", 442, 50, 70, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kEditFilter, "Filter", 442, 62, 70, 10, radio),
+      I("Button", CDSP6_GL::kEditMatch, "Direct/  Match", 442, 74, 70, 10, radio),
+      I("Button", CDSP6_GL::kLines, "Lines", 442, 92, 34, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kBars, "Bars", 478, 92, 34, 10, radio),
+      I("Button", CDSP6_GL::kFreqLin, "lin", 442, 104, 34, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kFreqLog, "log", 478, 104, 34, 10, radio),
+      I("Button", CDSP6_GL::kDbLin, "lin", 442, 116, 34, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kDbLog, "dB", 478, 116, 34, 10, radio),
+      I("Button", CDSP6_GL::kHz, "Hz", 442, 128, 34, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kNotes, "Notes", 478, 128, 34, 10, radio),
+      I("Button", CDSP6_GL::kZoomIn, "&+", 442, 144, 16, 12, push),
+      I("Button", CDSP6_GL::kZoomOut, "&-", 460, 144, 16, 12, push),
+      I("Button", CDSP6_GL::kZoomAll, "All", 478, 144, 16, 12, push),
+      I("Button", CDSP6_GL::kZoomMax, "Max", 496, 144, 18, 12, push),
+      I("Button", CDSP6_GL::kScrollDown, "<", 442, 160, 16, 12, push),
+      I("Button", CDSP6_GL::kScrollUp, ">", 460, 160, 16, 12, push),
+      I(kTrackbarClass, CDSP6_GL::kVolumeFader, "", 442, 176, 72, 14, WS_TABSTOP),
+      I("Static", OfflineSpectralDialog::kVolumeText, "0.0 dB", 442, 192, 72, 10, 0),
+      I("Button", CDSP6_GL::kAnalyseAll, "&Analyse All", 6, 210, 70, 14, push),
+      I("Button", CDSP6_GL::kAnalyseToFilter, "Analyse->&Filter", 80, 210, 70, 14, push),
+      I("Button", CDSP6_GL::kReset, "Rese&t", 154, 210, 50, 14, push),
+      I("Button", CDSP6_GL::kInvert, "Invert Filter", 208, 210, 60, 14, push),
+      I("Button", CDSP6_GL::kLimit, "Prevent Clipp.", 272, 210, 64, 14, push),
+      I("Button", CDSP6_GL::kMatch, "Match", 340, 210, 44, 14, push),
+      I("Button", OfflineSpectralDialog::kPreview, "Pre&view", 6, 230, 60, 14, push),
+      I("Button", OfflineSpectralDialog::kPlayStop, "&Play / Stop", 70, 230, 60, 14, push),
+      I("Button", OfflineSpectralDialog::kPlayOriginal, "Play Ori&ginal", 134, 230, 64, 14, push),
+      I("Static", 0, "P&resets", 6, 252, 40, 10, 0),
+      I("ComboBox", OfflineSpectralDialog::kPresetList, "", 48, 250, 200, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
+      I("Button", CDSP6_GL::kSave, "&Save", 252, 250, 40, 14, push),
+      I("Button", CDSP6_GL::kLoad, "&Load", 296, 250, 40, 14, push),
+      I("Button", CDSP6_GL::kDelete, "Delete", 340, 250, 40, 14, push),
+      I("Button", CDSP6_GL::kSettings, "S&ettings ...", 202, 230, 64, 14, push),
+      I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 272, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
+      I("Button", IDOK, "&OK", 380, 306, 60, 14, push | BS_DEFPUSHBUTTON),
+      I("Button", IDCANCEL, "&Cancel", 448, 306, 60, 14, push),
+  };
+  return t;
+}
+
+}  // namespace
+
+CDSP6_GL::CDSP6_GL(rx::ProjektInfo* project) : OfflineSpectralDialog(kTemplateId, project, 32, 30) {
+  InitModalIndirect(FilterTemplate(), nullptr);
+}
+
+CDSP6_GL::~CDSP6_GL() = default;
+
+INT_PTR CDSP6_GL::DoModal() { return rx::CBeautyDialog::DoModal(); }
+
+void CDSP6_GL::OpenPane() {
+  if (pane_ != nullptr) return;
+  pane_ = std::make_unique<CFFTFILTERSUBCLASS_GL>(
+      this, [this](bool reanalyse) { OnPaneChanged(reanalyse); }, [this] { OnPaneClosed(); });
+  if (!pane_->CreateModeless()) {
+    pane_.reset();
+    return;
+  }
+  for (int id : {IDOK, static_cast<int>(kSettings)})
+    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(FALSE);
+}
+
+void CDSP6_GL::OnPaneChanged(bool reanalyse) {
+  if (!SpectralSettingsChanged()) return;
+  if (reanalyse && AllocOfflineSpectralBuffers()) {
+    AnalyseAllSets(OfflineSettings().Anal_Frames);
+    OfflineRecombineCurves();
+    OfflineBuffers().viewResolution = OfflineSettings().Resolution;
+  }
+  MarkChanged();
+  RepaintGraph();
+}
+
+void CDSP6_GL::OnPaneClosed() {
+  for (int id : {IDOK, static_cast<int>(kSettings)})
+    if (CWnd* w = GetDlgItem(id)) w->EnableWindow(TRUE);
+  // The window is gone; the object goes once this call has returned.
+  PostMessage(WM_COMMAND, MAKEWPARAM(kPaneGone, BN_CLICKED), 0);
+}
+
+BOOL CDSP6_GL::OnInitDialog() {
+  const BOOL r = rx::CBeautyDialog::OnInitDialog();
+  BeginOfflineFftFilterSession();
+  OfflineRecordedRate() = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
+  OfflineRunState().engineState = 2;
+  OfflineTestState().testFlag = 0;
+  changedSincePreview_ = true;
+  if (CWnd* fader = GetDlgItem(kVolumeFader)) {
+    fader->SendMessage(TBM_SETRANGEMIN, FALSE, 0);
+    fader->SendMessage(TBM_SETRANGEMAX, FALSE, 60);
+  }
+  if (AllocOfflineSpectralBuffers()) {
+    AnalyseAllSets(OfflineSettings().Anal_Frames);
+    OfflineSettings().Mode = 1;
+    OfflineRecombineCurves();
+  }
+  FillPresetList();
+  if (CWnd* match = GetDlgItem(kMatch)) match->EnableWindow(FALSE);  // only after a preset was read
+  SyncControls();
+  return r;
+}
+
+void CDSP6_GL::ShowVolume() {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f dB", OfflineSettings().Vol);
+  SetText(kVolumeText, text);
+}
+
+void CDSP6_GL::SyncControls() {
+  const OfflineSpectralSettings& s = OfflineSettings();
+  Check(kStatic, s.Mode == 1);
+  Check(kDynamicStart, s.Mode == 2);
+  Check(kDynamicEnd, s.Mode == 3);
+  Check(kEditAnalyse, s.Edit_Mode == 1);
+  Check(kEditFilter, s.Edit_Mode == 2);
+  Check(kEditMatch, s.Edit_Mode == 3);
+  Check(kLines, s.Drawmode == 1);
+  Check(kBars, s.Drawmode == 2);
+  Check(kFreqLin, s.Freq_lin_vs_log == 1);
+  Check(kFreqLog, s.Freq_lin_vs_log == 2);
+  Check(kDbLin, s.dB_lin_vs_log == 1);
+  Check(kDbLog, s.dB_lin_vs_log == 2);
+  Check(kHz, s.Notes_vs_kHz == 1);
+  Check(kNotes, s.Notes_vs_kHz == 2);
+  // Note names only on a logarithmic axis.
+  if (CWnd* notes = GetDlgItem(kNotes)) notes->EnableWindow(s.Freq_lin_vs_log == 2);
+  if (CWnd* fader = GetDlgItem(kVolumeFader))
+    fader->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(std::trunc(s.Vol + 40.0f)));
+  if (CWnd* all = GetDlgItem(kAnalyseAll)) all->EnableWindow(s.Mode == 1 && !wholeRangeAnalysed_);
+  ShowVolume();
+}
+
+bool CDSP6_GL::LoadPresetEntry(const std::string& name) {
+  const std::string settings = OfflinePresetFolder() + name + ".fff";
+  std::string message;
+  if (!LoadOfflineFftPreset(settings, &message)) return false;
+  AnalyseAllSets(OfflineSettings().Anal_Frames);
+  OfflineRecombineCurves();
+  if (CWnd* match = GetDlgItem(kMatch)) match->EnableWindow(TRUE);
+  return true;
+}
+
+void CDSP6_GL::OnZoom() {
+  ApplyOfflineZoomLevel(OfflineZoom());
+  RepaintGraph();
+  SyncControls();
+}
+
+bool CDSP6_GL::OnCommandId(int id) {
+  OfflineSpectralSettings& s = OfflineSettings();
+  auto set = [&](int16_t& field, int16_t v) {
+    field = v;
+    SyncControls();
+    if (SpectralSettingsChanged()) RepaintGraph();
+    return true;
+  };
+  switch (id) {
+    case kStatic: return set(s.Mode, 1);
+    case kDynamicStart: return set(s.Mode, 2);
+    case kDynamicEnd: return set(s.Mode, 3);
+    case kEditAnalyse: return set(s.Edit_Mode, 1);
+    case kEditFilter: return set(s.Edit_Mode, 2);
+    case kEditMatch: return set(s.Edit_Mode, 3);
+    case kLines: return set(s.Drawmode, 1);
+    case kBars: return set(s.Drawmode, 2);
+    case kDbLin: return set(s.dB_lin_vs_log, 1);
+    case kDbLog: return set(s.dB_lin_vs_log, 2);
+    case kHz:
+      notesWanted_ = false;
+      return set(s.Notes_vs_kHz, 1);
+    case kNotes:
+      notesWanted_ = true;
+      return set(s.Notes_vs_kHz, 2);
+    case kFreqLin:
+      s.Notes_vs_kHz = 1;
+      return set(s.Freq_lin_vs_log, 1);
+    case kFreqLog:
+      if (notesWanted_) s.Notes_vs_kHz = 2;
+      return set(s.Freq_lin_vs_log, 2);
+    case kZoomIn: OfflineZoomIn(&OfflineZoom()); OnZoom(); return true;
+    case kZoomOut: OfflineZoomOut(&OfflineZoom()); OnZoom(); return true;
+    case kZoomAll: OfflineZoomToggle(&OfflineZoom(), 0.0f); OnZoom(); return true;
+    case kZoomMax: OfflineZoomToggle(&OfflineZoom(), 10.0f); OnZoom(); return true;
+    case kScrollDown: OfflineScrollBy(-0.1f); RepaintGraph(); return true;
+    case kScrollUp: OfflineScrollBy(0.1f); RepaintGraph(); return true;
+    case kAnalyseAll: {
+      OfflineBuffers().spectrumMax = 0.0f;
+      OfflineBuffers().lengthMessageArmed = 1;
+      if (AnalyseOfflineSpectrum(project_, project_, 0.0f) != 0 && s.Mode == 1) {
+        wholeRangeAnalysed_ = true;
+        OfflineRecombineStaticCurve();
+      }
+      MarkChanged();
+      SyncControls();
+      RepaintGraph();
+      return true;
+    }
+    case kAnalyseToFilter: FilterFromAnalysis(); MarkChanged(); RepaintGraph(); return true;
+    case kReset:
+      OfflineBuffers().appliedLevel = 1.0f;
+      s.Vol = 0.0f;
+      OfflineApplyFilterVolume();
+      OfflineResetFilterSet();
+      MarkChanged();
+      SyncControls();
+      RepaintGraph();
+      return true;
+    case kInvert: OfflineInvertFilter(); MarkChanged(); RepaintGraph(); return true;
+    case kLimit: OfflineLimitFilterGain(); MarkChanged(); RepaintGraph(); return true;
+    case kMatch:
+      OfflineMatchAllSets();
+      MarkChanged();
+      if (CWnd* match = GetDlgItem(kMatch)) match->EnableWindow(FALSE);
+      RepaintGraph();
+      return true;
+    case kSave: {
+      std::string path;
+      if (!ChoosePresetFile(true, &path)) return true;
+      const std::string settings = PresetSettingsPathForWrite(path);
+      if (!WriteSpectralFilterFiles(settings, PresetCurvePathForWrite(settings), PresetCurves::kFilterCurves))
+        (void)rx::ShowMessageText("Error occurred while writing data!", 0);
+      FillPresetList();
+      return true;
+    }
+    case kLoad: {
+      std::string path;
+      if (!ChoosePresetFile(false, &path)) return true;
+      SetSnapshotResolution(s.Resolution);
+      std::string message;
+      if (LoadOfflineFftPreset(path, &message)) {
+        AnalyseAllSets(s.Anal_Frames);
+        OfflineRecombineCurves();
+        if (CWnd* match = GetDlgItem(kMatch)) match->EnableWindow(TRUE);
+        MarkChanged();
+      } else if (!message.empty()) {
+        (void)rx::ShowMessageText(message.c_str(), 0);
+      }
+      FillPresetList();
+      SyncControls();
+      RepaintGraph();
+      return true;
+    }
+    case kDelete: {
+      const std::string name = SelectedPreset();
+      if (!name.empty() && rx::TwoReqId(21437, 1067, 21368, nullptr, 0) == 1)
+        (void)DeleteOfflinePreset(name, {".fff", ".ffx"});
+      FillPresetList();
+      return true;
+    }
+    case kSettings:
+      OpenPane();
+      return true;
+    case kPaneGone:
+      pane_.reset();
+      return true;
+    case IDOK:
+      if (pane_ != nullptr) return true;  // closed through the pane first
+      if (CloseOk()) (void)EndOfflineFftFilterSession();
+      return true;
+    case IDCANCEL:
+      if (testPlaying()) (void)StopTest();
+      if (testPlaying()) return true;
+      pane_.reset();
+      OfflineBuffers().paneOpen = 0;
+      (void)EndOfflineFftFilterSession();
+      CloseCancel();
+      return true;
+    default:
+      return OfflineSpectralDialog::OnCommandId(id);
+  }
+}
+
+LRESULT CDSP6_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_HSCROLL) {
+    CWnd* fader = GetDlgItem(kVolumeFader);
+    if (fader != nullptr && reinterpret_cast<HWND>(lParam) == fader->GetSafeHwnd()) {
+      const float vol = static_cast<float>(fader->SendMessage(TBM_GETPOS)) - 40.0f;
+      if (vol != OfflineSettings().Vol) {
+        OfflineSettings().Vol = vol;
+        OfflineApplyFilterVolume();
+        MarkChanged();
+        RepaintGraph();
+      }
+      ShowVolume();
+      return 0;
+    }
+  }
+  return OfflineSpectralDialog::WindowProc(msg, wParam, lParam);
+}
+
+int RunOfflineFftFilterDialog(rx::ProjektInfo* project) {
+  CDSP6_GL dialog(project);
+  return dialog.DoModal() == IDOK ? 1 : 0;
+}

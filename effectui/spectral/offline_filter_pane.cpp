@@ -1,0 +1,210 @@
+#include "effectui/spectral/offline_filter_pane.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_spectral_files.h"
+#include "effectui/spectral/offline_spectral_dialog.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/messages.h"
+
+namespace {
+
+using P = CFFTFILTERSUBCLASS_GL;
+
+rx::ui::dlg::DialogTemplate PaneTemplate() {
+  constexpr DWORD radio = BS_AUTORADIOBUTTON, push = BS_PUSHBUTTON | WS_TABSTOP;
+  rx::ui::dlg::DialogTemplate t;
+  t.caption = "Advanced Settings";
+  t.style = WS_VISIBLE;
+  t.cx = 272;
+  t.cy = 164;
+  auto I = OfflineDialogItem;
+  t.items = {
+      I("Button", 0, "Analysis Parameters", 4, 2, 130, 112, BS_GROUPBOX),
+      I("Static", 0, "Analysis Precision", 8, 12, 70, 10, 0),
+      I("Button", P::kPrecisionNormal, "Normal", 80, 12, 26, 10, radio | WS_GROUP),
+      I("Button", P::kPrecisionHigh, "High", 106, 12, 26, 10, radio),
+      I("Static", 0, "Analysis Accuracy", 8, 24, 70, 10, 0),
+      I("Button", P::kAccuracyNoise, "Noise", 80, 24, 26, 10, radio | WS_GROUP),
+      I("Button", P::kAccuracyTones, "Tones", 106, 24, 26, 10, radio),
+      I("Static", 0, "Channels", 8, 36, 40, 10, 0),
+      I("Button", P::kLeft, "Left ", 50, 36, 26, 10, radio | WS_GROUP),
+      I("Button", P::kRight, "Right ", 78, 36, 26, 10, radio),
+      I("Button", P::kBoth, "Both", 106, 36, 26, 10, radio),
+      I("Static", 0, "Analysis Time (s)", 8, 50, 70, 10, 0),
+      I("ComboBox", P::kAnalysisTime, "", 80, 48, 50, 100, CBS_DROPDOWNLIST | WS_TABSTOP),
+      I("Static", 0, "max. Range (dB)", 8, 66, 70, 10, 0),
+      I("Edit", P::kMaxRange, "", 80, 64, 50, 12, WS_TABSTOP),
+      I("Static", 0, "min. Range (dB)", 8, 80, 70, 10, 0),
+      I("Edit", P::kMinRange, "", 80, 78, 50, 12, WS_TABSTOP),
+      I("Static", 0, "Threshold (dB)", 8, 94, 70, 10, 0),
+      I("Edit", P::kThreshold, "", 80, 92, 50, 12, WS_TABSTOP),
+      I("Button", 0, "Filter Parameters", 138, 2, 130, 50, BS_GROUPBOX),
+      I("Static", 0, "Precision", 142, 12, 40, 10, 0),
+      I("Button", P::kFilterLow, "Low", 142, 22, 36, 10, radio | WS_GROUP),
+      I("Button", P::kFilterNormal, "Normal", 180, 22, 40, 10, radio),
+      I("Button", P::kFilterHigh, "High", 222, 22, 40, 10, radio),
+      I("Static", 0, "Resolution", 142, 36, 40, 10, 0),
+      I("ComboBox", P::kResolution, "", 184, 34, 78, 100, CBS_DROPDOWNLIST | WS_TABSTOP),
+      I("Button", 0, "Draw Settings", 138, 56, 130, 36, BS_GROUPBOX),
+      I("Static", 0, "Draw Grid", 142, 66, 50, 10, 0),
+      I("Button", P::kGridOff, "Off", 194, 66, 30, 10, radio | WS_GROUP),
+      I("Button", P::kGridOn, "On", 226, 66, 30, 10, radio),
+      I("Static", 0, "Curve numbers", 142, 78, 50, 10, 0),
+      I("Button", P::kCurves1, "1", 194, 78, 20, 10, radio | WS_GROUP),
+      I("Button", P::kCurves2, "2", 216, 78, 20, 10, radio),
+      I("Button", P::kCurves3, "3", 238, 78, 20, 10, radio),
+      I("Button", 0, "Dynamic Filter Mode", 138, 96, 130, 34, BS_GROUPBOX),
+      I("Button", P::kDirect, "Direct", 142, 108, 40, 10, radio | WS_GROUP),
+      I("Button", P::kCircleDirect, "Circle/Direct", 182, 108, 50, 10, radio),
+      I("Button", P::kCircle, "Circle", 234, 108, 32, 10, radio),
+      I("Button", IDCANCEL, "&Close", 206, 144, 60, 14, push),
+  };
+  return t;
+}
+
+int16_t Keep(int32_t v) { return static_cast<int16_t>(v); }
+
+}  // namespace
+
+CFFTFILTERSUBCLASS_GL::CFFTFILTERSUBCLASS_GL(CWnd* parent, std::function<void(bool)> changed,
+                                             std::function<void()> closed)
+    : rx::CBeautyDialog(kTemplateId, parent, 0x1C000), parent_(parent), changed_(std::move(changed)),
+      closed_(std::move(closed)) {}
+
+CFFTFILTERSUBCLASS_GL::~CFFTFILTERSUBCLASS_GL() {
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+bool CFFTFILTERSUBCLASS_GL::CreateModeless() {
+  if (!CreateIndirect(PaneTemplate(), parent_)) return false;
+  OfflineBuffers().paneOpen = 1;
+  ShowWindow(SW_SHOW);
+  return true;
+}
+
+void CFFTFILTERSUBCLASS_GL::Check(int id, bool on) const {
+  if (CWnd* w = GetDlgItem(id)) w->SendMessage(BM_SETCHECK, on ? BST_CHECKED : 0);
+}
+
+BOOL CFFTFILTERSUBCLASS_GL::OnInitDialog() {
+  const BOOL r = rx::CBeautyDialog::OnInitDialog();
+  if (CWnd* time = GetDlgItem(kAnalysisTime))
+    for (int s = 1; s <= 60; ++s) time->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(s).c_str()));
+  if (CWnd* res = GetDlgItem(kResolution))
+    for (int n = 256; n <= 32768; n *= 2)
+      res->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(n).c_str()));
+  Show();
+  return r;
+}
+
+void CFFTFILTERSUBCLASS_GL::Show() {
+  showing_ = true;
+  const OfflineSpectralSettings& s = OfflineSettings();
+  Check(kPrecisionNormal, s.Analyse_Precision == 0);
+  Check(kPrecisionHigh, s.Analyse_Precision == 1);
+  Check(kAccuracyNoise, s.Analyse_Accuracy == 1);
+  Check(kAccuracyTones, s.Analyse_Accuracy == 2);
+  Check(kLeft, s.Channels == 1);
+  Check(kRight, s.Channels == 2);
+  Check(kBoth, s.Channels == 3);
+  Check(kFilterLow, s.Filter_Precision == 8);
+  Check(kFilterNormal, s.Filter_Precision == 3);
+  Check(kFilterHigh, s.Filter_Precision == 4);
+  Check(kGridOff, s.Gitter == 1);
+  Check(kGridOn, s.Gitter == 2);
+  Check(kCurves1, s.Number_Figures == 1);
+  Check(kCurves2, s.Number_Figures == 2);
+  Check(kCurves3, s.Number_Figures == 3);
+  Check(kDirect, s.Morph_Mode == 1);
+  Check(kCircleDirect, s.Morph_Mode == 2);
+  Check(kCircle, s.Morph_Mode == 3);
+  if (CWnd* time = GetDlgItem(kAnalysisTime)) time->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(s.Anal_Frames - 1));
+  if (CWnd* res = GetDlgItem(kResolution)) {
+    const int32_t index = OfflineFftSizeIndex(s.Resolution);
+    res->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index >= 0 && index < 8 ? index : 3));
+  }
+  for (const auto& [id, v] : {std::pair<int, int>{kMaxRange, s.Max_Range}, {kMinRange, s.Min_Range},
+                              {kThreshold, s.Threshold}})
+    if (CWnd* w = GetDlgItem(id)) w->SetWindowText(std::to_string(v).c_str());
+  showing_ = false;
+}
+
+void CFFTFILTERSUBCLASS_GL::LimitedEdit(int id, int16_t (*limit)(int32_t), int16_t* field) {
+  CWnd* w = GetDlgItem(id);
+  if (w == nullptr || showing_) return;
+  char text[32] = {};
+  w->GetWindowText(text, sizeof text);
+  if (text[0] == '\0' || (text[0] == '-' && text[1] == '\0')) return;  // still being typed
+  const int32_t typed = std::atoi(text);
+  const int16_t v = limit(typed);
+  *field = v;
+  if (v != typed) w->SetWindowText(std::to_string(v).c_str());
+}
+
+void CFFTFILTERSUBCLASS_GL::OnCancel() {
+  if (OfflineBuffers().paneOpen == 0) return;
+  OfflineBuffers().paneOpen = 0;
+  DestroyWindow();
+  if (closed_) closed_();
+}
+
+LRESULT CFFTFILTERSUBCLASS_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND) {
+    OfflineSpectralSettings& s = OfflineSettings();
+    const int id = LOWORD(wParam), code = HIWORD(wParam);
+    auto pick = [&](auto& field, auto v, bool reanalyse) {
+      field = v;
+      if (changed_) changed_(reanalyse);
+      return 0;
+    };
+    if (code == EN_CHANGE) {
+      if (id == kThreshold) LimitedEdit(id, LimitThreshold, &s.Threshold);
+      else if (id == kMaxRange) LimitedEdit(id, LimitMaxRange, &s.Max_Range);
+      else if (id == kMinRange) LimitedEdit(id, LimitMinRange, &s.Min_Range);
+      if ((id == kMaxRange || id == kMinRange) && changed_ && !showing_) changed_(false);
+      return 0;
+    }
+    if (code == CBN_SELCHANGE) {
+      CWnd* w = GetDlgItem(id);
+      const int at = w != nullptr ? static_cast<int>(w->SendMessage(CB_GETCURSEL)) : -1;
+      if (id == kAnalysisTime && at >= 0) return pick(s.Anal_Frames, static_cast<int16_t>(at + 1), true);
+      if (id == kResolution && at >= 0) return pick(s.Resolution, 256 << at, true);
+      return 0;
+    }
+    if (code == BN_CLICKED) {
+      switch (id) {
+        case kPrecisionNormal: return pick(s.Analyse_Precision, Keep(0), true);
+        case kPrecisionHigh: return pick(s.Analyse_Precision, Keep(1), true);
+        case kAccuracyNoise: return pick(s.Analyse_Accuracy, Keep(1), true);
+        case kAccuracyTones: return pick(s.Analyse_Accuracy, Keep(2), true);
+        case kLeft: return pick(s.Channels, Keep(1), true);
+        case kRight: return pick(s.Channels, Keep(2), true);
+        case kBoth: return pick(s.Channels, Keep(3), true);
+        case kFilterLow: return pick(s.Filter_Precision, 8, false);
+        case kFilterNormal: return pick(s.Filter_Precision, 3, false);
+        case kFilterHigh: return pick(s.Filter_Precision, 4, false);
+        case kGridOff: return pick(s.Gitter, Keep(1), false);
+        case kGridOn: return pick(s.Gitter, Keep(2), false);
+        case kCurves1: return pick(s.Number_Figures, Keep(1), false);
+        case kCurves2: return pick(s.Number_Figures, Keep(2), false);
+        case kCurves3: return pick(s.Number_Figures, Keep(3), false);
+        case kDirect: return pick(s.Morph_Mode, Keep(1), false);
+        case kCircleDirect: return pick(s.Morph_Mode, Keep(2), false);
+        case kCircle: return pick(s.Morph_Mode, Keep(3), false);
+        case IDCANCEL:
+          OnCancel();
+          return 0;
+        default:
+          break;
+      }
+    }
+  }
+  if (msg == WM_CLOSE) {
+    OnCancel();
+    return 0;
+  }
+  return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}

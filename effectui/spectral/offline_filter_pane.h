@@ -1,0 +1,47 @@
+#pragma once
+// The "Advanced Settings" pane of the offline FFT filter dialog: analysis
+// precision, accuracy, channels and time, filter precision and resolution,
+// the level ranges and threshold, grid, curve numbers and the dynamic
+// filter mode. Modeless beside its parent, which stays usable; while it is
+// open the parent's OK and Settings are disabled. User-interface thread.
+#include <functional>
+
+#include "guikit/controls/cbeauty_dialog.h"
+
+class CFFTFILTERSUBCLASS_GL : public rx::CBeautyDialog {
+ public:
+  enum Ids {
+    kPrecisionNormal = 160, kPrecisionHigh = 161,
+    kAccuracyNoise = 326, kAccuracyTones = 327,
+    kLeft = 353, kRight = 354, kBoth = 355,
+    kAnalysisTime = 351,
+    kFilterLow = 363, kFilterNormal = 374, kFilterHigh = 373,
+    kResolution = 350,
+    kMaxRange = 346, kMinRange = 347, kThreshold = 337,
+    kGridOff = 358, kGridOn = 359,
+    kCurves1 = 360, kCurves2 = 361, kCurves3 = 159,
+    kDirect = 375, kCircleDirect = 376, kCircle = 377,
+  };
+  static constexpr UINT kTemplateId = 222;
+  // changed(reanalyse): a setting changed; reanalyse when the analysis
+  // depends on it. closed(): the pane's window is gone.
+  CFFTFILTERSUBCLASS_GL(CWnd* parent, std::function<void(bool)> changed, std::function<void()> closed);
+  ~CFFTFILTERSUBCLASS_GL() override;
+  // Creates the window; false when it could not be made.
+  bool CreateModeless();
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void Show();
+  void Check(int id, bool on) const;
+  // A typed number limited to its range, written back when it was outside.
+  void LimitedEdit(int id, int16_t (*limit)(int32_t), int16_t* field);
+  CWnd* parent_;
+  std::function<void(bool)> changed_;
+  std::function<void()> closed_;
+  bool showing_ = false;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// What the offline FFT filter (CDSP6_GL) and the offline dehisser
+// (CDSP9_GL) dialogs share: the graph of the working block's curves with
+// freehand drawing, the preset row, the rendered preview (replayed while
+// nothing changed), the real-time test and the plain playback of the
+// marked range, and the OK and Cancel rules (the test stops first; the
+// buffers are freed only after the stop). User-interface thread.
+#include <cstdint>
+#include <string>
+
+#include "effectui/graphs/filter_graph.h"
+#include "engine/core/records.h"
+#include "guikit/controls/cbeauty_dialog.h"
+#include "platform/ui/dlg/resources.h"
+
+class OfflineSpectralDialog : public rx::CBeautyDialog {
+ public:
+  enum CommonIds {
+    kGraphArea = 507,
+    kPreview = 189,
+    kPlayStop = 195,
+    kPlayOriginal = 351,
+    kPresetList = 981,
+    kVolumeText = 804,
+    kMakeCopy = 302,
+  };
+  OfflineSpectralDialog(UINT templateId, rx::ProjektInfo* project, int32_t kind, int32_t playKind);
+  ~OfflineSpectralDialog() override;
+
+  // Tests and the shell: what the dialog did.
+  [[nodiscard]] int previewRuns() const { return previewRuns_; }
+  [[nodiscard]] int previewReplays() const { return previewReplays_; }
+  [[nodiscard]] bool testPlaying() const { return testPlaying_; }
+  [[nodiscard]] bool graphPainted() const { return graphPainted_; }
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // A command of the dialog; false for one it does not know.
+  virtual bool OnCommandId(int id);
+  virtual void SyncControls() = 0;
+  // The preset row: the wildcard of the list and the reading of an entry.
+  [[nodiscard]] virtual std::string PresetWildcard() const = 0;
+  virtual bool LoadPresetEntry(const std::string& name) = 0;
+
+  void Check(int id, bool on) const;
+  void SetText(int id, const std::string& text) const;
+  void FillPresetList();
+  [[nodiscard]] std::string SelectedPreset() const;
+  void RepaintGraph();
+  void MarkChanged() { changedSincePreview_ = true; }
+  // Analyses the three display sets as an opening does.
+  void AnalyseAllSets(float staticSeconds);
+  void Preview();
+  void ToggleTest();
+  // Stops the test; false when playback still runs.
+  bool StopTest();
+  bool CloseOk();
+  void CloseCancel();
+
+  rx::ProjektInfo* project_;
+  int32_t kind_;
+  int32_t playKind_;
+  bool changedSincePreview_ = true;
+
+ private:
+  void PaintGraph();
+  void DrawAt(int x, int y, bool first);
+  bool InGraph(int x, int y) const;
+
+  SpectrumGraph graph_;
+  GraphTools tools_;
+  bool drawing_ = false;
+  int lastX_ = -1;
+  int previewRuns_ = 0, previewReplays_ = 0;
+  bool testPlaying_ = false;
+  bool graphPainted_ = false;
+};
+
+// Builds a template item (WS_VISIBLE added).
+rx::ui::dlg::DialogItem OfflineDialogItem(const char* cls, int id, const char* text, short x, short y, short cx,
+                                          short cy, DWORD style);

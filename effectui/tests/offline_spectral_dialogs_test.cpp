@@ -1,0 +1,287 @@
+// The offline FFT filter and dehisser dialogs driven as a user drives them:
+// the destructive processing of kind 32 or 35 opens the dialog on the
+// marked range, the dialog analyses, its commands shape the curves, the
+// preview renders once and replays while nothing changed, and OK filters
+// the range with one undo step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "effects/dsp/offline_fft_modes.h"
+#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_spectral_entries.h"
+#include "effects/dsp/offline_spectral_files.h"
+#include "effects/dsp/offline_spectral_run.h"
+#include "effectui/spectral/offline_dehisser_dialog.h"
+#include "effectui/spectral/offline_filter_dialog.h"
+#include "effectui/spectral/offline_view_steps.h"
+#include "effectui/spectral/spectral_dialog_steps.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/import/sampledata.h"
+#include "engine/playback/transport.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/wave_undo.h"
+
+namespace {
+
+using namespace rx;
+
+class OfflineDialogs : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    ProjectTest::SetUp();
+    RegisterStandardControls();
+    FreeOfflineSpectralBuffers();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    FftFilterSavedBlock() = OfflineSavedBlock{};
+    ForgetOfflineFftFilterOpenings();
+    DehisserOpenedBefore() = false;
+    InvalidateOfflinePreview();
+    GetWaveUndoSettings() = WaveUndoSettings{};
+    InstallWaveRangeUndo();
+    InstallOfflineSpectralDialogs();
+    ProcessRunFlag.store(1);
+  }
+  void TearDown() override {
+    guard_.reset();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    // A preview or test still playing would keep its project open.
+    (void)StopPlayback(0x1);
+    EndOfflineSpectralTest();
+    FreeOfflineSpectralBuffers();
+    (void)SetFxDialogStep(kFxFftFilter, nullptr);
+    (void)SetFxDialogStep(kFxDehisser, nullptr);
+    ProjectTest::TearDown();
+    RemoveWaveRangeUndo();
+  }
+  // A tone of 60000 frames with the range [10000, 50000) marked.
+  ProjektInfo* Material() {
+    ProjektInfo* w = Wave("material", 60000);
+    EXPECT_NE(w, nullptr);
+    in_.resize(60000);
+    for (size_t i = 0; i < in_.size(); ++i) in_[i] = static_cast<int16_t>(10000 * std::sin(0.05 * i));
+    EXPECT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, in_.data(), 120000));
+    w->pi_RangeInfo.ri_Left = 10000;
+    w->pi_RangeInfo.ri_Right = 50000;
+    return w;
+  }
+  std::vector<int16_t> Values(ProjektInfo* w) {
+    std::vector<int16_t> v(60000);
+    EXPECT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, v.data(), 120000));
+    return v;
+  }
+  static double Db(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t from, size_t to) {
+    double x = 0, y = 0;
+    for (size_t i = from; i < to; ++i) {
+      x += double(a[i]) * a[i];
+      y += double(b[i]) * b[i];
+    }
+    return 10 * std::log10(x / y);
+  }
+  // The dialog the modal loop runs: `clicks` in order, then `after`.
+  void Drive(std::vector<int> clicks, std::function<void(HWND)> after = nullptr) {
+    guard_ = std::make_unique<ui::testing::ModalGuard>(
+        [clicks, after](HWND dlg) {
+          for (int id : clicks) SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(id), 0);
+          if (after) after(dlg);
+        },
+        5000);
+  }
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+  std::vector<int16_t> in_;
+};
+
+TEST_F(OfflineDialogs, FilterOpensAnalysesAndAppliesWithUndo) {
+  ProjektInfo* w = Material();
+  float staticPeak = 0.0f;
+  bool painted = false;
+  // Reset to a flat curve, then pull it down 6 dB with the volume fader.
+  Drive({CDSP6_GL::kReset}, [&](HWND dlg) {
+    staticPeak = *std::max_element(OfflineBuffers().inStatic, OfflineBuffers().inStatic + 1024);
+    HWND fader = GetDlgItem(dlg, CDSP6_GL::kVolumeFader);
+    SendMessage(fader, TBM_SETPOS, TRUE, 34);
+    SendMessage(dlg, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(fader));
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    painted = true;
+    // Under Xvfb: a grab of the screen with the dialog open, for a look.
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+      for (int i = 0; i < 20; ++i) ui::testing::Pump();
+      SendMessage(dlg, WM_PAINT, 0, 0);
+      const std::string command = std::string("import -window root '") + grab + "'";
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr), 1);
+  EXPECT_TRUE(painted);
+  EXPECT_GT(staticPeak, 1000.0f);  // the opening analysed the tone
+  const std::vector<int16_t> out = Values(w);
+  EXPECT_NEAR(Db(out, in_, 15000, 45000), -6.0, 0.2);
+  for (size_t i : {0u, 9999u, 50000u, 59999u}) EXPECT_EQ(out[i], in_[i]) << i;
+  EXPECT_EQ(OfflineBuffers().allocated, 0);  // the processing released the pending buffers
+  ASSERT_EQ(UndoRangeStep(w), 1);
+  EXPECT_EQ(Values(w), in_);
+}
+
+TEST_F(OfflineDialogs, CancelChangesNothingAndFreesTheBuffers) {
+  ProjektInfo* w = Material();
+  const int64_t before = MemTypeTotal(kMemWorkBuffer);
+  Drive({CDSP6_GL::kAnalyseAll, CDSP6_GL::kInvert, IDCANCEL});
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr), 0);
+  EXPECT_EQ(Values(w), in_);
+  EXPECT_EQ(MemTypeTotal(kMemWorkBuffer), before);
+  // The next opening reads the state the closing wrote.
+  EXPECT_TRUE(std::filesystem::exists(OfflinePresetFolder() + "fftfilt.tfi"));
+}
+
+TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
+  ProjektInfo* w = Material();
+  struct Seen {
+    bool okDuring = true, okAfter = false;
+    std::string threshold, minRange;
+    int16_t thresholdValue = 0;
+    int32_t allocated = 0;
+    int16_t paneOpenAfter = 1;
+  } seen;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
+    auto* d = static_cast<CDSP6_GL*>(CWnd::FromHandle(dlg));
+    ASSERT_NE(d->pane(), nullptr);
+    HWND pane = d->pane()->GetSafeHwnd();
+    seen.okDuring = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    char text[32] = {};
+    SetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kThreshold), "150");
+    GetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kThreshold), text, sizeof text);
+    seen.threshold = text;
+    seen.thresholdValue = OfflineSettings().Threshold;
+    SetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kMinRange), "-250");
+    GetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kMinRange), text, sizeof text);
+    seen.minRange = text;
+    HWND res = GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kResolution);
+    SendMessage(res, CB_SETCURSEL, 4, 0);  // 4096
+    SendMessage(pane, WM_COMMAND, MAKEWPARAM(CFFTFILTERSUBCLASS_GL::kResolution, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(res));
+    seen.allocated = OfflineBuffers().allocatedSize;
+    SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+    ui::testing::Pump();
+    seen.okAfter = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    seen.paneOpenAfter = OfflineBuffers().paneOpen;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  EXPECT_FALSE(seen.okDuring);
+  EXPECT_EQ(seen.threshold, "100");
+  EXPECT_EQ(seen.thresholdValue, 100);
+  EXPECT_EQ(seen.minRange, "-200");
+  EXPECT_EQ(seen.allocated, 4096);
+  EXPECT_TRUE(seen.okAfter);
+  EXPECT_EQ(seen.paneOpenAfter, 0);
+}
+
+TEST_F(OfflineDialogs, ZoomAndScrollSteps) {
+  OfflineZoomState z;
+  z.level = 10;
+  OfflineZoomIn(&z);
+  EXPECT_EQ(z.level, 11);
+  OfflineZoomIn(&z);
+  EXPECT_EQ(z.level, 10);
+  for (int16_t axis : {1, 2}) {
+    OfflineSettings().Freq_lin_vs_log = axis;
+    ApplyOfflineZoomLevel(z);
+    EXPECT_EQ(OfflineSettings().Zoomx, 1000) << axis;
+  }
+  z.level = 0;
+  ApplyOfflineZoomLevel(z);
+  EXPECT_EQ(OfflineSettings().Zoomx, 0);  // 2^0 = 1 counts as no zoom
+  OfflineZoomToggle(&z, 10.0f);           // Max
+  EXPECT_EQ(z.level, 10);
+  OfflineZoomToggle(&z, 0.0f);  // All restores what Max kept
+  EXPECT_EQ(z.level, 0);
+  EXPECT_FALSE(z.toggled);
+  OfflineSettings().Scrollx = 999.95f;
+  OfflineScrollBy(0.1f);
+  EXPECT_EQ(OfflineSettings().Scrollx, 1000.0f);
+  OfflineSettings().Scrollx = 0.05f;
+  OfflineScrollBy(-0.1f);
+  EXPECT_EQ(OfflineSettings().Scrollx, 0.0f);
+}
+
+TEST_F(OfflineDialogs, PreviewReplaysUntilSomethingChanged) {
+  ProjektInfo* w = Material();
+  struct Seen {
+    int runs = 0, replays = 0;
+  };
+  std::vector<Seen> seen;
+  auto look = [&](HWND dlg) {
+    auto* d = static_cast<CDSP6_GL*>(CWnd::FromHandle(dlg));
+    seen.push_back({d->previewRuns(), d->previewReplays()});
+  };
+  Drive({}, [&](HWND dlg) {
+    for (int id : std::vector<int>{0, CDSP6_GL::kPreview, CDSP6_GL::kPreview, CDSP6_GL::kAnalyseToFilter, CDSP6_GL::kPreview,
+                   CDSP6_GL::kLimit, CDSP6_GL::kPreview, CDSP6_GL::kPreview}) {
+      if (id) SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(id), 0);
+      if (id == CDSP6_GL::kPreview) look(dlg);
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  ASSERT_EQ(seen.size(), 5u);
+  const int expectedRuns[] = {1, 1, 2, 3, 3};
+  const int expectedReplays[] = {0, 1, 1, 1, 2};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].runs, expectedRuns[i]) << i;
+    EXPECT_EQ(seen[i].replays, expectedReplays[i]) << i;
+  }
+}
+
+TEST_F(OfflineDialogs, DehisserOpensWithItsDefaultsAndDehisses) {
+  ProjektInfo* w = Material();
+  // Hiss over the tone, and on its own in [25000, 40000).
+  std::vector<int16_t> noisy = in_;
+  uint32_t seed = 1;
+  for (size_t i = 0; i < noisy.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const int tone = i >= 25000 && i < 40000 ? 0 : noisy[i] / 4;
+    noisy[i] = static_cast<int16_t>(tone + static_cast<int>((seed >> 16) % 401) - 200);
+  }
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, noisy.data(), 120000));
+  OfflineSpectralSettings opened;
+  Drive({}, [&](HWND dlg) {
+    opened = OfflineSettings();
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+      for (int i = 0; i < 20; ++i) ui::testing::Pump();
+      SendMessage(dlg, WM_PAINT, 0, 0);
+      EXPECT_EQ(std::system((std::string("import -window root '") + grab + "'").c_str()), 0);
+    }
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxDehisser, 0, 0, 0, nullptr), 1);
+  EXPECT_EQ(opened.Resolution, 2048);
+  EXPECT_EQ(opened.absorption, 10.0f);
+  EXPECT_EQ(opened.mix, 15.0f);
+  EXPECT_EQ(opened.Filter_Precision, 8);
+  EXPECT_EQ(opened.inverse, 0);
+  const std::vector<int16_t> out = Values(w);
+  EXPECT_LT(Db(out, noisy, 28000, 37000), -0.5);  // the hiss went down
+  EXPECT_NEAR(Db(out, noisy, 12000, 22000), 0.0, 0.2);  // the tone stayed
+  for (size_t i : {0u, 9999u, 50000u}) EXPECT_EQ(out[i], noisy[i]) << i;
+  ASSERT_EQ(UndoRangeStep(w), 1);
+  EXPECT_EQ(Values(w), noisy);
+}
+
+}  // namespace
