@@ -231,6 +231,52 @@ void CDSPEngine::ApplyPrintEmphasis(const float* print, float* P, float* isPeak,
   }
 }
 
+void CDSPEngine::ShapeNoisePrint(const float* N, float* P, int32_t half, int32_t rate, const PrintShaping& shaping) {
+  float* isPeak = restoration_->peakFlags.data;
+  std::memcpy(P, N, static_cast<size_t>(half) * sizeof(float));
+  if (shaping.peaks) {
+    double sum = 0.0;
+    const int32_t count = MarkPrintPeaks(N, isPeak, shaping.firstTested, half, &sum);
+    // Without a peak there is no mean: nothing is scaled by the factor.
+    const bool haveMean = count > 0;
+    const float m = haveMean ? static_cast<float>(sum / count) : 0.0f;
+    // Selects, so that the loop runs on whole vectors; the lowest bins
+    // last, as they win over both.
+    const float below = haveMean ? 2.0f * m : -HUGE_VALF;
+    for (int32_t j = 0; j < half; ++j) {
+      float v = P[j];
+      v = N[j] < below ? N[j] * shaping.factor : v;
+      v = isPeak[j] != 0.0f ? 2.0f * N[j] : v;
+      P[j] = v;
+    }
+    for (int32_t j = 0; j < std::min(shaping.lowBins, half); ++j) P[j] = N[j] / 15.0f;
+  }
+  ApplyPrintEmphasis(N, P, isPeak, half, rate, shaping.peaks);
+}
+
+const float* CDSPEngine::ShapedNoisePrint(const float* N, int32_t halfIndex, int32_t half, int32_t rate,
+                                          const PrintShaping& shaping) {
+  // The print and the settings stay the same for frame after frame: the
+  // shaped print of the last frame serves as long as both do (the print
+  // compared by its values, which the page may replace in place).
+  const RestorationParams& p = params_;
+  const ShapedPrintKey key{N, half, rate, p.workMode, p.audioType, p.humNoiseRatio, p.humTracking,
+                           p.languageOptimized, p.camcorder};
+  ShapedPrintCache& cache = restoration_->shapedPrint[halfIndex];
+  const size_t bytes = static_cast<size_t>(half) * sizeof(float);
+  if (!cache.shaped.Present() || !cache.source.Present() || cache.shaped.floats < half ||
+      cache.source.floats < half) {
+    ShapeNoisePrint(N, restoration_->workingPrint.data, half, rate, shaping);
+    return restoration_->workingPrint.data;
+  }
+  if (cache.valid != 0 && cache.key == key && std::memcmp(cache.source.data, N, bytes) == 0) return cache.shaped.data;
+  ShapeNoisePrint(N, cache.shaped.data, half, rate, shaping);
+  std::memcpy(cache.source.data, N, bytes);
+  cache.key = key;
+  cache.valid = 1;
+  return cache.shaped.data;
+}
+
 void CDSPEngine::ProcessRestorationChannel(float* spectrum, float* copy, int32_t n, int32_t half, float* magnitude,
                                            float* spare, float* gainCopy, float* gain, const float* noisePrint,
                                            float* smoothingState, float g1, float g2, int32_t transformMode,
@@ -264,9 +310,6 @@ void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, in
   bool produced = true;  // false while a look-ahead history fills
   if (p.denoiserOn && noisePrint != nullptr && copy != nullptr && residual != nullptr && floorBuf != nullptr) {
     // Profile shaping.
-    float* P = restoration_->workingPrint.data;
-    float* isPeak = restoration_->peakFlags.data;
-    std::memcpy(P, noisePrint, static_cast<size_t>(half) * sizeof(float));
     int32_t lowBins = 0;
     float protectHz = 3000.0f, amount = 0.5f;
     const int32_t type = p.audioType;
@@ -294,26 +337,9 @@ void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, in
       protectHz = kMode0[type].protectHz;
       amount = kMode0[type].amount;
     }
-    const float* N = noisePrint;
-    if (peaks) {
-      double sum = 0.0;
-      const int32_t count = MarkPrintPeaks(N, isPeak, firstTested, half, &sum);
-      k *= 0.5f;
-      // Without a peak there is no mean: nothing is scaled by the factor.
-      const bool haveMean = count > 0;
-      const float m = haveMean ? static_cast<float>(sum / count) : 0.0f;
-      // Selects, so that the loop runs on whole vectors; the lowest bins
-      // last, as they win over both.
-      const float below = haveMean ? 2.0f * m : -HUGE_VALF;
-      for (int32_t j = 0; j < half; ++j) {
-        float v = P[j];
-        v = N[j] < below ? N[j] * factor : v;
-        v = isPeak[j] != 0.0f ? 2.0f * N[j] : v;
-        P[j] = v;
-      }
-      for (int32_t j = 0; j < std::min(lowBins, half); ++j) P[j] = N[j] / 15.0f;
-    }
-    ApplyPrintEmphasis(N, P, isPeak, half, rate, peaks);
+    if (peaks) k *= 0.5f;
+    const PrintShaping shaping{peaks, firstTested, factor, lowBins};
+    const float* P = ShapedNoisePrint(noisePrint, halfIndex, half, rate, shaping);
 
     GuardSpectrum(x, half, 0.000001f);
     for (int32_t i = 0; i < half; ++i) magnitude[i] = std::sqrt(x[2 * i] * x[2 * i] + x[2 * i + 1] * x[2 * i + 1]);

@@ -680,3 +680,46 @@ TEST(RestorationChain, EveryModeStaysBitForBitAsThePreviousBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// The print the engine reads is the denoiser's buffer, which a new print
+// overwrites in place while the chain plays: the next blocks subtract the
+// new values, not the print the earlier blocks shaped.
+TEST(RestorationChain, APrintReplacedWhilePlayingActsFromTheNextBlocks) {
+  const std::vector<float> in = Signal(12 * 8192, {{440.0, 0.1f}, {60.0, 0.05f}, {180.0, 0.03f}}, 0.001f);
+  const int64_t switchAt = 6 * 8192;
+  for (const bool workMode1 : {false, true}) {
+    SCOPED_TRACE(workMode1 ? "work mode 1" : "work mode 0");
+    auto play = [&](bool replace) -> std::vector<float> {
+      PlayingCompound p(512);
+      CVirtualDenoiser& d = *p.Compound().Denoiser();
+      d.SelectNoisePrint(-1, "Mains_Humm_60Hz", 0);
+      d.SetParameterValueById(0, 100.0f);
+      if (workMode1) d.SetParameterValueById(31, 1.0f);
+      p.Start();
+      std::vector<float> head(in.begin(), in.begin() + 2 * switchAt), tail(in.begin() + 2 * switchAt, in.end());
+      EXPECT_EQ(p.RunInPlace(&head, 512), 0);
+      // A print four times as loud, written over the old one.
+      for (int32_t id : {11, 12}) {
+        int32_t count = 0;
+        auto* print = static_cast<float*>(d.GetBufferData(id, 0, &count));
+        EXPECT_NE(print, nullptr) << id;
+        if (print != nullptr && replace)
+          for (int32_t i = 0; i < count; ++i) print[i] *= 4.0f;
+      }
+      EXPECT_EQ(p.RunInPlace(&tail, 512), 0);
+      // Half a second after the change, past the frames and smoothing.
+      tail.erase(tail.begin(), tail.begin() + 2 * (p.Latency() + kRate / 2));
+      return tail;
+    };
+    const std::vector<float> kept = play(false), replaced = play(true);
+    const double humKept = ToneLevel(kept, 0, 60.0) + ToneLevel(kept, 0, 180.0);
+    const double humReplaced = ToneLevel(replaced, 0, 60.0) + ToneLevel(replaced, 0, 180.0);
+    SCOPED_TRACE(testing::Message() << "hum left: kept " << humKept << ", replaced " << humReplaced);
+    EXPECT_LT(humReplaced, 0.9 * humKept);
+    EXPECT_GT(ToneLevel(replaced, 0, 440.0), 0.7 * ToneLevel(kept, 0, 440.0));
+  }
+}
+
+}  // namespace
