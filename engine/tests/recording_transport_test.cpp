@@ -35,6 +35,7 @@
 #include "engine/output/audio_exporter.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_objects.h"
+#include "platform/ui/win/cwnd.h"
 #include "shell/services/project_shell.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_state.h"
@@ -755,8 +756,8 @@ TEST_F(RecordTransport, TakeObjectsFollowTheShortestTakeAndSplitPiecesLeaveTheir
   UpdateRecordObjects(a);  // no window
   EXPECT_EQ(repaints, 0);
   EXPECT_EQ(takeOn(1)->ple_EndZeit, full - 4096);
-  int windowStandIn = 0;
-  a->pi_Window = &windowStandIn;
+  CWnd window;  // a window object whose window is not made: the repaint goes through the hook alone
+  a->pi_Window = &window;
   UpdateRecordObjects(a);
   EXPECT_EQ(repaints, 1);
   EXPECT_EQ(takeOn(0)->ple_EndZeit, full) << "both recorded as much";
