@@ -463,13 +463,15 @@ class FileLink : public EngineEffectLink {
   int32_t GetEffectBlockSamples() override { return block; }
   bool ReadFillInput(int32_t samples, int32_t, bool, ChannelBufferSet* out) override {
     const int ch = a_.channels;
+    // The frames the file still has, then zeros.
+    const int32_t have = static_cast<int32_t>(std::clamp<int64_t>(a_.Frames() - position_, 0, samples));
+    const float* from = have > 0 ? a_.samples.data() + position_ * ch : nullptr;
     for (int c = 0; c < ch; ++c) {
       piece_[c].resize(static_cast<size_t>(samples));
-      for (int32_t i = 0; i < samples; ++i) {
-        const int64_t f = position_ + i;
-        piece_[c][static_cast<size_t>(i)] = f < a_.Frames() ? a_.samples[static_cast<size_t>(f * ch + c)] : 0.0f;
-      }
-      out->channels[c] = piece_[c].data();
+      float* to = piece_[c].data();
+      for (int32_t i = 0; i < have; ++i) to[i] = from[static_cast<size_t>(i) * ch + c];
+      std::fill(to + have, to + samples, 0.0f);
+      out->channels[c] = to;
     }
     out->count = ch;
     position_ += samples;

@@ -1,6 +1,7 @@
 #include "fxrun_audio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -67,7 +68,18 @@ bool ReadWav(const char* path, Audio* out) {
       out->rate = static_cast<int>(fmt.sampleRate);
       const size_t count = avail / static_cast<size_t>(width);
       out->samples.resize(count);
-      for (size_t i = 0; i < count; ++i) out->samples[i] = DecodeSample(body + i * static_cast<size_t>(width), width, isFloat);
+      float* to = out->samples.data();
+      // The common widths in loops of their own (no test per sample).
+      if (width == 2 && !isFloat) {
+        for (size_t i = 0; i < count; ++i)
+          to[i] = static_cast<float>(static_cast<int16_t>(body[2 * i] | body[2 * i + 1] << 8)) / 32768.0f;
+      } else if (isFloat) {
+        std::memcpy(to, body, count * 4);
+        if constexpr (std::endian::native != std::endian::little)
+          for (size_t i = 0; i < count; ++i) to[i] = DecodeSample(body + 4 * i, 4, true);
+      } else {
+        for (size_t i = 0; i < count; ++i) to[i] = DecodeSample(body + i * static_cast<size_t>(width), width, isFloat);
+      }
       return true;
     }
     at += 8 + chunk + (chunk & 1);
@@ -98,10 +110,14 @@ bool WriteWav(const char* path, const Audio& a) {
   std::vector<uint8_t> block(kBlockValues * 4);
   for (size_t at = 0; ok && at < a.samples.size(); at += kBlockValues) {
     const size_t n = std::min(kBlockValues, a.samples.size() - at);
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t w;
-      std::memcpy(&w, &a.samples[at + i], 4);
-      PutU32(block.data() + 4 * i, w);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(block.data(), &a.samples[at], n * 4);
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        uint32_t w;
+        std::memcpy(&w, &a.samples[at + i], 4);
+        PutU32(block.data() + 4 * i, w);
+      }
     }
     ok = std::fwrite(block.data(), 1, n * 4, f.get()) == n * 4;
   }

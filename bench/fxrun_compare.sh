@@ -21,8 +21,10 @@
 # speed ratio over the faster one.
 # Everything it writes goes into a temporary folder that is removed.
 #
-#   [SECONDS_PROG=20] bench/fxrun_compare.sh [build-dir] [runs]    (sox, ffmpeg and bc on PATH:
-#                                                  tools/bench-deps.sh installs them)
+#   [SECONDS_PROG=20] [ONLY=regex] bench/fxrun_compare.sh [build-dir] [runs]
+#   (sox, ffmpeg and bc on PATH: tools/bench-deps.sh installs them; ONLY
+#   keeps the jobs whose name matches, e.g. ONLY=hum, and skips the
+#   x-real-time table)
 set -eu
 BUILD=${1:-build}
 RUNS=${2:-5}
@@ -41,6 +43,7 @@ cd "$WORK"
 export RESTORIX_HOME="$WORK/home"
 
 SECONDS_PROG=${SECONDS_PROG:-20}
+ONLY=${ONLY:-}
 RATE=44100
 # Runs the command line in $1 (with $IN and $OUT) RUNS times; prints the
 # min and median wall time and the min CPU time (user and system, which
@@ -114,6 +117,7 @@ SUMMARY=summary.txt
 # margin over the better peer and the net speed ratio over the faster one.
 job() {
   name=$1 clean=$2
+  [ -n "$ONLY" ] && ! echo "$name" | grep -Eq "$ONLY" && return 0
   sox dirty.wav short.wav trim 0 1.5 2>/dev/null
   t_ours=$(tool ours "$3")
   t_p1=$(tool peer1 "$4")
@@ -192,6 +196,7 @@ echo
 echo "per job: SNR over the better peer (target >= 0) and net speed over the faster peer (target >= 1)"
 awk '{ printf "  %-18s %+7.2f dB  %6.2fx%s\n", $1, $2, $3, ($2 < 0 || $3 < 1) ? "   BELOW TARGET" : "" }' $SUMMARY
 
+[ -n "$ONLY" ] && exit 0
 echo
 echo "x-real-time of the compound by quality, work mode, work quality (speech, white noise):"
 sox -m -v 1 speech.wav -v 1 white.wav dirty.wav

@@ -618,6 +618,19 @@ class CDSPEngine {
   // The denoiser's material settings (hum ratio and tracking, speech,
   // camcorder noise) on the working print P; no allocation.
   void ApplyPrintEmphasis(const float* print, float* P, float* isPeak, int32_t half, int32_t rate, bool peaksMarked);
+  // What the work mode and audio type make of the print's peaks.
+  struct PrintShaping {
+    bool peaks;
+    int32_t firstTested;
+    float factor;
+    int32_t lowBins;
+  };
+  // The print N shaped for subtraction into P (half values).
+  void ShapeNoisePrint(const float* N, float* P, int32_t half, int32_t rate, const PrintShaping& shaping);
+  // The shaped print of N for one half of the stage: the one kept from the
+  // last frame while print and settings are the same, else shaped anew.
+  const float* ShapedNoisePrint(const float* N, int32_t halfIndex, int32_t half, int32_t rate,
+                                const PrintShaping& shaping);
   bool DehissAndFilter(float* x, int32_t n, int32_t half, float* magnitude, float* gain, float* gainCopy,
                        float* residual, float* floorBuf, SpectralHistoryRing* history);
   int32_t IslandOffset(int32_t n) const;

@@ -9,6 +9,7 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/fir_filter.h"
 #include "effects/dsp/multiband_state.h"
+#include "engine/storage/progress.h"
 #include "effectui/compute/fft_helpers.h"
 #include "effectui/compute/level_meters.h"
 
@@ -102,6 +103,12 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
     }
   }
 
+  // An offline run the user stopped leaves this block's destinations as
+  // they were, and ends its chunks where it reads the stop; playback never
+  // stops on the flag.
+  const bool offline = !served_->RunsInRealTime();
+  const auto stopped = [offline] { return offline && rx::ProcessRunFlag.load() == 0; };
+  if (stopped()) return;
   int32_t chunks;
   if (reset) {
     chunks = static_cast<int32_t>((frames + a + split) / static_cast<double>(kChunk) + 1.0);
@@ -127,6 +134,9 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
   float* chunkPtr[kEngineMaxChannels];
   for (int32_t c = 0; c < channels; ++c) chunkPtr[c] = bandSplit_->channels[c].chunk.data;
   for (int32_t e = 0; e < chunks; ++e) {
+    // The delay lines count only the chunks moved; the next block goes on
+    // from there.
+    if (stopped()) return;
     const bool first = reset && e == 0;
     ReadEffectInput(served_, chunkPtr, kChunk, asFloat, first);
     for (int32_t c = 0; c < channels; ++c) {

@@ -47,10 +47,10 @@ void ApplyRow(SpectralSmoothingSettings* s, const ShapingRow& r) {
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.000001f; }
 
-// Parts that are exactly zero are nudged so magnitudes and phases stay finite.
+// Parts that are exactly zero are nudged so magnitudes and phases stay
+// finite. Written as a select so that it runs on whole vectors.
 void GuardSpectrum(float* x, int32_t half, float to) {
-  for (int32_t i = 0; i < 2 * half; ++i)
-    if (x[i] == 0.0f) x[i] = to;
+  for (int32_t i = 0; i < 2 * half; ++i) x[i] = x[i] == 0.0f ? to : x[i];
 }
 
 // The bins below n / 2 times their gains; the bin at n / 2 has no gain of
@@ -90,9 +90,10 @@ int32_t CDSPEngine::IslandOffset(int32_t n) const {
 }
 
 void CDSPEngine::RemoveIsolatedBins(float* gain, float* gainCopy, const float* residual) {
+  (void)gainCopy;
   const int32_t n = FFTLength();
-  std::memcpy(gainCopy, gain, static_cast<size_t>(n / 2 + 1) * sizeof(float));
-  RemoveSpectralIslands(gainCopy, gain, residual, n, static_cast<float>(IslandOffset(n)));
+  // In place: the rule reads only bins it has not changed yet.
+  RemoveSpectralIslands(gain, gain, residual, n, static_cast<float>(IslandOffset(n)));
 }
 
 void CDSPEngine::SmoothGainAcrossFrequency(float* gain, float* gainCopy, const float* residual) {
@@ -105,11 +106,12 @@ void CDSPEngine::SmoothGainAcrossFrequency(float* gain, float* gainCopy, const f
 void CDSPEngine::SmoothGainOverTime(float* gain, float* gainCopy, float* state, float* magnitude, float* spare) {
   (void)magnitude;
   (void)spare;
+  (void)gainCopy;
   const int32_t n = FFTLength();
   if (restoration_ == nullptr) return;
-  std::memcpy(gainCopy, gain, static_cast<size_t>(n / 2) * sizeof(float));
+  // Bin by bin, so it runs in place.
   const SpectralSmoothingSettings& s = restoration_->smoothing;
-  SmoothSpectrumTemporal(gainCopy, gain, state, n, s.fall, s.rise);
+  SmoothSpectrumTemporal(gain, gain, state, n, s.fall, s.rise);
 }
 
 void CDSPEngine::SmoothCurveForDisplay(const float* curve, float* out, float* spare) {
@@ -126,12 +128,18 @@ void CDSPEngine::SmoothCurveForDisplay(const float* curve, float* out, float* sp
 void CDSPEngine::ApplyHarmonicFloor(float* gain, float* floor, float* work, int32_t n, float startHz, float amount,
                                     int32_t sampleRate) {
   const int32_t half = n / 2;
-  // The work curve starts as this block's gain: bins below 2 i0 never see
-  // another block's curve.
-  std::memcpy(work, gain, static_cast<size_t>(half) * sizeof(float));
   const float binHz = sampleRate > 0 ? static_cast<float>(sampleRate) / static_cast<float>(n) : 1.0f;
   const int32_t i0 = static_cast<int32_t>((startHz / 2.0f) / binHz);
-  for (int32_t i = std::max(2 * i0, 0); i < half; ++i) work[i] = gain[i / 2];
+  // The work curve is this block's gain below 2 i0 (no bin there sees
+  // another block's curve) and the gain at half the frequency from there
+  // on, two bins from each gain.
+  const int32_t from = std::clamp(2 * i0, 0, half);
+  std::memcpy(work, gain, static_cast<size_t>(from) * sizeof(float));
+  for (int32_t j = from / 2; 2 * j + 1 < half; ++j) {
+    work[2 * j] = gain[j];
+    work[2 * j + 1] = gain[j];
+  }
+  if (half % 2 != 0 && half - 1 >= from) work[half - 1] = gain[(half - 1) / 2];
   for (int32_t i = 0; i < half; ++i) {
     floor[i] = std::min(1.0f, gain[i] + amount * work[i]);
     gain[i] = std::max(gain[i], floor[i]);
@@ -156,15 +164,21 @@ namespace {
 // half - 3: a bin standing clearly above both neighbours on each side.
 // Answers their count and adds their values to sum.
 int32_t MarkPrintPeaks(const float* print, float* isPeak, int32_t first, int32_t half, double* sum) {
-  int32_t count = 0;
   for (int32_t j = 0; j < half; ++j) isPeak[j] = 0.0f;
-  for (int32_t j = std::max(first, 2); j <= half - 3; ++j) {
+  // The test on whole vectors first (no branch), then the few peaks summed
+  // in bin order.
+  const int32_t lo = std::max(first, 2);
+  for (int32_t j = lo; j <= half - 3; ++j) {
     const float v = print[j];
-    if (v > 1.25f * print[j - 2] && v > 1.01f * print[j - 1] && v > 1.01f * print[j + 1] && v > 1.25f * print[j + 2]) {
-      isPeak[j] = 1.0f;
-      *sum += v;
-      ++count;
-    }
+    const bool peak = (v > 1.25f * print[j - 2]) & (v > 1.01f * print[j - 1]) & (v > 1.01f * print[j + 1]) &
+                      (v > 1.25f * print[j + 2]);
+    isPeak[j] = peak ? 1.0f : 0.0f;
+  }
+  int32_t count = 0;
+  for (int32_t j = lo; j <= half - 3; ++j) {
+    if (isPeak[j] == 0.0f) continue;
+    *sum += print[j];
+    ++count;
   }
   return count;
 }
@@ -217,6 +231,52 @@ void CDSPEngine::ApplyPrintEmphasis(const float* print, float* P, float* isPeak,
   }
 }
 
+void CDSPEngine::ShapeNoisePrint(const float* N, float* P, int32_t half, int32_t rate, const PrintShaping& shaping) {
+  float* isPeak = restoration_->peakFlags.data;
+  std::memcpy(P, N, static_cast<size_t>(half) * sizeof(float));
+  if (shaping.peaks) {
+    double sum = 0.0;
+    const int32_t count = MarkPrintPeaks(N, isPeak, shaping.firstTested, half, &sum);
+    // Without a peak there is no mean: nothing is scaled by the factor.
+    const bool haveMean = count > 0;
+    const float m = haveMean ? static_cast<float>(sum / count) : 0.0f;
+    // Selects, so that the loop runs on whole vectors; the lowest bins
+    // last, as they win over both.
+    const float below = haveMean ? 2.0f * m : -HUGE_VALF;
+    for (int32_t j = 0; j < half; ++j) {
+      float v = P[j];
+      v = N[j] < below ? N[j] * shaping.factor : v;
+      v = isPeak[j] != 0.0f ? 2.0f * N[j] : v;
+      P[j] = v;
+    }
+    for (int32_t j = 0; j < std::min(shaping.lowBins, half); ++j) P[j] = N[j] / 15.0f;
+  }
+  ApplyPrintEmphasis(N, P, isPeak, half, rate, shaping.peaks);
+}
+
+const float* CDSPEngine::ShapedNoisePrint(const float* N, int32_t halfIndex, int32_t half, int32_t rate,
+                                          const PrintShaping& shaping) {
+  // The print and the settings stay the same for frame after frame: the
+  // shaped print of the last frame serves as long as both do (the print
+  // compared by its values, which the page may replace in place).
+  const RestorationParams& p = params_;
+  const ShapedPrintKey key{N, half, rate, p.workMode, p.audioType, p.humNoiseRatio, p.humTracking,
+                           p.languageOptimized, p.camcorder};
+  ShapedPrintCache& cache = restoration_->shapedPrint[halfIndex];
+  const size_t bytes = static_cast<size_t>(half) * sizeof(float);
+  if (!cache.shaped.Present() || !cache.source.Present() || cache.shaped.floats < half ||
+      cache.source.floats < half) {
+    ShapeNoisePrint(N, restoration_->workingPrint.data, half, rate, shaping);
+    return restoration_->workingPrint.data;
+  }
+  if (cache.valid != 0 && cache.key == key && std::memcmp(cache.source.data, N, bytes) == 0) return cache.shaped.data;
+  ShapeNoisePrint(N, cache.shaped.data, half, rate, shaping);
+  std::memcpy(cache.source.data, N, bytes);
+  cache.key = key;
+  cache.valid = 1;
+  return cache.shaped.data;
+}
+
 void CDSPEngine::ProcessRestorationChannel(float* spectrum, float* copy, int32_t n, int32_t half, float* magnitude,
                                            float* spare, float* gainCopy, float* gain, const float* noisePrint,
                                            float* smoothingState, float g1, float g2, int32_t transformMode,
@@ -250,9 +310,6 @@ void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, in
   bool produced = true;  // false while a look-ahead history fills
   if (p.denoiserOn && noisePrint != nullptr && copy != nullptr && residual != nullptr && floorBuf != nullptr) {
     // Profile shaping.
-    float* P = restoration_->workingPrint.data;
-    float* isPeak = restoration_->peakFlags.data;
-    std::memcpy(P, noisePrint, static_cast<size_t>(half) * sizeof(float));
     int32_t lowBins = 0;
     float protectHz = 3000.0f, amount = 0.5f;
     const int32_t type = p.audioType;
@@ -280,25 +337,12 @@ void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, in
       protectHz = kMode0[type].protectHz;
       amount = kMode0[type].amount;
     }
-    const float* N = noisePrint;
-    if (peaks) {
-      double sum = 0.0;
-      const int32_t count = MarkPrintPeaks(N, isPeak, firstTested, half, &sum);
-      k *= 0.5f;
-      // Without a peak there is no mean: nothing is scaled by the factor.
-      const bool haveMean = count > 0;
-      const float m = haveMean ? static_cast<float>(sum / count) : 0.0f;
-      for (int32_t j = 0; j < half; ++j) {
-        if (haveMean && N[j] < 2.0f * m) P[j] = N[j] * factor;
-        if (isPeak[j] != 0.0f) P[j] = 2.0f * N[j];
-        if (j < lowBins) P[j] = N[j] / 15.0f;
-      }
-    }
-    ApplyPrintEmphasis(N, P, isPeak, half, rate, peaks);
+    if (peaks) k *= 0.5f;
+    const PrintShaping shaping{peaks, firstTested, factor, lowBins};
+    const float* P = ShapedNoisePrint(noisePrint, halfIndex, half, rate, shaping);
 
     GuardSpectrum(x, half, 0.000001f);
     for (int32_t i = 0; i < half; ++i) magnitude[i] = std::sqrt(x[2 * i] * x[2 * i] + x[2 * i + 1] * x[2 * i + 1]);
-    std::memcpy(copy, x, static_cast<size_t>(n + 2) * sizeof(float));
     for (int32_t i = 0; i < half; ++i) {
       const float m = magnitude[i] == 0.0f ? 1e-12f : magnitude[i];
       float r = m - k * P[i];
@@ -326,12 +370,13 @@ void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, in
       // whole vectors.
       if (p.invert) {
         for (int32_t i = 0; i < half; ++i) gainCopy[i] = 1.0f - gain[i];
+        ApplyGainsWithTopBin(x, gainCopy, half);
       } else if (p.mix == 40.0f) {
-        std::memcpy(gainCopy, gain, static_cast<size_t>(half) * sizeof(float));
+        ApplyGainsWithTopBin(x, gain, half);
       } else {
         for (int32_t i = 0; i < half; ++i) gainCopy[i] = (1.0f - r) * gain[i] + r;
+        ApplyGainsWithTopBin(x, gainCopy, half);
       }
-      ApplyGainsWithTopBin(x, gainCopy, half);
       if (p.subBass) {
         x[0] = x[1] = x[2] = 0.000001f;
         x[3] *= 0.0001f;

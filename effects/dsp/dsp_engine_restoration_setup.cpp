@@ -42,6 +42,11 @@ bool CDSPEngine::PrepareRestoration(int32_t slots) {
   ok = r.workingPrint.Ensure(kMaxHalf) && ok;
   ok = r.peakFlags.Ensure(kMaxHalf) && ok;
   ok = r.bandScratch.Ensure(kMaxHalf) && ok;
+  for (ShapedPrintCache& c : r.shapedPrint) {
+    ok = c.shaped.Ensure(kMaxHalf) && ok;
+    ok = c.source.Ensure(kMaxHalf) && ok;
+    c.valid = 0;
+  }
   ok = r.thresholdCurve.Ensure(n / 2 + 2) && ok;
   ok = r.ownPrint.Ensure(n + 2) && ok;
   ok = r.filterCurve.Ensure(n + 2) && ok;
@@ -69,6 +74,10 @@ void CDSPEngine::ReleaseRestoration() {
     for (SpectralHistoryRing& ring : r.history) FreeHistoryRing(&ring);
     for (EngineBuffer* b : {&r.workingPrint, &r.peakFlags, &r.bandScratch, &r.thresholdCurve, &r.ownPrint, &r.filterCurve})
       b->Free();
+    for (ShapedPrintCache& c : r.shapedPrint) {
+      c.shaped.Free();
+      c.source.Free();
+    }
     rx::FreeRecord(restoration_, rx::mem::kRestoreWork);
     restoration_ = nullptr;
   }

@@ -151,6 +151,24 @@ struct EngineSettingsRecords {
   float brilliance[17];  // the brilliance values, ids 0 to 16
 };
 
+// What a shaped noise print was made from: the print (its address; the
+// values are compared apart) and every setting the shaping reads.
+struct ShapedPrintKey {
+  const float* print;
+  int32_t half, rate, workMode, audioType;
+  float humNoiseRatio;
+  bool humTracking, languageOptimized, camcorder;
+  bool operator==(const ShapedPrintKey&) const = default;
+};
+
+// The shaped print of one half of the stage, kept from frame to frame.
+struct ShapedPrintCache {
+  EngineBuffer shaped;  // kRestorationMaxFFT / 2
+  EngineBuffer source;  // the print values it was shaped from
+  ShapedPrintKey key;
+  int32_t valid;
+};
+
 struct RestorationEngineState {
   SpectralSmoothingSettings smoothing;
   SpectralHistoryRing history[2];
@@ -161,6 +179,7 @@ struct RestorationEngineState {
   EngineBuffer peakFlags;         // as floats, kRestorationMaxFFT / 2
   EngineBuffer ownPrint;          // the engine's noise print of per-channel runs
   EngineBuffer bandScratch;       // band analysis minima, kRestorationMaxFFT / 2
+  ShapedPrintCache shapedPrint[2];  // per half of the stage
   // What the stage reads of the effects' buffers, looked up on the
   // user-interface thread (the look-up may grow a buffer).
   const float* print[2];          // buffers 11, 12

@@ -84,6 +84,10 @@ void CAECEngineInterface::Push(const uint8_t* bytes, int64_t count) {
   fifoFill_ += count;
 }
 
+bool CAECEngineInterface::RunsInRealTime() {
+  return Effect() == nullptr || (Effect()->StreamKind() & 0x80) != 0;
+}
+
 bool CAECEngineInterface::ReadFillInput(int32_t samples, int32_t bytesPerSample, bool, ChannelBufferSet* out) {
   if (out == nullptr || samples <= 0) return false;
   const uint8_t* got = TakeInput(static_cast<int64_t>(samples) * bytesPerSample);

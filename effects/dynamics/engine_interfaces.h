@@ -51,7 +51,9 @@ class CAECEngineInterface : public CAECInterface {
   int32_t GetEffectBlockSamples() override { return blockFrames_; }
   bool ReadFillInput(int32_t samples, int32_t bytesPerSample, bool reset, ChannelBufferSet* out) override;
   void RequestEngineUpdate(uint32_t) override {}
-  bool RunsInRealTime() override { return true; }
+  // Real time when the effect's stream is (stream flag 0x80); an offline
+  // run reads ahead and stops on the program's run flag.
+  bool RunsInRealTime() override;
   DynamicsStatistics* Statistics() override { return &statistics_; }
 
  protected:

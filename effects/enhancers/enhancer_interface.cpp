@@ -9,6 +9,7 @@
 #include "effectui/compute/remez.h"
 #include "effectui/compute/stereo_blocks.h"
 #include "effects/framework/audio_effect.h"
+#include "engine/storage/progress.h"
 
 namespace {
 
@@ -382,6 +383,11 @@ bool CAECMultibandEnhancerInterface::RunInPlace(void* data, bool asFloat, bool r
 bool CAECMultibandEnhancerInterface::ProcessEnhancerBlock(void* data, bool asFloat, bool reset, int32_t frames,
                                                           bool realTime) {
   if (data == nullptr || frames < 0 || static_cast<size_t>(2 * frames) > work_.size()) return false;
+  // An offline run the user stopped leaves the rest of its material as it
+  // was: the block passes untouched. Playback never stops on the flag (it
+  // belongs to long operations, and is 0 until the first one runs).
+  const auto stopped = [realTime] { return !realTime && rx::ProcessRunFlag.load() == 0; };
+  if (stopped()) return true;
   // The bands work on the 16-bit scale in the work buffer.
   float* band = work_.data();
   const bool splitting = split_ && static_cast<size_t>(frames) <= readBand_[0][0].size();
@@ -397,6 +403,8 @@ bool CAECMultibandEnhancerInterface::ProcessEnhancerBlock(void* data, bool asFlo
       const int64_t fill = reset ? 0 : low.written[0] - low.readCount[0];
       const EnhancerPortions plan = PlanEnhancerPortions(frames, reset, false, fill);
       for (int32_t p = 0; p < plan.count; ++p) {
+        // The delay lines count only the portions moved; the block is left.
+        if (stopped()) return true;
         if (!ReadEnhancerInput(portion_.data(), plan.frames, asFloat)) return false;
         SplitPortion(portion_.data(), plan.frames, reset && p == 0, false);
       }

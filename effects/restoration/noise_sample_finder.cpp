@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "effects/restoration/restoration_texts.h"
 #include "effects/restoration/sample_value_readers.h"
@@ -131,6 +134,91 @@ const NoisePrintCandidate* NoiseSampleFinder::Current() const {
   return current_ >= 0 && current_ < GetCandidateCount() ? &candidates_[static_cast<size_t>(current_)] : nullptr;
 }
 
+namespace {
+
+// The scan's rule for one stretch of frames, from the reset state: a window
+// is a run of `window` frames at or under the threshold that holds no more
+// than `allowance` silent frames, does not start silent, and has fewer
+// frames at zero than above and than below it. Appends the windows found.
+// Indexes count from `first`, the frame the candidates' positions start at.
+void ScanStretch(const uint16_t* magnitude, const uint16_t* signs, int64_t from, int64_t to, int64_t first,
+                 int32_t threshold, int32_t silence, int32_t allowance, int32_t window, int32_t level,
+                 std::vector<NoisePrintCandidate>* out) {
+  int32_t run = 0, silent = 0, positive = 0, negative = 0, zero = 0;
+  int64_t runStart = 0;
+  for (int64_t i = from; i < to; ++i) {
+    const int64_t p = first + i;
+    const int32_t a = magnitude[i];
+    const uint16_t sign = signs[i];
+    positive += sign & 31;
+    negative += (sign >> 5) & 31;
+    zero += (sign >> 10) & 31;
+    if (a <= silence) ++silent;
+    if (a > threshold || silent > allowance) {
+      run = silent = positive = negative = zero = 0;
+      continue;
+    }
+    ++run;
+    if (run == 1) {
+      if (a <= silence) {
+        run = silent = positive = negative = zero = 0;
+        continue;
+      }
+      runStart = p;
+    }
+    if (run >= window) {
+      if (zero < positive && zero < negative)
+        out->push_back(NoisePrintCandidate{static_cast<int32_t>(runStart), static_cast<int32_t>(p), level});
+      run = silent = positive = negative = zero = 0;
+    }
+  }
+}
+
+// Frames with a magnitude above the threshold are loud. Every search stays
+// below `to`; the answer `to` means none was found.
+struct LoudTest {
+  explicit LoudTest(int32_t threshold) : limit(static_cast<uint16_t>(std::clamp(threshold, 0, 0xFFFF))) {}
+  // Magnitudes never exceed 0xFFFF, so the limit held there tests the same.
+  uint16_t limit;
+#if defined(__SSE2__)
+  // A bit pair per frame of the eight from p, set where the frame is quiet
+  // (unsigned a - limit saturates at 0 exactly where a <= limit).
+  int QuietBits(const uint16_t* p) const {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(a, _mm_set1_epi16(static_cast<int16_t>(limit))),
+                                             _mm_setzero_si128()));
+  }
+#endif
+  // The first loud frame at or after `at`.
+  int64_t NextLoud(const uint16_t* magnitude, int64_t at, int64_t to) const {
+#if defined(__SSE2__)
+    for (; at + 8 <= to; at += 8) {
+      const int quiet = QuietBits(magnitude + at);
+      if (quiet != 0xFFFF) return at + __builtin_ctz(static_cast<unsigned>(~quiet)) / 2;
+    }
+#endif
+    for (; at < to; ++at)
+      if (magnitude[at] > limit) return at;
+    return to;
+  }
+  // The first block of eight quiet frames at a multiple of eight at or
+  // after `at`.
+  int64_t NextQuietBlock(const uint16_t* magnitude, int64_t at, int64_t to) const {
+    for (at = (at + 7) / 8 * 8; at + 8 <= to; at += 8) {
+#if defined(__SSE2__)
+      if (QuietBits(magnitude + at) == 0xFFFF) return at;
+#else
+      bool quiet = true;
+      for (int k = 0; k < 8; ++k) quiet = quiet && magnitude[at + k] <= limit;
+      if (quiet) return at;
+#endif
+    }
+    return to;
+  }
+};
+
+}  // namespace
+
 int NoiseSampleFinder::FindCandidates(int32_t level, std::vector<NoisePrintCandidate>* out) {
   out->clear();
   if (object_ == nullptr || !object_->read || windowFrames_ <= 0) return 0;
@@ -144,8 +232,6 @@ int NoiseSampleFinder::FindCandidates(int32_t level, std::vector<NoisePrintCandi
     first += startPosition_ - o.arrangementStart;
   const int64_t span = static_cast<int64_t>(rate) * maxSeconds_;
   last = std::min(last, first + span);
-  int32_t run = 0, silent = 0, positive = 0, negative = 0, zero = 0;
-  int64_t runStart = 0;
   const int64_t progressEvery = display != nullptr ? std::max<int64_t>(1, (last - first) / 100) : 0;
   if (display != nullptr) {
     display->SetText(FormatRestorationText(21805, "Searching max. to %d dB...", level));
@@ -155,37 +241,40 @@ int NoiseSampleFinder::FindCandidates(int32_t level, std::vector<NoisePrintCandi
   const int64_t end = first + static_cast<int64_t>(scan_.magnitude.size()) - 1;
   const uint16_t* magnitude = scan_.magnitude.data();
   const uint16_t* signs = scan_.signs.data();
+  // A frame louder than the threshold resets every count, so a window can
+  // only lie in a stretch of quiet frames between two loud ones that is at
+  // least a window long, and each stretch starts from the reset state.
+  // Indexes count from `first`. A stop ends the scan at a chunk's start.
+  const int64_t count = end - first + 1;
+  int64_t scanned = 0;
   constexpr int32_t kChunk = 4096;
-  for (int64_t base = first; base <= end && Running(); base += kChunk) {
-    const int32_t frames = static_cast<int32_t>(std::min<int64_t>(kChunk, end - base + 1));
-    for (int32_t f = 0; f < frames; ++f) {
-      const int64_t p = base + f;
-      if (progressEvery > 0 && (p - first) % progressEvery == 0 && last > first)
-        display->SetValue(static_cast<double>(p - first) / static_cast<double>(last - first) * 100.0, -1.0);
-      const int32_t a = magnitude[p - first];
-      const uint16_t sign = signs[p - first];
-      positive += sign & 31;
-      negative += (sign >> 5) & 31;
-      zero += (sign >> 10) & 31;
-      if (a <= silence) ++silent;
-      if (a > threshold || silent > allowance) {
-        run = silent = positive = negative = zero = 0;
-        continue;
-      }
-      ++run;
-      if (run == 1) {
-        if (a <= silence) {
-          run = silent = positive = negative = zero = 0;
-          continue;
-        }
-        runStart = p;
-      }
-      if (run >= windowFrames_) {
-        if (zero < positive && zero < negative)
-          out->push_back(NoisePrintCandidate{static_cast<int32_t>(runStart), static_cast<int32_t>(p), level});
-        run = silent = positive = negative = zero = 0;
-      }
+  for (int64_t base = 0; base < count && Running(); base += kChunk) {
+    const int64_t chunkEnd = std::min<int64_t>(base + kChunk, count);
+    if (progressEvery > 0 && last > first) {
+      for (int64_t p = (base + progressEvery - 1) / progressEvery * progressEvery; p < chunkEnd; p += progressEvery)
+        display->SetValue(static_cast<double>(p) / static_cast<double>(last - first) * 100.0, -1.0);
     }
+    scanned = chunkEnd;
+  }
+  auto scanStretch = [&](int64_t from, int64_t to) {
+    ScanStretch(magnitude, signs, from, to, first, threshold, silence, allowance, windowFrames_, level, out);
+  };
+  // Any 15 frames in a row hold a block of eight at a multiple of eight:
+  // for windows of 16 frames and more the scan looks for such all-quiet
+  // blocks a vector at a time and walks out to the stretch around each.
+  if (windowFrames_ < 16) {
+    scanStretch(0, scanned);
+    return static_cast<int>(out->size());
+  }
+  const LoudTest loud(threshold);
+  for (int64_t at = 0; at < scanned;) {
+    const int64_t block = loud.NextQuietBlock(magnitude, at, scanned);
+    if (block >= scanned) break;
+    int64_t from = block;
+    while (from > at && magnitude[from - 1] <= loud.limit) --from;
+    const int64_t to = loud.NextLoud(magnitude, block + 8, scanned);
+    if (to - from >= windowFrames_) scanStretch(from, to);
+    at = to + 1;
   }
   return static_cast<int>(out->size());
 }
@@ -203,34 +292,56 @@ void NoiseSampleFinder::ReadScanFrames(int64_t first, int64_t last) {
   const NoiseSearchObject& o = *object_;
   const int channels = o.channels;
   const size_t total = static_cast<size_t>(last - first + 1);
-  scan_.magnitude.reserve(total);
-  scan_.signs.reserve(total);
+  scan_.magnitude.resize(total);
+  scan_.signs.resize(total);
+  size_t filled = 0;
+  // What was read is scanned: the arrays end at the last frame read.
+  const auto keep = [this, &filled] {
+    scan_.magnitude.resize(filled);
+    scan_.signs.resize(filled);
+  };
   constexpr int32_t kChunk = 4096;
   std::vector<float> chunk(static_cast<size_t>(kChunk) * channels);
+  // Five bits a count (more channels than that saturate).
+  const auto field = [](int32_t n) { return static_cast<uint16_t>(std::min(n, 31)); };
   for (int64_t base = first; base <= last; base += kChunk) {
-    // A stop ends the reading too; what was read is scanned, and the next
-    // scan reads again.
-    if (!Running()) return;
+    // A stop ends the reading too, and the next scan reads again.
+    if (!Running()) {
+      keep();
+      return;
+    }
     const int32_t frames = static_cast<int32_t>(std::min<int64_t>(kChunk, last - base + 1));
     if (!o.read(base, frames, chunk.data())) break;
-    for (int32_t f = 0; f < frames; ++f) {
-      int32_t sum = 0;
-      uint16_t above = 0, below = 0, zero = 0;
-      for (int c = 0; c < channels; ++c) {
-        const int32_t v = static_cast<int32_t>(chunk[static_cast<size_t>(f) * channels + c]);
-        above += v > 0;
-        below += v < 0;
-        zero += v == 0;
-        sum += std::abs(v);
+    uint16_t* magnitude = scan_.magnitude.data() + filled;
+    uint16_t* signs = scan_.signs.data() + filled;
+    const float* in = chunk.data();
+    // Saturated past twice full scale: thresholds stay at or under full
+    // scale (0 dB).
+    if (channels == 2) {
+      // Without the channel loop, so that it runs on whole vectors.
+      for (int32_t f = 0; f < frames; ++f) {
+        const int32_t v0 = static_cast<int32_t>(in[2 * f]), v1 = static_cast<int32_t>(in[2 * f + 1]);
+        magnitude[f] = static_cast<uint16_t>(std::min((std::abs(v0) + std::abs(v1)) / 2, 65535));
+        signs[f] = static_cast<uint16_t>(((v0 > 0) + (v1 > 0)) | ((v0 < 0) + (v1 < 0)) << 5 |
+                                         ((v0 == 0) + (v1 == 0)) << 10);
       }
-      // Saturated past twice full scale: thresholds stay at or under full
-      // scale (0 dB).
-      scan_.magnitude.push_back(static_cast<uint16_t>(std::min(sum / channels, 65535)));
-      // Five bits a count (more channels than that saturate).
-      const auto field = [](uint16_t n) { return static_cast<uint16_t>(std::min<uint16_t>(n, 31)); };
-      scan_.signs.push_back(static_cast<uint16_t>(field(above) | field(below) << 5 | field(zero) << 10));
+    } else {
+      for (int32_t f = 0; f < frames; ++f) {
+        int32_t sum = 0, above = 0, below = 0, zero = 0;
+        for (int c = 0; c < channels; ++c) {
+          const int32_t v = static_cast<int32_t>(in[static_cast<size_t>(f) * channels + c]);
+          above += v > 0;
+          below += v < 0;
+          zero += v == 0;
+          sum += std::abs(v);
+        }
+        magnitude[f] = static_cast<uint16_t>(std::min(sum / channels, 65535));
+        signs[f] = static_cast<uint16_t>(field(above) | field(below) << 5 | field(zero) << 10);
+      }
     }
+    filled += static_cast<size_t>(frames);
   }
+  keep();
   scan_.complete = true;
 }
 

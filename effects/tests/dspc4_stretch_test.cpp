@@ -81,7 +81,7 @@ class Dspc4Tracks : public ::testing::Test {
   void TearDown() override {
     for (rx::SampleInfo* s : samples_) rx::DeleteSample(nullptr, s, 0);
     rx::FreeSystemBase();
-    rx::ProcessRunFlag.store(0);
+    rx::ProcessRunFlag.store(1);  // the program starts with it set
   }
   rx::SampleInfo* MakeStereo16(int64_t frames, const std::function<float(int64_t, int)>& value) {
     rx::SampleRequest req;

@@ -2,12 +2,14 @@
 // the input, solo bands, bypass and volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "dsp_alloc_probe.h"
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/multiband_state.h"
+#include "engine/storage/progress.h"
 #include "engine_test_link.h"
 
 namespace {
@@ -193,6 +195,40 @@ TEST(MultibandEngine, CrossoverDesignIsKeptUnlessItChanged) {
   ASSERT_GT(m->design[0].taps, 500);
   const float* taps = m->lowTaps[0].data;
   EXPECT_NE(taps[520], 0.0f);
+}
+
+// A user's stop of an offline run clears the program's run flag: the block
+// pulls no more chunks and leaves its destinations as they were, and the
+// run stops there; started again, the next block goes on with the input
+// where it stopped. Playback never stops on the flag.
+TEST(MultibandEngine, AClearedRunFlagStopsAnOfflineBlockAndTheNextGoesOnFromThere) {
+  struct RunFlagAfter {
+    ~RunFlagAfter() { rx::ProcessRunFlag.store(1); }
+  } restore;
+  for (const bool realTime : {false, true}) {
+    SCOPED_TRACE(realTime ? "real time" : "offline");
+    for (int32_t layout : {1, 3, 4}) {
+      SCOPED_TRACE(layout);
+      MultibandFixture f(layout, 512);
+      f.link.realTime = realTime;
+      rx::ProcessRunFlag.store(1);
+      EXPECT_LT(f.Run(10, 1.0f), 1e-5f);  // the head: processed (the bands add up to the input)
+      rx::ProcessRunFlag.store(0);
+      for (int b = 0; b < 3; ++b) {
+        std::fill(f.out.begin(), f.out.end(), -9.0f);
+        f.engine.ProcessMultibandDynamicsBlock(true, false, static_cast<int32_t>(f.out.size()));
+        if (realTime) {
+          EXPECT_LT(std::fabs(f.out[100] - f.link.signal[(10 + b) * f.out.size() + 100]), 1e-5f) << b;
+        } else {
+          EXPECT_EQ(std::count(f.out.begin(), f.out.end(), -9.0f), static_cast<long>(f.out.size()))
+              << "block " << b << " after the stop wrote";
+        }
+      }
+      rx::ProcessRunFlag.store(1);
+      // Offline the input waited at the stop; in real time it ran on.
+      EXPECT_LT(f.Run(6, 1.0f, realTime ? 13 : 10), 1e-5f);
+    }
+  }
 }
 
 }  // namespace

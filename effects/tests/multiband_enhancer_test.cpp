@@ -16,6 +16,7 @@
 #include "effectui/compute/goniometer.h"
 #include "effectui/compute/remez.h"
 #include "effectui/compute/stereo_blocks.h"
+#include "engine/storage/progress.h"
 
 namespace {
 
@@ -384,6 +385,45 @@ TEST(MultibandEnhancer, CrossoverDesignIsKeptByTheEffect) {
       EXPECT_EQ(kof1[i], i < c.taps1 ? want1[static_cast<size_t>(i)] : 0.0f) << i;
       EXPECT_EQ(kof2[i], i < c.taps2 ? want2[static_cast<size_t>(i)] : 0.0f) << i;
     }
+  }
+}
+
+// A user's stop of an offline run clears the program's run flag: from the
+// next block on the enhancer leaves the material as it was (the run's tail
+// untouched, its head processed); run again it processes once more. A
+// playing stream never stops on the flag.
+TEST(MultibandEnhancer, AClearedRunFlagLeavesTheRestOfAnOfflineRunUntouched) {
+  struct RunFlagAfter {
+    ~RunFlagAfter() { rx::ProcessRunFlag.store(1); }
+  } restore;
+  for (const bool realTime : {false, true}) {
+    SCOPED_TRACE(realTime ? "real time" : "offline");
+    auto e = Made(7);
+    e->SetParameterValueById(13, 200.0f);  // the middle band twice as wide: every block changes
+    TAFXStreamInfo stream = e->GetStreamInfo();
+    stream.flags = realTime ? (stream.flags | 0x80u) : (stream.flags & ~0x80u);
+    e->SetStreamInfo(stream);
+    ASSERT_EQ(e->CreateEngineInterface(), 0);
+    e->Interface()->ConfigureForStream(2);
+    uint32_t noise = 5;
+    std::vector<float> block(2 * 1024), in;
+    // Answers whether the block came out as it went in.
+    const auto run = [&] {
+      for (size_t i = 0; i < block.size(); i += 2) {
+        noise = noise * 1664525u + 1013904223u;
+        block[i] = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+        block[i + 1] = 0.3f * block[i];
+      }
+      in = block;
+      EXPECT_EQ(e->ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 8192, nullptr), 0);
+      return block == in;
+    };
+    rx::ProcessRunFlag.store(1);
+    for (int b = 0; b < 6; ++b) EXPECT_FALSE(run()) << "head block " << b;
+    rx::ProcessRunFlag.store(0);
+    for (int b = 0; b < 4; ++b) EXPECT_EQ(run(), !realTime) << "block " << b << " after the stop";
+    rx::ProcessRunFlag.store(1);
+    for (int b = 0; b < 4; ++b) EXPECT_FALSE(run()) << "block " << b << " after the restart";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -163,6 +164,96 @@ TEST(NoiseSampleFinder, EveryLevelScansOneReadingOfTheMaterial) {
   EXPECT_EQ(framesRead, 2 * total - 20000);
   ASSERT_FALSE(found.empty());
   EXPECT_GE(found.front().start, 20000);
+}
+
+// The rule, frame by frame, as a user reads it: the windows of `window`
+// frames at or under the level's threshold, at most rate / 100 of them
+// silent, not starting silent, with fewer frames at zero than above and
+// than below it. Interleaved 16-bit scaled values.
+std::vector<NoisePrintCandidate> WindowsByTheRule(const std::vector<float>& values, int channels, int rate,
+                                                  int32_t window, int32_t level) {
+  std::vector<NoisePrintCandidate> out;
+  const int32_t threshold = static_cast<int32_t>(std::pow(10.0, level * 0.05) * 32768.0);
+  const int32_t silence = static_cast<int32_t>(1e-4 * 32768.0);
+  int32_t run = 0, silent = 0, positive = 0, negative = 0, zero = 0, runStart = 0;
+  const int32_t frames = static_cast<int32_t>(values.size()) / channels;
+  for (int32_t p = 0; p < frames; ++p) {
+    int32_t sum = 0;
+    for (int c = 0; c < channels; ++c) {
+      const int32_t v = static_cast<int32_t>(values[static_cast<size_t>(p * channels + c)]);
+      positive += v > 0;
+      negative += v < 0;
+      zero += v == 0;
+      sum += std::abs(v);
+    }
+    const int32_t a = std::min(sum / channels, 65535);
+    if (a <= silence) ++silent;
+    if (a > threshold || silent > rate / 100 || (run == 0 && a <= silence)) {
+      run = silent = positive = negative = zero = 0;
+      continue;
+    }
+    if (++run == 1) runStart = p;
+    if (run >= window) {
+      if (zero < positive && zero < negative) out.push_back({runStart, p, level});
+      run = silent = positive = negative = zero = 0;
+    }
+  }
+  return out;
+}
+
+// Material where quiet and loud alternate at every scale: single loud
+// frames, loud bursts, quiet stretches just under, at and over a window,
+// digital silence and one-sided stretches, mono and stereo.
+TEST(NoiseSampleFinder, EveryScanFindsTheWindowsTheRuleGives) {
+  std::mt19937 rng(11);
+  for (int channels : {1, 2, 3}) {
+    for (int trial = 0; trial < 6; ++trial) {
+      SCOPED_TRACE(testing::Message() << channels << " channels, material " << trial);
+      const int rate = trial % 2 == 0 ? 44100 : 8000;
+      std::vector<float> values;
+      while (values.size() < static_cast<size_t>(channels) * 60000) {
+        const int kind = static_cast<int>(rng() % 6);
+        const int length = kind == 0 ? 1 + static_cast<int>(rng() % 3) : static_cast<int>(rng() % 3000);
+        const double peak = kind == 0 ? 20000.0 : kind == 1 ? 600.0 : kind == 2 ? 40.0 : 3000.0;
+        for (int i = 0; i < length; ++i) {
+          for (int c = 0; c < channels; ++c) {
+            double v = (rng() & 1 ? 1.0 : -1.0) * peak * (0.2 + 0.8 * (rng() % 1000) / 1000.0);
+            if (kind == 4) v = 0.0;                // silence
+            if (kind == 5) v = std::fabs(v) * 0.02;  // one-sided, quiet
+            values.push_back(static_cast<float>(v));
+          }
+        }
+      }
+      NoiseSearchObject object;
+      object.rate = rate;
+      object.channels = channels;
+      object.sampleStart = 0;
+      object.sampleEnd = static_cast<int32_t>(values.size() / channels) - 1;
+      object.arrangementEnd = object.sampleEnd + 1;
+      object.read = [&](int64_t frame, int32_t frames, float* out) {
+        if (frame < 0 || (frame + frames) * channels > static_cast<int64_t>(values.size())) return false;
+        std::copy(values.begin() + frame * channels, values.begin() + (frame + frames) * channels, out);
+        return true;
+      };
+      for (int windowMs : {1, 2, 20, 60}) {
+        NoiseSampleFinder finder(-50);
+        ASSERT_TRUE(finder.Setup(&object, windowMs, 5, -1, 300, false));
+        for (int32_t level : {-70, -45, -35, -25, -10, 0}) {
+          SCOPED_TRACE(testing::Message() << windowMs << " ms, " << level << " dB");
+          std::vector<NoisePrintCandidate> found;
+          finder.FindCandidates(level, &found);
+          const std::vector<NoisePrintCandidate> expected =
+              WindowsByTheRule(values, channels, rate, finder.WindowFrames(), level);
+          ASSERT_EQ(found.size(), expected.size());
+          for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].start, expected[i].start) << i;
+            EXPECT_EQ(found[i].end, expected[i].end) << i;
+            EXPECT_EQ(found[i].level, level);
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class ResampleLoops : public ::testing::Test {
   void TearDown() override {
     for (SampleInfo* s : samples_) DeleteSample(nullptr, s, 0);
     FreeSystemBase();
-    ProcessRunFlag.store(0);
+    ProcessRunFlag.store(1);  // the program starts with it set
     SpliceFadeLength = 0;
   }
   // Channels 1 (mono) or 2 (interleaved stereo); value(frame, channel).

@@ -52,7 +52,7 @@ class ResampleProjects : public ::testing::Test {
   void TearDown() override {
     CloseAllProjekte(0);
     FreeSystemBase();
-    ProcessRunFlag.store(0);
+    ProcessRunFlag.store(1);  // the program starts with it set
     std::error_code ec;
     std::filesystem::remove_all(Folder(), ec);
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -560,6 +561,164 @@ TEST(RestorationChain, DenoiserOutputStaysAsBefore) {
     EXPECT_NEAR(rms, c.rms, 1e-6 * c.rms);
     const int32_t at[] = {1000, 5000, 12345, 20000};
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(out[static_cast<size_t>(2 * at[i])], c.samples[i], 1e-5f) << at[i];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// FNV-1a over the bits of every sample: a change of the last bit shows.
+uint64_t SampleBitsHash(const std::vector<float>& s) {
+  uint64_t h = 1469598103934665603ull;
+  for (float v : s) {
+    uint32_t w = 0;
+    std::memcpy(&w, &v, 4);
+    for (int b = 0; b < 4; ++b) {
+      h ^= (w >> (8 * b)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+// The same output, bit for bit, in every mode the per-bin work takes its
+// own path in: work modes and audio types, hum tracking and the hum ratio,
+// speech and camcorder material, sub-bass, inversion, the full mix, the
+// look-ahead, the adaptive floor, the dehisser with and without the
+// denoiser, the FFT filter's curve, the built-in mains print and other
+// frame layouts. The hashes were taken from the build before the per-bin
+// loops were made faster; every change there must keep the arithmetic.
+TEST(RestorationChain, EveryModeStaysBitForBitAsThePreviousBuild) {
+  const std::vector<float> print = Signal(kRate / 2, Hum(0.02f), 0.01f, 3);
+  const std::vector<float> in = Signal(6 * 8192, {{440.0, 0.3f}, {50.0, 0.05f}, {150.0, 0.03f}, {60.0, 0.04f}}, 0.01f);
+  using SetUp = std::function<void(CCompoundDenoisDehiss&)>;
+  auto denoiser = [](std::vector<std::pair<int, float>> values) {
+    return SetUp([values](CCompoundDenoisDehiss& c) {
+      for (const auto& [id, v] : values) c.Denoiser()->SetParameterValueById(id, v);
+    });
+  };
+  struct Case {
+    const char* what;
+    SetUp setUp;
+    bool denoiser, dehisser, takePrint;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {"work mode 0", denoiser({}), true, false, true, 0x02477bde90e29cf7ull},
+      {"work mode 0, strength 100, mix 40", denoiser({{0, 100.0f}, {1, 40.0f}}),
+       true, false, true, 0x7b83849047c14d12ull},
+      {"work mode 1, strength 60, mix 30", denoiser({{31, 1.0f}, {0, 60.0f}, {1, 30.0f}}),
+       true, false, true, 0x2099b5c9419888d4ull},
+      {"work mode 1, hum tracking", denoiser({{31, 1.0f}, {32, 1.0f}}), true, false, true, 0xb2e506c81f577fd2ull},
+      {"work mode 1, type 0", denoiser({{31, 1.0f}, {35, 0.0f}}), true, false, true, 0x5a17fb0153b1078eull},
+      {"work mode 1, type 1, hum tracking", denoiser({{31, 1.0f}, {35, 1.0f}, {32, 1.0f}}),
+       true, false, true, 0x6420bf0c8974f0c3ull},
+      {"work mode 1, type 2", denoiser({{31, 1.0f}, {35, 2.0f}}), true, false, true, 0x0726b356cfe2a52eull},
+      {"work mode 1, type -1", denoiser({{31, 1.0f}, {35, -1.0f}}), true, false, true, 0x26a45a4ea8e73a94ull},
+      {"work mode 1, type -1, hum tracking", denoiser({{31, 1.0f}, {35, -1.0f}, {32, 1.0f}}),
+       true, false, true, 0x921012f2c077fe0cull},
+      {"work mode 0, type 0", denoiser({{35, 0.0f}}), true, false, true, 0xe2b8db33c4e88350ull},
+      {"work mode 0, type 1", denoiser({{35, 1.0f}}), true, false, true, 0x2696d47022872565ull},
+      {"work mode 0, type 2", denoiser({{35, 2.0f}}), true, false, true, 0xf3ea6a4456fb60f8ull},
+      {"work mode 0, type -1", denoiser({{35, -1.0f}}), true, false, true, 0x92a749d81efca5daull},
+      {"work mode 0, hum tracking and ratio", denoiser({{32, 1.0f}, {28, 50.0f}}),
+       true, false, true, 0xd03cf58293f25346ull},
+      {"work mode 1, ratio, speech, camcorder", denoiser({{31, 1.0f}, {28, 70.0f}, {27, 1.0f}, {26, 1.0f}}), true,
+       false, true, 0x7263d9d3c9d65470ull},
+      {"sub-bass, work mode 0", denoiser({{2, 1.0f}}), true, false, true, 0x1e264ff3aafaf493ull},
+      {"sub-bass, work mode 1", denoiser({{2, 1.0f}, {31, 1.0f}}), true, false, true, 0xdf501278391f02a9ull},
+      {"inverted", denoiser({{12, 1.0f}}), true, false, true, 0xd9c624fe9579c0b0ull},
+      {"look-ahead, work mode 0", denoiser({{34, 1.0f}}), true, false, true, 0x443e3e2dab5d7684ull},
+      {"look-ahead, work mode 1", denoiser({{34, 1.0f}, {31, 1.0f}}), true, false, true, 0xea5dc06f5923c0b8ull},
+      {"adaptive floor", denoiser({{33, 1.0f}}), true, false, true, 0xe5272f18e4e67f4eull},
+      {"built-in mains print, strength 100",
+       [](CCompoundDenoisDehiss& c) {
+         c.Denoiser()->SelectNoisePrint(-1, "Mains_Humm_50Hz", 0);
+         c.Denoiser()->SetParameterValueById(0, 100.0f);
+       },
+       true, false, false, 0x8b8e7ec9570f99b6ull},
+      {"denoiser and dehisser", denoiser({}), true, true, true, 0x29fed8e21a6a15bbull},
+      {"dehisser, strength 70", [](CCompoundDenoisDehiss& c) { c.Dehisser()->SetParameterValueById(0, 70.0f); },
+       false, true, false, 0x2933f34be1f7bf24ull},
+      {"dehisser, look-ahead, type 0",
+       [](CCompoundDenoisDehiss& c) {
+         c.Dehisser()->SetParameterValueById(34, 1.0f);
+         c.Dehisser()->SetParameterValueById(35, 0.0f);
+       },
+       false, true, false, 0x2a4e5e719975f646ull},
+      {"dehisser, adaptive", [](CCompoundDenoisDehiss& c) { c.Dehisser()->SetParameterValueById(33, 1.0f); }, false,
+       true, false, 0x2c0baa17794da903ull},
+      {"FFT filter curve with the denoiser",
+       [](CCompoundDenoisDehiss& c) {
+         c.Filter()->SetOn(true);
+         int32_t count = 0;
+         auto* bins = static_cast<float*>(c.Filter()->GetBufferData(10, 0, &count));
+         ASSERT_NE(bins, nullptr);
+         for (int32_t i = 0; i < count; ++i) bins[i] = 1.0f / (1.0f + 0.01f * static_cast<float>(i % 97));
+       },
+       true, false, true, 0x5fd64531bc500f69ull},
+      {"quality 2", [](CCompoundDenoisDehiss& c) { c.SetQuality(2.0f, false); }, true, false, true,
+       0x953561aa9c8f0b01ull},
+      {"quality 3, work mode 1",
+       [](CCompoundDenoisDehiss& c) {
+         c.SetQuality(3.0f, false);
+         c.Denoiser()->SetParameterValueById(31, 1.0f);
+       },
+       true, false, true, 0xb41dba29a2ae0edfull},
+      {"quality 12 with the dehisser", [](CCompoundDenoisDehiss& c) { c.SetQuality(12.0f, false); }, true, true, true,
+       0x76e7a7ab84e1b539ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<float> out =
+        Played(in, c.takePrint ? print : std::vector<float>{}, c.setUp, c.denoiser, c.dehisser);
+    ASSERT_GT(out.size(), 2u * 8192);
+    const uint64_t hash = SampleBitsHash(out);
+    EXPECT_EQ(hash, c.hash) << std::hex << "0x" << hash;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The print the engine reads is the denoiser's buffer, which a new print
+// overwrites in place while the chain plays: the next blocks subtract the
+// new values, not the print the earlier blocks shaped.
+TEST(RestorationChain, APrintReplacedWhilePlayingActsFromTheNextBlocks) {
+  const std::vector<float> in = Signal(12 * 8192, {{440.0, 0.1f}, {60.0, 0.05f}, {180.0, 0.03f}}, 0.001f);
+  const int64_t switchAt = 6 * 8192;
+  for (const bool workMode1 : {false, true}) {
+    SCOPED_TRACE(workMode1 ? "work mode 1" : "work mode 0");
+    auto play = [&](bool replace) -> std::vector<float> {
+      PlayingCompound p(512);
+      CVirtualDenoiser& d = *p.Compound().Denoiser();
+      d.SelectNoisePrint(-1, "Mains_Humm_60Hz", 0);
+      d.SetParameterValueById(0, 100.0f);
+      if (workMode1) d.SetParameterValueById(31, 1.0f);
+      p.Start();
+      std::vector<float> head(in.begin(), in.begin() + 2 * switchAt), tail(in.begin() + 2 * switchAt, in.end());
+      EXPECT_EQ(p.RunInPlace(&head, 512), 0);
+      // A print four times as loud, written over the old one.
+      for (int32_t id : {11, 12}) {
+        int32_t count = 0;
+        auto* print = static_cast<float*>(d.GetBufferData(id, 0, &count));
+        EXPECT_NE(print, nullptr) << id;
+        if (print != nullptr && replace)
+          for (int32_t i = 0; i < count; ++i) print[i] *= 4.0f;
+      }
+      EXPECT_EQ(p.RunInPlace(&tail, 512), 0);
+      // Half a second after the change, past the frames and smoothing.
+      tail.erase(tail.begin(), tail.begin() + 2 * (p.Latency() + kRate / 2));
+      return tail;
+    };
+    const std::vector<float> kept = play(false), replaced = play(true);
+    const double humKept = ToneLevel(kept, 0, 60.0) + ToneLevel(kept, 0, 180.0);
+    const double humReplaced = ToneLevel(replaced, 0, 60.0) + ToneLevel(replaced, 0, 180.0);
+    SCOPED_TRACE(testing::Message() << "hum left: kept " << humKept << ", replaced " << humReplaced);
+    EXPECT_LT(humReplaced, 0.9 * humKept);
+    EXPECT_GT(ToneLevel(replaced, 0, 440.0), 0.7 * ToneLevel(kept, 0, 440.0));
   }
 }
 

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <atomic>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "effectui/compute/fft_helpers.h"
 
@@ -32,14 +35,36 @@ void RemoveSpectralIslands(const float* input, float* output, const float* refer
   if (input == nullptr || output == nullptr || reference == nullptr || n < 8) return;
   const int32_t half = n / 2;
   if (output != input) std::memcpy(output, input, static_cast<size_t>(half + 1) * sizeof(float));
-  for (int32_t k = std::max(2 * (n / 128), 1); k <= half - 3; ++k) {
-    float* o = output;
-    if (o[k] > 2e-5f && o[k + 1] > 2e-5f && o[k - 1] <= 1e-5f && o[k + 2] <= 1e-5f) {
+  // An island starts where a bin stands above the floor and its lower
+  // neighbour does not. Clearing one (down to the floor) never makes or
+  // unmakes a start at the next two bins, and each test reads only bins no
+  // earlier clearing touched, so the starts can be found first, a vector
+  // of bins at a time, and only they tested in turn.
+  float* o = output;
+  const int32_t first = std::max(2 * (n / 128), 1), last = half - 3;
+  auto island = [o, reference, offsetDb](int32_t k) {
+    if (o[k + 1] > 2e-5f && o[k + 2] <= 1e-5f) {
       if (Db((reference[k] + reference[k + 1]) * 0.5f) < offsetDb + 85.0f) o[k] = o[k + 1] = 1e-5f;
-    } else if (o[k] > 2e-5f && o[k - 1] <= 1e-5f && o[k + 1] <= 1e-5f) {
+    } else if (o[k + 1] <= 1e-5f) {
       if (Db(reference[k]) < offsetDb + 90.0f) o[k] = 1e-5f;
     }
+  };
+  auto starts = [o](int32_t k) { return o[k] > 2e-5f && o[k - 1] <= 1e-5f; };
+  int32_t k = first;
+#if defined(__SSE2__)
+  const __m128 high = _mm_set1_ps(2e-5f), low = _mm_set1_ps(1e-5f);
+  for (; k + 3 <= last; k += 4) {
+    const __m128 here = _mm_loadu_ps(o + k), before = _mm_loadu_ps(o + k - 1);
+    int mask = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(here, high), _mm_cmple_ps(before, low)));
+    while (mask != 0) {
+      const int bit = __builtin_ctz(static_cast<unsigned>(mask));
+      mask &= mask - 1;
+      if (starts(k + bit)) island(k + bit);
+    }
   }
+#endif
+  for (; k <= last; ++k)
+    if (starts(k)) island(k);
 }
 
 void SmoothSpectrumPairs(const float* input, float* output, const float*, int32_t n, int32_t width) {
@@ -111,10 +136,19 @@ void SmoothSpectrumGrowing(const float* input, float* output, const float*, int3
 void SmoothSpectrumTemporal(const float* input, float* output, float* state, int32_t n, float fall, float rise) {
   if (input == nullptr || output == nullptr || state == nullptr) return;
   const float kr = rise * 0.009803922f, kf = fall * 0.01f;
-  for (int32_t k = 0; k < n / 2; ++k) {
-    const float c = input[k] >= state[k] ? kr : kf;
-    state[k] = output[k] = state[k] * c + input[k] * (1.0f - c);
+  const auto step = [kr, kf](float in, float old) {
+    const float c = in >= old ? kr : kf;
+    return old * c + in * (1.0f - c);
+  };
+  // Separate loops for in place and apart, each free of the aliasing that
+  // would keep it off whole vectors.
+  if (input == output) {
+    float* __restrict io = output;
+    float* __restrict st = state;
+    for (int32_t k = 0; k < n / 2; ++k) st[k] = io[k] = step(io[k], st[k]);
+    return;
   }
+  for (int32_t k = 0; k < n / 2; ++k) state[k] = output[k] = step(input[k], state[k]);
 }
 
 void StretchLinear(int32_t first, int32_t count, const float* input, float* output, float factor) {

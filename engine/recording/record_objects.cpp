@@ -11,6 +11,12 @@
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/project/viewmap.h"
+#include "engine/edit/length_limits.h"
+#include "engine/services/project_engine.h"
+#include "shell/services/project_view.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/recording/record_names.h"
@@ -78,9 +84,27 @@ SampleInfo* GetUnitRecordSample(const RecordUnit* unit) {
   return nullptr;
 }
 
-int ClearRangeForTake(ProjektInfo* arrangement, int firstTrack, int trackCount, int64_t /*takeStart*/,
+namespace {
+
+// The group number of the pieces split off grouped objects for one record
+// start: every piece of that start shares it, apart from the groups the
+// pieces came from.
+uint16_t TakeSplitGroup(int64_t takeStart) {
+  RecordStateBlock& rs = RecordState();
+  if (rs.TakeSplitGroup == 0 || rs.TakeSplitGroupStart != takeStart) {
+    rs.TakeSplitGroup = GetUnusedGroupId();
+    rs.TakeSplitGroupStart = takeStart;
+  }
+  return rs.TakeSplitGroup;
+}
+
+}  // namespace
+
+int ClearRangeForTake(ProjektInfo* arrangement, int firstTrack, int trackCount, int64_t takeStart,
                       int64_t rangeStart, int64_t rangeEnd) {
-  if (arrangement == nullptr || rangeEnd <= rangeStart) return 1;
+  if (arrangement == nullptr) return 1;
+  // An empty range still clears the frame the take begins with.
+  if (rangeEnd <= rangeStart) rangeEnd = rangeStart + 1;
   int ok = 1;
   for (int i = 0; i < trackCount; ++i) {
     SampleInfo* track = GetTrack(arrangement, firstTrack + i);
@@ -96,10 +120,16 @@ int ClearRangeForTake(ProjektInfo* arrangement, int firstTrack, int trackCount, 
     }
     for (PlayListEntry* o : hit) {
       // The part behind the range becomes a piece of its own, the part
-      // before it stays as the object; what lies inside goes.
-      if (o->ple_EndZeit > rangeEnd && SplitObjectAt(arrangement, track, o, rangeEnd, 0, 0) == nullptr) {
-        ok = 0;
-        continue;
+      // before it stays as the object; what lies inside goes. A piece of a
+      // grouped object leaves its group: it no longer moves with the parts
+      // before the take.
+      if (o->ple_EndZeit > rangeEnd) {
+        PlayListEntry* behind = SplitObjectAt(arrangement, track, o, rangeEnd, 0, 0);
+        if (behind == nullptr) {
+          ok = 0;
+          continue;
+        }
+        if (behind != o && behind->ple_Group != 0) behind->ple_Group = TakeSplitGroup(takeStart);
       }
       PlayListEntry* inside = o;
       if (o->ple_StartZeit < rangeStart) {
@@ -193,26 +223,74 @@ void UpdateUnitRecordObjects(ProjektInfo* arrangement, RecordUnit* unit, int64_t
   if (arrangement == nullptr || unit == nullptr || unit->arrangement != arrangement) return;
   if (!GetRecordTransportSettings().takesBecomeObjects) return;
   (void)InsertRecordObjects(unit, nullptr, nullptr);
+  // Recording while the arrangement plays: an object never runs ahead of
+  // what plays (the play position less one pixel and 100 samples), so the
+  // part still to be heard is not shown as the take.
+  int64_t playLimit = INT64_MAX;
+  if (IsPlaybackWhileRecording() && Playback().playing.load() != 0 &&
+      arrangement->pi_RangeInfo.ri_Left == arrangement->pi_RangeInfo.ri_Right) {
+    const int64_t pixel = std::max<int64_t>(0, PixelsToLength(&arrangement->pi_PositionSectionBars[0], 1));
+    playLimit = GetPlayPosition(arrangement, 0) - pixel - 100;
+  }
+  int64_t end = 0;
   for (int s = 0; s < 2; ++s) {
     RecordTake* take = GetSlotTake(unit, s);
     if (take == nullptr) continue;
     const int track = unit->targets[s].track;
     PlayListEntry* o = FindTakeObject(arrangement, *take, track);
     if (o == nullptr) continue;
-    const int64_t want = frames >= 0 ? frames : TakeFrames(*take);
+    int64_t want = frames >= 0 ? std::min(frames, TakeFrames(*take)) : TakeFrames(*take);
+    if (playLimit != INT64_MAX) want = std::clamp<int64_t>(playLimit - o->ple_StartZeit, 0, want);
     const int64_t oldEnd = o->ple_EndZeit;
     (void)PlaceTakeObject(*take, arrangement, track, o->ple_StartZeit, want, o->ple_Name);
     // What the grown object now covers is the take's alone.
     if (o->ple_EndZeit > oldEnd) (void)ClearRangeForTake(arrangement, track, 1, o->ple_StartZeit, oldEnd, o->ple_EndZeit);
+    end = std::max(end, o->ple_EndZeit);
   }
+  // A minute of room behind the takes, so that the view scrolls on with
+  // them instead of ending where they end.
+  constexpr int64_t kRoomSeconds = 60;
+  const int64_t room = end + kRoomSeconds * std::max(arrangement->pi_Rate, 1);
+  if (end > 0 && room > arrangement->pi_Length) (void)SetProjektLengthAndRedraw(arrangement, room, 0);
 }
 
 void UpdateRecordObjects(ProjektInfo* arrangement) {
-  if (arrangement == nullptr) return;
+  // Punch recordings place their objects at the punch-out; a wave project,
+  // or one shown as an arrangement, has no take objects; an arrangement
+  // without its window shows nothing.
+  if (arrangement == nullptr || arrangement->pi_Window == nullptr || arrangement->pi_Kind == kProjektWave ||
+      (arrangement->pi_Flags & kPiWaveView) != 0) {
+    return;
+  }
+  bool punching = false;
+  for (int u = 0; u < kRecordUnitCount; ++u) {
+    const RecordUnit* unit = &RecordUnits()[u];
+    punching = punching || (unit->arrangement == arrangement && unit->punchInPosition >= 0);
+  }
+  if (punching) return;
+  RecordState().TakeSplitGroup = 0;
+  // Every take shows as long as the shortest of them, so that the tracks of
+  // one recording never appear to have recorded different lengths.
+  int64_t shortest = 2147483647;
+  bool any = false;
   for (int u = 0; u < kRecordUnitCount; ++u) {
     RecordUnit* unit = &RecordUnits()[u];
-    if (unit->arrangement == arrangement) UpdateUnitRecordObjects(arrangement, unit, -1);
+    if (unit->arrangement != arrangement) continue;
+    for (int s = 0; s < 2; ++s) {
+      if (const RecordTake* take = GetSlotTake(unit, s)) {
+        shortest = std::min(shortest, TakeFrames(*take));
+        any = true;
+      }
+    }
   }
+  if (!any) return;
+  for (int u = 0; u < kRecordUnitCount; ++u) {
+    RecordUnit* unit = &RecordUnits()[u];
+    if (unit->arrangement == arrangement && (GetSlotTake(unit, 0) != nullptr || GetSlotTake(unit, 1) != nullptr))
+      UpdateUnitRecordObjects(arrangement, unit, shortest);
+  }
+  // The window repaints its tracks at its next paint.
+  (void)RefreshProjectWindow(arrangement, 3);
 }
 
 void ClearObjectTakeMarks(ProjektInfo* arrangement) {

@@ -38,10 +38,13 @@ void SetTakeColourTable(const uint8_t* table);
 [[nodiscard]] SampleInfo* GetUnitRecordSample(const RecordUnit* unit);
 
 // Cuts away what lies on `trackCount` tracks from `firstTrack` between
-// rangeStart and rangeEnd, except the objects takes record into; objects
-// reaching into the range keep their parts outside it. `takeStart` is
-// where the take begins (the range start of a crossfading take lies half a
-// crossfade behind it). 0 when a split failed (the pool), 1 otherwise.
+// rangeStart and rangeEnd (an end not after the start clears one frame),
+// except the objects takes record into; objects reaching into the range
+// keep their parts outside it. `takeStart` is where the take begins (the
+// range start of a crossfading take lies half a crossfade behind it): the
+// pieces split off grouped objects behind the range share one new group
+// number per take start (RecordStateBlock::TakeSplitGroup). 0 when a split
+// failed (the pool), 1 otherwise.
 int ClearRangeForTake(ProjektInfo* arrangement, int firstTrack, int trackCount, int64_t takeStart,
                       int64_t rangeStart, int64_t rangeEnd);
 // The object a take records into on its track, or null.
@@ -50,11 +53,18 @@ int ClearRangeForTake(ProjektInfo* arrangement, int firstTrack, int trackCount, 
 // and has none yet; the objects of slot 0 and 1 go to the out arguments
 // (either may be null). The number made.
 int InsertRecordObjects(RecordUnit* unit, PlayListEntry** slot0, PlayListEntry** slot1);
-// Brings the objects of the unit's takes to `frames` recorded frames
-// (negative: what each take recorded), making those that are missing (the
-// user may have deleted one meanwhile).
+// Brings the objects of the unit's takes to `frames` recorded frames, at
+// most what each take recorded (negative: all of it), making those that are
+// missing (the user may have deleted one meanwhile). While the arrangement
+// plays along with an empty range an object ends no later than the play
+// position less one pixel and 100 samples. The arrangement grows to a
+// minute behind the takes.
 void UpdateUnitRecordObjects(ProjektInfo* arrangement, RecordUnit* unit, int64_t frames);
-// The same for every unit recording into the arrangement.
+// Brings the objects of every unit recording into the arrangement to the
+// shortest length any of its takes recorded and has the window repaint its
+// tracks; nothing while a punch records, for a wave project or one shown as
+// an arrangement, or without the arrangement's window. Forgets the group
+// number of split pieces.
 void UpdateRecordObjects(ProjektInfo* arrangement);
 // Clears the take mark of every object of every track.
 void ClearObjectTakeMarks(ProjektInfo* arrangement);

@@ -718,6 +718,9 @@ int StopRecording(ProjektInfo* project, bool reopenMonitoring) {
   WaitForRecordedSlots();
   if (AutoMonitoring()) SwitchToInputMonitoring(project);
   FlushRecordWriteBehind();
+  // The objects shown while recording come to the shortest take first, as
+  // the takes are trimmed below.
+  if (!GetRecordTransportSettings().noTrimAtStop) UpdateRecordObjects(project);
   int count = 0;
   const int finished = FinishRecordedTracks(project, 0, &count);
   rs.LevelMonitorOn = 0;

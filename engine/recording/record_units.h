@@ -151,6 +151,10 @@ struct RecordStateBlock {
   std::atomic<int32_t> StartCounter{0};
   // Bit 0: the undo state before this start's first punch-in is marked.
   std::atomic<uint32_t> RecordUndoFlags{0};
+  // The group number the pieces split off grouped objects by the takes of
+  // one record start share (0: none made yet), and that start.
+  uint16_t TakeSplitGroup = 0;
+  int64_t TakeSplitGroupStart = 0;
   // Recording into a compressed file: the kind of file (0 the program's
   // wave files; "Factors" "DefaultRecordFormatType"), the encoder made for
   // `RecordEncoderKind`, whether its file is open, and the share of the

@@ -13,7 +13,11 @@ namespace rx {
 // of a wave project with two samples (the L&R warning texts apply).
 bool CursorIsLrChannel(const VPointer* cursor);
 
-std::atomic<int32_t> ProcessRunFlag{0};
+// 1 until a user stops an operation: the block loops of the effects also
+// poll it, and a flag that started at 0 would leave every effect run before
+// the first long operation stopped before it began. Each operation sets it
+// to 1 before it runs.
+std::atomic<int32_t> ProcessRunFlag{1};
 std::atomic<int32_t> AbortAllowed{0};
 std::atomic<int32_t> AbortQuestionOpen{0};
 std::atomic<int32_t> PauseWarningKind{0};

@@ -166,7 +166,7 @@ class ConvertFailureTest : public projecttest::ProjectTest {
     SetProgressDisplaySink(nullptr);
     projecttest::ProjectTest::TearDown();
     std::filesystem::remove_all(folder_);
-    ProcessRunFlag.store(0);
+    ProcessRunFlag.store(1);  // the program starts with it set
   }
   // A 16-bit source of several conversion runs with a known ramp.
   ProjektInfo* Source(const char* name, uint32_t flags) {

@@ -381,7 +381,7 @@ class LargeImportUseTest : public projecttest::ProjectTest {
     platform::DeleteProfileKey(platform::kProgramIni, "Paths", "HDDirectory");
     projecttest::ProjectTest::TearDown();
     std::filesystem::remove_all(dir_);
-    ProcessRunFlag.store(0);
+    ProcessRunFlag.store(1);  // the program starts with it set
   }
   // A 16-bit file of `channels` channels and `frames` frames in the folder.
   std::string Source(const char* name, int channels, int frames) {

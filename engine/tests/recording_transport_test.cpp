@@ -35,6 +35,8 @@
 #include "engine/output/audio_exporter.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_objects.h"
+#include "platform/ui/win/cwnd.h"
+#include "shell/services/project_shell.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_take.h"
@@ -716,6 +718,64 @@ TEST_F(RecordTransport, ATakeShowsInTheArrangementWhileItRecords) {
   const std::vector<PlayListEntry*> rest = objectsOf(old);
   ASSERT_EQ(rest.size(), 1u);
   EXPECT_EQ(rest[0]->ple_StartZeit, std::max<int64_t>(targets[0]->pi_Length, 30000));
+}
+
+// The objects of a recording on two tracks: the forced update brings both
+// to the shortest take and leaves a minute of arrangement behind them, and
+// has the window repaint its tracks; an arrangement without its window is
+// left alone. A grouped object under a take keeps its group before the
+// take; the piece behind it leaves that group for one shared by every
+// piece split off at this record start.
+TEST_F(RecordTransport, TakeObjectsFollowTheShortestTakeAndSplitPiecesLeaveTheirGroup) {
+  Devices(40 * 4096);
+  GetRecordQuerySettings().playWhileRecording = false;
+  ProjektInfo* a = ArmedArrangement({1, 2});
+  a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 0;
+  ProjektInfo* old = Wave("grouped", 400000, 44100, 16, kSiRam, 1);
+  PlayListEntry* firstOld = projecttest::PlaceObject(GetTrack(a, 0), old, 30000, 300000);
+  PlayListEntry* secondOld = projecttest::PlaceObject(GetTrack(a, 1), old, 20000, 200000);
+  ASSERT_TRUE(firstOld != nullptr && secondOld != nullptr);
+  firstOld->ple_Group = secondOld->ple_Group = 77;
+  int repaints = 0;
+  GetShellHooks().refreshWindow = [&](ProjektInfo* p, int mode) {
+    if (p == a && mode == 3) ++repaints;
+  };
+  ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+  Run(12);
+  const auto takeOn = [&](int track) -> PlayListEntry* {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, track)->si_Objects); o; o = ListNextAs(o))
+      if (o->ple_State & kObjStateRecordTarget) return o;
+    return nullptr;
+  };
+  ASSERT_TRUE(takeOn(0) != nullptr && takeOn(1) != nullptr);
+  // One take shows less than it recorded, as a lagging update leaves it.
+  const int64_t full = takeOn(0)->ple_EndZeit;
+  ASSERT_GT(full, 40000);
+  takeOn(1)->ple_EndZeit -= 4096;
+  takeOn(1)->ple_SourceEnd -= 4096;
+  UpdateRecordObjects(a);  // no window
+  EXPECT_EQ(repaints, 0);
+  EXPECT_EQ(takeOn(1)->ple_EndZeit, full - 4096);
+  CWnd window;  // a window object whose window is not made: the repaint goes through the hook alone
+  a->pi_Window = &window;
+  UpdateRecordObjects(a);
+  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(takeOn(0)->ple_EndZeit, full) << "both recorded as much";
+  EXPECT_EQ(takeOn(1)->ple_EndZeit, full);
+  EXPECT_GE(a->pi_Length, full + 60 * 44100);
+  // The pieces behind the takes: out of group 77, into one new group.
+  std::vector<uint16_t> behind;
+  for (int track = 0; track < 2; ++track) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrack(a, track)->si_Objects); o; o = ListNextAs(o))
+      if (o->ple_PI == old) behind.push_back(o->ple_Group);
+  }
+  ASSERT_EQ(behind.size(), 2u) << "the take covers both old objects' starts";
+  EXPECT_NE(behind[0], 77);
+  EXPECT_NE(behind[0], 0);
+  EXPECT_EQ(behind[0], behind[1]);
+  a->pi_Window = nullptr;
+  ASSERT_EQ(StopRecording(a, false), 1);
+  GetShellHooks().refreshWindow = nullptr;
 }
 
 // Recording straight into MP3 and Ogg Vorbis: the encoder the record start
