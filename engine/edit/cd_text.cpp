@@ -16,8 +16,12 @@ namespace rx {
 
 namespace {
 
+// Cut to the field, never inside a UTF-8 character.
 void CopyField(char* to, size_t size, std::string_view from) {
-  const size_t n = std::min(from.size(), size - 1);
+  size_t n = std::min(from.size(), size - 1);
+  if (n < from.size()) {
+    while (n > 0 && (static_cast<unsigned char>(from[n]) & 0xC0) == 0x80) --n;
+  }
   std::memcpy(to, from.data(), n);
   to[n] = '\0';
 }
@@ -46,14 +50,14 @@ std::string GetProjectCdTitle(const ProjektInfo* project) {
 
 bool SetProjectCdTitle(ProjektInfo* project, const char* title) {
   if (project == nullptr) return false;
-  const std::string_view text = title != nullptr ? std::string_view(title) : std::string_view();
-  const size_t n = std::min(text.size(), kCdTextFieldSize - 1);
+  char cut[kCdTextFieldSize];
+  CopyField(cut, sizeof cut, title != nullptr ? std::string_view(title) : std::string_view());
+  const size_t n = std::strlen(cut);
   char* block = nullptr;
   if (n > 0) {
     block = static_cast<char*>(MyGlobalAllocMemPtr(static_cast<int64_t>(n + 1), mem::kPoolMemory));
     if (block == nullptr) return false;
-    std::memcpy(block, text.data(), n);
-    block[n] = '\0';
+    std::memcpy(block, cut, n + 1);
   }
   if (project->pi_AlbumTitle != nullptr) {
     MyGlobalFreeMemPtr(project->pi_AlbumTitle, static_cast<int64_t>(std::strlen(project->pi_AlbumTitle) + 1),
@@ -106,7 +110,11 @@ void ReadCdTextSection(const platform::IniFile& file, const char* section, bool 
                        std::string* title) {
   if (out == nullptr) return;
   const std::string t = ReadText(file, section, "TrackTitle");
-  if (title != nullptr) *title = t.substr(0, kCdTextFieldSize - 1);
+  if (title != nullptr) {
+    char cut[kCdTextFieldSize];
+    CopyField(cut, sizeof cut, t);
+    *title = cut;
+  }
   for (const TextField& f : kLeadingTexts) CopyField(FieldOf(out, f), f.size, ReadText(file, section, f.key));
   out->genreCode = static_cast<uint16_t>(file.GetInt(section, "GenreCode", 0));
   out->genreNumber = static_cast<uint8_t>(file.GetInt(section, "ID3GenreCode", 0));

@@ -29,6 +29,11 @@ class CdTracksTest : public edittest::EditTest {
     return p;
   }
   int made_ = 0;
+  static std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  }
   static std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -225,7 +230,7 @@ TEST_F(CdTracksTest, LongTextsInAFileAreCutToTheirFields) {
     std::ofstream out(path, std::ios::binary);
     out << "[Track0]\r\nTrackTitle=" << std::string(5000, 'T') << "\r\nMessages=" << std::string(9000, 'm')
         << "\r\nUPCEAN=" << std::string(300, '9') << "\r\nGenreCode=99999999\r\nID3GenreCode=-3\r\n"
-        << "[Track1]\r\nTrackTitle=" << std::string(200, 'x') << "\r\nGenre=" << std::string(4200, 'g') << "\r\n";
+        << "[Track1]\r\nTrackTitle=x" << Repeat("\xC3\xA9", 100) << "\r\nGenre=" << std::string(4200, 'g') << "\r\n";
   }
   ProjektInfo* p = WithTracks({0});
   ASSERT_TRUE(LoadCdTextFile(p, path));
@@ -233,7 +238,8 @@ TEST_F(CdTracksTest, LongTextsInAFileAreCutToTheirFields) {
   EXPECT_EQ(std::string(p->pi_DiscCdText->message).size(), 511u);
   EXPECT_EQ(std::string(p->pi_DiscCdText->upcEan).size(), 63u);
   MarkerListEntry* m = CdTrackStarts(p)[0];
-  EXPECT_EQ(std::string(m->ml_Name).size(), 127u);
+  // 127 bytes would end inside a character: the cut keeps whole ones.
+  EXPECT_EQ(std::string(m->ml_Name), "x" + Repeat("\xC3\xA9", 63));
   EXPECT_EQ(std::string(m->ml_CdExt->genre).size(), 127u);
 }
 
