@@ -18,4 +18,8 @@ inline constexpr int kCdTextGenreCount = 29;
 // for a negative index), else 1.
 [[nodiscard]] int GetCdTextGenre(int index, uint16_t* code, const char** name);
 
+// The ID3v1 genre names, "Blues" first; null past the list.
+inline constexpr int kId3GenreCount = 80;
+[[nodiscard]] const char* GetId3GenreName(int index);
+
 }  // namespace rx
