@@ -41,10 +41,13 @@ TEST_F(TocReportTest, LinesForTracksPausesAndTheEnd) {
   EXPECT_NE(details.find("\tno\tno\tno\r\n"), std::string::npos);
   EXPECT_NE(details.find("\tCD End\t"), std::string::npos);
   EXPECT_EQ(details.find("After the end"), std::string::npos);
-  // Start pause, track 1, pause, track 2 (numbered), the end.
-  EXPECT_NE(details.find("01\t00\tPause\t00:00:00"), std::string::npos) << details;
-  EXPECT_NE(details.find("\t01\tTrack\t00:00:02\t00:00:10\t"), std::string::npos) << details;
-  EXPECT_NE(details.find("02\t01\tTrack\t00:00:14"), std::string::npos) << details;
+  // Start pause (with the first number), track 1 to the pause, the pause
+  // that opens track 2 and its index 01 (neither repeats the number), the end.
+  EXPECT_NE(details.find("\r\n01\t00\tPause\t00:00:00\r\n\t01\tTrack\t00:00:02\t00:00:10\t"),
+            std::string::npos)
+      << details;
+  EXPECT_NE(details.find("\r\n\t00\tPause\t00:00:12"), std::string::npos) << details;
+  EXPECT_NE(details.find("\r\n\t01\tTrack\t00:00:14"), std::string::npos) << details;
 
   const std::string plain = BuildTocReport(p, kTocLengthToNextTrack, "d");
   EXPECT_NE(plain.find("\t" + std::string(50, 'A') + "\t"), std::string::npos);
