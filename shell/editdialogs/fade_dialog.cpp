@@ -73,12 +73,18 @@ int ParseEdit(HWND d, int id) {
 
 Fade::Fade(CWnd* parent) : CBeautyDialog(kFadeDialog, parent, BDF_PROGRAM_DEFAULT) {}
 
-CScrollBar* Fade::Bar(int id) { return static_cast<CScrollBar*>(GetDlgItem(id)); }
+CScrollBar* Fade::Bar(int id) {
+  CScrollBar* bar = id == kStartBar ? &startBar_ : id == kEndBar ? &endBar_ : id == kCurveBar ? &curveBar_ : nullptr;
+  return bar != nullptr && bar->GetSafeHwnd() != nullptr ? bar : nullptr;
+}
 
 BOOL Fade::OnInitDialog() {
   ProcessRunFlag.store(1);
   // The plain dialog initialisation: the skinned base's is not run here.
   CDialog::OnInitDialog();
+  startBar_.SubclassDlgItem(kStartBar, this);
+  endBar_.SubclassDlgItem(kEndBar, this);
+  curveBar_.SubclassDlgItem(kCurveBar, this);
   SetBars();
   return TRUE;
 }

@@ -6,8 +6,7 @@
 //
 // User-interface thread only.
 #include "guikit/controls/cbeauty_dialog.h"
-
-class CScrollBar;
+#include "platform/ui/ctl/afxctl.h"
 
 namespace rx {
 
@@ -38,6 +37,7 @@ class Fade : public CBeautyDialog {
   void DrawCurve();
   void SetBars();
   CScrollBar* Bar(int id);
+  CScrollBar startBar_, endBar_, curveBar_;
 };
 
 // Runs the dialog with the stored levels ("FadeStartFaktor",
