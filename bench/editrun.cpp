@@ -11,14 +11,22 @@
 // snapshot after the change alone, and the command's whole undo frame (with
 // the check of the standing snapshot before the change); at least 5 runs.
 // First the undo and redo of a 10-minute float range against memcpy.
+// Last, markers on silence over a three-hour stereo project with a 3 s pause
+// every 4 minutes (RX_BENCH_SILENCE_MINUTES, default 180): the scan reads
+// the overview only, so the cache's block reads during the scan beyond those
+// of the plain overview read are full-rate reads (target 0) and compares its time with a plain
+// sequential read of the same overview values in the same run (target
+// ratio <= 2).
 // RX_BENCH_MINUTES sets the length (default 60), RX_BENCH_RUNS the repeats
-// (default 3), RX_BENCH_ONLY=snapshots runs the snapshots alone, =undo the undo alone. Everything
+// (default 3), RX_BENCH_ONLY=snapshots runs the snapshots alone, =undo the
+// undo alone, =silence the markers on silence alone. Everything
 // written goes to a folder under /tmp that is removed at the end.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +44,9 @@
 #include "engine/project/overview.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_settings.h"
+#include "engine/edit/marker_list.h"
+#include "engine/edit/silence_markers.h"
+#include "engine/storage/cursor.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/playback/object_positions.h"
 #include "engine/project/objects.h"
@@ -301,6 +312,81 @@ bool RunUndoRedo(int runs) {
 
 }  // namespace
 
+// A stereo WAV of noise at about -12 dB with 3 s of digital silence every
+// 4 minutes.
+bool MakePausedWav(const std::string& path, int64_t frames) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bench::PutStereo16WavHeader(f, kRate, frames);
+  std::vector<int16_t> block(2 * 65536);
+  uint32_t seed = 777;
+  const int64_t every = 240LL * kRate, pause = 3LL * kRate;
+  for (int64_t done = 0; done < frames;) {
+    const int64_t n = std::min<int64_t>(65536, frames - done);
+    for (int64_t i = 0; i < n; ++i) {
+      const bool quiet = (done + i) % every >= every - pause;
+      for (int c = 0; c < 2; ++c) {
+        seed = seed * 1664525u + 1013904223u;
+        block[static_cast<size_t>(2 * i + c)] = quiet ? 0 : static_cast<int16_t>(((seed >> 16) & 0x3FFF) - 0x2000);
+      }
+    }
+    std::fwrite(block.data(), 4, static_cast<size_t>(n), f);
+    done += n;
+  }
+  return std::fclose(f) == 0;
+}
+
+bool RunMarkersOnSilence(const std::string& dir, int runs) {
+  const char* m = std::getenv("RX_BENCH_SILENCE_MINUTES");
+  const int minutes = std::max(5, std::atoi(m != nullptr ? m : "180"));
+  const int64_t frames = static_cast<int64_t>(minutes) * 60 * kRate;
+  fs::create_directories(dir + "/silence");
+  std::printf("generating %d min stereo WAV with pauses...\n", minutes);
+  if (!MakePausedWav(dir + "/silence/paused.wav", frames)) return false;
+  rx::NewProjectRequest r;
+  r.kind = rx::kProjektWave;
+  r.length = frames;
+  r.rate = kRate;
+  r.bits = 16;
+  r.flags = rx::kSiDisk | rx::kSiWaveFile | rx::kSiStereo | rx::kSiOpenExisting;
+  r.name = "paused.wav";
+  r.folder = dir + "/silence/";
+  rx::ProjektInfo* p = rx::CreateProjekt(&r);
+  if (p == nullptr || p->pi_Length != frames) return false;
+  rx::BuildAllPeaks(p, 0, frames);
+  p->pi_Flags &= ~rx::kPiOverviewInvalid;
+  rx::SampleInfo* overview = rx::GetTrack(p, 0)->si_Peak;
+  if (overview == nullptr) return false;
+  rx::SilenceScan scan;
+  scan.thresholdDb = -40;
+  scan.minimumPauseMs = 2000;
+  Figures ours, plain;
+  int64_t reads = 0, plainReads = 0;
+  int markers = 0;
+  double sum = 0;
+  for (int run = 0; run < std::max(runs, 5); ++run) {
+    while (rx::ListFirstAs<rx::MarkerListEntry>(&p->pi_Markers[0]) != nullptr) {
+      rx::DeleteMarkersInRange(p, 0, frames, nullptr, 0xFFFFFFFFu, false, 0, 0, 0);
+    }
+    rx::ResetPageCacheCounters();
+    plain.times.push_back(Seconds([&] {
+      rx::VPointer* vp = rx::CreateVPointerAuto(overview, 0, 0, __FILE__, __LINE__, 0);
+      for (int64_t i = 0; i < overview->si_Size; ++i) sum += std::fabs(rx::ReadVPointerSample16(vp));
+      rx::FreeVPointer(vp, __FILE__, __LINE__);
+    }));
+    plainReads = std::max(plainReads, rx::GetPageCacheCounters().reads);
+    rx::ResetPageCacheCounters();
+    ours.times.push_back(Seconds([&] { markers = rx::MarkersOnSilence(p, nullptr, nullptr, scan); }));
+    reads = std::max(reads, rx::GetPageCacheCounters().reads);
+  }
+  std::printf("markers on silence, %d min stereo: %d markers, block reads %lld (the overview's own %lld: full-rate reads %lld) | ours min %.3f s median %.3f s | "
+              "plain overview read min %.3f s median %.3f s | ratio %.2f (checksum %.0f)\n",
+              minutes, markers, static_cast<long long>(reads), static_cast<long long>(plainReads),
+              static_cast<long long>(std::max<int64_t>(0, reads - plainReads)), ours.Min(), ours.Median(), plain.Min(),
+              plain.Median(), ours.Median() / plain.Median(), sum);
+  return reads <= plainReads && markers > 0;
+}
+
 int main() {
   const int minutes = std::max(1, std::atoi(std::getenv("RX_BENCH_MINUTES") ? std::getenv("RX_BENCH_MINUTES") : "60"));
   const int runs = std::max(1, std::atoi(std::getenv("RX_BENCH_RUNS") ? std::getenv("RX_BENCH_RUNS") : "3"));
@@ -367,6 +453,15 @@ int main() {
 
   const char* only = std::getenv("RX_BENCH_ONLY");
   const bool snapshotsOnly = only != nullptr && std::string(only) == "snapshots";
+  if (only != nullptr && std::string(only) == "silence") {
+    const bool silenceOk = RunMarkersOnSilence(dir, runs);
+    if (!silenceOk) std::fprintf(stderr, "markers on silence read full-rate blocks or found nothing\n");
+    rx::CloseAllProjekte(0);
+    rx::FreeSystemBase();
+    rx::RemoveWaveRangeUndo();
+    fs::remove_all(dir);
+    return silenceOk ? 0 : 1;
+  }
   const bool undoOnly = only != nullptr && std::string(only) == "undo";
   bool ok = RunUndoRedo(std::max(runs, 5));
   if (!ok) std::fprintf(stderr, "the undo run failed\n");
@@ -460,6 +555,7 @@ int main() {
                   af.changedFrame.Median(), af.unchangedFrame.Median() / af.changedFrame.Median());
     }
   }
+  if (ok) ok = RunMarkersOnSilence(dir, runs);
   if (!ok) std::fprintf(stderr, "an edit or a sox run failed\n");
   rx::CloseAllProjekte(0);
   rx::FreeSystemBase();

@@ -262,12 +262,14 @@ int32_t* GetMarkerListCountRef(ProjektInfo* project, int n) {
   return &project->pi_MarkerCount[n];
 }
 
-namespace {
-MarkerCdExtension* CdExt(MarkerListEntry* marker) {
+MarkerCdExtension* MarkerCdText(MarkerListEntry* marker) {
   if (marker == nullptr) return nullptr;
   if (marker->ml_CdExt == nullptr) marker->ml_CdExt = AllocRecord<MarkerCdExtension>(mem::kPoolMemory);
   return marker->ml_CdExt;
 }
+
+namespace {
+MarkerCdExtension* CdExt(MarkerListEntry* marker) { return MarkerCdText(marker); }
 }  // namespace
 
 void SetMarkerCdArtist(MarkerListEntry* marker, const char* text) {

@@ -260,12 +260,25 @@ inline constexpr uint32_t kMarkerFlagPairedRange = 0x1;
 inline constexpr uint32_t kMarkerFlagOwnKind = 0x8;
 inline constexpr uint32_t kMarkerStateFromCue = 0x100;
 
+// The CD-Text of a track start (hung on its marker) or of the disc (kept
+// by the project); zero-filled at creation. The track list window edits
+// artist (the performer), album, year (the closed information) and genre.
 struct MarkerCdExtension {
   char artist[128];
   char album[128];
   char year[64];
   char genre[128];
-  uint8_t genreNumber;
+  uint8_t genreNumber;            // ID3v1 genre index, 255 none
+  int32_t trackNumber;            // 0 for the disc
+  char title[128];                // empty in track records: the marker's name is the title
+  char songwriter[128];
+  char composer[128];
+  char arranger[128];
+  char message[512];
+  char upcEan[64];
+  uint16_t genreCode;             // CD-Text genre code
+  char discId[128];               // disc record only
+  char suppGenre[128];            // disc record only
 };
 
 // Object extension (memory type 1), created zero-filled with mark = -1.
@@ -467,6 +480,9 @@ struct ProjektInfo {
   // Beats the analysis of the material found (0 not analysed); three or
   // more make the stretch of its objects follow the beats.
   int32_t pi_BeatCount;
+  // The disc's CD-Text (memory type 7, null until needed); snapshots do
+  // not carry it.
+  MarkerCdExtension* pi_DiscCdText;
 };
 
 // pi_Flags
@@ -541,6 +557,9 @@ void SetTrackName(ProjektInfo* project, SampleInfo* track, int32_t index, int on
 int32_t* GetMarkerListCountRef(ProjektInfo* project, int n);
 
 // CD data of a marker; the extension is created when missing.
+// The marker's CD-Text record, created zero-filled when missing; null
+// without a marker or memory.
+MarkerCdExtension* MarkerCdText(MarkerListEntry* marker);
 void SetMarkerCdArtist(MarkerListEntry* marker, const char* text);
 void SetMarkerCdAlbum(MarkerListEntry* marker, const char* text);
 void SetMarkerCdYear(MarkerListEntry* marker, const char* text);

@@ -286,6 +286,19 @@ int NormaliseFxProcessor(const FxRunArgs& a) {
   return result > 0 ? 1 : 0;
 }
 
+namespace {
+NormaliseDialogStep& DialogStep() {
+  static NormaliseDialogStep step;
+  return step;
+}
+}  // namespace
+
+NormaliseDialogStep SetNormaliseDialogStep(NormaliseDialogStep step) {
+  NormaliseDialogStep old = std::move(DialogStep());
+  DialogStep() = std::move(step);
+  return old;
+}
+
 int RunNormaliseDialog(ProjektInfo* project, PlayListEntry* object, int32_t channelMode) {
   if (project == nullptr) return 0;
   double peak = 0.0;
@@ -304,6 +317,7 @@ int RunNormaliseDialog(ProjektInfo* project, PlayListEntry* object, int32_t chan
     ShowMessageText(ResString(kOnlyZerosTextId, kOnlyZerosText).c_str(), 0x10);
     return 0;
   }
+  if (DialogStep() && !DialogStep()(project, object, peak)) return 0;
   if (wave) return 1;
   const NormaliseSettings& set = GetNormaliseSettings();
   NormalizeObjectVolumes(project, object, channelMode, set.targetPercent / 100.0, set.eachPartSeparately ? 1 : 0,

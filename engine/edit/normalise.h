@@ -4,6 +4,7 @@
 // their object gain, so no audio is rewritten. Peaks of long ranges come
 // from the overview (edit_peaklevel.h). User-interface thread.
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/records.h"
 #include "engine/edit/range_kernels.h"
@@ -106,6 +107,12 @@ int NormaliseFxProcessor(const FxRunArgs& args);
 // the object gains itself. 1 when the caller shall process a wave project's
 // range, 0 otherwise.
 int RunNormaliseDialog(ProjektInfo* project, PlayListEntry* object, int32_t channelMode);
+// The normalise dialog, installed by the shell: shown with the measured
+// peak (native units of the first track, 65535 for an arrangement) and
+// false when the user did not confirm; it stores its choices in the
+// normalise settings. Without one the stored settings are taken.
+using NormaliseDialogStep = std::function<bool(ProjektInfo* project, PlayListEntry* object, double peak)>;
+NormaliseDialogStep SetNormaliseDialogStep(NormaliseDialogStep step);
 
 // Command 33367: the float values of a 24- or 32-bit wave project scaled by
 // 2^-23 (material stored on the 24-bit scale brought to full scale 1.0).

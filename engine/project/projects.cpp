@@ -228,6 +228,10 @@ void FreeProjektBlocks(ProjektInfo* p) {
                        mem::kPoolMemory);
     p->pi_AlbumTitle = nullptr;
   }
+  if (p->pi_DiscCdText != nullptr) {
+    FreeRecord(p->pi_DiscCdText, mem::kProjekt);
+    p->pi_DiscCdText = nullptr;
+  }
   if (p->pi_DrawBackup != nullptr) {
     MyGlobalFreeMemPtr(p->pi_DrawBackup, p->pi_DrawBackupSize, mem::kWorkBuffer);
     p->pi_DrawBackup = nullptr;

@@ -75,6 +75,50 @@ int64_t GetFirstCdTrackMarker(const ProjektInfo* project) {
   return 0;
 }
 
+int64_t AlignToCdFrame(const ProjektInfo* project, int64_t position, bool next) {
+  const int64_t rate = project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  if (position <= 0 && !next) return 0;
+  const int64_t frames = std::max<int64_t>(position, 0) * 75 / rate + (next ? 1 : 0);
+  return std::max<int64_t>(0, frames * rate / 75);
+}
+
+bool CheckCdTrackPosition(const ProjektInfo* project, const MarkerListEntry* ignore, int64_t position) {
+  if (project == nullptr) return false;
+  const int64_t rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  const int64_t distance = rate * kCdTrackMinDistanceMs / 1000;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (m == ignore || !IsCdTrackMarker(m)) continue;
+    const int64_t d = m->ml_Position > position ? m->ml_Position - position : position - m->ml_Position;
+    if (d < distance) return false;
+  }
+  return true;
+}
+
+int64_t GetCdTrackEnd(const ProjektInfo* project, int64_t position, MarkerListEntry** next, int flags, bool* pause) {
+  if (next != nullptr) *next = nullptr;
+  if (pause != nullptr) *pause = false;
+  if (project == nullptr) return 0;
+  int64_t last = -1;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    last = std::max(last, m->ml_Position);
+    if (m->ml_Position <= position) continue;
+    if (IsCdPauseMarker(m)) {
+      if (pause != nullptr) *pause = true;
+      if ((flags & kCdEndTracksOnly) == 0) {
+        if (next != nullptr) *next = m;
+        return m->ml_Position;
+      }
+    } else if (IsCdTrackMarker(m)) {
+      if (next != nullptr) *next = m;
+      return m->ml_Position;
+    }
+  }
+  if ((flags & kCdEndLastPlusTwo) != 0 && last >= 0) {
+    return last + 2 * static_cast<int64_t>(project->pi_Rate > 0 ? project->pi_Rate : 44100);
+  }
+  return GetProjectLength(project);
+}
+
 MarkerListEntry* AddCdMarker(ProjektInfo* arrangement, int64_t position, int type, const char* name) {
   if (arrangement == nullptr) return nullptr;
   MarkerListEntry* m = CreateMarkerListEntry();

@@ -48,6 +48,23 @@ int64_t GetFirstCdTrackMarker(const ProjektInfo* project);
 // named `name`, kept in position order. Null when memory ran out.
 MarkerListEntry* AddCdMarker(ProjektInfo* arrangement, int64_t position, int type, const char* name);
 
+// The position on a CD frame (75 a second): floor(position x 75 / rate)
+// frames, one more with `next`, back in samples; never below 0.
+[[nodiscard]] int64_t AlignToCdFrame(const ProjektInfo* project, int64_t position, bool next);
+// Whether a track start may stand at the position: no track start other
+// than `ignore` lies within 4 s of it.
+inline constexpr int kCdTrackMinDistanceMs = 4000;
+[[nodiscard]] bool CheckCdTrackPosition(const ProjektInfo* project, const MarkerListEntry* ignore,
+                                        int64_t position);
+// Flags of GetCdTrackEnd.
+inline constexpr int kCdEndTracksOnly = 1;   // pauses do not end a track
+inline constexpr int kCdEndLastPlusTwo = 2;  // past the last marker: it + 2 s
+// The next track start (or pause, without kCdEndTracksOnly) after the
+// position; else the project length (or the last marker + 2 s). `next`
+// gets that marker (null at the end); `pause` whether a pause lies between.
+[[nodiscard]] int64_t GetCdTrackEnd(const ProjektInfo* project, int64_t position, MarkerListEntry** next, int flags,
+                                    bool* pause);
+
 // Puts marker list 0 in position order (entries at one position keep
 // their order) and numbers the CD track starts from 1.
 void SortMarkersAndNumberCdTracks(ProjektInfo* project);

@@ -1,5 +1,7 @@
 #include "engine/services/edit_presetmenu.h"
 
+#include "engine/services/strings.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -132,6 +134,22 @@ struct Listed {
   bool found = false;
 };
 
+OwnerDrawnMenuAppend& OwnerDrawnAppend() {
+  static OwnerDrawnMenuAppend append;
+  return append;
+}
+
+// An item into the menu: through the owner-drawn menu when the flags say
+// the menu is one (its texts at most 63 characters), else a plain item.
+void AddItem(const Build& b, HMENU menu, UINT flags, uintptr_t id, const char* text) {
+  if ((b.flags & (kPresetMenuOwnerDrawn | kPresetMenuFindOwnerDrawn)) != 0 && OwnerDrawnAppend()) {
+    std::string cut = text != nullptr ? text : "";
+    if (cut.size() > kOwnerDrawnItemTextMax) cut.resize(kOwnerDrawnItemTextMax);
+    if (OwnerDrawnAppend()(menu, flags, id, text != nullptr ? cut.c_str() : nullptr)) return;
+  }
+  AppendMenu(menu, flags, id, text);
+}
+
 // Lists one folder (and its sub-folders when asked) into `menu`, or looks up
 // item `base` into `buffer`.
 Listed ListFolder(const Build& b, HMENU menu, const std::string& sub, int base, char* buffer, int room) {
@@ -147,7 +165,7 @@ Listed ListFolder(const Build& b, HMENU menu, const std::string& sub, int base, 
         const Listed s = ListFolder(b, popup, inner, base + r.count, nullptr, 0);
         if (s.count > 0) {
           const std::string text = GetTranslatedPresetName(folder, name, false);
-          AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text.c_str());
+          AddItem(b, menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text.c_str());
           if (s.checked >= 0 && r.checked < 0) r.checked = r.count + s.checked;
           r.count += s.count;
         } else {
@@ -193,7 +211,7 @@ Listed ListFolder(const Build& b, HMENU menu, const std::string& sub, int base, 
   const std::string current = b.current ? b.current : "";
   for (size_t pass = 0; pass < passes.size(); ++pass) {
     if (pass > 0 && menu && (b.flags & kPresetMenuGroupSeparator) && r.count > 0)
-      AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+      AddItem(b, menu, MF_SEPARATOR, 0, nullptr);
     for (const FileEntry& f : files) {
       if (passes[pass] != kAll && b.pattern.Matches(f.title) != (passes[pass] == kMatching)) continue;
       const int index = r.count;
@@ -210,9 +228,9 @@ Listed ListFolder(const Build& b, HMENU menu, const std::string& sub, int base, 
             checked = IEquals(current, f.title) || IEquals(current, f.name);
         }
         if (f.title.size() > 2 && f.title.compare(f.title.size() - 2, 2, "__") == 0)
-          AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+          AddItem(b, menu, MF_SEPARATOR, 0, nullptr);
         const UINT id = kPresetMenuFirstId + static_cast<UINT>(base + index);
-        AppendMenu(menu, MF_STRING | (checked ? MF_CHECKED : 0u), id, display.c_str());
+        AddItem(b, menu, MF_STRING | (checked ? MF_CHECKED : 0u), id, display.c_str());
         if (checked && r.checked < 0) r.checked = index;
       } else if (buffer && index == base) {
         if (room > 0) {
@@ -325,6 +343,30 @@ int BuildPresetMenu(HMENU menu, const char* pattern, char* current, int size, in
   }
   if (!current && base < 0) return ListFolder(b, nullptr, sub, -1, nullptr, 0).count;
   return 0;
+}
+
+OwnerDrawnMenuAppend SetOwnerDrawnMenuAppend(OwnerDrawnMenuAppend append) {
+  OwnerDrawnMenuAppend old = std::move(OwnerDrawnAppend());
+  OwnerDrawnAppend() = std::move(append);
+  return old;
+}
+
+std::string GetPresetDisplayName(const std::string& path, const std::string& subFolder, bool none) {
+  std::string p = path;
+  for (char& c : p) c = c == '\\' ? '/' : c;
+  const size_t slash = p.rfind('/');
+  const std::string file = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (file.empty()) {
+    return none ? ResString(kPresetUserTextId, "User") : ResString(kPresetNoneTextId, "None");
+  }
+  std::string full = p;
+  if (slash == std::string::npos || p[0] != '/') {
+    if (!IsBarePresetName(file)) return none ? ResString(kPresetUserTextId, "User") : ResString(kPresetNoneTextId, "None");
+    full = GetPresetFolder(subFolder) + file;
+  }
+  const size_t dot = file.rfind('.');
+  const std::string title = dot == std::string::npos ? file : file.substr(0, dot);
+  return GetTranslatedPresetName(full, title, true);
 }
 
 }  // namespace rx

@@ -3,7 +3,9 @@
 // translated preset names ("translation.ini") and the preset menus built from
 // the files of a folder. The menus are the window layer's menu model; no
 // window is opened here.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/ui/wintypes.h"
@@ -20,8 +22,25 @@ enum : uint32_t {
   kPresetMenuMatchingFirst = 0x4,   // matching files, then the others
   kPresetMenuOthersFirst = 0x8,     // the others, then the matching files
   kPresetMenuGroupSeparator = 0x10, // a separator between the two groups
+  kPresetMenuOwnerDrawn = 0x100,    // the menu is an owner-drawn one
+  kPresetMenuFindOwnerDrawn = 0x200,  // the owner-drawn menu is found by its handle
   kPresetMenuSubFolders = 0x400,    // sub-folders become sub-menus
 };
+
+// Items of owner-drawn menus go through the toolkit's menu (installed by
+// it; false when the handle is not one of its menus, which then gets a
+// plain item). Texts at most 63 characters.
+inline constexpr size_t kOwnerDrawnItemTextMax = 63;
+using OwnerDrawnMenuAppend = std::function<bool(HMENU menu, UINT flags, uintptr_t id, const char* text)>;
+OwnerDrawnMenuAppend SetOwnerDrawnMenuAppend(OwnerDrawnMenuAppend append);
+
+// The display name of a preset file given with or without its folder (a
+// bare name is taken in the sub-folder's preset folder): its translation or
+// its name without extension. No file name: text 3600 "No" ... as "None",
+// or 39999 "User" with `none` set.
+inline constexpr int kPresetNoneTextId = 3600;
+inline constexpr int kPresetUserTextId = 39999;
+[[nodiscard]] std::string GetPresetDisplayName(const std::string& path, const std::string& subFolder, bool none);
 
 // The preset folder of a sub-folder ('\' and '/' both separate), ending in
 // '/'; the root preset folder for an empty sub-folder.

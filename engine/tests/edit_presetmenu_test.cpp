@@ -192,3 +192,46 @@ TEST(PresetFolderText, FolderAndSeparatorAreAppendedWithinTheBuffer) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(PresetMenu, OwnerDrawnMenusTakeTheirItemsThroughTheToolkit) {
+  Put("Eq", "Short.eq");
+  Put("Eq", std::string(80, 'L') + ".eq");
+  std::vector<std::pair<UINT, std::string>> drawn;
+  const OwnerDrawnMenuAppend old = SetOwnerDrawnMenuAppend([&](HMENU, UINT flags, uintptr_t, const char* text) {
+    drawn.emplace_back(flags, text != nullptr ? text : "");
+    return true;
+  });
+  for (uint32_t flags : {kPresetMenuOwnerDrawn, kPresetMenuFindOwnerDrawn}) {
+    drawn.clear();
+    EXPECT_EQ(BuildPresetMenu(menu_, "*.eq", nullptr, 0, 0, flags, "Eq", nullptr), 2);
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const auto& d : drawn) EXPECT_LE(d.second.size(), kOwnerDrawnItemTextMax);
+    EXPECT_EQ(GetMenuItemCount(menu_), 0);  // nothing went into the plain menu
+  }
+  // A plain menu keeps the whole text.
+  EXPECT_EQ(BuildPresetMenu(menu_, "*.eq", nullptr, 0, 0, 0, "Eq", nullptr), 2);
+  EXPECT_EQ(GetMenuItemCount(menu_), 2);
+  SetOwnerDrawnMenuAppend(old);
+}
+
+TEST_F(PresetMenu, DisplayNamesOfPresetFiles) {
+  Put("Eq", "translation.ini", "[Warm]\nname=Warm and soft\n");
+  Put("Eq", "Warm.eq");
+  struct Case {
+    const char* path;
+    bool none;
+    std::string name;
+  } cases[] = {{"Warm.eq", false, "Warm and soft"},
+               {"Cold.eq", false, "Cold"},
+               {"", false, "None"},
+               {"", true, "User"},
+               {"/elsewhere/Warm.eq", false, "Warm"}};
+  for (const Case& c : cases) EXPECT_EQ(GetPresetDisplayName(c.path, "Eq", c.none), c.name) << c.path;
+  EXPECT_EQ(GetPresetDisplayName(GetPresetFolder("Eq") + "Warm.eq", "", false), "Warm and soft");
+}
+
+}  // namespace
+}  // namespace rx

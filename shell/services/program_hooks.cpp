@@ -1,5 +1,7 @@
 #include "shell/services/program_hooks.h"
 
+#include "shell/editdialogs/edit_dialogs.h"
+
 #include <signal.h>
 
 #include "effects/tempo/object_tempo.h"
@@ -89,6 +91,8 @@ bool StartEngine(const std::string& programIni) {
   InstallCmSyncShellHook();
   // Destructive edits of wave projects keep their range steps in the shell.
   InstallWaveRangeUndo();
+  // The editing commands ask their dialogs instead of taking the stored settings.
+  InstallEditDialogs();
   ReadWaveEditSettings(programIni);
   // The same range edits on an arrangement move its objects.
   InstallArrangementRangeEdits();

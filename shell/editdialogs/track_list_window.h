@@ -1,0 +1,76 @@
+#pragma once
+// The CD track list window: a modeless window beside the arrangement that
+// lists the CD track starts of one project and edits their name, start,
+// ISRC, the three CD flags and the artist, album, year and genre, with the
+// commands new track, copy to all tracks and the marker list export. One
+// such window exists at a time.
+//
+// User-interface thread only.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/records.h"
+#include "guikit/controls/cbeauty_dialog.h"
+#include "shell/services/smpte_edit.h"
+
+namespace rx {
+
+inline constexpr UINT kTrackListDialog = 131;
+inline constexpr UINT kRefreshTrackListMessage = 1139;
+
+class CCursorMan : public CBeautyDialog {
+ public:
+  CCursorMan(ProjektInfo* project, ProjektInfo* arrangement, PlayListEntry* object, uint32_t* filter);
+
+  // Empties the list and adds one row per listed entry; selects `select`
+  // (else the project's current marker) and shows its fields.
+  void FillMarkerList(MarkerListEntry* select);
+  // Shows the selected row's entry in the fields.
+  void ShowSelectedMarker(bool scroll);
+  [[nodiscard]] ProjektInfo* Project() const { return project_; }
+  [[nodiscard]] MarkerListEntry* SelectedEntry();
+  // The export text of the list as it stands (the file's content).
+  [[nodiscard]] std::string ExportText();
+  // Writes the export next to the project ("<name>.txt"); the path, empty
+  // when it could not be written.
+  std::string ExportToFile();
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnCancel() override;
+  void OnOK() override;
+  void PostNcDestroy() override;
+
+ private:
+  [[nodiscard]] std::string RowText(MarkerListEntry* entry);
+  [[nodiscard]] int64_t DisplayOffset() const;
+  [[nodiscard]] bool InProject(const MarkerListEntry* entry) const;
+  void CommitName();
+  void CommitIsrcField();
+  void CommitStartField();
+  void CommitCdText(int id);
+  void NewTrack();
+  void Apply(uint32_t bits);
+
+  ProjektInfo* project_;
+  ProjektInfo* arrangement_;
+  PlayListEntry* object_;
+  uint32_t* filter_;
+  bool filling_ = false;
+  CSmpteEdit start_;
+};
+
+// Opens the window for the project, or closes it when one is open
+// (`flags` bit 0: the second filter word). The window, or null.
+CCursorMan* ToggleMarkerManager(ProjektInfo* project, ProjektInfo* arrangement, PlayListEntry* object,
+                                uint32_t flags, CWnd* parent);
+// Closes the window when it shows the project.
+void CloseMarkerManagerFor(ProjektInfo* project);
+// Refills the window when it shows the project.
+void RefreshMarkerManager(ProjektInfo* project);
+// The window that is open, or null.
+CCursorMan* MarkerManagerWindow();
+
+}  // namespace rx

@@ -1,0 +1,145 @@
+// The fade dialog driven offscreen: typed levels clamped where they are
+// typed, the presets, the stored curve of a fade-out, the drawn curve, and
+// the curve's points for areas of every shape.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/edit/fade_curve.h"
+#include "engine/edit/range_kernels.h"
+#include "engine/edit/range_settings.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/cwnd.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/editdialogs/fade_dialog.h"
+
+namespace rx {
+namespace {
+
+class FadeDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedLevels_ = GetFadeLevels();
+    savedParameters_ = GetFadeParameters();
+  }
+  void TearDown() override {
+    ui::win::SetModalLoopHook({});
+    GetFadeLevels() = savedLevels_;
+    GetFadeParameters() = savedParameters_;
+  }
+  // Runs `act` in the dialog's modal loop; cancels what is still open.
+  static void Drive(std::function<void(HWND)> act) {
+    ui::win::SetModalLoopHook([act](HWND h) {
+      act(h);
+      if (IsWindow(h) && ui::win::IsInModalLoop(h)) SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+  }
+  static void Type(HWND h, int id, const char* text) {
+    SetDlgItemText(h, id, text);
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+  }
+  static void Click(HWND h, int id) {
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+  }
+  FadeLevels savedLevels_;
+  FadeParameters savedParameters_;
+};
+
+TEST_F(FadeDialogTest, TypedValuesAreClampedWhereTheyAreTyped) {
+  struct Case {
+    int edit;
+    const char* typed;
+    const char* shown;
+  } cases[] = {{134, "250", "200"}, {134, "-5", "0"}, {134, "120", "120"}, {131, "999", "200"},
+               {143, "150", "100"}, {143, "-101", "-100"}};
+  for (const Case& c : cases) {
+    std::string shown;
+    Drive([&](HWND h) {
+      Type(h, c.edit, c.typed);
+      shown = GetDlgItemString(h, c.edit);
+    });
+    EXPECT_EQ(RunFadeDialog(), IDCANCEL);
+    EXPECT_EQ(shown, c.shown) << c.edit << " " << c.typed;
+  }
+}
+
+TEST_F(FadeDialogTest, FadeOutWithExpStoresTheMirroredCurveAndOkKeepsTheLevels) {
+  GetFadeLevels() = FadeLevels{80, 90};
+  std::string start, end, curve, initial;
+  Drive([&](HWND h) {
+    initial = GetDlgItemString(h, 134) + "/" + GetDlgItemString(h, 131) + "/" + GetDlgItemString(h, 143);
+    Click(h, 4);    // Fade-Out
+    Click(h, 141);  // Exp.
+    start = GetDlgItemString(h, 134);
+    end = GetDlgItemString(h, 131);
+    curve = GetDlgItemString(h, 143);
+    SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RunFadeDialog(), IDOK);
+  EXPECT_EQ(initial, "80/90/0");
+  EXPECT_EQ(start + "/" + end + "/" + curve, "100/0/100");
+  EXPECT_EQ(GetFadeParameters().curve, -100);
+  EXPECT_EQ(GetFadeParameters().startGain, 100 * kFadeGainPerPercent);
+  EXPECT_EQ(GetFadeParameters().endGain, 0);
+  EXPECT_EQ(GetFadeLevels().startPercent, 100);
+  EXPECT_EQ(GetFadeLevels().endPercent, 0);
+  // Cancel keeps the stored levels.
+  Drive([&](HWND h) { Click(h, 3); });
+  EXPECT_EQ(RunFadeDialog(), IDCANCEL);
+  EXPECT_EQ(GetFadeLevels().startPercent, 100);
+}
+
+TEST_F(FadeDialogTest, TheCurveIsDrawnGreenOnBlackInItsArea) {
+  COLORREF mid = 0, above = 0;
+  RECT area{};
+  Drive([&](HWND h) {
+    Click(h, 135);  // start 100
+    Click(h, 129);  // end 100
+    CWnd* w = CWnd::FromHandle(h);
+    area = static_cast<Fade*>(w)->CurveArea();
+    HDC dc = GetDC(h);
+    const int y = area.bottom - (area.bottom - area.top) / 2;
+    mid = GetPixel(dc, (area.left + area.right) / 2, y);
+    above = GetPixel(dc, (area.left + area.right) / 2, y - 5);
+    ReleaseDC(h, dc);
+  });
+  EXPECT_EQ(RunFadeDialog(), IDCANCEL);
+  EXPECT_GT(area.right - area.left, 100);
+  EXPECT_EQ(mid, RGB(0, 255, 0));
+  EXPECT_EQ(above, RGB(0, 0, 0));
+}
+
+TEST_F(FadeDialogTest, CurvePointsForEveryArea) {
+  // 100 % to 100 %: a line at half height.
+  const auto flat = FadeCurvePoints(20, 225, 420, 425, FadeParametersFromLevels(100, 100, 0));
+  ASSERT_EQ(flat.size(), 401u);
+  for (const CurvePoint& p : flat) EXPECT_EQ(p.y, 425 - 200 * int64_t{100 * kFadeGainPerPercent} / kFadeFullHeightGain);
+  EXPECT_EQ(flat.front().x, 20);
+  EXPECT_EQ(flat.back().x, 419);
+  // A fade-in: from the bottom up to half height; "Exp." rises early, above
+  // the straight line, and both end at the same height.
+  const auto linear = FadeCurvePoints(20, 225, 420, 425, FadeParametersFromLevels(0, 100, 0));
+  const auto exp = FadeCurvePoints(20, 225, 420, 425, FadeParametersFromLevels(0, 100, 100));
+  EXPECT_EQ(linear.front().y, 424);
+  EXPECT_NEAR(linear.back().y, 325, 1);
+  EXPECT_LT(exp[200].y, linear[200].y - 10);
+  EXPECT_NEAR(exp.back().y, linear.back().y, 2);
+  for (const CurvePoint& p : exp) {
+    EXPECT_GE(p.y, 225);
+    EXPECT_LT(p.y, 425);
+  }
+  // No width or height: nothing, without a division by zero.
+  EXPECT_TRUE(FadeCurvePoints(5, 5, 5, 100, FadeParametersFromLevels(0, 200, 50)).empty());
+  EXPECT_TRUE(FadeCurvePoints(5, 5, 100, 5, FadeParametersFromLevels(0, 200, 50)).empty());
+  // A very tall area at 200 %: 64-bit products, the top row reached.
+  const auto tall = FadeCurvePoints(0, 0, 10, 100000, FadeParametersFromLevels(200, 200, 0));
+  ASSERT_FALSE(tall.empty());
+  EXPECT_LE(tall.back().y, 1);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,104 @@
+// The DC offset dialog driven offscreen while its worker measures: the
+// offsets shown in dB, the threshold taken only below 0 dB, and the worker
+// stopped when the dialog closes early.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine/edit/dc_offset.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/editdialogs/remove_dc_dialog.h"
+
+namespace rx {
+namespace {
+
+class RemoveDcDialogTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    saved_ = GetDcOffsetSettings();
+  }
+  void TearDown() override {
+    ui::win::SetModalLoopHook({});
+    GetDcOffsetSettings() = saved_;
+    ProjectTest::TearDown();
+  }
+  static void Drive(std::function<void(HWND)> act) {
+    ui::win::SetModalLoopHook([act](HWND h) {
+      act(h);
+      if (IsWindow(h) && ui::win::IsInModalLoop(h)) SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+  }
+  // Timer steps until the results are shown (the worker runs meanwhile).
+  static void WaitForResults(HWND h) {
+    for (int i = 0; i < 400 && IsWindowVisible(GetDlgItem(h, 3878)); ++i) {
+      SendMessage(h, WM_TIMER, 1, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  DcOffsetSettings saved_;
+};
+
+TEST_F(RemoveDcDialogTest, OffsetsAreShownInDecibels) {
+  struct Case {
+    int value;
+    const char* shown;
+  } cases[] = {{100, "-50.3 dB"}, {0, "---"}};
+  for (const Case& c : cases) {
+    ProjektInfo* w = Wave(("dc" + std::to_string(c.value)).c_str(), 20000);
+    projecttest::FillMonoWave(w, 20000, [&](int64_t) { return c.value; });
+    std::string left;
+    bool rightHidden = false;
+    Drive([&](HWND h) {
+      WaitForResults(h);
+      left = GetDlgItemString(h, 964);
+      rightHidden = !IsWindowVisible(GetDlgItem(h, 965));
+    });
+    EXPECT_FALSE(RunRemoveDCDialog(w, 0, 20000));
+    EXPECT_EQ(left, c.shown);
+    EXPECT_TRUE(rightHidden);  // one mono track
+  }
+  EXPECT_EQ(CRemoveDC::ProgressPosition(10, 0), 0);
+  EXPECT_EQ(CRemoveDC::ProgressPosition(50, 100), 512);
+}
+
+TEST_F(RemoveDcDialogTest, OnlyAThresholdBelowZeroIsTaken) {
+  ProjektInfo* w = Wave("dct", 1000);
+  GetDcOffsetSettings().thresholdDb = -90.0f;
+  struct Case {
+    const char* typed;
+    const char* shown;
+  } cases[] = {{"0", "-90.0 dB"}, {"12", "-90.0 dB"}, {"-60", "-60.0 dB"}, {"-0.5", "-0.5 dB"}};
+  std::vector<std::string> shown;
+  Drive([&](HWND h) {
+    for (const Case& c : cases) {
+      SetDlgItemText(h, 277, c.typed);
+      SendMessage(h, WM_COMMAND, MAKEWPARAM(277, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(h, 277)));
+      shown.push_back(GetDlgItemString(h, 277));
+    }
+    SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(RunRemoveDCDialog(w, 0, 1000));
+  ASSERT_EQ(shown.size(), 4u);
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], cases[i].shown) << cases[i].typed;
+  EXPECT_FLOAT_EQ(GetDcOffsetSettings().thresholdDb, -0.5f);
+}
+
+TEST_F(RemoveDcDialogTest, ClosingEarlyStopsTheWorker) {
+  ProjektInfo* w = Wave("dclong", 4000000);
+  const auto t0 = std::chrono::steady_clock::now();
+  Drive([&](HWND h) { SendMessage(h, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_FALSE(RunRemoveDCDialog(w, 0, 4000000));
+  // Returned at once: the worker was stopped, not waited for to the end.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace rx

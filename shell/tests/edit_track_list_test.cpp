@@ -1,0 +1,136 @@
+// The CD track list window driven offscreen on a wave project with CD
+// track starts: names that give marker kinds, ISRC entry and its refusal,
+// a refused start, "New track", numbering ISRCs over all tracks and the
+// export of the list.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/edit/cd_text.h"
+#include "engine/edit/cd_track_list.h"
+#include "engine/services/cd_markers.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/editdialogs/track_list_window.h"
+
+namespace rx {
+namespace {
+
+class TrackListTest : public projecttest::ProjectTest {
+ protected:
+  void TearDown() override {
+    if (CCursorMan* w = MarkerManagerWindow()) w->DestroyWindow();
+    ProjectTest::TearDown();
+  }
+  ProjektInfo* WithTracks(const std::vector<double>& seconds) {
+    ProjektInfo* p = Wave(("tl" + std::to_string(++made_)).c_str(), 60 * 44100);
+    for (double s : seconds) AddCdMarker(p, static_cast<int64_t>(s * 44100), 0, "");
+    SortMarkersAndNumberCdTracks(p);
+    return p;
+  }
+  HWND Open(ProjektInfo* p) {
+    CCursorMan* w = ToggleMarkerManager(p, nullptr, nullptr, 0, nullptr);
+    return w != nullptr ? w->GetSafeHwnd() : nullptr;
+  }
+  static void Type(HWND h, int id, const char* text, bool leave) {
+    SetDlgItemText(h, id, text);
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(id, leave ? EN_KILLFOCUS : EN_CHANGE),
+                reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+  }
+  static void Select(HWND h, int row) {
+    SendDlgItemMessage(h, 112, LB_SETCURSEL, row, 0);
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(112, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, 112)));
+  }
+  static void Command(HWND h, int id, int code = BN_CLICKED) {
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+  }
+  int made_ = 0;
+};
+
+TEST_F(TrackListTest, ListsTrackStartsAndTakesNamesAndIsrcs) {
+  ProjektInfo* p = WithTracks({0, 10, 20});
+  AddCdMarker(p, 5 * 44100, 2, "a pause");
+  HWND h = Open(p);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(SendDlgItemMessage(h, 112, LB_GETCOUNT, 0, 0), 3);
+  Select(h, 1);
+  MarkerListEntry* second = CdTrackStarts(p)[1];
+  Type(h, 101, "bar", false);
+  EXPECT_STREQ(second->ml_Name, "bar");
+  EXPECT_NE(second->ml_TypeBits & kMarkerBarKind, 0u);
+  Type(h, 101, "Quarter", false);
+  EXPECT_NE(second->ml_TypeBits & kMarkerBarKind, 0u);  // unchanged
+  EXPECT_EQ(second->ml_TypeBits & kMarkerQuarterKind, 0u);
+
+  Type(h, 104, "deabc0500001", true);
+  EXPECT_STREQ(second->ml_Isrc, "DEABC0500001");
+  EXPECT_EQ(GetDlgItemString(h, 104), "DEABC0500001");
+  const size_t before = bridge_->bridge.Questions().size();
+  Type(h, 104, "DE-ABC-0500001", true);
+  const auto asked = bridge_->bridge.Questions();
+  ASSERT_EQ(asked.size(), before + 1);
+  EXPECT_EQ(asked.back().text.rfind("Illegal ISRC !", 0), 0u) << asked.back().text;
+  EXPECT_STREQ(second->ml_Isrc, "DEABC0500001");      // the old code kept
+  EXPECT_EQ(GetDlgItemString(h, 104), "DE-ABC-0500001");  // the text left to mend
+
+  // Numbering from the field over all tracks: command 39774 (+100 each).
+  Type(h, 104, "DEABC0500001", true);
+  SendMessage(h, WM_COMMAND, 39774, 0);
+  std::vector<std::string> isrcs;
+  for (MarkerListEntry* m : CdTrackStarts(p)) isrcs.emplace_back(m->ml_Isrc);
+  EXPECT_EQ(isrcs, (std::vector<std::string>{"DEABC0500001", "DEABC0500101", "DEABC0500201"}));
+
+  ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "track-list-window");
+}
+
+TEST_F(TrackListTest, NewTrackAndARefusedStart) {
+  ProjektInfo* p = WithTracks({10});
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 11 * 44100;
+  HWND h = Open(p);
+  ASSERT_NE(h, nullptr);
+  Command(h, 170);
+  const auto tracks = CdTrackStarts(p);
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[1]->ml_Position, AlignToCdFrame(p, 15 * 44100, false));
+  EXPECT_EQ(SendDlgItemMessage(h, 112, LB_GETCOUNT, 0, 0), 2);
+  // The new track is selected; a start 1 s from the first is refused and
+  // the old one shown again.
+  EXPECT_EQ(SendDlgItemMessage(h, 112, LB_GETCURSEL, 0, 0), 1);
+  const std::string shown = GetDlgItemString(h, 102);
+  Type(h, 102, "00:00:11.000", true);
+  EXPECT_EQ(tracks[1]->ml_Position, AlignToCdFrame(p, 15 * 44100, false));
+  EXPECT_EQ(GetDlgItemString(h, 102), shown);
+}
+
+TEST_F(TrackListTest, ExportHoldsTheHeaderBlocksAndTheRows) {
+  ProjektInfo* empty = WithTracks({});
+  HWND h = Open(empty);
+  ASSERT_NE(h, nullptr);
+  CCursorMan* w = MarkerManagerWindow();
+  const std::string text = w->ExportText();
+  const std::string tail =
+      "*********************************************************\r\nType\tStart Time\tName\r\n"
+      "*********************************************************\r\n\r\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_NE(text.find(" - Marker List   \t\t\t"), std::string::npos);
+  const std::string path = w->ExportToFile();
+  ASSERT_FALSE(path.empty());
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), text);
+  // A second toggle closes the window.
+  EXPECT_EQ(ToggleMarkerManager(empty, nullptr, nullptr, 0, nullptr), nullptr);
+  EXPECT_EQ(MarkerManagerWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace rx
