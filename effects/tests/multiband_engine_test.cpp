@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp_alloc_probe.h"
+#include "run_flag_guard.h"
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/multiband_state.h"
 #include "engine/storage/progress.h"
@@ -202,9 +203,7 @@ TEST(MultibandEngine, CrossoverDesignIsKeptUnlessItChanged) {
 // run stops there; started again, the next block goes on with the input
 // where it stopped. Playback never stops on the flag.
 TEST(MultibandEngine, AClearedRunFlagStopsAnOfflineBlockAndTheNextGoesOnFromThere) {
-  struct RunFlagAfter {
-    ~RunFlagAfter() { rx::ProcessRunFlag.store(1); }
-  } restore;
+  const RunFlagRestored restore;
   for (const bool realTime : {false, true}) {
     SCOPED_TRACE(realTime ? "real time" : "offline");
     for (int32_t layout : {1, 3, 4}) {

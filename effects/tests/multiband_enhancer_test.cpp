@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dsp_alloc_probe.h"
+#include "run_flag_guard.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/graph_plot.h"
 #include "effectui/compute/crossover_design.h"
@@ -393,9 +394,7 @@ TEST(MultibandEnhancer, CrossoverDesignIsKeptByTheEffect) {
 // untouched, its head processed); run again it processes once more. A
 // playing stream never stops on the flag.
 TEST(MultibandEnhancer, AClearedRunFlagLeavesTheRestOfAnOfflineRunUntouched) {
-  struct RunFlagAfter {
-    ~RunFlagAfter() { rx::ProcessRunFlag.store(1); }
-  } restore;
+  const RunFlagRestored restore;
   for (const bool realTime : {false, true}) {
     SCOPED_TRACE(realTime ? "real time" : "offline");
     auto e = Made(7);
