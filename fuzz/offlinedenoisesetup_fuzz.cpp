@@ -10,9 +10,8 @@
 #include "platform/base/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text = rx::fuzz::AsText(data, size);
   const std::string file = rx::fuzz::InputFolder() + "setup.nrd";
-  if (!rx::fuzz::WriteInputFile(file, text)) return 0;
+  if (!rx::fuzz::WriteInputFile(file, rx::fuzz::AsText(data, size))) return 0;
   rx::platform::ClearProfileCache();
   const OfflineDenoiseSetup s = ReadOfflineDenoiseSetup(file);
   const std::string none = "\x01";
