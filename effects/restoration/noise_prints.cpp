@@ -112,11 +112,14 @@ bool NoisePrintCompanion::ApplySelection() {
 bool NoisePrintCompanion::TakeNoisePrintFromSamples(const float* samples, int64_t frames, int32_t channels) {
   if (engine_ == nullptr || samples == nullptr || channels < 1 || channels > 2) return false;
   const int32_t half = engine_->FFTLength() / 2;
+  // A long print is estimated from its first 20000 frames: the noise is
+  // steady, and a whole minute of it would only make the user wait.
+  const int64_t analysed = frames > kMostAnalysedFrames ? kLongPrintAnalysedFrames : frames;
   Entry_ taken{"NoisePrint", {}};
   for (int32_t c = 0; c < 2; ++c) {
     taken.print[c].assign(static_cast<size_t>(half) + 2, 0.0f);
     const int32_t source = std::min(c, channels - 1);
-    if (!engine_->EstimateNoisePrint(samples + source, frames, channels, taken.print[c].data())) return false;
+    if (!engine_->EstimateNoisePrint(samples + source, analysed, channels, taken.print[c].data())) return false;
   }
   temporary_ = std::move(taken);
   hasTemporary_ = true;

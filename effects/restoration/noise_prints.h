@@ -66,6 +66,11 @@ class NoisePrintCompanion {
   const std::vector<float>& NoisePrintSamples() const { return samples_; }
   int32_t NoisePrintSampleChannels() const { return sampleChannels_; }
   static constexpr int64_t kMostSampleFrames = int64_t{1} << 22;
+  // A print of more frames than kMostAnalysedFrames is estimated from its
+  // first kLongPrintAnalysedFrames; a mono print gives both channels the
+  // same spectrum.
+  static constexpr int64_t kMostAnalysedFrames = 100000;
+  static constexpr int64_t kLongPrintAnalysedFrames = 20000;
   // Keeps the temporary print as a user print: "_User" is added when the
   // name lacks it. 1 stored, -1 the name exists and overwrite is off, 0
   // without a temporary print or name.

@@ -8,6 +8,8 @@
 
 #include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
+#include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/dsp_param_bridge.h"
 #include "platform/base/files.h"
 
 namespace {
@@ -109,6 +111,51 @@ TEST(NoisePrintFiles, StoreWritesWholeAndRefusesWithoutOverwrite) {
   // A folder that cannot be written keeps nothing half-made and says so.
   EXPECT_EQ(StoreUserNoisePrintFile(folder + "/missing/deeper", "X", "bytes", true, nullptr), 0);
   EXPECT_EQ(StoreUserNoisePrintFile(folder, "", "bytes", true, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The first channel's print after taking `frames` frames of quiet noise
+// whose frames from `loudFrom` on are 20 times louder.
+std::vector<float> PrintOf(int64_t frames, int64_t loudFrom, int32_t channels) {
+  CCompoundDenoisDehiss c(203);
+  CVirtualDenoiser& d = *c.Denoiser();
+  d.SetParameterValueById(4, 0.0f);      // a set length,
+  d.SetParameterValueById(3, 25000.0f);  // the longest: 110250 frames
+  std::vector<float> noise(static_cast<size_t>(frames * channels));
+  for (size_t i = 0; i < noise.size(); ++i) {
+    const float gain = static_cast<int64_t>(i) / channels >= loudFrom ? 0.2f : 0.01f;
+    noise[i] = gain * static_cast<float>(std::sin(0.37 * static_cast<double>(i) * static_cast<double>(i)));
+  }
+  if (d.TakeNoisePrint(noise.data(), frames, channels) != 1) return {};
+  CDSPParamBridge& bridge = *c.Interface()->Engine()->Bridge();
+  int32_t count = 0;
+  const float* a = bridge.GetBuffer(11, 0, &count);
+  const float* b = bridge.GetBuffer(12, 0, &count);
+  if (a == nullptr || b == nullptr || count < 64) return {};
+  std::vector<float> out(a, a + 64);
+  if (channels == 1) {
+    // A mono print: both channels carry the same spectrum.
+    for (int i = 0; i < 64; ++i)
+      if (a[i] != b[i]) return {};
+  }
+  return out;
+}
+
+TEST(NoisePrintTake, LongPrintsAreEstimatedFromTheirFirstFrames) {
+  const std::vector<float> quiet = PrintOf(20000, 1 << 30, 2);
+  ASSERT_FALSE(quiet.empty());
+  // 100001 frames: only the first 20000 count, the loud rest is not heard.
+  const std::vector<float> longer = PrintOf(100001, 20000, 2);
+  ASSERT_EQ(longer.size(), quiet.size());
+  for (size_t i = 0; i < quiet.size(); ++i) EXPECT_FLOAT_EQ(longer[i], quiet[i]) << i;
+  // Exactly 100000 frames: all of them count.
+  const std::vector<float> all = PrintOf(100000, 20000, 2);
+  ASSERT_FALSE(all.empty());
+  EXPECT_GT(all[20], 4.0f * quiet[20]);
+  EXPECT_FALSE(PrintOf(30000, 1 << 30, 1).empty());
 }
 
 }  // namespace
