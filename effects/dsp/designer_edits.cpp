@@ -13,6 +13,15 @@ uint32_t Word(const uint8_t* b, int index) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 int32_t IntWord(const uint8_t* b, int index) { return static_cast<int32_t>(Word(b, index)); }
+// The frequencies are 64-bit floats at bytes 16 and 24, as the cleaning
+// dialog writes them.
+float DoubleAt(const uint8_t* b, int index) {
+  const uint64_t u = Word(b, index) | static_cast<uint64_t>(Word(b, index + 1)) << 32;
+  double d;
+  std::memcpy(&d, &u, sizeof d);
+  if (!std::isfinite(d)) return 0.0f;
+  return static_cast<float>(std::clamp(d, -1.0e30, 1.0e30));
+}
 float FloatWord(const uint8_t* b, int index) {
   const uint32_t w = Word(b, index);
   float f;
@@ -49,10 +58,10 @@ SpectralEditRecord ParseSpectralEditRecord(const uint8_t* b) {
   r.end = IntWord(b, 1);
   r.offlineStart = IntWord(b, 2);
   r.offlineEnd = IntWord(b, 3);
-  r.highHz = FloatWord(b, 4);
-  r.lowHz = FloatWord(b, 6);
+  r.highHz = DoubleAt(b, 4);
+  r.lowHz = DoubleAt(b, 6);
   r.amount = FloatWord(b, 8);
-  r.muted = IntWord(b, 9);
+  r.muted = b[36];  // bytes 37..39 are never written
   r.kind = IntWord(b, 10);
   r.inUse = IntWord(b, 11);
   r.threshold = FloatWord(b, 12);

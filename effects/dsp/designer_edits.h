@@ -24,7 +24,8 @@ struct SpectralEditRecord {
   int32_t inUse = 0;  // in use when above 0
   float threshold = 0.0f;
 };
-// One little-endian 56-byte record (words 5, 7 and 13 are not read).
+// One little-endian 56-byte record: frequencies as 64-bit floats at bytes
+// 16 and 24, the calculated flag in byte 36; word 13 is not read.
 SpectralEditRecord ParseSpectralEditRecord(const uint8_t* bytes);
 
 struct SpectralEditParameters {

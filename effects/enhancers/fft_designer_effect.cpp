@@ -149,7 +149,8 @@ int CSpectrInt::DoProcess(uint8_t* buffer, int32_t bytes, void*, EffectWorkBuffe
 
 int CSpectrInt::OpenDialog(EffectDialogContext*) {
   if (EnsureInterface() < 0) return -2;
-  view_ = {};
+  view_.records = nullptr;
+  view_.count = 0;
   // The designer edits the arrangement the mixer shows; without one there
   // is nothing to edit.
   rx::ProjektInfo* project = rx::GetMixerProjekt();

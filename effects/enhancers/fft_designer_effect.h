@@ -11,9 +11,15 @@
 #include "effects/framework/audio_effect.h"
 
 // The designer's record list: records of 56 bytes after a 28-byte header.
+// The channel switches and the inverse switch belong to the header the
+// effect keeps; a refresh renews only the records and their count.
 struct SpectrIntContainer {
   uint8_t* records = nullptr;  // null when the list is empty
   int32_t count = 0;
+  int32_t activeCount = 0;  // leading records in use, as the cleaning dialog counted them
+  uint8_t left = 1;         // process channel 0
+  uint8_t right = 1;        // process channel 1
+  uint8_t inverse = 0;      // play what the repairs remove
   int32_t headerBytes = 28;
   int32_t recordBytes = 56;
 };

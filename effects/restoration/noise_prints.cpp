@@ -1,12 +1,77 @@
 #include "effects/restoration/noise_prints.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effectui/compute/default_noise_prints.h"
+#include "platform/base/files.h"
+
+NoisePrintTake NoisePrintTakeSpan(int64_t position, int64_t rangeLeft, int64_t rangeRight, int64_t materialFrames,
+                                  int64_t length) {
+  NoisePrintTake t;
+  const int64_t right = std::max(rangeLeft, rangeRight);
+  t.start = position < 0 ? rangeLeft : std::clamp(position, rangeLeft, right);
+  t.start = std::clamp<int64_t>(t.start, 0, std::max<int64_t>(materialFrames, 0));
+  const int64_t available = std::max<int64_t>(materialFrames - t.start, 0);
+  t.length = std::clamp<int64_t>(length, 0, available);
+  t.clamped = t.length < length;
+  return t;
+}
+
+namespace {
+// Folder part (with its separator), base name and extension of a path;
+// either separator counts.
+void SplitPath(const std::string& path, std::string* folder, std::string* base, std::string* ext) {
+  const size_t slash = path.find_last_of("/\\");
+  *folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = file.find_last_of('.');
+  *base = dot == std::string::npos ? file : file.substr(0, dot);
+  *ext = dot == std::string::npos ? std::string() : file.substr(dot);
+}
+}  // namespace
+
+std::string ResampledNoisePrintPath(const std::string& samplePath, int32_t sampleRate) {
+  if (sampleRate < 1 || samplePath.empty()) return {};
+  std::string folder, base, ext;
+  SplitPath(samplePath, &folder, &base, &ext);
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, "#%02dkHz", sampleRate / 1000);
+  return folder + "Resam/" + base + suffix + ext;
+}
+
+std::string NoisePrintListName(const std::string& fileName) {
+  std::string folder, base, ext;
+  SplitPath(fileName, &folder, &base, &ext);
+  const size_t hash = base.find('#');
+  return hash == std::string::npos ? base : base.substr(0, hash);
+}
+
+std::string UserNoisePrintBaseName(const std::string& name) {
+  std::string folder, base, ext;
+  SplitPath(name, &folder, &base, &ext);
+  if (base.find("_User") == std::string::npos) base += "_User";
+  return base;
+}
+
+int StoreUserNoisePrintFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                            bool overwrite, std::string* storedPath) {
+  if (name.empty()) return 0;
+  const std::string base = UserNoisePrintBaseName(name);
+  if (base == "_User") return 0;
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path += base + ".wav";
+  if (storedPath != nullptr) *storedPath = path;
+  if (rx::platform::FileExists(path) && !overwrite) return -1;
+  // Written whole beside the old file and renamed over it: the old print is
+  // never gone before the new one is complete.
+  return rx::platform::WriteFileAtomically(path, bytes) == rx::platform::FileResult::kOk ? 1 : 0;
+}
 
 void NoisePrintCompanion::LoadNoisePrintList(const std::string& current) {
   entries_.clear();
@@ -47,11 +112,14 @@ bool NoisePrintCompanion::ApplySelection() {
 bool NoisePrintCompanion::TakeNoisePrintFromSamples(const float* samples, int64_t frames, int32_t channels) {
   if (engine_ == nullptr || samples == nullptr || channels < 1 || channels > 2) return false;
   const int32_t half = engine_->FFTLength() / 2;
+  // A long print is estimated from its first 20000 frames: the noise is
+  // steady, and a whole minute of it would only make the user wait.
+  const int64_t analysed = frames > kMostAnalysedFrames ? kLongPrintAnalysedFrames : frames;
   Entry_ taken{"NoisePrint", {}};
   for (int32_t c = 0; c < 2; ++c) {
     taken.print[c].assign(static_cast<size_t>(half) + 2, 0.0f);
     const int32_t source = std::min(c, channels - 1);
-    if (!engine_->EstimateNoisePrint(samples + source, frames, channels, taken.print[c].data())) return false;
+    if (!engine_->EstimateNoisePrint(samples + source, analysed, channels, taken.print[c].data())) return false;
   }
   temporary_ = std::move(taken);
   hasTemporary_ = true;

@@ -554,6 +554,15 @@ int CVirtualDenoiser::TakeNoisePrint(const float* samples, int64_t frames, int32
   return 1;
 }
 
+int CVirtualDenoiser::TakeNoisePrintFromMaterial(const float* samples, int64_t frames, int32_t channels,
+                                                 int64_t position, int64_t rangeLeft, int64_t rangeRight,
+                                                 bool* clamped) {
+  const NoisePrintTake t = NoisePrintTakeSpan(position, rangeLeft, rangeRight, frames, NoisePrintFrames());
+  if (clamped != nullptr) *clamped = t.clamped;
+  if (samples == nullptr || channels < 1 || t.length < 1) return 0;
+  return TakeNoisePrint(samples + t.start * channels, t.length, channels);
+}
+
 int CVirtualDenoiser::AddUserNoisePrint(const char* name, uint32_t, bool overwrite) {
   NoisePrintCompanion* c = Companion();
   return c != nullptr ? c->AddUserNoisePrint(name, overwrite) : 0;

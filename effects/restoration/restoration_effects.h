@@ -120,6 +120,12 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   // samples (NoisePrintFrames of them at most): 1 when taken; 0 without a list or when a sample is not finite (then the user
   // is told, kDamagedNoisePrintText).
   int TakeNoisePrint(const float* samples, int64_t frames, int32_t channels);
+  // Takes the print from material of `frames` interleaved frames at a
+  // position (negative: the range start) held inside the marked range; the
+  // print's length (NoisePrintFrames) is cut to what follows the start, and
+  // *clamped (may be null) tells that it was. As TakeNoisePrint otherwise.
+  int TakeNoisePrintFromMaterial(const float* samples, int64_t frames, int32_t channels, int64_t position,
+                                 int64_t rangeLeft, int64_t rangeRight, bool* clamped);
   // How many frames of the offered samples a print takes: a quarter second
   // with "AutoLengthFlag", else "Length" (tenths of a millisecond); always
   // 0.1 s to 2.5 s at the effect's rate.

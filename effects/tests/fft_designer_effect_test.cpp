@@ -92,12 +92,13 @@ void AddEdit(CSpectrInt* e, int32_t start, int32_t end, int32_t kind) {
   ResizeSpectrIntContainer(e, 1);
   SpectrIntContainer v = GetSpectrIntContainer(e);
   uint8_t* r = v.records + (v.count - 1) * 56;
-  const float high = 22050.0f, low = 0.0f, amount = 1.0f;
+  const double high = 22050.0, low = 0.0;  // 64-bit floats in the record
+  const float amount = 1.0f;
   const int32_t inUse = 1;
   std::memcpy(r + 0, &start, 4);
   std::memcpy(r + 4, &end, 4);
-  std::memcpy(r + 16, &high, 4);
-  std::memcpy(r + 24, &low, 4);
+  std::memcpy(r + 16, &high, 8);
+  std::memcpy(r + 24, &low, 8);
   std::memcpy(r + 32, &amount, 4);
   std::memcpy(r + 40, &kind, 4);
   std::memcpy(r + 44, &inUse, 4);
