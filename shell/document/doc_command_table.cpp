@@ -575,7 +575,7 @@ constexpr DocCommandRow kRows[] = {
     {33921, 33921, "Decrease Volume", Rule::kObjectsSelected, Area::kObjectEditor},
     {33922, 33922, "Decrease Volume", Rule::kObjectsSelected, Area::kObjectEditor},
     {33923, 33923, "Increase Volume", Rule::kObjectsSelected, Area::kObjectEditor},
-    {33924, 33924, "Object Play State\n\nShows playing state of current object\nHint: Playback start with click here automatically adjusts playback position.", Rule::kObjectsSelected, Area::kEffectRack},
+    {33924, 33924, "Object Play State\n\nShows playing state of current object\nHint: Playback start with click here automatically adjusts playback position.", Rule::kObjectsSelected, Area::kNone},
     {33926, 33926, "", Rule::kSpecial, Area::kNone},
     {33927, 33927, "Ra&ster- und Gitter-Einstellungen...", Rule::kAlways, Area::kNone},
     {33928, 33928, "Projekt Status...", Rule::kAlways, Area::kNone},

@@ -37,6 +37,7 @@
 #include "shell/document/doc_command_table.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/popup_commands.h"
+#include "shell/document/transport_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/objecteditor/object_editor_commands.h"
 #include "shell/services/project_shell.h"
@@ -78,6 +79,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   };
   if (IsForeignMonitoringItem(id)) return false;
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return IsPopupCommandEnabled();
+  if (IsTransportCommand(id)) return TransportCommandRule(p, id, ui);
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -424,6 +426,7 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     return RunPopupSubjectCommand(project, id);
   }
+  if (IsTransportCommand(id)) return RunTransportCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -433,7 +436,7 @@ bool IsDocCommandPending(uint32_t id) {
   if (row == nullptr || row->rule == DocRule::kNoAction || row->area != DocArea::kNone) return false;
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return false;
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
-  return FindOwn(id) == nullptr && !IsViewCommand(id);
+  return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }
