@@ -14,8 +14,10 @@
 #include "engine/core/lists.h"
 #include "engine/storage/progress.h"
 #include "engine/edit/arr_range_edits.h"
+#include "engine/mixing/track_mix.h"
 #include "engine/playback/object_play.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/track_meters.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_state.h"
 #include "engine/tests/null_transport_util.h"
@@ -838,6 +840,113 @@ TEST_F(DocTransportTest, MonitoringChoiceAndStopAfterObjectToggleTheirBits) {
   EXPECT_EQ(GetSettingsFlags(1) & 0x80000000u, 0x80000000u);
   Send(33506);
   EXPECT_EQ(GetSettingsFlags(1) & 0x80000000u, 0u);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The current track's switches: each command sets its bit on the current
+// track (and on a linked partner), shows it checked, and clears it again.
+TEST_F(DocTransportTest, TheCurrentTracksSwitchesToggleTheirBits) {
+  ProjektInfo* vip = Windowed(Arrangement("switches", 2));
+  SampleInfo* first = GetTrackByIndex(vip, 0);
+  SampleInfo* second = GetTrackByIndex(vip, 1);
+  const bool linked = GetLinkedTrack(first) == second;
+  struct Case {
+    uint32_t id;
+    uint32_t SampleInfo::*word;
+    uint32_t bit;
+  };
+  for (const Case& c : {Case{33819, &SampleInfo::si_MixFlags, 0x1}, Case{33820, &SampleInfo::si_MixFlags, 0x4},
+                        Case{33818, &SampleInfo::si_TrackFlags, 0x40}, Case{33821, &SampleInfo::si_MixFlags, 0x100}}) {
+    SCOPED_TRACE(c.id);
+    vip->pi_CurrentTrack = 0;
+    ASSERT_TRUE(Enabled(c.id));
+    EXPECT_FALSE(Checked(c.id));
+    Send(c.id);
+    EXPECT_EQ(first->*c.word & c.bit, c.bit);
+    EXPECT_EQ((second->*c.word & c.bit) != 0, linked);
+    EXPECT_TRUE(Checked(c.id));
+    Send(c.id);
+    EXPECT_EQ(first->*c.word & c.bit, 0u);
+    EXPECT_EQ(second->*c.word & c.bit, 0u);
+  }
+  // Stepping between tracks stops at the ends.
+  vip->pi_CurrentTrack = 0;
+  EXPECT_FALSE(Enabled(33829));
+  Send(33828);
+  EXPECT_EQ(vip->pi_CurrentTrack, 1);
+  EXPECT_FALSE(Enabled(33828));
+  Send(33828);
+  EXPECT_EQ(vip->pi_CurrentTrack, 1);
+  Send(33829);
+  EXPECT_EQ(vip->pi_CurrentTrack, 0);
+  // The record channel modes.
+  for (const auto& [id, mode] : {std::pair{33369u, 8}, std::pair{33370u, 4}, std::pair{33371u, 1}, std::pair{33372u, 2}}) {
+    Send(id);
+    EXPECT_EQ(first->si_InputMode, mode) << id;
+    EXPECT_TRUE(Checked(id)) << id;
+  }
+  // On a wave project none of them acts.
+  Windowed(Ramp("switchwave", 100));
+  for (uint32_t id : {33819u, 33820u, 33818u, 33821u, 33828u}) EXPECT_FALSE(Enabled(id)) << id;
+}
+
+// A new AUX bus is a track with the AUX bit, taken back by undo; this
+// program allows one AUX bus and no submix bus, so the second and the
+// submix are refused with a message and add nothing.
+TEST_F(DocTransportTest, NewBusesKeepToTheBusLimits) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* vip = Windowed(Arrangement("buses", 1));
+  const int tracks = vip->pi_Mode;
+  Send(33833);
+  ASSERT_EQ(vip->pi_Mode, tracks + 1);
+  EXPECT_EQ(CountTracksWithState(vip, kBusAux), 1);
+  const size_t messages = Messages().size();
+  Send(33833);
+  EXPECT_EQ(vip->pi_Mode, tracks + 1);
+  EXPECT_EQ(Messages().size(), messages + 1);
+  Send(33832);
+  EXPECT_EQ(vip->pi_Mode, tracks + 1);
+  EXPECT_EQ(Messages().size(), messages + 2);
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  EXPECT_EQ(vip->pi_Mode, tracks);
+  EXPECT_EQ(CountTracksWithState(vip, kBusAux), 0);
+  // The current track made a submix bus: refused as well.
+  vip->pi_CurrentTrack = 0;
+  Send(33830);
+  EXPECT_EQ(GetTrackByIndex(vip, 0)->si_TrackFlags & kBusSubmix, 0u);
+}
+
+// The channel field of the selected objects toggles between the command's
+// value and 0, for all of them at once; unselected objects keep theirs.
+TEST_F(DocTransportTest, TheChannelFieldOfTheSelectedObjectsToggles) {
+  ProjektInfo* wave = Ramp("chsrc", 1000);
+  ProjektInfo* vip = Windowed(Arrangement("channels", 1, 44100, 10000));
+  PlayListEntry* a = edittest::PlaceObject(vip, wave, 0, 0, 0, 1000, true);
+  PlayListEntry* b = edittest::PlaceObject(vip, wave, 0, 2000, 0, 1000, true);
+  PlayListEntry* c = edittest::PlaceObject(vip, wave, 0, 4000, 0, 1000, false);
+  ASSERT_TRUE(a && b && c);
+  auto field = [](const PlayListEntry* o) { return (o->ple_Flags >> 19) & 3u; };
+  struct Step {
+    uint32_t id, want;
+  };
+  for (const Step& s : {Step{34457, 1}, Step{34457, 0}, Step{34456, 3}, Step{34458, 2}, Step{34458, 0}}) {
+    Send(s.id);
+    EXPECT_EQ(field(a), s.want) << s.id;
+    EXPECT_EQ(field(b), s.want) << s.id;
+    EXPECT_EQ(field(c), 0u) << s.id;
+  }
+  Send(39920);
+  EXPECT_EQ(a->ple_Flags & 0x40000u, 0x40000u);
+  EXPECT_EQ(c->ple_Flags & 0x40000u, 0u);
+  EXPECT_TRUE(Checked(39920));
+  Send(39920);
+  EXPECT_EQ(a->ple_Flags & 0x40000u, 0u);
 }
 
 }  // namespace
