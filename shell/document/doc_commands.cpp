@@ -36,6 +36,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/dialogs/number_dialog.h"
+#include "shell/document/file_commands.h"
 #include "shell/document/mixer_commands.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/transport_commands.h"
@@ -101,6 +102,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return IsPopupCommandEnabled();
   if (IsTransportCommand(id)) return TransportCommandRule(p, id, ui);
   if (IsMixerCommand(id)) return MixerCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
+  if (IsFileCommand(id)) return FileCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -430,6 +432,7 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   }
   if (IsTransportCommand(id)) return RunTransportCommand(project, id);
   if (IsMixerCommand(id)) return RunMixerCommand(project, id);
+  if (IsFileCommand(id)) return RunFileCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -440,7 +443,7 @@ bool IsDocCommandPending(uint32_t id) {
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return false;
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
   return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id) &&
-         !IsMixerCommand(id);
+         !IsMixerCommand(id) && !IsFileCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

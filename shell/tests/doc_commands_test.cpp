@@ -5,6 +5,7 @@
 // redoes each edit byte for byte, also from the toolbar's step lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +67,15 @@ struct ProjectState {
   uint32_t flags = 0;
   std::vector<int16_t> samples;
   bool operator==(const ProjectState&) const = default;
+};
+
+// Records the check mark an update handler gives a menu item.
+struct RuleCheck : CCmdUI {
+  int check = 0;
+  void Enable(BOOL) override {}
+  void SetCheck(int on) override { check = on; }
+  void SetRadio(BOOL) override {}
+  void SetText(const char*) override {}
 };
 
 class DocCommandsTest : public edittest::EditTest {
@@ -667,13 +677,7 @@ class DocTransportTest : public DocCommandsTest {
   static bool Playing() { return Playback().playing.load() != 0; }
   // Whether the menu item of `id` shows checked.
   bool Checked(uint32_t id) {
-    struct CheckProbe : CCmdUI {
-      int check = 0;
-      void Enable(BOOL) override {}
-      void SetCheck(int on) override { check = on; }
-      void SetRadio(BOOL) override {}
-      void SetText(const char*) override {}
-    } probe;
+    RuleCheck probe;
     probe.m_nID = id;
     static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, ui::win::msgmap::kCmdUIRequest, reinterpret_cast<LPARAM>(&probe),
                      nullptr);
@@ -947,6 +951,46 @@ TEST_F(DocTransportTest, TheChannelFieldOfTheSelectedObjectsToggles) {
   EXPECT_TRUE(Checked(39920));
   Send(39920);
   EXPECT_EQ(a->ple_Flags & 0x40000u, 0u);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The time-unit commands: each sets its unit, the SMPTE ones any of 12 to
+// 16 shows checked, and an arrangement passes its unit on to the wave
+// projects it uses that showed its old unit (not to one with another).
+TEST_F(DocCommandsTest, TimeUnitsReachTheWaveProjectsThatShowedTheOldUnit) {
+  ProjektInfo* used = Ramp("unitsrc", 1000);
+  ProjektInfo* other = Ramp("unitother", 1000);
+  ProjektInfo* vip = Windowed(Arrangement("units", 1, 44100, 5000));
+  ASSERT_NE(edittest::PlaceObject(vip, used, 0, 0, 0, 1000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, other, 0, 2000, 0, 1000, false), nullptr);
+  vip->pi_TimeUnit = used->pi_TimeUnit = 1;
+  other->pi_TimeUnit = 7;
+  struct Case {
+    uint32_t id;
+    int unit;
+    std::vector<uint32_t> checked;
+  };
+  for (const Case& c : {Case{32885, 2, {32885}}, Case{32887, 13, {32886, 32887, 32888}}, Case{33673, 17, {33673}},
+                        Case{33505, 9, {33505}}, Case{32884, 1, {32884}}}) {
+    SCOPED_TRACE(c.id);
+    Send(c.id);
+    EXPECT_EQ(vip->pi_TimeUnit, c.unit);
+    EXPECT_EQ(used->pi_TimeUnit, c.unit);
+    EXPECT_EQ(other->pi_TimeUnit, 7);
+    for (uint32_t id : {32884u, 32885u, 32886u, 32887u, 32888u, 32889u, 33152u, 33505u, 33673u}) {
+      const bool want = std::find(c.checked.begin(), c.checked.end(), id) != c.checked.end();
+      RuleCheck probe;
+      probe.m_nID = id;
+      static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, ui::win::msgmap::kCmdUIRequest,
+                                                 reinterpret_cast<LPARAM>(&probe), nullptr);
+      EXPECT_EQ(probe.check != 0, want) << id;
+    }
+  }
 }
 
 }  // namespace
