@@ -2,8 +2,10 @@
 
 #include <atomic>
 
+#include "effectui/services/rack_page.h"
 #include "engine/core/records.h"
 #include "engine/playback/object_play.h"
+#include "engine/playback/object_positions.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/punch_markers.h"
@@ -62,6 +64,14 @@ int PlayPreview(ProjektInfo* p, uint32_t mode) {
   p->pi_PlayMode = mode;
   if (!PreLoadPlay(p, 1.0, 1)) return 0;
   return StartPreLoadedPlay(p, 0) != 0 ? 1 : 0;
+}
+
+// The object the effect rack's object page shows, when it is one of this
+// project's; the page may still show an object of another project.
+PlayListEntry* RackPageObjectOf(ProjektInfo* p) {
+  PlayListEntry* o = GetAudioFXPageObject(1);
+  int32_t track = 0;
+  return o != nullptr && LocateObjectInProject(p, o, &track) != nullptr ? o : nullptr;
 }
 
 int RecordNow(ProjektInfo* p) {
@@ -176,7 +186,7 @@ int RunTransportCommand(ProjektInfo* p, uint32_t id) {
         StopPlayback(17);
         return 1;
       }
-      return PlaySelectedObject(p, nullptr, -1);
+      return PlaySelectedObject(p, RackPageObjectOf(p), -1);
     case 33217: return RecordNow(p);
     case 33989:
       SetRecordPause(RecordState().RecordPaused.load() == 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "effectui/services/rack_page.h"
 #include "engine/core/lists.h"
 #include "engine/storage/progress.h"
 #include "engine/edit/arr_range_edits.h"
@@ -751,6 +752,25 @@ TEST_F(DocTransportTest, TheObjectPlayTakesTheSpanOfTheSelectedObjects) {
     CloseProjekt(vip, 0);
     ui::testing::Pump();
   }
+  // The object the rack's page shows is played instead, when it is one of
+  // this project's.
+  ProjektInfo* wave = Ramp("racksrc", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("rackplay", 2, 44100, 200000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 44100, true), nullptr);
+  PlayListEntry* shown = edittest::PlaceObject(vip, wave, 1, 100000, 0, 44100, false);
+  ProjektInfo* elsewhere = Arrangement("rackother", 1, 44100, 200000);
+  PlayListEntry* foreign = edittest::PlaceObject(elsewhere, wave, 0, 150000, 0, 44100, false);
+  ASSERT_TRUE(shown && foreign);
+  for (const auto& [object, cursor] : {std::pair{shown, int64_t{100000}}, std::pair{foreign, int64_t{0}}}) {
+    SetAudioFXPageObject(object);
+    vip->pi_PlayMode = 8;
+    Range(vip, 70000, 70000);
+    Send(33924);
+    EXPECT_TRUE(Playing());
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, cursor);
+    Send(33924);
+  }
+  ClearAudioFXObjectPage();
   // Without a selected object it plays nothing.
   ProjektInfo* empty = Windowed(Arrangement("noobj", 1));
   SetSettingsFlags(1, GetSettingsFlags(1) & ~kFlagsEnablingRules);
@@ -766,7 +786,7 @@ TEST_F(DocTransportTest, RecordingModesExcludeEachOther) {
   struct Case {
     uint32_t before, id, after;
   };
-  ProjektInfo* vip = Windowed(Arrangement("modes", 1));
+  Windowed(Arrangement("modes", 1));
   for (const Case& c : {Case{0, 33324, 0x4}, Case{0x4, 33324, 0}, Case{0x4, 33398, 0x8}, Case{0x8, 33398, 0},
                         Case{0x8, 33324, 0x4}, Case{0x4 | 0x200, 39718, 0}, Case{0x8, 39695, 0x200},
                         Case{0x200, 39695, 0}, Case{0x4, 39695, 0x200}}) {
