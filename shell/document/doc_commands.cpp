@@ -36,7 +36,10 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/dialogs/number_dialog.h"
+#include "shell/document/file_commands.h"
+#include "shell/document/mixer_commands.h"
 #include "shell/document/popup_commands.h"
+#include "shell/document/transport_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/objecteditor/object_editor_commands.h"
 #include "shell/services/project_shell.h"
@@ -70,6 +73,25 @@ bool IsForeignMonitoringItem(uint32_t id) {
   return id == 39697 || id == 39699 || id == 39700 || id == 39719 || id == 42324;
 }
 
+// Asks one of the document's enabling rules what it says for the project.
+class RuleProbe : public CCmdUI {
+ public:
+  bool enabled = true;
+  void Enable(BOOL on) override {
+    enabled = on != FALSE;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int) override {}
+  void SetRadio(BOOL) override {}
+  void SetText(const char*) override {}
+};
+template <typename Rule, typename... Options>
+bool Ask(Rule rule, const ProjektInfo* p, Options... options) {
+  RuleProbe probe;
+  rule(p, &probe, options...);
+  return probe.enabled;
+}
+
 // The rules of the rows marked special that this document decides; the
 // others stay as the framework leaves them (enabled).
 bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
@@ -78,6 +100,9 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   };
   if (IsForeignMonitoringItem(id)) return false;
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return IsPopupCommandEnabled();
+  if (IsTransportCommand(id)) return TransportCommandRule(p, id, ui);
+  if (IsMixerCommand(id)) return MixerCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
+  if (IsFileCommand(id)) return FileCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -114,25 +139,6 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       break;
   }
   return true;
-}
-
-// Asks one of the document's enabling rules what it says for the project.
-class RuleProbe : public CCmdUI {
- public:
-  bool enabled = true;
-  void Enable(BOOL on) override {
-    enabled = on != FALSE;
-    m_bEnableChanged = TRUE;
-  }
-  void SetCheck(int) override {}
-  void SetRadio(BOOL) override {}
-  void SetText(const char*) override {}
-};
-template <typename Rule, typename... Options>
-bool Ask(Rule rule, const ProjektInfo* p, Options... options) {
-  RuleProbe probe;
-  rule(p, &probe, options...);
-  return probe.enabled;
 }
 
 bool RuleAllows(ProjektInfo* p, const DocCommandRow& row, uint32_t id, CCmdUI* ui) {
@@ -426,6 +432,9 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     return RunPopupSubjectCommand(project, id);
   }
+  if (IsTransportCommand(id)) return RunTransportCommand(project, id);
+  if (IsMixerCommand(id)) return RunMixerCommand(project, id);
+  if (IsFileCommand(id)) return RunFileCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -435,7 +444,8 @@ bool IsDocCommandPending(uint32_t id) {
   if (row == nullptr || row->rule == DocRule::kNoAction || row->area != DocArea::kNone) return false;
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return false;
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
-  return FindOwn(id) == nullptr && !IsViewCommand(id);
+  return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id) &&
+         !IsMixerCommand(id) && !IsFileCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

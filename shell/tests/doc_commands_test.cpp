@@ -5,16 +5,24 @@
 // redoes each edit byte for byte, also from the toolbar's step lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "effectui/services/rack_page.h"
 #include "engine/core/lists.h"
 #include "engine/storage/progress.h"
 #include "engine/edit/arr_range_edits.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/object_play.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/track_meters.h"
+#include "engine/recording/punch_markers.h"
+#include "engine/recording/record_state.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/unbuilt_commands.h"
@@ -60,6 +68,15 @@ struct ProjectState {
   uint32_t flags = 0;
   std::vector<int16_t> samples;
   bool operator==(const ProjectState&) const = default;
+};
+
+// Records the check mark an update handler gives a menu item.
+struct RuleCheck : CCmdUI {
+  int check = 0;
+  void Enable(BOOL) override {}
+  void SetCheck(int on) override { check = on; }
+  void SetRadio(BOOL) override {}
+  void SetText(const char*) override {}
 };
 
 class DocCommandsTest : public edittest::EditTest {
@@ -635,6 +652,365 @@ TEST_F(DocCommandsTest, TheTakeReplaceSwitchStartsOnAndTogglesInTheIni) {
   Send(42072);
   EXPECT_EQ(ReadIniInt("Manager0", "Take_MultiTrackReplace", 7), 1);
   unsetenv("RESTORIX_HOME");
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The transport commands on a null output device.
+class DocTransportTest : public DocCommandsTest {
+ protected:
+  void SetUp() override {
+    DocCommandsTest::SetUp();
+    transport_.SetUp();
+    flags1Saved_ = GetSettingsFlags(1);
+  }
+  void TearDown() override {
+    SetSettingsFlags(1, flags1Saved_);
+    GetRecordQuerySettings() = RecordQuerySettings{};
+    GetPunchSettings().punchRecording = false;
+    transport_.TearDown();
+    DocCommandsTest::TearDown();
+  }
+  static bool Playing() { return Playback().playing.load() != 0; }
+  // Whether the menu item of `id` shows checked.
+  bool Checked(uint32_t id) {
+    RuleCheck probe;
+    probe.m_nID = id;
+    static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, ui::win::msgmap::kCmdUIRequest, reinterpret_cast<LPARAM>(&probe),
+                     nullptr);
+    return probe.check != 0;
+  }
+  playtest::NullTransport transport_;
+  uint32_t flags1Saved_ = 0;
+};
+
+// Each preview plays its own mode around the range; a preview while
+// playing only stops, leaving the mode and the samples alone.
+TEST_F(DocTransportTest, APreviewPlaysItsModeAndWhilePlayingOnlyStops) {
+  struct Case {
+    uint32_t id, mode;
+  };
+  for (const Case& c : {Case{33212, 0x800}, Case{33213, 0x200}, Case{33214, 0x80}, Case{33215, 0x100},
+                        Case{33216, 0x400}, Case{39800, 0x2000000}}) {
+    SCOPED_TRACE(c.id);
+    ProjektInfo* p = Windowed(Ramp("preview", 20000));
+    Range(p, 5000, 9000);
+    ASSERT_TRUE(Enabled(c.id));
+    const std::vector<int16_t> samples = Values(p);
+    Send(c.id);
+    EXPECT_TRUE(Playing());
+    EXPECT_EQ(p->pi_PlayMode, c.mode);
+    Send(c.id == 33212 ? 33213 : 33212);
+    EXPECT_FALSE(Playing()) << "a second preview stops";
+    EXPECT_EQ(p->pi_PlayMode, c.mode) << "and starts nothing";
+    EXPECT_EQ(Values(p), samples);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, 5000);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, 9000);
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
+}
+
+// The object play (Ctrl+Space): a range inside the selected objects plays
+// as it is; a range that only starts inside them grows to two seconds at
+// least; from the cursor, a cursor outside them goes to their start. The
+// objects left out carry the play mark.
+TEST_F(DocTransportTest, TheObjectPlayTakesTheSpanOfTheSelectedObjects) {
+  struct Case {
+    const char* name;
+    uint32_t modeBefore;
+    int64_t left, right, wantLeft, wantRight;
+    uint32_t wantMode;
+  };
+  for (const Case& c : {Case{"inside", 0, 1000, 20000, 1000, 20000, 0},
+                        Case{"starts inside", 0, 10000, 60000, 10000, 10000 + 2 * 44100, 0},
+                        Case{"cursor outside", 8, 70000, 70000, 0, 0, 8},
+                        Case{"cursor inside", 8, 3000, 3000, 3000, 3000, 8}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* wave = Ramp("objsrc", 44100);
+    ProjektInfo* vip = Windowed(Arrangement("objplay", 2, 44100, 200000));
+    PlayListEntry* played = edittest::PlaceObject(vip, wave, 0, 0, 0, 44100, true);
+    PlayListEntry* other = edittest::PlaceObject(vip, wave, 1, 100000, 0, 44100, false);
+    ASSERT_NE(played, nullptr);
+    ASSERT_NE(other, nullptr);
+    vip->pi_PlayMode = c.modeBefore;
+    Range(vip, c.left, c.right);
+    ASSERT_TRUE(Enabled(33924));
+    Send(33924);
+    EXPECT_TRUE(Playing());
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Right, c.wantRight);
+    EXPECT_EQ(vip->pi_PlayMode, c.wantMode);
+    EXPECT_EQ(played->ple_Flags & kObjectPlayMarks, 0u);
+    EXPECT_EQ(other->ple_Flags & kObjectPlayMarks, 0x4000u);
+    Send(33924);
+    EXPECT_FALSE(Playing()) << "while playing it stops";
+    CloseProjekt(vip, 0);
+    ui::testing::Pump();
+  }
+  // The object the rack's page shows is played instead, when it is one of
+  // this project's.
+  ProjektInfo* wave = Ramp("racksrc", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("rackplay", 2, 44100, 200000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 44100, true), nullptr);
+  PlayListEntry* shown = edittest::PlaceObject(vip, wave, 1, 100000, 0, 44100, false);
+  ProjektInfo* elsewhere = Arrangement("rackother", 1, 44100, 200000);
+  PlayListEntry* foreign = edittest::PlaceObject(elsewhere, wave, 0, 150000, 0, 44100, false);
+  ASSERT_TRUE(shown && foreign);
+  for (const auto& [object, cursor] : {std::pair{shown, int64_t{100000}}, std::pair{foreign, int64_t{0}}}) {
+    SetAudioFXPageObject(object);
+    vip->pi_PlayMode = 8;
+    Range(vip, 70000, 70000);
+    Send(33924);
+    EXPECT_TRUE(Playing());
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, cursor);
+    Send(33924);
+  }
+  ClearAudioFXObjectPage();
+  // Without a selected object it plays nothing.
+  ProjektInfo* empty = Windowed(Arrangement("noobj", 1));
+  SetSettingsFlags(1, GetSettingsFlags(1) & ~kFlagsEnablingRules);
+  Send(33924);
+  EXPECT_FALSE(Playing());
+  (void)empty;
+}
+
+// Punch-in, live input and playback while recording exclude each other;
+// the recording's own copy follows every switch. Wave projects have none
+// of them, and neither does an arrangement while it plays.
+TEST_F(DocTransportTest, RecordingModesExcludeEachOther) {
+  struct Case {
+    uint32_t before, id, after;
+  };
+  Windowed(Arrangement("modes", 1));
+  for (const Case& c : {Case{0, 33324, 0x4}, Case{0x4, 33324, 0}, Case{0x4, 33398, 0x8}, Case{0x8, 33398, 0},
+                        Case{0x8, 33324, 0x4}, Case{0x4 | 0x200, 39718, 0}, Case{0x8, 39695, 0x200},
+                        Case{0x200, 39695, 0}, Case{0x4, 39695, 0x200}}) {
+    SCOPED_TRACE(testing::Message() << c.id << " from " << c.before);
+    SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules | c.before);
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(GetSettingsFlags(1) & 0x20Cu, c.after);
+    EXPECT_EQ(GetRecordQuerySettings().punchRecording, (c.after & 0x4) != 0);
+    EXPECT_EQ(GetRecordQuerySettings().liveInput, (c.after & 0x8) != 0);
+    EXPECT_EQ(GetRecordQuerySettings().playWhileRecording, (c.after & 0x200) != 0);
+    EXPECT_EQ(GetPunchSettings().punchRecording, (c.after & 0x4) != 0);
+  }
+  SetSettingsFlags(1, (flags1Saved_ & ~0x20Cu) | kFlagsEnablingRules);
+  SetPlayingFlag(1);
+  for (uint32_t id : {33324u, 33398u, 39718u, 39695u}) {
+    EXPECT_FALSE(Enabled(id)) << id;
+    Send(id);
+    EXPECT_EQ(GetSettingsFlags(1) & 0x20Cu, 0u) << id;
+  }
+  SetPlayingFlag(0);
+  Windowed(Ramp("modewave", 100));
+  for (uint32_t id : {33324u, 33398u, 39718u, 39695u, 33217u, 33396u}) {
+    EXPECT_FALSE(Enabled(id)) << id;
+    Send(id);
+  }
+  EXPECT_EQ(GetSettingsFlags(1) & 0x20Cu, 0u);
+}
+
+// The punch markers: in at the range start, out at its end, each item
+// checked while its marker exists; delete takes both; undo brings them back.
+TEST_F(DocTransportTest, PunchMarkersAreSetCheckedAndDeleted) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* vip = Windowed(Arrangement("punch", 1, 44100, 100000));
+  Range(vip, 2000, 8000);
+  EXPECT_TRUE(Enabled(33326));
+  EXPECT_FALSE(Checked(33326));
+  Send(33326);
+  Send(33327);
+  const MarkerListEntry* in = FindMarkerByType(vip, kMarkerPunchIn);
+  const MarkerListEntry* out = FindMarkerByType(vip, kMarkerPunchOut);
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(in->ml_Position, 2000);
+  EXPECT_EQ(out->ml_Position, 8000);
+  EXPECT_TRUE(Checked(33326));
+  EXPECT_TRUE(Checked(33327));
+  const int markers = vip->pi_MarkerCount[0];
+  Send(33328);
+  EXPECT_EQ(FindMarkerByType(vip, kMarkerPunchIn), nullptr);
+  EXPECT_EQ(FindMarkerByType(vip, kMarkerPunchOut), nullptr);
+  EXPECT_EQ(vip->pi_MarkerCount[0], markers - 2);
+  EXPECT_FALSE(Checked(33326));
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  EXPECT_NE(FindMarkerByType(vip, kMarkerPunchIn), nullptr) << "undo of the delete";
+  EXPECT_NE(FindMarkerByType(vip, kMarkerPunchOut), nullptr);
+}
+
+// The monitoring choice and the stop after every object are settings bits.
+TEST_F(DocTransportTest, MonitoringChoiceAndStopAfterObjectToggleTheirBits) {
+  Windowed(Arrangement("mon", 1));
+  const uint32_t flags2 = GetSettingsFlags(2);
+  SetSettingsFlags(2, flags2 & ~0x4u);
+  EXPECT_TRUE(Checked(39717));
+  EXPECT_FALSE(Checked(39698));
+  Send(39698);
+  EXPECT_EQ(GetSettingsFlags(2) & 0x4u, 0x4u);
+  EXPECT_TRUE(Checked(39698));
+  Send(39717);
+  EXPECT_EQ(GetSettingsFlags(2) & 0x4u, 0u);
+  SetSettingsFlags(2, flags2);
+  SetSettingsFlags(1, GetSettingsFlags(1) & ~0x80000000u);
+  Send(33506);
+  EXPECT_EQ(GetSettingsFlags(1) & 0x80000000u, 0x80000000u);
+  Send(33506);
+  EXPECT_EQ(GetSettingsFlags(1) & 0x80000000u, 0u);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The current track's switches: each command sets its bit on the current
+// track (and on a linked partner), shows it checked, and clears it again.
+TEST_F(DocTransportTest, TheCurrentTracksSwitchesToggleTheirBits) {
+  ProjektInfo* vip = Windowed(Arrangement("switches", 2));
+  SampleInfo* first = GetTrackByIndex(vip, 0);
+  SampleInfo* second = GetTrackByIndex(vip, 1);
+  const bool linked = GetLinkedTrack(first) == second;
+  struct Case {
+    uint32_t id;
+    uint32_t SampleInfo::*word;
+    uint32_t bit;
+  };
+  for (const Case& c : {Case{33819, &SampleInfo::si_MixFlags, 0x1}, Case{33820, &SampleInfo::si_MixFlags, 0x4},
+                        Case{33818, &SampleInfo::si_TrackFlags, 0x40}, Case{33821, &SampleInfo::si_MixFlags, 0x100}}) {
+    SCOPED_TRACE(c.id);
+    vip->pi_CurrentTrack = 0;
+    ASSERT_TRUE(Enabled(c.id));
+    EXPECT_FALSE(Checked(c.id));
+    Send(c.id);
+    EXPECT_EQ(first->*c.word & c.bit, c.bit);
+    EXPECT_EQ((second->*c.word & c.bit) != 0, linked);
+    EXPECT_TRUE(Checked(c.id));
+    Send(c.id);
+    EXPECT_EQ(first->*c.word & c.bit, 0u);
+    EXPECT_EQ(second->*c.word & c.bit, 0u);
+  }
+  // Stepping between tracks stops at the ends.
+  vip->pi_CurrentTrack = 0;
+  EXPECT_FALSE(Enabled(33829));
+  Send(33828);
+  EXPECT_EQ(vip->pi_CurrentTrack, 1);
+  EXPECT_FALSE(Enabled(33828));
+  Send(33828);
+  EXPECT_EQ(vip->pi_CurrentTrack, 1);
+  Send(33829);
+  EXPECT_EQ(vip->pi_CurrentTrack, 0);
+  // The record channel modes.
+  for (const auto& [id, mode] : {std::pair{33369u, 8}, std::pair{33370u, 4}, std::pair{33371u, 1}, std::pair{33372u, 2}}) {
+    Send(id);
+    EXPECT_EQ(first->si_InputMode, mode) << id;
+    EXPECT_TRUE(Checked(id)) << id;
+  }
+  // On a wave project none of them acts.
+  Windowed(Ramp("switchwave", 100));
+  for (uint32_t id : {33819u, 33820u, 33818u, 33821u, 33828u}) EXPECT_FALSE(Enabled(id)) << id;
+}
+
+// A new AUX bus is a track with the AUX bit, taken back by undo; this
+// program allows one AUX bus and no submix bus, so the second and the
+// submix are refused with a message and add nothing.
+TEST_F(DocTransportTest, NewBusesKeepToTheBusLimits) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* vip = Windowed(Arrangement("buses", 1));
+  const int tracks = vip->pi_Mode;
+  Send(33833);
+  ASSERT_EQ(vip->pi_Mode, tracks + 1);
+  EXPECT_EQ(CountTracksWithState(vip, kBusAux), 1);
+  const size_t messages = Messages().size();
+  Send(33833);
+  EXPECT_EQ(vip->pi_Mode, tracks + 1);
+  EXPECT_EQ(Messages().size(), messages + 1);
+  Send(33832);
+  EXPECT_EQ(vip->pi_Mode, tracks + 1);
+  EXPECT_EQ(Messages().size(), messages + 2);
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  EXPECT_EQ(vip->pi_Mode, tracks);
+  EXPECT_EQ(CountTracksWithState(vip, kBusAux), 0);
+  // The current track made a submix bus: refused as well.
+  vip->pi_CurrentTrack = 0;
+  Send(33830);
+  EXPECT_EQ(GetTrackByIndex(vip, 0)->si_TrackFlags & kBusSubmix, 0u);
+}
+
+// The channel field of the selected objects toggles between the command's
+// value and 0, for all of them at once; unselected objects keep theirs.
+TEST_F(DocTransportTest, TheChannelFieldOfTheSelectedObjectsToggles) {
+  ProjektInfo* wave = Ramp("chsrc", 1000);
+  ProjektInfo* vip = Windowed(Arrangement("channels", 1, 44100, 10000));
+  PlayListEntry* a = edittest::PlaceObject(vip, wave, 0, 0, 0, 1000, true);
+  PlayListEntry* b = edittest::PlaceObject(vip, wave, 0, 2000, 0, 1000, true);
+  PlayListEntry* c = edittest::PlaceObject(vip, wave, 0, 4000, 0, 1000, false);
+  ASSERT_TRUE(a && b && c);
+  auto field = [](const PlayListEntry* o) { return (o->ple_Flags >> 19) & 3u; };
+  struct Step {
+    uint32_t id, want;
+  };
+  for (const Step& s : {Step{34457, 1}, Step{34457, 0}, Step{34456, 3}, Step{34458, 2}, Step{34458, 0}}) {
+    Send(s.id);
+    EXPECT_EQ(field(a), s.want) << s.id;
+    EXPECT_EQ(field(b), s.want) << s.id;
+    EXPECT_EQ(field(c), 0u) << s.id;
+  }
+  Send(39920);
+  EXPECT_EQ(a->ple_Flags & 0x40000u, 0x40000u);
+  EXPECT_EQ(c->ple_Flags & 0x40000u, 0u);
+  EXPECT_TRUE(Checked(39920));
+  Send(39920);
+  EXPECT_EQ(a->ple_Flags & 0x40000u, 0u);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The time-unit commands: each sets its unit, the SMPTE ones any of 12 to
+// 16 shows checked, and an arrangement passes its unit on to the wave
+// projects it uses that showed its old unit (not to one with another).
+TEST_F(DocCommandsTest, TimeUnitsReachTheWaveProjectsThatShowedTheOldUnit) {
+  ProjektInfo* used = Ramp("unitsrc", 1000);
+  ProjektInfo* other = Ramp("unitother", 1000);
+  ProjektInfo* vip = Windowed(Arrangement("units", 1, 44100, 5000));
+  ASSERT_NE(edittest::PlaceObject(vip, used, 0, 0, 0, 1000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, other, 0, 2000, 0, 1000, false), nullptr);
+  vip->pi_TimeUnit = used->pi_TimeUnit = 1;
+  other->pi_TimeUnit = 7;
+  struct Case {
+    uint32_t id;
+    int unit;
+    std::vector<uint32_t> checked;
+  };
+  for (const Case& c : {Case{32885, 2, {32885}}, Case{32887, 13, {32886, 32887, 32888}}, Case{33673, 17, {33673}},
+                        Case{33505, 9, {33505}}, Case{32884, 1, {32884}}}) {
+    SCOPED_TRACE(c.id);
+    Send(c.id);
+    EXPECT_EQ(vip->pi_TimeUnit, c.unit);
+    EXPECT_EQ(used->pi_TimeUnit, c.unit);
+    EXPECT_EQ(other->pi_TimeUnit, 7);
+    for (uint32_t id : {32884u, 32885u, 32886u, 32887u, 32888u, 32889u, 33152u, 33505u, 33673u}) {
+      const bool want = std::find(c.checked.begin(), c.checked.end(), id) != c.checked.end();
+      RuleCheck probe;
+      probe.m_nID = id;
+      static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, ui::win::msgmap::kCmdUIRequest,
+                                                 reinterpret_cast<LPARAM>(&probe), nullptr);
+      EXPECT_EQ(probe.check != 0, want) << id;
+    }
+  }
 }
 
 }  // namespace

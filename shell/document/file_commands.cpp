@@ -1,0 +1,98 @@
+#include "shell/document/file_commands.h"
+
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/periphery/project_copy.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/systembase.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/services/play_options_dialog.h"
+#include "shell/services/record_window.h"
+#include "shell/services/runtime.h"
+
+namespace rx {
+
+namespace {
+
+constexpr uint32_t kRuntimeTransportRecord = 0x800000;
+
+// The unit of each time-unit command, and the units that show it checked.
+struct UnitCommand {
+  uint32_t id;
+  int unit, checkedFrom, checkedTo;
+};
+constexpr UnitCommand kUnits[] = {
+    {32884, 1, 1, 1},   {32885, 2, 2, 2},   {32886, 3, 12, 16}, {32887, 3, 12, 16},
+    {32888, 3, 12, 16}, {32889, 6, 6, 6},   {33152, 7, 7, 7},   {33505, 9, 9, 9},
+    {33586, 10, 10, 10}, {33587, 11, 11, 11}, {33673, 17, 17, 17},
+};
+const UnitCommand* FindUnit(uint32_t id) {
+  for (const UnitCommand& u : kUnits) {
+    if (u.id == id) return &u;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SetProjektTimeUnit(ProjektInfo* project, int unit, bool redraw) {
+  if (project == nullptr) return;
+  const int old = project->pi_TimeUnit;
+  // Without a synchronisation format of its own the program counts SMPTE
+  // in 25 frames.
+  if (unit >= 3 && unit <= 5) unit = 13;
+  project->pi_TimeUnit = unit;
+  if (project->pi_Kind == kProjektVirtual) {
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w != nullptr; w = ListNextAs(w)) {
+      if (w->pi_TimeUnit != old || !IsProjektUsedByVip(project, w)) continue;
+      w->pi_TimeUnit = unit;
+      if (redraw) RedrawArrangement(w);
+    }
+  }
+  if (redraw) RedrawArrangement(project);
+}
+
+bool IsFileCommand(uint32_t id) {
+  return FindUnit(id) != nullptr || id == 5157 || id == 32903 || id == 33203 || id == 42183;
+}
+
+bool FileCommandRule(ProjektInfo* project, uint32_t id, CCmdUI* ui, bool virtualWithOption) {
+  if (const UnitCommand* u = FindUnit(id)) {
+    if (ui != nullptr) {
+      const int unit = project != nullptr ? project->pi_TimeUnit : 0;
+      ui->SetCheck(unit >= u->checkedFrom && unit <= u->checkedTo ? 1 : 0);
+    }
+    return true;
+  }
+  switch (id) {
+    case 5157:
+      if (ui != nullptr) ui->SetCheck(IsPlayDialogOpen() ? 1 : 0);
+      return true;
+    case 33203: return !IsRecordingRunning() && virtualWithOption;
+    default: return true;
+  }
+}
+
+int RunFileCommand(ProjektInfo* project, uint32_t id) {
+  if (const UnitCommand* u = FindUnit(id)) {
+    SetProjektTimeUnit(project, u->unit, true);
+    return 1;
+  }
+  switch (id) {
+    case 5157:
+      TogglePlayDialog();
+      return 1;
+    case 32903:
+      if (GetModalGuardKind() != 0) return 0;
+      OpenRecordWindow(project);
+      SetRuntimeFlag(kRuntimeTransportRecord, false);
+      return 1;
+    case 33203: return periphery::SaveCompleteVipCommand(project);
+    case 42183: return 1;  // the record window's own command; nothing here
+    default: return 0;
+  }
+}
+
+}  // namespace rx

@@ -1,0 +1,23 @@
+#pragma once
+// The document's file and program commands of this version: the time unit
+// of the project (with the wave projects an arrangement uses), the play
+// and record windows, the complete copy of an arrangement. User-interface
+// thread.
+#include <cstdint>
+
+class CCmdUI;
+
+namespace rx {
+
+struct ProjektInfo;
+
+[[nodiscard]] bool IsFileCommand(uint32_t id);
+[[nodiscard]] bool FileCommandRule(ProjektInfo* project, uint32_t id, CCmdUI* ui, bool virtualWithOption);
+int RunFileCommand(ProjektInfo* project, uint32_t id);
+
+// Sets the project's time unit; the SMPTE units 3 to 5 become 13 (25
+// frames). An arrangement passes the unit on to each open wave project it
+// uses that showed its old unit.
+void SetProjektTimeUnit(ProjektInfo* project, int unit, bool redraw);
+
+}  // namespace rx

@@ -1,0 +1,168 @@
+#include "shell/document/mixer_commands.h"
+
+#include "effectui/compute/playback_visualisation.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/arr_tracks.h"
+#include "engine/edit/track_state.h"
+#include "engine/edit/arr_clip.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/track_meters.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/services/object_rules.h"
+#include "shell/services/project_view.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+
+namespace {
+
+bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
+
+SampleInfo* CurrentTrack(ProjektInfo* p) {
+  if (!IsVirtual(p)) return nullptr;
+  return GetTrackByIndex(p, GetCurrentTrack(p));
+}
+
+// The object flag bits 19 and 20: which channels of its source an object plays.
+constexpr int kChannelFieldShift = 19;
+constexpr uint32_t kChannelField = 0x3u << kChannelFieldShift;
+// The object flag that switches its real-time effects off.
+constexpr uint32_t kObjectEffectsBypassed = 0x40000;
+
+template <class Visit>
+int ForSelectedObjects(ProjektInfo* p, Visit visit) {
+  int n = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      if ((o->ple_Flags & kObjectSelected) == 0) continue;
+      visit(o);
+      ++n;
+    }
+  }
+  return n;
+}
+
+int ToggleBusKind(ProjektInfo* p, uint32_t kind) {
+  SampleInfo* t = CurrentTrack(p);
+  if (t == nullptr) return 0;
+  if ((t->si_TrackFlags & kind) != 0) {
+    t->si_TrackFlags &= ~kind;
+  } else {
+    if (!CheckBusCountLimit(CountTracksWithState(p, kind) + 1, kind)) return 0;
+    t->si_TrackFlags |= kind;
+    t->si_TrackFlags &= ~0x80000000u;
+  }
+  ++p->pi_ChangeCount;
+  (void)RefreshProjectWindow(p, 1);
+  return 1;
+}
+
+int SetChannelField(ProjektInfo* p, uint32_t value) {
+  const PlayListEntry* first = FindSelectedObject(p);
+  if (first == nullptr) return 0;
+  // One choice for all: the first selected object's field decides on or off.
+  const bool off = ((first->ple_Flags & kChannelField) >> kChannelFieldShift) == value;
+  ForSelectedObjects(p, [&](PlayListEntry* o) {
+    o->ple_Flags = (o->ple_Flags & ~kChannelField) | ((off ? 0u : value) << kChannelFieldShift);
+  });
+  ++p->pi_ChangeCount;
+  (void)RefreshProjectWindow(p, 0);
+  return 1;
+}
+
+}  // namespace
+
+bool IsMixerCommand(uint32_t id) {
+  switch (id) {
+    case 33830: case 33831: case 33832: case 33833: case 33962: case 33868:
+    case 34456: case 34457: case 34458: case 39920:
+    case 33818: case 33819: case 33820: case 33821: case 33827: case 39731:
+    case 33828: case 33829: case 33369: case 33370: case 33371: case 33372:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MixerCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualWithOption) {
+  auto check = [ui](bool on) {
+    if (ui != nullptr) ui->SetCheck(on ? 1 : 0);
+  };
+  SampleInfo* t = CurrentTrack(p);
+  switch (id) {
+    case 33819: check(t != nullptr && (t->si_MixFlags & kTrackMute) != 0); return virtualWithOption;
+    case 33820: check(t != nullptr && (t->si_MixFlags & kTrackSolo) != 0); return virtualWithOption;
+    case 33818: check(t != nullptr && (t->si_TrackFlags & kTrackStateLocked) != 0); return virtualWithOption;
+    case 33821: check(t != nullptr && (t->si_MixFlags & (kTrackArmed | 0x10000000u)) != 0); return virtualWithOption;
+    case 33827: return virtualWithOption;
+    case 33828: return virtualWithOption && GetCurrentTrack(p) + 1 < p->pi_Mode;
+    case 33829: return virtualWithOption && GetCurrentTrack(p) > 0;
+    case 33830: check(t != nullptr && (t->si_TrackFlags & kBusSubmix) != 0); return t != nullptr;
+    case 33831: check(t != nullptr && (t->si_TrackFlags & kBusAux) != 0); return t != nullptr;
+    case 33369: case 33370: case 33371: case 33372: {
+      static constexpr int kModes[] = {8, 4, 1, 2};
+      check(t != nullptr && t->si_InputMode == kModes[id - 33369]);
+      return true;
+    }
+    case 34456: case 34457: case 34458: case 39920: {
+      const PlayListEntry* o = IsVirtual(p) ? FindSelectedObject(p) : nullptr;
+      if (o != nullptr && id != 39920) {
+        check(((o->ple_Flags & kChannelField) >> kChannelFieldShift) == (id == 34456 ? 3u : id - 34456));
+      }
+      if (o != nullptr && id == 39920) check((o->ple_Flags & kObjectEffectsBypassed) != 0);
+      return o != nullptr;
+    }
+    default:
+      return true;
+  }
+}
+
+int RunMixerCommand(ProjektInfo* p, uint32_t id) {
+  const int current = GetCurrentTrack(p);
+  switch (id) {
+    case 33832: return AddTracks(p, kAddTracksSubmix | 0x18, 1) != nullptr ? 1 : 0;
+    case 33833: return AddTracks(p, kAddTracksAux | 0x18, 1) != nullptr ? 1 : 0;
+    case 33962: return AddTracks(p, kAddTracksDefaultSetUp | 0x18, 1) != nullptr ? 1 : 0;
+    case 33830: return ToggleBusKind(p, kBusSubmix);
+    case 33831: return ToggleBusKind(p, kBusAux);
+    case 33868:
+      SetVisualisationSource(-1);
+      return 1;
+    case 34456: return SetChannelField(p, 3);
+    case 34457: return SetChannelField(p, 1);
+    case 34458: return SetChannelField(p, 2);
+    case 39920: {
+      const int n = ForSelectedObjects(p, [](PlayListEntry* o) { o->ple_Flags ^= kObjectEffectsBypassed; });
+      if (n == 0) return 0;
+      ++p->pi_ChangeCount;
+      (void)RefreshProjectWindow(p, 0);
+      return 1;
+    }
+    case 33819: return SetTrackMute(p, current, -1) >= 0 ? 1 : 0;
+    case 33820: return SetTrackSolo(p, current, false, -1) >= 0 ? 1 : 0;
+    case 33827: return SetTrackSolo(p, current, true, -1) >= 0 ? 1 : 0;
+    case 33818: case 39731: return SetTrackLock(p, current, -1) >= 0 ? 1 : 0;
+    case 33821: return SetTrackRecordArm(p, current, -1) >= 0 ? 1 : 0;
+    case 33828: case 33829: {
+      const int next = current + (id == 33828 ? 1 : -1);
+      if (!IsVirtual(p) || next < 0 || next >= p->pi_Mode) return 0;
+      SelectCurrentTrack(p, next, 0, 0);
+      (void)RefreshProjectWindow(p, 0);
+      return 1;
+    }
+    case 33369: case 33370: case 33371: case 33372: {
+      static constexpr int kModes[] = {8, 4, 1, 2};
+      SampleInfo* t = CurrentTrack(p);
+      if (t == nullptr) return 0;
+      t->si_InputMode = kModes[id - 33369];
+      ++p->pi_ChangeCount;
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace rx
