@@ -22,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "effects/dsp/band_transfer_record.h"
 #include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/multiband_state.h"
 
 namespace {
 
@@ -264,6 +266,9 @@ int main(int argc, char** argv) {
           engine.SetServedEffect(&link);
           engine.SetPlanar(0);
           engine.ConfigureBuffers(-1, -1);
+          BandTransferRecord record;
+          for (int32_t b = 0; b < 4; ++b) record.states[b] = engine.DynamicsProcessor(b);
+          engine.Multiband()->requestedFilterType = 3;
           engine.DesignMultibandCrossover(kRate, false, 1);
           // The first two crossovers by FIR or by block convolution.
           for (int32_t k = 0; k < 2; ++k) engine.SetCrossoverMethod(k, method);
@@ -278,7 +283,7 @@ int main(int argc, char** argv) {
           for (int32_t b = 0; b < 4; ++b) engine.DynamicsProcessor(b)->Publish(band.s);
           const double t0 = Now();
           Run(&engine, &link, clean, block,
-              [&](bool reset, int32_t n) { engine.ProcessMultibandDynamicsBlock(true, reset, n); });
+              [&](bool reset, int32_t n) { engine.ProcessMultibandDynamicsBlock(true, reset, n, record); });
           t.push_back(Now() - t0);
         }
         const Timing s = Summary(t);

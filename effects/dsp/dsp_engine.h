@@ -31,6 +31,7 @@ class CAudioEffect;
 class CDSPEngine;
 class CDSPParamBridge;
 class SpectrumGraph;
+struct BandTransferRecord;
 struct DeclipEngineState;
 struct MultibandState;
 
@@ -283,7 +284,14 @@ class CDSPEngine {
   void ResetStream(StreamVariant variant);
   void SetStreamLocked(bool locked) { streamLocked_ = locked; }
   bool StreamRestarted() const { return streamRestarted_; }
-  int32_t EngineDelay() const { return engineDelay_; }
+  int32_t EngineDelay() const { return engineDelay_.load(std::memory_order_relaxed); }
+  // User-interface thread, also while blocks run: `delay` becomes the
+  // engine's delay and that of the kind's delay lines (multiband: lines 1
+  // to 8, dynamics: line 1, enhancer: lines 1 to 6, declipper: lines 1
+  // and 2).
+  void SetLineDelay(int32_t delay);
+  // The stage length S the delay lines were sized with; 0 before.
+  int32_t StageLength() const;
 
   // ---- block transfer (audio thread) ----
   void ReadEffectInput(EngineEffectLink* effect, float** destinations, int32_t frames, bool asFloat, bool reset);
@@ -316,17 +324,18 @@ class CDSPEngine {
   // buffers cannot be made. Crossover 1 uses it only in the four-band layout.
   bool SetCrossoverMethod(int32_t crossover, int32_t method);
   // Audio thread: one block of `frames` frames through the crossovers, the
-  // band processors and the sum.
-  void ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames);
-  // User-interface thread: takes the effect's bypass, preview and volume
-  // for the blocks that follow.
-  void CacheMultibandValues();
+  // band processors the record names and the sum, with the record's bypass,
+  // preview, volume and dialog flag.
+  void ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames, const BandTransferRecord& record);
   // Output frames [first, end) of one channel from the bands of the layout.
   void SumBands(float* output, const float* band1, const float* band2, const float* band3, const float* band4,
                 int32_t first, int32_t end, bool planar, int32_t layout);
   MultibandState* Multiband() { return multiband_; }
   // The look-ahead the kind reads ahead (A).
-  int32_t LookAhead() const { return engineDelay_ > 0 ? engineDelay_ : 12000; }
+  int32_t LookAhead() const {
+    const int32_t d = EngineDelay();
+    return d > 0 ? d : 12000;
+  }
 
   // ---- brilliance of kind 9 ----
   // The settings the stage reads; the effect's engine update writes them on
@@ -701,7 +710,7 @@ class CDSPEngine {
   CAudioEffect* refs_[kEngineRefCount] = {};
   bool (*playbackRunning_)() = nullptr;
   int32_t dialogOwner_ = 0;
-  int32_t engineDelay_ = 0;
+  std::atomic<int32_t> engineDelay_{0};
   bool streamLocked_ = false;
   bool streamRestarted_ = false;
 };

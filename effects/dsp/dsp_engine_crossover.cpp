@@ -18,7 +18,7 @@
 namespace {
 
 enum MultibandParameter : int32_t {
-  kQuality = 0, kFreq1 = 1, kFreq2 = 2, kFreq3 = 3, kFilterType = 6, kSpektrMin = 50, kSpektrMax = 51,
+  kQuality = 0, kFreq1 = 1, kFreq2 = 2, kFreq3 = 3, kSpektrMin = 50, kSpektrMax = 51,
   kFaktor1 = 60, kOrder1 = 64, kOldDesign = 140,
 };
 constexpr float kSpectrumMax = 920000.0f;
@@ -92,7 +92,7 @@ void CDSPEngine::DesignMultibandCrossover(int32_t sampleRate, bool keepTaps, int
     f[k] = v > 0 ? v : defaults[k];
   }
   m->quality = static_cast<int32_t>(served_->GetEngineParameter(kQuality));
-  const int32_t type = static_cast<int32_t>(served_->GetEngineParameter(kFilterType));
+  const int32_t type = m->requestedFilterType.load(std::memory_order_relaxed);
   if (type > 0) m->filterType = type;
   OrderMultibandCrossovers(m->filterType, &f[0], &f[1], &f[2]);
   double fractions[3];

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/dsp/band_transfer_record.h"
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/fir_filter.h"
 #include "effects/dsp/multiband_state.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-enum MultibandParameter : int32_t {
-  kMuteFlag = 7, kVol = 11, kBand = 12, kDisPrevFlag = 14, kPrevLen = 141,
-};
 constexpr int32_t kChunk = 2048;
 constexpr int32_t kSplitLatency = 1024;
 
@@ -33,20 +31,6 @@ void DelayAndComplement(const float* input, int32_t n, const float* low, float* 
 }
 
 }  // namespace
-
-void CDSPEngine::CacheMultibandValues() {
-  MultibandState* m = multiband_;
-  if (m == nullptr || served_ == nullptr) return;
-  // "bypflag" of the multiband effect is its bypass switch.
-  m->bypass.store(served_->IsEffectBypassed(), std::memory_order_relaxed);
-  const int32_t preview = served_->GetEngineParameter(kDisPrevFlag) != 0.0f
-                              ? 0
-                              : std::clamp(static_cast<int32_t>(served_->GetEngineParameter(kPrevLen)), 0, 12000);
-  m->previewLength.store(preview, std::memory_order_relaxed);
-  m->volumeDb.store(served_->GetEngineParameter(kVol), std::memory_order_relaxed);
-  m->soloBand.store(static_cast<int32_t>(served_->GetEngineParameter(kBand)), std::memory_order_relaxed);
-  m->solo.store(served_->GetEngineParameter(kMuteFlag) == 1.0f, std::memory_order_relaxed);
-}
 
 void CDSPEngine::SumBands(float* out, const float* b1, const float* b2, const float* b3, const float* b4,
                           int32_t first, int32_t end, bool planar, int32_t layout) {
@@ -72,7 +56,8 @@ void CDSPEngine::SumBands(float* out, const float* b1, const float* b2, const fl
   std::memcpy(out + from, alone + from, static_cast<size_t>(to - from) * sizeof(float));
 }
 
-void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames) {
+void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t frames,
+                                               const BandTransferRecord& record) {
   MultibandState* m = multiband_;
   if (m == nullptr || served_ == nullptr || banks_ == nullptr || bandSplit_ == nullptr || frames <= 0) return;
   const int32_t layout = m->liveLayout.load(std::memory_order_acquire);
@@ -233,22 +218,22 @@ void CDSPEngine::ProcessMultibandDynamicsBlock(bool asFloat, bool reset, int32_t
   }
   m->inputDb = MeasureBlockLevel(nullptr, n, 0, 1.0f, channels, dry, nullptr);
 
-  const bool bypass = m->bypass.load(std::memory_order_relaxed);
-  const bool off = control_ != nullptr && (control_->words[37] & 0xffff) != 0;
-  const int32_t preview = m->previewLength.load(std::memory_order_relaxed);
-  if (!off) {
+  const bool bypass = record.bypass.load(std::memory_order_relaxed) != 0;
+  const bool off = record.dialogFlag.load(std::memory_order_relaxed) != 0;
+  const int32_t preview = record.PreviewFrames();
+  if (!off && record.perBlock != nullptr) {
     // The band each state runs: the highest band always takes state 4.
     static constexpr int32_t kStates[4][4] = {{0, 3, -1, -1}, {0, 1, 3, -1}, {0, 1, 2, 3}, {0, -1, -1, -1}};
     for (int32_t b = 0; b < used; ++b) {
       const int32_t s = kStates[layout - 1][b];
-      AdvancedDynamicsProcessor* p = s >= 0 ? dynamics_[s] : nullptr;
+      AdvancedDynamicsProcessor* p = s >= 0 ? record.states[s].load(std::memory_order_acquire) : nullptr;
       if (p == nullptr || (layout == 4 && bypass)) continue;
       if (reset) p->RequestReset();
-      (void)RunDynamicsProcessor(p->BeginBlock(), bandPtr[b], n, channels, preview * fpf, planar ? 1 : 0,
-                                         &dynRings_[s], served_->Statistics(), false);
+      (void)record.perBlock(p->BeginBlock(), bandPtr[b], n, channels, preview * fpf, planar ? 1 : 0, &dynRings_[s],
+                            served_->Statistics(), false);
     }
   }
-  const float vol = m->volumeDb.load(std::memory_order_relaxed);
+  const float vol = record.volumeDb.load(std::memory_order_relaxed);
   const float gain = std::fabs(vol) >= 1e-6f ? std::pow(10.0f, vol / 20.0f) : 1.0f;
   for (int32_t c = 0; c < channels; ++c) {
     float* out = dry[c];

@@ -14,18 +14,18 @@ int32_t CDSPEngine::ConfigureBuffers(int32_t delay, int32_t reserve) {
     case 8:
       s = std::max(2 * b, 4102);
       delay = 12000;  // the multiband kind never asks its effect
-      for (int32_t line = 0; line < 9; ++line) SetBankRingLength(line, s + 38096, line < 8 ? delay : 0);
+      for (int32_t line = 0; line < 9; ++line) SetBankRingLength(line, s + 38096, 0);
       if (bandSplit_ != nullptr) bandSplit_->bandLength = s;
-      engineDelay_ = delay;
+      SetLineDelay(delay);
       AllocMultibandBuffers();
       break;
     case 7:
       if (delay < 0) delay = 12000;
       s = std::max(2 * b, 4102);
       SetBankRingLength(8, s + 40096, 0);
-      SetBankRingLength(0, s + 38096, delay);
+      SetBankRingLength(0, s + 38096, 0);
       if (bandSplit_ != nullptr) bandSplit_->bandLength = s;
-      engineDelay_ = delay;
+      SetLineDelay(delay);
       AllocDynamicsBuffers();
       break;
     case 6:
@@ -35,11 +35,11 @@ int32_t CDSPEngine::ConfigureBuffers(int32_t delay, int32_t reserve) {
       }
       if (reserve < 0) reserve = 4000;
       s = std::max(2 * b, 4102);
-      for (int32_t line : {0, 1, 2, 3, 4, 5, 8}) SetBankRingLength(line, s + 2 * reserve + 28192, line <= 5 ? delay : 0);
+      for (int32_t line : {0, 1, 2, 3, 4, 5, 8}) SetBankRingLength(line, s + 2 * reserve + 28192, 0);
       SetBankRingLength(6, 0, 0);
       SetBankRingLength(7, 0, 0);
       if (enhancer_ != nullptr) enhancer_->workLength = s;
-      engineDelay_ = delay;
+      SetLineDelay(delay);
       AllocEnhancerBuffers();
       break;
     case 15: {
@@ -49,9 +49,9 @@ int32_t CDSPEngine::ConfigureBuffers(int32_t delay, int32_t reserve) {
       if (delay < 0) delay = 4000;
       const int32_t f = mono_ != 0 ? 1 : 2;
       s = std::max(f * b, f * 2048 + 6);
-      for (int32_t line : {0, 1, 8}) SetBankRingLength(line, s + f * 11048, line <= 1 ? delay : 0);
+      for (int32_t line : {0, 1, 8}) SetBankRingLength(line, s + f * 11048, 0);
       if (bandSplit_ != nullptr) bandSplit_->bandLength = s;
-      engineDelay_ = delay;
+      SetLineDelay(delay);
       AllocDeclipperBuffers();
       break;
     }
@@ -59,6 +59,25 @@ int32_t CDSPEngine::ConfigureBuffers(int32_t delay, int32_t reserve) {
       return 0;
   }
   return s;
+}
+
+void CDSPEngine::SetLineDelay(int32_t delay) {
+  if (banks_ == nullptr) return;
+  int32_t lines = 0;
+  switch (kind_) {
+    case 8: lines = 8; break;
+    case 7: lines = 1; break;
+    case 6: lines = 6; break;
+    case 15: lines = 2; break;
+    default: return;
+  }
+  for (int32_t line = 0; line < lines; ++line) banks_->banks[line].delay = delay;
+  engineDelay_.store(delay, std::memory_order_relaxed);
+}
+
+int32_t CDSPEngine::StageLength() const {
+  if (kind_ == 6) return enhancer_ != nullptr ? enhancer_->workLength : 0;
+  return bandSplit_ != nullptr ? bandSplit_->bandLength : 0;
 }
 
 void CDSPEngine::ResetStream(StreamVariant variant) {

@@ -67,18 +67,29 @@ void CEngineAnalysis::Stop() {
   prepared_ = false;
 }
 
+void CEngineAnalysis::WriteOfflineSettings(int32_t n, int32_t sampleRate) {
+  OfflineAnalysisSettings& s = settings_;
+  s.analysis = {n, {0, 1, 1, 2}, {1.0f, 50.0f}, 0, {0, 50, 1, -120, 3, 6, -152, 3, 2, 2}, 3, {1, 1, 1, 2}};
+  s.spectralOutput = {{n, n}, {1, 1}, 2, {1, 0, 1}, 0};
+  s.fftStage = {{2, 1}, {0, 0}};
+  s.workBuffer = {1, 0};
+  s.analysisStage = {sampleRate, {0, 0}};
+}
+
 AnalysisRange CEngineAnalysis::Run(const AnalysedMaterial& material, int32_t type, int64_t start, int64_t length,
                                    int32_t fftLength) {
   if (engine_ == nullptr) return {};
   if (type == 2) fftLength = 16384;
   if (engine_->FFTLength() != fftLength) engine_->SetFFTLength(fftLength);
+  WriteOfflineSettings(fftLength, material.sampleRate);
   const int64_t end = start >= 0 && length >= 0 ? start + length : -1;
   const AnalysisRange range = AnalysisRangeOf(material, start < 0 ? -1 : start, end, type, limitMode_,
                                               AnalysisTimeLimit(type));
   const NoiseProfileAnalyser analyser = g_analyser.load();
   if (analyser != nullptr) {
     for (const AnalysisPass& pass : AnalysisPassesOf(material, type))
-      if (analyser(engine_, pass, range, material.tracks) != 1) break;
+      if (analyser(engine_, settings_, pass, range, material.tracks) != 1) break;
   }
+  settings_.spectralOutput.runGroup[2] = 0;
   return range;
 }

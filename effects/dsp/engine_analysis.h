@@ -49,10 +49,45 @@ std::vector<AnalysisPass> AnalysisPassesOf(const AnalysedMaterial& m, int32_t ki
 // The time limit of an analysis type in seconds (0: none).
 double AnalysisTimeLimit(int32_t type);
 
-// The noise-profile analysis of one pass over the range; 1 to go on with
-// the next pass. The program installs it; without it nothing is analysed.
-using NoiseProfileAnalyser = int (*)(CDSPEngine* engine, const AnalysisPass& pass, const AnalysisRange& range,
-                                     int32_t tracks);
+// The fixed settings an offline run gives the analysis, in the order the
+// analysis reads them; the values named are those of every offline run.
+struct OfflineAnalysisSettings {
+  struct Analysis {
+    int32_t fftLength = 0;
+    int16_t leadWords[4] = {};    // 0, 1, 1, 2
+    float scales[2] = {};         // 1.0, 50.0
+    int32_t reserved = 0;         // 0
+    int16_t midWords[10] = {};    // 0, 50, 1, -120, 3, 6, -152, 3, 2, 2
+    int32_t mode = 0;             // 3
+    int16_t tailWords[4] = {};    // 1, 1, 1, 2
+  } analysis;
+  struct SpectralOutput {
+    int32_t lengths[2] = {};      // both the FFT length
+    int16_t flags[2] = {};        // 1, 1
+    int16_t mode = 0;             // 2
+    int16_t runGroup[3] = {};     // 1, 0, and 1 while the analysis runs
+    int32_t state = 0;            // 0
+  } spectralOutput;
+  struct Stage {
+    int16_t words[2] = {};        // 2, 1
+    int32_t counters[2] = {};     // 0, 0
+  } fftStage;
+  struct WorkBuffer {
+    int16_t runWord = 0;          // 1
+    int16_t spectrogramWord = 0;  // 0
+  } workBuffer;
+  struct AnalysisStage {
+    int32_t sampleRate = 0;       // the project's
+    int32_t cleared[2] = {};
+  } analysisStage;
+  bool AnalysisRunning() const { return spectralOutput.runGroup[2] != 0; }
+};
+
+// The noise-profile analysis of one pass over the range, reading the run's
+// settings; 1 to go on with the next pass. The program installs it;
+// without it nothing is analysed.
+using NoiseProfileAnalyser = int (*)(CDSPEngine* engine, const OfflineAnalysisSettings& settings,
+                                     const AnalysisPass& pass, const AnalysisRange& range, int32_t tracks);
 void SetNoiseProfileAnalyser(NoiseProfileAnalyser analyser);
 
 class CEngineAnalysis {
@@ -75,9 +110,14 @@ class CEngineAnalysis {
   // project. The range analysed; an empty one without an engine.
   AnalysisRange Run(const AnalysedMaterial& material, int32_t type, int64_t start, int64_t length,
                     int32_t fftLength);
+  // What the last Run gave the analysis (its running mark cleared after it).
+  const OfflineAnalysisSettings& Settings() const { return settings_; }
 
  private:
+  void WriteOfflineSettings(int32_t fftLength, int32_t sampleRate);
+
   CDSPEngine* engine_ = nullptr;
+  OfflineAnalysisSettings settings_;
   bool prepared_ = false;
   int32_t limitMode_ = 0;
 };

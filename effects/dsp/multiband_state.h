@@ -20,12 +20,11 @@ struct MultibandState {
   double frequencies[3] = {};  // Hz, in order
   float factors[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   int32_t markers[7] = {};
-  // The effect's values a block reads, cached on the user-interface thread
-  // whenever they may have changed, so the audio thread never reads the
-  // effect's parameters.
-  std::atomic<bool> bypass{false};          // "bypflag" above 0.9
-  std::atomic<int32_t> previewLength{0};    // "PrevLen", 0 with "DisPrevFlag"
-  std::atomic<float> volumeDb{0.0f};        // "vol"
+  // The filter type the effect asks for ("FilterType", set with the band
+  // record); a design builds it when positive.
+  std::atomic<int32_t> requestedFilterType{0};
+  // The solo switch a block reads, set with the band record, so the audio
+  // thread never reads the effect's parameters.
   std::atomic<bool> solo{false};            // "MuteFlag" 1
   std::atomic<int32_t> soloBand{0};         // "Band"
   // The design the blocks filter with, published by the design after the

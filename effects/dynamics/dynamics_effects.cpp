@@ -176,11 +176,21 @@ int CVelDynamics::ConvertOldParameters() {
   return 0;
 }
 
+int32_t CVelDynamics::LatencyRule() {
+  return AdvancedDynamicsLatency(CAECInterface::StreamRate(this), GetParameterValueById(4), GetParameterValueById(5),
+                                 static_cast<int32_t>(GetParameterValueById(30)),
+                                 static_cast<int32_t>(GetParameterValueById(14)),
+                                 static_cast<int32_t>(GetParameterValueById(15)));
+}
+
+bool CVelDynamics::GetDelayRequirement(int32_t* delay, int32_t* reserve) {
+  if (delay != nullptr) *delay = 12000;
+  if (reserve != nullptr) *reserve = LatencyRule();
+  return true;
+}
+
 int CVelDynamics::GetLatency(void* query) {
-  const int32_t rule = AdvancedDynamicsLatency(CAECInterface::StreamRate(this), GetParameterValueById(4), GetParameterValueById(5),
-                                            static_cast<int32_t>(GetParameterValueById(30)),
-                                            static_cast<int32_t>(GetParameterValueById(14)),
-                                            static_cast<int32_t>(GetParameterValueById(15)));
+  const int32_t rule = LatencyRule();
   // The processor may hold longer than the rule says (the centred detector
   // holds twice): a chain must compensate what the output really shows.
   const int32_t d = std::max(rule, interface_ != nullptr ? interface_->LiveDelay() : 0);
@@ -295,6 +305,9 @@ int CVelDynamics::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint
   } else if ((frameworkBits & 0x40u) != 0 && interface_ != nullptr) {
     interface_->UpdateState();
   }
+  // A new look-ahead moves the output: the live delay follows it.
+  int32_t moved = 0;
+  if (interface_ != nullptr && interface_->CheckLatency(&moved) == 0 && moved != 0) interface_->AlignToReportedLatency();
   return ((c & 2u) != 0 && touched) ? 5 : 0;
 }
 

@@ -40,9 +40,14 @@ class CVelDynamics : public CEngineEffect<CAECDynamicsInterface> {
   int OpenDialog(EffectDialogContext* context) override;
   int OnParametersChanged(int32_t id) override;
   int UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) override;
-
+  // What the engine's delay lines must give, in samples: the look-ahead
+  // they keep (12000) and the reserve the processing holds back (the
+  // latency rule from attack, release, preview, detector and limiter at the
+  // stream's rate). User-interface thread; true.
+  bool GetDelayRequirement(int32_t* delay, int32_t* reserve);
 
  private:
+  int32_t LatencyRule();
   void SetMeters();
   int Process(uint8_t* buffer, int32_t bytes);
   AudioEffectId id_;

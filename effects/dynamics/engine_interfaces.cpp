@@ -6,8 +6,11 @@
 
 #include "effects/dsp/declip.h"
 #include "effects/dsp/dsp_param_bridge.h"
+#include "effects/dsp/multiband_state.h"
+#include "effects/dynamics/dynamics_effects.h"
 #include "effects/dynamics/multiband_effect.h"
 #include "effects/framework/audio_effect.h"
+#include "platform/base/timing.h"
 #include "platform/base/userbridge.h"
 
 void CAECEngineInterface::Configure(int32_t channels, int32_t blockFrames, int32_t delay) {
@@ -34,6 +37,20 @@ void CAECEngineInterface::AlignToReportedLatency() {
   if (effect_ == nullptr) return;
   const int32_t reported = effect_->GetLatency(nullptr);
   padding_.store(std::clamp(reported - LiveDelay(), 0, kMostPadding), std::memory_order_release);
+}
+
+int32_t CAECEngineInterface::CheckLatency(int32_t* outChanged) {
+  if (engine_ == nullptr || engine_->Banks() == nullptr || ResetPending()) return 0;
+  int32_t delay = 0, reserve = 0;
+  if (!DelayRequirement(&delay, &reserve)) return 0;
+  const int32_t capacity = engine_->Banks()->banks[0].ringLength;
+  if ((capacity - engine_->StageLength() - 14100) / 2 < reserve) {
+    RequestReset();
+    return 1;
+  }
+  engine_->SetLineDelay(delay);
+  if (outChanged != nullptr) *outChanged = 1;
+  return 0;
 }
 
 bool CAECEngineInterface::ProcessBlock(void* data, int32_t frames, int32_t channels, bool asFloat) {
@@ -140,6 +157,47 @@ void CAECDeclipperInterface::RunBlock(bool asFloat, bool reset, int32_t frames) 
 void CAECMultibandDynInterface::SetUp() {
   UpdateBandStates(0);
   DesignCrossovers(false);
+  record_.restartPending.store(0, std::memory_order_relaxed);
+}
+
+void CAECMultibandDynInterface::MarkRestartPending() {
+  record_.restartTime.store(rx::platform::TickCountMs(), std::memory_order_relaxed);
+  record_.restartPending.store(1, std::memory_order_relaxed);
+}
+
+int32_t CAECMultibandDynInterface::UpdateBandRecord() {
+  if (engine_ == nullptr || engine_->Bridge() == nullptr || engine_->Bridge()->GetEffect() == nullptr) return 0;
+  CDSPParamBridge& bridge = *engine_->Bridge();
+  BandTransferRecord& r = record_;
+  r.dialogWindow.store(engine_->ControlWord(43), std::memory_order_relaxed);
+  if (BandSplitState* split = engine_->BandSplit())
+    for (int32_t k = 0; k < 3; ++k) r.display[k] = split->responseCurves[k].data;
+  static const char* const kFactors[4] = {"faktor1", "faktor2", "faktor3", "faktor4"};
+  for (int32_t b = 0; b < 4; ++b) r.factors[b].store(bridge.GetMultibandParameter(kFactors[b]), std::memory_order_relaxed);
+  for (int32_t k = 0; k < 3; ++k) r.bandIndex[k] = k;
+  r.bypass.store(bridge.GetMultibandParameter("bypflag") > 0.9f ? 1 : 0, std::memory_order_relaxed);
+  r.dialogFlag.store((engine_->ControlWord(37) & 0xffff) != 0 ? 1 : 0, std::memory_order_relaxed);
+  r.disPrevFlag.store(static_cast<int32_t>(bridge.GetMultibandParameter("DisPrevFlag")), std::memory_order_relaxed);
+  r.prevLen.store(static_cast<int32_t>(bridge.GetMultibandParameter("PrevLen")), std::memory_order_relaxed);
+  r.volumeDb.store(bridge.GetMultibandParameter("vol"), std::memory_order_relaxed);
+  r.chunkConstant = 1024;
+  for (int32_t b = 0; b < 4; ++b) r.states[b].store(engine_->DynamicsProcessor(b), std::memory_order_release);
+  if (MultibandState* m = engine_->Multiband()) {
+    m->requestedFilterType.store(static_cast<int32_t>(bridge.GetBandParameter("FilterType")), std::memory_order_relaxed);
+    m->solo.store(bridge.GetBandParameter("MuteFlag") == 1.0f, std::memory_order_relaxed);
+    m->soloBand.store(static_cast<int32_t>(bridge.GetBandParameter("Band")), std::memory_order_relaxed);
+  }
+  return 1;
+}
+
+bool CAECMultibandDynInterface::DelayRequirement(int32_t* delay, int32_t* reserve) {
+  auto* e = dynamic_cast<CMultibandDynAdv*>(effect_);
+  return e != nullptr && e->GetDelayRequirement(delay, reserve);
+}
+
+bool CAECDynamicsInterface::DelayRequirement(int32_t* delay, int32_t* reserve) {
+  auto* e = dynamic_cast<CVelDynamics*>(effect_);
+  return e != nullptr && e->GetDelayRequirement(delay, reserve);
 }
 
 void CAECMultibandDynInterface::DesignCrossovers(bool keepTaps) {
@@ -163,7 +221,7 @@ void CAECMultibandDynInterface::BindEffect(CAudioEffect* effect) {
 
 void CAECMultibandDynInterface::UpdateBandStates(int32_t band, bool keepEffectValues) {
   if (engine_ == nullptr) return;
-  if (band == 0) engine_->CacheMultibandValues();
+  if (band == 0) (void)UpdateBandRecord();
   engine_->SyncBandDynamics(band, keepEffectValues);
 }
 

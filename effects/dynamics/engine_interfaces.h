@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/dsp/aec_interface.h"
+#include "effects/dsp/band_transfer_record.h"
 #include "effects/dsp/declip.h"
 #include "effects/dsp/dsp_engine.h"
 
@@ -41,6 +42,16 @@ class CAECEngineInterface : public CAECInterface {
   // queue's lead is lengthened by what the effect reports beyond its live
   // delay, so that the output arrives exactly at the reported latency.
   void AlignToReportedLatency();
+  // User-interface thread, also while blocks run (the delay-line kinds):
+  // with no reset pending, asks the effect for its delay requirement. When
+  // the first line cannot hold its reserve beside the stage ((capacity -
+  // stage length - 14100) / 2 below the reserve) the next block starts
+  // afresh and the answer is 1; otherwise the delay becomes the engine's
+  // and its lines', *outChanged is set (when given) and the answer is 0.
+  // Also 0 without a requirement or delay lines.
+  int32_t CheckLatency(int32_t* outChanged);
+  // Any thread: whether the next block starts afresh.
+  bool ResetPending() const { return resetRequested_.load(std::memory_order_acquire); }
 
   // Audio thread: one block of interleaved frames in place (float full
   // scale 1.0, or 16-bit). False when the engine is missing or the block
@@ -61,6 +72,9 @@ class CAECEngineInterface : public CAECInterface {
   virtual void RunBlock(bool asFloat, bool reset, int32_t frames) = 0;
   // The kind's set-up after the buffers were made (user-interface thread).
   virtual void SetUp() {}
+  // The delay and the reserve in samples the effect asks of the delay lines
+  // (user-interface thread); false when it asks nothing.
+  virtual bool DelayRequirement(int32_t* /*delay*/, int32_t* /*reserve*/) { return false; }
   // Frames of silence the input starts with after a reset: what the kind
   // reads beyond its block at a reset, since a live stream has nothing
   // ahead to give.
@@ -130,6 +144,7 @@ class CAECDynamicsInterface : public CAECEngineInterface {
     engine_->ProcessDynamicsBlock(asFloat, reset, frames, true);
   }
   void SetUp() override { UpdateState(); }
+  bool DelayRequirement(int32_t* delay, int32_t* reserve) override;
   // In real time the engine holds its input back rather than reading ahead.
   int32_t ProcessorDelay() const override { return engine_ != nullptr ? engine_->DynamicsProcessorDelay() : 0; }
 };
@@ -151,7 +166,10 @@ class CAECDeclipperInterface : public CAECEngineInterface {
 
 class CAECMultibandDynInterface : public CAECEngineInterface {
  public:
-  explicit CAECMultibandDynInterface(CAudioEffect* effect) : CAECEngineInterface(8, effect) { BindEffect(effect); }
+  explicit CAECMultibandDynInterface(CAudioEffect* effect) : CAECEngineInterface(8, effect) {
+    BindEffect(effect);
+    (void)UpdateBandRecord();
+  }
   // Lets the engine's bridge read and write the band parameters of effect;
   // only a multiband dynamics effect is taken. User-interface thread.
   void BindEffect(CAudioEffect* effect);
@@ -167,12 +185,26 @@ class CAECMultibandDynInterface : public CAECEngineInterface {
   // processors into out[0..3] when count allows; answers 1. Audio thread:
   // reads the states the blocks run on.
   int32_t GetBandLevels(float* out, int32_t count);
+  // User-interface thread, also while blocks run: the band record the
+  // blocks play with, filled from the effect through the engine's bridge
+  // (factors, bypass, dialog flag, preview, volume, band processors), and
+  // the effect's "FilterType" as the filter type the next design builds,
+  // its "MuteFlag" and "Band" as the solo the blocks play. 0 without a
+  // bridge effect, else 1.
+  int32_t UpdateBandRecord();
+  const BandTransferRecord& BandRecord() const { return record_; }
+  // User-interface thread: a crossover change waits for the next set-up.
+  void MarkRestartPending();
 
  protected:
   void RunBlock(bool asFloat, bool reset, int32_t frames) override {
-    engine_->ProcessMultibandDynamicsBlock(asFloat, reset, frames);
+    engine_->ProcessMultibandDynamicsBlock(asFloat, reset, frames, record_);
   }
   void SetUp() override;
+  bool DelayRequirement(int32_t* delay, int32_t* reserve) override;
   // Enough that the chunks the engine pulls never outrun the input.
   int32_t LeadFrames() const override { return 12000 + 1024 + 4000 + 3 * 2048 + blockFrames_; }
+
+ private:
+  BandTransferRecord record_;
 };

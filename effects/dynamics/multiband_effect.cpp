@@ -339,10 +339,20 @@ int CMultibandDynAdv::OnLocalPlayStop() {
 }
 
 
-int CMultibandDynAdv::GetLatency(void* query) {
+int32_t CMultibandDynAdv::StreamRateOr44100() {
   int32_t rate = 0;
   GetProperty(1, &rate);
-  int32_t latency = MultibandDynamicsLatency(this, rate > 0 ? rate : 44100);
+  return rate > 0 ? rate : 44100;
+}
+
+bool CMultibandDynAdv::GetDelayRequirement(int32_t* delay, int32_t* reserve) {
+  if (delay != nullptr) *delay = 12000;
+  if (reserve != nullptr) *reserve = MultibandDynamicsLatency(this, StreamRateOr44100());
+  return true;
+}
+
+int CMultibandDynAdv::GetLatency(void* query) {
+  int32_t latency = MultibandDynamicsLatency(this, StreamRateOr44100());
   // Without input read ahead of the block the band split's look-ahead
   // delays the output further: report what a chain must compensate.
   if (CreateEngineInterface() == 0 && interface_ != nullptr) latency = std::max(latency, interface_->LiveDelay());
@@ -400,6 +410,7 @@ int CMultibandDynAdv::OnParametersChanged(int32_t id) {
     if (id == BandId(kAttack, b)) bits = 4;
     if (id == BandId(kRelease, b)) bits = 8;
   }
+  if (id == kFreq1 || id == kFreq2 || id == kFreq3 || id == kFilterType) interface_->MarkRestartPending();
   if (bits != 0) {
     ApplyParameterChangeBits(bits);
   } else if (id == kKnobBass || id == kKnobMid || id == kKnobHigh) {
@@ -415,7 +426,7 @@ int CMultibandDynAdv::OnParametersChanged(int32_t id) {
 
 uint32_t CMultibandDynAdv::SetSwitchFlags(uint32_t word, bool notify) {
   const uint32_t answer = CAudioEffect::SetSwitchFlags(word, notify);
-  if (interface_ != nullptr && interface_->Engine() != nullptr) interface_->Engine()->CacheMultibandValues();
+  if (interface_ != nullptr) (void)interface_->UpdateBandRecord();
   return answer;
 }
 
@@ -432,5 +443,9 @@ int CMultibandDynAdv::UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, 
     interface_->DesignCrossovers(true);
     touched = true;
   }
+  (void)interface_->UpdateBandRecord();
+  // A new look-ahead moves the output: the live delay follows it.
+  int32_t moved = 0;
+  if (interface_->CheckLatency(&moved) == 0 && moved != 0) interface_->AlignToReportedLatency();
   return ((c & 1u) == 0 && touched) ? 5 : 0;
 }

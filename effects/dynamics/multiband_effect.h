@@ -41,8 +41,13 @@ class CMultibandDynAdv : public CEngineEffect<CAECMultibandDynInterface> {
   // The bypass switch is one of the values the blocks read from a cache.
   uint32_t SetSwitchFlags(uint32_t word, bool notify) override;
   int UpdateEngine(uint32_t frameworkBits, uint32_t changeBits, uint32_t* control) override;
+  // What the engine's delay lines must give, in samples: the look-ahead
+  // they keep (12000) and the reserve the bands hold back (the latency
+  // rule). User-interface thread; true.
+  bool GetDelayRequirement(int32_t* delay, int32_t* reserve);
 
  private:
+  int32_t StreamRateOr44100();
   void StoreQuietly(int32_t id, float value) { CAudioEffect::SetParameterValueById(id, value, false, true); }
   void ResetQuietly();
   void ApplyKnob(int32_t knob, float x);

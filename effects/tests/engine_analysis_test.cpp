@@ -58,9 +58,12 @@ struct Seen {
   static inline std::vector<int32_t> channels;
   static inline int32_t fft = 0;
   static inline int answer = 1;
-  static int Analyse(CDSPEngine* e, const AnalysisPass& p, const AnalysisRange&, int32_t) {
+  static inline OfflineAnalysisSettings settings;
+  static int Analyse(CDSPEngine* e, const OfflineAnalysisSettings& s, const AnalysisPass& p, const AnalysisRange&,
+                     int32_t) {
     channels.push_back(p.channel);
     fft = e->FFTLength();
+    settings = s;
     return answer;
   }
 };
@@ -81,9 +84,40 @@ TEST(EngineAnalysis, RunSizesTheTransformsAndStopsAfterAFailedPass) {
     EXPECT_EQ(a.Engine()->FFTLength(), 16384);
     EXPECT_EQ(r.length, 441000);
     EXPECT_EQ(Seen::channels, (std::vector<int32_t>{0, 1}));
+    // The analysis reads the offline run's fixed settings, and sees it running.
+    const OfflineAnalysisSettings& s = Seen::settings;
+    EXPECT_EQ(s.analysis.fftLength, 16384);
+    EXPECT_EQ(std::vector<int16_t>(s.analysis.leadWords, s.analysis.leadWords + 4),
+              (std::vector<int16_t>{0, 1, 1, 2}));
+    EXPECT_EQ(s.analysis.scales[0], 1.0f);
+    EXPECT_EQ(s.analysis.scales[1], 50.0f);
+    EXPECT_EQ(s.analysis.reserved, 0);
+    EXPECT_EQ(std::vector<int16_t>(s.analysis.midWords, s.analysis.midWords + 10),
+              (std::vector<int16_t>{0, 50, 1, -120, 3, 6, -152, 3, 2, 2}));
+    EXPECT_EQ(s.analysis.mode, 3);
+    EXPECT_EQ(std::vector<int16_t>(s.analysis.tailWords, s.analysis.tailWords + 4),
+              (std::vector<int16_t>{1, 1, 1, 2}));
+    EXPECT_EQ(s.spectralOutput.lengths[0], 16384);
+    EXPECT_EQ(s.spectralOutput.lengths[1], 16384);
+    EXPECT_EQ(s.spectralOutput.flags[0], 1);
+    EXPECT_EQ(s.spectralOutput.flags[1], 1);
+    EXPECT_EQ(s.spectralOutput.mode, 2);
+    EXPECT_EQ(std::vector<int16_t>(s.spectralOutput.runGroup, s.spectralOutput.runGroup + 3),
+              (std::vector<int16_t>{1, 0, 1}));
+    EXPECT_TRUE(s.AnalysisRunning());
+    EXPECT_EQ(s.spectralOutput.state, 0);
+    EXPECT_EQ(s.fftStage.words[0], 2);
+    EXPECT_EQ(s.fftStage.words[1], 1);
+    EXPECT_EQ(s.fftStage.counters[0], 0);
+    EXPECT_EQ(s.workBuffer.runWord, 1);
+    EXPECT_EQ(s.workBuffer.spectrogramWord, 0);
+    EXPECT_EQ(s.analysisStage.sampleRate, 44100);
+    EXPECT_FALSE(a.Settings().AnalysisRunning());  // cleared once the run is over
+    EXPECT_EQ(a.Settings().spectralOutput.runGroup[0], 1);
     Seen::channels.clear();
     Seen::answer = 0;
     a.Run(stereo, 1, 1000, 5000, 4096);
+    EXPECT_EQ(Seen::settings.spectralOutput.lengths[1], 4096);
     EXPECT_EQ(Seen::fft, 4096);
     EXPECT_EQ(Seen::channels, (std::vector<int32_t>{0}));
     a.Stop();

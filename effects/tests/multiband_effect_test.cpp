@@ -2,10 +2,15 @@
 // their loading, meters and blocks through the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "effects/dsp/band_transfer_record.h"
+#include "effects/dsp/multiband_state.h"
+#include "effects/dynamics/dynamics_effects.h"
 #include "effects/dynamics/multiband_effect.h"
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effects/framework/effect_factory.h"
@@ -184,6 +189,43 @@ TEST(MultibandEffect, TheSecondAndThirdBandsSettingsAreNamedWithTheirIdsAndRange
 
 namespace {
 
+// A 1 kHz tone at -26 dB played through the chain block by block at the
+// play size, each block checked for allocations and lock waits; the peak
+// and RMS of the second half of the blocks.
+struct TonePlayer {
+  PlayingChain* play;
+  int64_t clock = 0;
+  struct Level {
+    float peak = 0.0f;
+    double rms = 0.0;
+  };
+  Level Play(int32_t blocks) {
+    const int32_t frames = GetPlayBufferSize();
+    std::vector<float> io(2 * static_cast<size_t>(frames));
+    Level level;
+    double sum = 0.0;
+    int64_t count = 0;
+    for (int32_t b = 0; b < blocks; ++b) {
+      for (int32_t i = 0; i < frames; ++i, ++clock)
+        io[2 * i] = io[2 * i + 1] = 0.05f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * clock / 44100.0));
+      {
+        rx::testing::RealtimeScope rt;
+        EXPECT_GE(play->Block(io.data(), frames), 0);
+        EXPECT_EQ(rt.Allocations(), 0u);
+        EXPECT_EQ(rt.LockWaits(), 0u);
+      }
+      if (2 * b < blocks) continue;
+      for (float v : io) {
+        level.peak = std::max(level.peak, std::fabs(v));
+        sum += static_cast<double>(v) * v;
+      }
+      count += static_cast<int64_t>(io.size());
+    }
+    level.rms = std::sqrt(sum / static_cast<double>(count));
+    return level;
+  }
+};
+
 // The effect as the mix plays it: what the dialog changes must reach the
 // band processors (and come back set up), and a preset must arrive with
 // exactly its values.
@@ -199,25 +241,8 @@ TEST(MultibandInPlay, DialogChangesReachTheAudioAndPresetsKeepTheirValues) {
   ASSERT_NE(engine->Bridge(), nullptr);
   EXPECT_EQ(engine->Bridge()->GetEffect(), e);
 
-  const int32_t frames = GetPlayBufferSize();
-  int64_t clock = 0;
-  const auto peakOfLastHalf = [&](int32_t blocks) {
-    std::vector<float> io(2 * static_cast<size_t>(frames));
-    float peak = 0.0f;
-    for (int32_t b = 0; b < blocks; ++b) {
-      for (int32_t i = 0; i < frames; ++i, ++clock)
-        io[2 * i] = io[2 * i + 1] = 0.05f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * clock / 44100.0));
-      {
-        rx::testing::RealtimeScope rt;
-        EXPECT_GE(play.Block(io.data(), frames), 0);
-        EXPECT_EQ(rt.Allocations(), 0u);
-        EXPECT_EQ(rt.LockWaits(), 0u);
-      }
-      if (2 * b >= blocks)
-        for (float v : io) peak = std::max(peak, std::fabs(v));
-    }
-    return peak;
-  };
+  TonePlayer tone{&play};
+  const auto peakOfLastHalf = [&](int32_t blocks) { return tone.Play(blocks).peak; };
   const float before = peakOfLastHalf(8);
   ASSERT_GT(before, 0.01f);
   // The level meters show the bands' levels: the 1 kHz tone in the second
@@ -245,6 +270,153 @@ TEST(MultibandInPlay, DialogChangesReachTheAudioAndPresetsKeepTheirValues) {
     EXPECT_NE(s.comp_mode & kDynConfigured, 0u) << b;
   }
   EXPECT_TRUE(std::isfinite(peakOfLastHalf(4)));
+}
+
+// The band record the blocks play with is what the effect holds once the
+// record is filled, and only then: each field comes from the effect or the
+// engine, and the filter type it requests is the one the next design
+// builds.
+TEST(MultibandInPlay, TheBandRecordCarriesTheEffectsValuesToTheBlocks) {
+  CAudioEffect* e = CreateAudioEffect(238, nullptr, 0);
+  auto* m = dynamic_cast<CMultibandDynAdv*>(e);
+  ASSERT_NE(m, nullptr);
+  m->SetParameterValueById(111, 10.0f);
+  PlayingChain play(e);
+  ASSERT_TRUE(play.Prepared());
+  CAECMultibandDynInterface* itf = m->Interface();
+  CDSPEngine* engine = itf->Engine();
+  TonePlayer tone{&play};
+  const auto levelOfLastHalf = [&](int32_t blocks) { return tone.Play(blocks).rms; };
+  (void)levelOfLastHalf(8);  // the band processors settle
+  const double before = levelOfLastHalf(4);
+  ASSERT_GT(before, 0.01);
+
+  const auto quiet = [&](int32_t id, float v) { m->CAudioEffect::SetParameterValueById(id, v, false, true); };
+  quiet(11, -6.0f);  // "vol"
+  quiet(14, 1.0f);   // "DisPrevFlag"
+  quiet(141, 3000.0f);
+  for (int32_t b = 0; b < 4; ++b) quiet(60 + b, 1.5f + static_cast<float>(b));  // "faktor1".."faktor4"
+  quiet(6, 3.0f);    // "FilterType": four bands
+  engine->ControlWord(43) = 4711;
+  // Not yet in the record: the blocks still play the old volume.
+  EXPECT_NEAR(levelOfLastHalf(4) / before, 1.0, 0.02);
+
+  ASSERT_EQ(itf->UpdateBandRecord(), 1);
+  const BandTransferRecord& r = itf->BandRecord();
+  EXPECT_EQ(r.dialogWindow.load(), 4711);
+  for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(r.display[k], engine->BandSplit()->responseCurves[k].data) << k;
+  for (int32_t b = 0; b < 4; ++b) EXPECT_EQ(r.factors[b].load(), 1.5f + static_cast<float>(b)) << b;
+  EXPECT_EQ(r.bandIndex[0], 0);
+  EXPECT_EQ(r.bandIndex[1], 1);
+  EXPECT_EQ(r.bandIndex[2], 2);
+  EXPECT_EQ(r.bypass.load(), 0);
+  EXPECT_EQ(r.dialogFlag.load(), 0);
+  EXPECT_EQ(r.disPrevFlag.load(), 1);
+  EXPECT_EQ(r.prevLen.load(), 3000);
+  EXPECT_EQ(r.PreviewFrames(), 0);
+  EXPECT_EQ(r.volumeDb.load(), -6.0f);
+  EXPECT_EQ(r.chunkConstant, 1024);
+  for (int32_t b = 0; b < 4; ++b) {
+    EXPECT_NE(r.states[b].load(), nullptr);
+    EXPECT_EQ(r.states[b].load(), engine->DynamicsProcessor(b)) << b;
+  }
+  EXPECT_EQ(r.perBlock, &RunDynamicsProcessor);
+  EXPECT_NEAR(levelOfLastHalf(4) / before, std::pow(10.0, -6.0 / 20.0), 0.02);
+  EXPECT_EQ(engine->Multiband()->requestedFilterType.load(), 3);
+  EXPECT_EQ(engine->Multiband()->liveLayout.load(), 2);  // built at the next design
+  itf->DesignCrossovers(false);
+  EXPECT_EQ(engine->Multiband()->liveLayout.load(), 3);
+
+  // The bypass switch and the dialog's flag reach the record.
+  e->SetBypass(true);
+  EXPECT_EQ(r.bypass.load(), 1);
+  e->SetBypass(false);
+  EXPECT_EQ(r.bypass.load(), 0);
+  engine->ControlWord(37) = 0x10000;  // only the low 16 bits are the flag
+  ASSERT_EQ(itf->UpdateBandRecord(), 1);
+  EXPECT_EQ(r.dialogFlag.load(), 0);
+  engine->ControlWord(37) = 1;
+  ASSERT_EQ(itf->UpdateBandRecord(), 1);
+  EXPECT_EQ(r.dialogFlag.load(), 1);
+  engine->ControlWord(37) = 0;
+
+  // Without an effect on the bridge nothing is read.
+  engine->Bridge()->SetEffect(nullptr);
+  quiet(11, 0.0f);
+  EXPECT_EQ(itf->UpdateBandRecord(), 0);
+  EXPECT_EQ(r.volumeDb.load(), -6.0f);
+  engine->Bridge()->SetEffect(e);
+}
+
+// A delay requirement checked while the effect plays: one the first line
+// can hold becomes the delay of the kind's lines, one it cannot raises the
+// reset, which the next block takes without allocating or waiting.
+TEST(MultibandInPlay, ADelayRequirementThatNoLongerFitsRestartsTheBlocks) {
+  struct Case {
+    int32_t effectId;
+    int32_t lines;  // the lines that carry the delay
+    // Long attack and release with the detector that holds them and the
+    // longest preview: the reserve grows past what the lines hold.
+    std::vector<std::pair<int32_t, float>> tooLong;
+  } cases[] = {
+      {238, 8, {{141, 12000}, {20, 1000}, {21, 1000}, {28, 1000}, {29, 1000}, {36, 1000}, {37, 1000}, {44, 1000},
+                {45, 1000}, {74, 1}, {84, 1}, {94, 1}, {104, 1}}},
+      {237, 1, {{30, 12000}, {4, 1000}, {5, 1000}, {14, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.effectId);
+    CAudioEffect* e = CreateAudioEffect(c.effectId, nullptr, 0);
+    ASSERT_NE(e, nullptr);
+    if (c.effectId == 238) e->SetParameterValueById(111, 10.0f);
+    PlayingChain play(e);
+    ASSERT_TRUE(play.Prepared());
+    auto* engineEffect = dynamic_cast<CEngineEffect<CAECMultibandDynInterface>*>(e);
+    auto* dynamicsEffect = dynamic_cast<CEngineEffect<CAECDynamicsInterface>*>(e);
+    CAECEngineInterface* itf = engineEffect != nullptr ? static_cast<CAECEngineInterface*>(engineEffect->Interface())
+                                                       : static_cast<CAECEngineInterface*>(dynamicsEffect->Interface());
+    ASSERT_NE(itf, nullptr);
+    CDSPEngine* engine = itf->Engine();
+    const int32_t frames = GetPlayBufferSize();
+    std::vector<float> io(2 * static_cast<size_t>(frames), 0.01f);
+    const auto block = [&] {
+      rx::testing::RealtimeScope rt;
+      EXPECT_GE(play.Block(io.data(), frames), 0);
+      EXPECT_EQ(rt.Violations(), 0u);
+    };
+    block();
+    ASSERT_FALSE(itf->ResetPending());
+
+    // Fits: the delay goes onto the kind's lines and the engine.
+    engine->SetLineDelay(5000);
+    int32_t changed = 0;
+    EXPECT_EQ(itf->CheckLatency(&changed), 0);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(engine->EngineDelay(), 12000);
+    for (int32_t line = 0; line < 9; ++line)
+      EXPECT_EQ(engine->Banks()->banks[line].delay, line < c.lines ? 12000 : 0) << line;
+    EXPECT_FALSE(itf->ResetPending());
+    block();
+
+    // No longer fits: the engine update raises the reset and leaves the delay.
+    for (const auto& [id, v] : c.tooLong) e->CAudioEffect::SetParameterValueById(id, v, false, true);
+    engine->SetLineDelay(5000);
+    changed = 0;
+    EXPECT_EQ(itf->CheckLatency(&changed), 1);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(engine->EngineDelay(), 5000);
+    EXPECT_TRUE(itf->ResetPending());
+    // While the reset is pending nothing is asked.
+    EXPECT_EQ(itf->CheckLatency(&changed), 0);
+    EXPECT_EQ(changed, 0);
+    engine->SetLineDelay(12000);
+    block();
+    EXPECT_FALSE(itf->ResetPending());
+    uint32_t control = 0;
+    EXPECT_GE(e->UpdateEngine(0x40, 0, &control), 0);
+    EXPECT_TRUE(itf->ResetPending());
+    block();
+    EXPECT_FALSE(itf->ResetPending());
+  }
 }
 
 }  // namespace

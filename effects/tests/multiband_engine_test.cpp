@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp_alloc_probe.h"
+#include "effects/dsp/band_transfer_record.h"
 #include "run_flag_guard.h"
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/multiband_state.h"
@@ -24,6 +25,9 @@ class MultibandLink : public SignalLink {
 struct MultibandFixture {
   CDSPEngine engine{8, 1, 0, 2048};
   MultibandLink link;
+  // What the effect's interface hands the blocks: here filled from the
+  // link by Publish, as the interface fills it from the effect.
+  BandTransferRecord record;
   std::vector<float> out;
   MultibandFixture(int32_t layout, int32_t block, int32_t planar = 1) {
     link.blockSamples = block;
@@ -37,15 +41,27 @@ struct MultibandFixture {
     engine.SetServedEffect(&link);
     engine.SetPlanar(planar);
     engine.ConfigureBuffers(-1, -1);
+    for (int32_t b = 0; b < 4; ++b) record.states[b] = engine.DynamicsProcessor(b);
+    engine.Multiband()->requestedFilterType = layout;
     engine.DesignMultibandCrossover(44100, false, 1);
     out.assign(static_cast<size_t>(block * (planar != 0 ? 1 : 2)), -9.0f);
     engine.Banks()->floatDestinations[0] = out.data();
+  }
+  // The effect's bypass, volume, preview and solo for the blocks.
+  void Publish() {
+    record.bypass = link.bypassed ? 1 : 0;
+    record.volumeDb = link.parameters[11];
+    record.disPrevFlag = static_cast<int32_t>(link.parameters[14]);
+    record.prevLen = static_cast<int32_t>(link.parameters[141]);
+    engine.Multiband()->solo = link.parameters[7] == 1.0f;
+    engine.Multiband()->soloBand = static_cast<int32_t>(link.parameters[12]);
   }
   // The largest difference between the output and the input scaled by g.
   float Run(int32_t blocks, float g, int32_t first = 0) {
     float worst = 0.0f;
     for (int32_t b = first; b < first + blocks; ++b) {
-      engine.ProcessMultibandDynamicsBlock(true, b == 0, static_cast<int32_t>(out.size()) / (engine.Planar() ? 1 : 2));
+      engine.ProcessMultibandDynamicsBlock(true, b == 0, static_cast<int32_t>(out.size()) / (engine.Planar() ? 1 : 2),
+                                           record);
       for (size_t i = 0; i < out.size(); ++i)
         worst = std::max(worst, std::fabs(out[i] - g * link.signal[b * out.size() + i]));
     }
@@ -88,8 +104,8 @@ TEST(MultibandEngine, BypassVolumeAndSolo) {
     f.link.parameters[11] = c.vol;
     f.link.parameters[7] = c.mute;
     f.link.parameters[12] = c.band;
-    // Bypass and volume reach the blocks through the engine's cache.
-    f.engine.CacheMultibandValues();
+    // Bypass and volume reach the blocks through the band record.
+    f.Publish();
     const float g = (c.bypass && c.layout != 4) ? 1.0f : std::pow(10.0f, c.vol / 20.0f);
     if (g != 1.0f) {
       EXPECT_NEAR(g, 1.995f, 1e-3);
@@ -105,13 +121,13 @@ TEST(MultibandEngine, BypassVolumeAndSolo) {
 
 TEST(MultibandEngine, BlocksReadOnlyTheCachedSoloAndDesign) {
   MultibandFixture f(2, 2048);
-  // Changed on the effect but not yet cached: the blocks keep the sum.
+  // Changed on the effect but not yet in the record: the blocks keep the sum.
   f.link.parameters[7] = 1;
   f.link.parameters[12] = 1;
   f.link.parameters[6] = 3;
   EXPECT_LT(f.Run(3, 1.0f), 1e-5f);
   EXPECT_EQ(f.engine.Multiband()->liveLayout.load(), 2);
-  f.engine.CacheMultibandValues();
+  f.Publish();
   EXPECT_GT(f.Run(1, 1.0f, 3), 1e-3f);
 }
 
@@ -127,7 +143,7 @@ TEST(MultibandEngine, BlockConvolutionCrossoversGiveTheFIRBands) {
     for (MultibandFixture* f : {&fir, &fft}) {
       f->link.parameters[7] = 1;
       f->link.parameters[12] = static_cast<float>(c.band);
-      f->engine.CacheMultibandValues();
+      f->Publish();
     }
     ASSERT_TRUE(fft.engine.SetCrossoverMethod(0, 1));
     ASSERT_TRUE(fft.engine.SetCrossoverMethod(1, 1));
@@ -136,8 +152,8 @@ TEST(MultibandEngine, BlockConvolutionCrossoversGiveTheFIRBands) {
     float worst = 0.0f, level = 0.0f;
     for (int32_t b = 0; b < 6; ++b) {
       DspAllocProbe probe;
-      fir.engine.ProcessMultibandDynamicsBlock(true, b == 0, 2048);
-      fft.engine.ProcessMultibandDynamicsBlock(true, b == 0, 2048);
+      fir.engine.ProcessMultibandDynamicsBlock(true, b == 0, 2048, fir.record);
+      fft.engine.ProcessMultibandDynamicsBlock(true, b == 0, 2048, fft.record);
       EXPECT_EQ(probe.Allocations(), 0u);
       for (size_t i = 0; i < n; ++i) {
         worst = std::max(worst, std::fabs(fir.out[i] - fft.out[i]));
@@ -160,7 +176,7 @@ TEST(MultibandEngine, WithoutTapsTheInputPasses) {
   engine.ConfigureBuffers(-1, -1);
   std::vector<float> out(2048, -9.0f);
   engine.Banks()->floatDestinations[0] = out.data();
-  engine.ProcessMultibandDynamicsBlock(true, true, 2048);
+  engine.ProcessMultibandDynamicsBlock(true, true, 2048, BandTransferRecord{});
   EXPECT_EQ(out, std::vector<float>(2048, 0.25f));
 }
 
