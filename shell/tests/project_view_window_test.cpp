@@ -1263,6 +1263,74 @@ TEST_F(ProjectWindowTest, AnArrangementShowsTrackHeadersFadesAndCrossfades) {
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 
+// The header switches through the window's mouse: a press on M, S or R
+// flips that switch of that track alone and the header shows it lit; a
+// solo silences the other tracks until it is pressed off again. Each
+// track's lane is its share of the pane less the room between lanes, the
+// last one reaching the pane's bottom.
+TEST_F(ProjectWindowTest, HeaderSwitchesFlipByMouseAndLanesTakeTheirShares) {
+  ProjektInfo* vip = Arrangement("switches", 2, 44100, 40000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* tracks[2];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  ASSERT_NE(tracks[1], nullptr);
+  auto headerOf = [&](int t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    return RECT{0, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+  };
+  // The lanes: equal shares, 2 px between them, the last to the bottom.
+  const RECT& pane = view->Layout().panes[0];
+  const double share = (pane.bottom - pane.top) / 2.0;
+  for (int t = 0; t < 2; ++t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    EXPECT_EQ(m.vm_Y0, pane.top + static_cast<int>(t * share)) << t;
+    EXPECT_EQ(m.vm_Height, t < 1 ? static_cast<int>(share) - 2 : pane.bottom - m.vm_Y0) << t;
+  }
+  struct Press {
+    int track, which;
+    uint32_t flags[2];      // every track's mix flags after the press
+    bool silenced[2];       // play-state 0x400: silenced by another's solo
+    COLORREF lit;           // the pressed switch afterwards
+  };
+  const Press presses[] = {
+      {0, 0, {0x1, 0}, {false, false}, kHeaderMuted},
+      {1, 1, {0x1, 0x4}, {true, false}, kHeaderSolo},
+      {0, 2, {0x101, 0x4}, {true, false}, kHeaderArmed},
+      {1, 1, {0x101, 0}, {false, false}, kHeaderSwitchOff},
+      {0, 0, {0x100, 0}, {false, false}, kHeaderSwitchOff},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(testing::Message() << "track " << p.track << " switch " << p.which);
+    const RECT s = TrackHeaderSwitchRect(headerOf(p.track), p.which);
+    ui::testing::Click(view->m_hWnd, POINT{s.left + 2, s.top + 2});
+    for (int t = 0; t < 2; ++t) {
+      EXPECT_EQ(tracks[t]->si_MixFlags & 0x105u, p.flags[t]) << t;
+      EXPECT_EQ((tracks[t]->si_PlayState & 0x400u) != 0, p.silenced[t]) << t;
+    }
+    const QImage shot = Shot(view);
+    EXPECT_EQ(ui::testing::PixelAt(shot, s.left + 1, s.bottom - 2), p.lit);
+  }
+  // Beside the switches, and on a lane, a press flips nothing.
+  const RECT header = headerOf(0);
+  ui::testing::Click(view->m_hWnd, POINT{header.right - 3, header.top + 5});
+  ui::testing::Click(view->m_hWnd, POINT{header.right + 20, header.top + 30});
+  EXPECT_EQ(tracks[0]->si_MixFlags & 0x105u, 0x100u);
+  // With separators the lanes are 6 px less than their share, one higher.
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders | kViewOptTrackSeparators;
+  (void)Shot(view);
+  EXPECT_EQ(tracks[0]->si_Views[0].vm_Y0, pane.top + 1);
+  EXPECT_EQ(tracks[0]->si_Views[0].vm_Height, static_cast<int>(share) - 6 + 1);
+  EXPECT_EQ(tracks[1]->si_Views[0].vm_Y0 + tracks[1]->si_Views[0].vm_Height, pane.bottom - 2);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
 // The value window of a wave's pane through the window's commands: moved
 // by its height or half of it up to the values' ends, against either end,
 // one value a pixel, the range's band, all values; the wave shape zooms as

@@ -131,6 +131,15 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
       if (start < 0 || start >= tracks) start = 0;
       if (end <= start || end > tracks) end = tracks;
       const int shown = end - start;
+      // Each shown track takes an equal share of the pane; its lane is the
+      // share less the room between lanes, and the last lane reaches the
+      // pane's bottom. The running top keeps the shares' fractions.
+      const bool separators = (ProjectViewOptions(project) & kViewOptTrackSeparators) != 0;
+      const int gap = separators ? 1 : 0;
+      const int bottomMargin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+      const int paneBottom = area.bottom - bottomMargin - (separators ? 2 : 0);
+      const double share = static_cast<double>(area.bottom - area.top - bottomMargin) / shown;
+      double y = area.top;
       int i = 0;
       for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t), ++i) {
         ViewMapping& v = t->si_Views[p];
@@ -139,11 +148,11 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
           v.vm_Height = 0;
           continue;
         }
-        const int k = i - start;
-        const int laneTop = area.top + (area.bottom - area.top) * k / shown;
-        // The last shown lane takes what the division leaves.
-        const int laneBottom = k + 1 == shown ? area.bottom : area.top + (area.bottom - area.top) * (k + 1) / shown - 1;
-        SetRect4(v, RECT{area.left, laneTop, area.right, laneBottom});
+        const int laneTop = static_cast<int>(y) + gap;
+        int height = TrackLaneInnerHeight(project, static_cast<int>(share)) + gap;
+        if (i + 1 == end && laneTop + height < paneBottom) height = paneBottom - laneTop;
+        SetRect4(v, RECT{area.left, laneTop, area.right, laneTop + std::max(height, 0)});
+        y += share;
       }
     }
     ApplyPaneSection(project, p, 0, 0);

@@ -35,5 +35,13 @@ void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track
 void DrawTrackHeaders(ProjektInfo* project, HDC dc, int left);
 // Where the switch `which` (0 mute, 1 solo, 2 record) of a header lies.
 [[nodiscard]] RECT TrackHeaderSwitchRect(const RECT& header, int which);
+// The header switch under (x, y) of a shown header (edges included): 0
+// mute, 1 solo, 2 record, -1 none; the track's index in `trackIndex`.
+// A header too low for its switches has none.
+[[nodiscard]] int TrackHeaderSwitchAt(ProjektInfo* project, int left, int x, int y, int* trackIndex);
+// Flips switch `which` of track `trackIndex` (mute 0x1, solo 0x4, record
+// 0x100 of its mix flags); a solo change settles which tracks it
+// silences. False for no such track or switch.
+bool ToggleTrackHeaderSwitch(ProjektInfo* project, int trackIndex, int which);
 
 }  // namespace rx
