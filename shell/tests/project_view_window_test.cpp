@@ -75,6 +75,7 @@
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/main_menu.h"
 #include "io/mixer/skin_elements.h"
+#include "effects/tempo/realtime_tempo_factor.h"
 
 namespace rx {
 namespace {
@@ -503,6 +504,54 @@ TEST(ViewMarkers, AMarkerAtTheSectionEndIsDrawnOneOutsideIsNot) {
 
 namespace rx {
 namespace {
+
+// While the tempo is changed in real time a marker stands at its position
+// times the factor, unless the factor is 0 or 1 within a millionth; the
+// open tempo dialog's factor goes before a rate conversion's, and that one
+// counts only for its own project. The glyph's top row is black.
+TEST_F(ProjectWindowTest, MarkersStandAtTheirTempoScaledPositions) {
+  ProjektInfo* p = Wave("tempo-marks", 4000);
+  ProjektInfo* other = Wave("tempo-other", 4000);
+  MarkerRequest r;
+  r.start = r.end = 1000;
+  r.mode = kMarkerRequestNew;
+  ASSERT_NE(NewCursorEntry(p, r, 0), nullptr);
+  ViewMapping* master = &ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Views[0];
+  *master = ViewMapping{0, kRulerHeight, 400, 50, 32767, -32768, 0, 4000};
+  struct Case {
+    double dialog, rate;
+    const ProjektInfo* rateProject;
+    int64_t shownAt;  // -1: outside the section
+  };
+  const Case cases[] = {
+      {0, 0, nullptr, 1000},          {1.0, 0, nullptr, 1000},     {1.0000005, 0, nullptr, 1000},
+      {2.0, 0, nullptr, 2000},        {0.5, 0, nullptr, 500},      {0, 2.0, other, 1000},
+      {0, 3.0, p, 3000},              {0.5, 3.0, p, 500},          {4.5, 0, nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dialog << " " << c.rate);
+    PublishTempoDialogFactor(c.dialog);
+    PublishRealtimeRateFactor(c.rateProject, c.rate);
+    Surface s(400, kRulerHeight);
+    const RECT all{0, 0, 400, kRulerHeight};
+    HBRUSH white = ::CreateSolidBrush(0xFFFFFF);
+    ::FillRect(s.dc, &all, white);
+    ::DeleteObject(white);
+    DrawRulerAndMarkers(p, s.dc, 0, all);
+    int glyph = -1;
+    for (int x = 0; x < 400 && glyph < 0; ++x) glyph = ::GetPixel(s.dc, x, 0) == 0 ? x : -1;
+    const int expected = c.shownAt < 0 ? -1 : PositionToPixel(master, c.shownAt) - 4;
+    EXPECT_EQ(glyph, expected);
+  }
+  PublishTempoDialogFactor(0);
+  PublishRealtimeRateFactor(nullptr, 0);
+  EXPECT_EQ(GetRealtimeTempoFactor(p), 1.0);
+  // Long positions keep every frame and pass 2^31.
+  EXPECT_EQ(TempoScaledPosition(16777217, 3.0), 50331651);
+  EXPECT_EQ(TempoScaledPosition(3000000000LL, 1.5), 4500000000LL);
+  EXPECT_EQ(TempoScaledPosition(7, 1.5), 11);
+  EXPECT_EQ(TempoScaledPosition(7, 1e-7), 7);
+}
 
 TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {
   struct Case {

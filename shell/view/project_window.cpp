@@ -13,6 +13,7 @@
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
+#include "effects/tempo/realtime_tempo_factor.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/view/lane_drawing.h"
@@ -172,18 +173,22 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& rul
   m.vm_Y0 = ruler.bottom;
   DrawTimeRuler(project, &m, dc, 3, 0);
   int cdTrack = 0;
+  // While the tempo is changed in real time the markers stand where the
+  // changed tempo plays them.
+  const double tempo = GetRealtimeTempoFactor(project);
   const MarkerListEntry* first = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]);
   for (const MarkerListEntry* k = first; k; k = ListNextAs(k)) {
     if ((k->ml_TypeBits & kMarkerCdTrack) != 0) ++cdTrack;
-    if (!IsMarkerVisible(&m, k->ml_Position)) continue;
-    const int x = PositionToPixel(&m, k->ml_Position);
+    const int64_t at = TempoScaledPosition(k->ml_Position, tempo);
+    if (!IsMarkerVisible(&m, at)) continue;
+    const int x = PositionToPixel(&m, at);
     const MarkerGlyph glyph = ChooseMarkerGlyph(k);
     // The label ends at the next marker of its class (punch markers or the others).
     const bool punch = (k->ml_TypeBits & (kMarkerPunchIn | kMarkerPunchOut)) != 0;
     int64_t rightPos = m.vm_Last;
     for (const MarkerListEntry* n = ListNextAs(k); n; n = ListNextAs(n)) {
       if (((n->ml_TypeBits & (kMarkerPunchIn | kMarkerPunchOut)) != 0) != punch) continue;
-      if (n->ml_Position < m.vm_Last) rightPos = n->ml_Position;
+      if (const int64_t next = TempoScaledPosition(n->ml_Position, tempo); next < m.vm_Last) rightPos = next;
       break;
     }
     const int right = std::min(PositionToPixel(&m, rightPos), m.vm_X0 + m.vm_Width - 3);
