@@ -22,6 +22,7 @@
 #include "shell/services/view_options.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/object_frames.h"
+#include "shell/objecteditor/fade_factors.h"
 #include "shell/view/project_window.h"
 #include "shell/view/view_skin.h"
 #include "engine/services/edit_markers.h"
@@ -524,6 +525,67 @@ TEST_F(ViewLanes, ADragOutlineDrawnTwiceRestoresEveryPixel) {
   EXPECT_EQ(edge, ".....######");
   InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
   EXPECT_EQ(canvas.Hash(), before);
+}
+
+// A fade with a curve shape is outlined along the mix's own curve, column
+// by column; an unshaped one on a track of fade slopes as a straight
+// slope. The frame's edges follow the same line, and the outline drawn
+// twice restores every pixel.
+TEST_F(ViewLanes, ShapedFadesFollowTheirCurve) {
+  ProjektInfo* src = Signal("curve-src", 4000, 1);
+  ProjektInfo* vip = Arrangement("curve-arr", 2, 44100, 4000);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(vip, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 3000, false);
+  ASSERT_NE(o, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 |= kTrackFadeSlopes;
+  o->ple_FadeIn = o->ple_FadeInLen = 1000;
+  o->ple_FadeOut = o->ple_FadeOutLen = 1000;
+  o->ple_EffEndZeit = o->ple_EndZeit;
+  // 10 frames a pixel: the fade-in over x 0..100, the fade-out over 200..300.
+  const ViewMapping m{0, 0, 300, 51, 32767.0f, -32768.0f, 0, 3000};
+  const int top = GetObjectTopY(vip, track, &m, o), bottom = GetObjectBottomY(&m);
+  struct Case {
+    int16_t shape;
+    int x;       // a column inside a fade
+    int64_t at;  // frames into that fade
+    bool in;
+  };
+  for (const Case c : {Case{0, 50, 500, true}, Case{80, 50, 500, true}, Case{-80, 30, 300, true},
+                       Case{80, 250, 500, false}, Case{-60, 270, 700, false}}) {
+    SCOPED_TRACE(testing::Message() << "shape " << c.shape << (c.in ? " in" : " out"));
+    o->ple_FadeShape[c.in ? 0 : 1] = c.shape;
+    const double factor = c.shape == 0 ? (c.in ? c.at / 1000.0 : 1.0 - c.at / 1000.0)
+                                       : GetFadeCurveFactor(o, 1000, c.at, c.in);
+    const int expected = top + static_cast<int>(std::lround((bottom - top) * (1.0 - factor)));
+    if (c.shape != 0) {
+      // A real curve: well away from the straight slope's row.
+      const double straight = c.in ? c.at / 1000.0 : 1.0 - c.at / 1000.0;
+      EXPECT_GT(std::fabs((bottom - top) * (factor - straight)), 3.0);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      Canvas canvas(310, 60);
+      const uint64_t blank = canvas.Hash();
+      if (pass == 0) {
+        InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
+      } else {
+        HPEN pen = ::CreatePen(PS_SOLID, 1, 0x000000);
+        HGDIOBJ old = ::SelectObject(canvas.dc, pen);
+        DrawObjectEdges(vip, track, &m, canvas.dc, o, nullptr, false, R2_COPYPEN);
+        ::SelectObject(canvas.dc, old);
+        ::DeleteObject(pen);
+      }
+      int row = -1;
+      for (int y = top + 1; y < bottom && row < 0; ++y) row = ::GetPixel(canvas.dc, c.x, y) != 0xFFFFFF ? y : -1;
+      EXPECT_NEAR(row, expected, 1) << "pass " << pass;
+      if (pass == 0) {
+        InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
+        EXPECT_EQ(canvas.Hash(), blank);
+      }
+    }
+    o->ple_FadeShape[0] = o->ple_FadeShape[1] = 0;
+  }
 }
 
 // Marker glyphs: chosen by kind, a plain marker's name picking its own

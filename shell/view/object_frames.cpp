@@ -8,6 +8,7 @@
 #include "engine/project/viewmap.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "shell/objecteditor/fade_curves.h"
 #include "shell/view/view_draw.h"
 
 namespace rx {
@@ -60,13 +61,16 @@ void Polyline(HDC dc, const std::vector<POINT>& pts, const ProjektInfo* project)
 }
 
 // The outline's points from the bottom-left corner round, for the end and
-// fade lengths given. A slope cut by the section's edge runs up (or down)
-// that edge to the slope's height there.
+// fade lengths given. A fade with a curve shape follows its curve; else,
+// on a track that shows fade slopes, a straight slope, which where the
+// section's edge cuts it runs up (or down) that edge to its height there.
 std::vector<POINT> OutlinePoints(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* m,
                                  const PlayListEntry* o, int64_t end, int64_t fadeIn, int64_t fadeOut) {
   const int top = GetObjectTopY(project, track, m, o), bottom = GetObjectBottomY(m);
   const bool slopes = track != nullptr && (track->si_Flags2 & kTrackFadeSlopes) != 0;
-  if (!slopes) fadeIn = fadeOut = 0;
+  const bool curveIn = fadeIn > 0 && HasDrawnFadeCurve(o, 0), curveOut = fadeOut > 0 && HasDrawnFadeCurve(o, 1);
+  if (!slopes && !curveIn) fadeIn = 0;
+  if (!slopes && !curveOut) fadeOut = 0;
   const int64_t start = o->ple_StartZeit;
   const int xs = PositionToPixel(m, start), xe = PositionToPixel(m, end);
   std::vector<POINT> pts;
@@ -74,7 +78,10 @@ std::vector<POINT> OutlinePoints(const ProjektInfo* project, const SampleInfo* t
   pts.push_back({xe, bottom});
   // The fade-out side.
   const int64_t foStart = end - fadeOut;
-  if (fadeOut > 0 && end > m->vm_Last && foStart < m->vm_Last) {
+  if (curveOut) {
+    const std::vector<POINT> curve = FadeOutCurvePoints(o, m, end, fadeOut, top, bottom);
+    pts.insert(pts.end(), curve.begin(), curve.end());
+  } else if (fadeOut > 0 && end > m->vm_Last && foStart < m->vm_Last) {
     const int64_t edge = m->vm_Last;
     const int y = top + static_cast<int>(static_cast<int64_t>(bottom - top) * (edge - foStart) / fadeOut);
     pts.push_back({xe, y});
@@ -83,7 +90,10 @@ std::vector<POINT> OutlinePoints(const ProjektInfo* project, const SampleInfo* t
   // The top and the fade-in side.
   const int64_t fiEnd = start + fadeIn;
   pts.push_back({PositionToPixel(m, fiEnd), top});
-  if (fadeIn > 0 && start < m->vm_First && fiEnd > m->vm_First) {
+  if (curveIn) {
+    const std::vector<POINT> curve = FadeInCurvePoints(o, m, fadeIn, top, bottom);
+    pts.insert(pts.end(), curve.begin(), curve.end());
+  } else if (fadeIn > 0 && start < m->vm_First && fiEnd > m->vm_First) {
     const int64_t edge = m->vm_First;
     const int y = bottom - static_cast<int>(static_cast<int64_t>(bottom - top) * (edge - start) / fadeIn);
     pts.push_back({xs, y});
@@ -154,21 +164,30 @@ void DrawObjectEdges(const ProjektInfo* project, const SampleInfo* track, const 
   }
   const bool crossfadedInto = next != nullptr && (next->ple_Flags & kObjectAutoCrossfade) != 0 &&
                               next->ple_StartZeit < end && next->ple_StartZeit < m->vm_Last;
-  if (!crossfadedInto && slopes && right >= foCorner + 2 && fadeOut > 0) {
-    const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, 0, fadeOut);
-    // From the bottom right up the slope to the fade-out corner.
-    std::vector<POINT> slope;
-    for (size_t i = 1; i < side.size() && slope.size() < 3; ++i) {
-      slope.push_back(side[i]);
-      if (side[i].y == top) break;
+  const bool curveOut = fadeOut > 0 && HasDrawnFadeCurve(o, 1), curveIn = fadeIn > 0 && HasDrawnFadeCurve(o, 0);
+  if (!crossfadedInto && (slopes || curveOut) && right >= foCorner + 2 && fadeOut > 0) {
+    if (curveOut) {
+      Polyline(dc, FadeOutCurvePoints(o, m, end, fadeOut, top, GetObjectBottomY(m)), project);
+    } else {
+      const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, 0, fadeOut);
+      // From the bottom right up the slope to the fade-out corner.
+      std::vector<POINT> slope;
+      for (size_t i = 1; i < side.size() && slope.size() < 3; ++i) {
+        slope.push_back(side[i]);
+        if (side[i].y == top) break;
+      }
+      Polyline(dc, slope, project);
     }
-    Polyline(dc, slope, project);
   }
-  if (slopes && fadeIn > 0 && fiCorner > xs + 1) {
-    const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, fadeIn, 0);
-    // From the fade-in corner down to the start at the bottom.
-    std::vector<POINT> slope(side.end() - (o->ple_StartZeit < m->vm_First ? 3 : 2), side.end());
-    Polyline(dc, slope, project);
+  if ((slopes || curveIn) && fadeIn > 0 && fiCorner > xs + 1) {
+    if (curveIn) {
+      Polyline(dc, FadeInCurvePoints(o, m, fadeIn, top, GetObjectBottomY(m)), project);
+    } else {
+      const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, fadeIn, 0);
+      // From the fade-in corner down to the start at the bottom.
+      std::vector<POINT> slope(side.end() - (o->ple_StartZeit < m->vm_First ? 3 : 2), side.end());
+      Polyline(dc, slope, project);
+    }
   }
 }
 
