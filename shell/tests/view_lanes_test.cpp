@@ -21,6 +21,7 @@
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
 #include "shell/view/lane_drawing.h"
+#include "shell/view/envelopes.h"
 #include "shell/view/object_frames.h"
 #include "shell/objecteditor/fade_factors.h"
 #include "shell/view/project_window.h"
@@ -586,6 +587,67 @@ TEST_F(ViewLanes, ShapedFadesFollowTheirCurve) {
     }
     o->ple_FadeShape[0] = o->ple_FadeShape[1] = 0;
   }
+}
+
+// An object's waveform is shown at its track's volume, or along the
+// track's shown volume envelope, as (value + 0x8000) / 65535 of its full
+// height; automatic scaling shows it at full height whatever the volume.
+TEST_F(ViewLanes, ObjectWavesFollowTheTrackVolumeAndItsEnvelope) {
+  ProjektInfo* src = Wave("gain-src", 4000);
+  ASSERT_NE(src, nullptr);
+  projecttest::FillMonoWave(src, 4000, [](int64_t i) { return i % 2 ? 20000 : -20000; });
+  BuildAllPeaks(src, 0, 4000);
+  ProjektInfo* vip = Arrangement("gain-arr", 2, 44100, 4000);
+  ASSERT_NE(vip, nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, src, 0, 0, 0, 4000, false), nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  // 20 frames a pixel.
+  const ViewMapping m{0, 0, 200, 101, 32767.0f, -32768.0f, 0, 4000};
+  auto waveRows = [&](int x) {
+    Canvas canvas(210, 110);
+    DrawLaneObjects(vip, canvas.dc, track, &m);
+    int n = 0;
+    for (int y = 0; y < 101; ++y) n += ::GetPixel(canvas.dc, x, y) == GetViewColours().sampleForeground ? 1 : 0;
+    return n;
+  };
+  const int32_t volume = track->si_MixSettings.volume;
+  track->si_MixSettings.volume = 32767;
+  const int full = waveRows(100);
+  ASSERT_GT(full, 40);
+  struct Case {
+    int32_t volume;
+    bool envelope, autoScale;
+    int x;
+    double gain;
+  };
+  // The envelope falls from 32767 at 0 to -32768 at 4000.
+  const Case cases[] = {
+      {0, false, false, 100, 0.5},   {-16384, false, false, 100, 0.25}, {-32768, false, false, 100, 0.0},
+      {0, false, true, 100, 1.0},    {32767, true, false, 50, 0.75},    {32767, true, false, 100, 0.5},
+      {32767, true, false, 150, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.volume << (c.envelope ? " envelope" : "") << " x " << c.x);
+    track->si_MixSettings.volume = c.volume;
+    if (c.envelope) {
+      track->si_TrackFlags |= kTrackEnvelopeBits[kEnvVolume];
+      if (GetTrackEnvelope(track, kEnvVolume)->count == 0) {
+        ASSERT_NE(AddTrackEnvelopePoint(track, 0, 32767, 0, kEnvVolume, true), nullptr);
+        ASSERT_NE(AddTrackEnvelopePoint(track, 4000, -32768, 0, kEnvVolume, true), nullptr);
+      }
+    }
+    const uint32_t words2 = ViewOptionWords2()[vip->pi_ViewOptionSet];
+    if (c.autoScale) ViewOptionWords2()[vip->pi_ViewOptionSet] = words2 | kViewOpt2AutoScale;
+    const int rows = waveRows(c.x);
+    ViewOptionWords2()[vip->pi_ViewOptionSet] = words2;
+    if (c.autoScale) {
+      EXPECT_GT(rows, full / 2 + 3);  // not halved (the scale grows to the peak)
+    } else {
+      EXPECT_NEAR(rows, full * c.gain, 3);
+    }
+    track->si_TrackFlags &= ~kTrackEnvelopeBits[kEnvVolume];
+  }
+  track->si_MixSettings.volume = volume;
 }
 
 // Marker glyphs: chosen by kind, a plain marker's name picking its own

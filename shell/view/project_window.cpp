@@ -284,7 +284,7 @@ COLORREF ObjectWaveColour(const ProjektInfo* project, const PlayListEntry* o, in
 
 // One pass of an object's source over project positions [from, to) of
 // the lane, the source read from `sourceAt` on.
-void DrawObjectPass(ProjektInfo* project, HDC dc, const ViewMapping* lane, const PlayListEntry* o,
+void DrawObjectPass(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* lane, const PlayListEntry* o,
                     const PlayListEntry* previous, int index, int64_t from, int64_t to, int64_t sourceAt,
                     COLORREF wave, int clipLeft, int clipRight) {
   const int left = std::max(PositionToPixel(lane, from), clipLeft);
@@ -303,6 +303,7 @@ void DrawObjectPass(ProjektInfo* project, HDC dc, const ViewMapping* lane, const
   q.object = o;
   q.previous = previous;
   q.objectIndex = index;
+  q.ownerTrack = track;
   const int channels = std::max(o->ple_SI->si_Channels, 1);
   for (int c = 0; c < channels; ++c) {
     local.vm_Y0 = lane->vm_Y0 + lane->vm_Height * c / channels;
@@ -423,14 +424,14 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
       const int clipL = left + 1, clipR = right - 1;
       const bool looped = (o->ple_Flags & kObjectLoop) != 0 && o->ple_LoopEnd > o->ple_LoopStart;
       if (!looped) {
-        DrawObjectPass(project, dc, &lane, o, previous, i, o->ple_StartZeit, visibleEnd, o->ple_SourceOffset, wave,
+        DrawObjectPass(project, dc, track, &lane, o, previous, i, o->ple_StartZeit, visibleEnd, o->ple_SourceOffset, wave,
                        clipL, clipR);
       } else {
         // The first part up to the loop's end, then the loop range over and
         // over, a seam inverted before each repetition (not closer than 3 px).
         const int64_t loopLength = o->ple_LoopEnd - o->ple_LoopStart;
         int64_t at = o->ple_StartZeit + std::max<int64_t>(o->ple_LoopEnd - o->ple_SourceOffset, 0);
-        DrawObjectPass(project, dc, &lane, o, previous, i, o->ple_StartZeit, std::min(at, visibleEnd),
+        DrawObjectPass(project, dc, track, &lane, o, previous, i, o->ple_StartZeit, std::min(at, visibleEnd),
                        o->ple_SourceOffset, wave, clipL, clipR);
         int lastSeam = -1000000;
         // Repetitions wholly before the section start are passed over.
@@ -443,7 +444,7 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
           }
           const int64_t repEnd = std::min(at + loopLength, visibleEnd);
           if (PositionToPixel(&lane, repEnd) - x < 5) continue;
-          DrawObjectPass(project, dc, &lane, o, previous, i, at, repEnd, o->ple_LoopStart, wave, std::max(clipL, x + 1),
+          DrawObjectPass(project, dc, track, &lane, o, previous, i, at, repEnd, o->ple_LoopStart, wave, std::max(clipL, x + 1),
                          clipR);
         }
       }
