@@ -23,6 +23,7 @@
 #include "shell/view/lane_drawing.h"
 #include "shell/view/envelopes.h"
 #include "shell/view/object_frames.h"
+#include "engine/playback/transport.h"
 #include "shell/objecteditor/fade_factors.h"
 #include "shell/view/project_window.h"
 #include "shell/view/view_skin.h"
@@ -648,6 +649,69 @@ TEST_F(ViewLanes, ObjectWavesFollowTheTrackVolumeAndItsEnvelope) {
     track->si_TrackFlags &= ~kTrackEnvelopeBits[kEnvVolume];
   }
   track->si_MixSettings.volume = volume;
+}
+
+// The level an effect dialog marks: orange lines 2 px high at +-level
+// over the object, the lane above and below them seen through an orange
+// fill of alpha 120; with translucent fills turned off in the settings the
+// lines alone; a level marked for another object leaves this one bare.
+TEST_F(ViewLanes, TheLevelIndicatorDrawsLinesAndTranslucentFills) {
+  ProjektInfo* src = Wave("level-src", 4000);
+  ASSERT_NE(src, nullptr);
+  BuildAllPeaks(src, 0, 4000);
+  ProjektInfo* vip = Arrangement("level-arr", 2, 44100, 4000);
+  ASSERT_NE(vip, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const ViewMapping m{0, 0, 200, 101, 32767.0f, -32768.0f, 0, 4000};
+  const int yUpper = ValueToPixelY(&m, 16384.0f), yLower = ValueToPixelY(&m, -16384.0f);
+  const int above = yUpper / 2, below = (yLower + 100) / 2, x = 100;
+  auto draw = [&](Canvas& c) { DrawLaneObjects(vip, c.dc, track, &m); };
+  Canvas bare(210, 110);
+  draw(bare);
+  auto blend = [](COLORREF under) {
+    COLORREF out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int a = static_cast<int>((under >> shift) & 0xFF), b = static_cast<int>((kLevelIndicatorColour >> shift) & 0xFF);
+      out |= static_cast<COLORREF>((b * 120 + a * 135) / 255) << shift;
+    }
+    return out;
+  };
+  auto near = [](COLORREF a, COLORREF b) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return false;
+    }
+    return true;
+  };
+  struct Case {
+    const PlayListEntry* owner;
+    uint32_t flags6;
+    bool lines, fills;
+  };
+  PlayListEntry other{};
+  const uint32_t flags6 = GetTransportSettings().flags6;
+  for (const Case& c : {Case{nullptr, 0, true, true}, Case{o, 0, true, true}, Case{nullptr, kFlags6NoTranslucentFills, true, false},
+                        Case{&other, 0, false, false}}) {
+    SCOPED_TRACE(testing::Message() << (c.owner == o ? "own" : c.owner ? "other" : "all") << " " << c.flags6);
+    GetTransportSettings().flags6 = c.flags6;
+    SetObjectCurveHighlight(vip, c.owner, 16384);
+    Canvas canvas(210, 110);
+    draw(canvas);
+    for (int y : {yUpper, yUpper + 1, yLower, yLower + 1}) {
+      const COLORREF at = ::GetPixel(canvas.dc, x, y);
+      EXPECT_EQ(at == kLevelIndicatorColour, c.lines) << y;
+    }
+    for (int y : {above, below}) {
+      const COLORREF under = ::GetPixel(bare.dc, x, y), at = ::GetPixel(canvas.dc, x, y);
+      EXPECT_TRUE(c.fills ? near(at, blend(under)) : at == under) << y << " " << std::hex << at << " " << under;
+    }
+  }
+  SetObjectCurveHighlight(vip, nullptr, 0);
+  GetTransportSettings().flags6 = flags6;
+  Canvas after(210, 110);
+  draw(after);
+  EXPECT_EQ(after.Hash(), bare.Hash());
 }
 
 // Marker glyphs: chosen by kind, a plain marker's name picking its own

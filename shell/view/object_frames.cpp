@@ -5,10 +5,13 @@
 
 #include "engine/core/lists.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/transport.h"
 #include "engine/project/viewmap.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/objecteditor/fade_curves.h"
+#include "shell/services/project_view.h"
+#include "shell/services/view_options.h"
 #include "shell/view/view_draw.h"
 
 namespace rx {
@@ -102,7 +105,64 @@ std::vector<POINT> OutlinePoints(const ProjektInfo* project, const SampleInfo* t
   return pts;
 }
 
+struct CurveHighlight {
+  int32_t level = 0;
+  const PlayListEntry* object = nullptr;
+};
+
+CurveHighlight& TheCurveHighlight() {
+  static CurveHighlight h;
+  return h;
+}
+
+// The level lines of one lane (or stereo half) between x1 and x2: 2 px at
+// the y of +level and -level, filled towards the lane's top and bottom.
+void DrawLevelLines(HDC dc, int x1, int x2, int top, int bottom, int yUpper, int yLower, const ProjektInfo* project) {
+  yUpper = std::clamp(yUpper, top, bottom);
+  yLower = std::clamp(yLower, top, bottom);
+  AlphaFillRect(dc, x1, top, x2, yUpper, kLevelIndicatorColour);
+  AlphaFillRect(dc, x1, yLower + 2, x2, bottom + 1, kLevelIndicatorColour);
+  FillViewRect(dc, x1, yUpper, x2, std::min(yUpper + 2, bottom + 1), kLevelIndicatorColour, project);
+  FillViewRect(dc, x1, yLower, x2, std::min(yLower + 2, bottom + 1), kLevelIndicatorColour, project);
+}
+
 }  // namespace
+
+void SetObjectCurveHighlight(ProjektInfo* project, const PlayListEntry* object, int32_t value) {
+  CurveHighlight& h = TheCurveHighlight();
+  h = value > 0 ? CurveHighlight{value, object} : CurveHighlight{};
+  (void)RefreshProjectWindow(project, 3);
+}
+
+int32_t GetObjectCurveHighlight(const PlayListEntry** object) {
+  if (object != nullptr) *object = TheCurveHighlight().object;
+  return TheCurveHighlight().level;
+}
+
+void AlphaFillRect(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
+  if (dc == nullptr || x2 <= x1 || y2 <= y1) return;
+  if ((GetTransportSettings().flags6 & kFlags6NoTranslucentFills) != 0) return;
+  const int w = x2 - x1, h = y2 - y1;
+  HDC mem = ::CreateCompatibleDC(dc);
+  if (mem == nullptr) return;
+  HBITMAP bmp = ::CreateCompatibleBitmap(dc, w, h);
+  if (bmp == nullptr) {
+    ::DeleteDC(mem);
+    return;
+  }
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  HBRUSH brush = ::CreateSolidBrush(colour);
+  const RECT all{0, 0, w, h};
+  ::FillRect(mem, &all, brush);
+  ::DeleteObject(brush);
+  BLENDFUNCTION blend;
+  blend.BlendOp = AC_SRC_OVER;
+  blend.SourceConstantAlpha = kLevelFillAlpha;
+  ::AlphaBlend(dc, x1, y1, w, h, mem, 0, 0, w, h, blend);
+  ::SelectObject(mem, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+}
 
 int GetObjectTopY(const ProjektInfo*, const SampleInfo* track, const ViewMapping* m, const PlayListEntry* o) {
   if (m == nullptr) return 0;
@@ -120,6 +180,23 @@ void DrawObjectFrame(const ProjektInfo* project, const SampleInfo* track, const 
   if (dc == nullptr || m == nullptr || o == nullptr) return;
   const int x1 = PositionToPixel(m, a), x2 = std::max(x1, PositionToPixel(m, b) - 1);
   const int bottom = GetObjectBottomY(m);
+  const PlayListEntry* owner = nullptr;
+  if (const int32_t level = GetObjectCurveHighlight(&owner); level > 0 && (owner == nullptr || owner == o)) {
+    const double l = owner != nullptr ? level * (o->ple_Gain / 65535.0) : level;
+    const bool split = (ProjectViewOptions(project) & kViewOptStereoSplit) != 0 && o->ple_SI != nullptr &&
+                       o->ple_SI->si_Channels == 2;
+    if (split) {
+      // Each half its own lines, filled towards the lane's outer edges.
+      const int middle = m->vm_Y0 + m->vm_Height / 2;
+      DrawLevelLines(dc, x1, x2 + 1, m->vm_Y0, middle - 1, ValueToPixelYHalf(m, static_cast<float>(l), 0),
+                     ValueToPixelYHalf(m, static_cast<float>(-l), 0), project);
+      DrawLevelLines(dc, x1, x2 + 1, middle, bottom, ValueToPixelYHalf(m, static_cast<float>(l), 1),
+                     ValueToPixelYHalf(m, static_cast<float>(-l), 1), project);
+    } else {
+      DrawLevelLines(dc, x1, x2 + 1, m->vm_Y0, bottom, ValueToPixelY(m, static_cast<float>(l)),
+                     ValueToPixelY(m, static_cast<float>(-l)), project);
+    }
+  }
   {
     PenScope light(dc, 0xFFFFFF);
     if (!light.ok()) return;
