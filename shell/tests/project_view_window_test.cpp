@@ -62,6 +62,7 @@
 #include <cmath>
 #include "shell/view/view_draw.h"
 #include "shell/view/view_buttons.h"
+#include "shell/view/view_skin.h"
 #include "shell/view/dialog_preview.h"
 #include "effects/beats/beat_dialog.h"
 #include "platform/ui/dlg/cdialog.h"
@@ -551,6 +552,48 @@ TEST_F(ProjectWindowTest, MarkersStandAtTheirTempoScaledPositions) {
   EXPECT_EQ(TempoScaledPosition(3000000000LL, 1.5), 4500000000LL);
   EXPECT_EQ(TempoScaledPosition(7, 1.5), 11);
   EXPECT_EQ(TempoScaledPosition(7, 1e-7), 7);
+}
+
+// The CD tracks' names over the first track of an arrangement window: each
+// on a pale bar from its marker to the next CD track marker; a plain
+// marker and the other tracks get none.
+TEST_F(ProjectWindowTest, TheFirstTrackShowsTheCdTrackNames) {
+  ProjektInfo* vip = Arrangement("cd-names", 2, 44100, 40000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  struct Mark {
+    int64_t at;
+    const char* name;
+    bool cd;
+  };
+  for (const Mark& k : {Mark{4000, "Intro", true}, Mark{20000, "Plain", false}, Mark{24000, "Song", true}}) {
+    MarkerRequest r;
+    r.start = r.end = k.at;
+    r.mode = kMarkerRequestNew;
+    r.name = k.name;
+    MarkerListEntry* e = NewCursorEntry(vip, r, 0);
+    ASSERT_NE(e, nullptr);
+    if (k.cd) e->ml_TypeBits |= kMarkerCdTrack;
+  }
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "cd-names");
+  SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* t1 = ListNextAs(t0);
+  const ViewMapping& m0 = t0->si_Views[0];
+  const ViewMapping& m1 = t1->si_Views[0];
+  auto pale = [&](const ViewMapping& m, int64_t from, int64_t to) {
+    const int xa = PositionToPixel(&m, from), xb = PositionToPixel(&m, to);
+    return CountColour(shot, QRect(xa, m.vm_Y0 + 18, std::max(xb - xa, 1), 10), kCdNameBarColour);
+  };
+  EXPECT_GT(pale(m0, 4000, 24000), 20);
+  EXPECT_GT(pale(m0, 24000, 40000), 20);
+  EXPECT_EQ(pale(m0, 0, 3900), 0);
+  EXPECT_EQ(pale(m1, 0, 40000), 0);
+  // The first bar ends before the next CD track's marker.
+  const int xNext = PositionToPixel(&m0, 24000);
+  EXPECT_EQ(CountColour(shot, QRect(xNext, m0.vm_Y0 + 18, 2, 10), kCdNameBarColour), 0);
 }
 
 TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {

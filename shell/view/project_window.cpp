@@ -211,6 +211,33 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& rul
   }
 }
 
+void DrawCdNameBar(const ProjektInfo* project, HDC dc, const ViewMapping* m) {
+  if (project == nullptr || dc == nullptr || m == nullptr || m->vm_Width <= 0) return;
+  const bool separators = (ProjectViewOptions(project) & kViewOptTrackSeparators) != 0;
+  const int y = m->vm_Y0 + 21 - (separators ? 1 : 0);
+  constexpr uint32_t kPunch = kMarkerPunchIn | kMarkerPunchOut;
+  for (const MarkerListEntry* k = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); k; k = ListNextAs(k)) {
+    if ((k->ml_TypeBits & kMarkerCdTrack) == 0 || !IsMarkerVisible(m, k->ml_Position)) continue;
+    const int x = PositionToPixel(m, k->ml_Position);
+    int right = m->vm_X0 + m->vm_Width;
+    for (const MarkerListEntry* n = ListNextAs(k); n; n = ListNextAs(n)) {
+      if ((n->ml_TypeBits & kMarkerCdTrack) == 0 || ((n->ml_TypeBits & kPunch) == 0) != ((k->ml_TypeBits & kPunch) == 0)) {
+        continue;
+      }
+      right = PositionToPixel(m, std::min(n->ml_Position, m->vm_Last)) - 1;
+      break;
+    }
+    if (k->ml_Name == nullptr || k->ml_Name[0] == 0 || right <= x + 1) continue;
+    const std::string text = std::string(" ") + k->ml_Name + " ";
+    SIZE size{};
+    (void)::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    const int left = x + 2, width = right - left;
+    FillViewRect(dc, left, y - 1, left + std::min<int>(size.cx, width), y - 1 + std::max<int>(size.cy, 1),
+                 kCdNameBarColour, project);
+    DrawFittedText(dc, text.c_str(), left, y - 1, width, 0x000000, project);
+  }
+}
+
 void GetObjectBackgroundColours(const PlayListEntry* object, COLORREF colour, COLORREF* top, COLORREF* bottom) {
   const ViewColours& vc = GetViewColours();
   colour &= ~kUserColourBit;
@@ -546,6 +573,7 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
       q.gradientSpan = shown * m.vm_Height;
       DrawLaneContents(dc, project, q);
       DrawLaneObjects(project, dc, t, &m);
+      if (i == 0 && (project->pi_Flags & kPiWaveView) == 0) DrawCdNameBar(project, dc, &m);
     }
     if (p == 0) DrawTrackHeaders(project, dc, layout.client.left);
   }
