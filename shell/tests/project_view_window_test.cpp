@@ -63,6 +63,7 @@
 #include "shell/view/view_draw.h"
 #include "shell/view/view_buttons.h"
 #include "shell/view/view_skin.h"
+#include "engine/playback/track_meters.h"
 #include "shell/view/dialog_preview.h"
 #include "effects/beats/beat_dialog.h"
 #include "platform/ui/dlg/cdialog.h"
@@ -1420,6 +1421,52 @@ TEST_F(ProjectWindowTest, HeaderSwitchesFlipByMouseAndLanesTakeTheirShares) {
   EXPECT_EQ(tracks[0]->si_Views[0].vm_Y0, pane.top + 1);
   EXPECT_EQ(tracks[0]->si_Views[0].vm_Height, static_cast<int>(share) - 6 + 1);
   EXPECT_EQ(tracks[1]->si_Views[0].vm_Y0 + tracks[1]->si_Views[0].vm_Height, pane.bottom - 2);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// The header meters: a track with a mix extension shows its left and right
+// meters as two bars under its switches, drawn segment by segment in the
+// window; without meters in the view set they are hidden, and a track
+// without an extension gets none made.
+TEST_F(ProjectWindowTest, HeadersShowTheTrackMetersUnderTheSwitches) {
+  ProjektInfo* vip = Arrangement("meters", 2, 44100, 40000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* t1 = ListNextAs(t0);
+  PeakMeter* meters = TrackMeters(t0, 1);
+  ASSERT_NE(meters, nullptr);
+  const bool hadExtension = TrackMeters(t1, 0) != nullptr;
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders | kViewMeters;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "header-meters");
+  const ViewMapping& m0 = t0->si_Views[0];
+  const RECT header{0, m0.vm_Y0, m0.vm_X0, m0.vm_Y0 + m0.vm_Height};
+  const RECT sw = TrackHeaderSwitchRect(header, 0);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const PeakMeter& pm = meters[i];
+    ASSERT_NE(pm.flags & kMeterShown, 0u);
+    EXPECT_GT(pm.segments[0].top, sw.bottom);
+    EXPECT_LT(pm.segments[kMeterSegments - 1].bottom, header.bottom);
+    EXPECT_GE(pm.segments[0].left, header.left);
+    EXPECT_LE(pm.segments[kMeterSegments - 1].right, header.right);
+    // Every segment painted: while nothing plays only the hold segment lit.
+    for (int k : {0, kMeterSegments / 2, kMeterSegments - 2}) {
+      const PeakMeterSegment& g = pm.segments[k];
+      EXPECT_EQ(MeterSegmentLit(&pm, k, false), k == 0) << k;
+      EXPECT_EQ(ui::testing::PixelAt(shot, g.left, g.top), k == 0 ? g.litColour : g.unlitColour) << k;
+    }
+  }
+  EXPECT_EQ(TrackMeters(t1, 0) != nullptr, hadExtension);
+  // Without meters in the set the bars go.
+  ViewOptionWords()[vip->pi_ViewOptionSet] = (words | kViewTrackHeaders) & ~kViewMeters;
+  (void)Shot(view);
+  EXPECT_EQ(meters[0].flags & kMeterShown, 0u);
+  EXPECT_EQ(meters[1].flags & kMeterShown, 0u);
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 

@@ -158,6 +158,7 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
     }
     ApplyPaneSection(project, p, 0, 0);
   }
+  PlaceTrackHeaderMeters(project, client.left);
   return layout;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/mixing/solo_state.h"
+#include "engine/playback/track_meters.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/services/view_options.h"
@@ -34,6 +35,11 @@ void Frame(HDC dc, const RECT& r, COLORREF light, COLORREF dark, const ProjektIn
 }
 
 bool HasRoomForSwitches(const RECT& r) { return r.bottom - r.top >= kSwitchSize + 22; }
+// The meters' first row: under the switches.
+int MeterTop(const RECT& r) { return TrackHeaderSwitchRect(r, 0).bottom + 4; }
+bool HasRoomForMeters(const RECT& r) {
+  return HasRoomForSwitches(r) && MeterTop(r) + 2 * kHeaderMeterHeight + 3 <= r.bottom;
+}
 
 constexpr uint32_t kSwitchBits[3] = {kMixMuted, kMixSolo, kMixArmed};
 
@@ -83,6 +89,32 @@ void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track
     FillViewRect(dc, s.left, s.top, s.right, s.bottom, on ? lit[i] : kHeaderSwitchOff, project);
     Frame(dc, s, on ? 0x000000 : 0xFFFFFF, on ? 0xFFFFFF : 0x000000, project);
     DrawFittedText(dc, kLetters[i], s.left + 3, s.top, kSwitchSize, on ? 0xFFFFFF : 0x000000, project);
+  }
+  if (PeakMeter* meters = TrackMeters(const_cast<SampleInfo*>(track), 0)) {
+    for (int i = 0; i < 2; ++i) DrawPeakMeter(&meters[i], const_cast<ProjektInfo*>(project), dc);
+  }
+}
+
+void PlaceTrackHeaderMeters(ProjektInfo* project, int left) {
+  if (project == nullptr) return;
+  const bool shown = HasTrackHeaders(project) && (ProjectViewOptions(project) & kViewMeters) != 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    PeakMeter* meters = TrackMeters(t, 0);
+    if (meters == nullptr) continue;
+    const ViewMapping& m = t->si_Views[0];
+    const RECT r{left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+    const bool placed = shown && m.vm_Height > 1 && HasRoomForMeters(r);
+    // A segment is a 48th of the width and one pixel more: the width
+    // given keeps the last one inside the header.
+    const int width = std::max((r.right - r.left - 12) / kMeterSegments - 1, 0) * kMeterSegments;
+    for (int i = 0; i < 2; ++i) {
+      if (!placed) {
+        meters[i].flags &= ~kMeterShown;
+        continue;
+      }
+      LayoutPeakMeter(project, &meters[i], r.left + 6, MeterTop(r) + i * (kHeaderMeterHeight + 2), width,
+                      kHeaderMeterHeight, meters[i].flags | kMeterShown);
+    }
   }
 }
 

@@ -27,6 +27,12 @@ inline constexpr COLORREF kHeaderSolo = 0x20C0E0;
 inline constexpr COLORREF kHeaderArmed = 0x2020C0;
 inline constexpr COLORREF kHeaderSwitchOff = 0x908070;
 
+// The header meters: where the window shows meters, each shown header
+// tall enough for them places the track's left and right meters (a
+// track with a mix extension) as two bars under its switches; every
+// other track's meters are hidden. Run by the layout pass.
+void PlaceTrackHeaderMeters(ProjektInfo* project, int left);
+inline constexpr int kHeaderMeterHeight = 4;
 // The header of track `index` (0-based) in `rect`: a raised box, "index+1
 // name" and the M, S and R switches lit by the track's mix flags.
 void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track, int index, const RECT& rect);
