@@ -130,7 +130,7 @@ MeterPaintHooks& GetMeterPaintHooks() {
   return hooks;
 }
 
-void DrawPeakMeter(PeakMeter* m, ProjektInfo* project) {
+void DrawPeakMeter(PeakMeter* m, ProjektInfo* project, HDC given) {
   if (!m || !project || project->pi_Window == nullptr || !(ProjectViewOptions(project) & kViewMeters) ||
       !(m->flags & kMeterShown)) {
     return;
@@ -140,7 +140,7 @@ void DrawPeakMeter(PeakMeter* m, ProjektInfo* project) {
     if (hooks.externalDrawer) hooks.externalDrawer(project, m);
     return;
   }
-  HDC dc = hooks.acquireDc ? hooks.acquireDc(project) : nullptr;
+  HDC dc = given != nullptr ? given : hooks.acquireDc ? hooks.acquireDc(project) : nullptr;
   const bool running = MetersRunning();
   for (int i = 0; i < kMeterSegments; ++i) {
     PeakMeterSegment& s = m->segments[i];
@@ -148,7 +148,7 @@ void DrawPeakMeter(PeakMeter* m, ProjektInfo* project) {
     DrawMeterSegment(dc, s.left, s.top, s.right, s.bottom, lit ? s.litColour : s.unlitColour);
     s.state = (s.state & ~(kSegmentDrawnLit | kSegmentDrawnUnlit)) | (lit ? kSegmentDrawnLit : kSegmentDrawnUnlit);
   }
-  if (dc != nullptr && hooks.releaseDc) hooks.releaseDc(project, dc);
+  if (given == nullptr && dc != nullptr && hooks.releaseDc) hooks.releaseDc(project, dc);
 }
 
 void LayoutPeakMeter(ProjektInfo* project, PeakMeter* m, int32_t left, int32_t top, int32_t width, int32_t height,

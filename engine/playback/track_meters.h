@@ -67,7 +67,8 @@ MeterPaintHooks& GetMeterPaintHooks();
 // lit when its threshold is the hold threshold, or is reached by the peak
 // while the transport plays, a recording runs or the inputs are ready to
 // record; unlit otherwise. The segments' drawn-state bits follow.
-void DrawPeakMeter(PeakMeter* meter, ProjektInfo* project);
+// A paint of the window itself passes its own device context in `dc`.
+void DrawPeakMeter(PeakMeter* meter, ProjektInfo* project, HDC dc = nullptr);
 
 // Any thread that finishes output buffers: feeds meters 0 and 1 of the
 // track at trackIndex (a mono track shows its one channel on both). While a

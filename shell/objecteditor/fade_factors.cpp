@@ -43,4 +43,9 @@ double GetFadeOutFactor(const PlayListEntry* object, int64_t frame) {
   return CurveAt(object, length, frame - begin, false);
 }
 
+double GetFadeCurveFactor(const PlayListEntry* object, int64_t length, int64_t at, bool fadeIn) {
+  if (object == nullptr || length <= 0) return 1.0;
+  return CurveAt(object, length, std::clamp<int64_t>(at, 0, length), fadeIn);
+}
+
 }  // namespace rx

@@ -13,5 +13,8 @@ namespace rx {
 // source offset: 0 before the fade-in starts... 1 outside the fades.
 [[nodiscard]] double GetFadeInFactor(const PlayListEntry* object, int64_t frame);
 [[nodiscard]] double GetFadeOutFactor(const PlayListEntry* object, int64_t frame);
+// The object's fade-in (fade-out) curve over a fade of `length` frames at
+// `at` frames into it, 0..1 (a fade-out falls from 1 to 0).
+[[nodiscard]] double GetFadeCurveFactor(const PlayListEntry* object, int64_t length, int64_t at, bool fadeIn);
 
 }  // namespace rx

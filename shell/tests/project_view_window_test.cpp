@@ -62,6 +62,8 @@
 #include <cmath>
 #include "shell/view/view_draw.h"
 #include "shell/view/view_buttons.h"
+#include "shell/view/view_skin.h"
+#include "engine/playback/track_meters.h"
 #include "shell/view/dialog_preview.h"
 #include "effects/beats/beat_dialog.h"
 #include "platform/ui/dlg/cdialog.h"
@@ -75,6 +77,7 @@
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/main_menu.h"
 #include "io/mixer/skin_elements.h"
+#include "effects/tempo/realtime_tempo_factor.h"
 
 namespace rx {
 namespace {
@@ -503,6 +506,96 @@ TEST(ViewMarkers, AMarkerAtTheSectionEndIsDrawnOneOutsideIsNot) {
 
 namespace rx {
 namespace {
+
+// While the tempo is changed in real time a marker stands at its position
+// times the factor, unless the factor is 0 or 1 within a millionth; the
+// open tempo dialog's factor goes before a rate conversion's, and that one
+// counts only for its own project. The glyph's top row is black.
+TEST_F(ProjectWindowTest, MarkersStandAtTheirTempoScaledPositions) {
+  ProjektInfo* p = Wave("tempo-marks", 4000);
+  ProjektInfo* other = Wave("tempo-other", 4000);
+  MarkerRequest r;
+  r.start = r.end = 1000;
+  r.mode = kMarkerRequestNew;
+  ASSERT_NE(NewCursorEntry(p, r, 0), nullptr);
+  ViewMapping* master = &ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Views[0];
+  *master = ViewMapping{0, kRulerHeight, 400, 50, 32767, -32768, 0, 4000};
+  struct Case {
+    double dialog, rate;
+    const ProjektInfo* rateProject;
+    int64_t shownAt;  // -1: outside the section
+  };
+  const Case cases[] = {
+      {0, 0, nullptr, 1000},          {1.0, 0, nullptr, 1000},     {1.0000005, 0, nullptr, 1000},
+      {2.0, 0, nullptr, 2000},        {0.5, 0, nullptr, 500},      {0, 2.0, other, 1000},
+      {0, 3.0, p, 3000},              {0.5, 3.0, p, 500},          {4.5, 0, nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dialog << " " << c.rate);
+    PublishTempoDialogFactor(c.dialog);
+    PublishRealtimeRateFactor(c.rateProject, c.rate);
+    Surface s(400, kRulerHeight);
+    const RECT all{0, 0, 400, kRulerHeight};
+    HBRUSH white = ::CreateSolidBrush(0xFFFFFF);
+    ::FillRect(s.dc, &all, white);
+    ::DeleteObject(white);
+    DrawRulerAndMarkers(p, s.dc, 0, all);
+    int glyph = -1;
+    for (int x = 0; x < 400 && glyph < 0; ++x) glyph = ::GetPixel(s.dc, x, 0) == 0 ? x : -1;
+    const int expected = c.shownAt < 0 ? -1 : PositionToPixel(master, c.shownAt) - 4;
+    EXPECT_EQ(glyph, expected);
+  }
+  PublishTempoDialogFactor(0);
+  PublishRealtimeRateFactor(nullptr, 0);
+  EXPECT_EQ(GetRealtimeTempoFactor(p), 1.0);
+  // Long positions keep every frame and pass 2^31.
+  EXPECT_EQ(TempoScaledPosition(16777217, 3.0), 50331651);
+  EXPECT_EQ(TempoScaledPosition(3000000000LL, 1.5), 4500000000LL);
+  EXPECT_EQ(TempoScaledPosition(7, 1.5), 11);
+  EXPECT_EQ(TempoScaledPosition(7, 1e-7), 7);
+}
+
+// The CD tracks' names over the first track of an arrangement window: each
+// on a pale bar from its marker to the next CD track marker; a plain
+// marker and the other tracks get none.
+TEST_F(ProjectWindowTest, TheFirstTrackShowsTheCdTrackNames) {
+  ProjektInfo* vip = Arrangement("cd-names", 2, 44100, 40000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  struct Mark {
+    int64_t at;
+    const char* name;
+    bool cd;
+  };
+  for (const Mark& k : {Mark{4000, "Intro", true}, Mark{20000, "Plain", false}, Mark{24000, "Song", true}}) {
+    MarkerRequest r;
+    r.start = r.end = k.at;
+    r.mode = kMarkerRequestNew;
+    r.name = k.name;
+    MarkerListEntry* e = NewCursorEntry(vip, r, 0);
+    ASSERT_NE(e, nullptr);
+    if (k.cd) e->ml_TypeBits |= kMarkerCdTrack;
+  }
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "cd-names");
+  SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* t1 = ListNextAs(t0);
+  const ViewMapping& m0 = t0->si_Views[0];
+  const ViewMapping& m1 = t1->si_Views[0];
+  auto pale = [&](const ViewMapping& m, int64_t from, int64_t to) {
+    const int xa = PositionToPixel(&m, from), xb = PositionToPixel(&m, to);
+    return CountColour(shot, QRect(xa, m.vm_Y0 + 18, std::max(xb - xa, 1), 10), kCdNameBarColour);
+  };
+  EXPECT_GT(pale(m0, 4000, 24000), 20);
+  EXPECT_GT(pale(m0, 24000, 40000), 20);
+  EXPECT_EQ(pale(m0, 0, 3900), 0);
+  EXPECT_EQ(pale(m1, 0, 40000), 0);
+  // The first bar ends before the next CD track's marker.
+  const int xNext = PositionToPixel(&m0, 24000);
+  EXPECT_EQ(CountColour(shot, QRect(xNext, m0.vm_Y0 + 18, 2, 10), kCdNameBarColour), 0);
+}
 
 TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {
   struct Case {
@@ -1260,6 +1353,120 @@ TEST_F(ProjectWindowTest, AnArrangementShowsTrackHeadersFadesAndCrossfades) {
   ViewOptionWords()[vip->pi_ViewOptionSet] = (words | kViewTrackHeaders) & ~kViewOptCrossfadeHatching;
   // (The fade-in slope crosses the row once.)
   EXPECT_GE(loudColumns(Shot(view)), xb - xa - 1);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// The header switches through the window's mouse: a press on M, S or R
+// flips that switch of that track alone and the header shows it lit; a
+// solo silences the other tracks until it is pressed off again. Each
+// track's lane is its share of the pane less the room between lanes, the
+// last one reaching the pane's bottom.
+TEST_F(ProjectWindowTest, HeaderSwitchesFlipByMouseAndLanesTakeTheirShares) {
+  ProjektInfo* vip = Arrangement("switches", 2, 44100, 40000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* tracks[2];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  ASSERT_NE(tracks[1], nullptr);
+  auto headerOf = [&](int t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    return RECT{0, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+  };
+  // The lanes: equal shares, 2 px between them, the last to the bottom.
+  const RECT& pane = view->Layout().panes[0];
+  const double share = (pane.bottom - pane.top) / 2.0;
+  for (int t = 0; t < 2; ++t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    EXPECT_EQ(m.vm_Y0, pane.top + static_cast<int>(t * share)) << t;
+    EXPECT_EQ(m.vm_Height, t < 1 ? static_cast<int>(share) - 2 : pane.bottom - m.vm_Y0) << t;
+  }
+  struct Press {
+    int track, which;
+    uint32_t flags[2];      // every track's mix flags after the press
+    bool silenced[2];       // play-state 0x400: silenced by another's solo
+    COLORREF lit;           // the pressed switch afterwards
+  };
+  const Press presses[] = {
+      {0, 0, {0x1, 0}, {false, false}, kHeaderMuted},
+      {1, 1, {0x1, 0x4}, {true, false}, kHeaderSolo},
+      {0, 2, {0x101, 0x4}, {true, false}, kHeaderArmed},
+      {1, 1, {0x101, 0}, {false, false}, kHeaderSwitchOff},
+      {0, 0, {0x100, 0}, {false, false}, kHeaderSwitchOff},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(testing::Message() << "track " << p.track << " switch " << p.which);
+    const RECT s = TrackHeaderSwitchRect(headerOf(p.track), p.which);
+    ui::testing::Click(view->m_hWnd, POINT{s.left + 2, s.top + 2});
+    for (int t = 0; t < 2; ++t) {
+      EXPECT_EQ(tracks[t]->si_MixFlags & 0x105u, p.flags[t]) << t;
+      EXPECT_EQ((tracks[t]->si_PlayState & 0x400u) != 0, p.silenced[t]) << t;
+    }
+    const QImage shot = Shot(view);
+    EXPECT_EQ(ui::testing::PixelAt(shot, s.left + 1, s.bottom - 2), p.lit);
+  }
+  // Beside the switches, and on a lane, a press flips nothing.
+  const RECT header = headerOf(0);
+  ui::testing::Click(view->m_hWnd, POINT{header.right - 3, header.top + 5});
+  ui::testing::Click(view->m_hWnd, POINT{header.right + 20, header.top + 30});
+  EXPECT_EQ(tracks[0]->si_MixFlags & 0x105u, 0x100u);
+  // With separators the lanes are 6 px less than their share, one higher.
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders | kViewOptTrackSeparators;
+  (void)Shot(view);
+  EXPECT_EQ(tracks[0]->si_Views[0].vm_Y0, pane.top + 1);
+  EXPECT_EQ(tracks[0]->si_Views[0].vm_Height, static_cast<int>(share) - 6 + 1);
+  EXPECT_EQ(tracks[1]->si_Views[0].vm_Y0 + tracks[1]->si_Views[0].vm_Height, pane.bottom - 2);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// The header meters: a track with a mix extension shows its left and right
+// meters as two bars under its switches, drawn segment by segment in the
+// window; without meters in the view set they are hidden, and a track
+// without an extension gets none made.
+TEST_F(ProjectWindowTest, HeadersShowTheTrackMetersUnderTheSwitches) {
+  ProjektInfo* vip = Arrangement("meters", 2, 44100, 40000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* t1 = ListNextAs(t0);
+  PeakMeter* meters = TrackMeters(t0, 1);
+  ASSERT_NE(meters, nullptr);
+  const bool hadExtension = TrackMeters(t1, 0) != nullptr;
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders | kViewMeters;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "header-meters");
+  const ViewMapping& m0 = t0->si_Views[0];
+  const RECT header{0, m0.vm_Y0, m0.vm_X0, m0.vm_Y0 + m0.vm_Height};
+  const RECT sw = TrackHeaderSwitchRect(header, 0);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const PeakMeter& pm = meters[i];
+    ASSERT_NE(pm.flags & kMeterShown, 0u);
+    EXPECT_GT(pm.segments[0].top, sw.bottom);
+    EXPECT_LT(pm.segments[kMeterSegments - 1].bottom, header.bottom);
+    EXPECT_GE(pm.segments[0].left, header.left);
+    EXPECT_LE(pm.segments[kMeterSegments - 1].right, header.right);
+    // Every segment painted: while nothing plays only the hold segment lit.
+    for (int k : {0, kMeterSegments / 2, kMeterSegments - 2}) {
+      const PeakMeterSegment& g = pm.segments[k];
+      EXPECT_EQ(MeterSegmentLit(&pm, k, false), k == 0) << k;
+      EXPECT_EQ(ui::testing::PixelAt(shot, g.left, g.top), k == 0 ? g.litColour : g.unlitColour) << k;
+    }
+  }
+  EXPECT_EQ(TrackMeters(t1, 0) != nullptr, hadExtension);
+  // Without meters in the set the bars go.
+  ViewOptionWords()[vip->pi_ViewOptionSet] = (words | kViewTrackHeaders) & ~kViewMeters;
+  (void)Shot(view);
+  EXPECT_EQ(meters[0].flags & kMeterShown, 0u);
+  EXPECT_EQ(meters[1].flags & kMeterShown, 0u);
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 

@@ -21,7 +21,10 @@
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
 #include "shell/view/lane_drawing.h"
+#include "shell/view/envelopes.h"
 #include "shell/view/object_frames.h"
+#include "engine/playback/transport.h"
+#include "shell/objecteditor/fade_factors.h"
 #include "shell/view/project_window.h"
 #include "shell/view/view_skin.h"
 #include "engine/services/edit_markers.h"
@@ -524,6 +527,191 @@ TEST_F(ViewLanes, ADragOutlineDrawnTwiceRestoresEveryPixel) {
   EXPECT_EQ(edge, ".....######");
   InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
   EXPECT_EQ(canvas.Hash(), before);
+}
+
+// A fade with a curve shape is outlined along the mix's own curve, column
+// by column; an unshaped one on a track of fade slopes as a straight
+// slope. The frame's edges follow the same line, and the outline drawn
+// twice restores every pixel.
+TEST_F(ViewLanes, ShapedFadesFollowTheirCurve) {
+  ProjektInfo* src = Signal("curve-src", 4000, 1);
+  ProjektInfo* vip = Arrangement("curve-arr", 2, 44100, 4000);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(vip, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 3000, false);
+  ASSERT_NE(o, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  track->si_Flags2 |= kTrackFadeSlopes;
+  o->ple_FadeIn = o->ple_FadeInLen = 1000;
+  o->ple_FadeOut = o->ple_FadeOutLen = 1000;
+  o->ple_EffEndZeit = o->ple_EndZeit;
+  // 10 frames a pixel: the fade-in over x 0..100, the fade-out over 200..300.
+  const ViewMapping m{0, 0, 300, 51, 32767.0f, -32768.0f, 0, 3000};
+  const int top = GetObjectTopY(vip, track, &m, o), bottom = GetObjectBottomY(&m);
+  struct Case {
+    int16_t shape;
+    int x;       // a column inside a fade
+    int64_t at;  // frames into that fade
+    bool in;
+  };
+  for (const Case c : {Case{0, 50, 500, true}, Case{80, 50, 500, true}, Case{-80, 30, 300, true},
+                       Case{80, 250, 500, false}, Case{-60, 270, 700, false}}) {
+    SCOPED_TRACE(testing::Message() << "shape " << c.shape << (c.in ? " in" : " out"));
+    o->ple_FadeShape[c.in ? 0 : 1] = c.shape;
+    const double factor = c.shape == 0 ? (c.in ? c.at / 1000.0 : 1.0 - c.at / 1000.0)
+                                       : GetFadeCurveFactor(o, 1000, c.at, c.in);
+    const int expected = top + static_cast<int>(std::lround((bottom - top) * (1.0 - factor)));
+    if (c.shape != 0) {
+      // A real curve: well away from the straight slope's row.
+      const double straight = c.in ? c.at / 1000.0 : 1.0 - c.at / 1000.0;
+      EXPECT_GT(std::fabs((bottom - top) * (factor - straight)), 3.0);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      Canvas canvas(310, 60);
+      const uint64_t blank = canvas.Hash();
+      if (pass == 0) {
+        InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
+      } else {
+        HPEN pen = ::CreatePen(PS_SOLID, 1, 0x000000);
+        HGDIOBJ old = ::SelectObject(canvas.dc, pen);
+        DrawObjectEdges(vip, track, &m, canvas.dc, o, nullptr, false, R2_COPYPEN);
+        ::SelectObject(canvas.dc, old);
+        ::DeleteObject(pen);
+      }
+      int row = -1;
+      for (int y = top + 1; y < bottom && row < 0; ++y) row = ::GetPixel(canvas.dc, c.x, y) != 0xFFFFFF ? y : -1;
+      EXPECT_NEAR(row, expected, 1) << "pass " << pass;
+      if (pass == 0) {
+        InvertObjectOutlineAt(vip, track, &m, o, canvas.dc);
+        EXPECT_EQ(canvas.Hash(), blank);
+      }
+    }
+    o->ple_FadeShape[0] = o->ple_FadeShape[1] = 0;
+  }
+}
+
+// An object's waveform is shown at its track's volume, or along the
+// track's shown volume envelope, as (value + 0x8000) / 65535 of its full
+// height; automatic scaling shows it at full height whatever the volume.
+TEST_F(ViewLanes, ObjectWavesFollowTheTrackVolumeAndItsEnvelope) {
+  ProjektInfo* src = Wave("gain-src", 4000);
+  ASSERT_NE(src, nullptr);
+  projecttest::FillMonoWave(src, 4000, [](int64_t i) { return i % 2 ? 20000 : -20000; });
+  BuildAllPeaks(src, 0, 4000);
+  ProjektInfo* vip = Arrangement("gain-arr", 2, 44100, 4000);
+  ASSERT_NE(vip, nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, src, 0, 0, 0, 4000, false), nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  // 20 frames a pixel.
+  const ViewMapping m{0, 0, 200, 101, 32767.0f, -32768.0f, 0, 4000};
+  auto waveRows = [&](int x) {
+    Canvas canvas(210, 110);
+    DrawLaneObjects(vip, canvas.dc, track, &m);
+    int n = 0;
+    for (int y = 0; y < 101; ++y) n += ::GetPixel(canvas.dc, x, y) == GetViewColours().sampleForeground ? 1 : 0;
+    return n;
+  };
+  const int32_t volume = track->si_MixSettings.volume;
+  track->si_MixSettings.volume = 32767;
+  const int full = waveRows(100);
+  ASSERT_GT(full, 40);
+  struct Case {
+    int32_t volume;
+    bool envelope, autoScale;
+    int x;
+    double gain;
+  };
+  // The envelope falls from 32767 at 0 to -32768 at 4000.
+  const Case cases[] = {
+      {0, false, false, 100, 0.5},   {-16384, false, false, 100, 0.25}, {-32768, false, false, 100, 0.0},
+      {0, false, true, 100, 1.0},    {32767, true, false, 50, 0.75},    {32767, true, false, 100, 0.5},
+      {32767, true, false, 150, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.volume << (c.envelope ? " envelope" : "") << " x " << c.x);
+    track->si_MixSettings.volume = c.volume;
+    if (c.envelope) {
+      track->si_TrackFlags |= kTrackEnvelopeBits[kEnvVolume];
+      if (GetTrackEnvelope(track, kEnvVolume)->count == 0) {
+        ASSERT_NE(AddTrackEnvelopePoint(track, 0, 32767, 0, kEnvVolume, true), nullptr);
+        ASSERT_NE(AddTrackEnvelopePoint(track, 4000, -32768, 0, kEnvVolume, true), nullptr);
+      }
+    }
+    const uint32_t words2 = ViewOptionWords2()[vip->pi_ViewOptionSet];
+    if (c.autoScale) ViewOptionWords2()[vip->pi_ViewOptionSet] = words2 | kViewOpt2AutoScale;
+    const int rows = waveRows(c.x);
+    ViewOptionWords2()[vip->pi_ViewOptionSet] = words2;
+    if (c.autoScale) {
+      EXPECT_GT(rows, full / 2 + 3);  // not halved (the scale grows to the peak)
+    } else {
+      EXPECT_NEAR(rows, full * c.gain, 3);
+    }
+    track->si_TrackFlags &= ~kTrackEnvelopeBits[kEnvVolume];
+  }
+  track->si_MixSettings.volume = volume;
+}
+
+// The level an effect dialog marks: orange lines 2 px high at +-level
+// over the object, the lane above and below them seen through an orange
+// fill of alpha 120; with translucent fills turned off in the settings the
+// lines alone; a level marked for another object leaves this one bare.
+TEST_F(ViewLanes, TheLevelIndicatorDrawsLinesAndTranslucentFills) {
+  ProjektInfo* src = Wave("level-src", 4000);
+  ASSERT_NE(src, nullptr);
+  BuildAllPeaks(src, 0, 4000);
+  ProjektInfo* vip = Arrangement("level-arr", 2, 44100, 4000);
+  ASSERT_NE(vip, nullptr);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 0, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const ViewMapping m{0, 0, 200, 101, 32767.0f, -32768.0f, 0, 4000};
+  const int yUpper = ValueToPixelY(&m, 16384.0f), yLower = ValueToPixelY(&m, -16384.0f);
+  const int above = yUpper / 2, below = (yLower + 100) / 2, x = 100;
+  auto draw = [&](Canvas& c) { DrawLaneObjects(vip, c.dc, track, &m); };
+  Canvas bare(210, 110);
+  draw(bare);
+  auto blend = [](COLORREF under) {
+    COLORREF out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int a = static_cast<int>((under >> shift) & 0xFF), b = static_cast<int>((kLevelIndicatorColour >> shift) & 0xFF);
+      out |= static_cast<COLORREF>((b * 120 + a * 135) / 255) << shift;
+    }
+    return out;
+  };
+  auto near = [](COLORREF a, COLORREF b) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return false;
+    }
+    return true;
+  };
+  struct Case {
+    const PlayListEntry* owner;
+    uint32_t flags6;
+    bool lines, fills;
+  };
+  PlayListEntry other{};
+  const uint32_t flags6 = GetTransportSettings().flags6;
+  for (const Case& c : {Case{nullptr, 0, true, true}, Case{o, 0, true, true}, Case{nullptr, kFlags6NoTranslucentFills, true, false},
+                        Case{&other, 0, false, false}}) {
+    SCOPED_TRACE(testing::Message() << (c.owner == o ? "own" : c.owner ? "other" : "all") << " " << c.flags6);
+    GetTransportSettings().flags6 = c.flags6;
+    SetObjectCurveHighlight(vip, c.owner, 16384);
+    Canvas canvas(210, 110);
+    draw(canvas);
+    for (int y : {yUpper, yUpper + 1, yLower, yLower + 1}) {
+      const COLORREF at = ::GetPixel(canvas.dc, x, y);
+      EXPECT_EQ(at == kLevelIndicatorColour, c.lines) << y;
+    }
+    for (int y : {above, below}) {
+      const COLORREF under = ::GetPixel(bare.dc, x, y), at = ::GetPixel(canvas.dc, x, y);
+      EXPECT_TRUE(c.fills ? near(at, blend(under)) : at == under) << y << " " << std::hex << at << " " << under;
+    }
+  }
+  SetObjectCurveHighlight(vip, nullptr, 0);
+  GetTransportSettings().flags6 = flags6;
+  Canvas after(210, 110);
+  draw(after);
+  EXPECT_EQ(after.Hash(), bare.Hash());
 }
 
 // Marker glyphs: chosen by kind, a plain marker's name picking its own

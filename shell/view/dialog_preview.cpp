@@ -18,7 +18,6 @@ namespace rx {
 
 namespace {
 
-constexpr uint32_t kViewOptStereoSplit = 0x2000;
 constexpr int kPreviewTimeUnit = 3;
 
 void SetMappingRect(ViewMapping* m, int x, int y, int width, int height) {

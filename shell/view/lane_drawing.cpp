@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "shell/objecteditor/fade_factors.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
+#include "shell/view/envelopes.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_positions.h"
 
@@ -375,6 +377,8 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     hatchBefore = q.previous->ple_EndZeit;
   }
   const int hatchParity = q.objectIndex & 1;
+  std::optional<ObjectDisplayGain> gain;
+  if (q.object != nullptr && (options & kViewOptBareObjectWaves) == 0) gain.emplace(project, q.ownerTrack, q.object);
   ColumnBatch columns(x0 - 1, x0 + width + 1);
   OutlinePen pen(dc, outline ? outlineColour : static_cast<COLORREF>(-1));
   ChannelReader reader(data, q.channel, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
@@ -431,10 +435,10 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
       lo = -hi;
     }
     prevFrame = frame;
-    // An object's waveform follows its fades, unless the set shows it bare.
-    if (q.object != nullptr && (options & kViewOptBareObjectWaves) == 0) {
-      const int64_t at = frame - q.sourceShift - q.object->ple_StartZeit;
-      const auto g = static_cast<float>(GetFadeInFactor(q.object, at) * GetFadeOutFactor(q.object, at));
+    // An object's waveform follows its track's volume and its fades,
+    // unless the set shows it bare.
+    if (gain.has_value()) {
+      const auto g = static_cast<float>(gain->At(frame - q.sourceShift));
       hi *= g;
       lo *= g;
     }
@@ -482,6 +486,44 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
       FillViewRect(dc, clipL, y, clipR, y + 1, q.backColour, project);
     }
   }
+}
+
+ObjectDisplayGain::ObjectDisplayGain(const ProjektInfo* project, SampleInfo* track, const PlayListEntry* object)
+    : project_(project), track_(track), object_(object) {
+  if (track_ == nullptr) return;
+  envelope_ = IsEnvelopeActive(track_, kEnvVolume) && GetTrackEnvelope(track_, kEnvVolume) != nullptr;
+  if (!envelope_ && !IsAutoScaleOn(project_)) flat_ = (GetEnvelopeDefault(track_, kEnvVolume) + 0x8000) / 65535.0;
+}
+
+double ObjectDisplayGain::At(int64_t position) {
+  double g = flat_;
+  if (envelope_) {
+    if (position < segmentFrom_ || position >= segmentTo_) {
+      EnvelopeSegmentEnd prev, next;
+      const double v = GetTrackEnvelopeValue(project_, track_, position, kEnvVolume, &prev, &next);
+      segmentFrom_ = segmentTo_ = -1;
+      if (prev.position >= 0 && next.position > prev.position && position >= prev.position &&
+          position < next.position) {
+        segmentFrom_ = prev.position;
+        segmentTo_ = next.position;
+        valueFrom_ = prev.value;
+        valueTo_ = next.value;
+      } else {
+        valueFrom_ = valueTo_ = v;
+      }
+      g = (v + 0x8000) / 65535.0;
+    } else {
+      // Inside the segment found last: straight between its ends.
+      double v = valueFrom_;
+      if (std::fabs(valueTo_ - valueFrom_) >= 0.5) {
+        v += (valueTo_ - valueFrom_) * static_cast<double>(position - segmentFrom_) /
+             static_cast<double>(segmentTo_ - segmentFrom_);
+      }
+      g = (v + 0x8000) / 65535.0;
+    }
+  }
+  const int64_t at = position - object_->ple_StartZeit;
+  return g * GetFadeInFactor(object_, at) * GetFadeOutFactor(object_, at);
 }
 
 float ScanPeakMagnitude(SampleInfo* sample, int64_t from, int64_t to) {

@@ -61,6 +61,30 @@ struct LaneRequest {
   const PlayListEntry* object = nullptr;
   const PlayListEntry* previous = nullptr;
   int objectIndex = 0;
+  // The track that holds the object: its volume (or shown volume
+  // envelope) scales the object's waveform with the fades.
+  SampleInfo* ownerTrack = nullptr;
+};
+
+// An object's display gain along its columns: the owner track's shown and
+// active volume envelope at the project position, else (without automatic
+// scaling) the track's volume, as (value + 0x8000) / 65535, times the
+// object's fade factors. The envelope's segment is looked up once and
+// interpolated while the columns stay inside it.
+class ObjectDisplayGain {
+ public:
+  ObjectDisplayGain(const ProjektInfo* project, SampleInfo* track, const PlayListEntry* object);
+  // The gain at project position `position`.
+  [[nodiscard]] double At(int64_t position);
+
+ private:
+  const ProjektInfo* project_;
+  SampleInfo* track_;
+  const PlayListEntry* object_;
+  bool envelope_ = false;
+  double flat_ = 1.0;
+  int64_t segmentFrom_ = -1, segmentTo_ = -1;
+  double valueFrom_ = 0, valueTo_ = 0;
 };
 
 // The two colours of a lane's background gradient (a wave's in grey).

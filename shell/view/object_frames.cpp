@@ -5,9 +5,13 @@
 
 #include "engine/core/lists.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/transport.h"
 #include "engine/project/viewmap.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "shell/objecteditor/fade_curves.h"
+#include "shell/services/project_view.h"
+#include "shell/services/view_options.h"
 #include "shell/view/view_draw.h"
 
 namespace rx {
@@ -60,13 +64,16 @@ void Polyline(HDC dc, const std::vector<POINT>& pts, const ProjektInfo* project)
 }
 
 // The outline's points from the bottom-left corner round, for the end and
-// fade lengths given. A slope cut by the section's edge runs up (or down)
-// that edge to the slope's height there.
+// fade lengths given. A fade with a curve shape follows its curve; else,
+// on a track that shows fade slopes, a straight slope, which where the
+// section's edge cuts it runs up (or down) that edge to its height there.
 std::vector<POINT> OutlinePoints(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* m,
                                  const PlayListEntry* o, int64_t end, int64_t fadeIn, int64_t fadeOut) {
   const int top = GetObjectTopY(project, track, m, o), bottom = GetObjectBottomY(m);
   const bool slopes = track != nullptr && (track->si_Flags2 & kTrackFadeSlopes) != 0;
-  if (!slopes) fadeIn = fadeOut = 0;
+  const bool curveIn = fadeIn > 0 && HasDrawnFadeCurve(o, 0), curveOut = fadeOut > 0 && HasDrawnFadeCurve(o, 1);
+  if (!slopes && !curveIn) fadeIn = 0;
+  if (!slopes && !curveOut) fadeOut = 0;
   const int64_t start = o->ple_StartZeit;
   const int xs = PositionToPixel(m, start), xe = PositionToPixel(m, end);
   std::vector<POINT> pts;
@@ -74,7 +81,10 @@ std::vector<POINT> OutlinePoints(const ProjektInfo* project, const SampleInfo* t
   pts.push_back({xe, bottom});
   // The fade-out side.
   const int64_t foStart = end - fadeOut;
-  if (fadeOut > 0 && end > m->vm_Last && foStart < m->vm_Last) {
+  if (curveOut) {
+    const std::vector<POINT> curve = FadeOutCurvePoints(o, m, end, fadeOut, top, bottom);
+    pts.insert(pts.end(), curve.begin(), curve.end());
+  } else if (fadeOut > 0 && end > m->vm_Last && foStart < m->vm_Last) {
     const int64_t edge = m->vm_Last;
     const int y = top + static_cast<int>(static_cast<int64_t>(bottom - top) * (edge - foStart) / fadeOut);
     pts.push_back({xe, y});
@@ -83,7 +93,10 @@ std::vector<POINT> OutlinePoints(const ProjektInfo* project, const SampleInfo* t
   // The top and the fade-in side.
   const int64_t fiEnd = start + fadeIn;
   pts.push_back({PositionToPixel(m, fiEnd), top});
-  if (fadeIn > 0 && start < m->vm_First && fiEnd > m->vm_First) {
+  if (curveIn) {
+    const std::vector<POINT> curve = FadeInCurvePoints(o, m, fadeIn, top, bottom);
+    pts.insert(pts.end(), curve.begin(), curve.end());
+  } else if (fadeIn > 0 && start < m->vm_First && fiEnd > m->vm_First) {
     const int64_t edge = m->vm_First;
     const int y = bottom - static_cast<int>(static_cast<int64_t>(bottom - top) * (edge - start) / fadeIn);
     pts.push_back({xs, y});
@@ -92,7 +105,64 @@ std::vector<POINT> OutlinePoints(const ProjektInfo* project, const SampleInfo* t
   return pts;
 }
 
+struct CurveHighlight {
+  int32_t level = 0;
+  const PlayListEntry* object = nullptr;
+};
+
+CurveHighlight& TheCurveHighlight() {
+  static CurveHighlight h;
+  return h;
+}
+
+// The level lines of one lane (or stereo half) between x1 and x2: 2 px at
+// the y of +level and -level, filled towards the lane's top and bottom.
+void DrawLevelLines(HDC dc, int x1, int x2, int top, int bottom, int yUpper, int yLower, const ProjektInfo* project) {
+  yUpper = std::clamp(yUpper, top, bottom);
+  yLower = std::clamp(yLower, top, bottom);
+  AlphaFillRect(dc, x1, top, x2, yUpper, kLevelIndicatorColour);
+  AlphaFillRect(dc, x1, yLower + 2, x2, bottom + 1, kLevelIndicatorColour);
+  FillViewRect(dc, x1, yUpper, x2, std::min(yUpper + 2, bottom + 1), kLevelIndicatorColour, project);
+  FillViewRect(dc, x1, yLower, x2, std::min(yLower + 2, bottom + 1), kLevelIndicatorColour, project);
+}
+
 }  // namespace
+
+void SetObjectCurveHighlight(ProjektInfo* project, const PlayListEntry* object, int32_t value) {
+  CurveHighlight& h = TheCurveHighlight();
+  h = value > 0 ? CurveHighlight{value, object} : CurveHighlight{};
+  (void)RefreshProjectWindow(project, 3);
+}
+
+int32_t GetObjectCurveHighlight(const PlayListEntry** object) {
+  if (object != nullptr) *object = TheCurveHighlight().object;
+  return TheCurveHighlight().level;
+}
+
+void AlphaFillRect(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
+  if (dc == nullptr || x2 <= x1 || y2 <= y1) return;
+  if ((GetTransportSettings().flags6 & kFlags6NoTranslucentFills) != 0) return;
+  const int w = x2 - x1, h = y2 - y1;
+  HDC mem = ::CreateCompatibleDC(dc);
+  if (mem == nullptr) return;
+  HBITMAP bmp = ::CreateCompatibleBitmap(dc, w, h);
+  if (bmp == nullptr) {
+    ::DeleteDC(mem);
+    return;
+  }
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  HBRUSH brush = ::CreateSolidBrush(colour);
+  const RECT all{0, 0, w, h};
+  ::FillRect(mem, &all, brush);
+  ::DeleteObject(brush);
+  BLENDFUNCTION blend;
+  blend.BlendOp = AC_SRC_OVER;
+  blend.SourceConstantAlpha = kLevelFillAlpha;
+  ::AlphaBlend(dc, x1, y1, w, h, mem, 0, 0, w, h, blend);
+  ::SelectObject(mem, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+}
 
 int GetObjectTopY(const ProjektInfo*, const SampleInfo* track, const ViewMapping* m, const PlayListEntry* o) {
   if (m == nullptr) return 0;
@@ -110,6 +180,23 @@ void DrawObjectFrame(const ProjektInfo* project, const SampleInfo* track, const 
   if (dc == nullptr || m == nullptr || o == nullptr) return;
   const int x1 = PositionToPixel(m, a), x2 = std::max(x1, PositionToPixel(m, b) - 1);
   const int bottom = GetObjectBottomY(m);
+  const PlayListEntry* owner = nullptr;
+  if (const int32_t level = GetObjectCurveHighlight(&owner); level > 0 && (owner == nullptr || owner == o)) {
+    const double l = owner != nullptr ? level * (o->ple_Gain / 65535.0) : level;
+    const bool split = (ProjectViewOptions(project) & kViewOptStereoSplit) != 0 && o->ple_SI != nullptr &&
+                       o->ple_SI->si_Channels == 2;
+    if (split) {
+      // Each half its own lines, filled towards the lane's outer edges.
+      const int middle = m->vm_Y0 + m->vm_Height / 2;
+      DrawLevelLines(dc, x1, x2 + 1, m->vm_Y0, middle - 1, ValueToPixelYHalf(m, static_cast<float>(l), 0),
+                     ValueToPixelYHalf(m, static_cast<float>(-l), 0), project);
+      DrawLevelLines(dc, x1, x2 + 1, middle, bottom, ValueToPixelYHalf(m, static_cast<float>(l), 1),
+                     ValueToPixelYHalf(m, static_cast<float>(-l), 1), project);
+    } else {
+      DrawLevelLines(dc, x1, x2 + 1, m->vm_Y0, bottom, ValueToPixelY(m, static_cast<float>(l)),
+                     ValueToPixelY(m, static_cast<float>(-l)), project);
+    }
+  }
   {
     PenScope light(dc, 0xFFFFFF);
     if (!light.ok()) return;
@@ -154,21 +241,30 @@ void DrawObjectEdges(const ProjektInfo* project, const SampleInfo* track, const 
   }
   const bool crossfadedInto = next != nullptr && (next->ple_Flags & kObjectAutoCrossfade) != 0 &&
                               next->ple_StartZeit < end && next->ple_StartZeit < m->vm_Last;
-  if (!crossfadedInto && slopes && right >= foCorner + 2 && fadeOut > 0) {
-    const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, 0, fadeOut);
-    // From the bottom right up the slope to the fade-out corner.
-    std::vector<POINT> slope;
-    for (size_t i = 1; i < side.size() && slope.size() < 3; ++i) {
-      slope.push_back(side[i]);
-      if (side[i].y == top) break;
+  const bool curveOut = fadeOut > 0 && HasDrawnFadeCurve(o, 1), curveIn = fadeIn > 0 && HasDrawnFadeCurve(o, 0);
+  if (!crossfadedInto && (slopes || curveOut) && right >= foCorner + 2 && fadeOut > 0) {
+    if (curveOut) {
+      Polyline(dc, FadeOutCurvePoints(o, m, end, fadeOut, top, GetObjectBottomY(m)), project);
+    } else {
+      const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, 0, fadeOut);
+      // From the bottom right up the slope to the fade-out corner.
+      std::vector<POINT> slope;
+      for (size_t i = 1; i < side.size() && slope.size() < 3; ++i) {
+        slope.push_back(side[i]);
+        if (side[i].y == top) break;
+      }
+      Polyline(dc, slope, project);
     }
-    Polyline(dc, slope, project);
   }
-  if (slopes && fadeIn > 0 && fiCorner > xs + 1) {
-    const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, fadeIn, 0);
-    // From the fade-in corner down to the start at the bottom.
-    std::vector<POINT> slope(side.end() - (o->ple_StartZeit < m->vm_First ? 3 : 2), side.end());
-    Polyline(dc, slope, project);
+  if ((slopes || curveIn) && fadeIn > 0 && fiCorner > xs + 1) {
+    if (curveIn) {
+      Polyline(dc, FadeInCurvePoints(o, m, fadeIn, top, GetObjectBottomY(m)), project);
+    } else {
+      const std::vector<POINT> side = OutlinePoints(project, track, m, o, end, fadeIn, 0);
+      // From the fade-in corner down to the start at the bottom.
+      std::vector<POINT> slope(side.end() - (o->ple_StartZeit < m->vm_First ? 3 : 2), side.end());
+      Polyline(dc, slope, project);
+    }
   }
 }
 

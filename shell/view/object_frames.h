@@ -24,7 +24,23 @@ inline constexpr COLORREF kObjectRecordEdge = 0x0000FF;
 // The y of the frame's bottom line: the lane's last row.
 [[nodiscard]] int GetObjectBottomY(const ViewMapping* mapping);
 
-// The raised frame between project positions a and b with its top at `topY`.
+inline constexpr COLORREF kLevelIndicatorColour = 0x0096FF;  // orange
+inline constexpr int kLevelFillAlpha = 120;
+inline constexpr uint32_t kFlags6NoTranslucentFills = 0x20000000;
+
+// The level an effect dialog marks in the lanes (value > 0; `object`: only
+// in that object, scaled by its gain), cleared by a value <= 0; the
+// project's window (none: every window) is repainted.
+void SetObjectCurveHighlight(ProjektInfo* project, const PlayListEntry* object, int32_t value);
+// The level marked (0: none) and the object it belongs to (null: all).
+[[nodiscard]] int32_t GetObjectCurveHighlight(const PlayListEntry** object);
+// A translucent rectangle of the colour over [x1, x2) x [y1, y2) (alpha
+// 120); nothing when empty or when the settings turn translucent fills off.
+void AlphaFillRect(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
+
+// The raised frame between project positions a and b with its top at `topY`;
+// under it the level indicator (orange lines at +-level, translucent fills
+// towards the lane's edges) where one is marked for this object.
 void DrawObjectFrame(const ProjektInfo* project, const SampleInfo* track, const ViewMapping* mapping,
                      const PlayListEntry* object, HDC dc, int64_t a, int64_t b, int topY);
 // The fade slopes and the top line between them, in the DC's pen, with

@@ -13,6 +13,7 @@
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
+#include "effects/tempo/realtime_tempo_factor.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/view/lane_drawing.h"
@@ -131,6 +132,15 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
       if (start < 0 || start >= tracks) start = 0;
       if (end <= start || end > tracks) end = tracks;
       const int shown = end - start;
+      // Each shown track takes an equal share of the pane; its lane is the
+      // share less the room between lanes, and the last lane reaches the
+      // pane's bottom. The running top keeps the shares' fractions.
+      const bool separators = (ProjectViewOptions(project) & kViewOptTrackSeparators) != 0;
+      const int gap = separators ? 1 : 0;
+      const int bottomMargin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+      const int paneBottom = area.bottom - bottomMargin - (separators ? 2 : 0);
+      const double share = static_cast<double>(area.bottom - area.top - bottomMargin) / shown;
+      double y = area.top;
       int i = 0;
       for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t), ++i) {
         ViewMapping& v = t->si_Views[p];
@@ -139,15 +149,16 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
           v.vm_Height = 0;
           continue;
         }
-        const int k = i - start;
-        const int laneTop = area.top + (area.bottom - area.top) * k / shown;
-        // The last shown lane takes what the division leaves.
-        const int laneBottom = k + 1 == shown ? area.bottom : area.top + (area.bottom - area.top) * (k + 1) / shown - 1;
-        SetRect4(v, RECT{area.left, laneTop, area.right, laneBottom});
+        const int laneTop = static_cast<int>(y) + gap;
+        int height = TrackLaneInnerHeight(project, static_cast<int>(share)) + gap;
+        if (i + 1 == end && laneTop + height < paneBottom) height = paneBottom - laneTop;
+        SetRect4(v, RECT{area.left, laneTop, area.right, laneTop + std::max(height, 0)});
+        y += share;
       }
     }
     ApplyPaneSection(project, p, 0, 0);
   }
+  PlaceTrackHeaderMeters(project, client.left);
   return layout;
 }
 
@@ -163,18 +174,22 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& rul
   m.vm_Y0 = ruler.bottom;
   DrawTimeRuler(project, &m, dc, 3, 0);
   int cdTrack = 0;
+  // While the tempo is changed in real time the markers stand where the
+  // changed tempo plays them.
+  const double tempo = GetRealtimeTempoFactor(project);
   const MarkerListEntry* first = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]);
   for (const MarkerListEntry* k = first; k; k = ListNextAs(k)) {
     if ((k->ml_TypeBits & kMarkerCdTrack) != 0) ++cdTrack;
-    if (!IsMarkerVisible(&m, k->ml_Position)) continue;
-    const int x = PositionToPixel(&m, k->ml_Position);
+    const int64_t at = TempoScaledPosition(k->ml_Position, tempo);
+    if (!IsMarkerVisible(&m, at)) continue;
+    const int x = PositionToPixel(&m, at);
     const MarkerGlyph glyph = ChooseMarkerGlyph(k);
     // The label ends at the next marker of its class (punch markers or the others).
     const bool punch = (k->ml_TypeBits & (kMarkerPunchIn | kMarkerPunchOut)) != 0;
     int64_t rightPos = m.vm_Last;
     for (const MarkerListEntry* n = ListNextAs(k); n; n = ListNextAs(n)) {
       if (((n->ml_TypeBits & (kMarkerPunchIn | kMarkerPunchOut)) != 0) != punch) continue;
-      if (n->ml_Position < m.vm_Last) rightPos = n->ml_Position;
+      if (const int64_t next = TempoScaledPosition(n->ml_Position, tempo); next < m.vm_Last) rightPos = next;
       break;
     }
     const int right = std::min(PositionToPixel(&m, rightPos), m.vm_X0 + m.vm_Width - 3);
@@ -194,6 +209,33 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& rul
       DrawFittedText(dc, k->ml_Name, x + 6, ruler.top, right - x - 6, glyph.colour != 0 ? glyph.colour : kMarkerColour,
                      project);
     }
+  }
+}
+
+void DrawCdNameBar(const ProjektInfo* project, HDC dc, const ViewMapping* m) {
+  if (project == nullptr || dc == nullptr || m == nullptr || m->vm_Width <= 0) return;
+  const bool separators = (ProjectViewOptions(project) & kViewOptTrackSeparators) != 0;
+  const int y = m->vm_Y0 + 21 - (separators ? 1 : 0);
+  constexpr uint32_t kPunch = kMarkerPunchIn | kMarkerPunchOut;
+  for (const MarkerListEntry* k = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); k; k = ListNextAs(k)) {
+    if ((k->ml_TypeBits & kMarkerCdTrack) == 0 || !IsMarkerVisible(m, k->ml_Position)) continue;
+    const int x = PositionToPixel(m, k->ml_Position);
+    int right = m->vm_X0 + m->vm_Width;
+    for (const MarkerListEntry* n = ListNextAs(k); n; n = ListNextAs(n)) {
+      if ((n->ml_TypeBits & kMarkerCdTrack) == 0 || ((n->ml_TypeBits & kPunch) == 0) != ((k->ml_TypeBits & kPunch) == 0)) {
+        continue;
+      }
+      right = PositionToPixel(m, std::min(n->ml_Position, m->vm_Last)) - 1;
+      break;
+    }
+    if (k->ml_Name == nullptr || k->ml_Name[0] == 0 || right <= x + 1) continue;
+    const std::string text = std::string(" ") + k->ml_Name + " ";
+    SIZE size{};
+    (void)::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    const int left = x + 2, width = right - left;
+    FillViewRect(dc, left, y - 1, left + std::min<int>(size.cx, width), y - 1 + std::max<int>(size.cy, 1),
+                 kCdNameBarColour, project);
+    DrawFittedText(dc, text.c_str(), left, y - 1, width, 0x000000, project);
   }
 }
 
@@ -270,7 +312,7 @@ COLORREF ObjectWaveColour(const ProjektInfo* project, const PlayListEntry* o, in
 
 // One pass of an object's source over project positions [from, to) of
 // the lane, the source read from `sourceAt` on.
-void DrawObjectPass(ProjektInfo* project, HDC dc, const ViewMapping* lane, const PlayListEntry* o,
+void DrawObjectPass(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewMapping* lane, const PlayListEntry* o,
                     const PlayListEntry* previous, int index, int64_t from, int64_t to, int64_t sourceAt,
                     COLORREF wave, int clipLeft, int clipRight) {
   const int left = std::max(PositionToPixel(lane, from), clipLeft);
@@ -289,6 +331,7 @@ void DrawObjectPass(ProjektInfo* project, HDC dc, const ViewMapping* lane, const
   q.object = o;
   q.previous = previous;
   q.objectIndex = index;
+  q.ownerTrack = track;
   const int channels = std::max(o->ple_SI->si_Channels, 1);
   for (int c = 0; c < channels; ++c) {
     local.vm_Y0 = lane->vm_Y0 + lane->vm_Height * c / channels;
@@ -409,14 +452,14 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
       const int clipL = left + 1, clipR = right - 1;
       const bool looped = (o->ple_Flags & kObjectLoop) != 0 && o->ple_LoopEnd > o->ple_LoopStart;
       if (!looped) {
-        DrawObjectPass(project, dc, &lane, o, previous, i, o->ple_StartZeit, visibleEnd, o->ple_SourceOffset, wave,
+        DrawObjectPass(project, dc, track, &lane, o, previous, i, o->ple_StartZeit, visibleEnd, o->ple_SourceOffset, wave,
                        clipL, clipR);
       } else {
         // The first part up to the loop's end, then the loop range over and
         // over, a seam inverted before each repetition (not closer than 3 px).
         const int64_t loopLength = o->ple_LoopEnd - o->ple_LoopStart;
         int64_t at = o->ple_StartZeit + std::max<int64_t>(o->ple_LoopEnd - o->ple_SourceOffset, 0);
-        DrawObjectPass(project, dc, &lane, o, previous, i, o->ple_StartZeit, std::min(at, visibleEnd),
+        DrawObjectPass(project, dc, track, &lane, o, previous, i, o->ple_StartZeit, std::min(at, visibleEnd),
                        o->ple_SourceOffset, wave, clipL, clipR);
         int lastSeam = -1000000;
         // Repetitions wholly before the section start are passed over.
@@ -429,7 +472,7 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
           }
           const int64_t repEnd = std::min(at + loopLength, visibleEnd);
           if (PositionToPixel(&lane, repEnd) - x < 5) continue;
-          DrawObjectPass(project, dc, &lane, o, previous, i, at, repEnd, o->ple_LoopStart, wave, std::max(clipL, x + 1),
+          DrawObjectPass(project, dc, track, &lane, o, previous, i, at, repEnd, o->ple_LoopStart, wave, std::max(clipL, x + 1),
                          clipR);
         }
       }
@@ -531,6 +574,7 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
       q.gradientSpan = shown * m.vm_Height;
       DrawLaneContents(dc, project, q);
       DrawLaneObjects(project, dc, t, &m);
+      if (i == 0 && (project->pi_Flags & kPiWaveView) == 0) DrawCdNameBar(project, dc, &m);
     }
     if (p == 0) DrawTrackHeaders(project, dc, layout.client.left);
   }

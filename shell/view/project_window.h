@@ -56,6 +56,12 @@ inline constexpr int kTextGroup = 1117;  // "Group"
 // name, group and " Loop ", each as the view set asks for it.
 void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lane, const PlayListEntry* object,
                       int64_t visibleEnd);
+inline constexpr COLORREF kCdNameBarColour = 0xE1FFFF;
+// The names of the CD tracks over the first track's lane: each CD track
+// marker in the section labels " name " from its x up to the next CD track
+// marker of its kind (punch or not) or the section's end, on a pale bar
+// 21 px below the lane's top (20 with track separators).
+void DrawCdNameBar(const ProjektInfo* project, HDC dc, const ViewMapping* lane);
 // The range of a pane inverted (a cursor: one line); twice gives the picture back.
 void DrawRangeHighlight(ProjektInfo* project, HDC dc, const PaneLayout& layout);
 // True when the marker at `position` lies in the mapping's section (both ends included).

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "engine/core/lists.h"
+#include "engine/mixing/solo_state.h"
+#include "engine/playback/track_meters.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/services/view_options.h"
@@ -14,7 +16,6 @@
 namespace rx {
 namespace {
 
-constexpr uint32_t kTrackSeparators = 0x1000;
 constexpr uint32_t kMixMuted = 0x1;
 constexpr uint32_t kMixSolo = 0x4;
 constexpr uint32_t kMixArmed = 0x100;
@@ -33,6 +34,15 @@ void Frame(HDC dc, const RECT& r, COLORREF light, COLORREF dark, const ProjektIn
   ::DeleteObject(darkPen);
 }
 
+bool HasRoomForSwitches(const RECT& r) { return r.bottom - r.top >= kSwitchSize + 22; }
+// The meters' first row: under the switches.
+int MeterTop(const RECT& r) { return TrackHeaderSwitchRect(r, 0).bottom + 4; }
+bool HasRoomForMeters(const RECT& r) {
+  return HasRoomForSwitches(r) && MeterTop(r) + 2 * kHeaderMeterHeight + 3 <= r.bottom;
+}
+
+constexpr uint32_t kSwitchBits[3] = {kMixMuted, kMixSolo, kMixArmed};
+
 }  // namespace
 
 bool HasTrackHeaders(const ProjektInfo* project) {
@@ -44,7 +54,7 @@ int TrackHeaderWidth() { return GetViewSkinPart(kSkinTrackHeader).height; }
 
 int TrackLaneInnerHeight(const ProjektInfo* project, int share) {
   int h = share - 2;
-  if ((ProjectViewOptions(project) & kTrackSeparators) != 0) h = share > 20 ? share - 6 : share > 8 ? share - 4 : share - 3;
+  if ((ProjectViewOptions(project) & kViewOptTrackSeparators) != 0) h = share > 20 ? share - 6 : share > 8 ? share - 4 : share - 3;
   return std::max(h, 1);
 }
 
@@ -70,16 +80,41 @@ void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track
   char title[160];
   std::snprintf(title, sizeof title, "%d %s", index + 1, track->si_TrackName);
   DrawFittedText(dc, title, r.left + 4, r.top + 3, r.right - r.left - 8, 0x000000, project);
-  if (r.bottom - r.top < kSwitchSize + 22) return;
+  if (!HasRoomForSwitches(r)) return;
   static const char* const kLetters[3] = {"M", "S", "R"};
-  const uint32_t bits[3] = {kMixMuted, kMixSolo, kMixArmed};
   const COLORREF lit[3] = {kHeaderMuted, kHeaderSolo, kHeaderArmed};
   for (int i = 0; i < 3; ++i) {
     const RECT s = TrackHeaderSwitchRect(r, i);
-    const bool on = (track->si_MixFlags & bits[i]) != 0;
+    const bool on = (track->si_MixFlags & kSwitchBits[i]) != 0;
     FillViewRect(dc, s.left, s.top, s.right, s.bottom, on ? lit[i] : kHeaderSwitchOff, project);
     Frame(dc, s, on ? 0x000000 : 0xFFFFFF, on ? 0xFFFFFF : 0x000000, project);
     DrawFittedText(dc, kLetters[i], s.left + 3, s.top, kSwitchSize, on ? 0xFFFFFF : 0x000000, project);
+  }
+  if (PeakMeter* meters = TrackMeters(const_cast<SampleInfo*>(track), 0)) {
+    for (int i = 0; i < 2; ++i) DrawPeakMeter(&meters[i], const_cast<ProjektInfo*>(project), dc);
+  }
+}
+
+void PlaceTrackHeaderMeters(ProjektInfo* project, int left) {
+  if (project == nullptr) return;
+  const bool shown = HasTrackHeaders(project) && (ProjectViewOptions(project) & kViewMeters) != 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    PeakMeter* meters = TrackMeters(t, 0);
+    if (meters == nullptr) continue;
+    const ViewMapping& m = t->si_Views[0];
+    const RECT r{left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+    const bool placed = shown && m.vm_Height > 1 && HasRoomForMeters(r);
+    // A segment is a 48th of the width and one pixel more: the width
+    // given keeps the last one inside the header.
+    const int width = std::max((r.right - r.left - 12) / kMeterSegments - 1, 0) * kMeterSegments;
+    for (int i = 0; i < 2; ++i) {
+      if (!placed) {
+        meters[i].flags &= ~kMeterShown;
+        continue;
+      }
+      LayoutPeakMeter(project, &meters[i], r.left + 6, MeterTop(r) + i * (kHeaderMeterHeight + 2), width,
+                      kHeaderMeterHeight, meters[i].flags | kMeterShown);
+    }
   }
 }
 
@@ -91,6 +126,35 @@ void DrawTrackHeaders(ProjektInfo* project, HDC dc, int left) {
     if (m.vm_Height <= 1) continue;
     DrawTrackHeader(project, dc, t, i, RECT{left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height});
   }
+}
+
+int TrackHeaderSwitchAt(ProjektInfo* project, int left, int x, int y, int* trackIndex) {
+  if (!HasTrackHeaders(project)) return -1;
+  int i = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++i) {
+    const ViewMapping& m = t->si_Views[0];
+    if (m.vm_Height <= 1) continue;
+    const RECT header{left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+    if (!HasRoomForSwitches(header) || y < header.top || y >= header.bottom) continue;
+    for (int which = 0; which < 3; ++which) {
+      const RECT s = TrackHeaderSwitchRect(header, which);
+      if (x >= s.left && x <= s.right && y >= s.top && y <= s.bottom) {
+        if (trackIndex != nullptr) *trackIndex = i;
+        return which;
+      }
+    }
+  }
+  return -1;
+}
+
+bool ToggleTrackHeaderSwitch(ProjektInfo* project, int trackIndex, int which) {
+  if (project == nullptr || which < 0 || which > 2 || trackIndex < 0) return false;
+  SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  for (int i = 0; t != nullptr && i < trackIndex; ++i) t = ListNextAs(t);
+  if (t == nullptr) return false;
+  t->si_MixFlags ^= kSwitchBits[which];
+  if (which == 1) ApplySoloState(project);
+  return true;
 }
 
 }  // namespace rx

@@ -27,6 +27,12 @@ inline constexpr COLORREF kHeaderSolo = 0x20C0E0;
 inline constexpr COLORREF kHeaderArmed = 0x2020C0;
 inline constexpr COLORREF kHeaderSwitchOff = 0x908070;
 
+// The header meters: where the window shows meters, each shown header
+// tall enough for them places the track's left and right meters (a
+// track with a mix extension) as two bars under its switches; every
+// other track's meters are hidden. Run by the layout pass.
+void PlaceTrackHeaderMeters(ProjektInfo* project, int left);
+inline constexpr int kHeaderMeterHeight = 4;
 // The header of track `index` (0-based) in `rect`: a raised box, "index+1
 // name" and the M, S and R switches lit by the track's mix flags.
 void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track, int index, const RECT& rect);
@@ -35,5 +41,13 @@ void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track
 void DrawTrackHeaders(ProjektInfo* project, HDC dc, int left);
 // Where the switch `which` (0 mute, 1 solo, 2 record) of a header lies.
 [[nodiscard]] RECT TrackHeaderSwitchRect(const RECT& header, int which);
+// The header switch under (x, y) of a shown header (edges included): 0
+// mute, 1 solo, 2 record, -1 none; the track's index in `trackIndex`.
+// A header too low for its switches has none.
+[[nodiscard]] int TrackHeaderSwitchAt(ProjektInfo* project, int left, int x, int y, int* trackIndex);
+// Flips switch `which` of track `trackIndex` (mute 0x1, solo 0x4, record
+// 0x100 of its mix flags); a solo change settles which tracks it
+// silences. False for no such track or switch.
+bool ToggleTrackHeaderSwitch(ProjektInfo* project, int trackIndex, int which);
 
 }  // namespace rx

@@ -27,6 +27,7 @@
 #include "shell/view/drop_files.h"
 #include "shell/view/open_file.h"
 #include "shell/view/section.h"
+#include "shell/view/track_headers.h"
 #include "shell/view/view_buttons.h"
 
 namespace rx {
@@ -182,8 +183,15 @@ void CVel4View::OnMouseMove(UINT, CPoint point) {
 
 void CVel4View::OnLButtonDown(UINT, CPoint point) {
   ProjektInfo* p = Projekt();
-  int pane = -1, kind = -1;
-  if (p == nullptr || PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) == 0) return;
+  int pane = -1, kind = -1, track = -1;
+  if (p == nullptr) return;
+  // A header's mute, solo or record switch acts on the press.
+  const int which = TrackHeaderSwitchAt(p, layout_.client.left, point.x, point.y, &track);
+  if (which >= 0) {
+    if (ToggleTrackHeaderSwitch(p, track, which)) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    return;
+  }
+  if (PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) == 0) return;
   ViewButton& b = GetViewButtons(p)->pane[kind][pane];
   b.flags |= kViewButtonPressed;
   DrawViewButton(&b, p, nullptr);
