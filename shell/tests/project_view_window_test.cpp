@@ -1750,6 +1750,203 @@ namespace {
 
 // The range's ends nudged through the window's commands by two pixels of
 // the section, held to the project and kept in order.
+// The range and cursor commands of the menus and keys, sent to the main
+// frame as a user's choice would be: each result, the history it leaves,
+// the track span and the section that keeps the cursor in sight.
+TEST_F(ProjectWindowTest, TheRangeAndCursorCommandsMoveTheRangeThroughTheFrame) {
+  const std::string path = SoxWave("moves", 2, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  const int64_t length = p->pi_Length;
+  ASSERT_GT(length, 40000);
+  struct Case {
+    int64_t left, right;
+    unsigned command;
+    int64_t wantLeft, wantRight;
+  };
+  const Case cases[] = {
+      {10000, 20000, kCmdRangeFoldLeft, 0, 10000},
+      {10000, 20000, kCmdRangeFoldRight, 20000, 30000},
+      {10, 30, kCmdRangeFoldLeft, 10, 30},                                // would start before 0: unchanged
+      {length - 100, length - 10, kCmdRangeFoldRight, length - 100, length - 10},  // would pass the end
+      {10000, 20000, kCmdRangeOverAll, 0, length},
+      {10000, 20000, kCmdCursorToStart, 0, 0},
+      {10000, 20000, kCmdCursorToEnd, length, length},
+      {10000, 20000, kCmdCursorToRangeStart, 10000, 10000},
+      {10000, 20000, kCmdCursorToRangeEnd, 20000, 20000},
+      {10000, 20000, kCmdRangeToStart, 0, 20000},
+      {10000, 20000, kCmdRangeToEnd, 10000, length},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " from " + std::to_string(c.left));
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    for (RangeInfo& h : p->pi_RangeHistory) h = RangeInfo{};
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.wantRight);
+    // A wave project's range covers all its channels.
+    EXPECT_EQ(p->pi_RangeInfo.ri_StartChannel, 0);
+    EXPECT_EQ(p->pi_RangeInfo.ri_EndChannel, p->pi_Mode - 1);
+    // A real range goes into the history, a cursor does not.
+    if (c.wantLeft != c.wantRight) {
+      EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, c.wantLeft);
+      EXPECT_EQ(p->pi_RangeHistory[0].ri_Right, c.wantRight);
+    } else {
+      EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, p->pi_RangeHistory[0].ri_Right);
+    }
+  }
+  // The range over all takes the full value span of the channels.
+  p->pi_RangeInfo = RangeInfo{5, 6, 0, 0, -1, -1};
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeOverAll, 0);
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Top, first->si_MaxValue / 2);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Bottom, first->si_MinValue / 2);
+  p->pi_FullHeight = 1;
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeOverAll, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Top, 0x3FFFFFFF);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Bottom, static_cast<int32_t>(0xC0000000u));
+  p->pi_FullHeight = 0;
+
+  // The section follows a cursor sent out of sight, with a twelfth as margin.
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  m->vm_First = 0;
+  m->vm_Last = 12000;
+  ApplyPaneSection(p, 0, 0, 0);
+  p->pi_RangeInfo = RangeInfo{100, 100, 0, 0, 0, 1};
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdCursorToEnd, 0);
+  EXPECT_EQ(m->vm_Last, length);
+  EXPECT_EQ(m->vm_Last - m->vm_First, 12000);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdCursorToStart, 0);
+  EXPECT_EQ(m->vm_First, 0);
+  // Inside the margins nothing scrolls.
+  p->pi_RangeInfo = RangeInfo{6000, 6000, 0, 0, 0, 1};
+  KeepCursorVisible(p, true);
+  EXPECT_EQ(m->vm_First, 0);
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 12000 - 1000 + 1;  // one past end - margin
+  KeepCursorVisible(p, true);
+  EXPECT_EQ(m->vm_First, 12000 - 1000 + 1 - 1000);
+
+  // Undo after the moves: the document takes the moves without an edit step.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
+  EXPECT_EQ(p->pi_Length, length);
+}
+
+// The steps the transport, scrubbing and key repeat ask for, and the
+// cursor at the end of an arrangement's objects.
+TEST_F(ProjectWindowTest, StepsAndTheArrangementsEndMoveTheCursor) {
+  ProjektInfo* w = Wave("steps", 1000);
+  struct Case {
+    bool left;
+    int kind;
+    int64_t delta;
+    int64_t fromLeft, fromRight;
+    int64_t wantLeft, wantRight;
+  };
+  const Case cases[] = {
+      {true, 8, -50, 300, 400, 250, 250},
+      {true, 8, -500, 300, 400, 0, 0},       // held at 0
+      {false, 8, 50, 300, 400, 350, 350},
+      {false, 8, 5000, 300, 400, 1000, 1000},  // held at the length
+      {true, 9, 777, 300, 400, 777, 777},
+      {true, 9, 7777, 300, 400, 1000, 1000},
+      {true, 0, -100, 300, 400, 200, 300},
+      {true, 0, -350, 300, 400, 0, 50},      // the start stops at 0
+      {false, 0, 700, 300, 400, 1000, 1000},  // both ends stop at the length
+      {true, 1, -100, 300, 400, 200, 400},
+      {true, 2, -150, 300, 400, 250, 250},  // the end passes the start: the start follows
+      {false, 1, 150, 300, 400, 450, 450},  // the start passes the end: the end follows
+      {false, 2, 900, 300, 400, 300, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + (c.left ? " left " : " right ") + std::to_string(c.delta));
+    w->pi_RangeInfo = RangeInfo{c.fromLeft, c.fromRight, 0, 0, 0, 0};
+    if (c.left) {
+      MoveRangeLeft(w, c.kind, c.delta, 0);
+    } else {
+      MoveRangeRight(w, c.kind, c.delta, 0);
+    }
+    EXPECT_EQ(w->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(w->pi_RangeInfo.ri_Right, c.wantRight);
+  }
+  // An empty project stays as it is.
+  ProjektInfo* empty = Wave("empty-steps", 0);
+  empty->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
+  MoveRangeRight(empty, 7, 0, 0);
+  EXPECT_EQ(empty->pi_RangeInfo.ri_Right, 0);
+  EXPECT_EQ(empty->pi_RangeInfo.ri_StartChannel, -1);
+
+  // An arrangement's end is where its last object ends.
+  ProjektInfo* wave = Wave("steps-src", 20000);
+  ProjektInfo* vip = Arrangement("steps-arr", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 9000, 0, 4000, true), nullptr);
+  vip->pi_RangeInfo = RangeInfo{100, 200, 0, 0, 1, 1};
+  MoveRangeRight(vip, 6, 0, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 13000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 13000);
+  // A cursor spans every track.
+  EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 1);
+  MoveRangeLeft(vip, 6, 0, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 0);
+}
+
+// The play position becomes the cursor only while the project plays; the
+// history's newest entry takes the range either way.
+TEST_F(ProjectWindowTest, TheCursorGoesToThePlayPositionOnlyWhilePlaying) {
+  ProjektInfo* w = Wave("playpos", 1000);
+  w->pi_RangeInfo = RangeInfo{100, 300, 0, 0, -1, -1};
+  w->pi_RangeHistory[0] = RangeInfo{5, 9, 0, 0, 0, 0};
+  PlaceCursorAtPlayPosition(w);
+  EXPECT_EQ(w->pi_RangeInfo.ri_Left, 100);
+  EXPECT_EQ(w->pi_RangeInfo.ri_Right, 300);
+  EXPECT_EQ(w->pi_RangeHistory[0].ri_Left, 100);
+  EXPECT_EQ(w->pi_RangeHistory[0].ri_Right, 300);
+}
+
+// Remembered ranges: stored positions carry -1 in their value words, a
+// copied range its own; clearing empties the ends of both slots.
+TEST_F(ProjectWindowTest, TheRememberedRangesTellPositionsFromACopiedRange) {
+  ProjektInfo* w = Wave("remember", 1000);
+  w->pi_RangeInfo = RangeInfo{10, 20, 300, -300, 0, 1};
+  SetRememberedRange(w, -1, 0, 1);  // a negative start copies the range into A
+  SetRememberedRange(w, 40, 50, 1);
+  RangeInfo a{}, b{};
+  GetRememberedRange(w, &a, 0, false);
+  GetRememberedRange(w, &b, 1, false);
+  EXPECT_EQ(a.ri_Left, 10);
+  EXPECT_EQ(a.ri_Top, 300);
+  EXPECT_EQ(b.ri_Left, 40);
+  EXPECT_EQ(b.ri_Right, 50);
+  EXPECT_EQ(b.ri_Top, -1);
+  EXPECT_EQ(b.ri_Bottom, -1);
+  GetRememberedRange(w, &b, 1, true);
+  EXPECT_EQ(b.ri_Left, 40);  // the copy is taken before the slots are cleared
+  GetRememberedRange(w, &a, 0, false);
+  GetRememberedRange(w, &b, 1, false);
+  EXPECT_EQ(a.ri_Left, -1);
+  EXPECT_EQ(a.ri_Right, -1);
+  EXPECT_EQ(b.ri_Left, -1);
+  // A zoom in keeps its old and new sections there, a zoom out clears them.
+  ViewMapping* m = GetMasterMapping(w, 0);
+  ASSERT_NE(m, nullptr);
+  m->vm_First = 0;
+  m->vm_Last = 800;
+  w->pi_RangeInfo = RangeInfo{400, 400, 0, 0, -1, -1};
+  ZoomIn(w, 0);
+  GetRememberedRange(w, &a, 0, false);
+  GetRememberedRange(w, &b, 1, false);
+  EXPECT_EQ(a.ri_Right, 800);
+  EXPECT_EQ(b.ri_Left, 200);
+  EXPECT_EQ(b.ri_Right, 600);
+  ZoomOut(w, 0);
+  GetRememberedRange(w, &a, 0, false);
+  EXPECT_EQ(a.ri_Left, -1);
+}
+
 TEST_F(ProjectWindowTest, TheRangeBordersMoveByTwoPixelsThroughTheCommands) {
   const std::string path = SoxWave("nudge", 1, 16, 2.0);
   ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);

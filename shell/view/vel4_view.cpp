@@ -73,6 +73,7 @@ ON_COMMAND(kCmdSplitRange, OnSplitRange)
 ON_COMMAND_RANGE(kCmdObjectEdgeLeft, kCmdMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdExtendObjectEdgeLeft, kCmdExtendMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdNudgeRangeStartLeft, kCmdNudgeRangeEndRight, OnNudgeRangeBorder)
+ON_COMMAND_RANGE(kCmdRangeToStart, kCmdRangeToEnd, OnRangeToProjectEdge)
 END_MESSAGE_MAP()
 
 CVel4View::CVel4View() = default;
@@ -291,6 +292,25 @@ void CVel4View::OnJumpCommand(UINT id) {
     JumpToObjectEdge(p, extend, left);
   } else {
     JumpToMarker(p, extend, left);
+  }
+}
+
+void CVel4View::OnRangeToProjectEdge(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  // A project that lets its range move while recording leaves these keys
+  // to the main frame's own commands.
+  if ((p->pi_Flags & 0x100000) != 0) {
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->m_pMainWnd != nullptr) {
+      ::PostMessage(app->m_pMainWnd->GetSafeHwnd(), WM_COMMAND, id == kCmdRangeToStart ? 33649 : 33650, 0);
+    }
+    return;
+  }
+  if (id == kCmdRangeToStart) {
+    MoveRangeLeft(p, 4, 0, 0);
+  } else {
+    MoveRangeRight(p, 4, 0, 0);
   }
 }
 

@@ -81,6 +81,7 @@ class CVel4View : public CView {
   void OnZoomOutVertical();
   void OnJumpCommand(UINT id);
   void OnNudgeRangeBorder(UINT id);
+  void OnRangeToProjectEdge(UINT id);
   DECLARE_MESSAGE_MAP()
 
  private:
