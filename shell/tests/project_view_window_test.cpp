@@ -56,6 +56,10 @@
 #include "effects/framework/fill_context.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_draw.h"
+#include "shell/view/track_devices.h"
+#include "shell/services/settings_flags.h"
+#include "engine/mixing/track_mix.h"
+#include "platform/audio/wave.h"
 #include "shell/view/view_buttons.h"
 #include "shell/view/dialog_preview.h"
 #include "effects/beats/beat_dialog.h"
@@ -1945,6 +1949,107 @@ TEST_F(ProjectWindowTest, TheRememberedRangesTellPositionsFromACopiedRange) {
   ZoomOut(w, 0);
   GetRememberedRange(w, &a, 0, false);
   EXPECT_EQ(a.ri_Left, -1);
+}
+
+// An arrangement plays through one output device: tracks above the lowest
+// device in use go to the first track's device, the user is told once.
+TEST_F(ProjectWindowTest, TracksOnFurtherOutputDevicesMoveToTheFirstTracksDevice) {
+  ASSERT_GT(audio::WaveOutDeviceCount(), 0);
+  struct Case {
+    std::vector<int32_t> outputs;
+    std::vector<int32_t> want;
+    bool ok;
+  };
+  // restorix's arrangements hold two tracks.
+  const Case cases[] = {
+      {{0, 0}, {0, 0}, true},
+      {{0, 2}, {0, 0}, false},
+      {{2, 3}, {2, 2}, false},
+      // The first track on the higher device keeps it, and the user is still told.
+      {{1, 0}, {1, 0}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    ProjektInfo* vip = Arrangement(("devices" + std::to_string(n++)).c_str(), 2);
+    int i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      t->si_OutputNumber = c.outputs[i++];
+    }
+    shown_.clear();
+    EXPECT_EQ(CheckOutputDeviceLimit(vip), c.ok ? TRUE : FALSE);
+    i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      EXPECT_EQ(t->si_OutputNumber, c.want[i++]);
+    }
+    EXPECT_EQ(shown_.size(), c.ok ? 0u : 1u);
+  }
+  // A track feeding a submix bus has no device of its own.
+  ProjektInfo* bus = Arrangement("devices-bus", 2);
+  SampleInfo* t0 = GetTrackByIndex(bus, 0);
+  t0->si_TrackFlags = kBusToSubmix;
+  t0->si_OutputNumber = 1;
+  GetTrackByIndex(bus, 1)->si_OutputNumber = 0;
+  EXPECT_EQ(CheckOutputDeviceLimit(bus), TRUE);
+  EXPECT_EQ(t0->si_OutputNumber, 1);
+  // The table's text is never read as a format; the numbers fill its fields.
+  EXPECT_NE(DeviceLimitText(2, 1).find('2'), std::string::npos);
+  EXPECT_EQ(DeviceLimitText(2, 1).find("%d"), std::string::npos);
+}
+
+// Markers set through the window's keys: numbered ones at the cursor (a
+// marker of that number moves), the next free number, each with its undo
+// step, which takes the marker away again.
+TEST_F(ProjectWindowTest, MarkerKeysSetNumberedMarkersWithAnUndoStep) {
+  ProjektInfo* wave = Wave("marker-src", 20000);
+  ProjektInfo* vip = Arrangement("marker-arr", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 8000, false), nullptr);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);  // the state before any marker
+  struct Case {
+    int64_t cursor;
+    unsigned command;
+    const char* name;
+    int count;  // markers afterwards
+  };
+  const Case cases[] = {
+      {500, kCmdSetMarker1, "1", 1},
+      {700, kCmdSetMarker1 + 1, "2", 2},
+      {900, kCmdSetMarker1 + 3, "4", 3},
+      {1100, kCmdSetNextMarker, "3", 4},      // the smallest number not in use
+      {1300, kCmdSetMarker1 + 1, "2", 4},     // "2" moves
+      {1500, kCmdSetMarker10, "10", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vip->pi_RangeInfo = RangeInfo{c.cursor, c.cursor, 0, 0, 0, 1};
+    const int undoBefore = vip->pi_UndoCount;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    MarkerListEntry* m = FindMarkerByName(vip, c.name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->ml_Position, c.cursor);
+    EXPECT_EQ(vip->pi_MarkerCount[0], c.count);
+    EXPECT_EQ(vip->pi_UndoCount, undoBefore + 1);
+  }
+  // List 0 stays ordered by position.
+  int64_t last = -1;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+    EXPECT_GE(m->ml_Position, last);
+    last = m->ml_Position;
+  }
+  // Undo takes the last marker away.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
+  EXPECT_EQ(FindMarkerByName(vip, "10"), nullptr);
+  // The named kinds need their dialogs: nothing is set.
+  EXPECT_EQ(SetMarker(vip, -2, false, false, 100, true), nullptr);
+  // The switch for markers set while recording.
+  const bool before = SettingsFlag(5, kFlags5MarkersAtRecordPosition);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdMarkersAtRecordPosition, 0);
+  EXPECT_NE(SettingsFlag(5, kFlags5MarkersAtRecordPosition), before);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdMarkersAtRecordPosition, 0);
+  EXPECT_EQ(SettingsFlag(5, kFlags5MarkersAtRecordPosition), before);
 }
 
 TEST_F(ProjectWindowTest, TheRangeBordersMoveByTwoPixelsThroughTheCommands) {

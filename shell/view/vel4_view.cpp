@@ -24,6 +24,8 @@
 #include "shell/services/track_cursor.h"
 #include "engine/project/viewmap.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/markers.h"
+#include "shell/services/settings_flags.h"
 #include "shell/view/drop_files.h"
 #include "shell/view/open_file.h"
 #include "shell/view/section.h"
@@ -74,6 +76,9 @@ ON_COMMAND_RANGE(kCmdObjectEdgeLeft, kCmdMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdExtendObjectEdgeLeft, kCmdExtendMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdNudgeRangeStartLeft, kCmdNudgeRangeEndRight, OnNudgeRangeBorder)
 ON_COMMAND_RANGE(kCmdRangeToStart, kCmdRangeToEnd, OnRangeToProjectEdge)
+ON_COMMAND_RANGE(kCmdSetMarker1, kCmdSetMarker10, OnSetMarkerCommand)
+ON_COMMAND_RANGE(kCmdSetNextMarker, kCmdSetNextMarker, OnSetMarkerCommand)
+ON_COMMAND(kCmdMarkersAtRecordPosition, OnMarkersAtRecordPosition)
 END_MESSAGE_MAP()
 
 CVel4View::CVel4View() = default;
@@ -312,6 +317,17 @@ void CVel4View::OnRangeToProjectEdge(UINT id) {
   } else {
     MoveRangeRight(p, 4, 0, 0);
   }
+}
+
+void CVel4View::OnSetMarkerCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  const int n = id == kCmdSetNextMarker ? -1 : static_cast<int>(id - kCmdSetMarker1) + 1;
+  (void)SetMarker(p, n, true, false, -1, true);
+}
+
+void CVel4View::OnMarkersAtRecordPosition() {
+  SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, !SettingsFlag(5, kFlags5MarkersAtRecordPosition));
 }
 
 void CVel4View::OnNudgeRangeBorder(UINT id) {
