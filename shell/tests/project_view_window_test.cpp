@@ -57,6 +57,7 @@
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/track_devices.h"
+#include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "engine/mixing/track_mix.h"
 #include "platform/audio/wave.h"
@@ -2050,6 +2051,47 @@ TEST_F(ProjectWindowTest, MarkerKeysSetNumberedMarkersWithAnUndoStep) {
   EXPECT_NE(SettingsFlag(5, kFlags5MarkersAtRecordPosition), before);
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdMarkersAtRecordPosition, 0);
   EXPECT_EQ(SettingsFlag(5, kFlags5MarkersAtRecordPosition), before);
+}
+
+// An audio file loaded by path: alone it becomes a wave project; into an
+// arrangement with insert an object there; a minimised arrangement counts
+// as no target; a missing file gives null, and the loading bit is clear
+// afterwards in every case.
+TEST_F(ProjectWindowTest, LoadingAWaveByPathAloneOrIntoAnArrangement) {
+  const std::string path = SoxWave("loadwave", 1, 16, 0.5);
+  ProjektInfo* alone = LoadWaveProject(nullptr, 0, path.c_str(), 0, 0, 1, 0, 0);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(alone->pi_Kind, kProjektWave);
+  EXPECT_EQ(alone->pi_Length, 22050);
+  EXPECT_EQ(RuntimeFlags.load() & kRuntimeLoadingWave, 0u);
+
+  ProjektInfo* vip = Arrangement("load-into", 2, 44100, 100000);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  vip->pi_RangeInfo = RangeInfo{1000, 1000, 0, 0, 0, 0};
+  const std::string second = SoxWave("loadwave2", 1, 16, 0.25);
+  ProjektInfo* inserted = LoadWaveProject(vip, 0, second.c_str(), 1, 1, 0, 0, 0);
+  ASSERT_NE(inserted, nullptr);
+  int objects = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+    objects += t->si_ObjectCount;
+  }
+  EXPECT_EQ(objects, 1);
+
+  // A minimised arrangement is no target: the file loads by itself.
+  auto* frame = static_cast<CWnd*>(vip->pi_Window);
+  ASSERT_NE(frame, nullptr);
+  frame->ShowWindow(SW_MINIMIZE);
+  const std::string third = SoxWave("loadwave3", 1, 16, 0.25);
+  ASSERT_NE(LoadWaveProject(vip, 0, third.c_str(), 1, 0, 0, 0, 0), nullptr);
+  objects = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+    objects += t->si_ObjectCount;
+  }
+  EXPECT_EQ(objects, 1);
+
+  EXPECT_EQ(LoadWaveProject(nullptr, 0, "/nonexistent/rx-none.wav", 0, 0, 1, 0, 0), nullptr);
+  EXPECT_EQ(RuntimeFlags.load() & kRuntimeLoadingWave, 0u);
 }
 
 TEST_F(ProjectWindowTest, TheRangeBordersMoveByTwoPixelsThroughTheCommands) {
