@@ -42,6 +42,7 @@
 
 namespace rx {
 namespace {
+std::atomic<int (*)(ProjektInfo*)> g_outputDeviceCheck{nullptr};
 
 void StatusText(const char* text) {
   // The main frame's status bar shows the load pane's text.
@@ -590,6 +591,7 @@ int PreLoadPlay(ProjektInfo* project, double /*speed*/, uint32_t flags) {
   PlaybackGlobals& g = Playback();
   TransportSettings& s = GetTransportSettings();
   SetPlaybackProject(project);
+  if (auto check = g_outputDeviceCheck.load()) (void)check(project);
   g.positionEvents.store(0);
   StopProjectUnits(project);
   ResetAllAudioOutUnits(project);
@@ -832,6 +834,7 @@ std::atomic<void (*)()> g_preloadWaitDisplay{nullptr};
 }  // namespace
 
 void SetPreloadWaitDisplay(void (*show)()) { g_preloadWaitDisplay.store(show); }
+void SetOutputDeviceCheck(int (*check)(ProjektInfo* project)) { g_outputDeviceCheck.store(check); }
 void ShowPreloadWait() {
   if (auto show = g_preloadWaitDisplay.load()) show();
 }

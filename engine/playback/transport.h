@@ -97,6 +97,10 @@ void ResetRangeForPlay(ProjektInfo* project);
 // window code installs it, without one nothing is shown.
 void SetPreloadWaitDisplay(void (*show)());
 void ShowPreloadWait();
+// The program's rule on the tracks' output devices, checked before a play
+// is preloaded (it may move tracks to another device and tell the user);
+// the window code installs it, without one every device stays.
+void SetOutputDeviceCheck(int (*check)(ProjektInfo* project));
 // Refills the buffers that came back as message 957 (user-interface thread,
 // also while the stops wait).
 void DispatchPlaybackMessages();

@@ -241,6 +241,16 @@ struct OwnCommand {
 // The document's own handlers, sorted by id. The view answers its zoom,
 // scroll and jump commands before the document sees them.
 constexpr OwnCommand kOwn[] = {
+    {32779, 32783, [](ProjektInfo* p, uint32_t id) {
+       switch (id) {
+         case 32779: MoveRangeLeft(p, 5, 0, 0); break;
+         case 32780: MoveRangeRight(p, 5, 0, 0); break;
+         case 32781: MoveRangeRight(p, 7, 0, 0); break;
+         case 32782: MoveRangeLeft(p, 6, 0, 0); break;
+         default: MoveRangeRight(p, 6, 0, 0); break;
+       }
+       return 1;
+     }},
     {32804, 32804, [](ProjektInfo* p, uint32_t) {
        if (CountSelectedObjects(p, 0, 0) > 0 && p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
          return RunObjectCommand(p, 32819);
@@ -290,6 +300,14 @@ constexpr OwnCommand kOwn[] = {
        return 1;
      }},
     {33017, 33017, [](ProjektInfo*, uint32_t) { return RemoveUnusedSamples(); }},
+    {33024, 33025, [](ProjektInfo* p, uint32_t id) {
+       if (id == 33024) {
+         MoveRangeLeft(p, 3, 0, 0);
+       } else {
+         MoveRangeRight(p, 3, 0, 0);
+       }
+       return 1;
+     }},
     {33026, 33035, [](ProjektInfo* p, uint32_t id) {
        return SetMarker(p, static_cast<int>(id - 33025), p->pi_RangeInfo.ri_Left) != nullptr ? 1 : 0;
      }},

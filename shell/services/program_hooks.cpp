@@ -1,3 +1,4 @@
+#include "shell/view/track_devices.h"
 #include "shell/services/program_hooks.h"
 
 #include "shell/editdialogs/edit_dialogs.h"
@@ -121,6 +122,8 @@ bool StartEngine(const std::string& programIni) {
   // The play cursor of the follow-up and the pre-load wait of the transport.
   InstallPlayCursorDrawing();
   InstallPreloadWait();
+  // An arrangement plays through one output device.
+  InstallOutputDeviceCheck();
   // A recording whose blocks cannot be written is ended by the window that
   // runs it.
   SetRecordStopHandler(&StopRecordingThatCannotGoOn);

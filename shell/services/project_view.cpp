@@ -7,12 +7,17 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/edit/object_queries.h"
 #include "engine/output/play_range.h"
+#include "engine/playback/play_project.h"
+#include "engine/services/project_engine.h"
 #include "engine/project/projects.h"
 #include "engine/project/view_snap.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_shell.h"
+#include "shell/view/caption_status.h"
 #include "shell/view/project_window.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
@@ -201,6 +206,185 @@ void NudgeRangeBorder(ProjektInfo* project, int kind) {
   if (r.ri_StartChannel == -1 && r.ri_EndChannel == -1) SetFullChannelSpan(project, &r);
   FillChannelSpan(project, &r);
   ApplyRangeSelection(project, r, 1);
+}
+
+namespace {
+
+// A project flag that lets the range move while the project plays into a
+// recording (a punch set-up that follows the cursor).
+constexpr uint32_t kPiRangeMovesWhileRecording = 0x100000;
+
+bool RangeMayMove(const ProjektInfo* project) {
+  if (project == nullptr || project->pi_Length <= 0) return false;
+  // Recording through the playing project: the range is the punch range
+  // being recorded into.
+  return !(IsRecordingRunning() && GetPlayingProjekt() == project &&
+           (project->pi_Flags & kPiRangeMovesWhileRecording) == 0);
+}
+
+void FullValueSpan(const ProjektInfo* project, RangeInfo* r) {
+  if (project->pi_FullHeight != 0) {
+    r->ri_Bottom = static_cast<int32_t>(0xC0000000u);
+    r->ri_Top = 0x3FFFFFFF;
+    return;
+  }
+  if (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples)) {
+    r->ri_Top = t->si_MaxValue / 2;
+    r->ri_Bottom = t->si_MinValue / 2;
+  }
+}
+
+// What both moves do with the changed copy.
+void FinishRangeMove(ProjektInfo* project, RangeInfo r, int restartMode, bool withMargin, bool follow) {
+  const bool wave = project->pi_Kind == kProjektWave || (project->pi_Flags & kPiWaveView) != 0;
+  if (wave || r.ri_Left == r.ri_Right) SetFullChannelSpan(project, &r);
+  FillChannelSpan(project, &r);
+  ApplyRangeSelection(project, r, 1);
+  RestartPlaybackAtCursor(project, restartMode);
+  KeepCursorVisible(project, withMargin);
+  if (follow) NotifyPlayPositionChanged(project, r.ri_Left, 0);
+  PushRangeHistory(project);
+}
+
+struct RememberedSlots {
+  RangeInfo slot[2] = {RangeInfo{-1, -1, -1, -1, 0, 0}, RangeInfo{-1, -1, -1, -1, 0, 0}};
+};
+RememberedSlots& Remembered() {
+  static RememberedSlots slots;
+  return slots;
+}
+
+}  // namespace
+
+void MoveRangeLeft(ProjektInfo* project, int kind, int64_t delta, int restartMode) {
+  if (!RangeMayMove(project)) return;
+  const int64_t length = project->pi_Length;
+  RangeInfo r = project->pi_RangeInfo;
+  switch (kind) {
+    case 0: r.ri_Left += delta; r.ri_Right += delta; break;
+    case 1: r.ri_Left = std::max<int64_t>(r.ri_Left + delta, 0); break;
+    case 2: r.ri_Right += delta; r.ri_Left = std::min(r.ri_Left, r.ri_Right); break;
+    case 3: r.ri_Right = r.ri_Left; break;
+    case 4: r.ri_Left = 0; break;
+    case 5:
+      if (2 * r.ri_Left - r.ri_Right >= 0) {
+        const int64_t left = 2 * r.ri_Left - r.ri_Right;
+        r.ri_Right = r.ri_Left;
+        r.ri_Left = left;
+      }
+      break;
+    case 6: r.ri_Left = r.ri_Right = 0; break;
+    case 8: r.ri_Left = r.ri_Right = r.ri_Left + delta; break;
+    case 9: r.ri_Left = r.ri_Right = delta; break;
+    default: return;
+  }
+  r.ri_Left = std::clamp<int64_t>(r.ri_Left, 0, length);
+  r.ri_Right = std::clamp<int64_t>(std::max(r.ri_Right, r.ri_Left), 0, length);
+  FinishRangeMove(project, r, restartMode, kind != 6, true);
+}
+
+void MoveRangeRight(ProjektInfo* project, int kind, int64_t delta, int restartMode) {
+  if (!RangeMayMove(project)) return;
+  const int64_t length = project->pi_Length;
+  const int64_t oldLeft = project->pi_RangeInfo.ri_Left;
+  RangeInfo r = project->pi_RangeInfo;
+  switch (kind) {
+    case 0:
+      r.ri_Left = std::min(r.ri_Left + delta, length);
+      r.ri_Right = std::min(r.ri_Right + delta, length);
+      break;
+    case 1:
+      r.ri_Left = std::min(r.ri_Left + delta, length);
+      r.ri_Right = std::max(r.ri_Right, r.ri_Left);
+      break;
+    case 2: r.ri_Right = std::min(r.ri_Right + delta, length); break;
+    case 3: r.ri_Left = r.ri_Right; break;
+    case 4: r.ri_Right = length; break;
+    case 5:
+      if (2 * r.ri_Right - r.ri_Left <= length) {
+        const int64_t right = 2 * r.ri_Right - r.ri_Left;
+        r.ri_Left = r.ri_Right;
+        r.ri_Right = right;
+      }
+      break;
+    case 6: {
+      const int64_t end = project->pi_Kind == kProjektVirtual ? GetVipEndPosition(project, 0) : 0;
+      r.ri_Left = r.ri_Right = end > 0 ? std::min(end, length) : length;
+      break;
+    }
+    case 7:
+      r.ri_Left = 0;
+      r.ri_Right = length;
+      FullValueSpan(project, &r);
+      break;
+    case 8: r.ri_Left = r.ri_Right = std::min(r.ri_Left + delta, length); break;
+    default: return;
+  }
+  r.ri_Left = std::max<int64_t>(r.ri_Left, 0);
+  r.ri_Right = std::max<int64_t>(r.ri_Right, 0);
+  FinishRangeMove(project, r, restartMode, true, r.ri_Left != oldLeft);
+}
+
+void PlaceCursorAtPlayPosition(ProjektInfo* project) {
+  if (project == nullptr) return;
+  const int64_t at = IsPlaybackRunning() && GetPlayingProjekt() == project ? GetPlayPosition(project, 1) : -1;
+  if (at >= 0) {
+    RangeInfo r = project->pi_RangeInfo;
+    r.ri_Left = r.ri_Right = std::min(at, std::max<int64_t>(project->pi_Length, 0));
+    if (r.ri_StartChannel == -1 && r.ri_EndChannel == -1) SetFullChannelSpan(project, &r);
+    project->pi_RangeInfo = r;
+    if (auto& repaint = GetShellHooks().repaintRange) repaint(project);
+    (void)RefreshProjectWindow(project, 1);
+    (void)UpdateRangeStatus(project, 1, 0, 0);
+    StoreViewInUndoSnapshot(project);
+  }
+  project->pi_RangeHistory[0] = project->pi_RangeInfo;
+}
+
+void KeepCursorVisible(ProjektInfo* project, bool withMargin) {
+  if (project == nullptr) return;
+  const int pane = std::max(project->pi_ActiveDisplay, 0);
+  ViewMapping* m = GetMasterMapping(project, pane);
+  if (m == nullptr) return;
+  const int64_t w = m->vm_Last - m->vm_First;
+  const int64_t margin = withMargin ? w / 12 : 0;
+  const int64_t cursor = project->pi_RangeInfo.ri_Left;
+  int64_t first = m->vm_First;
+  if (cursor > m->vm_Last - margin) {
+    first = cursor - margin;
+    if (first + w > project->pi_Length) first = project->pi_Length - w;
+  } else if (cursor < m->vm_First + margin) {
+    first = cursor + margin - w;
+  } else {
+    return;
+  }
+  first = std::max<int64_t>(first, 0);
+  if (first == m->vm_First) return;
+  m->vm_First = first;
+  m->vm_Last = first + w;
+  ApplyPaneSection(project, pane, 0, 0);
+  (void)RefreshProjectWindow(project, 3);
+}
+
+void SetRememberedRange(const ProjektInfo* project, int64_t start, int64_t end, int slot) {
+  RememberedSlots& s = Remembered();
+  if (start < 0) {
+    if (project != nullptr) s.slot[0] = project->pi_RangeInfo;
+    return;
+  }
+  RangeInfo& r = s.slot[slot != 0 ? 1 : 0];
+  r.ri_Left = start;
+  r.ri_Right = end;
+  r.ri_Top = r.ri_Bottom = -1;
+  r.ri_StartChannel = r.ri_EndChannel = -1;
+}
+
+void GetRememberedRange(const ProjektInfo*, RangeInfo* destination, int slot, bool clear) {
+  RememberedSlots& s = Remembered();
+  if (destination != nullptr) *destination = s.slot[slot != 0 ? 1 : 0];
+  if (clear) {
+    for (RangeInfo& r : s.slot) r.ri_Left = r.ri_Right = -1;
+  }
 }
 
 void RecallLastRange(ProjektInfo* project) {

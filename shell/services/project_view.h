@@ -50,6 +50,45 @@ void FillChannelSpan(ProjektInfo* project, RangeInfo* range);
 void NudgeRangeBorder(ProjektInfo* project, int kind);
 inline constexpr unsigned kCmdNudgeRangeStartLeft = 33176;
 inline constexpr unsigned kCmdNudgeRangeEndRight = 33179;
+
+// Range and cursor moves of the keys and commands. Kinds (left / right):
+// 0 both ends by delta; 1 the start by delta (right: the end follows it);
+// 2 the end by delta; 3 a cursor at the start / at the end; 4 the range
+// from the project start / to the project end; 5 the range one own length
+// back / on (nothing when it would leave the project); 6 a cursor at the
+// project start / at the end of the objects (or of the project); 7 (right
+// only) the whole project with the full value span; 8 a cursor delta on
+// from the start; 9 (left only) a cursor at delta. Nothing for an empty
+// project or while this project plays into a recording. Ends are held to
+// the project; the active pane keeps the cursor in sight; a playing
+// project restarts at the cursor (deferred when restartMode is set, as a
+// held key asks); the result goes into the range history.
+void MoveRangeLeft(ProjektInfo* project, int kind, int64_t delta, int restartMode);
+void MoveRangeRight(ProjektInfo* project, int kind, int64_t delta, int restartMode);
+inline constexpr unsigned kCmdRangeFoldLeft = 32779;
+inline constexpr unsigned kCmdRangeFoldRight = 32780;
+inline constexpr unsigned kCmdRangeOverAll = 32781;
+inline constexpr unsigned kCmdCursorToStart = 32782;
+inline constexpr unsigned kCmdCursorToEnd = 32783;
+inline constexpr unsigned kCmdRangeToStart = 32874;
+inline constexpr unsigned kCmdRangeToEnd = 32875;
+inline constexpr unsigned kCmdCursorToRangeStart = 33024;
+inline constexpr unsigned kCmdCursorToRangeEnd = 33025;
+// While the project plays and its play position is known: the cursor goes
+// there (the track span filled when it had none). Either way history entry
+// 0 then holds the current range.
+void PlaceCursorAtPlayPosition(ProjektInfo* project);
+// Scrolls the active pane so that the cursor (the range's left) is in
+// sight, with a twelfth of the section as margin when asked.
+void KeepCursorVisible(ProjektInfo* project, bool withMargin);
+// The two program-wide remembered ranges A and B (a zoom's old and new
+// section, the range at a mouse press). A negative start copies the
+// project's range into A; otherwise slot B (slot != 0) or A takes
+// [start, end] with -1 in the value words, so ri_Top != -1 tells a copied
+// range from stored positions. Both start with -1 in every position word.
+void SetRememberedRange(const ProjektInfo* project, int64_t start, int64_t end, int slot);
+// The slot into destination; with clear both slots' ends become -1.
+void GetRememberedRange(const ProjektInfo* project, RangeInfo* destination, int slot, bool clear);
 // Has the project's window repaint. Bit 0 clear: at once (bit 1 the tracks
 // only, else the layout pass first). Bit 0 set: invalidated with erase for
 // a later paint (bit 1 the track area of an arrangement, bit 2 its

@@ -61,6 +61,11 @@
 #include "engine/playback/object_positions.h"
 #include <cmath>
 #include "shell/view/view_draw.h"
+#include "shell/view/track_devices.h"
+#include "shell/services/runtime.h"
+#include "shell/services/settings_flags.h"
+#include "engine/mixing/track_mix.h"
+#include "platform/audio/wave.h"
 #include "shell/view/view_buttons.h"
 #include "shell/view/view_skin.h"
 #include "engine/playback/track_meters.h"
@@ -2119,6 +2124,345 @@ namespace {
 
 // The range's ends nudged through the window's commands by two pixels of
 // the section, held to the project and kept in order.
+// The range and cursor commands of the menus and keys, sent to the main
+// frame as a user's choice would be: each result, the history it leaves,
+// the track span and the section that keeps the cursor in sight.
+TEST_F(ProjectWindowTest, TheRangeAndCursorCommandsMoveTheRangeThroughTheFrame) {
+  const std::string path = SoxWave("moves", 2, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  const int64_t length = p->pi_Length;
+  ASSERT_GT(length, 40000);
+  struct Case {
+    int64_t left, right;
+    unsigned command;
+    int64_t wantLeft, wantRight;
+  };
+  const Case cases[] = {
+      {10000, 20000, kCmdRangeFoldLeft, 0, 10000},
+      {10000, 20000, kCmdRangeFoldRight, 20000, 30000},
+      {10, 30, kCmdRangeFoldLeft, 10, 30},                                // would start before 0: unchanged
+      {length - 100, length - 10, kCmdRangeFoldRight, length - 100, length - 10},  // would pass the end
+      {10000, 20000, kCmdRangeOverAll, 0, length},
+      {10000, 20000, kCmdCursorToStart, 0, 0},
+      {10000, 20000, kCmdCursorToEnd, length, length},
+      {10000, 20000, kCmdCursorToRangeStart, 10000, 10000},
+      {10000, 20000, kCmdCursorToRangeEnd, 20000, 20000},
+      {10000, 20000, kCmdRangeToStart, 0, 20000},
+      {10000, 20000, kCmdRangeToEnd, 10000, length},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " from " + std::to_string(c.left));
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    for (RangeInfo& h : p->pi_RangeHistory) h = RangeInfo{};
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.wantRight);
+    // A wave project's range covers all its channels.
+    EXPECT_EQ(p->pi_RangeInfo.ri_StartChannel, 0);
+    EXPECT_EQ(p->pi_RangeInfo.ri_EndChannel, p->pi_Mode - 1);
+    // A real range goes into the history, a cursor does not.
+    if (c.wantLeft != c.wantRight) {
+      EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, c.wantLeft);
+      EXPECT_EQ(p->pi_RangeHistory[0].ri_Right, c.wantRight);
+    } else {
+      EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, p->pi_RangeHistory[0].ri_Right);
+    }
+  }
+  // The range over all takes the full value span of the channels.
+  p->pi_RangeInfo = RangeInfo{5, 6, 0, 0, -1, -1};
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeOverAll, 0);
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Top, first->si_MaxValue / 2);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Bottom, first->si_MinValue / 2);
+  p->pi_FullHeight = 1;
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeOverAll, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Top, 0x3FFFFFFF);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Bottom, static_cast<int32_t>(0xC0000000u));
+  p->pi_FullHeight = 0;
+
+  // The section follows a cursor sent out of sight, with a twelfth as margin.
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  m->vm_First = 0;
+  m->vm_Last = 12000;
+  ApplyPaneSection(p, 0, 0, 0);
+  p->pi_RangeInfo = RangeInfo{100, 100, 0, 0, 0, 1};
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdCursorToEnd, 0);
+  EXPECT_EQ(m->vm_Last, length);
+  EXPECT_EQ(m->vm_Last - m->vm_First, 12000);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdCursorToStart, 0);
+  EXPECT_EQ(m->vm_First, 0);
+  // Inside the margins nothing scrolls.
+  p->pi_RangeInfo = RangeInfo{6000, 6000, 0, 0, 0, 1};
+  KeepCursorVisible(p, true);
+  EXPECT_EQ(m->vm_First, 0);
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 12000 - 1000 + 1;  // one past end - margin
+  KeepCursorVisible(p, true);
+  EXPECT_EQ(m->vm_First, 12000 - 1000 + 1 - 1000);
+
+  // Undo after the moves: the document takes the moves without an edit step.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
+  EXPECT_EQ(p->pi_Length, length);
+}
+
+// The steps the transport, scrubbing and key repeat ask for, and the
+// cursor at the end of an arrangement's objects.
+TEST_F(ProjectWindowTest, StepsAndTheArrangementsEndMoveTheCursor) {
+  ProjektInfo* w = Wave("steps", 1000);
+  struct Case {
+    bool left;
+    int kind;
+    int64_t delta;
+    int64_t fromLeft, fromRight;
+    int64_t wantLeft, wantRight;
+  };
+  const Case cases[] = {
+      {true, 8, -50, 300, 400, 250, 250},
+      {true, 8, -500, 300, 400, 0, 0},       // held at 0
+      {false, 8, 50, 300, 400, 350, 350},
+      {false, 8, 5000, 300, 400, 1000, 1000},  // held at the length
+      {true, 9, 777, 300, 400, 777, 777},
+      {true, 9, 7777, 300, 400, 1000, 1000},
+      {true, 0, -100, 300, 400, 200, 300},
+      {true, 0, -350, 300, 400, 0, 50},      // the start stops at 0
+      {false, 0, 700, 300, 400, 1000, 1000},  // both ends stop at the length
+      {true, 1, -100, 300, 400, 200, 400},
+      {true, 2, -150, 300, 400, 250, 250},  // the end passes the start: the start follows
+      {false, 1, 150, 300, 400, 450, 450},  // the start passes the end: the end follows
+      {false, 2, 900, 300, 400, 300, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + (c.left ? " left " : " right ") + std::to_string(c.delta));
+    w->pi_RangeInfo = RangeInfo{c.fromLeft, c.fromRight, 0, 0, 0, 0};
+    if (c.left) {
+      MoveRangeLeft(w, c.kind, c.delta, 0);
+    } else {
+      MoveRangeRight(w, c.kind, c.delta, 0);
+    }
+    EXPECT_EQ(w->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(w->pi_RangeInfo.ri_Right, c.wantRight);
+  }
+  // An empty project stays as it is.
+  ProjektInfo* empty = Wave("empty-steps", 0);
+  empty->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
+  MoveRangeRight(empty, 7, 0, 0);
+  EXPECT_EQ(empty->pi_RangeInfo.ri_Right, 0);
+  EXPECT_EQ(empty->pi_RangeInfo.ri_StartChannel, -1);
+
+  // An arrangement's end is where its last object ends.
+  ProjektInfo* wave = Wave("steps-src", 20000);
+  ProjektInfo* vip = Arrangement("steps-arr", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 9000, 0, 4000, true), nullptr);
+  vip->pi_RangeInfo = RangeInfo{100, 200, 0, 0, 1, 1};
+  MoveRangeRight(vip, 6, 0, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 13000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 13000);
+  // A cursor spans every track.
+  EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 1);
+  MoveRangeLeft(vip, 6, 0, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 0);
+}
+
+// The play position becomes the cursor only while the project plays; the
+// history's newest entry takes the range either way.
+TEST_F(ProjectWindowTest, TheCursorGoesToThePlayPositionOnlyWhilePlaying) {
+  ProjektInfo* w = Wave("playpos", 1000);
+  w->pi_RangeInfo = RangeInfo{100, 300, 0, 0, -1, -1};
+  w->pi_RangeHistory[0] = RangeInfo{5, 9, 0, 0, 0, 0};
+  PlaceCursorAtPlayPosition(w);
+  EXPECT_EQ(w->pi_RangeInfo.ri_Left, 100);
+  EXPECT_EQ(w->pi_RangeInfo.ri_Right, 300);
+  EXPECT_EQ(w->pi_RangeHistory[0].ri_Left, 100);
+  EXPECT_EQ(w->pi_RangeHistory[0].ri_Right, 300);
+}
+
+// Remembered ranges: stored positions carry -1 in their value words, a
+// copied range its own; clearing empties the ends of both slots.
+TEST_F(ProjectWindowTest, TheRememberedRangesTellPositionsFromACopiedRange) {
+  ProjektInfo* w = Wave("remember", 1000);
+  w->pi_RangeInfo = RangeInfo{10, 20, 300, -300, 0, 1};
+  SetRememberedRange(w, -1, 0, 1);  // a negative start copies the range into A
+  SetRememberedRange(w, 40, 50, 1);
+  RangeInfo a{}, b{};
+  GetRememberedRange(w, &a, 0, false);
+  GetRememberedRange(w, &b, 1, false);
+  EXPECT_EQ(a.ri_Left, 10);
+  EXPECT_EQ(a.ri_Top, 300);
+  EXPECT_EQ(b.ri_Left, 40);
+  EXPECT_EQ(b.ri_Right, 50);
+  EXPECT_EQ(b.ri_Top, -1);
+  EXPECT_EQ(b.ri_Bottom, -1);
+  GetRememberedRange(w, &b, 1, true);
+  EXPECT_EQ(b.ri_Left, 40);  // the copy is taken before the slots are cleared
+  GetRememberedRange(w, &a, 0, false);
+  GetRememberedRange(w, &b, 1, false);
+  EXPECT_EQ(a.ri_Left, -1);
+  EXPECT_EQ(a.ri_Right, -1);
+  EXPECT_EQ(b.ri_Left, -1);
+  // A zoom in keeps its old and new sections there, a zoom out clears them.
+  ViewMapping* m = GetMasterMapping(w, 0);
+  ASSERT_NE(m, nullptr);
+  m->vm_First = 0;
+  m->vm_Last = 800;
+  w->pi_RangeInfo = RangeInfo{400, 400, 0, 0, -1, -1};
+  ZoomIn(w, 0);
+  GetRememberedRange(w, &a, 0, false);
+  GetRememberedRange(w, &b, 1, false);
+  EXPECT_EQ(a.ri_Right, 800);
+  EXPECT_EQ(b.ri_Left, 200);
+  EXPECT_EQ(b.ri_Right, 600);
+  ZoomOut(w, 0);
+  GetRememberedRange(w, &a, 0, false);
+  EXPECT_EQ(a.ri_Left, -1);
+}
+
+// An arrangement plays through one output device: tracks above the lowest
+// device in use go to the first track's device, the user is told once.
+TEST_F(ProjectWindowTest, TracksOnFurtherOutputDevicesMoveToTheFirstTracksDevice) {
+  ASSERT_GT(audio::WaveOutDeviceCount(), 0);
+  struct Case {
+    std::vector<int32_t> outputs;
+    std::vector<int32_t> want;
+    bool ok;
+  };
+  // restorix's arrangements hold two tracks.
+  const Case cases[] = {
+      {{0, 0}, {0, 0}, true},
+      {{0, 2}, {0, 0}, false},
+      {{2, 3}, {2, 2}, false},
+      // The first track on the higher device keeps it, and the user is still told.
+      {{1, 0}, {1, 0}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    ProjektInfo* vip = Arrangement(("devices" + std::to_string(n++)).c_str(), 2);
+    int i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      t->si_OutputNumber = c.outputs[i++];
+    }
+    shown_.clear();
+    EXPECT_EQ(CheckOutputDeviceLimit(vip), c.ok ? TRUE : FALSE);
+    i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      EXPECT_EQ(t->si_OutputNumber, c.want[i++]);
+    }
+    EXPECT_EQ(shown_.size(), c.ok ? 0u : 1u);
+  }
+  // A track feeding a submix bus has no device of its own.
+  ProjektInfo* bus = Arrangement("devices-bus", 2);
+  SampleInfo* t0 = GetTrackByIndex(bus, 0);
+  t0->si_TrackFlags = kBusToSubmix;
+  t0->si_OutputNumber = 1;
+  GetTrackByIndex(bus, 1)->si_OutputNumber = 0;
+  EXPECT_EQ(CheckOutputDeviceLimit(bus), TRUE);
+  EXPECT_EQ(t0->si_OutputNumber, 1);
+  // The table's text is never read as a format; the numbers fill its fields.
+  EXPECT_NE(DeviceLimitText(2, 1).find('2'), std::string::npos);
+  EXPECT_EQ(DeviceLimitText(2, 1).find("%d"), std::string::npos);
+}
+
+// Markers set through the window's keys: numbered ones at the cursor (a
+// marker of that number moves), the next free number, each with its undo
+// step, which takes the marker away again.
+TEST_F(ProjectWindowTest, MarkerKeysSetNumberedMarkersWithAnUndoStep) {
+  ProjektInfo* wave = Wave("marker-src", 20000);
+  ProjektInfo* vip = Arrangement("marker-arr", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 8000, false), nullptr);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);  // the state before any marker
+  struct Case {
+    int64_t cursor;
+    unsigned command;
+    const char* name;
+    int count;  // markers afterwards
+  };
+  const Case cases[] = {
+      {500, kCmdSetMarker1, "1", 1},
+      {700, kCmdSetMarker1 + 1, "2", 2},
+      {900, kCmdSetMarker1 + 3, "4", 3},
+      {1100, kCmdSetNextMarker, "3", 4},      // the smallest number not in use
+      {1300, kCmdSetMarker1 + 1, "2", 4},     // "2" moves
+      {1500, kCmdSetMarker10, "10", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vip->pi_RangeInfo = RangeInfo{c.cursor, c.cursor, 0, 0, 0, 1};
+    const int undoBefore = vip->pi_UndoCount;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    MarkerListEntry* m = FindMarkerByName(vip, c.name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->ml_Position, c.cursor);
+    EXPECT_EQ(vip->pi_MarkerCount[0], c.count);
+    EXPECT_EQ(vip->pi_UndoCount, undoBefore + 1);
+  }
+  // List 0 stays ordered by position.
+  int64_t last = -1;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+    EXPECT_GE(m->ml_Position, last);
+    last = m->ml_Position;
+  }
+  // Undo takes the last marker away.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
+  EXPECT_EQ(FindMarkerByName(vip, "10"), nullptr);
+  // The named kinds need their dialogs: nothing is set.
+  EXPECT_EQ(SetMarker(vip, -2, false, false, 100, true), nullptr);
+  // The switch for markers set while recording.
+  const bool before = SettingsFlag(5, kFlags5MarkersAtRecordPosition);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdMarkersAtRecordPosition, 0);
+  EXPECT_NE(SettingsFlag(5, kFlags5MarkersAtRecordPosition), before);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdMarkersAtRecordPosition, 0);
+  EXPECT_EQ(SettingsFlag(5, kFlags5MarkersAtRecordPosition), before);
+}
+
+// An audio file loaded by path: alone it becomes a wave project; into an
+// arrangement with insert an object there; a minimised arrangement counts
+// as no target; a missing file gives null, and the loading bit is clear
+// afterwards in every case.
+TEST_F(ProjectWindowTest, LoadingAWaveByPathAloneOrIntoAnArrangement) {
+  const std::string path = SoxWave("loadwave", 1, 16, 0.5);
+  ProjektInfo* alone = LoadWaveProject(nullptr, 0, path.c_str(), 0, 0, 1, 0, 0);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(alone->pi_Kind, kProjektWave);
+  EXPECT_EQ(alone->pi_Length, 22050);
+  EXPECT_EQ(RuntimeFlags.load() & kRuntimeLoadingWave, 0u);
+
+  ProjektInfo* vip = Arrangement("load-into", 2, 44100, 100000);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  vip->pi_RangeInfo = RangeInfo{1000, 1000, 0, 0, 0, 0};
+  const std::string second = SoxWave("loadwave2", 1, 16, 0.25);
+  ProjektInfo* inserted = LoadWaveProject(vip, 0, second.c_str(), 1, 1, 0, 0, 0);
+  ASSERT_NE(inserted, nullptr);
+  int objects = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+    objects += t->si_ObjectCount;
+  }
+  EXPECT_EQ(objects, 1);
+
+  // A minimised arrangement is no target: the file loads by itself.
+  auto* frame = static_cast<CWnd*>(vip->pi_Window);
+  ASSERT_NE(frame, nullptr);
+  frame->ShowWindow(SW_MINIMIZE);
+  const std::string third = SoxWave("loadwave3", 1, 16, 0.25);
+  ASSERT_NE(LoadWaveProject(vip, 0, third.c_str(), 1, 0, 0, 0, 0), nullptr);
+  objects = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+    objects += t->si_ObjectCount;
+  }
+  EXPECT_EQ(objects, 1);
+
+  EXPECT_EQ(LoadWaveProject(nullptr, 0, "/nonexistent/rx-none.wav", 0, 0, 1, 0, 0), nullptr);
+  EXPECT_EQ(RuntimeFlags.load() & kRuntimeLoadingWave, 0u);
+}
+
 TEST_F(ProjectWindowTest, TheRangeBordersMoveByTwoPixelsThroughTheCommands) {
   const std::string path = SoxWave("nudge", 1, 16, 2.0);
   ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);

@@ -18,6 +18,12 @@
 #include "shell/view/section.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/playback/play_project.h"
+#include "engine/recording/punch_markers.h"
+#include "shell/services/settings_flags.h"
+#include "shell/view/caption_status.h"
+#include <strings.h>
 
 namespace rx {
 namespace {
@@ -229,13 +235,23 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
   return made;
 }
 
-MarkerListEntry* SetMarker(ProjektInfo* project, int n, int64_t position) {
-  if (project == nullptr) return nullptr;
-  if (position < 0) position = project->pi_RangeInfo.ri_Left;
+MarkerListEntry* SetMarker(ProjektInfo* project, int n, bool atPlayPosition, bool atRecordPosition, int64_t position,
+                           bool takeUndo) {
+  if (project == nullptr || n == -2 || n == -3) return nullptr;
+  const bool playing = atPlayPosition && IsPlaybackRunning() && GetPlayingProjekt() == project;
+  const bool given = position >= 0;
+  if (!given) position = playing ? GetPlayPosition(project, 0) : project->pi_RangeInfo.ri_Left;
+  if (!given && IsRecordingRunning() && (GetSettingsFlags(1) & 0x4) == 0 &&
+      (atRecordPosition || (GetSettingsFlags(5) & kFlags5MarkersAtRecordPosition) != 0)) {
+    const int64_t recorded = GetRecordPositionOfProjekt(project);
+    if (recorded >= 0) position = recorded;
+  }
+  position = std::max<int64_t>(position, 0);
   MarkerRequest r;
   r.start = r.end = position;
   r.mode = kMarkerRequestNew;
   std::string name;
+  MarkerListEntry* marker = nullptr;
   if (n == -1) {
     name = std::to_string(NextFreeMarkerNumber(project));
   } else if (n >= 0) {
@@ -246,11 +262,25 @@ MarkerListEntry* SetMarker(ProjektInfo* project, int n, int64_t position) {
       m->ml_Position = m->ml_End = position;
       InsertMarkerSorted(project, m, 0);
       project->pi_CurrentMarker = m;
-      return m;
+      marker = m;
+      break;
     }
   }
-  r.name = name.c_str();
-  return NewCursorEntry(project, r, 0);
+  if (marker == nullptr) {
+    r.name = name.c_str();
+    marker = NewCursorEntry(project, r, 0);
+    if (marker == nullptr) return nullptr;
+    NotifyMarkersChanged(project, marker, 1);
+  }
+  const char* named = NameOf(marker);
+  if (strncasecmp(named, "Bar", 3) == 0) marker->ml_TypeBits |= kMarkerBar;
+  if (strncasecmp(named, "Quar", 4) == 0) marker->ml_TypeBits |= kMarkerQuarter;
+  if (project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveView) == 0) ++project->pi_ChangeCount;
+  if (!playing) (void)UpdateRangeStatus(project, 1, 0, 0);
+  (void)RefreshProjectWindow(project, 1);
+  if (takeUndo) (void)CreateUndoProjekt(project, kDefineMarkerUndoText, 0, 0, 0);
+  UpdateProjectCaption(project);
+  return marker;
 }
 
 

@@ -70,8 +70,23 @@ bool SetRangeBorderMarkers(ProjektInfo* project);
 // The range as "F<n>" (overwriting an F<n> there is) with the undo step
 // "Define Field"; null for an empty range.
 MarkerListEntry* StoreRange(ProjektInfo* project, int n);
-// A marker named "n" (n >= 0; -1 the next free number) at the position
-// (-1: the cursor); a marker of that name moves there.
-MarkerListEntry* SetMarker(ProjektInfo* project, int n, int64_t position);
+// A marker named "n" (n >= 0, 0 unnamed; -1 the next free number; below
+// -3 unnamed) at the position; a marker of that name moves there. Without a
+// position (-1): the play position with atPlayPosition while this project
+// plays, else the cursor; while recording, with atRecordPosition or
+// "Flags5" 0x8000, the record position instead. The name's "Bar" / "Quar"
+// start sets the bar or quarter bit; the window is redrawn and, with
+// takeUndo, the undo step "Define Marker" taken. The named kinds -2 and -3
+// ask through dialogs this version does not have: null, nothing set.
+MarkerListEntry* SetMarker(ProjektInfo* project, int n, bool atPlayPosition, bool atRecordPosition, int64_t position,
+                           bool takeUndo);
+// The commands' form: at the position (-1 the cursor), with the undo step.
+inline MarkerListEntry* SetMarker(ProjektInfo* project, int n, int64_t position) {
+  return SetMarker(project, n, false, false, position, true);
+}
+inline constexpr uint32_t kMarkerBar = 0x10000;
+inline constexpr uint32_t kMarkerQuarter = 0x20000;
+inline constexpr int kDefineMarkerUndoText = 513;  // "Define Marker"
+inline constexpr uint32_t kFlags5MarkersAtRecordPosition = 0x8000;
 
 }  // namespace rx

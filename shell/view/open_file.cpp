@@ -6,7 +6,16 @@
 #include "engine/core/failure.h"
 #include "engine/import/hdpload.h"
 #include "engine/import/loader.h"
+#include "engine/import/filecheck.h"
+#include "engine/import/rawimport.h"
+#include "engine/periphery/waveview.h"
 #include "engine/projectfile/project_binding.h"
+#include "engine/services/strings.h"
+#include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
+#include "engine/storage/mmiofile.h"
+#include "io/formats/decoded_source.h"
+#include "shell/services/runtime.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/ui/win/app.h"
@@ -61,6 +70,90 @@ ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int, Proje
   if (project != nullptr && (flags & kOpenNotShown) == 0) (void)ShowProjectInWindow(project);
   if (out != nullptr) *out = project;
   return project;
+}
+
+namespace {
+
+// The loading bit stays set only while this load runs.
+class LoadingWave {
+ public:
+  explicit LoadingWave(bool on) : on_(on) {
+    if (on_) SetRuntimeFlag(kRuntimeLoadingWave, true);
+  }
+  ~LoadingWave() {
+    if (on_) SetRuntimeFlag(kRuntimeLoadingWave, false);
+  }
+  LoadingWave(const LoadingWave&) = delete;
+  LoadingWave& operator=(const LoadingWave&) = delete;
+
+ private:
+  bool on_;
+};
+
+bool IsArrangement(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
+}
+
+bool IsHardDiskProjectBeside(const std::string& path) {
+  MmioHandle h = MyOpen(path, kMmioRead, false);
+  if (h == nullptr) return false;
+  const int32_t type = CheckFile(&h, path, true, false, 0);
+  if (h != nullptr) MyClose(h);
+  return type == kFtHdProject || type == kFtOldHdProject;
+}
+
+}  // namespace
+
+ProjektInfo* LoadWaveProject(ProjektInfo* target, int /*reserved*/, const char* path, int insert, int addToRecent,
+                             int /*loadFlag*/, uint32_t flags, uint32_t loadFlags) {
+  if (target != nullptr) {
+    auto* frame = static_cast<CWnd*>(target->pi_Window);
+    if (frame != nullptr && frame->m_hWnd != nullptr && ::IsIconic(frame->m_hWnd)) target = nullptr;
+  }
+  std::string file = path != nullptr ? path : "";
+  if (file.empty()) {
+    std::string folder, name;
+    if (ShowFileDialog(21274, folder, name, ResString(21265, "WAV-files (*.wav)|*.wav|All files (*.*)|*.*||"), 0, 0,
+                       nullptr, &file) != 1 ||
+        file.empty()) {
+      return nullptr;
+    }
+  }
+  const bool arrangementTarget = IsArrangement(target);
+  LoadingWave loading(!arrangementTarget);
+  // The project file a hard-disk project made of this audio file keeps.
+  std::string chosen = file;
+  std::string source;
+  int kind = 32;
+  if ((flags & kLoadAudioItself) == 0) {
+    std::string project = file;
+    SetProjektFileExtension(project, ProjektFlagsFromExtension(file));
+    if (project != file && platform::FileExists(project) && IsHardDiskProjectBeside(project)) {
+      chosen = project;
+      source = file;
+      kind = 2;
+    }
+  }
+  ProjektInfo* loaded =
+      LoadHDProjekt(chosen, nullptr, kind, false, nullptr, target, source, insert != 0, loadFlags, 0);
+  if (loaded == nullptr) {
+    if ((flags & (kLoadAudioItself | kLoadNoGenericReaders)) != 0 || !platform::FileExists(file)) return nullptr;
+    loaded = OpenAudioFile(nullptr, file, 0, 0, 10);
+    if (loaded == nullptr) return nullptr;
+    if (!arrangementTarget) {
+      if (periphery::IsWaveProjektModeOption() && !IsProjectSourceDecoded(loaded)) {
+        (void)ShowProjectInWindow(loaded);
+      } else if (ProjektInfo* view = periphery::BuildVipFromWaveProjekt(loaded, false)) {
+        loaded = view;
+      }
+    } else if (insert != 0) {
+      (void)BuildVipObjectForLoadedFile(loaded, target, nullptr, 101, 0);
+    }
+  }
+  if (addToRecent != 0 && !arrangementTarget) {
+    if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(file.c_str());
+  }
+  return loaded;
 }
 
 bool LoadWindowLayout(const std::string& path, int placeMainWindow, int openProjects) {

@@ -19,6 +19,23 @@ inline constexpr uint32_t kOpenNotShown = 0x80000;
 ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int quiet, ProjektInfo* target,
                             ProjektInfo** out, uint32_t flags);
 
+// An audio file as a wave project, or into the arrangement `target`:
+// the project file made from it before is loaded in its place (with the
+// audio file as its source), else the file itself, else the generic
+// readers (unless flags 0x800000 or 0x8000000). Without a path the user
+// chooses a WAV file (null on cancel). A minimised target counts as none.
+// Loaded alone, a file the generic readers took goes into a new
+// arrangement, or into its own window when audio files open as wave
+// projects; with insert into an arrangement it becomes an object there.
+// With addToRecent (no arrangement target) the file goes to the recent
+// list. flags 0x800000: the audio file itself; 0x4000000: no cue sheet.
+// The loaded project or null; the loading bit is clear on every way out.
+ProjektInfo* LoadWaveProject(ProjektInfo* target, int reserved, const char* path, int insert, int addToRecent,
+                             int loadFlag, uint32_t flags, uint32_t loadFlags);
+inline constexpr uint32_t kRuntimeLoadingWave = 0x4000;
+inline constexpr uint32_t kLoadAudioItself = 0x800000;
+inline constexpr uint32_t kLoadNoGenericReaders = 0x8000000;
+
 // The help-assistant panel's message to a project view: wParam the
 // action kind, lParam the text (a NUL-terminated string the panel owns).
 inline constexpr unsigned kMsgAssistantAction = 1178;

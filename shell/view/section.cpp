@@ -17,11 +17,6 @@
 namespace rx {
 namespace {
 
-std::map<const ProjektInfo*, RememberedSections>& Remembered() {
-  static auto* m = new std::map<const ProjektInfo*, RememberedSections>;
-  return *m;
-}
-
 int64_t Length(const ProjektInfo* p) { return std::max<int64_t>(p->pi_Length, 0); }
 
 bool IsWaveLike(const ProjektInfo* p) { return p->pi_Kind == kProjektWave || (p->pi_Flags & kPiWaveView) != 0; }
@@ -125,16 +120,16 @@ void ApplyPaneSection(ProjektInfo* project, int pane, uint32_t flags, int32_t of
 }
 
 RememberedSections GetRememberedSections(const ProjektInfo* project) {
-  const auto it = Remembered().find(project);
-  return it == Remembered().end() ? RememberedSections{} : it->second;
+  RangeInfo a{}, b{};
+  GetRememberedRange(project, &a, 0, false);
+  GetRememberedRange(project, &b, 1, false);
+  return RememberedSections{{a.ri_Left, a.ri_Right}, {b.ri_Left, b.ri_Right}};
 }
 
 void ZoomIn(ProjektInfo* project, uint32_t flags) {
   ViewMapping* m = GetActiveMapping(project);
   if (m == nullptr) return;
-  RememberedSections& slots = Remembered()[project];
-  slots.a[0] = m->vm_First;
-  slots.a[1] = m->vm_Last;
+  SetRememberedRange(project, m->vm_First, m->vm_Last, 0);
   const int64_t s = m->vm_First, e = m->vm_Last, w = e - s;
   if (w < 8) return;
   const int64_t q = w / 4;
@@ -165,15 +160,14 @@ void ZoomIn(ProjektInfo* project, uint32_t flags) {
     ns = ne - w / 2;
   }
   SetSection(m, ns, ne);
-  slots.b[0] = ns;
-  slots.b[1] = ne;
+  SetRememberedRange(project, ns, ne, 1);
   Finish(project, ActivePane(project), flags);
 }
 
 void ZoomOut(ProjektInfo* project, uint32_t flags) {
   ViewMapping* m = GetActiveMapping(project);
   if (m == nullptr) return;
-  Remembered().erase(project);
+  GetRememberedRange(project, nullptr, 0, true);
   const int64_t h = (m->vm_Last - m->vm_First) / 2;
   if (project->pi_Length == kMaxSectionEnd && m->vm_First == 0 && m->vm_Last == kMaxSectionEnd) {
     (void)ShowMessageId(kMsgProjectTooLong, MB_ICONINFORMATION);
@@ -266,12 +260,9 @@ void RangeAsSection(ProjektInfo* project) {
     (void)CenterSectionOnPosition(project, m, r.ri_Left, true, true);
     return;
   }
-  RememberedSections& slots = Remembered()[project];
-  slots.a[0] = m->vm_First;
-  slots.a[1] = m->vm_Last;
+  SetRememberedRange(project, m->vm_First, m->vm_Last, 0);
   SetSection(m, r.ri_Left, r.ri_Right);
-  slots.b[0] = r.ri_Left;
-  slots.b[1] = r.ri_Right;
+  SetRememberedRange(project, r.ri_Left, r.ri_Right, 1);
   Finish(project, ActivePane(project), 0);
 }
 

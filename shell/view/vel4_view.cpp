@@ -24,6 +24,8 @@
 #include "shell/services/track_cursor.h"
 #include "engine/project/viewmap.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/markers.h"
+#include "shell/services/settings_flags.h"
 #include "shell/view/drop_files.h"
 #include "shell/view/open_file.h"
 #include "shell/view/section.h"
@@ -75,6 +77,10 @@ ON_COMMAND(kCmdSplitRange, OnSplitRange)
 ON_COMMAND_RANGE(kCmdObjectEdgeLeft, kCmdMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdExtendObjectEdgeLeft, kCmdExtendMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdNudgeRangeStartLeft, kCmdNudgeRangeEndRight, OnNudgeRangeBorder)
+ON_COMMAND_RANGE(kCmdRangeToStart, kCmdRangeToEnd, OnRangeToProjectEdge)
+ON_COMMAND_RANGE(kCmdSetMarker1, kCmdSetMarker10, OnSetMarkerCommand)
+ON_COMMAND_RANGE(kCmdSetNextMarker, kCmdSetNextMarker, OnSetMarkerCommand)
+ON_COMMAND(kCmdMarkersAtRecordPosition, OnMarkersAtRecordPosition)
 END_MESSAGE_MAP()
 
 CVel4View::CVel4View() = default;
@@ -327,6 +333,36 @@ void CVel4View::OnJumpCommand(UINT id) {
   } else {
     JumpToMarker(p, extend, left);
   }
+}
+
+void CVel4View::OnRangeToProjectEdge(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  // A project that lets its range move while recording leaves these keys
+  // to the main frame's own commands.
+  if ((p->pi_Flags & 0x100000) != 0) {
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->m_pMainWnd != nullptr) {
+      ::PostMessage(app->m_pMainWnd->GetSafeHwnd(), WM_COMMAND, id == kCmdRangeToStart ? 33649 : 33650, 0);
+    }
+    return;
+  }
+  if (id == kCmdRangeToStart) {
+    MoveRangeLeft(p, 4, 0, 0);
+  } else {
+    MoveRangeRight(p, 4, 0, 0);
+  }
+}
+
+void CVel4View::OnSetMarkerCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  const int n = id == kCmdSetNextMarker ? -1 : static_cast<int>(id - kCmdSetMarker1) + 1;
+  (void)SetMarker(p, n, true, false, -1, true);
+}
+
+void CVel4View::OnMarkersAtRecordPosition() {
+  SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, !SettingsFlag(5, kFlags5MarkersAtRecordPosition));
 }
 
 void CVel4View::OnNudgeRangeBorder(UINT id) {

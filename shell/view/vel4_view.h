@@ -56,6 +56,13 @@ inline constexpr UINT kCmdMarkerRight = 32979;
 inline constexpr UINT kCmdExtendObjectEdgeLeft = 33805;
 inline constexpr UINT kCmdExtendMarkerRight = 33808;
 
+// Markers 1..10 (Shift+1..Shift+0), the next free number (Alt+M) and the
+// switch that puts markers set while recording at the record position.
+inline constexpr UINT kCmdSetMarker1 = 32843;
+inline constexpr UINT kCmdSetMarker10 = 32852;
+inline constexpr UINT kCmdSetNextMarker = 33562;
+inline constexpr UINT kCmdMarkersAtRecordPosition = 33966;
+
 class CVel4View : public CView {
   DECLARE_DYNCREATE(CVel4View)
  public:
@@ -93,6 +100,9 @@ class CVel4View : public CView {
   void OnSplitRange();
   void OnJumpCommand(UINT id);
   void OnNudgeRangeBorder(UINT id);
+  void OnRangeToProjectEdge(UINT id);
+  void OnSetMarkerCommand(UINT id);
+  void OnMarkersAtRecordPosition();
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -1,0 +1,71 @@
+#include "shell/view/track_devices.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/transport.h"
+#include "engine/services/strings.h"
+#include "platform/audio/wave.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/project_view.h"
+
+namespace rx {
+namespace {
+
+bool HasOwnDevice(const SampleInfo* t) { return (t->si_TrackFlags & kBusToSubmix) == 0 && t->si_OutputNumber >= 0; }
+
+}  // namespace
+
+std::string DeviceLimitText(int first, int second) {
+  // *Our text* where the table has none; the numbers replace the first two
+  // "%d" (or "%ld") of the text.
+  std::string text = ResString(kTextDeviceLimit,
+                               "This version records at most %d channels and plays through %d output device.");
+  const int numbers[] = {first, second};
+  size_t at = 0;
+  for (int n : numbers) {
+    size_t p = text.find('%', at);
+    while (p != std::string::npos && text.compare(p, 2, "%d") != 0 && text.compare(p, 3, "%ld") != 0) {
+      p = text.find('%', p + 1);
+    }
+    if (p == std::string::npos) break;
+    const size_t len = text.compare(p, 2, "%d") == 0 ? 2 : 3;
+    const std::string value = std::to_string(n);
+    text.replace(p, len, value);
+    at = p + value.size();
+  }
+  return text;
+}
+
+BOOL CheckOutputDeviceLimit(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return TRUE;
+  if (audio::WaveOutDeviceCount() <= 0) return TRUE;
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (first == nullptr) return TRUE;
+  int32_t lowest = INT32_MAX;
+  for (const SampleInfo* t = first; t != nullptr; t = ListNextAs(t)) {
+    if (HasOwnDevice(t)) lowest = std::min(lowest, t->si_OutputNumber);
+  }
+  // When the first track itself is on a higher device, the others follow
+  // it there: what the user hears first keeps sounding where it did.
+  const int32_t target = HasOwnDevice(first) ? first->si_OutputNumber : lowest;
+  bool moved = false;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    if (!HasOwnDevice(t) || t->si_OutputNumber <= lowest) continue;
+    moved = true;
+    t->si_OutputNumber = target;
+  }
+  if (!moved) return TRUE;
+  (void)RefreshProjectWindow(project, 5);
+  (void)ShowMessageText(DeviceLimitText(2, 1).c_str(), MB_ICONWARNING);
+  return FALSE;
+}
+
+void InstallOutputDeviceCheck() {
+  SetOutputDeviceCheck([](ProjektInfo* project) { return static_cast<int>(CheckOutputDeviceLimit(project)); });
+}
+
+}  // namespace rx
