@@ -467,6 +467,10 @@ struct ProjektInfo {
   // Beats the analysis of the material found (0 not analysed); three or
   // more make the stretch of its objects follow the beats.
   int32_t pi_BeatCount;
+  // A number no other project of this program run had (1 upwards): a
+  // cache keyed on it cannot mistake a new project at a freed address for
+  // the old one.
+  uint64_t pi_Serial;
 };
 
 // pi_Flags
