@@ -681,6 +681,14 @@ TEST_F(DocCommandsTest, TheSpectralEffectsOpenFromTheMenuAndApplyWithUndo) {
             ASSERT_TRUE(b.allocated);
             std::fill(b.filterStatic, b.filterStatic + b.allocatedSize / 2, 0.5f);
           }
+          // Under Xvfb: a grab of the screen with the dialog over the frame.
+          if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+            for (int i = 0; i < 20; ++i) ui::testing::Pump();
+            SendMessage(dlg, WM_PAINT, 0, 0);
+            const std::string command =
+                std::string("import -window root '") + grab + "-" + std::to_string(c.command) + ".png'";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+          }
           SendMessage(dlg, WM_COMMAND, IDOK, 0);
         },
         5000);
