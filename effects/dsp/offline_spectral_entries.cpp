@@ -21,48 +21,12 @@ namespace {
 using rx::ProjektInfo;
 using rx::SampleInfo;
 
-// A sample of a project as the run's stream.
-class SampleStream : public SpectralStream {
- public:
-  explicit SampleStream(SampleInfo* s) : s_(s) {}
-  bool IsFloat() const override { return s_ != nullptr && s_->si_Width == 4; }
-  bool Read(int64_t index, int32_t count, float* out) override {
-    if (s_ == nullptr || index < 0 || count < 0 || index + count > s_->si_Size) return false;
-    if (count == 0) return true;
-    rx::VPointer* vp = rx::CreateVPointerAuto(s_, index, 0, __FILE__, __LINE__, 1);
-    if (vp == nullptr) return false;
-    bool ok = true;
-    for (int32_t i = 0; i < count && ok; ++i) {
-      ok = vp->vp_Current != nullptr;
-      out[i] = rx::ReadVPointerSample(vp);
-    }
-    rx::FreeVPointer(vp, __FILE__, __LINE__);
-    return ok;
-  }
-  bool Write(int64_t index, int32_t count, const float* values) override {
-    if (s_ == nullptr || index < 0 || count < 0 || index + count > s_->si_Size) return false;
-    if (count == 0) return true;
-    rx::VPointer* vp = rx::CreateVPointerAuto(s_, index, rx::kCursorWrite, __FILE__, __LINE__, 1);
-    if (vp == nullptr) return false;
-    bool ok = true;
-    for (int32_t i = 0; i < count && ok; ++i) {
-      ok = vp->vp_Current != nullptr;
-      rx::WriteVPointerSample(vp, values[i]);
-    }
-    rx::FreeVPointer(vp, __FILE__, __LINE__);
-    return ok;
-  }
-
- private:
-  SampleInfo* s_;
-};
-
 SampleInfo* First(ProjektInfo* p) { return p != nullptr ? rx::GetProjektSample(p, 0) : nullptr; }
 SampleInfo* Second(ProjektInfo* p) { return p != nullptr ? rx::GetProjektSample(p, 1) : nullptr; }
 
 // The test's streams live across the playback calls.
 struct TestStreams {
-  SampleStream a{nullptr}, b{nullptr};
+  ProjectSampleStream a{nullptr}, b{nullptr};
 };
 TestStreams& Streams() {
   static TestStreams t;
@@ -83,6 +47,36 @@ void StampPreview() {
 }
 
 }  // namespace
+
+bool ProjectSampleStream::IsFloat() const { return s_ != nullptr && s_->si_Width == 4; }
+
+bool ProjectSampleStream::Read(int64_t index, int32_t count, float* out) {
+  if (s_ == nullptr || index < 0 || count < 0 || index + count > s_->si_Size) return false;
+  if (count == 0) return true;
+  rx::VPointer* vp = rx::CreateVPointerAuto(s_, index, 0, __FILE__, __LINE__, 1);
+  if (vp == nullptr) return false;
+  bool ok = true;
+  for (int32_t i = 0; i < count && ok; ++i) {
+    ok = vp->vp_Current != nullptr;
+    out[i] = rx::ReadVPointerSample(vp);
+  }
+  rx::FreeVPointer(vp, __FILE__, __LINE__);
+  return ok;
+}
+
+bool ProjectSampleStream::Write(int64_t index, int32_t count, const float* values) {
+  if (s_ == nullptr || index < 0 || count < 0 || index + count > s_->si_Size) return false;
+  if (count == 0) return true;
+  rx::VPointer* vp = rx::CreateVPointerAuto(s_, index, rx::kCursorWrite, __FILE__, __LINE__, 1);
+  if (vp == nullptr) return false;
+  bool ok = true;
+  for (int32_t i = 0; i < count && ok; ++i) {
+    ok = vp->vp_Current != nullptr;
+    rx::WriteVPointerSample(vp, values[i]);
+  }
+  rx::FreeVPointer(vp, __FILE__, __LINE__);
+  return ok;
+}
 
 int32_t& OfflineRecordedRate() {
   static int32_t rate = 44100;
@@ -141,7 +135,7 @@ int32_t AnalyseOfflineSpectrum(ProjektInfo* project, ProjektInfo* source, float 
   if (!AllocOfflineSpectralBuffers()) return 1;
   SampleInfo* a = First(material);
   if (a == nullptr) return 0;
-  SampleStream sa(a), sa2(Second(material));
+  ProjectSampleStream sa(a), sa2(Second(material));
   SpectralRunRequest q;
   q.mode = 0;
   q.start = start;
@@ -221,13 +215,13 @@ int32_t ProcessOfflineSpectralRange(ProjektInfo* project, ProjektInfo* source, i
   q.totalLength = project->pi_Length;
   q.flags = flags;
   TestStreams& st = Streams();
-  st.a = SampleStream(a);
+  st.a = ProjectSampleStream(a);
   q.streamA = &st.a;
   if (a->si_Channels == 2) {
     q.layout = 2;
     q.progressB = 1;
   } else if (project->pi_Mode == 2 && source->pi_Mode == 2 && Second(project) != nullptr) {
-    st.b = SampleStream(Second(project));
+    st.b = ProjectSampleStream(Second(project));
     q.streamB = &st.b;
     q.layout = 1;
     q.progressB = 2;
@@ -248,14 +242,19 @@ int32_t ProcessOfflineSpectralRange(ProjektInfo* project, ProjektInfo* source, i
 
 namespace {
 
+int32_t ProcessFilterTest(ProjektInfo* p) { return ProcessOfflineSpectralRange(p, p, 1, 1, kRunFilter, 0); }
+int32_t ProcessDehissTest(ProjektInfo* p) { return ProcessOfflineSpectralRange(p, p, 1, 1, kRunDehiss, 0); }
+
+}  // namespace
+
 // The device buffer from the staging values, saturated to 16 bits.
-int FillTest(rx::AudioOutUnit* unit, uint8_t* block, int bytes, int32_t kind) {
+int FillOfflineTestBuffer(rx::AudioOutUnit* unit, uint8_t* block, int bytes, int32_t (*process)(ProjektInfo*)) {
   if (unit == nullptr || unit->project == nullptr) return 0;
   SpectralTestState& t = OfflineTestState();
   t.playPosition = unit->renderPosition;
   const int32_t values = std::clamp(bytes / 2, 0, kTestRingValues);
   t.valuesPerBuffer = values;
-  const int32_t done = ProcessOfflineSpectralRange(unit->project, unit->project, 1, 1, kind, 0);
+  const int32_t done = process != nullptr ? process(unit->project) : 0;
   const float* staging = OfflineBuffers().staging;
   for (int32_t i = 0; i < values; ++i) {
     // Saturated: a wrapped overload would be heard as a click.
@@ -268,14 +267,12 @@ int FillTest(rx::AudioOutUnit* unit, uint8_t* block, int bytes, int32_t kind) {
   return 1;
 }
 
-}  // namespace
-
 int FillFftFilterTestBuffer(rx::AudioOutUnit* unit, uint8_t* block, int bytes) {
-  return FillTest(unit, block, bytes, kRunFilter);
+  return FillOfflineTestBuffer(unit, block, bytes, ProcessFilterTest);
 }
 
 int OfflineDehissTestHook(rx::AudioOutUnit* unit, uint8_t* block, int bytes) {
-  return FillTest(unit, block, bytes, kRunDehiss);
+  return FillOfflineTestBuffer(unit, block, bytes, ProcessDehissTest);
 }
 
 void BeginOfflineSpectralTest(int32_t kind, int32_t inputChoice, int32_t testChannel) {

@@ -8,11 +8,25 @@
 // where playback refills its buffers.
 #include <cstdint>
 
+#include "effects/dsp/offline_spectral_run.h"
 #include "engine/core/records.h"
 
 namespace rx {
 struct AudioOutUnit;
 }
+
+// A sample of a project as the run's stream (through the storage's
+// cursors; a stereo pair counts two values).
+class ProjectSampleStream : public SpectralStream {
+ public:
+  explicit ProjectSampleStream(rx::SampleInfo* s) : s_(s) {}
+  [[nodiscard]] bool IsFloat() const override;
+  [[nodiscard]] bool Read(int64_t index, int32_t count, float* out) override;
+  [[nodiscard]] bool Write(int64_t index, int32_t count, const float* values) override;
+
+ private:
+  rx::SampleInfo* s_;
+};
 
 // The sample rate the opening dialog recorded (seconds to samples).
 int32_t& OfflineRecordedRate();
@@ -48,6 +62,9 @@ void InvalidateOfflinePreview();
 // The playback refill of the real-time test (unit modes 30 and 34): fills
 // `bytes` of 16-bit values, saturated. 0 when the unit has no project.
 int FillFftFilterTestBuffer(rx::AudioOutUnit* unit, uint8_t* block, int bytes);
+// The refill every test kind shares: `process` renders the next stretch of
+// the unit's project into the staging values (0 on failure: silence).
+int FillOfflineTestBuffer(rx::AudioOutUnit* unit, uint8_t* block, int bytes, int32_t (*process)(rx::ProjektInfo*));
 int OfflineDehissTestHook(rx::AudioOutUnit* unit, uint8_t* block, int bytes);
 // Starts and stops the test of a kind on a project: the run state is set up
 // for a new stream (test flag, inputs, morph position).

@@ -18,6 +18,9 @@ SpectralRunHooks& Hooks() {
   return h;
 }
 
+// Frees the buffers also while a run is busy: the run itself remakes them.
+void FreeRunBuffersOf(SpectralRunState& r);
+
 DenoiseStep& Denoise() {
   static DenoiseStep s = nullptr;
   return s;
@@ -80,7 +83,7 @@ bool AllocateRunBuffers(SpectralRunState& r, int32_t n) {
   const bool made = r.inLeft && r.outLeft && r.inRight && r.norm && r.outRight && r.testRing && r.blockLeft &&
                     r.blockRight && r.scratchB && r.scratchA && r.analysisWindow && r.synthesisWindow && r.feed &&
                     rx::dsp::RealFFTSpecCreate(&r.fft, order, true) == 0 && r.fft != nullptr;
-  if (!made) ReleaseOfflineRunBuffers();
+  if (!made) FreeRunBuffersOf(r);
   return made;
 }
 
@@ -314,7 +317,9 @@ int32_t TestMargin(int32_t precision, int32_t n) {
 bool StartStream(SpectralRunState& r, const SpectralRunRequest& q, int32_t n) {
   const int32_t precision = OfflineSettings().Filter_Precision;
   if (r.allocState != 2 || r.allocatedSize != n) {
-    ReleaseOfflineRunBuffers();
+    // Inside the run (busy): the public release would keep the old buffers
+    // and their pointers would be lost.
+    FreeRunBuffersOf(r);
     if (!AllocateRunBuffers(r, n)) return false;
   } else {
     ClearRings(r);
@@ -339,7 +344,7 @@ bool StartStream(SpectralRunState& r, const SpectralRunRequest& q, int32_t n) {
 int32_t RunOffline(SpectralRunState& r, const SpectralRunRequest& q) {
   const int32_t n = OfflineSettings().Resolution;
   // Every offline run works on freshly allocated, zeroed buffers.
-  ReleaseOfflineRunBuffers();
+  FreeRunBuffersOf(r);
   r.blockCounter = 0;
   r.framesRead = 0;
   int32_t l = 0, hop = 0;
@@ -569,8 +574,12 @@ void MeasureFilterBankGain() {
 }
 
 void ReleaseOfflineRunBuffers() {
-  SpectralRunState& r = OfflineRunState();
-  if (r.busy != 0) return;
+  if (OfflineRunState().busy != 0) return;
+  FreeRunBuffersOf(OfflineRunState());
+}
+
+namespace {
+void FreeRunBuffersOf(SpectralRunState& r) {
   if (r.fft != nullptr) rx::dsp::RealFFTSpecFree(r.fft);
   r.fft = nullptr;
   if (r.allocatedSize <= 0) return;
@@ -592,6 +601,7 @@ void ReleaseOfflineRunBuffers() {
   r.allocState = -2;
   r.engineState = 1;
 }
+}  // namespace
 
 void ResetOfflineSpectralRunState() { OfflineRunState().engineState = -1; }
 

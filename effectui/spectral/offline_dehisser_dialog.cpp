@@ -11,6 +11,7 @@
 #include "effects/dsp/offline_spectral_files.h"
 #include "effects/dsp/offline_spectral_run.h"
 #include "engine/core/failure.h"
+#include "engine/edit/fx_options.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
@@ -131,6 +132,9 @@ BOOL CDSP9_GL::OnInitDialog() {
   Reanalyse();
   FillPresetList();
   SyncControls();
+  undoOption_ = (rx::EffectUndoOptionBits() & rx::kFxOptionDehisser) != 0;
+  crossfadeOption_ = (rx::EffectCrossfadeOptionBits() & rx::kFxOptionDehisser) != 0;
+  Check(kMakeCopy, undoOption_);
   return r;
 }
 
@@ -233,9 +237,15 @@ bool CDSP9_GL::OnCommandId(int id) {
       FillPresetList();
       return true;
     }
-    case IDOK:
-      if (CloseOk()) SaveDehisserSpectralBlock(OfflineBuffers(), s);
+    case IDOK: {
+      CWnd* copy = GetDlgItem(kMakeCopy);
+      const bool copyChecked = copy != nullptr && copy->SendMessage(BM_GETCHECK) == BST_CHECKED;
+      if (CloseOk()) {
+        undoOption_ = copyChecked;
+        SaveDehisserSpectralBlock(OfflineBuffers(), s);
+      }
       return true;
+    }
     case IDCANCEL:
       if (testPlaying()) (void)StopTest();
       if (testPlaying()) return true;
@@ -271,6 +281,16 @@ LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int RunOfflineDehisserDialog(rx::ProjektInfo* project) {
+  // Long blocks while the dialog is open; the old length comes back on
+  // every way out.
+  rx::OfflineBlockLengthAtLeast blocks(8192);
   CDSP9_GL dialog(project);
-  return dialog.DoModal() == IDOK ? 1 : 0;
+  if (dialog.DoModal() != IDOK) return 0;
+  // The copy choice becomes the program's only when the user confirms it.
+  auto set = [](uint32_t& word, bool on) {
+    word = on ? word | rx::kFxOptionDehisser : word & ~rx::kFxOptionDehisser;
+  };
+  set(rx::EffectUndoOptionBits(), dialog.undoOption());
+  set(rx::EffectCrossfadeOptionBits(), dialog.crossfadeOption());
+  return 1;
 }

@@ -22,6 +22,9 @@ class CDSP9_GL : public OfflineSpectralDialog {
   static constexpr UINT kTemplateId = 229;
   explicit CDSP9_GL(rx::ProjektInfo* project);
   INT_PTR DoModal() override;
+  // The "Create Copy" choice as OK left it, and the crossfade option.
+  [[nodiscard]] bool undoOption() const { return undoOption_; }
+  [[nodiscard]] bool crossfadeOption() const { return crossfadeOption_; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -33,6 +36,7 @@ class CDSP9_GL : public OfflineSpectralDialog {
 
  private:
   void Reanalyse();
+  bool undoOption_ = false, crossfadeOption_ = false;
 };
 
 // The dialog step of kind 35: 1 after OK.

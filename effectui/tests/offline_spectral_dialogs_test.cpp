@@ -23,6 +23,7 @@
 #include "effectui/spectral/spectral_dialog_steps.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/fx_options.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/transport.h"
 #include "engine/storage/progress.h"
@@ -282,6 +283,43 @@ TEST_F(OfflineDialogs, DehisserOpensWithItsDefaultsAndDehisses) {
   for (size_t i : {0u, 9999u, 50000u}) EXPECT_EQ(out[i], noisy[i]) << i;
   ASSERT_EQ(UndoRangeStep(w), 1);
   EXPECT_EQ(Values(w), noisy);
+}
+
+// The dehisser raises the offline block length to 8192 while it is open and
+// gives the old one back however it ends; its "Create Copy" choice reaches
+// the undo option word only through OK.
+TEST_F(OfflineDialogs, DehisserBlockLengthAndCopyOption) {
+  ProjektInfo* w = Material();
+  struct Case {
+    int32_t length;
+    int end;
+    int32_t during;
+    bool checked;
+    uint32_t bitAfter;
+  };
+  for (const Case c : {Case{4096, IDOK, 8192, true, kFxOptionDehisser}, Case{4096, IDCANCEL, 8192, true, 0},
+                       Case{16384, IDOK, 16384, false, 0}, Case{16384, IDCANCEL, 16384, false, kFxOptionDehisser},
+                       Case{8192, IDOK, 8192, false, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.length << " " << c.end);
+    OfflineBlockLength() = c.length;
+    // The bit before: set when the case expects Cancel to keep it.
+    EffectUndoOptionBits() = c.end == IDCANCEL && c.bitAfter != 0 ? kFxOptionDehisser | 0x100u : 0x100u;
+    int32_t during = 0;
+    Drive({}, [&](HWND dlg) {
+      during = OfflineBlockLength();
+      const bool was = SendMessage(GetDlgItem(dlg, 302), BM_GETCHECK, 0, 0) == BST_CHECKED;
+      if (was != c.checked) SendMessage(GetDlgItem(dlg, 302), BM_SETCHECK, c.checked ? BST_CHECKED : 0, 0);
+      // Cancel after a change of the box keeps the word as it was.
+      SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(c.end), 0);
+    });
+    EXPECT_EQ(RunOfflineDehisserDialog(w), c.end == IDOK ? 1 : 0);
+    EXPECT_EQ(during, c.during);
+    EXPECT_EQ(OfflineBlockLength(), c.length);
+    EXPECT_EQ(EffectUndoOptionBits() & kFxOptionDehisser, c.bitAfter);
+    EXPECT_EQ(EffectUndoOptionBits() & 0x100u, 0x100u) << "another dialog's bit stays";
+  }
+  OfflineBlockLength() = kDefaultOfflineBlockLength;
+  EffectUndoOptionBits() = 0;
 }
 
 }  // namespace

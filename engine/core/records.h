@@ -483,6 +483,10 @@ struct ProjektInfo {
   // The disc's CD-Text (memory type 7, null until needed); snapshots do
   // not carry it.
   MarkerCdExtension* pi_DiscCdText;
+  // A number no other project of this program run had (1 upwards): a
+  // cache keyed on it cannot mistake a new project at a freed address for
+  // the old one.
+  uint64_t pi_Serial;
 };
 
 // pi_Flags

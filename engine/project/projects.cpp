@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,11 @@
 #include "shell/services/project_view.h"
 
 namespace rx {
+
+uint64_t NextProjektSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -338,6 +344,7 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     return nullptr;
   }
   FastMemZero(p, sizeof *p);
+  p->pi_Serial = NextProjektSerial();
   InitProjektLists(p);
   if (!wave) {
     p->pi_FxBlock = MyGlobalAllocMemPtr(kFxBlockSize, mem::kProjekt);
@@ -681,6 +688,7 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
   auto* s = AllocRecord<ProjektInfo>(mem::kProjekt);
   if (s == nullptr) return nullptr;
   InitProjektLists(s);
+  s->pi_Serial = NextProjektSerial();
   s->pi_StateFlags = kPiStateSnapshot;
   s->pi_TimeUnit = 1;
   s->pi_Rate = project->pi_Rate;

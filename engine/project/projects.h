@@ -49,6 +49,8 @@ inline constexpr uint32_t kPiStatePeerEdit = 0x1;
 inline constexpr int64_t kImmediateOverviewLimit = 2646001;
 
 ProjektInfo* CreateProjekt(const NewProjectRequest* request);
+// The next pi_Serial (any thread).
+uint64_t NextProjektSerial();
 int DeleteProjekt(ProjektInfo* project);
 
 // Undo snapshots. Flags: 1 even with undo of arrangements off, 2 merge only

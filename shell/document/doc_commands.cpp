@@ -251,6 +251,9 @@ constexpr OwnCommand kOwn[] = {
        }
        return 1;
      }},
+    // The offline FFT filter and dehisser: their dialogs open on the marked
+    // range, and OK processes it with undo.
+    {226, 226, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxFftFilter); }},
     {32804, 32804, [](ProjektInfo* p, uint32_t) {
        if (CountSelectedObjects(p, 0, 0) > 0 && p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
          return RunObjectCommand(p, 32819);
@@ -336,6 +339,7 @@ constexpr OwnCommand kOwn[] = {
     {33298, 33301, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
     {33320, 33320, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 25, 1) != nullptr ? 1 : 0; }},
     {33321, 33321, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 26, 1) != nullptr ? 1 : 0; }},
+    {33322, 33322, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDehisser); }},
     {33383, 33383, [](ProjektInfo* p, uint32_t) { return IsVirtual(p) ? ShowUndoHistory(p) == IDOK : 0; }},
     {33537, 33537, [](ProjektInfo* p, uint32_t) {
        // The start markers of every object come after the old CD markers

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -50,6 +51,15 @@
 #include "shell/services/wave_undo.h"
 #include "shell/settings/ini_access.h"
 #include "shell/undo/undo_dialogs.h"
+#include "effects/dsp/offline_fft_modes.h"
+#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_spectral_entries.h"
+#include "effects/dsp/offline_spectral_files.h"
+#include "effectui/spectral/offline_dehisser_dialog.h"
+#include "effectui/spectral/offline_filter_dialog.h"
+#include "effectui/spectral/spectral_dialog_steps.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
 
 namespace rx {
 namespace {
@@ -655,6 +665,76 @@ TEST_F(DocCommandsTest, TheTakeReplaceSwitchStartsOnAndTogglesInTheIni) {
 }
 
 }  // namespace
+// The offline FFT filter (226) and dehisser (33322) from the menu: the
+// dialog opens modally on the marked range of the window in front, OK
+// processes that range and nothing else, and Undo and Redo give back
+// either state byte for byte.
+TEST_F(DocCommandsTest, TheSpectralEffectsOpenFromTheMenuAndApplyWithUndo) {
+  InstallOfflineSpectralDialogs();
+  struct Case {
+    const char* name;
+    uint32_t command;
+  };
+  for (const Case& c : {Case{"fft filter", 226u}, Case{"dehisser", 33322u}}) {
+    SCOPED_TRACE(c.name);
+    FreeOfflineSpectralBuffers();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    FftFilterSavedBlock() = OfflineSavedBlock{};
+    DehisserSavedBlock() = OfflineSavedBlock{};
+    ForgetOfflineFftFilterOpenings();
+    DehisserOpenedBefore() = false;
+    ProjektInfo* p = Windowed(Ramp(c.name, 60000));
+    Range(p, 10000, 50000);
+    const std::vector<int16_t> original = Values(p);
+    bool opened = false;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          opened = true;
+          if (c.command == 226u) {
+            // A curve drawn flat at half the level.
+            OfflineSpectralBuffers& b = OfflineBuffers();
+            ASSERT_TRUE(b.allocated);
+            std::fill(b.filterStatic, b.filterStatic + b.allocatedSize / 2, 0.5f);
+          }
+          // Under Xvfb: a grab of the screen with the dialog over the frame.
+          if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+            for (int i = 0; i < 20; ++i) ui::testing::Pump();
+            SendMessage(dlg, WM_PAINT, 0, 0);
+            const std::string command =
+                std::string("import -window root '") + grab + "-" + std::to_string(c.command) + ".png'";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+          }
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        5000);
+    ASSERT_TRUE(Enabled(c.command));
+    Send(c.command);
+    ASSERT_TRUE(opened);
+    const std::vector<int16_t> processed = Values(p);
+    ASSERT_NE(processed, original);
+    for (size_t i : {0u, 9999u, 50000u, 59999u}) EXPECT_EQ(processed[i], original[i]) << "outside the range " << i;
+    if (c.command == 226u) {
+      double in = 0.0, out = 0.0;
+      for (size_t i = 15000; i < 45000; ++i) {
+        in += static_cast<double>(original[i]) * original[i];
+        out += static_cast<double>(processed[i]) * processed[i];
+      }
+      EXPECT_NEAR(10.0 * std::log10(out / in), -6.02, 0.3);
+    }
+    ASSERT_EQ(p->pi_WaveUndoCount, 1);
+    ASSERT_TRUE(Enabled(32968));
+    Send(32968);
+    EXPECT_EQ(Values(p), original);
+    ASSERT_TRUE(Enabled(32969));
+    Send(32969);
+    EXPECT_EQ(Values(p), processed);
+  }
+  FreeOfflineSpectralBuffers();
+  (void)SetFxDialogStep(kFxFftFilter, nullptr);
+  (void)SetFxDialogStep(kFxDehisser, nullptr);
+}
+
 }  // namespace rx
 
 namespace rx {
