@@ -294,6 +294,18 @@ void FreeMarkerCdExtension(MarkerListEntry* marker) {
   marker->ml_CdExt = nullptr;
 }
 
+bool CopyMarkerCdText(MarkerListEntry* target, const MarkerListEntry* source) {
+  if (target == nullptr || source == nullptr || target == source) return target != nullptr;
+  if (source->ml_CdExt == nullptr) {
+    FreeMarkerCdExtension(target);
+    return true;
+  }
+  MarkerCdExtension* e = MarkerCdText(target);
+  if (e == nullptr) return false;
+  *e = *source->ml_CdExt;
+  return true;
+}
+
 void SetOpenWaveProjektList(ListHeader* list) { openWaveProjekts.store(list); }
 ListHeader* GetOpenWaveProjektList() { return openWaveProjekts.load(); }
 

@@ -569,6 +569,10 @@ void SetMarkerCdAlbum(MarkerListEntry* marker, const char* text);
 void SetMarkerCdYear(MarkerListEntry* marker, const char* text);
 void SetMarkerCdGenre(MarkerListEntry* marker, const char* text, int genreNumber);
 void FreeMarkerCdExtension(MarkerListEntry* marker);
+// Gives the target every CD-Text field of the source (the whole record);
+// a source without one leaves the target without one. False when the
+// target's record could not be made: the target then holds none.
+[[nodiscard]] bool CopyMarkerCdText(MarkerListEntry* target, const MarkerListEntry* source);
 
 // Walks the open wave projects (the SystemBase's list) for the project whose
 // sample list holds the sample; null when none.

@@ -146,7 +146,9 @@ bool ApplyToAllTracks(ProjektInfo* project, uint32_t bits, const TrackFieldState
     if (numbered) {
       long sum = number + static_cast<long>(k) * step;
       while (sum > 9999999) sum -= 10000000;
-      std::snprintf(m->ml_Isrc + 5, sizeof m->ml_Isrc - 5, "%07ld", sum);
+      char digits[24];
+      std::snprintf(digits, sizeof digits, "%07ld", sum);
+      std::snprintf(m->ml_Isrc + 5, sizeof m->ml_Isrc - 5, "%.7s", digits);
       ++k;
     }
     wrote = true;

@@ -111,6 +111,9 @@ int64_t GetCdTrackEnd(const ProjektInfo* project, int64_t position, MarkerListEn
     } else if (IsCdTrackMarker(m)) {
       if (next != nullptr) *next = m;
       return m->ml_Position;
+    } else if ((m->ml_TypeBits & kMarkerCdOther) != 0) {
+      // The CD ends here: no track runs past it, and none follows.
+      return m->ml_Position;
     }
   }
   if ((flags & kCdEndLastPlusTwo) != 0 && last >= 0) {

@@ -59,9 +59,10 @@ inline constexpr int kCdTrackMinDistanceMs = 4000;
 // Flags of GetCdTrackEnd.
 inline constexpr int kCdEndTracksOnly = 1;   // pauses do not end a track
 inline constexpr int kCdEndLastPlusTwo = 2;  // past the last marker: it + 2 s
-// The next track start (or pause, without kCdEndTracksOnly) after the
-// position; else the project length (or the last marker + 2 s). `next`
-// gets that marker (null at the end); `pause` whether a pause lies between.
+// The next track start (or pause, without kCdEndTracksOnly) or the CD end
+// marker after the position, whichever comes first; else the project length
+// (or the last marker + 2 s). `next` gets that track start or pause (null at
+// the end); `pause` whether a pause lies between.
 [[nodiscard]] int64_t GetCdTrackEnd(const ProjektInfo* project, int64_t position, MarkerListEntry** next, int flags,
                                     bool* pause);
 

@@ -56,5 +56,28 @@ TEST_F(TocReportTest, LinesForTracksPausesAndTheEnd) {
   EXPECT_EQ(plain.find("Pause"), std::string::npos);
 }
 
+TEST_F(TocReportTest, TheCdEndEndsTheLastTracksLength) {
+  ProjektInfo* p = Wave("tocend", 44100 * 60);
+  AddCdMarker(p, 0, 0, "One");
+  AddCdMarker(p, 10 * 44100, 0, "Two");
+  MarkerListEntry* end = AddCdMarker(p, 30 * 44100, 0, "");
+  end->ml_TypeBits = kMarkerCdOther;
+  AddCdMarker(p, 40 * 44100, 0, "After the end");
+  SortMarkersAndNumberCdTracks(p);
+  MarkerListEntry* next = end;
+  bool pause = true;
+  EXPECT_EQ(GetCdTrackEnd(p, 10 * 44100, &next, 0, &pause), 30 * 44100);
+  EXPECT_EQ(next, nullptr);
+  EXPECT_FALSE(pause);
+  EXPECT_EQ(GetCdTrackEnd(p, 10 * 44100, nullptr, kCdEndTracksOnly, nullptr), 30 * 44100);
+
+  for (int flags : {0, kTocLengthToNextTrack}) {
+    const std::string report = BuildTocReport(p, flags, "d");
+    // Track 2 runs from 10 s to the end at 30 s, not to the marker behind it.
+    EXPECT_NE(report.find("\t01\tTrack\t00:00:12\t00:00:20\tTwo"), std::string::npos) << report;
+    EXPECT_NE(report.find("Total length without pauses:\t00:00:30\r\n"), std::string::npos) << report;
+  }
+}
+
 }  // namespace
 }  // namespace rx

@@ -18,6 +18,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/project/undo.h"
 #include "engine/project/undo_sharing.h"
+#include "engine/services/cd_markers.h"
 #include "engine/services/project_engine.h"
 #include "engine/tests/project_test_util.h"
 
@@ -153,6 +154,44 @@ TEST_F(UndoTest, UndoThenRedoReturnsIdenticalObjectListsAndSharesUnchangedObject
   UndoProjektStep(vip_, 0);
   EXPECT_EQ(Messages().back(), "Undo is not possible anymore!");
   EXPECT_EQ(ObjectDump(vip_), second);
+}
+
+TEST_F(UndoTest, UndoBringsBackEveryCdTextFieldOfAMarker) {
+  // At 0: an arrangement without objects keeps markers up to its length 0.
+  MarkerListEntry* m = AddCdMarker(vip_, 0, 0, "Song");
+  ASSERT_NE(m, nullptr);
+  MarkerCdExtension* cd = MarkerCdText(m);
+  ASSERT_NE(cd, nullptr);
+  std::strcpy(cd->artist, "Artist");
+  std::strcpy(cd->songwriter, "Writer");
+  std::strcpy(cd->composer, "Composer");
+  std::strcpy(cd->arranger, "Arranger");
+  std::strcpy(cd->message, "Message");
+  std::strcpy(cd->upcEan, "1234567890123");
+  cd->genreCode = 7;
+  cd->trackNumber = 3;
+  CreateUndoProjekt(vip_, 1, 0, 0, 0);
+  std::memset(cd, 0, sizeof *cd);
+  std::strcpy(cd->composer, "Changed");
+  CreateUndoProjekt(vip_, 2, 0, 0, 0);
+
+  UndoProjektStep(vip_, 0);
+  const MarkerListEntry* back = ListFirstAs<MarkerListEntry>(&vip_->pi_Markers[0]);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->ml_CdExt, nullptr);
+  EXPECT_STREQ(back->ml_CdExt->artist, "Artist");
+  EXPECT_STREQ(back->ml_CdExt->songwriter, "Writer");
+  EXPECT_STREQ(back->ml_CdExt->composer, "Composer");
+  EXPECT_STREQ(back->ml_CdExt->arranger, "Arranger");
+  EXPECT_STREQ(back->ml_CdExt->message, "Message");
+  EXPECT_STREQ(back->ml_CdExt->upcEan, "1234567890123");
+  EXPECT_EQ(back->ml_CdExt->genreCode, 7);
+  EXPECT_EQ(back->ml_CdExt->trackNumber, 3);
+  RedoProjektStep(vip_);
+  back = ListFirstAs<MarkerListEntry>(&vip_->pi_Markers[0]);
+  ASSERT_NE(back->ml_CdExt, nullptr);
+  EXPECT_STREQ(back->ml_CdExt->composer, "Changed");
+  EXPECT_STREQ(back->ml_CdExt->artist, "");
 }
 
 TEST_F(UndoTest, UndoAcrossARemovedTrackAppendsItWithItsObjects) {

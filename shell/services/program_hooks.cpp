@@ -2,6 +2,7 @@
 #include "shell/services/program_hooks.h"
 
 #include "shell/editdialogs/edit_dialogs.h"
+#include "shell/wizards/start_markers.h"
 
 #include <signal.h>
 
@@ -94,6 +95,8 @@ bool StartEngine(const std::string& programIni) {
   InstallWaveRangeUndo();
   // The editing commands ask their dialogs instead of taking the stored settings.
   InstallEditDialogs();
+  // The loudness adaption splits long takes at the wizards' track starts.
+  InstallWizardStartMarkers();
   ReadWaveEditSettings(programIni);
   // The same range edits on an arrangement move its objects.
   InstallArrangementRangeEdits();

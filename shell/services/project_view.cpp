@@ -38,11 +38,11 @@ MarkerListEntry* CopyEntry(const MarkerListEntry* m) {
   c->ml_NameBuf[0] = 0;
   c->ml_CdExt = nullptr;
   SetMarkerName(c, m->ml_Name != nullptr ? m->ml_Name : "");
-  if (m->ml_CdExt != nullptr) {
-    SetMarkerCdArtist(c, m->ml_CdExt->artist);
-    SetMarkerCdAlbum(c, m->ml_CdExt->album);
-    SetMarkerCdYear(c, m->ml_CdExt->year);
-    SetMarkerCdGenre(c, m->ml_CdExt->genre, m->ml_CdExt->genreNumber);
+  // A copy without all of its CD-Text would lose the fields on the next
+  // undo, so a copy that cannot carry them is no copy.
+  if (!CopyMarkerCdText(c, m)) {
+    FreeMarkerListEntry(c);
+    return nullptr;
   }
   return c;
 }

@@ -73,7 +73,9 @@ TEST_F(NormaliseDialogTest, TheEntriesStayInStep) {
     GetNormaliseSettings().targetPercent = 100.0;
     EXPECT_FALSE(RunNormaliseSettingsDialog(w, nullptr, 16384.0));
     EXPECT_EQ(texts, c.texts) << (c.typed ? c.typed : "");
-    if (c.edit == 466) EXPECT_EQ(fader, 50);
+    if (c.edit == 466) {
+      EXPECT_EQ(fader, 50);
+    }
   }
 }
 

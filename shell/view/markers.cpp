@@ -54,12 +54,7 @@ void CopyMarkerAttributes(MarkerListEntry* target, const MarkerListEntry* source
   }
   target->ml_CueId = source->ml_CueId;
   std::memcpy(target->ml_Isrc, source->ml_Isrc, sizeof target->ml_Isrc);
-  if (source->ml_CdExt != nullptr) {
-    SetMarkerCdArtist(target, source->ml_CdExt->artist);
-    SetMarkerCdAlbum(target, source->ml_CdExt->album);
-    SetMarkerCdYear(target, source->ml_CdExt->year);
-    SetMarkerCdGenre(target, source->ml_CdExt->genre, source->ml_CdExt->genreNumber);
-  }
+  if (source->ml_CdExt != nullptr) (void)CopyMarkerCdText(target, source);
 }
 
 MarkerListEntry* NewRangeEntry(ProjektInfo* project, const MarkerRequest& r) {
