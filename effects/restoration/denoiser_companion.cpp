@@ -160,10 +160,7 @@ bool CDSP1::AnalyseNoiseProject(ProjektInfo* p) {
                               ? 0
                               : 1;
   }
-  int64_t count = SampleFrames(s1);
-  // A long print is estimated from its first 20000 frames: the noise is
-  // steady, and a whole minute of it would only make the user wait.
-  if (count > kMostAnalysedFrames) count = kLongPrintAnalysedFrames;
+  const int64_t count = AnalysedPrintFrames(SampleFrames(s1));
   CDSPParamBridge& b = *engine_->Bridge();
   int32_t countA = 0, countB = 0;
   float* a = b.GetBuffer(11, n + 2, &countA);

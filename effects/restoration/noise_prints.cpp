@@ -114,7 +114,7 @@ bool CDSP1::TakeNoisePrintFromSamples(const float* samples, int64_t frames, int3
   const int32_t half = engine_->FFTLength() / 2;
   // A long print is estimated from its first 20000 frames: the noise is
   // steady, and a whole minute of it would only make the user wait.
-  const int64_t analysed = frames > kMostAnalysedFrames ? kLongPrintAnalysedFrames : frames;
+  const int64_t analysed = AnalysedPrintFrames(frames);
   Entry_ taken{"NoisePrint", {}};
   for (int32_t c = 0; c < 2; ++c) {
     taken.print[c].assign(static_cast<size_t>(half) + 2, 0.0f);

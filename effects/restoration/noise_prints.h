@@ -124,6 +124,9 @@ class CDSP1 {
   // same spectrum.
   static constexpr int64_t kMostAnalysedFrames = 100000;
   static constexpr int64_t kLongPrintAnalysedFrames = 20000;
+  static int64_t AnalysedPrintFrames(int64_t frames) {
+    return frames > kMostAnalysedFrames ? kLongPrintAnalysedFrames : frames;
+  }
   // Keeps the temporary print as a user print: "_User" is added when the
   // name lacks it. 1 stored, -1 the name exists and overwrite is off, 0
   // without a temporary print or name.
