@@ -42,6 +42,16 @@ struct SpectrumViewSettings {
   // on a gain axis).
   int32_t rangePreset = 1;
   int32_t graphKind = 0;
+  // The denoiser's analysis: how precisely its noise print is estimated,
+  // and the display's threshold, channels and morphing.
+  int16_t Filter_Precision = 3;
+  int16_t Analyse_Accuracy = 1;
+  int16_t Analyse_Precision = 0;
+  int16_t Threshold = -120;
+  int16_t Channels = 3;
+  int16_t Morph_Mode = 2;
+  int16_t Anal_Frames = 1;
+  float Scrolly = 50.0f;
 };
 
 // The curves of the FFT filter: one float per bin, indices 0 .. N/2.

@@ -73,7 +73,7 @@ int StoreUserNoisePrintFile(const std::string& folder, const std::string& name, 
   return rx::platform::WriteFileAtomically(path, bytes) == rx::platform::FileResult::kOk ? 1 : 0;
 }
 
-void NoisePrintCompanion::LoadNoisePrintList(const std::string& current) {
+void CDSP1::LoadNoisePrintList(const std::string& current) {
   entries_.clear();
   if (hasTemporary_) entries_.push_back(temporary_);
   for (const Entry_& u : users_) entries_.push_back(u);
@@ -84,13 +84,13 @@ void NoisePrintCompanion::LoadNoisePrintList(const std::string& current) {
     if (entries_[i].name == want) selection_ = static_cast<int32_t>(i);
 }
 
-bool NoisePrintCompanion::Select(int32_t position) {
+bool CDSP1::Select(int32_t position) {
   if (position < -1 || position >= Count()) return false;
   selection_ = position;
   return true;
 }
 
-bool NoisePrintCompanion::ApplySelection() {
+bool CDSP1::ApplySelection() {
   if (engine_ == nullptr || engine_->Bridge() == nullptr || selection_ < 0 || selection_ >= Count()) return false;
   const Entry_& e = entries_[static_cast<size_t>(selection_)];
   CDSPParamBridge& b = *engine_->Bridge();
@@ -109,12 +109,12 @@ bool NoisePrintCompanion::ApplySelection() {
   return true;
 }
 
-bool NoisePrintCompanion::TakeNoisePrintFromSamples(const float* samples, int64_t frames, int32_t channels) {
+bool CDSP1::TakeNoisePrintFromSamples(const float* samples, int64_t frames, int32_t channels) {
   if (engine_ == nullptr || samples == nullptr || channels < 1 || channels > 2) return false;
   const int32_t half = engine_->FFTLength() / 2;
   // A long print is estimated from its first 20000 frames: the noise is
   // steady, and a whole minute of it would only make the user wait.
-  const int64_t analysed = frames > kMostAnalysedFrames ? kLongPrintAnalysedFrames : frames;
+  const int64_t analysed = AnalysedPrintFrames(frames);
   Entry_ taken{"NoisePrint", {}};
   for (int32_t c = 0; c < 2; ++c) {
     taken.print[c].assign(static_cast<size_t>(half) + 2, 0.0f);
@@ -130,7 +130,7 @@ bool NoisePrintCompanion::TakeNoisePrintFromSamples(const float* samples, int64_
   return true;
 }
 
-int NoisePrintCompanion::AddUserNoisePrint(const char* name, bool overwrite) {
+int CDSP1::AddUserNoisePrint(const char* name, bool overwrite) {
   if (!hasTemporary_ || name == nullptr || name[0] == '\0') return 0;
   std::string n = name;
   if (n.find("_User") == std::string::npos) n += "_User";
@@ -146,7 +146,7 @@ int NoisePrintCompanion::AddUserNoisePrint(const char* name, bool overwrite) {
   return 1;
 }
 
-void NoisePrintCompanion::DiscardTemporaryNoisePrint() {
+void CDSP1::DiscardTemporaryNoisePrint() {
   if (!hasTemporary_) return;
   hasTemporary_ = false;
   temporary_ = Entry_{};

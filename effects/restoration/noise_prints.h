@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/restoration/denoiser_companion_records.h"
+
+class CAECFFTInterface;
 class CDSPEngine;
 
 // Where a print taken from the material starts and how long it is. A
@@ -39,9 +42,59 @@ std::string UserNoisePrintBaseName(const std::string& name);
 int StoreUserNoisePrintFile(const std::string& folder, const std::string& name, std::string_view bytes,
                             bool overwrite, std::string* storedPath);
 
-class NoisePrintCompanion {
+// The denoiser's companion of one engine: prepares the engine's denoiser
+// state for the project worked on, analyses noise-print projects into the
+// noise spectra ("NBQKanal1", "NBQKanal2", "Analysebuffer"), keeps the
+// scaled noise curve and holds the list of noise prints.
+class CDSP1 {
  public:
-  explicit NoisePrintCompanion(CDSPEngine* engine) : engine_(engine) {}
+  // The interface, when given, readies the engine's stages before an
+  // analysis (its frames are the ones the print is estimated with).
+  explicit CDSP1(CDSPEngine* engine, CAECFFTInterface* stages = nullptr) : engine_(engine), stages_(stages) {}
+  ~CDSP1();
+  CDSP1(const CDSP1&) = delete;
+  CDSP1& operator=(const CDSP1&) = delete;
+
+  // ---- preparation and analysis ----
+  // Binds the active project (none: the graph's rate is 1), forgets the
+  // sample project, closes the print project taken from the material and
+  // makes the next analysis run whatever its inputs. The first preparation
+  // also writes the denoiser's defaults (Attack/Release/Smooth 1/10/1 and
+  // the view); later ones keep what the user set.
+  void PrepareForProject();
+  // Analyses a noise-print project (one- or two-channel, or one sample per
+  // channel) into the noise spectra 11 and 12, their mean into 13, and
+  // refreshes the noise curve. With the inputs of the last analysis
+  // unchanged the spectra stay as they are. False without a project,
+  // samples or engine.
+  bool AnalyseNoiseProject(ProjektInfo* p);
+  // The noise curve: strength ("ampfaktor") times the analysis spectrum
+  // over N/2 bins, smoothed over frequency with Smooth above 0.
+  void RefreshNoiseCurve();
+  // Whether the next analysis must run again (reanalyse).
+  void CheckNoiseReanalysis();
+  // The rack's denoiser module confirms or discards its settings; Discard
+  // answers whether the project window came to the front.
+  void Commit();
+  bool Discard();
+  void SetDenoising(bool on);
+  [[nodiscard]] bool IsInverse();
+  void SetInverse(bool on);
+  [[nodiscard]] bool HasNoisePrintProject() const { return noisePrintProject_ != nullptr; }
+  // Makes p the print project taken from the material, which the companion
+  // closes; the one held before is closed first.
+  void AdoptNoisePrintProject(ProjektInfo* p);
+  ProjektInfo* Project() const { return project_; }
+  ProjektInfo* NoiseSampleProject() const { return noiseSampleProject_; }
+  ProjektInfo* NoisePrintProject() const { return noisePrintProject_; }
+  DenoiseAnalysisState& Analysis() { return analysis_; }
+  DenoiserTimeSettings& TimeSettings() { return time_; }
+  DenoiserProcessState& ProcessState() { return process_; }
+  const DenoiserTarget& Target() const { return target_; }
+  bool DefaultsPending() const { return defaultsPending_; }
+  int32_t MarkedRangeMode() const { return markedRangeMode_; }
+  // N floats once an analysis ran; empty before.
+  std::vector<float>& NoiseCurve() { return noiseCurve_; }
 
   // Fills the list: the temporary print (when held), user prints, then the
   // built-in prints; selects `current` (the default built-in name for an
@@ -71,6 +124,9 @@ class NoisePrintCompanion {
   // same spectrum.
   static constexpr int64_t kMostAnalysedFrames = 100000;
   static constexpr int64_t kLongPrintAnalysedFrames = 20000;
+  static int64_t AnalysedPrintFrames(int64_t frames) {
+    return frames > kMostAnalysedFrames ? kLongPrintAnalysedFrames : frames;
+  }
   // Keeps the temporary print as a user print: "_User" is added when the
   // name lacks it. 1 stored, -1 the name exists and overwrite is off, 0
   // without a temporary print or name.
@@ -83,7 +139,25 @@ class NoisePrintCompanion {
     std::string name;
     std::vector<float> print[2];  // empty: a built-in print
   };
+  // One channel's estimate into target (N/2 values) unless the inputs are
+  // those of the last analysis; false when the estimate failed.
+  bool AnalyseNoiseChannel(const float* samples, int64_t count, int32_t stride, bool second, float* target);
+  void WriteDenoiserDefaults();
+  void CloseNoisePrintProject();
+
   CDSPEngine* engine_;
+  CAECFFTInterface* stages_;
+  ProjektInfo* project_ = nullptr;
+  ProjektInfo* noiseSampleProject_ = nullptr;
+  ProjektInfo* noisePrintProject_ = nullptr;  // owned: closed by the companion
+  DenoiseAnalysisState analysis_;
+  DenoiserTimeSettings time_;
+  DenoiserProcessState process_;
+  DenoiserTarget target_;
+  bool defaultsPending_ = true;
+  int32_t markedRangeMode_ = 1;
+  int32_t wholeMaterialAnalysed_ = 0;
+  std::vector<float> noiseCurve_;
   std::vector<Entry_> entries_;
   std::vector<Entry_> users_;
   Entry_ temporary_;

@@ -61,12 +61,6 @@ void WriteOfflineBound(CSpectrInt* effect, int32_t id, double value) {
   b->Release();
 }
 
-const RepairRegion* FindRegion(const std::vector<RepairRegion>& regions, int32_t id) {
-  for (const RepairRegion& r : regions)
-    if (r.id == id) return &r;
-  return nullptr;
-}
-
 }  // namespace
 
 SpectrIntRegion ReadSpectrIntRegion(const uint8_t* b) {

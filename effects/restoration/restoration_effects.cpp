@@ -218,11 +218,12 @@ void CVirtualDenoiser::InitNoisePrintList() {
   listReady_ = true;
   const bool inverted = IsNoisePrintInverted();
   PrepareNoisePrintEngine();
+  o->Companion()->PrepareForProject();
   (void)LoadNoisePrintList();
   SetNoisePrintInverted(inverted);
 }
 
-NoisePrintCompanion* CVirtualDenoiser::Companion() {
+CDSP1* CVirtualDenoiser::Companion() {
   InitNoisePrintList();
   CCompoundDenoisDehiss* o = Owner();
   return listReady_ && o != nullptr && o->Interface() != nullptr ? o->Companion() : nullptr;
@@ -235,7 +236,7 @@ void CVirtualDenoiser::PrepareNoisePrintEngine() {
 
 bool CVirtualDenoiser::LoadNoisePrintList() {
   CCompoundDenoisDehiss* o = Owner();
-  NoisePrintCompanion* c = o != nullptr && o->Interface() != nullptr ? o->Companion() : nullptr;
+  CDSP1* c = o != nullptr && o->Interface() != nullptr ? o->Companion() : nullptr;
   if (c == nullptr) return false;
   c->LoadNoisePrintList(name_);
   return true;
@@ -433,14 +434,14 @@ int CVirtualDenoiser::SetExtraData(const void* data, int32_t length, int index) 
 }
 
 std::string CVirtualDenoiser::GetFirstNoisePrintName() {
-  NoisePrintCompanion* c = Companion();
+  CDSP1* c = Companion();
   walk_ = 0;
   if (c == nullptr || c->Count() == 0) return DefaultNoisePrintName();
   return c->Entry(walk_++);
 }
 
 std::string CVirtualDenoiser::GetNextNoisePrintName() {
-  NoisePrintCompanion* c = Companion();
+  CDSP1* c = Companion();
   if (c == nullptr || walk_ >= c->Count()) return std::string();
   return c->Entry(walk_++);
 }
@@ -457,7 +458,7 @@ std::string CVirtualDenoiser::GetNextNoisePrintDisplayName() {
 
 std::string CVirtualDenoiser::GetCurrentNoisePrintName(int32_t* index) {
   if (index != nullptr) {
-    NoisePrintCompanion* c = Companion();
+    CDSP1* c = Companion();
     *index = c != nullptr ? 1 + c->Selection() : 0;
   }
   return name_.empty() ? std::string(DefaultNoisePrintName()) : name_;
@@ -469,7 +470,7 @@ std::string CVirtualDenoiser::GetCurrentNoisePrintDisplayName(int32_t* index) {
 }
 
 int32_t CVirtualDenoiser::GetFirstStoredNoisePrintIndex() {
-  NoisePrintCompanion* c = Companion();
+  CDSP1* c = Companion();
   if (c == nullptr || c->Count() == 0) return -1;
   for (int32_t i = 0; i < c->Count(); ++i) {
     const std::string& e = c->Entry(i);
@@ -480,29 +481,26 @@ int32_t CVirtualDenoiser::GetFirstStoredNoisePrintIndex() {
 
 void CVirtualDenoiser::SetNoiseReductionActive(bool on) {
   CCompoundDenoisDehiss* o = Owner();
-  if (o == nullptr || o->Interface() == nullptr || o->Interface()->Engine()->Bridge() == nullptr) return;
-  o->Interface()->Engine()->Bridge()->SetDenoiserParameter("bypflag", on ? 0.0f : 1.0f);
+  if (o != nullptr && o->Companion() != nullptr) o->Companion()->SetDenoising(on);
 }
 
 bool CVirtualDenoiser::IsNoisePrintInverted() {
   CCompoundDenoisDehiss* o = Owner();
-  if (o == nullptr || o->Interface() == nullptr || o->Interface()->Engine()->Bridge() == nullptr) return false;
-  return o->Interface()->Engine()->Bridge()->GetDenoiserParameter("inversflag") > 0.5f;
+  return o != nullptr && o->Companion() != nullptr && o->Companion()->IsInverse();
 }
 
 void CVirtualDenoiser::SetNoisePrintInverted(bool on) {
   CCompoundDenoisDehiss* o = Owner();
-  if (o == nullptr || o->Interface() == nullptr || o->Interface()->Engine()->Bridge() == nullptr) return;
-  o->Interface()->Engine()->Bridge()->SetDenoiserParameter("inversflag", on ? 1.0f : 0.0f);
+  if (o != nullptr && o->Companion() != nullptr) o->Companion()->SetInverse(on);
 }
 
 int32_t CVirtualDenoiser::GetSelectedNoisePrintIndex() {
-  NoisePrintCompanion* c = Companion();
+  CDSP1* c = Companion();
   return c != nullptr ? 1 + c->Selection() : -1;
 }
 
 int CVirtualDenoiser::SelectNoisePrint(int32_t index, const char* name, uint32_t flags) {
-  NoisePrintCompanion* c = Companion();
+  CDSP1* c = Companion();
   if (c == nullptr) return 0;
   if (index < 0 && name != nullptr) {
     for (int32_t i = 0; i < c->Count(); ++i)
@@ -514,7 +512,7 @@ int CVirtualDenoiser::SelectNoisePrint(int32_t index, const char* name, uint32_t
 }
 
 bool CVirtualDenoiser::RefreshNoisePrintSelection() {
-  NoisePrintCompanion* c = Companion();
+  CDSP1* c = Companion();
   if (c == nullptr) return false;
   if (c->ApplySelection() && c->Selection() >= 0) name_ = c->Entry(c->Selection());
   Owner()->Interface()->Engine()->BindRestorationBuffers();
@@ -534,7 +532,7 @@ int64_t CVirtualDenoiser::NoisePrintFrames() {
 }
 
 int CVirtualDenoiser::TakeNoisePrint(const float* samples, int64_t frames, int32_t channels) {
-  NoisePrintCompanion* c = Companion();
+  CDSP1* c = Companion();
   if (c == nullptr) return 0;
   // A print made from damaged samples would turn every output into noise
   // of its own: such a stretch is refused, with the reason.
@@ -564,12 +562,12 @@ int CVirtualDenoiser::TakeNoisePrintFromMaterial(const float* samples, int64_t f
 }
 
 int CVirtualDenoiser::AddUserNoisePrint(const char* name, uint32_t, bool overwrite) {
-  NoisePrintCompanion* c = Companion();
+  CDSP1* c = Companion();
   return c != nullptr ? c->AddUserNoisePrint(name, overwrite) : 0;
 }
 
 int CVirtualDenoiser::PlayNoisePrintSample() {
-  NoisePrintCompanion* c = Companion();
+  CDSP1* c = Companion();
   if (c == nullptr || !c->HasNoisePrintSample()) return 0;
   const int32_t channels = c->NoisePrintSampleChannels();
   const std::vector<float>& samples = c->NoisePrintSamples();
@@ -582,13 +580,13 @@ int CVirtualDenoiser::PlayNoisePrintSample() {
 int CVirtualDenoiser::PlayNoisePrintSource() { return name_ == "NoisePrint" ? PlayNoisePrintSample() : 0; }
 
 int CVirtualDenoiser::StoreNoisePrintSample() {
-  NoisePrintCompanion* c = Companion();
+  CDSP1* c = Companion();
   if (c == nullptr || !c->HasNoisePrintSample()) return 0;
   return c->AddUserNoisePrint("PrivateNoisePrintSample", true) == 1 ? 1 : 0;
 }
 
 void CVirtualDenoiser::DiscardTemporaryNoisePrint() {
-  if (NoisePrintCompanion* c = Companion()) c->DiscardTemporaryNoisePrint();
+  if (CDSP1* c = Companion()) c->DiscardTemporaryNoisePrint();
 }
 
 // ---- the dehisser ----
@@ -950,7 +948,7 @@ int CCompoundDenoisDehiss::FreeEngine() {
 int CCompoundDenoisDehiss::CreateEngineInterface() {
   if (interface_ != nullptr) return 0;
   if (CAECInterface::Create(&interface_) < 0) return -4;
-  companion_ = new (std::nothrow) NoisePrintCompanion(interface_->Engine());
+  companion_ = new (std::nothrow) CDSP1(interface_->Engine(), interface_);
   interface_->BindEffectByName("Compound", this);
   interface_->BindEffectByName("Dehisser", Dehisser());
   interface_->BindEffectByName("Denoiser", Denoiser());
@@ -1259,6 +1257,8 @@ int CCompoundDenoisDehiss::OnDenoiserDialogOpening() {
   if (interface_ == nullptr) return -2;
   interface_->Engine()->SetEffectReference(kRefCompound, this);
   interface_->BeginDenoiserPage();
+  // The rack's module works on the project active now.
+  if (companion_ != nullptr) companion_->PrepareForProject();
   return 0;
 }
 

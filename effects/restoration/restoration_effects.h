@@ -15,7 +15,7 @@
 #include "effects/framework/framework_effects.h"
 
 class CCompoundDenoisDehiss;
-class NoisePrintCompanion;
+class CDSP1;
 
 // What the user is told when a noise print would be taken from damaged samples.
 extern const char* const kDamagedNoisePrintText;
@@ -142,7 +142,7 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
 
  private:
   CCompoundDenoisDehiss* Owner() const;
-  NoisePrintCompanion* Companion();
+  CDSP1* Companion();
   std::string name_;
   bool listReady_ = false;
   int32_t walk_ = 0;
@@ -224,7 +224,7 @@ class CCompoundDenoisDehiss : public CCompoundEffChain, public RestorationInputS
   bool SetQuality(float value, bool notify);
   int ConfigureEngine(uint32_t mask, bool carryCurve);
   CAECFFTInterface* Interface() { return interface_; }
-  NoisePrintCompanion* Companion() { return companion_; }
+  CDSP1* Companion() { return companion_; }
   CVirtualDenoiser* Denoiser();
   CVirtualDehisser* Dehisser();
   CVirtualFFT_Filter* Filter();
@@ -244,7 +244,7 @@ class CCompoundDenoisDehiss : public CCompoundEffChain, public RestorationInputS
   int FullReconfiguration();
   AudioEffectId id_;
   CAECFFTInterface* interface_ = nullptr;
-  NoisePrintCompanion* companion_ = nullptr;
+  CDSP1* companion_ = nullptr;
   int32_t* saved_ = nullptr;  // the last save buffer, owned
   // Found once (the members live as long as the compound), then read on
   // any thread without the lock.
