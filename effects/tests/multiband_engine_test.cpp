@@ -231,7 +231,7 @@ TEST(MultibandEngine, AClearedRunFlagStopsAnOfflineBlockAndTheNextGoesOnFromTher
       rx::ProcessRunFlag.store(0);
       for (int b = 0; b < 3; ++b) {
         std::fill(f.out.begin(), f.out.end(), -9.0f);
-        f.engine.ProcessMultibandDynamicsBlock(true, false, static_cast<int32_t>(f.out.size()));
+        f.engine.ProcessMultibandDynamicsBlock(true, false, static_cast<int32_t>(f.out.size()), f.record);
         if (realTime) {
           EXPECT_LT(std::fabs(f.out[100] - f.link.signal[(10 + b) * f.out.size() + 100]), 1e-5f) << b;
         } else {
