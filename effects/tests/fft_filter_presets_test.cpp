@@ -257,3 +257,38 @@ TEST(FftFilterPresets, ASaveOnAFullDiskKeepsTheOldPresetAndCurve) {
 }
 
 }  // namespace
+
+// A preset file is outside input: a level, strength or recorded gain that
+// does not read as a number must not turn the curve the stage plays into
+// something that is not one either, now or after the next level change.
+TEST(FftFilterPresets, APresetWithValuesThatAreNoNumbersKeepsTheCurveFinite) {
+  const char* const damaged[][2] = {
+      {"Vol2old", "nan"}, {"Vol2old", "inf"},    {"Vol2old", "-inf"}, {"Mixold", "nan"},
+      {"Mixold", "inf"},  {"LevelFigure", "nan"}, {"Mix", "nan"},     {"Vol2old", "1e999"},
+  };
+  for (const auto& [key, value] : damaged) {
+    SCOPED_TRACE(std::string(key) + "=" + value);
+    PresetRig rig;
+    ASSERT_EQ(rig.f->GetEngineObject(3, nullptr), 0);
+    CDSPEngine* engine = rig.compound.Interface()->Engine();
+    engine->BindRestorationBuffers();
+    const std::string path = rig.Write("damaged.frf", std::string("[FFT-Filter-Parameter]\r\nVersion=9000\r\nFFTSize=8\r\n"
+                                                                  "FFTSampleRate=8000\r\n") +
+                                                          key + "=" + value + "\r\n");
+    rig.Write("damaged.frfx", PresetRig::Floats({1.0f, 0.5f, 0.25f, 2.0f}));
+    char buffer[260] = {};
+    std::strncpy(buffer, path.c_str(), 259);
+    (void)rig.f->GetEngineObject(8, reinterpret_cast<void**>(buffer));
+    for (const float level : {6.0f, -3.0f}) {
+      rig.f->SetParameterValueById(7, level);
+      rig.f->SetParameterValueById(1, 30.0f);
+      engine->ReadRestorationParams();
+      const RestorationParams& p = engine->Params();
+      ASSERT_NE(p.filterCurve, nullptr);
+      for (int32_t i = 0; i < p.filterCount; ++i) ASSERT_TRUE(std::isfinite(p.filterCurve[i])) << level << " bin " << i;
+      const float* curve = rig.Buffer(10);
+      ASSERT_NE(curve, nullptr);
+      for (int32_t i = 0; i < 1024; ++i) ASSERT_TRUE(std::isfinite(curve[i])) << level << " bin " << i;
+    }
+  }
+}

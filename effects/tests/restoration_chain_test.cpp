@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "dsp_alloc_probe.h"
@@ -18,6 +20,7 @@
 #include "effects/restoration/noise_profile_analysis.h"
 #include "engine/mixing/mix_chains.h"
 #include "platform/base/userbridge.h"
+#include "platform/testing/realtime_scope.h"
 #include "test_effects.h"
 
 namespace {
@@ -719,6 +722,65 @@ TEST(RestorationChain, APrintReplacedWhilePlayingActsFromTheNextBlocks) {
     SCOPED_TRACE(testing::Message() << "hum left: kept " << humKept << ", replaced " << humReplaced);
     EXPECT_LT(humReplaced, 0.9 * humKept);
     EXPECT_GT(ToneLevel(replaced, 0, 440.0), 0.7 * ToneLevel(kept, 0, 440.0));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The FFT filter's level changed on the settings thread while the mix
+// plays the chain at every block size: no block allocates or waits, none
+// fails or plays something that is not a number, and once the changes stop
+// the tone comes out at the last level.
+TEST(RestorationChain, AFilterLevelChangedWhilePlayingReachesTheAudioWithoutAWait) {
+  for (const BlockCase& c : kBlockCases) {
+    SCOPED_TRACE(testing::Message() << "play buffer " << c.playBuffer << " block " << c.block);
+    PlayingCompound p(c.playBuffer, false, false);
+    p.Compound().Filter()->SetOn(true);
+    p.Start();
+    const std::vector<float> in = NoisyTone(c.block == 1 ? 8192 : 4 * 16384, 0.3f, 0.0f);
+    std::vector<float> out(in);
+    ASSERT_EQ(p.RunInPlace(&out, c.block), 0);
+    std::atomic<bool> done{false};
+    std::thread settings([&] {
+      const float levels[] = {-40.0f, 6.0f, -3.0f, 20.0f, 0.0f};
+      for (int i = 0; !done.load(); ++i) {
+        p.Compound().Filter()->SetParameterValueById(7, levels[i % 5]);
+        p.Compound().Filter()->SetParameterValueById(1, static_cast<float>((i * 7) % 41));
+      }
+    });
+    uint64_t violations = 0;
+    int failed = 0;
+    bool finite = true;
+    for (int round = 0; round < 3; ++round) {
+      out = in;
+      const int64_t frames = static_cast<int64_t>(out.size() / 2);
+      for (int64_t at = 0; at < frames; at += c.block) {
+        const int32_t n = static_cast<int32_t>(std::min<int64_t>(c.block, frames - at));
+        rx::testing::RealtimeScope rt;
+        if (p.Chain().ProcessAsynch(reinterpret_cast<uint8_t*>(out.data() + 2 * at), n * 8, -1, nullptr, nullptr,
+                                    nullptr) < 0)
+          ++failed;
+        violations += rt.Violations();
+      }
+      finite = finite && std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); });
+    }
+    done = true;
+    settings.join();
+    EXPECT_EQ(violations, 0u);
+    EXPECT_EQ(failed, 0);
+    EXPECT_TRUE(finite);
+    // At rest: -12 dB at full strength exponent 1 (mix 20).
+    p.Compound().Filter()->SetParameterValueById(1, 20.0f);
+    p.Compound().Filter()->SetParameterValueById(7, -12.0f);
+    double level = 0.0;
+    for (int round = 0; round < 2; ++round) {
+      out = in;
+      ASSERT_EQ(p.RunInPlace(&out, c.block), 0);
+      level = ToneLevel(out, static_cast<int64_t>(out.size() / 4), 440.0);
+    }
+    EXPECT_NEAR(level / 0.3, std::pow(10.0, -12.0 / 20.0), 0.03);
   }
 }
 

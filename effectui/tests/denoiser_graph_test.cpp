@@ -249,4 +249,39 @@ TEST_F(DenoiserGraphTest, APaintNeedsContextAndRectangleAndGivesTheContextBack) 
   for (HGDIOBJ h : tools.handles) EXPECT_EQ(h, nullptr);
 }
 
+// Rectangles a display can hand over while it is being laid out or shrunk
+// to nothing: no width, turned round, no height, one column. None draws a
+// curve outside its columns (the legends have rows of their own) or reads past the
+// spectra; a rectangle without width or turned round draws no curve.
+TEST_F(DenoiserGraphTest, DegenerateRectanglesDrawNoCurveOutsideTheirColumns) {
+  struct Case {
+    GraphRect32 r;
+    bool curve;  // whether a curve may be drawn at all
+  } cases[] = {
+      {{L, T, L, B}, false},     {{R, T, L, B}, false}, {{L, T, R, T}, true},
+      {{L, B, R, T}, true},      {{L, T, L + 1, B}, true}, {{L, T, R, T + 1}, true},
+  };
+  for (const int linear : {1, 2}) {
+    engine->Graph().denoiserView.Freq_lin_vs_log = linear;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "scale " << linear << " rect " << c.r.left << "," << c.r.top << ","
+                                      << c.r.right << "," << c.r.bottom);
+      rect = c.r;
+      const QImage img = Paint();
+      const int top = std::min(c.r.top, c.r.bottom), bottom = std::max(c.r.top, c.r.bottom);
+      int inside = 0, outside = 0;
+      for (int y = 0; y < std::min(img.height(), bottom + 40); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+          const COLORREF p = At(img, x, y);
+          if (p != kYellow && p != kCyan) continue;
+          if (y == c.r.bottom + 48 || y == c.r.bottom + 62) continue;  // the legend rows
+          const bool within = x >= c.r.left && x <= std::max(c.r.left, c.r.right) && y >= top && y <= bottom;
+          (within ? inside : outside) += 1;
+        }
+      EXPECT_EQ(outside, 0);
+      if (!c.curve) EXPECT_EQ(inside, 0);
+    }
+  }
+}
+
 }  // namespace
