@@ -14,6 +14,22 @@ float RoundAway(float v) { return v < 0.0f ? -std::floor(-v + 0.5f) : std::floor
 
 bool Finite(float v) { return std::isfinite(v); }
 
+// The logarithmic axis of bins firstBin..lastBin over a plot of width W,
+// the bins' logarithms scaled so that bin N/2 lands at W. A range of one bin
+// or less has no logarithmic width: the mapping stays invalid.
+void MapLogarithmicBins(GraphMapping& m, const GraphRect& r, float halfN, float W) {
+  if (!(halfN > 1.0f && m.lastBin > m.firstBin && W > 0.0f)) return;
+  const float logHalf = std::log(halfN);
+  auto pos = [&](float b) { return std::log(b) * W / logHalf; };
+  m.posFirst = pos(m.firstBin);
+  m.posLast = pos(m.lastBin);
+  m.posOne = 0.0f;
+  m.plotWidth = W;
+  m.logStretch = (m.plotWidth - m.posOne) / (m.posLast - m.posFirst);
+  m.valid = Finite(m.logStretch);
+  if (m.valid) m.oneWidthBack = SpectrumGraph::BinAtOffset(m, r, -W) - SpectrumGraph::BinAtOffset(m, r, 0.0f);
+}
+
 }  // namespace
 
 void SpectrumGraph::ReadRange() {
@@ -62,18 +78,7 @@ void SpectrumGraph::ComputeGraphMapping(GraphMapping* record) {
     m.start = m.firstBin = m.scrollValue + 1.0f;
     m.lastBin = std::min(m.start * m.ratio, half);
     m.visibleBinSpan = m.lastBin - m.firstBin;
-    // A range of one bin or less has no logarithmic width: nothing to map.
-    if (halfN > 1.0f && m.lastBin > m.firstBin && W > 0.0f) {
-      const float logHalf = std::log(halfN);
-      auto pos = [&](float b) { return std::log(b) * W / logHalf; };
-      m.posFirst = pos(m.firstBin);
-      m.posLast = pos(m.lastBin);
-      m.posOne = 0.0f;
-      m.plotWidth = W;
-      m.logStretch = (m.plotWidth - m.posOne) / (m.posLast - m.posFirst);
-      m.valid = Finite(m.logStretch);
-      if (m.valid) m.oneWidthBack = BinAtOffset(m, r, -W) - BinAtOffset(m, r, 0.0f);
-    }
+    MapLogarithmicBins(m, r, halfN, W);
   }
   // The level axis. A range that is empty or not positive where a logarithm
   // is taken maps every level to the bottom rather than to infinity.
@@ -127,17 +132,7 @@ void SpectrumGraph::ComputeDenoiserMapping() {
     m.lastBin = static_cast<float>(N / 2);
     m.visibleBinSpan = m.lastBin - m.firstBin;
     const float halfN = static_cast<float>(N) * 0.5f;
-    if (halfN > 1.0f && m.lastBin > m.firstBin && W > 0.0f) {
-      const float logHalf = std::log(halfN);
-      auto pos = [&](float b) { return std::log(b) * W / logHalf; };
-      m.posFirst = pos(m.firstBin);
-      m.posLast = pos(m.lastBin);
-      m.posOne = 0.0f;
-      m.plotWidth = W;
-      m.logStretch = (m.plotWidth - m.posOne) / (m.posLast - m.posFirst);
-      m.valid = Finite(m.logStretch);
-      if (m.valid) m.oneWidthBack = BinAtOffset(m, r, -W) - BinAtOffset(m, r, 0.0f);
-    }
+    MapLogarithmicBins(m, r, halfN, W);
   }
   const float low = denoiserMin + 2.0f;
   if (v.dB_lin_vs_log == 2) {

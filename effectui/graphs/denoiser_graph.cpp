@@ -57,8 +57,8 @@ void FreeDenoiserGraphTools(GraphTools* t) {
   free(GraphTools::kMarginBrush);
 }
 
-void DrawDenoiserCurve(HDC dc, SpectrumGraph* g, const float* buffer, int x0, int x1) {
-  if (dc == nullptr || g == nullptr || buffer == nullptr) return;
+void DrawDenoiserCurve(HDC dc, SpectrumGraph* g, const float* buffer, int32_t values, int x0, int x1) {
+  if (dc == nullptr || g == nullptr || buffer == nullptr || values < 2) return;
   GraphMapping& m = g->mapping;
   if (!m.valid) return;  // no plot or no frequency range to map onto
   if (m.firstBin == 0.0f) m.firstBin = 1.0f;
@@ -68,7 +68,8 @@ void DrawDenoiserCurve(HDC dc, SpectrumGraph* g, const float* buffer, int x0, in
   const int32_t N = g->denoiserView.Resolution;
   const int mode = g->denoiserView.Drawmode;
   const float span = m.lastBin - m.firstBin;
-  const int end = Trunc(m.lastBin);
+  // Each step reads the value at the bin and the one before it.
+  const int end = std::min(Trunc(m.lastBin), values - 1);
   int i = Trunc(m.firstBin);
   if (i >= end || span <= 0.0f) return;
   auto yOf = [&](float v) { return g->DenoiserLevelToY(v == 0.0f ? 1.0f : v); };
@@ -118,17 +119,19 @@ void PaintDenoiserGraph(CDSPEngine* engine, int x0, int x1, HDC dc, int32_t fftS
     const SpectrumInfo& info = g.info;
     const float* in = set == 0 ? analysed : set == 1 ? info.inStart : info.inEnd;
     const float* out = set == 0 ? info.outStatic : set == 1 ? info.outStart : info.outEnd;
+    // The spectra hold one value per bin, 0 .. N/2, of their own FFT size.
+    const int32_t spectrumValues = info.fftSize > 0 ? info.fftSize / 2 + 1 : 0;
     // With the factor at 1 or above only the analysed spectrum is shown,
     // its legend then in the Out curve's row.
     const bool withOut = factor < 1.0f;
     if ((shown & 1) != 0) {
       Select(dc, h[GraphCurvePen(0, set)]);
-      DrawDenoiserCurve(dc, &g, in, x0, x1);
+      DrawDenoiserCurve(dc, &g, in, set == 0 ? got : spectrumValues, x0, x1);
       if (set == 0) Legend(dc, r, withOut ? 48 : 62);
     }
     if (withOut && (shown & 2) != 0) {
       Select(dc, h[GraphCurvePen(1, set)]);
-      DrawDenoiserCurve(dc, &g, out, x0, x1);
+      DrawDenoiserCurve(dc, &g, out, spectrumValues, x0, x1);
       if (set == 0) Legend(dc, r, 62);
     }
   }

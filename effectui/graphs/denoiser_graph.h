@@ -24,8 +24,9 @@ void FreeDenoiserGraphTools(GraphTools* tools);
 // One curve of the denoiser view between columns x0 and x1: lines
 // (Drawmode 1), bars from the bottom (2), or each point joined to the last
 // drawing position (any other value). A null buffer draws nothing; values
-// of 0 are drawn as 1.0.
-void DrawDenoiserCurve(HDC dc, SpectrumGraph* graph, const float* buffer, int x0, int x1);
+// of 0 are drawn as 1.0. Only the first `values` entries of the buffer are
+// read: a curve shorter than the view's bins ends where its values end.
+void DrawDenoiserCurve(HDC dc, SpectrumGraph* graph, const float* buffer, int32_t values, int x0, int x1);
 
 // The whole paint into dc with the engine's records: the mapping of the
 // denoiser view for FFT size N, then per pass the analysed spectrum

@@ -285,3 +285,27 @@ TEST_F(DenoiserGraphTest, DegenerateRectanglesDrawNoCurveOutsideTheirColumns) {
 }
 
 }  // namespace
+
+// A curve shorter than the view's bins (an analysis of another FFT size, a
+// spectrum not filled yet) is drawn as far as its values go and never read
+// past them (a vector of its own size, so the sanitizers see a stray read).
+TEST_F(DenoiserGraphTest, ACurveShorterThanTheViewEndsWhereItsValuesEnd) {
+  SpectrumGraph& g = engine->Graph();
+  g.denoiserView.Resolution = 4096;
+  g.layout.workingRect = GraphRect{L, T, R, B};
+  g.ComputeDenoiserMapping();
+  ASSERT_TRUE(g.mapping.valid);
+  for (const int32_t values : {0, 1, 2, 10, 2049}) {
+    SCOPED_TRACE(values);
+    const std::vector<float> curve(static_cast<size_t>(values), 1000.0f);
+    img.fill(kGround);
+    SelectObject(dc, CreatePen(PS_SOLID, 1, kYellow));
+    DrawDenoiserCurve(dc, &g, curve.empty() ? nullptr : curve.data(), values, L, R);
+    const int drawn = Count(img, kYellow, T, B + 1);
+    if (values <= 2) {  // the view starts at bin 1: no step before bin 2
+      EXPECT_EQ(drawn, 0);
+    } else {
+      EXPECT_GT(drawn, 0);
+    }
+  }
+}

@@ -20,6 +20,20 @@
 namespace rx::ui::gdi::detail {
 namespace {
 
+// A run of text at the baseline, each character `extra` pixels further
+// apart than the font sets them.
+void PaintTextRun(QPainter& p, const QFontMetrics& fm, const QString& s, int extra) {
+  if (extra == 0) {
+    p.drawText(QPoint(0, fm.ascent()), s);
+    return;
+  }
+  int x = 0;
+  for (const QChar c : s) {
+    p.drawText(QPoint(x, fm.ascent()), QString(c));
+    x += fm.horizontalAdvance(c) + extra;
+  }
+}
+
 QString FamilyFor(const LOGFONT& lf) {
   const QString face = QString::fromUtf8(lf.lfFaceName).trimmed().toLower();
   static const char* const kMono[] = {"courier new", "courier", "lucida console", "fixedsys",
@@ -284,15 +298,7 @@ void DrawRun(const Target& t, const QFont& font, const QString& s, QPoint at, in
       p.translate(-e.box.topLeft());
       p.setFont(font);
       p.setPen(Qt::white);
-      if (extra == 0) {
-        p.drawText(QPoint(0, fm.ascent()), s);
-      } else {
-        int x = 0;
-        for (const QChar c : s) {
-          p.drawText(QPoint(x, fm.ascent()), QString(c));
-          x += fm.horizontalAdvance(c) + extra;
-        }
-      }
+      PaintTextRun(p, fm, s, extra);
     }
     Target clipped = t;
     clipped.clip = t.clip.intersected(clip);
@@ -325,15 +331,7 @@ void DrawRun(const Target& t, const QFont& font, const QString& s, QPoint at, in
     p.setTransform(turn, true);
     p.setFont(font);
     p.setPen(Qt::white);
-    if (extra == 0) {
-      p.drawText(QPoint(0, fm.ascent()), s);
-    } else {
-      int x = 0;
-      for (const QChar c : s) {
-        p.drawText(QPoint(x, fm.ascent()), QString(c));
-        x += fm.horizontalAdvance(c) + extra;
-      }
-    }
+    PaintTextRun(p, fm, s, extra);
   }
   ApplyMask(clipped, mask, at + box.topLeft(), SolidPaint(colour), R2_COPYPEN);
 }
