@@ -839,9 +839,16 @@ int CAudioEffect::FillOfflineBlock(uint8_t* buffer, int32_t bytes, EffectWorkBuf
   // Such an engine gives out what it was given a latency later. Offline the
   // effects that read ahead come out in step with their input; so that this
   // one does too, it is first fed its latency's worth of the stream, in
-  // pieces of the block, and what it gives for that is let go. A real-time
-  // chain keeps the step itself.
-  const int32_t latency = processedBytes_ == 0 && stream_.contextKind != 3 ? GetLatencyFrames(latencyFrames_ == -4, false) : 0;
+  // pieces of the block, and what it gives for that is let go. In a
+  // real-time chain the members before it read the chain's FIFO, which holds
+  // back the output-side latency before the first block: that much is taken
+  // up the same way, so the effect hears the stream in step with the block
+  // the chain was handed.
+  int32_t latency = 0;
+  if (processedBytes_ == 0) {
+    const int32_t whole = GetLatencyFrames(latencyFrames_ == -4, false);
+    latency = stream_.contextKind != 3 ? whole : std::max(outLatencyFrames_, 0);
+  }
   if (latency > 0) {
     const int64_t frame = std::max(1, AfxFrameBytes(procFormat_ ? procFormat_ : inFormat_));
     for (int64_t left = int64_t{latency} * frame; left > 0;) {

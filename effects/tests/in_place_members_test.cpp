@@ -45,10 +45,13 @@ std::vector<float> Play(AudioEffectId id, Gain gain, float scale) {
   return io;
 }
 
+// Over the second half, in step (no lag): an effect alone in a chain never
+// hears the stream the chain holds back before its first block, so the
+// outputs may differ while that first latency plays out.
 double MaxDifference(const std::vector<float>& a, const std::vector<float>& b, float scaleB) {
   if (a.size() != b.size() || a.empty()) return 1e9;
   double d = 0.0;
-  for (size_t i = 0; i < a.size(); ++i) d = std::max(d, std::fabs(static_cast<double>(a[i]) - scaleB * b[i]));
+  for (size_t i = a.size() / 2; i < a.size(); ++i) d = std::max(d, std::fabs(static_cast<double>(a[i]) - scaleB * b[i]));
   return d;
 }
 
@@ -66,18 +69,7 @@ TEST(InPlaceMembers, APlayingChainHearsTheMembersBeforeAndAfterThem) {
     double power = 0.0;
     for (float v : alone) power += static_cast<double>(v) * v;
     EXPECT_GT(power / static_cast<double>(alone.size()), 0.01) << "the effect alone is silent";
-    // Where the effect's latency lies on its output side the members before
-    // it reach it through the chain's FIFO, a latency later than its own
-    // block: the best match within twice the latency.
-    const std::vector<float> before = Play(id, Gain::kBefore, 1.0f);
-    double best = 1e9;
-    for (int lag = 0; lag <= 4200 && best >= 1e-4; ++lag) {
-      double d = 0.0;
-      for (size_t f = alone.size() / 4; f + lag < alone.size() / 2; ++f)
-        d = std::max(d, std::fabs(static_cast<double>(aloneHalf[2 * f]) - before[2 * (f + lag)]));
-      best = std::min(best, d);
-    }
-    EXPECT_LT(best, 1e-4) << "gain before";
+    EXPECT_LT(MaxDifference(Play(id, Gain::kBefore, 1.0f), aloneHalf, 1.0f), 1e-4) << "gain before";
     EXPECT_LT(MaxDifference(Play(id, Gain::kAfter, 1.0f), alone, 0.5f), 1e-4) << "gain after";
   }
 }
