@@ -12,8 +12,8 @@
 #include <string>
 
 #include "effects/dsp/offline_fft_modes.h"
-#include "effects/dsp/offline_spectral_buffers.h"
-#include "effects/dsp/offline_spectral_files.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_files.h"
 #include "effects/restoration/fft_filter_presets.h"
 #include "effects/restoration/restoration_effects.h"
 #include "fuzz/support/fuzz_files.h"

@@ -2,12 +2,12 @@
 // The curve operations behind the offline FFT filter dialog's commands
 // (reset, recombine, invert, limit, match, volume, filter from analysis)
 // and the change test that tells the dialogs when to repaint. They act on
-// the working block (offline_spectral_buffers.h), on the set of the current
+// the working block (offline_fft_buffers.h), on the set of the current
 // Mode unless said otherwise, and do nothing while its arrays do not exist.
 // User-interface thread.
 #include <cstdint>
 
-#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_fft_buffers.h"
 
 // 1 when a field of the snapshot differs from the settings, else 0.
 [[nodiscard]] int32_t SpectralSettingsChanged();

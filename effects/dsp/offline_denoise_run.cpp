@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "effects/dsp/offline_spectral_buffers.h"
-#include "effects/dsp/offline_spectral_entries.h"
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_entries.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "effectui/compute/magnitude_curves.h"
 #include "engine/core/memory.h"
 #include "engine/edit/fx_engine.h"

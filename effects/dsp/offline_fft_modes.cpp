@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "effects/dsp/offline_spectral_buffers.h"
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_run.h"
 
 void SpectralMorphCounter::Advance(int64_t position, int32_t frameMode) {
   frame += 1.0f;

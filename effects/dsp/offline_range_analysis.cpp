@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_fft_buffers.h"
 #include "engine/core/memory.h"
 #include "engine/storage/progress.h"
 

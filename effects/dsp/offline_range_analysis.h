@@ -6,7 +6,7 @@
 // one curve. User-interface thread, with the progress display.
 #include <cstdint>
 
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_run.h"
 
 // The three texts of a range too short for the FFT size.
 inline constexpr const char* kRangeTooShortA = "Sample or Range not long enough! Please increase the lenght! ";

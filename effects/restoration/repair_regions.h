@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "effects/enhancers/fft_designer_effect.h"
-#include "effects/restoration/spectral_repair.h"
+#include "effects/restoration/region_repair.h"
 
 // One record of the list, as the dialog writes it and the engine reads it.
 struct SpectrIntRegion {

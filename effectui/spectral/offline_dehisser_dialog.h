@@ -4,7 +4,7 @@
 // dehissing, .deh presets; preview, real-time test, and OK dehisses the
 // range through the destructive processing (with undo).
 // User-interface thread.
-#include "effectui/spectral/offline_spectral_dialog.h"
+#include "effectui/spectral/offline_fft_dialog.h"
 
 class CDSP9_GL : public OfflineSpectralDialog {
  public:

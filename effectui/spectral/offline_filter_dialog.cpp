@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "effects/dsp/offline_curve_ops.h"
-#include "effects/dsp/offline_spectral_buffers.h"
-#include "effects/dsp/offline_spectral_entries.h"
-#include "effects/dsp/offline_spectral_files.h"
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_entries.h"
+#include "effects/dsp/offline_fft_files.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "effectui/spectral/offline_view_steps.h"
 #include "engine/core/failure.h"
 #include "platform/base/userbridge.h"

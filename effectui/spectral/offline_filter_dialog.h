@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "effectui/spectral/offline_filter_pane.h"
-#include "effectui/spectral/offline_spectral_dialog.h"
+#include "effectui/spectral/offline_fft_dialog.h"
 
 class CDSP6_GL : public OfflineSpectralDialog {
  public:

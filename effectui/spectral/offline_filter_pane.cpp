@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "effects/dsp/offline_spectral_buffers.h"
-#include "effects/dsp/offline_spectral_files.h"
-#include "effectui/spectral/offline_spectral_dialog.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_files.h"
+#include "effectui/spectral/offline_fft_dialog.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 

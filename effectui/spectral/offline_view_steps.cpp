@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_fft_buffers.h"
 
 OfflineZoomState& OfflineZoom() {
   static OfflineZoomState z;

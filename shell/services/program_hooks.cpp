@@ -15,7 +15,7 @@
 #include "effectui/graphs/denoiser_graph.h"
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
-#include "effectui/spectral/spectral_dialog_steps.h"
+#include "effectui/spectral/fft_dialog_steps.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/edit/wave_edits.h"

@@ -1,4 +1,4 @@
-#include "effects/restoration/spectral_repair.h"
+#include "effects/restoration/region_repair.h"
 
 #include <algorithm>
 #include <cmath>

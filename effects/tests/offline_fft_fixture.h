@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_run.h"
 
 class MemoryStream : public SpectralStream {
  public:

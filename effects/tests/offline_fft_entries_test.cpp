@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "effects/dsp/offline_fft_modes.h"
-#include "effects/dsp/offline_spectral_buffers.h"
-#include "effects/dsp/offline_spectral_entries.h"
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_entries.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"

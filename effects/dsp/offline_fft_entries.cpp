@@ -1,11 +1,11 @@
-#include "effects/dsp/offline_spectral_entries.h"
+#include "effects/dsp/offline_fft_entries.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "effects/dsp/offline_spectral_buffers.h"
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"

@@ -8,7 +8,7 @@
 // where playback refills its buffers.
 #include <cstdint>
 
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "engine/core/records.h"
 
 namespace rx {

@@ -1,12 +1,12 @@
-#include "effectui/spectral/spectral_dialog_steps.h"
+#include "effectui/spectral/fft_dialog_steps.h"
 
-#include "effects/dsp/offline_spectral_entries.h"
+#include "effects/dsp/offline_fft_entries.h"
 #include "effectui/spectral/offline_dehisser_dialog.h"
 #include "effectui/spectral/offline_filter_dialog.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/core/failure.h"
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_run.h"
 
 void InstallOfflineSpectralDialogs() {
   InstallOfflineSpectralProcessors();

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_fft_buffers.h"
 
 inline constexpr const char* kSpectralFilterSection = "Spektral-Filter-Parameter";
 inline constexpr const char* kDehisserSection = "Dehisser";

@@ -1,4 +1,4 @@
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_run.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "effects/dsp/offline_dehiss_kernel.h"
 #include "effects/dsp/offline_fft_steps.h"
 #include "effects/dsp/offline_range_analysis.h"
-#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_fft_buffers.h"
 #include "engine/core/memory.h"
 #include "engine/storage/progress.h"
 

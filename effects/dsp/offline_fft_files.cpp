@@ -1,4 +1,4 @@
-#include "effects/dsp/offline_spectral_files.h"
+#include "effects/dsp/offline_fft_files.h"
 
 #include <algorithm>
 #include <array>

@@ -21,8 +21,8 @@
 
 #include "bench/bench_common.h"
 #include "effects/dsp/offline_fft_modes.h"
-#include "effects/dsp/offline_spectral_buffers.h"
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "engine/storage/progress.h"
 
 namespace {
@@ -123,7 +123,7 @@ void Report(const char* what, const std::vector<Run>& ours, const std::vector<Ru
 int main() {
   const int repeats = bench::EnvInt("RX_BENCH_REPEATS", 3);
   const int64_t frames = 44100LL * bench::EnvInt("RX_BENCH_SECONDS", 600);
-  const std::string dir = std::filesystem::temp_directory_path().string() + "/spectral_bench_" +
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/offline_fft_bench_" +
                           std::to_string(getpid());
   std::filesystem::create_directories(dir);
   const std::string in = dir + "/in.wav", out = dir + "/out.wav", noise = dir + "/noise.wav", prof = dir + "/prof";

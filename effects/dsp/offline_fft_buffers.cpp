@@ -1,4 +1,4 @@
-#include "effects/dsp/offline_spectral_buffers.h"
+#include "effects/dsp/offline_fft_buffers.h"
 
 #include <algorithm>
 #include <array>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "effects/dsp/offline_fft_modes.h"
-#include "effects/dsp/offline_spectral_buffers.h"
-#include "effects/dsp/offline_spectral_files.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_files.h"
 #include "platform/base/profile.h"
 
 namespace {

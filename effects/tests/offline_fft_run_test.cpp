@@ -13,11 +13,11 @@
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_steps.h"
 #include "effects/dsp/offline_range_analysis.h"
-#include "effects/dsp/offline_spectral_buffers.h"
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "engine/core/memory.h"
 #include "engine/storage/progress.h"
-#include "offline_spectral_fixture.h"
+#include "offline_fft_fixture.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "effectui/spectral/offline_spectral_dialog.h"
+#include "effectui/spectral/offline_fft_dialog.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "effects/dsp/offline_curve_ops.h"
 #include "effects/dsp/offline_fft_modes.h"
-#include "effects/dsp/offline_spectral_buffers.h"
-#include "effects/dsp/offline_spectral_entries.h"
-#include "effects/dsp/offline_spectral_files.h"
-#include "effects/dsp/offline_spectral_run.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_entries.h"
+#include "effects/dsp/offline_fft_files.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "engine/import/sampledata.h"
 #include "effectui/spectral/play_original.h"
 #include "engine/edit/fx_preview.h"
