@@ -65,15 +65,7 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
 }
 
 bool ChooseDehFile(bool save, std::string* path) {
-  rx::platform::FileDialogRequest r;
-  r.save = save;
-  r.title = "Name for Effect Set-up file...";
-  r.filter = "(*.deh)|*.deh|(*.*)|*.*||";
-  r.initialFolder = OfflinePresetFolder();
-  r.initialName = "Setup.deh";
-  if (!rx::platform::GetUserBridge().FileDialog(r) || r.paths.empty()) return false;
-  *path = r.paths.front();
-  return true;
+  return ChooseOfflinePresetFile(save, "(*.deh)|*.deh|(*.*)|*.*||", "Setup.deh", path);
 }
 
 }  // namespace

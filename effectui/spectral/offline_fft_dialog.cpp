@@ -14,6 +14,7 @@
 #include "engine/edit/fx_preview.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
+#include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -299,4 +300,16 @@ LRESULT OfflineSpectralDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
       break;
   }
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+bool ChooseOfflinePresetFile(bool save, const char* filter, const char* initialName, std::string* path) {
+  rx::platform::FileDialogRequest r;
+  r.save = save;
+  r.title = "Name for Effect Set-up file...";
+  r.filter = filter;
+  r.initialFolder = OfflinePresetFolder();
+  r.initialName = initialName;
+  if (!rx::platform::GetUserBridge().FileDialog(r) || r.paths.empty()) return false;
+  *path = r.paths.front();
+  return true;
 }

@@ -16,17 +16,8 @@
 
 namespace {
 
-// The preset file dialog: false on cancel.
 bool ChoosePresetFile(bool save, std::string* path) {
-  rx::platform::FileDialogRequest r;
-  r.save = save;
-  r.title = "Name for Effect Set-up file...";
-  r.filter = "Presets for FFT-Parameter(*.fff)|*.fff|All Files (*.*)|*.*||";
-  r.initialFolder = OfflinePresetFolder();
-  r.initialName = "setup.fff";
-  if (!rx::platform::GetUserBridge().FileDialog(r) || r.paths.empty()) return false;
-  *path = r.paths.front();
-  return true;
+  return ChooseOfflinePresetFile(save, "Presets for FFT-Parameter(*.fff)|*.fff|All Files (*.*)|*.*||", "setup.fff", path);
 }
 
 rx::ui::dlg::DialogTemplate FilterTemplate() {
