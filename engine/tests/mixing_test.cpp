@@ -2633,6 +2633,53 @@ TEST_F(MixProjectTest, MasterDistortionSlotRunsTheStoredCurve) {
   CloseProjekt(a, 0);
 }
 
+// Effects that work on their block in place in the master chain, played by
+// the transport onto a null device: the master stage fills its chain from
+// the mix, so they hear the tracks (they played silence) and the tone
+// comes out near its level.
+TEST_F(MixProjectTest, InPlaceEffectsInTheMasterChainAreHeardOnTheDevice) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* tone =
+      Source(20000, [](int64_t i) { return std::lrint(4096.0 * std::sin(2.0 * M_PI * 1000.0 * i / 44100.0)); });
+  ProjektInfo* a = Arr(1, 20000);
+  AddObject(Track(a, 0), tone, 0, 20000);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  for (const AudioEffectId id : {193, 235, 237}) {
+    SCOPED_TRACE(testing::Message() << "effect " << id);
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    CAudioEffect* effect = CreateAudioEffect(id, nullptr, 0);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_GE(chain->AppendEffect(effect), 0);
+    effect->SetOn(true);
+    effect->SetBypass(false);
+    master->masterChain = chain;  // the master holds the reference
+    ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+    const AudioOutUnit& u = OutputUnits()[0];
+    double sum = 0.0;
+    int frames = 0;
+    for (int slot = 1; slot < 4; ++slot) {
+      for (int f = 0; f < u.framesPerBuffer; ++f, ++frames) {
+        int16_t v[2];
+        std::memcpy(v, u.data[slot] + 4 * f, 4);
+        sum += static_cast<double>(v[0]) * v[0];
+      }
+    }
+    StopPlayback(0x3);
+    const double db = 10.0 * std::log10(sum / std::max(frames, 1) + 1e-30) - 20.0 * std::log10(4096.0 / std::sqrt(2.0));
+    EXPECT_NEAR(db, 0.0, 6.0);
+    master->masterChain = nullptr;
+    chain->LocalPlayStop();
+    chain->GlobalPlayStop();
+    chain->Release(true);
+  }
+  transport.TearDown();
+  CloseProjekt(a, 0);
+  CloseProjekt(tone, 0);
+}
+
 // The master stage heard on the device: an arrangement played by the
 // transport onto a null device (16-bit output) through a master chain of
 // the section's EQ and distortion wrappers and a half gain. The gain takes
