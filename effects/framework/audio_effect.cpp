@@ -293,12 +293,16 @@ uint32_t CAudioEffect::SetSwitchFlags(uint32_t word, bool notify) {
 
 bool CAudioEffect::StartEngineInPlay() {
   if (HasFlag(EFFECT_ENGINE_RUNNING) || IsPlaybackThread() || !IsOn() || IsBypassed()) return false;
-  if (GetEffectClass() == AFX_CLASS_FACADE) {
-    // A compound's member locks the compound, which a block holds: when the
-    // compound's engine runs already there is nothing to start, and the
-    // lock is not taken.
-    EffectRef compound(GetWorkingEffect(true));
-    if (compound.get() && compound.get()->HasFlag(EFFECT_ENGINE_RUNNING | EFFECT_STARTING_ENGINE | EFFECT_ENGINE_BUSY))
+  {
+    // The lock below is the one every block of the working effect takes (a
+    // compound's member locks the compound): where there is nothing to
+    // start — not in play, or its engine runs already — the answer is found
+    // without it, so that a setting changed in play never keeps a block
+    // waiting. Looked at again under the lock.
+    EffectRef peek(GetWorkingEffect(true));
+    CAudioEffect* const w = peek.get();
+    if (!w || !w->HasFlag(EFFECT_LOCAL_PLAYING) ||
+        w->HasFlag(EFFECT_ENGINE_RUNNING | EFFECT_STARTING_ENGINE | EFFECT_ENGINE_BUSY))
       return false;
   }
   EffectLockScope lock(this, 25);

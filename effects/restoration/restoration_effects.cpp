@@ -10,6 +10,7 @@
 
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effects/dsp/frame_layout.h"
+#include "effects/framework/sample_fifo.h"
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
@@ -821,6 +822,10 @@ CCompoundDenoisDehiss::CCompoundDenoisDehiss(AudioEffectId id, const TAFXStreamI
     f->GetEffectId();
   }
   (void)ids;
+  // Looked up once here, so that no later question takes the member lock.
+  Denoiser();
+  Dehisser();
+  Filter();
   Reset();
   if (CVirtualDehisser* h = Dehisser()) {
     h->ApplyPreset(3);
@@ -865,12 +870,20 @@ CVirtualFFT_Filter* CCompoundDenoisDehiss::Filter() {
   return filter_;
 }
 
+// The chain that plays the compound asks this before every block, on the
+// audio thread, while a settings change may hold the compound's lock: the
+// three members stay for the compound's life, so the answer is read from
+// them without taking it.
 bool CCompoundDenoisDehiss::IsActive() {
-  if (!CCompoundEffChain::IsActive()) return false;
-  MembersLocked lock(this);
-  for (CAudioEffect* m : members_)
-    if (m != nullptr && m->IsOn()) return true;
-  return false;
+  if (!CAudioEffect::IsActive()) return false;
+  bool working = false, on = false;
+  for (CAudioEffect* m : {static_cast<CAudioEffect*>(denoiser_.load()), static_cast<CAudioEffect*>(dehisser_.load()),
+                          static_cast<CAudioEffect*>(filter_.load())}) {
+    if (m == nullptr) continue;
+    if (m->IsActive() || (m->GetSampleFifo(false) != nullptr && m->GetSampleFifo(false)->Unread() > 0)) working = true;
+    if (m->IsOn()) on = true;
+  }
+  return working && on;
 }
 
 CAudioEffect* CCompoundDenoisDehiss::Duplicate(uint32_t flags) {
