@@ -42,7 +42,8 @@ struct TTrackListEntry {
 };
 struct TTrackList {
   std::vector<TTrackListEntry> tracks;
-  // The disc's first sector and the sectors from there to its end.
+  // The first sector of the disc's audio and the sectors from there to the
+  // end of its last audio track.
   int32_t firstSector = 0;
   int32_t length = 0;
 };
@@ -60,8 +61,8 @@ class CSCSICD {
   [[nodiscard]] virtual TDriveStatus Get_DriveStatus() = 0;
   // The number of tracks on the disc, 0 when none can be read.
   [[nodiscard]] virtual int ReadMaxTracks() = 0;
-  // The disc's tracks; false (and Lasterror set) when it has none that can
-  // be read.
+  // The disc's tracks; false (and Lasterror set) when it has no audio
+  // track that can be read.
   [[nodiscard]] virtual bool ReadTrackInfo(TTrackList* list) = 0;
   // Makes the drive ready to read raw audio; false when no disc can be read.
   [[nodiscard]] virtual bool PrepareCDDA() = 0;

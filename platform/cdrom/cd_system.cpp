@@ -50,19 +50,27 @@ class SystemDrive : public CSCSICD {
     if (first != CDIO_INVALID_TRACK && count != CDIO_INVALID_TRACK) {
       for (track_t t = first; t < first + count; ++t) {
         const lsn_t start = cdio_get_track_lsn(cdio, t);
-        const lsn_t next = cdio_get_track_lsn(cdio, static_cast<track_t>(t + 1));  // the lead-out after the last
-        if (start == CDIO_INVALID_LSN || next == CDIO_INVALID_LSN || next <= start) continue;
+        const lsn_t last = cdio_get_track_last_lsn(cdio, t);
+        if (start == CDIO_INVALID_LSN || last == CDIO_INVALID_LSN || last < start) continue;
         list->tracks.push_back(
-            TTrackListEntry{t, start, next - start, cdio_get_track_format(cdio, t) == TRACK_FORMAT_AUDIO});
+            TTrackListEntry{t, start, last - start + 1, cdio_get_track_format(cdio, t) == TRACK_FORMAT_AUDIO});
       }
     }
     cdio_destroy(cdio);
-    if (list->tracks.empty()) {
+    // The audio's span: a data session after the music is not compared.
+    const TTrackListEntry* first = nullptr;
+    const TTrackListEntry* last = nullptr;
+    for (const TTrackListEntry& e : list->tracks) {
+      if (!e.audio) continue;
+      if (first == nullptr) first = &e;
+      last = &e;
+    }
+    if (first == nullptr) {
       lastError_ = 3;
       return false;
     }
-    list->firstSector = list->tracks.front().firstSector;
-    list->length = list->tracks.back().firstSector + list->tracks.back().sectors - list->firstSector;
+    list->firstSector = first->firstSector;
+    list->length = last->firstSector + last->sectors - first->firstSector;
     return true;
   }
   bool PrepareCDDA() override {
