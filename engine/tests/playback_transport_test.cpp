@@ -109,6 +109,27 @@ class Transport : public projecttest::ProjectTest {
     return p;
   }
 
+  // A one-track arrangement of `frames` whose one object plays the wave
+  // project from its start.
+  ProjektInfo* ArrangementOf(ProjektInfo* wave, int64_t frames) {
+    NewProjectRequest r;
+    r.kind = kProjektVirtual;
+    r.length = frames;
+    r.channels = 1;
+    r.name = "arr";
+    r.folder = Folder();
+    ProjektInfo* a = CreateProjekt(&r);
+    if (a == nullptr) return nullptr;
+    SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = wave;
+    o->ple_SI = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+    LockSample(o->ple_SI);
+    o->ple_EndZeit = o->ple_EffEndZeit = o->ple_SourceEnd = frames;
+    ListAddTail(&track->si_Objects, &o->node, &track->si_ObjectCount, -1);
+    return a;
+  }
+
   std::vector<std::string> Texts() {
     std::vector<std::string> out;
     for (const auto& q : bridge_->bridge.Questions()) {
@@ -192,21 +213,8 @@ TEST_F(Transport, TheFirstBufferFadesInUnlessTheOptionSaysNo) {
 
 TEST_F(Transport, AnArrangementPlaysThroughTheMixToItsEnd) {
   ProjektInfo* wave = Project(20000);
-  NewProjectRequest r;
-  r.kind = kProjektVirtual;
-  r.length = 20000;
-  r.channels = 1;
-  r.name = "arr";
-  r.folder = Folder();
-  ProjektInfo* a = CreateProjekt(&r);
+  ProjektInfo* a = ArrangementOf(wave, 20000);
   ASSERT_NE(a, nullptr);
-  SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
-  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-  o->ple_PI = wave;
-  o->ple_SI = ListFirstAs<SampleInfo>(&wave->pi_Samples);
-  LockSample(o->ple_SI);
-  o->ple_EndZeit = o->ple_EffEndZeit = o->ple_SourceEnd = 20000;
-  ListAddTail(&track->si_Objects, &o->node, &track->si_ObjectCount, -1);
   a->pi_PlayMode = kPlayStopAtEnd;
   ASSERT_EQ(StartPlaybackThread(), 1);
   ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
@@ -241,21 +249,9 @@ TEST_F(Transport, APlayResetsThePluginsBeforeTheirFirstBlock) {
   SetPluginBlockHost(host);
 
   ProjektInfo* wave = Project(20000);
-  NewProjectRequest r;
-  r.kind = kProjektVirtual;
-  r.length = 20000;
-  r.channels = 1;
-  r.name = "arr";
-  r.folder = Folder();
-  ProjektInfo* a = CreateProjekt(&r);
+  ProjektInfo* a = ArrangementOf(wave, 20000);
   ASSERT_NE(a, nullptr);
   SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
-  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-  o->ple_PI = wave;
-  o->ple_SI = ListFirstAs<SampleInfo>(&wave->pi_Samples);
-  LockSample(o->ple_SI);
-  o->ple_EndZeit = o->ple_EffEndZeit = o->ple_SourceEnd = 20000;
-  ListAddTail(&track->si_Objects, &o->node, &track->si_ObjectCount, -1);
   TrackMixSettings& m = track->si_MixSettings;
   m.pluginPre = &pre;
   m.pluginPost = &post;

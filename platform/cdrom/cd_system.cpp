@@ -58,19 +58,19 @@ class SystemDrive : public CSCSICD {
     }
     cdio_destroy(cdio);
     // The audio's span: a data session after the music is not compared.
-    const TTrackListEntry* first = nullptr;
-    const TTrackListEntry* last = nullptr;
+    const TTrackListEntry* firstAudio = nullptr;
+    const TTrackListEntry* lastAudio = nullptr;
     for (const TTrackListEntry& e : list->tracks) {
       if (!e.audio) continue;
-      if (first == nullptr) first = &e;
-      last = &e;
+      if (firstAudio == nullptr) firstAudio = &e;
+      lastAudio = &e;
     }
-    if (first == nullptr) {
+    if (firstAudio == nullptr) {
       lastError_ = 3;
       return false;
     }
-    list->firstSector = first->firstSector;
-    list->length = last->firstSector + last->sectors - first->firstSector;
+    list->firstSector = firstAudio->firstSector;
+    list->length = lastAudio->firstSector + lastAudio->sectors - firstAudio->firstSector;
     return true;
   }
   bool PrepareCDDA() override {
