@@ -37,9 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string reference = WriteFile(".ref", data + 2 + split, size - 2 - split);
 
   cd::ImageCdAccess access(disc, "FUZZ", "Disc");
-  std::unique_ptr<cd::CdDrive> drive = access.Open(access.DetectDrives()[0]);
-  int32_t first = 0, length = 0;
-  if (drive != nullptr && drive->IsDiscReady() && drive->ReadTrackRange(&first, &length)) {
+  std::unique_ptr<cd::CSCSICD> drive = access.Open(access.DetectDrives()[0]);
+  cd::TTrackList list;
+  if (drive != nullptr && drive->Get_DriveStatus().ready && drive->PrepareCDDA() && drive->ReadTrackInfo(&list)) {
+    const int32_t first = list.firstSector, length = list.length;
     std::FILE* ref = std::fopen(reference.c_str(), "rb");
     if (ref == nullptr) std::abort();
     const int64_t end = static_cast<int64_t>(size - 2 - split);

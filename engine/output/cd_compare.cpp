@@ -68,7 +68,7 @@ std::string Msf(int64_t frames) {
 
 class Test {
  public:
-  Test(cd::CdDrive& drive, Reference& ref, int32_t sectors, CdCompareProgress* window)
+  Test(cd::CSCSICD& drive, Reference& ref, int32_t sectors, CdCompareProgress* window)
       : drive_(drive), ref_(ref), sectors_(sectors), window_(window),
         disc_(static_cast<std::size_t>(cd::kReadSectors) * cd::kSectorBytes),
         reference_(disc_.size()) {}
@@ -111,7 +111,7 @@ class Test {
 
  private:
   void ReadDisc(int32_t sector, int count) {
-    const int got = drive_.ReadAudio(sector, count, disc_.data());
+    const int got = drive_.ReadCDDA(sector, count, disc_.data(), 0);
     // An unreadable stretch compares as silence: its samples count against
     // the reference, as they differ on the disc.
     if (got < count) {
@@ -183,7 +183,7 @@ class Test {
     window_->SetText(text);
   }
 
-  cd::CdDrive& drive_;
+  cd::CSCSICD& drive_;
   Reference& ref_;
   int32_t sectors_;
   CdCompareProgress* window_;
@@ -201,7 +201,7 @@ void Say(const std::string& text) { platform::GetUserBridge().MessageBox(text, "
 
 }  // namespace
 
-int CompareCdWithFile(cd::CdDrive& drive, std::FILE* reference, int64_t start, int64_t end, int32_t sectors,
+int CompareCdWithFile(cd::CSCSICD& drive, std::FILE* reference, int64_t start, int64_t end, int32_t sectors,
                       CdCompareProgress* window, bool* cancelled) {
   Reference ref;
   ref.file = reference;
@@ -231,7 +231,7 @@ int TestAndCompareCd(ProjektInfo* project, ProjektInfo* compared, const char* ve
     }
   } remover{dumpName};
 
-  cd::DriveTable table(access);
+  cd::CMapDrive table(access);
   const std::string wantVendor = vendor != nullptr ? vendor : "";
   const std::string wantProduct = product != nullptr ? product : "";
   int index = table.FindDrive(wantVendor, wantProduct);
@@ -239,16 +239,21 @@ int TestAndCompareCd(ProjektInfo* project, ProjektInfo* compared, const char* ve
     table.Reset();
     index = table.FindDrive(wantVendor, wantProduct);
   }
-  std::unique_ptr<cd::CdDrive> drive;
+  std::unique_ptr<cd::CSCSICD> drive;
   if (index >= 0) drive = access.Open(table.Drives()[static_cast<std::size_t>(index)]);
   if (drive == nullptr) {
     Say("Your CD Drive is not supported !");
     return 0;
   }
+  // Raw reading ends with the test, however it ends.
+  struct ReadingFinisher {
+    cd::CSCSICD& drive;
+    ~ReadingFinisher() { drive.FinishCDDA(); }
+  } finisher{*drive};
 
   // The tray goes out and in, so that the drive reads the disc as written.
   drive->LockDoor(false);
-  drive->Eject();
+  drive->EjectDisk();
   drive->CloseTray();
   for (int waits = 1; !cd::WaitForDisc(*drive); ++waits) {
     if (waits >= kReadyWaits) break;
@@ -258,17 +263,19 @@ int TestAndCompareCd(ProjektInfo* project, ProjektInfo* compared, const char* ve
     ask.captions = {"Continue", "Cancel"};
     if (platform::GetUserBridge().Requester(ask) != 0) return 1;
   }
-  (void)drive->LastError();
+  (void)drive->Lasterror();
   (void)table.Save();
 
-  int32_t first = 0, length = 0;
+  cd::TTrackList list;
   bool tracks = false;
-  for (int i = 0; i < kTrackTries && !tracks; ++i) tracks = drive->ReadTrackRange(&first, &length);
+  if (drive->PrepareCDDA()) {
+    for (int i = 0; i < kTrackTries && !tracks; ++i) tracks = drive->ReadTrackInfo(&list);
+  }
   if (!tracks) {
     Say("Test and compare CD aborted.\n\nCD not readable !");
     return 1;
   }
-  const int32_t sectors = first + length;
+  const int32_t sectors = list.firstSector + list.length;
   if (window != nullptr) {
     window->SetText("Test and compare CD");
     window->SetRange(sectors);

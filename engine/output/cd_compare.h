@@ -8,7 +8,7 @@
 #include <string>
 
 namespace rx::platform::cdrom {
-class CdDrive;
+class CSCSICD;
 }
 
 namespace rx {
@@ -38,7 +38,7 @@ int TestAndCompareCd(ProjektInfo* project, ProjektInfo* compared, const char* ve
 // `start`), aligning once on the first sound when the first mismatch comes
 // early. The errors counted; -1 when the user ended the test at the error
 // question. `cancelled` tells that the window's cancel or Escape stopped it.
-int CompareCdWithFile(platform::cdrom::CdDrive& drive, std::FILE* reference, int64_t start, int64_t end,
+int CompareCdWithFile(platform::cdrom::CSCSICD& drive, std::FILE* reference, int64_t start, int64_t end,
                       int32_t sectors, CdCompareProgress* window, bool* cancelled);
 
 // Discs found faulty by the test since the program started.

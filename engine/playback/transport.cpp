@@ -31,6 +31,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/playback_queue.h"
 #include "engine/project/projects.h"
+#include "io/services/plugin_block.h"
 #include "engine/services/strings.h"
 #include "engine/storage/systembase.h"
 #include "platform/audio/wave.h"
@@ -374,6 +375,8 @@ int OpenUnitDirect(AudioOutUnit* unit, int deviceSlot, uintptr_t owner, int /*re
 int PreloadUnit(AudioOutUnit* unit, int startSlot, uint32_t flags) {
   if (unit == nullptr) return 0;
   PlaybackGlobals& g = Playback();
+  // The plug-ins forget the last play's tails before the first block.
+  if (unit->lead && unit->project != nullptr) PreparePluginsForOffline(unit->project);
   SetAbortRequest(0);
   unit->renderPosition = 0;
   unit->audiblePosition = 0;

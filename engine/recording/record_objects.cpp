@@ -16,6 +16,8 @@
 #include "engine/project/viewmap.h"
 #include "engine/edit/length_limits.h"
 #include "engine/services/project_engine.h"
+#include "shell/services/crossfade_presets.h"
+#include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
@@ -98,13 +100,35 @@ uint16_t TakeSplitGroup(int64_t takeStart) {
   return rs.TakeSplitGroup;
 }
 
+// Whether an object before `o` on its track reaches past its start.
+bool OverlapsObjectBefore(const PlayListEntry* o) {
+  for (const PlayListEntry* p = ListPrevAs(o); p != nullptr; p = ListPrevAs(p)) {
+    if (p->ple_Kind == kEntryObject && p->ple_EndZeit > o->ple_StartZeit) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void CrossfadeTakeObject(ProjektInfo* arrangement, int track, PlayListEntry* take) {
+  if (arrangement == nullptr || take == nullptr) return;
+  if (TakeCrossfadeFrames(arrangement) > 0 && OverlapsObjectBefore(take)) take->ple_Flags |= kObjFlagAutoCrossfade;
+  UpdateTrackObjectFades(arrangement, GetTrack(arrangement, track));
+}
+
+int64_t TakeCrossfadeFrames(const ProjektInfo* arrangement) {
+  if (arrangement == nullptr || !GetProjectSettings().autoCrossfade) return 0;
+  const CrossfadePreset* preset = GetCrossfadePreset(0);
+  if (preset == nullptr || preset->time <= 0 || arrangement->pi_Rate <= 0) return 0;
+  return static_cast<int64_t>(arrangement->pi_Rate * static_cast<double>(preset->time) * 0.001);
+}
 
 int ClearRangeForTake(ProjektInfo* arrangement, int firstTrack, int trackCount, int64_t takeStart,
                       int64_t rangeStart, int64_t rangeEnd) {
   if (arrangement == nullptr) return 1;
   // An empty range still clears the frame the take begins with.
   if (rangeEnd <= rangeStart) rangeEnd = rangeStart + 1;
+  const bool crossfades = TakeCrossfadeFrames(arrangement) > 0;
   int ok = 1;
   for (int i = 0; i < trackCount; ++i) {
     SampleInfo* track = GetTrack(arrangement, firstTrack + i);
@@ -130,6 +154,8 @@ int ClearRangeForTake(ProjektInfo* arrangement, int firstTrack, int trackCount, 
           continue;
         }
         if (behind != o && behind->ple_Group != 0) behind->ple_Group = TakeSplitGroup(takeStart);
+        // It starts half a crossfade before the take ends and fades in there.
+        if (crossfades) behind->ple_Flags |= kObjFlagAutoCrossfade;
       }
       PlayListEntry* inside = o;
       if (o->ple_StartZeit < rangeStart) {
@@ -209,10 +235,14 @@ int InsertRecordObjects(RecordUnit* unit, PlayListEntry** slot0, PlayListEntry**
     const int64_t frames = TakeFrames(*take);
     if (frames <= 0 || FindTakeObject(a, *take, track) != nullptr) continue;
     const int64_t start = TakeStart(unit);
-    (void)ClearRangeForTake(a, track, 1, start, start, start + frames);
+    // With crossfades what lies under the take keeps half a crossfade at
+    // either end, and the take fades over it.
+    const int64_t half = TakeCrossfadeFrames(a) / 2;
+    (void)ClearRangeForTake(a, track, 1, start + half, start + half, start + frames - half);
     if (a->pi_TakeName[0] == 0) NextTakeName(a, 0);
     PlayListEntry* o = PlaceTakeObject(*take, a, track, start, frames, a->pi_TakeName);
     if (o == nullptr) continue;
+    CrossfadeTakeObject(a, track, o);
     ++made;
     if (out[s] != nullptr) *out[s] = o;
   }
@@ -243,8 +273,13 @@ void UpdateUnitRecordObjects(ProjektInfo* arrangement, RecordUnit* unit, int64_t
     if (playLimit != INT64_MAX) want = std::clamp<int64_t>(playLimit - o->ple_StartZeit, 0, want);
     const int64_t oldEnd = o->ple_EndZeit;
     (void)PlaceTakeObject(*take, arrangement, track, o->ple_StartZeit, want, o->ple_Name);
-    // What the grown object now covers is the take's alone.
-    if (o->ple_EndZeit > oldEnd) (void)ClearRangeForTake(arrangement, track, 1, o->ple_StartZeit, oldEnd, o->ple_EndZeit);
+    // What the grown object now covers is the take's alone, but for the
+    // half crossfade at its end.
+    if (o->ple_EndZeit > oldEnd) {
+      const int64_t half = TakeCrossfadeFrames(arrangement) / 2;
+      (void)ClearRangeForTake(arrangement, track, 1, o->ple_StartZeit + half, oldEnd - half, o->ple_EndZeit - half);
+      UpdateTrackObjectFades(arrangement, GetTrack(arrangement, track));
+    }
     end = std::max(end, o->ple_EndZeit);
   }
   // A minute of room behind the takes, so that the view scrolls on with

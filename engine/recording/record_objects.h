@@ -37,14 +37,25 @@ void SetTakeColourTable(const uint8_t* table);
 // target's; null when neither is used.
 [[nodiscard]] SampleInfo* GetUnitRecordSample(const RecordUnit* unit);
 
+// The crossfade a take makes with the material it records over: the
+// arrangement's automatic crossfade time in frames, 0 while the automatic
+// crossfades are off. The take's range is cleared but for half of it at
+// either end, so the crossfade centres on the take's ends.
+[[nodiscard]] int64_t TakeCrossfadeFrames(const ProjektInfo* arrangement);
+// A new take object on the track: with the crossfades on it gets the
+// automatic-crossfade flag when an object before it reaches past its
+// start; the track's fades are derived again from the overlaps.
+void CrossfadeTakeObject(ProjektInfo* arrangement, int track, PlayListEntry* take);
+
 // Cuts away what lies on `trackCount` tracks from `firstTrack` between
 // rangeStart and rangeEnd (an end not after the start clears one frame),
 // except the objects takes record into; objects reaching into the range
 // keep their parts outside it. `takeStart` is where the take begins (the
 // range start of a crossfading take lies half a crossfade behind it): the
 // pieces split off grouped objects behind the range share one new group
-// number per take start (RecordStateBlock::TakeSplitGroup). 0 when a split
-// failed (the pool), 1 otherwise.
+// number per take start (RecordStateBlock::TakeSplitGroup). With the
+// automatic crossfades on, the piece behind the range gets the
+// automatic-crossfade flag. 0 when a split failed (the pool), 1 otherwise.
 int ClearRangeForTake(ProjektInfo* arrangement, int firstTrack, int trackCount, int64_t takeStart,
                       int64_t rangeStart, int64_t rangeEnd);
 // The object a take records into on its track, or null.

@@ -374,9 +374,14 @@ PlayListEntry* EndTake(RecordTake& take, bool keep, ProjektInfo* arrangement, in
   // (the user deleted it, or nothing showed yet) it is made now.
   const int64_t frames = take.target->pi_Length - take.startBytes / (take.sample->si_Width * take.channels);
   const bool grown = FindTakeObject(arrangement, take, track) != nullptr;
-  if (!grown) (void)ClearRangeForTake(arrangement, track, 1, objectStart, objectStart, objectStart + frames);
+  const int64_t half = TakeCrossfadeFrames(arrangement) / 2;
+  if (!grown) {
+    (void)ClearRangeForTake(arrangement, track, 1, objectStart + half, objectStart + half,
+                            objectStart + frames - half);
+  }
   PlayListEntry* o = PlaceTakeObject(take, arrangement, track, objectStart, frames, name.c_str());
   if (o == nullptr) return nullptr;
+  if (!grown) CrossfadeTakeObject(arrangement, track, o);
   o->ple_State &= ~kObjStateRecordTarget;
   SetObjectName(o, name.c_str());
   if (o->ple_EndZeit > arrangement->pi_Length) arrangement->pi_Length = o->ple_EndZeit;

@@ -258,12 +258,20 @@ TEST_F(CdImageTest, CompareWaitsForTheTrayAndRefusesAMissingDrive) {
   // Without any drive nothing is compared.
   struct NoDrives : cd::CdAccess {
     bool Available() const override { return true; }
-    std::vector<cd::DriveInfo> DetectDrives() override { return {}; }
-    std::unique_ptr<cd::CdDrive> Open(const cd::DriveInfo&) override { return nullptr; }
+    std::vector<cd::TDriveInfo> DetectDrives() override { return {}; }
+    std::unique_ptr<cd::CSCSICD> Open(const cd::TDriveInfo&) override { return nullptr; }
   } none;
   cd::SetCdAccess(&none);
   EXPECT_EQ(TestAndCompareCd(project_, nullptr, "IMAGE", "Writer", nullptr), 0);
   EXPECT_EQ(Messages().back(), "Your CD Drive is not supported !");
+}
+
+TEST_F(CdImageTest, ADiscWithoutAWholeSectorIsNotReadable) {
+  // The tray reloads and the disc is there, but its table has no track.
+  cd::ImageCdAccess drive(WriteImage(std::vector<uint8_t>(100, 1)), "IMAGE", "Writer 1");
+  cd::SetCdAccess(&drive);
+  EXPECT_EQ(TestAndCompareCd(project_, nullptr, "IMAGE", "Writer", nullptr), 1);
+  EXPECT_EQ(Messages().back(), "Test and compare CD aborted.\n\nCD not readable !");
 }
 
 // Edits in cached pages that the disk refuses: the user is told, the

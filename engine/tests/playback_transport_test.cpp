@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "engine/diskcache/disk_cache.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/mixing/surround_hooks.h"
+#include "engine/mixing/track_slots.h"
 #include "engine/import/sampledata.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
@@ -25,12 +27,14 @@
 #include "engine/playback/playback_setup.h"
 #include "engine/playback/transport.h"
 #include "engine/project/objects.h"
+#include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/pagecache.h"
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/plugin_block.h"
 #include "platform/audio/wave_device.h"
 #include "shell/services/periph_cmsync.h"
 #include "platform/audio/wave_file.h"
@@ -103,6 +107,27 @@ class Transport : public projecttest::ProjectTest {
       }
     }
     return p;
+  }
+
+  // A one-track arrangement of `frames` whose one object plays the wave
+  // project from its start.
+  ProjektInfo* ArrangementOf(ProjektInfo* wave, int64_t frames) {
+    NewProjectRequest r;
+    r.kind = kProjektVirtual;
+    r.length = frames;
+    r.channels = 1;
+    r.name = "arr";
+    r.folder = Folder();
+    ProjektInfo* a = CreateProjekt(&r);
+    if (a == nullptr) return nullptr;
+    SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    o->ple_PI = wave;
+    o->ple_SI = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+    LockSample(o->ple_SI);
+    o->ple_EndZeit = o->ple_EffEndZeit = o->ple_SourceEnd = frames;
+    ListAddTail(&track->si_Objects, &o->node, &track->si_ObjectCount, -1);
+    return a;
   }
 
   std::vector<std::string> Texts() {
@@ -188,21 +213,8 @@ TEST_F(Transport, TheFirstBufferFadesInUnlessTheOptionSaysNo) {
 
 TEST_F(Transport, AnArrangementPlaysThroughTheMixToItsEnd) {
   ProjektInfo* wave = Project(20000);
-  NewProjectRequest r;
-  r.kind = kProjektVirtual;
-  r.length = 20000;
-  r.channels = 1;
-  r.name = "arr";
-  r.folder = Folder();
-  ProjektInfo* a = CreateProjekt(&r);
+  ProjektInfo* a = ArrangementOf(wave, 20000);
   ASSERT_NE(a, nullptr);
-  SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
-  PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
-  o->ple_PI = wave;
-  o->ple_SI = ListFirstAs<SampleInfo>(&wave->pi_Samples);
-  LockSample(o->ple_SI);
-  o->ple_EndZeit = o->ple_EffEndZeit = o->ple_SourceEnd = 20000;
-  ListAddTail(&track->si_Objects, &o->node, &track->si_ObjectCount, -1);
   a->pi_PlayMode = kPlayStopAtEnd;
   ASSERT_EQ(StartPlaybackThread(), 1);
   ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
@@ -218,6 +230,51 @@ TEST_F(Transport, AnArrangementPlaysThroughTheMixToItsEnd) {
   }
   EXPECT_EQ(Playback().endOfRange.load(), 1);
   StopPlayback(0x3);
+}
+
+// Every play starts its plug-ins afresh: the track's slot objects, its slot
+// table and the master's table are reset once per preload, before the host
+// sees the first block.
+TEST_F(Transport, APlayResetsThePluginsBeforeTheirFirstBlock) {
+  static std::vector<std::string> events;
+  static int pre = 0, post = 0, table = 0, masterTable = 0;
+  events.clear();
+  PluginBlockHost host;
+  host.processSlot = [](void* slot, void*, int32_t) {
+    events.push_back(slot == &pre ? "run pre" : "run post");
+    return false;
+  };
+  host.resetSlot = [](void* slot) { events.push_back(slot == &pre ? "reset pre" : "reset post"); };
+  host.resetSlotTable = [](void* t) { events.push_back(t == &table ? "reset table" : "reset master"); };
+  SetPluginBlockHost(host);
+
+  ProjektInfo* wave = Project(20000);
+  ProjektInfo* a = ArrangementOf(wave, 20000);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&a->pi_Samples);
+  TrackMixSettings& m = track->si_MixSettings;
+  m.pluginPre = &pre;
+  m.pluginPost = &post;
+  m.dxChain = &table;
+  m.flags |= kTrackPluginsOn;
+  MasterMixState* master = GetMasterMixState(a, true);
+  ASSERT_NE(master, nullptr);
+  master->dxChain = reinterpret_cast<PluginSlotTable*>(&masterTable);
+  a->pi_PlayMode = kPlayStopAtEnd;
+  ASSERT_EQ(StartPlaybackThread(), 1);
+  for (int play = 0; play < 2; ++play) {
+    events.clear();
+    ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1) << play;
+    ASSERT_GE(events.size(), 5u) << play;
+    const std::vector<std::string> first(events.begin(), events.begin() + 4);
+    EXPECT_EQ(first, (std::vector<std::string>{"reset pre", "reset post", "reset table", "reset master"})) << play;
+    EXPECT_EQ(std::count(events.begin(), events.end(), "reset pre"), 1) << play;
+    EXPECT_EQ(events[4], "run pre") << play;
+    StopPlayback(0x3);
+  }
+  SetPluginBlockHost(PluginBlockHost{});
+  m.pluginPre = m.pluginPost = m.dxChain = nullptr;
+  master->dxChain = nullptr;
 }
 
 // An arrangement routed to two output pairs plays through one unit per

@@ -36,6 +36,7 @@
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_objects.h"
 #include "platform/ui/win/cwnd.h"
+#include "shell/services/crossfade_presets.h"
 #include "shell/services/project_shell.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_state.h"
@@ -718,6 +719,68 @@ TEST_F(RecordTransport, ATakeShowsInTheArrangementWhileItRecords) {
   const std::vector<PlayListEntry*> rest = objectsOf(old);
   ASSERT_EQ(rest.size(), 1u);
   EXPECT_EQ(rest[0]->ple_StartZeit, std::max<int64_t>(targets[0]->pi_Length, 30000));
+}
+
+// With the automatic crossfades on, a take records over the material under
+// it but for half a crossfade at each end: the object before ends half a
+// crossfade into the take, the piece behind starts half a crossfade before
+// the take's end, and both overlaps fade. Off, the take cuts them exactly.
+TEST_F(RecordTransport, ATakeOverOldMaterialCrossfadesHalfACrossfadeAtEachEnd) {
+  struct Case {
+    const char* name;
+    bool crossfade;
+    int32_t ms;
+    int64_t half;  // frames at 44100
+  };
+  for (const Case& c : {Case{"off", false, 35, 0}, Case{"35 ms", true, 35, 771}, Case{"100 ms", true, 100, 2205}}) {
+    SCOPED_TRACE(c.name);
+    GetProjectSettings().autoCrossfade = c.crossfade;
+    CrossfadePresets()[0].time = c.ms;
+    Devices(40 * 4096);
+    GetRecordQuerySettings().playWhileRecording = false;
+    ProjektInfo* a = ArmedArrangement({4});
+    a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 20000;
+    SampleInfo* track = GetTrack(a, 0);
+    ProjektInfo* old = Wave("old", 400000, 44100, 16, kSiRam, 2);
+    ASSERT_NE(projecttest::PlaceObject(track, old, 0, 300000), nullptr);
+    ASSERT_EQ(StartPlay(a, 44100, kStartNoStatusDialog), 1u);
+    const std::vector<ProjektInfo*> targets = Targets();
+    ASSERT_EQ(targets.size(), 1u);
+    const auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      std::vector<PlayListEntry*> before, take, behind;
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
+        if (o->ple_PI == targets[0]) take.push_back(o);
+        else if (o->ple_PI == old) (o->ple_StartZeit == 0 ? before : behind).push_back(o);
+      }
+      ASSERT_EQ(before.size(), 1u);
+      ASSERT_EQ(take.size(), 1u);
+      ASSERT_EQ(behind.size(), 1u);
+      const PlayListEntry* t = take[0];
+      EXPECT_EQ(t->ple_StartZeit, 20000);
+      EXPECT_EQ(before[0]->ple_EndZeit, 20000 + c.half);
+      EXPECT_EQ(behind[0]->ple_StartZeit, t->ple_EndZeit - c.half);
+      EXPECT_EQ(behind[0]->ple_EndZeit, 300000);
+      EXPECT_EQ(behind[0]->ple_SourceOffset, behind[0]->ple_StartZeit) << "the piece plays on from where it was cut";
+      const uint32_t flag = c.crossfade ? kObjFlagAutoCrossfade : 0u;
+      EXPECT_EQ(t->ple_Flags & kObjFlagAutoCrossfade, flag);
+      EXPECT_EQ(behind[0]->ple_Flags & kObjFlagAutoCrossfade, flag);
+      // The overlaps fade: the old object out and the take in at its start,
+      // the take out and the piece in at its end.
+      EXPECT_EQ(before[0]->ple_FadeOutLen, c.half);
+      EXPECT_EQ(t->ple_FadeInLen, c.half);
+      EXPECT_EQ(t->ple_FadeOutLen, c.half);
+      EXPECT_EQ(behind[0]->ple_FadeInLen, c.half);
+    };
+    Run(4);
+    check("the first slot");
+    Run(8);
+    check("grown");
+    ASSERT_EQ(StopRecording(a, false), 1);
+    check("after the stop");
+  }
+  GetProjectSettings().autoCrossfade = false;
+  CrossfadePresets()[0].time = CrossfadePreset{}.time;
 }
 
 // The objects of a recording on two tracks: the forced update brings both

@@ -4,12 +4,18 @@
 #include <memory>
 #include <new>
 
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/services/mix_state.h"
+
 namespace rx {
 
 namespace {
 
 std::atomic<bool (*)(void*, void*, int32_t)> g_processSlot{nullptr};
 std::atomic<bool (*)(void*, void*, int32_t, uint32_t)> g_processSlotTable{nullptr};
+std::atomic<void (*)(void*)> g_resetSlot{nullptr};
+std::atomic<void (*)(void*)> g_resetSlotTable{nullptr};
 
 // Written and read on the mixing thread; atomics only so that a host on
 // another thread never reads a torn word.
@@ -46,6 +52,25 @@ void* GetScratchBuffer(const PluginScratch* scratch, int64_t bytes) {
 void SetPluginBlockHost(const PluginBlockHost& host) {
   g_processSlot.store(host.processSlot);
   g_processSlotTable.store(host.processSlotTable);
+  g_resetSlot.store(host.resetSlot);
+  g_resetSlotTable.store(host.resetSlotTable);
+}
+
+void PreparePluginsForOffline(ProjektInfo* project) {
+  if (project == nullptr) return;
+  auto resetSlot = g_resetSlot.load();
+  auto resetTable = g_resetSlotTable.load();
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    const TrackMixSettings& m = t->si_MixSettings;
+    if (resetSlot != nullptr) {
+      if (m.pluginPre != nullptr) resetSlot(m.pluginPre);
+      if (m.pluginPost != nullptr) resetSlot(m.pluginPost);
+    }
+    if (resetTable != nullptr && m.dxChain != nullptr) resetTable(m.dxChain);
+  }
+  // Only a master the project already has: preparing makes none.
+  const MasterMixState* master = GetMasterMixState(project, false);
+  if (resetTable != nullptr && master != nullptr && master->dxChain != nullptr) resetTable(master->dxChain);
 }
 
 int SetPluginBlockPosition(int64_t position, int32_t frames, int64_t previousEnd) {

@@ -18,9 +18,14 @@ inline constexpr uint32_t kPluginTablePreFader = 0x10000;    // the table's pre-
 
 // User-interface thread, at start: the host's processors (null entries:
 // blocks pass unchanged). Each answers whether it changed the block.
+// The resets clear what a plug-in carries from one block to the next (its
+// delay lines, envelopes, tails), so that a new play starts afresh; they
+// run on the user-interface thread while no block is mixed.
 struct PluginBlockHost {
   bool (*processSlot)(void* slot, void* stereoBlock, int32_t bytes) = nullptr;
   bool (*processSlotTable)(void* table, void* block, int32_t frames, uint32_t flags) = nullptr;
+  void (*resetSlot)(void* slot) = nullptr;
+  void (*resetSlotTable)(void* table) = nullptr;
 };
 void SetPluginBlockHost(const PluginBlockHost& host);
 
@@ -48,6 +53,13 @@ class PluginScratch {
 [[nodiscard]] bool ReserveScratchBuffer(PluginScratch* scratch, int64_t bytes);
 // User-interface thread, when the owner's mix is released.
 void ReleaseScratchBuffer(PluginScratch* scratch);
+
+struct ProjektInfo;
+// User-interface thread, before a project plays or renders and while none
+// of its blocks is mixed: resets the plug-ins of every track (its two slot
+// objects and its slot table) and of the master's slot table. Nothing
+// without a host or a project.
+void PreparePluginsForOffline(ProjektInfo* project);
 
 // ---- mixing thread: no allocation, no lock -----------------------------------------------
 

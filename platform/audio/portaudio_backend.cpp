@@ -4,9 +4,8 @@
 
 #include <mutex>
 
-#if RX_HAVE_ALSA
-#include <alsa/asoundlib.h>
-#endif
+#include "platform/audio/alsa_messages.h"
+
 #if RX_HAVE_JACK
 #include <jack/jack.h>
 #endif
@@ -33,9 +32,6 @@ struct StartedLibrary {
   }
 };
 
-#if RX_HAVE_ALSA
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
-#endif
 #if RX_HAVE_JACK
 void QuietJack(const char*) {}
 #endif
@@ -45,9 +41,7 @@ void QuietJack(const char*) {}
 // lines on stderr while doing so. What matters reaches the program through
 // PortAudio's own results.
 void QuietenLowerLibraries() {
-#if RX_HAVE_ALSA
-  snd_lib_error_set_handler(&QuietAlsa);
-#endif
+  QuietenAlsaMessages();
 #if RX_HAVE_JACK
   jack_set_error_function(&QuietJack);
   jack_set_info_function(&QuietJack);

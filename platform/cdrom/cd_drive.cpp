@@ -46,15 +46,14 @@ CdAccess* SetCdAccess(CdAccess* access) {
 
 // ---- image back end ------------------------------------------------------------------
 
-class ImageDrive : public CdDrive {
+class ImageDrive : public CSCSICD {
  public:
   explicit ImageDrive(ImageCdAccess& owner) : owner_(owner) {}
-  ~ImageDrive() override {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  const DriveInfo& Info() const override { return owner_.info_; }
+  ~ImageDrive() override { FinishCDDA(); }
+  const TDriveInfo& Info() const override { return owner_.info_; }
   void LockDoor(bool) override {}
-  void Eject() override {
+  void EjectDisk() override {
+    FinishCDDA();
     polls_ = 0;
     ejected_ = true;
   }
@@ -62,32 +61,55 @@ class ImageDrive : public CdDrive {
     if (ejected_) ++owner_.reloads_;
     ejected_ = false;
   }
-  bool IsDiscReady() override {
-    if (ejected_ || polls_++ < owner_.readyAfterPolls_) return false;
-    if (file_ == nullptr) file_ = std::fopen(owner_.info_.device.c_str(), "rb");
-    return file_ != nullptr;
+  TDriveStatus Get_DriveStatus() override {
+    TDriveStatus status;
+    status.trayOpen = ejected_;
+    if (ejected_ || polls_++ < owner_.readyAfterPolls_) return status;
+    status.ready = FileExists(owner_.info_.device);
+    return status;
   }
-  bool ReadTrackRange(int32_t* first, int32_t* length) override {
-    const int64_t bytes = FileSize(owner_.info_.device);
-    if (bytes < kSectorBytes) {
+  int ReadMaxTracks() override { return Sectors() > 0 ? 1 : 0; }
+  bool ReadTrackInfo(TTrackList* list) override {
+    *list = TTrackList{};
+    const int32_t sectors = ejected_ ? 0 : Sectors();
+    if (sectors <= 0) {
       lastError_ = 1;
       return false;
     }
-    *first = 0;
-    *length = static_cast<int32_t>(std::min<int64_t>(bytes / kSectorBytes, INT32_MAX));
+    list->tracks.push_back(TTrackListEntry{1, 0, sectors, true});
+    list->firstSector = 0;
+    list->length = sectors;
     return true;
   }
-  int ReadAudio(int32_t sector, int count, uint8_t* buffer) override {
-    if (file_ == nullptr || sector < 0 || count <= 0) return 0;
-    if (fseeko(file_, static_cast<off_t>(sector) * kSectorBytes, SEEK_SET) != 0) return 0;
+  bool PrepareCDDA() override {
+    if (file_ != nullptr) return true;
+    if (!ejected_) file_ = std::fopen(owner_.info_.device.c_str(), "rb");
+    if (file_ == nullptr) lastError_ = 2;
+    return file_ != nullptr;
+  }
+  int ReadCDDA(int32_t address, int count, uint8_t* buffer, int) override {
+    if (file_ == nullptr || address < 0 || count <= 0) {
+      lastError_ = 3;
+      return 0;
+    }
+    if (fseeko(file_, static_cast<off_t>(address) * kSectorBytes, SEEK_SET) != 0) return 0;
     const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(count) * kSectorBytes, file_);
     // A sector the image lacks reads as silence, as a drive's lead-out does.
     std::fill(buffer + got, buffer + static_cast<std::size_t>(count) * kSectorBytes, uint8_t{0});
     return count;
   }
-  int LastError() const override { return lastError_; }
+  void FinishCDDA() override {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+  }
+  int Lasterror() const override { return lastError_; }
 
  private:
+  int32_t Sectors() const {
+    const int64_t bytes = FileSize(owner_.info_.device);
+    return bytes < kSectorBytes ? 0 : static_cast<int32_t>(std::min<int64_t>(bytes / kSectorBytes, INT32_MAX));
+  }
+
   ImageCdAccess& owner_;
   std::FILE* file_ = nullptr;
   int polls_ = 0;
@@ -98,28 +120,28 @@ class ImageDrive : public CdDrive {
 ImageCdAccess::ImageCdAccess(std::string imagePath, std::string vendor, std::string product)
     : info_{std::move(imagePath), std::move(vendor), std::move(product)} {}
 
-std::vector<DriveInfo> ImageCdAccess::DetectDrives() { return {info_}; }
+std::vector<TDriveInfo> ImageCdAccess::DetectDrives() { return {info_}; }
 
-std::unique_ptr<CdDrive> ImageCdAccess::Open(const DriveInfo& drive) {
+std::unique_ptr<CSCSICD> ImageCdAccess::Open(const TDriveInfo& drive) {
   if (drive.device != info_.device) return nullptr;
   return std::make_unique<ImageDrive>(*this);
 }
 
 // ---- drive table ---------------------------------------------------------------------
 
-std::string DriveTable::ConfigPath() { return SettingsFolder() + "/cddrives.ini"; }
+std::string CMapDrive::ConfigPath() { return SettingsFolder() + "/cddrives.ini"; }
 
-DriveTable::DriveTable(CdAccess& access) : access_(access) {
+CMapDrive::CMapDrive(CdAccess& access) : access_(access) {
   detected_ = access_.DetectDrives();
   drives_ = detected_;
   IniFile saved;
   if (!FileExists(ConfigPath()) || !saved.Load(ConfigPath())) return;
   const int count = saved.GetInt("Drives", "Count", -1);
   if (count != static_cast<int>(detected_.size())) return;
-  std::vector<DriveInfo> table;
+  std::vector<TDriveInfo> table;
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
-    DriveInfo d{saved.GetString("Drives", "Device" + n, ""), saved.GetString("Drives", "Vendor" + n, ""),
+    TDriveInfo d{saved.GetString("Drives", "Device" + n, ""), saved.GetString("Drives", "Vendor" + n, ""),
                 saved.GetString("Drives", "Product" + n, "")};
     if (i < 4 && (d.vendor != detected_[i].vendor || d.product != detected_[i].product)) return;
     // The device is the detected one: a saved path never picks what is opened.
@@ -129,7 +151,7 @@ DriveTable::DriveTable(CdAccess& access) : access_(access) {
   drives_ = std::move(table);
 }
 
-int DriveTable::FindDrive(const std::string& vendor, const std::string& product) const {
+int CMapDrive::FindDrive(const std::string& vendor, const std::string& product) const {
   for (std::size_t i = 0; i < drives_.size(); ++i) {
     if (StartsWithNoCase(drives_[i].vendor, vendor) && StartsWithNoCase(drives_[i].product, product)) {
       return static_cast<int>(i);
@@ -138,13 +160,13 @@ int DriveTable::FindDrive(const std::string& vendor, const std::string& product)
   return -1;
 }
 
-void DriveTable::Reset() {
+void CMapDrive::Reset() {
   DeleteFile(ConfigPath());
   detected_ = access_.DetectDrives();
   drives_ = detected_;
 }
 
-bool DriveTable::Save() const {
+bool CMapDrive::Save() const {
   if (!EnsureSettingsFolder()) return false;
   IniFile ini;
   ini.SetPath(ConfigPath());
@@ -162,9 +184,9 @@ bool DriveTable::Save() const {
 
 void SetReadyPollWait(std::function<void(int)> wait) { PollWait() = std::move(wait); }
 
-bool WaitForDisc(CdDrive& drive) {
+bool WaitForDisc(CSCSICD& drive) {
   for (int i = 0; i < kReadyPolls; ++i) {
-    if (drive.IsDiscReady()) return true;
+    if (drive.Get_DriveStatus().ready) return true;
     if (PollWait()) {
       PollWait()(kReadyPollMillis);
     } else {

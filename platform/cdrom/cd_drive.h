@@ -21,29 +21,59 @@ inline constexpr int kReadSectors = 10;
 inline constexpr int kReadyPolls = 100;
 inline constexpr int kReadyPollMillis = 100;
 
-struct DriveInfo {
+struct TDriveInfo {
   std::string device;   // what the back end opens ("/dev/sr0", an image file)
   std::string vendor;
   std::string product;
 };
 
-class CdDrive {
+// What a status query tells of the drive.
+struct TDriveStatus {
+  bool ready = false;     // a disc is loaded and can be read
+  bool trayOpen = false;  // the tray is out
+};
+
+// One track of the disc's table of contents.
+struct TTrackListEntry {
+  int number = 0;
+  int32_t firstSector = 0;
+  int32_t sectors = 0;
+  bool audio = true;
+};
+struct TTrackList {
+  std::vector<TTrackListEntry> tracks;
+  // The first sector of the disc's audio and the sectors from there to the
+  // end of its last audio track.
+  int32_t firstSector = 0;
+  int32_t length = 0;
+};
+
+// One drive. Raw audio is read between PrepareCDDA and FinishCDDA; reads
+// are synchronous, so a ReadCDDA that returns has completed.
+class CSCSICD {
  public:
-  virtual ~CdDrive() = default;
-  virtual const DriveInfo& Info() const = 0;
+  virtual ~CSCSICD() = default;
+  virtual const TDriveInfo& Info() const = 0;
   virtual void LockDoor(bool locked) = 0;
-  virtual void Eject() = 0;
+  // Opens the tray; a reader that was prepared is finished first.
+  virtual void EjectDisk() = 0;
   virtual void CloseTray() = 0;
-  // True when a disc is loaded and can be read.
-  [[nodiscard]] virtual bool IsDiscReady() = 0;
-  // The audio's first sector and its length in sectors; false when the disc
-  // has no track that can be read.
-  [[nodiscard]] virtual bool ReadTrackRange(int32_t* first, int32_t* length) = 0;
-  // Raw audio sectors from `sector` into buffer (count x kSectorBytes);
-  // the sectors read, 0 on a failure.
-  [[nodiscard]] virtual int ReadAudio(int32_t sector, int count, uint8_t* buffer) = 0;
+  [[nodiscard]] virtual TDriveStatus Get_DriveStatus() = 0;
+  // The number of tracks on the disc, 0 when none can be read.
+  [[nodiscard]] virtual int ReadMaxTracks() = 0;
+  // The disc's tracks; false (and Lasterror set) when it has no audio
+  // track that can be read.
+  [[nodiscard]] virtual bool ReadTrackInfo(TTrackList* list) = 0;
+  // Makes the drive ready to read raw audio; false when no disc can be read.
+  [[nodiscard]] virtual bool PrepareCDDA() = 0;
+  // Raw audio sectors from `address` into buffer (count x kSectorBytes);
+  // the sectors read, 0 on a failure or without PrepareCDDA. `flags` is
+  // reserved (0).
+  [[nodiscard]] virtual int ReadCDDA(int32_t address, int count, uint8_t* buffer, int flags) = 0;
+  // Ends raw reading; harmless when nothing was prepared.
+  virtual void FinishCDDA() = 0;
   // The drive's last error code, 0 when none.
-  [[nodiscard]] virtual int LastError() const = 0;
+  [[nodiscard]] virtual int Lasterror() const = 0;
 };
 
 // What reaches the drives: the presence test, the detected drives and
@@ -53,9 +83,9 @@ class CdAccess {
   virtual ~CdAccess() = default;
   // False when the machine offers no CD access at all.
   [[nodiscard]] virtual bool Available() const = 0;
-  [[nodiscard]] virtual std::vector<DriveInfo> DetectDrives() = 0;
+  [[nodiscard]] virtual std::vector<TDriveInfo> DetectDrives() = 0;
   // Null when the drive cannot be opened.
-  [[nodiscard]] virtual std::unique_ptr<CdDrive> Open(const DriveInfo& drive) = 0;
+  [[nodiscard]] virtual std::unique_ptr<CSCSICD> Open(const TDriveInfo& drive) = 0;
 };
 
 // The access in force: the system's drives unless another is installed.
@@ -77,12 +107,12 @@ class ImageCdAccess : public CdAccess {
   // The tray was opened and closed (the written disc reloaded) this often.
   [[nodiscard]] int Reloads() const { return reloads_; }
   bool Available() const override { return true; }
-  std::vector<DriveInfo> DetectDrives() override;
-  std::unique_ptr<CdDrive> Open(const DriveInfo& drive) override;
+  std::vector<TDriveInfo> DetectDrives() override;
+  std::unique_ptr<CSCSICD> Open(const TDriveInfo& drive) override;
 
  private:
   friend class ImageDrive;
-  DriveInfo info_;
+  TDriveInfo info_;
   int readyAfterPolls_ = 0;
   int reloads_ = 0;
 };
@@ -91,10 +121,10 @@ class ImageCdAccess : public CdAccess {
 // earlier run ("cddrives.ini" in the settings folder). A saved table whose
 // count differs from the detected one, or whose first four drives differ in
 // vendor or product, gives way to the detected drives.
-class DriveTable {
+class CMapDrive {
  public:
-  explicit DriveTable(CdAccess& access);
-  [[nodiscard]] const std::vector<DriveInfo>& Drives() const { return drives_; }
+  explicit CMapDrive(CdAccess& access);
+  [[nodiscard]] const std::vector<TDriveInfo>& Drives() const { return drives_; }
   // The first drive whose vendor and product start with the given names
   // (no case, over the shorter length); -1 when none does.
   [[nodiscard]] int FindDrive(const std::string& vendor, const std::string& product) const;
@@ -105,8 +135,8 @@ class DriveTable {
 
  private:
   CdAccess& access_;
-  std::vector<DriveInfo> detected_;
-  std::vector<DriveInfo> drives_;
+  std::vector<TDriveInfo> detected_;
+  std::vector<TDriveInfo> drives_;
 };
 
 // The pause between two status queries of the readiness wait: by default
@@ -115,6 +145,6 @@ class DriveTable {
 void SetReadyPollWait(std::function<void(int millis)> wait);
 // Queries the drive up to kReadyPolls times, kReadyPollMillis apart; true
 // as soon as a disc is ready.
-[[nodiscard]] bool WaitForDisc(CdDrive& drive);
+[[nodiscard]] bool WaitForDisc(CSCSICD& drive);
 
 }  // namespace rx::platform::cdrom

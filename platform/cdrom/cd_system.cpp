@@ -9,67 +9,100 @@ namespace rx::platform::cdrom {
 
 namespace {
 
-class SystemDrive : public CdDrive {
+class SystemDrive : public CSCSICD {
  public:
-  explicit SystemDrive(DriveInfo info) : info_(std::move(info)) {}
-  ~SystemDrive() override { CloseReader(); }
-  const DriveInfo& Info() const override { return info_; }
+  explicit SystemDrive(TDriveInfo info) : info_(std::move(info)) {}
+  ~SystemDrive() override { FinishCDDA(); }
+  const TDriveInfo& Info() const override { return info_; }
   void LockDoor(bool) override {}  // the tray stays free; nothing here locks it
-  void Eject() override {
-    CloseReader();
+  void EjectDisk() override {
+    FinishCDDA();
     if (cdio_eject_media_drive(info_.device.c_str()) != DRIVER_OP_SUCCESS) lastError_ = 1;
   }
   void CloseTray() override {
     driver_id_t driver = DRIVER_DEVICE;
     if (cdio_close_tray(info_.device.c_str(), &driver) != DRIVER_OP_SUCCESS) lastError_ = 2;
   }
-  bool IsDiscReady() override {
+  TDriveStatus Get_DriveStatus() override {
+    TDriveStatus status;
     CdIo_t* cdio = cdio_open(info_.device.c_str(), DRIVER_DEVICE);
-    if (cdio == nullptr) return false;
-    const bool ready = cdio_get_first_track_num(cdio) != CDIO_INVALID_TRACK;
+    if (cdio == nullptr) return status;
+    status.ready = cdio_get_first_track_num(cdio) != CDIO_INVALID_TRACK;
     cdio_destroy(cdio);
-    return ready;
+    return status;
   }
-  bool ReadTrackRange(int32_t* first, int32_t* length) override {
-    if (!OpenReader()) return false;
-    const lsn_t a = cdio_cddap_disc_firstsector(reader_);
-    const lsn_t b = cdio_cddap_disc_lastsector(reader_);
-    if (a < 0 || b < a) {
+  int ReadMaxTracks() override {
+    CdIo_t* cdio = cdio_open(info_.device.c_str(), DRIVER_DEVICE);
+    if (cdio == nullptr) return 0;
+    const track_t n = cdio_get_num_tracks(cdio);
+    cdio_destroy(cdio);
+    return n == CDIO_INVALID_TRACK ? 0 : n;
+  }
+  bool ReadTrackInfo(TTrackList* list) override {
+    *list = TTrackList{};
+    CdIo_t* cdio = cdio_open(info_.device.c_str(), DRIVER_DEVICE);
+    if (cdio == nullptr) {
       lastError_ = 3;
       return false;
     }
-    *first = a;
-    *length = b - a + 1;
+    const track_t first = cdio_get_first_track_num(cdio);
+    const track_t count = cdio_get_num_tracks(cdio);
+    if (first != CDIO_INVALID_TRACK && count != CDIO_INVALID_TRACK) {
+      for (track_t t = first; t < first + count; ++t) {
+        const lsn_t start = cdio_get_track_lsn(cdio, t);
+        const lsn_t last = cdio_get_track_last_lsn(cdio, t);
+        if (start == CDIO_INVALID_LSN || last == CDIO_INVALID_LSN || last < start) continue;
+        list->tracks.push_back(
+            TTrackListEntry{t, start, last - start + 1, cdio_get_track_format(cdio, t) == TRACK_FORMAT_AUDIO});
+      }
+    }
+    cdio_destroy(cdio);
+    // The audio's span: a data session after the music is not compared.
+    const TTrackListEntry* firstAudio = nullptr;
+    const TTrackListEntry* lastAudio = nullptr;
+    for (const TTrackListEntry& e : list->tracks) {
+      if (!e.audio) continue;
+      if (firstAudio == nullptr) firstAudio = &e;
+      lastAudio = &e;
+    }
+    if (firstAudio == nullptr) {
+      lastError_ = 3;
+      return false;
+    }
+    list->firstSector = firstAudio->firstSector;
+    list->length = lastAudio->firstSector + lastAudio->sectors - firstAudio->firstSector;
     return true;
   }
-  int ReadAudio(int32_t sector, int count, uint8_t* buffer) override {
-    if (!OpenReader()) return 0;
-    const long got = cdio_cddap_read(reader_, buffer, sector, count);
+  bool PrepareCDDA() override {
+    if (reader_ != nullptr) return true;
+    reader_ = cdio_cddap_identify(info_.device.c_str(), CDDA_MESSAGE_FORGETIT, nullptr);
+    if (reader_ == nullptr || cdio_cddap_open(reader_) != 0) {
+      FinishCDDA();
+      lastError_ = 5;
+      return false;
+    }
+    return true;
+  }
+  int ReadCDDA(int32_t address, int count, uint8_t* buffer, int) override {
+    if (reader_ == nullptr) {
+      lastError_ = 5;
+      return 0;
+    }
+    const long got = cdio_cddap_read(reader_, buffer, address, count);
     if (got <= 0) {
       lastError_ = 4;
       return 0;
     }
     return static_cast<int>(got);
   }
-  int LastError() const override { return lastError_; }
-
- private:
-  bool OpenReader() {
-    if (reader_ != nullptr) return true;
-    reader_ = cdio_cddap_identify(info_.device.c_str(), CDDA_MESSAGE_FORGETIT, nullptr);
-    if (reader_ == nullptr || cdio_cddap_open(reader_) != 0) {
-      CloseReader();
-      lastError_ = 5;
-      return false;
-    }
-    return true;
-  }
-  void CloseReader() {
+  void FinishCDDA() override {
     if (reader_ != nullptr) cdio_cddap_close(reader_);
     reader_ = nullptr;
   }
+  int Lasterror() const override { return lastError_; }
 
-  DriveInfo info_;
+ private:
+  TDriveInfo info_;
   cdrom_drive_t* reader_ = nullptr;
   int lastError_ = 0;
 };
@@ -77,12 +110,12 @@ class SystemDrive : public CdDrive {
 class SystemAccess : public CdAccess {
  public:
   bool Available() const override { return cdio_have_driver(DRIVER_DEVICE); }
-  std::vector<DriveInfo> DetectDrives() override {
-    std::vector<DriveInfo> drives;
+  std::vector<TDriveInfo> DetectDrives() override {
+    std::vector<TDriveInfo> drives;
     char** list = cdio_get_devices(DRIVER_DEVICE);
     if (list == nullptr) return drives;
     for (char** d = list; *d != nullptr; ++d) {
-      DriveInfo info{*d, "", ""};
+      TDriveInfo info{*d, "", ""};
       if (CdIo_t* cdio = cdio_open(*d, DRIVER_DEVICE)) {
         cdio_hwinfo_t hw{};
         if (cdio_get_hwinfo(cdio, &hw)) {
@@ -96,7 +129,7 @@ class SystemAccess : public CdAccess {
     cdio_free_device_list(list);
     return drives;
   }
-  std::unique_ptr<CdDrive> Open(const DriveInfo& drive) override { return std::make_unique<SystemDrive>(drive); }
+  std::unique_ptr<CSCSICD> Open(const TDriveInfo& drive) override { return std::make_unique<SystemDrive>(drive); }
 };
 
 }  // namespace

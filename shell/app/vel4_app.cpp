@@ -153,6 +153,7 @@ int CVel4App::ExitInstance() {
     FreeInternetServices();
     ReleaseVisualisationBuffers();
   }
+  CloseMidiInputs(0, true);
   RemoveProjectWindows();
   CloseEffectRack();
   EndInstanceTempFolder();

@@ -9,6 +9,7 @@
 
 #include "effects/framework/denoiser_presets.h"
 #include "engine/playback/dither.h"
+#include "engine/playback/midi_devices.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "io/mixer/skin_pictures.h"
@@ -378,6 +379,9 @@ SettingsMachine CurrentSettingsMachine() {
   SettingsMachine m;
   m.waveOutDevices = audio::WaveOutDeviceCount();
   m.waveInDevices = audio::WaveInDeviceCount();
+  // Counted by InitMidiDevices, which the start runs before the settings.
+  m.midiInDevices = GetMidiInDeviceCount();
+  m.midiOutDevices = GetMidiOutDeviceCount();
   return m;
 }
 
