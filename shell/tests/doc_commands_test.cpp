@@ -825,8 +825,8 @@ TEST_F(DocTransportTest, TheObjectPlayTakesTheSpanOfTheSelectedObjects) {
     EXPECT_EQ(vip->pi_RangeInfo.ri_Left, c.wantLeft);
     EXPECT_EQ(vip->pi_RangeInfo.ri_Right, c.wantRight);
     EXPECT_EQ(vip->pi_PlayMode, c.wantMode);
-    EXPECT_EQ(played->ple_Flags & kObjectPlayMarks, 0u);
-    EXPECT_EQ(other->ple_Flags & kObjectPlayMarks, 0x4000u);
+    EXPECT_EQ(played->ple_State & kObjectPlayMarks, 0u);
+    EXPECT_EQ(other->ple_State & kObjectPlayMarks, 0x4000u);
     Send(33924);
     EXPECT_FALSE(Playing()) << "while playing it stops";
     CloseProjekt(vip, 0);
