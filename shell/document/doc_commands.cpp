@@ -35,6 +35,7 @@
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
+#include "shell/document/device_commands.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
 #include "shell/document/mixer_commands.h"
@@ -103,6 +104,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   if (IsTransportCommand(id)) return TransportCommandRule(p, id, ui);
   if (IsMixerCommand(id)) return MixerCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if (IsFileCommand(id)) return FileCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
+  if (IsDeviceListCommand(id)) return DeviceListCommandRule(p, id, ui);
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -457,6 +459,7 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (IsTransportCommand(id)) return RunTransportCommand(project, id);
   if (IsMixerCommand(id)) return RunMixerCommand(project, id);
   if (IsFileCommand(id)) return RunFileCommand(project, id);
+  if (IsDeviceListCommand(id)) return RunDeviceListCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -467,7 +470,7 @@ bool IsDocCommandPending(uint32_t id) {
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return false;
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
   return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id) &&
-         !IsMixerCommand(id) && !IsFileCommand(id);
+         !IsMixerCommand(id) && !IsFileCommand(id) && !IsDeviceListCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

@@ -29,9 +29,11 @@
 #include "engine/services/unbuilt_commands.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_test_util.h"
+#include "platform/audio/wave_device.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
@@ -51,6 +53,7 @@
 #include "shell/services/wave_undo.h"
 #include "shell/settings/ini_access.h"
 #include "shell/undo/undo_dialogs.h"
+#include "shell/view/markers.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_entries.h"
@@ -1089,6 +1092,117 @@ TEST_F(DocCommandsTest, TimeUnitsReachTheWaveProjectsThatShowedTheOldUnit) {
       static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, ui::win::msgmap::kCmdUIRequest,
                                                  reinterpret_cast<LPARAM>(&probe), nullptr);
       EXPECT_EQ(probe.check != 0, want) << id;
+    }
+  }
+}
+
+// The list commands of the current track's routing, on an arrangement with
+// a submix bus, three output devices and two inputs: a bus of the bus list
+// sets the bus flag, an output device clears it; an index past its list and
+// a device no unit has open while playing are disabled and change nothing;
+// each choice is undone and redone as one step, and consecutive choices
+// merge into one.
+TEST_F(DocTransportTest, TheRoutingListsChooseDevicesAndBusesWithinTheirLists) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  audio::SetWaveDevices({{audio::MakeNullOutput(o), audio::MakeNullOutput(o), audio::MakeNullOutput(o)},
+                         {audio::MakeNullInput(o), audio::MakeNullInput(o)}});
+  SysBase->sb_WaveOutDevices = 3;
+  // This version makes no submix bus itself; a project file may bring one.
+  ProjektInfo* vip = Windowed(Arrangement("routing", 2, 44100, 100000));
+  ASSERT_EQ(vip->pi_Mode, 2);
+  GetTrackByIndex(vip, 1)->si_TrackFlags |= kBusSubmix;
+  vip->pi_CurrentTrack = 0;
+  struct Routing {
+    int32_t output, input;
+    uint32_t toBus;
+    bool operator==(const Routing&) const = default;
+  };
+  auto routing = [vip] {
+    const SampleInfo* t = GetTrackByIndex(vip, 0);
+    return Routing{t->si_OutputNumber, t->si_InputDevice, t->si_TrackFlags & kBusToSubmix};
+  };
+  struct Case {
+    const char* name;
+    uint32_t id;
+    bool playing, enabled;
+    Routing want;  // when enabled
+  };
+  const Case cases[] = {
+      {"the first bus", 36400, false, true, {1, 0, kBusToSubmix}},
+      {"no second bus", 36401, false, false, {}},
+      {"the third device leaves the bus", 34002, false, true, {2, 0, 0}},
+      {"no fourth device", 34003, false, false, {}},
+      {"the second input", 34131, false, true, {2, 1, 0}},
+      {"no third input", 34132, false, false, {}},
+      {"a closed device while playing", 34001, true, false, {}},
+      {"the open device while playing", 34000, true, true, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearUndoMergeKey();
+    if (c.id == 34000 || c.id == 34001) {
+      // Play from device 0 with the track on device 2.
+      GetTrackByIndex(vip, 0)->si_OutputNumber = 2;
+      GetTrackByIndex(vip, 0)->si_TrackFlags &= ~kBusToSubmix;
+    }
+    const Routing before = routing();
+    const int undoBefore = vip->pi_UndoCount;
+    if (c.playing) {
+      ASSERT_EQ(PreLoadPlay(vip, 1.0, 1), 1);
+      ASSERT_EQ(StartPreLoadedPlay(vip, 0), 1);
+      ASSERT_TRUE(Playing());
+    }
+    EXPECT_EQ(Enabled(c.id), c.enabled);
+    Send(c.id);
+    if (c.playing) StopPlayback(0x3);
+    if (!c.enabled) {
+      EXPECT_EQ(routing(), before);
+      EXPECT_EQ(vip->pi_UndoCount, undoBefore);
+      continue;
+    }
+    EXPECT_EQ(routing(), c.want);
+    EXPECT_TRUE(Checked(c.id));
+    ASSERT_TRUE(Enabled(32968));
+    Send(32968);
+    EXPECT_EQ(routing(), before) << "undo";
+    Send(32969);
+    EXPECT_EQ(routing(), c.want) << "redo";
+  }
+  // Two choices in a row are one step: one undo goes back before both.
+  ClearUndoMergeKey();
+  const Routing start = routing();
+  Send(36400);
+  Send(34001);
+  EXPECT_EQ(routing(), (Routing{1, start.input, 0}));
+  Send(32968);
+  EXPECT_EQ(routing(), start);
+}
+
+// The marker list jumps to the index-th marker: the cursor goes there and
+// the item shows checked; one past the markers is disabled.
+TEST_F(DocTransportTest, TheMarkerListJumpsToItsMarker) {
+  ProjektInfo* wave = Windowed(Ramp("markerlist", 20000));
+  ASSERT_NE(SetMarker(wave, 1, 1000), nullptr);
+  ASSERT_NE(SetMarker(wave, 2, 15000), nullptr);
+  ASSERT_EQ(wave->pi_MarkerCount[0], 2);
+  Range(wave, 0, 0);
+  struct Case {
+    uint32_t id;
+    bool enabled;
+    int64_t cursor;
+  };
+  for (const Case& c : {Case{34301, true, 15000}, Case{34300, true, 1000}, Case{34302, false, 1000}}) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Enabled(c.id), c.enabled);
+    Send(c.id);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Left, c.cursor);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Right, c.cursor);
+    if (c.enabled) {
+      EXPECT_TRUE(Checked(c.id));
     }
   }
 }
