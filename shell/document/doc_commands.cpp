@@ -36,6 +36,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/device_commands.h"
+#include "shell/document/navigation_commands.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
 #include "shell/document/mixer_commands.h"
@@ -105,6 +106,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   if (IsMixerCommand(id)) return MixerCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if (IsFileCommand(id)) return FileCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if (IsDeviceListCommand(id)) return DeviceListCommandRule(p, id, ui);
+  if (IsNavigationCommand(id)) return NavigationCommandRule(p, id, ui);
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -460,6 +462,7 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (IsMixerCommand(id)) return RunMixerCommand(project, id);
   if (IsFileCommand(id)) return RunFileCommand(project, id);
   if (IsDeviceListCommand(id)) return RunDeviceListCommand(project, id);
+  if (IsNavigationCommand(id)) return RunNavigationCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -470,7 +473,8 @@ bool IsDocCommandPending(uint32_t id) {
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return false;
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
   return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id) &&
-         !IsMixerCommand(id) && !IsFileCommand(id) && !IsDeviceListCommand(id);
+         !IsMixerCommand(id) && !IsFileCommand(id) && !IsDeviceListCommand(id) &&
+         !IsNavigationCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

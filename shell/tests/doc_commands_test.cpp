@@ -40,6 +40,12 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
+#include "shell/frame/uni_toolbar.h"
+#include "io/services/project_io.h"
+#include "platform/ui/menu/menu.h"
+#include "shell/document/navigation_commands.h"
+#include "shell/settings/program_settings.h"
+#include "shell/view/section.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
 #include "shell/document/beat_grid.h"
@@ -319,6 +325,49 @@ TEST_F(DocCommandsTest, TheStepListsUndoAndRedoAsManyStepsAsTheChosenItem) {
   ASSERT_EQ(redo.GetMenuItemCount(), 5u);
   Send(kPopupCommandFirst + 3);  // four redos
   EXPECT_EQ(Values(p), states[4]);
+}
+
+// The Undo and Redo buttons of the main toolbar, clicked as a user clicks
+// them: the body undoes or redoes one step, the arrow lists the steps and
+// the chosen item undoes or redoes as many.
+TEST_F(DocCommandsTest, TheToolbarsUndoAndRedoButtonsAndTheirArrowsReachTheSteps) {
+  ProjektInfo* p = Windowed(Ramp("barsteps", 1000));
+  SetActiveProject(p);  // as its view does when it is activated
+  std::vector<std::vector<int16_t>> states{Values(p)};
+  for (int i = 0; i < 5; ++i) {
+    Range(p, i * 100, i * 100 + 100);
+    Send(32870);
+    states.push_back(Values(p));
+  }
+  CUniToolBar& bar = frame_->ToolBar(0);
+  ui::testing::Pump();
+  struct Case {
+    const char* name;
+    uint32_t button;
+    bool arrow;
+    int item;  // the list's item chosen (arrow only)
+    size_t want;
+  };
+  for (const Case& c : {Case{"undo", 32968, false, 0, 4}, Case{"redo", 32969, false, 0, 5},
+                        Case{"undo list, third item", 32968, true, 2, 2},
+                        Case{"redo list, first item", 32969, true, 0, 3}}) {
+    SCOPED_TRACE(c.name);
+    const int index = bar.CommandToIndex(c.button);
+    ASSERT_GE(index, 0);
+    RECT r{};
+    bar.GetItemRect(index, &r);
+    const POINT at{c.arrow ? r.right - 3 : r.left + 4, (r.top + r.bottom) / 2};
+    bool listed = false;
+    ui::testing::ModalGuard guard([&](HWND) {
+      listed = GetTrackingMenuWindow() != nullptr;
+      for (int k = 0; k <= c.item; ++k) ui::testing::Key(VK_DOWN);
+      ui::testing::Key(VK_RETURN);
+    });
+    ui::testing::Click(bar.m_hWnd, at);
+    ui::testing::Pump();
+    EXPECT_EQ(listed, c.arrow);
+    EXPECT_EQ(Values(p), states[c.want]);
+  }
 }
 
 // Five edits, three undos, a new edit: the list holds the new step and the
@@ -1205,6 +1254,137 @@ TEST_F(DocTransportTest, TheMarkerListJumpsToItsMarker) {
       EXPECT_TRUE(Checked(c.id));
     }
   }
+}
+
+// The navigation commands through the frame on a 700-second arrangement:
+// the fixed zoom levels give their widths; the user's levels zoom to what
+// the settings hold and, with Shift held, store the length typed (never
+// below 10 samples, Cancel keeps the old); the section follows the range's
+// ends; a range of beats never passes the end; page steps move the range
+// by a pixel's worth and, while playing with a cursor, start at the play
+// position; the pane steps stay within the panes shown.
+TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
+  const int64_t length = 700LL * 44100;
+  ProjektInfo* vip = Windowed(Arrangement("navigate", 1, 44100, length));
+  vip->pi_Tempo = 120.0;
+  auto width = [vip] {
+    const ViewMapping* m = GetActiveMapping(vip);
+    return m != nullptr ? m->vm_Last - m->vm_First : -1;
+  };
+  struct Zoom {
+    uint32_t id;
+    int64_t width;
+  };
+  for (const Zoom& z : {Zoom{33145, 44100}, Zoom{33146, 441000}, Zoom{33147, 2646000}, Zoom{33948, 10584000},
+                        Zoom{33148, 26460000}}) {
+    Send(z.id);
+    EXPECT_EQ(width(), z.width) << z.id;
+  }
+  // The user's levels.
+  const float saved[4] = {Settings().ZoomSetup1, Settings().ZoomSetup2, Settings().ZoomSetup3, Settings().ZoomSetup4};
+  Settings().ZoomSetup2 = 3.0;
+  Send(33652);
+  EXPECT_EQ(width(), 3 * 44100);
+  struct Store {
+    const char* typed;
+    bool ok;
+    int64_t stored;  // samples
+  };
+  for (const Store& c : {Store{"5", true, 10}, Store{"88200", true, 88200}, Store{"1000", false, 88200}}) {
+    SCOPED_TRACE(c.typed);
+    std::string proposal;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      proposal = ::GetDlgItemString(h, 1002);
+      ::SetDlgItemText(h, 1002, c.typed);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    ui::testing::KeyDown(VK_SHIFT);
+    Send(33652);
+    ui::testing::KeyUp(VK_SHIFT);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(proposal, std::to_string(width())) << "the section's width is proposed";
+    EXPECT_NEAR(UserZoomSeconds(2), static_cast<double>(c.stored) / 44100.0, 1e-7);
+    Send(33652);
+    EXPECT_EQ(width(), c.stored);
+  }
+  Settings().ZoomSetup1 = saved[0];
+  Settings().ZoomSetup2 = saved[1];
+  Settings().ZoomSetup3 = saved[2];
+  Settings().ZoomSetup4 = saved[3];
+  // The section to the range's ends.
+  Send(33145);
+  Range(vip, 300 * 44100, 650 * 44100);
+  for (const auto& [id, at] : {std::pair{33872u, int64_t{300 * 44100}}, std::pair{33873u, int64_t{650 * 44100}},
+                               std::pair{39746u, int64_t{300 * 44100}}}) {
+    Send(id);
+    const ViewMapping* m = GetActiveMapping(vip);
+    EXPECT_TRUE(m->vm_First <= at && at <= m->vm_Last) << id;
+  }
+  // Ranges of beats at 120 BPM: 22050 samples a beat.
+  struct Beats {
+    uint32_t id;
+    int64_t left, wantRight;
+  };
+  for (const Beats& b : {Beats{33072, 1000, 1000 + 22050}, Beats{33076, 1000, 1000 + 16 * 22050},
+                         Beats{33074, length - 1000, length}}) {
+    Range(vip, b.left, b.left);
+    Send(b.id);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, b.left) << b.id;
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Right, b.wantRight) << b.id;
+  }
+  // Page steps, on a pane 1000 pixels wide (as the layout of a shown
+  // window makes it).
+  ViewMapping* m = GetActiveMapping(vip);
+  m->vm_Width = 1000;
+  const int64_t step = std::max<int64_t>((m->vm_Last - m->vm_First) / m->vm_Width, 1);
+  Range(vip, 10000, 20000);
+  Send(33068);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 10000 + step);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 20000 + step);
+  Send(33067);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 10000);
+  Range(vip, 50000, 50000);
+  ASSERT_EQ(PreLoadPlay(vip, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(vip, 0), 1);
+  // Where the device has played to, as the playback thread records it.
+  GetPlayUnitOfProject(vip)->playPosition.store(60000);
+  const int64_t play = GetPlayPosition(vip, 0);
+  ASSERT_EQ(play, 60000);
+  Range(vip, 0, 0);
+  Send(33068);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, play + step) << "from the play position, not the old cursor";
+  StopPlayback(0x3);
+  // The panes.
+  EXPECT_EQ(vip->pi_Displays, 1);
+  Send(33752);
+  EXPECT_EQ(vip->pi_ActiveDisplay, 0);
+  vip->pi_Displays = 2;  // the window shows two sections
+  for (const auto& [id, pane] : {std::pair{33752u, 1}, std::pair{33752u, 1}, std::pair{33753u, 0}, std::pair{33753u, 0}}) {
+    Send(id);
+    EXPECT_EQ(vip->pi_ActiveDisplay, pane) << id;
+  }
+}
+
+// The range over the selected objects takes their span and tracks; without
+// a selected object the item is disabled.
+TEST_F(DocTransportTest, TheRangeCoversTheSelectedObjects) {
+  ProjektInfo* wave = Ramp("spansrc", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("span", 2, 44100, 400000));
+  PlayListEntry* a = edittest::PlaceObject(vip, wave, 0, 1000, 0, 5000, false);
+  PlayListEntry* b = edittest::PlaceObject(vip, wave, 1, 30000, 0, 5000, false);
+  ASSERT_TRUE(a && b);
+  Range(vip, 0, 0);
+  EXPECT_FALSE(Enabled(33795));
+  Send(33795);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 0);
+  a->ple_Flags |= 0x1;
+  b->ple_Flags |= 0x1;
+  ASSERT_TRUE(Enabled(33795));
+  Send(33795);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, a->ple_StartZeit);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, b->ple_EndZeit);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 1);
 }
 
 }  // namespace
