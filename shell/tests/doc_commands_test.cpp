@@ -1387,5 +1387,55 @@ TEST_F(DocTransportTest, TheRangeCoversTheSelectedObjects) {
   EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 1);
 }
 
+// The arrangement's edit decision list and its save as a template, through
+// the frame: the list of a disk-file source is written where the dialog
+// says, a memory source is refused with its reason and writes nothing; the
+// template goes into the templates folder of the data folder (made when
+// missing), and a cancelled template save leaves the project's folder.
+TEST_F(DocCommandsTest, TheEdlAndTheTemplateAreSavedWhereTheyBelong) {
+  const std::string home = Folder() + "home";
+  const char* before = std::getenv("RESTORIX_HOME");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("RESTORIX_HOME", home.c_str(), 1);
+  struct Case {
+    const char* name;
+    bool diskSource;
+    bool written;
+  };
+  for (const Case& c : {Case{"disk source", true, true}, Case{"memory source", false, false}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* wave = Ramp(c.diskSource ? "edldisk" : "edlram", 1000, c.diskSource);
+    ProjektInfo* vip = Windowed(Arrangement(c.diskSource ? "edlvip" : "edlvipram", 1));
+    ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 1000, false), nullptr);
+    const std::string path = Folder() + (c.diskSource ? "list.EDL" : "ramlist.EDL");
+    // A list that cannot be made is refused before any dialog.
+    if (c.written) bridge_->bridge.QueueFileDialogAnswer({path});
+    const size_t messages = Messages().size();
+    ASSERT_TRUE(Enabled(33503));
+    Send(33503);
+    EXPECT_EQ(std::filesystem::exists(path), c.written);
+    if (!c.written) {
+      ASSERT_EQ(Messages().size(), messages + 1);
+      EXPECT_NE(Messages().back().find("cannot be converted into an EDL"), std::string::npos);
+    }
+    bridge_->bridge.ClearQuestions();
+  }
+  ProjektInfo* vip = Windowed(Arrangement("template", 1));
+  const std::string own = vip->pi_Folder;
+  const std::string templates = home + "/data/BaseProjects/";
+  bridge_->bridge.QueueFileDialogAnswer({});  // Cancel
+  Send(33638);
+  EXPECT_TRUE(std::filesystem::is_directory(templates));
+  EXPECT_EQ(std::string(vip->pi_Folder), own) << "a cancelled save keeps the project where it was";
+  bridge_->bridge.QueueFileDialogAnswer({templates + "Band.VIP"});
+  Send(33638);
+  EXPECT_TRUE(std::filesystem::exists(templates + "Band.VIP"));
+  EXPECT_EQ(std::string(vip->pi_Folder), templates);
+  ProjektInfo* wave = Windowed(Ramp("notemplate", 100));
+  EXPECT_FALSE(Enabled(33638)) << wave->pi_Name;
+  if (before != nullptr) ::setenv("RESTORIX_HOME", saved.c_str(), 1);
+  else ::unsetenv("RESTORIX_HOME");
+}
+
 }  // namespace
 }  // namespace rx
