@@ -22,7 +22,9 @@
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/zero_cross.h"
 #include "engine/services/strings.h"
+#include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
+#include "engine/recording/record_transport.h"
 #include "engine/services/cd_markers.h"
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
@@ -37,6 +39,7 @@
 #include "shell/document/doc_command_table.h"
 #include "shell/document/device_commands.h"
 #include "shell/document/navigation_commands.h"
+#include "shell/dialogs/bounce_dialog.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
 #include "shell/document/mixer_commands.h"
@@ -46,6 +49,7 @@
 #include "shell/objecteditor/object_editor_commands.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
 #include "shell/settings/ini_access.h"
@@ -63,6 +67,34 @@ bool IsWave(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjek
 bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 bool IsWaveEdit(const ProjektInfo* p) { return IsVirtual(p) && (p->pi_Flags & kPiWaveView) != 0; }
 bool IsPlainVirtual(const ProjektInfo* p) { return IsVirtual(p) && !IsWaveEdit(p); }
+
+// Input monitoring of an arrangement pauses while a long run takes the
+// machine (and comes back when the project is still open afterwards).
+class MonitoringPause {
+ public:
+  explicit MonitoringPause(ProjektInfo* p)
+      : project_(IsVirtual(p) && (RuntimeFlags.load() & kRuntimeAutoMonitor) != 0 ? p : nullptr) {
+    if (project_ != nullptr) (void)CloseInputMonitoring(project_);
+  }
+  ~MonitoringPause() {
+    if (project_ != nullptr && IsValidVip(project_)) (void)OpenInputMonitoring(project_, project_->pi_Rate);
+  }
+  MonitoringPause(const MonitoringPause&) = delete;
+  MonitoringPause& operator=(const MonitoringPause&) = delete;
+
+ private:
+  ProjektInfo* project_;
+};
+
+// The wave project "save in other formats" works on: a wave project
+// itself, or the source of an arrangement's selected object.
+constexpr uint32_t kSampleNotBounced = 0x8;
+ProjektInfo* FormatSource(ProjektInfo* p) {
+  if (!IsPlainVirtual(p)) return p;
+  const PlayListEntry* o = FindSelectedObject(p);
+  if (o == nullptr || o->ple_SI == nullptr || (o->ple_SI->si_Flags & kSampleNotBounced) != 0) return nullptr;
+  return o->ple_PI;
+}
 
 // The project flag of an arrangement whose crossfade is being edited.
 constexpr uint32_t kPiCrossfadeEditing = 0x20000;
@@ -127,6 +159,11 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       if (IsWave(p)) return CanRedoRangeStep(p) != 0;
       if (IsVirtual(p)) return ArrangementUndoOn() && p->pi_UndoPosition > 0;
       return true;
+    case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
+    case 32984:
+      if (IsRecordingRunning()) return false;
+      if (IsPlainVirtual(p)) return FormatSource(p) != nullptr;
+      return Ask(EnableIfWaveProjektHasContent, p, 1);
     case 32787: case 32788: case 32789:
       check(p != nullptr && p->pi_Displays == static_cast<int32_t>(id - 32786));
       return true;
@@ -294,6 +331,11 @@ constexpr OwnCommand kOwn[] = {
     {32939, 32942, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {32951, 32951, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(DoubleSampleCount(p)) : 0; }},
     {32952, 32952, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(HalveSampleCount(p)) : 0; }},
+    {32960, 32960, [](ProjektInfo* p, uint32_t) {
+       if (!IsPlainVirtual(p)) return 0;
+       MonitoringPause pause(p);
+       return ShowBounceDialog(p, 0) != nullptr ? 1 : 0;
+     }},
     {32968, 32968, [](ProjektInfo* p, uint32_t) {
        Refresh(p, UndoProjektStep(p, 0));
        return 1;
@@ -301,6 +343,12 @@ constexpr OwnCommand kOwn[] = {
     {32969, 32969, [](ProjektInfo* p, uint32_t) {
        Refresh(p, RedoProjektStep(p));
        return 1;
+     }},
+    {32984, 32984, [](ProjektInfo* p, uint32_t) {
+       ProjektInfo* source = FormatSource(p);
+       if (source == nullptr) return 0;
+       MonitoringPause pause(p);
+       return ShowBounceDialog(source, 1) != nullptr ? 1 : 0;
      }},
     {33014, 33014, [](ProjektInfo* p, uint32_t) {
        MySpace(p);

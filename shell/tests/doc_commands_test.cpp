@@ -34,6 +34,7 @@
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_test_util.h"
 #include "platform/audio/wave_device.h"
+#include "platform/base/files.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
@@ -1435,6 +1436,81 @@ TEST_F(DocCommandsTest, TheEdlAndTheTemplateAreSavedWhereTheyBelong) {
   EXPECT_FALSE(Enabled(33638)) << wave->pi_Name;
   if (before != nullptr) ::setenv("RESTORIX_HOME", saved.c_str(), 1);
   else ::unsetenv("RESTORIX_HOME");
+}
+
+// The samples of a 16-bit PCM WAV file's data chunk (empty when it has none).
+std::vector<int16_t> WavSamples(const std::string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes) || bytes.size() < 12) return {};
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      std::vector<int16_t> out(std::min<size_t>(size, bytes.size() - at - 8) / 2);
+      std::memcpy(out.data(), bytes.data() + at + 8, out.size() * 2);
+      return out;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+// The bounce commands through the frame: an arrangement's bounce and a
+// wave project's save in another format write the WAV file the dialog
+// names, of the marked range or of the whole material; "other formats" on
+// an arrangement works on the selected object's wave and is disabled
+// without one; a cancelled dialog writes nothing.
+TEST_F(DocCommandsTest, TheBouncesWriteTheWaveFileTheDialogNames) {
+  ProjektInfo* wave = Windowed(Ramp("bouncesrc", 4000));
+  const std::vector<int16_t> values = Values(wave);
+  int made = 0;
+  struct Case {
+    const char* name;
+    uint32_t id;
+    bool arrangement;
+    int64_t left, right;
+    bool answer;
+    size_t frames;  // 0: nothing written
+    int64_t firstValue;
+  };
+  for (const Case& c : {Case{"format, whole wave", 32984, false, 0, 0, true, 4000, 0},
+                        Case{"format, range of the wave", 32984, false, 1000, 1500, true, 500, 1000},
+                        Case{"format, cancelled", 32984, false, 0, 0, false, 0, 0},
+                        Case{"format, the selected object's wave", 32984, true, 0, 0, true, 4000, 0},
+                        Case{"bounce of the arrangement's range", 32960, true, 100, 600, true, 500, -1}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = wave;
+    if (c.arrangement) {
+      p = Windowed(Arrangement("bouncevip", 1, 44100, 10000));
+      ASSERT_NE(edittest::PlaceObject(p, wave, 0, 0, 0, 4000, c.id == 32984), nullptr);
+    }
+    // The project the last bounce made is in front now.
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    Range(p, c.left, c.right);
+    const std::string path = Folder() + "bounce_" + std::to_string(++made) + ".wav";
+    std::filesystem::remove(path);
+    bridge_->bridge.QueueFileDialogAnswer(c.answer ? std::vector<std::string>{path} : std::vector<std::string>{});
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    bridge_->bridge.ClearQuestions();
+    if (c.frames == 0) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    const std::vector<int16_t> got = WavSamples(path);
+    ASSERT_EQ(got.size(), 2 * c.frames) << path;
+    if (c.firstValue >= 0) {
+      // Straight from the wave's samples: each value on both channels.
+      for (size_t i = 0; i < c.frames; ++i) {
+        ASSERT_EQ(got[2 * i], values[static_cast<size_t>(c.firstValue) + i]) << i;
+        ASSERT_EQ(got[2 * i + 1], values[static_cast<size_t>(c.firstValue) + i]) << i;
+      }
+    }
+  }
+  ProjektInfo* empty = Windowed(Arrangement("nobounce", 1, 44100, 10000));
+  ASSERT_NE(edittest::PlaceObject(empty, wave, 0, 0, 0, 4000, false), nullptr);
+  EXPECT_FALSE(Enabled(32984)) << "no selected object";
+  EXPECT_TRUE(Enabled(32960));
 }
 
 }  // namespace
