@@ -19,6 +19,7 @@
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/arr_tracks.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/zero_cross.h"
 #include "engine/services/strings.h"
@@ -56,6 +57,7 @@
 #include "shell/undo/undo_dialogs.h"
 #include "shell/view/markers.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/envelopes.h"
 #include "shell/view/vel4_view.h"
 #include "shell/wizards/wizard_commands.h"
 
@@ -272,6 +274,22 @@ int RemoveCdMarkers(ProjektInfo* p) {
   return removed;
 }
 
+// The selected points of envelopes first..last of an arrangement go, in one
+// undo step. 0 when none was selected (nothing changed, no step).
+constexpr ArrStepText kDeletePointsStep{572, "Edit curves"};
+int DeleteEnvelopePoints(ProjektInfo* p, int first, int last) {
+  bool selected = false;
+  for (int c = first; c <= last; ++c) selected = selected || HasSelectedEnvelopePoint(p, c);
+  if (!selected) return 0;
+  ArrangementEditStep step;
+  if (!step.Begin(p)) return 0;
+  for (int c = first; c <= last; ++c) (void)DeleteSelectedEnvelopePoints(p, c);
+  ++p->pi_ChangeCount;
+  (void)step.Commit(kDeletePointsStep);
+  RedrawArrangement(p);
+  return 1;
+}
+
 using Handler = int (*)(ProjektInfo*, uint32_t id);
 
 struct OwnCommand {
@@ -296,6 +314,8 @@ constexpr OwnCommand kOwn[] = {
     // range, and OK processes it with undo.
     {226, 226, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxFftFilter); }},
     {32804, 32804, [](ProjektInfo* p, uint32_t) {
+       // In an arrangement selected curve points go before anything else.
+       if (IsVirtual(p) && DeleteEnvelopePoints(p, 0, 3) != 0) return 1;
        if (CountSelectedObjects(p, 0, 0) > 0 && p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
          return RunObjectCommand(p, 32819);
        }
@@ -350,6 +370,7 @@ constexpr OwnCommand kOwn[] = {
        MonitoringPause pause(p);
        return ShowBounceDialog(source, 1) != nullptr ? 1 : 0;
      }},
+    {32993, 32993, [](ProjektInfo* p, uint32_t) { return DeleteEnvelopePoints(p, kEnvVolume, kEnvVolume); }},
     {33014, 33014, [](ProjektInfo* p, uint32_t) {
        MySpace(p);
        return 1;
@@ -384,6 +405,7 @@ constexpr OwnCommand kOwn[] = {
        return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, id == 33264 ? 1 : 2)) : 0;
      }},
     {33257, 33257, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxSwapChannels); }},
+    {33273, 33273, [](ProjektInfo* p, uint32_t) { return DeleteEnvelopePoints(p, kEnvPan, kEnvPan); }},
     {33280, 33280, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, 14); }},
     {33283, 33283, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 56, 1) != nullptr ? 1 : 0; }},
     {33284, 33288, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},

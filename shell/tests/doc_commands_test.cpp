@@ -60,6 +60,7 @@
 #include "shell/services/wave_undo.h"
 #include "shell/settings/ini_access.h"
 #include "shell/undo/undo_dialogs.h"
+#include "shell/view/envelopes.h"
 #include "shell/view/markers.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_buffers.h"
@@ -1511,6 +1512,58 @@ TEST_F(DocCommandsTest, TheBouncesWriteTheWaveFileTheDialogNames) {
   ASSERT_NE(edittest::PlaceObject(empty, wave, 0, 0, 0, 4000, false), nullptr);
   EXPECT_FALSE(Enabled(32984)) << "no selected object";
   EXPECT_TRUE(Enabled(32960));
+}
+
+// The curve point commands through the frame: the selected point of the
+// volume or pan curve goes (the other curve keeps its), one undo brings it
+// back; with nothing selected nothing changes and no step is taken; Delete
+// takes a selected point before the selected object.
+TEST_F(DocCommandsTest, TheSelectedCurvePointsAreDeletedBeforeObjects) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* wave = Ramp("pointsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("points", 1, 44100, 20000));
+  SampleInfo* t = GetTrackByIndex(vip, 0);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 4000, true), nullptr);
+  for (int n : {kEnvVolume, kEnvPan}) {
+    for (int64_t at : {1000, 5000, 9000}) ASSERT_NE(AddTrackEnvelopePoint(t, at, 20000, 0, n, true), nullptr);
+  }
+  auto counts = [vip] {
+    SampleInfo* track = GetTrackByIndex(vip, 0);
+    return std::pair{track->si_Envelopes[kEnvVolume].count, track->si_Envelopes[kEnvPan].count};
+  };
+  auto select = [vip](int n, int index) {
+    RubberBand& e = GetTrackByIndex(vip, 0)->si_Envelopes[n];
+    RubberListEntry* p = ListFirstAs<RubberListEntry>(&e.points);
+    for (int i = 0; p != nullptr && i < index; ++i) p = ListNextAs(p);
+    e.marked = p;
+  };
+  struct Case {
+    const char* name;
+    uint32_t id;
+    int selectCurve;  // -1 none
+    std::pair<int32_t, int32_t> want;
+  };
+  for (const Case& c : {Case{"volume point", 32993, kEnvVolume, {2, 3}}, Case{"pan point", 33273, kEnvPan, {3, 2}},
+                        Case{"nothing selected", 32993, -1, {3, 3}}, Case{"Delete takes the point", 32804, kEnvPan, {3, 2}}}) {
+    SCOPED_TRACE(c.name);
+    if (c.selectCurve >= 0) select(c.selectCurve, 1);
+    const int stepsBefore = vip->pi_UndoCount;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(counts(), c.want);
+    EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 1) << "the object stays";
+    if (c.selectCurve < 0) {
+      EXPECT_EQ(vip->pi_UndoCount, stepsBefore) << "no step";
+      continue;
+    }
+    Send(32968);
+    EXPECT_EQ(counts(), (std::pair<int32_t, int32_t>{3, 3})) << "undo";
+    for (int n : {kEnvVolume, kEnvPan}) GetTrackByIndex(vip, 0)->si_Envelopes[n].marked = nullptr;
+  }
+  // Without a selected point Delete goes on to the object.
+  Send(32804);
+  EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 0);
+  EXPECT_EQ(counts(), (std::pair<int32_t, int32_t>{3, 3}));
 }
 
 }  // namespace
