@@ -9,7 +9,10 @@
 #include "engine/core/records.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/mouse_scrub.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/view_snap.h"
 #include "engine/services/project_engine.h"
@@ -27,6 +30,9 @@ namespace rx {
 namespace {
 
 constexpr uint32_t kCmdPageLeft = 33067, kCmdPageRight = 33068;
+constexpr uint32_t kCmdPlayDirection = 33022;
+// The play-mode bit of playing backwards.
+constexpr uint32_t kPlayBackward = 0x10;
 constexpr uint32_t kCmdRestartAtCursor = 33037;
 constexpr uint32_t kCmdBeatsFirst = 33072, kCmdBeatsLast = 33076;
 constexpr uint32_t kCmdZoom1s = 33145, kCmdZoom10s = 33146, kCmdZoom1min = 33147, kCmdZoom10min = 33148;
@@ -174,6 +180,26 @@ int SectionToRangeEdge(ProjektInfo* p, bool end) {
   return 1;
 }
 
+// Forward / backward: the play-mode bit, and the speed's sign made to agree
+// with it; while this project plays with a cursor, the cursor goes to
+// where the output is, so that the play turns round there.
+int TogglePlayDirection(ProjektInfo* p) {
+  p->pi_PlayMode ^= kPlayBackward;
+  const bool backward = (p->pi_PlayMode & kPlayBackward) != 0;
+  const double speed = GetPlaySpeed();
+  if ((backward && speed > 0) || (!backward && speed < 0)) (void)ReversePlaySpeed();
+  if (Playback().playing.load() != 0 && GetPlaybackProject() == p) {
+    RangeInfo& r = p->pi_RangeInfo;
+    if (r.ri_Left == r.ri_Right) {
+      if (const AudioOutUnit* unit = GetPlayUnitOfProject(p)) {
+        SetRangeBounds(p, std::max<int64_t>(GetUnitAudiblePosition(unit), 0), kRangeCursorAtStart);
+      }
+    }
+    NotifyPlayStateChanged(p, kPlayStateStart);
+  }
+  return 1;
+}
+
 bool HasSelectedObject(const ProjektInfo* p) {
   if (!IsVirtual(p)) return false;
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs(t)) {
@@ -196,7 +222,7 @@ void StoreUserZoomLength(int n, int64_t samples, int rate) {
 
 bool IsNavigationCommand(uint32_t id) {
   switch (id) {
-    case kCmdPageLeft: case kCmdPageRight: case kCmdRestartAtCursor:
+    case kCmdPageLeft: case kCmdPageRight: case kCmdRestartAtCursor: case kCmdPlayDirection:
     case kCmdZoom1s: case kCmdZoom10s: case kCmdZoom1min: case kCmdZoom10min: case kCmdZoom4min:
     case kCmdSectionToPlay: case kCmdNextPane: case kCmdPreviousPane: case kCmdRangeOverSelected:
     case kCmdSectionToRangeStart: case kCmdSectionToRangeEnd:
@@ -207,8 +233,9 @@ bool IsNavigationCommand(uint32_t id) {
   }
 }
 
-bool NavigationCommandRule(ProjektInfo* p, uint32_t id, CCmdUI*) {
+bool NavigationCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   if (id == kCmdRangeOverSelected) return HasSelectedObject(p);
+  if (id == kCmdPlayDirection && ui != nullptr) ui->SetCheck(p != nullptr && (p->pi_PlayMode & kPlayBackward) != 0 ? 1 : 0);
   return true;
 }
 
@@ -237,6 +264,7 @@ int RunNavigationCommand(ProjektInfo* p, uint32_t id) {
     case kCmdRestartAtCursor:
       RestartPlaybackAtCursor(p, 0);
       return 1;
+    case kCmdPlayDirection: return TogglePlayDirection(p);
     default:
       return 0;
   }

@@ -3,8 +3,8 @@
 // themselves before the view's section and range operations take over:
 // the fixed and the user's zoom levels, the section to the range's ends
 // or to the play position, the active pane, the page-mode steps, a range
-// of whole beats, a range over the selected objects and the restart of
-// play at the cursor. User-interface thread.
+// of whole beats, a range over the selected objects, the play direction
+// and the restart of play at the cursor. User-interface thread.
 #include <cstdint>
 
 class CCmdUI;

@@ -20,6 +20,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_play.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/play_speed.h"
 #include "engine/playback/track_meters.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_state.h"
@@ -1281,6 +1282,15 @@ TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
                         Zoom{33148, 26460000}}) {
     Send(z.id);
     EXPECT_EQ(width(), z.width) << z.id;
+  }
+  // The play direction: the mode bit and the speed's sign agree, and the
+  // item shows checked while backwards (no play has a unit yet, so the
+  // speed turns at once).
+  for (const bool backward : {true, false}) {
+    Send(33022);
+    EXPECT_EQ((vip->pi_PlayMode & 0x10) != 0, backward);
+    EXPECT_EQ(GetPlaySpeed() < 0, backward);
+    EXPECT_EQ(Checked(33022), backward);
   }
   // The user's levels.
   const float saved[4] = {Settings().ZoomSetup1, Settings().ZoomSetup2, Settings().ZoomSetup3, Settings().ZoomSetup4};
