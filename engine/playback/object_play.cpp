@@ -20,23 +20,23 @@ bool SetObjectPlayMarks(ProjektInfo* project, uint32_t mode, uint32_t bitsFlag1,
     word = value;
   };
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
-    if (mark == 0 && bitsFlag1 == 0 && bitsFlag2 == 0) set(t->si_Flags, t->si_Flags & ~kTrackPlaysObject);
+    if (mark == 0 && bitsFlag1 == 0 && bitsFlag2 == 0) set(t->si_PlayState, t->si_PlayState & ~kTrackPlaysObject);
     bool holdsSelected = false, holdsObject = false;
     for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
-      uint32_t flags = o->ple_Flags & ~kObjectPlayMarks;
+      uint32_t state = o->ple_State & ~kObjectPlayMarks;
       if (object != nullptr) {
         if (o == object) holdsObject = true;
-        else flags |= mark;
+        else state |= mark;
       } else {
         if ((o->ple_Flags & kObjectSelected) != 0) holdsSelected = true;
-        else flags |= mark;
-        if ((o->ple_Flags & 0x2) != 0) flags |= bitsFlag2;
-        if ((o->ple_Flags & 0x1) != 0) flags |= bitsFlag1;
+        else state |= mark;
+        if ((o->ple_Flags & 0x2) != 0) state |= bitsFlag2;
+        if ((o->ple_Flags & 0x1) != 0) state |= bitsFlag1;
       }
-      set(o->ple_Flags, flags);
+      set(o->ple_State, state);
     }
     if (holdsObject || (object == nullptr && (mode & 0x8) != 0 && holdsSelected)) {
-      set(t->si_Flags, t->si_Flags | kTrackPlaysObject);
+      set(t->si_PlayState, t->si_PlayState | kTrackPlaysObject);
     }
   }
   return changed;
@@ -70,8 +70,12 @@ int PlaySelectedObject(ProjektInfo* project, PlayListEntry* object, int mode) {
     if (!inside(r.ri_Left)) r.ri_Left = r.ri_Right = spanStart;
     project->pi_PlayMode = 8;
   }
-  if (!PreLoadPlay(project, 1.0, 1)) return 0;
-  return StartPreLoadedPlay(project, 0) != 0 ? 1 : 0;
+  if (!PreLoadPlay(project, 1.0, 1) || StartPreLoadedPlay(project, 0) == 0) {
+    // Nothing plays: no object may stay left out of the next play.
+    SetObjectPlayMarks(project, 0, 0, 0, nullptr);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace rx

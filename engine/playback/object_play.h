@@ -9,8 +9,10 @@ namespace rx {
 struct ProjektInfo;
 struct PlayListEntry;
 
-// Play-mark bits of an object's flag word, and the track bit of the track
-// that holds the object played.
+// Play-mark bits of an object's state word (ple_State, the word the mix
+// reads: 0x4000 leaves the object out), and the play-state bit of the track
+// that holds the object played (si_PlayState: never muted, so the object is
+// heard on a muted or solo-muted track too).
 inline constexpr uint32_t kObjectPlayMarks = 0x4000 | 0x8000 | 0x10000;
 inline constexpr uint32_t kTrackPlaysObject = 0x8000000;
 
@@ -18,7 +20,8 @@ inline constexpr uint32_t kTrackPlaysObject = 0x8000000;
 // `object` the track holding it gets kTrackPlaysObject and every other
 // object the mark; without one, with mode bit 8 the tracks holding a
 // selected object get the track bit and every unselected object the mark.
-// All zero clears every mark. Answers whether any object changed.
+// All zero clears every mark (the transport does so when play halts).
+// Answers whether any object changed. Not while a unit mixes the project.
 bool SetObjectPlayMarks(ProjektInfo* project, uint32_t mode, uint32_t bitsFlag1, uint32_t bitsFlag2,
                         PlayListEntry* object);
 

@@ -25,6 +25,7 @@
 #include "engine/output/play_range.h"
 #include "engine/playback/io_interface.h"
 #include "engine/playback/mouse_scrub.h"
+#include "engine/playback/object_play.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
@@ -677,6 +678,8 @@ int HaltPlayback(ProjektInfo* project, uint32_t /*flags*/) {
   SetPlayingFlag(0);
   Playback().preload.store(0);
   NotifyPlayStateChanged(project, kPlayStateStop);
+  // The objects an object play left out play again in the next play.
+  SetObjectPlayMarks(project, 0, 0, 0, nullptr);
   return 1;
 }
 

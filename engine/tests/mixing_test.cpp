@@ -54,6 +54,7 @@
 #include "engine/output/multichannel_export.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/object_play.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
@@ -2678,6 +2679,72 @@ TEST_F(MixProjectTest, InPlaceEffectsInTheMasterChainAreHeardOnTheDevice) {
   transport.TearDown();
   CloseProjekt(a, 0);
   CloseProjekt(tone, 0);
+}
+
+// An object play through the transport onto a null device: the objects it
+// leaves out are silent, the object played is heard also on a muted track,
+// and once play halted a plain play hears every object again.
+TEST_F(MixProjectTest, AnObjectPlayHearsOnlyTheObjectsItPlays) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* low = Constant(1000, 44100);
+  ProjektInfo* high = Constant(8000, 44100);
+  ProjektInfo* a = Arr(2, 44100);
+  PlayListEntry* played = AddObject(Track(a, 0), low, 0, 44100);
+  PlayListEntry* left = AddObject(Track(a, 1), high, 0, 44100);
+  ASSERT_TRUE(played && left);
+  played->ple_Flags |= kObjectSelected;
+  // The mean of the left channel of the preloaded buffers after the first.
+  auto heard = [] {
+    const AudioOutUnit& u = OutputUnits()[0];
+    double sum = 0.0;
+    int frames = 0;
+    for (int slot = 1; slot < 4; ++slot) {
+      for (int f = 0; f < u.framesPerBuffer; ++f, ++frames) {
+        int16_t v[2];
+        std::memcpy(v, u.data[slot] + 4 * f, 4);
+        sum += v[0];
+      }
+    }
+    return sum / std::max(frames, 1);
+  };
+  struct Case {
+    const char* name;
+    bool objectPlay;
+    uint32_t playedTrackMix;
+    double share;  // of the plain play's level
+  };
+  double both = 0.0;
+  for (const Case& c : {Case{"plain play", false, 0, 1.0}, Case{"object play", true, 0, 1.0 / 9.0},
+                        Case{"object play on a muted track", true, kTrackMute, 1.0 / 9.0},
+                        Case{"plain play after it", false, 0, 1.0}}) {
+    SCOPED_TRACE(c.name);
+    Track(a, 0)->si_MixFlags = c.playedTrackMix;
+    a->pi_PlayMode = 0;
+    a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 0;
+    if (c.objectPlay) {
+      ASSERT_EQ(PlaySelectedObject(a, nullptr, 0), 1);
+      EXPECT_EQ(left->ple_State & kObjectPlayMarks, 0x4000u);
+      EXPECT_EQ(played->ple_State & kObjectPlayMarks, 0u);
+    } else {
+      ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+    }
+    const double level = heard();
+    StopPlayback(0x3);
+    if (both == 0.0) both = level;
+    ASSERT_GT(both, 100.0);
+    EXPECT_NEAR(level / both, c.share, 0.02);
+    // Play halted: no object stays left out, no track stays unmutable, and
+    // the object's own flags were never touched.
+    EXPECT_EQ(left->ple_State & kObjectPlayMarks, 0u);
+    EXPECT_EQ(Track(a, 0)->si_PlayState & kTrackPlaysObject, 0u);
+    EXPECT_EQ(Track(a, 0)->si_Flags & kTrackPlaysObject, 0u);
+    EXPECT_EQ(left->ple_Flags & kObjectPlayMarks, 0u);
+  }
+  transport.TearDown();
+  CloseProjekt(a, 0);
+  CloseProjekt(low, 0);
+  CloseProjekt(high, 0);
 }
 
 // The master stage heard on the device: an arrangement played by the

@@ -19,10 +19,13 @@
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_samplecount.h"
 #include "engine/edit/arr_tracks.h"
+#include "engine/edit/arr_undo.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/edit/zero_cross.h"
 #include "engine/services/strings.h"
+#include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
+#include "engine/recording/record_transport.h"
 #include "engine/services/cd_markers.h"
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
@@ -35,6 +38,9 @@
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
+#include "shell/document/device_commands.h"
+#include "shell/document/navigation_commands.h"
+#include "shell/dialogs/bounce_dialog.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
 #include "shell/document/mixer_commands.h"
@@ -44,12 +50,14 @@
 #include "shell/objecteditor/object_editor_commands.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
 #include "shell/settings/ini_access.h"
 #include "shell/undo/undo_dialogs.h"
 #include "shell/view/markers.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/envelopes.h"
 #include "shell/view/vel4_view.h"
 #include "shell/wizards/wizard_commands.h"
 
@@ -61,6 +69,34 @@ bool IsWave(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjek
 bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 bool IsWaveEdit(const ProjektInfo* p) { return IsVirtual(p) && (p->pi_Flags & kPiWaveView) != 0; }
 bool IsPlainVirtual(const ProjektInfo* p) { return IsVirtual(p) && !IsWaveEdit(p); }
+
+// Input monitoring of an arrangement pauses while a long run takes the
+// machine (and comes back when the project is still open afterwards).
+class MonitoringPause {
+ public:
+  explicit MonitoringPause(ProjektInfo* p)
+      : project_(IsVirtual(p) && (RuntimeFlags.load() & kRuntimeAutoMonitor) != 0 ? p : nullptr) {
+    if (project_ != nullptr) (void)CloseInputMonitoring(project_);
+  }
+  ~MonitoringPause() {
+    if (project_ != nullptr && IsValidVip(project_)) (void)OpenInputMonitoring(project_, project_->pi_Rate);
+  }
+  MonitoringPause(const MonitoringPause&) = delete;
+  MonitoringPause& operator=(const MonitoringPause&) = delete;
+
+ private:
+  ProjektInfo* project_;
+};
+
+// The wave project "save in other formats" works on: a wave project
+// itself, or the source of an arrangement's selected object.
+constexpr uint32_t kSampleNotBounced = 0x8;
+ProjektInfo* FormatSource(ProjektInfo* p) {
+  if (!IsPlainVirtual(p)) return p;
+  const PlayListEntry* o = FindSelectedObject(p);
+  if (o == nullptr || o->ple_SI == nullptr || (o->ple_SI->si_Flags & kSampleNotBounced) != 0) return nullptr;
+  return o->ple_PI;
+}
 
 // The project flag of an arrangement whose crossfade is being edited.
 constexpr uint32_t kPiCrossfadeEditing = 0x20000;
@@ -103,6 +139,8 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   if (IsTransportCommand(id)) return TransportCommandRule(p, id, ui);
   if (IsMixerCommand(id)) return MixerCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if (IsFileCommand(id)) return FileCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
+  if (IsDeviceListCommand(id)) return DeviceListCommandRule(p, id, ui);
+  if (IsNavigationCommand(id)) return NavigationCommandRule(p, id, ui);
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -123,6 +161,11 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       if (IsWave(p)) return CanRedoRangeStep(p) != 0;
       if (IsVirtual(p)) return ArrangementUndoOn() && p->pi_UndoPosition > 0;
       return true;
+    case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
+    case 32984:
+      if (IsRecordingRunning()) return false;
+      if (IsPlainVirtual(p)) return FormatSource(p) != nullptr;
+      return Ask(EnableIfWaveProjektHasContent, p, 1);
     case 32787: case 32788: case 32789:
       check(p != nullptr && p->pi_Displays == static_cast<int32_t>(id - 32786));
       return true;
@@ -231,6 +274,22 @@ int RemoveCdMarkers(ProjektInfo* p) {
   return removed;
 }
 
+// The selected points of envelopes first..last of an arrangement go, in one
+// undo step. 0 when none was selected (nothing changed, no step).
+constexpr ArrStepText kDeletePointsStep{572, "Edit curves"};
+int DeleteEnvelopePoints(ProjektInfo* p, int first, int last) {
+  bool selected = false;
+  for (int c = first; c <= last; ++c) selected = selected || HasSelectedEnvelopePoint(p, c);
+  if (!selected) return 0;
+  ArrangementEditStep step;
+  if (!step.Begin(p)) return 0;
+  for (int c = first; c <= last; ++c) (void)DeleteSelectedEnvelopePoints(p, c);
+  ++p->pi_ChangeCount;
+  (void)step.Commit(kDeletePointsStep);
+  RedrawArrangement(p);
+  return 1;
+}
+
 using Handler = int (*)(ProjektInfo*, uint32_t id);
 
 struct OwnCommand {
@@ -255,6 +314,8 @@ constexpr OwnCommand kOwn[] = {
     // range, and OK processes it with undo.
     {226, 226, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxFftFilter); }},
     {32804, 32804, [](ProjektInfo* p, uint32_t) {
+       // In an arrangement selected curve points go before anything else.
+       if (IsVirtual(p) && DeleteEnvelopePoints(p, 0, 3) != 0) return 1;
        if (CountSelectedObjects(p, 0, 0) > 0 && p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
          return RunObjectCommand(p, 32819);
        }
@@ -290,6 +351,11 @@ constexpr OwnCommand kOwn[] = {
     {32939, 32942, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {32951, 32951, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(DoubleSampleCount(p)) : 0; }},
     {32952, 32952, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(HalveSampleCount(p)) : 0; }},
+    {32960, 32960, [](ProjektInfo* p, uint32_t) {
+       if (!IsPlainVirtual(p)) return 0;
+       MonitoringPause pause(p);
+       return ShowBounceDialog(p, 0) != nullptr ? 1 : 0;
+     }},
     {32968, 32968, [](ProjektInfo* p, uint32_t) {
        Refresh(p, UndoProjektStep(p, 0));
        return 1;
@@ -298,6 +364,13 @@ constexpr OwnCommand kOwn[] = {
        Refresh(p, RedoProjektStep(p));
        return 1;
      }},
+    {32984, 32984, [](ProjektInfo* p, uint32_t) {
+       ProjektInfo* source = FormatSource(p);
+       if (source == nullptr) return 0;
+       MonitoringPause pause(p);
+       return ShowBounceDialog(source, 1) != nullptr ? 1 : 0;
+     }},
+    {32993, 32993, [](ProjektInfo* p, uint32_t) { return DeleteEnvelopePoints(p, kEnvVolume, kEnvVolume); }},
     {33014, 33014, [](ProjektInfo* p, uint32_t) {
        MySpace(p);
        return 1;
@@ -332,6 +405,7 @@ constexpr OwnCommand kOwn[] = {
        return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, id == 33264 ? 1 : 2)) : 0;
      }},
     {33257, 33257, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxSwapChannels); }},
+    {33273, 33273, [](ProjektInfo* p, uint32_t) { return DeleteEnvelopePoints(p, kEnvPan, kEnvPan); }},
     {33280, 33280, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, 14); }},
     {33283, 33283, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 56, 1) != nullptr ? 1 : 0; }},
     {33284, 33288, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
@@ -457,6 +531,8 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (IsTransportCommand(id)) return RunTransportCommand(project, id);
   if (IsMixerCommand(id)) return RunMixerCommand(project, id);
   if (IsFileCommand(id)) return RunFileCommand(project, id);
+  if (IsDeviceListCommand(id)) return RunDeviceListCommand(project, id);
+  if (IsNavigationCommand(id)) return RunNavigationCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -467,7 +543,8 @@ bool IsDocCommandPending(uint32_t id) {
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return false;
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
   return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id) &&
-         !IsMixerCommand(id) && !IsFileCommand(id);
+         !IsMixerCommand(id) && !IsFileCommand(id) && !IsDeviceListCommand(id) &&
+         !IsNavigationCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

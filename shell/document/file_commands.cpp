@@ -1,13 +1,22 @@
 #include "shell/document/file_commands.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/periphery/edl_project.h"
+#include "engine/periphery/folders.h"
 #include "engine/periphery/project_copy.h"
 #include "engine/project/tempprojects.h"
 #include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
+#include "engine/storage/filenames.h"
 #include "engine/storage/systembase.h"
+#include "platform/base/folders.h"
 #include "platform/ui/menu/cmdui.h"
+#include "shell/document/vel4_doc.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/record_window.h"
 #include "shell/services/runtime.h"
@@ -17,6 +26,29 @@ namespace rx {
 namespace {
 
 constexpr uint32_t kRuntimeTransportRecord = 0x800000;
+constexpr uint32_t kCmdSaveEdl = 33503, kCmdSaveTemplate = 33638;
+constexpr int kTextTemplateFolder = 1079;
+// The project writer's option that writes a template for new projects.
+constexpr uint32_t kWriteTemplate = 1;
+
+// "Save as template": the arrangement is saved into the templates folder,
+// which is made when missing. The folder lies in the program's data folder
+// (the program's own folder is not writable for its users).
+int SaveAsTemplate(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || (project->pi_Flags & kPiWaveView) != 0) return 0;
+  const std::string folder =
+      JoinPath(platform::DataFolder(), ResString(kTextTemplateFolder, "BaseProjects")) + "/";
+  if (!periphery::CreateDirectoryPath(folder) || folder.size() >= sizeof project->pi_Folder) return 0;
+  // The dialog opens in the templates folder; a cancelled or failed save
+  // leaves the project where it was, so that its next Save is not
+  // redirected there.
+  char before[sizeof project->pi_Folder];
+  std::memcpy(before, project->pi_Folder, sizeof before);
+  std::snprintf(project->pi_Folder, sizeof project->pi_Folder, "%s", folder.c_str());
+  const int saved = SaveProjektAs(project, 0, nullptr, nullptr, 0, kWriteTemplate);
+  if (saved == 0) std::memcpy(project->pi_Folder, before, sizeof before);
+  return saved;
+}
 
 // The unit of each time-unit command, and the units that show it checked.
 struct UnitCommand {
@@ -55,7 +87,8 @@ void SetProjektTimeUnit(ProjektInfo* project, int unit, bool redraw) {
 }
 
 bool IsFileCommand(uint32_t id) {
-  return FindUnit(id) != nullptr || id == 5157 || id == 32903 || id == 33203 || id == 42183;
+  return FindUnit(id) != nullptr || id == 5157 || id == 32903 || id == 33203 || id == 42183 || id == kCmdSaveEdl ||
+         id == kCmdSaveTemplate;
 }
 
 bool FileCommandRule(ProjektInfo* project, uint32_t id, CCmdUI* ui, bool virtualWithOption) {
@@ -91,6 +124,8 @@ int RunFileCommand(ProjektInfo* project, uint32_t id) {
       return 1;
     case 33203: return periphery::SaveCompleteVipCommand(project);
     case 42183: return 1;  // the record window's own command; nothing here
+    case kCmdSaveEdl: return periphery::ExportEdlCommand(project);
+    case kCmdSaveTemplate: return SaveAsTemplate(project);
     default: return 0;
   }
 }

@@ -9,12 +9,14 @@
 #include "platform/ui/win/mdi.h"
 #include "platform/ui/win/statusbar.h"
 #include "engine/services/strings.h"
+#include "io/services/project_io.h"
 #include "guikit/framework/skin_data.h"
 #include "platform/base/files.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/settings_flags.h"
+#include "shell/undo/undo_dialogs.h"
 
 namespace rx {
 namespace {
@@ -24,7 +26,8 @@ constexpr const char* kLayoutName = "General";
 
 // Framework ids of the main bar.
 constexpr unsigned kIdFileNew = 0xE100, kIdEditCopy = 0xE122, kIdEditCut = 0xE123, kIdEditPaste = 0xE125;
-constexpr unsigned kIdEditUndo = 0xE12B, kIdEditRedo = 0xE12C;
+// The project's own undo and redo: their buttons' arrows list the steps.
+constexpr unsigned kCmdUndo = 32968, kCmdRedo = 32969;
 
 // Each button's picture: a square of its own hue with a darker rim, so
 // that neighbouring buttons stay apart until the skin's strips replace them.
@@ -37,7 +40,7 @@ uint32_t Hue(int index) {
 
 const std::vector<unsigned>& ToolbarButtons(unsigned resourceId) {
   static const std::map<unsigned, std::vector<unsigned>> kBars = {
-      {2, {kIdFileNew, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR, kIdEditUndo, kIdEditRedo, ID_SEPARATOR, kIdEditCut,
+      {2, {kIdFileNew, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR, kCmdUndo, kCmdRedo, ID_SEPARATOR, kIdEditCut,
            kIdEditCopy, kIdEditPaste, ID_SEPARATOR, kCmdRecord}},
       {3, {kCmdStepImport, kCmdStepCleaning, kCmdStepExport}},
       {165, {kIdEditCut, kIdEditCopy, kIdEditPaste}},
@@ -62,6 +65,17 @@ std::string ToolbarTipText(unsigned command) {
 
 BOOL CUniToolBar::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   auto* nm = reinterpret_cast<NMHDR*>(lParam);
+  if (msg == WM_NOTIFY && nm != nullptr && nm->code == TBN_DROPDOWN && nm->hwndFrom == m_hWnd) {
+    const auto* bar = reinterpret_cast<NMTOOLBAR*>(lParam);
+    if (bar->iItem == static_cast<int>(kCmdUndo) || bar->iItem == static_cast<int>(kCmdRedo)) {
+      RECT r{};
+      GetItemRect(CommandToIndex(static_cast<UINT>(bar->iItem)), &r);
+      ClientToScreen(&r);
+      ShowUndoStepMenu(GetActiveProject(), bar->iItem == static_cast<int>(kCmdRedo) ? 1 : 0, r.left - 1, r.bottom);
+      if (result != nullptr) *result = 0;
+      return TRUE;
+    }
+  }
   if (msg == WM_NOTIFY && nm != nullptr && nm->code == TTN_GETDISPINFO && nm->hwndFrom == m_hWnd) {
     auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
     tip_ = ToolbarTipText(static_cast<unsigned>(nm->idFrom));
@@ -144,7 +158,17 @@ BOOL CUniToolBar::CreateBar(CFrameWnd* frame, unsigned barId, unsigned resourceI
   SetSizes(CSize(kImageWidth + 7, kImageHeight + 7), CSize(kImageWidth, kImageHeight));
   if (!SetImages(images)) return FALSE;
   std::vector<UINT> buttons(ids.begin(), ids.end());
-  return SetButtons(buttons.data(), static_cast<int>(buttons.size()));
+  if (!SetButtons(buttons.data(), static_cast<int>(buttons.size()))) return FALSE;
+  // Undo and Redo carry an arrow that lists the steps.
+  bool arrows = false;
+  for (unsigned id : {kCmdUndo, kCmdRedo}) {
+    const int index = CommandToIndex(id);
+    if (index < 0) continue;
+    SetButtonStyle(index, TBSTYLE_DROPDOWN);
+    arrows = true;
+  }
+  if (arrows) SendMessage(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+  return TRUE;
 }
 
 BOOL CTextToolBar::CreateBar(CFrameWnd* frame) { return CUniToolBar::CreateBar(frame, kBarText, 166); }

@@ -20,6 +20,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_play.h"
 #include "engine/playback/play_project.h"
+#include "engine/playback/play_speed.h"
 #include "engine/playback/track_meters.h"
 #include "engine/recording/punch_markers.h"
 #include "engine/recording/record_state.h"
@@ -29,15 +30,24 @@
 #include "engine/services/unbuilt_commands.h"
 #include "engine/storage/samplefile.h"
 #include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_test_util.h"
+#include "platform/audio/wave_device.h"
+#include "platform/base/files.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
+#include "shell/frame/uni_toolbar.h"
+#include "io/services/project_io.h"
+#include "platform/ui/menu/menu.h"
+#include "shell/document/navigation_commands.h"
+#include "shell/settings/program_settings.h"
+#include "shell/view/section.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
 #include "shell/document/beat_grid.h"
@@ -51,6 +61,8 @@
 #include "shell/services/wave_undo.h"
 #include "shell/settings/ini_access.h"
 #include "shell/undo/undo_dialogs.h"
+#include "shell/view/envelopes.h"
+#include "shell/view/markers.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_entries.h"
@@ -316,6 +328,49 @@ TEST_F(DocCommandsTest, TheStepListsUndoAndRedoAsManyStepsAsTheChosenItem) {
   ASSERT_EQ(redo.GetMenuItemCount(), 5u);
   Send(kPopupCommandFirst + 3);  // four redos
   EXPECT_EQ(Values(p), states[4]);
+}
+
+// The Undo and Redo buttons of the main toolbar, clicked as a user clicks
+// them: the body undoes or redoes one step, the arrow lists the steps and
+// the chosen item undoes or redoes as many.
+TEST_F(DocCommandsTest, TheToolbarsUndoAndRedoButtonsAndTheirArrowsReachTheSteps) {
+  ProjektInfo* p = Windowed(Ramp("barsteps", 1000));
+  SetActiveProject(p);  // as its view does when it is activated
+  std::vector<std::vector<int16_t>> states{Values(p)};
+  for (int i = 0; i < 5; ++i) {
+    Range(p, i * 100, i * 100 + 100);
+    Send(32870);
+    states.push_back(Values(p));
+  }
+  CUniToolBar& bar = frame_->ToolBar(0);
+  ui::testing::Pump();
+  struct Case {
+    const char* name;
+    uint32_t button;
+    bool arrow;
+    int item;  // the list's item chosen (arrow only)
+    size_t want;
+  };
+  for (const Case& c : {Case{"undo", 32968, false, 0, 4}, Case{"redo", 32969, false, 0, 5},
+                        Case{"undo list, third item", 32968, true, 2, 2},
+                        Case{"redo list, first item", 32969, true, 0, 3}}) {
+    SCOPED_TRACE(c.name);
+    const int index = bar.CommandToIndex(c.button);
+    ASSERT_GE(index, 0);
+    RECT r{};
+    bar.GetItemRect(index, &r);
+    const POINT at{c.arrow ? r.right - 3 : r.left + 4, (r.top + r.bottom) / 2};
+    bool listed = false;
+    ui::testing::ModalGuard guard([&](HWND) {
+      listed = GetTrackingMenuWindow() != nullptr;
+      for (int k = 0; k <= c.item; ++k) ui::testing::Key(VK_DOWN);
+      ui::testing::Key(VK_RETURN);
+    });
+    ui::testing::Click(bar.m_hWnd, at);
+    ui::testing::Pump();
+    EXPECT_EQ(listed, c.arrow);
+    EXPECT_EQ(Values(p), states[c.want]);
+  }
 }
 
 // Five edits, three undos, a new edit: the list holds the new step and the
@@ -825,8 +880,8 @@ TEST_F(DocTransportTest, TheObjectPlayTakesTheSpanOfTheSelectedObjects) {
     EXPECT_EQ(vip->pi_RangeInfo.ri_Left, c.wantLeft);
     EXPECT_EQ(vip->pi_RangeInfo.ri_Right, c.wantRight);
     EXPECT_EQ(vip->pi_PlayMode, c.wantMode);
-    EXPECT_EQ(played->ple_Flags & kObjectPlayMarks, 0u);
-    EXPECT_EQ(other->ple_Flags & kObjectPlayMarks, 0x4000u);
+    EXPECT_EQ(played->ple_State & kObjectPlayMarks, 0u);
+    EXPECT_EQ(other->ple_State & kObjectPlayMarks, 0x4000u);
     Send(33924);
     EXPECT_FALSE(Playing()) << "while playing it stops";
     CloseProjekt(vip, 0);
@@ -1091,6 +1146,434 @@ TEST_F(DocCommandsTest, TimeUnitsReachTheWaveProjectsThatShowedTheOldUnit) {
       EXPECT_EQ(probe.check != 0, want) << id;
     }
   }
+}
+
+// The list commands of the current track's routing, on an arrangement with
+// a submix bus, three output devices and two inputs: a bus of the bus list
+// sets the bus flag, an output device clears it; an index past its list and
+// a device no unit has open while playing are disabled and change nothing;
+// each choice is undone and redone as one step, and consecutive choices
+// merge into one.
+TEST_F(DocTransportTest, TheRoutingListsChooseDevicesAndBusesWithinTheirLists) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  auto clock = std::make_shared<audio::ManualWaveClock>();
+  audio::NullDeviceOptions o;
+  o.pacing = audio::WavePacing::kManual;
+  o.clock = clock;
+  audio::SetWaveDevices({{audio::MakeNullOutput(o), audio::MakeNullOutput(o), audio::MakeNullOutput(o)},
+                         {audio::MakeNullInput(o), audio::MakeNullInput(o)}});
+  SysBase->sb_WaveOutDevices = 3;
+  // This version makes no submix bus itself; a project file may bring one.
+  ProjektInfo* vip = Windowed(Arrangement("routing", 2, 44100, 100000));
+  ASSERT_EQ(vip->pi_Mode, 2);
+  GetTrackByIndex(vip, 1)->si_TrackFlags |= kBusSubmix;
+  vip->pi_CurrentTrack = 0;
+  struct Routing {
+    int32_t output, input;
+    uint32_t toBus;
+    bool operator==(const Routing&) const = default;
+  };
+  auto routing = [vip] {
+    const SampleInfo* t = GetTrackByIndex(vip, 0);
+    return Routing{t->si_OutputNumber, t->si_InputDevice, t->si_TrackFlags & kBusToSubmix};
+  };
+  struct Case {
+    const char* name;
+    uint32_t id;
+    bool playing, enabled;
+    Routing want;  // when enabled
+  };
+  const Case cases[] = {
+      {"the first bus", 36400, false, true, {1, 0, kBusToSubmix}},
+      {"no second bus", 36401, false, false, {}},
+      {"the third device leaves the bus", 34002, false, true, {2, 0, 0}},
+      {"no fourth device", 34003, false, false, {}},
+      {"the second input", 34131, false, true, {2, 1, 0}},
+      {"no third input", 34132, false, false, {}},
+      {"a closed device while playing", 34001, true, false, {}},
+      {"the open device while playing", 34000, true, true, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearUndoMergeKey();
+    if (c.id == 34000 || c.id == 34001) {
+      // Play from device 0 with the track on device 2.
+      GetTrackByIndex(vip, 0)->si_OutputNumber = 2;
+      GetTrackByIndex(vip, 0)->si_TrackFlags &= ~kBusToSubmix;
+    }
+    const Routing before = routing();
+    const int undoBefore = vip->pi_UndoCount;
+    if (c.playing) {
+      ASSERT_EQ(PreLoadPlay(vip, 1.0, 1), 1);
+      ASSERT_EQ(StartPreLoadedPlay(vip, 0), 1);
+      ASSERT_TRUE(Playing());
+    }
+    EXPECT_EQ(Enabled(c.id), c.enabled);
+    Send(c.id);
+    if (c.playing) StopPlayback(0x3);
+    if (!c.enabled) {
+      EXPECT_EQ(routing(), before);
+      EXPECT_EQ(vip->pi_UndoCount, undoBefore);
+      continue;
+    }
+    EXPECT_EQ(routing(), c.want);
+    EXPECT_TRUE(Checked(c.id));
+    ASSERT_TRUE(Enabled(32968));
+    Send(32968);
+    EXPECT_EQ(routing(), before) << "undo";
+    Send(32969);
+    EXPECT_EQ(routing(), c.want) << "redo";
+  }
+  // Two choices in a row are one step: one undo goes back before both.
+  ClearUndoMergeKey();
+  const Routing start = routing();
+  Send(36400);
+  Send(34001);
+  EXPECT_EQ(routing(), (Routing{1, start.input, 0}));
+  Send(32968);
+  EXPECT_EQ(routing(), start);
+}
+
+// The marker list jumps to the index-th marker: the cursor goes there and
+// the item shows checked; one past the markers is disabled.
+TEST_F(DocTransportTest, TheMarkerListJumpsToItsMarker) {
+  ProjektInfo* wave = Windowed(Ramp("markerlist", 20000));
+  ASSERT_NE(SetMarker(wave, 1, 1000), nullptr);
+  ASSERT_NE(SetMarker(wave, 2, 15000), nullptr);
+  ASSERT_EQ(wave->pi_MarkerCount[0], 2);
+  Range(wave, 0, 0);
+  struct Case {
+    uint32_t id;
+    bool enabled;
+    int64_t cursor;
+  };
+  for (const Case& c : {Case{34301, true, 15000}, Case{34300, true, 1000}, Case{34302, false, 1000}}) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Enabled(c.id), c.enabled);
+    Send(c.id);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Left, c.cursor);
+    EXPECT_EQ(wave->pi_RangeInfo.ri_Right, c.cursor);
+    if (c.enabled) {
+      EXPECT_TRUE(Checked(c.id));
+    }
+  }
+}
+
+// The navigation commands through the frame on a 700-second arrangement:
+// the fixed zoom levels give their widths; the user's levels zoom to what
+// the settings hold and, with Shift held, store the length typed (never
+// below 10 samples, Cancel keeps the old); the section follows the range's
+// ends; a range of beats never passes the end; page steps move the range
+// by a pixel's worth and, while playing with a cursor, start at the play
+// position; the pane steps stay within the panes shown.
+TEST_F(DocTransportTest, NavigationZoomsAndMovesTheSectionAndTheRange) {
+  const int64_t length = 700LL * 44100;
+  ProjektInfo* vip = Windowed(Arrangement("navigate", 1, 44100, length));
+  vip->pi_Tempo = 120.0;
+  auto width = [vip] {
+    const ViewMapping* m = GetActiveMapping(vip);
+    return m != nullptr ? m->vm_Last - m->vm_First : -1;
+  };
+  struct Zoom {
+    uint32_t id;
+    int64_t width;
+  };
+  for (const Zoom& z : {Zoom{33145, 44100}, Zoom{33146, 441000}, Zoom{33147, 2646000}, Zoom{33948, 10584000},
+                        Zoom{33148, 26460000}}) {
+    Send(z.id);
+    EXPECT_EQ(width(), z.width) << z.id;
+  }
+  // The play direction: the mode bit and the speed's sign agree, and the
+  // item shows checked while backwards (no play has a unit yet, so the
+  // speed turns at once).
+  for (const bool backward : {true, false}) {
+    Send(33022);
+    EXPECT_EQ((vip->pi_PlayMode & 0x10) != 0, backward);
+    EXPECT_EQ(GetPlaySpeed() < 0, backward);
+    EXPECT_EQ(Checked(33022), backward);
+  }
+  // The user's levels.
+  const float saved[4] = {Settings().ZoomSetup1, Settings().ZoomSetup2, Settings().ZoomSetup3, Settings().ZoomSetup4};
+  Settings().ZoomSetup2 = 3.0;
+  Send(33652);
+  EXPECT_EQ(width(), 3 * 44100);
+  struct Store {
+    const char* typed;
+    bool ok;
+    int64_t stored;  // samples
+  };
+  for (const Store& c : {Store{"5", true, 10}, Store{"88200", true, 88200}, Store{"1000", false, 88200}}) {
+    SCOPED_TRACE(c.typed);
+    std::string proposal;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      proposal = ::GetDlgItemString(h, 1002);
+      ::SetDlgItemText(h, 1002, c.typed);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    ui::testing::KeyDown(VK_SHIFT);
+    Send(33652);
+    ui::testing::KeyUp(VK_SHIFT);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(proposal, std::to_string(width())) << "the section's width is proposed";
+    EXPECT_NEAR(UserZoomSeconds(2), static_cast<double>(c.stored) / 44100.0, 1e-7);
+    Send(33652);
+    EXPECT_EQ(width(), c.stored);
+  }
+  Settings().ZoomSetup1 = saved[0];
+  Settings().ZoomSetup2 = saved[1];
+  Settings().ZoomSetup3 = saved[2];
+  Settings().ZoomSetup4 = saved[3];
+  // The section to the range's ends.
+  Send(33145);
+  Range(vip, 300 * 44100, 650 * 44100);
+  for (const auto& [id, at] : {std::pair{33872u, int64_t{300 * 44100}}, std::pair{33873u, int64_t{650 * 44100}},
+                               std::pair{39746u, int64_t{300 * 44100}}}) {
+    Send(id);
+    const ViewMapping* m = GetActiveMapping(vip);
+    EXPECT_TRUE(m->vm_First <= at && at <= m->vm_Last) << id;
+  }
+  // Ranges of beats at 120 BPM: 22050 samples a beat.
+  struct Beats {
+    uint32_t id;
+    int64_t left, wantRight;
+  };
+  for (const Beats& b : {Beats{33072, 1000, 1000 + 22050}, Beats{33076, 1000, 1000 + 16 * 22050},
+                         Beats{33074, length - 1000, length}}) {
+    Range(vip, b.left, b.left);
+    Send(b.id);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Left, b.left) << b.id;
+    EXPECT_EQ(vip->pi_RangeInfo.ri_Right, b.wantRight) << b.id;
+  }
+  // Page steps, on a pane 1000 pixels wide (as the layout of a shown
+  // window makes it).
+  ViewMapping* m = GetActiveMapping(vip);
+  m->vm_Width = 1000;
+  const int64_t step = std::max<int64_t>((m->vm_Last - m->vm_First) / m->vm_Width, 1);
+  Range(vip, 10000, 20000);
+  Send(33068);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 10000 + step);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 20000 + step);
+  Send(33067);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 10000);
+  Range(vip, 50000, 50000);
+  ASSERT_EQ(PreLoadPlay(vip, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(vip, 0), 1);
+  // Where the device has played to, as the playback thread records it.
+  GetPlayUnitOfProject(vip)->playPosition.store(60000);
+  const int64_t play = GetPlayPosition(vip, 0);
+  ASSERT_EQ(play, 60000);
+  Range(vip, 0, 0);
+  Send(33068);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, play + step) << "from the play position, not the old cursor";
+  StopPlayback(0x3);
+  // The panes.
+  EXPECT_EQ(vip->pi_Displays, 1);
+  Send(33752);
+  EXPECT_EQ(vip->pi_ActiveDisplay, 0);
+  vip->pi_Displays = 2;  // the window shows two sections
+  for (const auto& [id, pane] : {std::pair{33752u, 1}, std::pair{33752u, 1}, std::pair{33753u, 0}, std::pair{33753u, 0}}) {
+    Send(id);
+    EXPECT_EQ(vip->pi_ActiveDisplay, pane) << id;
+  }
+}
+
+// The range over the selected objects takes their span and tracks; without
+// a selected object the item is disabled.
+TEST_F(DocTransportTest, TheRangeCoversTheSelectedObjects) {
+  ProjektInfo* wave = Ramp("spansrc", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("span", 2, 44100, 400000));
+  PlayListEntry* a = edittest::PlaceObject(vip, wave, 0, 1000, 0, 5000, false);
+  PlayListEntry* b = edittest::PlaceObject(vip, wave, 1, 30000, 0, 5000, false);
+  ASSERT_TRUE(a && b);
+  Range(vip, 0, 0);
+  EXPECT_FALSE(Enabled(33795));
+  Send(33795);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 0);
+  a->ple_Flags |= 0x1;
+  b->ple_Flags |= 0x1;
+  ASSERT_TRUE(Enabled(33795));
+  Send(33795);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, a->ple_StartZeit);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, b->ple_EndZeit);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 1);
+}
+
+// The arrangement's edit decision list and its save as a template, through
+// the frame: the list of a disk-file source is written where the dialog
+// says, a memory source is refused with its reason and writes nothing; the
+// template goes into the templates folder of the data folder (made when
+// missing), and a cancelled template save leaves the project's folder.
+TEST_F(DocCommandsTest, TheEdlAndTheTemplateAreSavedWhereTheyBelong) {
+  const std::string home = Folder() + "home";
+  const char* before = std::getenv("RESTORIX_HOME");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("RESTORIX_HOME", home.c_str(), 1);
+  struct Case {
+    const char* name;
+    bool diskSource;
+    bool written;
+  };
+  for (const Case& c : {Case{"disk source", true, true}, Case{"memory source", false, false}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* wave = Ramp(c.diskSource ? "edldisk" : "edlram", 1000, c.diskSource);
+    ProjektInfo* vip = Windowed(Arrangement(c.diskSource ? "edlvip" : "edlvipram", 1));
+    ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 1000, false), nullptr);
+    const std::string path = Folder() + (c.diskSource ? "list.EDL" : "ramlist.EDL");
+    // A list that cannot be made is refused before any dialog.
+    if (c.written) bridge_->bridge.QueueFileDialogAnswer({path});
+    const size_t messages = Messages().size();
+    ASSERT_TRUE(Enabled(33503));
+    Send(33503);
+    EXPECT_EQ(std::filesystem::exists(path), c.written);
+    if (!c.written) {
+      ASSERT_EQ(Messages().size(), messages + 1);
+      EXPECT_NE(Messages().back().find("cannot be converted into an EDL"), std::string::npos);
+    }
+    bridge_->bridge.ClearQuestions();
+  }
+  ProjektInfo* vip = Windowed(Arrangement("template", 1));
+  const std::string own = vip->pi_Folder;
+  const std::string templates = home + "/data/BaseProjects/";
+  bridge_->bridge.QueueFileDialogAnswer({});  // Cancel
+  Send(33638);
+  EXPECT_TRUE(std::filesystem::is_directory(templates));
+  EXPECT_EQ(std::string(vip->pi_Folder), own) << "a cancelled save keeps the project where it was";
+  bridge_->bridge.QueueFileDialogAnswer({templates + "Band.VIP"});
+  Send(33638);
+  EXPECT_TRUE(std::filesystem::exists(templates + "Band.VIP"));
+  EXPECT_EQ(std::string(vip->pi_Folder), templates);
+  ProjektInfo* wave = Windowed(Ramp("notemplate", 100));
+  EXPECT_FALSE(Enabled(33638)) << wave->pi_Name;
+  if (before != nullptr) ::setenv("RESTORIX_HOME", saved.c_str(), 1);
+  else ::unsetenv("RESTORIX_HOME");
+}
+
+// The samples of a 16-bit PCM WAV file's data chunk (empty when it has none).
+std::vector<int16_t> WavSamples(const std::string& path) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes) || bytes.size() < 12) return {};
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + at + 4, 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      std::vector<int16_t> out(std::min<size_t>(size, bytes.size() - at - 8) / 2);
+      std::memcpy(out.data(), bytes.data() + at + 8, out.size() * 2);
+      return out;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+// The bounce commands through the frame: an arrangement's bounce and a
+// wave project's save in another format write the WAV file the dialog
+// names, of the marked range or of the whole material; "other formats" on
+// an arrangement works on the selected object's wave and is disabled
+// without one; a cancelled dialog writes nothing.
+TEST_F(DocCommandsTest, TheBouncesWriteTheWaveFileTheDialogNames) {
+  ProjektInfo* wave = Windowed(Ramp("bouncesrc", 4000));
+  const std::vector<int16_t> values = Values(wave);
+  int made = 0;
+  struct Case {
+    const char* name;
+    uint32_t id;
+    bool arrangement;
+    int64_t left, right;
+    bool answer;
+    size_t frames;  // 0: nothing written
+    int64_t firstValue;
+  };
+  for (const Case& c : {Case{"format, whole wave", 32984, false, 0, 0, true, 4000, 0},
+                        Case{"format, range of the wave", 32984, false, 1000, 1500, true, 500, 1000},
+                        Case{"format, cancelled", 32984, false, 0, 0, false, 0, 0},
+                        Case{"format, the selected object's wave", 32984, true, 0, 0, true, 4000, 0},
+                        Case{"bounce of the arrangement's range", 32960, true, 100, 600, true, 500, -1}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = wave;
+    if (c.arrangement) {
+      p = Windowed(Arrangement("bouncevip", 1, 44100, 10000));
+      ASSERT_NE(edittest::PlaceObject(p, wave, 0, 0, 0, 4000, c.id == 32984), nullptr);
+    }
+    // The project the last bounce made is in front now.
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    Range(p, c.left, c.right);
+    const std::string path = Folder() + "bounce_" + std::to_string(++made) + ".wav";
+    std::filesystem::remove(path);
+    bridge_->bridge.QueueFileDialogAnswer(c.answer ? std::vector<std::string>{path} : std::vector<std::string>{});
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    bridge_->bridge.ClearQuestions();
+    if (c.frames == 0) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    const std::vector<int16_t> got = WavSamples(path);
+    ASSERT_EQ(got.size(), 2 * c.frames) << path;
+    if (c.firstValue >= 0) {
+      // Straight from the wave's samples: each value on both channels.
+      for (size_t i = 0; i < c.frames; ++i) {
+        ASSERT_EQ(got[2 * i], values[static_cast<size_t>(c.firstValue) + i]) << i;
+        ASSERT_EQ(got[2 * i + 1], values[static_cast<size_t>(c.firstValue) + i]) << i;
+      }
+    }
+  }
+  ProjektInfo* empty = Windowed(Arrangement("nobounce", 1, 44100, 10000));
+  ASSERT_NE(edittest::PlaceObject(empty, wave, 0, 0, 0, 4000, false), nullptr);
+  EXPECT_FALSE(Enabled(32984)) << "no selected object";
+  EXPECT_TRUE(Enabled(32960));
+}
+
+// The curve point commands through the frame: the selected point of the
+// volume or pan curve goes (the other curve keeps its), one undo brings it
+// back; with nothing selected nothing changes and no step is taken; Delete
+// takes a selected point before the selected object.
+TEST_F(DocCommandsTest, TheSelectedCurvePointsAreDeletedBeforeObjects) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* wave = Ramp("pointsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("points", 1, 44100, 20000));
+  SampleInfo* t = GetTrackByIndex(vip, 0);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 4000, true), nullptr);
+  for (int n : {kEnvVolume, kEnvPan}) {
+    for (int64_t at : {1000, 5000, 9000}) ASSERT_NE(AddTrackEnvelopePoint(t, at, 20000, 0, n, true), nullptr);
+  }
+  auto counts = [vip] {
+    SampleInfo* track = GetTrackByIndex(vip, 0);
+    return std::pair{track->si_Envelopes[kEnvVolume].count, track->si_Envelopes[kEnvPan].count};
+  };
+  auto select = [vip](int n, int index) {
+    RubberBand& e = GetTrackByIndex(vip, 0)->si_Envelopes[n];
+    RubberListEntry* p = ListFirstAs<RubberListEntry>(&e.points);
+    for (int i = 0; p != nullptr && i < index; ++i) p = ListNextAs(p);
+    e.marked = p;
+  };
+  struct Case {
+    const char* name;
+    uint32_t id;
+    int selectCurve;  // -1 none
+    std::pair<int32_t, int32_t> want;
+  };
+  for (const Case& c : {Case{"volume point", 32993, kEnvVolume, {2, 3}}, Case{"pan point", 33273, kEnvPan, {3, 2}},
+                        Case{"nothing selected", 32993, -1, {3, 3}}, Case{"Delete takes the point", 32804, kEnvPan, {3, 2}}}) {
+    SCOPED_TRACE(c.name);
+    if (c.selectCurve >= 0) select(c.selectCurve, 1);
+    const int stepsBefore = vip->pi_UndoCount;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(counts(), c.want);
+    EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 1) << "the object stays";
+    if (c.selectCurve < 0) {
+      EXPECT_EQ(vip->pi_UndoCount, stepsBefore) << "no step";
+      continue;
+    }
+    Send(32968);
+    EXPECT_EQ(counts(), (std::pair<int32_t, int32_t>{3, 3})) << "undo";
+    for (int n : {kEnvVolume, kEnvPan}) GetTrackByIndex(vip, 0)->si_Envelopes[n].marked = nullptr;
+  }
+  // Without a selected point Delete goes on to the object.
+  Send(32804);
+  EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 0);
+  EXPECT_EQ(counts(), (std::pair<int32_t, int32_t>{3, 3}));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/storage/envelope_range.h"
 
 namespace rx {
 namespace {
@@ -91,6 +93,35 @@ void RemoveEnvelopePoint(RubberBand* e, RubberListEntry* point) {
     if (e->marked == point) e->marked = nullptr;
   }
   FreeRubberListEntry(point);
+}
+
+bool HasSelectedEnvelopePoint(const ProjektInfo* project, int curve) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || curve < 0 || curve > 3) return false;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    if (t->si_Envelopes[curve].marked != nullptr) return true;
+  }
+  return false;
+}
+
+bool DeleteSelectedEnvelopePoints(ProjektInfo* project, int curve) {
+  if (!HasSelectedEnvelopePoint(project, curve)) return false;
+  bool any = false;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    RubberBand* e = GetTrackEnvelope(t, curve);
+    RubberListEntry* point = e != nullptr ? e->marked : nullptr;
+    if (point == nullptr) continue;
+    // The halves of a linked pair carry their points together.
+    SampleInfo* partner = GetLinkedTrack(t);
+    RubberBand* pe = partner != nullptr ? GetTrackEnvelope(partner, curve) : nullptr;
+    if (pe != nullptr && pe->marked == nullptr) {
+      if (RubberListEntry* twin = FindTrackEnvelopePoint(partner, curve, point->position, 0)) {
+        RemoveEnvelopePoint(pe, twin);
+      }
+    }
+    RemoveEnvelopePoint(e, point);
+    any = true;
+  }
+  return any;
 }
 
 void RemoveRedundantPoint(SampleInfo* track, RubberListEntry* point, int n) {

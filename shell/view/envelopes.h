@@ -32,6 +32,11 @@ RubberListEntry* AddEnvelopePointTail(RubberBand* envelope, int64_t position, fl
 RubberListEntry* AddTrackEnvelopePoint(SampleInfo* track, int64_t position, int32_t value, uint32_t flags, int n,
                                        bool force);
 void RemoveEnvelopePoint(RubberBand* envelope, RubberListEntry* point);
+// The point of envelope `curve` (0..3) selected on each track of an
+// arrangement, and its linked partner's point at the same place, go; true
+// when any went. Other curves (and wave projects) have none.
+bool DeleteSelectedEnvelopePoints(ProjektInfo* project, int curve);
+[[nodiscard]] bool HasSelectedEnvelopePoint(const ProjektInfo* project, int curve);
 // Removes the middle of three points within 0.5 of each other.
 void RemoveRedundantPoint(SampleInfo* track, RubberListEntry* point, int n);
 

@@ -1,6 +1,7 @@
 #include "shell/view/section.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "engine/core/failure.h"
@@ -185,6 +186,14 @@ void ZoomOneSamplePerPixel(ProjektInfo* project) {
   ViewMapping* m = GetActiveMapping(project);
   if (m == nullptr) return;
   ZoomSection(project, m, m->vm_Width, -1, -1);
+  Finish(project, ActivePane(project), 0);
+}
+
+void ZoomToSeconds(ProjektInfo* project, double seconds) {
+  ViewMapping* m = GetActiveMapping(project);
+  if (m == nullptr || project->pi_Rate <= 0 || !(seconds > 0)) return;
+  const double width = std::min(seconds * project->pi_Rate, static_cast<double>(kMaxSectionEnd));
+  ZoomSection(project, m, std::llround(width), -1, -1);
   Finish(project, ActivePane(project), 0);
 }
 

@@ -29,6 +29,8 @@ void ApplyPaneSection(ProjektInfo* project, int pane, uint32_t flags, int32_t of
 void ZoomIn(ProjektInfo* project, uint32_t flags);
 void ZoomOut(ProjektInfo* project, uint32_t flags);
 void ZoomOneSamplePerPixel(ProjektInfo* project);
+// The section `seconds` of the project's rate wide, around its middle.
+void ZoomToSeconds(ProjektInfo* project, double seconds);
 void SectionToStart(ProjektInfo* project);
 void SectionToEnd(ProjektInfo* project);
 void SectionPageLeft(ProjektInfo* project, bool half);

@@ -48,10 +48,17 @@ ToolbarCustomizer& Customizer() {
   return c;
 }
 
+// A drop-down button with a drawn arrow: the arrow opens its menu, the
+// rest of the button is a plain button. Without the arrow the whole
+// button opens the menu.
+bool HasDropArrow(const ToolbarState* s, const TBBUTTON& b) {
+  return (b.fsStyle & TBSTYLE_DROPDOWN) != 0 && (s->exStyle & TBSTYLE_EX_DRAWDDARROWS) != 0;
+}
+
 int ButtonWidth(const ToolbarState* s, const TBBUTTON& b) {
   if (b.fsStyle & TBSTYLE_SEP) return b.iBitmap > 0 ? b.iBitmap : kSeparatorWidth;
   int w = s->button.cx;
-  if ((b.fsStyle & TBSTYLE_DROPDOWN) && (s->exStyle & TBSTYLE_EX_DRAWDDARROWS)) w += kDropArrowWidth;
+  if (HasDropArrow(s, b)) w += kDropArrowWidth;
   return w;
 }
 
@@ -147,6 +154,18 @@ void Paint(HWND hwnd, HDC dc, const ToolbarState* s) {
     const int x = r.left + (s->button.cx - s->bitmap.cx) / 2 + off;
     const int y = r.top + (s->button.cy - s->bitmap.cy) / 2 + off;
     DrawImage(dc, s, b.iBitmap, x, y);
+    if (HasDropArrow(s, b)) {
+      // The arrow part: a small downward triangle right of the picture.
+      const int ax = r.right - kDropArrowWidth / 2 - 3 + off, ay = (r.top + r.bottom) / 2 - 1 + off;
+      HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+      HGDIOBJ old = SelectObject(dc, pen);
+      for (int row = 0; row < 3; ++row) {
+        MoveToEx(dc, ax + row, ay + row, nullptr);
+        LineTo(dc, ax + 5 - row, ay + row);
+      }
+      SelectObject(dc, old);
+      DeleteObject(pen);
+    }
     if (!(b.fsState & TBSTATE_ENABLED)) {
       // Disabled: the image is washed over with the face colour's light tone.
       RECT img{x, y, x + s->bitmap.cx, y + s->bitmap.cy};
@@ -372,10 +391,12 @@ LRESULT ToolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       const int i = HitTest(hwnd, s, pt);
       if (i < 0 || !(s->buttons[i].fsState & TBSTATE_ENABLED)) return 0;
-      if (s->buttons[i].fsStyle & TBSTYLE_DROPDOWN) {
-        // A drop-down button opens its menu at once and sends no command.
+      const RECT button = Layout(hwnd, s)[i];
+      const bool onArrow = !HasDropArrow(s, s->buttons[i]) || pt.x >= button.right - kDropArrowWidth;
+      if ((s->buttons[i].fsStyle & TBSTYLE_DROPDOWN) && onArrow) {
+        // The drop-down part opens its menu at once and sends no command.
         NMTOOLBAR nm = NotifyFor(s, i);
-        nm.rcButton = Layout(hwnd, s)[i];
+        nm.rcButton = button;
         NotifyParentEx(hwnd, &nm.hdr, TBN_DROPDOWN);
         return 0;
       }

@@ -174,6 +174,32 @@ TEST_F(BarsTest, ButtonMessagesKeepStateByCommandAndIndex) {
   DeleteObject(strip2);
 }
 
+// A drop-down button with a drawn arrow is two buttons in one: its body
+// runs the command, its arrow asks for the menu and runs none.
+TEST_F(BarsTest, TheArrowOfADropDownButtonOpensItsMenuAndTheBodyRunsTheCommand) {
+  BarFrame* f = NewFrame();
+  CToolBar* bar = NewBar(f, kMainBar, {kCmdA, kCmdB});
+  bar->SendMessage(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+  bar->SetButtonStyle(1, TBSTYLE_DROPDOWN);
+  const RECT r = ItemRect(bar, 1);
+  struct Case {
+    const char* name;
+    POINT at;
+    std::vector<UINT> commands;
+    std::vector<int> codes;
+  };
+  for (const Case& c : {Case{"body", POINT{r.left + 4, (r.top + r.bottom) / 2}, {kCmdB}, {}},
+                        Case{"arrow", POINT{r.right - 3, (r.top + r.bottom) / 2}, {}, {-710}}}) {
+    SCOPED_TRACE(c.name);
+    g_commands.clear();
+    g_codes.clear();
+    Click(bar->m_hWnd, c.at);
+    EXPECT_EQ(g_commands, c.commands);
+    std::erase_if(g_codes, [](int code) { return code != -710; });
+    EXPECT_EQ(g_codes, c.codes);
+  }
+}
+
 TEST_F(BarsTest, ClicksRunCommandsButNotOfDisabledButtons) {
   BarFrame* f = NewFrame();
   CToolBar* bar = NewBar(f, kMainBar, {kCmdA, kCmdB, kCmdDrop});

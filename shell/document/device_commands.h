@@ -1,0 +1,32 @@
+#pragma once
+// The document's list commands whose index picks an entry of a list the
+// menu was built from: the output device of the current track (34000 and
+// up), its input device (34130 and up), a marker to jump to (34300 and up)
+// and the submix bus the current track feeds (36400 and up). Every index is
+// checked against its list: one past the list is disabled and does nothing.
+// User-interface thread.
+#include <cstdint>
+
+class CCmdUI;
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+
+inline constexpr uint32_t kCmdOutputDeviceFirst = 34000, kCmdOutputDeviceLast = 34127;
+inline constexpr uint32_t kCmdInputDeviceFirst = 34130, kCmdInputDeviceLast = 34257;
+inline constexpr uint32_t kCmdMarkerFirst = 34300, kCmdMarkerLast = 34399;
+inline constexpr uint32_t kCmdBusFirst = 36400, kCmdBusLast = 36527;
+
+[[nodiscard]] bool IsDeviceListCommand(uint32_t id);
+// Whether the item is enabled; sets its check mark when `ui` is given.
+[[nodiscard]] bool DeviceListCommandRule(ProjektInfo* project, uint32_t id, CCmdUI* ui);
+// 1 when it acted, 0 when it was refused or had nothing to act on.
+int RunDeviceListCommand(ProjektInfo* project, uint32_t id);
+
+// The track index of the index-th submix bus the track may feed (the bus
+// tracks after it, in track order), or -1 when there is none.
+[[nodiscard]] int GetBusTrackNumber(const ProjektInfo* project, const SampleInfo* track, int index);
+
+}  // namespace rx
