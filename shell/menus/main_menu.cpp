@@ -15,8 +15,10 @@ using ui::dlg::MenuSeparator;
 
 // Framework command ids the menu uses besides those of app.h and mdi.h.
 constexpr unsigned kIdFileNew = 0xE100, kIdFileSaveAs = 0xE104, kIdFileMru1 = 0xE110;
-constexpr unsigned kIdEditClear = 0xE120, kIdEditCopy = 0xE122, kIdEditCut = 0xE123, kIdEditPaste = 0xE125;
-constexpr unsigned kIdEditUndo = 0xE12B, kIdEditRedo = 0xE12C;
+constexpr unsigned kIdEditCopy = 0xE122, kIdEditCut = 0xE123, kIdEditPaste = 0xE125;
+// Undo, Redo and Delete are the project's own commands: the framework's ids
+// for them reach no window.
+constexpr unsigned kIdEditUndo = 32968, kIdEditRedo = 32969, kIdEditClear = 32804;
 
 MenuResource MainMenu() {
   return {

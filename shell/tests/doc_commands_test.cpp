@@ -373,6 +373,35 @@ TEST_F(DocCommandsTest, TheToolbarsUndoAndRedoButtonsAndTheirArrowsReachTheSteps
   }
 }
 
+// The menu bar's Edit > Undo and Redo, chosen as a user chooses them: each
+// undoes or redoes one step of the active project.
+TEST_F(DocCommandsTest, TheEditMenusUndoAndRedoReachTheActiveProject) {
+  ProjektInfo* p = Windowed(Ramp("menusteps", 1000));
+  SetActiveProject(p);
+  const std::vector<int16_t> before = Values(p);
+  Range(p, 0, 100);
+  Send(32870);
+  const std::vector<int16_t> after = Values(p);
+  ASSERT_NE(after, before);
+  CSkinCaptionBar& caption = frame_->CaptionBar();
+  ASSERT_EQ(caption.Mnemonics().at(1), 'E');
+  struct Case {
+    const char* name;
+    int item;  // Undo is the popup's first entry, Redo its second
+    const std::vector<int16_t>& want;
+  };
+  for (const Case& c : {Case{"undo", 0, before}, Case{"redo", 1, after}}) {
+    SCOPED_TRACE(c.name);
+    ui::testing::ModalGuard guard([&](HWND) {
+      for (int k = 0; k <= c.item; ++k) ui::testing::Key(VK_DOWN);
+      ui::testing::Key(VK_RETURN);
+    });
+    caption.OpenMenuBarPopup(1);
+    ui::testing::Pump();
+    EXPECT_EQ(Values(p), c.want);
+  }
+}
+
 // Five edits, three undos, a new edit: the list holds the new step and the
 // two oldest; with ten levels the eleventh edit drops the oldest.
 TEST_F(DocCommandsTest, ANewEditDropsTheUndoneStepsAndTheLevelsBoundTheList) {
