@@ -1,6 +1,9 @@
 #include "effectui/spectral/offline_dehisser_dialog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <cstdio>
 
 #include "effects/dsp/offline_curve_ops.h"
@@ -10,6 +13,7 @@
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
+#include "effectui/graphs/offline_graph.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_options.h"
 #include "platform/base/userbridge.h"
@@ -17,6 +21,11 @@
 #include "platform/ui/win/messages.h"
 
 namespace {
+
+rx::ui::dlg::DialogItem Hidden(rx::ui::dlg::DialogItem i) {
+  i.style &= ~static_cast<DWORD>(WS_VISIBLE);
+  return i;
+}
 
 rx::ui::dlg::DialogTemplate DehisserTemplate() {
   constexpr DWORD radio = BS_AUTORADIOBUTTON, push = BS_PUSHBUTTON | WS_TABSTOP, box = BS_AUTOCHECKBOX | WS_TABSTOP;
@@ -31,7 +40,8 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
       I("Button", CDSP9_GL::kSave, "&Save", 210, 4, 40, 14, push),
       I("Button", CDSP9_GL::kLoad, "&Load", 254, 4, 40, 14, push),
       I("Button", CDSP9_GL::kDelete, "Delete", 298, 4, 40, 14, push),
-      I("Button", OfflineSpectralDialog::kGraphArea, "Graph", 6, 24, 340, 170, BS_GROUPBOX),
+      I("Button", CDSP9_GL::kGraphFrame, "Graph", 6, 24, 340, 170, BS_GROUPBOX),
+      Hidden(I("Button", OfflineSpectralDialog::kGraphArea, "Filter Graph (dB/ Hz)", 30, 44, 308, 140, BS_GROUPBOX)),
       I("Button", CDSP9_GL::kLines, "Lines", 352, 28, 50, 10, radio | WS_GROUP),
       I("Button", CDSP9_GL::kBars, "Bars", 404, 28, 50, 10, radio),
       I("Button", CDSP9_GL::kFreqLin, "Freq lin", 352, 40, 50, 10, radio | WS_GROUP),
@@ -55,6 +65,16 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
       I("Button", CDSP9_GL::kBypass, "&Bypass", 352, 174, 50, 10, box),
       I("Button", CDSP9_GL::kInverse, "&Invers Dehissing", 352, 186, 100, 10, box),
       I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 204, 80, 10, box),
+      I("Static", 0, "Filter", 210, 204, 30, 10, 0),
+      I("ComboBox", CDSP9_GL::kFilterList, "", 240, 202, 106, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
+      I("Button", CDSP9_GL::kLoadFilter, "Load &Filter", 240, 220, 52, 14, push),
+      I("Button", CDSP9_GL::kDeleteFilter, "Delete Filter", 294, 220, 52, 14, push),
+      I("Button", CDSP9_GL::kRollOff, "&Roll-off", 6, 244, 50, 14, push),
+      I("Static", 0, "Fc", 62, 247, 12, 10, 0),
+      I("Edit", CDSP9_GL::kCornerEdit, "", 76, 245, 34, 12, ES_NUMBER | WS_TABSTOP),
+      I("Static", 0, "Hz  Slope", 114, 247, 40, 10, 0),
+      I("Edit", CDSP9_GL::kSlopeEdit, "", 156, 245, 30, 12, WS_TABSTOP),
+      I("Static", 0, "dB/oct", 190, 247, 30, 10, 0),
       I("Button", OfflineSpectralDialog::kPlayStop, "&Play / Stop", 6, 222, 60, 14, push),
       I("Button", OfflineSpectralDialog::kPreview, "Pre&view", 70, 222, 60, 14, push),
       I("Button", OfflineSpectralDialog::kPlayOriginal, "Play Ori&g.", 134, 222, 60, 14, push),
@@ -68,7 +88,23 @@ bool ChooseDehFile(bool save, std::string* path) {
   return ChooseOfflinePresetFile(save, "(*.deh)|*.deh|(*.*)|*.*||", "Setup.deh", path);
 }
 
+bool ChooseDhfFile(bool save, std::string* path) {
+  return ChooseOfflinePresetFile(save, "(*.dhf)|*.dhf|(*.*)|*.*||", "Setup.dhf", path);
+}
+
+void AddExtensionIfNone(std::string* path, const char* ext) {
+  if (path->find('.', path->find_last_of('/') + 1) == std::string::npos) *path += ext;
+}
+
 }  // namespace
+
+int32_t RollOffCorner(const rx::ProjektInfo* p) {
+  return p != nullptr && p->pi_RollOffCorner != 0 ? std::clamp(p->pi_RollOffCorner, 20, 2000) : 1000;
+}
+
+int32_t RollOffSlope(const rx::ProjektInfo* p) {
+  return p != nullptr && p->pi_RollOffSlope != 0 ? std::clamp(p->pi_RollOffSlope, -200, -1) : -12;
+}
 
 bool& DehisserOpenedBefore() {
   static bool opened = false;
@@ -94,14 +130,35 @@ BOOL CDSP9_GL::OnInitDialog() {
   RestoreSpectralBlock(DehisserSavedBlock(), &b, &s);
   if (!DehisserOpenedBefore()) {
     // The first opening of a program run: 2048 points, absorption 10,
-    // 15 dB reduction, precision 8, linear frequency axis, dB, lines.
+    // 15 dB reduction, precision 8, linear frequency axis, dB, lines, the
+    // spectrum, result and threshold shown over the whole range.
     s.Resolution = 2048;
+    s.Analyse_Precision = 1;
     s.absorption = 10.0f;
     s.mix = 15.0f;
     s.Filter_Precision = 8;
     s.Freq_lin_vs_log = 1;
     s.dB_lin_vs_log = 2;
     s.Drawmode = 1;
+    s.Scrollx = 1.0f;
+    s.Scrolly = 500.0f;
+    s.Zoomy_Filter = 500.0f;
+    s.Zoomx = 0;
+    s.Zoomy = 500;
+    s.Notes_vs_kHz = 1;
+    s.Threshold = -120;
+    s.Edit_Mode = 2;
+    s.Max_Range = 30;
+    s.Min_Range = -114;
+    s.Channels = 3;
+    s.Gitter = 2;
+    s.Number_Figures = 3;
+    s.Analyse_Accuracy = 2;
+    s.Anal_Frames = 1;
+    s.Morph_Mode = 2;
+    b.allocatedSize = 0;
+    b.drawnSize = 2048;
+    b.resolutionIndex = 3;
     DehisserOpenedBefore() = true;
   }
   if (s.Resolution != 1024 && s.Resolution != 2048 && s.Resolution != 4096) s.Resolution = 2048;
@@ -111,8 +168,7 @@ BOOL CDSP9_GL::OnInitDialog() {
   b.paneOpen = 0;
   b.spectrumMax = 0.0f;
   OfflineRecordedRate() = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
-  OfflineRunState().engineState = 2;
-  OfflineTestState().testFlag = 0;
+  InitDehissGraph(GetSafeHwnd(), project_, s.Resolution, GetBackgroundColor());
   if (CWnd* a = GetDlgItem(kAbsorption)) {
     a->SendMessage(TBM_SETRANGEMIN, FALSE, 1);
     a->SendMessage(TBM_SETRANGEMAX, FALSE, 100);
@@ -123,6 +179,7 @@ BOOL CDSP9_GL::OnInitDialog() {
   }
   Reanalyse();
   FillPresetList();
+  FillFilterList(0);
   SyncControls();
   undoOption_ = (rx::EffectUndoOptionBits() & rx::kFxOptionDehisser) != 0;
   crossfadeOption_ = (rx::EffectCrossfadeOptionBits() & rx::kFxOptionDehisser) != 0;
@@ -132,6 +189,9 @@ BOOL CDSP9_GL::OnInitDialog() {
 
 void CDSP9_GL::SyncControls() {
   const OfflineSpectralSettings& s = OfflineSettings();
+  // The edits' texts follow the settings; their change notices are not
+  // the user's typing.
+  syncing_ = true;
   Check(kLines, s.Drawmode == 1);
   Check(kBars, s.Drawmode == 2);
   Check(kFreqLin, s.Freq_lin_vs_log == 1);
@@ -150,6 +210,62 @@ void CDSP9_GL::SyncControls() {
   if (CWnd* m = GetDlgItem(kMix)) m->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.mix));
   SetText(kAbsorptionEdit, std::to_string(static_cast<int>(s.absorption)));
   SetText(kMixEdit, std::to_string(static_cast<int>(s.mix)));
+  SetText(kCornerEdit, std::to_string(RollOffCorner(project_)));
+  SetText(kSlopeEdit, std::to_string(RollOffSlope(project_)));
+  syncing_ = false;
+}
+
+void CDSP9_GL::PaintGraph() {
+  const GraphRect& r = OfflineGraph().graph.layout.workingRect;
+  graphPainted_ =
+      DrawDehissGraph(r.left, r.right, GetSafeHwnd(), OfflineSettings().Resolution, 5000.0f, 1) || graphPainted_;
+}
+
+void CDSP9_GL::FillFilterList(int select) {
+  CWnd* list = GetDlgItem(kFilterList);
+  if (list == nullptr) return;
+  list->SendMessage(CB_RESETCONTENT);
+  const std::vector<std::string> names = OfflinePresetList("*.dhf");
+  for (const std::string& name : names) list->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  list->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(std::clamp<int>(select, 0, static_cast<int>(names.size()) - 1)));
+}
+
+bool CDSP9_GL::LoadFilterPreset(const std::string& path) {
+  OfflineSpectralSettings& s = OfflineSettings();
+  SetSnapshotResolution(s.Resolution);
+  if (!ReadDhfPreset(path)) {
+    (void)rx::ShowMessageText(("The filter preset could not be found:\n" + path).c_str(), rx::mb::kIconWarning);
+    return false;
+  }
+  OfflineBuffers().drawnSize = s.Resolution;
+  MarkChanged();
+  SyncControls();
+  RepaintGraph();
+  return true;
+}
+
+void CDSP9_GL::SaveFilterPreset() {
+  std::string path;
+  if (ChooseDhfFile(true, &path)) {
+    AddExtensionIfNone(&path, ".dhf");
+    if (!WriteDhfPreset(path)) (void)rx::ShowMessageText(("The filter preset could not be written:\n" + path).c_str(), rx::mb::kIconWarning);
+  }
+  FillPresetList();
+  FillFilterList(0);
+}
+
+void CDSP9_GL::DeleteSelectedFilterPreset() {
+  CWnd* list = GetDlgItem(kFilterList);
+  if (list == nullptr) return;
+  const LRESULT at = list->SendMessage(CB_GETCURSEL);
+  if (at <= 0) return;  // entry 0 is never a preset
+  char text[260] = {};
+  list->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  if (std::string(text).empty() || std::string(text) == " ") return;
+  if (rx::TwoReqId(21437, 1067, 21368, nullptr, 0) != 1) return;
+  (void)DeleteOfflinePreset(text, {".dhf", ".dhfx"});
+  FillPresetList();
+  FillFilterList(static_cast<int>(at) - 1);
 }
 
 bool CDSP9_GL::LoadPresetEntry(const std::string& name) {
@@ -201,10 +317,28 @@ bool CDSP9_GL::OnCommandId(int id) {
       s.inverse = s.inverse ? 0 : 1;
       SyncControls();
       return true;
+    case kRollOff:
+      if (OfflineBuffers().allocated) {
+        ApplyRollOffFilter(RollOffCorner(project_), RollOffSlope(project_));
+        MarkChanged();
+        RepaintGraph();
+      }
+      return true;
+    case kSaveFilter:
+      SaveFilterPreset();
+      return true;
+    case kLoadFilter: {
+      std::string path;
+      if (ChooseDhfFile(false, &path)) (void)LoadFilterPreset(path);
+      return true;
+    }
+    case kDeleteFilter:
+      DeleteSelectedFilterPreset();
+      return true;
     case kSave: {
       std::string path;
       if (ChooseDehFile(true, &path)) {
-        if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".deh";
+        AddExtensionIfNone(&path, ".deh");
         (void)WriteDehPreset(path);
       }
       FillPresetList();
@@ -235,6 +369,7 @@ bool CDSP9_GL::OnCommandId(int id) {
       if (CloseOk()) {
         undoOption_ = copyChecked;
         SaveDehisserSpectralBlock(OfflineBuffers(), s);
+        DeleteOfflineGraphPens();
       }
       return true;
     }
@@ -243,6 +378,7 @@ bool CDSP9_GL::OnCommandId(int id) {
       if (testPlaying()) return true;
       SaveDehisserSpectralBlock(OfflineBuffers(), s);
       CloseCancel();
+      DeleteOfflineGraphPens();
       return true;
     default:
       return OfflineSpectralDialog::OnCommandId(id);
@@ -250,6 +386,19 @@ bool CDSP9_GL::OnCommandId(int id) {
 }
 
 LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The graph takes no drawing: a click on it does nothing.
+  if (msg == WM_LBUTTONDOWN) return 0;
+  if (msg == WM_COMMAND && LOWORD(wParam) == kFilterList && HIWORD(wParam) == CBN_SELCHANGE) {
+    CWnd* list = GetDlgItem(kFilterList);
+    const LRESULT at = list != nullptr ? list->SendMessage(CB_GETCURSEL) : -1;
+    char text[260] = {};
+    if (at > 0) list->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    if (at > 0 && text[0] != 0 && std::string(text) != " ") (void)LoadFilterPreset(OfflinePresetFolder() + text + ".dhf");
+    return 0;
+  }
+  if (msg == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && !syncing_) {
+    if (OnEditChanged(LOWORD(wParam))) return 0;
+  }
   if (msg == WM_HSCROLL) {
     CWnd* a = GetDlgItem(kAbsorption);
     CWnd* m = GetDlgItem(kMix);
@@ -270,6 +419,37 @@ LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
   }
   return OfflineSpectralDialog::WindowProc(msg, wParam, lParam);
+}
+
+bool CDSP9_GL::OnEditChanged(int id) {
+  if (id != kAbsorptionEdit && id != kMixEdit && id != kCornerEdit && id != kSlopeEdit) return false;
+  CWnd* edit = GetDlgItem(id);
+  if (edit == nullptr) return true;
+  char text[16] = {};
+  edit->GetWindowText(text, id == kAbsorptionEdit || id == kMixEdit || id == kCornerEdit ? 10 : 15);
+  const long v = std::atol(text);
+  OfflineSpectralSettings& s = OfflineSettings();
+  switch (id) {
+    case kAbsorptionEdit:
+      s.absorption = static_cast<float>(std::clamp(v, 1L, 100L));
+      if (CWnd* a = GetDlgItem(kAbsorption)) a->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.absorption));
+      UpdateDehissThresholdCurve();
+      MarkChanged();
+      RepaintGraph();
+      break;
+    case kMixEdit:
+      s.mix = static_cast<float>(std::clamp(v, 0L, 30L));
+      if (CWnd* m = GetDlgItem(kMix)) m->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.mix));
+      MarkChanged();
+      break;
+    case kCornerEdit:
+      if (project_ != nullptr) project_->pi_RollOffCorner = static_cast<int32_t>(std::clamp(v, 20L, 2000L));
+      break;
+    default:
+      if (project_ != nullptr) project_->pi_RollOffSlope = v >= 0 ? -1 : static_cast<int32_t>(std::max(v, -200L));
+      break;
+  }
+  return true;
 }
 
 int RunOfflineDehisserDialog(rx::ProjektInfo* project) {

@@ -47,6 +47,8 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   void FillPresetList();
   [[nodiscard]] std::string SelectedPreset() const;
   void RepaintGraph();
+  // The paint of the dialog's graph; the dehisser has its own.
+  virtual void PaintGraph();
   void MarkChanged() { changedSincePreview_ = true; }
   // Analyses the three display sets as an opening does.
   void AnalyseAllSets(float staticSeconds);
@@ -63,7 +65,6 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   bool changedSincePreview_ = true;
 
  private:
-  void PaintGraph();
   void DrawAt(int x, int y, bool first);
   bool InGraph(int x, int y) const;
 
@@ -73,6 +74,8 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   int lastX_ = -1;
   int previewRuns_ = 0, previewReplays_ = 0;
   bool testPlaying_ = false;
+
+ protected:
   bool graphPainted_ = false;
 };
 

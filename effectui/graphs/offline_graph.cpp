@@ -1,0 +1,354 @@
+#include "effectui/graphs/offline_graph.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/dsp/offline_curve_ops.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_run.h"
+#include "effectui/graphs/analysis_graph.h"
+#include "effectui/graphs/graph_steps.h"
+#include "engine/core/locks.h"
+#include "engine/core/records.h"
+#include "platform/ui/gdi/gdi_constants.h"
+#include "platform/ui/win/winapi.h"
+
+using namespace graph_steps;
+
+namespace {
+
+// The colours of the dehisser's graph.
+constexpr COLORREF kSpectrumColour = RGB(255, 255, 0);
+constexpr COLORREF kSpectrumOtherColour = PALETTERGB(255, 255, 0);
+constexpr COLORREF kResultColour = PALETTERGB(0, 255, 255);
+constexpr COLORREF kThresholdColour = PALETTERGB(0, 0, 255);
+constexpr COLORREF kGridColour = RGB(0, 128, 0);
+
+// The curves of a slot: analysed spectrum, expected result, threshold.
+struct SlotCurves {
+  const float* spectrum;
+  const float* result;
+  const float* threshold;
+};
+SlotCurves CurvesOfSlot(const OfflineSpectralBuffers& b, int slot) {
+  switch (slot) {
+    case 2: return {b.inStart, b.outStart, b.filterStart};
+    case 3: return {b.inEnd, b.outEnd, b.filterEnd};
+    default: return {b.inStatic, b.outStatic, b.filterStart};
+  }
+}
+
+int PlotWidth(const GraphRect& r) { return std::max(0, r.right - r.left); }
+
+}  // namespace
+
+OfflineGraphState& OfflineGraph() {
+  static OfflineGraphState state;
+  return state;
+}
+
+GraphRect OfflineControlRect(HWND dialog, int id) {
+  HWND item = dialog != nullptr ? GetDlgItem(dialog, id) : nullptr;
+  if (item == nullptr) return {};
+  RECT r{};
+  GetWindowRect(item, &r);
+  POINT a{r.left, r.top}, b{r.right, r.bottom};
+  ScreenToClient(dialog, &a);
+  ScreenToClient(dialog, &b);
+  return {static_cast<int16_t>(a.x), static_cast<int16_t>(a.y), static_cast<int16_t>(b.x), static_cast<int16_t>(b.y)};
+}
+
+void ComputeOfflineGraphMapping() {
+  SpectrumGraph& g = OfflineGraph().graph;
+  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralBuffers& b = OfflineBuffers();
+  SpectrumViewSettings& v = g.filterView;
+  v.Resolution = b.viewResolution > 0 ? b.viewResolution : s.Resolution;
+  v.Drawmode = s.Drawmode;
+  v.Freq_lin_vs_log = s.Freq_lin_vs_log;
+  v.dB_lin_vs_log = s.dB_lin_vs_log;
+  v.Scrollx = s.Scrollx;
+  v.Zoomy_Filter = s.Zoomy_Filter;
+  v.Zoomx = s.Zoomx;
+  v.Zoomy = s.Zoomy;
+  v.Notes_vs_kHz = s.Notes_vs_kHz;
+  v.Edit_Mode = s.Edit_Mode;
+  v.Max_Range = s.Max_Range;
+  v.Min_Range = s.Min_Range;
+  v.Gitter = s.Gitter;
+  v.Number_Figures = s.Number_Figures;
+  v.Mode = s.Mode;
+  v.graphKind = 0;
+  g.info.fftSize = std::max(v.Resolution, 2);
+  // The level axis spans the levels the last analysis found (from a floor
+  // of exactly 1.0 a logarithmic scale would have no width).
+  g.spektrMin = std::clamp(b.spectrumMin, 1e-3f, 0.5f);
+  g.spektrMax = std::max(g.spektrMin * 2.0f, b.spectrumMax);
+  g.ComputeGraphMapping(nullptr);
+}
+
+void ComputeOfflineFilterScale() {
+  SpectrumGraph& g = OfflineGraph().graph;
+  const OfflineSpectralSettings& s = OfflineSettings();
+  const GraphRect& r = g.layout.workingRect;
+  const float T = r.top, B = r.bottom;
+  const float max = s.Max_Range, min = s.Min_Range;
+  GraphMapping& m = g.mapping;
+  if (max == min || max == 0.0f) {
+    // No gain range: every gain on the top row, no scale.
+    m.zeroGainY = T;
+    m.gainPixelsPerDb = 0.0f;
+    return;
+  }
+  m.zeroGainY = std::floor(T - (B - T) * max / (min - max) + 0.5f);
+  m.gainPixelsPerDb = (m.zeroGainY - T) / max * (1.0f + 0.001f * s.Zoomy_Filter);
+}
+
+float MagnitudeToGraphY(float magnitude) { return OfflineGraph().graph.LevelToY(magnitude, true); }
+
+void DrawOfflineSpectrumCurve(HDC dc, const float* curve, int left, int right, int /*fftSize*/) {
+  SpectrumGraph& g = OfflineGraph().graph;
+  if (dc == nullptr || curve == nullptr || !g.mapping.valid) return;
+  const SpectrumViewSettings& v = g.filterView;
+  if (v.Drawmode != 2) {
+    DrawAnalysisCurve(dc, &g, curve, left, right, v.Freq_lin_vs_log, 1);
+    return;
+  }
+  // Bars: one from the bottom edge up to each displayed bin's level.
+  const GraphMapping& m = g.mapping;
+  const GraphRect& r = g.layout.workingRect;
+  const int last = std::max(0, g.info.fftSize / 2 - 1);
+  for (int i = std::max(0, Trunc(m.firstBin)); i <= std::min(last, Trunc(m.lastBin) + 3); ++i) {
+    const int x = Trunc(g.BinToX(static_cast<float>(i)));
+    if (x < std::max<int>(left, r.left) || x > std::min<int>(right, r.right)) continue;
+    Line(dc, x, r.bottom, x, Trunc(g.LevelToY(curve[i], true)));
+  }
+}
+
+void DeleteOfflineGraphPens() {
+  OfflineGraphState& st = OfflineGraph();
+  for (HGDIOBJ& h : st.objects) {
+    if (h != nullptr) DeleteObject(h);
+    h = nullptr;
+  }
+}
+
+void ClearFreehandLine() {
+  OfflineGraphState& st = OfflineGraph();
+  st.line.assign(static_cast<size_t>(PlotWidth(st.graph.layout.workingRect)) + 2, 0.0f);
+}
+
+// ---- the dehisser's graph --------------------------------------------------------
+
+void InitDehissGraph(HWND dialog, rx::ProjektInfo* project, int fftSize, COLORREF background) {
+  OfflineGraphState& st = OfflineGraph();
+  DeleteOfflineGraphPens();
+  GraphRect r = OfflineControlRect(dialog, 507);
+  if (r.right <= r.left && dialog != nullptr && GetDlgItem(dialog, 507) == nullptr) r = OfflineControlRect(dialog, 338);
+  SpectrumGraph& g = st.graph;
+  g.layout.workingRect = g.layout.homeRect = r;
+  g.layout.hzTicks = 6;
+  g.layout.levelDivisions = 6;
+  g.layout.noLabels = 0;
+  g.info.levelScale = 1.1f;
+  g.info.fftSize = std::max(fftSize, 2);
+  g.mapping.sampleRate = project != nullptr && project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  g.mapping.zoomLevel = 0;
+  st.background = background;
+  st.paints = 0;
+  OfflineTestState().testFlag = 0;
+  OfflineRunState().engineState = 2;
+  OfflineRunState().blockCounter = 0;
+  auto pen = [](COLORREF c) { return reinterpret_cast<HGDIOBJ>(CreatePen(PS_SOLID, 1, c)); };
+  st.objects[OfflineGraphState::kBlackPen] = pen(RGB(0, 0, 0));
+  st.objects[OfflineGraphState::kBlackBrush] = reinterpret_cast<HGDIOBJ>(CreateSolidBrush(RGB(0, 0, 0)));
+  st.objects[OfflineGraphState::kSpectrum1] = pen(kSpectrumColour);
+  st.objects[OfflineGraphState::kSpectrum2] = pen(kSpectrumOtherColour);
+  st.objects[OfflineGraphState::kSpectrum3] = pen(kSpectrumOtherColour);
+  st.objects[OfflineGraphState::kResult1] = pen(kResultColour);
+  st.objects[OfflineGraphState::kResult2] = pen(kResultColour);
+  st.objects[OfflineGraphState::kResult3] = pen(kResultColour);
+  st.objects[OfflineGraphState::kThreshold] = pen(kThresholdColour);
+  st.objects[OfflineGraphState::kGrid] = pen(kGridColour);
+  st.objects[OfflineGraphState::kBackgroundPen] = pen(background);
+  st.objects[OfflineGraphState::kBackgroundBrush] = reinterpret_cast<HGDIOBJ>(CreateSolidBrush(background));
+  ClearFreehandLine();
+}
+
+void DrawDehissFrequencyAxis(HDC dc) {
+  SpectrumGraph& g = OfflineGraph().graph;
+  DrawKHzAxis(dc, &g, 0, g.filterView.Notes_vs_kHz);
+}
+
+void DrawDehissLevelAxis(HDC dc) {
+  SpectrumGraph& g = OfflineGraph().graph;
+  g.filterView.graphKind = 0;
+  DrawAnalysisLevelAxis(dc, &g);
+}
+
+void DrawDehissThresholdCurve(HDC dc, const float* curve, int left, int right, int /*fftSize*/) {
+  SpectrumGraph& g = OfflineGraph().graph;
+  if (dc == nullptr || curve == nullptr) return;
+  DrawAnalysisCurve(dc, &g, curve, left, right, g.filterView.Freq_lin_vs_log, 1);
+}
+
+bool DrawDehissGraphInto(HDC dc, int left, int right, int fftSize, int repeat) {
+  OfflineGraphState& st = OfflineGraph();
+  if (dc == nullptr || st.objects[OfflineGraphState::kBlackBrush] == nullptr) return false;
+  rx::DSPLock lock(__FILE__, __LINE__);
+  OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineSpectralBuffers& b = OfflineBuffers();
+  if (!b.allocated) return false;
+  SpectrumGraph& g = st.graph;
+  const GraphRect r = g.layout.workingRect;
+  if (r.right <= r.left || r.bottom <= r.top) return false;
+  switch (s.range) {
+    case 1: s.Zoomx = 1, s.Scrollx = 1.0f; break;
+    case 2: s.Zoomx = 69, s.Scrollx = 4.0f; break;
+    case 3: s.Zoomx = 26, s.Scrollx = 1000.0f; break;
+    default: break;
+  }
+  HGDIOBJ* o = st.objects;
+  const int saved = SaveDC(dc);
+  Select(dc, o[OfflineGraphState::kBackgroundBrush]);
+  Select(dc, o[OfflineGraphState::kBackgroundPen]);
+  const bool full = left <= r.left && right >= r.right;
+  left = std::clamp<int>(left, r.left, r.right);
+  right = std::clamp<int>(right, r.left, r.right);
+  if (full) {
+    // The label strips above and left of the plot, then the plot.
+    Rectangle(dc, 25, r.top - 19, r.right + 1, r.top + 21);
+    Rectangle(dc, 8, r.top - 19, r.left + 1, r.bottom + 6);
+    SetROP2(dc, R2_COPYPEN);
+    Select(dc, o[OfflineGraphState::kBlackBrush]);
+    Select(dc, o[OfflineGraphState::kBlackPen]);
+    Rectangle(dc, r.left, r.top, r.right + 1, r.bottom + 1);
+  } else {
+    Select(dc, o[OfflineGraphState::kBlackBrush]);
+    Select(dc, o[OfflineGraphState::kBlackPen]);
+    Rectangle(dc, left, r.top, right + 1, r.bottom + 1);
+    // Labels and the plot outside the stretch stay as they are.
+    IntersectClipRect(dc, left, r.top, right + 1, r.bottom + 1);
+  }
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  Select(dc, o[OfflineGraphState::kGrid]);
+  ComputeOfflineGraphMapping();
+  g.info.fftSize = std::max(fftSize > 0 ? fftSize : g.info.fftSize, 2);
+  const int n = s.Number_Figures, d = s.Edit_Mode;
+  const bool spectrum = (n == 3 && d >= 1 && d <= 3) || (n == 2 && (d == 1 || d == 3)) || (n == 1 && d == 1);
+  const bool result = ((n == 3 || n == 2) && (d == 2 || d == 3)) || (n == 1 && d == 3);
+  const bool threshold = (n == 3 && (d == 2 || d == 3)) || ((n == 2 || n == 1) && d == 2);
+  const int slot = std::clamp<int>(s.Mode, 1, 3);
+  const SlotCurves c = CurvesOfSlot(b, slot);
+  for (int k = 0; k < repeat; ++k) {
+    Select(dc, o[OfflineGraphState::kGrid]);
+    DrawDehissFrequencyAxis(dc);
+    SetTextColor(dc, kThresholdColour);
+    DrawDehissLevelAxis(dc);
+    if (spectrum) {
+      Select(dc, o[OfflineGraphState::kSpectrum1 + slot - 1]);
+      SetBkMode(dc, TRANSPARENT);
+      DrawOfflineSpectrumCurve(dc, c.spectrum, left, right, fftSize);
+    }
+    if (result) {
+      Select(dc, o[OfflineGraphState::kResult1 + slot - 1]);
+      SetBkMode(dc, TRANSPARENT);
+      DrawOfflineSpectrumCurve(dc, c.result, left, right, fftSize);
+    }
+    if (threshold) {
+      Select(dc, o[OfflineGraphState::kThreshold]);
+      SetBkMode(dc, TRANSPARENT);
+      DrawDehissThresholdCurve(dc, c.threshold, left, right, fftSize);
+    }
+  }
+  RestoreDC(dc, saved);
+  TakeSpectralSettingsSnapshot();
+  GraphMapping& m = g.mapping;
+  if (m.zoomLevel != 0) m.anchorBin = g.BinAtOffset(0.0f);
+  ++st.paints;
+  return true;
+}
+
+bool DrawDehissGraph(int left, int right, HWND dialog, int fftSize, float /*scale*/, int repeat) {
+  if (dialog == nullptr || !OfflineBuffers().allocated) return false;
+  HDC dc = GetDC(dialog);
+  if (dc == nullptr) return false;
+  const bool done = DrawDehissGraphInto(dc, left, right, fftSize, repeat);
+  ReleaseDC(dialog, dc);
+  return done;
+}
+
+// ---- the roll-off filter ---------------------------------------------------------
+
+void MakeRollOffLine(int32_t corner, int32_t slope, int32_t rate) {
+  OfflineGraphState& st = OfflineGraph();
+  const SpectrumGraph& g = st.graph;
+  const GraphRect& r = g.layout.workingRect;
+  ClearFreehandLine();
+  const int W = PlotWidth(r);
+  if (W <= 0 || rate <= 0) return;
+  const float H = static_cast<float>(r.bottom - r.top);
+  const float y0 = r.top + 3.0f + H * 0.25f;
+  // One octave apart: the corner and twice the corner.
+  const float x1 = g.BinToX(4096.0f * corner / rate);
+  const float x2 = g.BinToX(8192.0f * corner / rate);
+  const float drop = x2 != x1 ? H * slope * 0.0125f / (x2 - x1) : 0.0f;
+  for (int c = 0; c <= W; ++c) st.line[c] = y0;
+  for (int x = std::max<int>(Trunc(x1), r.left); x <= r.right; ++x)
+    st.line[x - r.left] = y0 - (x - x1) * drop;
+}
+
+void BuildFilterCurveFromLine(const float* line) {
+  OfflineGraphState& st = OfflineGraph();
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  const OfflineSpectralSettings& s = OfflineSettings();
+  if (line == nullptr || !b.allocated || b.filterStatic == nullptr) return;
+  ComputeOfflineGraphMapping();
+  ComputeOfflineFilterScale();
+  const SpectrumGraph& g = st.graph;
+  const GraphMapping& m = g.mapping;
+  if (!m.valid || m.gainPixelsPerDb == 0.0f || s.Edit_Mode != 2) return;
+  // The whole curve of the current size, not a fixed 1024 bins.
+  const int32_t half = std::min(g.info.fftSize, b.allocatedSize) / 2;
+  const int columns = static_cast<int>(st.line.size()) - 1;
+  for (int c = 0; c < columns; ++c) {
+    if (line[c] == 0.0f) continue;
+    const float next = line[c + 1];
+    const float dy = next != 0.0f ? next - line[c] : 1.0f;
+    const float w = g.BinAtOffset(static_cast<float>(c + 1)) - g.BinAtOffset(static_cast<float>(c));
+    const float step = (w > 0.0f ? 1.0f / w : 2.0f) * 0.2f;
+    for (float t = static_cast<float>(c); t < c + 1.0f; t += step) {
+      const int d = Trunc(g.BinAtOffset(t));
+      if (d < 0 || d > half) break;
+      if (d == half) continue;
+      const float y = line[c] + (t - c) * dy;
+      b.filterStatic[d] = std::pow(10.0f, (m.zeroGainY - y) / (m.gainPixelsPerDb * 20.0f));
+    }
+  }
+}
+
+void ApplyRollOffFilter(int32_t corner, int32_t slope) {
+  OfflineSpectralSettings& s = OfflineSettings();
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  if (!b.allocated || b.filterStatic == nullptr) return;
+  corner = std::clamp(corner, 20, 2000);
+  slope = slope >= 0 ? -1 : std::max(slope, -200);
+  const int16_t zoom = s.Zoomx, axis = s.Freq_lin_vs_log;
+  const float scroll = s.Scrollx;
+  // The whole range on the logarithmic axis, where an octave has one width,
+  // whatever the display shows.
+  s.Zoomx = 1;
+  s.Scrollx = 1.0f;
+  s.Freq_lin_vs_log = 2;
+  ComputeOfflineGraphMapping();
+  MakeRollOffLine(corner, slope, OfflineGraph().graph.mapping.sampleRate);
+  BuildFilterCurveFromLine(OfflineGraph().line.data());
+  s.Zoomx = zoom;
+  s.Scrollx = scroll;
+  s.Freq_lin_vs_log = axis;
+  ComputeOfflineGraphMapping();
+  const float gain = std::pow(10.0f, 0.05f * s.levelFigure);
+  const int32_t half = std::min(s.Resolution, b.allocatedSize) / 2;
+  for (int32_t k = 0; k < half; ++k) b.filterStatic[k] *= gain;
+}
