@@ -19,13 +19,9 @@
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
 
 namespace {
-
-rx::ui::dlg::DialogItem Hidden(rx::ui::dlg::DialogItem i) {
-  i.style &= ~static_cast<DWORD>(WS_VISIBLE);
-  return i;
-}
 
 rx::ui::dlg::DialogTemplate DehisserTemplate() {
   constexpr DWORD radio = BS_AUTORADIOBUTTON, push = BS_PUSHBUTTON | WS_TABSTOP, box = BS_AUTOCHECKBOX | WS_TABSTOP;
@@ -41,7 +37,7 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
       I("Button", CDSP9_GL::kLoad, "&Load", 254, 4, 40, 14, push),
       I("Button", CDSP9_GL::kDelete, "Delete", 298, 4, 40, 14, push),
       I("Button", CDSP9_GL::kGraphFrame, "Graph", 6, 24, 340, 170, BS_GROUPBOX),
-      Hidden(I("Button", OfflineSpectralDialog::kGraphArea, "Filter Graph (dB/ Hz)", 30, 44, 308, 140, BS_GROUPBOX)),
+      I("Button", OfflineSpectralDialog::kGraphArea, "Filter Graph (dB/ Hz)", 30, 44, 308, 140, BS_GROUPBOX),
       I("Button", CDSP9_GL::kLines, "Lines", 352, 28, 50, 10, radio | WS_GROUP),
       I("Button", CDSP9_GL::kBars, "Bars", 404, 28, 50, 10, radio),
       I("Button", CDSP9_GL::kFreqLin, "Freq lin", 352, 40, 50, 10, radio | WS_GROUP),
@@ -168,7 +164,15 @@ BOOL CDSP9_GL::OnInitDialog() {
   b.paneOpen = 0;
   b.spectrumMax = 0.0f;
   OfflineRecordedRate() = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
-  InitDehissGraph(GetSafeHwnd(), project_, s.Resolution, GetBackgroundColor());
+  // The frame's face would cover the graph, which paints into the dialog
+  // itself: the graph and its labels take the frame's place.
+  for (int id : {static_cast<int>(kGraphFrame), static_cast<int>(kGraphArea)})
+    if (CWnd* frame = GetDlgItem(id)) frame->ShowWindow(SW_HIDE);
+  // The label strips in the dialog's face (the system's when the skin sets
+  // none).
+  const COLORREF face = GetBackgroundColor();
+  InitDehissGraph(GetSafeHwnd(), project_, s.Resolution,
+                  (face & 0xFF000000u) != 0 ? static_cast<COLORREF>(GetSysColor(COLOR_BTNFACE)) : face);
   if (CWnd* a = GetDlgItem(kAbsorption)) {
     a->SendMessage(TBM_SETRANGEMIN, FALSE, 1);
     a->SendMessage(TBM_SETRANGEMAX, FALSE, 100);

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <filesystem>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
+#include "effectui/graphs/offline_graph.h"
 #include "effectui/spectral/offline_dehisser_dialog.h"
 #include "effectui/spectral/offline_filter_dialog.h"
 #include "effectui/spectral/offline_view_steps.h"
@@ -320,6 +323,80 @@ TEST_F(OfflineDialogs, DehisserBlockLengthAndCopyOption) {
   }
   OfflineBlockLength() = kDefaultOfflineBlockLength;
   EffectUndoOptionBits() = 0;
+}
+
+
+// The dehisser's graph sits in its frame (control 507) and paints with the
+// dialog; the roll-off command writes the filter curve from the project's
+// corner and slope; the .dhf filter presets load from their list and
+// through Load, and Delete removes a preset with its curve file.
+TEST_F(OfflineDialogs, DehisserGraphRollOffAndFilterPresets) {
+  namespace fs = std::filesystem;
+  ProjektInfo* w = Material();
+  w->pi_RollOffCorner = 1000;
+  w->pi_RollOffSlope = -24;
+  fs::create_directories(OfflinePresetFolder());
+  const std::string preset = OfflinePresetFolder() + "Hiss.dhf";
+  {
+    std::ofstream ini(preset);
+    ini << "[Dehisser]\nAbsorption=33\nMix=7\nBypDehiss=1\n";
+    std::ofstream curve(preset + "x", std::ios::binary);
+    for (int k = 0; k < 1024; ++k) {
+      const float v = 0.5f;
+      curve.write(reinterpret_cast<const char*>(&v), 4);
+    }
+  }
+  struct Seen {
+    GraphRect rect, frame;
+    int paints = 0;
+    float flat = 0, high = 0;
+    LRESULT entries = 0, entriesAfterDelete = 0;
+    float absorption = 0, loaded = 0;
+    int16_t bypass = 1;
+    bool filesGone = false;
+    float reloaded = 0;
+  } seen;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    seen.rect = OfflineGraph().graph.layout.workingRect;
+    seen.frame = OfflineControlRect(dlg, 507);
+    seen.paints = OfflineGraph().paints;
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kRollOff, 0);
+    seen.flat = OfflineBuffers().filterStatic[5];
+    seen.high = OfflineBuffers().filterStatic[1000];
+    HWND list = GetDlgItem(dlg, CDSP9_GL::kFilterList);
+    seen.entries = SendMessage(list, CB_GETCOUNT, 0, 0);
+    OfflineSettings().bypassDehiss = 1;
+    SendMessage(list, CB_SETCURSEL, 1, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP9_GL::kFilterList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    seen.absorption = OfflineSettings().absorption;
+    seen.loaded = OfflineBuffers().filterStatic[5];
+    seen.bypass = OfflineSettings().bypassDehiss;
+    // Load through the file dialog, after the roll-off changed the curve.
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kRollOff, 0);
+    bridge_->bridge.QueueFileDialogAnswer({preset});
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kLoadFilter, 0);
+    seen.reloaded = OfflineBuffers().filterStatic[5];
+    SendMessage(list, CB_SETCURSEL, 1, 0);
+    bridge_->bridge.QueueRequesterAnswer(0);
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kDeleteFilter, 0);
+    seen.filesGone = !fs::exists(preset) && !fs::exists(preset + "x");
+    seen.entriesAfterDelete = SendMessage(list, CB_GETCOUNT, 0, 0);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  EXPECT_GT(seen.frame.right, seen.frame.left);
+  EXPECT_EQ(std::memcmp(&seen.rect, &seen.frame, sizeof seen.rect), 0);
+  EXPECT_GT(seen.paints, 0);
+  EXPECT_LT(seen.flat, 1.0f);
+  EXPECT_LT(seen.high, seen.flat * 1e-3f) << "24 dB per octave far above the corner";
+  EXPECT_EQ(seen.entries, 2);  // "not saved" and the preset
+  EXPECT_EQ(seen.absorption, 33.0f);
+  EXPECT_EQ(seen.loaded, 0.5f);
+  EXPECT_EQ(seen.bypass, 0) << "a load always hears the dehisser";
+  EXPECT_EQ(seen.reloaded, 0.5f);
+  EXPECT_TRUE(seen.filesGone);
+  EXPECT_EQ(seen.entriesAfterDelete, 1);
 }
 
 }  // namespace
