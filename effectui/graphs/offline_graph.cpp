@@ -125,7 +125,7 @@ void DrawOfflineSpectrumCurve(HDC dc, const float* curve, int left, int right, i
   }
 }
 
-void DeleteOfflineGraphPens() {
+void FreeOfflineGraphObjects() {
   OfflineGraphState& st = OfflineGraph();
   for (HGDIOBJ& h : st.objects) {
     if (h != nullptr) DeleteObject(h);
@@ -133,7 +133,7 @@ void DeleteOfflineGraphPens() {
   }
 }
 
-void ClearFreehandLine() {
+void ClearOfflineDrawing() {
   OfflineGraphState& st = OfflineGraph();
   st.line.assign(static_cast<size_t>(PlotWidth(st.graph.layout.workingRect)) + 2, 0.0f);
 }
@@ -142,7 +142,7 @@ void ClearFreehandLine() {
 
 void InitDehissGraph(HWND dialog, rx::ProjektInfo* project, int fftSize, COLORREF background) {
   OfflineGraphState& st = OfflineGraph();
-  DeleteOfflineGraphPens();
+  FreeOfflineGraphObjects();
   GraphRect r = OfflineControlRect(dialog, 507);
   if (r.right <= r.left && dialog != nullptr && GetDlgItem(dialog, 507) == nullptr) r = OfflineControlRect(dialog, 338);
   SpectrumGraph& g = st.graph;
@@ -172,7 +172,7 @@ void InitDehissGraph(HWND dialog, rx::ProjektInfo* project, int fftSize, COLORRE
   st.objects[OfflineGraphState::kGrid] = pen(kGridColour);
   st.objects[OfflineGraphState::kBackgroundPen] = pen(background);
   st.objects[OfflineGraphState::kBackgroundBrush] = reinterpret_cast<HGDIOBJ>(CreateSolidBrush(background));
-  ClearFreehandLine();
+  ClearOfflineDrawing();
 }
 
 void DrawDehissFrequencyAxis(HDC dc) {
@@ -285,7 +285,7 @@ void MakeRollOffLine(int32_t corner, int32_t slope, int32_t rate) {
   OfflineGraphState& st = OfflineGraph();
   const SpectrumGraph& g = st.graph;
   const GraphRect& r = g.layout.workingRect;
-  ClearFreehandLine();
+  ClearOfflineDrawing();
   const int W = PlotWidth(r);
   if (W <= 0 || rate <= 0) return;
   const float H = static_cast<float>(r.bottom - r.top);
@@ -351,4 +351,144 @@ void ApplyRollOffFilter(int32_t corner, int32_t slope) {
   const float gain = std::pow(10.0f, 0.05f * s.levelFigure);
   const int32_t half = std::min(s.Resolution, b.allocatedSize) / 2;
   for (int32_t k = 0; k < half; ++k) b.filterStatic[k] *= gain;
+}
+
+// ---- the FFT filter's graph and freehand drawing -----------------------------------
+
+float GraphYToMagnitude(float y) {
+  const SpectrumGraph& g = OfflineGraph().graph;
+  const GraphMapping& m = g.mapping;
+  const float B = g.layout.workingRect.bottom;
+  if (m.levelScalePx == 0.0f) return 0.0f;
+  if (g.filterView.dB_lin_vs_log == 1) return (B - y) * m.levelZoom / m.levelScalePx + m.levelBase;
+  return std::pow(10.0f, (B - y + m.levelBase + m.levelOffset) * m.levelZoom / (20.0f * m.levelScalePx));
+}
+
+void InitOfflineGraph(HWND dialog) {
+  OfflineGraphState& st = OfflineGraph();
+  SpectrumGraph& g = st.graph;
+  GraphLayout& l = g.layout;
+  l.colours[kGraphBackground] = RGB(0, 0, 0);
+  l.colours[kGraphGrid] = RGB(0, 128, 0);
+  l.colours[kGraphFilter1] = RGB(255, 0, 0);
+  l.colours[kGraphIn1] = RGB(255, 255, 0);
+  l.colours[kGraphOut1] = PALETTERGB(0, 255, 255);
+  l.colours[kGraphFilter2] = l.colours[kGraphFilter3] = PALETTERGB(255, 0, 0);
+  l.colours[kGraphIn2] = l.colours[kGraphIn3] = PALETTERGB(255, 255, 0);
+  l.colours[kGraphOut2] = l.colours[kGraphOut3] = PALETTERGB(0, 255, 255);
+  l.hzTicks = 6;
+  l.noteTicks = 12;
+  l.levelDivisions = 6;
+  l.gainDivisions = 8;
+  l.noLabels = 0;
+  const GraphRect frame = OfflineControlRect(dialog, 507);
+  const GraphMargins mg = FilterGraphMargins(l);
+  l.workingRect = frame.right > frame.left
+                      ? GraphRect{static_cast<int16_t>(frame.left + mg.left), static_cast<int16_t>(frame.top + mg.top),
+                                  static_cast<int16_t>(frame.right - mg.right),
+                                  static_cast<int16_t>(frame.bottom - mg.bottom)}
+                      : GraphRect{};
+  l.homeRect = l.workingRect;
+  g.info.levelScale = 1.0f;
+  st.stroke = OfflineGraphState::Stroke{};
+  OfflineTestState().testFlag = 0;
+  OfflineRunState().framesRead = 0;
+  OfflineRunState().engineState = 2;
+  ClearOfflineDrawing();
+}
+
+namespace {
+
+bool StrictlyInside(const GraphRect& r, int x, int y) { return x > r.left && x < r.right && y > r.top && y < r.bottom; }
+
+// The window holds the mouse while the dialog tracks a drag; the steps
+// ignore points another window's capture sends.
+bool OtherCapture(HWND window) {
+  HWND c = GetCapture();
+  return c != nullptr && c != window;
+}
+
+}  // namespace
+
+void OfflineGraphMouseDown(HWND window, int x, int y) {
+  OfflineGraphState& st = OfflineGraph();
+  if (OtherCapture(window)) return;
+  if (StrictlyInside(st.graph.layout.workingRect, x, y)) st.stroke.changed = true;
+  ClearOfflineDrawing();
+  st.stroke.strokeTo = x;
+  st.stroke.strokeFrom = st.stroke.lastX;
+}
+
+void OfflineGraphMouseMove(HWND window, int x, int y) {
+  OfflineGraphState& st = OfflineGraph();
+  OfflineGraphState::Stroke& k = st.stroke;
+  const GraphRect& r = st.graph.layout.workingRect;
+  if (!k.mouseDown || OtherCapture(window) || !StrictlyInside(r, x, y)) return;
+  if (st.line.size() != static_cast<size_t>(PlotWidth(r)) + 2) ClearOfflineDrawing();
+  auto at = [&](int px) -> float& { return st.line[static_cast<size_t>(px - r.left)]; };
+  at(x) = static_cast<float>(y);
+  k.changed = true;
+  if (x != k.lastX) {
+    const float slope = static_cast<float>(k.lastY - y) / static_cast<float>(k.lastX - x);
+    if (k.strokeContinues) {
+      k.strokeFrom = k.lastX;
+      k.strokeTo = x;
+      // The columns between the last point and this one, on the line
+      // joining them (the last point's own column keeps its value).
+      const int dir = k.lastX > x ? 1 : -1;
+      int px = x + dir;
+      for (; px != k.lastX && px > r.left && px < r.right; px += dir) at(px) = y + slope * (px - x);
+      if (px > r.left + 1 && px < r.right && at(px) == 0.0f) at(px) = at(px - 1);
+    }
+    k.strokeContinues = true;
+  }
+  k.lastX = x;
+  k.lastY = y;
+}
+
+void OfflineGraphMouseUp(HWND window, int /*x*/, int /*y*/) {
+  OfflineGraphState::Stroke& k = OfflineGraph().stroke;
+  if (window != nullptr && GetCapture() == window) ReleaseCapture();
+  if (window != nullptr) InvalidateRect(window, nullptr, FALSE);
+  k.lastX = k.strokeFrom = k.strokeTo = 0;
+}
+
+void ApplyOfflineDrawing() {
+  OfflineGraphState& st = OfflineGraph();
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  const OfflineSpectralSettings& s = OfflineSettings();
+  if (!b.allocated) return;
+  float* in = s.Mode == 2 ? b.inStart : s.Mode == 3 ? b.inEnd : b.inStatic;
+  float* out = s.Mode == 2 ? b.outStart : s.Mode == 3 ? b.outEnd : b.outStatic;
+  float* filter = s.Mode == 2 ? b.filterStart : s.Mode == 3 ? b.filterEnd : b.filterStatic;
+  if (in == nullptr || out == nullptr || filter == nullptr) return;
+  SpectrumGraph& g = st.graph;
+  ComputeOfflineGraphMapping();
+  // The gain axis the painter draws, so a stroke lands where it is seen.
+  g.ComputeGainAxis(nullptr);
+  const GraphMapping& m = g.mapping;
+  if (!m.valid) return;
+  const float threshold = std::pow(10.0f, (s.Threshold + 120) * 0.05f);
+  const int32_t half = std::min(g.info.fftSize, b.allocatedSize) / 2;
+  const int columns = static_cast<int>(st.line.size()) - 1;
+  for (int c = 0; c < columns; ++c) {
+    const float here = st.line[c];
+    if (here == 0.0f) continue;
+    const float next = st.line[c + 1];
+    const float w = next != 0.0f ? next - here : 1.0f;
+    const float d = g.BinAtOffset(static_cast<float>(c + 1)) - g.BinAtOffset(static_cast<float>(c));
+    const float step = d > 0.0f ? 0.2f / d : 0.4f;
+    for (float p = static_cast<float>(c); p < c + 1.0f; p += step) {
+      const int bin = Trunc(g.BinAtOffset(p));
+      if (bin < 0 || bin >= half) break;
+      const float y = (p - c) * w + here;
+      if (s.Edit_Mode == 3) {
+        out[bin] = in[bin] < threshold ? in[bin] : GraphYToMagnitude(y);
+        filter[bin] = in[bin] != 0.0f ? out[bin] / in[bin] : 1.0f;
+      } else if (s.Edit_Mode == 2 && m.gainPixelsPerDb != 0.0f) {
+        filter[bin] = std::pow(10.0f, std::clamp((m.zeroGainY - y) / (20.0f * m.gainPixelsPerDb), -6.0f, 2.0f));
+        out[bin] = filter[bin] * in[bin];
+      }
+    }
+  }
 }

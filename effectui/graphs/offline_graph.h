@@ -46,6 +46,17 @@ struct OfflineGraphState {
   std::vector<float> line;
   // Paints made since the state was set up (tests and the dialogs).
   int paints = 0;
+  // The stroke of the mouse: the dialog sets mouseDown while the button is
+  // held; the drawing keeps the rest. changed tells the dialog that the
+  // curves differ from its last preview; strokeFrom .. strokeTo are the
+  // columns (window x) the last step touched.
+  struct Stroke {
+    bool mouseDown = false;
+    bool strokeContinues = false;
+    bool changed = false;
+    int lastX = 0, lastY = 0;
+    int strokeFrom = 0, strokeTo = 0;
+  } stroke;
 };
 OfflineGraphState& OfflineGraph();
 
@@ -67,9 +78,28 @@ float MagnitudeToGraphY(float magnitude);
 // (Drawmode 1) or bars from the bottom edge (2).
 void DrawOfflineSpectrumCurve(HDC dc, const float* curve, int left, int right, int fftSize);
 // Deletes the pens and brushes (the next paint has none and draws nothing).
-void DeleteOfflineGraphPens();
+void FreeOfflineGraphObjects();
 // Clears the drawn line and sizes it to the current rectangle.
-void ClearFreehandLine();
+void ClearOfflineDrawing();
+// The magnitude at row y: the level mapping read backwards.
+float GraphYToMagnitude(float y);
+
+// ---- the FFT filter's graph and freehand drawing -----------------------------------
+// Colours, divisions and level scale 1.0 of the FFT filter's graph; its
+// plot is the rectangle of control 507 less the painter's label margins.
+// The run is set to offline processing.
+void InitOfflineGraph(HWND dialog);
+// The stroke steps, window coordinates; a point on or outside the plot's
+// edge draws nothing. Down starts a stroke (the line cleared); each move
+// writes its column and fills the columns back to the last point; up
+// ends the stroke and asks the window for a repaint.
+void OfflineGraphMouseDown(HWND window, int x, int y);
+void OfflineGraphMouseMove(HWND window, int x, int y);
+void OfflineGraphMouseUp(HWND window, int x, int y);
+// Writes the drawn line into the curves of the current Mode: Edit_Mode 2
+// the filter curve (Out = filter x In), Edit_Mode 3 the Out curve (filter
+// = Out / In; where In lies below the threshold Out stays In).
+void ApplyOfflineDrawing();
 
 // ---- the dehisser's graph --------------------------------------------------------
 // The rectangle of control 507 (338 when it is missing), the colours, six

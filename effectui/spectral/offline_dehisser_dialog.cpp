@@ -373,7 +373,7 @@ bool CDSP9_GL::OnCommandId(int id) {
       if (CloseOk()) {
         undoOption_ = copyChecked;
         SaveDehisserSpectralBlock(OfflineBuffers(), s);
-        DeleteOfflineGraphPens();
+        FreeOfflineGraphObjects();
       }
       return true;
     }
@@ -382,7 +382,7 @@ bool CDSP9_GL::OnCommandId(int id) {
       if (testPlaying()) return true;
       SaveDehisserSpectralBlock(OfflineBuffers(), s);
       CloseCancel();
-      DeleteOfflineGraphPens();
+      FreeOfflineGraphObjects();
       return true;
     default:
       return OfflineSpectralDialog::OnCommandId(id);

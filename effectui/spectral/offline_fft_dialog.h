@@ -9,6 +9,7 @@
 #include <string>
 
 #include "effectui/graphs/filter_graph.h"
+#include "effectui/graphs/offline_graph.h"
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
 #include "platform/ui/dlg/resources.h"
@@ -65,13 +66,11 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   bool changedSincePreview_ = true;
 
  private:
-  void DrawAt(int x, int y, bool first);
-  bool InGraph(int x, int y) const;
+  // One step of a stroke on the graph: the drawn columns written into the
+  // curves and repainted.
+  void ApplyStroke(bool all);
 
-  SpectrumGraph graph_;
   GraphTools tools_;
-  bool drawing_ = false;
-  int lastX_ = -1;
   int previewRuns_ = 0, previewReplays_ = 0;
   bool testPlaying_ = false;
 

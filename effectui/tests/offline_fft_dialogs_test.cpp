@@ -399,4 +399,45 @@ TEST_F(OfflineDialogs, DehisserGraphRollOffAndFilterPresets) {
   EXPECT_EQ(seen.entriesAfterDelete, 1);
 }
 
+
+// A stroke with the mouse across the FFT filter's graph, along the row of
+// 0 dB, sets the bins under it to 1 and leaves the others; the filter then
+// applies what was drawn.
+TEST_F(OfflineDialogs, FilterCurveDrawnWithTheMouse) {
+  ProjektInfo* w = Material();
+  int first = 0, last = 0;
+  float inside = 0, outside = 0, before = 0;
+  Drive({CDSP6_GL::kReset}, [&](HWND dlg) {
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    OfflineBuffers().filterStatic[0] = 0.0f;
+    float* f = OfflineBuffers().filterStatic;
+    std::fill(f, f + 1024, 0.25f);
+    SpectrumGraph& g = OfflineGraph().graph;
+    const GraphRect r = g.layout.workingRect;
+    // The 0 dB row in the dialog's coordinates (a paint leaves the
+    // mapping in its bitmap's).
+    ComputeOfflineGraphMapping();
+    g.ComputeGainAxis(nullptr);
+    const int zero = static_cast<int>(g.mapping.zeroGainY + 0.5f);
+    const int xa = r.left + 40, xb = r.left + 140;
+    first = static_cast<int>(g.BinAtOffset(45.0f));
+    last = static_cast<int>(g.BinAtOffset(135.0f));
+    before = f[first];
+    SendMessage(dlg, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(xa, zero));
+    for (int x = xa + 10; x <= xb; x += 10) SendMessage(dlg, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, zero));
+    SendMessage(dlg, WM_LBUTTONUP, 0, MAKELPARAM(xb, zero));
+    inside = f[(first + last) / 2];
+    outside = f[static_cast<int>(g.BinAtOffset(300.0f))];
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr), 1);
+  EXPECT_EQ(before, 0.25f);
+  EXPECT_NEAR(20 * std::log10(inside), 0.0f, 0.6f);
+  EXPECT_EQ(outside, 0.25f);
+  // The tone (bin about 18 of 2048 at 0.05 rad per sample) lies under the
+  // stroke when it is drawn across it, else 12 dB down.
+  const bool toneUnder = first <= 18 && last >= 18;
+  EXPECT_NEAR(Db(Values(w), in_, 15000, 45000), toneUnder ? 0.0 : -12.0, 0.7);
+}
+
 }  // namespace

@@ -70,7 +70,7 @@ class DehissGraph : public ::testing::Test {
     OfflineGraph().graph.mapping.sampleRate = 44100;
   }
   void TearDown() override {
-    DeleteOfflineGraphPens();
+    FreeOfflineGraphObjects();
     ReleaseSurfaceDC(dc);
     FreeOfflineSpectralBuffers();
   }
@@ -182,7 +182,7 @@ TEST_F(DehissGraph, NothingIsPaintedWithoutBuffersOrPens) {
   FreeOfflineSpectralBuffers();
   EXPECT_FALSE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
   ASSERT_TRUE(AllocOfflineSpectralBuffers());
-  DeleteOfflineGraphPens();
+  FreeOfflineGraphObjects();
   EXPECT_FALSE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
   EXPECT_EQ(At(img, kRect.left + 10, kRect.top + 10), RGB(128, 128, 128));
 }
@@ -249,6 +249,84 @@ TEST_F(DehissGraph, RollOffLimitsItsValues) {
     ApplyRollOffFilter(c.usedCorner, c.slope >= 0 ? -1 : -200);
     EXPECT_EQ(got, std::vector<float>(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 1024));
   }
+}
+
+
+// Freehand drawing on the FFT filter's graph, through the stroke steps the
+// dialog calls.
+class OfflineDrawing : public DehissGraph {
+ protected:
+  void SetUp() override {
+    DehissGraph::SetUp();
+    InitOfflineGraph(nullptr);
+    OfflineGraph().graph.layout.workingRect = kRect;
+    ClearOfflineDrawing();
+    OfflineSettings().Threshold = -100;  // magnitude 1.0
+  }
+  void Stroke(const std::vector<POINT>& points) {
+    OfflineGraphState::Stroke& k = OfflineGraph().stroke;
+    OfflineGraphMouseDown(nullptr, points[0].x, points[0].y);
+    k.mouseDown = true;
+    for (const POINT& p : points) OfflineGraphMouseMove(nullptr, p.x, p.y);
+    ApplyOfflineDrawing();
+    OfflineGraphMouseUp(nullptr, 0, 0);
+    k.mouseDown = k.strokeContinues = false;
+  }
+};
+
+TEST_F(OfflineDrawing, StrokesWriteTheCurveOfTheEditMode) {
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  struct Case {
+    int16_t editMode;
+    float in;
+    bool belowThreshold;
+  };
+  for (const Case c : {Case{2, 500.0f, false}, Case{3, 500.0f, false}, Case{3, 0.5f, true}}) {
+    SCOPED_TRACE(testing::Message() << c.editMode << " " << c.in);
+    OfflineSettings().Edit_Mode = c.editMode;
+    std::fill(b.inStatic, b.inStatic + 1025, c.in);
+    std::fill(b.outStatic, b.outStatic + 1025, 1.0f);
+    std::fill(b.filterStatic, b.filterStatic + 1025, 0.25f);
+    const int y = 120;
+    Stroke({{100, y}, {140, y}, {180, y}});
+    SpectrumGraph& g = OfflineGraph().graph;
+    const int bin = static_cast<int>(g.BinAtOffset(140.0f - kRect.left));
+    const int untouched = static_cast<int>(g.BinAtOffset(250.0f - kRect.left));
+    if (c.editMode == 2) {
+      const float gain = std::pow(10.0f, (g.mapping.zeroGainY - y) / (20 * g.mapping.gainPixelsPerDb));
+      EXPECT_NEAR(b.filterStatic[bin], gain, gain * 1e-4f);
+      EXPECT_NEAR(b.outStatic[bin], gain * c.in, gain * c.in * 1e-4f);
+    } else if (!c.belowThreshold) {
+      EXPECT_NEAR(g.LevelToY(b.outStatic[bin], false), y, 0.01f);
+      EXPECT_NEAR(b.filterStatic[bin], b.outStatic[bin] / c.in, 1e-6f);
+    } else {
+      EXPECT_EQ(b.outStatic[bin], c.in) << "below the threshold Out stays In";
+      EXPECT_EQ(b.filterStatic[bin], 1.0f);
+    }
+    EXPECT_EQ(b.filterStatic[untouched], 0.25f);
+    EXPECT_EQ(b.outStatic[untouched], 1.0f);
+  }
+}
+
+// Points on the plot's edge draw nothing; a plot far right in its window
+// (beyond x = 1000) takes strokes like any other.
+TEST_F(OfflineDrawing, EdgesAndWidePlots) {
+  OfflineGraphState& st = OfflineGraph();
+  for (const POINT p : {POINT{kRect.left, 100}, POINT{kRect.right, 100}, POINT{150, kRect.top}, POINT{150, kRect.bottom}}) {
+    ClearOfflineDrawing();
+    st.stroke.mouseDown = true;
+    OfflineGraphMouseMove(nullptr, p.x, p.y);
+    EXPECT_EQ(std::count(st.line.begin(), st.line.end(), 0.0f), static_cast<long>(st.line.size()));
+    EXPECT_FALSE(st.stroke.strokeContinues);
+  }
+  st.stroke = OfflineGraphState::Stroke{};
+  st.graph.layout.workingRect = {900, 20, 1500, 220};
+  ClearOfflineDrawing();
+  ASSERT_EQ(st.line.size(), 602u);
+  Stroke({{1300, 100}, {1400, 110}});
+  EXPECT_EQ(st.line[400], 100.0f);
+  EXPECT_EQ(st.line[500], 110.0f);
+  EXPECT_NEAR(st.line[450], 105.0f, 1e-4f) << "filled between the points";
 }
 
 }  // namespace
