@@ -80,6 +80,15 @@ void OfflineSpectralDialog::PaintGraph() {
     // over it, with its label margins inside the frame).
     InitOfflineGraph(GetSafeHwnd());
     MakeGraphTools(g.layout, &tools_);
+    // The label margins in the dialog's face (the system's when the skin
+    // sets none), where the labels' text shows.
+    const COLORREF own = GetBackgroundColor();
+    const COLORREF face = (own & 0xFF000000u) != 0 ? static_cast<COLORREF>(::GetSysColor(COLOR_BTNFACE)) : own;
+    for (int slot : {static_cast<int>(GraphTools::kMarginPen), static_cast<int>(GraphTools::kMarginBrush)}) {
+      if (tools_.handles[slot] != nullptr) DeleteObject(tools_.handles[slot]);
+      tools_.handles[slot] = slot == GraphTools::kMarginPen ? reinterpret_cast<HGDIOBJ>(CreatePen(PS_SOLID, 1, face))
+                                                            : reinterpret_cast<HGDIOBJ>(CreateSolidBrush(face));
+    }
   }
   if (area->IsWindowVisible()) area->ShowWindow(SW_HIDE);
   g.mapping.sampleRate = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
