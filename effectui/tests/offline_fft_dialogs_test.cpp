@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
+#include <atomic>
+#include <thread>
 
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_buffers.h"
@@ -30,7 +32,9 @@
 #include "engine/import/sampledata.h"
 #include "engine/playback/transport.h"
 #include "engine/storage/progress.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/playback/playback_queue.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/testing/harness.h"
@@ -438,6 +442,104 @@ TEST_F(OfflineDialogs, FilterCurveDrawnWithTheMouse) {
   // stroke when it is drawn across it, else 12 dB down.
   const bool toneUnder = first <= 18 && last >= 18;
   EXPECT_NEAR(Db(Values(w), in_, 15000, 45000), toneUnder ? 0.0 : -12.0, 0.7);
+}
+
+
+// The real-time test with the device on a thread of its own: the device
+// completes buffers as it plays and hands them to the user-interface
+// thread, which refills them through the dehisser while the user moves the
+// absorption fader; Cancel stops the play before it frees the buffers the
+// fill reads. Under the sanitizers a fill that read freed curves would
+// show here.
+class OfflineTestPlay : public OfflineDialogs {
+ protected:
+  void SetUp() override {
+    OfflineDialogs::SetUp();
+    transport_.SetUp();
+    Fills().store(0);
+    Loudest().store(0);
+    SetUnitFillRoutine(34, [](AudioOutUnit* unit, uint8_t* block, int bytes) {
+      const int r = OfflineDehissTestHook(unit, block, bytes);
+      ++Fills();
+      for (int i = 0; i + 1 < bytes; i += 2) {
+        const int v = std::abs(static_cast<int16_t>(block[i] | (block[i + 1] << 8)));
+        if (v > Loudest().load()) Loudest().store(v);
+      }
+      return r;
+    });
+  }
+  void TearDown() override {
+    StopDevice();
+    guard_.reset();
+    (void)StopPlayback(0x1);
+    transport_.TearDown();
+    InstallOfflineSpectralFills();
+    OfflineDialogs::TearDown();
+  }
+  // The device plays on its own thread until StopDevice.
+  void StartDevice() {
+    running_ = true;
+    device_ = std::thread([this] {
+      while (running_.load()) {
+        transport_.Clock().Advance(256);
+        ++steps_;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+  }
+  void StopDevice() {
+    running_ = false;
+    if (device_.joinable()) device_.join();
+  }
+  static std::atomic<int>& Fills() {
+    static std::atomic<int> n{0};
+    return n;
+  }
+  static std::atomic<int>& Loudest() {
+    static std::atomic<int> n{0};
+    return n;
+  }
+  playtest::NullTransport transport_;
+  std::thread device_;
+  std::atomic<bool> running_{false};
+  std::atomic<int> steps_{0};
+};
+
+TEST_F(OfflineTestPlay, DehisserTestRefillsWhileTheDevicePlaysAndTheFaderMoves) {
+  ProjektInfo* w = Material();
+  bool playing = false, stoppedAtCancel = false;
+  int fillsAtCancel = 0;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kPlayStop, 0);
+    playing = Playback().playing.load() != 0;
+    StartDevice();
+    HWND fader = GetDlgItem(dlg, CDSP9_GL::kAbsorption);
+    for (int i = 0; i < 4000 && Fills().load() < 24; ++i) {
+      // What the main window does with the device's notices.
+      DispatchPlaybackMessages();
+      SendMessage(fader, TBM_SETPOS, TRUE, 1 + (i * 7) % 100);
+      SendMessage(dlg, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(fader));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    fillsAtCancel = Fills().load();
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    stoppedAtCancel = Playback().playing.load() == 0;
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  const int steps = steps_.load();
+  for (int i = 0; i < 50; ++i) DispatchPlaybackMessages();
+  const int after = Fills().load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 50; ++i) DispatchPlaybackMessages();
+  StopDevice();
+  EXPECT_TRUE(playing);
+  EXPECT_GE(fillsAtCancel, 24);
+  EXPECT_GT(steps, 24);
+  EXPECT_GT(Loudest().load(), 1000) << "the test plays the material";
+  EXPECT_TRUE(stoppedAtCancel);
+  EXPECT_EQ(OfflineBuffers().allocated, 0);
+  EXPECT_EQ(Fills().load(), after) << "no fill after the stop";
+  EXPECT_EQ(Values(w), in_) << "the test changes no audio";
 }
 
 }  // namespace
