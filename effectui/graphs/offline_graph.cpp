@@ -42,8 +42,8 @@ int PlotWidth(const GraphRect& r) { return std::max(0, r.right - r.left); }
 
 }  // namespace
 
-OfflineGraphState& OfflineGraph() {
-  static OfflineGraphState state;
+OfflineFilterGraphState& OfflineGraph() {
+  static OfflineFilterGraphState state;
   return state;
 }
 
@@ -126,7 +126,7 @@ void DrawOfflineSpectrumCurve(HDC dc, const float* curve, int left, int right, i
 }
 
 void FreeOfflineGraphObjects() {
-  OfflineGraphState& st = OfflineGraph();
+  OfflineFilterGraphState& st = OfflineGraph();
   for (HGDIOBJ& h : st.objects) {
     if (h != nullptr) DeleteObject(h);
     h = nullptr;
@@ -134,14 +134,14 @@ void FreeOfflineGraphObjects() {
 }
 
 void ClearOfflineDrawing() {
-  OfflineGraphState& st = OfflineGraph();
+  OfflineFilterGraphState& st = OfflineGraph();
   st.line.assign(static_cast<size_t>(PlotWidth(st.graph.layout.workingRect)) + 2, 0.0f);
 }
 
 // ---- the dehisser's graph --------------------------------------------------------
 
 void InitDehissGraph(HWND dialog, rx::ProjektInfo* project, int fftSize, COLORREF background) {
-  OfflineGraphState& st = OfflineGraph();
+  OfflineFilterGraphState& st = OfflineGraph();
   FreeOfflineGraphObjects();
   GraphRect r = OfflineControlRect(dialog, 507);
   if (r.right <= r.left && dialog != nullptr && GetDlgItem(dialog, 507) == nullptr) r = OfflineControlRect(dialog, 338);
@@ -160,18 +160,18 @@ void InitDehissGraph(HWND dialog, rx::ProjektInfo* project, int fftSize, COLORRE
   OfflineRunState().engineState = 2;
   OfflineRunState().blockCounter = 0;
   auto pen = [](COLORREF c) { return reinterpret_cast<HGDIOBJ>(CreatePen(PS_SOLID, 1, c)); };
-  st.objects[OfflineGraphState::kBlackPen] = pen(RGB(0, 0, 0));
-  st.objects[OfflineGraphState::kBlackBrush] = reinterpret_cast<HGDIOBJ>(CreateSolidBrush(RGB(0, 0, 0)));
-  st.objects[OfflineGraphState::kSpectrum1] = pen(kSpectrumColour);
-  st.objects[OfflineGraphState::kSpectrum2] = pen(kSpectrumOtherColour);
-  st.objects[OfflineGraphState::kSpectrum3] = pen(kSpectrumOtherColour);
-  st.objects[OfflineGraphState::kResult1] = pen(kResultColour);
-  st.objects[OfflineGraphState::kResult2] = pen(kResultColour);
-  st.objects[OfflineGraphState::kResult3] = pen(kResultColour);
-  st.objects[OfflineGraphState::kThreshold] = pen(kThresholdColour);
-  st.objects[OfflineGraphState::kGrid] = pen(kGridColour);
-  st.objects[OfflineGraphState::kBackgroundPen] = pen(background);
-  st.objects[OfflineGraphState::kBackgroundBrush] = reinterpret_cast<HGDIOBJ>(CreateSolidBrush(background));
+  st.objects[OfflineFilterGraphState::kBlackPen] = pen(RGB(0, 0, 0));
+  st.objects[OfflineFilterGraphState::kBlackBrush] = reinterpret_cast<HGDIOBJ>(CreateSolidBrush(RGB(0, 0, 0)));
+  st.objects[OfflineFilterGraphState::kSpectrum1] = pen(kSpectrumColour);
+  st.objects[OfflineFilterGraphState::kSpectrum2] = pen(kSpectrumOtherColour);
+  st.objects[OfflineFilterGraphState::kSpectrum3] = pen(kSpectrumOtherColour);
+  st.objects[OfflineFilterGraphState::kResult1] = pen(kResultColour);
+  st.objects[OfflineFilterGraphState::kResult2] = pen(kResultColour);
+  st.objects[OfflineFilterGraphState::kResult3] = pen(kResultColour);
+  st.objects[OfflineFilterGraphState::kThreshold] = pen(kThresholdColour);
+  st.objects[OfflineFilterGraphState::kGrid] = pen(kGridColour);
+  st.objects[OfflineFilterGraphState::kBackgroundPen] = pen(background);
+  st.objects[OfflineFilterGraphState::kBackgroundBrush] = reinterpret_cast<HGDIOBJ>(CreateSolidBrush(background));
   ClearOfflineDrawing();
 }
 
@@ -193,8 +193,8 @@ void DrawDehissThresholdCurve(HDC dc, const float* curve, int left, int right, i
 }
 
 bool DrawDehissGraphInto(HDC dc, int left, int right, int fftSize, int repeat) {
-  OfflineGraphState& st = OfflineGraph();
-  if (dc == nullptr || st.objects[OfflineGraphState::kBlackBrush] == nullptr) return false;
+  OfflineFilterGraphState& st = OfflineGraph();
+  if (dc == nullptr || st.objects[OfflineFilterGraphState::kBlackBrush] == nullptr) return false;
   rx::DSPLock lock(__FILE__, __LINE__);
   OfflineSpectralSettings& s = OfflineSettings();
   const OfflineSpectralBuffers& b = OfflineBuffers();
@@ -210,8 +210,8 @@ bool DrawDehissGraphInto(HDC dc, int left, int right, int fftSize, int repeat) {
   }
   HGDIOBJ* o = st.objects;
   const int saved = SaveDC(dc);
-  Select(dc, o[OfflineGraphState::kBackgroundBrush]);
-  Select(dc, o[OfflineGraphState::kBackgroundPen]);
+  Select(dc, o[OfflineFilterGraphState::kBackgroundBrush]);
+  Select(dc, o[OfflineFilterGraphState::kBackgroundPen]);
   const bool full = left <= r.left && right >= r.right;
   left = std::clamp<int>(left, r.left, r.right);
   right = std::clamp<int>(right, r.left, r.right);
@@ -220,19 +220,19 @@ bool DrawDehissGraphInto(HDC dc, int left, int right, int fftSize, int repeat) {
     Rectangle(dc, 25, r.top - 19, r.right + 1, r.top + 21);
     Rectangle(dc, 8, r.top - 19, r.left + 1, r.bottom + 6);
     SetROP2(dc, R2_COPYPEN);
-    Select(dc, o[OfflineGraphState::kBlackBrush]);
-    Select(dc, o[OfflineGraphState::kBlackPen]);
+    Select(dc, o[OfflineFilterGraphState::kBlackBrush]);
+    Select(dc, o[OfflineFilterGraphState::kBlackPen]);
     Rectangle(dc, r.left, r.top, r.right + 1, r.bottom + 1);
   } else {
-    Select(dc, o[OfflineGraphState::kBlackBrush]);
-    Select(dc, o[OfflineGraphState::kBlackPen]);
+    Select(dc, o[OfflineFilterGraphState::kBlackBrush]);
+    Select(dc, o[OfflineFilterGraphState::kBlackPen]);
     Rectangle(dc, left, r.top, right + 1, r.bottom + 1);
     // Labels and the plot outside the stretch stay as they are.
     IntersectClipRect(dc, left, r.top, right + 1, r.bottom + 1);
   }
   SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
-  Select(dc, o[OfflineGraphState::kGrid]);
+  Select(dc, o[OfflineFilterGraphState::kGrid]);
   ComputeOfflineGraphMapping();
   g.info.fftSize = std::max(fftSize > 0 ? fftSize : g.info.fftSize, 2);
   const int n = s.Number_Figures, d = s.Edit_Mode;
@@ -242,22 +242,22 @@ bool DrawDehissGraphInto(HDC dc, int left, int right, int fftSize, int repeat) {
   const int slot = std::clamp<int>(s.Mode, 1, 3);
   const SlotCurves c = CurvesOfSlot(b, slot);
   for (int k = 0; k < repeat; ++k) {
-    Select(dc, o[OfflineGraphState::kGrid]);
+    Select(dc, o[OfflineFilterGraphState::kGrid]);
     DrawDehissFrequencyAxis(dc);
     SetTextColor(dc, kThresholdColour);
     DrawDehissLevelAxis(dc);
     if (spectrum) {
-      Select(dc, o[OfflineGraphState::kSpectrum1 + slot - 1]);
+      Select(dc, o[OfflineFilterGraphState::kSpectrum1 + slot - 1]);
       SetBkMode(dc, TRANSPARENT);
       DrawOfflineSpectrumCurve(dc, c.spectrum, left, right, fftSize);
     }
     if (result) {
-      Select(dc, o[OfflineGraphState::kResult1 + slot - 1]);
+      Select(dc, o[OfflineFilterGraphState::kResult1 + slot - 1]);
       SetBkMode(dc, TRANSPARENT);
       DrawOfflineSpectrumCurve(dc, c.result, left, right, fftSize);
     }
     if (threshold) {
-      Select(dc, o[OfflineGraphState::kThreshold]);
+      Select(dc, o[OfflineFilterGraphState::kThreshold]);
       SetBkMode(dc, TRANSPARENT);
       DrawDehissThresholdCurve(dc, c.threshold, left, right, fftSize);
     }
@@ -282,7 +282,7 @@ bool DrawDehissGraph(int left, int right, HWND dialog, int fftSize, float /*scal
 // ---- the roll-off filter ---------------------------------------------------------
 
 void MakeRollOffLine(int32_t corner, int32_t slope, int32_t rate) {
-  OfflineGraphState& st = OfflineGraph();
+  OfflineFilterGraphState& st = OfflineGraph();
   const SpectrumGraph& g = st.graph;
   const GraphRect& r = g.layout.workingRect;
   ClearOfflineDrawing();
@@ -300,7 +300,7 @@ void MakeRollOffLine(int32_t corner, int32_t slope, int32_t rate) {
 }
 
 void BuildFilterCurveFromLine(const float* line) {
-  OfflineGraphState& st = OfflineGraph();
+  OfflineFilterGraphState& st = OfflineGraph();
   OfflineSpectralBuffers& b = OfflineBuffers();
   const OfflineSpectralSettings& s = OfflineSettings();
   if (line == nullptr || !b.allocated || b.filterStatic == nullptr) return;
@@ -365,7 +365,7 @@ float GraphYToMagnitude(float y) {
 }
 
 void InitOfflineGraph(HWND dialog) {
-  OfflineGraphState& st = OfflineGraph();
+  OfflineFilterGraphState& st = OfflineGraph();
   SpectrumGraph& g = st.graph;
   GraphLayout& l = g.layout;
   l.colours[kGraphBackground] = RGB(0, 0, 0);
@@ -390,7 +390,7 @@ void InitOfflineGraph(HWND dialog) {
                       : GraphRect{};
   l.homeRect = l.workingRect;
   g.info.levelScale = 1.0f;
-  st.stroke = OfflineGraphState::Stroke{};
+  st.stroke = OfflineFilterGraphState::Stroke{};
   OfflineTestState().testFlag = 0;
   OfflineRunState().framesRead = 0;
   OfflineRunState().engineState = 2;
@@ -411,7 +411,7 @@ bool OtherCapture(HWND window) {
 }  // namespace
 
 void OfflineGraphMouseDown(HWND window, int x, int y) {
-  OfflineGraphState& st = OfflineGraph();
+  OfflineFilterGraphState& st = OfflineGraph();
   if (OtherCapture(window)) return;
   if (StrictlyInside(st.graph.layout.workingRect, x, y)) st.stroke.changed = true;
   ClearOfflineDrawing();
@@ -420,8 +420,8 @@ void OfflineGraphMouseDown(HWND window, int x, int y) {
 }
 
 void OfflineGraphMouseMove(HWND window, int x, int y) {
-  OfflineGraphState& st = OfflineGraph();
-  OfflineGraphState::Stroke& k = st.stroke;
+  OfflineFilterGraphState& st = OfflineGraph();
+  OfflineFilterGraphState::Stroke& k = st.stroke;
   const GraphRect& r = st.graph.layout.workingRect;
   if (!k.mouseDown || OtherCapture(window) || !StrictlyInside(r, x, y)) return;
   if (st.line.size() != static_cast<size_t>(PlotWidth(r)) + 2) ClearOfflineDrawing();
@@ -447,14 +447,14 @@ void OfflineGraphMouseMove(HWND window, int x, int y) {
 }
 
 void OfflineGraphMouseUp(HWND window, int /*x*/, int /*y*/) {
-  OfflineGraphState::Stroke& k = OfflineGraph().stroke;
+  OfflineFilterGraphState::Stroke& k = OfflineGraph().stroke;
   if (window != nullptr && GetCapture() == window) ReleaseCapture();
   if (window != nullptr) InvalidateRect(window, nullptr, FALSE);
   k.lastX = k.strokeFrom = k.strokeTo = 0;
 }
 
 void ApplyOfflineDrawing() {
-  OfflineGraphState& st = OfflineGraph();
+  OfflineFilterGraphState& st = OfflineGraph();
   OfflineSpectralBuffers& b = OfflineBuffers();
   const OfflineSpectralSettings& s = OfflineSettings();
   if (!b.allocated) return;

@@ -20,7 +20,7 @@ namespace rx {
 struct ProjektInfo;
 }
 
-struct OfflineGraphState {
+struct OfflineFilterGraphState {
   // The mapping, the rectangle (the layout's working rectangle, in the
   // dialog's client coordinates), the divisions and the colours.
   SpectrumGraph graph;
@@ -58,7 +58,7 @@ struct OfflineGraphState {
     int strokeFrom = 0, strokeTo = 0;
   } stroke;
 };
-OfflineGraphState& OfflineGraph();
+OfflineFilterGraphState& OfflineGraph();
 
 // The rectangle of a dialog's control `id` in its client coordinates
 // (all zero when the control is missing).

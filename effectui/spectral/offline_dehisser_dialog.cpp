@@ -14,6 +14,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
 #include "effectui/graphs/offline_graph.h"
+#include "effectui/spectral/offline_view_steps.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_options.h"
 #include "platform/base/userbridge.h"
@@ -182,7 +183,7 @@ BOOL CDSP9_GL::OnInitDialog() {
     m->SendMessage(TBM_SETRANGEMAX, FALSE, 30);
   }
   Reanalyse();
-  FillPresetList();
+  FillDehPresetList();
   FillFilterList(0);
   SyncControls();
   undoOption_ = (rx::EffectUndoOptionBits() & rx::kFxOptionDehisser) != 0;
@@ -254,7 +255,7 @@ void CDSP9_GL::SaveFilterPreset() {
     AddExtensionIfNone(&path, ".dhf");
     if (!WriteDhfPreset(path)) (void)rx::ShowMessageText(("The filter preset could not be written:\n" + path).c_str(), rx::mb::kIconWarning);
   }
-  FillPresetList();
+  FillDehPresetList();
   FillFilterList(0);
 }
 
@@ -268,7 +269,7 @@ void CDSP9_GL::DeleteSelectedFilterPreset() {
   if (std::string(text).empty() || std::string(text) == " ") return;
   if (rx::TwoReqId(21437, 1067, 21368, nullptr, 0) != 1) return;
   (void)DeleteOfflinePreset(text, {".dhf", ".dhfx"});
-  FillPresetList();
+  FillDehPresetList();
   FillFilterList(static_cast<int>(at) - 1);
 }
 
@@ -287,11 +288,7 @@ bool CDSP9_GL::OnCommandId(int id) {
     return true;
   };
   auto resolution = [&](int32_t n) {
-    s.Resolution = n;
-    Reanalyse();
-    MarkChanged();
-    SyncControls();
-    RepaintGraph();
+    OnResolution(n);
     return true;
   };
   auto precision = [&](int32_t p) {
@@ -308,7 +305,11 @@ bool CDSP9_GL::OnCommandId(int id) {
     case kDbLin: return view(s.dB_lin_vs_log, 1);
     case kDbLog: return view(s.dB_lin_vs_log, 2);
     case kSmooth: return precision(7);
-    case kNormal: return precision(8);
+    case kNormal:
+      // Normal overlap also shows the analysed spectrum alone.
+      s.Edit_Mode = 1;
+      RepaintGraph();
+      return precision(8);
     case kHigh: return precision(3);
     case kLow: return resolution(1024);
     case kMedium: return resolution(2048);
@@ -322,12 +323,31 @@ bool CDSP9_GL::OnCommandId(int id) {
       SyncControls();
       return true;
     case kRollOff:
-      if (OfflineBuffers().allocated) {
-        ApplyRollOffFilter(RollOffCorner(project_), RollOffSlope(project_));
-        MarkChanged();
-        RepaintGraph();
-      }
+      OnRollOffFilter();
       return true;
+    case kResetFilter:
+      OnResetFilter();
+      return true;
+    case kTestLeft: ToggleTest(0, 0, 1); return true;
+    case kTestRight: ToggleTest(0, 1, 1); return true;
+    case kTestMono: ToggleTest(1, 1, 1); return true;
+    case kZoomIn: OfflineZoomIn(&OfflineZoom()); OnZoom(); return true;
+    case kZoomOut: OfflineZoomOut(&OfflineZoom()); OnZoom(); return true;
+    case kZoomAll: OfflineZoomToggle(&OfflineZoom(), 0.0f); OnZoom(); return true;
+    case kZoomMax: OfflineZoomToggle(&OfflineZoom(), 10.0f); OnZoom(); return true;
+    case kBypassFilter:
+      s.bypassFilter = s.bypassFilter ? 0 : 1;
+      SyncControls();
+      return true;
+    case kRangeFull: return view(s.range, 1);
+    case kRangeBass: return view(s.range, 2);
+    case kRangeWithoutBass: return view(s.range, 3);
+    case kKHzLabels:
+      OfflineBuffers().notesChosen = 0;
+      return view(s.Notes_vs_kHz, 1);
+    case kNoteLabels:
+      OfflineBuffers().notesChosen = 1;
+      return view(s.Notes_vs_kHz, 2);
     case kSaveFilter:
       SaveFilterPreset();
       return true;
@@ -345,7 +365,7 @@ bool CDSP9_GL::OnCommandId(int id) {
         AddExtensionIfNone(&path, ".deh");
         (void)WriteDehPreset(path);
       }
-      FillPresetList();
+      FillDehPresetList();
       return true;
     }
     case kLoad: {
@@ -364,7 +384,7 @@ bool CDSP9_GL::OnCommandId(int id) {
       const std::string name = SelectedPreset();
       if (!name.empty() && rx::TwoReqId(21437, 1067, 21368, nullptr, 0) == 1)
         (void)DeleteOfflinePreset(name, {".deh"});
-      FillPresetList();
+      FillDehPresetList();
       return true;
     }
     case IDOK: {
@@ -426,34 +446,87 @@ LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CDSP9_GL::OnEditChanged(int id) {
-  if (id != kAbsorptionEdit && id != kMixEdit && id != kCornerEdit && id != kSlopeEdit) return false;
+  if (id != kAbsorptionEdit && id != kMixEdit && id != kCornerEdit && id != kSlopeEdit && id != kLevelFigureEdit)
+    return false;
   CWnd* edit = GetDlgItem(id);
   if (edit == nullptr) return true;
   char text[16] = {};
-  edit->GetWindowText(text, id == kAbsorptionEdit || id == kMixEdit || id == kCornerEdit ? 10 : 15);
+  edit->GetWindowText(text, id == kLevelFigureEdit || id == kSlopeEdit ? 15 : 10);
   const long v = std::atol(text);
-  OfflineSpectralSettings& s = OfflineSettings();
   switch (id) {
-    case kAbsorptionEdit:
-      s.absorption = static_cast<float>(std::clamp(v, 1L, 100L));
-      if (CWnd* a = GetDlgItem(kAbsorption)) a->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.absorption));
-      UpdateDehissThresholdCurve();
-      MarkChanged();
-      RepaintGraph();
-      break;
-    case kMixEdit:
-      s.mix = static_cast<float>(std::clamp(v, 0L, 30L));
-      if (CWnd* m = GetDlgItem(kMix)) m->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.mix));
-      MarkChanged();
-      break;
-    case kCornerEdit:
-      if (project_ != nullptr) project_->pi_RollOffCorner = static_cast<int32_t>(std::clamp(v, 20L, 2000L));
-      break;
-    default:
-      if (project_ != nullptr) project_->pi_RollOffSlope = v >= 0 ? -1 : static_cast<int32_t>(std::max(v, -200L));
-      break;
+    case kAbsorptionEdit: OnAbsorptionEdit(v); break;
+    case kMixEdit: OnMixEdit(v); break;
+    case kLevelFigureEdit: OnLevelFigureEdit(v); break;
+    case kCornerEdit: OnCornerFrequencyEdit(v); break;
+    default: OnSlopeEdit(v); break;
   }
   return true;
+}
+
+void CDSP9_GL::OnAbsorptionEdit(long v) {
+  OfflineSpectralSettings& s = OfflineSettings();
+  s.absorption = static_cast<float>(std::clamp(v, 1L, 100L));
+  if (CWnd* a = GetDlgItem(kAbsorption)) a->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.absorption));
+  UpdateDehissThresholdCurve();
+  MarkChanged();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnMixEdit(long v) {
+  OfflineSpectralSettings& s = OfflineSettings();
+  s.mix = static_cast<float>(std::clamp(v, 0L, 30L));
+  if (CWnd* m = GetDlgItem(kMix)) m->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.mix));
+  MarkChanged();
+}
+
+void CDSP9_GL::OnLevelFigureEdit(long v) {
+  OfflineSettings().levelFigure = static_cast<float>(std::clamp(v, -40L, 20L));
+  ApplyFilterLevelFigure();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnCornerFrequencyEdit(long v) {
+  if (project_ != nullptr) project_->pi_RollOffCorner = static_cast<int32_t>(std::clamp(v, 20L, 2000L));
+}
+
+void CDSP9_GL::OnSlopeEdit(long v) {
+  if (project_ != nullptr) project_->pi_RollOffSlope = v >= 0 ? -1 : static_cast<int32_t>(std::max(v, -200L));
+}
+
+void CDSP9_GL::OnResolution(int32_t n) {
+  OfflineSettings().Resolution = n;
+  Reanalyse();
+  MarkChanged();
+  SyncControls();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnRollOffFilter() {
+  if (!OfflineBuffers().allocated) return;
+  ApplyRollOffFilter(RollOffCorner(project_), RollOffSlope(project_));
+  MarkChanged();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnResetFilter() {
+  OfflineSpectralSettings& s = OfflineSettings();
+  OfflineBuffers().appliedLevel = 1.0f;
+  s.levelFigure = 0.0f;
+  SetText(kLevelFigureEdit, "0");
+  ApplyFilterLevelFigure();
+  if (OfflineBuffers().allocated) {
+    ClearOfflineDrawing();
+    // The slot's filter back to 1, its result to its spectrum.
+    OfflineResetFilterSet();
+  }
+  MarkChanged();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnZoom() {
+  ApplyOfflineZoomLevel(OfflineZoom());
+  OfflineGraph().graph.mapping.zoomLevel = static_cast<int32_t>(OfflineZoom().level);
+  RepaintGraph();
 }
 
 int RunOfflineDehisserDialog(rx::ProjektInfo* project) {

@@ -22,6 +22,12 @@ class CDSP9_GL : public OfflineSpectralDialog {
     // The filter presets (.dhf with their curve) and the roll-off filter.
     kSaveFilter = 507, kLoadFilter = 508, kDeleteFilter = 510, kFilterList = 1061,
     kRollOff = 353, kCornerEdit = 533, kSlopeEdit = 534,
+    // Commands of controls the dialog keeps hidden.
+    kTestLeft = 192, kTestMono = 193, kTestRight = 194,
+    kZoomIn = 333, kZoomOut = 334, kZoomMax = 348, kZoomAll = 349,
+    kResetFilter = 352, kBypassFilter = 501, kLevelFigureEdit = 468,
+    kRangeFull = 504, kRangeBass = 505, kRangeWithoutBass = 506,
+    kKHzLabels = 324, kNoteLabels = 325,
   };
   static constexpr UINT kTemplateId = 229;
   explicit CDSP9_GL(rx::ProjektInfo* project);
@@ -49,6 +55,16 @@ class CDSP9_GL : public OfflineSpectralDialog {
   void SaveFilterPreset();
   // A typed value of an edit; false for another control.
   bool OnEditChanged(int id);
+  void FillDehPresetList() { FillPresetList(); }
+  void OnResolution(int32_t n);
+  void OnRollOffFilter();
+  void OnResetFilter();
+  void OnZoom();
+  void OnAbsorptionEdit(long value);
+  void OnMixEdit(long value);
+  void OnLevelFigureEdit(long value);
+  void OnCornerFrequencyEdit(long value);
+  void OnSlopeEdit(long value);
   bool syncing_ = false;
   bool undoOption_ = false, crossfadeOption_ = false;
 };

@@ -108,7 +108,7 @@ void OfflineSpectralDialog::PaintGraph() {
   HDC dc = ::GetDC(GetSafeHwnd());
   if (dc == nullptr) return;
   const GraphRect& r = g.layout.workingRect;
-  const OfflineGraphState::Stroke& k = OfflineGraph().stroke;
+  const OfflineFilterGraphState::Stroke& k = OfflineGraph().stroke;
   // A stroke step repaints the columns it touched, else the whole graph.
   const bool strip = k.mouseDown && k.strokeFrom != k.strokeTo;
   const int x0 = strip ? std::min(k.strokeFrom, k.strokeTo) - 1 : r.left;
@@ -121,12 +121,12 @@ void OfflineSpectralDialog::PaintGraph() {
 void OfflineSpectralDialog::RepaintGraph() { PaintGraph(); }
 
 void OfflineSpectralDialog::ApplyStroke(bool all) {
-  OfflineGraphState& st = OfflineGraph();
+  OfflineFilterGraphState& st = OfflineGraph();
   ApplyOfflineDrawing();
   if (st.stroke.changed) MarkChanged();
   st.stroke.changed = false;
   if (all) {
-    const OfflineGraphState::Stroke keep = st.stroke;
+    const OfflineFilterGraphState::Stroke keep = st.stroke;
     st.stroke.mouseDown = false;
     PaintGraph();
     st.stroke = keep;
@@ -166,17 +166,18 @@ void OfflineSpectralDialog::Preview() {
   (void)rx::StartEffectPreview(project_, kind_, nullptr);
 }
 
-void OfflineSpectralDialog::ToggleTest() {
+void OfflineSpectralDialog::ToggleTest(int32_t inputChoice, int32_t testChannel, int channelsWanted) {
   if (testPlaying_) {
     (void)StopTest();
     return;
   }
   if (project_ == nullptr) return;
-  const int channels = project_->pi_Mode == 2 || (rx::GetProjektSample(project_, 0) != nullptr &&
-                                                  rx::GetProjektSample(project_, 0)->si_Channels == 2)
-                           ? 2
-                           : 1;
-  BeginOfflineSpectralTest(kind_ == 32 ? 1 : 2, 2, 0);
+  const int own = project_->pi_Mode == 2 || (rx::GetProjektSample(project_, 0) != nullptr &&
+                                             rx::GetProjektSample(project_, 0)->si_Channels == 2)
+                      ? 2
+                      : 1;
+  const int channels = channelsWanted > 0 ? channelsWanted : own;
+  BeginOfflineSpectralTest(kind_ == 32 ? 1 : 2, inputChoice, testChannel);
   rx::PlayProjectDirect(project_, reinterpret_cast<uintptr_t>(GetSafeHwnd()), playKind_, channels, 0);
   testPlaying_ = true;
 }
@@ -246,7 +247,7 @@ LRESULT OfflineSpectralDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
       return r;
     }
     case WM_LBUTTONDOWN: {
-      OfflineGraphState::Stroke& k = OfflineGraph().stroke;
+      OfflineFilterGraphState::Stroke& k = OfflineGraph().stroke;
       OfflineGraphMouseDown(GetSafeHwnd(), x, y);
       if (k.changed) {
         // The press inside the plot starts a stroke; its first point is
@@ -268,7 +269,7 @@ LRESULT OfflineSpectralDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONUP:
       if (OfflineGraph().stroke.mouseDown) {
         OfflineGraphMouseUp(GetSafeHwnd(), x, y);
-        OfflineGraphState::Stroke& k = OfflineGraph().stroke;
+        OfflineFilterGraphState::Stroke& k = OfflineGraph().stroke;
         k.mouseDown = false;
         k.strokeContinues = false;
         ApplyStroke(true);

@@ -54,7 +54,10 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   // Analyses the three display sets as an opening does.
   void AnalyseAllSets(float staticSeconds);
   void Preview();
-  void ToggleTest();
+  // Starts the real-time test, or stops the one that plays. inputChoice 2
+  // plays both channels, 1 their mono mix, 0 only testChannel (0 left, 1
+  // right); channels 1 plays one channel, -1 as the project has them.
+  void ToggleTest(int32_t inputChoice = 2, int32_t testChannel = 0, int channels = -1);
   // Stops the test; false when playback still runs.
   bool StopTest();
   bool CloseOk();

@@ -445,6 +445,77 @@ TEST_F(OfflineDialogs, FilterCurveDrawnWithTheMouse) {
 }
 
 
+// The dehisser's commands of its hidden controls, as the dialog takes them.
+TEST_F(OfflineDialogs, DehisserCommandsOfItsHiddenControls) {
+  // Stereo: the test buttons choose a channel or the mono mix of two.
+  ProjektInfo* w = Wave("stereo", 60000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(w, nullptr);
+  std::vector<int16_t> tone(60000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(8000 * std::sin(0.05 * i));
+  for (int c = 0; c < 2; ++c) ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, c), 0, tone.data(), 120000)) << c;
+  w->pi_RangeInfo.ri_Left = 10000;
+  w->pi_RangeInfo.ri_Right = 50000;
+  struct Seen {
+    int16_t editAfterNormal = 0;
+    int32_t precisionAfterNormal = 0;
+    int16_t zoomx[3] = {};
+    int16_t bypassFilter = 0;
+    bool resetFlat = false, resetOut = false;
+    int32_t input[3] = {}, channel[3] = {};
+    bool played[3] = {};
+    int16_t labels = 0, notesChosen = 0;
+  } seen;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kNormal, 0);
+    seen.editAfterNormal = OfflineSettings().Edit_Mode;
+    seen.precisionAfterNormal = OfflineSettings().Filter_Precision;
+    // The range presets reach the frequency view at the next paint.
+    int k = 0;
+    for (int id : {CDSP9_GL::kRangeFull, CDSP9_GL::kRangeBass, CDSP9_GL::kRangeWithoutBass}) {
+      SendMessage(dlg, WM_COMMAND, id, 0);
+      seen.zoomx[k++] = OfflineSettings().Zoomx;
+    }
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kBypassFilter, 0);
+    seen.bypassFilter = OfflineSettings().bypassFilter;
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kRollOff, 0);
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kResetFilter, 0);
+    const OfflineSpectralBuffers& b = OfflineBuffers();
+    seen.resetFlat = std::all_of(b.filterStatic, b.filterStatic + 1024, [](float v) { return v == 1.0f; });
+    seen.resetOut = std::equal(b.outStatic, b.outStatic + 1024, b.inStatic);
+    k = 0;
+    for (int id : {CDSP9_GL::kTestLeft, CDSP9_GL::kTestRight, CDSP9_GL::kTestMono}) {
+      SendMessage(dlg, WM_COMMAND, id, 0);
+      seen.played[k] = Playback().playing.load() != 0;
+      seen.input[k] = OfflineTestState().inputChoice;
+      seen.channel[k] = OfflineTestState().testChannel;
+      SendMessage(dlg, WM_COMMAND, id, 0);  // a second press stops it
+      ++k;
+    }
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kNoteLabels, 0);
+    seen.labels = OfflineSettings().Notes_vs_kHz;
+    seen.notesChosen = OfflineBuffers().notesChosen;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  EXPECT_EQ(seen.editAfterNormal, 1) << "Normal shows the spectrum alone";
+  EXPECT_EQ(seen.precisionAfterNormal, 8);
+  EXPECT_EQ(seen.zoomx[0], 1);
+  EXPECT_EQ(seen.zoomx[1], 69);
+  EXPECT_EQ(seen.zoomx[2], 26);
+  EXPECT_EQ(seen.bypassFilter, 1);
+  EXPECT_TRUE(seen.resetFlat);
+  EXPECT_TRUE(seen.resetOut);
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(seen.played[k]) << k;
+  EXPECT_EQ(seen.input[0], 0);
+  EXPECT_EQ(seen.channel[0], 0);
+  EXPECT_EQ(seen.input[1], 0);
+  EXPECT_EQ(seen.channel[1], 1);
+  EXPECT_EQ(seen.input[2], 1);
+  EXPECT_EQ(seen.labels, 2);
+  EXPECT_EQ(seen.notesChosen, 1);
+  EXPECT_EQ(Playback().playing.load(), 0);
+}
+
 // The real-time test with the device on a thread of its own: the device
 // completes buffers as it plays and hands them to the user-interface
 // thread, which refills them through the dehisser while the user moves the

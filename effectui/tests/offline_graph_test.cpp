@@ -264,7 +264,7 @@ class OfflineDrawing : public DehissGraph {
     OfflineSettings().Threshold = -100;  // magnitude 1.0
   }
   void Stroke(const std::vector<POINT>& points) {
-    OfflineGraphState::Stroke& k = OfflineGraph().stroke;
+    OfflineFilterGraphState::Stroke& k = OfflineGraph().stroke;
     OfflineGraphMouseDown(nullptr, points[0].x, points[0].y);
     k.mouseDown = true;
     for (const POINT& p : points) OfflineGraphMouseMove(nullptr, p.x, p.y);
@@ -311,7 +311,7 @@ TEST_F(OfflineDrawing, StrokesWriteTheCurveOfTheEditMode) {
 // Points on the plot's edge draw nothing; a plot far right in its window
 // (beyond x = 1000) takes strokes like any other.
 TEST_F(OfflineDrawing, EdgesAndWidePlots) {
-  OfflineGraphState& st = OfflineGraph();
+  OfflineFilterGraphState& st = OfflineGraph();
   for (const POINT p : {POINT{kRect.left, 100}, POINT{kRect.right, 100}, POINT{150, kRect.top}, POINT{150, kRect.bottom}}) {
     ClearOfflineDrawing();
     st.stroke.mouseDown = true;
@@ -319,7 +319,7 @@ TEST_F(OfflineDrawing, EdgesAndWidePlots) {
     EXPECT_EQ(std::count(st.line.begin(), st.line.end(), 0.0f), static_cast<long>(st.line.size()));
     EXPECT_FALSE(st.stroke.strokeContinues);
   }
-  st.stroke = OfflineGraphState::Stroke{};
+  st.stroke = OfflineFilterGraphState::Stroke{};
   st.graph.layout.workingRect = {900, 20, 1500, 220};
   ClearOfflineDrawing();
   ASSERT_EQ(st.line.size(), 602u);
