@@ -131,6 +131,7 @@ void FreeOfflineGraphObjects() {
     if (h != nullptr) DeleteObject(h);
     h = nullptr;
   }
+  FreeGraphObjects(&st.filterTools);
 }
 
 void ClearOfflineDrawing() {
@@ -364,7 +365,7 @@ float GraphYToMagnitude(float y) {
   return std::pow(10.0f, (B - y + m.levelBase + m.levelOffset) * m.levelZoom / (20.0f * m.levelScalePx));
 }
 
-void InitOfflineGraph(HWND dialog) {
+void InitOfflineGraph(HWND dialog, COLORREF margins) {
   OfflineFilterGraphState& st = OfflineGraph();
   SpectrumGraph& g = st.graph;
   GraphLayout& l = g.layout;
@@ -390,11 +391,46 @@ void InitOfflineGraph(HWND dialog) {
                       : GraphRect{};
   l.homeRect = l.workingRect;
   g.info.levelScale = 1.0f;
+  FreeGraphObjects(&st.filterTools);
+  MakeGraphTools(l, &st.filterTools);
+  HGDIOBJ* t = st.filterTools.handles;
+  for (int slot : {static_cast<int>(GraphTools::kMarginPen), static_cast<int>(GraphTools::kMarginBrush)}) {
+    if (t[slot] != nullptr) DeleteObject(t[slot]);
+    t[slot] = slot == GraphTools::kMarginPen ? reinterpret_cast<HGDIOBJ>(CreatePen(PS_SOLID, 1, margins))
+                                             : reinterpret_cast<HGDIOBJ>(CreateSolidBrush(margins));
+  }
   st.stroke = OfflineFilterGraphState::Stroke{};
   OfflineTestState().testFlag = 0;
   OfflineRunState().framesRead = 0;
   OfflineRunState().engineState = 2;
   ClearOfflineDrawing();
+}
+
+bool PaintOfflineGraph(int x0, int x1, HWND window, int /*fftSize*/, float /*unused*/, int /*passes*/) {
+  OfflineFilterGraphState& st = OfflineGraph();
+  const OfflineSpectralBuffers& b = OfflineBuffers();
+  if (window == nullptr || !b.allocated || st.filterTools.handles[GraphTools::kPlotBrush] == nullptr) return false;
+  SpectrumGraph& g = st.graph;
+  ComputeOfflineGraphMapping();
+  g.ComputeGainAxis(nullptr);
+  const OfflineSpectralSettings& s = OfflineSettings();
+  g.info.outStatic = b.outStatic;
+  g.info.inStart = b.inStart;
+  g.info.filterStart = b.filterStart;
+  g.info.outStart = b.outStart;
+  g.info.inEnd = b.inEnd;
+  g.info.filterEnd = b.filterEnd;
+  g.info.outEnd = b.outEnd;
+  const float* in = s.Mode == 2 ? b.inStart : s.Mode == 3 ? b.inEnd : b.inStatic;
+  const float* out = s.Mode == 2 ? b.outStart : s.Mode == 3 ? b.outEnd : b.outStatic;
+  const float* filter = s.Mode == 2 ? b.filterStart : s.Mode == 3 ? b.filterEnd : b.filterStatic;
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return false;
+  const bool done = PaintFilterGraph(dc, &g, &st.filterTools, GraphCurves{in, out, filter, nullptr}, x0, x1);
+  ReleaseDC(window, dc);
+  TakeSpectralSettingsSnapshot();
+  if (done) ++st.paints;
+  return done;
 }
 
 namespace {

@@ -40,6 +40,8 @@ struct OfflineFilterGraphState {
     kObjectCount
   };
   HGDIOBJ objects[kObjectCount] = {};
+  // The pens, brushes and font of the FFT filter's graph.
+  GraphTools filterTools;
   COLORREF background = RGB(192, 192, 192);
   // The drawn line: one y per plot column (column c is x = left + c, 0 =
   // nothing drawn) and one spare entry beyond the right edge.
@@ -77,7 +79,8 @@ float MagnitudeToGraphY(float magnitude);
 // One curve of N/2 bins between columns left and right: a polyline
 // (Drawmode 1) or bars from the bottom edge (2).
 void DrawOfflineSpectrumCurve(HDC dc, const float* curve, int left, int right, int fftSize);
-// Deletes the pens and brushes (the next paint has none and draws nothing).
+// Deletes the pens and brushes of both graphs (the next paint has none and
+// draws nothing).
 void FreeOfflineGraphObjects();
 // Clears the drawn line and sizes it to the current rectangle.
 void ClearOfflineDrawing();
@@ -85,10 +88,18 @@ void ClearOfflineDrawing();
 float GraphYToMagnitude(float y);
 
 // ---- the FFT filter's graph and freehand drawing -----------------------------------
-// Colours, divisions and level scale 1.0 of the FFT filter's graph; its
-// plot is the rectangle of control 507 less the painter's label margins.
-// The run is set to offline processing.
-void InitOfflineGraph(HWND dialog);
+// Colours, divisions, drawing objects and level scale 1.0 of the FFT
+// filter's graph; its plot is the rectangle of control 507 less the
+// painter's label margins, which take the colour `margins` (the dialog's
+// face). The run is set to offline processing.
+void InitOfflineGraph(HWND dialog, COLORREF margins);
+// Paints columns x0 .. x1 of the FFT filter's graph (the whole graph when
+// they are its edges) into the window from the working block's curves of
+// the current Mode, then takes the settings snapshot. fftSize and the
+// float are not used (the graph shows the block's viewResolution); the
+// graph is drawn once whatever `passes` says. False when nothing was
+// painted (no window, no buffers, no drawing objects).
+bool PaintOfflineGraph(int x0, int x1, HWND window, int fftSize, float unused, int passes);
 // The stroke steps, window coordinates; a point on or outside the plot's
 // edge draws nothing. Down starts a stroke (the line cleared); each move
 // writes its column and fills the columns back to the last point; up

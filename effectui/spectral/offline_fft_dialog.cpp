@@ -41,7 +41,7 @@ OfflineSpectralDialog::OfflineSpectralDialog(UINT templateId, rx::ProjektInfo* p
       kind_(kind),
       playKind_(playKind) {}
 
-OfflineSpectralDialog::~OfflineSpectralDialog() { FreeGraphObjects(&tools_); }
+OfflineSpectralDialog::~OfflineSpectralDialog() { FreeOfflineGraphObjects(); }
 
 void OfflineSpectralDialog::Check(int id, bool on) const {
   if (CWnd* w = GetDlgItem(id)) w->SendMessage(BM_SETCHECK, on ? BST_CHECKED : 0);
@@ -72,50 +72,26 @@ std::string OfflineSpectralDialog::SelectedPreset() const {
 
 void OfflineSpectralDialog::PaintGraph() {
   CWnd* area = GetDlgItem(kGraphArea);
-  const OfflineSpectralBuffers& b = OfflineBuffers();
-  if (area == nullptr || !b.allocated) return;
-  SpectrumGraph& g = OfflineGraph().graph;
-  if (tools_.handles[GraphTools::kPlotBrush] == nullptr) {
+  if (area == nullptr || !OfflineBuffers().allocated) return;
+  OfflineFilterGraphState& st = OfflineGraph();
+  if (st.filterTools.handles[GraphTools::kPlotBrush] == nullptr) {
     // The first paint: the frame only gives the place (the graph paints
-    // over it, with its label margins inside the frame).
-    InitOfflineGraph(GetSafeHwnd());
-    MakeGraphTools(g.layout, &tools_);
-    // The label margins in the dialog's face (the system's when the skin
-    // sets none), where the labels' text shows.
+    // over it, with its label margins inside the frame), the margins in
+    // the dialog's face (the system's when the skin sets none).
     const COLORREF own = GetBackgroundColor();
-    const COLORREF face = (own & 0xFF000000u) != 0 ? static_cast<COLORREF>(::GetSysColor(COLOR_BTNFACE)) : own;
-    for (int slot : {static_cast<int>(GraphTools::kMarginPen), static_cast<int>(GraphTools::kMarginBrush)}) {
-      if (tools_.handles[slot] != nullptr) DeleteObject(tools_.handles[slot]);
-      tools_.handles[slot] = slot == GraphTools::kMarginPen ? reinterpret_cast<HGDIOBJ>(CreatePen(PS_SOLID, 1, face))
-                                                            : reinterpret_cast<HGDIOBJ>(CreateSolidBrush(face));
-    }
+    InitOfflineGraph(GetSafeHwnd(),
+                     (own & 0xFF000000u) != 0 ? static_cast<COLORREF>(::GetSysColor(COLOR_BTNFACE)) : own);
   }
   if (area->IsWindowVisible()) area->ShowWindow(SW_HIDE);
-  g.mapping.sampleRate = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
-  ComputeOfflineGraphMapping();
-  g.ComputeGainAxis(nullptr);
-  const OfflineSpectralSettings& s = OfflineSettings();
-  g.info.outStatic = b.outStatic;
-  g.info.inStart = b.inStart;
-  g.info.filterStart = b.filterStart;
-  g.info.outStart = b.outStart;
-  g.info.inEnd = b.inEnd;
-  g.info.filterEnd = b.filterEnd;
-  g.info.outEnd = b.outEnd;
-  const float* in = s.Mode == 2 ? b.inStart : s.Mode == 3 ? b.inEnd : b.inStatic;
-  const float* out = s.Mode == 2 ? b.outStart : s.Mode == 3 ? b.outEnd : b.outStatic;
-  const float* filter = s.Mode == 2 ? b.filterStart : s.Mode == 3 ? b.filterEnd : b.filterStatic;
-  HDC dc = ::GetDC(GetSafeHwnd());
-  if (dc == nullptr) return;
-  const GraphRect& r = g.layout.workingRect;
-  const OfflineFilterGraphState::Stroke& k = OfflineGraph().stroke;
+  st.graph.mapping.sampleRate = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
+  const GraphRect& r = st.graph.layout.workingRect;
+  const OfflineFilterGraphState::Stroke& k = st.stroke;
   // A stroke step repaints the columns it touched, else the whole graph.
   const bool strip = k.mouseDown && k.strokeFrom != k.strokeTo;
   const int x0 = strip ? std::min(k.strokeFrom, k.strokeTo) - 1 : r.left;
   const int x1 = strip ? std::max(k.strokeFrom, k.strokeTo) + 1 : r.right;
-  graphPainted_ = PaintFilterGraph(dc, &g, &tools_, GraphCurves{in, out, filter, nullptr}, x0, x1) || graphPainted_;
-  ::ReleaseDC(GetSafeHwnd(), dc);
-  TakeSpectralSettingsSnapshot();
+  graphPainted_ =
+      PaintOfflineGraph(x0, x1, GetSafeHwnd(), OfflineBuffers().viewResolution, 5000.0f, 1) || graphPainted_;
 }
 
 void OfflineSpectralDialog::RepaintGraph() { PaintGraph(); }

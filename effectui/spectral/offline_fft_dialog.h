@@ -73,7 +73,6 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   // curves and repainted.
   void ApplyStroke(bool all);
 
-  GraphTools tools_;
   int previewRuns_ = 0, previewReplays_ = 0;
   bool testPlaying_ = false;
 

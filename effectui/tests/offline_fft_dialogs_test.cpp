@@ -411,8 +411,10 @@ TEST_F(OfflineDialogs, FilterCurveDrawnWithTheMouse) {
   ProjektInfo* w = Material();
   int first = 0, last = 0;
   float inside = 0, outside = 0, before = 0;
+  int paints = 0;
   Drive({CDSP6_GL::kReset}, [&](HWND dlg) {
     SendMessage(dlg, WM_PAINT, 0, 0);
+    paints = OfflineGraph().paints;
     OfflineBuffers().filterStatic[0] = 0.0f;
     float* f = OfflineBuffers().filterStatic;
     std::fill(f, f + 1024, 0.25f);
@@ -435,6 +437,7 @@ TEST_F(OfflineDialogs, FilterCurveDrawnWithTheMouse) {
     SendMessage(dlg, WM_COMMAND, IDOK, 0);
   });
   ASSERT_EQ(ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr), 1);
+  EXPECT_GT(paints, 0);
   EXPECT_EQ(before, 0.25f);
   EXPECT_NEAR(20 * std::log10(inside), 0.0f, 0.6f);
   EXPECT_EQ(outside, 0.25f);

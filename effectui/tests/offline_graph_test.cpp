@@ -258,7 +258,7 @@ class OfflineDrawing : public DehissGraph {
  protected:
   void SetUp() override {
     DehissGraph::SetUp();
-    InitOfflineGraph(nullptr);
+    InitOfflineGraph(nullptr, RGB(192, 192, 192));
     OfflineGraph().graph.layout.workingRect = kRect;
     ClearOfflineDrawing();
     OfflineSettings().Threshold = -100;  // magnitude 1.0
