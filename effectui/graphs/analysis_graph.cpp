@@ -57,34 +57,49 @@ std::recursive_mutex& AnalysisGraphPainterLock() {
   return lock;
 }
 
-void DrawKHzAxis(HDC dc, SpectrumGraph* g, int flags, int labelKind) {
-  if (g == nullptr || labelKind != 1) return;
-  const GraphRect& r = g->layout.workingRect;
-  const SpectrumViewSettings& v = g->filterView;
-  const int L = r.left, T = r.top, R = r.right, B = r.bottom;
-  const int ticks = std::max(1, g->layout.hzTicks);
+int KHzAxisTicks(const SpectrumGraph& g, int flags, int labelKind, KHzTick* out, int capacity) {
+  if (labelKind != 1 || out == nullptr) return 0;
+  const GraphRect& r = g.layout.workingRect;
+  const SpectrumViewSettings& v = g.filterView;
+  const int L = r.left, T = r.top, R = r.right;
+  const int ticks = std::max(1, g.layout.hzTicks);
   const float tickPx = static_cast<float>(R - L) / ticks;
   const bool unitLast = (flags & kKHzUnitLast) != 0;
   const int shift = unitLast ? -1 : 0;
   const int dy = unitLast ? -12 : (flags & kKHzLower) ? -10 : -16;
-  char text[64];
-  for (int i = 0; i <= ticks; ++i) {
-    const double f = TickFrequency(*g, i * tickPx);
-    int x = RoundAway(L + i * tickPx);
-    if (i == ticks) x = std::min(x, R);
-    bool grid = v.Gitter == 2;
-    if ((flags & kKHzNoLeftGrid) && i == 0) grid = false;
-    if (unitLast && (i == 0 || i == ticks)) grid = false;
-    if (grid && v.graphKind == 0) Line(dc, x, T, x, B);
-    if (grid && v.graphKind == 1) Line(dc, x, T + 3, x, B);
-    FormatKHzLabel(f, text, sizeof text);
+  int n = 0;
+  for (int i = 0; i <= ticks && n < capacity; ++i) {
+    KHzTick& k = out[n++];
+    k.hz = TickFrequency(g, i * tickPx);
+    k.x = RoundAway(L + i * tickPx);
+    if (i == ticks) k.x = std::min(k.x, R);
+    k.grid = v.Gitter == 2;
+    if ((flags & kKHzNoLeftGrid) && i == 0) k.grid = false;
+    if (unitLast && (i == 0 || i == ticks)) k.grid = false;
+    FormatKHzLabel(k.hz, k.text, sizeof k.text);
     float at = i == 0 ? L - 5.0f : i == ticks ? (L / 2) + i * tickPx : (L / 2) + i * tickPx + 5.0f;
     at += shift;
     if (unitLast && i == ticks) {
-      std::snprintf(text, sizeof text, "kHz");
+      std::snprintf(k.text, sizeof k.text, "kHz");
       at -= 10.0f;
     }
-    Text(dc, Trunc(at), T + dy, text);
+    k.textX = Trunc(at);
+    k.textY = T + dy;
+  }
+  return n;
+}
+
+void DrawKHzAxis(HDC dc, SpectrumGraph* g, int flags, int labelKind) {
+  if (g == nullptr) return;
+  KHzTick ticks[64];
+  const int n = KHzAxisTicks(*g, flags, labelKind, ticks, 64);
+  const GraphRect& r = g->layout.workingRect;
+  const int kind = g->filterView.graphKind;
+  for (int i = 0; i < n; ++i) {
+    const KHzTick& k = ticks[i];
+    if (k.grid && kind == 0) Line(dc, k.x, r.top, k.x, r.bottom);
+    if (k.grid && kind == 1) Line(dc, k.x, r.top + 3, k.x, r.bottom);
+    Text(dc, k.textX, k.textY, k.text);
   }
 }
 

@@ -46,6 +46,17 @@ enum : int { kKHzNoLeftGrid = 1, kKHzLower = 2, kKHzUnitLast = 4 };
 // Frequency grid and kHz labels (label kind Hz only) in the graph's
 // working rectangle.
 void DrawKHzAxis(HDC dc, SpectrumGraph* graph, int flags, int labelKind);
+// What DrawKHzAxis draws at each division: the grid line's x, whether it
+// is drawn, the frequency and its label with the label's place. Up to
+// `capacity` ticks; 0 for note labels.
+struct KHzTick {
+  int x = 0;
+  bool grid = false;
+  double hz = 0.0;
+  char text[16] = {};
+  int textX = 0, textY = 0;
+};
+int KHzAxisTicks(const SpectrumGraph& graph, int flags, int labelKind, KHzTick* out, int capacity);
 void DrawAnalysisLevelAxis(HDC dc, SpectrumGraph* graph);
 void DrawAnalysisCurve(HDC dc, SpectrumGraph* graph, const float* buffer, int x0, int x1, int frequencyScale,
                        int drawMode);

@@ -1,6 +1,9 @@
 #include "effectui/spectral/offline_dehisser_dialog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <cstdio>
 
 #include "effects/dsp/offline_curve_ops.h"
@@ -10,11 +13,14 @@
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
+#include "effectui/graphs/offline_graph.h"
+#include "effectui/spectral/offline_view_steps.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_options.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
 
 namespace {
 
@@ -31,7 +37,8 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
       I("Button", CDSP9_GL::kSave, "&Save", 210, 4, 40, 14, push),
       I("Button", CDSP9_GL::kLoad, "&Load", 254, 4, 40, 14, push),
       I("Button", CDSP9_GL::kDelete, "Delete", 298, 4, 40, 14, push),
-      I("Button", OfflineSpectralDialog::kGraphArea, "Graph", 6, 24, 340, 170, BS_GROUPBOX),
+      I("Button", CDSP9_GL::kGraphFrame, "Graph", 6, 24, 340, 170, BS_GROUPBOX),
+      I("Button", OfflineSpectralDialog::kGraphArea, "Filter Graph (dB/ Hz)", 30, 44, 308, 140, BS_GROUPBOX),
       I("Button", CDSP9_GL::kLines, "Lines", 352, 28, 50, 10, radio | WS_GROUP),
       I("Button", CDSP9_GL::kBars, "Bars", 404, 28, 50, 10, radio),
       I("Button", CDSP9_GL::kFreqLin, "Freq lin", 352, 40, 50, 10, radio | WS_GROUP),
@@ -55,6 +62,16 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
       I("Button", CDSP9_GL::kBypass, "&Bypass", 352, 174, 50, 10, box),
       I("Button", CDSP9_GL::kInverse, "&Invers Dehissing", 352, 186, 100, 10, box),
       I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 204, 80, 10, box),
+      I("Static", 0, "Filter", 210, 204, 30, 10, 0),
+      I("ComboBox", CDSP9_GL::kFilterList, "", 240, 202, 106, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
+      I("Button", CDSP9_GL::kLoadFilter, "Load &Filter", 240, 220, 52, 14, push),
+      I("Button", CDSP9_GL::kDeleteFilter, "Delete Filter", 294, 220, 52, 14, push),
+      I("Button", CDSP9_GL::kRollOff, "&Roll-off", 6, 244, 50, 14, push),
+      I("Static", 0, "Fc", 62, 247, 12, 10, 0),
+      I("Edit", CDSP9_GL::kCornerEdit, "", 76, 245, 34, 12, ES_NUMBER | WS_TABSTOP),
+      I("Static", 0, "Hz  Slope", 114, 247, 40, 10, 0),
+      I("Edit", CDSP9_GL::kSlopeEdit, "", 156, 245, 30, 12, WS_TABSTOP),
+      I("Static", 0, "dB/oct", 190, 247, 30, 10, 0),
       I("Button", OfflineSpectralDialog::kPlayStop, "&Play / Stop", 6, 222, 60, 14, push),
       I("Button", OfflineSpectralDialog::kPreview, "Pre&view", 70, 222, 60, 14, push),
       I("Button", OfflineSpectralDialog::kPlayOriginal, "Play Ori&g.", 134, 222, 60, 14, push),
@@ -68,7 +85,23 @@ bool ChooseDehFile(bool save, std::string* path) {
   return ChooseOfflinePresetFile(save, "(*.deh)|*.deh|(*.*)|*.*||", "Setup.deh", path);
 }
 
+bool ChooseDhfFile(bool save, std::string* path) {
+  return ChooseOfflinePresetFile(save, "(*.dhf)|*.dhf|(*.*)|*.*||", "Setup.dhf", path);
+}
+
+void AddExtensionIfNone(std::string* path, const char* ext) {
+  if (path->find('.', path->find_last_of('/') + 1) == std::string::npos) *path += ext;
+}
+
 }  // namespace
+
+int32_t RollOffCorner(const rx::ProjektInfo* p) {
+  return p != nullptr && p->pi_RollOffCorner != 0 ? std::clamp(p->pi_RollOffCorner, 20, 2000) : 1000;
+}
+
+int32_t RollOffSlope(const rx::ProjektInfo* p) {
+  return p != nullptr && p->pi_RollOffSlope != 0 ? std::clamp(p->pi_RollOffSlope, -200, -1) : -12;
+}
 
 bool& DehisserOpenedBefore() {
   static bool opened = false;
@@ -94,14 +127,35 @@ BOOL CDSP9_GL::OnInitDialog() {
   RestoreSpectralBlock(DehisserSavedBlock(), &b, &s);
   if (!DehisserOpenedBefore()) {
     // The first opening of a program run: 2048 points, absorption 10,
-    // 15 dB reduction, precision 8, linear frequency axis, dB, lines.
+    // 15 dB reduction, precision 8, linear frequency axis, dB, lines, the
+    // spectrum, result and threshold shown over the whole range.
     s.Resolution = 2048;
+    s.Analyse_Precision = 1;
     s.absorption = 10.0f;
     s.mix = 15.0f;
     s.Filter_Precision = 8;
     s.Freq_lin_vs_log = 1;
     s.dB_lin_vs_log = 2;
     s.Drawmode = 1;
+    s.Scrollx = 1.0f;
+    s.Scrolly = 500.0f;
+    s.Zoomy_Filter = 500.0f;
+    s.Zoomx = 0;
+    s.Zoomy = 500;
+    s.Notes_vs_kHz = 1;
+    s.Threshold = -120;
+    s.Edit_Mode = 2;
+    s.Max_Range = 30;
+    s.Min_Range = -114;
+    s.Channels = 3;
+    s.Gitter = 2;
+    s.Number_Figures = 3;
+    s.Analyse_Accuracy = 2;
+    s.Anal_Frames = 1;
+    s.Morph_Mode = 2;
+    b.allocatedSize = 0;
+    b.drawnSize = 2048;
+    b.resolutionIndex = 3;
     DehisserOpenedBefore() = true;
   }
   if (s.Resolution != 1024 && s.Resolution != 2048 && s.Resolution != 4096) s.Resolution = 2048;
@@ -111,8 +165,15 @@ BOOL CDSP9_GL::OnInitDialog() {
   b.paneOpen = 0;
   b.spectrumMax = 0.0f;
   OfflineRecordedRate() = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
-  OfflineRunState().engineState = 2;
-  OfflineTestState().testFlag = 0;
+  // The frame's face would cover the graph, which paints into the dialog
+  // itself: the graph and its labels take the frame's place.
+  for (int id : {static_cast<int>(kGraphFrame), static_cast<int>(kGraphArea)})
+    if (CWnd* frame = GetDlgItem(id)) frame->ShowWindow(SW_HIDE);
+  // The label strips in the dialog's face (the system's when the skin sets
+  // none).
+  const COLORREF face = GetBackgroundColor();
+  InitDehissGraph(GetSafeHwnd(), project_, s.Resolution,
+                  (face & 0xFF000000u) != 0 ? static_cast<COLORREF>(GetSysColor(COLOR_BTNFACE)) : face);
   if (CWnd* a = GetDlgItem(kAbsorption)) {
     a->SendMessage(TBM_SETRANGEMIN, FALSE, 1);
     a->SendMessage(TBM_SETRANGEMAX, FALSE, 100);
@@ -122,7 +183,8 @@ BOOL CDSP9_GL::OnInitDialog() {
     m->SendMessage(TBM_SETRANGEMAX, FALSE, 30);
   }
   Reanalyse();
-  FillPresetList();
+  FillDehPresetList();
+  FillFilterList(0);
   SyncControls();
   undoOption_ = (rx::EffectUndoOptionBits() & rx::kFxOptionDehisser) != 0;
   crossfadeOption_ = (rx::EffectCrossfadeOptionBits() & rx::kFxOptionDehisser) != 0;
@@ -132,6 +194,9 @@ BOOL CDSP9_GL::OnInitDialog() {
 
 void CDSP9_GL::SyncControls() {
   const OfflineSpectralSettings& s = OfflineSettings();
+  // The edits' texts follow the settings; their change notices are not
+  // the user's typing.
+  syncing_ = true;
   Check(kLines, s.Drawmode == 1);
   Check(kBars, s.Drawmode == 2);
   Check(kFreqLin, s.Freq_lin_vs_log == 1);
@@ -150,6 +215,62 @@ void CDSP9_GL::SyncControls() {
   if (CWnd* m = GetDlgItem(kMix)) m->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.mix));
   SetText(kAbsorptionEdit, std::to_string(static_cast<int>(s.absorption)));
   SetText(kMixEdit, std::to_string(static_cast<int>(s.mix)));
+  SetText(kCornerEdit, std::to_string(RollOffCorner(project_)));
+  SetText(kSlopeEdit, std::to_string(RollOffSlope(project_)));
+  syncing_ = false;
+}
+
+void CDSP9_GL::PaintGraph() {
+  const GraphRect& r = OfflineGraph().graph.layout.workingRect;
+  graphPainted_ =
+      DrawDehissGraph(r.left, r.right, GetSafeHwnd(), OfflineSettings().Resolution, 5000.0f, 1) || graphPainted_;
+}
+
+void CDSP9_GL::FillFilterList(int select) {
+  CWnd* list = GetDlgItem(kFilterList);
+  if (list == nullptr) return;
+  list->SendMessage(CB_RESETCONTENT);
+  const std::vector<std::string> names = OfflinePresetList("*.dhf");
+  for (const std::string& name : names) list->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  list->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(std::clamp<int>(select, 0, static_cast<int>(names.size()) - 1)));
+}
+
+bool CDSP9_GL::LoadFilterPreset(const std::string& path) {
+  OfflineSpectralSettings& s = OfflineSettings();
+  SetSnapshotResolution(s.Resolution);
+  if (!ReadDhfPreset(path)) {
+    (void)rx::ShowMessageText(("The filter preset could not be found:\n" + path).c_str(), rx::mb::kIconWarning);
+    return false;
+  }
+  OfflineBuffers().drawnSize = s.Resolution;
+  MarkChanged();
+  SyncControls();
+  RepaintGraph();
+  return true;
+}
+
+void CDSP9_GL::SaveFilterPreset() {
+  std::string path;
+  if (ChooseDhfFile(true, &path)) {
+    AddExtensionIfNone(&path, ".dhf");
+    if (!WriteDhfPreset(path)) (void)rx::ShowMessageText(("The filter preset could not be written:\n" + path).c_str(), rx::mb::kIconWarning);
+  }
+  FillDehPresetList();
+  FillFilterList(0);
+}
+
+void CDSP9_GL::DeleteSelectedFilterPreset() {
+  CWnd* list = GetDlgItem(kFilterList);
+  if (list == nullptr) return;
+  const LRESULT at = list->SendMessage(CB_GETCURSEL);
+  if (at <= 0) return;  // entry 0 is never a preset
+  char text[260] = {};
+  list->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  if (std::string(text).empty() || std::string(text) == " ") return;
+  if (rx::TwoReqId(21437, 1067, 21368, nullptr, 0) != 1) return;
+  (void)DeleteOfflinePreset(text, {".dhf", ".dhfx"});
+  FillDehPresetList();
+  FillFilterList(static_cast<int>(at) - 1);
 }
 
 bool CDSP9_GL::LoadPresetEntry(const std::string& name) {
@@ -167,11 +288,7 @@ bool CDSP9_GL::OnCommandId(int id) {
     return true;
   };
   auto resolution = [&](int32_t n) {
-    s.Resolution = n;
-    Reanalyse();
-    MarkChanged();
-    SyncControls();
-    RepaintGraph();
+    OnResolution(n);
     return true;
   };
   auto precision = [&](int32_t p) {
@@ -188,7 +305,11 @@ bool CDSP9_GL::OnCommandId(int id) {
     case kDbLin: return view(s.dB_lin_vs_log, 1);
     case kDbLog: return view(s.dB_lin_vs_log, 2);
     case kSmooth: return precision(7);
-    case kNormal: return precision(8);
+    case kNormal:
+      // Normal overlap also shows the analysed spectrum alone.
+      s.Edit_Mode = 1;
+      RepaintGraph();
+      return precision(8);
     case kHigh: return precision(3);
     case kLow: return resolution(1024);
     case kMedium: return resolution(2048);
@@ -201,13 +322,50 @@ bool CDSP9_GL::OnCommandId(int id) {
       s.inverse = s.inverse ? 0 : 1;
       SyncControls();
       return true;
+    case kRollOff:
+      OnRollOffFilter();
+      return true;
+    case kResetFilter:
+      OnResetFilter();
+      return true;
+    case kTestLeft: ToggleTest(0, 0, 1); return true;
+    case kTestRight: ToggleTest(0, 1, 1); return true;
+    case kTestMono: ToggleTest(1, 1, 1); return true;
+    case kZoomIn: OfflineZoomIn(&OfflineZoom()); OnZoom(); return true;
+    case kZoomOut: OfflineZoomOut(&OfflineZoom()); OnZoom(); return true;
+    case kZoomAll: OfflineZoomToggle(&OfflineZoom(), 0.0f); OnZoom(); return true;
+    case kZoomMax: OfflineZoomToggle(&OfflineZoom(), 10.0f); OnZoom(); return true;
+    case kBypassFilter:
+      s.bypassFilter = s.bypassFilter ? 0 : 1;
+      SyncControls();
+      return true;
+    case kRangeFull: return view(s.range, 1);
+    case kRangeBass: return view(s.range, 2);
+    case kRangeWithoutBass: return view(s.range, 3);
+    case kKHzLabels:
+      OfflineBuffers().notesChosen = 0;
+      return view(s.Notes_vs_kHz, 1);
+    case kNoteLabels:
+      OfflineBuffers().notesChosen = 1;
+      return view(s.Notes_vs_kHz, 2);
+    case kSaveFilter:
+      SaveFilterPreset();
+      return true;
+    case kLoadFilter: {
+      std::string path;
+      if (ChooseDhfFile(false, &path)) (void)LoadFilterPreset(path);
+      return true;
+    }
+    case kDeleteFilter:
+      DeleteSelectedFilterPreset();
+      return true;
     case kSave: {
       std::string path;
       if (ChooseDehFile(true, &path)) {
-        if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".deh";
+        AddExtensionIfNone(&path, ".deh");
         (void)WriteDehPreset(path);
       }
-      FillPresetList();
+      FillDehPresetList();
       return true;
     }
     case kLoad: {
@@ -226,7 +384,7 @@ bool CDSP9_GL::OnCommandId(int id) {
       const std::string name = SelectedPreset();
       if (!name.empty() && rx::TwoReqId(21437, 1067, 21368, nullptr, 0) == 1)
         (void)DeleteOfflinePreset(name, {".deh"});
-      FillPresetList();
+      FillDehPresetList();
       return true;
     }
     case IDOK: {
@@ -235,6 +393,7 @@ bool CDSP9_GL::OnCommandId(int id) {
       if (CloseOk()) {
         undoOption_ = copyChecked;
         SaveDehisserSpectralBlock(OfflineBuffers(), s);
+        FreeOfflineGraphObjects();
       }
       return true;
     }
@@ -243,6 +402,7 @@ bool CDSP9_GL::OnCommandId(int id) {
       if (testPlaying()) return true;
       SaveDehisserSpectralBlock(OfflineBuffers(), s);
       CloseCancel();
+      FreeOfflineGraphObjects();
       return true;
     default:
       return OfflineSpectralDialog::OnCommandId(id);
@@ -250,6 +410,19 @@ bool CDSP9_GL::OnCommandId(int id) {
 }
 
 LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The graph takes no drawing: a click on it does nothing.
+  if (msg == WM_LBUTTONDOWN) return 0;
+  if (msg == WM_COMMAND && LOWORD(wParam) == kFilterList && HIWORD(wParam) == CBN_SELCHANGE) {
+    CWnd* list = GetDlgItem(kFilterList);
+    const LRESULT at = list != nullptr ? list->SendMessage(CB_GETCURSEL) : -1;
+    char text[260] = {};
+    if (at > 0) list->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    if (at > 0 && text[0] != 0 && std::string(text) != " ") (void)LoadFilterPreset(OfflinePresetFolder() + text + ".dhf");
+    return 0;
+  }
+  if (msg == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && !syncing_) {
+    if (OnEditChanged(LOWORD(wParam))) return 0;
+  }
   if (msg == WM_HSCROLL) {
     CWnd* a = GetDlgItem(kAbsorption);
     CWnd* m = GetDlgItem(kMix);
@@ -270,6 +443,90 @@ LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
   }
   return OfflineSpectralDialog::WindowProc(msg, wParam, lParam);
+}
+
+bool CDSP9_GL::OnEditChanged(int id) {
+  if (id != kAbsorptionEdit && id != kMixEdit && id != kCornerEdit && id != kSlopeEdit && id != kLevelFigureEdit)
+    return false;
+  CWnd* edit = GetDlgItem(id);
+  if (edit == nullptr) return true;
+  char text[16] = {};
+  edit->GetWindowText(text, id == kLevelFigureEdit || id == kSlopeEdit ? 15 : 10);
+  const long v = std::atol(text);
+  switch (id) {
+    case kAbsorptionEdit: OnAbsorptionEdit(v); break;
+    case kMixEdit: OnMixEdit(v); break;
+    case kLevelFigureEdit: OnLevelFigureEdit(v); break;
+    case kCornerEdit: OnCornerFrequencyEdit(v); break;
+    default: OnSlopeEdit(v); break;
+  }
+  return true;
+}
+
+void CDSP9_GL::OnAbsorptionEdit(long v) {
+  OfflineSpectralSettings& s = OfflineSettings();
+  s.absorption = static_cast<float>(std::clamp(v, 1L, 100L));
+  if (CWnd* a = GetDlgItem(kAbsorption)) a->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.absorption));
+  UpdateDehissThresholdCurve();
+  MarkChanged();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnMixEdit(long v) {
+  OfflineSpectralSettings& s = OfflineSettings();
+  s.mix = static_cast<float>(std::clamp(v, 0L, 30L));
+  if (CWnd* m = GetDlgItem(kMix)) m->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.mix));
+  MarkChanged();
+}
+
+void CDSP9_GL::OnLevelFigureEdit(long v) {
+  OfflineSettings().levelFigure = static_cast<float>(std::clamp(v, -40L, 20L));
+  ApplyFilterLevelFigure();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnCornerFrequencyEdit(long v) {
+  if (project_ != nullptr) project_->pi_RollOffCorner = static_cast<int32_t>(std::clamp(v, 20L, 2000L));
+}
+
+void CDSP9_GL::OnSlopeEdit(long v) {
+  if (project_ != nullptr) project_->pi_RollOffSlope = v >= 0 ? -1 : static_cast<int32_t>(std::max(v, -200L));
+}
+
+void CDSP9_GL::OnResolution(int32_t n) {
+  OfflineSettings().Resolution = n;
+  Reanalyse();
+  MarkChanged();
+  SyncControls();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnRollOffFilter() {
+  if (!OfflineBuffers().allocated) return;
+  ApplyRollOffFilter(RollOffCorner(project_), RollOffSlope(project_));
+  MarkChanged();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnResetFilter() {
+  OfflineSpectralSettings& s = OfflineSettings();
+  OfflineBuffers().appliedLevel = 1.0f;
+  s.levelFigure = 0.0f;
+  SetText(kLevelFigureEdit, "0");
+  ApplyFilterLevelFigure();
+  if (OfflineBuffers().allocated) {
+    ClearOfflineDrawing();
+    // The slot's filter back to 1, its result to its spectrum.
+    OfflineResetFilterSet();
+  }
+  MarkChanged();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnZoom() {
+  ApplyOfflineZoomLevel(OfflineZoom());
+  OfflineGraph().graph.mapping.zoomLevel = static_cast<int32_t>(OfflineZoom().level);
+  RepaintGraph();
 }
 
 int RunOfflineDehisserDialog(rx::ProjektInfo* project) {

@@ -18,6 +18,16 @@ class CDSP9_GL : public OfflineSpectralDialog {
     kLow = 369, kMedium = 370, kFine = 371,
     kBypass = 500, kInverse = 502,
     kSave = 191, kLoad = 190, kDelete = 196,
+    kGraphFrame = 968,
+    // The filter presets (.dhf with their curve) and the roll-off filter.
+    kSaveFilter = 507, kLoadFilter = 508, kDeleteFilter = 510, kFilterList = 1061,
+    kRollOff = 353, kCornerEdit = 533, kSlopeEdit = 534,
+    // Commands of controls the dialog keeps hidden.
+    kTestLeft = 192, kTestMono = 193, kTestRight = 194,
+    kZoomIn = 333, kZoomOut = 334, kZoomMax = 348, kZoomAll = 349,
+    kResetFilter = 352, kBypassFilter = 501, kLevelFigureEdit = 468,
+    kRangeFull = 504, kRangeBass = 505, kRangeWithoutBass = 506,
+    kKHzLabels = 324, kNoteLabels = 325,
   };
   static constexpr UINT kTemplateId = 229;
   explicit CDSP9_GL(rx::ProjektInfo* project);
@@ -33,11 +43,36 @@ class CDSP9_GL : public OfflineSpectralDialog {
   void SyncControls() override;
   [[nodiscard]] std::string PresetWildcard() const override { return "*.deh"; }
   bool LoadPresetEntry(const std::string& name) override;
+  void PaintGraph() override;
 
  private:
   void Reanalyse();
+  // The .dhf presets: the list of 1061, a read with its repaint, the
+  // selected entry's deletion.
+  void FillFilterList(int select);
+  bool LoadFilterPreset(const std::string& path);
+  void DeleteSelectedFilterPreset();
+  void SaveFilterPreset();
+  // A typed value of an edit; false for another control.
+  bool OnEditChanged(int id);
+  void FillDehPresetList() { FillPresetList(); }
+  void OnResolution(int32_t n);
+  void OnRollOffFilter();
+  void OnResetFilter();
+  void OnZoom();
+  void OnAbsorptionEdit(long value);
+  void OnMixEdit(long value);
+  void OnLevelFigureEdit(long value);
+  void OnCornerFrequencyEdit(long value);
+  void OnSlopeEdit(long value);
+  bool syncing_ = false;
   bool undoOption_ = false, crossfadeOption_ = false;
 };
+
+// The roll-off corner (20 .. 2000 Hz) and slope (-200 .. -1 dB per
+// octave) of a project; 1000 Hz and -12 until the user sets them.
+int32_t RollOffCorner(const rx::ProjektInfo* project);
+int32_t RollOffSlope(const rx::ProjektInfo* project);
 
 // The dialog step of kind 35: 1 after OK.
 int RunOfflineDehisserDialog(rx::ProjektInfo* project);

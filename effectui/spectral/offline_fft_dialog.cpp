@@ -19,11 +19,6 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
-namespace {
-constexpr COLORREF kColours[11] = {RGB(16, 20, 28),  RGB(255, 80, 80),  RGB(230, 210, 60), RGB(60, 220, 230),
-                                   RGB(255, 140, 40), RGB(200, 190, 90), RGB(90, 200, 160), RGB(240, 90, 200),
-                                   RGB(170, 170, 220), RGB(120, 220, 120), RGB(50, 70, 60)};
-}  // namespace
 
 rx::ui::dlg::DialogItem OfflineDialogItem(const char* cls, int id, const char* text, short x, short y, short cx,
                                           short cy, DWORD style) {
@@ -44,12 +39,9 @@ OfflineSpectralDialog::OfflineSpectralDialog(UINT templateId, rx::ProjektInfo* p
     : rx::CBeautyDialog(templateId, nullptr, rx::BDF_PROGRAM_DEFAULT),
       project_(project),
       kind_(kind),
-      playKind_(playKind) {
-  std::copy(std::begin(kColours), std::end(kColours), graph_.layout.colours);
-  MakeGraphTools(graph_.layout, &tools_);
-}
+      playKind_(playKind) {}
 
-OfflineSpectralDialog::~OfflineSpectralDialog() { FreeGraphObjects(&tools_); }
+OfflineSpectralDialog::~OfflineSpectralDialog() { FreeOfflineGraphObjects(); }
 
 void OfflineSpectralDialog::Check(int id, bool on) const {
   if (CWnd* w = GetDlgItem(id)) w->SendMessage(BM_SETCHECK, on ? BST_CHECKED : 0);
@@ -78,93 +70,46 @@ std::string OfflineSpectralDialog::SelectedPreset() const {
   return text;
 }
 
-bool OfflineSpectralDialog::InGraph(int x, int y) const {
-  const GraphRect& r = graph_.layout.workingRect;
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 void OfflineSpectralDialog::PaintGraph() {
   CWnd* area = GetDlgItem(kGraphArea);
-  const OfflineSpectralBuffers& b = OfflineBuffers();
-  if (area == nullptr || !b.allocated) return;
-  RECT r;
-  area->GetWindowRect(&r);
-  ScreenToClient(&r);
-  // The frame only gives the place: the graph paints over it, with its
-  // label margins inside the frame.
+  if (area == nullptr || !OfflineBuffers().allocated) return;
+  OfflineFilterGraphState& st = OfflineGraph();
+  if (st.filterTools.handles[GraphTools::kPlotBrush] == nullptr) {
+    // The first paint: the frame only gives the place (the graph paints
+    // over it, with its label margins inside the frame), the margins in
+    // the dialog's face (the system's when the skin sets none).
+    const COLORREF own = GetBackgroundColor();
+    InitOfflineGraph(GetSafeHwnd(),
+                     (own & 0xFF000000u) != 0 ? static_cast<COLORREF>(::GetSysColor(COLOR_BTNFACE)) : own);
+  }
   if (area->IsWindowVisible()) area->ShowWindow(SW_HIDE);
-  const GraphMargins m = FilterGraphMargins(graph_.layout);
-  graph_.layout.workingRect = {static_cast<int16_t>(r.left + m.left), static_cast<int16_t>(r.top + m.top),
-                               static_cast<int16_t>(r.right - m.right), static_cast<int16_t>(r.bottom - m.bottom)};
-  graph_.layout.homeRect = graph_.layout.workingRect;
-  const OfflineSpectralSettings& s = OfflineSettings();
-  SpectrumViewSettings& v = graph_.filterView;
-  v.Resolution = b.viewResolution;
-  v.Drawmode = s.Drawmode;
-  v.Freq_lin_vs_log = s.Freq_lin_vs_log;
-  v.dB_lin_vs_log = s.dB_lin_vs_log;
-  v.Scrollx = s.Scrollx;
-  v.Zoomy_Filter = s.Zoomy_Filter;
-  v.Zoomx = s.Zoomx;
-  v.Zoomy = s.Zoomy;
-  v.Notes_vs_kHz = s.Notes_vs_kHz;
-  v.Edit_Mode = s.Edit_Mode;
-  v.Max_Range = s.Max_Range;
-  v.Min_Range = s.Min_Range;
-  v.Gitter = s.Gitter;
-  v.Number_Figures = s.Number_Figures;
-  v.Mode = s.Mode;
-  graph_.info.fftSize = b.viewResolution;
-  graph_.info.outStatic = b.outStatic;
-  graph_.info.inStart = b.inStart;
-  graph_.info.filterStart = b.filterStart;
-  graph_.info.outStart = b.outStart;
-  graph_.info.inEnd = b.inEnd;
-  graph_.info.filterEnd = b.filterEnd;
-  graph_.info.outEnd = b.outEnd;
-  graph_.mapping.sampleRate = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
-  // The level axis spans the levels the analyses found (a span from 1.0
-  // would have no logarithmic scale).
-  graph_.spektrMin = std::clamp(b.spectrumMin, 1e-3f, 0.5f);
-  graph_.spektrMax = std::max(graph_.spektrMin * 2.0f, b.spectrumMax * 2.0f);
-  graph_.ComputeGraphMapping(nullptr);
-  graph_.ComputeGainAxis(nullptr);
-  const float* in = s.Mode == 2 ? b.inStart : s.Mode == 3 ? b.inEnd : b.inStatic;
-  const float* out = s.Mode == 2 ? b.outStart : s.Mode == 3 ? b.outEnd : b.outStatic;
-  const float* filter = s.Mode == 2 ? b.filterStart : s.Mode == 3 ? b.filterEnd : b.filterStatic;
-  HDC dc = ::GetDC(GetSafeHwnd());
-  if (dc == nullptr) return;
-  graphPainted_ = PaintFilterGraph(dc, &graph_, &tools_, GraphCurves{in, out, filter, nullptr},
-                                   graph_.layout.workingRect.left, graph_.layout.workingRect.right) ||
-                  graphPainted_;
-  ::ReleaseDC(GetSafeHwnd(), dc);
-  TakeSpectralSettingsSnapshot();
+  st.graph.mapping.sampleRate = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
+  const GraphRect& r = st.graph.layout.workingRect;
+  const OfflineFilterGraphState::Stroke& k = st.stroke;
+  // A stroke step repaints the columns it touched, else the whole graph.
+  const bool strip = k.mouseDown && k.strokeFrom != k.strokeTo;
+  const int x0 = strip ? std::min(k.strokeFrom, k.strokeTo) - 1 : r.left;
+  const int x1 = strip ? std::max(k.strokeFrom, k.strokeTo) + 1 : r.right;
+  graphPainted_ =
+      PaintOfflineGraph(x0, x1, GetSafeHwnd(), OfflineBuffers().viewResolution, 5000.0f, 1) || graphPainted_;
 }
 
 void OfflineSpectralDialog::RepaintGraph() { PaintGraph(); }
 
-void OfflineSpectralDialog::DrawAt(int x, int y, bool first) {
-  OfflineSpectralBuffers& b = OfflineBuffers();
-  const OfflineSpectralSettings& s = OfflineSettings();
-  if (!b.allocated || !graph_.mapping.valid || graph_.mapping.gainPixelsPerDb == 0.0f) return;
-  float* filter = s.Mode == 2 ? b.filterStart : s.Mode == 3 ? b.filterEnd : b.filterStatic;
-  float* out = s.Mode == 2 ? b.outStart : s.Mode == 3 ? b.outEnd : b.outStatic;
-  const float* in = s.Mode == 2 ? b.inStart : s.Mode == 3 ? b.inEnd : b.inStatic;
-  const float db = (graph_.mapping.zeroGainY - static_cast<float>(y)) / graph_.mapping.gainPixelsPerDb;
-  const float gain = std::pow(10.0f, std::clamp(db, -120.0f, 40.0f) / 20.0f);
-  const int from = first || lastX_ < 0 ? x : lastX_;
-  const int half = b.viewResolution / 2;
-  auto binAt = [&](int px) {
-    return std::clamp(static_cast<int>(graph_.BinAtOffset(static_cast<float>(px - graph_.layout.workingRect.left))), 0,
-                      half - 1);
-  };
-  int b0 = binAt(std::min(from, x)), b1 = binAt(std::max(from, x));
-  for (int k = b0; k <= b1; ++k) {
-    filter[k] = gain;
-    out[k] = in[k] * gain;
+void OfflineSpectralDialog::ApplyStroke(bool all) {
+  OfflineFilterGraphState& st = OfflineGraph();
+  ApplyOfflineDrawing();
+  if (st.stroke.changed) MarkChanged();
+  st.stroke.changed = false;
+  if (all) {
+    const OfflineFilterGraphState::Stroke keep = st.stroke;
+    st.stroke.mouseDown = false;
+    PaintGraph();
+    st.stroke = keep;
+  } else {
+    PaintGraph();
   }
-  lastX_ = x;
-  MarkChanged();
+  ClearOfflineDrawing();
 }
 
 void OfflineSpectralDialog::AnalyseAllSets(float staticSeconds) {
@@ -197,17 +142,18 @@ void OfflineSpectralDialog::Preview() {
   (void)rx::StartEffectPreview(project_, kind_, nullptr);
 }
 
-void OfflineSpectralDialog::ToggleTest() {
+void OfflineSpectralDialog::ToggleTest(int32_t inputChoice, int32_t testChannel, int channelsWanted) {
   if (testPlaying_) {
     (void)StopTest();
     return;
   }
   if (project_ == nullptr) return;
-  const int channels = project_->pi_Mode == 2 || (rx::GetProjektSample(project_, 0) != nullptr &&
-                                                  rx::GetProjektSample(project_, 0)->si_Channels == 2)
-                           ? 2
-                           : 1;
-  BeginOfflineSpectralTest(kind_ == 32 ? 1 : 2, 2, 0);
+  const int own = project_->pi_Mode == 2 || (rx::GetProjektSample(project_, 0) != nullptr &&
+                                             rx::GetProjektSample(project_, 0)->si_Channels == 2)
+                      ? 2
+                      : 1;
+  const int channels = channelsWanted > 0 ? channelsWanted : own;
+  BeginOfflineSpectralTest(kind_ == 32 ? 1 : 2, inputChoice, testChannel);
   rx::PlayProjectDirect(project_, reinterpret_cast<uintptr_t>(GetSafeHwnd()), playKind_, channels, 0);
   testPlaying_ = true;
 }
@@ -276,24 +222,33 @@ LRESULT OfflineSpectralDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
       PaintGraph();
       return r;
     }
-    case WM_LBUTTONDOWN:
-      if (InGraph(x, y)) {
-        drawing_ = true;
-        DrawAt(x, y, true);
-        RepaintGraph();
+    case WM_LBUTTONDOWN: {
+      OfflineFilterGraphState::Stroke& k = OfflineGraph().stroke;
+      OfflineGraphMouseDown(GetSafeHwnd(), x, y);
+      if (k.changed) {
+        // The press inside the plot starts a stroke; its first point is
+        // written at once.
+        k.mouseDown = true;
+        k.strokeContinues = false;
+        SetCapture();
+        OfflineGraphMouseMove(GetSafeHwnd(), x, y);
+        ApplyStroke(false);
       }
       break;
+    }
     case WM_MOUSEMOVE:
-      if (drawing_ && (wParam & MK_LBUTTON) != 0 && InGraph(x, y)) {
-        DrawAt(x, y, false);
-        RepaintGraph();
+      if (OfflineGraph().stroke.mouseDown && (wParam & MK_LBUTTON) != 0) {
+        OfflineGraphMouseMove(GetSafeHwnd(), x, y);
+        ApplyStroke(false);
       }
       break;
     case WM_LBUTTONUP:
-      if (drawing_) {
-        drawing_ = false;
-        lastX_ = -1;
-        RepaintGraph();
+      if (OfflineGraph().stroke.mouseDown) {
+        OfflineGraphMouseUp(GetSafeHwnd(), x, y);
+        OfflineFilterGraphState::Stroke& k = OfflineGraph().stroke;
+        k.mouseDown = false;
+        k.strokeContinues = false;
+        ApplyStroke(true);
       }
       break;
     default:

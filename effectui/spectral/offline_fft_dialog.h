@@ -9,6 +9,7 @@
 #include <string>
 
 #include "effectui/graphs/filter_graph.h"
+#include "effectui/graphs/offline_graph.h"
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
 #include "platform/ui/dlg/resources.h"
@@ -47,11 +48,16 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   void FillPresetList();
   [[nodiscard]] std::string SelectedPreset() const;
   void RepaintGraph();
+  // The paint of the dialog's graph; the dehisser has its own.
+  virtual void PaintGraph();
   void MarkChanged() { changedSincePreview_ = true; }
   // Analyses the three display sets as an opening does.
   void AnalyseAllSets(float staticSeconds);
   void Preview();
-  void ToggleTest();
+  // Starts the real-time test, or stops the one that plays. inputChoice 2
+  // plays both channels, 1 their mono mix, 0 only testChannel (0 left, 1
+  // right); channels 1 plays one channel, -1 as the project has them.
+  void ToggleTest(int32_t inputChoice = 2, int32_t testChannel = 0, int channels = -1);
   // Stops the test; false when playback still runs.
   bool StopTest();
   bool CloseOk();
@@ -63,16 +69,14 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   bool changedSincePreview_ = true;
 
  private:
-  void PaintGraph();
-  void DrawAt(int x, int y, bool first);
-  bool InGraph(int x, int y) const;
+  // One step of a stroke on the graph: the drawn columns written into the
+  // curves and repainted.
+  void ApplyStroke(bool all);
 
-  SpectrumGraph graph_;
-  GraphTools tools_;
-  bool drawing_ = false;
-  int lastX_ = -1;
   int previewRuns_ = 0, previewReplays_ = 0;
   bool testPlaying_ = false;
+
+ protected:
   bool graphPainted_ = false;
 };
 

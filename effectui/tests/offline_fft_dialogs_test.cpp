@@ -7,16 +7,21 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <filesystem>
 #include <memory>
 #include <vector>
+#include <atomic>
+#include <thread>
 
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
+#include "effectui/graphs/offline_graph.h"
 #include "effectui/spectral/offline_dehisser_dialog.h"
 #include "effectui/spectral/offline_filter_dialog.h"
 #include "effectui/spectral/offline_view_steps.h"
@@ -27,7 +32,9 @@
 #include "engine/import/sampledata.h"
 #include "engine/playback/transport.h"
 #include "engine/storage/progress.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/playback/playback_queue.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/testing/harness.h"
@@ -320,6 +327,293 @@ TEST_F(OfflineDialogs, DehisserBlockLengthAndCopyOption) {
   }
   OfflineBlockLength() = kDefaultOfflineBlockLength;
   EffectUndoOptionBits() = 0;
+}
+
+
+// The dehisser's graph sits in its frame (control 507) and paints with the
+// dialog; the roll-off command writes the filter curve from the project's
+// corner and slope; the .dhf filter presets load from their list and
+// through Load, and Delete removes a preset with its curve file.
+TEST_F(OfflineDialogs, DehisserGraphRollOffAndFilterPresets) {
+  namespace fs = std::filesystem;
+  ProjektInfo* w = Material();
+  w->pi_RollOffCorner = 1000;
+  w->pi_RollOffSlope = -24;
+  fs::create_directories(OfflinePresetFolder());
+  const std::string preset = OfflinePresetFolder() + "Hiss.dhf";
+  {
+    std::ofstream ini(preset);
+    ini << "[Dehisser]\nAbsorption=33\nMix=7\nBypDehiss=1\n";
+    std::ofstream curve(preset + "x", std::ios::binary);
+    for (int k = 0; k < 1024; ++k) {
+      const float v = 0.5f;
+      curve.write(reinterpret_cast<const char*>(&v), 4);
+    }
+  }
+  struct Seen {
+    GraphRect rect, frame;
+    int paints = 0;
+    float flat = 0, high = 0;
+    LRESULT entries = 0, entriesAfterDelete = 0;
+    float absorption = 0, loaded = 0;
+    int16_t bypass = 1;
+    bool filesGone = false;
+    float reloaded = 0;
+  } seen;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    seen.rect = OfflineGraph().graph.layout.workingRect;
+    seen.frame = OfflineControlRect(dlg, 507);
+    seen.paints = OfflineGraph().paints;
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kRollOff, 0);
+    seen.flat = OfflineBuffers().filterStatic[5];
+    seen.high = OfflineBuffers().filterStatic[1000];
+    HWND list = GetDlgItem(dlg, CDSP9_GL::kFilterList);
+    seen.entries = SendMessage(list, CB_GETCOUNT, 0, 0);
+    OfflineSettings().bypassDehiss = 1;
+    SendMessage(list, CB_SETCURSEL, 1, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP9_GL::kFilterList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    seen.absorption = OfflineSettings().absorption;
+    seen.loaded = OfflineBuffers().filterStatic[5];
+    seen.bypass = OfflineSettings().bypassDehiss;
+    // Load through the file dialog, after the roll-off changed the curve.
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kRollOff, 0);
+    bridge_->bridge.QueueFileDialogAnswer({preset});
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kLoadFilter, 0);
+    seen.reloaded = OfflineBuffers().filterStatic[5];
+    SendMessage(list, CB_SETCURSEL, 1, 0);
+    bridge_->bridge.QueueRequesterAnswer(0);
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kDeleteFilter, 0);
+    seen.filesGone = !fs::exists(preset) && !fs::exists(preset + "x");
+    seen.entriesAfterDelete = SendMessage(list, CB_GETCOUNT, 0, 0);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  EXPECT_GT(seen.frame.right, seen.frame.left);
+  EXPECT_EQ(std::memcmp(&seen.rect, &seen.frame, sizeof seen.rect), 0);
+  EXPECT_GT(seen.paints, 0);
+  EXPECT_LT(seen.flat, 1.0f);
+  EXPECT_LT(seen.high, seen.flat * 1e-3f) << "24 dB per octave far above the corner";
+  EXPECT_EQ(seen.entries, 2);  // "not saved" and the preset
+  EXPECT_EQ(seen.absorption, 33.0f);
+  EXPECT_EQ(seen.loaded, 0.5f);
+  EXPECT_EQ(seen.bypass, 0) << "a load always hears the dehisser";
+  EXPECT_EQ(seen.reloaded, 0.5f);
+  EXPECT_TRUE(seen.filesGone);
+  EXPECT_EQ(seen.entriesAfterDelete, 1);
+}
+
+
+// A stroke with the mouse across the FFT filter's graph, along the row of
+// 0 dB, sets the bins under it to 1 and leaves the others; the filter then
+// applies what was drawn.
+TEST_F(OfflineDialogs, FilterCurveDrawnWithTheMouse) {
+  ProjektInfo* w = Material();
+  int first = 0, last = 0;
+  float inside = 0, outside = 0, before = 0;
+  int paints = 0;
+  Drive({CDSP6_GL::kReset}, [&](HWND dlg) {
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    paints = OfflineGraph().paints;
+    OfflineBuffers().filterStatic[0] = 0.0f;
+    float* f = OfflineBuffers().filterStatic;
+    std::fill(f, f + 1024, 0.25f);
+    SpectrumGraph& g = OfflineGraph().graph;
+    const GraphRect r = g.layout.workingRect;
+    // The 0 dB row in the dialog's coordinates (a paint leaves the
+    // mapping in its bitmap's).
+    ComputeOfflineGraphMapping();
+    g.ComputeGainAxis(nullptr);
+    const int zero = static_cast<int>(g.mapping.zeroGainY + 0.5f);
+    const int xa = r.left + 40, xb = r.left + 140;
+    first = static_cast<int>(g.BinAtOffset(45.0f));
+    last = static_cast<int>(g.BinAtOffset(135.0f));
+    before = f[first];
+    SendMessage(dlg, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(xa, zero));
+    for (int x = xa + 10; x <= xb; x += 10) SendMessage(dlg, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, zero));
+    SendMessage(dlg, WM_LBUTTONUP, 0, MAKELPARAM(xb, zero));
+    inside = f[(first + last) / 2];
+    outside = f[static_cast<int>(g.BinAtOffset(300.0f))];
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr), 1);
+  EXPECT_GT(paints, 0);
+  EXPECT_EQ(before, 0.25f);
+  EXPECT_NEAR(20 * std::log10(inside), 0.0f, 0.6f);
+  EXPECT_EQ(outside, 0.25f);
+  // The tone (bin about 18 of 2048 at 0.05 rad per sample) lies under the
+  // stroke when it is drawn across it, else 12 dB down.
+  const bool toneUnder = first <= 18 && last >= 18;
+  EXPECT_NEAR(Db(Values(w), in_, 15000, 45000), toneUnder ? 0.0 : -12.0, 0.7);
+}
+
+
+// The dehisser's commands of its hidden controls, as the dialog takes them.
+TEST_F(OfflineDialogs, DehisserCommandsOfItsHiddenControls) {
+  // Stereo: the test buttons choose a channel or the mono mix of two.
+  ProjektInfo* w = Wave("stereo", 60000, 44100, 16, kSiRam, 2);
+  ASSERT_NE(w, nullptr);
+  std::vector<int16_t> tone(60000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>(8000 * std::sin(0.05 * i));
+  for (int c = 0; c < 2; ++c) ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, c), 0, tone.data(), 120000)) << c;
+  w->pi_RangeInfo.ri_Left = 10000;
+  w->pi_RangeInfo.ri_Right = 50000;
+  struct Seen {
+    int16_t editAfterNormal = 0;
+    int32_t precisionAfterNormal = 0;
+    int16_t zoomx[3] = {};
+    int16_t bypassFilter = 0;
+    bool resetFlat = false, resetOut = false;
+    int32_t input[3] = {}, channel[3] = {};
+    bool played[3] = {};
+    int16_t labels = 0, notesChosen = 0;
+  } seen;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kNormal, 0);
+    seen.editAfterNormal = OfflineSettings().Edit_Mode;
+    seen.precisionAfterNormal = OfflineSettings().Filter_Precision;
+    // The range presets reach the frequency view at the next paint.
+    int k = 0;
+    for (int id : {CDSP9_GL::kRangeFull, CDSP9_GL::kRangeBass, CDSP9_GL::kRangeWithoutBass}) {
+      SendMessage(dlg, WM_COMMAND, id, 0);
+      seen.zoomx[k++] = OfflineSettings().Zoomx;
+    }
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kBypassFilter, 0);
+    seen.bypassFilter = OfflineSettings().bypassFilter;
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kRollOff, 0);
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kResetFilter, 0);
+    const OfflineSpectralBuffers& b = OfflineBuffers();
+    seen.resetFlat = std::all_of(b.filterStatic, b.filterStatic + 1024, [](float v) { return v == 1.0f; });
+    seen.resetOut = std::equal(b.outStatic, b.outStatic + 1024, b.inStatic);
+    k = 0;
+    for (int id : {CDSP9_GL::kTestLeft, CDSP9_GL::kTestRight, CDSP9_GL::kTestMono}) {
+      SendMessage(dlg, WM_COMMAND, id, 0);
+      seen.played[k] = Playback().playing.load() != 0;
+      seen.input[k] = OfflineTestState().inputChoice;
+      seen.channel[k] = OfflineTestState().testChannel;
+      SendMessage(dlg, WM_COMMAND, id, 0);  // a second press stops it
+      ++k;
+    }
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kNoteLabels, 0);
+    seen.labels = OfflineSettings().Notes_vs_kHz;
+    seen.notesChosen = OfflineBuffers().notesChosen;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  EXPECT_EQ(seen.editAfterNormal, 1) << "Normal shows the spectrum alone";
+  EXPECT_EQ(seen.precisionAfterNormal, 8);
+  EXPECT_EQ(seen.zoomx[0], 1);
+  EXPECT_EQ(seen.zoomx[1], 69);
+  EXPECT_EQ(seen.zoomx[2], 26);
+  EXPECT_EQ(seen.bypassFilter, 1);
+  EXPECT_TRUE(seen.resetFlat);
+  EXPECT_TRUE(seen.resetOut);
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(seen.played[k]) << k;
+  EXPECT_EQ(seen.input[0], 0);
+  EXPECT_EQ(seen.channel[0], 0);
+  EXPECT_EQ(seen.input[1], 0);
+  EXPECT_EQ(seen.channel[1], 1);
+  EXPECT_EQ(seen.input[2], 1);
+  EXPECT_EQ(seen.labels, 2);
+  EXPECT_EQ(seen.notesChosen, 1);
+  EXPECT_EQ(Playback().playing.load(), 0);
+}
+
+// The real-time test with the device on a thread of its own: the device
+// completes buffers as it plays and hands them to the user-interface
+// thread, which refills them through the dehisser while the user moves the
+// absorption fader; Cancel stops the play before it frees the buffers the
+// fill reads. Under the sanitizers a fill that read freed curves would
+// show here.
+class OfflineTestPlay : public OfflineDialogs {
+ protected:
+  void SetUp() override {
+    OfflineDialogs::SetUp();
+    transport_.SetUp();
+    Fills().store(0);
+    Loudest().store(0);
+    SetUnitFillRoutine(34, [](AudioOutUnit* unit, uint8_t* block, int bytes) {
+      const int r = OfflineDehissTestHook(unit, block, bytes);
+      ++Fills();
+      for (int i = 0; i + 1 < bytes; i += 2) {
+        const int v = std::abs(static_cast<int16_t>(block[i] | (block[i + 1] << 8)));
+        if (v > Loudest().load()) Loudest().store(v);
+      }
+      return r;
+    });
+  }
+  void TearDown() override {
+    StopDevice();
+    guard_.reset();
+    (void)StopPlayback(0x1);
+    transport_.TearDown();
+    InstallOfflineSpectralFills();
+    OfflineDialogs::TearDown();
+  }
+  // The device plays on its own thread until StopDevice.
+  void StartDevice() {
+    running_ = true;
+    device_ = std::thread([this] {
+      while (running_.load()) {
+        transport_.Clock().Advance(256);
+        ++steps_;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+  }
+  void StopDevice() {
+    running_ = false;
+    if (device_.joinable()) device_.join();
+  }
+  static std::atomic<int>& Fills() {
+    static std::atomic<int> n{0};
+    return n;
+  }
+  static std::atomic<int>& Loudest() {
+    static std::atomic<int> n{0};
+    return n;
+  }
+  playtest::NullTransport transport_;
+  std::thread device_;
+  std::atomic<bool> running_{false};
+  std::atomic<int> steps_{0};
+};
+
+TEST_F(OfflineTestPlay, DehisserTestRefillsWhileTheDevicePlaysAndTheFaderMoves) {
+  ProjektInfo* w = Material();
+  bool playing = false, stoppedAtCancel = false;
+  int fillsAtCancel = 0;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kPlayStop, 0);
+    playing = Playback().playing.load() != 0;
+    StartDevice();
+    HWND fader = GetDlgItem(dlg, CDSP9_GL::kAbsorption);
+    for (int i = 0; i < 4000 && Fills().load() < 24; ++i) {
+      // What the main window does with the device's notices.
+      DispatchPlaybackMessages();
+      SendMessage(fader, TBM_SETPOS, TRUE, 1 + (i * 7) % 100);
+      SendMessage(dlg, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(fader));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    fillsAtCancel = Fills().load();
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    stoppedAtCancel = Playback().playing.load() == 0;
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  const int steps = steps_.load();
+  for (int i = 0; i < 50; ++i) DispatchPlaybackMessages();
+  const int after = Fills().load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 50; ++i) DispatchPlaybackMessages();
+  StopDevice();
+  EXPECT_TRUE(playing);
+  EXPECT_GE(fillsAtCancel, 24);
+  EXPECT_GT(steps, 24);
+  EXPECT_GT(Loudest().load(), 1000) << "the test plays the material";
+  EXPECT_TRUE(stoppedAtCancel);
+  EXPECT_EQ(OfflineBuffers().allocated, 0);
+  EXPECT_EQ(Fills().load(), after) << "no fill after the stop";
+  EXPECT_EQ(Values(w), in_) << "the test changes no audio";
 }
 
 }  // namespace

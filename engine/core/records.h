@@ -487,6 +487,10 @@ struct ProjektInfo {
   // cache keyed on it cannot mistake a new project at a freed address for
   // the old one.
   uint64_t pi_Serial;
+  // The roll-off filter of the spectral dialogs: corner (20 .. 2000 Hz)
+  // and slope (-200 .. -1 dB per octave); 0 until the user sets them.
+  int32_t pi_RollOffCorner;
+  int32_t pi_RollOffSlope;
 };
 
 // pi_Flags

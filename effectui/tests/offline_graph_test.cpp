@@ -1,0 +1,332 @@
+// The dehisser's graph as it paints into an off-screen surface laid out
+// like its dialog: grid, kHz labels, the curve groups of the display
+// choice, partial repaints, and the roll-off line written into the filter
+// curve.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_modes.h"
+#include "effectui/graphs/analysis_graph.h"
+#include "effectui/graphs/offline_graph.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/surface.h"
+
+namespace {
+
+constexpr COLORREF kGreen = RGB(0, 128, 0), kYellow = RGB(255, 255, 0), kCyan = RGB(0, 255, 255),
+                   kBlue = RGB(0, 0, 255);
+
+COLORREF At(const QImage& img, int x, int y) {
+  const uint32_t p = reinterpret_cast<const uint32_t*>(img.constScanLine(y))[x];
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+class DehissGraph : public ::testing::Test {
+ protected:
+  static constexpr GraphRect kRect{40, 30, 400, 230};
+  QImage img{460, 260, QImage::Format_RGB32};
+  HDC dc = nullptr;
+
+  void SetUp() override {
+    FreeOfflineSpectralBuffers();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    OfflineSpectralSettings& s = OfflineSettings();
+    // The dehisser's first-opening view.
+    s.Resolution = 2048;
+    s.Freq_lin_vs_log = 1;
+    s.dB_lin_vs_log = 2;
+    s.Zoomy = 500;
+    s.Max_Range = 30;
+    s.Min_Range = -114;
+    s.Number_Figures = 3;
+    s.Edit_Mode = 2;
+    s.Gitter = 2;
+    s.range = 1;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineSpectralBuffers& b = OfflineBuffers();
+    b.viewResolution = 2048;
+    b.spectrumMin = 0.01f;
+    b.spectrumMax = 1000.0f;
+    // Spectrum high, result in the middle, threshold low: three bands (the
+    // curves' last segment reaches bin N/2).
+    for (int k = 0; k <= 1024; ++k) {
+      b.inStatic[k] = 500.0f;
+      b.outStatic[k] = 5.0f;
+      b.filterStart[k] = 0.05f;
+    }
+    img.fill(0xFF808080u);
+    dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+    ASSERT_NE(dc, nullptr);
+    InitDehissGraph(nullptr, nullptr, 2048, RGB(192, 192, 192));
+    OfflineGraph().graph.layout.workingRect = kRect;
+    OfflineGraph().graph.mapping.sampleRate = 44100;
+  }
+  void TearDown() override {
+    FreeOfflineGraphObjects();
+    ReleaseSurfaceDC(dc);
+    FreeOfflineSpectralBuffers();
+  }
+  int CountIn(COLORREF c, int x0, int x1, int y0, int y1) const {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += At(img, x, y) == c;
+    return n;
+  }
+  // Runs of `c` along a row or a column of the plot.
+  int Runs(COLORREF c, bool alongRow, int at) const {
+    int runs = 0;
+    bool in = false;
+    const int from = alongRow ? kRect.left : kRect.top, to = alongRow ? kRect.right : kRect.bottom;
+    for (int i = from; i <= to; ++i) {
+      const bool hit = (alongRow ? At(img, i, at) : At(img, at, i)) == c;
+      runs += hit && !in;
+      in = hit;
+    }
+    return runs;
+  }
+};
+
+// The labels of the frequency divisions: 0 Hz "0", below 1 kHz two
+// decimals, from 1 kHz one decimal.
+TEST_F(DehissGraph, FrequencyLabelsReadKilohertz) {
+  struct Case {
+    int rate;
+    int division;
+    const char* text;
+  };
+  OfflineSettings().range = 0;  // the full axis exactly: division k at k/6 of Nyquist
+  for (const Case c : {Case{6000, 0, "0"}, Case{6000, 1, "0.50"}, Case{6000, 4, "2.0"}, Case{44100, 3, "11.0"}}) {
+    SCOPED_TRACE(c.text);
+    OfflineGraph().graph.mapping.sampleRate = c.rate;
+    ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+    KHzTick ticks[8];
+    ASSERT_EQ(KHzAxisTicks(OfflineGraph().graph, 0, 1, ticks, 8), 7);
+    EXPECT_STREQ(ticks[c.division].text, c.text);
+    EXPECT_EQ(ticks[c.division].textY, kRect.top - 16);
+  }
+  // Note names chosen: no frequency labels.
+  OfflineSettings().Notes_vs_kHz = 2;
+  ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+  KHzTick ticks[8];
+  EXPECT_EQ(KHzAxisTicks(OfflineGraph().graph, 0, OfflineGraph().graph.filterView.Notes_vs_kHz, ticks, 8), 0);
+}
+
+// Grid 2 draws divisions + 1 lines each way; another grid value none.
+TEST_F(DehissGraph, GridTwoDrawsSevenLinesEachWay) {
+  for (const int grid : {2, 1}) {
+    SCOPED_TRACE(grid);
+    OfflineSettings().Gitter = static_cast<int16_t>(grid);
+    img.fill(0xFF808080u);
+    ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+    // A row and a column between grid lines and away from the curves.
+    const int row = kRect.top + (kRect.bottom - kRect.top) / 12;
+    const int column = kRect.left + (kRect.right - kRect.left) / 12;
+    EXPECT_EQ(Runs(kGreen, true, row), grid == 2 ? 7 : 0);
+    EXPECT_EQ(Runs(kGreen, false, column), grid == 2 ? 7 : 0);
+  }
+}
+
+// Display choice 1 shows the spectrum alone; 2 the spectrum, the result
+// and the threshold (three curve sets).
+TEST_F(DehissGraph, DisplayChoiceChoosesTheCurveGroups) {
+  struct Case {
+    int16_t sets, choice;
+    bool spectrum, result, threshold;
+  };
+  for (const Case c : {Case{3, 1, true, false, false}, Case{3, 2, true, true, true}, Case{1, 3, false, true, false},
+                       Case{2, 2, false, true, true}}) {
+    SCOPED_TRACE(testing::Message() << c.sets << " " << c.choice);
+    OfflineSettings().Number_Figures = c.sets;
+    OfflineSettings().Edit_Mode = c.choice;
+    img.fill(0xFF808080u);
+    ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+    const int l = kRect.left + 1, r = kRect.right - 1, t = kRect.top + 1, b = kRect.bottom - 1;
+    EXPECT_EQ(CountIn(kYellow, l, r, t, b) > 100, c.spectrum);
+    EXPECT_EQ(CountIn(kCyan, l, r, t, b) > 100, c.result);
+    EXPECT_EQ(CountIn(kBlue, l, r, t, b) > 100, c.threshold);
+  }
+}
+
+// A full repaint clears the label strips; a partial one redraws only its
+// stretch of the plot and leaves the labels and everything else alone.
+TEST_F(DehissGraph, PartialRepaintTouchesOnlyItsColumns) {
+  ASSERT_TRUE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+  EXPECT_EQ(At(img, 30, kRect.top - 18), RGB(192, 192, 192)) << "label strip cleared";
+  EXPECT_EQ(At(img, 3, kRect.top), RGB(128, 128, 128)) << "left of the strip untouched";
+  const QImage before = img.copy();
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  for (int k = 0; k < 1024; ++k) b.inStatic[k] = 50.0f;
+  const int x0 = 150, x1 = 220;
+  ASSERT_TRUE(DrawDehissGraphInto(dc, x0, x1, 2048, 1));
+  int changedInside = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const bool same = At(img, x, y) == At(before, x, y);
+      if (x >= x0 && x <= x1 && y >= kRect.top && y <= kRect.bottom)
+        changedInside += !same;
+      else
+        ASSERT_TRUE(same) << x << "," << y;
+    }
+  EXPECT_GT(changedInside, 0) << "the stretch shows the new spectrum";
+}
+
+TEST_F(DehissGraph, NothingIsPaintedWithoutBuffersOrPens) {
+  FreeOfflineSpectralBuffers();
+  EXPECT_FALSE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  FreeOfflineGraphObjects();
+  EXPECT_FALSE(DrawDehissGraphInto(dc, kRect.left, kRect.right, 2048, 1));
+  EXPECT_EQ(At(img, kRect.left + 10, kRect.top + 10), RGB(128, 128, 128));
+}
+
+// Fc 1000 Hz at 44.1 kHz, -12 dB per octave: the line is flat at a quarter
+// of the height (plus 3 rows) up to the pixel of bin 4096 x 1000 / 44100
+// and then falls 0.15 of the height per octave; the filter curve follows
+// it over all N/2 bins, raised by the level figure.
+TEST_F(DehissGraph, RollOffLineAndFilterCurve) {
+  for (const int32_t n : {2048, 4096}) {
+    SCOPED_TRACE(n);
+    OfflineSettings().Resolution = n;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineBuffers().viewResolution = n;
+    OfflineSettings().levelFigure = 0.0f;
+    OfflineSpectralSettings& s = OfflineSettings();
+    s.Freq_lin_vs_log = 2;
+    s.Zoomx = 1;
+    s.Scrollx = 1.0f;
+    ComputeOfflineGraphMapping();
+    const SpectrumGraph& g = OfflineGraph().graph;
+    const float H = kRect.bottom - kRect.top;
+    const float y0 = kRect.top + 3 + 0.25f * H;
+    MakeRollOffLine(1000, -12, 44100);
+    const std::vector<float>& line = OfflineGraph().line;
+    ASSERT_EQ(line.size(), static_cast<size_t>(kRect.right - kRect.left + 2));
+    const float x1 = g.BinToX(4096.0f * 1000 / 44100);
+    EXPECT_NEAR(g.BinAtOffset(x1 - kRect.left), 92.88f, 0.01f);
+    const int c1 = static_cast<int>(x1) - kRect.left;
+    for (int c = 0; c < c1; ++c) ASSERT_EQ(line[c], y0) << c;
+    const float xOctave = g.BinToX(2 * 4096.0f * 1000 / 44100);
+    const int c2 = static_cast<int>(xOctave) - kRect.left;
+    EXPECT_NEAR(line[c2] - y0, 0.15f * H * (c2 + kRect.left - x1) / (xOctave - x1), 1e-3f);
+    EXPECT_EQ(line.back(), 0.0f) << "the spare entry stays empty";
+
+    // Through the command: the axis shown does not change the curve.
+    s.Freq_lin_vs_log = 1;
+    s.levelFigure = 6.0f;
+    float* f = OfflineBuffers().filterStatic;
+    std::fill(f, f + n / 2, 1.0f);
+    ApplyRollOffFilter(1000, -12);
+    EXPECT_EQ(s.Freq_lin_vs_log, 1);
+    ComputeOfflineFilterScale();
+    const GraphMapping& m = g.mapping;
+    const float flat = std::pow(10.0f, (m.zeroGainY - y0) / (m.gainPixelsPerDb * 20)) * std::pow(10.0f, 0.3f);
+    for (int k : {5, 30, 60}) EXPECT_NEAR(f[k], flat, flat * 1e-4f) << k;
+    const float octaveDb = 20 * std::log10(f[372] / f[186]);
+    EXPECT_NEAR(octaveDb, -0.15f * H / m.gainPixelsPerDb, 0.25f);
+    EXPECT_LT(f[n / 2 - 1], f[1000]) << "the curve falls to its last bin";
+    EXPECT_NE(f[n / 2 - 1], 1.0f);
+  }
+}
+
+// The corner and slope are kept within their ranges.
+TEST_F(DehissGraph, RollOffLimitsItsValues) {
+  struct Case {
+    int32_t corner, slope, usedCorner;
+  };
+  for (const Case c : {Case{5, 0, 20}, Case{50000, -500, 2000}}) {
+    std::fill(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 1024, 1.0f);
+    ApplyRollOffFilter(c.corner, c.slope);
+    const std::vector<float> got(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 1024);
+    std::fill(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 1024, 1.0f);
+    ApplyRollOffFilter(c.usedCorner, c.slope >= 0 ? -1 : -200);
+    EXPECT_EQ(got, std::vector<float>(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 1024));
+  }
+}
+
+
+// Freehand drawing on the FFT filter's graph, through the stroke steps the
+// dialog calls.
+class OfflineDrawing : public DehissGraph {
+ protected:
+  void SetUp() override {
+    DehissGraph::SetUp();
+    InitOfflineGraph(nullptr, RGB(192, 192, 192));
+    OfflineGraph().graph.layout.workingRect = kRect;
+    ClearOfflineDrawing();
+    OfflineSettings().Threshold = -100;  // magnitude 1.0
+  }
+  void Stroke(const std::vector<POINT>& points) {
+    OfflineFilterGraphState::Stroke& k = OfflineGraph().stroke;
+    OfflineGraphMouseDown(nullptr, points[0].x, points[0].y);
+    k.mouseDown = true;
+    for (const POINT& p : points) OfflineGraphMouseMove(nullptr, p.x, p.y);
+    ApplyOfflineDrawing();
+    OfflineGraphMouseUp(nullptr, 0, 0);
+    k.mouseDown = k.strokeContinues = false;
+  }
+};
+
+TEST_F(OfflineDrawing, StrokesWriteTheCurveOfTheEditMode) {
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  struct Case {
+    int16_t editMode;
+    float in;
+    bool belowThreshold;
+  };
+  for (const Case c : {Case{2, 500.0f, false}, Case{3, 500.0f, false}, Case{3, 0.5f, true}}) {
+    SCOPED_TRACE(testing::Message() << c.editMode << " " << c.in);
+    OfflineSettings().Edit_Mode = c.editMode;
+    std::fill(b.inStatic, b.inStatic + 1025, c.in);
+    std::fill(b.outStatic, b.outStatic + 1025, 1.0f);
+    std::fill(b.filterStatic, b.filterStatic + 1025, 0.25f);
+    const int y = 120;
+    Stroke({{100, y}, {140, y}, {180, y}});
+    SpectrumGraph& g = OfflineGraph().graph;
+    const int bin = static_cast<int>(g.BinAtOffset(140.0f - kRect.left));
+    const int untouched = static_cast<int>(g.BinAtOffset(250.0f - kRect.left));
+    if (c.editMode == 2) {
+      const float gain = std::pow(10.0f, (g.mapping.zeroGainY - y) / (20 * g.mapping.gainPixelsPerDb));
+      EXPECT_NEAR(b.filterStatic[bin], gain, gain * 1e-4f);
+      EXPECT_NEAR(b.outStatic[bin], gain * c.in, gain * c.in * 1e-4f);
+    } else if (!c.belowThreshold) {
+      EXPECT_NEAR(g.LevelToY(b.outStatic[bin], false), y, 0.01f);
+      EXPECT_NEAR(b.filterStatic[bin], b.outStatic[bin] / c.in, 1e-6f);
+    } else {
+      EXPECT_EQ(b.outStatic[bin], c.in) << "below the threshold Out stays In";
+      EXPECT_EQ(b.filterStatic[bin], 1.0f);
+    }
+    EXPECT_EQ(b.filterStatic[untouched], 0.25f);
+    EXPECT_EQ(b.outStatic[untouched], 1.0f);
+  }
+}
+
+// Points on the plot's edge draw nothing; a plot far right in its window
+// (beyond x = 1000) takes strokes like any other.
+TEST_F(OfflineDrawing, EdgesAndWidePlots) {
+  OfflineFilterGraphState& st = OfflineGraph();
+  for (const POINT p : {POINT{kRect.left, 100}, POINT{kRect.right, 100}, POINT{150, kRect.top}, POINT{150, kRect.bottom}}) {
+    ClearOfflineDrawing();
+    st.stroke.mouseDown = true;
+    OfflineGraphMouseMove(nullptr, p.x, p.y);
+    EXPECT_EQ(std::count(st.line.begin(), st.line.end(), 0.0f), static_cast<long>(st.line.size()));
+    EXPECT_FALSE(st.stroke.strokeContinues);
+  }
+  st.stroke = OfflineFilterGraphState::Stroke{};
+  st.graph.layout.workingRect = {900, 20, 1500, 220};
+  ClearOfflineDrawing();
+  ASSERT_EQ(st.line.size(), 602u);
+  Stroke({{1300, 100}, {1400, 110}});
+  EXPECT_EQ(st.line[400], 100.0f);
+  EXPECT_EQ(st.line[500], 110.0f);
+  EXPECT_NEAR(st.line[450], 105.0f, 1e-4f) << "filled between the points";
+}
+
+}  // namespace
