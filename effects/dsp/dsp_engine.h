@@ -510,6 +510,9 @@ class CDSPEngine {
   // values of target. False when the frame set-up is missing or the range
   // is shorter than one frame.
   bool EstimateNoisePrint(const float* samples, int64_t frames, int32_t stride, float* target);
+  // Any thread, reads only: the frames one analysis frame of
+  // EstimateNoisePrint spans (0 without the frame set-up).
+  int64_t NoisePrintSpan() const;
   // User-interface thread: applies the FFT filter's output level (parameter
   // 7) and strength (parameter 1) to its curve (buffer 10): the curve
   // becomes base ^ Y * g from the base the engine keeps, and the result is

@@ -248,6 +248,13 @@ void CDSPEngine::UpdateAdaptiveThreshold(float* first, float* second, SpectralHi
   }
 }
 
+int64_t CDSPEngine::NoisePrintSpan() const {
+  if (fftStage_ == nullptr) return 0;
+  const FFTStage& s = *fftStage_;
+  const bool folded = s.layout >= 2 && s.layout <= 10;
+  return folded ? 2 * static_cast<int64_t>(s.analysisHalfSpan) : s.span;
+}
+
 bool CDSPEngine::EstimateNoisePrint(const float* samples, int64_t frames, int32_t stride, float* target) {
   if (samples == nullptr || target == nullptr || fftStage_ == nullptr || stride < 1) return false;
   const FFTStage& s = *fftStage_;
@@ -255,7 +262,7 @@ bool CDSPEngine::EstimateNoisePrint(const float* samples, int64_t frames, int32_
   const int32_t h = s.analysisHalfSpan;
   if (n < 8 || s.analysisCentre == nullptr || s.hop < 1) return false;
   const bool folded = s.layout >= 2 && s.layout <= 10;
-  const int64_t span = folded ? 2 * static_cast<int64_t>(h) : s.span;
+  const int64_t span = NoisePrintSpan();
   if (frames < span) return false;
   std::vector<float> frame(static_cast<size_t>(n) + 2);
   std::vector<double> sum(static_cast<size_t>(half), 0.0);

@@ -547,7 +547,13 @@ int CVirtualDenoiser::TakeNoisePrint(const float* samples, int64_t frames, int32
     }
   }
   Owner()->Interface()->PrepareStages();  // the print is taken with the engine's own frames
-  if (!c->TakeNoisePrintFromSamples(samples, std::min(frames, NoisePrintFrames()), channels)) return 0;
+  // The print's length, but never less than one of the engine's analysis
+  // frames where the samples hold one: the large frames of the highest
+  // qualities span more than the automatic quarter second, and a shorter
+  // stretch would give no print at all.
+  const CDSPEngine* engine = Owner()->Interface()->Engine();
+  const int64_t length = std::max(NoisePrintFrames(), engine != nullptr ? engine->NoisePrintSpan() : 0);
+  if (!c->TakeNoisePrintFromSamples(samples, std::min(frames, length), channels)) return 0;
   name_ = "NoisePrint";
   RefreshNoisePrintSelection();
   return 1;

@@ -67,24 +67,55 @@ int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t s
     frames = std::min(frames - silent, held / frameBytes);
     if (frames <= 0) return silent;
   }
-  const int32_t bytes = frames * frameBytes;
-  const uint8_t* input = e->effect ? e->effect->GetInputBlock(bytes, false, nullptr) : nullptr;
-  if (!input) {
+  if (!e->effect) {
     e->inputFailed = true;
     return silent;
   }
-  std::memcpy(destination, input, static_cast<size_t>(bytes));
-  AnalyseInput(e, destination, frames, sourcePos + silent, kind16);
-  if (TAFXFillContext* c = e->context; c && c->markerListReady) {
-    int32_t n = 0;
-    for (auto* m = ListFirstAs<MarkerListEntry>(&c->markers.list); m && n < static_cast<int32_t>(e->blockMarkers.size());
-         m = ListNextAs(m)) {
-      e->blockMarkers[static_cast<size_t>(n++)] = RingMarker{m->ml_Position + silent, m->ml_Name};
+  // Played in place the frames held lie partly in the member's own FIFO and
+  // partly in the chain's, and a fill from the chain takes a whole piece
+  // (the block asked for, up to the stream's block length) or fails: asked
+  // for in one read, frames held in both would fail the read, and every one
+  // after it, though they are there. They are read in pieces each FIFO can
+  // give.
+  const bool inPlace = InPlaceStream(e->effect) != nullptr;
+  const int32_t blockBytes = e->effect->GetStreamInfo().blockLength;
+  const int32_t lookAheadBytes = e->effect->GetStreamInfo().lookAheadLength;
+  int32_t done = 0, taken = 0;
+  while (done < frames) {
+    int32_t piece = frames - done;
+    if (inPlace) {
+      const int32_t own = std::max(e->effect->GetFifoFill(), 0) / frameBytes;
+      if (own > 0) {
+        piece = std::min(piece, own);
+      } else if (blockBytes >= frameBytes) {
+        piece = std::min(piece, blockBytes / frameBytes);
+        // A fill is never shorter than the look-ahead.
+        if (lookAheadBytes > piece * frameBytes) piece = std::min(frames - done, lookAheadBytes / frameBytes);
+      }
     }
-    *markers = e->blockMarkers.data();
-    *markerCount = n;
+    const int32_t bytes = piece * frameBytes;
+    const uint8_t* input = bytes > 0 ? e->effect->GetInputBlock(bytes, false, nullptr) : nullptr;
+    if (!input) {
+      // What came so far is kept; a read that got nothing failed.
+      if (done == 0) e->inputFailed = true;
+      break;
+    }
+    uint8_t* at = static_cast<uint8_t*>(destination) + static_cast<size_t>(done) * frameBytes;
+    std::memcpy(at, input, static_cast<size_t>(bytes));
+    AnalyseInput(e, at, piece, sourcePos + silent + done, kind16);
+    if (TAFXFillContext* c = e->context; c && c->markerListReady) {
+      for (auto* m = ListFirstAs<MarkerListEntry>(&c->markers.list);
+           m && taken < static_cast<int32_t>(e->blockMarkers.size()); m = ListNextAs(m)) {
+        e->blockMarkers[static_cast<size_t>(taken++)] = RingMarker{m->ml_Position + silent + done, m->ml_Name};
+      }
+    }
+    done += piece;
   }
-  return silent + frames;
+  if (taken > 0) {
+    *markers = e->blockMarkers.data();
+    *markerCount = taken;
+  }
+  return silent + done;
 }
 
 // The ring's source offline: an array, silence past its end, and the beat

@@ -686,3 +686,57 @@ TEST_F(RealtimeChain, AutomationTurnedOnInPlayGetsTheLaneRingOffTheAudioThread) 
 }
 
 }  // namespace
+
+namespace {
+
+// Settings changed in play make the ring read ahead of its output in new
+// pieces: where the frames held lie partly in the member's own FIFO and
+// partly in the chain's, the read still takes them, and no block fails,
+// allocates or waits, in any block size.
+TEST_F(RealtimeChain, ATempoAndPitchChangedInPlayFailNoBlock) {
+  struct Step {
+    int32_t at;  // the input frame the setting changes before
+    int32_t id;
+    float value;
+  };
+  struct Setting {
+    const char* what;
+    float tempo, pitch;
+    std::vector<Step> steps;
+  };
+  const Setting settings[] = {
+      {"tempo 0.8, then 0.95, then pitch +3", 0.8f, 0.0f,
+       {{44100, kTempoFactorParameter, 0.95f}, {88200, kPitchFactorParameter, 3.0f}}},
+      {"tempo 0.8, then pitch +3", 0.8f, 0.0f, {{44100, kPitchFactorParameter, 3.0f}}},
+      {"pitch +3, then -5", 1.0f, 3.0f, {{44100, kPitchFactorParameter, -5.0f}}},
+      {"pitch +3, then tempo 0.8", 1.0f, 3.0f, {{44100, kTempoFactorParameter, 0.8f}}},
+  };
+  for (const Setting& s : settings) {
+    for (int32_t frames : {GetPlayBufferSize(), 441, 1}) {
+      SCOPED_TRACE(testing::Message() << s.what << ", blocks of " << frames);
+      auto* t = new CTempoPitchEff();
+      t->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
+      t->SetParameterValueById(kTempoFactorParameter, s.tempo);
+      t->SetParameterValueById(kPitchFactorParameter, s.pitch);
+      PlayingChain play(t);
+      ASSERT_TRUE(play.Prepared());
+      const int32_t total = 3 * 44100;
+      std::vector<float> io(2 * static_cast<size_t>(total));
+      for (int32_t i = 0; i < total; ++i) {
+        const float v = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * i / 44100.0));
+        io[2 * i] = v;
+        io[2 * i + 1] = -v;
+      }
+      size_t next = 0;
+      for (int32_t at = 0; at < total; at += frames) {
+        for (; next < s.steps.size() && at >= s.steps[next].at; ++next)
+          t->SetParameterValueById(s.steps[next].id, s.steps[next].value);
+        RealtimeScope rt;
+        ASSERT_GE(play.Block(io.data() + 2 * at, std::min(frames, total - at)), 0) << "block at " << at;
+        ASSERT_EQ(rt.Violations(), 0u) << "block at " << at;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -785,3 +785,31 @@ TEST(RestorationChain, AFilterLevelChangedWhilePlayingReachesTheAudioWithoutAWai
 }
 
 }  // namespace
+
+namespace {
+
+// A print taken with the automatic length (a quarter second) at every
+// quality and work mode: the largest analysis frames span more than that,
+// and the print is then taken over one whole frame, not refused; played,
+// it takes the noise out.
+TEST(RestorationChain, APrintIsTakenAtEveryQualityAndWorkMode) {
+  const std::vector<float> noise = Signal(kRate, Hum(0.02f), 0.002f, 3);
+  const std::vector<float> in = Signal(12 * 8192, Hum(0.02f), 0.002f);
+  const double level = ToneLevel(in, 0, 60.0) + ToneLevel(in, 0, 180.0);
+  for (const float quality : {11.0f, 2.0f, 3.0f, 12.0f}) {
+    for (const float workMode : {0.0f, 1.0f}) {
+      SCOPED_TRACE(testing::Message() << "quality " << quality << ", work mode " << workMode);
+      PlayingCompound p(512);
+      p.Compound().SetQuality(quality, false);
+      p.Compound().Denoiser()->SetParameterValueById(31, workMode);
+      ASSERT_GT(p.Compound().Denoiser()->GetParameterValueById(4), 0.5f);  // the automatic length
+      p.TakePrint(noise);
+      p.Start();
+      std::vector<float> out = p.Run(in, 512);
+      out.erase(out.begin(), out.begin() + 2 * (p.Latency() + 16384));
+      EXPECT_LT(ToneLevel(out, 0, 60.0) + ToneLevel(out, 0, 180.0), 0.5 * level);
+    }
+  }
+}
+
+}  // namespace
