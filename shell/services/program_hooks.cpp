@@ -15,6 +15,7 @@
 #include "effectui/graphs/denoiser_graph.h"
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
+#include "effectui/denoise/offline_denoiser_dialog.h"
 #include "effectui/spectral/fft_dialog_steps.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/edit/arr_range_edits.h"
@@ -134,6 +135,8 @@ bool StartEngine(const std::string& programIni) {
   SetDeclipStatusHook(&PostStatusText);
   // The offline FFT filter and dehisser: dialogs, processors, test playback.
   InstallOfflineSpectralDialogs();
+  // The offline denoiser: its dialog chooses the noise sample the run takes.
+  InstallOfflineDenoiserDialog();
   // Without a sound card the device list still ends with the null output,
   // so this only fails when the playback thread cannot start.
   if (!InitPlayback()) return false;
