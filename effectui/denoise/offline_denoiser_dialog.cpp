@@ -15,6 +15,7 @@
 #include "effects/resample/effect_samples.h"
 #include "effects/restoration/offline_denoise_setup.h"
 #include "effects/restoration/restoration_texts.h"
+#include "effectui/denoise/noise_spectrum_pane.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "effectui/spectral/offline_fft_dialog.h"
 #include "effectui/spectral/play_original.h"
@@ -51,7 +52,7 @@ rx::ui::dlg::DialogTemplate DenoiserTemplate() {
   t.caption = "Noise Reduction";
   t.style = WS_VISIBLE;
   t.cx = 540;
-  t.cy = 310;
+  t.cy = 312;
   auto D = OfflineDialogItem;
   t.items = {
       D("ComboBox", I::kSetupList, "", 6, 6, 190, 120, list),
@@ -63,27 +64,27 @@ rx::ui::dlg::DialogTemplate DenoiserTemplate() {
       D("Static", 0, "Type Audio:", 362, 22, 44, 10, 0),
       D("ComboBox", I::kAudioType, "", 406, 20, 126, 120, list),
       D("Button", I::kGraph, "", 40, 40, 300, 140, BS_GROUPBOX),
-      D("Button", I::kModeFilter, "Filter", 6, 214, 40, 10, radio | WS_GROUP),
-      D("Button", I::kModeStart, "Morph Start", 48, 214, 54, 10, radio),
-      D("Button", I::kModeEnd, "Morph End", 104, 214, 50, 10, radio),
-      D("Button", I::kLines, "Lines", 160, 214, 34, 10, radio | WS_GROUP),
-      D("Button", I::kBars, "Bars", 196, 214, 30, 10, radio),
-      D("Button", I::kFreqLin, "lin", 232, 214, 24, 10, radio | WS_GROUP),
-      D("Button", I::kFreqLog, "log", 258, 214, 24, 10, radio),
-      D("Button", I::kDbLin, "lin", 288, 214, 24, 10, radio | WS_GROUP),
-      D("Button", I::kDbLog, "dB", 314, 214, 24, 10, radio),
-      D("Button", I::kKHz, "kHz", 6, 228, 30, 10, radio | WS_GROUP),
-      D("Button", I::kNotes, "Notes", 38, 228, 34, 10, radio),
-      D("Button", I::kEditFilter, "Filter curve", 80, 228, 54, 10, radio | WS_GROUP),
-      D("Button", I::kEditSpectral, "Spectral", 136, 228, 44, 10, radio),
-      D("Button", I::kZoomOut, "Out", 186, 226, 24, 12, push),
-      D("Button", I::kZoomIn, "In", 212, 226, 24, 12, push),
-      D("Button", I::kZoomMax, "Max", 238, 226, 24, 12, push),
-      D("Button", I::kZoomAll, "All", 264, 226, 24, 12, push),
-      D("Button", I::kResetCurve, "Reset", 290, 226, 30, 12, push),
-      D("Button", I::kWholeSample, "All Sample", 6, 242, 50, 12, push),
-      D("Button", I::kScaleMorph, "Scale", 60, 242, 34, 12, push),
-      D("Button", I::kSubDialog, "Options...", 98, 242, 50, 12, push),
+      D("Button", I::kModeFilter, "Filter", 6, 228, 40, 10, radio | WS_GROUP),
+      D("Button", I::kModeStart, "Morph Start", 48, 228, 54, 10, radio),
+      D("Button", I::kModeEnd, "Morph End", 104, 228, 50, 10, radio),
+      D("Button", I::kLines, "Lines", 160, 228, 34, 10, radio | WS_GROUP),
+      D("Button", I::kBars, "Bars", 196, 228, 30, 10, radio),
+      D("Button", I::kFreqLin, "lin", 232, 228, 24, 10, radio | WS_GROUP),
+      D("Button", I::kFreqLog, "log", 258, 228, 24, 10, radio),
+      D("Button", I::kDbLin, "lin", 288, 228, 24, 10, radio | WS_GROUP),
+      D("Button", I::kDbLog, "dB", 314, 228, 24, 10, radio),
+      D("Button", I::kKHz, "kHz", 6, 242, 30, 10, radio | WS_GROUP),
+      D("Button", I::kNotes, "Notes", 38, 242, 34, 10, radio),
+      D("Button", I::kEditFilter, "Filter curve", 80, 242, 54, 10, radio | WS_GROUP),
+      D("Button", I::kEditSpectral, "Spectral", 136, 242, 44, 10, radio),
+      D("Button", I::kZoomOut, "Out", 186, 240, 24, 12, push),
+      D("Button", I::kZoomIn, "In", 212, 240, 24, 12, push),
+      D("Button", I::kZoomMax, "Max", 238, 240, 24, 12, push),
+      D("Button", I::kZoomAll, "All", 264, 240, 24, 12, push),
+      D("Button", I::kResetCurve, "Reset", 290, 240, 30, 12, push),
+      D("Button", I::kWholeSample, "All Sample", 6, 256, 50, 12, push),
+      D("Button", I::kScaleMorph, "Scale", 60, 256, 34, 12, push),
+      D("Button", I::kSubDialog, "Spectrum...", 98, 256, 50, 12, push),
       D("Static", 0, "Noise Sample:", 362, 40, 50, 10, 0),
       D("ComboBox", I::kNoiseSample, "", 362, 50, 130, 120, list),
       D("Button", I::kLoadNoise, "...", 496, 50, 18, 12, push),
@@ -107,7 +108,7 @@ rx::ui::dlg::DialogTemplate DenoiserTemplate() {
       D("Button", I::kPrec2Test, "Test", 474, 138, 30, 10, BS_CHECKBOX),
       D("Static", 0, "Fine", 362, 154, 30, 10, 0),
       D(kTrackbarClass, I::kStrengthFader, "", 362, 164, 20, 70, vfader),
-      D("Static", 0, "Smooth", 388, 154, 30, 10, 0),
+      D("Static", 0, "Smooth", 386, 154, 30, 10, 0),
       D(kTrackbarClass, I::kSmoothFader, "", 388, 164, 20, 70, vfader),
       D("Edit", I::kSmoothEdit, "", 386, 236, 26, 12, edit),
       D("Static", 0, "Attack", 418, 154, 30, 10, 0),
@@ -119,18 +120,18 @@ rx::ui::dlg::DialogTemplate DenoiserTemplate() {
       D("Static", 0, "-dB", 478, 154, 30, 10, 0),
       D(kTrackbarClass, I::kMixFader, "", 478, 164, 20, 70, vfader),
       D("Edit", I::kMixEdit, "", 476, 236, 26, 12, edit),
-      D("Button", I::kMakeCopy, "Make copy", 6, 262, 60, 10, box),
-      D("Button", I::kCrossfade, "Crossfade", 70, 262, 60, 10, box),
-      D("Button", I::kOptions, "Options...", 134, 260, 50, 14, push),
-      D("Button", I::kPlayOriginal, "Play Orig.", 6, 280, 50, 14, push),
-      D("Button", I::kPreview, "Preview", 60, 280, 50, 14, push),
-      D("Button", I::kTestAll, "Test Real time", 114, 280, 60, 14, push),
-      D("Button", I::kTestMono, "play Noise Sample", 178, 280, 70, 14, push),
-      D("Button", I::kTestLeft, "Left", 252, 280, 30, 14, push),
-      D("Button", I::kTestRight, "Right", 286, 280, 30, 14, push),
-      D("Button", IDOK, "OK", 400, 290, 40, 14, push | BS_DEFPUSHBUTTON),
-      D("Button", IDCANCEL, "Cancel", 444, 290, 40, 14, push),
-      D("Button", 57670, "Help", 488, 290, 40, 14, push),
+      D("Button", I::kMakeCopy, "Make copy", 6, 274, 60, 10, box),
+      D("Button", I::kCrossfade, "Crossfade", 70, 274, 60, 10, box),
+      D("Button", I::kOptions, "Options...", 134, 272, 50, 14, push),
+      D("Button", I::kPlayOriginal, "Play Orig.", 6, 290, 50, 14, push),
+      D("Button", I::kPreview, "Preview", 60, 290, 50, 14, push),
+      D("Button", I::kTestAll, "Test Real time", 114, 290, 60, 14, push),
+      D("Button", I::kTestMono, "play Noise Sample", 178, 290, 70, 14, push),
+      D("Button", I::kTestLeft, "Left", 252, 290, 30, 14, push),
+      D("Button", I::kTestRight, "Right", 286, 290, 30, 14, push),
+      D("Button", IDOK, "OK", 400, 292, 40, 14, push | BS_DEFPUSHBUTTON),
+      D("Button", IDCANCEL, "Cancel", 444, 292, 40, 14, push),
+      D("Button", 57670, "Help", 488, 292, 40, 14, push),
   };
   return t;
 }
@@ -179,7 +180,32 @@ CDSP1_GL::CDSP1_GL(rx::ProjektInfo* project, int context)
   InitModalIndirect(DenoiserTemplate(), nullptr);
 }
 
+CDSP1_GL::~CDSP1_GL() = default;
+
 INT_PTR CDSP1_GL::DoModal() { return rx::CBeautyDialog::DoModal(); }
+
+void CDSP1_GL::OpenSubDialog() {
+  if (subDialog_ != nullptr) return;
+  auto pane = std::make_unique<CFFTFILTERSUBCLASSNR_GL>(
+      this, Channels(project_) == 1, [this](bool reanalyse) { OnViewChanged(reanalyse); },
+      [this] {
+        if (CWnd* ok = GetDlgItem(IDOK)) ok->EnableWindow(TRUE);
+        // The window is gone; the object goes once its handler returned.
+        PostMessage(WM_APP + 66, 0, 0);
+      });
+  if (!pane->CreateModeless()) return;
+  subDialog_ = std::move(pane);
+  if (CWnd* ok = GetDlgItem(IDOK)) ok->EnableWindow(FALSE);
+}
+
+void CDSP1_GL::OnViewChanged(bool reanalyse) {
+  if (reanalyse && noiseProject_ != nullptr)
+    (void)AnalyseNoiseSampleForView(noiseProject_, 2.0f, OfflineRecordedRate(), true);
+  NoiseReanalysisNeeded();
+  (void)UpdateNoiseCurve();
+  SyncControls();
+  RepaintGraph();
+}
 
 void CDSP1_GL::Check(int id, bool on) const {
   if (CWnd* w = GetDlgItem(id)) w->SendMessage(BM_SETCHECK, on ? BST_CHECKED : 0);
@@ -543,6 +569,7 @@ void CDSP1_GL::ReleaseAll() {
 }
 
 void CDSP1_GL::OnOk() {
+  if (subDialog_ != nullptr && subDialog_->GetSafeHwnd() != nullptr) return;  // OK waits for the pane to close
   if (testPlaying_ && !StopTest()) return;
   if (rx::Playback().playing.load() != 0 && previewActive_) (void)rx::StopPlayback(0x1);
   EndOfflineSpectralTest();
@@ -565,6 +592,7 @@ void CDSP1_GL::OnOk() {
 
 void CDSP1_GL::OnCancel() {
   if (testPlaying_ && !StopTest()) return;
+  subDialog_.reset();
   OfflineDenoiserView().settings = OfflineSettings();
   ReleaseAll();
   EndDialog(IDCANCEL);
@@ -790,6 +818,9 @@ bool CDSP1_GL::OnCommandId(int id, int code) {
     }
     case kMakeCopy:
       return true;
+    case kSubDialog:
+      OpenSubDialog();
+      return true;
     case IDOK:
       OnOk();
       return true;
@@ -808,6 +839,9 @@ LRESULT CDSP1_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_VSCROLL:
       OnFader(reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_APP + 66:
+      if (subDialog_ != nullptr && subDialog_->GetSafeHwnd() == nullptr) subDialog_.reset();
       return 0;
     case WM_PAINT: {
       const LRESULT r = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);

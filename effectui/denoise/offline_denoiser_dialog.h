@@ -9,10 +9,13 @@
 // User-interface thread. The real-time test's refill reads the settings
 // records on the playback side while the dialog changes them.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
+
+class CFFTFILTERSUBCLASSNR_GL;
 
 class CDSP1_GL : public rx::CBeautyDialog {
  public:
@@ -40,6 +43,7 @@ class CDSP1_GL : public rx::CBeautyDialog {
   static constexpr const char* kNoNoiseText = "No noise test selected!";
 
   CDSP1_GL(rx::ProjektInfo* project, int context);
+  ~CDSP1_GL() override;
   INT_PTR DoModal() override;
 
   [[nodiscard]] rx::ProjektInfo* noiseProject() const { return noiseProject_; }
@@ -54,6 +58,7 @@ class CDSP1_GL : public rx::CBeautyDialog {
   [[nodiscard]] int previewReplays() const { return previewReplays_; }
   [[nodiscard]] bool testPlaying() const { return testPlaying_; }
   [[nodiscard]] bool graphPainted() const { return graphPainted_; }
+  [[nodiscard]] CFFTFILTERSUBCLASSNR_GL* subDialog() const { return subDialog_.get(); }
 
  protected:
   BOOL OnInitDialog() override;
@@ -81,6 +86,8 @@ class CDSP1_GL : public rx::CBeautyDialog {
   void SetText(int id, const std::string& text) const;
   [[nodiscard]] std::string Text(int id) const;
   void ReleaseAll();
+  void OpenSubDialog();
+  void OnViewChanged(bool reanalyse);
 
   rx::ProjektInfo* project_;
   rx::ProjektInfo* noiseProject_ = nullptr;
@@ -92,6 +99,7 @@ class CDSP1_GL : public rx::CBeautyDialog {
   bool graphPainted_ = false;
   bool wholeSampleUsed_ = false;
   int previewRuns_ = 0, previewReplays_ = 0;
+  std::unique_ptr<CFFTFILTERSUBCLASSNR_GL> subDialog_;
 };
 
 // Runs the dialog for the range of `project`: the chosen noise sample on

@@ -21,6 +21,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_run.h"
+#include "effectui/denoise/noise_spectrum_pane.h"
 #include "effectui/denoise/offline_denoiser_dialog.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "engine/core/memory.h"
@@ -417,6 +418,60 @@ TEST_F(OfflineDenoiser, ZoomInPastTenComesBackToTen) {
   });
   (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
   EXPECT_EQ(levels, (std::vector<float>{10.0f, 11.0f, 10.0f}));
+}
+
+TEST_F(OfflineDenoiser, TheSpectrumPaneGrowsTheCurvesWithTheViewAndKeepsItsSetUps) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  using S = CFFTFILTERSUBCLASSNR_GL;
+  struct Seen {
+    bool okWhileOpen = true, okAfter = false;
+    bool leftEnabled = true, bothEnabled = false;
+    int32_t allocated = 0, n = 0;
+    float bin = 0;
+    int16_t maxRangeLoaded = 0;
+  } seen;
+  const std::string eff = home_ + "/noise.eff";
+  Drive([&](HWND dlg) {
+    Select(dlg, D::kAudioType, 0);
+    Select(dlg, D::kNoiseType, 2);  // resolution low: 2048
+    SendMessage(dlg, WM_COMMAND, D::kSubDialog, 0);
+    auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
+    ASSERT_NE(d->subDialog(), nullptr);
+    HWND pane = d->subDialog()->GetSafeHwnd();
+    seen.okWhileOpen = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    seen.leftEnabled = IsWindowEnabled(GetDlgItem(pane, S::kLeft));
+    seen.bothEnabled = IsWindowEnabled(GetDlgItem(pane, S::kBoth));
+    // A view size above the run's: the curves are made anew for it and the
+    // analysis of the noise sample fills them.
+    Select(pane, S::kFftSize, 3);
+    seen.allocated = OfflineBuffers().allocatedSize;
+    seen.n = OfflineSettings().Resolution;
+    seen.bin = OfflineBuffers().inStatic[4000];
+    // The view set-up round trip through the pane's buttons.
+    SetWindowText(GetDlgItem(pane, S::kMaxRange), "12");
+    SendMessage(pane, WM_COMMAND, MAKEWPARAM(S::kMaxRange, EN_CHANGE), 0);
+    bridge_->bridge.QueueFileDialogAnswer({eff});
+    SendMessage(pane, WM_COMMAND, S::kSave, 0);
+    OfflineSettings().Max_Range = 0;
+    bridge_->bridge.QueueFileDialogAnswer({eff});
+    SendMessage(pane, WM_COMMAND, S::kLoad, 0);
+    seen.maxRangeLoaded = OfflineSettings().Max_Range;
+    SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+    ui::testing::Pump();
+    seen.okAfter = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  EXPECT_FALSE(seen.okWhileOpen);
+  EXPECT_TRUE(seen.okAfter);
+  EXPECT_FALSE(seen.leftEnabled);  // a mono project: only the checked choice stays
+  EXPECT_TRUE(seen.bothEnabled);
+  EXPECT_EQ(seen.allocated, 8192);
+  EXPECT_EQ(seen.n, 8192);
+  EXPECT_GT(seen.bin, 1.0f);
+  EXPECT_EQ(seen.maxRangeLoaded, 12);
+  EXPECT_TRUE(std::filesystem::exists(eff + "x"));
 }
 
 // A stream of values in memory for the view analysis.
