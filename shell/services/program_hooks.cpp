@@ -10,6 +10,8 @@
 #include "platform/base/profile.h"
 #include "effects/dsp/declip_offline.h"
 #include "effects/dynamics/declip_material.h"
+#include "effects/restoration/denoiser_companion_records.h"
+#include "engine/project/projects.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/graphs/denoiser_graph.h"
@@ -87,6 +89,12 @@ bool StartEngine(const std::string& programIni) {
   InstallDistortionCurveBuilder();
   InstallGraphDrawing();
   InstallDenoiserGraphPainter();
+  // The denoiser's companion finds the project worked on and the rack's display.
+  DenoiserCompanionHooks companion;
+  companion.activeProject = &GetActiveProject;
+  companion.activateProjectWindow = [](ProjektInfo* p) { return ActivateProjektWindow(p, 0) != 0; };
+  companion.repaintDenoiserGraph = &InvalidateRackDenoiserGraph;
+  SetDenoiserCompanionHooks(companion);
   InstallProjectFileSave();
   // Destructive edits of hard-disk wave projects rewrite their header at
   // once, so that the file on disk always describes the samples.
