@@ -33,6 +33,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/storage/progress.h"
 #include "engine/playback/transport.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -472,6 +473,86 @@ TEST_F(OfflineDenoiser, TheSpectrumPaneGrowsTheCurvesWithTheViewAndKeepsItsSetUp
   EXPECT_GT(seen.bin, 1.0f);
   EXPECT_EQ(seen.maxRangeLoaded, 12);
   EXPECT_TRUE(std::filesystem::exists(eff + "x"));
+}
+
+// Listening on a null output device: the processed preview renders once
+// and replays while nothing changed; the real-time test plays the range
+// through the denoiser's refill, and OK stops it before the dialog closes.
+class OfflineDenoiserListening : public OfflineDenoiser {
+ protected:
+  void SetUp() override {
+    OfflineDenoiser::SetUp();
+    transport_.SetUp();
+  }
+  void TearDown() override {
+    transport_.TearDown();
+    OfflineDenoiser::TearDown();
+  }
+  playtest::NullTransport transport_;
+};
+
+TEST_F(OfflineDenoiserListening, PreviewRendersOnceAndReplaysUntilSomethingChanged) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  struct Seen {
+    int runs, replays;
+  };
+  std::vector<Seen> seen;
+  Drive([&](HWND dlg) {
+    auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
+    auto press = [&] {
+      SendMessage(dlg, WM_COMMAND, D::kPreview, 0);
+      seen.push_back({d->previewRuns(), d->previewReplays()});
+    };
+    press();
+    press();
+    HWND smooth = GetDlgItem(dlg, D::kSmoothFader);
+    SendMessage(smooth, TBM_SETPOS, TRUE, 3);
+    SendMessage(dlg, WM_VSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(smooth));
+    press();
+    press();
+    (void)StopPlayback(0x1);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  ASSERT_EQ(seen.size(), 4u);
+  const int runs[] = {1, 1, 2, 2}, replays[] = {0, 1, 1, 2};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].runs, runs[i]) << i;
+    EXPECT_EQ(seen[i].replays, replays[i]) << i;
+  }
+  EXPECT_EQ(Values(w), in_);  // a preview never touches the material
+}
+
+TEST_F(OfflineDenoiserListening, TheRealTimeTestPlaysThroughTheRefillAndOkStopsIt) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  struct Seen {
+    bool playing = false, testFlag = false;
+    int64_t denoised = 0;
+    bool stillTesting = true;
+  } seen;
+  Drive([&](HWND dlg) {
+    auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
+    SendMessage(dlg, WM_COMMAND, D::kTestRight, 0);
+    for (int i = 0; i < 8; ++i) {
+      transport_.Clock().Advance(4096);
+      ui::testing::Pump();
+    }
+    seen.playing = Playback().playing.load() != 0;
+    seen.testFlag = OfflineTestState().testFlag != 0;
+    seen.denoised = OfflineTestState().ringWrite;
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    seen.stillTesting = d->testPlaying();
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr), 1);
+  EXPECT_TRUE(seen.playing);
+  EXPECT_TRUE(seen.testFlag);
+  EXPECT_GT(seen.denoised, 0);  // the refill ran the denoiser on the range
+  EXPECT_FALSE(seen.stillTesting);
+  EXPECT_EQ(OfflineTestState().testFlag, 0);
+  EXPECT_EQ(Playback().playing.load(), 0);
+  EXPECT_NE(Values(w), in_);  // OK still denoised the range
 }
 
 // A stream of values in memory for the view analysis.
