@@ -485,8 +485,10 @@ bool LoadOfflineViewSetup(const std::string& path) {
   auto real = [&](const char* key) {
     std::string text = pf::GetProfileString(path, kViewRangeSection, key, "1.0");
     if (text.size() > 1000) text.resize(1000);
-    const double x = std::atof(text.c_str());
-    return std::isfinite(x) ? static_cast<float>(x) : 1.0f;
+    // A level beyond what a float holds reads as the default, as text that
+    // is no number does.
+    const float x = static_cast<float>(std::clamp(std::atof(text.c_str()), -1e30, 1e30));
+    return std::isfinite(x) ? x : 1.0f;
   };
   v.spektrMax = real("Spektr_Max");
   v.spektrMin = real("Spektr_Min");
