@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <fstream>
+#include <cstdio>
 #include <vector>
 
 #include "effects/dsp/offline_denoise_run.h"
@@ -447,36 +446,18 @@ constexpr const char* kViewRangeSection = "Spektral-Filter";
 
 bool SaveOfflineViewSetup(const std::string& path) {
   const OfflineDenoiserViewState& v = OfflineDenoiserView();
-  const OfflineSpectralSettings& s = OfflineSettings();
-  const OfflineSpectralBuffers& b = OfflineBuffers();
-  // The curve file first; a failed write is reported and the profile still
-  // written, so the view's settings are not lost with the curves.
-  bool curvesWritten = true;
-  if (b.allocated && (s.Edit_Mode == 2 || s.Edit_Mode == 3)) {
-    const float* sets[3] = {s.Edit_Mode == 2 ? b.filterStatic : b.outStatic,
-                            s.Edit_Mode == 2 ? b.filterStart : b.outStart,
-                            s.Edit_Mode == 2 ? b.filterEnd : b.outEnd};
-    std::ofstream f(path + "x", std::ios::binary | std::ios::trunc);
-    const int32_t half = Half();
-    for (const float* set : sets)
-      for (int32_t i = 0; i < half && f; ++i) {
-        uint32_t u;
-        std::memcpy(&u, &set[i], 4);
-        const char le[4] = {static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
-                            static_cast<char>(u >> 24)};
-        f.write(le, 4);
-      }
-    curvesWritten = static_cast<bool>(f);
-    if (!curvesWritten) Tell(21224, "Error writing file!");
+  // The curve file goes into place first, then the parameters (the FFT
+  // filter's writer); the view has no level figure of its own.
+  if (!WriteSpectralFilterFiles(path, path + "x", PresetCurves::kByEditMode)) {
+    Tell(21224, "Error writing file!");
+    return false;
   }
+  (void)pf::DeleteProfileKey(path, kSpectralFilterSection, "Vol");
+  (void)pf::DeleteProfileKey(path, kSpectralFilterSection, "Volold");
   char lo[64], hi[64];
   std::snprintf(lo, sizeof lo, "%f", v.spektrMin);
   std::snprintf(hi, sizeof hi, "%f", v.spektrMax);
-  bool ok = pf::WriteProfileStrings(path, kViewRangeSection, {{"Spektr_Min", lo}, {"Spektr_Max", hi}});
-  std::vector<std::pair<std::string, std::string>> keys = SpectralFilterKeys(s, b.appliedLevel);
-  keys.resize(23);  // the view has no level figure
-  ok = pf::WriteProfileStrings(path, kSpectralFilterSection, keys) && ok;
-  return ok && curvesWritten;
+  return pf::WriteProfileStrings(path, kViewRangeSection, {{"Spektr_Min", lo}, {"Spektr_Max", hi}});
 }
 
 bool LoadOfflineViewSetup(const std::string& path) {
