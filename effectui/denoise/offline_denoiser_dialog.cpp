@@ -106,7 +106,7 @@ rx::ui::dlg::DialogTemplate DenoiserTemplate() {
       D("Button", I::kPrec2Normal, "Normal", 398, 138, 40, 10, BS_CHECKBOX),
       D("Button", I::kPrec2High, "High", 440, 138, 30, 10, BS_CHECKBOX),
       D("Button", I::kPrec2Test, "Test", 474, 138, 30, 10, BS_CHECKBOX),
-      D("Static", 0, "Fine", 362, 154, 30, 10, 0),
+      D("Static", 0, "Fine", 362, 154, 22, 10, 0),
       D(kTrackbarClass, I::kStrengthFader, "", 362, 164, 20, 70, vfader),
       D("Static", 0, "Smooth", 386, 154, 30, 10, 0),
       D(kTrackbarClass, I::kSmoothFader, "", 388, 164, 20, 70, vfader),
