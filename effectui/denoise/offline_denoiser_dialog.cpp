@@ -758,7 +758,9 @@ bool CDSP1_GL::OnCommandId(int id, int code) {
       r.initialFolder = OfflinePresetFolder() + "NoisePrintSamples/";
       r.initialName = "NoisePrintSamples.wav";
       if (!rx::platform::GetUserBridge().FileDialog(r) || r.paths.empty()) return true;
-      rx::ProjektInfo* n = WaveNamed(BaseName(r.paths.front()));
+      // The open project of that file, else the file opened as a sample.
+      rx::ProjektInfo* n = rx::FindProjekt(nullptr, 1, 0, r.paths.front().c_str());
+      if (n == nullptr) n = WaveNamed(BaseName(r.paths.front()));
       if (n == nullptr) n = LoadEffectSampleFile(r.paths.front(), project_, true, 0, 0);
       FillNoiseList(n);
       RefreshNoiseSampleChoice();

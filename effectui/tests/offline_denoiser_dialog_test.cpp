@@ -421,6 +421,51 @@ TEST_F(OfflineDenoiser, ZoomInPastTenComesBackToTen) {
   EXPECT_EQ(levels, (std::vector<float>{10.0f, 11.0f, 10.0f}));
 }
 
+// A noise sample loaded from a file comes first in the list and is the
+// one the view analyses and OK returns.
+TEST_F(OfflineDenoiser, ANoiseSampleLoadedFromAFileBecomesTheChoice) {
+  ProjektInfo* w = Material();
+  NoiseSample("OtherNoise");
+  const std::string wav = home_ + "/hiss.wav";
+  {
+    const int32_t frames = 20000;
+    std::ofstream f(wav, std::ios::binary);
+    auto le = [&f](uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) f.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    f.write("RIFF", 4);
+    le(36 + frames * 2, 4);
+    f.write("WAVEfmt ", 8);
+    le(16, 4);
+    le(1, 2);
+    le(1, 2);
+    le(44100, 4);
+    le(88200, 4);
+    le(2, 2);
+    le(16, 2);
+    f.write("data", 4);
+    le(frames * 2, 4);
+    uint32_t seed = 3;
+    for (int32_t i = 0; i < frames; ++i) le(static_cast<uint16_t>(static_cast<int16_t>(Next(&seed) % 2001) - 1000), 2);
+  }
+  std::string first;
+  float analysed = 0;
+  Drive([&](HWND dlg) {
+    bridge_->bridge.QueueFileDialogAnswer({wav});
+    SendMessage(dlg, WM_COMMAND, D::kLoadNoise, 0);
+    first = TextOf(dlg, D::kNoiseSample);
+    analysed = OfflineBuffers().inStatic[200];
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr), 1);
+  EXPECT_GT(analysed, 1.0f);
+  ASSERT_NE(OfflineDenoiseNoiseSample(), nullptr);
+  const std::string name = OfflineDenoiseNoiseSample()->pi_Name;
+  EXPECT_EQ(name.rfind("hiss", 0), 0u) << name;  // the project of the file
+  EXPECT_EQ(first, name);
+  EXPECT_EQ(OfflineDenoiserView().noiseSampleName, name);
+}
+
 TEST_F(OfflineDenoiser, TheSpectrumPaneGrowsTheCurvesWithTheViewAndKeepsItsSetUps) {
   ProjektInfo* w = Material();
   NoiseSample();
