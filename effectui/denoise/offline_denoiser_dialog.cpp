@@ -64,6 +64,9 @@ rx::ui::dlg::DialogTemplate DenoiserTemplate() {
       D("Static", 0, "Type Audio:", 362, 22, 44, 10, 0),
       D("ComboBox", I::kAudioType, "", 406, 20, 126, 120, list),
       D("Button", I::kGraph, "", 40, 40, 300, 140, BS_GROUPBOX),
+      D("ScrollBar", I::kZoomyBar, "", 344, 40, 8, 140, SBS_VERT),
+      D("ScrollBar", I::kZoomyFilterBar, "", 353, 40, 8, 140, SBS_VERT),
+      D("ScrollBar", I::kScrollxBar, "", 80, 194, 260, 8, SBS_HORZ),
       D("Button", I::kModeFilter, "Filter", 6, 228, 40, 10, radio | WS_GROUP),
       D("Button", I::kModeStart, "Morph Start", 48, 228, 54, 10, radio),
       D("Button", I::kModeEnd, "Morph End", 104, 228, 50, 10, radio),
@@ -265,6 +268,13 @@ BOOL CDSP1_GL::OnInitDialog() {
   range(kSmoothFader, 0, 20, 20);
   range(kAttackFader, 0, 100, 50);
   range(kReleaseFader, 0, 100, 50);
+  auto bar = [&](int id, int hi) {
+    if (CWnd* b = GetDlgItem(id)) b->SendMessage(SBM_SETRANGE, 0, hi);
+  };
+  bar(kZoomyBar, 1000);
+  bar(kZoomyFilterBar, 1000);
+  bar(kScrollxBar, 10000);
+  SetViewScrollBars();
   for (const char* t : kNoiseTypes)
     if (CWnd* w = GetDlgItem(kNoiseType)) w->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
   for (const char* t : kAudioTypes)
@@ -459,6 +469,44 @@ void CDSP1_GL::OnFader(HWND from) {
   RepaintGraph();
 }
 
+void CDSP1_GL::SetViewScrollBars() {
+  const OfflineSpectralSettings& s = OfflineSettings();
+  auto pos = [&](int id, int value) {
+    if (CWnd* b = GetDlgItem(id)) b->SendMessage(SBM_SETPOS, static_cast<WPARAM>(value), TRUE);
+  };
+  pos(kZoomyBar, 1000 - s.Zoomy);
+  pos(kZoomyFilterBar, 1000 - static_cast<int>(s.Zoomy_Filter));
+  pos(kScrollxBar, static_cast<int>(std::trunc((1000.0f - s.Scrollx) * 10.0f)));
+}
+
+bool CDSP1_GL::OnViewScroll(HWND from, unsigned code, int thumb) {
+  const int id = from != nullptr ? ::GetDlgCtrlID(from) : 0;
+  if (id != kZoomyBar && id != kZoomyFilterBar && id != kScrollxBar) return false;
+  CWnd* b = GetDlgItem(id);
+  const int hi = id == kScrollxBar ? 10000 : 1000;
+  int pos = static_cast<int>(b->SendMessage(SBM_GETPOS));
+  switch (code) {
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: pos = thumb; break;
+    case SB_LINEUP: pos -= 1; break;
+    case SB_LINEDOWN: pos += 1; break;
+    case SB_PAGEUP: pos -= 10; break;
+    case SB_PAGEDOWN: pos += 10; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = hi; break;
+    default: return true;
+  }
+  pos = std::clamp(pos, 0, hi);
+  b->SendMessage(SBM_SETPOS, static_cast<WPARAM>(pos), TRUE);
+  OfflineSpectralSettings& s = OfflineSettings();
+  // The bars stand inverted: the top is the largest value.
+  if (id == kZoomyBar) s.Zoomy = static_cast<int16_t>(1000 - pos);
+  if (id == kZoomyFilterBar) s.Zoomy_Filter = static_cast<float>(1000 - pos);
+  if (id == kScrollxBar) s.Scrollx = 1000.0f - static_cast<float>(pos) * 0.1f;
+  if (OfflineViewChanged()) RepaintGraph();
+  return true;
+}
+
 void CDSP1_GL::OnEditChange(int id) {
   if (syncing_) return;
   const std::string text = Text(id);
@@ -635,6 +683,7 @@ bool CDSP1_GL::OnCommandId(int id, int code) {
   auto zoom = [&](bool max) {
     if (max) ApplyOfflineZoomLevel(z);
     ApplyOfflineDenoiserDrawing();
+    SetViewScrollBars();
     RepaintGraph();
     return true;
   };
@@ -840,7 +889,9 @@ LRESULT CDSP1_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (OnCommandId(LOWORD(wParam), HIWORD(wParam))) return 0;
       break;
     case WM_VSCROLL:
-      OnFader(reinterpret_cast<HWND>(lParam));
+    case WM_HSCROLL:
+      if (!OnViewScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam), static_cast<short>(HIWORD(wParam))))
+        OnFader(reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_APP + 66:
       if (subDialog_ != nullptr && subDialog_->GetSafeHwnd() == nullptr) subDialog_.reset();

@@ -37,6 +37,7 @@ class CDSP1_GL : public rx::CBeautyDialog {
     kLines = 485, kBars = 484, kFreqLin = 486, kFreqLog = 487, kDbLin = 488, kDbLog = 489,
     kKHz = 475, kNotes = 476, kEditFilter = 478, kEditSpectral = 479,
     kZoomOut = 467, kZoomIn = 468, kZoomMax = 469, kZoomAll = 470,
+    kZoomyBar = 464, kScrollxBar = 465, kZoomyFilterBar = 466,
   };
   static constexpr UINT kTemplateId = 200;
   static constexpr int32_t kNoNoiseTextId = 207;
@@ -76,6 +77,9 @@ class CDSP1_GL : public rx::CBeautyDialog {
   void LoadSetup(const std::string& path, bool fromList);
   void RepaintGraph();
   void OnFader(HWND from);
+  // The view's scroll bars; false for another control.
+  bool OnViewScroll(HWND from, unsigned code, int thumb);
+  void SetViewScrollBars();
   void OnEditChange(int id);
   void Preview();
   void Test(int id);

@@ -600,6 +600,43 @@ TEST_F(OfflineDenoiserListening, TheRealTimeTestPlaysThroughTheRefillAndOkStopsI
   EXPECT_NE(Values(w), in_);  // OK still denoised the range
 }
 
+TEST_F(OfflineDenoiser, TheViewScrollBarsStandInverted) {
+  ProjektInfo* w = Material();
+  struct Case {
+    int id;
+    UINT message;
+    int thumb;
+    float zoomy, zoomyFilter, scrollx;
+  } cases[] = {
+      {D::kZoomyBar, WM_VSCROLL, 300, 700, -1, -1},
+      {D::kZoomyFilterBar, WM_VSCROLL, 0, -1, 1000, -1},
+      {D::kScrollxBar, WM_HSCROLL, 2500, -1, -1, 750},
+  };
+  std::vector<OfflineSpectralSettings> after;
+  Drive([&](HWND dlg) {
+    for (const Case& c : cases) {
+      HWND bar = GetDlgItem(dlg, c.id);
+      SendMessage(dlg, c.message, MAKEWPARAM(SB_THUMBPOSITION, c.thumb), reinterpret_cast<LPARAM>(bar));
+      after.push_back(OfflineSettings());
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  ASSERT_EQ(after.size(), std::size(cases));
+  for (size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (cases[i].zoomy >= 0) {
+      EXPECT_EQ(after[i].Zoomy, cases[i].zoomy);
+    }
+    if (cases[i].zoomyFilter >= 0) {
+      EXPECT_EQ(after[i].Zoomy_Filter, cases[i].zoomyFilter);
+    }
+    if (cases[i].scrollx >= 0) {
+      EXPECT_FLOAT_EQ(after[i].Scrollx, cases[i].scrollx);
+    }
+  }
+}
+
 // A stream of values in memory for the view analysis.
 class MemoryStream : public SpectralStream {
  public:
