@@ -89,6 +89,7 @@ const NameRow kDenoiserNames[] = {
     {"CamcorderNoiseFlag", 26, kInt, offsetof(DN, camcorderNoiseFlag)},
     {"LanguageOptimizedFlag", 27, kInt, offsetof(DN, languageOptimizedFlag)},
     {"HumNoiseRatio", 28, kFloat, offsetof(DN, humNoiseRatio)},
+    {"NoisePrintFFTSize", 40, kInt, offsetof(DN, noisePrintFftSize)},
 };
 
 using DH = DehisserSettingsRecord;

@@ -72,6 +72,7 @@ struct DenoiserSettingsRecord {
   int32_t first;
   char noisePrintName[256];
   int32_t inversflag, subBassFilterFlag, autoLengthFlag, camcorderNoiseFlag, languageOptimizedFlag, length;
+  int32_t noisePrintFftSize;  // the N the backups of the noise print were made at
   float mix, ampfaktor, humNoiseRatio, spektrMin, spektrMinBackup, spektrMax, spektrMaxBackup;
   EngineBuffer analysis;  // buffer 13
   EngineBuffer print1;    // buffer 11

@@ -115,9 +115,64 @@ void CDSP1::PrepareForProject() {
   analysis_.reanalyse = 1;
   g.denoiserView.Mode = 1;
   process_.updateSpectrumRange = 1;
-  process_.levelReference = 1000.0f;
+  InitDenoiserGraph();
   g.ClearGraphHistory();
   CheckNoiseReanalysis();
+}
+
+void CDSP1::InitDenoiserGraph(const GraphRect* controlRect) {
+  if (engine_ == nullptr) return;
+  GraphLayout& l = engine_->Graph().layout;
+  l.homeRect = controlRect != nullptr ? *controlRect : GraphRect{0, 10, 0, 10};
+  l.workingRect = l.homeRect;
+  // Colour values with red in the low byte. The curves of sets 2 and 3 and
+  // every Out curve are the same colours here: the display has no palette
+  // to take nearest colours from.
+  uint32_t* c = l.colours;
+  c[kGraphBackground] = 0x000000;
+  c[kGraphGrid] = 0x008000;
+  c[kGraphFilter1] = 0x0000FF;
+  c[kGraphIn1] = 0x00FFFF;
+  for (int i : {kGraphOut1, kGraphOut2, kGraphOut3}) c[i] = 0xFFFF00;
+  for (int i : {kGraphFilter2, kGraphFilter3}) c[i] = 0x0000FF;
+  for (int i : {kGraphIn2, kGraphIn3}) c[i] = 0x00FFFF;
+  l.hzTicks = 5;
+  l.noteTicks = 12;
+  l.levelDivisions = 4;
+  l.gainDivisions = 8;
+  process_.levelReference = 1000.0f;
+}
+
+void CDSP1::BackupNoiseSpectra(ProjektInfo* p) {
+  if (engine_ == nullptr || engine_->Bridge() == nullptr) return;
+  if (p != nullptr) (void)AnalyseNoiseProject(p);
+  CDSPParamBridge& b = *engine_->Bridge();
+  const int32_t n = engine_->FFTLength();
+  b.SetDenoiserParameter("NoisePrintFFTSize", static_cast<float>(n));
+  b.SetDenoiserParameter("SpektrMinBackup", b.GetDenoiserParameter("SpektrMin"));
+  b.SetDenoiserParameter("SpektrMaxBackup", b.GetDenoiserParameter("SpektrMax"));
+  const int32_t half = n / 2;
+  for (int32_t id = 11; id <= 13; ++id) {
+    int32_t from = 0, to = 0;
+    const float* source = b.GetBuffer(id, half, &from);
+    float* backup = b.GetBuffer(id + 3, half, &to);
+    if (source == nullptr || backup == nullptr || from < half || to < half) continue;
+    std::copy(source, source + half, backup);
+  }
+}
+
+void CDSP1::RestoreNoiseSpectra() {
+  if (engine_ == nullptr || engine_->Bridge() == nullptr) return;
+  CDSPParamBridge& b = *engine_->Bridge();
+  b.SetDenoiserParameter("SpektrMin", b.GetDenoiserParameter("SpektrMinBackup"));
+  b.SetDenoiserParameter("SpektrMax", b.GetDenoiserParameter("SpektrMaxBackup"));
+  const int32_t half = engine_->FFTLength() / 2;
+  int32_t from = 0, to = 0;
+  const float* backup = b.GetBuffer(16, half, &from);
+  float* analysis = b.GetBuffer(13, half, &to);
+  if (backup != nullptr && analysis != nullptr && from >= half && to >= half)
+    std::copy(backup, backup + half, analysis);
+  if (g_hooks.repaintDenoiserGraph != nullptr) (void)g_hooks.repaintDenoiserGraph();
 }
 
 void CDSP1::CheckNoiseReanalysis() {
@@ -216,6 +271,7 @@ void CDSP1::RefreshNoiseCurve() {
     spare.push_back(0.0f);
     SmoothSpectrumBlocks(spare.data(), noiseCurve_.data(), nullptr, 2 * n, width);
   }
+  if (g_hooks.repaintDenoiserGraph != nullptr) (void)g_hooks.repaintDenoiserGraph();
 }
 
 void CDSP1::Commit() {

@@ -54,6 +54,8 @@ struct DenoiserTarget {
 struct DenoiserCompanionHooks {
   ProjektInfo* (*activeProject)() = nullptr;
   bool (*activateProjectWindow)(ProjektInfo* project) = nullptr;
+  // Asks the rack's denoiser display to repaint; false when there is none.
+  bool (*repaintDenoiserGraph)() = nullptr;
 };
 void SetDenoiserCompanionHooks(const DenoiserCompanionHooks& hooks);
 const DenoiserCompanionHooks& GetDenoiserCompanionHooks();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/dsp/graph_mapping.h"
 #include "effects/restoration/denoiser_companion_records.h"
 
 class CAECFFTInterface;
@@ -73,6 +74,16 @@ class CDSP1 {
   void RefreshNoiseCurve();
   // Whether the next analysis must run again (reanalyse).
   void CheckNoiseReanalysis();
+  // With a project, analyses it first; then keeps N ("NoisePrintFFTSize"),
+  // the level range and the spectra 11, 12, 13 in their backups (14, 15,
+  // 16; a pair only when both buffers exist).
+  void BackupNoiseSpectra(ProjektInfo* p);
+  // The level range and the analysis spectrum 13 back from their backups
+  // (11 and 12 stay as they are), then the display repaints.
+  void RestoreNoiseSpectra();
+  // The denoiser graph's rectangle (the display's control, or 0/10/0/10
+  // without one), colours and counts, and the level reference 1000.
+  void InitDenoiserGraph(const GraphRect* controlRect = nullptr);
   // The rack's denoiser module confirms or discards its settings; Discard
   // answers whether the project window came to the front.
   void Commit();

@@ -309,3 +309,66 @@ TEST_F(DenoiserCompanion, TheNoiseCurveIsStrengthTimesTheAnalysis) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_repaints = 0;
+bool CountRepaint() {
+  ++g_repaints;
+  return true;
+}
+
+// The print taken from the material is backed up; another print replaces
+// the spectra; restoring brings back the taken print's analysis spectrum
+// and level range, not its channel spectra, and repaints the display.
+TEST_F(DenoiserCompanion, RestoringBringsBackTheBackedUpAnalysisAndRangeOnly) {
+  SetDenoiserCompanionHooks(DenoiserCompanionHooks{&rx::GetActiveProject, nullptr, &CountRepaint});
+  CDSP1& k = Companion();
+  k.PrepareForProject();
+  ProjektInfo* taken = Noise("taken", 30000, 1, 0.02f);
+  ProjektInfo* other = Noise("other", 30000, 2, 0.2f, 0.1f);
+  ASSERT_NE(taken, nullptr);
+  ASSERT_NE(other, nullptr);
+  Bridge().SetDenoiserParameter("SpektrMin", 3.0f);
+  Bridge().SetDenoiserParameter("SpektrMax", 3000.0f);
+  k.BackupNoiseSpectra(taken);
+  const std::vector<float> takenMean = Buffer(13);
+  ASSERT_FALSE(takenMean.empty());
+  EXPECT_EQ(Buffer(16), takenMean);
+  EXPECT_EQ(Buffer(14), Buffer(11));
+  EXPECT_EQ(Bridge().GetDenoiserParameter("NoisePrintFFTSize"), static_cast<float>(Engine().FFTLength()));
+  k.Analysis().listChoice = 1;  // another entry of the list: analysed anew
+  ASSERT_TRUE(k.AnalyseNoiseProject(other));
+  const std::vector<float> otherLeft = Buffer(11), otherRight = Buffer(12);
+  ASSERT_NE(Buffer(13), takenMean);
+  Bridge().SetDenoiserParameter("SpektrMin", 9.0f);
+  Bridge().SetDenoiserParameter("SpektrMax", 9000.0f);
+  g_repaints = 0;
+  k.RestoreNoiseSpectra();
+  EXPECT_EQ(Buffer(13), takenMean);
+  EXPECT_EQ(Buffer(11), otherLeft);
+  EXPECT_EQ(Buffer(12), otherRight);
+  EXPECT_EQ(Bridge().GetDenoiserParameter("SpektrMin"), 3.0f);
+  EXPECT_EQ(Bridge().GetDenoiserParameter("SpektrMax"), 3000.0f);
+  EXPECT_EQ(g_repaints, 1);
+}
+
+TEST_F(DenoiserCompanion, APreparationLaysOutTheDenoiserGraph) {
+  SpectrumGraph& g = Engine().Graph();
+  g.layout = GraphLayout{};
+  Companion().PrepareForProject();
+  const GraphLayout& l = g.layout;
+  EXPECT_EQ(l.homeRect.top, 10);
+  EXPECT_EQ(l.homeRect.bottom, 10);
+  EXPECT_EQ(l.workingRect.left, l.homeRect.left);
+  EXPECT_EQ(l.colours[kGraphGrid], 0x008000u);
+  EXPECT_EQ(l.colours[kGraphFilter1], 0x0000FFu);
+  EXPECT_EQ(l.colours[kGraphIn1], 0x00FFFFu);
+  EXPECT_EQ(l.hzTicks, 5);
+  EXPECT_EQ(l.noteTicks, 12);
+  EXPECT_EQ(l.levelDivisions, 4);
+  EXPECT_EQ(l.gainDivisions, 8);
+  EXPECT_EQ(Companion().ProcessState().levelReference, 1000.0f);
+}
+
+}  // namespace

@@ -150,3 +150,31 @@ void PaintThroughHook(CDSPEngine* engine, int32_t x0, int32_t x1, void* deviceCo
 }  // namespace
 
 void InstallDenoiserGraphPainter() { SetDenoiserGraphPainter(&PaintThroughHook); }
+
+namespace {
+struct RackDisplay {
+  HWND window = nullptr;
+  CAECFFTInterface* effect = nullptr;
+};
+RackDisplay& Display() {
+  static RackDisplay d;
+  return d;
+}
+}  // namespace
+
+void SetRackDenoiserDisplay(HWND display, CAECFFTInterface* effect) { Display() = RackDisplay{display, effect}; }
+
+bool InvalidateRackDenoiserGraph() {
+  const RackDisplay& d = Display();
+  if (d.window == nullptr || !IsWindow(d.window)) return false;
+  InvalidateRect(d.window, nullptr, TRUE);
+  return true;
+}
+
+void DrawRackDenoiserGraph(HDC target, const RECT* rect, void*) {
+  const RackDisplay& d = Display();
+  if (target == nullptr || rect == nullptr || d.window == nullptr || d.effect == nullptr) return;
+  const GraphRect32 r{static_cast<int32_t>(rect->left), static_cast<int32_t>(rect->top),
+                      static_cast<int32_t>(rect->right), static_cast<int32_t>(rect->bottom)};
+  d.effect->DrawNoiseGraph(target, &r);
+}

@@ -10,6 +10,7 @@
 #include "effectui/graphs/filter_graph.h"
 
 class CDSPEngine;
+class CAECFFTInterface;
 
 // The pens and brushes of a denoiser paint that are still null in tools,
 // from the engine's graph layout: plot outline (plot background colour),
@@ -38,3 +39,15 @@ void PaintDenoiserGraph(CDSPEngine* engine, int x0, int x1, HDC dc, int32_t fftS
 // Makes PaintDenoiserGraph the painter of the engines' denoiser displays
 // (user-interface thread, at start).
 void InstallDenoiserGraphPainter();
+
+// The rack's denoiser display: its window and the FFT interface of the
+// effect it shows. The rack's denoiser module registers them while it is
+// shown and clears them (nulls) when it goes.
+void SetRackDenoiserDisplay(HWND display, CAECFFTInterface* effect);
+// Asks the display to repaint its whole client area (erasing it); false
+// when no denoiser display is registered.
+bool InvalidateRackDenoiserGraph();
+// The display's drawing hook: paints the denoiser graph of the registered
+// effect into target within rect. Nothing without a target or a display;
+// the third argument is not read.
+void DrawRackDenoiserGraph(HDC target, const RECT* rect, void* unused);

@@ -250,7 +250,7 @@ void DrawFrequencyAxis(HDC dc, SpectrumGraph* g, int x0, int x1) {
   }
 }
 
-void DrawLevelAxes(HDC dc, SpectrumGraph* g, int x0, int x1, int) {
+void DrawLevelAxes(HDC dc, SpectrumGraph* g, int x0, int x1, int flags) {
   const GraphRect& r = g->layout.workingRect;
   const SpectrumViewSettings& v = g->filterView;
   const GraphLayout& l = g->layout;
@@ -272,6 +272,7 @@ void DrawLevelAxes(HDC dc, SpectrumGraph* g, int x0, int x1, int) {
     const int top = i == 0 ? RoundAway(y) : i == n ? Trunc(y - 13) : Trunc(y - 5);
     Text(dc, L - d, top, text);
   }
+  if ((flags & kLevelAxisOnly) != 0) return;
   g->ComputeGainAxis(nullptr);
   const GraphMapping& m = g->mapping;
   if (m.gainPixelsPerDb == 0.0f) return;  // no gain range: no axis

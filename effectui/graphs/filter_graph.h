@@ -77,7 +77,9 @@ bool PaintFilterGraph(CDSPEngine* engine, GraphTools* tools, int x0, int x1, HWN
 // Pieces of the paint, drawing into an off-screen context whose working
 // rectangle is in its coordinates.
 void DrawFrequencyAxis(HDC dc, SpectrumGraph* graph, int x0, int x1);
-void DrawLevelAxes(HDC dc, SpectrumGraph* graph, int x0, int x1, int colourFlags);
+// With kLevelAxisOnly in flags the gain axis on the right is left out.
+inline constexpr int kLevelAxisOnly = 1;
+void DrawLevelAxes(HDC dc, SpectrumGraph* graph, int x0, int x1, int flags);
 void DrawSpectrumCurve(HDC dc, SpectrumGraph* graph, const float* buffer, int x0, int x1);
 void DrawFilterCurve(HDC dc, SpectrumGraph* graph, const float* buffer, int x0, int x1);
 

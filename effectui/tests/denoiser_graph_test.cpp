@@ -309,3 +309,34 @@ TEST_F(DenoiserGraphTest, ACurveShorterThanTheViewEndsWhereItsValuesEnd) {
     }
   }
 }
+
+// The rack display's drawing hook paints what the FFT interface paints,
+// only with a target and a registered display; a display that is gone is
+// not asked to repaint.
+TEST_F(DenoiserGraphTest, TheRackHookPaintsOnlyWithATargetAndADisplay) {
+  denoiser.SetFactor(0.5f);
+  const QImage reference = Paint();
+  ASSERT_GT(Count(reference, kYellow, T, B + 1), 0);
+  const RECT r{L, T, R, B};
+  // A stand-in for the display's window handle (the hook never draws into
+  // it, only into the target).
+  HWND display = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x5151));
+  struct Case {
+    const char* name;
+    bool target, registered;
+  } cases[] = {{"no target", false, true}, {"no display", true, false}, {"both", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetRackDenoiserDisplay(c.registered ? display : nullptr, c.registered ? &iface : nullptr);
+    img.fill(kGround);
+    DrawRackDenoiserGraph(c.target ? dc : nullptr, &r, nullptr);
+    if (c.target && c.registered) {
+      EXPECT_TRUE(img == reference);
+    } else {
+      EXPECT_EQ(Count(img, kYellow), 0);
+    }
+  }
+  EXPECT_FALSE(InvalidateRackDenoiserGraph());  // not a window
+  SetRackDenoiserDisplay(nullptr, nullptr);
+  EXPECT_FALSE(InvalidateRackDenoiserGraph());
+}

@@ -10,6 +10,7 @@ namespace rx {
 
 // Bits of the two option words.
 inline constexpr uint32_t kFxOptionDeclipper = 0x100;
+inline constexpr uint32_t kFxOptionDenoiser = 0x2000;
 inline constexpr uint32_t kFxOptionDehisser = 0x40000;
 inline constexpr uint32_t kFxOptionStereoEnhancer = 0x80000;
 

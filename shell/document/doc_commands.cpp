@@ -411,6 +411,7 @@ constexpr OwnCommand kOwn[] = {
     {33284, 33288, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
     {33295, 33295, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
     {33298, 33301, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {33309, 33309, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDenoiser); }},
     {33320, 33320, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 25, 1) != nullptr ? 1 : 0; }},
     {33321, 33321, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 26, 1) != nullptr ? 1 : 0; }},
     {33322, 33322, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDehisser); }},

@@ -10,11 +10,14 @@
 #include "platform/base/profile.h"
 #include "effects/dsp/declip_offline.h"
 #include "effects/dynamics/declip_material.h"
+#include "effects/restoration/denoiser_companion_records.h"
+#include "engine/project/projects.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/graphs/denoiser_graph.h"
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
+#include "effectui/denoise/offline_denoiser_dialog.h"
 #include "effectui/spectral/fft_dialog_steps.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/edit/arr_range_edits.h"
@@ -86,6 +89,12 @@ bool StartEngine(const std::string& programIni) {
   InstallDistortionCurveBuilder();
   InstallGraphDrawing();
   InstallDenoiserGraphPainter();
+  // The denoiser's companion finds the project worked on and the rack's display.
+  DenoiserCompanionHooks companion;
+  companion.activeProject = &GetActiveProject;
+  companion.activateProjectWindow = [](ProjektInfo* p) { return ActivateProjektWindow(p, 0) != 0; };
+  companion.repaintDenoiserGraph = &InvalidateRackDenoiserGraph;
+  SetDenoiserCompanionHooks(companion);
   InstallProjectFileSave();
   // Destructive edits of hard-disk wave projects rewrite their header at
   // once, so that the file on disk always describes the samples.
@@ -134,6 +143,8 @@ bool StartEngine(const std::string& programIni) {
   SetDeclipStatusHook(&PostStatusText);
   // The offline FFT filter and dehisser: dialogs, processors, test playback.
   InstallOfflineSpectralDialogs();
+  // The offline denoiser: its dialog chooses the noise sample the run takes.
+  InstallOfflineDenoiserDialog();
   // Without a sound card the device list still ends with the null output,
   // so this only fails when the playback thread cannot start.
   if (!InitPlayback()) return false;

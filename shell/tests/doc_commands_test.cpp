@@ -70,6 +70,9 @@
 #include "effectui/spectral/offline_dehisser_dialog.h"
 #include "effectui/spectral/offline_filter_dialog.h"
 #include "effectui/spectral/fft_dialog_steps.h"
+#include "effectui/denoise/offline_denoiser_dialog.h"
+#include "effects/dsp/offline_denoise_run.h"
+#include "effects/dsp/offline_denoise_view.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 
@@ -817,6 +820,52 @@ TEST_F(DocCommandsTest, TheSpectralEffectsOpenFromTheMenuAndApplyWithUndo) {
   FreeOfflineSpectralBuffers();
   (void)SetFxDialogStep(kFxFftFilter, nullptr);
   (void)SetFxDialogStep(kFxDehisser, nullptr);
+}
+
+// The offline denoiser from the menu (33309): the dialog opens on the marked
+// range of the window in front and offers the open noise sample; OK
+// denoises that range and nothing else, with Undo and Redo.
+TEST_F(DocCommandsTest, TheDenoiserOpensFromTheMenuWithTheNoiseSampleAndAppliesWithUndo) {
+  InstallOfflineDenoiserDialog();
+  OfflineDenoiserView() = OfflineDenoiserViewState{};
+  ProjektInfo* noise = Ramp("NoiseSample", 20000, false, false, 5);
+  ASSERT_NE(noise, nullptr);
+  ProjektInfo* p = Windowed(Ramp("speech", 60000, false, false, 3));
+  Range(p, 10000, 50000);
+  const std::vector<int16_t> original = Values(p);
+  std::string offered;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        char text[300] = {};
+        GetWindowText(GetDlgItem(dlg, CDSP1_GL::kNoiseSample), text, sizeof text);
+        offered = text;
+        if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+          for (int i = 0; i < 20; ++i) ui::testing::Pump();
+          SendMessage(dlg, WM_PAINT, 0, 0);
+          const std::string command = std::string("import -window root '") + grab + "-33309.png'";
+          EXPECT_EQ(std::system(command.c_str()), 0);
+        }
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      5000);
+  ASSERT_TRUE(Enabled(33309));
+  Send(33309);
+  EXPECT_EQ(offered, "NoiseSample");
+  EXPECT_EQ(OfflineDenoiseNoiseSample(), noise);
+  const std::vector<int16_t> processed = Values(p);
+  ASSERT_NE(processed, original);
+  for (size_t i : {0u, 9999u, 50000u, 59999u}) EXPECT_EQ(processed[i], original[i]) << "outside the range " << i;
+  ASSERT_EQ(p->pi_WaveUndoCount, 1);
+  ASSERT_TRUE(Enabled(32968));
+  Send(32968);
+  EXPECT_EQ(Values(p), original);
+  ASSERT_TRUE(Enabled(32969));
+  Send(32969);
+  EXPECT_EQ(Values(p), processed);
+  FreeOfflineSpectralBuffers();
+  FreeNoiseSpectra();
+  OfflineDenoiseNoiseSample() = nullptr;
+  (void)SetFxDialogStep(kFxDenoiser, nullptr);
 }
 
 }  // namespace rx

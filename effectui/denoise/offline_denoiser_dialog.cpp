@@ -1,0 +1,963 @@
+#include "effectui/denoise/offline_denoiser_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "effects/dsp/offline_denoise_run.h"
+#include "effects/dsp/offline_denoise_view.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_entries.h"
+#include "effects/dsp/offline_fft_files.h"
+#include "effects/dsp/offline_fft_modes.h"
+#include "effects/dsp/offline_fft_run.h"
+#include "effects/resample/effect_samples.h"
+#include "effects/restoration/offline_denoise_setup.h"
+#include "effects/restoration/restoration_texts.h"
+#include "effectui/denoise/noise_spectrum_pane.h"
+#include "effectui/graphs/offline_denoiser_graph.h"
+#include "effectui/spectral/offline_fft_dialog.h"
+#include "effectui/spectral/play_original.h"
+#include "engine/core/failure.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/fx_options.h"
+#include "engine/edit/fx_preview.h"
+#include "engine/import/sampledata.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/core/lists.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/files.h"
+#include "platform/base/userbridge.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using I = CDSP1_GL;
+constexpr const char* kBlank = " ";
+constexpr int kPlayModeTest = 32;
+
+rx::ui::dlg::DialogTemplate DenoiserTemplate() {
+  constexpr DWORD radio = BS_AUTORADIOBUTTON, push = BS_PUSHBUTTON | WS_TABSTOP, box = BS_AUTOCHECKBOX | WS_TABSTOP;
+  constexpr DWORD list = CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, vfader = TBS_VERT | WS_TABSTOP;
+  constexpr DWORD edit = ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER;
+  rx::ui::dlg::DialogTemplate t;
+  t.caption = "Noise Reduction";
+  t.style = WS_VISIBLE;
+  t.cx = 540;
+  t.cy = 312;
+  auto D = OfflineDialogItem;
+  t.items = {
+      D("ComboBox", I::kSetupList, "", 6, 6, 190, 120, list),
+      D("Button", I::kLoadSetup, "Load Set-up", 200, 4, 54, 14, push),
+      D("Button", I::kSaveSetup, "Save Set-up", 258, 4, 54, 14, push),
+      D("Button", I::kDeleteSetup, "Delete", 316, 4, 40, 14, push),
+      D("Static", 0, "Type Noise:", 362, 6, 44, 10, 0),
+      D("ComboBox", I::kNoiseType, "", 406, 4, 126, 120, list),
+      D("Static", 0, "Type Audio:", 362, 22, 44, 10, 0),
+      D("ComboBox", I::kAudioType, "", 406, 20, 126, 120, list),
+      D("Button", I::kGraph, "", 40, 40, 300, 140, BS_GROUPBOX),
+      D("ScrollBar", I::kZoomyBar, "", 344, 40, 8, 140, SBS_VERT),
+      D("ScrollBar", I::kZoomyFilterBar, "", 353, 40, 8, 140, SBS_VERT),
+      D("ScrollBar", I::kScrollxBar, "", 80, 194, 260, 8, SBS_HORZ),
+      D("Button", I::kModeFilter, "Filter", 6, 228, 40, 10, radio | WS_GROUP),
+      D("Button", I::kModeStart, "Morph Start", 48, 228, 54, 10, radio),
+      D("Button", I::kModeEnd, "Morph End", 104, 228, 50, 10, radio),
+      D("Button", I::kLines, "Lines", 160, 228, 34, 10, radio | WS_GROUP),
+      D("Button", I::kBars, "Bars", 196, 228, 30, 10, radio),
+      D("Button", I::kFreqLin, "lin", 232, 228, 24, 10, radio | WS_GROUP),
+      D("Button", I::kFreqLog, "log", 258, 228, 24, 10, radio),
+      D("Button", I::kDbLin, "lin", 288, 228, 24, 10, radio | WS_GROUP),
+      D("Button", I::kDbLog, "dB", 314, 228, 24, 10, radio),
+      D("Button", I::kKHz, "kHz", 6, 242, 30, 10, radio | WS_GROUP),
+      D("Button", I::kNotes, "Notes", 38, 242, 34, 10, radio),
+      D("Button", I::kEditFilter, "Filter curve", 80, 242, 54, 10, radio | WS_GROUP),
+      D("Button", I::kEditSpectral, "Spectral", 136, 242, 44, 10, radio),
+      D("Button", I::kZoomOut, "Out", 186, 240, 24, 12, push),
+      D("Button", I::kZoomIn, "In", 212, 240, 24, 12, push),
+      D("Button", I::kZoomMax, "Max", 238, 240, 24, 12, push),
+      D("Button", I::kZoomAll, "All", 264, 240, 24, 12, push),
+      D("Button", I::kResetCurve, "Reset", 290, 240, 30, 12, push),
+      D("Button", I::kWholeSample, "All Sample", 6, 256, 50, 12, push),
+      D("Button", I::kScaleMorph, "Scale", 60, 256, 34, 12, push),
+      D("Button", I::kSubDialog, "Spectrum...", 98, 256, 50, 12, push),
+      D("Static", 0, "Noise Sample:", 362, 40, 50, 10, 0),
+      D("ComboBox", I::kNoiseSample, "", 362, 50, 130, 120, list),
+      D("Button", I::kLoadNoise, "...", 496, 50, 18, 12, push),
+      D("Button", I::kPlayNoise, "Play", 516, 50, 20, 12, push),
+      D("Static", 0, "Strength", 362, 68, 40, 10, 0),
+      D("Button", I::kStrengthLow, "Low", 362, 78, 34, 10, radio | WS_GROUP),
+      D("Button", I::kStrengthAverage, "Average", 398, 78, 40, 10, radio),
+      D("Button", I::kStrengthHigh, "High", 440, 78, 30, 10, radio),
+      D("Edit", I::kScaleEdit, "", 474, 76, 50, 12, edit),
+      D("Static", 0, "Resolution", 362, 92, 40, 10, 0),
+      D("Button", I::kResLow, "Low", 362, 102, 34, 10, radio | WS_GROUP),
+      D("Button", I::kResAverage, "Average", 398, 102, 40, 10, radio),
+      D("Button", I::kResHigh, "High", 440, 102, 30, 10, radio),
+      D("Static", 0, "Precision", 362, 116, 40, 10, 0),
+      D("Button", I::kPrecLow, "Low", 362, 126, 34, 10, radio | WS_GROUP),
+      D("Button", I::kPrecNormal, "Normal", 398, 126, 40, 10, radio),
+      D("Button", I::kPrecHigh, "High", 440, 126, 30, 10, radio),
+      D("Button", I::kPrec2Low, "Low", 362, 138, 34, 10, BS_CHECKBOX),
+      D("Button", I::kPrec2Normal, "Normal", 398, 138, 40, 10, BS_CHECKBOX),
+      D("Button", I::kPrec2High, "High", 440, 138, 30, 10, BS_CHECKBOX),
+      D("Button", I::kPrec2Test, "Test", 474, 138, 30, 10, BS_CHECKBOX),
+      D("Static", 0, "Fine", 362, 154, 22, 10, 0),
+      D(kTrackbarClass, I::kStrengthFader, "", 362, 164, 20, 70, vfader),
+      D("Static", 0, "Smooth", 386, 154, 30, 10, 0),
+      D(kTrackbarClass, I::kSmoothFader, "", 388, 164, 20, 70, vfader),
+      D("Edit", I::kSmoothEdit, "", 386, 236, 26, 12, edit),
+      D("Static", 0, "Attack", 418, 154, 30, 10, 0),
+      D(kTrackbarClass, I::kAttackFader, "", 418, 164, 20, 70, vfader),
+      D("Edit", I::kAttackEdit, "", 416, 236, 26, 12, edit),
+      D("Static", 0, "Release", 448, 154, 30, 10, 0),
+      D(kTrackbarClass, I::kReleaseFader, "", 448, 164, 20, 70, vfader),
+      D("Edit", I::kReleaseEdit, "", 446, 236, 26, 12, edit),
+      D("Static", 0, "-dB", 478, 154, 30, 10, 0),
+      D(kTrackbarClass, I::kMixFader, "", 478, 164, 20, 70, vfader),
+      D("Edit", I::kMixEdit, "", 476, 236, 26, 12, edit),
+      D("Button", I::kMakeCopy, "Make copy", 6, 274, 60, 10, box),
+      D("Button", I::kCrossfade, "Crossfade", 70, 274, 60, 10, box),
+      D("Button", I::kOptions, "Options...", 134, 272, 50, 14, push),
+      D("Button", I::kPlayOriginal, "Play Orig.", 6, 290, 50, 14, push),
+      D("Button", I::kPreview, "Preview", 60, 290, 50, 14, push),
+      D("Button", I::kTestAll, "Test Real time", 114, 290, 60, 14, push),
+      D("Button", I::kTestMono, "play Noise Sample", 178, 290, 70, 14, push),
+      D("Button", I::kTestLeft, "Left", 252, 290, 30, 14, push),
+      D("Button", I::kTestRight, "Right", 286, 290, 30, 14, push),
+      D("Button", IDOK, "OK", 400, 292, 40, 14, push | BS_DEFPUSHBUTTON),
+      D("Button", IDCANCEL, "Cancel", 444, 292, 40, 14, push),
+      D("Button", 57670, "Help", 488, 292, 40, 14, push),
+  };
+  return t;
+}
+
+constexpr const char* kNoiseTypes[] = {"Hum/ Noisy Tones (low)", "Hum/ Noisy Tones (strong)", "Noise (low)",
+                                       "Noise (medium)", "Noise (strong)", "Noise (very strong)",
+                                       "Noise (extreme)"};
+constexpr const char* kAudioTypes[] = {"Voices", "Music", "Voices (noisy)", "Music (dense)", "Music (sparse)"};
+
+bool ChooseNrdFile(bool save, std::string* path) {
+  return ChooseOfflinePresetFile(save, "(*.nrd)|*.nrd|(*.*)|*.*||", "Setup.nrd", path);
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool IsListedWave(rx::ProjektInfo* p) {
+  if (p == nullptr || rx::SysBase == nullptr) return false;
+  for (rx::ProjektInfo* q = rx::ListFirstAs<rx::ProjektInfo>(&rx::SysBase->sb_Projekts); q; q = rx::ListNextAs(q))
+    if (q == p) return true;
+  return false;
+}
+
+rx::ProjektInfo* WaveNamed(const std::string& name) {
+  if (name.empty() || name == kBlank || rx::SysBase == nullptr) return nullptr;
+  for (rx::ProjektInfo* q = rx::ListFirstAs<rx::ProjektInfo>(&rx::SysBase->sb_Projekts); q; q = rx::ListNextAs(q))
+    if (q->pi_Kind == rx::kProjektWave && name == q->pi_Name) return q;
+  return nullptr;
+}
+
+int Channels(rx::ProjektInfo* p) {
+  if (p == nullptr) return 1;
+  if (p->pi_Mode == 2) return 2;
+  const rx::SampleInfo* s = rx::GetProjektSample(p, 0);
+  return s != nullptr && s->si_Channels == 2 ? 2 : 1;
+}
+
+}  // namespace
+
+CDSP1_GL::CDSP1_GL(rx::ProjektInfo* project, int context)
+    : rx::CBeautyDialog(kTemplateId, nullptr, rx::BDF_PROGRAM_DEFAULT), project_(project), context_(context) {
+  InitModalIndirect(DenoiserTemplate(), nullptr);
+}
+
+CDSP1_GL::~CDSP1_GL() = default;
+
+INT_PTR CDSP1_GL::DoModal() { return rx::CBeautyDialog::DoModal(); }
+
+void CDSP1_GL::OpenSubDialog() {
+  if (subDialog_ != nullptr) return;
+  auto pane = std::make_unique<CFFTFILTERSUBCLASSNR_GL>(
+      this, Channels(project_) == 1, [this](bool reanalyse) { OnViewChanged(reanalyse); },
+      [this] {
+        if (CWnd* ok = GetDlgItem(IDOK)) ok->EnableWindow(TRUE);
+        // The window is gone; the object goes once its handler returned.
+        PostMessage(WM_APP + 66, 0, 0);
+      });
+  if (!pane->CreateModeless()) return;
+  subDialog_ = std::move(pane);
+  if (CWnd* ok = GetDlgItem(IDOK)) ok->EnableWindow(FALSE);
+}
+
+void CDSP1_GL::OnViewChanged(bool reanalyse) {
+  if (reanalyse && noiseProject_ != nullptr)
+    (void)AnalyseNoiseSampleForView(noiseProject_, 2.0f, OfflineRecordedRate(), true);
+  NoiseReanalysisNeeded();
+  (void)UpdateNoiseCurve();
+  SyncControls();
+  RepaintGraph();
+}
+
+void CDSP1_GL::Check(int id, bool on) const {
+  if (CWnd* w = GetDlgItem(id)) w->SendMessage(BM_SETCHECK, on ? BST_CHECKED : 0);
+}
+
+void CDSP1_GL::SetText(int id, const std::string& text) const {
+  if (CWnd* w = GetDlgItem(id)) w->SetWindowText(text.c_str());
+}
+
+std::string CDSP1_GL::Text(int id) const {
+  char buffer[16] = {};
+  if (CWnd* w = GetDlgItem(id)) w->GetWindowText(buffer, 11);  // at most ten characters
+  return buffer;
+}
+
+BOOL CDSP1_GL::OnInitDialog() {
+  const BOOL r = rx::CBeautyDialog::OnInitDialog();
+  OfflineDenoiserViewState& v = OfflineDenoiserView();
+  if (v.firstOpenPending) SetOfflineDenoiserFirstOpenValues();
+  // The working block takes the denoiser's view for the time it is open.
+  OfflineSpectralSettings& s = OfflineSettings();
+  s = v.settings;
+  s.Mode = 1;
+  OfflineBuffers().fresh = 1;
+  // Values no setting can have: the first preview runs and the noise
+  // sample is analysed again.
+  DenoiseDynamics& d = OfflineDenoiseDynamics();
+  d.lastAttack = d.lastRelease = d.lastSmooth = d.lastMix = -100;
+  OfflineDenoiseParams& p = OfflineDenoise();
+  p.analysedFftSize = -110;
+  p.analysedPrecision[0] = p.analysedPrecision[1] = -110;
+  p.reanalyse = 1;
+  testPlaying_ = false;
+  wholeSampleUsed_ = false;
+  const int32_t rate = project_ != nullptr && project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
+  OfflineRecordedRate() = rate;
+  InitOfflineDenoiserGraph(GetSafeHwnd(), rate);
+  (void)AllocNoiseSpectra(s.Resolution);
+  (void)AllocOfflineSpectralBuffers();
+  UpdateNoiseScale();
+  if (rx::ProjektInfo* old = rx::GetPreviewProjekt()) {
+    rx::CloseProjektAndFiles(old);
+    if (rx::GetPreviewProjekt() != nullptr) {
+      (void)rx::ShowMessageText("Old Clip cannot be closed!", 0x10);
+      return r;
+    }
+  }
+  auto range = [&](int id, int lo, int hi, int page) {
+    if (CWnd* f = GetDlgItem(id)) {
+      f->SendMessage(TBM_SETRANGEMIN, FALSE, lo);
+      f->SendMessage(TBM_SETRANGEMAX, FALSE, hi);
+      f->SendMessage(TBM_SETPAGESIZE, 0, page);
+    }
+  };
+  range(kStrengthFader, 0, 40, 20);
+  range(kMixFader, 0, 40, 20);
+  range(kSmoothFader, 0, 20, 20);
+  range(kAttackFader, 0, 100, 50);
+  range(kReleaseFader, 0, 100, 50);
+  auto bar = [&](int id, int hi) {
+    if (CWnd* b = GetDlgItem(id)) b->SendMessage(SBM_SETRANGE, 0, hi);
+  };
+  bar(kZoomyBar, 1000);
+  bar(kZoomyFilterBar, 1000);
+  bar(kScrollxBar, 10000);
+  SetViewScrollBars();
+  for (const char* t : kNoiseTypes)
+    if (CWnd* w = GetDlgItem(kNoiseType)) w->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  for (const char* t : kAudioTypes)
+    if (CWnd* w = GetDlgItem(kAudioType)) w->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  RefreshPresetList();
+  const bool renderedArrangement =
+      project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & 0x4000000) != 0;
+  const bool copyShown = context_ == 1 && !renderedArrangement;
+  if (CWnd* w = GetDlgItem(kMakeCopy)) w->ShowWindow(copyShown ? SW_SHOW : SW_HIDE);
+  if (CWnd* w = GetDlgItem(kOptions)) w->ShowWindow(context_ == 1 ? SW_SHOW : SW_HIDE);
+  if (CWnd* w = GetDlgItem(kCrossfade)) w->ShowWindow(SW_HIDE);
+  Check(kMakeCopy, makeCopy_);
+  // What the first showing does; done here so that the dialog is complete
+  // whether or not the platform sends a show message before the first
+  // paint.
+  OnShowing();
+  return r;
+}
+
+void CDSP1_GL::FillNoiseList(rx::ProjektInfo* first) {
+  CWnd* list = GetDlgItem(kNoiseSample);
+  if (list == nullptr) return;
+  list->SendMessage(CB_RESETCONTENT);
+  const bool firstListed = first != nullptr && IsListedWave(first);
+  list->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(firstListed ? first->pi_Name : kBlank));
+  rx::ProjektInfo* preview = rx::GetPreviewProjekt();
+  if (rx::SysBase != nullptr)
+    for (rx::ProjektInfo* q = rx::ListFirstAs<rx::ProjektInfo>(&rx::SysBase->sb_Projekts); q; q = rx::ListNextAs(q)) {
+      if (q == project_ || q == first || q == preview || q->pi_Kind != rx::kProjektWave) continue;
+      list->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(q->pi_Name));
+    }
+  list->SendMessage(CB_SETCURSEL, 0);
+}
+
+void CDSP1_GL::OnShowing() {
+  OfflineDenoiserViewState& v = OfflineDenoiserView();
+  rx::ProjektInfo* remembered = WaveNamed(v.noiseSampleName);
+  FillNoiseList(remembered != project_ ? remembered : nullptr);
+  if (v.firstOpenPending) {
+    ApplyDenoiseTypePreset();
+    v.firstOpenPending = false;
+  }
+  RefreshNoiseSampleChoice();
+  SyncControls();
+}
+
+std::string CDSP1_GL::ChosenNoiseName() const {
+  CWnd* list = GetDlgItem(kNoiseSample);
+  if (list == nullptr) return kBlank;
+  const LRESULT at = list->SendMessage(CB_GETCURSEL);
+  if (at < 0) return kBlank;
+  char text[300] = {};
+  list->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+void CDSP1_GL::RefreshNoiseSampleChoice() {
+  const std::string name = ChosenNoiseName();
+  OfflineDenoiseParams& p = OfflineDenoise();
+  if (name != kBlank) {
+    if (rx::ProjektInfo* n = WaveNamed(name)) {
+      noiseProject_ = n;
+      OfflineDenoiseNoiseSample() = n;
+      OfflineDenoiserView().noiseSampleName = name;
+    }
+  }
+  if (CWnd* list = GetDlgItem(kNoiseSample)) p.noiseSampleIndex = static_cast<int32_t>(list->SendMessage(CB_GETCURSEL));
+  (void)AllocOfflineSpectralBuffers();
+  if (name != kBlank && noiseProject_ != nullptr)
+    (void)AnalyseNoiseSampleForView(noiseProject_, 2.0f, OfflineRecordedRate(), true);
+  (void)UpdateNoiseCurve();
+  RepaintGraph();
+}
+
+void CDSP1_GL::RefreshFaders() {
+  const OfflineDenoiseParams& p = OfflineDenoise();
+  const DenoiseDynamics& d = OfflineDenoiseDynamics();
+  auto pos = [&](int id, int v) {
+    if (CWnd* f = GetDlgItem(id)) f->SendMessage(TBM_SETPOS, TRUE, v);
+  };
+  pos(kStrengthFader, p.strengthFine + 20);
+  pos(kMixFader, d.mix);
+  pos(kAttackFader, d.attack);
+  pos(kReleaseFader, d.release);
+  pos(kSmoothFader, d.smooth);
+}
+
+void CDSP1_GL::SyncControls() {
+  syncing_ = true;
+  const OfflineSpectralSettings& s = OfflineSettings();
+  const OfflineDenoiserViewState& v = OfflineDenoiserView();
+  OfflineDenoiseParams& p = OfflineDenoise();
+  const DenoiseDynamics& d = OfflineDenoiseDynamics();
+  const int32_t pr = s.Filter_Precision;
+  Check(kPrecLow, pr == 8);
+  Check(kPrecNormal, pr == 3);
+  Check(kPrecHigh, pr == 4);
+  Check(kPrec2Low, pr == 8 || pr == 2);
+  Check(kPrec2Normal, pr == 3);
+  Check(kPrec2High, pr == 4);
+  Check(kPrec2Test, pr == 10);
+  Check(kResLow, p.resolution == 1);
+  Check(kResAverage, p.resolution == 2);
+  Check(kResHigh, p.resolution == 3);
+  Check(kStrengthLow, v.strengthLevel == 1);
+  Check(kStrengthAverage, v.strengthLevel == 2);
+  Check(kStrengthHigh, v.strengthLevel == 3);
+  Check(kModeFilter, s.Mode == 1);
+  Check(kModeStart, s.Mode == 2);
+  Check(kModeEnd, s.Mode == 3);
+  Check(kLines, s.Drawmode == 1);
+  Check(kBars, s.Drawmode == 2);
+  Check(kFreqLin, s.Freq_lin_vs_log == 1);
+  Check(kFreqLog, s.Freq_lin_vs_log == 2);
+  Check(kDbLin, s.dB_lin_vs_log == 1);
+  Check(kDbLog, s.dB_lin_vs_log == 2);
+  Check(kKHz, s.Notes_vs_kHz == 1);
+  Check(kNotes, s.Notes_vs_kHz == 2);
+  Check(kEditFilter, s.Edit_Mode == 2);
+  Check(kEditSpectral, s.Edit_Mode == 3);
+  if (CWnd* n = GetDlgItem(kNotes)) n->EnableWindow(s.Freq_lin_vs_log == 2 || s.Notes_vs_kHz == 2);
+  // The mix edit shows 100 for "no mixing" and is never read back from it.
+  SetText(kMixEdit, d.mix == 40 ? "100" : std::to_string(d.mix));
+  SetText(kSmoothEdit, std::to_string(d.smooth));
+  SetText(kReleaseEdit, std::to_string(d.release));
+  SetText(kAttackEdit, std::to_string(d.attack));
+  UpdateNoiseScale();
+  char scale[64];
+  std::snprintf(scale, sizeof scale, "%f", p.noiseScale);
+  SetText(kScaleEdit, scale);
+  NoiseReanalysisNeeded();
+  if (CWnd* w = GetDlgItem(kNoiseType)) w->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(v.noiseType));
+  if (CWnd* w = GetDlgItem(kAudioType)) w->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(v.audioType));
+  RefreshFaders();
+  syncing_ = false;
+}
+
+void CDSP1_GL::RefreshPresetList() {
+  CWnd* list = GetDlgItem(kSetupList);
+  if (list == nullptr) return;
+  list->SendMessage(CB_RESETCONTENT);
+  for (const std::string& name : OfflinePresetList("*.nrd"))
+    list->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  list->SendMessage(CB_SETCURSEL, 0);
+}
+
+void CDSP1_GL::LoadSetup(const std::string& path, bool fromList) {
+  if (!rx::platform::FileExists(path)) return;
+  ApplyOfflineDenoiseSetup(ReadOfflineDenoiseSetup(path));
+  (void)AllocOfflineSpectralBuffers();
+  SyncControls();
+  NoiseReanalysisNeeded();
+  RefreshNoiseSampleChoice();
+  if (fromList) RepaintGraph();
+}
+
+void CDSP1_GL::RepaintGraph() {
+  CWnd* area = GetDlgItem(kGraph);
+  if (area != nullptr && area->IsWindowVisible()) area->ShowWindow(SW_HIDE);  // the graph paints in its place
+  OfflineDenoiserGraphState& g = OfflineDenoiserGraph();
+  const GraphRect& r = g.graph.layout.workingRect;
+  graphPainted_ = PaintOfflineDenoiserGraph(r.left, r.right, GetSafeHwnd(), OfflineSettings().Resolution, 5000.0f, 1)
+                      .painted ||
+                  graphPainted_;
+}
+
+void CDSP1_GL::OnFader(HWND from) {
+  auto is = [&](int id) {
+    CWnd* w = GetDlgItem(id);
+    return w != nullptr && w->GetSafeHwnd() == from;
+  };
+  auto pos = [&](int id) { return static_cast<int>(GetDlgItem(id)->SendMessage(TBM_GETPOS)); };
+  OfflineDenoiseParams& p = OfflineDenoise();
+  DenoiseDynamics& d = OfflineDenoiseDynamics();
+  if (is(kStrengthFader)) {
+    p.strengthFine = static_cast<int16_t>(pos(kStrengthFader) - 20);
+    UpdateNoiseScale();
+    (void)UpdateNoiseCurve();
+  } else if (is(kSmoothFader)) {
+    d.smooth = static_cast<int16_t>(pos(kSmoothFader));
+    (void)UpdateNoiseCurve();
+  } else if (is(kAttackFader)) {
+    d.attack = static_cast<int16_t>(pos(kAttackFader));
+  } else if (is(kReleaseFader)) {
+    d.release = static_cast<int16_t>(pos(kReleaseFader));
+  } else if (is(kMixFader)) {
+    d.mix = static_cast<int16_t>(pos(kMixFader));
+  } else {
+    return;
+  }
+  SyncControls();
+  RepaintGraph();
+}
+
+void CDSP1_GL::SetViewScrollBars() {
+  const OfflineSpectralSettings& s = OfflineSettings();
+  auto pos = [&](int id, int value) {
+    if (CWnd* b = GetDlgItem(id)) b->SendMessage(SBM_SETPOS, static_cast<WPARAM>(value), TRUE);
+  };
+  pos(kZoomyBar, 1000 - s.Zoomy);
+  pos(kZoomyFilterBar, 1000 - static_cast<int>(s.Zoomy_Filter));
+  pos(kScrollxBar, static_cast<int>(std::trunc((1000.0f - s.Scrollx) * 10.0f)));
+}
+
+bool CDSP1_GL::OnViewScroll(HWND from, unsigned code, int thumb) {
+  const int id = from != nullptr ? ::GetDlgCtrlID(from) : 0;
+  if (id != kZoomyBar && id != kZoomyFilterBar && id != kScrollxBar) return false;
+  CWnd* b = GetDlgItem(id);
+  const int hi = id == kScrollxBar ? 10000 : 1000;
+  int pos = static_cast<int>(b->SendMessage(SBM_GETPOS));
+  switch (code) {
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: pos = thumb; break;
+    case SB_LINEUP: pos -= 1; break;
+    case SB_LINEDOWN: pos += 1; break;
+    case SB_PAGEUP: pos -= 10; break;
+    case SB_PAGEDOWN: pos += 10; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = hi; break;
+    default: return true;
+  }
+  pos = std::clamp(pos, 0, hi);
+  b->SendMessage(SBM_SETPOS, static_cast<WPARAM>(pos), TRUE);
+  OfflineSpectralSettings& s = OfflineSettings();
+  // The bars stand inverted: the top is the largest value.
+  if (id == kZoomyBar) s.Zoomy = static_cast<int16_t>(1000 - pos);
+  if (id == kZoomyFilterBar) s.Zoomy_Filter = static_cast<float>(1000 - pos);
+  if (id == kScrollxBar) s.Scrollx = 1000.0f - static_cast<float>(pos) * 0.1f;
+  if (OfflineViewChanged()) RepaintGraph();
+  return true;
+}
+
+void CDSP1_GL::OnEditChange(int id) {
+  if (syncing_) return;
+  const std::string text = Text(id);
+  OfflineDenoiseParams& p = OfflineDenoise();
+  DenoiseDynamics& d = OfflineDenoiseDynamics();
+  auto number = [&](int lo, int hi) {
+    return static_cast<int16_t>(std::clamp(static_cast<int>(std::trunc(std::atof(text.c_str()))), lo, hi));
+  };
+  switch (id) {
+    case kScaleEdit: {
+      const double typed = std::atof(text.c_str());
+      if (!std::isfinite(typed)) return;
+      p.noiseScale = static_cast<float>(std::clamp(typed, 0.46, 12.0));
+      p.strengthFine = static_cast<int16_t>(std::clamp(StrengthFineFromScale(p.noiseScale, p.strength), -20, 20));
+      RefreshFaders();
+      (void)UpdateNoiseCurve();
+      RepaintGraph();
+      return;  // the typed text stays until the next paint
+    }
+    case kSmoothEdit:
+      d.smooth = number(0, 20);
+      (void)UpdateNoiseCurve();
+      break;
+    case kAttackEdit: d.attack = number(0, 100); break;
+    case kReleaseEdit: d.release = number(0, 100); break;
+    case kMixEdit:
+      // "100" is what the edit shows for no mixing; it never becomes a value.
+      if (text == "100") return;
+      d.mix = number(0, 40);
+      break;
+    default: return;
+  }
+  RefreshFaders();
+}
+
+void CDSP1_GL::Preview() {
+  if (rx::Playback().playing.load() != 0 && !previewActive_) return;
+  (void)StopTest();
+  if (rx::Playback().playing.load() != 0) (void)rx::StopPlayback(0x1);
+  previewActive_ = true;
+  OfflineTestState().testFlag = 0;
+  const OfflineDenoiseParams& p = OfflineDenoise();
+  const DenoiseDynamics& d = OfflineDenoiseDynamics();
+  const DenoiseRunSnapshot& last = LastDenoiseRun();
+  const OfflineSpectralSettings& s = OfflineSettings();
+  const bool same = last.taken && last.strength == p.strength && last.precision == s.Filter_Precision &&
+                    last.strengthFine == p.strengthFine && last.resolution == p.resolution &&
+                    last.dynamics.attack == d.attack && last.dynamics.release == d.release &&
+                    last.dynamics.smooth == d.smooth && last.dynamics.mix == d.mix && last.fftSize == s.Resolution &&
+                    last.noiseSampleIndex == p.noiseSampleIndex && d.lastAttack == d.attack;
+  if (same && rx::GetPreviewProjekt() != nullptr) {
+    ++previewReplays_;
+    (void)rx::StartPreviewProjektPlay();
+    return;
+  }
+  const std::string name = ChosenNoiseName();
+  if (name == kBlank || WaveNamed(name) == nullptr) {
+    (void)rx::ShowMessageText(RestorationText(kNoNoiseTextId, kNoNoiseText).c_str(), 0);
+    return;
+  }
+  OfflineDenoiseNoiseSample() = noiseProject_ = WaveNamed(name);
+  if (rx::StopForEffectPreview()) return;
+  ++previewRuns_;
+  (void)rx::StartEffectPreview(project_, rx::kFxDenoiser, nullptr);
+}
+
+void CDSP1_GL::Test(int id) {
+  const std::string name = ChosenNoiseName();
+  if (name == kBlank || WaveNamed(name) == nullptr) {
+    (void)rx::ShowMessageText(RestorationText(kNoNoiseTextId, kNoNoiseText).c_str(), 0);
+    return;
+  }
+  previewActive_ = false;
+  OfflineDenoiseNoiseSample() = noiseProject_ = WaveNamed(name);
+  if (testPlaying_) {
+    (void)StopTest();
+    return;
+  }
+  if (project_ == nullptr) return;
+  SpectralTestState& t = OfflineTestState();
+  int32_t choice = 2, channel = t.testChannel, single = 0;
+  switch (id) {
+    case kTestAll: choice = Channels(project_) == 1 ? 1 : 2; break;
+    case kTestMono: choice = 1, channel = 1, single = 1; break;
+    case kTestLeft: choice = 0, channel = 1, single = 0; break;
+    case kTestRight: choice = 0, channel = 0, single = 1; break;
+    default: return;
+  }
+  BeginOfflineSpectralTest(kRunDenoise, choice, channel);
+  t.singleChannel = single;
+  rx::PlayProjectDirect(project_, reinterpret_cast<uintptr_t>(GetSafeHwnd()), kPlayModeTest,
+                        id == kTestAll ? Channels(project_) : 1, 0);
+  testPlaying_ = true;
+}
+
+bool CDSP1_GL::StopTest() {
+  if (!testPlaying_) return true;
+  (void)rx::StopPlayback(0x1);
+  EndOfflineSpectralTest();
+  testPlaying_ = false;
+  return rx::Playback().playing.load() == 0;
+}
+
+void CDSP1_GL::ReleaseAll() {
+  FreeOfflineSpectralBuffers();
+  FreeOfflineDenoiserGraphObjects();
+  FreeNoiseSpectra();
+}
+
+void CDSP1_GL::OnOk() {
+  if (subDialog_ != nullptr && subDialog_->GetSafeHwnd() != nullptr) return;  // OK waits for the pane to close
+  if (testPlaying_ && !StopTest()) return;
+  if (rx::Playback().playing.load() != 0 && previewActive_) (void)rx::StopPlayback(0x1);
+  EndOfflineSpectralTest();
+  OfflineRunState().engineState = 2;
+  const std::string name = ChosenNoiseName();
+  noiseProject_ = nullptr;
+  if (name == kBlank || WaveNamed(name) == nullptr) {
+    (void)rx::ShowMessageText(RestorationText(kNoNoiseTextId, kNoNoiseText).c_str(), 0);
+  } else {
+    noiseProject_ = WaveNamed(name);
+    OfflineDenoiseNoiseSample() = noiseProject_;
+    OfflineDenoiserView().noiseSampleName = name;
+  }
+  if (CWnd* copy = GetDlgItem(kMakeCopy)) makeCopy_ = copy->SendMessage(BM_GETCHECK) == BST_CHECKED;
+  OfflineBuffers().pendingRun = 1;  // the processing releases the curves after its run
+  NoiseReanalysisNeeded();
+  OfflineDenoiserView().settings = OfflineSettings();
+  EndDialog(IDOK);
+}
+
+void CDSP1_GL::OnCancel() {
+  if (testPlaying_ && !StopTest()) return;
+  subDialog_.reset();
+  OfflineDenoiserView().settings = OfflineSettings();
+  ReleaseAll();
+  EndDialog(IDCANCEL);
+}
+
+bool CDSP1_GL::OnCommandId(int id, int code) {
+  OfflineSpectralSettings& s = OfflineSettings();
+  OfflineDenoiseParams& p = OfflineDenoise();
+  OfflineDenoiserViewState& v = OfflineDenoiserView();
+  auto refresh = [&] {
+    SyncControls();
+    if (OfflineViewChanged()) RepaintGraph();
+    return true;
+  };
+  auto view = [&](int16_t& field, int16_t value) {
+    field = value;
+    return refresh();
+  };
+  auto strength = [&](int16_t level, int16_t value) {
+    v.strengthLevel = level;
+    p.strength = value;
+    UpdateNoiseScale();
+    (void)UpdateNoiseCurve();
+    return refresh();
+  };
+  auto resolution = [&](int r) {
+    SetDenoiseResolution(r);
+    NoiseReanalysisNeeded();
+    if (noiseProject_ != nullptr) (void)AnalyseNoiseSampleForView(noiseProject_, 2.0f, OfflineRecordedRate(), true);
+    (void)UpdateNoiseCurve();
+    RepaintGraph();
+    return refresh();
+  };
+  auto precision = [&](int32_t value) {
+    SetDenoisePrecision(value);
+    NoiseReanalysisNeeded();
+    return refresh();
+  };
+  OfflineZoomState& z = OfflineDenoiserZoom();
+  auto zoom = [&](bool max) {
+    if (max) ApplyOfflineZoomLevel(z);
+    ApplyOfflineDenoiserDrawing();
+    SetViewScrollBars();
+    RepaintGraph();
+    return true;
+  };
+  if (code == CBN_SELCHANGE) {
+    switch (id) {
+      case kNoiseType:
+      case kAudioType: {
+        CWnd* w = GetDlgItem(id);
+        const int at = static_cast<int>(w->SendMessage(CB_GETCURSEL));
+        if (at < 0) return true;
+        (id == kNoiseType ? v.noiseType : v.audioType) = static_cast<int16_t>(at);
+        ApplyDenoiseTypePreset();
+        (void)AllocOfflineSpectralBuffers();
+        SyncControls();
+        NoiseReanalysisNeeded();
+        RefreshNoiseSampleChoice();
+        return true;
+      }
+      case kNoiseSample:
+        RefreshNoiseSampleChoice();
+        return true;
+      case kSetupList: {
+        CWnd* w = GetDlgItem(kSetupList);
+        const LRESULT at = w->SendMessage(CB_GETCURSEL);
+        if (at <= 0) return true;  // entry 0 is the unsaved state
+        char text[300] = {};
+        w->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+        if (std::string(text) == kBlank || !rx::IsBarePresetName(text)) return true;
+        LoadSetup(OfflinePresetFolder() + text + ".nrd", true);
+        return true;
+      }
+      default: return false;
+    }
+  }
+  if (code == EN_CHANGE) {
+    OnEditChange(id);
+    return true;
+  }
+  if (code != BN_CLICKED) return false;
+  switch (id) {
+    case kStrengthLow: return strength(1, 2);
+    case kStrengthAverage: return strength(2, 4);
+    case kStrengthHigh: return strength(3, 9);
+    case kResLow: return resolution(1);
+    case kResAverage: return resolution(2);
+    case kResHigh: return resolution(3);
+    case kPrecLow: case kPrec2Low: return precision(8);
+    case kPrecNormal: case kPrec2Normal: return precision(3);
+    case kPrecHigh: case kPrec2High: return precision(4);
+    case kPrec2Test: return precision(10);
+    case kLines: return view(s.Drawmode, 1);
+    case kBars: return view(s.Drawmode, 2);
+    case kDbLin: return view(s.dB_lin_vs_log, 1);
+    case kDbLog: return view(s.dB_lin_vs_log, 2);
+    case kEditFilter: return view(s.Edit_Mode, 2);
+    case kEditSpectral: return view(s.Edit_Mode, 3);
+    case kKHz:
+      v.notesChosen = false;
+      return view(s.Notes_vs_kHz, 1);
+    case kNotes:
+      v.notesChosen = true;
+      return view(s.Notes_vs_kHz, 2);
+    case kFreqLin:
+      s.Freq_lin_vs_log = 1;
+      s.Notes_vs_kHz = 1;
+      ApplyOfflineZoomLevel(z);
+      return refresh();
+    case kFreqLog:
+      s.Freq_lin_vs_log = 2;
+      if (v.notesChosen) s.Notes_vs_kHz = 2;
+      ApplyOfflineZoomLevel(z);
+      return refresh();
+    case kModeFilter:
+    case kModeStart:
+    case kModeEnd: {
+      s.Mode = static_cast<int16_t>(id - kModeFilter + 1);
+      if (CWnd* w = GetDlgItem(kWholeSample)) w->EnableWindow(s.Mode == 1 && !wholeSampleUsed_);
+      return refresh();
+    }
+    case kZoomIn:
+      // From 11 one more "In" only brings the level back to 10.
+      if (z.level >= 11.0f) {
+        z.level = 10.0f;
+        return true;
+      }
+      OfflineZoomIn(&z);
+      return zoom(false);
+    case kZoomOut:
+      if (z.level < 0.0f) {
+        z.level = 0.0f;
+        return true;
+      }
+      OfflineZoomOut(&z);
+      return zoom(false);
+    case kZoomAll:
+      OfflineZoomToggle(&z, 0.0f);
+      return zoom(false);
+    case kZoomMax:
+      OfflineZoomToggle(&z, 10.0f);
+      return zoom(true);
+    case kResetCurve:
+      if (s.Mode == 1) ResetFilterCurve();
+      RepaintGraph();
+      return true;
+    case kWholeSample:
+      if (noiseProject_ != nullptr) (void)AnalyseNoiseSampleForView(noiseProject_, 0.0f, OfflineRecordedRate(), false);
+      wholeSampleUsed_ = true;
+      if (CWnd* w = GetDlgItem(kWholeSample)) w->EnableWindow(FALSE);
+      ApplyEditModeToCurve();
+      RepaintGraph();
+      return true;
+    case kScaleMorph:
+      ScaleMorphCurves();
+      RepaintGraph();
+      return true;
+    case kLoadNoise: {
+      rx::platform::FileDialogRequest r;
+      r.title = RestorationText(21273, "load RAM-Wave project...");
+      r.filter = RestorationText(21439,
+                                 "RAP & HDP & WAV (*.rap;*.hdp;*.wav;)|*.rap;*.hdp;*.wav;|All files (*.*)|*.*||");
+      r.initialFolder = OfflinePresetFolder() + "NoisePrintSamples/";
+      r.initialName = "NoisePrintSamples.wav";
+      if (!rx::platform::GetUserBridge().FileDialog(r) || r.paths.empty()) return true;
+      // The open project of that file, else the file opened as a sample.
+      rx::ProjektInfo* n = rx::FindProjekt(nullptr, 1, 0, r.paths.front().c_str());
+      if (n == nullptr) n = WaveNamed(BaseName(r.paths.front()));
+      if (n == nullptr) n = LoadEffectSampleFile(r.paths.front(), project_, true, 0, 0);
+      FillNoiseList(n);
+      RefreshNoiseSampleChoice();
+      return true;
+    }
+    case kPlayNoise: {
+      rx::ProjektInfo* n = WaveNamed(ChosenNoiseName());
+      if (n != nullptr) {
+        (void)StopTest();
+        (void)rx::StartEffectPreviewPlay(n);
+      }
+      return true;
+    }
+    case kPlayOriginal:
+      (void)StopTest();
+      previewActive_ = false;
+      (void)PlayOriginalRange(project_, reinterpret_cast<uintptr_t>(GetSafeHwnd()));
+      return true;
+    case kPreview:
+      Preview();
+      return true;
+    case kTestAll:
+    case kTestMono:
+    case kTestLeft:
+    case kTestRight:
+      Test(id);
+      return true;
+    case kLoadSetup: {
+      std::string path;
+      if (ChooseNrdFile(false, &path)) LoadSetup(path, false);
+      return true;
+    }
+    case kSaveSetup: {
+      std::string path;
+      if (ChooseNrdFile(true, &path)) {
+        if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".nrd";
+        if (!WriteOfflineDenoiseSetup(path, CurrentOfflineDenoiseSetup()))
+          (void)rx::ShowMessageText("The set-up file could not be written.", 0x10);
+      }
+      RefreshPresetList();
+      return true;
+    }
+    case kDeleteSetup: {
+      CWnd* w = GetDlgItem(kSetupList);
+      const LRESULT at = w->SendMessage(CB_GETCURSEL);
+      if (at <= 0) return true;
+      char text[300] = {};
+      w->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+      const std::string name = text;
+      if (name == kBlank || !rx::platform::FileExists(OfflinePresetFolder() + name + ".nrd")) return true;
+      if (rx::TwoReqId(21437, 1067, 21368, nullptr, 0) != 1) return true;
+      if (DeleteOfflinePreset(name, {".nrd"})) {
+        w->SendMessage(CB_DELETESTRING, static_cast<WPARAM>(at));
+        w->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(at - 1));
+      }
+      return true;
+    }
+    case kMakeCopy:
+      return true;
+    case kSubDialog:
+      OpenSubDialog();
+      return true;
+    case IDOK:
+      OnOk();
+      return true;
+    case IDCANCEL:
+      OnCancel();
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT CDSP1_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND:
+      if (OnCommandId(LOWORD(wParam), HIWORD(wParam))) return 0;
+      break;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      if (!OnViewScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam), static_cast<short>(HIWORD(wParam))))
+        OnFader(reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_APP + 66:
+      if (subDialog_ != nullptr && subDialog_->GetSafeHwnd() == nullptr) subDialog_.reset();
+      return 0;
+    case WM_PAINT: {
+      const LRESULT r = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+      SyncControls();
+      RepaintGraph();
+      return r;
+    }
+    default:
+      break;
+  }
+  return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+rx::ProjektInfo* RunOfflineDenoiserDialog(rx::ProjektInfo* project, int context) {
+  if (OfflineBuffers().allocated) {
+    OfflineDenoise().firstAnalysisPending = 0;
+    FreeOfflineSpectralBuffers();
+  }
+  // Long blocks while the dialog is open (the real-time test needs them);
+  // the old length comes back on every way out.
+  rx::OfflineBlockLengthAtLeast blocks(8192);
+  CDSP1_GL dialog(project, context);
+  dialog.setOptions((rx::EffectUndoOptionBits() & rx::kFxOptionDenoiser) != 0,
+                    (rx::EffectCrossfadeOptionBits() & rx::kFxOptionDenoiser) != 0);
+  const INT_PTR answer = dialog.DoModal();
+  // The run draws no graph: its objects go now.
+  FreeOfflineDenoiserGraphObjects();
+  if (answer != IDOK) return nullptr;
+  auto set = [](uint32_t& word, bool on) {
+    word = on ? word | rx::kFxOptionDenoiser : word & ~rx::kFxOptionDenoiser;
+  };
+  if (context == 1) set(rx::EffectUndoOptionBits(), dialog.makeCopy());
+  set(rx::EffectCrossfadeOptionBits(), dialog.crossfade());
+  if (dialog.noiseProject() == nullptr) {
+    FreeOfflineSpectralBuffers();
+    FreeNoiseSpectra();
+    return nullptr;
+  }
+  NoiseSpectraReleasePending() = true;
+  return dialog.noiseProject();
+}
+
+bool& NoiseSpectraReleasePending() {
+  static bool pending = false;
+  return pending;
+}
+
+void InstallOfflineDenoiserDialog() {
+  InstallOfflineDenoise();
+  // The run after the dialog's OK gives the denoiser's work arrays back;
+  // previews inside the dialog keep them (and the analysis they hold).
+  rx::FxProcessor run = rx::SetFxProcessor(rx::kFxDenoiser, nullptr);
+  (void)rx::SetFxProcessor(rx::kFxDenoiser, [run](const rx::FxRunArgs& a) {
+    const int done = run != nullptr ? run(a) : 0;
+    if (NoiseSpectraReleasePending()) {
+      NoiseSpectraReleasePending() = false;
+      FreeNoiseSpectra();
+    }
+    return done;
+  });
+  (void)rx::SetFxDialogStep(rx::kFxDenoiser, [](rx::ProjektInfo* project, int, int) {
+    rx::FxDialogAnswer a;
+    a.ok = RunOfflineDenoiserDialog(project, 1) != nullptr;
+    return a;
+  });
+}

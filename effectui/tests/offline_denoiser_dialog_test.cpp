@@ -1,0 +1,817 @@
+// The offline denoiser dialog driven as a user drives it: the destructive
+// processing of the denoiser opens it on the marked range, the user picks
+// the noise sample, a type preset or a set-up, and OK denoises the range
+// with one undo step. Also the view's spectrum of the noise sample, the
+// view set-up file and the graph's curves and legends, pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/dsp/offline_denoise_run.h"
+#include "effects/dsp/offline_denoise_view.h"
+#include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_fft_entries.h"
+#include "effects/dsp/offline_fft_files.h"
+#include "effects/dsp/offline_fft_modes.h"
+#include "effects/dsp/offline_fft_run.h"
+#include "effectui/denoise/noise_spectrum_pane.h"
+#include "effectui/denoise/offline_denoiser_dialog.h"
+#include "effectui/graphs/offline_denoiser_graph.h"
+#include "engine/core/memory.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/project/tempprojects.h"
+#include "engine/edit/fx_options.h"
+#include "engine/import/sampledata.h"
+#include "engine/storage/progress.h"
+#include "engine/playback/transport.h"
+#include "engine/tests/null_transport_util.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/base/profile.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/surface.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/wave_undo.h"
+
+#include <QImage>
+
+namespace {
+
+using namespace rx;
+using D = CDSP1_GL;
+
+class OfflineDenoiser : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    home_ = "/tmp/rx-denoiser-home-" + std::to_string(::getpid());
+    std::filesystem::create_directories(home_);
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    ui::testing::ResetEnvironment();
+    ProjectTest::SetUp();
+    RegisterStandardControls();
+    FreeOfflineSpectralBuffers();
+    FreeNoiseSpectra();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    OfflineDenoiserView() = OfflineDenoiserViewState{};
+    OfflineDenoiserZoom() = OfflineZoomState{};
+    OfflineDenoise() = OfflineDenoiseParams{};
+    OfflineDenoiseDynamics() = DenoiseDynamics{};
+    LastDenoiseRun() = DenoiseRunSnapshot{};
+    OfflineDenoiseNoiseSample() = nullptr;
+    GetWaveUndoSettings() = WaveUndoSettings{};
+    InstallWaveRangeUndo();
+    InstallOfflineDenoiserDialog();
+    ProcessRunFlag.store(1);
+  }
+  void TearDown() override {
+    guard_.reset();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    (void)StopPlayback(0x1);
+    EndOfflineSpectralTest();
+    FreeOfflineSpectralBuffers();
+    FreeOfflineDenoiserGraphObjects();
+    FreeNoiseSpectra();
+    OfflineDenoiseNoiseSample() = nullptr;
+    (void)SetFxDialogStep(kFxDenoiser, nullptr);
+    (void)SetFxProcessor(kFxDenoiser, nullptr);
+    ProjectTest::TearDown();
+    RemoveWaveRangeUndo();
+    std::filesystem::remove_all(home_);
+    unsetenv("RESTORIX_HOME");
+  }
+  static uint32_t Next(uint32_t* seed) {
+    *seed = *seed * 1664525u + 1013904223u;
+    return *seed >> 16;
+  }
+  // A tone with hiss over 60000 frames, the range [10000, 50000) marked.
+  ProjektInfo* Material() {
+    ProjektInfo* w = Wave("material", 60000);
+    EXPECT_NE(w, nullptr);
+    in_.resize(60000);
+    uint32_t seed = 7;
+    for (size_t i = 0; i < in_.size(); ++i)
+      in_[i] = static_cast<int16_t>(3000 * std::sin(0.05 * i) + static_cast<int>(Next(&seed) % 1601) - 800);
+    EXPECT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, in_.data(), 120000));
+    w->pi_RangeInfo.ri_Left = 10000;
+    w->pi_RangeInfo.ri_Right = 50000;
+    return w;
+  }
+  // The hiss alone, as a user would cut it from a pause.
+  ProjektInfo* NoiseSample(const char* name = "NoiseSample", int64_t frames = 30000) {
+    ProjektInfo* n = Wave(name, frames);
+    EXPECT_NE(n, nullptr);
+    std::vector<int16_t> v(static_cast<size_t>(frames));
+    uint32_t seed = 99;
+    for (int16_t& x : v) x = static_cast<int16_t>(static_cast<int>(Next(&seed) % 1601) - 800);
+    EXPECT_TRUE(WriteSampleValues(GetProjektSample(n, 0), 0, v.data(), frames * 2));
+    n->pi_RangeInfo.ri_Left = 0;
+    n->pi_RangeInfo.ri_Right = frames;
+    return n;
+  }
+  std::vector<int16_t> Values(ProjektInfo* w) {
+    std::vector<int16_t> v(60000);
+    EXPECT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, v.data(), 120000));
+    return v;
+  }
+  void Drive(std::function<void(HWND)> during) {
+    guard_ = std::make_unique<ui::testing::ModalGuard>(during, 5000);
+  }
+  static void Select(HWND dlg, int id, int index) {
+    HWND list = GetDlgItem(dlg, id);
+    SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  }
+  static std::string TextOf(HWND dlg, int id) {
+    char text[64] = {};
+    GetWindowText(GetDlgItem(dlg, id), text, sizeof text);
+    return text;
+  }
+  bool Asked(const std::string& text) const {
+    for (const auto& q : bridge_->bridge.Questions())
+      if (q.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::string home_;
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+  std::vector<int16_t> in_;
+};
+
+double Power(const std::vector<int16_t>& v, size_t from, size_t to) {
+  double p = 0;
+  for (size_t i = from; i < to; ++i) p += double(v[i]) * v[i];
+  return p / double(to - from);
+}
+
+TEST_F(OfflineDenoiser, OpensOnTheRangeTakesTheNoiseSampleAndAppliesWithUndo) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  std::string chosen;
+  int32_t blockLength = 0;
+  bool painted = false;
+  OfflineBlockLength() = 4096;
+  Drive([&](HWND dlg) {
+    chosen = TextOf(dlg, D::kNoiseSample);
+    blockLength = OfflineBlockLength();
+    // Broadband noise under a voice: no smoothing across frequency, which
+    // would spread the tone's gain over its neighbours.
+    Select(dlg, D::kAudioType, 0);
+    Select(dlg, D::kNoiseType, 2);
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    painted = static_cast<D*>(CWnd::FromHandle(dlg))->graphPainted();
+    // Under Xvfb: a grab of the screen with the dialog open, for a look.
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+      for (int i = 0; i < 20; ++i) ui::testing::Pump();
+      SendMessage(dlg, WM_PAINT, 0, 0);
+      EXPECT_EQ(std::system((std::string("import -window root '") + grab + "'").c_str()), 0);
+    }
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr), 1);
+  EXPECT_EQ(chosen, "NoiseSample");  // the remembered name comes first
+  EXPECT_GE(blockLength, 8192);
+  EXPECT_EQ(OfflineBlockLength(), 4096);  // given back after the dialog
+  EXPECT_TRUE(painted);
+  // The run gave the curves and the work arrays back.
+  EXPECT_EQ(OfflineBuffers().allocated, 0);
+  EXPECT_EQ(NoiseSpectraCapacity(), 0);
+  const std::vector<int16_t> out = Values(w);
+  for (size_t i : {0u, 9999u, 50000u, 59999u}) EXPECT_EQ(out[i], in_[i]) << i;
+  // The hiss is reduced, the tone stays.
+  std::vector<int16_t> residual(out.size()), clean(out.size());
+  for (size_t i = 0; i < out.size(); ++i) clean[i] = static_cast<int16_t>(3000 * std::sin(0.05 * i));
+  for (size_t i = 0; i < out.size(); ++i) residual[i] = static_cast<int16_t>(out[i] - clean[i]);
+  std::vector<int16_t> before(out.size());
+  for (size_t i = 0; i < out.size(); ++i) before[i] = static_cast<int16_t>(in_[i] - clean[i]);
+  EXPECT_LT(Power(residual, 15000, 45000), 0.5 * Power(before, 15000, 45000));
+  EXPECT_GT(Power(out, 15000, 45000), 0.5 * Power(clean, 15000, 45000));
+  ASSERT_EQ(UndoRangeStep(w), 1);
+  EXPECT_EQ(Values(w), in_);
+}
+
+TEST_F(OfflineDenoiser, CancelAndOkWithoutANoiseSampleChangeNothing) {
+  struct Case {
+    const char* name;
+    int button;
+    bool withNoise;
+    bool message;
+  } cases[] = {
+      {"cancel with a noise sample", IDCANCEL, true, false},
+      {"ok without any other wave", IDOK, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* w = Material();
+    ProjektInfo* n = c.withNoise ? NoiseSample() : nullptr;
+    bridge_->bridge.ClearQuestions();
+    const int64_t before = MemTypeTotal(kMemWorkBuffer);
+    std::string chosen;
+    Drive([&](HWND dlg) {
+      chosen = TextOf(dlg, D::kNoiseSample);
+      SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(c.button), 0);
+    });
+    EXPECT_EQ(ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(Values(w), in_);
+    EXPECT_EQ(Asked("No noise test selected!"), c.message);
+    if (!c.withNoise) {
+      EXPECT_EQ(chosen, " ");
+    }
+    EXPECT_EQ(MemTypeTotal(kMemWorkBuffer), before);
+    guard_.reset();
+    if (n != nullptr) CloseProjektAndFiles(n);
+    CloseProjektAndFiles(w);
+  }
+}
+
+TEST_F(OfflineDenoiser, TypePresetsSetEveryValueOfTheirRow) {
+  ProjektInfo* w = Material();
+  struct Row {
+    int noise, audio, res, level, strength, fine, precision, smooth, attack, release, mix;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {0,0,1,1,2,0,3,1,0,0,40},{1,0,1,2,4,0,3,3,2,20,40},{2,0,1,2,4,0,3,1,0,0,40},{3,0,1,2,4,0,3,3,3,20,20},
+      {4,0,1,2,4,0,4,12,5,30,12},{5,0,1,2,4,0,4,12,15,20,20},{6,0,1,2,4,5,4,15,50,10,15},
+      {0,1,3,1,2,0,3,1,0,0,40},{1,1,3,2,4,0,3,3,2,10,40},{2,1,3,2,4,0,3,1,0,0,40},{3,1,3,2,4,0,3,4,3,20,20},
+      {4,1,3,2,4,0,4,12,15,20,12},{5,1,3,2,4,0,4,12,15,20,20},{6,1,3,2,4,5,4,15,50,10,15},
+      {0,2,1,1,2,0,3,1,0,0,40},{1,2,1,2,4,0,3,2,2,20,40},{2,2,1,2,4,0,3,1,0,0,40},{3,2,1,2,4,0,3,3,3,20,20},
+      {4,2,1,2,4,0,4,10,15,20,12},{5,2,1,2,4,0,4,12,10,20,20},{6,2,1,2,4,5,4,15,40,10,15},
+      {0,3,2,1,2,0,3,1,0,0,40},{1,3,2,2,4,0,3,2,2,20,40},{2,3,2,2,4,0,3,1,0,0,40},{3,3,2,2,4,0,3,4,3,20,20},
+      {4,3,2,2,4,0,4,12,15,15,12},{5,3,2,2,4,0,4,13,15,20,15},{6,3,2,2,4,5,4,15,50,10,20},
+      {0,4,3,1,2,0,3,1,0,0,40},{1,4,3,2,4,0,3,1,3,20,40},{2,4,3,2,4,0,3,1,0,0,40},{3,4,3,2,4,0,3,2,5,20,20},
+      {4,4,3,2,4,0,4,6,25,20,12},{5,4,3,2,4,0,4,8,25,20,20},{6,4,3,2,4,5,4,12,55,10,15},
+  };
+  // clang-format on
+  auto expectRow = [](const Row& r) {
+    SCOPED_TRACE(testing::Message() << "noise " << r.noise << " audio " << r.audio);
+    const OfflineDenoiseParams& p = OfflineDenoise();
+    const DenoiseDynamics& d = OfflineDenoiseDynamics();
+    EXPECT_EQ(p.resolution, r.res);
+    EXPECT_EQ(OfflineSettings().Resolution, 1024 << r.res);
+    EXPECT_EQ(OfflineDenoiserView().strengthLevel, r.level);
+    EXPECT_EQ(p.strength, r.strength);
+    EXPECT_EQ(p.strengthFine, r.fine);
+    EXPECT_EQ(OfflineSettings().Filter_Precision, r.precision);
+    EXPECT_EQ(d.smooth, r.smooth);
+    EXPECT_EQ(d.attack, r.attack);
+    EXPECT_EQ(d.release, r.release);
+    EXPECT_EQ(d.mix, r.mix);
+    EXPECT_EQ(d.cleanupBase, -65);
+  };
+  Drive([&](HWND dlg) {
+    // The first opening shows noise type 3 with audio type 3.
+    EXPECT_EQ(SendMessage(GetDlgItem(dlg, D::kNoiseType), CB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(SendMessage(GetDlgItem(dlg, D::kAudioType), CB_GETCURSEL, 0, 0), 3);
+    expectRow(rows[3 * 7 + 3]);
+    for (const Row& r : rows) {
+      Select(dlg, D::kAudioType, r.audio);
+      Select(dlg, D::kNoiseType, r.noise);
+      expectRow(r);
+      // The radios follow the row.
+      EXPECT_EQ(SendMessage(GetDlgItem(dlg, D::kResLow + r.res - 1), BM_GETCHECK, 0, 0), BST_CHECKED);
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  // A later opening keeps what the user left.
+  Drive([&](HWND dlg) {
+    EXPECT_EQ(SendMessage(GetDlgItem(dlg, D::kNoiseType), CB_GETCURSEL, 0, 0), 6);
+    expectRow(rows[34]);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+}
+
+TEST_F(OfflineDenoiser, StrengthEditsFadersAndTheMixDisplay) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  struct Seen {
+    int fine = 0;
+    std::string shown, mixShown, mixAfterTyping;
+    int mixAfter = 0;
+    long fader = 0;
+  } seen;
+  Drive([&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, D::kStrengthAverage, 0);  // strength 4
+    SetWindowText(GetDlgItem(dlg, D::kScaleEdit), "5.0");
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(D::kScaleEdit, EN_CHANGE), 0);
+    seen.fine = OfflineDenoise().strengthFine;
+    seen.fader = static_cast<long>(SendMessage(GetDlgItem(dlg, D::kStrengthFader), TBM_GETPOS, 0, 0));
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    seen.shown = TextOf(dlg, D::kScaleEdit);
+    // Mix 40 shows as 100 and that text never becomes the value.
+    HWND mix = GetDlgItem(dlg, D::kMixFader);
+    SendMessage(mix, TBM_SETPOS, TRUE, 40);
+    SendMessage(dlg, WM_VSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(mix));
+    seen.mixShown = TextOf(dlg, D::kMixEdit);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(D::kMixEdit, EN_CHANGE), 0);
+    seen.mixAfter = OfflineDenoiseDynamics().mix;
+    SetWindowText(GetDlgItem(dlg, D::kMixEdit), "25");
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(D::kMixEdit, EN_CHANGE), 0);
+    seen.mixAfterTyping = std::to_string(OfflineDenoiseDynamics().mix);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  EXPECT_EQ(seen.fine, 6);
+  EXPECT_EQ(seen.fader, 26);
+  EXPECT_EQ(seen.shown, "4.900901");
+  EXPECT_EQ(seen.mixShown, "100");
+  EXPECT_EQ(seen.mixAfter, 40);
+  EXPECT_EQ(seen.mixAfterTyping, "25");
+}
+
+TEST_F(OfflineDenoiser, TheBatchPageHidesTheCopyBoxAndTheOptions) {
+  ProjektInfo* w = Material();
+  struct Case {
+    int context;
+    bool shown;
+  } cases[] = {{1, true}, {6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.context);
+    bool copy = !c.shown, options = !c.shown, crossfade = true;
+    Drive([&](HWND dlg) {
+      copy = IsWindowVisible(GetDlgItem(dlg, D::kMakeCopy));
+      options = IsWindowVisible(GetDlgItem(dlg, D::kOptions));
+      crossfade = IsWindowVisible(GetDlgItem(dlg, D::kCrossfade));
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunOfflineDenoiserDialog(w, c.context), nullptr);
+    EXPECT_EQ(copy, c.shown);
+    EXPECT_EQ(options, c.shown);
+    EXPECT_FALSE(crossfade);
+  }
+}
+
+TEST_F(OfflineDenoiser, SetUpsLoadFromTheListAndEntryZeroIsNeverTouched) {
+  ProjektInfo* w = Material();
+  const std::string folder = OfflinePresetFolder();
+  std::filesystem::create_directories(folder);
+  auto write = [&](const std::string& name, std::vector<std::pair<std::string, std::string>> keys) {
+    ASSERT_TRUE(rx::platform::WriteProfileStrings(folder + name + ".nrd", "Denoising", keys));
+  };
+  write("MixKey", {{"MixVel50", "20"}, {"Mix", "1"}, {"Precision", "4"}, {"Res", "3"}});
+  write("RealTime", {{"Strength", "50.0"}, {"MixVel50", "12.0"}});
+  write("NoPrecision", {{"Res", "1"}});
+  struct Case {
+    const char* entry;
+    int mix, strength, precision, n;
+  } cases[] = {
+      {"MixKey", 40, 4, 4, 8192},
+      {"RealTime", 12, 50, 3, 4096},
+      {"NoPrecision", 40, 4, 3, 2048},
+  };
+  bridge_->bridge.ClearQuestions();
+  Drive([&](HWND dlg) {
+    HWND list = GetDlgItem(dlg, D::kSetupList);
+    char text[300] = {};
+    SendMessage(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "Not saved parameters (Offline Editing)");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.entry);
+      const LRESULT at = SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(c.entry));
+      ASSERT_GT(at, 0);
+      // Back to the first opening's values between files.
+      ApplyOfflineDenoiseSetup(OfflineDenoiseSetup{});
+      Select(dlg, D::kSetupList, static_cast<int>(at));
+      EXPECT_EQ(OfflineDenoiseDynamics().mix, c.mix);
+      EXPECT_EQ(OfflineDenoise().strength, c.strength);
+      EXPECT_EQ(OfflineSettings().Filter_Precision, c.precision);
+      EXPECT_EQ(OfflineSettings().Resolution, c.n);
+    }
+    // Entry 0 is neither loaded nor deleted.
+    const OfflineDenoiseSetup before = CurrentOfflineDenoiseSetup();
+    OfflineDenoiseDynamics().attack = 77;
+    Select(dlg, D::kSetupList, 0);
+    EXPECT_EQ(OfflineDenoiseDynamics().attack, 77);
+    SendMessage(dlg, WM_COMMAND, D::kDeleteSetup, 0);
+    EXPECT_EQ(SendMessage(list, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(CurrentOfflineDenoiseSetup().mix, before.mix);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  EXPECT_FALSE(Asked("This Pre-set will be deleted"));
+  for (const Case& c : cases) EXPECT_TRUE(std::filesystem::exists(folder + c.entry + ".nrd")) << c.entry;
+}
+
+TEST_F(OfflineDenoiser, ZoomInPastTenComesBackToTen) {
+  ProjektInfo* w = Material();
+  std::vector<float> levels;
+  Drive([&](HWND dlg) {
+    OfflineDenoiserZoom().level = 9.0f;
+    for (int i = 0; i < 3; ++i) {
+      SendMessage(dlg, WM_COMMAND, D::kZoomIn, 0);
+      levels.push_back(OfflineDenoiserZoom().level);
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  EXPECT_EQ(levels, (std::vector<float>{10.0f, 11.0f, 10.0f}));
+}
+
+// A noise sample loaded from a file comes first in the list and is the
+// one the view analyses and OK returns.
+TEST_F(OfflineDenoiser, ANoiseSampleLoadedFromAFileBecomesTheChoice) {
+  ProjektInfo* w = Material();
+  NoiseSample("OtherNoise");
+  const std::string wav = home_ + "/hiss.wav";
+  {
+    const int32_t frames = 20000;
+    std::ofstream f(wav, std::ios::binary);
+    auto le = [&f](uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) f.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    f.write("RIFF", 4);
+    le(36 + frames * 2, 4);
+    f.write("WAVEfmt ", 8);
+    le(16, 4);
+    le(1, 2);
+    le(1, 2);
+    le(44100, 4);
+    le(88200, 4);
+    le(2, 2);
+    le(16, 2);
+    f.write("data", 4);
+    le(frames * 2, 4);
+    uint32_t seed = 3;
+    for (int32_t i = 0; i < frames; ++i) le(static_cast<uint16_t>(static_cast<int16_t>(Next(&seed) % 2001) - 1000), 2);
+  }
+  std::string first;
+  float analysed = 0;
+  Drive([&](HWND dlg) {
+    bridge_->bridge.QueueFileDialogAnswer({wav});
+    SendMessage(dlg, WM_COMMAND, D::kLoadNoise, 0);
+    first = TextOf(dlg, D::kNoiseSample);
+    analysed = OfflineBuffers().inStatic[200];
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr), 1);
+  EXPECT_GT(analysed, 1.0f);
+  ASSERT_NE(OfflineDenoiseNoiseSample(), nullptr);
+  const std::string name = OfflineDenoiseNoiseSample()->pi_Name;
+  EXPECT_EQ(name.rfind("hiss", 0), 0u) << name;  // the project of the file
+  EXPECT_EQ(first, name);
+  EXPECT_EQ(OfflineDenoiserView().noiseSampleName, name);
+}
+
+TEST_F(OfflineDenoiser, TheSpectrumPaneGrowsTheCurvesWithTheViewAndKeepsItsSetUps) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  using S = CFFTFILTERSUBCLASSNR_GL;
+  struct Seen {
+    bool okWhileOpen = true, okAfter = false;
+    bool leftEnabled = true, bothEnabled = false;
+    int32_t allocated = 0, n = 0;
+    float bin = 0;
+    int16_t maxRangeLoaded = 0;
+  } seen;
+  const std::string eff = home_ + "/noise.eff";
+  Drive([&](HWND dlg) {
+    Select(dlg, D::kAudioType, 0);
+    Select(dlg, D::kNoiseType, 2);  // resolution low: 2048
+    SendMessage(dlg, WM_COMMAND, D::kSubDialog, 0);
+    auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
+    ASSERT_NE(d->subDialog(), nullptr);
+    HWND pane = d->subDialog()->GetSafeHwnd();
+    seen.okWhileOpen = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    seen.leftEnabled = IsWindowEnabled(GetDlgItem(pane, S::kLeft));
+    seen.bothEnabled = IsWindowEnabled(GetDlgItem(pane, S::kBoth));
+    // A view size above the run's: the curves are made anew for it and the
+    // analysis of the noise sample fills them.
+    Select(pane, S::kFftSize, 3);
+    seen.allocated = OfflineBuffers().allocatedSize;
+    seen.n = OfflineSettings().Resolution;
+    seen.bin = OfflineBuffers().inStatic[4000];
+    // The view set-up round trip through the pane's buttons.
+    SetWindowText(GetDlgItem(pane, S::kMaxRange), "12");
+    SendMessage(pane, WM_COMMAND, MAKEWPARAM(S::kMaxRange, EN_CHANGE), 0);
+    bridge_->bridge.QueueFileDialogAnswer({eff});
+    SendMessage(pane, WM_COMMAND, S::kSave, 0);
+    OfflineSettings().Max_Range = 0;
+    bridge_->bridge.QueueFileDialogAnswer({eff});
+    SendMessage(pane, WM_COMMAND, S::kLoad, 0);
+    seen.maxRangeLoaded = OfflineSettings().Max_Range;
+    SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+    ui::testing::Pump();
+    seen.okAfter = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  EXPECT_FALSE(seen.okWhileOpen);
+  EXPECT_TRUE(seen.okAfter);
+  EXPECT_FALSE(seen.leftEnabled);  // a mono project: only the checked choice stays
+  EXPECT_TRUE(seen.bothEnabled);
+  EXPECT_EQ(seen.allocated, 8192);
+  EXPECT_EQ(seen.n, 8192);
+  EXPECT_GT(seen.bin, 1.0f);
+  EXPECT_EQ(seen.maxRangeLoaded, 12);
+  EXPECT_TRUE(std::filesystem::exists(eff + "x"));
+}
+
+// Listening on a null output device: the processed preview renders once
+// and replays while nothing changed; the real-time test plays the range
+// through the denoiser's refill, and OK stops it before the dialog closes.
+class OfflineDenoiserListening : public OfflineDenoiser {
+ protected:
+  void SetUp() override {
+    OfflineDenoiser::SetUp();
+    transport_.SetUp();
+  }
+  void TearDown() override {
+    transport_.TearDown();
+    OfflineDenoiser::TearDown();
+  }
+  playtest::NullTransport transport_;
+};
+
+TEST_F(OfflineDenoiserListening, PreviewRendersOnceAndReplaysUntilSomethingChanged) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  struct Seen {
+    int runs, replays;
+  };
+  std::vector<Seen> seen;
+  Drive([&](HWND dlg) {
+    auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
+    auto press = [&] {
+      SendMessage(dlg, WM_COMMAND, D::kPreview, 0);
+      seen.push_back({d->previewRuns(), d->previewReplays()});
+    };
+    press();
+    press();
+    HWND smooth = GetDlgItem(dlg, D::kSmoothFader);
+    SendMessage(smooth, TBM_SETPOS, TRUE, 3);
+    SendMessage(dlg, WM_VSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(smooth));
+    press();
+    press();
+    (void)StopPlayback(0x1);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  ASSERT_EQ(seen.size(), 4u);
+  const int runs[] = {1, 1, 2, 2}, replays[] = {0, 1, 1, 2};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].runs, runs[i]) << i;
+    EXPECT_EQ(seen[i].replays, replays[i]) << i;
+  }
+  EXPECT_EQ(Values(w), in_);  // a preview never touches the material
+}
+
+TEST_F(OfflineDenoiserListening, TheRealTimeTestPlaysThroughTheRefillAndOkStopsIt) {
+  ProjektInfo* w = Material();
+  NoiseSample();
+  struct Seen {
+    bool playing = false, testFlag = false;
+    int64_t denoised = 0;
+    bool stillTesting = true;
+  } seen;
+  Drive([&](HWND dlg) {
+    auto* d = static_cast<D*>(CWnd::FromHandle(dlg));
+    SendMessage(dlg, WM_COMMAND, D::kTestRight, 0);
+    for (int i = 0; i < 8; ++i) {
+      transport_.Clock().Advance(4096);
+      ui::testing::Pump();
+    }
+    seen.playing = Playback().playing.load() != 0;
+    seen.testFlag = OfflineTestState().testFlag != 0;
+    seen.denoised = OfflineTestState().ringWrite;
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    seen.stillTesting = d->testPlaying();
+  });
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr), 1);
+  EXPECT_TRUE(seen.playing);
+  EXPECT_TRUE(seen.testFlag);
+  EXPECT_GT(seen.denoised, 0);  // the refill ran the denoiser on the range
+  EXPECT_FALSE(seen.stillTesting);
+  EXPECT_EQ(OfflineTestState().testFlag, 0);
+  EXPECT_EQ(Playback().playing.load(), 0);
+  EXPECT_NE(Values(w), in_);  // OK still denoised the range
+}
+
+TEST_F(OfflineDenoiser, TheViewScrollBarsStandInverted) {
+  ProjektInfo* w = Material();
+  struct Case {
+    int id;
+    UINT message;
+    int thumb;
+    float zoomy, zoomyFilter, scrollx;
+  } cases[] = {
+      {D::kZoomyBar, WM_VSCROLL, 300, 700, -1, -1},
+      {D::kZoomyFilterBar, WM_VSCROLL, 0, -1, 1000, -1},
+      {D::kScrollxBar, WM_HSCROLL, 2500, -1, -1, 750},
+  };
+  std::vector<OfflineSpectralSettings> after;
+  Drive([&](HWND dlg) {
+    for (const Case& c : cases) {
+      HWND bar = GetDlgItem(dlg, c.id);
+      SendMessage(dlg, c.message, MAKEWPARAM(SB_THUMBPOSITION, c.thumb), reinterpret_cast<LPARAM>(bar));
+      after.push_back(OfflineSettings());
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxDenoiser, 0, 0, 0, nullptr);
+  ASSERT_EQ(after.size(), std::size(cases));
+  for (size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (cases[i].zoomy >= 0) {
+      EXPECT_EQ(after[i].Zoomy, cases[i].zoomy);
+    }
+    if (cases[i].zoomyFilter >= 0) {
+      EXPECT_EQ(after[i].Zoomy_Filter, cases[i].zoomyFilter);
+    }
+    if (cases[i].scrollx >= 0) {
+      EXPECT_FLOAT_EQ(after[i].Scrollx, cases[i].scrollx);
+    }
+  }
+}
+
+// A stream of values in memory for the view analysis.
+class MemoryStream : public SpectralStream {
+ public:
+  explicit MemoryStream(std::vector<float> v) : v_(std::move(v)) {}
+  bool IsFloat() const override { return false; }
+  bool Read(int64_t index, int32_t count, float* out) override {
+    if (index < 0 || index + count > static_cast<int64_t>(v_.size())) return false;
+    std::copy(v_.begin() + index, v_.begin() + index + count, out);
+    return true;
+  }
+  bool Write(int64_t, int32_t, const float*) override { return false; }
+
+ private:
+  std::vector<float> v_;
+};
+
+TEST_F(OfflineDenoiser, TheViewSpectrumCountsWholeFramesAndRepeatsAShortPart) {
+  constexpr int32_t n = 2048, bin = 64;
+  constexpr float a = 1000.0f;
+  struct Case {
+    const char* name;
+    int64_t samples;
+  } cases[] = {
+      {"exactly one frame", n},
+      {"three frames", 3 * n},
+      {"half a frame, repeated", n / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineSettings().Resolution = n;
+    OfflineSettings().Channels = 1;
+    OfflineSettings().Analyse_Precision = 0;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    std::fill(OfflineBuffers().inStatic, OfflineBuffers().inStatic + n / 2, 0.0f);
+    std::vector<float> v(static_cast<size_t>(c.samples));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = a * std::cos(6.283185307 * bin * double(i) / n);
+    MemoryStream s(v);
+    ASSERT_EQ(ComputeViewSpectrum(&s, 0, c.samples, c.samples, 1, 0, true, false), 1);
+    // |X| = a N / 2 per frame, averaged, in percent of N.
+    EXPECT_NEAR(OfflineBuffers().inStatic[bin], 50.0f * a, 0.5f);
+    // Bins without the tone: the floor of 1.0 over the frames, in percent.
+    const int64_t frames = c.samples / n;
+    const float floor = (frames > 0 ? 1.0f / frames : 1.0f) / n * 100.0f;
+    EXPECT_NEAR(OfflineBuffers().inStatic[bin + 300], floor, floor * 1e-3f);
+    FreeOfflineSpectralBuffers();
+  }
+}
+
+TEST_F(OfflineDenoiser, ViewSetUpKeepsIntegerPartsAndReadsCurvesByEditMode) {
+  OfflineSettings() = OfflineSpectralSettings{};
+  OfflineSettings().Resolution = 2048;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  for (int16_t edit : {2, 3}) {
+    SCOPED_TRACE(edit);
+    OfflineSettings().Edit_Mode = edit;
+    OfflineSettings().Zoomy_Filter = 123.7f;
+    OfflineDenoiserView().spektrMax = 5000.5f;
+    for (int i = 0; i < 1024; ++i) {
+      b.inStatic[i] = 10.0f;
+      b.filterStatic[i] = 0.5f;
+      b.outStatic[i] = 2.0f;
+    }
+    const std::string path = home_ + "/view.eff";
+    ASSERT_TRUE(SaveOfflineViewSetup(path));
+    EXPECT_EQ(std::filesystem::file_size(path + "x"), 3u * 1024 * 4);
+    EXPECT_EQ(rx::platform::GetProfileString(path, "Spektral-Filter-Parameter", "Zoomy_Filter", ""), "123");
+    EXPECT_EQ(rx::platform::GetProfileString(path, "Spektral-Filter-Parameter", "Vol", "none"), "none");
+    OfflineSettings().Zoomy_Filter = 0.0f;
+    OfflineDenoiserView().spektrMax = 0.0f;
+    std::fill(b.filterStatic, b.filterStatic + 1024, 1.0f);
+    std::fill(b.outStatic, b.outStatic + 1024, 1.0f);
+    ASSERT_TRUE(LoadOfflineViewSetup(path));
+    EXPECT_EQ(OfflineSettings().Zoomy_Filter, 123.0f);
+    EXPECT_NEAR(OfflineDenoiserView().spektrMax, 5000.5f, 1e-3f);
+    // Mode 2 files hold the filters (outputs follow), mode 3 the outputs
+    // (filters follow).
+    EXPECT_FLOAT_EQ(b.filterStatic[100], edit == 2 ? 0.5f : 0.2f);
+    EXPECT_FLOAT_EQ(b.outStatic[100], edit == 2 ? 5.0f : 2.0f);
+  }
+  FreeOfflineSpectralBuffers();
+}
+
+class OfflineDenoiserGraphPaint : public ::testing::Test {
+ protected:
+  static constexpr int L = 40, T = 20, R = 440, B = 200;
+  static constexpr COLORREF kYellow = RGB(255, 255, 0), kCyan = RGB(0, 255, 255);
+  void SetUp() override {
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineSettings().Resolution = 2048;
+    OfflineSettings().Number_Figures = 2;  // In and Out
+    OfflineSettings().Edit_Mode = 3;
+    OfflineSettings().Freq_lin_vs_log = 1;
+    OfflineSettings().dB_lin_vs_log = 2;
+    OfflineSettings().Mode = 1;
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    InitOfflineDenoiserGraph(nullptr, 44100);
+    OfflineDenoiserGraph().graph.layout.workingRect = {L, T, R, B};
+    OfflineDenoiserView().spektrMin = 1.0f;
+    OfflineDenoiserView().spektrMax = 100000.0f;
+    img.fill(0xFF808080u);
+    dc = CreateSurfaceDC(&img, POINT{0, 0}, nullptr);
+    ASSERT_NE(dc, nullptr);
+  }
+  void TearDown() override {
+    ReleaseSurfaceDC(dc);
+    FreeOfflineDenoiserGraphObjects();
+    FreeOfflineSpectralBuffers();
+  }
+  COLORREF At(int x, int y) const {
+    const uint32_t p = reinterpret_cast<const uint32_t*>(img.constScanLine(y))[x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  QImage img{480, 300, QImage::Format_RGB32};
+  HDC dc = nullptr;
+};
+
+TEST_F(OfflineDenoiserGraphPaint, NoiseScaleDecidesTheOrderAndTheLegendRows) {
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  struct Case {
+    float scale;
+    bool outputFirst;
+    COLORREF row48, row62;
+  } cases[] = {
+      {0.5f, false, kYellow, kCyan},
+      {1.0f, true, kCyan, kYellow},
+      {4.0f, true, kCyan, kYellow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    OfflineDenoise().noiseScale = c.scale;
+    for (int i = 0; i < 1024; ++i) {
+      b.inStatic[i] = 1000.0f;
+      b.outStatic[i] = 1000.0f * c.scale;
+    }
+    img.fill(0xFF808080u);
+    const OfflineDenoiserPaint p = PaintOfflineDenoiserGraphInto(dc, L, R);
+    ASSERT_TRUE(p.painted);
+    EXPECT_EQ(p.outputFirst, c.outputFirst);
+    EXPECT_EQ(At(L + 10, B + 48), c.row48);
+    EXPECT_EQ(At(L + 10, B + 62), c.row62);
+    // Equal curves (scale 1): the one drawn last lies on top.
+    if (c.scale == 1.0f) {
+      const int y = static_cast<int>(OfflineDenoiserGraph().graph.DenoiserLevelToY(1000.0f));
+      EXPECT_EQ(At((L + R) / 2, y), kYellow);
+    }
+  }
+}
+
+TEST_F(OfflineDenoiserGraphPaint, AZeroValueIsDrawnAtOneAndStaysZero) {
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  OfflineSettings().Edit_Mode = 1;  // the analysis curve alone
+  OfflineDenoiserView().spektrMin = 0.01f;
+  OfflineDenoise().noiseScale = 0.5f;
+  auto paint = [&](float value) {
+    std::fill(b.inStatic, b.inStatic + 1024, value);
+    img.fill(0xFF808080u);
+    EXPECT_TRUE(PaintOfflineDenoiserGraphInto(dc, L, R).painted);
+    return img.copy();
+  };
+  (void)paint(1.0f);  // the first paint writes the view's Zoomx back
+  const QImage ones = paint(1.0f);
+  const QImage zeros = paint(0.0f);
+  if (std::getenv("RX_GRAPH_DUMP")) {
+    ones.save("/tmp/ones.png");
+    zeros.save("/tmp/zeros.png");
+  }
+  EXPECT_TRUE(zeros == ones);
+  EXPECT_EQ(b.inStatic[10], 0.0f);
+  int yellow = 0;
+  for (int y = T; y <= B; ++y)
+    for (int x = L + 1; x < R; ++x) yellow += At(x, y) == kYellow;
+  EXPECT_GT(yellow, (R - L) / 2);
+}
+
+}  // namespace
