@@ -78,6 +78,8 @@
 #include "engine/project/tempprojects.h"
 #include "shell/services/document_commands.h"
 #include "shell/view/similar_audio_dialog.h"
+#include "shell/view/marker_name_dialogs.h"
+#include "engine/recording/punch_markers.h"
 #include "platform/ui/win/shell.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/main_menu.h"
@@ -2412,8 +2414,13 @@ TEST_F(ProjectWindowTest, MarkerKeysSetNumberedMarkersWithAnUndoStep) {
   // Undo takes the last marker away.
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
   EXPECT_EQ(FindMarkerByName(vip, "10"), nullptr);
-  // The named kinds need their dialogs: nothing is set.
+  // A named kind whose dialog is cancelled sets nothing.
+  ::RegisterStandardControls();
+  const int markersBefore = vip->pi_MarkerCount[0];
+  ui::win::SetModalLoopHook([](HWND h) { ::SendMessage(h, WM_COMMAND, IDCANCEL, 0); });
   EXPECT_EQ(SetMarker(vip, -2, false, false, 100, true), nullptr);
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(vip->pi_MarkerCount[0], markersBefore);
   // The switch for markers set while recording.
   const bool before = SettingsFlag(5, kFlags5MarkersAtRecordPosition);
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdMarkersAtRecordPosition, 0);
@@ -2516,6 +2523,184 @@ TEST_F(ProjectWindowTest, TheRangeBordersMoveByTwoPixelsThroughTheCommands) {
   cursor.ri_StartChannel = cursor.ri_EndChannel = -1;
   FillChannelSpan(p, &cursor);
   EXPECT_EQ(cursor.ri_StartChannel, -1);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+std::string DialogText(HWND h, int id) {
+  char buffer[300] = {};
+  ::GetDlgItemText(h, id, buffer, sizeof buffer);
+  return buffer;
+}
+
+bool ItemShown(HWND h, int id) { return ::IsWindowVisible(::GetDlgItem(h, id)) != FALSE; }
+
+void ClickCheck(HWND h, int id, bool on) {
+  ::CheckDlgButton(h, id, on ? BST_CHECKED : BST_UNCHECKED);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, id)));
+}
+
+// "Set marker with a name" (32842) and "with a number and a name" (5009)
+// through the window: a temporary marker shows the place while the dialog
+// is open and is gone afterwards, the next default raises the last name's
+// number or follows the chosen number, the shift button moves the marker
+// one second earlier per press (never below 0), and a cancelled dialog
+// leaves no marker and no undo step.
+TEST_F(ProjectWindowTest, NamedMarkersAreAskedForThroughTheirDialogs) {
+  ProjektInfo* wave = Wave("named-markers", 441000);
+  ASSERT_NE(wave, nullptr);
+  CVel4View* view = ShowProjectInWindow(wave);
+  ASSERT_NE(view, nullptr);
+  ::RegisterStandardControls();
+  GetMarkerDialogState() = {};
+  struct Case {
+    UINT command;
+    int64_t cursor;
+    const char* number;  // typed into the number field, null: left
+    const char* name;    // typed into the name field, null: left
+    int shifts;
+    bool ok;
+    const char* shownName;
+    const char* shownNumber;  // "" for the name dialog
+    const char* made;         // null: nothing set
+    int64_t at;
+  };
+  const Case cases[] = {
+      {kCmdSetNamedMarker, 1000, nullptr, "Intro 7", 0, true, "Marker", "", "Intro 7", 1000},
+      {kCmdSetNamedMarker, 2000, nullptr, nullptr, 0, true, "Intro 8", "", "Intro 8", 2000},
+      {kCmdSetNamedMarker, 3000, nullptr, "Gone", 0, false, "Intro 9", "", nullptr, 0},
+      {kCmdSetNamedMarker, 100000, nullptr, "Late", 1, true, "Intro 9", "", "Late", 100000 - 44100},
+      {kCmdSetNamedMarker, 50000, nullptr, "Early", 2, true, "Late", "", "Early", 0},
+      {kCmdSetNumberedNamedMarker, 4000, nullptr, " Verse", 0, true, "", "1", "1 Verse", 4000},
+      {kCmdSetNumberedNamedMarker, 5000, "12", nullptr, 0, true, " Verse", "2", "12 Verse", 5000},
+      {kCmdSetNumberedNamedMarker, 6000, "abc", nullptr, 0, true, " Verse", "13", "13 Verse", 6000},
+      {kCmdSetNumberedNamedMarker, 7000, "0", "x", 0, true, " Verse", "14", "1x", 7000},
+      {kCmdSetNumberedNamedMarker, 7500, "250000", "y", 0, true, "x", "2", "100000y", 7500},
+      {kCmdSetNumberedNamedMarker, 8000, nullptr, nullptr, 0, false, "y", "100000", nullptr, 0},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shownName) + "/" + c.shownNumber);
+    wave->pi_RangeInfo = RangeInfo{c.cursor, c.cursor, 0, 0, 0, 0};
+    const int undoBefore = wave->pi_UndoCount;
+    const bool numbered = c.command == kCmdSetNumberedNamedMarker;
+    const int nameField = numbered ? kMarkerSuffixField : kMarkerNameField;
+    std::string shownName, shownNumber, temporary;
+    int64_t temporaryAt = -1;
+    int openCount = -1;
+    bool boxShown = true, shiftShown = true;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      shownName = DialogText(h, nameField);
+      shownNumber = numbered ? DialogText(h, kMarkerNumberField) : "";
+      boxShown = ItemShown(h, numbered ? kMarkerNumberRecordCheck : kMarkerNameRecordCheck);
+      shiftShown = ItemShown(h, kMarkerShiftButton);
+      openCount = wave->pi_MarkerCount[0];
+      if (MarkerListEntry* m = wave->pi_CurrentMarker) {
+        temporary = m->ml_Name;
+        temporaryAt = m->ml_Position;
+      }
+      if (c.command == kCmdSetNamedMarker && c.cursor == 1000) {
+        ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "cursor-name-dialog");
+      }
+      if (numbered && c.cursor == 5000) {
+        ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "marker-number-name-dialog");
+      }
+      if (c.number != nullptr) ::SetDlgItemText(h, kMarkerNumberField, c.number);
+      if (c.name != nullptr) ::SetDlgItemText(h, nameField, c.name);
+      for (int i = 0; i < c.shifts; ++i) ::SendMessage(h, WM_COMMAND, kMarkerShiftButton, 0);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(shownName, c.shownName);
+    EXPECT_EQ(shownNumber, c.shownNumber);
+    EXPECT_FALSE(boxShown) << "the record-position choice belongs to recordings";
+    EXPECT_FALSE(shiftShown);
+    // While the dialog was open the temporary marker stood at the cursor.
+    EXPECT_EQ(openCount, made + 1);
+    EXPECT_EQ(temporary, numbered ? std::string(c.shownNumber) + c.shownName : std::string(c.shownName));
+    EXPECT_EQ(temporaryAt, c.cursor);
+    if (c.made == nullptr) {
+      EXPECT_EQ(wave->pi_MarkerCount[0], made);
+      EXPECT_EQ(wave->pi_UndoCount, undoBefore);
+      continue;
+    }
+    ++made;
+    EXPECT_EQ(wave->pi_MarkerCount[0], made) << "the temporary marker is gone";
+    MarkerListEntry* m = FindMarkerByName(wave, c.made);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->ml_Position, c.at);
+    EXPECT_EQ(wave->pi_UndoCount, undoBefore + 1);
+  }
+  GetMarkerDialogState() = {};
+}
+
+int64_t RecordingAt300000(ProjektInfo*) { return 300000; }
+
+// While recording the dialogs offer the record position, starting at the
+// "Flags5" switch; the user's choice places the marker and becomes the
+// switch, and checking the box drops the shift total. Numbered markers set
+// while recording count on their own.
+TEST_F(ProjectWindowTest, WhileRecordingTheNameDialogsOfferTheRecordPosition) {
+  ProjektInfo* wave = Wave("record-markers", 441000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(wave), nullptr);
+  ::RegisterStandardControls();
+  GetMarkerDialogState() = {};
+  GetMarkerDialogState().nextNumber = 40;
+  const bool switchBefore = SettingsFlag(5, kFlags5MarkersAtRecordPosition);
+  SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, false);
+  SetRecordPositionProbe(&RecordingAt300000);
+  SetRecordingRunning(true);
+  struct Case {
+    UINT command;
+    int shifts;
+    int choose;  // 1 record position, 0 the cursor
+    int shownCheck;
+    const char* made;
+    int64_t at;
+    bool switchAfter;
+  };
+  const Case cases[] = {
+      {kCmdSetNamedMarker, 0, 1, 0, "Marker", 300000, true},
+      {kCmdSetNamedMarker, 0, 0, 1, "Marker", 10000, false},
+      {kCmdSetNamedMarker, 1, 1, 0, "Marker", 300000, true},  // the box drops the shift
+      {kCmdSetNumberedNamedMarker, 0, 1, 1, "1", 300000, true},
+      {kCmdSetNumberedNamedMarker, 0, 0, 1, "2", 10000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.made) + " " + std::to_string(c.at));
+    wave->pi_RangeInfo = RangeInfo{10000, 10000, 0, 0, 0, 0};
+    const int check = c.command == kCmdSetNumberedNamedMarker ? kMarkerNumberRecordCheck : kMarkerNameRecordCheck;
+    int shownCheck = -1;
+    bool shown = false;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      shown = ItemShown(h, check);
+      shownCheck = ::IsDlgButtonChecked(h, check) == BST_CHECKED ? 1 : 0;
+      if (c.command == kCmdSetNamedMarker) ::SetDlgItemText(h, kMarkerNameField, "Marker");
+      for (int i = 0; i < c.shifts; ++i) ::SendMessage(h, WM_COMMAND, kMarkerShiftButton, 0);
+      ClickCheck(h, check, c.choose == 1);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    ui::win::SetModalLoopHook({});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(shownCheck, c.shownCheck);
+    EXPECT_EQ(SettingsFlag(5, kFlags5MarkersAtRecordPosition), c.switchAfter);
+    ASSERT_NE(wave->pi_CurrentMarker, nullptr);
+    EXPECT_EQ(std::string(wave->pi_CurrentMarker->ml_Name), c.made);
+    EXPECT_EQ(wave->pi_CurrentMarker->ml_Position, c.at);
+  }
+  EXPECT_EQ(GetMarkerDialogState().recordNumber, 3);
+  EXPECT_EQ(GetMarkerDialogState().nextNumber, 40);
+  SetRecordingRunning(false);
+  SetRecordPositionProbe(nullptr);
+  SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, switchBefore);
+  GetMarkerDialogState() = {};
 }
 
 }  // namespace

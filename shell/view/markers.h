@@ -5,6 +5,7 @@
 // (positions in 64 bits, ratios in doubles) and the stored ranges F1..F10.
 // User-interface thread.
 #include <cstdint>
+#include <string>
 
 #include "engine/core/records.h"
 
@@ -74,10 +75,14 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n);
 // -3 unnamed) at the position; a marker of that name moves there. Without a
 // position (-1): the play position with atPlayPosition while this project
 // plays, else the cursor; while recording, with atRecordPosition or
-// "Flags5" 0x8000, the record position instead. The name's "Bar" / "Quar"
-// start sets the bar or quarter bit; the window is redrawn and, with
-// takeUndo, the undo step "Define Marker" taken. The named kinds -2 and -3
-// ask through dialogs this version does not have: null, nothing set.
+// "Flags5" 0x8000, the record position instead. -2 asks for a name
+// (CCursorName), -3 for a number and a suffix (CMarkerNumberName), showing
+// a temporary marker meanwhile; while recording the dialogs offer the
+// record position, and the choice, unless atRecordPosition, becomes the
+// "Flags5" switch; the dialog's shift total is subtracted. Null when the
+// user cancels. The name's "Bar" / "Quar" start sets the bar or quarter
+// bit; the window is redrawn and, with takeUndo, the undo step "Define
+// Marker" taken.
 MarkerListEntry* SetMarker(ProjektInfo* project, int n, bool atPlayPosition, bool atRecordPosition, int64_t position,
                            bool takeUndo);
 // The commands' form: at the position (-1 the cursor), with the undo step.
@@ -88,5 +93,17 @@ inline constexpr uint32_t kMarkerBar = 0x10000;
 inline constexpr uint32_t kMarkerQuarter = 0x20000;
 inline constexpr int kDefineMarkerUndoText = 513;  // "Define Marker"
 inline constexpr uint32_t kFlags5MarkersAtRecordPosition = 0x8000;
+inline constexpr int kDefaultMarkerNameText = 21321;  // "Marker"
+
+// What the marker name dialogs remember while the program runs: the last
+// name given (the next default raises its number), the suffix and the next
+// number of numbered-and-named markers, and that number while recording.
+struct MarkerDialogState {
+  std::string defaultName;
+  std::string suffix;
+  int nextNumber = 1;
+  int recordNumber = 1;
+};
+MarkerDialogState& GetMarkerDialogState();
 
 }  // namespace rx

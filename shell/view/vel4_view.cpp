@@ -80,6 +80,8 @@ ON_COMMAND_RANGE(kCmdNudgeRangeStartLeft, kCmdNudgeRangeEndRight, OnNudgeRangeBo
 ON_COMMAND_RANGE(kCmdRangeToStart, kCmdRangeToEnd, OnRangeToProjectEdge)
 ON_COMMAND_RANGE(kCmdSetMarker1, kCmdSetMarker10, OnSetMarkerCommand)
 ON_COMMAND_RANGE(kCmdSetNextMarker, kCmdSetNextMarker, OnSetMarkerCommand)
+ON_COMMAND_RANGE(kCmdSetNamedMarker, kCmdSetNamedMarker, OnSetMarkerCommand)
+ON_COMMAND_RANGE(kCmdSetNumberedNamedMarker, kCmdSetNumberedNamedMarker, OnSetMarkerCommand)
 ON_COMMAND(kCmdMarkersAtRecordPosition, OnMarkersAtRecordPosition)
 END_MESSAGE_MAP()
 
@@ -357,7 +359,10 @@ void CVel4View::OnRangeToProjectEdge(UINT id) {
 void CVel4View::OnSetMarkerCommand(UINT id) {
   ProjektInfo* p = Projekt();
   if (p == nullptr || !IsOpenProject(p)) return;
-  const int n = id == kCmdSetNextMarker ? -1 : static_cast<int>(id - kCmdSetMarker1) + 1;
+  const int n = id == kCmdSetNextMarker            ? -1
+                : id == kCmdSetNamedMarker         ? -2
+                : id == kCmdSetNumberedNamedMarker ? -3
+                                                   : static_cast<int>(id - kCmdSetMarker1) + 1;
   (void)SetMarker(p, n, true, false, -1, true);
 }
 
