@@ -79,6 +79,9 @@
 #include "shell/services/document_commands.h"
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/marker_name_dialogs.h"
+#include "engine/storage/systembase.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/projectfile/project_binding.h"
 #include "engine/recording/punch_markers.h"
 #include "platform/ui/win/shell.h"
 #include "shell/menus/menu_commands.h"
@@ -2701,6 +2704,95 @@ TEST_F(ProjectWindowTest, WhileRecordingTheNameDialogsOfferTheRecordPosition) {
   SetRecordPositionProbe(nullptr);
   SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, switchBefore);
   GetMarkerDialogState() = {};
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Files opened by what they hold, not by their names: WAVs, one under
+// another extension, become wave projects (an AIFF, which no reader of
+// this build takes, is refused rather than read as raw samples), the same
+// file again brings
+// its window up rather than a second project, a saved arrangement replaces
+// what was open, a layout file is read in place; a text file is refused
+// with its path and the format message, a play list, a missing file and a
+// broken wave-project file give nothing without that message.
+TEST_F(ProjectWindowTest, FilesOpenByTheKindTheirContentShows) {
+  const std::string wav = SoxWave("kinds", 1, 16, 0.25);
+  const std::string base = "/tmp/rx-view-" + std::to_string(getpid()) + "-kinds";
+  const std::string renamed = base + ".dat";
+  std::filesystem::copy_file(wav, renamed, std::filesystem::copy_options::overwrite_existing);
+  const std::string wide = SoxWave("kinds24", 2, 24, 0.2);
+  const std::string aiff = base + ".aiff";
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 2 -b 16 " + aiff + " synth 0.2 sine 300 2>/dev/null").c_str()), 0);
+  const std::string text = base + "-notes.txt";
+  const std::string layout = base + ".vel";
+  const std::string broken = base + "-broken.hdp";
+  const std::string list = base + ".m3u";
+  std::ofstream(text) << "just some words\n";
+  std::ofstream(layout) << "MainWindow 0 0 0 0 100 100 500 400\n";
+  std::ofstream(broken) << "not a project";
+  std::ofstream(list) << wav << "\r\n";
+  files_.insert(files_.end(), {renamed, aiff, text, layout, broken, list});
+  struct Case {
+    std::string path;
+    bool opens;
+    int kind;       // of the project opened
+    int channels;   // of its sample
+    bool refused;   // "not supported" shown with the path
+  };
+  const Case cases[] = {
+      {renamed, true, kProjektWave, 1, false},
+      {wide, true, kProjektWave, 2, false},
+      {aiff, false, 0, 0, true},
+      {text, false, 0, 0, true},
+      {layout, false, 0, 0, false},
+      {broken, false, 0, 0, false},
+      {list, false, 0, 0, false},
+      {base + "-missing.wav", false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    shown_.clear();
+    ProjektInfo* out = reinterpret_cast<ProjektInfo*>(1);
+    ProjektInfo* p = OpenFileByType(c.path, 0, 1, nullptr, &out, 0);
+    EXPECT_EQ(out, p);
+    ASSERT_EQ(p != nullptr, c.opens);
+    if (p != nullptr) {
+      EXPECT_EQ(p->pi_Kind, c.kind);
+      ASSERT_NE(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);
+      EXPECT_EQ(ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Channels, c.channels);
+      EXPECT_NE(GetProjectView(p), nullptr) << "shown in a window";
+    }
+    bool refused = false;
+    for (const std::string& m : shown_) {
+      if (m.find("not supported") != std::string::npos && m.rfind(c.path, 0) == 0) refused = true;
+    }
+    EXPECT_EQ(refused, c.refused);
+  }
+  // The same file again: its project, no second one.
+  ProjektInfo* first = OpenFileByType(renamed, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(first, nullptr);
+  const int waves = SysBase->sb_ProjektCount;
+  EXPECT_EQ(OpenFileByType(renamed, 0, 1, nullptr, nullptr, 0), first);
+  EXPECT_EQ(SysBase->sb_ProjektCount, waves);
+
+  // A saved arrangement closes what is open and comes up in its place.
+  ProjektInfo* arrangement = Arrangement("kinds-arr", 2, 44100, 30000);
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_EQ(projectfile::SaveVipProjekt(arrangement, false, 0), arrangement);
+  const std::string saved = std::string(arrangement->pi_Folder) + arrangement->pi_Name + ".VIP";
+  files_.push_back(saved);
+  ASSERT_EQ(CloseProjekt(arrangement, 0), 1);
+  ProjektInfo* back = OpenFileByType(saved, 1, 1, nullptr, nullptr, 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->pi_Kind, kProjektVirtual);
+  EXPECT_EQ(back->pi_Length, 30000);
+  EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+  EXPECT_EQ(FindProjekt(nullptr, 1, 0, renamed.c_str()), nullptr) << "the wave projects were closed";
 }
 
 }  // namespace
