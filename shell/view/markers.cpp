@@ -172,7 +172,81 @@ void CopyRanges(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t
     c->ml_TypeBits = e->ml_TypeBits;
     c->ml_Flags = e->ml_Flags;
     c->ml_CueId = e->ml_CueId;
+    c->ml_OriginalTime = e->ml_OriginalTime;
+    // The original time counts samples at the project's own rate.
+    if (c->ml_OriginalTime > 0 && source->pi_Rate > 0 && target->pi_Rate > 0 && source->pi_Rate != target->pi_Rate) {
+      c->ml_OriginalTime = static_cast<int64_t>(static_cast<double>(c->ml_OriginalTime) * target->pi_Rate /
+                                                source->pi_Rate);
+    }
   }
+}
+
+int64_t OriginalTimeOffset(int64_t position, int32_t rate, int* outClamped) {
+  if (outClamped != nullptr) *outClamped = 0;
+  if (position < 0) return 0;
+  const TimeDisplayOrigin& origin = GetTimeDisplayOrigin();
+  const int64_t shift = rate > 0 ? static_cast<int64_t>(static_cast<double>(origin.milliseconds) * rate / 1000.0)
+                                 : origin.samples;
+  const int64_t result = position - shift;
+  if (result >= 0) return result;
+  if (outClamped != nullptr) *outClamped = position > 0 ? 1 : 0;
+  return 0;
+}
+
+namespace {
+
+bool IsOriginalTimeRange(const MarkerListEntry* e) { return (e->ml_Flags & kRangeFlagOriginalTime) != 0; }
+
+// position x num / den, exact when the rates agree.
+int64_t ScaledBy(int64_t position, int32_t num, int32_t den) {
+  if (num <= 0 || den <= 0 || num == den) return position;
+  return static_cast<int64_t>(static_cast<double>(position) * num / den);
+}
+
+}  // namespace
+
+int64_t GetOriginalTimePosition(ProjektInfo* waveProject, ProjektInfo* otherProject, int64_t position,
+                                MarkerListEntry** outEntry, int* outClamped) {
+  if (outEntry != nullptr) *outEntry = nullptr;
+  if (outClamped != nullptr) *outClamped = 0;
+  if (waveProject == nullptr || waveProject->pi_Kind != kProjektWave) return -1;
+  const int32_t num = otherProject != nullptr ? otherProject->pi_Rate : 0;
+  const int32_t den = waveProject->pi_Rate;
+  MarkerListEntry* first = nullptr;
+  MarkerListEntry* last = nullptr;
+  MarkerListEntry* used = nullptr;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&waveProject->pi_Ranges); e; e = ListNextAs(e)) {
+    if (!IsOriginalTimeRange(e)) continue;
+    if (first == nullptr) first = e;
+    last = e;
+    const bool inside = position >= e->ml_Position && position < e->ml_End;
+    if (inside || (e == first && position < e->ml_Position)) {
+      used = e;
+      break;
+    }
+  }
+  if (used == nullptr) used = last;
+  if (used == nullptr || used->ml_OriginalTime < 0) return -1;
+  if (outEntry != nullptr) *outEntry = used;
+  return ScaledBy(position - used->ml_Position, num, den) +
+         OriginalTimeOffset(ScaledBy(used->ml_OriginalTime, num, den), waveProject->pi_Rate, outClamped);
+}
+
+int64_t GetOriginalTimeRange(ProjektInfo* project, int n, int* outCount, MarkerListEntry** outEntry) {
+  if (outCount != nullptr) *outCount = 0;
+  if (outEntry != nullptr) *outEntry = nullptr;
+  if (project == nullptr) return -1;
+  int count = 0;
+  MarkerListEntry* nth = nullptr;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Ranges); e; e = ListNextAs(e)) {
+    if (!IsOriginalTimeRange(e)) continue;
+    if (count == n) nth = e;
+    ++count;
+  }
+  if (outCount != nullptr) *outCount = count;
+  if (outEntry != nullptr) *outEntry = nth;
+  if (nth == nullptr || nth->ml_OriginalTime < 0) return -1;
+  return OriginalTimeOffset(nth->ml_OriginalTime, project->pi_Rate, nullptr);
 }
 
 uint32_t CopyMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, int64_t offset,

@@ -38,6 +38,22 @@ MarkerListEntry* FindNumberedMarker(ProjektInfo* project, int n, int mode);
 [[nodiscard]] int NextFreeMarkerNumber(ProjektInfo* project);
 // Every range of the source inside [start, end] but "All", shifted by -start.
 void CopyRanges(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end);
+// Where the original recording's time stands: the position less the time
+// display's origin (its milliseconds at `rate`, else its samples), not
+// below 0; *outClamped 1 when a position above 0 was held at 0. A negative
+// position gives 0.
+int64_t OriginalTimeOffset(int64_t position, int32_t rate, int* outClamped);
+// The time in the original recording of a position of a wave project
+// edited from it, from the range entries flagged 0x200: the first holding
+// the position (the first also takes positions before it), else the last.
+// Positions and times are scaled to the other project's rate when one is
+// given. -1 for other kinds and when no flagged entry with a time applies.
+int64_t GetOriginalTimePosition(ProjektInfo* waveProject, ProjektInfo* otherProject, int64_t position,
+                                MarkerListEntry** outEntry, int* outClamped);
+// The n-th (from 0) flagged range's original time through
+// OriginalTimeOffset (-1 when it has none or there is no n-th); the number
+// of flagged ranges and the entry.
+int64_t GetOriginalTimeRange(ProjektInfo* project, int n, int* outCount, MarkerListEntry** outEntry);
 // The markers of both lists in [start, end) at ratio x (position - start) +
 // offset (ratio <= 0: 1); flags 0x10 skip plain markers, 0x20 CD markers,
 // 0x40000 ratio from the two rates. Returns flags.
