@@ -79,6 +79,7 @@
 #include "shell/services/document_commands.h"
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/marker_name_dialogs.h"
+#include "shell/view/load_commands.h"
 #include "engine/storage/systembase.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/projectfile/project_binding.h"
@@ -2793,6 +2794,101 @@ TEST_F(ProjectWindowTest, FilesOpenByTheKindTheirContentShows) {
   EXPECT_EQ(back->pi_Length, 30000);
   EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
   EXPECT_EQ(FindProjekt(nullptr, 1, 0, renamed.c_str()), nullptr) << "the wave projects were closed";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The load commands through the window: a cancelled dialog changes no
+// project; an audio file imported while an arrangement is shown becomes an
+// object there and goes to the recent files; a wave project chosen through
+// 32898 lands in the arrangement too; "Load project" (through the main
+// frame) puts the chosen arrangement in place of every open project, and
+// leaves one empty arrangement when cancelled.
+TEST_F(ProjectWindowTest, TheLoadCommandsBringTheChosenFileIn) {
+  const std::string wav = SoxWave("loadcmd", 1, 16, 0.25);
+  // A hard-disk wave project on disk, closed again.
+  ProjektInfo* hd = OpenFileByType(SoxWave("loadcmd-hd", 1, 16, 0.25), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(hd, nullptr);
+  const std::string projectFile = GetProjektFileName(hd);
+  ASSERT_TRUE(std::filesystem::exists(projectFile)) << projectFile;
+  ASSERT_EQ(CloseProjekt(hd, 0), 1);
+  // A saved arrangement for "Load project".
+  ProjektInfo* other = Arrangement("loadcmd-saved", 2, 44100, 30000);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(projectfile::SaveVipProjekt(other, false, 0), other);
+  const std::string saved = std::string(other->pi_Folder) + other->pi_Name + ".VIP";
+  files_.push_back(saved);
+  ASSERT_EQ(CloseProjekt(other, 0), 1);
+
+  ProjektInfo* vip = Arrangement("loadcmd-arr", 2, 44100, 1000);
+  ASSERT_NE(vip, nullptr);
+  ASSERT_NE(ShowProjectInWindow(vip), nullptr);
+  std::vector<std::string> titles;
+  std::string answer;  // empty: cancel
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+      titles.push_back(q.text);
+      if (answer.empty()) return 0;
+      q.paths = {answer};
+      return 1;
+    }
+    shown_.push_back(q.text);
+    return q.text.find("was changed") != std::string::npos ? 2 : 1;
+  });
+  struct Case {
+    unsigned command;
+    std::string chosen;
+    int64_t cursor;
+    std::vector<int64_t> starts;  // of track 0's objects afterwards
+  };
+  const Case cases[] = {
+      {kCmdImportSample, "", 0, {}},
+      {kCmdImportSample, wav, 0, {0}},
+      {kCmdImportSampleToo, wav, 20000, {0, 20000}},
+      {kCmdLoadHdWaveProject, "", 30000, {0, 20000}},
+      {kCmdLoadHdWaveProject, projectFile, 40000, {0, 20000, 40000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " " + c.chosen);
+    answer = c.chosen;
+    const int waves = SysBase->sb_ProjektCount;
+    titles.clear();
+    vip->pi_RangeInfo = RangeInfo{c.cursor, c.cursor, 0, 0, 0, 0};
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(titles.size(), 1u) << "one file dialog";
+    std::vector<int64_t> starts;
+    for (PlayListEntry* o : edittest::TrackObjects(vip, 0)) starts.push_back(o->ple_StartZeit);
+    EXPECT_EQ(starts, c.starts);
+    if (c.chosen.empty()) {
+      EXPECT_EQ(SysBase->sb_ProjektCount, waves);
+    }
+  }
+
+  // "Load project" (the main frame's command; this frame is a plain one)
+  // cancelled: one empty arrangement stands.
+  answer.clear();
+  titles.clear();
+  EXPECT_NE(OpenProjektCommand(), nullptr);
+  ui::testing::Pump();
+  EXPECT_EQ(titles.size(), 1u);
+  EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+  EXPECT_EQ(SysBase->sb_ProjektCount, 0);
+  ProjektInfo* standIn = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_TRUE(edittest::TrackObjects(standIn, 0).empty());
+  // Chosen: the saved arrangement replaces it.
+  answer = saved;
+  EXPECT_NE(OpenProjektCommand(), nullptr);
+  ui::testing::Pump();
+  EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+  ProjektInfo* back = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->pi_Length, 30000);
+  EXPECT_NE(std::string(back->pi_Name).find("loadcmd-saved"), std::string::npos);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ class CVel4View : public CView {
   void OnRangeToProjectEdge(UINT id);
   void OnSetMarkerCommand(UINT id);
   void OnMarkersAtRecordPosition();
+  void OnLoadCommand(UINT id);
   DECLARE_MESSAGE_MAP()
 
  private:
