@@ -80,6 +80,7 @@
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/marker_name_dialogs.h"
 #include "shell/view/load_commands.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/projectfile/project_binding.h"
@@ -2889,6 +2890,51 @@ TEST_F(ProjectWindowTest, TheLoadCommandsBringTheChosenFileIn) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->pi_Length, 30000);
   EXPECT_NE(std::string(back->pi_Name).find("loadcmd-saved"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// An arrangement that moved with its folder finds its media there when the
+// "Flags8" switch asks for it; without the switch, or told to take the
+// audio file as given, the missing path stays missing.
+TEST_F(ProjectWindowTest, MovedMediaIsFoundBesideTheArrangement) {
+  ProjektInfo* vip = Arrangement("moved-arr", 2, 44100, 1000);
+  ASSERT_NE(vip, nullptr);
+  const std::string beside = std::string(vip->pi_Folder) + "moved-media.wav";
+  std::filesystem::copy_file(SoxWave("moved", 1, 16, 0.2), beside, std::filesystem::copy_options::overwrite_existing);
+  files_.push_back(beside);
+  const std::string gone = "/nonexistent/old-place/moved-media.wav";
+  const bool before = SettingsFlag(8, kFlags8ResolveMediaPaths);
+  struct Case {
+    bool flag;
+    uint32_t loadFlags;
+    bool found;
+  };
+  const Case cases[] = {
+      {false, 0, false},
+      {true, kLoadAudioItself, false},
+      {true, kLoadNoPathResolving, false},
+      {true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.flag) + " " + std::to_string(c.loadFlags));
+    SetSettingsFlagBits(8, kFlags8ResolveMediaPaths, c.flag);
+    shown_.clear();
+    ProjektInfo* loaded = LoadWaveProject(vip, 0, gone.c_str(), 1, 0, 1, c.loadFlags, 0);
+    EXPECT_EQ(loaded != nullptr, c.found);
+    EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), c.found ? 1u : 0u);
+  }
+  SetSettingsFlagBits(8, kFlags8ResolveMediaPaths, before);
+  // A name of its own is needed: a path ending in a separator finds nothing.
+  std::string bare = "/nonexistent/";
+  EXPECT_FALSE(ResolveMediaPath(vip, bare));
+  std::string up = "/nonexistent/..";
+  EXPECT_FALSE(ResolveMediaPath(vip, up));
+  shown_.clear();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/win/app.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/project_view.h"
+#include "shell/view/open_file.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -32,10 +33,6 @@ constexpr uint32_t kImportAsDump = 0x4;
 // check (a dump) the raw format is asked for.
 constexpr uint32_t kOpenChecked = kOpenCheck | kOpenAskName;
 constexpr uint32_t kOpenAsDump = kOpenAskName;
-
-bool IsArrangement(const ProjektInfo* p) {
-  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
-}
 
 void AddToRecentFiles(const std::string& path) {
   if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(path.c_str());
@@ -56,7 +53,7 @@ std::string ChooseFile(int titleId, int filterId, const char* filterText, int fo
 // wave-project mode, in a new arrangement).
 ProjektInfo* PlaceLoadedWave(ProjektInfo* loaded, ProjektInfo* project, bool inserted) {
   if (loaded == nullptr) return nullptr;
-  if (IsArrangement(project)) {
+  if (IsPlainArrangement(project)) {
     if (!inserted) (void)BuildVipObjectForLoadedFile(loaded, project, nullptr, 101, 0);
     // The arrangement stays the window worked in, whatever window the
     // loaded project was given.
@@ -77,7 +74,7 @@ ProjektInfo* LoadChosenWaveProject(ProjektInfo* project, int kind, int titleId, 
   std::string path = ChooseFile(titleId, filterId, filter, folderKind, project, lastName);
   if (path.empty()) return nullptr;
   const std::string chosen = path;
-  ProjektInfo* target = IsArrangement(project) ? project : nullptr;
+  ProjektInfo* target = IsPlainArrangement(project) ? project : nullptr;
   ProjektInfo* loaded = LoadHDProjekt(path, nullptr, kind, true, nullptr, target, "", target != nullptr, 0, 0);
   if (loaded == nullptr) return nullptr;
   AddToRecentFiles(chosen);

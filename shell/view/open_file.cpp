@@ -21,6 +21,8 @@
 #include "engine/storage/mmiofile.h"
 #include "io/formats/decoded_source.h"
 #include "shell/services/runtime.h"
+#include "shell/services/settings_flags.h"
+#include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/ui/win/app.h"
@@ -59,10 +61,6 @@ class LoadingWave {
  private:
   bool on_;
 };
-
-bool IsArrangement(const ProjektInfo* p) {
-  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
-}
 
 bool IsHardDiskProjectBeside(const std::string& path) {
   MmioHandle h = MyOpen(path, kMmioRead, false);
@@ -122,6 +120,10 @@ ProjektInfo* FindOpenCopy(const std::string& path, bool* answered) {
 
 }  // namespace
 
+bool IsPlainArrangement(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
+}
+
 ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showErrors, ProjektInfo* target,
                             ProjektInfo** out, uint32_t flags) {
   if (out != nullptr) *out = nullptr;
@@ -144,7 +146,7 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
       // Only an explicit insert puts an audio file into the arrangement
       // given; the command line and layouts name files to be seen in their
       // own windows.
-      const bool intoArrangement = (flags & 0x1) != 0 && IsArrangement(target);
+      const bool intoArrangement = (flags & 0x1) != 0 && IsPlainArrangement(target);
       LoadingWave loading(!intoArrangement);
       if (intoArrangement) {
         project = LoadWaveProject(target, 0, path.c_str(), 1, 1, 1, 0, 0);
@@ -189,7 +191,6 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
   return project;
 }
 
-
 ProjektInfo* LoadWaveProject(ProjektInfo* target, int /*reserved*/, const char* path, int insert, int addToRecent,
                              int /*loadFlag*/, uint32_t flags, uint32_t loadFlags) {
   if (target != nullptr) {
@@ -205,8 +206,13 @@ ProjektInfo* LoadWaveProject(ProjektInfo* target, int /*reserved*/, const char* 
       return nullptr;
     }
   }
-  const bool arrangementTarget = IsArrangement(target);
+  const bool arrangementTarget = IsPlainArrangement(target);
   LoadingWave loading(!arrangementTarget);
+  // Media named by a project that moved is looked for beside the project.
+  if (target != nullptr && SettingsFlag(8, kFlags8ResolveMediaPaths) &&
+      (flags & (kLoadAudioItself | kLoadNoPathResolving)) == 0) {
+    (void)ResolveMediaPath(target, file);
+  }
   // The project file a hard-disk project made of this audio file keeps.
   std::string chosen = file;
   std::string source;

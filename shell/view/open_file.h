@@ -11,6 +11,9 @@ namespace rx {
 
 struct ProjektInfo;
 
+// An arrangement of its own (not the wave view of one).
+[[nodiscard]] bool IsPlainArrangement(const ProjektInfo* p);
+
 // flags: the project opened stays without a window of its own (a file
 // dropped into an arrangement, where it becomes an object).
 inline constexpr uint32_t kOpenNotShown = 0x80000;
@@ -37,12 +40,17 @@ ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showError
 // projects; with insert into an arrangement it becomes an object there.
 // With addToRecent (no arrangement target) the file goes to the recent
 // list. flags 0x800000: the audio file itself; 0x4000000: no cue sheet.
+// With a target and "Flags8" 0x800 (unless flags 0x800000 or 0x1000000) a
+// path that is not there is looked for in the target's folder.
 // The loaded project or null; the loading bit is clear on every way out.
 ProjektInfo* LoadWaveProject(ProjektInfo* target, int reserved, const char* path, int insert, int addToRecent,
                              int loadFlag, uint32_t flags, uint32_t loadFlags);
 inline constexpr uint32_t kRuntimeLoadingWave = 0x4000;
 inline constexpr uint32_t kLoadAudioItself = 0x800000;
 inline constexpr uint32_t kLoadNoGenericReaders = 0x8000000;
+inline constexpr uint32_t kLoadNoPathResolving = 0x1000000;
+// "Flags8": a path that is not there is looked for in the target's folder.
+inline constexpr uint32_t kFlags8ResolveMediaPaths = 0x800;
 
 // The help-assistant panel's message to a project view: wParam the
 // action kind, lParam the text (a NUL-terminated string the panel owns).
