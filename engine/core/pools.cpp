@@ -383,6 +383,7 @@ MarkerListEntry* CreateMarkerListEntry() {
   std::memset(static_cast<void*>(entry), 0, sizeof *entry);
   entry->ml_Name = entry->ml_NameBuf;
   entry->ml_Kind = kEntryMarker;
+  entry->ml_OriginalTime = -1;
   return entry;
 }
 

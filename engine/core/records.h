@@ -253,11 +253,15 @@ struct MarkerListEntry {
   MarkerCdExtension* ml_CdExt;    // created on first use
   uint32_t ml_State;              // 0x100 came from a file's cue point
   uint32_t ml_CueId;              // pairs the entry with its cue point and texts
+  // Where a range of an edited recording began in the original recording
+  // (samples at the project's rate), -1 none; read with ml_Flags 0x200.
+  int64_t ml_OriginalTime;
 };
 
 // MarkerListEntry ml_Flags and ml_State bits.
 inline constexpr uint32_t kMarkerFlagPairedRange = 0x1;
 inline constexpr uint32_t kMarkerFlagOwnKind = 0x8;
+inline constexpr uint32_t kRangeFlagOriginalTime = 0x200;
 inline constexpr uint32_t kMarkerStateFromCue = 0x100;
 
 // The CD-Text of a track start (hung on its marker) or of the disc (kept

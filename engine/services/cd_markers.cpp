@@ -135,6 +135,11 @@ MarkerListEntry* AddCdMarker(ProjektInfo* arrangement, int64_t position, int typ
   return m;
 }
 
+TimeDisplayOrigin& GetTimeDisplayOrigin() {
+  static TimeDisplayOrigin origin;
+  return origin;
+}
+
 void SortMarkersAndNumberCdTracks(ProjektInfo* project) {
   if (project == nullptr) return;
   std::vector<MarkerListEntry*> entries;

@@ -66,6 +66,14 @@ inline constexpr int kCdEndLastPlusTwo = 2;  // past the last marker: it + 2 s
 [[nodiscard]] int64_t GetCdTrackEnd(const ProjektInfo* project, int64_t position, MarkerListEntry** next, int flags,
                                     bool* pause);
 
+// The origin of the project time display, in samples and in milliseconds;
+// 0 until something moves it. User-interface thread.
+struct TimeDisplayOrigin {
+  int64_t samples = 0;
+  int64_t milliseconds = 0;
+};
+TimeDisplayOrigin& GetTimeDisplayOrigin();
+
 // Puts marker list 0 in position order (entries at one position keep
 // their order) and numbers the CD track starts from 1.
 void SortMarkersAndNumberCdTracks(ProjektInfo* project);

@@ -357,4 +357,22 @@ int GetLongPathNameDynamic(const std::string& shortPath, std::string& out) {
   return static_cast<int>(out.size());
 }
 
+bool ResolveMediaPath(const ProjektInfo* project, std::string& path) {
+  if (project == nullptr || project->pi_Folder[0] == 0 || path.empty()) return false;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) return false;
+  const size_t cut = path.find_last_of("/\\");
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  std::string folder = project->pi_Folder;
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  if (folder.back() != '/') folder += '/';
+  const std::string beside = folder + name;
+  if (!std::filesystem::is_regular_file(beside, ec)) return false;
+  path = beside;
+  return true;
+}
+
 }  // namespace rx

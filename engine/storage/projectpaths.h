@@ -61,4 +61,10 @@ void MakeFxFileName(const ProjektInfo* project, std::string& out, int number, bo
                     const ProjektInfo* other, int effectId);
 int GetLongPathNameDynamic(const std::string& shortPath, std::string& out);
 
+// A media file named by an arrangement that moved with its folder: when
+// `path` is not there but a file of its name (after the last '/' or '\')
+// stands in the project's folder, the path becomes that file. True when it
+// was replaced; a name that is empty, "." or ".." never is.
+bool ResolveMediaPath(const ProjektInfo* project, std::string& path);
+
 }  // namespace rx

@@ -1,5 +1,6 @@
 #include "shell/services/main_frame.h"
 #include "shell/view/similar_audio_dialog.h"
+#include "shell/view/load_commands.h"
 
 #include "effectui/services/visualisation_windows.h"
 #include "shell/frame/maximised_mode.h"
@@ -129,6 +130,7 @@ ON_COMMAND(kCmdStopAndJump, OnStopAndJump)
 ON_COMMAND(kCmdColourWaveform, OnColourWaveform)
 ON_COMMAND(kCmdRemoveApplause, OnRemoveApplause)
 ON_COMMAND(kCmdSimilarAudioSearch, OnSimilarAudioSearch)
+ON_COMMAND(kCmdLoadProject, OnLoadProject)
 ON_COMMAND_RANGE(kCmdShortcutListBlanks, kCmdShortcutListDialog, OnShortcutList)
 ON_WM_TIMER()
 ON_MESSAGE(kMsgStatusText, OnStatusText)
@@ -226,6 +228,8 @@ void CMainFrame::OnStopAndJump() { HandlePlaybackMessage(kWmCommand, kCmdStopAnd
 void CMainFrame::OnColourWaveform() { (void)RunDocumentCommand(GetActiveProject(), kCmdColourWaveform); }
 
 void CMainFrame::OnRemoveApplause() { (void)RunDocumentCommand(GetActiveProject(), kCmdRemoveApplause); }
+void CMainFrame::OnLoadProject() { (void)OpenProjektCommand(); }
+
 void CMainFrame::OnSimilarAudioSearch() {
   (void)RunDocumentCommand(GetActiveProject(), kCmdSimilarAudioSearch);
 }

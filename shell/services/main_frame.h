@@ -74,6 +74,7 @@ class CMainFrame : public CMDIFrameWnd {
   void OnColourWaveform();
   void OnRemoveApplause();
   void OnSimilarAudioSearch();
+  void OnLoadProject();
   void OnShortcutList(UINT id);
   void OnTimer(UINT_PTR id);
   LRESULT OnStatusText(WPARAM wParam, LPARAM lParam);

@@ -39,6 +39,9 @@
 #include "shell/services/main_frame.h"
 #include "shell/services/runtime.h"
 #include "shell/services/storage_colourwave.h"
+#include "shell/view/load_commands.h"
+#include "engine/storage/systembase.h"
+#include "engine/project/projects.h"
 
 namespace rx {
 namespace {
@@ -156,6 +159,29 @@ TEST_F(MainFrameTest, TheFrameRoutesTheDocumentCommands) {
   frame_->SendMessage(WM_COMMAND, kCmdRemoveApplause, 0);
   SetActiveProject(nullptr);
   EXPECT_EQ(ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]), nullptr);
+}
+
+// "Load project" runs in the main frame: the open projects go, and with
+// the dialog cancelled one empty arrangement stands in their place.
+TEST_F(MainFrameTest, LoadProjectClosesWhatIsOpenAndLeavesAnEmptyArrangementOnCancel) {
+  ASSERT_NE(Wave("open before", 1000, 44100, 16, kSiRam, 1), nullptr);
+  int dialogs = 0;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+      ++dialogs;
+      return 0;
+    }
+    shown_.push_back(q.text);
+    return q.text.find("was changed") != std::string::npos ? 2 : 1;
+  });
+  frame_->SendMessage(WM_COMMAND, kCmdLoadProject, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(SysBase->sb_ProjektCount, 0);
+  EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+  CloseAllProjekte(0);
+  ui::testing::Pump();
+  shown_.clear();
 }
 
 // The heartbeat runs whether or not a project is open: with nothing open,

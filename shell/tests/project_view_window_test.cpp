@@ -78,6 +78,13 @@
 #include "engine/project/tempprojects.h"
 #include "shell/services/document_commands.h"
 #include "shell/view/similar_audio_dialog.h"
+#include "shell/view/marker_name_dialogs.h"
+#include "shell/view/load_commands.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/recording/punch_markers.h"
 #include "platform/ui/win/shell.h"
 #include "shell/menus/menu_commands.h"
 #include "shell/menus/main_menu.h"
@@ -2412,8 +2419,13 @@ TEST_F(ProjectWindowTest, MarkerKeysSetNumberedMarkersWithAnUndoStep) {
   // Undo takes the last marker away.
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
   EXPECT_EQ(FindMarkerByName(vip, "10"), nullptr);
-  // The named kinds need their dialogs: nothing is set.
+  // A named kind whose dialog is cancelled sets nothing.
+  ::RegisterStandardControls();
+  const int markersBefore = vip->pi_MarkerCount[0];
+  ui::win::SetModalLoopHook([](HWND h) { ::SendMessage(h, WM_COMMAND, IDCANCEL, 0); });
   EXPECT_EQ(SetMarker(vip, -2, false, false, 100, true), nullptr);
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(vip->pi_MarkerCount[0], markersBefore);
   // The switch for markers set while recording.
   const bool before = SettingsFlag(5, kFlags5MarkersAtRecordPosition);
   ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdMarkersAtRecordPosition, 0);
@@ -2516,6 +2528,413 @@ TEST_F(ProjectWindowTest, TheRangeBordersMoveByTwoPixelsThroughTheCommands) {
   cursor.ri_StartChannel = cursor.ri_EndChannel = -1;
   FillChannelSpan(p, &cursor);
   EXPECT_EQ(cursor.ri_StartChannel, -1);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+std::string DialogText(HWND h, int id) {
+  char buffer[300] = {};
+  ::GetDlgItemText(h, id, buffer, sizeof buffer);
+  return buffer;
+}
+
+bool ItemShown(HWND h, int id) { return ::IsWindowVisible(::GetDlgItem(h, id)) != FALSE; }
+
+void ClickCheck(HWND h, int id, bool on) {
+  ::CheckDlgButton(h, id, on ? BST_CHECKED : BST_UNCHECKED);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, id)));
+}
+
+// "Set marker with a name" (32842) and "with a number and a name" (5009)
+// through the window: a temporary marker shows the place while the dialog
+// is open and is gone afterwards, the next default raises the last name's
+// number or follows the chosen number, the shift button moves the marker
+// one second earlier per press (never below 0), and a cancelled dialog
+// leaves no marker and no undo step.
+TEST_F(ProjectWindowTest, NamedMarkersAreAskedForThroughTheirDialogs) {
+  ProjektInfo* wave = Wave("named-markers", 441000);
+  ASSERT_NE(wave, nullptr);
+  CVel4View* view = ShowProjectInWindow(wave);
+  ASSERT_NE(view, nullptr);
+  ::RegisterStandardControls();
+  GetMarkerDialogState() = {};
+  struct Case {
+    UINT command;
+    int64_t cursor;
+    const char* number;  // typed into the number field, null: left
+    const char* name;    // typed into the name field, null: left
+    int shifts;
+    bool ok;
+    const char* shownName;
+    const char* shownNumber;  // "" for the name dialog
+    const char* made;         // null: nothing set
+    int64_t at;
+  };
+  const Case cases[] = {
+      {kCmdSetNamedMarker, 1000, nullptr, "Intro 7", 0, true, "Marker", "", "Intro 7", 1000},
+      {kCmdSetNamedMarker, 2000, nullptr, nullptr, 0, true, "Intro 8", "", "Intro 8", 2000},
+      {kCmdSetNamedMarker, 3000, nullptr, "Gone", 0, false, "Intro 9", "", nullptr, 0},
+      {kCmdSetNamedMarker, 100000, nullptr, "Late", 1, true, "Intro 9", "", "Late", 100000 - 44100},
+      {kCmdSetNamedMarker, 50000, nullptr, "Early", 2, true, "Late", "", "Early", 0},
+      {kCmdSetNumberedNamedMarker, 4000, nullptr, " Verse", 0, true, "", "1", "1 Verse", 4000},
+      {kCmdSetNumberedNamedMarker, 5000, "12", nullptr, 0, true, " Verse", "2", "12 Verse", 5000},
+      {kCmdSetNumberedNamedMarker, 6000, "abc", nullptr, 0, true, " Verse", "13", "13 Verse", 6000},
+      {kCmdSetNumberedNamedMarker, 7000, "0", "x", 0, true, " Verse", "14", "1x", 7000},
+      {kCmdSetNumberedNamedMarker, 7500, "250000", "y", 0, true, "x", "2", "100000y", 7500},
+      {kCmdSetNumberedNamedMarker, 8000, nullptr, nullptr, 0, false, "y", "100000", nullptr, 0},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shownName) + "/" + c.shownNumber);
+    wave->pi_RangeInfo = RangeInfo{c.cursor, c.cursor, 0, 0, 0, 0};
+    const int undoBefore = wave->pi_UndoCount;
+    const bool numbered = c.command == kCmdSetNumberedNamedMarker;
+    const int nameField = numbered ? kMarkerSuffixField : kMarkerNameField;
+    std::string shownName, shownNumber, temporary;
+    int64_t temporaryAt = -1;
+    int openCount = -1;
+    bool boxShown = true, shiftShown = true;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      shownName = DialogText(h, nameField);
+      shownNumber = numbered ? DialogText(h, kMarkerNumberField) : "";
+      boxShown = ItemShown(h, numbered ? kMarkerNumberRecordCheck : kMarkerNameRecordCheck);
+      shiftShown = ItemShown(h, kMarkerShiftButton);
+      openCount = wave->pi_MarkerCount[0];
+      if (MarkerListEntry* m = wave->pi_CurrentMarker) {
+        temporary = m->ml_Name;
+        temporaryAt = m->ml_Position;
+      }
+      if (c.command == kCmdSetNamedMarker && c.cursor == 1000) {
+        ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "cursor-name-dialog");
+      }
+      if (numbered && c.cursor == 5000) {
+        ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "marker-number-name-dialog");
+      }
+      if (c.number != nullptr) ::SetDlgItemText(h, kMarkerNumberField, c.number);
+      if (c.name != nullptr) ::SetDlgItemText(h, nameField, c.name);
+      for (int i = 0; i < c.shifts; ++i) ::SendMessage(h, WM_COMMAND, kMarkerShiftButton, 0);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(shownName, c.shownName);
+    EXPECT_EQ(shownNumber, c.shownNumber);
+    EXPECT_FALSE(boxShown) << "the record-position choice belongs to recordings";
+    EXPECT_FALSE(shiftShown);
+    // While the dialog was open the temporary marker stood at the cursor.
+    EXPECT_EQ(openCount, made + 1);
+    EXPECT_EQ(temporary, numbered ? std::string(c.shownNumber) + c.shownName : std::string(c.shownName));
+    EXPECT_EQ(temporaryAt, c.cursor);
+    if (c.made == nullptr) {
+      EXPECT_EQ(wave->pi_MarkerCount[0], made);
+      EXPECT_EQ(wave->pi_UndoCount, undoBefore);
+      continue;
+    }
+    ++made;
+    EXPECT_EQ(wave->pi_MarkerCount[0], made) << "the temporary marker is gone";
+    MarkerListEntry* m = FindMarkerByName(wave, c.made);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->ml_Position, c.at);
+    EXPECT_EQ(wave->pi_UndoCount, undoBefore + 1);
+  }
+  GetMarkerDialogState() = {};
+}
+
+int64_t RecordingAt300000(ProjektInfo*) { return 300000; }
+
+// While recording the dialogs offer the record position, starting at the
+// "Flags5" switch; the user's choice places the marker and becomes the
+// switch, and checking the box drops the shift total. Numbered markers set
+// while recording count on their own.
+TEST_F(ProjectWindowTest, WhileRecordingTheNameDialogsOfferTheRecordPosition) {
+  ProjektInfo* wave = Wave("record-markers", 441000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(wave), nullptr);
+  ::RegisterStandardControls();
+  GetMarkerDialogState() = {};
+  GetMarkerDialogState().nextNumber = 40;
+  const bool switchBefore = SettingsFlag(5, kFlags5MarkersAtRecordPosition);
+  SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, false);
+  SetRecordPositionProbe(&RecordingAt300000);
+  SetRecordingRunning(true);
+  struct Case {
+    UINT command;
+    int shifts;
+    int choose;  // 1 record position, 0 the cursor
+    int shownCheck;
+    const char* made;
+    int64_t at;
+    bool switchAfter;
+  };
+  const Case cases[] = {
+      {kCmdSetNamedMarker, 0, 1, 0, "Marker", 300000, true},
+      {kCmdSetNamedMarker, 0, 0, 1, "Marker", 10000, false},
+      {kCmdSetNamedMarker, 1, 1, 0, "Marker", 300000, true},  // the box drops the shift
+      {kCmdSetNumberedNamedMarker, 0, 1, 1, "1", 300000, true},
+      {kCmdSetNumberedNamedMarker, 0, 0, 1, "2", 10000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.made) + " " + std::to_string(c.at));
+    wave->pi_RangeInfo = RangeInfo{10000, 10000, 0, 0, 0, 0};
+    const int check = c.command == kCmdSetNumberedNamedMarker ? kMarkerNumberRecordCheck : kMarkerNameRecordCheck;
+    int shownCheck = -1;
+    bool shown = false;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      shown = ItemShown(h, check);
+      shownCheck = ::IsDlgButtonChecked(h, check) == BST_CHECKED ? 1 : 0;
+      if (c.command == kCmdSetNamedMarker) ::SetDlgItemText(h, kMarkerNameField, "Marker");
+      for (int i = 0; i < c.shifts; ++i) ::SendMessage(h, WM_COMMAND, kMarkerShiftButton, 0);
+      ClickCheck(h, check, c.choose == 1);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    ui::win::SetModalLoopHook({});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(shownCheck, c.shownCheck);
+    EXPECT_EQ(SettingsFlag(5, kFlags5MarkersAtRecordPosition), c.switchAfter);
+    ASSERT_NE(wave->pi_CurrentMarker, nullptr);
+    EXPECT_EQ(std::string(wave->pi_CurrentMarker->ml_Name), c.made);
+    EXPECT_EQ(wave->pi_CurrentMarker->ml_Position, c.at);
+  }
+  EXPECT_EQ(GetMarkerDialogState().recordNumber, 3);
+  EXPECT_EQ(GetMarkerDialogState().nextNumber, 40);
+  SetRecordingRunning(false);
+  SetRecordPositionProbe(nullptr);
+  SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, switchBefore);
+  GetMarkerDialogState() = {};
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Files opened by what they hold, not by their names: WAVs, one under
+// another extension, become wave projects (an AIFF, which no reader of
+// this build takes, is refused rather than read as raw samples), the same
+// file again brings
+// its window up rather than a second project, a saved arrangement replaces
+// what was open, a layout file is read in place; a text file is refused
+// with its path and the format message, a play list, a missing file and a
+// broken wave-project file give nothing without that message.
+TEST_F(ProjectWindowTest, FilesOpenByTheKindTheirContentShows) {
+  const std::string wav = SoxWave("kinds", 1, 16, 0.25);
+  const std::string base = "/tmp/rx-view-" + std::to_string(getpid()) + "-kinds";
+  const std::string renamed = base + ".dat";
+  std::filesystem::copy_file(wav, renamed, std::filesystem::copy_options::overwrite_existing);
+  const std::string wide = SoxWave("kinds24", 2, 24, 0.2);
+  const std::string aiff = base + ".aiff";
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 2 -b 16 " + aiff + " synth 0.2 sine 300 2>/dev/null").c_str()), 0);
+  const std::string text = base + "-notes.txt";
+  const std::string layout = base + ".vel";
+  const std::string broken = base + "-broken.hdp";
+  const std::string list = base + ".m3u";
+  std::ofstream(text) << "just some words\n";
+  std::ofstream(layout) << "MainWindow 0 0 0 0 100 100 500 400\n";
+  std::ofstream(broken) << "not a project";
+  std::ofstream(list) << wav << "\r\n";
+  files_.insert(files_.end(), {renamed, aiff, text, layout, broken, list});
+  struct Case {
+    std::string path;
+    bool opens;
+    int kind;       // of the project opened
+    int channels;   // of its sample
+    bool refused;   // "not supported" shown with the path
+  };
+  const Case cases[] = {
+      {renamed, true, kProjektWave, 1, false},
+      {wide, true, kProjektWave, 2, false},
+      {aiff, false, 0, 0, true},
+      {text, false, 0, 0, true},
+      {layout, false, 0, 0, false},
+      {broken, false, 0, 0, false},
+      {list, false, 0, 0, false},
+      {base + "-missing.wav", false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    shown_.clear();
+    ProjektInfo* out = reinterpret_cast<ProjektInfo*>(1);
+    ProjektInfo* p = OpenFileByType(c.path, 0, 1, nullptr, &out, 0);
+    EXPECT_EQ(out, p);
+    ASSERT_EQ(p != nullptr, c.opens);
+    if (p != nullptr) {
+      EXPECT_EQ(p->pi_Kind, c.kind);
+      ASSERT_NE(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);
+      EXPECT_EQ(ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Channels, c.channels);
+      EXPECT_NE(GetProjectView(p), nullptr) << "shown in a window";
+    }
+    bool refused = false;
+    for (const std::string& m : shown_) {
+      if (m.find("not supported") != std::string::npos && m.rfind(c.path, 0) == 0) refused = true;
+    }
+    EXPECT_EQ(refused, c.refused);
+  }
+  // The same file again: its project, no second one.
+  ProjektInfo* first = OpenFileByType(renamed, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(first, nullptr);
+  const int waves = SysBase->sb_ProjektCount;
+  EXPECT_EQ(OpenFileByType(renamed, 0, 1, nullptr, nullptr, 0), first);
+  EXPECT_EQ(SysBase->sb_ProjektCount, waves);
+
+  // A saved arrangement closes what is open and comes up in its place.
+  ProjektInfo* arrangement = Arrangement("kinds-arr", 2, 44100, 30000);
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_EQ(projectfile::SaveVipProjekt(arrangement, false, 0), arrangement);
+  const std::string saved = std::string(arrangement->pi_Folder) + arrangement->pi_Name + ".VIP";
+  files_.push_back(saved);
+  ASSERT_EQ(CloseProjekt(arrangement, 0), 1);
+  ProjektInfo* back = OpenFileByType(saved, 1, 1, nullptr, nullptr, 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->pi_Kind, kProjektVirtual);
+  EXPECT_EQ(back->pi_Length, 30000);
+  EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+  EXPECT_EQ(FindProjekt(nullptr, 1, 0, renamed.c_str()), nullptr) << "the wave projects were closed";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The load commands through the window: a cancelled dialog changes no
+// project; an audio file imported while an arrangement is shown becomes an
+// object there and goes to the recent files; a wave project chosen through
+// 32898 lands in the arrangement too; "Load project" (through the main
+// frame) puts the chosen arrangement in place of every open project, and
+// leaves one empty arrangement when cancelled.
+TEST_F(ProjectWindowTest, TheLoadCommandsBringTheChosenFileIn) {
+  const std::string wav = SoxWave("loadcmd", 1, 16, 0.25);
+  // A hard-disk wave project on disk, closed again.
+  ProjektInfo* hd = OpenFileByType(SoxWave("loadcmd-hd", 1, 16, 0.25), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(hd, nullptr);
+  const std::string projectFile = GetProjektFileName(hd);
+  ASSERT_TRUE(std::filesystem::exists(projectFile)) << projectFile;
+  ASSERT_EQ(CloseProjekt(hd, 0), 1);
+  // A saved arrangement for "Load project".
+  ProjektInfo* other = Arrangement("loadcmd-saved", 2, 44100, 30000);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(projectfile::SaveVipProjekt(other, false, 0), other);
+  const std::string saved = std::string(other->pi_Folder) + other->pi_Name + ".VIP";
+  files_.push_back(saved);
+  ASSERT_EQ(CloseProjekt(other, 0), 1);
+
+  ProjektInfo* vip = Arrangement("loadcmd-arr", 2, 44100, 1000);
+  ASSERT_NE(vip, nullptr);
+  ASSERT_NE(ShowProjectInWindow(vip), nullptr);
+  std::vector<std::string> titles;
+  std::string answer;  // empty: cancel
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+      titles.push_back(q.text);
+      if (answer.empty()) return 0;
+      q.paths = {answer};
+      return 1;
+    }
+    shown_.push_back(q.text);
+    return q.text.find("was changed") != std::string::npos ? 2 : 1;
+  });
+  struct Case {
+    unsigned command;
+    std::string chosen;
+    int64_t cursor;
+    std::vector<int64_t> starts;  // of track 0's objects afterwards
+  };
+  const Case cases[] = {
+      {kCmdImportSample, "", 0, {}},
+      {kCmdImportSample, wav, 0, {0}},
+      {kCmdImportSampleToo, wav, 20000, {0, 20000}},
+      {kCmdLoadHdWaveProject, "", 30000, {0, 20000}},
+      {kCmdLoadHdWaveProject, projectFile, 40000, {0, 20000, 40000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " " + c.chosen);
+    answer = c.chosen;
+    const int waves = SysBase->sb_ProjektCount;
+    titles.clear();
+    vip->pi_RangeInfo = RangeInfo{c.cursor, c.cursor, 0, 0, 0, 0};
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(titles.size(), 1u) << "one file dialog";
+    std::vector<int64_t> starts;
+    for (PlayListEntry* o : edittest::TrackObjects(vip, 0)) starts.push_back(o->ple_StartZeit);
+    EXPECT_EQ(starts, c.starts);
+    if (c.chosen.empty()) {
+      EXPECT_EQ(SysBase->sb_ProjektCount, waves);
+    }
+  }
+
+  // "Load project" (the main frame's command; this frame is a plain one)
+  // cancelled: one empty arrangement stands.
+  answer.clear();
+  titles.clear();
+  EXPECT_NE(OpenProjektCommand(), nullptr);
+  ui::testing::Pump();
+  EXPECT_EQ(titles.size(), 1u);
+  EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+  EXPECT_EQ(SysBase->sb_ProjektCount, 0);
+  ProjektInfo* standIn = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_TRUE(edittest::TrackObjects(standIn, 0).empty());
+  // Chosen: the saved arrangement replaces it.
+  answer = saved;
+  EXPECT_NE(OpenProjektCommand(), nullptr);
+  ui::testing::Pump();
+  EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+  ProjektInfo* back = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->pi_Length, 30000);
+  EXPECT_NE(std::string(back->pi_Name).find("loadcmd-saved"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// An arrangement that moved with its folder finds its media there when the
+// "Flags8" switch asks for it; without the switch, or told to take the
+// audio file as given, the missing path stays missing.
+TEST_F(ProjectWindowTest, MovedMediaIsFoundBesideTheArrangement) {
+  ProjektInfo* vip = Arrangement("moved-arr", 2, 44100, 1000);
+  ASSERT_NE(vip, nullptr);
+  const std::string beside = std::string(vip->pi_Folder) + "moved-media.wav";
+  std::filesystem::copy_file(SoxWave("moved", 1, 16, 0.2), beside, std::filesystem::copy_options::overwrite_existing);
+  files_.push_back(beside);
+  const std::string gone = "/nonexistent/old-place/moved-media.wav";
+  const bool before = SettingsFlag(8, kFlags8ResolveMediaPaths);
+  struct Case {
+    bool flag;
+    uint32_t loadFlags;
+    bool found;
+  };
+  const Case cases[] = {
+      {false, 0, false},
+      {true, kLoadAudioItself, false},
+      {true, kLoadNoPathResolving, false},
+      {true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.flag) + " " + std::to_string(c.loadFlags));
+    SetSettingsFlagBits(8, kFlags8ResolveMediaPaths, c.flag);
+    shown_.clear();
+    ProjektInfo* loaded = LoadWaveProject(vip, 0, gone.c_str(), 1, 0, 1, c.loadFlags, 0);
+    EXPECT_EQ(loaded != nullptr, c.found);
+    EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), c.found ? 1u : 0u);
+  }
+  SetSettingsFlagBits(8, kFlags8ResolveMediaPaths, before);
+  // A name of its own is needed: a path ending in a separator finds nothing.
+  std::string bare = "/nonexistent/";
+  EXPECT_FALSE(ResolveMediaPath(vip, bare));
+  std::string up = "/nonexistent/..";
+  EXPECT_FALSE(ResolveMediaPath(vip, up));
+  shown_.clear();
 }
 
 }  // namespace

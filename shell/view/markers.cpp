@@ -23,6 +23,8 @@
 #include "engine/recording/punch_markers.h"
 #include "shell/services/settings_flags.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/marker_name_dialogs.h"
+#include "engine/recording/record_names.h"
 #include <strings.h>
 
 namespace rx {
@@ -170,7 +172,81 @@ void CopyRanges(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t
     c->ml_TypeBits = e->ml_TypeBits;
     c->ml_Flags = e->ml_Flags;
     c->ml_CueId = e->ml_CueId;
+    c->ml_OriginalTime = e->ml_OriginalTime;
+    // The original time counts samples at the project's own rate.
+    if (c->ml_OriginalTime > 0 && source->pi_Rate > 0 && target->pi_Rate > 0 && source->pi_Rate != target->pi_Rate) {
+      c->ml_OriginalTime = static_cast<int64_t>(static_cast<double>(c->ml_OriginalTime) * target->pi_Rate /
+                                                source->pi_Rate);
+    }
   }
+}
+
+int64_t OriginalTimeOffset(int64_t position, int32_t rate, int* outClamped) {
+  if (outClamped != nullptr) *outClamped = 0;
+  if (position < 0) return 0;
+  const TimeDisplayOrigin& origin = GetTimeDisplayOrigin();
+  const int64_t shift = rate > 0 ? static_cast<int64_t>(static_cast<double>(origin.milliseconds) * rate / 1000.0)
+                                 : origin.samples;
+  const int64_t result = position - shift;
+  if (result >= 0) return result;
+  if (outClamped != nullptr) *outClamped = position > 0 ? 1 : 0;
+  return 0;
+}
+
+namespace {
+
+bool IsOriginalTimeRange(const MarkerListEntry* e) { return (e->ml_Flags & kRangeFlagOriginalTime) != 0; }
+
+// position x num / den, exact when the rates agree.
+int64_t ScaledBy(int64_t position, int32_t num, int32_t den) {
+  if (num <= 0 || den <= 0 || num == den) return position;
+  return static_cast<int64_t>(static_cast<double>(position) * num / den);
+}
+
+}  // namespace
+
+int64_t GetOriginalTimePosition(ProjektInfo* waveProject, ProjektInfo* otherProject, int64_t position,
+                                MarkerListEntry** outEntry, int* outClamped) {
+  if (outEntry != nullptr) *outEntry = nullptr;
+  if (outClamped != nullptr) *outClamped = 0;
+  if (waveProject == nullptr || waveProject->pi_Kind != kProjektWave) return -1;
+  const int32_t num = otherProject != nullptr ? otherProject->pi_Rate : 0;
+  const int32_t den = waveProject->pi_Rate;
+  MarkerListEntry* first = nullptr;
+  MarkerListEntry* last = nullptr;
+  MarkerListEntry* used = nullptr;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&waveProject->pi_Ranges); e; e = ListNextAs(e)) {
+    if (!IsOriginalTimeRange(e)) continue;
+    if (first == nullptr) first = e;
+    last = e;
+    const bool inside = position >= e->ml_Position && position < e->ml_End;
+    if (inside || (e == first && position < e->ml_Position)) {
+      used = e;
+      break;
+    }
+  }
+  if (used == nullptr) used = last;
+  if (used == nullptr || used->ml_OriginalTime < 0) return -1;
+  if (outEntry != nullptr) *outEntry = used;
+  return ScaledBy(position - used->ml_Position, num, den) +
+         OriginalTimeOffset(ScaledBy(used->ml_OriginalTime, num, den), waveProject->pi_Rate, outClamped);
+}
+
+int64_t GetOriginalTimeRange(ProjektInfo* project, int n, int* outCount, MarkerListEntry** outEntry) {
+  if (outCount != nullptr) *outCount = 0;
+  if (outEntry != nullptr) *outEntry = nullptr;
+  if (project == nullptr) return -1;
+  int count = 0;
+  MarkerListEntry* nth = nullptr;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Ranges); e; e = ListNextAs(e)) {
+    if (!IsOriginalTimeRange(e)) continue;
+    if (count == n) nth = e;
+    ++count;
+  }
+  if (outCount != nullptr) *outCount = count;
+  if (outEntry != nullptr) *outEntry = nth;
+  if (nth == nullptr || nth->ml_OriginalTime < 0) return -1;
+  return OriginalTimeOffset(nth->ml_OriginalTime, project->pi_Rate, nullptr);
 }
 
 uint32_t CopyMarkers(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end, int64_t offset,
@@ -230,24 +306,123 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n) {
   return made;
 }
 
+MarkerDialogState& GetMarkerDialogState() {
+  static MarkerDialogState state;
+  return state;
+}
+
+namespace {
+
+// What the name dialogs of SetMarker hand back: the name, where the marker
+// goes and the record-position choice (-1 when it was not offered).
+struct NamedMarkerChoice {
+  std::string name;  // CMarkerNumberName: the suffix
+  int number = 0;
+  int check = -1;
+  int64_t shift = 0;
+};
+
+// The default of a named marker: the stored name with its first number
+// raised by one, or "Marker".
+std::string NextDefaultMarkerName() {
+  std::string name = GetMarkerDialogState().defaultName;
+  if (name.empty()) return LoadResString(kDefaultMarkerNameText, "Marker");
+  (void)NumberInName(name, kMarkerDialogNameLength + 1, -2, -1, 0);
+  return name;
+}
+
+std::string NumberedName(int number, const std::string& suffix) {
+  return std::to_string(number) + suffix;
+}
+
+// Sets the temporary marker that shows where the new one goes while the
+// dialog is open, runs the dialog and takes the marker away again. False
+// when the user cancelled.
+template <class Dialog, class Make>
+bool AskWithTemporaryMarker(ProjektInfo* project, int64_t position, const std::string& shown, Make make,
+                            NamedMarkerChoice& out) {
+  MarkerRequest r;
+  r.start = r.end = position;
+  r.mode = kMarkerRequestNew;
+  r.name = shown.c_str();
+  MarkerListEntry* temporary = NewCursorEntry(project, r, 0);
+  RefreshProjectWindow(project, 1);
+  bool ok = false;
+  {
+    Dialog dialog = make(temporary);
+    ok = dialog.DoModal() == IDOK;
+    if (ok) {
+      out.name = dialog.m_Name;
+      out.check = dialog.m_Check;
+      out.shift = dialog.m_ShiftTotal;
+      if constexpr (requires { dialog.m_Number; }) out.number = dialog.m_Number;
+    }
+  }
+  DeleteMarker(project, temporary, 0);
+  if (!ok) RefreshProjectWindow(project, 1);
+  return ok;
+}
+
+}  // namespace
+
 MarkerListEntry* SetMarker(ProjektInfo* project, int n, bool atPlayPosition, bool atRecordPosition, int64_t position,
                            bool takeUndo) {
-  if (project == nullptr || n == -2 || n == -3) return nullptr;
+  if (project == nullptr) return nullptr;
   const bool playing = atPlayPosition && IsPlaybackRunning() && GetPlayingProjekt() == project;
   const bool given = position >= 0;
   if (!given) position = playing ? GetPlayPosition(project, 0) : project->pi_RangeInfo.ri_Left;
-  if (!given && IsRecordingRunning() && (GetSettingsFlags(1) & 0x4) == 0 &&
-      (atRecordPosition || (GetSettingsFlags(5) & kFlags5MarkersAtRecordPosition) != 0)) {
-    const int64_t recorded = GetRecordPositionOfProjekt(project);
-    if (recorded >= 0) position = recorded;
-  }
   position = std::max<int64_t>(position, 0);
+  // While recording the record position is the other place a marker can go.
+  const bool recording = IsRecordingRunning() && (GetSettingsFlags(1) & 0x4) == 0;
+  const int64_t recorded = recording ? GetRecordPositionOfProjekt(project) : -1;
+  const bool flagged = SettingsFlag(5, kFlags5MarkersAtRecordPosition);
+  const int64_t original = position;
+  if (!given && recorded >= 0 && (atRecordPosition || flagged)) position = recorded;
   MarkerRequest r;
   r.start = r.end = position;
   r.mode = kMarkerRequestNew;
   std::string name;
   MarkerListEntry* marker = nullptr;
-  if (n == -1) {
+  if (n == -2 || n == -3) {
+    MarkerDialogState& state = GetMarkerDialogState();
+    const int check = recording ? (atRecordPosition || flagged ? 1 : 0) : -1;
+    NamedMarkerChoice choice;
+    bool ok = false;
+    if (n == -2) {
+      const std::string shown = NextDefaultMarkerName();
+      ok = AskWithTemporaryMarker<CCursorName>(
+          project, position, shown,
+          [&](MarkerListEntry* m) { return CCursorName(shown.c_str(), 0, check, m, project); }, choice);
+      if (ok) state.defaultName = choice.name.substr(0, kMarkerDialogNameLength);
+    } else {
+      int& counter = recording ? state.recordNumber : state.nextNumber;
+      counter = std::clamp(counter, kMarkerNumberMinimum, kMarkerNumberMaximum);
+      const std::string shown = NumberedName(counter, state.suffix);
+      ok = AskWithTemporaryMarker<CMarkerNumberName>(
+          project, position, shown,
+          [&](MarkerListEntry* m) {
+            return CMarkerNumberName(counter, state.suffix.c_str(), 0, check, m, project);
+          },
+          choice);
+      if (ok) {
+        state.suffix = choice.name.substr(0, kMarkerDialogNameLength);
+        counter = choice.number + 1;
+        choice.name = NumberedName(choice.number, state.suffix);
+      }
+    }
+    if (!ok) return nullptr;
+    // The choice, when offered, decides between the two places; without
+    // it the place found above stays.
+    int64_t at = position;
+    if (choice.check == 1 && recorded >= 0) at = recorded;
+    if (choice.check == 0) at = original;
+    if (choice.check != -1 && !atRecordPosition) {
+      SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, choice.check == 1);
+    }
+    position = std::max<int64_t>(at - choice.shift, 0);
+    r.start = r.end = position;
+    name = choice.name;
+  } else if (n == -1) {
     name = std::to_string(NextFreeMarkerNumber(project));
   } else if (n >= 0) {
     name = n == 0 ? "" : std::to_string(n);

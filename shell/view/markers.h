@@ -5,6 +5,7 @@
 // (positions in 64 bits, ratios in doubles) and the stored ranges F1..F10.
 // User-interface thread.
 #include <cstdint>
+#include <string>
 
 #include "engine/core/records.h"
 
@@ -37,6 +38,22 @@ MarkerListEntry* FindNumberedMarker(ProjektInfo* project, int n, int mode);
 [[nodiscard]] int NextFreeMarkerNumber(ProjektInfo* project);
 // Every range of the source inside [start, end] but "All", shifted by -start.
 void CopyRanges(ProjektInfo* source, ProjektInfo* target, int64_t start, int64_t end);
+// Where the original recording's time stands: the position less the time
+// display's origin (its milliseconds at `rate`, else its samples), not
+// below 0; *outClamped 1 when a position above 0 was held at 0. A negative
+// position gives 0.
+int64_t OriginalTimeOffset(int64_t position, int32_t rate, int* outClamped);
+// The time in the original recording of a position of a wave project
+// edited from it, from the range entries flagged 0x200: the first holding
+// the position (the first also takes positions before it), else the last.
+// Positions and times are scaled to the other project's rate when one is
+// given. -1 for other kinds and when no flagged entry with a time applies.
+int64_t GetOriginalTimePosition(ProjektInfo* waveProject, ProjektInfo* otherProject, int64_t position,
+                                MarkerListEntry** outEntry, int* outClamped);
+// The n-th (from 0) flagged range's original time through
+// OriginalTimeOffset (-1 when it has none or there is no n-th); the number
+// of flagged ranges and the entry.
+int64_t GetOriginalTimeRange(ProjektInfo* project, int n, int* outCount, MarkerListEntry** outEntry);
 // The markers of both lists in [start, end) at ratio x (position - start) +
 // offset (ratio <= 0: 1); flags 0x10 skip plain markers, 0x20 CD markers,
 // 0x40000 ratio from the two rates. Returns flags.
@@ -74,10 +91,14 @@ MarkerListEntry* StoreRange(ProjektInfo* project, int n);
 // -3 unnamed) at the position; a marker of that name moves there. Without a
 // position (-1): the play position with atPlayPosition while this project
 // plays, else the cursor; while recording, with atRecordPosition or
-// "Flags5" 0x8000, the record position instead. The name's "Bar" / "Quar"
-// start sets the bar or quarter bit; the window is redrawn and, with
-// takeUndo, the undo step "Define Marker" taken. The named kinds -2 and -3
-// ask through dialogs this version does not have: null, nothing set.
+// "Flags5" 0x8000, the record position instead. -2 asks for a name
+// (CCursorName), -3 for a number and a suffix (CMarkerNumberName), showing
+// a temporary marker meanwhile; while recording the dialogs offer the
+// record position, and the choice, unless atRecordPosition, becomes the
+// "Flags5" switch; the dialog's shift total is subtracted. Null when the
+// user cancels. The name's "Bar" / "Quar" start sets the bar or quarter
+// bit; the window is redrawn and, with takeUndo, the undo step "Define
+// Marker" taken.
 MarkerListEntry* SetMarker(ProjektInfo* project, int n, bool atPlayPosition, bool atRecordPosition, int64_t position,
                            bool takeUndo);
 // The commands' form: at the position (-1 the cursor), with the undo step.
@@ -88,5 +109,17 @@ inline constexpr uint32_t kMarkerBar = 0x10000;
 inline constexpr uint32_t kMarkerQuarter = 0x20000;
 inline constexpr int kDefineMarkerUndoText = 513;  // "Define Marker"
 inline constexpr uint32_t kFlags5MarkersAtRecordPosition = 0x8000;
+inline constexpr int kDefaultMarkerNameText = 21321;  // "Marker"
+
+// What the marker name dialogs remember while the program runs: the last
+// name given (the next default raises its number), the suffix and the next
+// number of numbered-and-named markers, and that number while recording.
+struct MarkerDialogState {
+  std::string defaultName;
+  std::string suffix;
+  int nextNumber = 1;
+  int recordNumber = 1;
+};
+MarkerDialogState& GetMarkerDialogState();
 
 }  // namespace rx

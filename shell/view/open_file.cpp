@@ -8,6 +8,11 @@
 #include "engine/import/loader.h"
 #include "engine/import/filecheck.h"
 #include "engine/import/rawimport.h"
+#include "engine/periphery/edl_project.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/storage/systembase.h"
+#include "shell/objecteditor/default_arrangement.h"
 #include "engine/periphery/waveview.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/strings.h"
@@ -16,6 +21,8 @@
 #include "engine/storage/mmiofile.h"
 #include "io/formats/decoded_source.h"
 #include "shell/services/runtime.h"
+#include "shell/services/settings_flags.h"
+#include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/ui/win/app.h"
@@ -39,41 +46,6 @@ std::string Extension(const std::string& path) {
   return ext;
 }
 
-bool IsAudioExtension(const std::string& ext) {
-  static const char* const kAudio[] = {".wav", ".aif", ".aiff", ".raw", ".pcm", ".snd", ".au", ".mp3", ".ogg"};
-  return std::any_of(std::begin(kAudio), std::end(kAudio), [&](const char* e) { return ext == e; });
-}
-
-}  // namespace
-
-ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int, ProjektInfo* target, ProjektInfo** out,
-                            uint32_t flags) {
-  const std::string ext = Extension(path);
-  ProjektInfo* project = nullptr;
-  if (ext == ".vel") {
-    (void)ReadLayoutFile(path, true, true);
-    if (out != nullptr) *out = nullptr;
-    return nullptr;
-  }
-  if (ext == ".hdp") {
-    project = LoadWaveProjectFile(path, true);
-  } else if (ext == ".vip") {
-    project = projectfile::LoadPlayListProjekt(path, addToRecent != 0, true, nullptr);
-  } else if (IsAudioExtension(ext)) {
-    std::string name = path;
-    project = LoadHDProjekt(name, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0);
-  } else {
-    (void)ShowMessageId(kMsgFormatNotSupported, MB_ICONERROR);
-  }
-  (void)target;
-  // The user named the file to see it: its window comes up (or to the front).
-  if (project != nullptr && (flags & kOpenNotShown) == 0) (void)ShowProjectInWindow(project);
-  if (out != nullptr) *out = project;
-  return project;
-}
-
-namespace {
-
 // The loading bit stays set only while this load runs.
 class LoadingWave {
  public:
@@ -90,10 +62,6 @@ class LoadingWave {
   bool on_;
 };
 
-bool IsArrangement(const ProjektInfo* p) {
-  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
-}
-
 bool IsHardDiskProjectBeside(const std::string& path) {
   MmioHandle h = MyOpen(path, kMmioRead, false);
   if (h == nullptr) return false;
@@ -102,7 +70,126 @@ bool IsHardDiskProjectBeside(const std::string& path) {
   return type == kFtHdProject || type == kFtOldHdProject;
 }
 
+
+// Extensions of wave-project files: a check that cannot tell their kind
+// has already said why, so no second message follows.
+bool IsWaveProjectExtension(const std::string& ext) {
+  static const char* const kProjects[] = {".hdp", ".hmp", ".hap", ".hgp", ".hpp"};
+  return std::any_of(std::begin(kProjects), std::end(kProjects), [&](const char* e) { return ext == e; });
+}
+
+enum class OpenKind { kAudio, kWaveProject, kRamProject, kVirtualProject, kLayout, kEdl, kCueSheet, kNone };
+
+OpenKind KindOfType(int32_t type) {
+  switch (type) {
+    case kFtWave24Stereo: case kFtWave24Mono: case kFtWave20Stereo: case kFtWave20Mono:
+    case kFtWave: case kFtReader: case kFtMp3Surround: case kFtMpeg4:
+    // 32-bit integer, RF64 and many-channel WAVs: the loader opens them as
+    // work copies.
+    case kFtWave32IntStereo: case kFtWave32IntMono: case kFtLargeWave:
+      return OpenKind::kAudio;
+    case kFtOldHdProject: case kFtHdProject: return OpenKind::kWaveProject;
+    case kFtOldRamProject: case kFtRamProject: return OpenKind::kRamProject;
+    case kFtOldPlayList: case kFtOldVip: case kFtOldVip2: case kFtOldVip3: case kFtVirtualProject:
+      return OpenKind::kVirtualProject;
+    case kFtLayout: return OpenKind::kLayout;
+    case kFtEdl: return OpenKind::kEdl;
+    case kFtCueSheet: return OpenKind::kCueSheet;
+    default: return OpenKind::kNone;
+  }
+}
+
+// The same file open already: a wave project with a window comes to the
+// front and is the answer; any other open copy is closed so the file is
+// read again.
+ProjektInfo* FindOpenCopy(const std::string& path, bool* answered) {
+  *answered = false;
+  for (int which : {1, 2}) {
+    ProjektInfo* open = FindProjekt(nullptr, which, 0, path.c_str());
+    if (open == nullptr) continue;
+    if (open->pi_Kind == kProjektWave && open->pi_Window != nullptr) {
+      *answered = true;
+      (void)ShowProjectInWindow(open);
+      return open;
+    }
+    if (platform::FileExists(path)) (void)CloseProjekt(open, 0);
+    return nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+bool IsPlainArrangement(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
+}
+
+ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showErrors, ProjektInfo* target,
+                            ProjektInfo** out, uint32_t flags) {
+  if (out != nullptr) *out = nullptr;
+  const std::string ext = Extension(path);
+  if (ext == ".m3u") return nullptr;  // play lists come in by a drop
+  bool answered = false;
+  if (ProjektInfo* open = FindOpenCopy(path, &answered); answered) {
+    if (out != nullptr) *out = open;
+    return open;
+  }
+  MmioHandle h = MyOpen(path, kMmioRead, showErrors != 0);
+  if (h == nullptr) return nullptr;
+  const int32_t type = CheckFile(&h, path, false, showErrors != 0, flags & ~(kOpenForLayout | 0x1u));
+  if (h != nullptr) MyClose(h);
+  ProjektInfo* project = nullptr;
+  switch (KindOfType(type)) {
+    case OpenKind::kAudio:
+    case OpenKind::kWaveProject: {
+      const int kind = KindOfType(type) == OpenKind::kAudio ? 32 : 2;
+      // Only an explicit insert puts an audio file into the arrangement
+      // given; the command line and layouts name files to be seen in their
+      // own windows.
+      const bool intoArrangement = (flags & 0x1) != 0 && IsPlainArrangement(target);
+      LoadingWave loading(!intoArrangement);
+      if (intoArrangement) {
+        project = LoadWaveProject(target, 0, path.c_str(), 1, 1, 1, 0, 0);
+      } else {
+        std::string name = path;
+        project = LoadHDProjekt(name, nullptr, kind, showErrors != 0, nullptr, nullptr, "", false, 0, 0);
+      }
+      break;
+    }
+    case OpenKind::kRamProject: {
+      std::string name = path;
+      project = LoadHDProjekt(name, nullptr, 1, showErrors != 0, nullptr, nullptr, "", false, 0, 0);
+      break;
+    }
+    case OpenKind::kVirtualProject: {
+      (void)CloseAllProjekte(0);
+      // The user kept an arrangement open (refused to close it): it stays.
+      if (SysBase != nullptr && !ListIsEmpty(&SysBase->sb_PLProjekts)) return nullptr;
+      project = projectfile::LoadPlayListProjekt(path, loadFlag != 0, (flags & kOpenNotShown) == 0, nullptr);
+      if (project == nullptr) project = NewVirtualProject();
+      break;
+    }
+    case OpenKind::kLayout:
+      (void)ReadLayoutFile(path, true, true);
+      return nullptr;
+    case OpenKind::kEdl:
+      (void)periphery::ImportEdlCommand(path.c_str());
+      return nullptr;
+    case OpenKind::kCueSheet:
+    case OpenKind::kNone:
+      // Cue sheets need the import this version does not have yet.
+      if (showErrors != 0 && !IsWaveProjectExtension(ext)) {
+        const std::string text = path + "\n\n" + ResString(kMsgFormatNotSupported,
+                                                           "This file format is not supported. The file cannot be loaded !");
+        (void)ShowMessageText(text.c_str(), MB_ICONERROR);
+      }
+      return nullptr;
+  }
+  // The user named the file to see it: its window comes up (or to the front).
+  if (project != nullptr && (flags & kOpenNotShown) == 0) (void)ShowProjectInWindow(project);
+  if (out != nullptr) *out = project;
+  return project;
+}
 
 ProjektInfo* LoadWaveProject(ProjektInfo* target, int /*reserved*/, const char* path, int insert, int addToRecent,
                              int /*loadFlag*/, uint32_t flags, uint32_t loadFlags) {
@@ -119,8 +206,13 @@ ProjektInfo* LoadWaveProject(ProjektInfo* target, int /*reserved*/, const char* 
       return nullptr;
     }
   }
-  const bool arrangementTarget = IsArrangement(target);
+  const bool arrangementTarget = IsPlainArrangement(target);
   LoadingWave loading(!arrangementTarget);
+  // Media named by a project that moved is looked for beside the project.
+  if (target != nullptr && SettingsFlag(8, kFlags8ResolveMediaPaths) &&
+      (flags & (kLoadAudioItself | kLoadNoPathResolving)) == 0) {
+    (void)ResolveMediaPath(target, file);
+  }
   // The project file a hard-disk project made of this audio file keeps.
   std::string chosen = file;
   std::string source;

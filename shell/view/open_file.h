@@ -1,7 +1,9 @@
 #pragma once
-// Opening a file the user named (command line, drop, recent list) by its
-// kind: wave projects, arrangements and audio files become projects; any
-// other file is refused with message 21270. User-interface thread.
+// Opening a file the user named (command line, drop, recent list, layout)
+// by the kind the file check finds in it, whatever its name says: audio
+// files and wave projects, RAM projects, arrangements, layout files and
+// edit lists; any other file is refused with message 21270. User-interface
+// thread.
 #include <cstdint>
 #include <string>
 
@@ -9,14 +11,23 @@ namespace rx {
 
 struct ProjektInfo;
 
+// An arrangement of its own (not the wave view of one).
+[[nodiscard]] bool IsPlainArrangement(const ProjektInfo* p);
+
 // flags: the project opened stays without a window of its own (a file
 // dropped into an arrangement, where it becomes an object).
 inline constexpr uint32_t kOpenNotShown = 0x80000;
 
-// The project opened (or found open), null when the file was refused or
-// could not be read (the cause was shown). `target`: the arrangement an
-// audio file is meant for (kept for the view code; not used yet).
-ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int quiet, ProjektInfo* target,
+// The project opened (or found open), null when the file was refused,
+// could not be read (the cause shown with showErrors), was a layout or an
+// edit list (read in place), or a ".m3u" play list (those come by a drop).
+// A wave project of the file open in a window comes to the front; another
+// open copy is closed and read again. An arrangement closes every project
+// first (null when the user keeps one); when it cannot be read a new empty
+// arrangement stands in. flags 0x1: an audio file goes into `target` (an
+// arrangement) as an object; 0x40000: opened for a layout or the command
+// line; kOpenNotShown: no window is brought up.
+ProjektInfo* OpenFileByType(const std::string& path, int loadFlag, int showErrors, ProjektInfo* target,
                             ProjektInfo** out, uint32_t flags);
 
 // An audio file as a wave project, or into the arrangement `target`:
@@ -29,12 +40,17 @@ ProjektInfo* OpenFileByType(const std::string& path, int addToRecent, int quiet,
 // projects; with insert into an arrangement it becomes an object there.
 // With addToRecent (no arrangement target) the file goes to the recent
 // list. flags 0x800000: the audio file itself; 0x4000000: no cue sheet.
+// With a target and "Flags8" 0x800 (unless flags 0x800000 or 0x1000000) a
+// path that is not there is looked for in the target's folder.
 // The loaded project or null; the loading bit is clear on every way out.
 ProjektInfo* LoadWaveProject(ProjektInfo* target, int reserved, const char* path, int insert, int addToRecent,
                              int loadFlag, uint32_t flags, uint32_t loadFlags);
 inline constexpr uint32_t kRuntimeLoadingWave = 0x4000;
 inline constexpr uint32_t kLoadAudioItself = 0x800000;
 inline constexpr uint32_t kLoadNoGenericReaders = 0x8000000;
+inline constexpr uint32_t kLoadNoPathResolving = 0x1000000;
+// "Flags8": a path that is not there is looked for in the target's folder.
+inline constexpr uint32_t kFlags8ResolveMediaPaths = 0x800;
 
 // The help-assistant panel's message to a project view: wParam the
 // action kind, lParam the text (a NUL-terminated string the panel owns).

@@ -24,6 +24,7 @@
 #include "shell/services/track_cursor.h"
 #include "engine/project/viewmap.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/load_commands.h"
 #include "shell/view/markers.h"
 #include "shell/services/settings_flags.h"
 #include "shell/view/drop_files.h"
@@ -80,7 +81,12 @@ ON_COMMAND_RANGE(kCmdNudgeRangeStartLeft, kCmdNudgeRangeEndRight, OnNudgeRangeBo
 ON_COMMAND_RANGE(kCmdRangeToStart, kCmdRangeToEnd, OnRangeToProjectEdge)
 ON_COMMAND_RANGE(kCmdSetMarker1, kCmdSetMarker10, OnSetMarkerCommand)
 ON_COMMAND_RANGE(kCmdSetNextMarker, kCmdSetNextMarker, OnSetMarkerCommand)
+ON_COMMAND_RANGE(kCmdSetNamedMarker, kCmdSetNamedMarker, OnSetMarkerCommand)
+ON_COMMAND_RANGE(kCmdSetNumberedNamedMarker, kCmdSetNumberedNamedMarker, OnSetMarkerCommand)
 ON_COMMAND(kCmdMarkersAtRecordPosition, OnMarkersAtRecordPosition)
+ON_COMMAND_RANGE(kCmdImportSample, kCmdImportSample, OnLoadCommand)
+ON_COMMAND_RANGE(kCmdImportSampleToo, kCmdImportSampleToo, OnLoadCommand)
+ON_COMMAND_RANGE(kCmdLoadRamWaveProject, kCmdLoadHdWaveProject, OnLoadCommand)
 END_MESSAGE_MAP()
 
 CVel4View::CVel4View() = default;
@@ -357,8 +363,23 @@ void CVel4View::OnRangeToProjectEdge(UINT id) {
 void CVel4View::OnSetMarkerCommand(UINT id) {
   ProjektInfo* p = Projekt();
   if (p == nullptr || !IsOpenProject(p)) return;
-  const int n = id == kCmdSetNextMarker ? -1 : static_cast<int>(id - kCmdSetMarker1) + 1;
+  const int n = id == kCmdSetNextMarker            ? -1
+                : id == kCmdSetNamedMarker         ? -2
+                : id == kCmdSetNumberedNamedMarker ? -3
+                                                   : static_cast<int>(id - kCmdSetMarker1) + 1;
   (void)SetMarker(p, n, true, false, -1, true);
+}
+
+void CVel4View::OnLoadCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  if (id == kCmdLoadRamWaveProject) {
+    (void)LoadRamWaveProjektCommand(p);
+  } else if (id == kCmdLoadHdWaveProject) {
+    (void)OpenHDWaveProjektCommand(p);
+  } else {
+    (void)ImportSampleCommand(p);
+  }
 }
 
 void CVel4View::OnMarkersAtRecordPosition() {

@@ -61,6 +61,9 @@ inline constexpr UINT kCmdExtendMarkerRight = 33808;
 inline constexpr UINT kCmdSetMarker1 = 32843;
 inline constexpr UINT kCmdSetMarker10 = 32852;
 inline constexpr UINT kCmdSetNextMarker = 33562;
+// A marker named through a dialog; one numbered and named.
+inline constexpr UINT kCmdSetNamedMarker = 32842;
+inline constexpr UINT kCmdSetNumberedNamedMarker = 5009;
 inline constexpr UINT kCmdMarkersAtRecordPosition = 33966;
 
 class CVel4View : public CView {
@@ -103,6 +106,7 @@ class CVel4View : public CView {
   void OnRangeToProjectEdge(UINT id);
   void OnSetMarkerCommand(UINT id);
   void OnMarkersAtRecordPosition();
+  void OnLoadCommand(UINT id);
   DECLARE_MESSAGE_MAP()
 
  private:

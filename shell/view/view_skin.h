@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
+#include "engine/recording/punch_markers.h"
 #include "platform/ui/wintypes.h"
 
 namespace rx {
@@ -31,8 +32,6 @@ inline constexpr uint32_t kMarkerCdTrack = 0x200;
 inline constexpr uint32_t kMarkerCdIndex = 0x400;
 inline constexpr uint32_t kMarkerCdPause = 0x800;
 inline constexpr uint32_t kMarkerCdOther = 0x1000;
-inline constexpr uint32_t kMarkerPunchIn = 0x2000;
-inline constexpr uint32_t kMarkerPunchOut = 0x4000;
 
 struct SkinSize {
   int width = 0, height = 0;

@@ -1,0 +1,130 @@
+#include "shell/view/load_commands.h"
+
+#include <string>
+
+#include "engine/core/records.h"
+#include "engine/import/loader.h"
+#include "engine/import/rawimport.h"
+#include "engine/periphery/folders.h"
+#include "engine/periphery/waveview.h"
+#include "engine/project/projects.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/services/strings.h"
+#include "engine/storage/filedialogs.h"
+#include "engine/storage/systembase.h"
+#include "io/formats/decoded_source.h"
+#include "platform/ui/win/app.h"
+#include "shell/objecteditor/default_arrangement.h"
+#include "shell/services/project_view.h"
+#include "shell/view/open_file.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+// Where each dialog starts and what it remembers.
+constexpr int kFolderAudio = 1;
+constexpr int kFolderWaveProject = 12;
+constexpr int kFolderRamProject = 31;
+constexpr int kFolderArrangement = 33;
+// The file dialog's "Import as dump" box: the file is read as raw samples.
+constexpr uint32_t kImportAsDump = 0x4;
+// OpenAudioFile: check the file's kind and ask for a name; without the
+// check (a dump) the raw format is asked for.
+constexpr uint32_t kOpenChecked = kOpenCheck | kOpenAskName;
+constexpr uint32_t kOpenAsDump = kOpenAskName;
+
+void AddToRecentFiles(const std::string& path) {
+  if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(path.c_str());
+}
+
+// The file chosen in a dialog of `folderKind`; empty on cancel.
+std::string ChooseFile(int titleId, int filterId, const char* filterText, int folderKind, ProjektInfo* project,
+                       std::string& name, uint32_t flags = 0, uint32_t* box = nullptr) {
+  std::string folder = periphery::GetDefaultFolder(folderKind, project);
+  std::string path;
+  if (ShowFileDialog(titleId, folder, name, ResString(filterId, filterText), 0, flags, box, &path) != 1) return {};
+  if (!path.empty()) periphery::SetDefaultFolder(folderKind, project, folder);
+  return path;
+}
+
+// A wave project loaded by a command: into the arrangement it was meant
+// for, else in its own window (or, for decoded material or outside the
+// wave-project mode, in a new arrangement).
+ProjektInfo* PlaceLoadedWave(ProjektInfo* loaded, ProjektInfo* project, bool inserted) {
+  if (loaded == nullptr) return nullptr;
+  if (IsPlainArrangement(project)) {
+    if (!inserted) (void)BuildVipObjectForLoadedFile(loaded, project, nullptr, 101, 0);
+    // The arrangement stays the window worked in, whatever window the
+    // loaded project was given.
+    (void)ShowProjectInWindow(project);
+    RefreshProjectWindow(project, 1);
+    return loaded;
+  }
+  if (periphery::IsWaveProjektModeOption() && !IsProjectSourceDecoded(loaded)) {
+    (void)ShowProjectInWindow(loaded);
+  } else if (ProjektInfo* view = periphery::BuildVipFromWaveProjekt(loaded, false)) {
+    (void)ShowProjectInWindow(view);
+  }
+  return loaded;
+}
+
+ProjektInfo* LoadChosenWaveProject(ProjektInfo* project, int kind, int titleId, int filterId, const char* filter,
+                                   int folderKind, std::string& lastName) {
+  std::string path = ChooseFile(titleId, filterId, filter, folderKind, project, lastName);
+  if (path.empty()) return nullptr;
+  const std::string chosen = path;
+  ProjektInfo* target = IsPlainArrangement(project) ? project : nullptr;
+  ProjektInfo* loaded = LoadHDProjekt(path, nullptr, kind, true, nullptr, target, "", target != nullptr, 0, 0);
+  if (loaded == nullptr) return nullptr;
+  AddToRecentFiles(chosen);
+  return PlaceLoadedWave(loaded, project, true);
+}
+
+}  // namespace
+
+ProjektInfo* ImportSampleCommand(ProjektInfo* project) {
+  std::string name;
+  uint32_t box = 0;
+  const std::string path =
+      ChooseFile(21275, 21433,
+                 "Audio files (*.wav;*.aif;*.aiff;*.mp3;*.ogg;*.raw)|*.wav;*.aif;*.aiff;*.mp3;*.ogg;*.raw|"
+                 "All files (*.*)|*.*||",
+                 kFolderAudio, project, name, kImportAsDump, &box);
+  if (path.empty()) return nullptr;
+  ProjektInfo* loaded = OpenAudioFile(nullptr, path, 0, 1, (box & kImportAsDump) != 0 ? kOpenAsDump : kOpenChecked);
+  if (loaded == nullptr) return nullptr;
+  AddToRecentFiles(path);
+  return PlaceLoadedWave(loaded, project, false);
+}
+
+ProjektInfo* LoadRamWaveProjektCommand(ProjektInfo* project) {
+  static std::string lastName;
+  return LoadChosenWaveProject(project, 1, 21273, 21263,
+                               "RAM-Wave projects (*.rap)|*.rap|all files (*.*)|*.*||", kFolderRamProject, lastName);
+}
+
+ProjektInfo* OpenHDWaveProjektCommand(ProjektInfo* project) {
+  static std::string lastName;
+  return LoadChosenWaveProject(project, 2, 21274, 21262,
+                               "ZU-Veru projects (*.hdp)|*.hdp|all files (*.*)|*.*||", kFolderWaveProject,
+                               lastName);
+}
+
+ProjektInfo* OpenProjektCommand() {
+  // The projects go first, so the dialog never shows a project the load
+  // would throw away; an empty arrangement stands meanwhile.
+  if (CloseAllProjekte(0) == 0) return nullptr;
+  ProjektInfo* standIn = NewVirtualProject();
+  std::string name;
+  const std::string path =
+      ChooseFile(21272, 21264, "Projects (*.vip)|*.vip|All files (*.*)|*.*||", kFolderArrangement, standIn, name);
+  if (path.empty()) return standIn;
+  if (CloseAllProjekte(0) == 0) return nullptr;
+  ProjektInfo* loaded = projectfile::LoadPlayListProjekt(path, true, true, nullptr);
+  if (loaded == nullptr) return NewVirtualProject();
+  (void)ShowProjectInWindow(loaded);
+  return loaded;
+}
+
+}  // namespace rx
