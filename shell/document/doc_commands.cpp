@@ -7,6 +7,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "engine/core/lists.h"
+#include "engine/edit/filter_kernels.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/edit/arr_commands.h"
 #include "engine/edit/arr_hooks.h"
@@ -287,6 +288,7 @@ constexpr OwnCommand kOwn[] = {
        return WaveWritable(p, 0) ? OverwriteWithClip(p) : 0;
      }},
     {32933, 32933, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32936, 32936, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(RunFilterCommand(p)) : 0; }},
     {32939, 32942, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {32951, 32951, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(DoubleSampleCount(p)) : 0; }},
     {32952, 32952, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(HalveSampleCount(p)) : 0; }},

@@ -18,6 +18,8 @@
 #include "io/services/project_io.h"
 #include "platform/ui/gdi/cdc.h"
 #include "shell/document/doc_template.h"
+#include "shell/editdialogs/range_editor_dialog.h"
+#include "shell/editdialogs/range_manager_dialog.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
@@ -81,6 +83,8 @@ ON_COMMAND_RANGE(kCmdRangeToStart, kCmdRangeToEnd, OnRangeToProjectEdge)
 ON_COMMAND_RANGE(kCmdSetMarker1, kCmdSetMarker10, OnSetMarkerCommand)
 ON_COMMAND_RANGE(kCmdSetNextMarker, kCmdSetNextMarker, OnSetMarkerCommand)
 ON_COMMAND(kCmdMarkersAtRecordPosition, OnMarkersAtRecordPosition)
+ON_COMMAND_RANGE(kCmdRangeManager, kCmdRangeManager, OnRangeDialogCommand)
+ON_COMMAND_RANGE(kCmdRangeEditor, kCmdRangeEditor, OnRangeDialogCommand)
 END_MESSAGE_MAP()
 
 CVel4View::CVel4View() = default;
@@ -363,6 +367,13 @@ void CVel4View::OnSetMarkerCommand(UINT id) {
 
 void CVel4View::OnMarkersAtRecordPosition() {
   SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, !SettingsFlag(5, kFlags5MarkersAtRecordPosition));
+}
+
+void CVel4View::OnRangeDialogCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  if (id == kCmdRangeEditor) EditRangeNumerically(p);
+  else RunRangeManager(p);
 }
 
 void CVel4View::OnNudgeRangeBorder(UINT id) {

@@ -103,6 +103,8 @@ class CVel4View : public CView {
   void OnRangeToProjectEdge(UINT id);
   void OnSetMarkerCommand(UINT id);
   void OnMarkersAtRecordPosition();
+  // The range editor and the field manager.
+  void OnRangeDialogCommand(UINT id);
   DECLARE_MESSAGE_MAP()
 
  private:
