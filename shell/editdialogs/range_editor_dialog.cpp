@@ -157,7 +157,10 @@ BOOL CEDBER::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int code = HIWORD(wParam);
   int row = 0, column = 0;
   if (FindField(id, &row, &column)) {
-    if (code == EN_CHANGE && !filling_) modified_ = true;
+    if (code == EN_CHANGE && !filling_) {
+      modified_ = true;
+      changedField_ = id;
+    }
     if (code == EN_KILLFOCUS && modified_) (void)CommitField(id);
     return TRUE;
   }
@@ -166,12 +169,7 @@ BOOL CEDBER::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CEDBER::OnOK() {
   // Enter in a changed field takes that field before the editor closes.
-  if (modified_) {
-    HWND focus = ::GetFocus();
-    int row = 0, column = 0;
-    const int id = focus != nullptr ? ::GetDlgCtrlID(focus) : 0;
-    if (FindField(id, &row, &column)) (void)CommitField(id);
-  }
+  if (modified_ && changedField_ != 0) (void)CommitField(changedField_);
   EndDialog(IDOK);
 }
 

@@ -46,6 +46,7 @@ class CEDBER : public CBeautyDialog {
   ProjektInfo* project_;
   RangeFields fields_;
   bool modified_ = false;
+  int changedField_ = 0;  // the field typed into last
   bool filling_ = false;
 };
 

@@ -88,6 +88,9 @@ void CRangeMan::SelectRow(int row) {
   const Row& r = rows_[static_cast<size_t>(row)];
   writingName_ = true;
   if (r.field != nullptr) {
+    // The field's start first: the marked range takes the entry's length
+    // from where it starts.
+    project_->pi_RangeInfo.ri_Left = r.field->ml_Position;
     SetRangeFromMarker(project_, r.field);
     project_->pi_CurrentRangeEntry = r.field;
     ::SetDlgItemText(GetSafeHwnd(), kName, r.field->ml_Name != nullptr ? r.field->ml_Name : "");
