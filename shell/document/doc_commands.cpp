@@ -38,6 +38,7 @@
 #include "shell/document/doc_command_table.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
+#include "shell/editdialogs/toc_dialog.h"
 #include "shell/document/mixer_commands.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/transport_commands.h"
@@ -322,6 +323,10 @@ constexpr OwnCommand kOwn[] = {
        return 1;
      }},
     {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
+    {33154, 33154, [](ProjektInfo* p, uint32_t) {
+       ShowTocDialog(p, nullptr);
+       return 1;
+     }},
     {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
     {33205, 33205, [](ProjektInfo*, uint32_t) {
        CloseAllAudioOutUnits();

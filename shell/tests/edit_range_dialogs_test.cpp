@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "engine/storage/progress.h"
 #include "engine/edit/filter_kernels.h"
 #include "engine/edit/range_entry.h"
+#include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_test_util.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -25,6 +30,10 @@
 #include "shell/editdialogs/edit_dialogs.h"
 #include "shell/editdialogs/range_editor_dialog.h"
 #include "shell/editdialogs/range_manager_dialog.h"
+#include "shell/editdialogs/toc_dialog.h"
+#include "engine/services/cd_markers.h"
+#include "platform/ui/win/shell.h"
+#include "shell/settings/ini_access.h"
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/project_shell.h"
@@ -345,6 +354,63 @@ TEST_F(RangeDialogsTest, TheFilterDialogTakesItsValuesAndFiltersTheRangeWithUndo
   EXPECT_FALSE(SendAnswered(kCmdFilterRange, [](HWND) {}));
   ASSERT_EQ(Messages().size(), before + 1);
   EXPECT_EQ(Messages().back(), "This function needs a marked Field!");
+}
+
+// The report of an arrangement with three track starts from its menu
+// command: details cut a long title, the choice is kept in the settings,
+// and Save writes a rich-text file beside the project and opens it.
+TEST_F(RangeDialogsTest, TheTocReportShowsItsChoicesAndSavesRichText) {
+  const std::string home = "/tmp/rx-toc-" + std::to_string(getpid());
+  std::filesystem::create_directories(home);
+  setenv("RESTORIX_HOME", home.c_str(), 1);
+  ProjektInfo* source = Ramp("tocsrc", 30 * 44100);
+  ProjektInfo* p = Windowed(Arrangement("toc", 1, 44100, 60 * 44100));
+  ASSERT_NE(edittest::PlaceObject(p, source, 0, 0, 0, 30 * 44100), nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  std::snprintf(p->pi_Folder, sizeof p->pi_Folder, "%s/", home.c_str());
+  const std::string title(50, 'x');
+  AddCdMarker(p, 0, 0, "One");
+  AddCdMarker(p, 10 * 44100, 0, title.c_str());
+  AddCdMarker(p, 20 * 44100, 0, "Thr{ee}");
+  SortMarkersAndNumberCdTracks(p);
+  (void)WriteIniInt("Special", "TOCDisplayFlags", 1);
+  std::vector<std::string> opened;
+  ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
+    opened = argv;
+    return 0u;
+  });
+  std::string plain, detailed;
+  ASSERT_TRUE(SendAnswered(kCmdShowToc, [&](HWND h) {
+    plain = GetDlgItemString(h, 4045);
+    CheckDlgButton(h, 1035, BST_CHECKED);
+    Click(h, 1035);
+    detailed = GetDlgItemString(h, 4045);
+    Grab("toc");
+    Click(h, 4046);
+    SendMessage(h, WM_COMMAND, IDOK, 0);
+  }));
+  ui::win::SetDesktopLauncher({});
+  EXPECT_NE(plain.find("\t" + title + "\t"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("03\t01\tTrack\t00:00:22\t00:00:10\tThr{ee}"), std::string::npos) << plain;
+  EXPECT_NE(detailed.find("\t" + title.substr(0, 35) + "...\t"), std::string::npos);
+  EXPECT_NE(detailed.find("Prot/Gen/Pre"), std::string::npos);
+  EXPECT_EQ(ReadIniInt("Special", "TOCDisplayFlags", 0), 3);
+  const std::string rtfPath = home + "/toc.rtf";
+  ASSERT_TRUE(std::filesystem::exists(rtfPath));
+  std::ifstream in(rtfPath, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string rtf = bytes.str();
+  EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\ansicpg1252", 0), 0u);
+  EXPECT_NE(rtf.find("\\tx300\\tx600\\tx1300\\tx2200\\tx3100\\tx5000\\tx6000\\tx6300\\tx6600\\tx7000"),
+            std::string::npos);
+  EXPECT_NE(rtf.find("{\\ul  T\\tab   I\\tab \\tab Position"), std::string::npos);
+  EXPECT_NE(rtf.find("Thr\\{ee\\}"), std::string::npos);
+  EXPECT_EQ(rtf.back(), '\n');
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.back(), rtfPath);
+  unsetenv("RESTORIX_HOME");
+  std::filesystem::remove_all(home);
 }
 
 }  // namespace
