@@ -20,6 +20,7 @@
 #include "shell/document/doc_template.h"
 #include "shell/editdialogs/range_editor_dialog.h"
 #include "shell/editdialogs/range_manager_dialog.h"
+#include "shell/editdialogs/track_list_window.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
@@ -85,6 +86,7 @@ ON_COMMAND_RANGE(kCmdSetNextMarker, kCmdSetNextMarker, OnSetMarkerCommand)
 ON_COMMAND(kCmdMarkersAtRecordPosition, OnMarkersAtRecordPosition)
 ON_COMMAND_RANGE(kCmdRangeManager, kCmdRangeManager, OnRangeDialogCommand)
 ON_COMMAND_RANGE(kCmdRangeEditor, kCmdRangeEditor, OnRangeDialogCommand)
+ON_COMMAND_RANGE(kCmdMarkerManager, kCmdMarkerManager, OnRangeDialogCommand)
 END_MESSAGE_MAP()
 
 CVel4View::CVel4View() = default;
@@ -373,6 +375,7 @@ void CVel4View::OnRangeDialogCommand(UINT id) {
   ProjektInfo* p = Projekt();
   if (p == nullptr || !IsOpenProject(p)) return;
   if (id == kCmdRangeEditor) EditRangeNumerically(p);
+  else if (id == kCmdMarkerManager) (void)ToggleMarkerManager(p, nullptr, nullptr, 0, nullptr);
   else RunRangeManager(p);
 }
 

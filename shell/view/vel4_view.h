@@ -103,7 +103,7 @@ class CVel4View : public CView {
   void OnRangeToProjectEdge(UINT id);
   void OnSetMarkerCommand(UINT id);
   void OnMarkersAtRecordPosition();
-  // The range editor and the field manager.
+  // The range editor, the field manager and the CD track list.
   void OnRangeDialogCommand(UINT id);
   DECLARE_MESSAGE_MAP()
 
