@@ -486,6 +486,25 @@ void RefreshMarkerManager(ProjektInfo* project) {
   if (CCursorMan* w = Window(); w != nullptr && w->Project() == project) w->FillMarkerList(nullptr);
 }
 
+void SelectTrackInMarkerManager(ProjektInfo* project, int64_t position) {
+  CCursorMan* w = Window();
+  if (w == nullptr || w->Project() != project || project == nullptr) return;
+  HWND d = w->GetSafeHwnd();
+  // The entry from the project's own list; the rows are only compared with it.
+  MarkerListEntry* last = nullptr;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (IsCdTrackMarker(m) && m->ml_Position <= position) last = m;
+  }
+  const int count = static_cast<int>(::SendDlgItemMessage(d, kList, LB_GETCOUNT, 0, 0));
+  int row = -1;
+  for (int i = 0; i < count && last != nullptr; ++i) {
+    if (::SendDlgItemMessage(d, kList, LB_GETITEMDATA, i, 0) == reinterpret_cast<LRESULT>(last)) row = i;
+  }
+  if (row < 0 || row == static_cast<int>(::SendDlgItemMessage(d, kList, LB_GETCURSEL, 0, 0))) return;
+  ::SendDlgItemMessage(d, kList, LB_SETCURSEL, row, 0);
+  w->ShowSelectedMarker(false);
+}
+
 CCursorMan* MarkerManagerWindow() { return Window(); }
 
 void CCursorMan::ShowFilterBoxes() {
@@ -566,8 +585,6 @@ void CCursorMan::DeleteTrack() {
       if (ask.ShowAgain() == 0) AskBeforeTrackDelete() = false;
       if (answer != IDOK) return;
     }
-    // The track start goes with the audio it begins.
-    if (InProject(t)) DeleteMarker(project_, t, 0);
     if (DeleteCdTrack(project_, &start, &end) <= 0) {
       FillMarkerList(nullptr);
       return;

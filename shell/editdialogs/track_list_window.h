@@ -100,6 +100,9 @@ CCursorMan* ToggleMarkerManager(ProjektInfo* project, ProjektInfo* arrangement, 
 void CloseMarkerManagerFor(ProjektInfo* project);
 // Refills the window when it shows the project.
 void RefreshMarkerManager(ProjektInfo* project);
+// Selects the row of the last track start at or before the position when
+// the window shows the project (the selection follows playback).
+void SelectTrackInMarkerManager(ProjektInfo* project, int64_t position);
 // The window that is open, or null.
 CCursorMan* MarkerManagerWindow();
 
