@@ -38,6 +38,7 @@
 #include "shell/document/doc_command_table.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
+#include "shell/editdialogs/silence_markers_dialog.h"
 #include "shell/editdialogs/toc_dialog.h"
 #include "shell/document/mixer_commands.h"
 #include "shell/document/popup_commands.h"
@@ -322,6 +323,7 @@ constexpr OwnCommand kOwn[] = {
        DeleteAllUndoSnapshots(p);
        return 1;
      }},
+    {33070, 33070, [](ProjektInfo* p, uint32_t) { return MarkersAtSilenceDialog(p, false); }},
     {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
     {33154, 33154, [](ProjektInfo* p, uint32_t) {
        ShowTocDialog(p, nullptr);
