@@ -1,9 +1,12 @@
 #include "io/cd/cd_layout.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/wave_edits.h"
+#include "engine/playback/object_positions.h"
 #include "engine/services/cd_markers.h"
 
 namespace rx {
@@ -53,6 +56,43 @@ int64_t DeleteCdTrack(ProjektInfo* project, int64_t* start, int64_t* end) {
   project->pi_RangeInfo.ri_Left = project->pi_RangeInfo.ri_Right = *start;
   const int64_t removed = before - GetProjectLength(project);
   return removed > 0 ? removed : *end - *start;
+}
+
+bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destination) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || to <= from) return false;
+  if (destination > from && destination < to) return false;
+  if (destination == from || destination == to) return true;
+  const int64_t length = to - from;
+  // The span and the stretch it trades places with: [lo, hi).
+  const int64_t lo = std::min(from, destination), hi = std::max(to, destination);
+  const auto moved = [&](int64_t x) -> int64_t {
+    if (x < lo || x >= hi) return x;
+    if (x >= from && x < to) return destination < from ? x - from + destination : x - from + destination - length;
+    return destination < from ? x + length : x - length;
+  };
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (int64_t cut : {from, to, destination}) {
+      if (SplitObjectsAtPosition(project, t, cut, 0) == 0) return false;
+    }
+  }
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      const int64_t shift = moved(o->ple_StartZeit) - o->ple_StartZeit;
+      o->ple_StartZeit += shift;
+      o->ple_EndZeit += shift;
+    }
+    SortTrackObjects(0, t);
+  }
+  for (ListHeader& list : project->pi_Markers) {
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&list); m; m = ListNextAs(m)) {
+      const int64_t shift = moved(m->ml_Position) - m->ml_Position;
+      m->ml_Position += shift;
+      m->ml_End += shift;
+    }
+  }
+  SortMarkersAndNumberCdTracks(project);
+  ++project->pi_ChangeCount;
+  return true;
 }
 
 }  // namespace rx

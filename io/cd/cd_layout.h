@@ -13,4 +13,11 @@ namespace rx {
 // (the marked range is put back then); *start and *end hold the span used.
 int64_t DeleteCdTrack(ProjektInfo* project, int64_t* start, int64_t* end);
 
+// Moves the material of [from, to) of an arrangement (objects of every
+// track, and the markers) to `destination`, which lies at or before `from`
+// or at or after `to`; what lay between closes up behind it. Objects across
+// the borders are split there first. False (nothing changed) for a wave
+// project or a destination inside the span.
+bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destination);
+
 }  // namespace rx

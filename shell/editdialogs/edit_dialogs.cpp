@@ -2,6 +2,8 @@
 
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/filter_kernels.h"
+#include "engine/services/edit_presetmenu.h"
+#include "guikit/controls/menu.h"
 #include "engine/edit/normalise.h"
 #include "shell/editdialogs/filter_dialog.h"
 #include "shell/editdialogs/normalise_dialog.h"
@@ -16,6 +18,11 @@ void InstallEditDialogs() {
   EditNotifyHooks& h = GetEditNotifyHooks();
   h.refreshMarkerManager = RefreshMarkerManager;
   h.markerManagerFollow = SelectTrackInMarkerManager;
+  // Preset menus built into the toolkit's owner-drawn menus draw their items.
+  (void)SetOwnerDrawnMenuAppend([](HMENU menu, UINT flags, uintptr_t id, const char* text) {
+    CDynMenu* dyn = CDynMenu::FromHandle(menu);
+    return dyn != nullptr && dyn->AppendMenu(flags, static_cast<UINT>(id), text) != FALSE;
+  });
 }
 void RemoveEditDialogs() {
   (void)SetNormaliseDialogStep({});
@@ -23,6 +30,7 @@ void RemoveEditDialogs() {
   EditNotifyHooks& h = GetEditNotifyHooks();
   h.refreshMarkerManager = nullptr;
   h.markerManagerFollow = nullptr;
+  (void)SetOwnerDrawnMenuAppend({});
 }
 
 }  // namespace rx

@@ -423,6 +423,8 @@ BOOL CCursorMan::OnCommand(WPARAM wParam, LPARAM lParam) {
       case kNewMarker: NewPlainMarker(); return TRUE;
       case kDeleteTrack: DeleteTrack(); return TRUE;
       case kDeleteAll: DeleteAll(); return TRUE;
+      case kMoveEarlier: MoveTrack(true); return TRUE;
+      case kMoveLater: MoveTrack(false); return TRUE;
       case kPlayFrom: PlayFromTrack(false); return TRUE;
       case kPlayAround: PlayFromTrack(true); return TRUE;
       case kMarkerListInput: (void)RunMarkerListInput(project_, DisplayOffset(), GetSafeHwnd()); return TRUE;
@@ -483,12 +485,12 @@ void CloseMarkerManagerFor(ProjektInfo* project) {
 }
 
 void RefreshMarkerManager(ProjektInfo* project) {
-  if (CCursorMan* w = Window(); w != nullptr && w->Project() == project) w->FillMarkerList(nullptr);
+  if (CCursorMan* w = Window(); w != nullptr && w->Project() == project && !w->Shifting()) w->FillMarkerList(nullptr);
 }
 
 void SelectTrackInMarkerManager(ProjektInfo* project, int64_t position) {
   CCursorMan* w = Window();
-  if (w == nullptr || w->Project() != project || project == nullptr) return;
+  if (w == nullptr || w->Project() != project || project == nullptr || w->Shifting()) return;
   HWND d = w->GetSafeHwnd();
   // The entry from the project's own list; the rows are only compared with it.
   MarkerListEntry* last = nullptr;
@@ -600,6 +602,41 @@ void CCursorMan::DeleteTrack() {
     project_->pi_CurrentMarker = SelectedEntry();
   }
   (void)RefreshProjectWindow(project_, 1);
+  NotifyMarkersChanged(project_, nullptr, 2);
+}
+
+void CCursorMan::MoveTrack(bool earlier) {
+  if (project_->pi_Kind != kProjektVirtual) return;
+  MarkerListEntry* t = SelectedEntry();
+  if (t == nullptr || !IsCdTrackMarker(t)) return;
+  const std::vector<MarkerListEntry*> tracks = CdTrackStarts(project_);
+  const auto at = std::find(tracks.begin(), tracks.end(), t);
+  if (at == tracks.end()) return;
+  const size_t i = static_cast<size_t>(at - tracks.begin());
+  // "<<" needs a track above, ">>" one below.
+  if (earlier ? i == 0 : i + 1 >= tracks.size()) return;
+  const int64_t start = t->ml_Position;
+  const int64_t neighbour = tracks[earlier ? i - 1 : i + 1]->ml_Position;
+  // A track runs to the next track start, the last one to the project's end
+  // (its start + 2 s would leave the rest of its material behind).
+  const int64_t end = GetCdTrackEnd(project_, start, nullptr, kCdEndTracksOnly, nullptr);
+  const int64_t destination =
+      earlier ? neighbour : GetCdTrackEnd(project_, neighbour, nullptr, kCdEndTracksOnly, nullptr);
+  const int row = SelectedRow();
+  shifting_ = true;
+  const bool moved = MoveCdTrack(project_, start, end, destination);
+  shifting_ = false;
+  if (!moved) return;
+  CreateUndoProjekt(project_, 0, 0, 0, 0);
+  // The cursor to where the track now starts ("<<") or where the next one began (">>").
+  (void)SetCursorPosition(project_, neighbour, 3, -1);
+  (void)CenterSectionOnPosition(project_, neighbour);
+  (void)RefreshProjectWindow(project_, 1);
+  FillMarkerList(nullptr);
+  const int count = static_cast<int>(::SendDlgItemMessage(GetSafeHwnd(), kList, LB_GETCOUNT, 0, 0));
+  const int to = std::clamp(row + (earlier ? -1 : 1), 0, std::max(count - 1, 0));
+  ::SendDlgItemMessage(GetSafeHwnd(), kList, LB_SETCURSEL, to, 0);
+  ShowSelectedMarker(false);
   NotifyMarkersChanged(project_, nullptr, 2);
 }
 

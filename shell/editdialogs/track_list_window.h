@@ -49,6 +49,9 @@ class CCursorMan : public CBeautyDialog {
   void PlayFromTrack(bool around);
   void NewCdMarker(int type);
   void NewPlainMarker();
+  // "<<" (earlier) and ">>" (later): arrangements only.
+  void MoveTrack(bool earlier);
+  [[nodiscard]] bool Shifting() const { return shifting_; }
   // The kind filter boxes and the program-wide bits they set.
   void ShowFilterBoxes();
 
@@ -82,6 +85,7 @@ class CCursorMan : public CBeautyDialog {
   PlayListEntry* object_;
   uint32_t* filter_;
   bool filling_ = false;
+  bool shifting_ = false;  // a move runs: outside refreshes wait
   CSmpteEdit start_;
   // Client size at creation: the controls keep their distances to it.
   int createdWidth_ = 0, createdHeight_ = 0;

@@ -16,6 +16,7 @@
 #include "engine/edit/cd_text.h"
 #include "engine/edit/cd_track_list.h"
 #include "engine/services/cd_markers.h"
+#include "engine/tests/edit_object_util.h"
 #include "shell/editdialogs/track_list_window.h"
 #include "shell/services/settings_flags.h"
 #include "shell/tests/menu_dialog_fixture.h"
@@ -146,6 +147,7 @@ TEST_F(TrackListCommandsTest, TheMarkerListInputNamesCommitsAndCancelsOnlyThePen
         }
         Type(d, 288, "Take");
         Type(d, 305, "1");
+        Grab("marker-list-input");
         SetDlgItemText(d, 302, "00:00:05.000");
         Click(d, 621);
         SetDlgItemText(d, 302, "00:00:10.000");
@@ -199,6 +201,7 @@ TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesI
         Type(d, 629, "Album X");
         Type(d, 930, "Band");
         thirdHadRecord = CdTrackStarts(p)[2]->ml_CdExt != nullptr;
+        Grab("cd-text");
         Click(d, 118);
         saved = ReadFile(path + ".cdt");
         // Saving over it asks; Cancel leaves the file.
@@ -228,6 +231,61 @@ TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesI
   ASSERT_NE(CdTrackStarts(p)[1]->ml_CdExt, nullptr);
   EXPECT_STREQ(CdTrackStarts(p)[1]->ml_CdExt->artist, "Ann");
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Three objects of 10 s back to back, one track start at each: ">>" and
+// "<<" trade a track's material and marker with its neighbour's.
+TEST_F(TrackListCommandsTest, TracksMoveLaterAndEarlierWithTheirMaterial) {
+  ProjektInfo* source = Ramp("tmvsrc", 30 * 44100);
+  ProjektInfo* vip = Windowed(Arrangement("tmv", 1, 44100, 30 * 44100));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(edittest::PlaceObject(vip, source, 0, i * 10 * 44100, i * 10 * 44100, (i + 1) * 10 * 44100, false),
+              nullptr);
+  }
+  for (const auto& [at, name] : {std::pair{0, "A"}, std::pair{10, "B"}, std::pair{20, "C"}}) {
+    AddCdMarker(vip, static_cast<int64_t>(at) * 44100, 0, name);
+  }
+  SortMarkersAndNumberCdTracks(vip);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  const auto order = [&] {
+    std::vector<std::string> out;
+    for (MarkerListEntry* m : CdTrackStarts(vip)) out.push_back(m->ml_Name);
+    return out;
+  };
+  const auto sources = [&] {
+    std::vector<int64_t> out;
+    for (PlayListEntry* o : edittest::TrackObjects(vip)) out.push_back(o->ple_SourceOffset / 44100);
+    return out;
+  };
+  Select(h, 0);
+  Grab("track-list");
+  Click(h, 688);  // nothing above the first row
+  Select(h, 2);
+  Click(h, 114);  // nothing below the last
+  EXPECT_EQ(order(), (std::vector<std::string>{"A", "B", "C"}));
+  Select(h, 1);
+  Click(h, 114);
+  EXPECT_EQ(order(), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(sources(), (std::vector<int64_t>{0, 20, 10}));
+  EXPECT_EQ(Starts(vip), (std::vector<int64_t>{0, 10 * 44100, 20 * 44100}));
+  EXPECT_EQ(SendDlgItemMessage(h, 112, LB_GETCURSEL, 0, 0), 2);
+  Click(h, 688);  // B back before C
+  EXPECT_EQ(order(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(sources(), (std::vector<int64_t>{0, 10, 20}));
+  // The last track moves whole: all 10 s of it.
+  Select(h, 2);
+  Click(h, 688);
+  EXPECT_EQ(order(), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(sources(), (std::vector<int64_t>{0, 20, 10}));
+  EXPECT_EQ(GetProjectLength(vip), 30 * 44100);
 }
 
 }  // namespace
