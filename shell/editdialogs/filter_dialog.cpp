@@ -27,7 +27,6 @@ void ScrollBar(dlgt::DialogTemplate& t, int id, short x, short y) {
 void RegisterTemplate() {
   using namespace dlgt;
   DialogTemplate t = dlgt::Frame("Filter", 301, 113);
-  Frame(t, 1400, 4, 4, 90, 104);
   Static(t, 1401, "Band pass", 8, 6, 60);
   Static(t, 1402, "Freq. in Hz", 8, 18, 50);
   Edit(t, kBandEdit, 8, 28, 44);
@@ -35,13 +34,11 @@ void RegisterTemplate() {
   Static(t, 1403, "Bandwidth", 8, 44, 44);
   Edit(t, kBandwidth, 8, 54, 44);
   Check(t, kBandCheck, "active", 8, 88, 50);
-  Frame(t, 1410, 98, 4, 70, 104);
   Static(t, 1411, "High pass", 102, 6, 60);
   Static(t, 1412, "Freq. in Hz", 102, 18, 50);
   Edit(t, kHighEdit, 102, 28, 40);
   ScrollBar(t, kHighBar, 146, 18);
   Check(t, kHighCheck, "active", 102, 88, 50);
-  Frame(t, 1420, 172, 4, 70, 104);
   Static(t, 1421, "Low pass", 176, 6, 60);
   Static(t, 1422, "Freq. in Hz", 176, 18, 50);
   Edit(t, kLowEdit, 176, 28, 40);
