@@ -38,7 +38,9 @@
 #include "shell/document/doc_command_table.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
+#include "shell/editdialogs/remove_silence_dialog.h"
 #include "shell/editdialogs/silence_markers_dialog.h"
+#include "shell/editdialogs/strip_silence_dialog.h"
 #include "shell/editdialogs/toc_dialog.h"
 #include "shell/document/mixer_commands.h"
 #include "shell/document/popup_commands.h"
@@ -335,6 +337,7 @@ constexpr OwnCommand kOwn[] = {
        return 1;
      }},
     {33206, 33206, [](ProjektInfo* p, uint32_t) { return CloseProjekt(p, 1); }},
+    {33209, 33209, [](ProjektInfo* p, uint32_t) { return p->pi_Kind == kProjektWave ? RunRemoveSilenceCommand(p) : 0; }},
     {33235, 33235, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {33238, 33238, [](ProjektInfo* p, uint32_t) { return Done(DifferentiateRange(p)); }},
     {33264, 33265, [](ProjektInfo* p, uint32_t id) {
@@ -404,6 +407,13 @@ constexpr OwnCommand kOwn[] = {
        return RunWizardCommand(p, 33776);
      }},
     {39741, 39742, [](ProjektInfo* p, uint32_t id) { return CopyMarkersWithObjects(p, id == 39741 ? 1 : 0); }},
+    {39743, 39743, [](ProjektInfo* p, uint32_t) {
+       if (CountSelectedObjects(p, 0, 0) == 0) {
+         ShowMessageText(ResString(21250, "No objects selected!").c_str(), 0x30);
+         return 0;
+       }
+       return RunStripSilenceCommand(p) > 0 ? 1 : 0;
+     }},
     {39834, 39834, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {42054, 42054, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {42072, 42072, [](ProjektInfo*, uint32_t) {

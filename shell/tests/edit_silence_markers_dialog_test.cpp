@@ -138,5 +138,35 @@ TEST_F(SilenceMarkersDialogTest, AnArrangementsObjectIsSplitAtThePausesAndOneUnd
   EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);
 }
 
+// Remove silence (wave projects) and strip silence (the selected objects of
+// an arrangement) open their dialogs from their menu commands.
+TEST_F(SilenceMarkersDialogTest, RemoveAndStripSilenceOpenFromTheirCommands) {
+  ProjektInfo* wave = Windowed(WithPauses("rsw"));
+  wave->pi_RangeInfo.ri_Left = 0;
+  wave->pi_RangeInfo.ri_Right = wave->pi_Length;
+  std::string title;
+  const auto caption = [&](HWND d) {
+    char text[64] = {};
+    GetWindowText(d, text, sizeof text);
+    title = text;
+    SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_TRUE(SendAnswered(33209, caption));
+  EXPECT_FALSE(title.empty());
+  ProjektInfo* vip = Windowed(Arrangement("ssv", 1, 44100, 60 * 44100));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 0, 0, 60 * 44100, false);
+  ASSERT_NE(o, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  const size_t before = Messages().size();
+  EXPECT_FALSE(SendAnswered(39743, [](HWND) {}));
+  ASSERT_EQ(Messages().size(), before + 1);
+  EXPECT_EQ(Messages().back(), "No objects selected!");
+  o->ple_Flags |= 1u;
+  title.clear();
+  EXPECT_TRUE(SendAnswered(39743, caption));
+  EXPECT_EQ(title, "Strip Silence");
+  EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);  // cancelled: nothing split
+}
+
 }  // namespace
 }  // namespace rx
