@@ -149,6 +149,7 @@ TEST_F(SilenceMarkersDialogTest, RemoveAndStripSilenceOpenFromTheirCommands) {
     char text[64] = {};
     GetWindowText(d, text, sizeof text);
     title = text;
+    Grab(title == "Strip Silence" ? "strip-silence" : "remove-silence");
     SendMessage(d, WM_COMMAND, IDCANCEL, 0);
   };
   EXPECT_TRUE(SendAnswered(33209, caption));
