@@ -140,4 +140,28 @@ EditOutcome FilterRange(ProjektInfo* project, const FilterSettings& settings) {
   return run.Finish();
 }
 
+namespace {
+FilterDialogStep& DialogStep() {
+  static FilterDialogStep step;
+  return step;
+}
+}  // namespace
+
+FilterDialogStep SetFilterDialogStep(FilterDialogStep step) {
+  FilterDialogStep old = std::move(DialogStep());
+  DialogStep() = std::move(step);
+  return old;
+}
+
+EditOutcome RunFilterCommand(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektWave || project->pi_Length <= 0)
+    return EditOutcome::kNothing;
+  if (project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
+    ShowNeedsRangeMessage();
+    return EditOutcome::kNothing;
+  }
+  if (DialogStep() && !DialogStep()(project)) return EditOutcome::kNothing;
+  return FilterRange(project, GetFilterSettings());
+}
+
 }  // namespace rx

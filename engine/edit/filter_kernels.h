@@ -4,6 +4,7 @@
 // the range. Only 8-bit and 16-bit tracks are filtered. The designs and
 // kernels are plain DSP with no user interface.
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/records.h"
 #include "engine/edit/range_commands.h"
@@ -54,5 +55,14 @@ KernelResult HighPassSample(SampleInfo* track, int64_t first, int64_t end, int t
 // The command: the marked range only (the range message otherwise); band
 // pass, low pass, high pass in this order as the settings select them.
 EditOutcome FilterRange(ProjektInfo* project, const FilterSettings& settings);
+
+// The dialog the command asks before it filters: true on OK, with its
+// values stored in GetFilterSettings(). Without one the stored settings
+// are used. Returns the step installed before.
+using FilterDialogStep = std::function<bool(ProjektInfo* project)>;
+FilterDialogStep SetFilterDialogStep(FilterDialogStep step);
+// The menu command: the range message for an empty range (no dialog), the
+// dialog, then FilterRange with the settings.
+EditOutcome RunFilterCommand(ProjektInfo* project);
 
 }  // namespace rx

@@ -43,6 +43,11 @@ void ApplyRangeLength(ProjektInfo* project, RangeFields* f, int64_t length) {
   f->length = f->end - f->start;
 }
 
+uint32_t& LastRangeChangeTime() {
+  static uint32_t stamp = 0;
+  return stamp;
+}
+
 std::string MarkerListAutoName(const std::string& prefix, long number) {
   char name[160];
   if (prefix.empty()) std::snprintf(name, sizeof name, "%ld", number);

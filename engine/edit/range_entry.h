@@ -26,6 +26,10 @@ void ApplyRangeEnd(ProjektInfo* project, RangeFields* fields, int64_t end);
 // the start), the end within the project length.
 void ApplyRangeLength(ProjektInfo* project, RangeFields* fields, int64_t length);
 
+// Milliseconds of the steady clock at the last range change the numeric
+// editor took (its OK); read by the commands that ask how fresh the range is.
+uint32_t& LastRangeChangeTime();
+
 // The marker list input's automatic name: the prefix and "%02d" of the
 // number, or "%d" without a prefix.
 [[nodiscard]] std::string MarkerListAutoName(const std::string& prefix, long number);

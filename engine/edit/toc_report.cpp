@@ -5,6 +5,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/cd_text.h"
 #include "engine/services/cd_markers.h"
+#include "platform/base/textcodec.h"
 #include "shell/services/time_texts.h"
 
 namespace rx {
@@ -112,6 +113,50 @@ std::string BuildTocReport(ProjektInfo* project, int flags, const std::string& d
   }
   out += "\r\n\r\nTotal length:\t\t" + Time(project, TocPosition(project, length), flags) + "\r\n";
   out += "Total length without pauses:\t" + Time(project, withoutPauses, flags) + "\r\n";
+  return out;
+}
+
+bool IsTocUnderlinedLine(const std::string& line) {
+  return line.rfind(" T\t  I\t", 0) == 0 || line.find("\tCD End\t") != std::string::npos;
+}
+
+std::string TocReportToRtf(const std::string& report) {
+  std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n\\pard";
+  char stop[24];
+  for (int t : kTocTabStops) {
+    std::snprintf(stop, sizeof stop, "\\tx%d", t);
+    out += stop;
+  }
+  out += "\\f0\\fs18\r\n";
+  size_t at = 0;
+  while (at <= report.size()) {
+    size_t end = report.find("\r\n", at);
+    const bool last = end == std::string::npos;
+    if (last) end = report.size();
+    const std::string line = report.substr(at, end - at);
+    if (last && line.empty()) break;
+    const bool underlined = IsTocUnderlinedLine(line);
+    if (underlined) out += "{\\ul ";
+    for (unsigned char c : platform::Utf8ToCp1252(line)) {
+      if (c == '\t') {
+        out += "\\tab ";
+      } else if (c == '\\' || c == '{' || c == '}') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c < 0x20 || c >= 0x80) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\'%02x", c);
+        out += hex;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    if (underlined) out += "}";
+    out += last ? "\r\n" : "\\par\r\n";
+    if (last) break;
+    at = end + 2;
+  }
+  out += "}\r\n";
   return out;
 }
 

@@ -25,4 +25,13 @@ inline constexpr size_t kTocTitleCut = 35;
 
 [[nodiscard]] std::string BuildTocReport(ProjektInfo* project, int flags, const std::string& date);
 
+// The report's tab stops in twips.
+inline constexpr int kTocTabStops[10] = {300, 600, 1300, 2200, 3100, 5000, 6000, 6300, 6600, 7000};
+// Whether a line of the report is drawn underlined: the column heading and
+// the CD end.
+[[nodiscard]] bool IsTocUnderlinedLine(const std::string& line);
+// The report as a rich-text document: its tab stops, the underlined lines,
+// Windows-1252 text with the RTF specials escaped.
+[[nodiscard]] std::string TocReportToRtf(const std::string& report);
+
 }  // namespace rx

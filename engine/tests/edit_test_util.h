@@ -8,6 +8,7 @@
 
 #include "engine/import/sampledata.h"
 #include "engine/storage/pagecache.h"
+#include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 #include "shell/services/wave_undo.h"
 

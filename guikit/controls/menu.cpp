@@ -372,6 +372,25 @@ CDynMenu::CDynMenu(HMENU source) : CQV_Menu(nullptr, QVM_OWNERDRAW) {
   std::strncpy(font_.lfFaceName, shell.uiFontFace.c_str(), sizeof font_.lfFaceName - 1);
   SetFont(font_);
   if (source) CopyFrom(source);
+  LiveDynMenus().push_back(this);
+}
+
+CDynMenu::~CDynMenu() {
+  std::vector<CDynMenu*>& live = LiveDynMenus();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+CDynMenu* CDynMenu::FromHandle(HMENU menu) {
+  if (menu == nullptr) return nullptr;
+  for (CDynMenu* m : LiveDynMenus()) {
+    if (m->GetSafeHmenu() == menu) return m;
+  }
+  return nullptr;
+}
+
+std::vector<CDynMenu*>& CDynMenu::LiveDynMenus() {
+  static std::vector<CDynMenu*> live;
+  return live;
 }
 
 }  // namespace rx

@@ -117,9 +117,13 @@ class CQV_Menu : public CQVGUIAllocer<CMenu, 26> {
 class CDynMenu : public CQV_Menu {
  public:
   explicit CDynMenu(HMENU source = nullptr);
+  ~CDynMenu() override;
   BOOL AppendMenu(UINT flags, UINT id, const char* text) { return Append(flags, id, text, 0); }
+  // The live menu whose handle this is, or null (user-interface thread).
+  static CDynMenu* FromHandle(HMENU menu);
 
  private:
+  static std::vector<CDynMenu*>& LiveDynMenus();
   LOGFONT font_{};
 };
 

@@ -7,6 +7,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "engine/core/lists.h"
+#include "engine/edit/filter_kernels.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/edit/arr_commands.h"
 #include "engine/edit/arr_hooks.h"
@@ -43,6 +44,10 @@
 #include "shell/dialogs/bounce_dialog.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
+#include "shell/editdialogs/remove_silence_dialog.h"
+#include "shell/editdialogs/silence_markers_dialog.h"
+#include "shell/editdialogs/strip_silence_dialog.h"
+#include "shell/editdialogs/toc_dialog.h"
 #include "shell/document/mixer_commands.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/transport_commands.h"
@@ -348,6 +353,7 @@ constexpr OwnCommand kOwn[] = {
        return WaveWritable(p, 0) ? OverwriteWithClip(p) : 0;
      }},
     {32933, 32933, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32936, 32936, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(RunFilterCommand(p)) : 0; }},
     {32939, 32942, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {32951, 32951, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(DoubleSampleCount(p)) : 0; }},
     {32952, 32952, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(HalveSampleCount(p)) : 0; }},
@@ -392,13 +398,19 @@ constexpr OwnCommand kOwn[] = {
        DeleteAllUndoSnapshots(p);
        return 1;
      }},
+    {33070, 33070, [](ProjektInfo* p, uint32_t) { return MarkersAtSilenceDialog(p, false); }},
     {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
+    {33154, 33154, [](ProjektInfo* p, uint32_t) {
+       ShowTocDialog(p, nullptr);
+       return 1;
+     }},
     {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
     {33205, 33205, [](ProjektInfo*, uint32_t) {
        CloseAllAudioOutUnits();
        return 1;
      }},
     {33206, 33206, [](ProjektInfo* p, uint32_t) { return CloseProjekt(p, 1); }},
+    {33209, 33209, [](ProjektInfo* p, uint32_t) { return p->pi_Kind == kProjektWave ? RunRemoveSilenceCommand(p) : 0; }},
     {33235, 33235, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {33238, 33238, [](ProjektInfo* p, uint32_t) { return Done(DifferentiateRange(p)); }},
     {33264, 33265, [](ProjektInfo* p, uint32_t id) {
@@ -470,6 +482,13 @@ constexpr OwnCommand kOwn[] = {
        return RunWizardCommand(p, 33776);
      }},
     {39741, 39742, [](ProjektInfo* p, uint32_t id) { return CopyMarkersWithObjects(p, id == 39741 ? 1 : 0); }},
+    {39743, 39743, [](ProjektInfo* p, uint32_t) {
+       if (CountSelectedObjects(p, 0, 0) == 0) {
+         ShowMessageText(ResString(21250, "No objects selected!").c_str(), 0x30);
+         return 0;
+       }
+       return RunStripSilenceCommand(p) > 0 ? 1 : 0;
+     }},
     {39834, 39834, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {42054, 42054, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {42072, 42072, [](ProjektInfo*, uint32_t) {

@@ -1,11 +1,36 @@
 #include "shell/editdialogs/edit_dialogs.h"
 
+#include "engine/edit/edit_notify.h"
+#include "engine/edit/filter_kernels.h"
+#include "engine/services/edit_presetmenu.h"
+#include "guikit/controls/menu.h"
 #include "engine/edit/normalise.h"
+#include "shell/editdialogs/filter_dialog.h"
 #include "shell/editdialogs/normalise_dialog.h"
+#include "shell/editdialogs/track_list_window.h"
 
 namespace rx {
 
-void InstallEditDialogs() { (void)SetNormaliseDialogStep(RunNormaliseSettingsDialog); }
-void RemoveEditDialogs() { (void)SetNormaliseDialogStep({}); }
+void InstallEditDialogs() {
+  (void)SetNormaliseDialogStep(RunNormaliseSettingsDialog);
+  (void)SetFilterDialogStep(RunFilterDialog);
+  // The track list follows the marker edits made elsewhere and the playback.
+  EditNotifyHooks& h = GetEditNotifyHooks();
+  h.refreshMarkerManager = RefreshMarkerManager;
+  h.markerManagerFollow = SelectTrackInMarkerManager;
+  // Preset menus built into the toolkit's owner-drawn menus draw their items.
+  (void)SetOwnerDrawnMenuAppend([](HMENU menu, UINT flags, uintptr_t id, const char* text) {
+    CDynMenu* dyn = CDynMenu::FromHandle(menu);
+    return dyn != nullptr && dyn->AppendMenu(flags, static_cast<UINT>(id), text) != FALSE;
+  });
+}
+void RemoveEditDialogs() {
+  (void)SetNormaliseDialogStep({});
+  (void)SetFilterDialogStep({});
+  EditNotifyHooks& h = GetEditNotifyHooks();
+  h.refreshMarkerManager = nullptr;
+  h.markerManagerFollow = nullptr;
+  (void)SetOwnerDrawnMenuAppend({});
+}
 
 }  // namespace rx

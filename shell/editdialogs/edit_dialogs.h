@@ -1,6 +1,6 @@
 #pragma once
 // Installs the editing dialogs as the engine's dialog steps (the normalise
-// command's settings dialog), so the commands show them instead of taking
+// and filter commands' settings dialogs), so the commands show them instead of taking
 // the stored settings. User-interface thread, once at start.
 namespace rx {
 void InstallEditDialogs();

@@ -56,7 +56,8 @@ void RegisterTemplate() {
   Push(t, 145, "Log.", 156, 66, 34, 12);
   Push(t, 3, "Fade-&In", 240, 8, 60);
   Push(t, 4, "Fade-&Out", 240, 26, 60);
-  Frame(t, kFadeCurveArea, 4, 96, 228, 96);
+  // Owner drawn: the control shows the curve the dialog computes.
+  t.items.push_back({"Static", kFadeCurveArea, "", 4, 96, 228, 96, SS_OWNERDRAW | WS_VISIBLE});
   Push(t, IDOK, "OK", 240, 60, 60);
   Push(t, IDCANCEL, "Break", 240, 78, 60);
   Push(t, 57670, "&Help", 240, 96, 60);
@@ -132,12 +133,18 @@ RECT Fade::CurveArea() {
 
 void Fade::DrawCurve() {
   GetFadeParameters() = FadeParametersFromLevels(startLevel, endLevel, curve);
-  const RECT r = CurveArea();
+  HDC dc = ::GetDC(GetSafeHwnd());
+  if (dc != nullptr) {
+    PaintCurve(dc, CurveArea());
+    ::ReleaseDC(GetSafeHwnd(), dc);
+  }
+  if (HWND area = ::GetDlgItem(GetSafeHwnd(), kFadeCurveArea)) ::InvalidateRect(area, nullptr, FALSE);
+}
+
+void Fade::PaintCurve(HDC dc, const RECT& r) {
   // The curve as stored by the dialog (a fade-out's curve mirrored), as the
   // kernels will apply it.
   const std::vector<CurvePoint> points = FadeCurvePoints(r.left, r.top, r.right, r.bottom, GetFadeParameters());
-  HDC dc = ::GetDC(GetSafeHwnd());
-  if (dc == nullptr) return;
   HBRUSH black = ::CreateSolidBrush(RGB(0, 0, 0));
   ::FillRect(dc, &r, black);
   HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
@@ -149,7 +156,6 @@ void Fade::DrawCurve() {
   ::SelectObject(dc, old);
   ::DeleteObject(pen);
   ::DeleteObject(black);
-  ::ReleaseDC(GetSafeHwnd(), dc);
 }
 
 BOOL Fade::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -186,6 +192,12 @@ BOOL Fade::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Fade::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DRAWITEM && wParam == static_cast<WPARAM>(kFadeCurveArea) && lParam != 0) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    const RECT r{item->rcItem.left + 1, item->rcItem.top + 1, item->rcItem.right - 1, item->rcItem.bottom - 1};
+    PaintCurve(item->hDC, r);
+    return TRUE;
+  }
   if (msg == WM_VSCROLL && lParam != 0) {
     const HWND bar = reinterpret_cast<HWND>(lParam);
     const unsigned code = LOWORD(wParam);

@@ -35,6 +35,7 @@ class Fade : public CBeautyDialog {
   void EditChanged(int edit, int* value, int low, int high, int bar, int offset);
   void SetEdit(int edit, int value);
   void DrawCurve();
+  void PaintCurve(HDC dc, const RECT& area);
   void SetBars();
   CScrollBar* Bar(int id);
   CScrollBar startBar_, endBar_, curveBar_;

@@ -1,5 +1,6 @@
 #include "shell/editdialogs/track_list_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -18,7 +19,24 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/messages.h"
 #include "shell/dialogs/time_units.h"
+#include "engine/edit/marker_list.h"
+#include "engine/output/play_range.h"
+#include "engine/project/projects.h"
+#include "engine/playback/transport.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/systembase.h"
+#include "io/cd/cd_layout.h"
+#include "platform/ui/menu/menu.h"
+#include "shell/editdialogs/cd_text_dialog.h"
+#include "shell/editdialogs/input_dialogs.h"
 #include "shell/services/dialog_templates.h"
+#include "shell/services/project_view.h"
+#include "shell/services/requesters.h"
+#include "shell/services/settings_flags.h"
+#include "shell/services/time_texts.h"
+#include "shell/settings/program_settings.h"
+#include "shell/view/caption_status.h"
+#include "shell/view/markers.h"
 
 namespace rx {
 namespace {
@@ -28,6 +46,44 @@ constexpr int kPreEmphasis = 485, kCopyProtection = 484, kSecondGeneration = 486
 constexpr int kArtist = 930, kAlbum = 111, kYear = 110, kGenre = 487;
 constexpr int kNewTrack = 170, kApply = 169, kExport = 685, kClose = IDCANCEL;
 constexpr int kNoProjectTextId = 21236;
+constexpr int kNewSubIndex = 171, kNewPause = 172, kNewMarker = 168, kDeleteTrack = 166, kDeleteAll = 167;
+constexpr int kMoveEarlier = 688, kMoveLater = 114, kPlayFrom = 173, kPlayAround = 174, kCdText = 175;
+constexpr int kMarkerListInput = 620;
+constexpr int kCreateMarkerTextId = 574, kEraseMarkerTextId = 573;
+constexpr uint32_t kPlayOnceFlag = 0x400000;
+
+// The kind filter boxes: a box shows its kind while its bit is clear.
+struct FilterBox {
+  int id;
+  uint32_t bit;
+  const char* label;
+  int column, row;
+};
+constexpr FilterBox kFilterBoxes[] = {
+    {3986, 0x400000, "Markers", 0, 0},   {3991, 0x800000, "Own kind", 1, 0},  {3987, 0x1000000, "Other", 2, 0},
+    {3988, 0x2000000, "Tracks", 0, 1},   {3989, 0x4000000, "Indices", 1, 1},  {3990, 0x8000000, "Pauses", 2, 1},
+};
+
+// The commands of the apply menu with their bits.
+struct ApplyCommand {
+  int id;
+  uint32_t bits;
+  const char* text;
+};
+constexpr ApplyCommand kApplyCommands[] = {
+    {39766, 1, "ISRC to all tracks, +1"},      {39773, 2, "ISRC to all tracks, +10"},
+    {39774, 4, "ISRC to all tracks, +100"},    {39775, 8, "ISRC to all tracks, +1000"},
+    {39767, 16, "ISRC to all tracks"},         {39768, 32, "Pre-emphasis to all"},
+    {39769, 64, "Copy Protection to all"},     {39770, 128, "Sec. Gen. Prot. to all"},
+    {5, 224, "All three states to all"},
+};
+
+// The question before a track goes with its audio is asked until the user
+// turns it off.
+bool& AskBeforeTrackDelete() {
+  static bool ask = true;
+  return ask;
+}
 
 CCursorMan*& Window() {
   static CCursorMan* w = nullptr;
@@ -41,7 +97,7 @@ uint32_t& FilterWord(int which) {
 
 void RegisterTemplate() {
   using namespace dlgt;
-  DialogTemplate t = dlgt::Frame("Track list / ID3 Editor", 196, 334);
+  DialogTemplate t = dlgt::Frame("Track list / ID3 Editor", 196, 388);
   t.items.push_back({"ListBox", kList, "", 4, 4, 188, 120,
                      LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP});
   Static(t, 1101, "Name:", 4, 130, 40);
@@ -68,7 +124,21 @@ void RegisterTemplate() {
   Push(t, kNewTrack, "New track", 4, 276, 60);
   Push(t, kApply, "Apply to all", 68, 276, 60);
   Push(t, kExport, "Export list", 132, 276, 60);
-  Push(t, kClose, "Close", 132, 314, 60);
+  Push(t, kNewSubIndex, "New index", 4, 292, 60);
+  Push(t, kNewPause, "New pause", 68, 292, 60);
+  Push(t, kNewMarker, "New marker", 132, 292, 60);
+  Push(t, kDeleteTrack, "Delete track", 4, 308, 60);
+  Push(t, kDeleteAll, "Delete all", 68, 308, 60);
+  Push(t, kMarkerListInput, "Marker list...", 132, 308, 60);
+  Push(t, kMoveEarlier, "<<", 4, 324, 28);
+  Push(t, kMoveLater, ">>", 36, 324, 28);
+  Push(t, kPlayFrom, "Play", 68, 324, 30);
+  Push(t, kPlayAround, "Around", 100, 324, 28);
+  Push(t, kCdText, "CD-Text...", 132, 324, 60);
+  for (const FilterBox& b : kFilterBoxes) {
+    Check(t, b.id, b.label, static_cast<short>(4 + (b.column * 64)), static_cast<short>(342 + b.row * 12), 62);
+  }
+  Push(t, kClose, "Close", 132, 370, 60);
   Register(kTrackListDialog, std::move(t));
 }
 
@@ -178,7 +248,20 @@ BOOL CCursorMan::OnInitDialog() {
     const LRESULT at = ::SendDlgItemMessage(d, kGenre, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(GetId3GenreName(i)));
     ::SendDlgItemMessage(d, kGenre, CB_SETITEMDATA, at, i);
   }
+  ShowFilterBoxes();
   FillMarkerList(nullptr);
+  RECT client{};
+  ::GetClientRect(d, &client);
+  createdWidth_ = client.right;
+  createdHeight_ = client.bottom;
+  for (HWND c = ::GetWindow(d, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetWindowRect(c, &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ::ScreenToClient(d, &a);
+    ::ScreenToClient(d, &b);
+    placed_.push_back({c, RECT{a.x, a.y, b.x, b.y}});
+  }
   return TRUE;
 }
 
@@ -324,17 +407,34 @@ BOOL CCursorMan::OnCommand(WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     }
-    if (id == kNewTrack) { NewTrack(); return TRUE; }
-    if (id == kExport) { (void)ExportToFile(); return TRUE; }
+    for (const FilterBox& b : kFilterBoxes) {
+      if (b.id != id || filter_ == nullptr) continue;
+      const bool shown = ::IsDlgButtonChecked(GetSafeHwnd(), id) == BST_CHECKED;
+      *filter_ = shown ? *filter_ & ~b.bit : *filter_ | b.bit;
+      FillMarkerList(SelectedEntry());
+      return TRUE;
+    }
+    switch (id) {
+      case kNewTrack: NewTrack(); return TRUE;
+      case kExport: (void)ExportToFile(); return TRUE;
+      case kApply: ShowApplyMenu(); return TRUE;
+      case kNewSubIndex: NewCdMarker(1); return TRUE;
+      case kNewPause: NewCdMarker(2); return TRUE;
+      case kNewMarker: NewPlainMarker(); return TRUE;
+      case kDeleteTrack: DeleteTrack(); return TRUE;
+      case kDeleteAll: DeleteAll(); return TRUE;
+      case kMoveEarlier: MoveTrack(true); return TRUE;
+      case kMoveLater: MoveTrack(false); return TRUE;
+      case kPlayFrom: PlayFromTrack(false); return TRUE;
+      case kPlayAround: PlayFromTrack(true); return TRUE;
+      case kMarkerListInput: (void)RunMarkerListInput(project_, DisplayOffset(), GetSafeHwnd()); return TRUE;
+      case kCdText:
+        if (RunCdTextEditor(project_, SelectedTrackPage(), GetSafeHwnd())) FillMarkerList(SelectedEntry());
+        return TRUE;
+      default: break;
+    }
   }
-  // The commands of the apply menu.
-  struct Command {
-    int id;
-    uint32_t bits;
-  };
-  static constexpr Command kApplyCommands[] = {{39766, 1}, {39773, 2},  {39774, 4},   {39775, 8}, {39767, 16},
-                                               {39768, 32}, {39769, 64}, {39770, 128}, {5, 224}};
-  for (const Command& c : kApplyCommands) {
+  for (const ApplyCommand& c : kApplyCommands) {
     if (c.id == id && code == 0) {
       Apply(c.bits);
       return TRUE;
@@ -348,6 +448,7 @@ LRESULT CCursorMan::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     FillMarkerList(reinterpret_cast<MarkerListEntry*>(lParam));
     return 0;
   }
+  if (msg == WM_SIZE && wParam != SIZE_MINIMIZED) Resize(LOWORD(lParam), HIWORD(lParam));
   return CBeautyDialog::WindowProc(msg, wParam, lParam);
 }
 
@@ -384,9 +485,254 @@ void CloseMarkerManagerFor(ProjektInfo* project) {
 }
 
 void RefreshMarkerManager(ProjektInfo* project) {
-  if (CCursorMan* w = Window(); w != nullptr && w->Project() == project) w->FillMarkerList(nullptr);
+  if (CCursorMan* w = Window(); w != nullptr && w->Project() == project && !w->Shifting()) w->FillMarkerList(nullptr);
+}
+
+void SelectTrackInMarkerManager(ProjektInfo* project, int64_t position) {
+  CCursorMan* w = Window();
+  if (w == nullptr || w->Project() != project || project == nullptr || w->Shifting()) return;
+  HWND d = w->GetSafeHwnd();
+  // The entry from the project's own list; the rows are only compared with it.
+  MarkerListEntry* last = nullptr;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (IsCdTrackMarker(m) && m->ml_Position <= position) last = m;
+  }
+  const int count = static_cast<int>(::SendDlgItemMessage(d, kList, LB_GETCOUNT, 0, 0));
+  int row = -1;
+  for (int i = 0; i < count && last != nullptr; ++i) {
+    if (::SendDlgItemMessage(d, kList, LB_GETITEMDATA, i, 0) == reinterpret_cast<LRESULT>(last)) row = i;
+  }
+  if (row < 0 || row == static_cast<int>(::SendDlgItemMessage(d, kList, LB_GETCURSEL, 0, 0))) return;
+  ::SendDlgItemMessage(d, kList, LB_SETCURSEL, row, 0);
+  w->ShowSelectedMarker(false);
 }
 
 CCursorMan* MarkerManagerWindow() { return Window(); }
+
+void CCursorMan::ShowFilterBoxes() {
+  HWND d = GetSafeHwnd();
+  for (const FilterBox& b : kFilterBoxes) {
+    // A template without the boxes works as well: nothing to show then.
+    if (::GetDlgItem(d, b.id) == nullptr) continue;
+    const bool hidden = filter_ != nullptr && (*filter_ & b.bit) != 0;
+    ::CheckDlgButton(d, b.id, hidden ? BST_UNCHECKED : BST_CHECKED);
+  }
+}
+
+int CCursorMan::SelectedRow() {
+  return static_cast<int>(::SendDlgItemMessage(GetSafeHwnd(), kList, LB_GETCURSEL, 0, 0));
+}
+
+int CCursorMan::SelectedTrackPage() {
+  MarkerListEntry* m = SelectedEntry();
+  if (m == nullptr) return 0;
+  int page = 0;
+  for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project_->pi_Markers[0]); e; e = ListNextAs(e)) {
+    if (IsCdTrackMarker(e)) ++page;
+    if (e == m) return IsCdTrackMarker(e) ? page : 0;
+  }
+  return 0;
+}
+
+void CCursorMan::ShowApplyMenu() {
+  // POPUP_CURSORMAN_APPLY, below the button.
+  HMENU menu = ::CreatePopupMenu();
+  for (const ApplyCommand& c : kApplyCommands) ::AppendMenu(menu, MF_STRING, static_cast<UINT_PTR>(c.id), c.text);
+  RECT r{};
+  ::GetWindowRect(::GetDlgItem(GetSafeHwnd(), kApply), &r);
+  const UINT chosen = static_cast<UINT>(
+      ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, r.left, r.bottom, 0, GetSafeHwnd(), nullptr));
+  ::DestroyMenu(menu);
+  for (const ApplyCommand& c : kApplyCommands) {
+    if (static_cast<UINT>(c.id) == chosen) Apply(c.bits);
+  }
+}
+
+void CCursorMan::NewCdMarker(int type) {
+  // 40 ms after the range's start, on a CD frame (a pause on the next one).
+  const int64_t rate = project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
+  const int64_t at = AlignToCdFrame(project_, project_->pi_RangeInfo.ri_Left + rate / 25, type == 2);
+  MarkerListEntry* m = AddCdMarker(project_, at, type, "");
+  if (m == nullptr) return;
+  SortMarkersAndNumberCdTracks(project_);
+  ++project_->pi_ChangeCount;
+  if (project_->pi_Kind == kProjektVirtual) CreateUndoProjekt(project_, kCreateMarkerTextId, 0, 0, 0);
+  FillMarkerList(m);
+  NotifyMarkersChanged(project_, m, 2);
+}
+
+void CCursorMan::NewPlainMarker() {
+  MarkerListEntry* m = SetMarker(project_, -1, false, false, project_->pi_RangeInfo.ri_Left, true);
+  if (m != nullptr) FillMarkerList(m);
+}
+
+void CCursorMan::DeleteTrack() {
+  MarkerListEntry* t = SelectedEntry();
+  if (t == nullptr || !IsCdTrackMarker(t)) return;
+  const int row = SelectedRow();
+  int64_t start = t->ml_Position;
+  int64_t end = GetCdTrackEnd(project_, start, nullptr, kCdEndTracksOnly, nullptr);
+  if (end > start) {
+    if (AskBeforeTrackDelete()) {
+      char quoted[200] = "";
+      if (t->ml_Name != nullptr && t->ml_Name[0] != '\0') std::snprintf(quoted, sizeof quoted, " \"%.180s\"", t->ml_Name);
+      char text[512];
+      std::snprintf(text, sizeof text,
+                    ResString(kDeleteTrackQuestionId,
+                              "Shall Track %d (%s) and its audio material be removed from the project ?")
+                        .c_str(),
+                    static_cast<int>(t->ml_Number), quoted);
+      CTwoReq ask(text, ResString(21363, "Delete"), ResString(21368, "Cancel"), 1);
+      const int answer = ask.DoModal();
+      if (ask.ShowAgain() == 0) AskBeforeTrackDelete() = false;
+      if (answer != IDOK) return;
+    }
+    if (DeleteCdTrack(project_, &start, &end) <= 0) {
+      FillMarkerList(nullptr);
+      return;
+    }
+  }
+  SortMarkersAndNumberCdTracks(project_);
+  FillMarkerList(nullptr);
+  HWND d = GetSafeHwnd();
+  const int count = static_cast<int>(::SendDlgItemMessage(d, kList, LB_GETCOUNT, 0, 0));
+  if (count > 0) {
+    ::SendDlgItemMessage(d, kList, LB_SETCURSEL, std::min(row, count - 1), 0);
+    ShowSelectedMarker(false);
+    project_->pi_CurrentMarker = SelectedEntry();
+  }
+  (void)RefreshProjectWindow(project_, 1);
+  NotifyMarkersChanged(project_, nullptr, 2);
+}
+
+void CCursorMan::MoveTrack(bool earlier) {
+  if (project_->pi_Kind != kProjektVirtual) return;
+  MarkerListEntry* t = SelectedEntry();
+  if (t == nullptr || !IsCdTrackMarker(t)) return;
+  const std::vector<MarkerListEntry*> tracks = CdTrackStarts(project_);
+  const auto at = std::find(tracks.begin(), tracks.end(), t);
+  if (at == tracks.end()) return;
+  const size_t i = static_cast<size_t>(at - tracks.begin());
+  // "<<" needs a track above, ">>" one below.
+  if (earlier ? i == 0 : i + 1 >= tracks.size()) return;
+  const int64_t start = t->ml_Position;
+  const int64_t neighbour = tracks[earlier ? i - 1 : i + 1]->ml_Position;
+  // A track runs to the next track start, the last one to the project's end
+  // (its start + 2 s would leave the rest of its material behind).
+  const int64_t end = GetCdTrackEnd(project_, start, nullptr, kCdEndTracksOnly, nullptr);
+  const int64_t destination =
+      earlier ? neighbour : GetCdTrackEnd(project_, neighbour, nullptr, kCdEndTracksOnly, nullptr);
+  const int row = SelectedRow();
+  shifting_ = true;
+  const bool moved = MoveCdTrack(project_, start, end, destination);
+  shifting_ = false;
+  if (!moved) return;
+  CreateUndoProjekt(project_, 0, 0, 0, 0);
+  // The cursor to where the track now starts ("<<") or where the next one began (">>").
+  (void)SetCursorPosition(project_, neighbour, 3, -1);
+  (void)CenterSectionOnPosition(project_, neighbour);
+  (void)RefreshProjectWindow(project_, 1);
+  FillMarkerList(nullptr);
+  const int count = static_cast<int>(::SendDlgItemMessage(GetSafeHwnd(), kList, LB_GETCOUNT, 0, 0));
+  const int to = std::clamp(row + (earlier ? -1 : 1), 0, std::max(count - 1, 0));
+  ::SendDlgItemMessage(GetSafeHwnd(), kList, LB_SETCURSEL, to, 0);
+  ShowSelectedMarker(false);
+  NotifyMarkersChanged(project_, nullptr, 2);
+}
+
+void CCursorMan::DeleteAll() {
+  if (!SettingsFlag(3, kFlags3NoDeleteAllQuestion)) {
+    CTwoReq ask(ResString(kDeleteAllQuestionId, "Would you delete all markers ?"), ResString(501, "Erase"),
+                ResString(21368, "Cancel"), 1);
+    const int answer = ask.DoModal();
+    if (ask.ShowAgain() == 0) SetSettingsFlagBits(3, kFlags3NoDeleteAllQuestion, true);
+    if (answer != IDOK) return;
+  }
+  if (project_->pi_MarkerCount[0] + project_->pi_MarkerCount[1] <= 0) return;
+  // The hidden kinds stay: the filter word keeps them.
+  (void)DeleteMarkersInRange(project_, 0, GetProjectLength(project_), nullptr, 0xFFFFFFFFu, true, 0, 0,
+                             filter_ != nullptr ? *filter_ : 0);
+  CreateUndoProjekt(project_, kEraseMarkerTextId, 0, 0, 0);
+  if (arrangement_ != nullptr) (void)RefreshProjectWindow(arrangement_, 1);
+  FillMarkerList(nullptr);
+  NotifyMarkersChanged(project_, nullptr, 2);
+}
+
+void CCursorMan::PlayFromTrack(bool around) {
+  MarkerListEntry* m = SelectedEntry();
+  if (m == nullptr) return;
+  (void)SetCursorPosition(project_, m->ml_Position, 3, -1);
+  if (around) {
+    const ProgramSettings& s = Settings();
+    const int rate = project_->pi_Rate > 0 ? project_->pi_Rate : 44100;
+    project_->pi_RangeInfo.ri_Left = std::max<int64_t>(0, m->ml_Position - MsToSamplesAtRate(rate, s.PreRollMillis));
+    project_->pi_RangeInfo.ri_Right =
+        std::min(GetProjectLength(project_), m->ml_Position + MsToSamplesAtRate(rate, s.PostRollMillis));
+    (void)UpdateRangeStatus(project_, 0, 0, 0);
+    (void)RefreshProjectWindow(project_, 1);
+  }
+  if (GetPlayingProjekt() != nullptr) {
+    (void)StopPlayback(17);
+    return;
+  }
+  project_->pi_PlayMode &= ~kPlayOnceFlag;
+  MySpace(project_);
+}
+
+BOOL CCursorMan::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && project_ != nullptr) {
+    const int focus = msg->hwnd != nullptr ? ::GetDlgCtrlID(msg->hwnd) : 0;
+    const bool textField = focus == kName || focus == kIsrc || focus == kArtist || focus == kAlbum ||
+                           focus == kYear || focus == kGenre || ::GetParent(msg->hwnd) == ::GetDlgItem(GetSafeHwnd(), kGenre);
+    if (textField && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
+      // The ISRC is taken, then the previous or next row.
+      CommitIsrcField();
+      const int row = SelectedRow() + (msg->wParam == VK_UP ? -1 : 1);
+      const int count = static_cast<int>(::SendDlgItemMessage(GetSafeHwnd(), kList, LB_GETCOUNT, 0, 0));
+      if (row >= 0 && row < count) {
+        ::SendDlgItemMessage(GetSafeHwnd(), kList, LB_SETCURSEL, row, 0);
+        ShowSelectedMarker(true);
+      }
+      return TRUE;
+    }
+    if (!textField && msg->wParam == VK_SPACE) {
+      MySpace(project_);
+      return TRUE;
+    }
+    if (!textField && focus != kStart && msg->wParam == VK_DELETE) {
+      DeleteTrack();
+      return TRUE;
+    }
+  }
+  return CBeautyDialog::PreTranslateMessage(msg);
+}
+
+void CCursorMan::Resize(int width, int height) {
+  if (createdWidth_ <= 0 || placed_.empty()) return;
+  const int dx = width - createdWidth_, dy = height - createdHeight_;
+  HWND d = GetSafeHwnd();
+  for (const Placed& p : placed_) {
+    if (!::IsWindow(p.control)) continue;
+    const int id = ::GetDlgCtrlID(p.control);
+    RECT r = p.rect;
+    const bool grows = id == kList || id == kName || id == kArtist || id == kAlbum || id == kYear || id == kGenre ||
+                       id == 606;
+    if (id == kList) {
+      r.bottom += dy;  // the list keeps its top and takes the height
+    } else {
+      r.top += dy;
+      r.bottom += dy;
+    }
+    if (grows) {
+      r.right += dx;
+    } else if (id >= 115 && id <= 118) {
+      r.left += dx;  // "-> All" stays at the right edge
+      r.right += dx;
+    }
+    ::MoveWindow(p.control, r.left, r.top, std::max(1L, static_cast<long>(r.right - r.left)),
+                 std::max(1L, static_cast<long>(r.bottom - r.top)), TRUE);
+  }
+  ::InvalidateRect(d, nullptr, TRUE);
+}
 
 }  // namespace rx

@@ -8,6 +8,7 @@
 // User-interface thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
@@ -17,6 +18,11 @@ namespace rx {
 
 inline constexpr UINT kTrackListDialog = 131;
 inline constexpr UINT kRefreshTrackListMessage = 1139;
+inline constexpr UINT kCmdMarkerManager = 32923;
+inline constexpr int kDeleteTrackQuestionId = 145;
+inline constexpr int kDeleteAllQuestionId = 1052;
+// "Flags3": the question before deleting all markers is not asked.
+inline constexpr uint32_t kFlags3NoDeleteAllQuestion = 0x40;
 
 class CCursorMan : public CBeautyDialog {
  public:
@@ -34,10 +40,25 @@ class CCursorMan : public CBeautyDialog {
   // Writes the export next to the project ("<name>.txt"); the path, empty
   // when it could not be written.
   std::string ExportToFile();
+  // The commands: the selected track and its audio cut out (after the
+  // question); every listed kind of marker deleted; the selected track
+  // moved before the previous / after the next one (arrangements); play
+  // from or around the track; a sub-index, pause or plain marker set.
+  void DeleteTrack();
+  void DeleteAll();
+  void PlayFromTrack(bool around);
+  void NewCdMarker(int type);
+  void NewPlainMarker();
+  // "<<" (earlier) and ">>" (later): arrangements only.
+  void MoveTrack(bool earlier);
+  [[nodiscard]] bool Shifting() const { return shifting_; }
+  // The kind filter boxes and the program-wide bits they set.
+  void ShowFilterBoxes();
 
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnCancel() override;
   void OnOK() override;
@@ -53,13 +74,26 @@ class CCursorMan : public CBeautyDialog {
   void CommitCdText(int id);
   void NewTrack();
   void Apply(uint32_t bits);
+  void ShowApplyMenu();
+  void Resize(int width, int height);
+  [[nodiscard]] int SelectedRow();
+  // The CD-Text editor's page of the selected track (0: the disc).
+  [[nodiscard]] int SelectedTrackPage();
 
   ProjektInfo* project_;
   ProjektInfo* arrangement_;
   PlayListEntry* object_;
   uint32_t* filter_;
   bool filling_ = false;
+  bool shifting_ = false;  // a move runs: outside refreshes wait
   CSmpteEdit start_;
+  // Client size at creation: the controls keep their distances to it.
+  int createdWidth_ = 0, createdHeight_ = 0;
+  struct Placed {
+    HWND control;
+    RECT rect;
+  };
+  std::vector<Placed> placed_;
 };
 
 // Opens the window for the project, or closes it when one is open
@@ -70,6 +104,9 @@ CCursorMan* ToggleMarkerManager(ProjektInfo* project, ProjektInfo* arrangement, 
 void CloseMarkerManagerFor(ProjektInfo* project);
 // Refills the window when it shows the project.
 void RefreshMarkerManager(ProjektInfo* project);
+// Selects the row of the last track start at or before the position when
+// the window shows the project (the selection follows playback).
+void SelectTrackInMarkerManager(ProjektInfo* project, int64_t position);
 // The window that is open, or null.
 CCursorMan* MarkerManagerWindow();
 

@@ -1,5 +1,7 @@
 #include "shell/services/dialog_templates.h"
 
+#include <algorithm>
+
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/win/messages.h"
@@ -56,10 +58,17 @@ void Trackbar(DialogTemplate& t, int id, short x, short y, short cx, short cy, b
 }
 
 void Frame(DialogTemplate& t, int id, short x, short y, short cx, short cy) {
-  t.items.push_back({"Static", id, "", x, y, cx, cy, WS_VISIBLE});
+  // A group box draws its edge only: an empty static would paint over the
+  // controls it frames.
+  t.items.push_back({"Button", id, "", x, y, cx, cy, BS_GROUPBOX | WS_VISIBLE});
 }
 
 void Register(UINT id, DialogTemplate t) {
+  // Frames go to the bottom of the window order (the last items): the first
+  // child stands on top, and a frame there would hide what it surrounds.
+  std::stable_partition(t.items.begin(), t.items.end(), [](const ui::dlg::DialogItem& item) {
+    return !(item.className == "Button" && (item.style & 0xF) == BS_GROUPBOX);
+  });
   ui::dlg::ResourceModule& m = ui::dlg::ProgramModule();
   if (m.FindDialog(id) == nullptr) m.AddDialog(id, std::move(t));
 }

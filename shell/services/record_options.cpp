@@ -348,21 +348,6 @@ namespace {
 
 int ProjectRate(const ProjektInfo* p) { return p && p->pi_Rate > 0 ? p->pi_Rate : 44100; }
 
-// Bars and beats of a position on the project's tempo ("bar.beat", both from 1).
-std::string FormatBarsBeats(const ProjektInfo* p, int64_t position) {
-  const double beat = p && p->pi_Tempo > 0 ? ProjectRate(p) * 60.0 / p->pi_Tempo : ProjectRate(p) / 2.0;
-  const int perBar = p && p->pi_TimeSigNum > 0 ? p->pi_TimeSigNum : 4;
-  const auto beats = static_cast<int64_t>(static_cast<double>(position) / beat);
-  return std::to_string(beats / perBar + 1) + "." + std::to_string(beats % perBar + 1);
-}
-int64_t ParseBarsBeats(const ProjektInfo* p, const std::string& text) {
-  int bar = 0, b = 1;
-  if (std::sscanf(text.c_str(), "%d.%d", &bar, &b) < 1 || bar < 1 || b < 1) return -1;
-  const double beat = p && p->pi_Tempo > 0 ? ProjectRate(p) * 60.0 / p->pi_Tempo : ProjectRate(p) / 2.0;
-  const int perBar = p && p->pi_TimeSigNum > 0 ? p->pi_TimeSigNum : 4;
-  return static_cast<int64_t>(((bar - 1) * perBar + (b - 1)) * beat);
-}
-
 }  // namespace
 
 CKeepTrack::CKeepTrack(ProjektInfo* project, int64_t startPosition, bool extraButtons)
@@ -403,7 +388,7 @@ void CKeepTrack::ShowRecordPosition(int64_t value, bool apply) {
   ::SetDlgItemText(d, 205, std::to_string(value).c_str());
   ::SetDlgItemText(d, 206, std::to_string(SamplesToMsAtRate(rate, value)).c_str());
   ::SetDlgItemText(d, 207, FormatSmpte(rate, value).c_str());
-  ::SetDlgItemText(d, 689, FormatBarsBeats(project_, value).c_str());
+  ::SetDlgItemText(d, 689, FormatBarsBeats(project_, value, false).c_str());
   if (apply) {
     positionEdited = true;
     position = value;
@@ -430,7 +415,7 @@ BOOL CKeepTrack::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (id == 205) v = text.empty() ? -1 : std::strtoll(text.c_str(), nullptr, 10);
     else if (id == 206) v = text.empty() ? -1 : MsToSamplesAtRate(rate, std::strtoll(text.c_str(), nullptr, 10));
     else if (id == 207) v = ParseSmpte(rate, text);
-    else v = ParseBarsBeats(project_, text);
+    else v = ParseBarsBeats(project_, text, false);
     if (v >= 0) ShowRecordPosition(v, true);
     return TRUE;
   }

@@ -1,8 +1,14 @@
 #include "shell/services/time_texts.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include "engine/core/records.h"
+#include "engine/project/view_snap.h"
+#include "shell/services/storage_diskspace.h"
 
 namespace rx {
 namespace {
@@ -47,7 +53,134 @@ bool SplitFields(const std::string& text, std::vector<int64_t>* fields, std::str
   return fields->size() <= 4;
 }
 
+// "[-]h:m:s:f" at `fps` frames a second as samples at `rate`; fewer fields
+// count from the right (the frames only once all four are given).
+int64_t ParseSmpteAt(int rate, int fps, const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  std::vector<int64_t> f;
+  std::string fraction;
+  if (!SplitFields(negative ? text.substr(i + 1) : text, &f, &fraction) || !fraction.empty()) return -1;
+  int64_t frames = 0;
+  if (f.size() == 4) {
+    frames = f.back();
+    f.pop_back();
+    if (frames >= fps) return -1;
+  }
+  int64_t seconds = 0;
+  for (int64_t v : f) seconds = seconds * 60 + v;
+  const int64_t samples = seconds * rate + frames * rate / fps;
+  return negative ? -samples : samples;
+}
+
+int RateOf(const ProjektInfo* p) { return p != nullptr && p->pi_Rate > 0 ? p->pi_Rate : 44100; }
+
+// The beat (the signature's note value) in samples and its ticks, on the
+// project's tempo (120 below 1 BPM), signature (4/4 when unset) and ticks
+// per quarter (384 when unset).
+struct Meter {
+  double beatSamples;
+  double ticksPerBeat;
+  int64_t beatsPerBar;
+};
+Meter MeterOf(const ProjektInfo* p) {
+  const double tempo = p != nullptr && p->pi_Tempo >= 1.0 ? p->pi_Tempo : 120.0;
+  const int den = p != nullptr && p->pi_TimeSigDen > 0 ? p->pi_TimeSigDen : 4;
+  const int num = p != nullptr && p->pi_TimeSigNum > 0 ? p->pi_TimeSigNum : 4;
+  const int tpq = p != nullptr && p->pi_TicksPerQuarter > 0 ? p->pi_TicksPerQuarter : 384;
+  return {60.0 / tempo * RateOf(p) * 4.0 / den, tpq * 4.0 / den, num};
+}
+
 }  // namespace
+
+int64_t ParseNumber64(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  uint64_t v = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') continue;
+    if (v > (UINT64_MAX - 9) / 10) break;  // more digits than 64 bits hold
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v > static_cast<uint64_t>(INT64_MAX)) v = static_cast<uint64_t>(INT64_MAX);
+  return negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+}
+
+std::string FormatSamplesAsMs(const ProjektInfo* project, int64_t samples) {
+  return FormatGroupedNumber64(static_cast<int64_t>(std::llround(static_cast<double>(samples) * 1000.0 / RateOf(project))));
+}
+
+int64_t ParseMsToSamples(const ProjektInfo* project, const std::string& text) {
+  bool digits = false;
+  for (char c : text) digits = digits || (c >= '0' && c <= '9');
+  if (!digits) return -1;
+  return static_cast<int64_t>(std::llround(static_cast<double>(ParseNumber64(text)) * RateOf(project) / 1000.0));
+}
+
+int ProjektSmpteRate(const ProjektInfo* project) {
+  const int unit = project != nullptr ? project->pi_TimeUnit : 0;
+  return unit >= 12 && unit <= 16 ? GetUnitsPerSecond(unit) : kDefaultSmpteRate;
+}
+
+std::string FormatTimeCode(const ProjektInfo* project, int64_t samples, bool) {
+  const int rate = RateOf(project), fps = ProjektSmpteRate(project);
+  const bool negative = samples < 0;
+  const int64_t v = negative ? -samples : samples;
+  const int64_t seconds = v / rate;
+  const long frames = static_cast<long>(v % rate * fps / rate);
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%02ld:%02ld:%02ld:%02ld", negative ? "-" : "", static_cast<long>(seconds / 3600),
+                static_cast<long>(seconds / 60 % 60), static_cast<long>(seconds % 60), frames);
+  return text;
+}
+
+int64_t ParseSmpte(const ProjektInfo* project, const std::string& text, bool) {
+  const int64_t v = ParseSmpteAt(RateOf(project), ProjektSmpteRate(project), text);
+  return v;
+}
+
+std::string FormatBarsBeats(const ProjektInfo* project, int64_t samples, bool length) {
+  const Meter m = MeterOf(project);
+  if (samples < 0) samples = 0;
+  const double beats = static_cast<double>(samples) / m.beatSamples;
+  const auto whole = static_cast<int64_t>(beats);
+  const auto ticks = static_cast<long>((beats - static_cast<double>(whole)) * m.ticksPerBeat);
+  const long first = length ? 0 : 1;
+  char text[64];
+  std::snprintf(text, sizeof text, "%03ld:%02ld:%03ld", static_cast<long>(whole / m.beatsPerBar) + first,
+                static_cast<long>(whole % m.beatsPerBar) + first, ticks);
+  return text;
+}
+
+int64_t ParseBarsBeats(const ProjektInfo* project, const std::string& text, bool length) {
+  int64_t f[3] = {0, 0, 0};
+  int n = 0;
+  bool digits = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (f[n] > 100000000) return -1;
+      f[n] = f[n] * 10 + (c - '0');
+      digits = true;
+    } else if ((c == ':' || c == '.') && digits && n < 2) {
+      ++n;
+      digits = false;
+    } else if (c != ' ') {
+      return -1;
+    }
+  }
+  if (!digits) return -1;
+  const Meter m = MeterOf(project);
+  const int64_t first = length ? 0 : 1;
+  // Fields left out count as the first beat or no ticks.
+  const int64_t bar = f[0] - first;
+  const int64_t beat = n >= 1 ? f[1] - first : 0;
+  if (bar < 0 || beat < 0 || beat >= m.beatsPerBar || f[2] >= m.ticksPerBeat) return -1;
+  const double beats = static_cast<double>(bar * m.beatsPerBar + beat) + static_cast<double>(f[2]) / m.ticksPerBeat;
+  return static_cast<int64_t>(std::llround(beats * m.beatSamples));
+}
 
 std::string FormatMsTime(int64_t ms, int mode) {
   if (ms < 0) ms = 0;
@@ -82,21 +215,7 @@ int64_t ParseMsTime(const std::string& text) {
   return seconds * 1000 + ms;
 }
 
-int64_t ParseSmpte(int rate, const std::string& text) {
-  std::vector<int64_t> f;
-  std::string fraction;
-  if (!SplitFields(text, &f, &fraction) || !fraction.empty()) return -1;
-  // The last field counts frames once all four are given.
-  int64_t frames = 0;
-  if (f.size() == 4) {
-    frames = f.back();
-    f.pop_back();
-    if (frames >= kSmpteFps) return -1;
-  }
-  int64_t seconds = 0;
-  for (int64_t v : f) seconds = seconds * 60 + v;
-  return seconds * rate + frames * rate / kSmpteFps;
-}
+int64_t ParseSmpte(int rate, const std::string& text) { return ParseSmpteAt(rate, kSmpteFps, text); }
 
 int64_t ParseTimeOfDay(const std::string& text) {
   std::vector<int64_t> f;

@@ -7,6 +7,8 @@
 
 namespace rx {
 
+struct ProjektInfo;
+
 // Milliseconds as a time text. Mode 1 "hh:mm:ss"; mode 3 "hh:mm:ss.t"
 // (tenths); any other mode "hh:mm:ss.mmm". Negative values show as 0.
 std::string FormatMsTime(int64_t ms, int mode);
@@ -22,6 +24,31 @@ std::string FormatSmpte(int rate, int64_t position, int mode = 1);
 // "hh[:mm[:ss]]" -> seconds of the day (0 .. 86399), -1 outside the day;
 // a clock time is read from the left ("7:30" is half past seven).
 [[nodiscard]] int64_t ParseTimeOfDay(const std::string& text);
+
+// The four position formats of the dialogs that show one sample count in
+// every unit (samples, milliseconds, time code, bars and beats), on the
+// project's rate, frame rate, tempo, signature and ticks. `length`: the
+// count is a duration (bars and beats from 0), else a position (from 1).
+// Parsers return -1 for a text that is no such value.
+//
+// A 64-bit number from the digits of the text, other characters skipped; a
+// leading "-" makes it negative. 0 without digits.
+[[nodiscard]] int64_t ParseNumber64(const std::string& text);
+// Milliseconds, rounded, with digit grouping ("1.500").
+std::string FormatSamplesAsMs(const ProjektInfo* project, int64_t samples);
+// A millisecond text (grouping skipped) as samples at the project's rate, rounded.
+[[nodiscard]] int64_t ParseMsToSamples(const ProjektInfo* project, const std::string& text);
+// "hh:mm:ss:ff" at the project's frame rate; a negative count with "-".
+std::string FormatTimeCode(const ProjektInfo* project, int64_t samples, bool length);
+// "h:m:s:f" (fewer fields from the right, a leading "-" allowed) as samples.
+[[nodiscard]] int64_t ParseSmpte(const ProjektInfo* project, const std::string& text, bool length);
+// "bar:beat:tick" as "%03ld:%02ld:%03ld".
+std::string FormatBarsBeats(const ProjektInfo* project, int64_t samples, bool length);
+// "bar[:beat[:tick]]" (":" or "." between the fields) as samples.
+[[nodiscard]] int64_t ParseBarsBeats(const ProjektInfo* project, const std::string& text, bool length);
+// The frames a second of the project's time code (25 unless its unit is a
+// time-code unit of another rate).
+[[nodiscard]] int ProjektSmpteRate(const ProjektInfo* project);
 
 [[nodiscard]] inline int64_t MsToSamplesAtRate(int rate, int64_t ms) { return ms * rate / 1000; }
 [[nodiscard]] inline int64_t SamplesToMsAtRate(int rate, int64_t samples) {

@@ -3,6 +3,8 @@
 // the curve's points for areas of every shape.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <functional>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "engine/edit/range_kernels.h"
 #include "engine/edit/range_settings.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/cwnd.h"
@@ -71,6 +74,11 @@ TEST_F(FadeDialogTest, FadeOutWithExpStoresTheMirroredCurveAndOkKeepsTheLevels) 
   GetFadeLevels() = FadeLevels{80, 90};
   std::string start, end, curve, initial;
   Drive([&](HWND h) {
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+      for (int i = 0; i < 20; ++i) ui::testing::Pump();
+      SendMessage(h, WM_PAINT, 0, 0);
+      EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-fade.png'").c_str()), 0);
+    }
     initial = GetDlgItemString(h, 134) + "/" + GetDlgItemString(h, 131) + "/" + GetDlgItemString(h, 143);
     Click(h, 4);    // Fade-Out
     Click(h, 141);  // Exp.

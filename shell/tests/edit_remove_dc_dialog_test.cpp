@@ -3,6 +3,8 @@
 // stopped when the dialog closes early.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "engine/edit/dc_offset.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -78,6 +81,10 @@ TEST_F(RemoveDcDialogTest, OnlyAThresholdBelowZeroIsTaken) {
   } cases[] = {{"0", "-90.0 dB"}, {"12", "-90.0 dB"}, {"-60", "-60.0 dB"}, {"-0.5", "-0.5 dB"}};
   std::vector<std::string> shown;
   Drive([&](HWND h) {
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+      for (int i = 0; i < 20; ++i) ui::testing::Pump();
+      EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-remove-dc.png'").c_str()), 0);
+    }
     for (const Case& c : cases) {
       SetDlgItemText(h, 277, c.typed);
       SendMessage(h, WM_COMMAND, MAKEWPARAM(277, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(h, 277)));

@@ -265,5 +265,41 @@ TEST(TimeTexts, FormatsAndParses) {
   EXPECT_EQ(ParseTimeOfDay("24:00"), -1);
 }
 
+// The four position formats on a project's rate, frame rate, tempo and
+// signature: positions count bars and beats from 1, lengths from 0.
+TEST(TimeTexts, PositionsInTheProjectsUnits) {
+  ProjektInfo p{};
+  p.pi_Rate = 48000;
+  p.pi_Tempo = 90.0;       // a quarter is 32000 samples
+  p.pi_TimeSigNum = 3;
+  p.pi_TimeSigDen = 4;
+  p.pi_TicksPerQuarter = 480;
+  p.pi_TimeUnit = 14;      // 30 frames a second
+  struct Bars {
+    int64_t samples;
+    bool length;
+    const char* text;
+  } bars[] = {{0, false, "001:01:000"},        {0, true, "000:00:000"},
+              {32000 * 4, false, "002:02:000"}, {32000 * 4 + 16000, true, "001:01:240"}};
+  for (const Bars& b : bars) {
+    EXPECT_EQ(FormatBarsBeats(&p, b.samples, b.length), b.text);
+    EXPECT_EQ(ParseBarsBeats(&p, b.text, b.length), b.samples) << b.text;
+  }
+  EXPECT_EQ(ParseBarsBeats(&p, "2", false), 32000 * 3);  // fields left out: the bar's first beat
+  EXPECT_EQ(ParseBarsBeats(&p, "001:04:000", false), -1);  // 3/4 has three beats
+  EXPECT_EQ(ParseBarsBeats(&p, "000:01:000", false), -1);  // positions start at bar 1
+  EXPECT_EQ(FormatTimeCode(&p, 48000 * 61 + 1600 * 3, false), "00:01:01:03");
+  EXPECT_EQ(ParseSmpte(&p, "00:01:01:03", false), 48000 * 61 + 1600 * 3);
+  EXPECT_EQ(ParseSmpte(&p, "-00:00:01:00", true), -48000);
+  EXPECT_EQ(ParseSmpte(&p, "00:00:00:30", false), -1);  // 30 frames make a second
+  EXPECT_EQ(FormatSamplesAsMs(&p, 48000 * 12), "12.000");
+  EXPECT_EQ(FormatSamplesAsMs(&p, 24), "1");  // half a millisecond rounds up
+  EXPECT_EQ(ParseMsToSamples(&p, "1.500"), 72000);
+  EXPECT_EQ(ParseMsToSamples(&p, "ms"), -1);
+  EXPECT_EQ(ParseNumber64("1.234.567"), 1234567);
+  EXPECT_EQ(ParseNumber64(" -42 samples"), -42);
+  EXPECT_GT(ParseNumber64("99999999999999999999999"), 0);  // more digits than 64 bits: never wraps
+}
+
 }  // namespace
 }  // namespace rx

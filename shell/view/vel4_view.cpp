@@ -18,6 +18,9 @@
 #include "io/services/project_io.h"
 #include "platform/ui/gdi/cdc.h"
 #include "shell/document/doc_template.h"
+#include "shell/editdialogs/range_editor_dialog.h"
+#include "shell/editdialogs/range_manager_dialog.h"
+#include "shell/editdialogs/track_list_window.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/project_view.h"
@@ -87,6 +90,9 @@ ON_COMMAND(kCmdMarkersAtRecordPosition, OnMarkersAtRecordPosition)
 ON_COMMAND_RANGE(kCmdImportSample, kCmdImportSample, OnLoadCommand)
 ON_COMMAND_RANGE(kCmdImportSampleToo, kCmdImportSampleToo, OnLoadCommand)
 ON_COMMAND_RANGE(kCmdLoadRamWaveProject, kCmdLoadHdWaveProject, OnLoadCommand)
+ON_COMMAND_RANGE(kCmdRangeManager, kCmdRangeManager, OnRangeDialogCommand)
+ON_COMMAND_RANGE(kCmdRangeEditor, kCmdRangeEditor, OnRangeDialogCommand)
+ON_COMMAND_RANGE(kCmdMarkerManager, kCmdMarkerManager, OnRangeDialogCommand)
 END_MESSAGE_MAP()
 
 CVel4View::CVel4View() = default;
@@ -384,6 +390,14 @@ void CVel4View::OnLoadCommand(UINT id) {
 
 void CVel4View::OnMarkersAtRecordPosition() {
   SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, !SettingsFlag(5, kFlags5MarkersAtRecordPosition));
+}
+
+void CVel4View::OnRangeDialogCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  if (id == kCmdRangeEditor) EditRangeNumerically(p);
+  else if (id == kCmdMarkerManager) (void)ToggleMarkerManager(p, nullptr, nullptr, 0, nullptr);
+  else RunRangeManager(p);
 }
 
 void CVel4View::OnNudgeRangeBorder(UINT id) {

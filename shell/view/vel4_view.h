@@ -107,6 +107,8 @@ class CVel4View : public CView {
   void OnSetMarkerCommand(UINT id);
   void OnMarkersAtRecordPosition();
   void OnLoadCommand(UINT id);
+  // The range editor, the field manager and the CD track list.
+  void OnRangeDialogCommand(UINT id);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -1,0 +1,98 @@
+#include "io/cd/cd_layout.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/wave_edits.h"
+#include "engine/playback/object_positions.h"
+#include "engine/services/cd_markers.h"
+
+namespace rx {
+namespace {
+
+constexpr int kDeleteTrackTextId = 21303;
+
+// The nearest object border within `tolerance` of `position`, else the position.
+int64_t SnapToObjectBorder(const ProjektInfo* project, int64_t position, int64_t tolerance) {
+  int64_t best = position, distance = tolerance + 1;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (const PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      for (int64_t border : {o->ple_StartZeit, o->ple_EndZeit}) {
+        const int64_t d = std::llabs(border - position);
+        if (d < distance) {
+          distance = d;
+          best = border;
+        }
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+int64_t DeleteCdTrack(ProjektInfo* project, int64_t* start, int64_t* end) {
+  if (project == nullptr || start == nullptr || end == nullptr || *end <= *start) return 0;
+  const int64_t second = project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  if (project->pi_Kind == kProjektVirtual) {
+    *start = SnapToObjectBorder(project, *start, second);
+    *end = SnapToObjectBorder(project, *end, second);
+  }
+  if (*start < 0) *start = 0;
+  if (*end > GetProjectLength(project)) *end = GetProjectLength(project);
+  if (*end <= *start) return 0;
+  const RangeInfo saved = project->pi_RangeInfo;
+  project->pi_RangeInfo.ri_Left = *start;
+  project->pi_RangeInfo.ri_Right = *end;
+  project->pi_RangeInfo.ri_StartChannel = 0;
+  project->pi_RangeInfo.ri_EndChannel = project->pi_Mode > 0 ? project->pi_Mode - 1 : 0;
+  const int64_t before = GetProjectLength(project);
+  if (DeleteRange(project, kDeleteTrackTextId, 0x22) == 0) {
+    project->pi_RangeInfo = saved;
+    return 0;
+  }
+  project->pi_RangeInfo.ri_Left = project->pi_RangeInfo.ri_Right = *start;
+  const int64_t removed = before - GetProjectLength(project);
+  return removed > 0 ? removed : *end - *start;
+}
+
+bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destination) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || to <= from) return false;
+  if (destination > from && destination < to) return false;
+  if (destination == from || destination == to) return true;
+  const int64_t length = to - from;
+  // The span and the stretch it trades places with: [lo, hi).
+  const int64_t lo = std::min(from, destination), hi = std::max(to, destination);
+  const auto moved = [&](int64_t x) -> int64_t {
+    if (x < lo || x >= hi) return x;
+    if (x >= from && x < to) return destination < from ? x - from + destination : x - from + destination - length;
+    return destination < from ? x + length : x - length;
+  };
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (int64_t cut : {from, to, destination}) {
+      if (SplitObjectsAtPosition(project, t, cut, 0) == 0) return false;
+    }
+  }
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+      const int64_t shift = moved(o->ple_StartZeit) - o->ple_StartZeit;
+      o->ple_StartZeit += shift;
+      o->ple_EndZeit += shift;
+    }
+    SortTrackObjects(0, t);
+  }
+  for (ListHeader& list : project->pi_Markers) {
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&list); m; m = ListNextAs(m)) {
+      const int64_t shift = moved(m->ml_Position) - m->ml_Position;
+      m->ml_Position += shift;
+      m->ml_End += shift;
+    }
+  }
+  SortMarkersAndNumberCdTracks(project);
+  ++project->pi_ChangeCount;
+  return true;
+}
+
+}  // namespace rx

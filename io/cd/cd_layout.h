@@ -1,0 +1,23 @@
+#pragma once
+// The CD layout's edits of a project's material: a track cut out with its
+// audio. User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+
+namespace rx {
+
+// Widens [*start, *end) to the object borders that lie within one second
+// of its ends, marks it over all tracks and cuts it out (the range
+// command's undo step with it). The length removed, 0 when nothing was
+// (the marked range is put back then); *start and *end hold the span used.
+int64_t DeleteCdTrack(ProjektInfo* project, int64_t* start, int64_t* end);
+
+// Moves the material of [from, to) of an arrangement (objects of every
+// track, and the markers) to `destination`, which lies at or before `from`
+// or at or after `to`; what lay between closes up behind it. Objects across
+// the borders are split there first. False (nothing changed) for a wave
+// project or a destination inside the span.
+bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destination);
+
+}  // namespace rx

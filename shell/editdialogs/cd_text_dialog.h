@@ -1,0 +1,49 @@
+#pragma once
+// The CD-Text editor: the disc's and each CD track start's CD-Text page by
+// page, saved to and loaded from ".cdt" files. Changing the page stores the
+// page shown; OK stores it, tells the track list and takes an undo step.
+//
+// User-interface thread only.
+#include <string>
+
+#include "engine/core/records.h"
+#include "guikit/controls/cbeauty_dialog.h"
+
+namespace rx {
+
+inline constexpr UINT kCdTextDialog = 490;
+inline constexpr int kCdTextUndoTextId = 599;
+
+class CCDText : public CBeautyDialog {
+ public:
+  CCDText(ProjektInfo* project, int firstPage, HWND notify, CWnd* parent = nullptr);
+
+  [[nodiscard]] int Page() const { return page_; }
+  // Stores the fields into the disc record (page 0) or the page's track.
+  void StorePage();
+  void ShowPage(int page);
+  // The file commands; false when nothing was written or read.
+  bool SaveFile();
+  bool LoadFile();
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnOK() override;
+
+ private:
+  [[nodiscard]] int PageCount() const;
+  [[nodiscard]] MarkerListEntry* TrackOfPage(int page) const;
+  void FillPageList();
+
+  ProjektInfo* project_;
+  int page_;
+  HWND notify_;
+  bool showing_ = false;
+};
+
+// Opens the editor on `firstPage` (0 the disc, n the n-th track start);
+// true when it closed with OK.
+bool RunCdTextEditor(ProjektInfo* project, int firstPage, HWND notify);
+
+}  // namespace rx

@@ -1,0 +1,295 @@
+#include "shell/editdialogs/silence_markers_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/normalise.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/transport.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
+#include "engine/services/strings.h"
+#include "guikit/controls/inverted_scroll.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/win/messages.h"
+#include "shell/services/dialog_templates.h"
+#include "shell/services/project_view.h"
+#include "shell/services/requesters.h"
+#include "shell/services/runtime.h"
+#include "shell/services/settings_flags.h"
+
+namespace rx {
+namespace {
+
+constexpr int kPrefix = 288, kStartNumber = 287, kLeadTime = 289, kThreshold = 277, kThresholdBar = 276;
+constexpr int kPause = 286, kPauseBar = 285, kSplit = 618, kTest = 189, kEraseAll = 3, kErasePrefix = 4;
+constexpr int kCreateMarkerTextId = 574, kEraseMarkerTextId = 573, kNoObjectsTextId = 21250;
+constexpr int kThresholdSteps = 60, kPauseMax = 2000;
+constexpr uint32_t kPauseStartState = 0x80000;
+constexpr uint32_t kFlags3NoEraseQuestion = 0x40;
+
+void ScrollBar(dlgt::DialogTemplate& t, int id, short x, short y) {
+  t.items.push_back({"ScrollBar", id, "", x, y, 10, 14, SBS_VERT | WS_VISIBLE | WS_TABSTOP});
+}
+
+void RegisterTemplate() {
+  using namespace dlgt;
+  DialogTemplate t = dlgt::Frame("Set Cursor to Mute...", 250, 140);
+  Static(t, 1288, "&Prefix:", 6, 8, 70);
+  Edit(t, kPrefix, 80, 6, 70);
+  Static(t, 1287, "&Start number:", 6, 26, 70);
+  Edit(t, kStartNumber, 80, 24, 40);
+  Static(t, 1289, "Add. &time (ms):", 6, 44, 70);
+  Edit(t, kLeadTime, 80, 42, 40);
+  Static(t, 1277, "Threshold (dB):", 6, 62, 70);
+  Edit(t, kThreshold, 80, 60, 40);
+  ScrollBar(t, kThresholdBar, 122, 60);
+  Static(t, 1286, "Minimum pause (ms):", 6, 80, 70);
+  Edit(t, kPause, 80, 78, 40);
+  ScrollBar(t, kPauseBar, 122, 78);
+  Check(t, kSplit, "Split VIP objects", 6, 98, 100);
+  Push(t, kTest, "&Test", 190, 6, 54);
+  Push(t, kEraseAll, "Erase all cursors", 140, 42, 104);
+  Push(t, kErasePrefix, "Erase all cursors with prefix", 140, 60, 104);
+  Push(t, IDOK, "OK", 80, 120, 50);
+  Push(t, IDCANCEL, "&Break", 136, 120, 50);
+  Push(t, 57670, "&Help", 192, 120, 50);
+  Register(kSilenceMarkersDialog, std::move(t));
+}
+
+bool IsArrangement(const ProjektInfo* p) { return p->pi_Kind == kProjektVirtual; }
+
+// Splits the object at every marker set by the scan that lies inside it
+// (not the pause-start markers), left to right.
+void SplitAtNewMarkers(ProjektInfo* arrangement, SampleInfo* track, PlayListEntry* object,
+                       const std::set<const MarkerListEntry*>& before) {
+  std::vector<int64_t> cuts;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&arrangement->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (before.count(m) != 0 || (m->ml_State & kPauseStartState) != 0) continue;
+    cuts.push_back(m->ml_Position);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  PlayListEntry* piece = object;
+  for (int64_t at : cuts) {
+    if (piece == nullptr || at <= piece->ple_StartZeit || at >= piece->ple_EndZeit) continue;
+    if (PlayListEntry* right = SplitObjectAt(arrangement, track, piece, at, 0, 0)) piece = right;
+  }
+}
+
+}  // namespace
+
+SilenceMarkerChoices& GetSilenceMarkerChoices() {
+  static SilenceMarkerChoices choices;
+  return choices;
+}
+
+CCursorsOnSilence::CCursorsOnSilence(ProjektInfo* project, bool cdMarkers, CWnd* parent)
+    : CBeautyDialog(kSilenceMarkersDialog, parent, BDF_PROGRAM_DEFAULT), project_(project) {
+  const SilenceMarkerChoices& c = GetSilenceMarkerChoices();
+  scan.thresholdDb = c.thresholdDb;
+  scan.minimumPauseMs = c.minimumPauseMs;
+  scan.leadTimeMs = 0;
+  scan.cdMarkers = cdMarkers;
+  splitObjects = c.splitObjects;
+}
+
+void CCursorsOnSilence::ShowThreshold() {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", scan.thresholdDb);
+  ::SetDlgItemText(GetSafeHwnd(), kThreshold, text);
+  SetScrollBarInverted(thresholdBar_.GetSafeHwnd() ? &thresholdBar_ : nullptr, kThresholdSteps,
+                       static_cast<int>(scan.thresholdDb) + kThresholdSteps);
+}
+
+void CCursorsOnSilence::ShowMinimumPause() {
+  ::SetDlgItemText(GetSafeHwnd(), kPause, std::to_string(scan.minimumPauseMs).c_str());
+  SetScrollBarInverted(pauseBar_.GetSafeHwnd() ? &pauseBar_ : nullptr, kPauseMax, scan.minimumPauseMs);
+}
+
+BOOL CCursorsOnSilence::OnInitDialog() {
+  CBeautyDialog::OnInitDialog();
+  HWND d = GetSafeHwnd();
+  thresholdBar_.SubclassDlgItem(kThresholdBar, this);
+  pauseBar_.SubclassDlgItem(kPauseBar, this);
+  ::SetDlgItemText(d, kPrefix, scan.prefix.c_str());
+  ::SetDlgItemText(d, kStartNumber, std::to_string(scan.startNumber).c_str());
+  ::SetDlgItemText(d, kLeadTime, std::to_string(scan.leadTimeMs).c_str());
+  ::CheckDlgButton(d, kSplit, splitObjects ? BST_CHECKED : BST_UNCHECKED);
+  if (!IsArrangement(project_)) ::EnableWindow(::GetDlgItem(d, kSplit), FALSE);
+  ShowThreshold();
+  ShowMinimumPause();
+  return TRUE;
+}
+
+void CCursorsOnSilence::ReadFields() {
+  HWND d = GetSafeHwnd();
+  scan.prefix = ::GetDlgItemString(d, kPrefix);
+  scan.startNumber = std::strtoll(::GetDlgItemString(d, kStartNumber).c_str(), nullptr, 10);
+  scan.leadTimeMs = static_cast<int>(std::strtol(::GetDlgItemString(d, kLeadTime).c_str(), nullptr, 10));
+  scan.thresholdDb = std::clamp(std::strtod(::GetDlgItemString(d, kThreshold).c_str(), nullptr), -60.0, 0.0);
+  // A minimum pause of 0 becomes 1.
+  scan.minimumPauseMs =
+      std::clamp(static_cast<int>(std::strtol(::GetDlgItemString(d, kPause).c_str(), nullptr, 10)), 1, kPauseMax);
+  splitObjects = ::IsDlgButtonChecked(d, kSplit) == BST_CHECKED;
+}
+
+void CCursorsOnSilence::EraseAll() {
+  if (!SettingsFlag(3, kFlags3NoEraseQuestion)) {
+    CTwoReq ask(ResString(1052, "Would you delete all markers ?"), ResString(501, "Erase"), ResString(21368, "Cancel"), 1);
+    const int answer = ask.DoModal();
+    if (ask.ShowAgain() == 0) SetSettingsFlagBits(3, kFlags3NoEraseQuestion, true);
+    if (answer != IDOK) return;
+  }
+  if (EraseSilenceMarkers(project_, scan.cdMarkers) > 0) CreateUndoProjekt(project_, kEraseMarkerTextId, 0, 0, 0);
+  (void)RefreshProjectWindow(project_, 1);
+}
+
+BOOL CCursorsOnSilence::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  if (code == EN_KILLFOCUS && (id == kThreshold || id == kPause)) {
+    ReadFields();
+    if (id == kThreshold) ShowThreshold();
+    else ShowMinimumPause();
+    return TRUE;
+  }
+  if (code == BN_CLICKED) {
+    switch (id) {
+      case kTest:
+        ReadFields();
+        (void)RunMarkersOnSilence(project_, false, this);
+        if (IsArrangement(project_)) CreateUndoProjekt(project_, kCreateMarkerTextId, 0, 0, 0);
+        testMade = true;
+        return TRUE;
+      case kEraseAll:
+        ReadFields();
+        EraseAll();
+        return TRUE;
+      case kErasePrefix:
+        ReadFields();
+        if (EraseMarkersWithPrefix(project_, scan.prefix) > 0) CreateUndoProjekt(project_, kEraseMarkerTextId, 0, 0, 0);
+        (void)RefreshProjectWindow(project_, 1);
+        return TRUE;
+      default: break;
+    }
+  }
+  return CBeautyDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CCursorsOnSilence::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_VSCROLL && lParam != 0) {
+    const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+    const unsigned code = LOWORD(wParam);
+    const int thumb = static_cast<short>(HIWORD(wParam));
+    if (id == kThresholdBar) {
+      const int v = HandleInvertedScroll(code, thumb, &thresholdBar_, kThresholdSteps,
+                                         static_cast<int>(scan.thresholdDb) + kThresholdSteps, 10);
+      scan.thresholdDb = std::clamp(v - kThresholdSteps, -kThresholdSteps, 0);
+      ShowThreshold();
+      return 0;
+    }
+    if (id == kPauseBar) {
+      scan.minimumPauseMs = std::clamp(HandleInvertedScroll(code, thumb, &pauseBar_, kPauseMax, scan.minimumPauseMs, 100), 1, kPauseMax);
+      ShowMinimumPause();
+      return 0;
+    }
+  }
+  return CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+void CCursorsOnSilence::OnOK() {
+  ReadFields();
+  EndDialog(IDOK);
+}
+
+int RunMarkersOnSilence(ProjektInfo* project, bool split, CCursorsOnSilence* dialog) {
+  if (project == nullptr || dialog == nullptr) return 0;
+  (void)StopPlayback(17);
+  int set = 0;
+  SilenceScan scan = dialog->scan;
+  if (IsArrangement(project)) {
+    // A trial run is taken back before the real one.
+    if (dialog->testMade) (void)UndoProjektStep(project, 0);
+    dialog->testMade = false;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+      std::vector<PlayListEntry*> chosen;
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+        if ((o->ple_Flags & kObjectSelected) != 0 && IsUsableObjectSource(o) && o->ple_PI != nullptr &&
+            o->ple_PI->pi_Kind == kProjektWave) {
+          chosen.push_back(o);
+        }
+      }
+      for (PlayListEntry* o : chosen) {
+        std::set<const MarkerListEntry*> before;
+        for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+          before.insert(m);
+        }
+        const int n = MarkersOnSilence(o->ple_PI, project, o, scan);
+        if (n > 0) {
+          set += n;
+          scan.startNumber += n;
+          if (split) SplitAtNewMarkers(project, t, o, before);
+        }
+      }
+    }
+  } else {
+    if (dialog->testMade) (void)EraseSilenceMarkers(project, scan.cdMarkers);
+    dialog->testMade = false;
+    set = MarkersOnSilence(project, nullptr, nullptr, scan);
+  }
+  (void)RefreshProjectWindow(project, 1);
+  return set;
+}
+
+int MarkersAtSilenceDialog(ProjektInfo* project, bool cdMarkers) {
+  if (project == nullptr) return 0;
+  if (IsArrangement(project) && (project->pi_Flags & kPiWaveView) == 0) {
+    bool any = false;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && !any; t = ListNextAs(t)) {
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o && !any; o = ListNextAs(o)) {
+        any = (o->ple_Flags & kObjectSelected) != 0;
+      }
+    }
+    if (!any) {
+      ShowMessageText(ResString(kNoObjectsTextId, "No objects selected!").c_str(), 0x30);
+      return 0;
+    }
+  }
+  RegisterStandardControls();
+  RegisterTemplate();
+  if (IsArrangement(project)) CreateUndoProjekt(project, kCreateMarkerTextId, 0, 0, 0);
+  CCursorsOnSilence dialog(project, cdMarkers, nullptr);
+  INT_PTR result = IDCANCEL;
+  {
+    ModalGuard guard(-1);
+    result = dialog.DoModal();
+  }
+  SilenceMarkerChoices& choices = GetSilenceMarkerChoices();
+  if (result == IDOK) {
+    (void)RunMarkersOnSilence(project, dialog.splitObjects && IsArrangement(project), &dialog);
+    if (IsArrangement(project)) CreateUndoProjekt(project, kCreateMarkerTextId, 0, 0, 0);
+    choices.thresholdDb = dialog.scan.thresholdDb;
+    choices.minimumPauseMs = dialog.scan.minimumPauseMs;
+    choices.splitObjects = dialog.splitObjects;
+    return 1;
+  }
+  if (dialog.testMade) {
+    if (IsArrangement(project)) {
+      (void)UndoProjektStep(project, 0);
+    } else {
+      (void)EraseSilenceMarkers(project, dialog.scan.cdMarkers);
+    }
+    (void)RefreshProjectWindow(project, 1);
+  }
+  return 0;
+}
+
+}  // namespace rx

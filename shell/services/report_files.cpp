@@ -1,0 +1,26 @@
+#include "shell/services/report_files.h"
+
+#include <unistd.h>
+
+#include "engine/core/records.h"
+#include "platform/base/folders.h"
+
+namespace rx {
+
+std::FILE* CreateProjektTextFile(const ProjektInfo* project, std::string* path, bool rich) {
+  if (project == nullptr) return nullptr;
+  std::string name = project->pi_Name;
+  // Only the file name counts: a name that carries folders writes no further.
+  if (const size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  if (name.empty()) name = "project";
+  name += rich ? ".rtf" : ".txt";
+  std::string folder = project->pi_Folder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (folder.empty() || ::access(folder.c_str(), W_OK) != 0) folder = platform::SettingsFolder() + "/";
+  const std::string file = folder + name;
+  if (path != nullptr) *path = file;
+  return std::fopen(file.c_str(), "wb");
+}
+
+}  // namespace rx

@@ -1,0 +1,136 @@
+// The name, number and time input dialogs driven offscreen: what they show
+// (title, hidden shift button, the optional box), what OK returns within
+// the field limits, and the shift of a marker one second earlier.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/core/lists.h"
+#include "engine/tests/edit_test_util.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/editdialogs/input_dialogs.h"
+#include "shell/view/markers.h"
+
+namespace rx {
+namespace {
+
+class InputDialogsTest : public edittest::EditTest {
+ protected:
+  // Runs the dialog with `act` answering it; the DoModal result.
+  static INT_PTR Run(CDialog& dialog, std::function<void(HWND)> act) {
+    ui::testing::ModalGuard guard(
+        [&](HWND h) {
+          act(h);
+          if (IsWindow(h) && ui::win::IsInModalLoop(h)) SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+        },
+        5000);
+    return dialog.DoModal();
+  }
+};
+
+TEST_F(InputDialogsTest, TheMarkerNameDialogShowsItsBoxOnlyWhenAsked) {
+  struct Case {
+    int check;
+    bool boxShown;
+  } cases[] = {{-1, false}, {0, true}, {1, true}};
+  for (const Case& c : cases) {
+    CCursorName d("Marker 3", 0);
+    d.check = c.check;
+    d.shiftTotal = 500;
+    bool shown = true, shiftShown = true;
+    std::string name;
+    EXPECT_EQ(Run(d,
+                  [&](HWND h) {
+                    shown = IsWindowVisible(GetDlgItem(h, 125)) != FALSE;
+                    shiftShown = IsWindowVisible(GetDlgItem(h, 4724)) != FALSE;
+                    name = GetDlgItemString(h, 101);
+                    if (c.check != -1) {
+                      CheckDlgButton(h, 125, c.check ? BST_UNCHECKED : BST_CHECKED);
+                      SendMessage(h, WM_COMMAND, MAKEWPARAM(125, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, 125)));
+                    }
+                    SetDlgItemText(h, 101, "Verse");
+                    SendMessage(h, WM_COMMAND, IDOK, 0);
+                  }),
+              IDOK);
+    EXPECT_EQ(shown, c.boxShown) << c.check;
+    EXPECT_FALSE(shiftShown);
+    EXPECT_EQ(name, "Marker 3");
+    EXPECT_EQ(d.name, "Verse");
+    if (c.check != -1) {
+      EXPECT_EQ(d.check, c.check ? 0 : 1);
+      EXPECT_EQ(d.shiftTotal, 0);  // ticking the box clears the shift
+    } else {
+      EXPECT_EQ(d.check, -1);
+      EXPECT_EQ(d.shiftTotal, 500);
+    }
+  }
+}
+
+TEST_F(InputDialogsTest, TheNumberIsHeldToOneToOneHundredThousand) {
+  struct Case {
+    const char* typed;
+    int number;
+  } cases[] = {{"0", 1}, {"42", 42}, {"200000", 100000}, {"-5", 1}};
+  for (const Case& c : cases) {
+    CMarkerNumberName d(0);
+    d.number = 7;
+    d.name = "Intro";
+    std::string shown;
+    EXPECT_EQ(Run(d,
+                  [&](HWND h) {
+                    shown = GetDlgItemString(h, 305);
+                    SetDlgItemText(h, 305, c.typed);
+                    SendMessage(h, WM_COMMAND, IDOK, 0);
+                  }),
+              IDOK);
+    EXPECT_EQ(shown, "7");
+    EXPECT_EQ(d.number, c.number) << c.typed;
+    EXPECT_EQ(d.name, "Intro");
+  }
+}
+
+TEST_F(InputDialogsTest, TheTimeInputShowsAndReturnsAPosition) {
+  ProjektInfo* p = Ramp("uti", 10 * 44100);
+  CUniTimeInput d(p, 44100, "Insert at:", 0);
+  std::string label, shown;
+  EXPECT_EQ(Run(d,
+                [&](HWND h) {
+                  label = GetDlgItemString(h, 288);
+                  shown = GetDlgItemString(h, 302);
+                  SetDlgItemText(h, 302, "00:00:02.500");
+                  SendMessage(h, WM_COMMAND, IDOK, 0);
+                }),
+            IDOK);
+  EXPECT_EQ(label, "Insert at:");
+  EXPECT_EQ(shown, "00:00:01.000");
+  EXPECT_EQ(d.position, 2 * 44100 + 22050);
+  // Cancel keeps the position it was given.
+  CUniTimeInput kept(p, 1000, nullptr, 0);
+  EXPECT_EQ(Run(kept, [](HWND h) { SendMessage(h, WM_COMMAND, IDCANCEL, 0); }), IDCANCEL);
+  EXPECT_EQ(kept.position, 1000);
+}
+
+TEST_F(InputDialogsTest, AShiftMovesTheMarkerASecondEarlierAndNeverBeforeTheStart) {
+  ProjektInfo* p = Ramp("shift", 10 * 44100);
+  MarkerListEntry* early = SetMarker(p, 1, 22050);
+  MarkerListEntry* late = SetMarker(p, 2, 3 * 44100);
+  ASSERT_NE(early, nullptr);
+  ASSERT_NE(late, nullptr);
+  int64_t total = 0;
+  ShiftMarkerEarlier(p, late, &total);
+  EXPECT_EQ(late->ml_Position, 2 * 44100);
+  ShiftMarkerEarlier(p, early, &total);
+  EXPECT_EQ(early->ml_Position, 0);
+  EXPECT_EQ(total, 2 * 44100);
+  // The list stays in position order.
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]), early);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,173 @@
+// "Set Cursor to Mute..." from its menu command: the scan with the
+// dialog's values in a wave project, a trial run taken back by Cancel, the
+// erasing by prefix, and in an arrangement the objects split at the pauses
+// found, undone in one step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/project/overview.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/edit_range_test_util.h"
+#include "shell/editdialogs/silence_markers_dialog.h"
+#include "shell/tests/menu_dialog_fixture.h"
+
+namespace rx {
+namespace {
+
+class SilenceMarkersDialogTest : public MenuDialogTest {
+ protected:
+  void SetUp() override {
+    MenuDialogTest::SetUp();
+    saved_ = GetSilenceMarkerChoices();
+  }
+  void TearDown() override {
+    GetSilenceMarkerChoices() = saved_;
+    MenuDialogTest::TearDown();
+  }
+  // 60 s of a 1 kHz square with digital silence of 3 s at 10, 25 and 40 s.
+  ProjektInfo* WithPauses(const char* name) {
+    std::vector<double> v(60 * 44100);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = (i / 22) % 2 ? 8000 : -8000;
+    for (int from : {10, 25, 40}) {
+      for (size_t i = from * 44100u; i < (from + 3) * 44100u; ++i) v[i] = 0;
+    }
+    ProjektInfo* p = Wave(name, static_cast<int64_t>(v.size()));
+    SampleInfo* s = GetProjektSample(p, 0);
+    edittest::WriteValues(s, v);
+    BuildPeakSample(s, 0, s->si_Size, 0, nullptr, 0);
+    BuildUpperPeakLevel(s, 0, 0, 0);
+    return p;
+  }
+  static std::vector<std::string> Names(ProjektInfo* p) {
+    std::vector<std::string> out;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+      out.push_back(m->ml_Name != nullptr ? m->ml_Name : "");
+    }
+    return out;
+  }
+  static void Fill(HWND d, const char* prefix, const char* threshold, const char* pause) {
+    SetDlgItemText(d, 288, prefix);
+    SetDlgItemText(d, 287, "1");
+    SetDlgItemText(d, 277, threshold);
+    SetDlgItemText(d, 286, pause);
+  }
+  SilenceMarkerChoices saved_;
+};
+
+TEST_F(SilenceMarkersDialogTest, AWaveIsMarkedWithTheDialogsValuesAndATestIsTakenBack) {
+  ProjektInfo* p = Windowed(WithPauses("smw"));
+  // A trial run, then Cancel: its markers go again.
+  std::vector<std::string> duringTest;
+  ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+    Fill(d, "Track", "-40", "2000");
+    Click(d, 189);
+    duringTest = Names(p);
+    SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(duringTest.size(), 2u);
+  EXPECT_TRUE(Names(p).empty());
+  // OK: the markers after the second and third pause, named by the prefix;
+  // the values are kept for the next use.
+  ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+    Fill(d, "Track", "-40", "2000");
+    Grab("silence-markers");
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  }));
+  const std::vector<std::string> names = Names(p);
+  ASSERT_EQ(names.size(), 2u);
+  for (const std::string& n : names) EXPECT_EQ(n.rfind("Track", 0), 0u) << n;
+  EXPECT_EQ(GetSilenceMarkerChoices().thresholdDb, -40.0);
+  EXPECT_EQ(GetSilenceMarkerChoices().minimumPauseMs, 2000);
+  // A minimum pause longer than every pause: a threshold of 0 dB or a pause
+  // of 0 ms are taken within their limits.
+  std::string shownThreshold, shownPause;
+  ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+    SetDlgItemText(d, 277, "12");
+    Leave(d, 277);
+    SetDlgItemText(d, 286, "0");
+    Leave(d, 286);
+    shownThreshold = GetDlgItemString(d, 277);
+    shownPause = GetDlgItemString(d, 286);
+    // "Erase all cursors with prefix": the markers named with it go.
+    SetDlgItemText(d, 288, "Track");
+    Click(d, 4);
+    SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(shownThreshold, "0");
+  EXPECT_EQ(shownPause, "1");
+  EXPECT_TRUE(Names(p).empty());
+}
+
+TEST_F(SilenceMarkersDialogTest, AnArrangementsObjectIsSplitAtThePausesAndOneUndoJoinsIt) {
+  ProjektInfo* source = WithPauses("sms");
+  ProjektInfo* vip = Windowed(Arrangement("smv", 1, 44100, 60 * 44100));
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 0, 0, 60 * 44100), nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  // Without a selected object the command says so.
+  edittest::TrackObjects(vip)[0]->ple_Flags &= ~1u;
+  const size_t before = Messages().size();
+  EXPECT_FALSE(SendAnswered(kCmdMarkersAtSilence, [](HWND) {}));
+  ASSERT_EQ(Messages().size(), before + 1);
+  EXPECT_EQ(Messages().back(), "No objects selected!");
+  edittest::TrackObjects(vip)[0]->ple_Flags |= 1u;
+
+  ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+    Fill(d, "", "-40", "2000");
+    CheckDlgButton(d, 618, BST_CHECKED);
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  }));
+  // One piece per pause that set a marker, each cut at its marker.
+  std::vector<int64_t> markers;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if ((m->ml_State & 0x80000) == 0) markers.push_back(m->ml_Position);
+  }
+  ASSERT_GE(markers.size(), 2u);
+  const std::vector<PlayListEntry*> pieces = edittest::TrackObjects(vip);
+  ASSERT_EQ(pieces.size(), markers.size() + 1);
+  for (size_t i = 0; i < markers.size(); ++i) {
+    EXPECT_EQ(pieces[i]->ple_EndZeit, markers[i]) << i;
+    EXPECT_EQ(pieces[i + 1]->ple_StartZeit, markers[i]) << i;
+    EXPECT_EQ(pieces[i + 1]->ple_SourceOffset - pieces[0]->ple_SourceOffset, markers[i]) << i;
+  }
+  EXPECT_EQ(pieces.back()->ple_EndZeit, 60 * 44100);
+  Send(32968);
+  EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);
+}
+
+// Remove silence (wave projects) and strip silence (the selected objects of
+// an arrangement) open their dialogs from their menu commands.
+TEST_F(SilenceMarkersDialogTest, RemoveAndStripSilenceOpenFromTheirCommands) {
+  ProjektInfo* wave = Windowed(WithPauses("rsw"));
+  wave->pi_RangeInfo.ri_Left = 0;
+  wave->pi_RangeInfo.ri_Right = wave->pi_Length;
+  std::string title;
+  const auto caption = [&](HWND d) {
+    char text[64] = {};
+    GetWindowText(d, text, sizeof text);
+    title = text;
+    Grab(title == "Strip Silence" ? "strip-silence" : "remove-silence");
+    SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+  };
+  EXPECT_TRUE(SendAnswered(33209, caption));
+  EXPECT_FALSE(title.empty());
+  ProjektInfo* vip = Windowed(Arrangement("ssv", 1, 44100, 60 * 44100));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 0, 0, 60 * 44100, false);
+  ASSERT_NE(o, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  const size_t before = Messages().size();
+  EXPECT_FALSE(SendAnswered(39743, [](HWND) {}));
+  ASSERT_EQ(Messages().size(), before + 1);
+  EXPECT_EQ(Messages().back(), "No objects selected!");
+  o->ple_Flags |= 1u;
+  title.clear();
+  EXPECT_TRUE(SendAnswered(39743, caption));
+  EXPECT_EQ(title, "Strip Silence");
+  EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);  // cancelled: nothing split
+}
+
+}  // namespace
+}  // namespace rx

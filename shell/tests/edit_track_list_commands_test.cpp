@@ -1,0 +1,292 @@
+// The CD track list opened from its menu command in a project window:
+// a track deleted with its audio (and undone), delete all with a kind
+// hidden, the marker list input with its automatic names, and the CD-Text
+// editor on the selected track with its file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/core/lists.h"
+#include "engine/edit/cd_text.h"
+#include "engine/edit/cd_track_list.h"
+#include "engine/services/cd_markers.h"
+#include "engine/tests/edit_object_util.h"
+#include "shell/editdialogs/track_list_window.h"
+#include "shell/services/settings_flags.h"
+#include "shell/tests/menu_dialog_fixture.h"
+#include "shell/view/markers.h"
+
+namespace rx {
+namespace {
+
+class TrackListCommandsTest : public MenuDialogTest {
+ protected:
+  void TearDown() override {
+    if (CCursorMan* w = MarkerManagerWindow()) w->DestroyWindow();
+    ui::testing::Pump();
+    MenuDialogTest::TearDown();
+  }
+  ProjektInfo* WithTracks(const char* name, const std::vector<int>& seconds) {
+    ProjektInfo* p = Windowed(Ramp(name, 60 * 44100));
+    for (int s : seconds) AddCdMarker(p, static_cast<int64_t>(s) * 44100, 0, "");
+    SortMarkersAndNumberCdTracks(p);
+    return p;
+  }
+  HWND OpenList() {
+    Send(kCmdMarkerManager);
+    CCursorMan* w = MarkerManagerWindow();
+    return w != nullptr ? w->GetSafeHwnd() : nullptr;
+  }
+  static void Select(HWND h, int row) {
+    SendDlgItemMessage(h, 112, LB_SETCURSEL, row, 0);
+    SendMessage(h, WM_COMMAND, MAKEWPARAM(112, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, 112)));
+  }
+  static std::vector<int64_t> Starts(ProjektInfo* p) {
+    std::vector<int64_t> out;
+    for (MarkerListEntry* m : CdTrackStarts(p)) out.push_back(m->ml_Position);
+    return out;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(TrackListCommandsTest, DeleteTrackCutsItsAudioAfterTheQuestionAndUndoBringsItBack) {
+  ProjektInfo* p = WithTracks("tdel", {0, 10, 20});
+  const std::vector<int16_t> original = Values(p);
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(SendDlgItemMessage(h, 112, LB_GETCOUNT, 0, 0), 3);
+  // Cancel: nothing goes.
+  Select(h, 1);
+  bridge_->bridge.QueueRequesterAnswer(1);
+  Click(h, 166);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), "Shall Track 2 () and its audio material be removed from the project ?");
+  EXPECT_EQ(p->pi_Length, 60 * 44100);
+  EXPECT_EQ(Starts(p).size(), 3u);
+  // Delete: the ten seconds of track 2 go, track 3 moves up and is selected.
+  Select(h, 1);
+  Click(h, 166);
+  EXPECT_EQ(p->pi_Length, 50 * 44100);
+  EXPECT_EQ(Starts(p), (std::vector<int64_t>{0, 10 * 44100}));
+  EXPECT_EQ(SendDlgItemMessage(h, 112, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(p->pi_CurrentMarker, CdTrackStarts(p)[1]);
+  const std::vector<int16_t> cut = Values(p);
+  ASSERT_EQ(cut.size(), original.size() - 10 * 44100);
+  EXPECT_EQ(cut[10 * 44100], original[20 * 44100]);  // what followed the track
+  Send(32968);
+  EXPECT_EQ(Values(p), original);
+  EXPECT_EQ(Starts(p), (std::vector<int64_t>{0, 10 * 44100, 20 * 44100}));
+  SendMessage(h, kRefreshTrackListMessage, 0, 0);
+  // A named track is named in the question; ticking the box stops asking.
+  SetMarkerName(CdTrackStarts(p)[0], "Intro");
+  Select(h, 0);
+  const size_t asked = Messages().size();
+  bridge_->bridge.QueueRequesterAnswer(1, true);
+  Click(h, 166);
+  ASSERT_EQ(Messages().size(), asked + 1);
+  EXPECT_NE(Messages().back().find("Track 1 ( \"Intro\")"), std::string::npos) << Messages().back();
+  Select(h, 0);
+  Click(h, 166);
+  EXPECT_EQ(Messages().size(), asked + 1);  // not asked again
+  EXPECT_LT(p->pi_Length, 60 * 44100);
+}
+
+TEST_F(TrackListCommandsTest, DeleteAllLeavesTheHiddenKindsAndTheBoxStopsTheQuestion) {
+  ProjektInfo* p = WithTracks("tall", {0, 10, 20});
+  AddCdMarker(p, 15 * 44100, 2, "a pause");
+  ASSERT_NE(SetMarker(p, 5, 30 * 44100), nullptr);
+  SetSettingsFlagBits(3, kFlags3NoDeleteAllQuestion, false);
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  // The pause box cleared: pauses are hidden from the list and from the deletion.
+  CheckDlgButton(h, 3990, BST_UNCHECKED);
+  Click(h, 3990);
+  bridge_->bridge.QueueRequesterAnswer(0, true);
+  Click(h, 167);
+  EXPECT_EQ(Messages().back(), "Would you delete all markers ?");
+  std::vector<std::string> left;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+    left.push_back(m->ml_Name != nullptr ? m->ml_Name : "");
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"a pause"});
+  EXPECT_TRUE(SettingsFlag(3, kFlags3NoDeleteAllQuestion));
+  SetSettingsFlagBits(3, kFlags3NoDeleteAllQuestion, false);
+  CheckDlgButton(h, 3990, BST_CHECKED);
+  Click(h, 3990);
+}
+
+TEST_F(TrackListCommandsTest, TheMarkerListInputNamesCommitsAndCancelsOnlyThePendingMarker) {
+  ProjektInfo* p = WithTracks("tmli", {});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  struct Name {
+    const char* prefix;
+    const char* number;
+    const char* shown;
+  } names[] = {{"Song", "7", "Song07"}, {"Song", "123", "Song123"}, {"", "7", "7"}};
+  std::vector<std::string> shown;
+  std::string afterFailed, message;
+  int64_t atFailed = -1;
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        for (const Name& n : names) {
+          Type(d, 288, n.prefix);
+          Type(d, 305, n.number);
+          shown.push_back(GetDlgItemString(d, 252));
+        }
+        Type(d, 288, "Take");
+        Type(d, 305, "1");
+        Grab("marker-list-input");
+        SetDlgItemText(d, 302, "00:00:05.000");
+        Click(d, 621);
+        SetDlgItemText(d, 302, "00:00:10.000");
+        Click(d, 621);
+        // 90 s in a 60 s wave project: the message, the marker at the end.
+        const size_t before = Messages().size();
+        SetDlgItemText(d, 302, "00:01:30.000");
+        Click(d, 621);
+        if (Messages().size() > before) message = Messages().back();
+        atFailed = MarkerManagerWindow() != nullptr ? p->pi_Length : -1;
+        afterFailed = GetDlgItemString(d, 302);
+        SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+      },
+      5000);
+  Click(h, 620);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Song07", "Song123", "7"}));
+  EXPECT_EQ(message, "Number larger than project");
+  EXPECT_EQ(afterFailed, "00:01:00.000");
+  // Cancel took the pending (third) marker only.
+  std::vector<std::pair<std::string, int64_t>> markers;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+    markers.emplace_back(m->ml_Name != nullptr ? m->ml_Name : "", m->ml_Position);
+  }
+  EXPECT_EQ(markers, (std::vector<std::pair<std::string, int64_t>>{{"Take01", 5 * 44100}, {"Take02", 10 * 44100}}));
+  EXPECT_EQ(atFailed, 60 * 44100);
+}
+
+TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesItsFile) {
+  const std::string folder = "/tmp/rx-cdtext-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  ProjektInfo* p = WithTracks("tcdt", {0, 10, 20});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  Select(h, 1);
+  Type(h, 101, "Second");
+  const std::string path = folder + "/disc";
+  bridge_->bridge.QueueFileDialogAnswer({path});
+  std::string heading, title, backOnTwo;
+  bool thirdHadRecord = true;
+  std::string saved, afterRefusal;
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        heading = GetDlgItemString(d, 631);
+        title = GetDlgItemString(d, 629);
+        Type(d, 930, "Ann");
+        Click(d, 630);  // to track 3, left empty
+        Click(d, 114);  // back to track 2
+        backOnTwo = GetDlgItemString(d, 930);
+        Click(d, 114);
+        Click(d, 114);  // the disc
+        Type(d, 629, "Album X");
+        Type(d, 930, "Band");
+        thirdHadRecord = CdTrackStarts(p)[2]->ml_CdExt != nullptr;
+        Grab("cd-text");
+        Click(d, 118);
+        saved = ReadFile(path + ".cdt");
+        // Saving over it asks; Cancel leaves the file.
+        Type(d, 930, "Other band");
+        bridge_->bridge.QueueFileDialogAnswer({path + ".cdt"});
+        bridge_->bridge.QueueRequesterAnswer(1);
+        Click(d, 118);
+        afterRefusal = ReadFile(path + ".cdt");
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+      },
+      5000);
+  Click(h, 175);
+  EXPECT_EQ(heading, "Track 2");
+  EXPECT_EQ(title, "Second");
+  EXPECT_EQ(backOnTwo, "Ann");
+  EXPECT_FALSE(thirdHadRecord);
+  for (const char* section : {"[Track0]", "[Track1]", "[Track2]", "[Track3]"}) {
+    EXPECT_NE(saved.find(section), std::string::npos) << section;
+  }
+  EXPECT_EQ(saved.find("[Track4]"), std::string::npos);
+  EXPECT_NE(saved.find("TrackTitle=Album X"), std::string::npos);
+  EXPECT_NE(saved.find("Performer=Ann"), std::string::npos);
+  EXPECT_EQ(afterRefusal, saved);
+  EXPECT_EQ(GetProjectCdTitle(p), "Album X");
+  ASSERT_NE(p->pi_DiscCdText, nullptr);
+  EXPECT_STREQ(p->pi_DiscCdText->artist, "Other band");  // OK stored the page
+  ASSERT_NE(CdTrackStarts(p)[1]->ml_CdExt, nullptr);
+  EXPECT_STREQ(CdTrackStarts(p)[1]->ml_CdExt->artist, "Ann");
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Three objects of 10 s back to back, one track start at each: ">>" and
+// "<<" trade a track's material and marker with its neighbour's.
+TEST_F(TrackListCommandsTest, TracksMoveLaterAndEarlierWithTheirMaterial) {
+  ProjektInfo* source = Ramp("tmvsrc", 30 * 44100);
+  ProjektInfo* vip = Windowed(Arrangement("tmv", 1, 44100, 30 * 44100));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(edittest::PlaceObject(vip, source, 0, i * 10 * 44100, i * 10 * 44100, (i + 1) * 10 * 44100, false),
+              nullptr);
+  }
+  for (const auto& [at, name] : {std::pair{0, "A"}, std::pair{10, "B"}, std::pair{20, "C"}}) {
+    AddCdMarker(vip, static_cast<int64_t>(at) * 44100, 0, name);
+  }
+  SortMarkersAndNumberCdTracks(vip);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  const auto order = [&] {
+    std::vector<std::string> out;
+    for (MarkerListEntry* m : CdTrackStarts(vip)) out.push_back(m->ml_Name);
+    return out;
+  };
+  const auto sources = [&] {
+    std::vector<int64_t> out;
+    for (PlayListEntry* o : edittest::TrackObjects(vip)) out.push_back(o->ple_SourceOffset / 44100);
+    return out;
+  };
+  Select(h, 0);
+  Grab("track-list");
+  Click(h, 688);  // nothing above the first row
+  Select(h, 2);
+  Click(h, 114);  // nothing below the last
+  EXPECT_EQ(order(), (std::vector<std::string>{"A", "B", "C"}));
+  Select(h, 1);
+  Click(h, 114);
+  EXPECT_EQ(order(), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(sources(), (std::vector<int64_t>{0, 20, 10}));
+  EXPECT_EQ(Starts(vip), (std::vector<int64_t>{0, 10 * 44100, 20 * 44100}));
+  EXPECT_EQ(SendDlgItemMessage(h, 112, LB_GETCURSEL, 0, 0), 2);
+  Click(h, 688);  // B back before C
+  EXPECT_EQ(order(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(sources(), (std::vector<int64_t>{0, 10, 20}));
+  // The last track moves whole: all 10 s of it.
+  Select(h, 2);
+  Click(h, 688);
+  EXPECT_EQ(order(), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(sources(), (std::vector<int64_t>{0, 20, 10}));
+  EXPECT_EQ(GetProjectLength(vip), 30 * 44100);
+}
+
+}  // namespace
+}  // namespace rx
