@@ -1,6 +1,7 @@
 #include "shell/editdialogs/input_dialogs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,8 +22,8 @@
 namespace rx {
 namespace {
 
-constexpr int kName = 101, kCheck = 125, kShift = 4724;
-constexpr int kNumber = 305, kNumberName = 252, kNumberCheck = 4723;
+constexpr int kName = kMarkerNameField, kCheck = kMarkerNameRecordCheck, kShift = kMarkerShiftButton;
+constexpr int kNumber = kMarkerNumberField, kNumberName = kMarkerSuffixField, kNumberCheck = kMarkerNumberRecordCheck;
 constexpr int kLabel = 288, kTime = 302;
 constexpr int kPrefix = 288, kAutoName = 637, kCommitButton = 621;
 constexpr int kFieldTextId = 21320;  // "Field"
@@ -151,7 +152,9 @@ BOOL CCursorName::OnInitDialog() {
   ::EnableWindow(::GetDlgItem(d, kCheck), check != -1 ? TRUE : FALSE);
   if (check != -1) ::CheckDlgButton(d, kCheck, check ? BST_CHECKED : BST_UNCHECKED);
   ::SetDlgItemText(d, kName, name.c_str());
+  // The suggested name is taken as a whole by the first key typed.
   ::SetFocus(::GetDlgItem(d, kName));
+  ::SendDlgItemMessage(d, kName, EM_SETSEL, 0, -1);
   return FALSE;
 }
 
@@ -188,10 +191,12 @@ BOOL CMarkerNumberName::OnInitDialog() {
   ::ShowWindow(::GetDlgItem(d, kNumberCheck), check != -1 ? SW_SHOW : SW_HIDE);
   if (check != -1) ::CheckDlgButton(d, kNumberCheck, check ? BST_CHECKED : BST_UNCHECKED);
   char text[32];
-  std::snprintf(text, sizeof text, "%.0f", static_cast<double>(std::clamp(number, 1, 100000)));
+  std::snprintf(text, sizeof text, "%.0f", static_cast<double>(std::clamp(number, kMarkerNumberMinimum, kMarkerNumberMaximum)));
   ::SetDlgItemText(d, kNumber, text);
   ::SetDlgItemText(d, kNumberName, name.c_str());
-  return TRUE;
+  ::SetFocus(::GetDlgItem(d, kNumberName));
+  ::SendDlgItemMessage(d, kNumberName, EM_SETSEL, 0, -1);
+  return FALSE;  // the focus is set
 }
 
 BOOL CMarkerNumberName::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -208,9 +213,17 @@ BOOL CMarkerNumberName::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CMarkerNumberName::OnOK() {
   HWND d = GetSafeHwnd();
-  // The number field's range: 1 .. 100,000.
-  const double typed = std::strtod(::GetDlgItemString(d, kNumber).c_str(), nullptr);
-  number = static_cast<int>(std::clamp(typed, 1.0, 100000.0));
+  // The number field's range: 1 .. 100,000, read here rather than at the
+  // field's own commit (OK may come before the field lost the focus); text
+  // that is no number keeps the number shown when the dialog opened.
+  const std::string typed = ::GetDlgItemString(d, kNumber);
+  char* end = nullptr;
+  const double v = std::strtod(typed.c_str(), &end);
+  if (end != typed.c_str() && std::isfinite(v)) {
+    number = static_cast<int>(std::clamp(std::floor(v + 0.5), double(kMarkerNumberMinimum), double(kMarkerNumberMaximum)));
+  } else {
+    number = std::clamp(number, kMarkerNumberMinimum, kMarkerNumberMaximum);
+  }
   name = ::GetDlgItemString(d, kNumberName);
   if (check != -1) check = ::IsDlgButtonChecked(d, kNumberCheck) == BST_CHECKED ? 1 : 0;
   EndDialog(IDOK);

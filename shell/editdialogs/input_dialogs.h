@@ -20,6 +20,19 @@ inline constexpr UINT kUniTimeInputDialog = 2124;
 inline constexpr UINT kMarkerListInputDialog = 479;
 inline constexpr int kRangeNameLimit = 29;
 inline constexpr int kMarkerListNameLimit = 127;
+// The marker name dialogs' controls: the name (or the numbered marker's
+// name suffix), the record-position choice, the number and the button that
+// moves the marker one second earlier.
+inline constexpr int kMarkerNameField = 101;
+inline constexpr int kMarkerNameRecordCheck = 125;
+inline constexpr int kMarkerShiftButton = 4724;
+inline constexpr int kMarkerNumberField = 305;
+inline constexpr int kMarkerSuffixField = 252;
+inline constexpr int kMarkerNumberRecordCheck = 4723;
+inline constexpr int kMarkerNumberMinimum = 1;
+inline constexpr int kMarkerNumberMaximum = 100000;
+// The longest name the marker dialogs hand back (the stored default name's room).
+inline constexpr size_t kMarkerDialogNameLength = 255;
 
 // Registers the five templates (once).
 void RegisterInputDialogTemplates();

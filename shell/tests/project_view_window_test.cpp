@@ -78,7 +78,7 @@
 #include "engine/project/tempprojects.h"
 #include "shell/services/document_commands.h"
 #include "shell/view/similar_audio_dialog.h"
-#include "shell/view/marker_name_dialogs.h"
+#include "shell/editdialogs/input_dialogs.h"
 #include "shell/view/load_commands.h"
 #include "engine/storage/projectpaths.h"
 #include "engine/storage/systembase.h"

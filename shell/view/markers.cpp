@@ -1,6 +1,7 @@
 #include "shell/view/markers.h"
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -23,7 +24,7 @@
 #include "engine/recording/punch_markers.h"
 #include "shell/services/settings_flags.h"
 #include "shell/view/caption_status.h"
-#include "shell/view/marker_name_dialogs.h"
+#include "shell/editdialogs/input_dialogs.h"
 #include "engine/recording/record_names.h"
 #include <strings.h>
 
@@ -349,13 +350,13 @@ bool AskWithTemporaryMarker(ProjektInfo* project, int64_t position, const std::s
   RefreshProjectWindow(project, 1);
   bool ok = false;
   {
-    Dialog dialog = make(temporary);
-    ok = dialog.DoModal() == IDOK;
+    std::unique_ptr<Dialog> dialog = make(temporary);
+    ok = dialog->DoModal() == IDOK;
     if (ok) {
-      out.name = dialog.m_Name;
-      out.check = dialog.m_Check;
-      out.shift = dialog.m_ShiftTotal;
-      if constexpr (requires { dialog.m_Number; }) out.number = dialog.m_Number;
+      out.name = dialog->name;
+      out.check = dialog->check;
+      out.shift = dialog->shiftTotal;
+      if constexpr (requires { dialog->number; }) out.number = dialog->number;
     }
   }
   DeleteMarker(project, temporary, 0);
@@ -392,7 +393,14 @@ MarkerListEntry* SetMarker(ProjektInfo* project, int n, bool atPlayPosition, boo
       const std::string shown = NextDefaultMarkerName();
       ok = AskWithTemporaryMarker<CCursorName>(
           project, position, shown,
-          [&](MarkerListEntry* m) { return CCursorName(shown.c_str(), 0, check, m, project); }, choice);
+          [&](MarkerListEntry* m) {
+            auto d = std::make_unique<CCursorName>(shown.c_str(), 0);
+            d->check = check;
+            d->marker = m;
+            d->project = project;
+            return d;
+          },
+          choice);
       if (ok) state.defaultName = choice.name.substr(0, kMarkerDialogNameLength);
     } else {
       int& counter = recording ? state.recordNumber : state.nextNumber;
@@ -401,7 +409,13 @@ MarkerListEntry* SetMarker(ProjektInfo* project, int n, bool atPlayPosition, boo
       ok = AskWithTemporaryMarker<CMarkerNumberName>(
           project, position, shown,
           [&](MarkerListEntry* m) {
-            return CMarkerNumberName(counter, state.suffix.c_str(), 0, check, m, project);
+            auto d = std::make_unique<CMarkerNumberName>(0);
+            d->number = counter;
+            d->name = state.suffix;
+            d->check = check;
+            d->marker = m;
+            d->project = project;
+            return d;
           },
           choice);
       if (ok) {
