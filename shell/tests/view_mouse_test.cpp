@@ -1,0 +1,440 @@
+// Editing in a project window with mouse, wheel and keys, as a user does
+// it: synthetic input through the real window under an MDI frame, the
+// window layer's clock moved by hand, the heartbeat run at the times it
+// would tick.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/edit/marker_list.h"
+#include "engine/playback/mouse_scrub.h"
+#include "engine/playback/object_mouse.h"
+#include "engine/project/viewmap.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/mdi.h"
+#include "shell/document/doc_template.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/option_table.h"
+#include "shell/services/project_view.h"
+#include "shell/settings/program_settings.h"
+#include "shell/view/drag_scroll.h"
+#include "shell/view/markers.h"
+#include "shell/view/mouse_gesture.h"
+#include "shell/view/project_window.h"
+#include "shell/view/range_mouse.h"
+#include "shell/view/section.h"
+#include "shell/view/track_order.h"
+#include "shell/view/vel4_view.h"
+#include "shell/view/view_input.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kFrameRes = 4712;
+namespace ut = ui::testing;
+
+class ViewMouseTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ut::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      return 1;
+    });
+    ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&Window", {ui::dlg::MenuCommand(ID_WINDOW_CASCADE, "&Cascade")})});
+    app_ = new CWinApp("restorix-view-mouse-test");
+    frame_ = new CMDIFrameWnd;
+    ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
+    app_->m_pMainWnd = frame_;
+    frame_->MoveWindow(0, 0, 1000, 700);
+    frame_->ShowWindow(SW_SHOW);
+    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+    ResetMouseDragState();
+    ResetViewInput();
+    ReadOptionTable("/nonexistent/restorix.ini");
+    Settings().MouseMode = kModeRange;
+    Settings().MouseModeP = kModeRange;
+    Settings().MouseModeOld = 0;
+    Settings().VerticalViewSplit = 50;
+  }
+  void TearDown() override {
+    ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+      return q.text.find("was changed") != std::string::npos ? 2 : 1;
+    });
+    GetObjectMouseHooks().openObjectEditor = nullptr;
+    StopScrollRepeat();
+    for (auto& [a, t] : extra_) ListRemove(&t->node, &a->pi_Mode, -1);
+    extra_.clear();
+    CloseAllProjekte(0);
+    ut::Pump();
+    CloseAllProjekte(0);
+    ut::Pump();
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ut::Pump();
+    delete app_;
+    ui::SetDialogAnswerer({});
+    Settings() = ProgramSettings{};
+    ResetViewInput();
+    ProjectTest::TearDown();
+  }
+
+  // The project's window with a client area of about w x h pixels.
+  CVel4View* Show(ProjektInfo* p, int w = 500, int h = 560) {
+    CVel4View* view = ShowProjectInWindow(p);
+    EXPECT_NE(view, nullptr);
+    HWND child = ::GetParent(view->m_hWnd);
+    RECT outer{}, client{};
+    ::GetWindowRect(child, &outer);
+    ::GetClientRect(view->m_hWnd, &client);
+    ::MoveWindow(child, 0, 0, outer.right - outer.left + w - client.right, outer.bottom - outer.top + h - client.bottom,
+                 TRUE);
+    ::UpdateWindow(view->m_hWnd);
+    ut::Pump();
+    view->RunLayout();
+    return view;
+  }
+
+  // A wave project of `frames` silent frames in its window.
+  ProjektInfo* WaveWindow(int64_t frames, int channels = 1) {
+    ProjektInfo* p = Wave("w", frames, 44100, 16, kSiRam, channels);
+    EXPECT_NE(p, nullptr);
+    return p;
+  }
+
+  // Tracks beyond the two a new arrangement has.
+  SampleInfo* AddTrack(ProjektInfo* a) {
+    extra_.emplace_back(a, std::make_unique<SampleInfo>());
+    SampleInfo* t = extra_.back().second.get();
+    ListInit(&t->si_Objects, &t->si_ObjectCount);
+    ListAddTail(&a->pi_Samples, &t->node, &a->pi_Mode, -1);
+    return t;
+  }
+
+  static void Tick(uint32_t ms) {
+    ut::Advance(ms);
+    RunHeartbeat(::GetTickCount());
+  }
+
+  CWinApp* app_ = nullptr;
+  CMDIFrameWnd* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+  std::vector<std::string> shown_;
+  std::vector<std::pair<ProjektInfo*, std::unique_ptr<SampleInfo>>> extra_;
+};
+
+int LaneY(const ProjektInfo* p, int track) {
+  const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  for (int i = 0; i < track; ++i) t = ListNextAs(t);
+  return t->si_Views[0].vm_Y0 + t->si_Views[0].vm_Height / 2;
+}
+
+// The pane divider, the delete mode, double clicks, a mode key released
+// during a drag, and the wheel table.
+TEST_F(ViewMouseTest, PressesGoToTheDividerMarkersObjectsAndTheRange) {
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p);
+  const RECT pane = view->Layout().panes[0];
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  // One pane: the row where a divider would lie is an ordinary press.
+  ut::Click(view->m_hWnd, POINT{100, pane.bottom - 1});
+  EXPECT_EQ(GetMouseDragState().md_PaneDividerDrag, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, PixelToPosition(m, 100));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, p->pi_RangeInfo.ri_Left);
+
+  // Two panes: the divider dragged to the top stops at 10 %; in a low
+  // window 10 % lies within twice the ruler height and the divider stays.
+  struct Divider {
+    int height;
+    int percent;
+  };
+  for (const Divider& d : {Divider{560, 10}, Divider{300, 50}}) {
+    SCOPED_TRACE(d.height);
+    Settings().VerticalViewSplit = 50;
+    p->pi_Displays = 2;
+    Show(p, 500, d.height);
+    const int row = view->Layout().panes[0].bottom;
+    ut::Drag(view->m_hWnd, POINT{200, row - 1}, POINT{200, 0}, 1);
+    EXPECT_EQ(Settings().VerticalViewSplit, d.percent);
+    view->RunLayout();
+    if (d.percent == 10) {
+      EXPECT_EQ(view->Layout().panes[0].bottom, static_cast<int>(d.height * 0.1));
+    }
+  }
+  p->pi_Displays = 1;
+  Show(p);
+
+  // Delete mode in an arrangement: a press on a marker in the ruler
+  // deletes it, a press beside it leaves it.
+  ProjektInfo* vip = Arrangement("del", 2, 44100, 100000);
+  CVel4View* arr = Show(vip);
+  SetMarker(vip, 1, 50000);
+  ASSERT_NE(ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]), nullptr);
+  Settings().MouseMode = kModeDelete;
+  const RECT lanes = arr->Layout().panes[0];
+  const int mx = PositionToPixel(GetMasterMapping(vip, 0), 50000);
+  ut::Click(arr->m_hWnd, POINT{mx + 10, lanes.top - 5});
+  EXPECT_NE(ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]), nullptr);
+  ut::Click(arr->m_hWnd, POINT{mx + 2, lanes.top - 5});
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]), nullptr);
+  Settings().MouseMode = kModeRange;
+  (void)pane;
+}
+
+TEST_F(ViewMouseTest, DoubleClicksGoToObjectsUnlessTheZoomIsAllowed) {
+  ProjektInfo* vip = Arrangement("dbl", 2, 44100, 88200);
+  SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  ProjektInfo* src = Wave("src", 44100);
+  ASSERT_NE(edittest::PlaceObject(vip, src, 0, 0, 0, 44100), nullptr);
+  CVel4View* view = Show(vip);
+  int opened = 0;
+  GetObjectMouseHooks().openObjectEditor = [&](ProjektInfo*, PlayListEntry*) { ++opened; };
+  Settings().MouseMode = kModeObject;
+  const ViewMapping* m = GetMasterMapping(vip, 0);
+  const int64_t first = m->vm_First, last = m->vm_Last;
+  const int x = PositionToPixel(&t0->si_Views[0], 20000);
+  // The default option 5 sends a double click on the object to its editor.
+  SetOptionValue(5, 1);
+  ut::DoubleClick(view->m_hWnd, POINT{x, LaneY(vip, 0)});
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(m->vm_First, first);
+  EXPECT_EQ(m->vm_Last, last);
+  // In range mode with the zoom allowed: a range inside the section becomes it.
+  SetOptionValue(5, 0);
+  Settings().MouseMode = kModeRange;
+  vip->pi_RangeInfo = RangeInfo{10000, 30000, 32767, -32768, 0, 0};
+  SetRememberedRange(vip, -1, 0, 0);
+  ut::DoubleClick(view->m_hWnd, POINT{PositionToPixel(m, 20000), LaneY(vip, 0)});
+  EXPECT_EQ(m->vm_First, 10000);
+  EXPECT_EQ(m->vm_Last, 30000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, vip->pi_RangeInfo.ri_Left);
+}
+
+TEST_F(ViewMouseTest, AModeKeyReleasedDuringADragHoldsUntilTheButtonIsUp) {
+  ProjektInfo* vip = Arrangement("keys", 2, 44100, 88200);
+  CVel4View* view = Show(vip);
+  ::SetFocus(view->m_hWnd);
+  ut::Pump();
+  ASSERT_EQ(GetMouseMode(vip), kModeRange);
+  ut::KeyDown(190);
+  EXPECT_EQ(GetMouseMode(vip), kModeObject);
+  ut::MouseDown(view->m_hWnd, POINT{200, LaneY(vip, 0)});
+  ut::KeyUp(190);
+  EXPECT_EQ(GetMouseMode(vip), kModeObject);
+  ut::MouseUp(view->m_hWnd, POINT{220, LaneY(vip, 0)});
+  EXPECT_EQ(GetMouseMode(vip), kModeRange);
+  // Released with the button up, the mode goes back at once.
+  ut::KeyDown(189);
+  EXPECT_EQ(GetMouseMode(vip), kModeCurve);
+  ut::KeyUp(189);
+  EXPECT_EQ(GetMouseMode(vip), kModeRange);
+}
+
+TEST_F(ViewMouseTest, TheWheelZoomsScrollsAndWaitsAfterAScrubStep) {
+  ProjektInfo* vip = Arrangement("wheel", 2, 44100, 441000);
+  for (int i = 0; i < 4; ++i) AddTrack(vip);
+  CVel4View* view = Show(vip);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  view->RunLayout();
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  const POINT at{200, LaneY(vip, 0)};
+  struct Turn {
+    int delta, mods;
+    int64_t first, last;
+    int firstTrack;
+  };
+  m->vm_First = 100000;
+  m->vm_Last = 200000;
+  ApplyPaneSection(vip, 0, 0, 0);
+  const Turn turns[] = {
+      {120, ut::kCtrl, 125000, 175000, 0},               // Ctrl: zoom in around the cursor's side
+      {-120, ut::kCtrl, 100000, 200000, 0},              // and out again
+      {-120, ut::kCtrl | ut::kShift, 100000, 200000, 1},  // Shift+Ctrl: the tracks scroll
+      {120, ut::kNone, 100000 - 100000 / 12, 200000 - 100000 / 12, 1},  // plain: a twelfth left
+  };
+  for (const Turn& t : turns) {
+    SCOPED_TRACE(testing::Message() << t.delta << " mods " << t.mods);
+    const int64_t before = m->vm_First;
+    ut::Wheel(view->m_hWnd, at, t.delta, t.mods);
+    if (t.mods == ut::kCtrl) {
+      EXPECT_EQ(m->vm_Last - m->vm_First, t.last - t.first);
+    } else if (t.mods == ut::kNone) {
+      EXPECT_EQ(m->vm_First, before - 100000 / 12);
+    } else {
+      EXPECT_EQ(m->vm_First, before);
+    }
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], t.firstTrack);
+  }
+  // While scrubbing the wheel steps the scrub; for 1000 ms after the last
+  // step it leaves the section alone.
+  SetScrubActive(1);
+  int64_t first = m->vm_First;
+  ut::Wheel(view->m_hWnd, at, 120);
+  SetScrubActive(0);
+  EXPECT_EQ(m->vm_First, first);
+  ut::Advance(999);
+  ut::Wheel(view->m_hWnd, at, 120);
+  EXPECT_EQ(m->vm_First, first);
+  ut::Advance(1);
+  ut::Wheel(view->m_hWnd, at, 120);
+  EXPECT_LT(m->vm_First, first);
+}
+
+// The scroll arrow's repeat and the drag's auto-scroll from the heartbeat.
+TEST_F(ViewMouseTest, HeldArrowsRepeatAndDragsBesideThePaneScroll) {
+  ProjektInfo* p = WaveWindow(400000);
+  CVel4View* view = Show(p, 500, 300);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_EQ(m->vm_Width, 500);
+  m->vm_First = 0;
+  m->vm_Last = 50000;
+  ApplyPaneSection(p, 0, 0, 0);
+  // The press steps once, the next step 500 ms later, then every 60 ms.
+  ScrollStepRight(p);
+  StartScrollRepeat(p, 2, ::GetTickCount());
+  std::vector<uint32_t> steps;
+  int64_t last = m->vm_First;
+  const uint32_t start = ::GetTickCount();
+  for (int i = 0; i < 30; ++i) {
+    Tick(30);
+    if (m->vm_First != last) steps.push_back(::GetTickCount() - start);
+    last = m->vm_First;
+  }
+  StopScrollRepeat();
+  ASSERT_GE(steps.size(), 4u);
+  EXPECT_EQ(steps[0], 510u);  // the first tick at or after 500 ms
+  for (size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], 60u) << i;
+
+  // A range drag 10 px left of the 500 px pane showing 50000 samples
+  // scrolls 2000 a tick; Ctrl pressed during it widens 1500 a side.
+  m->vm_First = 100000;
+  m->vm_Last = 150000;
+  ApplyPaneSection(p, 0, 0, 0);
+  const int y = LaneY(p, 0);
+  ut::MouseDown(view->m_hWnd, POINT{250, y});
+  ut::Advance(300);
+  ut::MouseMove(view->m_hWnd, POINT{-10, y}, ut::kLeft);
+  Tick(30);
+  EXPECT_EQ(m->vm_First, 98000);
+  EXPECT_EQ(m->vm_Last, 148000);
+  Tick(30);
+  EXPECT_EQ(m->vm_First, 96000);
+  ut::KeyDown(VK_CONTROL);
+  Tick(30);
+  EXPECT_EQ(m->vm_First, 94500);
+  EXPECT_EQ(m->vm_Last, 147500);
+  ut::KeyUp(VK_CONTROL);
+  ut::MouseUp(view->m_hWnd, POINT{-10, y});
+  // The range's moving end followed the section start.
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 94500);
+  Tick(30);
+  EXPECT_EQ(m->vm_First, 94500) << "the release disarms the scrolling";
+}
+
+// Ranges drawn, clicked, extended and moved with the mouse.
+TEST_F(ViewMouseTest, RangesFollowClicksDragsAndShift) {
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p);
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const int y = LaneY(p, 0);
+  const HWND w = view->m_hWnd;
+  auto pos = [&](int x) { return PixelToPosition(m, x); };
+  struct Gesture {
+    const char* what;
+    RangeInfo before;
+    int downX, upX;
+    uint32_t heldMs;
+    int mods;
+    int64_t left, right;
+  };
+  const int64_t L = pos(100), R = pos(300);
+  const Gesture gestures[] = {
+      {"click within 100 ms and 9 px", {L, R, 32767, 20000, 0, 0}, 200, 205, 50, ut::kNone, pos(200), pos(200)},
+      {"drag held 150 ms", {L, R, 32767, 20000, 0, 0}, 200, 260, 150, ut::kNone, pos(200), pos(260)},
+      {"press inside, release at it", {L, R, 32767, -32768, 0, 0}, 200, 200, 300, ut::kNone, pos(200), pos(200)},
+      {"press inside, release 1 px on", {L, R, 32767, -32768, 0, 0}, 200, 201, 300, ut::kNone, L, R},
+      {"Shift left of the range", {L, R, 32767, -32768, 0, 0}, 50, 50, 20, ut::kShift, pos(50), R},
+      {"Shift right of the range", {L, R, 32767, -32768, 0, 0}, 400, 400, 20, ut::kShift, L, pos(400)},
+      {"Shift between the ends", {L, R, 32767, 20000, 0, 0}, 200, 200, 20, ut::kShift, pos(200), pos(200)},
+  };
+  for (const Gesture& g : gestures) {
+    SCOPED_TRACE(g.what);
+    ut::Advance(1000);  // no double click with the gesture before
+    p->pi_RangeInfo = g.before;
+    ut::MouseDown(w, POINT{g.downX, y}, ut::kLeft, g.mods);
+    ut::Advance(g.heldMs);
+    ut::MouseMove(w, POINT{g.upX, y}, ut::kLeft, g.mods);
+    ut::MouseUp(w, POINT{g.upX, y}, ut::kLeft, g.mods);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, g.left);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, g.right);
+  }
+  // Moved with Shift against the start it stops at 0 and keeps its length.
+  p->pi_RangeInfo = RangeInfo{pos(100), pos(200), 32767, -32768, 0, 0};
+  const int64_t width = p->pi_RangeInfo.ri_Right - p->pi_RangeInfo.ri_Left;
+  ut::Drag(w, POINT{150, y}, POINT{0, y}, 8, ut::kLeft, ut::kShift);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, width);
+}
+
+TEST_F(ViewMouseTest, TrackSpansFollowTheDragAndTheCommandSteps) {
+  ProjektInfo* vip = Arrangement("spans", 2, 44100, 441000);
+  for (int i = 0; i < 4; ++i) AddTrack(vip);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 6;
+  CVel4View* view = Show(vip);
+  const HWND w = view->m_hWnd;
+  ut::MouseDown(w, POINT{200, LaneY(vip, 2)});
+  for (int t : {3, 4, 5, 4, 3}) {
+    ut::Advance(100);
+    ut::MouseMove(w, POINT{200 + 20 * t, LaneY(vip, t)}, ut::kLeft);
+  }
+  ut::MouseUp(w, POINT{260, LaneY(vip, 3)});
+  EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 2);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 3);
+  EXPECT_LT(vip->pi_RangeInfo.ri_Left, vip->pi_RangeInfo.ri_Right);
+  // 32781 three times: the current track, all tracks, none.
+  vip->pi_RangeInfo.ri_StartChannel = vip->pi_RangeInfo.ri_EndChannel = -1;
+  vip->pi_CurrentTrack = 4;
+  const int spans[3][2] = {{4, 4}, {0, 5}, {-1, -1}};
+  for (const auto& s : spans) {
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeOverAll, 0);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, s[0]);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, s[1]);
+  }
+}
+
+TEST_F(ViewMouseTest, ATrackMovedToTheCountGoesLastWithItsUndoStep) {
+  ProjektInfo* vip = Arrangement("order", 2, 44100, 1000);
+  AddTrack(vip);
+  std::vector<SampleInfo*> before;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) before.push_back(t);
+  EXPECT_EQ(MoveTrack(vip, 2, 2, 1), 0);
+  EXPECT_EQ(MoveTrack(vip, 0, 3, 1), 1);
+  std::vector<SampleInfo*> after;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) after.push_back(t);
+  EXPECT_EQ(after, (std::vector<SampleInfo*>{before[1], before[2], before[0]}));
+  EXPECT_EQ(vip->pi_CurrentTrack, 2);
+  EXPECT_EQ(MoveTrack(vip, 0, 2, 0), 1);  // a swap
+  after.clear();
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) after.push_back(t);
+  EXPECT_EQ(after, (std::vector<SampleInfo*>{before[0], before[2], before[1]}));
+}
+
+}  // namespace
+}  // namespace rx
