@@ -33,6 +33,7 @@
 #include "shell/view/project_window.h"
 #include "shell/view/range_mouse.h"
 #include "shell/view/section.h"
+#include "shell/view/section_bars.h"
 #include "shell/view/track_order.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_input.h"
@@ -434,6 +435,148 @@ TEST_F(ViewMouseTest, ATrackMovedToTheCountGoesLastWithItsUndoStep) {
   after.clear();
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) after.push_back(t);
   EXPECT_EQ(after, (std::vector<SampleInfo*>{before[0], before[2], before[1]}));
+}
+
+// The cursor follows what lies under the mouse: the divider, a marker, the
+// tool of the mouse mode, an object's edges and body, the range mode's lane.
+TEST_F(ViewMouseTest, TheCursorTellsWhatAPressWouldDo) {
+  ProjektInfo* vip = Arrangement("cursors", 2, 44100, 88200);
+  ProjektInfo* src = Wave("src", 44100);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 22050, 0, 22050, false);
+  ASSERT_NE(o, nullptr);
+  SetMarker(vip, 1, 70000);
+  vip->pi_Displays = 2;
+  CVel4View* view = Show(vip);
+  const SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const ViewMapping* lane = &t0->si_Views[0];
+  const int y = LaneY(vip, 0);
+  const int body = PositionToPixel(lane, 33000), leftEdge = PositionToPixel(lane, 22050);
+  const RECT pane = view->Layout().panes[0];
+  struct Spot {
+    const char* what;
+    int mode;
+    POINT at;
+    int cursor;
+  };
+  const Spot spots[] = {
+      {"divider", kModeRange, {300, pane.bottom}, kCursorSizeNS},
+      {"marker", kModeObject, {PositionToPixel(GetMasterMapping(vip, 0), 70000), pane.top - 4}, kCursorSizeWE},
+      {"marker in delete mode", kModeDelete, {PositionToPixel(GetMasterMapping(vip, 0), 70000), pane.top - 4}, 547},
+      {"lane in delete mode", kModeDelete, {body, y}, 547},
+      {"cut", kModeCut, {body, y}, 409},
+      {"zoom", kModeZoom, {body, y}, 408},
+      {"volume drawing", kModeVolumeDraw, {body, y}, 204},
+      {"object body", kModeObject, {body, y}, 463},
+      {"object's left edge", kModeObject, {leftEdge, y}, 462},
+      {"range mode lane", kModeRange, {body, y}, 209},
+      {"beside every lane", kModeRange, {body, pane.top - 15}, 0},
+  };
+  for (const Spot& s : spots) {
+    SCOPED_TRACE(s.what);
+    Settings().MouseMode = s.mode;
+    ut::MouseMove(view->m_hWnd, s.at);
+    EXPECT_EQ(LastViewCursorId(), s.cursor);
+  }
+}
+
+// The position bar: a narrow section still gets a 16 px stretch, its
+// edges zoom, the stretch scrolls, a press beside it steps and repeats, a
+// double click on it shows everything.
+TEST_F(ViewMouseTest, TheSectionBarScrollsAndZoomsThePane) {
+  ProjektInfo* p = WaveWindow(500000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  const ViewMapping& bar = p->pi_PositionSectionBars[0];
+  ASSERT_EQ(bar.vm_Width, 500);
+  const int by = bar.vm_Y0 + bar.vm_Height / 2;
+  auto section = [&](int64_t a, int64_t b) {
+    m->vm_First = a;
+    m->vm_Last = b;
+    ApplyPaneSection(p, 0, 0, 0);
+  };
+  int32_t sx = 0, ex = 0, grip = 0;
+  // 3000 samples of 500000 on 500 px are 3 px: shown as 16 with 3 px grips.
+  section(200000, 203000);
+  GetSectionStretch(p, 0, true, &sx, &ex, &grip);
+  EXPECT_EQ(ex - sx, 16);
+  EXPECT_EQ(grip, 3);
+  ut::MouseMove(w, POINT{sx, by});
+  EXPECT_EQ(LastViewCursorId(), kCursorSizeWE);
+  ut::MouseMove(w, POINT{sx + 8, by});
+  EXPECT_EQ(LastViewCursorId(), 0);
+
+  struct Drag {
+    const char* what;
+    int64_t first, last;
+    int from, to;  // offsets from the stretch's left (from >= 1000: from its right)
+    int mods, steps;
+    int64_t wantFirst, wantLast;
+  };
+  const Drag drags[] = {
+      {"the stretch moved 10 px on", 100000, 200000, 50, 60, ut::kNone, 5, 110000, 210000},
+      {"the stretch against the end keeps its width", 390000, 490000, 50, 100, ut::kNone, 5, 400000, 500000},
+      {"the left edge out by 10 px", 100000, 200000, 0, -10, ut::kNone, 5, 90000, 200000},
+      {"the left edge past the centre in one move", 100000, 200000, 0, 70, ut::kNone, 1, 100000, 200000},
+      {"the right edge in by 20 px", 100000, 200000, 1000, 980, ut::kNone, 5, 100000, 180000},
+  };
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(d.what);
+    ut::Advance(1000);
+    section(d.first, d.last);
+    GetSectionStretch(p, 0, true, &sx, &ex, &grip);
+    const int from = d.from >= 1000 ? ex + d.from - 1000 : sx + d.from;
+    const int to = d.to >= 900 ? ex + d.to - 1000 : sx + d.to;
+    ut::Drag(w, POINT{from, by}, POINT{to, by}, d.steps, ut::kLeft, d.mods);
+    EXPECT_EQ(m->vm_First, d.wantFirst);
+    EXPECT_EQ(m->vm_Last, d.wantLast);
+  }
+  // With the cursor at the end and Ctrl, the left edge dragged onto the
+  // right end leaves 8 samples.
+  ut::Advance(1000);
+  section(100000, 200000);
+  p->pi_RangeInfo = RangeInfo{500000, 500000, 0, 0, 0, 0};
+  GetSectionStretch(p, 0, true, &sx, &ex, &grip);
+  ut::Drag(w, POINT{sx, by}, POINT{ex + 30, by}, 5, ut::kLeft, ut::kCtrl);
+  EXPECT_EQ(m->vm_Last - m->vm_First, 8);
+
+  // A press left of the stretch steps a twelfth, again after 500 ms.
+  ut::Advance(1000);
+  section(300000, 360000);
+  ut::MouseDown(w, POINT{10, by});
+  EXPECT_EQ(m->vm_First, 300000 - 5000);
+  Tick(510);
+  EXPECT_EQ(m->vm_First, 300000 - 10000);
+  ut::MouseUp(w, POINT{10, by});
+  Tick(510);
+  EXPECT_EQ(m->vm_First, 300000 - 10000);
+  // A double click on the stretch: the whole project.
+  ut::Advance(1000);
+  GetSectionStretch(p, 0, true, &sx, &ex, &grip);
+  ut::DoubleClick(w, POINT{(sx + ex) / 2, by});
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, 500000);
+}
+
+TEST_F(ViewMouseTest, AViewResetShowsEverythingAndHalvesTheValueSpan) {
+  ProjektInfo* p = WaveWindow(10000, 2);
+  Show(p);
+  SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  t->si_Views[1].vm_First = 100;
+  p->pi_RangeInfo = RangeInfo{10, 20, 1, 1, 0, 1};
+  ResetViewZoom(p, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Top, 16383);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Bottom, -16384);
+  for (const ViewMapping& m : t->si_Views) {
+    EXPECT_EQ(m.vm_First, 0);
+    EXPECT_EQ(m.vm_Last, 10000);
+    EXPECT_EQ(m.vm_ValueTop, 32767.0f);
+  }
+  p->pi_FullHeight = 1;
+  ResetViewZoom(p, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Top, 0x3FFFFFFF);
 }
 
 }  // namespace

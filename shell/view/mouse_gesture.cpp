@@ -25,6 +25,7 @@
 #include "shell/view/project_window.h"
 #include "shell/view/range_mouse.h"
 #include "shell/view/section.h"
+#include "shell/view/section_bars.h"
 #include "shell/view/track_order.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_input.h"
@@ -163,6 +164,7 @@ int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
       // The object editor comes with its own issue; nothing opens yet.
       return OpenObjectEditor(project, -1, nullptr);
     }
+    if (PressSectionBar(project, x, y, keyFlags) != 0) return 1;
     if ((mode & kModeDelete) != 0) {
       int list = 0;
       if (MarkerListEntry* m = MarkerAt(project, x, y, &list)) {
@@ -246,6 +248,10 @@ void MouseMoveInProjekt(ProjektInfo* project, int32_t x, int32_t y, int shiftSee
     }
     return;
   }
+  if (s.md_BarIndex >= 0) {
+    DragSectionBar(project, x, y, keyFlags);
+    return;
+  }
   const int mode = GetMouseMode(project);
   if (WaveLike(project) && (mode & (kModeWaveDraw | kModeWaveVolume)) != 0 && s.md_DrawActive != 0) return;
   if (MouseScrubState* scrub = GetMouseScrubState(0); scrub != nullptr && GetPlaybackProject() == project) {
@@ -283,6 +289,10 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
     if (to >= 0 && to != from) (void)MoveTrack(project, from, to, 1);
     s.md_RangeArmed = 0;
   }
+  if (s.md_BarIndex >= 0) {
+    (void)EndSectionBarDrag(project, x, y);
+    s.md_RangeArmed = 0;
+  }
   s.md_DragSource = nullptr;
   const int mode = GetMouseMode(project);
   if (GetMouseScrubState(0) != nullptr && (mode & kModeScrubBit) != 0) {
@@ -317,6 +327,7 @@ void DoubleClickInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t k
   if ((mode & kModeRange) == 0 && !IsRightKeyScheme() && !wave && ObjectDoubleClick(project, x, y, keyFlags) != 0) {
     return;
   }
+  if (DoubleClickSectionBar(project, x, y) != 0) return;
   const ViewMapping* lane = GetPaneAtPoint(project, x, y, nullptr, nullptr);
   if (lane == nullptr) return;
   if (GetOptionValue(kOptionDisableDoubleClickZoom) != 0 ||
@@ -354,7 +365,7 @@ void RightDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t key
   MouseDragState& s = State();
   if (project == nullptr) return;
   s.md_BarArmed = 0;
-  (void)skipBars;
+  if (skipBars == 0 && RightPressSectionBar(project, x, y) != 0) return;
   if (WaveLike(project) && !IsWaveView(project)) {
     s.md_DragSource = project;
     return;
@@ -369,6 +380,7 @@ void RightUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   s.md_ScrubDrag = s.md_ScrubInRange = 0;
   if (project == nullptr) return;
   s.md_DragSource = nullptr;
+  (void)EndSectionBarDrag(project, 0, 0);
   if (GetObjectDragState().active != 0) ObjectRelease(project, x, y, keyFlags | kMouseRightButton);
 }
 

@@ -35,6 +35,7 @@
 #include "shell/view/drag_scroll.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/range_mouse.h"
+#include "shell/view/section_bars.h"
 #include "shell/view/view_input.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_mouse.h"
@@ -132,6 +133,7 @@ void CVel4View::RunLayout() {
   ::GetClientRect(m_hWnd, &client);
   layout_ = LayoutProjectWindow(p, client, Settings().VerticalViewSplit);
   PlacePaneButtons(p, layout_.panes, layout_.count);
+  PlaceSectionBars(p, layout_);
 }
 
 int CVel4View::OnCreate(CREATESTRUCT* cs) {
@@ -195,6 +197,7 @@ void CVel4View::OnDraw(CDC* dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   PaintArrangement(p, dc->GetSafeHdc(), layout_, client);
+  DrawSectionBars(p, dc->GetSafeHdc());
   for (int pane = 0; pane < layout_.count; ++pane) DrawPaneHeader(p, pane, dc->GetSafeHdc());
   UpdateProjectCaption(p);
 }
@@ -325,7 +328,11 @@ void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
     return;
   }
   if (IsTransposed(p)) return;
-  if (GetPaneAtPoint(p, g.x, g.y, nullptr, nullptr) != nullptr) RightDownInProjekt(p, g.x, g.y, flags, 0);
+  if (GetPaneAtPoint(p, g.x, g.y, nullptr, nullptr) != nullptr || SectionBarAt(p, g.x, g.y) >= 0) {
+    RightDownInProjekt(p, g.x, g.y, flags, 0);
+    // A bar's edge taken by the right button follows the moves.
+    gesture_ = GetMouseDragState().md_BarArmed != 0;
+  }
   clickTime_ = GestureClockMs();
 }
 
@@ -334,6 +341,7 @@ void CVel4View::OnRButtonUp(UINT flags, CPoint point) {
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   if (p == nullptr) return;
   const CPoint g = GesturePoint(p, point);
+  gesture_ = false;
   if (IsRightKeyScheme() && GetMouseMode(p) != 0) return;
   RightUpInProjekt(p, g.x, g.y, flags | MK_RBUTTON);
 }

@@ -17,6 +17,7 @@
 #include "shell/services/project_view.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/section.h"
+#include "shell/view/section_bars.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -230,7 +231,10 @@ int ViewCursorAt(ProjektInfo* project, int32_t x, int32_t y) {
   if (d.md_MarkerMapping != nullptr) return kCursorSizeWE;
   int pane = 0, track = -1;
   const ViewMapping* lane = GetPaneAtPoint(project, x, y, &pane, &track);
-  if (lane == nullptr) return 0;
+  if (lane == nullptr) {
+    int bar = 0;
+    return SectionBarCursor(project, x, y, &bar) ? bar : 0;
+  }
   const bool wave = project->pi_Kind == kProjektWave || (project->pi_Flags & kPiWaveViewFlag) != 0;
   if (!wave && (mode & kModeDelete) != 0) return 547;
   if (IsScrubActive(0) != 0 && (mode & kModeScrubBit) == 0) return 431;
