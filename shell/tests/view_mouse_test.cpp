@@ -4,6 +4,7 @@
 // would tick.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -15,8 +16,10 @@
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/object_mouse.h"
 #include "engine/project/viewmap.h"
+#include "engine/services/cd_markers.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/storage/progress.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/resources.h"
 #include "platform/ui/testing/harness.h"
@@ -34,6 +37,7 @@
 #include "shell/view/range_mouse.h"
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
+#include "shell/view/ruler_gestures.h"
 #include "shell/view/track_order.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_input.h"
@@ -577,6 +581,176 @@ TEST_F(ViewMouseTest, AViewResetShowsEverythingAndHalvesTheValueSpan) {
   p->pi_FullHeight = 1;
   ResetViewZoom(p, 0);
   EXPECT_EQ(p->pi_RangeInfo.ri_Top, 0x3FFFFFFF);
+}
+
+// Moving the pointer up or down from a ruler press zooms around the cursor.
+TEST_F(ViewMouseTest, TheRulerZoomsByVerticalMovement) {
+  ProjektInfo* p = WaveWindow(500000);
+  p->pi_Displays = 2;
+  CVel4View* view = Show(p, 500, 500);
+  const HWND w = view->m_hWnd;
+  // The lower pane's ruler, with room above and below it.
+  ViewMapping* m = GetMasterMapping(p, 1);
+  const int ry = view->Layout().panes[1].top - 12;
+  struct Move {
+    int dy;  // from the press row, up negative
+    int64_t length;
+  };
+  const int64_t base = 100000;
+  const Move moves[] = {
+      {-20, base},
+      {-24, static_cast<int64_t>(base * std::exp(0.2))},
+      {-27, static_cast<int64_t>(base * std::exp(0.2))},
+      {-28, static_cast<int64_t>(base * std::exp(0.4))},
+      {-10, base},  // back within the dead band: the zoom of the press
+      {+28, static_cast<int64_t>(base * std::exp(-0.4))},
+  };
+  m->vm_First = 100000;
+  m->vm_Last = 200000;
+  ApplyPaneSection(p, 1, 0, 0);
+  ut::MouseDown(w, POINT{250, ry});
+  for (const Move& mv : moves) {
+    SCOPED_TRACE(mv.dy);
+    ut::MouseMove(w, POINT{250, ry + mv.dy}, ut::kLeft);
+    EXPECT_EQ(m->vm_Last - m->vm_First, mv.length);
+  }
+  ut::MouseUp(w, POINT{250, ry + 28});
+  // The cursor stays where the press set it, inside the zoomed section.
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 150000);
+  EXPECT_LE(m->vm_First, 150000);
+  EXPECT_GE(m->vm_Last, 150000);
+  // The release kept the press's section and the zoomed one for the zoom out.
+  RangeInfo a{}, b{};
+  GetRememberedRange(p, &a, 0, false);
+  GetRememberedRange(p, &b, 1, false);
+  EXPECT_EQ(a.ri_Left, 100000);
+  EXPECT_EQ(a.ri_Right, 200000);
+  EXPECT_EQ(b.ri_Right - b.ri_Left, static_cast<int64_t>(base * std::exp(-0.4)));
+  // With option 1 the vertical movement never zooms.
+  SetOptionValue(kOptionNoMouseZoomOnGrid, 1);
+  ut::Advance(1000);
+  const int64_t before = m->vm_Last - m->vm_First;
+  ut::Drag(w, POINT{250, ry}, POINT{250, ry - 40}, 4);
+  EXPECT_EQ(m->vm_Last - m->vm_First, before);
+}
+
+// Markers dragged in the ruler: held long enough they move (Ctrl takes
+// the later ones along), locked ones stay, locked projects need Alt; the
+// release takes one undo step.
+TEST_F(ViewMouseTest, MarkersMoveByDragWithTheirFollowersAndLocks) {
+  ProjektInfo* vip = Arrangement("markers", 2, 44100, 500000);
+  CVel4View* view = Show(vip, 500, 400);
+  const HWND w = view->m_hWnd;
+  ViewMapping* mm = GetMasterMapping(vip, 0);
+  mm->vm_First = 0;
+  mm->vm_Last = 500000;
+  ApplyPaneSection(vip, 0, 0, 0);
+  const int ry = view->Layout().panes[0].top - 12;
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  struct Case {
+    const char* what;
+    int mods;
+    uint32_t state, projectFlags;
+    bool alt;
+    int64_t first, second;  // the two markers after the drag of the first by +40 px
+  };
+  auto at = [&](int64_t pos) { return PositionToPixel(mm, pos); };
+  const Case cases[] = {
+      {"plain", ut::kNone, 0, 0, false, 0, 0},
+      {"with Ctrl", ut::kCtrl, 0, 0, false, 0, 0},
+      {"locked marker", ut::kNone, kMarkerStateLocked, 0, false, 0, 0},
+      {"project's markers locked", ut::kNone, 0, kPiMarkersLocked, false, 0, 0},
+      {"project's markers locked, Alt", ut::kNone, 0, kPiMarkersLocked, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0])) DeleteMarker(vip, e, 0);
+    MarkerListEntry* a = SetMarker(vip, 1, 100000);
+    MarkerListEntry* b = SetMarker(vip, 2, 300000);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->ml_State |= c.state;
+    vip->pi_Flags = (vip->pi_Flags & ~kPiMarkersLocked) | c.projectFlags;
+    const int64_t target = PixelToPosition(mm, at(100000) + 40);
+    const bool moves = c.state == 0 && (c.projectFlags == 0 || c.alt);
+    const int undo = vip->pi_UndoCount;
+    ut::Advance(1000);
+    if (c.alt) ut::KeyDown(VK_MENU);
+    ut::MouseDown(w, POINT{at(100000) + 1, ry}, ut::kLeft, c.mods);
+    ut::Advance(300);
+    ut::MouseMove(w, POINT{at(100000) + 21, ry}, ut::kLeft, c.mods);
+    ut::MouseMove(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
+    ut::MouseUp(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
+    if (c.alt) {
+      // Offscreen, Qt follows a modifier key by its presses alone: a press
+      // with Alt already held lets it go.
+      ut::KeyUp(VK_MENU);
+      ut::KeyDown(VK_MENU, ut::kAlt);
+      ut::KeyUp(VK_MENU);
+    }
+    EXPECT_EQ(a->ml_Position, moves ? target : 100000);
+    EXPECT_EQ(b->ml_Position, moves && c.mods == ut::kCtrl ? 300000 + target - 100000 : 300000);
+    EXPECT_EQ(vip->pi_UndoCount, undo + (moves ? 1 : 0));
+    a->ml_State = 0;
+  }
+  vip->pi_Flags &= ~kPiMarkersLocked;
+  // Moved a little before the hold time, a marker stays.
+  while (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0])) DeleteMarker(vip, e, 0);
+  MarkerListEntry* a = SetMarker(vip, 1, 100000);
+  ut::Advance(1000);
+  ASSERT_FALSE(IsAltKeyDown());
+  ut::Drag(w, POINT{at(100000), ry}, POINT{at(100000) + 25, ry}, 3);
+  EXPECT_EQ(a->ml_Position, 100000);
+}
+
+// A CD track start dropped before an earlier track start asks first;
+// Cancel leaves it at the drop point, in order, with the tracks renumbered.
+TEST_F(ViewMouseTest, ACdTrackDroppedBeforeAnotherAsksFirst) {
+  ProjektInfo* vip = Arrangement("cd", 2, 44100, 500000);
+  CVel4View* view = Show(vip, 500, 400);
+  ViewMapping* mm = GetMasterMapping(vip, 0);
+  mm->vm_First = 0;
+  mm->vm_Last = 500000;
+  ApplyPaneSection(vip, 0, 0, 0);
+  for (int64_t at : {0, 100000, 200000, 300000}) ASSERT_NE(AddCdMarker(vip, at, 0, ""), nullptr);
+  SortMarkersAndNumberCdTracks(vip);
+  MarkerListEntry* third = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]);
+  while (third != nullptr && third->ml_Position != 200000) third = ListNextAs(third);
+  ASSERT_NE(third, nullptr);
+  ASSERT_EQ(third->ml_Number, 3);
+  std::vector<std::string> asked;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    asked.push_back(q.text);
+    return 2;  // Cancel
+  });
+  const int ry = view->Layout().panes[0].top - 12;
+  const int from = PositionToPixel(mm, 200000), to = PositionToPixel(mm, 50000);
+  ut::MouseDown(view->m_hWnd, POINT{from, ry});
+  ut::Advance(300);
+  ut::MouseMove(view->m_hWnd, POINT{from - 10, ry}, ut::kLeft);
+  ut::MouseMove(view->m_hWnd, POINT{to, ry}, ut::kLeft);
+  ut::MouseUp(view->m_hWnd, POINT{to, ry});
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("place the 3. Track\nbefore the 2. Track ?"), std::string::npos) << asked[0];
+  EXPECT_EQ(third->ml_Position, AlignToCdFrame(vip, PixelToPosition(mm, to), false));
+  EXPECT_EQ(third->ml_Number, 2);
+  EXPECT_EQ(ListNextAs(ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0])), third);
+}
+
+// Following markers move by 64-bit distances.
+TEST(RulerGestures, FollowingMarkersShiftByDistancesBeyond32Bits) {
+  MarkerListEntry m[3]{};
+  ListHeader list{};
+  ListInit(&list, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    m[i].ml_Position = m[i].ml_End = 1000 * i;
+    ListAddTail(&list, &m[i].node, nullptr, -1);
+  }
+  const int64_t far = int64_t{3} << 32;
+  ShiftFollowingMarkers(&m[0], far);
+  EXPECT_EQ(m[0].ml_Position, 0);
+  EXPECT_EQ(m[1].ml_Position, 1000 + far);
+  EXPECT_EQ(m[2].ml_End, 2000 + far);
 }
 
 }  // namespace

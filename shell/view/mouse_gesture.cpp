@@ -24,6 +24,7 @@
 #include "shell/view/drag_scroll.h"
 #include "shell/view/project_window.h"
 #include "shell/view/range_mouse.h"
+#include "shell/view/ruler_gestures.h"
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
 #include "shell/view/track_order.h"
@@ -34,7 +35,7 @@ namespace rx {
 namespace {
 
 constexpr int kOptionDisableDoubleClickZoom = 5;
-constexpr int kMarkerReach = 3;
+constexpr int kMarkerReach = 5;
 constexpr uint32_t kStopScrub = 0x11;
 
 MouseDragState& State() {
@@ -176,6 +177,7 @@ int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
       }
     }
   }
+  if (RulerPress(project, x, y, keyFlags, forced) != 0) return 1;
   int track = -1;
   const ViewMapping* lane = forced != nullptr ? forced : GetPaneAtPoint(project, x, y, nullptr, &track);
   if (lane == nullptr) return 0;
@@ -248,8 +250,13 @@ void MouseMoveInProjekt(ProjektInfo* project, int32_t x, int32_t y, int shiftSee
     }
     return;
   }
+  if (s.md_RulerMapping != nullptr && RulerDrag(project, x, y, keyFlags, forced)) return;
   if (s.md_BarIndex >= 0) {
     DragSectionBar(project, x, y, keyFlags);
+    return;
+  }
+  if (s.md_MarkerMapping != nullptr) {
+    DragMarker(project, x, y, heldLong, -1);
     return;
   }
   const int mode = GetMouseMode(project);
@@ -276,6 +283,10 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   RuntimeFlags.fetch_and(~kRuntimeRangeDragOut);
   (void)draggedOut;
   s.md_PaneDividerDrag = 0;
+  if ((s.md_RulerFlags & 0x1) != 0 && project != nullptr) {
+    s.md_RulerFlags &= ~0x1u;
+    NotifyPlayPositionChanged(project, project->pi_RangeInfo.ri_Left, 0);
+  }
   OrderAllRanges();
   s.md_ScrubDrag = 0;
   if (s.md_DropMismatch != 0) {
@@ -294,6 +305,11 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
     s.md_RangeArmed = 0;
   }
   s.md_DragSource = nullptr;
+  if (s.md_MarkerMapping != nullptr) {
+    MarkerRelease(project, x, y, keyFlags);
+    RulerZoomRelease(project, keyFlags, forced);
+    return;
+  }
   const int mode = GetMouseMode(project);
   if (GetMouseScrubState(0) != nullptr && (mode & kModeScrubBit) != 0) {
     MouseScrubState* scrub = GetMouseScrubState(0);
@@ -314,8 +330,7 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
     ObjectRelease(project, x, y, keyFlags);
   }
   s.md_RangeActive = 0;
-  s.md_RulerMapping = nullptr;
-  (void)forced;
+  RulerZoomRelease(project, keyFlags, forced);
 }
 
 void DoubleClickInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {

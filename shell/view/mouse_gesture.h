@@ -131,7 +131,7 @@ void RightUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
 // ruler strip above a pane belongs to it).
 [[nodiscard]] int PaneIndexAt(const ProjektInfo* project, int32_t x, int32_t y);
 void SetActivePane(ProjektInfo* project, int pane);
-// The marker whose mark in a ruler strip lies within 3 px of x (the
+// The marker whose mark in a ruler strip lies within 5 px of x (the
 // nearest); its list in *list. Null when none.
 MarkerListEntry* MarkerAt(ProjektInfo* project, int32_t x, int32_t y, int* list);
 // The pane divider row: pane 0's bottom row or the row below it, with
