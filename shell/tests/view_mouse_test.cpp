@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -37,6 +38,9 @@
 #include "shell/view/range_mouse.h"
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
+#include "shell/view/sample_drawing.h"
+#include "shell/services/wave_undo.h"
+#include "engine/storage/cursor.h"
 #include "shell/view/ruler_gestures.h"
 #include "shell/view/track_order.h"
 #include "shell/view/vel4_view.h"
@@ -721,7 +725,7 @@ TEST_F(ViewMouseTest, ACdTrackDroppedBeforeAnotherAsksFirst) {
   std::vector<std::string> asked;
   ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
     asked.push_back(q.text);
-    return 2;  // Cancel
+    return 1;  // the second button: Cancel
   });
   const int ry = view->Layout().panes[0].top - 12;
   const int from = PositionToPixel(mm, 200000), to = PositionToPixel(mm, 50000);
@@ -735,6 +739,134 @@ TEST_F(ViewMouseTest, ACdTrackDroppedBeforeAnotherAsksFirst) {
   EXPECT_EQ(third->ml_Position, AlignToCdFrame(vip, PixelToPosition(mm, to), false));
   EXPECT_EQ(third->ml_Number, 2);
   EXPECT_EQ(ListNextAs(ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0])), third);
+}
+
+// The 16-bit values of a sample, read and written through cursors as the
+// program does.
+std::vector<int16_t> Values(SampleInfo* s) {
+  std::vector<int16_t> out;
+  VPointer* vp = CreateShortPointer(s, 0, 0, __FILE__, __LINE__, 0);
+  for (int64_t i = 0; i < s->si_Size; ++i) out.push_back(static_cast<int16_t>(ReadVPointerSample(vp)));
+  FreeVPointer(vp, __FILE__, __LINE__);
+  return out;
+}
+
+void Fill(SampleInfo* s, int16_t v) {
+  VPointer* vp = CreateShortPointer(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+  for (int64_t i = 0; i < s->si_Size; ++i) WriteVPointerSample(vp, v);
+  FreeVPointer(vp, __FILE__, __LINE__);
+}
+
+// Drawing into the samples: far out a press only zooms, strokes either way
+// write the same line, the lower half of a stereo lane writes the right
+// channel only, the volume pen scales, and a stroke taken back restores
+// every sample it touched, also beyond the section of the press.
+TEST_F(ViewMouseTest, ThePenDrawsWavesAndVolumeIntoTheSamples) {
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  const int top = m->vm_Y0, bottom = m->vm_Y0 + m->vm_Height - 1;
+  auto section = [&](int64_t a, int64_t b) {
+    m->vm_First = a;
+    m->vm_Last = b;
+    ApplyPaneSection(p, 0, 0, 0);
+  };
+  auto stroke = [&](POINT a, POINT b) {
+    ut::Advance(1000);
+    ut::MouseDown(w, a);
+    ut::MouseMove(w, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}, ut::kLeft);
+    ut::MouseMove(w, b, ut::kLeft);
+    ut::MouseUp(w, b);
+  };
+  // The question at a stroke's end: the first button keeps the new shape.
+  ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown_.push_back(q.text);
+    return 0;
+  });
+  Settings().MouseModeP = kModeWaveDraw;
+  // 20 samples a pixel: the press zooms to 8 around the pointer, nothing drawn.
+  section(0, 10000);
+  Fill(s, 0);
+  ut::Advance(1000);
+  ut::Click(w, POINT{100, (top + bottom) / 2});
+  EXPECT_EQ(m->vm_First, 1200);
+  EXPECT_EQ(m->vm_Last, 5200);
+  EXPECT_EQ(Values(s), std::vector<int16_t>(100000, 0));
+  // Left to right and right to left give the same samples.
+  section(0, 2500);
+  stroke(POINT{100, top + 10}, POINT{300, bottom - 10});
+  const std::vector<int16_t> forward = Values(s);
+  EXPECT_NE(forward, std::vector<int16_t>(100000, 0));
+  Fill(s, 0);
+  stroke(POINT{300, bottom - 10}, POINT{100, top + 10});
+  EXPECT_EQ(Values(s), forward);
+  EXPECT_EQ(shown_.size(), 2u) << "each stroke without a history step asks at its end";
+
+  // Volume: the lane's middle leaves the samples, the top doubles and clips.
+  Settings().MouseModeP = kModeWaveVolume;
+  int middle = top;
+  while (middle < bottom && PixelYToValue(m, middle) >= 1.0f) ++middle;
+  ASSERT_EQ(static_cast<int>(PixelYToValue(m, middle)), 0);
+  struct Gain {
+    int y;
+    int16_t before, after;
+  };
+  for (const Gain& g : {Gain{middle, 10000, 10000}, Gain{top, 10000, 20000}, Gain{top, 30000, 32767}}) {
+    SCOPED_TRACE(testing::Message() << "y " << g.y << " value " << g.before);
+    Fill(s, g.before);
+    stroke(POINT{100, g.y}, POINT{300, g.y});
+    const std::vector<int16_t> v = Values(s);
+    EXPECT_EQ(v[PositionToPixel(m, 0) + 1000], g.after);
+    EXPECT_EQ(v[1000], g.after);
+    EXPECT_EQ(v[300], g.before) << "left of the stroke";
+    EXPECT_EQ(v[1600], g.before) << "right of the stroke";
+  }
+
+  // Undo off for drawing: "Undo" at the end writes back every sample the
+  // stroke changed, also those the section scrolled to under the button.
+  GetWaveUndoSettings().undoFlags &= ~0x2u;
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 1; });  // "Undo"
+  Settings().MouseModeP = kModeWaveDraw;
+  Fill(s, 1234);
+  const std::vector<int16_t> before = Values(s);
+  section(0, 2500);
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{100, top + 5});
+  ut::MouseMove(w, POINT{450, top + 20}, ut::kLeft);
+  section(2500, 5000);  // as the auto-scroll moves it
+  ut::MouseMove(w, POINT{300, bottom - 5}, ut::kLeft);
+  EXPECT_NE(Values(s)[4000], before[4000]);
+  ut::MouseUp(w, POINT{300, bottom - 5});
+  EXPECT_EQ(Values(s), before);
+  GetWaveUndoSettings().undoFlags |= 0x2u;
+}
+
+TEST_F(ViewMouseTest, TheLowerHalfOfAStereoLaneDrawsTheRightChannel) {
+  ProjektInfo* p = Wave("stereo", 20000, 44100, 16, kSiRam | kSiStereo, 2);
+  CVel4View* view = Show(p, 500, 300);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  ASSERT_EQ(s->si_Channels, 2);
+  m->vm_First = 0;
+  m->vm_Last = 2500;
+  ApplyPaneSection(p, 0, 0, 0);
+  Fill(s, 0);
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 0; });  // take over
+  Settings().MouseModeP = kModeWaveDraw;
+  const int lower = m->vm_Y0 + m->vm_Height * 3 / 4;
+  ut::Drag(view->m_hWnd, POINT{100, lower - 20}, POINT{300, lower + 20}, 4);
+  const std::vector<int16_t> v = Values(s);
+  int changed = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i % 2 == 0) {
+      ASSERT_EQ(v[i], 0) << i;
+    } else {
+      changed += v[i] != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(changed, 900);
 }
 
 // Following markers move by 64-bit distances.

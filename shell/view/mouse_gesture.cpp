@@ -24,6 +24,7 @@
 #include "shell/view/drag_scroll.h"
 #include "shell/view/project_window.h"
 #include "shell/view/range_mouse.h"
+#include "shell/view/sample_drawing.h"
 #include "shell/view/ruler_gestures.h"
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
@@ -260,7 +261,10 @@ void MouseMoveInProjekt(ProjektInfo* project, int32_t x, int32_t y, int shiftSee
     return;
   }
   const int mode = GetMouseMode(project);
-  if (WaveLike(project) && (mode & (kModeWaveDraw | kModeWaveVolume)) != 0 && s.md_DrawActive != 0) return;
+  if (WaveLike(project) && (mode & (kModeWaveDraw | kModeWaveVolume)) != 0) {
+    DrawSamples(project, x, y);
+    return;
+  }
   if (MouseScrubState* scrub = GetMouseScrubState(0); scrub != nullptr && GetPlaybackProject() == project) {
     if (ScrubMouseMove(project, x, y) != 0) return;
   }
@@ -287,6 +291,7 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
     s.md_RulerFlags &= ~0x1u;
     NotifyPlayPositionChanged(project, project->pi_RangeInfo.ri_Left, 0);
   }
+  EndSampleDrawing(project);
   OrderAllRanges();
   s.md_ScrubDrag = 0;
   if (s.md_DropMismatch != 0) {

@@ -19,6 +19,7 @@
 #include "shell/services/project_view.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/mouse_gesture.h"
+#include "shell/view/sample_drawing.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -61,7 +62,10 @@ void AnnounceCursor(ProjektInfo* p) {
 int BeginRangeDrag(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   MouseDragState& s = GetMouseDragState();
   if (project == nullptr) return 0;
-  if (y >= 0 && Drawing(project)) return 0;
+  if (y >= 0 && Drawing(project)) {
+    (void)BeginSampleDrawing(project, x, y);
+    return 0;
+  }
   if (RecordingHere(project)) return 0;
   s.md_RangeActive = 1;
   s.md_RangeChange = 0;
