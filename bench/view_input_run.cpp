@@ -156,6 +156,10 @@ int RunViewInputBench(int repeats) {
         ::UpdateWindow(view->m_hWnd);
       }
       scrollTimes.push_back(bench::Seconds(t0, bench::Clock::now()));
+      if (m->vm_First >= w.length - 20LL * 44100) {
+        std::printf("the drag did not scroll: nothing was measured\n");
+        return 1;
+      }
       ::SendMessage(view->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(left - 10, y));
       Pump();
       // The wheel: each event scrolls a twelfth and the window repaints.

@@ -38,6 +38,7 @@
 #include "shell/view/range_mouse.h"
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
+#include "shell/view/drag_out.h"
 #include "shell/view/sample_drawing.h"
 #include "shell/services/wave_undo.h"
 #include "engine/storage/cursor.h"
@@ -104,15 +105,15 @@ class ViewMouseTest : public projecttest::ProjectTest {
   }
 
   // The project's window with a client area of about w x h pixels.
-  CVel4View* Show(ProjektInfo* p, int w = 500, int h = 560) {
+  CVel4View* Show(ProjektInfo* p, int w = 500, int h = 560, int left = 0, int top = 0) {
     CVel4View* view = ShowProjectInWindow(p);
     EXPECT_NE(view, nullptr);
     HWND child = ::GetParent(view->m_hWnd);
     RECT outer{}, client{};
     ::GetWindowRect(child, &outer);
     ::GetClientRect(view->m_hWnd, &client);
-    ::MoveWindow(child, 0, 0, outer.right - outer.left + w - client.right, outer.bottom - outer.top + h - client.bottom,
-                 TRUE);
+    ::MoveWindow(child, left, top, outer.right - outer.left + w - client.right,
+                 outer.bottom - outer.top + h - client.bottom, TRUE);
     ::UpdateWindow(view->m_hWnd);
     ut::Pump();
     view->RunLayout();
@@ -867,6 +868,41 @@ TEST_F(ViewMouseTest, TheLowerHalfOfAStereoLaneDrawsTheRightChannel) {
     }
   }
   EXPECT_GT(changed, 900);
+}
+
+// A wave's range dragged out of its window onto an arrangement's track
+// becomes an object there, with its undo step.
+TEST_F(ViewMouseTest, ARangeDraggedOntoAnArrangementBecomesAnObject) {
+  ProjektInfo* wave = WaveWindow(100000);
+  CVel4View* source = Show(wave, 400, 200, 0, 0);
+  ProjektInfo* vip = Arrangement("target", 2, 44100, 200000);
+  CVel4View* target = Show(vip, 500, 250, 0, 300);
+  const ViewMapping* m = GetMasterMapping(wave, 0);
+  wave->pi_RangeInfo = RangeInfo{10000, 30000, 32767, -32768, 0, 0};
+  const int y = LaneY(wave, 0);
+  // The arrangement's second track, in the source window's coordinates.
+  SampleInfo* t1 = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  POINT drop{t1->si_Views[0].vm_X0 + 100, t1->si_Views[0].vm_Y0 + t1->si_Views[0].vm_Height / 2};
+  ::ClientToScreen(target->m_hWnd, &drop);
+  ::ScreenToClient(source->m_hWnd, &drop);
+  const int undo = vip->pi_UndoCount;
+  ut::MouseDown(source->m_hWnd, POINT{PositionToPixel(m, 20000), y});
+  ut::Advance(300);
+  ut::MouseMove(source->m_hWnd, POINT{PositionToPixel(m, 20000), -5}, ut::kLeft);
+  ut::MouseMove(source->m_hWnd, drop, ut::kLeft);
+  EXPECT_EQ(GetMouseDragState().md_DropTarget, vip);
+  EXPECT_EQ(GetMouseDragState().md_DropTrack, 1);
+  EXPECT_EQ(LastViewCursorId(), kCursorDropOk);
+  ut::MouseUp(source->m_hWnd, drop);
+  const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip, 1);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->ple_EndZeit - objects[0]->ple_StartZeit, 20000);
+  EXPECT_EQ(objects[0]->ple_PI, wave);
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+  EXPECT_TRUE(edittest::TrackObjects(vip, 0).empty());
+  // The source keeps its range.
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 10000);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 30000);
 }
 
 // Following markers move by 64-bit distances.

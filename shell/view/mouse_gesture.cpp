@@ -24,6 +24,7 @@
 #include "shell/view/drag_scroll.h"
 #include "shell/view/project_window.h"
 #include "shell/view/range_mouse.h"
+#include "shell/view/drag_out.h"
 #include "shell/view/sample_drawing.h"
 #include "shell/view/ruler_gestures.h"
 #include "shell/view/section.h"
@@ -228,6 +229,13 @@ int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
 void MouseMoveInProjekt(ProjektInfo* project, int32_t x, int32_t y, int shiftSeen, uint32_t keyFlags, int heldLong,
                         int movedFar, const ViewMapping* forced) {
   MouseDragState& s = State();
+  if (s.md_DragSource != nullptr && (RuntimeFlags.load() & kRuntimeRangeDragOut) != 0) {
+    // `project` is the window under the pointer, which may be none.
+    if (project == s.md_DragSource) s.md_DropMismatch = 0;
+    const int cursor = UpdateDropFeedback(s.md_DragSource, project, x, y);
+    ::SetCursor(ViewCursorHandle(cursor));
+    return;
+  }
   if (project == nullptr) return;
   if (s.md_PaneDividerDrag != 0) {
     const PaneLayout* l = LayoutOf(project);
@@ -275,6 +283,14 @@ void MouseMoveInProjekt(ProjektInfo* project, int32_t x, int32_t y, int shiftSee
   if (s.md_RangeArmed != 0 && (heldLong != 0 || movedFar != 0 || IsAltKeyDown())) {
     int track = -1;
     const ViewMapping* lane = GetPaneAtPoint(project, x, y, nullptr, &track);
+    // A press inside a wave's range that leaves every lane drags the range out.
+    if (lane == nullptr && s.md_InsideRange != 0 && s.md_WaveSource != 0 && project->pi_Kind == kProjektWave &&
+        forced == nullptr) {
+      RuntimeFlags.fetch_or(kRuntimeRangeDragOut);
+      ::SetCursor(ViewCursorHandle(kCursorDropOk));
+      s.md_RangeArmed = 0;
+      return;
+    }
     const ViewMapping* mapping = s.md_RangeMapping != nullptr ? s.md_RangeMapping : lane;
     if (forced != nullptr) mapping = forced;
     if (s.md_ScrubInRange == 0) DragRange(project, mapping, x, forced != nullptr ? -1 : y, shiftSeen, keyFlags, -1);
@@ -285,7 +301,19 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   MouseDragState& s = State();
   const bool draggedOut = (RuntimeFlags.load() & kRuntimeRangeDragOut) != 0;
   RuntimeFlags.fetch_and(~kRuntimeRangeDragOut);
-  (void)draggedOut;
+  if (draggedOut && s.md_DragSource != nullptr) {
+    ProjektInfo* source = s.md_DragSource;
+    (void)UpdateDropFeedback(source, project != source ? project : nullptr, x, y);
+    (void)CompleteRangeDragOut(source, 0);
+    ::SetCursor(ViewCursorHandle(0));
+    s.md_RangeArmed = s.md_RangeActive = 0;
+    s.md_WaveSource = 0;
+    if (s.md_DropMismatch != 0) {
+      s.md_DropMismatch = 0;
+      (void)ShowMessageId(kMsgMonoStereoDrop, MB_ICONINFORMATION);
+    }
+    return;
+  }
   s.md_PaneDividerDrag = 0;
   if ((s.md_RulerFlags & 0x1) != 0 && project != nullptr) {
     s.md_RulerFlags &= ~0x1u;

@@ -35,6 +35,8 @@
 #include "shell/view/drag_scroll.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/range_mouse.h"
+#include "shell/view/drag_out.h"
+#include "shell/services/runtime.h"
 #include "shell/view/section_bars.h"
 #include "shell/view/view_input.h"
 #include "shell/view/view_draw.h"
@@ -234,6 +236,15 @@ void CVel4View::OnMouseMove(UINT flags, CPoint point) {
                    : 0;
     if (movedFar != 0) clickPending_ = 0;
   }
+  // A range dragged out of its window: the moves belong to the window under
+  // the pointer (none over the frame's workspace).
+  if ((RuntimeFlags.load() & kRuntimeRangeDragOut) != 0) {
+    POINT screen{point.x, point.y}, at{};
+    ::ClientToScreen(m_hWnd, &screen);
+    ProjektInfo* under = ProjectUnderScreenPoint(screen, &at);
+    MouseMoveInProjekt(under, at.x, at.y, shiftSeen_, flags, heldLong, movedFar);
+    return;
+  }
   const CPoint g = GesturePoint(p, point);
   MouseMoveInProjekt(p, g.x, g.y, shiftSeen_, flags, heldLong, movedFar);
 }
@@ -287,7 +298,14 @@ void CVel4View::EndGesture(UINT flags, CPoint point) {
   (void)ArmAutoScroll(nullptr, nullptr, 0, 0);
   const int64_t changesBefore = p->pi_Modified;
   const CPoint g = GesturePoint(p, point);
-  MouseUpInProjekt(p, g.x, g.y, flags);
+  if ((RuntimeFlags.load() & kRuntimeRangeDragOut) != 0) {
+    POINT screen{point.x, point.y}, at{};
+    ::ClientToScreen(m_hWnd, &screen);
+    ProjektInfo* under = ProjectUnderScreenPoint(screen, &at);
+    MouseUpInProjekt(under, at.x, at.y, flags);
+  } else {
+    MouseUpInProjekt(p, g.x, g.y, flags);
+  }
   if (changesBefore == 0 && p->pi_Modified != 0) UpdateProjectCaption(p);
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   ClearTrackDragSource();
