@@ -38,6 +38,7 @@
 #include "shell/view/range_mouse.h"
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
+#include "shell/view/track_header_values.h"
 #include "shell/view/drag_out.h"
 #include "shell/view/sample_drawing.h"
 #include "shell/services/wave_undo.h"
@@ -903,6 +904,59 @@ TEST_F(ViewMouseTest, ARangeDraggedOntoAnArrangementBecomesAnObject) {
   // The source keeps its range.
   EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 10000);
   EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 30000);
+}
+
+// The header's volume and pan texts, their dB drag, and a linked pair's
+// partner following the dragged volume.
+TEST(TrackHeaderValues, TextsDragsAndLinkedPartners) {
+  struct Text {
+    int32_t value;
+    bool pan;
+    const char* text;
+  };
+  for (const Text& t : {Text{-32768, false, "off"}, Text{32767, false, "0 dB"}, Text{16384, false, "-2.5"},
+                        Text{0, true, "0.0"}, Text{32768, true, "90.0"}, Text{-32768, true, "-90.0"},
+                        Text{40000, true, "90.0"}}) {
+    SCOPED_TRACE(t.value);
+    EXPECT_EQ(t.pan ? TrackPanText(t.value, nullptr) : TrackVolumeText(t.value, nullptr), t.text);
+  }
+  struct Drag {
+    int dy;
+    uint32_t keys;
+    double db;
+  };
+  for (const Drag& d : {Drag{9, 0, 0.0}, Drag{10, 0, 0.1}, Drag{10, 0x4, 0.01}, Drag{10, 0x8, 1.0}, Drag{-25, 0, -0.2}}) {
+    SCOPED_TRACE(d.dy);
+    EXPECT_NEAR(TextDragDb(100, 100 - d.dy, d.keys), d.db, 1e-12);
+  }
+  double db = 0;
+  (void)TrackVolumeText(16384, &db);
+  EXPECT_EQ(VolumeFromDb(0.0), 32767);
+  EXPECT_NEAR(VolumeFromDb(db), 16384, 1);
+  EXPECT_EQ(PanFromDb(0.0), 0);
+  // The partner keeps its distance from -32768 in proportion; from off
+  // the ratio has no zero to divide by.
+  struct Link {
+    int32_t old, now, partner, want;
+  };
+  for (const Link& l : {Link{-16384, 0, -16384, 0}, Link{-16384, 0, -32768, -32767}, Link{-32768, -32767, 0, 0},
+                        Link{-32768, 0, -32768, -32767}, Link{0, -32768, 12000, -32767}}) {
+    SCOPED_TRACE(testing::Message() << l.old << " -> " << l.now << " partner " << l.partner);
+    EXPECT_EQ(ScaleLinkedVolume(l.old, l.now, l.partner), l.want);
+  }
+  // Through a linked pair's tracks.
+  ProjektInfo project{};
+  ListInit(&project.pi_Samples, &project.pi_Mode);
+  SampleInfo left{}, right{};
+  left.si_Flags = kSiLeftTrack | kTrackStereoLinked;
+  right.si_Flags = kSiRightTrack | kTrackStereoLinked;
+  left.si_MixSettings.volume = right.si_MixSettings.volume = -16384;
+  ListAddTail(&project.pi_Samples, &left.node, &project.pi_Mode, -1);
+  ListAddTail(&project.pi_Samples, &right.node, &project.pi_Mode, -1);
+  EXPECT_EQ(SetTrackVolume(&project, &left, 0), 1);
+  EXPECT_EQ(right.si_MixSettings.volume, 0);
+  EXPECT_EQ(project.pi_Modified, 1);
+  EXPECT_EQ(SetTrackVolume(&project, &left, 0), 0);
 }
 
 // Following markers move by 64-bit distances.
