@@ -16,6 +16,7 @@
 #include "engine/edit/marker_list.h"
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/object_mouse.h"
+#include "engine/playback/transport.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/cd_markers.h"
 #include "engine/tests/edit_object_util.h"
@@ -292,19 +293,31 @@ TEST_F(ViewMouseTest, TheWheelZoomsScrollsAndWaitsAfterAScrubStep) {
     }
     EXPECT_EQ(vip->pi_VisibleStartChannels[0], t.firstTrack);
   }
-  // While scrubbing the wheel steps the scrub; for 1000 ms after the last
-  // step it leaves the section alone.
+}
+
+// While scrubbing the wheel steps the scrub; for 1000 ms after the last
+// step it leaves the section alone.
+TEST_F(ViewMouseTest, TheWheelLeavesTheSectionAloneJustAfterAScrubStep) {
+  ProjektInfo* p = WaveWindow(400000);
+  CVel4View* view = Show(p);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  m->vm_First = 100000;
+  m->vm_Last = 200000;
+  ApplyPaneSection(p, 0, 0, 0);
+  const POINT at{200, LaneY(p, 0)};
   SetScrubActive(1);
-  int64_t first = m->vm_First;
+  const int64_t first = m->vm_First;
   ut::Wheel(view->m_hWnd, at, 120);
+  StopMouseScrub(p);
   SetScrubActive(0);
+  (void)StopPlayback(0);
   EXPECT_EQ(m->vm_First, first);
   ut::Advance(999);
   ut::Wheel(view->m_hWnd, at, 120);
   EXPECT_EQ(m->vm_First, first);
   ut::Advance(1);
   ut::Wheel(view->m_hWnd, at, 120);
-  EXPECT_LT(m->vm_First, first);
+  EXPECT_EQ(m->vm_First, first - 100000 / 12);
 }
 
 // The scroll arrow's repeat and the drag's auto-scroll from the heartbeat.
