@@ -8,7 +8,8 @@
 //   view_bench    RX_BENCH_REPEATS=31
 //
 // Prints p50 and p99 (and min) of each in milliseconds and the ratio of
-// the medians (targets: ratio at most 2, p99 under 16 ms). Runs offscreen
+// the medians (targets: ratio at most 2, p99 under 16 ms). Then the window
+// under mouse input (view_input_run.cpp). Runs offscreen
 // unless QT_QPA_PLATFORM says otherwise; writes no files.
 #include <stdlib.h>
 
@@ -78,6 +79,8 @@ std::vector<std::pair<int16_t, int16_t>> Columns(rx::SampleInfo* s, int channel,
 }
 
 }  // namespace
+
+int RunViewInputBench(int repeats);  // view_input_run.cpp
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", getenv("QT_QPA_PLATFORM") ? getenv("QT_QPA_PLATFORM") : "offscreen", 1);
@@ -156,6 +159,7 @@ int main(int argc, char** argv) {
   ::DeleteObject(bmp);
   ::DeleteDC(dc);
   ::ReleaseDC(nullptr, screen);
+  if (RunViewInputBench(std::max(repeats / 4, 3)) != 0) return 1;
   rx::CloseAllProjekte(0);
   rx::FreeSystemBase();
   return 0;

@@ -6,4 +6,6 @@ namespace rx {
 
 int RunObjectEditorCommand(ProjektInfo*, int commandId) { return RefuseUnbuiltCommand("The object editor", commandId); }
 
+int OpenObjectEditor(ProjektInfo*, int, PlayListEntry*) { return 0; }
+
 }  // namespace rx

@@ -6,7 +6,7 @@
 namespace rx {
 
 uint32_t* ViewOptionWords() {
-  constexpr uint32_t kStart = kViewTrackHeaders | kViewMeters | 0x1 | 0x2;
+  constexpr uint32_t kStart = kViewTrackHeaders | kViewMeters | 0x1 | 0x2 | kViewCursorShapes | kViewDragStartTest;
   static uint32_t words[kViewOptionSetCount] = {kStart, kStart, kStart, kStart, kStart, kStart, kStart, kStart};
   return words;
 }

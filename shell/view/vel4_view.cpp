@@ -1,6 +1,7 @@
 #include "shell/view/vel4_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -35,6 +36,17 @@
 #include "shell/view/section.h"
 #include "shell/view/track_headers.h"
 #include "shell/view/view_buttons.h"
+#include "shell/view/drag_scroll.h"
+#include "shell/view/mouse_gesture.h"
+#include "shell/view/range_mouse.h"
+#include "shell/view/drag_out.h"
+#include "shell/services/runtime.h"
+#include "shell/view/section_bars.h"
+#include "shell/view/view_input.h"
+#include "shell/view/view_draw.h"
+#include "engine/playback/object_mouse.h"
+#include "shell/services/view_options.h"
+#include "shell/settings/program_settings.h"
 
 namespace rx {
 namespace {
@@ -69,6 +81,15 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_MBUTTONDOWN()
+ON_WM_MOUSEWHEEL()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
+ON_WM_SETCURSOR()
+ON_WM_CAPTURECHANGED()
+ON_COMMAND(kCmdRangeOverAll, OnRangeOverAll)
 ON_MESSAGE(kMsgRepaintTracks, OnRepaintTracks)
 ON_MESSAGE(kMsgSelectTrack, OnSelectTrackMessage)
 ON_MESSAGE(kMsgAssistantAction, OnAssistantAction)
@@ -124,14 +145,17 @@ void CVel4View::RunLayout() {
   if (p == nullptr || m_hWnd == nullptr) return;
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  layout_ = LayoutProjectWindow(p, client);
+  layout_ = LayoutProjectWindow(p, client, Settings().VerticalViewSplit);
   PlacePaneButtons(p, layout_.panes, layout_.count);
+  PlaceSectionBars(p, layout_);
 }
 
 int CVel4View::OnCreate(CREATESTRUCT* cs) {
   if (CView::OnCreate(cs) == -1) return -1;
   ::PostMessage(m_hWnd, kMsgRepaintTracks, 0, 0);
   DragAcceptFiles(TRUE);
+  InstallGestureHooks();
+  InstallViewHeartbeat();
   return 0;
 }
 
@@ -187,6 +211,7 @@ void CVel4View::OnDraw(CDC* dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   PaintArrangement(p, dc->GetSafeHdc(), layout_, client);
+  DrawSectionBars(p, dc->GetSafeHdc());
   for (int pane = 0; pane < layout_.count; ++pane) DrawPaneHeader(p, pane, dc->GetSafeHdc());
   UpdateProjectCaption(p);
 }
@@ -195,11 +220,48 @@ LRESULT CVel4View::OnAssistantAction(WPARAM wParam, LPARAM lParam) {
   return RunAssistantAction(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
 }
 
-void CVel4View::OnMouseMove(UINT, CPoint point) {
-  if (ProjektInfo* p = Projekt()) TrackViewButtonHover(p, point.x, point.y);
+namespace {
+
+// The point as the gestures take it: time runs along x in either layout.
+CPoint GesturePoint(const ProjektInfo* p, CPoint point) {
+  return (ProjectViewOptions(p) & 0x80) != 0 ? CPoint(point.y, point.x) : point;
 }
 
-void CVel4View::OnLButtonDown(UINT, CPoint point) {
+}  // namespace
+
+void CVel4View::OnMouseMove(UINT flags, CPoint point) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr) return;
+  if (!gesture_) {
+    TrackViewButtonHover(p, point.x, point.y);
+    return;
+  }
+  if ((flags & MK_SHIFT) != 0) shiftSeen_ = 1;
+  int heldLong = 1, movedFar = 1;
+  if (clickPending_ != 0 && (ProjectViewOptions(p) & kViewDragStartTest) != 0) {
+    const int threshold = p->pi_ViewOptionSet == 1 ? Settings().MoveThresholdMillis2 : Settings().MoveThresholdMillis1;
+    heldLong = GestureClockMs() - clickTime_ >= static_cast<uint32_t>(threshold) ? 1 : 0;
+    if (heldLong != 0) clickPending_ = 0;
+    movedFar = std::abs(point.x - clickX_) > 30 ||
+                       (GetMouseDragState().md_RangeMapping == nullptr && std::abs(point.y - clickY_) > 30)
+                   ? 1
+                   : 0;
+    if (movedFar != 0) clickPending_ = 0;
+  }
+  // A range dragged out of its window: the moves belong to the window under
+  // the pointer (none over the frame's workspace).
+  if ((RuntimeFlags.load() & kRuntimeRangeDragOut) != 0) {
+    POINT screen{point.x, point.y}, at{};
+    ::ClientToScreen(m_hWnd, &screen);
+    ProjektInfo* under = ProjectUnderScreenPoint(screen, &at);
+    MouseMoveInProjekt(under, at.x, at.y, shiftSeen_, flags, heldLong, movedFar);
+    return;
+  }
+  const CPoint g = GesturePoint(p, point);
+  MouseMoveInProjekt(p, g.x, g.y, shiftSeen_, flags, heldLong, movedFar);
+}
+
+void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
   int pane = -1, kind = -1, track = -1;
   if (p == nullptr) return;
@@ -209,7 +271,10 @@ void CVel4View::OnLButtonDown(UINT, CPoint point) {
     if (ToggleTrackHeaderSwitch(p, track, which)) ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return;
   }
-  if (PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) == 0) return;
+  if (PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) == 0) {
+    BeginGesture(flags, point);
+    return;
+  }
   ViewButton& b = GetViewButtons(p)->pane[kind][pane];
   b.flags |= kViewButtonPressed;
   DrawViewButton(&b, p, nullptr);
@@ -218,11 +283,168 @@ void CVel4View::OnLButtonDown(UINT, CPoint point) {
   SetCapture();
 }
 
-// A quick second click on a button is a click of its own.
-void CVel4View::OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
-
-void CVel4View::OnLButtonUp(UINT, CPoint point) {
+void CVel4View::BeginGesture(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
+  SetViewMouseButtonDown(1);
+  clickPending_ = 1;
+  clickTime_ = GestureClockMs();
+  clickX_ = point.x;
+  clickY_ = point.y;
+  shiftSeen_ = 0;
+  gesture_ = true;
+  const CPoint g = GesturePoint(p, point);
+  if ((ProjectViewOptions(p) & kViewNoAutoScroll) == 0) {
+    ArmAutoScroll(p, GetPaneAtPoint(p, g.x, g.y, nullptr, nullptr), 1,
+                  ((flags & MK_SHIFT) != 0 ? 1 : 0) | ((flags & MK_CONTROL) != 0 ? 2 : 0));
+  }
+  SetCapture();
+  (void)MouseDownInProjekt(p, g.x, g.y, flags);
+  clickTime_ = GestureClockMs();
+}
+
+void CVel4View::EndGesture(UINT flags, CPoint point) {
+  ProjektInfo* p = Projekt();
+  gesture_ = false;
+  SetViewMouseButtonDown(0);
+  StopScrollRepeat();
+  (void)ArmAutoScroll(nullptr, nullptr, 0, 0);
+  const int64_t changesBefore = p->pi_Modified;
+  const CPoint g = GesturePoint(p, point);
+  if ((RuntimeFlags.load() & kRuntimeRangeDragOut) != 0) {
+    POINT screen{point.x, point.y}, at{};
+    ::ClientToScreen(m_hWnd, &screen);
+    ProjektInfo* under = ProjectUnderScreenPoint(screen, &at);
+    MouseUpInProjekt(under, at.x, at.y, flags);
+  } else {
+    MouseUpInProjekt(p, g.x, g.y, flags);
+  }
+  if (changesBefore == 0 && p->pi_Modified != 0) UpdateProjectCaption(p);
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  ClearTrackDragSource();
+  if (IsTemporaryModeRestorePending()) EndTemporaryKeyModes();
+}
+
+void CVel4View::OnLButtonDblClk(UINT flags, CPoint point) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr) return;
+  int pane = -1, kind = -1, track = -1;
+  // A quick second click on a button or switch is a click of its own.
+  if (TrackHeaderSwitchAt(p, layout_.client.left, point.x, point.y, &track) >= 0 ||
+      PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) != 0) {
+    OnLButtonDown(flags, point);
+    return;
+  }
+  if ((GetMouseMode(p) & kModeZoom) != 0) {
+    const CPoint g = GesturePoint(p, point);
+    ZoomModeClick(p, g.x, g.y, flags, 1);
+    return;
+  }
+  const CPoint g = GesturePoint(p, point);
+  DoubleClickInProjekt(p, g.x, g.y, 0);
+  EndTemporaryKeyModes();
+}
+
+void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr) return;
+  clickPending_ = 1;
+  clickTime_ = GestureClockMs();
+  clickX_ = point.x;
+  clickY_ = point.y;
+  SetCapture();
+  const CPoint g = GesturePoint(p, point);
+  if ((GetMouseMode(p) & kModeZoom) != 0) {
+    ZoomModeClick(p, g.x, g.y, flags, 0);
+    return;
+  }
+  if (IsTransposed(p)) return;
+  if (GetPaneAtPoint(p, g.x, g.y, nullptr, nullptr) != nullptr || SectionBarAt(p, g.x, g.y) >= 0) {
+    RightDownInProjekt(p, g.x, g.y, flags, 0);
+    // A bar's edge taken by the right button follows the moves.
+    gesture_ = GetMouseDragState().md_BarArmed != 0;
+  }
+  clickTime_ = GestureClockMs();
+}
+
+void CVel4View::OnRButtonUp(UINT flags, CPoint point) {
+  ProjektInfo* p = Projekt();
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  if (p == nullptr) return;
+  const CPoint g = GesturePoint(p, point);
+  gesture_ = false;
+  if (IsRightKeyScheme() && GetMouseMode(p) != 0) return;
+  RightUpInProjekt(p, g.x, g.y, flags | MK_RBUTTON);
+}
+
+void CVel4View::OnMButtonDown(UINT, CPoint) {
+  const int mods = (::GetKeyState(VK_SHIFT) < 0 ? 1 : 0) | (::GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
+                   (::GetKeyState(VK_MENU) < 0 ? 4 : 0);
+  ViewMiddleButton(Projekt(), mods);
+}
+
+BOOL CVel4View::OnMouseWheel(UINT flags, short delta, CPoint) {
+  const int mods = ((flags & MK_SHIFT) != 0 ? 1 : 0) | ((flags & MK_CONTROL) != 0 ? 2 : 0) |
+                   (::GetKeyState(VK_MENU) < 0 ? 4 : 0);
+  ViewWheel(Projekt(), delta, mods, GestureClockMs());
+  return TRUE;
+}
+
+void CVel4View::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (DoKeyDown(Projekt(), static_cast<int>(key), static_cast<int>(repeat), flags) == 0) Default();
+}
+
+void CVel4View::OnKeyUp(UINT key, UINT repeat, UINT flags) {
+  if (DoKeyUp(Projekt(), static_cast<int>(key), static_cast<int>(repeat), flags) == 0) Default();
+}
+
+BOOL CVel4View::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  ProjektInfo* p = Projekt();
+  if (hitTest != HTCLIENT || p == nullptr || !IsOpenProject(p) || (ProjectViewOptions(p) & kViewCursorShapes) == 0) {
+    return CView::OnSetCursor(wnd, hitTest, message);
+  }
+  POINT at{};
+  ::GetCursorPos(&at);
+  ::ScreenToClient(m_hWnd, &at);
+  const CPoint g = GesturePoint(p, CPoint(at.x, at.y));
+  const int id = ViewCursorAt(p, g.x, g.y);
+  if (id == kCursorKeep) return TRUE;
+  ::SetCursor(ViewCursorHandle(id));
+  return TRUE;
+}
+
+void CVel4View::OnCaptureChanged(CWnd* wnd) {
+  StopScrollRepeat();
+  ClearTrackDragSource();
+  ClearHoveredViewButton(Projekt(), true);
+  SetViewMouseButtonDown(0);
+  if (gesture_ && wnd != this) {
+    gesture_ = false;
+    MouseDragState& s = GetMouseDragState();
+    s.md_RulerMapping = nullptr;
+    s.md_RangeArmed = 0;
+    s.md_RangeActive = 0;
+    (void)ArmAutoScroll(nullptr, nullptr, 0, 0);
+  }
+  CView::OnCaptureChanged(wnd);
+}
+
+void CVel4View::OnRangeOverAll() {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  // An arrangement steps its range's tracks; a wave takes the whole project.
+  if (p->pi_Kind == kProjektVirtual) {
+    SelectAllTracksOfRange(p);
+  } else {
+    MoveRangeRight(p, 7, 0, 0);
+  }
+}
+
+void CVel4View::OnLButtonUp(UINT flags, CPoint point) {
+  ProjektInfo* p = Projekt();
+  if (p != nullptr && gesture_) {
+    EndGesture(flags, point);
+    return;
+  }
   if (p == nullptr || pressedKind_ < 0) return;
   ::ReleaseCapture();
   ViewButton& b = GetViewButtons(p)->pane[pressedKind_][pressedPane_];

@@ -95,6 +95,15 @@ class CVel4View : public CView {
   void OnLButtonDown(UINT flags, CPoint point);
   void OnLButtonUp(UINT flags, CPoint point);
   void OnLButtonDblClk(UINT flags, CPoint point);
+  void OnRButtonDown(UINT flags, CPoint point);
+  void OnRButtonUp(UINT flags, CPoint point);
+  void OnMButtonDown(UINT flags, CPoint point);
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  void OnCaptureChanged(CWnd* wnd);
+  void OnRangeOverAll();
   LRESULT OnRepaintTracks(WPARAM wParam, LPARAM lParam);
   LRESULT OnSelectTrackMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnAssistantAction(WPARAM wParam, LPARAM lParam);
@@ -113,6 +122,8 @@ class CVel4View : public CView {
 
  private:
   void Activate(bool full);
+  void BeginGesture(UINT flags, CPoint point);
+  void EndGesture(UINT flags, CPoint point);
   ProjektInfo* project_ = nullptr;
   PaneLayout layout_;
   // Click bookkeeping of the mouse input.
@@ -123,6 +134,9 @@ class CVel4View : public CView {
   // The pane button held down (its command runs when released over it).
   int pressedPane_ = -1;
   int pressedKind_ = -1;
+  // A left press handed to the mouse gestures, and Shift seen since.
+  bool gesture_ = false;
+  int shiftSeen_ = 0;
 };
 
 // The view that shows a project, null when none.

@@ -1,0 +1,992 @@
+// Editing in a project window with mouse, wheel and keys, as a user does
+// it: synthetic input through the real window under an MDI frame, the
+// window layer's clock moved by hand, the heartbeat run at the times it
+// would tick.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/edit/marker_list.h"
+#include "engine/playback/mouse_scrub.h"
+#include "engine/playback/object_mouse.h"
+#include "engine/playback/transport.h"
+#include "engine/project/viewmap.h"
+#include "engine/services/cd_markers.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/project_test_util.h"
+#include "engine/storage/progress.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/mdi.h"
+#include "shell/document/doc_template.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/option_table.h"
+#include "shell/services/project_view.h"
+#include "shell/settings/program_settings.h"
+#include "shell/view/drag_scroll.h"
+#include "shell/view/markers.h"
+#include "shell/view/mouse_gesture.h"
+#include "shell/view/project_window.h"
+#include "shell/view/range_mouse.h"
+#include "shell/view/section.h"
+#include "shell/view/section_bars.h"
+#include "shell/view/track_header_values.h"
+#include "shell/view/drag_out.h"
+#include "shell/view/sample_drawing.h"
+#include "shell/services/wave_undo.h"
+#include "engine/storage/cursor.h"
+#include "shell/view/ruler_gestures.h"
+#include "shell/view/track_order.h"
+#include "shell/view/vel4_view.h"
+#include "shell/view/view_input.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kFrameRes = 4712;
+namespace ut = ui::testing;
+
+class ViewMouseTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ut::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      return 1;
+    });
+    ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&Window", {ui::dlg::MenuCommand(ID_WINDOW_CASCADE, "&Cascade")})});
+    app_ = new CWinApp("restorix-view-mouse-test");
+    frame_ = new CMDIFrameWnd;
+    ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
+    app_->m_pMainWnd = frame_;
+    frame_->MoveWindow(0, 0, 1000, 700);
+    frame_->ShowWindow(SW_SHOW);
+    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+    ResetMouseDragState();
+    ResetViewInput();
+    ReadOptionTable("/nonexistent/restorix.ini");
+    Settings().MouseMode = kModeRange;
+    Settings().MouseModeP = kModeRange;
+    Settings().MouseModeOld = 0;
+    Settings().VerticalViewSplit = 50;
+  }
+  void TearDown() override {
+    ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+      return q.text.find("was changed") != std::string::npos ? 2 : 1;
+    });
+    GetObjectMouseHooks().openObjectEditor = nullptr;
+    StopScrollRepeat();
+    for (auto& [a, t] : extra_) ListRemove(&t->node, &a->pi_Mode, -1);
+    extra_.clear();
+    CloseAllProjekte(0);
+    ut::Pump();
+    CloseAllProjekte(0);
+    ut::Pump();
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ut::Pump();
+    delete app_;
+    ui::SetDialogAnswerer({});
+    Settings() = ProgramSettings{};
+    ResetViewInput();
+    ProjectTest::TearDown();
+  }
+
+  // The project's window with a client area of about w x h pixels.
+  CVel4View* Show(ProjektInfo* p, int w = 500, int h = 560, int left = 0, int top = 0) {
+    CVel4View* view = ShowProjectInWindow(p);
+    EXPECT_NE(view, nullptr);
+    HWND child = ::GetParent(view->m_hWnd);
+    RECT outer{}, client{};
+    ::GetWindowRect(child, &outer);
+    ::GetClientRect(view->m_hWnd, &client);
+    ::MoveWindow(child, left, top, outer.right - outer.left + w - client.right,
+                 outer.bottom - outer.top + h - client.bottom, TRUE);
+    ::UpdateWindow(view->m_hWnd);
+    ut::Pump();
+    view->RunLayout();
+    return view;
+  }
+
+  // A wave project of `frames` silent frames in its window.
+  ProjektInfo* WaveWindow(int64_t frames, int channels = 1) {
+    ProjektInfo* p = Wave("w", frames, 44100, 16, kSiRam, channels);
+    EXPECT_NE(p, nullptr);
+    return p;
+  }
+
+  // Tracks beyond the two a new arrangement has.
+  SampleInfo* AddTrack(ProjektInfo* a) {
+    extra_.emplace_back(a, std::make_unique<SampleInfo>());
+    SampleInfo* t = extra_.back().second.get();
+    ListInit(&t->si_Objects, &t->si_ObjectCount);
+    ListAddTail(&a->pi_Samples, &t->node, &a->pi_Mode, -1);
+    return t;
+  }
+
+  static void Tick(uint32_t ms) {
+    ut::Advance(ms);
+    RunHeartbeat(::GetTickCount());
+  }
+
+  CWinApp* app_ = nullptr;
+  CMDIFrameWnd* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+  std::vector<std::string> shown_;
+  std::vector<std::pair<ProjektInfo*, std::unique_ptr<SampleInfo>>> extra_;
+};
+
+int LaneY(const ProjektInfo* p, int track) {
+  const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  for (int i = 0; i < track; ++i) t = ListNextAs(t);
+  return t->si_Views[0].vm_Y0 + t->si_Views[0].vm_Height / 2;
+}
+
+// The pane divider, the delete mode, double clicks, a mode key released
+// during a drag, and the wheel table.
+TEST_F(ViewMouseTest, PressesGoToTheDividerMarkersObjectsAndTheRange) {
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p);
+  const RECT pane = view->Layout().panes[0];
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  // One pane: the row where a divider would lie is an ordinary press.
+  ut::Click(view->m_hWnd, POINT{100, pane.bottom - 1});
+  EXPECT_EQ(GetMouseDragState().md_PaneDividerDrag, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, PixelToPosition(m, 100));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, p->pi_RangeInfo.ri_Left);
+
+  // Two panes: the divider dragged to the top stops at 10 %; in a low
+  // window 10 % lies within twice the ruler height and the divider stays.
+  struct Divider {
+    int height;
+    int percent;
+  };
+  for (const Divider& d : {Divider{560, 10}, Divider{300, 50}}) {
+    SCOPED_TRACE(d.height);
+    Settings().VerticalViewSplit = 50;
+    p->pi_Displays = 2;
+    Show(p, 500, d.height);
+    const int row = view->Layout().panes[0].bottom;
+    ut::Drag(view->m_hWnd, POINT{200, row - 1}, POINT{200, 0}, 1);
+    EXPECT_EQ(Settings().VerticalViewSplit, d.percent);
+    view->RunLayout();
+    if (d.percent == 10) {
+      EXPECT_EQ(view->Layout().panes[0].bottom, static_cast<int>(d.height * 0.1));
+    }
+  }
+  p->pi_Displays = 1;
+  Show(p);
+
+  // Delete mode in an arrangement: a press on a marker in the ruler
+  // deletes it, a press beside it leaves it.
+  ProjektInfo* vip = Arrangement("del", 2, 44100, 100000);
+  CVel4View* arr = Show(vip);
+  SetMarker(vip, 1, 50000);
+  ASSERT_NE(ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]), nullptr);
+  Settings().MouseMode = kModeDelete;
+  const RECT lanes = arr->Layout().panes[0];
+  const int mx = PositionToPixel(GetMasterMapping(vip, 0), 50000);
+  ut::Click(arr->m_hWnd, POINT{mx + 10, lanes.top - 5});
+  EXPECT_NE(ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]), nullptr);
+  ut::Click(arr->m_hWnd, POINT{mx + 2, lanes.top - 5});
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]), nullptr);
+  Settings().MouseMode = kModeRange;
+  (void)pane;
+}
+
+TEST_F(ViewMouseTest, DoubleClicksGoToObjectsUnlessTheZoomIsAllowed) {
+  ProjektInfo* vip = Arrangement("dbl", 2, 44100, 88200);
+  SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  ProjektInfo* src = Wave("src", 44100);
+  ASSERT_NE(edittest::PlaceObject(vip, src, 0, 0, 0, 44100), nullptr);
+  CVel4View* view = Show(vip);
+  int opened = 0;
+  GetObjectMouseHooks().openObjectEditor = [&](ProjektInfo*, PlayListEntry*) { ++opened; };
+  Settings().MouseMode = kModeObject;
+  const ViewMapping* m = GetMasterMapping(vip, 0);
+  const int64_t first = m->vm_First, last = m->vm_Last;
+  const int x = PositionToPixel(&t0->si_Views[0], 20000);
+  // The default option 5 sends a double click on the object to its editor.
+  SetOptionValue(5, 1);
+  ut::DoubleClick(view->m_hWnd, POINT{x, LaneY(vip, 0)});
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(m->vm_First, first);
+  EXPECT_EQ(m->vm_Last, last);
+  // In range mode with the zoom allowed: a range inside the section becomes it.
+  SetOptionValue(5, 0);
+  Settings().MouseMode = kModeRange;
+  vip->pi_RangeInfo = RangeInfo{10000, 30000, 32767, -32768, 0, 0};
+  SetRememberedRange(vip, -1, 0, 0);
+  ut::DoubleClick(view->m_hWnd, POINT{PositionToPixel(m, 20000), LaneY(vip, 0)});
+  EXPECT_EQ(m->vm_First, 10000);
+  EXPECT_EQ(m->vm_Last, 30000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, vip->pi_RangeInfo.ri_Left);
+}
+
+TEST_F(ViewMouseTest, AModeKeyReleasedDuringADragHoldsUntilTheButtonIsUp) {
+  ProjektInfo* vip = Arrangement("keys", 2, 44100, 88200);
+  CVel4View* view = Show(vip);
+  ::SetFocus(view->m_hWnd);
+  ut::Pump();
+  ASSERT_EQ(GetMouseMode(vip), kModeRange);
+  ut::KeyDown(190);
+  EXPECT_EQ(GetMouseMode(vip), kModeObject);
+  ut::MouseDown(view->m_hWnd, POINT{200, LaneY(vip, 0)});
+  ut::KeyUp(190);
+  EXPECT_EQ(GetMouseMode(vip), kModeObject);
+  ut::MouseUp(view->m_hWnd, POINT{220, LaneY(vip, 0)});
+  EXPECT_EQ(GetMouseMode(vip), kModeRange);
+  // Released with the button up, the mode goes back at once.
+  ut::KeyDown(189);
+  EXPECT_EQ(GetMouseMode(vip), kModeCurve);
+  ut::KeyUp(189);
+  EXPECT_EQ(GetMouseMode(vip), kModeRange);
+}
+
+TEST_F(ViewMouseTest, TheWheelZoomsScrollsAndWaitsAfterAScrubStep) {
+  ProjektInfo* vip = Arrangement("wheel", 2, 44100, 441000);
+  for (int i = 0; i < 4; ++i) AddTrack(vip);
+  CVel4View* view = Show(vip);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  view->RunLayout();
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  const POINT at{200, LaneY(vip, 0)};
+  struct Turn {
+    int delta, mods;
+    int64_t first, last;
+    int firstTrack;
+  };
+  m->vm_First = 100000;
+  m->vm_Last = 200000;
+  ApplyPaneSection(vip, 0, 0, 0);
+  const Turn turns[] = {
+      {120, ut::kCtrl, 125000, 175000, 0},               // Ctrl: zoom in around the cursor's side
+      {-120, ut::kCtrl, 100000, 200000, 0},              // and out again
+      {-120, ut::kCtrl | ut::kShift, 100000, 200000, 1},  // Shift+Ctrl: the tracks scroll
+      {120, ut::kNone, 100000 - 100000 / 12, 200000 - 100000 / 12, 1},  // plain: a twelfth left
+  };
+  for (const Turn& t : turns) {
+    SCOPED_TRACE(testing::Message() << t.delta << " mods " << t.mods);
+    const int64_t before = m->vm_First;
+    ut::Wheel(view->m_hWnd, at, t.delta, t.mods);
+    if (t.mods == ut::kCtrl) {
+      EXPECT_EQ(m->vm_Last - m->vm_First, t.last - t.first);
+    } else if (t.mods == ut::kNone) {
+      EXPECT_EQ(m->vm_First, before - 100000 / 12);
+    } else {
+      EXPECT_EQ(m->vm_First, before);
+    }
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], t.firstTrack);
+  }
+}
+
+// While scrubbing the wheel steps the scrub; for 1000 ms after the last
+// step it leaves the section alone.
+TEST_F(ViewMouseTest, TheWheelLeavesTheSectionAloneJustAfterAScrubStep) {
+  ProjektInfo* p = WaveWindow(400000);
+  CVel4View* view = Show(p);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  m->vm_First = 100000;
+  m->vm_Last = 200000;
+  ApplyPaneSection(p, 0, 0, 0);
+  const POINT at{200, LaneY(p, 0)};
+  SetScrubActive(1);
+  const int64_t first = m->vm_First;
+  ut::Wheel(view->m_hWnd, at, 120);
+  StopMouseScrub(p);
+  SetScrubActive(0);
+  (void)StopPlayback(0);
+  EXPECT_EQ(m->vm_First, first);
+  ut::Advance(999);
+  ut::Wheel(view->m_hWnd, at, 120);
+  EXPECT_EQ(m->vm_First, first);
+  ut::Advance(1);
+  ut::Wheel(view->m_hWnd, at, 120);
+  EXPECT_EQ(m->vm_First, first - 100000 / 12);
+}
+
+// The scroll arrow's repeat and the drag's auto-scroll from the heartbeat.
+TEST_F(ViewMouseTest, HeldArrowsRepeatAndDragsBesideThePaneScroll) {
+  ProjektInfo* p = WaveWindow(400000);
+  CVel4View* view = Show(p, 500, 300);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_EQ(m->vm_Width, 500);
+  m->vm_First = 0;
+  m->vm_Last = 50000;
+  ApplyPaneSection(p, 0, 0, 0);
+  // The press steps once, the next step 500 ms later, then every 60 ms.
+  ScrollStepRight(p);
+  StartScrollRepeat(p, 2, ::GetTickCount());
+  std::vector<uint32_t> steps;
+  int64_t last = m->vm_First;
+  const uint32_t start = ::GetTickCount();
+  for (int i = 0; i < 30; ++i) {
+    Tick(30);
+    if (m->vm_First != last) steps.push_back(::GetTickCount() - start);
+    last = m->vm_First;
+  }
+  StopScrollRepeat();
+  ASSERT_GE(steps.size(), 4u);
+  EXPECT_EQ(steps[0], 510u);  // the first tick at or after 500 ms
+  for (size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], 60u) << i;
+
+  // A range drag 10 px left of the 500 px pane showing 50000 samples
+  // scrolls 2000 a tick; Ctrl pressed during it widens 1500 a side.
+  m->vm_First = 100000;
+  m->vm_Last = 150000;
+  ApplyPaneSection(p, 0, 0, 0);
+  const int y = LaneY(p, 0);
+  ut::MouseDown(view->m_hWnd, POINT{250, y});
+  ut::Advance(300);
+  ut::MouseMove(view->m_hWnd, POINT{-10, y}, ut::kLeft);
+  Tick(30);
+  EXPECT_EQ(m->vm_First, 98000);
+  EXPECT_EQ(m->vm_Last, 148000);
+  Tick(30);
+  EXPECT_EQ(m->vm_First, 96000);
+  ut::KeyDown(VK_CONTROL);
+  Tick(30);
+  EXPECT_EQ(m->vm_First, 94500);
+  EXPECT_EQ(m->vm_Last, 147500);
+  ut::KeyUp(VK_CONTROL);
+  ut::MouseUp(view->m_hWnd, POINT{-10, y});
+  // The range's moving end followed the section start.
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 94500);
+  Tick(30);
+  EXPECT_EQ(m->vm_First, 94500) << "the release disarms the scrolling";
+}
+
+// Ranges drawn, clicked, extended and moved with the mouse.
+TEST_F(ViewMouseTest, RangesFollowClicksDragsAndShift) {
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p);
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const int y = LaneY(p, 0);
+  const HWND w = view->m_hWnd;
+  auto pos = [&](int x) { return PixelToPosition(m, x); };
+  struct Gesture {
+    const char* what;
+    RangeInfo before;
+    int downX, upX;
+    uint32_t heldMs;
+    int mods;
+    int64_t left, right;
+  };
+  const int64_t L = pos(100), R = pos(300);
+  const Gesture gestures[] = {
+      {"click within 100 ms and 9 px", {L, R, 32767, 20000, 0, 0}, 200, 205, 50, ut::kNone, pos(200), pos(200)},
+      {"drag held 150 ms", {L, R, 32767, 20000, 0, 0}, 200, 260, 150, ut::kNone, pos(200), pos(260)},
+      {"press inside, release at it", {L, R, 32767, -32768, 0, 0}, 200, 200, 300, ut::kNone, pos(200), pos(200)},
+      {"press inside, release 1 px on", {L, R, 32767, -32768, 0, 0}, 200, 201, 300, ut::kNone, L, R},
+      {"Shift left of the range", {L, R, 32767, -32768, 0, 0}, 50, 50, 20, ut::kShift, pos(50), R},
+      {"Shift right of the range", {L, R, 32767, -32768, 0, 0}, 400, 400, 20, ut::kShift, L, pos(400)},
+      {"Shift between the ends", {L, R, 32767, 20000, 0, 0}, 200, 200, 20, ut::kShift, pos(200), pos(200)},
+  };
+  for (const Gesture& g : gestures) {
+    SCOPED_TRACE(g.what);
+    ut::Advance(1000);  // no double click with the gesture before
+    p->pi_RangeInfo = g.before;
+    ut::MouseDown(w, POINT{g.downX, y}, ut::kLeft, g.mods);
+    ut::Advance(g.heldMs);
+    ut::MouseMove(w, POINT{g.upX, y}, ut::kLeft, g.mods);
+    ut::MouseUp(w, POINT{g.upX, y}, ut::kLeft, g.mods);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, g.left);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, g.right);
+  }
+  // Moved with Shift against the start it stops at 0 and keeps its length.
+  p->pi_RangeInfo = RangeInfo{pos(100), pos(200), 32767, -32768, 0, 0};
+  const int64_t width = p->pi_RangeInfo.ri_Right - p->pi_RangeInfo.ri_Left;
+  ut::Drag(w, POINT{150, y}, POINT{0, y}, 8, ut::kLeft, ut::kShift);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, width);
+}
+
+TEST_F(ViewMouseTest, TrackSpansFollowTheDragAndTheCommandSteps) {
+  ProjektInfo* vip = Arrangement("spans", 2, 44100, 441000);
+  for (int i = 0; i < 4; ++i) AddTrack(vip);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 6;
+  CVel4View* view = Show(vip);
+  const HWND w = view->m_hWnd;
+  ut::MouseDown(w, POINT{200, LaneY(vip, 2)});
+  for (int t : {3, 4, 5, 4, 3}) {
+    ut::Advance(100);
+    ut::MouseMove(w, POINT{200 + 20 * t, LaneY(vip, t)}, ut::kLeft);
+  }
+  ut::MouseUp(w, POINT{260, LaneY(vip, 3)});
+  EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 2);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 3);
+  EXPECT_LT(vip->pi_RangeInfo.ri_Left, vip->pi_RangeInfo.ri_Right);
+  // 32781 three times: the current track, all tracks, none.
+  vip->pi_RangeInfo.ri_StartChannel = vip->pi_RangeInfo.ri_EndChannel = -1;
+  vip->pi_CurrentTrack = 4;
+  const int spans[3][2] = {{4, 4}, {0, 5}, {-1, -1}};
+  for (const auto& s : spans) {
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeOverAll, 0);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, s[0]);
+    EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, s[1]);
+  }
+}
+
+TEST_F(ViewMouseTest, ATrackMovedToTheCountGoesLastWithItsUndoStep) {
+  ProjektInfo* vip = Arrangement("order", 2, 44100, 1000);
+  AddTrack(vip);
+  std::vector<SampleInfo*> before;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) before.push_back(t);
+  EXPECT_EQ(MoveTrack(vip, 2, 2, 1), 0);
+  EXPECT_EQ(MoveTrack(vip, 0, 3, 1), 1);
+  std::vector<SampleInfo*> after;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) after.push_back(t);
+  EXPECT_EQ(after, (std::vector<SampleInfo*>{before[1], before[2], before[0]}));
+  EXPECT_EQ(vip->pi_CurrentTrack, 2);
+  EXPECT_EQ(MoveTrack(vip, 0, 2, 0), 1);  // a swap
+  after.clear();
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) after.push_back(t);
+  EXPECT_EQ(after, (std::vector<SampleInfo*>{before[0], before[2], before[1]}));
+}
+
+// The cursor follows what lies under the mouse: the divider, a marker, the
+// tool of the mouse mode, an object's edges and body, the range mode's lane.
+TEST_F(ViewMouseTest, TheCursorTellsWhatAPressWouldDo) {
+  ProjektInfo* vip = Arrangement("cursors", 2, 44100, 88200);
+  ProjektInfo* src = Wave("src", 44100);
+  PlayListEntry* o = edittest::PlaceObject(vip, src, 0, 22050, 0, 22050, false);
+  ASSERT_NE(o, nullptr);
+  SetMarker(vip, 1, 70000);
+  vip->pi_Displays = 2;
+  CVel4View* view = Show(vip);
+  const SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  const ViewMapping* lane = &t0->si_Views[0];
+  const int y = LaneY(vip, 0);
+  const int body = PositionToPixel(lane, 33000), leftEdge = PositionToPixel(lane, 22050);
+  const RECT pane = view->Layout().panes[0];
+  struct Spot {
+    const char* what;
+    int mode;
+    POINT at;
+    int cursor;
+  };
+  const Spot spots[] = {
+      {"divider", kModeRange, {300, pane.bottom}, kCursorSizeNS},
+      {"marker", kModeObject, {PositionToPixel(GetMasterMapping(vip, 0), 70000), pane.top - 4}, kCursorSizeWE},
+      {"marker in delete mode", kModeDelete, {PositionToPixel(GetMasterMapping(vip, 0), 70000), pane.top - 4}, 547},
+      {"lane in delete mode", kModeDelete, {body, y}, 547},
+      {"cut", kModeCut, {body, y}, 409},
+      {"zoom", kModeZoom, {body, y}, 408},
+      {"volume drawing", kModeVolumeDraw, {body, y}, 204},
+      {"object body", kModeObject, {body, y}, 463},
+      {"object's left edge", kModeObject, {leftEdge, y}, 462},
+      {"range mode lane", kModeRange, {body, y}, 209},
+      {"beside every lane", kModeRange, {body, pane.top - 15}, 0},
+  };
+  for (const Spot& s : spots) {
+    SCOPED_TRACE(s.what);
+    Settings().MouseMode = s.mode;
+    ut::MouseMove(view->m_hWnd, s.at);
+    EXPECT_EQ(LastViewCursorId(), s.cursor);
+  }
+}
+
+// The position bar: a narrow section still gets a 16 px stretch, its
+// edges zoom, the stretch scrolls, a press beside it steps and repeats, a
+// double click on it shows everything.
+TEST_F(ViewMouseTest, TheSectionBarScrollsAndZoomsThePane) {
+  ProjektInfo* p = WaveWindow(500000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  const ViewMapping& bar = p->pi_PositionSectionBars[0];
+  ASSERT_EQ(bar.vm_Width, 500);
+  const int by = bar.vm_Y0 + bar.vm_Height / 2;
+  auto section = [&](int64_t a, int64_t b) {
+    m->vm_First = a;
+    m->vm_Last = b;
+    ApplyPaneSection(p, 0, 0, 0);
+  };
+  int32_t sx = 0, ex = 0, grip = 0;
+  // 3000 samples of 500000 on 500 px are 3 px: shown as 16 with 3 px grips.
+  section(200000, 203000);
+  GetSectionStretch(p, 0, true, &sx, &ex, &grip);
+  EXPECT_EQ(ex - sx, 16);
+  EXPECT_EQ(grip, 3);
+  ut::MouseMove(w, POINT{sx, by});
+  EXPECT_EQ(LastViewCursorId(), kCursorSizeWE);
+  ut::MouseMove(w, POINT{sx + 8, by});
+  EXPECT_EQ(LastViewCursorId(), 0);
+
+  struct Drag {
+    const char* what;
+    int64_t first, last;
+    int from, to;  // offsets from the stretch's left (from >= 1000: from its right)
+    int mods, steps;
+    int64_t wantFirst, wantLast;
+  };
+  const Drag drags[] = {
+      {"the stretch moved 10 px on", 100000, 200000, 50, 60, ut::kNone, 5, 110000, 210000},
+      {"the stretch against the end keeps its width", 390000, 490000, 50, 100, ut::kNone, 5, 400000, 500000},
+      {"the left edge out by 10 px", 100000, 200000, 0, -10, ut::kNone, 5, 90000, 200000},
+      {"the left edge past the centre in one move", 100000, 200000, 0, 70, ut::kNone, 1, 100000, 200000},
+      {"the right edge in by 20 px", 100000, 200000, 1000, 980, ut::kNone, 5, 100000, 180000},
+  };
+  for (const Drag& d : drags) {
+    SCOPED_TRACE(d.what);
+    ut::Advance(1000);
+    section(d.first, d.last);
+    GetSectionStretch(p, 0, true, &sx, &ex, &grip);
+    const int from = d.from >= 1000 ? ex + d.from - 1000 : sx + d.from;
+    const int to = d.to >= 900 ? ex + d.to - 1000 : sx + d.to;
+    ut::Drag(w, POINT{from, by}, POINT{to, by}, d.steps, ut::kLeft, d.mods);
+    EXPECT_EQ(m->vm_First, d.wantFirst);
+    EXPECT_EQ(m->vm_Last, d.wantLast);
+  }
+  // With the cursor at the end and Ctrl, the left edge dragged onto the
+  // right end leaves 8 samples.
+  ut::Advance(1000);
+  section(100000, 200000);
+  p->pi_RangeInfo = RangeInfo{500000, 500000, 0, 0, 0, 0};
+  GetSectionStretch(p, 0, true, &sx, &ex, &grip);
+  ut::Drag(w, POINT{sx, by}, POINT{ex + 30, by}, 5, ut::kLeft, ut::kCtrl);
+  EXPECT_EQ(m->vm_Last - m->vm_First, 8);
+
+  // A press left of the stretch steps a twelfth, again after 500 ms.
+  ut::Advance(1000);
+  section(300000, 360000);
+  ut::MouseDown(w, POINT{10, by});
+  EXPECT_EQ(m->vm_First, 300000 - 5000);
+  Tick(510);
+  EXPECT_EQ(m->vm_First, 300000 - 10000);
+  ut::MouseUp(w, POINT{10, by});
+  Tick(510);
+  EXPECT_EQ(m->vm_First, 300000 - 10000);
+  // A double click on the stretch: the whole project.
+  ut::Advance(1000);
+  GetSectionStretch(p, 0, true, &sx, &ex, &grip);
+  ut::DoubleClick(w, POINT{(sx + ex) / 2, by});
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, 500000);
+}
+
+TEST_F(ViewMouseTest, AViewResetShowsEverythingAndHalvesTheValueSpan) {
+  ProjektInfo* p = WaveWindow(10000, 2);
+  Show(p);
+  SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  t->si_Views[1].vm_First = 100;
+  p->pi_RangeInfo = RangeInfo{10, 20, 1, 1, 0, 1};
+  ResetViewZoom(p, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Top, 16383);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Bottom, -16384);
+  for (const ViewMapping& m : t->si_Views) {
+    EXPECT_EQ(m.vm_First, 0);
+    EXPECT_EQ(m.vm_Last, 10000);
+    EXPECT_EQ(m.vm_ValueTop, 32767.0f);
+  }
+  p->pi_FullHeight = 1;
+  ResetViewZoom(p, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Top, 0x3FFFFFFF);
+}
+
+// Moving the pointer up or down from a ruler press zooms around the cursor.
+TEST_F(ViewMouseTest, TheRulerZoomsByVerticalMovement) {
+  ProjektInfo* p = WaveWindow(500000);
+  p->pi_Displays = 2;
+  CVel4View* view = Show(p, 500, 500);
+  const HWND w = view->m_hWnd;
+  // The lower pane's ruler, with room above and below it.
+  ViewMapping* m = GetMasterMapping(p, 1);
+  const int ry = view->Layout().panes[1].top - 12;
+  struct Move {
+    int dy;  // from the press row, up negative
+    int64_t length;
+  };
+  const int64_t base = 100000;
+  const Move moves[] = {
+      {-20, base},
+      {-24, static_cast<int64_t>(base * std::exp(0.2))},
+      {-27, static_cast<int64_t>(base * std::exp(0.2))},
+      {-28, static_cast<int64_t>(base * std::exp(0.4))},
+      {-10, base},  // back within the dead band: the zoom of the press
+      {+28, static_cast<int64_t>(base * std::exp(-0.4))},
+  };
+  m->vm_First = 100000;
+  m->vm_Last = 200000;
+  ApplyPaneSection(p, 1, 0, 0);
+  ut::MouseDown(w, POINT{250, ry});
+  for (const Move& mv : moves) {
+    SCOPED_TRACE(mv.dy);
+    ut::MouseMove(w, POINT{250, ry + mv.dy}, ut::kLeft);
+    EXPECT_EQ(m->vm_Last - m->vm_First, mv.length);
+  }
+  ut::MouseUp(w, POINT{250, ry + 28});
+  // The cursor stays where the press set it, inside the zoomed section.
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 150000);
+  EXPECT_LE(m->vm_First, 150000);
+  EXPECT_GE(m->vm_Last, 150000);
+  // The release kept the press's section and the zoomed one for the zoom out.
+  RangeInfo a{}, b{};
+  GetRememberedRange(p, &a, 0, false);
+  GetRememberedRange(p, &b, 1, false);
+  EXPECT_EQ(a.ri_Left, 100000);
+  EXPECT_EQ(a.ri_Right, 200000);
+  EXPECT_EQ(b.ri_Right - b.ri_Left, static_cast<int64_t>(base * std::exp(-0.4)));
+  // With option 1 the vertical movement never zooms.
+  SetOptionValue(kOptionNoMouseZoomOnGrid, 1);
+  ut::Advance(1000);
+  const int64_t before = m->vm_Last - m->vm_First;
+  ut::Drag(w, POINT{250, ry}, POINT{250, ry - 40}, 4);
+  EXPECT_EQ(m->vm_Last - m->vm_First, before);
+}
+
+// Markers dragged in the ruler: held long enough they move (Ctrl takes
+// the later ones along), locked ones stay, locked projects need Alt; the
+// release takes one undo step.
+TEST_F(ViewMouseTest, MarkersMoveByDragWithTheirFollowersAndLocks) {
+  ProjektInfo* vip = Arrangement("markers", 2, 44100, 500000);
+  CVel4View* view = Show(vip, 500, 400);
+  const HWND w = view->m_hWnd;
+  ViewMapping* mm = GetMasterMapping(vip, 0);
+  mm->vm_First = 0;
+  mm->vm_Last = 500000;
+  ApplyPaneSection(vip, 0, 0, 0);
+  const int ry = view->Layout().panes[0].top - 12;
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  struct Case {
+    const char* what;
+    int mods;
+    uint32_t state, projectFlags;
+    bool alt;
+    int64_t first, second;  // the two markers after the drag of the first by +40 px
+  };
+  auto at = [&](int64_t pos) { return PositionToPixel(mm, pos); };
+  const Case cases[] = {
+      {"plain", ut::kNone, 0, 0, false, 0, 0},
+      {"with Ctrl", ut::kCtrl, 0, 0, false, 0, 0},
+      {"locked marker", ut::kNone, kMarkerStateLocked, 0, false, 0, 0},
+      {"project's markers locked", ut::kNone, 0, kPiMarkersLocked, false, 0, 0},
+      {"project's markers locked, Alt", ut::kNone, 0, kPiMarkersLocked, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0])) DeleteMarker(vip, e, 0);
+    MarkerListEntry* a = SetMarker(vip, 1, 100000);
+    MarkerListEntry* b = SetMarker(vip, 2, 300000);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->ml_State |= c.state;
+    vip->pi_Flags = (vip->pi_Flags & ~kPiMarkersLocked) | c.projectFlags;
+    const int64_t target = PixelToPosition(mm, at(100000) + 40);
+    const bool moves = c.state == 0 && (c.projectFlags == 0 || c.alt);
+    const int undo = vip->pi_UndoCount;
+    ut::Advance(1000);
+    if (c.alt) ut::KeyDown(VK_MENU);
+    ut::MouseDown(w, POINT{at(100000) + 1, ry}, ut::kLeft, c.mods);
+    ut::Advance(300);
+    ut::MouseMove(w, POINT{at(100000) + 21, ry}, ut::kLeft, c.mods);
+    ut::MouseMove(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
+    ut::MouseUp(w, POINT{at(100000) + 40, ry}, ut::kLeft, c.mods);
+    if (c.alt) {
+      // Offscreen, Qt follows a modifier key by its presses alone: a press
+      // with Alt already held lets it go.
+      ut::KeyUp(VK_MENU);
+      ut::KeyDown(VK_MENU, ut::kAlt);
+      ut::KeyUp(VK_MENU);
+    }
+    EXPECT_EQ(a->ml_Position, moves ? target : 100000);
+    EXPECT_EQ(b->ml_Position, moves && c.mods == ut::kCtrl ? 300000 + target - 100000 : 300000);
+    EXPECT_EQ(vip->pi_UndoCount, undo + (moves ? 1 : 0));
+    a->ml_State = 0;
+  }
+  vip->pi_Flags &= ~kPiMarkersLocked;
+  // Moved a little before the hold time, a marker stays.
+  while (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0])) DeleteMarker(vip, e, 0);
+  MarkerListEntry* a = SetMarker(vip, 1, 100000);
+  ut::Advance(1000);
+  ASSERT_FALSE(IsAltKeyDown());
+  ut::Drag(w, POINT{at(100000), ry}, POINT{at(100000) + 25, ry}, 3);
+  EXPECT_EQ(a->ml_Position, 100000);
+}
+
+// A CD track start dropped before an earlier track start asks first;
+// Cancel leaves it at the drop point, in order, with the tracks renumbered.
+TEST_F(ViewMouseTest, ACdTrackDroppedBeforeAnotherAsksFirst) {
+  ProjektInfo* vip = Arrangement("cd", 2, 44100, 500000);
+  CVel4View* view = Show(vip, 500, 400);
+  ViewMapping* mm = GetMasterMapping(vip, 0);
+  mm->vm_First = 0;
+  mm->vm_Last = 500000;
+  ApplyPaneSection(vip, 0, 0, 0);
+  for (int64_t at : {0, 100000, 200000, 300000}) ASSERT_NE(AddCdMarker(vip, at, 0, ""), nullptr);
+  SortMarkersAndNumberCdTracks(vip);
+  MarkerListEntry* third = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]);
+  while (third != nullptr && third->ml_Position != 200000) third = ListNextAs(third);
+  ASSERT_NE(third, nullptr);
+  ASSERT_EQ(third->ml_Number, 3);
+  std::vector<std::string> asked;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    asked.push_back(q.text);
+    return 1;  // the second button: Cancel
+  });
+  const int ry = view->Layout().panes[0].top - 12;
+  const int from = PositionToPixel(mm, 200000), to = PositionToPixel(mm, 50000);
+  ut::MouseDown(view->m_hWnd, POINT{from, ry});
+  ut::Advance(300);
+  ut::MouseMove(view->m_hWnd, POINT{from - 10, ry}, ut::kLeft);
+  ut::MouseMove(view->m_hWnd, POINT{to, ry}, ut::kLeft);
+  ut::MouseUp(view->m_hWnd, POINT{to, ry});
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("place the 3. Track\nbefore the 2. Track ?"), std::string::npos) << asked[0];
+  EXPECT_EQ(third->ml_Position, AlignToCdFrame(vip, PixelToPosition(mm, to), false));
+  EXPECT_EQ(third->ml_Number, 2);
+  EXPECT_EQ(ListNextAs(ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0])), third);
+}
+
+// The 16-bit values of a sample, read and written through cursors as the
+// program does.
+std::vector<int16_t> Values(SampleInfo* s) {
+  std::vector<int16_t> out;
+  VPointer* vp = CreateShortPointer(s, 0, 0, __FILE__, __LINE__, 0);
+  for (int64_t i = 0; i < s->si_Size; ++i) out.push_back(static_cast<int16_t>(ReadVPointerSample(vp)));
+  FreeVPointer(vp, __FILE__, __LINE__);
+  return out;
+}
+
+void Fill(SampleInfo* s, int16_t v) {
+  VPointer* vp = CreateShortPointer(s, 0, kCursorWrite, __FILE__, __LINE__, 0);
+  for (int64_t i = 0; i < s->si_Size; ++i) WriteVPointerSample(vp, v);
+  FreeVPointer(vp, __FILE__, __LINE__);
+}
+
+// Drawing into the samples: far out a press only zooms, strokes either way
+// write the same line, the lower half of a stereo lane writes the right
+// channel only, the volume pen scales, and a stroke taken back restores
+// every sample it touched, also beyond the section of the press.
+TEST_F(ViewMouseTest, ThePenDrawsWavesAndVolumeIntoTheSamples) {
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  const int top = m->vm_Y0, bottom = m->vm_Y0 + m->vm_Height - 1;
+  auto section = [&](int64_t a, int64_t b) {
+    m->vm_First = a;
+    m->vm_Last = b;
+    ApplyPaneSection(p, 0, 0, 0);
+  };
+  auto stroke = [&](POINT a, POINT b) {
+    ut::Advance(1000);
+    ut::MouseDown(w, a);
+    ut::MouseMove(w, POINT{(a.x + b.x) / 2, (a.y + b.y) / 2}, ut::kLeft);
+    ut::MouseMove(w, b, ut::kLeft);
+    ut::MouseUp(w, b);
+  };
+  // The question at a stroke's end: the first button keeps the new shape.
+  ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown_.push_back(q.text);
+    return 0;
+  });
+  Settings().MouseModeP = kModeWaveDraw;
+  // 20 samples a pixel: the press zooms to 8 around the pointer, nothing drawn.
+  section(0, 10000);
+  Fill(s, 0);
+  ut::Advance(1000);
+  ut::Click(w, POINT{100, (top + bottom) / 2});
+  EXPECT_EQ(m->vm_First, 1200);
+  EXPECT_EQ(m->vm_Last, 5200);
+  EXPECT_EQ(Values(s), std::vector<int16_t>(100000, 0));
+  // Left to right and right to left give the same samples.
+  section(0, 2500);
+  stroke(POINT{100, top + 10}, POINT{300, bottom - 10});
+  const std::vector<int16_t> forward = Values(s);
+  EXPECT_NE(forward, std::vector<int16_t>(100000, 0));
+  Fill(s, 0);
+  stroke(POINT{300, bottom - 10}, POINT{100, top + 10});
+  EXPECT_EQ(Values(s), forward);
+  EXPECT_EQ(shown_.size(), 2u) << "each stroke without a history step asks at its end";
+
+  // Volume: the lane's middle leaves the samples, the top doubles and clips.
+  Settings().MouseModeP = kModeWaveVolume;
+  int middle = top;
+  while (middle < bottom && PixelYToValue(m, middle) >= 1.0f) ++middle;
+  ASSERT_EQ(static_cast<int>(PixelYToValue(m, middle)), 0);
+  struct Gain {
+    int y;
+    int16_t before, after;
+  };
+  for (const Gain& g : {Gain{middle, 10000, 10000}, Gain{top, 10000, 20000}, Gain{top, 30000, 32767}}) {
+    SCOPED_TRACE(testing::Message() << "y " << g.y << " value " << g.before);
+    Fill(s, g.before);
+    stroke(POINT{100, g.y}, POINT{300, g.y});
+    const std::vector<int16_t> v = Values(s);
+    EXPECT_EQ(v[PositionToPixel(m, 0) + 1000], g.after);
+    EXPECT_EQ(v[1000], g.after);
+    EXPECT_EQ(v[300], g.before) << "left of the stroke";
+    EXPECT_EQ(v[1600], g.before) << "right of the stroke";
+  }
+
+  // Undo off for drawing: "Undo" at the end writes back every sample the
+  // stroke changed, also those the section scrolled to under the button.
+  GetWaveUndoSettings().undoFlags &= ~0x2u;
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 1; });  // "Undo"
+  Settings().MouseModeP = kModeWaveDraw;
+  Fill(s, 1234);
+  const std::vector<int16_t> before = Values(s);
+  section(0, 2500);
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{100, top + 5});
+  ut::MouseMove(w, POINT{450, top + 20}, ut::kLeft);
+  section(2500, 5000);  // as the auto-scroll moves it
+  ut::MouseMove(w, POINT{300, bottom - 5}, ut::kLeft);
+  EXPECT_NE(Values(s)[4000], before[4000]);
+  ut::MouseUp(w, POINT{300, bottom - 5});
+  EXPECT_EQ(Values(s), before);
+  GetWaveUndoSettings().undoFlags |= 0x2u;
+}
+
+TEST_F(ViewMouseTest, TheLowerHalfOfAStereoLaneDrawsTheRightChannel) {
+  ProjektInfo* p = Wave("stereo", 20000, 44100, 16, kSiRam | kSiStereo, 2);
+  CVel4View* view = Show(p, 500, 300);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  ASSERT_EQ(s->si_Channels, 2);
+  m->vm_First = 0;
+  m->vm_Last = 2500;
+  ApplyPaneSection(p, 0, 0, 0);
+  Fill(s, 0);
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 0; });  // take over
+  Settings().MouseModeP = kModeWaveDraw;
+  const int lower = m->vm_Y0 + m->vm_Height * 3 / 4;
+  ut::Drag(view->m_hWnd, POINT{100, lower - 20}, POINT{300, lower + 20}, 4);
+  const std::vector<int16_t> v = Values(s);
+  int changed = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i % 2 == 0) {
+      ASSERT_EQ(v[i], 0) << i;
+    } else {
+      changed += v[i] != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(changed, 900);
+}
+
+// A wave's range dragged out of its window onto an arrangement's track
+// becomes an object there, with its undo step.
+TEST_F(ViewMouseTest, ARangeDraggedOntoAnArrangementBecomesAnObject) {
+  ProjektInfo* wave = WaveWindow(100000);
+  CVel4View* source = Show(wave, 400, 200, 0, 0);
+  ProjektInfo* vip = Arrangement("target", 2, 44100, 200000);
+  CVel4View* target = Show(vip, 500, 250, 0, 300);
+  const ViewMapping* m = GetMasterMapping(wave, 0);
+  wave->pi_RangeInfo = RangeInfo{10000, 30000, 32767, -32768, 0, 0};
+  const int y = LaneY(wave, 0);
+  // The arrangement's second track, in the source window's coordinates.
+  SampleInfo* t1 = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  POINT drop{t1->si_Views[0].vm_X0 + 100, t1->si_Views[0].vm_Y0 + t1->si_Views[0].vm_Height / 2};
+  ::ClientToScreen(target->m_hWnd, &drop);
+  ::ScreenToClient(source->m_hWnd, &drop);
+  const int undo = vip->pi_UndoCount;
+  ut::MouseDown(source->m_hWnd, POINT{PositionToPixel(m, 20000), y});
+  ut::Advance(300);
+  ut::MouseMove(source->m_hWnd, POINT{PositionToPixel(m, 20000), -5}, ut::kLeft);
+  ut::MouseMove(source->m_hWnd, drop, ut::kLeft);
+  EXPECT_EQ(GetMouseDragState().md_DropTarget, vip);
+  EXPECT_EQ(GetMouseDragState().md_DropTrack, 1);
+  EXPECT_EQ(LastViewCursorId(), kCursorDropOk);
+  ut::MouseUp(source->m_hWnd, drop);
+  const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip, 1);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->ple_EndZeit - objects[0]->ple_StartZeit, 20000);
+  EXPECT_EQ(objects[0]->ple_PI, wave);
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+  EXPECT_TRUE(edittest::TrackObjects(vip, 0).empty());
+  // The source keeps its range.
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 10000);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 30000);
+}
+
+// The header's volume and pan texts, their dB drag, and a linked pair's
+// partner following the dragged volume.
+TEST(TrackHeaderValues, TextsDragsAndLinkedPartners) {
+  struct Text {
+    int32_t value;
+    bool pan;
+    const char* text;
+  };
+  for (const Text& t : {Text{-32768, false, "off"}, Text{32767, false, "0 dB"}, Text{16384, false, "-2.5"},
+                        Text{0, true, "0.0"}, Text{32768, true, "90.0"}, Text{-32768, true, "-90.0"},
+                        Text{40000, true, "90.0"}}) {
+    SCOPED_TRACE(t.value);
+    EXPECT_EQ(t.pan ? TrackPanText(t.value, nullptr) : TrackVolumeText(t.value, nullptr), t.text);
+  }
+  struct Drag {
+    int dy;
+    uint32_t keys;
+    double db;
+  };
+  for (const Drag& d : {Drag{9, 0, 0.0}, Drag{10, 0, 0.1}, Drag{10, 0x4, 0.01}, Drag{10, 0x8, 1.0}, Drag{-25, 0, -0.2}}) {
+    SCOPED_TRACE(d.dy);
+    EXPECT_NEAR(TextDragDb(100, 100 - d.dy, d.keys), d.db, 1e-12);
+  }
+  double db = 0;
+  (void)TrackVolumeText(16384, &db);
+  EXPECT_EQ(VolumeFromDb(0.0), 32767);
+  EXPECT_NEAR(VolumeFromDb(db), 16384, 1);
+  EXPECT_EQ(PanFromDb(0.0), 0);
+  // The partner keeps its distance from -32768 in proportion; from off
+  // the ratio has no zero to divide by.
+  struct Link {
+    int32_t old, now, partner, want;
+  };
+  for (const Link& l : {Link{-16384, 0, -16384, 0}, Link{-16384, 0, -32768, -32767}, Link{-32768, -32767, 0, 0},
+                        Link{-32768, 0, -32768, -32767}, Link{0, -32768, 12000, -32767}}) {
+    SCOPED_TRACE(testing::Message() << l.old << " -> " << l.now << " partner " << l.partner);
+    EXPECT_EQ(ScaleLinkedVolume(l.old, l.now, l.partner), l.want);
+  }
+  // Through a linked pair's tracks.
+  ProjektInfo project{};
+  ListInit(&project.pi_Samples, &project.pi_Mode);
+  SampleInfo left{}, right{};
+  left.si_Flags = kSiLeftTrack | kTrackStereoLinked;
+  right.si_Flags = kSiRightTrack | kTrackStereoLinked;
+  left.si_MixSettings.volume = right.si_MixSettings.volume = -16384;
+  ListAddTail(&project.pi_Samples, &left.node, &project.pi_Mode, -1);
+  ListAddTail(&project.pi_Samples, &right.node, &project.pi_Mode, -1);
+  EXPECT_EQ(SetTrackVolume(&project, &left, 0), 1);
+  EXPECT_EQ(right.si_MixSettings.volume, 0);
+  EXPECT_EQ(project.pi_Modified, 1);
+  EXPECT_EQ(SetTrackVolume(&project, &left, 0), 0);
+}
+
+// Following markers move by 64-bit distances.
+TEST(RulerGestures, FollowingMarkersShiftByDistancesBeyond32Bits) {
+  MarkerListEntry m[3]{};
+  ListHeader list{};
+  ListInit(&list, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    m[i].ml_Position = m[i].ml_End = 1000 * i;
+    ListAddTail(&list, &m[i].node, nullptr, -1);
+  }
+  const int64_t far = int64_t{3} << 32;
+  ShiftFollowingMarkers(&m[0], far);
+  EXPECT_EQ(m[0].ml_Position, 0);
+  EXPECT_EQ(m[1].ml_Position, 1000 + far);
+  EXPECT_EQ(m[2].ml_End, 2000 + far);
+}
+
+}  // namespace
+}  // namespace rx

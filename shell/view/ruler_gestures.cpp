@@ -1,0 +1,355 @@
+#include "shell/view/ruler_gestures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "effects/tempo/realtime_tempo_factor.h"
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/core/locks.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/edit/marker_list.h"
+#include "engine/output/play_range.h"
+#include "engine/playback/mouse_scrub.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
+#include "engine/project/projects.h"
+#include "engine/project/view_snap.h"
+#include "engine/project/viewmap.h"
+#include "engine/recording/record_state.h"
+#include "engine/services/cd_markers.h"
+#include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
+#include "engine/storage/progress.h"
+#include "shell/services/option_table.h"
+#include "shell/services/project_view.h"
+#include "shell/services/settings_flags.h"
+#include "shell/view/caption_status.h"
+#include "shell/view/drag_scroll.h"
+#include "shell/view/mouse_gesture.h"
+#include "shell/view/project_window.h"
+#include "shell/view/range_mouse.h"
+#include "shell/view/section.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kRulerCursorDrag = 0x1;
+constexpr uint32_t kRulerZoomed = 0x4;
+constexpr uint32_t kRulerHandScroll = 0x8;
+constexpr uint32_t kRulerMarkerDrag = 0x10;
+constexpr uint32_t kCdKinds = kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther;
+
+bool Playing() { return Playback().playing.load() != 0; }
+
+bool MouseZoomAllowed() { return GetOptionValue(kOptionNoMouseZoomOnGrid) == 0; }
+
+void StoreSectionAtDown(const ViewMapping* m, int32_t y) {
+  MouseDragState& s = GetMouseDragState();
+  if (!MouseZoomAllowed() || m == nullptr) return;
+  s.md_SectionLengthAtDown = m->vm_Last - m->vm_First;
+  s.md_RulerDownY = y;
+  s.md_SectionAtDown[0] = m->vm_First;
+  s.md_SectionAtDown[1] = m->vm_Last;
+}
+
+int ListOf(const ProjektInfo* p, const MarkerListEntry* m) {
+  for (int k = 0; k < 2; ++k) {
+    for (const MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&p->pi_Markers[k]); e; e = ListNextAs(e)) {
+      if (e == m) return k;
+    }
+  }
+  return -1;
+}
+
+double TempoFactor(const ProjektInfo* p) {
+  const double f = GetRealtimeTempoFactor(p);
+  return f != 0.0 && std::fabs(f - 1.0) >= 1e-6 ? f : 1.0;
+}
+
+// Sets the pane's section to `length` around the anchor and repaints.
+void ZoomAround(ProjektInfo* project, ViewMapping* m, int pane, int64_t length, int64_t anchor) {
+  (void)ZoomSection(project, m, length, anchor, -1);
+  ApplyPaneSection(project, pane, 0, 0);
+  (void)RefreshProjectWindow(project, 1);
+}
+
+void ClearMarkerFields() {
+  MouseDragState& s = GetMouseDragState();
+  s.md_MarkerMapping = nullptr;
+  s.md_MarkerGrabbed = nullptr;
+  s.md_MarkerMoved = 0;
+  s.md_MarkerPosAtDown = 0;
+  s.md_CdTrackEndAtDown = 0;
+  s.md_RulerFlags &= ~kRulerMarkerDrag;
+}
+
+std::string CdTrackLabel(const MarkerListEntry* m) {
+  if (m == nullptr || m->ml_Name == nullptr || m->ml_Name[0] == '\0') return {};
+  return std::string(" \"") + m->ml_Name + "\"";
+}
+
+// "%d. Track%s" twice: the numbers and names are put in by replacing the
+// fields, never by handing outside text to a format.
+std::string FillSortQuestion(std::string text, const MarkerListEntry* moved, const MarkerListEntry* crossed) {
+  const std::string parts[4] = {std::to_string(moved->ml_Number), CdTrackLabel(moved), std::to_string(crossed->ml_Number),
+                                CdTrackLabel(crossed)};
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    size_t d = text.find("%d", at), s = text.find("%s", at);
+    const size_t field = std::min(d, s);
+    if (field == std::string::npos) break;
+    text.replace(field, 2, part);
+    at = field + part.size();
+  }
+  return text;
+}
+
+}  // namespace
+
+int RulerPaneAt(const ProjektInfo* project, int32_t x, int32_t y) {
+  const CVel4View* view = GetProjectView(project);
+  if (view == nullptr || view->m_hWnd == nullptr) return -1;
+  const PaneLayout& l = view->Layout();
+  for (int p = 0; p < l.count; ++p) {
+    const RECT& r = l.panes[p];
+    const int left = p == 0 ? l.client.left : r.left;
+    if (x >= left && x < r.right && y >= r.top - kRulerHeight && y < r.top) return p;
+  }
+  return -1;
+}
+
+int RulerPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, const ViewMapping* forced) {
+  MouseDragState& s = GetMouseDragState();
+  if (project == nullptr) return 0;
+  const int pane = RulerPaneAt(project, x, y);
+  if (forced == nullptr && pane < 0) return 0;
+  ViewMapping* master = GetMasterMapping(project, pane);
+  const ViewMapping* mapping = forced != nullptr ? forced : master;
+  if (mapping == nullptr) return 0;
+  int list = 0;
+  if (MarkerListEntry* m = forced == nullptr ? MarkerAt(project, x, y, &list) : nullptr) {
+    project->pi_CurrentMarker = m;
+    if (!Playing() && (keyFlags & 0x4) == 0) (void)SetCursorPosition(project, m->ml_Position, 0, pane);
+    SetActivePane(project, pane);
+    s.md_MarkerGrabbed = m;
+    s.md_MarkerMoved = 0;
+    s.md_MarkerMapping = s.md_RulerMapping = mapping;
+    s.md_RulerFlags |= kRulerMarkerDrag;
+    StoreSectionAtDown(mapping, y);
+    if ((m->ml_TypeBits & kMarkerCdTrackStart) != 0) {
+      s.md_MarkerPosAtDown = m->ml_Position;
+      s.md_CdTrackEndAtDown = GetCdTrackEnd(project, m->ml_Position, nullptr, kCdEndTracksOnly, nullptr);
+    }
+    if ((GetMouseMode(project) & kModeScrubBit) != 0 && (keyFlags & 0x4) == 0) {
+      s.md_ScrubDrag = 1;
+      s.md_SectionLengthAtDown = 0;
+      (void)StartMouseScrub(project, 1);
+    }
+    return 1;
+  }
+  s.md_RulerMapping = mapping;
+  StoreSectionAtDown(mapping, y);
+  if (IsAltKeyDown()) {
+    s.md_HandLastX = x;
+    s.md_RulerFlags |= kRulerHandScroll;
+    return 1;
+  }
+  if (forced == nullptr) (void)ArmAutoScroll(project, mapping, 1, 0);
+  if (IsRecordMonitorActive() && GetPlaybackProject() == project && (project->pi_Flags & 0x100000) == 0) return 1;
+  s.md_RulerFlags |= kRulerCursorDrag;
+  (void)SetCursorPosition(project, PixelToPosition(mapping, x), 0, pane < 0 ? 0 : pane);
+  if (Playing()) RestartPlaybackAtCursor(project, 1);
+  return 1;
+}
+
+bool RulerDrag(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, const ViewMapping* forced) {
+  MouseDragState& s = GetMouseDragState();
+  (void)keyFlags;
+  const ViewMapping* mapping = s.md_RulerMapping;
+  if (project == nullptr || mapping == nullptr) return false;
+  if (s.md_SectionLengthAtDown != 0) {
+    const int pane = std::clamp(project->pi_ActiveDisplay, 0, 2);
+    ViewMapping* m = forced != nullptr ? const_cast<ViewMapping*>(forced) : GetMasterMapping(project, pane);
+    const int64_t anchor = (s.md_RulerFlags & kRulerHandScroll) != 0 ? PixelToPosition(mapping, x)
+                                                                       : project->pi_RangeInfo.ri_Left;
+    const int dy = std::abs(y - s.md_RulerDownY);
+    if (m != nullptr && dy > kRulerZoomDeadBand) {
+      const int steps = (dy - kRulerZoomDeadBand) / 4;
+      const int e = (y > s.md_RulerDownY ? -4 : 4) * steps;
+      auto length = static_cast<int64_t>(static_cast<double>(s.md_SectionLengthAtDown) * std::exp(0.05 * e));
+      length = std::clamp<int64_t>(length, kRulerZoomMinLength, std::max<int64_t>(project->pi_Length, kRulerZoomMinLength));
+      if (length != m->vm_Last - m->vm_First) {
+        ZoomAround(project, m, pane, length, anchor);
+        s.md_RulerFlags |= kRulerZoomed;
+        return true;
+      }
+    } else if (m != nullptr && (s.md_RulerFlags & kRulerZoomed) != 0) {
+      ZoomAround(project, m, pane, s.md_SectionLengthAtDown, anchor);
+      s.md_RulerFlags &= ~kRulerZoomed;
+      return true;
+    }
+  }
+  if ((s.md_RulerFlags & kRulerHandScroll) != 0) {
+    if (x != s.md_HandLastX) {
+      ViewMapping* m = GetActiveMapping(project);
+      if (m != nullptr) {
+        const int64_t by = PixelToPosition(mapping, s.md_HandLastX) - PixelToPosition(mapping, x);
+        if (m->vm_First + by >= 0 && m->vm_Last + by <= project->pi_Length) {
+          m->vm_First += by;
+          m->vm_Last += by;
+          ApplyPaneSection(project, std::clamp(project->pi_ActiveDisplay, 0, 2), 0, 0);
+          (void)RefreshProjectWindow(project, 1);
+        }
+      }
+      s.md_HandLastX = x;
+    }
+    return true;
+  }
+  if ((s.md_RulerFlags & kRulerCursorDrag) != 0) {
+    (void)SetCursorPosition(project, PixelToPosition(mapping, x), 0, std::clamp(project->pi_ActiveDisplay, 0, 2));
+    (void)UpdateRangeStatus(project, 1, 1, 0);
+    return true;
+  }
+  return false;
+}
+
+void ShiftFollowingMarkers(MarkerListEntry* marker, int64_t delta) {
+  for (MarkerListEntry* e = marker != nullptr ? ListNextAs(marker) : nullptr; e != nullptr; e = ListNextAs(e)) {
+    e->ml_Position += delta;
+    e->ml_End += delta;
+  }
+}
+
+void DragMarker(ProjektInfo* project, int32_t x, int32_t, int heldLong, int64_t override) {
+  MouseDragState& s = GetMouseDragState();
+  const ViewMapping* mapping = s.md_MarkerMapping;
+  if (project == nullptr || mapping == nullptr) return;
+  const bool alt = IsAltKeyDown();
+  if ((project->pi_Flags & kPiMarkersLocked) != 0 && !alt) return;
+  MarkerListEntry* m = project->pi_CurrentMarker;
+  if (s.md_ScrubDrag != 0) heldLong = 1;
+  if (m == nullptr || (m->ml_State & kMarkerStateLocked) != 0 || s.md_Extending != 0 || (heldLong == 0 && !alt)) return;
+  int64_t pos = override >= 0 ? override : PixelToPosition(mapping, x);
+  pos = std::clamp(pos, mapping->vm_First, mapping->vm_Last);
+  if ((project->pi_SnapFlags & kSnapOn) != 0 && !alt && s.md_ScrubDrag == 0) pos = SnapPosition(project, mapping, pos, 0);
+  if ((m->ml_TypeBits & kCdKinds) != 0 && s.md_MarkerMoved != 0) {
+    pos = AlignToCdFrame(project, pos, (m->ml_TypeBits & (kMarkerCdPause | kMarkerCdOther)) != 0);
+  }
+  const double f = TempoFactor(project);
+  const int64_t old = f != 1.0 ? static_cast<int64_t>(static_cast<double>(m->ml_Position) * f) : m->ml_Position;
+  if (IsScrubActive(0) == 0 && !Playing()) {
+    (void)SetCursorPosition(project, pos, 0, std::clamp(project->pi_ActiveDisplay, 0, 2));
+    NotifyPlayPositionChanged(project, pos, 1);
+  }
+  if (pos != old) {
+    const int64_t stored = f != 1.0 ? static_cast<int64_t>(static_cast<double>(pos) / f) : pos;
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    if (ctrl && s.md_ScrubDrag == 0) ShiftFollowingMarkers(m, stored - m->ml_Position);
+    m->ml_End += stored - m->ml_Position;
+    m->ml_Position = stored;
+    s.md_MarkerMoved = 1;
+    (void)RefreshProjectWindow(project, 1);
+    NotifyMarkersChanged(project, m, 5);
+  }
+}
+
+void MarkerRelease(ProjektInfo* project, int32_t, int32_t, uint32_t) {
+  MouseDragState& s = GetMouseDragState();
+  MarkerListEntry* m = project != nullptr ? project->pi_CurrentMarker : nullptr;
+  if (project == nullptr) return;
+  if (m != nullptr && (m->ml_State & kMarkerStateLocked) != 0) {
+    ClearMarkerFields();
+    return;
+  }
+  const bool moved = s.md_MarkerMoved != 0;
+  if (s.md_Extending == 0 && m != nullptr && s.md_MarkerGrabbed == m) {
+    bool done = false;
+    if ((m->ml_TypeBits & kMarkerCdTrackStart) != 0 && moved && m->ml_Position != s.md_MarkerPosAtDown) {
+      // The CD track start crossed by the drop, looked up with the marker
+      // back at its old place.
+      const int64_t dropped = m->ml_Position, old = s.md_MarkerPosAtDown;
+      m->ml_Position = old;
+      MarkerListEntry* crossed = nullptr;
+      const bool left = dropped < old;
+      for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); e; e = ListNextAs(e)) {
+        if (e == m || (e->ml_TypeBits & kMarkerCdTrackStart) == 0) continue;
+        if (left && e->ml_Position >= dropped && e->ml_Position < old) {
+          if (crossed == nullptr || e->ml_Position < crossed->ml_Position) crossed = e;
+        } else if (!left && e->ml_Position > old && e->ml_Position <= dropped) {
+          if (crossed == nullptr || e->ml_Position > crossed->ml_Position) crossed = e;
+        }
+      }
+      m->ml_Position = dropped;
+      if (crossed != nullptr) {
+        bool go = true;
+        if (!SettingsFlag(3, kFlags3NoCdTrackQuestion)) {
+          const int id = left ? kTextSortCdTracksBefore : kTextSortCdTracksBehind;
+          const std::string text = FillSortQuestion(
+              ResString(id, left ? "Sort CD Tracks\n\nDo you want to place the %d. Track%s\nbefore the %d. Track%s ?"
+                                 : "Sort CD Tracks\n\nDo you want to place the %d. Track%s\nbehind the %d. Track%s ?"),
+              m, crossed);
+          int again = 1;
+          go = TwoReqText(text.c_str(), 21247, kTextCancel, &again, 0) == 1;
+          if (again == 0) SetSettingsFlagBits(3, kFlags3NoCdTrackQuestion, true);
+        }
+        if (go) {
+          // Moving a CD track's audio needs the CD layout's track move,
+          // which this version lacks: the marker goes back to its track.
+          m->ml_End += old - m->ml_Position;
+          m->ml_Position = old;
+          (void)RefreshProjectWindow(project, 1);
+          done = true;
+        }
+      }
+    }
+    if (!done) {
+      const int list = ListOf(project, m);
+      if (list >= 0) {
+        ListRemove(&m->node, &project->pi_MarkerCount[list], kListIndexLists);
+        InsertMarkerSorted(project, m, list);
+      }
+      if (!Playing()) (void)SetCursorPosition(project, m->ml_Position, 0, std::clamp(project->pi_ActiveDisplay, 0, 2));
+      if (moved) (void)CreateUndoProjekt(project, kUndoTextMoveMarker, 0, 0, 0);
+    }
+  }
+  (void)UpdateRangeStatus(project, 1, 0, 0);
+  SortMarkersAndNumberCdTracks(project);
+  if (moved) {
+    (void)RefreshProjectWindow(project, 1);
+    if (project->pi_Kind == kProjektVirtual && (project->pi_Flags & kPiWaveViewFlag) == 0 && project->pi_Modified == 0) {
+      project->pi_Modified = 1;
+      UpdateProjectCaption(project);
+    }
+  }
+  ClearMarkerFields();
+  if (MouseScrubState* scrub = GetMouseScrubState(0); scrub != nullptr && scrub->hold.load() == 0 && s.md_ScrubDrag != 0) {
+    (void)StopPlayback(0x11);
+  }
+  s.md_ScrubDrag = s.md_ScrubInRange = 0;
+  NotifyMarkersChanged(project, m, 4);
+}
+
+void RulerZoomRelease(ProjektInfo* project, uint32_t keyFlags, const ViewMapping* forced) {
+  MouseDragState& s = GetMouseDragState();
+  if (project != nullptr && s.md_RulerMapping != nullptr && (s.md_RulerFlags & kRulerZoomed) != 0 &&
+      s.md_SectionLengthAtDown != 0) {
+    const int pane = std::clamp(project->pi_ActiveDisplay, 0, 2);
+    ViewMapping* m = GetMasterMapping(project, pane);
+    if ((keyFlags & 0x8) != 0 && m != nullptr) {
+      ZoomAround(project, m, pane, s.md_SectionLengthAtDown, project->pi_RangeInfo.ri_Left);
+    } else if (forced == nullptr && m != nullptr) {
+      SetRememberedRange(project, s.md_SectionAtDown[0], s.md_SectionAtDown[1], 0);
+      SetRememberedRange(project, m->vm_First, m->vm_Last, 1);
+    }
+  }
+  s.md_RulerFlags &= ~kRulerZoomed;
+  s.md_RulerMapping = nullptr;
+}
+
+}  // namespace rx

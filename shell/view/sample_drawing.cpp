@@ -1,0 +1,254 @@
+#include "shell/view/sample_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/project/overview.h"
+#include "engine/project/viewmap.h"
+#include "engine/services/import_waveundo.h"
+#include "engine/storage/cursor.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/project_view.h"
+#include "shell/services/wave_undo.h"
+#include "shell/view/mouse_gesture.h"
+#include "shell/view/section.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kPiReadOnly = 0x30;
+constexpr float kFloatPerValue = 1.1920929e-07f;
+
+// The samples the stroke may change, as they were: frames [first, end) of
+// the drawn sample, every channel, in their stored scale. It grows when
+// the stroke leaves it (the section scrolled under a held button).
+struct DrawBackup {
+  ProjektInfo* project = nullptr;
+  SampleInfo* sample = nullptr;
+  int64_t first = 0, end = 0;
+  std::vector<float> values;
+  int64_t lowest = 0, highest = 0;  // the frames drawn
+  bool undoTaken = false;
+};
+
+DrawBackup& Backup() {
+  static DrawBackup b;
+  return b;
+}
+
+int Channels(const SampleInfo* s) { return std::max(s->si_Channels, 1); }
+
+std::vector<float> ReadValues(SampleInfo* s, int64_t index, int64_t count) {
+  std::vector<float> out;
+  if (count <= 0) return out;
+  VPointer* vp = CreateVPointerAuto(s, index, 0, __FILE__, __LINE__, 1);
+  if (vp == nullptr) return out;
+  out.reserve(static_cast<size_t>(count));
+  for (int64_t i = 0; i < count; ++i) out.push_back(ReadVPointerSample(vp));
+  FreeVPointer(vp, __FILE__, __LINE__);
+  return out;
+}
+
+void WriteValues(SampleInfo* s, int64_t index, const std::vector<float>& values) {
+  if (values.empty()) return;
+  VPointer* vp = CreateVPointerAuto(s, index, kCursorWrite, __FILE__, __LINE__, 1);
+  if (vp == nullptr) return;
+  for (float v : values) WriteVPointerSample(vp, v);
+  FreeVPointer(vp, __FILE__, __LINE__);
+}
+
+// Keeps frames [first, end) before the stroke writes into them.
+bool CoverInBackup(int64_t first, int64_t end) {
+  DrawBackup& b = Backup();
+  const int ch = Channels(b.sample);
+  first = std::max<int64_t>(first, 0);
+  end = std::min(end, b.project->pi_Length);
+  if (first < b.first) {
+    std::vector<float> head = ReadValues(b.sample, first * ch, (b.first - first) * ch);
+    if (static_cast<int64_t>(head.size()) != (b.first - first) * ch) return false;
+    b.values.insert(b.values.begin(), head.begin(), head.end());
+    b.first = first;
+  }
+  if (end > b.end) {
+    std::vector<float> tail = ReadValues(b.sample, b.end * ch, (end - b.end) * ch);
+    if (static_cast<int64_t>(tail.size()) != (end - b.end) * ch) return false;
+    b.values.insert(b.values.end(), tail.begin(), tail.end());
+    b.end = end;
+  }
+  return true;
+}
+
+// A drawn value in the sample's stored scale.
+float Stored(const SampleInfo* s, int32_t value) {
+  if (s->si_Width == 1) return static_cast<float>(static_cast<int8_t>(value & 0xFF));
+  if (s->si_Width == 4) return static_cast<float>(value) * kFloatPerValue;
+  return static_cast<float>(value);
+}
+
+// The value under y: from the channel's half of the lane when the lane
+// shows the two channels apart.
+int32_t ValueAt(const ViewMapping* m, int32_t y, int channel) {
+  if (channel == 0) return static_cast<int32_t>(PixelYToValue(m, y));
+  const int half = std::max(m->vm_Height / 2, 1);
+  const int top = m->vm_Y0 + (channel == 2 ? half : 0);
+  const double v = m->vm_ValueTop - static_cast<double>(y - top) * (m->vm_ValueTop - m->vm_ValueBottom) / half;
+  return static_cast<int32_t>(std::clamp<double>(v, m->vm_ValueBottom, m->vm_ValueTop));
+}
+
+int64_t PositionAt(const ProjektInfo* p, const ViewMapping* m, int32_t x) {
+  return std::clamp<int64_t>(PixelToPosition(m, x), 0, std::max<int64_t>(p->pi_Length - 1, 0));
+}
+
+bool VolumeMode(const ProjektInfo* p) { return (GetMouseMode(p) & kModeWaveVolume) != 0; }
+
+// Writes the stroke from (from, fromValue) to (to, toValue).
+void WriteSegment(ProjektInfo* project, int64_t from, int32_t fromValue, int64_t to, int32_t toValue) {
+  MouseDragState& d = GetMouseDragState();
+  DrawBackup& b = Backup();
+  SampleInfo* s = b.sample;
+  const int ch = Channels(s);
+  const bool volume = VolumeMode(project);
+  const int64_t lo = std::min(from, to), hi = std::max(from, to);
+  const int32_t loValue = from <= to ? fromValue : toValue;
+  const int64_t first = lo * ch;
+  const int64_t last = volume ? hi * ch - 1 : std::min(hi * ch + ch - 1, s->si_Size - 1);
+  if (last < first || !CoverInBackup(lo, hi + 1)) return;
+  const double slope = from == to ? 0.0 : static_cast<double>(toValue - fromValue) / static_cast<double>((to - from) * ch);
+  std::vector<float> values = ReadValues(s, first, last - first + 1);
+  if (static_cast<int64_t>(values.size()) != last - first + 1) return;
+  const ViewMapping* m = d.md_DrawMapping;
+  const double span = static_cast<double>(m->vm_ValueTop) - m->vm_ValueBottom;
+  for (int64_t i = 0; i < static_cast<int64_t>(values.size()); ++i) {
+    const int64_t index = first + i;
+    if (d.md_DrawChannel != 0 && static_cast<int>(index % 2) != d.md_DrawChannel - 1) continue;
+    const int32_t value = static_cast<int32_t>(static_cast<double>(i) * slope) + loValue;
+    float& v = values[static_cast<size_t>(i)];
+    if (!volume) {
+      v = Stored(s, value);
+    } else {
+      const double gain = span > 0 ? (value - m->vm_ValueBottom) * 2.0 / span : 1.0;
+      if (s->si_Width == 4) {
+        v = static_cast<float>(v * gain);
+      } else {
+        const double g = std::trunc(v * gain);
+        v = static_cast<float>(std::clamp<double>(g, s->si_MinValue, s->si_MaxValue));
+      }
+    }
+  }
+  WriteValues(s, first, values);
+  (void)BuildPeakSample(s, first, last - first + 1, 0, nullptr, 0);
+  b.lowest = std::min(b.lowest, lo);
+  b.highest = std::max(b.highest, hi);
+  (void)RefreshProjectWindow(project, 1);
+}
+
+}  // namespace
+
+int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y) {
+  MouseDragState& d = GetMouseDragState();
+  if (project == nullptr) return 0;
+  int track = -1, pane = 0;
+  const ViewMapping* m = GetPaneAtPoint(project, x, y, &pane, &track);
+  if (m == nullptr || m->vm_Width <= 0) return 0;
+  // Far out, a stroke would hit many samples a pixel: the press zooms in.
+  const int64_t length = m->vm_Last - m->vm_First;
+  if (length > int64_t{kDrawSamplesPerPixel} * m->vm_Width) {
+    ViewMapping* master = GetMasterMapping(project, pane);
+    if (master == nullptr) return 0;
+    const double f = static_cast<double>(x - m->vm_X0) / m->vm_Width;
+    const auto p = static_cast<int64_t>(m->vm_First + length * f);
+    const int64_t width = int64_t{kDrawSamplesPerPixel} * m->vm_Width;
+    int64_t start = static_cast<int64_t>(p - width * f), end = start + width;
+    if (end <= start) {
+      --start;
+      ++end;
+    }
+    if (start < 0) {
+      end -= start;
+      start = 0;
+    }
+    end = std::min(end, project->pi_Length);
+    master->vm_First = start;
+    master->vm_Last = end;
+    ApplyPaneSection(project, pane, 0, 0);
+    (void)RefreshProjectWindow(project, 1);
+    return 1;
+  }
+  SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  for (int i = 0; s != nullptr && i < track; ++i) s = ListNextAs(s);
+  if (s == nullptr) return 0;
+  d.md_DrawMapping = m;
+  d.md_DrawTrack = track;
+  d.md_DrawChannel = 0;
+  if ((project->pi_Flags & kPiReadOnly) != 0) {
+    (void)ShowMessageId(kMsgReadOnlyProject, MB_ICONINFORMATION);
+    return 0;
+  }
+  // The two channels of a stereo sample lie in the lane's halves.
+  if (Channels(s) == 2) d.md_DrawChannel = y >= m->vm_Y0 + m->vm_Height / 2 ? 2 : 1;
+  DrawBackup& b = Backup();
+  b = DrawBackup{};
+  b.project = project;
+  b.sample = s;
+  b.first = b.end = std::clamp<int64_t>(m->vm_First, 0, project->pi_Length);
+  if (!CoverInBackup(m->vm_First, m->vm_Last)) {
+    b = DrawBackup{};
+    return 0;
+  }
+  const int64_t pos = PositionAt(project, m, x);
+  const int32_t value = ValueAt(m, y, d.md_DrawChannel);
+  const int fn = VolumeMode(project) ? kUndoFunctionDrawVolume : kUndoFunctionDrawWave;
+  b.undoTaken = CreateUndoProjektForRange(project, b.first, b.end, b.first, b.end, 6, fn, 0) != nullptr;
+  b.lowest = b.highest = pos;
+  d.md_DrawActive = 1;
+  if (!VolumeMode(project)) WriteSegment(project, pos, value, pos, value);
+  d.md_DrawLastPos = pos;
+  d.md_DrawLastValue = value;
+  ++project->pi_Modified;
+  return 1;
+}
+
+void DrawSamples(ProjektInfo* project, int32_t x, int32_t y) {
+  MouseDragState& d = GetMouseDragState();
+  if (project == nullptr || d.md_DrawActive == 0 || Backup().project != project) return;
+  const ViewMapping* m = GetPaneAtPoint(project, x, y, nullptr, nullptr);
+  if (m != d.md_DrawMapping) return;
+  const int64_t pos = PositionAt(project, m, x);
+  const int32_t value = ValueAt(m, y, d.md_DrawChannel);
+  if (pos == d.md_DrawLastPos) {
+    if (!VolumeMode(project)) WriteSegment(project, pos, value, pos, value);
+  } else {
+    WriteSegment(project, d.md_DrawLastPos, d.md_DrawLastValue, pos, value);
+  }
+  d.md_DrawLastPos = pos;
+  d.md_DrawLastValue = value;
+}
+
+void EndSampleDrawing(ProjektInfo* project) {
+  MouseDragState& d = GetMouseDragState();
+  DrawBackup& b = Backup();
+  if (d.md_DrawActive == 0) return;
+  d.md_DrawActive = 0;
+  ProjektInfo* p = b.project != nullptr ? b.project : project;
+  // Without a step in the history the user decides; Undo writes back all
+  // that the stroke may have touched, also beyond the section of the press.
+  if (!b.undoTaken && p != nullptr && b.sample != nullptr) {
+    if (::GetCapture() != nullptr) ::ReleaseCapture();
+    if (TwoReqId(kTextDrawingFinished, kTextTakeOver, kTextUndo, nullptr, 0) != 1) {
+      const int ch = Channels(b.sample);
+      WriteValues(b.sample, b.first * ch, b.values);
+      BuildAllPeaks(p, b.first, b.end - b.first);
+    }
+  }
+  if (p != nullptr) {
+    (void)FlushAllProjektPagesWrap(nullptr);
+    (void)RefreshProjectWindow(p, 1);
+  }
+  b = DrawBackup{};
+}
+
+}  // namespace rx

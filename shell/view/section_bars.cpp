@@ -1,0 +1,342 @@
+#include "shell/view/section_bars.h"
+
+#include <algorithm>
+
+#include "engine/core/lists.h"
+#include "engine/project/viewmap.h"
+#include "platform/ui/gdi/gdi.h"
+#include "shell/services/option_table.h"
+#include "shell/services/project_view.h"
+#include "shell/services/view_options.h"
+#include "shell/view/drag_scroll.h"
+#include "shell/view/mouse_gesture.h"
+#include "shell/view/project_window.h"
+#include "shell/view/section.h"
+#include "shell/view/view_input.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kViewSlotDisplay = 0x100;
+constexpr COLORREF kBarColour = 0x808080;
+constexpr COLORREF kStretchColour = 0xD8D8D8;
+
+bool In(const ViewMapping& m, int32_t x, int32_t y) {
+  return m.vm_Width > 0 && m.vm_Height > 0 && x >= m.vm_X0 && x < m.vm_X0 + m.vm_Width && y >= m.vm_Y0 &&
+         y < m.vm_Y0 + m.vm_Height;
+}
+
+int64_t BarLength(const ProjektInfo* p, bool lengthOnly) {
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  // The slot display counts by objects, whose number the first track keeps.
+  if (!lengthOnly && (ProjectViewOptions(p) & kViewSlotDisplay) != 0 && first != nullptr) {
+    return std::max<int64_t>(first->si_ObjectCount, 1);
+  }
+  return std::max<int64_t>(p->pi_Length, 1);
+}
+
+// The bar as a mapping of the whole project onto its width.
+ViewMapping BarMapping(const ProjektInfo* p, int pane, bool lengthOnly) {
+  ViewMapping m = p->pi_PositionSectionBars[pane];
+  m.vm_First = 0;
+  m.vm_Last = BarLength(p, lengthOnly);
+  return m;
+}
+
+int PaneOfBar(int index) { return index - 3; }
+
+void Stretch(ProjektInfo* p, int pane, bool widen, bool lengthOnly, int32_t* sx, int32_t* ex, int32_t* grip) {
+  const ViewMapping bar = BarMapping(p, pane, lengthOnly);
+  const ViewMapping* m = GetMasterMapping(p, pane);
+  const int64_t s = m != nullptr ? m->vm_First : 0, e = m != nullptr ? m->vm_Last : 0;
+  *sx = PositionToPixel(&bar, s);
+  *ex = PositionToPixel(&bar, e);
+  *grip = 5;
+  if (widen && *ex - *sx < kMinStretchPixels) {
+    const int d = kMinStretchPixels - (*ex - *sx);
+    *sx = PositionToPixelInset(&bar, s, d);
+    *ex = PositionToPixelInset(&bar, e, d) + d;
+    *grip = 3;
+  }
+}
+
+void Redraw(ProjektInfo* p) { (void)RefreshProjectWindow(p, 1); }
+
+}  // namespace
+
+void PlaceSectionBars(ProjektInfo* project, const PaneLayout& layout) {
+  if (project == nullptr) return;
+  for (int p = 0; p < 3; ++p) {
+    ViewMapping& bar = project->pi_PositionSectionBars[p];
+    ViewMapping& values = project->pi_ValueSectionBars[p];
+    values.vm_X0 = values.vm_Y0 = values.vm_Width = values.vm_Height = 0;
+    if (p >= layout.count) {
+      bar.vm_X0 = bar.vm_Y0 = bar.vm_Width = bar.vm_Height = 0;
+      continue;
+    }
+    const RECT& r = layout.panes[p];
+    bar.vm_X0 = r.left;
+    bar.vm_Y0 = r.top - kRulerHeight;
+    bar.vm_Width = std::max<int32_t>(r.right - r.left, 0);
+    bar.vm_Height = kSectionBarHeight;
+  }
+}
+
+int SectionBarAt(const ProjektInfo* project, int32_t x, int32_t y) {
+  if (project == nullptr) return -1;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  for (int p = 0; p < panes; ++p) {
+    if (In(project->pi_ValueSectionBars[p], x, y)) return p;
+    if (In(project->pi_PositionSectionBars[p], x, y)) return p + 3;
+  }
+  return -1;
+}
+
+void GetSectionStretch(ProjektInfo* project, int pane, bool widen, int32_t* sx, int32_t* ex, int32_t* grip) {
+  Stretch(project, pane, widen, false, sx, ex, grip);
+}
+
+int PressSectionBar(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
+  MouseDragState& s = GetMouseDragState();
+  s.md_BarArmed = 0;
+  const int index = SectionBarAt(project, x, y);
+  if (index < 0) return 0;
+  s.md_BarLastX = x;
+  if (index < 3) return 1;
+  const int pane = PaneOfBar(index);
+  s.md_BarGrip = 0;
+  s.md_BarIndex = index;
+  SetActivePane(project, pane);
+  int32_t sx = 0, ex = 0, g = 0;
+  Stretch(project, pane, true, false, &sx, &ex, &g);
+  const ViewMapping* m = GetMasterMapping(project, pane);
+  const int64_t startBefore = m != nullptr ? m->vm_First : 0;
+  if (x < sx - 1) {
+    ScrollStepLeft(project);
+    StartScrollRepeat(project, 1, GestureClockMs());
+  } else if (x > ex + (ex - sx < 8 ? 5 : 1)) {
+    ScrollStepRight(project);
+    StartScrollRepeat(project, 2, GestureClockMs());
+  }
+  if (x >= sx - 1 && x < sx + g) {
+    s.md_BarGrip = 1;
+    s.md_BarArmed = 1;
+  }
+  if (x >= ex - g && x <= ex + 1) {
+    s.md_BarGrip = 2;
+    s.md_BarArmed = 1;
+  }
+  if (x > sx - 1 && x < ex + 1) {
+    s.md_BarLastX = x;
+    s.md_BarArmed = 1;
+  }
+  if ((keyFlags & 0x4) != 0 && m != nullptr) {
+    ApplyPaneSection(project, pane, 1, static_cast<int32_t>(m->vm_First - startBefore));
+    Redraw(project);
+  }
+  return 1;
+}
+
+void DragSectionBar(ProjektInfo* project, int32_t x, int32_t, uint32_t keyFlags) {
+  MouseDragState& s = GetMouseDragState();
+  if (project == nullptr || s.md_BarIndex < 3 || s.md_BarArmed == 0) return;
+  uint32_t flags = (keyFlags & 0x4) != 0 ? 1 : 0;
+  const int dx = s.md_BarLastX - x;
+  if (dx == 0) return;
+  const int pane = PaneOfBar(s.md_BarIndex);
+  ViewMapping* m = GetMasterMapping(project, pane);
+  if (m == nullptr) return;
+  const ViewMapping bar = BarMapping(project, pane, false);
+  const int64_t length = std::max<int64_t>(project->pi_Length, 0);
+  int64_t st = m->vm_First, en = m->vm_Last;
+  const int64_t width = en - st;
+  const int64_t centre = (keyFlags & 0x8) != 0 ? project->pi_RangeInfo.ri_Left : st + (en - st) / 2;
+  const bool symmetric = GetOptionValue(kOptionSymmetricZoomBars) != 0;
+  const int64_t z = PixelToPosition(&bar, x);
+  switch (s.md_BarGrip) {
+    case 0:
+      if (dx < 0) {
+        const int64_t d = PixelToPosition(&bar, bar.vm_X0 - dx);
+        if (en + d < length) {
+          st += d;
+          en += d;
+        } else {
+          en = length;
+          st = en - width;
+        }
+      } else {
+        const int64_t d = PixelToPosition(&bar, bar.vm_X0 + dx);
+        if (st - d <= 0) {
+          st = 0;
+          en = width;
+        } else {
+          st -= d;
+          en -= d;
+        }
+      }
+      break;
+    case 1:
+      if (z < centre) {
+        int64_t v = z >= en ? en - 8 : z;
+        if (symmetric) en = 2 * centre - v; else flags |= 4;
+        st = v;
+      }
+      break;
+    case 2:
+      if (z > centre) {
+        int64_t v = z <= st ? st + 8 : z;
+        if (symmetric) st = 2 * centre - v; else flags |= 2;
+        en = v;
+      }
+      break;
+    case 3:
+      st = z >= en ? en - 8 : z;
+      break;
+    case 4:
+      en = z <= st ? st + 8 : z;
+      break;
+    default:
+      break;
+  }
+  st = std::max<int64_t>(st, 0);
+  en = std::min(en, length);
+  const int64_t shift = s.md_BarGrip == 0 ? st - m->vm_First : 0;
+  m->vm_First = st;
+  m->vm_Last = en;
+  s.md_BarLastX = x;
+  ApplyPaneSection(project, pane, flags, static_cast<int32_t>(shift));
+  Redraw(project);
+}
+
+int EndSectionBarDrag(ProjektInfo* project, int32_t x, int32_t y) {
+  MouseDragState& s = GetMouseDragState();
+  const int result = SectionBarAt(project, x, y);
+  s.md_BarGrip = 0;
+  s.md_BarLastX = 0;
+  s.md_BarArmed = 0;
+  s.md_BarIndex = -1;
+  return result;
+}
+
+int DoubleClickSectionBar(ProjektInfo* project, int32_t x, int32_t y) {
+  MouseDragState& s = GetMouseDragState();
+  s.md_BarArmed = 0;
+  const int index = SectionBarAt(project, x, y);
+  if (index < 0) return 0;
+  if (index < 3) return 1;
+  const int pane = PaneOfBar(index);
+  SetActivePane(project, pane);
+  int32_t sx = 0, ex = 0, g = 0;
+  Stretch(project, pane, true, false, &sx, &ex, &g);
+  if (x >= sx - 2 && x <= ex + 2) {
+    ShowWholeProject(project, false, true);
+  } else if (x < sx - 1) {
+    ScrollStepLeft(project);
+  } else if (x > ex + (ex - sx < 8 ? 5 : 1)) {
+    ScrollStepRight(project);
+  }
+  return 1;
+}
+
+int RightPressSectionBar(ProjektInfo* project, int32_t x, int32_t y) {
+  MouseDragState& s = GetMouseDragState();
+  s.md_BarArmed = 0;
+  const int index = SectionBarAt(project, x, y);
+  if (index < 0) return 0;
+  s.md_BarLastX = x;
+  if (index < 3) return 1;
+  const int pane = PaneOfBar(index);
+  s.md_BarIndex = index;
+  SetActivePane(project, pane);
+  int32_t sx = 0, ex = 0, g = 0;
+  Stretch(project, pane, false, true, &sx, &ex, &g);
+  if (x < sx) {
+    JumpToObjectEdge(project, false, true);
+  } else if (x > ex) {
+    JumpToObjectEdge(project, false, false);
+  }
+  if (ex - sx > 7) {
+    if (x >= sx - 1 && x < sx + 3) {
+      s.md_BarGrip = 3;
+      s.md_BarArmed = 1;
+    } else if (x > ex - 3 && x <= ex + 1) {
+      s.md_BarGrip = 4;
+      s.md_BarArmed = 1;
+    }
+  }
+  return 1;
+}
+
+bool SectionBarCursor(ProjektInfo* project, int32_t x, int32_t y, int* cursor) {
+  const int index = SectionBarAt(project, x, y);
+  if (index < 3) return false;
+  const MouseDragState& s = GetMouseDragState();
+  *cursor = 0;
+  if (s.md_BarIndex >= 3 && s.md_BarArmed != 0) {
+    if (s.md_BarGrip != 0) *cursor = kCursorSizeWE;
+    return true;
+  }
+  int32_t sx = 0, ex = 0, zone = 0;
+  Stretch(project, PaneOfBar(index), true, false, &sx, &ex, &zone);
+  if ((x >= sx - 1 && x < sx + zone) || (x >= ex - zone && x <= ex + 1)) *cursor = kCursorSizeWE;
+  return true;
+}
+
+void DrawSectionBars(ProjektInfo* project, HDC dc) {
+  if (project == nullptr || dc == nullptr) return;
+  HBRUSH bar = ::CreateSolidBrush(kBarColour);
+  HBRUSH stretch = ::CreateSolidBrush(kStretchColour);
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  for (int p = 0; p < panes; ++p) {
+    const ViewMapping& b = project->pi_PositionSectionBars[p];
+    if (b.vm_Width <= 2 || b.vm_Height <= 2) continue;
+    const RECT whole{b.vm_X0, b.vm_Y0, b.vm_X0 + b.vm_Width, b.vm_Y0 + b.vm_Height};
+    ::FillRect(dc, &whole, bar);
+    int32_t sx = 0, ex = 0, g = 0;
+    Stretch(project, p, true, false, &sx, &ex, &g);
+    const RECT marked{std::max(sx, b.vm_X0), b.vm_Y0 + 1, std::min(ex, b.vm_X0 + b.vm_Width), b.vm_Y0 + b.vm_Height - 1};
+    ::FillRect(dc, &marked, stretch);
+  }
+  ::DeleteObject(bar);
+  ::DeleteObject(stretch);
+}
+
+void ResetViewZoom(ProjektInfo* project, int keepSnapshots) {
+  if (project == nullptr) return;
+  (void)keepSnapshots;  // the view snapshots keep no sections of their own yet
+  RangeInfo& r = project->pi_RangeInfo;
+  r.ri_Left = r.ri_Right = 0;
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (project->pi_FullHeight != 0) {
+    r.ri_Bottom = static_cast<int32_t>(0xC0000000u);
+    r.ri_Top = 0x3FFFFFFF;
+  } else if (first != nullptr) {
+    r.ri_Top = first->si_MaxValue / 2;
+    r.ri_Bottom = first->si_MinValue / 2;
+  }
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    for (ViewMapping& m : t->si_Views) {
+      m.vm_ValueTop = static_cast<float>(t->si_MaxValue);
+      m.vm_ValueBottom = static_cast<float>(t->si_MinValue);
+      m.vm_First = 0;
+      m.vm_Last = std::max<int64_t>(project->pi_Length, 0);
+      if (m.vm_Width <= 0) m.vm_Width = 100;
+    }
+  }
+}
+
+void CopyPaneView(ProjektInfo* project, int from, int to) {
+  if (project == nullptr || from < 0 || from > 2 || to < 0 || to > 2) return;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    const ViewMapping& a = t->si_Views[from];
+    ViewMapping& b = t->si_Views[to];
+    b.vm_Width = a.vm_Width;
+    b.vm_Height = a.vm_Height;
+    b.vm_ValueTop = a.vm_ValueTop;
+    b.vm_ValueBottom = a.vm_ValueBottom;
+    b.vm_First = a.vm_First;
+    b.vm_Last = a.vm_Last;
+  }
+}
+
+}  // namespace rx
