@@ -129,7 +129,18 @@ class CQV_ComboBoxListener : public CQV_Listener {
   virtual BOOL ItemText(CQV_Sender*, int /*index*/, std::string* /*text*/) { return FALSE; }
 };
 
-class CQV_ComboBoxListenerAccu : public CQV_ListenerAccu {};
+// The combo box's notifications, each to the entries whose mask admits its
+// bit: selection 0x1, menu command 0x2, drop button style 0x8, menu opening
+// 0x10, item text 0x20. The two that answer end the walk at the first
+// listener that says TRUE, and return whether one did.
+class CQV_ComboBoxListenerAccu : public CQV_ListenerAccu {
+ public:
+  void BroadcastSelectionChanged(CQV_Sender* s);
+  void BroadcastMenuCommand(CQV_Sender* s, UINT command);
+  [[nodiscard]] BOOL BroadcastStyleDropButton(CQV_Sender* s, CQV_UniButton* button, const QVButtonInitData* init);
+  void BroadcastMenuOpening(CQV_Sender* s);
+  [[nodiscard]] BOOL BroadcastItemText(CQV_Sender* s, int index, std::string* text);
+};
 
 class CQV_Menu;
 
@@ -202,8 +213,8 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
   void SelectBy(int delta);
   void ShowSelectedText();
   std::string TextOf(int index);
-  template <class Call>
-  void Tell(UINT bit, Call call);
+  // The sender of this box's notifications (its control id as context).
+  [[nodiscard]] CQV_Sender OwnSender();
 
   UINT flags_ = 0;
   CWnd* owner_ = nullptr;
