@@ -281,6 +281,14 @@ void CQV_ComboBox::SetStyle(CWnd* owner, const CQV_DIB* normal, const CQV_DIB* p
   if (!menu_) menu_ = std::make_unique<CQV_Menu>(nullptr, 0x11);
 }
 
+void CQV_ComboBox::ShowControl(int show) {
+  if (!(flags_ & QVCB_STYLE_OTHER)) {
+    if (GetSafeHwnd()) ShowWindow(show);
+    return;
+  }
+  if (button_ && button_->GetSafeHwnd()) button_->ShowWindow(show);
+}
+
 RECT CQV_ComboBox::DropArea() const {
   RECT client{};
   GetClientRect(&client);
@@ -382,7 +390,7 @@ std::string CQV_ComboBox::TextOf(int index) {
   GetLBText(index, text);
   std::string s(text.GetString());
   if (s.size() > kMaxText) s.resize(kMaxText);
-  CQV_Sender sender = OwnSender();
+  CQV_Sender sender(this, nullptr);  // an item's text carries no control id
   (void)BroadcastItemText(&sender, index, &s);
   return s;
 }
@@ -553,7 +561,7 @@ LRESULT CQV_ComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
       if (button_) {
         std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        CQV_Sender sender = OwnSender();
+        CQV_Sender sender(this, nullptr);
         (void)BroadcastItemText(&sender, -1, &text);
         button_->SetText(text.c_str());
         return TRUE;

@@ -162,6 +162,9 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
   [[nodiscard]] UINT GetFlags() const { return flags_; }
   void SetFlags(UINT flags) { flags_ = flags; }
   [[nodiscard]] CQV_UniButton* GetDropButton() const { return button_.get(); }
+  // Shows or hides what the user sees of the box: the box itself, or in the
+  // button look (QVCB_STYLE_OTHER) its drop button, the box staying hidden.
+  void ShowControl(int show);
   void SetMenuIdBase(UINT base) { menuBase_ = base; }
   void SetMenuBreakMarker(const char* marker) { menuBreak_ = marker ? marker : ""; }
   // A menu whose commands follow the list items in the popup.
