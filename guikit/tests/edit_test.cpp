@@ -429,6 +429,7 @@ TEST_F(EditTest, ListenersHearWhatTheirMasksAdmitAndOneThatLeavesHearsNoMore) {
   }
   EXPECT_EQ(leaving.heard, (std::vector<std::string>{"focus"}));
   EXPECT_FALSE(edit_.RemoveListener(&leaving)) << "gone already";
+  for (EditEar& ear : ears) EXPECT_TRUE(edit_.RemoveListener(&ear));  // the field outlives them
 }
 
 }  // namespace

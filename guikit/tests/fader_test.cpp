@@ -271,6 +271,8 @@ TEST_F(FaderTest, ListenersHearWhatTheirMasksAdmitAndTheFirstRefusalEndsAPageQue
   EXPECT_EQ(all.asked, 0) << "the walk ended at the refusal";
   for (const char* what : {"keydown", "keyup", "press", "release", "page"})
     EXPECT_NE(std::find(all.heard.begin(), all.heard.end(), what), all.heard.end()) << what;
+  for (Ear& ear : ears) fader_.RemoveListener(&ear);  // the fader outlives them
+  fader_.RemoveListener(&all);
 }
 
 }  // namespace

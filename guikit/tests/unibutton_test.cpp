@@ -107,8 +107,6 @@ TEST_F(UniButtonTest, AVetoedPressDoesNothing) {
 // A press is made only while every listener agrees: the first refusal ends
 // the question. A listener hears only the notifications its mask admits.
 TEST_F(UniButtonTest, OneRefusalStopsAPressAndMasksChooseWhatEachListenerHears) {
-  CQV_UniButton b;
-  Make(&b, 200, 0);
   struct Asked : Recorder {
     int asked = 0;
     BOOL OnButtonDownQuery(CQV_Sender* s, UINT k, POINT* p) override {
@@ -117,6 +115,9 @@ TEST_F(UniButtonTest, OneRefusalStopsAPressAndMasksChooseWhatEachListenerHears) 
     }
   };
   Asked agrees, refuses, never;
+  Recorder clicksOnly;
+  CQV_UniButton b;  // made after its listeners, so gone before them
+  Make(&b, 200, 0);
   refuses.allow = false;
   for (Asked* a : {&agrees, &refuses, &never}) b.AddListener(a, kQVB_ButtonDownQuery);
   ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5});
@@ -126,7 +127,6 @@ TEST_F(UniButtonTest, OneRefusalStopsAPressAndMasksChooseWhatEachListenerHears) 
   EXPECT_TRUE(recorder_.got.empty()) << "no press";
 
   refuses.allow = true;
-  Recorder clicksOnly;
   b.AddListener(&clicksOnly, kQVB_ButtonClicked);
   ui::testing::Advance(1000);
   ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5});
