@@ -32,6 +32,9 @@ struct OverviewWorkerState {
   std::atomic<int64_t> doneBytes{0};
   std::atomic<int64_t> builds{0};
   std::atomic<bool> lowest{false};  // the thread runs at the idle priority
+  // Work was scheduled after the run's progress range was taken: the range
+  // is taken again before the next sample, keeping what is done.
+  std::atomic<bool> rangeGrew{false};
   std::function<void(ProjektInfo*)> redraw;
   ProgressReporter progress;
 };
@@ -66,6 +69,10 @@ bool BuildPass() {
           again = true;  // a project is being made: built once that ends
           continue;
         }
+        // Only this thread drives the reporter: a schedule from elsewhere
+        // leaves the restart to it.
+        if (w.rangeGrew.exchange(false))
+          w.progress.Start(0, GetPendingOverviewBytes(), kTextCalculatingGraphic, 0x1 | 0x4);
         BuildPeakSample(s, 0, s->si_Size, 1, &w.progress, 0);
         if (s->si_Peak != nullptr) BuildUpperPeakLevel(s, 0, 0, 0);
         s->si_Flags3 &= ~kSiOverviewPending;
@@ -111,6 +118,7 @@ void OverviewThreadProc() {
         }
       }
       w.doneBytes.store(0);
+      w.rangeGrew.store(false);
       w.progress.Start(0, GetPendingOverviewBytes(), kTextCalculatingGraphic, 1);
       again = BuildPass();
       w.progress.End();
@@ -152,6 +160,7 @@ void WakeOverviewWorker() {
   if (!S().enabled.load()) return;
   StartOverviewWorker();
   OverviewWorkerState& w = S();
+  w.rangeGrew.store(true);
   {
     std::lock_guard<std::mutex> g(w.m);
     w.signalled = true;

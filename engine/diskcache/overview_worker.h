@@ -2,8 +2,9 @@
 // Overviews of disk samples are rebuilt in the background: a schedule marks
 // the sample and its wave project and wakes the overview worker, a thread
 // of the lowest priority that rebuilds every marked sample with progress
-// text 21314 and redraws the views. The worker ends after 4000 ms without
-// work and is started again on demand.
+// text 21314 and redraws the views. Work scheduled while a run goes on
+// joins it, and the run's progress range grows to hold it. The worker ends
+// after 4000 ms without work and is started again on demand.
 #include <atomic>
 #include <cstdint>
 #include <functional>

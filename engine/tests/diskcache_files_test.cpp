@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "engine/storage/progress.h"
 #include "engine/storage/samplefile.h"
 #include "engine/tests/project_test_util.h"
+#include "platform/base/userbridge.h"
 #include "platform/base/writefault.h"
 
 namespace rx {
@@ -503,6 +506,52 @@ TEST_F(DiskSampleTest, OverviewsAreBuiltOnceAndWaitWhileAProjectIsMade) {
   EXPECT_FALSE(p->pi_Flags & kPiOverviewInvalid);
   EnableOverviewWorker(false);
   EXPECT_TRUE(WaitOverviewWorkerEnd(2000));
+}
+
+// A file scheduled while the worker runs is built in the same run, and the
+// run's progress range grows to hold it: the bar never passes its end.
+TEST_F(DiskSampleTest, WorkScheduledDuringARunWidensItsProgressRange) {
+  ProjektInfo* first = DiskWave("first.wav", 50000, false);
+  ProjektInfo* second = DiskWave("second.wav", 70000, true);
+  ASSERT_TRUE(first && second);
+  SampleInfo* a = GetProjektSample(first, 0);
+  SampleInfo* b = GetProjektSample(second, 0);
+  const int64_t bytesA = a->si_Size * int64_t{a->si_Width};
+  const int64_t bytesB = b->si_Size * int64_t{b->si_Width};
+  platform::ScriptedUserBridge bridge;
+  bridge.SetHasMainWindow(true);
+  bridge.SetUiThreadToCurrent();  // the worker posts its progress
+  std::mutex m;
+  std::vector<int64_t> rangeEnds;
+  bridge.OnPost([&](uint32_t msg, uintptr_t w, intptr_t l) {
+    if (msg != kMsgProgressReporter) return;
+    if (w == 1) {
+      std::lock_guard<std::mutex> g(m);
+      rangeEnds.push_back((*reinterpret_cast<std::shared_ptr<ProgressShared>*>(l))->end.load());
+    }
+    HandleProgressReporterMessage(w, l);
+  });
+  platform::UserBridge* old = platform::SetUserBridge(&bridge);
+  std::atomic<bool> scheduled{false};
+  SetOverviewRedrawHook([&](ProjektInfo* project) {
+    // The second file arrives while the first run goes on.
+    if (project == first && !scheduled.exchange(true)) ScheduleOverviewUpdate(second, b);
+  });
+  EnableOverviewWorker(true);
+  ScheduleOverviewUpdate(first, a);
+  for (int i = 0; i < 100 && (!scheduled.load() || (b->si_Flags3 & kSiOverviewPending)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EnableOverviewWorker(false);
+  EXPECT_TRUE(WaitOverviewWorkerEnd(2000));
+  SetOverviewRedrawHook(nullptr);
+  platform::SetUserBridge(old);
+  EXPECT_FALSE(b->si_Flags3 & kSiOverviewPending);
+  std::lock_guard<std::mutex> g(m);
+  ASSERT_FALSE(rangeEnds.empty());
+  EXPECT_EQ(rangeEnds.front(), bytesA);
+  EXPECT_NE(std::find(rangeEnds.begin(), rangeEnds.end(), bytesA + bytesB), rangeEnds.end())
+      << "the run's range never grew to the second file";
 }
 
 // After a build the worker, running at the lowest priority, redraws the

@@ -221,13 +221,17 @@ void CQV_ColorFrame::PaintControl(HDC dc) {
   DrawFrame(dc, &r, 0, FALSE);
 }
 
+void CQV_ColorFrameListenerAccu::BroadcastCaptionClicked(CQV_Sender* s) {
+  Broadcast<CQV_ColorFrameListener>(0x1, [&](CQV_ColorFrameListener* l) {
+    l->OnCaptionClicked(s);
+    return false;
+  });
+}
+
 LRESULT CQV_ColorFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_LBUTTONDOWN && (flags_ & QVCOLF_FLG_NOTIFY_CAPTIONCLICKED) && GET_Y_LPARAM(lParam) < captionWidth_) {
     CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(GetDlgCtrlID())));
-    Broadcast<CQV_ColorFrameListener>(0x1, [&](CQV_ColorFrameListener* l) {
-      l->OnCaptionClicked(&sender);
-      return false;
-    });
+    BroadcastCaptionClicked(&sender);
   }
   return CBaseCtrl::WindowProc(msg, wParam, lParam);
 }

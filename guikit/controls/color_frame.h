@@ -51,7 +51,11 @@ class CQV_ColorFrameListener : public CQV_Listener {
   virtual void OnCaptionClicked(CQV_Sender*) {}
 };
 
-class CQV_ColorFrameListenerAccu : public CQV_ListenerAccu {};
+class CQV_ColorFrameListenerAccu : public CQV_ListenerAccu {
+ public:
+  // Bit 0x1.
+  void BroadcastCaptionClicked(CQV_Sender* s);
+};
 
 // Interior picture fill: stretch, repeat across, repeat down.
 enum : unsigned short { QVCOLF_GRAPHIC_STRETCH = 0x1, QVCOLF_GRAPHIC_HTILE = 0x2, QVCOLF_GRAPHIC_VTILE = 0x4 };

@@ -48,6 +48,46 @@ HMENU RemappedCopy(HMENU source, UINT base, UINT firstShown, std::vector<std::pa
 
 }  // namespace
 
+// ---- listener registry -------------------------------------------------------
+
+void CQV_ComboBoxListenerAccu::BroadcastSelectionChanged(CQV_Sender* s) {
+  Broadcast<CQV_ComboBoxListener>(0x1, [&](CQV_ComboBoxListener* l) {
+    l->SelectionChanged(s);
+    return false;
+  });
+}
+
+void CQV_ComboBoxListenerAccu::BroadcastMenuCommand(CQV_Sender* s, UINT command) {
+  Broadcast<CQV_ComboBoxListener>(0x2, [&](CQV_ComboBoxListener* l) {
+    l->MenuCommand(s, command);
+    return false;
+  });
+}
+
+BOOL CQV_ComboBoxListenerAccu::BroadcastStyleDropButton(CQV_Sender* s, CQV_UniButton* button,
+                                                        const QVButtonInitData* init) {
+  return Broadcast<CQV_ComboBoxListener>(
+             0x8, [&](CQV_ComboBoxListener* l) { return l->StyleDropButton(s, button, init) != FALSE; })
+             ? TRUE
+             : FALSE;
+}
+
+void CQV_ComboBoxListenerAccu::BroadcastMenuOpening(CQV_Sender* s) {
+  Broadcast<CQV_ComboBoxListener>(0x10, [&](CQV_ComboBoxListener* l) {
+    l->MenuOpening(s);
+    return false;
+  });
+}
+
+BOOL CQV_ComboBoxListenerAccu::BroadcastItemText(CQV_Sender* s, int index, std::string* text) {
+  return Broadcast<CQV_ComboBoxListener>(
+             0x20, [&](CQV_ComboBoxListener* l) { return l->ItemText(s, index, text) != FALSE; })
+             ? TRUE
+             : FALSE;
+}
+
+// ---- the combo box -------------------------------------------------------------
+
 CQV_ComboBox::CQV_ComboBox() = default;
 
 CQV_ComboBox::~CQV_ComboBox() {
@@ -55,10 +95,8 @@ CQV_ComboBox::~CQV_ComboBox() {
   if (menu_ && menu_->GetSafeHmenu()) ::DestroyMenu(menu_->Detach());
 }
 
-template <class Call>
-void CQV_ComboBox::Tell(UINT bit, Call call) {
-  CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(GetSafeHwnd() ? GetDlgCtrlID() : 0)));
-  Broadcast<CQV_ComboBoxListener>(bit, [&](CQV_ComboBoxListener* l) { return call(l, &sender); });
+CQV_Sender CQV_ComboBox::OwnSender() {
+  return CQV_Sender(this, reinterpret_cast<void*>(intptr_t(GetSafeHwnd() ? GetDlgCtrlID() : 0)));
 }
 
 BOOL CQV_ComboBox::InitFromData(CWnd* dialog, UINT id, const QVComboBoxInitData* init) {
@@ -243,6 +281,14 @@ void CQV_ComboBox::SetStyle(CWnd* owner, const CQV_DIB* normal, const CQV_DIB* p
   if (!menu_) menu_ = std::make_unique<CQV_Menu>(nullptr, 0x11);
 }
 
+void CQV_ComboBox::ShowControl(int show) {
+  if (!(flags_ & QVCB_STYLE_OTHER)) {
+    if (GetSafeHwnd()) ShowWindow(show);
+    return;
+  }
+  if (button_ && button_->GetSafeHwnd()) button_->ShowWindow(show);
+}
+
 RECT CQV_ComboBox::DropArea() const {
   RECT client{};
   GetClientRect(&client);
@@ -284,11 +330,8 @@ BOOL CQV_ComboBox::SetCustomCombo(const QVButtonInitData* button, const QVEditIn
     }
     customButton_->AddListener(static_cast<CQV_UniButtonListener*>(this), 0);
   }
-  bool styled = false;
-  Tell(0x8, [&](CQV_ComboBoxListener* l, CQV_Sender* s) {
-    styled = l->StyleDropButton(s, customButton_.get(), button) != FALSE;
-    return styled;
-  });
+  CQV_Sender sender = OwnSender();
+  const bool styled = BroadcastStyleDropButton(&sender, customButton_.get(), button) != FALSE;
   if (!styled && button) {
     QVButtonInitData init = *button;
     init.options &= ~UINT(QVB_OPT_SUBCLASS | QVB_OPT_CREATE);
@@ -347,7 +390,8 @@ std::string CQV_ComboBox::TextOf(int index) {
   GetLBText(index, text);
   std::string s(text.GetString());
   if (s.size() > kMaxText) s.resize(kMaxText);
-  Tell(0x20, [&](CQV_ComboBoxListener* l, CQV_Sender* sender) { return l->ItemText(sender, index, &s) != FALSE; });
+  CQV_Sender sender(this, nullptr);  // an item's text carries no control id
+  (void)BroadcastItemText(&sender, index, &s);
   return s;
 }
 
@@ -418,12 +462,8 @@ void CQV_ComboBox::OnMenuCommand(UINT command) {
   if (command == 0) return;
   for (const auto& [shown, target] : remapped_) {
     if (shown == command) {
-      // A lambda may not capture a structured binding under the fuzz build's clang.
-      const UINT real = target;
-      Tell(0x2, [&](CQV_ComboBoxListener* l, CQV_Sender* s) {
-        l->MenuCommand(s, real);
-        return false;
-      });
+      CQV_Sender sender = OwnSender();
+      BroadcastMenuCommand(&sender, target);
       return;
     }
   }
@@ -434,19 +474,15 @@ void CQV_ComboBox::OnMenuCommand(UINT command) {
   } else if (command > menuBase_ + count) {
     SendMessage(CB_SETCURSEL, WPARAM(GetCurSel()), 0);
   } else {
-    Tell(0x2, [&](CQV_ComboBoxListener* l, CQV_Sender* s) {
-      l->MenuCommand(s, command);
-      return false;
-    });
+    CQV_Sender sender = OwnSender();
+    BroadcastMenuCommand(&sender, command);
   }
 }
 
 void CQV_ComboBox::ShowMenu() {
   if (!button_ || !owner_) return;
-  Tell(0x10, [](CQV_ComboBoxListener* l, CQV_Sender* s) {
-    l->MenuOpening(s);
-    return false;
-  });
+  CQV_Sender sender = OwnSender();
+  BroadcastMenuOpening(&sender);
   CQV_Menu* menu = BuildMenu();
   RECT r{};
   button_->GetWindowRect(&r);
@@ -463,10 +499,8 @@ void CQV_ComboBox::OnSelChange() {
     owner_->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), self);
     owner_->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), self);
   }
-  Tell(0x1, [](CQV_ComboBoxListener* l, CQV_Sender* s) {
-    l->SelectionChanged(s);
-    return false;
-  });
+  CQV_Sender sender = OwnSender();
+  BroadcastSelectionChanged(&sender);
 }
 
 void CQV_ComboBox::SelectNext(int step) { SelectBy(std::max(step, 1)); }
@@ -527,7 +561,8 @@ LRESULT CQV_ComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
       if (button_) {
         std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        Tell(0x20, [&](CQV_ComboBoxListener* l, CQV_Sender* s) { return l->ItemText(s, -1, &text) != FALSE; });
+        CQV_Sender sender(this, nullptr);
+        (void)BroadcastItemText(&sender, -1, &text);
         button_->SetText(text.c_str());
         return TRUE;
       }

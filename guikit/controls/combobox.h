@@ -129,7 +129,18 @@ class CQV_ComboBoxListener : public CQV_Listener {
   virtual BOOL ItemText(CQV_Sender*, int /*index*/, std::string* /*text*/) { return FALSE; }
 };
 
-class CQV_ComboBoxListenerAccu : public CQV_ListenerAccu {};
+// The combo box's notifications, each to the entries whose mask admits its
+// bit: selection 0x1, menu command 0x2, drop button style 0x8, menu opening
+// 0x10, item text 0x20. The two that answer end the walk at the first
+// listener that says TRUE, and return whether one did.
+class CQV_ComboBoxListenerAccu : public CQV_ListenerAccu {
+ public:
+  void BroadcastSelectionChanged(CQV_Sender* s);
+  void BroadcastMenuCommand(CQV_Sender* s, UINT command);
+  [[nodiscard]] BOOL BroadcastStyleDropButton(CQV_Sender* s, CQV_UniButton* button, const QVButtonInitData* init);
+  void BroadcastMenuOpening(CQV_Sender* s);
+  [[nodiscard]] BOOL BroadcastItemText(CQV_Sender* s, int index, std::string* text);
+};
 
 class CQV_Menu;
 
@@ -151,6 +162,9 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
   [[nodiscard]] UINT GetFlags() const { return flags_; }
   void SetFlags(UINT flags) { flags_ = flags; }
   [[nodiscard]] CQV_UniButton* GetDropButton() const { return button_.get(); }
+  // Shows or hides what the user sees of the box: the box itself, or in the
+  // button look (QVCB_STYLE_OTHER) its drop button, the box staying hidden.
+  void ShowControl(int show);
   void SetMenuIdBase(UINT base) { menuBase_ = base; }
   void SetMenuBreakMarker(const char* marker) { menuBreak_ = marker ? marker : ""; }
   // A menu whose commands follow the list items in the popup.
@@ -202,8 +216,8 @@ class CQV_ComboBox : public CQVGUIAllocer<CComboBox, 7>,
   void SelectBy(int delta);
   void ShowSelectedText();
   std::string TextOf(int index);
-  template <class Call>
-  void Tell(UINT bit, Call call);
+  // The sender of this box's notifications (its control id as context).
+  [[nodiscard]] CQV_Sender OwnSender();
 
   UINT flags_ = 0;
   CWnd* owner_ = nullptr;

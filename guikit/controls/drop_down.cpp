@@ -37,6 +37,42 @@ BOOL CQV_LayeredWindow::SetLayeredAttributes(BYTE alpha, COLORREF key) {
   return TRUE;
 }
 
+void CQV_LayeredWindowListenerAccu::BroadcastLayeredWindowPaint(CQV_Sender* s, HDC dc, const RECT* client) {
+  Broadcast<CQV_LayeredWindowListener>(0x1, [&](CQV_LayeredWindowListener* l) {
+    l->OnLayeredWindowPaint(s, dc, client);
+    return false;
+  });
+}
+
+void CQV_DropDownContainerListenerAccu::BroadcastDropDownButtonDown(CQV_Sender* s, UINT keys, POINT* where) {
+  Broadcast<CQV_DropDownContainerListener>(0x1, [&](CQV_DropDownContainerListener* l) {
+    l->OnDropDownButtonDown(s, keys, where);
+    return false;
+  });
+}
+
+void CQV_DropDownContainerListenerAccu::BroadcastDropDownCommand(CQV_Sender* s, int value) {
+  Broadcast<CQV_DropDownContainerListener>(0x2, [&](CQV_DropDownContainerListener* l) {
+    l->OnDropDownCommand(s, value);
+    return false;
+  });
+}
+
+void CQV_DropDownContainerListenerAccu::BroadcastDropDownLayoutLoaded(CQV_Sender* s, CQV_BeautyDialog* content) {
+  Broadcast<CQV_DropDownContainerListener>(0x4, [&](CQV_DropDownContainerListener* l) {
+    l->OnDropDownLayoutLoaded(s, content);
+    return false;
+  });
+}
+
+void CQV_DropDownContainerListenerAccu::BroadcastDropDownControl(CQV_Sender* s, CQV_BeautyDialog* content,
+                                                                 int ctrlId) {
+  Broadcast<CQV_DropDownContainerListener>(0x8, [&](CQV_DropDownContainerListener* l) {
+    l->OnDropDownControl(s, content, ctrlId);
+    return false;
+  });
+}
+
 LRESULT CQV_LayeredWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_ERASEBKGND) return TRUE;
   if (msg != WM_PAINT) return CWnd::WindowProc(msg, wParam, lParam);
@@ -45,10 +81,7 @@ LRESULT CQV_LayeredWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   CQV_Sender sender(this, nullptr);
-  Broadcast<CQV_LayeredWindowListener>(0x1, [&](CQV_LayeredWindowListener* l) {
-    l->OnLayeredWindowPaint(&sender, dc, &client);
-    return false;
-  });
+  BroadcastLayeredWindowPaint(&sender, dc, &client);
   ::EndPaint(m_hWnd, &ps);
   return 0;
 }
@@ -165,11 +198,7 @@ BOOL CQV_DropDownContainer::LoadPanel(const char* folder, const char* iniFile, U
   if (HWND dialog = content->GetSafeHwnd()) {
     CQV_Sender sender(this, nullptr);
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-      const int id = ::GetDlgCtrlID(child);
-      Broadcast<CQV_DropDownContainerListener>(0x8, [&](CQV_DropDownContainerListener* l) {
-        l->OnDropDownControl(&sender, content, id);
-        return false;
-      });
+      BroadcastDropDownControl(&sender, content, ::GetDlgCtrlID(child));
     }
   }
   return TRUE;
@@ -178,10 +207,7 @@ BOOL CQV_DropDownContainer::LoadPanel(const char* folder, const char* iniFile, U
 void CQV_DropDownContainer::OnDialogSectionRead(CQV_Sender*, std::string*, CQVIniFileReader*) {
   CQV_BeautyDialog* content = GetContentDialog();
   CQV_Sender sender(this, nullptr);
-  Broadcast<CQV_DropDownContainerListener>(0x4, [&](CQV_DropDownContainerListener* l) {
-    l->OnDropDownLayoutLoaded(&sender, content);
-    return false;
-  });
+  BroadcastDropDownLayoutLoaded(&sender, content);
 }
 
 bool CQV_DropDownContainer::OnDialogMessage(CQV_Sender*, LRESULT*, UINT message, WPARAM wParam, LPARAM) {
@@ -246,10 +272,7 @@ BOOL CQV_DropDownContainer::OnContentMessage(UINT msg, WPARAM wParam) {
   if (it == commands_.end() || it->second.second != HIWORD(wParam)) return FALSE;
   const int value = it->second.first;
   CQV_Sender sender(this, nullptr);
-  Broadcast<CQV_DropDownContainerListener>(0x2, [&](CQV_DropDownContainerListener* l) {
-    l->OnDropDownCommand(&sender, value);
-    return false;
-  });
+  BroadcastDropDownCommand(&sender, value);
   ActivateOwner();
   return FALSE;
 }
@@ -257,10 +280,7 @@ BOOL CQV_DropDownContainer::OnContentMessage(UINT msg, WPARAM wParam) {
 void CQV_DropDownContainer::OnButtonDown(CQV_Sender*, UINT keys, POINT* where) {
   if (flags_ & QVDD_OPEN_ON_PRESS) ShowPanel(TRUE);
   CQV_Sender sender(this, nullptr);
-  Broadcast<CQV_DropDownContainerListener>(0x1, [&](CQV_DropDownContainerListener* l) {
-    l->OnDropDownButtonDown(&sender, keys, where);
-    return false;
-  });
+  BroadcastDropDownButtonDown(&sender, keys, where);
 }
 
 void CQV_DropDownContainer::OnButtonMouseMove(CQV_Sender* sender, POINT*) {

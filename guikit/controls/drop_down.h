@@ -23,7 +23,11 @@ namespace rx {
 class CQV_BeautyDialog;
 class CQV_DropDownContainer;
 
-class CQV_LayeredWindowListenerAccu : public CQV_ListenerAccu {};
+class CQV_LayeredWindowListenerAccu : public CQV_ListenerAccu {
+ public:
+  // Bit 0x1.
+  void BroadcastLayeredWindowPaint(CQV_Sender* s, HDC dc, const RECT* client);
+};
 
 class CQV_LayeredWindow : public CWnd, public CQV_LayeredWindowListenerAccu {
  public:
@@ -90,7 +94,14 @@ class CQV_DropDownContainerListener : public CQV_Listener {
   virtual void OnDropDownControl(CQV_Sender*, CQV_BeautyDialog*, int /*ctrlId*/) {}
 };
 
-class CQV_DropDownContainerListenerAccu : public CQV_ListenerAccu {};
+// Button down 0x1, command 0x2, layout loaded 0x4, control 0x8.
+class CQV_DropDownContainerListenerAccu : public CQV_ListenerAccu {
+ public:
+  void BroadcastDropDownButtonDown(CQV_Sender* s, UINT keys, POINT* where);
+  void BroadcastDropDownCommand(CQV_Sender* s, int value);
+  void BroadcastDropDownLayoutLoaded(CQV_Sender* s, CQV_BeautyDialog* content);
+  void BroadcastDropDownControl(CQV_Sender* s, CQV_BeautyDialog* content, int ctrlId);
+};
 
 class CQV_DropDownContainer : public CQVGUINoBcAllocer<44>,
                               public CQV_UniButtonListener,

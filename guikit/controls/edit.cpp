@@ -230,13 +230,52 @@ HBRUSH CQV_Edit::BitmapBrush() {
   return bitmapBrush_;
 }
 
-template <class Call>
-void CQV_Edit::Tell(UINT bit, Call call) {
-  CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(GetSafeHwnd() ? GetDlgCtrlID() : 0)));
-  Broadcast<CQV_EditListener>(bit, [&](CQV_EditListener* l) {
-    call(l, &sender);
+// ---- listener registry -------------------------------------------------------
+
+void CQV_EditListenerAccu::BroadcastValueChanged(CQV_Sender* s) {
+  Broadcast<CQV_EditListener>(0x1, [&](CQV_EditListener* l) {
+    l->ValueChanged(s);
     return false;
   });
+}
+
+void CQV_EditListenerAccu::BroadcastTextSet(CQV_Sender* s) {
+  Broadcast<CQV_EditListener>(0x2, [&](CQV_EditListener* l) {
+    l->TextSet(s);
+    return false;
+  });
+}
+
+void CQV_EditListenerAccu::BroadcastSetFocus(CQV_Sender* s) {
+  Broadcast<CQV_EditListener>(0x4, [&](CQV_EditListener* l) {
+    l->SetFocus(s);
+    return false;
+  });
+}
+
+void CQV_EditListenerAccu::BroadcastEnable(CQV_Sender* s, BOOL enabled) {
+  Broadcast<CQV_EditListener>(0x8, [&](CQV_EditListener* l) {
+    l->Enable(s, enabled);
+    return false;
+  });
+}
+
+void CQV_EditListenerAccu::BroadcastDestroy(CQV_Sender* s) {
+  Broadcast<CQV_EditListener>(0x10, [&](CQV_EditListener* l) {
+    l->Destroy(s);
+    return false;
+  });
+}
+
+void CQV_EditListenerAccu::BroadcastKillFocus(CQV_Sender* s) {
+  Broadcast<CQV_EditListener>(0x20, [&](CQV_EditListener* l) {
+    l->KillFocus(s);
+    return false;
+  });
+}
+
+CQV_Sender CQV_Edit::OwnSender() {
+  return CQV_Sender(this, reinterpret_cast<void*>(intptr_t(GetSafeHwnd() ? GetDlgCtrlID() : 0)));
 }
 
 BOOL CQV_Edit::InitFromData(CWnd* dialog, UINT id, const QVEditInitData* init) {
@@ -583,7 +622,8 @@ std::string CQV_Edit::DragValue(POINT p) {
 
 void CQV_Edit::NotifyValueChanged() {
   NotifyValueObservers(this, 0, 0);
-  Tell(0x1, [](CQV_EditListener* l, CQV_Sender* s) { l->ValueChanged(s); });
+  CQV_Sender sender = OwnSender();
+  BroadcastValueChanged(&sender);
   CWnd* parent = GetSafeHwnd() ? GetParent() : nullptr;
   if (!parent || (flags_ & QVE_DISABLE_MESSAGES)) return;
   const int id = GetDlgCtrlID();
@@ -683,7 +723,10 @@ BOOL CQV_Edit::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
       if (result) *result = 0;
       return TRUE;
     }
-    if (!notifying_) Tell(0x1, [](CQV_EditListener* l, CQV_Sender* s) { l->ValueChanged(s); });
+    if (!notifying_) {
+      CQV_Sender sender = OwnSender();
+      BroadcastValueChanged(&sender);
+    }
     return (flags_ & QVE_DISABLE_MESSAGES) ? TRUE : FALSE;
   }
   if (msg == WM_COMMAND) {
@@ -721,7 +764,8 @@ void CQV_Edit::UpdateEditFrame() {
 }
 
 void CQV_Edit::OnSetFocus() {
-  Tell(0x4, [](CQV_EditListener* l, CQV_Sender* s) { l->SetFocus(s); });
+  CQV_Sender sender = OwnSender();
+  BroadcastSetFocus(&sender);
   focused_ = true;
   runtime_ |= QVE_RUNTIME_MOUSE_ON_EDIT;
   UpdateEditFrame();
@@ -729,7 +773,8 @@ void CQV_Edit::OnSetFocus() {
     CommitText();
     SendMessage(EM_SETSEL, 0, -1);
     SendMessage(EM_SCROLLCARET, 0, 0);
-    Tell(0x2, [](CQV_EditListener* l, CQV_Sender* s) { l->TextSet(s); });
+    CQV_Sender sender = OwnSender();
+    BroadcastTextSet(&sender);
     NotifyValueChangedDeferred();
   }
   if (xflags_ & QVE_XFLG_SELECTALLONFOCUS) SendMessage(EM_SETSEL, 0, -1);
@@ -746,10 +791,12 @@ void CQV_Edit::OnKillFocus() {
   }
   if (flags_ & QVE_FLG_TEMPEDIT) return;
   if (Float()) {
-    Tell(0x2, [](CQV_EditListener* l, CQV_Sender* s) { l->TextSet(s); });
+    CQV_Sender sender = OwnSender();
+    BroadcastTextSet(&sender);
     NotifyValueChangedDeferred();
   }
-  Tell(0x20, [](CQV_EditListener* l, CQV_Sender* s) { l->KillFocus(s); });
+  CQV_Sender sender = OwnSender();
+  BroadcastKillFocus(&sender);
 }
 
 void CQV_Edit::OnButtonDown(POINT p) {
@@ -825,7 +872,8 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_ENABLE: {
       const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
-      Tell(0x8, [&](CQV_EditListener* l, CQV_Sender* s) { l->Enable(s, BOOL(wParam)); });
+      CQV_Sender sender = OwnSender();
+      BroadcastEnable(&sender, BOOL(wParam));
       return r;
     }
     case WM_LBUTTONDOWN: {
@@ -889,12 +937,16 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (std::strlen(text) < 512 && ReadNumber(text, &v)) {
           const std::string formatted = Print(v);
           const LRESULT r = CEdit::WindowProc(msg, wParam, reinterpret_cast<LPARAM>(formatted.c_str()));
-          Tell(0x2, [](CQV_EditListener* l, CQV_Sender* s) { l->TextSet(s); });
+          CQV_Sender sender = OwnSender();
+          BroadcastTextSet(&sender);
           return r;
         }
       }
       const LRESULT r = CEdit::WindowProc(msg, wParam, lParam);
-      if (Float()) Tell(0x2, [](CQV_EditListener* l, CQV_Sender* s) { l->TextSet(s); });
+      if (Float()) {
+        CQV_Sender sender = OwnSender();
+        BroadcastTextSet(&sender);
+      }
       SyncScrollBars(3);
       return r;
     }
@@ -947,14 +999,16 @@ LRESULT CQV_Edit::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return r;
     }
-    case WM_DESTROY:
+    case WM_DESTROY: {
       if (pendingTimer_) {
         KillTimer(pendingTimer_);
         pendingTimer_ = 0;
       }
-      Tell(0x10, [](CQV_EditListener* l, CQV_Sender* s) { l->Destroy(s); });
+      CQV_Sender sender = OwnSender();
+      BroadcastDestroy(&sender);
       FreeBitmapBrush();
       break;
+    }
     default:
       break;
   }

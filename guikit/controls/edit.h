@@ -193,7 +193,18 @@ class CQV_EditListener : public CQV_Listener {
   virtual void KillFocus(CQV_Sender*) {}
 };
 
-class CQV_EditListenerAccu : public CQV_ListenerAccu {};
+// The edit's notifications, each to the entries whose mask admits its bit:
+// value changed 0x1, text set 0x2, focus gained 0x4, enabled 0x8, destroyed
+// 0x10, focus lost 0x20.
+class CQV_EditListenerAccu : public CQV_ListenerAccu {
+ public:
+  void BroadcastValueChanged(CQV_Sender* s);
+  void BroadcastTextSet(CQV_Sender* s);
+  void BroadcastSetFocus(CQV_Sender* s);
+  void BroadcastEnable(CQV_Sender* s, BOOL enabled);
+  void BroadcastDestroy(CQV_Sender* s);
+  void BroadcastKillFocus(CQV_Sender* s);
+};
 
 class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, public CIQV_ControlIdentification {
  public:
@@ -312,8 +323,8 @@ class CQV_Edit : public CQVGUIAllocer<CEdit, 17>, public CQV_EditListenerAccu, p
   bool UpdateDragCursor();
   // Moves the window's edges out by d (negative values move them in).
   void GrowWindow(const RECT& d);
-  template <class Call>
-  void Tell(UINT bit, Call call);
+  // The sender of this field's notifications (its control id as context).
+  [[nodiscard]] CQV_Sender OwnSender();
 
   CWnd* owner_;
   UINT flags_;

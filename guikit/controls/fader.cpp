@@ -14,14 +14,55 @@
 namespace rx {
 namespace {
 
-// Notifications of one fader never nest: one busy bit for all of them.
-constexpr UINT kBusy = 0x80000000u;
-
 int W(const RECT& r) { return r.right - r.left; }
 int H(const RECT& r) { return r.bottom - r.top; }
 bool ShiftHeld() { return (::GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 }  // namespace
+
+// ---- listener registry ---------------------------------------------------------
+
+void CQV_FaderListenerAccu::FaderChanged(CQV_Sender* s, int value, BOOL sentAsHScroll) {
+  Broadcast<CQV_FaderListener>(
+      0x1, [&](CQV_FaderListener* l) { l->OnFaderChanged(s, value, sentAsHScroll); return false; }, nullptr, kBusy);
+}
+
+void CQV_FaderListenerAccu::FaderKeyDown(CQV_Sender* s, UINT key, UINT repeat, UINT flags) {
+  Broadcast<CQV_FaderListener>(
+      0x4, [&](CQV_FaderListener* l) { l->OnFaderKeyDown(s, key, repeat, flags); return false; }, nullptr, kBusy);
+}
+
+void CQV_FaderListenerAccu::FaderKeyUp(CQV_Sender* s, UINT key, UINT repeat, UINT flags) {
+  Broadcast<CQV_FaderListener>(
+      0x8, [&](CQV_FaderListener* l) { l->OnFaderKeyUp(s, key, repeat, flags); return false; }, nullptr, kBusy);
+}
+
+void CQV_FaderListenerAccu::FaderButton(CQV_Sender* s, int pressedOrReleased, int ctrlId) {
+  Broadcast<CQV_FaderListener>(
+      0x10, [&](CQV_FaderListener* l) { l->OnFaderButton(s, pressedOrReleased, ctrlId); return false; }, nullptr,
+      kBusy);
+}
+
+BOOL CQV_FaderListenerAccu::DrawFaderPopup(CQV_Sender* s, CDC* dc, RECT* middle) {
+  return Broadcast<CQV_FaderListener>(
+             0x20, [&](CQV_FaderListener* l) { return l->OnDrawFaderPopup(s, dc, middle) != FALSE; }, nullptr, kBusy)
+             ? TRUE
+             : FALSE;
+}
+
+BOOL CQV_FaderListenerAccu::FaderPageQuery(CQV_Sender* s, int step) {
+  return Broadcast<CQV_FaderListener>(
+             0x40, [&](CQV_FaderListener* l) { return l->OnFaderPageQuery(s, step) == FALSE; }, nullptr, kBusy)
+             ? FALSE
+             : TRUE;
+}
+
+void CQV_FaderListenerAccu::FaderPage(CQV_Sender* s, int step) {
+  Broadcast<CQV_FaderListener>(
+      0x80, [&](CQV_FaderListener* l) { l->OnFaderPage(s, step); return false; }, nullptr, kBusy);
+}
+
+// ---- the fader -------------------------------------------------------------------
 
 CQV_Fader::CQV_Fader() {
   for (auto& slot : slots_) slot = std::make_unique<CQV_DIB>();
@@ -110,11 +151,7 @@ void CQV_Fader::OnLayeredWindowPaint(CQV_Sender*, HDC dc, const RECT* client) {
   CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(ctrlId_)));
   CDC* cdc = ui::win::DcFromHandle(dc);
   popup_->Paint(dc, *client, [&](RECT* middle) {
-    bool drawn = false;
-    Broadcast<CQV_FaderListener>(
-        0x20, [&](CQV_FaderListener* l) { return drawn = l->OnDrawFaderPopup(&sender, cdc, middle) != FALSE; },
-        nullptr, kBusy);
-    return drawn;
+    return DrawFaderPopup(&sender, cdc, middle) != FALSE;
   });
 }
 
@@ -372,9 +409,7 @@ void CQV_Fader::NotifyChange(int code) {
   NotifyValueObservers(this, GetPos(), 0);
   CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(ctrlId_)));
   const int value = GetPos();
-  Broadcast<CQV_FaderListener>(
-      0x1, [&](CQV_FaderListener* l) { l->OnFaderChanged(&sender, value, vertical ? FALSE : TRUE); return false; },
-      nullptr, kBusy);
+  FaderChanged(&sender, value, vertical ? FALSE : TRUE);
   if (flags_ & QVF_ZALVO_FADER) UpdateValuePopup(nullptr, nullptr);
 }
 
@@ -390,17 +425,12 @@ void CQV_Fader::PageStep(int x, int y) {
   }
   CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(ctrlId_)));
   if (signedStep != 0) {
-    bool vetoed = false;
-    Broadcast<CQV_FaderListener>(
-        0x40, [&](CQV_FaderListener* l) { return vetoed = !l->OnFaderPageQuery(&sender, signedStep); }, nullptr,
-        kBusy);
-    if (!vetoed) StepBy(signedStep);
+    if (FaderPageQuery(&sender, signedStep)) StepBy(signedStep);
   }
   // Listeners hear of every page press, also one that moved nothing; a
   // press beside the thumb across the track reports the positive page.
   const int reported = signedStep != 0 ? signedStep : step;
-  Broadcast<CQV_FaderListener>(
-      0x80, [&](CQV_FaderListener* l) { l->OnFaderPage(&sender, reported); return false; }, nullptr, kBusy);
+  FaderPage(&sender, reported);
 }
 
 void CQV_Fader::DragTo(UINT keyFlags, int x, int y) {
@@ -470,8 +500,7 @@ void CQV_Fader::OnPress(UINT, POINT p) {
   if (dialog_ && !(flags_ & QVF_DISABLE_MESSAGES) && dialog_->GetSafeHwnd())
     dialog_->PostMessage(WM_QVGUI_CTRLBUTTON, 1, ctrlId_);
   CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(ctrlId_)));
-  Broadcast<CQV_FaderListener>(
-      0x10, [&](CQV_FaderListener* l) { l->OnFaderButton(&sender, 1, ctrlId_); return false; }, nullptr, kBusy);
+  FaderButton(&sender, 1, ctrlId_);
 }
 
 void CQV_Fader::OnRelease() {
@@ -485,8 +514,7 @@ void CQV_Fader::OnRelease() {
   if (dialog_ && !(flags_ & QVF_DISABLE_MESSAGES) && dialog_->GetSafeHwnd())
     dialog_->PostMessage(WM_QVGUI_CTRLBUTTON, 3, ctrlId_);
   CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(ctrlId_)));
-  Broadcast<CQV_FaderListener>(
-      0x10, [&](CQV_FaderListener* l) { l->OnFaderButton(&sender, 3, ctrlId_); return false; }, nullptr, kBusy);
+  FaderButton(&sender, 3, ctrlId_);
 }
 
 void CQV_Fader::OnDoubleClick(POINT p) {
@@ -515,13 +543,9 @@ void CQV_Fader::OnKey(UINT msg, WPARAM key, LPARAM keyFlags) {
   if (parent && !(flags_ & QVF_DISABLE_MESSAGES)) parent->SendMessage(msg, key, MAKELPARAM(repeat, flags));
   CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(ctrlId_)));
   if (msg == WM_KEYDOWN)
-    Broadcast<CQV_FaderListener>(
-        0x4, [&](CQV_FaderListener* l) { l->OnFaderKeyDown(&sender, UINT(key), repeat, flags); return false; },
-        nullptr, kBusy);
+    FaderKeyDown(&sender, UINT(key), repeat, flags);
   else
-    Broadcast<CQV_FaderListener>(
-        0x8, [&](CQV_FaderListener* l) { l->OnFaderKeyUp(&sender, UINT(key), repeat, flags); return false; },
-        nullptr, kBusy);
+    FaderKeyUp(&sender, UINT(key), repeat, flags);
 }
 
 void CQV_Fader::Repaint(bool now) {

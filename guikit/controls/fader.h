@@ -130,7 +130,26 @@ class CQV_FaderListener : public CQV_Listener {
   virtual void OnFaderPage(CQV_Sender*, int /*step*/) {}
 };
 
-class CQV_FaderListenerAccu : public CQV_ListenerAccu {};
+// The fader's notifications, each to the entries whose mask admits its bit
+// (changed 0x1, key down 0x4, key up 0x8, button 0x10, popup drawing 0x20,
+// page query 0x40, page 0x80). They never nest: while one runs, every other
+// of the same fader is dropped.
+class CQV_FaderListenerAccu : public CQV_ListenerAccu {
+ public:
+  void FaderChanged(CQV_Sender* s, int value, BOOL sentAsHScroll);
+  void FaderKeyDown(CQV_Sender* s, UINT key, UINT repeat, UINT flags);
+  void FaderKeyUp(CQV_Sender* s, UINT key, UINT repeat, UINT flags);
+  void FaderButton(CQV_Sender* s, int pressedOrReleased, int ctrlId);
+  // TRUE when a listener drew the popup's middle (the walk ends there).
+  [[nodiscard]] BOOL DrawFaderPopup(CQV_Sender* s, CDC* dc, RECT* middle);
+  // FALSE when a listener refuses the step (the walk ends there); TRUE also
+  // without listeners.
+  [[nodiscard]] BOOL FaderPageQuery(CQV_Sender* s, int step);
+  void FaderPage(CQV_Sender* s, int step);
+
+ private:
+  static constexpr UINT kBusy = 0x80000000u;
+};
 
 // With QVF_ZALVO_FADER the fader owns a value popup: made at the first
 // change notification, it lets a press on the thumb's side strips run the

@@ -36,14 +36,85 @@ CQV_PointField::~CQV_PointField() {
   if (joystick_) joystick_->Unacquire();
 }
 
-template <class Call>
-void CQV_PointField::Tell(UINT bit, Call call) {
-  CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(GetSafeHwnd() ? GetDlgCtrlID() : 0)));
-  Broadcast<CQV_PointFieldListener>(bit, [&](CQV_PointFieldListener* l) {
-    call(l, &sender);
+// ---- listener registry -------------------------------------------------------
+
+void CQV_PointFieldListenerAccu::BroadcastButtonDown(CQV_Sender* s, UINT flags, int x, int y, int index) {
+  Broadcast<CQV_PointFieldListener>(0x1, [&](CQV_PointFieldListener* l) {
+    l->OnButtonDown(s, flags, x, y, index);
     return false;
   });
 }
+
+void CQV_PointFieldListenerAccu::BroadcastRButtonDown(CQV_Sender* s, UINT flags, int x, int y, int index) {
+  Broadcast<CQV_PointFieldListener>(0x2, [&](CQV_PointFieldListener* l) {
+    l->OnRButtonDown(s, flags, x, y, index);
+    return false;
+  });
+}
+
+void CQV_PointFieldListenerAccu::BroadcastButtonUp(CQV_Sender* s, UINT flags, int x, int y) {
+  Broadcast<CQV_PointFieldListener>(0x4, [&](CQV_PointFieldListener* l) {
+    l->OnButtonUp(s, flags, x, y);
+    return false;
+  });
+}
+
+void CQV_PointFieldListenerAccu::BroadcastPointChanged(CQV_Sender* s, int x, int y, int index) {
+  Broadcast<CQV_PointFieldListener>(0x8, [&](CQV_PointFieldListener* l) {
+    l->OnPointChanged(s, x, y, index);
+    return false;
+  });
+}
+
+void CQV_PointFieldListenerAccu::BroadcastPaintPoint(CQV_Sender* s, int creationIndex, POINT where, HDC dc) {
+  Broadcast<CQV_PointFieldListener>(0x10, [&](CQV_PointFieldListener* l) {
+    l->OnPaintPoint(s, creationIndex, where, dc);
+    return false;
+  });
+}
+
+void CQV_PointFieldListenerAccu::BroadcastPaintOverlay(CQV_Sender* s, HDC dc) {
+  Broadcast<CQV_PointFieldListener>(0x20, [&](CQV_PointFieldListener* l) {
+    l->OnPaintOverlay(s, dc);
+    return false;
+  });
+}
+
+void CQV_PointFieldListenerAccu::BroadcastPaintBeforePoints(CQV_Sender* s, HDC dc) {
+  Broadcast<CQV_PointFieldListener>(0x40, [&](CQV_PointFieldListener* l) {
+    l->OnPaintBeforePoints(s, dc);
+    return false;
+  });
+}
+
+void CQV_PointFieldListenerAccu::BroadcastPaintBackground(CQV_Sender* s, HDC dc) {
+  Broadcast<CQV_PointFieldListener>(0x80, [&](CQV_PointFieldListener* l) {
+    l->OnPaintBackground(s, dc);
+    return false;
+  });
+}
+
+void CQV_PointFieldListenerAccu::BroadcastPointMoving(CQV_Sender* s, int index) {
+  Broadcast<CQV_PointFieldListener>(0x200, [&](CQV_PointFieldListener* l) {
+    l->OnPointMoving(s, index);
+    return false;
+  });
+}
+
+bool CQV_PointFieldListenerAccu::BroadcastCanMovePoint(CQV_Sender* s, int index, const double newPos[2]) {
+  bool agreed = true;
+  bool reentered = false;
+  Broadcast<CQV_PointFieldListener>(
+      0x100,
+      [&](CQV_PointFieldListener* l) {
+        if (!l->CanMovePoint(s, index, newPos)) agreed = false;
+        return false;
+      },
+      &reentered);
+  return agreed && !reentered;
+}
+
+// ---- the point field -------------------------------------------------------------
 
 BOOL CQV_PointField::ApplyInitData(CWnd* dialog, UINT id, const QVPointFieldInitData* init) {
   if (!dialog || !init) return FALSE;
@@ -309,21 +380,12 @@ void CQV_PointField::Notify(int x, int y, int index, bool send) {
   NotifyValueObservers(this, index, 0);
   NotifyValueObservers(this, index, 1);
   if (client_) client_->OnPointChanged(x, y, index);
-  Tell(0x8, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPointChanged(s, x, y, index); });
+  Tell(&CQV_PointFieldListenerAccu::BroadcastPointChanged, x, y, index);
 }
 
 bool CQV_PointField::MayMove(int index, const double pos[2]) {
-  bool listeners = true;
-  bool reentered = false;
   CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(GetDlgCtrlID())));
-  Broadcast<CQV_PointFieldListener>(
-      0x100,
-      [&](CQV_PointFieldListener* l) {
-        if (!l->CanMovePoint(&sender, index, pos)) listeners = false;
-        return false;
-      },
-      &reentered);
-  if (reentered) listeners = false;
+  const bool listeners = BroadcastCanMovePoint(&sender, index, pos);
   const bool client = !client_ || client_->CanMovePoint(drag_, pos);
   const bool own = CanMovePoint(drag_, pos) != FALSE;
   return listeners && client && own;
@@ -335,7 +397,7 @@ void CQV_PointField::MovePoint(int index, double pos[2]) {
   if (options_ & QVPF_ENABLE_LOCK_MOVE_X) pos[0] = p.x;
   SetPointPos(index, pos);
   if (client_) client_->OnPointMoving(index);
-  Tell(0x200, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPointMoving(s, index); });
+  Tell(&CQV_PointFieldListenerAccu::BroadcastPointMoving, index);
   OnPointMove(index);
   Invalidate(FALSE);
   points_[size_t(index)].active = 1;
@@ -351,7 +413,7 @@ void CQV_PointField::OnButtonDown(UINT flags, POINT p) {
   OnPointMove(-1);
   Invalidate(FALSE);
   if (client_) client_->OnLButtonDown(flags, p.x, p.y, index);
-  Tell(0x1, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnButtonDown(s, flags, p.x, p.y, index); });
+  Tell(&CQV_PointFieldListenerAccu::BroadcastButtonDown, flags, p.x, p.y, index);
   if (!(options_ & QVPF_DISABLE_MESSAGES))
     if (CWnd* top = TopLevelParent()) top->PostMessage(WM_QVPF_POINTCHANGED, index >= 0 ? WPARAM(drag_ & 0xFFFF) : WPARAM(-1), 0);
 }
@@ -373,7 +435,7 @@ void CQV_PointField::OnButtonUp(UINT flags, POINT p) {
   OnPointMove(-2);
   Invalidate(FALSE);
   if (client_) client_->OnLButtonUp(flags, p.x, p.y);
-  Tell(0x4, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnButtonUp(s, flags, p.x, p.y); });
+  Tell(&CQV_PointFieldListenerAccu::BroadcastButtonUp, flags, p.x, p.y);
   const int index = drag_;
   drag_ = -1;
   Notify(p.x, p.y, index, false);
@@ -402,12 +464,12 @@ void CQV_PointField::OnDoubleClick(POINT p) {
   SetPointPos(index, pos);
   OnPointMove(index);
   if (client_) client_->OnPointMoving(index);
-  Tell(0x200, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPointMoving(s, index); });
+  Tell(&CQV_PointFieldListenerAccu::BroadcastPointMoving, index);
   Invalidate(FALSE);
   NotifyValueObservers(this, index, 0);
   NotifyValueObservers(this, index, 1);
   if (client_) client_->OnPointChanged(where.x, where.y, index);
-  Tell(0x8, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPointChanged(s, where.x, where.y, index); });
+  Tell(&CQV_PointFieldListenerAccu::BroadcastPointChanged, where.x, where.y, index);
   if (!(options_ & QVPF_DISABLE_MESSAGES))
     if (CWnd* top = TopLevelParent()) top->PostMessage(WM_QVPF_POINTCHANGED, WPARAM(index & 0xFFFF), 0);
 }
@@ -420,7 +482,7 @@ void CQV_PointField::OnRightButton(UINT flags, POINT p) {
   if (!(options_ & QVPF_DISABLE_MESSAGES) && owner_ && owner_->GetSafeHwnd())
     owner_->PostMessage(WM_QVPF_RBUTTON, MAKELONG(where.x, where.y), index);
   if (client_) client_->OnRButtonDown(flags, where.x, where.y, index);
-  Tell(0x2, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnRButtonDown(s, flags, where.x, where.y, index); });
+  Tell(&CQV_PointFieldListenerAccu::BroadcastRButtonDown, flags, where.x, where.y, index);
 }
 
 void CQV_PointField::OnWheel(int delta) {
@@ -454,12 +516,12 @@ void CQV_PointField::OnJoystickTick() {
         index = HitTest(&where);
       }
       if (client_) client_->OnLButtonDown(0, x, y, index);
-      Tell(0x1, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnButtonDown(s, 0, x, y, index); });
+      Tell(&CQV_PointFieldListenerAccu::BroadcastButtonDown, 0, x, y, index);
     } else if (!held && was) {
       joystickDriving_ = false;
       for (QVPointFieldPoint& point : points_) point.active = 0;
       if (client_) client_->OnLButtonUp(0, x, y);
-      Tell(0x4, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnButtonUp(s, 0, x, y); });
+      Tell(&CQV_PointFieldListenerAccu::BroadcastButtonUp, 0, x, y);
       drag_ = -1;
     } else if (held && Valid(drag_)) {
       if (points_[size_t(drag_)].flags & QVPF_POINT_JOYSTICK) {
@@ -514,9 +576,9 @@ void CQV_PointField::PaintControl(HDC dc) {
   ::SetBkMode(dc, TRANSPARENT);
   if (!background_->IsEmpty()) background_->Draw(dc, 0, 0);
   capture(0);
-  Tell(0x80, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPaintBackground(s, dc); });
+  Tell(&CQV_PointFieldListenerAccu::BroadcastPaintBackground, dc);
   capture(1);
-  Tell(0x40, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPaintBeforePoints(s, dc); });
+  Tell(&CQV_PointFieldListenerAccu::BroadcastPaintBeforePoints, dc);
   capture(2);
   if (client_) {
     client_->PaintBackground(owner_, dc);
@@ -550,7 +612,7 @@ void CQV_PointField::PaintControl(HDC dc) {
       images_[size_t(p->image - 1)]->DrawTransparent(dc, px.x - hot.x, px.y - hot.y);
     }
     if (client_) client_->PaintPoint(p->creationIndex, px, dc);
-    Tell(0x10, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPaintPoint(s, p->creationIndex, px, dc); });
+    Tell(&CQV_PointFieldListenerAccu::BroadcastPaintPoint, p->creationIndex, px, dc);
   }
   if (translucent && under.IsValid()) {
     const CQVDCLayer points(dc, area, alpha_);
@@ -560,7 +622,7 @@ void CQV_PointField::PaintControl(HDC dc) {
   if (layered) layers_[3].SetAlpha(alpha_);
   capture(3);
   if (infoBox_) DrawPointInfo(dc);
-  Tell(0x20, [&](CQV_PointFieldListener* l, CQV_Sender* s) { l->OnPaintOverlay(s, dc); });
+  Tell(&CQV_PointFieldListenerAccu::BroadcastPaintOverlay, dc);
   if (client_)
     client_->PaintOverlay(dc);
   else

@@ -7,6 +7,7 @@
 //
 // User-interface thread only.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "guikit/controls/base_ctrl.h"
@@ -110,7 +111,25 @@ class CQV_PointFieldListener : public CQV_Listener {
   virtual void OnPaintBeforePoints(CQV_Sender*, HDC) {}
 };
 
-class CQV_PointFieldListenerAccu : public CQV_ListenerAccu {};
+// The point field's notifications, each to the entries whose mask admits
+// its bit: button down 0x1, right button down 0x2, button up 0x4, point
+// changed 0x8, point painted 0x10, overlay 0x20, before the points 0x40,
+// background 0x80, move query 0x100, point moving 0x200.
+class CQV_PointFieldListenerAccu : public CQV_ListenerAccu {
+ public:
+  void BroadcastButtonDown(CQV_Sender* s, UINT flags, int x, int y, int index);
+  void BroadcastRButtonDown(CQV_Sender* s, UINT flags, int x, int y, int index);
+  void BroadcastButtonUp(CQV_Sender* s, UINT flags, int x, int y);
+  void BroadcastPointChanged(CQV_Sender* s, int x, int y, int index);
+  void BroadcastPaintPoint(CQV_Sender* s, int creationIndex, POINT where, HDC dc);
+  void BroadcastPaintOverlay(CQV_Sender* s, HDC dc);
+  void BroadcastPaintBeforePoints(CQV_Sender* s, HDC dc);
+  void BroadcastPaintBackground(CQV_Sender* s, HDC dc);
+  void BroadcastPointMoving(CQV_Sender* s, int index);
+  // Every listener is asked; false when one refuses or the query is already
+  // running (a move asked about inside its own question is refused).
+  [[nodiscard]] bool BroadcastCanMovePoint(CQV_Sender* s, int index, const double newPos[2]);
+};
 
 using QVPointFieldCallback = void (*)(CWnd* owner, HDC dc);
 
@@ -191,8 +210,13 @@ class CQV_PointField : public CBaseCtrl, public CQV_PointFieldListenerAccu {
   // The five layers put over each other, the result copied to the DC.
   void Compose(HDC dc, const RECT& area);
   void SetUpJoystick();
-  template <class Call>
-  void Tell(UINT bit, Call call);
+  // One notification with this field as its sender (its control id as
+  // context).
+  template <class... Params, class... Args>
+  void Tell(void (CQV_PointFieldListenerAccu::*broadcast)(CQV_Sender*, Params...), Args&&... args) {
+    CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(GetSafeHwnd() ? GetDlgCtrlID() : 0)));
+    (this->*broadcast)(&sender, std::forward<Args>(args)...);
+  }
   [[nodiscard]] CWnd* TopLevelParent() const;
 
   CWnd* owner_;

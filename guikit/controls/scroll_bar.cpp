@@ -44,6 +44,20 @@ Record SubRecord(const QVScrollBarSubControlData& sub, bool create, UINT createB
 
 CQV_ScrollBar::~CQV_ScrollBar() { DestroySubControls(QVSB_SUB_ALL); }
 
+void CQV_ScrollBarListenerAccu::BroadcastScrollBarButton(CQV_Sender* s, SCROLLINFO* info, BOOL lessButton) {
+  Broadcast<CQV_ScrollBarListener>(0x1, [&](CQV_ScrollBarListener* l) {
+    l->OnScrollBarButton(s, info, lessButton);
+    return false;
+  });
+}
+
+void CQV_ScrollBarListenerAccu::BroadcastScrollBarMoved(CQV_Sender* s, SCROLLINFO* info) {
+  Broadcast<CQV_ScrollBarListener>(0x2, [&](CQV_ScrollBarListener* l) {
+    l->OnScrollBarMoved(s, info);
+    return false;
+  });
+}
+
 BOOL CQV_ScrollBar::InitFromData(CWnd* dialog, UINT id, const QVScrollBarInitData* init) {
   if (!dialog || !init) return FALSE;
   const UINT m = init->mask;
@@ -374,10 +388,7 @@ void CQV_ScrollBar::ButtonStep(bool less) {
   info.cbSize = sizeof info;
   GetScrollInfo(&info, SIF_ALL);
   CQV_Sender sender(this, reinterpret_cast<void*>(intptr_t(GetSafeHwnd() ? GetDlgCtrlID() : 0)));
-  Broadcast<CQV_ScrollBarListener>(0x1, [&](CQV_ScrollBarListener* l) {
-    l->OnScrollBarButton(&sender, &info, less ? TRUE : FALSE);
-    return false;
-  });
+  BroadcastScrollBarButton(&sender, &info, less ? TRUE : FALSE);
 }
 
 void CQV_ScrollBar::OnButtonDown(CQV_Sender* sender, UINT, POINT*) {
@@ -399,10 +410,7 @@ void CQV_ScrollBar::OnFaderChanged(CQV_Sender* sender, int value, BOOL) {
   info.cbSize = sizeof info;
   GetScrollInfo(&info, SIF_ALL);
   CQV_Sender own(this, reinterpret_cast<void*>(intptr_t(GetSafeHwnd() ? GetDlgCtrlID() : 0)));
-  Broadcast<CQV_ScrollBarListener>(0x2, [&](CQV_ScrollBarListener* l) {
-    l->OnScrollBarMoved(&own, &info);
-    return false;
-  });
+  BroadcastScrollBarMoved(&own, &info);
 }
 
 BOOL CQV_ScrollBar::OnFaderPageQuery(CQV_Sender* sender, int step) {

@@ -86,7 +86,12 @@ class CQV_ScrollBarListener : public CQV_Listener {
   virtual void OnScrollBarButton(CQV_Sender*, SCROLLINFO*, BOOL /*lessButton*/) {}
 };
 
-class CQV_ScrollBarListenerAccu : public CQV_ListenerAccu {};
+// Button step 0x1, moved 0x2.
+class CQV_ScrollBarListenerAccu : public CQV_ListenerAccu {
+ public:
+  void BroadcastScrollBarButton(CQV_Sender* s, SCROLLINFO* info, BOOL lessButton);
+  void BroadcastScrollBarMoved(CQV_Sender* s, SCROLLINFO* info);
+};
 
 class CQV_ScrollBar : public CQVGUIAllocer<CScrollBar, 19>,
                       public CQV_UniButtonListener,

@@ -43,6 +43,132 @@ int ColourIndex(UINT bit) {
 
 }  // namespace
 
+// ---- listener registry -------------------------------------------------------
+
+namespace {
+BOOL AsBool(bool b) { return b ? TRUE : FALSE; }
+}  // namespace
+
+BOOL CQV_UniButtonListenerAccu::BroadcastPreTranslateMessage(CQV_Sender* s, MSG* msg) {
+  return AsBool(Broadcast<CQV_UniButtonListener>(
+      kQVB_PreTranslateMessage, [&](CQV_UniButtonListener* l) { return l->OnPreTranslateMessage(s, msg) != FALSE; },
+      nullptr, kBusy));
+}
+
+void CQV_UniButtonListenerAccu::BroadcastButtonDown(CQV_Sender* s, UINT keys, POINT* where) {
+  Broadcast<CQV_UniButtonListener>(
+      kQVB_ButtonDown, [&](CQV_UniButtonListener* l) {
+        l->OnButtonDown(s, keys, where);
+        return false;
+      },
+      nullptr, kBusy);
+}
+
+void CQV_UniButtonListenerAccu::BroadcastButtonUp(CQV_Sender* s, UINT keys, POINT* where) {
+  Broadcast<CQV_UniButtonListener>(
+      kQVB_ButtonUp, [&](CQV_UniButtonListener* l) {
+        l->OnButtonUp(s, keys, where);
+        return false;
+      },
+      nullptr, kBusy);
+}
+
+void CQV_UniButtonListenerAccu::BroadcastButtonDblClk(CQV_Sender* s, UINT keys, POINT* where) {
+  Broadcast<CQV_UniButtonListener>(
+      kQVB_ButtonDblClk, [&](CQV_UniButtonListener* l) {
+        l->OnButtonDblClk(s, keys, where);
+        return false;
+      },
+      nullptr, kBusy);
+}
+
+void CQV_UniButtonListenerAccu::BroadcastButtonClicked(CQV_Sender* s, UINT keys, POINT* where) {
+  Broadcast<CQV_UniButtonListener>(
+      kQVB_ButtonClicked, [&](CQV_UniButtonListener* l) {
+        l->OnButtonClicked(s, keys, where);
+        return false;
+      },
+      nullptr, kBusy);
+}
+
+void CQV_UniButtonListenerAccu::BroadcastButtonPaint(CQV_Sender* s, CDC* dc, const RECT* rect) {
+  Broadcast<CQV_UniButtonListener>(
+      kQVB_ButtonPaint, [&](CQV_UniButtonListener* l) {
+        l->OnButtonPaint(s, dc, rect);
+        return false;
+      },
+      nullptr, kBusy);
+}
+
+void CQV_UniButtonListenerAccu::BroadcastButtonMouseMove(CQV_Sender* s, POINT* where) {
+  Broadcast<CQV_UniButtonListener>(
+      kQVB_ButtonMouseMove, [&](CQV_UniButtonListener* l) {
+        l->OnButtonMouseMove(s, where);
+        return false;
+      },
+      nullptr, kBusy);
+}
+
+void CQV_UniButtonListenerAccu::BroadcastButtonMouseLeave(CQV_Sender* s) {
+  Broadcast<CQV_UniButtonListener>(
+      kQVB_ButtonMouseLeave, [&](CQV_UniButtonListener* l) {
+        l->OnButtonMouseLeave(s);
+        return false;
+      },
+      nullptr, kBusy);
+}
+
+void CQV_UniButtonListenerAccu::BroadcastButtonSetFocus(CQV_Sender* s, CWnd* previous) {
+  Broadcast<CQV_UniButtonListener>(
+      kQVB_ButtonSetFocus, [&](CQV_UniButtonListener* l) {
+        l->OnButtonSetFocus(s, previous);
+        return false;
+      },
+      nullptr, kBusy);
+}
+
+void CQV_UniButtonListenerAccu::BroadcastButtonKillFocus(CQV_Sender* s, CWnd* next) {
+  Broadcast<CQV_UniButtonListener>(
+      kQVB_ButtonKillFocus, [&](CQV_UniButtonListener* l) {
+        l->OnButtonKillFocus(s, next);
+        return false;
+      },
+      nullptr, kBusy);
+}
+
+void CQV_UniButtonListenerAccu::BroadcastRButtonDown(CQV_Sender* s, UINT keys, POINT where) {
+  Broadcast<CQV_UniButtonListener>(
+      kQVB_RButtonDown, [&](CQV_UniButtonListener* l) {
+        POINT own = where;
+        l->OnRButtonDown(s, keys, &own);
+        return false;
+      },
+      nullptr, kBusy);
+}
+
+void CQV_UniButtonListenerAccu::BroadcastRButtonUp(CQV_Sender* s, UINT keys, POINT where) {
+  Broadcast<CQV_UniButtonListener>(
+      kQVB_RButtonUp, [&](CQV_UniButtonListener* l) {
+        POINT own = where;
+        l->OnRButtonUp(s, keys, &own);
+        return false;
+      },
+      nullptr, kBusy);
+}
+
+BOOL CQV_UniButtonListenerAccu::BroadcastButtonMove(CQV_Sender* s, int x, int y) {
+  return AsBool(Broadcast<CQV_UniButtonListener>(
+      kQVB_ButtonMove, [&](CQV_UniButtonListener* l) { return l->OnButtonMove(s, x, y) != FALSE; }, nullptr, kBusy));
+}
+
+BOOL CQV_UniButtonListenerAccu::BroadcastButtonDownQuery(CQV_Sender* s, UINT keys, POINT* where) {
+  return AsBool(!Broadcast<CQV_UniButtonListener>(
+      kQVB_ButtonDownQuery, [&](CQV_UniButtonListener* l) { return l->OnButtonDownQuery(s, keys, where) == FALSE; },
+      nullptr, kBusy));
+}
+
+// ---- the button -------------------------------------------------------------------
+
 CQV_UniButton::CQV_UniButton() = default;
 
 // The listeners go with the button; the window that heard its close clicks
@@ -455,11 +581,7 @@ void CQV_UniButton::SimulateClick() {
 
 void CQV_UniButton::OnLeftDown(UINT keys, POINT p) {
   CQV_Sender sender = MakeSender();
-  bool allowed = true;
-  Notify(kQVB_ButtonDownQuery, [&](CQV_UniButtonListener* l) {
-    allowed = l->OnButtonDownQuery(&sender, keys, &p) != FALSE;
-    return !allowed;
-  });
+  const bool allowed = BroadcastButtonDownQuery(&sender, keys, &p) != FALSE;
   if (!allowed || !Inside(p)) return;
   if (options_ & kNoLeftButton) {
     POINT q = p;
@@ -476,10 +598,7 @@ void CQV_UniButton::OnLeftDown(UINT keys, POINT p) {
   state_ = (state_ & ~kMouseOver) | kPushed;
   textColour_ = colours_[3];
   RepaintClient();
-  Notify(kQVB_ButtonDown, [&](CQV_UniButtonListener* l) {
-    l->OnButtonDown(&sender, keys, &p);
-    return false;
-  });
+  BroadcastButtonDown(&sender, keys, &p);
   const bool post = (options_ & kPost) != 0;
   ToOwner(WM_QVBUTTON_PRESSED, 0, 0, post);
   Command(QVBN_PUSHED, post);
@@ -514,10 +633,7 @@ void CQV_UniButton::OnMouseMove(UINT, POINT p) {
   }
   lastMouse_ = p;
   CQV_Sender sender = MakeSender();
-  Notify(kQVB_ButtonMouseMove, [&](CQV_UniButtonListener* l) {
-    l->OnButtonMouseMove(&sender, &p);
-    return false;
-  });
+  BroadcastButtonMouseMove(&sender, &p);
 }
 
 void CQV_UniButton::OnLeftUp(UINT keys, POINT p) {
@@ -541,15 +657,9 @@ void CQV_UniButton::OnLeftUp(UINT keys, POINT p) {
   RepaintClient();
   if (flags_ & QVB_COLORBUTTON) PickColor(nullptr);
   CQV_Sender sender = MakeSender();
-  Notify(kQVB_ButtonUp, [&](CQV_UniButtonListener* l) {
-    l->OnButtonUp(&sender, keys, &p);
-    return false;
-  });
+  BroadcastButtonUp(&sender, keys, &p);
   if (inside && Owner() && Owner()->GetSafeHwnd()) {
-    Notify(kQVB_ButtonClicked, [&](CQV_UniButtonListener* l) {
-      l->OnButtonClicked(&sender, keys, &p);
-      return false;
-    });
+    BroadcastButtonClicked(&sender, keys, &p);
     const bool post = (options_ & kPost) != 0;
     Command(QVBN_CLICKED, post);
     Command(BN_CLICKED, post);
@@ -563,10 +673,7 @@ void CQV_UniButton::OnLeftDoubleClick(UINT keys, POINT p) {
   textColour_ = colours_[3];
   RepaintClient();
   CQV_Sender sender = MakeSender();
-  Notify(kQVB_ButtonDblClk, [&](CQV_UniButtonListener* l) {
-    l->OnButtonDblClk(&sender, keys, &p);
-    return false;
-  });
+  BroadcastButtonDblClk(&sender, keys, &p);
   Command(BN_DOUBLECLICKED, (options_ & kPost) != 0);
 }
 
@@ -595,10 +702,7 @@ void CQV_UniButton::OnRepeatTick() {
   if (!Owner() || !Owner()->GetSafeHwnd()) return;
   POINT centre{(clientRect_.left + clientRect_.right) / 2, (clientRect_.top + clientRect_.bottom) / 2};
   CQV_Sender sender = MakeSender();
-  Notify(kQVB_ButtonDown, [&](CQV_UniButtonListener* l) {
-    l->OnButtonDown(&sender, 0, &centre);
-    return false;
-  });
+  BroadcastButtonDown(&sender, 0, &centre);
   Command(BN_CLICKED, true);
   int next = repeatInterval_ - 1;
   if (next == 150) next = 110;
@@ -626,10 +730,7 @@ void CQV_UniButton::OnHoverTick() {
   textColour_ = colours_[0];
   RepaintClient();
   CQV_Sender sender = MakeSender();
-  Notify(kQVB_ButtonMouseLeave, [&](CQV_UniButtonListener* l) {
-    l->OnButtonMouseLeave(&sender);
-    return false;
-  });
+  BroadcastButtonMouseLeave(&sender);
 }
 
 bool CQV_UniButton::HandlesKey(WPARAM key) const {
@@ -642,9 +743,7 @@ bool CQV_UniButton::HandlesKey(WPARAM key) const {
 BOOL CQV_UniButton::PreTranslateMessage(MSG* msg) {
   if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN)) {
     CQV_Sender sender = MakeSender();
-    if (Notify(kQVB_PreTranslateMessage,
-               [&](CQV_UniButtonListener* l) { return l->OnPreTranslateMessage(&sender, msg) != FALSE; }))
-      return TRUE;
+    if (BroadcastPreTranslateMessage(&sender, msg)) return TRUE;
     if (msg->message == WM_KEYDOWN && (flags_ & QVB_HANDLE_KEYPRESSED) && !(xflags_ & QVB_XFLG_HANDLEKEYDOWN) &&
         HandlesKey(msg->wParam)) {
       SimulateClick();
@@ -714,11 +813,7 @@ LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (Inside(p)) {
         ::SetCapture(GetSafeHwnd());
         state_ |= kRightTracking;
-        Notify(kQVB_RButtonDown, [&](CQV_UniButtonListener* l) {
-          POINT q = p;
-          l->OnRButtonDown(&sender, UINT(wParam), &q);
-          return false;
-        });
+        BroadcastRButtonDown(&sender, UINT(wParam), p);
       }
       return 0;
     case WM_RBUTTONUP:
@@ -726,11 +821,7 @@ LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         ::ReleaseCapture();
         state_ &= ~kRightTracking;
         if (Inside(p)) {
-          Notify(kQVB_RButtonUp, [&](CQV_UniButtonListener* l) {
-            POINT q = p;
-            l->OnRButtonUp(&sender, UINT(wParam), &q);
-            return false;
-          });
+          BroadcastRButtonUp(&sender, UINT(wParam), p);
           Command(2, (options_ & kPost) != 0);
         }
       }
@@ -767,18 +858,12 @@ LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (msg == WM_SETFOCUS) {
         state_ |= kFocused;
         Redraw(FALSE);
-        Notify(kQVB_ButtonSetFocus, [&](CQV_UniButtonListener* l) {
-          l->OnButtonSetFocus(&sender, other);
-          return false;
-        });
+        BroadcastButtonSetFocus(&sender, other);
       } else {
         state_ &= ~kFocused;
         StopRepeat();
         Redraw(FALSE);
-        Notify(kQVB_ButtonKillFocus, [&](CQV_UniButtonListener* l) {
-          l->OnButtonKillFocus(&sender, other);
-          return false;
-        });
+        BroadcastButtonKillFocus(&sender, other);
       }
       return r;
     }
@@ -827,9 +912,7 @@ LRESULT CQV_UniButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_MOVE: {
-      const bool skip = Notify(kQVB_ButtonMove, [&](CQV_UniButtonListener* l) {
-        return l->OnButtonMove(&sender, p.x, p.y) != FALSE;
-      });
+      const bool skip = BroadcastButtonMove(&sender, p.x, p.y) != FALSE;
       if (skip) return 0;
       break;
     }

@@ -207,7 +207,28 @@ struct QVButtonInitData {
   QVIconInitData icon;
 };
 
+// Each notification goes to the entries whose mask admits its bit (the
+// kQVB_* bits). Those that answer: a key message eaten and a move skipped
+// end the walk at the first TRUE; a press is allowed only while every
+// listener agrees, the first refusal ends the walk.
 class CQV_UniButtonListenerAccu : public CQV_ListenerAccu {
+ public:
+  [[nodiscard]] BOOL BroadcastPreTranslateMessage(CQV_Sender* s, MSG* msg);
+  void BroadcastButtonDown(CQV_Sender* s, UINT keys, POINT* where);
+  void BroadcastButtonUp(CQV_Sender* s, UINT keys, POINT* where);
+  void BroadcastButtonDblClk(CQV_Sender* s, UINT keys, POINT* where);
+  [[nodiscard]] BOOL BroadcastButtonMove(CQV_Sender* s, int x, int y);
+  // Each listener gets its own copy of the point.
+  void BroadcastRButtonDown(CQV_Sender* s, UINT keys, POINT where);
+  void BroadcastRButtonUp(CQV_Sender* s, UINT keys, POINT where);
+  void BroadcastButtonClicked(CQV_Sender* s, UINT keys, POINT* where);
+  void BroadcastButtonPaint(CQV_Sender* s, CDC* dc, const RECT* rect);
+  void BroadcastButtonMouseMove(CQV_Sender* s, POINT* where);
+  [[nodiscard]] BOOL BroadcastButtonDownQuery(CQV_Sender* s, UINT keys, POINT* where);
+  void BroadcastButtonMouseLeave(CQV_Sender* s);
+  void BroadcastButtonSetFocus(CQV_Sender* s, CWnd* previous);
+  void BroadcastButtonKillFocus(CQV_Sender* s, CWnd* next);
+
  protected:
   // Notifications of one button never nest: one busy bit for all of them.
   static constexpr UINT kBusy = 0x80000000u;
@@ -305,10 +326,6 @@ class CQV_UniButton : public CBaseCtrl,
 
  private:
   CQV_Sender MakeSender() { return CQV_Sender(this, reinterpret_cast<void*>(uintptr_t(id_))); }
-  template <class Call>
-  bool Notify(UINT bit, Call&& call) {
-    return Broadcast<CQV_UniButtonListener>(bit, call, nullptr, kBusy);
-  }
   void ToOwner(UINT msg, WPARAM wParam, LPARAM lParam, bool post);
   void Command(WORD code, bool post);
   bool Inside(POINT p) const;

@@ -229,10 +229,7 @@ void CQV_UniButton::Paint(CDC* target, const RECT* area) {
   }
 
   CQV_Sender sender = MakeSender();
-  Notify(kQVB_ButtonPaint, [&](CQV_UniButtonListener* l) {
-    l->OnButtonPaint(&sender, CDC::FromHandle(mem), &r);
-    return false;
-  });
+  BroadcastButtonPaint(&sender, CDC::FromHandle(mem), &r);
   if (state_ & kHasText) DrawCaption(mem, r);
   if (!IsRectEmpty(&markerRect_) && colours_[6] != kNoColour) DrawMarker(mem, r);
   DrawIcon(CDC::FromHandle(mem));

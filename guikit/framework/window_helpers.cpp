@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "guikit/controls/combobox.h"
 #include "guikit/framework/dialog_font.h"
 #include "guikit/framework/window_placement.h"
 #include "platform/ui/dlg/dialog.h"
@@ -99,6 +100,11 @@ bool QVGUIIsWindowEnabled(HWND window) { return window && IsWindowEnabled(window
 
 bool QVGUIShowWindow(HWND window, int showCommand) {
   if (!window) return false;
+  // A skinned combo box may be seen as its drop button alone.
+  if (auto* combo = dynamic_cast<CQV_ComboBox*>(CWnd::FromHandlePermanent(window))) {
+    combo->ShowControl(showCommand);
+    return true;
+  }
   ShowWindow(window, showCommand);
   return true;
 }

@@ -42,7 +42,9 @@ bool QVGUIExcludeSiblingRects(HDC dc, HWND window);
 [[nodiscard]] int QVGUIFindFreeCtrlID(HWND dialog);
 
 // Null-safe window calls: false for a missing window, else true
-// (QVGUIIsWindowEnabled: whether it is enabled).
+// (QVGUIIsWindowEnabled: whether it is enabled). A skinned combo box is
+// shown or hidden through its ShowControl (in the button look, its drop
+// button).
 bool QVGUIEnableWindow(HWND window, BOOL enable);
 [[nodiscard]] bool QVGUIIsWindowEnabled(HWND window);
 bool QVGUIShowWindow(HWND window, int showCommand);

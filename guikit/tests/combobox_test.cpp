@@ -6,6 +6,7 @@
 
 #include "guikit/controls/edit.h"
 #include "guikit/controls/menu.h"
+#include "guikit/framework/window_helpers.h"
 #include "guikit/tests/guikit_test_canvas.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -66,6 +67,32 @@ class ComboBoxTest : public ui::testing::WindowTest {
   CQV_ComboBox combo_;
   Commands commands_;
 };
+
+// In the button look the user sees only the drop button: showing or hiding
+// the box through the toolkit's window call moves the button and keeps the
+// box itself hidden; a plain box is shown and hidden itself.
+TEST_F(ComboBoxTest, ShowingAndHidingTheButtonLookActsOnItsDropButton) {
+  ASSERT_NE(combo_.GetDropButton(), nullptr);
+  const HWND box = combo_.GetSafeHwnd();
+  const HWND button = combo_.GetDropButton()->GetSafeHwnd();
+  ASSERT_FALSE(::IsWindowVisible(box));
+  ASSERT_TRUE(::IsWindowVisible(button));
+  for (int show : {SW_HIDE, SW_SHOW}) {
+    EXPECT_TRUE(QVGUIShowWindow(box, show));
+    EXPECT_EQ(::IsWindowVisible(button) != FALSE, show == SW_SHOW) << show;
+    EXPECT_FALSE(::IsWindowVisible(box)) << show;
+  }
+  CQV_ComboBox plain;
+  QVComboBoxInitData init;
+  init.options = QVCB_OPT_CREATE | QVCB_OPT_INIT;
+  init.style = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+  init.rect = RECT{10, 50, 110, 71};
+  ASSERT_TRUE(plain.InitFromData(&owner_, 602, &init));
+  for (int show : {SW_HIDE, SW_SHOW}) {
+    EXPECT_TRUE(QVGUIShowWindow(plain.GetSafeHwnd(), show));
+    EXPECT_EQ(::IsWindowVisible(plain.GetSafeHwnd()) != FALSE, show == SW_SHOW) << show;
+  }
+}
 
 TEST_F(ComboBoxTest, KeysSkipEmptyItemsAndStopAtTheEnds) {
   Fill({"A", "", "B"});

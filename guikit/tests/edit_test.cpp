@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "guikit/controls/color_frame.h"
 #include "guikit/controls/control_defaults.h"
@@ -372,6 +374,62 @@ TEST_F(EditTest, ALikeStaticFieldShowsItsFrameOnlyWhileHoveredOrFocused) {
   edit_.SetFocus();
   ui::testing::Pump();
   EXPECT_TRUE(framed()) << "focused";
+}
+
+
+// A plain text field tells each listener only what its mask admits, with
+// the field's id in the sender; a listener that leaves during a
+// notification hears nothing after it.
+class EditEar : public CQV_EditListener {
+ public:
+  std::vector<std::string> heard;
+  std::vector<intptr_t> ids;
+  std::function<void()> during;
+  void Note(CQV_Sender* s, const char* what) {
+    heard.push_back(what);
+    ids.push_back(reinterpret_cast<intptr_t>(s->Context()));
+    if (during) during();
+  }
+  void TextSet(CQV_Sender* s) override { Note(s, "text"); }
+  void SetFocus(CQV_Sender* s) override { Note(s, "focus"); }
+  void Enable(CQV_Sender* s, BOOL on) override { Note(s, on ? "enabled" : "disabled"); }
+  void KillFocus(CQV_Sender* s) override { Note(s, "blur"); }
+};
+
+TEST_F(EditTest, ListenersHearWhatTheirMasksAdmitAndOneThatLeavesHearsNoMore) {
+  Make(QVE_FLOAT_EDIT);
+  parent_.SetFocus();
+  ui::testing::Pump();
+  struct Case {
+    UINT mask;
+    std::vector<std::string> heard;
+  };
+  // Focus in (with the float field's text set), focus out (text set, then
+  // blur), disabled.
+  const std::vector<Case> cases = {
+      {0x4, {"focus"}},
+      {0x20, {"blur"}},
+      {0x8, {"disabled"}},
+      {0x2, {"text", "text"}},
+      {0, {"focus", "text", "text", "blur", "disabled"}},
+  };
+  std::vector<EditEar> ears(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) edit_.AddListener(&ears[i], cases[i].mask);
+  EditEar leaving;
+  leaving.during = [&] { EXPECT_TRUE(edit_.RemoveListener(&leaving)); };
+  edit_.AddListener(&leaving, 0);
+  edit_.SetFocus();
+  ui::testing::Pump();
+  parent_.SetFocus();
+  ui::testing::Pump();
+  edit_.EnableWindow(FALSE);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(ears[i].heard, cases[i].heard) << "mask " << cases[i].mask;
+    for (intptr_t id : ears[i].ids) EXPECT_EQ(id, 500);
+  }
+  EXPECT_EQ(leaving.heard, (std::vector<std::string>{"focus"}));
+  EXPECT_FALSE(edit_.RemoveListener(&leaving)) << "gone already";
+  for (EditEar& ear : ears) EXPECT_TRUE(edit_.RemoveListener(&ear));  // the field outlives them
 }
 
 }  // namespace

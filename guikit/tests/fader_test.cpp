@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "guikit/framework/beauty_dialog.h"
@@ -209,6 +211,68 @@ TEST_F(FaderTest, AnInertFaderArrivesAndFallsSilent) {
   MessageSpy spy(owner_.GetSafeHwnd());
   ui::testing::Advance(30 * 10);
   EXPECT_EQ(spy.Count(WM_VSCROLL), 0) << "no notifications once it has arrived";
+}
+
+
+// Every listener hears only what its mask admits, with the fader's id in the
+// sender; the first refusal of a page step ends the question, and the page
+// itself is still told to everyone.
+class Ear : public CQV_FaderListener {
+ public:
+  std::vector<std::string> heard;
+  std::vector<intptr_t> ids;
+  bool allow = true;
+  int asked = 0;
+  void Note(CQV_Sender* s, const char* what) {
+    heard.push_back(what);
+    ids.push_back(reinterpret_cast<intptr_t>(s->Context()));
+  }
+  void OnFaderChanged(CQV_Sender* s, int, BOOL) override { Note(s, "changed"); }
+  void OnFaderKeyDown(CQV_Sender* s, UINT, UINT, UINT) override { Note(s, "keydown"); }
+  void OnFaderKeyUp(CQV_Sender* s, UINT, UINT, UINT) override { Note(s, "keyup"); }
+  void OnFaderButton(CQV_Sender* s, int how, int) override { Note(s, how == 1 ? "press" : "release"); }
+  BOOL OnFaderPageQuery(CQV_Sender*, int) override {
+    ++asked;
+    return allow ? TRUE : FALSE;
+  }
+  void OnFaderPage(CQV_Sender* s, int) override { Note(s, "page"); }
+};
+
+TEST_F(FaderTest, ListenersHearWhatTheirMasksAdmitAndTheFirstRefusalEndsAPageQuestion) {
+  Make(QVF_HORIZONTAL | QVF_INPUT_NOTIFICATION, 100, 50, 0);
+  fader_.RemoveListener(&listener_);
+  struct Case {
+    UINT mask;
+    std::vector<std::string> heard;
+  };
+  const std::vector<Case> cases = {
+      {0x4 | 0x8, {"keydown", "keyup"}},
+      {0x10, {"press", "release", "press", "release"}},  // on the thumb, then beside it
+      {0x80, {"page"}},
+      {0x40, {}},  // asked about the step, told nothing
+  };
+  std::vector<Ear> ears(cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) fader_.AddListener(&ears[i], cases[i].mask);
+  Ear all;
+  fader_.AddListener(&all, 0);
+  ears[3].allow = false;  // the fourth refuses: the fifth is never asked
+  const HWND h = fader_.GetSafeHwnd();
+  ::SendMessage(h, WM_KEYDOWN, 'A', 1);
+  ::SendMessage(h, WM_KEYUP, 'A', 1 | (3u << 30));
+  ui::testing::Click(h, Thumb());
+  ui::testing::Advance(1000);
+  ui::testing::Click(h, POINT{Thumb().x + 40, 10});
+  EXPECT_EQ(fader_.GetPos(), 50) << "the step was refused";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(ears[i].heard, cases[i].heard) << "mask " << cases[i].mask;
+    for (intptr_t id : ears[i].ids) EXPECT_EQ(id, 100);
+  }
+  EXPECT_EQ(ears[3].asked, 1);
+  EXPECT_EQ(all.asked, 0) << "the walk ended at the refusal";
+  for (const char* what : {"keydown", "keyup", "press", "release", "page"})
+    EXPECT_NE(std::find(all.heard.begin(), all.heard.end(), what), all.heard.end()) << what;
+  for (Ear& ear : ears) fader_.RemoveListener(&ear);  // the fader outlives them
+  fader_.RemoveListener(&all);
 }
 
 }  // namespace

@@ -104,6 +104,38 @@ TEST_F(UniButtonTest, AVetoedPressDoesNothing) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A press is made only while every listener agrees: the first refusal ends
+// the question. A listener hears only the notifications its mask admits.
+TEST_F(UniButtonTest, OneRefusalStopsAPressAndMasksChooseWhatEachListenerHears) {
+  struct Asked : Recorder {
+    int asked = 0;
+    BOOL OnButtonDownQuery(CQV_Sender* s, UINT k, POINT* p) override {
+      ++asked;
+      return Recorder::OnButtonDownQuery(s, k, p);
+    }
+  };
+  Asked agrees, refuses, never;
+  Recorder clicksOnly;
+  CQV_UniButton b;  // made after its listeners, so gone before them
+  Make(&b, 200, 0);
+  refuses.allow = false;
+  for (Asked* a : {&agrees, &refuses, &never}) b.AddListener(a, kQVB_ButtonDownQuery);
+  ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(agrees.asked, 1);
+  EXPECT_EQ(refuses.asked, 1);
+  EXPECT_EQ(never.asked, 0) << "the walk ends at the refusal";
+  EXPECT_TRUE(recorder_.got.empty()) << "no press";
+
+  refuses.allow = true;
+  b.AddListener(&clicksOnly, kQVB_ButtonClicked);
+  ui::testing::Advance(1000);
+  ui::testing::Click(b.GetSafeHwnd(), POINT{5, 5});
+  EXPECT_EQ(never.asked, 1);
+  EXPECT_EQ(recorder_.got, (std::vector<std::string>{"down", "up", "clicked"}));
+  EXPECT_EQ(clicksOnly.got, (std::vector<std::string>{"clicked"}));
+  EXPECT_TRUE(agrees.got.empty()) << "its mask holds the question alone";
+}
+
 TEST_F(UniButtonTest, AutoRepeatSlowsDownToItsFloor) {
   CQV_UniButton b;
   Make(&b, 200, QVB_PRESS_BUTTON);
