@@ -199,7 +199,7 @@ int main() {
   const std::vector<int16_t> reference = ReadWav(clean);
   std::printf("%lld frames of 16-bit stereo, N %d, precision %d, %d runs each\n", static_cast<long long>(frames),
               OfflineSettings().Resolution, OfflineSettings().Filter_Precision, repeats);
-  Side ours{"ours"}, ff{"ffmpeg afftdn"}, sx{"sox noisered"};
+  Side ours{"ours", {}, 0}, ff{"ffmpeg afftdn", {}, 0}, sx{"sox noisered", {}, 0};
   const std::string ffCommand = "ffmpeg -nostdin -y -v error -i '" + joined +
                                 "' -af \"asendcmd=c='0.0 afftdn sn start; 0.99 afftdn sn stop',afftdn=nr=30:nf=-40"
                                 ",atrim=start=1,asetpts=PTS-STARTPTS\" '" + out + "'";
@@ -215,7 +215,7 @@ int main() {
     if (s >= 0) sx.seconds.push_back(s);
     if (i == repeats - 1) sx.snr = SnrDb(reference, ReadWav(out));
   }
-  Side noisy{"(input)"};
+  Side noisy{"(input)", {}, 0};
   noisy.snr = SnrDb(reference, ReadWav(in));
   std::printf("%-16s SNR %5.1f dB\n", noisy.name, noisy.snr);
   double faster = 0;

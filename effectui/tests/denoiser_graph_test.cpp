@@ -279,7 +279,9 @@ TEST_F(DenoiserGraphTest, DegenerateRectanglesDrawNoCurveOutsideTheirColumns) {
           (within ? inside : outside) += 1;
         }
       EXPECT_EQ(outside, 0);
-      if (!c.curve) EXPECT_EQ(inside, 0);
+      if (!c.curve) {
+        EXPECT_EQ(inside, 0);
+      }
     }
   }
 }
