@@ -163,6 +163,12 @@ BOOL CDSP9_GL::OnInitDialog() {
     GetWindowText(caption, sizeof caption);
     SetWindowText(rx::EffectDialogCaption(caption, captionContext_, -1, nullptr).c_str());
   }
+  {
+    // At least 270 pixels high whatever the template gives: the top stays.
+    RECT w{};
+    GetWindowRect(&w);
+    if (w.bottom - w.top < 270) SetWindowPos(nullptr, 0, 0, w.right - w.left, 270, SWP_NOMOVE | SWP_NOZORDER);
+  }
   rx::ProcessRunFlag.store(1);
   OfflineSpectralBuffers& b = OfflineBuffers();
   OfflineSpectralSettings& s = OfflineSettings();
