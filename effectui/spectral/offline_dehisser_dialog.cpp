@@ -17,6 +17,10 @@
 #include "effectui/spectral/offline_view_steps.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_options.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/storage/progress.h"
+#include "effects/framework/fill_context.h"
+#include "guikit/controls/inverted_scroll.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
@@ -32,6 +36,12 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
   t.cx = 470;
   t.cy = 300;
   auto I = OfflineDialogItem;
+  // Controls the dialog serves while they stay hidden.
+  auto H = [](const char* cls, int id, const char* text, short x, short y, short cx, short cy, DWORD style) {
+    rx::ui::dlg::DialogItem i = OfflineDialogItem(cls, id, text, x, y, cx, cy, style);
+    i.style &= ~static_cast<DWORD>(WS_VISIBLE);
+    return i;
+  };
   t.items = {
       I("ComboBox", OfflineSpectralDialog::kPresetList, "", 6, 6, 200, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
       I("Button", CDSP9_GL::kSave, "&Save", 210, 4, 40, 14, push),
@@ -61,11 +71,13 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
       I("Button", CDSP9_GL::kFine, "High", 432, 158, 32, 10, radio),
       I("Button", CDSP9_GL::kBypass, "&Bypass", 352, 174, 50, 10, box),
       I("Button", CDSP9_GL::kInverse, "&Invers Dehissing", 352, 186, 100, 10, box),
+      I("Button", CDSP9_GL::kSmoothOption, "Smooth if possible", 352, 198, 100, 10, box),
       I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 204, 80, 10, box),
       I("Static", 0, "Filter", 210, 204, 30, 10, 0),
       I("ComboBox", CDSP9_GL::kFilterList, "", 240, 202, 106, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
       I("Button", CDSP9_GL::kLoadFilter, "Load &Filter", 240, 220, 52, 14, push),
       I("Button", CDSP9_GL::kDeleteFilter, "Delete Filter", 294, 220, 52, 14, push),
+      I("Button", CDSP9_GL::kSaveFilterButton, "Sa&ve Filter", 352, 220, 52, 14, push),
       I("Button", CDSP9_GL::kRollOff, "&Roll-off", 6, 244, 50, 14, push),
       I("Static", 0, "Fc", 62, 247, 12, 10, 0),
       I("Edit", CDSP9_GL::kCornerEdit, "", 76, 245, 34, 12, ES_NUMBER | WS_TABSTOP),
@@ -75,6 +87,29 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
       I("Button", OfflineSpectralDialog::kPlayStop, "&Play / Stop", 6, 222, 60, 14, push),
       I("Button", OfflineSpectralDialog::kPreview, "Pre&view", 70, 222, 60, 14, push),
       I("Button", OfflineSpectralDialog::kPlayOriginal, "Play Ori&g.", 134, 222, 60, 14, push),
+      I("Button", CDSP9_GL::kDestructOptions, "Op&tions...", 6, 278, 60, 14, push),
+      H("Button", CDSP9_GL::kCrossfade, "Crossfade", 70, 280, 60, 10, box),
+      H("ScrollBar", CDSP9_GL::kXScroll, "", 30, 186, 308, 8, SBS_HORZ),
+      H("ScrollBar", CDSP9_GL::kYZoom, "", 20, 44, 8, 140, SBS_VERT),
+      H("ScrollBar", CDSP9_GL::kYFilterZoom, "", 338, 44, 8, 140, SBS_VERT),
+      H("ScrollBar", CDSP9_GL::kAbsorptionBar, "", 352, 78, 8, 40, SBS_VERT),
+      H("ScrollBar", CDSP9_GL::kMixBar, "", 352, 106, 8, 40, SBS_VERT),
+      H("ScrollBar", CDSP9_GL::kLevelBar, "", 410, 220, 8, 40, SBS_VERT),
+      H("Edit", CDSP9_GL::kLevelFigureEdit, "", 420, 244, 30, 12, WS_TABSTOP),
+      H("Button", CDSP9_GL::kKHzLabels, "kHz", 352, 260, 40, 10, radio | WS_GROUP),
+      H("Button", CDSP9_GL::kNoteLabels, "Notes", 394, 260, 40, 10, radio),
+      H("Button", CDSP9_GL::kBypassFilter, "Byp. Filter", 404, 174, 50, 10, box),
+      H("Button", CDSP9_GL::kRangeFull, "Full", 230, 260, 30, 10, radio | WS_GROUP),
+      H("Button", CDSP9_GL::kRangeBass, "Bass", 262, 260, 30, 10, radio),
+      H("Button", CDSP9_GL::kRangeWithoutBass, "Without Bass", 294, 260, 50, 10, radio),
+      H("Button", CDSP9_GL::kZoomIn, "In", 230, 272, 24, 12, push),
+      H("Button", CDSP9_GL::kZoomOut, "Out", 256, 272, 24, 12, push),
+      H("Button", CDSP9_GL::kZoomMax, "Max", 282, 272, 24, 12, push),
+      H("Button", CDSP9_GL::kZoomAll, "All", 308, 272, 24, 12, push),
+      H("Button", CDSP9_GL::kResetFilter, "Reset", 230, 286, 30, 12, push),
+      H("Button", CDSP9_GL::kTestLeft, "&Links", 262, 286, 30, 12, push),
+      H("Button", CDSP9_GL::kTestMono, "Test &Mono", 294, 286, 30, 12, push),
+      H("Button", CDSP9_GL::kTestRight, "&Rechts", 326, 286, 30, 12, push),
       I("Button", IDOK, "&OK", 330, 278, 60, 14, push | BS_DEFPUSHBUTTON),
       I("Button", IDCANCEL, "&Cancel", 398, 278, 60, 14, push),
   };
@@ -108,7 +143,8 @@ bool& DehisserOpenedBefore() {
   return opened;
 }
 
-CDSP9_GL::CDSP9_GL(rx::ProjektInfo* project) : OfflineSpectralDialog(kTemplateId, project, 35, 34) {
+CDSP9_GL::CDSP9_GL(rx::ProjektInfo* project, int captionContext)
+    : OfflineSpectralDialog(kTemplateId, project, 35, 34), captionContext_(captionContext) {
   InitModalIndirect(DehisserTemplate(), nullptr);
 }
 
@@ -122,6 +158,18 @@ void CDSP9_GL::Reanalyse() {
 
 BOOL CDSP9_GL::OnInitDialog() {
   const BOOL r = rx::CBeautyDialog::OnInitDialog();
+  {
+    char caption[256] = {};
+    GetWindowText(caption, sizeof caption);
+    SetWindowText(rx::EffectDialogCaption(caption, captionContext_, -1, nullptr).c_str());
+  }
+  {
+    // At least 270 pixels high whatever the template gives: the top stays.
+    RECT w{};
+    GetWindowRect(&w);
+    if (w.bottom - w.top < 270) SetWindowPos(nullptr, 0, 0, w.right - w.left, 270, SWP_NOMOVE | SWP_NOZORDER);
+  }
+  rx::ProcessRunFlag.store(1);
   OfflineSpectralBuffers& b = OfflineBuffers();
   OfflineSpectralSettings& s = OfflineSettings();
   RestoreSpectralBlock(DehisserSavedBlock(), &b, &s);
@@ -156,6 +204,9 @@ BOOL CDSP9_GL::OnInitDialog() {
     b.allocatedSize = 0;
     b.drawnSize = 2048;
     b.resolutionIndex = 3;
+    xScrollPos_ = 10000;
+    yZoomPos_ = yFilterZoomPos_ = 500;
+    OfflineZoom() = OfflineZoomState{};
     DehisserOpenedBefore() = true;
   }
   if (s.Resolution != 1024 && s.Resolution != 2048 && s.Resolution != 4096) s.Resolution = 2048;
@@ -182,13 +233,27 @@ BOOL CDSP9_GL::OnInitDialog() {
     m->SendMessage(TBM_SETRANGEMIN, FALSE, 0);
     m->SendMessage(TBM_SETRANGEMAX, FALSE, 30);
   }
+  for (int k = 0; k < 6; ++k) {
+    static constexpr int kBars[6] = {kXScroll, kYZoom, kYFilterZoom, kAbsorptionBar, kMixBar, kLevelBar};
+    if (GetDlgItem(kBars[k]) != nullptr) bars_[k].SubclassDlgItem(kBars[k], this);
+  }
+  if (CWnd* c = GetDlgItem(kCrossfade)) c->ShowWindow(SW_HIDE);
+  if (CWnd* o = GetDlgItem(kDestructOptions)) {
+    o->ShowWindow(captionContext_ == 1 ? SW_SHOW : SW_HIDE);
+    o->EnableWindow(rx::HasDestructEffectOptions());
+  }
+  // An arrangement whose objects work on copies keeps its own copy.
+  if (project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & 0x4000000u) != 0)
+    if (CWnd* copy = GetDlgItem(kMakeCopy)) copy->ShowWindow(SW_HIDE);
   Reanalyse();
   FillDehPresetList();
   FillFilterList(0);
+  SyncNotesAxis();
   SyncControls();
   undoOption_ = (rx::EffectUndoOptionBits() & rx::kFxOptionDehisser) != 0;
   crossfadeOption_ = (rx::EffectCrossfadeOptionBits() & rx::kFxOptionDehisser) != 0;
   Check(kMakeCopy, undoOption_);
+  Check(kCrossfade, crossfadeOption_);
   return r;
 }
 
@@ -211,6 +276,15 @@ void CDSP9_GL::SyncControls() {
   Check(kFine, s.Resolution == 4096);
   Check(kBypass, s.bypassDehiss != 0);
   Check(kInverse, s.inverse != 0);
+  Check(kSmoothOption, s.smoothIfPossible != 0);
+  Check(kBypassFilter, s.bypassFilter != 0);
+  Check(kRangeFull, s.range == 1);
+  Check(kRangeBass, s.range == 2);
+  Check(kRangeWithoutBass, s.range == 3);
+  Check(kKHzLabels, s.Notes_vs_kHz == 1);
+  Check(kNoteLabels, s.Notes_vs_kHz == 2);
+  SyncScrollBars();
+  SetText(kLevelFigureEdit, std::to_string(static_cast<int>(s.levelFigure)));
   if (CWnd* a = GetDlgItem(kAbsorption)) a->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.absorption));
   if (CWnd* m = GetDlgItem(kMix)) m->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(s.mix));
   SetText(kAbsorptionEdit, std::to_string(static_cast<int>(s.absorption)));
@@ -218,6 +292,23 @@ void CDSP9_GL::SyncControls() {
   SetText(kCornerEdit, std::to_string(RollOffCorner(project_)));
   SetText(kSlopeEdit, std::to_string(RollOffSlope(project_)));
   syncing_ = false;
+}
+
+void CDSP9_GL::SyncNotesAxis() {
+  OfflineSpectralSettings& s = OfflineSettings();
+  if (s.Freq_lin_vs_log == 1) {
+    Check(kNoteLabels, false);
+    Check(kKHzLabels, true);
+    EnableNotesAxisOption(GetSafeHwnd(), FALSE);
+    s.Notes_vs_kHz = 1;
+  } else if (s.Freq_lin_vs_log == 2) {
+    EnableNotesAxisOption(GetSafeHwnd(), TRUE);
+    if (OfflineBuffers().notesChosen == 1) {
+      Check(kNoteLabels, true);
+      Check(kKHzLabels, false);
+      s.Notes_vs_kHz = 2;
+    }
+  }
 }
 
 void CDSP9_GL::PaintGraph() {
@@ -300,8 +391,16 @@ bool CDSP9_GL::OnCommandId(int id) {
   switch (id) {
     case kLines: return view(s.Drawmode, 1);
     case kBars: return view(s.Drawmode, 2);
-    case kFreqLin: return view(s.Freq_lin_vs_log, 1);
-    case kFreqLog: return view(s.Freq_lin_vs_log, 2);
+    case kFreqLin:
+    case kFreqLog:
+      // The note names exist on the logarithmic axis only; they come back
+      // there when the user chose them.
+      s.Freq_lin_vs_log = id == kFreqLin ? 1 : 2;
+      SyncNotesAxis();
+      SyncControls();
+      RemapFrequencyAxis();
+      RepaintGraph();
+      return true;
     case kDbLin: return view(s.dB_lin_vs_log, 1);
     case kDbLog: return view(s.dB_lin_vs_log, 2);
     case kSmooth: return precision(7);
@@ -349,7 +448,16 @@ bool CDSP9_GL::OnCommandId(int id) {
       OfflineBuffers().notesChosen = 1;
       return view(s.Notes_vs_kHz, 2);
     case kSaveFilter:
+    case kSaveFilterButton:
       SaveFilterPreset();
+      return true;
+    case kSmoothOption: {
+      CWnd* box = GetDlgItem(kSmoothOption);
+      OnSmoothOption(box != nullptr && box->SendMessage(BM_GETCHECK) == BST_CHECKED);
+      return true;
+    }
+    case kDestructOptions:
+      (void)rx::ShowDestructEffectOptions();
       return true;
     case kLoadFilter: {
       std::string path;
@@ -390,8 +498,11 @@ bool CDSP9_GL::OnCommandId(int id) {
     case IDOK: {
       CWnd* copy = GetDlgItem(kMakeCopy);
       const bool copyChecked = copy != nullptr && copy->SendMessage(BM_GETCHECK) == BST_CHECKED;
+      CWnd* fade = GetDlgItem(kCrossfade);
+      const bool fadeChecked = fade != nullptr && fade->SendMessage(BM_GETCHECK) == BST_CHECKED;
       if (CloseOk()) {
         undoOption_ = copyChecked;
+        crossfadeOption_ = fadeChecked;
         SaveDehisserSpectralBlock(OfflineBuffers(), s);
         FreeOfflineGraphObjects();
       }
@@ -412,6 +523,10 @@ bool CDSP9_GL::OnCommandId(int id) {
 LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The graph takes no drawing: a click on it does nothing.
   if (msg == WM_LBUTTONDOWN) return 0;
+  if (msg == WM_PAINT) {
+    SyncNotesAxis();
+    SyncControls();
+  }
   if (msg == WM_COMMAND && LOWORD(wParam) == kFilterList && HIWORD(wParam) == CBN_SELCHANGE) {
     CWnd* list = GetDlgItem(kFilterList);
     const LRESULT at = list != nullptr ? list->SendMessage(CB_GETCURSEL) : -1;
@@ -423,6 +538,9 @@ LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && !syncing_) {
     if (OnEditChanged(LOWORD(wParam))) return 0;
   }
+  if ((msg == WM_HSCROLL || msg == WM_VSCROLL) &&
+      OnScroll(msg, LOWORD(wParam), static_cast<short>(HIWORD(wParam)), reinterpret_cast<HWND>(lParam)))
+    return 0;
   if (msg == WM_HSCROLL) {
     CWnd* a = GetDlgItem(kAbsorption);
     CWnd* m = GetDlgItem(kMix);
@@ -524,16 +642,100 @@ void CDSP9_GL::OnResetFilter() {
 }
 
 void CDSP9_GL::OnZoom() {
+  // A range preset fixes zoom and scroll at every paint: the user's zoom
+  // leaves the preset, or the buttons would do nothing while one is set
+  // (a filter preset always sets one).
+  OfflineSettings().range = 0;
   ApplyOfflineZoomLevel(OfflineZoom());
   OfflineGraph().graph.mapping.zoomLevel = static_cast<int32_t>(OfflineZoom().level);
+  RemapFrequencyAxis();
+  SyncControls();
   RepaintGraph();
+}
+
+void CDSP9_GL::OnSmoothOption(bool checked) {
+  // Smoothing (precision 8) wants long device buffers; below them the
+  // high overlap serves.
+  OfflineSpectralSettings& s = OfflineSettings();
+  s.smoothIfPossible = checked ? 1 : 0;
+  s.Filter_Precision = checked && GetPlayBufferSize() >= 16000 ? 8 : 3;
+  SyncControls();
+}
+
+void CDSP9_GL::RemapFrequencyAxis() {
+  if (!OfflineBuffers().allocated) return;
+  ComputeOfflineGraphMapping();
+  ComputeOfflineFilterScale();
+  xScrollPos_ = static_cast<int>((1000.0f - OfflineSettings().Scrollx) * 10.0f);
+  rx::SetScrollPosInverted(Bar(kXScroll), 10000, xScrollPos_);
+}
+
+CScrollBar* CDSP9_GL::Bar(int id) {
+  static constexpr int kBars[6] = {kXScroll, kYZoom, kYFilterZoom, kAbsorptionBar, kMixBar, kLevelBar};
+  for (int k = 0; k < 6; ++k)
+    if (kBars[k] == id) return bars_[k].GetSafeHwnd() != nullptr ? &bars_[k] : nullptr;
+  return nullptr;
+}
+
+void CDSP9_GL::SyncScrollBars() {
+  const OfflineSpectralSettings& s = OfflineSettings();
+  yZoomPos_ = 1000 - s.Zoomy;
+  yFilterZoomPos_ = static_cast<int>(1000.0f - s.Zoomy_Filter);
+  xScrollPos_ = static_cast<int>((1000.0f - s.Scrollx) * 10.0f);
+  rx::SetScrollBarInverted(Bar(kYZoom), 1000, yZoomPos_);
+  rx::SetScrollBarInverted(Bar(kYFilterZoom), 1000, yFilterZoomPos_);
+  rx::SetScrollBarInverted(Bar(kXScroll), 10000, xScrollPos_);
+  rx::SetScrollBarInverted(Bar(kAbsorptionBar), 100, static_cast<int>(s.absorption));
+  rx::SetScrollBarInverted(Bar(kMixBar), 30, static_cast<int>(s.mix));
+  rx::SetScrollBarInverted(Bar(kLevelBar), 40, static_cast<int>(s.levelFigure) + 20);
+}
+
+bool CDSP9_GL::OnScroll(UINT msg, unsigned code, int thumb, HWND from) {
+  const int id = from != nullptr ? ::GetDlgCtrlID(from) : 0;
+  OfflineSpectralSettings& s = OfflineSettings();
+  const bool live = OfflineBuffers().allocated != 0;
+  if (msg == WM_HSCROLL && id == kXScroll) {
+    xScrollPos_ = rx::HandleInvertedScroll(code, thumb, Bar(id), 10000, xScrollPos_, 10);
+    s.Scrollx = 1000.0f - 0.1f * static_cast<float>(xScrollPos_);
+    s.range = 0;  // the user's scroll leaves the range preset (see OnZoom)
+    if (live) RepaintGraph();
+    return true;
+  }
+  if (msg != WM_VSCROLL) return false;
+  switch (id) {
+    case kYZoom:
+      yZoomPos_ = rx::HandleInvertedScroll(code, thumb, Bar(id), 1000, yZoomPos_, 10);
+      s.Zoomy = static_cast<int16_t>(1000 - yZoomPos_);
+      break;
+    case kYFilterZoom:
+      yFilterZoomPos_ = rx::HandleInvertedScroll(code, thumb, Bar(id), 1000, yFilterZoomPos_, 10);
+      s.Zoomy_Filter = static_cast<float>(1000 - yFilterZoomPos_);
+      break;
+    case kLevelBar: {
+      const int v = rx::HandleInvertedScroll(code, thumb, Bar(id), 40, static_cast<int>(s.levelFigure) + 20, 1);
+      s.levelFigure = static_cast<float>(std::clamp(v - 20, -40, 20));
+      syncing_ = true;
+      SetText(kLevelFigureEdit, std::to_string(static_cast<int>(s.levelFigure)));
+      syncing_ = false;
+      MarkChanged();
+      break;
+    }
+    default:
+      return false;
+  }
+  if (live) {
+    ApplyFilterLevelFigure();
+    UpdateDehissThresholdCurve();
+    RepaintGraph();
+  }
+  return true;
 }
 
 int RunOfflineDehisserDialog(rx::ProjektInfo* project) {
   // Long blocks while the dialog is open; the old length comes back on
   // every way out.
   rx::OfflineBlockLengthAtLeast blocks(8192);
-  CDSP9_GL dialog(project);
+  CDSP9_GL dialog(project, 1);
   if (dialog.DoModal() != IDOK) return 0;
   // The copy choice becomes the program's only when the user confirms it.
   auto set = [](uint32_t& word, bool on) {

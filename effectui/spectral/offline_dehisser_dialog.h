@@ -5,6 +5,7 @@
 // range through the destructive processing (with undo).
 // User-interface thread.
 #include "effectui/spectral/offline_fft_dialog.h"
+#include "platform/ui/ctl/afxctl.h"
 
 class CDSP9_GL : public OfflineSpectralDialog {
  public:
@@ -28,13 +29,29 @@ class CDSP9_GL : public OfflineSpectralDialog {
     kResetFilter = 352, kBypassFilter = 501, kLevelFigureEdit = 468,
     kRangeFull = 504, kRangeBass = 505, kRangeWithoutBass = 506,
     kKHzLabels = 324, kNoteLabels = 325,
+    // Smooth if possible, the destructive options, the crossfade option
+    // (kept hidden), and the button that saves a filter preset: the save
+    // command's own id names the graph's frame, so the button carries an
+    // id of its own and sends that command.
+    kSmoothOption = 633, kDestructOptions = 4144, kCrossfade = 4054, kSaveFilterButton = 509,
+    // The scroll bars (kept hidden): frequency scroll, level and filter
+    // zoom, and the mirrors of absorption, mix and level figure.
+    kXScroll = 323, kYZoom = 338, kYFilterZoom = 339, kAbsorptionBar = 340, kMixBar = 499, kLevelBar = 341,
   };
   static constexpr UINT kTemplateId = 229;
-  explicit CDSP9_GL(rx::ProjektInfo* project);
+  // captionContext 1: opened by the destructive processing, which shows
+  // the destructive options and names the context in the caption.
+  explicit CDSP9_GL(rx::ProjektInfo* project, int captionContext = 0);
   INT_PTR DoModal() override;
   // The "Create Copy" choice as OK left it, and the crossfade option.
   [[nodiscard]] bool undoOption() const { return undoOption_; }
   [[nodiscard]] bool crossfadeOption() const { return crossfadeOption_; }
+  [[nodiscard]] int captionContext() const { return captionContext_; }
+  // The scroll positions as the bars show them (inverted: the top is the
+  // maximum).
+  [[nodiscard]] int xScrollPos() const { return xScrollPos_; }
+  [[nodiscard]] int yZoomPos() const { return yZoomPos_; }
+  [[nodiscard]] int yFilterZoomPos() const { return yFilterZoomPos_; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -60,6 +77,15 @@ class CDSP9_GL : public OfflineSpectralDialog {
   void OnRollOffFilter();
   void OnResetFilter();
   void OnZoom();
+  void OnSmoothOption(bool checked);
+  // The frequency mapping after an axis or zoom change, and bar 323 at the
+  // scroll it gives.
+  void RemapFrequencyAxis();
+  void SyncScrollBars();
+  // Note names only on the logarithmic axis, and there when chosen.
+  void SyncNotesAxis();
+  CScrollBar* Bar(int id);
+  bool OnScroll(UINT msg, unsigned code, int thumb, HWND from);
   void OnAbsorptionEdit(long value);
   void OnMixEdit(long value);
   void OnLevelFigureEdit(long value);
@@ -67,7 +93,11 @@ class CDSP9_GL : public OfflineSpectralDialog {
   void OnSlopeEdit(long value);
   bool syncing_ = false;
   bool undoOption_ = false, crossfadeOption_ = false;
+  int captionContext_ = 0;
+  int xScrollPos_ = 10000, yZoomPos_ = 500, yFilterZoomPos_ = 500;
+  CScrollBar bars_[6];
 };
+
 
 // The roll-off corner (20 .. 2000 Hz) and slope (-200 .. -1 dB per
 // octave) of a project; 1000 Hz and -12 until the user sets them.

@@ -257,6 +257,12 @@ LRESULT OfflineSpectralDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
 }
 
+void EnableNotesAxisOption(HWND dialog, BOOL enable) {
+  constexpr int kNoteLabels = 325;
+  HWND notes = dialog != nullptr ? GetDlgItem(dialog, kNoteLabels) : nullptr;
+  if (notes != nullptr && SendMessage(notes, BM_GETCHECK, 0, 0) != BST_CHECKED) EnableWindow(notes, enable);
+}
+
 bool ChooseOfflinePresetFile(bool save, const char* filter, const char* initialName, std::string* path) {
   rx::platform::FileDialogRequest r;
   r.save = save;

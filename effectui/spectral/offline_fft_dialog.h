@@ -80,6 +80,10 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   bool graphPainted_ = false;
 };
 
+// When the dialog's control 325 (note-name labels) exists and is not
+// checked, enables or disables it; otherwise nothing. Note names need the
+// logarithmic frequency axis.
+void EnableNotesAxisOption(HWND dialog, BOOL enable);
 // Builds a template item (WS_VISIBLE added).
 // The set-up file dialog of both offline dialogs, in the preset folder:
 // false on cancel, else the chosen path in *path.

@@ -159,7 +159,7 @@ void CDSP6_GL::SyncControls() {
   Check(kHz, s.Notes_vs_kHz == 1);
   Check(kNotes, s.Notes_vs_kHz == 2);
   // Note names only on a logarithmic axis.
-  if (CWnd* notes = GetDlgItem(kNotes)) notes->EnableWindow(s.Freq_lin_vs_log == 2);
+  EnableNotesAxisOption(GetSafeHwnd(), s.Freq_lin_vs_log == 2);
   if (CWnd* fader = GetDlgItem(kVolumeFader))
     fader->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(std::trunc(s.Vol + 40.0f)));
   if (CWnd* all = GetDlgItem(kAnalyseAll)) all->EnableWindow(s.Mode == 1 && !wholeRangeAnalysed_);

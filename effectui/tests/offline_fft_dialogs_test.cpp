@@ -26,6 +26,7 @@
 #include "effectui/spectral/offline_filter_dialog.h"
 #include "effectui/spectral/offline_view_steps.h"
 #include "effectui/spectral/fft_dialog_steps.h"
+#include "effects/framework/fill_context.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_options.h"
@@ -517,6 +518,107 @@ TEST_F(OfflineDialogs, DehisserCommandsOfItsHiddenControls) {
   EXPECT_EQ(seen.labels, 2);
   EXPECT_EQ(seen.notesChosen, 1);
   EXPECT_EQ(Playback().playing.load(), 0);
+}
+
+// The dehisser's view controls: the smooth option chooses the overlap by
+// the device buffer, a range preset fixes the frequency view until the
+// user zooms or scrolls, the scroll bars write their settings through the
+// inverted positions, and note names exist on the logarithmic axis only,
+// coming back there when they were chosen.
+TEST_F(OfflineDialogs, DehisserSmoothOptionRangeZoomAndScrollBars) {
+  ProjektInfo* w = Material();
+  struct SmoothCase {
+    int32_t buffer;
+    bool checked;
+    int32_t precision;
+    int16_t flag;
+  };
+  const SmoothCase smooth[] = {{16000, true, 8, 1}, {15999, true, 3, 1}, {16384, false, 3, 0}};
+  struct Seen {
+    int32_t precision[3] = {};
+    int16_t flag[3] = {};
+    bool boxShows[3] = {};
+    int16_t zoomPreset = 0, zoomAfterIn = 0, rangeAfterIn = -1;
+    float scrollPreset = 0, scrollAfterBar = 0;
+    int16_t zoomy = 0;
+    float filterZoom = 0;
+    float level = 0;
+    std::string levelText;
+    bool notesOnLinear = true, notesOnLog = false;
+    int16_t labelsOnLinear = 0, labelsBackOnLog = 0;
+  } seen;
+  Drive({}, [&](HWND dlg) {
+    HWND box = GetDlgItem(dlg, CDSP9_GL::kSmoothOption);
+    ASSERT_NE(box, nullptr);
+    for (int k = 0; k < 3; ++k) {
+      SetPlayBufferSize(smooth[k].buffer);
+      // Each case clicks: off first when on, then on when wanted.
+      if (SendMessage(box, BM_GETCHECK, 0, 0) == BST_CHECKED) SendMessage(box, BM_CLICK, 0, 0);
+      if (smooth[k].checked) SendMessage(box, BM_CLICK, 0, 0);
+      seen.precision[k] = OfflineSettings().Filter_Precision;
+      seen.flag[k] = OfflineSettings().smoothIfPossible;
+      SendMessage(dlg, WM_PAINT, 0, 0);
+      seen.boxShows[k] = SendMessage(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    SetPlayBufferSize(0);
+    // "Bass" fixes the view at every paint; zooming in leaves it.
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kRangeBass, 0);
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    seen.zoomPreset = OfflineSettings().Zoomx;
+    seen.scrollPreset = OfflineSettings().Scrollx;
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kZoomIn, 0);
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    seen.zoomAfterIn = OfflineSettings().Zoomx;
+    seen.rangeAfterIn = static_cast<int16_t>(OfflineSettings().range);
+    // The bars: one line of the frequency scroll, a page of each zoom, the
+    // level figure's thumb.
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kRangeFull, 0);
+    SendMessage(dlg, WM_PAINT, 0, 0);  // Scrollx 1.0: the bar at 9990
+    SendMessage(dlg, WM_HSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(GetDlgItem(dlg, CDSP9_GL::kXScroll)));
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    seen.scrollAfterBar = OfflineSettings().Scrollx;
+    SendMessage(dlg, WM_VSCROLL, SB_PAGEDOWN, reinterpret_cast<LPARAM>(GetDlgItem(dlg, CDSP9_GL::kYZoom)));
+    seen.zoomy = OfflineSettings().Zoomy;
+    SendMessage(dlg, WM_VSCROLL, SB_PAGEUP, reinterpret_cast<LPARAM>(GetDlgItem(dlg, CDSP9_GL::kYFilterZoom)));
+    seen.filterZoom = OfflineSettings().Zoomy_Filter;
+    SendMessage(dlg, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 10),
+                reinterpret_cast<LPARAM>(GetDlgItem(dlg, CDSP9_GL::kLevelBar)));
+    seen.level = OfflineSettings().levelFigure;
+    seen.levelText = GetDlgItemString(dlg, CDSP9_GL::kLevelFigureEdit);
+    // Note names: off on the linear axis, chosen on the logarithmic one,
+    // dropped by the linear axis and back with the logarithmic one.
+    HWND notes = GetDlgItem(dlg, CDSP9_GL::kNoteLabels);
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kFreqLin, 0);
+    seen.notesOnLinear = IsWindowEnabled(notes) != 0;
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kFreqLog, 0);
+    seen.notesOnLog = IsWindowEnabled(notes) != 0;
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kNoteLabels, 0);
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kFreqLin, 0);
+    seen.labelsOnLinear = OfflineSettings().Notes_vs_kHz;
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kFreqLog, 0);
+    seen.labelsBackOnLog = OfflineSettings().Notes_vs_kHz;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(smooth[k].buffer);
+    EXPECT_EQ(seen.precision[k], smooth[k].precision);
+    EXPECT_EQ(seen.flag[k], smooth[k].flag);
+    EXPECT_EQ(seen.boxShows[k], smooth[k].checked) << "the paint shows the option";
+  }
+  EXPECT_EQ(seen.zoomPreset, 69);
+  EXPECT_EQ(seen.scrollPreset, 4.0f);
+  EXPECT_EQ(seen.rangeAfterIn, 0);
+  EXPECT_EQ(seen.zoomAfterIn, 100) << "one step in on the linear axis";
+  EXPECT_NEAR(seen.scrollAfterBar, 1.1f, 1e-4f) << "a line down moves the view a tenth up";
+  EXPECT_EQ(seen.zoomy, 510);
+  EXPECT_EQ(seen.filterZoom, 490.0f);
+  EXPECT_EQ(seen.level, 10.0f);
+  EXPECT_EQ(seen.levelText, "10");
+  EXPECT_FALSE(seen.notesOnLinear);
+  EXPECT_TRUE(seen.notesOnLog);
+  EXPECT_EQ(seen.labelsOnLinear, 1);
+  EXPECT_EQ(seen.labelsBackOnLog, 2);
 }
 
 // The real-time test with the device on a thread of its own: the device

@@ -17,4 +17,15 @@ int32_t& OfflineBlockLength() {
   return length;
 }
 
+namespace {
+DestructEffectOptionsRunner& Runner() {
+  static DestructEffectOptionsRunner runner = nullptr;
+  return runner;
+}
+}  // namespace
+
+void SetDestructEffectOptionsRunner(DestructEffectOptionsRunner runner) { Runner() = runner; }
+bool HasDestructEffectOptions() { return Runner() != nullptr; }
+bool ShowDestructEffectOptions() { return Runner() != nullptr && Runner()(); }
+
 }  // namespace rx

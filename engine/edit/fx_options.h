@@ -17,6 +17,15 @@ inline constexpr uint32_t kFxOptionStereoEnhancer = 0x80000;
 uint32_t& EffectUndoOptionBits();
 uint32_t& EffectCrossfadeOptionBits();
 
+// The options dialog of destructive processing (command 4144 of the effect
+// dialogs): the program installs it; it edits the program-wide option word
+// of destructive processing and stores it back only after OK. Show...
+// answers false when none is installed or the user cancelled.
+using DestructEffectOptionsRunner = bool (*)();
+void SetDestructEffectOptionsRunner(DestructEffectOptionsRunner runner);
+[[nodiscard]] bool HasDestructEffectOptions();
+bool ShowDestructEffectOptions();
+
 // Samples per block of offline runs and previews.
 inline constexpr int32_t kDefaultOfflineBlockLength = 8192;
 int32_t& OfflineBlockLength();

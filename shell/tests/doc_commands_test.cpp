@@ -75,6 +75,7 @@
 #include "effects/dsp/offline_denoise_view.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/fx_options.h"
 
 namespace rx {
 namespace {
@@ -866,6 +867,86 @@ TEST_F(DocCommandsTest, TheDenoiserOpensFromTheMenuWithTheNoiseSampleAndAppliesW
   FreeNoiseSpectra();
   OfflineDenoiseNoiseSample() = nullptr;
   (void)SetFxDialogStep(kFxDenoiser, nullptr);
+}
+
+// The dehisser opened from the menu names its destructive context in the
+// caption and offers the destructive options; its Save Filter button writes
+// a filter preset with its curve file, which the filter list then offers
+// and loads back over a changed curve.
+TEST_F(DocCommandsTest, TheDehisserFromTheMenuSavesAFilterPresetAndShowsItsOptions) {
+  namespace fs = std::filesystem;
+  InstallOfflineSpectralDialogs();
+  FreeOfflineSpectralBuffers();
+  OfflineSettings() = OfflineSpectralSettings{};
+  OfflineBuffers() = OfflineSpectralBuffers{};
+  DehisserSavedBlock() = OfflineSavedBlock{};
+  DehisserOpenedBefore() = false;
+  static int optionRuns = 0;
+  optionRuns = 0;
+  SetDestructEffectOptionsRunner([] { return ++optionRuns > 0; });
+  ProjektInfo* p = Windowed(Ramp("hiss", 60000));
+  Range(p, 10000, 50000);
+  const std::string preset = OfflinePresetFolder() + "Mine";
+  fs::remove(preset + ".dhf");
+  fs::remove(preset + ".dhfx");
+  struct Seen {
+    std::string caption;
+    bool optionsShown = false, saveShown = false;
+    bool written = false;
+    uintmax_t curveBytes = 0;
+    LRESULT entriesBefore = 0, entries = 0;
+    float saved = 0, changed = 0, reloaded = 0;
+    float absorption = 0;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        char caption[256] = {};
+        GetWindowText(dlg, caption, sizeof caption);
+        seen.caption = caption;
+        seen.optionsShown = IsWindowVisible(GetDlgItem(dlg, CDSP9_GL::kDestructOptions)) != 0;
+        SendMessage(GetDlgItem(dlg, CDSP9_GL::kDestructOptions), BM_CLICK, 0, 0);
+        HWND save = GetDlgItem(dlg, CDSP9_GL::kSaveFilterButton);
+        seen.saveShown = IsWindowVisible(save) != 0;
+        float* curve = OfflineBuffers().filterStatic;
+        std::fill(curve, curve + 1024, 0.25f);
+        OfflineSettings().absorption = 42.0f;
+        seen.saved = curve[100];
+        HWND list = GetDlgItem(dlg, CDSP9_GL::kFilterList);
+        seen.entriesBefore = SendMessage(list, CB_GETCOUNT, 0, 0);
+        bridge_->bridge.QueueFileDialogAnswer({preset});  // typed without an extension
+        SendMessage(save, BM_CLICK, 0, 0);
+        seen.written = fs::exists(preset + ".dhf") && fs::exists(preset + ".dhfx");
+        if (seen.written) seen.curveBytes = fs::file_size(preset + ".dhfx");
+        seen.entries = SendMessage(list, CB_GETCOUNT, 0, 0);
+        std::fill(curve, curve + 1024, 1.0f);
+        OfflineSettings().absorption = 10.0f;
+        seen.changed = curve[100];
+        const LRESULT at = SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>("Mine"));
+        SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP9_GL::kFilterList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        seen.reloaded = OfflineBuffers().filterStatic[100];
+        seen.absorption = OfflineSettings().absorption;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      5000);
+  ASSERT_TRUE(Enabled(33322));
+  Send(33322);
+  EXPECT_NE(seen.caption.find(" - destructive"), std::string::npos) << seen.caption;
+  EXPECT_TRUE(seen.optionsShown);
+  EXPECT_EQ(optionRuns, 1);
+  EXPECT_TRUE(seen.saveShown);
+  EXPECT_TRUE(seen.written);
+  EXPECT_EQ(seen.curveBytes, 4096u);
+  EXPECT_EQ(seen.entries, seen.entriesBefore + 1);
+  EXPECT_EQ(seen.changed, 1.0f);
+  EXPECT_EQ(seen.reloaded, seen.saved);
+  EXPECT_EQ(seen.absorption, 42.0f);
+  fs::remove(preset + ".dhf");
+  fs::remove(preset + ".dhfx");
+  SetDestructEffectOptionsRunner(nullptr);
+  FreeOfflineSpectralBuffers();
+  (void)SetFxDialogStep(kFxDehisser, nullptr);
 }
 
 }  // namespace rx
