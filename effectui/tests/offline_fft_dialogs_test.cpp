@@ -404,6 +404,51 @@ TEST_F(OfflineDialogs, DehisserGraphRollOffAndFilterPresets) {
 }
 
 
+// Each of the three resolution buttons re-analyses at its size: the graph
+// maps that size's bins and the roll-off shapes all of them, up to the
+// highest, whichever size the dialog opened with.
+TEST_F(OfflineDialogs, DehisserResolutionButtonsReachTheGraphAndTheRollOff) {
+  ProjektInfo* w = Material();
+  w->pi_RollOffCorner = 1000;
+  w->pi_RollOffSlope = -24;
+  struct Case {
+    int button;
+    int32_t size;
+  };
+  const std::vector<Case> cases = {{CDSP9_GL::kFine, 4096}, {CDSP9_GL::kLow, 1024}, {CDSP9_GL::kMedium, 2048},
+                                   {CDSP9_GL::kLow, 1024}};
+  struct Seen {
+    int32_t allocated = 0, mapped = 0;
+    float lastBin = 0, low = 0, top = 0;
+  };
+  std::vector<Seen> seen;
+  Drive({}, [&](HWND dlg) {
+    for (const Case& c : cases) {
+      SendMessage(dlg, WM_COMMAND, c.button, 0);
+      SendMessage(dlg, WM_PAINT, 0, 0);
+      Seen s;
+      s.allocated = OfflineBuffers().allocatedSize;
+      s.mapped = OfflineGraph().graph.filterView.Resolution;
+      s.lastBin = OfflineGraph().graph.mapping.lastBin;
+      SendMessage(dlg, WM_COMMAND, CDSP9_GL::kRollOff, 0);
+      s.low = OfflineBuffers().filterStatic[2];
+      s.top = OfflineBuffers().filterStatic[c.size / 2 - 1];
+      seen.push_back(s);
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  ASSERT_EQ(seen.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].size);
+    EXPECT_EQ(seen[i].allocated, cases[i].size);
+    EXPECT_EQ(seen[i].mapped, cases[i].size) << "the graph maps the analysed size";
+    EXPECT_LE(seen[i].lastBin, cases[i].size / 2 + 1.0f);
+    EXPECT_GT(seen[i].lastBin, cases[i].size / 2 - 2.0f);
+    EXPECT_LT(seen[i].top, seen[i].low * 1e-3f) << "the highest bin lies far above the corner";
+  }
+}
+
 // A stroke with the mouse across the FFT filter's graph, along the row of
 // 0 dB, sets the bins under it to 1 and leaves the others; the filter then
 // applies what was drawn.
