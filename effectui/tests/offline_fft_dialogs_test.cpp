@@ -32,6 +32,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/playback/transport.h"
 #include "engine/storage/progress.h"
+#include "engine/tests/esc_bridge.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/playback/playback_queue.h"
@@ -290,6 +291,57 @@ TEST_F(OfflineDialogs, DehisserOpensWithItsDefaultsAndDehisses) {
   for (size_t i : {0u, 9999u, 50000u}) EXPECT_EQ(out[i], noisy[i]) << i;
   ASSERT_EQ(UndoRangeStep(w), 1);
   EXPECT_EQ(Values(w), noisy);
+}
+
+// The dehisser's run on OK shows its progress ("At Filtering") and Esc
+// stops it: answered Cancel twice, the range is as before and no undo step
+// is left; without Esc the run goes through to its end.
+TEST_F(OfflineDialogs, DehisserRunShowsProgressAndEscStopsIt) {
+  struct Sink : ProgressDisplaySink {
+    void Start(const ProgressDisplayRecord& r) override { filtering |= r.textId == kFilteringTextId; }
+    void Move(int64_t, const ProgressDisplayRecord&, int textId, uint32_t) override {
+      if (textId != kFilteringTextId) return;
+      if (++moves == 3 && esc != nullptr) esc->presses = 1;
+    }
+    void End(const ProgressDisplayRecord&) override { ++ends; }
+    progresstest::EscBridge* esc = nullptr;
+    bool filtering = false;
+    int moves = 0, ends = 0;
+  };
+  for (const bool pressEsc : {false, true}) {
+    SCOPED_TRACE(pressEsc);
+    ProjektInfo* w = Material();
+    const std::vector<int16_t> before = Values(w);
+    progresstest::EscBridge esc;
+    esc.SetUiThreadToCurrent();
+    esc.QueueRequesterAnswer(1);
+    esc.QueueRequesterAnswer(1);
+    Sink sink;
+    if (pressEsc) sink.esc = &esc;
+    ProgressDisplaySink* oldSink = SetProgressDisplaySink(&sink);
+    platform::UserBridge* oldBridge = platform::SetUserBridge(&esc);
+    Drive({IDOK});
+    const int done = ApplyEffectDestructive(w, kFxDehisser, 0, 0, 0, nullptr);
+    platform::SetUserBridge(oldBridge);
+    SetProgressDisplaySink(oldSink);
+    guard_.reset();
+    EXPECT_TRUE(sink.filtering);
+    EXPECT_GE(sink.ends, 1);
+    if (pressEsc) {
+      EXPECT_EQ(sink.moves, 3) << "the run ends at the step Esc came in";
+      EXPECT_EQ(done, 0);
+      EXPECT_EQ(Values(w), before) << "a stopped run leaves the range as it was";
+      EXPECT_EQ(w->pi_WaveUndoCount, 0);
+      ASSERT_FALSE(esc.Questions().empty());
+      EXPECT_EQ(esc.Questions().front().text, "Abort the process ?");
+    } else {
+      EXPECT_GT(sink.moves, 3);
+      EXPECT_EQ(done, 1);
+      EXPECT_NE(Values(w), before);
+      EXPECT_TRUE(esc.Questions().empty());
+    }
+    EXPECT_EQ(ProcessRunFlag.load(), 1);
+  }
 }
 
 // The dehisser raises the offline block length to 8192 while it is open and
