@@ -296,8 +296,11 @@ void MakeRollOffLine(int32_t corner, int32_t slope, int32_t rate) {
   const float x2 = g.BinToX(8192.0f * corner / rate);
   const float drop = x2 != x1 ? H * slope * 0.0125f / (x2 - x1) : 0.0f;
   for (int c = 0; c <= W; ++c) st.line[c] = y0;
+  // The column holding the corner starts at x1 itself: left of the corner
+  // the line would rise above its flat level, by a whole octave's drop on
+  // a narrow graph, and lift the bins below the corner.
   for (int x = std::max<int>(Trunc(x1), r.left); x <= r.right; ++x)
-    st.line[x - r.left] = y0 - (x - x1) * drop;
+    st.line[x - r.left] = y0 - std::max(0.0f, x - x1) * drop;
 }
 
 void BuildFilterCurveFromLine(const float* line) {

@@ -152,6 +152,10 @@ INT_PTR CDSP9_GL::DoModal() { return rx::CBeautyDialog::DoModal(); }
 
 void CDSP9_GL::Reanalyse() {
   if (!AllocOfflineSpectralBuffers()) return;
+  // The graph and the curve steps work on the size just analysed: a view
+  // left at the old size mapped the wrong bins and left the upper half of
+  // a larger curve out of the roll-off.
+  OfflineBuffers().viewResolution = OfflineSettings().Resolution;
   AnalyseAllSets(OfflineSettings().Anal_Frames);
   UpdateDehissThresholdCurve();
 }

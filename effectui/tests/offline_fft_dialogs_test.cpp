@@ -33,6 +33,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/playback/transport.h"
 #include "engine/storage/progress.h"
+#include "engine/tests/esc_bridge.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/playback/playback_queue.h"
@@ -293,6 +294,57 @@ TEST_F(OfflineDialogs, DehisserOpensWithItsDefaultsAndDehisses) {
   EXPECT_EQ(Values(w), noisy);
 }
 
+// The dehisser's run on OK shows its progress ("At Filtering") and Esc
+// stops it: answered Cancel twice, the range is as before and no undo step
+// is left; without Esc the run goes through to its end.
+TEST_F(OfflineDialogs, DehisserRunShowsProgressAndEscStopsIt) {
+  struct Sink : ProgressDisplaySink {
+    void Start(const ProgressDisplayRecord& r) override { filtering |= r.textId == kFilteringTextId; }
+    void Move(int64_t, const ProgressDisplayRecord&, int textId, uint32_t) override {
+      if (textId != kFilteringTextId) return;
+      if (++moves == 3 && esc != nullptr) esc->presses = 1;
+    }
+    void End(const ProgressDisplayRecord&) override { ++ends; }
+    progresstest::EscBridge* esc = nullptr;
+    bool filtering = false;
+    int moves = 0, ends = 0;
+  };
+  for (const bool pressEsc : {false, true}) {
+    SCOPED_TRACE(pressEsc);
+    ProjektInfo* w = Material();
+    const std::vector<int16_t> before = Values(w);
+    progresstest::EscBridge esc;
+    esc.SetUiThreadToCurrent();
+    esc.QueueRequesterAnswer(1);
+    esc.QueueRequesterAnswer(1);
+    Sink sink;
+    if (pressEsc) sink.esc = &esc;
+    ProgressDisplaySink* oldSink = SetProgressDisplaySink(&sink);
+    platform::UserBridge* oldBridge = platform::SetUserBridge(&esc);
+    Drive({IDOK});
+    const int done = ApplyEffectDestructive(w, kFxDehisser, 0, 0, 0, nullptr);
+    platform::SetUserBridge(oldBridge);
+    SetProgressDisplaySink(oldSink);
+    guard_.reset();
+    EXPECT_TRUE(sink.filtering);
+    EXPECT_GE(sink.ends, 1);
+    if (pressEsc) {
+      EXPECT_EQ(sink.moves, 3) << "the run ends at the step Esc came in";
+      EXPECT_EQ(done, 0);
+      EXPECT_EQ(Values(w), before) << "a stopped run leaves the range as it was";
+      EXPECT_EQ(w->pi_WaveUndoCount, 0);
+      ASSERT_FALSE(esc.Questions().empty());
+      EXPECT_EQ(esc.Questions().front().text, "Abort the process ?");
+    } else {
+      EXPECT_GT(sink.moves, 3);
+      EXPECT_EQ(done, 1);
+      EXPECT_NE(Values(w), before);
+      EXPECT_TRUE(esc.Questions().empty());
+    }
+    EXPECT_EQ(ProcessRunFlag.load(), 1);
+  }
+}
+
 // The dehisser raises the offline block length to 8192 while it is open and
 // gives the old one back however it ends; its "Create Copy" choice reaches
 // the undo option word only through OK.
@@ -404,6 +456,51 @@ TEST_F(OfflineDialogs, DehisserGraphRollOffAndFilterPresets) {
   EXPECT_EQ(seen.entriesAfterDelete, 1);
 }
 
+
+// Each of the three resolution buttons re-analyses at its size: the graph
+// maps that size's bins and the roll-off shapes all of them, up to the
+// highest, whichever size the dialog opened with.
+TEST_F(OfflineDialogs, DehisserResolutionButtonsReachTheGraphAndTheRollOff) {
+  ProjektInfo* w = Material();
+  w->pi_RollOffCorner = 1000;
+  w->pi_RollOffSlope = -24;
+  struct Case {
+    int button;
+    int32_t size;
+  };
+  const std::vector<Case> cases = {{CDSP9_GL::kFine, 4096}, {CDSP9_GL::kLow, 1024}, {CDSP9_GL::kMedium, 2048},
+                                   {CDSP9_GL::kLow, 1024}};
+  struct Seen {
+    int32_t allocated = 0, mapped = 0;
+    float lastBin = 0, low = 0, top = 0;
+  };
+  std::vector<Seen> seen;
+  Drive({}, [&](HWND dlg) {
+    for (const Case& c : cases) {
+      SendMessage(dlg, WM_COMMAND, c.button, 0);
+      SendMessage(dlg, WM_PAINT, 0, 0);
+      Seen s;
+      s.allocated = OfflineBuffers().allocatedSize;
+      s.mapped = OfflineGraph().graph.filterView.Resolution;
+      s.lastBin = OfflineGraph().graph.mapping.lastBin;
+      SendMessage(dlg, WM_COMMAND, CDSP9_GL::kRollOff, 0);
+      s.low = OfflineBuffers().filterStatic[2];
+      s.top = OfflineBuffers().filterStatic[c.size / 2 - 1];
+      seen.push_back(s);
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  ASSERT_EQ(seen.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].size);
+    EXPECT_EQ(seen[i].allocated, cases[i].size);
+    EXPECT_EQ(seen[i].mapped, cases[i].size) << "the graph maps the analysed size";
+    EXPECT_LE(seen[i].lastBin, cases[i].size / 2 + 1.0f);
+    EXPECT_GT(seen[i].lastBin, cases[i].size / 2 - 2.0f);
+    EXPECT_LT(seen[i].top, seen[i].low * 1e-3f) << "the highest bin lies far above the corner";
+  }
+}
 
 // A stroke with the mouse across the FFT filter's graph, along the row of
 // 0 dB, sets the bins under it to 1 and leaves the others; the filter then

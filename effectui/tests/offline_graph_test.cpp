@@ -252,6 +252,30 @@ TEST_F(DehissGraph, RollOffLimitsItsValues) {
 }
 
 
+// However narrow the graph and steep the slope, the roll-off never lifts a
+// bin above the flat level of its line: it only falls from the corner on.
+TEST_F(DehissGraph, RollOffNeverRisesAboveItsFlatLevel) {
+  struct Case {
+    int16_t width;
+    int32_t slope;
+  };
+  for (const Case c : {Case{1, -12}, Case{1, -200}, Case{7, -24}, Case{360, -200}, Case{360, -12}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " " << c.slope);
+    OfflineGraph().graph.layout.workingRect = {40, 30, static_cast<int16_t>(40 + c.width), 230};
+    // Bins the line does not reach keep their 0.
+    float* f = OfflineBuffers().filterStatic;
+    std::fill(f, f + 1024, 0.0f);
+    ApplyRollOffFilter(1000, c.slope);
+    ComputeOfflineFilterScale();
+    const GraphMapping& m = OfflineGraph().graph.mapping;
+    const float y0 = 30 + 3 + 0.25f * 200;
+    const float flat = std::pow(10.0f, (m.zeroGainY - y0) / (m.gainPixelsPerDb * 20));
+    EXPECT_LE(*std::max_element(f, f + 1024), flat * 1.0001f);
+    // (One column holds the whole axis at width 1, its bend included.)
+    if (c.width > 1) EXPECT_NEAR(f[5], flat, flat * 1e-4f) << "far below the corner";
+  }
+}
+
 // Freehand drawing on the FFT filter's graph, through the stroke steps the
 // dialog calls.
 class OfflineDrawing : public DehissGraph {

@@ -63,6 +63,7 @@
 #include "shell/undo/undo_dialogs.h"
 #include "shell/view/envelopes.h"
 #include "shell/view/markers.h"
+#include "shell/view/open_file.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_entries.h"
@@ -1733,6 +1734,103 @@ TEST_F(DocCommandsTest, TheSelectedCurvePointsAreDeletedBeforeObjects) {
   Send(32804);
   EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 0);
   EXPECT_EQ(counts(), (std::pair<int32_t, int32_t>{3, 3}));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Files from sox at rates and layouts other than the usual: the FFT filter
+// and the dehisser from the menu touch only the marked range and Undo
+// gives every byte back.
+TEST_F(DocCommandsTest, TheSpectralEffectsWorkOnFilesOfOtherRatesAndFormats) {
+  InstallOfflineSpectralDialogs();
+  struct File {
+    const char* name;
+    const char* sox;
+    bool refused;
+  };
+  const std::string dir = Folder();
+  for (const File& f : {File{"m8k8", "-r 8000 -c 1 -b 8", true}, File{"s11f", "-r 11025 -c 2 -e floating-point -b 32", false},
+                        File{"t96", "-r 96000 -c 1 -b 24", false}, File{"s48", "-r 48000 -c 2 -b 24", false},
+                        File{"m7", "-r 7350 -c 1 -b 16", false}, File{"s22", "-r 22050 -c 2 -b 16", false}}) {
+    for (uint32_t command : {226u, 33322u}) {
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(command));
+      FreeOfflineSpectralBuffers();
+      OfflineSettings() = OfflineSpectralSettings{};
+      OfflineBuffers() = OfflineSpectralBuffers{};
+      FftFilterSavedBlock() = OfflineSavedBlock{};
+      DehisserSavedBlock() = OfflineSavedBlock{};
+      ForgetOfflineFftFilterOpenings();
+      DehisserOpenedBefore() = false;
+      const std::string path = dir + f.name + std::to_string(command) + ".wav";
+      const std::string cmd = std::string("sox -n ") + f.sox + " " + path + " synth 1.5 pinknoise vol 0.5 2>/dev/null";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+      ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+      ASSERT_NE(p, nullptr);
+      if (p->pi_Window == nullptr) Windowed(p);
+      else frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+      const int64_t len = p->pi_Length;
+      Range(p, len / 4, len / 2);
+      auto raw = [&]() {
+        std::vector<std::vector<uint8_t>> all;
+        for (int t = 0; t < 8; ++t) {
+          SampleInfo* s = GetProjektSample(p, t);
+          if (s == nullptr) break;
+          WriteAllPagesForSI(nullptr, s, 0);
+          std::vector<uint8_t> v(static_cast<size_t>(s->si_Size * (s->si_Bits / 8)));
+          EXPECT_TRUE(ReadSampleValues(s, 0, v.data(), static_cast<int64_t>(v.size())));
+          all.push_back(v);
+        }
+        return all;
+      };
+      const auto original = raw();
+      bool opened = false;
+      ui::testing::ModalGuard guard(
+          [&](HWND dlg) {
+            opened = true;
+            if (command == 226u) {
+              OfflineSpectralBuffers& b = OfflineBuffers();
+              if (b.allocated) std::fill(b.filterStatic, b.filterStatic + b.allocatedSize / 2, 0.5f);
+            }
+            SendMessage(dlg, WM_COMMAND, IDOK, 0);
+          },
+          5000);
+      ASSERT_TRUE(Enabled(command));
+      const size_t before = Messages().size();
+      Send(command);
+      if (f.refused) {
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(Messages().size(), before + 1);
+        EXPECT_NE(Messages().back().find("16-Bit"), std::string::npos);
+        EXPECT_TRUE(raw() == original);
+        continue;
+      }
+      ASSERT_TRUE(opened);
+      const auto processed = raw();
+      ASSERT_EQ(processed.size(), original.size());
+      for (size_t t = 0; t < original.size(); ++t) {
+        const size_t n = original[t].size();
+        const size_t bps = n / (len * GetProjektSample(p, t)->si_Channels);
+        const size_t frame = bps * GetProjektSample(p, t)->si_Channels;
+        EXPECT_NE(processed[t], original[t]) << "track " << t;
+        EXPECT_TRUE(std::equal(original[t].begin(), original[t].begin() + frame * (len / 4),
+                               processed[t].begin())) << "head changed " << t;
+        EXPECT_TRUE(std::equal(original[t].begin() + frame * (len / 2), original[t].end(),
+                               processed[t].begin() + frame * (len / 2))) << "tail changed " << t;
+      }
+      EXPECT_EQ(p->pi_WaveUndoCount, 1);
+      Send(32968);
+      EXPECT_TRUE(raw() == original) << "undo";
+      Send(32969);
+      EXPECT_TRUE(raw() == processed) << "redo";
+    }
+  }
+  FreeOfflineSpectralBuffers();
+  (void)SetFxDialogStep(kFxFftFilter, nullptr);
+  (void)SetFxDialogStep(kFxDehisser, nullptr);
 }
 
 }  // namespace
