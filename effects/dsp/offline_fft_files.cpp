@@ -352,16 +352,29 @@ bool WriteDhfPreset(const std::string& path) {
       bytes.append(le, 4);
     }
   }
-  if (!ReplaceWithTemporary(path + "x", bytes)) return false;
-  return pf::WriteProfileStrings(path, kDehisserSection,
-                                 {{"Range", Fmt(s.range)},
-                                  {"Absorption", Fmt(Trunc(s.absorption))},
-                                  {"LevelFigure", FmtF(s.levelFigure)},
-                                  {"Mix", Fmt(Trunc(s.mix))},
-                                  {"Vol2old", FmtF(b.dehissFilterGain)},
-                                  {"BypDehiss", Fmt(s.bypassDehiss)},
-                                  {"BypFilter", Fmt(s.bypassFilter)},
-                                  {"SmoothIfPossible", Fmt(s.smoothIfPossible)}});
+  // The settings and the curve beside them are one preset: the new curve
+  // waits in a temporary file and takes the companion's place only once
+  // the settings are written, so a failed save never leaves a new curve
+  // beside old settings.
+  const std::string companion = path + "x";
+  const std::string temp = pf::CreateTemporarySibling(companion);
+  if (temp.empty()) return false;
+  if (pf::WriteFileAtomically(temp, bytes) != pf::FileResult::kOk) {
+    (void)pf::DeleteFile(temp);
+    return false;
+  }
+  const bool written = pf::WriteProfileStrings(path, kDehisserSection,
+                                               {{"Range", Fmt(s.range)},
+                                                {"Absorption", Fmt(Trunc(s.absorption))},
+                                                {"LevelFigure", FmtF(s.levelFigure)},
+                                                {"Mix", Fmt(Trunc(s.mix))},
+                                                {"Vol2old", FmtF(b.dehissFilterGain)},
+                                                {"BypDehiss", Fmt(s.bypassDehiss)},
+                                                {"BypFilter", Fmt(s.bypassFilter)},
+                                                {"SmoothIfPossible", Fmt(s.smoothIfPossible)}});
+  if (written && pf::RenameFile(temp, companion, true) == pf::FileResult::kOk) return true;
+  (void)pf::DeleteFile(temp);
+  return false;
 }
 
 bool ReadDhfPreset(const std::string& path) {

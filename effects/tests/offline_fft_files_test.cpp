@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "platform/base/profile.h"
+#include "platform/base/writefault.h"
 
 namespace {
 
@@ -39,6 +41,10 @@ class OfflineFiles : public ::testing::Test {
   static void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
     pf::ClearProfileCache();
+  }
+  static std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   static std::string Key(const std::string& path, const char* section, const char* key) {
     pf::ClearProfileCache();
@@ -209,6 +215,34 @@ TEST_F(OfflineFiles, DehisserPresets) {
   ASSERT_TRUE(ReadDhfPreset(At("b.dhf")));
   EXPECT_EQ(OfflineBuffers().filterStatic[1023], 0.25f);
   EXPECT_EQ(OfflineBuffers().filterStatic[1500], 0.5f);
+
+  // A save that cannot write its settings leaves the stored pair as it was:
+  // neither a new curve beside the old settings nor a stray temporary file.
+  OfflineSettings().bypassDehiss = 1;
+  ASSERT_TRUE(WriteDhfPreset(At("b.dhf")));
+  const std::string settingsBefore = ReadText(At("b.dhf"));
+  const uintmax_t companionBefore = fs::file_size(At("b.dhfx"));
+  OfflineBuffers().filterStatic[1500] = 0.125f;
+  OfflineSettings().bypassDehiss = 0;
+  for (int passing : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "writes passing " << passing);
+    bool saved = false;
+    {
+      rx::platform::ScopedWriteFault full(passing);
+      saved = WriteDhfPreset(At("b.dhf"));
+    }
+    if (saved) continue;  // the fault came after the last write
+    EXPECT_EQ(ReadText(At("b.dhf")), settingsBefore);
+    EXPECT_EQ(fs::file_size(At("b.dhfx")), companionBefore);
+    OfflineBuffers().filterStatic[1500] = 1.0f;
+    ASSERT_TRUE(ReadDhfPreset(At("b.dhf")));
+    EXPECT_EQ(OfflineBuffers().filterStatic[1500], 0.5f);
+    OfflineBuffers().filterStatic[1500] = 0.125f;
+    int files = 0;  // the settings, the curve and the settings' lock file
+    for (const auto& e : fs::directory_iterator(fs::path(At("b.dhf")).parent_path()))
+      if (e.path().filename().string().rfind("b.dhf", 0) == 0) ++files;
+    EXPECT_EQ(files, 3);
+  }
 
   EXPECT_TRUE(DeleteOfflinePreset("b", {".dhf", ".dhfx"}));
   EXPECT_FALSE(fs::exists(At("b.dhf")));
