@@ -835,3 +835,55 @@ TEST_F(RealtimeChain, ARangeChangeInPlayGetsItsEngineOffTheAudioThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tempo change played in place in the smallest blocks, then a pitch
+// change: the output stage's correction does not build up while it reads
+// at rate 1, so its first pass at the new rate asks the grains for no more
+// than it needs and the ring never reads past the input that came. After
+// the lead-in no tenth of a second falls silent, and the sine ends at its
+// shifted frequency.
+TEST_F(RealtimeChain, APitchChangeAfterATempoChangeInTinyBlocksPlaysOn) {
+  const double hz = kSineHz * std::exp2(3.0 / 12.0);
+  for (int32_t frames : {1, 2, 7, 441}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* t = new CTempoPitchEff();
+    t->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
+    t->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    PlayingChain play(t);
+    ASSERT_TRUE(play.Prepared());
+    const int32_t leadIn = play.Chain()->GetLatencyFrames(false, false);
+    std::vector<float> io(2 * static_cast<size_t>(frames)), left;
+    const int64_t total = 6 * 44100;
+    left.reserve(static_cast<size_t>(total + frames));
+    uint64_t violations = 0;
+    int failures = 0;
+    bool changed = false;
+    for (int64_t n = 0; static_cast<int64_t>(left.size()) < total;) {
+      if (!changed && n >= 2 * 44100) {
+        t->SetParameterValueById(kPitchFactorParameter, 3.0f);
+        changed = true;
+      }
+      for (int32_t i = 0; i < frames; ++i, ++n) {
+        const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
+        io[2 * i] = s;
+        io[2 * i + 1] = -s;
+      }
+      RealtimeScope rt;
+      if (play.Block(io.data(), frames) < 0) ++failures;
+      violations += rt.Violations();
+      for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(violations, 0u);
+    for (int64_t at = leadIn + 4410; at + 4410 <= total; at += 4410) {
+      double energy = 0.0;
+      for (int64_t i = at; i < at + 4410; ++i) energy += double{left[i]} * left[i];
+      ASSERT_GT(std::sqrt(energy / 4410), 0.5 * kSineLevel / std::sqrt(2.0)) << "window at " << at;
+    }
+    ExpectSineKept(left, total - 2 * 44100, "after the pitch change", hz);
+  }
+}
+
+}  // namespace
