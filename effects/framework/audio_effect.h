@@ -506,6 +506,11 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   int32_t GetOutputLatencyBytes() const { return outLatencyBytes_ < 0 ? 0 : outLatencyBytes_; }
   int32_t GetReportedLatency(bool raw) const { return lastLatency_ == -4 ? (raw ? -4 : 0) : lastLatency_; }
   int32_t GetLatencyFrames(bool updateFirst, bool raw);
+  // Any thread. A member of this real-time stream delays its output by
+  // `frames` more from now on (its engine, remade in play, reads further
+  // ahead and holds the rise back itself): from the stream's next block on
+  // its latency counts it. Allocates nothing.
+  void TakeUpLatencyInPlay(int32_t frames);
   bool EnsureFifo(int count, int32_t bytes);
   // At local play start (never on the audio thread): gives the sample FIFO
   // the storage the stream's blocks need, so that no block takes it.
@@ -611,6 +616,7 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   TAFXSampleFifo* fifo2_ = nullptr;
   TAFXStreamInfo stream_;
   std::atomic<int32_t> processNesting_{0};
+  std::atomic<int32_t> latencyRise_{0};  // TakeUpLatencyInPlay, to the next block
   bool blockHoldsInput_ = false;
   rx::RecursiveLock lock_;  // taken on every block: re-entry costs no atomic operation
   EditCopyRecord* editRecord_ = nullptr;

@@ -313,6 +313,7 @@ int CAudioEffect::LocalPlayStart(uint32_t flags) {
     if ((HasCapability(0x10) && !(inFormat_ & 1)) || (HasCapability(0x8) && !(inFormat_ & 2)))
       return afx::kNoMemory;
   }
+  latencyRise_.store(0, std::memory_order_relaxed);
   if (!(flags & 0x1)) {
     UpdateLatency(false);
     if (totalLatency_ == -4) GetTotalLatency();
@@ -658,6 +659,10 @@ int32_t CAudioEffect::GetLatencyFrames(bool updateFirst, bool raw) {
   return latencyFrames_;
 }
 
+void CAudioEffect::TakeUpLatencyInPlay(int32_t frames) {
+  if (frames > 0) latencyRise_.fetch_add(frames, std::memory_order_acq_rel);
+}
+
 // ---------------------------------------------------------------------------
 // Blocks
 
@@ -966,7 +971,19 @@ int CAudioEffect::ProcessAsynch(uint8_t* buffer, int32_t bytes, int32_t count, T
       if (fifo_) fifo_->Clear();
       streamPosition_ = startPosition_ = processedBytes_ = 0;
       if (fillContext_) fillContext_->startPosition = 0;
+      // Measured anew, with any rise a member reported.
+      latencyRise_.store(0, std::memory_order_relaxed);
       UpdateLatency(false);
+    }
+    if (const int32_t rise = latencyRise_.exchange(0, std::memory_order_acq_rel); rise > 0 && latencyFrames_ != -4) {
+      // The member holds the rise back itself (its new ring's lead-in),
+      // so the stream plays on and only reports it.
+      const int32_t frame = std::max(1, AfxFrameBytes(outFormat_ ? outFormat_ : inFormat_));
+      latencyFrames_ = std::max(latencyFrames_, 0) + rise;
+      latencyBytes_ = latencyFrames_ * frame;
+      outLatencyFrames_ = std::max(outLatencyFrames_, 0) + rise;
+      outLatencyBytes_ = outLatencyFrames_ * frame;
+      totalLatency_ = std::max(latencyFrames_, outLatencyFrames_);
     }
     const int64_t r = bytes;
     int64_t o = (startPosition_ == -1 || streamPosition_ < startPosition_) ? INT_MAX

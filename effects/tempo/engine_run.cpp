@@ -634,7 +634,8 @@ int32_t RunTempoPitchEngine(TempoPitchEngine* e, float* output, int32_t frames) 
     e->previousResampleRatio = ratio;
     const int64_t fifoFrames = (e->fifo.written - e->fifo.read) / 2;
     int32_t length = pass;
-    if (stage && (ratio != 1.0 || e->automation.mode == 1)) {
+    const bool resampling = stage && (ratio != 1.0 || e->automation.mode == 1);
+    if (resampling) {
       length = StageInputLength(ratio, pass, e->drift, e->resamplerDelay, e->firstBlock, fifoFrames);
       // A fast read (the varispeed code up to ten times) can ask for more
       // stretched frames than the block buffer holds; cut short, the stage
@@ -651,7 +652,13 @@ int32_t RunTempoPitchEngine(TempoPitchEngine* e, float* output, int32_t frames) 
     if (stage) {
       ProcessResampleBuffer(e->stretched, out, nullptr, nullptr, length, pass, ratio, 2, e->activeResamplerKind,
                             e->fifo, e->linear, e->poly, e->polyBuffers, &e->automation);
-      e->drift = UpdateDriftCorrection(e->drift, (e->fifo.written - e->fifo.read) / 2, e->resamplerDelay);
+      // Only while the stage reads at another rate does its FIFO fill: at
+      // rate 1 the correction would grow on every pass (by 3 a frame in
+      // blocks of one), and the first pass at another rate would then ask
+      // the grains for that much more, reading the stream far ahead of
+      // the input played in place.
+      if (resampling)
+        e->drift = UpdateDriftCorrection(e->drift, (e->fifo.written - e->fifo.read) / 2, e->resamplerDelay);
     } else {
       std::memcpy(out, e->stretched, static_cast<size_t>(pass) * 8);
     }

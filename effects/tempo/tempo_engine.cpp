@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/fill_context.h"
@@ -59,7 +60,8 @@ int32_t ReadEffectInput(void* user, void* destination, int32_t frames, int64_t s
     // which holds the rest.
     int32_t held = std::max(e->effect->GetFifoFill(), 0);
     if (stream != e->effect) held += std::max(stream->GetFifoFill(), 0);
-    if (e->inPlaceLeadLeft < 0) e->inPlaceLeadLeft = std::max<int64_t>(InPlaceLeadFrames(e) - held / frameBytes, 0);
+    if (e->inPlaceLeadLeft < 0)
+      e->inPlaceLeadLeft = std::max<int64_t>(InPlaceLeadFrames(e) - held / frameBytes - e->carriedFrames, 0);
     silent = static_cast<int32_t>(std::min<int64_t>(frames, e->inPlaceLeadLeft));
     e->inPlaceLeadLeft -= silent;
     std::memset(destination, 0, static_cast<size_t>(silent) * frameBytes);
@@ -150,6 +152,41 @@ int32_t ReadOfflineInput(void* user, void* destination, int32_t frames, int64_t 
   *markers = held.data();
   *markerCount = n;
   return frames;
+}
+
+// A stream played in place is held back by the ring's lead; what the
+// replaced engine's ring read of it beyond the point its output had reached
+// is no longer in the stream, and a new ring would start after it: that
+// much of the input would never play. The new ring starts with those
+// frames, read out of the old ring (nothing allocates).
+void CarryUnplayedInput(TempoPitchEngine* old, TempoPitchEngine* made, CAudioEffect* effect) {
+  CAudioEffect* stream = InPlaceStream(effect);
+  if (!stream || !old->ring || !made->ring || old->kind16 != made->kind16) return;
+  const int32_t frameBytes = old->kind16 ? 4 : 8;
+  int64_t held = std::max(effect->GetFifoFill(), 0);
+  if (stream != effect) held += std::max(stream->GetFifoFill(), 0);
+  int64_t carry = InPlaceLeadFrames(old) - held / frameBytes;
+  carry = std::min({carry, old->ring->newestEnd() - old->ring->oldestFrame(), int64_t{InPlaceLeadFrames(made)}});
+  if (carry <= 0) return;
+  struct From {
+    EngineRingBuffer* ring;
+    int64_t at;
+  } from{old->ring.get(), old->ring->newestEnd() - carry};
+  const RingSource source{&from, [](void* user, void* destination, int32_t n, int64_t pos, bool kind16,
+                                    const RingMarker** markers, int32_t* markerCount) -> int32_t {
+                            auto* f = static_cast<From*>(user);
+                            *markers = nullptr;
+                            *markerCount = 0;
+                            const int32_t got = f->ring->ReadRing(
+                                kind16 ? nullptr : static_cast<float*>(destination),
+                                kind16 ? static_cast<int16_t*>(destination) : nullptr, f->at + pos, n, RingSource{},
+                                nullptr, true);
+                            return std::max(got, 0);
+                          }};
+  const auto n = static_cast<int32_t>(carry);
+  const bool filled = made->kind16 ? made->ring->FillRing16(n, source, made->markers.get(), 0)
+                                   : made->ring->FillRingFloat(n, source, made->markers.get(), 0);
+  if (filled) made->carriedFrames = carry;
 }
 
 TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32_t multiplier) {
@@ -264,6 +301,8 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
   settings.speedRatio = NudgeSpeedRatio(1.0f / std::fabs(tempo), pitch);
   if (!e->configured) return 0;
   ApplyStretchSettings(e, settings);
+  e->runTempo = tempo;
+  e->runPitch = pitch;
   const int32_t frameBytes = job.kind16 ? 4 : 8;
   for (int32_t done = 0; done < frames;) {
     const int32_t n = std::min(e->outputFrames, frames - done);
@@ -291,7 +330,7 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
 // and the settings the engine reads from its effect.
 TempoPitchJob CompleteJob(const TempoPitchJob& request, const TAFXFillContext* context, CAudioEffect* effect) {
   TempoPitchJob job = request;
-  job.beatCount = std::max(job.beatCount, context->beatCount);
+  if (context) job.beatCount = std::max(job.beatCount, context->beatCount);
   if (effect) {
     job.smooth = static_cast<int32_t>(effect->GetParameterValueById(kSmoothParameter));
     job.detectorVersion = static_cast<int32_t>(effect->GetParameterValueById(kPdaVersionParameter));
@@ -314,6 +353,7 @@ TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context) {
 }
 
 bool PlaysInPlace(CAudioEffect* effect) { return InPlaceStream(effect) != nullptr; }
+CAudioEffect* InPlaceStreamOf(CAudioEffect* effect) { return InPlaceStream(effect); }
 
 // Half the ring: the modes read ahead of the output by a third of it at
 // most (the standard stretch, to find the data end) and by the grain they
@@ -373,7 +413,129 @@ bool PrepareTempoPitchEngine(TAFXFillContext* context, CAudioEffect* effect, con
   StartEngineRun(e, job, tempo, pitch, blockFrames);
   e->preparedRun = e->configured;
   e->preparedJob = job;
+  e->runTempo = tempo;
+  e->runPitch = pitch;
   return e->configured;
+}
+
+std::unique_ptr<TempoPitchEngine> MakeEngineForRangeChange(CAudioEffect* effect, const TempoPitchJob& request,
+                                                           const EngineHandOver::Running& running,
+                                                           int32_t blockFrames) {
+  if (blockFrames <= 0 || request.code != running.code || request.kind16 != running.kind16 ||
+      request.sampleRate != running.sampleRate)
+    return nullptr;
+  const TempoPitchJob job = CompleteJob(request, nullptr, effect);
+  const float tempo = ClampTempoFactor(job.code, job.tempo);
+  const float pitch = ClampPitch(job.pitch);
+  const int32_t ringLength = ChooseRingBufferLength(job.code, false);
+  // As the block decides it (ProcessTempoPitchBlock).
+  EngineRangeState range = running.range;
+  if (!UpdateEngineRange(range, job.code, tempo, pitch) && ringLength == running.ringLength) return nullptr;
+  std::unique_ptr<TempoPitchEngine> e(MakeEngine(job, ringLength, range.bufferMultiplier));
+  if (!e) return nullptr;
+  e->range = range;
+  StartEngineRun(e.get(), job, tempo, pitch, blockFrames);
+  if (!e->configured) return nullptr;
+  e->preparedRun = true;
+  e->preparedJob = job;
+  e->runTempo = tempo;
+  e->runPitch = pitch;
+  return e;
+}
+
+void EngineHandOver::FreeHandedBack() {
+  delete handedBack_;
+  handedBack_ = nullptr;
+}
+
+void EngineHandOver::Offer(std::unique_ptr<TempoPitchEngine> engine) {
+  for (;;) {
+    int s = state_.load(std::memory_order_acquire);
+    if (s == kChecking) {
+      // A block is looking at the offered engine: a few of its instructions.
+      std::this_thread::yield();
+      continue;
+    }
+    if (s == kTaken) {
+      FreeHandedBack();
+      state_.store(kEmpty, std::memory_order_release);
+      continue;
+    }
+    if (s == kOffered) {
+      if (state_.compare_exchange_strong(s, kEmpty, std::memory_order_acq_rel)) {
+        delete offered_;
+        offered_ = nullptr;
+      }
+      continue;
+    }
+    // Empty: the block thread touches nothing.
+    if (!engine) return;
+    offered_ = engine.release();
+    state_.store(kOffered, std::memory_order_release);
+    return;
+  }
+}
+
+void EngineHandOver::Clear() {
+  Offer(nullptr);
+  sequence_.store(0, std::memory_order_release);
+}
+
+bool EngineHandOver::ReadRunning(Running* out) const {
+  for (;;) {
+    const uint32_t before = sequence_.load(std::memory_order_acquire);
+    if (before == 0) return false;
+    if (before & 1u) {
+      std::this_thread::yield();
+      continue;
+    }
+    Running r;
+    r.code = code_.load(std::memory_order_relaxed);
+    r.kind16 = kind16_.load(std::memory_order_relaxed);
+    r.sampleRate = sampleRate_.load(std::memory_order_relaxed);
+    r.ringLength = ringLength_.load(std::memory_order_relaxed);
+    r.range.bufferMultiplier = multiplier_.load(std::memory_order_relaxed);
+    r.range.octaveMultiplier = octave_.load(std::memory_order_relaxed);
+    r.range.tempoAtRebuild = tempoAtRebuild_.load(std::memory_order_relaxed);
+    r.range.pitchAtRebuild = pitchAtRebuild_.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (sequence_.load(std::memory_order_relaxed) != before) continue;
+    *out = r;
+    return true;
+  }
+}
+
+void EngineHandOver::Publish(const TempoPitchEngine* e) {
+  if (!e) return;
+  const uint32_t s = sequence_.load(std::memory_order_relaxed);
+  const uint32_t odd = (s & 1u) ? s : s + 1;
+  sequence_.store(odd, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  code_.store(e->code, std::memory_order_relaxed);
+  kind16_.store(e->kind16, std::memory_order_relaxed);
+  sampleRate_.store(e->sampleRate, std::memory_order_relaxed);
+  ringLength_.store(e->ringLength, std::memory_order_relaxed);
+  multiplier_.store(e->range.bufferMultiplier, std::memory_order_relaxed);
+  octave_.store(e->range.octaveMultiplier, std::memory_order_relaxed);
+  tempoAtRebuild_.store(e->range.tempoAtRebuild, std::memory_order_relaxed);
+  pitchAtRebuild_.store(e->range.pitchAtRebuild, std::memory_order_relaxed);
+  sequence_.store(odd + 1, std::memory_order_release);
+}
+
+TempoPitchEngine* EngineHandOver::Take(const TempoPitchJob& job, int32_t ringLength, const EngineRangeState& range,
+                                       TempoPitchEngine* replaced) {
+  int s = kOffered;
+  if (!state_.compare_exchange_strong(s, kChecking, std::memory_order_acquire)) return nullptr;
+  TempoPitchEngine* e = offered_;
+  if (!e || e->code != job.code || e->kind16 != job.kind16 || e->sampleRate != job.sampleRate ||
+      e->ringLength != ringLength || e->range.bufferMultiplier != range.bufferMultiplier) {
+    state_.store(kOffered, std::memory_order_release);
+    return nullptr;
+  }
+  offered_ = nullptr;
+  handedBack_ = replaced;
+  state_.store(kTaken, std::memory_order_release);
+  return e;
 }
 
 namespace {
@@ -437,13 +599,13 @@ bool ReuseKeptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper
 }
 
 int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& request,
-                               uint8_t* block, int32_t bytes) {
+                               uint8_t* block, int32_t bytes, EngineHandOver* handOver) {
   if (!context || !block || bytes <= 0) return 0;
   const TempoPitchJob job = CompleteJob(request, context, effect);
   const int32_t frameBytes = job.kind16 ? 4 : 8;
   const int32_t frames = bytes / frameBytes;
   if (frames <= 0) return 0;
-  const float tempo = ClampTempoFactor(job.code, job.tempo);
+  float tempo = ClampTempoFactor(job.code, job.tempo);
   float pitch = ClampPitch(job.pitch);
 
   TempoPitchEngine* e = GetTempoPitchEngine(context);
@@ -480,18 +642,43 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   if (neutral && !e->active) rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Pitchfaktor falsch");
   e->active = e->idleBlocks <= 10;
 
-  if (ringLength != e->ringLength || UpdateEngineRange(e->range, job.code, tempo, pitch)) {
-    if (!CreateTempoPitchEngine(context, job, ringLength, e->range.bufferMultiplier)) return 0;
-    e = GetTempoPitchEngine(context);
-    // The new engine's ring takes the block's ratios.
-    e->automation.FollowInStage(followLane, e->produced);
-    if (followLane) AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 1, 1.0);
+  EngineRangeState range = e->range;
+  if (ringLength != e->ringLength || UpdateEngineRange(range, job.code, tempo, pitch)) {
+    // Played in real time the settings thread makes the engine of the new
+    // range (the effect's settings; a pitch lane moves without it) and the
+    // block takes it over; until it is there the block plays on at the
+    // factors of the last. The engine it replaces is freed off this thread.
+    bool renewed = true;
+    if (job.realTime && handOver && !followLane) {
+      TempoPitchEngine* made = handOver->Take(job, ringLength, range, e);
+      if (made) {
+        made->range = range;
+        made->produced = e->produced;
+        if (PlaysInPlace(effect)) CarryUnplayedInput(e, made, effect);
+        context->tempoEngine->engine = made;
+        e = made;
+      } else {
+        tempo = e->runTempo;
+        pitch = e->runPitch;
+        renewed = false;
+      }
+    } else {
+      e->range = range;
+      if (!CreateTempoPitchEngine(context, job, ringLength, e->range.bufferMultiplier)) return 0;
+      e = GetTempoPitchEngine(context);
+    }
+    if (renewed) {
+      // The new engine's ring takes the block's ratios.
+      e->automation.FollowInStage(followLane, e->produced);
+      if (followLane) AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 1, 1.0);
+    }
   }
   e->effect = effect;
   e->context = context;
   e->input = RingSource{e, &ReadEffectInput};
   const int32_t values = RunEngineBlock(e, job, tempo, pitch, block, frames);
   e->effect = nullptr;
+  if (handOver && job.realTime) handOver->Publish(e);
   return values;
 }
 

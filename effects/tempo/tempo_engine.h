@@ -10,6 +10,7 @@
 // needs a longer stream. Runs on the thread of the effect's block
 // operation and has no lock of its own.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -125,6 +126,10 @@ struct TempoPitchEngine {
   bool preparedRun = false;
   TempoPitchJob preparedJob;
   StretchSettings settings;
+  // The factors the last block ran with (a block that waits for the engine
+  // a change of range needs keeps them).
+  float runTempo = 1.0f;
+  float runPitch = 0.0f;
   // Grain mode of the mode word (1 slicing, 0 standard, 2 marker
   // stretching); any other than 1 runs the engine in its final state, in
   // which a slot done at the data end restarts the whole stream.
@@ -222,6 +227,10 @@ struct TempoPitchEngine {
   // Frames of the lead-in still to read when the input is a stream played
   // in place (-1: the run has not read in place yet).
   int64_t inPlaceLeadLeft = -1;
+  // Frames a replaced engine had read but not yet played, which this one's
+  // ring starts with (so they still play, and the lead-in is that much
+  // shorter).
+  int64_t carriedFrames = 0;
   CAudioEffect* effect = nullptr;       // the input of the current block
   TAFXFillContext* context = nullptr;   // its fill context
   std::array<RingMarker, 64> blockMarkers{};
@@ -229,6 +238,69 @@ struct TempoPitchEngine {
 
   ~TempoPitchEngine();
 };
+
+// Where an engine made off the audio thread for a change of range in play
+// waits for the block thread, and where the engine it replaced waits to be
+// freed. The block thread publishes what its running engine was made for,
+// so the settings thread makes the engine the block would make. Neither
+// side waits for the other: the settings thread alone may spin, for the
+// short check of a block taking an offered engine.
+class EngineHandOver {
+ public:
+  // What the block thread's engine was made for.
+  struct Running {
+    int32_t code = 0;
+    bool kind16 = false;
+    int32_t sampleRate = 0;
+    int32_t ringLength = 0;
+    EngineRangeState range;
+  };
+  EngineHandOver() = default;
+  ~EngineHandOver() { Clear(); }
+  EngineHandOver(const EngineHandOver&) = delete;
+  EngineHandOver& operator=(const EngineHandOver&) = delete;
+
+  // --- not on the audio thread: these free ---
+  // Offers `engine` to the block thread; an offered one not taken yet and
+  // the one a block handed back are freed.
+  void Offer(std::unique_ptr<TempoPitchEngine> engine);
+  // Frees the offered engine and the handed-back one, and forgets what ran
+  // (play stops; the block thread is not in a block of this effect).
+  void Clear();
+  // What the block thread ran at its last block; false before its first.
+  [[nodiscard]] bool ReadRunning(Running* out) const;
+
+  // --- the block thread: allocates and frees nothing, never waits ---
+  // The offered engine when it was made for `code`, the sample kind and
+  // rate, `ringLength` and the multiplier of `range`; `replaced` is kept
+  // for the settings thread to free. Null (nothing moves) otherwise.
+  [[nodiscard]] TempoPitchEngine* Take(const TempoPitchJob& job, int32_t ringLength, const EngineRangeState& range,
+                                       TempoPitchEngine* replaced);
+  void Publish(const TempoPitchEngine* engine);
+
+ private:
+  enum : int { kEmpty = 0, kOffered = 1, kChecking = 2, kTaken = 3 };
+  void FreeHandedBack();
+  std::atomic<int> state_{kEmpty};
+  TempoPitchEngine* offered_ = nullptr;
+  TempoPitchEngine* handedBack_ = nullptr;
+  // A sequence lock over the published record: odd while it is written.
+  std::atomic<uint32_t> sequence_{0};
+  std::atomic<int32_t> code_{0}, sampleRate_{0}, ringLength_{0}, multiplier_{0}, octave_{1};
+  std::atomic<bool> kind16_{false};
+  std::atomic<float> tempoAtRebuild_{1.0f}, pitchAtRebuild_{0.0f};
+};
+
+// --- not on the audio thread: this allocates ---
+
+// The engine a block running `running` would remake for `request` (the
+// effect's settings as its block operation hands them on), made and set up
+// for its first block; null when the settings stay within the running
+// engine's range, or without memory.
+[[nodiscard]] std::unique_ptr<TempoPitchEngine> MakeEngineForRangeChange(CAudioEffect* effect,
+                                                                         const TempoPitchJob& request,
+                                                                         const EngineHandOver::Running& running,
+                                                                         int32_t blockFrames);
 
 // --- before play, on the preparing thread: this allocates ---
 
@@ -272,6 +344,9 @@ struct TempoPitchEngine {
 // Whether the effect's input is a stream played in place (a track's
 // real-time chain, which holds only the blocks that came so far).
 bool PlaysInPlace(CAudioEffect* effect);
+// That stream (the effect itself or the chain it fills from); null off
+// that path.
+CAudioEffect* InPlaceStreamOf(CAudioEffect* effect);
 // How far such a stream must be ahead of the output, in source frames: the
 // depth the ring reads ahead (0 without a ring). The effect reports it as
 // its latency.
@@ -285,9 +360,12 @@ int32_t PlannedInPlaceLeadFrames(int32_t code, float tempo, float pitch);
 // Processes one block of interleaved stereo in place (bytes of 16-bit or
 // float frames). Returns the sample values of the block, 0 when there is no
 // context or the engine could not be made (the block passes unchanged), -1
-// when the input could not be read (the block is silence).
+// when the input could not be read (the block is silence). A real-time job
+// with `handOver` takes the engine a change of range needs from it, and
+// until that is offered runs at the factors of its last block; without it
+// the block remakes the engine itself.
 int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& job,
-                               uint8_t* block, int32_t bytes);
+                               uint8_t* block, int32_t bytes, EngineHandOver* handOver = nullptr);
 // Makes the engine of a context (ring of ringLength + multiplier x play
 // buffer frames); false without memory or without a sample rate in the job
 // (traced).

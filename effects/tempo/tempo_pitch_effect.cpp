@@ -53,6 +53,7 @@ CTempoPitchEff::CTempoPitchEff(const TAFXStreamInfo* stream) : CAudioEffect(0x2,
   AddParameter(kPdaVersionParameter, "pda version", -1.0f, 2.0f, 1.0f, 0);
   AddParameter(kAutomaticAlgorithmParameter, "flag automatic algo", 0.0f, 1.0f, 0.0f, 1);
   CAudioEffect::Reset();
+  rangeHandOver_.reset(new (std::nothrow) rx::tempo::EngineHandOver);
 }
 
 CTempoPitchEff::~CTempoPitchEff() { FreeSpare(); }
@@ -81,6 +82,20 @@ void CTempoPitchEff::SetParameterValueById(int32_t id, float value, bool notify,
   if (id == kTempoPitchModeParameter)
     CAudioEffect::SetParameterValueById(kAutomaticAlgorithmParameter, 0.0f, notify, clamp, memberId, occurrence);
   CAudioEffect::SetParameterValueById(id, value, notify, clamp, memberId, occurrence);
+  if (id == kTempoFactorParameter || id == kPitchFactorParameter) PrepareRangeEngine();
+}
+
+void CTempoPitchEff::PrepareRangeEngine() {
+  if (!rangeHandOver_ || IsPlaybackThread() || !HasFlag(EFFECT_LOCAL_PLAYING) || GetStreamInfo().contextKind == 0)
+    return;
+  rx::tempo::EngineHandOver::Running running;
+  if (!rangeHandOver_->ReadRunning(&running)) return;
+  rx::tempo::TempoPitchJob job;
+  std::unique_ptr<rx::tempo::TempoPitchEngine> made;
+  if (MakeBlockJob(running.code, &job))
+    made = rx::tempo::MakeEngineForRangeChange(this, job, running, StreamBlockFrames(job.kind16));
+  // Without a new range this frees what no block needs any more.
+  rangeHandOver_->Offer(std::move(made));
 }
 
 bool CTempoPitchEff::RatioCheck(float tempo, float pitch, bool automation) {
@@ -124,6 +139,11 @@ int CTempoPitchEff::OnLocalPlayStart() {
     if (!rx::tempo::PrepareTempoPitchEngine(context, this, job, frames)) return 0;
   }
   ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(context));
+  // A change of range before the first block is made from what runs now.
+  if (rangeHandOver_) {
+    rangeHandOver_->Clear();
+    rangeHandOver_->Publish(rx::tempo::GetTempoPitchEngine(context));
+  }
   // A kept engine made while automation was off takes the lane's ring at
   // its first block.
   if (const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(context); e && !e->automation.HasRing())
@@ -171,6 +191,7 @@ const rx::tempo::TempoPitchEngine* CTempoPitchEff::SpareEngine() const {
 }
 
 int CTempoPitchEff::OnLocalPlayStop() {
+  if (rangeHandOver_) rangeHandOver_->Clear();
   // A looped object's chain stops locally at each pass's end and starts
   // again for the next pass, on the playing thread: the engine is kept for
   // that start, which resets it for a fresh run (OnLocalPlayStart). Only
@@ -187,6 +208,7 @@ int CTempoPitchEff::OnLocalPlayStop() {
 }
 
 int CTempoPitchEff::OnGlobalPlayStop() {
+  if (rangeHandOver_) rangeHandOver_->Clear();
   FreeSpare();
   return 0;
 }
@@ -400,13 +422,18 @@ int CTempoPitchEff::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   context->pitch = job.pitch;
   context->formant = job.formant;
   if (job.switches & rx::tempo::kJobAutomation) HandOverLaneRoom(rx::tempo::GetTempoPitchEngine(context));
-  const int32_t values = rx::tempo::ProcessTempoPitchBlock(context, this, job, buffer, bytes);
+  const rx::tempo::TempoPitchEngine* ran = rx::tempo::GetTempoPitchEngine(context);
+  const int32_t values = rx::tempo::ProcessTempoPitchBlock(context, this, job, buffer, bytes, rangeHandOver_.get());
   ++blockCount_;
   // An engine remade in play (a longer ring) reads further ahead; the
-  // value only grows within a run.
-  if (rx::tempo::PlaysInPlace(this))
-    RaiseLatency(std::min(rx::tempo::InPlaceLeadFrames(rx::tempo::GetTempoPitchEngine(context)),
-                          2 * std::max(GetSampleRate(), 1)));
+  // value only grows within a run. The stream played in place takes the
+  // rise up, so the new ring finds the frames it reads ahead held back.
+  if (CAudioEffect* stream = rx::tempo::InPlaceStreamOf(this)) {
+    const int32_t before = CurrentLatency();
+    const rx::tempo::TempoPitchEngine* runs = rx::tempo::GetTempoPitchEngine(context);
+    RaiseLatency(std::min(rx::tempo::InPlaceLeadFrames(runs), 2 * std::max(GetSampleRate(), 1)));
+    if (runs != ran && ran && CurrentLatency() > before) stream->TakeUpLatencyInPlay(CurrentLatency() - before);
+  }
   GetAlgorithmCode(context);
   return values < 0 ? afx::kWrongState : 0;
 }

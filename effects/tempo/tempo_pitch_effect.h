@@ -14,6 +14,7 @@ struct TAFXFillContext;
 namespace rx::tempo {
 struct TempoPitchJob;
 struct TempoPitchEngine;
+class EngineHandOver;
 }
 
 // Every object's chain starts globally as play starts, and an engine made
@@ -103,6 +104,12 @@ class CTempoPitchEff : public CAudioEffect {
   // follows the lane without one. Allocates nothing.
   void HandOverLaneRoom(rx::tempo::TempoPitchEngine* engine);
 
+  // Not on the audio thread: while the effect plays in real time, makes
+  // the engine a tempo or pitch beyond the running engine's range needs,
+  // for the next block to take over (and frees one no block took, or the
+  // one a block replaced).
+  void PrepareRangeEngine();
+
   // The engine made at the global start, until the fill context takes it;
   // the engine of a run that stopped locally, until the next run takes it.
   std::unique_ptr<TAFXFillContext> spare_;
@@ -121,6 +128,9 @@ class CTempoPitchEff : public CAudioEffect {
   enum : int { kLaneRoomNone = 0, kLaneRoomReady = 1, kLaneRoomTaken = 2 };
   std::vector<float> laneRoom_;
   std::atomic<int> laneRoomState_{kLaneRoomNone};
+  // Engines made for a change of range in play on their way to the block
+  // thread, and the ones they replaced on their way back.
+  std::unique_ptr<rx::tempo::EngineHandOver> rangeHandOver_;
 };
 
 class CTempoPitchInvalid : public CTempoPitchEff {

@@ -740,3 +740,150 @@ TEST_F(RealtimeChain, ATempoAndPitchChangedInPlayFailNoBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tempo or pitch changed in play beyond the range its engine was made for
+// (a slower tempo class, a pitch past an octave) needs a longer ring. The
+// settings thread makes that engine and a block takes it over: no block
+// allocates, waits or fails, at any block size, while the change comes from
+// another thread. The longer ring reads further ahead, and the chain holds
+// back that much more; past it the output carries the input again.
+TEST_F(RealtimeChain, ARangeChangeInPlayGetsItsEngineOffTheAudioThread) {
+  struct Change {
+    const char* what;
+    float tempo, pitch;
+    int32_t id;
+    float value;
+    double hz;     // of the sine after the change
+    double tempo2;  // after it
+  };
+  const Change changes[] = {
+      {"tempo 0.8 to 0.4", 0.8f, 0.0f, kTempoFactorParameter, 0.4f, kSineHz, 0.4},
+      {"pitch +3 to +14", 1.0f, 3.0f, kPitchFactorParameter, 14.0f, kSineHz * std::exp2(14.0 / 12.0), 1.0},
+  };
+  const int64_t changeAt = 3 * 44100 / 2;   // input frames fed before the change
+  const int64_t outputFrames = 7 * 44100;
+  for (const Change& c : changes) {
+    const std::vector<int32_t> blocks = {1, 441, GetPlayBufferSize(), 16384};
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      const int32_t frames = blocks[b];
+      if (std::find(blocks.begin(), blocks.begin() + b, frames) != blocks.begin() + b) continue;
+      SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+      auto* t = new CTempoPitchEff();
+      t->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
+      t->SetParameterValueById(kTempoFactorParameter, c.tempo);
+      t->SetParameterValueById(kPitchFactorParameter, c.pitch);
+      PlayingChain play(t);
+      ASSERT_TRUE(play.Prepared());
+      const int32_t before = play.Chain()->GetLatencyFrames(false, false);
+      std::atomic<int64_t> fed{0};
+      std::atomic<bool> done{false}, changed{false};
+      std::thread settings([&] {
+        while (fed.load() < changeAt && !done.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        t->SetParameterValueById(c.id, c.value);
+        changed.store(true);
+      });
+      std::vector<float> io(2 * static_cast<size_t>(frames)), left;
+      left.reserve(static_cast<size_t>(outputFrames + frames));
+      uint64_t violations = 0;
+      int failures = 0;
+      int64_t changedAt = -1;
+      for (int64_t n = 0; static_cast<int64_t>(left.size()) < outputFrames;) {
+        for (int32_t i = 0; i < frames; ++i, ++n) {
+          const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
+          io[2 * i] = s;
+          io[2 * i + 1] = -s;
+        }
+        {
+          RealtimeScope rt;
+          if (play.Block(io.data(), frames) < 0) ++failures;
+          violations += rt.Violations();
+        }
+        fed.store(n);
+        if (changedAt < 0 && changed.load()) changedAt = static_cast<int64_t>(left.size());
+        for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
+        // Single frames come slower than the settings thread wakes: the
+        // change lands where it was asked for.
+        while (frames == 1 && n >= changeAt && !changed.load()) std::this_thread::yield();
+      }
+      done.store(true);
+      settings.join();
+      EXPECT_EQ(failures, 0);
+      EXPECT_EQ(violations, 0u);
+      ASSERT_GE(changedAt, 0);
+      // The chain holds back what its member now reads ahead.
+      const int32_t after = play.Chain()->GetLatencyFrames(false, false);
+      EXPECT_GT(after, before);
+      EXPECT_GE(after, t->CurrentLatency());
+      // The longest stretch of silence after the change, in hundredths of a
+      // second: the new lead-in alone (the rise of the latency, stretched),
+      // not the input the old ring had read and not yet played.
+      int64_t longest = 0, run = 0;
+      for (int64_t at = changedAt; at + 441 <= static_cast<int64_t>(left.size()); at += 441) {
+        double energy = 0.0;
+        for (int64_t i = at; i < at + 441; ++i) energy += double{left[i]} * left[i];
+        run = std::sqrt(energy / 441) < 0.1 * kSineLevel ? run + 441 : 0;
+        longest = std::max(longest, run);
+      }
+      EXPECT_LE(static_cast<double>(longest), (after - before) / c.tempo2 + 2205.0)
+          << "latency " << before << " -> " << after;
+      // Past the new lead-in the sine plays on at its level and frequency.
+      ExpectSineKept(left, static_cast<int64_t>(left.size()) - 2 * 44100, c.what, c.hz);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A tempo change played in place in the smallest blocks, then a pitch
+// change: the output stage's correction does not build up while it reads
+// at rate 1, so its first pass at the new rate asks the grains for no more
+// than it needs and the ring never reads past the input that came. After
+// the lead-in no tenth of a second falls silent, and the sine ends at its
+// shifted frequency.
+TEST_F(RealtimeChain, APitchChangeAfterATempoChangeInTinyBlocksPlaysOn) {
+  const double hz = kSineHz * std::exp2(3.0 / 12.0);
+  for (int32_t frames : {1, 2, 7, 441}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* t = new CTempoPitchEff();
+    t->SetParameterValueById(kTempoPitchModeParameter, 8.0f);
+    t->SetParameterValueById(kTempoFactorParameter, 0.8f);
+    PlayingChain play(t);
+    ASSERT_TRUE(play.Prepared());
+    const int32_t leadIn = play.Chain()->GetLatencyFrames(false, false);
+    std::vector<float> io(2 * static_cast<size_t>(frames)), left;
+    const int64_t total = 6 * 44100;
+    left.reserve(static_cast<size_t>(total + frames));
+    uint64_t violations = 0;
+    int failures = 0;
+    bool changed = false;
+    for (int64_t n = 0; static_cast<int64_t>(left.size()) < total;) {
+      if (!changed && n >= 2 * 44100) {
+        t->SetParameterValueById(kPitchFactorParameter, 3.0f);
+        changed = true;
+      }
+      for (int32_t i = 0; i < frames; ++i, ++n) {
+        const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
+        io[2 * i] = s;
+        io[2 * i + 1] = -s;
+      }
+      RealtimeScope rt;
+      if (play.Block(io.data(), frames) < 0) ++failures;
+      violations += rt.Violations();
+      for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(violations, 0u);
+    for (int64_t at = leadIn + 4410; at + 4410 <= total; at += 4410) {
+      double energy = 0.0;
+      for (int64_t i = at; i < at + 4410; ++i) energy += double{left[i]} * left[i];
+      ASSERT_GT(std::sqrt(energy / 4410), 0.5 * kSineLevel / std::sqrt(2.0)) << "window at " << at;
+    }
+    ExpectSineKept(left, total - 2 * 44100, "after the pitch change", hz);
+  }
+}
+
+}  // namespace
