@@ -31,6 +31,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/mdi.h"
+#include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
 #include "shell/document/doc_template.h"
@@ -2945,7 +2946,21 @@ TEST_F(ProjectWindowTest, MovedMediaIsFoundBesideTheArrangement) {
 // each leaves of the three lanes, with one track weighted twice the others,
 // and the menu check of fold and minimise. None of them takes an undo step.
 TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
-  ProjektInfo* vip = Arrangement("folds", 3, 44100, 40000);
+  // The menu's checks and enabling rules act with the rules on.
+  struct RulesOn {
+    uint32_t saved = GetSettingsFlags(1);
+    RulesOn() { SetSettingsFlags(1, saved | kFlagsEnablingRules); }
+    ~RulesOn() { SetSettingsFlags(1, saved); }
+  } rulesOn;
+  ProjektInfo* vip = Arrangement("folds", 2, 44100, 40000);
+  // A third track from the second, which is folded then: the new one still
+  // shows at the default height.
+  SampleInfo* model = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  for (ViewMapping& v : model->si_Views) v.vm_LaneState = -2;
+  ASSERT_NE(CreateTrackLike(vip, model), nullptr);
+  for (ViewMapping& v : model->si_Views) v.vm_LaneState = 0;
+  ProjektInfo* source = Wave("foldsrc", 20000);
+  for (int t = 0; t < 3; ++t) ASSERT_NE(edittest::PlaceObject(vip, source, t, 2000 + 6000 * t, 0, 16000, false), nullptr);
   vip->pi_VisibleStartChannels[0] = 0;
   vip->pi_VisibleEndChannels[0] = 3;
   CVel4View* view = ShowProjectInWindow(vip);
@@ -2956,6 +2971,7 @@ TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
   tracks[1] = ListNextAs(tracks[0]);
   tracks[2] = ListNextAs(tracks[1]);
   ASSERT_NE(tracks[2], nullptr);
+  EXPECT_EQ(tracks[2]->si_Views[0].vm_LaneState, 0);
   const RECT pane = view->Layout().panes[0];
   const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
   const double room = pane.bottom - pane.top - margin;
@@ -2995,7 +3011,7 @@ TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
     int foldCheck, minimiseCheck;  // of the current track afterwards
   };
   constexpr int kMin = 20;  // the minimised lane's share
-  const Share third{1.0 / 3, 0}, half{0.5, 0}, quarter{0.25, 0}, folded{0, 0};
+  const Share third{1.0 / 3, 0}, half{0.5, 0}, folded{0, 0};
   const Step steps[] = {
       {"minimise the middle", 1, 33748, false, {0, -1, 0}, {{0.5, -kMin / 2}, {0, kMin}, {0.5, -kMin / 2}}, 0, 1},
       {"minimise it again restores", 1, 33748, false, {0, 0, 0}, {third, third, third}, 0, 0},
@@ -3061,6 +3077,16 @@ TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
   const double left = room - kMin;
   const Share mixed[3] = {{2.0 / 3 * left / room, 0}, {1.0 / 3 * left / room, 0}, {0, kMin}};
   expectLanes(mixed);
+  // Showing all tracks gives every lane but a folded one its default height.
+  vip->pi_CurrentTrack = 1;
+  send(34405);
+  send(32797);
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(tracks[t]->si_Views[0].vm_LaneState, t == 1 ? -2 : 0) << t;
+  expectLanes({half, folded, half});
+  send(34405);
+  for (ViewMapping& v : tracks[0]->si_Views) v.vm_LaneState = 65536;
+  send(33748);
+  (void)Shot(view);
 
   // On a wave project the fold and minimise commands are disabled and
   // change nothing.
