@@ -87,7 +87,14 @@ struct ViewMapping {
   float vm_ValueBottom;   // MIN
   int64_t vm_First;       // S
   int64_t vm_Last;        // E
+  // The lane's height weight in its pane: 0 the default weight (32768),
+  // above 0 that weight; -1 minimised; below -1 folded away, the negative of
+  // the weight to give back (-2 the default). Only pane 0's value decides
+  // whether a track is folded.
+  int32_t vm_LaneState = 0;
 };
+inline constexpr int32_t kLaneDefaultWeight = 32768;
+inline constexpr int32_t kLaneMinimised = -1;
 
 // One point of an envelope or automation lane (RL pool).
 struct RubberListEntry {

@@ -597,7 +597,12 @@ SampleInfo* NewTrackSample(ProjektInfo* project, const SampleInfo* model, int32_
   t->si_Level = 0;
   t->si_Rate = project->pi_Rate;
   SetDefaultTrackMixSettings(&t->si_MixSettings);
-  if (model != nullptr) std::copy(std::begin(model->si_Views), std::end(model->si_Views), t->si_Views);
+  if (model != nullptr) {
+    std::copy(std::begin(model->si_Views), std::end(model->si_Views), t->si_Views);
+    // The section comes from the model; a new track shows at its default
+    // height even beside a folded or minimised one.
+    for (ViewMapping& v : t->si_Views) v.vm_LaneState = 0;
+  }
   return t;
 }
 

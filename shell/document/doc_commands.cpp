@@ -50,6 +50,7 @@
 #include "shell/editdialogs/toc_dialog.h"
 #include "shell/document/mixer_commands.h"
 #include "shell/document/popup_commands.h"
+#include "shell/document/track_fold_commands.h"
 #include "shell/document/transport_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/objecteditor/object_editor_commands.h"
@@ -146,6 +147,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   if (IsFileCommand(id)) return FileCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if (IsDeviceListCommand(id)) return DeviceListCommandRule(p, id, ui);
   if (IsNavigationCommand(id)) return NavigationCommandRule(p, id, ui);
+  if (IsTrackFoldCommand(id)) return TrackFoldCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -553,6 +555,7 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (IsFileCommand(id)) return RunFileCommand(project, id);
   if (IsDeviceListCommand(id)) return RunDeviceListCommand(project, id);
   if (IsNavigationCommand(id)) return RunNavigationCommand(project, id);
+  if (IsTrackFoldCommand(id)) return RunTrackFoldCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -564,7 +567,7 @@ bool IsDocCommandPending(uint32_t id) {
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
   return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id) &&
          !IsMixerCommand(id) && !IsFileCommand(id) && !IsDeviceListCommand(id) &&
-         !IsNavigationCommand(id);
+         !IsNavigationCommand(id) && !IsTrackFoldCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

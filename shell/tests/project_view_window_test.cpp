@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -30,7 +31,11 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/mdi.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/document/doc_command_table.h"
+#include "shell/document/doc_commands.h"
 #include "shell/document/doc_template.h"
+#include "shell/document/track_fold_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "engine/project/view_snap.h"
 #include "shell/dialogs/cursor_sprite.h"
@@ -2935,6 +2940,174 @@ TEST_F(ProjectWindowTest, MovedMediaIsFoundBesideTheArrangement) {
   std::string up = "/nonexistent/..";
   EXPECT_FALSE(ResolveMediaPath(vip, up));
   shown_.clear();
+}
+
+// Folding, minimising and maximising through the window's commands: what
+// each leaves of the three lanes, with one track weighted twice the others,
+// and the menu check of fold and minimise. None of them takes an undo step.
+TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
+  // The menu's checks and enabling rules act with the rules on.
+  struct RulesOn {
+    uint32_t saved = GetSettingsFlags(1);
+    RulesOn() { SetSettingsFlags(1, saved | kFlagsEnablingRules); }
+    ~RulesOn() { SetSettingsFlags(1, saved); }
+  } rulesOn;
+  ProjektInfo* vip = Arrangement("folds", 2, 44100, 40000);
+  // A third track from the second, which is folded then: the new one still
+  // shows at the default height.
+  SampleInfo* model = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  for (ViewMapping& v : model->si_Views) v.vm_LaneState = -2;
+  ASSERT_NE(CreateTrackLike(vip, model), nullptr);
+  for (ViewMapping& v : model->si_Views) v.vm_LaneState = 0;
+  ProjektInfo* source = Wave("foldsrc", 20000);
+  for (int t = 0; t < 3; ++t) ASSERT_NE(edittest::PlaceObject(vip, source, t, 2000 + 6000 * t, 0, 16000, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 3;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* tracks[3];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  tracks[2] = ListNextAs(tracks[1]);
+  ASSERT_NE(tracks[2], nullptr);
+  EXPECT_EQ(tracks[2]->si_Views[0].vm_LaneState, 0);
+  const RECT pane = view->Layout().panes[0];
+  const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+  const double room = pane.bottom - pane.top - margin;
+  const int undoCount = vip->pi_UndoCount;
+  auto send = [&](UINT id, bool shift = false) {
+    if (shift) ui::testing::KeyDown(VK_SHIFT);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, id, 0);
+    if (shift) ui::testing::KeyUp(VK_SHIFT);
+    (void)Shot(view);
+  };
+  auto checked = [&](UINT id) {
+    struct Check : CCmdUI {
+      int on = 0;
+      void Enable(BOOL) override {}
+      void SetCheck(int c) override { on = c; }
+      void SetRadio(BOOL) override {}
+      void SetText(const char*) override {}
+    } ui;
+    const DocCommandRow* row = FindDocCommand(id);
+    EXPECT_NE(row, nullptr);
+    if (row != nullptr) (void)UpdateDocCommand(vip, *row, id, &ui);
+    return ui.on;
+  };
+  // A lane's share: a part of the pane's room and a fixed number of pixels;
+  // 0 and 0 for a folded lane.
+  struct Share {
+    double part;
+    int pixels;
+  };
+  struct Step {
+    const char* what;
+    int current;
+    UINT command;
+    bool shift;
+    int32_t states[3];  // pane 0's lane states afterwards
+    Share shares[3];
+    int foldCheck, minimiseCheck;  // of the current track afterwards
+  };
+  constexpr int kMin = 20;  // the minimised lane's share
+  const Share third{1.0 / 3, 0}, half{0.5, 0}, folded{0, 0};
+  const Step steps[] = {
+      {"minimise the middle", 1, 33748, false, {0, -1, 0}, {{0.5, -kMin / 2}, {0, kMin}, {0.5, -kMin / 2}}, 0, 1},
+      {"minimise it again restores", 1, 33748, false, {0, 0, 0}, {third, third, third}, 0, 0},
+      {"maximise the first", 0, 33750, false, {0, -1, -1}, {{1, -2 * kMin}, {0, kMin}, {0, kMin}}, 0, 0},
+      {"minimise none", 0, 33751, false, {0, 0, 0}, {third, third, third}, 0, 0},
+      {"fold the middle", 1, 34405, false, {0, -2, 0}, {half, folded, half}, 1, 1},
+      {"a folded track is not minimised", 1, 33748, false, {0, -2, 0}, {half, folded, half}, 1, 1},
+      {"fold the first", 0, 34405, false, {-2, -2, 0}, {folded, folded, {1, 0}}, 1, 1},
+      {"the last unfolded track stays", 2, 34405, false, {-2, -2, 0}, {folded, folded, {1, 0}}, 0, 0},
+      {"shift unfolds every track", 2, 34405, true, {0, 0, 0}, {third, third, third}, 0, 0},
+      {"fold the last", 2, 34405, false, {0, 0, -2}, {half, half, folded}, 1, 1},
+      {"unfold all and show in the mixer", 0, 42325, false, {0, 0, 0}, {third, third, third}, 0, 0},
+  };
+  auto expectLanes = [&](const Share (&shares)[3]) {
+    double y = pane.top;
+    for (int t = 0; t < 3; ++t) {
+      SCOPED_TRACE(testing::Message() << "track " << t);
+      const ViewMapping& m = tracks[t]->si_Views[0];
+      const double share = shares[t].part * room + shares[t].pixels;
+      EXPECT_EQ(m.vm_Y0, static_cast<int>(y));
+      if (t == 2) EXPECT_EQ(m.vm_Y0 + m.vm_Height, pane.bottom - margin) << "the last lane reaches the bottom";
+      else if (share == 0) EXPECT_EQ(m.vm_Height, 0);
+      else EXPECT_EQ(m.vm_Height, std::max(static_cast<int>(share) - 2, 1));
+      y += share;
+    }
+  };
+  tracks[1]->si_TrackFlags |= 0x100000;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    vip->pi_CurrentTrack = s.current;
+    send(s.command, s.shift);
+    for (int t = 0; t < 3; ++t) EXPECT_EQ(tracks[t]->si_Views[0].vm_LaneState, s.states[t]) << t;
+    expectLanes(s.shares);
+    EXPECT_EQ(checked(34405), s.foldCheck);
+    EXPECT_EQ(checked(33748), s.minimiseCheck);
+  }
+  EXPECT_EQ(tracks[1]->si_TrackFlags & 0x100000u, 0u) << "42325 shows every track in the mixer again";
+  EXPECT_EQ(vip->pi_UndoCount, undoCount);
+
+  // A weighted lane: twice the default takes half the pane; folded and
+  // unfolded it comes back with its weight, and so does a weight of 120.
+  for (const int32_t weight : {65536, 120}) {
+    SCOPED_TRACE(weight);
+    for (ViewMapping& v : tracks[0]->si_Views) v.vm_LaneState = weight;
+    (void)RefreshProjectWindow(vip, 0);
+    const double w = weight / ((weight + 2.0 * kLaneDefaultWeight) / 3.0);
+    const double u = 1.0 / 3, rest = kLaneDefaultWeight / ((weight + 2.0 * kLaneDefaultWeight) / 3.0) * u;
+    const Share weighted[3] = {{w * u, 0}, {rest, 0}, {rest, 0}};
+    expectLanes(weighted);
+    vip->pi_CurrentTrack = 0;
+    send(34405);
+    EXPECT_EQ(tracks[0]->si_Views[0].vm_LaneState, -weight);
+    expectLanes({folded, half, half});
+    send(34405);
+    EXPECT_EQ(tracks[0]->si_Views[0].vm_LaneState, weight);
+    expectLanes(weighted);
+  }
+  // Minimised beside the weighted track: the minimised lane keeps its
+  // pixels, the others share the rest by their weights.
+  for (ViewMapping& v : tracks[0]->si_Views) v.vm_LaneState = 65536;
+  vip->pi_CurrentTrack = 2;
+  send(33748);
+  const double left = room - kMin;
+  const Share mixed[3] = {{2.0 / 3 * left / room, 0}, {1.0 / 3 * left / room, 0}, {0, kMin}};
+  expectLanes(mixed);
+  // Showing all tracks gives every lane but a folded one its default height.
+  vip->pi_CurrentTrack = 1;
+  send(34405);
+  send(32797);
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(tracks[t]->si_Views[0].vm_LaneState, t == 1 ? -2 : 0) << t;
+  expectLanes({half, folded, half});
+  send(34405);
+  for (ViewMapping& v : tracks[0]->si_Views) v.vm_LaneState = 65536;
+  send(33748);
+  (void)Shot(view);
+
+  // On a wave project the fold and minimise commands are disabled and
+  // change nothing.
+  ProjektInfo* wave = Wave("foldwave", 20000);
+  SampleInfo* waveTrack = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  for (UINT id : {34405u, 33748u}) {
+    const DocCommandRow* row = FindDocCommand(id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(UpdateDocCommand(wave, *row, id, nullptr)) << id;
+    EXPECT_EQ(RunDocCommand(wave, *row, id), 0) << id;
+    EXPECT_EQ(waveTrack->si_Views[0].vm_LaneState, 0) << id;
+  }
+  if (const char* grab = std::getenv("RX_FOLD_GRAB_MS")) {
+    // Kept on screen for a look under a virtual X server.
+    ::MoveWindow(static_cast<CWnd*>(vip->pi_Window)->m_hWnd, 0, 0, 880, 520, TRUE);
+    (void)Shot(view);
+    for (int i = 0; i < std::atoi(grab) / 20; ++i) {
+      ui::testing::Pump();
+      usleep(20000);
+    }
+  }
 }
 
 }  // namespace

@@ -51,6 +51,77 @@ void SetRect4(ViewMapping& v, const RECT& r) {
   v.vm_Height = std::max<int32_t>(r.bottom - r.top, 0);
 }
 
+// The lanes of pane `pane` share its height by their weights: a folded
+// track (pane 0 decides) takes no room, a minimised one the skin's minimum
+// height when that leaves the others more, and the last lane of the range
+// reaches the pane's bottom. With every weight at its default all shown
+// lanes get an equal share. The weights divide the base share by their
+// mean, so the lanes of weighted tracks always sum to the room they have:
+// scaling the base by the mean weight as well would push lanes below the
+// pane. The running top keeps the shares' fractions.
+void LayoutPaneLanes(ProjektInfo* project, SampleInfo* first, int pane, const RECT& area, int start, int end) {
+  const int shown = end - start;
+  const bool separators = (ProjectViewOptions(project) & kViewOptTrackSeparators) != 0;
+  const int gap = separators ? 1 : 0;
+  const int bottomMargin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+  const int paneBottom = area.bottom - bottomMargin - (separators ? 2 : 0);
+  const double room = static_cast<double>(area.bottom - area.top - bottomMargin);
+  auto folded = [](const SampleInfo* t) { return t->si_Views[0].vm_LaneState < kLaneMinimised; };
+  double weights = 0;
+  int weighted = 0, minimised = 0, collapsed = 0;
+  int i = 0;
+  for (SampleInfo* t = first; t != nullptr && i < end; t = ListNextAs(t), ++i) {
+    if (i < start) continue;
+    const int32_t f = t->si_Views[pane].vm_LaneState;
+    if (folded(t)) ++collapsed;
+    else if (f == kLaneMinimised) ++minimised;
+    else {
+      weights += f > 0 ? f : kLaneDefaultWeight;
+      ++weighted;
+    }
+  }
+  weights = std::max(weights, 1.0);
+  if (weighted > 0) weights /= weighted;
+  double base = room / shown;
+  if (collapsed > 0 && collapsed < shown && room / (shown - collapsed) > 0) {
+    base = room / (shown - collapsed);
+  } else {
+    collapsed = 0;
+  }
+  double minimisedShare = base;
+  const int minHeight = GetSkinMinTrackHeight();
+  if (minHeight > 0 && minimised > 0 && minHeight < TrackLaneInnerHeight(project, static_cast<int>(base))) {
+    minimisedShare = minHeight;
+    if (minimised < shown - collapsed) {
+      const double others = (room - static_cast<double>(minimised) * minHeight) / (shown - collapsed - minimised);
+      if (others > base) base = others;
+      else minimisedShare = base;
+    }
+  }
+  double y = area.top;
+  i = 0;
+  for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t), ++i) {
+    ViewMapping& v = t->si_Views[pane];
+    if (i < start || i >= end) {
+      SetRect4(v, RECT{area.left, area.top, area.right, area.top});
+      continue;
+    }
+    const int32_t f = v.vm_LaneState;
+    double share = base;
+    if (folded(t)) share = 0;
+    else if (f == kLaneMinimised) share = minimisedShare;
+    else if (f >= 0) share = (f > 0 ? f : kLaneDefaultWeight) / weights * base;
+    const int laneTop = static_cast<int>(y) + gap;
+    int height = share > 0 ? TrackLaneInnerHeight(project, static_cast<int>(share)) + gap : 0;
+    if (i + 1 == end && laneTop + height < paneBottom) {
+      share += paneBottom - laneTop - height;
+      height = paneBottom - laneTop;
+    }
+    SetRect4(v, RECT{area.left, laneTop, area.right, laneTop + std::max(height, 0)});
+    y += share;
+  }
+}
+
 }  // namespace
 
 int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max) {
@@ -131,30 +202,7 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
       int& end = project->pi_VisibleEndChannels[p];
       if (start < 0 || start >= tracks) start = 0;
       if (end <= start || end > tracks) end = tracks;
-      const int shown = end - start;
-      // Each shown track takes an equal share of the pane; its lane is the
-      // share less the room between lanes, and the last lane reaches the
-      // pane's bottom. The running top keeps the shares' fractions.
-      const bool separators = (ProjectViewOptions(project) & kViewOptTrackSeparators) != 0;
-      const int gap = separators ? 1 : 0;
-      const int bottomMargin = GetViewSkinPart(kSkinPaneBottomMargin).width;
-      const int paneBottom = area.bottom - bottomMargin - (separators ? 2 : 0);
-      const double share = static_cast<double>(area.bottom - area.top - bottomMargin) / shown;
-      double y = area.top;
-      int i = 0;
-      for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t), ++i) {
-        ViewMapping& v = t->si_Views[p];
-        if (i < start || i >= end) {
-          SetRect4(v, RECT{area.left, area.top, area.right, area.top});
-          v.vm_Height = 0;
-          continue;
-        }
-        const int laneTop = static_cast<int>(y) + gap;
-        int height = TrackLaneInnerHeight(project, static_cast<int>(share)) + gap;
-        if (i + 1 == end && laneTop + height < paneBottom) height = paneBottom - laneTop;
-        SetRect4(v, RECT{area.left, laneTop, area.right, laneTop + std::max(height, 0)});
-        y += share;
-      }
+      LayoutPaneLanes(project, first, p, area, start, end);
     }
     ApplyPaneSection(project, p, 0, 0);
   }

@@ -601,6 +601,10 @@ void ShowAllVertically(ProjektInfo* project) {
   const int pane = ActivePane(project);
   project->pi_VisibleStartChannels[pane] = 0;
   project->pi_VisibleEndChannels[pane] = TrackCount(project);
+  // Every lane of the pane back at its default height; folded tracks stay folded.
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    if (t->si_Views[pane].vm_LaneState >= kLaneMinimised) t->si_Views[pane].vm_LaneState = 0;
+  }
   RefreshProjectWindow(project, 0);
 }
 

@@ -83,6 +83,8 @@ Replacements& TheReplacements() {
 
 }  // namespace
 
+int GetSkinMinTrackHeight() { return 20; }
+
 SkinSize GetViewSkinPart(int id, int variant) {
   if (variant == 0) {
     auto& map = TheReplacements().elements;

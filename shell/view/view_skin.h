@@ -38,6 +38,9 @@ struct SkinSize {
 };
 // The size of variant `variant` of element `id`; 0 x 0 for none.
 [[nodiscard]] SkinSize GetViewSkinPart(int id, int variant = 0);
+// The height a minimised track's lane keeps (its title strip); 0 when the
+// skin gives none, and minimised lanes then keep their normal share.
+[[nodiscard]] int GetSkinMinTrackHeight();
 // Replaces element `id` (variant 0) by a picture whose pixels of colour
 // `key` stay transparent; null gives the built-in element back. The skin
 // owns the bitmap from here on.
