@@ -23,7 +23,9 @@
 #include "platform/ui/win/app.h"
 #include "engine/services/strings.h"
 #include "shell/document/doc_template.h"
+#include "shell/frame/analyser_commands.h"
 #include "shell/frame/frame_commands.h"
+#include "shell/settings/settings_groups.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/settings_flags.h"
@@ -280,6 +282,119 @@ TEST_F(FrameCommandsTest, DroppedNotesAndUnknownFilesAreNeverRun) {
   OpenDroppedFile(lib, true);
   EXPECT_EQ(shown_.size(), 1u);
   EXPECT_EQ(Count(&SysBase->sb_Projekts) + Count(&SysBase->sb_PLProjekts), 0);
+}
+
+// The analyser commands through the frame, on the record an analyser
+// window hands out; the number questions answered in the real dialog.
+class AnalyserCommandsTest : public FrameCommandsTest {
+ protected:
+  void SetUp() override {
+    FrameCommandsTest::SetUp();
+    SetAnalyserAccess({[this] { return &record_; }, [this](int meter) { applied_.push_back(meter); },
+                       [this](int type) { types_.push_back(type); record_.type = type; }});
+  }
+  void TearDown() override {
+    SetAnalyserAccess({});
+    FrameCommandsTest::TearDown();
+  }
+  // Runs the command with the number dialog answered by `answer`; the
+  // number the dialog proposed comes back.
+  std::string Answer(unsigned id, const char* answer) {
+    std::string proposed;
+    ui::testing::ModalGuard typist([&](HWND h) {
+      proposed = ::GetDlgItemString(h, 1002);
+      ::SetDlgItemText(h, 1002, answer);
+      ::PostMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    Command(id);
+    EXPECT_EQ(typist.loopsStarted(), 1);
+    EXPECT_EQ(typist.watchdogFired(), 0);
+    return proposed;
+  }
+  VisualisationSettings record_;
+  std::vector<int> applied_, types_;
+};
+
+TEST_F(AnalyserCommandsTest, MeterTimesKeepTheFallAboveTheResponse) {
+  const struct {
+    const char* what;
+    unsigned id;
+    int responseBefore, fallBefore;
+    int response, fall;
+  } cases[] = {
+      {"Fast lifts a short fall", 33732, 333, 150, 100, 200},
+      {"Slow keeps a fall already long enough", 33734, 100, 1100, 1000, 1100},
+      {"Average", 33733, 100, 2000, 333, 2000},
+      {"quick decay under a slow response", 33850, 1000, 2000, 1000, 1100},
+      {"slow decay", 33854, 100, 200, 100, 1736},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    record_.type = 2;
+    record_.peakDecay = c.responseBefore;
+    record_.peakHoldDownDecay = c.fallBefore;
+    applied_.clear();
+    Command(c.id);
+    EXPECT_EQ(record_.peakDecay, c.response);
+    EXPECT_EQ(record_.peakHoldDownDecay, c.fall);
+    EXPECT_EQ(applied_, std::vector<int>{1});
+  }
+}
+
+TEST_F(AnalyserCommandsTest, UserFallTimeIsScaledPer10dB) {
+  record_.type = 2;
+  record_.peakDecay = 10;
+  record_.peakHoldDownDecay = 868;
+  EXPECT_EQ(Answer(33853, "100"), "1000");
+  EXPECT_EQ(record_.peakHoldDownDecay, 86);
+  EXPECT_EQ(Answer(33853, "100"), "99");
+}
+
+TEST_F(AnalyserCommandsTest, BandCountIsLimitedByTheAnalyserType) {
+  const struct {
+    int type;
+    const char* answer;
+    int bands;
+  } cases[] = {{4, "2000", 1024}, {3, "2000", 512}, {4, "3", 5}, {3, "64", 64}};
+  for (const auto& c : cases) {
+    record_.type = c.type;
+    record_.fftSize = 2048;
+    record_.flags = 0x10;
+    applied_.clear();
+    (void)Answer(33863, c.answer);
+    EXPECT_EQ(record_.analyzerBands, c.bands) << c.type << " " << c.answer;
+    EXPECT_EQ(applied_, std::vector<int>{0});
+  }
+}
+
+TEST_F(AnalyserCommandsTest, ASetUpOfAnotherTypeSwitchesTheTypeFirst) {
+  VisualisationSettings saved;
+  saved.type = 4;
+  saved.flags = 0x12;
+  saved.analyzerBands = 256;
+  saved.fftSize = 4096;
+  const std::string path = File("setup.vis", "");
+  WriteVisualisationSettings(saved, nullptr, VisSlot{}, path, 0, 1);
+  record_.type = 2;
+  record_.palette = "Fire";
+  ASSERT_TRUE(LoadVisualisationSetup(path));
+  EXPECT_EQ(types_, std::vector<int>{4});
+  EXPECT_EQ(record_.type, 4);
+  EXPECT_EQ(record_.analyzerBands, 256);
+  EXPECT_EQ(record_.fftSize, 4096);
+  EXPECT_TRUE(record_.palette.empty());
+  EXPECT_EQ(applied_, std::vector<int>{0});
+  // The same type again: no switch.
+  types_.clear();
+  ASSERT_TRUE(LoadVisualisationSetup(path));
+  EXPECT_TRUE(types_.empty());
+}
+
+TEST_F(AnalyserCommandsTest, WithoutAnAnalyserTheItemsAreDisabledAndDoNothing) {
+  SetAnalyserAccess({});
+  EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, 33732));
+  Command(33863);
+  EXPECT_TRUE(shown_.empty());
 }
 
 }  // namespace
