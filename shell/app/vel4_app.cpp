@@ -1,6 +1,8 @@
 #include "shell/document/doc_template.h"
 #include "shell/app/vel4_app.h"
 
+#include "shell/app/crash_guard.h"
+
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +54,7 @@ BOOL CVel4App::InitInstance() {
   // switch only has to end the program without a window.
   if (sw == StartSwitch::kUnregister || sw == StartSwitch::kRegister) return FALSE;
   std::setlocale(LC_ALL, "C");
+  InstallCrashGuard();
   EnableSplashScreen(TRUE);
   (void)InitMidiDevices();
   if (!CheckCdEngineLibraries()) {

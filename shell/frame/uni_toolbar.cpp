@@ -157,6 +157,11 @@ BOOL CUniToolBar::CreateBar(CFrameWnd* frame, unsigned barId, unsigned resourceI
   for (unsigned id : ids) images += id != ID_SEPARATOR ? 1 : 0;
   SetSizes(CSize(kImageWidth + 7, kImageHeight + 7), CSize(kImageWidth, kImageHeight));
   if (!SetImages(images)) return FALSE;
+  return ResetToolbarButtons();
+}
+
+BOOL CUniToolBar::ResetToolbarButtons() {
+  const std::vector<unsigned>& ids = ToolbarButtons(resourceId_);
   std::vector<UINT> buttons(ids.begin(), ids.end());
   if (!SetButtons(buttons.data(), static_cast<int>(buttons.size()))) return FALSE;
   // Undo and Redo carry an arrow that lists the steps.

@@ -22,6 +22,8 @@ class CUniToolBar : public CToolBar {
   // resource (2, 3, 165 or 258); FALSE when the window cannot be made.
   BOOL CreateBar(CFrameWnd* frame, unsigned barId, unsigned resourceId);
   [[nodiscard]] unsigned ResourceId() const { return resourceId_; }
+  // The buttons of the bar's resource again, in their first order.
+  BOOL ResetToolbarButtons();
   // The buttons' pictures side by side (owned by the bar).
   [[nodiscard]] HBITMAP StripPicture() const { return strip_; }
 

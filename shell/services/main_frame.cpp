@@ -1,4 +1,6 @@
 #include "shell/services/main_frame.h"
+
+#include "shell/frame/frame_commands.h"
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/load_commands.h"
 
@@ -133,6 +135,7 @@ ON_COMMAND(kCmdSimilarAudioSearch, OnSimilarAudioSearch)
 ON_COMMAND(kCmdLoadProject, OnLoadProject)
 ON_COMMAND_RANGE(kCmdShortcutListBlanks, kCmdShortcutListDialog, OnShortcutList)
 ON_WM_TIMER()
+ON_WM_DROPFILES()
 ON_MESSAGE(kMsgStatusText, OnStatusText)
 ON_MESSAGE(kMsgMessageBoxRequest, OnMessageBoxOrErrors)
 ON_MESSAGE(kMsgProgressReporter, OnProgress)
@@ -185,7 +188,26 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESU
   CCmdUI* update = code == CN_UPDATE_COMMAND_UI ? reinterpret_cast<CCmdUI*>(lParam) : nullptr;
   if (RecordState().Recording.load() != 0 && IsCommandBlockedWhileRecording(id, update)) return TRUE;
   if (IsKeyCaptureActive()) return TRUE;
-  return CMDIFrameWnd::OnCmdMsg(id, code, wParam, lParam, result);
+  if (CMDIFrameWnd::OnCmdMsg(id, code, wParam, lParam, result)) return TRUE;
+  // The frame's own commands come last, after the project's.
+  if (code == CN_UPDATE_COMMAND_UI) return UpdateFrameCommand(id, update);
+  if (code != 0) return FALSE;
+  if (wParam == ui::win::msgmap::kCommandProbe) return IsFrameCommand(id) ? TRUE : FALSE;
+  return RunFrameCommand(id, [this](int index) { return index >= 0 && index < 4 ? &bars_[index] : nullptr; });
+}
+
+void CMainFrame::OnDropFiles(HDROP drop) {
+  std::vector<std::string> files;
+  const UINT count = ::DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    char name[4096];
+    if (::DragQueryFile(drop, i, name, sizeof name) > 0) files.emplace_back(name);
+  }
+  POINT at{};
+  (void)::DragQueryPoint(drop, &at);
+  ::DragFinish(drop);
+  ::ClientToScreen(m_hWnd, &at);
+  DropFilesOnMainFrame(files, at);
 }
 
 void CMainFrame::OnClose() {

@@ -77,6 +77,7 @@ class CMainFrame : public CMDIFrameWnd {
   void OnLoadProject();
   void OnShortcutList(UINT id);
   void OnTimer(UINT_PTR id);
+  void OnDropFiles(HDROP drop);
   LRESULT OnStatusText(WPARAM wParam, LPARAM lParam);
   LRESULT OnMessageBoxOrErrors(WPARAM wParam, LPARAM lParam);
   LRESULT OnProgress(WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,194 @@
+#include "shell/frame/analyser_commands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/services/strings.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/dialogs/number_dialog.h"
+
+namespace rx {
+
+namespace {
+
+enum AnalyserType { kOscillograph = 0, kPhase = 1, kPeakMeter = 2, kSpectroscope = 3, kSpectrogram = 4, kBitMeter = 8 };
+
+AnalyserAccess& Access() {
+  static AnalyserAccess a;
+  return a;
+}
+
+VisualisationSettings* Active() { return Access().record ? Access().record() : nullptr; }
+void Apply(int meter) {
+  if (Access().apply) Access().apply(meter);
+}
+
+struct FlagToggle {
+  unsigned id;
+  int32_t bit;
+  int meter;
+};
+constexpr FlagToggle kToggles[] = {{33713, 0x2, 0},    {33712, 0x4, 0},    {33731, 0x8, 1},
+                                   {33735, 0x10, 1},   {33836, 0x400, 1},  {33930, 0x4000, 1},
+                                   {33855, 0x2000, 1}, {33839, 0x800, 1}};
+struct Preset {
+  unsigned id;
+  int32_t value;
+  int32_t fallAfter;  // response presets: the fall time when it is not above the response
+};
+constexpr Preset kResponses[] = {{33732, 100, 200}, {33733, 333, 433}, {33734, 1000, 1100}};
+constexpr Preset kFalls[] = {{33850, 434, 0}, {33851, 868, 0}, {33854, 1736, 0}};
+constexpr Preset kHolds[] = {{33841, 500, 0}, {33840, 10000, 0}, {33848, -1, 0}};
+constexpr Preset kMinimums[] = {{33884, -10, 0}, {33715, -30, 0}, {33716, -60, 0}, {33717, -90, 0}};
+constexpr Preset kMaximums[] = {{33931, -6, 0}, {33718, 0, 0}, {33714, 6, 0}};
+constexpr unsigned kCmdUserFall = 33853, kCmdUserResponse = 33862, kCmdUserHold = 33843, kCmdBands = 33863,
+                   kCmdNoPalette = 33968;
+
+template <size_t N>
+const Preset* Find(const Preset (&table)[N], unsigned id) {
+  for (const Preset& p : table)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+bool Ask(double* value, int title, const char* titleText, int label, const char* labelText) {
+  return AskNumberFloat(value, ResString(label, labelText), ResString(title, titleText));
+}
+
+// The fall time never ends at or below the response time.
+void KeepFallAboveResponse(VisualisationSettings& r) {
+  if (r.peakDecay >= r.peakHoldDownDecay) r.peakHoldDownDecay = r.peakDecay + 100;
+}
+
+bool IsType(const VisualisationSettings& r, std::initializer_list<int> types) {
+  return std::find(types.begin(), types.end(), r.type) != types.end();
+}
+
+}  // namespace
+
+void SetAnalyserAccess(AnalyserAccess access) { Access() = std::move(access); }
+
+bool LoadVisualisationSetup(const std::string& path) {
+  VisualisationSettings* active = Active();
+  if (active == nullptr) return false;
+  VisualisationSettings copy = *active;
+  copy.fftSize = 2048;
+  copy.fftOverlap = 0;
+  copy.fftSmoothingId = -1;
+  copy.palette.clear();
+  copy.rangeXStart = copy.rangeYStart = 0.0f;
+  copy.rangeXEnd = copy.rangeYEnd = 1.0f;
+  copy.referencePeak = 0.0f;
+  if (!ReadVisualisationSettings(copy, VisSlot{}, path, -1, kVisModePreset, VisWorkArea{})) return false;
+  if (copy.type != active->type && Access().changeType) Access().changeType(copy.type);
+  // The window may have given itself a new record with its type.
+  active = Active();
+  if (active == nullptr) return false;
+  *active = copy;
+  Apply(0);
+  return true;
+}
+
+bool IsAnalyserCommand(unsigned id) {
+  for (const FlagToggle& t : kToggles)
+    if (t.id == id) return true;
+  return Find(kResponses, id) || Find(kFalls, id) || Find(kHolds, id) || Find(kMinimums, id) ||
+         Find(kMaximums, id) || id == kCmdUserFall || id == kCmdUserResponse || id == kCmdUserHold ||
+         id == kCmdBands || id == kCmdNoPalette;
+}
+
+BOOL RunAnalyserCommand(unsigned id) {
+  if (!IsAnalyserCommand(id)) return FALSE;
+  VisualisationSettings* r = Active();
+  if (r == nullptr) return TRUE;
+  for (const FlagToggle& t : kToggles) {
+    if (t.id != id) continue;
+    r->flags ^= t.bit;
+    Apply(t.meter);
+    return TRUE;
+  }
+  if (const Preset* p = Find(kResponses, id)) {
+    r->peakDecay = p->value;
+    // The fall keeps a margin over the new response: 200, 433 or 1100 at least.
+    if (r->peakHoldDownDecay <= p->fallAfter) r->peakHoldDownDecay = p->fallAfter;
+  } else if (const Preset* f = Find(kFalls, id)) {
+    r->peakHoldDownDecay = f->value;
+    KeepFallAboveResponse(*r);
+  } else if (const Preset* h = Find(kHolds, id)) {
+    r->peakHold = h->value;
+  } else if (const Preset* mn = Find(kMinimums, id)) {
+    r->peakMin = mn->value;
+  } else if (const Preset* mx = Find(kMaximums, id)) {
+    r->peakMax = mx->value;
+  } else if (id == kCmdUserFall) {
+    double v = std::trunc(r->peakHoldDownDecay * (1.0 / kFallTimeScale));
+    if (!Ask(&v, 1702, "Peak decay", 1703, "Please enter the peak decay time [ms per 10 dB]")) return TRUE;
+    r->peakHoldDownDecay = static_cast<int32_t>(std::trunc(v * kFallTimeScale));
+    KeepFallAboveResponse(*r);
+  } else if (id == kCmdUserResponse) {
+    double v = std::round(r->peakDecay * (1.0 / kFallTimeScale));
+    if (!Ask(&v, 1704, "Speed", 1705, "Please enter the response time [ms]")) return TRUE;
+    r->peakDecay = static_cast<int32_t>(std::lround(v * kFallTimeScale));
+    KeepFallAboveResponse(*r);
+  } else if (id == kCmdUserHold) {
+    // A permanent hold shows as 0.
+    double v = r->peakHold < 0 ? 0 : r->peakHold;
+    if (!Ask(&v, 1700, "Peak hold", 1701, "Please enter the peak hold time [ms]")) return TRUE;
+    r->peakHold = static_cast<int32_t>(v);
+  } else if (id == kCmdBands) {
+    double v = r->analyzerBands;
+    if (!Ask(&v, 1706, "Frequency bands", 1707, "Please enter the count of frequency bands")) return TRUE;
+    const int most = r->type == kSpectrogram ? r->fftSize / 2 : 512;
+    r->analyzerBands = static_cast<int32_t>(std::clamp(v, 5.0, static_cast<double>(std::max(5, most))));
+    Apply(0);
+    return TRUE;
+  } else if (id == kCmdNoPalette) {
+    r->palette.clear();
+  }
+  Apply(1);
+  return TRUE;
+}
+
+BOOL UpdateAnalyserCommand(unsigned id, CCmdUI* u) {
+  if (u == nullptr || !IsAnalyserCommand(id)) return FALSE;
+  const VisualisationSettings* r = Active();
+  if (r == nullptr) {
+    u->Enable(FALSE);
+    return TRUE;
+  }
+  bool check = false, enable = true;
+  const bool meters = IsType(*r, {kPeakMeter, kSpectroscope});
+  const bool notBits = r->type != kBitMeter;
+  for (const FlagToggle& t : kToggles) {
+    if (t.id != id) continue;
+    check = (r->flags & t.bit) != 0;
+    if (id == 33839) check = !check;  // the bit means the hold is off
+    if (id == 33930) check = check && IsType(*r, {kPhase, kPeakMeter});
+    enable = id == 33713 || id == 33712   ? notBits
+             : id == 33735                ? IsType(*r, {kSpectroscope, kSpectrogram})
+             : id == 33839                ? meters
+             : id == 33731                ? r->palette.empty() && (IsType(*r, {kPeakMeter, kSpectrogram}) ||
+                                                                (r->type == kSpectroscope && (r->flags & 0x10) != 0))
+                                          : r->type == kPeakMeter;
+  }
+  if (const Preset* p = Find(kResponses, id)) check = r->peakDecay == p->value, enable = notBits;
+  if (const Preset* p = Find(kFalls, id)) check = r->peakHoldDownDecay == p->value, enable = meters;
+  if (const Preset* p = Find(kHolds, id)) check = r->peakHold == p->value, enable = meters;
+  if (const Preset* p = Find(kMinimums, id))
+    check = r->peakMin == p->value, enable = IsType(*r, {kPeakMeter, kSpectroscope, kSpectrogram});
+  if (const Preset* p = Find(kMaximums, id))
+    check = r->peakMax == p->value,
+    enable = IsType(*r, {kPeakMeter, kSpectroscope, kSpectrogram}) || (p->value != -6 && r->type == kOscillograph);
+  if (id == kCmdUserFall) check = r->peakHoldDownDecay != 434 && r->peakHoldDownDecay != 868 &&
+                                  r->peakHoldDownDecay != 1736, enable = meters;
+  if (id == kCmdUserResponse)
+    check = r->peakDecay != 100 && r->peakDecay != 333 && r->peakDecay != 1000, enable = r->type != 6 && notBits;
+  if (id == kCmdUserHold) check = r->peakHold != 500 && r->peakHold != 10000 && r->peakHold != -1, enable = meters;
+  if (id == kCmdBands) enable = (r->flags & 0x10) != 0 && IsType(*r, {kSpectroscope, kSpectrogram});
+  if (id == kCmdNoPalette) check = r->palette.empty(), enable = notBits;
+  u->Enable(enable ? TRUE : FALSE);
+  u->SetCheck(check ? 1 : 0);
+  return TRUE;
+}
+
+}  // namespace rx

@@ -1,0 +1,39 @@
+#pragma once
+// The main frame's analyser commands: the options, meter times, band
+// count and set-up files of the most recently used analyser window. The
+// analyser windows install their access; without one every command does
+// nothing. User-interface thread.
+#include <functional>
+#include <string>
+
+#include "platform/ui/win/winapi.h"
+#include "shell/settings/settings_groups.h"
+
+class CCmdUI;
+
+namespace rx {
+
+struct AnalyserAccess {
+  // The record of the most recently used analyser window, null when none.
+  std::function<VisualisationSettings*()> record;
+  // The window takes the changed record: 1 for meter settings, 0 otherwise.
+  std::function<void(int meter)> apply;
+  // The window changes its type before a record of another type is applied.
+  std::function<void(int type)> changeType;
+};
+void SetAnalyserAccess(AnalyserAccess access);
+
+// Fall time is stored in milliseconds per 10 dB scaled by this factor.
+inline constexpr double kFallTimeScale = 0.868;
+
+// Reads a ".vis" set-up into the active analyser: the type read first
+// switches the window's type when it differs. FALSE when there is no
+// analyser or the file holds no set-up.
+bool LoadVisualisationSetup(const std::string& path);
+
+[[nodiscard]] bool IsAnalyserCommand(unsigned id);
+// FALSE for an id it does not own.
+BOOL RunAnalyserCommand(unsigned id);
+BOOL UpdateAnalyserCommand(unsigned id, CCmdUI* update);
+
+}  // namespace rx

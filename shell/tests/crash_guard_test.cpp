@@ -1,0 +1,93 @@
+// The crash guard in child processes: a null dereference writes its report
+// to "Crash.log" in the settings folder after the dated header, names the
+// failing function and thread, and ends the process with the signal; an
+// exception that escapes a guarded loop is logged and the loop may go on.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "shell/app/crash_guard.h"
+#include "shell/services/runtime.h"
+
+// Outside any unnamed namespace, so that the call stack can name it.
+__attribute__((noinline, no_sanitize("undefined"))) void GuardedHandlerDereferencesNull() {
+  volatile int* p = nullptr;
+  *p = 1;
+}
+
+namespace rx {
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CrashGuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("rx-crashguard-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    const char* old = std::getenv("RESTORIX_HOME");
+    if (old != nullptr) oldHome_ = old, hadHome_ = true;
+    setenv("RESTORIX_HOME", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadHome_) setenv("RESTORIX_HOME", oldHome_.c_str(), 1);
+    else unsetenv("RESTORIX_HOME");
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+  std::string oldHome_;
+  bool hadHome_ = false;
+};
+
+TEST_F(CrashGuardTest, ANullDereferenceWritesTheReportAndEndsTheProcess) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(10);
+    InstallCrashGuard();
+    GuardedHandlerDereferencesNull();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  const std::string log = Slurp(CrashLogPath());
+  ASSERT_FALSE(log.empty());
+  // The header block: two empty lines, a rule of 70, the title and date.
+  const std::string rule(70, '-');
+  EXPECT_EQ(log.rfind("\r\n\r\n" + rule + "\r\n" + ProgramTitle() + "   ", 0), 0u) << log;
+  EXPECT_NE(log.find("Exception 0xc0000005 \"ACCESS_VIOLATION\""), std::string::npos) << log;
+  const size_t stack = log.find(" Call stack:");
+  ASSERT_NE(stack, std::string::npos);
+  EXPECT_NE(log.find("GuardedHandlerDereferencesNull", stack), std::string::npos) << log;
+  EXPECT_NE(log.find("Main Thread   (ThreadID: "), std::string::npos) << log;
+}
+
+TEST_F(CrashGuardTest, AnEscapedExceptionIsLoggedAndTheGuardedLoopGoesOn) {
+  EXPECT_EQ(CrashGuardFilter(0xE06D7363, "std::bad_alloc"), kCrashExecuteHandler);
+  EXPECT_EQ(CrashGuardFilter(0xE06D7363, nullptr), kCrashExecuteHandler);
+  const std::string log = Slurp(CrashLogPath());
+  EXPECT_NE(log.find("Exception 0xe06d7363 \"std::bad_alloc\""), std::string::npos) << log;
+  EXPECT_NE(log.find("unknown C++ exception"), std::string::npos) << log;
+  // Each report has its own header.
+  size_t headers = 0;
+  for (size_t at = log.find(std::string(70, '-')); at != std::string::npos; at = log.find(std::string(70, '-'), at + 70))
+    ++headers;
+  EXPECT_EQ(headers, 4u);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,401 @@
+// The main window's own commands as a user reaches them: menu commands
+// sent to the real main frame (mouse modes, toolbar commands) and files
+// dropped on it and on an arrangement's window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/edit/object_walk.h"
+#include "engine/storage/systembase.h"
+#include "engine/tests/project_test_util.h"
+#include "io/services/project_io.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "engine/services/strings.h"
+#include "shell/document/doc_template.h"
+#include "shell/frame/analyser_commands.h"
+#include "shell/frame/frame_commands.h"
+#include "shell/settings/settings_groups.h"
+#include "shell/objecteditor/default_arrangement.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/settings_flags.h"
+#include "shell/services/track_cursor.h"
+#include "shell/settings/program_settings.h"
+#include "shell/view/mouse_gesture.h"
+#include "shell/view/project_window.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+class FrameCommandsTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      return 1;
+    });
+    ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+    app_ = new CWinApp("restorix-frame-commands-test");
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(179));
+    app_->m_pMainWnd = frame_;
+    frame_->MoveWindow(0, 0, 900, 600);
+    frame_->DragAcceptFiles(TRUE);
+    frame_->ShowWindow(SW_SHOW);
+    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+    ResetFrameModeState();
+    savedMode_ = Settings().MouseMode;
+    savedOld_ = Settings().MouseModeOld;
+    savedDraw_ = Settings().MouseModeP;
+    savedFlags2_ = GetSettingsFlags(2);
+    Settings().MouseModeOld = 0;
+    Settings().MouseModeP = 1;
+  }
+  void TearDown() override {
+    ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+      return q.text.find("was changed") != std::string::npos ? 2 : 1;
+    });
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    ui::SetDialogAnswerer({});
+    Settings().MouseMode = savedMode_;
+    Settings().MouseModeOld = savedOld_;
+    Settings().MouseModeP = savedDraw_;
+    SetSettingsFlags(2, savedFlags2_);
+    for (const std::string& f : files_) std::remove(f.c_str());
+    ProjectTest::TearDown();
+  }
+
+  void Command(unsigned id) {
+    frame_->SendMessage(WM_COMMAND, id, 0);
+    ui::testing::Pump();
+  }
+
+  std::string File(const std::string& name, const std::string& bytes) {
+    const std::string path = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    files_.push_back(path);
+    return path;
+  }
+  // A short 16-bit mono WAV, written field by field.
+  std::string Wav(const std::string& name) {
+    std::string b;
+    const auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF); };
+    const auto u16 = [&](uint16_t v) { b += static_cast<char>(v & 0xFF); b += static_cast<char>(v >> 8); };
+    const uint32_t frames = 4410;
+    b += "RIFF"; u32(36 + frames * 2); b += "WAVEfmt "; u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
+    b += "data"; u32(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>((i % 100) * 100));
+    return File(name, b);
+  }
+
+  static int Count(ListHeader* list) {
+    int n = 0;
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p; p = ListNextAs(p)) ++n;
+    return n;
+  }
+  static int Objects(ProjektInfo* p) {
+    int n = 0;
+    objectwalk::ForEachObjectOf(p, false, [&](ProjektInfo*, PlayListEntry*, bool) { ++n; });
+    return n;
+  }
+
+  CWinApp* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+  std::vector<std::string> shown_, files_;
+  int savedMode_ = 0, savedOld_ = 0, savedDraw_ = 0;
+  uint32_t savedFlags2_ = 0;
+};
+
+// Temporary modes return to the mode they left; one that may not be
+// returned to (curve, zoom, ...) leaves the older one remembered.
+TEST_F(FrameCommandsTest, TemporaryMouseModesReturnToTheModeBefore) {
+  struct Step {
+    unsigned command;
+    int mode;
+  };
+  const struct {
+    const char* what;
+    int start;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"cut on and off", 2, {{33578, 4096}, {33578, 2}}},
+      {"after curve mode, the mode before it", 2, {{33578, 4096}, {33578, 2}, {33012, 4}, {33578, 4096}, {33578, 2}}},
+      {"zoom from universal", 2054, {{33302, 512}, {33302, 2054}}},
+      {"cut from zoom keeps the older mode", 1, {{33302, 512}, {33578, 4096}, {33578, 1}}},
+      {"delete", 6, {{33758, 0x4000}, {33758, 6}}},
+      {"stretch from universal", 2054, {{33740, 10246}, {33740, 2054}}},
+      {"stretch from object mode", 2, {{33740, 8198}, {33740, 2}}},
+      {"volume curve", 6, {{33137, 32}, {33137, 6}}},
+      {"scrubbing", 2, {{33198, 128}, {33198, 2}}},
+      {"old scheme and back to universal", 2, {{33353, 0}, {33353, 2054}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetFrameModeState();
+    SetMouseMode(c.start);
+    for (const Step& s : c.steps) {
+      Command(s.command);
+      EXPECT_EQ(Settings().MouseMode, s.mode) << "after " << s.command;
+    }
+  }
+  EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(FrameCommandsTest, ModeItemsAreCheckedByTheEffectiveMode) {
+  SetMouseMode(4096);
+  EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, 33578));
+  struct Probe : ::CCmdUI {
+    int check = -1;
+    BOOL enabled = TRUE;
+    void SetCheck(int c) override { check = c; }
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  const struct {
+    int mode;
+    unsigned id;
+    int check;
+  } cases[] = {{4096, 33578, 1}, {2, 33578, 0}, {2, 33011, 1}, {2054, 33351, 1}, {0x2000 | 6, 33740, 1},
+               {128 | 2, 33198, 1}, {64, 33139, 1}, {0, 33009, 1}};
+  for (const auto& c : cases) {
+    SetMouseMode(c.mode);
+    Probe probe;
+    probe.m_nID = c.id;
+    (void)probe.DoUpdate(frame_, FALSE);
+    EXPECT_EQ(probe.check, c.check) << "mode " << c.mode << " item " << c.id;
+    EXPECT_TRUE(probe.enabled);
+  }
+}
+
+// The bar commands need the new toolbar style; in the classic one each
+// says so and leaves the bars as they are.
+TEST_F(FrameCommandsTest, BarCommandsNeedTheNewToolbarStyle) {
+  const std::string need = ResString(358);
+  // In the new style the customise commands open the bar's own customise
+  // dialog (cancelled here); the resets open nothing.
+  ui::testing::ModalGuard cancel([](HWND h) { ::EndDialog(h, IDCANCEL); });
+  const struct {
+    unsigned id;
+    int dialogs;
+  } cases[] = {{33512, 1}, {33513, 1}, {33515, 1}, {33516, 1}, {33520, 0},
+               {33522, 0}, {33523, 0}, {33525, 0}, {33526, 0}};
+  for (const auto& c : cases) {
+    SetSettingsFlagBits(2, 0x8, false);
+    shown_.clear();
+    const int before = cancel.loopsStarted();
+    Command(c.id);
+    ASSERT_EQ(shown_.size(), 1u) << c.id;
+    EXPECT_EQ(shown_[0], need) << c.id;
+    EXPECT_EQ(cancel.loopsStarted(), before) << c.id;
+    SetSettingsFlagBits(2, 0x8, true);
+    shown_.clear();
+    Command(c.id);
+    EXPECT_TRUE(shown_.empty()) << c.id;
+    EXPECT_EQ(cancel.loopsStarted(), before + c.dialogs) << c.id;
+  }
+  EXPECT_EQ(cancel.watchdogFired(), 0);
+  // The reset gives the bar the buttons of its resource again.
+  CUniToolBar& bar = frame_->ToolBar(0);
+  const int buttons = bar.GetCount();
+  Command(33520);
+  EXPECT_EQ(bar.GetCount(), buttons);
+}
+
+TEST_F(FrameCommandsTest, OnlyTheFirstDroppedArrangementOpens) {
+  const std::string wav = Wav("one.wav");
+  const std::string first = File("first.vip", "not an arrangement");
+  const std::string second = File("second.vip", "not an arrangement either");
+  RECT client{};
+  ::GetClientRect(frame_->m_hWnd, &client);
+  ui::testing::DropFiles(frame_->m_hWnd, POINT{client.right / 2, client.bottom - 40}, {wav, first, second});
+  ui::testing::Pump();
+  // The first arrangement was read (and refused for what it holds); the
+  // second and the WAV were left alone.
+  std::string all;
+  for (const std::string& s : shown_) all += s + "\n";
+  EXPECT_NE(all.find(first), std::string::npos) << all;
+  EXPECT_EQ(all.find(second), std::string::npos) << all;
+  EXPECT_EQ(Count(&SysBase->sb_Projekts), 0);
+  shown_.clear();
+  // Without an arrangement among them, the WAV opens in a window of its own.
+  ui::testing::DropFiles(frame_->m_hWnd, POINT{client.right / 2, client.bottom - 40}, {wav});
+  ui::testing::Pump();
+  EXPECT_EQ(Count(&SysBase->sb_Projekts), 1);
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
+TEST_F(FrameCommandsTest, ADropOnAnArrangementsViewInsertsThereAndOnItsFrameOpensNothing) {
+  ProjektInfo* arrangement = NewVirtualProject();
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_NE(ShowProjectInWindow(arrangement), nullptr);
+  ui::testing::Pump();
+  const HWND view = GetProjectViewWindow(arrangement);
+  ASSERT_NE(view, nullptr);
+  const std::string wav = Wav("insert.wav");
+  const int wavesBefore = Count(&SysBase->sb_Projekts);
+
+  // On the arrangement's own frame (its caption): nothing opens.
+  RECT frameRect{};
+  ::GetWindowRect(::GetParent(view), &frameRect);
+  DropFilesOnMainFrame({wav}, POINT{frameRect.left + 40, frameRect.top + 4});
+  ui::testing::Pump();
+  EXPECT_EQ(Objects(arrangement), 0);
+  EXPECT_EQ(Count(&SysBase->sb_Projekts), wavesBefore);
+
+  // On its view: the file becomes an object of that arrangement.
+  RECT viewRect{};
+  ::GetWindowRect(view, &viewRect);
+  DropFilesOnMainFrame({wav}, POINT{(viewRect.left + viewRect.right) / 2, (viewRect.top + viewRect.bottom) / 2});
+  ui::testing::Pump();
+  EXPECT_EQ(Objects(arrangement), 1);
+  EXPECT_EQ(Count(&SysBase->sb_PLProjekts), 1);
+}
+
+TEST_F(FrameCommandsTest, DroppedNotesAndUnknownFilesAreNeverRun) {
+  const std::string notes = File("readme.txt", "text");
+  const std::string lib = File("plugin.so", std::string("\x7f" "ELF", 4) + std::string(60, '\0'));
+  OpenDroppedFile(notes, true);
+  EXPECT_TRUE(shown_.empty());
+  // A library is refused like any file of no known kind.
+  OpenDroppedFile(lib, true);
+  EXPECT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(Count(&SysBase->sb_Projekts) + Count(&SysBase->sb_PLProjekts), 0);
+}
+
+// The analyser commands through the frame, on the record an analyser
+// window hands out; the number questions answered in the real dialog.
+class AnalyserCommandsTest : public FrameCommandsTest {
+ protected:
+  void SetUp() override {
+    FrameCommandsTest::SetUp();
+    SetAnalyserAccess({[this] { return &record_; }, [this](int meter) { applied_.push_back(meter); },
+                       [this](int type) { types_.push_back(type); record_.type = type; }});
+  }
+  void TearDown() override {
+    SetAnalyserAccess({});
+    FrameCommandsTest::TearDown();
+  }
+  // Runs the command with the number dialog answered by `answer`; the
+  // number the dialog proposed comes back.
+  std::string Answer(unsigned id, const char* answer) {
+    std::string proposed;
+    ui::testing::ModalGuard typist([&](HWND h) {
+      proposed = ::GetDlgItemString(h, 1002);
+      ::SetDlgItemText(h, 1002, answer);
+      ::PostMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    Command(id);
+    EXPECT_EQ(typist.loopsStarted(), 1);
+    EXPECT_EQ(typist.watchdogFired(), 0);
+    return proposed;
+  }
+  VisualisationSettings record_;
+  std::vector<int> applied_, types_;
+};
+
+TEST_F(AnalyserCommandsTest, MeterTimesKeepTheFallAboveTheResponse) {
+  const struct {
+    const char* what;
+    unsigned id;
+    int responseBefore, fallBefore;
+    int response, fall;
+  } cases[] = {
+      {"Fast lifts a short fall", 33732, 333, 150, 100, 200},
+      {"Slow keeps a fall already long enough", 33734, 100, 1100, 1000, 1100},
+      {"Average", 33733, 100, 2000, 333, 2000},
+      {"quick decay under a slow response", 33850, 1000, 2000, 1000, 1100},
+      {"slow decay", 33854, 100, 200, 100, 1736},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    record_.type = 2;
+    record_.peakDecay = c.responseBefore;
+    record_.peakHoldDownDecay = c.fallBefore;
+    applied_.clear();
+    Command(c.id);
+    EXPECT_EQ(record_.peakDecay, c.response);
+    EXPECT_EQ(record_.peakHoldDownDecay, c.fall);
+    EXPECT_EQ(applied_, std::vector<int>{1});
+  }
+}
+
+TEST_F(AnalyserCommandsTest, UserFallTimeIsScaledPer10dB) {
+  record_.type = 2;
+  record_.peakDecay = 10;
+  record_.peakHoldDownDecay = 868;
+  EXPECT_EQ(Answer(33853, "100"), "1000");
+  EXPECT_EQ(record_.peakHoldDownDecay, 86);
+  EXPECT_EQ(Answer(33853, "100"), "99");
+}
+
+TEST_F(AnalyserCommandsTest, BandCountIsLimitedByTheAnalyserType) {
+  const struct {
+    int type;
+    const char* answer;
+    int bands;
+  } cases[] = {{4, "2000", 1024}, {3, "2000", 512}, {4, "3", 5}, {3, "64", 64}};
+  for (const auto& c : cases) {
+    record_.type = c.type;
+    record_.fftSize = 2048;
+    record_.flags = 0x10;
+    applied_.clear();
+    (void)Answer(33863, c.answer);
+    EXPECT_EQ(record_.analyzerBands, c.bands) << c.type << " " << c.answer;
+    EXPECT_EQ(applied_, std::vector<int>{0});
+  }
+}
+
+TEST_F(AnalyserCommandsTest, ASetUpOfAnotherTypeSwitchesTheTypeFirst) {
+  VisualisationSettings saved;
+  saved.type = 4;
+  saved.flags = 0x12;
+  saved.analyzerBands = 256;
+  saved.fftSize = 4096;
+  const std::string path = File("setup.vis", "");
+  WriteVisualisationSettings(saved, nullptr, VisSlot{}, path, 0, 1);
+  record_.type = 2;
+  record_.palette = "Fire";
+  ASSERT_TRUE(LoadVisualisationSetup(path));
+  EXPECT_EQ(types_, std::vector<int>{4});
+  EXPECT_EQ(record_.type, 4);
+  EXPECT_EQ(record_.analyzerBands, 256);
+  EXPECT_EQ(record_.fftSize, 4096);
+  EXPECT_TRUE(record_.palette.empty());
+  EXPECT_EQ(applied_, std::vector<int>{0});
+  // The same type again: no switch.
+  types_.clear();
+  ASSERT_TRUE(LoadVisualisationSetup(path));
+  EXPECT_TRUE(types_.empty());
+}
+
+TEST_F(AnalyserCommandsTest, WithoutAnAnalyserTheItemsAreDisabledAndDoNothing) {
+  SetAnalyserAccess({});
+  EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, 33732));
+  Command(33863);
+  EXPECT_TRUE(shown_.empty());
+}
+
+}  // namespace
+}  // namespace rx
