@@ -31,6 +31,7 @@
 #include "shell/services/main_frame.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
+#include "shell/services/view_options.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/markers.h"
@@ -48,6 +49,7 @@
 #include "shell/view/track_order.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_input.h"
+#include "shell/view/view_draw.h"
 
 namespace rx {
 namespace {
@@ -870,18 +872,103 @@ TEST_F(ViewMouseTest, TheLowerHalfOfAStereoLaneDrawsTheRightChannel) {
   Fill(s, 0);
   ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 0; });  // take over
   Settings().MouseModeP = kModeWaveDraw;
-  const int lower = m->vm_Y0 + m->vm_Height * 3 / 4;
-  ut::Drag(view->m_hWnd, POINT{100, lower - 20}, POINT{300, lower + 20}, 4);
-  const std::vector<int16_t> v = Values(s);
-  int changed = 0;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (i % 2 == 0) {
-      ASSERT_EQ(v[i], 0) << i;
-    } else {
-      changed += v[i] != 0 ? 1 : 0;
-    }
+  // Only a lane that shows the channels apart has halves; shown together,
+  // the stroke draws both channels.
+  struct Case {
+    const char* what;
+    bool split;
+    int changedLeft, changedRight;  // at least this many samples changed; 0 none
+  };
+  uint32_t& word = ViewOptionWords()[p->pi_ViewOptionSet];
+  const uint32_t options = word;
+  for (const Case& c : {Case{"split", true, 0, 900}, Case{"together", false, 900, 900}}) {
+    SCOPED_TRACE(c.what);
+    word = c.split ? options | kViewOptStereoSplit : options & ~kViewOptStereoSplit;
+    Fill(s, 0);
+    const int lower = m->vm_Y0 + m->vm_Height * 3 / 4;
+    ut::Advance(1000);
+    ut::Drag(view->m_hWnd, POINT{100, lower - 20}, POINT{300, lower + 20}, 4);
+    const std::vector<int16_t> v = Values(s);
+    int changed[2] = {0, 0};
+    for (size_t i = 0; i < v.size(); ++i) changed[i % 2] += v[i] != 0 ? 1 : 0;
+    if (c.changedLeft == 0) EXPECT_EQ(changed[0], 0);
+    EXPECT_GE(changed[0], c.changedLeft);
+    EXPECT_GE(changed[1], c.changedRight);
   }
-  EXPECT_GT(changed, 900);
+  word = options;
+}
+
+// Another window taking the mouse in mid-drag ends the gesture as it
+// stands: the range in order, the moved marker sorted in with its undo
+// step, the stroke finished (asked about when the history keeps none).
+TEST_F(ViewMouseTest, ACaptureLostMidDragLeavesNothingHalfDone) {
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  m->vm_First = 0;
+  m->vm_Last = 2500;
+  ApplyPaneSection(p, 0, 0, 0);
+  const int y = LaneY(p, 0);
+  auto steal = [&] {
+    ::SetCapture(frame_->m_hWnd);
+    ::ReleaseCapture();
+    ut::Pump();
+  };
+  // A range drawn leftwards.
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{300, y});
+  ut::Advance(300);
+  ut::MouseMove(w, POINT{200, y}, ut::kLeft);
+  ut::MouseMove(w, POINT{100, y}, ut::kLeft);
+  steal();
+  EXPECT_LE(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right);
+  EXPECT_LE(p->pi_RangeInfo.ri_Bottom, p->pi_RangeInfo.ri_Top);
+  ut::MouseMove(w, POINT{400, y}, ut::kLeft);
+  EXPECT_LE(p->pi_RangeInfo.ri_Right, PixelToPosition(m, 300)) << "moves after the loss change nothing";
+
+  // A marker dragged past another one.
+  const int ry = view->Layout().panes[0].top - 12;
+  MarkerListEntry* a = SetMarker(p, 1, 500);
+  MarkerListEntry* b = SetMarker(p, 2, 1000);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const int undo = p->pi_UndoCount;
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{PositionToPixel(m, 500), ry});
+  ut::Advance(300);
+  ut::MouseMove(w, POINT{PositionToPixel(m, 500) + 20, ry}, ut::kLeft);
+  ut::MouseMove(w, POINT{PositionToPixel(m, 1500), ry}, ut::kLeft);
+  ASSERT_GT(a->ml_Position, 1000);
+  steal();
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]), b) << "sorted in";
+  EXPECT_EQ(p->pi_UndoCount, undo + 1);
+  DeleteMarker(p, a, 0);
+  DeleteMarker(p, b, 0);
+
+  // A stroke with no history step: the question comes, "Undo" takes it back.
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  GetWaveUndoSettings().undoFlags &= ~0x2u;
+  ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown_.push_back(q.text);
+    return 1;  // "Undo"
+  });
+  Settings().MouseModeP = kModeWaveDraw;
+  Fill(s, 777);
+  const std::vector<int16_t> before = Values(s);
+  shown_.clear();
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{100, m->vm_Y0 + 5});
+  ut::MouseMove(w, POINT{300, m->vm_Y0 + m->vm_Height - 5}, ut::kLeft);
+  ASSERT_NE(Values(s), before);
+  steal();
+  EXPECT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(Values(s), before);
+  EXPECT_EQ(GetMouseDragState().md_DrawActive, 0);
+  ut::MouseMove(w, POINT{200, m->vm_Y0 + 5}, ut::kLeft);
+  EXPECT_EQ(Values(s), before) << "moves after the loss draw nothing";
+  GetWaveUndoSettings().undoFlags |= 0x2u;
+  Settings().MouseModeP = kModeRange;
 }
 
 // A wave's range dragged out of its window onto an arrangement's track

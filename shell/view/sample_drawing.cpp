@@ -13,9 +13,12 @@
 #include "engine/storage/cursor.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
+#include "shell/services/track_cursor.h"
+#include "shell/services/view_options.h"
 #include "shell/services/wave_undo.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/section.h"
+#include "shell/view/view_draw.h"
 
 namespace rx {
 namespace {
@@ -188,8 +191,9 @@ int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y) {
     (void)ShowMessageId(kMsgReadOnlyProject, MB_ICONINFORMATION);
     return 0;
   }
-  // The two channels of a stereo sample lie in the lane's halves.
-  if (Channels(s) == 2) d.md_DrawChannel = y >= m->vm_Y0 + m->vm_Height / 2 ? 2 : 1;
+  // The two channels of a stereo sample lie in the lane's halves only when
+  // the window shows them apart; shown together, a stroke draws both.
+  if (Channels(s) == 2 && (ProjectViewOptions(project) & kViewOptStereoSplit) != 0) d.md_DrawChannel = y >= m->vm_Y0 + m->vm_Height / 2 ? 2 : 1;
   DrawBackup& b = Backup();
   b = DrawBackup{};
   b.project = project;
@@ -237,7 +241,10 @@ void EndSampleDrawing(ProjektInfo* project) {
   // Without a step in the history the user decides; Undo writes back all
   // that the stroke may have touched, also beyond the section of the press.
   if (!b.undoTaken && p != nullptr && b.sample != nullptr) {
-    if (::GetCapture() != nullptr) ::ReleaseCapture();
+    // Only our own window's hold: after a capture loss the mouse belongs
+    // to another window, which keeps it.
+    const HWND view = GetProjectViewWindow(p);
+    if (view != nullptr && ::GetCapture() == view) ::ReleaseCapture();
     if (TwoReqId(kTextDrawingFinished, kTextTakeOver, kTextUndo, nullptr, 0) != 1) {
       const int ch = Channels(b.sample);
       WriteValues(b.sample, b.first * ch, b.values);
