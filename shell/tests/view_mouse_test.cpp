@@ -860,6 +860,52 @@ TEST_F(ViewMouseTest, ThePenDrawsWavesAndVolumeIntoTheSamples) {
   GetWaveUndoSettings().undoFlags |= 0x2u;
 }
 
+// With the history keeping drawing, its Undo takes back the whole stroke,
+// also where the section scrolled on under the held button, and Redo
+// brings it back sample for sample.
+TEST_F(ViewMouseTest, UndoAfterAStrokeRestoresEverySampleItChanged) {
+  GetWaveUndoSettings() = WaveUndoSettings{};
+  InstallWaveRangeUndo();
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  auto section = [&](int64_t a, int64_t b) {
+    m->vm_First = a;
+    m->vm_Last = b;
+    ApplyPaneSection(p, 0, 0, 0);
+  };
+  for (int i = 0; i < 100000; ++i) {
+    VPointer* vp = CreateVPointerAuto(s, i, kCursorWrite, __FILE__, __LINE__, 1);
+    WriteVPointerSample(vp, static_cast<float>((i * 37) % 20001 - 10000));
+    FreeVPointer(vp, __FILE__, __LINE__);
+  }
+  const std::vector<int16_t> before = Values(s);
+  Settings().MouseModeP = kModeWaveDraw;
+  shown_.clear();
+  section(0, 2500);
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{100, m->vm_Y0 + 5});
+  ut::MouseMove(w, POINT{450, m->vm_Y0 + 20}, ut::kLeft);
+  section(2500, 5000);  // as the auto-scroll moves it
+  ut::MouseMove(w, POINT{300, m->vm_Y0 + m->vm_Height - 5}, ut::kLeft);
+  ut::MouseUp(w, POINT{300, m->vm_Y0 + m->vm_Height - 5});
+  EXPECT_TRUE(shown_.empty()) << "the history keeps the stroke: no question";
+  const std::vector<int16_t> drawn = Values(s);
+  ASSERT_NE(drawn[1000], before[1000]);
+  ASSERT_NE(drawn[4000], before[4000]);
+  ASSERT_EQ(UndoRangeStep(p), 1);
+  EXPECT_EQ(Values(s), before);
+  ASSERT_EQ(RedoRangeStep(p), 1);
+  EXPECT_EQ(Values(s), drawn);
+  Settings().MouseModeP = kModeRange;
+  CloseAllProjekte(0);
+  ut::Pump();
+  RemoveWaveRangeUndo();
+  GetWaveUndoSettings() = WaveUndoSettings{};
+}
+
 TEST_F(ViewMouseTest, TheLowerHalfOfAStereoLaneDrawsTheRightChannel) {
   ProjektInfo* p = Wave("stereo", 20000, 44100, 16, kSiRam | kSiStereo, 2);
   CVel4View* view = Show(p, 500, 300);

@@ -36,6 +36,9 @@ struct DrawBackup {
   std::vector<float> values;
   int64_t lowest = 0, highest = 0;  // the frames drawn
   bool undoTaken = false;
+  ProjektInfo* undo = nullptr;          // the history's step, taken at the press
+  int64_t undoFirst = 0, undoEnd = 0;   // the frames it keeps
+  int undoFunction = 0;
 };
 
 DrawBackup& Backup() {
@@ -206,7 +209,11 @@ int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y) {
   const int64_t pos = PositionAt(project, m, x);
   const int32_t value = ValueAt(m, y, d.md_DrawChannel);
   const int fn = VolumeMode(project) ? kUndoFunctionDrawVolume : kUndoFunctionDrawWave;
-  b.undoTaken = CreateUndoProjektForRange(project, b.first, b.end, b.first, b.end, 6, fn, 0) != nullptr;
+  b.undo = CreateUndoProjektForRange(project, b.first, b.end, b.first, b.end, 6, fn, 0);
+  b.undoTaken = b.undo != nullptr;
+  b.undoFirst = b.first;
+  b.undoEnd = b.end;
+  b.undoFunction = fn;
   b.lowest = b.highest = pos;
   d.md_DrawActive = 1;
   if (!VolumeMode(project)) WriteSegment(project, pos, value, pos, value);
@@ -232,12 +239,30 @@ void DrawSamples(ProjektInfo* project, int32_t x, int32_t y) {
   d.md_DrawLastValue = value;
 }
 
+// The history's step kept the section of the press; a stroke the
+// auto-scroll carried beyond it is taken again over all it may have
+// touched, so that Undo brings every sample back: the old samples go back
+// for the new step to copy, then the stroke is written once more.
+void WidenUndoStep(ProjektInfo* p) {
+  DrawBackup& b = Backup();
+  if (!b.undoTaken || (b.first >= b.undoFirst && b.end <= b.undoEnd)) return;
+  const int ch = Channels(b.sample);
+  const std::vector<float> drawn = ReadValues(b.sample, b.first * ch, (b.end - b.first) * ch);
+  if (drawn.size() != b.values.size()) return;
+  WriteValues(b.sample, b.first * ch, b.values);
+  ForgetRangeUndoStep(p, b.undo);
+  b.undo = CreateUndoProjektForRange(p, b.first, b.end, b.first, b.end, 6, b.undoFunction, 0);
+  b.undoTaken = b.undo != nullptr;
+  WriteValues(b.sample, b.first * ch, drawn);
+}
+
 void EndSampleDrawing(ProjektInfo* project) {
   MouseDragState& d = GetMouseDragState();
   DrawBackup& b = Backup();
   if (d.md_DrawActive == 0) return;
   d.md_DrawActive = 0;
   ProjektInfo* p = b.project != nullptr ? b.project : project;
+  if (p != nullptr && b.sample != nullptr) WidenUndoStep(p);
   // Without a step in the history the user decides; Undo writes back all
   // that the stroke may have touched, also beyond the section of the press.
   if (!b.undoTaken && p != nullptr && b.sample != nullptr) {
