@@ -860,6 +860,56 @@ TEST_F(ViewMouseTest, ThePenDrawsWavesAndVolumeIntoTheSamples) {
   GetWaveUndoSettings().undoFlags |= 0x2u;
 }
 
+// The lanes show every sample width on one scale: the pen at a lane's top
+// and bottom writes the width's full scale, never a wrapped byte or a
+// 256th of it; a stroke past the project's end writes its last sample.
+TEST_F(ViewMouseTest, ThePenWritesFullScaleInEverySampleWidth) {
+  struct Case {
+    int bits;
+    float top, bottom;  // as the sample stores them
+  };
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 0; });  // take over
+  Settings().MouseModeP = kModeWaveDraw;
+  for (const Case& c : {Case{8, 127.0f, -128.0f}, Case{16, 32767.0f, -32768.0f}, Case{24, 32767.0f / 32768.0f, -1.0f},
+                        Case{32, 32767.0f / 32768.0f, -1.0f}}) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bit");
+    ProjektInfo* p = Wave("width", 2000, 44100, c.bits, kSiRam, 1);
+    ASSERT_NE(p, nullptr);
+    CVel4View* view = Show(p, 500, 300);
+    const HWND w = view->m_hWnd;
+    ViewMapping* m = GetMasterMapping(p, 0);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    m->vm_First = 0;
+    m->vm_Last = 2000;
+    ApplyPaneSection(p, 0, 0, 0);
+    auto sample = [&](int64_t i) {
+      VPointer* vp = CreateVPointerAuto(s, i, 0, __FILE__, __LINE__, 1);
+      const float v = ReadVPointerSample(vp);
+      FreeVPointer(vp, __FILE__, __LINE__);
+      return v;
+    };
+    const int x = PositionToPixel(m, 1000);
+    ut::Advance(1000);
+    ut::Click(w, POINT{x, m->vm_Y0});
+    EXPECT_FLOAT_EQ(sample(PixelToPosition(m, x)), c.top);
+    ut::Advance(1000);
+    ut::Click(w, POINT{x, m->vm_Y0 + m->vm_Height - 1});
+    // The lowest row lies a row's worth above the bottom of the scale.
+    EXPECT_NEAR(sample(PixelToPosition(m, x)), c.bottom, (c.top - c.bottom) * 1.5f / m->vm_Height);
+    EXPECT_LT(sample(PixelToPosition(m, x)), 0.0f);
+    // The section reaching past the end: the last sample takes the stroke.
+    m->vm_Last = 4000;
+    ApplyPaneSection(p, 0, 0, 0);
+    ut::Advance(1000);
+    ut::Drag(w, POINT{PositionToPixel(m, 1990), m->vm_Y0}, POINT{PositionToPixel(m, 3500), m->vm_Y0}, 4);
+    EXPECT_FLOAT_EQ(sample(1999), c.top);
+    EXPECT_EQ(p->pi_Length, 2000);
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+  Settings().MouseModeP = kModeRange;
+}
+
 // With the history keeping drawing, its Undo takes back the whole stroke,
 // also where the section scrolled on under the held button, and Redo
 // brings it back sample for sample.
@@ -1015,6 +1065,62 @@ TEST_F(ViewMouseTest, ACaptureLostMidDragLeavesNothingHalfDone) {
   EXPECT_EQ(Values(s), before) << "moves after the loss draw nothing";
   GetWaveUndoSettings().undoFlags |= 0x2u;
   Settings().MouseModeP = kModeRange;
+}
+
+// Projects at the ends of the scale: one sample, an empty arrangement, and
+// a wave far past 2^31 samples. Every gesture keeps the range and the
+// section within the project and the positions in 64 bits.
+TEST_F(ViewMouseTest, GesturesStayWithinTinyAndHugeProjects) {
+  struct Case {
+    const char* what;
+    bool wave;
+    int64_t length;
+  };
+  for (const Case& c : {Case{"one sample", true, 1}, Case{"empty arrangement", false, 0},
+                        Case{"beyond 2^31 samples", true, (int64_t{1} << 31) + 123456789}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = c.wave ? Wave("edge", c.wave && c.length > 1000 ? 1000 : c.length, 44100, 16, kSiRam, 1)
+                            : Arrangement("edge", 2, 44100, c.length);
+    ASSERT_NE(p, nullptr);
+    if (c.length > 1000) p->pi_Length = c.length;  // the section arithmetic only: no samples drawn there
+    CVel4View* view = Show(p, 500, 300);
+    const HWND w = view->m_hWnd;
+    ViewMapping* m = GetMasterMapping(p, 0);
+    ASSERT_NE(m, nullptr);
+    m->vm_First = 0;
+    m->vm_Last = std::max<int64_t>(c.length, 1);
+    ApplyPaneSection(p, 0, 0, 0);
+    const int y = LaneY(p, 0);
+    auto within = [&](const char* after) {
+      SCOPED_TRACE(after);
+      const RangeInfo& r = p->pi_RangeInfo;
+      EXPECT_GE(r.ri_Left, 0);
+      EXPECT_LE(r.ri_Left, r.ri_Right);
+      EXPECT_LE(r.ri_Right, std::max<int64_t>(c.length, 1));
+      EXPECT_GE(m->vm_First, 0);
+      EXPECT_LE(m->vm_First, m->vm_Last);
+      EXPECT_LE(m->vm_Last, std::max<int64_t>(c.length, 1));
+    };
+    ut::Advance(1000);
+    ut::Drag(w, POINT{m->vm_X0 + m->vm_Width - 2, y}, POINT{m->vm_X0 + 20, y}, 6);
+    within("a drag leftwards");
+    if (c.length > 1000) {
+      EXPECT_GT(p->pi_RangeInfo.ri_Right - p->pi_RangeInfo.ri_Left, c.length / 2) << "no 32-bit wrap";
+      EXPECT_GT(p->pi_RangeInfo.ri_Right, int64_t{1} << 31);
+    }
+    ut::Advance(1000);
+    ut::Drag(w, POINT{100, y}, POINT{700, y}, 6);
+    within("a drag out of the window");
+    for (int i = 0; i < 40; ++i) ut::Wheel(w, POINT{200, y}, 120, ut::kCtrl);
+    within("zoomed in all the way");
+    for (int i = 0; i < 40; ++i) ut::Wheel(w, POINT{200, y}, -120, ut::kCtrl);
+    within("zoomed out all the way");
+    ut::Advance(1000);
+    ut::DoubleClick(w, POINT{250, y});
+    within("a double click");
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
 }
 
 // A wave's range dragged out of its window onto an arrangement's track

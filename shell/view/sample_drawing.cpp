@@ -24,7 +24,6 @@ namespace rx {
 namespace {
 
 constexpr uint32_t kPiReadOnly = 0x30;
-constexpr float kFloatPerValue = 1.1920929e-07f;
 
 // The samples the stroke may change, as they were: frames [first, end) of
 // the drawn sample, every channel, in their stored scale. It grows when
@@ -88,10 +87,12 @@ bool CoverInBackup(int64_t first, int64_t end) {
   return true;
 }
 
-// A drawn value in the sample's stored scale.
+// A drawn value in the sample's stored scale. The lanes show every sample
+// width on the 16-bit scale, so the pen writes what lies under it: an
+// 8-bit sample a 256th of the value, a float one a 32768th (1.0 full scale).
 float Stored(const SampleInfo* s, int32_t value) {
-  if (s->si_Width == 1) return static_cast<float>(static_cast<int8_t>(value & 0xFF));
-  if (s->si_Width == 4) return static_cast<float>(value) * kFloatPerValue;
+  if (s->si_Width == 1) return static_cast<float>(value) * (1.0f / 256.0f);
+  if (s->si_Width == 4) return static_cast<float>(value) * (1.0f / 32768.0f);
   return static_cast<float>(value);
 }
 
