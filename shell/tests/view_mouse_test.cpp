@@ -625,6 +625,11 @@ TEST_F(ViewMouseTest, TheRulerZoomsByVerticalMovement) {
       {-28, static_cast<int64_t>(base * std::exp(0.4))},
       {-10, base},  // back within the dead band: the zoom of the press
       {+28, static_cast<int64_t>(base * std::exp(-0.4))},
+      // Far out of the window above and below: the whole project, the
+      // shortest section; never a length beyond 64 bits.
+      {-3000, 500000},
+      {+3000, kRulerZoomMinLength},
+      {+28, static_cast<int64_t>(base * std::exp(-0.4))},
   };
   m->vm_First = 100000;
   m->vm_Last = 200000;
