@@ -31,6 +31,7 @@
 #include "shell/services/main_frame.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
+#include "shell/services/view_options.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/markers.h"
@@ -48,6 +49,7 @@
 #include "shell/view/track_order.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_input.h"
+#include "shell/view/view_draw.h"
 
 namespace rx {
 namespace {
@@ -623,6 +625,11 @@ TEST_F(ViewMouseTest, TheRulerZoomsByVerticalMovement) {
       {-28, static_cast<int64_t>(base * std::exp(0.4))},
       {-10, base},  // back within the dead band: the zoom of the press
       {+28, static_cast<int64_t>(base * std::exp(-0.4))},
+      // Far out of the window above and below: the whole project, the
+      // shortest section; never a length beyond 64 bits.
+      {-3000, 500000},
+      {+3000, kRulerZoomMinLength},
+      {+28, static_cast<int64_t>(base * std::exp(-0.4))},
   };
   m->vm_First = 100000;
   m->vm_Last = 200000;
@@ -858,6 +865,102 @@ TEST_F(ViewMouseTest, ThePenDrawsWavesAndVolumeIntoTheSamples) {
   GetWaveUndoSettings().undoFlags |= 0x2u;
 }
 
+// The lanes show every sample width on one scale: the pen at a lane's top
+// and bottom writes the width's full scale, never a wrapped byte or a
+// 256th of it; a stroke past the project's end writes its last sample.
+TEST_F(ViewMouseTest, ThePenWritesFullScaleInEverySampleWidth) {
+  struct Case {
+    int bits;
+    float top, bottom;  // as the sample stores them
+  };
+  ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 0; });  // take over
+  Settings().MouseModeP = kModeWaveDraw;
+  for (const Case& c : {Case{8, 127.0f, -128.0f}, Case{16, 32767.0f, -32768.0f}, Case{24, 32767.0f / 32768.0f, -1.0f},
+                        Case{32, 32767.0f / 32768.0f, -1.0f}}) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bit");
+    ProjektInfo* p = Wave("width", 2000, 44100, c.bits, kSiRam, 1);
+    ASSERT_NE(p, nullptr);
+    CVel4View* view = Show(p, 500, 300);
+    const HWND w = view->m_hWnd;
+    ViewMapping* m = GetMasterMapping(p, 0);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    m->vm_First = 0;
+    m->vm_Last = 2000;
+    ApplyPaneSection(p, 0, 0, 0);
+    auto sample = [&](int64_t i) {
+      VPointer* vp = CreateVPointerAuto(s, i, 0, __FILE__, __LINE__, 1);
+      const float v = ReadVPointerSample(vp);
+      FreeVPointer(vp, __FILE__, __LINE__);
+      return v;
+    };
+    const int x = PositionToPixel(m, 1000);
+    ut::Advance(1000);
+    ut::Click(w, POINT{x, m->vm_Y0});
+    EXPECT_FLOAT_EQ(sample(PixelToPosition(m, x)), c.top);
+    ut::Advance(1000);
+    ut::Click(w, POINT{x, m->vm_Y0 + m->vm_Height - 1});
+    // The lowest row lies a row's worth above the bottom of the scale.
+    EXPECT_NEAR(sample(PixelToPosition(m, x)), c.bottom, (c.top - c.bottom) * 1.5f / m->vm_Height);
+    EXPECT_LT(sample(PixelToPosition(m, x)), 0.0f);
+    // The section reaching past the end: the last sample takes the stroke.
+    m->vm_Last = 4000;
+    ApplyPaneSection(p, 0, 0, 0);
+    ut::Advance(1000);
+    ut::Drag(w, POINT{PositionToPixel(m, 1990), m->vm_Y0}, POINT{PositionToPixel(m, 3500), m->vm_Y0}, 4);
+    EXPECT_FLOAT_EQ(sample(1999), c.top);
+    EXPECT_EQ(p->pi_Length, 2000);
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
+  Settings().MouseModeP = kModeRange;
+}
+
+// With the history keeping drawing, its Undo takes back the whole stroke,
+// also where the section scrolled on under the held button, and Redo
+// brings it back sample for sample.
+TEST_F(ViewMouseTest, UndoAfterAStrokeRestoresEverySampleItChanged) {
+  GetWaveUndoSettings() = WaveUndoSettings{};
+  InstallWaveRangeUndo();
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  auto section = [&](int64_t a, int64_t b) {
+    m->vm_First = a;
+    m->vm_Last = b;
+    ApplyPaneSection(p, 0, 0, 0);
+  };
+  for (int i = 0; i < 100000; ++i) {
+    VPointer* vp = CreateVPointerAuto(s, i, kCursorWrite, __FILE__, __LINE__, 1);
+    WriteVPointerSample(vp, static_cast<float>((i * 37) % 20001 - 10000));
+    FreeVPointer(vp, __FILE__, __LINE__);
+  }
+  const std::vector<int16_t> before = Values(s);
+  Settings().MouseModeP = kModeWaveDraw;
+  shown_.clear();
+  section(0, 2500);
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{100, m->vm_Y0 + 5});
+  ut::MouseMove(w, POINT{450, m->vm_Y0 + 20}, ut::kLeft);
+  section(2500, 5000);  // as the auto-scroll moves it
+  ut::MouseMove(w, POINT{300, m->vm_Y0 + m->vm_Height - 5}, ut::kLeft);
+  ut::MouseUp(w, POINT{300, m->vm_Y0 + m->vm_Height - 5});
+  EXPECT_TRUE(shown_.empty()) << "the history keeps the stroke: no question";
+  const std::vector<int16_t> drawn = Values(s);
+  ASSERT_NE(drawn[1000], before[1000]);
+  ASSERT_NE(drawn[4000], before[4000]);
+  ASSERT_EQ(UndoRangeStep(p), 1);
+  EXPECT_EQ(Values(s), before);
+  ASSERT_EQ(RedoRangeStep(p), 1);
+  EXPECT_EQ(Values(s), drawn);
+  Settings().MouseModeP = kModeRange;
+  CloseAllProjekte(0);
+  ut::Pump();
+  RemoveWaveRangeUndo();
+  GetWaveUndoSettings() = WaveUndoSettings{};
+}
+
 TEST_F(ViewMouseTest, TheLowerHalfOfAStereoLaneDrawsTheRightChannel) {
   ProjektInfo* p = Wave("stereo", 20000, 44100, 16, kSiRam | kSiStereo, 2);
   CVel4View* view = Show(p, 500, 300);
@@ -870,18 +973,159 @@ TEST_F(ViewMouseTest, TheLowerHalfOfAStereoLaneDrawsTheRightChannel) {
   Fill(s, 0);
   ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 0; });  // take over
   Settings().MouseModeP = kModeWaveDraw;
-  const int lower = m->vm_Y0 + m->vm_Height * 3 / 4;
-  ut::Drag(view->m_hWnd, POINT{100, lower - 20}, POINT{300, lower + 20}, 4);
-  const std::vector<int16_t> v = Values(s);
-  int changed = 0;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (i % 2 == 0) {
-      ASSERT_EQ(v[i], 0) << i;
-    } else {
-      changed += v[i] != 0 ? 1 : 0;
-    }
+  // Only a lane that shows the channels apart has halves; shown together,
+  // the stroke draws both channels.
+  struct Case {
+    const char* what;
+    bool split;
+    int changedLeft, changedRight;  // at least this many samples changed; 0 none
+  };
+  uint32_t& word = ViewOptionWords()[p->pi_ViewOptionSet];
+  const uint32_t options = word;
+  for (const Case& c : {Case{"split", true, 0, 900}, Case{"together", false, 900, 900}}) {
+    SCOPED_TRACE(c.what);
+    word = c.split ? options | kViewOptStereoSplit : options & ~kViewOptStereoSplit;
+    Fill(s, 0);
+    const int lower = m->vm_Y0 + m->vm_Height * 3 / 4;
+    ut::Advance(1000);
+    ut::Drag(view->m_hWnd, POINT{100, lower - 20}, POINT{300, lower + 20}, 4);
+    const std::vector<int16_t> v = Values(s);
+    int changed[2] = {0, 0};
+    for (size_t i = 0; i < v.size(); ++i) changed[i % 2] += v[i] != 0 ? 1 : 0;
+    if (c.changedLeft == 0) EXPECT_EQ(changed[0], 0);
+    EXPECT_GE(changed[0], c.changedLeft);
+    EXPECT_GE(changed[1], c.changedRight);
   }
-  EXPECT_GT(changed, 900);
+  word = options;
+}
+
+// Another window taking the mouse in mid-drag ends the gesture as it
+// stands: the range in order, the moved marker sorted in with its undo
+// step, the stroke finished (asked about when the history keeps none).
+TEST_F(ViewMouseTest, ACaptureLostMidDragLeavesNothingHalfDone) {
+  ProjektInfo* p = WaveWindow(100000);
+  CVel4View* view = Show(p, 500, 300);
+  const HWND w = view->m_hWnd;
+  ViewMapping* m = GetMasterMapping(p, 0);
+  m->vm_First = 0;
+  m->vm_Last = 2500;
+  ApplyPaneSection(p, 0, 0, 0);
+  const int y = LaneY(p, 0);
+  auto steal = [&] {
+    ::SetCapture(frame_->m_hWnd);
+    ::ReleaseCapture();
+    ut::Pump();
+  };
+  // A range drawn leftwards.
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{300, y});
+  ut::Advance(300);
+  ut::MouseMove(w, POINT{200, y}, ut::kLeft);
+  ut::MouseMove(w, POINT{100, y}, ut::kLeft);
+  steal();
+  EXPECT_LE(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right);
+  EXPECT_LE(p->pi_RangeInfo.ri_Bottom, p->pi_RangeInfo.ri_Top);
+  ut::MouseMove(w, POINT{400, y}, ut::kLeft);
+  EXPECT_LE(p->pi_RangeInfo.ri_Right, PixelToPosition(m, 300)) << "moves after the loss change nothing";
+
+  // A marker dragged past another one.
+  const int ry = view->Layout().panes[0].top - 12;
+  MarkerListEntry* a = SetMarker(p, 1, 500);
+  MarkerListEntry* b = SetMarker(p, 2, 1000);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const int undo = p->pi_UndoCount;
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{PositionToPixel(m, 500), ry});
+  ut::Advance(300);
+  ut::MouseMove(w, POINT{PositionToPixel(m, 500) + 20, ry}, ut::kLeft);
+  ut::MouseMove(w, POINT{PositionToPixel(m, 1500), ry}, ut::kLeft);
+  ASSERT_GT(a->ml_Position, 1000);
+  steal();
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]), b) << "sorted in";
+  EXPECT_EQ(p->pi_UndoCount, undo + 1);
+  DeleteMarker(p, a, 0);
+  DeleteMarker(p, b, 0);
+
+  // A stroke with no history step: the question comes, "Undo" takes it back.
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  GetWaveUndoSettings().undoFlags &= ~0x2u;
+  ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown_.push_back(q.text);
+    return 1;  // "Undo"
+  });
+  Settings().MouseModeP = kModeWaveDraw;
+  Fill(s, 777);
+  const std::vector<int16_t> before = Values(s);
+  shown_.clear();
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{100, m->vm_Y0 + 5});
+  ut::MouseMove(w, POINT{300, m->vm_Y0 + m->vm_Height - 5}, ut::kLeft);
+  ASSERT_NE(Values(s), before);
+  steal();
+  EXPECT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(Values(s), before);
+  EXPECT_EQ(GetMouseDragState().md_DrawActive, 0);
+  ut::MouseMove(w, POINT{200, m->vm_Y0 + 5}, ut::kLeft);
+  EXPECT_EQ(Values(s), before) << "moves after the loss draw nothing";
+  GetWaveUndoSettings().undoFlags |= 0x2u;
+  Settings().MouseModeP = kModeRange;
+}
+
+// Projects at the ends of the scale: one sample, an empty arrangement, and
+// a wave far past 2^31 samples. Every gesture keeps the range and the
+// section within the project and the positions in 64 bits.
+TEST_F(ViewMouseTest, GesturesStayWithinTinyAndHugeProjects) {
+  struct Case {
+    const char* what;
+    bool wave;
+    int64_t length;
+  };
+  for (const Case& c : {Case{"one sample", true, 1}, Case{"empty arrangement", false, 0},
+                        Case{"beyond 2^31 samples", true, (int64_t{1} << 31) + 123456789}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = c.wave ? Wave("edge", c.wave && c.length > 1000 ? 1000 : c.length, 44100, 16, kSiRam, 1)
+                            : Arrangement("edge", 2, 44100, c.length);
+    ASSERT_NE(p, nullptr);
+    if (c.length > 1000) p->pi_Length = c.length;  // the section arithmetic only: no samples drawn there
+    CVel4View* view = Show(p, 500, 300);
+    const HWND w = view->m_hWnd;
+    ViewMapping* m = GetMasterMapping(p, 0);
+    ASSERT_NE(m, nullptr);
+    m->vm_First = 0;
+    m->vm_Last = std::max<int64_t>(c.length, 1);
+    ApplyPaneSection(p, 0, 0, 0);
+    const int y = LaneY(p, 0);
+    auto within = [&](const char* after) {
+      SCOPED_TRACE(after);
+      const RangeInfo& r = p->pi_RangeInfo;
+      EXPECT_GE(r.ri_Left, 0);
+      EXPECT_LE(r.ri_Left, r.ri_Right);
+      EXPECT_LE(r.ri_Right, std::max<int64_t>(c.length, 1));
+      EXPECT_GE(m->vm_First, 0);
+      EXPECT_LE(m->vm_First, m->vm_Last);
+      EXPECT_LE(m->vm_Last, std::max<int64_t>(c.length, 1));
+    };
+    ut::Advance(1000);
+    ut::Drag(w, POINT{m->vm_X0 + m->vm_Width - 2, y}, POINT{m->vm_X0 + 20, y}, 6);
+    within("a drag leftwards");
+    if (c.length > 1000) {
+      EXPECT_GT(p->pi_RangeInfo.ri_Right - p->pi_RangeInfo.ri_Left, c.length / 2) << "no 32-bit wrap";
+      EXPECT_GT(p->pi_RangeInfo.ri_Right, int64_t{1} << 31);
+    }
+    ut::Advance(1000);
+    ut::Drag(w, POINT{100, y}, POINT{700, y}, 6);
+    within("a drag out of the window");
+    for (int i = 0; i < 40; ++i) ut::Wheel(w, POINT{200, y}, 120, ut::kCtrl);
+    within("zoomed in all the way");
+    for (int i = 0; i < 40; ++i) ut::Wheel(w, POINT{200, y}, -120, ut::kCtrl);
+    within("zoomed out all the way");
+    ut::Advance(1000);
+    ut::DoubleClick(w, POINT{250, y});
+    within("a double click");
+    CloseAllProjekte(0);
+    ut::Pump();
+  }
 }
 
 // A wave's range dragged out of its window onto an arrangement's track

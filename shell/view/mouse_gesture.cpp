@@ -366,6 +366,24 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   RulerZoomRelease(project, keyFlags, forced);
 }
 
+void MouseCaptureLostInProjekt(ProjektInfo* project) {
+  MouseDragState& s = State();
+  RuntimeFlags.fetch_and(~kRuntimeRangeDragOut);
+  s.md_DragSource = nullptr;
+  s.md_DropTarget = nullptr;
+  s.md_DropReady = s.md_DropMismatch = 0;
+  s.md_PaneDividerDrag = 0;
+  EndSampleDrawing(project);
+  if (s.md_MarkerMapping != nullptr && project != nullptr) MarkerRelease(project, s.md_DownX, s.md_DownY, 0);
+  OrderAllRanges();
+  s.md_RulerMapping = nullptr;
+  s.md_RulerFlags &= ~0x1u;
+  s.md_RangeArmed = s.md_RangeActive = 0;
+  s.md_BarIndex = -1;
+  s.md_BarArmed = 0;
+  s.md_ScrubDrag = s.md_ScrubInRange = 0;
+}
+
 void DoubleClickInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
   MouseDragState& s = State();
   if (project == nullptr || (GetObjectMouseHooks().modalKind && GetObjectMouseHooks().modalKind() != 0)) return;

@@ -123,6 +123,10 @@ void MouseMoveInProjekt(ProjektInfo* project, int32_t x, int32_t y, int shiftSee
                         int heldLong, int movedFar, const ViewMapping* forced = nullptr);
 void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags,
                       const ViewMapping* forced = nullptr);
+// The mouse taken by another window in mid-gesture: what runs ends as it
+// stands (ranges in order, a moved marker sorted in with its undo step, a
+// stroke finished) and nothing is dropped; later moves change nothing.
+void MouseCaptureLostInProjekt(ProjektInfo* project);
 void DoubleClickInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 void RightDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, int skipBars);
 void RightUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);

@@ -182,8 +182,12 @@ bool RulerDrag(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, co
     if (m != nullptr && dy > kRulerZoomDeadBand) {
       const int steps = (dy - kRulerZoomDeadBand) / 4;
       const int e = (y > s.md_RulerDownY ? -4 : 4) * steps;
-      auto length = static_cast<int64_t>(static_cast<double>(s.md_SectionLengthAtDown) * std::exp(0.05 * e));
-      length = std::clamp<int64_t>(length, kRulerZoomMinLength, std::max<int64_t>(project->pi_Length, kRulerZoomMinLength));
+      // Limited before it becomes an integer: a drag far out of the window
+      // gives a length no 64-bit count holds.
+      const auto longest = std::max<int64_t>(project->pi_Length, kRulerZoomMinLength);
+      const double wanted = static_cast<double>(s.md_SectionLengthAtDown) * std::exp(0.05 * e);
+      const auto length = static_cast<int64_t>(
+          std::clamp(wanted, static_cast<double>(kRulerZoomMinLength), static_cast<double>(longest)));
       if (length != m->vm_Last - m->vm_First) {
         ZoomAround(project, m, pane, length, anchor);
         s.md_RulerFlags |= kRulerZoomed;

@@ -13,15 +13,17 @@
 #include "engine/storage/cursor.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
+#include "shell/services/track_cursor.h"
+#include "shell/services/view_options.h"
 #include "shell/services/wave_undo.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/section.h"
+#include "shell/view/view_draw.h"
 
 namespace rx {
 namespace {
 
 constexpr uint32_t kPiReadOnly = 0x30;
-constexpr float kFloatPerValue = 1.1920929e-07f;
 
 // The samples the stroke may change, as they were: frames [first, end) of
 // the drawn sample, every channel, in their stored scale. It grows when
@@ -33,6 +35,9 @@ struct DrawBackup {
   std::vector<float> values;
   int64_t lowest = 0, highest = 0;  // the frames drawn
   bool undoTaken = false;
+  ProjektInfo* undo = nullptr;          // the history's step, taken at the press
+  int64_t undoFirst = 0, undoEnd = 0;   // the frames it keeps
+  int undoFunction = 0;
 };
 
 DrawBackup& Backup() {
@@ -82,10 +87,12 @@ bool CoverInBackup(int64_t first, int64_t end) {
   return true;
 }
 
-// A drawn value in the sample's stored scale.
+// A drawn value in the sample's stored scale. The lanes show every sample
+// width on the 16-bit scale, so the pen writes what lies under it: an
+// 8-bit sample a 256th of the value, a float one a 32768th (1.0 full scale).
 float Stored(const SampleInfo* s, int32_t value) {
-  if (s->si_Width == 1) return static_cast<float>(static_cast<int8_t>(value & 0xFF));
-  if (s->si_Width == 4) return static_cast<float>(value) * kFloatPerValue;
+  if (s->si_Width == 1) return static_cast<float>(value) * (1.0f / 256.0f);
+  if (s->si_Width == 4) return static_cast<float>(value) * (1.0f / 32768.0f);
   return static_cast<float>(value);
 }
 
@@ -188,8 +195,9 @@ int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y) {
     (void)ShowMessageId(kMsgReadOnlyProject, MB_ICONINFORMATION);
     return 0;
   }
-  // The two channels of a stereo sample lie in the lane's halves.
-  if (Channels(s) == 2) d.md_DrawChannel = y >= m->vm_Y0 + m->vm_Height / 2 ? 2 : 1;
+  // The two channels of a stereo sample lie in the lane's halves only when
+  // the window shows them apart; shown together, a stroke draws both.
+  if (Channels(s) == 2 && (ProjectViewOptions(project) & kViewOptStereoSplit) != 0) d.md_DrawChannel = y >= m->vm_Y0 + m->vm_Height / 2 ? 2 : 1;
   DrawBackup& b = Backup();
   b = DrawBackup{};
   b.project = project;
@@ -202,7 +210,11 @@ int BeginSampleDrawing(ProjektInfo* project, int32_t x, int32_t y) {
   const int64_t pos = PositionAt(project, m, x);
   const int32_t value = ValueAt(m, y, d.md_DrawChannel);
   const int fn = VolumeMode(project) ? kUndoFunctionDrawVolume : kUndoFunctionDrawWave;
-  b.undoTaken = CreateUndoProjektForRange(project, b.first, b.end, b.first, b.end, 6, fn, 0) != nullptr;
+  b.undo = CreateUndoProjektForRange(project, b.first, b.end, b.first, b.end, 6, fn, 0);
+  b.undoTaken = b.undo != nullptr;
+  b.undoFirst = b.first;
+  b.undoEnd = b.end;
+  b.undoFunction = fn;
   b.lowest = b.highest = pos;
   d.md_DrawActive = 1;
   if (!VolumeMode(project)) WriteSegment(project, pos, value, pos, value);
@@ -228,16 +240,37 @@ void DrawSamples(ProjektInfo* project, int32_t x, int32_t y) {
   d.md_DrawLastValue = value;
 }
 
+// The history's step kept the section of the press; a stroke the
+// auto-scroll carried beyond it is taken again over all it may have
+// touched, so that Undo brings every sample back: the old samples go back
+// for the new step to copy, then the stroke is written once more.
+void WidenUndoStep(ProjektInfo* p) {
+  DrawBackup& b = Backup();
+  if (!b.undoTaken || (b.first >= b.undoFirst && b.end <= b.undoEnd)) return;
+  const int ch = Channels(b.sample);
+  const std::vector<float> drawn = ReadValues(b.sample, b.first * ch, (b.end - b.first) * ch);
+  if (drawn.size() != b.values.size()) return;
+  WriteValues(b.sample, b.first * ch, b.values);
+  ForgetRangeUndoStep(p, b.undo);
+  b.undo = CreateUndoProjektForRange(p, b.first, b.end, b.first, b.end, 6, b.undoFunction, 0);
+  b.undoTaken = b.undo != nullptr;
+  WriteValues(b.sample, b.first * ch, drawn);
+}
+
 void EndSampleDrawing(ProjektInfo* project) {
   MouseDragState& d = GetMouseDragState();
   DrawBackup& b = Backup();
   if (d.md_DrawActive == 0) return;
   d.md_DrawActive = 0;
   ProjektInfo* p = b.project != nullptr ? b.project : project;
+  if (p != nullptr && b.sample != nullptr) WidenUndoStep(p);
   // Without a step in the history the user decides; Undo writes back all
   // that the stroke may have touched, also beyond the section of the press.
   if (!b.undoTaken && p != nullptr && b.sample != nullptr) {
-    if (::GetCapture() != nullptr) ::ReleaseCapture();
+    // Only our own window's hold: after a capture loss the mouse belongs
+    // to another window, which keeps it.
+    const HWND view = GetProjectViewWindow(p);
+    if (view != nullptr && ::GetCapture() == view) ::ReleaseCapture();
     if (TwoReqId(kTextDrawingFinished, kTextTakeOver, kTextUndo, nullptr, 0) != 1) {
       const int ch = Channels(b.sample);
       WriteValues(b.sample, b.first * ch, b.values);

@@ -419,11 +419,8 @@ void CVel4View::OnCaptureChanged(CWnd* wnd) {
   SetViewMouseButtonDown(0);
   if (gesture_ && wnd != this) {
     gesture_ = false;
-    MouseDragState& s = GetMouseDragState();
-    s.md_RulerMapping = nullptr;
-    s.md_RangeArmed = 0;
-    s.md_RangeActive = 0;
     (void)ArmAutoScroll(nullptr, nullptr, 0, 0);
+    MouseCaptureLostInProjekt(Projekt());
   }
   CView::OnCaptureChanged(wnd);
 }
