@@ -259,7 +259,14 @@ bool CDSP16::LoadObjectAt(bool clearRegions) {
   if (mono_) {
     for (int id : {kLeft, kRight})
       if (CWnd* b = GetDlgItem(id)) b->ShowWindow(SW_HIDE);
-    if (CWnd* l = GetDlgItem(kChannelLabel)) l->SetWindowText("Channel:    Mono");
+    if (CWnd* l = GetDlgItem(kChannelLabel)) {
+      l->SetWindowText("Channel:    Mono");
+      // Room for the longer text where the channel buttons were.
+      RECT r{};
+      l->GetWindowRect(&r);
+      ScreenToClient(&r);
+      l->MoveWindow(r.left, r.top, r.right - r.left + 50, r.bottom - r.top);
+    }
   }
   return true;
 }

@@ -172,6 +172,33 @@ TEST_F(SpectralCleaning, CancelGivesTheListBackAsItWas) {
   EXPECT_EQ(InUse(List(o)), 0);
 }
 
+// Ctrl with a digit picks the left button's tool; keys reach the dialog
+// from the view that has the focus.
+TEST_F(SpectralCleaning, CtrlDigitsPickTheTool) {
+  ASSERT_NE(Place(), nullptr);
+  struct Case {
+    int key;
+    int tool;
+  } const cases[] = {{'7', 6}, {'1', 0}, {'8', 7}, {'2', 1}};
+  std::vector<int> seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d != nullptr) {
+          for (const Case& c : cases) {
+            ::SetFocus(d->view().GetSafeHwnd());
+            ui::testing::Key(c.key, ui::testing::kCtrl);
+            seen.push_back(d->view().LeftTool());
+          }
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].tool) << "key " << char(cases[i].key);
+}
+
 TEST_F(SpectralCleaning, NoProjectOpensNoDialog) { EXPECT_EQ(OpenSpectralCleaningDialog(nullptr), IDCANCEL); }
 
 TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
