@@ -7,6 +7,7 @@
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effectui/spectral/offline_fft_dialog.h"
 #include "engine/core/lists.h"
+#include "engine/edit/marker_list.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/project/undo_sharing.h"
@@ -69,6 +70,39 @@ std::string PresetFolder() {
 }
 
 }  // namespace
+
+namespace {
+NumberedMarkerSetter g_markerSetter = nullptr;
+}  // namespace
+
+void SetSpectralCleaningMarkerSetter(NumberedMarkerSetter setter) { g_markerSetter = setter; }
+
+int RemoveCoveredClickMarkers(rx::ProjektInfo* project, rx::PlayListEntry* object, CSpectrInt* effect) {
+  if (project == nullptr || object == nullptr || effect == nullptr || g_markerSetter == nullptr) return 0;
+  const SpectrIntContainer list = GetSpectrIntContainer(effect);
+  if (!effect->View().left || !effect->View().right) return 0;
+  // Region spans on the project timeline (the records hold the object's).
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const SpectrIntRegion r = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+    if (r.id > 0) spans.emplace_back(int64_t{r.start} + object->ple_StartZeit, int64_t{r.end} + object->ple_StartZeit);
+  }
+  std::vector<int64_t> covered;
+  for (rx::MarkerListEntry* m = rx::ListFirstAs<rx::MarkerListEntry>(&project->pi_Markers[0]); m;) {
+    rx::MarkerListEntry* next = rx::ListNextAs(m);
+    const int64_t p = m->ml_Position;
+    const bool click = (m->ml_Name != nullptr && std::string(m->ml_Name) == "C") || (m->ml_TypeBits & 0x1E00) == 0;
+    const bool inObject = p >= object->ple_StartZeit && p <= object->ple_EndZeit;
+    if (click && inObject &&
+        std::any_of(spans.begin(), spans.end(), [p](const auto& s) { return p >= s.first && p <= s.second; })) {
+      rx::DeleteMarker(project, m, 0);
+      covered.push_back(p);
+    }
+    m = next;
+  }
+  for (int64_t p : covered) g_markerSetter(project, p);
+  return static_cast<int>(covered.size());
+}
 
 std::string& LastDisplaySchemeName() {
   static std::string name;
@@ -325,6 +359,7 @@ bool CDSP16::OnKey(UINT key) {
 
 void CDSP16::OnOk() {
   if (effect_ != nullptr) effect_->View().inverse = 0;
+  (void)RemoveCoveredClickMarkers(project_, object_, effect_);
   if (project_ != nullptr) project_->pi_ChangeCount += 1;
   EndDialog(IDOK);
 }
@@ -360,6 +395,13 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (id == IDCANCEL) {
         OnCancel();
+        return 0;
+      }
+      if (id == kLeft || id == kRight) {
+        // The preview and the list follow the channels at once.
+        RestoreUntouched(&section_, true, 0, 0);
+        for (RepairRegion& r : view_.Regions()) r.flags |= kRegionNeedsRepair;
+        OnViewChanged(1);
         return 0;
       }
       if (id == kGrid) {

@@ -86,5 +86,14 @@ class CDSP16 : public rx::CBeautyDialog {
 int OpenSpectralCleaningDialog(rx::ProjektInfo* project);
 // The dialog becomes the spectral repair effect's designer.
 void InstallSpectralCleaningDialog();
+// Sets a marker named by the next free number at a project position, with
+// its undo step; installed by the program (null: covered click markers
+// stay).
+using NumberedMarkerSetter = void (*)(rx::ProjektInfo* project, int64_t position);
+void SetSpectralCleaningMarkerSetter(NumberedMarkerSetter setter);
+// With both channels processed: every click marker ("C", or one without
+// CD kind bits) inside a region of the object's list is replaced by a
+// numbered marker at its place. The count replaced.
+int RemoveCoveredClickMarkers(rx::ProjektInfo* project, rx::PlayListEntry* object, CSpectrInt* effect);
 // The name of the scheme applied last in this run of the program.
 std::string& LastDisplaySchemeName();

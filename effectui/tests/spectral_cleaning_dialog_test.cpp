@@ -19,6 +19,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/project/objects.h"
+#include "engine/services/edit_markers.h"
 #include "engine/storage/cursor.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/ctl/controls.h"
@@ -197,6 +198,52 @@ TEST_F(SpectralCleaning, CtrlDigitsPickTheTool) {
   EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
   ASSERT_EQ(seen.size(), std::size(cases));
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].tool) << "key " << char(cases[i].key);
+}
+
+std::vector<int64_t>& NumberedAt() {
+  static std::vector<int64_t> at;
+  return at;
+}
+
+// Calculate with both channels replaces the click markers inside a region
+// by numbered ones; with one channel off, or outside every region, they
+// stay.
+TEST_F(SpectralCleaning, CalculateReplacesCoveredClickMarkersWithBothChannels) {
+  struct Case {
+    const char* name;
+    bool rightOn;
+    size_t replaced;
+  } const cases[] = {{"both channels", true, 1}, {"left only", false, 0}};
+  SetSpectralCleaningMarkerSetter([](ProjektInfo*, int64_t p) { NumberedAt().push_back(p); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NumberedAt().clear();
+    ASSERT_NE(Place(), nullptr);
+    ASSERT_NE(AddNamedMarker(arr_, "C", kClick + 4), nullptr);   // inside the region
+    ASSERT_NE(AddNamedMarker(arr_, "C", kClick + 3000), nullptr);  // outside it
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          if (d != nullptr) {
+            if (!c.rightOn) {
+              HWND right = GetDlgItem(dlg, CDSP16::kRight);
+              SendMessage(right, BM_SETCHECK, BST_UNCHECKED, 0);
+            }
+            DrawOverClick(d);
+          }
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDOK);
+    ASSERT_EQ(NumberedAt().size(), c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(NumberedAt()[0], kClick + 4);
+    }
+    int left = 0;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&arr_->pi_Markers[0]); m; m = ListNextAs(m)) ++left;
+    EXPECT_EQ(left, 2 - static_cast<int>(c.replaced));
+  }
+  SetSpectralCleaningMarkerSetter(nullptr);
 }
 
 TEST_F(SpectralCleaning, NoProjectOpensNoDialog) { EXPECT_EQ(OpenSpectralCleaningDialog(nullptr), IDCANCEL); }

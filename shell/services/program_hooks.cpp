@@ -52,6 +52,7 @@
 #include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
 #include "shell/services/wave_undo.h"
+#include "shell/view/markers.h"
 #include "shell/settings/program_settings.h"
 #include "shell/services/storage_colourwave.h"
 
@@ -148,6 +149,9 @@ bool StartEngine(const std::string& programIni) {
   InstallOfflineDenoiserDialog();
   // Spectral cleaning is the designer of the spectral repair effect.
   InstallSpectralCleaningDialog();
+  SetSpectralCleaningMarkerSetter([](ProjektInfo* project, int64_t position) {
+    (void)SetMarker(project, NextFreeMarkerNumber(project), position);
+  });
   // Without a sound card the device list still ends with the null output,
   // so this only fails when the playback thread cannot start.
   if (!InitPlayback()) return false;
@@ -170,6 +174,7 @@ bool StopEngine(const std::string& programIni) {
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
   SetSpectralDesignerHook(nullptr);
+  SetSpectralCleaningMarkerSetter(nullptr);
   // The clipboard's chains and buffers go before the memory they came from.
   FreeMixClipboards();
   FreeSystemBase();
