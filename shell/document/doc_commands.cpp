@@ -35,6 +35,7 @@
 #include "engine/services/project_engine.h"
 #include "io/cd/cd_commands.h"
 #include "io/formats/format_commands.h"
+#include "effects/enhancers/fft_designer_effect.h"
 #include "io/online/online_commands.h"
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
@@ -492,6 +493,9 @@ constexpr OwnCommand kOwn[] = {
        return RunStripSilenceCommand(p) > 0 ? 1 : 0;
      }},
     {39834, 39834, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    // Spectral cleaning of the arrangement object under the cursor: its
+    // regions go into the object's repair effect.
+    {42024, 42024, [](ProjektInfo* p, uint32_t) { return IsVirtual(p) && RunSpectralDesigner(p) == IDOK ? 1 : 0; }},
     {42054, 42054, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {42072, 42072, [](ProjektInfo*, uint32_t) {
        // The take manager reads it: 1 (replace) until the user turns it off.

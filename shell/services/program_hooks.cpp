@@ -18,6 +18,7 @@
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
 #include "effectui/denoise/offline_denoiser_dialog.h"
+#include "effectui/denoise/spectral_cleaning_dialog.h"
 #include "effectui/spectral/fft_dialog_steps.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/edit/arr_range_edits.h"
@@ -51,6 +52,7 @@
 #include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
 #include "shell/services/wave_undo.h"
+#include "shell/view/markers.h"
 #include "shell/settings/program_settings.h"
 #include "shell/services/storage_colourwave.h"
 
@@ -145,6 +147,11 @@ bool StartEngine(const std::string& programIni) {
   InstallOfflineSpectralDialogs();
   // The offline denoiser: its dialog chooses the noise sample the run takes.
   InstallOfflineDenoiserDialog();
+  // Spectral cleaning is the designer of the spectral repair effect.
+  InstallSpectralCleaningDialog();
+  SetSpectralCleaningMarkerSetter([](ProjektInfo* project, int64_t position) {
+    (void)SetMarker(project, NextFreeMarkerNumber(project), position);
+  });
   // Without a sound card the device list still ends with the null output,
   // so this only fails when the playback thread cannot start.
   if (!InitPlayback()) return false;
@@ -166,6 +173,8 @@ bool StopEngine(const std::string& programIni) {
   }
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
+  SetSpectralDesignerHook(nullptr);
+  SetSpectralCleaningMarkerSetter(nullptr);
   // The clipboard's chains and buffers go before the memory they came from.
   FreeMixClipboards();
   FreeSystemBase();

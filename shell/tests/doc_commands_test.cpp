@@ -3,6 +3,10 @@
 // is answered, a command whose item is disabled changes nothing, areas this
 // version lacks refuse with a message, and the wave undo takes, undoes and
 // redoes each edit byte for byte, also from the toolbar's step lists.
+// Before any Qt header: the engine's records use names Qt defines as macros.
+#include "effectui/denoise/spectral_cleaning_dialog.h"
+#include "effects/enhancers/fft_designer_effect.h"
+#include "engine/mixing/effect_slots.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -948,6 +952,71 @@ TEST_F(DocCommandsTest, TheDehisserFromTheMenuSavesAFilterPresetAndShowsItsOptio
   SetDestructEffectOptionsRunner(nullptr);
   FreeOfflineSpectralBuffers();
   (void)SetFxDialogStep(kFxDehisser, nullptr);
+}
+
+// Spectral cleaning from the menu (42024) on the arrangement: the dialog
+// shows the object under the cursor, a region drawn with the drawing tool
+// is repaired in the preview, Ctrl+Z takes it back, and Calculate leaves
+// the redrawn region in the object's repair effect.
+TEST_F(DocCommandsTest, SpectralCleaningOpensFromTheMenuAndKeepsADrawnRegion) {
+  InstallSpectralCleaningDialog();
+  ProjektInfo* wave = Ramp("cleansrc", 88200);
+  ProjektInfo* vip = Windowed(Arrangement("cleaning", 1, 44100, 200000));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 10000, 0, 88200, true);
+  ASSERT_NE(o, nullptr);
+  Range(vip, 40000, 40000);
+  struct Seen {
+    bool opened = false, changed = false, undone = false;
+    int64_t objectStart = -1;
+  } seen;
+  auto draw = [](CDSP16* d) {
+    SD_Freehand& v = d->view();
+    v.ShowTime(35000, 45000);
+    ui::testing::Drag(v.GetSafeHwnd(), {v.TimeToX(39000), v.FreqToY(v.FreqMax() - 10)},
+                      {v.TimeToX(41000), v.FreqToY(2000.0)});
+  };
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        auto* d = dynamic_cast<CDSP16*>(CWnd::FromHandle(dlg));
+        if (d == nullptr || d->object() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        seen.opened = true;
+        seen.objectStart = d->section().objectStart;
+        draw(d);
+        seen.changed = d->section().working != d->section().untouched;
+        if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+          for (int i = 0; i < 20; ++i) ui::testing::Pump();
+          const std::string command = std::string("import -window root '") + grab + "-42024.png'";
+          EXPECT_EQ(std::system(command.c_str()), 0);
+        }
+        ::SetFocus(d->view().GetSafeHwnd());
+        ui::testing::Key('Z', ui::testing::kCtrl);
+        seen.undone = d->section().working == d->section().untouched && d->view().Regions().empty();
+        draw(d);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      8000);
+  ASSERT_TRUE(Enabled(42024));
+  Send(42024);
+  ASSERT_TRUE(seen.opened);
+  EXPECT_EQ(seen.objectStart, 10000);
+  EXPECT_TRUE(seen.changed);
+  EXPECT_TRUE(seen.undone);
+  auto* effect = static_cast<CSpectrInt*>(GetOrCreateObjectEffect(o, 243, false, nullptr));
+  ASSERT_NE(effect, nullptr);
+  const SpectrIntContainer list = GetSpectrIntContainer(effect);
+  int inUse = 0;
+  SpectrIntRegion kept;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const SpectrIntRegion r = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+    if (r.id > 0) ++inUse, kept = r;
+  }
+  EXPECT_EQ(inUse, 1);
+  // On the object's own timeline: the cursor's 40000 is 30000 into it.
+  EXPECT_NEAR(kept.start, 29000, 100);
+  EXPECT_NEAR(kept.end, 31000, 100);
+  SetSpectralDesignerHook(nullptr);
+  CloseProjekt(vip, 0);
+  ui::testing::Pump();
 }
 
 }  // namespace rx

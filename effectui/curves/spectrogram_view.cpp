@@ -1,0 +1,383 @@
+#include "effectui/curves/spectrogram_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "effects/dsp/real_fft_holders.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+struct Stop {
+  float at;
+  uint8_t r, g, b;
+};
+
+// Colour ramps by name: stops from the quietest to the loudest level.
+bool NamedRamp(const std::string& name, std::vector<Stop>* stops) {
+  struct Named {
+    const char* name;
+    std::vector<Stop> stops;
+  };
+  static const Named kRamps[] = {
+      {"Jet9", {{0, 0, 0, 40}, {0.15f, 0, 0, 160}, {0.3f, 0, 90, 255}, {0.45f, 0, 220, 255}, {0.6f, 120, 255, 120},
+                {0.75f, 255, 230, 0}, {0.88f, 255, 90, 0}, {0.95f, 200, 0, 0}, {1, 255, 255, 255}}},
+      {"Jet8", {{0, 0, 0, 60}, {0.2f, 0, 0, 200}, {0.35f, 0, 120, 255}, {0.5f, 0, 255, 255}, {0.65f, 200, 255, 60},
+                {0.8f, 255, 160, 0}, {0.92f, 220, 0, 0}, {1, 255, 255, 200}}},
+      {"Jet5", {{0, 0, 0, 0}, {0.3f, 0, 0, 255}, {0.55f, 0, 255, 255}, {0.8f, 255, 255, 0}, {1, 255, 0, 0}}},
+      {"Spring", {{0, 0, 0, 0}, {0.4f, 120, 0, 160}, {0.7f, 255, 0, 255}, {1, 255, 255, 0}}},
+      {"Speech", {{0, 255, 255, 255}, {1, 0, 0, 0}}},
+  };
+  for (const Named& n : kRamps)
+    if (name == n.name) {
+      *stops = n.stops;
+      return true;
+    }
+  return false;
+}
+
+uint32_t Bgr(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b; }
+
+}  // namespace
+
+SD_Freehand::~SD_Freehand() = default;
+
+bool SD_Freehand::Attach(UINT controlId, CWnd* owner) {
+  if (owner == nullptr || !SubclassDlgItem(controlId, owner)) return false;
+  owner_ = owner;
+  (void)LoadColorTable("");
+  return true;
+}
+
+void SD_Freehand::SetSection(const SpectralSampleWindow* section, float sampleRate) {
+  section_ = section;
+  rate_ = sampleRate > 0.0f ? sampleRate : 44100.0f;
+  Redraw();
+}
+
+void SD_Freehand::SetTotalRanges(int64_t timeMin, int64_t timeMax, double freqMin, double freqMax) {
+  timeMin_ = timeMin;
+  timeMax_ = std::max(timeMax, timeMin + 16);
+  freqMin_ = freqMin;
+  freqMax_ = std::max(freqMax, freqMin + 1.0);
+  ShowTime(viewFrom_, viewTo_);
+  ShowFrequency(freqMin_, freqMax_);
+}
+
+void SD_Freehand::ShowTime(int64_t from, int64_t to) {
+  if (to < from) std::swap(from, to);
+  const int64_t width = std::clamp<int64_t>(to - from, 16, timeMax_ - timeMin_);
+  from = std::clamp(from, timeMin_, timeMax_ - width);
+  viewFrom_ = from;
+  viewTo_ = from + width;
+  Redraw();
+}
+
+void SD_Freehand::ShowFrequency(double from, double to) {
+  if (to < from) std::swap(from, to);
+  freqFrom_ = std::clamp(from, freqMin_, freqMax_);
+  freqTo_ = std::clamp(to, freqFrom_ + 1.0, std::max(freqMax_, freqFrom_ + 1.0));
+  Redraw();
+}
+
+bool SD_Freehand::LoadColorTable(const std::string& name) {
+  std::vector<Stop> stops;
+  const bool known = NamedRamp(name, &stops);
+  if (!known) stops = {{0, 0, 0, 0}, {1, 255, 255, 255}};
+  colorName_ = known ? name : "grey";
+  for (int i = 0; i < 256; ++i) {
+    const float x = static_cast<float>(i) / 255.0f;
+    size_t k = 1;
+    while (k + 1 < stops.size() && stops[k].at < x) ++k;
+    const Stop& a = stops[k - 1];
+    const Stop& b = stops[k];
+    const float u = b.at > a.at ? std::clamp((x - a.at) / (b.at - a.at), 0.0f, 1.0f) : 1.0f;
+    auto mix = [u](uint8_t p, uint8_t q) { return static_cast<uint8_t>(std::lround(p + (q - p) * u)); };
+    palette_[i] = Bgr(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b));
+  }
+  Redraw();
+  return known;
+}
+
+void SD_Freehand::SetFftSize(int32_t n) {
+  n = std::clamp(n, 64, 8192);
+  int32_t p = 64;
+  while (p < n && p < 8192) p *= 2;
+  if (p > n && p / 2 >= 64 && (n - p / 2) < (p - n)) p /= 2;
+  fftSize_ = p;
+  Redraw();
+}
+
+void SD_Freehand::PushUndo() {
+  history_.push_back(regions_);
+  if (history_.size() > kUndoSteps) history_.erase(history_.begin());
+}
+
+void SD_Freehand::Notify(int flags) {
+  Redraw();
+  if (owner_ != nullptr && owner_->GetSafeHwnd() != nullptr)
+    owner_->SendMessage(kChangeMessage, reinterpret_cast<WPARAM>(GetSafeHwnd()), flags);
+}
+
+int32_t SD_Freehand::AddRegion(int64_t left, int64_t right, double lowHz, double highHz, float strength) {
+  if (right < left) std::swap(left, right);
+  if (highHz < lowHz) std::swap(lowHz, highHz);
+  PushUndo();
+  for (const RepairRegion& r : regions_) nextId_ = std::max(nextId_, r.id + 1);
+  RepairRegion r;
+  r.id = nextId_++;
+  r.left = r.previousLeft = left;
+  r.right = r.previousRight = right;
+  r.topHz = r.previousTopHz = std::clamp(highHz, 0.0, freqMax_);
+  r.bottomHz = r.previousBottomHz = std::clamp(lowHz, 0.0, freqMax_);
+  r.strength = std::clamp(strength, 0.0f, 1.0f);
+  r.flags = kRegionNeedsRepair;
+  r.fftSize = rate_ > 60000.0f ? 1024 : 512;
+  regions_.push_back(r);
+  Notify(1);
+  return r.id;
+}
+
+bool SD_Freehand::ClearRegions() {
+  if (regions_.empty()) return false;
+  PushUndo();
+  regions_.clear();
+  Notify(1);
+  return true;
+}
+
+bool SD_Freehand::DeleteSelected() {
+  if (std::none_of(regions_.begin(), regions_.end(), [](const RepairRegion& r) { return r.flags & kRegionSelected; }))
+    return false;
+  PushUndo();
+  std::erase_if(regions_, [](const RepairRegion& r) { return (r.flags & kRegionSelected) != 0; });
+  Notify(1);
+  return true;
+}
+
+bool SD_Freehand::Undo() {
+  if (history_.empty()) return false;
+  regions_ = std::move(history_.back());
+  history_.pop_back();
+  // Everything that comes back is repaired again by the owner.
+  for (RepairRegion& r : regions_) r.flags = (r.flags & ~kRegionSelected) | kRegionNeedsRepair;
+  Notify(1 | 0x100);
+  return true;
+}
+
+int SD_Freehand::Width() const {
+  RECT c{};
+  if (GetSafeHwnd() != nullptr) const_cast<SD_Freehand*>(this)->GetClientRect(&c);
+  return std::max<int>(c.right - c.left, 1);
+}
+
+int SD_Freehand::Height() const {
+  RECT c{};
+  if (GetSafeHwnd() != nullptr) const_cast<SD_Freehand*>(this)->GetClientRect(&c);
+  return std::max<int>(c.bottom - c.top, 1);
+}
+
+int64_t SD_Freehand::XToTime(int x) const {
+  return viewFrom_ + static_cast<int64_t>(std::llround(static_cast<double>(x) * static_cast<double>(viewTo_ - viewFrom_) / Width()));
+}
+
+double SD_Freehand::YToFreq(int y) const {
+  return freqTo_ - static_cast<double>(y) * (freqTo_ - freqFrom_) / Height();
+}
+
+int SD_Freehand::TimeToX(int64_t t) const {
+  return static_cast<int>(std::llround(static_cast<double>(t - viewFrom_) * Width() / static_cast<double>(viewTo_ - viewFrom_)));
+}
+
+int SD_Freehand::FreqToY(double f) const {
+  return static_cast<int>(std::lround((freqTo_ - f) * Height() / (freqTo_ - freqFrom_)));
+}
+
+std::string SD_Freehand::HV_Status(int x, int y) const {
+  char text[64];
+  std::snprintf(text, sizeof text, "%lld  %.0f Hz", static_cast<long long>(XToTime(x)), YToFreq(y));
+  return text;
+}
+
+void SD_Freehand::ZoomTime(double factor, int64_t centre) {
+  const double width = std::max(16.0, static_cast<double>(viewTo_ - viewFrom_) * factor);
+  const auto from = static_cast<int64_t>(static_cast<double>(centre) - width / 2.0);
+  ShowTime(from, from + static_cast<int64_t>(width));
+}
+
+void SD_Freehand::Redraw() {
+  dirty_ = true;
+  painted_ = false;
+  if (GetSafeHwnd() != nullptr) Invalidate(FALSE);
+}
+
+void SD_Freehand::RenderSpectrogram(int width, int height) {
+  pixels_.assign(static_cast<size_t>(width) * height, palette_[0]);
+  pixelsW_ = width;
+  pixelsH_ = height;
+  dirty_ = false;
+  if (section_ == nullptr || section_->frames <= 0 || section_->working.empty()) return;
+  const int32_t n = fftSize_;
+  CRealFFT fft;
+  if (fft.Init(n) != 0) return;
+  std::vector<float> frame(static_cast<size_t>(n) + 2), window(static_cast<size_t>(n)), column(static_cast<size_t>(n / 2 + 1));
+  for (int32_t i = 0; i < n; ++i) window[i] = 0.5f - 0.5f * std::cos(6.2831853f * static_cast<float>(i) / static_cast<float>(n));
+  const int32_t ch = std::max(section_->channels, 1);
+  // Levels: 0 dB at full scale of the 16-bit range over a Hann frame;
+  // brightness lifts, contrast spreads the 100 dB shown.
+  const float fullScale = 32768.0f * static_cast<float>(n) / 4.0f;
+  const float span = 100.0f * 100.0f / std::max(contrast_, 1.0f);
+  for (int x = 0; x < width; ++x) {
+    const int64_t centre = ProjectToBufferIndex(*section_, XToTime(x));
+    const int64_t first = centre - n / 2;
+    for (int32_t i = 0; i < n; ++i) {
+      const int64_t at = first + i;
+      float v = 0.0f;
+      if (at >= 0 && at < section_->frames)
+        for (int32_t c = 0; c < ch; ++c) v += section_->working[static_cast<size_t>(at * ch + c)];
+      frame[i] = v / static_cast<float>(ch) * window[i];
+    }
+    frame[n] = frame[n + 1] = 0.0f;
+    (void)fft.Forward(frame.data(), n);
+    for (int32_t k = 0; k <= n / 2; ++k) {
+      const float m = std::hypot(frame[2 * k], frame[2 * k + 1]) / fullScale;
+      column[k] = 20.0f * std::log10(std::max(m, 1e-9f));
+    }
+    for (int y = 0; y < height; ++y) {
+      const double f = YToFreq(y);
+      const auto k = std::clamp<int64_t>(std::llround(f / (rate_ / 2.0) * (n / 2)), 0, n / 2);
+      const float level = (column[static_cast<size_t>(k)] + brightness_ + span) / span;
+      const int index = std::clamp(static_cast<int>(level * 255.0f), 0, 255);
+      pixels_[static_cast<size_t>(y) * width + x] = palette_[index];
+    }
+  }
+}
+
+void SD_Freehand::Paint(HDC dc) {
+  const int w = Width(), h = Height();
+  if (dirty_ || w != pixelsW_ || h != pixelsH_) RenderSpectrogram(w, h);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, pixels_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  auto line = [dc](int x0, int y0, int x1, int y1, COLORREF colour) {
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  };
+  if (grid_) {
+    const COLORREF g = RGB(0x36, 0x4B, 0x5A);
+    for (int i = 1; i < 8; ++i) line(w * i / 8, 0, w * i / 8, h, g);
+    const double step = std::pow(2.0, std::floor(std::log2(rate_ / 48000.0) + 0.5)) * 1000.0;
+    for (double f = step; f < freqTo_; f += step)
+      if (f > freqFrom_) line(0, FreqToY(f), w, FreqToY(f), g);
+  }
+  auto box = [&](int l, int t, int r, int b, COLORREF colour) {
+    line(l, t, r, t, colour);
+    line(r, t, r, b, colour);
+    line(r, b, l, b, colour);
+    line(l, b, l, t, colour);
+  };
+  for (const RepairRegion& r : regions_) {
+    const COLORREF colour = (r.flags & kRegionSelected) ? RGB(255, 255, 255) : RGB(0xFF, 0xFF, 0x80);
+    box(TimeToX(r.left), FreqToY(r.topHz), TimeToX(r.right), FreqToY(r.bottomHz), colour);
+  }
+  if (activeTool_ == kToolDraw || activeTool_ == kToolZoom) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
+  if (cursor_ >= viewFrom_ && cursor_ <= viewTo_) line(TimeToX(cursor_), 0, TimeToX(cursor_), h, RGB(255, 255, 255));
+  painted_ = true;
+}
+
+void SD_Freehand::OnButton(int tool, bool down, bool up, int x, int y) {
+  if (down) {
+    activeTool_ = tool;
+    downX_ = moveX_ = x;
+    downY_ = moveY_ = y;
+    dragFrom_ = viewFrom_;
+    dragTo_ = viewTo_;
+    if (GetSafeHwnd() != nullptr) SetCapture();
+    if (tool == kToolSelect) {
+      const int64_t t = XToTime(x);
+      const double f = YToFreq(y);
+      for (RepairRegion& r : regions_) {
+        const bool inside = t >= r.left && t <= r.right && f >= r.bottomHz && f <= r.topHz;
+        r.flags = inside ? r.flags | kRegionSelected : r.flags & ~kRegionSelected;
+      }
+      Redraw();
+    }
+    return;
+  }
+  if (activeTool_ != tool) return;
+  moveX_ = x;
+  moveY_ = y;
+  if (tool == kToolNavigate) {
+    const int64_t shift = XToTime(downX_) - XToTime(x);
+    viewFrom_ = dragFrom_;
+    viewTo_ = dragTo_;
+    ShowTime(dragFrom_ + shift, dragTo_ + shift);
+  }
+  if (!up) {
+    if (tool == kToolDraw || tool == kToolZoom) Invalidate(FALSE);
+    return;
+  }
+  activeTool_ = -1;
+  if (GetSafeHwnd() != nullptr) ReleaseCapture();
+  const bool dragged = std::abs(x - downX_) > 2 || std::abs(y - downY_) > 2;
+  if (tool == kToolDraw && dragged) {
+    (void)AddRegion(XToTime(std::min(downX_, x)), XToTime(std::max(downX_, x)), YToFreq(std::max(downY_, y)),
+                    YToFreq(std::min(downY_, y)), 1.0f);
+  } else if (tool == kToolZoom) {
+    if (dragged) ShowTime(XToTime(std::min(downX_, x)), XToTime(std::max(downX_, x)));
+    else ZoomTime(0.5, XToTime(x));
+  } else {
+    Redraw();
+  }
+}
+
+LRESULT SD_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = ::BeginPaint(GetSafeHwnd(), &ps);
+      Paint(dc);
+      ::EndPaint(GetSafeHwnd(), &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_KEYDOWN:
+      // The tools' keys belong to the dialog, wherever the focus is.
+      if (owner_ != nullptr) return owner_->SendMessage(msg, wParam, lParam);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:  // a quick second press starts a gesture as well
+      OnButton(leftTool_, true, false, x, y); return 0;
+    case WM_LBUTTONUP: OnButton(leftTool_, false, true, x, y); return 0;
+    case WM_RBUTTONDOWN:
+      if (rightTool_ == kToolZoom) {
+        ZoomTime(2.0, XToTime(x));  // the zoom tool's right button zooms out
+        return 0;
+      }
+      OnButton(rightTool_, true, false, x, y);
+      return 0;
+    case WM_RBUTTONUP:
+      if (rightTool_ != kToolZoom) OnButton(rightTool_, false, true, x, y);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (activeTool_ >= 0) OnButton(activeTool_, false, false, x, y);
+      return 0;
+    default:
+      break;
+  }
+  return CStatic::WindowProc(msg, wParam, lParam);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The spectrogram view of spectral cleaning: time left to right, frequency
+// bottom to top, drawn from the working copy of the loaded section, with
+// the repair regions as rectangles over it. The tools mark, select, zoom
+// and move; every change of the regions keeps an undo step (ten at most)
+// and is reported to the owner with message 0x4FF (WM_USER + 255), wParam
+// the view's window, lParam the change flags (bit 0: regions changed).
+//
+// User-interface thread only. The section record belongs to the owner and
+// must outlive the view's use of it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "effects/restoration/repair_regions.h"
+#include "platform/ui/ctl/afxctl.h"
+
+// Region flags the view sets for its owner.
+inline constexpr uint32_t kRegionNeedsRepair = 0x04;
+inline constexpr uint32_t kRegionSelected = 0x01;
+
+class SD_Freehand : public CStatic {
+ public:
+  static constexpr UINT kChangeMessage = WM_USER + 255;
+  enum Tool : int32_t { kToolSelect = 0, kToolDraw = 1, kToolZoom = 6, kToolNavigate = 7 };
+
+  SD_Freehand() = default;
+  ~SD_Freehand() override;
+  // Takes over the owner's item: false when there is none.
+  bool Attach(UINT controlId, CWnd* owner);
+
+  // The section shown (null: none) and its source rate.
+  void SetSection(const SpectralSampleWindow* section, float sampleRate);
+  void SetTotalRanges(int64_t timeMin, int64_t timeMax, double freqMin, double freqMax);
+  // Clamped into the total range; at least 16 samples wide.
+  void ShowTime(int64_t from, int64_t to);
+  void ShowFrequency(double from, double to);
+  [[nodiscard]] int64_t TimeMin() const { return timeMin_; }
+  [[nodiscard]] int64_t TimeMax() const { return timeMax_; }
+  [[nodiscard]] int64_t ViewFrom() const { return viewFrom_; }
+  [[nodiscard]] int64_t ViewTo() const { return viewTo_; }
+  [[nodiscard]] double FreqFrom() const { return freqFrom_; }
+  [[nodiscard]] double FreqTo() const { return freqTo_; }
+  [[nodiscard]] double FreqMax() const { return freqMax_; }
+
+  // Named colour tables ("Jet5", "Jet8", "Jet9", "Spring", "Speech"); an
+  // unknown name gives a grey ramp and false.
+  bool LoadColorTable(const std::string& name);
+  [[nodiscard]] const std::string& ColorTable() const { return colorName_; }
+  void SetBrightness(float b) { brightness_ = b; Redraw(); }
+  void SetContrast(float c) { contrast_ = c; Redraw(); }
+  [[nodiscard]] float Brightness() const { return brightness_; }
+  [[nodiscard]] float Contrast() const { return contrast_; }
+  // Rounded to a power of two within 64..8192.
+  void SetFftSize(int32_t n);
+  [[nodiscard]] int32_t FftSize() const { return fftSize_; }
+  void SetTranslucentMarks(bool on) { translucent_ = on; Redraw(); }
+  void SetGrid(bool on) { grid_ = on; Redraw(); }
+  void SetTools(int32_t left, int32_t right) { leftTool_ = left; rightTool_ = right; }
+  [[nodiscard]] int32_t LeftTool() const { return leftTool_; }
+  // The cursor line (project position); no line when negative.
+  void SetCursor(int64_t position) { cursor_ = position; Redraw(); }
+
+  // Regions: the owner reads and clears the flags it handles.
+  std::vector<RepairRegion>& Regions() { return regions_; }
+  // A new region from project positions and frequencies: the undo step,
+  // the region flagged for repair, the owner told. Its id.
+  int32_t AddRegion(int64_t left, int64_t right, double lowHz, double highHz, float strength);
+  // Removes every region as one undo step; false when there was none.
+  bool ClearRegions();
+  // Removes the selected regions as one undo step; false when none was.
+  bool DeleteSelected();
+  void RemoveAllWithoutUndo() { regions_.clear(); history_.clear(); Redraw(); }
+  // Takes back the last step: false when there is none.
+  bool Undo();
+  [[nodiscard]] size_t UndoDepth() const { return history_.size(); }
+  static constexpr size_t kUndoSteps = 10;
+
+  // Position text of a point of the client area: project time in samples
+  // and "  %.0f Hz".
+  [[nodiscard]] std::string HV_Status(int x, int y) const;
+  // Client point <-> project position and frequency.
+  [[nodiscard]] int64_t XToTime(int x) const;
+  [[nodiscard]] double YToFreq(int y) const;
+  [[nodiscard]] int TimeToX(int64_t t) const;
+  [[nodiscard]] int FreqToY(double f) const;
+  // Zooms time by factor around a project position (factor < 1 zooms in).
+  void ZoomTime(double factor, int64_t centre);
+  void Redraw();
+  // Whether the spectrogram has been drawn since the last change.
+  [[nodiscard]] bool Painted() const { return painted_; }
+
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void PushUndo();
+  void Notify(int flags);
+  void Paint(HDC dc);
+  void RenderSpectrogram(int width, int height);
+  [[nodiscard]] int Width() const;
+  [[nodiscard]] int Height() const;
+  void OnButton(int tool, bool down, bool up, int x, int y);
+
+  CWnd* owner_ = nullptr;
+  const SpectralSampleWindow* section_ = nullptr;
+  float rate_ = 44100.0f;
+  int64_t timeMin_ = 0, timeMax_ = 1000, viewFrom_ = 0, viewTo_ = 1000;
+  double freqMin_ = 0.0, freqMax_ = 22050.0, freqFrom_ = 0.0, freqTo_ = 22050.0;
+  std::string colorName_ = "grey";
+  uint32_t palette_[256] = {};
+  float brightness_ = 0.0f, contrast_ = 100.0f;
+  int32_t fftSize_ = 1024;
+  bool translucent_ = true, grid_ = true;
+  int32_t leftTool_ = kToolDraw, rightTool_ = kToolZoom;
+  int64_t cursor_ = -1;
+  std::vector<RepairRegion> regions_;
+  std::vector<std::vector<RepairRegion>> history_;
+  int32_t nextId_ = 1;
+  // Mouse gesture in progress.
+  int activeTool_ = -1;
+  int downX_ = 0, downY_ = 0, moveX_ = 0, moveY_ = 0;
+  int64_t dragFrom_ = 0, dragTo_ = 0;
+  // The rendered picture, remade when the view or samples changed.
+  std::vector<uint32_t> pixels_;
+  int pixelsW_ = 0, pixelsH_ = 0;
+  bool dirty_ = true, painted_ = false;
+};

@@ -1,0 +1,431 @@
+#include "effectui/denoise/spectral_cleaning_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "effects/enhancers/fft_designer_effect.h"
+#include "effectui/spectral/offline_fft_dialog.h"
+#include "engine/core/lists.h"
+#include "engine/edit/marker_list.h"
+#include "engine/import/sampledata.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/project/undo_sharing.h"
+#include "engine/storage/cursor.h"
+#include "platform/base/files.h"
+#include "platform/base/folders.h"
+#include "platform/base/profile.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using I = CDSP16;
+
+rx::ui::dlg::DialogTemplate CleaningTemplate() {
+  constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP, box = BS_AUTOCHECKBOX | WS_TABSTOP;
+  constexpr DWORD list = CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL;
+  rx::ui::dlg::DialogTemplate t;
+  t.caption = "Spectral cleaning";
+  t.style = WS_VISIBLE | WS_THICKFRAME;
+  t.cx = 560;
+  t.cy = 233;
+  auto D = OfflineDialogItem;
+  t.items = {
+      D("Button", I::kToolSelect, "Select", 4, 4, 34, 14, push),
+      D("Button", I::kToolDraw, "Draw", 40, 4, 34, 14, push),
+      D("Button", I::kToolNavigate, "Move", 76, 4, 34, 14, push),
+      D("Button", I::kToolZoom, "Zoom", 112, 4, 34, 14, push),
+      D("Static", 4617, "Edit marking:", 152, 2, 60, 9, 0),
+      D("ComboBox", I::kCalcMode, "", 152, 11, 84, 100, list),
+      D("Static", 4616, "Strength:", 240, 2, 40, 9, 0),
+      D("msctls_trackbar32", I::kStrength, "", 240, 11, 60, 12, TBS_HORZ | WS_TABSTOP),
+      D("Static", I::kChannelLabel, "Channel:", 306, 2, 40, 9, 0),
+      D("Button", I::kLeft, "Left", 306, 11, 30, 10, box),
+      D("Button", I::kRight, "Right", 338, 11, 34, 10, box),
+      D("Static", 4621, "View:", 380, 2, 30, 9, 0),
+      D("ComboBox", I::kScheme, "", 380, 11, 84, 100, list),
+      D("Button", I::kGrid, "Show grid", 470, 11, 50, 10, box),
+      D("Static", I::kView, "", 4, 28, 552, 176, SS_NOTIFY),
+      D("Button", I::kStop, "&Stop", 4, 212, 40, 14, push),
+      D("Button", I::kPlay, "&Play", 46, 212, 40, 14, push),
+      D("Button", I::kPlayLoop, "&Play Loop", 88, 212, 44, 14, push),
+      D("Button", I::kPlayInverse, "Play inverse", 136, 214, 60, 10, box),
+      D("Button", I::kBypass, "Bypass", 200, 212, 40, 14, push),
+      D("Button", IDOK, "Calculate", 420, 212, 44, 14, push | BS_DEFPUSHBUTTON),
+      D("Button", IDCANCEL, "Cancel", 466, 212, 44, 14, push),
+      D("Button", I::kHelp, "&Help", 512, 212, 44, 14, push),
+  };
+  return t;
+}
+
+constexpr const char* kCalcModes[] = {"Crossfade", "Crossfade (Hard)", "Gap", "Damping", "Fade in", "Fade out"};
+constexpr int kToolIds[8] = {I::kToolSelect, I::kToolDraw, 4251, 4252, 4253, 4344, I::kToolZoom, I::kToolNavigate};
+
+std::string PresetFolder() {
+  std::string folder = rx::platform::ProgramFolder();
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + "fx-preset/";
+}
+
+}  // namespace
+
+namespace {
+NumberedMarkerSetter g_markerSetter = nullptr;
+}  // namespace
+
+void SetSpectralCleaningMarkerSetter(NumberedMarkerSetter setter) { g_markerSetter = setter; }
+
+int RemoveCoveredClickMarkers(rx::ProjektInfo* project, rx::PlayListEntry* object, CSpectrInt* effect) {
+  if (project == nullptr || object == nullptr || effect == nullptr || g_markerSetter == nullptr) return 0;
+  const SpectrIntContainer list = GetSpectrIntContainer(effect);
+  if (!effect->View().left || !effect->View().right) return 0;
+  // Region spans on the project timeline (the records hold the object's).
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const SpectrIntRegion r = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+    if (r.id > 0) spans.emplace_back(int64_t{r.start} + object->ple_StartZeit, int64_t{r.end} + object->ple_StartZeit);
+  }
+  std::vector<int64_t> covered;
+  for (rx::MarkerListEntry* m = rx::ListFirstAs<rx::MarkerListEntry>(&project->pi_Markers[0]); m;) {
+    rx::MarkerListEntry* next = rx::ListNextAs(m);
+    const int64_t p = m->ml_Position;
+    const bool click = (m->ml_Name != nullptr && std::string(m->ml_Name) == "C") || (m->ml_TypeBits & 0x1E00) == 0;
+    const bool inObject = p >= object->ple_StartZeit && p <= object->ple_EndZeit;
+    if (click && inObject &&
+        std::any_of(spans.begin(), spans.end(), [p](const auto& s) { return p >= s.first && p <= s.second; })) {
+      rx::DeleteMarker(project, m, 0);
+      covered.push_back(p);
+    }
+    m = next;
+  }
+  for (int64_t p : covered) g_markerSetter(project, p);
+  return static_cast<int>(covered.size());
+}
+
+std::string& LastDisplaySchemeName() {
+  static std::string name;
+  return name;
+}
+
+std::vector<DisplayScheme> CDSP16::LoadDisplaySchemes(const std::string& folder) {
+  (void)rx::platform::CreateFolderTree(folder);
+  std::vector<std::string> files = rx::platform::FindFiles(folder, "*.scv");
+  std::vector<DisplayScheme> out;
+  if (files.empty()) {
+    out = {{"Default", "Jet9", -7.4f, 44.0f, 1024, true},
+           {"Contrast", "Spring", 1.0f, 100.0f, 1024, true},
+           {"Fresh", "Jet5", 50.0f, 80.0f, 2048, true},
+           {"BlackAndWhite", "Speech", 2.0f, 40.0f, 512, true},
+           {"Fast", "Jet8", 1.00002f, 80.0f, 512, false}};
+    return out;
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::string& f : files) {
+    const std::string path = f.find('/') == std::string::npos ? folder + f : f;
+    DisplayScheme s;
+    std::string base = path.substr(path.find_last_of('/') + 1);
+    s.name = base.substr(0, base.find_last_of('.'));
+    auto number = [&](const char* key, double def) {
+      const std::string text = rx::platform::GetProfileString(path, "SpectralClean", key, "");
+      if (text.empty()) return def;
+      char* end = nullptr;
+      const double v = std::strtod(text.c_str(), &end);
+      return end != text.c_str() && std::isfinite(v) ? v : def;
+    };
+    s.colorFile = rx::platform::GetProfileString(path, "SpectralClean", "ColorFile", s.colorFile).substr(0, 99);
+    s.brightness = static_cast<float>(number("Brightness", s.brightness));
+    s.contrast = static_cast<float>(number("Contrast", s.contrast));
+    const double fft = number("FftSize", s.fftSize);
+    s.fftSize = static_cast<int32_t>(std::clamp(fft, 0.0, 65536.0));
+    s.translucentMarks = fft > 0.5;
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+CDSP16::CDSP16(rx::ProjektInfo* project)
+    : rx::CBeautyDialog(kTemplateId, nullptr, rx::BDF_PROGRAM_DEFAULT), project_(project) {
+  InitModalIndirect(CleaningTemplate(), nullptr);
+  schemes_ = LoadDisplaySchemes(PresetFolder());
+}
+
+CDSP16::~CDSP16() = default;
+
+void CDSP16::ApplyDisplayScheme(int index) {
+  if (index < 0 || index >= static_cast<int>(schemes_.size())) return;
+  const DisplayScheme& s = schemes_[static_cast<size_t>(index)];
+  (void)view_.LoadColorTable(s.colorFile);
+  view_.SetBrightness(s.brightness);
+  view_.SetContrast(s.contrast);
+  view_.SetTranslucentMarks(s.translucentMarks);
+  view_.SetFftSize(s.fftSize);
+  if (CWnd* l = GetDlgItem(kScheme); l != nullptr && l->SendMessage(CB_GETCURSEL) != index)
+    l->SendMessage(CB_SETCURSEL, index);
+  LastDisplaySchemeName() = s.name.substr(0, 260);
+}
+
+bool CDSP16::Checked(int id) const {
+  CWnd* w = GetDlgItem(id);
+  return w != nullptr && w->SendMessage(BM_GETCHECK) == BST_CHECKED;
+}
+
+int32_t CDSP16::ChannelMask() const {
+  if (mono_) return 1;
+  return (Checked(kLeft) ? 1 : 0) | (Checked(kRight) ? 2 : 0);
+}
+
+void CDSP16::SelectTool(int tool) {
+  if (tool < 0 || tool > 7) return;
+  leftTool_ = tool;
+  view_.SetTools(tool, SD_Freehand::kToolZoom);
+  RefreshButtons();
+}
+
+void CDSP16::RefreshButtons() {
+  for (int i = 0; i < 8; ++i)
+    if (CWnd* b = GetDlgItem(kToolIds[i])) b->SendMessage(BM_SETSTATE, i == leftTool_ ? TRUE : FALSE);
+}
+
+BOOL CDSP16::OnInitDialog() {
+  const BOOL r = rx::CBeautyDialog::OnInitDialog();
+  if (CWnd* l = GetDlgItem(kCalcMode)) {
+    for (const char* m : kCalcModes) l->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m));
+    l->SendMessage(CB_SETCURSEL, 0);
+  }
+  if (CWnd* l = GetDlgItem(kScheme)) {
+    for (const DisplayScheme& s : schemes_) l->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.name.c_str()));
+    l->SendMessage(CB_SETCURSEL, 0);
+  }
+  if (CWnd* k = GetDlgItem(kStrength)) {
+    k->SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+    k->SendMessage(TBM_SETPOS, TRUE, 100);
+  }
+  for (int id : {kLeft, kRight, kGrid})
+    if (CWnd* b = GetDlgItem(id)) b->SendMessage(BM_SETCHECK, BST_CHECKED);
+  // Buttons of tools this dialog does not offer.
+  for (int id : {4251, 4252, 4253, 4344})
+    if (CWnd* b = GetDlgItem(id)) b->ShowWindow(SW_HIDE);
+  if (!view_.Attach(kView, this)) return r;
+  view_.SetTools(SD_Freehand::kToolDraw, SD_Freehand::kToolZoom);
+  if (project_ != nullptr) LoadObjectAt(false);
+  // The scheme of the last opening, else the first.
+  int scheme = 0;
+  for (size_t i = 0; i < schemes_.size(); ++i)
+    if (schemes_[i].name == LastDisplaySchemeName()) scheme = static_cast<int>(i);
+  ApplyDisplayScheme(scheme);
+  RefreshButtons();
+  return r;
+}
+
+bool CDSP16::LoadObjectAt(bool clearRegions) {
+  view_.RemoveAllWithoutUndo();
+  object_ = nullptr;
+  effect_ = nullptr;
+  const int64_t cursor = project_->pi_RangeInfo.ri_Left;
+  rx::PlayListEntry* found = nullptr;
+  for (rx::SampleInfo* t = rx::ListFirstAs<rx::SampleInfo>(&project_->pi_Samples); t && !found; t = rx::ListNextAs(t))
+    for (rx::PlayListEntry* o = rx::ListFirstAs<rx::PlayListEntry>(&rx::ObjectListHolder(t)->si_Objects); o && !found;
+         o = rx::ListNextAs(o))
+      if (o->ple_Kind == rx::kEntryObject && o->ple_SI != nullptr && cursor >= o->ple_StartZeit && cursor < o->ple_EndZeit)
+        found = o;
+  if (found == nullptr) return false;
+  effect_ = static_cast<CSpectrInt*>(rx::GetOrCreateObjectEffect(found, 243, true, nullptr));
+  if (effect_ == nullptr) return false;
+  object_ = found;
+  if (clearRegions) ClearAllRegionRecords(effect_);
+  // What Cancel gives back.
+  listAtOpening_ = SnapshotRegionList(effect_);
+
+  rx::SampleInfo* s = found->ple_SI;
+  const double rate = found->ple_PI != nullptr && found->ple_PI->pi_Rate > 0 ? found->ple_PI->pi_Rate : 44100.0;
+  const int64_t width = static_cast<int64_t>(20.0 * (project_->pi_Rate > 0 ? project_->pi_Rate : rate));
+  SpectralSampleWindow& w = section_;
+  w = SpectralSampleWindow{};
+  w.stretch = found->ple_Stretch > 0.0f ? found->ple_Stretch : 1.0f;
+  w.objectStart = found->ple_StartZeit;
+  w.timelineOrigin = 0;
+  w.sourceOffset = found->ple_SourceOffset;
+  w.sourceLimit = found->ple_SourceEnd;
+  int64_t d = std::max<int64_t>(cursor - width / 2 - found->ple_StartZeit, 0);
+  int64_t from = static_cast<int64_t>(static_cast<double>(d) * w.stretch) + w.sourceOffset;
+  if (from > w.sourceLimit) from = w.sourceLimit;
+  int64_t to = std::min(static_cast<int64_t>(static_cast<double>(d + width) * w.stretch) + w.sourceOffset, w.sourceLimit);
+  w.sourceStart = from;
+  w.sourceEnd = to;
+  w.projectStart = found->ple_StartZeit + d;
+  w.projectEnd = w.projectStart + static_cast<int64_t>(static_cast<double>(to - from) / w.stretch);
+  // A stereo source is either one interleaved sample or one sample per
+  // channel; the preview holds it interleaved either way.
+  rx::SampleInfo* second = found->ple_PI != nullptr ? rx::GetProjektSample(found->ple_PI, 1) : nullptr;
+  const bool split = s->si_Channels != 2 && second != nullptr && second != s;
+  w.channels = split ? 2 : std::clamp(s->si_Channels, 1, 2);
+  w.frames = std::max<int64_t>(to - from, 0);
+  try {
+    w.working.assign(static_cast<size_t>(w.frames * w.channels), 0.0f);
+  } catch (const std::bad_alloc&) {
+    w.working.clear();
+    w.frames = 0;
+  }
+  auto read = [&](rx::SampleInfo* sample, int32_t perFrame, int32_t offset, int32_t step) {
+    rx::VPointer* vp = rx::CreateVPointerAuto(sample, from * perFrame, 0, __FILE__, __LINE__, 1);
+    if (vp == nullptr) return false;
+    for (size_t i = static_cast<size_t>(offset); i < w.working.size(); i += static_cast<size_t>(step))
+      w.working[i] = rx::ReadVPointerSample16(vp);
+    rx::FreeVPointer(vp, __FILE__, __LINE__);
+    return true;
+  };
+  if (w.frames > 0) {
+    const bool ok = split ? read(s, 1, 0, 2) && read(second, 1, 1, 2) : read(s, w.channels, 0, 1);
+    if (!ok) {
+      w.working.clear();
+      w.frames = 0;
+    }
+  }
+  w.untouched = w.working;
+  mono_ = w.channels == 1;
+  processor_.SetSampleRate(static_cast<float>(rate), false);
+  view_.SetSection(&section_, static_cast<float>(rate));
+  view_.SetTotalRanges(w.projectStart, std::max(w.projectEnd, w.projectStart + 16), 0.0, rate / 2.0);
+  view_.ShowTime(w.projectStart, w.projectEnd);
+  view_.SetCursor(cursor);
+  if (mono_) {
+    for (int id : {kLeft, kRight})
+      if (CWnd* b = GetDlgItem(id)) b->ShowWindow(SW_HIDE);
+    if (CWnd* l = GetDlgItem(kChannelLabel)) {
+      l->SetWindowText("Channel:    Mono");
+      // Room for the longer text where the channel buttons were.
+      RECT r{};
+      l->GetWindowRect(&r);
+      ScreenToClient(&r);
+      l->MoveWindow(r.left, r.top, r.right - r.left + 50, r.bottom - r.top);
+    }
+  }
+  return true;
+}
+
+void CDSP16::OnViewChanged(int flags) {
+  if ((flags & 1) == 0 || effect_ == nullptr) return;
+  std::vector<RepairRegion>& regions = view_.Regions();
+  const int layer = GetDlgItem(kCalcMode) != nullptr ? static_cast<int>(GetDlgItem(kCalcMode)->SendMessage(CB_GETCURSEL)) : 0;
+  const int32_t mode = RepairModeFromLayer(std::max(layer, 0));
+  if (flags & 0x100) {
+    // An undo: the preview starts again from the untouched audio and every
+    // region that came back is repaired again; records of vanished regions
+    // are freed.
+    RestoreUntouched(&section_, true, 0, 0);
+    ClearAllRegionRecords(effect_);
+  }
+  for (RepairRegion& r : regions) {
+    if ((r.flags & kRegionNeedsRepair) == 0) continue;
+    (void)ProcessRepairRegion(&section_, &processor_, r, regions, 0, mode, processor_.SampleRate(), ChannelMask());
+    r.flags &= ~kRegionNeedsRepair;
+  }
+  if ((flags & 0x100) == 0) {
+    // Records whose region is gone (cleared or deleted) are freed and
+    // their spans restored.
+    SpectrIntContainer list = GetSpectrIntContainer(effect_);
+    for (int32_t i = 0; i < list.count; ++i) {
+      SpectrIntRegion rec = ReadSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes);
+      if (rec.id <= 0) continue;
+      if (std::any_of(regions.begin(), regions.end(), [&](const RepairRegion& r) { return r.id == rec.id; })) continue;
+      rec.id = 0;
+      WriteSpectrIntRegion(list.records + static_cast<size_t>(i) * kSpectrIntRegionBytes, rec);
+      RestoreUntouched(&section_, true, 0, 0);
+      for (RepairRegion& r : regions)
+        (void)ProcessRepairRegion(&section_, &processor_, r, regions, 0, mode, processor_.SampleRate(), ChannelMask());
+    }
+  }
+  const bool left = mono_ || Checked(kLeft);
+  (void)MirrorRegionsToList(effect_, section_, regions, std::max(layer, 0), left,
+                            mono_ ? left : Checked(kRight), mono_ ? 1 : 2, view_.FreqMax(),
+                            object_ != nullptr && object_->ple_PI != nullptr ? object_->ple_PI->pi_Length : 0);
+  view_.Redraw();
+}
+
+bool CDSP16::OnKey(UINT key) {
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (ctrl && key >= '1' && key <= '8') {
+    SelectTool(static_cast<int>(key - '1'));
+    return true;
+  }
+  if (ctrl && key == 'Z') return view_.Undo();
+  if (ctrl && key == VK_DELETE) return view_.ClearRegions();
+  if (key == VK_DELETE) return view_.DeleteSelected();
+  if (key == VK_ESCAPE) return true;  // Esc does not close the dialog
+  return false;
+}
+
+void CDSP16::OnOk() {
+  if (effect_ != nullptr) effect_->View().inverse = 0;
+  (void)RemoveCoveredClickMarkers(project_, object_, effect_);
+  if (project_ != nullptr) project_->pi_ChangeCount += 1;
+  EndDialog(IDOK);
+}
+
+void CDSP16::OnCancel() {
+  RestoreUntouched(&section_, true, 0, 0);
+  // Regions drawn and then cancelled must not be rendered later.
+  if (effect_ != nullptr) {
+    (void)RestoreRegionList(effect_, listAtOpening_);
+    effect_->View().inverse = 0;
+  }
+  EndDialog(IDCANCEL);
+}
+
+LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case SD_Freehand::kChangeMessage:
+      OnViewChanged(static_cast<int>(lParam));
+      return 1;
+    case WM_KEYDOWN:
+      if (OnKey(static_cast<UINT>(wParam))) return 0;
+      break;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      for (int i = 0; i < 8; ++i)
+        if (id == kToolIds[i]) {
+          SelectTool(i);
+          return 0;
+        }
+      if (id == IDOK) {
+        OnOk();
+        return 0;
+      }
+      if (id == IDCANCEL) {
+        OnCancel();
+        return 0;
+      }
+      if (id == kLeft || id == kRight) {
+        // The preview and the list follow the channels at once.
+        RestoreUntouched(&section_, true, 0, 0);
+        for (RepairRegion& r : view_.Regions()) r.flags |= kRegionNeedsRepair;
+        OnViewChanged(1);
+        return 0;
+      }
+      if (id == kGrid) {
+        view_.SetGrid(Checked(kGrid));
+        return 0;
+      }
+      if (id == kScheme && HIWORD(wParam) == CBN_SELCHANGE) {
+        ApplyDisplayScheme(static_cast<int>(GetDlgItem(kScheme)->SendMessage(CB_GETCURSEL)));
+        return 0;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+int OpenSpectralCleaningDialog(rx::ProjektInfo* project) {
+  if (project == nullptr) return IDCANCEL;
+  CDSP16 dialog(project);
+  return static_cast<int>(dialog.DoModal());
+}
+
+void InstallSpectralCleaningDialog() {
+  SetSpectralDesignerHook([](void* project) { return OpenSpectralCleaningDialog(static_cast<rx::ProjektInfo*>(project)); });
+}

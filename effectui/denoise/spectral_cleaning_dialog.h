@@ -1,0 +1,99 @@
+#pragma once
+// Spectral cleaning: the spectrogram of 20 seconds of the arrangement
+// object under the cursor, with tools to mark time-frequency regions. Each
+// region is repaired at once in a preview copy of the object's audio and
+// written into the region list of the object's spectral repair effect,
+// which repairs it whenever the object plays or is rendered. "Calculate"
+// keeps the regions; "Cancel" gives the preview and the list back as they
+// were when the dialog opened.
+//
+// User-interface thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "effects/restoration/region_repair.h"
+#include "effects/restoration/repair_regions.h"
+#include "effectui/curves/spectrogram_view.h"
+#include "engine/core/records.h"
+#include "guikit/controls/cbeauty_dialog.h"
+
+// A display scheme of the view.
+struct DisplayScheme {
+  std::string name;
+  std::string colorFile = "Jet9";
+  float brightness = 4.0f;
+  float contrast = 100.0f;
+  int32_t fftSize = 1024;
+  bool translucentMarks = true;
+};
+
+class CDSP16 : public rx::CBeautyDialog {
+ public:
+  enum Ids {
+    kToolSelect = 4249, kToolDraw = 4250, kToolZoom = 4255, kToolNavigate = 4256,
+    kPlay = 3964, kPlayLoop = 3969, kStop = 92, kHelp = 57670, kBypass = 301,
+    kLeft = 4622, kRight = 4623, kGrid = 236, kPlayInverse = 4627,
+    kCalcMode = 4618, kScheme = 4619, kStrength = 4620, kChannelLabel = 4626, kView = 4061,
+  };
+  static constexpr UINT kTemplateId = 2887;
+
+  explicit CDSP16(rx::ProjektInfo* project);
+  ~CDSP16() override;
+
+  // Scheme files ("*.scv", section "SpectralClean") of the folder, or the
+  // five built-in schemes when it holds none.
+  static std::vector<DisplayScheme> LoadDisplaySchemes(const std::string& folder);
+  void ApplyDisplayScheme(int index);
+  [[nodiscard]] const std::vector<DisplayScheme>& schemes() const { return schemes_; }
+
+  SD_Freehand& view() { return view_; }
+  [[nodiscard]] const SpectralSampleWindow& section() const { return section_; }
+  [[nodiscard]] CSpectrInt* effect() const { return effect_; }
+  [[nodiscard]] bool mono() const { return mono_; }
+  [[nodiscard]] rx::PlayListEntry* object() const { return object_; }
+  // Sets the tool on the left button (0..7) and refreshes the buttons.
+  void SelectTool(int tool);
+
+ protected:
+  BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  bool LoadObjectAt(bool clearRegions);
+  void OnViewChanged(int flags);
+  [[nodiscard]] int32_t ChannelMask() const;
+  [[nodiscard]] bool Checked(int id) const;
+  void RefreshButtons();
+  bool OnKey(UINT key);
+  void OnOk();
+  void OnCancel();
+
+  SD_Freehand view_;
+  rx::ProjektInfo* project_;
+  rx::PlayListEntry* object_ = nullptr;
+  CSpectrInt* effect_ = nullptr;
+  SpectralSampleWindow section_;
+  SpectralRepairProcessor processor_;
+  std::vector<uint8_t> listAtOpening_;
+  std::vector<DisplayScheme> schemes_;
+  bool mono_ = false;
+  int leftTool_ = 1;
+};
+
+// Runs the dialog for an arrangement (null: the active one): IDOK or
+// IDCANCEL (also when there is none).
+int OpenSpectralCleaningDialog(rx::ProjektInfo* project);
+// The dialog becomes the spectral repair effect's designer.
+void InstallSpectralCleaningDialog();
+// Sets a marker named by the next free number at a project position, with
+// its undo step; installed by the program (null: covered click markers
+// stay).
+using NumberedMarkerSetter = void (*)(rx::ProjektInfo* project, int64_t position);
+void SetSpectralCleaningMarkerSetter(NumberedMarkerSetter setter);
+// With both channels processed: every click marker ("C", or one without
+// CD kind bits) inside a region of the object's list is replaced by a
+// numbered marker at its place. The count replaced.
+int RemoveCoveredClickMarkers(rx::ProjektInfo* project, rx::PlayListEntry* object, CSpectrInt* effect);
+// The name of the scheme applied last in this run of the program.
+std::string& LastDisplaySchemeName();
