@@ -272,7 +272,9 @@ TEST_F(DehissGraph, RollOffNeverRisesAboveItsFlatLevel) {
     const float flat = std::pow(10.0f, (m.zeroGainY - y0) / (m.gainPixelsPerDb * 20));
     EXPECT_LE(*std::max_element(f, f + 1024), flat * 1.0001f);
     // (One column holds the whole axis at width 1, its bend included.)
-    if (c.width > 1) EXPECT_NEAR(f[5], flat, flat * 1e-4f) << "far below the corner";
+    if (c.width > 1) {
+      EXPECT_NEAR(f[5], flat, flat * 1e-4f) << "far below the corner";
+    }
   }
 }
 
