@@ -37,7 +37,9 @@ void ApplyRangeStart(ProjektInfo* project, RangeFields* f, int64_t start) {
 void ApplyRangeLength(ProjektInfo* project, RangeFields* f, int64_t length) {
   if (project == nullptr || f == nullptr) return;
   const int64_t left = project->pi_RangeInfo.ri_Left;
-  f->end = std::min(left + std::max<int64_t>(length, 0), GetProjectLength(project));
+  // Compared as the room left, so that a huge typed length cannot overflow.
+  const int64_t projectLength = GetProjectLength(project);
+  f->end = std::max<int64_t>(length, 0) >= projectLength - left ? projectLength : left + std::max<int64_t>(length, 0);
   f->end = std::max(f->end, left);
   project->pi_RangeInfo.ri_Right = f->end;
   f->length = f->end - f->start;

@@ -72,6 +72,18 @@ TEST_F(RangeDialogsTest, TheRangeEditorTakesEachRowInEveryUnit) {
       {220, "001:02:000", 1000, 22050},  // bars, beats and ticks as a position
       {688, "000:01:000", 1000, 23050},  // and as a length
       {207, "no time", 1000, 5000},      // not a time: nothing changes
+      // Hostile text: numbers beyond 64 bits stay far positions, never
+      // wrap to negative ones or overflow the end.
+      {205, "99999999999999999999", 100000, 100000},
+      {206, "99999999999999999999", 100000, 100000},
+      {213, "99999999999999999999", 1000, 100000},
+      {214, "99999999999999999999", 1000, 100000},
+      {218, "-99999999999999999999", 1000, 1000},
+      {207, "99:99:99:99", 1000, 5000},  // frames past the second: not a time
+      {219, "999999999:59:59:24", 1000, 100000},
+      {689, "999999999:01:000", 100000, 100000},
+      {220, "", 1000, 5000},
+      {688, "1:2:3:4", 1000, 5000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
