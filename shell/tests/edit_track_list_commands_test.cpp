@@ -15,6 +15,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/cd_text.h"
 #include "engine/edit/cd_track_list.h"
+#include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "engine/tests/edit_object_util.h"
 #include "shell/editdialogs/track_list_window.h"
@@ -230,6 +231,65 @@ TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesI
   EXPECT_STREQ(p->pi_DiscCdText->artist, "Other band");  // OK stored the page
   ASSERT_NE(CdTrackStarts(p)[1]->ml_CdExt, nullptr);
   EXPECT_STREQ(CdTrackStarts(p)[1]->ml_CdExt->artist, "Ann");
+  std::filesystem::remove_all(folder);
+}
+
+// A damaged file (cut in the middle of a line, bytes no text holds) loads
+// what it carries into an arrangement; undo after OK brings back every name
+// and CD-Text field.
+TEST_F(TrackListCommandsTest, ADamagedCdTextFileLoadsWhatItHoldsAndUndoTakesItBack) {
+  const std::string folder = "/tmp/rx-cdtdmg-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  ProjektInfo* source = Ramp("tcddsrc", 30 * 44100);
+  ProjektInfo* p = Windowed(Arrangement("tcdd", 1, 44100, 30 * 44100));
+  ASSERT_NE(edittest::PlaceObject(p, source, 0, 0, 0, 30 * 44100, false), nullptr);
+  for (int at : {0, 10, 20}) AddCdMarker(p, static_cast<int64_t>(at) * 44100, 0, "");
+  SortMarkersAndNumberCdTracks(p);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  const char* names[] = {"A", "B", "C"};
+  for (int i = 0; i < 3; ++i) {
+    MarkerListEntry* m = CdTrackStarts(p)[static_cast<size_t>(i)];
+    SetMarkerName(m, names[i]);
+    MarkerCdExtension* r = MarkerCdText(m);
+    ASSERT_NE(r, nullptr);
+    std::snprintf(r->artist, sizeof r->artist, "Artist %d", i);
+    std::snprintf(r->message, sizeof r->message, "Note %d", i);
+  }
+  CreateUndoProjekt(p, 0, 0, 0, 0);
+  const auto state = [&] {
+    std::vector<std::string> out;
+    for (MarkerListEntry* m : CdTrackStarts(p)) {
+      out.push_back(m->ml_Name != nullptr ? m->ml_Name : "");
+      const MarkerCdExtension* r = m->ml_CdExt;
+      out.push_back(r != nullptr ? std::string(reinterpret_cast<const char*>(r), sizeof *r) : "-");
+    }
+    return out;
+  };
+  const std::vector<std::string> before = state();
+  const std::string path = folder + "/cut.cdt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    const char bytes[] = "[Track0]\r\nPerformer=Disc\r\n[Track1]\r\nTrackTitle=One\r\nPerformer=P\x00\xff\xfe"
+                         "\r\n[Track2\r\nTrackTitle=Tw";
+    out.write(bytes, sizeof bytes - 1);
+  }
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  Select(h, 0);
+  bridge_->bridge.QueueFileDialogAnswer({path});
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        Click(d, 117);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+      },
+      5000);
+  Click(h, 175);
+  ASSERT_FALSE(CdTrackStarts(p).empty());
+  EXPECT_STREQ(CdTrackStarts(p)[0]->ml_Name, "One");
+  ASSERT_NE(p->pi_DiscCdText, nullptr);
+  EXPECT_STREQ(p->pi_DiscCdText->artist, "Disc");
+  Send(32968);
+  EXPECT_EQ(state(), before);
   std::filesystem::remove_all(folder);
 }
 
