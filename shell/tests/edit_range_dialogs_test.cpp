@@ -241,6 +241,42 @@ TEST_F(RangeDialogsTest, TheFieldManagerRenamesDeletesAndMakesFields) {
   EXPECT_EQ(p->pi_RangeCount, 1);
 }
 
+// A one-sample range at the start, inside and at the end of the project,
+// every filter with hostile frequencies typed: only that sample changes,
+// and undo gives back every value. A number the edit cannot hold is
+// refused and nothing runs.
+TEST_F(RangeDialogsTest, TheFilterOnOneSampleChangesOnlyItAndUndoes) {
+  ProjektInfo* p = Windowed(Ramp("flt1", 2000));
+  for (int64_t i = 0; i < 2000; ++i) Poke(p, i, static_cast<int16_t>(i % 2 ? 30000 : -30000));
+  const std::vector<int16_t> original = Values(p);
+  struct Case {
+    int64_t at;
+    int check;
+    const char* frequency;
+    bool runs;
+  } cases[] = {{0, 214, "0", true},   {1000, 215, "-5", true},  {1999, 216, "9999999999", false},
+               {1000, 214, "1", true}, {1999, 215, "30000", true}, {0, 216, "abc", false},
+               {1999, 216, "1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + " " + c.frequency);
+    GetFilterSettings() = FilterSettings{};
+    SetRange(p, c.at, c.at + 1);
+    ASSERT_TRUE(SendAnswered(kCmdFilterRange, [&](HWND h) {
+      for (int id : {210, 211, 208, 213}) Type(h, id, c.frequency);
+      CheckDlgButton(h, c.check, BST_CHECKED);
+      SendMessage(h, WM_COMMAND, IDOK, 0);  // a refused value keeps it open: the harness cancels
+    }));
+    const std::vector<int16_t> after = Values(p);
+    ASSERT_EQ(after.size(), original.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (static_cast<int64_t>(i) != c.at) ASSERT_EQ(after[i], original[i]) << "outside the range " << i;
+    }
+    EXPECT_EQ(after[static_cast<size_t>(c.at)] != original[static_cast<size_t>(c.at)], c.runs);
+    if (c.runs) Send(32968);
+    EXPECT_EQ(Values(p), original);
+  }
+}
+
 // The filter: a constant 1000 through the high pass decays toward 0 inside
 // the range only; Undo gives back every value; Cancel changes nothing.
 TEST_F(RangeDialogsTest, TheFilterDialogTakesItsValuesAndFiltersTheRangeWithUndo) {
