@@ -26,13 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool length : {false, true}) {
     const int64_t values[] = {rx::ParseNumber64(text), rx::ParseMsToSamples(&p, text),
                               rx::ParseSmpte(&p, text, length), rx::ParseBarsBeats(&p, text, length),
-                              rx::ParseMsTime(text), rx::ParseTimeOfDay(text)};
+                              rx::ParseMsTime(text), rx::ParseTimeOfDay(text),
+                              rx::MsToSamplesAtRate(p.pi_Rate, rx::ParseMsTime(text))};
     for (int64_t v : values) {
       (void)rx::FormatSamplesAsMs(&p, v);
       (void)rx::FormatTimeCode(&p, v, length);
       (void)rx::FormatBarsBeats(&p, v, length);
       (void)rx::FormatMsTime(v, 0);
       (void)rx::FormatSmpte(p.pi_Rate, v);
+      (void)rx::SamplesToMsAtRate(p.pi_Rate, v);
     }
   }
   return 0;

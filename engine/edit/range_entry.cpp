@@ -64,7 +64,7 @@ bool MarkerListPosition(ProjektInfo* project, int64_t* position) {
   if (*position <= length) return true;
   if (project->pi_Kind == kProjektVirtual) {
     const int64_t rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
-    (void)SetProjektLengthAndRedraw(project, *position + rate, 0);
+    (void)SetProjektLengthAndRedraw(project, std::min(*position, INT64_MAX - rate) + rate, 0);
     *position = std::min(*position, GetProjectLength(project));
     return true;
   }

@@ -332,6 +332,13 @@ TEST(TimeTexts, HostileTextsAndOddMetersStayInside64Bits) {
     }
   }
   EXPECT_EQ(ParseNumber64("-99999999999999999999"), -INT64_MAX);
+  // The time edits' millisecond unit: the longest time they read.
+  EXPECT_EQ(MsToSamplesAtRate(192000, ParseMsTime("999999999:59:59.999")), INT64_MAX);
+  EXPECT_EQ(MsToSamplesAtRate(44100, 1500), 66150);
+  EXPECT_EQ(SamplesToMsAtRate(44100, 66150), 1500);
+  EXPECT_EQ(SamplesToMsAtRate(44100, -66151), -1500);
+  EXPECT_EQ(SamplesToMsAtRate(8, INT64_MAX), INT64_MAX);
+  EXPECT_EQ(SamplesToMsAtRate(44100, INT64_MAX), INT64_MAX / 44100 * 1000 + INT64_MAX % 44100 * 1000 / 44100);
 }
 
 }  // namespace
