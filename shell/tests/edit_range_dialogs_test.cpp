@@ -269,7 +269,9 @@ TEST_F(RangeDialogsTest, TheFilterOnOneSampleChangesOnlyItAndUndoes) {
     const std::vector<int16_t> after = Values(p);
     ASSERT_EQ(after.size(), original.size());
     for (size_t i = 0; i < after.size(); ++i) {
-      if (static_cast<int64_t>(i) != c.at) ASSERT_EQ(after[i], original[i]) << "outside the range " << i;
+      if (static_cast<int64_t>(i) != c.at) {
+        ASSERT_EQ(after[i], original[i]) << "outside the range " << i;
+      }
     }
     EXPECT_EQ(after[static_cast<size_t>(c.at)] != original[static_cast<size_t>(c.at)], c.runs);
     if (c.runs) Send(32968);
