@@ -37,7 +37,9 @@ void ApplyRangeStart(ProjektInfo* project, RangeFields* f, int64_t start) {
 void ApplyRangeLength(ProjektInfo* project, RangeFields* f, int64_t length) {
   if (project == nullptr || f == nullptr) return;
   const int64_t left = project->pi_RangeInfo.ri_Left;
-  f->end = std::min(left + std::max<int64_t>(length, 0), GetProjectLength(project));
+  // Compared as the room left, so that a huge typed length cannot overflow.
+  const int64_t projectLength = GetProjectLength(project);
+  f->end = std::max<int64_t>(length, 0) >= projectLength - left ? projectLength : left + std::max<int64_t>(length, 0);
   f->end = std::max(f->end, left);
   project->pi_RangeInfo.ri_Right = f->end;
   f->length = f->end - f->start;
@@ -62,7 +64,7 @@ bool MarkerListPosition(ProjektInfo* project, int64_t* position) {
   if (*position <= length) return true;
   if (project->pi_Kind == kProjektVirtual) {
     const int64_t rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
-    (void)SetProjektLengthAndRedraw(project, *position + rate, 0);
+    (void)SetProjektLengthAndRedraw(project, std::min(*position, INT64_MAX - rate) + rate, 0);
     *position = std::min(*position, GetProjectLength(project));
     return true;
   }

@@ -10,11 +10,14 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/edit/marker_list.h"
 #include "engine/edit/normalise.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
+#include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"
 #include "guikit/controls/inverted_scroll.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -210,6 +213,44 @@ void CCursorsOnSilence::OnOK() {
   EndDialog(IDOK);
 }
 
+namespace {
+
+std::set<const MarkerListEntry*> AllMarkers(ProjektInfo* project) {
+  std::set<const MarkerListEntry*> out;
+  for (ListHeader& list : project->pi_Markers) {
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&list); m; m = ListNextAs(m)) out.insert(m);
+  }
+  return out;
+}
+
+// A wave project keeps no undo step for markers: a trial run is taken back
+// by deleting what it set, those of its markers still there (the erase
+// buttons may have taken some), and nothing the user had placed.
+void DeleteTestMarkers(ProjektInfo* project, CCursorsOnSilence* dialog) {
+  bool any = false;
+  for (MarkerListEntry* m : dialog->testMarkers) {
+    // Compared by address only: a marker the erase buttons freed is not read.
+    for (int list = 0; list < 2; ++list) {
+      bool inList = false;
+      for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&project->pi_Markers[list]); e && !inList;
+           e = ListNextAs(e)) {
+        inList = e == m;
+      }
+      if (inList) {
+        DeleteMarker(project, m, list);
+        any = true;
+        break;
+      }
+    }
+  }
+  dialog->testMarkers.clear();
+  if (!any) return;
+  if (dialog->scan.cdMarkers) SortMarkersAndNumberCdTracks(project);
+  NotifyMarkersChanged(project, nullptr, 1);
+}
+
+}  // namespace
+
 int RunMarkersOnSilence(ProjektInfo* project, bool split, CCursorsOnSilence* dialog) {
   if (project == nullptr || dialog == nullptr) return 0;
   (void)StopPlayback(17);
@@ -241,9 +282,15 @@ int RunMarkersOnSilence(ProjektInfo* project, bool split, CCursorsOnSilence* dia
       }
     }
   } else {
-    if (dialog->testMade) (void)EraseSilenceMarkers(project, scan.cdMarkers);
+    if (dialog->testMade) DeleteTestMarkers(project, dialog);
     dialog->testMade = false;
+    const std::set<const MarkerListEntry*> before = AllMarkers(project);
     set = MarkersOnSilence(project, nullptr, nullptr, scan);
+    for (ListHeader& list : project->pi_Markers) {
+      for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&list); m; m = ListNextAs(m)) {
+        if (before.count(m) == 0) dialog->testMarkers.push_back(m);
+      }
+    }
   }
   (void)RefreshProjectWindow(project, 1);
   return set;
@@ -285,7 +332,7 @@ int MarkersAtSilenceDialog(ProjektInfo* project, bool cdMarkers) {
     if (IsArrangement(project)) {
       (void)UndoProjektStep(project, 0);
     } else {
-      (void)EraseSilenceMarkers(project, dialog.scan.cdMarkers);
+      DeleteTestMarkers(project, &dialog);
     }
     (void)RefreshProjectWindow(project, 1);
   }

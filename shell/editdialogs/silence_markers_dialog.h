@@ -7,6 +7,7 @@
 //
 // User-interface thread only.
 #include <string>
+#include <vector>
 
 #include "engine/core/records.h"
 #include "engine/edit/silence_markers.h"
@@ -33,6 +34,9 @@ class CCursorsOnSilence : public CBeautyDialog {
   SilenceScan scan;
   bool splitObjects = false;
   bool testMade = false;
+  // The markers a wave project's trial run set: taking the test back
+  // deletes these only, never the markers the user had before.
+  std::vector<MarkerListEntry*> testMarkers;
 
   // Takes the fields into `scan` (threshold -60 .. 0, pause 1 .. 2000).
   void ReadFields();
@@ -51,8 +55,8 @@ class CCursorsOnSilence : public CBeautyDialog {
   CScrollBar thresholdBar_, pauseBar_;
 };
 
-// Scans and marks (after undoing a test, for an arrangement, or erasing its
-// markers, for a wave); with `split` the objects are split at the markers.
+// Scans and marks (after undoing a test, for an arrangement, or deleting the
+// markers it set, for a wave); with `split` the objects are split at the markers.
 // The number of markers set.
 int RunMarkersOnSilence(ProjektInfo* project, bool split, CCursorsOnSilence* dialog);
 

@@ -1,5 +1,6 @@
 #include "shell/services/time_texts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,7 @@ bool SplitFields(const std::string& text, std::vector<int64_t>* fields, std::str
 // "[-]h:m:s:f" at `fps` frames a second as samples at `rate`; fewer fields
 // count from the right (the frames only once all four are given).
 int64_t ParseSmpteAt(int rate, int fps, const std::string& text) {
+  if (rate <= 0) rate = 44100;
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   const bool negative = i < text.size() && text[i] == '-';
@@ -70,8 +72,21 @@ int64_t ParseSmpteAt(int rate, int fps, const std::string& text) {
   }
   int64_t seconds = 0;
   for (int64_t v : f) seconds = seconds * 60 + v;
+  // A rate from a damaged project could carry the product past 64 bits.
+  if (seconds > (INT64_MAX - rate) / rate) return negative ? INT64_MIN + 1 : INT64_MAX;
   const int64_t samples = seconds * rate + frames * rate / fps;
   return negative ? -samples : samples;
+}
+
+// A rounded sample count from a double, held inside 64 bits: a typed
+// number beyond them (or a tempo of a damaged project) must stay a far
+// position, never wrap to a negative one.
+int64_t RoundToInt64(double v) {
+  constexpr double kLimit = 9.2e18;
+  if (!(v == v)) return 0;
+  if (v >= kLimit) return INT64_MAX;
+  if (v <= -kLimit) return INT64_MIN + 1;
+  return static_cast<int64_t>(std::llround(v));
 }
 
 int RateOf(const ProjektInfo* p) { return p != nullptr && p->pi_Rate > 0 ? p->pi_Rate : 44100; }
@@ -102,7 +117,10 @@ int64_t ParseNumber64(const std::string& text) {
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c < '0' || c > '9') continue;
-    if (v > (UINT64_MAX - 9) / 10) break;  // more digits than 64 bits hold
+    if (v > (UINT64_MAX - 9) / 10) {  // more digits than 64 bits hold: the largest
+      v = UINT64_MAX;
+      break;
+    }
     v = v * 10 + static_cast<uint64_t>(c - '0');
   }
   if (v > static_cast<uint64_t>(INT64_MAX)) v = static_cast<uint64_t>(INT64_MAX);
@@ -110,14 +128,14 @@ int64_t ParseNumber64(const std::string& text) {
 }
 
 std::string FormatSamplesAsMs(const ProjektInfo* project, int64_t samples) {
-  return FormatGroupedNumber64(static_cast<int64_t>(std::llround(static_cast<double>(samples) * 1000.0 / RateOf(project))));
+  return FormatGroupedNumber64(RoundToInt64(static_cast<double>(samples) * 1000.0 / RateOf(project)));
 }
 
 int64_t ParseMsToSamples(const ProjektInfo* project, const std::string& text) {
   bool digits = false;
   for (char c : text) digits = digits || (c >= '0' && c <= '9');
   if (!digits) return -1;
-  return static_cast<int64_t>(std::llround(static_cast<double>(ParseNumber64(text)) * RateOf(project) / 1000.0));
+  return RoundToInt64(static_cast<double>(ParseNumber64(text)) * RateOf(project) / 1000.0);
 }
 
 int ProjektSmpteRate(const ProjektInfo* project) {
@@ -128,9 +146,9 @@ int ProjektSmpteRate(const ProjektInfo* project) {
 std::string FormatTimeCode(const ProjektInfo* project, int64_t samples, bool) {
   const int rate = RateOf(project), fps = ProjektSmpteRate(project);
   const bool negative = samples < 0;
-  const int64_t v = negative ? -samples : samples;
-  const int64_t seconds = v / rate;
-  const long frames = static_cast<long>(v % rate * fps / rate);
+  const uint64_t v = negative ? 0 - static_cast<uint64_t>(samples) : static_cast<uint64_t>(samples);
+  const uint64_t seconds = v / static_cast<uint64_t>(rate);
+  const long frames = static_cast<long>(v % static_cast<uint64_t>(rate) * static_cast<uint64_t>(fps) / static_cast<uint64_t>(rate));
   char text[64];
   std::snprintf(text, sizeof text, "%s%02ld:%02ld:%02ld:%02ld", negative ? "-" : "", static_cast<long>(seconds / 3600),
                 static_cast<long>(seconds / 60 % 60), static_cast<long>(seconds % 60), frames);
@@ -146,8 +164,10 @@ std::string FormatBarsBeats(const ProjektInfo* project, int64_t samples, bool le
   const Meter m = MeterOf(project);
   if (samples < 0) samples = 0;
   const double beats = static_cast<double>(samples) / m.beatSamples;
-  const auto whole = static_cast<int64_t>(beats);
-  const auto ticks = static_cast<long>((beats - static_cast<double>(whole)) * m.ticksPerBeat);
+  // The bar number is shown one up from the count: held below the largest.
+  const int64_t whole = std::min<int64_t>(RoundToInt64(std::floor(beats)), INT64_MAX - 1);
+  const double part = whole == INT64_MAX - 1 ? 0.0 : beats - std::floor(beats);
+  const auto ticks = static_cast<long>(part * m.ticksPerBeat);
   const long first = length ? 0 : 1;
   char text[64];
   std::snprintf(text, sizeof text, "%03ld:%02ld:%03ld", static_cast<long>(whole / m.beatsPerBar) + first,
@@ -179,7 +199,7 @@ int64_t ParseBarsBeats(const ProjektInfo* project, const std::string& text, bool
   const int64_t beat = n >= 1 ? f[1] - first : 0;
   if (bar < 0 || beat < 0 || beat >= m.beatsPerBar || f[2] >= m.ticksPerBeat) return -1;
   const double beats = static_cast<double>(bar * m.beatsPerBar + beat) + static_cast<double>(f[2]) / m.ticksPerBeat;
-  return static_cast<int64_t>(std::llround(beats * m.beatSamples));
+  return RoundToInt64(beats * m.beatSamples);
 }
 
 std::string FormatMsTime(int64_t ms, int mode) {

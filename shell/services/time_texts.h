@@ -50,9 +50,20 @@ std::string FormatBarsBeats(const ProjektInfo* project, int64_t samples, bool le
 // time-code unit of another rate).
 [[nodiscard]] int ProjektSmpteRate(const ProjektInfo* project);
 
-[[nodiscard]] inline int64_t MsToSamplesAtRate(int rate, int64_t ms) { return ms * rate / 1000; }
+// A typed time beyond 64 bits of samples stays the largest (or smallest).
+[[nodiscard]] inline int64_t MsToSamplesAtRate(int rate, int64_t ms) {
+  if (rate <= 0) return 0;
+  if (ms > INT64_MAX / rate) return INT64_MAX;
+  if (ms < INT64_MIN / rate) return INT64_MIN;
+  return ms * rate / 1000;
+}
 [[nodiscard]] inline int64_t SamplesToMsAtRate(int rate, int64_t samples) {
-  return rate > 0 ? samples * 1000 / rate : 0;
+  if (rate <= 0) return 0;
+  // Whole seconds first, so that no count of samples overflows on the way.
+  const int64_t seconds = samples / rate;
+  if (seconds > INT64_MAX / 1000 - 1) return INT64_MAX;
+  if (seconds < INT64_MIN / 1000 + 1) return INT64_MIN;
+  return seconds * 1000 + samples % rate * 1000 / rate;
 }
 
 }  // namespace rx

@@ -72,6 +72,18 @@ TEST_F(RangeDialogsTest, TheRangeEditorTakesEachRowInEveryUnit) {
       {220, "001:02:000", 1000, 22050},  // bars, beats and ticks as a position
       {688, "000:01:000", 1000, 23050},  // and as a length
       {207, "no time", 1000, 5000},      // not a time: nothing changes
+      // Hostile text: numbers beyond 64 bits stay far positions, never
+      // wrap to negative ones or overflow the end.
+      {205, "99999999999999999999", 100000, 100000},
+      {206, "99999999999999999999", 100000, 100000},
+      {213, "99999999999999999999", 1000, 100000},
+      {214, "99999999999999999999", 1000, 100000},
+      {218, "-99999999999999999999", 1000, 1000},
+      {207, "99:99:99:99", 1000, 5000},  // frames past the second: not a time
+      {219, "999999999:59:59:24", 1000, 100000},
+      {689, "999999999:01:000", 100000, 100000},
+      {220, "", 1000, 5000},
+      {688, "1:2:3:4", 1000, 5000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -227,6 +239,44 @@ TEST_F(RangeDialogsTest, TheFieldManagerRenamesDeletesAndMakesFields) {
   ASSERT_EQ(Messages().size(), before + 1);
   EXPECT_EQ(Messages().back(), "This function needs a marked Field!");
   EXPECT_EQ(p->pi_RangeCount, 1);
+}
+
+// A one-sample range at the start, inside and at the end of the project,
+// every filter with hostile frequencies typed: only that sample changes,
+// and undo gives back every value. A number the edit cannot hold is
+// refused and nothing runs.
+TEST_F(RangeDialogsTest, TheFilterOnOneSampleChangesOnlyItAndUndoes) {
+  ProjektInfo* p = Windowed(Ramp("flt1", 2000));
+  for (int64_t i = 0; i < 2000; ++i) Poke(p, i, static_cast<int16_t>(i % 2 ? 30000 : -30000));
+  const std::vector<int16_t> original = Values(p);
+  struct Case {
+    int64_t at;
+    int check;
+    const char* frequency;
+    bool runs;
+  } cases[] = {{0, 214, "0", true},   {1000, 215, "-5", true},  {1999, 216, "9999999999", false},
+               {1000, 214, "1", true}, {1999, 215, "30000", true}, {0, 216, "abc", false},
+               {1999, 216, "1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + " " + c.frequency);
+    GetFilterSettings() = FilterSettings{};
+    SetRange(p, c.at, c.at + 1);
+    ASSERT_TRUE(SendAnswered(kCmdFilterRange, [&](HWND h) {
+      for (int id : {210, 211, 208, 213}) Type(h, id, c.frequency);
+      CheckDlgButton(h, c.check, BST_CHECKED);
+      SendMessage(h, WM_COMMAND, IDOK, 0);  // a refused value keeps it open: the harness cancels
+    }));
+    const std::vector<int16_t> after = Values(p);
+    ASSERT_EQ(after.size(), original.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (static_cast<int64_t>(i) != c.at) {
+        ASSERT_EQ(after[i], original[i]) << "outside the range " << i;
+      }
+    }
+    EXPECT_EQ(after[static_cast<size_t>(c.at)] != original[static_cast<size_t>(c.at)], c.runs);
+    if (c.runs) Send(32968);
+    EXPECT_EQ(Values(p), original);
+  }
 }
 
 // The filter: a constant 1000 through the high pass decays toward 0 inside

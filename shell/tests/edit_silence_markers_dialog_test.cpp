@@ -4,11 +4,16 @@
 // found, undone in one step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+
 #include "engine/core/lists.h"
+#include "engine/services/cd_markers.h"
+#include "shell/view/markers.h"
 #include "engine/project/overview.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_range_test_util.h"
@@ -100,6 +105,52 @@ TEST_F(SilenceMarkersDialogTest, AWaveIsMarkedWithTheDialogsValuesAndATestIsTake
   EXPECT_EQ(shownThreshold, "0");
   EXPECT_EQ(shownPause, "1");
   EXPECT_TRUE(Names(p).empty());
+}
+
+// The user's own markers survive a trial run taken back, by Cancel, by a
+// second test or by OK: only what the test set goes (a wave project has no
+// undo step for markers, so nothing would bring them back).
+TEST_F(SilenceMarkersDialogTest, ATestTakenBackLeavesTheUsersOwnMarkers) {
+  struct Case {
+    const char* name;
+    bool cd;
+    int ending;  // 0 Cancel, 1 OK, 2 a second test and Cancel
+    size_t added;
+  } cases[] = {{"smkc", false, 0, 0}, {"smko", false, 1, 2}, {"smkt", false, 2, 0}, {"smkcd", true, 0, 0},
+               {"smkcdo", true, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(WithPauses(c.name));
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    if (c.cd) {
+      AddCdMarker(p, 5 * 44100, 0, "Mine");
+      AddCdMarker(p, 50 * 44100, 0, "Mine too");
+      SortMarkersAndNumberCdTracks(p);
+    } else {
+      ASSERT_NE(SetMarker(p, 1, 5 * 44100), nullptr);
+      ASSERT_NE(SetMarker(p, 2, 50 * 44100), nullptr);
+      SetMarkerName(ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]), "Mine");
+    }
+    const std::vector<std::string> own = Names(p);
+    ASSERT_EQ(own.size(), 2u);
+    const auto act = [&](HWND d) {
+      Fill(d, "Test", "-40", "2000");
+      Click(d, 189);
+      EXPECT_EQ(Names(p).size(), own.size() + 2);
+      if (c.ending == 2) Click(d, 189);
+      SendMessage(d, WM_COMMAND, c.ending == 1 ? IDOK : IDCANCEL, 0);
+    };
+    if (c.cd) {
+      // The CD kind has no menu row of its own: the command's function.
+      ui::testing::ModalGuard guard(act, 5000);
+      (void)MarkersAtSilenceDialog(p, true);
+    } else {
+      ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, act));
+    }
+    const std::vector<std::string> names = Names(p);
+    EXPECT_EQ(names.size(), own.size() + c.added);
+    for (const std::string& n : own) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+  }
 }
 
 TEST_F(SilenceMarkersDialogTest, AnArrangementsObjectIsSplitAtThePausesAndOneUndoJoinsIt) {

@@ -15,6 +15,7 @@
 #include "engine/core/lists.h"
 #include "engine/edit/cd_text.h"
 #include "engine/edit/cd_track_list.h"
+#include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "engine/tests/edit_object_util.h"
 #include "shell/editdialogs/track_list_window.h"
@@ -233,6 +234,65 @@ TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesI
   std::filesystem::remove_all(folder);
 }
 
+// A damaged file (cut in the middle of a line, bytes no text holds) loads
+// what it carries into an arrangement; undo after OK brings back every name
+// and CD-Text field.
+TEST_F(TrackListCommandsTest, ADamagedCdTextFileLoadsWhatItHoldsAndUndoTakesItBack) {
+  const std::string folder = "/tmp/rx-cdtdmg-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  ProjektInfo* source = Ramp("tcddsrc", 30 * 44100);
+  ProjektInfo* p = Windowed(Arrangement("tcdd", 1, 44100, 30 * 44100));
+  ASSERT_NE(edittest::PlaceObject(p, source, 0, 0, 0, 30 * 44100, false), nullptr);
+  for (int at : {0, 10, 20}) AddCdMarker(p, static_cast<int64_t>(at) * 44100, 0, "");
+  SortMarkersAndNumberCdTracks(p);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  const char* names[] = {"A", "B", "C"};
+  for (int i = 0; i < 3; ++i) {
+    MarkerListEntry* m = CdTrackStarts(p)[static_cast<size_t>(i)];
+    SetMarkerName(m, names[i]);
+    MarkerCdExtension* r = MarkerCdText(m);
+    ASSERT_NE(r, nullptr);
+    std::snprintf(r->artist, sizeof r->artist, "Artist %d", i);
+    std::snprintf(r->message, sizeof r->message, "Note %d", i);
+  }
+  CreateUndoProjekt(p, 0, 0, 0, 0);
+  const auto state = [&] {
+    std::vector<std::string> out;
+    for (MarkerListEntry* m : CdTrackStarts(p)) {
+      out.push_back(m->ml_Name != nullptr ? m->ml_Name : "");
+      const MarkerCdExtension* r = m->ml_CdExt;
+      out.push_back(r != nullptr ? std::string(reinterpret_cast<const char*>(r), sizeof *r) : "-");
+    }
+    return out;
+  };
+  const std::vector<std::string> before = state();
+  const std::string path = folder + "/cut.cdt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    const char bytes[] = "[Track0]\r\nPerformer=Disc\r\n[Track1]\r\nTrackTitle=One\r\nPerformer=P\x00\xff\xfe"
+                         "\r\n[Track2\r\nTrackTitle=Tw";
+    out.write(bytes, sizeof bytes - 1);
+  }
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  Select(h, 0);
+  bridge_->bridge.QueueFileDialogAnswer({path});
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        Click(d, 117);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+      },
+      5000);
+  Click(h, 175);
+  ASSERT_FALSE(CdTrackStarts(p).empty());
+  EXPECT_STREQ(CdTrackStarts(p)[0]->ml_Name, "One");
+  ASSERT_NE(p->pi_DiscCdText, nullptr);
+  EXPECT_STREQ(p->pi_DiscCdText->artist, "Disc");
+  Send(32968);
+  EXPECT_EQ(state(), before);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace rx
 
@@ -286,6 +346,85 @@ TEST_F(TrackListCommandsTest, TracksMoveLaterAndEarlierWithTheirMaterial) {
   EXPECT_EQ(order(), (std::vector<std::string>{"A", "C", "B"}));
   EXPECT_EQ(sources(), (std::vector<int64_t>{0, 20, 10}));
   EXPECT_EQ(GetProjectLength(vip), 30 * 44100);
+}
+
+// The first, the last and the only track deleted, each undone: the audio
+// and the track starts come back exactly.
+TEST_F(TrackListCommandsTest, TheFirstLastAndOnlyTrackDeleteAndUndoExactly) {
+  struct Case {
+    const char* name;
+    std::vector<int> starts;
+    int row;
+    int64_t lengthAfter;
+    std::vector<int64_t> startsAfter;
+  } cases[] = {
+      {"tfirst", {0, 10, 20}, 0, 50 * 44100, {0, 10 * 44100}},
+      {"tlast", {0, 10, 20}, 2, 20 * 44100, {0, 10 * 44100}},
+      {"tonly", {5}, 0, 5 * 44100, {}},
+  };
+  SetSettingsFlagBits(3, kFlags3NoDeleteAllQuestion, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = WithTracks(c.name, c.starts);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    const std::vector<int16_t> original = Values(p);
+    const std::vector<int64_t> starts = Starts(p);
+    HWND h = OpenList();
+    ASSERT_NE(h, nullptr);
+    Select(h, c.row);
+    bridge_->bridge.QueueRequesterAnswer(0);
+    Click(h, 166);
+    EXPECT_EQ(p->pi_Length, c.lengthAfter);
+    EXPECT_EQ(Starts(p), c.startsAfter);
+    EXPECT_EQ(static_cast<int64_t>(Values(p).size()), c.lengthAfter);
+    Send(32968);
+    EXPECT_EQ(Values(p), original);
+    EXPECT_EQ(Starts(p), starts);
+    if (CCursorMan* w = MarkerManagerWindow()) w->DestroyWindow();
+    ui::testing::Pump();
+  }
+}
+
+// A move taken back by undo puts every object and marker where it was; a
+// plain marker inside the moved track travels with it.
+TEST_F(TrackListCommandsTest, AMovedTrackComesBackWithUndo) {
+  ProjektInfo* source = Ramp("tmusrc", 30 * 44100);
+  ProjektInfo* vip = Windowed(Arrangement("tmu", 1, 44100, 30 * 44100));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(edittest::PlaceObject(vip, source, 0, i * 10 * 44100, i * 10 * 44100, (i + 1) * 10 * 44100, false),
+              nullptr);
+  }
+  for (const auto& [at, name] : {std::pair{0, "A"}, std::pair{10, "B"}, std::pair{20, "C"}}) {
+    AddCdMarker(vip, static_cast<int64_t>(at) * 44100, 0, name);
+  }
+  ASSERT_NE(SetMarker(vip, 3, 12 * 44100), nullptr);
+  SortMarkersAndNumberCdTracks(vip);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  const auto layout = [&] {
+    std::vector<int64_t> out;
+    for (PlayListEntry* o : edittest::TrackObjects(vip)) {
+      out.push_back(o->ple_StartZeit);
+      out.push_back(o->ple_SourceOffset);
+    }
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+      out.push_back(m->ml_Position);
+    }
+    return out;
+  };
+  const std::vector<int64_t> before = layout();
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  Select(h, 0);
+  Click(h, 114);  // A after B
+  const std::vector<int64_t> moved = layout();
+  ASSERT_NE(moved, before);
+  bool plainAtTwo = false;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+    plainAtTwo = plainAtTwo || (!IsCdTrackMarker(m) && m->ml_Position == 2 * 44100);
+  }
+  EXPECT_TRUE(plainAtTwo);  // the marker at 12 s went up with B
+  Send(32968);
+  EXPECT_EQ(layout(), before);
 }
 
 }  // namespace

@@ -301,5 +301,45 @@ TEST(TimeTexts, PositionsInTheProjectsUnits) {
   EXPECT_GT(ParseNumber64("99999999999999999999999"), 0);  // more digits than 64 bits: never wraps
 }
 
+// Text typed by a hostile hand and the meters of a damaged project: a
+// number beyond 64 bits is the largest one, never a negative or a cut one.
+TEST(TimeTexts, HostileTextsAndOddMetersStayInside64Bits) {
+  struct Meter {
+    double tempo;
+    int num, den, ticks;
+  } meters[] = {{120.0, 4, 4, 384}, {1.0, 1000000, 1, 384}, {1e9, 1, 1000000, 1}, {7.3, 7, 8, 0}, {0.0, 0, 0, 0}};
+  for (const Meter& m : meters) {
+    SCOPED_TRACE(m.tempo);
+    ProjektInfo p{};
+    p.pi_Rate = 44100;
+    p.pi_Tempo = m.tempo;
+    p.pi_TimeSigNum = m.num;
+    p.pi_TimeSigDen = m.den;
+    p.pi_TicksPerQuarter = m.ticks;
+    for (const char* huge : {"99999999999999999999", "18446744073709551615", "9223372036854775807"}) {
+      EXPECT_EQ(ParseNumber64(huge), INT64_MAX) << huge;
+      EXPECT_EQ(ParseMsToSamples(&p, huge), INT64_MAX) << huge;
+    }
+    EXPECT_LT(ParseMsToSamples(&p, "-99999999999999999999"), -1);
+    EXPECT_GE(ParseBarsBeats(&p, "999999999:1:0", false), 0);
+    for (const char* bad : {"", "-", ":", "1::2", "1:2:3:4:5", "x", "99:99:99:99"}) {
+      EXPECT_EQ(ParseSmpte(&p, bad, false), -1) << bad;
+    }
+    for (int64_t v : {int64_t{0}, int64_t{-1}, INT64_MAX, INT64_MIN, int64_t{1} << 50}) {
+      EXPECT_FALSE(FormatBarsBeats(&p, v, false).empty());
+      EXPECT_FALSE(FormatTimeCode(&p, v, true).empty());
+      EXPECT_FALSE(FormatSamplesAsMs(&p, v).empty());
+    }
+  }
+  EXPECT_EQ(ParseNumber64("-99999999999999999999"), -INT64_MAX);
+  // The time edits' millisecond unit: the longest time they read.
+  EXPECT_EQ(MsToSamplesAtRate(192000, ParseMsTime("999999999:59:59.999")), INT64_MAX);
+  EXPECT_EQ(MsToSamplesAtRate(44100, 1500), 66150);
+  EXPECT_EQ(SamplesToMsAtRate(44100, 66150), 1500);
+  EXPECT_EQ(SamplesToMsAtRate(44100, -66151), -1500);
+  EXPECT_EQ(SamplesToMsAtRate(8, INT64_MAX), INT64_MAX);
+  EXPECT_EQ(SamplesToMsAtRate(44100, INT64_MAX), INT64_MAX / 44100 * 1000 + INT64_MAX % 44100 * 1000 / 44100);
+}
+
 }  // namespace
 }  // namespace rx
