@@ -992,7 +992,9 @@ TEST_F(ViewMouseTest, TheLowerHalfOfAStereoLaneDrawsTheRightChannel) {
     const std::vector<int16_t> v = Values(s);
     int changed[2] = {0, 0};
     for (size_t i = 0; i < v.size(); ++i) changed[i % 2] += v[i] != 0 ? 1 : 0;
-    if (c.changedLeft == 0) EXPECT_EQ(changed[0], 0);
+    if (c.changedLeft == 0) {
+      EXPECT_EQ(changed[0], 0);
+    }
     EXPECT_GE(changed[0], c.changedLeft);
     EXPECT_GE(changed[1], c.changedRight);
   }
