@@ -67,7 +67,7 @@ class CDSP16 : public rx::CBeautyDialog {
   void RefreshButtons();
   bool OnKey(UINT key);
   void OnOk();
-  void OnCancel();
+  void OnCancel() override;
 
   SD_Freehand view_;
   rx::ProjektInfo* project_;
