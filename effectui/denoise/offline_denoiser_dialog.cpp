@@ -15,7 +15,7 @@
 #include "effects/resample/effect_samples.h"
 #include "effects/restoration/offline_denoise_setup.h"
 #include "effects/restoration/restoration_texts.h"
-#include "effectui/denoise/noise_spectrum_pane.h"
+#include "effectui/denoise/noise_curve_pane.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "effectui/spectral/offline_fft_dialog.h"
 #include "effectui/spectral/play_original.h"

@@ -21,7 +21,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_run.h"
-#include "effectui/denoise/noise_spectrum_pane.h"
+#include "effectui/denoise/noise_curve_pane.h"
 #include "effectui/denoise/offline_denoiser_dialog.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "engine/core/memory.h"

@@ -18,7 +18,7 @@
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
 #include "effectui/denoise/offline_denoiser_dialog.h"
-#include "effectui/denoise/spectral_cleaning_dialog.h"
+#include "effectui/denoise/region_cleaning_dialog.h"
 #include "effectui/spectral/fft_dialog_steps.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/edit/arr_range_edits.h"

@@ -4,7 +4,7 @@
 // version lacks refuse with a message, and the wave undo takes, undoes and
 // redoes each edit byte for byte, also from the toolbar's step lists.
 // Before any Qt header: the engine's records use names Qt defines as macros.
-#include "effectui/denoise/spectral_cleaning_dialog.h"
+#include "effectui/denoise/region_cleaning_dialog.h"
 #include "effects/enhancers/fft_designer_effect.h"
 #include "engine/mixing/effect_slots.h"
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "effectui/curves/spectrogram_view.h"
+#include "effectui/curves/sonogram_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "effectui/denoise/noise_spectrum_pane.h"
+#include "effectui/denoise/noise_curve_pane.h"
 
 #include <cstdlib>
 #include <string>

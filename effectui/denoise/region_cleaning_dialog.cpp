@@ -1,4 +1,4 @@
-#include "effectui/denoise/spectral_cleaning_dialog.h"
+#include "effectui/denoise/region_cleaning_dialog.h"
 
 #include <algorithm>
 #include <cmath>

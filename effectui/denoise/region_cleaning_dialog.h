@@ -14,7 +14,7 @@
 
 #include "effects/restoration/region_repair.h"
 #include "effects/restoration/repair_regions.h"
-#include "effectui/curves/spectrogram_view.h"
+#include "effectui/curves/sonogram_view.h"
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
 

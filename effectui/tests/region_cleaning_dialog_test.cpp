@@ -14,7 +14,7 @@
 #include <string>
 
 #include "effects/enhancers/fft_designer_effect.h"
-#include "effectui/denoise/spectral_cleaning_dialog.h"
+#include "effectui/denoise/region_cleaning_dialog.h"
 #include "engine/core/lists.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
