@@ -158,15 +158,29 @@ BOOL CCursorName::OnInitDialog() {
   return FALSE;
 }
 
+namespace {
+
+// The two marker name dialogs' own buttons: the record-position choice
+// starts the shift over, the shift button moves the marker a second
+// earlier. False for every other command.
+bool MarkerDialogButton(WPARAM wParam, int checkId, ProjektInfo* project, MarkerListEntry* marker,
+                        int64_t* shiftTotal) {
+  if (HIWORD(wParam) != BN_CLICKED) return false;
+  if (LOWORD(wParam) == checkId) {
+    *shiftTotal = 0;
+    return true;
+  }
+  if (LOWORD(wParam) == kShift) {
+    ShiftMarkerEarlier(project, marker, shiftTotal);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 BOOL CCursorName::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kCheck) {
-    shiftTotal = 0;
-    return TRUE;
-  }
-  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kShift) {
-    ShiftMarkerEarlier(project, marker, &shiftTotal);
-    return TRUE;
-  }
+  if (MarkerDialogButton(wParam, kCheck, project, marker, &shiftTotal)) return TRUE;
   return CBeautyDialog::OnCommand(wParam, lParam);
 }
 
@@ -200,14 +214,7 @@ BOOL CMarkerNumberName::OnInitDialog() {
 }
 
 BOOL CMarkerNumberName::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kNumberCheck) {
-    shiftTotal = 0;
-    return TRUE;
-  }
-  if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kShift) {
-    ShiftMarkerEarlier(project, marker, &shiftTotal);
-    return TRUE;
-  }
+  if (MarkerDialogButton(wParam, kNumberCheck, project, marker, &shiftTotal)) return TRUE;
   return CBeautyDialog::OnCommand(wParam, lParam);
 }
 
