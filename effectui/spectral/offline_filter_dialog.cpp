@@ -67,6 +67,7 @@ rx::ui::dlg::DialogTemplate FilterTemplate() {
       I("Button", CDSP6_GL::kLoad, "&Load", 296, 250, 40, 14, push),
       I("Button", CDSP6_GL::kDelete, "Delete", 340, 250, 40, 14, push),
       I("Button", CDSP6_GL::kSettings, "S&ettings ...", 202, 230, 64, 14, push),
+      I("Button", OfflineSpectralDialog::kDestructOptions, "Op&tions...", 270, 230, 60, 14, push),
       I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 272, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
       I("Button", IDOK, "&OK", 380, 306, 60, 14, push | BS_DEFPUSHBUTTON),
       I("Button", IDCANCEL, "&Cancel", 448, 306, 60, 14, push),
@@ -131,6 +132,8 @@ BOOL CDSP6_GL::OnInitDialog() {
     OfflineRecombineCurves();
   }
   FillPresetList();
+  // The filter dialog always processes destructively.
+  ShowDestructOptionsButton(GetSafeHwnd(), true);
   if (CWnd* match = GetDlgItem(kMatch)) match->EnableWindow(FALSE);  // only after a preset was read
   SyncControls();
   return r;
