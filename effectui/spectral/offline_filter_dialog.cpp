@@ -29,7 +29,8 @@ rx::ui::dlg::DialogTemplate FilterTemplate() {
   t.cy = 330;
   auto I = OfflineDialogItem;
   t.items = {
-      I("Button", OfflineSpectralDialog::kGraphArea, "Filter Graph (dB/ Hz)", 6, 4, 430, 200, BS_GROUPBOX),
+      // The plot; its labels take the margins around it.
+      I("Static", OfflineSpectralDialog::kGraphArea, "", 26, 16, 390, 182, 0),
       I("Button", CDSP6_GL::kStatic, "Static", 442, 8, 70, 10, radio | WS_GROUP),
       I("Button", CDSP6_GL::kDynamicStart, "Dynamic Start", 442, 20, 70, 10, radio),
       I("Button", CDSP6_GL::kDynamicEnd, "Dynamic End", 442, 32, 70, 10, radio),
