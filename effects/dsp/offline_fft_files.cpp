@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/services/edit_presetmenu.h"
+#include "engine/storage/mmiofile.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
 
@@ -378,21 +379,33 @@ bool WriteDhfPreset(const std::string& path) {
 }
 
 bool ReadDhfPreset(const std::string& path) {
-  if (!Exists(path)) return false;
+  // A missing or locked preset is reported by the open and nothing is read.
+  if (rx::MmioHandle exists = rx::MyOpen(path, rx::kMmioExist, true)) {
+    rx::MyClose(exists);
+  } else {
+    return false;
+  }
   OfflineSpectralSettings& s = OfflineSettings();
   OfflineSpectralBuffers& b = OfflineBuffers();
   (void)AllocOfflineSpectralBuffers();
-  std::ifstream f(path + "x", std::ios::binary);
-  if (f.good() && b.allocated) {
-    const int32_t half = std::min(s.Resolution, b.allocatedSize) / 2;
-    for (int32_t k = 0; k < half; ++k) {
-      unsigned char le[4];
-      if (!f.read(reinterpret_cast<char*>(le), 4)) break;
-      const uint32_t u = le[0] | (le[1] << 8) | (le[2] << 16) | (static_cast<uint32_t>(le[3]) << 24);
-      float v;
-      std::memcpy(&v, &u, 4);
-      b.filterStatic[k] = std::isfinite(v) ? std::clamp(v, 0.0f, 1e6f) : 1.0f;
+  // The curve first. A companion that does not open is reported and the
+  // curve keeps its values; the settings are read all the same.
+  if (rx::MmioHandle f = rx::MyOpen(path + "x", rx::kMmioRead, true)) {
+    if (b.allocated) {
+      const int64_t half = std::min(s.Resolution, b.allocatedSize) / 2;
+      const int64_t count = std::min<int64_t>(half, std::max<int64_t>(rx::MmioLength(f), 0) / 4);
+      std::vector<unsigned char> bytes(static_cast<size_t>(count) * 4);
+      if (count > 0 && rx::MyRead(f, bytes.data(), count * 4) == count * 4) {
+        for (int64_t k = 0; k < count; ++k) {
+          const unsigned char* le = &bytes[static_cast<size_t>(k) * 4];
+          const uint32_t u = le[0] | (le[1] << 8) | (le[2] << 16) | (static_cast<uint32_t>(le[3]) << 24);
+          float v;
+          std::memcpy(&v, &u, 4);
+          b.filterStatic[k] = std::isfinite(v) ? std::clamp(v, 0.0f, 1e6f) : 1.0f;
+        }
+      }
     }
+    rx::MyClose(f);
   }
   const char* sec = kDehisserSection;
   s.absorption = static_cast<float>(std::clamp(Int(path, sec, "Absorption", 20), 1, 100));

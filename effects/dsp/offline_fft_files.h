@@ -83,7 +83,9 @@ bool ReadDehPreset(const std::string& path, DehRead how);
 // The settings and the companion (N/2 floats of the filter curve).
 bool WriteDhfPreset(const std::string& path);
 // The companion first (up to N/2 floats; a shorter one, as older files hold
-// 1024 values, fills what it has), then the keys. False when missing.
+// 1024 values, fills what it has), then the keys. False, with the open's
+// message, when the preset is missing or locked; a companion that does not
+// open is reported too, and the curve then keeps its values.
 bool ReadDhfPreset(const std::string& path);
 
 // Limits of the fields the pane edits.

@@ -284,7 +284,7 @@ BOOL CDSP1_GL::OnInitDialog() {
       project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & 0x4000000) != 0;
   const bool copyShown = context_ == 1 && !renderedArrangement;
   if (CWnd* w = GetDlgItem(kMakeCopy)) w->ShowWindow(copyShown ? SW_SHOW : SW_HIDE);
-  if (CWnd* w = GetDlgItem(kOptions)) w->ShowWindow(context_ == 1 ? SW_SHOW : SW_HIDE);
+  ShowDestructOptionsButton(GetSafeHwnd(), context_ == 1);
   if (CWnd* w = GetDlgItem(kCrossfade)) w->ShowWindow(SW_HIDE);
   Check(kMakeCopy, makeCopy_);
   // What the first showing does; done here so that the dialog is complete
@@ -830,6 +830,9 @@ bool CDSP1_GL::OnCommandId(int id, int code) {
       return true;
     case kPreview:
       Preview();
+      return true;
+    case kOptions:
+      (void)rx::ShowDestructEffectOptions();
       return true;
     case kTestAll:
     case kTestMono:

@@ -182,7 +182,7 @@ int ShownGraphCurves(const SpectrumViewSettings& v) {
   }
 }
 
-void DrawFrequencyAxis(HDC dc, SpectrumGraph* g, int x0, int x1) {
+void DrawFrequencyAxis(HDC dc, SpectrumGraph* g, int x0, int x1, const GraphAxisLook& look) {
   const GraphRect& r = g->layout.workingRect;
   const SpectrumViewSettings& v = g->filterView;
   GraphMapping& m = g->mapping;
@@ -216,7 +216,7 @@ void DrawFrequencyAxis(HDC dc, SpectrumGraph* g, int x0, int x1) {
       if (grid && xi >= x0 && xi <= x1) Line(dc, xi, T, xi, B);
       if (labels) {
         NoteName(s, text);
-        Text(dc, L / 2 + (xi - L) + (i == count ? 7 : 13), T - 16, text);
+        Text(dc, L / 2 + (xi - L) + (i == count ? look.lastNoteLabelOffset : look.noteLabelOffset), T - 16, text);
       }
     }
     return;
@@ -241,16 +241,18 @@ void DrawFrequencyAxis(HDC dc, SpectrumGraph* g, int x0, int x1) {
       }
       continue;
     }
-    const int x = RoundAway(L + i * tickPx);
-    if (grid && x >= x0 && x <= x1) Line(dc, x, T, x, B + 1);
+    const int x = look.truncatedHzTicks ? Trunc(L + i * tickPx) : RoundAway(L + i * tickPx);
+    if (grid && x >= x0 && x <= x1) Line(dc, x, T, x, look.hzGridToBottom ? B : B + 1);
     if (!labels) continue;
     FormatHzLabel(f, text, sizeof text);
-    const int at = i == 0 ? L : i == ticks ? Trunc(L / 2 + i * tickPx - 10) : Trunc(L / 2 + i * tickPx + 10);
+    const int at = i == 0       ? L
+                   : i == ticks ? Trunc(L / 2 + i * tickPx + look.lastHzLabelOffset)
+                                : Trunc(L / 2 + i * tickPx + 10);
     Text(dc, at, T - 16, text);
   }
 }
 
-void DrawLevelAxes(HDC dc, SpectrumGraph* g, int x0, int x1, int flags) {
+void DrawLevelAxes(HDC dc, SpectrumGraph* g, int x0, int x1, int flags, const GraphAxisLook& look) {
   const GraphRect& r = g->layout.workingRect;
   const SpectrumViewSettings& v = g->filterView;
   const GraphLayout& l = g->layout;
@@ -268,16 +270,39 @@ void DrawLevelAxes(HDC dc, SpectrumGraph* g, int x0, int x1, int flags) {
     if (l.noLabels) continue;
     const float value = g->LevelDbAtY(y);
     FormatLevelLabel(value, text, sizeof text);
-    const int d = (std::fabs(value) >= 10.0f ? 29 : 23) - (value >= 0.0f ? 3 : 0);
-    const int top = i == 0 ? RoundAway(y) : i == n ? Trunc(y - 13) : Trunc(y - 5);
+    const int d = value == 0.0f && look.zeroLevelLabelOffset >= 0
+                      ? look.zeroLevelLabelOffset - 3
+                      : (std::fabs(value) >= 10.0f ? 29 : 23) - (value >= 0.0f ? 3 : 0);
+    const int top = i == 0   ? (look.truncatedFirstLevelLabel ? Trunc(y) : RoundAway(y))
+                    : i == n ? Trunc(y - look.lastLevelLabelRise)
+                             : Trunc(y - 5);
     Text(dc, L - d, top, text);
   }
   if ((flags & kLevelAxisOnly) != 0) return;
-  g->ComputeGainAxis(nullptr);
+  if (!look.wholePixelGainRows) g->ComputeGainAxis(nullptr);
   const GraphMapping& m = g->mapping;
   if (m.gainPixelsPerDb == 0.0f) return;  // no gain range: no axis
   SetTextColor(dc, l.colours[kGraphFilter1]);
   const int gd = std::max(1, l.gainDivisions);
+  if (look.wholePixelGainRows) {
+    // Upwards: a negative step.
+    const int step = static_cast<int>(std::floor(static_cast<float>(T - B) / gd + 0.5f));
+    if (step == 0) return;
+    const int zero = Trunc(m.zeroGainY + 0.01f);
+    for (int j = -(gd + 30); j <= gd + 30; ++j) {
+      const int y = zero + j * step;
+      if (y < T || y > B) continue;
+      if (grid && v.Edit_Mode == 2) Line(dc, x0, y, x1, y);
+      if (l.noLabels) continue;
+      if (j == 0) {
+        Text(dc, R + 8, y - 5, "0.0");
+      } else {
+        FormatGainLabel((zero - y) / m.gainPixelsPerDb, text, sizeof text);
+        Text(dc, R + 7, y - 5, text);
+      }
+    }
+    return;
+  }
   const float dy2 = static_cast<float>(B - T) / gd;
   for (int j = -(gd + 30); j <= gd + 30; ++j) {
     const int y = RoundAway(m.zeroGainY - j * dy2);

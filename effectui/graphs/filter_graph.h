@@ -74,12 +74,36 @@ bool PaintFilterGraph(HDC target, SpectrumGraph* graph, GraphTools* tools, const
 // The same into a window's client area (GetDC), from the engine's records.
 bool PaintFilterGraph(CDSPEngine* engine, GraphTools* tools, int x0, int x1, HWND window);
 
+// Where the axes put their lines and labels. The default is the engine
+// dialogs' graph; the offline spectral dialogs' graph has an older look
+// (OfflineGraphAxisLook).
+struct GraphAxisLook {
+  // Note labels start this far right of their line (the last one less far).
+  int noteLabelOffset = 13, lastNoteLabelOffset = 7;
+  // The last Hz label's start against the half-margin place of its tick.
+  int lastHzLabelOffset = -10;
+  // Hz grid lines end on the bottom row (else one below it); tick columns
+  // truncated (else rounded away from zero).
+  bool hzGridToBottom = false;
+  bool truncatedHzTicks = false;
+  // The left offset of a level label of exactly 0 dB (-1: the general rule).
+  int zeroLevelLabelOffset = -1;
+  // The last level label's top above its row; the first one's top is its
+  // row truncated (else rounded).
+  int lastLevelLabelRise = 13;
+  bool truncatedFirstLevelLabel = false;
+  // Gain rows a whole number of pixels apart from the 0 dB row, labelled
+  // wherever they fall inside the plot, on the gain scale the caller
+  // computed (else rows of a fractional step over the engine's gain axis).
+  bool wholePixelGainRows = false;
+};
+
 // Pieces of the paint, drawing into an off-screen context whose working
 // rectangle is in its coordinates.
-void DrawFrequencyAxis(HDC dc, SpectrumGraph* graph, int x0, int x1);
+void DrawFrequencyAxis(HDC dc, SpectrumGraph* graph, int x0, int x1, const GraphAxisLook& look = {});
 // With kLevelAxisOnly in flags the gain axis on the right is left out.
 inline constexpr int kLevelAxisOnly = 1;
-void DrawLevelAxes(HDC dc, SpectrumGraph* graph, int x0, int x1, int flags);
+void DrawLevelAxes(HDC dc, SpectrumGraph* graph, int x0, int x1, int flags, const GraphAxisLook& look = {});
 void DrawSpectrumCurve(HDC dc, SpectrumGraph* graph, const float* buffer, int x0, int x1);
 void DrawFilterCurve(HDC dc, SpectrumGraph* graph, const float* buffer, int x0, int x1);
 

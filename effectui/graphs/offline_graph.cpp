@@ -385,13 +385,8 @@ void InitOfflineGraph(HWND dialog, COLORREF margins) {
   l.levelDivisions = 6;
   l.gainDivisions = 8;
   l.noLabels = 0;
-  const GraphRect frame = OfflineControlRect(dialog, 507);
-  const GraphMargins mg = FilterGraphMargins(l);
-  l.workingRect = frame.right > frame.left
-                      ? GraphRect{static_cast<int16_t>(frame.left + mg.left), static_cast<int16_t>(frame.top + mg.top),
-                                  static_cast<int16_t>(frame.right - mg.right),
-                                  static_cast<int16_t>(frame.bottom - mg.bottom)}
-                      : GraphRect{};
+  // The plot is the frame itself; the labels go into the margins around it.
+  l.workingRect = OfflineControlRect(dialog, 507);
   l.homeRect = l.workingRect;
   g.info.levelScale = 1.0f;
   FreeGraphObjects(&st.filterTools);
@@ -409,31 +404,157 @@ void InitOfflineGraph(HWND dialog, COLORREF margins) {
   ClearOfflineDrawing();
 }
 
+GraphAxisLook OfflineGraphAxisLook() {
+  GraphAxisLook look;
+  look.noteLabelOffset = 20;
+  look.lastNoteLabelOffset = 9;
+  look.lastHzLabelOffset = 0;
+  look.hzGridToBottom = true;
+  look.truncatedHzTicks = true;
+  look.zeroLevelLabelOffset = 22;
+  look.lastLevelLabelRise = 15;
+  look.truncatedFirstLevelLabel = true;
+  look.wholePixelGainRows = true;
+  return look;
+}
+
+void DrawOfflineFilterCurve(HDC dc, const float* curve, int x0, int x1) {
+  SpectrumGraph& g = OfflineGraph().graph;
+  if (dc == nullptr || curve == nullptr || !g.mapping.valid) return;
+  const GraphMapping& m = g.mapping;
+  const GraphRect& r = g.layout.workingRect;
+  const float L = r.left, T = r.top, B = r.bottom, W = static_cast<float>(r.right - r.left);
+  const int32_t N = std::max(g.info.fftSize, 2);
+  const int last = N / 2;
+  const float span = m.lastBin - m.firstBin;
+  if (!(span > 0.0f)) return;
+  auto yOf = [&](float gain) {
+    const float y = m.zeroGainY - m.gainPixelsPerDb * 20.0f * std::log10(std::max(gain, 1e-6f));
+    return std::clamp(y, T, B);
+  };
+  int i = Trunc(m.firstBin);
+  float px = 0.0f, py = 0.0f;
+  for (int j = 0; j <= span + 3; ++j, ++i) {
+    const int a = std::clamp(i - 1, 0, last);
+    const float x = L + (m.logarithmic ? Pos(m, static_cast<float>(i), W, N) : j * W / span);
+    const float y = yOf(curve[a]);
+    if (j > 0 && px >= x0 - 25 && px <= x1 + 5 && x > px) {
+      // The segment cut at the redrawn columns' edges, its row interpolated.
+      float xa = px, ya = py, xb = x, yb = y;
+      if (xa < x0) {
+        ya += (yb - ya) * (x0 - xa) / (xb - xa);
+        xa = static_cast<float>(x0);
+      }
+      if (xb > x1) {
+        yb = ya + (yb - ya) * (x1 - xa) / (xb - xa);
+        xb = static_cast<float>(x1);
+      }
+      if (xb >= xa) Line(dc, Trunc(xa), Trunc(ya), Trunc(xb), Trunc(yb));
+    }
+    px = x;
+    py = y;
+    if (px > x1 + 5) break;
+  }
+}
+
 bool PaintOfflineGraph(int x0, int x1, HWND window, int /*fftSize*/, float /*unused*/, int /*passes*/) {
+  if (window == nullptr) return false;
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return false;
+  const bool done = PaintOfflineGraphInto(dc, x0, x1);
+  ReleaseDC(window, dc);
+  return done;
+}
+
+bool PaintOfflineGraphInto(HDC dc, int x0, int x1) {
   OfflineFilterGraphState& st = OfflineGraph();
   const OfflineSpectralBuffers& b = OfflineBuffers();
-  if (window == nullptr || !b.allocated || st.filterTools.handles[GraphTools::kPlotBrush] == nullptr) return false;
+  if (dc == nullptr || !b.allocated || st.filterTools.handles[GraphTools::kPlotBrush] == nullptr) return false;
   SpectrumGraph& g = st.graph;
-  ComputeOfflineGraphMapping();
-  g.ComputeGainAxis(nullptr);
+  const GraphRect home = g.layout.workingRect;
+  const int L = home.left, T = home.top, R = home.right, B = home.bottom;
+  if (R <= L || B <= T) return false;
+  x0 = std::clamp(x0, L, R);
+  x1 = std::clamp(x1, L, R);
+  const bool partial = x0 != L || x1 != R;
   const OfflineSpectralSettings& s = OfflineSettings();
-  g.info.outStatic = b.outStatic;
-  g.info.inStart = b.inStart;
-  g.info.filterStart = b.filterStart;
-  g.info.outStart = b.outStart;
-  g.info.inEnd = b.inEnd;
-  g.info.filterEnd = b.filterEnd;
-  g.info.outEnd = b.outEnd;
   const float* in = s.Mode == 2 ? b.inStart : s.Mode == 3 ? b.inEnd : b.inStatic;
   const float* out = s.Mode == 2 ? b.outStart : s.Mode == 3 ? b.outEnd : b.outStatic;
   const float* filter = s.Mode == 2 ? b.filterStart : s.Mode == 3 ? b.filterEnd : b.filterStatic;
-  HDC dc = GetDC(window);
-  if (dc == nullptr) return false;
-  const bool done = PaintFilterGraph(dc, &g, &st.filterTools, GraphCurves{in, out, filter, nullptr}, x0, x1);
-  ReleaseDC(window, dc);
+  const int width = (R - L) + kOfflineMarginLeft + kOfflineMarginRight;
+  const int height = (B - T) + kOfflineMarginTop + kOfflineMarginBottom;
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bitmap = mem != nullptr ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+  if (bitmap == nullptr) {
+    if (mem != nullptr) DeleteDC(mem);
+    return false;
+  }
+  const int saved = SaveDC(mem);
+  SelectObject(mem, bitmap);
+  // The paint works in bitmap coordinates: the plot moved by the margins.
+  const int dx = kOfflineMarginLeft - L, dy = kOfflineMarginTop - T;
+  g.layout.workingRect = {static_cast<int16_t>(L + dx), static_cast<int16_t>(T + dy), static_cast<int16_t>(R + dx),
+                          static_cast<int16_t>(B + dy)};
+  const int l = L + dx, t = T + dy, r = R + dx, bt = B + dy, bx0 = x0 + dx, bx1 = x1 + dx;
+  HGDIOBJ* h = st.filterTools.handles;
+  // A partial paint keeps the image around its columns.
+  if (partial) BitBlt(mem, 0, 0, width, height, dc, L - kOfflineMarginLeft, T - kOfflineMarginTop, SRCCOPY);
+  if (!partial) {
+    Select(mem, h[GraphTools::kMarginBrush]);
+    Select(mem, h[GraphTools::kMarginPen]);
+    Rectangle(mem, l - 34, t - 20, r + 34, t);
+    Rectangle(mem, l - 34, bt + 1, r + 34, bt + 11);
+    Rectangle(mem, l - 34, t - 20, l, bt + 10);
+    Rectangle(mem, r - 1, t - 20, r + 35, bt + 10);
+    Select(mem, h[GraphTools::kPlotBrush]);
+    Select(mem, h[GraphTools::kOutline]);
+    Rectangle(mem, l, t, r, bt + 1);
+  } else {
+    // Only the plot's inside: an outline here would leave lines at the
+    // strip's edges until the next full paint.
+    const RECT strip{bx0, t + 1, bx1 + 1, bt};
+    FillRect(mem, &strip, reinterpret_cast<HBRUSH>(h[GraphTools::kPlotBrush]));
+  }
+  Select(mem, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(mem, TRANSPARENT);
+  SetTextColor(mem, GetTextColor(dc));
+  Select(mem, h[GraphTools::kGrid]);
+  ComputeOfflineGraphMapping();
+  ComputeOfflineFilterScale();
+  if (partial) IntersectClipRect(mem, bx0, 0, bx1 + 1, height);
+  const GraphAxisLook look = OfflineGraphAxisLook();
+  DrawFrequencyAxis(mem, &g, bx0, bx1, look);
+  DrawLevelAxes(mem, &g, bx0, bx1, 0, look);
+  const int shown = ShownGraphCurves(g.filterView);
+  const int set = std::clamp<int>(s.Mode, 1, 3) - 1;
+  if (shown & 1) {
+    Select(mem, h[GraphCurvePen(0, set)]);
+    DrawOfflineSpectrumCurve(mem, in, bx0, bx1, 0);
+  }
+  if (shown & 2) {
+    Select(mem, h[GraphCurvePen(1, set)]);
+    DrawOfflineSpectrumCurve(mem, out, bx0, bx1, 0);
+  }
+  if (shown & 4) {
+    Select(mem, h[GraphCurvePen(2, set)]);
+    DrawOfflineFilterCurve(mem, filter, bx0, bx1);
+  }
+  g.layout.workingRect = home;
+  if (partial)
+    BitBlt(dc, x0, T - kOfflineMarginTop, x1 - x0 + 1, height, mem, bx0, 0, SRCCOPY);
+  else
+    BitBlt(dc, L - kOfflineMarginLeft, T - kOfflineMarginTop, width, height, mem, 0, 0, SRCCOPY);
+  RestoreDC(mem, saved);
+  DeleteDC(mem);
+  DeleteObject(bitmap);
+  // The mapping in window coordinates again, then the anchor of a zoom.
+  ComputeOfflineGraphMapping();
+  ComputeOfflineFilterScale();
   TakeSpectralSettingsSnapshot();
-  if (done) ++st.paints;
-  return done;
+  GraphMapping& m = g.mapping;
+  if (m.zoomLevel != 0) m.anchorBin = m.logarithmic ? SpectrumGraph::BinAtOffset(m, home, 0.0f) : m.start;
+  ++st.paints;
+  return true;
 }
 
 namespace {

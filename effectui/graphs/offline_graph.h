@@ -88,10 +88,13 @@ void ClearOfflineDrawing();
 float GraphYToMagnitude(float y);
 
 // ---- the FFT filter's graph and freehand drawing -----------------------------------
+// The label margins around the FFT filter's plot, in pixels.
+inline constexpr int kOfflineMarginLeft = 34, kOfflineMarginRight = 34;
+inline constexpr int kOfflineMarginTop = 20, kOfflineMarginBottom = 10;
 // Colours, divisions, drawing objects and level scale 1.0 of the FFT
-// filter's graph; its plot is the rectangle of control 507 less the
-// painter's label margins, which take the colour `margins` (the dialog's
-// face). The run is set to offline processing.
+// filter's graph; its plot is the rectangle of control 507, and its labels
+// lie in the margins around it, which take the colour `margins` (the
+// dialog's face). The run is set to offline processing.
 void InitOfflineGraph(HWND dialog, COLORREF margins);
 // Paints columns x0 .. x1 of the FFT filter's graph (the whole graph when
 // they are its edges) into the window from the working block's curves of
@@ -100,6 +103,14 @@ void InitOfflineGraph(HWND dialog, COLORREF margins);
 // graph is drawn once whatever `passes` says. False when nothing was
 // painted (no window, no buffers, no drawing objects).
 bool PaintOfflineGraph(int x0, int x1, HWND window, int fftSize, float unused, int passes);
+// The same into a device context whose coordinates are the dialog's.
+bool PaintOfflineGraphInto(HDC dc, int x0, int x1);
+// Where the FFT filter's graph puts its axis lines and labels.
+GraphAxisLook OfflineGraphAxisLook();
+// A filter curve of the current mapping on the gain scale of
+// ComputeOfflineFilterScale, rows limited to the plot, cut at the edges of
+// columns x0 .. x1 with its row interpolated there.
+void DrawOfflineFilterCurve(HDC dc, const float* curve, int x0, int x1);
 // The stroke steps, window coordinates; a point on or outside the plot's
 // edge draws nothing. Down starts a stroke (the line cleared); each move
 // writes its column and fills the columns back to the last point; up

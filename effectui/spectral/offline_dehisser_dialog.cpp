@@ -242,16 +242,13 @@ BOOL CDSP9_GL::OnInitDialog() {
     if (GetDlgItem(kBars[k]) != nullptr) bars_[k].SubclassDlgItem(kBars[k], this);
   }
   if (CWnd* c = GetDlgItem(kCrossfade)) c->ShowWindow(SW_HIDE);
-  if (CWnd* o = GetDlgItem(kDestructOptions)) {
-    o->ShowWindow(captionContext_ == 1 ? SW_SHOW : SW_HIDE);
-    o->EnableWindow(rx::HasDestructEffectOptions());
-  }
+  ShowDestructOptionsButton(GetSafeHwnd(), captionContext_ == 1);
   // An arrangement whose objects work on copies keeps its own copy.
   if (project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & 0x4000000u) != 0)
     if (CWnd* copy = GetDlgItem(kMakeCopy)) copy->ShowWindow(SW_HIDE);
   Reanalyse();
   FillDehPresetList();
-  FillFilterList(0);
+  (void)filterList_.Attach(this, kFilterList);
   SyncNotesAxis();
   SyncControls();
   undoOption_ = (rx::EffectUndoOptionBits() & rx::kFxOptionDehisser) != 0;
@@ -321,22 +318,34 @@ void CDSP9_GL::PaintGraph() {
       DrawDehissGraph(r.left, r.right, GetSafeHwnd(), OfflineSettings().Resolution, 5000.0f, 1) || graphPainted_;
 }
 
-void CDSP9_GL::FillFilterList(int select) {
-  CWnd* list = GetDlgItem(kFilterList);
-  if (list == nullptr) return;
-  list->SendMessage(CB_RESETCONTENT);
-  const std::vector<std::string> names = OfflinePresetList("*.dhf");
-  for (const std::string& name : names) list->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  list->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(std::clamp<int>(select, 0, static_cast<int>(names.size()) - 1)));
+bool DhfPresetList::Attach(CWnd* dialog, int id) {
+  if (dialog == nullptr || dialog->GetDlgItem(id) == nullptr || !SubclassDlgItem(id, dialog)) return false;
+  Refresh();
+  return true;
+}
+
+void DhfPresetList::Refresh() {
+  char kept[260] = {};
+  const LRESULT at = SendMessage(CB_GETCURSEL);
+  if (at >= 0) SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(kept));
+  SendMessage(CB_RESETCONTENT);
+  for (const std::string& name : OfflinePresetList("*.dhf"))
+    SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  const LRESULT again =
+      at >= 0 ? SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kept)) : -1;
+  SendMessage(CB_SETCURSEL, static_cast<WPARAM>(again >= 0 ? again : 0));
+}
+
+BOOL DhfPresetList::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (msg == WM_COMMAND && HIWORD(wParam) == CBN_DROPDOWN) Refresh();
+  // The dialog still hears every notice of the list.
+  return CComboBox::OnChildNotify(msg, wParam, lParam, result);
 }
 
 bool CDSP9_GL::LoadFilterPreset(const std::string& path) {
   OfflineSpectralSettings& s = OfflineSettings();
   SetSnapshotResolution(s.Resolution);
-  if (!ReadDhfPreset(path)) {
-    (void)rx::ShowMessageText(("The filter preset could not be found:\n" + path).c_str(), rx::mb::kIconWarning);
-    return false;
-  }
+  if (!ReadDhfPreset(path)) return false;  // the read reported it
   OfflineBuffers().drawnSize = s.Resolution;
   MarkChanged();
   SyncControls();
@@ -351,7 +360,6 @@ void CDSP9_GL::SaveFilterPreset() {
     if (!WriteDhfPreset(path)) (void)rx::ShowMessageText(("The filter preset could not be written:\n" + path).c_str(), rx::mb::kIconWarning);
   }
   FillDehPresetList();
-  FillFilterList(0);
 }
 
 void CDSP9_GL::DeleteSelectedFilterPreset() {
@@ -364,8 +372,9 @@ void CDSP9_GL::DeleteSelectedFilterPreset() {
   if (std::string(text).empty() || std::string(text) == " ") return;
   if (rx::TwoReqId(21437, 1067, 21368, nullptr, 0) != 1) return;
   (void)DeleteOfflinePreset(text, {".dhf", ".dhfx"});
+  list->SendMessage(CB_DELETESTRING, static_cast<WPARAM>(at));
+  list->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(at - 1));
   FillDehPresetList();
-  FillFilterList(static_cast<int>(at) - 1);
 }
 
 bool CDSP9_GL::LoadPresetEntry(const std::string& name) {
@@ -460,9 +469,6 @@ bool CDSP9_GL::OnCommandId(int id) {
       OnSmoothOption(box != nullptr && box->SendMessage(BM_GETCHECK) == BST_CHECKED);
       return true;
     }
-    case kDestructOptions:
-      (void)rx::ShowDestructEffectOptions();
-      return true;
     case kLoadFilter: {
       std::string path;
       if (ChooseDhfFile(false, &path)) (void)LoadFilterPreset(path);

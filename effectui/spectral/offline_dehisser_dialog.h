@@ -7,6 +7,19 @@
 #include "effectui/spectral/offline_fft_dialog.h"
 #include "platform/ui/ctl/afxctl.h"
 
+// The list of .dhf filter presets keeps its own entries: "not saved"
+// first, then the presets of the preset folder, read when the list is
+// attached and again whenever it drops down (so presets saved or deleted
+// since are there); the selection stays on the entry of the same text.
+class DhfPresetList : public CComboBox {
+ public:
+  bool Attach(CWnd* dialog, int id);
+  void Refresh();
+
+ protected:
+  BOOL OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+};
+
 class CDSP9_GL : public OfflineSpectralDialog {
  public:
   enum Ids {
@@ -33,7 +46,7 @@ class CDSP9_GL : public OfflineSpectralDialog {
     // (kept hidden), and the button that saves a filter preset: the save
     // command's own id names the graph's frame, so the button carries an
     // id of its own and sends that command.
-    kSmoothOption = 633, kDestructOptions = 4144, kCrossfade = 4054, kSaveFilterButton = 509,
+    kSmoothOption = 633, kCrossfade = 4054, kSaveFilterButton = 509,
     // The scroll bars (kept hidden): frequency scroll, level and filter
     // zoom, and the mirrors of absorption, mix and level figure.
     kXScroll = 323, kYZoom = 338, kYFilterZoom = 339, kAbsorptionBar = 340, kMixBar = 499, kLevelBar = 341,
@@ -64,9 +77,8 @@ class CDSP9_GL : public OfflineSpectralDialog {
 
  private:
   void Reanalyse();
-  // The .dhf presets: the list of 1061, a read with its repaint, the
-  // selected entry's deletion.
-  void FillFilterList(int select);
+  // The .dhf presets: a read with its repaint, the selected entry's
+  // deletion (list 1061 fills itself).
   bool LoadFilterPreset(const std::string& path);
   void DeleteSelectedFilterPreset();
   void SaveFilterPreset();
@@ -96,6 +108,7 @@ class CDSP9_GL : public OfflineSpectralDialog {
   int captionContext_ = 0;
   int xScrollPos_ = 10000, yZoomPos_ = 500, yFilterZoomPos_ = 500;
   CScrollBar bars_[6];
+  DhfPresetList filterList_;
 };
 
 

@@ -11,6 +11,7 @@
 #include "effects/dsp/offline_fft_run.h"
 #include "engine/import/sampledata.h"
 #include "effectui/spectral/play_original.h"
+#include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
@@ -194,6 +195,9 @@ bool OfflineSpectralDialog::OnCommandId(int id) {
       (void)StopTest();
       (void)PlayOriginalRange(project_, reinterpret_cast<uintptr_t>(GetSafeHwnd()));
       return true;
+    case kDestructOptions:
+      (void)rx::ShowDestructEffectOptions();
+      return true;
     default:
       return false;
   }
@@ -261,6 +265,13 @@ void EnableNotesAxisOption(HWND dialog, BOOL enable) {
   constexpr int kNoteLabels = 325;
   HWND notes = dialog != nullptr ? GetDlgItem(dialog, kNoteLabels) : nullptr;
   if (notes != nullptr && SendMessage(notes, BM_GETCHECK, 0, 0) != BST_CHECKED) EnableWindow(notes, enable);
+}
+
+void ShowDestructOptionsButton(HWND dialog, bool shown) {
+  HWND button = dialog != nullptr ? GetDlgItem(dialog, OfflineSpectralDialog::kDestructOptions) : nullptr;
+  if (button == nullptr) return;
+  ShowWindow(button, shown ? SW_SHOW : SW_HIDE);
+  EnableWindow(button, rx::HasDestructEffectOptions() ? TRUE : FALSE);
 }
 
 bool ChooseOfflinePresetFile(bool save, const char* filter, const char* initialName, std::string* path) {

@@ -24,6 +24,7 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
     kPresetList = 981,
     kVolumeText = 804,
     kMakeCopy = 302,
+    kDestructOptions = 4144,
   };
   OfflineSpectralDialog(UINT templateId, rx::ProjektInfo* project, int32_t kind, int32_t playKind);
   ~OfflineSpectralDialog() override;
@@ -84,6 +85,10 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
 // checked, enables or disables it; otherwise nothing. Note names need the
 // logarithmic frequency axis.
 void EnableNotesAxisOption(HWND dialog, BOOL enable);
+// The "Options..." button (4144) of an effect dialog that processes
+// destructively: shown when `shown`, usable once the program installed the
+// options dialog. Nothing when the template lacks the button.
+void ShowDestructOptionsButton(HWND dialog, bool shown);
 // Builds a template item (WS_VISIBLE added).
 // The set-up file dialog of both offline dialogs, in the preset folder:
 // false on cancel, else the chosen path in *path.

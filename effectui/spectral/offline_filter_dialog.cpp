@@ -29,7 +29,8 @@ rx::ui::dlg::DialogTemplate FilterTemplate() {
   t.cy = 330;
   auto I = OfflineDialogItem;
   t.items = {
-      I("Button", OfflineSpectralDialog::kGraphArea, "Filter Graph (dB/ Hz)", 6, 4, 430, 200, BS_GROUPBOX),
+      // The plot; its labels take the margins around it.
+      I("Static", OfflineSpectralDialog::kGraphArea, "", 26, 16, 390, 182, 0),
       I("Button", CDSP6_GL::kStatic, "Static", 442, 8, 70, 10, radio | WS_GROUP),
       I("Button", CDSP6_GL::kDynamicStart, "Dynamic Start", 442, 20, 70, 10, radio),
       I("Button", CDSP6_GL::kDynamicEnd, "Dynamic End", 442, 32, 70, 10, radio),
@@ -67,6 +68,7 @@ rx::ui::dlg::DialogTemplate FilterTemplate() {
       I("Button", CDSP6_GL::kLoad, "&Load", 296, 250, 40, 14, push),
       I("Button", CDSP6_GL::kDelete, "Delete", 340, 250, 40, 14, push),
       I("Button", CDSP6_GL::kSettings, "S&ettings ...", 202, 230, 64, 14, push),
+      I("Button", OfflineSpectralDialog::kDestructOptions, "Op&tions...", 270, 230, 60, 14, push),
       I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 272, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
       I("Button", IDOK, "&OK", 380, 306, 60, 14, push | BS_DEFPUSHBUTTON),
       I("Button", IDCANCEL, "&Cancel", 448, 306, 60, 14, push),
@@ -131,6 +133,8 @@ BOOL CDSP6_GL::OnInitDialog() {
     OfflineRecombineCurves();
   }
   FillPresetList();
+  // The filter dialog always processes destructively.
+  ShowDestructOptionsButton(GetSafeHwnd(), true);
   if (CWnd* match = GetDlgItem(kMatch)) match->EnableWindow(FALSE);  // only after a preset was read
   SyncControls();
   return r;

@@ -457,6 +457,88 @@ TEST_F(OfflineDialogs, DehisserGraphRollOffAndFilterPresets) {
 }
 
 
+// The .dhf list keeps its own entries: the dialog's save and delete do not
+// refill it, its next drop-down shows the folder as it is then (and keeps
+// the selection). A preset without its curve file is reported and read
+// without it (the curve stays); a listed preset gone from the folder is
+// reported and nothing is read.
+TEST_F(OfflineDialogs, DehisserFilterListFillsItselfAndMissingFilesAreReported) {
+  namespace fs = std::filesystem;
+  ProjektInfo* w = Material();
+  fs::create_directories(OfflinePresetFolder());
+  const std::string noCurve = OfflinePresetFolder() + "NoCurve.dhf";
+  const std::string gone = OfflinePresetFolder() + "Gone.dhf";
+  const std::string later = OfflinePresetFolder() + "Later.dhf";
+  std::ofstream(noCurve) << "[Dehisser]\nAbsorption=44\nMix=5\n";
+  std::ofstream(gone) << "[Dehisser]\nAbsorption=55\n";
+  fs::remove(noCurve + "x");
+  fs::remove(later);
+  fs::remove(later + "x");
+  struct Seen {
+    LRESULT opened = 0, afterSave = 0, afterDropDown = 0;
+    std::string keptSelection;
+    float absorption = 0, curve = 0;
+    std::string noCurveMessage;
+    float absorptionAfterGone = 0;
+    std::string goneMessage;
+  } seen;
+  auto text = [](HWND list) {
+    char t[260] = {};
+    const LRESULT at = SendMessage(list, CB_GETCURSEL, 0, 0);
+    if (at >= 0) SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(t));
+    return std::string(t);
+  };
+  auto select = [](HWND dlg, HWND list, const char* name) {
+    const LRESULT at = SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP9_GL::kFilterList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  };
+  auto lastMessage = [this] {
+    for (const auto& q : bridge_->bridge.Questions())
+      if (q.kind == platform::ScriptedUserBridge::Asked::kMessageBox) return q.text;
+    return std::string();
+  };
+  Drive({}, [&](HWND dlg) {
+    HWND list = GetDlgItem(dlg, CDSP9_GL::kFilterList);
+    seen.opened = SendMessage(list, CB_GETCOUNT, 0, 0);
+    // A preset without its curve file.
+    std::fill(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 1024, 0.75f);
+    bridge_->bridge.ClearQuestions();
+    select(dlg, list, "NoCurve");
+    seen.absorption = OfflineSettings().absorption;
+    seen.curve = OfflineBuffers().filterStatic[10];
+    seen.noCurveMessage = lastMessage();
+    // Saved through the dialog: the list does not change until it drops down.
+    bridge_->bridge.QueueFileDialogAnswer({later});
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kSaveFilterButton, 0);
+    seen.afterSave = SendMessage(list, CB_GETCOUNT, 0, 0);
+    SendMessage(list, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessage(list, CB_SHOWDROPDOWN, FALSE, 0);
+    seen.afterDropDown = SendMessage(list, CB_GETCOUNT, 0, 0);
+    seen.keptSelection = text(list);
+    // A listed preset deleted behind the dialog's back.
+    fs::remove(gone);
+    bridge_->bridge.ClearQuestions();
+    select(dlg, list, "Gone");
+    seen.absorptionAfterGone = OfflineSettings().absorption;
+    seen.goneMessage = lastMessage();
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  EXPECT_GE(seen.opened, 3);  // "not saved", NoCurve, Gone
+  EXPECT_EQ(seen.absorption, 44.0f);
+  EXPECT_EQ(seen.curve, 0.75f) << "no curve file: the curve stays";
+  EXPECT_NE(seen.noCurveMessage.find("NoCurve.dhfx"), std::string::npos) << seen.noCurveMessage;
+  EXPECT_NE(seen.noCurveMessage.find("does not exist"), std::string::npos) << seen.noCurveMessage;
+  EXPECT_EQ(seen.afterSave, seen.opened);
+  EXPECT_EQ(seen.afterDropDown, seen.opened + 1);
+  EXPECT_EQ(seen.keptSelection, "NoCurve");
+  EXPECT_EQ(seen.absorptionAfterGone, 44.0f) << "nothing read";
+  EXPECT_NE(seen.goneMessage.find("Gone.dhf"), std::string::npos) << seen.goneMessage;
+  EXPECT_TRUE(fs::exists(later) && fs::exists(later + "x"));
+  for (const std::string& f : {noCurve, later, later + "x"}) fs::remove(f);
+}
+
 // Each of the three resolution buttons re-analyses at its size: the graph
 // maps that size's bins and the roll-off shapes all of them, up to the
 // highest, whichever size the dialog opened with.

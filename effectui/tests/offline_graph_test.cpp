@@ -7,6 +7,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -353,6 +354,110 @@ TEST_F(OfflineDrawing, EdgesAndWidePlots) {
   EXPECT_EQ(st.line[400], 100.0f);
   EXPECT_EQ(st.line[500], 110.0f);
   EXPECT_NEAR(st.line[450], 105.0f, 1e-4f) << "filled between the points";
+}
+
+// The FFT filter's graph as it paints into a surface laid out like its
+// dialog: the plot on the frame, the labels in margins of 34, 34, 20 and 10
+// pixels around it, each label row where its look puts it.
+class FilterGraphLook : public DehissGraph {
+ protected:
+  static constexpr COLORREF kFace = RGB(192, 192, 192), kUntouched = RGB(128, 128, 128);
+  void SetUp() override {
+    DehissGraph::SetUp();
+    InitOfflineGraph(nullptr, kFace);
+    OfflineGraph().graph.layout.workingRect = kRect;
+    OfflineGraph().graph.mapping.sampleRate = 44100;
+    OfflineSpectralSettings& s = OfflineSettings();
+    s.Gitter = 1;
+    s.Notes_vs_kHz = 1;
+    s.Number_Figures = 1;  // the filter curve alone
+    s.Mode = 1;
+    std::fill(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 1025, 1.0f);
+    SetTextColor(dc, RGB(0, 0, 0));
+  }
+  // The box of the pixels in x0..x1, y0..y1 that `ink` accepts; left > right
+  // when there are none.
+  template <typename Ink>
+  QRect Box(int x0, int x1, int y0, int y1, Ink ink) const {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (ink(At(img, x, y))) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+  }
+};
+
+TEST_F(FilterGraphLook, MarginsAndLabelPlaces) {
+  const int L = kRect.left, T = kRect.top, R = kRect.right, B = kRect.bottom, W = R - L;
+  ASSERT_TRUE(PaintOfflineGraphInto(dc, L, R));
+  if (const char* keep = std::getenv("RX_GRAPH_PICTURE")) img.save(keep);
+  // The painted area ends where the margins end.
+  EXPECT_EQ(At(img, L - 35, T + 50), kUntouched);
+  EXPECT_EQ(At(img, R + 34, T + 50), kUntouched);
+  EXPECT_EQ(At(img, L + 50, T - 21), kUntouched);
+  EXPECT_EQ(At(img, L + 50, B + 10), kUntouched);
+  for (const POINT p : {POINT{L - 34, B + 9}, POINT{R + 33, B + 9}, POINT{L - 34, T - 20}, POINT{R + 33, T - 20}})
+    EXPECT_EQ(At(img, p.x, p.y), kFace) << p.x << "," << p.y;
+  EXPECT_EQ(At(img, L + 5, T + 5), RGB(0, 0, 0)) << "the plot";
+  // Frequency labels in the top margin: the first starts on the plot's left
+  // edge, the last at half the left margin plus the plot's width.
+  auto dark = [](COLORREF c) { return GetRValue(c) < 96 && GetGValue(c) < 96 && GetBValue(c) < 96; };
+  const QRect first = Box(L - 34, L + 12, T - 20, T - 1, dark);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_GE(first.left(), L);
+  EXPECT_LE(first.left(), L + 2);
+  const QRect last = Box(L / 2 + W - 6, R + 33, T - 20, T - 1, dark);
+  ASSERT_FALSE(last.isNull());
+  EXPECT_GE(last.left(), L / 2 + W);
+  EXPECT_LE(last.left(), L / 2 + W + 4);  // the glyph's own bearing
+  // Level labels (blue) left of the plot: the first row's text starts on
+  // the top edge, the last one's 15 pixels above the bottom.
+  auto blue = [](COLORREF c) { return GetBValue(c) > 128 && GetRValue(c) < 96 && GetGValue(c) < 96; };
+  const QRect levels = Box(L - 34, L - 1, T - 20, B + 9, blue);
+  ASSERT_FALSE(levels.isNull());
+  EXPECT_GE(levels.top(), T);
+  EXPECT_LE(levels.top(), T + 3);
+  EXPECT_LE(levels.bottom(), B - 15 + 12);
+  EXPECT_GE(levels.bottom(), B - 15 + 4);
+  // Gain labels (red) right of the plot from R + 7, and "0.0" on the row of
+  // 0 dB from R + 8.
+  auto red = [](COLORREF c) { return GetRValue(c) > 128 && GetGValue(c) < 96 && GetBValue(c) < 96; };
+  const QRect gains = Box(R, R + 33, T - 20, B + 9, red);
+  ASSERT_FALSE(gains.isNull());
+  EXPECT_GE(gains.left(), R + 7);
+  EXPECT_LE(gains.left(), R + 9);
+  const int zero = static_cast<int>(OfflineGraph().graph.mapping.zeroGainY + 0.01f);
+  const QRect zeroLabel = Box(R, R + 33, zero - 5, zero + 6, red);
+  ASSERT_FALSE(zeroLabel.isNull());
+  EXPECT_GE(zeroLabel.left(), R + 8);
+  EXPECT_LE(zeroLabel.left(), R + 10);
+  // The flat filter lies on the row of 0 dB, which sits where the gain range
+  // puts it (no snapping to the grid).
+  EXPECT_EQ(zero, static_cast<int>(std::floor(T + 30.0f * (B - T) / 144.0f + 0.5f)));
+  EXPECT_EQ(At(img, L + W / 2, zero), RGB(255, 0, 0));
+}
+
+// A partial repaint redraws only its columns; the rest of the graph and
+// the margins stay as they were.
+TEST_F(FilterGraphLook, PartialRepaintTouchesOnlyItsColumns) {
+  ASSERT_TRUE(PaintOfflineGraphInto(dc, kRect.left, kRect.right));
+  const QImage before = img.copy();
+  std::fill(OfflineBuffers().filterStatic, OfflineBuffers().filterStatic + 1025, 0.25f);
+  const int x0 = 150, x1 = 220;
+  ASSERT_TRUE(PaintOfflineGraphInto(dc, x0, x1));
+  int changedInside = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const bool same = At(img, x, y) == At(before, x, y);
+      if (x >= x0 && x <= x1)
+        changedInside += !same;
+      else
+        ASSERT_TRUE(same) << x << "," << y;
+    }
+  EXPECT_GT(changedInside, 0) << "the stretch shows the new filter";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "effectui/spectral/fft_dialog_steps.h"
 #include "engine/diskcache/cache_settings.h"
 #include "engine/edit/arr_range_edits.h"
+#include "engine/edit/fx_options.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/import/hdpload.h"
 #include "engine/mixing/surround_hooks.h"
@@ -42,6 +43,7 @@
 #include "platform/dsp/shared_fft.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/dialogs/destruct_effect_options.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/distortion_curve.h"
 #include "shell/services/option_table.h"
@@ -145,6 +147,9 @@ bool StartEngine(const std::string& programIni) {
   SetDeclipStatusHook(&PostStatusText);
   // The offline FFT filter and dehisser: dialogs, processors, test playback.
   InstallOfflineSpectralDialogs();
+  // The effect dialogs' "Options..." opens the destructive-effect options;
+  // the engine's crossfade time and preview length come from the settings.
+  InstallDestructEffectOptions();
   // The offline denoiser: its dialog chooses the noise sample the run takes.
   InstallOfflineDenoiserDialog();
   // Spectral cleaning is the designer of the spectral repair effect.
@@ -175,6 +180,7 @@ bool StopEngine(const std::string& programIni) {
   SetDeclipStatusHook(nullptr);
   SetSpectralDesignerHook(nullptr);
   SetSpectralCleaningMarkerSetter(nullptr);
+  SetDestructEffectOptionsRunner(nullptr);
   // The clipboard's chains and buffers go before the memory they came from.
   FreeMixClipboards();
   FreeSystemBase();

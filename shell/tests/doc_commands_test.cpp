@@ -81,6 +81,8 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_options.h"
+#include "engine/edit/fx_preview.h"
+#include "shell/dialogs/destruct_effect_options.h"
 
 namespace rx {
 namespace {
@@ -922,6 +924,9 @@ TEST_F(DocCommandsTest, TheDehisserFromTheMenuSavesAFilterPresetAndShowsItsOptio
         SendMessage(save, BM_CLICK, 0, 0);
         seen.written = fs::exists(preset + ".dhf") && fs::exists(preset + ".dhfx");
         if (seen.written) seen.curveBytes = fs::file_size(preset + ".dhfx");
+        // The list reads the folder when it opens, as the user opens it.
+        SendMessage(list, CB_SHOWDROPDOWN, TRUE, 0);
+        SendMessage(list, CB_SHOWDROPDOWN, FALSE, 0);
         seen.entries = SendMessage(list, CB_GETCOUNT, 0, 0);
         std::fill(curve, curve + 1024, 1.0f);
         OfflineSettings().absorption = 10.0f;
@@ -952,6 +957,79 @@ TEST_F(DocCommandsTest, TheDehisserFromTheMenuSavesAFilterPresetAndShowsItsOptio
   SetDestructEffectOptionsRunner(nullptr);
   FreeOfflineSpectralBuffers();
   (void)SetFxDialogStep(kFxDehisser, nullptr);
+}
+
+// "Options..." (4144) of each offline effect dialog opened from the menu
+// runs the program's destructive-effect options over the dialog; what is
+// chosen there with OK is in the settings, and the destructive engine's
+// crossfade and the preview length follow, while the effect dialog stays
+// open and is cancelled after.
+TEST_F(DocCommandsTest, OptionsOfEveryOfflineEffectDialogOpenTheDestructiveOptions) {
+  InstallOfflineSpectralDialogs();
+  InstallOfflineDenoiserDialog();
+  InstallDestructEffectOptions();
+  const ProgramSettings keptSettings = Settings();
+  const FxOptionWords keptWords = GetFxOptionWords();
+  const PreviewSettings keptPreview = GetPreviewSettings();
+  struct Case {
+    const char* name;
+    uint32_t command;
+  };
+  int crossfade = 40;
+  for (const Case& c : {Case{"fft filter", 226u}, Case{"dehisser", 33322u}, Case{"denoiser", 33309u}}) {
+    SCOPED_TRACE(c.name);
+    FreeOfflineSpectralBuffers();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+    ProjektInfo* p = Windowed(Ramp(c.name, 60000));
+    Range(p, 10000, 50000);
+    const std::vector<int16_t> original = Values(p);
+    crossfade += 10;
+    bool shown = false, enabled = false, optionsOpened = false, effectStillOpen = false;
+    HWND effect = nullptr;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          if (GetDlgItem(dlg, CDestructEffectOptions::kResultMode) != nullptr) {
+            optionsOpened = true;
+            SetDlgItemText(dlg, CDestructEffectOptions::kCrossfadeEdit, std::to_string(crossfade).c_str());
+            SetDlgItemText(dlg, CDestructEffectOptions::kPreviewEdit, "3");
+            if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+              for (int i = 0; i < 20; ++i) ui::testing::Pump();
+              const std::string command = std::string("import -window root '") + grab + "-4144-" +
+                                          std::to_string(c.command) + ".png'";
+              EXPECT_EQ(std::system(command.c_str()), 0);
+            }
+            SendMessage(dlg, WM_COMMAND, IDOK, 0);
+            return;
+          }
+          effect = dlg;
+          HWND options = GetDlgItem(dlg, 4144);
+          shown = options != nullptr && IsWindowVisible(options) != 0;
+          enabled = options != nullptr && IsWindowEnabled(options) != 0;
+          if (options != nullptr) SendMessage(options, BM_CLICK, 0, 0);
+          effectStillOpen = IsWindow(effect) && ui::win::IsInModalLoop(effect);
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        5000);
+    ASSERT_TRUE(Enabled(c.command));
+    Send(c.command);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(optionsOpened);
+    EXPECT_TRUE(effectStillOpen);
+    EXPECT_EQ(Settings().EffectCrossfadeLen, crossfade);
+    EXPECT_EQ(GetFxOptionWords().crossfadeMs, static_cast<double>(crossfade));
+    EXPECT_EQ(GetPreviewSettings().seconds, 3.0f);
+    EXPECT_EQ(Values(p), original) << "the effect was cancelled";
+  }
+  Settings() = keptSettings;
+  GetFxOptionWords() = keptWords;
+  GetPreviewSettings() = keptPreview;
+  SetDestructEffectOptionsRunner(nullptr);
+  FreeOfflineSpectralBuffers();
+  (void)SetFxDialogStep(kFxFftFilter, nullptr);
+  (void)SetFxDialogStep(kFxDehisser, nullptr);
+  (void)SetFxDialogStep(kFxDenoiser, nullptr);
 }
 
 // Spectral cleaning from the menu (42024) on the arrangement: the dialog
