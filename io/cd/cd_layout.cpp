@@ -5,6 +5,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/marker_list.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/cd_markers.h"
@@ -93,6 +94,31 @@ bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destina
   SortMarkersAndNumberCdTracks(project);
   ++project->pi_ChangeCount;
   return true;
+}
+
+int NormalizeCdMarkers(ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  SortMarkersAndNumberCdTracks(project);
+  const MarkerListEntry* first = nullptr;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m && !first; m = ListNextAs(m)) {
+    if (IsCdTrackMarker(m)) first = m;
+  }
+  SetCdStartPosition(project, first != nullptr ? first->ml_Position : 0);
+  if (first == nullptr) return 0;
+  int deleted = 0;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m && m != first;) {
+    MarkerListEntry* next = ListNextAs(m);
+    if (m->ml_Position < first->ml_Position && (IsCdSubIndexMarker(m) || IsCdPauseMarker(m))) {
+      DeleteMarker(project, m, 0);
+      ++deleted;
+    }
+    m = next;
+  }
+  if (deleted > 0) {
+    SortMarkersAndNumberCdTracks(project);
+    ++project->pi_ChangeCount;
+  }
+  return deleted;
 }
 
 }  // namespace rx

@@ -20,4 +20,9 @@ int64_t DeleteCdTrack(ProjektInfo* project, int64_t* start, int64_t* end);
 // project or a destination inside the span.
 bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destination);
 
+// Before the table of contents is read: the first track start becomes the
+// project's CD start (0 without one), and the sub-indices and pauses that
+// lie before it, which belong to no track, are deleted. The CD markers are
+// renumbered. The number of markers deleted.
+int NormalizeCdMarkers(ProjektInfo* project);
 }  // namespace rx

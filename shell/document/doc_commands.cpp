@@ -48,6 +48,7 @@
 #include "shell/editdialogs/remove_silence_dialog.h"
 #include "shell/editdialogs/silence_markers_dialog.h"
 #include "shell/editdialogs/strip_silence_dialog.h"
+#include "io/cd/cd_layout.h"
 #include "shell/editdialogs/toc_dialog.h"
 #include "shell/document/mixer_commands.h"
 #include "shell/document/popup_commands.h"
@@ -404,6 +405,7 @@ constexpr OwnCommand kOwn[] = {
     {33070, 33070, [](ProjektInfo* p, uint32_t) { return MarkersAtSilenceDialog(p, false); }},
     {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
     {33154, 33154, [](ProjektInfo* p, uint32_t) {
+       (void)NormalizeCdMarkers(p);
        ShowTocDialog(p, nullptr);
        return 1;
      }},

@@ -427,5 +427,96 @@ TEST_F(TrackListCommandsTest, AMovedTrackComesBackWithUndo) {
   EXPECT_EQ(layout(), before);
 }
 
+// The window's frame: its first place below the main frame's top, the
+// width option between its two edges, the separators in the gaps between
+// the control groups at any size, the smallest size it may be dragged to,
+// and the place it had when closed taken up at the next opening.
+TEST_F(TrackListCommandsTest, TheWindowKeepsItsPlaceWidthAndMinimumSize) {
+  const std::string home = "/tmp/rx-tlw-" + std::to_string(getpid());
+  std::filesystem::create_directories(home);
+  setenv("RESTORIX_HOME", home.c_str(), 1);
+  const uint32_t savedFlags = GetSettingsFlags(1);
+  SetSettingsFlagBits(1, 0x20000000, false);
+  WithTracks("tlw", {0, 10, 20});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  const auto rectOf = [&](int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(h, id), &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(h, &a);
+    ScreenToClient(h, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+  };
+  const auto clientWidth = [&] {
+    RECT c{};
+    GetClientRect(h, &c);
+    return static_cast<int>(c.right);
+  };
+  RECT mainRect{}, rect{};
+  GetWindowRect(frame_->GetSafeHwnd(), &mainRect);
+  GetWindowRect(h, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, mainRect.top + 170);
+  EXPECT_EQ(clientWidth(), rectOf(3994).left);
+  const LONG narrowList = rectOf(112).right;
+
+  Click(h, 3993);  // unchecked -> ignored: the box's own state decides
+  EXPECT_EQ(clientWidth(), rectOf(3994).left);
+  CheckDlgButton(h, 3993, BST_CHECKED);
+  Click(h, 3993);
+  EXPECT_EQ(clientWidth(), rectOf(3811).left);
+  EXPECT_NE(GetSettingsFlags(1) & 0x20000000, 0u);
+  EXPECT_EQ(rectOf(112).right - narrowList, rectOf(3811).left - rectOf(3994).left);  // the list takes the room
+  Grab("track-list-wide");
+
+  MINMAXINFO mmi{};
+  SendMessage(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  EXPECT_EQ(mmi.ptMinTrackSize.x, 294);
+  EXPECT_EQ(mmi.ptMinTrackSize.y, 501);
+
+  CCursorMan* w = MarkerManagerWindow();
+  for (int extraHeight : {0, 120}) {
+    GetWindowRect(h, &rect);
+    SetWindowPos(h, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top + extraHeight,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    const std::vector<CCursorMan::Separator> lines = w->SeparatorLines();
+    ASSERT_EQ(lines.size(), 9u) << extraHeight;
+    int highlights = 0;
+    for (const CCursorMan::Separator& line : lines) {
+      highlights += line.highlight ? 1 : 0;
+      EXPECT_EQ(line.from.y, line.to.y);
+      EXPECT_LT(line.from.x, line.to.x);
+      EXPECT_LE(line.to.x, clientWidth());
+      // No line crosses a control that is shown.
+      for (HWND c = GetWindow(h, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c)) continue;
+        const RECT r = rectOf(GetDlgCtrlID(c));
+        const bool crosses = line.from.y >= r.top && line.from.y < r.bottom && line.to.x > r.left &&
+                             line.from.x < r.right;
+        EXPECT_FALSE(crosses) << "control " << GetDlgCtrlID(c) << " at y " << line.from.y;
+      }
+    }
+    EXPECT_EQ(highlights, 3);
+  }
+
+  SetWindowPos(h, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  GetWindowRect(h, &rect);
+  const RECT closedAt = rect;
+  Click(h, IDCANCEL);
+  ui::testing::Pump();
+  ASSERT_EQ(MarkerManagerWindow(), nullptr);
+  h = OpenList();
+  ASSERT_NE(h, nullptr);
+  GetWindowRect(h, &rect);
+  EXPECT_EQ(rect.left, closedAt.left);
+  EXPECT_EQ(rect.top, closedAt.top);
+  EXPECT_EQ(rect.bottom, closedAt.bottom);
+  EXPECT_EQ(IsDlgButtonChecked(h, 3993), static_cast<UINT>(BST_CHECKED));
+  SetSettingsFlags(1, savedFlags);
+  unsetenv("RESTORIX_HOME");
+  std::filesystem::remove_all(home);
+}
+
 }  // namespace
 }  // namespace rx
