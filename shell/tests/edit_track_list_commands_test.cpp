@@ -234,6 +234,43 @@ TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesI
   std::filesystem::remove_all(folder);
 }
 
+// "Other tracks..." asks before writing over another track's CD-Text only
+// when such a record is there, and changes nothing whatever the answer.
+TEST_F(TrackListCommandsTest, TheOtherTracksButtonAsksOnlyWhenAnotherTrackHasCdText) {
+  ProjektInfo* p = WithTracks("tcdo", {0, 10, 20});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  Select(h, 0);
+  std::vector<size_t> asked;
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        const auto questions = [&] { return bridge_->bridge.Questions().size(); };
+        const size_t start = questions();
+        Click(d, 632);  // no record anywhere yet
+        asked.push_back(questions() - start);
+        Type(d, 930, "Ann");
+        Click(d, 630);  // track 1's record is made; now on track 2
+        for (int answer : {0, 1}) {
+          bridge_->bridge.QueueRequesterAnswer(answer);
+          Click(d, 632);
+          asked.push_back(questions() - start);
+        }
+        Click(d, 114);  // back on track 1: only its own record
+        Click(d, 632);
+        asked.push_back(questions() - start);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+      },
+      5000);
+  Click(h, 175);
+  EXPECT_EQ(asked, (std::vector<size_t>{0, 1, 2, 2}));
+  const std::vector<MarkerListEntry*> tracks = CdTrackStarts(p);
+  ASSERT_NE(tracks[0]->ml_CdExt, nullptr);
+  EXPECT_STREQ(tracks[0]->ml_CdExt->artist, "Ann");
+  EXPECT_EQ(tracks[0]->ml_CdExt->trackNumber, 1);
+  EXPECT_EQ(tracks[1]->ml_CdExt, nullptr);
+  EXPECT_EQ(tracks[2]->ml_CdExt, nullptr);
+}
+
 // A damaged file (cut in the middle of a line, bytes no text holds) loads
 // what it carries into an arrangement; undo after OK brings back every name
 // and CD-Text field.
