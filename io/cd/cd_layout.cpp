@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
@@ -119,6 +120,59 @@ int NormalizeCdMarkers(ProjektInfo* project) {
     ++project->pi_ChangeCount;
   }
   return deleted;
+}
+
+int RemoveAllCdMarkers(ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  int removed = 0;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m;) {
+    MarkerListEntry* next = ListNextAs(m);
+    if ((m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther)) != 0) {
+      DeleteMarker(project, m, 0);
+      ++removed;
+    }
+    m = next;
+  }
+  if (removed > 0) {
+    SortMarkersAndNumberCdTracks(project);
+    ++project->pi_ChangeCount;
+  }
+  return removed;
+}
+
+int CountCdTrackStarts(const ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  int n = 0;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (m->ml_TypeBits & kMarkerCdOther) break;
+    n += IsCdTrackMarker(m) ? 1 : 0;
+  }
+  return n;
+}
+
+MarkerListEntry* FindMarkerAtPosition(ProjektInfo* project, int list, int64_t position, bool nearby) {
+  if (project == nullptr || list < 0 || list > 1) return nullptr;
+  MarkerListEntry* near = nullptr;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[list]); m; m = ListNextAs(m)) {
+    if (m->ml_Position == position) return m;
+    if (nearby && near == nullptr && (m->ml_Position == position - 1 || m->ml_Position == position + 1)) near = m;
+  }
+  return near;
+}
+
+namespace {
+std::function<void(ProjektInfo*)>& TrackListToggle() {
+  static std::function<void(ProjektInfo*)> toggle;
+  return toggle;
+}
+}  // namespace
+
+void SetCdTrackListToggle(std::function<void(ProjektInfo*)> toggle) { TrackListToggle() = std::move(toggle); }
+
+bool ToggleCdTrackList(ProjektInfo* project) {
+  if (!TrackListToggle()) return false;
+  TrackListToggle()(project);
+  return true;
 }
 
 }  // namespace rx

@@ -269,20 +269,6 @@ int SilenceChannelMode(const ProjektInfo* p) {
 // Toggles a bit of a settings word (and shows it checked while set).
 void ToggleSettingsBit(int word, uint32_t bit) { SetSettingsFlags(word, GetSettingsFlags(word) ^ bit); }
 
-int RemoveCdMarkers(ProjektInfo* p) {
-  int removed = 0;
-  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m;) {
-    MarkerListEntry* next = ListNextAs(m);
-    if ((m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther)) != 0) {
-      DeleteMarker(p, m, 0);
-      ++removed;
-    }
-    m = next;
-  }
-  if (removed > 0) ++p->pi_ChangeCount;
-  return removed;
-}
-
 // The selected points of envelopes first..last of an arrangement go, in one
 // undo step. 0 when none was selected (nothing changed, no step).
 constexpr ArrStepText kDeletePointsStep{572, "Edit curves"};
@@ -436,7 +422,7 @@ constexpr OwnCommand kOwn[] = {
     {33537, 33537, [](ProjektInfo* p, uint32_t) {
        // The start markers of every object come after the old CD markers
        // are gone; that search belongs to the CD wizard.
-       RemoveCdMarkers(p);
+       (void)RemoveAllCdMarkers(p);
        return RunWizardCommand(p, 33776);
      }},
     {33633, 33633, [](ProjektInfo* p, uint32_t) {
@@ -483,7 +469,7 @@ constexpr OwnCommand kOwn[] = {
     {33951, 33951, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {33973, 33973, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {39693, 39693, [](ProjektInfo* p, uint32_t) {
-       RemoveCdMarkers(p);
+       (void)RemoveAllCdMarkers(p);
        return RunWizardCommand(p, 33776);
      }},
     {39741, 39742, [](ProjektInfo* p, uint32_t id) { return CopyMarkersWithObjects(p, id == 39741 ? 1 : 0); }},

@@ -25,6 +25,7 @@
 #include "engine/services/periph_mixdown.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samplefile.h"
+#include "io/cd/cd_layout.h"
 #include "io/services/project_io.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/base/files.h"
@@ -332,11 +333,7 @@ int MarkersFromScanCopy(ProjektInfo* view, ProjektInfo* copy, const SilenceScan&
   for (int list = 0; list < 2; ++list) {
     while (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&copy->pi_Markers[list])) {
       ListRemove(&m->node, &copy->pi_MarkerCount[list], kListIndexLists);
-      bool twice = false;
-      for (MarkerListEntry* e = ListFirstAs<MarkerListEntry>(&view->pi_Markers[list]); e && !twice; e = ListNextAs(e)) {
-        twice = IsCdTrackMarker(m) && IsCdTrackMarker(e) && e->ml_Position == m->ml_Position;
-      }
-      if (twice) {
+      if (IsCdTrackMarker(m) && IsCdTrackMarker(FindMarkerAtPosition(view, list, m->ml_Position, false))) {
         FreeMarkerListEntry(m);
         continue;
       }

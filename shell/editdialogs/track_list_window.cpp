@@ -51,6 +51,7 @@ constexpr int kNoProjectTextId = 21236;
 constexpr int kNewSubIndex = 171, kNewPause = 172, kNewMarker = 168, kDeleteTrack = 166, kDeleteAll = 167;
 constexpr int kMoveEarlier = 688, kMoveLater = 114, kPlayFrom = 173, kPlayAround = 174, kCdText = 175;
 constexpr int kMarkerListInput = 620;
+constexpr int kStopPlayCommand = 92, kCloseThroughLayout = 3;
 constexpr int kWideWindow = 3993, kWideEdge = 3811, kNarrowEdge = 3994;
 constexpr uint32_t kFlagsWideTrackList = 0x20000000;  // in "Flags"
 constexpr int kMinTrackWidth = 294, kMinTrackHeight = 501;
@@ -170,10 +171,7 @@ CCursorMan::CCursorMan(ProjektInfo* project, ProjektInfo* arrangement, PlayListE
       object_(object),
       filter_(filter) {}
 
-int64_t CCursorMan::DisplayOffset() const {
-  if (object_ == nullptr) return 0;
-  return object_->ple_OrigSourceStart >= 0 ? object_->ple_OrigSourceStart : 0;
-}
+int64_t CCursorMan::DisplayOffset() const { return GetMarkerDisplayOffset(object_); }
 
 bool CCursorMan::InProject(const MarkerListEntry* entry) const {
   if (entry == nullptr || project_ == nullptr) return false;
@@ -378,6 +376,14 @@ BOOL CCursorMan::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int code = HIWORD(wParam);
   if (project_ == nullptr && id != kClose) {
     ShowMessageText(ResString(kNoProjectTextId, "No active project!").c_str(), 0x10);
+    return TRUE;
+  }
+  if (id == kStopPlayCommand) {
+    (void)StopPlayback(17);
+    return TRUE;
+  }
+  if (id == kCloseThroughLayout) {
+    if (!ToggleCdTrackList(project_)) DestroyWindow();
     return TRUE;
   }
   if (id == kList && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {

@@ -17,6 +17,7 @@
 #include "engine/edit/cd_track_list.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
+#include "io/cd/cd_layout.h"
 #include "engine/tests/edit_object_util.h"
 #include "shell/editdialogs/track_list_window.h"
 #include "shell/services/settings_flags.h"
@@ -553,6 +554,40 @@ TEST_F(TrackListCommandsTest, TheWindowKeepsItsPlaceWidthAndMinimumSize) {
   SetSettingsFlags(1, savedFlags);
   unsetenv("RESTORIX_HOME");
   std::filesystem::remove_all(home);
+}
+
+// The CD layout's marker services on a list with a CD end marker and a
+// track start after it, and command 3 closing the window through the
+// layout's toggle.
+TEST_F(TrackListCommandsTest, TheLayoutCountsFindsAndRemovesCdMarkersAndClosesTheList) {
+  ProjektInfo* p = WithTracks("tcl", {0, 10, 20, 30});
+  MarkerListEntry* end = CdTrackStarts(p)[3];
+  end->ml_TypeBits = (end->ml_TypeBits & ~kMarkerCdTrackStart) | kMarkerCdOther;
+  ASSERT_NE(AddCdMarker(p, 40 * 44100, 0, "after the end"), nullptr);
+  MarkerListEntry* plain = SetMarker(p, -1, false, false, 5 * 44100, true);
+  ASSERT_NE(plain, nullptr);
+  SortMarkersAndNumberCdTracks(p);
+  EXPECT_EQ(CountCdTrackStarts(p), 3);
+  EXPECT_EQ(CountCdTrackMarkers(p), 4);
+  MarkerListEntry* second = CdTrackStarts(p)[1];
+  struct Case {
+    int64_t at;
+    bool nearby;
+    MarkerListEntry* found;
+  } cases[] = {{10 * 44100, false, second},      {10 * 44100 + 1, false, nullptr}, {10 * 44100 + 1, true, second},
+               {10 * 44100 - 1, true, second},   {10 * 44100 + 2, true, nullptr},  {5 * 44100, false, plain}};
+  for (const Case& c : cases) EXPECT_EQ(FindMarkerAtPosition(p, 0, c.at, c.nearby), c.found) << c.at;
+  EXPECT_EQ(FindMarkerAtPosition(p, 1, 10 * 44100, true), nullptr);  // the other list
+
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  SendMessage(h, WM_COMMAND, 3, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(MarkerManagerWindow(), nullptr);
+
+  EXPECT_EQ(RemoveAllCdMarkers(p), 5);
+  EXPECT_TRUE(CdTrackStarts(p).empty());
+  EXPECT_EQ(FindMarkerAtPosition(p, 0, 5 * 44100, false), plain);  // a plain marker stays
 }
 
 }  // namespace
