@@ -203,6 +203,18 @@ int DetectSilenceMarkers(ProjektInfo* wave, ProjektInfo* arrangement, const Play
   return n - replaced;
 }
 
+int ShowLevelThreshold(ProjektInfo* project, double db) {
+  if (project == nullptr) return 0;
+  if (project->pi_Kind != kProjektWave) return 1;
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (first == nullptr) return 1;
+  const double bound = std::pow(10.0, db * 0.05) * static_cast<double>(first->si_MaxValue);
+  const auto level = static_cast<int32_t>(std::clamp(bound, 0.0, static_cast<double>(INT32_MAX)));
+  project->pi_RangeInfo.ri_Top = level;
+  project->pi_RangeInfo.ri_Bottom = -level;
+  return 1;
+}
+
 int EraseSilenceMarkers(ProjektInfo* project, bool cdMarkers) {
   if (project == nullptr) return 0;
   int64_t from = project->pi_RangeInfo.ri_Left, to = project->pi_RangeInfo.ri_Right;

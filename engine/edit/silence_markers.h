@@ -42,6 +42,12 @@ int DetectSilenceMarkers(ProjektInfo* wave, ProjektInfo* arrangement, const Play
                          double threshold, int64_t minPause, const SilenceScan& scan,
                          int64_t* lastPauseStart = nullptr);
 
+// The threshold lines of a wave project: the marked range's value bounds
+// become plus and minus the threshold's share of the first track's largest
+// value. Nonzero for a valid project (an arrangement is left as it is);
+// the caller redraws.
+int ShowLevelThreshold(ProjektInfo* project, double db);
+
 // "Erase all cursors": in the marked range (the whole project when it is
 // empty) the CD track starts (cdMarkers) or the markers without CD bits.
 // "Erase all cursors with prefix": the markers whose names contain the

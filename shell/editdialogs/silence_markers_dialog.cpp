@@ -123,6 +123,10 @@ void CCursorsOnSilence::ShowThreshold() {
   ::SetDlgItemText(GetSafeHwnd(), kThreshold, text);
   SetScrollBarInverted(thresholdBar_.GetSafeHwnd() ? &thresholdBar_ : nullptr, kThresholdSteps,
                        static_cast<int>(scan.thresholdDb) + kThresholdSteps);
+  // A wave project shows the threshold as lines over its wave.
+  if (project_ != nullptr && project_->pi_Kind == kProjektWave && ShowLevelThreshold(project_, scan.thresholdDb)) {
+    (void)RefreshProjectWindow(project_, 1);
+  }
 }
 
 void CCursorsOnSilence::ShowMinimumPause() {

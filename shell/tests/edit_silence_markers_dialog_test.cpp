@@ -95,6 +95,7 @@ TEST_F(SilenceMarkersDialogTest, AWaveIsMarkedWithTheDialogsValuesAndATestIsTake
   // A minimum pause longer than every pause: a threshold of 0 dB or a pause
   // of 0 ms are taken within their limits.
   std::string shownThreshold, shownPause;
+  int32_t topAtZeroDb = 0, bottomAtZeroDb = 0, topAtMinus20 = 0;
   ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
     SetDlgItemText(d, 277, "12");
     Leave(d, 277);
@@ -102,6 +103,11 @@ TEST_F(SilenceMarkersDialogTest, AWaveIsMarkedWithTheDialogsValuesAndATestIsTake
     Leave(d, 286);
     shownThreshold = GetDlgItemString(d, 277);
     shownPause = GetDlgItemString(d, 286);
+    topAtZeroDb = p->pi_RangeInfo.ri_Top;
+    bottomAtZeroDb = p->pi_RangeInfo.ri_Bottom;
+    SetDlgItemText(d, 277, "-20");
+    Leave(d, 277);
+    topAtMinus20 = p->pi_RangeInfo.ri_Top;
     // "Erase all cursors with prefix": the markers named with it go.
     SetDlgItemText(d, 288, "Track");
     Click(d, 4);
@@ -109,6 +115,11 @@ TEST_F(SilenceMarkersDialogTest, AWaveIsMarkedWithTheDialogsValuesAndATestIsTake
   }));
   EXPECT_EQ(shownThreshold, "0");
   EXPECT_EQ(shownPause, "1");
+  // The threshold's lines: the range's value bounds at its level.
+  const int32_t full = GetProjektSample(p, 0)->si_MaxValue;
+  EXPECT_EQ(topAtZeroDb, full);
+  EXPECT_EQ(bottomAtZeroDb, -full);
+  EXPECT_NEAR(topAtMinus20, full / 10.0, 1.0);
   EXPECT_TRUE(Names(p).empty());
 }
 
