@@ -35,6 +35,11 @@ void SetMarkerKindFromName(MarkerListEntry* entry) {
   }
 }
 
+int64_t GetMarkerDisplayOffset(const PlayListEntry* object) {
+  if (object == nullptr) return 0;
+  return object->ple_OrigSourceStart >= 0 ? object->ple_OrigSourceStart : 0;
+}
+
 bool IsListedMarker(const MarkerListEntry* entry, uint32_t filter, bool allTracks) {
   if (!IsCdTrackMarker(entry)) return false;
   return allTracks || (filter & MarkerKindBit(entry)) == 0;

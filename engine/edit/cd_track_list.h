@@ -28,6 +28,10 @@ void SetMarkerKindFromName(MarkerListEntry* entry);
 // Track starts whose kind bit is clear in the filter word (all of them
 // with `allTracks`, the window attached to an object).
 [[nodiscard]] bool IsListedMarker(const MarkerListEntry* entry, uint32_t filter, bool allTracks);
+// What the list adds to the positions it shows: for a wave project shown on
+// behalf of an object, the original time position of the object's source
+// when it is not negative; else 0.
+[[nodiscard]] int64_t GetMarkerDisplayOffset(const PlayListEntry* object);
 
 // "T:%2ld" with the track number, "S:%2ld %2ld" with the track number and
 // the index + 1 of a sub-index, "P:" for a pause; empty for other entries.

@@ -53,6 +53,13 @@ double SilenceLevel(double db) { return std::pow(10.0, db * 0.05) * 32767.0; }
 
 int MarkersOnSilence(ProjektInfo* wave, ProjektInfo* arrangement, const PlayListEntry* object,
                      const SilenceScan& scan, int64_t* lastPauseStart) {
+  const int64_t rate = wave != nullptr && wave->pi_Rate > 0 ? wave->pi_Rate : 44100;
+  return DetectSilenceMarkers(wave, arrangement, object, SilenceLevel(scan.thresholdDb),
+                              std::max<int64_t>(1, scan.minimumPauseMs) * rate / 1000, scan, lastPauseStart);
+}
+
+int DetectSilenceMarkers(ProjektInfo* wave, ProjektInfo* arrangement, const PlayListEntry* object,
+                         double threshold, int64_t minPause, const SilenceScan& scan, int64_t* lastPauseStart) {
   if (lastPauseStart != nullptr) *lastPauseStart = -1;
   SampleInfo* first = wave != nullptr ? ListFirstAs<SampleInfo>(&wave->pi_Samples) : nullptr;
   SampleInfo* overview = first != nullptr ? first->si_Peak : nullptr;
@@ -84,8 +91,6 @@ int MarkersOnSilence(ProjektInfo* wave, ProjektInfo* arrangement, const PlayList
   const std::vector<float> v = OverviewValues(overview, lo, hi);
   if (v.empty()) return 0;
 
-  const double threshold = SilenceLevel(scan.thresholdDb);
-  const int64_t minPause = std::max<int64_t>(1, scan.minimumPauseMs) * rate / 1000;  // frames
   const int64_t minPauseValues = minPause / d;
   const SilenceProfile& profile = CurrentSilenceProfile();
   const int64_t laterDistance = static_cast<int64_t>(profile.minimumMarkerDistanceMs) * 44100 / 1000 / d;
@@ -196,6 +201,18 @@ int MarkersOnSilence(ProjektInfo* wave, ProjektInfo* arrangement, const PlayList
   if (scan.cdMarkers) SortMarkersAndNumberCdTracks(target);
   NotifyMarkersChanged(target, nullptr, 1);
   return n - replaced;
+}
+
+int ShowLevelThreshold(ProjektInfo* project, double db) {
+  if (project == nullptr) return 0;
+  if (project->pi_Kind != kProjektWave) return 1;
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (first == nullptr) return 1;
+  const double bound = std::pow(10.0, db * 0.05) * static_cast<double>(first->si_MaxValue);
+  const auto level = static_cast<int32_t>(std::clamp(bound, 0.0, static_cast<double>(INT32_MAX)));
+  project->pi_RangeInfo.ri_Top = level;
+  project->pi_RangeInfo.ri_Bottom = -level;
+  return 1;
 }
 
 int EraseSilenceMarkers(ProjektInfo* project, bool cdMarkers) {

@@ -35,6 +35,19 @@ struct SilenceScan {
 int MarkersOnSilence(ProjektInfo* wave, ProjektInfo* arrangement, const PlayListEntry* object,
                      const SilenceScan& scan, int64_t* lastPauseStart = nullptr);
 
+// The search itself, with the threshold as a level on the 16-bit scale and
+// the minimum pause in frames; the scan's own threshold and pause are not
+// read. MarkersOnSilence converts its values and calls this.
+int DetectSilenceMarkers(ProjektInfo* wave, ProjektInfo* arrangement, const PlayListEntry* object,
+                         double threshold, int64_t minPause, const SilenceScan& scan,
+                         int64_t* lastPauseStart = nullptr);
+
+// The threshold lines of a wave project: the marked range's value bounds
+// become plus and minus the threshold's share of the first track's largest
+// value. Nonzero for a valid project (an arrangement is left as it is);
+// the caller redraws.
+int ShowLevelThreshold(ProjektInfo* project, double db);
+
 // "Erase all cursors": in the marked range (the whole project when it is
 // empty) the CD track starts (cdMarkers) or the markers without CD bits.
 // "Erase all cursors with prefix": the markers whose names contain the

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
+#include "engine/edit/marker_list.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/playback/object_positions.h"
 #include "engine/services/cd_markers.h"
@@ -92,6 +94,84 @@ bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destina
   }
   SortMarkersAndNumberCdTracks(project);
   ++project->pi_ChangeCount;
+  return true;
+}
+
+int NormalizeCdMarkers(ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  SortMarkersAndNumberCdTracks(project);
+  const MarkerListEntry* first = nullptr;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m && !first; m = ListNextAs(m)) {
+    if (IsCdTrackMarker(m)) first = m;
+  }
+  SetCdStartPosition(project, first != nullptr ? first->ml_Position : 0);
+  if (first == nullptr) return 0;
+  int deleted = 0;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m && m != first;) {
+    MarkerListEntry* next = ListNextAs(m);
+    if (m->ml_Position < first->ml_Position && (IsCdSubIndexMarker(m) || IsCdPauseMarker(m))) {
+      DeleteMarker(project, m, 0);
+      ++deleted;
+    }
+    m = next;
+  }
+  if (deleted > 0) {
+    SortMarkersAndNumberCdTracks(project);
+    ++project->pi_ChangeCount;
+  }
+  return deleted;
+}
+
+int RemoveAllCdMarkers(ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  int removed = 0;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m;) {
+    MarkerListEntry* next = ListNextAs(m);
+    if ((m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther)) != 0) {
+      DeleteMarker(project, m, 0);
+      ++removed;
+    }
+    m = next;
+  }
+  if (removed > 0) {
+    SortMarkersAndNumberCdTracks(project);
+    ++project->pi_ChangeCount;
+  }
+  return removed;
+}
+
+int CountCdTrackStarts(const ProjektInfo* project) {
+  if (project == nullptr) return 0;
+  int n = 0;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (m->ml_TypeBits & kMarkerCdOther) break;
+    n += IsCdTrackMarker(m) ? 1 : 0;
+  }
+  return n;
+}
+
+MarkerListEntry* FindMarkerAtPosition(ProjektInfo* project, int list, int64_t position, bool nearby) {
+  if (project == nullptr || list < 0 || list > 1) return nullptr;
+  MarkerListEntry* near = nullptr;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[list]); m; m = ListNextAs(m)) {
+    if (m->ml_Position == position) return m;
+    if (nearby && near == nullptr && (m->ml_Position == position - 1 || m->ml_Position == position + 1)) near = m;
+  }
+  return near;
+}
+
+namespace {
+std::function<void(ProjektInfo*)>& TrackListToggle() {
+  static std::function<void(ProjektInfo*)> toggle;
+  return toggle;
+}
+}  // namespace
+
+void SetCdTrackListToggle(std::function<void(ProjektInfo*)> toggle) { TrackListToggle() = std::move(toggle); }
+
+bool ToggleCdTrackList(ProjektInfo* project) {
+  if (!TrackListToggle()) return false;
+  TrackListToggle()(project);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // The CD layout's edits of a project's material: a track cut out with its
 // audio. User-interface thread.
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/records.h"
 
@@ -20,4 +21,21 @@ int64_t DeleteCdTrack(ProjektInfo* project, int64_t* start, int64_t* end);
 // project or a destination inside the span.
 bool MoveCdTrack(ProjektInfo* project, int64_t from, int64_t to, int64_t destination);
 
+// Before the table of contents is read: the first track start becomes the
+// project's CD start (0 without one), and the sub-indices and pauses that
+// lie before it, which belong to no track, are deleted. The CD markers are
+// renumbered. The number of markers deleted.
+int NormalizeCdMarkers(ProjektInfo* project);
+// Deletes every CD marker of marker list 0 (track starts, sub-indices,
+// pauses and the CD end) and numbers what is left. The number deleted.
+int RemoveAllCdMarkers(ProjektInfo* project);
+// The track starts before the first CD end marker.
+[[nodiscard]] int CountCdTrackStarts(const ProjektInfo* project);
+// The entry of marker list `list` (0 or 1) at `position`, with `nearby`
+// also one sample before or after it (the exact one first); else null.
+[[nodiscard]] MarkerListEntry* FindMarkerAtPosition(ProjektInfo* project, int list, int64_t position, bool nearby);
+// Opens or closes the CD track list of the project with the second filter
+// word; the window layer installs the toggle. False when none is installed.
+void SetCdTrackListToggle(std::function<void(ProjektInfo*)> toggle);
+bool ToggleCdTrackList(ProjektInfo* project);
 }  // namespace rx

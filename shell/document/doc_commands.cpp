@@ -48,6 +48,7 @@
 #include "shell/editdialogs/remove_silence_dialog.h"
 #include "shell/editdialogs/silence_markers_dialog.h"
 #include "shell/editdialogs/strip_silence_dialog.h"
+#include "io/cd/cd_layout.h"
 #include "shell/editdialogs/toc_dialog.h"
 #include "shell/document/mixer_commands.h"
 #include "shell/document/popup_commands.h"
@@ -268,20 +269,6 @@ int SilenceChannelMode(const ProjektInfo* p) {
 // Toggles a bit of a settings word (and shows it checked while set).
 void ToggleSettingsBit(int word, uint32_t bit) { SetSettingsFlags(word, GetSettingsFlags(word) ^ bit); }
 
-int RemoveCdMarkers(ProjektInfo* p) {
-  int removed = 0;
-  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m;) {
-    MarkerListEntry* next = ListNextAs(m);
-    if ((m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther)) != 0) {
-      DeleteMarker(p, m, 0);
-      ++removed;
-    }
-    m = next;
-  }
-  if (removed > 0) ++p->pi_ChangeCount;
-  return removed;
-}
-
 // The selected points of envelopes first..last of an arrangement go, in one
 // undo step. 0 when none was selected (nothing changed, no step).
 constexpr ArrStepText kDeletePointsStep{572, "Edit curves"};
@@ -404,6 +391,7 @@ constexpr OwnCommand kOwn[] = {
     {33070, 33070, [](ProjektInfo* p, uint32_t) { return MarkersAtSilenceDialog(p, false); }},
     {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
     {33154, 33154, [](ProjektInfo* p, uint32_t) {
+       (void)NormalizeCdMarkers(p);
        ShowTocDialog(p, nullptr);
        return 1;
      }},
@@ -434,7 +422,7 @@ constexpr OwnCommand kOwn[] = {
     {33537, 33537, [](ProjektInfo* p, uint32_t) {
        // The start markers of every object come after the old CD markers
        // are gone; that search belongs to the CD wizard.
-       RemoveCdMarkers(p);
+       (void)RemoveAllCdMarkers(p);
        return RunWizardCommand(p, 33776);
      }},
     {33633, 33633, [](ProjektInfo* p, uint32_t) {
@@ -481,7 +469,7 @@ constexpr OwnCommand kOwn[] = {
     {33951, 33951, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {33973, 33973, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {39693, 39693, [](ProjektInfo* p, uint32_t) {
-       RemoveCdMarkers(p);
+       (void)RemoveAllCdMarkers(p);
        return RunWizardCommand(p, 33776);
      }},
     {39741, 39742, [](ProjektInfo* p, uint32_t id) { return CopyMarkersWithObjects(p, id == 39741 ? 1 : 0); }},

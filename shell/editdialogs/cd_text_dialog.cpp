@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/core/lists.h"
 #include "engine/edit/cd_text.h"
 #include "engine/project/projects.h"
+#include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"
 #include "io/cd/cd_rules.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -27,6 +29,8 @@ namespace {
 constexpr int kPages = 279, kHeading = 631, kTitle = 629, kPerformer = 930, kSongwriter = 103, kComposer = 104;
 constexpr int kArranger = 105, kMessage = 106, kClosed = 110, kUpcEan = 111, kCdGenre = 483, kId3Genre = 487;
 constexpr int kDiscId = 107, kSuppGenre = 108, kPrevious = 114, kNext = 630, kLoad = 117, kSave = 118;
+constexpr int kOverwriteCheck = 632;
+constexpr int kOverwriteQuestionId = 1047;
 constexpr UINT kRefreshTrackList = 1139;
 
 void RegisterTemplate() {
@@ -55,6 +59,7 @@ void RegisterTemplate() {
   Static(t, 1106, "Message:", 110, static_cast<short>(y + 2), 50);
   t.items.push_back({"Edit", kMessage, "", 164, y, 160, 30,
                      ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP});
+  Push(t, kOverwriteCheck, "Other tracks...", 4, 230, 100);
   Push(t, kPrevious, "<<", 110, 230, 30);
   Push(t, kNext, ">>", 144, 230, 30);
   Push(t, kLoad, "Load...", 180, 230, 44);
@@ -269,6 +274,18 @@ bool CCDText::LoadFile() {
   return true;
 }
 
+bool CCDText::AskBeforeOverwritingTracks() {
+  bool other = false;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project_->pi_Markers[0]); m && !other; m = ListNextAs(m)) {
+    other = IsCdTrackMarker(m) && m->ml_CdExt != nullptr && m->ml_CdExt->trackNumber != page_;
+  }
+  if (!other) return false;
+  CTwoReq ask(ResString(kOverwriteQuestionId, "Other tracks already hold CD-Text.\nOverwrite?"),
+              ResString(333, "Overwrite"), ResString(21368, "Cancel"), 0);
+  (void)ask.DoModal();
+  return true;
+}
+
 BOOL CCDText::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
@@ -287,6 +304,7 @@ BOOL CCDText::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
       case kSave: (void)SaveFile(); return TRUE;
       case kLoad: (void)LoadFile(); return TRUE;
+      case kOverwriteCheck: (void)AskBeforeOverwritingTracks(); return TRUE;
       default: break;
     }
   }

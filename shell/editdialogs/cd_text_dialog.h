@@ -25,6 +25,10 @@ class CCDText : public CBeautyDialog {
   // The file commands; false when nothing was written or read.
   bool SaveFile();
   bool LoadFile();
+  // Whether another page's track record is there (a record whose track
+  // number is not the shown page's): then asks before anything would be
+  // written over. Nothing is changed either way; true when it asked.
+  bool AskBeforeOverwritingTracks();
 
  protected:
   BOOL OnInitDialog() override;

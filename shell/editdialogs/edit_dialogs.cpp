@@ -5,6 +5,7 @@
 #include "engine/services/edit_presetmenu.h"
 #include "guikit/controls/menu.h"
 #include "engine/edit/normalise.h"
+#include "io/cd/cd_layout.h"
 #include "shell/editdialogs/filter_dialog.h"
 #include "shell/editdialogs/normalise_dialog.h"
 #include "shell/editdialogs/track_list_window.h"
@@ -18,6 +19,7 @@ void InstallEditDialogs() {
   EditNotifyHooks& h = GetEditNotifyHooks();
   h.refreshMarkerManager = RefreshMarkerManager;
   h.markerManagerFollow = SelectTrackInMarkerManager;
+  SetCdTrackListToggle([](ProjektInfo* p) { (void)ToggleMarkerManager(p, nullptr, nullptr, 1, nullptr); });
   // Preset menus built into the toolkit's owner-drawn menus draw their items.
   (void)SetOwnerDrawnMenuAppend([](HMENU menu, UINT flags, uintptr_t id, const char* text) {
     CDynMenu* dyn = CDynMenu::FromHandle(menu);
@@ -30,6 +32,7 @@ void RemoveEditDialogs() {
   EditNotifyHooks& h = GetEditNotifyHooks();
   h.refreshMarkerManager = nullptr;
   h.markerManagerFollow = nullptr;
+  SetCdTrackListToggle({});
   (void)SetOwnerDrawnMenuAppend({});
 }
 

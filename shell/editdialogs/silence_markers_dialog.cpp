@@ -15,7 +15,20 @@
 #include "engine/edit/normalise.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
+#include "engine/core/locks.h"
+#include "engine/core/pools.h"
+#include "engine/diskcache/overview_worker.h"
+#include "engine/import/loader.h"
+#include "engine/project/overview.h"
 #include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/services/periph_mixdown.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/samplefile.h"
+#include "io/cd/cd_layout.h"
+#include "io/services/project_io.h"
+#include "engine/storage/projectpaths.h"
+#include "platform/base/files.h"
 #include "engine/project/undo.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"
@@ -110,6 +123,10 @@ void CCursorsOnSilence::ShowThreshold() {
   ::SetDlgItemText(GetSafeHwnd(), kThreshold, text);
   SetScrollBarInverted(thresholdBar_.GetSafeHwnd() ? &thresholdBar_ : nullptr, kThresholdSteps,
                        static_cast<int>(scan.thresholdDb) + kThresholdSteps);
+  // A wave project shows the threshold as lines over its wave.
+  if (project_ != nullptr && project_->pi_Kind == kProjektWave && ShowLevelThreshold(project_, scan.thresholdDb)) {
+    (void)RefreshProjectWindow(project_, 1);
+  }
 }
 
 void CCursorsOnSilence::ShowMinimumPause() {
@@ -249,6 +266,93 @@ void DeleteTestMarkers(ProjektInfo* project, CCursorsOnSilence* dialog) {
   NotifyMarkersChanged(project, nullptr, 1);
 }
 
+bool IsSingleFileProject(const ProjektInfo* p) { return IsArrangement(p) && (p->pi_Flags & kPiWaveView) != 0; }
+
+std::string ScanCopyPath(const ProjektInfo* view) {
+  std::string name = view->pi_Name;
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  return GetTempFolder() + name + "~silence.wav";
+}
+
+// The single-file project's whole material as a wave with its overview
+// built, so that its positions are the project's. Null when the render or
+// the file fails (nothing is left behind then).
+ProjektInfo* RenderScanCopy(ProjektInfo* view) {
+  const std::string path = ScanCopyPath(view);
+  MixdownFormat format;
+  format.rate = view->pi_Rate > 0 ? view->pi_Rate : 44100;
+  const ProjektInfo* linked = view->pi_LinkedWaveProjekt;
+  const SampleInfo* first = linked != nullptr ? ListFirstAs<SampleInfo>(&linked->pi_Samples) : nullptr;
+  format.channels = first != nullptr ? std::clamp(first->si_Channels, 1, 2) : 1;
+  const int64_t length = GetProjectLength(view);
+  if (length <= 0 || !MixdownRangeToWaveFile(view, 0, length, path, format)) {
+    (void)platform::DeleteFile(path);
+    return nullptr;
+  }
+  RegisterCreatedFile(path, true);
+  std::string opened = path;
+  // The copy is read only by the search: the project stays the active one.
+  ProjektInfo* active = GetActiveProject();
+  ProjektInfo* copy = LoadHDProjekt(opened, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+  SetActiveProject(active);
+  if (copy != nullptr && copy->pi_Window != nullptr) (void)ActivateProjektWindow(view, 0);
+  if (copy == nullptr) {
+    (void)platform::DeleteFile(path);
+    return nullptr;
+  }
+  if (copy->pi_Flags & kPiOverviewInvalid) {
+    // The search needs the overview now, not when the worker gets to it.
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&copy->pi_Samples); s; s = ListNextAs(s)) {
+      s->si_Flags3 &= ~kSiOverviewPending;
+    }
+    (void)WaitOverviewIdle(copy);
+    BuildAllPeaks(copy, 0, copy->pi_Length);
+    copy->pi_Flags &= ~kPiOverviewInvalid;
+  }
+  copy->pi_RangeInfo.ri_Left = view->pi_RangeInfo.ri_Left;
+  copy->pi_RangeInfo.ri_Right = view->pi_RangeInfo.ri_Right;
+  return copy;
+}
+
+void CloseScanCopy(ProjektInfo* copy) {
+  if (copy == nullptr) return;
+  std::vector<std::string> files = {std::string(copy->pi_Folder) + copy->pi_Name};
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&copy->pi_Samples); s; s = ListNextAs(s)) {
+    if (s->si_Extension != nullptr) files.emplace_back(s->si_Extension->sfi_Name);
+    if (s->si_Peak != nullptr && s->si_Peak->si_Extension != nullptr) files.emplace_back(s->si_Peak->si_Extension->sfi_Name);
+  }
+  (void)CloseProjektAndFiles(copy);
+  // Only the files of this copy, all in the temporary folder.
+  for (const std::string& f : files) {
+    if (!f.empty() && f.rfind(GetTempFolder(), 0) == 0) (void)platform::DeleteFile(f);
+  }
+}
+
+// Searches the copy and moves what it marked into the single-file project
+// (a track start already standing at a position is not set twice).
+int MarkersFromScanCopy(ProjektInfo* view, ProjektInfo* copy, const SilenceScan& scan,
+                        std::vector<MarkerListEntry*>* made) {
+  const int set = MarkersOnSilence(copy, nullptr, nullptr, scan);
+  bool cd = false;
+  for (int list = 0; list < 2; ++list) {
+    while (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&copy->pi_Markers[list])) {
+      ListRemove(&m->node, &copy->pi_MarkerCount[list], kListIndexLists);
+      if (IsCdTrackMarker(m) && IsCdTrackMarker(FindMarkerAtPosition(view, list, m->ml_Position, false))) {
+        FreeMarkerListEntry(m);
+        continue;
+      }
+      cd = cd || IsCdTrackMarker(m);
+      InsertMarkerSorted(view, m, list);
+      made->push_back(m);
+    }
+  }
+  copy->pi_CurrentMarker = nullptr;
+  if (cd) SortMarkersAndNumberCdTracks(view);
+  ++view->pi_ChangeCount;
+  NotifyMarkersChanged(view, nullptr, 1);
+  return set;
+}
+
 }  // namespace
 
 int RunMarkersOnSilence(ProjektInfo* project, bool split, CCursorsOnSilence* dialog) {
@@ -256,7 +360,11 @@ int RunMarkersOnSilence(ProjektInfo* project, bool split, CCursorsOnSilence* dia
   (void)StopPlayback(17);
   int set = 0;
   SilenceScan scan = dialog->scan;
-  if (IsArrangement(project)) {
+  if (dialog->scanCopy != nullptr) {
+    if (dialog->testMade) DeleteTestMarkers(project, dialog);
+    dialog->testMade = false;
+    set = MarkersFromScanCopy(project, dialog->scanCopy, scan, &dialog->testMarkers);
+  } else if (IsArrangement(project)) {
     // A trial run is taken back before the real one.
     if (dialog->testMade) (void)UndoProjektStep(project, 0);
     dialog->testMade = false;
@@ -298,7 +406,7 @@ int RunMarkersOnSilence(ProjektInfo* project, bool split, CCursorsOnSilence* dia
 
 int MarkersAtSilenceDialog(ProjektInfo* project, bool cdMarkers) {
   if (project == nullptr) return 0;
-  if (IsArrangement(project) && (project->pi_Flags & kPiWaveView) == 0) {
+  if (IsArrangement(project) && !IsSingleFileProject(project)) {
     bool any = false;
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t && !any; t = ListNextAs(t)) {
       for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o && !any; o = ListNextAs(o)) {
@@ -312,16 +420,27 @@ int MarkersAtSilenceDialog(ProjektInfo* project, bool cdMarkers) {
   }
   RegisterStandardControls();
   RegisterTemplate();
+  ProjektInfo* copy = nullptr;
+  if (IsSingleFileProject(project)) {
+    copy = RenderScanCopy(project);
+    if (copy == nullptr) {
+      ShowMessageText("The project could not be rendered for the search!", 0x10);
+      return 0;
+    }
+  }
   if (IsArrangement(project)) CreateUndoProjekt(project, kCreateMarkerTextId, 0, 0, 0);
   CCursorsOnSilence dialog(project, cdMarkers, nullptr);
+  dialog.scanCopy = copy;
   INT_PTR result = IDCANCEL;
   {
     ModalGuard guard(-1);
     result = dialog.DoModal();
   }
+  if (result == IDOK) (void)RunMarkersOnSilence(project, dialog.splitObjects && copy == nullptr && IsArrangement(project), &dialog);
+  CloseScanCopy(copy);
+  dialog.scanCopy = nullptr;
   SilenceMarkerChoices& choices = GetSilenceMarkerChoices();
   if (result == IDOK) {
-    (void)RunMarkersOnSilence(project, dialog.splitObjects && IsArrangement(project), &dialog);
     if (IsArrangement(project)) CreateUndoProjekt(project, kCreateMarkerTextId, 0, 0, 0);
     choices.thresholdDb = dialog.scan.thresholdDb;
     choices.minimumPauseMs = dialog.scan.minimumPauseMs;
@@ -329,7 +448,7 @@ int MarkersAtSilenceDialog(ProjektInfo* project, bool cdMarkers) {
     return 1;
   }
   if (dialog.testMade) {
-    if (IsArrangement(project)) {
+    if (IsArrangement(project) && !IsSingleFileProject(project)) {
       (void)UndoProjektStep(project, 0);
     } else {
       DeleteTestMarkers(project, &dialog);

@@ -37,6 +37,9 @@ class CCursorsOnSilence : public CBeautyDialog {
   // The markers a wave project's trial run set: taking the test back
   // deletes these only, never the markers the user had before.
   std::vector<MarkerListEntry*> testMarkers;
+  // For a single-file project: its material rendered into a wave of its
+  // own, which the search reads; the markers go into the project itself.
+  ProjektInfo* scanCopy = nullptr;
 
   // Takes the fields into `scan` (threshold -60 .. 0, pause 1 .. 2000).
   void ReadFields();
@@ -61,7 +64,9 @@ class CCursorsOnSilence : public CBeautyDialog {
 int RunMarkersOnSilence(ProjektInfo* project, bool split, CCursorsOnSilence* dialog);
 
 // The command: an arrangement needs a selected object ("No objects
-// selected!"). 1 when it ended with OK.
+// selected!"); a single-file project is first rendered into a temporary
+// wave (deleted when the dialog ends), and nothing happens when that
+// fails. 1 when it ended with OK.
 int MarkersAtSilenceDialog(ProjektInfo* project, bool cdMarkers);
 
 }  // namespace rx

@@ -1,10 +1,13 @@
 #include "shell/editdialogs/strip_silence_dialog.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "engine/edit/edit_notify.h"
+#include "shell/services/time_texts.h"
 #include "engine/project/projects.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -60,7 +63,7 @@ BOOL CStripSilence::OnInitDialog() {
   ::SetDlgItemText(d, kSignal, text);
   minimum_.SubclassDlgItem(kMinimum, this);
   minimum_.Setup(Rate(project_));
-  minimum_.SetPosition(static_cast<int64_t>(settings.minLengthMs) * Rate(project_) / 1000);
+  minimum_.SetPosition(MsToSamples(project_, settings.minLengthMs));
   ::CheckDlgButton(d, kCrossfade, crossfade ? BST_CHECKED : BST_UNCHECKED);
   return TRUE;
 }
@@ -69,7 +72,7 @@ void CStripSilence::OnOK() {
   HWND d = GetSafeHwnd();
   (void)TakeStripThresholds(&settings, std::strtod(::GetDlgItemString(d, kSilence).c_str(), nullptr),
                             std::strtod(::GetDlgItemString(d, kSignal).c_str(), nullptr));
-  settings.minLengthMs = static_cast<int>(minimum_.GetPosition() * 1000 / Rate(project_));
+  settings.minLengthMs = static_cast<int>(std::clamp<int64_t>(SamplesToMs(project_, minimum_.GetPosition()), 0, INT32_MAX));
   crossfade = ::IsDlgButtonChecked(d, kCrossfade) == BST_CHECKED;
   EndDialog(IDOK);
 }

@@ -17,6 +17,7 @@
 #include "io/cd/cd_rules.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "shell/dialogs/time_units.h"
 #include "engine/edit/marker_list.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/menu/menu.h"
 #include "shell/editdialogs/cd_text_dialog.h"
 #include "shell/editdialogs/input_dialogs.h"
+#include "shell/frame/window_placement.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/project_view.h"
 #include "shell/services/requesters.h"
@@ -49,6 +51,11 @@ constexpr int kNoProjectTextId = 21236;
 constexpr int kNewSubIndex = 171, kNewPause = 172, kNewMarker = 168, kDeleteTrack = 166, kDeleteAll = 167;
 constexpr int kMoveEarlier = 688, kMoveLater = 114, kPlayFrom = 173, kPlayAround = 174, kCdText = 175;
 constexpr int kMarkerListInput = 620;
+constexpr int kStopPlayCommand = 92, kCloseThroughLayout = 3;
+constexpr int kWideWindow = 3993, kWideEdge = 3811, kNarrowEdge = 3994;
+constexpr uint32_t kFlagsWideTrackList = 0x20000000;  // in "Flags"
+constexpr int kMinTrackWidth = 294, kMinTrackHeight = 501;
+constexpr const char* kPlacementName = "TrackList";
 constexpr int kCreateMarkerTextId = 574, kEraseMarkerTextId = 573;
 constexpr uint32_t kPlayOnceFlag = 0x400000;
 
@@ -138,7 +145,11 @@ void RegisterTemplate() {
   for (const FilterBox& b : kFilterBoxes) {
     Check(t, b.id, b.label, static_cast<short>(4 + (b.column * 64)), static_cast<short>(342 + b.row * 12), 62);
   }
+  Check(t, kWideWindow, "Wide window", 4, 372, 90);
   Push(t, kClose, "Close", 132, 370, 60);
+  // Where the window ends, narrow and wide: never shown, only measured.
+  t.items.push_back({"Static", kNarrowEdge, "", 196, 0, 1, 1, 0});
+  t.items.push_back({"Static", kWideEdge, "", 300, 0, 1, 1, 0});
   Register(kTrackListDialog, std::move(t));
 }
 
@@ -160,10 +171,7 @@ CCursorMan::CCursorMan(ProjektInfo* project, ProjektInfo* arrangement, PlayListE
       object_(object),
       filter_(filter) {}
 
-int64_t CCursorMan::DisplayOffset() const {
-  if (object_ == nullptr) return 0;
-  return object_->ple_OrigSourceStart >= 0 ? object_->ple_OrigSourceStart : 0;
-}
+int64_t CCursorMan::DisplayOffset() const { return GetMarkerDisplayOffset(object_); }
 
 bool CCursorMan::InProject(const MarkerListEntry* entry) const {
   if (entry == nullptr || project_ == nullptr) return false;
@@ -249,6 +257,7 @@ BOOL CCursorMan::OnInitDialog() {
     ::SendDlgItemMessage(d, kGenre, CB_SETITEMDATA, at, i);
   }
   ShowFilterBoxes();
+  ::CheckDlgButton(d, kWideWindow, SettingsFlag(1, kFlagsWideTrackList) ? BST_CHECKED : BST_UNCHECKED);
   FillMarkerList(nullptr);
   RECT client{};
   ::GetClientRect(d, &client);
@@ -369,6 +378,14 @@ BOOL CCursorMan::OnCommand(WPARAM wParam, LPARAM lParam) {
     ShowMessageText(ResString(kNoProjectTextId, "No active project!").c_str(), 0x10);
     return TRUE;
   }
+  if (id == kStopPlayCommand) {
+    (void)StopPlayback(17);
+    return TRUE;
+  }
+  if (id == kCloseThroughLayout) {
+    if (!ToggleCdTrackList(project_)) DestroyWindow();
+    return TRUE;
+  }
   if (id == kList && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
     ShowSelectedMarker(true);
     return TRUE;
@@ -405,6 +422,12 @@ BOOL CCursorMan::OnCommand(WPARAM wParam, LPARAM lParam) {
         else if (field == kYear) SetMarkerCdYear(m, text.c_str());
         else SetMarkerCdGenre(m, text.c_str(), m->ml_CdExt != nullptr ? m->ml_CdExt->genreNumber : kNoId3Genre);
       }
+      return TRUE;
+    }
+    if (id == kWideWindow) {
+      const bool wide = ::IsDlgButtonChecked(GetSafeHwnd(), id) == BST_CHECKED;
+      SetSettingsFlagBits(1, kFlagsWideTrackList, wide);
+      ApplyWidth(wide);
       return TRUE;
     }
     for (const FilterBox& b : kFilterBoxes) {
@@ -449,7 +472,94 @@ LRESULT CCursorMan::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_SIZE && wParam != SIZE_MINIMIZED) Resize(LOWORD(lParam), HIWORD(lParam));
-  return CBeautyDialog::WindowProc(msg, wParam, lParam);
+  if (msg == WM_GETMINMAXINFO) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMinTrackSize.x = std::max<LONG>(info->ptMinTrackSize.x, kMinTrackWidth);
+    info->ptMinTrackSize.y = std::max<LONG>(info->ptMinTrackSize.y, kMinTrackHeight);
+    return 0;
+  }
+  // OK, Cancel and the close box all end here.
+  if (msg == WM_DESTROY) SaveWindowPlacement(this, kPlacementName);
+  const LRESULT result = CBeautyDialog::WindowProc(msg, wParam, lParam);
+  if (msg == WM_PAINT) PaintSeparators();
+  return result;
+}
+
+namespace {
+
+RECT ChildRect(HWND dialog, int id) {
+  RECT r{};
+  HWND c = ::GetDlgItem(dialog, id);
+  if (c == nullptr) return RECT{-1, -1, -1, -1};
+  ::GetWindowRect(c, &r);
+  POINT a{r.left, r.top}, b{r.right, r.bottom};
+  ::ScreenToClient(dialog, &a);
+  ::ScreenToClient(dialog, &b);
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
+}  // namespace
+
+std::vector<CCursorMan::Separator> CCursorMan::SeparatorLines() {
+  HWND d = GetSafeHwnd();
+  std::vector<Separator> lines;
+  RECT client{};
+  ::GetClientRect(d, &client);
+  const RECT list = ChildRect(d, kList);
+  if (list.left < 0) return lines;
+  const LONG left = list.left, right = std::max<LONG>(left + 1, client.right - list.left);
+  // Between the control above and the one below; an etched line is a
+  // shadow with a highlight under it.
+  struct Gap {
+    int above, below;
+    bool etched;
+  };
+  const bool filters = ::GetDlgItem(d, kFilterBoxes[0].id) != nullptr;
+  const Gap gaps[] = {
+      {kList, kName, false},
+      {kIsrc, kPreEmphasis, false},
+      {kSecondGeneration, kArtist, true},
+      {118, kNewTrack, true},
+      {kCdText, filters ? kFilterBoxes[0].id : kClose, true},
+      {filters ? kFilterBoxes[3].id : kCdText, kClose, false},
+  };
+  for (const Gap& g : gaps) {
+    const RECT a = ChildRect(d, g.above), b = ChildRect(d, g.below);
+    if (a.left < 0 || b.left < 0 || b.top <= a.bottom) continue;
+    const LONG y = (a.bottom + b.top) / 2 - (g.etched ? 1 : 0);
+    lines.push_back({POINT{left, y}, POINT{right, y}, false});
+    if (g.etched) lines.push_back({POINT{left, y + 1}, POINT{right, y + 1}, true});
+  }
+  return lines;
+}
+
+void CCursorMan::PaintSeparators() {
+  HDC dc = ::GetDC(GetSafeHwnd());
+  if (dc == nullptr) return;
+  HPEN shadow = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+  HPEN highlight = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  HGDIOBJ old = ::SelectObject(dc, shadow);
+  for (const Separator& line : SeparatorLines()) {
+    (void)::SelectObject(dc, line.highlight ? highlight : shadow);
+    ::MoveToEx(dc, line.from.x, line.from.y, nullptr);
+    ::LineTo(dc, line.to.x, line.to.y);
+  }
+  (void)::SelectObject(dc, old);
+  ::DeleteObject(shadow);
+  ::DeleteObject(highlight);
+  ::ReleaseDC(GetSafeHwnd(), dc);
+}
+
+void CCursorMan::ApplyWidth(bool wide) {
+  HWND d = GetSafeHwnd();
+  const RECT edge = ChildRect(d, wide ? kWideEdge : kNarrowEdge);
+  if (edge.left <= 0) return;
+  RECT window{}, client{};
+  ::GetWindowRect(d, &window);
+  ::GetClientRect(d, &client);
+  // The client area reaches the edge; the frame comes on top.
+  const int frame = static_cast<int>((window.right - window.left) - client.right);
+  ::SetWindowPos(d, nullptr, 0, 0, edge.left + frame, window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void CCursorMan::OnOK() { DestroyWindow(); }
@@ -476,6 +586,15 @@ CCursorMan* ToggleMarkerManager(ProjektInfo* project, ProjektInfo* arrangement, 
     delete w;
     return nullptr;
   }
+  // Where the window stood last; the first time at the main frame's left
+  // edge, 170 pixels below its top, as wide as the option says.
+  RECT main{};
+  if (CWnd* frame = AfxGetMainWnd(); frame != nullptr && frame->GetSafeHwnd() != nullptr) {
+    ::GetWindowRect(frame->GetSafeHwnd(), &main);
+  }
+  w->ApplyWidth(SettingsFlag(1, kFlagsWideTrackList));
+  ::SetWindowPos(w->GetSafeHwnd(), nullptr, 0, main.top + 170, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  (void)RestoreWindowPlacement(w, kPlacementName, true, false);
   w->ShowWindow(SW_SHOW);
   return w;
 }

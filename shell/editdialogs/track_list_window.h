@@ -54,6 +54,16 @@ class CCursorMan : public CBeautyDialog {
   [[nodiscard]] bool Shifting() const { return shifting_; }
   // The kind filter boxes and the program-wide bits they set.
   void ShowFilterBoxes();
+  // Wide or narrow: the window ends at the left edge of control 3811 or
+  // of control 3994 (either may be missing: nothing changes then).
+  void ApplyWidth(bool wide);
+  // The separator lines between the groups of controls, in client
+  // coordinates, as painted (from the controls' current places).
+  struct Separator {
+    POINT from, to;
+    bool highlight;  // the button highlight colour, else the shadow
+  };
+  [[nodiscard]] std::vector<Separator> SeparatorLines();
 
  protected:
   BOOL OnInitDialog() override;
@@ -76,6 +86,7 @@ class CCursorMan : public CBeautyDialog {
   void Apply(uint32_t bits);
   void ShowApplyMenu();
   void Resize(int width, int height);
+  void PaintSeparators();
   [[nodiscard]] int SelectedRow();
   // The CD-Text editor's page of the selected track (0: the disc).
   [[nodiscard]] int SelectedTrackPage();

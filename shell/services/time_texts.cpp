@@ -246,4 +246,18 @@ int64_t ParseTimeOfDay(const std::string& text) {
   return f[0] * 3600 + f[1] * 60 + f[2];
 }
 
+namespace {
+
+int64_t RoundedScale(int64_t value, int64_t numerator, int64_t denominator) {
+  const long double exact = static_cast<long double>(value) * numerator / denominator;
+  if (exact >= static_cast<long double>(INT64_MAX)) return INT64_MAX;
+  if (exact <= static_cast<long double>(INT64_MIN)) return INT64_MIN;
+  return static_cast<int64_t>(std::llround(exact));
+}
+
+}  // namespace
+
+int64_t MsToSamples(const ProjektInfo* project, int64_t ms) { return RoundedScale(ms, RateOf(project), 1000); }
+int64_t SamplesToMs(const ProjektInfo* project, int64_t samples) { return RoundedScale(samples, 1000, RateOf(project)); }
+
 }  // namespace rx

@@ -66,4 +66,9 @@ std::string FormatBarsBeats(const ProjektInfo* project, int64_t samples, bool le
   return seconds * 1000 + samples % rate * 1000 / rate;
 }
 
+// At the project's rate (44.1 kHz when it has none), rounded to the
+// nearest; the largest (or smallest) value where 64 bits end.
+[[nodiscard]] int64_t MsToSamples(const ProjektInfo* project, int64_t ms);
+[[nodiscard]] int64_t SamplesToMs(const ProjektInfo* project, int64_t samples);
+
 }  // namespace rx

@@ -380,5 +380,33 @@ TEST_F(RangeDialogsTest, TheTocReportShowsItsChoicesAndSavesRichText) {
   std::filesystem::remove_all(home);
 }
 
+// Before the report opens, the first track start becomes the CD start and
+// the sub-index and pause that stand before it (they belong to no track)
+// go; the pause after it stays.
+TEST_F(RangeDialogsTest, TheTocCommandTidiesStrayCdMarkersFirst) {
+  ProjektInfo* source = Ramp("straysrc", 30 * 44100);
+  ProjektInfo* p = Windowed(Arrangement("stray", 1, 44100, 30 * 44100));
+  ASSERT_NE(edittest::PlaceObject(p, source, 0, 0, 0, 30 * 44100), nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  ASSERT_NE(AddCdMarker(p, 1 * 44100, 2, ""), nullptr);
+  ASSERT_NE(AddCdMarker(p, 2 * 44100, 1, ""), nullptr);
+  ASSERT_NE(AddCdMarker(p, 3 * 44100, 0, "First"), nullptr);
+  ASSERT_NE(AddCdMarker(p, 12 * 44100, 2, ""), nullptr);
+  ASSERT_NE(AddCdMarker(p, 14 * 44100, 0, "Second"), nullptr);
+  SortMarkersAndNumberCdTracks(p);
+  std::string report;
+  ASSERT_TRUE(SendAnswered(kCmdShowToc, [&](HWND h) { report = GetDlgItemString(h, 4045); }));
+  std::vector<std::pair<int64_t, uint32_t>> left;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+    left.emplace_back(m->ml_Position, m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause));
+  }
+  const std::vector<std::pair<int64_t, uint32_t>> expected = {
+      {3 * 44100, kMarkerCdTrackStart}, {12 * 44100, kMarkerCdPause}, {14 * 44100, kMarkerCdTrackStart}};
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(GetCdStartPosition(p), 3 * 44100);
+  EXPECT_NE(report.find("First"), std::string::npos) << report;
+  SetCdStartPosition(p, 0);
+}
+
 }  // namespace
 }  // namespace rx

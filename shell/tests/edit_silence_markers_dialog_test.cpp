@@ -11,7 +11,12 @@
 
 #include <algorithm>
 
+#include <filesystem>
+
 #include "engine/core/lists.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
 #include "engine/services/cd_markers.h"
 #include "shell/view/markers.h"
 #include "engine/project/overview.h"
@@ -90,6 +95,7 @@ TEST_F(SilenceMarkersDialogTest, AWaveIsMarkedWithTheDialogsValuesAndATestIsTake
   // A minimum pause longer than every pause: a threshold of 0 dB or a pause
   // of 0 ms are taken within their limits.
   std::string shownThreshold, shownPause;
+  int32_t topAtZeroDb = 0, bottomAtZeroDb = 0, topAtMinus20 = 0;
   ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
     SetDlgItemText(d, 277, "12");
     Leave(d, 277);
@@ -97,6 +103,11 @@ TEST_F(SilenceMarkersDialogTest, AWaveIsMarkedWithTheDialogsValuesAndATestIsTake
     Leave(d, 286);
     shownThreshold = GetDlgItemString(d, 277);
     shownPause = GetDlgItemString(d, 286);
+    topAtZeroDb = p->pi_RangeInfo.ri_Top;
+    bottomAtZeroDb = p->pi_RangeInfo.ri_Bottom;
+    SetDlgItemText(d, 277, "-20");
+    Leave(d, 277);
+    topAtMinus20 = p->pi_RangeInfo.ri_Top;
     // "Erase all cursors with prefix": the markers named with it go.
     SetDlgItemText(d, 288, "Track");
     Click(d, 4);
@@ -104,6 +115,11 @@ TEST_F(SilenceMarkersDialogTest, AWaveIsMarkedWithTheDialogsValuesAndATestIsTake
   }));
   EXPECT_EQ(shownThreshold, "0");
   EXPECT_EQ(shownPause, "1");
+  // The threshold's lines: the range's value bounds at its level.
+  const int32_t full = GetProjektSample(p, 0)->si_MaxValue;
+  EXPECT_EQ(topAtZeroDb, full);
+  EXPECT_EQ(bottomAtZeroDb, -full);
+  EXPECT_NEAR(topAtMinus20, full / 10.0, 1.0);
   EXPECT_TRUE(Names(p).empty());
 }
 
@@ -187,6 +203,78 @@ TEST_F(SilenceMarkersDialogTest, AnArrangementsObjectIsSplitAtThePausesAndOneUnd
   EXPECT_EQ(pieces.back()->ple_EndZeit, 60 * 44100);
   Send(32968);
   EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);
+}
+
+// A single-file project plays its wave from 5 s on: the search runs on a
+// temporary render of what it plays, so the markers stand 5 s before the
+// source's pauses, in the project itself; the render is gone afterwards and
+// a trial run taken back leaves nothing.
+TEST_F(SilenceMarkersDialogTest, ASingleFileProjectIsSearchedInARenderOfItsMaterial) {
+  ProjektInfo* source = WithPauses("sfs");
+  ProjektInfo* view = Arrangement("sfv", 1, 44100, 55 * 44100);
+  PlayListEntry* o = edittest::PlaceObject(view, source, 0, 0, 5 * 44100, 60 * 44100);
+  ASSERT_NE(o, nullptr);
+  o->ple_Flags &= ~1u;  // nothing selected: a single-file project needs no selection
+  view->pi_Flags |= kPiWaveView;
+  view->pi_LinkedWaveProjekt = source;
+  Windowed(view);
+  const std::string copy = GetTempFolder() + "sfv~silence.wav";
+  const auto positions = [&] {
+    std::vector<int64_t> out;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&view->pi_Markers[0]); m; m = ListNextAs(m)) {
+      out.push_back(m->ml_Position);
+    }
+    return out;
+  };
+  size_t duringTest = 0;
+  bool copyDuringTest = false;
+  const auto caption = [&] {
+    char text[256] = "";
+    GetWindowText(frame_->GetSafeHwnd(), text, 255);
+    return std::string(text);
+  };
+  const std::string captionBefore = caption();
+  std::string captionDuring;
+  ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+    Fill(d, "Track", "-40", "2000");
+    Click(d, 189);
+    duringTest = positions().size();
+    captionDuring = caption();  // the copy is never the project the user sees
+    EXPECT_EQ(GetActiveProject(), view);
+    copyDuringTest = std::filesystem::exists(copy);
+    SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_EQ(captionDuring, captionBefore);
+  EXPECT_EQ(duringTest, 2u);
+  EXPECT_TRUE(copyDuringTest);
+  EXPECT_TRUE(positions().empty());
+  EXPECT_FALSE(std::filesystem::exists(copy));
+
+  ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+    Fill(d, "Track", "-40", "2000");
+    Grab("silence-markers-single-file");
+    SendMessage(d, WM_COMMAND, IDOK, 0);
+  }));
+  const std::vector<int64_t> at = positions();
+  ASSERT_EQ(at.size(), 2u);
+  // The second and third pauses end at 23 s and 38 s of the project.
+  for (size_t i = 0; i < 2; ++i) {
+    const int64_t expected = (i == 0 ? 23 : 38) * 44100 - 129 * 128;
+    EXPECT_NEAR(static_cast<double>(at[i]), static_cast<double>(expected), 128.0) << i;
+  }
+  // The first pause's marker gave way to the second's, its number not reused.
+  EXPECT_EQ(Names(view), (std::vector<std::string>{"Track2", "Track3"}));
+  EXPECT_TRUE(Names(source).empty());
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_EQ(edittest::TrackObjects(view).size(), 1u);  // the project's objects untouched
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
+    EXPECT_EQ(std::string(p->pi_Name).find("~silence"), std::string::npos) << p->pi_Name;
+  }
+  for (const auto& f : std::filesystem::directory_iterator(GetTempFolder())) {
+    EXPECT_EQ(f.path().filename().string().find("sfv~silence"), std::string::npos) << f.path();
+  }
+  view->pi_LinkedWaveProjekt = nullptr;
+  view->pi_Flags &= ~kPiWaveView;
 }
 
 // Remove silence (wave projects) and strip silence (the selected objects of

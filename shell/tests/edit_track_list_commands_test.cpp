@@ -17,6 +17,7 @@
 #include "engine/edit/cd_track_list.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
+#include "io/cd/cd_layout.h"
 #include "engine/tests/edit_object_util.h"
 #include "shell/editdialogs/track_list_window.h"
 #include "shell/services/settings_flags.h"
@@ -234,6 +235,43 @@ TEST_F(TrackListCommandsTest, TheCdTextEditorOpensOnTheTrackStoresPagesAndSavesI
   std::filesystem::remove_all(folder);
 }
 
+// "Other tracks..." asks before writing over another track's CD-Text only
+// when such a record is there, and changes nothing whatever the answer.
+TEST_F(TrackListCommandsTest, TheOtherTracksButtonAsksOnlyWhenAnotherTrackHasCdText) {
+  ProjektInfo* p = WithTracks("tcdo", {0, 10, 20});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  Select(h, 0);
+  std::vector<size_t> asked;
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        const auto questions = [&] { return bridge_->bridge.Questions().size(); };
+        const size_t start = questions();
+        Click(d, 632);  // no record anywhere yet
+        asked.push_back(questions() - start);
+        Type(d, 930, "Ann");
+        Click(d, 630);  // track 1's record is made; now on track 2
+        for (int answer : {0, 1}) {
+          bridge_->bridge.QueueRequesterAnswer(answer);
+          Click(d, 632);
+          asked.push_back(questions() - start);
+        }
+        Click(d, 114);  // back on track 1: only its own record
+        Click(d, 632);
+        asked.push_back(questions() - start);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+      },
+      5000);
+  Click(h, 175);
+  EXPECT_EQ(asked, (std::vector<size_t>{0, 1, 2, 2}));
+  const std::vector<MarkerListEntry*> tracks = CdTrackStarts(p);
+  ASSERT_NE(tracks[0]->ml_CdExt, nullptr);
+  EXPECT_STREQ(tracks[0]->ml_CdExt->artist, "Ann");
+  EXPECT_EQ(tracks[0]->ml_CdExt->trackNumber, 1);
+  EXPECT_EQ(tracks[1]->ml_CdExt, nullptr);
+  EXPECT_EQ(tracks[2]->ml_CdExt, nullptr);
+}
+
 // A damaged file (cut in the middle of a line, bytes no text holds) loads
 // what it carries into an arrangement; undo after OK brings back every name
 // and CD-Text field.
@@ -425,6 +463,131 @@ TEST_F(TrackListCommandsTest, AMovedTrackComesBackWithUndo) {
   EXPECT_TRUE(plainAtTwo);  // the marker at 12 s went up with B
   Send(32968);
   EXPECT_EQ(layout(), before);
+}
+
+// The window's frame: its first place below the main frame's top, the
+// width option between its two edges, the separators in the gaps between
+// the control groups at any size, the smallest size it may be dragged to,
+// and the place it had when closed taken up at the next opening.
+TEST_F(TrackListCommandsTest, TheWindowKeepsItsPlaceWidthAndMinimumSize) {
+  const std::string home = "/tmp/rx-tlw-" + std::to_string(getpid());
+  std::filesystem::create_directories(home);
+  setenv("RESTORIX_HOME", home.c_str(), 1);
+  const uint32_t savedFlags = GetSettingsFlags(1);
+  SetSettingsFlagBits(1, 0x20000000, false);
+  WithTracks("tlw", {0, 10, 20});
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  const auto rectOf = [&](int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(h, id), &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(h, &a);
+    ScreenToClient(h, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+  };
+  const auto clientWidth = [&] {
+    RECT c{};
+    GetClientRect(h, &c);
+    return static_cast<int>(c.right);
+  };
+  RECT mainRect{}, rect{};
+  GetWindowRect(frame_->GetSafeHwnd(), &mainRect);
+  GetWindowRect(h, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, mainRect.top + 170);
+  EXPECT_EQ(clientWidth(), rectOf(3994).left);
+  const LONG narrowList = rectOf(112).right;
+
+  Click(h, 3993);  // unchecked -> ignored: the box's own state decides
+  EXPECT_EQ(clientWidth(), rectOf(3994).left);
+  CheckDlgButton(h, 3993, BST_CHECKED);
+  Click(h, 3993);
+  EXPECT_EQ(clientWidth(), rectOf(3811).left);
+  EXPECT_NE(GetSettingsFlags(1) & 0x20000000, 0u);
+  EXPECT_EQ(rectOf(112).right - narrowList, rectOf(3811).left - rectOf(3994).left);  // the list takes the room
+  Grab("track-list-wide");
+
+  MINMAXINFO mmi{};
+  SendMessage(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  EXPECT_EQ(mmi.ptMinTrackSize.x, 294);
+  EXPECT_EQ(mmi.ptMinTrackSize.y, 501);
+
+  CCursorMan* w = MarkerManagerWindow();
+  for (int extraHeight : {0, 120}) {
+    GetWindowRect(h, &rect);
+    SetWindowPos(h, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top + extraHeight,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    const std::vector<CCursorMan::Separator> lines = w->SeparatorLines();
+    ASSERT_EQ(lines.size(), 9u) << extraHeight;
+    int highlights = 0;
+    for (const CCursorMan::Separator& line : lines) {
+      highlights += line.highlight ? 1 : 0;
+      EXPECT_EQ(line.from.y, line.to.y);
+      EXPECT_LT(line.from.x, line.to.x);
+      EXPECT_LE(line.to.x, clientWidth());
+      // No line crosses a control that is shown.
+      for (HWND c = GetWindow(h, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c)) continue;
+        const RECT r = rectOf(GetDlgCtrlID(c));
+        const bool crosses = line.from.y >= r.top && line.from.y < r.bottom && line.to.x > r.left &&
+                             line.from.x < r.right;
+        EXPECT_FALSE(crosses) << "control " << GetDlgCtrlID(c) << " at y " << line.from.y;
+      }
+    }
+    EXPECT_EQ(highlights, 3);
+  }
+
+  SetWindowPos(h, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  GetWindowRect(h, &rect);
+  const RECT closedAt = rect;
+  Click(h, IDCANCEL);
+  ui::testing::Pump();
+  ASSERT_EQ(MarkerManagerWindow(), nullptr);
+  h = OpenList();
+  ASSERT_NE(h, nullptr);
+  GetWindowRect(h, &rect);
+  EXPECT_EQ(rect.left, closedAt.left);
+  EXPECT_EQ(rect.top, closedAt.top);
+  EXPECT_EQ(rect.bottom, closedAt.bottom);
+  EXPECT_EQ(IsDlgButtonChecked(h, 3993), static_cast<UINT>(BST_CHECKED));
+  SetSettingsFlags(1, savedFlags);
+  unsetenv("RESTORIX_HOME");
+  std::filesystem::remove_all(home);
+}
+
+// The CD layout's marker services on a list with a CD end marker and a
+// track start after it, and command 3 closing the window through the
+// layout's toggle.
+TEST_F(TrackListCommandsTest, TheLayoutCountsFindsAndRemovesCdMarkersAndClosesTheList) {
+  ProjektInfo* p = WithTracks("tcl", {0, 10, 20, 30});
+  MarkerListEntry* end = CdTrackStarts(p)[3];
+  end->ml_TypeBits = (end->ml_TypeBits & ~kMarkerCdTrackStart) | kMarkerCdOther;
+  ASSERT_NE(AddCdMarker(p, 40 * 44100, 0, "after the end"), nullptr);
+  MarkerListEntry* plain = SetMarker(p, -1, false, false, 5 * 44100, true);
+  ASSERT_NE(plain, nullptr);
+  SortMarkersAndNumberCdTracks(p);
+  EXPECT_EQ(CountCdTrackStarts(p), 3);
+  EXPECT_EQ(CountCdTrackMarkers(p), 4);
+  MarkerListEntry* second = CdTrackStarts(p)[1];
+  struct Case {
+    int64_t at;
+    bool nearby;
+    MarkerListEntry* found;
+  } cases[] = {{10 * 44100, false, second},      {10 * 44100 + 1, false, nullptr}, {10 * 44100 + 1, true, second},
+               {10 * 44100 - 1, true, second},   {10 * 44100 + 2, true, nullptr},  {5 * 44100, false, plain}};
+  for (const Case& c : cases) EXPECT_EQ(FindMarkerAtPosition(p, 0, c.at, c.nearby), c.found) << c.at;
+  EXPECT_EQ(FindMarkerAtPosition(p, 1, 10 * 44100, true), nullptr);  // the other list
+
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  SendMessage(h, WM_COMMAND, 3, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(MarkerManagerWindow(), nullptr);
+
+  EXPECT_EQ(RemoveAllCdMarkers(p), 5);
+  EXPECT_TRUE(CdTrackStarts(p).empty());
+  EXPECT_EQ(FindMarkerAtPosition(p, 0, 5 * 44100, false), plain);  // a plain marker stays
 }
 
 }  // namespace

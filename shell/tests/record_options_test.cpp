@@ -301,6 +301,33 @@ TEST(TimeTexts, PositionsInTheProjectsUnits) {
   EXPECT_GT(ParseNumber64("99999999999999999999999"), 0);  // more digits than 64 bits: never wraps
 }
 
+// Milliseconds and samples at a project's rate round to the nearest and
+// stop at the 64-bit limits.
+TEST(TimeTexts, MillisecondsAndSamplesRoundAtTheProjectsRate) {
+  struct Case {
+    int rate;
+    int64_t samples, ms;  // samples -> ms
+  } cases[] = {{44100, 4410, 100}, {44100, 22, 0}, {44100, 23, 1}, {44100, -23, -1},
+               {48000, 24, 1},     {0, 44100, 1000}, {8000, int64_t{8000} * 1000000, 1000000000},
+               {1, INT64_MIN, INT64_MIN}};
+  for (const Case& c : cases) {
+    ProjektInfo p{};
+    p.pi_Rate = c.rate;
+    EXPECT_EQ(SamplesToMs(&p, c.samples), c.ms) << c.rate << " " << c.samples;
+  }
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  EXPECT_EQ(MsToSamples(&p, 100), 4410);
+  EXPECT_EQ(MsToSamples(&p, 1), 44);  // 44.1 rounds down
+  p.pi_Rate = 22050;
+  EXPECT_EQ(MsToSamples(&p, 1), 22);  // 22.05
+  p.pi_Rate = 11025;
+  EXPECT_EQ(MsToSamples(&p, 2), 22);  // 22.05
+  p.pi_Rate = 96000;
+  EXPECT_EQ(MsToSamples(&p, INT64_MAX / 10), INT64_MAX);
+  EXPECT_EQ(MsToSamples(nullptr, 1000), 44100);
+}
+
 // Text typed by a hostile hand and the meters of a damaged project: a
 // number beyond 64 bits is the largest one, never a negative or a cut one.
 TEST(TimeTexts, HostileTextsAndOddMetersStayInside64Bits) {
