@@ -1,0 +1,466 @@
+// Envelopes and track switches of an arrangement as a user reaches them:
+// the envelope tool's clicks and drags in the real window under an MDI
+// frame, the document's envelope and bus commands through the frame, and
+// the record and indicator switches the headers use. Undo after each edit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
+#include "engine/project/viewmap.h"
+#include "engine/services/project_engine.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/document/doc_command_table.h"
+#include "shell/document/doc_commands.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/services/settings_flags.h"
+#include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/envelope_editing.h"
+#include "shell/view/envelopes.h"
+#include "shell/view/section.h"
+#include "shell/view/track_switches.h"
+#include "shell/view/view_buttons.h"
+
+namespace rx {
+namespace {
+
+using viewtest::LaneY;
+namespace ut = ui::testing;
+
+class ViewEnvelopeTest : public viewtest::ViewMouseTest {
+ protected:
+  // An arrangement of `tracks` tracks of 400000 frames, all in pane 0,
+  // showing [0, 400000) over the lanes.
+  CVel4View* ShowArrangement(ProjektInfo* vip, int tracks) {
+    while (vip->pi_Mode < tracks) EXPECT_NE(CreateTrackLike(vip, GetTrackByIndex(vip, 0)), nullptr);
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = tracks;
+    CVel4View* view = Show(vip, 600, 400);
+    ViewMapping* m = GetMasterMapping(vip, 0);
+    m->vm_First = 0;
+    m->vm_Last = 400000;
+    ApplyPaneSection(vip, 0, 0, 0);
+    view->RunLayout();
+    return view;
+  }
+  static SampleInfo* Track(ProjektInfo* p, int i) { return GetTrackByIndex(p, i); }
+  static std::vector<std::pair<int64_t, float>> Points(SampleInfo* t, int n) {
+    std::vector<std::pair<int64_t, float>> v;
+    for (auto* p = ListFirstAs<RubberListEntry>(&t->si_Envelopes[n].points); p != nullptr; p = ListNextAs(p)) {
+      v.emplace_back(p->position, p->value);
+    }
+    return v;
+  }
+  static int Checked(ProjektInfo* p, UINT id, bool* enabled) {
+    struct Probe : CCmdUI {
+      int on = 0;
+      bool enabled = true;
+      void Enable(BOOL e) override { enabled = e != FALSE; }
+      void SetCheck(int c) override { on = c; }
+      void SetRadio(BOOL) override {}
+      void SetText(const char*) override {}
+    } ui;
+    const DocCommandRow* row = FindDocCommand(id);
+    EXPECT_NE(row, nullptr);
+    // The rules decide only while the program's enabling option is on.
+    const uint32_t flags = GetSettingsFlags(1);
+    SetSettingsFlags(1, flags | kFlagsEnablingRules);
+    if (row != nullptr) ui.enabled = UpdateDocCommand(p, *row, id, &ui);
+    SetSettingsFlags(1, flags);
+    if (enabled != nullptr) *enabled = ui.enabled;
+    return ui.on;
+  }
+  void Send(UINT id) {
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, id, 0);
+    ut::Pump();
+  }
+};
+
+int X(ProjektInfo* p, int track, int64_t position) {
+  return PositionToPixel(&GetTrackByIndex(p, track)->si_Views[0], position);
+}
+int Y(ProjektInfo* p, int track, float value) {
+  return EnvelopeValueToY(&GetTrackByIndex(p, track)->si_Views[0], value);
+}
+
+// The envelope tool's click: on a point it goes; within the handle height
+// of the curve a point lands on the curve; elsewhere at the value under
+// the mouse. A linked pair's other half takes the same edit. Undo gives
+// back the points as they were.
+TEST_F(ViewEnvelopeTest, AClickRemovesThePointUnderItOrAddsOneOnTheCurveOrAtTheMouse) {
+  ProjektInfo* vip = Arrangement("env", 2, 44100, 400000);
+  Settings().MouseMode = kModeCurve;
+  SampleInfo* t = Track(vip, 0);
+  SampleInfo* u = Track(vip, 1);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  struct Case {
+    const char* what;
+    bool linked;
+    int64_t at;      // where the click lands
+    int dy;          // pixels from the curve
+    int removed;     // the point at 100000 goes
+    bool onCurve;    // the new point's value is the curve's
+  };
+  const Case cases[] = {
+      {"on a point", false, 100000, 0, 1, false},
+      {"near the curve", false, 200000, 5, 0, true},
+      {"away from the curve", false, 200000, 40, 0, false},
+      {"on a point of a linked pair", true, 100000, 0, 1, false},
+      {"near the curve of a linked pair", true, 250000, -6, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (SampleInfo* s : {t, u}) {
+      s->si_Flags &= ~(kSiLeftTrack | kSiRightTrack);
+      s->si_MixFlags |= kTrackVolumeEnvelopeShown;
+      while (auto* p = ListFirstAs<RubberListEntry>(&s->si_Envelopes[0].points)) RemoveEnvelopePoint(&s->si_Envelopes[0], p);
+      ASSERT_NE(AddTrackEnvelopePoint(s, 100000, 0, 0, kEnvVolume, true), nullptr);
+      ASSERT_NE(AddTrackEnvelopePoint(s, 300000, 20000, 0, kEnvVolume, true), nullptr);
+    }
+    if (c.linked) {
+      t->si_Flags |= kSiLeftTrack;
+      u->si_Flags |= kSiRightTrack;
+    }
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const auto before = Points(t, 0);
+    const auto partnerBefore = Points(u, 0);
+    const int undo = vip->pi_UndoCount;
+    const float curve = static_cast<float>(GetTrackEnvelopeValue(vip, t, c.at, 0, nullptr, nullptr));
+    const int x = X(vip, 0, c.at), y = Y(vip, 0, curve) + c.dy;
+    ut::Advance(1000);
+    ut::Click(w, POINT{x, y});
+    const auto after = Points(t, 0);
+    const int change = c.removed ? -1 : 1;
+    ASSERT_EQ(static_cast<int>(after.size()), static_cast<int>(before.size()) + change);
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    if (!c.removed) {
+      bool found = false;
+      const ViewMapping* m = &t->si_Views[0];
+      const float expected = c.onCurve ? curve : EnvelopeValueAtY(m, y);
+      for (const auto& [pos, value] : after) {
+        if (pos != PixelToPosition(m, x)) continue;
+        found = true;
+        EXPECT_NEAR(value, expected, 1.0f);
+      }
+      EXPECT_TRUE(found);
+    }
+    EXPECT_EQ(static_cast<int>(Points(u, 0).size()), static_cast<int>(partnerBefore.size()) + (c.linked ? change : 0));
+    ASSERT_EQ(UndoProjektStep(vip, 0) >= 0, true);
+    EXPECT_EQ(Points(GetTrackByIndex(vip, 0), 0), before);
+    EXPECT_EQ(Points(GetTrackByIndex(vip, 1), 0), partnerBefore);
+    t = Track(vip, 0);
+    u = Track(vip, 1);
+  }
+}
+
+// A press on a point selects it and drags it with every selected point;
+// no point passes a fixed neighbour. Shift-click selects a span of one
+// envelope, Ctrl-click toggles, a point of another envelope starts afresh.
+// Delete takes the selected points. Undo after each.
+TEST_F(ViewEnvelopeTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeighbours) {
+  ProjektInfo* vip = Arrangement("drag", 1, 44100, 400000);
+  Settings().MouseMode = kModeCurve;
+  SampleInfo* t = Track(vip, 0);
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown | kTrackPanEnvelopeShown;
+  CVel4View* view = ShowArrangement(vip, 1);
+  const HWND w = view->m_hWnd;
+  const int64_t at[] = {50000, 100000, 150000, 200000, 350000};
+  auto reset = [&] {
+    t = Track(vip, 0);
+    for (int n : {0, 1}) {
+      while (auto* p = ListFirstAs<RubberListEntry>(&t->si_Envelopes[n].points)) RemoveEnvelopePoint(&t->si_Envelopes[n], p);
+    }
+    for (int64_t p : at) ASSERT_NE(AddTrackEnvelopePoint(t, p, 0, 0, kEnvVolume, true), nullptr);
+    ASSERT_NE(AddTrackEnvelopePoint(t, 120000, -16000, 0, kEnvPan, true), nullptr);
+    ClearEnvelopeSelection(vip, kPointSelected);
+  };
+  auto selected = [&](int n) {
+    std::vector<int64_t> v;
+    for (auto* p = ListFirstAs<RubberListEntry>(&Track(vip, 0)->si_Envelopes[n].points); p; p = ListNextAs(p)) {
+      if ((p->pointFlags & kPointSelected) != 0) v.push_back(p->position);
+    }
+    return v;
+  };
+  const ViewMapping* m = &t->si_Views[0];
+  const int y0 = Y(vip, 0, 0.0f);
+
+  // Selection: clicks are held 300 ms so that they select and do not remove.
+  struct Pick {
+    int64_t position;
+    int n;
+    int mods;
+  };
+  struct SelectCase {
+    const char* what;
+    std::vector<Pick> picks;
+    std::vector<int64_t> volume, pan;
+  };
+  const SelectCase selections[] = {
+      {"one", {{100000, 0, ut::kNone}}, {100000}, {}},
+      {"Shift span", {{50000, 0, ut::kNone}, {150000, 0, ut::kShift}}, {50000, 100000, 150000}, {}},
+      {"Shift span backwards", {{200000, 0, ut::kNone}, {100000, 0, ut::kShift}}, {100000, 150000, 200000}, {}},
+      {"Ctrl toggles", {{50000, 0, ut::kNone}, {150000, 0, ut::kCtrl}, {50000, 0, ut::kCtrl}}, {150000}, {}},
+      {"Shift onto another envelope", {{50000, 0, ut::kNone}, {120000, 1, ut::kShift}}, {50000}, {120000}},
+  };
+  for (const SelectCase& c : selections) {
+    SCOPED_TRACE(c.what);
+    reset();
+    for (const Pick& p : c.picks) {
+      const float v = p.n == 0 ? 0.0f : -16000.0f;
+      ut::Advance(1000);
+      ut::MouseDown(w, POINT{X(vip, 0, p.position), Y(vip, 0, v)}, ut::kLeft, p.mods);
+      ut::Advance(300);
+      ut::MouseUp(w, POINT{X(vip, 0, p.position), Y(vip, 0, v)}, ut::kLeft, p.mods);
+    }
+    EXPECT_EQ(selected(0), c.volume);
+    EXPECT_EQ(selected(1), c.pan);
+  }
+
+  // Drags of 100000 and 150000 together.
+  struct DragCase {
+    const char* what;
+    int dx, dy;
+    int64_t shift;  // how far both points went
+  };
+  const DragCase drags[] = {
+      {"right and up", 20, -30, PixelsToLength(m, 20)},
+      {"far right: stops on the fixed neighbour", 400, 0, 200000 - 150000},
+      {"far left: stops on the fixed neighbour", -400, 0, 50000 - 100000},
+  };
+  for (const DragCase& c : drags) {
+    SCOPED_TRACE(c.what);
+    reset();
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const auto before = Points(t, 0);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{X(vip, 0, 100000), y0});
+    ut::Advance(300);
+    ut::MouseUp(w, POINT{X(vip, 0, 100000), y0});
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{X(vip, 0, 150000), y0}, ut::kLeft, ut::kShift);
+    ut::Advance(300);
+    ut::MouseUp(w, POINT{X(vip, 0, 150000), y0}, ut::kLeft, ut::kShift);
+    const int undo = vip->pi_UndoCount;
+    ut::Advance(1000);
+    const int x = X(vip, 0, 150000);
+    ut::MouseDown(w, POINT{x, y0});
+    ut::Advance(200);
+    ut::MouseMove(w, POINT{x + c.dx / 2, y0 + c.dy / 2}, ut::kLeft);
+    ut::MouseMove(w, POINT{x + c.dx, y0 + c.dy}, ut::kLeft);
+    ut::MouseUp(w, POINT{x + c.dx, y0 + c.dy});
+    const auto after = Points(t, 0);
+    ASSERT_EQ(after.size(), before.size());
+    const float value = c.dy == 0 ? 0.0f : EnvelopeValueAtY(m, y0 + c.dy) - EnvelopeValueAtY(m, y0);
+    for (size_t i = 0; i < after.size(); ++i) {
+      const bool moved = before[i].first == 100000 || before[i].first == 150000;
+      EXPECT_EQ(after[i].first, before[i].first + (moved ? c.shift : 0)) << i;
+      EXPECT_NEAR(after[i].second, moved ? value : 0.0f, 1.0f) << i;
+    }
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(Points(Track(vip, 0), 0), before);
+  }
+
+  // Delete takes the selected points of the volume envelope.
+  reset();
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  const auto before = Points(t, 0);
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{X(vip, 0, 50000), y0});
+  ut::Advance(300);
+  ut::MouseUp(w, POINT{X(vip, 0, 50000), y0});
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{X(vip, 0, 150000), y0}, ut::kLeft, ut::kShift);
+  ut::Advance(300);
+  ut::MouseUp(w, POINT{X(vip, 0, 150000), y0}, ut::kLeft, ut::kShift);
+  Send(32804);
+  EXPECT_EQ(Points(Track(vip, 0), 0), (std::vector<std::pair<int64_t, float>>{{200000, 0.0f}, {350000, 0.0f}}));
+  ASSERT_GE(UndoProjektStep(vip, 0), 0);
+  EXPECT_EQ(Points(Track(vip, 0), 0), before);
+}
+
+// The curve is drawn in its colour over the lane, clipped at the section;
+// a lane 2 pixels high shows none.
+TEST_F(ViewEnvelopeTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
+  ProjektInfo* vip = Arrangement("draw", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+  ASSERT_NE(AddTrackEnvelopePoint(t, 100000, -20000, 0, kEnvVolume, true), nullptr);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 300000, 20000, 0, kEnvVolume, true), nullptr);
+  CVel4View* view = ShowArrangement(vip, 1);
+  ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(view->m_hWnd);
+  ut::Pump();
+  QImage shot = ut::Snapshot(view->m_hWnd);
+  ut::SaveSnapshot(shot, "envelope-curve");
+  const ViewMapping& m = t->si_Views[0];
+  const QRect lane(m.vm_X0, m.vm_Y0, m.vm_Width, m.vm_Height);
+  EXPECT_GT(ut::InkBox(shot, lane, GetEnvelopeColour(0)).width(), m.vm_Width / 2);
+  // The handle of the point at 100000 sits where the value scale puts it.
+  const QRect handle(X(vip, 0, 100000) - 1, Y(vip, 0, -20000) - 1, 3, 3);
+  EXPECT_FALSE(ut::InkBox(shot, handle, GetEnvelopeColour(0)).isEmpty());
+
+  // The same envelope into a 2 pixel lane: nothing is drawn.
+  HDC dc = ::GetDC(view->m_hWnd);
+  ViewMapping tiny = m;
+  tiny.vm_Height = 2;
+  ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(view->m_hWnd);
+  t->si_MixFlags &= ~kTrackVolumeEnvelopeShown;
+  ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(view->m_hWnd);
+  ut::Pump();
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+  DrawTrackEnvelopes(vip, 0, &tiny, dc);
+  ::ReleaseDC(view->m_hWnd, dc);
+  shot = ut::Snapshot(view->m_hWnd);
+  EXPECT_TRUE(ut::InkBox(shot, lane, GetEnvelopeColour(0)).isEmpty());
+  EXPECT_EQ(NearestEnvelopeAt(vip, 0, &m, m.vm_X0 + 10, m.vm_Y0 + 10), 0);
+  t->si_MixFlags &= ~kTrackVolumeEnvelopeShown;
+  EXPECT_EQ(NearestEnvelopeAt(vip, 0, &m, m.vm_X0 + 10, m.vm_Y0 + 10), -1);
+}
+
+// The document's envelope and bus commands through the frame: the volume
+// envelope of the first two tracks ends in one state, the pan envelope of
+// the current track takes the surround one along when it goes, bus hiding
+// shortens the panes. Check marks follow; Undo takes the switches back.
+TEST_F(ViewEnvelopeTest, TheEnvelopeAndBusCommandsSwitchTracksAndUndoTakesThemBack) {
+  ProjektInfo* vip = Arrangement("cmd", 4, 44100, 400000);
+  (void)ShowArrangement(vip, 4);
+  struct Case {
+    const char* what;
+    UINT id;
+    int current;
+    uint32_t before[4];  // mix flags of the envelopes before
+    uint32_t after[4];
+  };
+  constexpr uint32_t V = kTrackVolumeEnvelopeShown, P = kTrackPanEnvelopeShown, S = kTrackSurroundEnvelopeShown;
+  const Case cases[] = {
+      {"volume on for both", 33823, 2, {0, 0, 0, 0}, {V, V, 0, 0}},
+      {"volume: the second follows the first on", 33823, 2, {0, V, 0, 0}, {V, V, 0, 0}},
+      {"volume: the second follows the first off", 33823, 2, {V, 0, 0, 0}, {0, 0, 0, 0}},
+      {"pan on", 33822, 2, {0, 0, 0, 0}, {0, 0, P, 0}},
+      {"pan off takes surround", 33822, 3, {0, 0, 0, P | S}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) Track(vip, i)->si_MixFlags = (Track(vip, i)->si_MixFlags & ~(V | P | S)) | c.before[i];
+    vip->pi_CurrentTrack = c.current;
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    Send(c.id);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(vip, i)->si_MixFlags & (V | P | S), c.after[i]) << i;
+    EXPECT_GE(vip->pi_UndoCount, undo + 1);
+    const int on = Checked(vip, c.id, nullptr);
+    EXPECT_EQ(on, c.id == 33823 ? (c.after[0] != 0) : (c.after[c.current] != 0));
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(vip, i)->si_MixFlags & (V | P | S), c.before[i]) << i;
+  }
+
+  // Without buses 33874 is disabled and does nothing.
+  bool enabled = true;
+  (void)Checked(vip, 33874, &enabled);
+  EXPECT_FALSE(enabled);
+  Send(33874);
+  EXPECT_FALSE(IsBusHidingOn(vip));
+  // Tracks 2 and 3 buses: pane 0 shows all four, pane 1 only the buses.
+  Track(vip, 2)->si_TrackFlags |= kBusSubmix;
+  Track(vip, 3)->si_TrackFlags |= kBusAux;
+  EXPECT_EQ(LastNonBusTrack(vip), 1);
+  vip->pi_Displays = 2;
+  vip->pi_VisibleStartChannels[1] = 2;
+  vip->pi_VisibleEndChannels[1] = 4;
+  (void)Checked(vip, 33874, &enabled);
+  EXPECT_TRUE(enabled);
+  Send(33874);
+  EXPECT_TRUE(IsBusHidingOn(vip));
+  EXPECT_EQ(Checked(vip, 33874, nullptr), 1);
+  EXPECT_EQ(vip->pi_VisibleStartChannels[0], 0);
+  EXPECT_EQ(vip->pi_VisibleEndChannels[0], 2);
+  EXPECT_EQ(vip->pi_VisibleStartChannels[1], 0);
+  EXPECT_EQ(vip->pi_VisibleEndChannels[1], 2);
+  Send(33874);
+  EXPECT_FALSE(IsBusHidingOn(vip));
+  EXPECT_EQ(Checked(vip, 33874, nullptr), 0);
+  vip->pi_Displays = 1;
+  ProjektInfo* wave = WaveWindow(1000);
+  EXPECT_EQ(LastNonBusTrack(wave), 0);
+  EXPECT_FALSE(IsBusHidingOn(wave));
+}
+
+// Record arming: exclusive > 0 makes the others follow the track, < 0
+// leaves it armed alone; tracks group recording passes over keep their
+// state; nothing while recording. Each change outside recording is one
+// undo step. The indicators follow mute and solo.
+TEST_F(ViewEnvelopeTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
+  ProjektInfo* vip = Arrangement("arm", 4, 44100, 400000);
+  (void)ShowArrangement(vip, 4);
+  struct Case {
+    const char* what;
+    int exclusive, state;
+    bool recording;
+    uint32_t before;  // bit i: track i armed
+    uint32_t after;
+    uint32_t passedOver;  // bit i: track i carries 0x400
+  };
+  const Case cases[] = {
+      {"toggle on alone", 0, -1, false, 0b0000, 0b0010, 0},
+      {"toggle off alone", 0, -1, false, 0b0110, 0b0100, 0},
+      {"exclusive > 0: the others follow on", 1, -1, false, 0b0001, 0b1111, 0},
+      {"exclusive > 0: the others follow off", 1, -1, false, 0b1011, 0b0000, 0},
+      {"exclusive < 0: armed alone", -1, -1, false, 0b1111, 0b0010, 0},
+      {"a passed-over track keeps its state", -1, -1, false, 0b1101, 0b1010, 0b1000},
+      {"nothing while recording", 1, -1, true, 0b0001, 0b0001, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) {
+      SampleInfo* t = Track(vip, i);
+      t->si_MixFlags &= ~(kTrackArmed | kTrackSkippedByGroupRecord);
+      if ((c.before >> i) & 1) t->si_MixFlags |= kTrackArmed;
+      if ((c.passedOver >> i) & 1) t->si_MixFlags |= kTrackSkippedByGroupRecord;
+    }
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    SetRecordingRunning(c.recording);
+    ToggleRecordArm(vip, 1, c.exclusive, c.state);
+    SetRecordingRunning(false);
+    uint32_t armed = 0;
+    for (int i = 0; i < 4; ++i) armed |= (Track(vip, i)->si_MixFlags & kTrackArmed) != 0 ? 1u << i : 0u;
+    EXPECT_EQ(armed, c.after);
+    // The step is taken; arming itself is kept across undo (the snapshots
+    // leave the record switches as they are).
+    EXPECT_EQ(vip->pi_UndoCount, undo + (c.recording ? 0 : 1));
+  }
+  // SetRecordArm answers whether it armed now; state 1 leaves an armed track.
+  Track(vip, 0)->si_MixFlags &= ~kTrackArmed;
+  EXPECT_TRUE(SetRecordArm(vip, 0, 1, 0, 0));
+  EXPECT_FALSE(SetRecordArm(vip, 0, 1, 0, 0));
+  EXPECT_NE(Track(vip, 0)->si_MixFlags & kTrackArmed, 0u);
+  EXPECT_FALSE(SetRecordArm(vip, 0, 2, 0, 0));
+  EXPECT_EQ(Track(vip, 0)->si_MixFlags & kTrackArmed, 0u);
+  EXPECT_FALSE(SetRecordArm(vip, 9, 1, 0, 0));
+
+  for (int i = 0; i < 4; ++i) Track(vip, i)->si_MixFlags &= ~(kTrackMute | kTrackSolo);
+  UpdateMuteSoloIndicators(vip);
+  EXPECT_FALSE(IsMuteIndicatorOn(vip));
+  EXPECT_FALSE(IsSoloIndicatorOn(vip));
+  Track(vip, 2)->si_MixFlags |= kTrackMute;
+  UpdateMuteSoloIndicators(vip);
+  EXPECT_TRUE(IsMuteIndicatorOn(vip));
+  EXPECT_FALSE(IsSoloIndicatorOn(vip));
+  Track(vip, 3)->si_MixFlags |= kTrackSolo;
+  Track(vip, 2)->si_MixFlags &= ~kTrackMute;
+  UpdateMuteSoloIndicators(vip);
+  EXPECT_FALSE(IsMuteIndicatorOn(vip));
+  EXPECT_TRUE(IsSoloIndicatorOn(vip));
+}
+
+}  // namespace
+}  // namespace rx
