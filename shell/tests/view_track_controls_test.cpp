@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/mixing/solo_state.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
 #include "engine/project/undo.h"
@@ -22,6 +23,9 @@
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/envelopes.h"
+#include "shell/view/header_clicks.h"
+#include "shell/view/track_headers.h"
+#include "shell/services/option_table.h"
 #include "shell/view/section.h"
 #include "shell/view/track_switches.h"
 #include "shell/view/view_buttons.h"
@@ -460,6 +464,75 @@ TEST_F(ViewEnvelopeTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
   UpdateMuteSoloIndicators(vip);
   EXPECT_FALSE(IsMuteIndicatorOn(vip));
   EXPECT_TRUE(IsSoloIndicatorOn(vip));
+}
+
+// The header switches as a user clicks them: a click switches the track,
+// an exclusive click (Shift with option 63) switches the others off, a
+// double click keeps the state and makes it exclusive. A solo silences the
+// others. Each change is one undo step, Undo gives the switches back; the
+// indicators follow.
+TEST_F(ViewEnvelopeTest, HeaderClicksSwitchTracksExclusivelyWithTheirUndoStep) {
+  ProjektInfo* vip = Arrangement("hdr", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  auto header = [&](int track) {
+    const ViewMapping& m = Track(vip, track)->si_Views[0];
+    return RECT{view->Layout().client.left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+  };
+  struct Case {
+    const char* what;
+    int track, which;  // 0 mute, 1 solo, 2 record
+    bool shift, twice;
+    uint32_t before[3], after[3];  // mix flags 0x1 mute, 0x4 solo, 0x100 armed
+  };
+  const Case cases[] = {
+      {"mute", 1, 0, false, false, {0, 0, 0}, {0, 0x1, 0}},
+      {"unmute", 1, 0, false, false, {0x1, 0x1, 0}, {0x1, 0, 0}},
+      {"exclusive mute", 1, 0, true, false, {0x1, 0, 0x1}, {0, 0x1, 0}},
+      {"exclusive on a muted track unmutes it only", 1, 0, true, false, {0x1, 0x1, 0}, {0x1, 0, 0}},
+      {"double click mutes exclusively", 2, 0, false, true, {0x1, 0, 0}, {0, 0, 0x1}},
+      {"solo", 0, 1, false, false, {0, 0, 0x4}, {0x4, 0, 0x4}},
+      {"exclusive solo", 0, 1, true, false, {0, 0x4, 0x4}, {0x4, 0, 0}},
+      {"double click solos exclusively", 2, 1, false, true, {0x4, 0, 0}, {0, 0, 0x4}},
+      {"arm", 0, 2, false, false, {0, 0, 0}, {0x100, 0, 0}},
+      {"exclusive arm: all follow", 0, 2, true, false, {0, 0x100, 0}, {0x100, 0x100, 0x100}},
+      {"double click arms alone", 1, 2, false, true, {0x100, 0, 0x100}, {0, 0x100, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)SetOptionValue(63, c.shift ? 1 : 0);
+    for (int i = 0; i < 3; ++i) Track(vip, i)->si_MixFlags = (Track(vip, i)->si_MixFlags & ~0x105u) | c.before[i];
+    ApplySoloState(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    const RECT sw = TrackHeaderSwitchRect(header(c.track), c.which);
+    const POINT at{sw.left + 2, sw.top + 2};
+    ut::Advance(1000);
+    if (c.twice) ut::DoubleClick(w, at, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    else ut::Click(w, at, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    bool anySolo = false, anyMute = false;
+    for (int i = 0; i < 3; ++i) {
+      const SampleInfo* t = Track(vip, i);
+      EXPECT_EQ(t->si_MixFlags & 0x105u, c.after[i]) << i;
+      anySolo = anySolo || (c.after[i] & 0x4) != 0;
+      anyMute = anyMute || (c.after[i] & 0x1) != 0;
+    }
+    // Silenced: every track not solo while one is.
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ((Track(vip, i)->si_PlayState & 0x400u) != 0, anySolo && (c.after[i] & 0x4) == 0) << i;
+    }
+    if (c.which < 2) {
+      EXPECT_EQ(IsMuteIndicatorOn(vip), anyMute);
+      EXPECT_EQ(IsSoloIndicatorOn(vip), anySolo);
+    }
+    EXPECT_GE(vip->pi_UndoCount, undo + 1);
+    if (c.which < 2) {
+      // Undo back to the state before the click (a double click took two steps).
+      for (int n = vip->pi_UndoCount - undo; n > 0; --n) ASSERT_GE(UndoProjektStep(vip, 0), 0);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(Track(vip, i)->si_MixFlags & 0x105u, c.before[i]) << i;
+    }
+  }
+  (void)SetOptionValue(63, 0);
 }
 
 }  // namespace
