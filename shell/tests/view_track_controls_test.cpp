@@ -36,7 +36,7 @@ namespace {
 using viewtest::LaneY;
 namespace ut = ui::testing;
 
-class ViewEnvelopeTest : public viewtest::ViewMouseTest {
+class ViewTrackControlsTest : public viewtest::ViewMouseTest {
  protected:
   // An arrangement of `tracks` tracks of 400000 frames, all in pane 0,
   // showing [0, 400000) over the lanes.
@@ -96,7 +96,7 @@ int Y(ProjektInfo* p, int track, float value) {
 // of the curve a point lands on the curve; elsewhere at the value under
 // the mouse. A linked pair's other half takes the same edit. Undo gives
 // back the points as they were.
-TEST_F(ViewEnvelopeTest, AClickRemovesThePointUnderItOrAddsOneOnTheCurveOrAtTheMouse) {
+TEST_F(ViewTrackControlsTest, AClickRemovesThePointUnderItOrAddsOneOnTheCurveOrAtTheMouse) {
   ProjektInfo* vip = Arrangement("env", 2, 44100, 400000);
   Settings().MouseMode = kModeCurve;
   SampleInfo* t = Track(vip, 0);
@@ -167,7 +167,7 @@ TEST_F(ViewEnvelopeTest, AClickRemovesThePointUnderItOrAddsOneOnTheCurveOrAtTheM
 // no point passes a fixed neighbour. Shift-click selects a span of one
 // envelope, Ctrl-click toggles, a point of another envelope starts afresh.
 // Delete takes the selected points. Undo after each.
-TEST_F(ViewEnvelopeTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeighbours) {
+TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeighbours) {
   ProjektInfo* vip = Arrangement("drag", 1, 44100, 400000);
   Settings().MouseMode = kModeCurve;
   SampleInfo* t = Track(vip, 0);
@@ -291,7 +291,7 @@ TEST_F(ViewEnvelopeTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeighbour
 
 // The curve is drawn in its colour over the lane, clipped at the section;
 // a lane 2 pixels high shows none.
-TEST_F(ViewEnvelopeTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
+TEST_F(ViewTrackControlsTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
   ProjektInfo* vip = Arrangement("draw", 1, 44100, 400000);
   SampleInfo* t = Track(vip, 0);
   t->si_MixFlags |= kTrackVolumeEnvelopeShown;
@@ -334,7 +334,7 @@ TEST_F(ViewEnvelopeTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
 // envelope of the first two tracks ends in one state, the pan envelope of
 // the current track takes the surround one along when it goes, bus hiding
 // shortens the panes. Check marks follow; Undo takes the switches back.
-TEST_F(ViewEnvelopeTest, TheEnvelopeAndBusCommandsSwitchTracksAndUndoTakesThemBack) {
+TEST_F(ViewTrackControlsTest, TheEnvelopeAndBusCommandsSwitchTracksAndUndoTakesThemBack) {
   ProjektInfo* vip = Arrangement("cmd", 4, 44100, 400000);
   (void)ShowArrangement(vip, 4);
   struct Case {
@@ -402,7 +402,7 @@ TEST_F(ViewEnvelopeTest, TheEnvelopeAndBusCommandsSwitchTracksAndUndoTakesThemBa
 // leaves it armed alone; tracks group recording passes over keep their
 // state; nothing while recording. Each change outside recording is one
 // undo step. The indicators follow mute and solo.
-TEST_F(ViewEnvelopeTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
+TEST_F(ViewTrackControlsTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
   ProjektInfo* vip = Arrangement("arm", 4, 44100, 400000);
   (void)ShowArrangement(vip, 4);
   struct Case {
@@ -471,7 +471,7 @@ TEST_F(ViewEnvelopeTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
 // double click keeps the state and makes it exclusive. A solo silences the
 // others. Each change is one undo step, Undo gives the switches back; the
 // indicators follow.
-TEST_F(ViewEnvelopeTest, HeaderClicksSwitchTracksExclusivelyWithTheirUndoStep) {
+TEST_F(ViewTrackControlsTest, HeaderClicksSwitchTracksExclusivelyWithTheirUndoStep) {
   ProjektInfo* vip = Arrangement("hdr", 3, 44100, 400000);
   CVel4View* view = ShowArrangement(vip, 3);
   const HWND w = view->m_hWnd;
@@ -533,6 +533,71 @@ TEST_F(ViewEnvelopeTest, HeaderClicksSwitchTracksExclusivelyWithTheirUndoStep) {
     }
   }
   (void)SetOptionValue(63, 0);
+}
+
+// The window's mute and solo indicators: a click switches every track's
+// mute (solo) off and the next one brings back the same tracks; Shift
+// switches off without keeping the pattern, so the older one comes back.
+// Each click is one undo step.
+TEST_F(ViewTrackControlsTest, TheIndicatorsSwitchAllOffAndBringBackTheSameTracks) {
+  ProjektInfo* vip = Arrangement("ind", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  // Placed by hand in the ruler strip above the headers (the window's
+  // layout places no indicators yet).
+  ViewButtonGroups* g = GetViewButtons(vip);
+  ASSERT_NE(g, nullptr);
+  g->muteIndicator.x = 4;
+  g->soloIndicator.x = 20;
+  for (ViewButton* b : {&g->muteIndicator, &g->soloIndicator}) {
+    b->y = 2;
+    b->width = 12;
+    b->height = 10;
+  }
+  auto pattern = [&](uint32_t bit) {
+    uint32_t v = 0;
+    for (int i = 0; i < 3; ++i) v |= (Track(vip, i)->si_MixFlags & bit) != 0 ? 1u << i : 0u;
+    return v;
+  };
+  auto set = [&](uint32_t bit, uint32_t v) {
+    for (int i = 0; i < 3; ++i) {
+      SampleInfo* t = Track(vip, i);
+      t->si_MixFlags = (v >> i) & 1 ? t->si_MixFlags | bit : t->si_MixFlags & ~bit;
+    }
+    ApplySoloState(vip);
+  };
+  struct Step {
+    const char* what;
+    ViewButton* button;
+    bool shift;
+    uint32_t bit, before, after;
+  };
+  const Step steps[] = {
+      {"mutes off", &g->muteIndicator, false, kTrackMute, 0b101, 0},
+      {"the same mutes back", &g->muteIndicator, false, kTrackMute, 0, 0b101},
+      {"Shift: off without keeping", &g->muteIndicator, true, kTrackMute, 0b111, 0},
+      {"the older pattern back", &g->muteIndicator, false, kTrackMute, 0, 0b101},
+      {"solos off", &g->soloIndicator, false, kTrackSolo, 0b010, 0},
+      {"the same solos back", &g->soloIndicator, false, kTrackSolo, 0, 0b010},
+  };
+  for (const Step& c : steps) {
+    SCOPED_TRACE(c.what);
+    set(c.bit, c.before);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    ut::Advance(1000);
+    ut::Click(w, POINT{c.button->x + 3, c.button->y + 3}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    EXPECT_EQ(pattern(c.bit), c.after);
+    EXPECT_EQ(c.bit == kTrackMute ? IsMuteIndicatorOn(vip) : IsSoloIndicatorOn(vip), c.after != 0);
+    if (c.bit == kTrackSolo) {
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ((Track(vip, i)->si_PlayState & 0x400u) != 0, c.after != 0 && ((c.after >> i) & 1) == 0) << i;
+      }
+    }
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(pattern(c.bit), c.before);
+  }
 }
 
 }  // namespace

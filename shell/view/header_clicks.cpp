@@ -1,5 +1,8 @@
 #include "shell/view/header_clicks.h"
 
+#include <map>
+#include <vector>
+
 #include "engine/core/lists.h"
 #include "engine/edit/track_state.h"
 #include "engine/mixing/solo_state.h"
@@ -36,6 +39,40 @@ void Switched(ProjektInfo* project, bool undo) {
   if (undo) (void)CreateUndoProjekt(project, kUndoTextSwitchControl, 0, 1, 0);
 }
 
+// The patterns the indicators switched off, per project (by serial) and
+// switch: which tracks had it, by index.
+std::map<std::pair<uint64_t, uint32_t>, std::vector<bool>>& Memories() {
+  static std::map<std::pair<uint64_t, uint32_t>, std::vector<bool>> m;
+  return m;
+}
+
+// All tracks' switch `bit` off, keeping the pattern (unless `forget`), or
+// the kept pattern back while none has it. 1 when any track changed.
+int SwitchAll(ProjektInfo* project, uint32_t bit, bool forget) {
+  std::vector<bool> now;
+  bool any = false;
+  for (int i = 0; i < project->pi_Mode; ++i) {
+    const SampleInfo* t = GetTrackByIndex(project, i);
+    now.push_back(t != nullptr && IsOn(t, bit));
+    any = any || now.back();
+  }
+  auto& memory = Memories()[{project->pi_Serial, bit}];
+  if (any) {
+    if (!forget) memory = now;
+    for (int i = 0; i < project->pi_Mode; ++i) {
+      if (now[i]) GetTrackByIndex(project, i)->si_MixFlags &= ~bit;
+    }
+  } else {
+    if (memory.empty()) return 0;
+    for (int i = 0; i < project->pi_Mode && i < static_cast<int>(memory.size()); ++i) {
+      if (memory[i]) GetTrackByIndex(project, i)->si_MixFlags |= bit;
+    }
+  }
+  if (bit == kTrackSolo) ApplySoloState(project);
+  ++project->pi_ChangeCount;
+  return 1;
+}
+
 }  // namespace
 
 bool IsExclusiveClick(uint32_t keyFlags) {
@@ -63,6 +100,11 @@ int HeaderPopupButtonAt(ProjektInfo* project, int32_t x, int32_t y, int* track, 
 }
 
 int SwitchTrackMute(ProjektInfo* project, int index, bool exclusive, int state, bool undo) {
+  if (project != nullptr && project->pi_Kind == kProjektVirtual && (index == kAllTracks || index == kAllTracksForget)) {
+    const int changed = SwitchAll(project, kTrackMute, index == kAllTracksForget);
+    if (changed != 0) Switched(project, undo);
+    return changed;
+  }
   SampleInfo* t = project != nullptr && project->pi_Kind == kProjektVirtual ? GetTrackByIndex(project, index) : nullptr;
   if (t == nullptr || index >= project->pi_Mode) return -1;
   const int on = state < 0 ? (IsOn(t, kTrackMute) ? 0 : 1) : (state != 0 ? 1 : 0);
@@ -79,6 +121,11 @@ int SwitchTrackMute(ProjektInfo* project, int index, bool exclusive, int state, 
 }
 
 int SwitchTrackSolo(ProjektInfo* project, int index, bool exclusive, int state, bool undo) {
+  if (project != nullptr && project->pi_Kind == kProjektVirtual && index == kAllTracks) {
+    const int changed = state < 0 ? SwitchAll(project, kTrackSolo, false) : 0;
+    if (changed != 0) Switched(project, undo);
+    return changed;
+  }
   if (project == nullptr || project->pi_Kind != kProjektVirtual || index < 0 || index >= project->pi_Mode) return -1;
   const int result = SetTrackSolo(project, index, exclusive, state);
   if (result < 0) return -1;
@@ -108,7 +155,16 @@ int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
     UpdateMuteSoloIndicators(project);
     return 1;
   }
-  if (ViewButtonGroups* g = GetViewButtons(project); g != nullptr && HitViewButton(&g->busHiding, x, y)) {
+  ViewButtonGroups* g = GetViewButtons(project);
+  if (g != nullptr && HitViewButton(&g->muteIndicator, x, y)) {
+    (void)SwitchTrackMute(project, (keyFlags & kMkShift) != 0 ? kAllTracksForget : kAllTracks, false, -1, true);
+    return 1;
+  }
+  if (g != nullptr && HitViewButton(&g->soloIndicator, x, y)) {
+    (void)SwitchTrackSolo(project, kAllTracks, false, -1, true);
+    return 1;
+  }
+  if (g != nullptr && HitViewButton(&g->busHiding, x, y)) {
     SetBusHiding(project, !IsBusHidingOn(project));
     return 1;
   }

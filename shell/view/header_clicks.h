@@ -1,7 +1,8 @@
 #pragma once
 // The controls of a project window that take a left press before any
 // gesture starts: the switches of an arrangement's track headers (mute,
-// solo, record), the window's bus-hiding switch. A click switches the
+// solo, record), the window's mute and solo indicators (all off, or back
+// as they were) and its bus-hiding switch. A click switches the
 // track (an exclusive click, Shift with Alt, or Shift alone with option 63,
 // switches the others off); a double click makes the switch exclusive.
 // Each change is one undo step "Switch/Control" and the window's mute and
@@ -33,7 +34,12 @@ int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y);
 // linked partner follows; the solos settle which tracks they silence; the
 // indicators follow; with undo one undo step. The track's new state, -1
 // for no such track.
+// Index -1, all tracks: while any is muted (solo) the pattern is kept and
+// every switch goes off; while none is, the kept pattern comes back. Index
+// -2 (mute only) switches all off without keeping the pattern.
 int SwitchTrackMute(ProjektInfo* project, int index, bool exclusive, int state, bool undo);
 int SwitchTrackSolo(ProjektInfo* project, int index, bool exclusive, int state, bool undo);
+inline constexpr int kAllTracks = -1;
+inline constexpr int kAllTracksForget = -2;
 
 }  // namespace rx
