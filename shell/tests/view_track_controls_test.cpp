@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -257,6 +258,8 @@ TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeig
     ut::Advance(200);
     ut::MouseMove(w, POINT{x + c.dx / 2, y0 + c.dy / 2}, ut::kLeft);
     ut::MouseMove(w, POINT{x + c.dx, y0 + c.dy}, ut::kLeft);
+    ::UpdateWindow(w);
+    ut::SaveSnapshot(ut::Snapshot(w), "envelope-drag" + std::to_string(c.dx));
     ut::MouseUp(w, POINT{x + c.dx, y0 + c.dy});
     const auto after = Points(t, 0);
     ASSERT_EQ(after.size(), before.size());
