@@ -603,5 +603,38 @@ TEST_F(ViewTrackControlsTest, TheIndicatorsSwitchAllOffAndBringBackTheSameTracks
   }
 }
 
+// The cursor over the envelopes: a point and a line in the curve mode,
+// a point in the delete mode, a line in the object mode.
+TEST_F(ViewTrackControlsTest, TheCursorTellsPointsAndLinesOfTheEnvelopes) {
+  ProjektInfo* vip = Arrangement("cur", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+  ASSERT_NE(AddTrackEnvelopePoint(t, 100000, 0, 0, kEnvVolume, true), nullptr);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 300000, 0, 0, kEnvVolume, true), nullptr);
+  CVel4View* view = ShowArrangement(vip, 1);
+  const int y = Y(vip, 0, 0.0f);
+  struct Spot {
+    const char* what;
+    int mode;
+    POINT at;
+    int cursor;
+  };
+  const Spot spots[] = {
+      {"point, curve mode", kModeCurve, {X(vip, 0, 100000) + 2, y - 2}, 208},
+      {"line, curve mode", kModeCurve, {X(vip, 0, 200000), y + 3}, 457},
+      {"beside, curve mode", kModeCurve, {X(vip, 0, 200000), y + 40}, 205},
+      {"point, delete mode", kModeDelete, {X(vip, 0, 300000), y}, 549},
+      {"beside, delete mode", kModeDelete, {X(vip, 0, 200000), y + 40}, 547},
+      {"line, object mode", kModeObject, {X(vip, 0, 200000), y}, 457},
+      {"beside, range mode", kModeRange, {X(vip, 0, 200000), y + 40}, 209},
+  };
+  for (const Spot& s : spots) {
+    SCOPED_TRACE(s.what);
+    Settings().MouseMode = s.mode;
+    ut::MouseMove(view->m_hWnd, s.at);
+    EXPECT_EQ(LastViewCursorId(), s.cursor);
+  }
+}
+
 }  // namespace
 }  // namespace rx
