@@ -30,6 +30,11 @@
 #include "shell/view/section.h"
 #include "shell/view/track_switches.h"
 #include "shell/view/view_buttons.h"
+#include "shell/view/view_tooltips.h"
+#include "shell/view/markers.h"
+#include "shell/dialogs/tooltip.h"
+#include "engine/playback/play_project.h"
+#include "engine/tests/edit_object_util.h"
 
 namespace rx {
 namespace {
@@ -633,6 +638,69 @@ TEST_F(ViewTrackControlsTest, TheCursorTellsPointsAndLinesOfTheEnvelopes) {
     Settings().MouseMode = s.mode;
     ut::MouseMove(view->m_hWnd, s.at);
     EXPECT_EQ(LastViewCursorId(), s.cursor);
+  }
+}
+
+// The tooltip texts of what lies under the mouse: an object's volume in
+// dB, an envelope point, markers by their names, the ruler; none while
+// playing. Texts take names as they are, even with a "%" in them.
+TEST_F(ViewTrackControlsTest, TooltipsDescribeWhatLiesUnderTheMouse) {
+  struct Gain {
+    uint32_t gain;
+    const char* text;
+  };
+  PlayListEntry o{};
+  for (const Gain& g : {Gain{65536, "Edit the object volume. Current: 0.0 dB"}, Gain{0xFFFF, "Edit the object volume. Current: 0.0 dB"},
+                        Gain{32768, "Edit the object volume. Current: -6.0 dB"}, Gain{0, "Edit the object volume. Current: -90.0 dB"}}) {
+    o.ple_Gain = g.gain;
+    EXPECT_EQ(ObjectTipText(nullptr, nullptr, &o, 654, false), g.text) << g.gain;
+  }
+  EXPECT_EQ(ObjectTipText(nullptr, nullptr, &o, 999, false), "");
+  struct Point {
+    int kind;
+    float value;
+    const char* text;
+  };
+  for (const Point& c : {Point{0, 32767.0f, "Volume curve point: -0.0 dB"}, Point{0, -32768.0f, "Volume curve point: -90.0 dB"},
+                         Point{0, 0.0f, "Volume curve point: -6.0 dB"}, Point{1, 0.0f, "Panorama curve point: Middle position"},
+                         Point{1, 16384.0f, "Panorama curve point: Left 0.0 dB Right -6.0 dB"},
+                         Point{1, -16384.0f, "Panorama curve point: Left -6.0 dB Right 0.0 dB"}}) {
+    EXPECT_EQ(ShowEnvelopePointTooltip(nullptr, nullptr, c.kind, c.value), c.text) << c.kind << " " << c.value;
+  }
+  EXPECT_EQ(FillTextFields("a %s b %.1f c %d%% %", {"x%sy", "2.5", "7"}), "a x%sy b 2.5 c 7% %");
+
+  // Through the window: a point, a marker, the ruler; nothing while playing.
+  ProjektInfo* vip = Arrangement("tip", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+  ASSERT_NE(AddTrackEnvelopePoint(t, 100000, 0, 0, kEnvVolume, true), nullptr);
+  CVel4View* view = ShowArrangement(vip, 1);
+  const int rulerY = view->Layout().panes[0].top - 12;
+  MarkerListEntry* plain = SetMarker(vip, 1, 200000);
+  MarkerListEntry* named = SetMarker(vip, 2, 300000);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(named, nullptr);
+  SetMarkerName(plain, "MARKER");
+  SetMarkerName(named, "Intro 100%");
+  CToolTip tip;
+  struct Spot {
+    const char* what;
+    POINT at;
+    const char* starts;  // the text begins with this
+  };
+  const Spot spots[] = {
+      {"envelope point", {X(vip, 0, 100000), Y(vip, 0, 0.0f)}, "Volume curve point: -6.0 dB"},
+      {"marker named Marker", {X(vip, 0, 200000), rulerY}, "MARKER - Position: "},
+      {"marker with a name", {X(vip, 0, 300000), rulerY}, "Marker: Intro 100% - Position: "},
+      {"ruler", {X(vip, 0, 250000), rulerY}, "Grid and marker bar"},
+  };
+  for (const Spot& c : spots) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(ViewToolTipText(vip, c.at.x, c.at.y, &tip));
+    EXPECT_EQ(tip.ShownText().rfind(c.starts, 0), 0u) << tip.ShownText();
+    (void)SetPlayingFlag(1);
+    EXPECT_FALSE(ViewToolTipText(vip, c.at.x, c.at.y, nullptr));
+    (void)SetPlayingFlag(0);
   }
 }
 
