@@ -434,9 +434,9 @@ TEST_F(ViewTrackControlsTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
     SCOPED_TRACE(c.what);
     for (int i = 0; i < 4; ++i) {
       SampleInfo* t = Track(vip, i);
-      t->si_MixFlags &= ~(kTrackArmed | kTrackSkippedByGroupRecord);
+      t->si_MixFlags &= ~(kTrackArmed | kTrackOff);
       if ((c.before >> i) & 1) t->si_MixFlags |= kTrackArmed;
-      if ((c.passedOver >> i) & 1) t->si_MixFlags |= kTrackSkippedByGroupRecord;
+      if ((c.passedOver >> i) & 1) t->si_MixFlags |= kTrackOff;
     }
     (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
     const int undo = vip->pi_UndoCount;

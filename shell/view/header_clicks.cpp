@@ -5,7 +5,6 @@
 
 #include "engine/core/lists.h"
 #include "engine/edit/track_state.h"
-#include "engine/mixing/solo_state.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
 #include "engine/storage/progress.h"
@@ -34,8 +33,7 @@ bool IsOn(const SampleInfo* t, uint32_t bit) { return (t->si_MixFlags & bit) != 
 
 // After a switch: the indicators, the headers and the undo step.
 void Switched(ProjektInfo* project, bool undo) {
-  UpdateMuteSoloIndicators(project);
-  (void)RefreshProjectWindow(project, 5);
+  SyncTrackSwitchStates(project, 0);
   if (undo) (void)CreateUndoProjekt(project, kUndoTextSwitchControl, 0, 1, 0);
 }
 
@@ -68,7 +66,6 @@ int SwitchAll(ProjektInfo* project, uint32_t bit, bool forget) {
       if (memory[i]) GetTrackByIndex(project, i)->si_MixFlags |= bit;
     }
   }
-  if (bit == kTrackSolo) ApplySoloState(project);
   ++project->pi_ChangeCount;
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/lists.h"
+#include "engine/mixing/solo_state.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
@@ -102,7 +103,7 @@ void ToggleRecordArm(ProjektInfo* project, int index, int exclusive, int state) 
     const int others = state < 0 ? (wasArmed || exclusive < 0 ? 0 : 1) : state;
     for (int i = project->pi_Mode - 1; i >= 0; --i) {
       SampleInfo* s = GetTrackByIndex(project, i);
-      if (i == index || s == nullptr || (s->si_MixFlags & kTrackSkippedByGroupRecord) != 0) continue;
+      if (i == index || s == nullptr || (s->si_MixFlags & kTrackOff) != 0) continue;
       const bool armed = (s->si_MixFlags & kTrackArmed) != 0;
       if (armed != (others != 0)) (void)SetRecordArm(project, i, others, 0, 0);
     }
@@ -123,6 +124,13 @@ void UpdateMuteSoloIndicators(ProjektInfo* project) {
   }
   SetChecked(&g->muteIndicator, muted);
   SetChecked(&g->soloIndicator, solo);
+}
+
+void SyncTrackSwitchStates(ProjektInfo* project, int) {
+  if (!IsArrangement(project)) return;
+  ApplySoloState(project);
+  UpdateMuteSoloIndicators(project);
+  (void)RefreshProjectWindow(project, 5);
 }
 
 bool IsMuteIndicatorOn(ProjektInfo* project) {

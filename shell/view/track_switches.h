@@ -16,9 +16,7 @@ namespace rx {
 inline constexpr uint32_t kTrackVolumeEnvelopeShown = 0x4000;
 inline constexpr uint32_t kTrackPanEnvelopeShown = 0x40000;
 inline constexpr uint32_t kTrackSurroundEnvelopeShown = 0x40000000;
-inline constexpr uint32_t kTrackSilencedBySolo = 0x10;
 inline constexpr uint32_t kTrackArmReleasedWhilePlaying = 0x200;
-inline constexpr uint32_t kTrackSkippedByGroupRecord = 0x400;
 inline constexpr uint32_t kTrackSecondRecordState = 0x10000000;
 // The window option that draws envelopes inverted over the lanes instead
 // of repainting the track.
@@ -40,7 +38,7 @@ int TogglePanEnvelope(ProjektInfo* project, int index);
 [[nodiscard]] bool SetRecordArm(ProjektInfo* project, int index, int state, int conflictMode, int monitorUpdate);
 // The record switch of a track as the header and the document commands
 // use it: a non-zero `exclusive` outside recording sets every other track
-// (from the last to the first, except those group recording passes over) —
+// (from the last to the first, except tracks switched off, kTrackOff) —
 // exclusive > 0 makes them follow the track, < 0 leaves it armed alone —
 // then the track itself. One undo step outside recording.
 void ToggleRecordArm(ProjektInfo* project, int index, int exclusive, int state);
@@ -48,6 +46,10 @@ void ToggleRecordArm(ProjektInfo* project, int index, int exclusive, int state);
 // The window's mute indicator is checked while any track is muted, the
 // solo indicator while any track is solo. Without repainting.
 void UpdateMuteSoloIndicators(ProjektInfo* project);
+// After any mute or solo change: which tracks the solos silence, the
+// indicators, the headers repainted. (No mixer strips to take the words
+// from yet: `fromMixer` changes nothing.)
+void SyncTrackSwitchStates(ProjektInfo* project, int fromMixer);
 // The checked bits of the two indicators (false without a window record).
 [[nodiscard]] bool IsMuteIndicatorOn(ProjektInfo* project);
 [[nodiscard]] bool IsSoloIndicatorOn(ProjektInfo* project);
