@@ -424,7 +424,8 @@ TEST_F(ViewTrackControlsTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
   const Case cases[] = {
       {"toggle on alone", 0, -1, false, 0b0000, 0b0010, 0},
       {"toggle off alone", 0, -1, false, 0b0110, 0b0100, 0},
-      {"exclusive > 0: the others follow on", 1, -1, false, 0b0001, 0b1111, 0},
+      // Four mono tracks armed: the limit takes the track back, then the last.
+      {"exclusive > 0: the others follow on, the limit keeps two", 1, -1, false, 0b0001, 0b0101, 0},
       {"exclusive > 0: the others follow off", 1, -1, false, 0b1011, 0b0000, 0},
       {"exclusive < 0: armed alone", -1, -1, false, 0b1111, 0b0010, 0},
       {"a passed-over track keeps its state", -1, -1, false, 0b1101, 0b1010, 0b1000},
@@ -437,6 +438,9 @@ TEST_F(ViewTrackControlsTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
       t->si_MixFlags &= ~(kTrackArmed | kTrackOff);
       if ((c.before >> i) & 1) t->si_MixFlags |= kTrackArmed;
       if ((c.passedOver >> i) & 1) t->si_MixFlags |= kTrackOff;
+      // Mono, each from a device of its own: only the channel limit binds.
+      t->si_InputDevice = i;
+      t->si_InputMode = 1;
     }
     (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
     const int undo = vip->pi_UndoCount;
@@ -450,6 +454,47 @@ TEST_F(ViewTrackControlsTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
     // leave the record switches as they are).
     EXPECT_EQ(vip->pi_UndoCount, undo + (c.recording ? 0 : 1));
   }
+  // Devices shared: a left and a right track record from one device side
+  // by side, any other pair does not (the other one gives way); a third
+  // mono channel exceeds the limit, is disarmed again and text 1155 says why.
+  struct Arm {
+    int device, mode;
+  };
+  struct Conflict {
+    const char* what;
+    Arm tracks[3];
+    uint32_t armed;  // before track 2 is armed
+    uint32_t after;
+    bool message;
+  };
+  const Conflict conflicts[] = {
+      {"left and right on one device", {{3, 1}, {0, 1}, {3, 2}}, 0b001, 0b101, false},
+      {"two stereo on one device", {{3, 4}, {0, 1}, {3, 4}}, 0b001, 0b100, false},
+      {"mono and left on one device", {{3, 8}, {0, 1}, {3, 1}}, 0b001, 0b100, false},
+      {"a third mono channel", {{0, 1}, {1, 1}, {2, 1}}, 0b011, 0b011, true},
+      {"a stereo beside one mono", {{0, 1}, {1, 1}, {2, 4}}, 0b001, 0b001, true},
+  };
+  for (const Conflict& c : conflicts) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    for (int i = 0; i < 3; ++i) {
+      SampleInfo* t = Track(vip, i);
+      t->si_MixFlags &= ~(kTrackArmed | kTrackOff);
+      if ((c.armed >> i) & 1) t->si_MixFlags |= kTrackArmed;
+      t->si_InputDevice = c.tracks[i].device;
+      t->si_InputMode = c.tracks[i].mode;
+    }
+    Track(vip, 3)->si_MixFlags &= ~kTrackArmed;
+    EXPECT_EQ(SetRecordArm(vip, 2, 1, 1, 0), ((c.after >> 2) & 1) != 0);
+    uint32_t armed = 0;
+    for (int i = 0; i < 3; ++i) armed |= (Track(vip, i)->si_MixFlags & kTrackArmed) != 0 ? 1u << i : 0u;
+    EXPECT_EQ(armed, c.after);
+    EXPECT_EQ(shown_.size(), c.message ? 1u : 0u);
+    if (c.message && !shown_.empty()) {
+      EXPECT_NE(shown_[0].find('2'), std::string::npos) << shown_[0];
+    }
+  }
+
   // SetRecordArm answers whether it armed now; state 1 leaves an armed track.
   Track(vip, 0)->si_MixFlags &= ~kTrackArmed;
   EXPECT_TRUE(SetRecordArm(vip, 0, 1, 0, 0));
@@ -503,7 +548,8 @@ TEST_F(ViewTrackControlsTest, HeaderClicksSwitchTracksExclusivelyWithTheirUndoSt
       {"exclusive solo", 0, 1, true, false, {0, 0x4, 0x4}, {0x4, 0, 0}},
       {"double click solos exclusively", 2, 1, false, true, {0x4, 0, 0}, {0, 0, 0x4}},
       {"arm", 0, 2, false, false, {0, 0, 0}, {0x100, 0, 0}},
-      {"exclusive arm: all follow", 0, 2, true, false, {0, 0x100, 0}, {0x100, 0x100, 0x100}},
+      // The others follow on, then give way: all record from device 0.
+      {"exclusive arm", 0, 2, true, false, {0, 0x100, 0}, {0x100, 0, 0}},
       {"double click arms alone", 1, 2, false, true, {0x100, 0, 0x100}, {0, 0x100, 0}},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include "shell/services/view_options.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/mouse_gesture.h"
+#include "shell/view/track_devices.h"
 #include "shell/view/track_header_values.h"
 #include "shell/view/view_buttons.h"
 
@@ -73,7 +74,7 @@ int TogglePanEnvelope(ProjektInfo* project, int index) {
   return on ? 1 : 0;
 }
 
-bool SetRecordArm(ProjektInfo* project, int index, int state, int, int) {
+bool SetRecordArm(ProjektInfo* project, int index, int state, int conflictMode, int) {
   SampleInfo* t = TrackAt(project, index);
   if (t == nullptr || IsRecordingRunning()) return false;
   bool armedNow = false;
@@ -83,7 +84,11 @@ bool SetRecordArm(ProjektInfo* project, int index, int state, int, int) {
     if (IsPlaybackRunning()) t->si_MixFlags |= kTrackArmReleasedWhilePlaying;
   } else if (state != 0) {
     t->si_MixFlags |= kTrackArmed;
-    armedNow = true;
+    // Tracks that cannot record beside it, and the channel limit.
+    if (conflictMode != 0) {
+      (void)ResolveRecordDeviceConflicts(project, t->si_InputDevice, index, t->si_InputMode, true);
+    }
+    armedNow = (t->si_MixFlags & kTrackArmed) != 0;
   } else {
     return false;
   }

@@ -32,9 +32,11 @@ int SetTrackEnvelopeVisible(ProjektInfo* project, int index, int state, int undo
 int TogglePanEnvelope(ProjektInfo* project, int index);
 
 // Record arming. Nothing while recording runs, nothing for an index beyond
-// the tracks. A non-zero state arms an unarmed track; any state but 1
-// disarms an armed one (while playing, the release is kept as a mark). True
-// when the track was armed now.
+// the tracks. A non-zero state arms an unarmed track (with conflictMode the
+// tracks that cannot record beside it are disarmed and the channel limit
+// kept, which may disarm it again); any state but 1 disarms an armed one
+// (while playing, the release is kept as a mark). True when the track was
+// armed now and stays armed.
 [[nodiscard]] bool SetRecordArm(ProjektInfo* project, int index, int state, int conflictMode, int monitorUpdate);
 // The record switch of a track as the header and the document commands
 // use it: a non-zero `exclusive` outside recording sets every other track
