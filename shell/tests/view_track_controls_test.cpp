@@ -750,5 +750,37 @@ TEST_F(ViewTrackControlsTest, TooltipsDescribeWhatLiesUnderTheMouse) {
   }
 }
 
+// Zoomed in vertically, a point is caught where it is drawn, by the curve
+// tool and by the volume curve mode of the object editing alike.
+TEST_F(ViewTrackControlsTest, PointsAreCaughtWhereTheyAreDrawnAtAnyVerticalZoom) {
+  ProjektInfo* vip = Arrangement("vz", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+  CVel4View* view = ShowArrangement(vip, 1);
+  ViewMapping* master = GetMasterMapping(vip, 0);
+  master->vm_ValueTop = 16383.0f;
+  master->vm_ValueBottom = -16384.0f;
+  ApplyPaneSection(vip, 0, 0, 0);
+  view->RunLayout();
+  ASSERT_LT(t->si_Views[0].vm_ValueTop, 32767.0f);
+  for (int mode : {kModeCurve, kModeVolumeDraw}) {
+    SCOPED_TRACE(mode);
+    Settings().MouseMode = mode;
+    t = Track(vip, 0);
+    while (auto* p = ListFirstAs<RubberListEntry>(&t->si_Envelopes[0].points)) RemoveEnvelopePoint(&t->si_Envelopes[0], p);
+    ASSERT_NE(AddTrackEnvelopePoint(t, 200000, 4000, 0, kEnvVolume, true), nullptr);
+    const POINT at{X(vip, 0, 200000), Y(vip, 0, 4000.0f)};
+    ut::Advance(1000);
+    ut::MouseDown(view->m_hWnd, at);
+    ut::Advance(300);
+    ut::MouseMove(view->m_hWnd, POINT{at.x + 30, at.y}, ut::kLeft);
+    ut::MouseUp(view->m_hWnd, POINT{at.x + 30, at.y});
+    const auto points = Points(Track(vip, 0), 0);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_GT(points[0].first, 200000);
+    EXPECT_NEAR(points[0].second, 4000.0f, 300.0f);
+  }
+}
+
 }  // namespace
 }  // namespace rx

@@ -103,14 +103,11 @@ COLORREF GetEnvelopeColour(int n) {
 }
 
 int32_t EnvelopeValueToY(const ViewMapping* lane, float value) {
-  const double f = (kTop - std::clamp(value, kBottom, kTop)) / (kTop - kBottom);
-  return lane->vm_Y0 + static_cast<int32_t>(std::lround(f * std::max(lane->vm_Height - 1, 0)));
+  return ValueToPixelY(lane, std::clamp(value, kBottom, kTop));
 }
 
 float EnvelopeValueAtY(const ViewMapping* lane, int32_t y) {
-  if (lane->vm_Height <= 1) return 0.0f;
-  const double f = std::clamp(static_cast<double>(y - lane->vm_Y0) / (lane->vm_Height - 1), 0.0, 1.0);
-  return static_cast<float>(std::round(kTop - f * (kTop - kBottom)));
+  return std::round(std::clamp(PixelYToValue(lane, y), kBottom, kTop));
 }
 
 void DrawEnvelopeSegment(const ViewMapping* m, HDC dc, int64_t p1, float v1, int64_t p2, float v2,

@@ -5,8 +5,9 @@
 // selected (toggled, spans with Shift), moved together and deleted. Only
 // arrangements show envelopes; everything here does nothing for others.
 //
-// Envelope values are drawn on a fixed scale over the lane's height, 32767
-// at the top and -32768 at the bottom, whatever the lane's vertical zoom.
+// Envelope values are drawn on the lane's own value scale, the one the
+// curve modes of the object editing press and drag points on, so a point
+// is grabbed where it is drawn at any vertical zoom.
 //
 // User-interface thread. The point lists are changed under ListAccess 0
 // (the mix evaluates them while we edit).
