@@ -295,6 +295,20 @@ TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeig
   EXPECT_EQ(Points(Track(vip, 0), 0), (std::vector<std::pair<int64_t, float>>{{200000, 0.0f}, {350000, 0.0f}}));
   ASSERT_GE(UndoProjektStep(vip, 0), 0);
   EXPECT_EQ(Points(Track(vip, 0), 0), before);
+
+  // Points selected, then a range marked in the range mode: Delete no
+  // longer reaches the points.
+  reset();
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{X(vip, 0, 50000), y0});
+  ut::Advance(300);
+  ut::MouseUp(w, POINT{X(vip, 0, 50000), y0});
+  ASSERT_EQ(selected(0), std::vector<int64_t>{50000});
+  Settings().MouseMode = kModeRange;
+  ut::Advance(1000);
+  ut::Drag(w, POINT{X(vip, 0, 250000), y0 + 40}, POINT{X(vip, 0, 300000), y0 + 40}, 3);
+  EXPECT_TRUE(selected(0).empty());
+  Settings().MouseMode = kModeCurve;
 }
 
 // The curve is drawn in its colour over the lane, clipped at the section;

@@ -534,6 +534,25 @@ int EnvelopeToolRelease(ProjektInfo* project, int32_t x, int32_t y, uint32_t) {
   return 1;
 }
 
+void DeselectEnvelopePointsForPress(ProjektInfo* project, int32_t x, int32_t y) {
+  if (!IsArrangement(project)) return;
+  int track = -1;
+  const ViewMapping* lane = GetPaneAtPoint(project, x, y, nullptr, &track);
+  if (lane == nullptr) return;
+  if ((GetMouseMode(project) & kModeCurve) != 0 && FindEnvelopePointAt(project, track, lane, x, y, nullptr) != nullptr) {
+    return;
+  }
+  bool any = false;
+  ForEachTrack(project, [&](SampleInfo* t, int) {
+    for (RubberBand& e : t->si_Envelopes) {
+      for (auto* p = ListFirstAs<RubberListEntry>(&e.points); p != nullptr && !any; p = ListNextAs(p)) {
+        any = (p->pointFlags & kPointSelected) != 0;
+      }
+    }
+  });
+  if (any) ClearEnvelopeSelection(project, kPointSelected);
+}
+
 void CancelEnvelopeTool() {
   ToolState& s = Tool();
   ProjektInfo* p = s.project;

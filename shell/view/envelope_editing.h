@@ -104,5 +104,9 @@ int EnvelopeToolPress(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
 int EnvelopeToolMove(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 int EnvelopeToolRelease(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 void CancelEnvelopeTool();
+// A press in a lane that does not grab a point with the envelope tool
+// leaves no point selected, so that a later Delete takes what the press
+// marked rather than points chosen before.
+void DeselectEnvelopePointsForPress(ProjektInfo* project, int32_t x, int32_t y);
 
 }  // namespace rx

@@ -184,6 +184,7 @@ int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
   int track = -1;
   const ViewMapping* lane = forced != nullptr ? forced : GetPaneAtPoint(project, x, y, nullptr, &track);
   if (lane == nullptr) return 0;
+  if (forced == nullptr) DeselectEnvelopePointsForPress(project, x, y);
   s.md_DragSource = project;
   NotifyPositionChanged(project, PixelToPosition(lane, x), 3, 0);
   if (forced != nullptr) return 1;
