@@ -12,7 +12,9 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/services/object_rules.h"
 #include "shell/services/project_view.h"
+#include "shell/view/track_switches.h"
 #include "shell/view/vel4_view.h"
+#include "shell/view/view_buttons.h"
 
 namespace rx {
 
@@ -80,6 +82,7 @@ bool IsMixerCommand(uint32_t id) {
     case 34456: case 34457: case 34458: case 39920:
     case 33818: case 33819: case 33820: case 33821: case 33827: case 39731:
     case 33828: case 33829: case 33369: case 33370: case 33371: case 33372:
+    case 33822: case 33823: case 33874:
       return true;
     default:
       return false;
@@ -97,6 +100,13 @@ bool MixerCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualWithO
     case 33818: check(t != nullptr && (t->si_TrackFlags & kTrackStateLocked) != 0); return virtualWithOption;
     case 33821: check(t != nullptr && (t->si_MixFlags & (kTrackArmed | 0x10000000u)) != 0); return virtualWithOption;
     case 33827: return virtualWithOption;
+    case 33823: {
+      const SampleInfo* first = IsVirtual(p) ? GetTrackByIndex(p, 0) : nullptr;
+      check(first != nullptr && (first->si_MixFlags & kTrackVolumeEnvelopeShown) != 0);
+      return IsVirtual(p);
+    }
+    case 33822: check(t != nullptr && (t->si_MixFlags & kTrackPanEnvelopeShown) != 0); return IsVirtual(p);
+    case 33874: check(IsBusHidingOn(p)); return HasBusTracks(p);
     case 33828: return virtualWithOption && GetCurrentTrack(p) + 1 < p->pi_Mode;
     case 33829: return virtualWithOption && GetCurrentTrack(p) > 0;
     case 33830: check(t != nullptr && (t->si_TrackFlags & kBusSubmix) != 0); return t != nullptr;
@@ -145,6 +155,22 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
     case 33827: return SetTrackSolo(p, current, true, -1) >= 0 ? 1 : 0;
     case 33818: case 39731: return SetTrackLock(p, current, -1) >= 0 ? 1 : 0;
     case 33821: return SetTrackRecordArm(p, current, -1) >= 0 ? 1 : 0;
+    case 33823: {
+      // The first two tracks (a linked pair's halves) end in one state.
+      const int state = SetTrackEnvelopeVisible(p, 0, -1);
+      if (state < 0) return 0;
+      const SampleInfo* second = GetTrackByIndex(p, 1);
+      if (second != nullptr && ((second->si_MixFlags & kTrackVolumeEnvelopeShown) != 0) != (state == 1)) {
+        (void)SetTrackEnvelopeVisible(p, 1, -1);
+      }
+      DrawWindowButtons(p, nullptr);
+      return 1;
+    }
+    case 33822: return TogglePanEnvelope(p, current) >= 0 ? 1 : 0;
+    case 33874:
+      if (!HasBusTracks(p)) return 0;
+      SetBusHiding(p, !IsBusHidingOn(p));
+      return 1;
     case 33828: case 33829: {
       const int next = current + (id == 33828 ? 1 : -1);
       if (!IsVirtual(p) || next < 0 || next >= p->pi_Mode) return 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The document's commands on the mixer and the tracks of an arrangement:
 // new buses, the bus kind of the current track, the mute, solo, lock and
-// record switches of the current track, stepping between tracks, the record
+// record switches of the current track, its volume and pan envelopes, bus
+// hiding, stepping between tracks, the record
 // channel mode, and the channel field and effect switch of the selected
 // objects. User-interface thread.
 #include <cstdint>

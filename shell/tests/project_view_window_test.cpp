@@ -743,7 +743,7 @@ TEST_F(ProjectWindowTest, StatusTextsAndTheSplitRange) {
 TEST_F(ProjectWindowTest, EnvelopePointsAndValues) {
   ProjektInfo* vip = Arrangement("env", 2, 44100, 100000);
   SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples);
-  t->si_TrackFlags |= kTrackEnvelopeBits[kEnvVolume] | kTrackEnvelopeBits[kEnvPan];
+  t->si_MixFlags |= kTrackEnvelopeBits[kEnvVolume] | kTrackEnvelopeBits[kEnvPan];
   t->si_MixSettings.volume = 0x7fff;
   RubberBand* vol = GetTrackEnvelope(t, kEnvVolume);
   EXPECT_EQ(GetTrackEnvelope(t, 4), nullptr);
@@ -774,7 +774,7 @@ TEST_F(ProjectWindowTest, EnvelopePointsAndValues) {
   EXPECT_EQ(at, (std::vector<int64_t>{1000, 1000, 1000, 2000}));
   // A new track level carries a point at the old level to the new one plus 0.1.
   SampleInfo* u = ListNextAs(t);
-  u->si_TrackFlags |= kTrackEnvelopeBits[kEnvVolume];
+  u->si_MixFlags |= kTrackEnvelopeBits[kEnvVolume];
   u->si_MixSettings.volume = 1000;
   RubberListEntry* q = AddTrackEnvelopePoint(u, 5, 1000, 0, kEnvVolume, false);
   ASSERT_NE(q, nullptr);

@@ -631,7 +631,7 @@ TEST_F(ViewLanes, ObjectWavesFollowTheTrackVolumeAndItsEnvelope) {
     SCOPED_TRACE(testing::Message() << c.volume << (c.envelope ? " envelope" : "") << " x " << c.x);
     track->si_MixSettings.volume = c.volume;
     if (c.envelope) {
-      track->si_TrackFlags |= kTrackEnvelopeBits[kEnvVolume];
+      track->si_MixFlags |= kTrackEnvelopeBits[kEnvVolume];
       if (GetTrackEnvelope(track, kEnvVolume)->count == 0) {
         ASSERT_NE(AddTrackEnvelopePoint(track, 0, 32767, 0, kEnvVolume, true), nullptr);
         ASSERT_NE(AddTrackEnvelopePoint(track, 4000, -32768, 0, kEnvVolume, true), nullptr);
@@ -646,7 +646,7 @@ TEST_F(ViewLanes, ObjectWavesFollowTheTrackVolumeAndItsEnvelope) {
     } else {
       EXPECT_NEAR(rows, full * c.gain, 3);
     }
-    track->si_TrackFlags &= ~kTrackEnvelopeBits[kEnvVolume];
+    track->si_MixFlags &= ~kTrackEnvelopeBits[kEnvVolume];
   }
   track->si_MixSettings.volume = volume;
 }

@@ -41,6 +41,7 @@
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
 #include "shell/view/track_header_values.h"
+#include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/drag_out.h"
 #include "shell/view/sample_drawing.h"
 #include "shell/services/wave_undo.h"
@@ -54,109 +55,9 @@
 namespace rx {
 namespace {
 
-constexpr unsigned kFrameRes = 4712;
+using viewtest::ViewMouseTest;
+using viewtest::LaneY;
 namespace ut = ui::testing;
-
-class ViewMouseTest : public projecttest::ProjectTest {
- protected:
-  void SetUp() override {
-    ProjectTest::SetUp();
-    ut::ResetEnvironment();
-    ui::InstallQtUserBridge();
-    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
-      shown_.push_back(q.text);
-      return 1;
-    });
-    ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&Window", {ui::dlg::MenuCommand(ID_WINDOW_CASCADE, "&Cascade")})});
-    app_ = new CWinApp("restorix-view-mouse-test");
-    frame_ = new CMDIFrameWnd;
-    ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
-    app_->m_pMainWnd = frame_;
-    frame_->MoveWindow(0, 0, 1000, 700);
-    frame_->ShowWindow(SW_SHOW);
-    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
-    tmpl_ = MakeProjectWindowTemplate();
-    InstallProjectWindows(tmpl_);
-    ResetMouseDragState();
-    ResetViewInput();
-    ReadOptionTable("/nonexistent/restorix.ini");
-    Settings().MouseMode = kModeRange;
-    Settings().MouseModeP = kModeRange;
-    Settings().MouseModeOld = 0;
-    Settings().VerticalViewSplit = 50;
-  }
-  void TearDown() override {
-    ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
-      return q.text.find("was changed") != std::string::npos ? 2 : 1;
-    });
-    GetObjectMouseHooks().openObjectEditor = nullptr;
-    StopScrollRepeat();
-    for (auto& [a, t] : extra_) ListRemove(&t->node, &a->pi_Mode, -1);
-    extra_.clear();
-    CloseAllProjekte(0);
-    ut::Pump();
-    CloseAllProjekte(0);
-    ut::Pump();
-    RemoveProjectWindows();
-    SetProjectViewClass(nullptr);
-    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
-    ut::Pump();
-    delete app_;
-    ui::SetDialogAnswerer({});
-    Settings() = ProgramSettings{};
-    ResetViewInput();
-    ProjectTest::TearDown();
-  }
-
-  // The project's window with a client area of about w x h pixels.
-  CVel4View* Show(ProjektInfo* p, int w = 500, int h = 560, int left = 0, int top = 0) {
-    CVel4View* view = ShowProjectInWindow(p);
-    EXPECT_NE(view, nullptr);
-    HWND child = ::GetParent(view->m_hWnd);
-    RECT outer{}, client{};
-    ::GetWindowRect(child, &outer);
-    ::GetClientRect(view->m_hWnd, &client);
-    ::MoveWindow(child, left, top, outer.right - outer.left + w - client.right,
-                 outer.bottom - outer.top + h - client.bottom, TRUE);
-    ::UpdateWindow(view->m_hWnd);
-    ut::Pump();
-    view->RunLayout();
-    return view;
-  }
-
-  // A wave project of `frames` silent frames in its window.
-  ProjektInfo* WaveWindow(int64_t frames, int channels = 1) {
-    ProjektInfo* p = Wave("w", frames, 44100, 16, kSiRam, channels);
-    EXPECT_NE(p, nullptr);
-    return p;
-  }
-
-  // Tracks beyond the two a new arrangement has.
-  SampleInfo* AddTrack(ProjektInfo* a) {
-    extra_.emplace_back(a, std::make_unique<SampleInfo>());
-    SampleInfo* t = extra_.back().second.get();
-    ListInit(&t->si_Objects, &t->si_ObjectCount);
-    ListAddTail(&a->pi_Samples, &t->node, &a->pi_Mode, -1);
-    return t;
-  }
-
-  static void Tick(uint32_t ms) {
-    ut::Advance(ms);
-    RunHeartbeat(::GetTickCount());
-  }
-
-  CWinApp* app_ = nullptr;
-  CMDIFrameWnd* frame_ = nullptr;
-  CVelMultiDocTemplate* tmpl_ = nullptr;
-  std::vector<std::string> shown_;
-  std::vector<std::pair<ProjektInfo*, std::unique_ptr<SampleInfo>>> extra_;
-};
-
-int LaneY(const ProjektInfo* p, int track) {
-  const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
-  for (int i = 0; i < track; ++i) t = ListNextAs(t);
-  return t->si_Views[0].vm_Y0 + t->si_Views[0].vm_Height / 2;
-}
 
 // The pane divider, the delete mode, double clicks, a mode key released
 // during a drag, and the wheel table.

@@ -13,6 +13,8 @@
 namespace rx {
 namespace {
 
+constexpr uint32_t kPointSelectedBit = 0x1;  // pointFlags: selected in the window
+
 int32_t TrackVolume(const SampleInfo* t) { return t->si_MixSettings.volume; }
 int32_t TrackPan(const SampleInfo* t) { return t->si_MixSettings.pan; }
 
@@ -40,7 +42,7 @@ RubberBand* GetTrackEnvelope(SampleInfo* track, int n) {
 }
 
 bool IsEnvelopeActive(const SampleInfo* track, int n) {
-  return track != nullptr && n >= 0 && n <= 3 && (track->si_TrackFlags & kTrackEnvelopeBits[n]) != 0;
+  return track != nullptr && n >= 0 && n <= 3 && (track->si_MixFlags & kTrackEnvelopeBits[n]) != 0;
 }
 
 RubberListEntry* AddEnvelopePoint(RubberBand* e, int64_t position, float value, uint32_t flags, double relative) {
@@ -99,6 +101,9 @@ bool HasSelectedEnvelopePoint(const ProjektInfo* project, int curve) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual || curve < 0 || curve > 3) return false;
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
     if (t->si_Envelopes[curve].marked != nullptr) return true;
+    for (auto* p = ListFirstAs<RubberListEntry>(&t->si_Envelopes[curve].points); p != nullptr; p = ListNextAs(p)) {
+      if ((p->pointFlags & kPointSelectedBit) != 0) return true;
+    }
   }
   return false;
 }
@@ -120,6 +125,18 @@ bool DeleteSelectedEnvelopePoints(ProjektInfo* project, int curve) {
     }
     RemoveEnvelopePoint(e, point);
     any = true;
+  }
+  // Points selected in the window; a linked pair selects its twins together.
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    RubberBand* e = GetTrackEnvelope(t, curve);
+    for (auto* p = ListFirstAs<RubberListEntry>(&e->points); p != nullptr;) {
+      auto* next = ListNextAs(p);
+      if ((p->pointFlags & kPointSelectedBit) != 0) {
+        RemoveEnvelopePoint(e, p);
+        any = true;
+      }
+      p = next;
+    }
   }
   return any;
 }

@@ -15,6 +15,7 @@ inline constexpr int kEnvVolume = 0;
 inline constexpr int kEnvPan = 1;
 inline constexpr int kEnvSurround = 3;
 inline constexpr uint32_t kEnvHoldEnds = 0x40;  // laneFlags: before/after the points hold their values
+// Shown and active, in the track's mix flags (the word the mix reads).
 inline constexpr uint32_t kTrackEnvelopeBits[4] = {0x4000, 0x40000, 0, 0x40000000};
 inline constexpr float kEnvelopeVolumeMax = 8388607.0f;
 
@@ -32,9 +33,10 @@ RubberListEntry* AddEnvelopePointTail(RubberBand* envelope, int64_t position, fl
 RubberListEntry* AddTrackEnvelopePoint(SampleInfo* track, int64_t position, int32_t value, uint32_t flags, int n,
                                        bool force);
 void RemoveEnvelopePoint(RubberBand* envelope, RubberListEntry* point);
-// The point of envelope `curve` (0..3) selected on each track of an
-// arrangement, and its linked partner's point at the same place, go; true
-// when any went. Other curves (and wave projects) have none.
+// The point of envelope `curve` (0..3) marked on each track of an
+// arrangement and every point whose selected bit (pointFlags 0x1) is set,
+// with the linked partner's point at the same place, go; true when any
+// went. Other curves (and wave projects) have none.
 bool DeleteSelectedEnvelopePoints(ProjektInfo* project, int curve);
 [[nodiscard]] bool HasSelectedEnvelopePoint(const ProjektInfo* project, int curve);
 // Removes the middle of three points within 0.5 of each other.

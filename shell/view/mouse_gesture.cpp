@@ -22,6 +22,7 @@
 #include "shell/services/runtime.h"
 #include "shell/settings/program_settings.h"
 #include "shell/view/drag_scroll.h"
+#include "shell/view/envelope_editing.h"
 #include "shell/view/project_window.h"
 #include "shell/view/range_mouse.h"
 #include "shell/view/drag_out.h"
@@ -183,6 +184,7 @@ int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
   int track = -1;
   const ViewMapping* lane = forced != nullptr ? forced : GetPaneAtPoint(project, x, y, nullptr, &track);
   if (lane == nullptr) return 0;
+  if (forced == nullptr) DeselectEnvelopePointsForPress(project, x, y);
   s.md_DragSource = project;
   NotifyPositionChanged(project, PixelToPosition(lane, x), 3, 0);
   if (forced != nullptr) return 1;
@@ -201,6 +203,7 @@ int MouseDownInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
     if ((mode & kModeScrubBit) == 0) return BeginRangeDrag(project, x, y, keyFlags);
   } else {
     s.md_RangeActive = 0;
+    if (EnvelopeToolPress(project, x, y, keyFlags) != 0) return 1;
     if (ObjectPress(project, x, y, keyFlags) != 0) return 1;
     // The universal mode draws a range where no object was hit.
     if ((mode & kModeUniversalBit) != 0) return BeginRangeDrag(project, x, y, keyFlags);
@@ -276,6 +279,7 @@ void MouseMoveInProjekt(ProjektInfo* project, int32_t x, int32_t y, int shiftSee
   if (MouseScrubState* scrub = GetMouseScrubState(0); scrub != nullptr && GetPlaybackProject() == project) {
     if (ScrubMouseMove(project, x, y) != 0) return;
   }
+  if (EnvelopeToolMove(project, x, y, keyFlags) != 0) return;
   if (s.md_RangeActive == 0) {
     if (forced == nullptr) ObjectDragStep(project, x, y, keyFlags);
     return;
@@ -349,6 +353,7 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
     if (scrub->hold.load() == 0) (void)StopPlayback(kStopScrub);
   }
   s.md_ScrubDrag = s.md_ScrubInRange = 0;
+  if (EnvelopeToolRelease(project, x, y, keyFlags) != 0) return;
   const bool wave = WaveLike(project);
   if (IsRightKeyScheme()) {
     if (!wave && mode != 0 && (mode & kModeRange) == 0) {
@@ -374,6 +379,7 @@ void MouseCaptureLostInProjekt(ProjektInfo* project) {
   s.md_DropReady = s.md_DropMismatch = 0;
   s.md_PaneDividerDrag = 0;
   EndSampleDrawing(project);
+  CancelEnvelopeTool();
   if (s.md_MarkerMapping != nullptr && project != nullptr) MarkerRelease(project, s.md_DownX, s.md_DownY, 0);
   OrderAllRanges();
   s.md_RulerMapping = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/view/project_window.h"
 
+#include "shell/view/envelope_editing.h"
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "effects/tempo/realtime_tempo_factor.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "shell/view/envelope_editing.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/object_frames.h"
 #include "shell/view/object_handles.h"
@@ -622,6 +624,7 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
       q.gradientSpan = shown * m.vm_Height;
       DrawLaneContents(dc, project, q);
       DrawLaneObjects(project, dc, t, &m);
+      DrawTrackEnvelopes(project, i, &m, dc);
       if (i == 0 && (project->pi_Flags & kPiWaveView) == 0) DrawCdNameBar(project, dc, &m);
     }
     if (p == 0) DrawTrackHeaders(project, dc, layout.client.left);

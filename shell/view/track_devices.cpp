@@ -64,6 +64,53 @@ BOOL CheckOutputDeviceLimit(ProjektInfo* project) {
   return FALSE;
 }
 
+bool IsChannelModeConflict(int a, int b) { return !((a == 1 && b == 2) || (a == 2 && b == 1)); }
+
+namespace {
+
+constexpr uint32_t kArming = 0x300;
+
+int RecordChannels(const SampleInfo* t) { return t->si_InputMode == 4 ? 2 : 1; }
+
+}  // namespace
+
+void DisarmTrack(ProjektInfo* project, int trackIndex) {
+  SampleInfo* t = project != nullptr ? GetTrackByIndex(project, trackIndex) : nullptr;
+  if (t == nullptr) return;
+  t->si_MixFlags &= ~kArming;
+  (void)RefreshProjectWindow(project, 5);
+}
+
+BOOL CheckRecordChannelLimit(ProjektInfo* project, int trackIndex, bool showMessage) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return TRUE;
+  int sum = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    if ((t->si_MixFlags & kTrackArmed) != 0) sum += RecordChannels(t);
+  }
+  if (sum <= kRecordChannelLimit) return TRUE;
+  if (trackIndex >= 0) DisarmTrack(project, trackIndex);
+  sum = 0;
+  int i = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+    if ((t->si_MixFlags & kTrackArmed) == 0) continue;
+    if (sum + RecordChannels(t) > kRecordChannelLimit) DisarmTrack(project, i);
+    else sum += RecordChannels(t);
+  }
+  if (showMessage) (void)ShowMessageText(DeviceLimitText(2, 1).c_str(), MB_ICONWARNING);
+  return FALSE;
+}
+
+BOOL ResolveRecordDeviceConflicts(ProjektInfo* project, int device, int trackIndex, int channelMode, bool showMessage) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || project->pi_Mode <= 0) return TRUE;
+  trackIndex = std::min(trackIndex, project->pi_Mode - 1);
+  int i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+    if (i == trackIndex || (t->si_MixFlags & kArming) == 0 || t->si_InputDevice != device) continue;
+    if (IsChannelModeConflict(t->si_InputMode, channelMode)) DisarmTrack(project, i);
+  }
+  return CheckRecordChannelLimit(project, trackIndex, showMessage);
+}
+
 void InstallOutputDeviceCheck() {
   SetOutputDeviceCheck([](ProjektInfo* project) { return static_cast<int>(CheckOutputDeviceLimit(project)); });
 }

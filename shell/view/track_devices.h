@@ -23,4 +23,20 @@ BOOL CheckOutputDeviceLimit(ProjektInfo* project);
 // Installs the check before every play the transport preloads.
 void InstallOutputDeviceCheck();
 
+// The program records at most two channels: a track recording both inputs
+// (input mode 4) counts two, one recording a single channel or the mono mix
+// one. Armed tracks carry mix flag 0x100 (0x200: released while playing).
+inline constexpr int kRecordChannelLimit = 2;
+// Two tracks may record from one device only as a left/right pair.
+[[nodiscard]] bool IsChannelModeConflict(int modeA, int modeB);
+// Clears the arming (0x300) and repaints the headers.
+void DisarmTrack(ProjektInfo* project, int trackIndex);
+// Within the limit: TRUE. Otherwise the given track (-1 none) is disarmed,
+// then every armed track that would raise the sum above the limit, in
+// track order; with showMessage text 1155 (2 and 1) is shown; FALSE.
+BOOL CheckRecordChannelLimit(ProjektInfo* project, int trackIndex, bool showMessage);
+// Every other armed track recording from `device` with a conflicting
+// channel mode is disarmed; then the channel limit for trackIndex.
+BOOL ResolveRecordDeviceConflicts(ProjektInfo* project, int device, int trackIndex, int channelMode, bool showMessage);
+
 }  // namespace rx

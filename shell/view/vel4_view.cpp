@@ -27,6 +27,7 @@
 #include "shell/services/project_view.h"
 #include "shell/services/track_cursor.h"
 #include "engine/project/viewmap.h"
+#include "shell/view/header_clicks.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/load_commands.h"
 #include "shell/view/markers.h"
@@ -263,14 +264,10 @@ void CVel4View::OnMouseMove(UINT flags, CPoint point) {
 
 void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
-  int pane = -1, kind = -1, track = -1;
+  int pane = -1, kind = -1;
   if (p == nullptr) return;
-  // A header's mute, solo or record switch acts on the press.
-  const int which = TrackHeaderSwitchAt(p, layout_.client.left, point.x, point.y, &track);
-  if (which >= 0) {
-    if (ToggleTrackHeaderSwitch(p, track, which)) ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    return;
-  }
+  // The window's own controls (a header's switches) act on the press.
+  if (ClickViewControls(p, point.x, point.y, flags) != 0) return;
   if (PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) == 0) {
     BeginGesture(flags, point);
     return;
@@ -327,10 +324,10 @@ void CVel4View::EndGesture(UINT flags, CPoint point) {
 void CVel4View::OnLButtonDblClk(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
   if (p == nullptr) return;
-  int pane = -1, kind = -1, track = -1;
-  // A quick second click on a button or switch is a click of its own.
-  if (TrackHeaderSwitchAt(p, layout_.client.left, point.x, point.y, &track) >= 0 ||
-      PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) != 0) {
+  int pane = -1, kind = -1;
+  if (DoubleClickViewControls(p, point.x, point.y) != 0) return;
+  // A quick second click on a pane button is a click of its own.
+  if (PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) != 0) {
     OnLButtonDown(flags, point);
     return;
   }

@@ -263,7 +263,7 @@ void DrawWindowButtons(ProjektInfo* project, HDC dc) {
   SetChecked(&g->window[15], project->pi_VisibleEndChannels[0] > 1);
   SetChecked(&g->window[16], project->pi_ViewOptionSet != 0);
   SetChecked(&g->window[17], (project->pi_StateFlags & kStateWindowButton17) != 0);
-  SetChecked(&g->window[18], first != nullptr && (first->si_TrackFlags & kTrackEnvelopeBits[0]) != 0);
+  SetChecked(&g->window[18], first != nullptr && (first->si_MixFlags & kTrackEnvelopeBits[0]) != 0);
   for (int i = 15; i <= 18; ++i) DrawViewButton(&g->window[i], project, dc);
 }
 

@@ -53,6 +53,8 @@ struct ViewButtonGroups {
   ViewButton pane[kPaneButtonKinds][3];
   ViewButton window[kWindowButtonCount];
   ViewButton headerRow[kHeaderRowCount];
+  // Checked while any track is muted / solo; the bus-hiding switch.
+  ViewButton muteIndicator, soloIndicator, busHiding;
 };
 
 // The project's buttons, made on first use; null for no project.

@@ -15,6 +15,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
+#include "shell/view/envelope_editing.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
@@ -236,12 +237,20 @@ int ViewCursorAt(ProjektInfo* project, int32_t x, int32_t y) {
     return SectionBarCursor(project, x, y, &bar) ? bar : 0;
   }
   const bool wave = project->pi_Kind == kProjektWave || (project->pi_Flags & kPiWaveViewFlag) != 0;
-  if (!wave && (mode & kModeDelete) != 0) return 547;
+  if (!wave && (mode & kModeDelete) != 0) return FindEnvelopePointAt(project, track, lane, x, y, nullptr) ? 549 : 547;
   if (IsScrubActive(0) != 0 && (mode & kModeScrubBit) == 0) return 431;
   if (!wave && (mode & kModeCut) != 0) return 409;
   if ((mode & kModeZoom) != 0) return 408;
   if (wave && (mode & (kModeWaveDraw | kModeWaveVolume)) != 0) return 204;
   if (!wave && (mode & (kModeVolumeDraw | kModePanDraw)) != 0) return 204;
+  if (!wave) {
+    // The envelopes: their points, then their lines.
+    const bool curveTool = mode == kModeCurve || (mode & kModeScrubBit) != 0;
+    if (curveTool && FindEnvelopePointAt(project, track, lane, x, y, nullptr) != nullptr) return 208;
+    const bool onLine = HitEnvelopeLine(project, track, lane, x, y, true) != 0;
+    if (mode == kModeCurve) return onLine ? 457 : 205;
+    if (onLine && (mode & kModeScrubBit) == 0) return 457;
+  }
   if ((mode & kModeScrubBit) != 0) return 431;
   if (!wave && (mode & kModeObject) != 0 && track >= 0) {
     SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
@@ -283,8 +292,10 @@ HCURSOR ViewCursorHandle(int id) {
     case 548: shape = IDC_SIZEWE; break;
     case 209: shape = IDC_IBEAM; break;
     case 204:
+    case 205:
     case 408:
     case 409: shape = IDC_CROSS; break;
+    case 208:
     case 460:
     case 463:
     case 464: shape = IDC_SIZEALL; break;

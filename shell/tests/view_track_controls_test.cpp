@@ -1,0 +1,800 @@
+// Envelopes and track switches of an arrangement as a user reaches them:
+// the envelope tool's clicks and drags in the real window under an MDI
+// frame, the document's envelope and bus commands through the frame, and
+// the record and indicator switches the headers use. Undo after each edit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/mixing/solo_state.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
+#include "engine/project/viewmap.h"
+#include "engine/services/project_engine.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/document/doc_command_table.h"
+#include "shell/document/doc_commands.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/services/settings_flags.h"
+#include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/envelope_editing.h"
+#include "shell/view/envelopes.h"
+#include "shell/view/header_clicks.h"
+#include "shell/view/track_headers.h"
+#include "shell/services/option_table.h"
+#include "shell/view/section.h"
+#include "shell/view/track_switches.h"
+#include "shell/view/view_buttons.h"
+#include "shell/view/view_tooltips.h"
+#include "shell/view/markers.h"
+#include "shell/dialogs/tooltip.h"
+#include "engine/playback/play_project.h"
+#include "engine/tests/edit_object_util.h"
+
+namespace rx {
+namespace {
+
+using viewtest::LaneY;
+namespace ut = ui::testing;
+
+class ViewTrackControlsTest : public viewtest::ViewMouseTest {
+ protected:
+  // An arrangement of `tracks` tracks of 400000 frames, all in pane 0,
+  // showing [0, 400000) over the lanes.
+  CVel4View* ShowArrangement(ProjektInfo* vip, int tracks) {
+    while (vip->pi_Mode < tracks) EXPECT_NE(CreateTrackLike(vip, GetTrackByIndex(vip, 0)), nullptr);
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = tracks;
+    CVel4View* view = Show(vip, 600, 400);
+    ViewMapping* m = GetMasterMapping(vip, 0);
+    m->vm_First = 0;
+    m->vm_Last = 400000;
+    ApplyPaneSection(vip, 0, 0, 0);
+    view->RunLayout();
+    return view;
+  }
+  static SampleInfo* Track(ProjektInfo* p, int i) { return GetTrackByIndex(p, i); }
+  static std::vector<std::pair<int64_t, float>> Points(SampleInfo* t, int n) {
+    std::vector<std::pair<int64_t, float>> v;
+    for (auto* p = ListFirstAs<RubberListEntry>(&t->si_Envelopes[n].points); p != nullptr; p = ListNextAs(p)) {
+      v.emplace_back(p->position, p->value);
+    }
+    return v;
+  }
+  static int Checked(ProjektInfo* p, UINT id, bool* enabled) {
+    struct Probe : CCmdUI {
+      int on = 0;
+      bool enabled = true;
+      void Enable(BOOL e) override { enabled = e != FALSE; }
+      void SetCheck(int c) override { on = c; }
+      void SetRadio(BOOL) override {}
+      void SetText(const char*) override {}
+    } ui;
+    const DocCommandRow* row = FindDocCommand(id);
+    EXPECT_NE(row, nullptr);
+    // The rules decide only while the program's enabling option is on.
+    const uint32_t flags = GetSettingsFlags(1);
+    SetSettingsFlags(1, flags | kFlagsEnablingRules);
+    if (row != nullptr) ui.enabled = UpdateDocCommand(p, *row, id, &ui);
+    SetSettingsFlags(1, flags);
+    if (enabled != nullptr) *enabled = ui.enabled;
+    return ui.on;
+  }
+  void Send(UINT id) {
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, id, 0);
+    ut::Pump();
+  }
+};
+
+int X(ProjektInfo* p, int track, int64_t position) {
+  return PositionToPixel(&GetTrackByIndex(p, track)->si_Views[0], position);
+}
+int Y(ProjektInfo* p, int track, float value) {
+  return EnvelopeValueToY(&GetTrackByIndex(p, track)->si_Views[0], value);
+}
+
+// The envelope tool's click: on a point it goes; within the handle height
+// of the curve a point lands on the curve; elsewhere at the value under
+// the mouse. A linked pair's other half takes the same edit. Undo gives
+// back the points as they were.
+TEST_F(ViewTrackControlsTest, AClickRemovesThePointUnderItOrAddsOneOnTheCurveOrAtTheMouse) {
+  ProjektInfo* vip = Arrangement("env", 2, 44100, 400000);
+  Settings().MouseMode = kModeCurve;
+  SampleInfo* t = Track(vip, 0);
+  SampleInfo* u = Track(vip, 1);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  struct Case {
+    const char* what;
+    bool linked;
+    int64_t at;      // where the click lands
+    int dy;          // pixels from the curve
+    int removed;     // the point at 100000 goes
+    bool onCurve;    // the new point's value is the curve's
+  };
+  const Case cases[] = {
+      {"on a point", false, 100000, 0, 1, false},
+      {"near the curve", false, 200000, 5, 0, true},
+      {"away from the curve", false, 200000, 40, 0, false},
+      {"on a point of a linked pair", true, 100000, 0, 1, false},
+      {"near the curve of a linked pair", true, 250000, -6, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (SampleInfo* s : {t, u}) {
+      s->si_Flags &= ~(kSiLeftTrack | kSiRightTrack);
+      s->si_MixFlags |= kTrackVolumeEnvelopeShown;
+      while (auto* p = ListFirstAs<RubberListEntry>(&s->si_Envelopes[0].points)) RemoveEnvelopePoint(&s->si_Envelopes[0], p);
+      ASSERT_NE(AddTrackEnvelopePoint(s, 100000, 0, 0, kEnvVolume, true), nullptr);
+      ASSERT_NE(AddTrackEnvelopePoint(s, 300000, 20000, 0, kEnvVolume, true), nullptr);
+    }
+    if (c.linked) {
+      t->si_Flags |= kSiLeftTrack;
+      u->si_Flags |= kSiRightTrack;
+    }
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const auto before = Points(t, 0);
+    const auto partnerBefore = Points(u, 0);
+    const int undo = vip->pi_UndoCount;
+    const float curve = static_cast<float>(GetTrackEnvelopeValue(vip, t, c.at, 0, nullptr, nullptr));
+    const int x = X(vip, 0, c.at), y = Y(vip, 0, curve) + c.dy;
+    ut::Advance(1000);
+    ut::Click(w, POINT{x, y});
+    const auto after = Points(t, 0);
+    const int change = c.removed ? -1 : 1;
+    ASSERT_EQ(static_cast<int>(after.size()), static_cast<int>(before.size()) + change);
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    if (!c.removed) {
+      bool found = false;
+      const ViewMapping* m = &t->si_Views[0];
+      const float expected = c.onCurve ? curve : EnvelopeValueAtY(m, y);
+      for (const auto& [pos, value] : after) {
+        if (pos != PixelToPosition(m, x)) continue;
+        found = true;
+        EXPECT_NEAR(value, expected, 1.0f);
+      }
+      EXPECT_TRUE(found);
+    }
+    EXPECT_EQ(static_cast<int>(Points(u, 0).size()), static_cast<int>(partnerBefore.size()) + (c.linked ? change : 0));
+    ASSERT_EQ(UndoProjektStep(vip, 0) >= 0, true);
+    EXPECT_EQ(Points(GetTrackByIndex(vip, 0), 0), before);
+    EXPECT_EQ(Points(GetTrackByIndex(vip, 1), 0), partnerBefore);
+    t = Track(vip, 0);
+    u = Track(vip, 1);
+  }
+}
+
+// A press on a point selects it and drags it with every selected point;
+// no point passes a fixed neighbour. Shift-click selects a span of one
+// envelope, Ctrl-click toggles, a point of another envelope starts afresh.
+// Delete takes the selected points. Undo after each.
+TEST_F(ViewTrackControlsTest, SelectedPointsAreDraggedTogetherAndStopAtTheirNeighbours) {
+  ProjektInfo* vip = Arrangement("drag", 1, 44100, 400000);
+  Settings().MouseMode = kModeCurve;
+  SampleInfo* t = Track(vip, 0);
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown | kTrackPanEnvelopeShown;
+  CVel4View* view = ShowArrangement(vip, 1);
+  const HWND w = view->m_hWnd;
+  const int64_t at[] = {50000, 100000, 150000, 200000, 350000};
+  auto reset = [&] {
+    t = Track(vip, 0);
+    for (int n : {0, 1}) {
+      while (auto* p = ListFirstAs<RubberListEntry>(&t->si_Envelopes[n].points)) RemoveEnvelopePoint(&t->si_Envelopes[n], p);
+    }
+    for (int64_t p : at) ASSERT_NE(AddTrackEnvelopePoint(t, p, 0, 0, kEnvVolume, true), nullptr);
+    ASSERT_NE(AddTrackEnvelopePoint(t, 120000, -16000, 0, kEnvPan, true), nullptr);
+    ClearEnvelopeSelection(vip, kPointSelected);
+  };
+  auto selected = [&](int n) {
+    std::vector<int64_t> v;
+    for (auto* p = ListFirstAs<RubberListEntry>(&Track(vip, 0)->si_Envelopes[n].points); p; p = ListNextAs(p)) {
+      if ((p->pointFlags & kPointSelected) != 0) v.push_back(p->position);
+    }
+    return v;
+  };
+  const ViewMapping* m = &t->si_Views[0];
+  const int y0 = Y(vip, 0, 0.0f);
+
+  // Selection: clicks are held 300 ms so that they select and do not remove.
+  struct Pick {
+    int64_t position;
+    int n;
+    int mods;
+  };
+  struct SelectCase {
+    const char* what;
+    std::vector<Pick> picks;
+    std::vector<int64_t> volume, pan;
+  };
+  const SelectCase selections[] = {
+      {"one", {{100000, 0, ut::kNone}}, {100000}, {}},
+      {"Shift span", {{50000, 0, ut::kNone}, {150000, 0, ut::kShift}}, {50000, 100000, 150000}, {}},
+      {"Shift span backwards", {{200000, 0, ut::kNone}, {100000, 0, ut::kShift}}, {100000, 150000, 200000}, {}},
+      {"Ctrl toggles", {{50000, 0, ut::kNone}, {150000, 0, ut::kCtrl}, {50000, 0, ut::kCtrl}}, {150000}, {}},
+      {"Shift onto another envelope", {{50000, 0, ut::kNone}, {120000, 1, ut::kShift}}, {50000}, {120000}},
+  };
+  for (const SelectCase& c : selections) {
+    SCOPED_TRACE(c.what);
+    reset();
+    for (const Pick& p : c.picks) {
+      const float v = p.n == 0 ? 0.0f : -16000.0f;
+      ut::Advance(1000);
+      ut::MouseDown(w, POINT{X(vip, 0, p.position), Y(vip, 0, v)}, ut::kLeft, p.mods);
+      ut::Advance(300);
+      ut::MouseUp(w, POINT{X(vip, 0, p.position), Y(vip, 0, v)}, ut::kLeft, p.mods);
+    }
+    EXPECT_EQ(selected(0), c.volume);
+    EXPECT_EQ(selected(1), c.pan);
+  }
+
+  // Drags of 100000 and 150000 together.
+  struct DragCase {
+    const char* what;
+    int dx, dy;
+    int64_t shift;  // how far both points went
+  };
+  const DragCase drags[] = {
+      {"right and up", 20, -30, PixelsToLength(m, 20)},
+      {"far right: stops on the fixed neighbour", 400, 0, 200000 - 150000},
+      {"far left: stops on the fixed neighbour", -400, 0, 50000 - 100000},
+  };
+  for (const DragCase& c : drags) {
+    SCOPED_TRACE(c.what);
+    reset();
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const auto before = Points(t, 0);
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{X(vip, 0, 100000), y0});
+    ut::Advance(300);
+    ut::MouseUp(w, POINT{X(vip, 0, 100000), y0});
+    ut::Advance(1000);
+    ut::MouseDown(w, POINT{X(vip, 0, 150000), y0}, ut::kLeft, ut::kShift);
+    ut::Advance(300);
+    ut::MouseUp(w, POINT{X(vip, 0, 150000), y0}, ut::kLeft, ut::kShift);
+    const int undo = vip->pi_UndoCount;
+    ut::Advance(1000);
+    const int x = X(vip, 0, 150000);
+    ut::MouseDown(w, POINT{x, y0});
+    ut::Advance(200);
+    ut::MouseMove(w, POINT{x + c.dx / 2, y0 + c.dy / 2}, ut::kLeft);
+    ut::MouseMove(w, POINT{x + c.dx, y0 + c.dy}, ut::kLeft);
+    ::UpdateWindow(w);
+    ut::SaveSnapshot(ut::Snapshot(w), "envelope-drag" + std::to_string(c.dx));
+    ut::MouseUp(w, POINT{x + c.dx, y0 + c.dy});
+    const auto after = Points(t, 0);
+    ASSERT_EQ(after.size(), before.size());
+    const float value = c.dy == 0 ? 0.0f : EnvelopeValueAtY(m, y0 + c.dy) - EnvelopeValueAtY(m, y0);
+    for (size_t i = 0; i < after.size(); ++i) {
+      const bool moved = before[i].first == 100000 || before[i].first == 150000;
+      EXPECT_EQ(after[i].first, before[i].first + (moved ? c.shift : 0)) << i;
+      EXPECT_NEAR(after[i].second, moved ? value : 0.0f, 1.0f) << i;
+    }
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(Points(Track(vip, 0), 0), before);
+  }
+
+  // Delete takes the selected points of the volume envelope.
+  reset();
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  const auto before = Points(t, 0);
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{X(vip, 0, 50000), y0});
+  ut::Advance(300);
+  ut::MouseUp(w, POINT{X(vip, 0, 50000), y0});
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{X(vip, 0, 150000), y0}, ut::kLeft, ut::kShift);
+  ut::Advance(300);
+  ut::MouseUp(w, POINT{X(vip, 0, 150000), y0}, ut::kLeft, ut::kShift);
+  Send(32804);
+  EXPECT_EQ(Points(Track(vip, 0), 0), (std::vector<std::pair<int64_t, float>>{{200000, 0.0f}, {350000, 0.0f}}));
+  ASSERT_GE(UndoProjektStep(vip, 0), 0);
+  EXPECT_EQ(Points(Track(vip, 0), 0), before);
+
+  // Points selected, then a range marked in the range mode: Delete no
+  // longer reaches the points.
+  reset();
+  ut::Advance(1000);
+  ut::MouseDown(w, POINT{X(vip, 0, 50000), y0});
+  ut::Advance(300);
+  ut::MouseUp(w, POINT{X(vip, 0, 50000), y0});
+  ASSERT_EQ(selected(0), std::vector<int64_t>{50000});
+  Settings().MouseMode = kModeRange;
+  ut::Advance(1000);
+  ut::Drag(w, POINT{X(vip, 0, 250000), y0 + 40}, POINT{X(vip, 0, 300000), y0 + 40}, 3);
+  EXPECT_TRUE(selected(0).empty());
+  Settings().MouseMode = kModeCurve;
+}
+
+// The curve is drawn in its colour over the lane, clipped at the section;
+// a lane 2 pixels high shows none.
+TEST_F(ViewTrackControlsTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
+  ProjektInfo* vip = Arrangement("draw", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+  ASSERT_NE(AddTrackEnvelopePoint(t, 100000, -20000, 0, kEnvVolume, true), nullptr);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 300000, 20000, 0, kEnvVolume, true), nullptr);
+  CVel4View* view = ShowArrangement(vip, 1);
+  ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(view->m_hWnd);
+  ut::Pump();
+  QImage shot = ut::Snapshot(view->m_hWnd);
+  ut::SaveSnapshot(shot, "envelope-curve");
+  const ViewMapping& m = t->si_Views[0];
+  const QRect lane(m.vm_X0, m.vm_Y0, m.vm_Width, m.vm_Height);
+  EXPECT_GT(ut::InkBox(shot, lane, GetEnvelopeColour(0)).width(), m.vm_Width / 2);
+  // The handle of the point at 100000 sits where the value scale puts it.
+  const QRect handle(X(vip, 0, 100000) - 1, Y(vip, 0, -20000) - 1, 3, 3);
+  EXPECT_FALSE(ut::InkBox(shot, handle, GetEnvelopeColour(0)).isEmpty());
+
+  // The same envelope into a 2 pixel lane: nothing is drawn.
+  HDC dc = ::GetDC(view->m_hWnd);
+  ViewMapping tiny = m;
+  tiny.vm_Height = 2;
+  ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(view->m_hWnd);
+  t->si_MixFlags &= ~kTrackVolumeEnvelopeShown;
+  ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(view->m_hWnd);
+  ut::Pump();
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+  DrawTrackEnvelopes(vip, 0, &tiny, dc);
+  ::ReleaseDC(view->m_hWnd, dc);
+  shot = ut::Snapshot(view->m_hWnd);
+  EXPECT_TRUE(ut::InkBox(shot, lane, GetEnvelopeColour(0)).isEmpty());
+  EXPECT_EQ(NearestEnvelopeAt(vip, 0, &m, m.vm_X0 + 10, m.vm_Y0 + 10), 0);
+  t->si_MixFlags &= ~kTrackVolumeEnvelopeShown;
+  EXPECT_EQ(NearestEnvelopeAt(vip, 0, &m, m.vm_X0 + 10, m.vm_Y0 + 10), -1);
+}
+
+// The document's envelope and bus commands through the frame: the volume
+// envelope of the first two tracks ends in one state, the pan envelope of
+// the current track takes the surround one along when it goes, bus hiding
+// shortens the panes. Check marks follow; Undo takes the switches back.
+TEST_F(ViewTrackControlsTest, TheEnvelopeAndBusCommandsSwitchTracksAndUndoTakesThemBack) {
+  ProjektInfo* vip = Arrangement("cmd", 4, 44100, 400000);
+  (void)ShowArrangement(vip, 4);
+  struct Case {
+    const char* what;
+    UINT id;
+    int current;
+    uint32_t before[4];  // mix flags of the envelopes before
+    uint32_t after[4];
+  };
+  constexpr uint32_t V = kTrackVolumeEnvelopeShown, P = kTrackPanEnvelopeShown, S = kTrackSurroundEnvelopeShown;
+  const Case cases[] = {
+      {"volume on for both", 33823, 2, {0, 0, 0, 0}, {V, V, 0, 0}},
+      {"volume: the second follows the first on", 33823, 2, {0, V, 0, 0}, {V, V, 0, 0}},
+      {"volume: the second follows the first off", 33823, 2, {V, 0, 0, 0}, {0, 0, 0, 0}},
+      {"pan on", 33822, 2, {0, 0, 0, 0}, {0, 0, P, 0}},
+      {"pan off takes surround", 33822, 3, {0, 0, 0, P | S}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) Track(vip, i)->si_MixFlags = (Track(vip, i)->si_MixFlags & ~(V | P | S)) | c.before[i];
+    vip->pi_CurrentTrack = c.current;
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    Send(c.id);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(vip, i)->si_MixFlags & (V | P | S), c.after[i]) << i;
+    EXPECT_GE(vip->pi_UndoCount, undo + 1);
+    const int on = Checked(vip, c.id, nullptr);
+    EXPECT_EQ(on, c.id == 33823 ? (c.after[0] != 0) : (c.after[c.current] != 0));
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(vip, i)->si_MixFlags & (V | P | S), c.before[i]) << i;
+  }
+
+  // Without buses 33874 is disabled and does nothing.
+  bool enabled = true;
+  (void)Checked(vip, 33874, &enabled);
+  EXPECT_FALSE(enabled);
+  Send(33874);
+  EXPECT_FALSE(IsBusHidingOn(vip));
+  // Tracks 2 and 3 buses: pane 0 shows all four, pane 1 only the buses.
+  Track(vip, 2)->si_TrackFlags |= kBusSubmix;
+  Track(vip, 3)->si_TrackFlags |= kBusAux;
+  EXPECT_EQ(LastNonBusTrack(vip), 1);
+  vip->pi_Displays = 2;
+  vip->pi_VisibleStartChannels[1] = 2;
+  vip->pi_VisibleEndChannels[1] = 4;
+  (void)Checked(vip, 33874, &enabled);
+  EXPECT_TRUE(enabled);
+  Send(33874);
+  EXPECT_TRUE(IsBusHidingOn(vip));
+  EXPECT_EQ(Checked(vip, 33874, nullptr), 1);
+  EXPECT_EQ(vip->pi_VisibleStartChannels[0], 0);
+  EXPECT_EQ(vip->pi_VisibleEndChannels[0], 2);
+  EXPECT_EQ(vip->pi_VisibleStartChannels[1], 0);
+  EXPECT_EQ(vip->pi_VisibleEndChannels[1], 2);
+  Send(33874);
+  EXPECT_FALSE(IsBusHidingOn(vip));
+  EXPECT_EQ(Checked(vip, 33874, nullptr), 0);
+  vip->pi_Displays = 1;
+  ProjektInfo* wave = WaveWindow(1000);
+  EXPECT_EQ(LastNonBusTrack(wave), 0);
+  EXPECT_FALSE(IsBusHidingOn(wave));
+}
+
+// Record arming: exclusive > 0 makes the others follow the track, < 0
+// leaves it armed alone; tracks group recording passes over keep their
+// state; nothing while recording. Each change outside recording is one
+// undo step. The indicators follow mute and solo.
+TEST_F(ViewTrackControlsTest, RecordArmingAndTheIndicatorsFollowTheTracks) {
+  ProjektInfo* vip = Arrangement("arm", 4, 44100, 400000);
+  (void)ShowArrangement(vip, 4);
+  struct Case {
+    const char* what;
+    int exclusive, state;
+    bool recording;
+    uint32_t before;  // bit i: track i armed
+    uint32_t after;
+    uint32_t passedOver;  // bit i: track i carries 0x400
+  };
+  const Case cases[] = {
+      {"toggle on alone", 0, -1, false, 0b0000, 0b0010, 0},
+      {"toggle off alone", 0, -1, false, 0b0110, 0b0100, 0},
+      // Four mono tracks armed: the limit takes the track back, then the last.
+      {"exclusive > 0: the others follow on, the limit keeps two", 1, -1, false, 0b0001, 0b0101, 0},
+      {"exclusive > 0: the others follow off", 1, -1, false, 0b1011, 0b0000, 0},
+      {"exclusive < 0: armed alone", -1, -1, false, 0b1111, 0b0010, 0},
+      {"a passed-over track keeps its state", -1, -1, false, 0b1101, 0b1010, 0b1000},
+      {"nothing while recording", 1, -1, true, 0b0001, 0b0001, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) {
+      SampleInfo* t = Track(vip, i);
+      t->si_MixFlags &= ~(kTrackArmed | kTrackOff);
+      if ((c.before >> i) & 1) t->si_MixFlags |= kTrackArmed;
+      if ((c.passedOver >> i) & 1) t->si_MixFlags |= kTrackOff;
+      // Mono, each from a device of its own: only the channel limit binds.
+      t->si_InputDevice = i;
+      t->si_InputMode = 1;
+    }
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    SetRecordingRunning(c.recording);
+    ToggleRecordArm(vip, 1, c.exclusive, c.state);
+    SetRecordingRunning(false);
+    uint32_t armed = 0;
+    for (int i = 0; i < 4; ++i) armed |= (Track(vip, i)->si_MixFlags & kTrackArmed) != 0 ? 1u << i : 0u;
+    EXPECT_EQ(armed, c.after);
+    // The step is taken; arming itself is kept across undo (the snapshots
+    // leave the record switches as they are).
+    EXPECT_EQ(vip->pi_UndoCount, undo + (c.recording ? 0 : 1));
+  }
+  // Devices shared: a left and a right track record from one device side
+  // by side, any other pair does not (the other one gives way); a third
+  // mono channel exceeds the limit, is disarmed again and text 1155 says why.
+  struct Arm {
+    int device, mode;
+  };
+  struct Conflict {
+    const char* what;
+    Arm tracks[3];
+    uint32_t armed;  // before track 2 is armed
+    uint32_t after;
+    bool message;
+  };
+  const Conflict conflicts[] = {
+      {"left and right on one device", {{3, 1}, {0, 1}, {3, 2}}, 0b001, 0b101, false},
+      {"two stereo on one device", {{3, 4}, {0, 1}, {3, 4}}, 0b001, 0b100, false},
+      {"mono and left on one device", {{3, 8}, {0, 1}, {3, 1}}, 0b001, 0b100, false},
+      {"a third mono channel", {{0, 1}, {1, 1}, {2, 1}}, 0b011, 0b011, true},
+      {"a stereo beside one mono", {{0, 1}, {1, 1}, {2, 4}}, 0b001, 0b001, true},
+  };
+  for (const Conflict& c : conflicts) {
+    SCOPED_TRACE(c.what);
+    shown_.clear();
+    for (int i = 0; i < 3; ++i) {
+      SampleInfo* t = Track(vip, i);
+      t->si_MixFlags &= ~(kTrackArmed | kTrackOff);
+      if ((c.armed >> i) & 1) t->si_MixFlags |= kTrackArmed;
+      t->si_InputDevice = c.tracks[i].device;
+      t->si_InputMode = c.tracks[i].mode;
+    }
+    Track(vip, 3)->si_MixFlags &= ~kTrackArmed;
+    EXPECT_EQ(SetRecordArm(vip, 2, 1, 1, 0), ((c.after >> 2) & 1) != 0);
+    uint32_t armed = 0;
+    for (int i = 0; i < 3; ++i) armed |= (Track(vip, i)->si_MixFlags & kTrackArmed) != 0 ? 1u << i : 0u;
+    EXPECT_EQ(armed, c.after);
+    EXPECT_EQ(shown_.size(), c.message ? 1u : 0u);
+    if (c.message && !shown_.empty()) {
+      EXPECT_NE(shown_[0].find('2'), std::string::npos) << shown_[0];
+    }
+  }
+
+  // SetRecordArm answers whether it armed now; state 1 leaves an armed track.
+  Track(vip, 0)->si_MixFlags &= ~kTrackArmed;
+  EXPECT_TRUE(SetRecordArm(vip, 0, 1, 0, 0));
+  EXPECT_FALSE(SetRecordArm(vip, 0, 1, 0, 0));
+  EXPECT_NE(Track(vip, 0)->si_MixFlags & kTrackArmed, 0u);
+  EXPECT_FALSE(SetRecordArm(vip, 0, 2, 0, 0));
+  EXPECT_EQ(Track(vip, 0)->si_MixFlags & kTrackArmed, 0u);
+  EXPECT_FALSE(SetRecordArm(vip, 9, 1, 0, 0));
+
+  for (int i = 0; i < 4; ++i) Track(vip, i)->si_MixFlags &= ~(kTrackMute | kTrackSolo);
+  UpdateMuteSoloIndicators(vip);
+  EXPECT_FALSE(IsMuteIndicatorOn(vip));
+  EXPECT_FALSE(IsSoloIndicatorOn(vip));
+  Track(vip, 2)->si_MixFlags |= kTrackMute;
+  UpdateMuteSoloIndicators(vip);
+  EXPECT_TRUE(IsMuteIndicatorOn(vip));
+  EXPECT_FALSE(IsSoloIndicatorOn(vip));
+  Track(vip, 3)->si_MixFlags |= kTrackSolo;
+  Track(vip, 2)->si_MixFlags &= ~kTrackMute;
+  UpdateMuteSoloIndicators(vip);
+  EXPECT_FALSE(IsMuteIndicatorOn(vip));
+  EXPECT_TRUE(IsSoloIndicatorOn(vip));
+}
+
+// The header switches as a user clicks them: a click switches the track,
+// an exclusive click (Shift with option 63) switches the others off, a
+// double click keeps the state and makes it exclusive. A solo silences the
+// others. Each change is one undo step, Undo gives the switches back; the
+// indicators follow.
+TEST_F(ViewTrackControlsTest, HeaderClicksSwitchTracksExclusivelyWithTheirUndoStep) {
+  ProjektInfo* vip = Arrangement("hdr", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  auto header = [&](int track) {
+    const ViewMapping& m = Track(vip, track)->si_Views[0];
+    return RECT{view->Layout().client.left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+  };
+  struct Case {
+    const char* what;
+    int track, which;  // 0 mute, 1 solo, 2 record
+    bool shift, twice;
+    uint32_t before[3], after[3];  // mix flags 0x1 mute, 0x4 solo, 0x100 armed
+  };
+  const Case cases[] = {
+      {"mute", 1, 0, false, false, {0, 0, 0}, {0, 0x1, 0}},
+      {"unmute", 1, 0, false, false, {0x1, 0x1, 0}, {0x1, 0, 0}},
+      {"exclusive mute", 1, 0, true, false, {0x1, 0, 0x1}, {0, 0x1, 0}},
+      {"exclusive on a muted track unmutes it only", 1, 0, true, false, {0x1, 0x1, 0}, {0x1, 0, 0}},
+      {"double click mutes exclusively", 2, 0, false, true, {0x1, 0, 0}, {0, 0, 0x1}},
+      {"solo", 0, 1, false, false, {0, 0, 0x4}, {0x4, 0, 0x4}},
+      {"exclusive solo", 0, 1, true, false, {0, 0x4, 0x4}, {0x4, 0, 0}},
+      {"double click solos exclusively", 2, 1, false, true, {0x4, 0, 0}, {0, 0, 0x4}},
+      {"arm", 0, 2, false, false, {0, 0, 0}, {0x100, 0, 0}},
+      // The others follow on, then give way: all record from device 0.
+      {"exclusive arm", 0, 2, true, false, {0, 0x100, 0}, {0x100, 0, 0}},
+      {"double click arms alone", 1, 2, false, true, {0x100, 0, 0x100}, {0, 0x100, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)SetOptionValue(63, c.shift ? 1 : 0);
+    for (int i = 0; i < 3; ++i) Track(vip, i)->si_MixFlags = (Track(vip, i)->si_MixFlags & ~0x105u) | c.before[i];
+    ApplySoloState(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    const RECT sw = TrackHeaderSwitchRect(header(c.track), c.which);
+    const POINT at{sw.left + 2, sw.top + 2};
+    ut::Advance(1000);
+    if (c.twice) ut::DoubleClick(w, at, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    else ut::Click(w, at, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    bool anySolo = false, anyMute = false;
+    for (int i = 0; i < 3; ++i) {
+      const SampleInfo* t = Track(vip, i);
+      EXPECT_EQ(t->si_MixFlags & 0x105u, c.after[i]) << i;
+      anySolo = anySolo || (c.after[i] & 0x4) != 0;
+      anyMute = anyMute || (c.after[i] & 0x1) != 0;
+    }
+    // Silenced: every track not solo while one is.
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ((Track(vip, i)->si_PlayState & 0x400u) != 0, anySolo && (c.after[i] & 0x4) == 0) << i;
+    }
+    if (c.which < 2) {
+      EXPECT_EQ(IsMuteIndicatorOn(vip), anyMute);
+      EXPECT_EQ(IsSoloIndicatorOn(vip), anySolo);
+    }
+    EXPECT_GE(vip->pi_UndoCount, undo + 1);
+    if (c.which < 2) {
+      // Undo back to the state before the click (a double click took two steps).
+      for (int n = vip->pi_UndoCount - undo; n > 0; --n) ASSERT_GE(UndoProjektStep(vip, 0), 0);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(Track(vip, i)->si_MixFlags & 0x105u, c.before[i]) << i;
+    }
+  }
+  (void)SetOptionValue(63, 0);
+}
+
+// The window's mute and solo indicators: a click switches every track's
+// mute (solo) off and the next one brings back the same tracks; Shift
+// switches off without keeping the pattern, so the older one comes back.
+// Each click is one undo step.
+TEST_F(ViewTrackControlsTest, TheIndicatorsSwitchAllOffAndBringBackTheSameTracks) {
+  ProjektInfo* vip = Arrangement("ind", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  // Placed by hand in the ruler strip above the headers (the window's
+  // layout places no indicators yet).
+  ViewButtonGroups* g = GetViewButtons(vip);
+  ASSERT_NE(g, nullptr);
+  g->muteIndicator.x = 4;
+  g->soloIndicator.x = 20;
+  for (ViewButton* b : {&g->muteIndicator, &g->soloIndicator}) {
+    b->y = 2;
+    b->width = 12;
+    b->height = 10;
+  }
+  auto pattern = [&](uint32_t bit) {
+    uint32_t v = 0;
+    for (int i = 0; i < 3; ++i) v |= (Track(vip, i)->si_MixFlags & bit) != 0 ? 1u << i : 0u;
+    return v;
+  };
+  auto set = [&](uint32_t bit, uint32_t v) {
+    for (int i = 0; i < 3; ++i) {
+      SampleInfo* t = Track(vip, i);
+      t->si_MixFlags = (v >> i) & 1 ? t->si_MixFlags | bit : t->si_MixFlags & ~bit;
+    }
+    ApplySoloState(vip);
+  };
+  struct Step {
+    const char* what;
+    ViewButton* button;
+    bool shift;
+    uint32_t bit, before, after;
+  };
+  const Step steps[] = {
+      {"mutes off", &g->muteIndicator, false, kTrackMute, 0b101, 0},
+      {"the same mutes back", &g->muteIndicator, false, kTrackMute, 0, 0b101},
+      {"Shift: off without keeping", &g->muteIndicator, true, kTrackMute, 0b111, 0},
+      {"the older pattern back", &g->muteIndicator, false, kTrackMute, 0, 0b101},
+      {"solos off", &g->soloIndicator, false, kTrackSolo, 0b010, 0},
+      {"the same solos back", &g->soloIndicator, false, kTrackSolo, 0, 0b010},
+  };
+  for (const Step& c : steps) {
+    SCOPED_TRACE(c.what);
+    set(c.bit, c.before);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    ut::Advance(1000);
+    ut::Click(w, POINT{c.button->x + 3, c.button->y + 3}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    EXPECT_EQ(pattern(c.bit), c.after);
+    EXPECT_EQ(c.bit == kTrackMute ? IsMuteIndicatorOn(vip) : IsSoloIndicatorOn(vip), c.after != 0);
+    if (c.bit == kTrackSolo) {
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ((Track(vip, i)->si_PlayState & 0x400u) != 0, c.after != 0 && ((c.after >> i) & 1) == 0) << i;
+      }
+    }
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(pattern(c.bit), c.before);
+  }
+}
+
+// The cursor over the envelopes: a point and a line in the curve mode,
+// a point in the delete mode, a line in the object mode.
+TEST_F(ViewTrackControlsTest, TheCursorTellsPointsAndLinesOfTheEnvelopes) {
+  ProjektInfo* vip = Arrangement("cur", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+  ASSERT_NE(AddTrackEnvelopePoint(t, 100000, 0, 0, kEnvVolume, true), nullptr);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 300000, 0, 0, kEnvVolume, true), nullptr);
+  CVel4View* view = ShowArrangement(vip, 1);
+  const int y = Y(vip, 0, 0.0f);
+  struct Spot {
+    const char* what;
+    int mode;
+    POINT at;
+    int cursor;
+  };
+  const Spot spots[] = {
+      {"point, curve mode", kModeCurve, {X(vip, 0, 100000) + 2, y - 2}, 208},
+      {"line, curve mode", kModeCurve, {X(vip, 0, 200000), y + 3}, 457},
+      {"beside, curve mode", kModeCurve, {X(vip, 0, 200000), y + 40}, 205},
+      {"point, delete mode", kModeDelete, {X(vip, 0, 300000), y}, 549},
+      {"beside, delete mode", kModeDelete, {X(vip, 0, 200000), y + 40}, 547},
+      {"line, object mode", kModeObject, {X(vip, 0, 200000), y}, 457},
+      {"beside, range mode", kModeRange, {X(vip, 0, 200000), y + 40}, 209},
+  };
+  for (const Spot& s : spots) {
+    SCOPED_TRACE(s.what);
+    Settings().MouseMode = s.mode;
+    ut::MouseMove(view->m_hWnd, s.at);
+    EXPECT_EQ(LastViewCursorId(), s.cursor);
+  }
+}
+
+// The tooltip texts of what lies under the mouse: an object's volume in
+// dB, an envelope point, markers by their names, the ruler; none while
+// playing. Texts take names as they are, even with a "%" in them.
+TEST_F(ViewTrackControlsTest, TooltipsDescribeWhatLiesUnderTheMouse) {
+  struct Gain {
+    uint32_t gain;
+    const char* text;
+  };
+  PlayListEntry o{};
+  for (const Gain& g : {Gain{65536, "Edit the object volume. Current: 0.0 dB"}, Gain{0xFFFF, "Edit the object volume. Current: 0.0 dB"},
+                        Gain{32768, "Edit the object volume. Current: -6.0 dB"}, Gain{0, "Edit the object volume. Current: -90.0 dB"}}) {
+    o.ple_Gain = g.gain;
+    EXPECT_EQ(ObjectTipText(nullptr, nullptr, &o, 654, false), g.text) << g.gain;
+  }
+  EXPECT_EQ(ObjectTipText(nullptr, nullptr, &o, 999, false), "");
+  struct Point {
+    int kind;
+    float value;
+    const char* text;
+  };
+  for (const Point& c : {Point{0, 32767.0f, "Volume curve point: -0.0 dB"}, Point{0, -32768.0f, "Volume curve point: -90.0 dB"},
+                         Point{0, 0.0f, "Volume curve point: -6.0 dB"}, Point{1, 0.0f, "Panorama curve point: Middle position"},
+                         Point{1, 16384.0f, "Panorama curve point: Left 0.0 dB Right -6.0 dB"},
+                         Point{1, -16384.0f, "Panorama curve point: Left -6.0 dB Right 0.0 dB"}}) {
+    EXPECT_EQ(ShowEnvelopePointTooltip(nullptr, nullptr, c.kind, c.value), c.text) << c.kind << " " << c.value;
+  }
+  EXPECT_EQ(FillTextFields("a %s b %.1f c %d%% %", {"x%sy", "2.5", "7"}), "a x%sy b 2.5 c 7% %");
+
+  // Through the window: a point, a marker, the ruler; nothing while playing.
+  ProjektInfo* vip = Arrangement("tip", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+  ASSERT_NE(AddTrackEnvelopePoint(t, 100000, 0, 0, kEnvVolume, true), nullptr);
+  CVel4View* view = ShowArrangement(vip, 1);
+  const int rulerY = view->Layout().panes[0].top - 12;
+  MarkerListEntry* plain = SetMarker(vip, 1, 200000);
+  MarkerListEntry* named = SetMarker(vip, 2, 300000);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(named, nullptr);
+  SetMarkerName(plain, "MARKER");
+  SetMarkerName(named, "Intro 100%");
+  CToolTip tip;
+  struct Spot {
+    const char* what;
+    POINT at;
+    const char* starts;  // the text begins with this
+  };
+  const Spot spots[] = {
+      {"envelope point", {X(vip, 0, 100000), Y(vip, 0, 0.0f)}, "Volume curve point: -6.0 dB"},
+      {"marker named Marker", {X(vip, 0, 200000), rulerY}, "MARKER - Position: "},
+      {"marker with a name", {X(vip, 0, 300000), rulerY}, "Marker: Intro 100% - Position: "},
+      {"ruler", {X(vip, 0, 250000), rulerY}, "Grid and marker bar"},
+  };
+  for (const Spot& c : spots) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(ViewToolTipText(vip, c.at.x, c.at.y, &tip));
+    EXPECT_EQ(tip.ShownText().rfind(c.starts, 0), 0u) << tip.ShownText();
+    (void)SetPlayingFlag(1);
+    EXPECT_FALSE(ViewToolTipText(vip, c.at.x, c.at.y, nullptr));
+    (void)SetPlayingFlag(0);
+  }
+}
+
+// Zoomed in vertically, a point is caught where it is drawn, by the curve
+// tool and by the volume curve mode of the object editing alike.
+TEST_F(ViewTrackControlsTest, PointsAreCaughtWhereTheyAreDrawnAtAnyVerticalZoom) {
+  ProjektInfo* vip = Arrangement("vz", 1, 44100, 400000);
+  SampleInfo* t = Track(vip, 0);
+  t->si_MixFlags |= kTrackVolumeEnvelopeShown;
+  CVel4View* view = ShowArrangement(vip, 1);
+  ViewMapping* master = GetMasterMapping(vip, 0);
+  master->vm_ValueTop = 16383.0f;
+  master->vm_ValueBottom = -16384.0f;
+  ApplyPaneSection(vip, 0, 0, 0);
+  view->RunLayout();
+  ASSERT_LT(t->si_Views[0].vm_ValueTop, 32767.0f);
+  for (int mode : {kModeCurve, kModeVolumeDraw}) {
+    SCOPED_TRACE(mode);
+    Settings().MouseMode = mode;
+    t = Track(vip, 0);
+    while (auto* p = ListFirstAs<RubberListEntry>(&t->si_Envelopes[0].points)) RemoveEnvelopePoint(&t->si_Envelopes[0], p);
+    ASSERT_NE(AddTrackEnvelopePoint(t, 200000, 4000, 0, kEnvVolume, true), nullptr);
+    const POINT at{X(vip, 0, 200000), Y(vip, 0, 4000.0f)};
+    ut::Advance(1000);
+    ut::MouseDown(view->m_hWnd, at);
+    ut::Advance(300);
+    ut::MouseMove(view->m_hWnd, POINT{at.x + 30, at.y}, ut::kLeft);
+    ut::MouseUp(view->m_hWnd, POINT{at.x + 30, at.y});
+    const auto points = Points(Track(vip, 0), 0);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_GT(points[0].first, 200000);
+    EXPECT_NEAR(points[0].second, 4000.0f, 300.0f);
+  }
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,194 @@
+#include "shell/view/header_clicks.h"
+
+#include <map>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/edit/track_state.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/project/projects.h"
+#include "engine/storage/progress.h"
+#include "shell/services/option_table.h"
+#include "shell/services/project_view.h"
+#include "shell/view/track_header_values.h"
+#include "shell/view/track_headers.h"
+#include "shell/view/track_switches.h"
+#include "shell/view/vel4_view.h"
+#include "shell/view/view_buttons.h"
+
+namespace rx {
+namespace {
+
+constexpr int kOptionOldShiftClick = 63;
+constexpr uint32_t kMkShift = 0x4;
+// TrackHeaderSwitchAt's switches.
+constexpr int kSwitchMute = 0, kSwitchSolo = 1, kSwitchRecord = 2;
+
+int HeaderLeft(ProjektInfo* project) {
+  const CVel4View* view = GetProjectView(project);
+  return view != nullptr && view->m_hWnd != nullptr ? view->Layout().client.left : 0;
+}
+
+bool IsOn(const SampleInfo* t, uint32_t bit) { return (t->si_MixFlags & bit) != 0; }
+
+// After a switch: the indicators, the headers and the undo step.
+void Switched(ProjektInfo* project, bool undo) {
+  SyncTrackSwitchStates(project, 0);
+  if (undo) (void)CreateUndoProjekt(project, kUndoTextSwitchControl, 0, 1, 0);
+}
+
+// The patterns the indicators switched off, per project (by serial) and
+// switch: which tracks had it, by index.
+std::map<std::pair<uint64_t, uint32_t>, std::vector<bool>>& Memories() {
+  static std::map<std::pair<uint64_t, uint32_t>, std::vector<bool>> m;
+  return m;
+}
+
+// All tracks' switch `bit` off, keeping the pattern (unless `forget`), or
+// the kept pattern back while none has it. 1 when any track changed.
+int SwitchAll(ProjektInfo* project, uint32_t bit, bool forget) {
+  std::vector<bool> now;
+  bool any = false;
+  for (int i = 0; i < project->pi_Mode; ++i) {
+    const SampleInfo* t = GetTrackByIndex(project, i);
+    now.push_back(t != nullptr && IsOn(t, bit));
+    any = any || now.back();
+  }
+  auto& memory = Memories()[{project->pi_Serial, bit}];
+  if (any) {
+    if (!forget) memory = now;
+    for (int i = 0; i < project->pi_Mode; ++i) {
+      if (now[i]) GetTrackByIndex(project, i)->si_MixFlags &= ~bit;
+    }
+  } else {
+    if (memory.empty()) return 0;
+    for (int i = 0; i < project->pi_Mode && i < static_cast<int>(memory.size()); ++i) {
+      if (memory[i]) GetTrackByIndex(project, i)->si_MixFlags |= bit;
+    }
+  }
+  ++project->pi_ChangeCount;
+  return 1;
+}
+
+}  // namespace
+
+bool IsExclusiveClick(uint32_t keyFlags) {
+  if ((keyFlags & kMkShift) == 0) return false;
+  return GetOptionValue(kOptionOldShiftClick) != 0 || IsAltKeyDown();
+}
+
+int HeaderSwitchAt(ProjektInfo* project, int32_t x, int32_t y, int* track, int* pane) {
+  if (project == nullptr) return -1;
+  int index = -1;
+  const int which = TrackHeaderSwitchAt(project, HeaderLeft(project), x, y, &index);
+  if (which != kSwitchMute && which != kSwitchSolo) return -1;
+  if (track != nullptr) *track = index;
+  if (pane != nullptr) *pane = 0;
+  return which == kSwitchMute ? 1 : 2;
+}
+
+int HeaderPopupButtonAt(ProjektInfo* project, int32_t x, int32_t y, int* track, int* pane) {
+  if (project == nullptr) return -1;
+  int index = -1;
+  if (TrackHeaderSwitchAt(project, HeaderLeft(project), x, y, &index) != kSwitchRecord) return -1;
+  if (track != nullptr) *track = index;
+  if (pane != nullptr) *pane = 0;
+  return 0;
+}
+
+int SwitchTrackMute(ProjektInfo* project, int index, bool exclusive, int state, bool undo) {
+  if (project != nullptr && project->pi_Kind == kProjektVirtual && (index == kAllTracks || index == kAllTracksForget)) {
+    const int changed = SwitchAll(project, kTrackMute, index == kAllTracksForget);
+    if (changed != 0) Switched(project, undo);
+    return changed;
+  }
+  SampleInfo* t = project != nullptr && project->pi_Kind == kProjektVirtual ? GetTrackByIndex(project, index) : nullptr;
+  if (t == nullptr || index >= project->pi_Mode) return -1;
+  const int on = state < 0 ? (IsOn(t, kTrackMute) ? 0 : 1) : (state != 0 ? 1 : 0);
+  if (exclusive) {
+    SampleInfo* partner = GetLinkedTrack(t);
+    for (int i = 0; i < project->pi_Mode; ++i) {
+      SampleInfo* s = GetTrackByIndex(project, i);
+      if (s != nullptr && s != t && s != partner && IsOn(s, kTrackMute)) (void)SetTrackMute(project, i, 0);
+    }
+  }
+  const int result = SetTrackMute(project, index, on);
+  Switched(project, undo);
+  return result;
+}
+
+int SwitchTrackSolo(ProjektInfo* project, int index, bool exclusive, int state, bool undo) {
+  if (project != nullptr && project->pi_Kind == kProjektVirtual && index == kAllTracks) {
+    const int changed = state < 0 ? SwitchAll(project, kTrackSolo, false) : 0;
+    if (changed != 0) Switched(project, undo);
+    return changed;
+  }
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || index < 0 || index >= project->pi_Mode) return -1;
+  const int result = SetTrackSolo(project, index, exclusive, state);
+  if (result < 0) return -1;
+  Switched(project, undo);
+  return result;
+}
+
+int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  const bool exclusive = IsExclusiveClick(keyFlags);
+  int track = -1;
+  switch (HeaderSwitchAt(project, x, y, &track, nullptr)) {
+    case 1: {
+      // An exclusive click on a muted track only unmutes it.
+      const bool muted = IsOn(GetTrackByIndex(project, track), kTrackMute);
+      (void)SwitchTrackMute(project, track, exclusive && !muted, -1, true);
+      return 1;
+    }
+    case 2:
+      (void)SwitchTrackSolo(project, track, exclusive, -1, true);
+      return 1;
+    default:
+      break;
+  }
+  if (HeaderPopupButtonAt(project, x, y, &track, nullptr) == 0) {
+    ToggleRecordArm(project, track, exclusive ? 1 : 0, -1);
+    UpdateMuteSoloIndicators(project);
+    return 1;
+  }
+  ViewButtonGroups* g = GetViewButtons(project);
+  if (g != nullptr && HitViewButton(&g->muteIndicator, x, y)) {
+    (void)SwitchTrackMute(project, (keyFlags & kMkShift) != 0 ? kAllTracksForget : kAllTracks, false, -1, true);
+    return 1;
+  }
+  if (g != nullptr && HitViewButton(&g->soloIndicator, x, y)) {
+    (void)SwitchTrackSolo(project, kAllTracks, false, -1, true);
+    return 1;
+  }
+  if (g != nullptr && HitViewButton(&g->busHiding, x, y)) {
+    SetBusHiding(project, !IsBusHidingOn(project));
+    return 1;
+  }
+  return 0;
+}
+
+int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  int track = -1;
+  const int kind = HeaderSwitchAt(project, x, y, &track, nullptr);
+  // The press before the double click switched the track; the double click
+  // keeps that state and makes it exclusive.
+  if (kind == 1) {
+    const bool muted = IsOn(GetTrackByIndex(project, track), kTrackMute);
+    (void)SwitchTrackMute(project, track, muted, muted ? 1 : 0, true);
+    return 1;
+  }
+  if (kind == 2) {
+    const bool solo = IsOn(GetTrackByIndex(project, track), kTrackSolo);
+    (void)SwitchTrackSolo(project, track, true, solo ? 1 : 0, true);
+    return 1;
+  }
+  if (HeaderPopupButtonAt(project, x, y, &track, nullptr) == 0) {
+    ToggleRecordArm(project, track, -1, -1);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace rx

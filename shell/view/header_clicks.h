@@ -1,0 +1,45 @@
+#pragma once
+// The controls of a project window that take a left press before any
+// gesture starts: the switches of an arrangement's track headers (mute,
+// solo, record), the window's mute and solo indicators (all off, or back
+// as they were) and its bus-hiding switch. A click switches the
+// track (an exclusive click, Shift with Alt, or Shift alone with option 63,
+// switches the others off); a double click makes the switch exclusive.
+// Each change is one undo step "Switch/Control" and the window's mute and
+// solo indicators follow.
+//
+// User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+
+namespace rx {
+
+// Shift and Alt held together, or Shift alone while option 63
+// ("OldShiftClickBehaviourInMixer") is set. keyFlags: the mouse message's.
+[[nodiscard]] bool IsExclusiveClick(uint32_t keyFlags);
+
+// The header switch under a window point of pane 0: 1 mute, 2 solo, -1
+// none; the track index and the pane (0) when asked.
+[[nodiscard]] int HeaderSwitchAt(ProjektInfo* project, int32_t x, int32_t y, int* track, int* pane);
+// The header's record button under the point: 0, -1 none.
+[[nodiscard]] int HeaderPopupButtonAt(ProjektInfo* project, int32_t x, int32_t y, int* track, int* pane);
+
+// 1 when a control took the press (or the double click), 0 otherwise.
+int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
+int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y);
+
+// The mute and solo switches as the headers drive them: exclusive, every
+// other track loses the switch; state -1 toggles, else 1 on, 0 off. The
+// linked partner follows; the solos settle which tracks they silence; the
+// indicators follow; with undo one undo step. The track's new state, -1
+// for no such track.
+// Index -1, all tracks: while any is muted (solo) the pattern is kept and
+// every switch goes off; while none is, the kept pattern comes back. Index
+// -2 (mute only) switches all off without keeping the pattern.
+int SwitchTrackMute(ProjektInfo* project, int index, bool exclusive, int state, bool undo);
+int SwitchTrackSolo(ProjektInfo* project, int index, bool exclusive, int state, bool undo);
+inline constexpr int kAllTracks = -1;
+inline constexpr int kAllTracksForget = -2;
+
+}  // namespace rx

@@ -1,0 +1,40 @@
+#pragma once
+// The texts a project window's tooltip shows where no button tool lies
+// under the mouse: an envelope point, the part of an object under it, a
+// marker, the cursor, the range, the ruler. Each builder sets the tip's
+// text (when a tip is given) and returns it. Texts come from the string
+// table; numbers and names go into the table's fields by replacement, never
+// by using a table text as a format.
+//
+// User-interface thread.
+#include <initializer_list>
+#include <string>
+
+#include "engine/core/records.h"
+
+namespace rx {
+
+class CToolTip;
+
+// A point of envelope `kind` (0 volume, 1 pan, 3 surround, -1 the wave
+// pen of a wave project, whose volume drawing mode is `volumeDrawing`).
+std::string ShowEnvelopePointTooltip(CToolTip* tip, const ProjektInfo* project, int kind, float value,
+                                     bool volumeDrawing = false);
+// The text of `type` for an object (650 start, 651 fade-in, 652 end and
+// length, 653 fade-out, 654 volume, 862 body, 880 crossfade); empty for
+// another type.
+std::string ObjectTipText(CToolTip* tip, const ProjektInfo* project, const PlayListEntry* object, int type, bool live);
+std::string MarkerTipText(CToolTip* tip, const ProjektInfo* project, const MarkerListEntry* marker);
+std::string CursorTipText(CToolTip* tip, const ProjektInfo* project, bool playCursor);
+// range null: the project's; stringId 0: 883.
+std::string RangeTipText(CToolTip* tip, const ProjektInfo* project, const RangeInfo* range, int stringId);
+// What lies under window point (x, y) of the project's window; nothing
+// while playback runs. TRUE when there is a text (set into the tip when
+// one is given).
+bool ViewToolTipText(ProjektInfo* project, int32_t x, int32_t y, CToolTip* tip);
+
+// The fields of `text` (%s, %d, %.1f and the like, in order) replaced by
+// the given values; "%%" stands for "%".
+std::string FillTextFields(const std::string& text, std::initializer_list<std::string> values);
+
+}  // namespace rx
