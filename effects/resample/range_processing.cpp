@@ -205,6 +205,24 @@ bool Dspc4Pass(ProjektInfo* target, ProjektInfo* source, int64_t left, int64_t r
   return true;
 }
 
+// Resampling changes length and pitch together: the sinc loop over every
+// track (linear interpolation without taps).
+bool ResamplePass(ProjektInfo* target, ProjektInfo* source, int64_t left, int64_t right, int64_t destStart,
+                  double ratio) {
+  if (!(ratio > 0.0)) return false;
+  for (int n = 0; SampleInfo* s = Track(source, n); ++n) {
+    SampleInfo* d = Track(target, n);
+    if (!d) return false;
+    if (ratio > 1.0) {
+      ResampleSincUp(s, d, left, right, destStart, 0, 0, ratio, ResampleSettings.sincTaps);
+    } else {
+      ResampleSincDown(s, d, left, right, destStart, 0, 0, ratio, ResampleSettings.sincTaps);
+    }
+    if (Aborted()) break;
+  }
+  return true;
+}
+
 int Finished(ProjektInfo* target, int64_t start, int64_t count) {
   RememberResampleSettings();
   rx::BuildUpperPeakLevels(target, start, count, 0);
@@ -256,7 +274,9 @@ int StretchRangeInPlace(ProjektInfo* target, ProjektInfo* source, int64_t left, 
   if (RefusedEightBit(target, source)) return 0;
   const int algorithm = ResampleSettings.algorithm;
   bool ok = false;
-  if (algorithm >= 1 && algorithm <= 5) {
+  if (algorithm != 222 && (ResampleSettings.mode == 1 || ResampleSettings.mode == 4)) {
+    ok = ResamplePass(target, source, left, right, destStart, ResampleRatio);
+  } else if (algorithm >= 1 && algorithm <= 5) {
     ok = EnginePass(target, source, left, right, destStart, ResampleRatio, EngineCodeForAlgorithm(algorithm));
   } else if (algorithm == 222) {
     ok = Dspc4Pass(target, source, left, right, destStart, ResampleRatio);

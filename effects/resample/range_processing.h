@@ -29,7 +29,8 @@ inline constexpr int kEightBitTextId = 1026;
 inline constexpr const char* kEightBitText = "This function does not support 8 Bit files !";
 
 // [left, right) of `source` stretched by ResampleRatio into `target` from
-// destStart (kinds 15 and 17). 1 done; 0 refused or failed: 8-bit
+// destStart (kinds 15 and 17); in the resample and rate-change modes of
+// the settings resampled instead (length and pitch change together). 1 done; 0 refused or failed: 8-bit
 // material (message 1026), an algorithm that processes nothing, an engine
 // that could not start or a channel that failed. A failure writes nothing
 // of the engine passes; of the block stretch only channels before the
