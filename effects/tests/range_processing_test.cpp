@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "effects/beats/beat_markers.h"
+#include "effects/beats/fill_markers.h"
 #include "effects/resample/resample_projects.h"
 #include "effects/resample/resample_settings.h"
 #include "effects/tempo/dspc4_stretch.h"
@@ -139,12 +141,16 @@ class RangeProcessing : public ::testing::Test {
 };
 
 // Stretching keeps the pitch and changes only the range's length, for
-// every track layout, through the engine and through the block stretch.
+// every track layout, through the engine and through the block stretch;
+// in the resample mode the pitch follows the length.
 TEST_F(RangeProcessing, StretchChangesTheRangesLengthAndKeepsItsPitch) {
   const struct {
     int layout, algorithm, kind;
     double ratio;
-  } cases[] = {{2, 1, 15, 1.5}, {3, 1, 15, 0.75}, {1, 2, 15, 1.25}, {2, 222, 17, 1.5}, {1, 222, 15, 0.8}};
+    int mode = 3;
+    double hz = 1000.0;
+  } cases[] = {{2, 1, 15, 1.5},   {3, 1, 15, 0.75},  {1, 2, 15, 1.25},          {2, 222, 17, 1.5},
+               {1, 222, 15, 0.8}, {2, 1, 15, 2.0, 1, 500.0}, {3, 1, 15, 0.8, 1, 1250.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "layout " << c.layout << " algorithm " << c.algorithm << " ratio " << c.ratio);
     ProjektInfo* p = Sine(c.layout, 60000, 1000.0);
@@ -153,17 +159,18 @@ TEST_F(RangeProcessing, StretchChangesTheRangesLengthAndKeepsItsPitch) {
     Mark(p, 10000, 50000);
     ResampleSettings.algorithm = c.algorithm;
     ResampleSettings.qualityIndex = 2;
+    ResampleSettings.mode = c.mode;
     ResampleRatio = c.ratio;
     ASSERT_EQ(Apply(p, c.kind), 1);
     const int64_t grown = std::llround(40000 * c.ratio);
     EXPECT_EQ(p->pi_Length, 60000 - 40000 + grown);
     // The block stretch is the coarser of the two.
-    const double tolerance = c.algorithm == 222 ? 30.0 : 8.0;
+    const double tolerance = c.algorithm == 222 ? 30.0 : c.hz * 0.008;
     for (int ch = 0; ch < (c.layout == 1 ? 1 : 2); ++ch) {
       const std::vector<float> after = Channel(p, ch);
       ASSERT_EQ(static_cast<int64_t>(after.size()), p->pi_Length);
       // The stretched range plays the same tone.
-      EXPECT_NEAR(Frequency(after, 14000, static_cast<size_t>(10000 + grown - 4000)), 1000.0, tolerance) << ch;
+      EXPECT_NEAR(Frequency(after, 14000, static_cast<size_t>(10000 + grown - 4000)), c.hz, tolerance) << ch;
     }
     // Before the range nothing moved; behind it the old material follows.
     const std::vector<float> after = Channel(p, 0);
@@ -252,8 +259,12 @@ TEST_F(RangeProcessing, FailuresAreReportedAndLeaveTheRangeUntouched) {
     EXPECT_EQ(p->pi_Length, 30000);
     EXPECT_EQ(Channel(p, 0), l);
     EXPECT_EQ(Channel(p, 1), r);
-    if (c.failLeft) EXPECT_EQ(channelRuns, 1);  // the right channel is not attempted
-    if (c.message) EXPECT_TRUE(Asked(c.message));
+    if (c.failLeft) {
+      EXPECT_EQ(channelRuns, 1);  // the right channel is not attempted
+    }
+    if (c.message) {
+      EXPECT_TRUE(Asked(c.message));
+    }
     CloseProjekt(p, 0);
   }
 }
@@ -328,6 +339,40 @@ TEST_F(RangeProcessing, MarkersAndRangesScaleByTheFactor) {
   EXPECT_EQ(r->ml_Position, 150);
   EXPECT_EQ(r->ml_End, 301);
   EXPECT_EQ(r->ml_OriginalTime, 10);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rx;
+
+// Beat markers: added in order, kept and put back over a range, deleted
+// over a range or (an end not above the start) up to the project's end;
+// other markers are left alone.
+TEST_F(RangeProcessing, BeatMarkersAreAddedKeptDeletedAndPutBack) {
+  ProjektInfo* p = Sine(1, 1000, 100.0);
+  for (int64_t at : {300, 100, 200, 700}) ASSERT_NE(AddBeatMarker(p, at), nullptr);
+  MarkerListEntry* other = CreateMarkerListEntry();
+  other->ml_Kind = kEntryMarker;
+  other->ml_Position = other->ml_End = 250;
+  SetMarkerName(other, "Chorus");
+  ListAddTail(&p->pi_Markers[0], &other->node, &p->pi_MarkerCount[0], 0);
+  std::vector<int64_t> order;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m))
+    if (std::string(m->ml_Name) == "Beat") order.push_back(m->ml_Position);
+  EXPECT_EQ(order, (std::vector<int64_t>{100, 200, 300, 700}));
+  std::vector<int64_t> kept;
+  EXPECT_TRUE(SaveBeatMarkerPositions(p, &kept, 150, 350));
+  EXPECT_EQ(kept, (std::vector<int64_t>{200, 300}));
+  EXPECT_TRUE(FlagBeatMarkerAt(p, 200));
+  EXPECT_FALSE(FlagBeatMarkerAt(p, 250));  // not a beat marker
+  EXPECT_EQ(DeleteBeatMarkersInRange(p, 150, 350), 2);
+  EXPECT_EQ(CountBeatMarkersInRange(p, 0, 0, 0), 2);
+  RestoreBeatMarkerPositions(p, {120, 220, 900}, 150, 350);  // only 220 lies inside
+  EXPECT_EQ(CountBeatMarkersInRange(p, 0, 0, 0), 3);
+  EXPECT_EQ(DeleteBeatMarkersInRange(p, 0, 0), 3);
+  EXPECT_EQ(p->pi_MarkerCount[0], 1);  // "Chorus" stays
 }
 
 }  // namespace

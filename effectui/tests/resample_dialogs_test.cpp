@@ -16,6 +16,7 @@
 #include "effectui/resample/dsp4_dialog.h"
 #include "effectui/resample/resample_dialog.h"
 #include "effectui/resample/sample_rate_dialog.h"
+#include "effectui/resample/scale_dialog.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"
@@ -269,6 +270,50 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
   EXPECT_EQ(made->pi_Length, 88200);
   EXPECT_EQ(ResampleMode, 3);
   EXPECT_EQ(std::string(made->pi_Name).rfind("RESAMPLE", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rx;
+
+// "ScaleTune": root and type rebuild the set and clear the edited mark;
+// a key toggled by hand weighs 3 or nothing and sets the mark.
+TEST_F(ResampleDialogs, TheScaleKeyboardBuildsAndTogglesTheSet) {
+  ScaleSet set;
+  uint8_t edited = 1;
+  struct Seen {
+    std::vector<int> marked;
+    float weightOn = -1, weightOff = -1;
+    uint8_t editedAfterType = 9, editedAfterKey = 9;
+    bool upperCChecked = false;
+  } seen;
+  Drive([&](HWND dlg) {
+    SendDlgItemMessage(dlg, CScaleTune::kRoot, CB_SETCURSEL, 9, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CScaleTune::kRoot, CBN_SELCHANGE), 0);
+    SendDlgItemMessage(dlg, CScaleTune::kType, CB_SETCURSEL, 1, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CScaleTune::kType, CBN_SELCHANGE), 0);
+    seen.editedAfterType = edited;
+    for (int s = 0; s < 12; ++s)
+      if (set.inScale[static_cast<size_t>(s)]) seen.marked.push_back(s);
+    seen.upperCChecked = IsDlgButtonChecked(dlg, CScaleTune::kKeys[12]) == BST_CHECKED;
+    Click(dlg, CScaleTune::kKeys[9]);  // F#, out of A minor
+    seen.weightOn = set.weight[6];
+    seen.editedAfterKey = edited;
+    Click(dlg, CScaleTune::kKeys[9]);
+    seen.weightOff = set.weight[6];
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  CScaleTune dialog(&set, &edited);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(seen.marked, (std::vector<int>{0, 2, 4, 5, 7, 9, 11}));  // A B C D E F G
+  EXPECT_EQ(seen.editedAfterType, 0);
+  EXPECT_TRUE(seen.upperCChecked);
+  EXPECT_EQ(seen.weightOn, 3.0f);
+  EXPECT_EQ(seen.editedAfterKey, 1);
+  EXPECT_EQ(seen.weightOff, 0.0f);
+  EXPECT_EQ(set.weight[9], 10.0f);  // the root's table weight
 }
 
 }  // namespace
