@@ -43,10 +43,9 @@ constexpr ListEntry kListEntries[] = {{1, 1, 1}, {2, 3, 1}, {4, 3, 2}, {5, 3, 3}
 rx::ui::dlg::DialogTemplate ResamTemplate() {
   using namespace resample_dialog;
   using I = CResam;
-  rx::ui::dlg::DialogTemplate t = Frame("Resampling / Time Stretching / Pitch Shifting", 380, 250);
+  rx::ui::dlg::DialogTemplate t = Frame("Resampling / Time Stretching / Pitch Shifting", 400, 250);
   const DWORD fader = TBS_HORZ | WS_TABSTOP;
   t.items = {
-      Item("Button", 891, "", 4, 4, 372, 64, BS_GROUPBOX),
       Radio(I::kModeRate, "Resampling 1:    Change Rate", 10, 12, 180, true),
       Radio(I::kModeResample, "Resampling - Change length and pitch ", 10, 24, 180, false),
       Radio(I::kModePitch, "Pitch Shifting:     Ver\xC3\xA4ndert Tonh\xC3\xB6he, L\xC3\xA4nge bleibt konst.", 10, 36, 200,
@@ -56,8 +55,8 @@ rx::ui::dlg::DialogTemplate ResamTemplate() {
       Radio(I::kStandard, "Standard", 220, 22, 70, true),
       Radio(I::kSmoothed, "Gegl\xC3\xA4ttet", 220, 34, 70, false),
       Radio(I::kDrumLoop, "Drum Loop Modus", 220, 46, 70, false),
-      Radio(I::kMonophone, "Monophone voice", 295, 22, 78, false),
-      Radio(I::kBeatStretch, "Beat marker stretching", 295, 34, 78, false),
+      Radio(I::kMonophone, "Monophone voice", 295, 22, 100, false),
+      Radio(I::kBeatStretch, "Beat marker stretching", 295, 34, 100, false),
       ListBox(I::kAlgorithmList, 295, 48, 78),
       Label(888, "Time factor calculation", 8, 72, 100),
       Label(886, "Factor", 8, 86, 40),
@@ -73,7 +72,7 @@ rx::ui::dlg::DialogTemplate ResamTemplate() {
       EditBox(I::kNewBpm, 60, 132, 50),
       Label(1103, "Old BPM:", 130, 134, 40),
       EditBox(I::kOldBpm, 175, 132, 50),
-      Label(1104, "New sample rate", 8, 150, 50),
+      Label(1104, "New rate:", 8, 150, 50),
       EditBox(I::kNewRate, 60, 148, 50),
       Label(I::kOldRate, "Sample rate old:", 130, 150, 100),
       PushButton(I::kCalculate, "Calculate time factor", 250, 84, 120),

@@ -83,6 +83,16 @@ class ResampleDialogs : public projecttest::ProjectTest {
   }
   static std::string Text(HWND dlg, int id) { return GetDlgItemString(dlg, id); }
   static bool Visible(HWND dlg, int id) { return IsWindowVisible(GetDlgItem(dlg, id)) != 0; }
+  // Under Xvfb: a grab of the screen with the dialog open, for a look
+  // (RX_DIALOG_GRAB names the file's stem).
+  static void Grab(HWND dlg, const char* name) {
+    const char* stem = std::getenv("RX_DIALOG_GRAB");
+    if (!stem) return;
+    for (int i = 0; i < 20; ++i) ui::testing::Pump();
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    const std::string command = std::string("import -window root '") + stem + "-" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
   std::unique_ptr<ui::testing::ModalGuard> guard_;
   std::vector<int16_t> in_;
 };
@@ -138,6 +148,7 @@ TEST_F(ResampleDialogs, TheRangeDialogLinksItsValuesAndCancelKeepsTheSharedOnes)
     w->pi_RangeInfo.ri_Right = 6000;  // 5000 frames
     Click(dlg, I::kGetLength);
     crossfadeLong = Text(dlg, I::kCrossfade);
+    Grab(dlg, "resam");
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunResampleDialog(w), 0);
@@ -218,6 +229,7 @@ TEST_F(ResampleDialogs, TheRateDialogFollowsTheTypedRate) {
     SetDlgItemText(dlg, I::kRateEdit, "48000");
     seen.q3EnabledBack = IsWindowEnabled(GetDlgItem(dlg, I::kQuality3)) != 0;
     seen.q4CheckedBack = IsDlgButtonChecked(dlg, I::kQuality4) == BST_CHECKED;
+    Grab(dlg, "rate");
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   CDSP8 dialog;
@@ -261,6 +273,7 @@ TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
     }
     factorAfterZero = Text(dlg, I::kFactor);
     Click(dlg, I::kGetLength);  // no range: the message, the fade unchanged
+    Grab(dlg, "dsp4");
     SendMessage(dlg, WM_COMMAND, IDOK, 0);
   });
   ProjektInfo* made = OpenDSP4Dialog(w);
@@ -303,6 +316,7 @@ TEST_F(ResampleDialogs, TheScaleKeyboardBuildsAndTogglesTheSet) {
     seen.editedAfterKey = edited;
     Click(dlg, CScaleTune::kKeys[9]);
     seen.weightOff = set.weight[6];
+    Grab(dlg, "scale");
     SendMessage(dlg, WM_COMMAND, IDOK, 0);
   });
   CScaleTune dialog(&set, &edited);
