@@ -347,8 +347,11 @@ void ScaleMarkerPositions(ProjektInfo* project, float factor) {
 }
 
 void InstallRangeResampleProcessors() {
-  // Without a dialog (the last settings) the range grows by the ratio.
-  rx::SetFxStoredSpeedFactor([](int) { return ResampleRatio; });
+  // Without a dialog (the last settings) the range grows by the ratio;
+  // the resampling chain keeps its own factor.
+  rx::SetFxStoredSpeedFactor([](int kind) {
+    return kind == rx::kFxTimeStretch || kind == rx::kFxPitchShift || kind == rx::kFxResample ? ResampleRatio : 1.0;
+  });
   auto stretch = [](const rx::FxRunArgs& a) {
     if (StretchRangeInPlace(a.destination, a.source, a.start, a.end, a.write) == 0) return 0;
     if (a.factor) *a.factor = ResampleRatio;
