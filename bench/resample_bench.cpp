@@ -12,6 +12,13 @@
 // edge and the edge where our attenuation reaches our stopband depth,
 // from the kernel's own response), which is the target's comparison.
 // The peers are installed by tools/bench-deps.sh and linked here only.
+// Last, the rate-change command's conversion at quality 3: a 10-minute
+// (RX_RESAMPLE_SECONDS) stereo 16-bit WAV opened as a hard-disk wave
+// project with markers, converted 44.1 -> 48 kHz into a new project
+// written to disk with its markers scaled, against
+// `sox in.wav -r 48000 out.wav rate -h` on the same file; runs
+// interleaved, min and median, the ratio of the medians (ours / sox).
+// Everything written is deleted.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,6 +30,19 @@
 #include "effects/resample/polyphase.h"
 #include "effects/resample/polyphase_dot.h"
 #include "effects/resample/rate_converter.h"
+#include "effects/resample/resample_projects.h"
+#include "bench/bench_common.h"
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/diskcache/disk_cache.h"
+#include "engine/import/loader.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/userbridge.h"
+#include <cstdlib>
+#include <unistd.h>
 
 #if defined(RX_HAVE_SOXR)
 #include <soxr.h>
@@ -333,9 +353,82 @@ Converter OnPath(PolyphaseDotPath path, int taps) {
           false};
 }
 
+// The command's conversion of a whole project; 0 when it ran.
+int RateChangeCommandBench() {
+  const char* env = std::getenv("RX_RESAMPLE_SECONDS");
+  const double seconds = env ? std::max(1.0, std::atof(env)) : 600.0;
+  const int runs = 3;
+  const auto frames = static_cast<int64_t>(seconds * 44100);
+  rx::platform::ScriptedUserBridge bridge;
+  rx::platform::SetUserBridge(&bridge);
+  if (rx::InitSystemBase() != 1) return 1;
+  char folder[] = "/tmp/resamplebenchXXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  struct RemoveFolder {
+    const char* path;
+    ~RemoveFolder() {
+      const std::string rm = std::string("rm -rf ") + path;
+      if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path);
+    }
+  } removeFolder{folder};
+  std::string in = std::string(folder) + "/in.wav";
+  const std::string soxOut = std::string(folder) + "/out.wav";
+  if (!bench::WriteStereo16Wav(in, 44100, frames, [](int64_t i, int c) {
+        const double t = static_cast<double>(i) / 44100;
+        return static_cast<int16_t>(8000 * std::sin(2 * M_PI * (440.0 + 110 * c) * t) +
+                                    3000 * std::sin(2 * M_PI * 5000.0 * t));
+      }))
+    return 1;
+  rx::ProjektInfo* src = rx::LoadHDProjekt(in, nullptr, 2, false, nullptr, nullptr, "", false, 0, 0);
+  if (!src) return 1;
+  for (int k = 0; k < 100; ++k) {
+    rx::MarkerListEntry* m = rx::CreateMarkerListEntry();
+    m->ml_Kind = rx::kEntryMarker;
+    m->ml_Position = m->ml_End = frames / 100 * k;
+    rx::ListAddTail(&src->pi_Markers[0], &m->node, &src->pi_MarkerCount[0], 0);
+  }
+  std::printf("\n== the rate-change command: %.0f s stereo 16-bit, 44100 -> 48000 Hz, quality 3, %d runs ==\n",
+              seconds, runs);
+  std::vector<double> ours, sox;
+  for (int r = 0; r < runs; ++r) {
+    rx::ProcessRunFlag.store(1);
+    const auto t0 = std::chrono::steady_clock::now();
+    rx::ProjektInfo* made = ConvertSampleRateToNewProjekt(src, "in_48KHz.HDP", std::string(folder) + "/", 0,
+                                                          src->pi_Length, 48000, 3, 0, 0);
+    if (made) (void)rx::FlushAllProjektPages();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!made) {
+      std::printf("the conversion failed\n");
+      return 1;
+    }
+    const rx::MarkerListEntry* last = rx::ListLastAs<rx::MarkerListEntry>(&made->pi_Markers[0]);
+    if (r == 0)
+      std::printf("new project: %lld frames at %d Hz, last marker %lld (source %lld)\n",
+                  static_cast<long long>(made->pi_Length), made->pi_Rate,
+                  static_cast<long long>(last ? last->ml_Position : -1), static_cast<long long>(frames / 100 * 99));
+    rx::CloseProjektAndFiles(made);
+    ours.push_back(s);
+    const double t = bench::TimeCommand("sox " + in + " -r 48000 " + soxOut + " rate -h 2>/dev/null");
+    if (t > 0) sox.push_back(t);
+    std::remove(soxOut.c_str());
+  }
+  std::printf("ours (rate change, q3)  min %7.3f s  median %7.3f s\n", bench::Min(ours), bench::Median(ours));
+  if (sox.empty()) {
+    std::printf("sox rate -h             not run (tools/bench-deps.sh installs it)\n");
+  } else {
+    const double ratio = bench::Median(ours) / bench::Median(sox);
+    std::printf("sox rate -h             min %7.3f s  median %7.3f s\n", bench::Min(sox), bench::Median(sox));
+    std::printf("time ours / sox (medians) x%.2f (target <= 1.5: %s)\n", ratio, ratio <= 1.5 ? "met" : "not met");
+  }
+  rx::CloseAllProjekte(0);
+  rx::FreeSystemBase();
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--command") return RateChangeCommandBench();
   std::printf("polyphase inner products on this processor: %s\n", PolyphaseDotPathName(PolyphaseDotPathInUse()));
   std::vector<Converter> ours = {
       {"CRateConverter std (x3)", [](auto& i, int c, int a, int b) { return RunRateConverter(false, i, c, a, b); }, false},
@@ -444,5 +537,5 @@ int main() {
       std::printf("\n");
     }
   }
-  return 0;
+  return RateChangeCommandBench();
 }

@@ -9,6 +9,7 @@
 #include "effects/resample/rate_converter.h"
 #include "effects/resample/resample_loops.h"
 #include "effects/resample/resample_settings.h"
+#include "effects/tempo/dspc4_stretch.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
@@ -326,6 +327,63 @@ ProjektInfo* ResampleToNewProjekt(ProjektInfo* project, double ratio, const std:
     CopyPanes(from, to);
   }
   const int rate = mode == 0 ? ProgramPolyphaseState().targetRate : project->pi_Rate;
+  return Finish(project, made, ratio, newLength, rate);
+}
+
+ProjektInfo* ResampleToNewProjektDSP4(ProjektInfo* project, double ratio, const std::string& name, int mode) {
+  if (!project || !(ratio > 0.0) || mode < 0 || mode > 3) return nullptr;
+  const int64_t length = project->pi_Length;
+  const int64_t newLength = static_cast<int64_t>(static_cast<double>(length) * ratio);
+  if (length <= 0 || newLength <= 0) return nullptr;
+  ProjektInfo* made = OpenNewProject(project, newLength, 0, name, project->pi_Folder, 1);
+  if (!made) return nullptr;
+  TakeOverViews(project, made);
+  bool ok = AddMissingTracks(project, made, newLength);
+  const int32_t quality = std::clamp(Dspc4BlockSize, 1, 5);
+  for (int n = 0; ok && !Aborted(); ++n) {
+    SampleInfo* from = Track(project, n);
+    SampleInfo* to = Track(made, n);
+    if (!from) break;
+    if (!to) {
+      ok = false;
+      break;
+    }
+    const bool interleaved = from->si_Channels == 2;
+    const int64_t frames = from->si_Size / (interleaved ? 2 : 1);
+    if (mode <= 1) {
+      if (from->si_Width == 1) {
+        ResampleLinear8(from, to, 0, 0, ratio);
+      } else if (from->si_Width == 2) {
+        ResampleLinear16Range(from, to, 0, frames, 0, 0, 0, ratio);
+      } else if (ratio > 1.0) {
+        ResampleSincUp(from, to, 0, frames, 0, 0, 0, ratio, 1);
+      } else {
+        ResampleSincDown(from, to, 0, frames, 0, 0, 0, ratio, 1);
+      }
+    } else if (from->si_Width == 1) {
+      SpliceStretch8(from, to, 0, 0, ratio);
+    } else {
+      const int step = interleaved ? 2 : 1;
+      ok = DSPC4TimeStretch(from, to, 0, 0, frames, 0, 0, ratio, project->pi_Rate, 0, quality, step, 0) != 0 &&
+           (!interleaved ||
+            DSPC4TimeStretch(from, to, 0, 0, frames, 0, 0, ratio, project->pi_Rate, 0, quality, step, 1) != 0);
+    }
+    CopyPanes(from, to);
+  }
+  if (!ok || Aborted()) {
+    rx::CloseProjektAndFiles(made);
+    return nullptr;
+  }
+  if (mode == 2) {
+    // The stretch keeps the pitch; resampled back to the source's length
+    // at the source's rate it is the shifted material. The stretched step
+    // in between is not kept.
+    if (!Finish(project, made, ratio, newLength, project->pi_Rate)) return nullptr;
+    ProjektInfo* shifted = ResampleToNewProjektDSP4(made, 1.0 / ratio, "PITCHSHF", 1);
+    rx::CloseProjektAndFiles(made);
+    return shifted;
+  }
+  const int rate = mode == 0 ? static_cast<int>(project->pi_Rate * ratio) : project->pi_Rate;
   return Finish(project, made, ratio, newLength, rate);
 }
 

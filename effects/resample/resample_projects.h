@@ -50,6 +50,16 @@ rx::ProjektInfo* PolyphaseResampleToNewProjekt(rx::ProjektInfo* project, double 
 rx::ProjektInfo* ResampleToNewProjekt(rx::ProjektInfo* project, double ratio, const std::string& name,
                                       const std::string& folder, int mode, int taps, int requestFlag);
 
+// The whole project at `ratio` into a new project named `name` in the
+// source's folder: modes 0 and 1 resample (0 takes the rate x ratio, 1
+// keeps the rate), 3 stretches (pitch kept), 2 shifts the pitch at the
+// length (a stretch by ratio whose result is then resampled by 1 / ratio
+// into a second project "PITCHSHF"; the first one is closed with its
+// files and the second returned at the source's rate). Every sample
+// width; null with "cannot open new project!" or when a pass failed or
+// was stopped, and then no project made by the call stays open.
+rx::ProjektInfo* ResampleToNewProjektDSP4(rx::ProjektInfo* project, double ratio, const std::string& name, int mode);
+
 // One stream through the polyphase converter (an interleaved pair, a pair
 // of mono tracks srcL/srcR into dstL/dstR, or one mono track), or through
 // CRateConverter for rate pairs without a usable exact ratio: inFrames

@@ -9,6 +9,7 @@
 double ResampleRatio = 1.0;
 int ResampleMode = 0;
 int SpliceFadeLength = 0;
+int Dspc4BlockSize = 3;
 ResampleSettingsValues ResampleSettings;
 
 namespace {

@@ -19,6 +19,8 @@ extern double ResampleRatio;
 extern int ResampleMode;
 // Crossfade length of the splice stretch, frames per channel.
 extern int SpliceFadeLength;
+// The "DSP 4" dialog's block size 1..5: the quality of its time stretch.
+extern int Dspc4BlockSize;
 
 // The part of the resample dialog's settings the processing reads, and the
 // values the snapshot compares (one float, two doubles, five ints).
@@ -31,6 +33,14 @@ struct ResampleSettingsValues {
   int sincTaps = 0;       // final sinc pass of a pitch shift
   int engineOption = 0;   // handed to the engine unchanged
   int spare = 0;
+  // The resample dialog's own values beside the snapshot's: the pitch
+  // change in semitones, its mode (1 resample, 2 pitch shift, 3 stretch,
+  // 4 rate change), the filter taps of the real-time preview and the
+  // splice crossfade (200..3000 frames).
+  float pitch = 0.0f;
+  int mode = 3;
+  int previewTaps = 0;
+  int crossfade = 900;
 };
 extern ResampleSettingsValues ResampleSettings;
 

@@ -141,7 +141,7 @@ int DSPC4TimeStretch(rx::SampleInfo* source, rx::SampleInfo* destination, int pr
   const Dspc4Plan plan = PlanDspc4Stretch(length, ratio, sampleRate, quality);
   // Positions outside either track read as silence and are not written.
   const int64_t sourceValues = source->si_Size, destinationValues = destination->si_Size;
-  RunDspc4Stretch(
+  const bool ran = RunDspc4Stretch(
       plan, length,
       [&](int64_t i) {
         const int64_t at = channelOffset + step * (sourceStart + i);
@@ -158,5 +158,6 @@ int DSPC4TimeStretch(rx::SampleInfo* source, rx::SampleInfo* destination, int pr
   rx::EndProgress();
   rx::FreeVPointer(in, __FILE__, __LINE__);
   rx::FreeVPointer(out, __FILE__, __LINE__);
-  return 1;
+  // Without its buffers the stretch wrote nothing: no success.
+  return ran ? 1 : 0;
 }

@@ -35,7 +35,8 @@ bool RunDspc4Stretch(const Dspc4Plan& plan, int64_t length, const std::function<
 
 // The track form: `length` samples of one channel from sourceStart to
 // destStart (positions in frames; with step 2 the channel at channelOffset
-// of interleaved stereo). Returns 1, or 0 when a cursor could not be made.
+// of interleaved stereo). Returns 1, or 0 when a cursor or the buffers
+// could not be made (nothing written then).
 int DSPC4TimeStretch(rx::SampleInfo* source, rx::SampleInfo* destination, int progressA, int progressB,
                      int64_t length, int64_t sourceStart, int64_t destStart, double ratio, int32_t sampleRate,
                      int32_t direction, int32_t quality, int32_t step, int32_t channelOffset);

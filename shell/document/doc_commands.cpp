@@ -64,6 +64,7 @@
 #include "shell/settings/ini_access.h"
 #include "shell/undo/undo_dialogs.h"
 #include "shell/view/markers.h"
+#include "shell/document/resample_commands.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/envelopes.h"
 #include "shell/view/vel4_view.h"
@@ -548,6 +549,7 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (IsDeviceListCommand(id)) return RunDeviceListCommand(project, id);
   if (IsNavigationCommand(id)) return RunNavigationCommand(project, id);
   if (IsTrackFoldCommand(id)) return RunTrackFoldCommand(project, id);
+  if (IsResampleCommand(id)) return RunResampleCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -559,7 +561,7 @@ bool IsDocCommandPending(uint32_t id) {
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
   return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id) &&
          !IsMixerCommand(id) && !IsFileCommand(id) && !IsDeviceListCommand(id) &&
-         !IsNavigationCommand(id) && !IsTrackFoldCommand(id);
+         !IsNavigationCommand(id) && !IsTrackFoldCommand(id) && !IsResampleCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

@@ -14,6 +14,7 @@
 #include "engine/project/projects.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effectui/resample/resample_dialog.h"
 #include "effectui/graphs/denoiser_graph.h"
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
@@ -152,6 +153,7 @@ bool StartEngine(const std::string& programIni) {
   InstallDestructEffectOptions();
   // The offline denoiser: its dialog chooses the noise sample the run takes.
   InstallOfflineDenoiserDialog();
+  InstallResampleDialogs();
   // Spectral cleaning is the designer of the spectral repair effect.
   InstallSpectralCleaningDialog();
   SetSpectralCleaningMarkerSetter([](ProjektInfo* project, int64_t position) {

@@ -1,0 +1,378 @@
+// A marked range stretched or pitch-shifted in place through the
+// destructive apply (kinds 15-17), and the "DSP 4" whole-project
+// conversion: lengths, pitch, what stays untouched, and the failures that
+// must leave the project as it was.
+#include "effects/resample/range_processing.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "effects/beats/beat_markers.h"
+#include "effects/beats/fill_markers.h"
+#include "effects/resample/resample_projects.h"
+#include "effects/resample/resample_settings.h"
+#include "effects/tempo/dspc4_stretch.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/playback/dither.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/storage/cursor.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "platform/base/userbridge.h"
+
+namespace {
+
+using namespace rx;
+
+constexpr int kRate = 44100;
+
+class RangeProcessing : public ::testing::Test {
+ protected:
+  static const std::string& Folder() {
+    static const std::string folder = "/tmp/rx-rangeproc-" + std::to_string(::getpid()) + "/";
+    return folder;
+  }
+  void SetUp() override {
+    std::filesystem::create_directories(Folder());
+    ASSERT_EQ(InitSystemBase(), 1);
+    SetDitherSettings({0.0f, kDitherNone});
+    SetupDitherNoise();
+    ProcessRunFlag.store(1);
+    previous_ = platform::SetUserBridge(&bridge_);
+    InstallRangeResampleProcessors();
+    ResampleSettings = ResampleSettingsValues{};
+    ResampleRatio = 1.0;
+  }
+  void TearDown() override {
+    (void)SetDspc4ChannelRunner(nullptr);
+    CloseAllProjekte(0);
+    FreeSystemBase();
+    platform::SetUserBridge(previous_);
+    ProcessRunFlag.store(1);
+    ResampleRatio = 1.0;
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
+  }
+
+  // A wave project of `layout` (1 mono, 2 interleaved stereo, 3 two mono
+  // tracks) with a sine of hz on every channel (the second one inverted).
+  ProjektInfo* Sine(int layout, int64_t frames, double hz, int bits = 16) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = frames;
+    r.rate = kRate;
+    r.bits = bits;
+    r.flags = kSiRam | (layout == 2 ? kSiStereo : kSiMono);
+    r.channels = layout == 3 ? 2 : 1;
+    r.name = "tone" + std::to_string(++made_) + ".rap";
+    r.folder = Folder();
+    ProjektInfo* p = CreateProjekt(&r);
+    if (!p) return nullptr;
+    int track = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t), ++track) {
+      const int ch = t->si_Channels == 2 ? 2 : 1;
+      VPointer* vp = CreateVPointerAuto(t, 0, kCursorWrite, __FILE__, __LINE__, 0);
+      for (int64_t i = 0; i < frames; ++i)
+        for (int c = 0; c < ch; ++c) {
+          const double s = ((c + track) % 2 ? -1 : 1) * 0.4 * std::sin(2 * M_PI * hz * static_cast<double>(i) / kRate);
+          WriteVPointerSample16(vp, static_cast<float>(std::round(s * 32767)));
+        }
+      FreeVPointer(vp, __FILE__, __LINE__);
+    }
+    return p;
+  }
+  // Channel `c` of every track, frame by frame (16-bit units).
+  static std::vector<float> Channel(ProjektInfo* p, int c) {
+    int n = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+      const int ch = t->si_Channels == 2 ? 2 : 1;
+      if (c >= n + ch) {
+        n += ch;
+        continue;
+      }
+      std::vector<float> v(static_cast<size_t>(t->si_Size / ch));
+      VPointer* vp = CreateVPointerAuto(t, 0, 0, __FILE__, __LINE__, 0);
+      for (float& x : v)
+        for (int k = 0; k < ch; ++k) {
+          const float s = ReadVPointerSample16(vp);
+          if (k == c - n) x = s;
+        }
+      FreeVPointer(vp, __FILE__, __LINE__);
+      return v;
+    }
+    return {};
+  }
+  static double Frequency(const std::vector<float>& v, size_t from, size_t to) {
+    int crossings = 0;
+    long first = -1, last = -1;
+    for (size_t i = from + 1; i < to && i < v.size(); ++i)
+      if (v[i - 1] < 0 && v[i] >= 0) {
+        ++crossings;
+        if (first < 0) first = static_cast<long>(i);
+        last = static_cast<long>(i);
+      }
+    return crossings > 1 ? (crossings - 1) * static_cast<double>(kRate) / static_cast<double>(last - first) : 0.0;
+  }
+  static int Apply(ProjektInfo* p, int kind) { return ApplyEffectDestructive(p, kind, 1, 0, 0, nullptr); }
+  static void Mark(ProjektInfo* p, int64_t l, int64_t r) {
+    p->pi_RangeInfo.ri_Left = l;
+    p->pi_RangeInfo.ri_Right = r;
+  }
+  bool Asked(const char* text) const {
+    for (const auto& q : bridge_.Questions())
+      if (q.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  platform::ScriptedUserBridge bridge_;
+  platform::UserBridge* previous_ = nullptr;
+  int made_ = 0;
+};
+
+// Stretching keeps the pitch and changes only the range's length, for
+// every track layout, through the engine and through the block stretch;
+// in the resample mode the pitch follows the length.
+TEST_F(RangeProcessing, StretchChangesTheRangesLengthAndKeepsItsPitch) {
+  const struct {
+    int layout, algorithm, kind;
+    double ratio;
+    int mode = 3;
+    double hz = 1000.0;
+  } cases[] = {{2, 1, 15, 1.5},   {3, 1, 15, 0.75},  {1, 2, 15, 1.25},          {2, 222, 17, 1.5},
+               {1, 222, 15, 0.8}, {2, 1, 15, 2.0, 1, 500.0}, {3, 1, 15, 0.8, 1, 1250.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << c.layout << " algorithm " << c.algorithm << " ratio " << c.ratio);
+    ProjektInfo* p = Sine(c.layout, 60000, 1000.0);
+    ASSERT_NE(p, nullptr);
+    const std::vector<float> before = Channel(p, 0);
+    Mark(p, 10000, 50000);
+    ResampleSettings.algorithm = c.algorithm;
+    ResampleSettings.qualityIndex = 2;
+    ResampleSettings.mode = c.mode;
+    ResampleRatio = c.ratio;
+    ASSERT_EQ(Apply(p, c.kind), 1);
+    const int64_t grown = std::llround(40000 * c.ratio);
+    EXPECT_EQ(p->pi_Length, 60000 - 40000 + grown);
+    // The block stretch is the coarser of the two.
+    const double tolerance = c.algorithm == 222 ? 30.0 : c.hz * 0.008;
+    for (int ch = 0; ch < (c.layout == 1 ? 1 : 2); ++ch) {
+      const std::vector<float> after = Channel(p, ch);
+      ASSERT_EQ(static_cast<int64_t>(after.size()), p->pi_Length);
+      // The stretched range plays the same tone.
+      EXPECT_NEAR(Frequency(after, 14000, static_cast<size_t>(10000 + grown - 4000)), c.hz, tolerance) << ch;
+    }
+    // Before the range nothing moved; behind it the old material follows.
+    const std::vector<float> after = Channel(p, 0);
+    for (int64_t i = 0; i < 9000; i += 97) {
+      ASSERT_EQ(after[i], before[i]) << i;
+    }
+    for (int64_t i = 51000; i < 60000; i += 97) {
+      ASSERT_EQ(after[i - 40000 + grown], before[i]) << i;
+    }
+    CloseProjekt(p, 0);
+  }
+}
+
+// A pitch shift keeps the length: the tone moves by the ratio (down for a
+// ratio above 1), and a ratio just below 1 counts as exactly 1, so the
+// range comes back unchanged.
+TEST_F(RangeProcessing, PitchShiftKeepsTheLengthAndMovesTheTone) {
+  const struct {
+    int layout, algorithm, taps;
+    double ratio, hz;
+  } cases[] = {{2, 1, 24, 2.0, 500.0}, {3, 2, 0, 0.8, 1250.0}, {1, 222, 24, 1.25, 800.0}, {2, 1, 24, 0.995, 1000.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " ratio " << c.ratio);
+    ProjektInfo* p = Sine(c.layout, 60000, 1000.0);
+    ASSERT_NE(p, nullptr);
+    const std::vector<float> before = Channel(p, 0);
+    Mark(p, 10000, 50000);
+    ResampleSettings.algorithm = c.algorithm;
+    ResampleSettings.sincTaps = c.taps;
+    ResampleRatio = c.ratio;
+    ASSERT_EQ(Apply(p, kFxPitchShift), 1);
+    EXPECT_EQ(p->pi_Length, 60000);
+    EXPECT_EQ(ResampleRatio, 1.0);
+    const std::vector<float> after = Channel(p, 0);
+    EXPECT_NEAR(Frequency(after, 14000, 46000), c.hz, c.hz * 0.02);
+    if (c.ratio == 0.995) {
+      // No taps, no engine: the splice copy at exactly 1 gives the range
+      // back unfiltered (but for the apply's crossfades at its ends), one
+      // frame early: the resample loop drops its one start-up result.
+      for (int64_t i = 11000; i < 49000; i += 13) {
+        ASSERT_NEAR(after[i], before[i + 1], 1.0) << i;
+      }
+    }
+    CloseProjekt(p, 0);
+  }
+}
+
+// Every way a run can fail reports it, and the project keeps its length
+// and samples.
+TEST_F(RangeProcessing, FailuresAreReportedAndLeaveTheRangeUntouched) {
+  int channelRuns = 0;
+  const struct {
+    const char* what;
+    int kind, algorithm, layout, bits;
+    bool failLeft, noRate;
+    const char* message;
+  } cases[] = {
+      {"unsupported algorithm", 15, 7, 2, 16, false, false, nullptr},
+      {"no algorithm", 16, 0, 1, 16, false, false, nullptr},
+      {"pitch shift without a stretch pass", 16, 4, 2, 16, false, false, nullptr},
+      {"pitch shift without a stretch pass", 16, 5, 1, 16, false, false, nullptr},
+      {"engine cannot start", 15, 1, 2, 16, false, true, nullptr},
+      {"left channel fails", 15, 222, 2, 16, true, false, nullptr},
+      {"left channel fails in a pitch shift", 16, 222, 2, 16, true, false, nullptr},
+      {"8-bit material", 15, 1, 1, 8, false, false, kEightBitText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bridge_.ClearQuestions();
+    channelRuns = 0;
+    (void)SetDspc4ChannelRunner(c.failLeft ? Dspc4ChannelRunner([&](SampleInfo*, SampleInfo*, int64_t, int64_t, int64_t,
+                                                                      double, int32_t, int32_t, int32_t, int32_t offset) {
+      ++channelRuns;
+      return offset == 0 ? 0 : 1;
+    })
+                                           : Dspc4ChannelRunner());
+    ProjektInfo* p = Sine(c.layout, 30000, 1000.0, c.bits);
+    ASSERT_NE(p, nullptr);
+    if (c.noRate) p->pi_Rate = 0;
+    const std::vector<float> l = Channel(p, 0), r = Channel(p, 1);
+    Mark(p, 5000, 25000);
+    ResampleSettings.algorithm = c.algorithm;
+    ResampleRatio = 1.5;
+    // The apply refuses 8-bit material itself; the processing refuses it too.
+    EXPECT_EQ(c.bits == 8 ? StretchRangeInPlace(p, p, 5000, 25000, 30000) : Apply(p, c.kind), 0);
+    EXPECT_EQ(p->pi_Length, 30000);
+    EXPECT_EQ(Channel(p, 0), l);
+    EXPECT_EQ(Channel(p, 1), r);
+    if (c.failLeft) {
+      EXPECT_EQ(channelRuns, 1);  // the right channel is not attempted
+    }
+    if (c.message) {
+      EXPECT_TRUE(Asked(c.message));
+    }
+    CloseProjekt(p, 0);
+  }
+}
+
+TEST_F(RangeProcessing, KindsFollowTheAlgorithmAndTheMethod) {
+  const struct {
+    int algorithm, mode, kind;
+  } cases[] = {{1, 2, 15}, {5, 0, 15}, {222, 2, 16}, {222, 3, 15}, {222, 0, 17}, {222, 1, 17}, {222, 4, 1}};
+  for (const auto& c : cases) EXPECT_EQ(ResampleKindFor(c.algorithm, c.mode), c.kind) << c.algorithm << "/" << c.mode;
+}
+
+// "DSP 4": the real length goes to the time stretch, float tracks are
+// processed like 16-bit ones, a pitch shift gives one project, and a
+// failure leaves no project open.
+TEST_F(RangeProcessing, Dsp4ConvertsEveryFormatIntoOneNewProject) {
+  const struct {
+    int bits, mode;
+    double ratio;
+    int64_t length;
+    int rate;
+    double hz;
+    const char* name;
+  } cases[] = {
+      {16, 3, 1.5, 45000, kRate, 1000.0, "RESAMPLE"}, {32, 3, 1.5, 45000, kRate, 1000.0, "RESAMPLE"},
+      {32, 0, 2.0, 60000, 2 * kRate, 500.0, "RESAMPLE"}, {16, 1, 0.5, 15000, kRate, 2000.0, "RESAMPLE"},
+      {16, 2, 1.25, 30000, kRate, 1250.0, "PITCHSHF"},  {32, 2, 0.8, 30000, kRate, 800.0, "PITCHSHF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, mode " << c.mode);
+    ProjektInfo* src = Sine(2, 30000, 1000.0, c.bits);
+    ASSERT_NE(src, nullptr);
+    ProjektInfo* made = ResampleToNewProjektDSP4(src, c.ratio, "RESAMPLE", c.mode);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(std::string(made->pi_Name).rfind(c.name, 0), 0u) << made->pi_Name;
+    EXPECT_NEAR(static_cast<double>(made->pi_Length), static_cast<double>(c.length), 1.0);
+    EXPECT_EQ(made->pi_Rate, c.rate);
+    for (int ch = 0; ch < 2; ++ch) {
+      const std::vector<float> v = Channel(made, ch);
+      EXPECT_NEAR(Frequency(v, 2000, v.size() - 2000), c.hz, c.hz * 0.02) << ch;
+    }
+    // Only the source and the result are open.
+    int open = 0;
+    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q; q = ListNextAs(q)) ++open;
+    EXPECT_EQ(open, 2);
+    CloseProjekt(made, 0);
+    CloseProjekt(src, 0);
+  }
+  // A stopped run keeps nothing.
+  ProjektInfo* src = Sine(2, 30000, 1000.0);
+  ProcessRunFlag.store(0);
+  EXPECT_EQ(ResampleToNewProjektDSP4(src, 1.5, "RESAMPLE", 3), nullptr);
+  ProcessRunFlag.store(1);
+  int open = 0;
+  for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q; q = ListNextAs(q)) ++open;
+  EXPECT_EQ(open, 1);
+}
+
+TEST_F(RangeProcessing, MarkersAndRangesScaleByTheFactor) {
+  ProjektInfo* p = Sine(1, 1000, 1000.0);
+  MarkerListEntry* m = CreateMarkerListEntry();
+  m->ml_Kind = kEntryMarker;
+  m->ml_Position = m->ml_End = 333;
+  ListAddTail(&p->pi_Markers[0], &m->node, &p->pi_MarkerCount[0], 0);
+  MarkerListEntry* r = CreateMarkerListEntry();
+  r->ml_Kind = kEntryRange;
+  r->ml_Position = 100;
+  r->ml_End = 201;
+  r->ml_OriginalTime = 7;
+  ListAddTail(&p->pi_Ranges, &r->node, nullptr, 0);
+  ScaleMarkerPositions(p, 1.5f);
+  EXPECT_EQ(m->ml_Position, 499);
+  EXPECT_EQ(r->ml_Position, 150);
+  EXPECT_EQ(r->ml_End, 301);
+  EXPECT_EQ(r->ml_OriginalTime, 10);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rx;
+
+// Beat markers: added in order, kept and put back over a range, deleted
+// over a range or (an end not above the start) up to the project's end;
+// other markers are left alone.
+TEST_F(RangeProcessing, BeatMarkersAreAddedKeptDeletedAndPutBack) {
+  ProjektInfo* p = Sine(1, 1000, 100.0);
+  for (int64_t at : {300, 100, 200, 700}) ASSERT_NE(AddBeatMarker(p, at), nullptr);
+  MarkerListEntry* other = CreateMarkerListEntry();
+  other->ml_Kind = kEntryMarker;
+  other->ml_Position = other->ml_End = 250;
+  SetMarkerName(other, "Chorus");
+  ListAddTail(&p->pi_Markers[0], &other->node, &p->pi_MarkerCount[0], 0);
+  std::vector<int64_t> order;
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m))
+    if (std::string(m->ml_Name) == "Beat") order.push_back(m->ml_Position);
+  EXPECT_EQ(order, (std::vector<int64_t>{100, 200, 300, 700}));
+  std::vector<int64_t> kept;
+  EXPECT_TRUE(SaveBeatMarkerPositions(p, &kept, 150, 350));
+  EXPECT_EQ(kept, (std::vector<int64_t>{200, 300}));
+  EXPECT_TRUE(FlagBeatMarkerAt(p, 200));
+  EXPECT_FALSE(FlagBeatMarkerAt(p, 250));  // not a beat marker
+  EXPECT_EQ(DeleteBeatMarkersInRange(p, 150, 350), 2);
+  EXPECT_EQ(CountBeatMarkersInRange(p, 0, 0, 0), 2);
+  RestoreBeatMarkerPositions(p, {120, 220, 900}, 150, 350);  // only 220 lies inside
+  EXPECT_EQ(CountBeatMarkersInRange(p, 0, 0, 0), 3);
+  EXPECT_EQ(DeleteBeatMarkersInRange(p, 0, 0), 3);
+  EXPECT_EQ(p->pi_MarkerCount[0], 1);  // "Chorus" stays
+}
+
+}  // namespace

@@ -1,0 +1,520 @@
+#include "effectui/resample/resample_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "effects/resample/range_processing.h"
+#include "effects/resample/resample_settings.h"
+#include "effects/services/project_beats.h"
+#include "effectui/resample/resample_dialog_items.h"
+#include "engine/core/records.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/playback/transport.h"
+#include "engine/services/strings.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+using rx::ProjektInfo;
+
+namespace {
+
+bool& FirstOpening() {
+  static bool first = true;
+  return first;
+}
+
+struct AlgorithmRadio {
+  int id, algorithm;
+};
+constexpr AlgorithmRadio kAlgorithmRadios[] = {{CResam::kStandard, 1},  {CResam::kSmoothed, 2},
+                                               {CResam::kDrumLoop, 3},  {CResam::kMonophone, 4},
+                                               {CResam::kBeatStretch, 5}};
+// The algorithm list's entries: the name index and what it selects.
+struct ListEntry {
+  int nameIndex, mode, algorithm;
+};
+constexpr ListEntry kListEntries[] = {{1, 1, 1}, {2, 3, 1}, {4, 3, 2}, {5, 3, 3}, {6, 3, 5}, {7, 3, 4}};
+
+rx::ui::dlg::DialogTemplate ResamTemplate() {
+  using namespace resample_dialog;
+  using I = CResam;
+  rx::ui::dlg::DialogTemplate t = Frame("Resampling / Time Stretching / Pitch Shifting", 400, 250);
+  const DWORD fader = TBS_HORZ | WS_TABSTOP;
+  t.items = {
+      Radio(I::kModeRate, "Resampling 1:    Change Rate", 10, 12, 180, true),
+      Radio(I::kModeResample, "Resampling - Change length and pitch ", 10, 24, 180, false),
+      Radio(I::kModePitch, "Pitch Shifting:     Ver\xC3\xA4ndert Tonh\xC3\xB6he, L\xC3\xA4nge bleibt konst.", 10, 36, 200,
+            false),
+      Radio(I::kModeStretch, "Time Stretching / Pitch Shifting", 10, 48, 180, false),
+      Label(890, "Algorithm", 220, 10, 60),
+      Radio(I::kStandard, "Standard", 220, 22, 70, true),
+      Radio(I::kSmoothed, "Gegl\xC3\xA4ttet", 220, 34, 70, false),
+      Radio(I::kDrumLoop, "Drum Loop Modus", 220, 46, 70, false),
+      Radio(I::kMonophone, "Monophone voice", 295, 22, 100, false),
+      Radio(I::kBeatStretch, "Beat marker stretching", 295, 34, 100, false),
+      ListBox(I::kAlgorithmList, 295, 48, 78),
+      Label(888, "Time factor calculation", 8, 72, 100),
+      Label(886, "Factor", 8, 86, 40),
+      EditBox(I::kFactor, 60, 84, 50),
+      Item("msctls_trackbar32", I::kFactorFader, "", 120, 84, 120, 12, fader),
+      Label(1100, "Semitones", 8, 102, 50),
+      EditBox(I::kSemitones, 60, 100, 50),
+      Item("msctls_trackbar32", I::kPitchFader, "", 120, 100, 120, 12, fader),
+      Label(1101, "New &length:", 8, 118, 50),
+      EditBox(I::kNewLength, 60, 116, 60),
+      Label(I::kOldLength, "0", 130, 118, 60),
+      Label(1102, "New &BPM:", 8, 134, 50),
+      EditBox(I::kNewBpm, 60, 132, 50),
+      Label(1103, "Old BPM:", 130, 134, 40),
+      EditBox(I::kOldBpm, 175, 132, 50),
+      Label(1104, "New rate:", 8, 150, 50),
+      EditBox(I::kNewRate, 60, 148, 50),
+      Label(I::kOldRate, "Sample rate old:", 130, 150, 100),
+      PushButton(I::kCalculate, "Calculate time factor", 250, 84, 120),
+      PushButton(I::kReset, "Reset", 250, 100, 60),
+      Label(I::kSmoothLabel, "Smooth degree", 250, 118, 60),
+      ListBox(I::kSmoothList, 312, 116, 60),
+      Label(I::kCrossfadeLabel, "Crossfade length", 250, 134, 60),
+      EditBox(I::kCrossfade, 312, 132, 40),
+      PushButton(I::kGetLength, "Get Length", 312, 148, 60),
+      Label(I::kThresholdLabel, "Threshold", 250, 166, 60),
+      EditBox(I::kThreshold, 312, 164, 60),
+      Item("msctls_trackbar32", I::kDensityFader, "", 250, 180, 120, 12, fader),
+      CheckBox(I::kFindBeats, "Finde Beat Marker", 250, 196, 120),
+      CheckBox(I::kTapsProcessing, "Aktiv bei Berechnung und Vorschau", 8, 170, 200),
+      CheckBox(I::kTapsPreview, "Aktiv bei Echtzeit-Vorh\xC3\xB6rfunktion (Play/Stop)", 8, 182, 200),
+      PushButton(I::kTest, "&Test", 8, 228, 50),
+      PushButton(I::kPlayOriginal, "Play ori&ginal", 62, 228, 60),
+      DefaultButton(IDOK, "&OK", 200, 228, 50),
+      PushButton(IDCANCEL, "&Cancel", 256, 228, 50),
+      PushButton(I::kHelp, "&Help", 312, 228, 50),
+  };
+  return t;
+}
+
+double FaderFactor(int p) { return p > 5000 ? 0.0002 * p : 0.0001 * p + 0.5; }
+int FaderPosition(double x) { return static_cast<int>(x > 1.0 ? 5000.0 * x : (x - 0.5) * 10000.0); }
+
+}  // namespace
+
+void ResetResampleDialogRun() { FirstOpening() = true; }
+
+CResam::CResam(ProjektInfo* project, double oldBpm, CWnd* parent)
+    : rx::CBeautyDialog(kTemplateId, parent, 0x1c000), project_(project), oldBpm_(oldBpm > 0 ? oldBpm : 120.0) {
+  InitModalIndirect(ResamTemplate(), parent);
+}
+
+double CResam::Read(int id) const {
+  const std::string text = ::GetDlgItemString(GetSafeHwnd(), id);
+  return std::strtod(text.c_str(), nullptr);
+}
+
+void CResam::SetText(int id, const char* format, double value) {
+  char text[64];
+  if (std::string(format) == "%ld") {
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+  } else {
+    std::snprintf(text, sizeof text, format, value);
+  }
+  const bool was = writing_;
+  writing_ = true;
+  ::SetDlgItemText(GetSafeHwnd(), id, text);
+  writing_ = was;
+}
+
+void CResam::Show(int id, bool on) {
+  HWND h = ::GetDlgItem(GetSafeHwnd(), id);
+  if (!h) return;
+  ::ShowWindow(h, on ? SW_SHOW : SW_HIDE);
+  ::EnableWindow(h, on ? TRUE : FALSE);
+}
+
+// The time factor within what the mode and the algorithm allow; the edit
+// shows the limit that was applied.
+void CResam::LimitFactor(bool show) {
+  double lo = 0.1, hi = 10.0;
+  const char *loText = "0.1", *hiText = "10.0";
+  if (mode_ == 2 || mode_ == 3) {
+    if (algorithm_ == 2) {
+      lo = 0.2, hi = 50.0, loText = "0.2", hiText = "50.0";
+    } else {
+      lo = 0.5, hi = 2.0, loText = "0.5", hiText = "2.0";
+    }
+  }
+  const char* text = nullptr;
+  if (factor_ > hi) {
+    factor_ = hi;
+    text = hiText;
+  } else if (factor_ < lo && factor_ != 0.0) {
+    factor_ = lo;
+    text = loText;
+  }
+  if (text && show) {
+    writing_ = true;
+    ::SetDlgItemText(GetSafeHwnd(), kFactor, text);
+    writing_ = false;
+  }
+}
+
+void CResam::SetFaders() {
+  HWND d = GetSafeHwnd();
+  if (!(mode_ == 2 && algorithm_ == 222))
+    ::SendDlgItemMessage(d, kFactorFader, TBM_SETPOS, TRUE, FaderPosition(factor_));
+  const double pitch = (mode_ == 1 || algorithm_ == 222) ? factor_ : pitchRatio_;
+  ::SendDlgItemMessage(d, kPitchFader, TBM_SETPOS, TRUE, 10000 - FaderPosition(pitch));
+}
+
+void CResam::UpdateFromTimeFactor() {
+  factor_ = Read(kFactor);
+  LimitFactor(true);
+  if (factor_ == 0.0) return;
+  SetFaders();
+  newLength_ = static_cast<int64_t>(static_cast<double>(oldLength_) * factor_);
+  if (mode_ == 0 || mode_ == 1) {
+    newRate_ = static_cast<int>(oldRate_ * factor_);
+  } else if (mode_ == 2) {
+    newRate_ = oldRate_;
+    newLength_ = oldLength_;
+  } else if (mode_ == 3) {
+    newRate_ = oldRate_;
+  }
+  newBpm_ = oldBpm_ / factor_;
+  SetText(kNewBpm, "%g", newBpm_);
+  SetText(kNewRate, "%ld", newRate_);
+  const double shown =
+      (mode_ == 1 || mode_ == 3) ? std::trunc(static_cast<double>(oldLength_) * factor_ + 0.1) : static_cast<double>(oldLength_);
+  SetText(kNewLength, "%ld", shown);
+  char old[64];
+  std::snprintf(old, sizeof old, "%lld  ", static_cast<long long>(oldLength_));
+  ::SetDlgItemText(GetSafeHwnd(), kOldLength, old);
+  if (mode_ == 1) {
+    semitones_ = -std::log10(factor_) / std::log10(std::pow(2.0, 1.0 / 12.0));
+    SetText(kSemitones, "%#.2f", semitones_);
+  } else if (mode_ == 2 && algorithm_ == 222) {
+    factor_ = std::pow(2.0, -semitones_ / 12.0);
+  }
+  crossfade_ = std::clamp(crossfade_, 200, 3000);
+}
+
+void CResam::UpdateControls() {
+  HWND d = GetSafeHwnd();
+  ::EnableWindow(::GetDlgItem(d, IDOK), algorithm_ > 0);
+  ::EnableWindow(::GetDlgItem(d, kTest), algorithm_ > 0);
+  ::SendDlgItemMessage(d, kSmoothList, CB_SETCURSEL, static_cast<WPARAM>(smooth_), 0);
+  ::CheckRadioButton(d, kModeRate, kModeStretch, mode_ == 4 ? kModeRate : kModeRate + mode_);
+  for (const AlgorithmRadio& r : kAlgorithmRadios)
+    ::CheckDlgButton(d, r.id, r.algorithm == algorithm_ ? BST_CHECKED : BST_UNCHECKED);
+  const bool crossfade = algorithm_ == 1, smooth = algorithm_ == 2, beats = algorithm_ == 3 || algorithm_ == 5;
+  const bool outsideResample = mode_ != 1;
+  for (int id : {kGetLength, kCrossfade, kCrossfadeLabel}) Show(id, outsideResample && crossfade);
+  for (int id : {kSmoothList, kSmoothLabel}) Show(id, outsideResample && smooth);
+  for (int id : {kThreshold, kThresholdLabel, kFindBeats, kDensityFader}) Show(id, outsideResample && beats);
+  Show(kSemitones, mode_ != 3 || algorithm_ != 2);
+  SetText(kCrossfade, "%ld", crossfade_ == 0 ? 900 : std::clamp(crossfade_, 200, 3000));
+  if (outsideResample) {
+    density_ = std::clamp(density_, 1, 100);
+    SetText(kThreshold, "%#.4f", 100.0 - density_);
+  }
+}
+
+BOOL CResam::OnInitDialog() {
+  oldLength_ = GetProcessingLength(project_);
+  oldRate_ = GetProcessingSampleRate(project_);
+  if (FirstOpening()) {
+    ResampleSettings.timeFactor = 1.1;
+    ResampleSettings.qualityIndex = 3;
+    ResampleSettings.algorithm = 1;
+    ResampleSettings.mode = 3;
+    ResampleSettings.pitch = 0.0f;
+    ResampleSettings.sincTaps = 24;
+    ResampleSettings.previewTaps = 0;
+    ResampleSettings.crossfade = 900;
+    SpliceFadeLength = 900;
+    FirstOpening() = false;
+  }
+  factor_ = ResampleSettings.timeFactor;
+  mode_ = ResampleSettings.mode;
+  algorithm_ = ResampleSettings.algorithm == 0 ? 1 : ResampleSettings.algorithm;
+  smooth_ = ResampleSettings.qualityIndex;
+  semitones_ = ResampleSettings.pitch;
+  crossfade_ = SpliceFadeLength;
+  rx::CBeautyDialog::OnInitDialog();
+  HWND d = GetSafeHwnd();
+  for (int id : {kFactorFader, kPitchFader}) {
+    ::SendDlgItemMessage(d, id, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10000));
+  }
+  ::SendDlgItemMessage(d, kDensityFader, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  ::SendDlgItemMessage(d, kDensityFader, TBM_SETPOS, TRUE, 100 - density_);
+  for (const char* degree : {"1", "2", "3", "4", "5"})
+    ::SendDlgItemMessage(d, kSmoothList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(degree));
+  for (size_t i = 0; i < std::size(kListEntries); ++i) {
+    int kind = 0;
+    const char* name = GetStretchAlgorithmName(kListEntries[i].nameIndex, &kind);
+    const LRESULT at = ::SendDlgItemMessage(d, kAlgorithmList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name ? name : ""));
+    ::SendDlgItemMessage(d, kAlgorithmList, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+  }
+  int entry = 0;
+  if (mode_ != 1) entry = algorithm_ == 1 ? 1 : algorithm_ == 2 ? 2 : algorithm_ == 3 ? 3 : algorithm_ == 5 ? 4 : 5;
+  ::SendDlgItemMessage(d, kAlgorithmList, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+  ::CheckDlgButton(d, kTapsProcessing, ResampleSettings.sincTaps ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(d, kTapsPreview, ResampleSettings.previewTaps ? BST_CHECKED : BST_UNCHECKED);
+  // Enough beat markers already: no search is asked for.
+  ::CheckDlgButton(d, kFindBeats,
+                   rx::HasBeatMarkersInRange(project_, 3, 0, 0, 0) ? BST_UNCHECKED : BST_CHECKED);
+  char old[64];
+  std::snprintf(old, sizeof old, "Sample rate old: %d", oldRate_);
+  ::SetDlgItemText(d, kOldRate, old);
+  SetText(kOldBpm, "%g", oldBpm_);
+  SetText(kFactor, "%g", factor_);
+  SetText(kSemitones, "%#.2f", semitones_);
+  initialised_ = true;
+  UpdateFromTimeFactor();
+  UpdateControls();
+  return TRUE;
+}
+
+void CResam::SemitonesLeft() {
+  semitones_ = Read(kSemitones);
+  const bool narrow = (mode_ == 2 || mode_ == 3) && algorithm_ != 2;
+  const double lo = narrow ? -12 : -36, hi = narrow ? 12 : 28;
+  if (semitones_ > hi) {
+    semitones_ = hi;
+    SetText(kSemitones, "%g", hi);
+  } else if (semitones_ < lo) {
+    semitones_ = lo;
+    SetText(kSemitones, "%g", lo);
+  }
+  if (mode_ == 1 || algorithm_ == 2) {
+    factor_ = std::pow(2.0, -semitones_ / 12.0);
+    SetText(kFactor, "%g", factor_);
+    UpdateFromTimeFactor();
+  } else {
+    pitchRatio_ = std::pow(2.0, -semitones_ / 12.0);
+    SetFaders();
+  }
+}
+
+void CResam::CrossfadeLeft() {
+  const long long typed = std::strtoll(::GetDlgItemString(GetSafeHwnd(), kCrossfade).c_str(), nullptr, 10);
+  const unsigned long long count = static_cast<unsigned long long>(typed);
+  crossfade_ = static_cast<int>(std::min<unsigned long long>(std::max<unsigned long long>(count, 200), 3000));
+  SetText(kCrossfade, "%ld", crossfade_);
+  UpdateFromTimeFactor();
+  UpdateControls();
+}
+
+BOOL CResam::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  HWND d = GetSafeHwnd();
+  if (!initialised_ || writing_) return rx::CBeautyDialog::OnCommand(wParam, lParam);
+  if (code == BN_CLICKED) {
+    if (id >= kModeRate && id <= kModeStretch) {
+      mode_ = id == kModeRate ? 4 : id - kModeRate;
+      if (id == kModeResample) algorithm_ = 1;
+      SetText(kFactor, "%g", factor_);
+      UpdateFromTimeFactor();
+      if (id != kModeRate) UpdateControls();
+      return TRUE;
+    }
+    for (const AlgorithmRadio& r : kAlgorithmRadios) {
+      if (id != r.id) continue;
+      algorithm_ = r.algorithm;
+      if (id == kStandard) mode_ = 3;
+      if ((algorithm_ == 3 || algorithm_ == 4 || algorithm_ == 5) && mode_ != 1) density_ = std::max(density_, 1);
+      UpdateControls();
+      UpdateFromTimeFactor();
+      return TRUE;
+    }
+    switch (id) {
+      case kCalculate:
+        UpdateFromTimeFactor();
+        return TRUE;
+      case kReset:
+        oldLength_ = GetProcessingLength(project_);
+        oldRate_ = GetProcessingSampleRate(project_);
+        factor_ = 1.0;
+        semitones_ = 0.0;
+        pitchRatio_ = 1.0;
+        SetText(kFactor, "%.2f", 1.0);
+        SetText(kSemitones, "%#.2f", 0.0);
+        UpdateFromTimeFactor();
+        return TRUE;
+      case kGetLength: {
+        const int64_t l = project_ ? project_->pi_RangeInfo.ri_Left : 0, r = project_ ? project_->pi_RangeInfo.ri_Right : 0;
+        if (!project_ || r < l) {
+          rx::ShowNeedsRangeMessage();
+          return TRUE;
+        }
+        crossfade_ = r == l ? 900 : static_cast<int>(std::clamp<int64_t>(r - l, 200, 3000));
+        SetText(kCrossfade, "%ld", crossfade_);
+        return TRUE;
+      }
+      case kTapsProcessing:
+      case kTapsPreview:
+        return TRUE;  // read at OK
+      default:
+        break;
+    }
+  }
+  if (id == kAlgorithmList && code == CBN_SELCHANGE) {
+    const LRESULT at = ::SendDlgItemMessage(d, kAlgorithmList, CB_GETCURSEL, 0, 0);
+    const LRESULT data = ::SendDlgItemMessage(d, kAlgorithmList, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+    if (data >= 0 && data < static_cast<LRESULT>(std::size(kListEntries))) {
+      mode_ = kListEntries[data].mode;
+      algorithm_ = kListEntries[data].algorithm;
+      UpdateControls();
+      UpdateFromTimeFactor();
+    }
+    return TRUE;
+  }
+  if (id == kSmoothList && code == CBN_SELCHANGE) {
+    smooth_ = static_cast<int>(::SendDlgItemMessage(d, kSmoothList, CB_GETCURSEL, 0, 0));
+    return TRUE;
+  }
+  if (code == EN_KILLFOCUS) {
+    switch (id) {
+      case kFactor:
+        UpdateFromTimeFactor();
+        return TRUE;
+      case kSemitones:
+        SemitonesLeft();
+        return TRUE;
+      case kNewRate:
+        if (oldRate_ > 0) {
+          factor_ = (Read(kNewRate) + 0.5) / oldRate_;
+          LimitFactor(false);
+          SetText(kFactor, "%g", factor_);
+        }
+        return TRUE;
+      case kNewBpm: {
+        const double bpm = Read(kNewBpm);
+        if (bpm != 0.0) {
+          factor_ = oldBpm_ / bpm;
+          SetText(kFactor, "%g", factor_);
+          UpdateFromTimeFactor();
+        } else {
+          newBpm_ = oldBpm_;
+          SetText(kNewBpm, "%g", newBpm_);
+        }
+        return TRUE;
+      }
+      case kCrossfade:
+        CrossfadeLeft();
+        return TRUE;
+      default:
+        break;
+    }
+  }
+  if (code == EN_CHANGE) {
+    if (id == kNewLength && oldLength_ > 0) {
+      newLength_ = static_cast<int64_t>(Read(kNewLength));
+      factor_ = static_cast<double>(newLength_) / static_cast<double>(oldLength_);
+      LimitFactor(false);
+      SetText(kFactor, "%g", factor_);
+      return TRUE;
+    }
+    if (id == kOldBpm) {
+      oldBpm_ = Read(kOldBpm);
+      if (factor_ != 0.0) SetText(kNewBpm, "%g", oldBpm_ / factor_);
+      return TRUE;
+    }
+  }
+  return rx::CBeautyDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CResam::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && initialised_ && lParam) {
+    HWND bar = reinterpret_cast<HWND>(lParam);
+    const int id = ::GetDlgCtrlID(bar);
+    const int p = static_cast<int>(::SendMessage(bar, TBM_GETPOS, 0, 0));
+    if (id == kFactorFader) {
+      factor_ = FaderFactor(p);
+      SetText(kFactor, "%.3f", factor_);
+      UpdateFromTimeFactor();
+      return 0;
+    }
+    if (id == kPitchFader) {
+      pitchRatio_ = FaderFactor(10000 - p);
+      semitones_ = -12.0 * std::log2(pitchRatio_);
+      SetText(kSemitones, "%#.2f", semitones_);
+      if (mode_ == 1) {
+        factor_ = pitchRatio_;
+        SetText(kFactor, "%.2f", factor_);
+        UpdateFromTimeFactor();
+      }
+      return 0;
+    }
+    if (id == kDensityFader) {
+      density_ = std::max(1, 100 - p);
+      SetText(kThreshold, "%f", 100.0 - density_);
+      return 0;
+    }
+  }
+  return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+void CResam::OnOK() {
+  // Values typed but not yet left count as left.
+  UpdateFromTimeFactor();
+  factor_ = Read(kFactor);
+  if (!(factor_ >= 0.1 && factor_ <= 50.0) || !(oldBpm_ >= 1 && oldBpm_ <= 1200)) {
+    ::MessageBeep(0);
+    return;
+  }
+  LimitFactor(false);
+  HWND d = GetSafeHwnd();
+  ResampleRatio = factor_;
+  if (crossfade_ == 0) crossfade_ = 900;
+  SpliceFadeLength = crossfade_;
+  ResampleMode = mode_;
+  ResampleSettings.timeFactor = factor_;
+  ResampleSettings.pitchFactor = factor_;
+  ResampleSettings.mode = mode_;
+  ResampleSettings.algorithm = algorithm_;
+  ResampleSettings.qualityIndex = smooth_;
+  ResampleSettings.pitch = static_cast<float>(mode_ == 1 ? semitones_ : semitones_);
+  ResampleSettings.crossfade = crossfade_;
+  ResampleSettings.sincTaps = ::IsDlgButtonChecked(d, kTapsProcessing) == BST_CHECKED ? 24 : 0;
+  ResampleSettings.previewTaps = ::IsDlgButtonChecked(d, kTapsPreview) == BST_CHECKED ? 24 : 0;
+  EndDialog(IDOK);
+}
+
+void CResam::OnCancel() {
+  // Nothing of what was typed reaches the shared values.
+  rx::CBeautyDialog::OnCancel();
+}
+
+int RunResampleDialog(ProjektInfo* project) {
+  rx::TransportSettings& t = rx::GetTransportSettings();
+  const int kept = t.realTimeBufferSize;
+  t.realTimeBufferSize = std::min(kept, 16000);
+  INT_PTR r;
+  {
+    CResam dialog(project, project ? project->pi_Tempo : 120.0);
+    r = dialog.DoModal();
+  }
+  t.realTimeBufferSize = kept;
+  if (r != IDOK) return 0;
+  const int algorithm = ResampleSettings.algorithm;
+  if (algorithm != 222) return rx::kFxTimeStretch;
+  return ResampleKindFor(algorithm, ResampleMode);
+}
+
+void InstallResampleDialogs() {
+  InstallRangeResampleProcessors();
+  auto step = [](ProjektInfo* project, int, int) {
+    rx::FxDialogAnswer a;
+    const int kind = RunResampleDialog(project);
+    a.ok = kind == rx::kFxTimeStretch || kind == rx::kFxPitchShift || kind == rx::kFxResample;
+    a.kind = kind;
+    a.factor = ResampleRatio;
+    return a;
+  };
+  for (int kind : {rx::kFxTimeStretch, rx::kFxPitchShift, rx::kFxResample}) (void)rx::SetFxDialogStep(kind, step);
+}

@@ -1,0 +1,333 @@
+// The resample dialogs driven as a user drives them: the linked values of
+// the range dialog, Cancel leaving every shared value as it was, OK running
+// the range processing through the destructive apply with one undo step,
+// the rate dialog's presets and qualities, and the "DSP 4" dialog's factor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/resample/resample_projects.h"
+#include "effects/resample/resample_settings.h"
+#include "effectui/resample/dsp4_dialog.h"
+#include "effectui/resample/resample_dialog.h"
+#include "effectui/resample/sample_rate_dialog.h"
+#include "effectui/resample/scale_dialog.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/import/sampledata.h"
+#include "engine/playback/transport.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/wave_undo.h"
+
+namespace {
+
+using namespace rx;
+
+class ResampleDialogs : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    ProjectTest::SetUp();
+    RegisterStandardControls();
+    ResetResampleDialogRun();
+    ResetSampleRateDialogRun();
+    ResampleSettings = ResampleSettingsValues{};
+    ResampleRatio = 1.0;
+    ResampleMode = 0;
+    SpliceFadeLength = 0;
+    GetWaveUndoSettings() = WaveUndoSettings{};
+    InstallWaveRangeUndo();
+    InstallResampleDialogs();
+    ProcessRunFlag.store(1);
+  }
+  void TearDown() override {
+    guard_.reset();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    for (int kind : {kFxTimeStretch, kFxPitchShift, kFxResample}) (void)SetFxDialogStep(kind, nullptr);
+    ProjectTest::TearDown();
+    RemoveWaveRangeUndo();
+  }
+  ProjektInfo* Tone(int64_t frames, int64_t left, int64_t right) {
+    ProjektInfo* w = Wave("tone", frames);
+    EXPECT_NE(w, nullptr);
+    in_.resize(static_cast<size_t>(frames));
+    for (size_t i = 0; i < in_.size(); ++i) in_[i] = static_cast<int16_t>(10000 * std::sin(2 * M_PI * 1000.0 * i / 44100));
+    EXPECT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, in_.data(), frames * 2));
+    w->pi_RangeInfo.ri_Left = left;
+    w->pi_RangeInfo.ri_Right = right;
+    return w;
+  }
+  std::vector<int16_t> Values(ProjektInfo* w) {
+    std::vector<int16_t> v(static_cast<size_t>(w->pi_Length));
+    EXPECT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, v.data(), w->pi_Length * 2));
+    return v;
+  }
+  void Drive(std::function<void(HWND)> act) { guard_ = std::make_unique<ui::testing::ModalGuard>(act, 5000); }
+  static void Click(HWND dlg, int id) { SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  // Types into an edit and leaves it, as the user's Tab does.
+  static void Type(HWND dlg, int id, const char* text) {
+    SetDlgItemText(dlg, id, text);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  }
+  static std::string Text(HWND dlg, int id) { return GetDlgItemString(dlg, id); }
+  static bool Visible(HWND dlg, int id) { return IsWindowVisible(GetDlgItem(dlg, id)) != 0; }
+  // Under Xvfb: a grab of the screen with the dialog open, for a look
+  // (RX_DIALOG_GRAB names the file's stem).
+  static void Grab(HWND dlg, const char* name) {
+    const char* stem = std::getenv("RX_DIALOG_GRAB");
+    if (!stem) return;
+    for (int i = 0; i < 20; ++i) ui::testing::Pump();
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    const std::string command = std::string("import -window root '") + stem + "-" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+  std::vector<int16_t> in_;
+};
+
+// The values a user states in one way show up in the others, within the
+// limits of the chosen mode and algorithm; Cancel then changes none of the
+// shared values, and "RealTimeBufferSize" is back as it was.
+TEST_F(ResampleDialogs, TheRangeDialogLinksItsValuesAndCancelKeepsTheSharedOnes) {
+  using I = CResam;
+  ProjektInfo* w = Tone(44100, 1000, 1100);
+  w->pi_Tempo = 120.0;
+  GetTransportSettings().realTimeBufferSize = 20000;
+  struct Step {
+    std::vector<int> clicks;
+    int edit;
+    const char* typed;
+    int readId;
+    const char* shown;
+  };
+  const Step steps[] = {
+      {{I::kModeResample}, I::kFactor, "2.0", I::kSemitones, "-12.00"},
+      {{}, I::kFactor, "2.0", I::kNewRate, "88200"},
+      {{}, I::kFactor, "2.0", I::kNewBpm, "60"},
+      {{I::kModeStretch, I::kStandard}, I::kFactor, "3.0", I::kFactor, "2.0"},
+      {{I::kSmoothed}, I::kFactor, "3.0", I::kFactor, "3.0"},
+      {{}, I::kFactor, "60", I::kFactor, "50.0"},
+      {{I::kStandard, I::kModePitch}, I::kSemitones, "15", I::kSemitones, "12"},
+      // In mode 1 the limited value goes through the factor and back.
+      {{I::kModeResample}, I::kSemitones, "30", I::kSemitones, "28.00"},
+      {{}, I::kSemitones, "-40", I::kSemitones, "-36.00"},
+      {{}, I::kNewRate, "48000", I::kFactor, "1.08845"},
+  };
+  std::vector<std::string> seen;
+  int bufferWhileOpen = 0;
+  std::string crossfadeShort, crossfadeLong;
+  bool smoothShown2 = false, crossfadeShown2 = true, smoothShown1 = true, crossfadeShown1 = false;
+  Drive([&](HWND dlg) {
+    bufferWhileOpen = GetTransportSettings().realTimeBufferSize;
+    for (const Step& s : steps) {
+      for (int id : s.clicks) Click(dlg, id);
+      Type(dlg, s.edit, s.typed);
+      seen.push_back(Text(dlg, s.readId));
+    }
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kSmoothed);
+    smoothShown2 = Visible(dlg, I::kSmoothList);
+    crossfadeShown2 = Visible(dlg, I::kCrossfade);
+    Click(dlg, I::kStandard);
+    smoothShown1 = Visible(dlg, I::kSmoothList);
+    crossfadeShown1 = Visible(dlg, I::kCrossfade);
+    Click(dlg, I::kGetLength);  // the range of 100 frames
+    crossfadeShort = Text(dlg, I::kCrossfade);
+    w->pi_RangeInfo.ri_Right = 6000;  // 5000 frames
+    Click(dlg, I::kGetLength);
+    crossfadeLong = Text(dlg, I::kCrossfade);
+    Grab(dlg, "resam");
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunResampleDialog(w), 0);
+  for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(seen.at(i), steps[i].shown) << "step " << i;
+  EXPECT_EQ(bufferWhileOpen, 16000);
+  EXPECT_EQ(GetTransportSettings().realTimeBufferSize, 20000);
+  EXPECT_TRUE(smoothShown2);
+  EXPECT_FALSE(crossfadeShown2);
+  EXPECT_FALSE(smoothShown1);
+  EXPECT_TRUE(crossfadeShown1);
+  EXPECT_EQ(crossfadeShort, "200");
+  EXPECT_EQ(crossfadeLong, "3000");
+  // Cancel: nothing typed reaches the processing's values.
+  EXPECT_EQ(ResampleRatio, 1.0);
+  EXPECT_EQ(SpliceFadeLength, 900);  // the first opening's default only
+  EXPECT_EQ(ResampleMode, 0);
+  // The settings hold the first opening's defaults, not the typed values.
+  EXPECT_EQ(ResampleSettings.timeFactor, 1.1);
+  EXPECT_EQ(ResampleSettings.mode, 3);
+}
+
+// OK with a factor stretches the range through the destructive apply, and
+// the one undo step gives the material back; a pitch shift keeps the
+// length.
+TEST_F(ResampleDialogs, OkProcessesTheRangeAndUndoTakesItBack) {
+  using I = CResam;
+  const struct {
+    std::vector<int> clicks;
+    const char* factor;
+    int kind;
+    int64_t length;
+  } cases[] = {
+      {{I::kModeStretch, I::kStandard}, "1.5", kFxTimeStretch, 60000 + 20000},
+      {{I::kModeResample}, "0.5", kFxTimeStretch, 60000 - 20000},
+  };
+  for (const auto& c : cases) {
+    ProjektInfo* w = Tone(60000, 10000, 50000);
+    Drive([&](HWND dlg) {
+      for (int id : c.clicks) Click(dlg, id);
+      Type(dlg, I::kFactor, c.factor);
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(ApplyEffectDestructive(w, c.kind, 0, 0, 0, nullptr), 1) << c.factor;
+    EXPECT_EQ(w->pi_Length, c.length);
+    ASSERT_EQ(UndoRangeStep(w), 1);
+    EXPECT_EQ(w->pi_Length, 60000);
+    EXPECT_EQ(Values(w), in_);
+    guard_.reset();
+    CloseProjekt(w, 0);
+  }
+}
+
+// The rate dialog: a typed rate checks its preset button or none; a rate
+// pair without a short exact ratio allows only the fast qualities and the
+// user's choice comes back with a rate that allows it.
+TEST_F(ResampleDialogs, TheRateDialogFollowsTheTypedRate) {
+  using I = CDSP8;
+  ProgramPolyphaseState().sourceRate = 44100;
+  struct Seen {
+    bool checked48 = false, anyChecked = true;
+    int presetAfter50000 = 0;
+    bool q3EnabledOdd = true, q2CheckedOdd = false;
+    int qualityOdd = 0;
+    bool q3EnabledBack = false, q4CheckedBack = false;
+  } seen;
+  Drive([&](HWND dlg) {
+    SetDlgItemText(dlg, I::kRateEdit, "48000");
+    seen.checked48 = IsDlgButtonChecked(dlg, I::k48) == BST_CHECKED;
+    SetDlgItemText(dlg, I::kRateEdit, "50000");
+    seen.anyChecked = false;
+    for (int id : {I::k96, I::k48, I::k44, I::k32, I::k22}) seen.anyChecked |= IsDlgButtonChecked(dlg, id) == BST_CHECKED;
+    seen.presetAfter50000 = ProgramPolyphaseState().preset;
+    Click(dlg, I::kQuality4);
+    SetDlgItemText(dlg, I::kRateEdit, "44101");
+    seen.q3EnabledOdd = IsWindowEnabled(GetDlgItem(dlg, I::kQuality3)) != 0;
+    seen.q2CheckedOdd = IsDlgButtonChecked(dlg, I::kQuality2) == BST_CHECKED;
+    seen.qualityOdd = ProgramPolyphaseState().quality;
+    SetDlgItemText(dlg, I::kRateEdit, "48000");
+    seen.q3EnabledBack = IsWindowEnabled(GetDlgItem(dlg, I::kQuality3)) != 0;
+    seen.q4CheckedBack = IsDlgButtonChecked(dlg, I::kQuality4) == BST_CHECKED;
+    Grab(dlg, "rate");
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  CDSP8 dialog;
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(seen.checked48);
+  EXPECT_FALSE(seen.anyChecked);
+  EXPECT_EQ(seen.presetAfter50000, -3);
+  EXPECT_FALSE(seen.q3EnabledOdd);
+  EXPECT_TRUE(seen.q2CheckedOdd);
+  EXPECT_EQ(seen.qualityOdd, 2);
+  EXPECT_TRUE(seen.q3EnabledBack);
+  EXPECT_TRUE(seen.q4CheckedBack);
+  EXPECT_EQ(ProgramPolyphaseState().quality, 4);
+}
+
+// "DSP 4": halftones, lengths and tempi give the factor; OK makes the new
+// project.
+TEST_F(ResampleDialogs, TheDsp4DialogDerivesItsFactor) {
+  using I = CDSP4;
+  ProjektInfo* w = Tone(44100, 0, 0);
+  struct Case {
+    std::vector<int> clicks;
+    int edit;
+    const char* typed;
+    int readId;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{I::kMode0}, I::kHalftones, "12", I::kFactor, "2.000000"},
+      {{I::kMode1}, I::kHalftones, "12", I::kFactor, "0.500000"},
+      {{I::kMode3}, I::kNewLength, "88200", I::kFactor, "2.000000"},
+      {{}, I::kBpmNew, "0", I::kBpmNew, "120.000000"},
+  };
+  std::vector<std::string> seen;
+  std::string factorAfterZero;
+  Drive([&](HWND dlg) {
+    for (const Case& c : cases) {
+      for (int id : c.clicks) Click(dlg, id);
+      Type(dlg, c.edit, c.typed);
+      seen.push_back(Text(dlg, c.readId));
+    }
+    factorAfterZero = Text(dlg, I::kFactor);
+    Click(dlg, I::kGetLength);  // no range: the message, the fade unchanged
+    Grab(dlg, "dsp4");
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  ProjektInfo* made = OpenDSP4Dialog(w);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(seen.at(i), cases[i].shown) << "case " << i;
+  EXPECT_EQ(factorAfterZero, "2.000000");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->pi_Length, 88200);
+  EXPECT_EQ(ResampleMode, 3);
+  EXPECT_EQ(std::string(made->pi_Name).rfind("RESAMPLE", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rx;
+
+// "ScaleTune": root and type rebuild the set and clear the edited mark;
+// a key toggled by hand weighs 3 or nothing and sets the mark.
+TEST_F(ResampleDialogs, TheScaleKeyboardBuildsAndTogglesTheSet) {
+  ScaleSet set;
+  uint8_t edited = 1;
+  struct Seen {
+    std::vector<int> marked;
+    float weightOn = -1, weightOff = -1;
+    uint8_t editedAfterType = 9, editedAfterKey = 9;
+    bool upperCChecked = false;
+  } seen;
+  Drive([&](HWND dlg) {
+    SendDlgItemMessage(dlg, CScaleTune::kRoot, CB_SETCURSEL, 9, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CScaleTune::kRoot, CBN_SELCHANGE), 0);
+    SendDlgItemMessage(dlg, CScaleTune::kType, CB_SETCURSEL, 1, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CScaleTune::kType, CBN_SELCHANGE), 0);
+    seen.editedAfterType = edited;
+    for (int s = 0; s < 12; ++s)
+      if (set.inScale[static_cast<size_t>(s)]) seen.marked.push_back(s);
+    seen.upperCChecked = IsDlgButtonChecked(dlg, CScaleTune::kKeys[12]) == BST_CHECKED;
+    Click(dlg, CScaleTune::kKeys[9]);  // F#, out of A minor
+    seen.weightOn = set.weight[6];
+    seen.editedAfterKey = edited;
+    Click(dlg, CScaleTune::kKeys[9]);
+    seen.weightOff = set.weight[6];
+    Grab(dlg, "scale");
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  CScaleTune dialog(&set, &edited);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(seen.marked, (std::vector<int>{0, 2, 4, 5, 7, 9, 11}));  // A B C D E F G
+  EXPECT_EQ(seen.editedAfterType, 0);
+  EXPECT_TRUE(seen.upperCChecked);
+  EXPECT_EQ(seen.weightOn, 3.0f);
+  EXPECT_EQ(seen.editedAfterKey, 1);
+  EXPECT_EQ(seen.weightOff, 0.0f);
+  EXPECT_EQ(set.weight[9], 10.0f);  // the root's table weight
+}
+
+}  // namespace

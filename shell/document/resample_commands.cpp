@@ -1,0 +1,98 @@
+#include "shell/document/resample_commands.h"
+
+#include <algorithm>
+
+#include "effectui/resample/dsp4_dialog.h"
+#include "effectui/resample/sample_rate_dialog.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/objects.h"
+#include "engine/project/projects.h"
+#include "engine/services/project_engine.h"
+#include "io/services/project_io.h"
+
+namespace rx {
+namespace {
+
+constexpr int kUndoTextRateChange = 531;
+
+// The first selected object of an arrangement, in track order, and its track.
+PlayListEntry* FirstSelectedObject(ProjektInfo* arrangement, SampleInfo** track) {
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t))
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o))
+      if (o->ple_Kind == kEntryObject && (o->ple_Flags & kObjectSelected)) {
+        *track = t;
+        return o;
+      }
+  return nullptr;
+}
+
+int TrackIndex(ProjektInfo* arrangement, SampleInfo* track) {
+  int i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&arrangement->pi_Samples); t; t = ListNextAs(t), ++i)
+    if (t == track) return i;
+  return -1;
+}
+
+// The object plays the converted copy from now on: a new object of the
+// copy in its place with its properties, the old one gone.
+void ReplaceObjectSource(ProjektInfo* arrangement, SampleInfo* track, PlayListEntry* old, ProjektInfo* made) {
+  const double f = static_cast<float>(static_cast<double>(made->pi_Rate) / std::max(old->ple_PI->pi_Rate, 1));
+  SetActiveProject(made);
+  made->pi_RangeInfo.ri_Left = std::max<int64_t>(0, static_cast<int64_t>(static_cast<double>(old->ple_SourceOffset) * f));
+  made->pi_RangeInfo.ri_Right =
+      std::min<int64_t>(made->pi_Length, static_cast<int64_t>(static_cast<double>(old->ple_SourceEnd) * f));
+  SampleInfo* placedOn = nullptr;
+  PlayListEntry* o = InsertNewObject(arrangement, old->ple_StartZeit, TrackIndex(arrangement, track), 0, 0,
+                                     old->ple_Flags, nullptr, 0, &placedOn, kFadeDefaults, 0);
+  if (!o) return;
+  // The object takes the converted copy of its old source stretch and
+  // keeps its place and duration.
+  const int64_t start = old->ple_StartZeit, end = old->ple_EndZeit, offset = made->pi_RangeInfo.ri_Left;
+  const int64_t sourceEnd = made->pi_RangeInfo.ri_Right;
+  const uint32_t flag20 = o->ple_Flags & 0x20;
+  (void)CopyObjectProperties(arrangement, o, old, 0x8000000);
+  o->ple_StartZeit = start;
+  o->ple_EndZeit = end;
+  o->ple_SourceOffset = offset;
+  o->ple_SourceEnd = std::min(sourceEnd, made->pi_Length);
+  o->ple_Flags = (o->ple_Flags & ~0x20u) | flag20;
+  (void)UpdateObjectDerivedPositions(o, 51, 0x20000);
+  DeleteVipObject(arrangement, track, old);
+  (void)CreateUndoProjekt(arrangement, kUndoTextRateChange, kUndoForce, 0, 0);
+  NotifyObjectChanged(arrangement, nullptr, 1);
+}
+
+}  // namespace
+
+bool IsResampleCommand(uint32_t id) { return id == 1559 || id == 1563 || id == 33310; }
+
+int RunResampleCommand(ProjektInfo* project, uint32_t id) {
+  if (project == nullptr) return 0;
+  switch (id) {
+    case 1559:
+      return OpenDSP4Dialog(project) != nullptr ? 1 : 0;
+    case 1563:
+      return ChangeSampleRateCommand(project, 1) != nullptr ? 1 : 0;
+    case 33310: {
+      SampleInfo* track = nullptr;
+      PlayListEntry* object = nullptr;
+      ProjektInfo* material = project;
+      if (project->pi_Kind == kProjektVirtual && !(project->pi_Flags & kPiWaveView)) {
+        object = FirstSelectedObject(project, &track);
+        if (object && object->ple_PI) material = object->ple_PI;
+        else object = nullptr;
+      }
+      ProjektInfo* made = ChangeSampleRateCommand(material, object == nullptr ? 1 : 0);
+      if (made && object) ReplaceObjectSource(project, track, object, made);
+      return made != nullptr ? 1 : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace rx

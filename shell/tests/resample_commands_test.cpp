@@ -1,0 +1,207 @@
+// The rate and resample commands of a project window, sent through the
+// main frame as the menu sends them: 1563 writes the project at another
+// rate under the name the file dialog accepts, 33310 gives the selected
+// object a converted source (undone in one step), 1559 the "DSP 4"
+// conversion; a name that is the project's own is refused and asked again.
+// Before any Qt header: the engine's records use names Qt defines as macros.
+#include "effects/resample/resample_projects.h"
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "effects/resample/resample_settings.h"
+#include "effectui/resample/dsp4_dialog.h"
+#include "effectui/resample/resample_dialog.h"
+#include "effectui/resample/sample_rate_dialog.h"
+#include "engine/core/lists.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/storage/systembase.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/edit_test_util.h"
+#include "engine/edit/arr_range_edits.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/environment.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/document/doc_template.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/menus/main_menu.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/settings_flags.h"
+#include "shell/undo/undo_dialogs.h"
+#include "shell/view/open_file.h"
+
+namespace rx {
+namespace {
+
+class SilentView : public CView {
+  DECLARE_DYNCREATE(SilentView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(SilentView, CView)
+
+class ResampleCommands : public edittest::EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    ui::testing::ResetEnvironment();
+    RegisterStandardControls();
+    AddMainMenuResources();
+    app_ = new CWinApp("restorix-test");
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(179));
+    app_->m_pMainWnd = frame_;
+    frame_->ShowWindow(SW_SHOW);
+    SetProjectViewClass(RUNTIME_CLASS(SilentView));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+    InstallArrangementRangeEdits();
+    ResetSampleRateDialogRun();
+    ResampleRatio = 1.0;
+    ResampleMode = 0;
+  }
+  void TearDown() override {
+    guard_.reset();
+    tmpl_->CloseAllDocuments(TRUE);
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (::IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    EditTest::TearDown();
+  }
+  ProjektInfo* Windowed(ProjektInfo* p) {
+    OpenProjectWindow(p);
+    EXPECT_NE(p->pi_Window, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    return p;
+  }
+  void Send(uint32_t id) {
+    frame_->SendMessage(WM_COMMAND, id, 0);
+    ui::testing::Pump();
+  }
+  // The rate dialog answered with a typed rate and a quality.
+  void AnswerRate(const char* rate, int qualityButton) {
+    guard_ = std::make_unique<ui::testing::ModalGuard>(
+        [rate, qualityButton](HWND dlg) {
+          SetDlgItemText(dlg, CDSP8::kRateEdit, rate);
+          SendMessage(dlg, WM_COMMAND, MAKEWPARAM(qualityButton, BN_CLICKED), 0);
+          SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        },
+        5000);
+  }
+  static int OpenCount() {
+    int n = 0;
+    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q; q = ListNextAs(q)) ++n;
+    return n;
+  }
+  static ProjektInfo* Named(const std::string& prefix) {
+    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q; q = ListNextAs(q))
+      if (std::string(q->pi_Name).rfind(prefix, 0) == 0) return q;
+    return nullptr;
+  }
+
+  CWinApp* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+};
+
+// 1563: the rate typed (limited to 1000..192000) names the new project
+// "_<kHz>KHz", which the file dialog proposes; the project's own file is
+// refused with 1564 and the dialog comes back. Qualities 1-2 and 3-5 take
+// their own converters; the length follows the ratio.
+TEST_F(ResampleCommands, TheRateChangeWritesANewProjectUnderTheAcceptedName) {
+  const struct {
+    const char* typed;
+    int quality;
+    int rate;
+    const char* suffix;
+  } cases[] = {{"48000", CDSP8::kQuality3, 48000, "_48KHz"}, {"200", CDSP8::kQuality1, 1000, "_1KHz"},
+               {"22050", CDSP8::kQuality2, 22050, "_22KHz"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ProjektInfo* p = Windowed(Ramp("song", 44100));
+    const std::string own = Folder() + "song";
+    const std::string wanted = Folder() + "song" + c.suffix;
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueFileDialogAnswer({own + ".HDP"});  // the project's own name first
+    bridge_->bridge.QueueFileDialogAnswer({wanted + ".HDP"});
+    AnswerRate(c.typed, c.quality);
+    const int before = OpenCount();
+    Send(1563);
+    EXPECT_EQ(OpenCount(), before + 1);
+    ProjektInfo* made = Named(std::string("song") + c.suffix);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->pi_Rate, c.rate);
+    EXPECT_NEAR(static_cast<double>(made->pi_Length), 44100.0 * c.rate / 44100, 2.0);
+    bool refused = false;
+    for (const std::string& m : Messages()) refused |= m.find(kSameNameText) != std::string::npos;
+    EXPECT_TRUE(refused);
+    guard_.reset();
+    CloseProjekt(made, 1);
+    CloseProjekt(p, 1);
+  }
+}
+
+// 33310 on an arrangement: the selected object's source is converted and
+// the object plays the copy over the same source stretch at the new rate;
+// one undo step puts the old object back.
+TEST_F(ResampleCommands, TheObjectsSourceGetsAnotherRateAndUndoPutsItBack) {
+  ProjektInfo* source = Ramp("take", 44100);
+  ProjektInfo* arr = Arrangement("arrangement", 1, 44100, 44100);
+  SetActiveProject(source);
+  PlayListEntry* o = edittest::PlaceObject(arr, source, 0, 1000, 2000, 22000);
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(CreateUndoProjekt(arr, 0, kUndoForce, 0, 0), nullptr);
+  Windowed(arr);
+  bridge_->bridge.QueueFileDialogAnswer({Folder() + "take_88KHz.HDP"});
+  AnswerRate("88200", CDSP8::kQuality3);
+  Send(33310);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&arr->pi_Samples);
+  PlayListEntry* now = ListFirstAs<PlayListEntry>(&track->si_Objects);
+  ASSERT_NE(now, nullptr);
+  ASSERT_NE(now->ple_PI, nullptr);
+  EXPECT_EQ(now->ple_PI->pi_Rate, 88200);
+  EXPECT_EQ(now->ple_StartZeit, 1000);
+  EXPECT_EQ(now->ple_SourceOffset, 4000);
+  EXPECT_EQ(ListNextAs(now), nullptr);  // the old object is gone
+  guard_.reset();
+  frame_->MDIActivate(static_cast<CFrameWnd*>(arr->pi_Window));
+  Send(32968);  // undo
+  now = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&arr->pi_Samples)->si_Objects);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->ple_PI, source);
+  EXPECT_EQ(now->ple_SourceOffset, 2000);
+}
+
+// 1559: the "DSP 4" dialog's factor makes the "RESAMPLE" project.
+TEST_F(ResampleCommands, Dsp4MakesTheResampledProject) {
+  ProjektInfo* p = Windowed(Ramp("loop", 30000));
+  guard_ = std::make_unique<ui::testing::ModalGuard>(
+      [](HWND dlg) {
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP4::kMode3, BN_CLICKED), 0);
+        SetDlgItemText(dlg, CDSP4::kFactor, "1.5");
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+      },
+      5000);
+  Send(1559);
+  ProjektInfo* made = Named("RESAMPLE");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->pi_Length, 45000);
+  EXPECT_EQ(made->pi_Rate, 44100);
+  EXPECT_NE(made, p);
+}
+
+}  // namespace
+}  // namespace rx
