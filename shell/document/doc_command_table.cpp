@@ -187,7 +187,7 @@ constexpr DocCommandRow kRows[] = {
     {33152, 33152, "Set units to MM:SS:FF (minutes:seconds:CD frames)", Rule::kSpecial, Area::kNone},
     {33153, 33153, "Saves all data into a new wave file", Rule::kVirtualNotWaveEdit, Area::kCd},
     {33154, 33154, "Shows the created TOC", Rule::kVirtualNotWaveEdit, Area::kNone},
-    {33155, 33155, "The last selected Marker will be removed", Rule::kSpecial, Area::kCd},
+    {33155, 33155, "The last selected Marker will be removed", Rule::kSpecial, Area::kNone},
     {33156, 33156, "Set track markers on all object starting points and end points", Rule::kVirtualNotWaveEdit, Area::kCd},
     {33157, 33157, "Remove all Markers", Rule::kSpecial, Area::kNone},
     {33159, 33159, "Sets the Length of the pause between loaded Wave Projects", Rule::kAlways, Area::kObjectEditor},

@@ -41,6 +41,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/device_commands.h"
+#include "shell/document/edit_state_commands.h"
 #include "shell/document/navigation_commands.h"
 #include "shell/dialogs/bounce_dialog.h"
 #include "shell/dialogs/number_dialog.h"
@@ -149,6 +150,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   if (IsDeviceListCommand(id)) return DeviceListCommandRule(p, id, ui);
   if (IsNavigationCommand(id)) return NavigationCommandRule(p, id, ui);
   if (IsTrackFoldCommand(id)) return TrackFoldCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
+  if (IsEditStateCommand(id)) return EditStateCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -170,6 +172,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       if (IsVirtual(p)) return ArrangementUndoOn() && p->pi_UndoPosition > 0;
       return true;
     case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
+    case 33155: return GetSelectedCdMarker(p) != nullptr;
     case 32984:
       if (IsRecordingRunning()) return false;
       if (IsPlainVirtual(p)) return FormatSource(p) != nullptr;
@@ -298,6 +301,24 @@ int DeleteEnvelopePoints(ProjektInfo* p, int first, int last) {
   return 1;
 }
 
+// The CD marker the user picked goes, one undo step in an arrangement (a
+// wave project keeps no undo step for markers).
+constexpr ArrStepText kEraseMarkerStep{573, "Erase Marker"};
+int DeleteCdMarkerStep(ProjektInfo* p) {
+  if (GetSelectedCdMarker(p) == nullptr) return 0;
+  if (!IsVirtual(p)) {
+    (void)DeleteSelectedCdMarker(p);
+    RedrawArrangement(p);
+    return 1;
+  }
+  ArrangementEditStep step;
+  if (!step.BeginWithMarkers(p)) return 0;
+  (void)DeleteSelectedCdMarker(p);
+  (void)step.Commit(kEraseMarkerStep);
+  RedrawArrangement(p);
+  return 1;
+}
+
 using Handler = int (*)(ProjektInfo*, uint32_t id);
 
 struct OwnCommand {
@@ -322,8 +343,10 @@ constexpr OwnCommand kOwn[] = {
     // range, and OK processes it with undo.
     {226, 226, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxFftFilter); }},
     {32804, 32804, [](ProjektInfo* p, uint32_t) {
-       // In an arrangement selected curve points go before anything else.
+       // In an arrangement selected curve points go before anything else,
+       // then the CD marker the user picked.
        if (IsVirtual(p) && DeleteEnvelopePoints(p, 0, 3) != 0) return 1;
+       if (GetSelectedCdMarker(p) != nullptr) return DeleteCdMarkerStep(p);
        if (CountSelectedObjects(p, 0, 0) > 0 && p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
          return RunObjectCommand(p, 32819);
        }
@@ -407,6 +430,7 @@ constexpr OwnCommand kOwn[] = {
        ShowTocDialog(p, nullptr);
        return 1;
      }},
+    {33155, 33155, [](ProjektInfo* p, uint32_t) { return DeleteCdMarkerStep(p); }},
     {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
     {33205, 33205, [](ProjektInfo*, uint32_t) {
        CloseAllAudioOutUnits();
@@ -437,6 +461,9 @@ constexpr OwnCommand kOwn[] = {
        RemoveCdMarkers(p);
        return RunWizardCommand(p, 33776);
      }},
+    // Curve 19 is none of a track's four curves: the selected points of
+    // every curve go, as Delete takes them.
+    {33565, 33565, [](ProjektInfo* p, uint32_t) { return IsVirtual(p) ? DeleteEnvelopePoints(p, 0, 3) : 0; }},
     {33633, 33633, [](ProjektInfo* p, uint32_t) {
        double n = 2;
        if (!AskNumberFloat(&n, ResString(753, "Number of tracks:"), ResString(752, "Add tracks"))) return 0;
@@ -560,6 +587,7 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (IsDeviceListCommand(id)) return RunDeviceListCommand(project, id);
   if (IsNavigationCommand(id)) return RunNavigationCommand(project, id);
   if (IsTrackFoldCommand(id)) return RunTrackFoldCommand(project, id);
+  if (IsEditStateCommand(id)) return RunEditStateCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -567,11 +595,14 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
 bool IsDocCommandPending(uint32_t id) {
   const DocCommandRow* row = FindDocCommand(id);
   if (row == nullptr || row->rule == DocRule::kNoAction || row->area != DocArea::kNone) return false;
+  // Items that are never enabled, and those the document only checks, have
+  // nothing to run.
+  if (row->rule == DocRule::kDisabled || IsForeignMonitoringItem(id) || IsCheckOnlyCommand(id)) return false;
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return false;
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
   return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id) &&
          !IsMixerCommand(id) && !IsFileCommand(id) && !IsDeviceListCommand(id) &&
-         !IsNavigationCommand(id) && !IsTrackFoldCommand(id);
+         !IsNavigationCommand(id) && !IsTrackFoldCommand(id) && !IsEditStateCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

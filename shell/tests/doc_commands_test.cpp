@@ -56,6 +56,10 @@
 #include "shell/document/doc_commands.h"
 #include "shell/document/beat_grid.h"
 #include "shell/document/doc_template.h"
+#include "shell/document/edit_state_commands.h"
+#include "shell/services/frame_palette.h"
+#include "platform/ui/win/recentfiles.h"
+#include "engine/project/view_snap.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/menus/main_menu.h"
@@ -154,6 +158,14 @@ class DocCommandsTest : public edittest::EditTest {
     ui::testing::Pump();
   }
   bool Enabled(uint32_t id) { return ui::win::IsCommandEnabled(frame_, id) != FALSE; }
+  // Whether the menu item of `id` shows checked.
+  bool Checked(uint32_t id) {
+    RuleCheck probe;
+    probe.m_nID = id;
+    static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, ui::win::msgmap::kCmdUIRequest,
+                                               reinterpret_cast<LPARAM>(&probe), nullptr);
+    return probe.check != 0;
+  }
   static void Range(ProjektInfo* p, int64_t left, int64_t right) {
     p->pi_RangeInfo.ri_Left = left;
     p->pi_RangeInfo.ri_Right = right;
@@ -1040,14 +1052,6 @@ class DocTransportTest : public DocCommandsTest {
     DocCommandsTest::TearDown();
   }
   static bool Playing() { return Playback().playing.load() != 0; }
-  // Whether the menu item of `id` shows checked.
-  bool Checked(uint32_t id) {
-    RuleCheck probe;
-    probe.m_nID = id;
-    static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, ui::win::msgmap::kCmdUIRequest, reinterpret_cast<LPARAM>(&probe),
-                     nullptr);
-    return probe.check != 0;
-  }
   playtest::NullTransport transport_;
   uint32_t flags1Saved_ = 0;
 };
@@ -1900,6 +1904,275 @@ TEST_F(DocCommandsTest, TheSpectralEffectsWorkOnFilesOfOtherRatesAndFormats) {
   FreeOfflineSpectralBuffers();
   (void)SetFxDialogStep(kFxFftFilter, nullptr);
   (void)SetFxDialogStep(kFxDehisser, nullptr);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+MarkerListEntry* PickMarker(ProjektInfo* p, MarkerListEntry* m) {
+  p->pi_CurrentMarker = m;
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = m->ml_Position;
+  return m;
+}
+
+// Delete takes, in order, the selected curve points, then the CD marker
+// the user picked (while the cursor stands on it with nothing marked),
+// then the selected objects, then the range; 33155 deletes the picked
+// marker alone. In an arrangement the marker's deletion is one undo step.
+TEST_F(DocCommandsTest, DeleteTakesThePickedCdMarkerBeforeObjectsAndRange) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* wave = Ramp("cdsrc", 20000);
+  ProjektInfo* vip = Windowed(Arrangement("cddel", 1, 44100, 40000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 20000, true), nullptr);
+  MarkerListEntry* track = AddCdMarker(vip, 0, 0, "T1");
+  MarkerListEntry* index = AddCdMarker(vip, 5000, 1, "I1");
+  MarkerListEntry* plain = SetMarker(vip, 1, 8000);
+  ASSERT_TRUE(track != nullptr && index != nullptr && plain != nullptr);
+  ASSERT_EQ(vip->pi_MarkerCount[0], 3);
+
+  // Picked, then the cursor moved or a range marked: the marker is no
+  // longer what Delete acts on, and 33155 is disabled.
+  PickMarker(vip, index);
+  EXPECT_TRUE(Enabled(33155));
+  Range(vip, 5000, 5100);
+  EXPECT_FALSE(Enabled(33155));
+  Range(vip, 5001, 5001);
+  EXPECT_FALSE(Enabled(33155));
+  // A plain marker is never taken by Delete: it goes on to the object.
+  PickMarker(vip, plain);
+  EXPECT_FALSE(Enabled(33155));
+
+  struct Case {
+    const char* name;
+    uint32_t id;
+    MarkerListEntry* picked;
+  };
+  for (const Case& c : {Case{"Delete", 32804, index}, Case{"remove the marker", 33155, track}}) {
+    SCOPED_TRACE(c.name);
+    PickMarker(vip, c.picked);
+    const int64_t at = c.picked->ml_Position;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(vip->pi_MarkerCount[0], 2);
+    EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 1) << "the object stays";
+    EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);
+    EXPECT_EQ(vip->pi_CurrentMarker, nullptr);
+    ASSERT_TRUE(Enabled(32968));
+    Send(32968);
+    ASSERT_EQ(vip->pi_MarkerCount[0], 3) << "undo brings the marker back";
+    MarkerListEntry* back = nullptr;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (m->ml_Position == at && (m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex)) != 0) back = m;
+    }
+    ASSERT_NE(back, nullptr);
+    // The undo gave back new entries: the next case picks from them.
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (m->ml_Position == 0) track = m;
+      if (m->ml_Position == 5000) index = m;
+      if (m->ml_Position == 8000) plain = m;
+    }
+  }
+  // With the plain marker picked, Delete deletes the selected object.
+  PickMarker(vip, plain);
+  Send(32804);
+  EXPECT_EQ(vip->pi_MarkerCount[0], 3);
+  EXPECT_TRUE(edittest::TrackObjects(vip).empty());
+
+  // A wave project: the picked CD marker goes and not a sample changes;
+  // with a range marked, Delete deletes the range and keeps the marker.
+  ProjektInfo* w = Windowed(Ramp("cdwave", 4000));
+  MarkerListEntry* m = AddCdMarker(w, 1000, 0, "W1");
+  ASSERT_NE(m, nullptr);
+  const std::vector<int16_t> samples = Values(w);
+  PickMarker(w, m);
+  Send(32804);
+  EXPECT_EQ(w->pi_MarkerCount[0], 0);
+  EXPECT_EQ(Values(w), samples);
+  EXPECT_EQ(w->pi_Length, 4000);
+  m = AddCdMarker(w, 1000, 0, "W1");
+  PickMarker(w, m);
+  Range(w, 2000, 2500);
+  Send(32804);
+  EXPECT_EQ(w->pi_MarkerCount[0], 1);
+  EXPECT_EQ(w->pi_Length, 3500);
+}
+
+// The colour keys give the selected objects entry n of the display
+// palette (the 20 system colours), as background or, with the target
+// switch 33131, as foreground colour; one undo step each; objects that are
+// not selected keep theirs, and without a selection nothing changes.
+TEST_F(DocCommandsTest, TheColourKeysPaintTheSelectedObjectsFromThePalette) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  SetObjectColourKeysSetForeground(false);
+  ProjektInfo* wave = Ramp("colsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("colours", 2, 44100, 20000));
+  PlayListEntry* on = edittest::PlaceObject(vip, wave, 0, 0, 0, 4000, true);
+  PlayListEntry* off = edittest::PlaceObject(vip, wave, 1, 0, 0, 4000, false);
+  ASSERT_TRUE(on != nullptr && off != nullptr);
+  const uint32_t offBack = off->ple_Colour, offFore = off->ple_Colour1;
+  struct Case {
+    uint32_t id;
+    bool foreground;
+    uint32_t colour;
+  };
+  for (const Case& c : {Case{33110, false, 0x000000}, Case{33111, false, 0x000080}, Case{33118, false, 0xC0DCC0},
+                        Case{33119, false, 0xF0CAA6}, Case{33123, false, 0x0000FF}, Case{33129, false, 0xFFFFFF},
+                        Case{33126, true, 0xFF0000}, Case{33120, true, 0xF0FBFF}}) {
+    SCOPED_TRACE(c.id);
+    if (ObjectColourKeysSetForeground() != c.foreground) Send(33131);
+    EXPECT_EQ(Checked(33131), c.foreground);
+    PlayListEntry* o = edittest::TrackObjects(vip, 0).front();
+    PlayListEntry* other = edittest::TrackObjects(vip, 1).front();
+    const uint32_t before = c.foreground ? o->ple_Colour1 : o->ple_Colour;
+    const uint32_t untouched = c.foreground ? o->ple_Colour : o->ple_Colour1;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    o = edittest::TrackObjects(vip, 0).front();
+    EXPECT_EQ(c.foreground ? o->ple_Colour1 : o->ple_Colour, c.colour);
+    EXPECT_EQ(c.foreground ? o->ple_Colour : o->ple_Colour1, untouched);
+    EXPECT_EQ(other->ple_Colour, offBack);
+    EXPECT_EQ(other->ple_Colour1, offFore);
+    ASSERT_TRUE(Enabled(32968));
+    Send(32968);
+    o = edittest::TrackObjects(vip, 0).front();
+    EXPECT_EQ(c.foreground ? o->ple_Colour1 : o->ple_Colour, before) << "undo";
+    Send(32969);
+  }
+  // Nothing selected: no colour, no step. A wave project: nothing.
+  Send(33926);
+  EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 0);
+  const ProjectState none = State(vip);
+  Send(33112);
+  EXPECT_EQ(State(vip), none);
+  ProjektInfo* w = Windowed(Ramp("colwave", 100));
+  const ProjectState waveBefore = State(w);
+  Send(33115);
+  EXPECT_EQ(State(w), waveBefore);
+  SetObjectColourKeysSetForeground(false);
+}
+
+// The display palette: the 20 system colours, the four ramps, the five
+// gradients in sixteenths and black after them, behind the header word.
+TEST(FramePalette, HoldsTheSystemColoursRampsAndGradients) {
+  const uint8_t* t = FramePaletteBytes();
+  EXPECT_EQ(t[0], 0x00);
+  EXPECT_EQ(t[1], 0x03);
+  EXPECT_EQ(t[2], 0x00);
+  EXPECT_EQ(t[3], 0x01);
+  struct Entry {
+    int n;
+    uint32_t colour;  // red + green x 256 + blue x 65536
+  };
+  for (const Entry& e : {Entry{0, 0x000000}, Entry{9, 0xF0CAA6}, Entry{11, 0xA4A0A0}, Entry{19, 0xFFFFFF},
+                         Entry{20, 0x0000FF}, Entry{35, 0x78780F}, Entry{36, 0xFF0000}, Entry{51, 0x0F7878},
+                         Entry{52, 0x800080}, Entry{67, 0x267826}, Entry{68, 0x808000}, Entry{83, 0x262678},
+                         Entry{84, 0x808080}, Entry{99, 0xBCBCBC}, Entry{115, 0x080808}, Entry{116, 0x422931},
+                         Entry{131, 0xBA929A}, Entry{147, 0xDE9963}, Entry{148, 0x182994}, Entry{163, 0x4583EE},
+                         Entry{164, 0x000000}, Entry{255, 0x000000}, Entry{256 + 13, 0x0000FF}}) {
+    SCOPED_TRACE(e.n);
+    EXPECT_EQ(FramePaletteColour(e.n), e.colour);
+  }
+  for (int n = 0; n < kFramePaletteEntries; ++n) EXPECT_EQ(t[4 + 4 * n + 3], 0) << n;
+}
+
+// An entry of the recent-file list opens its file in a window of its own,
+// also from an arrangement's window (which stays as it was), and goes to
+// the top of the list; an entry whose file is gone leaves the list; a
+// place past the list's end does nothing.
+TEST_F(DocCommandsTest, TheRecentFilesOpenTheirEntryAndAVanishedOneLeaves) {
+  const std::string dir = Folder();
+  const std::string wav = dir + "recent_tone.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + wav + " synth 0.3 sine 440 2>/dev/null").c_str()), 0);
+  const std::string gone = dir + "recent_gone.wav";
+  app_->m_pRecentFileList = new CRecentFileList(57616, "Recent File List", "File%d", 10);
+  CRecentFileList* list = app_->m_pRecentFileList;
+  list->Add(wav.c_str());
+  list->Add(gone.c_str());  // the top: entry 0, the tone entry 1
+  ProjektInfo* vip = Windowed(Arrangement("recentvip", 1, 44100, 1000));
+  const ProjectState vipBefore = State(vip);
+  auto entries = [list] {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->GetSize(); ++i) {
+      if (!(*list)[i].IsEmpty()) out.emplace_back((*list)[i].GetString());
+    }
+    return out;
+  };
+  auto openWaves = [] {
+    int n = 0;
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) n += p->pi_Window != nullptr;
+    return n;
+  };
+  const int waves = openWaves();
+  Send(57616 + 5);  // no entry there
+  EXPECT_EQ(entries().size(), 2u);
+  EXPECT_EQ(openWaves(), waves);
+  Send(57616);  // the vanished file
+  ASSERT_EQ(entries(), std::vector<std::string>{wav});
+  EXPECT_EQ(openWaves(), waves);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  Send(57616);
+  EXPECT_EQ(openWaves(), waves + 1);
+  EXPECT_EQ(State(vip), vipBefore) << "the arrangement gets no object";
+  ASSERT_FALSE(entries().empty());
+  const std::string top = entries().front();
+  EXPECT_NE(top.find("recent_tone"), std::string::npos) << top;
+}
+
+// Snap on, off and its kinds, the automatic crossfade and the CD layout
+// mark: each shows its check mark; the crossfade and CD commands are for
+// arrangements only; deselecting all needs a selection.
+TEST_F(DocCommandsTest, SnapCrossfadeAndCdLayoutSwitchesShowTheirChecks) {
+  ProjektInfo* wave = Ramp("snapsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("snap", 1, 44100, 20000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 4000, true), nullptr);
+  auto checked = [this](uint32_t id) { return Checked(id) ? 1 : 0; };
+  vip->pi_SnapFlags = 0;
+  vip->pi_SnapMode = 0;
+  struct Case {
+    uint32_t id;
+    bool on;
+    int kind;
+  };
+  for (const Case& c : {Case{33047, true, 0}, Case{32944, false, 0}, Case{33048, true, 0}, Case{33048, false, 0},
+                        Case{33978, true, kSnapObjectEdges}, Case{32944, false, kSnapObjectEdges},
+                        Case{33980, true, 3}, Case{33981, true, kSnapFrames}}) {
+    SCOPED_TRACE(c.id);
+    Send(c.id);
+    EXPECT_EQ((vip->pi_SnapFlags & kSnapOn) != 0, c.on);
+    EXPECT_EQ(vip->pi_SnapMode, c.kind);
+    EXPECT_EQ(checked(32944), c.on ? 0 : 1);
+    EXPECT_EQ(checked(33047), c.on ? 1 : 0);
+    EXPECT_EQ(checked(32945), c.on ? 1 : 0);
+    EXPECT_EQ(checked(33978), c.kind == kSnapObjectEdges ? 1 : 0);
+    EXPECT_EQ(checked(33980), c.kind == 3 ? 1 : 0);
+    EXPECT_EQ(checked(33981), c.kind == kSnapFrames ? 1 : 0);
+  }
+  const bool crossfade = GetProjectSettings().autoCrossfade;
+  for (const auto& [id, want] : {std::pair{33049u, true}, {33050u, false}, {33050u, true}, {33051u, false}}) {
+    SCOPED_TRACE(id);
+    Send(id);
+    EXPECT_EQ(GetProjectSettings().autoCrossfade, want);
+    EXPECT_EQ(checked(33049), want ? 1 : 0);
+    EXPECT_EQ(checked(33051), want ? 0 : 1);
+  }
+  GetProjectSettings().autoCrossfade = crossfade;
+  const int changes = vip->pi_ChangeCount;
+  Send(33583);
+  EXPECT_NE(vip->pi_Flags & kPiCdLayout, 0u);
+  EXPECT_EQ(checked(33583), 1);
+  EXPECT_EQ(vip->pi_ChangeCount, changes + 1);
+  Send(33583);
+  EXPECT_EQ(vip->pi_Flags & kPiCdLayout, 0u);
+  ASSERT_TRUE(Enabled(33926));
+  Send(33926);
+  EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 0);
+  EXPECT_FALSE(Enabled(33926));
+  Windowed(Ramp("snapwave", 100));
+  for (uint32_t id : {33049u, 33050u, 33051u, 33583u, 33926u}) EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_TRUE(Enabled(33048));
 }
 
 }  // namespace
