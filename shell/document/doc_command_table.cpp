@@ -182,7 +182,7 @@ constexpr DocCommandRow kRows[] = {
     {33147, 33147, "Set Zoom Level to 1 Minute", Rule::kAlways, Area::kNone},
     {33148, 33148, "Set Zoom Level to 10 Minutes", Rule::kAlways, Area::kNone},
     {33149, 33149, "", Rule::kVirtualNotWaveEdit, Area::kNone},
-    {33150, 33150, "Set a Track Marker at the Cursor Position", Rule::kAlways, Area::kCd},
+    {33150, 33150, "Set a Track Marker at the Cursor Position", Rule::kAlways, Area::kNone},
     {33151, 33151, "Set a Subindex Marker\nSubindex Marker", Rule::kAlways, Area::kNone},
     {33152, 33152, "Set units to MM:SS:FF (minutes:seconds:CD frames)", Rule::kSpecial, Area::kNone},
     {33153, 33153, "Saves all data into a new wave file", Rule::kVirtualNotWaveEdit, Area::kCd},

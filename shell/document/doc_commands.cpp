@@ -31,6 +31,7 @@
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/project/projects.h"
+#include "engine/storage/systembase.h"
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
 #include "io/cd/cd_commands.h"
@@ -40,6 +41,7 @@
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
+#include "shell/document/cd_marker_commands.h"
 #include "shell/document/device_commands.h"
 #include "shell/document/edit_state_commands.h"
 #include "shell/document/navigation_commands.h"
@@ -151,6 +153,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   if (IsNavigationCommand(id)) return NavigationCommandRule(p, id, ui);
   if (IsTrackFoldCommand(id)) return TrackFoldCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if (IsEditStateCommand(id)) return EditStateCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
+  if (IsCdMarkerCommand(id)) return CdMarkerCommandRule(p, id, ui);
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -173,6 +176,8 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       return true;
     case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
     case 33155: return GetSelectedCdMarker(p) != nullptr;
+    case 33296: return IsPlainVirtual(p) || Ask(EnableIfWaveProjektEditable, p, 1);
+    case 33297: return IsVirtual(p) ? Ask(EnableIfVirtualRangeMarked, p) : Ask(EnableIfWaveProjektEditable, p, 0);
     case 32984:
       if (IsRecordingRunning()) return false;
       if (IsPlainVirtual(p)) return FormatSource(p) != nullptr;
@@ -271,20 +276,6 @@ int SilenceChannelMode(const ProjektInfo* p) {
 // Toggles a bit of a settings word (and shows it checked while set).
 void ToggleSettingsBit(int word, uint32_t bit) { SetSettingsFlags(word, GetSettingsFlags(word) ^ bit); }
 
-int RemoveCdMarkers(ProjektInfo* p) {
-  int removed = 0;
-  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m;) {
-    MarkerListEntry* next = ListNextAs(m);
-    if ((m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther)) != 0) {
-      DeleteMarker(p, m, 0);
-      ++removed;
-    }
-    m = next;
-  }
-  if (removed > 0) ++p->pi_ChangeCount;
-  return removed;
-}
-
 // The selected points of envelopes first..last of an arrangement go, in one
 // undo step. 0 when none was selected (nothing changed, no step).
 constexpr ArrStepText kDeletePointsStep{572, "Edit curves"};
@@ -319,6 +310,19 @@ int DeleteCdMarkerStep(ProjektInfo* p) {
   return 1;
 }
 
+// Delete in its forms (Delete 0x22, the mixer's 0x12, silence in an
+// arrangement 2): in an arrangement selected curve points go before
+// anything else, then the CD marker the user picked, then the selected
+// objects (with nothing marked), then the range.
+int DeleteCommand(ProjektInfo* p, uint32_t options) {
+  if (IsVirtual(p) && DeleteEnvelopePoints(p, 0, 3) != 0) return 1;
+  if (GetSelectedCdMarker(p) != nullptr) return DeleteCdMarkerStep(p);
+  if (CountSelectedObjects(p, 0, 0) > 0 && p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
+    return RunObjectCommand(p, 32819);
+  }
+  return DeleteRange(p, 21303, options);
+}
+
 using Handler = int (*)(ProjektInfo*, uint32_t id);
 
 struct OwnCommand {
@@ -342,16 +346,7 @@ constexpr OwnCommand kOwn[] = {
     // The offline FFT filter and dehisser: their dialogs open on the marked
     // range, and OK processes it with undo.
     {226, 226, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxFftFilter); }},
-    {32804, 32804, [](ProjektInfo* p, uint32_t) {
-       // In an arrangement selected curve points go before anything else,
-       // then the CD marker the user picked.
-       if (IsVirtual(p) && DeleteEnvelopePoints(p, 0, 3) != 0) return 1;
-       if (GetSelectedCdMarker(p) != nullptr) return DeleteCdMarkerStep(p);
-       if (CountSelectedObjects(p, 0, 0) > 0 && p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
-         return RunObjectCommand(p, 32819);
-       }
-       return DeleteRange(p, 21303, 0x22);
-     }},
+    {32804, 32804, [](ProjektInfo* p, uint32_t) { return DeleteCommand(p, 0x22); }},
     {32806, 32806, [](ProjektInfo* p, uint32_t) { return IsPlainVirtual(p) || Writable(p, 1) ? ExtractRange(p) : 0; }},
     {32807, 32807, [](ProjektInfo* p, uint32_t) { return InsertSilence(p, -1, -1); }},
     {32810, 32811, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
@@ -431,6 +426,10 @@ constexpr OwnCommand kOwn[] = {
        return 1;
      }},
     {33155, 33155, [](ProjektInfo* p, uint32_t) { return DeleteCdMarkerStep(p); }},
+    {33161, 33170, [](ProjektInfo* p, uint32_t id) {
+       // The index ranges "F1" .. "F10".
+       return SelectIndexMarkerRange(p, static_cast<long>(id - 33160)) ? 1 : 0;
+     }},
     {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
     {33205, 33205, [](ProjektInfo*, uint32_t) {
        CloseAllAudioOutUnits();
@@ -449,6 +448,15 @@ constexpr OwnCommand kOwn[] = {
     {33283, 33283, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 56, 1) != nullptr ? 1 : 0; }},
     {33284, 33288, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
     {33295, 33295, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {33296, 33296, [](ProjektInfo* p, uint32_t) {
+       if (IsPlainVirtual(p)) return DeleteCommand(p, 2);
+       return WaveWritable(p, 1) ? SilenceRange(p, SilenceChannelMode(p)) : 0;
+     }},
+    {33297, 33297, [](ProjektInfo* p, uint32_t) {
+       // Copies the range to the clip and leaves silence in its place.
+       if (IsVirtual(p)) return CutVipRange(p, 0, 2);
+       return WaveWritable(p, 0) && CopyRangeToWaveClip(p) ? SilenceRange(p, 0) : 0;
+     }},
     {33298, 33301, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
     {33309, 33309, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDenoiser); }},
     {33320, 33320, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 25, 1) != nullptr ? 1 : 0; }},
@@ -480,6 +488,10 @@ constexpr OwnCommand kOwn[] = {
        return 1;
      }},
     {33676, 33676, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33680, 33680, [](ProjektInfo* p, uint32_t) {
+       (void)ActivateProjektWindow(p, 2);
+       return 1;
+     }},
     {33704, 33704, [](ProjektInfo*, uint32_t) {
        ToggleSettingsBit(3, 0x1000);
        return 1;
@@ -496,6 +508,7 @@ constexpr OwnCommand kOwn[] = {
        if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
        return Writable(p, 0) ? InsertClip(p, 1, 1, 0) : 0;
      }},
+    {33798, 33798, [](ProjektInfo* p, uint32_t) { return DeleteCommand(p, 0x12); }},
     {33799, 33799, [](ProjektInfo* p, uint32_t id) {
        if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
        return Writable(p, 0) ? CutRangeToClip(p, 15) : 0;
@@ -588,6 +601,7 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (IsNavigationCommand(id)) return RunNavigationCommand(project, id);
   if (IsTrackFoldCommand(id)) return RunTrackFoldCommand(project, id);
   if (IsEditStateCommand(id)) return RunEditStateCommand(project, id);
+  if (IsCdMarkerCommand(id)) return RunCdMarkerCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -602,7 +616,7 @@ bool IsDocCommandPending(uint32_t id) {
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
   return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id) &&
          !IsMixerCommand(id) && !IsFileCommand(id) && !IsDeviceListCommand(id) &&
-         !IsNavigationCommand(id) && !IsTrackFoldCommand(id) && !IsEditStateCommand(id);
+         !IsNavigationCommand(id) && !IsTrackFoldCommand(id) && !IsEditStateCommand(id) && !IsCdMarkerCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

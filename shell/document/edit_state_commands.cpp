@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/storage/systembase.h"
 #include "engine/edit/arr_commands.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/arr_objects.h"
@@ -24,6 +26,8 @@ constexpr uint32_t kCmdSnapOff = 32944, kCmdSnapCheck = 32945, kCmdSnapOn = 3304
 constexpr uint32_t kCmdSnapObjects = 33978, kCmdSnapBeats = 33980, kCmdSnapFrames = 33981;
 constexpr uint32_t kCmdCrossfadeOn = 33049, kCmdCrossfadeToggle = 33050, kCmdCrossfadeOff = 33051;
 constexpr uint32_t kCmdCdLayout = 33583, kCmdDeselectAll = 33926;
+constexpr uint32_t kCmdLeftOnly = 33834, kCmdRightOnly = 33835;
+constexpr uint32_t kPiLeftOnly = 0x800, kPiRightOnly = 0x1000;
 constexpr int kSnapBeats = 3;
 constexpr ArrStepText kColourStep{516, "object-colour"};
 
@@ -54,6 +58,35 @@ int ColourSelectedObjects(ProjektInfo* p, int n) {
   return recorded ? 1 : 0;
 }
 
+bool FirstTrackStereo(const ProjektInfo* p) {
+  const SampleInfo* s = p != nullptr ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr;
+  return s != nullptr && s->si_Channels == 2;
+}
+
+// Whether one channel alone can be chosen for processing: a stereo wave
+// project, any arrangement (its objects may be stereo), or the wave view
+// of a stereo wave project.
+bool IsStereoProcessable(const ProjektInfo* p) {
+  if (p == nullptr) return false;
+  if (p->pi_Kind == kProjektWave) return FirstTrackStereo(p);
+  if (IsPlainVirtual(p)) return true;
+  return IsVirtual(p) && FirstTrackStereo(p->pi_LinkedWaveProjekt);
+}
+
+// Only the left (or right) channel is processed, or both again. Switching
+// the choice off in an arrangement also clears it in every open wave
+// project, which the arrangement's objects are processed in.
+void ToggleChannelChoice(ProjektInfo* p, uint32_t bit, uint32_t other) {
+  p->pi_Flags ^= bit;
+  p->pi_Flags &= ~other;
+  if ((p->pi_Flags & bit) == 0 && IsPlainVirtual(p) && SysBase != nullptr) {
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+      w->pi_Flags &= ~(kPiLeftOnly | kPiRightOnly);
+    }
+  }
+  RedrawArrangement(p);
+}
+
 void SetSnap(ProjektInfo* p, bool on, int kind) {
   if (on) {
     p->pi_SnapFlags |= kSnapOn;
@@ -75,7 +108,7 @@ bool IsEditStateCommand(uint32_t id) {
   return (id >= kCmdColourFirst && id <= kCmdColourLast) || id == kCmdColourTarget || id == kCmdSnapOff ||
          id == kCmdSnapCheck || id == kCmdSnapOn || id == kCmdSnapToggle || id == kCmdSnapObjects ||
          id == kCmdSnapBeats || id == kCmdSnapFrames || (id >= kCmdCrossfadeOn && id <= kCmdCrossfadeOff) ||
-         id == kCmdCdLayout || id == kCmdDeselectAll;
+         id == kCmdCdLayout || id == kCmdDeselectAll || id == kCmdLeftOnly || id == kCmdRightOnly;
 }
 
 bool EditStateCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualWithOption) {
@@ -97,6 +130,9 @@ bool EditStateCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualW
       check(p != nullptr && (p->pi_Flags & kPiCdLayout) != 0);
       return p != nullptr && virtualWithOption;
     case kCmdDeselectAll: return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0;
+    case kCmdLeftOnly: case kCmdRightOnly:
+      check(p != nullptr && (p->pi_Flags & (id == kCmdLeftOnly ? kPiLeftOnly : kPiRightOnly)) != 0);
+      return IsStereoProcessable(p);
     default: return true;
   }
 }
@@ -127,6 +163,14 @@ int RunEditStateCommand(ProjektInfo* p, uint32_t id) {
       (void)DeselectObjectsAllTracks(p, 0, std::numeric_limits<int64_t>::max(), 1);
       SyncObjectSelectionMarks(p);
       RedrawArrangement(p);
+      return 1;
+    case kCmdLeftOnly: case kCmdRightOnly:
+      if (!IsStereoProcessable(p)) return 0;
+      if (id == kCmdLeftOnly) {
+        ToggleChannelChoice(p, kPiLeftOnly, kPiRightOnly);
+      } else {
+        ToggleChannelChoice(p, kPiRightOnly, kPiLeftOnly);
+      }
       return 1;
     default: return 0;  // a check mark only
   }

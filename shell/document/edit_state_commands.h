@@ -2,7 +2,8 @@
 // The document's commands that set a state of the project or the program
 // rather than edit audio: the colours of the selected objects (and which of
 // their two colours the colour keys change), snapping and its kind, the
-// automatic crossfade, the CD layout mark and deselecting every object.
+// automatic crossfade, the CD layout mark, deselecting every object and
+// the choice of one channel alone for processing.
 // The menu rule also gives each its check mark. User-interface thread.
 #include <cstdint>
 

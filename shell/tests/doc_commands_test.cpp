@@ -60,6 +60,7 @@
 #include "shell/services/frame_palette.h"
 #include "platform/ui/win/recentfiles.h"
 #include "engine/project/view_snap.h"
+#include "engine/project/tempprojects.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/menus/main_menu.h"
@@ -2173,6 +2174,196 @@ TEST_F(DocCommandsTest, SnapCrossfadeAndCdLayoutSwitchesShowTheirChecks) {
   Windowed(Ramp("snapwave", 100));
   for (uint32_t id : {33049u, 33050u, 33051u, 33583u, 33926u}) EXPECT_FALSE(Enabled(id)) << id;
   EXPECT_TRUE(Enabled(33048));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The CD markers at the cursor: on a CD frame, a first track start later
+// than 4 s gets one at 0 before it, a second marker of a kind on the same
+// frame is refused; Remove all takes every CD marker and leaves the plain
+// ones. In an arrangement each is one undo step, in a wave project none.
+TEST_F(DocCommandsTest, CdMarkersAtTheCursorLandOnFramesAndComeBackWithUndo) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* vip = Windowed(Arrangement("cdset", 1, 44100, 44100 * 30));
+  ASSERT_NE(SetMarker(vip, 1, 1234), nullptr);
+  auto kinds = [vip] {
+    std::vector<std::pair<int64_t, uint32_t>> out;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+      out.emplace_back(m->ml_Position, m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause));
+    }
+    return out;
+  };
+  using Marks = std::vector<std::pair<int64_t, uint32_t>>;
+  const int64_t tenSeconds = 441000;  // a frame is 588 samples
+  struct Case {
+    const char* name;
+    uint32_t id;
+    int64_t cursor;
+    Marks want;
+  };
+  const Case cases[] = {
+      {"track after 4 s", 33150, tenSeconds + 100,
+       {{0, kMarkerCdTrackStart}, {1234, 0}, {tenSeconds, kMarkerCdTrackStart}}},
+      {"the same frame again", 33150, tenSeconds + 500,
+       {{0, kMarkerCdTrackStart}, {1234, 0}, {tenSeconds, kMarkerCdTrackStart}}},
+      {"sub-index", 33151, tenSeconds + 5000,
+       {{0, kMarkerCdTrackStart}, {1234, 0}, {tenSeconds, kMarkerCdTrackStart}, {tenSeconds + 4704, kMarkerCdSubIndex}}},
+      {"pause", 33160, 588 * 3 + 1,
+       {{0, kMarkerCdTrackStart}, {1234, 0}, {1764, kMarkerCdPause}, {tenSeconds, kMarkerCdTrackStart},
+        {tenSeconds + 4704, kMarkerCdSubIndex}}},
+      {"remove all", 33157, 0, {{1234, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Marks before = kinds();
+    Range(vip, c.cursor, c.cursor);
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(kinds(), c.want);
+    if (c.want == before) continue;  // refused: nothing to undo
+    Send(32968);
+    EXPECT_EQ(kinds(), before) << "undo";
+    Send(32969);
+    EXPECT_EQ(kinds(), c.want) << "redo";
+  }
+  EXPECT_FALSE(Enabled(33157)) << "no CD marker left";
+  ProjektInfo* w = Windowed(Ramp("cdsetwave", 44100));
+  Range(w, 2000, 2000);
+  const int steps = w->pi_WaveUndoCount;
+  Send(33151);
+  ASSERT_EQ(w->pi_MarkerCount[0], 1);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&w->pi_Markers[0])->ml_Position, 1764);
+  EXPECT_EQ(w->pi_WaveUndoCount, steps);
+}
+
+// Silence (33296) and "copy and delete" (33297) on a wave project: the
+// channel chosen for processing alone is silenced, the other kept; the
+// copy goes to the clip first. Undo gives every byte back. In an
+// arrangement 33296 deletes like Delete.
+TEST_F(DocCommandsTest, SilenceKeepsTheChannelNotChosenAndCopyAndDeleteFillsTheClip) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  struct Case {
+    const char* name;
+    uint32_t id;
+    uint32_t channelFlags;
+    bool leftSilent, rightSilent;
+  };
+  for (const Case& c : {Case{"both", 33296, 0, true, true}, Case{"right only", 33296, 0x1000, false, true},
+                        Case{"left only", 33296, 0x800, true, false}, Case{"copy and delete", 33297, 0, true, true}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 2000, false, true));
+    p->pi_Flags |= c.channelFlags;
+    Range(p, 500, 700);
+    const std::vector<int16_t> original = Values(p);
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    const std::vector<int16_t> v = Values(p);
+    ASSERT_EQ(v.size(), original.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      const int64_t frame = static_cast<int64_t>(i / 2);
+      const bool inside = frame >= 500 && frame < 700;
+      const bool silent = inside && (i % 2 == 0 ? c.leftSilent : c.rightSilent);
+      ASSERT_EQ(v[i], silent ? 0 : original[i]) << "value " << i;
+    }
+    if (c.id == 33297) {
+      ProjektInfo* clip = GetClipProjekt(1);
+      ASSERT_NE(clip, nullptr);
+      EXPECT_EQ(clip->pi_Length, 200);
+    }
+    // The clip may have come up in a window of its own: Undo goes to the
+    // project's window.
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    Send(32968);
+    EXPECT_EQ(Values(p), original) << "undo";
+  }
+  ProjektInfo* wave = Ramp("silsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("silvip", 1, 44100, 20000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 4000, true), nullptr);
+  Range(vip, 0, 0);
+  Send(33296);
+  EXPECT_TRUE(edittest::TrackObjects(vip).empty()) << "with nothing marked the selected object goes";
+  Send(32968);
+  EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);
+}
+
+// One channel alone for processing: left and right exclude each other;
+// a mono wave project cannot choose; switching the choice off in an
+// arrangement clears it in the open wave projects too.
+TEST_F(DocCommandsTest, TheChannelChoiceForProcessingExcludesTheOtherChannel) {
+  ProjektInfo* mono = Windowed(Ramp("chmono", 100));
+  EXPECT_FALSE(Enabled(33834));
+  EXPECT_FALSE(Enabled(33835));
+  ProjektInfo* stereo = Windowed(Ramp("chstereo", 100, false, true));
+  struct Case {
+    uint32_t id;
+    uint32_t flags;
+  };
+  for (const Case& c : {Case{33834, 0x800}, Case{33835, 0x1000}, Case{33834, 0x800}, Case{33834, 0}}) {
+    SCOPED_TRACE(c.id);
+    Send(c.id);
+    EXPECT_EQ(stereo->pi_Flags & 0x1800, c.flags);
+    EXPECT_EQ(Checked(33834), c.flags == 0x800);
+    EXPECT_EQ(Checked(33835), c.flags == 0x1000);
+  }
+  stereo->pi_Flags |= 0x1000;
+  ProjektInfo* vip = Windowed(Arrangement("chvip", 1));
+  Send(33834);
+  EXPECT_EQ(vip->pi_Flags & 0x1800, 0x800u);
+  EXPECT_EQ(stereo->pi_Flags & 0x1800, 0x1000u) << "switching on touches no wave project";
+  Send(33834);
+  EXPECT_EQ(vip->pi_Flags & 0x1800, 0u);
+  EXPECT_EQ(stereo->pi_Flags & 0x1800, 0u);
+  EXPECT_EQ(mono->pi_Flags & 0x1800, 0u);
+}
+
+// The index ranges F1 .. F10 become the marked range; one the project has
+// not does nothing. The hidden-in-mixer switch of the current track and
+// "show all in the mixer".
+TEST_F(DocCommandsTest, IndexRangesAndTheMixerSwitchesOfTheTracks) {
+  ProjektInfo* p = Windowed(Ramp("index", 10000));
+  for (const auto& [name, from, to] : {std::tuple{"F1", 100, 400}, {"F3", 2000, 2600}, {"F10", 5000, 9000}}) {
+    MarkerListEntry* m = SetMarker(p, -1, from);
+    ASSERT_NE(m, nullptr);
+    SetMarkerName(m, name);
+    m->ml_End = to;
+  }
+  struct Case {
+    uint32_t id;
+    int64_t cursor, left, right;
+  };
+  for (const Case& c : {Case{33161, 50, 50, 350}, Case{33163, 50, 50, 650}, Case{33170, 7000, 7000, 10000},
+                        Case{33162, 20, 20, 20}}) {
+    SCOPED_TRACE(c.id);
+    Range(p, c.cursor, c.cursor);
+    Send(c.id);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.left);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.right);
+  }
+  ProjektInfo* vip = Windowed(Arrangement("mixvis", 2));
+  vip->pi_CurrentTrack = 1;
+  auto hidden = [vip] {
+    std::vector<bool> out;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      out.push_back((t->si_TrackFlags & 0x100000) != 0);
+    }
+    return out;
+  };
+  Send(34407);
+  ASSERT_EQ(hidden(), (std::vector<bool>{false, true}));
+  EXPECT_TRUE(Checked(34407));
+  vip->pi_CurrentTrack = 0;
+  EXPECT_FALSE(Checked(34407));
+  Send(34407);
+  EXPECT_EQ(hidden(), (std::vector<bool>{true, true}));
+  Send(42326);
+  EXPECT_EQ(hidden(), (std::vector<bool>{false, false}));
+  EXPECT_FALSE(Checked(34407));
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  EXPECT_FALSE(Enabled(34407));
 }
 
 }  // namespace
