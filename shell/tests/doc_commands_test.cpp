@@ -2368,3 +2368,186 @@ TEST_F(DocCommandsTest, IndexRangesAndTheMixerSwitchesOfTheTracks) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+struct ObjectSpan {
+  int64_t start, end;
+  std::string name;
+  bool operator==(const ObjectSpan&) const = default;
+};
+std::vector<ObjectSpan> Spans(ProjektInfo* vip, int track = -1) {
+  std::vector<ObjectSpan> out;
+  for (PlayListEntry* o : edittest::TrackObjects(vip, track)) {
+    out.push_back({o->ple_StartZeit, o->ple_EndZeit, o->ple_Name != nullptr ? o->ple_Name : ""});
+  }
+  return out;
+}
+
+// Looping the selected object: over the marked range (which must lie in
+// the object, 21382, and in its source, 21383) or the whole object; turning
+// it off cuts the object back to its loop's end. Each is one undo step.
+TEST_F(DocCommandsTest, TheObjectLoopTakesTheRangeInsideTheObjectAndItsSource) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* wave = Ramp("loopsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("loop", 1, 44100, 20000));
+  // At 1000, playing the source from 500; its end runs 2000 past the source.
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 500, 5500, true);
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    const char* name;
+    int64_t left, right;
+    const char* message;  // null: the loop is made
+    int64_t loopStart, loopEnd;
+  };
+  for (const Case& c : {Case{"outside the object", 500, 1500, "object limits", 0, 0},
+                        Case{"past the source", 4000, 4800, "physical size", 0, 0},
+                        Case{"inside", 1200, 1800, nullptr, 700, 1300},
+                        Case{"the whole object", 3000, 3000, nullptr, 500, 5500}}) {
+    SCOPED_TRACE(c.name);
+    o = edittest::TrackObjects(vip).front();
+    Range(vip, c.left, c.right);
+    const ProjectState before = State(vip);
+    const size_t messages = Messages().size();
+    ASSERT_TRUE(Enabled(32994));
+    EXPECT_FALSE(Checked(32994));
+    Send(32994);
+    o = edittest::TrackObjects(vip).front();
+    if (c.message != nullptr) {
+      EXPECT_EQ(State(vip), before);
+      ASSERT_EQ(Messages().size(), messages + 1);
+      EXPECT_NE(Messages().back().find(c.message), std::string::npos) << Messages().back();
+      continue;
+    }
+    ASSERT_NE(o->ple_Flags & kObjectLoop, 0u);
+    EXPECT_EQ(o->ple_LoopStart, c.loopStart);
+    EXPECT_EQ(o->ple_LoopEnd, c.loopEnd);
+    EXPECT_TRUE(Checked(32994));
+    Send(32968);
+    EXPECT_EQ(edittest::TrackObjects(vip).front()->ple_Flags & kObjectLoop, 0u) << "undo";
+  }
+  // The loop over 700..1300 of the source ends: the object is cut back to
+  // the first end of its looped part.
+  Range(vip, 1200, 1800);
+  Send(32994);
+  Send(32994);
+  o = edittest::TrackObjects(vip).front();
+  EXPECT_EQ(o->ple_Flags & kObjectLoop, 0u);
+  EXPECT_EQ(o->ple_StartZeit, 1000);
+  EXPECT_EQ(o->ple_EndZeit, 1800);
+  EXPECT_EQ(o->ple_SourceEnd, 1300);
+  Send(32968);
+  EXPECT_EQ(edittest::TrackObjects(vip).front()->ple_EndZeit, 6000) << "undo";
+  Windowed(Ramp("loopwave", 100));
+  EXPECT_FALSE(Enabled(32994));
+}
+
+// Stepping the selection along the current track: from the object under
+// or after (before) the cursor, then to its neighbours; nothing past the
+// ends or on a track without objects.
+TEST_F(DocCommandsTest, NextAndPreviousObjectStepAlongTheCurrentTrack) {
+  ProjektInfo* wave = Ramp("stepsrc", 2000);
+  ProjektInfo* vip = Windowed(Arrangement("step", 2, 44100, 20000));
+  for (int64_t at : {0, 5000, 10000}) ASSERT_NE(edittest::PlaceObject(vip, wave, 0, at, 0, 2000, false), nullptr);
+  vip->pi_CurrentTrack = 0;
+  Range(vip, 3000, 3000);
+  auto selected = [vip] {
+    std::vector<int64_t> out;
+    for (PlayListEntry* o : edittest::TrackObjects(vip)) {
+      if (o->ple_Flags & kObjectSelected) out.push_back(o->ple_StartZeit);
+    }
+    return out;
+  };
+  struct Case {
+    uint32_t id;
+    std::vector<int64_t> want;
+  };
+  for (const Case& c : {Case{33954, {5000}}, Case{33954, {10000}}, Case{33954, {10000}}, Case{33955, {5000}},
+                        Case{33955, {0}}, Case{33955, {0}}}) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(selected(), c.want);
+  }
+  for (PlayListEntry* o : edittest::TrackObjects(vip)) o->ple_Flags &= ~kObjectSelected;
+  Range(vip, 6000, 6000);
+  Send(33955);
+  EXPECT_EQ(selected(), (std::vector<int64_t>{5000})) << "the object under the cursor";
+  vip->pi_CurrentTrack = 1;
+  Send(33954);
+  EXPECT_EQ(selected(), (std::vector<int64_t>{5000})) << "a track without objects";
+}
+
+// Splitting at the project's markers: the plain markers (33640, while the
+// automatic crossfade is on) or the CD track starts (33755); a part of
+// 10000 samples or less after a marker is not split off; the parts take
+// the marker's name, "Track n" for a track start without one. Splitting at
+// the markers of the objects' sources (33682). One undo step each.
+TEST_F(DocCommandsTest, ObjectsSplitAtMarkersKeepShortTailsWhole) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  const bool crossfade = GetProjectSettings().autoCrossfade;
+  ProjektInfo* wave = Ramp("splitsrc", 40000);
+  ProjektInfo* vip = Windowed(Arrangement("split", 1, 44100, 60000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 40000, true), nullptr);
+  MarkerListEntry* a = SetMarker(vip, 1, 5000);
+  ASSERT_NE(a, nullptr);
+  SetMarkerName(a, "A");
+  ASSERT_NE(SetMarker(vip, 2, 30000), nullptr);  // 10000 left after it
+  ASSERT_NE(AddCdMarker(vip, 12000, 0, ""), nullptr);
+  SortMarkersAndNumberCdTracks(vip);
+  const std::vector<ObjectSpan> whole = Spans(vip);
+  GetProjectSettings().autoCrossfade = false;
+  EXPECT_FALSE(Enabled(33640)) << "waits for the automatic crossfade";
+  struct Case {
+    uint32_t id;
+    bool crossfade;
+    int64_t cut;  // the marker the object is split at
+    std::vector<std::string> names;
+  };
+  for (const Case& c : {Case{33755, false, 12000, {"o", "Track 1"}}, Case{33755, true, 12000, {"o", "Track 1"}},
+                        Case{33640, true, 5000, {"o", "A"}}}) {
+    SCOPED_TRACE(testing::Message() << c.id << (c.crossfade ? " crossfaded" : ""));
+    GetProjectSettings().autoCrossfade = c.crossfade;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    const std::vector<ObjectSpan> parts = Spans(vip);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].start, 0);
+    EXPECT_EQ(parts[1].end, 40000);
+    if (c.crossfade) {
+      // The cut is crossfaded: the parts overlap around the marker.
+      EXPECT_GE(parts[0].end, c.cut);
+      EXPECT_LE(parts[1].start, c.cut);
+      EXPECT_GT(parts[1].start, c.cut - 5000);
+    } else {
+      EXPECT_EQ(parts[0].end, c.cut);
+      EXPECT_EQ(parts[1].start, c.cut);
+    }
+    EXPECT_EQ(parts[0].name, c.names[0]);
+    EXPECT_EQ(parts[1].name, c.names[1]);
+    Send(32968);
+    EXPECT_EQ(Spans(vip), whole) << "undo";
+  }
+  GetProjectSettings().autoCrossfade = crossfade;
+  // The source's markers at 1000 ("S1") and 3000 split an object that plays
+  // the source from 0 at 20000; a marker outside the played part does not.
+  ProjektInfo* src = Ramp("srcmarks", 8000);
+  MarkerListEntry* s1 = SetMarker(src, 1, 1000);
+  ASSERT_NE(s1, nullptr);
+  SetMarkerName(s1, "S1");
+  ASSERT_NE(SetMarker(src, 2, 3000), nullptr);
+  ASSERT_NE(SetMarker(src, 3, 7000), nullptr);
+  ProjektInfo* vip2 = Windowed(Arrangement("srcsplit", 1, 44100, 60000));
+  ASSERT_NE(edittest::PlaceObject(vip2, src, 0, 20000, 0, 4000, true), nullptr);
+  Send(33682);
+  std::vector<int64_t> starts;
+  for (const ObjectSpan& s : Spans(vip2)) starts.push_back(s.start);
+  EXPECT_EQ(starts, (std::vector<int64_t>{20000, 21000, 23000}));
+  EXPECT_EQ(Spans(vip2)[1].name, "S1");
+  Send(32968);
+  EXPECT_EQ(Spans(vip2).size(), 1u);
+}
+
+}  // namespace
+}  // namespace rx
