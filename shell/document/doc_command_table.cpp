@@ -499,7 +499,7 @@ constexpr DocCommandRow kRows[] = {
     {33776, 33776, "Suche gute Startmarker für alle Objekte", Rule::kAlways, Area::kWizards},
     {33777, 33777, "Marker anhören", Rule::kAlways, Area::kWizards},
     {33778, 33778, "Marker nach rechts F11", Rule::kAlways, Area::kWizards},
-    {33779, 33779, "Marker nach links F12", Rule::kAlways, Area::kNone},
+    {33779, 33779, "Marker nach links F12", Rule::kAlways, Area::kWizards},
     {33780, 33780, "", Rule::kNoAction, Area::kNone},
     {33781, 33781, "Changes the parameters for the automatic Track Marker recognition", Rule::kAlways, Area::kWizards},
     {33782, 33782, "Delete projects and Audio material.", Rule::kAlways, Area::kNone},

@@ -31,6 +31,8 @@
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/periphery/waveview.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
@@ -178,6 +180,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       return true;
     case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
     case 33155: return GetSelectedCdMarker(p) != nullptr;
+    case 33063: return p != nullptr && p->pi_RangeInfo.ri_Left != p->pi_RangeInfo.ri_Right;
     case 33296: return IsPlainVirtual(p) || Ask(EnableIfWaveProjektEditable, p, 1);
     case 33297: return IsVirtual(p) ? Ask(EnableIfVirtualRangeMarked, p) : Ask(EnableIfWaveProjektEditable, p, 0);
     case 32984:
@@ -325,6 +328,31 @@ int DeleteCommand(ProjektInfo* p, uint32_t options) {
   return DeleteRange(p, 21303, options);
 }
 
+// The windows of the wave projects go to icons (33040): a wave project an
+// arrangement's wave view shows takes that window down instead; or they
+// are hidden (33237), the wave views of arrangements with them. The clip
+// goes with them either way.
+void ShowFrame(ProjektInfo* p, int show) {
+  auto* frame = p != nullptr ? static_cast<CWnd*>(p->pi_Window) : nullptr;
+  if (frame != nullptr && ::IsWindow(frame->m_hWnd)) frame->ShowWindow(show);
+}
+
+int ShowWaveWindows(int show) {
+  if (SysBase == nullptr) return 0;
+  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+    if (show == SW_MINIMIZE && (w->pi_StateFlags & kPiStateTemporary) != 0) continue;
+    ProjektInfo* view = show == SW_MINIMIZE ? periphery::FindVipForWaveProjekt(w) : nullptr;
+    ShowFrame(view != nullptr ? view : w, show);
+  }
+  if (show == SW_HIDE) {
+    for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+      if (IsWaveEdit(v)) ShowFrame(v, show);
+    }
+  }
+  ShowFrame(GetClipProjekt(kProjektVirtual), show);
+  return 1;
+}
+
 using Handler = int (*)(ProjektInfo*, uint32_t id);
 
 struct OwnCommand {
@@ -416,11 +444,13 @@ constexpr OwnCommand kOwn[] = {
     {33026, 33035, [](ProjektInfo* p, uint32_t id) {
        return SetMarker(p, static_cast<int>(id - 33025), p->pi_RangeInfo.ri_Left) != nullptr ? 1 : 0;
      }},
+    {33040, 33040, [](ProjektInfo*, uint32_t) { return ShowWaveWindows(SW_MINIMIZE); }},
     {33046, 33046, [](ProjektInfo* p, uint32_t) {
        if (!IsVirtual(p)) return 0;
        DeleteAllUndoSnapshots(p);
        return 1;
      }},
+    {33063, 33063, [](ProjektInfo* p, uint32_t) { return SetRangeBorderMarkers(p) ? 1 : 0; }},
     {33070, 33070, [](ProjektInfo* p, uint32_t) { return MarkersAtSilenceDialog(p, false); }},
     {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
     {33154, 33154, [](ProjektInfo* p, uint32_t) {
@@ -440,6 +470,7 @@ constexpr OwnCommand kOwn[] = {
     {33206, 33206, [](ProjektInfo* p, uint32_t) { return CloseProjekt(p, 1); }},
     {33209, 33209, [](ProjektInfo* p, uint32_t) { return p->pi_Kind == kProjektWave ? RunRemoveSilenceCommand(p) : 0; }},
     {33235, 33235, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33237, 33237, [](ProjektInfo*, uint32_t) { return ShowWaveWindows(SW_HIDE); }},
     {33238, 33238, [](ProjektInfo* p, uint32_t) { return Done(DifferentiateRange(p)); }},
     {33264, 33265, [](ProjektInfo* p, uint32_t id) {
        return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, id == 33264 ? 1 : 2)) : 0;
@@ -465,6 +496,9 @@ constexpr OwnCommand kOwn[] = {
     {33321, 33321, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 26, 1) != nullptr ? 1 : 0; }},
     {33322, 33322, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDehisser); }},
     {33383, 33383, [](ProjektInfo* p, uint32_t) { return IsVirtual(p) ? ShowUndoHistory(p) == IDOK : 0; }},
+    // A numbered marker at the play position while playing, else at the
+    // cursor.
+    {33435, 33435, [](ProjektInfo* p, uint32_t) { return SetMarker(p, -1, true, false, -1, true) != nullptr ? 1 : 0; }},
     {33537, 33537, [](ProjektInfo* p, uint32_t) {
        // The start markers of every object come after the old CD markers
        // are gone; that search belongs to the CD wizard.

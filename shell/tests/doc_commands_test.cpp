@@ -2551,3 +2551,54 @@ TEST_F(DocCommandsTest, ObjectsSplitAtMarkersKeepShortTailsWhole) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Markers at both range ends (only with a range) and a numbered marker at
+// the cursor; the wave windows go to icons (an arrangement's stays) or are
+// hidden.
+TEST_F(DocCommandsTest, RangeEndMarkersNumberedMarkersAndTheWaveWindows) {
+  ProjektInfo* w = Windowed(Ramp("edges", 4000));
+  auto names = [w] {
+    std::vector<std::pair<int64_t, std::string>> out;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&w->pi_Markers[0]); m; m = ListNextAs(m)) {
+      out.emplace_back(m->ml_Position, m->ml_Name != nullptr ? m->ml_Name : "");
+    }
+    return out;
+  };
+  using Names = std::vector<std::pair<int64_t, std::string>>;
+  Range(w, 300, 300);
+  EXPECT_FALSE(Enabled(33063));
+  Range(w, 100, 500);
+  ASSERT_TRUE(Enabled(33063));
+  Send(33063);
+  EXPECT_EQ(names(), (Names{{100, "S"}, {500, "E"}}));
+  Range(w, 700, 700);
+  Send(33435);
+  Range(w, 900, 900);
+  Send(33435);
+  const Names after = names();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[2].first, 700);
+  EXPECT_EQ(after[3].first, 900);
+  EXPECT_FALSE(after[2].second.empty());
+  EXPECT_NE(after[2].second, after[3].second) << "each takes the next free number";
+
+  ProjektInfo* w2 = Windowed(Ramp("icons2", 100));
+  ProjektInfo* vip = Windowed(Arrangement("iconsvip", 1));
+  auto frameOf = [](ProjektInfo* p) { return static_cast<CWnd*>(p->pi_Window)->m_hWnd; };
+  Send(33040);
+  ui::testing::Pump();
+  EXPECT_TRUE(::IsIconic(frameOf(w)));
+  EXPECT_TRUE(::IsIconic(frameOf(w2)));
+  EXPECT_FALSE(::IsIconic(frameOf(vip)));
+  Send(33237);
+  ui::testing::Pump();
+  EXPECT_FALSE(::IsWindowVisible(frameOf(w)));
+  EXPECT_FALSE(::IsWindowVisible(frameOf(w2)));
+  EXPECT_TRUE(::IsWindowVisible(frameOf(vip)));
+}
+
+}  // namespace
+}  // namespace rx
