@@ -45,6 +45,7 @@
 #include "shell/document/doc_command_table.h"
 #include "shell/document/cd_marker_commands.h"
 #include "shell/document/device_commands.h"
+#include "shell/document/service_commands.h"
 #include "shell/document/object_edit_commands.h"
 #include "shell/document/edit_state_commands.h"
 #include "shell/document/navigation_commands.h"
@@ -158,6 +159,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   if (IsEditStateCommand(id)) return EditStateCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
   if (IsCdMarkerCommand(id)) return CdMarkerCommandRule(p, id, ui);
   if (IsObjectEditCommand(id)) return ObjectEditCommandRule(p, id, ui);
+  if (IsServiceCommand(id)) return ServiceCommandRule(p, id, ui);
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -639,6 +641,7 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (IsEditStateCommand(id)) return RunEditStateCommand(project, id);
   if (IsCdMarkerCommand(id)) return RunCdMarkerCommand(project, id);
   if (IsObjectEditCommand(id)) return RunObjectEditCommand(project, id);
+  if (IsServiceCommand(id)) return RunServiceCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -654,7 +657,7 @@ bool IsDocCommandPending(uint32_t id) {
   return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id) &&
          !IsMixerCommand(id) && !IsFileCommand(id) && !IsDeviceListCommand(id) &&
          !IsNavigationCommand(id) && !IsTrackFoldCommand(id) && !IsEditStateCommand(id) && !IsCdMarkerCommand(id) &&
-         !IsObjectEditCommand(id);
+         !IsObjectEditCommand(id) && !IsServiceCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

@@ -102,7 +102,9 @@ void SetSnap(ProjektInfo* p, bool on, int kind) {
 bool ObjectColourKeysSetForeground() { return g_colourKeysForeground; }
 void SetObjectColourKeysSetForeground(bool on) { g_colourKeysForeground = on; }
 
-bool IsCheckOnlyCommand(uint32_t id) { return id == kCmdSnapCheck || (id >= 32787 && id <= 32789); }
+// The pane count and the disc shown come from their windows; the snap
+// grid from the snap kinds.
+bool IsCheckOnlyCommand(uint32_t id) { return id == kCmdSnapCheck || (id >= 32787 && id <= 32789) || id == 39809; }
 
 bool IsEditStateCommand(uint32_t id) {
   return (id >= kCmdColourFirst && id <= kCmdColourLast) || id == kCmdColourTarget || id == kCmdSnapOff ||

@@ -57,6 +57,8 @@
 #include "shell/document/beat_grid.h"
 #include "shell/document/doc_template.h"
 #include "shell/document/edit_state_commands.h"
+#include "shell/editdialogs/track_list_window.h"
+#include "shell/services/storage_colourwave.h"
 #include "shell/services/frame_palette.h"
 #include "platform/ui/win/recentfiles.h"
 #include "engine/project/view_snap.h"
@@ -2598,6 +2600,48 @@ TEST_F(DocCommandsTest, RangeEndMarkersNumberedMarkersAndTheWaveWindows) {
   EXPECT_FALSE(::IsWindowVisible(frameOf(w)));
   EXPECT_FALSE(::IsWindowVisible(frameOf(w2)));
   EXPECT_TRUE(::IsWindowVisible(frameOf(vip)));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Commands another part of the program serves reach it from a project
+// window, where the document answers first: the colour waveform toggles,
+// applause removal is enabled by an object on the first track, the CD
+// track list opens and closes; the area commands without their part
+// refuse with the message.
+TEST_F(DocCommandsTest, ServedCommandsReachTheirServiceFromTheProjectWindow) {
+  ProjektInfo* w = Windowed(Ramp("served", 44100 * 20));
+  const bool colour = IsColourWaveformOn();
+  Send(39829);
+  EXPECT_NE(IsColourWaveformOn(), colour);
+  EXPECT_EQ(Checked(39829), IsColourWaveformOn());
+  Send(39829);
+  EXPECT_EQ(IsColourWaveformOn(), colour);
+
+  ASSERT_EQ(MarkerManagerWindow(), nullptr);
+  Send(33382);
+  ASSERT_NE(MarkerManagerWindow(), nullptr);
+  Send(33382);
+  EXPECT_EQ(MarkerManagerWindow(), nullptr);
+
+  ProjektInfo* vip = Windowed(Arrangement("servedvip", 1, 44100, 20000));
+  EXPECT_FALSE(Enabled(42343));
+  ASSERT_NE(edittest::PlaceObject(vip, w, 0, 0, 0, 4000, true), nullptr);
+  EXPECT_TRUE(Enabled(42343));
+
+  for (uint32_t id : {32919u, 33260u, 36790u, 39825u, 42332u}) {
+    SCOPED_TRACE(id);
+    const ProjectState before = State(vip);
+    const size_t messages = Messages().size();
+    Send(id);
+    EXPECT_EQ(State(vip), before);
+    ASSERT_EQ(Messages().size(), messages + 1);
+    EXPECT_NE(Messages().back().find("is not part of this version yet"), std::string::npos) << Messages().back();
+  }
 }
 
 }  // namespace
