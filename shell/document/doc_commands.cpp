@@ -31,8 +31,12 @@
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/project/projects.h"
+#include "engine/project/overview.h"
+#include "engine/import/convert.h"
+#include "engine/periphery/regroup.h"
 #include "engine/project/tempprojects.h"
 #include "engine/periphery/waveview.h"
+#include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
@@ -182,6 +186,12 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       return true;
     case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
     case 33155: return GetSelectedCdMarker(p) != nullptr;
+    case 32912:
+      return IsWave(p) && p->pi_Length > 0 && p->pi_Mode == 2 && Ask(EnableIfNotWriteProtected, p);
+    case 32934: return p != nullptr && Ask(EnableIfNotWriteProtected, p);
+    case 33890:
+      check(IsWave(p));
+      return IsWave(p) || IsWaveEdit(p);
     case 33063: return p != nullptr && p->pi_RangeInfo.ri_Left != p->pi_RangeInfo.ri_Right;
     case 33296: return IsPlainVirtual(p) || Ask(EnableIfWaveProjektEditable, p, 1);
     case 33297: return IsVirtual(p) ? Ask(EnableIfVirtualRangeMarked, p) : Ask(EnableIfWaveProjektEditable, p, 0);
@@ -355,6 +365,28 @@ int ShowWaveWindows(int show) {
   return 1;
 }
 
+// The overviews of the project are built again from its samples; an
+// arrangement rebuilds those of the wave projects it uses. Escape stops
+// between projects.
+int RebuildPeaks(ProjektInfo* p) {
+  StopPlayback(17);
+  if (IsVirtual(p)) {
+    MonitoringPause pause(p);
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w && ProcessRunFlag.load() != 0;
+         w = ListNextAs(w)) {
+      if (!IsProjektUsedByVip(p, w)) continue;
+      BuildUpperPeakLevels(w, 0, w->pi_Length, 1);
+      RedrawArrangement(w);
+    }
+  } else if (WaveWritable(p, 0)) {
+    BuildUpperPeakLevels(p, 0, p->pi_Length, 1);
+  } else {
+    return 0;
+  }
+  RedrawArrangement(p);
+  return 1;
+}
+
 using Handler = int (*)(ProjektInfo*, uint32_t id);
 
 struct OwnCommand {
@@ -398,7 +430,18 @@ constexpr OwnCommand kOwn[] = {
        static constexpr int kKinds[] = {kZeroStartNext, kZeroEndNext, kZeroStartPrevious, kZeroEndPrevious};
        return SnapRangeToZeroCrossing(p, kKinds[id - 32877], 1) ? 1 : 0;
      }},
+    {32908, 32908, [](ProjektInfo* p, uint32_t) { return periphery::RenameProjektCommand(p); }},
     {32910, 32910, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    // A two-track wave project becomes two mono projects.
+    {32912, 32912, [](ProjektInfo* p, uint32_t) {
+       return IsWave(p) && Writable(p, 0) && WaveWritable(p, 0) && periphery::SplitStereoProjekt(p) != nullptr ? 1 : 0;
+     }},
+    {32914, 32914, [](ProjektInfo* p, uint32_t) {
+       if (!WaveWritable(p, 1)) return 0;
+       MonitoringPause pause(p);
+       if (IsWaveEdit(p)) return ShowBounceDialog(p, 1) != nullptr ? 1 : 0;
+       return ConvertBitsCommand(p) != nullptr ? 1 : 0;
+     }},
     {32920, 32920, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? 1 : 0; }},
     {32922, 32922, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? MixWithClip(p) : 0; }},
     {32929, 32929, [](ProjektInfo* p, uint32_t id) {
@@ -406,6 +449,7 @@ constexpr OwnCommand kOwn[] = {
        return WaveWritable(p, 0) ? OverwriteWithClip(p) : 0;
      }},
     {32933, 32933, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32934, 32934, [](ProjektInfo* p, uint32_t) { return RebuildPeaks(p); }},
     {32936, 32936, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(RunFilterCommand(p)) : 0; }},
     {32939, 32942, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {32951, 32951, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(DoubleSampleCount(p)) : 0; }},
@@ -552,6 +596,10 @@ constexpr OwnCommand kOwn[] = {
        return Writable(p, 0) ? CutRangeToClip(p, 15) : 0;
      }},
     {33809, 33809, [](ProjektInfo*, uint32_t) { return 1; }},  // the monitoring pause only
+    {33890, 33890, [](ProjektInfo* p, uint32_t) {
+       // The wave project to its destructive view and back.
+       return periphery::ToggleWaveAndVipView(p, IsWave(p), nullptr);
+     }},
     {33893, 33893, [](ProjektInfo* p, uint32_t) {
        return WaveWritable(p, 0) ? CrossfadeWithClip(p, p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right) : 0;
      }},

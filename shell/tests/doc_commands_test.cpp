@@ -57,6 +57,8 @@
 #include "shell/document/beat_grid.h"
 #include "shell/document/doc_template.h"
 #include "shell/document/edit_state_commands.h"
+#include "engine/import/convert.h"
+#include "engine/periphery/waveview.h"
 #include "shell/editdialogs/track_list_window.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/frame_palette.h"
@@ -2642,6 +2644,54 @@ TEST_F(DocCommandsTest, ServedCommandsReachTheirServiceFromTheProjectWindow) {
     ASSERT_EQ(Messages().size(), messages + 1);
     EXPECT_NE(Messages().back().find("is not part of this version yet"), std::string::npos) << Messages().back();
   }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The bit resolution from the menu converts in place with an undo step
+// that gives every byte back; cancelled, nothing changes; a write-protected
+// project cannot. The destructive view toggles with its check mark.
+TEST_F(DocCommandsTest, BitResolutionAndTheDestructiveViewFromTheMenu) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* p = Windowed(Ramp("bits12", 300));
+  const std::vector<int16_t> original = Values(p);
+  SetConvertBitsDialog([](int) { return -1; });
+  const ProjectState before = State(p);
+  Send(32914);
+  EXPECT_EQ(State(p), before) << "cancelled";
+  SetConvertBitsDialog([](int source) { return source == 16 ? 12 : -1; });
+  ASSERT_TRUE(Enabled(32914));
+  Send(32914);
+  EXPECT_EQ(GetProjektSample(p, 0)->si_Bits, 12);
+  const std::vector<int16_t> converted = Values(p);
+  EXPECT_NE(converted, original);
+  Send(32968);
+  EXPECT_EQ(Values(p), original) << "undo";
+  ProjektInfo* locked = Windowed(Ramp("bitslocked", 100));
+  locked->pi_Flags |= kPiReadOnlyData;
+  const ProjectState lockedBefore = State(locked);
+  Send(32914);
+  EXPECT_EQ(State(locked), lockedBefore) << "write protected";
+  EXPECT_EQ(GetProjektSample(locked, 0)->si_Bits, 16);
+  SetConvertBitsDialog(nullptr);
+
+  ProjektInfo* w = Windowed(Ramp("destructive", 1000));
+  ASSERT_TRUE(Enabled(33890));
+  EXPECT_TRUE(Checked(33890));
+  Send(33890);
+  ProjektInfo* view = periphery::FindVipForWaveProjekt(w);
+  ASSERT_NE(view, nullptr);
+  EXPECT_NE(view->pi_Flags & kPiWaveView, 0u);
+  ASSERT_NE(view->pi_Window, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  EXPECT_TRUE(Enabled(33890));
+  EXPECT_FALSE(Checked(33890));
+  ProjektInfo* vip = Windowed(Arrangement("destructivevip", 1));
+  EXPECT_FALSE(Enabled(33890)) << vip->pi_Name;
 }
 
 }  // namespace
