@@ -122,6 +122,29 @@ int64_t GetCdTrackEnd(const ProjektInfo* project, int64_t position, MarkerListEn
   return GetProjectLength(project);
 }
 
+MarkerListEntry* GetSelectedCdMarker(const ProjektInfo* project) {
+  if (project == nullptr || project->pi_CurrentMarker == nullptr) return nullptr;
+  const RangeInfo& r = project->pi_RangeInfo;
+  if (r.ri_Left != r.ri_Right) return nullptr;
+  constexpr uint32_t kCdKinds = kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause | kMarkerCdOther;
+  // The current marker is only a remembered pointer: it counts while it is
+  // still an entry of the project's marker list.
+  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&project->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (m != project->pi_CurrentMarker) continue;
+    return (m->ml_TypeBits & kCdKinds) != 0 && m->ml_Position == r.ri_Left ? m : nullptr;
+  }
+  return nullptr;
+}
+
+bool DeleteSelectedCdMarker(ProjektInfo* project) {
+  MarkerListEntry* m = GetSelectedCdMarker(project);
+  if (m == nullptr) return false;
+  DeleteMarker(project, m, 0);
+  SortMarkersAndNumberCdTracks(project);
+  ++project->pi_ChangeCount;
+  return true;
+}
+
 MarkerListEntry* AddCdMarker(ProjektInfo* arrangement, int64_t position, int type, const char* name) {
   if (arrangement == nullptr) return nullptr;
   MarkerListEntry* m = CreateMarkerListEntry();

@@ -47,6 +47,14 @@ int64_t GetFirstCdTrackMarker(const ProjektInfo* project);
 // A CD marker of the kind (type 0 a track start, 1 a sub-index, 2 a pause)
 // named `name`, kept in position order. Null when memory ran out.
 MarkerListEntry* AddCdMarker(ProjektInfo* arrangement, int64_t position, int type, const char* name);
+// The CD marker the user picked last (the project's current marker, a CD
+// kind) while the cursor still stands on it with nothing marked; null
+// otherwise. A range marked since then means the marker is no longer what
+// an edit command acts on.
+[[nodiscard]] MarkerListEntry* GetSelectedCdMarker(const ProjektInfo* project);
+// Deletes that marker (the CD track starts are numbered again). True when
+// one was deleted. Takes no undo step. User-interface thread.
+bool DeleteSelectedCdMarker(ProjektInfo* project);
 
 // The position on a CD frame (75 a second): floor(position x 75 / rate)
 // frames, one more with `next`, back in samples; never below 0.

@@ -31,6 +31,13 @@
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/project/projects.h"
+#include "engine/project/overview.h"
+#include "engine/import/convert.h"
+#include "engine/periphery/regroup.h"
+#include "engine/project/tempprojects.h"
+#include "engine/periphery/waveview.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
 #include "io/cd/cd_commands.h"
@@ -40,7 +47,11 @@
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/doc_command_table.h"
+#include "shell/document/cd_marker_commands.h"
 #include "shell/document/device_commands.h"
+#include "shell/document/service_commands.h"
+#include "shell/document/object_edit_commands.h"
+#include "shell/document/edit_state_commands.h"
 #include "shell/document/navigation_commands.h"
 #include "shell/dialogs/bounce_dialog.h"
 #include "shell/dialogs/number_dialog.h"
@@ -151,6 +162,10 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   if (IsDeviceListCommand(id)) return DeviceListCommandRule(p, id, ui);
   if (IsNavigationCommand(id)) return NavigationCommandRule(p, id, ui);
   if (IsTrackFoldCommand(id)) return TrackFoldCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
+  if (IsEditStateCommand(id)) return EditStateCommandRule(p, id, ui, Ask(EnableIfVirtualProjekt, p, 1));
+  if (IsCdMarkerCommand(id)) return CdMarkerCommandRule(p, id, ui);
+  if (IsObjectEditCommand(id)) return ObjectEditCommandRule(p, id, ui);
+  if (IsServiceCommand(id)) return ServiceCommandRule(p, id, ui);
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -172,6 +187,16 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       if (IsVirtual(p)) return ArrangementUndoOn() && p->pi_UndoPosition > 0;
       return true;
     case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
+    case 33155: return GetSelectedCdMarker(p) != nullptr;
+    case 32912:
+      return IsWave(p) && p->pi_Length > 0 && p->pi_Mode == 2 && Ask(EnableIfNotWriteProtected, p);
+    case 32934: return p != nullptr && Ask(EnableIfNotWriteProtected, p);
+    case 33890:
+      check(IsWave(p));
+      return IsWave(p) || IsWaveEdit(p);
+    case 33063: return p != nullptr && p->pi_RangeInfo.ri_Left != p->pi_RangeInfo.ri_Right;
+    case 33296: return IsPlainVirtual(p) || Ask(EnableIfWaveProjektEditable, p, 1);
+    case 33297: return IsVirtual(p) ? Ask(EnableIfVirtualRangeMarked, p) : Ask(EnableIfWaveProjektEditable, p, 0);
     case 32984:
       if (IsRecordingRunning()) return false;
       if (IsPlainVirtual(p)) return FormatSource(p) != nullptr;
@@ -286,6 +311,84 @@ int DeleteEnvelopePoints(ProjektInfo* p, int first, int last) {
   return 1;
 }
 
+// The CD marker the user picked goes, one undo step in an arrangement (a
+// wave project keeps no undo step for markers).
+constexpr ArrStepText kEraseMarkerStep{573, "Erase Marker"};
+int DeleteCdMarkerStep(ProjektInfo* p) {
+  if (GetSelectedCdMarker(p) == nullptr) return 0;
+  if (!IsVirtual(p)) {
+    (void)DeleteSelectedCdMarker(p);
+    RedrawArrangement(p);
+    return 1;
+  }
+  ArrangementEditStep step;
+  if (!step.BeginWithMarkers(p)) return 0;
+  (void)DeleteSelectedCdMarker(p);
+  (void)step.Commit(kEraseMarkerStep);
+  RedrawArrangement(p);
+  return 1;
+}
+
+// Delete in its forms (Delete 0x22, the mixer's 0x12, silence in an
+// arrangement 2): in an arrangement selected curve points go before
+// anything else, then the CD marker the user picked, then the selected
+// objects (with nothing marked), then the range.
+int DeleteCommand(ProjektInfo* p, uint32_t options) {
+  if (IsVirtual(p) && DeleteEnvelopePoints(p, 0, 3) != 0) return 1;
+  if (GetSelectedCdMarker(p) != nullptr) return DeleteCdMarkerStep(p);
+  if (CountSelectedObjects(p, 0, 0) > 0 && p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
+    return RunObjectCommand(p, 32819);
+  }
+  return DeleteRange(p, 21303, options);
+}
+
+// The windows of the wave projects go to icons (33040): a wave project an
+// arrangement's wave view shows takes that window down instead; or they
+// are hidden (33237), the wave views of arrangements with them. The clip
+// goes with them either way.
+void ShowFrame(ProjektInfo* p, int show) {
+  auto* frame = p != nullptr ? static_cast<CWnd*>(p->pi_Window) : nullptr;
+  if (frame != nullptr && ::IsWindow(frame->m_hWnd)) frame->ShowWindow(show);
+}
+
+int ShowWaveWindows(int show) {
+  if (SysBase == nullptr) return 0;
+  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+    if (show == SW_MINIMIZE && (w->pi_StateFlags & kPiStateTemporary) != 0) continue;
+    ProjektInfo* view = show == SW_MINIMIZE ? periphery::FindVipForWaveProjekt(w) : nullptr;
+    ShowFrame(view != nullptr ? view : w, show);
+  }
+  if (show == SW_HIDE) {
+    for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+      if (IsWaveEdit(v)) ShowFrame(v, show);
+    }
+  }
+  ShowFrame(GetClipProjekt(kProjektVirtual), show);
+  return 1;
+}
+
+// The overviews of the project are built again from its samples; an
+// arrangement rebuilds those of the wave projects it uses. Escape stops
+// between projects.
+int RebuildPeaks(ProjektInfo* p) {
+  StopPlayback(17);
+  if (IsVirtual(p)) {
+    MonitoringPause pause(p);
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w && ProcessRunFlag.load() != 0;
+         w = ListNextAs(w)) {
+      if (!IsProjektUsedByVip(p, w)) continue;
+      BuildUpperPeakLevels(w, 0, w->pi_Length, 1);
+      RedrawArrangement(w);
+    }
+  } else if (WaveWritable(p, 0)) {
+    BuildUpperPeakLevels(p, 0, p->pi_Length, 1);
+  } else {
+    return 0;
+  }
+  RedrawArrangement(p);
+  return 1;
+}
+
 using Handler = int (*)(ProjektInfo*, uint32_t id);
 
 struct OwnCommand {
@@ -309,14 +412,7 @@ constexpr OwnCommand kOwn[] = {
     // The offline FFT filter and dehisser: their dialogs open on the marked
     // range, and OK processes it with undo.
     {226, 226, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxFftFilter); }},
-    {32804, 32804, [](ProjektInfo* p, uint32_t) {
-       // In an arrangement selected curve points go before anything else.
-       if (IsVirtual(p) && DeleteEnvelopePoints(p, 0, 3) != 0) return 1;
-       if (CountSelectedObjects(p, 0, 0) > 0 && p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right) {
-         return RunObjectCommand(p, 32819);
-       }
-       return DeleteRange(p, 21303, 0x22);
-     }},
+    {32804, 32804, [](ProjektInfo* p, uint32_t) { return DeleteCommand(p, 0x22); }},
     {32806, 32806, [](ProjektInfo* p, uint32_t) { return IsPlainVirtual(p) || Writable(p, 1) ? ExtractRange(p) : 0; }},
     {32807, 32807, [](ProjektInfo* p, uint32_t) { return InsertSilence(p, -1, -1); }},
     {32810, 32811, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
@@ -336,7 +432,18 @@ constexpr OwnCommand kOwn[] = {
        static constexpr int kKinds[] = {kZeroStartNext, kZeroEndNext, kZeroStartPrevious, kZeroEndPrevious};
        return SnapRangeToZeroCrossing(p, kKinds[id - 32877], 1) ? 1 : 0;
      }},
+    {32908, 32908, [](ProjektInfo* p, uint32_t) { return periphery::RenameProjektCommand(p); }},
     {32910, 32910, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    // A two-track wave project becomes two mono projects.
+    {32912, 32912, [](ProjektInfo* p, uint32_t) {
+       return IsWave(p) && Writable(p, 0) && WaveWritable(p, 0) && periphery::SplitStereoProjekt(p) != nullptr ? 1 : 0;
+     }},
+    {32914, 32914, [](ProjektInfo* p, uint32_t) {
+       if (!WaveWritable(p, 1)) return 0;
+       MonitoringPause pause(p);
+       if (IsWaveEdit(p)) return ShowBounceDialog(p, 1) != nullptr ? 1 : 0;
+       return ConvertBitsCommand(p) != nullptr ? 1 : 0;
+     }},
     {32920, 32920, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? 1 : 0; }},
     {32922, 32922, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? MixWithClip(p) : 0; }},
     {32929, 32929, [](ProjektInfo* p, uint32_t id) {
@@ -344,6 +451,7 @@ constexpr OwnCommand kOwn[] = {
        return WaveWritable(p, 0) ? OverwriteWithClip(p) : 0;
      }},
     {32933, 32933, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {32934, 32934, [](ProjektInfo* p, uint32_t) { return RebuildPeaks(p); }},
     {32936, 32936, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(RunFilterCommand(p)) : 0; }},
     {32939, 32942, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {32951, 32951, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? Done(DoubleSampleCount(p)) : 0; }},
@@ -384,17 +492,24 @@ constexpr OwnCommand kOwn[] = {
     {33026, 33035, [](ProjektInfo* p, uint32_t id) {
        return SetMarker(p, static_cast<int>(id - 33025), p->pi_RangeInfo.ri_Left) != nullptr ? 1 : 0;
      }},
+    {33040, 33040, [](ProjektInfo*, uint32_t) { return ShowWaveWindows(SW_MINIMIZE); }},
     {33046, 33046, [](ProjektInfo* p, uint32_t) {
        if (!IsVirtual(p)) return 0;
        DeleteAllUndoSnapshots(p);
        return 1;
      }},
+    {33063, 33063, [](ProjektInfo* p, uint32_t) { return SetRangeBorderMarkers(p) ? 1 : 0; }},
     {33070, 33070, [](ProjektInfo* p, uint32_t) { return MarkersAtSilenceDialog(p, false); }},
     {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
     {33154, 33154, [](ProjektInfo* p, uint32_t) {
        (void)NormalizeCdMarkers(p);
        ShowTocDialog(p, nullptr);
        return 1;
+     }},
+    {33155, 33155, [](ProjektInfo* p, uint32_t) { return DeleteCdMarkerStep(p); }},
+    {33161, 33170, [](ProjektInfo* p, uint32_t id) {
+       // The index ranges "F1" .. "F10".
+       return SelectIndexMarkerRange(p, static_cast<long>(id - 33160)) ? 1 : 0;
      }},
     {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
     {33205, 33205, [](ProjektInfo*, uint32_t) {
@@ -404,6 +519,7 @@ constexpr OwnCommand kOwn[] = {
     {33206, 33206, [](ProjektInfo* p, uint32_t) { return CloseProjekt(p, 1); }},
     {33209, 33209, [](ProjektInfo* p, uint32_t) { return p->pi_Kind == kProjektWave ? RunRemoveSilenceCommand(p) : 0; }},
     {33235, 33235, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33237, 33237, [](ProjektInfo*, uint32_t) { return ShowWaveWindows(SW_HIDE); }},
     {33238, 33238, [](ProjektInfo* p, uint32_t) { return Done(DifferentiateRange(p)); }},
     {33264, 33265, [](ProjektInfo* p, uint32_t id) {
        return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, id == 33264 ? 1 : 2)) : 0;
@@ -414,18 +530,33 @@ constexpr OwnCommand kOwn[] = {
     {33283, 33283, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 56, 1) != nullptr ? 1 : 0; }},
     {33284, 33288, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
     {33295, 33295, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
+    {33296, 33296, [](ProjektInfo* p, uint32_t) {
+       if (IsPlainVirtual(p)) return DeleteCommand(p, 2);
+       return WaveWritable(p, 1) ? SilenceRange(p, SilenceChannelMode(p)) : 0;
+     }},
+    {33297, 33297, [](ProjektInfo* p, uint32_t) {
+       // Copies the range to the clip and leaves silence in its place.
+       if (IsVirtual(p)) return CutVipRange(p, 0, 2);
+       return WaveWritable(p, 0) && CopyRangeToWaveClip(p) ? SilenceRange(p, 0) : 0;
+     }},
     {33298, 33301, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
     {33309, 33309, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDenoiser); }},
     {33320, 33320, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 25, 1) != nullptr ? 1 : 0; }},
     {33321, 33321, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 26, 1) != nullptr ? 1 : 0; }},
     {33322, 33322, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDehisser); }},
     {33383, 33383, [](ProjektInfo* p, uint32_t) { return IsVirtual(p) ? ShowUndoHistory(p) == IDOK : 0; }},
+    // A numbered marker at the play position while playing, else at the
+    // cursor.
+    {33435, 33435, [](ProjektInfo* p, uint32_t) { return SetMarker(p, -1, true, false, -1, true) != nullptr ? 1 : 0; }},
     {33537, 33537, [](ProjektInfo* p, uint32_t) {
        // The start markers of every object come after the old CD markers
        // are gone; that search belongs to the CD wizard.
        (void)RemoveAllCdMarkers(p);
        return RunWizardCommand(p, 33776);
      }},
+    // Curve 19 is none of a track's four curves: the selected points of
+    // every curve go, as Delete takes them.
+    {33565, 33565, [](ProjektInfo* p, uint32_t) { return IsVirtual(p) ? DeleteEnvelopePoints(p, 0, 3) : 0; }},
     {33633, 33633, [](ProjektInfo* p, uint32_t) {
        double n = 2;
        if (!AskNumberFloat(&n, ResString(753, "Number of tracks:"), ResString(752, "Add tracks"))) return 0;
@@ -442,6 +573,10 @@ constexpr OwnCommand kOwn[] = {
        return 1;
      }},
     {33676, 33676, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
+    {33680, 33680, [](ProjektInfo* p, uint32_t) {
+       (void)ActivateProjektWindow(p, 2);
+       return 1;
+     }},
     {33704, 33704, [](ProjektInfo*, uint32_t) {
        ToggleSettingsBit(3, 0x1000);
        return 1;
@@ -458,11 +593,16 @@ constexpr OwnCommand kOwn[] = {
        if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
        return Writable(p, 0) ? InsertClip(p, 1, 1, 0) : 0;
      }},
+    {33798, 33798, [](ProjektInfo* p, uint32_t) { return DeleteCommand(p, 0x12); }},
     {33799, 33799, [](ProjektInfo* p, uint32_t id) {
        if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
        return Writable(p, 0) ? CutRangeToClip(p, 15) : 0;
      }},
     {33809, 33809, [](ProjektInfo*, uint32_t) { return 1; }},  // the monitoring pause only
+    {33890, 33890, [](ProjektInfo* p, uint32_t) {
+       // The wave project to its destructive view and back.
+       return periphery::ToggleWaveAndVipView(p, IsWave(p), nullptr);
+     }},
     {33893, 33893, [](ProjektInfo* p, uint32_t) {
        return WaveWritable(p, 0) ? CrossfadeWithClip(p, p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right) : 0;
      }},
@@ -550,6 +690,10 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (IsNavigationCommand(id)) return RunNavigationCommand(project, id);
   if (IsTrackFoldCommand(id)) return RunTrackFoldCommand(project, id);
   if (IsResampleCommand(id)) return RunResampleCommand(project, id);
+  if (IsEditStateCommand(id)) return RunEditStateCommand(project, id);
+  if (IsCdMarkerCommand(id)) return RunCdMarkerCommand(project, id);
+  if (IsObjectEditCommand(id)) return RunObjectEditCommand(project, id);
+  if (IsServiceCommand(id)) return RunServiceCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -557,11 +701,16 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
 bool IsDocCommandPending(uint32_t id) {
   const DocCommandRow* row = FindDocCommand(id);
   if (row == nullptr || row->rule == DocRule::kNoAction || row->area != DocArea::kNone) return false;
+  // Items that are never enabled, and those the document only checks, have
+  // nothing to run.
+  if (row->rule == DocRule::kDisabled || IsForeignMonitoringItem(id) || IsCheckOnlyCommand(id)) return false;
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return false;
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) return false;
   return FindOwn(id) == nullptr && !IsViewCommand(id) && !IsTransportCommand(id) &&
          !IsMixerCommand(id) && !IsFileCommand(id) && !IsDeviceListCommand(id) &&
-         !IsNavigationCommand(id) && !IsTrackFoldCommand(id) && !IsResampleCommand(id);
+         !IsNavigationCommand(id) && !IsTrackFoldCommand(id) && !IsResampleCommand(id) &&
+         !IsEditStateCommand(id) && !IsCdMarkerCommand(id) && !IsObjectEditCommand(id) &&
+         !IsServiceCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -16,6 +18,10 @@
 #include "engine/storage/systembase.h"
 #include "platform/base/folders.h"
 #include "platform/ui/menu/cmdui.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/recentfiles.h"
+#include "engine/storage/projectpaths.h"
+#include "shell/view/open_file.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/record_window.h"
@@ -48,6 +54,45 @@ int SaveAsTemplate(ProjektInfo* project) {
   const int saved = SaveProjektAs(project, 0, nullptr, nullptr, 0, kWriteTemplate);
   if (saved == 0) std::memcpy(project->pi_Folder, before, sizeof before);
   return saved;
+}
+
+constexpr uint32_t kCmdRecentFirst = 57616, kCmdRecentLast = 57631;
+constexpr uint32_t kOpenForLayout = 0x40000;
+
+bool IsPlainVirtual(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
+}
+
+// Layouts and edit lists are read in place and give no project: opening
+// them is no failure.
+bool IsReadInPlace(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ext == ".vel" || ext == ".edl";
+}
+
+// Entry n of the recent-file list opens by its kind (an audio file into
+// its own window, also from an arrangement); the project opened goes to
+// the top of the list, an entry that cannot be opened leaves it. The
+// document's project may be closed by the open (an arrangement closes
+// every project first): it is not touched afterwards.
+int OpenRecentFile(ProjektInfo* project, uint32_t id) {
+  CWinApp* app = AfxGetApp();
+  CRecentFileList* list = app != nullptr ? app->m_pRecentFileList : nullptr;
+  const int index = static_cast<int>(id - kCmdRecentFirst);
+  if (list == nullptr || index < 0 || index >= list->GetSize()) return 0;
+  const std::string path = (*list)[index].GetString();
+  if (path.empty()) return 0;
+  ProjektInfo* opened =
+      OpenFileByType(path, 1, 1, IsPlainVirtual(project) ? project : nullptr, nullptr, kOpenForLayout);
+  if (opened == nullptr) {
+    std::error_code ec;
+    if (!IsReadInPlace(path) || !std::filesystem::exists(path, ec)) list->Remove(index);
+    return 0;
+  }
+  const std::string name = GetProjektFileName(opened);
+  app->AddToRecentFileList(name.empty() ? path.c_str() : name.c_str());
+  return 1;
 }
 
 // The unit of each time-unit command, and the units that show it checked.
@@ -87,7 +132,7 @@ void SetProjektTimeUnit(ProjektInfo* project, int unit, bool redraw) {
 }
 
 bool IsFileCommand(uint32_t id) {
-  return FindUnit(id) != nullptr || id == 5157 || id == 32903 || id == 33203 || id == 42183 || id == kCmdSaveEdl ||
+  return FindUnit(id) != nullptr || (id >= kCmdRecentFirst && id <= kCmdRecentLast) || id == 5157 || id == 32903 || id == 33203 || id == 42183 || id == kCmdSaveEdl ||
          id == kCmdSaveTemplate;
 }
 
@@ -113,6 +158,7 @@ int RunFileCommand(ProjektInfo* project, uint32_t id) {
     SetProjektTimeUnit(project, u->unit, true);
     return 1;
   }
+  if (id >= kCmdRecentFirst && id <= kCmdRecentLast) return OpenRecentFile(project, id);
   switch (id) {
     case 5157:
       TogglePlayDialog();

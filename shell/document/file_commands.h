@@ -2,7 +2,8 @@
 // The document's file and program commands of this version: the time unit
 // of the project (with the wave projects an arrangement uses), the play
 // and record windows, the complete copy of an arrangement, its edit
-// decision list and its save as a template. User-interface thread.
+// decision list and its save as a template, and opening the entries of
+// the recent-file list. User-interface thread.
 #include <cstdint>
 
 class CCmdUI;

@@ -17,6 +17,8 @@ constexpr uint32_t kCmdUnfoldAllShowInMixer = 42325;
 constexpr uint32_t kCmdMinimizeTrack = 33748;
 constexpr uint32_t kCmdMaximizeTrack = 33750;
 constexpr uint32_t kCmdMinimizeNone = 33751;
+constexpr uint32_t kCmdHideInMixer = 34407;
+constexpr uint32_t kCmdShowAllInMixer = 42326;
 constexpr uint32_t kTrackHiddenInMixer = 0x100000;
 constexpr uint32_t kTrackNoMixerSwitches = 0x400;
 
@@ -108,7 +110,7 @@ void SetTrackMixerVisibility(ProjektInfo* project, SampleInfo* track, int mode) 
 
 bool IsTrackFoldCommand(uint32_t id) {
   return id == kCmdFoldTrack || id == kCmdUnfoldAllShowInMixer || id == kCmdMinimizeTrack ||
-         id == kCmdMaximizeTrack || id == kCmdMinimizeNone;
+         id == kCmdMaximizeTrack || id == kCmdMinimizeNone || id == kCmdHideInMixer || id == kCmdShowAllInMixer;
 }
 
 bool TrackFoldCommandRule(ProjektInfo* project, uint32_t id, CCmdUI* ui, bool virtualNotWaveEdit) {
@@ -120,11 +122,19 @@ bool TrackFoldCommandRule(ProjektInfo* project, uint32_t id, CCmdUI* ui, bool vi
     }
     return virtualNotWaveEdit;
   }
+  if (id == kCmdHideInMixer) {
+    if (ui != nullptr) ui->SetCheck(t != nullptr && (t->si_TrackFlags & kTrackHiddenInMixer) != 0 ? 1 : 0);
+    return virtualNotWaveEdit;
+  }
   return true;
 }
 
 int RunTrackFoldCommand(ProjektInfo* project, uint32_t id) {
   SampleInfo* current = CurrentTrack(project);
+  if (id == kCmdShowAllInMixer) {
+    SetTrackMixerVisibility(project, current, 2);
+    return project != nullptr ? 1 : 0;
+  }
   if (current == nullptr) return 0;
   switch (id) {
     case kCmdFoldTrack:
@@ -133,6 +143,10 @@ int RunTrackFoldCommand(ProjektInfo* project, uint32_t id) {
     case kCmdUnfoldAllShowInMixer:
       (void)FoldTrack(project, current, kUnfoldAll);
       SetTrackMixerVisibility(project, current, 2);
+      return 1;
+    case kCmdHideInMixer:
+      // Shift shows every track in the mixer again.
+      SetTrackMixerVisibility(project, current, ::GetKeyState(VK_SHIFT) < 0 ? 2 : -1);
       return 1;
     case kCmdMinimizeTrack:
       SetTrackMinimized(project, current, IsTrackMinimized(current) ? 0 : 1);

@@ -56,6 +56,15 @@
 #include "shell/document/doc_commands.h"
 #include "shell/document/beat_grid.h"
 #include "shell/document/doc_template.h"
+#include "shell/document/edit_state_commands.h"
+#include "engine/import/convert.h"
+#include "engine/periphery/waveview.h"
+#include "shell/editdialogs/track_list_window.h"
+#include "shell/services/storage_colourwave.h"
+#include "shell/services/frame_palette.h"
+#include "platform/ui/win/recentfiles.h"
+#include "engine/project/view_snap.h"
+#include "engine/project/tempprojects.h"
 #include "shell/document/popup_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/menus/main_menu.h"
@@ -156,6 +165,14 @@ class DocCommandsTest : public edittest::EditTest {
     ui::testing::Pump();
   }
   bool Enabled(uint32_t id) { return ui::win::IsCommandEnabled(frame_, id) != FALSE; }
+  // Whether the menu item of `id` shows checked.
+  bool Checked(uint32_t id) {
+    RuleCheck probe;
+    probe.m_nID = id;
+    static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, ui::win::msgmap::kCmdUIRequest,
+                                               reinterpret_cast<LPARAM>(&probe), nullptr);
+    return probe.check != 0;
+  }
   static void Range(ProjektInfo* p, int64_t left, int64_t right) {
     p->pi_RangeInfo.ri_Left = left;
     p->pi_RangeInfo.ri_Right = right;
@@ -1118,14 +1135,6 @@ class DocTransportTest : public DocCommandsTest {
     DocCommandsTest::TearDown();
   }
   static bool Playing() { return Playback().playing.load() != 0; }
-  // Whether the menu item of `id` shows checked.
-  bool Checked(uint32_t id) {
-    RuleCheck probe;
-    probe.m_nID = id;
-    static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, ui::win::msgmap::kCmdUIRequest, reinterpret_cast<LPARAM>(&probe),
-                     nullptr);
-    return probe.check != 0;
-  }
   playtest::NullTransport transport_;
   uint32_t flags1Saved_ = 0;
 };
@@ -1978,6 +1987,789 @@ TEST_F(DocCommandsTest, TheSpectralEffectsWorkOnFilesOfOtherRatesAndFormats) {
   FreeOfflineSpectralBuffers();
   (void)SetFxDialogStep(kFxFftFilter, nullptr);
   (void)SetFxDialogStep(kFxDehisser, nullptr);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+MarkerListEntry* PickMarker(ProjektInfo* p, MarkerListEntry* m) {
+  p->pi_CurrentMarker = m;
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = m->ml_Position;
+  return m;
+}
+
+// Delete takes, in order, the selected curve points, then the CD marker
+// the user picked (while the cursor stands on it with nothing marked),
+// then the selected objects, then the range; 33155 deletes the picked
+// marker alone. In an arrangement the marker's deletion is one undo step.
+TEST_F(DocCommandsTest, DeleteTakesThePickedCdMarkerBeforeObjectsAndRange) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* wave = Ramp("cdsrc", 20000);
+  ProjektInfo* vip = Windowed(Arrangement("cddel", 1, 44100, 40000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 20000, true), nullptr);
+  MarkerListEntry* track = AddCdMarker(vip, 0, 0, "T1");
+  MarkerListEntry* index = AddCdMarker(vip, 5000, 1, "I1");
+  MarkerListEntry* plain = SetMarker(vip, 1, 8000);
+  ASSERT_TRUE(track != nullptr && index != nullptr && plain != nullptr);
+  ASSERT_EQ(vip->pi_MarkerCount[0], 3);
+
+  // Picked, then the cursor moved or a range marked: the marker is no
+  // longer what Delete acts on, and 33155 is disabled.
+  PickMarker(vip, index);
+  EXPECT_TRUE(Enabled(33155));
+  Range(vip, 5000, 5100);
+  EXPECT_FALSE(Enabled(33155));
+  Range(vip, 5001, 5001);
+  EXPECT_FALSE(Enabled(33155));
+  // A plain marker is never taken by Delete: it goes on to the object.
+  PickMarker(vip, plain);
+  EXPECT_FALSE(Enabled(33155));
+
+  struct Case {
+    const char* name;
+    uint32_t id;
+    MarkerListEntry* picked;
+  };
+  for (const Case& c : {Case{"Delete", 32804, index}, Case{"remove the marker", 33155, track}}) {
+    SCOPED_TRACE(c.name);
+    PickMarker(vip, c.picked);
+    const int64_t at = c.picked->ml_Position;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(vip->pi_MarkerCount[0], 2);
+    EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 1) << "the object stays";
+    EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);
+    EXPECT_EQ(vip->pi_CurrentMarker, nullptr);
+    ASSERT_TRUE(Enabled(32968));
+    Send(32968);
+    ASSERT_EQ(vip->pi_MarkerCount[0], 3) << "undo brings the marker back";
+    MarkerListEntry* back = nullptr;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (m->ml_Position == at && (m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex)) != 0) back = m;
+    }
+    ASSERT_NE(back, nullptr);
+    // The undo gave back new entries: the next case picks from them.
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (m->ml_Position == 0) track = m;
+      if (m->ml_Position == 5000) index = m;
+      if (m->ml_Position == 8000) plain = m;
+    }
+  }
+  // With the plain marker picked, Delete deletes the selected object.
+  PickMarker(vip, plain);
+  Send(32804);
+  EXPECT_EQ(vip->pi_MarkerCount[0], 3);
+  EXPECT_TRUE(edittest::TrackObjects(vip).empty());
+
+  // A wave project: the picked CD marker goes and not a sample changes;
+  // with a range marked, Delete deletes the range and keeps the marker.
+  ProjektInfo* w = Windowed(Ramp("cdwave", 4000));
+  MarkerListEntry* m = AddCdMarker(w, 1000, 0, "W1");
+  ASSERT_NE(m, nullptr);
+  const std::vector<int16_t> samples = Values(w);
+  PickMarker(w, m);
+  Send(32804);
+  EXPECT_EQ(w->pi_MarkerCount[0], 0);
+  EXPECT_EQ(Values(w), samples);
+  EXPECT_EQ(w->pi_Length, 4000);
+  m = AddCdMarker(w, 1000, 0, "W1");
+  PickMarker(w, m);
+  Range(w, 2000, 2500);
+  Send(32804);
+  EXPECT_EQ(w->pi_MarkerCount[0], 1);
+  EXPECT_EQ(w->pi_Length, 3500);
+}
+
+// The colour keys give the selected objects entry n of the display
+// palette (the 20 system colours), as background or, with the target
+// switch 33131, as foreground colour; one undo step each; objects that are
+// not selected keep theirs, and without a selection nothing changes.
+TEST_F(DocCommandsTest, TheColourKeysPaintTheSelectedObjectsFromThePalette) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  SetObjectColourKeysSetForeground(false);
+  ProjektInfo* wave = Ramp("colsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("colours", 2, 44100, 20000));
+  PlayListEntry* on = edittest::PlaceObject(vip, wave, 0, 0, 0, 4000, true);
+  PlayListEntry* off = edittest::PlaceObject(vip, wave, 1, 0, 0, 4000, false);
+  ASSERT_TRUE(on != nullptr && off != nullptr);
+  const uint32_t offBack = off->ple_Colour, offFore = off->ple_Colour1;
+  struct Case {
+    uint32_t id;
+    bool foreground;
+    uint32_t colour;
+  };
+  for (const Case& c : {Case{33110, false, 0x000000}, Case{33111, false, 0x000080}, Case{33118, false, 0xC0DCC0},
+                        Case{33119, false, 0xF0CAA6}, Case{33123, false, 0x0000FF}, Case{33129, false, 0xFFFFFF},
+                        Case{33126, true, 0xFF0000}, Case{33120, true, 0xF0FBFF}}) {
+    SCOPED_TRACE(c.id);
+    if (ObjectColourKeysSetForeground() != c.foreground) Send(33131);
+    EXPECT_EQ(Checked(33131), c.foreground);
+    PlayListEntry* o = edittest::TrackObjects(vip, 0).front();
+    PlayListEntry* other = edittest::TrackObjects(vip, 1).front();
+    const uint32_t before = c.foreground ? o->ple_Colour1 : o->ple_Colour;
+    const uint32_t untouched = c.foreground ? o->ple_Colour : o->ple_Colour1;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    o = edittest::TrackObjects(vip, 0).front();
+    EXPECT_EQ(c.foreground ? o->ple_Colour1 : o->ple_Colour, c.colour);
+    EXPECT_EQ(c.foreground ? o->ple_Colour : o->ple_Colour1, untouched);
+    EXPECT_EQ(other->ple_Colour, offBack);
+    EXPECT_EQ(other->ple_Colour1, offFore);
+    ASSERT_TRUE(Enabled(32968));
+    Send(32968);
+    o = edittest::TrackObjects(vip, 0).front();
+    EXPECT_EQ(c.foreground ? o->ple_Colour1 : o->ple_Colour, before) << "undo";
+    Send(32969);
+  }
+  // Nothing selected: no colour, no step. A wave project: nothing.
+  Send(33926);
+  EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 0);
+  const ProjectState none = State(vip);
+  Send(33112);
+  EXPECT_EQ(State(vip), none);
+  ProjektInfo* w = Windowed(Ramp("colwave", 100));
+  const ProjectState waveBefore = State(w);
+  Send(33115);
+  EXPECT_EQ(State(w), waveBefore);
+  SetObjectColourKeysSetForeground(false);
+}
+
+// The display palette: the 20 system colours, the four ramps, the five
+// gradients in sixteenths and black after them, behind the header word.
+TEST(FramePalette, HoldsTheSystemColoursRampsAndGradients) {
+  const uint8_t* t = FramePaletteBytes();
+  EXPECT_EQ(t[0], 0x00);
+  EXPECT_EQ(t[1], 0x03);
+  EXPECT_EQ(t[2], 0x00);
+  EXPECT_EQ(t[3], 0x01);
+  struct Entry {
+    int n;
+    uint32_t colour;  // red + green x 256 + blue x 65536
+  };
+  for (const Entry& e : {Entry{0, 0x000000}, Entry{9, 0xF0CAA6}, Entry{11, 0xA4A0A0}, Entry{19, 0xFFFFFF},
+                         Entry{20, 0x0000FF}, Entry{35, 0x78780F}, Entry{36, 0xFF0000}, Entry{51, 0x0F7878},
+                         Entry{52, 0x800080}, Entry{67, 0x267826}, Entry{68, 0x808000}, Entry{83, 0x262678},
+                         Entry{84, 0x808080}, Entry{99, 0xBCBCBC}, Entry{115, 0x080808}, Entry{116, 0x422931},
+                         Entry{131, 0xBA929A}, Entry{147, 0xDE9963}, Entry{148, 0x182994}, Entry{163, 0x4583EE},
+                         Entry{164, 0x000000}, Entry{255, 0x000000}, Entry{256 + 13, 0x0000FF}}) {
+    SCOPED_TRACE(e.n);
+    EXPECT_EQ(FramePaletteColour(e.n), e.colour);
+  }
+  for (int n = 0; n < kFramePaletteEntries; ++n) EXPECT_EQ(t[4 + 4 * n + 3], 0) << n;
+}
+
+// An entry of the recent-file list opens its file in a window of its own,
+// also from an arrangement's window (which stays as it was), and goes to
+// the top of the list; an entry whose file is gone leaves the list; a
+// place past the list's end does nothing.
+TEST_F(DocCommandsTest, TheRecentFilesOpenTheirEntryAndAVanishedOneLeaves) {
+  const std::string dir = Folder();
+  const std::string wav = dir + "recent_tone.wav";
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 " + wav + " synth 0.3 sine 440 2>/dev/null").c_str()), 0);
+  const std::string gone = dir + "recent_gone.wav";
+  app_->m_pRecentFileList = new CRecentFileList(57616, "Recent File List", "File%d", 10);
+  CRecentFileList* list = app_->m_pRecentFileList;
+  list->Add(wav.c_str());
+  list->Add(gone.c_str());  // the top: entry 0, the tone entry 1
+  ProjektInfo* vip = Windowed(Arrangement("recentvip", 1, 44100, 1000));
+  const ProjectState vipBefore = State(vip);
+  auto entries = [list] {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->GetSize(); ++i) {
+      if (!(*list)[i].IsEmpty()) out.emplace_back((*list)[i].GetString());
+    }
+    return out;
+  };
+  auto openWaves = [] {
+    int n = 0;
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) n += p->pi_Window != nullptr;
+    return n;
+  };
+  const int waves = openWaves();
+  Send(57616 + 5);  // no entry there
+  EXPECT_EQ(entries().size(), 2u);
+  EXPECT_EQ(openWaves(), waves);
+  Send(57616);  // the vanished file
+  ASSERT_EQ(entries(), std::vector<std::string>{wav});
+  EXPECT_EQ(openWaves(), waves);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  Send(57616);
+  EXPECT_EQ(openWaves(), waves + 1);
+  EXPECT_EQ(State(vip), vipBefore) << "the arrangement gets no object";
+  ASSERT_FALSE(entries().empty());
+  const std::string top = entries().front();
+  EXPECT_NE(top.find("recent_tone"), std::string::npos) << top;
+}
+
+// Snap on, off and its kinds, the automatic crossfade and the CD layout
+// mark: each shows its check mark; the crossfade and CD commands are for
+// arrangements only; deselecting all needs a selection.
+TEST_F(DocCommandsTest, SnapCrossfadeAndCdLayoutSwitchesShowTheirChecks) {
+  ProjektInfo* wave = Ramp("snapsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("snap", 1, 44100, 20000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 4000, true), nullptr);
+  auto checked = [this](uint32_t id) { return Checked(id) ? 1 : 0; };
+  vip->pi_SnapFlags = 0;
+  vip->pi_SnapMode = 0;
+  struct Case {
+    uint32_t id;
+    bool on;
+    int kind;
+  };
+  for (const Case& c : {Case{33047, true, 0}, Case{32944, false, 0}, Case{33048, true, 0}, Case{33048, false, 0},
+                        Case{33978, true, kSnapObjectEdges}, Case{32944, false, kSnapObjectEdges},
+                        Case{33980, true, 3}, Case{33981, true, kSnapFrames}}) {
+    SCOPED_TRACE(c.id);
+    Send(c.id);
+    EXPECT_EQ((vip->pi_SnapFlags & kSnapOn) != 0, c.on);
+    EXPECT_EQ(vip->pi_SnapMode, c.kind);
+    EXPECT_EQ(checked(32944), c.on ? 0 : 1);
+    EXPECT_EQ(checked(33047), c.on ? 1 : 0);
+    EXPECT_EQ(checked(32945), c.on ? 1 : 0);
+    EXPECT_EQ(checked(33978), c.kind == kSnapObjectEdges ? 1 : 0);
+    EXPECT_EQ(checked(33980), c.kind == 3 ? 1 : 0);
+    EXPECT_EQ(checked(33981), c.kind == kSnapFrames ? 1 : 0);
+  }
+  const bool crossfade = GetProjectSettings().autoCrossfade;
+  for (const auto& [id, want] : {std::pair{33049u, true}, {33050u, false}, {33050u, true}, {33051u, false}}) {
+    SCOPED_TRACE(id);
+    Send(id);
+    EXPECT_EQ(GetProjectSettings().autoCrossfade, want);
+    EXPECT_EQ(checked(33049), want ? 1 : 0);
+    EXPECT_EQ(checked(33051), want ? 0 : 1);
+  }
+  GetProjectSettings().autoCrossfade = crossfade;
+  const int changes = vip->pi_ChangeCount;
+  Send(33583);
+  EXPECT_NE(vip->pi_Flags & kPiCdLayout, 0u);
+  EXPECT_EQ(checked(33583), 1);
+  EXPECT_EQ(vip->pi_ChangeCount, changes + 1);
+  Send(33583);
+  EXPECT_EQ(vip->pi_Flags & kPiCdLayout, 0u);
+  ASSERT_TRUE(Enabled(33926));
+  Send(33926);
+  EXPECT_EQ(CountSelectedObjects(vip, 0, 0), 0);
+  EXPECT_FALSE(Enabled(33926));
+  Windowed(Ramp("snapwave", 100));
+  for (uint32_t id : {33049u, 33050u, 33051u, 33583u, 33926u}) EXPECT_FALSE(Enabled(id)) << id;
+  EXPECT_TRUE(Enabled(33048));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The CD markers at the cursor: on a CD frame, a first track start later
+// than 4 s gets one at 0 before it, a second marker of a kind on the same
+// frame is refused; Remove all takes every CD marker and leaves the plain
+// ones. In an arrangement each is one undo step, in a wave project none.
+TEST_F(DocCommandsTest, CdMarkersAtTheCursorLandOnFramesAndComeBackWithUndo) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* vip = Windowed(Arrangement("cdset", 1, 44100, 44100 * 30));
+  ASSERT_NE(SetMarker(vip, 1, 1234), nullptr);
+  auto kinds = [vip] {
+    std::vector<std::pair<int64_t, uint32_t>> out;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+      out.emplace_back(m->ml_Position, m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause));
+    }
+    return out;
+  };
+  using Marks = std::vector<std::pair<int64_t, uint32_t>>;
+  const int64_t tenSeconds = 441000;  // a frame is 588 samples
+  struct Case {
+    const char* name;
+    uint32_t id;
+    int64_t cursor;
+    Marks want;
+  };
+  const Case cases[] = {
+      {"track after 4 s", 33150, tenSeconds + 100,
+       {{0, kMarkerCdTrackStart}, {1234, 0}, {tenSeconds, kMarkerCdTrackStart}}},
+      {"the same frame again", 33150, tenSeconds + 500,
+       {{0, kMarkerCdTrackStart}, {1234, 0}, {tenSeconds, kMarkerCdTrackStart}}},
+      {"sub-index", 33151, tenSeconds + 5000,
+       {{0, kMarkerCdTrackStart}, {1234, 0}, {tenSeconds, kMarkerCdTrackStart}, {tenSeconds + 4704, kMarkerCdSubIndex}}},
+      {"pause", 33160, 588 * 3 + 1,
+       {{0, kMarkerCdTrackStart}, {1234, 0}, {1764, kMarkerCdPause}, {tenSeconds, kMarkerCdTrackStart},
+        {tenSeconds + 4704, kMarkerCdSubIndex}}},
+      {"remove all", 33157, 0, {{1234, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Marks before = kinds();
+    Range(vip, c.cursor, c.cursor);
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(kinds(), c.want);
+    if (c.want == before) continue;  // refused: nothing to undo
+    Send(32968);
+    EXPECT_EQ(kinds(), before) << "undo";
+    Send(32969);
+    EXPECT_EQ(kinds(), c.want) << "redo";
+  }
+  EXPECT_FALSE(Enabled(33157)) << "no CD marker left";
+  ProjektInfo* w = Windowed(Ramp("cdsetwave", 44100));
+  Range(w, 2000, 2000);
+  const int steps = w->pi_WaveUndoCount;
+  Send(33151);
+  ASSERT_EQ(w->pi_MarkerCount[0], 1);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&w->pi_Markers[0])->ml_Position, 1764);
+  EXPECT_EQ(w->pi_WaveUndoCount, steps);
+}
+
+// Silence (33296) and "copy and delete" (33297) on a wave project: the
+// channel chosen for processing alone is silenced, the other kept; the
+// copy goes to the clip first. Undo gives every byte back. In an
+// arrangement 33296 deletes like Delete.
+TEST_F(DocCommandsTest, SilenceKeepsTheChannelNotChosenAndCopyAndDeleteFillsTheClip) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  struct Case {
+    const char* name;
+    uint32_t id;
+    uint32_t channelFlags;
+    bool leftSilent, rightSilent;
+  };
+  for (const Case& c : {Case{"both", 33296, 0, true, true}, Case{"right only", 33296, 0x1000, false, true},
+                        Case{"left only", 33296, 0x800, true, false}, Case{"copy and delete", 33297, 0, true, true}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 2000, false, true));
+    p->pi_Flags |= c.channelFlags;
+    Range(p, 500, 700);
+    const std::vector<int16_t> original = Values(p);
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    const std::vector<int16_t> v = Values(p);
+    ASSERT_EQ(v.size(), original.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      const int64_t frame = static_cast<int64_t>(i / 2);
+      const bool inside = frame >= 500 && frame < 700;
+      const bool silent = inside && (i % 2 == 0 ? c.leftSilent : c.rightSilent);
+      ASSERT_EQ(v[i], silent ? 0 : original[i]) << "value " << i;
+    }
+    if (c.id == 33297) {
+      ProjektInfo* clip = GetClipProjekt(1);
+      ASSERT_NE(clip, nullptr);
+      EXPECT_EQ(clip->pi_Length, 200);
+    }
+    // The clip may have come up in a window of its own: Undo goes to the
+    // project's window.
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    Send(32968);
+    EXPECT_EQ(Values(p), original) << "undo";
+  }
+  ProjektInfo* wave = Ramp("silsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("silvip", 1, 44100, 20000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 4000, true), nullptr);
+  Range(vip, 0, 0);
+  Send(33296);
+  EXPECT_TRUE(edittest::TrackObjects(vip).empty()) << "with nothing marked the selected object goes";
+  Send(32968);
+  EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);
+}
+
+// One channel alone for processing: left and right exclude each other;
+// a mono wave project cannot choose; switching the choice off in an
+// arrangement clears it in the open wave projects too.
+TEST_F(DocCommandsTest, TheChannelChoiceForProcessingExcludesTheOtherChannel) {
+  ProjektInfo* mono = Windowed(Ramp("chmono", 100));
+  EXPECT_FALSE(Enabled(33834));
+  EXPECT_FALSE(Enabled(33835));
+  ProjektInfo* stereo = Windowed(Ramp("chstereo", 100, false, true));
+  struct Case {
+    uint32_t id;
+    uint32_t flags;
+  };
+  for (const Case& c : {Case{33834, 0x800}, Case{33835, 0x1000}, Case{33834, 0x800}, Case{33834, 0}}) {
+    SCOPED_TRACE(c.id);
+    Send(c.id);
+    EXPECT_EQ(stereo->pi_Flags & 0x1800, c.flags);
+    EXPECT_EQ(Checked(33834), c.flags == 0x800);
+    EXPECT_EQ(Checked(33835), c.flags == 0x1000);
+  }
+  stereo->pi_Flags |= 0x1000;
+  ProjektInfo* vip = Windowed(Arrangement("chvip", 1));
+  Send(33834);
+  EXPECT_EQ(vip->pi_Flags & 0x1800, 0x800u);
+  EXPECT_EQ(stereo->pi_Flags & 0x1800, 0x1000u) << "switching on touches no wave project";
+  Send(33834);
+  EXPECT_EQ(vip->pi_Flags & 0x1800, 0u);
+  EXPECT_EQ(stereo->pi_Flags & 0x1800, 0u);
+  EXPECT_EQ(mono->pi_Flags & 0x1800, 0u);
+}
+
+// The index ranges F1 .. F10 become the marked range; one the project has
+// not does nothing. The hidden-in-mixer switch of the current track and
+// "show all in the mixer".
+TEST_F(DocCommandsTest, IndexRangesAndTheMixerSwitchesOfTheTracks) {
+  ProjektInfo* p = Windowed(Ramp("index", 10000));
+  for (const auto& [name, from, to] : {std::tuple{"F1", 100, 400}, {"F3", 2000, 2600}, {"F10", 5000, 9000}}) {
+    MarkerListEntry* m = SetMarker(p, -1, from);
+    ASSERT_NE(m, nullptr);
+    SetMarkerName(m, name);
+    m->ml_End = to;
+  }
+  struct Case {
+    uint32_t id;
+    int64_t cursor, left, right;
+  };
+  for (const Case& c : {Case{33161, 50, 50, 350}, Case{33163, 50, 50, 650}, Case{33170, 7000, 7000, 10000},
+                        Case{33162, 20, 20, 20}}) {
+    SCOPED_TRACE(c.id);
+    Range(p, c.cursor, c.cursor);
+    Send(c.id);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.left);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.right);
+  }
+  ProjektInfo* vip = Windowed(Arrangement("mixvis", 2));
+  vip->pi_CurrentTrack = 1;
+  auto hidden = [vip] {
+    std::vector<bool> out;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      out.push_back((t->si_TrackFlags & 0x100000) != 0);
+    }
+    return out;
+  };
+  Send(34407);
+  ASSERT_EQ(hidden(), (std::vector<bool>{false, true}));
+  EXPECT_TRUE(Checked(34407));
+  vip->pi_CurrentTrack = 0;
+  EXPECT_FALSE(Checked(34407));
+  Send(34407);
+  EXPECT_EQ(hidden(), (std::vector<bool>{true, true}));
+  Send(42326);
+  EXPECT_EQ(hidden(), (std::vector<bool>{false, false}));
+  EXPECT_FALSE(Checked(34407));
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  EXPECT_FALSE(Enabled(34407));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+struct ObjectSpan {
+  int64_t start, end;
+  std::string name;
+  bool operator==(const ObjectSpan&) const = default;
+};
+std::vector<ObjectSpan> Spans(ProjektInfo* vip, int track = -1) {
+  std::vector<ObjectSpan> out;
+  for (PlayListEntry* o : edittest::TrackObjects(vip, track)) {
+    out.push_back({o->ple_StartZeit, o->ple_EndZeit, o->ple_Name != nullptr ? o->ple_Name : ""});
+  }
+  return out;
+}
+
+// Looping the selected object: over the marked range (which must lie in
+// the object, 21382, and in its source, 21383) or the whole object; turning
+// it off cuts the object back to its loop's end. Each is one undo step.
+TEST_F(DocCommandsTest, TheObjectLoopTakesTheRangeInsideTheObjectAndItsSource) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* wave = Ramp("loopsrc", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("loop", 1, 44100, 20000));
+  // At 1000, playing the source from 500; its end runs 2000 past the source.
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 500, 5500, true);
+  ASSERT_NE(o, nullptr);
+  struct Case {
+    const char* name;
+    int64_t left, right;
+    const char* message;  // null: the loop is made
+    int64_t loopStart, loopEnd;
+  };
+  for (const Case& c : {Case{"outside the object", 500, 1500, "object limits", 0, 0},
+                        Case{"past the source", 4000, 4800, "physical size", 0, 0},
+                        Case{"inside", 1200, 1800, nullptr, 700, 1300},
+                        Case{"the whole object", 3000, 3000, nullptr, 500, 5500}}) {
+    SCOPED_TRACE(c.name);
+    o = edittest::TrackObjects(vip).front();
+    Range(vip, c.left, c.right);
+    const ProjectState before = State(vip);
+    const size_t messages = Messages().size();
+    ASSERT_TRUE(Enabled(32994));
+    EXPECT_FALSE(Checked(32994));
+    Send(32994);
+    o = edittest::TrackObjects(vip).front();
+    if (c.message != nullptr) {
+      EXPECT_EQ(State(vip), before);
+      ASSERT_EQ(Messages().size(), messages + 1);
+      EXPECT_NE(Messages().back().find(c.message), std::string::npos) << Messages().back();
+      continue;
+    }
+    ASSERT_NE(o->ple_Flags & kObjectLoop, 0u);
+    EXPECT_EQ(o->ple_LoopStart, c.loopStart);
+    EXPECT_EQ(o->ple_LoopEnd, c.loopEnd);
+    EXPECT_TRUE(Checked(32994));
+    Send(32968);
+    EXPECT_EQ(edittest::TrackObjects(vip).front()->ple_Flags & kObjectLoop, 0u) << "undo";
+  }
+  // The loop over 700..1300 of the source ends: the object is cut back to
+  // the first end of its looped part.
+  Range(vip, 1200, 1800);
+  Send(32994);
+  Send(32994);
+  o = edittest::TrackObjects(vip).front();
+  EXPECT_EQ(o->ple_Flags & kObjectLoop, 0u);
+  EXPECT_EQ(o->ple_StartZeit, 1000);
+  EXPECT_EQ(o->ple_EndZeit, 1800);
+  EXPECT_EQ(o->ple_SourceEnd, 1300);
+  Send(32968);
+  EXPECT_EQ(edittest::TrackObjects(vip).front()->ple_EndZeit, 6000) << "undo";
+  Windowed(Ramp("loopwave", 100));
+  EXPECT_FALSE(Enabled(32994));
+}
+
+// Stepping the selection along the current track: from the object under
+// or after (before) the cursor, then to its neighbours; nothing past the
+// ends or on a track without objects.
+TEST_F(DocCommandsTest, NextAndPreviousObjectStepAlongTheCurrentTrack) {
+  ProjektInfo* wave = Ramp("stepsrc", 2000);
+  ProjektInfo* vip = Windowed(Arrangement("step", 2, 44100, 20000));
+  for (int64_t at : {0, 5000, 10000}) ASSERT_NE(edittest::PlaceObject(vip, wave, 0, at, 0, 2000, false), nullptr);
+  vip->pi_CurrentTrack = 0;
+  Range(vip, 3000, 3000);
+  auto selected = [vip] {
+    std::vector<int64_t> out;
+    for (PlayListEntry* o : edittest::TrackObjects(vip)) {
+      if (o->ple_Flags & kObjectSelected) out.push_back(o->ple_StartZeit);
+    }
+    return out;
+  };
+  struct Case {
+    uint32_t id;
+    std::vector<int64_t> want;
+  };
+  for (const Case& c : {Case{33954, {5000}}, Case{33954, {10000}}, Case{33954, {10000}}, Case{33955, {5000}},
+                        Case{33955, {0}}, Case{33955, {0}}}) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(selected(), c.want);
+  }
+  for (PlayListEntry* o : edittest::TrackObjects(vip)) o->ple_Flags &= ~kObjectSelected;
+  Range(vip, 6000, 6000);
+  Send(33955);
+  EXPECT_EQ(selected(), (std::vector<int64_t>{5000})) << "the object under the cursor";
+  vip->pi_CurrentTrack = 1;
+  Send(33954);
+  EXPECT_EQ(selected(), (std::vector<int64_t>{5000})) << "a track without objects";
+}
+
+// Splitting at the project's markers: the plain markers (33640, while the
+// automatic crossfade is on) or the CD track starts (33755); a part of
+// 10000 samples or less after a marker is not split off; the parts take
+// the marker's name, "Track n" for a track start without one. Splitting at
+// the markers of the objects' sources (33682). One undo step each.
+TEST_F(DocCommandsTest, ObjectsSplitAtMarkersKeepShortTailsWhole) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  const bool crossfade = GetProjectSettings().autoCrossfade;
+  ProjektInfo* wave = Ramp("splitsrc", 40000);
+  ProjektInfo* vip = Windowed(Arrangement("split", 1, 44100, 60000));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 40000, true), nullptr);
+  MarkerListEntry* a = SetMarker(vip, 1, 5000);
+  ASSERT_NE(a, nullptr);
+  SetMarkerName(a, "A");
+  ASSERT_NE(SetMarker(vip, 2, 30000), nullptr);  // 10000 left after it
+  ASSERT_NE(AddCdMarker(vip, 12000, 0, ""), nullptr);
+  SortMarkersAndNumberCdTracks(vip);
+  const std::vector<ObjectSpan> whole = Spans(vip);
+  GetProjectSettings().autoCrossfade = false;
+  EXPECT_FALSE(Enabled(33640)) << "waits for the automatic crossfade";
+  struct Case {
+    uint32_t id;
+    bool crossfade;
+    int64_t cut;  // the marker the object is split at
+    std::vector<std::string> names;
+  };
+  for (const Case& c : {Case{33755, false, 12000, {"o", "Track 1"}}, Case{33755, true, 12000, {"o", "Track 1"}},
+                        Case{33640, true, 5000, {"o", "A"}}}) {
+    SCOPED_TRACE(testing::Message() << c.id << (c.crossfade ? " crossfaded" : ""));
+    GetProjectSettings().autoCrossfade = c.crossfade;
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    const std::vector<ObjectSpan> parts = Spans(vip);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].start, 0);
+    EXPECT_EQ(parts[1].end, 40000);
+    if (c.crossfade) {
+      // The cut is crossfaded: the parts overlap around the marker.
+      EXPECT_GE(parts[0].end, c.cut);
+      EXPECT_LE(parts[1].start, c.cut);
+      EXPECT_GT(parts[1].start, c.cut - 5000);
+    } else {
+      EXPECT_EQ(parts[0].end, c.cut);
+      EXPECT_EQ(parts[1].start, c.cut);
+    }
+    EXPECT_EQ(parts[0].name, c.names[0]);
+    EXPECT_EQ(parts[1].name, c.names[1]);
+    Send(32968);
+    EXPECT_EQ(Spans(vip), whole) << "undo";
+  }
+  GetProjectSettings().autoCrossfade = crossfade;
+  // The source's markers at 1000 ("S1") and 3000 split an object that plays
+  // the source from 0 at 20000; a marker outside the played part does not.
+  ProjektInfo* src = Ramp("srcmarks", 8000);
+  MarkerListEntry* s1 = SetMarker(src, 1, 1000);
+  ASSERT_NE(s1, nullptr);
+  SetMarkerName(s1, "S1");
+  ASSERT_NE(SetMarker(src, 2, 3000), nullptr);
+  ASSERT_NE(SetMarker(src, 3, 7000), nullptr);
+  ProjektInfo* vip2 = Windowed(Arrangement("srcsplit", 1, 44100, 60000));
+  ASSERT_NE(edittest::PlaceObject(vip2, src, 0, 20000, 0, 4000, true), nullptr);
+  Send(33682);
+  std::vector<int64_t> starts;
+  for (const ObjectSpan& s : Spans(vip2)) starts.push_back(s.start);
+  EXPECT_EQ(starts, (std::vector<int64_t>{20000, 21000, 23000}));
+  EXPECT_EQ(Spans(vip2)[1].name, "S1");
+  Send(32968);
+  EXPECT_EQ(Spans(vip2).size(), 1u);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Markers at both range ends (only with a range) and a numbered marker at
+// the cursor; the wave windows go to icons (an arrangement's stays) or are
+// hidden.
+TEST_F(DocCommandsTest, RangeEndMarkersNumberedMarkersAndTheWaveWindows) {
+  ProjektInfo* w = Windowed(Ramp("edges", 4000));
+  auto names = [w] {
+    std::vector<std::pair<int64_t, std::string>> out;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&w->pi_Markers[0]); m; m = ListNextAs(m)) {
+      out.emplace_back(m->ml_Position, m->ml_Name != nullptr ? m->ml_Name : "");
+    }
+    return out;
+  };
+  using Names = std::vector<std::pair<int64_t, std::string>>;
+  Range(w, 300, 300);
+  EXPECT_FALSE(Enabled(33063));
+  Range(w, 100, 500);
+  ASSERT_TRUE(Enabled(33063));
+  Send(33063);
+  EXPECT_EQ(names(), (Names{{100, "S"}, {500, "E"}}));
+  Range(w, 700, 700);
+  Send(33435);
+  Range(w, 900, 900);
+  Send(33435);
+  const Names after = names();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[2].first, 700);
+  EXPECT_EQ(after[3].first, 900);
+  EXPECT_FALSE(after[2].second.empty());
+  EXPECT_NE(after[2].second, after[3].second) << "each takes the next free number";
+
+  ProjektInfo* w2 = Windowed(Ramp("icons2", 100));
+  ProjektInfo* vip = Windowed(Arrangement("iconsvip", 1));
+  auto frameOf = [](ProjektInfo* p) { return static_cast<CWnd*>(p->pi_Window)->m_hWnd; };
+  Send(33040);
+  ui::testing::Pump();
+  EXPECT_TRUE(::IsIconic(frameOf(w)));
+  EXPECT_TRUE(::IsIconic(frameOf(w2)));
+  EXPECT_FALSE(::IsIconic(frameOf(vip)));
+  Send(33237);
+  ui::testing::Pump();
+  EXPECT_FALSE(::IsWindowVisible(frameOf(w)));
+  EXPECT_FALSE(::IsWindowVisible(frameOf(w2)));
+  EXPECT_TRUE(::IsWindowVisible(frameOf(vip)));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Commands another part of the program serves reach it from a project
+// window, where the document answers first: the colour waveform toggles,
+// applause removal is enabled by an object on the first track, the CD
+// track list opens and closes; the area commands without their part
+// refuse with the message.
+TEST_F(DocCommandsTest, ServedCommandsReachTheirServiceFromTheProjectWindow) {
+  ProjektInfo* w = Windowed(Ramp("served", 44100 * 20));
+  const bool colour = IsColourWaveformOn();
+  Send(39829);
+  EXPECT_NE(IsColourWaveformOn(), colour);
+  EXPECT_EQ(Checked(39829), IsColourWaveformOn());
+  Send(39829);
+  EXPECT_EQ(IsColourWaveformOn(), colour);
+
+  ASSERT_EQ(MarkerManagerWindow(), nullptr);
+  Send(33382);
+  ASSERT_NE(MarkerManagerWindow(), nullptr);
+  Send(33382);
+  EXPECT_EQ(MarkerManagerWindow(), nullptr);
+
+  ProjektInfo* vip = Windowed(Arrangement("servedvip", 1, 44100, 20000));
+  EXPECT_FALSE(Enabled(42343));
+  ASSERT_NE(edittest::PlaceObject(vip, w, 0, 0, 0, 4000, true), nullptr);
+  EXPECT_TRUE(Enabled(42343));
+
+  for (uint32_t id : {32919u, 33260u, 36790u, 39825u, 42332u}) {
+    SCOPED_TRACE(id);
+    const ProjectState before = State(vip);
+    const size_t messages = Messages().size();
+    Send(id);
+    EXPECT_EQ(State(vip), before);
+    ASSERT_EQ(Messages().size(), messages + 1);
+    EXPECT_NE(Messages().back().find("is not part of this version yet"), std::string::npos) << Messages().back();
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The bit resolution from the menu converts in place with an undo step
+// that gives every byte back; cancelled, nothing changes; a write-protected
+// project cannot. The destructive view toggles with its check mark.
+TEST_F(DocCommandsTest, BitResolutionAndTheDestructiveViewFromTheMenu) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* p = Windowed(Ramp("bits12", 300));
+  const std::vector<int16_t> original = Values(p);
+  SetConvertBitsDialog([](int) { return -1; });
+  const ProjectState before = State(p);
+  Send(32914);
+  EXPECT_EQ(State(p), before) << "cancelled";
+  SetConvertBitsDialog([](int source) { return source == 16 ? 12 : -1; });
+  ASSERT_TRUE(Enabled(32914));
+  Send(32914);
+  EXPECT_EQ(GetProjektSample(p, 0)->si_Bits, 12);
+  const std::vector<int16_t> converted = Values(p);
+  EXPECT_NE(converted, original);
+  Send(32968);
+  EXPECT_EQ(Values(p), original) << "undo";
+  ProjektInfo* locked = Windowed(Ramp("bitslocked", 100));
+  locked->pi_Flags |= kPiReadOnlyData;
+  const ProjectState lockedBefore = State(locked);
+  Send(32914);
+  EXPECT_EQ(State(locked), lockedBefore) << "write protected";
+  EXPECT_EQ(GetProjektSample(locked, 0)->si_Bits, 16);
+  SetConvertBitsDialog(nullptr);
+
+  ProjektInfo* w = Windowed(Ramp("destructive", 1000));
+  ASSERT_TRUE(Enabled(33890));
+  EXPECT_TRUE(Checked(33890));
+  Send(33890);
+  ProjektInfo* view = periphery::FindVipForWaveProjekt(w);
+  ASSERT_NE(view, nullptr);
+  EXPECT_NE(view->pi_Flags & kPiWaveView, 0u);
+  ASSERT_NE(view->pi_Window, nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+  EXPECT_TRUE(Enabled(33890));
+  EXPECT_FALSE(Checked(33890));
+  ProjektInfo* vip = Windowed(Arrangement("destructivevip", 1));
+  EXPECT_FALSE(Enabled(33890)) << vip->pi_Name;
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+#include "shell/document/edit_state_commands.h"
+
+#include <limits>
+
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/storage/systembase.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/project/view_snap.h"
+#include "engine/services/cd_markers.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/services/frame_palette.h"
+#include "shell/services/project_shell.h"
+
+namespace rx {
+
+namespace {
+
+constexpr uint32_t kCmdColourFirst = 33110, kCmdColourLast = 33129, kCmdColourTarget = 33131;
+constexpr uint32_t kCmdSnapOff = 32944, kCmdSnapCheck = 32945, kCmdSnapOn = 33047, kCmdSnapToggle = 33048;
+constexpr uint32_t kCmdSnapObjects = 33978, kCmdSnapBeats = 33980, kCmdSnapFrames = 33981;
+constexpr uint32_t kCmdCrossfadeOn = 33049, kCmdCrossfadeToggle = 33050, kCmdCrossfadeOff = 33051;
+constexpr uint32_t kCmdCdLayout = 33583, kCmdDeselectAll = 33926;
+constexpr uint32_t kCmdLeftOnly = 33834, kCmdRightOnly = 33835;
+constexpr uint32_t kPiLeftOnly = 0x800, kPiRightOnly = 0x1000;
+constexpr int kSnapBeats = 3;
+constexpr ArrStepText kColourStep{516, "object-colour"};
+
+bool g_colourKeysForeground = false;
+
+bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
+bool IsPlainVirtual(const ProjektInfo* p) { return IsVirtual(p) && (p->pi_Flags & kPiWaveView) == 0; }
+bool SnapOn(const ProjektInfo* p) { return p != nullptr && (p->pi_SnapFlags & kSnapOn) != 0; }
+
+// Colour n of the display palette for the selected objects, one undo step;
+// nothing selected changes nothing and takes no step.
+int ColourSelectedObjects(ProjektInfo* p, int n) {
+  if (!IsVirtual(p) || CountSelectedObjects(p, 0, 0) == 0) return 0;
+  ArrangementEditStep step;
+  if (!step.Begin(p)) return 0;
+  const bool foreground = g_colourKeysForeground;
+  ApplyObjectOperationAllTracks(p, FramePaletteColour(n), 0,
+                                foreground ? objop::kForegroundColour : objop::kBackgroundColour);
+  if (ObjectOperationFailed()) {
+    step.Fail(kObjectsTroubleText);
+    RedrawArrangement(p);
+    return 0;
+  }
+  ++p->pi_ChangeCount;
+  RedrawArrangement(p);
+  const bool recorded = step.Commit(kColourStep);
+  NotifyObjectChanged(p, nullptr, 15);
+  return recorded ? 1 : 0;
+}
+
+bool FirstTrackStereo(const ProjektInfo* p) {
+  const SampleInfo* s = p != nullptr ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr;
+  return s != nullptr && s->si_Channels == 2;
+}
+
+// Whether one channel alone can be chosen for processing: a stereo wave
+// project, any arrangement (its objects may be stereo), or the wave view
+// of a stereo wave project.
+bool IsStereoProcessable(const ProjektInfo* p) {
+  if (p == nullptr) return false;
+  if (p->pi_Kind == kProjektWave) return FirstTrackStereo(p);
+  if (IsPlainVirtual(p)) return true;
+  return IsVirtual(p) && FirstTrackStereo(p->pi_LinkedWaveProjekt);
+}
+
+// Only the left (or right) channel is processed, or both again. Switching
+// the choice off in an arrangement also clears it in every open wave
+// project, which the arrangement's objects are processed in.
+void ToggleChannelChoice(ProjektInfo* p, uint32_t bit, uint32_t other) {
+  p->pi_Flags ^= bit;
+  p->pi_Flags &= ~other;
+  if ((p->pi_Flags & bit) == 0 && IsPlainVirtual(p) && SysBase != nullptr) {
+    for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+      w->pi_Flags &= ~(kPiLeftOnly | kPiRightOnly);
+    }
+  }
+  RedrawArrangement(p);
+}
+
+void SetSnap(ProjektInfo* p, bool on, int kind) {
+  if (on) {
+    p->pi_SnapFlags |= kSnapOn;
+  } else {
+    p->pi_SnapFlags &= ~kSnapOn;
+  }
+  if (kind > 0) p->pi_SnapMode = kind;
+  RedrawArrangement(p);
+}
+
+}  // namespace
+
+bool ObjectColourKeysSetForeground() { return g_colourKeysForeground; }
+void SetObjectColourKeysSetForeground(bool on) { g_colourKeysForeground = on; }
+
+// The pane count and the disc shown come from their windows; the snap
+// grid from the snap kinds.
+bool IsCheckOnlyCommand(uint32_t id) { return id == kCmdSnapCheck || (id >= 32787 && id <= 32789) || id == 39809; }
+
+bool IsEditStateCommand(uint32_t id) {
+  return (id >= kCmdColourFirst && id <= kCmdColourLast) || id == kCmdColourTarget || id == kCmdSnapOff ||
+         id == kCmdSnapCheck || id == kCmdSnapOn || id == kCmdSnapToggle || id == kCmdSnapObjects ||
+         id == kCmdSnapBeats || id == kCmdSnapFrames || (id >= kCmdCrossfadeOn && id <= kCmdCrossfadeOff) ||
+         id == kCmdCdLayout || id == kCmdDeselectAll || id == kCmdLeftOnly || id == kCmdRightOnly;
+}
+
+bool EditStateCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualWithOption) {
+  auto check = [ui](bool on) {
+    if (ui != nullptr) ui->SetCheck(on ? 1 : 0);
+  };
+  const int kind = p != nullptr ? p->pi_SnapMode : 0;
+  const bool crossfade = GetProjectSettings().autoCrossfade;
+  switch (id) {
+    case kCmdColourTarget: check(g_colourKeysForeground); return true;
+    case kCmdSnapOff: check(!SnapOn(p)); return true;
+    case kCmdSnapCheck: case kCmdSnapOn: case kCmdSnapToggle: check(SnapOn(p)); return true;
+    case kCmdSnapObjects: check(kind == kSnapObjectEdges); return true;
+    case kCmdSnapBeats: check(kind == 3 || kind == 4); return true;
+    case kCmdSnapFrames: check(kind == kSnapFrames); return true;
+    case kCmdCrossfadeOn: case kCmdCrossfadeToggle: check(crossfade); return IsVirtual(p);
+    case kCmdCrossfadeOff: check(!crossfade); return IsVirtual(p);
+    case kCmdCdLayout:
+      check(p != nullptr && (p->pi_Flags & kPiCdLayout) != 0);
+      return p != nullptr && virtualWithOption;
+    case kCmdDeselectAll: return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0;
+    case kCmdLeftOnly: case kCmdRightOnly:
+      check(p != nullptr && (p->pi_Flags & (id == kCmdLeftOnly ? kPiLeftOnly : kPiRightOnly)) != 0);
+      return IsStereoProcessable(p);
+    default: return true;
+  }
+}
+
+int RunEditStateCommand(ProjektInfo* p, uint32_t id) {
+  if (p == nullptr) return 0;
+  if (id >= kCmdColourFirst && id <= kCmdColourLast) return ColourSelectedObjects(p, static_cast<int>(id - kCmdColourFirst));
+  switch (id) {
+    case kCmdColourTarget: g_colourKeysForeground = !g_colourKeysForeground; return 1;
+    case kCmdSnapOff: SetSnap(p, false, 0); return 1;
+    case kCmdSnapOn: SetSnap(p, true, 0); return 1;
+    case kCmdSnapToggle: SetSnap(p, !SnapOn(p), 0); return 1;
+    case kCmdSnapObjects: SetSnap(p, true, kSnapObjectEdges); return 1;
+    // The beat grid is worked out from the rate and tempo when it snaps.
+    case kCmdSnapBeats: SetSnap(p, true, kSnapBeats); return 1;
+    case kCmdSnapFrames: SetSnap(p, true, kSnapFrames); return 1;
+    case kCmdCrossfadeOn: case kCmdCrossfadeToggle: case kCmdCrossfadeOff: {
+      bool& on = GetProjectSettings().autoCrossfade;
+      on = id == kCmdCrossfadeOn || (id == kCmdCrossfadeToggle && !on);
+      return 1;
+    }
+    case kCmdCdLayout:
+      p->pi_Flags ^= kPiCdLayout;
+      ++p->pi_ChangeCount;
+      RedrawArrangement(p);
+      return 1;
+    case kCmdDeselectAll:
+      (void)DeselectObjectsAllTracks(p, 0, std::numeric_limits<int64_t>::max(), 1);
+      SyncObjectSelectionMarks(p);
+      RedrawArrangement(p);
+      return 1;
+    case kCmdLeftOnly: case kCmdRightOnly:
+      if (!IsStereoProcessable(p)) return 0;
+      if (id == kCmdLeftOnly) {
+        ToggleChannelChoice(p, kPiLeftOnly, kPiRightOnly);
+      } else {
+        ToggleChannelChoice(p, kPiRightOnly, kPiLeftOnly);
+      }
+      return 1;
+    default: return 0;  // a check mark only
+  }
+}
+
+}  // namespace rx

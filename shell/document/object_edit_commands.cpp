@@ -1,0 +1,322 @@
+#include "shell/document/object_edit_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/edit/arr_commands.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/object_positions.h"
+#include "engine/services/cd_markers.h"
+#include "engine/services/strings.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/services/project_shell.h"
+#include "shell/view/section.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+
+namespace {
+
+constexpr uint32_t kCmdLoop = 32994, kCmdNextObject = 33954, kCmdPreviousObject = 33955;
+constexpr uint32_t kCmdSplitAtMarkers = 33640, kCmdSplitAtTrackMarkers = 33755, kCmdSplitAtSourceMarkers = 33682;
+constexpr ArrStepText kLoopStep{0, "Loop object"};
+constexpr int64_t kShortestSplitPart = 10000;
+constexpr uint32_t kCdMarkerKinds = kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause;
+
+bool IsPlainVirtual(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
+}
+bool Selected(const PlayListEntry* o) { return (o->ple_Flags & kObjectSelected) != 0; }
+double Speed(const PlayListEntry* o) { return o->ple_Stretch > 0.0f ? o->ple_Stretch : 1.0; }
+
+template <typename F>
+void ForEachObject(ProjektInfo* p, F&& f) {
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o;) {
+      PlayListEntry* next = ListNextAs(o);
+      if (o->ple_Kind == kEntryObject) f(t, o);
+      o = next;
+    }
+  }
+}
+
+int64_t SourceLength(const PlayListEntry* o) {
+  if (o->ple_PI != nullptr) return o->ple_PI->pi_Length;
+  if (o->ple_SI == nullptr) return 0;
+  return o->ple_SI->si_Size / (o->ple_SI->si_Channels == 2 ? 2 : 1);
+}
+int64_t ToSource(const PlayListEntry* o, int64_t position) {
+  return o->ple_SourceOffset + static_cast<int64_t>(static_cast<double>(position - o->ple_StartZeit) * Speed(o));
+}
+
+void LoopOver(PlayListEntry* o, int64_t sourceStart, int64_t sourceEnd) {
+  o->ple_LoopStart = sourceStart;
+  o->ple_LoopEnd = sourceEnd;
+  o->ple_Flags |= kObjectLoop;
+  o->ple_Changed = 1;
+  UpdateObjectDerivedPositions(o, 0x33, 0x20000);
+}
+
+// The loop ends: the object keeps what it played up to the first end of
+// its looped part, its source offset folded back into the source.
+void EndLoop(PlayListEntry* o) {
+  o->ple_Flags &= ~kObjectLoop;
+  const int64_t length = o->ple_LoopEnd - o->ple_LoopStart;
+  if (length > 0) {
+    while (o->ple_SourceOffset >= o->ple_LoopEnd) o->ple_SourceOffset -= length;
+    if (o->ple_SourceOffset < 0) o->ple_SourceOffset = 0;
+    const int64_t end =
+        o->ple_StartZeit + static_cast<int64_t>(static_cast<double>(o->ple_LoopEnd - o->ple_SourceOffset) / Speed(o));
+    if (end > o->ple_StartZeit && end < o->ple_EndZeit) o->ple_EndZeit = end;
+  }
+  o->ple_SourceEnd = ToSource(o, o->ple_EndZeit);
+  const int64_t span = o->ple_EndZeit - o->ple_StartZeit;
+  if (o->ple_FadeIn > span) o->ple_FadeIn = 0;
+  if (o->ple_FadeOut > span - o->ple_FadeIn) o->ple_FadeOut = 0;
+  o->ple_Changed = 1;
+  UpdateObjectDerivedPositions(o, 0x33, 0x20000);
+}
+
+PlayListEntry* FirstSelected(ProjektInfo* p) {
+  PlayListEntry* found = nullptr;
+  ForEachObject(p, [&](SampleInfo*, PlayListEntry* o) {
+    if (found == nullptr && Selected(o)) found = o;
+  });
+  return found;
+}
+
+// The object the step lands on: the neighbour of the track's selected
+// object, else the object under the cursor, else the first one after
+// (next) or the last one before (previous) it.
+PlayListEntry* StepTarget(SampleInfo* t, int64_t cursor, bool next) {
+  std::vector<PlayListEntry*> objects;
+  for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+    if (o->ple_Kind == kEntryObject) objects.push_back(o);
+  }
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (!Selected(objects[i])) continue;
+    if (next) return i + 1 < objects.size() ? objects[i + 1] : nullptr;
+    return i > 0 ? objects[i - 1] : nullptr;
+  }
+  for (PlayListEntry* o : objects) {
+    if (o->ple_StartZeit <= cursor && cursor < o->ple_EndZeit) return o;
+  }
+  if (next) {
+    for (PlayListEntry* o : objects) {
+      if (o->ple_StartZeit >= cursor) return o;
+    }
+    return nullptr;
+  }
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    if ((*it)->ple_StartZeit < cursor) return *it;
+  }
+  return nullptr;
+}
+
+int StepSelection(ProjektInfo* p, bool next) {
+  SampleInfo* t = GetTrackByIndex(p, GetCurrentTrack(p));
+  if (t == nullptr) return 0;
+  PlayListEntry* target = StepTarget(t, p->pi_RangeInfo.ri_Left, next);
+  if (target == nullptr) return 0;
+  ForEachObject(p, [](SampleInfo*, PlayListEntry* o) { o->ple_Flags &= ~kObjectSelected; });
+  target->ple_Flags |= kObjectSelected;
+  if (target->ple_Group != 0) ApplyObjectOperationAllTracks(p, target->ple_Group, 0, objop::kSelectGroup);
+  SyncObjectSelectionMarks(p);
+  (void)CenterSectionOnPosition(p, nullptr, target->ple_StartZeit, true, true);
+  RedrawArrangement(p);
+  NotifyObjectChanged(p, target, 21);
+  return 1;
+}
+
+struct SplitPoint {
+  int64_t position;
+  const char* name;
+};
+
+// Splits `o` at each point in turn (the right part goes on being split);
+// the parts are named after their points. Answers whether one was made;
+// `failed` tells a pool failure.
+bool SplitAtPoints(ProjektInfo* p, SampleInfo* t, PlayListEntry* o, const std::vector<SplitPoint>& points,
+                   int64_t shortestPart, bool* failed) {
+  bool split = false;
+  for (const SplitPoint& at : points) {
+    if (!(o->ple_StartZeit < at.position && at.position < o->ple_EndZeit)) continue;
+    if (o->ple_EndZeit - at.position <= shortestPart) continue;
+    PlayListEntry* right = SplitObjectAt(p, t, o, at.position, 1, 0);
+    if (right == nullptr) {
+      *failed = true;
+      return split;
+    }
+    if (at.name != nullptr) SetObjectName(right, at.name);
+    split = true;
+    o = right;
+  }
+  return split;
+}
+
+int FinishSplit(ArrangementEditStep& step, ProjektInfo* p, bool split, bool failed) {
+  if (failed) {
+    step.Fail(kObjectsTroubleText);
+    RedrawArrangement(p);
+    return 0;
+  }
+  if (!split) return 0;  // nothing to split: no step
+  ++p->pi_ChangeCount;
+  RedrawArrangement(p);
+  return step.Commit(kStepSplitObjects) ? 1 : 0;
+}
+
+// Every selected object is split at the markers of its source wave project
+// that lie inside the part of the source it plays.
+int SplitAtSourceMarkers(ProjektInfo* p) {
+  if (!IsPlainVirtual(p)) return 0;
+  ArrangementEditStep step;
+  if (!step.Begin(p)) return 0;
+  bool split = false, failed = false;
+  std::vector<std::pair<SampleInfo*, PlayListEntry*>> selected;
+  ForEachObject(p, [&](SampleInfo* t, PlayListEntry* o) {
+    if (Selected(o) && o->ple_PI != nullptr) selected.emplace_back(t, o);
+  });
+  for (auto [t, o] : selected) {
+    std::vector<SplitPoint> points;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&o->ple_PI->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (m->ml_Position <= o->ple_SourceOffset || m->ml_Position >= o->ple_SourceEnd) continue;
+      const int64_t at =
+          o->ple_StartZeit + static_cast<int64_t>(static_cast<double>(m->ml_Position - o->ple_SourceOffset) / Speed(o));
+      const bool named = m->ml_Name != nullptr && m->ml_Name[0] != '\0';
+      points.push_back({at, named ? m->ml_Name : nullptr});
+    }
+    std::sort(points.begin(), points.end(), [](const SplitPoint& a, const SplitPoint& b) { return a.position < b.position; });
+    split = SplitAtPoints(p, t, o, points, 0, &failed) || split;
+    if (failed) break;
+  }
+  return FinishSplit(step, p, split, failed);
+}
+
+}  // namespace
+
+int ToggleObjectLoop(ProjektInfo* p, PlayListEntry* object) {
+  if (!IsPlainVirtual(p)) return 0;
+  if (object == nullptr) object = FirstSelected(p);
+  if (object == nullptr) return 0;
+  const bool looping = (object->ple_Flags & kObjectLoop) != 0;
+  const int64_t left = std::min(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right);
+  const int64_t right = std::max(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right);
+  const bool ranged = left != right;
+  if (!looping && ranged) {
+    if (left < object->ple_StartZeit || right > object->ple_EndZeit) {
+      ShowMessageText(ResString(21382, "The highlighted Field must lie within the object limits!").c_str(), 0x30);
+      return 0;
+    }
+    if (ToSource(object, right) > SourceLength(object)) {
+      ShowMessageText(ResString(21383, "The highlighted Field must lie within the physical size of the project!").c_str(),
+                      0x30);
+      return 0;
+    }
+  }
+  ArrangementEditStep step;
+  if (!step.Begin(p)) return 0;
+  bool changed = false;
+  ForEachObject(p, [&](SampleInfo*, PlayListEntry* o) {
+    if (!Selected(o) && o != object) return;
+    if (looping) {
+      if ((o->ple_Flags & kObjectLoop) == 0) return;
+      EndLoop(o);
+      changed = true;
+      return;
+    }
+    if (!ranged) {
+      LoopOver(o, o->ple_SourceOffset, o->ple_SourceEnd);
+      changed = true;
+    } else if (left >= o->ple_StartZeit && right <= o->ple_EndZeit && ToSource(o, right) <= SourceLength(o)) {
+      LoopOver(o, ToSource(o, left), ToSource(o, right));
+      changed = true;
+    }
+  });
+  if (!changed) return 0;
+  ++p->pi_ChangeCount;
+  RedrawArrangement(p);
+  return step.Commit(kLoopStep) ? 1 : 0;
+}
+
+int SplitObjectsAtMarkers(ProjektInfo* p, bool trackMarkersOnly, PlayListEntry* object) {
+  if (!IsPlainVirtual(p)) return 0;
+  std::vector<SplitPoint> points;
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(p->pi_MarkerCount[0]));
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+    if (trackMarkersOnly ? !IsCdTrackMarker(m) : (m->ml_TypeBits & (kCdMarkerKinds | 0x6000)) != 0) continue;
+    const bool named = m->ml_Name != nullptr && m->ml_Name[0] != '\0';
+    if (named) {
+      names.emplace_back(m->ml_Name);
+    } else if (trackMarkersOnly) {
+      char text[32];
+      std::snprintf(text, sizeof text, "Track %d", static_cast<int>(m->ml_Number));
+      names.emplace_back(text);
+    } else {
+      names.emplace_back();
+    }
+    points.push_back({m->ml_Position, nullptr});
+  }
+  for (size_t i = 0; i < points.size(); ++i) points[i].name = names[i].empty() ? nullptr : names[i].c_str();
+  std::sort(points.begin(), points.end(), [](const SplitPoint& a, const SplitPoint& b) { return a.position < b.position; });
+  ArrangementEditStep step;
+  if (!step.Begin(p)) return 0;
+  std::vector<std::pair<SampleInfo*, PlayListEntry*>> targets;
+  ForEachObject(p, [&](SampleInfo* t, PlayListEntry* o) {
+    if (object == nullptr || o == object) targets.emplace_back(t, o);
+  });
+  bool split = false, failed = false;
+  for (auto [t, o] : targets) {
+    split = SplitAtPoints(p, t, o, points, kShortestSplitPart, &failed) || split;
+    if (failed) break;
+  }
+  return FinishSplit(step, p, split, failed);
+}
+
+bool IsObjectEditCommand(uint32_t id) {
+  return id == kCmdLoop || id == kCmdNextObject || id == kCmdPreviousObject || id == kCmdSplitAtMarkers ||
+         id == kCmdSplitAtTrackMarkers || id == kCmdSplitAtSourceMarkers;
+}
+
+bool ObjectEditCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
+  switch (id) {
+    case kCmdLoop:
+      if (ui != nullptr) {
+        const PlayListEntry* o = IsPlainVirtual(p) ? FirstSelected(p) : nullptr;
+        ui->SetCheck(o != nullptr && (o->ple_Flags & kObjectLoop) != 0 ? 1 : 0);
+      }
+      return IsPlainVirtual(p);
+    case kCmdNextObject: case kCmdPreviousObject: return IsPlainVirtual(p);
+    // Splitting at the markers crossfades the cuts: it waits for the
+    // automatic crossfade to be on.
+    case kCmdSplitAtMarkers:
+      return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0 && GetProjectSettings().autoCrossfade;
+    default: return true;
+  }
+}
+
+int RunObjectEditCommand(ProjektInfo* p, uint32_t id) {
+  if (!IsPlainVirtual(p)) return 0;
+  switch (id) {
+    case kCmdLoop: return ToggleObjectLoop(p, nullptr);
+    case kCmdNextObject: return StepSelection(p, true);
+    case kCmdPreviousObject: return StepSelection(p, false);
+    case kCmdSplitAtMarkers: return SplitObjectsAtMarkers(p, false, nullptr);
+    case kCmdSplitAtTrackMarkers: return SplitObjectsAtMarkers(p, true, nullptr);
+    case kCmdSplitAtSourceMarkers: return SplitAtSourceMarkers(p);
+    default: return 0;
+  }
+}
+
+}  // namespace rx

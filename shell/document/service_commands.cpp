@@ -1,0 +1,102 @@
+#include "shell/document/service_commands.h"
+
+#include "engine/core/records.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/projectfile/project_binding.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/win/app.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/editdialogs/track_list_window.h"
+#include "shell/services/document_commands.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+
+namespace {
+
+constexpr uint32_t kCmdTrackList = 33382, kCmdSaveObjects = 33373, kCmdLoadObjects = 33374;
+constexpr uint32_t kCmdSaveMixer = 39792, kCmdSaveMixerSnapshots = 39793, kCmdLoadMixer = 39795;
+constexpr uint32_t kCmdSaveTrackFx = 39798, kCmdLoadTrackFx = 39799;
+constexpr uint32_t kCmdTrackRack = 33881, kCmdTrackEq = 33932, kCmdTrackDynamics = 33934, kCmdTrackDelay = 33936;
+// The restoration side's commands (shell/services/document_commands.h).
+constexpr uint32_t kRestorationCommands[] = {39829, 42343, 33634};
+// The track effect editors open the slot of their effect; a rack of type 3
+// holds the track's sound effects.
+constexpr int kSlotEq = 2, kSlotDynamics = 4, kSlotDelay = 39, kSoundFxRack = 3;
+constexpr uint32_t kEditorSwitchOnAndApply = 3;
+
+bool IsPlainVirtual(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) == 0;
+}
+bool IsRestorationCommand(uint32_t id) {
+  for (uint32_t c : kRestorationCommands) {
+    if (c == id) return true;
+  }
+  return false;
+}
+SampleInfo* CurrentTrack(ProjektInfo* p) { return p != nullptr ? GetTrackByIndex(p, GetCurrentTrack(p)) : nullptr; }
+int SlotOf(uint32_t id) { return id == kCmdTrackEq ? kSlotEq : id == kCmdTrackDynamics ? kSlotDynamics : kSlotDelay; }
+
+}  // namespace
+
+bool IsServiceCommand(uint32_t id) {
+  return IsRestorationCommand(id) || id == kCmdTrackList || id == kCmdSaveObjects || id == kCmdLoadObjects ||
+         id == kCmdSaveMixer || id == kCmdSaveMixerSnapshots || id == kCmdLoadMixer || id == kCmdSaveTrackFx ||
+         id == kCmdLoadTrackFx || id == kCmdTrackRack || id == kCmdTrackEq || id == kCmdTrackDynamics ||
+         id == kCmdTrackDelay;
+}
+
+bool ServiceCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
+  auto check = [ui](bool on) {
+    if (ui != nullptr) ui->SetCheck(on ? 1 : 0);
+  };
+  if (IsRestorationCommand(id)) {
+    DocumentCommandState state;
+    if (!GetDocumentCommandState(p, static_cast<int>(id), &state)) return false;
+    check(state.checked);
+    return state.enabled;
+  }
+  switch (id) {
+    case kCmdSaveObjects: return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0;
+    case kCmdTrackEq: case kCmdTrackDynamics: case kCmdTrackDelay: {
+      SampleInfo* t = IsPlainVirtual(p) ? CurrentTrack(p) : nullptr;
+      check(t != nullptr && SwitchTrackFx(p, t, SlotOf(id), -2, nullptr) > 0);
+      return t != nullptr;
+    }
+    case kCmdTrackRack: return IsPlainVirtual(p) && CurrentTrack(p) != nullptr;
+    default: return true;
+  }
+}
+
+int RunServiceCommand(ProjektInfo* p, uint32_t id) {
+  if (p == nullptr) return 0;
+  if (IsRestorationCommand(id)) return RunDocumentCommand(p, static_cast<int>(id)) ? 1 : 0;
+  switch (id) {
+    case kCmdTrackList: (void)ToggleMarkerManager(p, nullptr, nullptr, 1, AfxGetMainWnd()); return 1;
+    case kCmdSaveObjects: return projectfile::SaveObjectFileCommand(p) ? 1 : 0;
+    case kCmdLoadObjects: return projectfile::LoadObjectFileCommand(p) ? 1 : 0;
+    case kCmdSaveMixer: return projectfile::SaveMixerSetupFile(p, false, nullptr) ? 1 : 0;
+    case kCmdSaveMixerSnapshots: return projectfile::SaveMixerSetupFile(p, true, nullptr) ? 1 : 0;
+    case kCmdLoadMixer: return projectfile::LoadMixerSetupFile(p, nullptr) ? 1 : 0;
+    case kCmdSaveTrackFx: {
+      SampleInfo* t = CurrentTrack(p);
+      return t != nullptr && projectfile::SaveMixerSetupFile(p, false, t) ? 1 : 0;
+    }
+    case kCmdLoadTrackFx: {
+      SampleInfo* t = CurrentTrack(p);
+      return t != nullptr && projectfile::LoadMixerSetupFile(p, t) ? 1 : 0;
+    }
+    case kCmdTrackRack: {
+      SampleInfo* t = CurrentTrack(p);
+      return t != nullptr ? OpenEffectRack(p, t, nullptr, true, kSoundFxRack, nullptr) : 0;
+    }
+    case kCmdTrackEq: case kCmdTrackDynamics: case kCmdTrackDelay: {
+      SampleInfo* t = CurrentTrack(p);
+      return t != nullptr ? OpenTrackFxDialog(p, t, SlotOf(id), kEditorSwitchOnAndApply, nullptr) : 0;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace rx
