@@ -252,6 +252,74 @@ TEST_F(ProjectWindowTest, AWaveFileOpensIntoItsWindowAndZoomsAndScrolls) {
   EXPECT_TRUE(shown_.empty()) << shown_.front();
 }
 
+// A stereo wave whose left channel is silent: with its channels shown
+// together the one lane carries the right channel's peaks over its whole
+// height; with the split option each channel has its half, the silent
+// left a flat line, the right its sine. The split window is a fixed
+// picture.
+TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
+  const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-rightonly.wav";
+  const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 " + path + " synth 1.0 sine 440 vol 0.8 remix 0 1 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  files_.push_back(path);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Channels, 2);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  uint32_t& words = ViewOptionWords()[p->pi_ViewOptionSet];
+  const uint32_t saved = words;
+  const COLORREF wave = GetViewColours().sampleForeground;
+  auto count = [&](const QImage& shot, int left, int top, int right, int bottom) {
+    return CountColour(shot, QRect(left, top, right - left, bottom - top), wave);
+  };
+  struct Case {
+    const char* what;
+    bool split;
+  };
+  for (const Case c : {Case{"together", false}, Case{"split", true}}) {
+    SCOPED_TRACE(c.what);
+    words = c.split ? (saved | kViewOptStereoSplit) : (saved & ~kViewOptStereoSplit);
+    const QImage shot = Shot(view);
+    const RECT pane = view->Layout().panes[0];
+    RECT lanes[2];
+    ASSERT_EQ(PaneLanes(p, 0, lanes, 2), 2);
+    const int width = pane.right - pane.left;
+    const int mid = pane.top + (pane.bottom - pane.top) / 2;
+    if (!c.split) {
+      // One lane for both: the right channel's sine above and below the middle.
+      EXPECT_EQ(lanes[0].top, lanes[1].top);
+      EXPECT_EQ(lanes[0].bottom, lanes[1].bottom);
+      EXPECT_GT(count(shot, pane.left, pane.top, pane.right, mid - 2), width * 10);
+      EXPECT_GT(count(shot, pane.left, mid + 2, pane.right, pane.bottom), width * 10);
+      continue;
+    }
+    // Two halves of height / 2 rows, the second right below the first.
+    const int half = (pane.bottom - pane.top) / 2;
+    EXPECT_EQ(lanes[0].top, pane.top);
+    EXPECT_EQ(lanes[0].bottom, pane.top + half);
+    EXPECT_EQ(lanes[1].top, lanes[0].bottom);
+    EXPECT_EQ(lanes[1].bottom, pane.top + 2 * half);
+    // The silent left: its zero line and nothing else; the right: its sine.
+    EXPECT_LE(count(shot, lanes[0].left, lanes[0].top, lanes[0].right, lanes[0].bottom), width + 2);
+    EXPECT_GT(count(shot, lanes[1].left, lanes[1].top, lanes[1].right, lanes[1].bottom), width * 10);
+    ui::testing::SaveSnapshot(shot, "wave-window-split");
+    uint64_t h = 1469598103934665603ull;
+    for (int y = pane.top; y < pane.bottom; ++y) {
+      for (int x = pane.left; x < pane.right; ++x) {
+        const COLORREF px = ui::testing::PixelAt(shot, x, y);
+        for (int b = 0; b < 3; ++b) {
+          h ^= (px >> (8 * b)) & 0xFF;
+          h *= 1099511628211ull;
+        }
+      }
+    }
+    EXPECT_EQ(h, 0x2f4f86a122b8e891ull) << std::hex << " 0x" << h;
+  }
+  words = saved;
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
 TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
   ProjektInfo* p = OpenFileByType(SoxWave("mono8", 1, 8, 0.5), 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);

@@ -131,10 +131,8 @@ int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max) {
   const ViewMapping& v = first->si_Views[pane];
   if (IsWaveLike(project)) {
     const int channels = std::clamp(first->si_Channels, 1, max);
-    for (int c = 0; c < channels; ++c) {
-      out[c] = RECT{v.vm_X0, v.vm_Y0 + v.vm_Height * c / channels, v.vm_X0 + v.vm_Width,
-                    v.vm_Y0 + v.vm_Height * (c + 1) / channels - (c + 1 < channels ? 1 : 0)};
-    }
+    const RECT lane{v.vm_X0, v.vm_Y0, v.vm_X0 + v.vm_Width, v.vm_Y0 + v.vm_Height};
+    for (int c = 0; c < channels; ++c) out[c] = WaveChannelRect(project, first, lane, c);
     return channels;
   }
   int n = 0;
@@ -596,6 +594,14 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
     if (IsWaveLike(project)) {
       RECT lanes[8];
       const int n = PaneLanes(project, p, lanes, 8);
+      // Two channels shown together: one lane with the peaks of both.
+      const bool together = first->si_Channels == 2 && !IsStereoSplit(project, first);
+      if (together) {
+        ViewMapping m = first->si_Views[p];
+        SetRect4(m, lanes[0]);
+        DrawTrackLane(dc, project, first, kBothChannels, &m);
+        continue;
+      }
       for (int c = 0; c < n; ++c) {
         ViewMapping m = first->si_Views[p];
         SetRect4(m, lanes[c]);
