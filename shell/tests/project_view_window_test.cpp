@@ -320,6 +320,62 @@ TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
   EXPECT_TRUE(shown_.empty()) << shown_.front();
 }
 
+// The pane commands through the frame: a pane added to one starts on the
+// first pane's section with its lanes sized as there; the command of the
+// count shown goes back to one pane; leaving three panes with the third
+// active makes the first active.
+TEST_F(ProjectWindowTest, ThePaneCommandsAddPanesThatStartOnTheFirstPanesView) {
+  ProjektInfo* vip = Arrangement("panecmds", 2, 44100, 40000);
+  ProjektInfo* source = Wave("panesrc", 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 1000, 0, 16000, false), nullptr);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* second = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  ASSERT_NE(second, nullptr);
+  // The second lane of the first pane weighs three times the default.
+  second->si_Views[0].vm_LaneState = 3 * kLaneDefaultWeight;
+  ViewMapping* master = GetMasterMapping(vip, 0);
+  ASSERT_NE(ZoomSection(vip, master, 8000, 5000, -1), nullptr);
+  ApplyPaneSection(vip, 0, 0, 0);
+  struct Step {
+    UINT command;
+    int activeBefore;
+    int panes, active;
+    bool copiedFromFirst;  // panes 1.. show pane 0's section and lane sizes
+  };
+  const Step steps[] = {
+      {32788, 0, 2, 0, true},   // one -> two: pane 1 copies pane 0
+      {32788, 1, 1, 0, false},  // two again -> one, pane 0 active
+      {32789, 0, 3, 0, true},   // one -> three: panes 1 and 2 copy pane 0
+      {32788, 2, 2, 0, false},  // three -> two with the third active
+      {32787, 1, 1, 0, false},  // one pane
+      {32787, 0, 1, 0, false},  // one already: nothing
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << st.command << " from " << vip->pi_Displays << " panes");
+    vip->pi_ActiveDisplay = st.activeBefore;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, st.command, 0);
+    (void)Shot(view);
+    EXPECT_EQ(vip->pi_Displays, st.panes);
+    EXPECT_EQ(vip->pi_ActiveDisplay, st.active);
+    EXPECT_EQ(view->Layout().count, st.panes);
+    if (!st.copiedFromFirst) continue;
+    for (int pane = 1; pane < st.panes; ++pane) {
+      const ViewMapping& m = GetMasterMapping(vip, pane)[0];
+      EXPECT_EQ(m.vm_First, master->vm_First) << pane;
+      EXPECT_EQ(m.vm_Last, master->vm_Last) << pane;
+      EXPECT_EQ(second->si_Views[pane].vm_LaneState, 3 * kLaneDefaultWeight) << pane;
+      // The heavier second lane takes about three quarters of the pane.
+      const ViewMapping& a = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[pane];
+      const ViewMapping& b = second->si_Views[pane];
+      ASSERT_GT(a.vm_Height, 0) << pane;
+      EXPECT_NEAR(static_cast<double>(b.vm_Height) / a.vm_Height, 3.0, 0.35) << pane;
+    }
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
 TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
   ProjektInfo* p = OpenFileByType(SoxWave("mono8", 1, 8, 0.5), 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
