@@ -1565,6 +1565,92 @@ TEST_F(ProjectWindowTest, HeaderSwitchesFlipByMouseAndLanesTakeTheirShares) {
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
 }
 
+// The header's lane-size button through the window's mouse: it minimises
+// a lane to its strip, and a second press gives it back at least the
+// default height of 100 px, taking the room first from the taller lanes
+// above it, then from those below, and when the pane is too crowded even
+// then by showing fewer tracks around it.
+TEST_F(ProjectWindowTest, TheLaneSizeButtonMinimisesAndGivesTheLaneItsRoomBack) {
+  const uint32_t words = ViewOptionWords()[0];
+  struct Restore {
+    uint32_t w;
+    ~Restore() { ViewOptionWords()[0] = w; }
+  } restore{words};
+  struct Case {
+    const char* what;
+    int tracks;
+    int pressed;
+  };
+  constexpr int kDefault = 100, kMin = 20;
+  for (const Case c : {Case{"room enough", 3, 1}, Case{"crowded", 8, 3}, Case{"too crowded", 16, 8}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement(c.what, 2, 44100, 40000);
+    ASSERT_EQ(vip->pi_ViewOptionSet, 0);
+    while (vip->pi_Mode < c.tracks) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+    ViewOptionWords()[0] = words | kViewTrackHeaders;
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = c.tracks;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    (void)Shot(view);
+    std::vector<SampleInfo*> tracks;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+    ASSERT_EQ(static_cast<int>(tracks.size()), c.tracks);
+    SampleInfo* pressed = tracks[static_cast<size_t>(c.pressed)];
+    auto press = [&] {
+      const ViewMapping& m = pressed->si_Views[0];
+      const RECT b = TrackHeaderSwitchRect(RECT{0, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height}, kHeaderLaneSize);
+      ui::testing::Click(view->m_hWnd, POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+      (void)Shot(view);
+    };
+    const RECT pane = view->Layout().panes[0];
+    const int room = pane.bottom - pane.top - GetViewSkinPart(kSkinPaneBottomMargin).width;
+    press();
+    EXPECT_EQ(pressed->si_Views[0].vm_LaneState, kLaneMinimised);
+    // Its strip, where the others' shares are taller than that.
+    if (room / c.tracks - 2 > kMin) {
+      EXPECT_EQ(pressed->si_Views[0].vm_Height, kMin - 2);
+    }
+    // Only the pressed lane changed state.
+    for (const SampleInfo* t : tracks) {
+      if (t != pressed) {
+        EXPECT_EQ(t->si_Views[0].vm_LaneState, 0);
+      }
+    }
+    press();
+    EXPECT_GE(pressed->si_Views[0].vm_Height, kDefault - 2);
+    EXPECT_NE(pressed->si_Views[0].vm_LaneState, kLaneMinimised);
+    const int start = vip->pi_VisibleStartChannels[0], end = vip->pi_VisibleEndChannels[0];
+    EXPECT_LE(start, c.pressed);
+    EXPECT_GT(end, c.pressed);
+    // The room comes from above first: a lane below is minimised only
+    // when every lane above is.
+    bool belowTaken = false, aboveAll = true;
+    for (int i = start; i < end; ++i) {
+      const bool minimised = tracks[static_cast<size_t>(i)]->si_Views[0].vm_LaneState == kLaneMinimised;
+      if (i < c.pressed) aboveAll = aboveAll && minimised;
+      if (i > c.pressed) belowTaken = belowTaken || minimised;
+    }
+    if (belowTaken) {
+      EXPECT_TRUE(aboveAll);
+    }
+    // Every shown lane inside the pane, the last one reaching its bottom.
+    const ViewMapping& last = tracks[static_cast<size_t>(end - 1)]->si_Views[0];
+    EXPECT_EQ(last.vm_Y0 + last.vm_Height, pane.top + room);
+    if (c.tracks == 3) {
+      // Room enough: nothing else was minimised and the range stayed.
+      for (const SampleInfo* t : tracks) EXPECT_EQ(t->si_Views[0].vm_LaneState, 0);
+    } else if (c.tracks == 8) {
+      EXPECT_TRUE(belowTaken || aboveAll);
+      EXPECT_EQ(end - start, 8) << "all eight still shown";
+    } else {
+      EXPECT_LT(end - start, c.tracks) << "fewer tracks shown";
+    }
+    ASSERT_EQ(CloseProjekt(vip, 0), 1);
+    ui::testing::Pump();
+  }
+}
+
 // The header meters: a track with a mix extension shows its left and right
 // meters as two bars under its switches, drawn segment by segment in the
 // window; without meters in the view set they are hidden, and a track
