@@ -54,6 +54,7 @@
 #include "shell/view/lane_drawing.h"
 #include "shell/view/open_file.h"
 #include "shell/view/project_window.h"
+#include "shell/view/ruler_cursors.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
 #include "shell/view/stream_buffer_sizes.h"
@@ -396,6 +397,73 @@ TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
   const QImage cursor = Shot(view);
   EXPECT_EQ(ui::testing::PixelAt(cursor, x0, y), ui::testing::PixelAt(plain, x0, y) ^ 0xFFFFFF);
   EXPECT_EQ(ui::testing::PixelAt(cursor, x0 + 1, y), ui::testing::PixelAt(plain, x0 + 1, y));
+}
+
+// The cursor glyphs on the ruler: after a paint the edit glyph stands at
+// the range's start and no play glyph while nothing plays; mode 2 shows
+// the play glyph at a position, or at the range's start without one;
+// mode 0 with nothing moved draws nothing; a glyph moved away gives the
+// ruler back pixel for pixel.
+TEST_F(ProjectWindowTest, TheRulerCursorGlyphsMoveAndGiveTheRulerBack) {
+  ProjektInfo* p = OpenFileByType(SoxWave("glyphs", 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  SetRangeBounds(p, p->pi_Length / 4, p->pi_Length / 2);
+  (void)Shot(view);
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const RECT pane = view->Layout().panes[0];
+  const int y = pane.top - kCursorGlyphHeight;
+  const int xEdit = PositionToPixel(m, p->pi_Length / 4);
+  HDC dc = ::GetDC(view->m_hWnd);
+  ASSERT_NE(dc, nullptr);
+  // The glyph's top row across its width.
+  auto row = [&](int x) {
+    std::vector<COLORREF> out;
+    for (int dx = -kCursorGlyphWidth; dx <= kCursorGlyphWidth; ++dx) out.push_back(::GetPixel(dc, x + dx, y));
+    return out;
+  };
+  EXPECT_EQ(EditCursorGlyphX(p, 0), xEdit);
+  EXPECT_EQ(PlayCursorGlyphX(p, 0), -1);
+  EXPECT_EQ(::GetPixel(dc, xEdit, y), kEditCursorColour);
+  const int xPlay = PositionToPixel(m, 3 * p->pi_Length / 4);
+  const std::vector<COLORREF> bare = row(xPlay);
+  struct Step {
+    const char* what;
+    int64_t position;
+    int mode;
+    int playX;  // -1: none
+  };
+  const int xStart = xEdit;
+  const Step steps[] = {
+      {"shown at a position", 3 * p->pi_Length / 4, kCursorsShowPlay, xPlay},
+      {"without one at the range's start", -1, kCursorsShowPlay, xStart},
+      {"mode 0 while nothing plays takes it off", -1, kCursorsMoved, -1},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    DrawPlayCursors(p, nullptr, -1, st.position, st.mode);
+    EXPECT_EQ(PlayCursorGlyphX(p, 0), st.playX);
+    EXPECT_EQ(EditCursorGlyphX(p, 0), xEdit);
+    if (st.playX >= 0) {
+      EXPECT_EQ(::GetPixel(dc, st.playX, y), kPlayCursorColour);
+    }
+    // Where the play glyph stood first, the ruler is as it was.
+    if (st.playX != xPlay) {
+      EXPECT_EQ(row(xPlay), bare);
+    }
+  }
+  // Nothing moved: mode 0 leaves even a painted-over glyph alone.
+  const RECT over{xEdit - 2, y, xEdit + 3, y + 2};
+  HBRUSH black = ::CreateSolidBrush(0x000000);
+  ::FillRect(dc, &over, black);
+  ::DeleteObject(black);
+  RefreshPlayCursors(p, nullptr, -1);
+  EXPECT_EQ(::GetPixel(dc, xEdit, y), 0x000000u);
+  // Mode 1 draws both again.
+  DrawPlayCursors(p, nullptr, -1, -1, kCursorsAll);
+  EXPECT_EQ(::GetPixel(dc, xEdit, y), kEditCursorColour);
+  ::ReleaseDC(view->m_hWnd, dc);
 }
 
 TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {

@@ -20,6 +20,7 @@
 #include "shell/view/object_frames.h"
 #include "shell/view/object_handles.h"
 #include "shell/services/view_options.h"
+#include "shell/view/ruler_cursors.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
 #include "shell/view/track_headers.h"
@@ -633,6 +634,9 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
     if (p == 0) DrawTrackHeaders(project, dc, layout.client.left);
   }
   DrawRangeHighlight(project, dc, layout);
+  // The rulers were painted over: the cursor glyphs go on anew.
+  ForgetPlayCursors(project);
+  DrawPlayCursorsIn(project, dc, layout, -1, -1, kCursorsAll);
 }
 
 }  // namespace rx
