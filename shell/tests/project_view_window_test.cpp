@@ -1686,6 +1686,7 @@ TEST_F(ProjectWindowTest, TheLaneSizeButtonMinimisesAndGivesTheLaneItsRoomBack) 
       }
     }
     press();
+    ui::testing::SaveSnapshot(Shot(view), std::string("lane-size-") + std::to_string(c.tracks));
     EXPECT_GE(pressed->si_Views[0].vm_Height, kDefault - 2);
     EXPECT_NE(pressed->si_Views[0].vm_LaneState, kLaneMinimised);
     const int start = vip->pi_VisibleStartChannels[0], end = vip->pi_VisibleEndChannels[0];
