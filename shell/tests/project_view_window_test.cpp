@@ -54,6 +54,7 @@
 #include "shell/view/lane_drawing.h"
 #include "shell/view/open_file.h"
 #include "shell/view/project_window.h"
+#include "shell/view/position_marks.h"
 #include "shell/view/ruler_cursors.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
@@ -464,6 +465,125 @@ TEST_F(ProjectWindowTest, TheRulerCursorGlyphsMoveAndGiveTheRulerBack) {
   DrawPlayCursors(p, nullptr, -1, -1, kCursorsAll);
   EXPECT_EQ(::GetPixel(dc, xEdit, y), kEditCursorColour);
   ::ReleaseDC(view->m_hWnd, dc);
+}
+
+// The inverted marks over a window's lanes, as editing draws them: a
+// tick's two strokes; lines through the lanes of the pane's visible
+// tracks, none for a position outside the section; every mark drawn twice
+// leaves the window as it was.
+TEST_F(ProjectWindowTest, PositionMarksDrawnTwiceLeaveTheWindowAsItWas) {
+  ProjektInfo* vip = Arrangement("marks", 2, 44100, 40000);
+  while (vip->pi_Mode < 3) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  // Tracks 1 and 2 in the window, track 0 scrolled away.
+  vip->pi_VisibleStartChannels[0] = 1;
+  vip->pi_VisibleEndChannels[0] = 3;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* tracks[3];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  tracks[2] = ListNextAs(tracks[1]);
+  EXPECT_FALSE(IsTrackInPane(vip, tracks[0], 0));
+  EXPECT_TRUE(IsTrackInPane(vip, tracks[1], 0));
+  EXPECT_TRUE(IsTrackInPane(vip, tracks[2], 0));
+  EXPECT_FALSE(IsTrackInPane(vip, nullptr, 0));
+  HDC dc = ::GetDC(view->m_hWnd);
+  ASSERT_NE(dc, nullptr);
+  RECT client{};
+  ::GetClientRect(view->m_hWnd, &client);
+  auto pixels = [&] {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < client.bottom; ++y) {
+      for (int x = 0; x < client.right; ++x) out.push_back(::GetPixel(dc, x, y));
+    }
+    return out;
+  };
+  // '#' where a pixel is the inverse of what it was, '.' where unchanged.
+  auto column = [&](const std::vector<COLORREF>& was, int x, int from, int to) {
+    std::string s;
+    for (int y = from; y <= to; ++y) {
+      const COLORREF old = was[static_cast<size_t>(y * client.right + x)], now = ::GetPixel(dc, x, y);
+      s += now == (old ^ 0xFFFFFF) ? '#' : now == old ? '.' : '?';
+    }
+    return s;
+  };
+  const ViewMapping& lane = tracks[1]->si_Views[0];
+  const int64_t at = 10000;
+  const int x = PositionToPixel(&lane, at);
+  const std::vector<COLORREF> before = pixels();
+  // The tick above y: 9 rows at x, 5 beside it.
+  const int ty = lane.vm_Y0 + 30;
+  InvertTick(vip, x, ty);
+  EXPECT_EQ(column(before, x, ty - 11, ty), ".#########..");
+  EXPECT_EQ(column(before, x - 1, ty - 11, ty), ".#####......");
+  InvertTick(vip, x, ty);
+  // Lines at one position through both shown lanes; the other lies outside.
+  InvertPositionLines(vip, at, lane.vm_Last + 1000);
+  for (int t = 1; t < 3; ++t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    EXPECT_EQ(column(before, x, m.vm_Y0, m.vm_Y0 + m.vm_Height - 1), std::string(static_cast<size_t>(m.vm_Height), '#')) << t;
+    EXPECT_EQ(column(before, x + 1, m.vm_Y0, m.vm_Y0 + m.vm_Height - 1), std::string(static_cast<size_t>(m.vm_Height), '.')) << t;
+  }
+  InvertPositionLines(vip, at, lane.vm_Last + 1000);
+  InvertRangeTicks(vip, at, 30000);
+  InvertRangeTicks(vip, at, 30000);
+  EXPECT_EQ(pixels(), before);
+  ::ReleaseDC(view->m_hWnd, dc);
+}
+
+// An arrangement's range through the real window: inverted only in the
+// lanes of the tracks it spans, a cursor as one line down every lane.
+TEST_F(ProjectWindowTest, AnArrangementsRangeShowsInTheLanesOfItsTracks) {
+  ProjektInfo* vip = Arrangement("rangelanes", 2, 44100, 40000);
+  while (vip->pi_Mode < 3) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 3;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  SetRangeBounds(vip, 0, -1);
+  vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = -1;
+  const QImage plain = Shot(view);
+  SampleInfo* tracks[3];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  tracks[2] = ListNextAs(tracks[1]);
+  struct Case {
+    const char* what;
+    int64_t left, right;
+    int first, last;         // the tracks spanned
+    bool inverted[3];        // the middle of each lane at x(left) + 2
+  };
+  const Case cases[] = {
+      {"the middle track", 10000, 20000, 1, 1, {false, true, false}},
+      {"the lower two", 10000, 20000, 1, 2, {false, true, true}},
+      {"every track", 10000, 20000, 0, 2, {true, true, true}},
+      {"a span of none", 10000, 20000, -1, -1, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RangeInfo& r = vip->pi_RangeInfo;
+    r.ri_Left = c.left;
+    r.ri_Right = c.right;
+    r.ri_StartChannel = c.first;
+    r.ri_EndChannel = c.last;
+    const QImage shot = Shot(view);
+    for (int t = 0; t < 3; ++t) {
+      const ViewMapping& m = tracks[t]->si_Views[0];
+      const int x = PositionToPixel(&m, c.left) + 2, y = m.vm_Y0 + m.vm_Height / 2;
+      const COLORREF was = ui::testing::PixelAt(plain, x, y);
+      EXPECT_EQ(ui::testing::PixelAt(shot, x, y), c.inverted[t] ? (was ^ 0xFFFFFF) : was) << t;
+    }
+  }
+  // A cursor: one line in every lane, whatever the span.
+  vip->pi_RangeInfo.ri_Right = vip->pi_RangeInfo.ri_Left;
+  const QImage cursor = Shot(view);
+  for (int t = 0; t < 3; ++t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    const int x = PositionToPixel(&m, vip->pi_RangeInfo.ri_Left), y = m.vm_Y0 + m.vm_Height / 2;
+    EXPECT_EQ(ui::testing::PixelAt(cursor, x, y), ui::testing::PixelAt(plain, x, y) ^ 0xFFFFFF) << t;
+    EXPECT_EQ(ui::testing::PixelAt(cursor, x + 1, y), ui::testing::PixelAt(plain, x + 1, y)) << t;
+  }
 }
 
 TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {

@@ -20,6 +20,7 @@
 #include "shell/view/object_frames.h"
 #include "shell/view/object_handles.h"
 #include "shell/services/view_options.h"
+#include "shell/view/position_marks.h"
 #include "shell/view/ruler_cursors.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
@@ -560,6 +561,14 @@ void DrawRangeHighlight(ProjektInfo* project, HDC dc, const PaneLayout& layout) 
   for (int p = 0; p < layout.count; ++p) {
     const ViewMapping* m = GetMasterMapping(project, p);
     if (m == nullptr) continue;
+    if (!IsWaveLike(project)) {
+      // An arrangement's range lies in the lanes of the tracks it spans.
+      int i = 0;
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+        if (IsTrackInPane(project, t, p) && t->si_Views[p].vm_Height > 0) InvertRangeInLane(project, i, &t->si_Views[p], r, dc);
+      }
+      continue;
+    }
     const RECT& area = layout.panes[p];
     if (r.ri_Left == r.ri_Right) {
       if (!IsMarkerVisible(m, r.ri_Left)) continue;

@@ -62,7 +62,8 @@ inline constexpr COLORREF kCdNameBarColour = 0xE1FFFF;
 // marker of its kind (punch or not) or the section's end, on a pale bar
 // 21 px below the lane's top (20 with track separators).
 void DrawCdNameBar(const ProjektInfo* project, HDC dc, const ViewMapping* lane);
-// The range of a pane inverted (a cursor: one line); twice gives the picture back.
+// The range of each pane inverted (a cursor: one line), in an arrangement
+// lane by lane over the tracks it spans; twice gives the picture back.
 void DrawRangeHighlight(ProjektInfo* project, HDC dc, const PaneLayout& layout);
 // True when the marker at `position` lies in the mapping's section (both ends included).
 [[nodiscard]] bool IsMarkerVisible(const ViewMapping* mapping, int64_t position);
