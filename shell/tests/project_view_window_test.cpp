@@ -586,6 +586,63 @@ TEST_F(ProjectWindowTest, AnArrangementsRangeShowsInTheLanesOfItsTracks) {
   }
 }
 
+// One track repainted alone: its lanes come back exactly as the full
+// paint drew them, range included, and the other lanes stay as they are.
+TEST_F(ProjectWindowTest, ATrackRedrawnAloneLooksAsTheWholePaintDrewIt) {
+  ProjektInfo* vip = Arrangement("redrawone", 2, 44100, 40000);
+  ProjektInfo* source = Wave("redrawsrc", 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 1000, 0, 16000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 1, 6000, 0, 16000, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  ProjektInfo* wave = OpenFileByType(SoxWave("redrawwave", 2, 16, 0.5), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  struct Case {
+    const char* what;
+    ProjektInfo* project;
+    int track;       // the one redrawn
+    int untouched;   // a track whose lane stays painted over (-1 none)
+  };
+  for (const Case c : {Case{"arrangement", vip, 1, 0}, Case{"wave", wave, 0, -1}}) {
+    SCOPED_TRACE(c.what);
+    CVel4View* view = ShowProjectInWindow(c.project);
+    ASSERT_NE(view, nullptr);
+    RangeInfo& r = c.project->pi_RangeInfo;
+    r.ri_Left = c.project->pi_Length / 4;
+    r.ri_Right = c.project->pi_Length / 2;
+    r.ri_StartChannel = 0;
+    r.ri_EndChannel = 1;
+    (void)Shot(view);
+    HDC dc = ::GetDC(view->m_hWnd);
+    ASSERT_NE(dc, nullptr);
+    std::vector<SampleInfo*> tracks;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&c.project->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+    auto lanePixels = [&](int t) {
+      const ViewMapping& m = tracks[static_cast<size_t>(t)]->si_Views[0];
+      std::vector<COLORREF> out;
+      for (int y = m.vm_Y0; y < m.vm_Y0 + m.vm_Height; ++y) {
+        for (int x = m.vm_X0; x < m.vm_X0 + m.vm_Width; ++x) out.push_back(::GetPixel(dc, x, y));
+      }
+      return out;
+    };
+    const std::vector<COLORREF> painted = lanePixels(c.track);
+    RECT client{};
+    ::GetClientRect(view->m_hWnd, &client);
+    HBRUSH black = ::CreateSolidBrush(0x000000);
+    ::FillRect(dc, &client, black);
+    ::DeleteObject(black);
+    const std::vector<COLORREF> blank = lanePixels(c.track);
+    ASSERT_NE(blank, painted);
+    RedrawTrack(c.project, tracks[static_cast<size_t>(c.track)]);
+    EXPECT_EQ(lanePixels(c.track), painted);
+    if (c.untouched >= 0) {
+      const std::vector<COLORREF> other = lanePixels(c.untouched);
+      EXPECT_TRUE(std::all_of(other.begin(), other.end(), [](COLORREF px) { return px == 0; }));
+    }
+    ::ReleaseDC(view->m_hWnd, dc);
+  }
+}
+
 TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
   ProjektInfo* p = OpenFileByType(SoxWave("refresh", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);

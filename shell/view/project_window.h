@@ -30,6 +30,10 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& client, int spl
 // the visible tracks of an arrangement. Writes the rectangle of each
 // channel (wave) or track into `out` (at most `max`); the number written.
 int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max);
+// Repaints the lanes of one track in every pane that shows it (a wave's
+// track: its channels) straight into the project's window, with the range
+// and a drawn play line put back over them.
+void RedrawTrack(ProjektInfo* project, SampleInfo* track);
 // Draws the whole window (layout already done) into `dc`.
 void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client);
 // The ruler of one pane with its markers.
