@@ -1,5 +1,8 @@
 #include "shell/document/track_fold_commands.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/mixing/track_mix.h"
@@ -7,6 +10,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
 #include "shell/view/vel4_view.h"
+#include "shell/view/view_skin.h"
 
 namespace rx {
 
@@ -90,10 +94,75 @@ int FoldTrack(ProjektInfo* project, SampleInfo* track, int mode) {
   return changed;
 }
 
-void SetTrackMinimized(ProjektInfo*, SampleInfo* track, int state) {
-  if (track == nullptr || IsFolded(track->si_Views[0].vm_LaneState)) return;
+int SetTrackMinimized(ProjektInfo* project, SampleInfo* track, int state, int layout) {
+  if (track == nullptr || IsFolded(track->si_Views[0].vm_LaneState)) return 0;
   if (state == 0x10000) state = 0;
-  for (ViewMapping& v : track->si_Views) v.vm_LaneState = state != 0 ? kLaneMinimised : 0;
+  auto set = [](SampleInfo* t, bool minimise) {
+    for (ViewMapping& v : t->si_Views) v.vm_LaneState = minimise ? kLaneMinimised : 0;
+  };
+  if (layout == 0 || project == nullptr) {
+    set(track, state != 0);
+    return 0;
+  }
+  // The pixels of the active pane's visible lanes: the lane's own, and
+  // the normal and minimised lanes above and below it.
+  const int pane = std::clamp(project->pi_ActiveDisplay, 0, 2);
+  const int m = GetSkinMinTrackHeight();
+  const int skinDefault = GetSkinDefaultTrackHeight();
+  const int d = skinDefault < 10 || skinDefault < m ? 100 : skinDefault;
+  int& start = project->pi_VisibleStartChannels[pane];
+  int& end = project->pi_VisibleEndChannels[pane];
+  std::vector<SampleInfo*> shown;
+  int own = -1, room = 0, normal = 0, minimised = 0;
+  int i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+    if (i < start || i >= end) continue;
+    const ViewMapping& v = t->si_Views[pane];
+    room += std::max(v.vm_Height, 0);
+    if (t == track) own = static_cast<int>(shown.size());
+    else if (IsFolded(t->si_Views[0].vm_LaneState)) {
+    } else if (v.vm_LaneState == kLaneMinimised) ++minimised;
+    else ++normal;
+    shown.push_back(t);
+  }
+  const int c = own >= 0 ? std::max(track->si_Views[pane].vm_Height, 0) : 0;
+  set(track, state != 0);
+  if (own < 0) return 0;
+  if (state != 0) return c;
+  if (c >= d) return 0;
+  auto average = [&] { return (room - m * minimised) / (normal + 1); };
+  if (average() >= d) return average();
+  // The restored lane gets its pixels from others: first the taller lanes
+  // above it, from the top, then those below, from the bottom.
+  auto take = [&](SampleInfo* t) {
+    if (t->si_Views[pane].vm_LaneState == kLaneMinimised || IsFolded(t->si_Views[0].vm_LaneState) ||
+        t->si_Views[pane].vm_Height <= m) {
+      return false;
+    }
+    set(t, true);
+    --normal;
+    ++minimised;
+    return average() >= d;
+  };
+  for (int k = 0; k < own; ++k) {
+    if (take(shown[static_cast<size_t>(k)])) return end - 1;
+  }
+  for (int k = static_cast<int>(shown.size()) - 1; k > own; --k) {
+    if (take(shown[static_cast<size_t>(k)])) return end - 1;
+  }
+  // Still short: fewer lanes shown, from the top down to the lane, then
+  // from the bottom up to it; each lane left out gives its room.
+  size_t top = 0, bottom = shown.size();
+  const auto at = static_cast<size_t>(own);
+  while (average() < d && (top < at || bottom > at + 1)) {
+    const SampleInfo* gone = top < at ? shown[top++] : shown[--bottom];
+    if (IsFolded(gone->si_Views[0].vm_LaneState)) continue;
+    if (gone->si_Views[pane].vm_LaneState == kLaneMinimised) --minimised;
+    else --normal;
+  }
+  end = start + static_cast<int>(bottom);
+  start += static_cast<int>(top);
+  return end - 1;
 }
 
 void SetTrackMixerVisibility(ProjektInfo* project, SampleInfo* track, int mode) {

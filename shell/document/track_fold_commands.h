@@ -25,7 +25,14 @@ inline constexpr int kFoldNoRedraw = 0x10000;
 int FoldTrack(ProjektInfo* project, SampleInfo* track, int mode);
 // Minimises the track in every pane (`state` non-zero) or restores its
 // default weight (0; 0x10000 counts as 0). A folded track is left alone.
-void SetTrackMinimized(ProjektInfo* project, SampleInfo* track, int state);
+// With `layout` (the window's lane-size button) a lane restored in the
+// active pane gets at least the default track height: the taller lanes
+// above it and then below it are minimised, and when that is not enough
+// the pane shows fewer tracks. Answers, with layout: when minimising the
+// lane's height before; when restoring 0 for a lane already that tall,
+// the lanes' mean height when they leave it enough room, else the pane's
+// last visible track.
+int SetTrackMinimized(ProjektInfo* project, SampleInfo* track, int state, int layout = 0);
 [[nodiscard]] int CountUnfoldedTracks(const ProjektInfo* project);
 // kind 0: the track is folded; 2: track flag 0x400; else FALSE.
 [[nodiscard]] bool QueryTrackFoldState(const ProjektInfo* project, const SampleInfo* track, int kind);

@@ -19,6 +19,7 @@
 #include "shell/services/project_shell.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/project_window.h"
+#include "shell/view/ruler_cursors.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
 
@@ -477,8 +478,9 @@ void WidenVisibleTrackSpan(ProjektInfo* project, int trackIndex) {
 }
 
 void ForgetProjektInViews(ProjektInfo* project) {
-  // The window's buttons are kept beside the project and go with it.
+  // The window's buttons and cursor glyphs are kept beside the project and go with it.
   ForgetViewButtons(project);
+  ReleasePlayCursors(project);
 }
 
 }  // namespace rx

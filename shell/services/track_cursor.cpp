@@ -2,12 +2,14 @@
 
 #include <map>
 
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/playback/play_follow.h"
 #include "engine/project/viewmap.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/view/ruler_cursors.h"
 
 namespace rx {
 namespace {
@@ -23,6 +25,8 @@ void DrawIntoProjectWindow(ProjektInfo* project, SampleInfo* track, int pane, in
   HDC dc = ::GetDC(window);
   if (dc == nullptr) return;
   DrawTrackCursorLine(project, track, pane, position, dc);
+  // The ruler's play glyph follows the line of the pane's first track.
+  if (track == ListFirstAs<SampleInfo>(&project->pi_Samples)) MovePlayCursor(project, dc, pane, position);
   ::ReleaseDC(window, dc);
 }
 

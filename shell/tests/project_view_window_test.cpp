@@ -54,6 +54,8 @@
 #include "shell/view/lane_drawing.h"
 #include "shell/view/open_file.h"
 #include "shell/view/project_window.h"
+#include "shell/view/position_marks.h"
+#include "shell/view/ruler_cursors.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
 #include "shell/view/stream_buffer_sizes.h"
@@ -252,6 +254,130 @@ TEST_F(ProjectWindowTest, AWaveFileOpensIntoItsWindowAndZoomsAndScrolls) {
   EXPECT_TRUE(shown_.empty()) << shown_.front();
 }
 
+// A stereo wave whose left channel is silent: with its channels shown
+// together the one lane carries the right channel's peaks over its whole
+// height; with the split option each channel has its half, the silent
+// left a flat line, the right its sine. The split window is a fixed
+// picture.
+TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
+  const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-rightonly.wav";
+  const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 " + path + " synth 1.0 sine 440 vol 0.8 remix 0 1 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  files_.push_back(path);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Channels, 2);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  uint32_t& words = ViewOptionWords()[p->pi_ViewOptionSet];
+  const uint32_t saved = words;
+  const COLORREF wave = GetViewColours().sampleForeground;
+  auto count = [&](const QImage& shot, int left, int top, int right, int bottom) {
+    return CountColour(shot, QRect(left, top, right - left, bottom - top), wave);
+  };
+  struct Case {
+    const char* what;
+    bool split;
+  };
+  for (const Case c : {Case{"together", false}, Case{"split", true}}) {
+    SCOPED_TRACE(c.what);
+    words = c.split ? (saved | kViewOptStereoSplit) : (saved & ~kViewOptStereoSplit);
+    const QImage shot = Shot(view);
+    const RECT pane = view->Layout().panes[0];
+    RECT lanes[2];
+    ASSERT_EQ(PaneLanes(p, 0, lanes, 2), 2);
+    const int width = pane.right - pane.left;
+    const int mid = pane.top + (pane.bottom - pane.top) / 2;
+    if (!c.split) {
+      // One lane for both: the right channel's sine above and below the middle.
+      EXPECT_EQ(lanes[0].top, lanes[1].top);
+      EXPECT_EQ(lanes[0].bottom, lanes[1].bottom);
+      EXPECT_GT(count(shot, pane.left, pane.top, pane.right, mid - 2), width * 10);
+      EXPECT_GT(count(shot, pane.left, mid + 2, pane.right, pane.bottom), width * 10);
+      continue;
+    }
+    // Two halves of height / 2 rows, the second right below the first.
+    const int half = (pane.bottom - pane.top) / 2;
+    EXPECT_EQ(lanes[0].top, pane.top);
+    EXPECT_EQ(lanes[0].bottom, pane.top + half);
+    EXPECT_EQ(lanes[1].top, lanes[0].bottom);
+    EXPECT_EQ(lanes[1].bottom, pane.top + 2 * half);
+    // The silent left: its zero line and nothing else; the right: its sine.
+    EXPECT_LE(count(shot, lanes[0].left, lanes[0].top, lanes[0].right, lanes[0].bottom), width + 2);
+    EXPECT_GT(count(shot, lanes[1].left, lanes[1].top, lanes[1].right, lanes[1].bottom), width * 10);
+    ui::testing::SaveSnapshot(shot, "wave-window-split");
+    uint64_t h = 1469598103934665603ull;
+    for (int y = pane.top; y < pane.bottom; ++y) {
+      for (int x = pane.left; x < pane.right; ++x) {
+        const COLORREF px = ui::testing::PixelAt(shot, x, y);
+        for (int b = 0; b < 3; ++b) {
+          h ^= (px >> (8 * b)) & 0xFF;
+          h *= 1099511628211ull;
+        }
+      }
+    }
+    EXPECT_EQ(h, 0x2f4f86a122b8e891ull) << std::hex << " 0x" << h;
+  }
+  words = saved;
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
+// The pane commands through the frame: a pane added to one starts on the
+// first pane's section with its lanes sized as there; the command of the
+// count shown goes back to one pane; leaving three panes with the third
+// active makes the first active.
+TEST_F(ProjectWindowTest, ThePaneCommandsAddPanesThatStartOnTheFirstPanesView) {
+  ProjektInfo* vip = Arrangement("panecmds", 2, 44100, 40000);
+  ProjektInfo* source = Wave("panesrc", 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 1000, 0, 16000, false), nullptr);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* second = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  ASSERT_NE(second, nullptr);
+  // The second lane of the first pane weighs three times the default.
+  second->si_Views[0].vm_LaneState = 3 * kLaneDefaultWeight;
+  ViewMapping* master = GetMasterMapping(vip, 0);
+  ASSERT_NE(ZoomSection(vip, master, 8000, 5000, -1), nullptr);
+  ApplyPaneSection(vip, 0, 0, 0);
+  struct Step {
+    UINT command;
+    int activeBefore;
+    int panes, active;
+    bool copiedFromFirst;  // panes 1.. show pane 0's section and lane sizes
+  };
+  const Step steps[] = {
+      {32788, 0, 2, 0, true},   // one -> two: pane 1 copies pane 0
+      {32788, 1, 1, 0, false},  // two again -> one, pane 0 active
+      {32789, 0, 3, 0, true},   // one -> three: panes 1 and 2 copy pane 0
+      {32788, 2, 2, 0, false},  // three -> two with the third active
+      {32787, 1, 1, 0, false},  // one pane
+      {32787, 0, 1, 0, false},  // one already: nothing
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << st.command << " from " << vip->pi_Displays << " panes");
+    vip->pi_ActiveDisplay = st.activeBefore;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, st.command, 0);
+    (void)Shot(view);
+    EXPECT_EQ(vip->pi_Displays, st.panes);
+    EXPECT_EQ(vip->pi_ActiveDisplay, st.active);
+    EXPECT_EQ(view->Layout().count, st.panes);
+    if (!st.copiedFromFirst) continue;
+    for (int pane = 1; pane < st.panes; ++pane) {
+      const ViewMapping& m = GetMasterMapping(vip, pane)[0];
+      EXPECT_EQ(m.vm_First, master->vm_First) << pane;
+      EXPECT_EQ(m.vm_Last, master->vm_Last) << pane;
+      EXPECT_EQ(second->si_Views[pane].vm_LaneState, 3 * kLaneDefaultWeight) << pane;
+      // The heavier second lane takes about three quarters of the pane.
+      const ViewMapping& a = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[pane];
+      const ViewMapping& b = second->si_Views[pane];
+      ASSERT_GT(a.vm_Height, 0) << pane;
+      EXPECT_NEAR(static_cast<double>(b.vm_Height) / a.vm_Height, 3.0, 0.35) << pane;
+    }
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
 TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
   ProjektInfo* p = OpenFileByType(SoxWave("mono8", 1, 8, 0.5), 0, 1, nullptr, nullptr, 0);
   ASSERT_NE(p, nullptr);
@@ -272,6 +398,249 @@ TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
   const QImage cursor = Shot(view);
   EXPECT_EQ(ui::testing::PixelAt(cursor, x0, y), ui::testing::PixelAt(plain, x0, y) ^ 0xFFFFFF);
   EXPECT_EQ(ui::testing::PixelAt(cursor, x0 + 1, y), ui::testing::PixelAt(plain, x0 + 1, y));
+}
+
+// The cursor glyphs on the ruler: after a paint the edit glyph stands at
+// the range's start and no play glyph while nothing plays; mode 2 shows
+// the play glyph at a position, or at the range's start without one;
+// mode 0 with nothing moved draws nothing; a glyph moved away gives the
+// ruler back pixel for pixel.
+TEST_F(ProjectWindowTest, TheRulerCursorGlyphsMoveAndGiveTheRulerBack) {
+  ProjektInfo* p = OpenFileByType(SoxWave("glyphs", 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  SetRangeBounds(p, p->pi_Length / 4, p->pi_Length / 2);
+  (void)Shot(view);
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const RECT pane = view->Layout().panes[0];
+  const int y = pane.top - kCursorGlyphHeight;
+  const int xEdit = PositionToPixel(m, p->pi_Length / 4);
+  HDC dc = ::GetDC(view->m_hWnd);
+  ASSERT_NE(dc, nullptr);
+  // The glyph's top row across its width.
+  auto row = [&](int x) {
+    std::vector<COLORREF> out;
+    for (int dx = -kCursorGlyphWidth; dx <= kCursorGlyphWidth; ++dx) out.push_back(::GetPixel(dc, x + dx, y));
+    return out;
+  };
+  EXPECT_EQ(EditCursorGlyphX(p, 0), xEdit);
+  EXPECT_EQ(PlayCursorGlyphX(p, 0), -1);
+  EXPECT_EQ(::GetPixel(dc, xEdit, y), kEditCursorColour);
+  const int xPlay = PositionToPixel(m, 3 * p->pi_Length / 4);
+  const std::vector<COLORREF> bare = row(xPlay);
+  struct Step {
+    const char* what;
+    int64_t position;
+    int mode;
+    int playX;  // -1: none
+  };
+  const int xStart = xEdit;
+  const Step steps[] = {
+      {"shown at a position", 3 * p->pi_Length / 4, kCursorsShowPlay, xPlay},
+      {"without one at the range's start", -1, kCursorsShowPlay, xStart},
+      {"mode 0 while nothing plays takes it off", -1, kCursorsMoved, -1},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    DrawPlayCursors(p, nullptr, -1, st.position, st.mode);
+    EXPECT_EQ(PlayCursorGlyphX(p, 0), st.playX);
+    EXPECT_EQ(EditCursorGlyphX(p, 0), xEdit);
+    if (st.playX >= 0) {
+      EXPECT_EQ(::GetPixel(dc, st.playX, y), kPlayCursorColour);
+    }
+    // Where the play glyph stood first, the ruler is as it was.
+    if (st.playX != xPlay) {
+      EXPECT_EQ(row(xPlay), bare);
+    }
+  }
+  // Nothing moved: mode 0 leaves even a painted-over glyph alone.
+  const RECT over{xEdit - 2, y, xEdit + 3, y + 2};
+  HBRUSH black = ::CreateSolidBrush(0x000000);
+  ::FillRect(dc, &over, black);
+  ::DeleteObject(black);
+  RefreshPlayCursors(p, nullptr, -1);
+  EXPECT_EQ(::GetPixel(dc, xEdit, y), 0x000000u);
+  // Mode 1 draws both again.
+  DrawPlayCursors(p, nullptr, -1, -1, kCursorsAll);
+  EXPECT_EQ(::GetPixel(dc, xEdit, y), kEditCursorColour);
+  ::ReleaseDC(view->m_hWnd, dc);
+}
+
+// The inverted marks over a window's lanes, as editing draws them: a
+// tick's two strokes; lines through the lanes of the pane's visible
+// tracks, none for a position outside the section; every mark drawn twice
+// leaves the window as it was.
+TEST_F(ProjectWindowTest, PositionMarksDrawnTwiceLeaveTheWindowAsItWas) {
+  ProjektInfo* vip = Arrangement("marks", 2, 44100, 40000);
+  while (vip->pi_Mode < 3) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  // Tracks 1 and 2 in the window, track 0 scrolled away.
+  vip->pi_VisibleStartChannels[0] = 1;
+  vip->pi_VisibleEndChannels[0] = 3;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* tracks[3];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  tracks[2] = ListNextAs(tracks[1]);
+  EXPECT_FALSE(IsTrackInPane(vip, tracks[0], 0));
+  EXPECT_TRUE(IsTrackInPane(vip, tracks[1], 0));
+  EXPECT_TRUE(IsTrackInPane(vip, tracks[2], 0));
+  EXPECT_FALSE(IsTrackInPane(vip, nullptr, 0));
+  HDC dc = ::GetDC(view->m_hWnd);
+  ASSERT_NE(dc, nullptr);
+  RECT client{};
+  ::GetClientRect(view->m_hWnd, &client);
+  auto pixels = [&] {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < client.bottom; ++y) {
+      for (int x = 0; x < client.right; ++x) out.push_back(::GetPixel(dc, x, y));
+    }
+    return out;
+  };
+  // '#' where a pixel is the inverse of what it was, '.' where unchanged.
+  auto column = [&](const std::vector<COLORREF>& was, int x, int from, int to) {
+    std::string s;
+    for (int y = from; y <= to; ++y) {
+      const COLORREF old = was[static_cast<size_t>(y * client.right + x)], now = ::GetPixel(dc, x, y);
+      s += now == (old ^ 0xFFFFFF) ? '#' : now == old ? '.' : '?';
+    }
+    return s;
+  };
+  const ViewMapping& lane = tracks[1]->si_Views[0];
+  const int64_t at = 10000;
+  const int x = PositionToPixel(&lane, at);
+  const std::vector<COLORREF> before = pixels();
+  // The tick above y: 9 rows at x, 5 beside it.
+  const int ty = lane.vm_Y0 + 30;
+  InvertTick(vip, x, ty);
+  EXPECT_EQ(column(before, x, ty - 11, ty), ".#########..");
+  EXPECT_EQ(column(before, x - 1, ty - 11, ty), ".#####......");
+  InvertTick(vip, x, ty);
+  // Lines at one position through both shown lanes; the other lies outside.
+  InvertPositionLines(vip, at, lane.vm_Last + 1000);
+  for (int t = 1; t < 3; ++t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    EXPECT_EQ(column(before, x, m.vm_Y0, m.vm_Y0 + m.vm_Height - 1), std::string(static_cast<size_t>(m.vm_Height), '#')) << t;
+    EXPECT_EQ(column(before, x + 1, m.vm_Y0, m.vm_Y0 + m.vm_Height - 1), std::string(static_cast<size_t>(m.vm_Height), '.')) << t;
+  }
+  InvertPositionLines(vip, at, lane.vm_Last + 1000);
+  InvertRangeTicks(vip, at, 30000);
+  InvertRangeTicks(vip, at, 30000);
+  EXPECT_EQ(pixels(), before);
+  ::ReleaseDC(view->m_hWnd, dc);
+}
+
+// An arrangement's range through the real window: inverted only in the
+// lanes of the tracks it spans, a cursor as one line down every lane.
+TEST_F(ProjectWindowTest, AnArrangementsRangeShowsInTheLanesOfItsTracks) {
+  ProjektInfo* vip = Arrangement("rangelanes", 2, 44100, 40000);
+  while (vip->pi_Mode < 3) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 3;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  SetRangeBounds(vip, 0, -1);
+  vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = -1;
+  const QImage plain = Shot(view);
+  SampleInfo* tracks[3];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  tracks[2] = ListNextAs(tracks[1]);
+  struct Case {
+    const char* what;
+    int64_t left, right;
+    int first, last;         // the tracks spanned
+    bool inverted[3];        // the middle of each lane at x(left) + 2
+  };
+  const Case cases[] = {
+      {"the middle track", 10000, 20000, 1, 1, {false, true, false}},
+      {"the lower two", 10000, 20000, 1, 2, {false, true, true}},
+      {"every track", 10000, 20000, 0, 2, {true, true, true}},
+      {"a span of none", 10000, 20000, -1, -1, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RangeInfo& r = vip->pi_RangeInfo;
+    r.ri_Left = c.left;
+    r.ri_Right = c.right;
+    r.ri_StartChannel = c.first;
+    r.ri_EndChannel = c.last;
+    const QImage shot = Shot(view);
+    for (int t = 0; t < 3; ++t) {
+      const ViewMapping& m = tracks[t]->si_Views[0];
+      const int x = PositionToPixel(&m, c.left) + 2, y = m.vm_Y0 + m.vm_Height / 2;
+      const COLORREF was = ui::testing::PixelAt(plain, x, y);
+      EXPECT_EQ(ui::testing::PixelAt(shot, x, y), c.inverted[t] ? (was ^ 0xFFFFFF) : was) << t;
+    }
+  }
+  // A cursor: one line in every lane, whatever the span.
+  vip->pi_RangeInfo.ri_Right = vip->pi_RangeInfo.ri_Left;
+  const QImage cursor = Shot(view);
+  for (int t = 0; t < 3; ++t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    const int x = PositionToPixel(&m, vip->pi_RangeInfo.ri_Left), y = m.vm_Y0 + m.vm_Height / 2;
+    EXPECT_EQ(ui::testing::PixelAt(cursor, x, y), ui::testing::PixelAt(plain, x, y) ^ 0xFFFFFF) << t;
+    EXPECT_EQ(ui::testing::PixelAt(cursor, x + 1, y), ui::testing::PixelAt(plain, x + 1, y)) << t;
+  }
+}
+
+// One track repainted alone: its lanes come back exactly as the full
+// paint drew them, range included, and the other lanes stay as they are.
+TEST_F(ProjectWindowTest, ATrackRedrawnAloneLooksAsTheWholePaintDrewIt) {
+  ProjektInfo* vip = Arrangement("redrawone", 2, 44100, 40000);
+  ProjektInfo* source = Wave("redrawsrc", 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 1000, 0, 16000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 1, 6000, 0, 16000, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  ProjektInfo* wave = OpenFileByType(SoxWave("redrawwave", 2, 16, 0.5), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  struct Case {
+    const char* what;
+    ProjektInfo* project;
+    int track;       // the one redrawn
+    int untouched;   // a track whose lane stays painted over (-1 none)
+  };
+  for (const Case c : {Case{"arrangement", vip, 1, 0}, Case{"wave", wave, 0, -1}}) {
+    SCOPED_TRACE(c.what);
+    CVel4View* view = ShowProjectInWindow(c.project);
+    ASSERT_NE(view, nullptr);
+    RangeInfo& r = c.project->pi_RangeInfo;
+    r.ri_Left = c.project->pi_Length / 4;
+    r.ri_Right = c.project->pi_Length / 2;
+    r.ri_StartChannel = 0;
+    r.ri_EndChannel = 1;
+    (void)Shot(view);
+    HDC dc = ::GetDC(view->m_hWnd);
+    ASSERT_NE(dc, nullptr);
+    std::vector<SampleInfo*> tracks;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&c.project->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+    auto lanePixels = [&](int t) {
+      const ViewMapping& m = tracks[static_cast<size_t>(t)]->si_Views[0];
+      std::vector<COLORREF> out;
+      for (int y = m.vm_Y0; y < m.vm_Y0 + m.vm_Height; ++y) {
+        for (int x = m.vm_X0; x < m.vm_X0 + m.vm_Width; ++x) out.push_back(::GetPixel(dc, x, y));
+      }
+      return out;
+    };
+    const std::vector<COLORREF> painted = lanePixels(c.track);
+    RECT client{};
+    ::GetClientRect(view->m_hWnd, &client);
+    HBRUSH black = ::CreateSolidBrush(0x000000);
+    ::FillRect(dc, &client, black);
+    ::DeleteObject(black);
+    const std::vector<COLORREF> blank = lanePixels(c.track);
+    ASSERT_NE(blank, painted);
+    RedrawTrack(c.project, tracks[static_cast<size_t>(c.track)]);
+    EXPECT_EQ(lanePixels(c.track), painted);
+    if (c.untouched >= 0) {
+      const std::vector<COLORREF> other = lanePixels(c.untouched);
+      EXPECT_TRUE(std::all_of(other.begin(), other.end(), [](COLORREF px) { return px == 0; }));
+    }
+    ::ReleaseDC(view->m_hWnd, dc);
+  }
 }
 
 TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
@@ -1439,6 +1808,93 @@ TEST_F(ProjectWindowTest, HeaderSwitchesFlipByMouseAndLanesTakeTheirShares) {
   EXPECT_EQ(tracks[0]->si_Views[0].vm_Height, static_cast<int>(share) - 6 + 1);
   EXPECT_EQ(tracks[1]->si_Views[0].vm_Y0 + tracks[1]->si_Views[0].vm_Height, pane.bottom - 2);
   ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// The header's lane-size button through the window's mouse: it minimises
+// a lane to its strip, and a second press gives it back at least the
+// default height of 100 px, taking the room first from the taller lanes
+// above it, then from those below, and when the pane is too crowded even
+// then by showing fewer tracks around it.
+TEST_F(ProjectWindowTest, TheLaneSizeButtonMinimisesAndGivesTheLaneItsRoomBack) {
+  const uint32_t words = ViewOptionWords()[0];
+  struct Restore {
+    uint32_t w;
+    ~Restore() { ViewOptionWords()[0] = w; }
+  } restore{words};
+  struct Case {
+    const char* what;
+    int tracks;
+    int pressed;
+  };
+  constexpr int kDefault = 100, kMin = 20;
+  for (const Case c : {Case{"room enough", 3, 1}, Case{"crowded", 8, 3}, Case{"too crowded", 16, 8}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement(c.what, 2, 44100, 40000);
+    ASSERT_EQ(vip->pi_ViewOptionSet, 0);
+    while (vip->pi_Mode < c.tracks) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+    ViewOptionWords()[0] = words | kViewTrackHeaders;
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = c.tracks;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    (void)Shot(view);
+    std::vector<SampleInfo*> tracks;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+    ASSERT_EQ(static_cast<int>(tracks.size()), c.tracks);
+    SampleInfo* pressed = tracks[static_cast<size_t>(c.pressed)];
+    auto press = [&] {
+      const ViewMapping& m = pressed->si_Views[0];
+      const RECT b = TrackHeaderSwitchRect(RECT{0, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height}, kHeaderLaneSize);
+      ui::testing::Click(view->m_hWnd, POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+      (void)Shot(view);
+    };
+    const RECT pane = view->Layout().panes[0];
+    const int room = pane.bottom - pane.top - GetViewSkinPart(kSkinPaneBottomMargin).width;
+    press();
+    EXPECT_EQ(pressed->si_Views[0].vm_LaneState, kLaneMinimised);
+    // Its strip, where the others' shares are taller than that.
+    if (room / c.tracks - 2 > kMin) {
+      EXPECT_EQ(pressed->si_Views[0].vm_Height, kMin - 2);
+    }
+    // Only the pressed lane changed state.
+    for (const SampleInfo* t : tracks) {
+      if (t != pressed) {
+        EXPECT_EQ(t->si_Views[0].vm_LaneState, 0);
+      }
+    }
+    press();
+    ui::testing::SaveSnapshot(Shot(view), std::string("lane-size-") + std::to_string(c.tracks));
+    EXPECT_GE(pressed->si_Views[0].vm_Height, kDefault - 2);
+    EXPECT_NE(pressed->si_Views[0].vm_LaneState, kLaneMinimised);
+    const int start = vip->pi_VisibleStartChannels[0], end = vip->pi_VisibleEndChannels[0];
+    EXPECT_LE(start, c.pressed);
+    EXPECT_GT(end, c.pressed);
+    // The room comes from above first: a lane below is minimised only
+    // when every lane above is.
+    bool belowTaken = false, aboveAll = true;
+    for (int i = start; i < end; ++i) {
+      const bool minimised = tracks[static_cast<size_t>(i)]->si_Views[0].vm_LaneState == kLaneMinimised;
+      if (i < c.pressed) aboveAll = aboveAll && minimised;
+      if (i > c.pressed) belowTaken = belowTaken || minimised;
+    }
+    if (belowTaken) {
+      EXPECT_TRUE(aboveAll);
+    }
+    // Every shown lane inside the pane, the last one reaching its bottom.
+    const ViewMapping& last = tracks[static_cast<size_t>(end - 1)]->si_Views[0];
+    EXPECT_EQ(last.vm_Y0 + last.vm_Height, pane.top + room);
+    if (c.tracks == 3) {
+      // Room enough: nothing else was minimised and the range stayed.
+      for (const SampleInfo* t : tracks) EXPECT_EQ(t->si_Views[0].vm_LaneState, 0);
+    } else if (c.tracks == 8) {
+      EXPECT_TRUE(belowTaken || aboveAll);
+      EXPECT_EQ(end - start, 8) << "all eight still shown";
+    } else {
+      EXPECT_LT(end - start, c.tracks) << "fewer tracks shown";
+    }
+    ASSERT_EQ(CloseProjekt(vip, 0), 1);
+    ui::testing::Pump();
+  }
 }
 
 // The header meters: a track with a mix extension shows its left and right

@@ -17,6 +17,7 @@
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
 #include "shell/view/envelopes.h"
+#include "shell/view/track_header_values.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_positions.h"
 
@@ -383,6 +384,12 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
   OutlinePen pen(dc, outline ? outlineColour : static_cast<COLORREF>(-1));
   ChannelReader reader(data, q.channel, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
   if (!reader.ok()) return;
+  // The second channel, read alongside the first when both are shown together.
+  std::optional<ChannelReader> partner;
+  if (q.bothChannels && q.channel == 0 && data->si_Channels == 2) {
+    partner.emplace(data, 1, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
+    if (!partner->ok()) partner.reset();
+  }
   const double step = static_cast<double>(span) / (width + 1);
   const bool zoomedIn = 2 * span < width;
   const int64_t dataFrames = reader.frames();
@@ -430,6 +437,17 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
     }
     float lo = 0, hi = 0;
     reader.Scan(std::max<int64_t>(from, 0), to, &lo, &hi);
+    if (partner.has_value()) {
+      float lo2 = 0, hi2 = 0;
+      partner->Scan(std::max<int64_t>(from, 0), to, &lo2, &hi2);
+      if (level == 0 && lo == hi && lo2 == hi2) {
+        // One frame: the value of the louder channel.
+        lo = hi = std::fabs(lo2) > std::fabs(lo) ? lo2 : lo;
+      } else {
+        lo = std::min(lo, lo2);
+        hi = std::max(hi, hi2);
+      }
+    }
     if (level > 0) {
       hi = std::max(hi, -lo);
       lo = -hi;
@@ -548,6 +566,26 @@ float ScanPeakMagnitude(SampleInfo* sample, int64_t from, int64_t to) {
   return peak;
 }
 
+bool IsStereoSplit(const ProjektInfo* project, const SampleInfo* sample) {
+  return project != nullptr && sample != nullptr && sample->si_Channels == 2 &&
+         (sample->si_Flags & kTrackStereoLinked) == 0 && (ProjectViewOptions(project) & kViewOptStereoSplit) != 0;
+}
+
+RECT WaveChannelRect(const ProjektInfo* project, const SampleInfo* sample, const RECT& lane, int channel) {
+  const int channels = sample != nullptr ? std::max(sample->si_Channels, 1) : 1;
+  const int height = lane.bottom - lane.top;
+  if (channels == 2 && !IsStereoSplit(project, sample)) return lane;
+  if (channels == 2) {
+    // Two halves of height/2 rows; an odd row left over stays below them.
+    const int half = height / 2;
+    const int top = lane.top + (channel == 1 ? half : 0);
+    return RECT{lane.left, top, lane.right, top + half};
+  }
+  const int c = std::clamp(channel, 0, channels - 1);
+  return RECT{lane.left, lane.top + height * c / channels, lane.right,
+              lane.top + height * (c + 1) / channels - (c + 1 < channels ? 1 : 0)};
+}
+
 void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int channel, const ViewMapping* mapping) {
   if (dc == nullptr || project == nullptr || mapping == nullptr || mapping->vm_Width <= 0 || mapping->vm_Height <= 0) {
     return;
@@ -570,7 +608,8 @@ void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int c
   const ViewColours& c = GetViewColours();
   LaneRequest q;
   q.sample = sample;
-  q.channel = channel;
+  q.channel = std::max(channel, 0);
+  q.bothChannels = channel == kBothChannels;
   q.mapping = &local;
   q.waveColour = c.sampleForeground;
   q.backColour = c.sampleBackground;

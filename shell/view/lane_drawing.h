@@ -42,6 +42,9 @@ inline constexpr COLORREF kEmptyTextColour = 0x0000FF;
 struct LaneRequest {
   SampleInfo* sample = nullptr;
   int channel = 0;
+  // A two-channel sample shown with its channels together: each column
+  // covers the peaks of both (one frame a column: the louder value).
+  bool bothChannels = false;
   const ViewMapping* mapping = nullptr;
   int64_t sourceShift = 0;     // added to the mapping's positions to reach the sample's frames
   COLORREF waveColour = 0;
@@ -106,9 +109,21 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& req
 // every channel, read from the overview levels once a part reaches 16385
 // frames (a 16-bit scale).
 [[nodiscard]] float ScanPeakMagnitude(SampleInfo* sample, int64_t from, int64_t to);
-// The lane of a wave project's channel, double-buffered: built in a
-// memory bitmap of the lane's size and copied in one BitBlt.
+// The lane of a wave project's channel (kBothChannels: a two-channel
+// sample's channels together), double-buffered: built in a memory bitmap
+// of the lane's size and copied in one BitBlt.
+inline constexpr int kBothChannels = -1;
 void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int channel,
                    const ViewMapping* mapping);
+// Whether a wave's two channels are drawn in halves of its lane (view
+// option 0x2000 on a two-channel sample that is not a linked pair), or
+// together over the whole lane.
+[[nodiscard]] bool IsStereoSplit(const ProjektInfo* project, const SampleInfo* sample);
+// The rectangle channel `channel` of a wave's lane `lane` is drawn in: its
+// half with the split (the first half height/2 rows, the second below it),
+// the whole lane when two channels are shown together, one strip each of
+// a sample of more channels.
+[[nodiscard]] RECT WaveChannelRect(const ProjektInfo* project, const SampleInfo* sample, const RECT& lane,
+                                   int channel);
 
 }  // namespace rx

@@ -11,19 +11,28 @@
 #include "engine/core/lists.h"
 #include "engine/edit/arr_objects.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/output_units.h"
+#include "engine/playback/play_follow.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "effects/tempo/realtime_tempo_factor.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/track_cursor.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/lane_drawing.h"
 #include "shell/view/object_frames.h"
 #include "shell/view/object_handles.h"
 #include "shell/services/view_options.h"
+#include "shell/view/position_marks.h"
+#include "shell/view/ruler_cursors.h"
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
+#include "shell/view/section_bars.h"
+#include "shell/view/view_buttons.h"
 #include "shell/view/track_headers.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/view_skin.h"
@@ -133,10 +142,8 @@ int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max) {
   const ViewMapping& v = first->si_Views[pane];
   if (IsWaveLike(project)) {
     const int channels = std::clamp(first->si_Channels, 1, max);
-    for (int c = 0; c < channels; ++c) {
-      out[c] = RECT{v.vm_X0, v.vm_Y0 + v.vm_Height * c / channels, v.vm_X0 + v.vm_Width,
-                    v.vm_Y0 + v.vm_Height * (c + 1) / channels - (c + 1 < channels ? 1 : 0)};
-    }
+    const RECT lane{v.vm_X0, v.vm_Y0, v.vm_X0 + v.vm_Width, v.vm_Y0 + v.vm_Height};
+    for (int c = 0; c < channels; ++c) out[c] = WaveChannelRect(project, first, lane, c);
     return channels;
   }
   int n = 0;
@@ -557,24 +564,118 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
   }
 }
 
+namespace {
+
+// The lanes of a wave's channels in pane `pane`.
+void DrawWaveLanes(ProjektInfo* project, HDC dc, int pane) {
+  SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (first == nullptr) return;
+  RECT lanes[8];
+  const int n = PaneLanes(project, pane, lanes, 8);
+  // Two channels shown together: one lane with the peaks of both.
+  if (first->si_Channels == 2 && !IsStereoSplit(project, first)) {
+    ViewMapping m = first->si_Views[pane];
+    SetRect4(m, lanes[0]);
+    DrawTrackLane(dc, project, first, kBothChannels, &m);
+    return;
+  }
+  for (int c = 0; c < n; ++c) {
+    ViewMapping m = first->si_Views[pane];
+    SetRect4(m, lanes[c]);
+    DrawTrackLane(dc, project, first, c, &m);
+  }
+}
+
+// Track `index`'s lane of an arrangement in pane `pane`: the background,
+// whose gradient runs once over all the visible tracks of the pane, the
+// objects, and over the first track the CD track names.
+void DrawArrangementLane(ProjektInfo* project, HDC dc, SampleInfo* t, int index, int pane) {
+  const ViewMapping& m = t->si_Views[pane];
+  if (m.vm_Height <= 0) return;
+  const int start = project->pi_VisibleStartChannels[pane], end = project->pi_VisibleEndChannels[pane];
+  const int shown = std::max(end - start, 1);
+  ViewMapping back = m;
+  back.vm_First = back.vm_Last = 0;  // the background alone
+  LaneRequest q;
+  q.mapping = &back;
+  q.sample = t;
+  q.backColour = GetViewColours().sampleBackground;
+  q.waveColour = static_cast<COLORREF>(-1);
+  q.trackIndex = index;
+  q.gradientStart = static_cast<double>(index - start) / shown;
+  q.gradientSpan = shown * m.vm_Height;
+  DrawLaneContents(dc, project, q);
+  DrawLaneObjects(project, dc, t, &m);
+  DrawTrackEnvelopes(project, index, &m, dc);
+  if (index == 0 && (project->pi_Flags & kPiWaveView) == 0) DrawCdNameBar(project, dc, &m);
+}
+
+// A wave's range in one pane of the lanes' rectangle `area`.
+void InvertWaveRange(ProjektInfo* project, HDC dc, int pane, const RECT& area) {
+  const RangeInfo& r = project->pi_RangeInfo;
+  const ViewMapping* m = GetMasterMapping(project, pane);
+  if (m == nullptr) return;
+  if (r.ri_Left == r.ri_Right) {
+    if (!IsMarkerVisible(m, r.ri_Left)) return;
+    const int x = PositionToPixel(m, r.ri_Left);
+    ViewInvertRect(dc, RECT{x, area.top, x + 1, area.bottom}, project);
+    return;
+  }
+  const int64_t a = std::min(r.ri_Left, r.ri_Right), b = std::max(r.ri_Left, r.ri_Right);
+  if (b < m->vm_First || a > m->vm_Last) return;
+  const int x0 = PositionToPixel(m, a), x1 = std::max(PositionToPixel(m, b), x0 + 1);
+  ViewInvertRect(dc, RECT{x0, area.top, x1, area.bottom}, project);
+}
+
+}  // namespace
+
 void DrawRangeHighlight(ProjektInfo* project, HDC dc, const PaneLayout& layout) {
   if (project == nullptr || dc == nullptr) return;
   const RangeInfo& r = project->pi_RangeInfo;
   for (int p = 0; p < layout.count; ++p) {
-    const ViewMapping* m = GetMasterMapping(project, p);
-    if (m == nullptr) continue;
-    const RECT& area = layout.panes[p];
-    if (r.ri_Left == r.ri_Right) {
-      if (!IsMarkerVisible(m, r.ri_Left)) continue;
-      const int x = PositionToPixel(m, r.ri_Left);
-      ViewInvertRect(dc, RECT{x, area.top, x + 1, area.bottom}, project);
+    if (IsWaveLike(project)) {
+      InvertWaveRange(project, dc, p, layout.panes[p]);
       continue;
     }
-    const int64_t a = std::min(r.ri_Left, r.ri_Right), b = std::max(r.ri_Left, r.ri_Right);
-    if (b < m->vm_First || a > m->vm_Last) continue;
-    const int x0 = PositionToPixel(m, a), x1 = std::max(PositionToPixel(m, b), x0 + 1);
-    ViewInvertRect(dc, RECT{x0, area.top, x1, area.bottom}, project);
+    // An arrangement's range lies in the lanes of the tracks it spans.
+    int i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+      if (IsTrackInPane(project, t, p) && t->si_Views[p].vm_Height > 0) InvertRangeInLane(project, i, &t->si_Views[p], r, dc);
+    }
   }
+}
+
+void RedrawTrack(ProjektInfo* project, SampleInfo* track) {
+  if (project == nullptr || track == nullptr) return;
+  HWND window = GetProjectViewWindow(project);
+  HDC dc = window != nullptr ? ::GetDC(window) : nullptr;
+  if (dc == nullptr) return;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  const bool wave = IsWaveLike(project);
+  int index = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr && t != track; t = ListNextAs(t)) {
+    ++index;
+  }
+  // The play line drawn over the lane goes back on it after the repaint.
+  const AudioOutUnit* unit = GetPlayUnitOfProject(project);
+  const uint32_t lines = unit != nullptr ? CursorDrawnPanes(track) : 0;
+  for (int p = 0; p < panes; ++p) {
+    if (wave) {
+      if (index != 0) break;
+      DrawWaveLanes(project, dc, p);
+      const ViewMapping& m = track->si_Views[p];
+      InvertWaveRange(project, dc, p, RECT{m.vm_X0, m.vm_Y0, m.vm_X0 + m.vm_Width, m.vm_Y0 + m.vm_Height});
+    } else {
+      if (!IsTrackInPane(project, track, p)) continue;
+      DrawArrangementLane(project, dc, track, index, p);
+      InvertRangeInLane(project, index, &track->si_Views[p], project->pi_RangeInfo, dc);
+    }
+    if ((lines & (1u << p)) != 0) DrawTrackCursorLine(project, track, p, unit->cursorDrawn, dc);
+    // The pane's buttons lie over its lanes' corner.
+    DrawPaneHeader(project, p, dc);
+  }
+  DrawSectionBars(project, dc);
+  ::ReleaseDC(window, dc);
 }
 
 void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client) {
@@ -596,40 +697,17 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
       continue;
     }
     if (IsWaveLike(project)) {
-      RECT lanes[8];
-      const int n = PaneLanes(project, p, lanes, 8);
-      for (int c = 0; c < n; ++c) {
-        ViewMapping m = first->si_Views[p];
-        SetRect4(m, lanes[c]);
-        DrawTrackLane(dc, project, first, c, &m);
-      }
+      DrawWaveLanes(project, dc, p);
       continue;
     }
-    // The lanes' gradient runs once over all the visible tracks of the pane.
-    const int start = project->pi_VisibleStartChannels[p], end = project->pi_VisibleEndChannels[p];
-    const int shown = std::max(end - start, 1);
     int i = 0;
-    for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t), ++i) {
-      const ViewMapping& m = t->si_Views[p];
-      if (m.vm_Height <= 0) continue;
-      ViewMapping back = m;
-      back.vm_First = back.vm_Last = 0;  // the background alone
-      LaneRequest q;
-      q.mapping = &back;
-      q.sample = t;
-      q.backColour = colours.sampleBackground;
-      q.waveColour = static_cast<COLORREF>(-1);
-      q.trackIndex = i;
-      q.gradientStart = static_cast<double>(i - start) / shown;
-      q.gradientSpan = shown * m.vm_Height;
-      DrawLaneContents(dc, project, q);
-      DrawLaneObjects(project, dc, t, &m);
-      DrawTrackEnvelopes(project, i, &m, dc);
-      if (i == 0 && (project->pi_Flags & kPiWaveView) == 0) DrawCdNameBar(project, dc, &m);
-    }
+    for (SampleInfo* t = first; t != nullptr; t = ListNextAs(t), ++i) DrawArrangementLane(project, dc, t, i, p);
     if (p == 0) DrawTrackHeaders(project, dc, layout.client.left);
   }
   DrawRangeHighlight(project, dc, layout);
+  // The rulers were painted over: the cursor glyphs go on anew.
+  ForgetPlayCursors(project);
+  DrawPlayCursorsIn(project, dc, layout, -1, -1, kCursorsAll);
 }
 
 }  // namespace rx

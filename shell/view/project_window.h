@@ -30,6 +30,10 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& client, int spl
 // the visible tracks of an arrangement. Writes the rectangle of each
 // channel (wave) or track into `out` (at most `max`); the number written.
 int PaneLanes(ProjektInfo* project, int pane, RECT* out, int max);
+// Repaints the lanes of one track in every pane that shows it (a wave's
+// track: its channels) straight into the project's window, with the range
+// and a drawn play line put back over them.
+void RedrawTrack(ProjektInfo* project, SampleInfo* track);
 // Draws the whole window (layout already done) into `dc`.
 void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, const RECT& client);
 // The ruler of one pane with its markers.
@@ -62,7 +66,8 @@ inline constexpr COLORREF kCdNameBarColour = 0xE1FFFF;
 // marker of its kind (punch or not) or the section's end, on a pale bar
 // 21 px below the lane's top (20 with track separators).
 void DrawCdNameBar(const ProjektInfo* project, HDC dc, const ViewMapping* lane);
-// The range of a pane inverted (a cursor: one line); twice gives the picture back.
+// The range of each pane inverted (a cursor: one line), in an arrangement
+// lane by lane over the tracks it spans; twice gives the picture back.
 void DrawRangeHighlight(ProjektInfo* project, HDC dc, const PaneLayout& layout);
 // True when the marker at `position` lies in the mapping's section (both ends included).
 [[nodiscard]] bool IsMarkerVisible(const ViewMapping* mapping, int64_t position);

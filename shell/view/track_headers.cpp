@@ -12,6 +12,7 @@
 #include "shell/view/lane_drawing.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/view_skin.h"
+#include "shell/document/track_fold_commands.h"
 
 namespace rx {
 namespace {
@@ -35,6 +36,11 @@ void Frame(HDC dc, const RECT& r, COLORREF light, COLORREF dark, const ProjektIn
 }
 
 bool HasRoomForSwitches(const RECT& r) { return r.bottom - r.top >= kSwitchSize + 22; }
+constexpr int kLaneSizeButton = 12;
+// A minimised lane's strip still holds the lane-size button.
+bool HasRoomForLaneSize(const RECT& r) {
+  return r.bottom - r.top >= kLaneSizeButton + 4 && r.right - r.left >= 3 * kLaneSizeButton;
+}
 // The meters' first row: under the switches.
 int MeterTop(const RECT& r) { return TrackHeaderSwitchRect(r, 0).bottom + 4; }
 bool HasRoomForMeters(const RECT& r) {
@@ -59,6 +65,11 @@ int TrackLaneInnerHeight(const ProjektInfo* project, int share) {
 }
 
 RECT TrackHeaderSwitchRect(const RECT& header, int which) {
+  if (which == kHeaderLaneSize) {
+    // At the top right, where a minimised lane's strip still shows it.
+    const int right = header.right - 5;
+    return RECT{right - kLaneSizeButton, header.top + 3, right, header.top + 3 + kLaneSizeButton};
+  }
   const int left = header.left + 6 + which * (kSwitchSize + 4);
   const int top = std::min(header.top + 20, header.bottom - kSwitchSize - 2);
   return RECT{left, std::max(top, header.top + 1), left + kSwitchSize, std::max(top, header.top + 1) + kSwitchSize};
@@ -79,7 +90,27 @@ void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track
   Frame(dc, r, 0xFFFFFF, 0x000000, project);
   char title[160];
   std::snprintf(title, sizeof title, "%d %s", index + 1, track->si_TrackName);
-  DrawFittedText(dc, title, r.left + 4, r.top + 3, r.right - r.left - 8, 0x000000, project);
+  const bool laneSize = HasRoomForLaneSize(r);
+  const int titleRight = laneSize ? TrackHeaderSwitchRect(r, kHeaderLaneSize).left - 2 : r.right - 4;
+  DrawFittedText(dc, title, r.left + 4, r.top + 3, titleRight - r.left - 4, 0x000000, project);
+  if (laneSize) {
+    // A bar at the bottom to minimise, a box to give the lane its room back.
+    const RECT b = TrackHeaderSwitchRect(r, kHeaderLaneSize);
+    const bool minimised = IsTrackMinimized(track);
+    FillViewRect(dc, b.left, b.top, b.right, b.bottom, kHeaderSwitchOff, project);
+    Frame(dc, b, 0xFFFFFF, 0x000000, project);
+    if (minimised) {
+      HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+      const RECT box{b.left + 3, b.top + 3, b.right - 3, b.bottom - 3};
+      DrawViewLine(dc, box.left, box.top, box.right - 1, box.top, project);
+      DrawViewLine(dc, box.right - 1, box.top, box.right - 1, box.bottom - 1, project);
+      DrawViewLine(dc, box.right - 1, box.bottom - 1, box.left, box.bottom - 1, project);
+      DrawViewLine(dc, box.left, box.bottom - 1, box.left, box.top, project);
+      ::SelectObject(dc, old);
+    } else {
+      FillViewRect(dc, b.left + 3, b.bottom - 5, b.right - 3, b.bottom - 3, 0x000000, project);
+    }
+  }
   if (!HasRoomForSwitches(r)) return;
   static const char* const kLetters[3] = {"M", "S", "R"};
   const COLORREF lit[3] = {kHeaderMuted, kHeaderSolo, kHeaderArmed};
@@ -135,7 +166,15 @@ int TrackHeaderSwitchAt(ProjektInfo* project, int left, int x, int y, int* track
     const ViewMapping& m = t->si_Views[0];
     if (m.vm_Height <= 1) continue;
     const RECT header{left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
-    if (!HasRoomForSwitches(header) || y < header.top || y >= header.bottom) continue;
+    if (y < header.top || y >= header.bottom) continue;
+    if (HasRoomForLaneSize(header)) {
+      const RECT s = TrackHeaderSwitchRect(header, kHeaderLaneSize);
+      if (x >= s.left && x <= s.right && y >= s.top && y <= s.bottom) {
+        if (trackIndex != nullptr) *trackIndex = i;
+        return kHeaderLaneSize;
+      }
+    }
+    if (!HasRoomForSwitches(header)) continue;
     for (int which = 0; which < 3; ++which) {
       const RECT s = TrackHeaderSwitchRect(header, which);
       if (x >= s.left && x <= s.right && y >= s.top && y <= s.bottom) {
@@ -148,10 +187,15 @@ int TrackHeaderSwitchAt(ProjektInfo* project, int left, int x, int y, int* track
 }
 
 bool ToggleTrackHeaderSwitch(ProjektInfo* project, int trackIndex, int which) {
-  if (project == nullptr || which < 0 || which > 2 || trackIndex < 0) return false;
+  if (project == nullptr || which < 0 || which > kHeaderLaneSize || trackIndex < 0) return false;
   SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
   for (int i = 0; t != nullptr && i < trackIndex; ++i) t = ListNextAs(t);
   if (t == nullptr) return false;
+  if (which == kHeaderLaneSize) {
+    // The next layout pass shares the pane by the new lane states.
+    (void)SetTrackMinimized(project, t, IsTrackMinimized(t) ? 0 : 1, 1);
+    return true;
+  }
   t->si_MixFlags ^= kSwitchBits[which];
   if (which == 1) ApplySoloState(project);
   return true;

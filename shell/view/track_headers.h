@@ -39,15 +39,19 @@ void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track
 // The headers of every visible track of pane 0, from the left of the client
 // area to the lanes.
 void DrawTrackHeaders(ProjektInfo* project, HDC dc, int left);
-// Where the switch `which` (0 mute, 1 solo, 2 record) of a header lies.
+// Where the switch `which` (0 mute, 1 solo, 2 record, kHeaderLaneSize the
+// lane-size button) of a header lies.
+inline constexpr int kHeaderLaneSize = 3;
 [[nodiscard]] RECT TrackHeaderSwitchRect(const RECT& header, int which);
 // The header switch under (x, y) of a shown header (edges included): 0
-// mute, 1 solo, 2 record, -1 none; the track's index in `trackIndex`.
-// A header too low for its switches has none.
+// mute, 1 solo, 2 record, kHeaderLaneSize, -1 none; the track's index in
+// `trackIndex`. A header too low for its switches has none, but for the
+// lane-size button a minimised lane still shows.
 [[nodiscard]] int TrackHeaderSwitchAt(ProjektInfo* project, int left, int x, int y, int* trackIndex);
 // Flips switch `which` of track `trackIndex` (mute 0x1, solo 0x4, record
 // 0x100 of its mix flags); a solo change settles which tracks it
-// silences. False for no such track or switch.
+// silences; the lane-size button minimises the lane or gives it its room
+// back. False for no such track or switch.
 bool ToggleTrackHeaderSwitch(ProjektInfo* project, int trackIndex, int which);
 
 }  // namespace rx

@@ -52,6 +52,9 @@
 namespace rx {
 namespace {
 
+// A project flag that holds the window's panes as they are: no going back
+// to one pane, no split of the range.
+constexpr uint32_t kPiPanesHeld = 0x100000;
 constexpr uint32_t kStopOtherProject = 17;
 
 std::map<const ProjektInfo*, CVel4View*>& Views() {
@@ -100,6 +103,7 @@ ON_COMMAND_RANGE(kCmdValuesToTop, kCmdValuesToBottom, OnVerticalCommand)
 ON_COMMAND_RANGE(kCmdZoomInWaveShape, kCmdZoomOutWaveShape, OnVerticalCommand)
 ON_COMMAND_RANGE(kCmdZoomValuesDefault, kCmdZoomValuesDefault, OnVerticalCommand)
 ON_COMMAND(kCmdSplitRange, OnSplitRange)
+ON_COMMAND_RANGE(kCmdOnePane, kCmdThreePanes, OnPaneCountCommand)
 ON_COMMAND_RANGE(kCmdObjectEdgeLeft, kCmdMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdExtendObjectEdgeLeft, kCmdExtendMarkerRight, OnJumpCommand)
 ON_COMMAND_RANGE(kCmdNudgeRangeStartLeft, kCmdNudgeRangeEndRight, OnNudgeRangeBorder)
@@ -542,11 +546,34 @@ void CVel4View::OnVerticalCommand(UINT id) {
 
 void CVel4View::OnSplitRange() {
   ProjektInfo* p = Projekt();
-  if (p == nullptr || !IsOpenProject(p)) return;
+  if (p == nullptr || !IsOpenProject(p) || (p->pi_Flags & kPiPanesHeld) != 0) return;
   // The split shows the whole project above, the range's two ends below.
   p->pi_Displays = 3;
   RunLayout();
   (void)SplitRange(p, 0);
+}
+
+void CVel4View::OnPaneCountCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  const int asked = static_cast<int>(id - kCmdOnePane) + 1;
+  const int now = std::clamp(p->pi_Displays, 1, 3);
+  // The command of the count shown goes back to one pane.
+  const int target = asked == now ? 1 : asked;
+  if (target == 1) {
+    if (now == 1 || (p->pi_Flags & kPiPanesHeld) != 0) return;
+    p->pi_ActiveDisplay = 0;
+  } else if (now == 1) {
+    // A new pane starts on the view of the pane above it.
+    for (int to = 1; to < target; ++to) CopyPaneView(p, 0, to);
+  } else if (target == 3) {
+    CopyPaneView(p, 1, 2);
+  } else if (p->pi_ActiveDisplay == 2) {
+    p->pi_ActiveDisplay = 0;
+  }
+  p->pi_Displays = target;
+  RunLayout();
+  RefreshProjectWindow(p, 0);
 }
 
 void CVel4View::OnJumpCommand(UINT id) {

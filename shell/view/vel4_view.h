@@ -32,6 +32,9 @@ inline constexpr UINT kCmdSectionPageRight = 32777;
 inline constexpr UINT kCmdSectionToEnd = 32778;
 inline constexpr UINT kCmdScrollStepLeft = 32784;
 inline constexpr UINT kCmdScrollStepRight = 32785;
+// One, two or three panes; the command of the count shown goes back to one.
+inline constexpr UINT kCmdOnePane = 32787;
+inline constexpr UINT kCmdThreePanes = 32789;
 inline constexpr UINT kCmdValuesToTop = 32790;
 inline constexpr UINT kCmdValuesPageUp = 32791;
 inline constexpr UINT kCmdValuesHalfUp = 32792;
@@ -110,6 +113,7 @@ class CVel4View : public CView {
   void OnSectionCommand(UINT id);
   void OnVerticalCommand(UINT id);
   void OnSplitRange();
+  void OnPaneCountCommand(UINT id);
   void OnJumpCommand(UINT id);
   void OnNudgeRangeBorder(UINT id);
   void OnRangeToProjectEdge(UINT id);

@@ -85,6 +85,8 @@ Replacements& TheReplacements() {
 
 int GetSkinMinTrackHeight() { return 20; }
 
+int GetSkinDefaultTrackHeight() { return 0; }
+
 SkinSize GetViewSkinPart(int id, int variant) {
   if (variant == 0) {
     auto& map = TheReplacements().elements;

@@ -41,6 +41,8 @@ struct SkinSize {
 // The height a minimised track's lane keeps (its title strip); 0 when the
 // skin gives none, and minimised lanes then keep their normal share.
 [[nodiscard]] int GetSkinMinTrackHeight();
+// The default height of a track's lane the skin asks for; 0 when it has none.
+[[nodiscard]] int GetSkinDefaultTrackHeight();
 // Replaces element `id` (variant 0) by a picture whose pixels of colour
 // `key` stay transparent; null gives the built-in element back. The skin
 // owns the bitmap from here on.
