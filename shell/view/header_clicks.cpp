@@ -29,6 +29,18 @@ int HeaderLeft(ProjektInfo* project) {
   return view != nullptr && view->m_hWnd != nullptr ? view->Layout().client.left : 0;
 }
 
+// The header's lane-size button under (x, y): pressed, and the window
+// repainted with the new shares.
+bool ClickLaneSizeButton(ProjektInfo* project, int32_t x, int32_t y) {
+  int track = -1;
+  if (TrackHeaderSwitchAt(project, HeaderLeft(project), x, y, &track) != kHeaderLaneSize) return false;
+  if (ToggleTrackLaneSize(project, track)) {
+    const CVel4View* view = GetProjectView(project);
+    if (view != nullptr && view->m_hWnd != nullptr) ::InvalidateRect(view->m_hWnd, nullptr, FALSE);
+  }
+  return true;
+}
+
 bool IsOn(const SampleInfo* t, uint32_t bit) { return (t->si_MixFlags & bit) != 0; }
 
 // After a switch: the indicators, the headers and the undo step.
@@ -134,6 +146,7 @@ int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
   const bool exclusive = IsExclusiveClick(keyFlags);
   int track = -1;
+  if (ClickLaneSizeButton(project, x, y)) return 1;
   switch (HeaderSwitchAt(project, x, y, &track, nullptr)) {
     case 1: {
       // An exclusive click on a muted track only unmutes it.
@@ -170,6 +183,8 @@ int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
 
 int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  // A quick second press of the lane-size button is a press of its own.
+  if (ClickLaneSizeButton(project, x, y)) return 1;
   int track = -1;
   const int kind = HeaderSwitchAt(project, x, y, &track, nullptr);
   // The press before the double click switched the track; the double click

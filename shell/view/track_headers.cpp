@@ -186,18 +186,13 @@ int TrackHeaderSwitchAt(ProjektInfo* project, int left, int x, int y, int* track
   return -1;
 }
 
-bool ToggleTrackHeaderSwitch(ProjektInfo* project, int trackIndex, int which) {
-  if (project == nullptr || which < 0 || which > kHeaderLaneSize || trackIndex < 0) return false;
+bool ToggleTrackLaneSize(ProjektInfo* project, int trackIndex) {
+  if (project == nullptr || trackIndex < 0) return false;
   SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples);
   for (int i = 0; t != nullptr && i < trackIndex; ++i) t = ListNextAs(t);
   if (t == nullptr) return false;
-  if (which == kHeaderLaneSize) {
-    // The next layout pass shares the pane by the new lane states.
-    (void)SetTrackMinimized(project, t, IsTrackMinimized(t) ? 0 : 1, 1);
-    return true;
-  }
-  t->si_MixFlags ^= kSwitchBits[which];
-  if (which == 1) ApplySoloState(project);
+  // The next layout pass shares the pane by the new lane states.
+  (void)SetTrackMinimized(project, t, IsTrackMinimized(t) ? 0 : 1, 1);
   return true;
 }
 

@@ -48,10 +48,9 @@ inline constexpr int kHeaderLaneSize = 3;
 // `trackIndex`. A header too low for its switches has none, but for the
 // lane-size button a minimised lane still shows.
 [[nodiscard]] int TrackHeaderSwitchAt(ProjektInfo* project, int left, int x, int y, int* trackIndex);
-// Flips switch `which` of track `trackIndex` (mute 0x1, solo 0x4, record
-// 0x100 of its mix flags); a solo change settles which tracks it
-// silences; the lane-size button minimises the lane or gives it its room
-// back. False for no such track or switch.
-bool ToggleTrackHeaderSwitch(ProjektInfo* project, int trackIndex, int which);
+// The lane-size button of track `trackIndex`: minimises the lane or gives
+// it its room back. False for no such track. (The other switches go
+// through the track-state functions, which keep undo and the partner.)
+bool ToggleTrackLaneSize(ProjektInfo* project, int trackIndex);
 
 }  // namespace rx
