@@ -1,6 +1,7 @@
 #include "shell/services/main_frame.h"
 
 #include "shell/frame/frame_commands.h"
+#include "shell/frame/help_news.h"
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/load_commands.h"
 
@@ -186,6 +187,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
 LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleSyncWindowMessage(msg, wParam, lParam, &result)) return result;
+  if (HandleHelpNewsMessage(this, msg, wParam, lParam, &result)) return result;
   // The skinned caption has no system frame: the maximise command switches
   // the program's own maximised mode.
   if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MAXIMIZE) {
