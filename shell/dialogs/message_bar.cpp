@@ -1,5 +1,7 @@
 #include "shell/dialogs/message_bar.h"
 
+#include "shell/dialogs/dialog_items.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -280,19 +282,6 @@ void EnsureFillClass() {
   ::RegisterClass(&wc);
 }
 
-ui::dlg::DialogItem Item(const char* cls, int id, const char* text, int x, int y, int cx, int cy, DWORD style) {
-  ui::dlg::DialogItem i;
-  i.className = cls;
-  i.id = id;
-  i.text = text;
-  i.x = static_cast<short>(x);
-  i.y = static_cast<short>(y);
-  i.cx = static_cast<short>(cx);
-  i.cy = static_cast<short>(cy);
-  i.style = style | WS_VISIBLE | WS_CHILD;
-  return i;
-}
-
 ui::dlg::DialogTemplate BarTemplate(bool withProgress) {
   ui::dlg::DialogTemplate t;
   t.style = WS_POPUP | WS_BORDER;
@@ -301,16 +290,16 @@ ui::dlg::DialogTemplate BarTemplate(bool withProgress) {
     t.cy = 111;
     // The frames of the window and of the bar are borders of their own
     // windows: a frame drawn by a control would cover the controls inside.
-    t.items = {Item("Static", kMsgBarAnimationId, "", 40, 5, 172, 27, 0),
-               Item("Static", kMsgBarTextId, "", 40, 38, 172, 10, SS_CENTER),
-               Item(kFillClass, kMsgBarProgressId, "", 41, 57, 170, 10, WS_BORDER),
-               Item("Static", kMsgBarInfoId, "", 40, 77, 172, 8, SS_CENTER),
-               Item("Button", kMsgBarCancelId, "Cancel", 104, 92, 46, 14, WS_TABSTOP | BS_PUSHBUTTON)};
+    t.items = {MakeDialogItem("Static", kMsgBarAnimationId, "", 40, 5, 172, 27, 0),
+               MakeDialogItem("Static", kMsgBarTextId, "", 40, 38, 172, 10, SS_CENTER),
+               MakeDialogItem(kFillClass, kMsgBarProgressId, "", 41, 57, 170, 10, WS_BORDER),
+               MakeDialogItem("Static", kMsgBarInfoId, "", 40, 77, 172, 8, SS_CENTER),
+               MakeDialogItem("Button", kMsgBarCancelId, "Cancel", 104, 92, 46, 14, WS_TABSTOP | BS_PUSHBUTTON)};
   } else {
     t.cx = 188;
     t.cy = 60;
-    t.items = {Item("Static", kMsgBarTextId, "", 8, 8, 172, 18, SS_CENTER),
-               Item("Button", kMsgBarCancelId, "Cancel", 74, 40, 40, 14, WS_TABSTOP | BS_DEFPUSHBUTTON)};
+    t.items = {MakeDialogItem("Static", kMsgBarTextId, "", 8, 8, 172, 18, SS_CENTER),
+               MakeDialogItem("Button", kMsgBarCancelId, "Cancel", 74, 40, 40, 14, WS_TABSTOP | BS_DEFPUSHBUTTON)};
   }
   return t;
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/frame.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/frame/caption_bar.h"
 #include "shell/frame/status_line.h"
 #include "shell/services/abort_window.h"
 
@@ -19,15 +20,6 @@ namespace rx {
 namespace {
 
 constexpr const char* kClassName = "RxSkinStatusLine";
-
-void EnsureClass() {
-  WNDCLASS probe;
-  if (GetClassInfo(nullptr, kClassName, &probe)) return;
-  WNDCLASS wc;
-  wc.lpfnWndProc = &DefWindowProc;
-  wc.lpszClassName = kClassName;
-  RegisterClass(&wc);
-}
 
 std::string Caption(int textId) { return textId != 0 ? ResString(textId).substr(0, 511) : std::string(); }
 
@@ -40,7 +32,7 @@ END_MESSAGE_MAP()
 
 BOOL CSkinStatusLine::Create(CFrameWnd* frame) {
   if (frame == nullptr) return FALSE;
-  EnsureClass();
+  EnsurePlainWindowClass(kClassName);
   m_dwStyle = CBRS_ALIGN_BOTTOM;
   RECT rc;
   ::GetClientRect(frame->m_hWnd, &rc);

@@ -6,6 +6,7 @@
 #include "engine/storage/progress.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/resources.h"
+#include "shell/dialogs/dialog_items.h"
 
 namespace {
 
@@ -17,41 +18,10 @@ dlg::DialogTemplate AbortTemplate(const std::string& text) {
   t.style = WS_CAPTION;
   t.cx = 200;
   t.cy = 60;
-  dlg::DialogItem label;
-  label.className = "Static";
-  label.id = CAbortWindow::kTextId;
-  label.text = text;
-  label.x = 8;
-  label.y = 8;
-  label.cx = 184;
-  label.cy = 16;
-  label.style = WS_VISIBLE;
-  dlg::DialogItem cancel;
-  cancel.className = "Button";
-  cancel.id = IDCANCEL;
-  cancel.text = "Cancel";
-  cancel.x = 70;
-  cancel.y = 40;
-  cancel.cx = 60;
-  cancel.cy = 14;
-  cancel.style = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-  dlg::DialogItem bar;
-  bar.className = "msctls_progress32";
-  bar.id = CAbortWindow::kBarId;
-  bar.x = 8;
-  bar.y = 26;
-  bar.cx = 150;
-  bar.cy = 8;
-  bar.style = WS_VISIBLE;
-  dlg::DialogItem percent;
-  percent.className = "Static";
-  percent.id = CAbortWindow::kPercentId;
-  percent.x = 162;
-  percent.y = 26;
-  percent.cx = 30;
-  percent.cy = 8;
-  percent.style = WS_VISIBLE;
-  t.items = {label, bar, percent, cancel};
+  t.items = {rx::MakeDialogItem("Static", CAbortWindow::kTextId, text.c_str(), 8, 8, 184, 16),
+             rx::MakeDialogItem("msctls_progress32", CAbortWindow::kBarId, "", 8, 26, 150, 8),
+             rx::MakeDialogItem("Static", CAbortWindow::kPercentId, "", 162, 26, 30, 8),
+             rx::MakeDialogItem("Button", IDCANCEL, "Cancel", 70, 40, 60, 14, WS_TABSTOP | BS_DEFPUSHBUTTON)};
   return t;
 }
 
