@@ -92,9 +92,17 @@ void WaitForEscapeRelease() {
   }
 }
 
+namespace {
+// Esc held, or pressed since the display's pump last looked.
+bool EscapeDown() {
+  if (platform::GetUserBridge().IsKeyDown(kVkEscape)) return true;
+  return OnUiThread() && g_sink.load()->TakeEscapePress();
+}
+}  // namespace
+
 bool CheckEscapeKey() {
   if (!IsOwnProcessForeground()) return false;
-  if (!platform::GetUserBridge().IsKeyDown(kVkEscape)) return false;
+  if (!EscapeDown()) return false;
   WaitForEscapeRelease();
   return true;
 }
@@ -102,7 +110,9 @@ bool CheckEscapeKey() {
 bool IsAltKeyDown() { return platform::GetUserBridge().IsKeyDown(kVkMenu); }
 
 void ResetEscapeState() {
-  // The key state is read live; an earlier press has no latch to clear.
+  // The held state is read live; a press the display's pump took earlier
+  // must not stop the run that starts now.
+  if (OnUiThread()) (void)g_sink.load()->TakeEscapePress();
 }
 
 namespace {
@@ -142,7 +152,7 @@ void AskAbortQuestion(bool lr) {
 void CheckUserAbort(const VPointer* cursor) {
   if (AbortQuestionOpen.load() != 0 || ProgressPlaybackRunning.load() == 1) return;
   if (!IsOwnProcessForeground() || AbortAllowed.load() == 0) return;
-  if (!platform::GetUserBridge().IsKeyDown(kVkEscape)) return;
+  if (!EscapeDown()) return;
   AskAbortQuestion(cursor != nullptr && CursorIsLrChannel(cursor));
 }
 
@@ -150,7 +160,7 @@ void CheckUserAbortSimple() {
   if (AbortQuestionOpen.load() != 0 || ProgressPlaybackRunning.load() == 1) return;
   if (!IsOwnProcessForeground()) return;
   AbortQuestionOpen = 1;
-  if (AbortAllowed.load() == 0 || !platform::GetUserBridge().IsKeyDown(kVkEscape)) {
+  if (AbortAllowed.load() == 0 || !EscapeDown()) {
     AbortQuestionOpen = 0;
     return;
   }

@@ -86,6 +86,9 @@ class ProgressDisplaySink {
   virtual bool Pump() { return false; }
   // True while the main window's abort window is open.
   virtual bool HasAbortWindow() const { return false; }
+  // True once for an Esc key-down that the pump took out of the queue since
+  // the last call: the window layer keeps no held state of that key.
+  virtual bool TakeEscapePress() { return false; }
 };
 // Returns the previous sink; null restores the silent default.
 ProgressDisplaySink* SetProgressDisplaySink(ProgressDisplaySink* sink);

@@ -22,15 +22,6 @@ constexpr unsigned kStepCommands[3] = {kCmdStepImport, kCmdStepCleaning, kCmdSte
 constexpr int kTitleLeft = 12, kMenuLeft = 4, kMenuEntryWidth = 72;
 constexpr int kMaxMenuEntries = 20;
 
-void EnsureClass() {
-  WNDCLASS probe;
-  if (GetClassInfo(nullptr, kClassName, &probe)) return;
-  WNDCLASS wc;
-  wc.lpfnWndProc = &DefWindowProc;
-  wc.lpszClassName = kClassName;
-  RegisterClass(&wc);
-}
-
 std::string StripAmpersand(const std::string& text, char* mnemonic) {
   std::string out;
   *mnemonic = 0;
@@ -46,6 +37,15 @@ std::string StripAmpersand(const std::string& text, char* mnemonic) {
 
 }  // namespace
 
+void EnsurePlainWindowClass(const char* name) {
+  WNDCLASS probe;
+  if (GetClassInfo(nullptr, name, &probe)) return;
+  WNDCLASS wc;
+  wc.lpfnWndProc = &DefWindowProc;
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
 BEGIN_MESSAGE_MAP(CSkinCaptionBar, CControlBar)
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
@@ -57,7 +57,7 @@ void CSkinCaptionBar::OnSize(UINT, int, int) { ::InvalidateRect(m_hWnd, nullptr,
 
 BOOL CSkinCaptionBar::Create(CFrameWnd* frame, UINT id) {
   if (frame == nullptr) return FALSE;
-  EnsureClass();
+  EnsurePlainWindowClass(kClassName);
   m_dwStyle = CBRS_ALIGN_TOP;
   RECT rc;
   ::GetClientRect(frame->m_hWnd, &rc);

@@ -14,6 +14,10 @@
 
 namespace rx {
 
+// Registers a window class of that name with the default procedure, once:
+// the frame's bars paint themselves through their message maps.
+void EnsurePlainWindowClass(const char* name);
+
 class CSkinCaptionBar : public CControlBar {
  public:
   BOOL Create(CFrameWnd* frame, UINT id);

@@ -16,9 +16,17 @@ class CAbortWindow : public CDialog {
   CAbortWindow(const CAbortWindow&) = delete;
   CAbortWindow& operator=(const CAbortWindow&) = delete;
 
+  static constexpr int kPercentId = 4049;
+  static constexpr int kBarId = 3878;
   [[nodiscard]] bool IsOpen() const { return GetSafeHwnd() != nullptr; }
   [[nodiscard]] bool Cancelled() const { return cancelled_; }
   void SetText(const std::string& text);
+  // The bar at fraction x 1000 of 1000 and "NN %" beside it (the text is
+  // set only when it changes).
+  void SetProgress(double fraction);
+  // The open abort window that long operations update and whose messages
+  // their pump lets through; null when none is open.
+  static CAbortWindow* Current();
 
  protected:
   void OnCancel() override;

@@ -1,6 +1,7 @@
 #include "shell/services/main_frame.h"
 
 #include "shell/frame/frame_commands.h"
+#include "shell/frame/help_news.h"
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/load_commands.h"
 
@@ -119,6 +120,18 @@ void SetCloseAllProjectsHook(std::function<int()> hook) { CloseAllProjectsHook()
 
 void CMainFrame::SetStatusText(const char* text, uint32_t kind) { rx::SetStatusText(text, kind); }
 
+void CMainFrame::StartProgressDisplay(int textId, int32_t word1, int32_t word2, int status) {
+  rx::StartProgressDisplay(&status_, this, textId, word1, word2, status);
+}
+void CMainFrame::EndProgressDisplay() { rx::EndProgressDisplay(&status_, this); }
+void CMainFrame::StepProgressDisplay(const ProgressDisplayRecord& record, int64_t forward, int64_t backward) {
+  SetProgressByRange(&status_, record, forward, backward);
+}
+void CMainFrame::SetProgressDisplay(int64_t position, const ProgressDisplayRecord* record, int textId,
+                                    uint32_t flags) {
+  SetProgressByValue(&status_, position, record, textId, flags);
+}
+
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
@@ -157,6 +170,9 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   DockControlBarLeftOf(&bars_[2], &bars_[1]);
   DockControlBarLeftOf(&bars_[3], &bars_[2]);
   DockControlBarLeftOf(&textBar_, &bars_[3]);
+  if (!status_.Create(this)) return -1;
+  progressSink_ = MakeMainFrameProgressSink(&status_, this);
+  (void)SetProgressDisplaySink(progressSink_.get());
   // The handle, not the object: a post from a device thread that races the
   // frame's end finds no window and is dropped by the queue.
   const HWND self = m_hWnd;
@@ -171,6 +187,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
 LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleSyncWindowMessage(msg, wParam, lParam, &result)) return result;
+  if (HandleHelpNewsMessage(this, msg, wParam, lParam, &result)) return result;
   // The skinned caption has no system frame: the maximise command switches
   // the program's own maximised mode.
   if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MAXIMIZE) {
@@ -229,6 +246,12 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnDestroy() {
   KillTimer(kHeartbeatTimer);
+  // Progress calls after the frame is gone draw nothing.
+  if (progressSink_ != nullptr) {
+    ProgressDisplaySink* installed = SetProgressDisplaySink(nullptr);
+    if (installed != progressSink_.get()) (void)SetProgressDisplaySink(installed);  // another's, kept
+    progressSink_.reset();
+  }
   SyncBroadcastClose();
   ui::SetMainWindowPoster({});
   CMDIFrameWnd::OnDestroy();
@@ -267,7 +290,9 @@ void CMainFrame::OnTimer(UINT_PTR id) {
 }
 
 LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM) {
-  OnStatusTextMessage(wParam, ::GetTickCount());
+  const int pane = OnStatusTextMessage(wParam, ::GetTickCount());
+  // A text for the caption pane shows unless a progress display runs.
+  if (pane == 0 && !MainProgressState().active) status_.DrawStatusLine(StatusPaneText(0));
   return 0;
 }
 

@@ -7,10 +7,12 @@
 // sync messages.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/ui/win/mdi.h"
 #include "shell/frame/caption_bar.h"
+#include "shell/frame/progress_display.h"
 #include "shell/frame/uni_toolbar.h"
 
 namespace rx {
@@ -58,6 +60,17 @@ class CMainFrame : public CMDIFrameWnd {
   CTextToolBar& TextToolBar() { return textBar_; }
   // The bar-layout file the close stores the bars in ("<ini>_TB.ini").
   void SetToolbarIni(std::string path) { toolbarIni_ = std::move(path); }
+  CSkinStatusLine& StatusLine() { return status_; }
+
+  // The progress display in the status line (what the engine's progress
+  // calls reach while the frame lives). Start: the caption of string
+  // `textId`; with `status` not 0 only the caption and the start time are
+  // taken. Set: `position` inside the record's range (null: the default
+  // record). Step: a cursor run's forward or backward position.
+  void StartProgressDisplay(int textId, int32_t word1, int32_t word2, int status);
+  void EndProgressDisplay();
+  void StepProgressDisplay(const ProgressDisplayRecord& record, int64_t forward, int64_t backward);
+  void SetProgressDisplay(int64_t position, const ProgressDisplayRecord* record, int textId, uint32_t flags);
 
  protected:
   // Refuses the commands that would disturb a recording and every command
@@ -92,6 +105,8 @@ class CMainFrame : public CMDIFrameWnd {
   CSkinCaptionBar caption_;
   CUniToolBar bars_[4];
   CTextToolBar textBar_;
+  CSkinStatusLine status_;
+  std::unique_ptr<ProgressDisplaySink> progressSink_;
   std::string toolbarIni_;
 };
 

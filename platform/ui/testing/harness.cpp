@@ -263,6 +263,14 @@ void KeyDown(int vk, int mods, const std::string& text) {
   Pump();
 }
 
+void PostKey(int vk) {
+  QWidget* host = KeyTarget();
+  if (!host) return;
+  const int key = rx::ui::win::QtKeyFromVirtualKey(vk);
+  QCoreApplication::postEvent(host, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+  QCoreApplication::postEvent(host, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
 void KeyUp(int vk, int mods) {
   QWidget* host = KeyTarget();
   if (!host) return;

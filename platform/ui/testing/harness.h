@@ -71,6 +71,9 @@ void Wheel(HWND hwnd, POINT client, int delta, int mods = kNone);
 void KeyDown(int vk, int mods = kNone, const std::string& text = {});
 void KeyUp(int vk, int mods = kNone);
 void Key(int vk, int mods = kNone);  // down and up; letters and digits carry their text
+// A key pressed and released as the desktop queues it: delivered by the
+// next processing of Qt's events (a long operation's pump, say), not now.
+void PostKey(int vk);
 // Files dropped at a client point of `hwnd`.
 void DropFiles(HWND hwnd, POINT client, const std::vector<std::string>& files);
 

@@ -66,6 +66,15 @@ int RunMainLoop();
 // posted messages, input held by the layer, WM_PAINT and due WM_TIMER, then
 // one step of idle processing. Returns without waiting.
 void PumpMessages();
+// The pump of a long operation that holds the user-interface thread:
+// dispatches the posted messages listed, the messages of `inputWindow`
+// (its progress window, or null) and every WM_PAINT, and lets Qt draw.
+// Input reaches `inputWindow` only; the rest is dropped, and key-downs of
+// Enter, Esc and Space are taken from every window. Nothing else of the
+// queue runs (no commands, timers or idle work) until the pump returns.
+// Returns the virtual key of a first taken key-down (auto-repeats do not
+// count), else 0.
+int PumpForOperation(HWND inputWindow, const UINT* messages, int count);
 
 // ---- Modal loops ------------------------------------------------------------------
 // Runs a nested loop until EndModalLoop(hwnd, result) or the window is

@@ -313,7 +313,32 @@ Step LoopStep() {
 }
 }  // namespace
 
+namespace {
+// The pump of a long operation (PumpForOperation): while it runs, the
+// queue's own wake-ups wait and input reaches one window only.
+struct OperationHold {
+  int depth = 0;
+  HWND input = nullptr;
+  int taken = 0;
+};
+OperationHold g_hold;
+
+bool TakenByOperation(const MSG& msg) {
+  if (g_hold.depth == 0) return false;
+  const bool keyDown = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+  if (keyDown && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE || msg.wParam == VK_SPACE)) {
+    if (!(msg.lParam & KF_REPEAT_BIT)) g_hold.taken = static_cast<int>(msg.wParam);
+    return true;
+  }
+  if (g_hold.input && (msg.hwnd == g_hold.input || IsChild(g_hold.input, msg.hwnd))) return false;
+  // Input for the rest of the program is dropped: the operation holds the
+  // thread, and a click queued for later would land on a changed project.
+  return true;
+}
+}  // namespace
+
 void DispatchInput(MSG& msg) {
+  if (TakenByOperation(msg)) return;
   if (!g_hooks) {
     FilterAndDispatch(msg);
     return;
@@ -329,7 +354,7 @@ void DispatchInput(MSG& msg) {
 }
 
 void ProcessAllPending() {
-  if (!IsUiThread()) return;
+  if (!IsUiThread() || g_hold.depth > 0) return;
   static int depth = 0;
   DepthCount count(depth);
   int budget = 10000;  // never starve Qt's own events
@@ -351,6 +376,41 @@ void ProcessAllPending() {
 }
 
 void PumpMessages() { ProcessAllPending(); }
+
+int PumpForOperation(HWND inputWindow, const UINT* messages, int count) {
+  if (!IsUiThread()) return 0;
+  const OperationHold saved = g_hold;
+  ++g_hold.depth;
+  g_hold.input = inputWindow;
+  g_hold.taken = 0;
+  MSG m;
+  const auto dispatchListed = [&] {
+    for (int i = 0; i < count; ++i)
+      while (PeekMessage(&m, nullptr, messages[i], messages[i], PM_REMOVE)) DispatchMessage(&m);
+    if (inputWindow && IsWindow(inputWindow)) {
+      for (int n = 0; n < 256 && PeekMessage(&m, inputWindow, 0, 0, PM_REMOVE); ++n) {
+        if (m.message == WM_PAINT) break;  // paints follow below, for every window
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+      }
+    }
+    // A window whose paint does not validate would come back at once.
+    for (int n = 0; n < 64 && PeekMessage(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n) DispatchMessage(&m);
+  };
+  dispatchListed();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  dispatchListed();
+  QCoreApplication::sendPostedEvents();
+  const int taken = g_hold.taken;
+  g_hold = saved;
+  // What waited during the hold runs from the main loop.
+  if (g_hold.depth == 0) {
+    g_wakePending = false;
+    RequestPump();
+  }
+  return taken;
+}
 
 int RunMainLoop() {
   if (!QCoreApplication::instance() || !IsUiThread()) return -1;

@@ -1,0 +1,168 @@
+#include "shell/frame/help_news.h"
+
+#include <string>
+
+#include "io/services/project_io.h"
+#include "platform/base/folders.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/cwnd.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/dialogs/tooltip.h"
+#include "shell/settings/ini_access.h"
+#include "shell/view/open_file.h"
+
+namespace rx {
+namespace {
+
+constexpr int kMinimumRoomBelow = 300;
+constexpr int kStyleDown = 1, kStyleUp = 5;
+constexpr int kTipDown = 0, kTipUp = 16;
+constexpr int kHelpContextNews = 0x20000;
+constexpr LRESULT kFail = static_cast<LRESULT>(0x80004005L);  // E_FAIL
+
+void HideTip(HelpNewsState& s) {
+  if (s.tooltip != nullptr) s.tooltip->Cancel();
+}
+
+LRESULT OnItemClicked(CWnd* frame, WPARAM wParam) {
+  const auto* id = reinterpret_cast<const int*>(wParam);
+  if (id == nullptr || *id == 0) return 0;
+  HelpNewsState& s = FrameHelpNews();
+  if (frame != nullptr && frame->GetSafeHwnd() != nullptr) ::SetFocus(frame->m_hWnd);
+  const HelpItemAction a = ReadHelpItemAction(s.iniFile.empty() ? HelpAssistantIniPath() : s.iniFile, *id);
+  ShowHelpAssistant(false, nullptr);
+  if (a.forRack) {
+    // The effect rack's own items: its project page answers them once the
+    // rack is there.
+    HideTip(s);
+    return 0;
+  }
+  if (GetMixerProjekt() == nullptr) return 0;
+  (void)RunAssistantAction(a.kind, a.action.c_str());
+  return 0;
+}
+
+LRESULT OnItemHover(CWnd* frame, WPARAM wParam) {
+  HelpNewsState& s = FrameHelpNews();
+  if (s.tooltip == nullptr) return 0;
+  const auto* item = reinterpret_cast<const HelpAssistantItem*>(wParam);
+  if (item == nullptr) {
+    HideTip(s);
+    return 0;
+  }
+  if (item->id <= 0) {
+    HideTip(s);
+  } else if (item->id != s.lastTipItem) {
+    POINT at{};
+    ::GetCursorPos(&at);
+    at.x += 20;
+    RECT f{};
+    if (frame != nullptr && frame->GetSafeHwnd() != nullptr) ::GetWindowRect(frame->m_hWnd, &f);
+    if (at.y < (f.top + f.bottom) / 2) {
+      at.y += item->height / 2;
+      s.tipPlacement = kTipDown;
+    } else {
+      at.y -= 2 * item->height;
+      s.tipPlacement = kTipUp;
+    }
+    s.tipPoint = at;
+    HideTip(s);
+    s.tooltip->ShowText(item->text.c_str(), at.x, at.y);
+  }
+  s.lastTipItem = item->id;
+  return 0;
+}
+
+LRESULT OnNewsEvent(WPARAM event, LPARAM data) {
+  switch (event) {
+    case 1: {
+      const auto* click = reinterpret_cast<const NewsClick*>(data);
+      if (click == nullptr) return kFail;
+      if (click->kind >= 1 && click->kind <= 3) ++TheNewsCounters().clicks[click->kind - 1];
+      // The feed's addresses are opened only as web pages or documents;
+      // the automatic update would send the statistics away unasked and
+      // is not run from a feed.
+      if (click->action == 1) (void)RunAssistantAction(2, click->address != nullptr ? click->address : "");
+      return 0;
+    }
+    case 3:
+      if (CWinApp* app = AfxGetApp()) app->WinHelp(static_cast<DWORD_PTR>(data) + kHelpContextNews);
+      return 0;
+    default:
+      // Refreshing and the update notice need the news panel, which is not
+      // there: nothing is shown.
+      return 0;
+  }
+}
+
+}  // namespace
+
+HelpAssistantPlace PlaceHelpAssistant(POINT at, const RECT& workArea, int width, int height) {
+  HelpAssistantPlace p;
+  p.x = at.x;
+  if (p.x + width > workArea.right) p.x = workArea.right - width;
+  if (workArea.bottom - at.y > kMinimumRoomBelow) {
+    p.style = kStyleDown;
+    p.y = at.y;
+  } else {
+    p.style = kStyleUp;
+    p.y = at.y - height;
+  }
+  return p;
+}
+
+HelpItemAction ReadHelpItemAction(const std::string& iniFile, int id) {
+  HelpItemAction a;
+  const std::string section = "SECTION_" + std::to_string(id);
+  const std::string key = std::to_string(id);
+  a.kind = ReadIniInt(section.c_str(), "LNK_ACTIONFLAG", 0, iniFile);
+  const std::string video = ReadIniString("Videos", key.c_str(), key, iniFile);
+  if (video != key) {
+    a.kind = 1;
+    a.action = video;
+    return a;
+  }
+  if (a.kind <= 0 || a.kind > 5) {
+    a.forRack = true;
+    return a;
+  }
+  a.action = a.kind >= 4 ? std::to_string(ReadIniInt(section.c_str(), "LNK_ACTION", 0, iniFile))
+                         : ReadIniString(section.c_str(), "LNK_ACTION", "", iniFile);
+  return a;
+}
+
+std::string HelpAssistantIniPath() { return platform::ProgramFolder() + "/helpwizard.ini"; }
+
+NewsCounters& TheNewsCounters() {
+  static NewsCounters counters;
+  return counters;
+}
+
+HelpNewsState& FrameHelpNews() {
+  static HelpNewsState state;
+  return state;
+}
+
+void ShowHelpAssistant(bool /*show*/, const POINT* /*at*/) {
+  // The panel is not built: there is nothing to show or hide.
+}
+
+bool HandleHelpNewsMessage(CWnd* frame, unsigned msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  LRESULT r = 0;
+  switch (msg) {
+    case kMsgHelpItemClicked: r = OnItemClicked(frame, wParam); break;
+    case kMsgHelpItemHover: r = OnItemHover(frame, wParam); break;
+    case kMsgFrameClicked:
+      ShowHelpAssistant(false, nullptr);
+      HideTip(FrameHelpNews());
+      break;
+    case kMsgHideHelpAssistant: ShowHelpAssistant(false, nullptr); break;
+    case kMsgNewsEvent: r = OnNewsEvent(wParam, lParam); break;
+    case kMsgNewsRefresh: break;
+    default: return false;
+  }
+  if (result != nullptr) *result = r;
+  return true;
+}
+
+}  // namespace rx

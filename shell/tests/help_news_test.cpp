@@ -1,0 +1,181 @@
+// The main window's answers to the help-assistant and news panels, sent to
+// the real frame as the panels send them: where the panel opens, an item's
+// action from its "helpwizard.ini" (only safe targets are opened), the
+// item tip shown once per item, the news clicks counted.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/tests/project_test_util.h"
+#include "io/services/project_io.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/shell.h"
+#include "shell/dialogs/tooltip.h"
+#include "shell/frame/help_news.h"
+#include "shell/services/main_frame.h"
+
+namespace rx {
+namespace {
+
+TEST(HelpAssistantPlace, OpensDownwardsOnlyWithRoomBelowAndStaysOnTheArea) {
+  const RECT area{0, 0, 1280, 1000};
+  struct Case {
+    POINT at;
+    int x, y, style;
+  } cases[] = {
+      {{100, 1000 - 250}, 100, 750 - 400, 5},  // 250 above the bottom: upwards
+      {{100, 1000 - 350}, 100, 650, 1},        // 350 above: downwards
+      {{100, 1000 - 300}, 100, 700 - 400, 5},  // exactly 300 is not more
+      {{1200, 100}, 1280 - 240, 100, 1},       // past the right edge: moved left
+  };
+  for (const Case& c : cases) {
+    const HelpAssistantPlace p = PlaceHelpAssistant(c.at, area, 240, 400);
+    EXPECT_EQ(p.x, c.x) << c.at.y;
+    EXPECT_EQ(p.y, c.y) << c.at.y;
+    EXPECT_EQ(p.style, c.style) << c.at.y;
+  }
+}
+
+class HelpNewsTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+    app_ = new CWinApp("restorix-help-news-test");
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(179));
+    app_->m_pMainWnd = frame_;
+    frame_->MoveWindow(0, 0, 900, 600);
+    frame_->ShowWindow(SW_SHOW);
+    ui::win::SetDesktopLauncher([this](const std::vector<std::string>& argv) {
+      started_.push_back(argv.back());
+      return 42u;
+    });
+    ini_ = "/tmp/rx-helpwizard-" + std::to_string(getpid()) + ".ini";
+    doc_ = "/tmp/rx-helpwizard-" + std::to_string(getpid()) + ".pdf";
+    std::ofstream(doc_) << "%PDF";
+    std::ofstream(ini_) << "[SECTION_1]\nLNK_ACTIONFLAG=2\nLNK_ACTION=https://example.org/guide\n"
+                        << "[SECTION_2]\nLNK_ACTIONFLAG=2\nLNK_ACTION=/bin/sh\n"
+                        << "[SECTION_3]\nLNK_ACTIONFLAG=2\nLNK_ACTION=" << doc_ << "\n"
+                        << "[SECTION_4]\nLNK_ACTIONFLAG=5\nLNK_ACTION=33009\n"
+                        << "[SECTION_5]\nLNK_ACTION=whatever\n"
+                        << "[SECTION_6]\nLNK_ACTIONFLAG=2\nLNK_ACTION=file:///etc/passwd\n"
+                        << "[Videos]\n4=intro.avi\n7=7\n";
+    FrameHelpNews() = HelpNewsState{};
+    FrameHelpNews().iniFile = ini_;
+    FrameHelpNews().tooltip = &tip_;
+    TheNewsCounters() = NewsCounters{};
+  }
+  void TearDown() override {
+    FrameHelpNews() = HelpNewsState{};
+    SelectProjectMixState(nullptr);
+    ui::win::SetDesktopLauncher({});
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    std::remove(ini_.c_str());
+    std::remove(doc_.c_str());
+    ProjectTest::TearDown();
+  }
+  LRESULT Send(unsigned msg, const void* w, LPARAM l = 0) {
+    return frame_->SendMessage(msg, reinterpret_cast<WPARAM>(w), l);
+  }
+
+  CWinApp* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  CToolTip tip_;
+  std::string ini_, doc_;
+  std::vector<std::string> started_;
+};
+
+TEST_F(HelpNewsTest, AClickedItemRunsItsActionAndOnlySafeTargetsOpen) {
+  struct Case {
+    int id;
+    int kind;
+    bool rack;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {1, 2, false, {"https://example.org/guide"}},
+      {2, 2, false, {}},  // a program is not a document
+      {3, 2, false, {"/tmp/rx-helpwizard-" + std::to_string(getpid()) + ".pdf"}},
+      {4, 1, false, {}},  // the video entry wins over kind 5; no video file here
+      {5, 0, true, {}},   // no kind: the effect rack's item
+      {6, 2, false, {}},  // another scheme
+      {7, 0, true, {}},   // a video entry naming its own id is none
+  };
+  // Without a mixer project nothing runs.
+  const int first = 1;
+  Send(kMsgHelpItemClicked, &first);
+  EXPECT_TRUE(started_.empty());
+  ProjektInfo* p = Wave("help", 100);
+  SelectProjectMixState(p);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const HelpItemAction a = ReadHelpItemAction(ini_, c.id);
+    EXPECT_EQ(a.kind, c.kind);
+    EXPECT_EQ(a.forRack, c.rack);
+    started_.clear();
+    Send(kMsgHelpItemClicked, &c.id);
+    ui::testing::Pump();
+    EXPECT_EQ(started_, c.opened);
+  }
+  // A null pointer or id 0 does nothing.
+  const int zero = 0;
+  EXPECT_EQ(Send(kMsgHelpItemClicked, nullptr), 0);
+  EXPECT_EQ(Send(kMsgHelpItemClicked, &zero), 0);
+}
+
+TEST_F(HelpNewsTest, TheTipOfAnItemShowsOnceWhileTheMouseRestsOnIt) {
+  ::SetCursorPos(100, 100);  // the upper half of the frame
+  HelpAssistantItem a{11, 18, "Remove clicks"};
+  HelpAssistantItem b{12, 18, "Remove hiss"};
+  Send(kMsgHelpItemHover, &a);
+  EXPECT_EQ(tip_.ShownText(), "Remove clicks");
+  EXPECT_EQ(FrameHelpNews().tipPlacement, 0);
+  EXPECT_EQ(FrameHelpNews().tipPoint.x, 120);
+  EXPECT_EQ(FrameHelpNews().tipPoint.y, 109);
+  tip_.Cancel();  // whatever hid it, resting on the same item does not show it again
+  Send(kMsgHelpItemHover, &a);
+  EXPECT_EQ(tip_.ShownText(), "");
+  ::SetCursorPos(100, 500);  // the lower half: opens upwards
+  Send(kMsgHelpItemHover, &b);
+  EXPECT_EQ(tip_.ShownText(), "Remove hiss");
+  EXPECT_EQ(FrameHelpNews().tipPlacement, 16);
+  EXPECT_EQ(FrameHelpNews().tipPoint.y, 500 - 36);
+  Send(kMsgHelpItemHover, nullptr);  // off the items
+  EXPECT_EQ(tip_.ShownText(), "");
+  HelpAssistantItem none{0, 18, "x"};
+  Send(kMsgHelpItemHover, &b);  // still remembered: nothing
+  EXPECT_EQ(tip_.ShownText(), "");
+  Send(kMsgHelpItemHover, &none);
+  Send(kMsgHelpItemHover, &b);
+  EXPECT_EQ(tip_.ShownText(), "Remove hiss");
+  Send(kMsgFrameClicked, nullptr);
+  EXPECT_EQ(tip_.ShownText(), "");
+}
+
+TEST_F(HelpNewsTest, NewsClicksCountByKindAndOpenOnlyWebPages) {
+  const NewsClick clicks[] = {{1, 1, "https://example.org/news"}, {3, 1, "javascript:alert(1)"},
+                              {3, 2, nullptr}, {2, 1, nullptr}, {4, 1, "https://example.org/x y"}};
+  for (const NewsClick& c : clicks) EXPECT_EQ(Send(kMsgNewsEvent, reinterpret_cast<const void*>(1), reinterpret_cast<LPARAM>(&c)), 0);
+  EXPECT_EQ(TheNewsCounters().clicks[0], 1);
+  EXPECT_EQ(TheNewsCounters().clicks[1], 1);
+  EXPECT_EQ(TheNewsCounters().clicks[2], 2);
+  // Only the plain web address opened; the update is not run from a feed.
+  EXPECT_EQ(started_, (std::vector<std::string>{"https://example.org/news"}));
+  EXPECT_EQ(Send(kMsgNewsEvent, reinterpret_cast<const void*>(1), 0), static_cast<LRESULT>(0x80004005L));
+  // Without a news panel the update notice never shows.
+  EXPECT_EQ(Send(kMsgNewsEvent, reinterpret_cast<const void*>(5), 0x1 | 0x2 | 0x4 | 0x10), 0);
+  EXPECT_EQ(TheNewsCounters().totals[0], 0);
+}
+
+}  // namespace
+}  // namespace rx
