@@ -125,6 +125,14 @@ struct TempoPitchEngine {
   // run again when its settings changed since.
   bool preparedRun = false;
   TempoPitchJob preparedJob;
+  // Made off the audio thread for a pitch that follows its lane, with room
+  // for the lane's whole reach: its first block keeps the prepared run and
+  // moves to the lane's pitch as any later block does (set up again there,
+  // the grains would grow on the audio thread).
+  bool preparedForLane = false;
+  // Which side of an octave the lane's pitch lay at the last block (-1:
+  // not followed yet).
+  int8_t laneBeyondOctave = -1;
   StretchSettings settings;
   // The factors the last block ran with (a block that waits for the engine
   // a change of range needs keeps them).
@@ -301,6 +309,14 @@ class EngineHandOver {
                                                                          const TempoPitchJob& request,
                                                                          const EngineHandOver::Running& running,
                                                                          int32_t blockFrames);
+
+// A fresh engine for `request`, made and set up for its first block, for a
+// pitch that follows its lane: where the lane's pitch crosses an octave the
+// block starts a fresh stream on it, as a new run would (null when the
+// pitch follows no lane, or without memory).
+[[nodiscard]] std::unique_ptr<TempoPitchEngine> MakeEngineAheadForLane(CAudioEffect* effect,
+                                                                       const TempoPitchJob& request,
+                                                                       int32_t blockFrames);
 
 // --- before play, on the preparing thread: this allocates ---
 
