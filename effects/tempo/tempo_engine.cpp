@@ -660,9 +660,12 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   // takes it over; until it is there the block plays on with the engine it
   // has, in its algorithm, or is silent where the engine cannot read the
   // block's samples (another kind or rate).
+  // A change no settings call announced (none offers the engine) is made
+  // here after ten seconds rather than never.
   if (e && (e->kind16 != job.kind16 || e->code != job.code || e->sampleRate != job.sampleRate) && job.realTime &&
-      handOver) {
+      handOver && e->awaitedFrames < 10 * int64_t{std::max(e->sampleRate, 1)}) {
     const EngineRangeState range = FreshRange(job, tempo, pitch);
+    e->awaitedFrames += frames;
     if (TempoPitchEngine* made = handOver->Take(job, ChooseRingBufferLength(job.code, false), range, e)) {
       made->range = range;
       made->produced = e->produced;

@@ -82,8 +82,10 @@ void CTempoPitchEff::SetParameterValueById(int32_t id, float value, bool notify,
   if (id == kTempoPitchModeParameter)
     CAudioEffect::SetParameterValueById(kAutomaticAlgorithmParameter, 0.0f, notify, clamp, memberId, occurrence);
   CAudioEffect::SetParameterValueById(id, value, notify, clamp, memberId, occurrence);
-  if (id == kTempoFactorParameter || id == kPitchFactorParameter || id == kTempoPitchModeParameter ||
-      id == kAutomationParameter)
+  // (The algorithm's change reaches OnParametersChanged, which makes it,
+  // when notified on an effect that is on.)
+  if (id == kTempoFactorParameter || id == kPitchFactorParameter || id == kAutomationParameter ||
+      (id == kTempoPitchModeParameter && !(notify && IsOn())))
     PrepareRangeEngine();
 }
 
@@ -322,6 +324,8 @@ int CTempoPitchEff::BeforeReadRiff() {
 }
 
 int CTempoPitchEff::OnParametersChanged(int32_t id) {
+  // Also where the algorithm came without SetParameterValueById (a preset).
+  if (id == kTempoPitchModeParameter) PrepareRangeEngine();
   if (id == kAutomationParameter) {
     // Turned on in play: the engine made without the lane's ring gets it
     // at its next block.
