@@ -14,14 +14,18 @@
 #
 # Each tool runs as a whole process (read, work, write) RUNS times; the
 # table shows the SNR against the clean programme after alignment and the
-# times of ours and each peer: min and median wall time, and net CPU time
-# (the min CPU time less the start-up, measured on the first 1.5 s, scaled
-# to the whole file; fxrun's start-up reads the FFT plans the program keeps
-# between starts). Then per job the SNR margin over the better peer and the net
-# speed ratio over the faster one.
+# times of ours and each peer: min and median wall time, and net CPU time,
+# min and median (the CPU time less the start-up, measured on the first
+# 1.5 s, scaled to the whole file; fxrun's start-up reads the FFT plans the
+# program keeps between starts). CPU time is the kernel's count for the job
+# and what it waited for, to the microsecond (bench/jobcpu), not time(1)'s
+# 10 ms steps. Then per job the SNR margin over the better peer and the net
+# speed ratio over the faster one, from the min and from the median.
 # Everything it writes goes into a temporary folder that is removed.
 #
 #   [SECONDS_PROG=20] [ONLY=regex] bench/fxrun_compare.sh [build-dir] [runs]
+#   (for the speed of single jobs, longer programmes and more runs, e.g.
+#   SECONDS_PROG=120 ONLY=hum bench/fxrun_compare.sh build 9)
 #   (sox, ffmpeg and bc on PATH: tools/bench-deps.sh installs them; ONLY
 #   keeps the jobs whose name matches, e.g. ONLY=hum, and skips the
 #   x-real-time table)
@@ -29,7 +33,10 @@ set -eu
 BUILD=${1:-build}
 RUNS=${2:-5}
 FXRUN=$(cd "$BUILD" && pwd)/bench/fxrun
-[ -x "$FXRUN" ] || { echo "fxrun not built: cmake --build $BUILD --target fxrun" >&2; exit 1; }
+JOBCPU=$(cd "$BUILD" && pwd)/bench/jobcpu
+for built in "$FXRUN" "$JOBCPU"; do
+  [ -x "$built" ] || { echo "$built not built: cmake --build $BUILD --target fxrun --target jobcpu" >&2; exit 1; }
+done
 for tool in sox ffmpeg bc; do
   command -v $tool >/dev/null || { echo "$tool missing: tools/bench-deps.sh" >&2; exit 1; }
 done
@@ -46,31 +53,35 @@ SECONDS_PROG=${SECONDS_PROG:-20}
 ONLY=${ONLY:-}
 RATE=44100
 # Runs the command line in $1 (with $IN and $OUT) RUNS times; prints the
-# min and median wall time and the min CPU time (user and system, which
-# other work on a shared machine disturbs less).
+# min and median wall time and the min and median CPU time (user and
+# system, which other work on a shared machine disturbs less).
 timed() {
   : > times.txt
   r=0
   while [ $r -lt "$RUNS" ]; do
-    /usr/bin/time -f "%e %U %S" -o one.txt sh -c "$1" >last.txt 2>&1 ||
-      { echo "failed: $1" >&2; cat last.txt >&2; exit 1; }
-    awk '{ printf "%s %.3f\n", $1, $2 + $3 }' one.txt >> times.txt
+    "$JOBCPU" "$1" >one.txt 2>last.txt || { echo "failed: $1" >&2; cat last.txt >&2; exit 1; }
+    tail -n 1 one.txt >> times.txt
     r=$((r + 1))
   done
-  sort -g times.txt | awk '{ w[NR] = $1; c[NR] = $2 } END {
-    m = c[1]; for (i = 2; i <= NR; ++i) if (c[i] < m) m = c[i]
-    printf "%.3f %.3f %.3f\n", w[1], w[int((NR + 1) / 2)], m }'
+  awk '{ w[NR] = $1; c[NR] = $2 } END {
+    n = NR; m = int((n + 1) / 2)
+    for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) {
+      if (w[j] < w[i]) { t = w[i]; w[i] = w[j]; w[j] = t }
+      if (c[j] < c[i]) { t = c[i]; c[i] = c[j]; c[j] = t }
+    }
+    printf "%.6f %.6f %.6f %.6f\n", w[1], w[m], c[1], c[m] }' times.txt
 }
 # tool NAME COMMAND: times COMMAND on dirty.wav into NAME.wav, and on the
-# first 1.5 s of it; prints "wall-min wall-median net", net being the
-# min CPU time less the start-up (the short file's), scaled to the whole file.
+# first 1.5 s of it; prints "wall-min wall-median net-min net-median", net
+# being the CPU time less the start-up (the short file's), scaled to the
+# whole file.
 tool() {
   IN=dirty.wav OUT=$1.wav
   full=$(timed "$2")
   IN=short.wav OUT=short_out.wav
   short=$(timed "$2")
-  set -- $full
-  echo "$1 $2 $(echo "($3 - $(echo "$short" | cut -d' ' -f3)) * $TOTAL / ($TOTAL - 1.5)" | bc -l)"
+  set -- $full $short
+  echo "$1 $2 $(echo "($3 - $7) * $TOTAL / ($TOTAL - 1.5)" | bc -l) $(echo "($4 - $8) * $TOTAL / ($TOTAL - 1.5)" | bc -l)"
 }
 # Repeatable: sox seeds its noise generators and dither with a fixed number.
 sox() { command sox -R "$@"; }
@@ -108,8 +119,8 @@ sox -n -r $RATE -c 2 -b 16 hum.wav synth $TOTAL sine 50 sine 100 sine 150 sine 2
 NOTCHES="bandreject 50 4h bandreject 100 4h bandreject 150 4h bandreject 200 4h bandreject 250 4h \
 bandreject 300 4h bandreject 350 4h bandreject 400 4h bandreject 450 4h"
 
-printf "%-18s %6s %6s %6s %6s | %-19s %-19s %-19s\n" "job" "input" "ours" "peer1" "peer2" "time ours" "peer1" "peer2"
-printf "%-18s %6s %6s %6s %6s | %-19s %-19s %-19s\n" "" "dB" "dB" "dB" "dB" "wall min/med, net cpu" "" ""
+printf "%-18s %6s %6s %6s %6s | %-25s %-25s %-25s\n" "job" "input" "ours" "peer1" "peer2" "time ours" "peer1" "peer2"
+printf "%-18s %6s %6s %6s %6s | %-25s %-25s %-25s\n" "" "dB" "dB" "dB" "dB" "wall min/med, net min/med" "" ""
 SUMMARY=summary.txt
 : > $SUMMARY
 # job NAME CLEAN OURS PEER1 [PEER2]: each command line reads $IN and writes
@@ -128,18 +139,23 @@ job() {
   s_p1=$(snr "$clean" peer1.wav)
   s_p2=-
   [ $# -ge 5 ] && s_p2=$(snr "$clean" peer2.wav)
-  fmt_t() { [ "$1" = - ] && echo - || echo "$1" | awk '{ printf "%.3f/%.3f/%.3f", $1, $2, $3 }'; }
-  printf "%-18s %6.2f %6.2f %6.2f %6s | %-19s %-19s %-19s\n" "$name" "$s_in" "$s_ours" "$s_p1" "$s_p2" \
+  fmt_t() { [ "$1" = - ] && echo - || echo "$1" | awk '{ printf "%.3f/%.3f %.3f/%.3f", $1, $2, $3, $4 }'; }
+  printf "%-18s %6.2f %6.2f %6.2f %6s | %-25s %-25s %-25s\n" "$name" "$s_in" "$s_ours" "$s_p1" "$s_p2" \
     "$(fmt_t "$t_ours")" "$(fmt_t "$t_p1")" "$(fmt_t "$t_p2")"
   better=$s_p1
   faster=$(echo "$t_p1" | cut -d' ' -f3)
+  faster_med=$(echo "$t_p1" | cut -d' ' -f4)
   if [ "$s_p2" != - ]; then
     better=$(echo "if ($s_p2 > $s_p1) $s_p2 else $s_p1" | bc -l)
     f2=$(echo "$t_p2" | cut -d' ' -f3)
     faster=$(echo "if ($f2 < $faster) $f2 else $faster" | bc -l)
+    f2=$(echo "$t_p2" | cut -d' ' -f4)
+    faster_med=$(echo "if ($f2 < $faster_med) $f2 else $faster_med" | bc -l)
   fi
   net_ours=$(echo "$t_ours" | cut -d' ' -f3)
-  printf "%s %s %s\n" "$name" "$(echo "$s_ours - $better" | bc -l)" "$(echo "$faster / $net_ours" | bc -l)" >> $SUMMARY
+  net_ours_med=$(echo "$t_ours" | cut -d' ' -f4)
+  printf "%s %s %s %s\n" "$name" "$(echo "$s_ours - $better" | bc -l)" "$(echo "$faster / $net_ours" | bc -l)" \
+    "$(echo "$faster_med / $net_ours_med" | bc -l)" >> $SUMMARY
   rm -f ours.wav peer1.wav peer2.wav short.wav short_out.wav
 }
 
@@ -193,8 +209,10 @@ for prog in speech music; do
 done
 
 echo
-echo "per job: SNR over the better peer (target >= 0) and net speed over the faster peer (target >= 1)"
-awk '{ printf "  %-18s %+7.2f dB  %6.2fx%s\n", $1, $2, $3, ($2 < 0 || $3 < 1) ? "   BELOW TARGET" : "" }' $SUMMARY
+echo "per job: SNR over the better peer (target >= 0) and net speed over the faster peer (target >= 1),"
+echo "from the min and from the median net CPU time"
+awk '{ printf "  %-18s %+7.2f dB  %6.2fx min  %6.2fx median%s\n", $1, $2, $3, $4,
+       ($2 < 0 || $3 < 1 || $4 < 1) ? "   BELOW TARGET" : "" }' $SUMMARY
 
 [ -n "$ONLY" ] && exit 0
 echo

@@ -1,6 +1,7 @@
 #include "effects/restoration/noise_prints.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -73,6 +74,49 @@ int StoreUserNoisePrintFile(const std::string& folder, const std::string& name, 
   return rx::platform::WriteFileAtomically(path, bytes) == rx::platform::FileResult::kOk ? 1 : 0;
 }
 
+void FillBuiltInNoisePrint(float* target, int32_t bins, int32_t fftLength, int32_t rate, int32_t mains) {
+  if (target == nullptr || bins < 1) return;
+  constexpr int32_t kTableFrame = 2 * kDefaultSpectrumBins, kTableRate = 44100, kTableMains = 50;
+  float table[kDefaultSpectrumBins];
+  FillDefaultNoiseSpectrum(table);
+  if (fftLength < 2 || rate < 1) {
+    fftLength = kTableFrame;
+    rate = kTableRate;
+  }
+  if (mains != 60) mains = kTableMains;
+  // Table bins per target bin.
+  const double step = static_cast<double>(rate) * kTableFrame * kTableMains /
+                      (static_cast<double>(fftLength) * kTableRate * mains);
+  if (step == 1.0) {
+    std::fill(target, target + bins, 0.0f);
+    std::copy(table, table + std::min(bins, kDefaultSpectrumBins), target);
+    return;
+  }
+  // The last value is the table's Nyquist bin, not a level to hold.
+  constexpr int32_t kTop = kDefaultSpectrumBins - 1;
+  double sum = 0.0;
+  for (int32_t i = kTop / 2; i < kTop; ++i) sum += table[i];
+  const float beyond = static_cast<float>(sum / (kTop - kTop / 2));
+  for (int32_t k = 0; k < bins; ++k) {
+    const double at = k * step;
+    if (at > kTop - 1) {
+      target[k] = beyond;
+    } else if (step <= 1.0) {
+      const int32_t i = static_cast<int32_t>(at);
+      const float f = static_cast<float>(at - i);
+      target[k] = table[i] + f * (table[i + 1] - table[i]);
+    } else {
+      // A line leaks into the bins beside its own: the loudest value up to
+      // the neighbouring bins' frequencies.
+      const int32_t from = std::max(0, static_cast<int32_t>(std::ceil(at - step)));
+      const int32_t to = std::min(kTop - 1, static_cast<int32_t>(std::floor(at + step)));
+      float loudest = table[std::min(kTop - 1, static_cast<int32_t>(std::lround(at)))];
+      for (int32_t i = from; i <= to; ++i) loudest = std::max(loudest, table[i]);
+      target[k] = loudest;
+    }
+  }
+}
+
 void CDSP1::LoadNoisePrintList(const std::string& current) {
   entries_.clear();
   if (hasTemporary_) entries_.push_back(temporary_);
@@ -96,11 +140,13 @@ bool CDSP1::ApplySelection() {
   CDSPParamBridge& b = *engine_->Bridge();
   for (int32_t c = 0; c < 2; ++c) {
     int32_t count = 0;
-    float* target = b.GetBuffer(11 + c, kDefaultSpectrumBins, &count);
+    float* target = b.GetBuffer(11 + c, std::max(kDefaultSpectrumBins, engine_->FFTLength() / 2), &count);
     if (target == nullptr) return false;
     std::fill(target, target + count, 0.0f);
     if (e.print[c].empty()) {
-      FillDefaultNoiseSpectrum(target);
+      const int32_t n = engine_->FFTLength();
+      FillBuiltInNoisePrint(target, std::min(count, n / 2), n, b.GetSampleRate(),
+                            e.name.find("60Hz") != std::string::npos ? 60 : 50);
     } else {
       std::copy(e.print[c].begin(), e.print[c].begin() + std::min<size_t>(e.print[c].size(), static_cast<size_t>(count)),
                 target);

@@ -43,6 +43,17 @@ std::string UserNoisePrintBaseName(const std::string& name);
 int StoreUserNoisePrintFile(const std::string& folder, const std::string& name, std::string_view bytes,
                             bool overwrite, std::string* storedPath);
 
+// A built-in noise print on the bins of one engine frame: the built-in
+// spectrum holds a 2048-point frame at 44.1 kHz of 50 Hz mains, so each of
+// the `bins` bins of an fftLength-point frame at `rate` takes the spectrum's
+// value at its own frequency (mains 60 reads it at 50/60 of that): hum
+// stays at its hertz whatever the rate or frame. Interpolated where the
+// bins are finer than the spectrum's, the loudest covered value where they
+// are coarser (a hum line is never averaged away); above the spectrum's
+// top, the level of its highest octave. At 44.1 kHz, 2048 points and 50 Hz
+// the spectrum itself. Any thread; allocates nothing.
+void FillBuiltInNoisePrint(float* target, int32_t bins, int32_t fftLength, int32_t rate, int32_t mains);
+
 // The denoiser's companion of one engine: prepares the engine's denoiser
 // state for the project worked on, analyses noise-print projects into the
 // noise spectra ("NBQKanal1", "NBQKanal2", "Analysebuffer"), keeps the
@@ -120,6 +131,10 @@ class CDSP1 {
   // engine's bridge: a taken or user print its spectra, a built-in print
   // the built-in spectrum. False when nothing is selected or no buffer.
   bool ApplySelection();
+  // Whether the selection is a built-in print (its bins follow the rate).
+  bool SelectionIsBuiltIn() const {
+    return selection_ >= 0 && selection_ < Count() && entries_[static_cast<size_t>(selection_)].print[0].empty();
+  }
   // Takes the temporary print "NoisePrint" from interleaved float samples;
   // it becomes the list's first entry and the selection. False when the
   // range is shorter than one frame of the engine.

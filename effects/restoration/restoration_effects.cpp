@@ -949,6 +949,11 @@ int CCompoundDenoisDehiss::OnLocalPlayStart() {
 int CCompoundDenoisDehiss::AllocateEngine() {
   uint32_t control = 1;
   if (UpdateEngine(0, 0x80000000u, &control) < 0) return -4;
+  // A built-in print chosen before the stream's rate was known is laid on
+  // the bins again: its hum lines sit at their hertz at every rate.
+  if (companion_ != nullptr && companion_->SelectionIsBuiltIn()) {
+    if (CVirtualDenoiser* d = Denoiser()) d->RefreshNoisePrintSelection();
+  }
   // The engine pulls its input through the effect's sample FIFO, a hop and
   // a block at a time: made here, at play start, the playback thread never
   // has to make or grow it.

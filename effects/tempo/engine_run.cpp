@@ -251,9 +251,19 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
   // frames (twice its frame length), which every block may lay.
   int32_t markerFrame = 0;
   MarkerFrameQuality(e->frameQuality, &markerFrame, nullptr);
-  const int32_t room = std::max(e->grains.longLength + 400, 2 * markerFrame);
+  int32_t room = std::max(e->grains.longLength + 400, 2 * markerFrame);
+  double stretch = std::max(e->stretchRatio, 1.0);
+  // A pitch that follows its lane sets its run up again in play, for the
+  // lane's pitch, with grains of another length: room for the longest
+  // grain any ratio gives and the most the lane's reach stretches, so that
+  // no block grows them.
+  if (e->realTime && FollowsPitchLane(e->code, e->automationOn)) {
+    room = std::max(room, static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 402);
+    if (e->settings.speedRatio > 0.0)
+      stretch = std::max(stretch, LargestStretchInRange(e->code, static_cast<float>(1.0 / e->settings.speedRatio), 24.0f));
+  }
   if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate, room,
-                               e->mode == 0 ? StretchedGrainFrames(room, std::max(e->stretchRatio, 1.0)) : 0))
+                               e->mode == 0 ? StretchedGrainFrames(room, stretch) : 0))
     return false;
   // Splice windows for the longest grain any ratio gives at this rate.
   const int32_t longest = static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 2;
@@ -269,7 +279,8 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
     const double stretch = std::max(
         {e->stretchRatio,
          e->settings.speedRatio > 0.0
-             ? LargestStretchInRange(e->code, static_cast<float>(1.0 / e->settings.speedRatio), e->settings.pitch)
+             ? LargestStretchInRange(e->code, static_cast<float>(1.0 / e->settings.speedRatio),
+                                     FollowsPitchLane(e->code, e->automationOn) ? 24.0f : e->settings.pitch)
              : 1.0,
          1.0});
     if (!e->grainTable.ReserveLongGrains(kLongGrainRecords, kLongestStandardGrain,

@@ -189,6 +189,21 @@ void CarryUnplayedInput(TempoPitchEngine* old, TempoPitchEngine* made, CAudioEff
   if (filled) made->carriedFrames = carry;
 }
 
+// The pitch an engine's range is chosen for: the job's, or, for a job whose
+// pitch follows its lane, the farthest the lane can reach. A lane moves in
+// the block alone, where the settings thread cannot follow it: an engine
+// made for its whole reach never needs another while the lane moves.
+float RangePitch(const TempoPitchJob& job, float pitch) {
+  return FollowsPitchLane(job.code, (job.switches & kJobAutomation) != 0) ? 24.0f : pitch;
+}
+
+// The range of a fresh engine for the job at these factors.
+EngineRangeState FreshRange(const TempoPitchJob& job, float tempo, float pitch) {
+  EngineRangeState range;
+  UpdateEngineRange(range, job.code, tempo, RangePitch(job, pitch));
+  return range;
+}
+
 TempoPitchEngine* MakeEngine(const TempoPitchJob& job, int32_t ringLength, int32_t multiplier) {
   // Grain lengths, transforms and the analysis all follow the stream's
   // rate; a stream without one is refused rather than played as 44.1 kHz.
@@ -291,7 +306,8 @@ int32_t RunEngineBlock(TempoPitchEngine* e, const TempoPitchJob& job, float temp
   // on buffers the preparation made.
   const bool preparedRun = e->preparedRun;
   e->preparedRun = false;
-  const bool asPrepared = preparedRun && e->preparedJob == job && !(job.switches & kJobAutomation);
+  const bool asPrepared =
+      preparedRun && e->preparedJob == job && (!(job.switches & kJobAutomation) || e->preparedForLane);
   if (e->ring->fresh() || (preparedRun && !asPrepared))
     StartEngineRun(e, job, tempo, pitch, frames);
   else if (asPrepared)
@@ -339,6 +355,25 @@ TempoPitchJob CompleteJob(const TempoPitchJob& request, const TAFXFillContext* c
   }
   return job;
 }
+
+// An engine made and set up for the first block of `job`, ready to hand
+// over (its first block keeps the run).
+std::unique_ptr<TempoPitchEngine> MakePreparedEngine(const TempoPitchJob& job, float tempo, float pitch,
+                                                     int32_t ringLength, const EngineRangeState& range,
+                                                     int32_t blockFrames) {
+  std::unique_ptr<TempoPitchEngine> e(MakeEngine(job, ringLength, range.bufferMultiplier));
+  if (!e) return nullptr;
+  e->range = range;
+  StartEngineRun(e.get(), job, tempo, pitch, blockFrames);
+  if (!e->configured) return nullptr;
+  e->preparedRun = true;
+  e->preparedJob = job;
+  e->preparedForLane = FollowsPitchLane(job.code, (job.switches & kJobAutomation) != 0);
+  e->runTempo = tempo;
+  e->runPitch = pitch;
+  return e;
+}
+
 
 }  // namespace
 
@@ -404,8 +439,7 @@ bool PrepareTempoPitchEngine(TAFXFillContext* context, CAudioEffect* effect, con
   const float tempo = ClampTempoFactor(job.code, job.tempo);
   const float pitch = ClampPitch(job.pitch);
   // The stream the block path would remake the engine for at once.
-  EngineRangeState range;
-  UpdateEngineRange(range, job.code, tempo, pitch);
+  const EngineRangeState range = FreshRange(job, tempo, pitch);
   if (!CreateTempoPitchEngine(context, job, ChooseRingBufferLength(job.code, false), range.bufferMultiplier))
     return false;
   TempoPitchEngine* e = GetTempoPitchEngine(context);
@@ -421,27 +455,32 @@ bool PrepareTempoPitchEngine(TAFXFillContext* context, CAudioEffect* effect, con
 std::unique_ptr<TempoPitchEngine> MakeEngineForRangeChange(CAudioEffect* effect, const TempoPitchJob& request,
                                                            const EngineHandOver::Running& running,
                                                            int32_t blockFrames) {
-  if (blockFrames <= 0 || request.code != running.code || request.kind16 != running.kind16 ||
-      request.sampleRate != running.sampleRate)
-    return nullptr;
+  if (blockFrames <= 0) return nullptr;
   const TempoPitchJob job = CompleteJob(request, nullptr, effect);
   const float tempo = ClampTempoFactor(job.code, job.tempo);
   const float pitch = ClampPitch(job.pitch);
   const int32_t ringLength = ChooseRingBufferLength(job.code, false);
-  // As the block decides it (ProcessTempoPitchBlock).
+  // As the block decides it (ProcessTempoPitchBlock): another algorithm,
+  // sample kind or rate needs a fresh engine; otherwise a range the
+  // settings left, or another ring length, a longer one.
   EngineRangeState range = running.range;
-  if (!UpdateEngineRange(range, job.code, tempo, pitch) && ringLength == running.ringLength) return nullptr;
-  std::unique_ptr<TempoPitchEngine> e(MakeEngine(job, ringLength, range.bufferMultiplier));
-  if (!e) return nullptr;
-  e->range = range;
-  StartEngineRun(e.get(), job, tempo, pitch, blockFrames);
-  if (!e->configured) return nullptr;
-  e->preparedRun = true;
-  e->preparedJob = job;
-  e->runTempo = tempo;
-  e->runPitch = pitch;
-  return e;
+  if (job.code != running.code || job.kind16 != running.kind16 || job.sampleRate != running.sampleRate)
+    range = FreshRange(job, tempo, pitch);
+  else if (!UpdateEngineRange(range, job.code, tempo, RangePitch(job, pitch)) && ringLength == running.ringLength)
+    return nullptr;
+  return MakePreparedEngine(job, tempo, pitch, ringLength, range, blockFrames);
 }
+
+std::unique_ptr<TempoPitchEngine> MakeEngineAheadForLane(CAudioEffect* effect, const TempoPitchJob& request,
+                                                         int32_t blockFrames) {
+  if (blockFrames <= 0 || !FollowsPitchLane(request.code, (request.switches & kJobAutomation) != 0)) return nullptr;
+  const TempoPitchJob job = CompleteJob(request, nullptr, effect);
+  const float tempo = ClampTempoFactor(job.code, job.tempo);
+  const float pitch = ClampPitch(job.pitch);
+  return MakePreparedEngine(job, tempo, pitch, ChooseRingBufferLength(job.code, false), FreshRange(job, tempo, pitch),
+                            blockFrames);
+}
+
 
 void EngineHandOver::FreeHandedBack() {
   delete handedBack_;
@@ -583,8 +622,7 @@ bool ReuseKeptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper
     return false;
   const float tempo = ClampTempoFactor(job.code, job.tempo);
   const float pitch = ClampPitch(job.pitch);
-  EngineRangeState range;
-  UpdateEngineRange(range, job.code, tempo, pitch);
+  const EngineRangeState range = FreshRange(job, tempo, pitch);
   if (!ResetEngineForFreshRun(e, range.bufferMultiplier * GetPlayBufferSize())) return false;
   // From here on as PrepareTempoPitchEngine sets up a new engine.
   e->range = range;
@@ -601,7 +639,7 @@ bool ReuseKeptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper
 int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& request,
                                uint8_t* block, int32_t bytes, EngineHandOver* handOver) {
   if (!context || !block || bytes <= 0) return 0;
-  const TempoPitchJob job = CompleteJob(request, context, effect);
+  TempoPitchJob job = CompleteJob(request, context, effect);
   const int32_t frameBytes = job.kind16 ? 4 : 8;
   const int32_t frames = bytes / frameBytes;
   if (frames <= 0) return 0;
@@ -609,7 +647,6 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   float pitch = ClampPitch(job.pitch);
 
   TempoPitchEngine* e = GetTempoPitchEngine(context);
-  const int32_t ringLength = ChooseRingBufferLength(job.code, false);
   // The effect's start makes the engine (PrepareTempoPitchEngine; an
   // effect switched on or made audible while playing starts, and makes it,
   // on the playing thread just before this block). The block makes it
@@ -618,11 +655,39 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   // making failed then (no memory, no rate); below, a tempo or pitch that
   // left its range (or a ring length that changed) remakes it too. Other
   // settings changed since the start set up the run again on the first
-  // block (RunEngineBlock).
+  // block (RunEngineBlock). Played in real time, the settings thread makes
+  // the engine of another algorithm, sample kind or rate, and the block
+  // takes it over; until it is there the block plays on with the engine it
+  // has, in its algorithm, or is silent where the engine cannot read the
+  // block's samples (another kind or rate).
+  // A change no settings call announced (none offers the engine) is made
+  // here after ten seconds rather than never.
+  if (e && (e->kind16 != job.kind16 || e->code != job.code || e->sampleRate != job.sampleRate) && job.realTime &&
+      handOver && e->awaitedFrames < 10 * int64_t{std::max(e->sampleRate, 1)}) {
+    const EngineRangeState range = FreshRange(job, tempo, pitch);
+    e->awaitedFrames += frames;
+    if (TempoPitchEngine* made = handOver->Take(job, ChooseRingBufferLength(job.code, false), range, e)) {
+      made->range = range;
+      made->produced = e->produced;
+      if (PlaysInPlace(effect)) CarryUnplayedInput(e, made, effect);
+      context->tempoEngine->engine = made;
+      e = made;
+    } else if (e->kind16 == job.kind16 && e->sampleRate == job.sampleRate) {
+      job.code = e->code;
+      tempo = ClampTempoFactor(job.code, job.tempo);
+    } else {
+      std::fill(block, block + bytes, uint8_t{0});
+      handOver->Publish(e);
+      return 0;
+    }
+  }
+  const int32_t ringLength = ChooseRingBufferLength(job.code, false);
   if (!e || e->kind16 != job.kind16 || e->code != job.code || e->sampleRate != job.sampleRate) {
-    if (!CreateTempoPitchEngine(context, job, ringLength, 1)) return 0;
+    // Made at once for the range its factors (or its lane) need.
+    const EngineRangeState range = FreshRange(job, tempo, pitch);
+    if (!CreateTempoPitchEngine(context, job, ringLength, range.bufferMultiplier)) return 0;
     e = GetTempoPitchEngine(context);
-    e->range = EngineRangeState{};
+    e->range = range;
   }
   const bool followLane = effect && FollowsPitchLane(job.code, (job.switches & kJobAutomation) != 0);
   e->automation.FollowInStage(followLane, e->produced + (e->fifo.written - e->fifo.read) / 2);
@@ -637,19 +702,38 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
       rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Auto Pitchfaktor falsch");
     if (job.code == kStretchSlicing && std::fabs(pitch) < 0.05f) pitch = 0.0f;
   }
+  if (followLane && job.realTime && handOver) {
+    // The lane's pitch crossed an octave: the stream starts afresh on the
+    // engine made ahead for it (MakeEngineAheadForLane), as a new run would;
+    // without one it plays on, as its range covers the lane's reach.
+    const int8_t side = PitchBeyondOctave(job.code, pitch) ? 1 : 0;
+    if (e->laneBeyondOctave >= 0 && side != e->laneBeyondOctave) {
+      if (TempoPitchEngine* made = handOver->Take(job, ringLength, e->range, e)) {
+        made->range = e->range;
+        made->produced = e->produced;
+        if (PlaysInPlace(effect)) CarryUnplayedInput(e, made, effect);
+        context->tempoEngine->engine = made;
+        e = made;
+        e->automation.FollowInStage(true, e->produced);
+        AnalysePitchAutomation(effect, &e->automation, e->produced, frames, e->sampleRate, 1, 1.0);
+      }
+    }
+    e->laneBeyondOctave = side;
+  }
   const bool neutral = tempo == 1.0f && pitch == 0.0f && (job.code != kStretchMonophone || job.formant == 0.0f);
   e->idleBlocks = neutral ? e->idleBlocks + 1 : 0;
   if (neutral && !e->active) rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Pitchfaktor falsch");
   e->active = e->idleBlocks <= 10;
 
   EngineRangeState range = e->range;
-  if (ringLength != e->ringLength || UpdateEngineRange(range, job.code, tempo, pitch)) {
+  if (ringLength != e->ringLength || UpdateEngineRange(range, job.code, tempo, RangePitch(job, pitch))) {
     // Played in real time the settings thread makes the engine of the new
-    // range (the effect's settings; a pitch lane moves without it) and the
-    // block takes it over; until it is there the block plays on at the
-    // factors of the last. The engine it replaces is freed off this thread.
+    // range (the effect's settings; a lane's pitch never leaves the range
+    // its engine is made for) and the block takes it over; until it is
+    // there the block plays on at the factors of the last. The engine it
+    // replaces is freed off this thread.
     bool renewed = true;
-    if (job.realTime && handOver && !followLane) {
+    if (job.realTime && handOver) {
       TempoPitchEngine* made = handOver->Take(job, ringLength, range, e);
       if (made) {
         made->range = range;

@@ -125,6 +125,17 @@ struct TempoPitchEngine {
   // run again when its settings changed since.
   bool preparedRun = false;
   TempoPitchJob preparedJob;
+  // Made off the audio thread for a pitch that follows its lane, with room
+  // for the lane's whole reach: its first block keeps the prepared run and
+  // moves to the lane's pitch as any later block does (set up again there,
+  // the grains would grow on the audio thread).
+  bool preparedForLane = false;
+  // Which side of an octave the lane's pitch lay at the last block (-1:
+  // not followed yet).
+  int8_t laneBeyondOctave = -1;
+  // Frames played in this engine while the engine another algorithm,
+  // sample kind or rate needs was not handed over yet.
+  int64_t awaitedFrames = 0;
   StretchSettings settings;
   // The factors the last block ran with (a block that waits for the engine
   // a change of range needs keeps them).
@@ -295,12 +306,22 @@ class EngineHandOver {
 
 // The engine a block running `running` would remake for `request` (the
 // effect's settings as its block operation hands them on), made and set up
-// for its first block; null when the settings stay within the running
-// engine's range, or without memory.
+// for its first block: a fresh one for another algorithm, sample kind or
+// rate, a longer one for a range the settings left; null when the settings
+// stay within the running engine's range, or without memory. A pitch that
+// follows its lane is taken at the farthest the lane can reach.
 [[nodiscard]] std::unique_ptr<TempoPitchEngine> MakeEngineForRangeChange(CAudioEffect* effect,
                                                                          const TempoPitchJob& request,
                                                                          const EngineHandOver::Running& running,
                                                                          int32_t blockFrames);
+
+// A fresh engine for `request`, made and set up for its first block, for a
+// pitch that follows its lane: where the lane's pitch crosses an octave the
+// block starts a fresh stream on it, as a new run would (null when the
+// pitch follows no lane, or without memory).
+[[nodiscard]] std::unique_ptr<TempoPitchEngine> MakeEngineAheadForLane(CAudioEffect* effect,
+                                                                       const TempoPitchJob& request,
+                                                                       int32_t blockFrames);
 
 // --- before play, on the preparing thread: this allocates ---
 
@@ -361,9 +382,11 @@ int32_t PlannedInPlaceLeadFrames(int32_t code, float tempo, float pitch);
 // float frames). Returns the sample values of the block, 0 when there is no
 // context or the engine could not be made (the block passes unchanged), -1
 // when the input could not be read (the block is silence). A real-time job
-// with `handOver` takes the engine a change of range needs from it, and
-// until that is offered runs at the factors of its last block; without it
-// the block remakes the engine itself.
+// with `handOver` takes the engine a change of range, algorithm, sample
+// kind or rate needs from it, and until that is offered runs at the
+// factors of its last block in the engine it has (silence where that
+// cannot read the block's samples); without it the block remakes the
+// engine itself.
 int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& job,
                                uint8_t* block, int32_t bytes, EngineHandOver* handOver = nullptr);
 // Makes the engine of a context (ring of ringLength + multiplier x play

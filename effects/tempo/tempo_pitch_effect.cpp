@@ -82,7 +82,17 @@ void CTempoPitchEff::SetParameterValueById(int32_t id, float value, bool notify,
   if (id == kTempoPitchModeParameter)
     CAudioEffect::SetParameterValueById(kAutomaticAlgorithmParameter, 0.0f, notify, clamp, memberId, occurrence);
   CAudioEffect::SetParameterValueById(id, value, notify, clamp, memberId, occurrence);
-  if (id == kTempoFactorParameter || id == kPitchFactorParameter) PrepareRangeEngine();
+  // (The algorithm's change reaches OnParametersChanged, which makes it,
+  // when notified on an effect that is on.)
+  if (id == kTempoFactorParameter || id == kPitchFactorParameter || id == kAutomationParameter ||
+      (id == kTempoPitchModeParameter && !(notify && IsOn())))
+    PrepareRangeEngine();
+}
+
+int CTempoPitchEff::SetProperty(int key, int32_t value) {
+  const int r = CAudioEffect::SetProperty(key, value);
+  if (r == 0 && (key == 4 || key == 11)) PrepareRangeEngine();
+  return r;
 }
 
 void CTempoPitchEff::PrepareRangeEngine() {
@@ -90,11 +100,20 @@ void CTempoPitchEff::PrepareRangeEngine() {
     return;
   rx::tempo::EngineHandOver::Running running;
   if (!rangeHandOver_->ReadRunning(&running)) return;
+  // The code the next block asks for: the algorithm's, or the ratio
+  // check's stretch in its place.
+  int32_t code = GetAlgorithmCode(nullptr);
+  if (code < 0) code = running.code;
+  code = FirstBlockCode(code, GetFillSourceDesc() != nullptr);
   rx::tempo::TempoPitchJob job;
   std::unique_ptr<rx::tempo::TempoPitchEngine> made;
-  if (MakeBlockJob(running.code, &job))
+  if (MakeBlockJob(code, &job)) {
     made = rx::tempo::MakeEngineForRangeChange(this, job, running, StreamBlockFrames(job.kind16));
-  // Without a new range this frees what no block needs any more.
+    // Within the range, a pitch that follows its lane gets the engine its
+    // next crossing of an octave starts afresh on.
+    if (!made) made = rx::tempo::MakeEngineAheadForLane(this, job, StreamBlockFrames(job.kind16));
+  }
+  // Without either this frees what no block needs any more.
   rangeHandOver_->Offer(std::move(made));
 }
 
@@ -130,6 +149,7 @@ int CTempoPitchEff::OnLocalPlayStart() {
   // The engine the last run left (a looped pass starting again) is reset
   // instead: a new one would be made on the playing thread.
   const int32_t frames = StreamBlockFrames(job.kind16);
+  bool madeHere = false;
   if (rx::tempo::AdoptTempoPitchEngine(context, spare_.get(), this, job) ||
       rx::tempo::ReuseKeptTempoPitchEngine(context, spare_.get(), this, job, frames)) {
     g_spareEngines.fetch_sub(1, std::memory_order_relaxed);
@@ -137,12 +157,19 @@ int CTempoPitchEff::OnLocalPlayStart() {
     // One that fits neither would only hold its memory until play stops.
     FreeSpare();
     if (!rx::tempo::PrepareTempoPitchEngine(context, this, job, frames)) return 0;
+    madeHere = true;
   }
   ReserveInput(job.kind16, rx::tempo::GetTempoPitchEngine(context));
   // A change of range before the first block is made from what runs now.
   if (rangeHandOver_) {
     rangeHandOver_->Clear();
     rangeHandOver_->Publish(rx::tempo::GetTempoPitchEngine(context));
+    // A pitch that follows its lane: the engine its first crossing of an
+    // octave starts afresh on, made now rather than in that block, where
+    // this start made an engine (a looped pass that starts again inside
+    // the mix's block reuses its engine and makes nothing).
+    if (job.realTime && madeHere)
+      rangeHandOver_->Offer(rx::tempo::MakeEngineAheadForLane(this, job, frames));
   }
   // A kept engine made while automation was off takes the lane's ring at
   // its first block.
@@ -251,9 +278,11 @@ int32_t CTempoPitchEff::InPlaceLatency() {
   } else {
     const int32_t code = GetAlgorithmCode(nullptr);
     if (code < 0) return 0;
-    lead = rx::tempo::PlannedInPlaceLeadFrames(FirstBlockCode(code, GetFillSourceDesc() != nullptr),
-                                               GetParameterValueById(kTempoFactorParameter),
-                                               GetParameterValueById(kPitchFactorParameter));
+    const int32_t first = FirstBlockCode(code, GetFillSourceDesc() != nullptr);
+    // A pitch that follows its lane gets the engine of the lane's reach.
+    const bool lane = rx::tempo::FollowsPitchLane(first, GetParameterValueById(kAutomationParameter) > 0.5f);
+    lead = rx::tempo::PlannedInPlaceLeadFrames(first, GetParameterValueById(kTempoFactorParameter),
+                                               lane ? 24.0f : GetParameterValueById(kPitchFactorParameter));
   }
   // At most two seconds, the most a tempo member is taken to delay.
   return std::min(lead, 2 * std::max(GetSampleRate(), 1));
@@ -295,6 +324,8 @@ int CTempoPitchEff::BeforeReadRiff() {
 }
 
 int CTempoPitchEff::OnParametersChanged(int32_t id) {
+  // Also where the algorithm came without SetParameterValueById (a preset).
+  if (id == kTempoPitchModeParameter) PrepareRangeEngine();
   if (id == kAutomationParameter) {
     // Turned on in play: the engine made without the lane's ring gets it
     // at its next block.

@@ -47,6 +47,9 @@ class CTempoPitchEff : public CAudioEffect {
   int FreeEngine() override;
   int CreateEngineInterface() override { return 0; }
   int GetLatency(void* query) override;
+  // A sample format set in play (properties 4 and 11) gets its engine
+  // made off the audio thread too.
+  int SetProperty(int key, int32_t value) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
   int OpenDialog(EffectDialogContext*) override { return 4; }
   int OnParametersChanged(int32_t id) override;
@@ -105,7 +108,8 @@ class CTempoPitchEff : public CAudioEffect {
   void HandOverLaneRoom(rx::tempo::TempoPitchEngine* engine);
 
   // Not on the audio thread: while the effect plays in real time, makes
-  // the engine a tempo or pitch beyond the running engine's range needs,
+  // the engine a tempo or pitch beyond the running engine's range, another
+  // algorithm, sample kind or rate, or the pitch lane switched on needs,
   // for the next block to take over (and frees one no block took, or the
   // one a block replaced).
   void PrepareRangeEngine();

@@ -89,6 +89,8 @@ int32_t ChooseRingBufferLength(int32_t code, bool patchedMarkers) {
   return patchedMarkers ? row->ringPatched : row->ringPlain;
 }
 
+bool PitchBeyondOctave(int32_t code, float pitch) { return BeyondOctave(code, pitch); }
+
 bool UpdateEngineRange(EngineRangeState& s, int32_t code, float tempo, float pitch) {
   if (code == 0) return false;
   const bool octaveOn = BeyondOctave(code, pitch);

@@ -46,6 +46,8 @@ struct EngineRangeState {
   float tempoAtRebuild = 1.0f;
   float pitchAtRebuild = 0.0f;
 };
+// Whether a pitch lies beyond an octave, where the engine's stream doubles.
+bool PitchBeyondOctave(int32_t code, float pitch);
 // True when the engine must be remade with state.bufferMultiplier.
 bool UpdateEngineRange(EngineRangeState& state, int32_t code, float tempo, float pitch);
 

@@ -887,3 +887,96 @@ TEST_F(RealtimeChain, APitchChangeAfterATempoChangeInTinyBlocksPlaysOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tempo/pitch member whose pitch lane gives `before` semitones up to
+// output frame `at` and `after` from there on.
+class StepLaneEffect : public CTempoPitchEff {
+ public:
+  StepLaneEffect(float before, float after, int64_t at) : before_(before), after_(after), at_(at) {}
+  float GetAutomatedValue(TAFXAutomationQuery* query) override {
+    if (query->laneId != 4) return CTempoPitchEff::GetAutomatedValue(query);
+    return query->position < at_ ? before_ : after_;
+  }
+
+ private:
+  float before_, after_;
+  int64_t at_;
+};
+
+// What else makes a new engine in play: a pitch lane crossing an octave
+// (the settings thread never sees the lane: the engine made ahead covers
+// its reach, and the crossing starts afresh on one made ahead too), and
+// another algorithm chosen from the settings thread (made there and taken
+// over). No block allocates, waits or fails, at any block size, and past
+// the change the sine plays on at its level and new frequency.
+TEST_F(RealtimeChain, ALaneCrossingAnOctaveOrAnotherAlgorithmInPlayMakesNothingInABlock) {
+  struct Change {
+    const char* what;
+    bool lane;
+    float algorithm, algorithm2;  // algorithm2: set from the settings thread
+    double hz;                    // of the sine after the change
+  };
+  const Change changes[] = {
+      {"lane +3 to +14", true, 1.0f, 1.0f, kSineHz * std::exp2(14.0 / 12.0)},
+      {"lane +3 to -14", true, 1.0f, 1.0f, kSineHz * std::exp2(-14.0 / 12.0)},
+      {"algorithm 8 to 1", false, 8.0f, 1.0f, kSineHz * std::exp2(3.0 / 12.0)},
+      {"algorithm 1 to 8", false, 1.0f, 8.0f, kSineHz * std::exp2(3.0 / 12.0)},
+  };
+  const int64_t changeAt = 3 * 44100 / 2;
+  const int64_t outputFrames = 6 * 44100;
+  for (const Change& c : changes) {
+    const std::vector<int32_t> blocks = {1, 441, GetPlayBufferSize(), 16384};
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      const int32_t frames = blocks[b];
+      if (std::find(blocks.begin(), blocks.begin() + b, frames) != blocks.begin() + b) continue;
+      SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+      CTempoPitchEff* t = c.lane ? new StepLaneEffect(3.0f, static_cast<float>(std::log2(c.hz / kSineHz) * 12.0),
+                                                      changeAt)
+                                 : new CTempoPitchEff();
+      t->SetParameterValueById(kTempoPitchModeParameter, c.algorithm);
+      t->SetParameterValueById(kPitchFactorParameter, 3.0f);
+      if (c.lane) t->SetParameterValueById(kAutomationParameter, 1.0f);
+      PlayingChain play(t);
+      ASSERT_TRUE(play.Prepared());
+      std::atomic<int64_t> fed{0};
+      std::atomic<bool> done{false}, changed{c.lane};
+      std::thread settings([&] {
+        if (c.lane) return;
+        while (fed.load() < changeAt && !done.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        t->SetParameterValueById(kTempoPitchModeParameter, c.algorithm2);
+        changed.store(true);
+      });
+      std::vector<float> io(2 * static_cast<size_t>(frames)), left;
+      left.reserve(static_cast<size_t>(outputFrames + frames));
+      uint64_t violations = 0;
+      int failures = 0;
+      for (int64_t n = 0; static_cast<int64_t>(left.size()) < outputFrames;) {
+        for (int32_t i = 0; i < frames; ++i, ++n) {
+          const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
+          io[2 * i] = s;
+          io[2 * i + 1] = -s;
+        }
+        {
+          RealtimeScope rt;
+          if (play.Block(io.data(), frames) < 0) ++failures;
+          violations += rt.Violations();
+        }
+        fed.store(n);
+        for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
+        while (frames == 1 && n >= changeAt && !changed.load()) std::this_thread::yield();
+      }
+      done.store(true);
+      settings.join();
+      EXPECT_EQ(failures, 0);
+      EXPECT_EQ(violations, 0u);
+      const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->code, rx::tempo::AlgorithmParameterToCode(c.algorithm2));
+      ExpectSineKept(left, static_cast<int64_t>(left.size()) - 2 * 44100, c.what, c.hz);
+    }
+  }
+}
+
+}  // namespace

@@ -30,12 +30,12 @@ constexpr int32_t kRate = 44100;
 // Interleaved stereo float: tones (frequency, amplitude) under steady
 // white noise.
 std::vector<float> Signal(int64_t frames, std::vector<std::pair<double, float>> tones, float noise,
-                          uint32_t seed = 7) {
+                          uint32_t seed = 7, int32_t rate = kRate) {
   std::vector<float> s(static_cast<size_t>(2 * frames));
   uint32_t x = seed;
   for (int64_t i = 0; i < frames; ++i) {
     double t = 0.0;
-    for (const auto& [hz, amplitude] : tones) t += amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / kRate);
+    for (const auto& [hz, amplitude] : tones) t += amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate);
     for (int c = 0; c < 2; ++c) {
       x = x * 1664525u + 1013904223u;
       const float r = static_cast<float>(x >> 8) / 16777216.0f * 2.0f - 1.0f;
@@ -77,9 +77,9 @@ class PlayingCompound {
   PlayingCompound(const PlayingCompound&) = delete;
   PlayingCompound& operator=(const PlayingCompound&) = delete;
 
-  void Start() {
+  void Start(int32_t rate = kRate) {
     TAFXStreamInfo info = TestStream(0x80, frames_ * 8);
-    info.sampleRate = kRate;
+    info.sampleRate = rate;
     info.format = 7;
     rx::PrepareChainForStream(chain_, &info);
     ASSERT_TRUE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
@@ -156,11 +156,11 @@ double Rms(const std::vector<float>& s, int64_t fromFrame) {
 }
 
 // Amplitude of one frequency in the first channel from `fromFrame` on.
-double ToneLevel(const std::vector<float>& s, int64_t fromFrame, double hz) {
+double ToneLevel(const std::vector<float>& s, int64_t fromFrame, double hz, int32_t rate = kRate) {
   double re = 0.0, im = 0.0;
   int64_t count = 0;
   for (int64_t i = fromFrame; 2 * i < static_cast<int64_t>(s.size()); ++i, ++count) {
-    const double w = 2.0 * M_PI * hz * static_cast<double>(i) / kRate;
+    const double w = 2.0 * M_PI * hz * static_cast<double>(i) / rate;
     re += s[static_cast<size_t>(2 * i)] * std::cos(w);
     im += s[static_cast<size_t>(2 * i)] * std::sin(w);
   }
@@ -809,6 +809,53 @@ TEST(RestorationChain, APrintIsTakenAtEveryQualityAndWorkMode) {
       out.erase(out.begin(), out.begin() + 2 * (p.Latency() + 16384));
       EXPECT_LT(ToneLevel(out, 0, 60.0) + ToneLevel(out, 0, 180.0), 0.5 * level);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The built-in prints hold their hum lines at their hertz at every project
+// rate and in both frame sizes: chosen before play as the page does, they
+// take the hum of their mains out of a playing chain and leave a tone
+// between the lines standing.
+TEST(RestorationChain, ABuiltInHumPrintTakesTheHumAtEveryRate) {
+  struct Case {
+    int32_t rate;
+    const char* print;
+    double mains;
+    float workMode;
+  };
+  // The hum goes down by at least 8 dB in the 2048-point frames and 5 dB
+  // in the 4096-point ones (the print at 44.1 kHz: 9.1 and 7.1 dB).
+  const Case cases[] = {{8000, "Mains_Humm_50Hz", 50.0, 0.0f},  {22050, "Mains_Humm_50Hz", 50.0, 0.0f},
+                        {44100, "Mains_Humm_50Hz", 50.0, 0.0f}, {48000, "Mains_Humm_50Hz", 50.0, 0.0f},
+                        {96000, "Mains_Humm_50Hz", 50.0, 0.0f}, {44100, "Mains_Humm_50Hz", 50.0, 1.0f},
+                        {8000, "Mains_Humm_60Hz", 60.0, 0.0f},  {48000, "Mains_Humm_60Hz", 60.0, 1.0f},
+                        {96000, "Mains_Humm_60Hz", 60.0, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.print << " at " << c.rate << " Hz, work mode " << c.workMode);
+    std::vector<std::pair<double, float>> tones = {{1000.0, 0.2f}};
+    for (int k = 1; k <= 7; k += 2) tones.push_back({k * c.mains, 0.01f});
+    const std::vector<float> in = Signal(c.rate * 3, tones, 0.0005f, 7, c.rate);
+    PlayingCompound p(512);
+    CVirtualDenoiser& d = *p.Compound().Denoiser();
+    d.SetParameterValueById(31, c.workMode);
+    d.SelectNoisePrint(-1, c.print, 0);
+    ASSERT_EQ(d.NoisePrintName(), c.print);
+    d.SetParameterValueById(0, 100.0f);
+    p.Start(c.rate);
+    std::vector<float> out = p.Run(in, 512);
+    const int64_t settled = p.Latency() + c.rate / 2;
+    out.erase(out.begin(), out.begin() + 2 * settled);
+    double humIn = 0.0, humOut = 0.0;
+    for (int k = 1; k <= 7; k += 2) {
+      humIn += ToneLevel(in, settled, k * c.mains, c.rate);
+      humOut += ToneLevel(out, 0, k * c.mains, c.rate);
+    }
+    EXPECT_GT(20.0 * std::log10(humIn / humOut), c.workMode > 0.5f ? 5.0 : 8.0);
+    EXPECT_GT(ToneLevel(out, 0, 1000.0, c.rate), 0.7 * 0.2);
   }
 }
 
