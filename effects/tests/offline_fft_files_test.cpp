@@ -132,6 +132,52 @@ TEST_F(OfflineFiles, PairIsWrittenTogether) {
     EXPECT_EQ(e.path().filename().string().find("rxtmp"), std::string::npos) << e.path();
 }
 
+TEST_F(OfflineFiles, AFullDiskLeavesTheStoredPairAsItWas) {
+  // An older pair at 2048, then a save at 4096 that runs out of room: the
+  // stored settings and curves must still belong together, for a preset and
+  // for the last state alike (curves of one size read with the settings of
+  // another would put every curve set at the wrong offset).
+  struct Case {
+    const char* settings;
+    const char* curves;
+    bool state;
+  };
+  for (const Case c : {Case{"p.fff", "p.ffx", false}, Case{"fftfilt.tfi", "fftfilt.tfix", true}}) {
+    SCOPED_TRACE(c.settings);
+    OfflineSettings().Resolution = 2048;
+    OfflineSettings().Edit_Mode = 2;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineBuffers().filterStart[5] = 0.25f;
+    const auto save = [&] {
+      return c.state ? SaveOfflineFftFilterState()
+                     : WriteSpectralFilterFiles(At(c.settings), At(c.curves), PresetCurves::kFilterCurves);
+    };
+    ASSERT_TRUE(save());
+    const std::string settingsBefore = ReadText(At(c.settings));
+    const std::string curvesBefore = ReadText(At(c.curves));
+    OfflineSettings().Resolution = 4096;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineBuffers().filterStart[5] = 0.75f;
+    for (int passing : {0, 1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "writes passing " << passing);
+      bool saved = false;
+      {
+        pf::ScopedWriteFault full(passing);
+        saved = save();
+      }
+      if (saved) break;  // the fault came after the last write
+      EXPECT_EQ(ReadText(At(c.settings)), settingsBefore);
+      EXPECT_TRUE(ReadText(At(c.curves)) == curvesBefore);
+      for (const auto& e : fs::directory_iterator(OfflinePresetFolder()))
+        EXPECT_EQ(e.path().filename().string().find("rxtmp"), std::string::npos) << e.path();
+    }
+    pf::ClearProfileCache();
+    FreeOfflineSpectralBuffers();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+  }
+}
+
 TEST_F(OfflineFiles, ValuesReadAreChecked) {
   WriteText(At("odd.fff"),
             "[Spektral-Filter-Parameter]\r\nResolution=131072\r\nThreshold=150\r\nMin_Range=-250\r\n"
