@@ -3,6 +3,7 @@
 // checks on every value read, and the preset lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -293,6 +294,55 @@ TEST_F(OfflineFiles, DehisserPresets) {
   EXPECT_TRUE(DeleteOfflinePreset("b", {".dhf", ".dhfx"}));
   EXPECT_FALSE(fs::exists(At("b.dhf")));
   EXPECT_FALSE(fs::exists(At("b.dhfx")));
+}
+
+TEST_F(OfflineFiles, DamagedDehisserFilterPresetsReadOnlyWhatTheyHold) {
+  // Companions of every damaged kind: gains that are no numbers or beyond
+  // range, a cut-off last value, nothing at all, a folder in the file's
+  // place. The curve keeps what was not read; the settings are read.
+  const auto f32 = [](float v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  struct Case {
+    const char* name;
+    std::string bytes;  // "" with folder: a folder
+    bool folder;
+    float first[3];
+  };
+  const Case cases[] = {
+      {"odd gains", f32(NAN) + f32(INFINITY) + f32(-2.0f), false, {1.0f, 1.0f, 0.0f}},
+      {"huge", f32(3e7f), false, {1e6f, 0.5f, 0.5f}},
+      {"cut off", f32(0.25f) + std::string("\x01\x02", 2), false, {0.25f, 0.5f, 0.5f}},
+      {"empty", "", false, {0.5f, 0.5f, 0.5f}},
+      {"folder", "", true, {0.5f, 0.5f, 0.5f}},
+  };
+  OfflineSettings().Resolution = 2048;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(At("d.dhf"), "[Dehisser]\r\nAbsorption=999\r\nMix=-5\r\nRange=7\r\nLevelFigure=nan\r\nVol2old=-1\r\n"
+                           "BypDehiss=1\r\nBypFilter=9\r\nSmoothIfPossible=-3\r\n");
+    fs::remove_all(At("d.dhfx"));
+    if (c.folder)
+      fs::create_directories(At("d.dhfx"));
+    else
+      std::ofstream(At("d.dhfx"), std::ios::binary) << c.bytes;
+    for (int k = 0; k < 1024; ++k) OfflineBuffers().filterStatic[k] = 0.5f;
+    ASSERT_TRUE(ReadDhfPreset(At("d.dhf")));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(OfflineBuffers().filterStatic[k], c.first[k]) << k;
+    EXPECT_EQ(OfflineBuffers().filterStatic[1023], 0.5f);
+    const OfflineSpectralSettings& s = OfflineSettings();
+    EXPECT_EQ(s.absorption, 100.0f);
+    EXPECT_EQ(s.mix, 0.0f);
+    EXPECT_EQ(s.range, 3);
+    EXPECT_EQ(s.levelFigure, 0.0f);
+    EXPECT_EQ(OfflineBuffers().dehissFilterGain, 1.0f);
+    EXPECT_EQ(s.bypassDehiss, 0);
+    EXPECT_EQ(s.bypassFilter, 1);
+    EXPECT_EQ(s.smoothIfPossible, 0);
+  }
+  // A preset that is not there reads nothing.
+  OfflineSettings().absorption = 33.0f;
+  EXPECT_FALSE(ReadDhfPreset(At("gone.dhf")));
+  EXPECT_EQ(OfflineSettings().absorption, 33.0f);
 }
 
 TEST_F(OfflineFiles, PresetListsAndEntryZero) {
