@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "engine/services/edit_presetmenu.h"
 #include "engine/storage/mmiofile.h"
@@ -84,16 +85,25 @@ bool& Opened() {
   return opened;
 }
 
-// Writes bytes beside target and renames them over it; on failure target
-// keeps what it held and no temporary file stays behind.
-bool ReplaceWithTemporary(const std::string& target, const std::string& bytes) {
-  const std::string temp = pf::CreateTemporarySibling(target);
+// Settings and the curves beside them are one preset: the new curves wait
+// in a temporary file and take the companion's place only once the
+// settings are written, so a failed save never leaves curves of one size
+// beside settings of another. When the curves cannot take their place after
+// all, the settings get their old text back. On failure no temporary file
+// stays behind.
+bool WritePresetPair(const std::string& settingsPath, const std::string& curvePath, const std::string& curveBytes,
+                     const std::function<bool()>& writeSettings) {
+  const std::string temp = pf::CreateTemporarySibling(curvePath);
   if (temp.empty()) return false;
-  if (pf::WriteFileAtomically(temp, bytes) == pf::FileResult::kOk &&
-      pf::RenameFile(temp, target, true) == pf::FileResult::kOk)
-    return true;
-  (void)pf::DeleteFile(temp);
-  return false;
+  std::string oldSettings;
+  const bool hadSettings = pf::ReadWholeFile(settingsPath, oldSettings);
+  bool ok = pf::WriteFileAtomically(temp, curveBytes) == pf::FileResult::kOk && writeSettings();
+  if (ok && pf::RenameFile(temp, curvePath, true) != pf::FileResult::kOk) {
+    ok = false;
+    (void)(hadSettings ? pf::WriteFileAtomically(settingsPath, oldSettings) : pf::DeleteFile(settingsPath));
+  }
+  if (!ok) (void)pf::DeleteFile(temp);
+  return ok;
 }
 
 std::string StatePath(const char* ext) { return OfflinePresetFolder() + kFftFilterStateName + ext; }
@@ -194,10 +204,9 @@ bool WriteSpectralFilterFiles(const std::string& settingsPath, const std::string
       }
   }
   (void)pf::CreateFolderTree(OfflinePresetFolder());
-  // The curves go into place first: settings without their curves would
-  // describe curves that are not there.
-  if (!ReplaceWithTemporary(curvePath, bytes)) return false;
-  return pf::WriteProfileStrings(settingsPath, kSpectralFilterSection, SpectralFilterKeys(s, b.appliedLevel));
+  return WritePresetPair(settingsPath, curvePath, bytes, [&] {
+    return pf::WriteProfileStrings(settingsPath, kSpectralFilterSection, SpectralFilterKeys(s, b.appliedLevel));
+  });
 }
 
 bool ReadSpectralFilterCurves(const std::string& curvePath, PresetCurves which) {
@@ -353,29 +362,17 @@ bool WriteDhfPreset(const std::string& path) {
       bytes.append(le, 4);
     }
   }
-  // The settings and the curve beside them are one preset: the new curve
-  // waits in a temporary file and takes the companion's place only once
-  // the settings are written, so a failed save never leaves a new curve
-  // beside old settings.
-  const std::string companion = path + "x";
-  const std::string temp = pf::CreateTemporarySibling(companion);
-  if (temp.empty()) return false;
-  if (pf::WriteFileAtomically(temp, bytes) != pf::FileResult::kOk) {
-    (void)pf::DeleteFile(temp);
-    return false;
-  }
-  const bool written = pf::WriteProfileStrings(path, kDehisserSection,
-                                               {{"Range", Fmt(s.range)},
-                                                {"Absorption", Fmt(Trunc(s.absorption))},
-                                                {"LevelFigure", FmtF(s.levelFigure)},
-                                                {"Mix", Fmt(Trunc(s.mix))},
-                                                {"Vol2old", FmtF(b.dehissFilterGain)},
-                                                {"BypDehiss", Fmt(s.bypassDehiss)},
-                                                {"BypFilter", Fmt(s.bypassFilter)},
-                                                {"SmoothIfPossible", Fmt(s.smoothIfPossible)}});
-  if (written && pf::RenameFile(temp, companion, true) == pf::FileResult::kOk) return true;
-  (void)pf::DeleteFile(temp);
-  return false;
+  return WritePresetPair(path, path + "x", bytes, [&] {
+    return pf::WriteProfileStrings(path, kDehisserSection,
+                                   {{"Range", Fmt(s.range)},
+                                    {"Absorption", Fmt(Trunc(s.absorption))},
+                                    {"LevelFigure", FmtF(s.levelFigure)},
+                                    {"Mix", Fmt(Trunc(s.mix))},
+                                    {"Vol2old", FmtF(b.dehissFilterGain)},
+                                    {"BypDehiss", Fmt(s.bypassDehiss)},
+                                    {"BypFilter", Fmt(s.bypassFilter)},
+                                    {"SmoothIfPossible", Fmt(s.smoothIfPossible)}});
+  });
 }
 
 bool ReadDhfPreset(const std::string& path) {

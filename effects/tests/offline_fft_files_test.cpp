@@ -3,6 +3,7 @@
 // checks on every value read, and the preset lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -132,6 +133,52 @@ TEST_F(OfflineFiles, PairIsWrittenTogether) {
     EXPECT_EQ(e.path().filename().string().find("rxtmp"), std::string::npos) << e.path();
 }
 
+TEST_F(OfflineFiles, AFullDiskLeavesTheStoredPairAsItWas) {
+  // An older pair at 2048, then a save at 4096 that runs out of room: the
+  // stored settings and curves must still belong together, for a preset and
+  // for the last state alike (curves of one size read with the settings of
+  // another would put every curve set at the wrong offset).
+  struct Case {
+    const char* settings;
+    const char* curves;
+    bool state;
+  };
+  for (const Case c : {Case{"p.fff", "p.ffx", false}, Case{"fftfilt.tfi", "fftfilt.tfix", true}}) {
+    SCOPED_TRACE(c.settings);
+    OfflineSettings().Resolution = 2048;
+    OfflineSettings().Edit_Mode = 2;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineBuffers().filterStart[5] = 0.25f;
+    const auto save = [&] {
+      return c.state ? SaveOfflineFftFilterState()
+                     : WriteSpectralFilterFiles(At(c.settings), At(c.curves), PresetCurves::kFilterCurves);
+    };
+    ASSERT_TRUE(save());
+    const std::string settingsBefore = ReadText(At(c.settings));
+    const std::string curvesBefore = ReadText(At(c.curves));
+    OfflineSettings().Resolution = 4096;
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    OfflineBuffers().filterStart[5] = 0.75f;
+    for (int passing : {0, 1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "writes passing " << passing);
+      bool saved = false;
+      {
+        pf::ScopedWriteFault full(passing);
+        saved = save();
+      }
+      if (saved) break;  // the fault came after the last write
+      EXPECT_EQ(ReadText(At(c.settings)), settingsBefore);
+      EXPECT_TRUE(ReadText(At(c.curves)) == curvesBefore);
+      for (const auto& e : fs::directory_iterator(OfflinePresetFolder()))
+        EXPECT_EQ(e.path().filename().string().find("rxtmp"), std::string::npos) << e.path();
+    }
+    pf::ClearProfileCache();
+    FreeOfflineSpectralBuffers();
+    OfflineSettings() = OfflineSpectralSettings{};
+    OfflineBuffers() = OfflineSpectralBuffers{};
+  }
+}
+
 TEST_F(OfflineFiles, ValuesReadAreChecked) {
   WriteText(At("odd.fff"),
             "[Spektral-Filter-Parameter]\r\nResolution=131072\r\nThreshold=150\r\nMin_Range=-250\r\n"
@@ -247,6 +294,55 @@ TEST_F(OfflineFiles, DehisserPresets) {
   EXPECT_TRUE(DeleteOfflinePreset("b", {".dhf", ".dhfx"}));
   EXPECT_FALSE(fs::exists(At("b.dhf")));
   EXPECT_FALSE(fs::exists(At("b.dhfx")));
+}
+
+TEST_F(OfflineFiles, DamagedDehisserFilterPresetsReadOnlyWhatTheyHold) {
+  // Companions of every damaged kind: gains that are no numbers or beyond
+  // range, a cut-off last value, nothing at all, a folder in the file's
+  // place. The curve keeps what was not read; the settings are read.
+  const auto f32 = [](float v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  struct Case {
+    const char* name;
+    std::string bytes;  // "" with folder: a folder
+    bool folder;
+    float first[3];
+  };
+  const Case cases[] = {
+      {"odd gains", f32(NAN) + f32(INFINITY) + f32(-2.0f), false, {1.0f, 1.0f, 0.0f}},
+      {"huge", f32(3e7f), false, {1e6f, 0.5f, 0.5f}},
+      {"cut off", f32(0.25f) + std::string("\x01\x02", 2), false, {0.25f, 0.5f, 0.5f}},
+      {"empty", "", false, {0.5f, 0.5f, 0.5f}},
+      {"folder", "", true, {0.5f, 0.5f, 0.5f}},
+  };
+  OfflineSettings().Resolution = 2048;
+  ASSERT_TRUE(AllocOfflineSpectralBuffers());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(At("d.dhf"), "[Dehisser]\r\nAbsorption=999\r\nMix=-5\r\nRange=7\r\nLevelFigure=nan\r\nVol2old=-1\r\n"
+                           "BypDehiss=1\r\nBypFilter=9\r\nSmoothIfPossible=-3\r\n");
+    fs::remove_all(At("d.dhfx"));
+    if (c.folder)
+      fs::create_directories(At("d.dhfx"));
+    else
+      std::ofstream(At("d.dhfx"), std::ios::binary) << c.bytes;
+    for (int k = 0; k < 1024; ++k) OfflineBuffers().filterStatic[k] = 0.5f;
+    ASSERT_TRUE(ReadDhfPreset(At("d.dhf")));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(OfflineBuffers().filterStatic[k], c.first[k]) << k;
+    EXPECT_EQ(OfflineBuffers().filterStatic[1023], 0.5f);
+    const OfflineSpectralSettings& s = OfflineSettings();
+    EXPECT_EQ(s.absorption, 100.0f);
+    EXPECT_EQ(s.mix, 0.0f);
+    EXPECT_EQ(s.range, 3);
+    EXPECT_EQ(s.levelFigure, 0.0f);
+    EXPECT_EQ(OfflineBuffers().dehissFilterGain, 1.0f);
+    EXPECT_EQ(s.bypassDehiss, 0);
+    EXPECT_EQ(s.bypassFilter, 1);
+    EXPECT_EQ(s.smoothIfPossible, 0);
+  }
+  // A preset that is not there reads nothing.
+  OfflineSettings().absorption = 33.0f;
+  EXPECT_FALSE(ReadDhfPreset(At("gone.dhf")));
+  EXPECT_EQ(OfflineSettings().absorption, 33.0f);
 }
 
 TEST_F(OfflineFiles, PresetListsAndEntryZero) {

@@ -26,6 +26,11 @@ constexpr int kHelp = 57670;
 constexpr int kFrameTop = 4571, kFrameBottom = 4572;
 // The crossfade text is read as at most this many characters.
 constexpr size_t kCrossfadeTextMax = 128;
+// The crossfade edit steps through 1 .. this many milliseconds.
+constexpr int kCrossfadeMost = 10000;
+// The preview lengths the dialog accepts, and the one a stored value
+// outside them stands for.
+constexpr float kPreviewLeast = 1.0f, kPreviewMost = 60.0f, kPreviewDefault = 4.0f;
 
 constexpr const char* kModeTexts[] = {"Change the original", "Result into a new file",
                                       "Result into a numbered new file"};
@@ -72,7 +77,7 @@ CDestructEffectOptions::~CDestructEffectOptions() = default;
 void CDestructEffectOptions::DoDataExchange(CDataExchange* dx) {
   CBeautyDialog::DoDataExchange(dx);
   DDX_Text(dx, kPreviewEdit, previewTime);
-  DDV_MinMaxFloat(dx, previewTime, 1.0f, 60.0f);
+  DDV_MinMaxFloat(dx, previewTime, kPreviewLeast, kPreviewMost);
 }
 
 bool CDestructEffectOptions::Checked(int id) const {
@@ -111,7 +116,7 @@ BOOL CDestructEffectOptions::OnInitDialog() {
   AttachDialogButton(buttons_[2], kHelp, this);
   frames_[0].Attach(kFrameTop, this, 1);
   frames_[1].Attach(kFrameBottom, this, 1);
-  SetUpNumberEdit(crossfade_, this, kCrossfadeEdit, 10.0f, 10000.0f, 1.0f);
+  SetUpNumberEdit(crossfade_, this, kCrossfadeEdit, 10.0f, static_cast<float>(kCrossfadeMost), 1.0f);
   char text[32];
   std::snprintf(text, sizeof text, "%d", Settings().EffectCrossfadeLen);
   ::SetDlgItemText(d, kCrossfadeEdit, text);
@@ -140,7 +145,10 @@ void CDestructEffectOptions::OnOK() {
   if (!UpdateData(TRUE)) return;
   char text[kCrossfadeTextMax + 1] = {};
   ::GetDlgItemText(GetSafeHwnd(), kCrossfadeEdit, text, static_cast<int>(sizeof text));
-  Settings().EffectCrossfadeLen = std::atoi(text);  // no number: 0
+  // No number: 0. A typed length beyond the edit's range is held to it
+  // rather than left to wrap past the int range.
+  const long typed = std::strtol(text, nullptr, 10);
+  Settings().EffectCrossfadeLen = static_cast<int>(std::clamp<long>(typed, 0, kCrossfadeMost));
   const int mode = SelectedMode();
   uint32_t flags5 = GetSettingsFlags(5) & ~(kFlags5ResultMode1 | kFlags5ResultMode2 | kFlags5FloatResult | kFlags5DatedResult);
   uint32_t flags7 = GetSettingsFlags(7) & ~kFlags7Result24Bit;
@@ -171,7 +179,12 @@ bool EditDestructEffectOptions() {
 void ApplyDestructEffectSettings() {
   // A length of 0 or below (text that was no number) means no crossfade.
   GetFxOptionWords().crossfadeMs = std::max(0, Settings().EffectCrossfadeLen);
-  GetPreviewSettings().seconds = std::max(0.0f, Settings().PreViewTime);
+  // A stored time comes from a file anyone may have edited: one that is no
+  // length, or none, takes the default, a longer one the longest the
+  // dialog accepts (an infinite one would make no sample count at all).
+  const float seconds = Settings().PreViewTime;
+  GetPreviewSettings().seconds =
+      !(seconds > 0.0f) ? kPreviewDefault : std::min(seconds, kPreviewMost);
   FxFileNameSettings& names = GetFxFileNameSettings();
   names.numbered = SettingsFlag(5, kFlags5ResultMode2);
   names.dated = SettingsFlag(5, kFlags5DatedResult);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "engine/edit/fx_kinds.h"
@@ -215,17 +216,24 @@ TEST_F(DestructOptionsTest, ABadPreviewTimeIsRefusedAndACrossfadeThatIsNoNumberS
     EXPECT_EQ(Settings().PreViewTime, 4.0f);
     EXPECT_EQ(GetSettingsFlags(5), 0u);
   }
-  for (const char* crossfade : {"fast", ""}) {
-    SCOPED_TRACE(crossfade);
+  // Typed numbers beyond what the edit steps through stay within its
+  // range: a text past the int range must not wrap into some other length.
+  struct Typed {
+    const char* text;
+    int stored;
+  };
+  for (const Typed t : {Typed{"fast", 0}, Typed{"", 0}, Typed{"350", 350}, Typed{"-40", 0},
+                        Typed{"12345", 10000}, Typed{"99999999999", 10000}, Typed{"-99999999999", 0}}) {
+    SCOPED_TRACE(t.text);
     stayedOpen = false;
     Settings().EffectCrossfadeLen = 200;
     EXPECT_TRUE(Run([&](HWND h) {
-      SetDlgItemText(h, Ids::kCrossfadeEdit, crossfade);
+      SetDlgItemText(h, Ids::kCrossfadeEdit, t.text);
       SendMessage(h, WM_COMMAND, IDOK, 0);
     }));
     EXPECT_FALSE(stayedOpen);
-    EXPECT_EQ(Settings().EffectCrossfadeLen, 0);
-    EXPECT_EQ(GetFxOptionWords().crossfadeMs, 0.0);
+    EXPECT_EQ(Settings().EffectCrossfadeLen, t.stored);
+    EXPECT_EQ(GetFxOptionWords().crossfadeMs, static_cast<double>(t.stored));
   }
 }
 
@@ -247,6 +255,20 @@ TEST_F(DestructOptionsTest, TheInstallMakesItTheEffectDialogsOptionsAndAppliesTh
   EXPECT_FALSE(ShowDestructEffectOptions());
   EXPECT_TRUE(shown);
   SetDestructEffectOptionsRunner(nullptr);
+
+  // A preview time from a damaged settings file reaches the preview only
+  // as a length it can take (an infinite one made a negative sample count).
+  struct Stored {
+    float seconds, applied;
+  };
+  for (const Stored t : {Stored{std::numeric_limits<float>::infinity(), 60.0f}, Stored{1e30f, 60.0f},
+                         Stored{std::numeric_limits<float>::quiet_NaN(), 4.0f}, Stored{-3.0f, 4.0f},
+                         Stored{0.0f, 4.0f}, Stored{30.0f, 30.0f}}) {
+    SCOPED_TRACE(t.seconds);
+    Settings().PreViewTime = t.seconds;
+    ApplyDestructEffectSettings();
+    EXPECT_EQ(GetPreviewSettings().seconds, t.applied);
+  }
 }
 
 }  // namespace
