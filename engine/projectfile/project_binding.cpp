@@ -191,8 +191,15 @@ void ShowText(const std::string& text, bool interactive) {
 
 // ---- live records from stored ones --------------------------------------------------
 
-void ApplyTrack(SampleInfo* t, const StoredTrack& st) {
+// A merged set-up brings only mute, solo and the surround switch of a
+// track's flags; an opened project gives the whole word back (the session
+// bit 0x200 was cleared when it was written).
+constexpr uint32_t kMergedTrackFlags = 0x10005u;
+
+void ApplyTrack(SampleInfo* t, const StoredTrack& st, bool merged) {
   const TrackInfoChunk& r = st.trci;
+  const uint32_t flags = r.U32(TrackInfoChunk::kFlags) & ~0x200u;
+  t->si_MixFlags = merged ? (t->si_MixFlags & ~kMergedTrackFlags) | (flags & kMergedTrackFlags) : flags;
   const std::string name = r.Text(TrackInfoChunk::kName, 31);
   std::memset(t->si_TrackName, 0, sizeof t->si_TrackName);
   std::memcpy(t->si_TrackName, name.data(), std::min(name.size(), sizeof t->si_TrackName - 1));
@@ -262,6 +269,7 @@ void StoreTrack(const SampleInfo* t, StoredTrack* st) {
   TrackInfoChunk& r = st->trci;
   r.SetText(TrackInfoChunk::kName, 30, t->si_TrackName);
   r.SetU32(TrackInfoChunk::kMixFlags, t->si_MixSettings.flags);
+  r.SetU32(TrackInfoChunk::kFlags, t->si_MixFlags & ~0x200u);
   r.SetI32(TrackInfoChunk::kVolume, t->si_MixSettings.volume);
   r.SetU32(TrackInfoChunk::kBusFlags, (r.U32(TrackInfoChunk::kBusFlags) & ~0x6u) | (t->si_TrackFlags & 0x6u));
   r.SetI32(TrackInfoChunk::kIdentity, t->si_CreatedWords[0]);
@@ -720,7 +728,7 @@ bool ApplyVipDocument(ProjektInfo* p, const ProjectFileDocument& d, const std::s
   const std::vector<SampleInfo*> live = Tracks(p);
   for (size_t i = 0; i < d.tracks.size() && i < live.size(); ++i) {
     const StoredTrack& st = d.tracks[i];
-    ApplyTrack(live[i], st);
+    ApplyTrack(live[i], st, false);
     ApplyEnvelopes(live[i], st);
     StoredTrack kept = st;
     kept.objects.clear();
@@ -922,7 +930,7 @@ ProjektInfo* ReadProjektFile(const std::string& path, bool interactive, ProjektI
         char name[128];
         std::memcpy(name, t->si_TrackName, sizeof name);
         const int32_t identity[2] = {t->si_CreatedWords[0], t->si_CreatedWords[1]};
-        ApplyTrack(t, d.tracks[i]);
+        ApplyTrack(t, d.tracks[i], true);
         std::memcpy(t->si_TrackName, name, sizeof name);
         t->si_CreatedWords[0] = identity[0];
         t->si_CreatedWords[1] = identity[1];

@@ -232,6 +232,58 @@ TEST_F(BindingTest, ArrangementRoundTripsAndSecondSaveWritesSameBytes) {
                                 << firstDiff;
 }
 
+// A track's switches (mute, solo, record arm, the curves shown) are the
+// user's work: a save writes them into the track record's flag word and an
+// open gives them back; a merged mixer set-up brings only mute, solo and
+// the surround switch.
+TEST_F(BindingTest, TrackSwitchesComeBackWithTheProjectAndASetUpBringsOnlyMuteSoloAndSurround) {
+  ProjektInfo* a = MakeArrangement();
+  SampleInfo* t0 = GetTrack(a, 0);
+  SampleInfo* t1 = GetTrack(a, 1);
+  t0->si_MixFlags = 0x1 | 0x100 | 0x4000 | 0x200;  // 0x200 lives for the session only
+  t1->si_MixFlags = 0x4 | 0x10000 | 0x40000;
+  const std::string path = TmpPath("switches.VIP");
+  ASSERT_EQ(WriteProjektFile(a, path, false, 0, nullptr), 1);
+
+  const ProjectReadResult stored = LoadProjectFile(path);
+  ASSERT_TRUE(stored.ok);
+  ASSERT_EQ(stored.doc.tracks.size(), 2u);
+  // Offset 40 of each "trci" holds the word as the file gives it.
+  const std::string bytes = Slurp(path);
+  const size_t at = bytes.find("trci");
+  ASSERT_NE(at, std::string::npos);
+  const auto word = [&](size_t chunk) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[chunk + 8 + 40 + static_cast<size_t>(k)]);
+    return v;
+  };
+  EXPECT_EQ(word(at), 0x4101u);
+  const size_t second = bytes.find("trci", at + 4);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(word(second), 0x50004u);
+
+  ProjektInfo* b = Track(ReadProjektFile(path, false, nullptr, 0, -1, nullptr));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(GetTrack(b, 0)->si_MixFlags, 0x4101u);
+  EXPECT_EQ(GetTrack(b, 1)->si_MixFlags, 0x50004u);
+
+  // A mixer set-up merged into another arrangement: the switches it brings
+  // are mute, solo and surround; arm and the shown curves stay the track's.
+  const std::string mix = TmpPath("switches.MIX");
+  ASSERT_TRUE(WriteMixerSetupFile(a, mix, true, nullptr));
+  ProjektInfo* other = Track(Arrangement("other", 2));
+  // Tracks matched in order whether the set-up is taken as this project's
+  // own (by identity) or as another's (by order).
+  for (int i = 0; i < 2; ++i) {
+    std::memcpy(GetTrack(other, i)->si_CreatedWords, GetTrack(a, i)->si_CreatedWords, sizeof t0->si_CreatedWords);
+  }
+  GetTrack(other, 0)->si_MixFlags = 0x4 | 0x800000;
+  GetTrack(other, 1)->si_MixFlags = 0x100;
+  ASSERT_TRUE(ReadMixerSetupFile(other, mix, nullptr));
+  EXPECT_EQ(GetTrack(other, 0)->si_MixFlags, 0x1u | 0x800000u);
+  EXPECT_EQ(GetTrack(other, 1)->si_MixFlags, 0x4u | 0x10000u | 0x100u);
+}
+
 TEST_F(BindingTest, ObjectTempoSettingsAreWrittenAndGivenBackOnLoad) {
   // The settings layer reads them at the save and applies them once the
   // object lies on its track; the record holds them at fixed offsets.
