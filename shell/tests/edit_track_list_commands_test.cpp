@@ -129,6 +129,31 @@ TEST_F(TrackListCommandsTest, DeleteAllLeavesTheHiddenKindsAndTheBoxStopsTheQues
   Click(h, 3990);
 }
 
+// In an arrangement each of New track, New sub-index and New pause is one
+// undo step: Undo takes the marker away again, Redo brings it back.
+TEST_F(TrackListCommandsTest, EachNewCdMarkerIsOneUndoStep) {
+  ProjektInfo* source = Ramp("tnusrc", 30 * 44100);
+  ProjektInfo* p = Windowed(Arrangement("tnu", 1, 44100, 30 * 44100));
+  ASSERT_NE(edittest::PlaceObject(p, source, 0, 0, 0, 30 * 44100, false), nullptr);
+  AddCdMarker(p, 0, 0, "");
+  SortMarkersAndNumberCdTracks(p);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  CreateUndoProjekt(p, 0, 0, 0, 0);
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  for (int button : {170, 171, 172}) {
+    SCOPED_TRACE(button);
+    p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 12 * 44100;
+    const int32_t before = p->pi_MarkerCount[0];
+    Click(h, button);
+    ASSERT_EQ(p->pi_MarkerCount[0], before + 1);
+    Send(32968);
+    EXPECT_EQ(p->pi_MarkerCount[0], before);
+    Send(32969);
+    EXPECT_EQ(p->pi_MarkerCount[0], before + 1);
+  }
+}
+
 TEST_F(TrackListCommandsTest, TheMarkerListInputNamesCommitsAndCancelsOnlyThePendingMarker) {
   ProjektInfo* p = WithTracks("tmli", {});
   HWND h = OpenList();
