@@ -298,6 +298,7 @@ void ToggleSettingsBit(int word, uint32_t bit) { SetSettingsFlags(word, GetSetti
 // The selected points of envelopes first..last of an arrangement go, in one
 // undo step. 0 when none was selected (nothing changed, no step).
 constexpr ArrStepText kDeletePointsStep{572, "Edit curves"};
+constexpr int kEraseMarkerStep = 573;  // "Erase Marker"
 int DeleteEnvelopePoints(ProjektInfo* p, int first, int last) {
   bool selected = false;
   for (int c = first; c <= last; ++c) selected = selected || HasSelectedEnvelopePoint(p, c);
@@ -502,7 +503,11 @@ constexpr OwnCommand kOwn[] = {
     {33070, 33070, [](ProjektInfo* p, uint32_t) { return MarkersAtSilenceDialog(p, false); }},
     {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
     {33154, 33154, [](ProjektInfo* p, uint32_t) {
-       (void)NormalizeCdMarkers(p);
+       // The stray markers that go are an edit of their own, to be undone.
+       if (NormalizeCdMarkers(p) > 0) {
+         if (IsVirtual(p)) (void)CreateUndoProjekt(p, kEraseMarkerStep, 0, 0, 0);
+         Refresh(p, 0);
+       }
        ShowTocDialog(p, nullptr);
        return 1;
      }},

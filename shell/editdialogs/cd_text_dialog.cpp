@@ -7,6 +7,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/memory.h"
 #include "engine/edit/cd_text.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
@@ -109,6 +110,17 @@ void CCDText::FillPageList() {
 BOOL CCDText::OnInitDialog() {
   CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
+  tracks_.clear();
+  for (MarkerListEntry* m : CdTrackStarts(project_)) {
+    TrackText t{m, std::nullopt, std::nullopt};
+    if (m->ml_Name != nullptr) t.name = m->ml_Name;
+    if (m->ml_CdExt != nullptr) t.record = *m->ml_CdExt;
+    tracks_.push_back(std::move(t));
+  }
+  if (project_->pi_DiscCdText != nullptr) disc_ = *project_->pi_DiscCdText;
+  cdTitle_ = GetProjectCdTitle(project_);
+  cdTextFlag_ = project_->pi_Flags & kPiCdText;
+  changeCount_ = project_->pi_ChangeCount;
   for (int i = 1; i < kCdTextGenreCount; ++i) {
     uint16_t code = 0;
     const char* name = nullptr;
@@ -317,6 +329,32 @@ void CCDText::OnOK() {
   (void)RefreshProjectWindow(project_, 1);
   CreateUndoProjekt(project_, kCdTextUndoTextId, 0, 0, 0);
   EndDialog(IDOK);
+}
+
+void CCDText::OnCancel() {
+  // The pages stored while paging and a loaded file are taken back: the
+  // dialog changes no marker list, so the same markers are still there.
+  for (const TrackText& t : tracks_) {
+    if (t.name) SetMarkerName(t.marker, t.name->c_str());
+    else ResetMarkerName(t.marker);
+    if (t.record) {
+      if (MarkerCdExtension* r = MarkerCdText(t.marker); r != nullptr) *r = *t.record;
+    } else if (t.marker->ml_CdExt != nullptr) {
+      FreeMarkerCdExtension(t.marker);
+    }
+  }
+  if (disc_) {
+    if (MarkerCdExtension* r = GetDiscCdText(project_, true); r != nullptr) *r = *disc_;
+  } else if (project_->pi_DiscCdText != nullptr) {
+    FreeRecord(project_->pi_DiscCdText, mem::kProjekt);
+    project_->pi_DiscCdText = nullptr;
+  }
+  (void)SetProjectCdTitle(project_, cdTitle_.c_str());
+  project_->pi_Flags = (project_->pi_Flags & ~kPiCdText) | cdTextFlag_;
+  project_->pi_ChangeCount = changeCount_;
+  if (notify_ != nullptr) ::SendMessage(notify_, kRefreshTrackList, 0, 0);
+  (void)RefreshProjectWindow(project_, 1);
+  EndDialog(IDCANCEL);
 }
 
 bool RunCdTextEditor(ProjektInfo* project, int firstPage, HWND notify) {

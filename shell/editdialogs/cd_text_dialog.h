@@ -1,10 +1,14 @@
 #pragma once
 // The CD-Text editor: the disc's and each CD track start's CD-Text page by
 // page, saved to and loaded from ".cdt" files. Changing the page stores the
-// page shown; OK stores it, tells the track list and takes an undo step.
+// page shown; OK stores it, tells the track list and takes an undo step;
+// Cancel gives back every name and record as they were at the opening.
 //
 // User-interface thread only.
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
@@ -34,6 +38,7 @@ class CCDText : public CBeautyDialog {
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnOK() override;
+  void OnCancel() override;
 
  private:
   [[nodiscard]] int PageCount() const;
@@ -44,6 +49,17 @@ class CCDText : public CBeautyDialog {
   int page_;
   HWND notify_;
   bool showing_ = false;
+  // What the dialog may change, as it was at the opening.
+  struct TrackText {
+    MarkerListEntry* marker;
+    std::optional<std::string> name;
+    std::optional<MarkerCdExtension> record;
+  };
+  std::vector<TrackText> tracks_;
+  std::optional<MarkerCdExtension> disc_;
+  std::string cdTitle_;
+  uint32_t cdTextFlag_ = 0;
+  int32_t changeCount_ = 0;
 };
 
 // Opens the editor on `firstPage` (0 the disc, n the n-th track start);

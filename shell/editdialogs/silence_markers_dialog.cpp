@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -186,7 +187,7 @@ BOOL CCursorsOnSilence::OnCommand(WPARAM wParam, LPARAM lParam) {
       case kTest:
         ReadFields();
         (void)RunMarkersOnSilence(project_, false, this);
-        if (IsArrangement(project_)) CreateUndoProjekt(project_, kCreateMarkerTextId, 0, 0, 0);
+        testStep = IsArrangement(project_) ? CreateUndoProjekt(project_, kCreateMarkerTextId, 0, 0, 0) : nullptr;
         testMade = true;
         return TRUE;
       case kEraseAll:
@@ -266,6 +267,29 @@ void DeleteTestMarkers(ProjektInfo* project, CCursorsOnSilence* dialog) {
   NotifyMarkersChanged(project, nullptr, 1);
 }
 
+// Takes a trial run back. An arrangement whose newest undo step is still
+// the test's goes one step back, and that step is dropped so that Redo
+// cannot bring a cancelled test back. Otherwise (arrangement undo off, or
+// an erase button took a step since) the test's markers are deleted by
+// address, and an arrangement takes a step of what is left.
+void TakeBackTest(ProjektInfo* project, CCursorsOnSilence* dialog) {
+  if (!dialog->testMade) return;
+  dialog->testMade = false;
+  ProjektInfo* step = std::exchange(dialog->testStep, nullptr);
+  if (step != nullptr && project->pi_UndoPosition == 0 && GetUndoSnapshotAt(project, 0) == step &&
+      project->pi_UndoCount > 1) {
+    (void)UndoProjektStep(project, 0);
+    if (project->pi_UndoPosition == 1) {
+      DeleteRedoSnapshots(project, 0);
+      dialog->testMarkers.clear();
+      return;
+    }
+  }
+  const bool taken = !dialog->testMarkers.empty();
+  DeleteTestMarkers(project, dialog);
+  if (taken && step != nullptr) (void)CreateUndoProjekt(project, kEraseMarkerTextId, 0, 0, 0);
+}
+
 bool IsSingleFileProject(const ProjektInfo* p) { return IsArrangement(p) && (p->pi_Flags & kPiWaveView) != 0; }
 
 std::string ScanCopyPath(const ProjektInfo* view) {
@@ -330,8 +354,7 @@ void CloseScanCopy(ProjektInfo* copy) {
 
 // Searches the copy and moves what it marked into the single-file project
 // (a track start already standing at a position is not set twice).
-int MarkersFromScanCopy(ProjektInfo* view, ProjektInfo* copy, const SilenceScan& scan,
-                        std::vector<MarkerListEntry*>* made) {
+int MarkersFromScanCopy(ProjektInfo* view, ProjektInfo* copy, const SilenceScan& scan) {
   const int set = MarkersOnSilence(copy, nullptr, nullptr, scan);
   bool cd = false;
   for (int list = 0; list < 2; ++list) {
@@ -343,7 +366,6 @@ int MarkersFromScanCopy(ProjektInfo* view, ProjektInfo* copy, const SilenceScan&
       }
       cd = cd || IsCdTrackMarker(m);
       InsertMarkerSorted(view, m, list);
-      made->push_back(m);
     }
   }
   copy->pi_CurrentMarker = nullptr;
@@ -360,14 +382,11 @@ int RunMarkersOnSilence(ProjektInfo* project, bool split, CCursorsOnSilence* dia
   (void)StopPlayback(17);
   int set = 0;
   SilenceScan scan = dialog->scan;
+  TakeBackTest(project, dialog);
+  const std::set<const MarkerListEntry*> had = AllMarkers(project);
   if (dialog->scanCopy != nullptr) {
-    if (dialog->testMade) DeleteTestMarkers(project, dialog);
-    dialog->testMade = false;
-    set = MarkersFromScanCopy(project, dialog->scanCopy, scan, &dialog->testMarkers);
+    set = MarkersFromScanCopy(project, dialog->scanCopy, scan);
   } else if (IsArrangement(project)) {
-    // A trial run is taken back before the real one.
-    if (dialog->testMade) (void)UndoProjektStep(project, 0);
-    dialog->testMade = false;
     for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
       std::vector<PlayListEntry*> chosen;
       for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
@@ -390,14 +409,12 @@ int RunMarkersOnSilence(ProjektInfo* project, bool split, CCursorsOnSilence* dia
       }
     }
   } else {
-    if (dialog->testMade) DeleteTestMarkers(project, dialog);
-    dialog->testMade = false;
-    const std::set<const MarkerListEntry*> before = AllMarkers(project);
     set = MarkersOnSilence(project, nullptr, nullptr, scan);
-    for (ListHeader& list : project->pi_Markers) {
-      for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&list); m; m = ListNextAs(m)) {
-        if (before.count(m) == 0) dialog->testMarkers.push_back(m);
-      }
+  }
+  dialog->testMarkers.clear();
+  for (ListHeader& list : project->pi_Markers) {
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&list); m; m = ListNextAs(m)) {
+      if (had.count(m) == 0) dialog->testMarkers.push_back(m);
     }
   }
   (void)RefreshProjectWindow(project, 1);
@@ -448,11 +465,7 @@ int MarkersAtSilenceDialog(ProjektInfo* project, bool cdMarkers) {
     return 1;
   }
   if (dialog.testMade) {
-    if (IsArrangement(project) && !IsSingleFileProject(project)) {
-      (void)UndoProjektStep(project, 0);
-    } else {
-      DeleteTestMarkers(project, &dialog);
-    }
+    TakeBackTest(project, &dialog);
     (void)RefreshProjectWindow(project, 1);
   }
   return 0;

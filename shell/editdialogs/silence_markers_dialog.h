@@ -34,9 +34,12 @@ class CCursorsOnSilence : public CBeautyDialog {
   SilenceScan scan;
   bool splitObjects = false;
   bool testMade = false;
-  // The markers a wave project's trial run set: taking the test back
-  // deletes these only, never the markers the user had before.
+  // The markers the trial run set: taking the test back deletes these
+  // only, never the markers the user had before.
   std::vector<MarkerListEntry*> testMarkers;
+  // An arrangement's undo step taken after the trial run (null when undo
+  // was off): while it is still the newest, the test goes back by undo.
+  ProjektInfo* testStep = nullptr;
   // For a single-file project: its material rendered into a wave of its
   // own, which the search reads; the markers go into the project itself.
   ProjektInfo* scanCopy = nullptr;

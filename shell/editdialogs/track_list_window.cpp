@@ -338,6 +338,7 @@ void CCursorMan::NewTrack() {
   if (m == nullptr) return;
   SortMarkersAndNumberCdTracks(project_);
   ++project_->pi_ChangeCount;
+  if (project_->pi_Kind == kProjektVirtual) CreateUndoProjekt(project_, kCreateMarkerTextId, 0, 0, 0);
   FillMarkerList(m);
   NotifyMarkersChanged(project_, m, 2);
 }

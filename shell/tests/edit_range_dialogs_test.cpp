@@ -26,6 +26,7 @@
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "engine/project/projects.h"
 #include "shell/tests/menu_dialog_fixture.h"
 #include "shell/document/doc_template.h"
 #include "shell/editdialogs/edit_dialogs.h"
@@ -394,17 +395,31 @@ TEST_F(RangeDialogsTest, TheTocCommandTidiesStrayCdMarkersFirst) {
   ASSERT_NE(AddCdMarker(p, 12 * 44100, 2, ""), nullptr);
   ASSERT_NE(AddCdMarker(p, 14 * 44100, 0, "Second"), nullptr);
   SortMarkersAndNumberCdTracks(p);
+  (void)CreateUndoProjekt(p, 574, 0, 0, 0);  // the markers as the user set them
   std::string report;
   ASSERT_TRUE(SendAnswered(kCmdShowToc, [&](HWND h) { report = GetDlgItemString(h, 4045); }));
-  std::vector<std::pair<int64_t, uint32_t>> left;
-  for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
-    left.emplace_back(m->ml_Position, m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause));
-  }
+  const auto cdMarkers = [&] {
+    std::vector<std::pair<int64_t, uint32_t>> left;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+      left.emplace_back(m->ml_Position, m->ml_TypeBits & (kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause));
+    }
+    return left;
+  };
   const std::vector<std::pair<int64_t, uint32_t>> expected = {
       {3 * 44100, kMarkerCdTrackStart}, {12 * 44100, kMarkerCdPause}, {14 * 44100, kMarkerCdTrackStart}};
-  EXPECT_EQ(left, expected);
+  EXPECT_EQ(cdMarkers(), expected);
   EXPECT_EQ(GetCdStartPosition(p), 3 * 44100);
   EXPECT_NE(report.find("First"), std::string::npos) << report;
+  // The tidying is an undo step of its own: Undo gives the stray markers
+  // back, Redo takes them again.
+  Send(32968);
+  EXPECT_EQ(cdMarkers().size(), 5u);
+  Send(32969);
+  EXPECT_EQ(cdMarkers(), expected);
+  // Nothing stray: no step.
+  const int steps = p->pi_UndoCount;
+  ASSERT_TRUE(SendAnswered(kCmdShowToc, [&](HWND) {}));
+  EXPECT_EQ(p->pi_UndoCount, steps);
   SetCdStartPosition(p, 0);
 }
 

@@ -20,6 +20,9 @@
 #include "engine/services/cd_markers.h"
 #include "shell/view/markers.h"
 #include "engine/project/overview.h"
+#include "engine/project/projects.h"
+#include "engine/project/undo.h"
+#include "shell/services/project_shell.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "shell/editdialogs/silence_markers_dialog.h"
@@ -306,6 +309,85 @@ TEST_F(SilenceMarkersDialogTest, RemoveAndStripSilenceOpenFromTheirCommands) {
   EXPECT_TRUE(SendAnswered(39743, caption));
   EXPECT_EQ(title, "Strip Silence");
   EXPECT_EQ(edittest::TrackObjects(vip).size(), 1u);  // cancelled: nothing split
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A trial run in an arrangement, plain or single-file, with its undo on or
+// off: Cancel takes it back and leaves nothing that Redo could bring back;
+// after a Test and OK one Undo gives the project as it was before the
+// dialog and Redo the result; after an erase step taken since the test,
+// Cancel still leaves neither the test's markers nor a way back to them.
+TEST_F(SilenceMarkersDialogTest, AnArrangementsTestLeavesNoStepBehind) {
+  struct Case {
+    const char* name;
+    bool singleFile, undo, eraseAfterTest;
+  } cases[] = {{"atp", false, true, false},  {"ats", true, true, false},  {"atpo", false, false, false},
+               {"atso", true, false, false}, {"atpe", false, true, true}, {"atse", true, true, true}};
+  const bool undoBefore = GetProjectSettings().undoVirtual;
+  // The markers set at the onsets, without those at the pause starts.
+  const auto onsets = [](ProjektInfo* p) {
+    size_t n = 0;
+    for (MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+      n += (m->ml_State & 0x80000) == 0 ? 1 : 0;
+    }
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetProjectSettings().undoVirtual = c.undo;
+    ProjektInfo* source = WithPauses(c.name);
+    ProjektInfo* view = Arrangement((std::string(c.name) + "v").c_str(), 1, 44100, 60 * 44100);
+    ASSERT_NE(edittest::PlaceObject(view, source, 0, 0, 0, 60 * 44100), nullptr);
+    if (c.singleFile) {
+      view->pi_Flags |= kPiWaveView;
+      view->pi_LinkedWaveProjekt = source;
+    }
+    Windowed(view);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+    ASSERT_NE(SetMarker(view, 1, 5 * 44100), nullptr);
+    SetMarkerName(ListFirstAs<MarkerListEntry>(&view->pi_Markers[0]), "Mine");
+    if (c.undo) CreateUndoProjekt(view, 574, 0, 0, 0);
+    const std::vector<std::string> own = Names(view);
+    ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+      Fill(d, "Test", "-40", "2000");
+      Click(d, 189);
+      EXPECT_GE(onsets(view), own.size() + 2);
+      if (c.eraseAfterTest) {
+        SetDlgItemText(d, 288, "Mine");
+        Click(d, 4);
+      }
+      SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    }));
+    const std::vector<std::string> kept = c.eraseAfterTest ? std::vector<std::string>{} : own;
+    EXPECT_EQ(Names(view), kept);
+    if (c.undo) {
+      (void)RedoProjektStep(view);
+      EXPECT_EQ(Names(view), kept) << "a cancelled test came back";
+    }
+    if (!c.eraseAfterTest) {
+      ASSERT_TRUE(SendAnswered(kCmdMarkersAtSilence, [&](HWND d) {
+        Fill(d, "Track", "-40", "2000");
+        Click(d, 189);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+      }));
+      const std::vector<std::string> result = Names(view);
+      EXPECT_GE(onsets(view), own.size() + 2);
+      if (c.undo) {
+        (void)UndoProjektStep(view, 0);
+        EXPECT_EQ(Names(view), own);
+        (void)RedoProjektStep(view);
+        EXPECT_EQ(Names(view), result);
+      }
+    }
+    view->pi_LinkedWaveProjekt = nullptr;
+    view->pi_Flags &= ~kPiWaveView;
+  }
+  GetProjectSettings().undoVirtual = undoBefore;
 }
 
 }  // namespace

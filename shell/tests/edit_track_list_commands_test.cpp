@@ -20,6 +20,7 @@
 #include "io/cd/cd_layout.h"
 #include "engine/tests/edit_object_util.h"
 #include "shell/editdialogs/track_list_window.h"
+#include "shell/services/record_options.h"
 #include "shell/services/settings_flags.h"
 #include "shell/tests/menu_dialog_fixture.h"
 #include "shell/view/markers.h"
@@ -126,6 +127,31 @@ TEST_F(TrackListCommandsTest, DeleteAllLeavesTheHiddenKindsAndTheBoxStopsTheQues
   SetSettingsFlagBits(3, kFlags3NoDeleteAllQuestion, false);
   CheckDlgButton(h, 3990, BST_CHECKED);
   Click(h, 3990);
+}
+
+// In an arrangement each of New track, New sub-index and New pause is one
+// undo step: Undo takes the marker away again, Redo brings it back.
+TEST_F(TrackListCommandsTest, EachNewCdMarkerIsOneUndoStep) {
+  ProjektInfo* source = Ramp("tnusrc", 30 * 44100);
+  ProjektInfo* p = Windowed(Arrangement("tnu", 1, 44100, 30 * 44100));
+  ASSERT_NE(edittest::PlaceObject(p, source, 0, 0, 0, 30 * 44100, false), nullptr);
+  AddCdMarker(p, 0, 0, "");
+  SortMarkersAndNumberCdTracks(p);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  CreateUndoProjekt(p, 0, 0, 0, 0);
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  for (int button : {170, 171, 172}) {
+    SCOPED_TRACE(button);
+    p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 12 * 44100;
+    const int32_t before = p->pi_MarkerCount[0];
+    Click(h, button);
+    ASSERT_EQ(p->pi_MarkerCount[0], before + 1);
+    Send(32968);
+    EXPECT_EQ(p->pi_MarkerCount[0], before);
+    Send(32969);
+    EXPECT_EQ(p->pi_MarkerCount[0], before + 1);
+  }
 }
 
 TEST_F(TrackListCommandsTest, TheMarkerListInputNamesCommitsAndCancelsOnlyThePendingMarker) {
@@ -270,6 +296,61 @@ TEST_F(TrackListCommandsTest, TheOtherTracksButtonAsksOnlyWhenAnotherTrackHasCdT
   EXPECT_EQ(tracks[0]->ml_CdExt->trackNumber, 1);
   EXPECT_EQ(tracks[1]->ml_CdExt, nullptr);
   EXPECT_EQ(tracks[2]->ml_CdExt, nullptr);
+}
+
+// Cancel after loading a file and paging through gives back every name,
+// record, the disc's record and the CD title as they were: a track without
+// a record has none again, and no disc record is left behind.
+TEST_F(TrackListCommandsTest, CancelInTheCdTextEditorGivesBackWhatWasThere) {
+  const std::string folder = "/tmp/rx-cdtcancel-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  ProjektInfo* source = Ramp("tcdcsrc", 30 * 44100);
+  ProjektInfo* p = Windowed(Arrangement("tcdc", 1, 44100, 30 * 44100));
+  ASSERT_NE(edittest::PlaceObject(p, source, 0, 0, 0, 30 * 44100, false), nullptr);
+  for (int at : {0, 10}) AddCdMarker(p, static_cast<int64_t>(at) * 44100, 0, "");
+  SortMarkersAndNumberCdTracks(p);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  SetMarkerName(CdTrackStarts(p)[0], "Kept");
+  MarkerCdExtension* own = MarkerCdText(CdTrackStarts(p)[0]);
+  ASSERT_NE(own, nullptr);
+  std::snprintf(own->artist, sizeof own->artist, "Mine");
+  ASSERT_TRUE(SetProjectCdTitle(p, "My disc"));
+  const auto state = [&] {
+    std::vector<std::string> out{GetProjectCdTitle(p), p->pi_DiscCdText != nullptr ? "disc" : "no disc",
+                                 std::to_string(p->pi_Flags & kPiCdText), std::to_string(p->pi_ChangeCount)};
+    for (MarkerListEntry* m : CdTrackStarts(p)) {
+      out.push_back(m->ml_Name != nullptr ? m->ml_Name : "(none)");
+      const MarkerCdExtension* r = m->ml_CdExt;
+      out.push_back(r != nullptr ? std::string(reinterpret_cast<const char*>(r), sizeof *r) : "-");
+    }
+    return out;
+  };
+  const std::vector<std::string> before = state();
+  const std::string path = folder + "/other.cdt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "[Track0]\r\nTrackTitle=Other disc\r\nPerformer=Disc\r\n[Track1]\r\nTrackTitle=One\r\nPerformer=P\r\n"
+           "[Track2]\r\nTrackTitle=Two\r\nComposer=C\r\n";
+  }
+  HWND h = OpenList();
+  ASSERT_NE(h, nullptr);
+  Select(h, 0);
+  bridge_->bridge.QueueFileDialogAnswer({path});
+  std::vector<std::string> loaded;
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        Click(d, 117);
+        Click(d, 630);
+        Click(d, 630);
+        loaded = state();
+        SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+      },
+      5000);
+  Click(h, 175);
+  ASSERT_GE(loaded.size(), 6u);
+  EXPECT_EQ(loaded[4], "One");  // the file did load
+  EXPECT_EQ(state(), before);
+  std::filesystem::remove_all(folder);
 }
 
 // A damaged file (cut in the middle of a line, bytes no text holds) loads
