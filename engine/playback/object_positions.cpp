@@ -491,6 +491,36 @@ PlayListEntry* FindSelectedObject(const ProjektInfo* project) {
   return BestSelected(project, false, [](const PlayListEntry*, const PlayListEntry*) { return false; });
 }
 
+PlayListEntry* FindSelectedTrackObject(const ProjektInfo* project, int32_t* trackIndex, int options) {
+  if (trackIndex != nullptr) *trackIndex = -1;
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || (options & 4) != 0) return nullptr;
+  const bool preferCurrent = (options & 1) != 0, earliest = (options & 2) != 0;
+  const int32_t current = project->pi_CurrentTrack;
+  PlayListEntry* best = nullptr;
+  int32_t bestTrack = -1;
+  int32_t i = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t != nullptr; t = ListNextAs(t), ++i) {
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o != nullptr; o = ListNextAs(o)) {
+      if (!Passes(o, 1)) continue;
+      bool take = best == nullptr;
+      if (!take && earliest) {
+        take = o->ple_StartZeit < best->ple_StartZeit ||
+               (o->ple_StartZeit == best->ple_StartZeit && preferCurrent && i == current && bestTrack != current);
+      } else if (!take && preferCurrent) {
+        take = i == current && bestTrack != current;
+      }
+      if (take) {
+        best = o;
+        bestTrack = i;
+      }
+      if (!earliest && (!preferCurrent || bestTrack == current)) break;
+    }
+    if (!earliest && best != nullptr && (!preferCurrent || bestTrack == current)) break;
+  }
+  if (trackIndex != nullptr) *trackIndex = best != nullptr ? bestTrack : -1;
+  return best;
+}
+
 PlayListEntry* FindEarliestSelectedObject(const ProjektInfo* project) {
   return BestSelected(project, false,
                       [](const PlayListEntry* o, const PlayListEntry* b) { return o->ple_StartZeit < b->ple_StartZeit; });

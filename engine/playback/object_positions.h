@@ -97,6 +97,13 @@ void SortTrackObjects(int ignored, SampleInfo* track);
 [[nodiscard]] PlayListEntry* FindLastSelectedObjectOnTrack(int ignored, const SampleInfo* track);
 // The first selected object of the first track that has one.
 [[nodiscard]] PlayListEntry* FindSelectedObject(const ProjektInfo* project);
+// The selected object of an arrangement (null for any other project), its
+// track's index in `trackIndex`. Options: 1 prefers the current track
+// (pi_CurrentTrack) where it has a match; 2 answers the earliest start
+// over every track (the earlier match keeps a tie, but with 1 a match on
+// the current track takes it); 4 asks for the objects' alternative mark,
+// which no object here carries, so nothing matches.
+[[nodiscard]] PlayListEntry* FindSelectedTrackObject(const ProjektInfo* project, int32_t* trackIndex, int options);
 // Among the tracks' first selected objects, the one that starts first.
 [[nodiscard]] PlayListEntry* FindEarliestSelectedObject(const ProjektInfo* project);
 // Among the tracks' last selected objects, the one that ends last.

@@ -198,6 +198,32 @@ TEST(ObjectPositions, SelectedObjectsAndTheNextOneAcrossTracks) {
   f->ple_StartZeit = 100;  // as early as a, on a later track
   EXPECT_EQ(FindEarliestSelectedObject(&project), a);
 
+  // The arrangement's own question, with its options.
+  EXPECT_EQ(FindSelectedTrackObject(&project, nullptr, 0), nullptr) << "only an arrangement has one";
+  project.pi_Kind = kProjektVirtual;
+  const struct {
+    int options;
+    int32_t current;
+    const PlayListEntry* answer;
+    int32_t track;
+  } asks[] = {
+      {0, 2, a, 0},        // the first match, wherever the current track is
+      {1, 2, f, 2},        // the current track's own first match
+      {1, 1, e, 1},
+      {2, 0, a, 0},        // a and f start at 100: the earlier match keeps it
+      {3, 2, f, 2},        // ... unless f lies on the current track
+      {3, 1, a, 0},        // the current track's e starts later
+      {4, 0, nullptr, -1}, // no object carries the alternative mark
+  };
+  for (const auto& q : asks) {
+    SCOPED_TRACE(q.options * 10 + q.current);
+    project.pi_CurrentTrack = q.current;
+    int32_t track = 99;
+    EXPECT_EQ(FindSelectedTrackObject(&project, &track, q.options), q.answer);
+    EXPECT_EQ(track, q.track);
+  }
+  project.pi_Kind = 0;
+
   PlayListEntry stranger{};
   const struct {
     const PlayListEntry* after;

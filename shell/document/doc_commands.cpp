@@ -298,7 +298,6 @@ void ToggleSettingsBit(int word, uint32_t bit) { SetSettingsFlags(word, GetSetti
 // The selected points of envelopes first..last of an arrangement go, in one
 // undo step. 0 when none was selected (nothing changed, no step).
 constexpr ArrStepText kDeletePointsStep{572, "Edit curves"};
-constexpr int kEraseMarkerStep = 573;  // "Erase Marker"
 int DeleteEnvelopePoints(ProjektInfo* p, int first, int last) {
   bool selected = false;
   for (int c = first; c <= last; ++c) selected = selected || HasSelectedEnvelopePoint(p, c);
@@ -505,7 +504,7 @@ constexpr OwnCommand kOwn[] = {
     {33154, 33154, [](ProjektInfo* p, uint32_t) {
        // The stray markers that go are an edit of their own, to be undone.
        if (NormalizeCdMarkers(p) > 0) {
-         if (IsVirtual(p)) (void)CreateUndoProjekt(p, kEraseMarkerStep, 0, 0, 0);
+         if (IsVirtual(p)) (void)CreateUndoProjekt(p, kEraseMarkerStep.id, 0, 0, 0);
          Refresh(p, 0);
        }
        ShowTocDialog(p, nullptr);

@@ -10,6 +10,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/messages.h"
+#include "shell/frame/window_placement.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/runtime.h"
 
@@ -78,6 +79,7 @@ BOOL CRemoveDC::OnInitDialog() {
     ::ShowWindow(::GetDlgItem(d, kProgress), SW_HIDE);
     for (int id : {kOffsetLabel, kLeftLabel, kRightLabel}) ::EnableWindow(::GetDlgItem(d, id), FALSE);
   }
+  (void)CenterWindowOnScreen(this);
   return TRUE;
 }
 

@@ -28,6 +28,15 @@ void Write(const std::string& name, const char* suffix, int value, const std::st
 
 ScreenSize CurrentScreenSize() { return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}; }
 
+bool CenterWindowOnScreen(CWnd* window, ScreenSize screen) {
+  if (window == nullptr || window->m_hWnd == nullptr) return false;
+  RECT r{};
+  window->GetWindowRect(&r);
+  const int left = screen.width / 2 - (r.right - r.left) / 2;
+  const int top = screen.height / 2 - (r.bottom - r.top) / 2;
+  return window->SetWindowPos(nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
+}
+
 void SaveWindowPlacement(CWnd* window, const std::string& name, const std::string& ini) {
   if (window == nullptr || window->m_hWnd == nullptr) return;
   WINDOWPLACEMENT wp;

@@ -23,6 +23,9 @@ void SaveWindowPlacement(CWnd* window, const std::string& name, const std::strin
 // maximised: no right edge stored on a screen wider than 1034 pixels, or a
 // stored width more than 10 pixels above the default; never on a narrower
 // screen.
+// Centres a window on the desktop, each half taken on its own (screen / 2 -
+// window / 2), size and z-order unchanged; false for a missing window.
+bool CenterWindowOnScreen(CWnd* window, ScreenSize screen = CurrentScreenSize());
 int RestoreWindowPlacement(CWnd* window, const std::string& name, bool withSize, bool forceMaximised,
                            const std::string& ini = {}, ScreenSize screen = CurrentScreenSize());
 

@@ -407,6 +407,30 @@ TEST_F(StartFrameTest, TheFirstPlacementFollowsTheScreen) {
   }
 }
 
+// Odd sizes take their halves on their own: a window of odd width sits one
+// pixel further right than a centre computed from the difference.
+TEST_F(StartFrameTest, AWindowIsCentredByHalvesTakenOnTheirOwn) {
+  EXPECT_FALSE(CenterWindowOnScreen(nullptr));
+  const struct Case {
+    int width, height, screenWidth, screenHeight, left, top;
+  } cases[] = {
+      {300, 200, 1024, 768, 362, 284},
+      {301, 201, 1025, 769, 362, 284},  // (1025 - 301) / 2 would be 362 too, but 769/2 - 201/2 = 284
+      {301, 200, 1024, 768, 362, 284},  // the difference halved gives 361
+      {2000, 1000, 1024, 768, -488, -116},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    ASSERT_TRUE(frame_->SetWindowPos(nullptr, 5, 5, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_TRUE(CenterWindowOnScreen(frame_, {c.screenWidth, c.screenHeight}));
+    RECT r{};
+    frame_->GetWindowRect(&r);
+    EXPECT_EQ(r.left, c.left);
+    EXPECT_EQ(r.top, c.top);
+    EXPECT_EQ(r.right - r.left, c.width) << "the size stays";
+  }
+}
+
 }  // namespace
 }  // namespace rx
 
