@@ -91,7 +91,7 @@ void CTempoPitchEff::SetParameterValueById(int32_t id, float value, bool notify,
 
 int CTempoPitchEff::SetProperty(int key, int32_t value) {
   const int r = CAudioEffect::SetProperty(key, value);
-  if (r == 0 && (key == 4 || key == 11)) PrepareRangeEngine();
+  if (r == 0 && (key == 1 || key == 4 || key == 11)) PrepareRangeEngine();
   return r;
 }
 

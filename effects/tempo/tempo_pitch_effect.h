@@ -47,8 +47,8 @@ class CTempoPitchEff : public CAudioEffect {
   int FreeEngine() override;
   int CreateEngineInterface() override { return 0; }
   int GetLatency(void* query) override;
-  // A sample format set in play (properties 4 and 11) gets its engine
-  // made off the audio thread too.
+  // A rate or sample format set in play (properties 1, 4 and 11) gets its
+  // engine made off the audio thread too.
   int SetProperty(int key, int32_t value) override;
   int DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) override;
   int OpenDialog(EffectDialogContext*) override { return 4; }

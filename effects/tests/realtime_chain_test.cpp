@@ -980,3 +980,136 @@ TEST_F(RealtimeChain, ALaneCrossingAnOctaveOrAnotherAlgorithmInPlayMakesNothingI
 }
 
 }  // namespace
+
+namespace {
+
+// A tempo/pitch member whose pitch lane alternates between `low` and
+// `high` semitones every `every` output frames, starting at `low`.
+class AlternatingLaneEffect : public CTempoPitchEff {
+ public:
+  AlternatingLaneEffect(float low, float high, int64_t every) : low_(low), high_(high), every_(every) {}
+  float GetAutomatedValue(TAFXAutomationQuery* query) override {
+    if (query->laneId != 4) return CTempoPitchEff::GetAutomatedValue(query);
+    return (query->position / every_) % 2 == 0 ? low_ : high_;
+  }
+
+ private:
+  float low_, high_;
+  int64_t every_;
+};
+
+// A rate set from the settings thread in play (the member's property)
+// gets its engine made there too: no block remakes it, and past the change
+// the sine plays on, not silence.
+TEST_F(RealtimeChain, ARateSetInPlayGetsItsEngineOffTheAudioThread) {
+  struct Change {
+    const char* what;
+    int key;
+    int32_t value;
+    int32_t rate;  // of the engine after the change
+    bool kind16;
+  };
+  const Change changes[] = {{"rate 48 kHz", 1, 48000, 48000, false}, {"rate 32 kHz", 1, 32000, 32000, false}};
+  const int64_t changeAt = 3 * 44100 / 2;
+  const int64_t outputFrames = 6 * 44100;
+  for (const Change& c : changes)
+  for (int32_t frames : {1, 441, GetPlayBufferSize(), 16384}) {
+    SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+    auto* t = new CTempoPitchEff();
+    t->SetParameterValueById(kTempoPitchModeParameter, 1.0f);
+    t->SetParameterValueById(kPitchFactorParameter, 3.0f);
+    PlayingChain play(t);
+    ASSERT_TRUE(play.Prepared());
+    std::atomic<int64_t> fed{0};
+    std::atomic<bool> done{false}, changed{false};
+    std::thread settings([&] {
+      while (fed.load() < changeAt && !done.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      EXPECT_EQ(t->SetProperty(c.key, c.value), 0);
+      changed.store(true);
+    });
+    std::vector<float> io(2 * static_cast<size_t>(frames)), left;
+    left.reserve(static_cast<size_t>(outputFrames + frames));
+    uint64_t violations = 0;
+    int failures = 0;
+    for (int64_t n = 0; static_cast<int64_t>(left.size()) < outputFrames;) {
+      for (int32_t i = 0; i < frames; ++i, ++n) {
+        const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
+        io[2 * i] = s;
+        io[2 * i + 1] = -s;
+      }
+      {
+        RealtimeScope rt;
+        if (play.Block(io.data(), frames) < 0) ++failures;
+        violations += rt.Violations();
+      }
+      fed.store(n);
+      for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
+      while (n >= changeAt && !changed.load()) std::this_thread::yield();
+    }
+    done.store(true);
+    settings.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(violations, 0u);
+    const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->sampleRate, c.rate);
+    EXPECT_EQ(e->kind16, c.kind16);
+    // (The sine's frequency is counted in frames of 44.1 kHz.)
+    ExpectSineKept(left, static_cast<int64_t>(left.size()) - 2 * 44100, c.what,
+                   kSineHz * std::exp2(3.0 / 12.0));
+  }
+}
+
+// A lane that crosses an octave again and again, up and down: the engine
+// made for the lane's whole reach plays every crossing on, with no block
+// that allocates, waits or fails. Each second after its first quarter
+// carries the sine at the lane's pitch and level; a crossing's overlap of
+// the two pitches stays near the level.
+TEST_F(RealtimeChain, ALaneCrossingAnOctaveAgainAndAgainPlaysEveryPitch) {
+  const int64_t every = 44100;
+  const int64_t outputFrames = 9 * every;
+  for (float high : {14.0f, -14.0f}) {
+    std::vector<int32_t> blocks = {1, 441, GetPlayBufferSize(), 16384};
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    for (int32_t frames : blocks) {
+      SCOPED_TRACE(testing::Message() << "lane +3 and " << high << ", blocks of " << frames);
+      auto* t = new AlternatingLaneEffect(3.0f, high, every);
+      t->SetParameterValueById(kTempoPitchModeParameter, 1.0f);
+      t->SetParameterValueById(kPitchFactorParameter, 3.0f);
+      t->SetParameterValueById(kAutomationParameter, 1.0f);
+      PlayingChain play(t);
+      ASSERT_TRUE(play.Prepared());
+      std::vector<float> io(2 * static_cast<size_t>(frames)), left;
+      left.reserve(static_cast<size_t>(outputFrames + frames));
+      uint64_t violations = 0;
+      int failures = 0;
+      for (int64_t n = 0; static_cast<int64_t>(left.size()) < outputFrames;) {
+        for (int32_t i = 0; i < frames; ++i, ++n) {
+          const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
+          io[2 * i] = s;
+          io[2 * i + 1] = -s;
+        }
+        RealtimeScope rt;
+        if (play.Block(io.data(), frames) < 0) ++failures;
+        violations += rt.Violations();
+        for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
+      }
+      EXPECT_EQ(failures, 0);
+      EXPECT_EQ(violations, 0u);
+      // The first second is the lead-in; from the second on, eight
+      // crossings.
+      for (int64_t second = 2; second < 9; ++second) {
+        const double semitones = second % 2 == 0 ? high : 3.0;
+        const int64_t from = second * every;
+        float peak = 0.0f;
+        for (int64_t i = from; i < from + every; ++i) peak = std::max(peak, std::fabs(left[static_cast<size_t>(i)]));
+        EXPECT_LT(peak, 1.2f * kSineLevel) << "second " << second;
+        ExpectSineKept(std::vector<float>(left.begin() + from + every / 4, left.begin() + from + every), 0,
+                       "after a crossing", kSineHz * std::exp2(semitones / 12.0));
+      }
+    }
+  }
+}
+
+}  // namespace
