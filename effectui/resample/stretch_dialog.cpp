@@ -392,8 +392,10 @@ void CDSPB_TSPSRES::UpdateRateAdaptionButton() {
 
 void CDSPB_TSPSRES::RefreshFromEffect(bool fromEffect) {
   if (fromEffect) {
+    // The member keeps the inverse in single precision: the factor the
+    // dialog wrote itself stays exact, so 48000 x 0.91875 is still 44100.
     const float tempo = Param(-1, kTempo);
-    tf_ = Near(tempo, 0.0) ? 1.0 : 1.0 / tempo;
+    if (Near(tf_, 0.0) || static_cast<float>(1.0 / tf_) != tempo) tf_ = Near(tempo, 0.0) ? 1.0 : 1.0 / tempo;
   } else {
     tf_ = Read(kFactor);
   }
@@ -691,7 +693,10 @@ BOOL CDSPB_TSPSRES::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (id) {
       case kNewBpm: NewBpmLeft(); return TRUE;
       case kSemitones: SemitonesLeft(); return TRUE;
-      case kFactor: RefreshFromEffect(false); return TRUE;
+      case kFactor:
+        RefreshFromEffect(false);
+        SetText(kFactor, "%.5f", tf_);
+        return TRUE;
       case kNewLength: RefreshFromEffect(true); return TRUE;
       default: break;
     }
