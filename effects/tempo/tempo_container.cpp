@@ -42,7 +42,10 @@ void CTempoPitchResampleEffContainer::MakeDialogLink() {
 int CTempoPitchResampleEffContainer::OpenDialog(EffectDialogContext* context) {
   MakeDialogLink();
   if (!dialogLink_) return 3;
-  return OpenRegisteredEffectDialog(this, context) < 0 ? 3 : 2;
+  // 2 only when the user ended the dialog with OK; a cancelled dialog or
+  // none at all leaves the effect as it was.
+  const int result = OpenRegisteredEffectDialog(this, context);
+  return result == 1 || result == 2 ? 2 : 3;
 }
 
 int CTempoPitchResampleEffContainer::DefineParameters() {

@@ -30,7 +30,7 @@ class CTempoPitchResampleEffContainer : public CAudioEffChain {
   int SetProperty(int key, int32_t value) override;
   int DefineParameters() override;
   // The dialog the user interface registers for id 150, through the
-  // container's link: 2, or 3 when no dialog could be opened (none is
+  // container's link: 2 when it ended with OK, else 3 (also when none is
   // registered where there is no window).
   int OpenDialog(EffectDialogContext* context) override;
   int OnParametersChanged(int32_t id) override;

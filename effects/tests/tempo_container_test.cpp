@@ -267,8 +267,8 @@ TEST_F(ContainerMembers, TheDialogOpensThroughTheContainersLink) {
   struct Case {
     int answer, result;
   };
-  // Opened, however the user ended it: 2; not opened: 3.
-  for (const Case c : {Case{1, 2}, Case{2, 2}, Case{3, 2}, Case{-1, 3}, Case{-2, 3}}) {
+  // Ended with OK: 2; cancelled or not opened: 3.
+  for (const Case c : {Case{1, 2}, Case{2, 2}, Case{3, 3}, Case{-1, 3}, Case{-2, 3}}) {
     g_openedFor = nullptr;
     g_openAnswer = c.answer;
     EXPECT_EQ(container->OpenDialog(nullptr), c.result) << c.answer;

@@ -15,6 +15,7 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/resample/resample_dialog.h"
+#include "effectui/resample/stretch_dialog.h"
 #include "effectui/graphs/denoiser_graph.h"
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
@@ -154,6 +155,8 @@ bool StartEngine(const std::string& programIni) {
   // The offline denoiser: its dialog chooses the noise sample the run takes.
   InstallOfflineDenoiserDialog();
   InstallResampleDialogs();
+  // The tempo/pitch/resample container's own dialog (effect 150).
+  InstallStretchDialog();
   // Spectral cleaning is the designer of the spectral repair effect.
   InstallSpectralCleaningDialog();
   SetSpectralCleaningMarkerSetter([](ProjektInfo* project, int64_t position) {

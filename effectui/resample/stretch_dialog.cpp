@@ -1,0 +1,849 @@
+#include "effectui/resample/stretch_dialog.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "effects/beats/beat_markers.h"
+#include "effects/resample/resample_settings.h"
+#include "effects/services/project_beats.h"
+#include "effects/tempo/tempo_container.h"
+#include "effectui/resample/resample_dialog_items.h"
+#include "effectui/services/effdlg_registry.h"
+#include "effectui/services/stretch_algorithm_items.h"
+#include "engine/playback/object_positions.h"
+#include "engine/services/project_engine.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+using rx::ProjektInfo;
+
+namespace {
+
+constexpr const char* kCaption = "Resampling / Time Stretching / Pitch Shifting";
+constexpr double kSemitoneLimit = 39.863137;  // 12 x log2(10)
+
+// Tempo/pitch parameters the dialog edits.
+enum : int {
+  kTempo = 0, kPitch = 1, kAlgorithmParam = 3, kPatchedParam = 6, kFormantParam = 8, kCorrectionParam = 9,
+  kLongOverlapParam = 14, kQualityParam = 15, kSmoothParam = 16, kAutomationParam = 17, kSliceParam = 18,
+  kFindBeatsParam = 20, kSensitivityParam = 21,
+};
+
+// The open master (kinds 1, 7) and object (kinds 2, 8) dialogs. The
+// master's factor is read by the playback thread, so it is kept apart from
+// the dialog as an atomic value.
+CDSPB_TSPSRES* g_master = nullptr;
+CDSPB_TSPSRES* g_object = nullptr;
+std::atomic<double> g_masterFactor{1.0};
+std::atomic<const ProjektInfo*> g_masterProject{nullptr};
+ProjektInfo* (*g_mixerQuery)() = nullptr;
+
+bool Near(double a, double b, double eps = 1e-6) { return std::fabs(a - b) < eps; }
+
+// The list's entries: item data (entry - 1) and the algorithm each sets.
+int AlgorithmOfData(int data) {
+  static constexpr int kAlgorithms[] = {7, 1, 8, 5, 2, 3, 4, 6};
+  return data >= 0 && data < 8 ? kAlgorithms[data] : 0;
+}
+int DataOfAlgorithm(int algorithm) {
+  switch (algorithm) {
+    case 1: return 1;
+    case 2: return 4;
+    case 3: return 5;
+    case 4: return 6;
+    case 5: return 3;
+    case 6: return 7;
+    case 8: return 2;
+    default: return -1;
+  }
+}
+
+rx::ui::dlg::DialogTemplate StretchTemplate() {
+  using namespace resample_dialog;
+  using I = CDSPB_TSPSRES;
+  rx::ui::dlg::DialogTemplate t = Frame(kCaption, 466, 194);
+  const DWORD vfader = TBS_VERT | WS_TABSTOP;
+  const DWORD hfader = TBS_HORZ | WS_TABSTOP;
+  t.items = {
+      Label(890, "Algorithm", 8, 8, 40),
+      ListBox(I::kAlgorithmList, 50, 6, 100),
+      Label(885, "Time factor:", 8, 26, 50),
+      EditBox(I::kFactor, 60, 24, 50),
+      Item("msctls_trackbar32", I::kFactorFader, "", 116, 22, 14, 80, vfader),
+      Item("Static", 886, "Pitch\n(Half steps) :", 8, 42, 50, 18, 0),
+      EditBox(I::kSemitones, 60, 42, 50),
+      Item("msctls_trackbar32", I::kPitchFader, "", 134, 22, 14, 80, vfader),
+      Label(I::kFormantLabel, "Formant Factor:", 8, 62, 50),
+      EditBox(I::kFormant, 60, 60, 50),
+      Item("msctls_trackbar32", I::kFormantFader, "", 8, 76, 100, 12, hfader),
+      CheckBox(I::kFormantCorrection, "Formant Factor Correction", 8, 92, 100),
+      CheckBox(I::kUseResampling, "Use Resampling", 8, 104, 100),
+      Label(887, "Time Factor Calculation", 160, 8, 100),
+      Label(1160, "Old Length:", 160, 24, 50),
+      Label(I::kOldLength, "0", 212, 24, 70),
+      Label(1161, "New &Length:", 160, 40, 50),
+      EditBox(I::kNewLength, 212, 38, 70),
+      PushButton(I::kGetLength, "Get Length", 286, 38, 56),
+      Label(1162, "Old BPM:", 160, 56, 50),
+      EditBox(I::kOldBpm, 212, 54, 50),
+      Label(1163, "New &BPM:", 160, 72, 50),
+      EditBox(I::kNewBpm, 212, 70, 50),
+      Label(I::kOldRate, "Sample rate old:", 160, 88, 120),
+      Label(1164, "Sample Rate new:", 160, 104, 60),
+      EditBox(I::kNewRate, 222, 102, 50),
+      PushButton(I::kRateAdaption, "Samplerate Adaption", 276, 102, 66),
+      PushButton(I::kCalculate, "Calculate Time Factor", 266, 54, 76),
+      PushButton(I::kReset, "Reset", 266, 70, 50),
+      Label(891, "Anti-Aliasing Filter (Resampling with high quality)", 160, 120, 200),
+      CheckBox(I::kHighQuality, "High Quality Resampling", 160, 132, 120),
+      CheckBox(I::kAntiAliasing, "Anti Aliasing Filter (High Quality Resampling)", 160, 144, 180),
+      Label(I::kSmoothLabel, "Smooth degree:", 346, 8, 60),
+      ListBox(I::kSmoothList, 346, 20, 80),
+      Label(I::kCrossfadeLabel, "Cross Fade Length:", 346, 36, 60),
+      EditBox(I::kCrossfade, 346, 48, 50),
+      CheckBox(I::kFindBeats, "Find Beat Markers", 346, 36, 90),
+      PushButton(I::kResetBeats, "Reset Beat Marker ", 346, 48, 90),
+      CheckBox(I::kPatched, "Patched (use beat markers from wave file)", 346, 64, 118),
+      CheckBox(I::kLongOverlap, "Long overlap", 346, 76, 90),
+      Label(I::kThresholdLabel, "Beat Detection Threshold:", 346, 90, 90),
+      Item("msctls_trackbar32", I::kDensityFader, "", 346, 102, 90, 12, hfader),
+      EditBox(I::kThreshold, 346, 116, 50),
+      Item("ScrollBar", I::kBeatBar, "", 400, 116, 30, 10, SBS_HORZ),
+      PushButton(I::kEighthMarkers, "Set 1/8 marker from BPM and beat markers", 346, 130, 90),
+      CheckBox(I::kOptionFlag, "", 346, 144, 10),
+      PushButton(I::kPlay, "&Play / Stop", 8, 174, 60),
+      PushButton(I::kPlayOriginal, "Play Ori&ginal", 72, 174, 60),
+      DefaultButton(IDOK, "&OK", 270, 174, 50),
+      PushButton(IDCANCEL, "C&ancel", 326, 174, 50),
+      PushButton(I::kClose, "&Close", 326, 174, 50),
+      PushButton(I::kHelp, "&Help", 382, 174, 50),
+  };
+  return t;
+}
+
+}  // namespace
+
+CDSPB_TSPSRES::CDSPB_TSPSRES(ProjektInfo* project, TempoPitchResampleAccess* access, CWnd* parent)
+    : rx::CBeautyDialog(kTemplateId, parent, 0x1c000), project_(project), access_(access) {
+  InitModalIndirect(StretchTemplate(), parent);
+}
+
+CDSPB_TSPSRES::~CDSPB_TSPSRES() = default;
+
+CAudioEffect* CDSPB_TSPSRES::Member(int which) const { return access_ ? access_->GetMemberEffect(which) : nullptr; }
+float CDSPB_TSPSRES::Param(int which, int id) const { return access_ ? access_->GetEffectParameter(which, id) : 0.0f; }
+void CDSPB_TSPSRES::SetParam(int which, int id, float value) {
+  if (access_) access_->SetEffectParameter(which, id, value, 1);
+}
+int CDSPB_TSPSRES::Algorithm() const { return static_cast<int>(std::lround(Param(0, kAlgorithmParam))); }
+bool CDSPB_TSPSRES::ResampleMode() const {
+  if (!access_) return false;
+  access_->ResyncResampleSelection();
+  return Member(-1) == Member(1) || Algorithm() == 7;
+}
+bool CDSPB_TSPSRES::Automation() const { return Param(-1, kAutomationParam) != 0.0f; }
+
+double CDSPB_TSPSRES::Read(int id) const {
+  // At most nine characters of the number count, as the edits hold them.
+  const std::string text = ::GetDlgItemString(GetSafeHwnd(), id).substr(0, 9);
+  return std::strtod(text.c_str(), nullptr);
+}
+
+void CDSPB_TSPSRES::SetText(int id, const char* format, double value) {
+  char text[64];
+  if (std::string(format) == "%ld") {
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+  } else {
+    std::snprintf(text, sizeof text, format, value);
+  }
+  const bool was = writing_;
+  writing_ = true;
+  ::SetDlgItemText(GetSafeHwnd(), id, text);
+  writing_ = was;
+}
+
+void CDSPB_TSPSRES::Show(int id, bool shown) {
+  if (HWND h = ::GetDlgItem(GetSafeHwnd(), id)) ::ShowWindow(h, shown ? SW_SHOW : SW_HIDE);
+}
+void CDSPB_TSPSRES::Enable(int id, bool enabled) {
+  if (HWND h = ::GetDlgItem(GetSafeHwnd(), id)) ::EnableWindow(h, enabled ? TRUE : FALSE);
+}
+
+void CDSPB_TSPSRES::PlayStateChanged(bool playing) {
+  playing_ = playing;
+  if (GetSafeHwnd()) UpdateControls();
+}
+
+// ---- opening ---------------------------------------------------------------
+
+BOOL CDSPB_TSPSRES::OnInitDialog() {
+  if (!project_) return FALSE;
+  HWND d = GetSafeHwnd();
+  if (!access_) {
+    ::PostMessage(d, WM_CLOSE, 0, 0);
+    return TRUE;
+  }
+  object_ = access_->FindObjectOfActiveEffect(project_);
+  if (project_->pi_Length <= 0) {
+    ::PostMessage(d, WM_CLOSE, 0, 0);
+    return TRUE;
+  }
+  if (project_->pi_Kind != rx::kProjektVirtual) {
+    wave_ = project_;
+    waveSource_ = project_;
+  } else if (object_ && object_->ple_PI) {
+    wave_ = object_->ple_PI;
+    ratesEqual_ = wave_->pi_Rate == project_->pi_Rate;
+  }
+  if (!wave_) {
+    ::PostMessage(d, WM_CLOSE, 0, 0);
+    return TRUE;
+  }
+  savedBeats_.clear();
+  if (kind_ == 1 || kind_ == 7) {
+    (void)SaveBeatMarkerPositions(wave_, &savedBeats_, 0, wave_->pi_Length);
+    beatsSaved_ = true;
+  }
+  ::SetWindowText(d, kCaption);
+  projectLength_ = project_->pi_Length;
+  savedRange_ = project_->pi_RangeInfo;
+  openFactor_ = object_ ? object_->ple_Stretch : 1.0;
+  if (savedRange_.ri_Left == savedRange_.ri_Right) {
+    savedRange_.ri_Left = 0;
+    savedRange_.ri_Right = projectLength_;
+  }
+  rx::CBeautyDialog::OnInitDialog();
+  oldLength_ = GetProcessingLength(wave_);
+  oldRate_ = GetProcessingSampleRate(wave_);
+  if (oldLength_ <= 0) oldLength_ = wave_->pi_Length;
+  if (oldRate_ <= 0) oldRate_ = wave_->pi_Rate;
+  oldBpm_ = wave_->pi_Tempo >= 2.0 && wave_->pi_Tempo <= 240.0 ? wave_->pi_Tempo : 120.0;
+  density_ = lastDensity_ = 100.0f - Param(0, kSensitivityParam);
+  Show(kClose, false);
+
+  const float tempo = Param(-1, kTempo);
+  tf_ = lastTf_ = Near(tempo, 0.0) ? 1.0 : 1.0 / tempo;
+  for (int id : {kFactorFader, kPitchFader}) ::SendDlgItemMessage(d, id, TBM_SETRANGE, TRUE, MAKELPARAM(0, 1000));
+  ::SendDlgItemMessage(d, kDensityFader, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  ::SendDlgItemMessage(d, kFormantFader, TBM_SETRANGE, TRUE, MAKELPARAM(0, 240));
+  UpdateTimeFader();
+  semitones_ = Param(-1, kPitch);
+  SetPitchFaderFromSemitones();
+  ::SendDlgItemMessage(d, kDensityFader, TBM_SETPOS, TRUE, static_cast<LPARAM>(100 - density_));
+  formant_ = Param(0, kFormantParam);
+  ::SendDlgItemMessage(d, kFormantFader, TBM_SETPOS, TRUE, static_cast<LPARAM>(std::lround((formant_ + 12) * 10)));
+  ::CheckDlgButton(d, kUseResampling, Param(0, kSliceParam) > 0.5f ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(d, kFormantCorrection, Param(0, kCorrectionParam) > 0.5f ? BST_CHECKED : BST_UNCHECKED);
+  const bool hq = object_ && (object_->ple_Flags2 & 0x80) && Member(-1) == Member(0) && Algorithm() == 7;
+  ::CheckDlgButton(d, kHighQuality, hq ? BST_CHECKED : BST_UNCHECKED);
+  const bool beats = HasBeatMarkersInRange(project_, 3, 0, 0, projectLength_) != 0;
+  if (waveSource_ || !beats) SetParam(0, kPatchedParam, beats ? 1.0f : 0.0f);
+  UpdatePatchedCheck();
+  ::CheckDlgButton(d, kLongOverlap, Param(0, kLongOverlapParam) > 0.5f ? BST_CHECKED : BST_UNCHECKED);
+  for (const char* degree : {"0", "1", "2", "3", "4", "5"})
+    ::SendDlgItemMessage(d, kSmoothList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(degree));
+
+  algorithms_.Attach(kAlgorithmList, this);
+  FillAlgorithmList();
+  SelectCurrentAlgorithm();
+  (void)rx::EnableAlgorithmItems(&algorithms_, Automation(), 1, false);
+  AlgorithmChosen();
+
+  for (int id : {kEighthMarkers, kOptionFlag}) {
+    Show(id, false);
+    Enable(id, false);
+  }
+  newLength_ = static_cast<int64_t>(static_cast<double>(oldLength_) * tf_);
+  UpdateLengthDisplay(false);
+  if (wave_->pi_RangeInfo.ri_Right - wave_->pi_RangeInfo.ri_Left > 2000000 || beats) {
+    SetParam(0, kFindBeatsParam, 0.0f);
+    ::CheckDlgButton(d, kFindBeats, BST_UNCHECKED);
+  }
+  SetText(kOldBpm, "%.3f", oldBpm_);
+  if (object_ && kind_ != 2 && kind_ != 8) object_->ple_Flags |= 1u;
+  if ((kind_ == 1 || kind_ == 6 || kind_ == 7) && !Near(tf_, 0.0) && !Near(1.0 / tf_, 1.0)) ApplyObjectStretch(1.0 / tf_, 0);
+  if (Automation()) {
+    char text[256] = {};
+    (void)::GetWindowText(d, text, sizeof text - 16);
+    const std::string caption = std::string(text) + " [Automation]";
+    ::SetWindowText(d, caption.c_str());
+  }
+  playing_ = rx::IsPlaybackRunning();
+  if (playing_) playingButton_ = kPlay;
+  initialised_ = true;
+  UpdateControls();
+  return TRUE;
+}
+
+void CDSPB_TSPSRES::FillAlgorithmList() {
+  const int patchCode = 0;  // no wave of this program carries a patch code yet
+  for (int entry = 1; entry <= 8; ++entry) {
+    int code = 0;
+    const char* name = GetStretchAlgorithmName(entry, &code);
+    if (!name || code == 7 || code == 6) continue;
+    std::string text = name;
+    if (code != 0 && code == patchCode) text += " *";
+    const int at = algorithms_.AddEnabledString(text.c_str());
+    if (at >= 0) algorithms_.SetItemData(at, static_cast<uintptr_t>(entry - 1) | rx::kPZCB_ItemEnabled);
+  }
+}
+
+void CDSPB_TSPSRES::SelectCurrentAlgorithm() {
+  int data = 0;
+  if (!(Member(-1) == Member(1) || Algorithm() == 7)) {
+    if (Algorithm() == 0) SetParam(0, kAlgorithmParam, 1.0f);
+    data = DataOfAlgorithm(Algorithm());
+  }
+  int found = -1;
+  for (int i = 0; i < algorithms_.GetCount(); ++i)
+    if (static_cast<int>(algorithms_.GetItemData(i) & ~rx::kPZCB_ItemEnabled) == data) found = i;
+  algorithms_.SetCurSel(found);
+}
+
+void CDSPB_TSPSRES::ChooseResample() {
+  HWND d = GetSafeHwnd();
+  if (::IsDlgButtonChecked(d, kHighQuality) == BST_CHECKED) {
+    access_->SelectTempoPitch();
+    SetParam(0, kAlgorithmParam, 7.0f);
+  } else if (Automation()) {
+    access_->SelectTempoPitch();
+    SetParam(0, kAutomationParam, 1.0f);
+    SetParam(0, kAlgorithmParam, 7.0f);
+  } else {
+    access_->SelectResample();
+    SetParam(1, 3, 0.0f);
+  }
+}
+
+void CDSPB_TSPSRES::AlgorithmChosen() {
+  const int at = algorithms_.GetCurSel();
+  if (at < 0 || !access_) return;
+  const int data = static_cast<int>(algorithms_.GetItemData(at) & ~rx::kPZCB_ItemEnabled);
+  if (data == 0) {
+    ChooseResample();
+  } else {
+    access_->SelectTempoPitch();
+    SetParam(0, kAlgorithmParam, static_cast<float>(AlgorithmOfData(data)));
+    if (data >= 4 && data <= 6 && density_ < 1.0f) {
+      density_ = 1.0f;
+      SetParam(0, kSensitivityParam, 99.0f);
+      ::SendDlgItemMessage(GetSafeHwnd(), kDensityFader, TBM_SETPOS, TRUE, 99);
+      SetText(kThreshold, "%#.4f", 100.0 - density_);
+    }
+  }
+  SetText(kFactor, "%.5f", tf_);
+  RefreshFromEffect(false);
+  UpdateControls();
+}
+
+// ---- linked values ---------------------------------------------------------
+
+void CDSPB_TSPSRES::ClampTimeFactor(bool writeAlways) {
+  double lo = 0.25, hi = 4.0;
+  if (ResampleMode()) {
+    lo = 0.1;
+    hi = 10.0;
+  } else if (Algorithm() == 5) {
+    lo = 0.02;
+    hi = 50.0;
+  }
+  const double was = tf_;
+  tf_ = std::clamp(tf_, lo, hi);
+  if (writeAlways || tf_ != was) SetText(kFactor, "%.5f", tf_);
+}
+
+void CDSPB_TSPSRES::UpdateTimeFader() {
+  const double p = Near(tf_, 0.0) ? 0.0 : (std::log2(tf_) + 1.0) * 500.0;
+  ::SendDlgItemMessage(GetSafeHwnd(), kFactorFader, TBM_SETPOS, TRUE, std::clamp<long>(std::lround(p), 0, 1000));
+}
+
+void CDSPB_TSPSRES::SetPitchFaderFromSemitones() {
+  const long p = std::lround(500.0 + semitones_ * 500.0 / 12.0);
+  ::SendDlgItemMessage(GetSafeHwnd(), kPitchFader, TBM_SETPOS, TRUE, std::clamp<long>(p, 0, 1000));
+}
+
+void CDSPB_TSPSRES::FollowPitchFromTime() {
+  if (!ResampleMode() || Near(tf_, 0.0)) return;
+  semitones_ = -12.0 * std::log2(tf_);
+  SetText(kSemitones, "%#.5f", semitones_);
+  SetParam(-1, kPitch, static_cast<float>(semitones_));
+  const long p = std::lround(1000.0 - (std::log2(tf_) + 1.0) * 500.0);
+  ::SendDlgItemMessage(GetSafeHwnd(), kPitchFader, TBM_SETPOS, TRUE, std::clamp<long>(p, 0, 1000));
+}
+
+void CDSPB_TSPSRES::UpdateLengthDisplay(bool keepEdit) {
+  if (!keepEdit) SetText(kNewLength, "%ld", static_cast<double>(static_cast<int64_t>(oldLength_ * tf_ + 0.1)));
+  const std::string old = std::to_string(oldLength_) + "  ";
+  ::SetDlgItemText(GetSafeHwnd(), kOldLength, old.c_str());
+  const std::string rate = "Sample rate old: " + std::to_string(oldRate_);
+  ::SetDlgItemText(GetSafeHwnd(), kOldRate, rate.c_str());
+}
+
+void CDSPB_TSPSRES::UpdateRateAdaptionButton() {
+  const bool on = !ratesEqual_ && project_ && wave_ && std::fabs(oldRate_ * tf_ - project_->pi_Rate) >= 0.001;
+  Enable(kRateAdaption, on);
+}
+
+void CDSPB_TSPSRES::RefreshFromEffect(bool fromEffect) {
+  if (fromEffect) {
+    // The member keeps the inverse in single precision: the factor the
+    // dialog wrote itself stays exact, so 48000 x 0.91875 is still 44100.
+    const float tempo = Param(-1, kTempo);
+    if (Near(tf_, 0.0) || static_cast<float>(1.0 / tf_) != tempo) tf_ = Near(tempo, 0.0) ? 1.0 : 1.0 / tempo;
+  } else {
+    tf_ = Read(kFactor);
+  }
+  ClampTimeFactor(fromEffect);
+  UpdateTimeFader();
+  UpdateRateAdaptionButton();
+  const bool resample = ResampleMode();
+  if (resample) {
+    FollowPitchFromTime();
+  } else {
+    semitones_ = Param(-1, kPitch);
+    SetPitchFaderFromSemitones();
+  }
+  newBpm_ = oldBpm_ / tf_;
+  SetText(kNewBpm, "%.3f", newBpm_);
+  newLength_ = static_cast<int64_t>(static_cast<double>(oldLength_) * tf_);
+  newRate_ = static_cast<int>(oldRate_ * tf_);
+  SetText(kNewRate, "%ld", newRate_);
+  UpdateLengthDisplay(false);
+  if (access_) access_->SetTempoFactor(-1, static_cast<float>(tf_), 1);
+  SetParam(-1, kPitch, static_cast<float>(semitones_));
+  if (!resample) SetParam(0, kFormantParam, static_cast<float>(formant_));
+  ApplyTimeFactorIfChanged(false);
+  if (kind_ == 1 || kind_ == 7) g_masterFactor.store(tf_);
+}
+
+void CDSPB_TSPSRES::ApplyTimeFactorIfChanged(bool force) {
+  if (kind_ == 1 || kind_ == 7) g_masterFactor.store(tf_);
+  if (!force && (Near(lastTf_, tf_) || Near(lastTf_, 0.0))) return;
+  lastTf_ = tf_;
+  if (Near(tf_, 0.0)) return;
+  ApplyObjectStretch(1.0 / tf_, 0);
+}
+
+void CDSPB_TSPSRES::ApplyObjectStretch(double tempoFactor, int mode) {
+  if (!project_ || !access_ || !object_) return;
+  const float kept = Param(-1, kTempo);
+  rx::SetObjectStretchFactor(project_, object_, tempoFactor, 1);
+  if (kind_ == 1 || kind_ == 6 || kind_ == 7) {
+    if (!Near(tempoFactor, openFactor_) && !Near(tempoFactor, 0.0)) {
+      project_->pi_Length = std::llround(static_cast<double>(projectLength_) / tempoFactor);
+      project_->pi_RangeInfo.ri_Left = std::llround(static_cast<double>(savedRange_.ri_Left) / tempoFactor);
+      project_->pi_RangeInfo.ri_Right = std::llround(static_cast<double>(savedRange_.ri_Right) / tempoFactor);
+    } else {
+      project_->pi_Length = projectLength_;
+      project_->pi_RangeInfo = savedRange_;
+    }
+  }
+  if (mode == 0) return;
+  if (access_) access_->SetEffectParameter(-1, kTempo, kept, 1);
+}
+
+// ---- control states --------------------------------------------------------
+
+void CDSPB_TSPSRES::UpdatePatchedCheck() {
+  HWND d = GetSafeHwnd();
+  if (!::GetDlgItem(d, kPatched) || !project_) return;
+  const bool enough = HasBeatMarkersInRange(project_, 3, 0, 0, projectLength_) != 0;
+  Enable(kPatched, enough);
+  if (!enough) SetParam(0, kPatchedParam, 0.0f);
+  ::CheckDlgButton(d, kPatched, enough && Param(0, kPatchedParam) > 0.5f ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CDSPB_TSPSRES::UpdateControls() {
+  if (!initialised_ || !access_) return;
+  HWND d = GetSafeHwnd();
+  const int a = Algorithm();
+  const bool resample = ResampleMode();
+  const bool chosen = resample || a != 0;
+  const bool automation = Automation();
+  const bool beatAlgorithm = !resample && (a == 2 || a == 3 || a == 6 || a == 8);
+  const bool beatsShown = beatAlgorithm && waveSource_;
+  const bool beatsEnabled = beatAlgorithm && Param(0, kPatchedParam) < 0.5f;
+  Enable(kPlay, chosen);
+  Enable(IDOK, chosen);
+  ::CheckDlgButton(d, kAntiAliasing, Param(0, kQualityParam) > 0 ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(d, kFindBeats, Param(0, kFindBeatsParam) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  UpdateRateAdaptionButton();
+
+  for (int id : {kCrossfadeLabel, kCrossfade, kUseResampling}) Show(id, false);
+  for (int id : {kThresholdLabel, kThreshold, kFindBeats, kResetBeats, kDensityFader}) {
+    Show(id, beatsShown);
+    Enable(id, id == kDensityFader ? beatAlgorithm : beatsEnabled);
+  }
+  Enable(kBeatBar, beatsEnabled);
+  Show(kPatched, beatAlgorithm);
+  UpdatePatchedCheck();
+  Show(kLongOverlap, !resample && (a == 3 || a == 6));
+  const bool formant = !resample && a == 4;
+  for (int id : {kFormantFader, kFormant, kFormantLabel, kFormantCorrection}) {
+    Show(id, formant);
+    Enable(id, Param(0, kSliceParam) == 0.0f);
+  }
+  Show(kSmoothLabel, !resample && a == 5);
+  Show(kSmoothList, !resample && a == 5);
+  Enable(kSmoothList, !resample && a == 5);
+  if (!resample && a == 5)
+    ::SendDlgItemMessage(d, kSmoothList, CB_SETCURSEL, static_cast<WPARAM>(std::lround(Param(0, kSmoothParam))), 0);
+  Enable(kGetLength, !resample && (a == 1 || a == 8));
+  Show(kRateAdaption, resample && !ratesEqual_);
+  Show(kHighQuality, resample);
+  Enable(kHighQuality, resample && !automation);
+  Show(kAntiAliasing, !resample);
+  Enable(kAntiAliasing, !resample && a != 2 && a != 4 && !automation);
+  const bool timeOn = resample ? !automation : !(automation && playing_);
+  for (int id : {kFactor, kFactorFader, kFactorBar, kNewLength}) Enable(id, timeOn);
+  for (int id : {kSemitones, kPitchFader, kPitchBar}) Enable(id, !automation);
+  Enable(kNewBpm, resample ? !automation : !(automation && playing_));
+  Enable(kOldBpm, resample ? !automation : !(automation && playing_));
+  Enable(kReset, !automation);
+  (void)rx::EnableAlgorithmItems(&algorithms_, automation, 1, false);
+  SetText(kFactor, "%.5f", tf_);
+  UpdateTimeFader();
+  if (resample) {
+    semitones_ = Near(tf_, 0.0) ? 0.0 : -12.0 * std::log2(tf_);
+    density_ = std::clamp(density_, 1.0f, 100.0f);
+    SetParam(0, kSensitivityParam, 100.0f - density_);
+  } else {
+    semitones_ = Param(-1, kPitch);
+    SetPitchFaderFromSemitones();
+  }
+  SetText(kSemitones, "%#.5f", semitones_);
+  RefreshFromEffect(true);
+}
+
+// ---- handlers --------------------------------------------------------------
+
+void CDSPB_TSPSRES::NewBpmLeft() {
+  double bpm = Read(kNewBpm);
+  if (Near(bpm, 0.0)) {
+    bpm = oldBpm_;
+    SetText(kNewBpm, "%.3f", bpm);
+  }
+  newBpm_ = bpm;
+  tf_ = oldBpm_ / bpm;
+  // The typed tempo may not give a factor beyond the algorithm's limits:
+  // the edit would show one factor while the members play another.
+  ClampTimeFactor(true);
+  newBpm_ = oldBpm_ / tf_;
+  SetText(kNewBpm, "%.3f", newBpm_);
+  UpdateTimeFader();
+  UpdateRateAdaptionButton();
+  if (access_) access_->SetTempoFactor(-1, static_cast<float>(tf_), 1);
+  FollowPitchFromTime();
+  UpdateLengthDisplay(false);
+  ApplyTimeFactorIfChanged(false);
+}
+
+void CDSPB_TSPSRES::SemitonesLeft() {
+  semitones_ = Read(kSemitones);
+  const bool resample = ResampleMode();
+  const double limit = resample || Algorithm() == 5 ? kSemitoneLimit : 24.0;
+  const double clamped = std::clamp(semitones_, -limit, limit);
+  if (clamped != semitones_) {
+    semitones_ = clamped;
+    SetText(kSemitones, "%.5f", semitones_);
+  }
+  if (resample) {
+    tf_ = std::pow(2.0, -semitones_ / 12.0);
+    SetText(kFactor, "%.5f", tf_);
+    if (access_) access_->SetTempoFactor(-1, static_cast<float>(tf_), 1);
+  }
+  SetParam(-1, kPitch, static_cast<float>(semitones_));
+  RefreshFromEffect(true);
+}
+
+void CDSPB_TSPSRES::RateAdaption() {
+  if (ratesEqual_ || oldRate_ <= 0 || !project_ || project_->pi_Rate <= 0) return;
+  tf_ = static_cast<double>(project_->pi_Rate) / oldRate_;
+  if (access_) access_->SetTempoFactor(-1, static_cast<float>(tf_), 1);
+  SetText(kFactor, "%.5f", tf_);
+  RefreshFromEffect(true);
+}
+
+void CDSPB_TSPSRES::Reset() {
+  tf_ = 1.0;
+  semitones_ = 0.0;
+  formant_ = 0.0;
+  oldLength_ = std::max<int64_t>(GetProcessingLength(wave_), 0);
+  oldRate_ = GetProcessingSampleRate(wave_);
+  if (oldLength_ <= 0) oldLength_ = wave_->pi_Length;
+  if (oldRate_ <= 0) oldRate_ = wave_->pi_Rate;
+  SetParam(-1, kTempo, 1.0f);
+  SetParam(-1, kPitch, 0.0f);
+  SetParam(0, kFormantParam, 0.0f);
+  SetText(kFactor, "%.5f", 1.0);
+  SetText(kSemitones, "%.5f", 0.0);
+  UpdateLengthDisplay(false);
+  RefreshFromEffect(true);
+}
+
+void CDSPB_TSPSRES::FindBeatMarkers() {
+  HWND d = GetSafeHwnd();
+  const bool on = ::IsDlgButtonChecked(d, kFindBeats) == BST_CHECKED;
+  SetParam(0, kFindBeatsParam, on ? 1.0f : 0.0f);
+  if (!on || !wave_) return;
+  const rx::RangeInfo kept = wave_->pi_RangeInfo;
+  const int64_t start = savedRange_.ri_Left, end = savedRange_.ri_Right;
+  if (project_) (void)DeleteBeatMarkersInRange(project_, start, end);
+  (void)DeleteBeatMarkersInRange(wave_, start, end);
+  // The detection proper finds none yet: the range's ends mark the beat.
+  (void)AddBeatMarker(wave_, start);
+  (void)AddBeatMarker(wave_, end);
+  ::CheckDlgButton(d, kPatched, BST_CHECKED);
+  SetParam(0, kPatchedParam, 1.0f);
+  wave_->pi_RangeInfo = kept;
+  UpdateControls();
+}
+
+void CDSPB_TSPSRES::ResetBeatMarkers() {
+  const int64_t start = savedRange_.ri_Left, end = savedRange_.ri_Right;
+  if (project_) (void)DeleteBeatMarkersInRange(project_, start, end);
+  if (wave_ && wave_ != project_) (void)DeleteBeatMarkersInRange(wave_, 0, wave_->pi_Length);
+  HWND d = GetSafeHwnd();
+  ::CheckDlgButton(d, kFindBeats, BST_UNCHECKED);
+  SetParam(0, kFindBeatsParam, 0.0f);
+  ::CheckDlgButton(d, kOptionFlag, BST_UNCHECKED);
+  UpdatePatchedCheck();
+  UpdateControls();
+}
+
+void CDSPB_TSPSRES::DensityMoved(int position) {
+  density_ = std::max(1.0f, static_cast<float>(100 - position));
+  SetParam(0, kSensitivityParam, 100.0f - density_);
+  SetText(kThreshold, "%#.4f", Param(0, kSensitivityParam));
+  if (::IsDlgButtonChecked(GetSafeHwnd(), kFindBeats) == BST_CHECKED) {
+    if (density_ != lastDensity_) FindBeatMarkers();
+    lastDensity_ = density_;
+  }
+}
+
+void CDSPB_TSPSRES::Play(int button) {
+  if (rx::IsPlaybackRunning()) {
+    if (playingButton_ == button) playingButton_ = 0;
+    return;
+  }
+  playingButton_ = button;
+}
+
+BOOL CDSPB_TSPSRES::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  HWND d = GetSafeHwnd();
+  if (code == BN_CLICKED) {
+    switch (id) {
+      case kCalculate: RefreshFromEffect(true); return TRUE;
+      case kReset: Reset(); return TRUE;
+      case kRateAdaption: RateAdaption(); return TRUE;
+      case kFindBeats: FindBeatMarkers(); return TRUE;
+      case kResetBeats: ResetBeatMarkers(); return TRUE;
+      case kPatched: {
+        const bool on = ::IsDlgButtonChecked(d, kPatched) == BST_CHECKED;
+        SetParam(0, kPatchedParam, on ? 1.0f : 0.0f);
+        if (!on) {
+          ::CheckDlgButton(d, kFindBeats, BST_UNCHECKED);
+          SetParam(0, kFindBeatsParam, 0.0f);
+        }
+        UpdateControls();
+        return TRUE;
+      }
+      case kUseResampling: {
+        const bool on = ::IsDlgButtonChecked(d, id) == BST_CHECKED;
+        SetParam(0, kSliceParam, on ? 1.0f : 0.0f);
+        for (int c : {kFormantFader, kFormant, kFormantLabel, kFormantCorrection}) Enable(c, !on);
+        return TRUE;
+      }
+      case kFormantCorrection: SetParam(0, kCorrectionParam, ::IsDlgButtonChecked(d, id) == BST_CHECKED); return TRUE;
+      case kLongOverlap: SetParam(0, kLongOverlapParam, ::IsDlgButtonChecked(d, id) == BST_CHECKED); return TRUE;
+      case kAntiAliasing:
+        SetParam(0, kQualityParam, ::IsDlgButtonChecked(d, id) == BST_CHECKED ? 24.0f : 0.0f);
+        return TRUE;
+      case kHighQuality:
+        if (::IsDlgButtonChecked(d, id) == BST_CHECKED) {
+          access_->SelectTempoPitch();
+          SetText(kFactor, "%.5f", tf_);
+          RefreshFromEffect(false);
+          SetParam(0, kAlgorithmParam, 7.0f);
+        } else {
+          ChooseResample();
+          SetParam(1, 3, 0.0f);
+        }
+        UpdateControls();
+        return TRUE;
+      case kPlay:
+      case kPlayOriginal: Play(id); return TRUE;
+      case kClose: OnOK(); return TRUE;
+      default: break;
+    }
+  }
+  if (code == CBN_SELCHANGE && id == kSmoothList) {
+    SetParam(0, kSmoothParam, static_cast<float>(::SendDlgItemMessage(d, kSmoothList, CB_GETCURSEL, 0, 0)));
+    return TRUE;
+  }
+  if (code == EN_KILLFOCUS && initialised_) {
+    switch (id) {
+      case kNewBpm: NewBpmLeft(); return TRUE;
+      case kSemitones: SemitonesLeft(); return TRUE;
+      case kFactor:
+        RefreshFromEffect(false);
+        SetText(kFactor, "%.5f", tf_);
+        return TRUE;
+      case kNewLength: RefreshFromEffect(true); return TRUE;
+      default: break;
+    }
+  }
+  if (code == EN_CHANGE && initialised_ && !writing_) {
+    if (id == kNewLength && oldLength_ > 0) {
+      newLength_ = static_cast<int64_t>(Read(kNewLength));
+      tf_ = static_cast<double>(newLength_) / static_cast<double>(oldLength_);
+      ClampTimeFactor(true);
+      UpdateTimeFader();
+      if (access_) access_->SetTempoFactor(-1, static_cast<float>(tf_), 1);
+      FollowPitchFromTime();
+      ApplyTimeFactorIfChanged(false);
+      return TRUE;
+    }
+    if (id == kNewBpm && ::GetFocus() == ::GetDlgItem(d, kNewBpm)) {
+      const double bpm = Read(kNewBpm);
+      if (!Near(bpm, 0.0)) {
+        tf_ = oldBpm_ / bpm;
+        ClampTimeFactor(true);
+        UpdateLengthDisplay(false);
+        UpdateTimeFader();
+        if (access_) access_->SetTempoFactor(-1, static_cast<float>(tf_), 1);
+        FollowPitchFromTime();
+        ApplyTimeFactorIfChanged(false);
+      }
+      return TRUE;
+    }
+    if (id == kOldBpm) {
+      oldBpm_ = Read(kOldBpm);
+      newBpm_ = Near(tf_, 0.0) ? oldBpm_ : oldBpm_ / tf_;
+      SetText(kNewBpm, "%.3f", newBpm_);
+      return TRUE;
+    }
+  }
+  return rx::CBeautyDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CDSPB_TSPSRES::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == rx::PZCBN_SELECTED && initialised_) {
+    AlgorithmChosen();
+    return 0;
+  }
+  if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && initialised_ && lParam) {
+    HWND bar = reinterpret_cast<HWND>(lParam);
+    const int id = ::GetDlgCtrlID(bar);
+    const int p = static_cast<int>(::SendMessage(bar, TBM_GETPOS, 0, 0));
+    if (id == kFactorFader) {
+      tf_ = std::pow(2.0, (p - 500) / 500.0);
+      if (access_) access_->SetTempoFactor(-1, static_cast<float>(tf_), 1);
+      RefreshFromEffect(true);
+      return 0;
+    }
+    if (id == kPitchFader) {
+      semitones_ = (p - 500) * 12.0 / 500.0;
+      SetParam(-1, kPitch, static_cast<float>(semitones_));
+      SetText(kSemitones, "%#.5f", semitones_);
+      if (ResampleMode()) {
+        tf_ = std::pow(2.0, -semitones_ / 12.0);
+        if (access_) access_->SetTempoFactor(-1, static_cast<float>(tf_), 1);
+        RefreshFromEffect(true);
+      }
+      return 0;
+    }
+    if (id == kFormantFader) {
+      formant_ = p * 0.1 - 12.0;
+      SetText(kFormant, "%.3f", formant_);
+      RefreshFromEffect(true);
+      return 0;
+    }
+    if (id == kDensityFader) {
+      DensityMoved(p);
+      return 0;
+    }
+  }
+  return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+void CDSPB_TSPSRES::OnOK() {
+  if (kind_ == 1 || kind_ == 6 || kind_ == 7) {
+    ApplyObjectStretch(1.0, 1);
+    if (project_->pi_RangeInfo.ri_Left == project_->pi_RangeInfo.ri_Right)
+      project_->pi_RangeInfo.ri_Right = project_->pi_Length;
+  }
+  EndDialog(IDOK);
+}
+
+void CDSPB_TSPSRES::OnCancel() {
+  if (initialised_) {
+    ApplyObjectStretch(openFactor_, 1);
+    if (beatsSaved_ && wave_) {
+      RestoreBeatMarkerPositions(wave_, savedBeats_, 0, wave_->pi_Length);
+      if (project_ != wave_ && project_->pi_Kind != rx::kProjektVirtual)
+        RestoreBeatMarkerPositions(project_, savedBeats_, 0, project_->pi_Length);
+    }
+  }
+  rx::CBeautyDialog::OnCancel();
+}
+
+// ---- opening and the queries -----------------------------------------------
+
+BOOL OpenTempoPitchResampleDialog(TempoPitchResampleAccess* access, EffectDialogContext* request) {
+  if (!access) return FALSE;
+  ProjektInfo* project = g_mixerQuery ? g_mixerQuery() : (request ? request->project : nullptr);
+  if (request && request->kind == 6 && request->project) project = request->project;
+  if (!project) return FALSE;
+  CDSPB_TSPSRES dialog(project, access);
+  if (request) dialog.SetRequest(request->kind, request->number);
+  const int kind = dialog.RequestKind();
+  const bool master = kind == 1 || kind == 7, object = kind == 2 || kind == 8;
+  if (master) {
+    g_master = &dialog;
+    g_masterProject.store(project);
+    g_masterFactor.store(1.0);
+  }
+  if (object) g_object = &dialog;
+  const INT_PTR r = dialog.DoModal();
+  if (master) {
+    g_master = nullptr;
+    g_masterProject.store(nullptr);
+    g_masterFactor.store(1.0);
+  }
+  if (object) g_object = nullptr;
+  return r == IDOK;
+}
+
+double GetStretchDialogTimeFactor(const ProjektInfo* project) {
+  const ProjektInfo* open = g_masterProject.load();
+  if (!open || (project && project != open)) return 1.0;
+  return g_masterFactor.load();
+}
+
+void RefreshStretchDialogPlayState() {
+  CDSPB_TSPSRES* d = g_object;
+  if (!d || !d->Project() || d->Project()->pi_Kind != rx::kProjektVirtual) return;
+  const bool playing = rx::IsPlaybackRunning();
+  if (playing != d->SeenPlaying()) d->PlayStateChanged(playing);
+}
+
+void SetStretchDialogMixerQuery(ProjektInfo* (*query)()) { g_mixerQuery = query; }
+
+void InstallStretchDialog() {
+  (void)RegisterEffectDialog(150, [](CAudioEffect* effect, EffectDialogContext* context) -> int {
+    auto* container = dynamic_cast<CTempoPitchResampleEffContainer*>(effect);
+    if (!container || !container->DialogLink()) return -1;
+    TempoPitchResampleAccess access;
+    access.SetContainer(container);
+    return OpenTempoPitchResampleDialog(&access, context) ? 2 : 3;
+  });
+}

@@ -1,0 +1,408 @@
+// The tempo/pitch/resample container's dialog opened through the container,
+// as the object page opens it, and driven as a user drives it: the linked
+// values by algorithm, the opening states, Cancel giving the object its
+// length and the source its beat markers back, and the beat-marker controls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "effects/beats/beat_markers.h"
+#include "effects/chains/effect_chain.h"
+#include "effects/resample/resample_effect.h"
+#include "effects/services/project_beats.h"
+#include "effects/services/project_chains.h"
+#include "effects/tempo/object_tempo.h"
+#include "effects/tempo/tempo_container.h"
+#include "effects/tests/test_effects.h"
+#include "effectui/resample/stretch_dialog.h"
+#include "effectui/services/effdlg_registry.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/project/objects.h"
+#include "engine/tests/project_test_util.h"
+#include "guikit/controls/pz_combobox.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using namespace rx;
+using D = CDSPB_TSPSRES;
+
+// Item data of the algorithm list.
+enum : int { kResample = 0, kStandard = 1, kSmoothed = 3, kSlicing = 4, kBeatStretch = 5 };
+
+ProjektInfo* g_mixer = nullptr;
+ProjektInfo* Mixer() { return g_mixer; }
+
+class StretchDialog : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    ProjectTest::SetUp();
+    RegisterStandardControls();
+    RegisterResampleEffects();
+    RegisterTempoPitchEffects();
+    InstallStretchDialog();
+    g_mixer = nullptr;
+    SetStretchDialogMixerQuery(nullptr);
+    Playback().playing.store(0);
+  }
+  void TearDown() override {
+    guard_.reset();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    Playback().playing.store(0);
+    SetStretchDialogMixerQuery(nullptr);
+    (void)RegisterEffectDialog(150, nullptr);
+    ProjectTest::TearDown();
+  }
+  // An arrangement with one object of a `frames` long wave at `waveRate`,
+  // carrying the container.
+  void Arrange(int64_t frames = 4000, int waveRate = 44100, int projectRate = 44100) {
+    wave_ = Wave("source.rap", frames, waveRate);
+    ASSERT_NE(wave_, nullptr);
+    SetActiveProject(wave_);
+    wave_->pi_RangeInfo.ri_Left = 0;
+    wave_->pi_RangeInfo.ri_Right = frames;
+    wave_->pi_Tempo = 120.0;
+    vip_ = Arrangement("song.VIP", 1, projectRate, frames);
+    ASSERT_NE(vip_, nullptr);
+    object_ = InsertNewObject(vip_, 0, 0, 0, 0, 0, "", 0, nullptr, kFadeDefaults, 0);
+    ASSERT_NE(object_, nullptr);
+    (void)SyncSourceInSamples(object_);
+    (void)SyncSourceOutSamples(object_);
+    ASSERT_TRUE(SetObjectStretchAlgorithm(object_, 256, kTempoOptCreate));
+    int32_t count = 0;
+    CAudioEffect** chains = effects::GetObjectAudioFXChains(object_, &count);
+    auto* chain = count > 0 ? dynamic_cast<CAudioEffChain*>(chains[0]) : nullptr;
+    for (int i = 0; chain && i < chain->GetMemberCount(); ++i)
+      if (chain->MemberAt(i)->GetEffectId() == 150) container_ = chain->MemberAt(i);
+    ASSERT_NE(container_, nullptr);
+    access_.SetContainer(container_);
+    if (vip_->pi_Length < object_->ple_EndZeit) vip_->pi_Length = object_->ple_EndZeit;
+  }
+  // Opens the dialog through the container; `act` runs once it shows.
+  int Open(int kind, ProjektInfo* project, std::function<void(HWND)> act) {
+    guard_ = std::make_unique<ui::testing::ModalGuard>(std::move(act), 5000);
+    EffectDialogContext request;
+    request.kind = kind;
+    request.project = project;
+    const int r = container_->OpenDialog(&request);
+    guard_.reset();
+    return r;
+  }
+  static void Click(HWND dlg, int id) { SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  static void Type(HWND dlg, int id, const char* text) {
+    SetDlgItemText(dlg, id, text);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  }
+  // Types into an edit that has the focus, without leaving it.
+  static void TypeFocused(HWND dlg, int id, const char* text) {
+    SetFocus(GetDlgItem(dlg, id));
+    SetDlgItemText(dlg, id, text);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  }
+  static void Fader(HWND dlg, int id, int position, UINT msg) {
+    HWND f = GetDlgItem(dlg, id);
+    SendMessage(f, TBM_SETPOS, TRUE, position);
+    SendMessage(dlg, msg, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(f));
+  }
+  static int ItemOf(HWND dlg, int data) {
+    HWND list = GetDlgItem(dlg, D::kAlgorithmList);
+    const int n = static_cast<int>(SendMessage(list, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i)
+      if ((static_cast<int>(SendMessage(list, CB_GETITEMDATA, i, 0)) & ~static_cast<int>(kPZCB_ItemEnabled)) == data)
+        return i;
+    return -1;
+  }
+  static bool ItemEnabled(HWND dlg, int data) {
+    const int at = ItemOf(dlg, data);
+    return at >= 0 &&
+           (SendMessage(GetDlgItem(dlg, D::kAlgorithmList), CB_GETITEMDATA, at, 0) & kPZCB_ItemEnabled) != 0;
+  }
+  static void Choose(HWND dlg, int data) {
+    const int at = ItemOf(dlg, data);
+    ASSERT_GE(at, 0) << data;
+    SendMessage(GetDlgItem(dlg, D::kAlgorithmList), CB_SETCURSEL, at, 0);
+    SendMessage(dlg, PZCBN_SELECTED, at, 0);
+  }
+  static std::string Text(HWND dlg, int id) { return GetDlgItemString(dlg, id); }
+  static bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)) != 0; }
+  static bool Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
+  int64_t ObjectLength() const { return object_->ple_EndZeit - object_->ple_StartZeit; }
+  float TempoParam(int id) const { return access_.GetEffectParameter(0, id); }
+  // Under Xvfb: a grab of the screen with the dialog open, for a look.
+  static void Grab(HWND dlg, const char* name) {
+    const char* stem = std::getenv("RX_DIALOG_GRAB");
+    if (!stem) return;
+    for (int i = 0; i < 20; ++i) ui::testing::Pump();
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    const std::string command = std::string("import -window root '") + stem + "-" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+
+  FactoryBindingsGuard bindings_;
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+  ProjektInfo* wave_ = nullptr;
+  ProjektInfo* vip_ = nullptr;
+  PlayListEntry* object_ = nullptr;
+  CAudioEffect* container_ = nullptr;
+  TempoPitchResampleAccess access_;
+};
+
+// A value stated in one way shows in the others within the chosen
+// algorithm's limits, and the member plays what the edit shows.
+TEST_F(StretchDialog, TheValuesFollowTheAlgorithmsLimits) {
+  Arrange();
+  struct Case {
+    int algorithm;
+    std::function<void(HWND)> act;
+    int readId;
+    const char* shown;
+    float tempoParam;  // parameter 0 of the active member, 1 / factor
+  };
+  const Case cases[] = {
+      {kStandard, [](HWND d) { Type(d, D::kFactor, "10"); }, D::kFactor, "4.00000", 0.25f},
+      {kSmoothed, [](HWND d) { Type(d, D::kFactor, "10"); }, D::kFactor, "10.00000", 0.1f},
+      {kResample, [](HWND d) { Type(d, D::kFactor, "10"); }, D::kFactor, "10.00000", 0.1f},
+      {kResample, [](HWND d) { Type(d, D::kFactor, "10"); }, D::kSemitones, "-39.86314", 0.1f},
+      {kStandard, [](HWND d) { TypeFocused(d, D::kNewBpm, "12"); }, D::kFactor, "4.00000", 0.25f},
+      // Leaving the tempo edit keeps the factor the members play.
+      {kStandard, [](HWND d) { Type(d, D::kNewBpm, "12"); }, D::kFactor, "4.00000", 0.25f},
+      {kStandard, [](HWND d) { Type(d, D::kNewBpm, "12"); }, D::kNewBpm, "30.000", 0.25f},
+      {kStandard, [](HWND d) { Type(d, D::kNewBpm, "0"); }, D::kNewBpm, "120.000", 1.0f},
+      {kResample, [](HWND d) { Fader(d, D::kPitchFader, 1000, WM_VSCROLL); }, D::kFactor, "0.50000", 2.0f},
+      {kResample, [](HWND d) { Fader(d, D::kPitchFader, 1000, WM_VSCROLL); }, D::kNewBpm, "240.000", 2.0f},
+      {kStandard, [](HWND d) { Type(d, D::kSemitones, "30"); }, D::kSemitones, "24.00000", 1.0f},
+      {kStandard, [](HWND d) { Fader(d, D::kFactorFader, 1000, WM_VSCROLL); }, D::kNewLength, "8000", 0.5f},
+  };
+  for (const Case& c : cases) {
+    access_.SetTempoFactor(-1, 1.0f, 1);
+    access_.SetEffectParameter(-1, 1, 0.0f, 1);
+    std::string shown;
+    float tempo = 0.0f;
+    Open(2, vip_, [&](HWND d) {
+      Choose(d, c.algorithm);
+      c.act(d);
+      shown = Text(d, c.readId);
+      tempo = access_.GetEffectParameter(-1, 0);
+      Click(d, IDOK);
+    });
+    EXPECT_EQ(shown, c.shown) << c.algorithm << " " << c.readId;
+    EXPECT_NEAR(tempo, c.tempoParam, 1e-4) << c.algorithm << " " << c.readId;
+  }
+  // 30 semitones with "Standard" end at 24 in the member and the pitch
+  // fader at its end.
+  int fader = -1;
+  Open(2, vip_, [&](HWND d) {
+    Choose(d, kStandard);
+    Type(d, D::kSemitones, "30");
+    fader = static_cast<int>(SendDlgItemMessage(d, D::kPitchFader, TBM_GETPOS, 0, 0));
+    Click(d, IDOK);
+  });
+  EXPECT_FLOAT_EQ(access_.GetEffectParameter(-1, 1), 24.0f);
+  EXPECT_EQ(fader, 1000);
+}
+
+// An object of another rate than the project: "Samplerate Adaption" gives
+// the factor of the two rates, and is disabled once they match.
+TEST_F(StretchDialog, RateAdaptionMatchesTheProjectsRate) {
+  Arrange(4000, 48000, 44100);
+  // The object plays unadapted, at its own rate.
+  access_.SelectResample();
+  access_.SetTempoFactor(-1, 1.0f, 1);
+  std::string factor, rate;
+  bool before = false, after = true;
+  Open(2, vip_, [&](HWND d) {
+    Choose(d, kResample);
+    before = Enabled(d, D::kRateAdaption);
+    Click(d, D::kRateAdaption);
+    factor = Text(d, D::kFactor);
+    rate = Text(d, D::kNewRate);
+    after = Enabled(d, D::kRateAdaption);
+    Grab(d, "stretch-resample");
+    Click(d, IDOK);
+  });
+  EXPECT_TRUE(before);
+  EXPECT_EQ(factor, "0.91875");
+  EXPECT_EQ(rate, "44100");
+  EXPECT_FALSE(after);
+}
+
+// How the dialog opens: on the request's own project for kind 6, not at
+// all on an empty project, marked for automation, and with the time
+// controls held while automation plays.
+TEST_F(StretchDialog, OpeningFollowsTheRequestAndTheEffectsState) {
+  Arrange();
+  ProjektInfo* other = Wave("other.rap", 2000, 22050);
+  ASSERT_NE(other, nullptr);
+  g_mixer = vip_;
+  SetStretchDialogMixerQuery(Mixer);
+  std::string oldRate;
+  Open(6, other, [&](HWND d) {
+    oldRate = Text(d, D::kOldRate);
+    Click(d, IDCANCEL);
+  });
+  EXPECT_NE(oldRate.find("22050"), std::string::npos) << oldRate;
+
+  // An empty project closes the dialog at once; the container reports 3.
+  ProjektInfo* empty = Wave("empty.rap", 0);
+  ASSERT_NE(empty, nullptr);
+  empty->pi_Length = 0;
+  bool shown = false;
+  EXPECT_EQ(Open(6, empty, [&](HWND) { shown = true; }), 3);
+  EXPECT_EQ(Open(6, other, [&](HWND d) { Click(d, IDOK); }), 2);
+  SetStretchDialogMixerQuery(nullptr);
+
+  // Automation: the beat-marker stretch is listed but cannot be chosen, and
+  // the caption says so; with playback running the factor is held too.
+  access_.SelectTempoPitch();
+  access_.SetEffectParameter(0, 3, 1.0f, 1);
+  access_.SetEffectParameter(0, 17, 1.0f, 1);
+  struct Case {
+    bool playing;
+    bool timeEnabled;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}}) {
+    Playback().playing.store(c.playing ? 1 : 0);
+    std::string caption;
+    bool listed = false, enabled = true, factor = !c.timeEnabled, fader = !c.timeEnabled,
+         length = !c.timeEnabled, pitch = true;
+    Open(2, vip_, [&](HWND d) {
+      char text[256] = {};
+      GetWindowText(d, text, sizeof text);
+      caption = text;
+      listed = ItemOf(d, kBeatStretch) >= 0;
+      enabled = ItemEnabled(d, kBeatStretch);
+      factor = Enabled(d, D::kFactor);
+      fader = Enabled(d, D::kFactorFader);
+      length = Enabled(d, D::kNewLength);
+      pitch = Enabled(d, D::kSemitones);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(caption, "Resampling / Time Stretching / Pitch Shifting [Automation]");
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(factor, c.timeEnabled) << c.playing;
+    EXPECT_EQ(fader, c.timeEnabled) << c.playing;
+    EXPECT_EQ(length, c.timeEnabled) << c.playing;
+    EXPECT_FALSE(pitch) << c.playing;
+  }
+}
+
+// Cancel gives the object its length at opening back; the master kinds
+// also put the source's beat markers back.
+TEST_F(StretchDialog, CancelRestoresLengthAndBeatMarkers) {
+  Arrange();
+  for (int64_t p : {0, 1000, 2000}) ASSERT_NE(AddBeatMarker(wave_, p), nullptr);
+  const int64_t length = ObjectLength();
+  struct Case {
+    int kind;
+    bool beatsBack;
+  };
+  for (const Case c : {Case{2, false}, Case{1, true}, Case{7, true}}) {
+    int64_t during = 0;
+    double shared = 0.0;
+    Open(c.kind, vip_, [&](HWND d) {
+      Choose(d, kStandard);
+      Type(d, D::kFactor, "2");
+      during = ObjectLength();
+      shared = GetStretchDialogTimeFactor(vip_);
+      DeleteBeatMarkersInRange(wave_, 0, wave_->pi_Length);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(during, 2 * length) << c.kind;
+    EXPECT_EQ(ObjectLength(), length) << c.kind;
+    EXPECT_DOUBLE_EQ(shared, c.kind == 2 ? 1.0 : 2.0) << c.kind;
+    EXPECT_DOUBLE_EQ(GetStretchDialogTimeFactor(vip_), 1.0);
+    EXPECT_EQ(HasBeatMarkersInRange(wave_, 3, 0, 0, wave_->pi_Length) != 0, c.beatsBack) << c.kind;
+    DeleteBeatMarkersInRange(wave_, 0, wave_->pi_Length);
+    for (int64_t p : {0, 1000, 2000}) AddBeatMarker(wave_, p);
+  }
+}
+
+// The factor the playback thread reads while the master dialog changes it
+// is always one the dialog wrote.
+TEST_F(StretchDialog, ThePlaybackThreadReadsAWholeFactor) {
+  Arrange();
+  std::atomic<bool> stop{false}, torn{false};
+  Open(1, vip_, [&](HWND d) {
+    std::thread reader([&] {
+      while (!stop.load()) {
+        const double f = GetStretchDialogTimeFactor(nullptr);
+        if (!(f == 1.0 || (f >= 0.25 && f <= 4.0))) torn.store(true);
+      }
+    });
+    Choose(d, kStandard);
+    for (int i = 0; i < 200; ++i) Fader(d, D::kFactorFader, i * 5, WM_VSCROLL);
+    stop.store(true);
+    reader.join();
+    Click(d, IDCANCEL);
+  });
+  EXPECT_FALSE(torn.load());
+}
+
+// The beat-marker controls: "Patched" needs three beat markers, unchecking
+// it ends the search, the density fader's end keeps a density of 1, and
+// the reset without a range clears the whole project.
+TEST_F(StretchDialog, BeatMarkerControls) {
+  Arrange();
+  // The dialog on the wave itself shows the beat controls.
+  for (int64_t p : {0, 1000}) ASSERT_NE(AddBeatMarker(wave_, p), nullptr);
+  bool patchedEnabled = true, patchedChecked = true;
+  ASSERT_NE(container_, nullptr);
+  access_.SelectTempoPitch();
+  access_.SetEffectParameter(0, 6, 1.0f, 1);
+  Open(6, wave_, [&](HWND d) {
+    Choose(d, kBeatStretch);
+    patchedEnabled = Enabled(d, D::kPatched);
+    patchedChecked = Checked(d, D::kPatched);
+    Click(d, IDOK);
+  });
+  EXPECT_FALSE(patchedEnabled);
+  EXPECT_FALSE(patchedChecked);
+  EXPECT_FLOAT_EQ(TempoParam(6), 0.0f);
+
+  ASSERT_NE(AddBeatMarker(wave_, 3000), nullptr);
+  wave_->pi_RangeInfo.ri_Left = wave_->pi_RangeInfo.ri_Right = 0;
+  bool findAfter = true, patchedBefore = false;
+  float sensitivity = 0.0f;
+  std::string threshold;
+  bool anyLeft = true;
+  Open(6, wave_, [&](HWND d) {
+    Choose(d, kBeatStretch);
+    CheckDlgButton(d, D::kPatched, BST_CHECKED);
+    Click(d, D::kPatched);
+    patchedBefore = Checked(d, D::kPatched);
+    CheckDlgButton(d, D::kFindBeats, BST_CHECKED);
+    Click(d, D::kFindBeats);
+    CheckDlgButton(d, D::kPatched, BST_UNCHECKED);
+    Click(d, D::kPatched);
+    findAfter = Checked(d, D::kFindBeats);
+    Fader(d, D::kDensityFader, 100, WM_HSCROLL);
+    sensitivity = TempoParam(21);
+    threshold = Text(d, D::kThreshold);
+    Grab(d, "stretch-beats");
+    Click(d, D::kResetBeats);
+    anyLeft = HasBeatMarkersInRange(wave_, 1, 0, 0, wave_->pi_Length) != 0;
+    Click(d, IDOK);
+  });
+  EXPECT_TRUE(patchedBefore);
+  EXPECT_FALSE(findAfter);
+  EXPECT_FLOAT_EQ(TempoParam(20), 0.0f);
+  EXPECT_FLOAT_EQ(sensitivity, 99.0f);
+  EXPECT_EQ(threshold, "99.0000");
+  EXPECT_FALSE(anyLeft);
+}
+
+}  // namespace
