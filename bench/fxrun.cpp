@@ -117,8 +117,9 @@ struct Options {
 // What each kind of run can do with the options.
 enum class Kind { kNone, kCompound, kChain, kOfflineDeclip, kAutoClean, kApplause };
 
-// The effect's own time over every run, for the whole run's print.
-double g_effectSeconds = 0;
+// The effect's own time over every run, and the file reading and writing,
+// for the whole run's print.
+double g_effectSeconds = 0, g_readSeconds = 0, g_writeSeconds = 0;
 
 struct Times {
   std::vector<double> seconds;
@@ -139,8 +140,10 @@ double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock:
 void PrintWholeRun(Clock::time_point start) {
   const double whole = Since(start);
   if (g_effectSeconds <= 0) return;
-  std::printf("fxrun whole run %.4f s, effect %.4f s, ratio %.2f (target <= 1.3)\n", whole, g_effectSeconds,
-              whole / g_effectSeconds);
+  std::printf("fxrun whole run %.4f s, effect %.4f s, ratio %.2f (target <= 1.3); reading %.4f s, writing %.4f s, "
+              "the rest (set-up, copies) %.4f s\n",
+              whole, g_effectSeconds, whole / g_effectSeconds, g_readSeconds, g_writeSeconds,
+              whole - g_effectSeconds - g_readSeconds - g_writeSeconds);
 }
 
 // ---------------------------------------------------------------------------
@@ -215,10 +218,12 @@ void ScoreClicks(const std::vector<DscrRun>& repaired, const char* clicksPath, i
 // Writes the output, prints the whole run's time and, with a clean
 // reference, the SNR.
 int Finish(const Audio& out, const char* outPath, const char* cleanPath, Clock::time_point start) {
+  const auto t0 = Clock::now();
   if (!fxrun::WriteWav(outPath, out)) {
     std::fprintf(stderr, "fxrun: cannot write %s\n", outPath);
     return 1;
   }
+  g_writeSeconds = Since(t0);
   PrintWholeRun(start);
   if (cleanPath == nullptr) return 0;
   Audio clean;
@@ -1043,10 +1048,12 @@ int main(int argc, char** argv) {
   }
   if (const int rc = CheckOptions(o, kind); rc != 0) return rc;
   Audio in;
+  const auto readStart = Clock::now();
   if (!fxrun::ReadWav(o.inPath, &in) || in.channels < 1 || in.channels > 2) {
     std::fprintf(stderr, "fxrun: cannot read %s (mono or stereo PCM/float WAV)\n", o.inPath);
     return 1;
   }
+  g_readSeconds = Since(readStart);
   Audio out;
   int rc = 0;
   switch (kind) {
