@@ -117,9 +117,14 @@ struct Options {
 // What each kind of run can do with the options.
 enum class Kind { kNone, kCompound, kChain, kOfflineDeclip, kAutoClean, kApplause };
 
+// The effect's own time over every run, and the file reading and writing,
+// for the whole run's print.
+double g_effectSeconds = 0, g_readSeconds = 0, g_writeSeconds = 0;
+
 struct Times {
   std::vector<double> seconds;
   void Print(const std::string& what, int64_t frames, int rate) {
+    for (double t : seconds) g_effectSeconds += t;
     std::sort(seconds.begin(), seconds.end());
     const double audio = static_cast<double>(frames) / rate;
     std::printf("fxrun %s: %.3f s of audio, runs %zu, min %.4f s, median %.4f s, x-real-time %.1f\n", what.c_str(),
@@ -129,6 +134,17 @@ struct Times {
 
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The runner's whole run (reading, set-up, every run, writing) beside the
+// effect's own time: what fxrun itself costs on top of the effect.
+void PrintWholeRun(Clock::time_point start) {
+  const double whole = Since(start);
+  if (g_effectSeconds <= 0) return;
+  std::printf("fxrun whole run %.4f s, effect %.4f s, ratio %.2f (target <= 1.3); reading %.4f s, writing %.4f s, "
+              "the rest (set-up, copies) %.4f s\n",
+              whole, g_effectSeconds, whole / g_effectSeconds, g_readSeconds, g_writeSeconds,
+              whole - g_effectSeconds - g_readSeconds - g_writeSeconds);
+}
 
 // ---------------------------------------------------------------------------
 // Damage and scores
@@ -199,12 +215,16 @@ void ScoreClicks(const std::vector<DscrRun>& repaired, const char* clicksPath, i
               clicks.empty() ? 1.0 : static_cast<double>(found) / clicks.size());
 }
 
-// Writes the output and, with a clean reference, prints the SNR.
-int Finish(const Audio& out, const char* outPath, const char* cleanPath) {
+// Writes the output, prints the whole run's time and, with a clean
+// reference, the SNR.
+int Finish(const Audio& out, const char* outPath, const char* cleanPath, Clock::time_point start) {
+  const auto t0 = Clock::now();
   if (!fxrun::WriteWav(outPath, out)) {
     std::fprintf(stderr, "fxrun: cannot write %s\n", outPath);
     return 1;
   }
+  g_writeSeconds = Since(t0);
+  PrintWholeRun(start);
   if (cleanPath == nullptr) return 0;
   Audio clean;
   if (!fxrun::ReadWav(cleanPath, &clean) || clean.channels != out.channels) {
@@ -295,6 +315,14 @@ int RunInChain(const Options& o, const Audio& in, Audio* out, std::vector<DscrRu
   const bool offline = o.stream == "offline";
   Times times;
   int64_t failedBlocks = 0;
+  // The chain's stereo float, made once for every run (a stereo file is it already).
+  std::vector<float> monoOnBoth;
+  if (ch == 1) {
+    monoOnBoth.resize(static_cast<size_t>(frames) * 2);
+    for (int64_t f = 0; f < frames; ++f)
+      monoOnBoth[static_cast<size_t>(2 * f)] = monoOnBoth[static_cast<size_t>(2 * f + 1)] = in.samples[static_cast<size_t>(f)];
+  }
+  const std::vector<float>& stereo = ch == 1 ? monoOnBoth : in.samples;
   for (int r = 0; r < o.runs; ++r) {
     TAFXStreamInfo info;
     info.flags = offline ? 16 : 128;
@@ -330,11 +358,6 @@ int RunInChain(const Options& o, const Audio& in, Audio* out, std::vector<DscrRu
       }
       effect->SetParameterValueById(2, db, true, true);
       if (r == 0) std::printf("clip level %.2f dB asked, %.2f dB set\n", db, effect->GetParameterValueById(2));
-    }
-    std::vector<float> stereo(static_cast<size_t>(frames) * 2);
-    for (int64_t f = 0; f < frames; ++f) {
-      stereo[static_cast<size_t>(2 * f)] = in.samples[static_cast<size_t>(f * ch)];
-      stereo[static_cast<size_t>(2 * f + 1)] = in.samples[static_cast<size_t>(f * ch + ch - 1)];
     }
     StereoSource source;
     source.samples = &stereo;
@@ -380,10 +403,16 @@ int RunInChain(const Options& o, const Audio& in, Audio* out, std::vector<DscrRu
     if (offline) chain->ClearFillSource();
     out->channels = ch;
     out->rate = in.rate;
-    out->samples.resize(static_cast<size_t>(frames * ch));
-    for (int64_t f = 0; f < frames; ++f)
-      for (int c = 0; c < ch; ++c)
-        out->samples[static_cast<size_t>(f * ch + c)] = blocks[static_cast<size_t>(2 * (f + latency) + c)];
+    if (ch == 2 && latency == 0) {
+      // The blocks are the output already: handed over, not copied.
+      blocks.resize(static_cast<size_t>(frames) * 2);
+      out->samples = std::move(blocks);
+    } else {
+      out->samples.resize(static_cast<size_t>(frames * ch));
+      for (int64_t f = 0; f < frames; ++f)
+        for (int c = 0; c < ch; ++c)
+          out->samples[static_cast<size_t>(f * ch + c)] = blocks[static_cast<size_t>(2 * (f + latency) + c)];
+    }
     if (r == o.runs - 1) std::printf("latency %lld frames\n", static_cast<long long>(reported));
   }
   ShutdownDscrInstanceTable();
@@ -974,6 +1003,7 @@ int ParseArguments(int argc, char** argv, Options* o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto start = Clock::now();
   // As the program starts: only the first run plans the FFTs.
   rx::KeepFFTWisdomInDataFolder();
   if (argc >= 2 && std::strcmp(argv[1], "--snr-only") == 0) {
@@ -1018,10 +1048,12 @@ int main(int argc, char** argv) {
   }
   if (const int rc = CheckOptions(o, kind); rc != 0) return rc;
   Audio in;
+  const auto readStart = Clock::now();
   if (!fxrun::ReadWav(o.inPath, &in) || in.channels < 1 || in.channels > 2) {
     std::fprintf(stderr, "fxrun: cannot read %s (mono or stereo PCM/float WAV)\n", o.inPath);
     return 1;
   }
+  g_readSeconds = Since(readStart);
   Audio out;
   int rc = 0;
   switch (kind) {
@@ -1043,6 +1075,6 @@ int main(int argc, char** argv) {
     }
   }
   if (rc != 0 && rc != kFailedBlocks) return rc;
-  const int written = Finish(out, o.outPath, o.cleanPath);
+  const int written = Finish(out, o.outPath, o.cleanPath, start);
   return written != 0 ? written : rc;
 }

@@ -41,48 +41,63 @@ float DecodeSample(const uint8_t* p, int width, bool isFloat) {
   }
 }
 
+// Converts `count` values of `width` bytes from `from` into `to`.
+void DecodeBlock(const uint8_t* from, size_t count, int width, bool isFloat, float* to) {
+  // The common widths in loops of their own (no test per sample).
+  if (width == 2 && !isFloat) {
+    for (size_t i = 0; i < count; ++i)
+      to[i] = static_cast<float>(static_cast<int16_t>(from[2 * i] | from[2 * i + 1] << 8)) / 32768.0f;
+  } else if (isFloat && std::endian::native == std::endian::little) {
+    std::memcpy(to, from, count * 4);
+  } else {
+    for (size_t i = 0; i < count; ++i) to[i] = DecodeSample(from + i * static_cast<size_t>(width), width, isFloat);
+  }
+}
+
 }  // namespace
 
 bool ReadWav(const char* path, Audio* out) {
   File f(std::fopen(path, "rb"));
-  if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(f.get());
-  if (size < 12 || std::fseek(f.get(), 0, SEEK_SET) != 0) return false;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return false;
-  if (std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) return false;
+  uint8_t head[12];
+  if (!f || std::fread(head, 1, 12, f.get()) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0)
+    return false;
   rx::WaveFormatInfo fmt;
   bool haveFmt = false;
-  size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    const uint32_t chunk = U32(bytes.data() + at + 4);
-    const uint8_t* body = bytes.data() + at + 8;
-    const size_t avail = std::min<size_t>(chunk, bytes.size() - at - 8);
-    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) {
-      haveFmt = rx::ParseWaveFormat(body, static_cast<int64_t>(avail), &fmt) && rx::WaveFormatProblem(fmt).empty();
-    } else if (std::memcmp(bytes.data() + at, "data", 4) == 0 && haveFmt) {
+  // Chunk by chunk: only the format's body is read whole; the data are
+  // read a block at a time straight into the float samples, so the file
+  // never sits in memory twice.
+  for (uint8_t chunk[8]; std::fread(chunk, 1, 8, f.get()) == 8;) {
+    const uint32_t length = U32(chunk + 4);
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      std::vector<uint8_t> body(std::min<uint32_t>(length, 1 << 16));
+      const size_t got = std::fread(body.data(), 1, body.size(), f.get());
+      haveFmt = rx::ParseWaveFormat(body.data(), static_cast<int64_t>(got), &fmt) && rx::WaveFormatProblem(fmt).empty();
+      if (std::fseek(f.get(), static_cast<long>(length - got + (length & 1)), SEEK_CUR) != 0) return false;
+    } else if (std::memcmp(chunk, "data", 4) == 0 && haveFmt) {
       const int width = fmt.bitsPerSample / 8;
       const bool isFloat = fmt.IsFloat();
       if ((isFloat && width != 4) || width < 2 || width > 4) return false;
       out->channels = fmt.channels;
       out->rate = static_cast<int>(fmt.sampleRate);
-      const size_t count = avail / static_cast<size_t>(width);
-      out->samples.resize(count);
-      float* to = out->samples.data();
-      // The common widths in loops of their own (no test per sample).
-      if (width == 2 && !isFloat) {
-        for (size_t i = 0; i < count; ++i)
-          to[i] = static_cast<float>(static_cast<int16_t>(body[2 * i] | body[2 * i + 1] << 8)) / 32768.0f;
-      } else if (isFloat) {
-        std::memcpy(to, body, count * 4);
-        if constexpr (std::endian::native != std::endian::little)
-          for (size_t i = 0; i < count; ++i) to[i] = DecodeSample(body + 4 * i, 4, true);
-      } else {
-        for (size_t i = 0; i < count; ++i) to[i] = DecodeSample(body + i * static_cast<size_t>(width), width, isFloat);
+      // A data length past the file's end (a file cut short) gives what is there.
+      constexpr size_t kBlockBytes = 1 << 18;
+      std::vector<uint8_t> block(kBlockBytes);
+      out->samples.clear();
+      out->samples.reserve(length / static_cast<uint32_t>(width));
+      for (size_t left = length; left >= static_cast<size_t>(width);) {
+        const size_t want = std::min(left, kBlockBytes) / static_cast<size_t>(width) * static_cast<size_t>(width);
+        const size_t got = std::fread(block.data(), 1, want, f.get()) / static_cast<size_t>(width);
+        const size_t at = out->samples.size();
+        out->samples.resize(at + got);
+        DecodeBlock(block.data(), got, width, isFloat, out->samples.data() + at);
+        if (got * static_cast<size_t>(width) < want) break;
+        left -= want;
       }
       return true;
+    } else if (std::fseek(f.get(), static_cast<long>(length + (length & 1)), SEEK_CUR) != 0) {
+      return false;
     }
-    at += 8 + chunk + (chunk & 1);
   }
   return false;
 }
@@ -105,21 +120,22 @@ bool WriteWav(const char* path, const Audio& a) {
   std::memcpy(header + 36, "data", 4);
   PutU32(header + 40, dataBytes);
   bool ok = std::fwrite(header, 1, sizeof header, f.get()) == sizeof header;
-  // Little-endian bytes, one call per block of values.
+  // Little-endian bytes, one call per block of values; on a little-endian
+  // machine straight from the samples.
   constexpr size_t kBlockValues = 1 << 16;
-  std::vector<uint8_t> block(kBlockValues * 4);
+  std::vector<uint8_t> block(std::endian::native == std::endian::little ? 0 : kBlockValues * 4);
   for (size_t at = 0; ok && at < a.samples.size(); at += kBlockValues) {
     const size_t n = std::min(kBlockValues, a.samples.size() - at);
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(block.data(), &a.samples[at], n * 4);
-    } else {
+    const void* from = &a.samples[at];
+    if constexpr (std::endian::native != std::endian::little) {
       for (size_t i = 0; i < n; ++i) {
         uint32_t w;
         std::memcpy(&w, &a.samples[at + i], 4);
         PutU32(block.data() + 4 * i, w);
       }
+      from = block.data();
     }
-    ok = std::fwrite(block.data(), 1, n * 4, f.get()) == n * 4;
+    ok = std::fwrite(from, 1, n * 4, f.get()) == n * 4;
   }
   return std::fclose(f.release()) == 0 && ok;
 }

@@ -37,6 +37,27 @@ expect() {
   fi
 }
 
+# same WHAT FILE: fxrun reads FILE (any width, extra chunks) as the very
+# values sox gives for it as float, to float rounding (the score skips the
+# first second).
+same() {
+  sox "$2" -e floating-point -b 32 ref.wav
+  if "$FXRUN" --snr-only ref.wav "$2" >out.txt 2>err.txt && awk '{ exit !($2 > 130) }' out.txt; then
+    echo "ok   $1"
+  else
+    echo "FAIL $1: $(cat out.txt err.txt)"
+    failed=1
+  fi
+}
+sox -R -n -r 44100 -c 2 -b 16 r16.wav synth 2 sine 300 sine 500 vol 0.7
+sox -R -n -r 48000 -c 1 -b 24 r24.wav synth 2 sine 440 vol 0.7
+sox -R -n -r 44100 -c 2 -b 32 -e signed-integer r32.wav synth 2 whitenoise vol 0.5
+sox -R -n -r 44100 -c 1 -b 16 --comment "an odd note" rc.wav synth 2 sine 200
+same "reader: 16-bit stereo" r16.wav
+same "reader: 24-bit mono in an extensible format, past a fact chunk" r24.wav
+same "reader: 32-bit integer" r32.wav
+same "reader: with a comment" rc.wav
+
 expect 0 "real-time declipper, measured level" in.wav o.wav --effect 193 --clip-db auto --runs 1 --snr in.wav
 # The library's effects pull their input: offline, from a fill source.
 expect 0 "declick chain, odd block" in.wav o.wav --effect 210 --stream offline --set 211:0=0.5 --set 221:0=2 \

@@ -1,9 +1,10 @@
 // Tempo and pitch: the tempo/pitch effect run offline (codes 4 and 2048,
 // and 16 for speech pitch shifts) against sox's tempo and pitch effects and
 // the rubberband (R2 and R3) and soundstretch command-line tools on the
-// same WAV files (30 s of espeak-ng speech resampled to 44.1 kHz and 30 s
-// of generated music, stereo 16-bit), file reading and writing included in
-// every time. Length x0.8 and x1.25, pitch -3 and +3 semitones. Every
+// same WAV files (RX_BENCH_SECONDS, 60 by default, of espeak-ng speech
+// resampled to 44.1 kHz and of generated music, stereo 16-bit), file
+// reading and writing included in every time. Length x0.8 and x1.25, pitch
+// -3 and +3 semitones (RX_BENCH_CASES picks some: "x0.8,+3"). Every
 // method, ours too, runs as a process of its own RX_BENCH_RUNS times (5),
 // the runs of the methods interleaved; its time and peak resident memory
 // are taken around that process by a small one. Printed: min and median x-real-time, our
@@ -65,6 +66,13 @@ namespace {
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 namespace fs = std::filesystem;
+
+// Seconds of each input.
+int64_t InputSeconds() {
+  const char* text = std::getenv("RX_BENCH_SECONDS");
+  const int64_t s = text ? std::atoll(text) : 60;
+  return std::clamp<int64_t>(s, 1, 600);
+}
 
 struct Audio {
   int rate = kRate;
@@ -183,7 +191,7 @@ bool MakeSpeech(const fs::path& dir, Audio* a) {
   if (!ReadWav(raw.string(), &mono) || mono.channels != 1) return false;
   const std::vector<float> up = Resample(mono.samples, 1, double(kRate) / mono.rate);
   a->samples.clear();
-  const int64_t want = 30LL * kRate;
+  const int64_t want = InputSeconds() * kRate;
   for (int64_t i = 0; i < want; ++i) {
     const float s = up.empty() ? 0.0f : up[static_cast<size_t>(i % static_cast<int64_t>(up.size()))] * 0.9f;
     a->samples.push_back(s);
@@ -194,7 +202,7 @@ bool MakeSpeech(const fs::path& dir, Audio* a) {
 
 // Generated music: chords, a bass line and drums, 120 BPM.
 void MakeMusic(Audio* a) {
-  const int64_t frames = 30LL * kRate;
+  const int64_t frames = InputSeconds() * kRate;
   a->samples.assign(static_cast<size_t>(2 * frames), 0.0f);
   std::mt19937 noise(7);
   std::uniform_real_distribution<float> white(-1.0f, 1.0f);
@@ -536,7 +544,19 @@ int main(int argc, char** argv) {
   struct Case {
     double length;
     double pitch;
-  } cases[] = {{0.8, 0}, {1.25, 0}, {1.0, -3}, {1.0, 3}};
+  } allCases[] = {{0.8, 0}, {1.25, 0}, {1.0, -3}, {1.0, 3}};
+  // RX_BENCH_CASES: a comma list of "xL" (length) and "+P" / "-P" (pitch).
+  std::vector<Case> cases;
+  const char* picked = std::getenv("RX_BENCH_CASES");
+  for (const Case& c : allCases) {
+    char name[16];
+    if (c.pitch != 0.0)
+      std::snprintf(name, sizeof name, "%+g", c.pitch);
+    else
+      std::snprintf(name, sizeof name, "x%g", c.length);
+    const std::string list = picked ? "," + std::string(picked) + "," : "";
+    if (picked == nullptr || list.find("," + std::string(name) + ",") != std::string::npos) cases.push_back(c);
+  }
   std::printf("%d runs each; x-real = seconds of input per second of work (file I/O included), min and median;\n"
               "t/sox, t/R2 = this min time / the peer's (below 1 is faster); MB = peak resident size, m/R2 its\n"
               "ratio to R2's; +MB = the peak above the program's size with no work (the stretch's own), g/R2\n"
