@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,8 @@ constexpr int kTitleId = 203;
 const char kFilter[] = "(*.frf)|*.frf|(*.*)|*.*||";
 const char kSoundClone[] = "SOUND CLONE";
 constexpr int64_t kLargestCurveFileBytes = int64_t{64} << 20;
+// Half the largest FFT any engine runs, with room to spare.
+constexpr int64_t kLargestCurveValues = int64_t{1} << 19;
 
 int32_t RateOrDefault(int32_t rate) { return rate > 0 ? rate : 44100; }
 int32_t SizeOrDefault(int32_t size) { return size > 0 ? size : 2048; }
@@ -132,6 +135,11 @@ bool LoadFftPreset(CAudioEffect* filter, const std::string& path, int32_t sample
     return false;
   }
   if (filter == nullptr) return false;
+  // A missing preset would read as all defaults: that is no preset loaded.
+  if (!rx::platform::FileExists(path)) {
+    rx::ShowMessageText(("The file:\n" + path + "\ndoes not exist.").c_str(), rx::mb::kIconWarning);
+    return false;
+  }
   const std::string& f = path;
   const bool spectral = profile::GetProfileInt(f, kFftPresetSection, "SpectralSim", 0) != 0;
   Put(filter, 7, ReadDecimal(f, "LevelFigure", "0.0"));
@@ -264,17 +272,27 @@ int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const
                       const char* section, bool spectral, int32_t targetRate, int32_t fftSize) {
   if (filter == nullptr || section == nullptr) return 0;
   // A curve holds half an FFT's bins: a file far beyond the largest one is
-  // no curve, and is not read into memory.
+  // no curve. Of any other only the values the curve holds are read.
   const int64_t onDisk = rx::platform::FileSize(curvePath);
   if (onDisk < 0 || onDisk > kLargestCurveFileBytes) return 0;
-  std::string bytes;
-  if (!rx::platform::ReadWholeFile(curvePath, bytes)) return 0;
-  const int64_t size = static_cast<int64_t>(bytes.size());
+  const int64_t size = onDisk;
   int64_t stored = size / 4;
-  if (profile::GetProfileInt(presetPath, section, "FFTSize", -1) == -1) {
+  const int64_t declared = profile::GetProfileInt(presetPath, section, "FFTSize", -1);
+  if (declared == -1) {
     // An old file: its values are counted by the dehisser's resolution.
     const int64_t resolution = profile::GetProfileInt(presetPath, "Dehisser", "Resolution", 2048);
     if (resolution > 0 && resolution <= (size / 2) / 2 * 2) stored = resolution / 2;
+  } else {
+    // A curve holds half the FFT size it names; what follows is no curve.
+    stored = std::min(stored, declared >= 2 ? declared / 2 : 0);
+  }
+  stored = std::min(stored, kLargestCurveValues);
+  std::string bytes(static_cast<size_t>(stored) * 4, '\0');
+  if (stored > 0) {
+    std::ifstream in(curvePath, std::ios::binary);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return 0;
+  } else if (!std::ifstream(curvePath, std::ios::binary)) {
+    return 0;
   }
   const double fileRate = profile::GetProfileInt(presetPath, section, "FFTSampleRate", 44100);
   const int32_t n = SizeOrDefault(fftSize) / 2;

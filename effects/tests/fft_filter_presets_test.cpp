@@ -157,6 +157,42 @@ TEST(FftFilterPresets, ACloneIsNamedSoAndAnOldCurveCountsByTheResolution) {
   std::remove(huge.c_str());
 }
 
+TEST(FftFilterPresets, AMissingPresetIsNoLoadAndBytesPastTheCurveAreNotCurve) {
+  PresetRig rig;
+  // A missing preset applies nothing and answers false (through the
+  // filter's command too).
+  rig.f->SetParameterValueById(1, 4.5f, false, true);
+  std::remove((rig.dir + "gone.frf").c_str());
+  EXPECT_FALSE(LoadFftPreset(rig.f, rig.dir + "gone.frf", 44100, 2048));
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(1), 4.5f);
+  char buffer[260] = {};
+  std::strncpy(buffer, (rig.dir + "gone.frf").c_str(), 259);
+  EXPECT_EQ(rig.f->GetEngineObject(8, reinterpret_cast<void**>(buffer)), -2);
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(1), 4.5f);
+  // A curve file holds FFTSize / 2 values; whatever follows them is not
+  // spread over the bins. The result is still the file's size.
+  struct Case {
+    const char* keys;
+    size_t tail;
+    float at128, at1000;  // 1000 Hz and 7812.5 Hz at 16000 Hz
+  } cases[] = {
+      {"FFTSize=8\r\nFFTSampleRate=8000\r\n", 0, 0.5f, 2.0f},
+      {"FFTSize=8\r\nFFTSampleRate=8000\r\n", 4096, 0.5f, 2.0f},
+      {"FFTSize=1\r\nFFTSampleRate=8000\r\n", 4096, 1.0f, 1.0f},  // no values: the flat curve
+  };
+  for (const Case& c : cases) {
+    const std::string path = rig.Write("tail.frf", std::string("[FFT-Filter-Parameter]\r\n") + c.keys);
+    std::string curve = PresetRig::Floats({1.0f, 0.5f, 0.25f, 2.0f});
+    curve += PresetRig::Floats(std::vector<float>(c.tail, 100.0f));
+    rig.Write("tail.frfx", curve);
+    EXPECT_EQ(ReadCurveFile(rig.f, path, path + "x", kFftPresetSection, false, 16000, 2048),
+              static_cast<int64_t>(curve.size()))
+        << c.keys << c.tail;
+    EXPECT_NEAR(rig.Buffer(10)[128], c.at128, 1e-6f) << c.keys << c.tail;
+    EXPECT_NEAR(rig.Buffer(10)[1000], c.at1000, 1e-6f) << c.keys << c.tail;
+  }
+}
+
 TEST(FftFilterPresets, EmptyPathsRefusalsAndDeletingThroughTheFilter) {
   PresetRig rig;
   EXPECT_FALSE(LoadFftPreset(rig.f, "", 44100, 2048));
