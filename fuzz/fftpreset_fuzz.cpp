@@ -1,5 +1,6 @@
-// Any bytes as an FFT filter preset: the text before the first NUL byte is
-// the preset file, the rest its curve file. Whatever they hold, the filter
+// Any bytes as an FFT filter preset (the filter's own reader and the FFT
+// processor dialog's): the text before the first NUL byte is the preset
+// file, the rest its curve file. Whatever they hold, the filter
 // curve stays finite and the learned spectrum of a spectral preset too.
 // The same pair is read as the offline FFT filter's state and presets
 // (.tfi/.tfix, .fff/.ffx, .frf/.frfx) and as the offline dehisser's .deh
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (filter == nullptr) return 0;
   for (int32_t rate : {0, 8000, 96000}) {
     (void)LoadFftPreset(filter, file, rate, 2048);
+    (void)ReadFftProcessorPreset(filter, file, file + "x", rate, 2048);
     for (int32_t id : {10, 28, 29}) {
       int32_t n = 0;
       const auto* v = static_cast<const float*>(filter->GetBufferData(id, 1024, &n));

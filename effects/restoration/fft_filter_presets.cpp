@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -29,16 +31,20 @@ constexpr int kTitleId = 203;
 const char kFilter[] = "(*.frf)|*.frf|(*.*)|*.*||";
 const char kSoundClone[] = "SOUND CLONE";
 constexpr int64_t kLargestCurveFileBytes = int64_t{64} << 20;
+// Half the largest FFT any engine runs, with room to spare.
+constexpr int64_t kLargestCurveValues = int64_t{1} << 19;
 
 int32_t RateOrDefault(int32_t rate) { return rate > 0 ? rate : 44100; }
 int32_t SizeOrDefault(int32_t size) { return size > 0 ? size : 2048; }
 
-float ReadDecimal(const std::string& file, const char* key, const char* def) {
-  return static_cast<float>(std::atof(profile::GetProfileString(file, kFftPresetSection, key, def).c_str()));
+float ReadDecimal(const std::string& file, const char* key, const char* def, const char* section = kFftPresetSection) {
+  std::string text = profile::GetProfileString(file, section, key, def);
+  if (text.size() > 99) text.resize(99);  // the reader's 100-character buffer
+  return static_cast<float>(std::atof(text.c_str()));
 }
 
-float ReadWhole(const std::string& file, const char* key, int def) {
-  return static_cast<float>(profile::GetProfileInt(file, kFftPresetSection, key, def));
+float ReadWhole(const std::string& file, const char* key, int def, const char* section = kFftPresetSection) {
+  return static_cast<float>(profile::GetProfileInt(file, section, key, def));
 }
 
 void Put(CAudioEffect* filter, int32_t id, float value) { filter->SetParameterValueById(id, value, true, true); }
@@ -49,7 +55,21 @@ std::string Decimal(double v) {
   return text;
 }
 
-std::string Whole(float v) { return std::to_string(static_cast<long>(std::trunc(v))); }
+std::string Whole(float v) {
+  // A value beyond the long range is written as its nearest end, not as
+  // whatever the conversion makes of it.
+  const double t = std::trunc(static_cast<double>(v));
+  if (!(t == t)) return "0";
+  if (t >= 9.2e18) return std::to_string(std::numeric_limits<long>::max());
+  if (t <= -9.2e18) return std::to_string(std::numeric_limits<long>::min());
+  return std::to_string(static_cast<long>(t));
+}
+
+std::string Fixed(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", v);
+  return text;
+}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -132,6 +152,11 @@ bool LoadFftPreset(CAudioEffect* filter, const std::string& path, int32_t sample
     return false;
   }
   if (filter == nullptr) return false;
+  // A missing preset would read as all defaults: that is no preset loaded.
+  if (!rx::platform::FileExists(path)) {
+    rx::ShowMessageText(("The file:\n" + path + "\ndoes not exist.").c_str(), rx::mb::kIconWarning);
+    return false;
+  }
   const std::string& f = path;
   const bool spectral = profile::GetProfileInt(f, kFftPresetSection, "SpectralSim", 0) != 0;
   Put(filter, 7, ReadDecimal(f, "LevelFigure", "0.0"));
@@ -264,17 +289,27 @@ int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const
                       const char* section, bool spectral, int32_t targetRate, int32_t fftSize) {
   if (filter == nullptr || section == nullptr) return 0;
   // A curve holds half an FFT's bins: a file far beyond the largest one is
-  // no curve, and is not read into memory.
+  // no curve. Of any other only the values the curve holds are read.
   const int64_t onDisk = rx::platform::FileSize(curvePath);
   if (onDisk < 0 || onDisk > kLargestCurveFileBytes) return 0;
-  std::string bytes;
-  if (!rx::platform::ReadWholeFile(curvePath, bytes)) return 0;
-  const int64_t size = static_cast<int64_t>(bytes.size());
+  const int64_t size = onDisk;
   int64_t stored = size / 4;
-  if (profile::GetProfileInt(presetPath, section, "FFTSize", -1) == -1) {
+  const int64_t declared = profile::GetProfileInt(presetPath, section, "FFTSize", -1);
+  if (declared == -1) {
     // An old file: its values are counted by the dehisser's resolution.
     const int64_t resolution = profile::GetProfileInt(presetPath, "Dehisser", "Resolution", 2048);
     if (resolution > 0 && resolution <= (size / 2) / 2 * 2) stored = resolution / 2;
+  } else {
+    // A curve holds half the FFT size it names; what follows is no curve.
+    stored = std::min(stored, declared >= 2 ? declared / 2 : 0);
+  }
+  stored = std::min(stored, kLargestCurveValues);
+  std::string bytes(static_cast<size_t>(stored) * 4, '\0');
+  if (stored > 0) {
+    std::ifstream in(curvePath, std::ios::binary);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return 0;
+  } else if (!std::ifstream(curvePath, std::ios::binary)) {
+    return 0;
   }
   const double fileRate = profile::GetProfileInt(presetPath, section, "FFTSampleRate", 44100);
   const int32_t n = SizeOrDefault(fftSize) / 2;
@@ -310,4 +345,141 @@ int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const
       std::copy_n(target, std::min(learnCount, count), learn);
   }
   return size;
+}
+
+namespace {
+
+bool EndsWithNoCase(const std::string& s, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return s.size() > 4 && s.size() >= n && Lower(s.substr(s.size() - n)) == tail;
+}
+
+// Whether an existing file can be opened for reading.
+bool Readable(const std::string& path) { return static_cast<bool>(std::ifstream(path, std::ios::binary)); }
+
+}  // namespace
+
+const char* FftProcessorPresetSection(const std::string& path) {
+  return EndsWithNoCase(path, ".dhf") || EndsWithNoCase(path, ".fff") ? kSpectralPresetSection : kFftPresetSection;
+}
+
+bool ReadFftProcessorPreset(CAudioEffect* filter, const std::string& path, const std::string& companion,
+                            int32_t sampleRate, int32_t fftSize) {
+  if (filter == nullptr || path.empty() || !rx::platform::FileExists(path) || !Readable(path)) return false;
+  const bool hasCompanion = !companion.empty() && rx::platform::FileExists(companion);
+  if (hasCompanion && !Readable(companion)) return false;
+  const char* section = FftProcessorPresetSection(path);
+  const std::string& f = path;
+  if (profile::GetProfileInt(f, section, "SpectralSim", 0) != 0) {
+    // The filter loads its simulation presets itself; one it could not
+    // load leaves the simulation state as it was.
+    const float before = filter->GetParameterValueById(kSpecSimFlag);
+    Put(filter, kSpecSimFlag, 1.0f);
+    char buffer[kFftPresetPathBytes] = {};
+    std::memcpy(buffer, f.data(), std::min(f.size(), kFftPresetPathBytes - 1));
+    if (f.size() >= kFftPresetPathBytes || filter->GetEngineObject(8, reinterpret_cast<void**>(buffer)) < 0) {
+      Put(filter, kSpecSimFlag, before);
+      return false;
+    }
+    return true;
+  }
+  Put(filter, kSpecSimFlag, 0.0f);
+  Put(filter, 7, ReadDecimal(f, "LevelFigure", "0.0", section));
+  Put(filter, 1, ReadDecimal(f, "Mix", "20.0", section));
+  if (hasCompanion) {
+    (void)ReadCurveFile(filter, f, companion, section, false, sampleRate, fftSize);
+  } else {
+    int32_t count = 0;
+    if (float* curve = static_cast<float*>(filter->GetBufferData(kBufferFilter, 1024, &count)))
+      std::fill(curve, curve + std::min(count, 1024), 1.0f);
+  }
+  Put(filter, 30, ReadDecimal(f, "Mixold", "20.0", section));
+  Put(filter, 9, ReadDecimal(f, "Vol2old", "1.0", section));
+  Put(filter, 14, ReadWhole(f, "BypFilter", 0, section));
+  const bool versioned = profile::GetProfileInt(f, section, "Version", 0) >= 8900;
+  if (versioned) {
+    Put(filter, 17, ReadWhole(f, "ScrollY", 500, section));
+    Put(filter, 16, ReadWhole(f, "ScrollX", 1, section));
+    Put(filter, 18, ReadWhole(f, "ScrollYFilter", 500, section));
+    Put(filter, 19, ReadWhole(f, "ZoomX", 0, section));
+    Put(filter, 21, ReadWhole(f, "ShowNotes", 1, section));
+    switch (profile::GetProfileInt(f, section, "Range", 0)) {
+      case 1: Put(filter, 19, 1); Put(filter, 16, 1); break;
+      case 2: Put(filter, 19, 69); Put(filter, 16, 1); break;
+      case 3: Put(filter, 19, 26); Put(filter, 16, 1000); break;
+      default: break;
+    }
+  }
+  const float mode = ReadWhole(f, "ModeFilter", 11, section);
+  if (std::fabs(mode - filter->GetParameterValueById(15)) >= 1e-6f) Put(filter, 15, mode);
+  const float size = ReadWhole(f, "FftSize", 2048, section);
+  if (std::fabs(size - filter->GetParameterValueById(5)) >= 1e-6f) Put(filter, 44, size);
+  if (versioned) {
+    Put(filter, 20, ReadWhole(f, "Drawmode", 1, section));
+    Put(filter, 22, ReadWhole(f, "Freq_lin_vs_log", 2, section));
+    Put(filter, 23, ReadWhole(f, "dB_lin_vs_log", 2, section));
+    Put(filter, 21, ReadWhole(f, "ShowNotes", 1, section));
+    const char* ranges[4] = {"XRangeMin", "XRangeMax", "YRangeMin", "YRangeMax"};
+    for (int32_t i = 0; i < 4; ++i) Put(filter, 45 + i, ReadDecimal(f, ranges[i], "0.0", section));
+    Put(filter, 49, ReadDecimal(f, "YWholeMin_Scale1", "-120.0", section));
+    Put(filter, 50, ReadDecimal(f, "YWholeMax_Scale1", "20.0", section));
+    Put(filter, 51, ReadDecimal(f, "YWholeMin_Scale2", "0.000001", section));
+    Put(filter, 52, ReadDecimal(f, "YWholeMax_Scale2", "1.41253754462275", section));
+    Put(filter, 53, ReadWhole(f, "FftScaleFlag", 100, section));
+  }
+  return true;
+}
+
+bool WriteFftProcessorPreset(CAudioEffect* filter, const std::string& path, int32_t sampleRate, int32_t fftSize) {
+  if (filter == nullptr || path.empty()) return false;
+  const auto get = [&](int32_t id) { return filter->GetParameterValueById(id); };
+  const std::string& f = path;
+  const char* s = kFftPresetSection;
+  // The keys in one replacement of the file, the curve beside it put in
+  // place only after them: a failed save keeps the old preset and curve.
+  profile::ProfileWriteBatch batch(f);
+  bool ok = true;
+  const auto put = [&](const char* key, const std::string& value) {
+    ok = profile::WriteProfileString(f, s, key, value) && ok;
+  };
+  put("Mix", Decimal(get(1)));
+  put("Mixold", Decimal(get(30)));
+  put("LevelFigure", Decimal(get(7)));
+  put("Vol2old", Decimal(get(9)));
+  put("BypFilter", Whole(get(14)));
+  put("ScrollY", Whole(get(17)));
+  put("ScrollX", Whole(get(16)));
+  put("ScrollYFilter", Whole(get(18)));
+  put("ZoomX", Whole(get(19)));
+  put("Resolution", "2048");
+  put("ModeFilter", Whole(get(15)));
+  put("Drawmode", Whole(get(20)));
+  put("ShowNotes", Whole(get(21)));
+  put("Freq_lin_vs_log", Whole(get(22)));
+  put("dB_lin_vs_log", Whole(get(23)));
+  put("Version", "8920");
+  const char* fixed[8] = {"XRangeMin",        "XRangeMax",        "YRangeMin",        "YRangeMax",
+                          "YWholeMin_Scale1", "YWholeMax_Scale1", "YWholeMin_Scale2", "YWholeMax_Scale2"};
+  for (int32_t i = 0; i < 8; ++i) put(fixed[i], Fixed(get(45 + i)));
+  put("FftScaleFlag", Whole(get(53)));
+  const int32_t n = SizeOrDefault(fftSize);
+  ok = WriteCurveKeys(f, s, false, n, sampleRate) && ok;
+  if (!ok) {
+    TellWriteError(f);
+    return false;
+  }
+  CurveWork curve(f + "x");
+  if (!curve.Write(CurveBytes(filter, false, n / 2))) {
+    TellWriteError(f + "x");
+    return false;
+  }
+  if (!batch.Commit()) {
+    TellWriteError(f);
+    return false;
+  }
+  if (!curve.Finish(true)) {
+    TellWriteError(f + "x");
+    return false;
+  }
+  return true;
 }

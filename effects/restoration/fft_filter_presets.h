@@ -16,6 +16,8 @@
 class CAudioEffect;
 
 inline constexpr const char* kFftPresetSection = "FFT-Filter-Parameter";
+// The section of the dehisser's and the offline filter's presets.
+inline constexpr const char* kSpectralPresetSection = "Spektral-Filter-Parameter";
 // The path buffer the FFT filter's save command fills.
 inline constexpr size_t kFftPresetPathBytes = 260;
 
@@ -45,3 +47,21 @@ int64_t WriteCurveFile(CAudioEffect* filter, const std::string& presetPath, cons
 // to 0 or 1, resampled from the file's bins onto the filter's.
 int64_t ReadCurveFile(CAudioEffect* filter, const std::string& presetPath, const std::string& curvePath,
                       const char* section, bool spectral, int32_t targetRate, int32_t fftSize);
+
+// The FFT processor dialog's own presets: the fuller key set ("Version"
+// 8920, the view ranges and scales) in the same section, or in
+// "Spektral-Filter-Parameter" for ".dhf" and ".fff" files.
+const char* FftProcessorPresetSection(const std::string& path);
+// Reads a preset into the filter. A spectral-simulation preset is handed
+// to the filter's own load; when that fails the simulation flag (parameter
+// 29) keeps the value it had. Otherwise every key is read (missing keys
+// take their defaults; the version-guarded ones only from "Version" 8900),
+// and the curve from `companion`, or the flat curve when it is missing.
+// False for a missing or unreadable preset, a companion that exists but
+// cannot be read, or a simulation preset the filter could not load.
+bool ReadFftProcessorPreset(CAudioEffect* filter, const std::string& path, const std::string& companion,
+                            int32_t sampleRate, int32_t fftSize);
+// Writes every key of the dialog and the filter curve beside it
+// (path + "x"). False, with the user told and the old preset and curve
+// kept, when either could not be written.
+bool WriteFftProcessorPreset(CAudioEffect* filter, const std::string& path, int32_t sampleRate, int32_t fftSize);

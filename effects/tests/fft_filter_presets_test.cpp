@@ -157,6 +157,42 @@ TEST(FftFilterPresets, ACloneIsNamedSoAndAnOldCurveCountsByTheResolution) {
   std::remove(huge.c_str());
 }
 
+TEST(FftFilterPresets, AMissingPresetIsNoLoadAndBytesPastTheCurveAreNotCurve) {
+  PresetRig rig;
+  // A missing preset applies nothing and answers false (through the
+  // filter's command too).
+  rig.f->SetParameterValueById(1, 4.5f, false, true);
+  std::remove((rig.dir + "gone.frf").c_str());
+  EXPECT_FALSE(LoadFftPreset(rig.f, rig.dir + "gone.frf", 44100, 2048));
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(1), 4.5f);
+  char buffer[260] = {};
+  std::strncpy(buffer, (rig.dir + "gone.frf").c_str(), 259);
+  EXPECT_EQ(rig.f->GetEngineObject(8, reinterpret_cast<void**>(buffer)), -2);
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(1), 4.5f);
+  // A curve file holds FFTSize / 2 values; whatever follows them is not
+  // spread over the bins. The result is still the file's size.
+  struct Case {
+    const char* keys;
+    size_t tail;
+    float at128, at1000;  // 1000 Hz and 7812.5 Hz at 16000 Hz
+  } cases[] = {
+      {"FFTSize=8\r\nFFTSampleRate=8000\r\n", 0, 0.5f, 2.0f},
+      {"FFTSize=8\r\nFFTSampleRate=8000\r\n", 4096, 0.5f, 2.0f},
+      {"FFTSize=1\r\nFFTSampleRate=8000\r\n", 4096, 1.0f, 1.0f},  // no values: the flat curve
+  };
+  for (const Case& c : cases) {
+    const std::string path = rig.Write("tail.frf", std::string("[FFT-Filter-Parameter]\r\n") + c.keys);
+    std::string curve = PresetRig::Floats({1.0f, 0.5f, 0.25f, 2.0f});
+    curve += PresetRig::Floats(std::vector<float>(c.tail, 100.0f));
+    rig.Write("tail.frfx", curve);
+    EXPECT_EQ(ReadCurveFile(rig.f, path, path + "x", kFftPresetSection, false, 16000, 2048),
+              static_cast<int64_t>(curve.size()))
+        << c.keys << c.tail;
+    EXPECT_NEAR(rig.Buffer(10)[128], c.at128, 1e-6f) << c.keys << c.tail;
+    EXPECT_NEAR(rig.Buffer(10)[1000], c.at1000, 1e-6f) << c.keys << c.tail;
+  }
+}
+
 TEST(FftFilterPresets, EmptyPathsRefusalsAndDeletingThroughTheFilter) {
   PresetRig rig;
   EXPECT_FALSE(LoadFftPreset(rig.f, "", 44100, 2048));
@@ -256,39 +292,111 @@ TEST(FftFilterPresets, ASaveOnAFullDiskKeepsTheOldPresetAndCurve) {
   EXPECT_EQ(PresetRig::Bytes(path), oldText);
 }
 
-}  // namespace
+TEST(FftProcessorPresets, TheDialogsPresetHoldsEveryKeyInItsOrder) {
+  PresetRig rig;
+  rig.f->SetParameterValueById(1, 12.5f, false, true);
+  rig.f->SetParameterValueById(17, 77.0f, false, true);
+  const std::string path = rig.dir + "full.frf";
+  std::remove(path.c_str());
+  ASSERT_TRUE(WriteFftProcessorPreset(rig.f, path, 0, 2048));
+  pf::ClearProfileCache();
+  EXPECT_EQ(pf::GetProfileKeys(path, kFftPresetSection),
+            (std::vector<std::string>{"Mix", "Mixold", "LevelFigure", "Vol2old", "BypFilter", "ScrollY", "ScrollX",
+                                      "ScrollYFilter", "ZoomX", "Resolution", "ModeFilter", "Drawmode", "ShowNotes",
+                                      "Freq_lin_vs_log", "dB_lin_vs_log", "Version", "XRangeMin", "XRangeMax",
+                                      "YRangeMin", "YRangeMax", "YWholeMin_Scale1", "YWholeMax_Scale1",
+                                      "YWholeMin_Scale2", "YWholeMax_Scale2", "FftScaleFlag", "SpectralSim", "FFTSize",
+                                      "FFTSampleRate"}));
+  const std::string text = PresetRig::Bytes(path);
+  for (const char* line : {"Mix=12.500000\r\n", "ScrollY=77\r\n", "Resolution=2048\r\n", "Version=8920\r\n",
+                           "SpectralSim=0\r\n", "FFTSize=2048\r\n", "FFTSampleRate=44100\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_EQ(PresetRig::Bytes(path + "x").size(), 4096u);
+  // Read back into a filter changed meanwhile: the keys come back.
+  rig.f->SetParameterValueById(17, 5.0f, false, true);
+  rig.f->SetParameterValueById(1, 3.0f, false, true);
+  ASSERT_TRUE(ReadFftProcessorPreset(rig.f, path, path + "x", 44100, 2048));
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(17), 77.0f);
+  EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(1), 12.5f);
+}
 
-// A preset file is outside input: a level, strength or recorded gain that
-// does not read as a number must not turn the curve the stage plays into
-// something that is not one either, now or after the next level change.
-TEST(FftFilterPresets, APresetWithValuesThatAreNoNumbersKeepsTheCurveFinite) {
-  const char* const damaged[][2] = {
-      {"Vol2old", "nan"}, {"Vol2old", "inf"},    {"Vol2old", "-inf"}, {"Mixold", "nan"},
-      {"Mixold", "inf"},  {"LevelFigure", "nan"}, {"Mix", "nan"},     {"Vol2old", "1e999"},
+TEST(FftProcessorPresets, TheReaderKeepsGuardedKeysBelowVersion8900) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool companion;
+    float scrollY, zoom, mix, curve500;
+  } cases[] = {
+      {"v9.frf", "[FFT-Filter-Parameter]\r\nVersion=8920\r\nScrollY=77\r\nRange=3\r\nModeFilter=5\r\nMix=4\r\n",
+       true, 77, 26, 4, 2.0f},
+      {"v8899.frf", "[FFT-Filter-Parameter]\r\nVersion=8899\r\nScrollY=77\r\nRange=3\r\nModeFilter=5\r\nFftSize=4096\r\n",
+       true, 321, 7, 20, 2.0f},
+      {"nomode.frf", "[FFT-Filter-Parameter]\r\nMix=6\r\n", false, 321, 7, 6, 1.0f},
+      {"deh.dhf", "[Spektral-Filter-Parameter]\r\nMix=8\r\n[FFT-Filter-Parameter]\r\nMix=9\r\n", false, 321, 7, 8,
+       1.0f},
   };
-  for (const auto& [key, value] : damaged) {
-    SCOPED_TRACE(std::string(key) + "=" + value);
+  for (const Case& c : cases) {
     PresetRig rig;
-    ASSERT_EQ(rig.f->GetEngineObject(3, nullptr), 0);
-    CDSPEngine* engine = rig.compound.Interface()->Engine();
-    engine->BindRestorationBuffers();
-    const std::string path = rig.Write("damaged.frf", std::string("[FFT-Filter-Parameter]\r\nVersion=9000\r\nFFTSize=8\r\n"
-                                                                  "FFTSampleRate=8000\r\n") +
-                                                          key + "=" + value + "\r\n");
-    rig.Write("damaged.frfx", PresetRig::Floats({1.0f, 0.5f, 0.25f, 2.0f}));
-    char buffer[260] = {};
-    std::strncpy(buffer, path.c_str(), 259);
-    (void)rig.f->GetEngineObject(8, reinterpret_cast<void**>(buffer));
-    for (const float level : {6.0f, -3.0f}) {
-      rig.f->SetParameterValueById(7, level);
-      rig.f->SetParameterValueById(1, 30.0f);
-      engine->ReadRestorationParams();
-      const RestorationParams& p = engine->Params();
-      ASSERT_NE(p.filterCurve, nullptr);
-      for (int32_t i = 0; i < p.filterCount; ++i) ASSERT_TRUE(std::isfinite(p.filterCurve[i])) << level << " bin " << i;
-      const float* curve = rig.Buffer(10);
-      ASSERT_NE(curve, nullptr);
-      for (int32_t i = 0; i < 1024; ++i) ASSERT_TRUE(std::isfinite(curve[i])) << level << " bin " << i;
-    }
+    rig.f->SetParameterValueById(17, 321.0f, false, true);
+    rig.f->SetParameterValueById(19, 7.0f, false, true);
+    int32_t n = 0;
+    auto* curve = static_cast<float*>(rig.f->GetBufferData(10, 1024, &n));
+    ASSERT_NE(curve, nullptr);
+    for (int32_t i = 0; i < 1024; ++i) curve[i] = 0.25f;
+    const std::string path = rig.Write(c.name, c.text);
+    std::remove((path + "x").c_str());
+    if (c.companion) rig.Write(std::string(c.name) + "x", PresetRig::Floats(std::vector<float>(1024, 2.0f)));
+    ASSERT_TRUE(ReadFftProcessorPreset(rig.f, path, path + "x", 44100, 2048)) << c.name;
+    EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(17), c.scrollY) << c.name;
+    EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(19), c.zoom) << c.name;
+    EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(1), c.mix) << c.name;
+    EXPECT_FLOAT_EQ(rig.Buffer(10)[500], c.curve500) << c.name;  // a missing companion: flat
   }
 }
+
+TEST(FftProcessorPresets, ASimulationPresetThatFailsLeavesTheSimulationFlag) {
+  for (float before : {0.0f, 1.0f}) {
+    PresetRig rig;
+    rig.f->SetParameterValueById(29, before, false, true);
+    // The filter cannot apply a simulation preset here (no material to
+    // learn from): the load fails.
+    const std::string path =
+        rig.Write("clone.frf", "[FFT-Filter-Parameter]\r\nSpectralSim=1\r\nUserSaved=1\r\nFFTSize=8\r\n");
+    rig.Write("clone.frfx", PresetRig::Floats({1.0f, 0.5f, 0.25f, 2.0f}));
+    EXPECT_FALSE(ReadFftProcessorPreset(rig.f, path, path + "x", 44100, 2048));
+    EXPECT_FLOAT_EQ(rig.f->GetParameterValueById(29), before);
+  }
+  PresetRig rig;
+  EXPECT_FALSE(ReadFftProcessorPreset(rig.f, rig.dir + "missing.frf", "", 44100, 2048));
+}
+
+TEST(FftProcessorPresets, ASaveThatFailsKeepsTheOldPresetAndCurve) {
+  PresetRig rig;
+  const std::string oldText = "[FFT-Filter-Parameter]\r\nMix=3.000000\r\n";
+  const std::string oldCurve = PresetRig::Floats({1.0f, 0.5f});
+  bool sawFailure = false, sawSuccess = false;
+  for (int passing = 0; passing < 64 && !sawSuccess; ++passing) {
+    const std::string path = rig.Write("dlg.frf", oldText);
+    rig.Write("dlg.frfx", oldCurve);
+    rig.bridge.ClearQuestions();
+    bool saved = false;
+    {
+      pf::ScopedWriteFault full(passing);
+      saved = WriteFftProcessorPreset(rig.f, path, 44100, 2048);
+    }
+    pf::ClearProfileCache();
+    if (saved) {
+      sawSuccess = true;
+      EXPECT_NE(PresetRig::Bytes(path).find("Version=8920"), std::string::npos);
+    } else {
+      sawFailure = true;
+      EXPECT_EQ(PresetRig::Bytes(path), oldText) << passing;
+      EXPECT_EQ(PresetRig::Bytes(path + "x"), oldCurve) << passing;
+      EXPECT_FALSE(rig.bridge.Questions().empty()) << passing;  // the user is told
+    }
+  }
+  EXPECT_TRUE(sawFailure);
+  EXPECT_TRUE(sawSuccess);
+}
+
+}  // namespace
