@@ -429,15 +429,20 @@ int RateChangeCommandBench() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--command") return RateChangeCommandBench();
+  // --speed: only the target's comparison (44.1 -> 48 kHz, quality 5 on each
+  // path against soxr high fed the same blocks), for quick runs.
+  const bool speedOnly = argc > 1 && std::string(argv[1]) == "--speed";
   std::printf("polyphase inner products on this processor: %s\n", PolyphaseDotPathName(PolyphaseDotPathInUse()));
-  std::vector<Converter> ours = {
+  std::vector<Converter> ours;
+  if (!speedOnly) ours = {
       {"CRateConverter std (x3)", [](auto& i, int c, int a, int b) { return RunRateConverter(false, i, c, a, b); }, false},
       {"CRateConverter high (x20)", [](auto& i, int c, int a, int b) { return RunRateConverter(true, i, c, a, b); }, false},
       {"polyphase q2 (32 taps)", [](auto& i, int c, int a, int b) { return RunPolyphase(32, i, c, a, b); }, false},
       {"polyphase q3 (64 taps)", [](auto& i, int c, int a, int b) { return RunPolyphase(64, i, c, a, b); }, false},
       {"polyphase q4 (256 taps)", [](auto& i, int c, int a, int b) { return RunPolyphase(256, i, c, a, b); }, false},
-      {"polyphase q5 (1024 taps)", [](auto& i, int c, int a, int b) { return RunPolyphase(1024, i, c, a, b); }, false},
   };
+  ours.push_back(
+      {"polyphase q5 (1024 taps)", [](auto& i, int c, int a, int b) { return RunPolyphase(1024, i, c, a, b); }, false});
   const std::string q5 = "polyphase q5 (1024 taps)";
   for (PolyphaseDotPath path : {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma})
     if (PolyphaseDotPathSupported(path)) ours.push_back(OnPath(path, 1024));
@@ -448,7 +453,8 @@ int main(int argc, char** argv) {
   std::printf("libsamplerate not found: run tools/bench-deps.sh\n");
 #endif
 
-  const std::pair<int, int> pairs[] = {{44100, 48000}, {48000, 44100}, {96000, 44100}, {22050, 48000}};
+  std::vector<std::pair<int, int>> pairs = {{44100, 48000}, {48000, 44100}, {96000, 44100}, {22050, 48000}};
+  if (speedOnly) pairs.resize(1);
   for (auto [inRate, outRate] : pairs) {
     std::printf("\n== %d -> %d Hz ==\n", inRate, outRate);
     std::vector<Converter> peers;
@@ -468,7 +474,8 @@ int main(int argc, char** argv) {
     const std::pair<const char*, unsigned long> recipes[] = {
         {"soxr -q", SOXR_QQ}, {"soxr -l", SOXR_LQ}, {"soxr -m", SOXR_MQ}, {"soxr -h", SOXR_HQ}, {"soxr -v", SOXR_VHQ}};
     for (auto [name, recipe] : recipes)
-      peers.push_back({name, [recipe](auto& i, int c, int a, int b) { return RunSoxr(recipe, 0, 0, i, c, a, b); }, true});
+      if (!speedOnly || recipe == SOXR_HQ)
+        peers.push_back({name, [recipe](auto& i, int c, int a, int b) { return RunSoxr(recipe, 0, 0, i, c, a, b); }, true});
     peers.push_back({matched,
                      [passbandEnd, stopbandBegin](auto& i, int c, int a, int b) {
                        return RunSoxr(SOXR_HQ, passbandEnd, stopbandBegin, i, c, a, b);
@@ -480,7 +487,8 @@ int main(int argc, char** argv) {
                                                  {"libsamplerate medium", SRC_SINC_MEDIUM_QUALITY},
                                                  {"libsamplerate best", SRC_SINC_BEST_QUALITY}};
     for (auto [name, type] : types)
-      peers.push_back({name, [type](auto& i, int c, int a, int b) { return RunSamplerate(type, i, c, a, b); }, true});
+      if (!speedOnly || type == SRC_SINC_FASTEST)
+        peers.push_back({name, [type](auto& i, int c, int a, int b) { return RunSamplerate(type, i, c, a, b); }, true});
 #endif
     for (const Converter& c : peers) qualities.push_back(Measure(c, inRate, outRate));
     std::vector<const Converter*> all;
@@ -536,6 +544,16 @@ int main(int argc, char** argv) {
                     qualities[o].stopband - qualities[static_cast<size_t>(vhq)].stopband);
       std::printf("\n");
     }
+    // What the design itself costs: every output frame is 1024 multiply-adds
+    // per channel at quality 5, whatever the inner products run on.
+    const double multiplyAdds = 60.0 * outRate * 2 * 1024;
+    for (size_t o = 0; o < ours.size(); ++o)
+      if (ours[o].name.rfind("polyphase q5", 0) == 0 && speeds[o].minSeconds > 0)
+        std::printf("%-27s  %.2f G multiply-adds at %.1f G/s\n", ours[o].name.c_str(), multiplyAdds * 1e-9,
+                    multiplyAdds * 1e-9 / speeds[o].minSeconds);
+    if (target >= 0 && speeds[static_cast<size_t>(target)].minSeconds > 0)
+      std::printf("the target (x2 of %s) asks for %.1f G multiply-adds/s\n", matched.c_str(),
+                  multiplyAdds * 1e-9 / (2.0 * speeds[static_cast<size_t>(target)].minSeconds));
   }
-  return RateChangeCommandBench();
+  return speedOnly ? 0 : RateChangeCommandBench();
 }

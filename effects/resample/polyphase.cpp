@@ -110,6 +110,9 @@ void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& b) {
 
 bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   PolyphaseFree(s, b);
+  // The processor is asked here, at set-up, not by the first block on the
+  // audio thread (its detection builds texts and runs once under a guard).
+  (void)PolyphaseDotPathInUse();
   if (s.sourceRate <= 0 || s.targetRate <= 0 || s.tapsPerPhase < 0) return false;
   // In 64 bits: two nearby rates such as 44100 and 44101 overflow an int.
   const int64_t g = Gcd64(s.sourceRate, s.targetRate);

@@ -12,6 +12,8 @@
 #include "effects/resample/polyphase.h"
 #include "effects/resample/polyphase_dot.h"
 #include "effects/resample/polyphase_table.h"
+#include "effects/resample/resample_buffer.h"
+#include "effects/framework/fill_context.h"
 
 namespace {
 
@@ -222,6 +224,65 @@ TEST(PolyphasePathsTest, UnevenTapsMatchTheReference) {
     for (int k = 1; k < n; ++k) {
       ASSERT_EQ(outs[k].size(), outs[0].size());
       for (size_t i = 0; i < outs[0].size(); ++i) ASSERT_NEAR(outs[k][i], outs[0][i], 2e-6) << taps << " " << i;
+    }
+  }
+}
+
+// The converter where play runs it: the engine's output stage at the
+// program's play-buffer blocks, through its FIFO, on each path against the
+// reference path (quality 5 at 44.1 -> 48 kHz and 48 -> 44.1 kHz).
+TEST(PolyphasePathsTest, TheEngineStageAtThePlayBlocksStaysWithinTheBoundOnEveryPath) {
+  struct Stage {
+    PolyphaseState poly;
+    PolyphaseBuffers buffers;
+    LinearResampleState linear;
+    ResampleOutputFifo fifo;
+    ~Stage() { PolyphaseFree(poly, buffers); }
+  };
+  const int block = std::max(GetPlayBufferSize() / 2, 64);
+  const int blocks = 6;
+  for (double ratio : {48000.0 / 44100.0, 44100.0 / 48000.0}) {
+    const std::vector<float> signal = TestSignal(block * blocks, 2, 44100);
+    auto run = [&](PolyphaseDotPath path, double* rowSum) {
+      ForcedPath forced(path);
+      std::vector<float> out;
+      if (!forced.ok()) return out;
+      Stage s;
+      EXPECT_TRUE(s.fifo.Allocate(4 * block, true, false));
+      EXPECT_GT(ChoosePolyphaseRates(block, ratio, 1024, s.poly, s.buffers, false), 0.0);
+      if (!s.buffers.table) return out;
+      *rowSum = 0.0;
+      for (int p = 0; p < s.buffers.table->L; ++p) {
+        double sum = 0.0;
+        for (int i = 0; i < s.buffers.table->stride; ++i) sum += std::fabs(s.buffers.table->Row(p)[i]);
+        *rowSum = std::max(*rowSum, sum * s.poly.L);
+      }
+      const int requested = static_cast<int>(block * ratio) - 8;
+      std::vector<float> got(2 * static_cast<size_t>(requested));
+      for (int k = 0; k < blocks; ++k) {
+        const int n = ProcessResampleBuffer(signal.data() + 1 + 2 * static_cast<size_t>(k) * block, got.data(),
+                                            nullptr, nullptr, block, requested, ratio, 2, kResamplerPolyphase, s.fifo,
+                                            s.linear, s.poly, s.buffers, nullptr);
+        EXPECT_GT(n, 0);
+        out.insert(out.end(), got.begin(), got.begin() + 2 * requested);
+      }
+      return out;
+    };
+    double rowSum = 0.0;
+    const std::vector<float> reference = run(PolyphaseDotPath::kReference, &rowSum);
+    ASSERT_EQ(reference.size(), 2u * blocks * static_cast<size_t>(block * ratio - 8));
+    double peak = 0.0;
+    for (float v : reference) peak = std::max(peak, static_cast<double>(std::fabs(v)));
+    ASSERT_GT(peak, 0.3) << "the stage handed out silence";
+    for (PolyphaseDotPath path : {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+      double unused = 0.0;
+      const std::vector<float> out = run(path, &unused);
+      if (out.empty()) continue;
+      ASSERT_EQ(out.size(), reference.size()) << PolyphaseDotPathName(path);
+      const double bound = PolyphaseDotBound(path, 1024, rowSum, 1.0);
+      for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_NEAR(out[i], reference[i], bound + 0x1p-23 * std::fabs(reference[i]))
+            << PolyphaseDotPathName(path) << " ratio " << ratio << " value " << i;
     }
   }
 }
