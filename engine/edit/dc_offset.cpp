@@ -97,16 +97,18 @@ KernelResult AddOffsetToSamples(SampleInfo* track, int64_t first, int64_t count,
 
 ProjektInfo* DcMeasurementTarget(ProjektInfo* project) {
   if (project == nullptr || project->pi_Kind == kProjektWave) return project;
-  const bool view = (project->pi_Flags & kPiWaveView) != 0;
-  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
-    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
-      if (o->ple_Kind != kEntryObject) continue;
-      if (view) return o->ple_PI;
-      if (o->ple_Flags & kObjectSelected) return o->ple_PI;
+  if ((project->pi_Flags & kPiWaveView) != 0) {
+    // A wave view measures the source of its first track's first object.
+    const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+    for (PlayListEntry* o = first ? ListFirstAs<PlayListEntry>(&first->si_Objects) : nullptr; o; o = ListNextAs(o)) {
+      if (o->ple_Kind == kEntryObject) return o->ple_PI;
     }
-    if (view) return nullptr;
+    return nullptr;
   }
-  return nullptr;
+  // Without a selected object the arrangement itself is the target: the
+  // measurement, which reads wave projects only, then ends at once.
+  const PlayListEntry* selected = FindSelectedTrackObject(project, nullptr, 0);
+  return selected != nullptr ? selected->ple_PI : project;
 }
 
 void DcMeasurement::Start(ProjektInfo* project, int64_t first, int64_t end) {

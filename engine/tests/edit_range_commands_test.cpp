@@ -321,17 +321,21 @@ TEST_F(RangeCommandTest, DcOffsetMeasuredShownAndRemoved) {
   EXPECT_EQ(m.Left(), 100.0);
   EXPECT_EQ(m.Right(), -20.0);
   EXPECT_EQ(m.Measured(), m.Expected());
-  // The target of an arrangement is the source of its selected object.
+  // The target of an arrangement is the source of its selected object, else
+  // the arrangement itself (whose measurement ends at once).
   ProjektInfo* arr = Arrangement("dc", 1, 44100, 100);
   EXPECT_EQ(DcMeasurementTarget(p), p);
-  EXPECT_EQ(DcMeasurementTarget(arr), nullptr);
+  EXPECT_EQ(DcMeasurementTarget(arr), arr);
+  m.Start(arr, 0, 4);
+  EXPECT_TRUE(m.Finished()) << "an arrangement is not measured";
+  m.Stop();
   PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
   o->ple_PI = p;
   o->ple_SI = GetProjektSample(p, 0);
   LockSample(o->ple_SI);
   o->ple_EndZeit = o->ple_EffEndZeit = o->ple_SourceEnd = 4;
   InsertObjectSorted(o, ListFirstAs<SampleInfo>(&arr->pi_Samples));
-  EXPECT_EQ(DcMeasurementTarget(arr), nullptr);
+  EXPECT_EQ(DcMeasurementTarget(arr), arr);
   o->ple_Flags |= kObjectSelected;
   EXPECT_EQ(DcMeasurementTarget(arr), p);
   // Closing the dialog with the worker still running waits for it.
