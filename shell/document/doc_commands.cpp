@@ -16,6 +16,7 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/marker_list.h"
+#include "engine/edit/normalise.h"
 #include "engine/edit/object_markers.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_samplecount.h"
@@ -174,7 +175,15 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     }
     return IsPopupSubjectCommandEnabled(id);
   }
+  // The effect pages of the selected object (the object editor opens them).
+  if ((id >= 34443 && id <= 34454) || id == 39919 || id == 42333 || id == 42334) {
+    const PlayListEntry* o = IsPlainVirtual(p) ? FindSelectedObject(p) : nullptr;
+    return o != nullptr && o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSampleNotBounced) == 0;
+  }
   switch (id) {
+    case 33266:  // normalise the objects (or a wave project) to the hot-key level
+      if (IsPlainVirtual(p)) return p->pi_Length > 0 && CountSelectedObjects(p, 1, 1) > 0;
+      return IsWave(p) && p->pi_Length > 0 && (p->pi_Flags & kPiReadOnlyData) == 0;
     case 32968:  // undo
       if (IsWave(p)) return CanUndoRangeStep(p) != 0;
       if (IsVirtual(p)) {
@@ -639,6 +648,22 @@ constexpr OwnCommand kOwn[] = {
        if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
        return CopyRangeToWaveClip(p);
      }},
+    {33266, 33266, [](ProjektInfo* p, uint32_t) {
+       NormaliseSettings& set = GetNormaliseSettings();
+       if (IsPlainVirtual(p)) {
+         (void)NormalizeObjectVolumes(p, nullptr, 0, set.hotKeyPercent * 0.01, set.hotKeyObjectsSeparately ? 1 : 0, 0);
+         return 1;
+       }
+       if (!IsWave(p)) return 0;
+       // The key normalises to its own level; the dialog's level comes back.
+       const double dialogLevel = set.targetPercent;
+       set.targetPercent = set.hotKeyPercent;
+       const int done = ApplyEffectDestructive(p, kFxNormalise, 1, 0, 0, nullptr);
+       GetNormaliseSettings().targetPercent = dialogLevel;
+       return done;
+     }},
+    // The main frame's own mode: the document has nothing to do.
+    {42302, 42302, [](ProjektInfo*, uint32_t) { return 1; }},
     {57635, 57635, [](ProjektInfo* p, uint32_t id) {
        if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
        return Writable(p, 0) ? CutRangeToClip(p, 15) : 0;
