@@ -3020,3 +3020,63 @@ TEST_F(DocCommandsTest, TheEdlConverterGetsItsArgumentsWithoutAShell) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Marking the objects under the cursor sets a marker in each source where
+// the cursor plays from it: named after the arrangement's marker there,
+// else numbered. One object alone there is marked unselected; two there,
+// none selected, leave the command disabled.
+TEST_F(DocCommandsTest, MarkingTheObjectsUnderTheCursorMarksTheirSources) {
+  ProjektInfo* w = Ramp("marksrc", 8000);
+  ProjektInfo* w2 = Ramp("marksrc2", 8000);
+  ProjektInfo* vip = Windowed(Arrangement("markvip", 2, 44100, 20000));
+  ASSERT_NE(edittest::PlaceObject(vip, w, 0, 1000, 200, 4200, false), nullptr);
+  struct Case {
+    const char* name;
+    int64_t cursor;
+    const char* arrangementMarker;  // at the cursor, or null
+    bool enabled;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"before the object", 500, nullptr, false, nullptr},
+      {"numbered", 1500, nullptr, true, "1"},
+      {"named after the arrangement's marker", 2500, "Verse", true, "Verse"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Range(vip, c.cursor, c.cursor);
+    if (c.arrangementMarker != nullptr) ASSERT_NE(NewCursorEntry(vip, c.cursor, c.arrangementMarker, 0), nullptr);
+    const int before = w->pi_MarkerCount[0];
+    EXPECT_EQ(Enabled(33705), c.enabled);
+    Send(33705);
+    if (!c.enabled) {
+      EXPECT_EQ(w->pi_MarkerCount[0], before);
+      continue;
+    }
+    ASSERT_EQ(w->pi_MarkerCount[0], before + 1);
+    bool found = false;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&w->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (m->ml_Position == c.cursor - 1000 + 200) {
+        found = true;
+        EXPECT_STREQ(m->ml_Name, c.want);
+      }
+    }
+    EXPECT_TRUE(found) << "at the source position";
+  }
+  PlayListEntry* second = edittest::PlaceObject(vip, w2, 1, 1000, 0, 4000, false);
+  ASSERT_NE(second, nullptr);
+  Range(vip, 3000, 3000);
+  EXPECT_FALSE(Enabled(33705)) << "two objects there, none selected";
+  second->ple_Flags |= kObjectSelected;
+  const int before = w->pi_MarkerCount[0];
+  ASSERT_TRUE(Enabled(33705));
+  Send(33705);
+  EXPECT_EQ(w->pi_MarkerCount[0], before) << "only the selected one";
+  EXPECT_EQ(w2->pi_MarkerCount[0], 1);
+}
+
+}  // namespace
+}  // namespace rx
