@@ -57,6 +57,7 @@
 #include "shell/dialogs/bounce_dialog.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
+#include "shell/editdialogs/cd_text_dialog.h"
 #include "shell/editdialogs/remove_silence_dialog.h"
 #include "shell/editdialogs/silence_markers_dialog.h"
 #include "shell/editdialogs/strip_silence_dialog.h"
@@ -661,6 +662,12 @@ constexpr OwnCommand kOwn[] = {
        const int done = ApplyEffectDestructive(p, kFxNormalise, 1, 0, 0, nullptr);
        GetNormaliseSettings().targetPercent = dialogLevel;
        return done;
+     }},
+    // The CD text of the tracks; without track markers the tracks would
+    // first be marked at the object edges, which the CD area does.
+    {39772, 39772, [](ProjektInfo* p, uint32_t id) {
+       if (CountCdTrackMarkers(p) == 0) return RunCdCommand(p, static_cast<int>(id));
+       return RunCdTextEditor(p, 0, nullptr) ? 1 : 0;
      }},
     // The main frame's own mode: the document has nothing to do.
     {42302, 42302, [](ProjektInfo*, uint32_t) { return 1; }},

@@ -3080,3 +3080,43 @@ TEST_F(DocCommandsTest, MarkingTheObjectsUnderTheCursorMarksTheirSources) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The CD text editor opens on an arrangement with CD track markers; without
+// any, marking the tracks first belongs to the CD area, which refuses and
+// changes nothing.
+TEST_F(DocCommandsTest, TheCdTextEditorNeedsTrackMarkersFirst) {
+  ProjektInfo* vip = Windowed(Arrangement("cdtextvip", 1, 44100, 200000));
+  const ProjectState before = State(vip);
+  const size_t messages = Messages().size();
+  bool opened = false;
+  {
+    ui::testing::ModalGuard guard([&](HWND dlg) {
+      opened = true;
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    }, 2000);
+    ASSERT_TRUE(Enabled(39772));
+    Send(39772);
+  }
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(State(vip), before);
+  ASSERT_EQ(Messages().size(), messages + 1);
+  EXPECT_NE(Messages().back().find("is not part of this version yet"), std::string::npos);
+
+  ASSERT_NE(AddCdMarker(vip, 0, 0, "One"), nullptr);
+  const ProjectState marked = State(vip);
+  {
+    ui::testing::ModalGuard guard([&](HWND dlg) {
+      opened = true;
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    }, 5000);
+    Send(39772);
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(State(vip), marked) << "cancelled";
+}
+
+}  // namespace
+}  // namespace rx
