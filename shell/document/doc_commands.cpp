@@ -15,6 +15,7 @@
 #include "engine/edit/compaction.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/loudness.h"
 #include "engine/edit/marker_list.h"
 #include "engine/edit/normalise.h"
 #include "engine/edit/object_markers.h"
@@ -120,6 +121,11 @@ ProjektInfo* FormatSource(ProjektInfo* p) {
   return o->ple_PI;
 }
 
+// The loudness adaption's question, its Cancel button and the "Flags5"
+// bit of its don't-ask-again box.
+constexpr int kLoudnessQuestionId = 2132, kCancelButtonId = 21368;
+constexpr uint32_t kFlags5NoLoudnessQuestion = 0x800;
+
 // The project flag of an arrangement whose crossfade is being edited.
 constexpr uint32_t kPiCrossfadeEditing = 0x20000;
 // "UndoFlags" bit 0: undo of arrangements on.
@@ -182,6 +188,13 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     return o != nullptr && o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSampleNotBounced) == 0;
   }
   switch (id) {
+    case 39691: {  // loudness adaption: an arrangement with objects
+      if (!IsPlainVirtual(p)) return false;
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+        if (ListFirstAs<PlayListEntry>(&t->si_Objects) != nullptr) return true;
+      }
+      return false;
+    }
     case 33266:  // normalise the objects (or a wave project) to the hot-key level
       if (IsPlainVirtual(p)) return p->pi_Length > 0 && CountSelectedObjects(p, 1, 1) > 0;
       return IsWave(p) && p->pi_Length > 0 && (p->pi_Flags & kPiReadOnlyData) == 0;
@@ -662,6 +675,17 @@ constexpr OwnCommand kOwn[] = {
        const int done = ApplyEffectDestructive(p, kFxNormalise, 1, 0, 0, nullptr);
        GetNormaliseSettings().targetPercent = dialogLevel;
        return done;
+     }},
+    {39691, 39691, [](ProjektInfo* p, uint32_t) {
+       if (!IsPlainVirtual(p)) return 0;
+       // Asked until the box is ticked; Cancel changes nothing.
+       if (!SettingsFlag(5, kFlags5NoLoudnessQuestion)) {
+         int showAgain = 1;
+         const int go = TwoReqId(kLoudnessQuestionId, kContinueButtonId, kCancelButtonId, &showAgain, 0);
+         if (showAgain == 0) SetSettingsFlags(5, GetSettingsFlags(5) | kFlags5NoLoudnessQuestion);
+         if (go != 1) return 0;
+       }
+       return AdaptLoudness(p);
      }},
     // The CD text of the tracks; without track markers the tracks would
     // first be marked at the object edges, which the CD area does.

@@ -3120,3 +3120,46 @@ TEST_F(DocCommandsTest, TheCdTextEditorNeedsTrackMarkersFirst) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Loudness adaption asks first: Cancel changes nothing; Continue with the
+// box ticked adapts the object gains (one undo step) and asks no more.
+TEST_F(DocCommandsTest, LoudnessAdaptionAsksUntilTheBoxIsTicked) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  const uint32_t flags5 = GetSettingsFlags(5);
+  SetSettingsFlags(5, flags5 & ~0x800u);
+  ProjektInfo* quiet = Ramp("loudquiet", 44100, false, false, 1);
+  ProjektInfo* vip = Windowed(Arrangement("loudvip", 1, 44100, 200000));
+  EXPECT_FALSE(Enabled(39691)) << "no objects";
+  PlayListEntry* o = edittest::PlaceObject(vip, quiet, 0, 0, 0, 44100, false);
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(Enabled(39691));
+  const uint32_t gain = o->ple_Gain;
+  size_t asked = Messages().size();
+  bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+  Send(39691);
+  EXPECT_EQ(Messages().size(), asked + 1) << "asked";
+  EXPECT_EQ(o->ple_Gain, gain);
+  EXPECT_EQ(GetSettingsFlags(5) & 0x800u, 0u);
+  bridge_->bridge.QueueRequesterAnswer(0, true);  // Continue, don't ask again
+  Send(39691);
+  EXPECT_NE(o->ple_Gain, gain);
+  EXPECT_NE(GetSettingsFlags(5) & 0x800u, 0u);
+  const uint32_t adapted = o->ple_Gain;
+  Send(32968);
+  o = ListFirstAs<PlayListEntry>(&GetTrackByIndex(vip, 0)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ple_Gain, gain) << "undo";
+  asked = Messages().size();
+  Send(39691);
+  o = ListFirstAs<PlayListEntry>(&GetTrackByIndex(vip, 0)->si_Objects);
+  EXPECT_EQ(o->ple_Gain, adapted) << "adapted again";
+  EXPECT_EQ(Messages().size(), asked) << "without a question";
+  SetSettingsFlags(5, flags5);
+  bridge_->bridge.ClearQuestions();
+}
+
+}  // namespace
+}  // namespace rx
