@@ -3048,7 +3048,9 @@ TEST_F(DocCommandsTest, MarkingTheObjectsUnderTheCursorMarksTheirSources) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Range(vip, c.cursor, c.cursor);
-    if (c.arrangementMarker != nullptr) ASSERT_NE(NewCursorEntry(vip, c.cursor, c.arrangementMarker, 0), nullptr);
+    if (c.arrangementMarker != nullptr) {
+      ASSERT_NE(NewCursorEntry(vip, c.cursor, c.arrangementMarker, 0), nullptr);
+    }
     const int before = w->pi_MarkerCount[0];
     EXPECT_EQ(Enabled(33705), c.enabled);
     Send(33705);
