@@ -803,7 +803,16 @@ ProjektInfo* CreateUndoProjekt(ProjektInfo* project, int textId, uint32_t flags,
 
 void ShowProjektWindow(ProjektInfo* project, int show) {
   if (project == nullptr) return;
-  if (project->pi_Kind == kProjektWave || std::strcmp(project->pi_Name, "VirtClip") == 0) show = 0;
+  // A wave project that an arrangement's wave view shows stays out of
+  // sight (the view is its window), and so does the clip; any other wave
+  // project is shown as asked, else a finished mixdown, a joined or
+  // imported file or one handed back by its view would never appear.
+  if (std::strcmp(project->pi_Name, "VirtClip") == 0) show = 0;
+  if (project->pi_Kind == kProjektWave && SysBase != nullptr) {
+    for (const ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a)) {
+      if (a->pi_LinkedWaveProjekt == project && (a->pi_Flags & kPiWaveView) != 0) show = 0;
+    }
+  }
   if (project->pi_StateFlags & kPiStateRebuildOverview) {
     for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
       if (!(project->pi_Flags & kPiOverviewInvalid)) BuildUpperPeakLevel(s, 0, 0, 0);

@@ -134,6 +134,22 @@ int ChooseBus(ProjektInfo* p, int index) {
   return 1;
 }
 
+// The surround routing of the current track: the low four bits of its
+// output word give its master channels; a choice there takes it off its bus.
+constexpr uint32_t kCmdSurroundMaster = 33876, kCmdLfeOnly = 33877;
+constexpr int32_t kRoutingBits = 0xF;
+
+int ChooseSurroundRouting(ProjektInfo* p, int32_t bits) {
+  if (ChangeTrackRouting(p, [bits](SampleInfo* t, bool) {
+        t->si_OutputNumber = (t->si_OutputNumber & ~kRoutingBits) | bits;
+        t->si_TrackFlags &= ~kBusToSubmix;
+      }) == 0) {
+    return 0;
+  }
+  ShowRoutingChanged(p);
+  return 1;
+}
+
 }  // namespace
 
 int GetBusTrackNumber(const ProjektInfo* project, const SampleInfo* track, int index) {
@@ -156,7 +172,8 @@ int GetBusTrackNumber(const ProjektInfo* project, const SampleInfo* track, int i
 bool IsDeviceListCommand(uint32_t id) {
   return (id >= kCmdOutputDeviceFirst && id <= kCmdOutputDeviceLast) ||
          (id >= kCmdInputDeviceFirst && id <= kCmdInputDeviceLast) ||
-         (id >= kCmdMarkerFirst && id <= kCmdMarkerLast) || (id >= kCmdBusFirst && id <= kCmdBusLast);
+         (id >= kCmdMarkerFirst && id <= kCmdMarkerLast) || (id >= kCmdBusFirst && id <= kCmdBusLast) ||
+         id == kCmdSurroundMaster || id == kCmdLfeOnly;
 }
 
 bool DeviceListCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
@@ -186,6 +203,13 @@ bool DeviceListCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     check(bus >= 0 && GetTrackSubmixTarget(nullptr, t) == bus + 1);
     return bus >= 0;
   }
+  if (id == kCmdSurroundMaster || id == kCmdLfeOnly) {
+    const SampleInfo* t = CurrentTrack(p);
+    const bool onBus = t == nullptr || (t->si_TrackFlags & kBusToSubmix) != 0;
+    const int32_t bits = t != nullptr ? t->si_OutputNumber & kRoutingBits : -1;
+    check(!onBus && (id == kCmdSurroundMaster ? bits == 0 : (bits & 0x1) != 0));
+    return true;
+  }
   return false;
 }
 
@@ -198,6 +222,8 @@ int RunDeviceListCommand(ProjektInfo* p, uint32_t id) {
   }
   if (id >= kCmdMarkerFirst && id <= kCmdMarkerLast) return JumpToMarker(p, static_cast<int>(id - kCmdMarkerFirst));
   if (id >= kCmdBusFirst && id <= kCmdBusLast) return ChooseBus(p, static_cast<int>(id - kCmdBusFirst));
+  if (id == kCmdSurroundMaster) return ChooseSurroundRouting(p, 0);
+  if (id == kCmdLfeOnly) return ChooseSurroundRouting(p, 0x1);
   return 0;
 }
 

@@ -15,7 +15,9 @@
 #include "engine/edit/compaction.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/edit/loudness.h"
 #include "engine/edit/marker_list.h"
+#include "engine/edit/normalise.h"
 #include "engine/edit/object_markers.h"
 #include "engine/edit/range_commands.h"
 #include "engine/edit/range_samplecount.h"
@@ -56,6 +58,7 @@
 #include "shell/dialogs/bounce_dialog.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
+#include "shell/editdialogs/cd_text_dialog.h"
 #include "shell/editdialogs/remove_silence_dialog.h"
 #include "shell/editdialogs/silence_markers_dialog.h"
 #include "shell/editdialogs/strip_silence_dialog.h"
@@ -118,6 +121,11 @@ ProjektInfo* FormatSource(ProjektInfo* p) {
   return o->ple_PI;
 }
 
+// The loudness adaption's question, its Cancel button and the "Flags5"
+// bit of its don't-ask-again box.
+constexpr int kLoudnessQuestionId = 2132, kCancelButtonId = 21368;
+constexpr uint32_t kFlags5NoLoudnessQuestion = 0x800;
+
 // The project flag of an arrangement whose crossfade is being edited.
 constexpr uint32_t kPiCrossfadeEditing = 0x20000;
 // "UndoFlags" bit 0: undo of arrangements on.
@@ -174,7 +182,22 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     }
     return IsPopupSubjectCommandEnabled(id);
   }
+  // The effect pages of the selected object (the object editor opens them).
+  if ((id >= 34443 && id <= 34454) || id == 39919 || id == 42333 || id == 42334) {
+    const PlayListEntry* o = IsPlainVirtual(p) ? FindSelectedObject(p) : nullptr;
+    return o != nullptr && o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSampleNotBounced) == 0;
+  }
   switch (id) {
+    case 39691: {  // loudness adaption: an arrangement with objects
+      if (!IsPlainVirtual(p)) return false;
+      for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
+        if (ListFirstAs<PlayListEntry>(&t->si_Objects) != nullptr) return true;
+      }
+      return false;
+    }
+    case 33266:  // normalise the objects (or a wave project) to the hot-key level
+      if (IsPlainVirtual(p)) return p->pi_Length > 0 && CountSelectedObjects(p, 1, 1) > 0;
+      return IsWave(p) && p->pi_Length > 0 && (p->pi_Flags & kPiReadOnlyData) == 0;
     case 32968:  // undo
       if (IsWave(p)) return CanUndoRangeStep(p) != 0;
       if (IsVirtual(p)) {
@@ -643,6 +666,39 @@ constexpr OwnCommand kOwn[] = {
        if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
        return CopyRangeToWaveClip(p);
      }},
+    {33266, 33266, [](ProjektInfo* p, uint32_t) {
+       NormaliseSettings& set = GetNormaliseSettings();
+       if (IsPlainVirtual(p)) {
+         (void)NormalizeObjectVolumes(p, nullptr, 0, set.hotKeyPercent * 0.01, set.hotKeyObjectsSeparately ? 1 : 0, 0);
+         return 1;
+       }
+       if (!IsWave(p)) return 0;
+       // The key normalises to its own level; the dialog's level comes back.
+       const double dialogLevel = set.targetPercent;
+       set.targetPercent = set.hotKeyPercent;
+       const int done = ApplyEffectDestructive(p, kFxNormalise, 1, 0, 0, nullptr);
+       GetNormaliseSettings().targetPercent = dialogLevel;
+       return done;
+     }},
+    {39691, 39691, [](ProjektInfo* p, uint32_t) {
+       if (!IsPlainVirtual(p)) return 0;
+       // Asked until the box is ticked; Cancel changes nothing.
+       if (!SettingsFlag(5, kFlags5NoLoudnessQuestion)) {
+         int showAgain = 1;
+         const int go = TwoReqId(kLoudnessQuestionId, kContinueButtonId, kCancelButtonId, &showAgain, 0);
+         if (showAgain == 0) SetSettingsFlags(5, GetSettingsFlags(5) | kFlags5NoLoudnessQuestion);
+         if (go != 1) return 0;
+       }
+       return AdaptLoudness(p);
+     }},
+    // The CD text of the tracks; without track markers the tracks would
+    // first be marked at the object edges, which the CD area does.
+    {39772, 39772, [](ProjektInfo* p, uint32_t id) {
+       if (CountCdTrackMarkers(p) == 0) return RunCdCommand(p, static_cast<int>(id));
+       return RunCdTextEditor(p, 0, nullptr) ? 1 : 0;
+     }},
+    // The main frame's own mode: the document has nothing to do.
+    {42302, 42302, [](ProjektInfo*, uint32_t) { return 1; }},
     {57635, 57635, [](ProjektInfo* p, uint32_t id) {
        if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
        return Writable(p, 0) ? CutRangeToClip(p, 15) : 0;

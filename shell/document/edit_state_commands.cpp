@@ -10,6 +10,7 @@
 #include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/edit_notify.h"
+#include "engine/mixing/mix_job.h"
 #include "engine/project/view_snap.h"
 #include "engine/services/cd_markers.h"
 #include "platform/ui/menu/cmdui.h"
@@ -29,9 +30,17 @@ constexpr uint32_t kCmdCdLayout = 33583, kCmdDeselectAll = 33926;
 constexpr uint32_t kCmdLeftOnly = 33834, kCmdRightOnly = 33835;
 constexpr uint32_t kPiLeftOnly = 0x800, kPiRightOnly = 0x1000;
 constexpr int kSnapBeats = 3;
+// The grip modes in menu order: 33346 chooses 0, 33348 1, 33347 2, 33349 3, 33350 4.
+constexpr uint32_t kCmdGripFirst = 33346, kCmdGripLast = 33350;
+constexpr int kGripModeOfCommand[] = {0, 2, 1, 3, 4};
+// The mix option switches, bits 0x1, 0x2, 0x4 of the mixer option word.
+constexpr uint32_t kCmdMixOptionFirst = 39888, kCmdMixOptionLast = 39890;
 constexpr ArrStepText kColourStep{516, "object-colour"};
 
 bool g_colourKeysForeground = false;
+int g_objectGripMode = 0;
+
+uint32_t MixOptionBit(uint32_t id) { return 1u << (id - kCmdMixOptionFirst); }
 
 bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 bool IsPlainVirtual(const ProjektInfo* p) { return IsVirtual(p) && (p->pi_Flags & kPiWaveView) == 0; }
@@ -99,6 +108,11 @@ void SetSnap(ProjektInfo* p, bool on, int kind) {
 
 }  // namespace
 
+int ObjectGripMode() { return g_objectGripMode; }
+void SetObjectGripMode(int mode) {
+  if (mode >= 0 && mode <= 4) g_objectGripMode = mode;
+}
+
 bool ObjectColourKeysSetForeground() { return g_colourKeysForeground; }
 void SetObjectColourKeysSetForeground(bool on) { g_colourKeysForeground = on; }
 
@@ -110,7 +124,8 @@ bool IsEditStateCommand(uint32_t id) {
   return (id >= kCmdColourFirst && id <= kCmdColourLast) || id == kCmdColourTarget || id == kCmdSnapOff ||
          id == kCmdSnapCheck || id == kCmdSnapOn || id == kCmdSnapToggle || id == kCmdSnapObjects ||
          id == kCmdSnapBeats || id == kCmdSnapFrames || (id >= kCmdCrossfadeOn && id <= kCmdCrossfadeOff) ||
-         id == kCmdCdLayout || id == kCmdDeselectAll || id == kCmdLeftOnly || id == kCmdRightOnly;
+         id == kCmdCdLayout || id == kCmdDeselectAll || id == kCmdLeftOnly || id == kCmdRightOnly ||
+         (id >= kCmdGripFirst && id <= kCmdGripLast) || (id >= kCmdMixOptionFirst && id <= kCmdMixOptionLast);
 }
 
 bool EditStateCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualWithOption) {
@@ -119,6 +134,16 @@ bool EditStateCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualW
   };
   const int kind = p != nullptr ? p->pi_SnapMode : 0;
   const bool crossfade = GetProjectSettings().autoCrossfade;
+  if (id >= kCmdGripFirst && id <= kCmdGripLast) {
+    check(g_objectGripMode == kGripModeOfCommand[id - kCmdGripFirst]);
+    return true;
+  }
+  if (id >= kCmdMixOptionFirst && id <= kCmdMixOptionLast) {
+    // The first switch shows its bit the other way round.
+    const bool set = (MixEnv().mixerOptions.load() & MixOptionBit(id)) != 0;
+    check(id == kCmdMixOptionFirst ? !set : set);
+    return true;
+  }
   switch (id) {
     case kCmdColourTarget: check(g_colourKeysForeground); return true;
     case kCmdSnapOff: check(!SnapOn(p)); return true;
@@ -142,6 +167,14 @@ bool EditStateCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualW
 int RunEditStateCommand(ProjektInfo* p, uint32_t id) {
   if (p == nullptr) return 0;
   if (id >= kCmdColourFirst && id <= kCmdColourLast) return ColourSelectedObjects(p, static_cast<int>(id - kCmdColourFirst));
+  if (id >= kCmdGripFirst && id <= kCmdGripLast) {
+    g_objectGripMode = kGripModeOfCommand[id - kCmdGripFirst];
+    return 1;
+  }
+  if (id >= kCmdMixOptionFirst && id <= kCmdMixOptionLast) {
+    MixEnv().mixerOptions.fetch_xor(MixOptionBit(id));
+    return 1;
+  }
   switch (id) {
     case kCmdColourTarget: g_colourKeysForeground = !g_colourKeysForeground; return 1;
     case kCmdSnapOff: SetSnap(p, false, 0); return 1;

@@ -9,6 +9,7 @@
 #include "engine/core/records.h"
 #include "engine/edit/arr_hooks.h"
 #include "engine/periphery/edl_project.h"
+#include "engine/import/convert.h"
 #include "engine/periphery/folders.h"
 #include "engine/periphery/project_copy.h"
 #include "engine/project/tempprojects.h"
@@ -16,7 +17,9 @@
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/systembase.h"
+#include "platform/base/files.h"
 #include "platform/base/folders.h"
+#include "platform/base/process.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/recentfiles.h"
@@ -26,6 +29,7 @@
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/record_window.h"
 #include "shell/services/runtime.h"
+#include "shell/settings/ini_access.h"
 
 namespace rx {
 
@@ -33,6 +37,7 @@ namespace {
 
 constexpr uint32_t kRuntimeTransportRecord = 0x800000;
 constexpr uint32_t kCmdSaveEdl = 33503, kCmdSaveTemplate = 33638;
+constexpr uint32_t kCmdEdlConvertFirst = 42299, kCmdEdlConvertLast = 42301, kCmdJoinMonos = 39720;
 constexpr int kTextTemplateFolder = 1079;
 // The project writer's option that writes a template for new projects.
 constexpr uint32_t kWriteTemplate = 1;
@@ -131,9 +136,25 @@ void SetProjektTimeUnit(ProjektInfo* project, int unit, bool redraw) {
   if (redraw) RedrawArrangement(project);
 }
 
+int RunEdlConverter(ProjektInfo* project, int format) {
+  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  const std::string program = ReadIniString("Setup", "EDLconvertPath", "");
+  if (program.empty() || !platform::FileExists(program)) return 0;
+  std::string list = periphery::GetProjektFolder(project);
+  if (!list.empty() && list.back() != '/') list += '/';
+  list += project->pi_Name;
+  SetExtensionEDL(list, true);
+  if (periphery::WriteEdl(project, list) != 1) return 0;
+  // The converter gets its arguments as they are: no text of the setting
+  // or of the project's path is ever read as shell syntax.
+  char option[16];
+  std::snprintf(option, sizeof option, "-f%d", format);
+  return platform::StartProgram({program, option, list}) > 31 ? 1 : 0;
+}
+
 bool IsFileCommand(uint32_t id) {
   return FindUnit(id) != nullptr || (id >= kCmdRecentFirst && id <= kCmdRecentLast) || id == 5157 || id == 32903 || id == 33203 || id == 42183 || id == kCmdSaveEdl ||
-         id == kCmdSaveTemplate;
+         id == kCmdSaveTemplate || (id >= kCmdEdlConvertFirst && id <= kCmdEdlConvertLast) || id == kCmdJoinMonos;
 }
 
 bool FileCommandRule(ProjektInfo* project, uint32_t id, CCmdUI* ui, bool virtualWithOption) {
@@ -172,6 +193,9 @@ int RunFileCommand(ProjektInfo* project, uint32_t id) {
     case 42183: return 1;  // the record window's own command; nothing here
     case kCmdSaveEdl: return periphery::ExportEdlCommand(project);
     case kCmdSaveTemplate: return SaveAsTemplate(project);
+    case 42299: case 42300: case 42301:
+      return RunEdlConverter(project, static_cast<int>(id - kCmdEdlConvertFirst) + 1);
+    case kCmdJoinMonos: return LinkMonoProjekts(project) != nullptr ? 1 : 0;
     default: return 0;
   }
 }

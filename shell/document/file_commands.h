@@ -2,8 +2,9 @@
 // The document's file and program commands of this version: the time unit
 // of the project (with the wave projects an arrangement uses), the play
 // and record windows, the complete copy of an arrangement, its edit
-// decision list and its save as a template, and opening the entries of
-// the recent-file list. User-interface thread.
+// decision list, its converter and its save as a template, joining two
+// mono projects into one stereo project, and opening the entries of the
+// recent-file list. User-interface thread.
 #include <cstdint>
 
 class CCmdUI;
@@ -20,5 +21,11 @@ int RunFileCommand(ProjektInfo* project, uint32_t id);
 // frames). An arrangement passes the unit on to each open wave project it
 // uses that showed its old unit.
 void SetProjektTimeUnit(ProjektInfo* project, int unit, bool redraw);
+
+// Writes the arrangement's edit decision list beside it and hands it to
+// the converter program of "EDLconvertPath" ("Setup") with "-f<format>".
+// 1 started; 0 without a converter, when the list could not be written
+// or the program did not start.
+int RunEdlConverter(ProjektInfo* project, int format);
 
 }  // namespace rx

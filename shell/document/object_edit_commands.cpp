@@ -15,11 +15,17 @@
 #include "engine/edit/edit_notify.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/play_project.h"
+#include "engine/project/projects.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/recording/punch_markers.h"
+#include "io/cd/cd_layout.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/project_shell.h"
+#include "shell/view/markers.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
 
@@ -29,6 +35,7 @@ namespace {
 
 constexpr uint32_t kCmdLoop = 32994, kCmdNextObject = 33954, kCmdPreviousObject = 33955;
 constexpr uint32_t kCmdSplitAtMarkers = 33640, kCmdSplitAtTrackMarkers = 33755, kCmdSplitAtSourceMarkers = 33682;
+constexpr uint32_t kCmdMarkObjectsAtCursor = 33705;
 constexpr ArrStepText kLoopStep{0, "Loop object"};
 constexpr int64_t kShortestSplitPart = 10000;
 constexpr uint32_t kCdMarkerKinds = kMarkerCdTrackStart | kMarkerCdSubIndex | kMarkerCdPause;
@@ -203,7 +210,48 @@ int SplitAtSourceMarkers(ProjektInfo* p) {
   return FinishSplit(step, p, split, failed);
 }
 
+// The cursor, or while this project plays the play position.
+int64_t CursorOrPlayPosition(const ProjektInfo* p) {
+  if (Playback().playing.load() != 0 && GetPlaybackProject() == p) return GetPlayPosition(p, 0);
+  return p->pi_RangeInfo.ri_Left;
+}
+
 }  // namespace
+
+MarkerListEntry* SetMarkerInObject(ProjektInfo* p, PlayListEntry* object, int64_t position) {
+  ProjektInfo* source = object != nullptr ? object->ple_PI : nullptr;
+  if (p == nullptr || source == nullptr || !IsValidPhysicalPI(source)) return nullptr;
+  // The arrangement's own marker there names it, else the next free number.
+  std::string name;
+  if (const MarkerListEntry* m = FindMarkerAtPosition(p, 0, position, false);
+      m != nullptr && m->ml_Name != nullptr && m->ml_Name[0] != '\0') {
+    name = m->ml_Name;
+  } else {
+    name = std::to_string(NextFreeMarkerNumber(source));
+  }
+  const int64_t at = std::clamp<int64_t>(ToSource(object, position), 0, source->pi_Length);
+  MarkerListEntry* marker = NewCursorEntry(source, at, name.c_str(), 0);
+  if (marker != nullptr) NotifyMarkersChanged(source, marker, 1);
+  return marker;
+}
+
+int MarkObjectsUnderCursor(ProjektInfo* p, int apply) {
+  if (!IsPlainVirtual(p)) return 0;
+  const int64_t position = CursorOrPlayPosition(p);
+  std::vector<PlayListEntry*> under, selected;
+  ForEachObject(p, [&](SampleInfo*, PlayListEntry* o) {
+    if (o->ple_PI == nullptr || position < o->ple_StartZeit || position >= o->ple_EndZeit) return;
+    under.push_back(o);
+    if (Selected(o)) selected.push_back(o);
+  });
+  // One object alone under the cursor is marked without being selected.
+  if (selected.empty() && under.size() == 1) selected = under;
+  if (selected.empty()) return 0;
+  if (apply == 0) return 1;
+  int marked = 0;
+  for (PlayListEntry* o : selected) marked += SetMarkerInObject(p, o, position) != nullptr ? 1 : 0;
+  return marked > 0 ? 1 : 0;
+}
 
 int ToggleObjectLoop(ProjektInfo* p, PlayListEntry* object) {
   if (!IsPlainVirtual(p)) return 0;
@@ -286,7 +334,7 @@ int SplitObjectsAtMarkers(ProjektInfo* p, bool trackMarkersOnly, PlayListEntry* 
 
 bool IsObjectEditCommand(uint32_t id) {
   return id == kCmdLoop || id == kCmdNextObject || id == kCmdPreviousObject || id == kCmdSplitAtMarkers ||
-         id == kCmdSplitAtTrackMarkers || id == kCmdSplitAtSourceMarkers;
+         id == kCmdSplitAtTrackMarkers || id == kCmdSplitAtSourceMarkers || id == kCmdMarkObjectsAtCursor;
 }
 
 bool ObjectEditCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
@@ -302,6 +350,7 @@ bool ObjectEditCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     // automatic crossfade to be on.
     case kCmdSplitAtMarkers:
       return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0 && GetProjectSettings().autoCrossfade;
+    case kCmdMarkObjectsAtCursor: return MarkObjectsUnderCursor(p, 0) != 0;
     default: return true;
   }
 }
@@ -315,6 +364,10 @@ int RunObjectEditCommand(ProjektInfo* p, uint32_t id) {
     case kCmdSplitAtMarkers: return SplitObjectsAtMarkers(p, false, nullptr);
     case kCmdSplitAtTrackMarkers: return SplitObjectsAtMarkers(p, true, nullptr);
     case kCmdSplitAtSourceMarkers: return SplitAtSourceMarkers(p);
+    case kCmdMarkObjectsAtCursor:
+      if (MarkObjectsUnderCursor(p, 1) == 0) return 0;
+      RedrawArrangement(p);
+      return 1;
     default: return 0;
   }
 }

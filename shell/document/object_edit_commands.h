@@ -12,12 +12,22 @@ namespace rx {
 
 struct ProjektInfo;
 struct PlayListEntry;
+struct MarkerListEntry;
 
 [[nodiscard]] bool IsObjectEditCommand(uint32_t id);
 [[nodiscard]] bool ObjectEditCommandRule(ProjektInfo* project, uint32_t id, CCmdUI* ui);
 // 1 when something changed, 0 when the command was refused or found
 // nothing to do (nothing changed).
 int RunObjectEditCommand(ProjektInfo* project, uint32_t id);
+
+// A marker in the object's source wave project where `position` (of the
+// arrangement) plays from it, named after the arrangement's marker there
+// or else the next free number. Null without a usable source.
+MarkerListEntry* SetMarkerInObject(ProjektInfo* project, PlayListEntry* object, int64_t position);
+// The selected objects under the cursor (while playing, the play
+// position), or the one object there when none is selected: with `apply`
+// each gets a marker in its source. 1 when any is (or would be) marked.
+int MarkObjectsUnderCursor(ProjektInfo* project, int apply);
 
 // Switches the loop of the selected objects, decided by `object` (the
 // first selected object when null): a loop is made over the marked range,

@@ -19,11 +19,19 @@ constexpr uint32_t kCmdTrackList = 33382, kCmdSaveObjects = 33373, kCmdLoadObjec
 constexpr uint32_t kCmdSaveMixer = 39792, kCmdSaveMixerSnapshots = 39793, kCmdLoadMixer = 39795;
 constexpr uint32_t kCmdSaveTrackFx = 39798, kCmdLoadTrackFx = 39799;
 constexpr uint32_t kCmdTrackRack = 33881, kCmdTrackEq = 33932, kCmdTrackDynamics = 33934, kCmdTrackDelay = 33936;
+// The other track effect editors and the effect each opens.
+struct TrackFxEditor {
+  uint32_t id;
+  int slot;
+};
+constexpr TrackFxEditor kTrackFxEditors[] = {
+    {kCmdTrackEq, 2}, {kCmdTrackDynamics, 4}, {kCmdTrackDelay, 39}, {39635, 35}, {39636, 32},
+    {39637, 37},      {39639, 36},            {39638, 76},          {33935, 69},
+};
 // The restoration side's commands (shell/services/document_commands.h).
 constexpr uint32_t kRestorationCommands[] = {39829, 42343, 33634};
-// The track effect editors open the slot of their effect; a rack of type 3
-// holds the track's sound effects.
-constexpr int kSlotEq = 2, kSlotDynamics = 4, kSlotDelay = 39, kSoundFxRack = 3;
+// A rack of type 3 holds the track's sound effects.
+constexpr int kSoundFxRack = 3;
 constexpr uint32_t kEditorSwitchOnAndApply = 3;
 
 bool IsPlainVirtual(const ProjektInfo* p) {
@@ -36,15 +44,20 @@ bool IsRestorationCommand(uint32_t id) {
   return false;
 }
 SampleInfo* CurrentTrack(ProjektInfo* p) { return p != nullptr ? GetTrackByIndex(p, GetCurrentTrack(p)) : nullptr; }
-int SlotOf(uint32_t id) { return id == kCmdTrackEq ? kSlotEq : id == kCmdTrackDynamics ? kSlotDynamics : kSlotDelay; }
+// The slot of a track effect editor's effect, -1 for other ids.
+int SlotOf(uint32_t id) {
+  for (const TrackFxEditor& e : kTrackFxEditors) {
+    if (e.id == id) return e.slot;
+  }
+  return -1;
+}
 
 }  // namespace
 
 bool IsServiceCommand(uint32_t id) {
   return IsRestorationCommand(id) || id == kCmdTrackList || id == kCmdSaveObjects || id == kCmdLoadObjects ||
          id == kCmdSaveMixer || id == kCmdSaveMixerSnapshots || id == kCmdLoadMixer || id == kCmdSaveTrackFx ||
-         id == kCmdLoadTrackFx || id == kCmdTrackRack || id == kCmdTrackEq || id == kCmdTrackDynamics ||
-         id == kCmdTrackDelay;
+         id == kCmdLoadTrackFx || id == kCmdTrackRack || SlotOf(id) >= 0;
 }
 
 bool ServiceCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
@@ -57,13 +70,13 @@ bool ServiceCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     check(state.checked);
     return state.enabled;
   }
+  if (SlotOf(id) >= 0) {
+    SampleInfo* t = IsPlainVirtual(p) ? CurrentTrack(p) : nullptr;
+    check(t != nullptr && SwitchTrackFx(p, t, SlotOf(id), -2, nullptr) > 0);
+    return t != nullptr;
+  }
   switch (id) {
     case kCmdSaveObjects: return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0;
-    case kCmdTrackEq: case kCmdTrackDynamics: case kCmdTrackDelay: {
-      SampleInfo* t = IsPlainVirtual(p) ? CurrentTrack(p) : nullptr;
-      check(t != nullptr && SwitchTrackFx(p, t, SlotOf(id), -2, nullptr) > 0);
-      return t != nullptr;
-    }
     case kCmdTrackRack: return IsPlainVirtual(p) && CurrentTrack(p) != nullptr;
     default: return true;
   }
@@ -72,6 +85,10 @@ bool ServiceCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
 int RunServiceCommand(ProjektInfo* p, uint32_t id) {
   if (p == nullptr) return 0;
   if (IsRestorationCommand(id)) return RunDocumentCommand(p, static_cast<int>(id)) ? 1 : 0;
+  if (SlotOf(id) >= 0) {
+    SampleInfo* t = CurrentTrack(p);
+    return t != nullptr ? OpenTrackFxDialog(p, t, SlotOf(id), kEditorSwitchOnAndApply, nullptr) : 0;
+  }
   switch (id) {
     case kCmdTrackList: (void)ToggleMarkerManager(p, nullptr, nullptr, 1, AfxGetMainWnd()); return 1;
     case kCmdSaveObjects: return projectfile::SaveObjectFileCommand(p) ? 1 : 0;
@@ -90,10 +107,6 @@ int RunServiceCommand(ProjektInfo* p, uint32_t id) {
     case kCmdTrackRack: {
       SampleInfo* t = CurrentTrack(p);
       return t != nullptr ? OpenEffectRack(p, t, nullptr, true, kSoundFxRack, nullptr) : 0;
-    }
-    case kCmdTrackEq: case kCmdTrackDynamics: case kCmdTrackDelay: {
-      SampleInfo* t = CurrentTrack(p);
-      return t != nullptr ? OpenTrackFxDialog(p, t, SlotOf(id), kEditorSwitchOnAndApply, nullptr) : 0;
     }
     default: return 0;
   }

@@ -7,9 +7,13 @@
 #include "effectui/denoise/region_cleaning_dialog.h"
 #include "effects/enhancers/fft_designer_effect.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/mixing/mix_job.h"
+#include "engine/edit/normalise.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -2770,6 +2774,393 @@ TEST_F(DocCommandsTest, BitResolutionAndTheDestructiveViewFromTheMenu) {
   EXPECT_FALSE(Checked(33890));
   ProjektInfo* vip = Windowed(Arrangement("destructivevip", 1));
   EXPECT_FALSE(Enabled(33890)) << vip->pi_Name;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// "5.1 Surround Master" clears the routing bits of the current track's
+// output word, "LFE only" leaves bit 0x1 alone of them; both take the track
+// off its bus, keep the word's other bits, check their item and are one
+// undo step. A wave project has no track: nothing changes.
+TEST_F(DocCommandsTest, TheSurroundChoicesSetTheRoutingBitsAndLeaveTheBus) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* vip = Windowed(Arrangement("surround", 2, 44100, 10000));
+  vip->pi_CurrentTrack = 0;
+  SampleInfo* t = GetTrackByIndex(vip, 0);
+  struct Case {
+    const char* name;
+    uint32_t id;
+    int32_t output;
+    bool onBus;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"master from a bus", 33876, 0x7, true, 0x0},
+      {"master keeps the upper bits", 33876, 0x35, false, 0x30},
+      {"lfe from a bus", 33877, 0x6, true, 0x1},
+      {"lfe keeps the upper bits", 33877, 0x1E, false, 0x11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearUndoMergeKey();
+    t->si_OutputNumber = c.output;
+    t->si_TrackFlags = c.onBus ? (t->si_TrackFlags | kBusToSubmix) : (t->si_TrackFlags & ~kBusToSubmix);
+    EXPECT_FALSE(Checked(c.id));
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(t->si_OutputNumber, c.want);
+    EXPECT_EQ(t->si_TrackFlags & kBusToSubmix, 0u);
+    EXPECT_TRUE(Checked(c.id));
+    Send(32968);
+    EXPECT_EQ(t->si_OutputNumber, c.output) << "undo";
+    EXPECT_EQ((t->si_TrackFlags & kBusToSubmix) != 0, c.onBus) << "undo";
+    Send(32969);
+    EXPECT_EQ(t->si_OutputNumber, c.want) << "redo";
+  }
+  ProjektInfo* w = Windowed(Ramp("surroundwave", 100));
+  const ProjectState before = State(w);
+  Send(33876);
+  Send(33877);
+  EXPECT_EQ(State(w), before);
+}
+
+// The grip mode commands choose their mode in menu order (0, 2, 1, 3, 4)
+// and only the chosen one shows checked; the mix option switches toggle
+// their bit of the word the mix reads, the first showing its bit clear.
+TEST_F(DocCommandsTest, TheGripModeAndTheMixOptionSwitchesShowTheirChecks) {
+  Windowed(Arrangement("grip", 1));
+  const uint32_t grips[] = {33346, 33347, 33348, 33349, 33350};
+  const int modes[] = {0, 2, 1, 3, 4};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(grips[i]);
+    Send(grips[i]);
+    EXPECT_EQ(ObjectGripMode(), modes[i]);
+    for (uint32_t other : grips) EXPECT_EQ(Checked(other), other == grips[i]) << other;
+  }
+  Send(33346);
+  const uint32_t saved = MixEnv().mixerOptions.load();
+  MixEnv().mixerOptions = 0;
+  struct Case {
+    uint32_t id, bit;
+  };
+  for (const Case& c : {Case{39888, 0x1}, Case{39889, 0x2}, Case{39890, 0x4}}) {
+    SCOPED_TRACE(c.id);
+    const bool first = c.id == 39888;
+    EXPECT_EQ(Checked(c.id), first);
+    Send(c.id);
+    EXPECT_EQ(MixEnv().mixerOptions.load(), c.bit);
+    EXPECT_EQ(Checked(c.id), !first);
+    Send(c.id);
+    EXPECT_EQ(MixEnv().mixerOptions.load(), 0u);
+  }
+  MixEnv().mixerOptions = saved;
+}
+
+// Each track effect editor opens its effect for the current track,
+// switching it on, and then shows checked; a wave project has no track
+// effects.
+TEST_F(DocCommandsTest, TheTrackEffectEditorsSwitchOnTheirEffect) {
+  ProjektInfo* vip = Windowed(Arrangement("trackfx", 1));
+  vip->pi_CurrentTrack = 0;
+  SampleInfo* t = GetTrackByIndex(vip, 0);
+  // The track chain of this version makes no multiband dynamics (37) and
+  // knows no effect of slot 76: those editors open nothing yet.
+  struct Case {
+    uint32_t id;
+    int slot;
+    bool made;
+  };
+  const Case cases[] = {{39635, 35, true},  {39636, 32, true},  {39637, 37, false},
+                        {39639, 36, true},  {39638, 76, false}, {33935, 69, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(Enabled(c.id));
+    EXPECT_FALSE(Checked(c.id));
+    Send(c.id);
+    EXPECT_EQ(SwitchTrackFx(vip, t, c.slot, -2, nullptr) > 0, c.made);
+    EXPECT_EQ(Checked(c.id), c.made);
+  }
+  Windowed(Ramp("trackfxwave", 100));
+  for (const Case& c : cases) EXPECT_FALSE(Enabled(c.id)) << c.id;
+}
+
+// The effect pages of the selected object belong to the object editor:
+// without a selected object they are disabled, with one they refuse with
+// the editor's message and change nothing.
+TEST_F(DocCommandsTest, TheObjectEffectPagesNeedASelectedObjectAndRefuse) {
+  ProjektInfo* w = Ramp("objfx", 4000);
+  ProjektInfo* vip = Windowed(Arrangement("objfxvip", 1, 44100, 10000));
+  PlayListEntry* o = edittest::PlaceObject(vip, w, 0, 0, 0, 4000, false);
+  ASSERT_NE(o, nullptr);
+  const uint32_t ids[] = {34443, 34448, 34454, 39919, 42333, 42334};
+  for (uint32_t id : ids) EXPECT_FALSE(Enabled(id)) << id;
+  o->ple_Flags |= kObjectSelected;
+  for (uint32_t id : ids) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(Enabled(id));
+    const ProjectState before = State(vip);
+    const size_t messages = Messages().size();
+    Send(id);
+    EXPECT_EQ(State(vip), before);
+    ASSERT_EQ(Messages().size(), messages + 1);
+    EXPECT_NE(Messages().back().find("is not part of this version yet"), std::string::npos);
+  }
+}
+
+// The normalise key works at its own level: a wave project's range peaks
+// there (the dialog's level is kept), and undo gives every byte back; a
+// write-protected project is not offered the command.
+TEST_F(DocCommandsTest, TheNormaliseKeyUsesItsOwnLevelAndUndoes) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* p = Windowed(Ramp("normkey", 3000));
+  Range(p, 0, 3000);
+  const std::vector<int16_t> original = Values(p);
+  NormaliseSettings& set = GetNormaliseSettings();
+  const NormaliseSettings saved = set;
+  set.targetPercent = 100.0;
+  set.hotKeyPercent = 50.0;
+  ASSERT_TRUE(Enabled(33266));
+  Send(33266);
+  int peak = 0;
+  for (int16_t v : Values(p)) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  EXPECT_NEAR(peak, 32767 / 2, 40);
+  EXPECT_EQ(GetNormaliseSettings().targetPercent, 100.0) << "the dialog's level comes back";
+  Send(32968);
+  EXPECT_EQ(Values(p), original) << "undo";
+  ProjektInfo* locked = Windowed(Ramp("normlocked", 100));
+  locked->pi_Flags |= kPiReadOnlyData;
+  EXPECT_FALSE(Enabled(33266));
+  set = saved;
+}
+
+// Joining two mono projects makes a stereo project of both, left and right.
+TEST_F(DocCommandsTest, JoiningTwoMonoProjectsMakesTheirStereoProject) {
+  ProjektInfo* left = Windowed(Ramp("joinleft", 500, false, false, 1));
+  ProjektInfo* right = Ramp("joinright", 500, false, false, 9);
+  SetLinkProjectsDialog([left, right](ProjektInfo*& l, ProjektInfo*& r) {
+    EXPECT_EQ(l, left) << "the active mono project comes preselected";
+    l = left;
+    r = right;
+    return true;
+  });
+  const int before = SysBase->sb_ProjektCount;
+  ASSERT_TRUE(Enabled(39720));
+  Send(39720);
+  SetLinkProjectsDialog(nullptr);
+  ASSERT_EQ(SysBase->sb_ProjektCount, before + 1);
+  ProjektInfo* stereo = ListLastAs<ProjektInfo>(&SysBase->sb_Projekts);
+  ASSERT_NE(stereo, nullptr);
+  const SampleInfo* s = GetProjektSample(stereo, 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->si_Channels, 2);
+  std::vector<int16_t> v(1000);
+  ASSERT_TRUE(ReadSampleValues(const_cast<SampleInfo*>(s), 0, v.data(), 2000));
+  const std::vector<int16_t> l = Values(left), r = Values(right);
+  for (int i : {0, 1, 250, 499}) {
+    EXPECT_EQ(v[2 * i], l[i]) << i;
+    EXPECT_EQ(v[2 * i + 1], r[i]) << i;
+  }
+}
+
+// The converter of edit decision lists gets the list written beside the
+// arrangement and "-f<format>" as arguments of their own, never through a
+// shell: a path with quotes and a "$(...)" reaches it as it is. Without a
+// converter nothing is written.
+TEST_F(DocCommandsTest, TheEdlConverterGetsItsArgumentsWithoutAShell) {
+  const std::string folder = Folder() + "conv $(touch pwned) 'q'/";
+  std::filesystem::create_directories(folder);
+  const std::string out = Folder() + "converter.args";
+  const std::string script = folder + "convert.sh";
+  {
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "#!/bin/sh\nfor a in \"$@\"; do printf '%%s\\n' \"$a\"; done > '%s.tmp'\nmv '%s.tmp' '%s'\n",
+                 out.c_str(), out.c_str(), out.c_str());
+    std::fclose(f);
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  ProjektInfo* wave = Ramp("convsrc", 1000, true);
+  ProjektInfo* vip = Windowed(Arrangement("convvip", 1));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 1000, false), nullptr);
+  ASSERT_TRUE(WriteIniString("Setup", "EDLconvertPath", nullptr));
+  ASSERT_TRUE(Enabled(42300));
+  Send(42300);
+  EXPECT_FALSE(std::filesystem::exists(out)) << "no converter, nothing started";
+  ASSERT_TRUE(WriteIniString("Setup", "EDLconvertPath", script.c_str()));
+  Send(42300);
+  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(std::filesystem::exists(out));
+  std::vector<std::string> args;
+  {
+    FILE* f = std::fopen(out.c_str(), "r");
+    char line[2048];
+    while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
+      std::string a = line;
+      if (!a.empty() && a.back() == '\n') a.pop_back();
+      args.push_back(a);
+    }
+    if (f != nullptr) std::fclose(f);
+  }
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_EQ(args[0], "-f2");
+  EXPECT_TRUE(std::filesystem::exists(args[1])) << args[1];
+  EXPECT_EQ(std::filesystem::path(args[1]).stem(), "convvip") << "the list is the arrangement's own";
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "pwned"));
+  (void)WriteIniString("Setup", "EDLconvertPath", nullptr);
+  Windowed(Ramp("convwave", 100));
+  EXPECT_FALSE(Enabled(42299));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Marking the objects under the cursor sets a marker in each source where
+// the cursor plays from it: named after the arrangement's marker there,
+// else numbered. One object alone there is marked unselected; two there,
+// none selected, leave the command disabled.
+TEST_F(DocCommandsTest, MarkingTheObjectsUnderTheCursorMarksTheirSources) {
+  ProjektInfo* w = Ramp("marksrc", 8000);
+  ProjektInfo* w2 = Ramp("marksrc2", 8000);
+  ProjektInfo* vip = Windowed(Arrangement("markvip", 2, 44100, 20000));
+  ASSERT_NE(edittest::PlaceObject(vip, w, 0, 1000, 200, 4200, false), nullptr);
+  struct Case {
+    const char* name;
+    int64_t cursor;
+    const char* arrangementMarker;  // at the cursor, or null
+    bool enabled;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"before the object", 500, nullptr, false, nullptr},
+      {"numbered", 1500, nullptr, true, "1"},
+      {"named after the arrangement's marker", 2500, "Verse", true, "Verse"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Range(vip, c.cursor, c.cursor);
+    if (c.arrangementMarker != nullptr) {
+      ASSERT_NE(NewCursorEntry(vip, c.cursor, c.arrangementMarker, 0), nullptr);
+    }
+    const int before = w->pi_MarkerCount[0];
+    EXPECT_EQ(Enabled(33705), c.enabled);
+    Send(33705);
+    if (!c.enabled) {
+      EXPECT_EQ(w->pi_MarkerCount[0], before);
+      continue;
+    }
+    ASSERT_EQ(w->pi_MarkerCount[0], before + 1);
+    bool found = false;
+    for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&w->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (m->ml_Position == c.cursor - 1000 + 200) {
+        found = true;
+        EXPECT_STREQ(m->ml_Name, c.want);
+      }
+    }
+    EXPECT_TRUE(found) << "at the source position";
+  }
+  PlayListEntry* second = edittest::PlaceObject(vip, w2, 1, 1000, 0, 4000, false);
+  ASSERT_NE(second, nullptr);
+  Range(vip, 3000, 3000);
+  EXPECT_FALSE(Enabled(33705)) << "two objects there, none selected";
+  second->ple_Flags |= kObjectSelected;
+  const int before = w->pi_MarkerCount[0];
+  ASSERT_TRUE(Enabled(33705));
+  Send(33705);
+  EXPECT_EQ(w->pi_MarkerCount[0], before) << "only the selected one";
+  EXPECT_EQ(w2->pi_MarkerCount[0], 1);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The CD text editor opens on an arrangement with CD track markers; without
+// any, marking the tracks first belongs to the CD area, which refuses and
+// changes nothing.
+TEST_F(DocCommandsTest, TheCdTextEditorNeedsTrackMarkersFirst) {
+  ProjektInfo* vip = Windowed(Arrangement("cdtextvip", 1, 44100, 200000));
+  const ProjectState before = State(vip);
+  const size_t messages = Messages().size();
+  bool opened = false;
+  {
+    ui::testing::ModalGuard guard([&](HWND dlg) {
+      opened = true;
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    }, 2000);
+    ASSERT_TRUE(Enabled(39772));
+    Send(39772);
+  }
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(State(vip), before);
+  ASSERT_EQ(Messages().size(), messages + 1);
+  EXPECT_NE(Messages().back().find("is not part of this version yet"), std::string::npos);
+
+  ASSERT_NE(AddCdMarker(vip, 0, 0, "One"), nullptr);
+  const ProjectState marked = State(vip);
+  {
+    ui::testing::ModalGuard guard([&](HWND dlg) {
+      opened = true;
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    }, 5000);
+    Send(39772);
+  }
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(State(vip), marked) << "cancelled";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Loudness adaption asks first: Cancel changes nothing; Continue with the
+// box ticked adapts the object gains (one undo step) and asks no more.
+TEST_F(DocCommandsTest, LoudnessAdaptionAsksUntilTheBoxIsTicked) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  const uint32_t flags5 = GetSettingsFlags(5);
+  SetSettingsFlags(5, flags5 & ~0x800u);
+  ProjektInfo* quiet = Ramp("loudquiet", 44100, false, false, 1);
+  ProjektInfo* vip = Windowed(Arrangement("loudvip", 1, 44100, 200000));
+  EXPECT_FALSE(Enabled(39691)) << "no objects";
+  PlayListEntry* o = edittest::PlaceObject(vip, quiet, 0, 0, 0, 44100, false);
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(Enabled(39691));
+  const uint32_t gain = o->ple_Gain;
+  size_t asked = Messages().size();
+  bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+  Send(39691);
+  EXPECT_EQ(Messages().size(), asked + 1) << "asked";
+  EXPECT_EQ(o->ple_Gain, gain);
+  EXPECT_EQ(GetSettingsFlags(5) & 0x800u, 0u);
+  bridge_->bridge.QueueRequesterAnswer(0, true);  // Continue, don't ask again
+  Send(39691);
+  EXPECT_NE(o->ple_Gain, gain);
+  EXPECT_NE(GetSettingsFlags(5) & 0x800u, 0u);
+  const uint32_t adapted = o->ple_Gain;
+  Send(32968);
+  o = ListFirstAs<PlayListEntry>(&GetTrackByIndex(vip, 0)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ple_Gain, gain) << "undo";
+  asked = Messages().size();
+  Send(39691);
+  o = ListFirstAs<PlayListEntry>(&GetTrackByIndex(vip, 0)->si_Objects);
+  EXPECT_EQ(o->ple_Gain, adapted) << "adapted again";
+  EXPECT_EQ(Messages().size(), asked) << "without a question";
+  SetSettingsFlags(5, flags5);
+  bridge_->bridge.ClearQuestions();
 }
 
 }  // namespace

@@ -157,5 +157,34 @@ TEST_F(ProjectWindows, TheProjectModelReachesTheWindows) {
   EXPECT_EQ(tmpl_->Documents().size(), 1u);
 }
 
+// A wave project's window comes and goes as asked (a finished mixdown or
+// a file handed back by its wave view must appear); only while an
+// arrangement's wave view shows it does it stay out of sight.
+TEST_F(ProjectWindows, AWaveProjectIsShownUnlessAWaveViewShowsIt) {
+  ProjektInfo* wave = Ramp("shownwave", 1000);
+  ASSERT_NE(wave, nullptr);
+  OpenProjectWindow(wave);
+  auto* child = static_cast<CFrameWnd*>(wave->pi_Window);
+  ASSERT_NE(child, nullptr);
+  ShowProjektWindow(wave, 0);
+  EXPECT_FALSE(::IsWindowVisible(child->m_hWnd));
+  ShowProjektWindow(wave, 1);
+  EXPECT_TRUE(::IsWindowVisible(child->m_hWnd));
+
+  NewProjectRequest r = Request("waveview");
+  ProjektInfo* view = SendNewProjectCommand(&r);
+  ASSERT_NE(view, nullptr);
+  ShowProjektWindow(wave, 0);
+  view->pi_LinkedWaveProjekt = wave;
+  ShowProjektWindow(wave, 1);
+  EXPECT_TRUE(::IsWindowVisible(child->m_hWnd)) << "a plain arrangement using it does not hide it";
+  ShowProjektWindow(wave, 0);
+  view->pi_Flags |= kPiWaveView;
+  ShowProjektWindow(wave, 1);
+  EXPECT_FALSE(::IsWindowVisible(child->m_hWnd)) << "its wave view is its window";
+  view->pi_Flags &= ~kPiWaveView;
+  view->pi_LinkedWaveProjekt = nullptr;
+}
+
 }  // namespace
 }  // namespace rx
