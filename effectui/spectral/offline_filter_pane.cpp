@@ -4,8 +4,10 @@
 #include <string>
 
 #include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_curve_ops.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effectui/spectral/offline_fft_dialog.h"
+#include "engine/core/failure.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 
@@ -60,6 +62,8 @@ rx::ui::dlg::DialogTemplate PaneTemplate() {
       I("Button", P::kDirect, "Direct", 142, 108, 40, 10, radio | WS_GROUP),
       I("Button", P::kCircleDirect, "Circle/Direct", 182, 108, 50, 10, radio),
       I("Button", P::kCircle, "Circle", 234, 108, 32, 10, radio),
+      I("Button", P::kLoadSetup, "&Load Setup...", 8, 144, 60, 14, push),
+      I("Button", P::kSaveSetup, "&Save Setup...", 72, 144, 60, 14, push),
       I("Button", IDCANCEL, "&Close", 206, 144, 60, 14, push),
   };
   return t;
@@ -91,6 +95,8 @@ void CFFTFILTERSUBCLASS_GL::Check(int id, bool on) const {
 
 BOOL CFFTFILTERSUBCLASS_GL::OnInitDialog() {
   const BOOL r = rx::CBeautyDialog::OnInitDialog();
+  for (int id : {kLoadSetup, kSaveSetup})
+    if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_HIDE);
   if (CWnd* time = GetDlgItem(kAnalysisTime))
     for (int s = 1; s <= 60; ++s) time->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(s).c_str()));
   if (CWnd* res = GetDlgItem(kResolution))
@@ -144,6 +150,31 @@ void CFFTFILTERSUBCLASS_GL::LimitedEdit(int id, int16_t (*limit)(int32_t), int16
   if (v != typed) w->SetWindowText(std::to_string(v).c_str());
 }
 
+namespace {
+bool ChooseSetupFile(bool save, std::string* path) {
+  return ChooseOfflinePresetFile(save, "(*.fff)|*.fff|(*.*)|*.*||", "Setup.fff", path);
+}
+}  // namespace
+
+void CFFTFILTERSUBCLASS_GL::OnLoadSetup() {
+  SetSnapshotResolution(OfflineSettings().Resolution);
+  std::string path;
+  if (!ChooseSetupFile(false, &path) || !ReadOfflineFftSetup(path)) return;
+  // The whole pane shows the file's choices, the parent follows.
+  for (int id : {kAccuracyNoise, kAccuracyTones, kPrecisionNormal, kPrecisionHigh, kLeft, kRight, kBoth, kGridOff,
+                 kGridOn, kCurves1, kCurves2, kCurves3, kDirect, kCircleDirect, kCircle, kFilterLow, kFilterNormal,
+                 kFilterHigh})
+    Check(id, false);
+  Show();
+  if (changed_) changed_(true);
+}
+
+void CFFTFILTERSUBCLASS_GL::OnSaveSetup() {
+  std::string path;
+  if (!ChooseSetupFile(true, &path)) return;
+  if (!WriteOfflineFftSetup(path)) (void)rx::ShowMessageText("Error occurred while writing data!", 0);
+}
+
 void CFFTFILTERSUBCLASS_GL::OnCancel() {
   if (OfflineBuffers().paneOpen == 0) return;
   OfflineBuffers().paneOpen = 0;
@@ -194,6 +225,8 @@ LRESULT CFFTFILTERSUBCLASS_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
         case kDirect: return pick(s.Morph_Mode, Keep(1), false);
         case kCircleDirect: return pick(s.Morph_Mode, Keep(2), false);
         case kCircle: return pick(s.Morph_Mode, Keep(3), false);
+        case kLoadSetup: OnLoadSetup(); return 0;
+        case kSaveSetup: OnSaveSetup(); return 0;
         case IDCANCEL:
           OnCancel();
           return 0;
