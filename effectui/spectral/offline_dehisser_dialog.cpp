@@ -342,6 +342,66 @@ BOOL DhfPresetList::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
   return CComboBox::OnChildNotify(msg, wParam, lParam, result);
 }
 
+void CDSP9_GL::LoadSelectedDhfPreset() {
+  CWnd* list = GetDlgItem(kFilterList);
+  const LRESULT at = list != nullptr ? list->SendMessage(CB_GETCURSEL) : -1;
+  char text[260] = {};
+  if (at > 0) list->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  if (at > 0 && text[0] != 0 && std::string(text) != " ") (void)LoadFilterPreset(OfflinePresetFolder() + text + ".dhf");
+}
+
+void CDSP9_GL::OnLoadDhfPreset() {
+  std::string path;
+  if (ChooseDhfFile(false, &path)) (void)LoadFilterPreset(path);
+}
+
+void CDSP9_GL::OnSaveDehPreset() {
+  std::string path;
+  if (ChooseDehFile(true, &path)) {
+    AddExtensionIfNone(&path, ".deh");
+    (void)WriteDehPreset(path);
+  }
+  FillDehPresetList();
+}
+
+void CDSP9_GL::OnLoadDehPreset() {
+  std::string path;
+  if (!ChooseDehFile(false, &path)) return;
+  SetSnapshotResolution(OfflineSettings().Resolution);
+  if (ReadDehPreset(path, DehRead::kFromLoad)) {
+    Reanalyse();
+    MarkChanged();
+  }
+  SyncControls();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnDeleteDehPreset() {
+  const std::string name = SelectedPreset();
+  if (!name.empty() && rx::TwoReqId(21437, 1067, 21368, nullptr, 0) == 1) (void)DeleteOfflinePreset(name, {".deh"});
+  FillDehPresetList();
+}
+
+void CDSP9_GL::OnZoomIn() {
+  OfflineZoomIn(&OfflineZoom());
+  OnZoom();
+}
+
+void CDSP9_GL::OnZoomOut() {
+  OfflineZoomOut(&OfflineZoom());
+  OnZoom();
+}
+
+void CDSP9_GL::OnZoomAll() {
+  OfflineZoomToggle(&OfflineZoom(), 0.0f);
+  OnZoom();
+}
+
+void CDSP9_GL::OnZoomMax() {
+  OfflineZoomToggle(&OfflineZoom(), 10.0f);
+  OnZoom();
+}
+
 bool CDSP9_GL::LoadFilterPreset(const std::string& path) {
   OfflineSpectralSettings& s = OfflineSettings();
   SetSnapshotResolution(s.Resolution);
@@ -353,7 +413,7 @@ bool CDSP9_GL::LoadFilterPreset(const std::string& path) {
   return true;
 }
 
-void CDSP9_GL::SaveFilterPreset() {
+void CDSP9_GL::OnSaveDhfPreset() {
   std::string path;
   if (ChooseDhfFile(true, &path)) {
     AddExtensionIfNone(&path, ".dhf");
@@ -362,7 +422,7 @@ void CDSP9_GL::SaveFilterPreset() {
   FillDehPresetList();
 }
 
-void CDSP9_GL::DeleteSelectedFilterPreset() {
+void CDSP9_GL::DeleteSelectedDhfPreset() {
   CWnd* list = GetDlgItem(kFilterList);
   if (list == nullptr) return;
   const LRESULT at = list->SendMessage(CB_GETCURSEL);
@@ -440,13 +500,13 @@ bool CDSP9_GL::OnCommandId(int id) {
     case kResetFilter:
       OnResetFilter();
       return true;
-    case kTestLeft: ToggleTest(0, 0, 1); return true;
-    case kTestRight: ToggleTest(0, 1, 1); return true;
-    case kTestMono: ToggleTest(1, 1, 1); return true;
-    case kZoomIn: OfflineZoomIn(&OfflineZoom()); OnZoom(); return true;
-    case kZoomOut: OfflineZoomOut(&OfflineZoom()); OnZoom(); return true;
-    case kZoomAll: OfflineZoomToggle(&OfflineZoom(), 0.0f); OnZoom(); return true;
-    case kZoomMax: OfflineZoomToggle(&OfflineZoom(), 10.0f); OnZoom(); return true;
+    case kTestLeft: OnTestLeft(); return true;
+    case kTestRight: OnTestRight(); return true;
+    case kTestMono: OnTestMono(); return true;
+    case kZoomIn: OnZoomIn(); return true;
+    case kZoomOut: OnZoomOut(); return true;
+    case kZoomAll: OnZoomAll(); return true;
+    case kZoomMax: OnZoomMax(); return true;
     case kBypassFilter:
       s.bypassFilter = s.bypassFilter ? 0 : 1;
       SyncControls();
@@ -462,49 +522,18 @@ bool CDSP9_GL::OnCommandId(int id) {
       return view(s.Notes_vs_kHz, 2);
     case kSaveFilter:
     case kSaveFilterButton:
-      SaveFilterPreset();
+      OnSaveDhfPreset();
       return true;
     case kSmoothOption: {
       CWnd* box = GetDlgItem(kSmoothOption);
       OnSmoothOption(box != nullptr && box->SendMessage(BM_GETCHECK) == BST_CHECKED);
       return true;
     }
-    case kLoadFilter: {
-      std::string path;
-      if (ChooseDhfFile(false, &path)) (void)LoadFilterPreset(path);
-      return true;
-    }
-    case kDeleteFilter:
-      DeleteSelectedFilterPreset();
-      return true;
-    case kSave: {
-      std::string path;
-      if (ChooseDehFile(true, &path)) {
-        AddExtensionIfNone(&path, ".deh");
-        (void)WriteDehPreset(path);
-      }
-      FillDehPresetList();
-      return true;
-    }
-    case kLoad: {
-      std::string path;
-      if (!ChooseDehFile(false, &path)) return true;
-      SetSnapshotResolution(s.Resolution);
-      if (ReadDehPreset(path, DehRead::kFromLoad)) {
-        Reanalyse();
-        MarkChanged();
-      }
-      SyncControls();
-      RepaintGraph();
-      return true;
-    }
-    case kDelete: {
-      const std::string name = SelectedPreset();
-      if (!name.empty() && rx::TwoReqId(21437, 1067, 21368, nullptr, 0) == 1)
-        (void)DeleteOfflinePreset(name, {".deh"});
-      FillDehPresetList();
-      return true;
-    }
+    case kLoadFilter: OnLoadDhfPreset(); return true;
+    case kDeleteFilter: OnDeleteDhfPreset(); return true;
+    case kSave: OnSaveDehPreset(); return true;
+    case kLoad: OnLoadDehPreset(); return true;
+    case kDelete: OnDeleteDehPreset(); return true;
     case IDOK: {
       CWnd* copy = GetDlgItem(kMakeCopy);
       const bool copyChecked = copy != nullptr && copy->SendMessage(BM_GETCHECK) == BST_CHECKED;
@@ -538,11 +567,7 @@ LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     SyncControls();
   }
   if (msg == WM_COMMAND && LOWORD(wParam) == kFilterList && HIWORD(wParam) == CBN_SELCHANGE) {
-    CWnd* list = GetDlgItem(kFilterList);
-    const LRESULT at = list != nullptr ? list->SendMessage(CB_GETCURSEL) : -1;
-    char text[260] = {};
-    if (at > 0) list->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
-    if (at > 0 && text[0] != 0 && std::string(text) != " ") (void)LoadFilterPreset(OfflinePresetFolder() + text + ".dhf");
+    LoadSelectedDhfPreset();
     return 0;
   }
   if (msg == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && !syncing_) {

@@ -86,10 +86,10 @@ CDSP6_GL::~CDSP6_GL() = default;
 
 INT_PTR CDSP6_GL::DoModal() { return rx::CBeautyDialog::DoModal(); }
 
-void CDSP6_GL::OpenPane() {
+void CDSP6_GL::OnSettings() {
   if (pane_ != nullptr) return;
   pane_ = std::make_unique<CFFTFILTERSUBCLASS_GL>(
-      this, [this](bool reanalyse) { OnPaneChanged(reanalyse); }, [this] { OnPaneClosed(); });
+      this, [this](bool reanalyse) { OnPaneChanged(reanalyse); }, [this] { OnSettingsPaneClosed(); });
   if (!pane_->CreateModeless()) {
     pane_.reset();
     return;
@@ -109,7 +109,7 @@ void CDSP6_GL::OnPaneChanged(bool reanalyse) {
   RepaintGraph();
 }
 
-void CDSP6_GL::OnPaneClosed() {
+void CDSP6_GL::OnSettingsPaneClosed() {
   for (int id : {IDOK, static_cast<int>(kSettings)})
     if (CWnd* w = GetDlgItem(id)) w->EnableWindow(TRUE);
   // The window is gone; the object goes once this call has returned.
@@ -132,7 +132,7 @@ BOOL CDSP6_GL::OnInitDialog() {
     OfflineSettings().Mode = 1;
     OfflineRecombineCurves();
   }
-  FillPresetList();
+  FillOfflineFftPresetList();
   // The filter dialog always processes destructively.
   ShowDestructOptionsButton(GetSafeHwnd(), true);
   if (CWnd* match = GetDlgItem(kMatch)) match->EnableWindow(FALSE);  // only after a preset was read
@@ -259,7 +259,7 @@ bool CDSP6_GL::OnCommandId(int id) {
       const std::string settings = PresetSettingsPathForWrite(path);
       if (!WriteSpectralFilterFiles(settings, PresetCurvePathForWrite(settings), PresetCurves::kFilterCurves))
         (void)rx::ShowMessageText("Error occurred while writing data!", 0);
-      FillPresetList();
+      FillOfflineFftPresetList();
       return true;
     }
     case kLoad: {
@@ -275,7 +275,7 @@ bool CDSP6_GL::OnCommandId(int id) {
       } else if (!message.empty()) {
         (void)rx::ShowMessageText(message.c_str(), 0);
       }
-      FillPresetList();
+      FillOfflineFftPresetList();
       SyncControls();
       RepaintGraph();
       return true;
@@ -284,11 +284,11 @@ bool CDSP6_GL::OnCommandId(int id) {
       const std::string name = SelectedPreset();
       if (!name.empty() && rx::TwoReqId(21437, 1067, 21368, nullptr, 0) == 1)
         (void)DeleteOfflinePreset(name, {".fff", ".ffx"});
-      FillPresetList();
+      FillOfflineFftPresetList();
       return true;
     }
     case kSettings:
-      OpenPane();
+      OnSettings();
       return true;
     case kPaneGone:
       pane_.reset();

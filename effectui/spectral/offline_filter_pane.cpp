@@ -166,7 +166,7 @@ void CFFTFILTERSUBCLASS_GL::OnLoadSetup() {
                  kFilterHigh})
     Check(id, false);
   Show();
-  if (changed_) changed_(true);
+  ReanalyseIfChanged();
 }
 
 void CFFTFILTERSUBCLASS_GL::OnSaveSetup() {
@@ -188,14 +188,15 @@ LRESULT CFFTFILTERSUBCLASS_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
     const int id = LOWORD(wParam), code = HIWORD(wParam);
     auto pick = [&](auto& field, auto v, bool reanalyse) {
       field = v;
-      if (changed_) changed_(reanalyse);
+      if (reanalyse) ReanalyseIfChanged();
+      else RedrawIfChanged();
       return 0;
     };
     if (code == EN_CHANGE) {
       if (id == kThreshold) LimitedEdit(id, LimitThreshold, &s.Threshold);
       else if (id == kMaxRange) LimitedEdit(id, LimitMaxRange, &s.Max_Range);
       else if (id == kMinRange) LimitedEdit(id, LimitMinRange, &s.Min_Range);
-      if ((id == kMaxRange || id == kMinRange) && changed_ && !showing_) changed_(false);
+      if ((id == kMaxRange || id == kMinRange) && !showing_) RedrawIfChanged();
       return 0;
     }
     if (code == CBN_SELCHANGE) {

@@ -40,6 +40,10 @@ class CFFTFILTERSUBCLASS_GL : public rx::CBeautyDialog {
   // The set-up files: the file dialog, then the read (the pane and the
   // parent then show what was read) or the write (message 250 on failure).
   void OnLoadSetup();
+  // The parent analyses again (and redraws) when a setting the analysis
+  // depends on changed since its last drawing; redraws only for the others.
+  void ReanalyseIfChanged() { if (changed_) changed_(true); }
+  void RedrawIfChanged() { if (changed_) changed_(false); }
   void OnSaveSetup();
   void Show();
   void Check(int id, bool on) const;
