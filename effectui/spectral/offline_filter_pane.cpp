@@ -62,6 +62,13 @@ rx::ui::dlg::DialogTemplate PaneTemplate() {
       I("Button", P::kDirect, "Direct", 142, 108, 40, 10, radio | WS_GROUP),
       I("Button", P::kCircleDirect, "Circle/Direct", 182, 108, 50, 10, radio),
       I("Button", P::kCircle, "Circle", 234, 108, 32, 10, radio),
+      I("Button", 362, "Test", 142, 130, 30, 10, radio | WS_GROUP),
+      I("Button", 379, "Test1", 174, 130, 30, 10, radio),
+      I("Button", 400, "Test", 142, 130, 30, 10, radio | WS_GROUP),
+      I("Button", 401, "Niedrig", 174, 130, 30, 10, radio),
+      I("Button", 402, "Normal", 206, 130, 30, 10, radio),
+      I("Button", 403, "Hoch", 238, 130, 30, 10, radio),
+      I("Button", 364, "Actualize", 142, 144, 40, 14, push),
       I("Button", P::kLoadSetup, "&Load Setup...", 8, 144, 60, 14, push),
       I("Button", P::kSaveSetup, "&Save Setup...", 72, 144, 60, 14, push),
       I("Button", IDCANCEL, "&Close", 206, 144, 60, 14, push),
@@ -95,8 +102,10 @@ void CFFTFILTERSUBCLASS_GL::Check(int id, bool on) const {
 
 BOOL CFFTFILTERSUBCLASS_GL::OnInitDialog() {
   const BOOL r = rx::CBeautyDialog::OnInitDialog();
-  for (int id : {kLoadSetup, kSaveSetup})
+  // Controls the pane keeps without showing them; "Actualize" does nothing.
+  for (int id : {static_cast<int>(kLoadSetup), static_cast<int>(kSaveSetup), 362, 379, 400, 401, 402, 403, 364})
     if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_HIDE);
+  if (CWnd* w = GetDlgItem(364)) w->EnableWindow(FALSE);
   if (CWnd* time = GetDlgItem(kAnalysisTime))
     for (int s = 1; s <= 60; ++s) time->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(s).c_str()));
   if (CWnd* res = GetDlgItem(kResolution))
