@@ -113,6 +113,7 @@ void CDSP6_GL::OnPaneChanged(bool reanalyse) {
     OfflineBuffers().viewResolution = OfflineSettings().Resolution;
   }
   MarkChanged();
+  SyncControls();  // a set-up the pane loaded also sets the dialog's own choices
   RepaintGraph();
 }
 

@@ -209,7 +209,7 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
 // reported and leaves nothing; the load reads a damaged set-up as far as
 // it holds: a refused size keeps the one in force, a ".fffx" companion
 // serves when no ".ffx" exists, a short one with a non-number fills what it
-// holds with sound values.
+// holds with sound values; the dialog shows the choices read.
 TEST_F(OfflineDialogs, SettingsPaneSavesAndLoadsSetupsAndSurvivesDamagedFiles) {
   namespace fs = std::filesystem;
   ProjektInfo* w = Material();
@@ -218,7 +218,7 @@ TEST_F(OfflineDialogs, SettingsPaneSavesAndLoadsSetupsAndSurvivesDamagedFiles) {
   const std::string filters = folder + "Gains", empty = folder + "Plain.fff", damaged = folder + "Damaged.fff";
   const std::string unwritable = folder + "no/such/folder/Bad.fff";
   {
-    std::ofstream(damaged) << "[Spektral-Filter-Parameter]\nResolution=131072\nEdit_Mode=2\nThreshold=900\n";
+    std::ofstream(damaged) << "[Spektral-Filter-Parameter]\nResolution=131072\nEdit_Mode=2\nThreshold=900\nDrawmode=2\n";
     std::ofstream curve(folder + "Damaged.fffx", std::ios::binary);
     const float values[] = {0.25f, 0.25f, std::nanf(""), 0.25f};
     curve.write(reinterpret_cast<const char*>(values), sizeof values);
@@ -234,6 +234,7 @@ TEST_F(OfflineDialogs, SettingsPaneSavesAndLoadsSetupsAndSurvivesDamagedFiles) {
     float f0 = 0, f2 = 0, f4 = 0;
     std::string thresholdShown;
     int16_t afterCancel = 0;
+    bool parentShowsBars = false;
   } seen;
   auto lastMessage = [this] {
     std::string text;
@@ -279,6 +280,7 @@ TEST_F(OfflineDialogs, SettingsPaneSavesAndLoadsSetupsAndSurvivesDamagedFiles) {
     char text[32] = {};
     GetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kThreshold), text, sizeof text);
     seen.thresholdShown = text;
+    seen.parentShowsBars = IsDlgButtonChecked(dlg, CDSP6_GL::kBars) == BST_CHECKED;
     // A cancelled file dialog reads nothing.
     OfflineSettings().Threshold = -5;
     bridge_->bridge.QueueFileDialogAnswer({});
@@ -302,6 +304,7 @@ TEST_F(OfflineDialogs, SettingsPaneSavesAndLoadsSetupsAndSurvivesDamagedFiles) {
   EXPECT_EQ(seen.f2, 1.0f) << "a non-number becomes unity gain";
   EXPECT_EQ(seen.f4, 0.75f) << "past the short file the curve keeps its value";
   EXPECT_EQ(seen.afterCancel, -5);
+  EXPECT_TRUE(seen.parentShowsBars) << "the dialog follows the set-up's drawing mode";
   for (const std::string& f : {filters + ".fff", filters + ".ffx", empty, folder + "Plain.ffx", damaged,
                                folder + "Damaged.fffx"})
     fs::remove(f);
