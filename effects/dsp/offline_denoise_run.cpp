@@ -176,6 +176,16 @@ void TakeSnapshot(int32_t precision, int32_t n) {
   s.dynamics = d;
 }
 
+// Whether the noise sample must be analysed again for this run. The cache
+// follows the noise project itself, not its place in the list.
+void NoiseReanalysisNeededRun(OfflineDenoiseParams& p, int32_t precision, int32_t n, const NoiseSampleKey& key) {
+  p.reanalyse = precision == p.analysedPrecision[0] && precision == p.analysedPrecision[1] &&
+                        n == p.analysedFftSize && p.analysedSampleIndex == p.noiseSampleIndex &&
+                        key == p.analysedSample
+                    ? 0
+                    : 1;
+}
+
 }  // namespace
 
 NoiseSampleKey MakeNoiseSampleKey(const ProjektInfo* project) {
@@ -484,12 +494,7 @@ int32_t RunOfflineDenoise(ProjektInfo* target, ProjektInfo* noise, int64_t start
   }
   OfflineDenoiseParams& p = OfflineDenoise();
   const NoiseSampleKey key = MakeNoiseSampleKey(noise);
-  // The cache follows the noise project itself, not its place in the list.
-  p.reanalyse = precision == p.analysedPrecision[0] && precision == p.analysedPrecision[1] &&
-                        n == p.analysedFftSize && p.analysedSampleIndex == p.noiseSampleIndex &&
-                        key == p.analysedSample
-                    ? 0
-                    : 1;
+  NoiseReanalysisNeededRun(p, precision, n, key);
   const bool analyse = p.reanalyse != 0 || p.firstAnalysisPending != 0;
   const NoiseAnalysis analysed = AnalyseNoiseProject(noise, length, n);
   // Each way below that changes nothing is a failure: passing the audio

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "effects/dsp/offline_curve_ops.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/storage/mmiofile.h"
 #include "platform/base/files.h"
@@ -289,6 +290,45 @@ bool LoadOfflineFftPreset(const std::string& path, std::string* message) {
   ReadSpectralFilterSettings(path, &OfflineSettings(), &OfflineBuffers().appliedLevel);
   AfterSettingsRead(PresetCurvePathForRead(path), PresetCurves::kFilterCurves);
   return true;
+}
+
+bool ReadOfflineFftSetup(const std::string& path) {
+  if (!Exists(path)) return false;
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  OfflineSpectralSettings& s = OfflineSettings();
+  ReadSpectralFilterSettings(path, &s, &b.appliedLevel);
+  const int32_t index = OfflineFftSizeIndex(s.Resolution);
+  if (index >= 0) b.resolutionIndex = static_cast<int16_t>(index);
+  b.viewResolution = s.Resolution;
+  if (!AllocOfflineSpectralBuffers()) return true;
+  if (s.Edit_Mode == 2 || s.Edit_Mode == 3) {
+    const std::string ffx = ReplaceExtension(path, "ffx");
+    if (!ReadSpectralFilterCurves(ffx, PresetCurves::kFilterCurves))
+      (void)ReadSpectralFilterCurves(ReplaceExtension(path, "fffx"), PresetCurves::kFilterCurves);
+  }
+  const int32_t half = s.Resolution / 2;
+  auto recombine = [&] {
+    for (const CurveSet& c : Sets())
+      for (int32_t k = 0; k < half; ++k) c.out[k] = c.in[k] * c.filter[k];
+  };
+  recombine();
+  if (s.Edit_Mode == 3) {
+    const int16_t mode = s.Mode;
+    for (int16_t m = 1; m <= 3; ++m) {
+      s.Mode = m;
+      OfflineLimitFilterGain();
+    }
+    s.Mode = mode;
+    for (const CurveSet& c : Sets())
+      for (int32_t k = 0; k < half; ++k) c.filter[k] *= 0.2f;
+    recombine();
+  }
+  return true;
+}
+
+bool WriteOfflineFftSetup(const std::string& chosen) {
+  const std::string settings = PresetSettingsPathForWrite(chosen);
+  return WriteSpectralFilterFiles(settings, PresetCurvePathForWrite(settings), PresetCurves::kByEditMode);
 }
 
 std::vector<std::string> OfflinePresetList(const std::string& wildcard) {

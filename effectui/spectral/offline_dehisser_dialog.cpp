@@ -43,12 +43,14 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
     return i;
   };
   t.items = {
-      I("ComboBox", OfflineSpectralDialog::kPresetList, "", 6, 6, 200, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
+      I("Static", 0, "Prese&ts", 6, 8, 30, 10, 0),
+      I("ComboBox", OfflineSpectralDialog::kPresetList, "", 38, 6, 168, 120, CBS_DROPDOWNLIST | WS_TABSTOP),
       I("Button", CDSP9_GL::kSave, "&Save", 210, 4, 40, 14, push),
       I("Button", CDSP9_GL::kLoad, "&Load", 254, 4, 40, 14, push),
       I("Button", CDSP9_GL::kDelete, "Delete", 298, 4, 40, 14, push),
       I("Button", CDSP9_GL::kGraphFrame, "Graph", 6, 24, 340, 170, BS_GROUPBOX),
       I("Button", OfflineSpectralDialog::kGraphArea, "Filter Graph (dB/ Hz)", 30, 44, 308, 140, BS_GROUPBOX),
+      I("Static", 0, "Drawmode", 352, 18, 60, 8, 0),
       I("Button", CDSP9_GL::kLines, "Lines", 352, 28, 50, 10, radio | WS_GROUP),
       I("Button", CDSP9_GL::kBars, "Bars", 404, 28, 50, 10, radio),
       I("Button", CDSP9_GL::kFreqLin, "Freq lin", 352, 40, 50, 10, radio | WS_GROUP),
@@ -56,11 +58,13 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
       I("Button", CDSP9_GL::kDbLin, "dB lin", 352, 52, 50, 10, radio | WS_GROUP),
       I("Button", CDSP9_GL::kDbLog, "dB", 404, 52, 50, 10, radio),
       I("Static", 0, "Absorption", 352, 68, 60, 10, 0),
-      I(kTrackbarClass, CDSP9_GL::kAbsorption, "", 352, 78, 80, 14, WS_TABSTOP),
+      I(kTrackbarClass, CDSP9_GL::kAbsorption, "korrektur", 352, 78, 80, 14, WS_TABSTOP),
       I("Edit", CDSP9_GL::kAbsorptionEdit, "", 434, 78, 28, 12, ES_NUMBER | WS_TABSTOP),
+      I("Static", 0, "1-100", 434, 90, 28, 8, 0),
       I("Static", 0, "Reduction", 352, 96, 60, 10, 0),
-      I(kTrackbarClass, CDSP9_GL::kMix, "", 352, 106, 80, 14, WS_TABSTOP),
+      I(kTrackbarClass, CDSP9_GL::kMix, "daempfung", 352, 106, 80, 14, WS_TABSTOP),
       I("Edit", CDSP9_GL::kMixEdit, "", 434, 106, 28, 12, ES_NUMBER | WS_TABSTOP),
+      I("Static", 0, "-dB", 434, 118, 28, 8, 0),
       I("Static", 0, "Overlap", 352, 124, 60, 10, 0),
       I("Button", CDSP9_GL::kSmooth, "S&mooth", 352, 134, 40, 10, radio | WS_GROUP),
       I("Button", CDSP9_GL::kNormal, "Normal", 394, 134, 36, 10, radio),
@@ -110,6 +114,10 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
       H("Button", CDSP9_GL::kTestLeft, "&Links", 262, 286, 30, 12, push),
       H("Button", CDSP9_GL::kTestMono, "Test &Mono", 294, 286, 30, 12, push),
       H("Button", CDSP9_GL::kTestRight, "&Rechts", 326, 286, 30, 12, push),
+      H("Button", 1009, " Settings...", 230, 300, 50, 12, push),
+      H("Button", 3800, "Analyse", 282, 300, 40, 12, push),
+      H("Static", 0, "Zoom", 230, 262, 24, 8, 0),
+      H("Static", 0, "Absorption:", 352, 68, 60, 8, 0),
       I("Button", IDOK, "&OK", 330, 278, 60, 14, push | BS_DEFPUSHBUTTON),
       I("Button", IDCANCEL, "&Cancel", 398, 278, 60, 14, push),
   };
@@ -342,6 +350,66 @@ BOOL DhfPresetList::OnChildNotify(UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
   return CComboBox::OnChildNotify(msg, wParam, lParam, result);
 }
 
+void CDSP9_GL::LoadSelectedDhfPreset() {
+  CWnd* list = GetDlgItem(kFilterList);
+  const LRESULT at = list != nullptr ? list->SendMessage(CB_GETCURSEL) : -1;
+  char text[260] = {};
+  if (at > 0) list->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  if (at > 0 && text[0] != 0 && std::string(text) != " ") (void)LoadFilterPreset(OfflinePresetFolder() + text + ".dhf");
+}
+
+void CDSP9_GL::OnLoadDhfPreset() {
+  std::string path;
+  if (ChooseDhfFile(false, &path)) (void)LoadFilterPreset(path);
+}
+
+void CDSP9_GL::OnSaveDehPreset() {
+  std::string path;
+  if (ChooseDehFile(true, &path)) {
+    AddExtensionIfNone(&path, ".deh");
+    (void)WriteDehPreset(path);
+  }
+  FillDehPresetList();
+}
+
+void CDSP9_GL::OnLoadDehPreset() {
+  std::string path;
+  if (!ChooseDehFile(false, &path)) return;
+  SetSnapshotResolution(OfflineSettings().Resolution);
+  if (ReadDehPreset(path, DehRead::kFromLoad)) {
+    Reanalyse();
+    MarkChanged();
+  }
+  SyncControls();
+  RepaintGraph();
+}
+
+void CDSP9_GL::OnDeleteDehPreset() {
+  const std::string name = SelectedPreset();
+  if (!name.empty() && rx::TwoReqId(21437, 1067, 21368, nullptr, 0) == 1) (void)DeleteOfflinePreset(name, {".deh"});
+  FillDehPresetList();
+}
+
+void CDSP9_GL::OnZoomIn() {
+  OfflineZoomIn(&OfflineZoom());
+  OnZoom();
+}
+
+void CDSP9_GL::OnZoomOut() {
+  OfflineZoomOut(&OfflineZoom());
+  OnZoom();
+}
+
+void CDSP9_GL::OnZoomAll() {
+  OfflineZoomToggle(&OfflineZoom(), 0.0f);
+  OnZoom();
+}
+
+void CDSP9_GL::OnZoomMax() {
+  OfflineZoomToggle(&OfflineZoom(), 10.0f);
+  OnZoom();
+}
+
 bool CDSP9_GL::LoadFilterPreset(const std::string& path) {
   OfflineSpectralSettings& s = OfflineSettings();
   SetSnapshotResolution(s.Resolution);
@@ -353,7 +421,7 @@ bool CDSP9_GL::LoadFilterPreset(const std::string& path) {
   return true;
 }
 
-void CDSP9_GL::SaveFilterPreset() {
+void CDSP9_GL::OnSaveDhfPreset() {
   std::string path;
   if (ChooseDhfFile(true, &path)) {
     AddExtensionIfNone(&path, ".dhf");
@@ -362,7 +430,7 @@ void CDSP9_GL::SaveFilterPreset() {
   FillDehPresetList();
 }
 
-void CDSP9_GL::DeleteSelectedFilterPreset() {
+void CDSP9_GL::DeleteSelectedDhfPreset() {
   CWnd* list = GetDlgItem(kFilterList);
   if (list == nullptr) return;
   const LRESULT at = list->SendMessage(CB_GETCURSEL);
@@ -440,13 +508,13 @@ bool CDSP9_GL::OnCommandId(int id) {
     case kResetFilter:
       OnResetFilter();
       return true;
-    case kTestLeft: ToggleTest(0, 0, 1); return true;
-    case kTestRight: ToggleTest(0, 1, 1); return true;
-    case kTestMono: ToggleTest(1, 1, 1); return true;
-    case kZoomIn: OfflineZoomIn(&OfflineZoom()); OnZoom(); return true;
-    case kZoomOut: OfflineZoomOut(&OfflineZoom()); OnZoom(); return true;
-    case kZoomAll: OfflineZoomToggle(&OfflineZoom(), 0.0f); OnZoom(); return true;
-    case kZoomMax: OfflineZoomToggle(&OfflineZoom(), 10.0f); OnZoom(); return true;
+    case kTestLeft: OnTestLeft(); return true;
+    case kTestRight: OnTestRight(); return true;
+    case kTestMono: OnTestMono(); return true;
+    case kZoomIn: OnZoomIn(); return true;
+    case kZoomOut: OnZoomOut(); return true;
+    case kZoomAll: OnZoomAll(); return true;
+    case kZoomMax: OnZoomMax(); return true;
     case kBypassFilter:
       s.bypassFilter = s.bypassFilter ? 0 : 1;
       SyncControls();
@@ -462,49 +530,18 @@ bool CDSP9_GL::OnCommandId(int id) {
       return view(s.Notes_vs_kHz, 2);
     case kSaveFilter:
     case kSaveFilterButton:
-      SaveFilterPreset();
+      OnSaveDhfPreset();
       return true;
     case kSmoothOption: {
       CWnd* box = GetDlgItem(kSmoothOption);
       OnSmoothOption(box != nullptr && box->SendMessage(BM_GETCHECK) == BST_CHECKED);
       return true;
     }
-    case kLoadFilter: {
-      std::string path;
-      if (ChooseDhfFile(false, &path)) (void)LoadFilterPreset(path);
-      return true;
-    }
-    case kDeleteFilter:
-      DeleteSelectedFilterPreset();
-      return true;
-    case kSave: {
-      std::string path;
-      if (ChooseDehFile(true, &path)) {
-        AddExtensionIfNone(&path, ".deh");
-        (void)WriteDehPreset(path);
-      }
-      FillDehPresetList();
-      return true;
-    }
-    case kLoad: {
-      std::string path;
-      if (!ChooseDehFile(false, &path)) return true;
-      SetSnapshotResolution(s.Resolution);
-      if (ReadDehPreset(path, DehRead::kFromLoad)) {
-        Reanalyse();
-        MarkChanged();
-      }
-      SyncControls();
-      RepaintGraph();
-      return true;
-    }
-    case kDelete: {
-      const std::string name = SelectedPreset();
-      if (!name.empty() && rx::TwoReqId(21437, 1067, 21368, nullptr, 0) == 1)
-        (void)DeleteOfflinePreset(name, {".deh"});
-      FillDehPresetList();
-      return true;
-    }
+    case kLoadFilter: OnLoadDhfPreset(); return true;
+    case kDeleteFilter: OnDeleteDhfPreset(); return true;
+    case kSave: OnSaveDehPreset(); return true;
+    case kLoad: OnLoadDehPreset(); return true;
+    case kDelete: OnDeleteDehPreset(); return true;
     case IDOK: {
       CWnd* copy = GetDlgItem(kMakeCopy);
       const bool copyChecked = copy != nullptr && copy->SendMessage(BM_GETCHECK) == BST_CHECKED;
@@ -538,11 +575,7 @@ LRESULT CDSP9_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     SyncControls();
   }
   if (msg == WM_COMMAND && LOWORD(wParam) == kFilterList && HIWORD(wParam) == CBN_SELCHANGE) {
-    CWnd* list = GetDlgItem(kFilterList);
-    const LRESULT at = list != nullptr ? list->SendMessage(CB_GETCURSEL) : -1;
-    char text[260] = {};
-    if (at > 0) list->SendMessage(CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
-    if (at > 0 && text[0] != 0 && std::string(text) != " ") (void)LoadFilterPreset(OfflinePresetFolder() + text + ".dhf");
+    LoadSelectedDhfPreset();
     return 0;
   }
   if (msg == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && !syncing_) {

@@ -80,8 +80,25 @@ class CDSP9_GL : public OfflineSpectralDialog {
   // The .dhf presets: a read with its repaint, the selected entry's
   // deletion (list 1061 fills itself).
   bool LoadFilterPreset(const std::string& path);
-  void DeleteSelectedFilterPreset();
-  void SaveFilterPreset();
+  // The .dhf filter presets: the one selected in the list, and the
+  // dialog's buttons.
+  void LoadSelectedDhfPreset();
+  void DeleteSelectedDhfPreset();
+  void OnSaveDhfPreset();
+  void OnLoadDhfPreset();
+  void OnDeleteDhfPreset() { DeleteSelectedDhfPreset(); }
+  // The .deh presets of the dialog's preset row.
+  void OnSaveDehPreset();
+  void OnLoadDehPreset();
+  void OnDeleteDehPreset();
+  // The real-time test (left, mono, right) and the graph's zoom.
+  void OnTestLeft() { ToggleTest(0, 0, 1); }
+  void OnTestMono() { ToggleTest(1, 1, 1); }
+  void OnTestRight() { ToggleTest(0, 1, 1); }
+  void OnZoomIn();
+  void OnZoomOut();
+  void OnZoomAll();
+  void OnZoomMax();
   // A typed value of an edit; false for another control.
   bool OnEditChanged(int id);
   void FillDehPresetList() { FillPresetList(); }

@@ -31,28 +31,35 @@ rx::ui::dlg::DialogTemplate FilterTemplate() {
   t.items = {
       // The plot; its labels take the margins around it.
       I("Static", OfflineSpectralDialog::kGraphArea, "", 26, 16, 390, 182, 0),
-      I("Button", CDSP6_GL::kStatic, "Static", 442, 8, 70, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kDynamicStart, "Dynamic Start", 442, 20, 70, 10, radio),
-      I("Button", CDSP6_GL::kDynamicEnd, "Dynamic End", 442, 32, 70, 10, radio),
-      I("Button", CDSP6_GL::kEditAnalyse, "Analyse", 442, 50, 70, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kEditFilter, "Filter", 442, 62, 70, 10, radio),
-      I("Button", CDSP6_GL::kEditMatch, "Direct/  Match", 442, 74, 70, 10, radio),
-      I("Button", CDSP6_GL::kLines, "Lines", 442, 92, 34, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kBars, "Bars", 478, 92, 34, 10, radio),
-      I("Button", CDSP6_GL::kFreqLin, "lin", 442, 104, 34, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kFreqLog, "log", 478, 104, 34, 10, radio),
-      I("Button", CDSP6_GL::kDbLin, "lin", 442, 116, 34, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kDbLog, "dB", 478, 116, 34, 10, radio),
-      I("Button", CDSP6_GL::kHz, "Hz", 442, 128, 34, 10, radio | WS_GROUP),
-      I("Button", CDSP6_GL::kNotes, "Notes", 478, 128, 34, 10, radio),
-      I("Button", CDSP6_GL::kZoomIn, "&+", 442, 144, 16, 12, push),
-      I("Button", CDSP6_GL::kZoomOut, "&-", 460, 144, 16, 12, push),
-      I("Button", CDSP6_GL::kZoomAll, "All", 478, 144, 16, 12, push),
-      I("Button", CDSP6_GL::kZoomMax, "Max", 496, 144, 18, 12, push),
-      I("Button", CDSP6_GL::kScrollDown, "<", 442, 160, 16, 12, push),
-      I("Button", CDSP6_GL::kScrollUp, ">", 460, 160, 16, 12, push),
-      I(kTrackbarClass, CDSP6_GL::kVolumeFader, "", 442, 176, 72, 14, WS_TABSTOP),
-      I("Static", OfflineSpectralDialog::kVolumeText, "0.0 dB", 442, 192, 72, 10, 0),
+      I("Static", 1007, "Filter Mode", 442, 0, 70, 8, 0),
+      I("Button", CDSP6_GL::kStatic, "Static", 442, 10, 70, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kDynamicStart, "Dynamic Start", 442, 22, 70, 10, radio),
+      I("Button", CDSP6_GL::kDynamicEnd, "Dynamic End", 442, 34, 70, 10, radio),
+      I("Static", 1006, "Edit Mode", 442, 48, 70, 8, 0),
+      I("Button", CDSP6_GL::kEditAnalyse, "Analyse", 442, 58, 70, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kEditFilter, "Filter", 442, 70, 70, 10, radio),
+      I("Button", CDSP6_GL::kEditMatch, "Direct/  Match", 442, 82, 70, 10, radio),
+      I("Static", 0, "Drawmode:", 442, 96, 70, 8, 0),
+      I("Button", CDSP6_GL::kLines, "Lines", 442, 106, 34, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kBars, "Bars", 478, 106, 34, 10, radio),
+      I("Static", 0, "Freq lin/ log", 442, 118, 70, 8, 0),
+      I("Button", CDSP6_GL::kFreqLin, "lin", 442, 128, 34, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kFreqLog, "log", 478, 128, 34, 10, radio),
+      I("Static", 0, "dB lin/ log", 442, 140, 70, 8, 0),
+      I("Button", CDSP6_GL::kDbLin, "lin", 442, 150, 34, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kDbLog, "dB", 478, 150, 34, 10, radio),
+      I("Static", 0, "Hz/ Notes", 442, 162, 70, 8, 0),
+      I("Button", CDSP6_GL::kHz, "Hz", 442, 172, 34, 10, radio | WS_GROUP),
+      I("Button", CDSP6_GL::kNotes, "Notes", 478, 172, 34, 10, radio),
+      I("Button", CDSP6_GL::kZoomIn, "&+", 442, 186, 16, 12, push),
+      I("Button", CDSP6_GL::kZoomOut, "&-", 460, 186, 16, 12, push),
+      I("Button", CDSP6_GL::kZoomAll, "All", 478, 186, 16, 12, push),
+      I("Button", CDSP6_GL::kZoomMax, "Max", 496, 186, 18, 12, push),
+      I("Button", CDSP6_GL::kScrollDown, "<", 442, 200, 16, 12, push),
+      I("Button", CDSP6_GL::kScrollUp, ">", 460, 200, 16, 12, push),
+      I("Static", 1008, "Filter", 442, 214, 72, 8, 0),
+      I(kTrackbarClass, CDSP6_GL::kVolumeFader, "", 442, 224, 72, 14, WS_TABSTOP),
+      I("Static", OfflineSpectralDialog::kVolumeText, "0.0 dB", 442, 240, 72, 10, 0),
       I("Button", CDSP6_GL::kAnalyseAll, "&Analyse All", 6, 210, 70, 14, push),
       I("Button", CDSP6_GL::kAnalyseToFilter, "Analyse->&Filter", 80, 210, 70, 14, push),
       I("Button", CDSP6_GL::kReset, "Rese&t", 154, 210, 50, 14, push),
@@ -86,10 +93,10 @@ CDSP6_GL::~CDSP6_GL() = default;
 
 INT_PTR CDSP6_GL::DoModal() { return rx::CBeautyDialog::DoModal(); }
 
-void CDSP6_GL::OpenPane() {
+void CDSP6_GL::OnSettings() {
   if (pane_ != nullptr) return;
   pane_ = std::make_unique<CFFTFILTERSUBCLASS_GL>(
-      this, [this](bool reanalyse) { OnPaneChanged(reanalyse); }, [this] { OnPaneClosed(); });
+      this, [this](bool reanalyse) { OnPaneChanged(reanalyse); }, [this] { OnSettingsPaneClosed(); });
   if (!pane_->CreateModeless()) {
     pane_.reset();
     return;
@@ -106,10 +113,11 @@ void CDSP6_GL::OnPaneChanged(bool reanalyse) {
     OfflineBuffers().viewResolution = OfflineSettings().Resolution;
   }
   MarkChanged();
+  SyncControls();  // a set-up the pane loaded also sets the dialog's own choices
   RepaintGraph();
 }
 
-void CDSP6_GL::OnPaneClosed() {
+void CDSP6_GL::OnSettingsPaneClosed() {
   for (int id : {IDOK, static_cast<int>(kSettings)})
     if (CWnd* w = GetDlgItem(id)) w->EnableWindow(TRUE);
   // The window is gone; the object goes once this call has returned.
@@ -132,7 +140,7 @@ BOOL CDSP6_GL::OnInitDialog() {
     OfflineSettings().Mode = 1;
     OfflineRecombineCurves();
   }
-  FillPresetList();
+  FillOfflineFftPresetList();
   // The filter dialog always processes destructively.
   ShowDestructOptionsButton(GetSafeHwnd(), true);
   if (CWnd* match = GetDlgItem(kMatch)) match->EnableWindow(FALSE);  // only after a preset was read
@@ -259,7 +267,7 @@ bool CDSP6_GL::OnCommandId(int id) {
       const std::string settings = PresetSettingsPathForWrite(path);
       if (!WriteSpectralFilterFiles(settings, PresetCurvePathForWrite(settings), PresetCurves::kFilterCurves))
         (void)rx::ShowMessageText("Error occurred while writing data!", 0);
-      FillPresetList();
+      FillOfflineFftPresetList();
       return true;
     }
     case kLoad: {
@@ -275,7 +283,7 @@ bool CDSP6_GL::OnCommandId(int id) {
       } else if (!message.empty()) {
         (void)rx::ShowMessageText(message.c_str(), 0);
       }
-      FillPresetList();
+      FillOfflineFftPresetList();
       SyncControls();
       RepaintGraph();
       return true;
@@ -284,11 +292,11 @@ bool CDSP6_GL::OnCommandId(int id) {
       const std::string name = SelectedPreset();
       if (!name.empty() && rx::TwoReqId(21437, 1067, 21368, nullptr, 0) == 1)
         (void)DeleteOfflinePreset(name, {".fff", ".ffx"});
-      FillPresetList();
+      FillOfflineFftPresetList();
       return true;
     }
     case kSettings:
-      OpenPane();
+      OnSettings();
       return true;
     case kPaneGone:
       pane_.reset();

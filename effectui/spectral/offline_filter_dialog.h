@@ -44,9 +44,13 @@ class CDSP6_GL : public OfflineSpectralDialog {
  private:
   void ShowVolume();
   void OnZoom();
-  void OpenPane();
+  // Command 1009: the settings pane beside the dialog.
+  void OnSettings();
   void OnPaneChanged(bool reanalyse);
-  void OnPaneClosed();
+  // The pane is gone: OK and Settings answer again.
+  void OnSettingsPaneClosed();
+  // The preset list of the dialog, refilled after Save, Load and Delete.
+  void FillOfflineFftPresetList() { FillPresetList(); }
   std::unique_ptr<CFFTFILTERSUBCLASS_GL> pane_;
   bool notesWanted_ = false;
   bool wholeRangeAnalysed_ = false;

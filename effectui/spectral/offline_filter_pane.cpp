@@ -4,8 +4,10 @@
 #include <string>
 
 #include "effects/dsp/offline_fft_buffers.h"
+#include "effects/dsp/offline_curve_ops.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effectui/spectral/offline_fft_dialog.h"
+#include "engine/core/failure.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 
@@ -60,6 +62,15 @@ rx::ui::dlg::DialogTemplate PaneTemplate() {
       I("Button", P::kDirect, "Direct", 142, 108, 40, 10, radio | WS_GROUP),
       I("Button", P::kCircleDirect, "Circle/Direct", 182, 108, 50, 10, radio),
       I("Button", P::kCircle, "Circle", 234, 108, 32, 10, radio),
+      I("Button", 362, "Test", 142, 130, 30, 10, radio | WS_GROUP),
+      I("Button", 379, "Test1", 174, 130, 30, 10, radio),
+      I("Button", 400, "Test", 142, 130, 30, 10, radio | WS_GROUP),
+      I("Button", 401, "Niedrig", 174, 130, 30, 10, radio),
+      I("Button", 402, "Normal", 206, 130, 30, 10, radio),
+      I("Button", 403, "Hoch", 238, 130, 30, 10, radio),
+      I("Button", 364, "Actualize", 142, 144, 40, 14, push),
+      I("Button", P::kLoadSetup, "&Load Setup...", 8, 144, 60, 14, push),
+      I("Button", P::kSaveSetup, "&Save Setup...", 72, 144, 60, 14, push),
       I("Button", IDCANCEL, "&Close", 206, 144, 60, 14, push),
   };
   return t;
@@ -91,6 +102,10 @@ void CFFTFILTERSUBCLASS_GL::Check(int id, bool on) const {
 
 BOOL CFFTFILTERSUBCLASS_GL::OnInitDialog() {
   const BOOL r = rx::CBeautyDialog::OnInitDialog();
+  // Controls the pane keeps without showing them; "Actualize" does nothing.
+  for (int id : {static_cast<int>(kLoadSetup), static_cast<int>(kSaveSetup), 362, 379, 400, 401, 402, 403, 364})
+    if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_HIDE);
+  if (CWnd* w = GetDlgItem(364)) w->EnableWindow(FALSE);
   if (CWnd* time = GetDlgItem(kAnalysisTime))
     for (int s = 1; s <= 60; ++s) time->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(s).c_str()));
   if (CWnd* res = GetDlgItem(kResolution))
@@ -144,6 +159,31 @@ void CFFTFILTERSUBCLASS_GL::LimitedEdit(int id, int16_t (*limit)(int32_t), int16
   if (v != typed) w->SetWindowText(std::to_string(v).c_str());
 }
 
+namespace {
+bool ChooseSetupFile(bool save, std::string* path) {
+  return ChooseOfflinePresetFile(save, "(*.fff)|*.fff|(*.*)|*.*||", "Setup.fff", path);
+}
+}  // namespace
+
+void CFFTFILTERSUBCLASS_GL::OnLoadSetup() {
+  SetSnapshotResolution(OfflineSettings().Resolution);
+  std::string path;
+  if (!ChooseSetupFile(false, &path) || !ReadOfflineFftSetup(path)) return;
+  // The whole pane shows the file's choices, the parent follows.
+  for (int id : {kAccuracyNoise, kAccuracyTones, kPrecisionNormal, kPrecisionHigh, kLeft, kRight, kBoth, kGridOff,
+                 kGridOn, kCurves1, kCurves2, kCurves3, kDirect, kCircleDirect, kCircle, kFilterLow, kFilterNormal,
+                 kFilterHigh})
+    Check(id, false);
+  Show();
+  ReanalyseIfChanged();
+}
+
+void CFFTFILTERSUBCLASS_GL::OnSaveSetup() {
+  std::string path;
+  if (!ChooseSetupFile(true, &path)) return;
+  if (!WriteOfflineFftSetup(path)) (void)rx::ShowMessageText("Error occurred while writing data!", 0);
+}
+
 void CFFTFILTERSUBCLASS_GL::OnCancel() {
   if (OfflineBuffers().paneOpen == 0) return;
   OfflineBuffers().paneOpen = 0;
@@ -157,14 +197,15 @@ LRESULT CFFTFILTERSUBCLASS_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
     const int id = LOWORD(wParam), code = HIWORD(wParam);
     auto pick = [&](auto& field, auto v, bool reanalyse) {
       field = v;
-      if (changed_) changed_(reanalyse);
+      if (reanalyse) ReanalyseIfChanged();
+      else RedrawIfChanged();
       return 0;
     };
     if (code == EN_CHANGE) {
       if (id == kThreshold) LimitedEdit(id, LimitThreshold, &s.Threshold);
       else if (id == kMaxRange) LimitedEdit(id, LimitMaxRange, &s.Max_Range);
       else if (id == kMinRange) LimitedEdit(id, LimitMinRange, &s.Min_Range);
-      if ((id == kMaxRange || id == kMinRange) && changed_ && !showing_) changed_(false);
+      if ((id == kMaxRange || id == kMinRange) && !showing_) RedrawIfChanged();
       return 0;
     }
     if (code == CBN_SELCHANGE) {
@@ -194,6 +235,8 @@ LRESULT CFFTFILTERSUBCLASS_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
         case kDirect: return pick(s.Morph_Mode, Keep(1), false);
         case kCircleDirect: return pick(s.Morph_Mode, Keep(2), false);
         case kCircle: return pick(s.Morph_Mode, Keep(3), false);
+        case kLoadSetup: OnLoadSetup(); return 0;
+        case kSaveSetup: OnSaveSetup(); return 0;
         case IDCANCEL:
           OnCancel();
           return 0;

@@ -21,6 +21,7 @@ class CFFTFILTERSUBCLASS_GL : public rx::CBeautyDialog {
     kGridOff = 358, kGridOn = 359,
     kCurves1 = 360, kCurves2 = 361, kCurves3 = 159,
     kDirect = 375, kCircleDirect = 376, kCircle = 377,
+    kLoadSetup = 190, kSaveSetup = 191,  // not shown; the commands still answer
   };
   static constexpr UINT kTemplateId = 222;
   // changed(reanalyse): a setting changed; reanalyse when the analysis
@@ -36,6 +37,14 @@ class CFFTFILTERSUBCLASS_GL : public rx::CBeautyDialog {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The set-up files: the file dialog, then the read (the pane and the
+  // parent then show what was read) or the write (message 250 on failure).
+  void OnLoadSetup();
+  // The parent analyses again (and redraws) when a setting the analysis
+  // depends on changed since its last drawing; redraws only for the others.
+  void ReanalyseIfChanged() { if (changed_) changed_(true); }
+  void RedrawIfChanged() { if (changed_) changed_(false); }
+  void OnSaveSetup();
   void Show();
   void Check(int id, bool on) const;
   // A typed number limited to its range, written back when it was outside.

@@ -203,6 +203,113 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
   EXPECT_EQ(seen.paneOpenAfter, 0);
 }
 
+// The pane's set-up commands (buttons it does not show): the save writes
+// the settings with the curves of Edit_Mode (2: three blocks of filter
+// gains, 1: an empty companion) as a pair, a save that cannot be written is
+// reported and leaves nothing; the load reads a damaged set-up as far as
+// it holds: a refused size keeps the one in force, a ".fffx" companion
+// serves when no ".ffx" exists, a short one with a non-number fills what it
+// holds with sound values; the dialog shows the choices read.
+TEST_F(OfflineDialogs, SettingsPaneSavesAndLoadsSetupsAndSurvivesDamagedFiles) {
+  namespace fs = std::filesystem;
+  ProjektInfo* w = Material();
+  const std::string folder = OfflinePresetFolder();
+  fs::create_directories(folder);
+  const std::string filters = folder + "Gains", empty = folder + "Plain.fff", damaged = folder + "Damaged.fff";
+  const std::string unwritable = folder + "no/such/folder/Bad.fff";
+  {
+    std::ofstream(damaged) << "[Spektral-Filter-Parameter]\nResolution=131072\nEdit_Mode=2\nThreshold=900\nDrawmode=2\n";
+    std::ofstream curve(folder + "Damaged.fffx", std::ios::binary);
+    const float values[] = {0.25f, 0.25f, std::nanf(""), 0.25f};
+    curve.write(reinterpret_cast<const char*>(values), sizeof values);
+  }
+  fs::remove(folder + "Damaged.ffx");
+  struct Seen {
+    bool hidden = false;
+    uintmax_t gainsSize = 0, plainSize = 1;
+    std::string failMessage;
+    bool failLeftNothing = false;
+    int32_t resolution = 0;
+    int16_t threshold = 0;
+    float f0 = 0, f2 = 0, f4 = 0;
+    std::string thresholdShown;
+    int16_t afterCancel = 0;
+    bool parentShowsBars = false;
+  } seen;
+  auto lastMessage = [this] {
+    std::string text;
+    for (const auto& q : bridge_->bridge.Questions())
+      if (q.kind == platform::ScriptedUserBridge::Asked::kMessageBox) text = q.text;
+    return text;
+  };
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
+    auto* d = static_cast<CDSP6_GL*>(CWnd::FromHandle(dlg));
+    ASSERT_NE(d->pane(), nullptr);
+    HWND pane = d->pane()->GetSafeHwnd();
+    seen.hidden = !IsWindowVisible(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kLoadSetup)) &&
+                  !IsWindowVisible(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kSaveSetup));
+    HWND res = GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kResolution);
+    SendMessage(res, CB_SETCURSEL, 4, 0);  // 4096
+    SendMessage(pane, WM_COMMAND, MAKEWPARAM(CFFTFILTERSUBCLASS_GL::kResolution, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(res));
+    OfflineSettings().Edit_Mode = 2;
+    bridge_->bridge.QueueFileDialogAnswer({filters});  // no extension: ".fff" is added
+    SendMessage(pane, WM_COMMAND, CFFTFILTERSUBCLASS_GL::kSaveSetup, 0);
+    if (fs::exists(filters + ".ffx")) seen.gainsSize = fs::file_size(filters + ".ffx");
+    OfflineSettings().Edit_Mode = 1;
+    bridge_->bridge.QueueFileDialogAnswer({empty});
+    SendMessage(pane, WM_COMMAND, CFFTFILTERSUBCLASS_GL::kSaveSetup, 0);
+    if (fs::exists(folder + "Plain.ffx")) seen.plainSize = fs::file_size(folder + "Plain.ffx");
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueFileDialogAnswer({unwritable});
+    SendMessage(pane, WM_COMMAND, CFFTFILTERSUBCLASS_GL::kSaveSetup, 0);
+    seen.failMessage = lastMessage();
+    seen.failLeftNothing = !fs::exists(unwritable);
+    // The damaged set-up over curves of 0.75.
+    OfflineSettings().Edit_Mode = 2;
+    for (float* c : {OfflineBuffers().filterStatic, OfflineBuffers().filterStart, OfflineBuffers().filterEnd})
+      std::fill(c, c + 2048, 0.75f);
+    bridge_->bridge.QueueFileDialogAnswer({damaged});
+    SendMessage(pane, WM_COMMAND, CFFTFILTERSUBCLASS_GL::kLoadSetup, 0);
+    seen.resolution = OfflineSettings().Resolution;
+    seen.threshold = OfflineSettings().Threshold;
+    seen.f0 = OfflineBuffers().filterStatic[0];
+    seen.f2 = OfflineBuffers().filterStatic[2];
+    seen.f4 = OfflineBuffers().filterStatic[4];
+    char text[32] = {};
+    GetWindowText(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kThreshold), text, sizeof text);
+    seen.thresholdShown = text;
+    seen.parentShowsBars = IsDlgButtonChecked(dlg, CDSP6_GL::kBars) == BST_CHECKED;
+    // A cancelled file dialog reads nothing.
+    OfflineSettings().Threshold = -5;
+    bridge_->bridge.QueueFileDialogAnswer({});
+    SendMessage(pane, WM_COMMAND, CFFTFILTERSUBCLASS_GL::kLoadSetup, 0);
+    seen.afterCancel = OfflineSettings().Threshold;
+    SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+    ui::testing::Pump();
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  EXPECT_TRUE(seen.hidden);
+  EXPECT_TRUE(fs::exists(filters + ".fff"));
+  EXPECT_EQ(seen.gainsSize, 24576u);
+  EXPECT_EQ(seen.plainSize, 0u);
+  EXPECT_EQ(seen.failMessage, "Error occurred while writing data!");
+  EXPECT_TRUE(seen.failLeftNothing);
+  EXPECT_EQ(seen.resolution, 4096) << "a size no run takes keeps the one in force";
+  EXPECT_EQ(seen.threshold, 100);
+  EXPECT_EQ(seen.thresholdShown, "100");
+  EXPECT_EQ(seen.f0, 0.25f) << "read from the .fffx companion";
+  EXPECT_EQ(seen.f2, 1.0f) << "a non-number becomes unity gain";
+  EXPECT_EQ(seen.f4, 0.75f) << "past the short file the curve keeps its value";
+  EXPECT_EQ(seen.afterCancel, -5);
+  EXPECT_TRUE(seen.parentShowsBars) << "the dialog follows the set-up's drawing mode";
+  for (const std::string& f : {filters + ".fff", filters + ".ffx", empty, folder + "Plain.ffx", damaged,
+                               folder + "Damaged.fffx"})
+    fs::remove(f);
+}
+
 TEST_F(OfflineDialogs, ZoomAndScrollSteps) {
   OfflineZoomState z;
   z.level = 10;

@@ -174,6 +174,17 @@ double NativePeakFor(const ProjektInfo* processed, double relative) {
   return tracks.empty() ? 0.0 : relative * std::max<int32_t>(tracks[0]->si_MaxValue, 1);
 }
 
+// The width of a new effect file made from `source`: the options' choice,
+// else 32-bit float by "Flags5" 0x400000, else the source's own. Wave
+// projects hold 24-bit material as 32-bit float, so a 24-bit result is
+// made that way too.
+int ResultBits(const ProjektInfo* source) {
+  if (const int bits = GetFxOptionWords().resultBits; bits == 24 || bits == 32) return 32;
+  return (GetTransportSettings().flags5 & 0x400000) ? 32 : Tracks(source)[0]->si_Bits;
+}
+
+bool ResultIntoNewFile() { return GetFxOptionWords().resultMode != 0; }
+
 // Normalising silence (or material whose overview is still being built)
 // would change nothing: refused before any step is taken.
 int RefuseZeroPeak() {
@@ -282,6 +293,54 @@ int ApplyToWaveGrowing(ProjektInfo* wave, const FxJob& job, int64_t start, int64
   return 1;
 }
 
+ProjektInfo* MakeFxProject(const ProjektInfo* source, const std::string& path, int64_t frames, int bits);
+
+// The options ask for the result in a new effect file: the range of the
+// wave project is processed into a new project beside it (at the chosen
+// width), which opens; the wave project keeps its audio and its undo.
+int ApplyToWaveIntoNewFile(ProjektInfo* wave, const FxJob& job, int64_t start, int64_t end) {
+  const int64_t n = end - start;
+  const int bits = ResultBits(wave);
+  ProjektInfo* open = nullptr;
+  const std::string path = FindFxFileFor(
+      wave, nullptr, job.kind == kFxChain ? job.effectId : job.kind, [](ProjektInfo*) { return false; }, &open);
+  ProjektInfo* file = path.empty() ? nullptr : MakeFxProject(wave, path, n, bits);
+  if (file == nullptr) {
+    if (!path.empty()) ::unlink(path.c_str());
+    ShowCannotOpenProjektMessage();
+    return 0;
+  }
+  double factor = job.factor;
+  double peak = 0.0;
+  void* settings = job.settings;
+  if (job.kind == kFxNormalise) {
+    // The range's peak, measured in the wave's scale, in the file's.
+    const std::vector<SampleInfo*> from = Tracks(wave);
+    peak = NativePeakFor(file, job.peak / std::max<int32_t>(from[0]->si_MaxValue, 1));
+    settings = &peak;
+  }
+  int r;
+  if (IsCopyIntoNewFileKind(job.kind) || (bits != Tracks(wave)[0]->si_Bits && job.kind != kFxChain)) {
+    r = CopySampleRangeAllChannels(wave, file, start, n, 0, kFxCopyProjectTextId) && ProcessRunFlag.load() != 0 &&
+        ProcessFxRange(file, file, settings, nullptr, job.kind, job.effectId, 0, n, 0, 0, 0, &factor, 1, 0,
+                       job.chain, 0);
+  } else {
+    r = ProcessFxRange(file, wave, settings, nullptr, job.kind, job.effectId, start, end, 0, 1, 0, &factor, 1,
+                       ChannelMode(wave), job.chain, 0);
+  }
+  if (r == 0 || ProcessRunFlag.load() == 0 || !waveedit::WritePages(file)) {
+    waveedit::TakeBack keep;
+    DeleteProjekt(file);
+    DeleteWaveProjectFiles(path, 0);
+    ::unlink(path.c_str());
+    return 0;
+  }
+  file->pi_RangeInfo.ri_Left = 0;
+  file->pi_RangeInfo.ri_Right = file->pi_Length;
+  MarkFxRegion(nullptr, wave, nullptr, start, end, job.kind == kFxChain ? job.effectId : job.kind);
+  return 1;
+}
+
 int ApplyToWave(ProjektInfo* wave, const FxJob& job) {
   int64_t start = 0, end = 0;
   const bool empty = wave->pi_RangeInfo.ri_Left == wave->pi_RangeInfo.ri_Right;
@@ -294,9 +353,9 @@ int ApplyToWave(ProjektInfo* wave, const FxJob& job) {
     if (run.peak <= 0.0) return RefuseZeroPeak();
     run.settings = &run.peak;
   }
-  const int r = UsesNewFileForKind(wave, job.kind == kFxChain ? job.effectId : job.kind)
-                    ? ApplyToWaveGrowing(wave, run, start, end)
-                    : ApplyToWaveInPlace(wave, run, start, end);
+  const bool growing = UsesNewFileForKind(wave, job.kind == kFxChain ? job.effectId : job.kind) != 0;
+  if (!growing && ResultIntoNewFile()) return ApplyToWaveIntoNewFile(wave, run, start, end);
+  const int r = growing ? ApplyToWaveGrowing(wave, run, start, end) : ApplyToWaveInPlace(wave, run, start, end);
   if (r && empty && job.kind != kFxChain) {
     wave->pi_RangeInfo.ri_Left = 0;
     wave->pi_RangeInfo.ri_Right = wave->pi_Length;
@@ -443,8 +502,8 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
   const bool writable = IsWritable(source) && !IsDecoded(source);
   const int keyKind = job.kind == kFxChain ? job.effectId : job.kind;
 
-  if (!UsesNewFileForKind(arrangement, job.kind == kFxChain ? kFxChain : keyKind) && !waveView && writable &&
-      std::fabs(job.factor - 1.0) < 1e-9) {
+  if (!ResultIntoNewFile() && !UsesNewFileForKind(arrangement, job.kind == kFxChain ? kFxChain : keyKind) &&
+      !waveView && writable && std::fabs(job.factor - 1.0) < 1e-9) {
     // In the source itself: its range step first, so that undo brings the
     // shared source back for every object that plays it.
     auto step = std::make_unique<RangeEditStep>();
@@ -467,13 +526,12 @@ int ProcessObject(ProjektInfo* arrangement, PlayListEntry* o, const FxJob& job, 
   const int64_t n = placed.end - placed.start;
   const int64_t p = Scaled(n, job.factor);
   const bool room = HasRoom(source, p);
-  if ((HasFxSuffix(Title(source)) || waveView) && writable && room && source->pi_Length + p < kMaxWaveLength &&
-      job.kind != kFxDcOffset && job.kind != kFxSwapChannels)
+  if (!ResultIntoNewFile() && (HasFxSuffix(Title(source)) || waveView) && writable && room &&
+      source->pi_Length + p < kMaxWaveLength && job.kind != kFxDcOffset && job.kind != kFxSwapChannels)
     return AppendInto(source, source, o, job, placed, made);
 
   // A new file (or the open FX project of that name, continued).
-  // "Flags5" 0x400000: FX files are made in 32-bit float.
-  const int bits = (GetTransportSettings().flags5 & 0x400000) ? 32 : Tracks(source)[0]->si_Bits;
+  const int bits = ResultBits(source);
   ProjektInfo* open = nullptr;
   const std::string path = FindFxFileFor(
       source, arrangement, keyKind,

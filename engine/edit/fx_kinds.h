@@ -64,10 +64,17 @@ void GetFxKindName(int kind, char* buffer, size_t size);
 // the kind writes a new file and keeps its source. The crossfade word is
 // set by the effect dialogs' options (0 at start); the crossfade time is in
 // milliseconds.
+// Where a destructive result goes: 0 into the material itself (objects by
+// the option word and their FX files), 1 always into a new effect file
+// beside the source, which is left as it was, 2 the same under the next
+// free number. resultBits is the width asked of a new effect file: 0 the
+// source's, 24 or 32 (both made as 32-bit float).
 struct FxOptionWords {
   uint32_t undoFunctionFlags = 0xFFFFFFFFu;
   uint32_t crossfade = 0;
   double crossfadeMs = 10.0;
+  int resultMode = 0;
+  int resultBits = 0;
 };
 FxOptionWords& GetFxOptionWords();
 void LoadFxOptionWords(const std::string& programIni);  // "" the program's ini

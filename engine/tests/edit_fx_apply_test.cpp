@@ -14,6 +14,7 @@
 #include "effects/dsp/declip_offline.h"
 #include "effects/services/cached_chains.h"
 #include "effects/tests/test_effects.h"
+#include "engine/project/tempprojects.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/channel_ops.h"
@@ -801,6 +802,79 @@ TEST_F(FxApplyTest, AnFxSourceWithoutRoomForTheResultGetsANewFile) {
     const bool appended = free != 50000;
     EXPECT_EQ(o->ple_PI == src, appended);
     EXPECT_EQ(src->pi_Length, appended ? 9000 : 6000);
+    CloseAllProjekte(0);
+    for (const std::string& f : FxFiles()) fs::remove(f);
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The options' result modes: 0 changes the material; 1 and 2 leave it and
+// put the result into a new effect file beside it (2 under the next free
+// number) at the width asked for, for a wave project's range and for an
+// object that would otherwise be processed inside its source (24-bit
+// results are held as 32-bit float like all 24-bit material). The DC
+// offset of biased material is removed, in whichever file it lands.
+TEST_F(FxApplyTest, ResultModesPutTheResultIntoANewFileAtTheChosenWidth) {
+  struct Case {
+    const char* name;
+    int mode, bits;
+    bool object;
+    const char* file;  // null: the material itself changes
+    int fileBits;
+  } cases[] = {
+      {"in place", 0, 0, false, nullptr, 16},
+      {"new file", 1, 0, false, "src_FX.wav", 16},
+      {"numbered, 24 bits", 2, 24, false, "src_FX001.wav", 32},
+      {"new file, float", 1, 32, false, "src_FX.wav", 32},
+      {"object in place", 0, 0, true, nullptr, 16},
+      {"object, new file, 24 bits", 1, 24, true, "src_FX.wav", 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetFxOptionWords().undoFunctionFlags = 0;  // objects are processed in their source unless asked
+    GetFxOptionWords().resultMode = c.mode;
+    GetFxOptionWords().resultBits = c.bits;
+    GetFxFileNameSettings().numbered = c.mode == 2;
+    ProjektInfo* src = DiskWave("src.wav", 6000);
+    std::vector<double> biased = ReadValues(GetProjektSample(src, 0));
+    for (double& v : biased) v = std::fmod(v, 200.0) + 1000.0;
+    WriteValues(GetProjektSample(src, 0), biased);
+    PlayListEntry* o = nullptr;
+    ProjektInfo* target = TargetOf(src, c.object, 1000, 2000, &o);
+    ASSERT_EQ(ApplyEffectDestructive(target, kFxDcOffset, 1, 0, 0, o), 1);
+    const std::vector<double> after = ReadValues(GetProjektSample(src, 0));
+    // The mean of [at, at + 2000) in 16-bit steps.
+    auto mean = [](const std::vector<double>& v, int64_t at, double fullScale) {
+      double sum = 0;
+      for (int64_t i = 0; i < 2000; ++i) sum += v[static_cast<size_t>(at + i)];
+      return sum / 2000 / fullScale * 32768.0;
+    };
+    if (c.file == nullptr) {
+      EXPECT_TRUE(FxFiles().empty());
+      EXPECT_LT(std::fabs(mean(after, 1000, 32768.0)), 1.0);
+    } else {
+      EXPECT_EQ(after, biased) << "the material keeps its audio";
+      ASSERT_EQ(FxFiles().size(), 1u);
+      EXPECT_EQ(fs::path(FxFiles()[0]).filename().string(), c.file);
+      ProjektInfo* fx = c.object ? o->ple_PI : FindProjekt(c.file, 1, 0, dir_.c_str());
+      ASSERT_NE(fx, nullptr);
+      ASSERT_NE(fx, src);
+      SampleInfo* s = GetProjektSample(fx, 0);
+      EXPECT_EQ(s->si_Bits, c.fileBits);
+      EXPECT_EQ(fx->pi_Length, 2000);
+      const double fullScale = c.fileBits == 32 ? 1.0 : 32768.0;
+      const std::vector<double> made = ReadValues(s);
+      EXPECT_LT(std::fabs(mean(made, 0, fullScale)), 1.0);
+      double peak = 0;
+      for (double v : made) peak = std::max(peak, std::fabs(v) / fullScale * 32768.0);
+      EXPECT_GT(peak, 50.0) << "the material itself, not silence";
+      EXPECT_LT(peak, 400.0);
+    }
     CloseAllProjekte(0);
     for (const std::string& f : FxFiles()) fs::remove(f);
   }

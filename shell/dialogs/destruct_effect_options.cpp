@@ -185,6 +185,9 @@ void ApplyDestructEffectSettings() {
   const float seconds = Settings().PreViewTime;
   GetPreviewSettings().seconds =
       !(seconds > 0.0f) ? kPreviewDefault : std::min(seconds, kPreviewMost);
+  FxOptionWords& words = GetFxOptionWords();
+  words.resultMode = SettingsFlag(5, kFlags5ResultMode1) ? 1 : SettingsFlag(5, kFlags5ResultMode2) ? 2 : 0;
+  words.resultBits = SettingsFlag(5, kFlags5FloatResult) ? 32 : SettingsFlag(7, kFlags7Result24Bit) ? 24 : 0;
   FxFileNameSettings& names = GetFxFileNameSettings();
   names.numbered = SettingsFlag(5, kFlags5ResultMode2);
   names.dated = SettingsFlag(5, kFlags5DatedResult);

@@ -681,6 +681,7 @@ constexpr DocCommandRow kRows[] = {
     {39718, 39718, "Record without Playback", Rule::kSpecial, Area::kNone},
     {39719, 39719, "Audio monitoring according to project volume levels, but without FX (ASIO only)", Rule::kDisabled, Area::kNone},
     {39720, 39720, "", Rule::kAlways, Area::kNone},
+    {39729, 39729, "", Rule::kAlways, Area::kNone},
     {39730, 39730, "", Rule::kNoAction, Area::kNone},
     {39731, 39731, "", Rule::kAlways, Area::kNone},
     {39732, 39732, "", Rule::kProcessable, Area::kNone},

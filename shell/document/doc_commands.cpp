@@ -48,6 +48,7 @@
 #include "io/online/online_commands.h"
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
+#include "shell/dialogs/destruct_effect_options.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/cd_marker_commands.h"
 #include "shell/document/device_commands.h"
@@ -640,6 +641,9 @@ constexpr OwnCommand kOwn[] = {
        (void)RemoveAllCdMarkers(p);
        return RunWizardCommand(p, 33776);
      }},
+    // The destructive-effect options: one program-wide dialog, whichever
+    // project is active.
+    {39729, 39729, [](ProjektInfo*, uint32_t) { return EditDestructEffectOptions() ? 1 : 0; }},
     {39741, 39742, [](ProjektInfo* p, uint32_t id) { return CopyMarkersWithObjects(p, id == 39741 ? 1 : 0); }},
     {39743, 39743, [](ProjektInfo* p, uint32_t) {
        if (CountSelectedObjects(p, 0, 0) == 0) {
