@@ -25,6 +25,10 @@ struct PickerState {
   QDate month;              // the first day of the month it shows
   bool dropped = false;
   bool none = false;  // DTS_SHOWNONE: no value
+  // The range the program set (or the picker's own, 1752 to 9999). Kept
+  // here because the editor pins its range to the shown day whenever its
+  // format has no date fields, which would refuse every other day.
+  QDateTime lo, hi;
 };
 
 StateTable<PickerState>& Pickers() {
@@ -215,8 +219,22 @@ void Paint(HWND hwnd, PickerState* s, HDC dc) {
   SelectObject(dc, oldFont);
 }
 
+// A format without date fields pins the editor to the shown day; the
+// picker's own range is put back, so any day can still be set.
+void SetFormatKeepingRange(PickerState* s, const QString& format) {
+  s->editor->setDisplayFormat(format);
+  s->editor->setDateTimeRange(s->lo, s->hi);
+}
+
+// A value set by the program or the calendar: within the picker's range,
+// whatever day the editor was pinned to.
+void SetValue(PickerState* s, const QDateTime& t) {
+  s->editor->setDateTimeRange(s->lo, s->hi);
+  s->editor->setDateTime(t);
+}
+
 bool InRange(const PickerState* s, const QDateTime& t) {
-  return t >= s->editor->minimumDateTime() && t <= s->editor->maximumDateTime();
+  return t >= s->lo && t <= s->hi;
 }
 
 LRESULT CalendarProc(HWND popup, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -244,7 +262,7 @@ LRESULT CalendarProc(HWND popup, UINT msg, WPARAM wParam, LPARAM lParam) {
       const QDateTime chosen(FirstShown(s->month).addDays(i), s->editor->time());
       if (!InRange(s, chosen)) return 0;  // days outside the range cannot be chosen
       const bool changed = s->none || chosen != s->editor->dateTime();
-      s->editor->setDateTime(chosen);
+      SetValue(s, chosen);
       s->none = false;
       SetDropped(picker, s, false);
       if (changed) NotifyChange(picker, s);
@@ -265,7 +283,9 @@ LRESULT DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE:
       s->editor = std::make_unique<QDateTimeEdit>(QDateTime::currentDateTime());
       s->editor->setAttribute(Qt::WA_DontShowOnScreen);
-      s->editor->setDisplayFormat(StyleFormat(DWORD(GetWindowLongPtr(hwnd, GWL_STYLE))));
+      s->lo = s->editor->minimumDateTime();
+      s->hi = s->editor->maximumDateTime();
+      SetFormatKeepingRange(s, StyleFormat(DWORD(GetWindowLongPtr(hwnd, GWL_STYLE))));
       s->editor->setCurrentSectionIndex(0);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_CREATE: {
@@ -313,7 +333,7 @@ LRESULT DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       const QDateTime t = FromSystemTime(*st);
       // An impossible date or one outside the range is refused, not clamped.
       if (!t.isValid() || !InRange(s, t)) return FALSE;
-      s->editor->setDateTime(t);
+      SetValue(s, t);
       s->none = false;
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
@@ -321,23 +341,25 @@ LRESULT DateTimeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case DTM_GETRANGE: {
       auto* out = reinterpret_cast<SYSTEMTIME*>(lParam);
       if (!out) return 0;
-      out[0] = ToSystemTime(s->editor->minimumDateTime());
-      out[1] = ToSystemTime(s->editor->maximumDateTime());
+      out[0] = ToSystemTime(s->lo);
+      out[1] = ToSystemTime(s->hi);
       return LRESULT(GDTR_MIN | GDTR_MAX);
     }
     case DTM_SETRANGE: {
       const auto* in = reinterpret_cast<const SYSTEMTIME*>(lParam);
       if (!in) return FALSE;
-      const QDateTime lo = (wParam & GDTR_MIN) ? FromSystemTime(in[0]) : s->editor->minimumDateTime();
-      const QDateTime hi = (wParam & GDTR_MAX) ? FromSystemTime(in[1]) : s->editor->maximumDateTime();
+      const QDateTime lo = (wParam & GDTR_MIN) ? FromSystemTime(in[0]) : s->lo;
+      const QDateTime hi = (wParam & GDTR_MAX) ? FromSystemTime(in[1]) : s->hi;
       if (!lo.isValid() || !hi.isValid() || hi < lo) return FALSE;
+      s->lo = lo;
+      s->hi = hi;
       s->editor->setDateTimeRange(lo, hi);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
     case DTM_SETFORMAT: {
       const char* f = reinterpret_cast<const char*>(lParam);
-      s->editor->setDisplayFormat(f && *f ? QtFormat(f) : StyleFormat(DWORD(GetWindowLongPtr(hwnd, GWL_STYLE))));
+      SetFormatKeepingRange(s, f && *f ? QtFormat(f) : StyleFormat(DWORD(GetWindowLongPtr(hwnd, GWL_STYLE))));
       s->editor->setCurrentSectionIndex(0);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;

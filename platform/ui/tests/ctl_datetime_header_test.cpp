@@ -86,6 +86,29 @@ TEST_F(CtlDateTime, KeysStepTheCurrentFieldAndReportTheChange) {
   EXPECT_EQ(log_.Notes(DTN_DATETIMECHANGE), 3);
 }
 
+// A picker that shows only the time still holds any day: a stored date
+// and time set into it, before or after a format change, comes back whole
+// (whatever day the test runs on).
+TEST_F(CtlDateTime, ATimeOnlyPickerTakesAnyDay) {
+  CDateTimeCtrl dt;
+  ASSERT_TRUE(dt.Create(WS_CHILD | WS_VISIBLE | DTS_TIMEFORMAT, RECT{0, 0, 160, 22}, CWnd::FromHandle(parent_), 304));
+  for (const SYSTEMTIME day : {Day(2001, 2, 3, 4, 5), Day(2099, 12, 31, 23, 0), Day(1990, 1, 1, 0, 0)}) {
+    SCOPED_TRACE(day.wYear);
+    SYSTEMTIME st = day;
+    ASSERT_TRUE(dt.SetTime(&st));
+    SYSTEMTIME got{};
+    ASSERT_EQ(dt.GetTime(&got), static_cast<DWORD>(GDT_VALID));
+    EXPECT_EQ(got.wYear, day.wYear);
+    EXPECT_EQ(got.wMonth, day.wMonth);
+    EXPECT_EQ(got.wDay, day.wDay);
+    EXPECT_EQ(got.wHour, day.wHour);
+    ASSERT_TRUE(dt.SetFormat("HH':'mm"));
+    st = Day(2050, 6, 7, 8, 9);
+    EXPECT_TRUE(dt.SetTime(&st)) << "a format change keeps the range";
+    ASSERT_TRUE(dt.SetFormat(nullptr));
+  }
+}
+
 TEST_F(CtlDateTime, ArrowOrUpDownByStyle) {
   CDateTimeCtrl arrow, updown;
   ASSERT_TRUE(arrow.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 160, 22}, CWnd::FromHandle(parent_), 302));
