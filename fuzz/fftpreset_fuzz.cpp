@@ -3,9 +3,9 @@
 // file, the rest its curve file. Whatever they hold, the filter
 // curve stays finite and the learned spectrum of a spectral preset too.
 // The same pair is read as the offline FFT filter's state and presets
-// (.tfi/.tfix, .fff/.ffx, .frf/.frfx) and as the offline dehisser's .deh
-// and .dhf/.dhfx presets: the settings stay ones a run can use and every
-// curve stays finite.
+// (.tfi/.tfix, .fff/.ffx, .frf/.frfx), as the settings pane's set-up and
+// as the offline dehisser's .deh and .dhf/.dhfx presets: the settings stay
+// ones a run can use and every curve stays finite.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     float level = 1.0f;
     (void)ReadSpectralFilterSettings(path, &OfflineSettings(), &level);
     (void)ReadSpectralFilterCurves(PresetCurvePathForRead(path), PresetCurves::kByEditMode);
+    checkSettings();
+    checkCurves();
+    // The settings pane's own set-up file, with its companion fallback.
+    rx::platform::ClearProfileCache();
+    (void)ReadOfflineFftSetup(path);
     checkSettings();
     checkCurves();
   }
