@@ -29,7 +29,7 @@ constexpr int kTextCreateFailed = 8006;
 
 enum class Kind { kNumber, kChar, kText, kPath, kName };
 struct Entry {
-  std::string spec;  // the entry's printf specification, "p" and "N" as "s"
+  std::string conversion;  // the entry's printf conversion, "p" and "N" as "s"
   Kind kind = Kind::kNumber;
   int precision = -1;
 };
@@ -60,7 +60,7 @@ bool TakeHeader(std::string* text, std::vector<Entry>* entries) {
     }
     if (found.size() == kMaxEntries) return false;
     Entry e;
-    e.spec = t.substr(i, length);
+    e.conversion = t.substr(i, length);
     switch (letter) {
       case 'd': case 'i': case 'u': case 'x': case 'X': e.kind = Kind::kNumber; break;
       case 'c': e.kind = Kind::kChar; break;
@@ -70,12 +70,12 @@ bool TakeHeader(std::string* text, std::vector<Entry>* entries) {
       default: return false;
     }
     if (longForm && e.kind != Kind::kNumber) return false;
-    if (e.kind == Kind::kPath || e.kind == Kind::kName) e.spec.back() = 's';
+    if (e.kind == Kind::kPath || e.kind == Kind::kName) e.conversion.back() = 's';
     if (e.kind == Kind::kPath) {
-      const size_t dot = e.spec.find('.');
+      const size_t dot = e.conversion.find('.');
       e.precision = 260;
       if (dot != std::string::npos) {
-        const int p = std::atoi(e.spec.c_str() + dot + 1);
+        const int p = std::atoi(e.conversion.c_str() + dot + 1);
         if (p > 0 && p <= 260) e.precision = p;
       }
     }
@@ -90,13 +90,13 @@ std::string Argument(const Entry& e, const MsgArg* arg) {
   const uint32_t value = arg != nullptr ? arg->value : 0;
   const char* text = arg != nullptr && arg->text != nullptr ? arg->text : "";
   switch (e.kind) {
-    case Kind::kNumber: std::snprintf(out, sizeof out, e.spec.c_str(), value); break;
-    case Kind::kChar: std::snprintf(out, sizeof out, e.spec.c_str(), static_cast<int>(value)); break;
-    case Kind::kText: std::snprintf(out, sizeof out, e.spec.c_str(), text); break;
+    case Kind::kNumber: std::snprintf(out, sizeof out, e.conversion.c_str(), value); break;
+    case Kind::kChar: std::snprintf(out, sizeof out, e.conversion.c_str(), static_cast<int>(value)); break;
+    case Kind::kText: std::snprintf(out, sizeof out, e.conversion.c_str(), text); break;
     case Kind::kPath: {
       std::vector<char> shortened(static_cast<size_t>(e.precision) + 1, '\0');
       (void)ShortenPath(text, shortened.data(), e.precision);
-      std::snprintf(out, sizeof out, e.spec.c_str(), shortened.data());
+      std::snprintf(out, sizeof out, e.conversion.c_str(), shortened.data());
       break;
     }
     case Kind::kName: break;  // no name object is given: nothing

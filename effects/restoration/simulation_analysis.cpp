@@ -1,4 +1,4 @@
-#include "effects/restoration/spectral_simulation.h"
+#include "effects/restoration/simulation_analysis.h"
 
 #include <algorithm>
 #include <cmath>

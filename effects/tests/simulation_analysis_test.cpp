@@ -2,7 +2,7 @@
 // a range (and the question about the 2 .. 200 second limits), where it
 // reads an object's source, and the check that turns an unusable derived
 // filter flat.
-#include "effects/restoration/spectral_simulation.h"
+#include "effects/restoration/simulation_analysis.h"
 
 #include <gtest/gtest.h>
 
