@@ -115,15 +115,10 @@ double CResam::Read(int id) const {
 }
 
 void CResam::SetText(int id, const char* format, double value) {
-  char text[64];
-  if (std::string(format) == "%ld") {
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
-  } else {
-    std::snprintf(text, sizeof text, format, value);
-  }
+  const std::string text = resample_dialog::FieldText(format, value);
   const bool was = writing_;
   writing_ = true;
-  ::SetDlgItemText(GetSafeHwnd(), id, text);
+  ::SetDlgItemText(GetSafeHwnd(), id, text.c_str());
   writing_ = was;
 }
 

@@ -1,11 +1,26 @@
 #pragma once
 // Template lines shared by the resample dialogs, so that they lay their
 // controls out alike. User-interface thread.
+#include <cstdio>
+#include <string>
+
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/dlg/resources.h"
 
 namespace resample_dialog {
+
+// A value for one of the dialogs' edits: "%ld" shows the whole number, any
+// other format takes the value as a double.
+inline std::string FieldText(const char* format, double value) {
+  char text[64];
+  if (std::string(format) == "%ld") {
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+  } else {
+    std::snprintf(text, sizeof text, format, value);
+  }
+  return text;
+}
 
 inline rx::ui::dlg::DialogTemplate Frame(const char* caption, short cx, short cy) {
   rx::ui::dlg::DialogTemplate t;
