@@ -360,6 +360,52 @@ void ExpectSineKept(const std::vector<float>& left, int64_t from, const char* wh
   EXPECT_GE(windows, 5) << what;
 }
 
+// A sine played through `play` in blocks of `frames` while a second
+// thread runs `change` once `changeAt` input frames were fed (no change:
+// the run plays on as it is); every block counts its allocations and waits.
+// With `holdAtChange` the audio side waits at `changeAt` for the change
+// (single frames come slower than the settings thread wakes).
+struct SineRun {
+  std::vector<float> left;
+  uint64_t violations = 0;
+  int failures = 0;
+  int64_t changedAt = -1;  // the output frame the change was first seen at
+};
+SineRun PlaySineWhileChanging(PlayingChain& play, int32_t frames, int64_t changeAt, int64_t outputFrames,
+                              const std::function<void()>& change, bool holdAtChange) {
+  SineRun run;
+  std::atomic<int64_t> fed{0};
+  std::atomic<bool> done{false}, changed{!change};
+  std::thread settings([&] {
+    if (!change) return;
+    while (fed.load() < changeAt && !done.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    change();
+    changed.store(true);
+  });
+  std::vector<float> io(2 * static_cast<size_t>(frames));
+  run.left.reserve(static_cast<size_t>(outputFrames + frames));
+  for (int64_t n = 0; static_cast<int64_t>(run.left.size()) < outputFrames;) {
+    for (int32_t i = 0; i < frames; ++i, ++n) {
+      const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
+      io[2 * i] = s;
+      io[2 * i + 1] = -s;
+    }
+    {
+      RealtimeScope rt;
+      if (play.Block(io.data(), frames) < 0) ++run.failures;
+      run.violations += rt.Violations();
+    }
+    fed.store(n);
+    if (run.changedAt < 0 && changed.load()) run.changedAt = static_cast<int64_t>(run.left.size());
+    for (int32_t i = 0; i < frames; ++i) run.left.push_back(io[2 * i]);
+    while (holdAtChange && n >= changeAt && !changed.load()) std::this_thread::yield();
+  }
+  done.store(true);
+  settings.join();
+  return run;
+}
+
+
 // Where the output first carries the input: the ring's first fill reads
 // ahead of the blocks that came, and the silence it read in place of the
 // rest plays first.
@@ -777,40 +823,14 @@ TEST_F(RealtimeChain, ARangeChangeInPlayGetsItsEngineOffTheAudioThread) {
       PlayingChain play(t);
       ASSERT_TRUE(play.Prepared());
       const int32_t before = play.Chain()->GetLatencyFrames(false, false);
-      std::atomic<int64_t> fed{0};
-      std::atomic<bool> done{false}, changed{false};
-      std::thread settings([&] {
-        while (fed.load() < changeAt && !done.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        t->SetParameterValueById(c.id, c.value);
-        changed.store(true);
-      });
-      std::vector<float> io(2 * static_cast<size_t>(frames)), left;
-      left.reserve(static_cast<size_t>(outputFrames + frames));
-      uint64_t violations = 0;
-      int failures = 0;
-      int64_t changedAt = -1;
-      for (int64_t n = 0; static_cast<int64_t>(left.size()) < outputFrames;) {
-        for (int32_t i = 0; i < frames; ++i, ++n) {
-          const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
-          io[2 * i] = s;
-          io[2 * i + 1] = -s;
-        }
-        {
-          RealtimeScope rt;
-          if (play.Block(io.data(), frames) < 0) ++failures;
-          violations += rt.Violations();
-        }
-        fed.store(n);
-        if (changedAt < 0 && changed.load()) changedAt = static_cast<int64_t>(left.size());
-        for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
-        // Single frames come slower than the settings thread wakes: the
-        // change lands where it was asked for.
-        while (frames == 1 && n >= changeAt && !changed.load()) std::this_thread::yield();
-      }
-      done.store(true);
-      settings.join();
-      EXPECT_EQ(failures, 0);
-      EXPECT_EQ(violations, 0u);
+      // Single frames come slower than the settings thread wakes: the change
+      // lands where it was asked for.
+      const SineRun played = PlaySineWhileChanging(
+          play, frames, changeAt, outputFrames, [&] { t->SetParameterValueById(c.id, c.value); }, frames == 1);
+      const std::vector<float>& left = played.left;
+      const int64_t changedAt = played.changedAt;
+      EXPECT_EQ(played.failures, 0);
+      EXPECT_EQ(played.violations, 0u);
       ASSERT_GE(changedAt, 0);
       // The chain holds back what its member now reads ahead.
       const int32_t after = play.Chain()->GetLatencyFrames(false, false);
@@ -940,37 +960,13 @@ TEST_F(RealtimeChain, ALaneCrossingAnOctaveOrAnotherAlgorithmInPlayMakesNothingI
       if (c.lane) t->SetParameterValueById(kAutomationParameter, 1.0f);
       PlayingChain play(t);
       ASSERT_TRUE(play.Prepared());
-      std::atomic<int64_t> fed{0};
-      std::atomic<bool> done{false}, changed{c.lane};
-      std::thread settings([&] {
-        if (c.lane) return;
-        while (fed.load() < changeAt && !done.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        t->SetParameterValueById(kTempoPitchModeParameter, c.algorithm2);
-        changed.store(true);
-      });
-      std::vector<float> io(2 * static_cast<size_t>(frames)), left;
-      left.reserve(static_cast<size_t>(outputFrames + frames));
-      uint64_t violations = 0;
-      int failures = 0;
-      for (int64_t n = 0; static_cast<int64_t>(left.size()) < outputFrames;) {
-        for (int32_t i = 0; i < frames; ++i, ++n) {
-          const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
-          io[2 * i] = s;
-          io[2 * i + 1] = -s;
-        }
-        {
-          RealtimeScope rt;
-          if (play.Block(io.data(), frames) < 0) ++failures;
-          violations += rt.Violations();
-        }
-        fed.store(n);
-        for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
-        while (frames == 1 && n >= changeAt && !changed.load()) std::this_thread::yield();
-      }
-      done.store(true);
-      settings.join();
-      EXPECT_EQ(failures, 0);
-      EXPECT_EQ(violations, 0u);
+      const SineRun run = PlaySineWhileChanging(
+          play, frames, changeAt, outputFrames,
+          c.lane ? std::function<void()>() : [&] { t->SetParameterValueById(kTempoPitchModeParameter, c.algorithm2); },
+          frames == 1);
+      const std::vector<float>& left = run.left;
+      EXPECT_EQ(run.failures, 0);
+      EXPECT_EQ(run.violations, 0u);
       const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->code, rx::tempo::AlgorithmParameterToCode(c.algorithm2));
@@ -1020,36 +1016,11 @@ TEST_F(RealtimeChain, ARateSetInPlayGetsItsEngineOffTheAudioThread) {
     t->SetParameterValueById(kPitchFactorParameter, 3.0f);
     PlayingChain play(t);
     ASSERT_TRUE(play.Prepared());
-    std::atomic<int64_t> fed{0};
-    std::atomic<bool> done{false}, changed{false};
-    std::thread settings([&] {
-      while (fed.load() < changeAt && !done.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-      EXPECT_EQ(t->SetProperty(c.key, c.value), 0);
-      changed.store(true);
-    });
-    std::vector<float> io(2 * static_cast<size_t>(frames)), left;
-    left.reserve(static_cast<size_t>(outputFrames + frames));
-    uint64_t violations = 0;
-    int failures = 0;
-    for (int64_t n = 0; static_cast<int64_t>(left.size()) < outputFrames;) {
-      for (int32_t i = 0; i < frames; ++i, ++n) {
-        const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
-        io[2 * i] = s;
-        io[2 * i + 1] = -s;
-      }
-      {
-        RealtimeScope rt;
-        if (play.Block(io.data(), frames) < 0) ++failures;
-        violations += rt.Violations();
-      }
-      fed.store(n);
-      for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
-      while (n >= changeAt && !changed.load()) std::this_thread::yield();
-    }
-    done.store(true);
-    settings.join();
-    EXPECT_EQ(failures, 0);
-    EXPECT_EQ(violations, 0u);
+    const SineRun run = PlaySineWhileChanging(
+        play, frames, changeAt, outputFrames, [&] { EXPECT_EQ(t->SetProperty(c.key, c.value), 0); }, true);
+    const std::vector<float>& left = run.left;
+    EXPECT_EQ(run.failures, 0);
+    EXPECT_EQ(run.violations, 0u);
     const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->sampleRate, c.rate);
