@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "tone_measure.h"
 #include "engine/core/records.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/pagecache.h"
@@ -66,6 +67,34 @@ TEST(Dspc4Stretch, WritesTheStretchedLengthAndNoMore) {
   const Dspc4Plan plan = PlanDspc4Stretch(20000, 1.5, rate, 1);
   ASSERT_TRUE(RunDspc4Stretch(plan, 20000, [](int64_t) { return 1.0f; }, [&](int64_t, float) { ++writes; }));
   EXPECT_EQ(writes, 0);
+  rx::ProcessRunFlag.store(before);
+}
+
+// A time stretch must leave a steady tone's pitch alone. It does not yet:
+// the grain is folded into a block of C values but read back around a
+// period of C + 1 (with a silent value at C), and every re-fold jumps the
+// input by C samples, so a 1 kHz tone at 44.1 kHz comes out about 20/C
+// high (quality 1 near 8 %, 3 near 2 %, 5 near 0.5 %). Enable once the
+// stretch keeps the pitch.
+TEST(Dspc4Stretch, DISABLED_KeepsThePitch) {
+  const auto before = rx::ProcessRunFlag.load();
+  rx::ProcessRunFlag.store(1);
+  const int32_t rate = 44100;
+  const double tone = 1000.0;
+  const int64_t length = 2 * rate;
+  const std::vector<float> in = tone_test::Tone(tone, rate, length, 0.5f);
+  for (int32_t quality : {1, 3, 5}) {
+    for (double ratio : {0.8, 1.25, 2.0}) {
+      const Dspc4Plan plan = PlanDspc4Stretch(length, ratio, rate, quality);
+      std::vector<float> out(static_cast<size_t>(2 * plan.outLength), 0.0f);
+      ASSERT_TRUE(RunDspc4Stretch(
+          plan, length, [&](int64_t i) { return in[static_cast<size_t>(2 * i)]; },
+          [&](int64_t j, float v) { out[static_cast<size_t>(2 * j)] = out[static_cast<size_t>(2 * j + 1)] = v; }));
+      // Away from the ramps at both ends the tone is the input's.
+      const double f = tone_test::CrossingFrequency(out, plan.outLength / 8, plan.outLength - plan.outLength / 8, rate);
+      EXPECT_NEAR(f, tone, tone * 0.002) << "quality " << quality << " ratio " << ratio;
+    }
+  }
   rx::ProcessRunFlag.store(before);
 }
 
