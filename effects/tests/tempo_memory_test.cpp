@@ -77,8 +77,9 @@ void Stretch(int seconds) {
   if (!ok) _exit(2);
 }
 
-// Peak resident kilobytes of a child that stretched `seconds`; -1 when it failed.
-long PeakKilobytes(int seconds) {
+// Peak resident kilobytes of a child that stretched `seconds`; -1 when it
+// failed. (A sanitized build skips the probe, so it goes unused there.)
+[[maybe_unused]] long PeakKilobytes(int seconds) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return -1;
   const pid_t child = fork();
