@@ -12,6 +12,7 @@
 #include "platform/ui/menu/cmdui.h"
 #include "shell/services/object_rules.h"
 #include "shell/services/project_view.h"
+#include "shell/view/header_clicks.h"
 #include "shell/view/track_switches.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_buttons.h"
@@ -150,9 +151,11 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
       (void)RefreshProjectWindow(p, 0);
       return 1;
     }
-    case 33819: return SetTrackMute(p, current, -1) >= 0 ? 1 : 0;
-    case 33820: return SetTrackSolo(p, current, false, -1) >= 0 ? 1 : 0;
-    case 33827: return SetTrackSolo(p, current, true, -1) >= 0 ? 1 : 0;
+    // As the header's switches: with the partner, the indicators and an
+    // undo step.
+    case 33819: return SwitchTrackMute(p, current, false, -1, true) >= 0 ? 1 : 0;
+    case 33820: return SwitchTrackSolo(p, current, false, -1, true) >= 0 ? 1 : 0;
+    case 33827: return SwitchTrackSolo(p, current, true, -1, true) >= 0 ? 1 : 0;
     case 33818: case 39731: return SetTrackLock(p, current, -1) >= 0 ? 1 : 0;
     case 33821: return SetTrackRecordArm(p, current, -1) >= 0 ? 1 : 0;
     case 33823: {

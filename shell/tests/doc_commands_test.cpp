@@ -1334,6 +1334,7 @@ TEST_F(DocTransportTest, TheCurrentTracksSwitchesToggleTheirBits) {
   SampleInfo* first = GetTrackByIndex(vip, 0);
   SampleInfo* second = GetTrackByIndex(vip, 1);
   const bool linked = GetLinkedTrack(first) == second;
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);  // the state an opened project starts its history with
   struct Case {
     uint32_t id;
     uint32_t SampleInfo::*word;
@@ -1349,6 +1350,13 @@ TEST_F(DocTransportTest, TheCurrentTracksSwitchesToggleTheirBits) {
     EXPECT_EQ(first->*c.word & c.bit, c.bit);
     EXPECT_EQ((second->*c.word & c.bit) != 0, linked);
     EXPECT_TRUE(Checked(c.id));
+    if (c.id == 33819 || c.id == 33820) {
+      // Mute and solo are undone and redone as the header's switches are.
+      Send(32968);
+      EXPECT_EQ(first->*c.word & c.bit, 0u) << "undone";
+      Send(32969);
+      EXPECT_EQ(first->*c.word & c.bit, c.bit) << "redone";
+    }
     Send(c.id);
     EXPECT_EQ(first->*c.word & c.bit, 0u);
     EXPECT_EQ(second->*c.word & c.bit, 0u);
