@@ -1,7 +1,7 @@
-#include "effectui/spectral/fft_dialog_steps.h"
+#include "effectui/spectral/fft_effect_setup.h"
 
 #include "effects/dsp/offline_fft_entries.h"
-#include "effectui/spectral/offline_dehisser_dialog.h"
+#include "effectui/spectral/hiss_removal_window.h"
 #include "effectui/spectral/offline_filter_dialog.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"

@@ -22,7 +22,7 @@
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_run.h"
 #include "effectui/denoise/noise_curve_pane.h"
-#include "effectui/denoise/offline_denoiser_dialog.h"
+#include "effectui/denoise/noise_removal_window.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
 #include "engine/core/memory.h"
 #include "engine/edit/fx_apply.h"

@@ -1,4 +1,4 @@
-#include "effectui/denoise/offline_denoiser_dialog.h"
+#include "effectui/denoise/noise_removal_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 #include "effects/restoration/restoration_texts.h"
 #include "effectui/denoise/noise_curve_pane.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
-#include "effectui/spectral/offline_fft_dialog.h"
+#include "effectui/spectral/fft_effect_base.h"
 #include "effectui/spectral/play_original.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_apply.h"

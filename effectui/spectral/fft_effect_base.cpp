@@ -1,4 +1,4 @@
-#include "effectui/spectral/offline_fft_dialog.h"
+#include "effectui/spectral/fft_effect_base.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "effectui/spectral/offline_dehisser_dialog.h"
+#include "effectui/spectral/hiss_removal_window.h"
 
 #include <algorithm>
 #include <cmath>
