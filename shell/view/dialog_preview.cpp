@@ -58,7 +58,7 @@ PreviewColours& GetPreviewColours() {
 }
 
 void FillRectNoBorder(HDC dc, ProjektInfo* project, const RECT& r, COLORREF colour) {
-  FillViewRect(dc, r.left, r.top, r.right, r.bottom, colour, project);
+  FillRectWithColour(project, dc, r.left, r.top, r.right, r.bottom, colour);
 }
 
 void FillMappingBackground(HDC dc, ProjektInfo* project, const ViewMapping* m, COLORREF colour) {
@@ -78,7 +78,7 @@ void DrawWaveSplit(HDC dc, ProjektInfo* project, SampleInfo* sample, const ViewM
   WaveDrawOptions* o = options != nullptr ? options : &local;
   o->drawFlags[0] = o->drawFlags[1] = 1;
   if (project == nullptr || sample == nullptr || mapping == nullptr) return;
-  LaneRequest q;
+  LaneDrawContext q;
   q.sample = sample;
   q.waveColour = colour;
   q.backColour = static_cast<COLORREF>(-1);

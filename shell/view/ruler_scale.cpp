@@ -187,7 +187,7 @@ void DrawTimeRuler(const ProjektInfo* project, const ViewMapping* m, HDC dc, int
     if (grid != nullptr && tickFlags == 0) DrawViewLine(dc, x, y, x, y + m->vm_Height, project);
     if (tickFlags != 0) {
       const std::string label = FormatPositionInProjektUnit(project, static_cast<int64_t>(p));
-      DrawFittedText(dc, label.c_str(), x, y - 16, m->vm_X0 + m->vm_Width - x - 2, kRulerColour, project);
+      DrawFittedText(project, dc, x, y - 16, label.c_str(), m->vm_X0 + m->vm_Width - x - 2, 0, kRulerColour, 0, -1);
     }
   }
   if (old != nullptr) ::SelectObject(dc, old);
