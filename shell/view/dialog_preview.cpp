@@ -136,7 +136,7 @@ int DrawPreviewLane(HDC dc, ProjektInfo* project, SampleInfo* track, ViewMapping
     project->pi_RangeInfo.ri_Right = project->pi_RangeInfo.ri_Left;
     ViewMapping ruler = *mapping;
     ruler.vm_Y0 = kPreviewRulerHeight + 1;
-    DrawTimeRuler(project, &ruler, dc, 3, 0);
+    DrawTimeRuler(project, &ruler, dc, 3, kRulerOwnDc);
     project->pi_TimeUnit = unit;
     project->pi_RangeInfo = range;
     SetMappingRect(mapping, kept.vm_X0, kept.vm_Y0, kept.vm_Width, kept.vm_Height);

@@ -672,7 +672,7 @@ void RedrawTrack(ProjektInfo* project, SampleInfo* track) {
     // The pane's buttons lie over its lanes' corner.
     DrawPaneHeader(project, p, dc);
   }
-  DrawSectionBars(project, dc);
+  DrawAllSectionBars(project, dc);
   ::ReleaseDC(window, dc);
 }
 
