@@ -735,7 +735,7 @@ TEST_F(ProjectWindowTest, ZoomedInFramesAreBarsWithGaps) {
   for (const Case c : {Case{20, 60, true}, Case{40, 60, false}}) {
     Surface surf(c.width, 40);
     ViewMapping m{0, 0, c.width, 40, 32767.0f, -32768.0f, 0, c.frames};
-    LaneRequest q;
+    LaneDrawContext q;
     q.sample = s;
     q.mapping = &m;
     q.waveColour = 0x0000FF;
@@ -752,7 +752,7 @@ TEST_F(ProjectWindowTest, AnEmptyWaveShowsEmptyInRed) {
   ProjektInfo* p = Wave("empty", 0);
   Surface surf(200, 60);
   ViewMapping m{0, 0, 200, 60, 32767.0f, -32768.0f, 0, 0};
-  LaneRequest q;
+  LaneDrawContext q;
   q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
   q.mapping = &m;
   q.backColour = 0xFFFFFF;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "engine/core/lists.h"
@@ -143,7 +144,7 @@ TEST_F(ViewLanes, ColumnsStayPixelForPixelAtEveryZoom) {
   for (const Case& c : cases) {
     Canvas canvas(320, 90);
     ViewMapping m{10, 5, 300, 80, 32767.0f, -32768.0f, c.first, c.last};
-    LaneRequest q;
+    LaneDrawContext q;
     q.sample = ListFirstAs<SampleInfo>(&c.project->pi_Samples);
     q.channel = c.channel;
     q.mapping = &m;
@@ -190,7 +191,7 @@ TEST_F(ViewLanes, BackgroundsAreGradientsUnlessInLineMode) {
     Canvas canvas(100, 40);
     // No sample: the lane shows its background and nothing of a wave.
     ViewMapping m{0, 0, 100, 40, 32767.0f, -32768.0f, 0, 1000};
-    LaneRequest q;
+    LaneDrawContext q;
     q.sample = c.project == wave ? ListFirstAs<SampleInfo>(&wave->pi_Samples) : nullptr;
     q.mapping = &m;
     q.waveColour = 0;
@@ -219,7 +220,7 @@ TEST_F(ViewLanes, ValuesAboveFullScaleAreShaded) {
     ScopedViewOptions options(arr, 0, c.words2);
     Canvas canvas(50, 100);
     ViewMapping m{0, 0, 50, 100, c.top, -32768.0f, 0, 0};
-    LaneRequest q;
+    LaneDrawContext q;
     q.mapping = &m;
     q.sample = ListFirstAs<SampleInfo>(&arr->pi_Samples);
     q.backColour = 0xC1C1C1;
@@ -257,7 +258,7 @@ TEST_F(ViewLanes, OutlinesAndValueLines) {
     ScopedViewOptions options(p, c.words, c.words2);
     Canvas canvas(100, 60);
     ViewMapping m{0, 0, 100, 60, 32767.0f, -32768.0f, 0, 50};
-    LaneRequest q;
+    LaneDrawContext q;
     q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
     q.mapping = &m;
     q.waveColour = 0x0000FF;
@@ -281,7 +282,7 @@ TEST_F(ViewLanes, OutlinesAndValueLines) {
   for (const Lines& c : {Lines{4, 1, {33, 67}}, Lines{2, -1, {33}}, Lines{1.5f, -1.5f, {83}}}) {
     Canvas canvas(50, 100);
     ViewMapping m{0, 0, 50, 100, c.top, c.bottom, 0, 50};
-    LaneRequest q;
+    LaneDrawContext q;
     q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
     q.mapping = &m;
     q.waveColour = 0x0000FF;
@@ -330,7 +331,7 @@ TEST_F(ViewLanes, CrossfadedOverlapsAreHatched) {
     Canvas canvas(300, 40);
     // 10 frames a pixel; the object's columns from 1000, its overlap to 2000.
     ViewMapping m{0, 0, 300, 40, 32767.0f, -32768.0f, 1000, 4000};
-    LaneRequest q;
+    LaneDrawContext q;
     q.sample = ListFirstAs<SampleInfo>(&src->pi_Samples);
     q.mapping = &m;
     q.sourceShift = -1000;
@@ -428,7 +429,7 @@ TEST_F(ViewLanes, ObjectWavesFollowTheirFades) {
     ScopedViewOptions options(vip, c.words | kViewOptObjectWaves, 0);
     Canvas canvas(400, 200);
     ViewMapping m{0, 0, 400, 200, 32767.0f, -32768.0f, 0, 4000};
-    LaneRequest q;
+    LaneDrawContext q;
     q.sample = ListFirstAs<SampleInfo>(&src->pi_Samples);
     q.mapping = &m;
     q.waveColour = 0x0000FF;
@@ -466,10 +467,11 @@ TEST_F(ViewLanes, LabelsShortenToWhatFits) {
                         Case{shortened + 2, true, "3"}, Case{shortened + 2, false, "G3"}}) {
     EXPECT_EQ(FitGroupLabel(canvas.dc, 3, c.width, c.ownLine), c.text) << c.width;
   }
-  // A leading space that alone would fit is not drawn.
-  DrawFittedText(canvas.dc, " Loop ", 10, 10, width(" L") - 1, 0x000000, nullptr);
+  // A leading space that alone would fit is not drawn; a text is kept only
+  // while narrower than the width.
+  DrawFittedText(nullptr, canvas.dc, 10, 10, " Loop ", width(" L") - 1, 0, 0x000000, 0, -1);
   EXPECT_EQ(canvas.Hash(), Canvas(300, 40).Hash());
-  DrawFittedText(canvas.dc, " Loop ", 10, 10, width(" L"), 0x000000, nullptr);
+  DrawFittedText(nullptr, canvas.dc, 10, 10, " Loop ", width(" L") + 1, 0, 0x000000, 0, -1);
   EXPECT_NE(canvas.Hash(), Canvas(300, 40).Hash());
 }
 
@@ -805,6 +807,71 @@ TEST_F(ViewLanes, TransposedPrimitivesExchangeTheAxes) {
     EXPECT_EQ(red, 1);
     EXPECT_EQ(::GetPixel(column.dc, c.words ? 7 : 5, c.words ? 5 : 7), 0x0000FFu);
   }
+}
+
+// The raised text: the light pass a pixel down and right, the main pass on
+// top; the options pick the colours and the passes, and the DC comes back
+// as it was.
+TEST_F(ViewLanes, FittedTextsDrawTheirPassesInTheChosenColours) {
+  struct Case {
+    int options;
+    COLORREF colour;
+    COLORREF main, light;  // -1: that pass is not drawn
+  };
+  const COLORREF none = static_cast<COLORREF>(-1);
+  for (const Case& c : {Case{0, 0x0000C0, 0x0000C0, 0xFFFFFF}, Case{kFitHalfColour, 0x4080C0, 0x204060, 0x80FFFF},
+                        Case{kFitLightIsColour, 0x4080C0, 0x204060, 0x4080C0},
+                        Case{kFitSwapColours, 0x0000C0, 0xFFFFFF, 0x0000C0}, Case{kFitFirstPassOnly, 0x0000C0, none, 0x0000C0}}) {
+    Canvas canvas(120, 40);
+    ::SetBkColor(canvas.dc, 0x123456);
+    const SIZE size = DrawFittedTextEx(nullptr, canvas.dc, 10, 10, "IIII", 100, 20, c.colour, c.options, none, -1);
+    EXPECT_GT(size.cx, 0) << c.options;
+    EXPECT_EQ(::GetBkColor(canvas.dc), 0x123456u);
+    EXPECT_EQ(::GetBkMode(canvas.dc), OPAQUE) << "the DC's own mode is given back";
+    std::map<COLORREF, int> seen;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 120; ++x) ++seen[::GetPixel(canvas.dc, x, y)];
+    }
+    // The light pass shows where the main pass does not cover it (white on
+    // the white canvas is not seen).
+    if (c.main != none) {
+      EXPECT_GT(seen[c.main], 0) << std::hex << c.options;
+    } else {
+      EXPECT_EQ(seen.size(), 2u) << "one pass: the canvas and one colour";
+    }
+    if (c.light != none && c.light != 0xFFFFFF) {
+      EXPECT_GT(seen[c.light], 0) << std::hex << c.options;
+    }
+  }
+  // Too narrow for anything but a leading space: nothing, size (0, 0).
+  Canvas narrow(60, 30);
+  const uint64_t blank = narrow.Hash();
+  const SIZE nothing = DrawFittedTextEx(nullptr, narrow.dc, 5, 5, " Wide", 4, 20, 0, 0, static_cast<COLORREF>(-1), -1);
+  EXPECT_EQ(nothing.cx, 0);
+  EXPECT_EQ(narrow.Hash(), blank);
+}
+
+// Columns and inverted rectangles: the dotted and dashed patterns end below
+// their end row, and the inverted view rectangle includes its right and
+// bottom edges.
+TEST_F(ViewLanes, ColumnPatternsAndInvertedRectanglesCoverTheirPixels) {
+  Canvas canvas(4, 24);
+  DrawDottedColumn(canvas.dc, 0, 1, 7);
+  DrawDashedColumn(canvas.dc, 2, 0, 19);
+  std::string dotted, dashed;
+  for (int y = 0; y < 24; ++y) {
+    dotted += ::GetPixel(canvas.dc, 0, y) == 0 ? '#' : '.';
+    dashed += ::GetPixel(canvas.dc, 2, y) == 0 ? '#' : '.';
+  }
+  EXPECT_EQ(dotted, ".#.#.#..................");
+  EXPECT_EQ(dashed, "####....####....###.....");
+
+  ProjektInfo* p = Wave("invert-marks", 1000);
+  ASSERT_NE(p, nullptr);
+  Canvas marks(10, 10);
+  // Without a window nothing is inverted, also with a DC.
+  InvertViewRect(p, 2, 2, 4, 5, marks.dc);
+  EXPECT_EQ(::GetPixel(marks.dc, 3, 3), 0xFFFFFFu);
 }
 
 }  // namespace

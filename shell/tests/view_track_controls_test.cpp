@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "shell/document/doc_commands.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/settings_flags.h"
+#include "shell/services/view_options.h"
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/envelopes.h"
@@ -794,6 +796,69 @@ TEST_F(ViewTrackControlsTest, PointsAreCaughtWhereTheyAreDrawnAtAnyVerticalZoom)
     EXPECT_GT(points[0].first, 200000);
     EXPECT_NEAR(points[0].second, 4000.0f, 300.0f);
   }
+}
+
+// A header slider takes a value inside its range and places its knob over
+// its travel; a partner not under the mouse shows the slider's text. The
+// window's own set decides: without track headers nothing moves.
+TEST_F(ViewTrackControlsTest, ASliderValueIsLimitedAndPlacesItsKnob) {
+  ProjektInfo* vip = Arrangement("slider", 2, 44100, 400000);
+  ASSERT_NE(vip, nullptr);
+  CVel4View* view = ShowArrangement(vip, 2);
+  ASSERT_NE(view, nullptr);
+  ViewButton slider;
+  slider.x = 100;
+  slider.y = 40;
+  slider.width = 110;
+  slider.height = 8;
+  slider.minimum = -100;
+  slider.maximum = 100;
+  slider.defaultValue = 0;
+  slider.knobWidth = 10;
+  // 31 characters: the partner takes 30.
+  std::snprintf(slider.text, sizeof slider.text, "%s", "Thirty-one characters of label!");
+  struct Case {
+    int32_t value, stored, knobLeft;
+  };
+  for (const Case& c : {Case{0, 0, 150}, Case{100, 100, 200}, Case{-100, -100, 100}, Case{250, 100, 200},
+                        Case{-7000, -100, 100}, Case{50, 50, 175}}) {
+    ViewButton partner;
+    partner.height = 12;
+    partner.width = 40;
+    SetViewButtonSliderValue(vip, &slider, c.value, &partner);
+    EXPECT_EQ(slider.current, c.stored) << c.value;
+    EXPECT_EQ(slider.knobLeft, c.knobLeft) << c.value;
+    EXPECT_EQ(slider.knobRight, c.knobLeft + 10) << c.value;
+    EXPECT_EQ(std::string(partner.text), std::string(slider.text).substr(0, 30));
+  }
+  const uint32_t set = static_cast<uint32_t>(vip->pi_ViewOptionSet);
+  const uint32_t words = ViewOptionWords()[set];
+  ViewOptionWords()[set] = words & ~kViewTrackHeaders;
+  SetViewButtonSliderValue(vip, &slider, -20, nullptr);
+  EXPECT_EQ(slider.current, 50) << "a window without track headers leaves its sliders alone";
+  ViewOptionWords()[set] = words;
+}
+
+// The vertical zoom goes back to all values unless the window's set scales
+// its lanes itself; with no project every open arrangement is asked.
+TEST_F(ViewTrackControlsTest, TheVerticalZoomIsResetUnlessTheLanesScaleThemselves) {
+  ProjektInfo* wave = WaveWindow(20000);
+  ASSERT_NE(wave, nullptr);
+  Show(wave);
+  ViewMapping* m = GetMasterMapping(wave, 0);
+  ZoomValuesDefault(wave, false);
+  const float top = m->vm_ValueTop, bottom = m->vm_ValueBottom;
+  const uint32_t set = static_cast<uint32_t>(wave->pi_ViewOptionSet);
+  const uint32_t words2 = ViewOptionWords2()[set];
+  for (const bool autoScale : {true, false}) {
+    ViewOptionWords2()[set] = autoScale ? words2 | 0x8u : words2 & ~0x8u;
+    m->vm_ValueTop = top / 4;
+    m->vm_ValueBottom = bottom / 4;
+    ResetVerticalZoomUnlessAutoScale(wave);
+    EXPECT_EQ(m->vm_ValueTop, autoScale ? top / 4 : top) << autoScale;
+    EXPECT_EQ(m->vm_ValueBottom, autoScale ? bottom / 4 : bottom) << autoScale;
+  }
+  ViewOptionWords2()[set] = words2;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ PreviewColours& GetPreviewColours() {
 }
 
 void FillRectNoBorder(HDC dc, ProjektInfo* project, const RECT& r, COLORREF colour) {
-  FillViewRect(dc, r.left, r.top, r.right, r.bottom, colour, project);
+  FillRectWithColour(project, dc, r.left, r.top, r.right, r.bottom, colour);
 }
 
 void FillMappingBackground(HDC dc, ProjektInfo* project, const ViewMapping* m, COLORREF colour) {
@@ -78,7 +78,7 @@ void DrawWaveSplit(HDC dc, ProjektInfo* project, SampleInfo* sample, const ViewM
   WaveDrawOptions* o = options != nullptr ? options : &local;
   o->drawFlags[0] = o->drawFlags[1] = 1;
   if (project == nullptr || sample == nullptr || mapping == nullptr) return;
-  LaneRequest q;
+  LaneDrawContext q;
   q.sample = sample;
   q.waveColour = colour;
   q.backColour = static_cast<COLORREF>(-1);
@@ -136,7 +136,7 @@ int DrawPreviewLane(HDC dc, ProjektInfo* project, SampleInfo* track, ViewMapping
     project->pi_RangeInfo.ri_Right = project->pi_RangeInfo.ri_Left;
     ViewMapping ruler = *mapping;
     ruler.vm_Y0 = kPreviewRulerHeight + 1;
-    DrawTimeRuler(project, &ruler, dc, 3, 0);
+    DrawTimeRuler(project, &ruler, dc, 3, kRulerOwnDc);
     project->pi_TimeUnit = unit;
     project->pi_RangeInfo = range;
     SetMappingRect(mapping, kept.vm_X0, kept.vm_Y0, kept.vm_Width, kept.vm_Height);

@@ -155,9 +155,7 @@ void DrawTrackEnvelopes(ProjektInfo* project, int index, const ViewMapping* m, H
       if (InSection(m, p->position)) {
         int32_t x = 0, y = 0;
         PointPixel(m, p, &x, &y);
-        FillViewRect(dc, Clip(x - 1, lane.left, lane.right), Clip(y - 1, lane.top, lane.bottom),
-                     Clip(x + 2, lane.left, lane.right), Clip(y + 2, lane.top, lane.bottom), GetEnvelopeColour(n),
-                     project);
+        FillRectWithColour(project, dc, Clip(x - 1, lane.left, lane.right), Clip(y - 1, lane.top, lane.bottom), Clip(x + 2, lane.left, lane.right), Clip(y + 2, lane.top, lane.bottom), GetEnvelopeColour(n));
         const RECT h = HandleRect(m, x, y);
         DrawViewLine(dc, h.left, h.top, h.right - 1, h.top, project);
         DrawViewLine(dc, h.right - 1, h.top, h.right - 1, h.bottom - 1, project);

@@ -168,7 +168,7 @@ class ColumnBatch {
       for (size_t k = 0; k < colours_.size(); ++k) {
         if (heights_[k] == 0) continue;
         const int x = left_ + static_cast<int>(k);
-        FillViewRect(dc, x, tops_[k], x + 1, tops_[k] + static_cast<int>(heights_[k]), colours_[k], project);
+        FillRectWithColour(project, dc, x, tops_[k], x + 1, tops_[k] + static_cast<int>(heights_[k]), colours_[k]);
       }
     }
     std::fill(heights_.begin(), heights_.end(), 0u);
@@ -222,7 +222,7 @@ class RowBatch {
     }
     for (size_t k = 0; k < rows_.size(); ++k) {
       const int y = top_ + static_cast<int>(k);
-      FillViewRect(dc, left, y, right, y + 1, rows_[k], project);
+      FillRectWithColour(project, dc, left, y, right, y + 1, rows_[k]);
     }
   }
 
@@ -302,10 +302,10 @@ void ShadeAboveFullScale(const ProjektInfo* project, const ViewMapping* m, HDC d
   // Three quarters of the background, a little redder: computed on the
   // whole colour word, as the lane's legend has it.
   const COLORREF shade = ((GetViewColours().sampleBackground & 0xFCFCFCFC) * 3 / 4) + 0x83E;
-  FillViewRect(dc, left, m->vm_Y0, right, ValueToPixelY(m, 32768.0f), shade, project);
+  FillRectWithColour(project, dc, left, m->vm_Y0, right, ValueToPixelY(m, 32768.0f), shade);
 }
 
-void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) {
+void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext& q) {
   const ViewMapping* m = q.mapping;
   if (dc == nullptr || project == nullptr || m == nullptr || m->vm_Width <= 0 || m->vm_Height <= 0) return;
   const int x0 = m->vm_X0, y0 = m->vm_Y0, width = m->vm_Width, height = m->vm_Height;
@@ -315,7 +315,7 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
   const bool hasBack = q.backColour != static_cast<COLORREF>(-1);
   if (hasBack) {
     if (lineMode) {
-      FillViewRect(dc, clipL, y0, clipR, y0 + height, q.backColour, project);
+      FillRectWithColour(project, dc, clipL, y0, clipR, y0 + height, q.backColour);
     } else {
       // A vertical gradient, one row a colour; across the visible tracks
       // of an arrangement's pane it runs once over all their lanes.
@@ -339,8 +339,7 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
   if (sample == nullptr || sample->si_Size <= 0 || project->pi_Length <= 0) {
     if (sample == nullptr || sample->si_Level == 0) {
       const std::string text = ResString(kTextEmpty, "EMPTY");
-      DrawFittedText(dc, text.empty() ? "EMPTY" : text.c_str(), x0 + width / 2 - 16, y0 + height / 2 - 2, width,
-                     kEmptyTextColour, project);
+      DrawFittedText(project, dc, x0 + width / 2 - 16, y0 + height / 2 - 2, text.empty() ? "EMPTY" : text.c_str(), width, 0, kEmptyTextColour, 0, -1);
     }
     return;
   }
@@ -501,7 +500,7 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& q) 
       if (value == 0) continue;
       const int y = y0 + static_cast<int>(std::round((max - value) * height / range));
       if (y >= y0 + height) break;
-      FillViewRect(dc, clipL, y, clipR, y + 1, q.backColour, project);
+      FillRectWithColour(project, dc, clipL, y, clipR, y + 1, q.backColour);
     }
   }
 }
@@ -606,7 +605,7 @@ void DrawTrackLane(HDC dc, const ProjektInfo* project, SampleInfo* sample, int c
   local.vm_X0 = 0;
   local.vm_Y0 = 0;
   const ViewColours& c = GetViewColours();
-  LaneRequest q;
+  LaneDrawContext q;
   q.sample = sample;
   q.channel = std::max(channel, 0);
   q.bothChannels = channel == kBothChannels;

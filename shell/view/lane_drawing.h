@@ -39,7 +39,7 @@ inline constexpr COLORREF kEmptyTextColour = 0x0000FF;
 // `channel` over the mapping's section and rectangle. `sourceOffset` maps
 // the mapping's positions into the sample (an object's source: source
 // position = position - objectStart + sourceOffset).
-struct LaneRequest {
+struct LaneDrawContext {
   SampleInfo* sample = nullptr;
   int channel = 0;
   // A two-channel sample shown with its channels together: each column
@@ -104,7 +104,7 @@ void ShadeAboveFullScale(const ProjektInfo* project, const ViewMapping* mapping,
 // background (a gradient, flat in line mode), the columns of the waveform
 // (filled, or as an outline with the option words' outline bits), and at
 // an extreme vertical zoom a line at every whole value.
-void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneRequest& request);
+void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext& request);
 // The largest magnitude of the sample's values over frames [from, to) of
 // every channel, read from the overview levels once a part reaches 16385
 // frames (a 16-bit scale).

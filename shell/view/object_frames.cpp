@@ -122,8 +122,8 @@ void DrawLevelLines(HDC dc, int x1, int x2, int top, int bottom, int yUpper, int
   yLower = std::clamp(yLower, top, bottom);
   AlphaFillRect(dc, x1, top, x2, yUpper, kLevelIndicatorColour);
   AlphaFillRect(dc, x1, yLower + 2, x2, bottom + 1, kLevelIndicatorColour);
-  FillViewRect(dc, x1, yUpper, x2, std::min(yUpper + 2, bottom + 1), kLevelIndicatorColour, project);
-  FillViewRect(dc, x1, yLower, x2, std::min(yLower + 2, bottom + 1), kLevelIndicatorColour, project);
+  FillRectWithColour(project, dc, x1, yUpper, x2, std::min(yUpper + 2, bottom + 1), kLevelIndicatorColour);
+  FillRectWithColour(project, dc, x1, yLower, x2, std::min(yLower + 2, bottom + 1), kLevelIndicatorColour);
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ bool IsMarkerVisible(const ViewMapping* m, int64_t position) {
 }
 
 void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& ruler) {
-  FillViewRect(dc, ruler.left, ruler.top, ruler.right, ruler.bottom, kRulerBackground, project);
+  FillRectWithColour(project, dc, ruler.left, ruler.top, ruler.right, ruler.bottom, kRulerBackground);
   ViewMapping* master = GetMasterMapping(project, pane);
   if (master == nullptr) return;
   ViewMapping m = *master;
@@ -255,16 +255,15 @@ void DrawRulerAndMarkers(ProjektInfo* project, HDC dc, int pane, const RECT& rul
     const int labelY = ruler.top + 8;
     char number[16];
     if ((k->ml_TypeBits & kMarkerCdPause) != 0) {
-      DrawFittedText(dc, "P", x - 3, labelY, 12, glyph.colour, project);
+      DrawPlainViewText(project, dc, x - 3, labelY, "P", -1, glyph.colour);
     } else if ((k->ml_TypeBits & kMarkerCdTrack) != 0) {
       std::snprintf(number, sizeof number, "%d", cdTrack % 100);
-      DrawFittedText(dc, number, cdTrack % 100 >= 10 ? x - 4 : x - 3, labelY, 16, 0xFFFFFF, project);
+      DrawPlainViewText(project, dc, cdTrack % 100 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0xFFFFFF);
     } else if ((k->ml_TypeBits & kMarkerCdIndex) != 0) {
       std::snprintf(number, sizeof number, "%d", k->ml_Number + 1);
-      DrawFittedText(dc, number, k->ml_Number + 1 >= 10 ? x - 4 : x - 3, labelY, 16, 0x000000, project);
+      DrawPlainViewText(project, dc, k->ml_Number + 1 >= 10 ? x - 4 : x - 3, labelY, number, -1, 0x000000);
     } else if (k->ml_Name != nullptr && k->ml_Name[0] != 0) {
-      DrawFittedText(dc, k->ml_Name, x + 6, ruler.top, right - x - 6, glyph.colour != 0 ? glyph.colour : kMarkerColour,
-                     project);
+      DrawFittedText(project, dc, x + 6, ruler.top, k->ml_Name, right - x - 6, 0, glyph.colour != 0 ? glyph.colour : kMarkerColour, 0, -1);
     }
   }
 }
@@ -290,9 +289,8 @@ void DrawCdNameBar(const ProjektInfo* project, HDC dc, const ViewMapping* m) {
     SIZE size{};
     (void)::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
     const int left = x + 2, width = right - left;
-    FillViewRect(dc, left, y - 1, left + std::min<int>(size.cx, width), y - 1 + std::max<int>(size.cy, 1),
-                 kCdNameBarColour, project);
-    DrawFittedText(dc, text.c_str(), left, y - 1, width, 0x000000, project);
+    FillRectWithColour(project, dc, left, y - 1, left + std::min<int>(size.cx, width), y - 1 + std::max<int>(size.cy, 1), kCdNameBarColour);
+    DrawFittedText(project, dc, left, y - 1, text.c_str(), width, 0, 0x000000, 0, -1);
   }
 }
 
@@ -376,7 +374,7 @@ void DrawObjectPass(ProjektInfo* project, HDC dc, SampleInfo* track, const ViewM
   const int right = std::min(PositionToPixel(lane, to), clipRight);
   if (right <= left || wave == static_cast<COLORREF>(-1)) return;
   ViewMapping local = *lane;
-  LaneRequest q;
+  LaneDrawContext q;
   q.sample = o->ple_SI;
   q.mapping = &local;
   q.sourceShift = sourceAt - from;
@@ -427,7 +425,7 @@ void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lan
   // One label after the other along the label line.
   auto put = [&](const std::string& label) {
     if (x >= right || label.empty()) return;
-    DrawFittedText(dc, label.c_str(), x, y, right - x, kObjectLabel, project);
+    DrawFittedText(project, dc, x, y, label.c_str(), right - x, 0, kObjectLabel, 0, -1);
     SIZE size{};
     if (::GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &size)) x += size.cx;
   };
@@ -445,7 +443,7 @@ void DrawObjectLabels(const ProjektInfo* project, HDC dc, const ViewMapping* lan
       const int labelX = PositionToPixel(lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
       const std::string g = FitGroupLabel(dc, o->ple_Group, right - labelX, true);
       const int gy = (options & kViewOptRectified) != 0 ? top + text.cy + 2 : top;
-      DrawFittedText(dc, g.c_str(), labelX, gy, right - labelX, kObjectLabel, project);
+      DrawFittedText(project, dc, labelX, gy, g.c_str(), right - labelX, 0, kObjectLabel, 0, -1);
     } else {
       put(FitGroupLabel(dc, o->ple_Group, right - x, false));
     }
@@ -486,12 +484,12 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
     const int objectTop = GetObjectTopY(project, track, &lane, o);
     // A lane of 10 px or less shows the box alone.
     if (lane.vm_Height <= 10) {
-      FillViewRect(dc, left, objectTop, right, bottom, backTop, project);
+      FillRectWithColour(project, dc, left, objectTop, right, bottom, backTop);
       continue;
     }
     if ((options & kViewOptFilledObjects) != 0 && (options & kViewOptLineMode) == 0) {
       ViewMapping box = lane;
-      LaneRequest q;
+      LaneDrawContext q;
       q.mapping = &box;
       q.backColour = backTop;
       q.gradientTop = backTop;
@@ -549,7 +547,7 @@ void DrawLaneObjects(ProjektInfo* project, HDC dc, SampleInfo* track, const View
       const int xEnd = PositionToPixel(&lane, visibleEnd);
       const int labelX = PositionToPixel(&lane, o->ple_StartZeit + std::max(o->ple_FadeIn, 0)) + 1 + kDefaultHandleWidth;
       if (xEnd - labelX > 10) {
-        FillViewRect(dc, xEnd - 12, top, xEnd, top + 12, 0xFFFFFF, project);
+        FillRectWithColour(project, dc, xEnd - 12, top, xEnd, top + 12, 0xFFFFFF);
         HBRUSH red = ::CreateSolidBrush(0x0000FF);
         HGDIOBJ oldBrush = ::SelectObject(dc, red);
         HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
@@ -596,7 +594,7 @@ void DrawArrangementLane(ProjektInfo* project, HDC dc, SampleInfo* t, int index,
   const int shown = std::max(end - start, 1);
   ViewMapping back = m;
   back.vm_First = back.vm_Last = 0;  // the background alone
-  LaneRequest q;
+  LaneDrawContext q;
   q.mapping = &back;
   q.sample = t;
   q.backColour = GetViewColours().sampleBackground;
@@ -674,7 +672,7 @@ void RedrawTrack(ProjektInfo* project, SampleInfo* track) {
     // The pane's buttons lie over its lanes' corner.
     DrawPaneHeader(project, p, dc);
   }
-  DrawSectionBars(project, dc);
+  DrawAllSectionBars(project, dc);
   ::ReleaseDC(window, dc);
 }
 
@@ -682,7 +680,7 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
   if (project == nullptr || dc == nullptr) return;
   const ViewColours& colours = GetViewColours();
   // The window's whole client area, in the device's own axes.
-  FillViewRect(dc, client.left, client.top, client.right, client.bottom, colours.windowBackground, nullptr);
+  FillRectWithColour(nullptr, dc, client.left, client.top, client.right, client.bottom, colours.windowBackground);
   SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
   for (int p = 0; p < layout.count; ++p) {
     const RECT& area = layout.panes[p];
@@ -690,7 +688,7 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
     if (first == nullptr) {
       ViewMapping empty{};
       SetRect4(empty, area);
-      LaneRequest q;
+      LaneDrawContext q;
       q.mapping = &empty;
       q.backColour = colours.sampleBackground;
       DrawLaneContents(dc, project, q);

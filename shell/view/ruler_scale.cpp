@@ -9,6 +9,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/dialogs/time_units.h"
+#include "shell/services/track_cursor.h"
 #include "shell/view/view_draw.h"
 
 namespace rx {
@@ -136,7 +137,7 @@ double RoundUpToMultiple(double position, double step) {
 
 int EstimateTextWidth(const char* text) { return text == nullptr ? 0 : 7 * static_cast<int>(std::strlen(text)); }
 
-void DrawTimeRuler(const ProjektInfo* project, const ViewMapping* m, HDC dc, int tickFlags, uint32_t /*flags*/) {
+void DrawRulerTicksAndGrid(HDC dc, const ProjektInfo* project, const ViewMapping* m, int tickFlags) {
   if (project == nullptr || m == nullptr || dc == nullptr || m->vm_Width <= 0) return;
   const int64_t start = m->vm_First, end = m->vm_Last;
   if (end <= start) return;
@@ -158,14 +159,9 @@ void DrawTimeRuler(const ProjektInfo* project, const ViewMapping* m, HDC dc, int
   const double longStep = t[index].longDivisor > 0 ? step / t[index].longDivisor : -1;
   const double shortStep = t[index].shortDivisor > 0 ? step / t[index].shortDivisor : -1;
   const int y = m->vm_Y0;
-  const int saved = ::SaveDC(dc);
-  ::SetBkMode(dc, TRANSPARENT);
   if (tickFlags != 0) {
     HPEN pen = ::CreatePen(PS_SOLID, 1, kRulerColour);
-    if (pen == nullptr) {
-      ::RestoreDC(dc, saved);
-      return;
-    }
+    if (pen == nullptr) return;
     HGDIOBJ old = ::SelectObject(dc, pen);
     auto ticks = [&](double interval, int length) {
       if (interval <= 0) return;
@@ -187,11 +183,19 @@ void DrawTimeRuler(const ProjektInfo* project, const ViewMapping* m, HDC dc, int
     if (grid != nullptr && tickFlags == 0) DrawViewLine(dc, x, y, x, y + m->vm_Height, project);
     if (tickFlags != 0) {
       const std::string label = FormatPositionInProjektUnit(project, static_cast<int64_t>(p));
-      DrawFittedText(dc, label.c_str(), x, y - 16, m->vm_X0 + m->vm_Width - x - 2, kRulerColour, project);
+      DrawFittedText(project, dc, x, y - 16, label.c_str(), m->vm_X0 + m->vm_Width - x - 2, 0, kRulerColour, 0, -1);
     }
   }
   if (old != nullptr) ::SelectObject(dc, old);
   if (grid != nullptr) ::DeleteObject(grid);
+}
+
+void DrawTimeRuler(const ProjektInfo* project, const ViewMapping* m, HDC dc, int tickFlags, uint32_t flags) {
+  if (project == nullptr || m == nullptr || dc == nullptr) return;
+  if (GetProjectViewWindow(project) == nullptr && (flags & kRulerOwnDc) == 0) return;
+  const int saved = ::SaveDC(dc);
+  ::SetBkMode(dc, TRANSPARENT);
+  DrawRulerTicksAndGrid(dc, project, m, tickFlags);
   ::RestoreDC(dc, saved);
 }
 

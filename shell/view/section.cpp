@@ -11,9 +11,11 @@
 #include "engine/playback/object_positions.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/systembase.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
 #include "shell/view/caption_status.h"
+#include "shell/view/view_draw.h"
 
 namespace rx {
 namespace {
@@ -568,6 +570,17 @@ void ZoomValuesDefault(ProjektInfo* project, bool redraw) {
   if (m == nullptr) return;
   ValueLimits(project, &m->vm_ValueBottom, &m->vm_ValueTop);
   if (redraw) FinishVertical(project);
+}
+
+void ResetVerticalZoomUnlessAutoScale(ProjektInfo* project) {
+  if (project != nullptr) {
+    if (!IsAutoScaleOn(project)) ZoomValuesDefault(project, true);
+    return;
+  }
+  if (SysBase == nullptr) return;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); p != nullptr; p = ListNextAs(p)) {
+    if (!IsAutoScaleOn(p)) ZoomValuesDefault(p, true);
+  }
 }
 
 void RangeAsVerticalSection(ProjektInfo* project) {

@@ -64,6 +64,9 @@ void ZoomValuesDefault(ProjektInfo* project, bool redraw);
 void RangeAsVerticalSection(ProjektInfo* project);
 // All values (an arrangement: all tracks).
 void ShowAllVertically(ProjektInfo* project);
+// The value window over all values again for the project (null: every open
+// arrangement) unless it scales its lanes itself.
+void ResetVerticalZoomUnlessAutoScale(ProjektInfo* project);
 // The cursor (with extend: the range's left or right end) to the previous
 // (left) or next object edge or marker, the section centred on it when it
 // lies outside; nothing when there is none in that direction.

@@ -45,9 +45,11 @@ ViewMapping BarMapping(const ProjektInfo* p, int pane, bool lengthOnly) {
 
 int PaneOfBar(int index) { return index - 3; }
 
-void Stretch(ProjektInfo* p, int pane, bool widen, bool lengthOnly, int32_t* sx, int32_t* ex, int32_t* grip) {
+// `section`: the mapping whose section is marked (null: the pane's master).
+void Stretch(ProjektInfo* p, int pane, bool widen, bool lengthOnly, int32_t* sx, int32_t* ex, int32_t* grip,
+             const ViewMapping* section = nullptr) {
   const ViewMapping bar = BarMapping(p, pane, lengthOnly);
-  const ViewMapping* m = GetMasterMapping(p, pane);
+  const ViewMapping* m = section != nullptr ? section : GetMasterMapping(p, pane);
   const int64_t s = m != nullptr ? m->vm_First : 0, e = m != nullptr ? m->vm_Last : 0;
   *sx = PositionToPixel(&bar, s);
   *ex = PositionToPixel(&bar, e);
@@ -282,23 +284,31 @@ bool SectionBarCursor(ProjektInfo* project, int32_t x, int32_t y, int* cursor) {
   return true;
 }
 
-void DrawSectionBars(ProjektInfo* project, HDC dc) {
-  if (project == nullptr || dc == nullptr) return;
+void DrawSectionBar(ProjektInfo* project, SampleInfo* /*track*/, const ViewMapping* trackMapping,
+                    const ViewMapping* barMapping, int mode, int pane, HDC dc) {
+  if (project == nullptr || dc == nullptr || barMapping == nullptr || mode != 0) return;
+  const ViewMapping& b = *barMapping;
+  if (b.vm_Width <= 2 || b.vm_Height <= 2 || pane < 0 || pane >= 3) return;
   HBRUSH bar = ::CreateSolidBrush(kBarColour);
   HBRUSH stretch = ::CreateSolidBrush(kStretchColour);
-  const int panes = std::clamp(project->pi_Displays, 1, 3);
-  for (int p = 0; p < panes; ++p) {
-    const ViewMapping& b = project->pi_PositionSectionBars[p];
-    if (b.vm_Width <= 2 || b.vm_Height <= 2) continue;
+  if (bar != nullptr && stretch != nullptr) {
     const RECT whole{b.vm_X0, b.vm_Y0, b.vm_X0 + b.vm_Width, b.vm_Y0 + b.vm_Height};
     ::FillRect(dc, &whole, bar);
     int32_t sx = 0, ex = 0, g = 0;
-    Stretch(project, p, true, false, &sx, &ex, &g);
+    Stretch(project, pane, true, false, &sx, &ex, &g, trackMapping);
     const RECT marked{std::max(sx, b.vm_X0), b.vm_Y0 + 1, std::min(ex, b.vm_X0 + b.vm_Width), b.vm_Y0 + b.vm_Height - 1};
     ::FillRect(dc, &marked, stretch);
   }
-  ::DeleteObject(bar);
-  ::DeleteObject(stretch);
+  if (bar != nullptr) ::DeleteObject(bar);
+  if (stretch != nullptr) ::DeleteObject(stretch);
+}
+
+void DrawAllSectionBars(ProjektInfo* project, HDC dc) {
+  if (project == nullptr || dc == nullptr) return;
+  const int panes = std::clamp(project->pi_Displays, 1, 3);
+  for (int p = 0; p < panes; ++p) {
+    DrawSectionBar(project, nullptr, GetMasterMapping(project, p), &project->pi_PositionSectionBars[p], 0, p, dc);
+  }
 }
 
 void ResetViewZoom(ProjektInfo* project, int keepSnapshots) {

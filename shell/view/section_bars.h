@@ -41,8 +41,12 @@ int RightPressSectionBar(ProjektInfo* project, int32_t x, int32_t y);
 // edges (and while an edge is dragged), else the default (0).
 bool SectionBarCursor(ProjektInfo* project, int32_t x, int32_t y, int* cursor);
 
-// The bars drawn flat: the bar, its stretch raised.
-void DrawSectionBars(ProjektInfo* project, HDC dc);
+// A pane's position bar drawn flat: the bar, the pane's visible section a
+// raised stretch on it (never narrower than 16 px). Only mode 0 draws.
+void DrawSectionBar(ProjektInfo* project, SampleInfo* track, const ViewMapping* trackMapping,
+                    const ViewMapping* barMapping, int mode, int pane, HDC dc);
+// The bar of every pane.
+void DrawAllSectionBars(ProjektInfo* project, HDC dc);
 
 // The range becomes a cursor at 0 with the default value span, every
 // track's panes show the whole project and all values.

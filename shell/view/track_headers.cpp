@@ -78,7 +78,7 @@ RECT TrackHeaderSwitchRect(const RECT& header, int which) {
 void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track, int index, const RECT& r) {
   if (dc == nullptr || track == nullptr || r.right - r.left < 4 || r.bottom - r.top < 2) return;
   ViewMapping box{r.left, r.top, r.right - r.left, r.bottom - r.top, 1.0f, -1.0f, 0, 0};
-  LaneRequest q;
+  LaneDrawContext q;
   q.mapping = &box;
   q.backColour = kHeaderTop;
   q.gradientTop = kHeaderTop;
@@ -92,12 +92,12 @@ void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track
   std::snprintf(title, sizeof title, "%d %s", index + 1, track->si_TrackName);
   const bool laneSize = HasRoomForLaneSize(r);
   const int titleRight = laneSize ? TrackHeaderSwitchRect(r, kHeaderLaneSize).left - 2 : r.right - 4;
-  DrawFittedText(dc, title, r.left + 4, r.top + 3, titleRight - r.left - 4, 0x000000, project);
+  DrawFittedText(project, dc, r.left + 4, r.top + 3, title, titleRight - r.left - 4, 0, 0x000000, 0, -1);
   if (laneSize) {
     // A bar at the bottom to minimise, a box to give the lane its room back.
     const RECT b = TrackHeaderSwitchRect(r, kHeaderLaneSize);
     const bool minimised = IsTrackMinimized(track);
-    FillViewRect(dc, b.left, b.top, b.right, b.bottom, kHeaderSwitchOff, project);
+    FillRectWithColour(project, dc, b.left, b.top, b.right, b.bottom, kHeaderSwitchOff);
     Frame(dc, b, 0xFFFFFF, 0x000000, project);
     if (minimised) {
       HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
@@ -108,7 +108,7 @@ void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track
       DrawViewLine(dc, box.left, box.bottom - 1, box.left, box.top, project);
       ::SelectObject(dc, old);
     } else {
-      FillViewRect(dc, b.left + 3, b.bottom - 5, b.right - 3, b.bottom - 3, 0x000000, project);
+      FillRectWithColour(project, dc, b.left + 3, b.bottom - 5, b.right - 3, b.bottom - 3, 0x000000);
     }
   }
   if (!HasRoomForSwitches(r)) return;
@@ -117,9 +117,9 @@ void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track
   for (int i = 0; i < 3; ++i) {
     const RECT s = TrackHeaderSwitchRect(r, i);
     const bool on = (track->si_MixFlags & kSwitchBits[i]) != 0;
-    FillViewRect(dc, s.left, s.top, s.right, s.bottom, on ? lit[i] : kHeaderSwitchOff, project);
+    FillRectWithColour(project, dc, s.left, s.top, s.right, s.bottom, on ? lit[i] : kHeaderSwitchOff);
     Frame(dc, s, on ? 0x000000 : 0xFFFFFF, on ? 0xFFFFFF : 0x000000, project);
-    DrawFittedText(dc, kLetters[i], s.left + 3, s.top, kSwitchSize, on ? 0xFFFFFF : 0x000000, project);
+    DrawFittedText(project, dc, s.left + 3, s.top, kLetters[i], kSwitchSize, 0, on ? 0xFFFFFF : 0x000000, 0, -1);
   }
   if (PeakMeter* meters = TrackMeters(const_cast<SampleInfo*>(track), 0)) {
     for (int i = 0; i < 2; ++i) DrawPeakMeter(&meters[i], const_cast<ProjektInfo*>(project), dc);

@@ -216,7 +216,7 @@ void CVel4View::OnDraw(CDC* dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   PaintArrangement(p, dc->GetSafeHdc(), layout_, client);
-  DrawSectionBars(p, dc->GetSafeHdc());
+  DrawAllSectionBars(p, dc->GetSafeHdc());
   for (int pane = 0; pane < layout_.count; ++pane) DrawPaneHeader(p, pane, dc->GetSafeHdc());
   UpdateProjectCaption(p);
 }

@@ -199,6 +199,47 @@ int DrawViewButton(ViewButton* button, ProjektInfo* project, HDC dc) {
   return 1;
 }
 
+void SetViewButtonSliderValue(ProjektInfo* project, ViewButton* button, int32_t value, ViewButton* partner) {
+  const bool shown = button != nullptr && button->height > 0, partnerShown = partner != nullptr && partner->height > 0;
+  if (!shown && !partnerShown) return;
+  if (project == nullptr || WindowOf(project) == nullptr || (ProjectViewOptions(project) & kViewOptTrackHeaders) == 0)
+    return;
+  if (button != nullptr && button->height > 1) {
+    const int32_t v = std::clamp(value, button->minimum, std::max(button->minimum, button->maximum));
+    button->current = v;
+    const bool marked = v != button->defaultValue || (button->flags & kViewButtonSliderMarked) != 0;
+    // The skin's slider background is not part of this version: the
+    // slider's own face stands for it.
+    if (project->pi_Length > 0) {
+      OwnDc own(project, nullptr);
+      if (own.Get() != nullptr) PaintViewButtonRaised(button, own.Get(), project);
+    }
+    const int64_t span = static_cast<int64_t>(button->maximum) - button->minimum;
+    const int travel = button->width - button->knobWidth;
+    button->knobLeft = button->x + (span > 0 ? static_cast<int32_t>(travel * (v - static_cast<int64_t>(button->minimum)) / span) : 0);
+    button->knobRight = button->knobLeft + button->knobWidth;
+    ViewButton knob;
+    knob.x = button->knobLeft;
+    knob.width = button->knobWidth;
+    knob.y = button->y;
+    knob.height = button->height;
+    if (button->skinKind == 1 || button->skinKind == 2) {
+      knob.skinElement = button->skinKind == 2 ? 23 : 22;
+    } else {
+      knob.raisedColour = static_cast<int32_t>(marked ? RGB(192, 192, 192) : RGB(128, 128, 128));
+      knob.sunkenColour = static_cast<COLORREF>(knob.raisedColour);
+    }
+    if (project->pi_Length > 0) (void)DrawViewButton(&knob, project, nullptr);
+  }
+  if (partner != nullptr && partner->height > 1 && partner != g_hovered && button != nullptr) {
+    // At most 30 characters are copied.
+    const size_t n = std::min<size_t>(std::strlen(button->text), 30);
+    std::memcpy(partner->text, button->text, n);
+    partner->text[n] = 0;
+    (void)DrawViewButton(partner, project, nullptr);
+  }
+}
+
 bool HitViewButton(const ViewButton* b, int x, int y) {
   return b != nullptr && b->height > 0 && x >= b->x && x <= b->x + b->width && y >= b->y && y <= b->y + b->height;
 }

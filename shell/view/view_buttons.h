@@ -40,6 +40,7 @@ struct ViewButton {
   HBITMAP raisedImage = nullptr;
   uint32_t skinElement = 0;  // 0: the plain faces
   uint32_t skinVariant = 0;
+  int32_t skinKind = 0;  // a slider's knob: 1 or 2 its skin look, 0 the plain grey
 };
 
 // The six kinds of per-pane buttons; kinds 0 to 3 post these commands
@@ -90,6 +91,12 @@ void RedrawHeaderButtons(ProjektInfo* project, uint32_t skipMask);
 void DrawPaneHeader(ProjektInfo* project, int pane, HDC dc);
 [[nodiscard]] bool IsHeaderPane(const ProjektInfo* project, int pane);
 [[nodiscard]] bool IsTrackHeaderShown(const ProjektInfo* project, int trackIndex);
+
+// A header slider takes `value` (limited to its range) and places its knob;
+// the knob is drawn when the project has a length. A partner that is not
+// under the mouse copies the slider's text and is redrawn. Nothing without
+// a window showing track headers, or when neither button is shown.
+void SetViewButtonSliderValue(ProjektInfo* project, ViewButton* button, int32_t value, ViewButton* partner);
 
 // The plain faces.
 void PaintViewButtonRaised(const ViewButton* button, HDC dc, const ProjektInfo* project);

@@ -5,6 +5,8 @@
 
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/track_cursor.h"
 #include "shell/services/view_options.h"
 
 namespace rx {
@@ -51,7 +53,7 @@ RECT ViewToDevice(const RECT& r, const ProjektInfo* project) {
   return RECT{r.top, r.left, r.bottom, r.right};
 }
 
-void FillViewRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour, const ProjektInfo* project) {
+void FillRectWithColour(const ProjektInfo* project, HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   if (dc == nullptr || right <= left || bottom <= top) return;
   HBRUSH brush = ::CreateSolidBrush(colour);
   if (brush == nullptr) return;
@@ -61,7 +63,7 @@ void FillViewRect(HDC dc, int left, int top, int right, int bottom, COLORREF col
 }
 
 void FillViewColumn(HDC dc, int x, int y1, int y2, COLORREF colour, const ProjektInfo* project) {
-  FillViewRect(dc, x, y1, x + 1, y1 + (y2 - y1) + (y1 == y2 ? 1 : 0), colour, project);
+  FillRectWithColour(project, dc, x, y1, x + 1, y1 + (y2 - y1) + (y1 == y2 ? 1 : 0), colour);
 }
 
 void ViewRectangle(HDC dc, const RECT& r, const ProjektInfo* project) {
@@ -76,18 +78,189 @@ void ViewInvertRect(HDC dc, const RECT& r, const ProjektInfo* project) {
   ::PatBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, DSTINVERT);
 }
 
-void DrawFittedText(HDC dc, const char* text, int x, int y, int maxWidth, COLORREF colour, const ProjektInfo* project) {
-  if (dc == nullptr || text == nullptr || maxWidth <= 0) return;
-  int n = static_cast<int>(std::strlen(text));
-  SIZE size{};
-  while (n > 0 && ::GetTextExtentPoint32(dc, text, n, &size) && size.cx > maxWidth) --n;
-  if (n <= 0 || (n == 1 && text[0] == ' ')) return;
+void ViewTextOut(HDC dc, int x, int y, const char* text, int length, const ProjektInfo* project) {
+  if (dc == nullptr || text == nullptr || length <= 0) return;
   Device(project, &x, &y);
+  ::TextOut(dc, x, y, text, length);
+}
+
+void DrawDottedColumn(HDC dc, int x, int yFrom, int yTo) {
+  if (dc == nullptr) return;
+  for (int y = yFrom; y < yTo; y += 2) ::SetPixel(dc, x, y, 0x000000);
+}
+
+void DrawDashedColumn(HDC dc, int x, int yFrom, int yTo) {
+  if (dc == nullptr) return;
+  for (int y = yFrom; y < yTo; y += 8) {
+    for (int i = 0; i < 4 && y + i < yTo; ++i) ::SetPixel(dc, x, y + i, 0x000000);
+  }
+}
+
+void InvertViewRect(const ProjektInfo* project, int left, int top, int right, int bottom, HDC dc) {
+  if (right < left || bottom < top) return;
+  HWND window = GetProjectViewWindow(project);
+  if (window == nullptr) return;
+  HDC own = dc == nullptr ? ::GetDC(window) : nullptr;
+  ViewInvertRect(dc != nullptr ? dc : own, RECT{left, top, right + 1, bottom + 1}, project);
+  if (own != nullptr) ::ReleaseDC(window, own);
+}
+
+namespace {
+
+struct ViewFontSet {
+  HFONT fonts[kViewFontCount] = {};
+  HFONT small = nullptr;
+  ViewFontSet() {
+    // The face a fresh DC draws in: the view's texts were laid out in it.
+    LOGFONT base{};
+    ::GetObject(::GetStockObject(SYSTEM_FONT), sizeof base, &base);
+    fonts[0] = ::CreateFontIndirect(&base);
+    LOGFONT bold = base;
+    bold.lfWeight = FW_BOLD;
+    fonts[1] = ::CreateFontIndirect(&bold);
+    LOGFONT label = base;
+    label.lfHeight = -9;
+    label.lfWeight = FW_NORMAL;
+    fonts[4] = ::CreateFontIndirect(&label);
+    small = fonts[4];
+  }
+};
+
+const ViewFontSet& ViewFonts() {
+  static const ViewFontSet set;
+  return set;
+}
+
+HFONT FittedTextFont(int font, int options, bool smallFromHeight) {
+  if (font >= 0 && font < kViewFontCount && GetViewFont(font) != nullptr) return GetViewFont(font);
+  // No skin text font and no alternative font are made in this version:
+  // both fall back to the normal view font.
+  if ((options & (kFitSkinFont | kFitAlternativeFont)) != 0) return GetViewFont(0);
+  if ((options & kFitSmallFont) != 0 || smallFromHeight) return ViewFonts().small;
+  return GetViewFont(0);
+}
+
+// The count of leading characters narrower than maxWidth; 0 when only a
+// leading space would be left.
+int FitText(HDC dc, const char* text, int maxWidth, SIZE* size) {
+  int n = static_cast<int>(std::strlen(text));
+  *size = SIZE{};
+  while (n > 0) {
+    if (!::GetTextExtentPoint32(dc, text, n, size)) return 0;
+    if (size->cx < maxWidth) break;
+    --n;
+  }
+  if (n == 1 && text[0] == ' ') return 0;
+  return n;
+}
+
+COLORREF Halved(COLORREF c) { return RGB(GetRValue(c) / 2, GetGValue(c) / 2, GetBValue(c) / 2); }
+COLORREF Doubled(COLORREF c) {
+  return RGB(std::min(255, GetRValue(c) * 2), std::min(255, GetGValue(c) * 2), std::min(255, GetBValue(c) * 2));
+}
+
+}  // namespace
+
+HFONT GetViewFont(int index) {
+  if (index < 0 || index >= kViewFontCount) return nullptr;
+  return ViewFonts().fonts[index];
+}
+
+void MeasureViewText(SIZE* size, HDC dc, const char* text, bool bold) {
+  if (size == nullptr) return;
+  *size = SIZE{};
+  if (dc == nullptr || text == nullptr) return;
+  HGDIOBJ old = ::SelectObject(dc, GetViewFont(bold ? 1 : 0));
+  ::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), size);
+  ::SelectObject(dc, old);
+}
+
+SIZE DrawFittedTextEx(const ProjektInfo* project, HDC dc, int x, int y, const char* text, int maxWidth, int height,
+                      COLORREF colour, int options, COLORREF backColour, int font) {
+  SIZE size{};
+  if (dc == nullptr || text == nullptr || maxWidth <= 0) return size;
+  const int oldMode = ::SetBkMode(dc, (options & kFitOpaque) != 0 ? OPAQUE : TRANSPARENT);
+  const COLORREF oldBack = ::GetBkColor(dc);
+  if ((options & kFitOpaque) != 0 && backColour != static_cast<COLORREF>(-1)) ::SetBkColor(dc, backColour);
+  const int oldRop = ::SetROP2(dc, R2_COPYPEN);
+  const COLORREF oldText = ::GetTextColor(dc);
+  HGDIOBJ oldFont = ::SelectObject(dc, FittedTextFont(font, options, false));
+  COLORREF main = colour, light = 0xFFFFFF;
+  if ((options & (kFitHalfColour | kFitLightIsColour)) != 0) {
+    main = Halved(colour);
+    light = (options & kFitLightIsColour) != 0 ? colour : Doubled(colour);
+  }
+  if ((options & (kFitSwapColours | kFitFirstPassOnly)) != 0) std::swap(main, light);
+  const int n = FitText(dc, text, maxWidth, &size);
+  if (n > 0) {
+    const UINT oldAlign = ::GetTextAlign(dc);
+    if ((options & kFitBoxed) == 0) {
+      ::SetTextAlign(dc, (options & kFitAlignRight) != 0 ? TA_RIGHT : (options & kFitCentre) != 0 ? TA_CENTER : TA_LEFT);
+    }
+    const int passes = (options & kFitFirstPassOnly) != 0 ? 1 : 2;
+    for (int pass = 0; pass < passes; ++pass) {
+      const int dx = pass == 0 ? 1 : 0;
+      ::SetTextColor(dc, pass == 0 ? light : main);
+      if ((options & kFitBoxed) != 0) {
+        RECT box = ViewToDevice(RECT{x + dx, y + dx, x + dx + maxWidth, y + dx + height}, project);
+        UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+        if ((options & kFitCentre) != 0) format |= DT_CENTER;
+        ::DrawText(dc, text, n, &box, format);
+      } else {
+        ViewTextOut(dc, x + dx, y + dx, text, n, project);
+      }
+    }
+    ::SetTextAlign(dc, oldAlign);
+  } else {
+    size = SIZE{};
+  }
+  ::SelectObject(dc, oldFont);
+  ::SetTextColor(dc, oldText);
+  ::SetROP2(dc, oldRop);
+  ::SetBkColor(dc, oldBack);
+  ::SetBkMode(dc, oldMode);
+  return size;
+}
+
+int DrawFittedText(const ProjektInfo* project, HDC dc, int x, int y, const char* text, int maxWidth, int height,
+                   COLORREF colour, int options, int font) {
+  if (dc == nullptr || text == nullptr || maxWidth <= 0) return 0;
   const int oldMode = ::SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = ::SetTextColor(dc, colour);
-  ::TextOut(dc, x, y, text, n);
+  HGDIOBJ oldFont = ::SelectObject(dc, FittedTextFont(font, options, height < 0));
+  SIZE size{};
+  const int n = FitText(dc, text, maxWidth, &size);
+  if (n > 0) {
+    if ((options & kFitBoxCentred) != 0) {
+      RECT box = ViewToDevice(height < 0 ? RECT{x, y + height, x + maxWidth, y} : RECT{x, y, x + maxWidth, y + height},
+                              project);
+      ::DrawText(dc, text, n, &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    } else {
+      const UINT oldAlign = ::SetTextAlign(dc, (options & kFitAlignRight) != 0 ? TA_RIGHT : TA_LEFT);
+      ViewTextOut(dc, x, y, text, n, project);
+      ::SetTextAlign(dc, oldAlign);
+    }
+  }
+  ::SelectObject(dc, oldFont);
   ::SetTextColor(dc, oldColour);
   ::SetBkMode(dc, oldMode);
+  return static_cast<int>(size.cx);
+}
+
+void DrawPlainViewText(const ProjektInfo* project, HDC dc, int x, int y, const char* text, int bold, COLORREF colour) {
+  if (text == nullptr) return;
+  HWND window = GetProjectViewWindow(project);
+  if (dc == nullptr && window == nullptr) return;
+  HDC own = dc == nullptr ? ::GetDC(window) : nullptr;
+  HDC target = dc != nullptr ? dc : own;
+  const int oldMode = ::SetBkMode(target, TRANSPARENT);
+  const COLORREF oldColour = ::SetTextColor(target, colour);
+  HGDIOBJ oldFont = ::SelectObject(target, GetViewFont(bold < 0 ? 1 : 0));
+  ViewTextOut(target, x, y, text, static_cast<int>(std::strlen(text)), project);
+  ::SelectObject(target, oldFont);
+  ::SetTextColor(target, oldColour);
+  ::SetBkMode(target, oldMode);
+  if (own != nullptr) ::ReleaseDC(window, own);
 }
 
 namespace {

@@ -46,18 +46,67 @@ void ViewMoveTo(HDC dc, int x, int y, const ProjektInfo* project);
 void ViewLineTo(HDC dc, int x, int y, const ProjektInfo* project);
 // A line of one point is drawn one pixel long.
 void DrawViewLine(HDC dc, int x0, int y0, int x1, int y1, const ProjektInfo* project);
-void FillViewRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour, const ProjektInfo* project);
+// A solid rectangle left..right-1, top..bottom-1 in the colour.
+void FillRectWithColour(const ProjektInfo* project, HDC dc, int left, int top, int right, int bottom, COLORREF colour);
 // One pixel wide from y1, y2 - y1 high (one pixel when they are equal).
 void FillViewColumn(HDC dc, int x, int y1, int y2, COLORREF colour, const ProjektInfo* project);
 // The GDI rectangle in the DC's pen and brush.
 void ViewRectangle(HDC dc, const RECT& r, const ProjektInfo* project);
 // Inverts the rectangle; twice gives the picture back.
 void ViewInvertRect(HDC dc, const RECT& r, const ProjektInfo* project);
-// The text at (x, y), cut at the last whole character that fits in
-// `maxWidth` pixels (nothing when not one fits, or when a leading space is
-// all that would be left). Transparent background.
-void DrawFittedText(HDC dc, const char* text, int x, int y, int maxWidth, COLORREF colour,
-                    const ProjektInfo* project);
+// `length` characters of the text at (x, y) in the DC's font and alignment.
+void ViewTextOut(HDC dc, int x, int y, const char* text, int length, const ProjektInfo* project);
+
+// Not transposed: every second pixel black from yFrom while below yTo.
+void DrawDottedColumn(HDC dc, int x, int yFrom, int yTo);
+// Four pixels black, four skipped, from yFrom while below yTo.
+void DrawDashedColumn(HDC dc, int x, int yFrom, int yTo);
+
+// Inverts left..right+1, top..bottom+1 (both edges included); the window's
+// own DC when `dc` is null. Nothing for a reversed rectangle or a project
+// without a window.
+void InvertViewRect(const ProjektInfo* project, int left, int top, int right, int bottom, HDC dc);
+
+// The seven view fonts: 0 the normal view font, 1 the bold one, 4 the label
+// font of surround lanes; the others are not made (null). The normal and
+// bold fonts are the face the view's DC starts with, so texts look the same
+// whether or not a caller picks a font.
+inline constexpr int kViewFontCount = 7;
+[[nodiscard]] HFONT GetViewFont(int index);
+
+// The extent of the text in font 1 (bold) or 0.
+void MeasureViewText(SIZE* size, HDC dc, const char* text, bool bold);
+
+// Options of the fitted texts.
+inline constexpr int kFitHalfColour = 0x1;      // main colour halved, light doubled
+inline constexpr int kFitSwapColours = 0x2;     // main and light exchanged
+inline constexpr int kFitLightIsColour = 0x4;   // main halved, light the colour itself
+inline constexpr int kFitFirstPassOnly = 0x8;   // also exchanges main and light
+inline constexpr int kFitSmallFont = 0x10;
+inline constexpr int kFitAlignRight = 0x20;
+inline constexpr int kFitCentre = 0x40;
+inline constexpr int kFitOpaque = 0x80;
+inline constexpr int kFitBoxCentred = 0x100;    // plain fitted text: centred in (x, y, maxWidth, height)
+inline constexpr int kFitBoxed = 0x200;         // two-pass text: drawn into its box, centred vertically
+inline constexpr int kFitAlternativeFont = 0x400;
+inline constexpr int kFitSkinFont = 0x800;
+
+// The text shortened from its end until narrower than `maxWidth` (nothing
+// when only a leading space is left), drawn twice for a raised look: the
+// light colour a pixel down and right, then the main colour. `font` 0..6
+// picks a view font when it exists; else the options choose. Background,
+// raster operation, colours, alignment and font are put back. The size of
+// the text drawn, (0, 0) when nothing.
+SIZE DrawFittedTextEx(const ProjektInfo* project, HDC dc, int x, int y, const char* text, int maxWidth, int height,
+                      COLORREF colour, int options, COLORREF backColour, int font);
+// One pass, transparent, the font as above (a negative height picks the
+// small font). The width of the last text measured.
+int DrawFittedText(const ProjektInfo* project, HDC dc, int x, int y, const char* text, int maxWidth, int height,
+                   COLORREF colour, int options, int font);
+// A transparent text in the bold (negative `bold`) or normal view font.
+// Needs a window (or a DC).
+void DrawPlainViewText(const ProjektInfo* project, HDC dc, int x, int y, const char* text, int bold, COLORREF colour);
+
 // Inverts what lies in one rectangle and not in the other (both normalised):
 // moving an inverted mark from `before` to `after` touches only the pixels
 // that change. Doing it twice gives the picture back.
