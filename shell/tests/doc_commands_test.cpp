@@ -3277,5 +3277,49 @@ TEST_F(DocCommandsTest, TheFixedBitResolutionsAreOfferedForTheOtherOneOnly) {
   EXPECT_FALSE(Enabled(33263));
 }
 
+// The marked range of a hard-disk project (nothing marked: the whole
+// project) becomes a project of its own in the wave file the user names; an existing file is replaced only
+// after the question, a cancelled dialog makes nothing.
+TEST_F(DocCommandsTest, TheMarkedRangeBecomesAProjectInTheNamedFile) {
+  ProjektInfo* p = Windowed(Ramp("copy-range", 1000, true, false, 4));
+  const std::vector<int16_t> all = Values(p);
+  auto newest = [&]() {
+    ProjektInfo* made = nullptr;
+    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q != nullptr; q = ListNextAs(q)) {
+      if (q != p) made = q;
+    }
+    return made;
+  };
+  const int before = SysBase->sb_ProjektCount;
+  bridge_->bridge.QueueFileDialogAnswer({});
+  Range(p, 100, 300);
+  Send(33077);
+  EXPECT_EQ(SysBase->sb_ProjektCount, before) << "cancelled";
+
+  const std::string part = Folder() + "/part.wav";
+  bridge_->bridge.QueueFileDialogAnswer({part});
+  Send(33077);
+  ASSERT_EQ(SysBase->sb_ProjektCount, before + 1);
+  ProjektInfo* made = newest();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Values(made), std::vector<int16_t>(all.begin() + 100, all.begin() + 300));
+  EXPECT_TRUE(std::filesystem::exists(part)) << "a hard-disk project's samples are the named wave file";
+  EXPECT_EQ(Values(p), all) << "the source is only read";
+
+  // The same name again: Cancel at the question keeps what is there.
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  Range(p, 0, 0);
+  bridge_->bridge.QueueFileDialogAnswer({part});
+  bridge_->bridge.QueueRequesterAnswer(1);
+  Send(33077);
+  EXPECT_EQ(SysBase->sb_ProjektCount, before + 1);
+  EXPECT_NE(Messages().back().find("already exists"), std::string::npos) << Messages().back();
+
+  bridge_->bridge.QueueFileDialogAnswer({Folder() + "/whole.wav"});
+  Send(33077);
+  ASSERT_EQ(SysBase->sb_ProjektCount, before + 2);
+  EXPECT_EQ(Values(newest()), all) << "nothing marked: the whole project";
+}
+
 }  // namespace
 }  // namespace rx
