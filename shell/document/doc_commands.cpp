@@ -59,6 +59,7 @@
 #include "shell/dialogs/bounce_dialog.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
+#include "shell/document/join_request.h"
 #include "shell/editdialogs/cd_text_dialog.h"
 #include "shell/editdialogs/remove_silence_dialog.h"
 #include "shell/editdialogs/silence_markers_dialog.h"
@@ -214,6 +215,20 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     case 33155: return GetSelectedCdMarker(p) != nullptr;
     case 32912:
       return IsWave(p) && p->pi_Length > 0 && p->pi_Mode == 2 && Ask(EnableIfNotWriteProtected, p);
+    case 32913:  // join two mono projects, and a mono project to two tracks
+    case 32916: {
+      const SampleInfo* first = IsWave(p) ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr;
+      return first != nullptr && p->pi_Length > 0 && p->pi_Mode == 1 && (first->si_Flags & kSiStereo) == 0 &&
+             Ask(EnableIfNotWriteProtected, p);
+    }
+    case 32915:
+      return IsWave(p) && p->pi_Length > 0 && p->pi_Mode == 2 && Ask(EnableIfNotWriteProtected, p);
+    case 33262:  // to 16 bits: a float project
+    case 33263: {  // to float: a 16-bit project
+      const SampleInfo* first = IsWave(p) ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr;
+      if (first == nullptr || p->pi_Length <= 0) return false;
+      return id == 33262 ? first->si_Width == 4 : first->si_Bits == 16;
+    }
     case 32934: return p != nullptr && Ask(EnableIfNotWriteProtected, p);
     case 33890:
       check(IsWave(p));
@@ -462,11 +477,22 @@ constexpr OwnCommand kOwn[] = {
     {32912, 32912, [](ProjektInfo* p, uint32_t) {
        return IsWave(p) && Writable(p, 0) && WaveWritable(p, 0) && periphery::SplitStereoProjekt(p) != nullptr ? 1 : 0;
      }},
+    {32913, 32913, [](ProjektInfo* p, uint32_t) {
+       if (!WaveWritable(p, 0)) return 0;
+       ArmJoinRequest(p, JoinRequestKind::kJoinToStereo);
+       return 1;
+     }},
     {32914, 32914, [](ProjektInfo* p, uint32_t) {
        if (!WaveWritable(p, 1)) return 0;
        MonitoringPause pause(p);
        if (IsWaveEdit(p)) return ShowBounceDialog(p, 1) != nullptr ? 1 : 0;
        return ConvertBitsCommand(p) != nullptr ? 1 : 0;
+     }},
+    {32915, 32916, [](ProjektInfo* p, uint32_t id) {
+       if (!WaveWritable(p, 0)) return 0;
+       const int done = id == 32915 ? periphery::MergeToMonoCommand(p) : periphery::MonoToStereoCommand(p);
+       Refresh(p, 1);
+       return done;
      }},
     {32920, 32920, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? 1 : 0; }},
     {32922, 32922, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? MixWithClip(p) : 0; }},
@@ -522,6 +548,12 @@ constexpr OwnCommand kOwn[] = {
        DeleteAllUndoSnapshots(p);
        return 1;
      }},
+    // The other project is chosen by activating its window.
+    {33058, 33058, [](ProjektInfo* p, uint32_t) {
+       if (CheckProjektWritable(p, 1, 0) == 0) return 0;
+       ArmJoinRequest(p, JoinRequestKind::kAppend);
+       return 1;
+     }},
     {33063, 33063, [](ProjektInfo* p, uint32_t) { return SetRangeBorderMarkers(p) ? 1 : 0; }},
     {33070, 33070, [](ProjektInfo* p, uint32_t) { return MarkersAtSilenceDialog(p, false); }},
     {33078, 33078, [](ProjektInfo* p, uint32_t) { return SnapRangeInsideZeroCrossings(p) ? 1 : 0; }},
@@ -549,6 +581,14 @@ constexpr OwnCommand kOwn[] = {
     {33235, 33235, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {33237, 33237, [](ProjektInfo*, uint32_t) { return ShowWaveWindows(SW_HIDE); }},
     {33238, 33238, [](ProjektInfo* p, uint32_t) { return Done(DifferentiateRange(p)); }},
+    {33262, 33263, [](ProjektInfo* p, uint32_t id) {
+       if (!IsWave(p)) {
+         (void)ShowMessageId(kTextOnlyWaveProjects, 0);
+         return 0;
+       }
+       MonitoringPause pause(p);
+       return ConvertTo16Or32Bit(p, id == 33262 ? 0 : 1, nullptr, nullptr, 1) != nullptr ? 1 : 0;
+     }},
     {33264, 33265, [](ProjektInfo* p, uint32_t id) {
        return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, id == 33264 ? 1 : 2)) : 0;
      }},

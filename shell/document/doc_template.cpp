@@ -1,11 +1,14 @@
 #include "shell/document/doc_template.h"
 
+#include "engine/core/lists.h"
 #include "engine/periphery/waveview.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
+#include "engine/storage/systembase.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
+#include "shell/document/join_request.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/runtime.h"
@@ -56,6 +59,24 @@ void SetProjectViewClass(CRuntimeClass* viewClass) { g_viewClass = viewClass; }
 CRuntimeClass* ProjectViewClass() { return g_viewClass; }
 
 IMPLEMENT_DYNCREATE(CVelMDIChildWnd, CMDIChildWnd)
+
+BEGIN_MESSAGE_MAP(CVelMDIChildWnd, CMDIChildWnd)
+ON_MESSAGE(WM_MDIACTIVATE, OnProjectWindowActivate)
+END_MESSAGE_MAP()
+
+LRESULT CVelMDIChildWnd::OnProjectWindowActivate(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = OnMdiActivateMessage(wParam, lParam);
+  if (reinterpret_cast<HWND>(lParam) != m_hWnd || SysBase == nullptr) return result;
+  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts}) {
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p)) {
+      if (p->pi_Window == static_cast<void*>(static_cast<CFrameWnd*>(this))) {
+        (void)CompleteJoinRequest(p);
+        return result;
+      }
+    }
+  }
+  return result;
+}
 IMPLEMENT_DYNAMIC(CVelMultiDocTemplate, CMultiDocTemplate)
 
 CVelMultiDocTemplate::CVelMultiDocTemplate(UINT resourceId, CRuntimeClass* docClass, CRuntimeClass* frameClass,

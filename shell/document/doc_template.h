@@ -30,6 +30,11 @@ class CVelMDIChildWnd : public CMDIChildWnd {
   DECLARE_DYNCREATE(CVelMDIChildWnd)
  public:
   CVelMDIChildWnd() = default;
+
+ protected:
+  // The window's project completes a join or append armed in another one.
+  LRESULT OnProjectWindowActivate(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
 };
 
 // The frame a layout loader asks the next project window to take; all -1

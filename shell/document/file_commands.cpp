@@ -7,7 +7,9 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/core/failure.h"
 #include "engine/edit/arr_hooks.h"
+#include "engine/edit/project_size.h"
 #include "engine/periphery/edl_project.h"
 #include "engine/import/convert.h"
 #include "engine/periphery/folders.h"
@@ -15,6 +17,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
+#include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
 #include "engine/storage/systembase.h"
 #include "platform/base/files.h"
@@ -38,6 +41,7 @@ namespace {
 constexpr uint32_t kRuntimeTransportRecord = 0x800000;
 constexpr uint32_t kCmdSaveEdl = 33503, kCmdSaveTemplate = 33638;
 constexpr uint32_t kCmdEdlConvertFirst = 42299, kCmdEdlConvertLast = 42301, kCmdJoinMonos = 39720;
+constexpr uint32_t kCmdCopyRangeToNewFile = 33077;
 constexpr int kTextTemplateFolder = 1079;
 // The project writer's option that writes a template for new projects.
 constexpr uint32_t kWriteTemplate = 1;
@@ -154,7 +158,41 @@ int RunEdlConverter(ProjektInfo* project, int format) {
 
 bool IsFileCommand(uint32_t id) {
   return FindUnit(id) != nullptr || (id >= kCmdRecentFirst && id <= kCmdRecentLast) || id == 5157 || id == 32903 || id == 33203 || id == 42183 || id == kCmdSaveEdl ||
-         id == kCmdSaveTemplate || (id >= kCmdEdlConvertFirst && id <= kCmdEdlConvertLast) || id == kCmdJoinMonos;
+         id == kCmdSaveTemplate || (id >= kCmdEdlConvertFirst && id <= kCmdEdlConvertLast) || id == kCmdJoinMonos ||
+         id == kCmdCopyRangeToNewFile;
+}
+
+ProjektInfo* CopyRangeToNewFile(ProjektInfo* project, int option) {
+  if (project == nullptr || project->pi_Kind != kProjektWave || project->pi_Length <= 0) return nullptr;
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  const bool hardDisk = first != nullptr && (first->si_Flags & kSiDisk) != 0;
+  std::string folder = project->pi_Folder;
+  std::string name = project->pi_Name;
+  if (hardDisk) {
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    name += ".wav";
+    MakeUniqueProjektName(nullptr, name, folder, ".wav", true);
+  }
+  std::string path;
+  if (ShowFileDialog(21293, folder, name, "", hardDisk ? 21265 : 21263, 0x1, nullptr, &path) == 0 || path.empty()) {
+    return nullptr;
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    char text[1200];
+    std::snprintf(text, sizeof text, ResString(607, "The project\n%s\nalready exists!\nOverwrite?").c_str(),
+                  path.c_str());
+    if (TwoReqTexts(text, ResString(333, "Overwrite").c_str(), ResString(21368, "Cancel").c_str(), nullptr, 0) != 1) {
+      return nullptr;
+    }
+  }
+  // Nothing marked: the whole project is copied, and the range says so.
+  RangeInfo& r = project->pi_RangeInfo;
+  if (r.ri_Left == r.ri_Right) {
+    r.ri_Left = 0;
+    r.ri_Right = project->pi_Length;
+  }
+  return SaveRangeAsNewProject(project, path, option);
 }
 
 bool FileCommandRule(ProjektInfo* project, uint32_t id, CCmdUI* ui, bool virtualWithOption) {
@@ -170,6 +208,7 @@ bool FileCommandRule(ProjektInfo* project, uint32_t id, CCmdUI* ui, bool virtual
       if (ui != nullptr) ui->SetCheck(IsPlayDialogOpen() ? 1 : 0);
       return true;
     case 33203: return !IsRecordingRunning() && virtualWithOption;
+    case kCmdCopyRangeToNewFile: return project != nullptr && project->pi_Kind == kProjektWave && project->pi_Length > 0;
     default: return true;
   }
 }
@@ -196,6 +235,7 @@ int RunFileCommand(ProjektInfo* project, uint32_t id) {
     case 42299: case 42300: case 42301:
       return RunEdlConverter(project, static_cast<int>(id - kCmdEdlConvertFirst) + 1);
     case kCmdJoinMonos: return LinkMonoProjekts(project) != nullptr ? 1 : 0;
+    case kCmdCopyRangeToNewFile: return CopyRangeToNewFile(project, 0) != nullptr ? 1 : 0;
     default: return 0;
   }
 }

@@ -22,6 +22,12 @@ int RunFileCommand(ProjektInfo* project, uint32_t id);
 // uses that showed its old unit.
 void SetProjektTimeUnit(ProjektInfo* project, int unit, bool redraw);
 
+// The marked range (nothing marked: the whole project) of a wave project
+// as a new project in a file the user names; an existing file only after
+// the overwrite question. The new project, or null when cancelled or when
+// the copy failed.
+ProjektInfo* CopyRangeToNewFile(ProjektInfo* project, int option);
+
 // Writes the arrangement's edit decision list beside it and hands it to
 // the converter program of "EDLconvertPath" ("Setup") with "-f<format>".
 // 1 started; 0 without a converter, when the list could not be written

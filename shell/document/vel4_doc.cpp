@@ -40,6 +40,7 @@
 #include "shell/services/wave_edit_access.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/doc_commands.h"
+#include "shell/document/join_request.h"
 #include "shell/frame/command_routing.h"
 
 namespace rx {
@@ -519,7 +520,11 @@ BOOL CVel4Doc::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT
 
 BOOL CVel4Doc::CanCloseFrame(CFrameWnd* frame) {
   if (!CanCloseProjektWindow(project_)) return FALSE;
-  return CDocument::CanCloseFrame(frame);
+  if (!CDocument::CanCloseFrame(frame)) return FALSE;
+  // The window that becomes active when this one goes is no answer to
+  // a join this project asked for.
+  ForgetJoinRequestOf(project_);
+  return TRUE;
 }
 
 CVel4Doc::~CVel4Doc() {
@@ -533,6 +538,7 @@ CVel4Doc::~CVel4Doc() {
 
 void CVel4Doc::ReleaseProject(ProjektInfo* project) {
   if (!IsOpen(project)) return;
+  ForgetJoinRequestOf(project);
   project->pi_Window = nullptr;
   // A hard-disk project was never asked about: its header is written now.
   if (IsHdWave(project)) (void)SaveHDProjektHeaderNow(project);

@@ -61,6 +61,8 @@
 #include "shell/document/beat_grid.h"
 #include "shell/document/doc_template.h"
 #include "shell/document/edit_state_commands.h"
+#include "shell/document/join_request.h"
+#include "shell/services/runtime.h"
 #include "engine/import/convert.h"
 #include "engine/periphery/waveview.h"
 #include "shell/editdialogs/track_list_window.h"
@@ -3169,6 +3171,154 @@ TEST_F(DocCommandsTest, LoudnessAdaptionAsksUntilTheBoxIsTicked) {
   EXPECT_EQ(Messages().size(), asked) << "without a question";
   SetSettingsFlags(5, flags5);
   bridge_->bridge.ClearQuestions();
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+bool IsOpenWave(const ProjektInfo* p) {
+  for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q != nullptr; q = ListNextAs(q)) {
+    if (q == p) return true;
+  }
+  return false;
+}
+
+// Append and join take their second project from the window the user
+// activates next: the first project's command only asks for it. The
+// appended copy goes with one undo step; joined, two mono projects are one
+// with two tracks, and the two-track commands split and merge them again.
+TEST_F(DocCommandsTest, AppendAndJoinTakeTheSecondProjectFromTheNextActivatedWindow) {
+  GetWaveUndoSettings().undoFlags |= 0x1;
+  ProjektInfo* source = Windowed(Ramp("append-src", 300, false, false, 5));
+  ProjektInfo* target = Windowed(Ramp("append-dst", 200, false, false, 9));
+  const std::vector<int16_t> sourceValues = Values(source), targetValues = Values(target);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(source->pi_Window));
+  Send(33058);
+  ASSERT_EQ(PendingJoinRequest(), JoinRequestKind::kAppend);
+  EXPECT_EQ(StatusPaneText(0), "Activate the 2nd project window now!");
+  frame_->MDIActivate(static_cast<CFrameWnd*>(target->pi_Window));
+  ui::testing::Pump();
+  EXPECT_EQ(PendingJoinRequest(), JoinRequestKind::kNone);
+  std::vector<int16_t> appended = targetValues;
+  appended.insert(appended.end(), sourceValues.begin(), sourceValues.end());
+  EXPECT_EQ(Values(target), appended);
+  EXPECT_EQ(Values(source), sourceValues) << "the source stays as it was";
+  Send(32968);
+  EXPECT_EQ(Values(target), targetValues) << "undo";
+
+  // A request whose first project closed meanwhile does nothing, even
+  // when a new project's record takes the closed one's place.
+  ProjektInfo* gone = Windowed(Ramp("append-gone", 50));
+  Send(33058);
+  ASSERT_EQ(PendingJoinRequest(), JoinRequestKind::kAppend);
+  static_cast<CFrameWnd*>(gone->pi_Window)->SendMessage(WM_CLOSE);
+  ui::testing::Pump();
+  ASSERT_FALSE(IsOpenWave(gone));
+  ProjektInfo* after = Windowed(Ramp("append-after", 80));
+  frame_->MDIActivate(static_cast<CFrameWnd*>(after->pi_Window));
+  ui::testing::Pump();
+  frame_->MDIActivate(static_cast<CFrameWnd*>(target->pi_Window));
+  ui::testing::Pump();
+  EXPECT_EQ(PendingJoinRequest(), JoinRequestKind::kNone);
+  EXPECT_EQ(Values(target), targetValues);
+  EXPECT_EQ(after->pi_Length, 80);
+
+  ProjektInfo* left = Windowed(Ramp("join-l", 120, false, false, 3));
+  ProjektInfo* right = Windowed(Ramp("join-r", 120, false, false, 11));
+  const std::vector<int16_t> leftValues = Values(left), rightValues = Values(right);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(left->pi_Window));
+  ASSERT_TRUE(Enabled(32913));
+  EXPECT_FALSE(Enabled(32915)) << "one track cannot become one track";
+  Send(32913);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(right->pi_Window));
+  ui::testing::Pump();
+  ASSERT_EQ(right->pi_Mode, 2) << "Connect: the first project's track joins the second";
+  EXPECT_FALSE(IsOpenWave(left));
+  EXPECT_EQ(Values(right, 0), rightValues);
+  EXPECT_EQ(Values(right, 1), leftValues);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(right->pi_Window));
+  EXPECT_FALSE(Enabled(32913));
+  EXPECT_FALSE(Enabled(32916));
+  ASSERT_TRUE(Enabled(32915));
+  Send(32915);
+  ASSERT_EQ(right->pi_Mode, 1) << "the two tracks mixed into one";
+  ASSERT_TRUE(Enabled(32916));
+  Send(32916);
+  ASSERT_EQ(right->pi_Mode, 2);
+  EXPECT_EQ(Values(right, 1), Values(right, 0)) << "the second track a copy of the first";
+}
+
+// The two fixed bit resolutions: each offered only for the other one, the
+// converted project a new one beside the source, cancelled nothing.
+TEST_F(DocCommandsTest, TheFixedBitResolutionsAreOfferedForTheOtherOneOnly) {
+  ProjektInfo* p = Windowed(Ramp("fixed-bits", 400));
+  EXPECT_FALSE(Enabled(33262)) << "already 16 bits";
+  ASSERT_TRUE(Enabled(33263));
+  const int before = SysBase->sb_ProjektCount;
+  bridge_->bridge.QueueFileDialogAnswer({});
+  Send(33263);
+  EXPECT_EQ(SysBase->sb_ProjektCount, before) << "cancelled";
+  bridge_->bridge.QueueFileDialogAnswer({Folder() + "/fixed-bits_flt.wav"});
+  Send(33263);
+  ASSERT_EQ(SysBase->sb_ProjektCount, before + 1);
+  ProjektInfo* made = nullptr;
+  for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q != nullptr; q = ListNextAs(q)) {
+    if (q != p) made = q;
+  }
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(GetProjektSample(made, 0)->si_Width, 4);
+  EXPECT_EQ(made->pi_Length, 400);
+  EXPECT_EQ(GetProjektSample(p, 0)->si_Bits, 16) << "the source keeps its resolution";
+  Windowed(made);
+  EXPECT_TRUE(Enabled(33262));
+  EXPECT_FALSE(Enabled(33263));
+}
+
+// The marked range of a hard-disk project (nothing marked: the whole
+// project) becomes a project of its own in the wave file the user names; an existing file is replaced only
+// after the question, a cancelled dialog makes nothing.
+TEST_F(DocCommandsTest, TheMarkedRangeBecomesAProjectInTheNamedFile) {
+  ProjektInfo* p = Windowed(Ramp("copy-range", 1000, true, false, 4));
+  const std::vector<int16_t> all = Values(p);
+  auto newest = [&]() {
+    ProjektInfo* made = nullptr;
+    for (ProjektInfo* q = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); q != nullptr; q = ListNextAs(q)) {
+      if (q != p) made = q;
+    }
+    return made;
+  };
+  const int before = SysBase->sb_ProjektCount;
+  bridge_->bridge.QueueFileDialogAnswer({});
+  Range(p, 100, 300);
+  Send(33077);
+  EXPECT_EQ(SysBase->sb_ProjektCount, before) << "cancelled";
+
+  const std::string part = Folder() + "/part.wav";
+  bridge_->bridge.QueueFileDialogAnswer({part});
+  Send(33077);
+  ASSERT_EQ(SysBase->sb_ProjektCount, before + 1);
+  ProjektInfo* made = newest();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Values(made), std::vector<int16_t>(all.begin() + 100, all.begin() + 300));
+  EXPECT_TRUE(std::filesystem::exists(part)) << "a hard-disk project's samples are the named wave file";
+  EXPECT_EQ(Values(p), all) << "the source is only read";
+
+  // The same name again: Cancel at the question keeps what is there.
+  frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+  Range(p, 0, 0);
+  bridge_->bridge.QueueFileDialogAnswer({part});
+  bridge_->bridge.QueueRequesterAnswer(1);
+  Send(33077);
+  EXPECT_EQ(SysBase->sb_ProjektCount, before + 1);
+  EXPECT_NE(Messages().back().find("already exists"), std::string::npos) << Messages().back();
+
+  bridge_->bridge.QueueFileDialogAnswer({Folder() + "/whole.wav"});
+  Send(33077);
+  ASSERT_EQ(SysBase->sb_ProjektCount, before + 2);
+  EXPECT_EQ(Values(newest()), all) << "nothing marked: the whole project";
 }
 
 }  // namespace
