@@ -1,6 +1,9 @@
 #include "shell/document/doc_commands.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "effectui/rack/rack_commands.h"
 #include "effectui/services/effect_dialog_commands.h"
@@ -49,6 +52,7 @@
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/dialogs/destruct_effect_options.h"
+#include "shell/dialogs/time_units.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/cd_marker_commands.h"
 #include "shell/document/device_commands.h"
@@ -313,6 +317,30 @@ void ShowArrangementLength(ProjektInfo* p) {
                 static_cast<long long>(length), static_cast<long long>(length / 44100),
                 static_cast<long long>(length / 2646000));
   ShowMessageText(text, 0x40);
+}
+
+// The CD track starts of the project with where each lies and how long its
+// track runs (the last one up to the arrangement's end).
+void ShowCdTrackList(ProjektInfo* p) {
+  std::vector<const MarkerListEntry*> tracks;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m != nullptr; m = ListNextAs(m)) {
+    if (IsCdTrackMarker(m)) tracks.push_back(m);
+  }
+  char line[1024];
+  std::snprintf(line, sizeof line, "Das VIP hat %ld TrackMarker\n\n", static_cast<long>(tracks.size()));
+  std::string text = line;
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const MarkerListEntry* m = tracks[i];
+    const int64_t end = i + 1 < tracks.size() ? tracks[i + 1]->ml_Position : GetVipEndPosition(p, 0);
+    char label[32];
+    std::snprintf(label, sizeof label, "T:%2ld", static_cast<long>(i + 1));
+    std::snprintf(line, sizeof line, "%s\t%s\t%s\tLen:%s\n", label, FormatPositionInProjektUnit(p, m->ml_Position).c_str(),
+                  m->ml_Name != nullptr ? m->ml_Name : "", FormatPositionInProjektUnit(p, end - m->ml_Position).c_str());
+    // The list is one message of at most 10000 characters.
+    if (text.size() + std::strlen(line) >= 10000) break;
+    text += line;
+  }
+  ShowMessageText(text.c_str(), 0x40);
 }
 
 // Wave-project edits refuse write-protected projects first, with their
@@ -655,6 +683,10 @@ constexpr OwnCommand kOwn[] = {
      }},
     {33764, 33764, [](ProjektInfo* p, uint32_t) {
        ShowArrangementLength(p);
+       return 1;
+     }},
+    {33765, 33765, [](ProjektInfo* p, uint32_t) {
+       ShowCdTrackList(p);
        return 1;
      }},
     {33797, 33797, [](ProjektInfo* p, uint32_t id) {

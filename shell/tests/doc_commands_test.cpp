@@ -458,6 +458,26 @@ TEST_F(DocCommandsTest, ANewEditDropsTheUndoneStepsAndTheLevelsBoundTheList) {
   EXPECT_EQ(p->pi_WaveUndoCount, 10);
 }
 
+// The CD track list: each track start with its position and name and the
+// length up to the next start (the last one to the arrangement's end);
+// without track starts only the count line. Nothing changes.
+TEST_F(DocCommandsTest, TheCdTrackListShowsEveryTrackWithItsLength) {
+  ProjektInfo* wave = Ramp("tracks-src", 100000);
+  ProjektInfo* vip = Windowed(Arrangement("tracks", 1));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 90000, false), nullptr);
+  Send(33765);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), "Das VIP hat 0 TrackMarker\n\n");
+  ASSERT_NE(AddCdMarker(vip, 0, 0, "Intro"), nullptr);
+  ASSERT_NE(AddCdMarker(vip, 30000, 1, "index"), nullptr);
+  ASSERT_NE(AddCdMarker(vip, 40000, 0, "Song"), nullptr);
+  const ProjectState before = State(vip);
+  Send(33765);
+  EXPECT_EQ(Messages().back(),
+            "Das VIP hat 2 TrackMarker\n\nT: 1\t0\tIntro\tLen:40000\nT: 2\t40000\tSong\tLen:50000\n");
+  EXPECT_EQ(State(vip), before);
+}
+
 // The arrangement's length is told in CD samples and seconds, counted at
 // 44100 per second also for a 48000 Hz project; the command changes nothing.
 TEST_F(DocCommandsTest, TheArrangementLengthCountsCdSeconds) {
