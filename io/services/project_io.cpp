@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/records.h"
+#include "engine/project/projects.h"
 
 namespace rx {
 
@@ -12,6 +13,13 @@ std::function<void(void*)>& Releaser() {
   return f;
 }
 std::atomic<ProjektInfo*> gActive{nullptr};
+// Where the previous wave project was, and which project that was: a
+// record at that address later may be another one.
+struct PreviousWave {
+  ProjektInfo* project = nullptr;
+  uint64_t serial = 0;
+};
+PreviousWave gPreviousWave;
 std::atomic<ProjektInfo*> gMixer{nullptr};
 }  // namespace
 
@@ -23,7 +31,18 @@ void SetPluginInstanceReleaser(std::function<void(void*)> releaser) {
 }
 
 ProjektInfo* GetActiveProject() { return gActive.load(); }
-void SetActiveProject(ProjektInfo* project) { gActive.store(project); }
+void SetActiveProject(ProjektInfo* project) {
+  ProjektInfo* before = gActive.exchange(project);
+  if (before != nullptr && before != project && IsValidPhysicalPI(before) && before->pi_Kind == kProjektWave) {
+    gPreviousWave = PreviousWave{before, before->pi_Serial};
+  }
+}
+
+ProjektInfo* GetPreviousActiveWaveProject() {
+  ProjektInfo* p = gPreviousWave.project;
+  if (p == nullptr || !IsValidPhysicalPI(p) || p->pi_Serial != gPreviousWave.serial) return nullptr;
+  return p;
+}
 
 void InitProjektMixer(ProjektInfo* /*project*/) {}
 void RemoveProjektMixer(ProjektInfo* project) {

@@ -15,6 +15,9 @@ void SetPluginInstanceReleaser(std::function<void(void*)> releaser);
 
 ProjektInfo* GetActiveProject();
 void SetActiveProject(ProjektInfo* project);
+// The wave project that was active before another project took its place
+// (null when none was, or when it has been closed since).
+ProjektInfo* GetPreviousActiveWaveProject();
 // Mixer strips of a project: set up, torn down and refreshed.
 void InitProjektMixer(ProjektInfo* project);
 void RemoveProjektMixer(ProjektInfo* project);

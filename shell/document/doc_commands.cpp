@@ -1,6 +1,9 @@
 #include "shell/document/doc_commands.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "effectui/rack/rack_commands.h"
 #include "effectui/services/effect_dialog_commands.h"
@@ -33,6 +36,8 @@
 #include "engine/edit/object_queries.h"
 #include "engine/mixing/surround_commands.h"
 #include "engine/project/projects.h"
+#include "engine/edit/edit_notify.h"
+#include "engine/project/objects.h"
 #include "engine/project/overview.h"
 #include "engine/import/convert.h"
 #include "engine/periphery/regroup.h"
@@ -43,12 +48,14 @@
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
 #include "io/cd/cd_commands.h"
+#include "io/services/project_io.h"
 #include "io/formats/format_commands.h"
 #include "effects/enhancers/fft_designer_effect.h"
 #include "io/online/online_commands.h"
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/dialogs/destruct_effect_options.h"
+#include "shell/dialogs/time_units.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/cd_marker_commands.h"
 #include "shell/document/device_commands.h"
@@ -190,6 +197,8 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     return o != nullptr && o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSampleNotBounced) == 0;
   }
   switch (id) {
+    case 32809:  // an object from the wave project active before
+      return Ask(EnableIfVirtualProjekt, p, 1) && GetPreviousActiveWaveProject() != nullptr;
     case 39691: {  // loudness adaption: an arrangement with objects
       if (!IsPlainVirtual(p)) return false;
       for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t; t = ListNextAs(t)) {
@@ -313,6 +322,55 @@ void ShowArrangementLength(ProjektInfo* p) {
                 static_cast<long long>(length), static_cast<long long>(length / 44100),
                 static_cast<long long>(length / 2646000));
   ShowMessageText(text, 0x40);
+}
+
+// An object of the wave project the user worked in before, on the track
+// under the arrangement's range at its start: the wave's marked range, or
+// all of it when nothing is marked. One undo step.
+int NewObjectFromPreviousWave(ProjektInfo* p) {
+  if (!IsPlainVirtual(p)) return 0;
+  ProjektInfo* source = GetPreviousActiveWaveProject();
+  if (source == nullptr || source->pi_Window == nullptr) return 0;
+  RangeInfo& r = source->pi_RangeInfo;
+  if (r.ri_Left == r.ri_Right) {
+    r.ri_Left = 0;
+    r.ri_Right = source->pi_Length;
+  }
+  // Objects are made of the active wave project.
+  ProjektInfo* active = GetActiveProject();
+  SetActiveProject(source);
+  PlayListEntry* o = InsertNewObject(p, p->pi_RangeInfo.ri_Left, GetRangeTrack(p), 0, 0, 0, source->pi_Name, 1, nullptr,
+                                     kFadeDefaults, 1);
+  SetActiveProject(active);
+  if (o == nullptr) return 0;
+  (void)CreateUndoProjekt(p, 542, 0, 0, 0);
+  NotifyObjectChanged(p, nullptr, 1);
+  (void)RefreshProjectWindow(p, 1);
+  return 1;
+}
+
+// The CD track starts of the project with where each lies and how long its
+// track runs (the last one up to the arrangement's end).
+void ShowCdTrackList(ProjektInfo* p) {
+  std::vector<const MarkerListEntry*> tracks;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m != nullptr; m = ListNextAs(m)) {
+    if (IsCdTrackMarker(m)) tracks.push_back(m);
+  }
+  char line[1024];
+  std::snprintf(line, sizeof line, "Das VIP hat %ld TrackMarker\n\n", static_cast<long>(tracks.size()));
+  std::string text = line;
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const MarkerListEntry* m = tracks[i];
+    const int64_t end = i + 1 < tracks.size() ? tracks[i + 1]->ml_Position : GetVipEndPosition(p, 0);
+    char label[32];
+    std::snprintf(label, sizeof label, "T:%2ld", static_cast<long>(i + 1));
+    std::snprintf(line, sizeof line, "%s\t%s\t%s\tLen:%s\n", label, FormatPositionInProjektUnit(p, m->ml_Position).c_str(),
+                  m->ml_Name != nullptr ? m->ml_Name : "", FormatPositionInProjektUnit(p, end - m->ml_Position).c_str());
+    // The list is one message of at most 10000 characters.
+    if (text.size() + std::strlen(line) >= 10000) break;
+    text += line;
+  }
+  ShowMessageText(text.c_str(), 0x40);
 }
 
 // Wave-project edits refuse write-protected projects first, with their
@@ -454,6 +512,7 @@ constexpr OwnCommand kOwn[] = {
     {32804, 32804, [](ProjektInfo* p, uint32_t) { return DeleteCommand(p, 0x22); }},
     {32806, 32806, [](ProjektInfo* p, uint32_t) { return IsPlainVirtual(p) || Writable(p, 1) ? ExtractRange(p) : 0; }},
     {32807, 32807, [](ProjektInfo* p, uint32_t) { return InsertSilence(p, -1, -1); }},
+    {32809, 32809, [](ProjektInfo* p, uint32_t) { return NewObjectFromPreviousWave(p); }},
     {32810, 32811, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
     {32812, 32813, [](ProjektInfo* p, uint32_t id) { return RunObjectCommand(p, static_cast<int>(id)); }},
     {32814, 32814, [](ProjektInfo* p, uint32_t id) { return RunArrangementClipCommand(p, static_cast<int>(id)); }},
@@ -655,6 +714,10 @@ constexpr OwnCommand kOwn[] = {
      }},
     {33764, 33764, [](ProjektInfo* p, uint32_t) {
        ShowArrangementLength(p);
+       return 1;
+     }},
+    {33765, 33765, [](ProjektInfo* p, uint32_t) {
+       ShowCdTrackList(p);
        return 1;
      }},
     {33797, 33797, [](ProjektInfo* p, uint32_t id) {

@@ -458,6 +458,54 @@ TEST_F(DocCommandsTest, ANewEditDropsTheUndoneStepsAndTheLevelsBoundTheList) {
   EXPECT_EQ(p->pi_WaveUndoCount, 10);
 }
 
+// A new object of the wave project the user worked in before: its marked
+// range (all of it when nothing is marked) on the track under the
+// arrangement's range, at its start; offered only while such a wave is open.
+TEST_F(DocCommandsTest, ANewObjectComesFromTheWaveProjectActiveBefore) {
+  ProjektInfo* vip = Windowed(Arrangement("from-wave", 2, 44100, 100000));
+  EXPECT_FALSE(Enabled(32809)) << "no wave project was active before";
+  ProjektInfo* wave = Windowed(Ramp("object-src", 5000));
+  Range(wave, 1000, 3000);
+  // The project view makes its project the active one when it takes the
+  // focus; this window's stand-in view does not, so the test does.
+  SetActiveProject(wave);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  ui::testing::Pump();
+  SetActiveProject(vip);
+  ASSERT_TRUE(Enabled(32809));
+  vip->pi_RangeInfo.ri_Left = 20000;
+  vip->pi_RangeInfo.ri_Right = 30000;
+  vip->pi_RangeInfo.ri_StartChannel = vip->pi_RangeInfo.ri_EndChannel = 1;
+  Send(32809);
+  const PlayListEntry* o = ListFirstAs<PlayListEntry>(&GetTrackByIndex(vip, 1)->si_Objects);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->ple_PI, wave);
+  EXPECT_EQ(o->ple_StartZeit, 20000);
+  EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 2000);
+  EXPECT_EQ(ListFirstAs<PlayListEntry>(&GetTrackByIndex(vip, 0)->si_Objects), nullptr);
+  EXPECT_EQ(GetActiveProject(), vip) << "the arrangement stays the active project";
+}
+
+// The CD track list: each track start with its position and name and the
+// length up to the next start (the last one to the arrangement's end);
+// without track starts only the count line. Nothing changes.
+TEST_F(DocCommandsTest, TheCdTrackListShowsEveryTrackWithItsLength) {
+  ProjektInfo* wave = Ramp("tracks-src", 100000);
+  ProjektInfo* vip = Windowed(Arrangement("tracks", 1));
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 90000, false), nullptr);
+  Send(33765);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), "Das VIP hat 0 TrackMarker\n\n");
+  ASSERT_NE(AddCdMarker(vip, 0, 0, "Intro"), nullptr);
+  ASSERT_NE(AddCdMarker(vip, 30000, 1, "index"), nullptr);
+  ASSERT_NE(AddCdMarker(vip, 40000, 0, "Song"), nullptr);
+  const ProjectState before = State(vip);
+  Send(33765);
+  EXPECT_EQ(Messages().back(),
+            "Das VIP hat 2 TrackMarker\n\nT: 1\t0\tIntro\tLen:40000\nT: 2\t40000\tSong\tLen:50000\n");
+  EXPECT_EQ(State(vip), before);
+}
+
 // The arrangement's length is told in CD samples and seconds, counted at
 // 44100 per second also for a 48000 Hz project; the command changes nothing.
 TEST_F(DocCommandsTest, TheArrangementLengthCountsCdSeconds) {
