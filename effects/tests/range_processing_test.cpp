@@ -208,14 +208,74 @@ TEST_F(RangeProcessing, PitchShiftKeepsTheLengthAndMovesTheTone) {
     EXPECT_NEAR(Frequency(after, 14000, 46000), c.hz, c.hz * 0.02);
     if (c.ratio == 0.995) {
       // No taps, no engine: the splice copy at exactly 1 gives the range
-      // back unfiltered (but for the apply's crossfades at its ends), one
-      // frame early: the resample loop drops its one start-up result.
+      // back unfiltered (but for the apply's crossfades at its ends), on
+      // its own frames.
       for (int64_t i = 11000; i < 49000; i += 13) {
-        ASSERT_NEAR(after[i], before[i + 1], 1.0) << i;
+        ASSERT_NEAR(after[i], before[i], 1.0) << i;
       }
     }
     CloseProjekt(p, 0);
   }
+}
+
+// What stands on a frame of the range lands on that frame times the
+// factor, within a frame: through a pitch shift at 1 (the splice copy,
+// then the sinc pass with its taps) it stays put, through a resampling it
+// moves with the length. Shown by an impulse inside the range and a marker
+// on its last frame, with loud frames behind the range: nothing past what
+// the stretch wrote into the scratch, or past the range, comes in.
+TEST_F(RangeProcessing, ProcessedFramesLandWhereTheirInputWas) {
+  const struct {
+    int kind, taps;
+    double ratio;
+  } cases[] = {{kFxPitchShift, 24, 1.0}, {kFxPitchShift, 8, 1.0},  {kFxPitchShift, 24, 0.995},
+               {kFxResample, 24, 2.0},   {kFxResample, 24, 0.5},  {kFxResample, 24, 1.25}};
+  constexpr int64_t kLeft = 5000, kLen = 10000, kImpulse = 3000, kFrames = 20000;
+  const uint32_t crossfades = GetFxOptionWords().crossfade;
+  GetFxOptionWords().crossfade = 0;  // the range's own frames, unmixed
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " ratio " << c.ratio << " taps " << c.taps);
+    ProjektInfo* p = Sine(1, kFrames, 1000.0);
+    ASSERT_NE(p, nullptr);
+    {
+      VPointer* vp = CreateVPointerAuto(ListFirstAs<SampleInfo>(&p->pi_Samples), 0, kCursorWrite, __FILE__, __LINE__, 0);
+      for (int64_t i = 0; i < kFrames; ++i) {
+        const int64_t f = i - kLeft;
+        float v = i >= kLeft + kLen ? -30000.0f : 0.0f;
+        if (f == kImpulse - 1 || f == kImpulse + 1) v = 10000.0f;
+        if (f == kImpulse) v = 20000.0f;
+        if (f == kLen - 1) v = 16000.0f;
+        WriteVPointerSample16(vp, v);
+      }
+      FreeVPointer(vp, __FILE__, __LINE__);
+    }
+    Mark(p, kLeft, kLeft + kLen);
+    ResampleSettings.algorithm = 1;
+    ResampleSettings.mode = c.kind == kFxResample ? 1 : 3;
+    ResampleSettings.sincTaps = c.taps;
+    ResampleRatio = c.ratio;
+    ASSERT_EQ(Apply(p, c.kind == kFxResample ? kFxTimeStretch : c.kind), 1);
+    const double x = c.kind == kFxPitchShift ? 1.0 : c.ratio;
+    const int64_t n = c.kind == kFxPitchShift ? kLen : std::llround(kLen * c.ratio);
+    EXPECT_EQ(p->pi_Length, kFrames - kLen + n);
+    const std::vector<float> after = Channel(p, 0);
+    auto loudest = [&](int64_t from, int64_t to) {
+      int64_t at = from;
+      for (int64_t i = from; i < to; ++i)
+        if (after[i] > after[at]) at = i;
+      return at;
+    };
+    EXPECT_NEAR(static_cast<double>(loudest(kLeft, kLeft + n / 2) - kLeft), kImpulse * x, 1.0);
+    const int64_t last = loudest(kLeft + n - 40, kLeft + n);
+    EXPECT_NEAR(static_cast<double>(last - kLeft), (kLen - 1) * x, 1.0);
+    EXPECT_GT(after[last], 0.2 * 16000.0);
+    // Between the impulse and the marker, and up to the range's end,
+    // nothing loud came in from behind the range.
+    for (int64_t i = kLeft + (kImpulse + 100) * n / kLen; i < kLeft + n; ++i) ASSERT_GT(after[i], -3000.0f) << i;
+    EXPECT_EQ(after[kLeft + n], -30000.0f);  // the old material follows
+    CloseProjekt(p, 0);
+  }
+  GetFxOptionWords().crossfade = crossfades;
 }
 
 // Every way a run can fail reports it, and the project keeps its length
