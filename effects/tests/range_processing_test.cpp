@@ -22,6 +22,7 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/import/rawimport.h"
 #include "engine/playback/dither.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
@@ -164,8 +165,7 @@ TEST_F(RangeProcessing, StretchChangesTheRangesLengthAndKeepsItsPitch) {
     ASSERT_EQ(Apply(p, c.kind), 1);
     const int64_t grown = std::llround(40000 * c.ratio);
     EXPECT_EQ(p->pi_Length, 60000 - 40000 + grown);
-    // The block stretch is the coarser of the two.
-    const double tolerance = c.algorithm == 222 ? 30.0 : c.hz * 0.008;
+    const double tolerance = c.hz * 0.008;
     for (int ch = 0; ch < (c.layout == 1 ? 1 : 2); ++ch) {
       const std::vector<float> after = Channel(p, ch);
       ASSERT_EQ(static_cast<int64_t>(after.size()), p->pi_Length);
@@ -181,6 +181,86 @@ TEST_F(RangeProcessing, StretchChangesTheRangesLengthAndKeepsItsPitch) {
       ASSERT_EQ(after[i - 40000 + grown], before[i]) << i;
     }
     CloseProjekt(p, 0);
+  }
+}
+
+// The block stretch on material like music: two tones in noise made here,
+// and plucked strings in pink noise that sox made, opened as the program
+// opens a WAV file. At every quality the range gets its new length and
+// keeps its level, and the grain joins make no clicks: no step from one
+// frame to the next is much larger than the largest the input has.
+TEST_F(RangeProcessing, BlockStretchOfMusicKeepsLengthAndLevelWithoutClicks) {
+  SetImportTargetFolder(Folder());
+  auto generated = [&]() -> ProjektInfo* {
+    ProjektInfo* p = Sine(2, 60000, 1000.0);
+    if (!p) return nullptr;
+    SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    VPointer* vp = CreateVPointerAuto(t, 0, kCursorWrite, __FILE__, __LINE__, 0);
+    uint32_t noise = 12345;
+    for (int64_t i = 0; i < 60000; ++i)
+      for (int c = 0; c < 2; ++c) {
+        noise = noise * 1664525u + 1013904223u;
+        const double n = (static_cast<double>(noise >> 8) / 8388608.0 - 1.0) * 1500.0;
+        const double v = 6000.0 * std::sin(2 * M_PI * 220.0 * static_cast<double>(i) / kRate + c) +
+                         4000.0 * std::sin(2 * M_PI * 331.0 * static_cast<double>(i) / kRate) + n;
+        WriteVPointerSample16(vp, static_cast<float>(std::round(v)));
+      }
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return p;
+  };
+  auto fromSox = [&]() -> ProjektInfo* {
+    return OpenAudioFile(nullptr, std::string(RX_EFFECTS_TEST_DATA) + "/plucks_in_noise.wav", 0, 0, kOpenCheck);
+  };
+  for (int source : {0, 1}) {
+    for (int quality : {1, 3, 5}) {
+      for (double ratio : {0.8, 1.25, 2.0}) {
+        SCOPED_TRACE(testing::Message() << (source ? "sox file" : "tones in noise") << ", quality " << quality
+                                        << ", ratio " << ratio);
+        ProjektInfo* p = source ? fromSox() : generated();
+        ASSERT_NE(p, nullptr);
+        const int64_t frames = p->pi_Length, left = frames / 8, right = frames - frames / 8;
+        std::vector<float> before[2] = {Channel(p, 0), Channel(p, 1)};
+        Mark(p, left, right);
+        ResampleSettings.algorithm = 222;
+        ResampleSettings.qualityIndex = quality - 1;
+        ResampleSettings.mode = 3;
+        ResampleRatio = ratio;
+        ASSERT_EQ(Apply(p, kFxTimeStretch), 1);
+        const int64_t grown = std::llround(static_cast<double>(right - left) * ratio);
+        EXPECT_EQ(p->pi_Length, frames - (right - left) + grown);
+        for (int ch = 0; ch < 2; ++ch) {
+          const std::vector<float> after = Channel(p, ch);
+          ASSERT_EQ(static_cast<int64_t>(after.size()), p->pi_Length);
+          float step = 0.0f, peak = 0.0f;
+          for (size_t i = 1; i < before[ch].size(); ++i) {
+            step = std::max(step, std::fabs(before[ch][i] - before[ch][i - 1]));
+            peak = std::max(peak, std::fabs(before[ch][i]));
+          }
+          float worst = 0.0f;
+          int64_t at = 0;
+          // From the join before the range to its last stretched frame (the
+          // join after it meets the old material in whatever phase it has).
+          for (int64_t i = left; i < left + grown; ++i) {
+            const float d = std::fabs(after[static_cast<size_t>(i)] - after[static_cast<size_t>(i - 1)]);
+            if (d > worst) worst = d, at = i;
+          }
+          EXPECT_LE(worst, 1.05f * step + 0.02f * peak) << "channel " << ch << " at frame " << at;
+          // The level of the stretched middle is the input's.
+          auto rms = [](const std::vector<float>& v, int64_t from, int64_t to) {
+            double sum = 0.0;
+            for (int64_t i = from; i < to; ++i) sum += static_cast<double>(v[static_cast<size_t>(i)]) * v[static_cast<size_t>(i)];
+            return std::sqrt(sum / static_cast<double>(to - from));
+          };
+          if (source == 0) {
+            EXPECT_NEAR(rms(after, left + grown / 4, left + 3 * grown / 4),
+                        rms(before[ch], left + (right - left) / 4, left + 3 * (right - left) / 4),
+                        0.1 * rms(before[ch], left, right))
+                << "channel " << ch;
+          }
+        }
+        CloseProjektAndFiles(p);
+      }
+    }
   }
 }
 
