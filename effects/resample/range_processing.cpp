@@ -319,13 +319,11 @@ int PitchShiftRangeInPlace(ProjektInfo* target, ProjektInfo* source, int64_t lef
   }
   if (!ok) return 0;
   if (Aborted()) return Finished(target, destStart, len);
-  const int64_t stretched = static_cast<int64_t>(static_cast<double>(len) / ratio) + 1;
+  // Exactly what the stretch pass wrote goes back into exactly the range,
+  // frame k of the range from k / ratio into the scratch.
+  const int64_t stretched = OutFrames(len, 1.0 / ratio);
   for (int n = 0; SampleInfo* d = Track(target, n); ++n) {
-    if (ratio >= 1.0) {
-      ResampleSincUp(d, d, scratch, scratch + stretched, destStart, 0, 0, ratio, taps);
-    } else {
-      ResampleSincDown(d, d, scratch, scratch + stretched, destStart, 0, 0, ratio, taps);
-    }
+    ResampleSincFrames(d, d, scratch, scratch + stretched, destStart, len, 0, 0, ratio, taps, ratio >= 1.0);
     if (Aborted()) break;
   }
   return Finished(target, destStart, len);

@@ -82,28 +82,64 @@ void LinearLoop(SampleInfo* src, SampleInfo* dst, int64_t srcFrame, int64_t dstF
 
 // ---- sinc -------------------------------------------------------------------------------
 
-void SincLoop(SampleInfo* src, SampleInfo* dst, int64_t left, int64_t right, int64_t destStart, int p1, int p2,
-              double x, int taps, bool up) {
-  if (!src || !dst || !(x > 0.0) || right <= left) return;
+// The frames of a range read once, in order, by a cursor; a position
+// before the range reads its first frame and one behind it its last, so
+// the filter runs into the range's own edge values and nothing outside
+// the range is read. Positions asked for never go back more than a frame.
+class RangeFrames {
+ public:
+  RangeFrames(Cursor& in, int ch, int64_t frames) : in_(in), ch_(ch), last_(frames - 1) { Next(cur_); }
+  const float* Get(int64_t i) {
+    i = std::clamp<int64_t>(i, 0, last_);
+    while (index_ < i) {
+      std::copy(cur_, cur_ + 2, prev_);
+      Next(cur_);
+      ++index_;
+    }
+    return i == index_ ? cur_ : prev_;
+  }
+
+ private:
+  void Next(float* v) {
+    for (int k = 0; k < ch_; ++k) v[k] = in_.Read();
+  }
+  Cursor& in_;
+  int ch_;
+  int64_t last_;
+  int64_t index_ = 0;
+  float cur_[2] = {0, 0}, prev_[2] = {0, 0};
+};
+
+// Output k is the range's band-limited signal at k / x frames into the
+// range: the filter's delay of taps / 2 (at the input rate going down,
+// at the output rate going up) is taken up by reading that far ahead.
+void SincLoop(SampleInfo* src, SampleInfo* dst, int64_t left, int64_t right, int64_t destStart, int64_t outCount,
+              int p1, int p2, double x, int taps, bool up) {
+  if (!src || !dst || !(x > 0.0) || right <= left || outCount <= 0) return;
   if (taps <= 0) taps = 1;
   const int ch = Channels(src);
   Cursor in(src, left * ch, false), out(dst, destStart * ch, true);
   if (!in || !out) return;
   ProgressScope progress(in.get(), left * ch, (right - left) * ch, p1, p2, false);
-  // Kernel around the centre c = taps / 2, unity gain at 0 Hz.
+  // Kernel around the centre c = taps / 2, unity gain at 0 Hz: divided by
+  // the sum of the taps the products use (an even count has no partner
+  // for the first one, so both sides' sum would miss unity by it).
   std::vector<float> kernel(2 * static_cast<size_t>(taps), 0.0f);
   const int c = taps / 2;
   const double g = up ? 3.1415926 / x : 3.1415926 * x;
-  double norm = 1.0;
-  kernel[c] = 1.0f;
+  std::vector<double> exact(2 * static_cast<size_t>(taps), 0.0);
+  exact[c] = 1.0;
   for (int i = 1; i <= c; ++i) {
     const double v = std::sin(g * i) / (g * i);
-    if (c + i < 2 * taps) kernel[c + i] = static_cast<float>(v);
-    kernel[c - i] = static_cast<float>(v);
-    norm += 2.0 * v;
+    if (c + i < 2 * taps) exact[c + i] = v;
+    exact[c - i] = v;
   }
-  for (float& k : kernel) k = static_cast<float>(k / norm);
-  // Histories kept twice in a row, newest first from `head`.
+  double norm = 0.0;
+  for (int t = 0; t < taps; ++t) norm += exact[t];
+  if (!(std::fabs(norm) > 1e-9)) norm = 1.0;
+  for (size_t t = 0; t < kernel.size(); ++t) kernel[t] = static_cast<float>(exact[t] / norm);
+  // Histories kept twice in a row, newest first from `head`; the value at
+  // the centre is the one c pushes ago.
   std::vector<float> history[2];
   for (int k = 0; k < ch; ++k) history[k].assign(2 * static_cast<size_t>(taps), 0.0f);
   int head = 0;
@@ -117,48 +153,60 @@ void SincLoop(SampleInfo* src, SampleInfo* dst, int64_t left, int64_t right, int
     for (int t = 0; t < taps; ++t) s += kernel[t] * h[t];
     return s;
   };
-  const int64_t outCount = static_cast<int64_t>(static_cast<double>(right - left) * x);
+  RangeFrames frames(in, ch, right - left);
   const double u = 1.0 / x;
-  // Input samples read so far (index of the newest) and the two values
-  // around the position of the next output.
-  int64_t newest = -1;
+  auto write = [&](const double* y) {
+    for (int k = 0; k < ch; ++k) rx::WriteVPointerSampleDithered(out.get(), static_cast<float>(y[k]));
+  };
+  if (up) {
+    // The linear interpolation at m / x, then the low-pass at the output
+    // rate, centred on the value pushed for output m - c.
+    auto interpolated = [&](int64_t m, float* v) {
+      const double pos = static_cast<double>(m) * u;
+      const int64_t i0 = static_cast<int64_t>(std::floor(pos));
+      const double frac = pos - static_cast<double>(i0);
+      const float* a = frames.Get(i0);
+      const float av[2] = {a[0], a[1]};
+      const float* b = frames.Get(i0 + 1);
+      for (int k = 0; k < ch; ++k) v[k] = static_cast<float>(av[k] + frac * (b[k] - av[k]));
+    };
+    for (int64_t m = c - taps; m < c; ++m) {
+      float v[2];
+      interpolated(m, v);
+      push(v);
+    }
+    for (int64_t k = 0; k < outCount && Running(); ++k) {
+      float v[2];
+      interpolated(k + c, v);
+      push(v);
+      double y[2];
+      for (int j = 0; j < ch; ++j) y[j] = filtered(j);
+      write(y);
+    }
+    return;
+  }
+  // The low-pass at the input rate: after pushing frame q the filter gives
+  // the value at q - c; output k interpolates between those at
+  // floor(k / x) and the frame after.
+  for (int64_t q = c - taps; q < c; ++q) push(frames.Get(q));
+  int64_t at = -1;  // the frame the newest filtered value stands for
   double a[2] = {0, 0}, b[2] = {0, 0};
-  int64_t written = 0;
-  for (int64_t m = 0; written < outCount && Running(); ++m) {
-    const double pos = static_cast<double>(m) * u;
+  for (int k = 0; k < ch; ++k) b[k] = filtered(k);
+  for (int64_t k = 0; k < outCount && Running(); ++k) {
+    const double pos = static_cast<double>(k) * u;
     const int64_t i0 = static_cast<int64_t>(std::floor(pos));
     const double frac = pos - static_cast<double>(i0);
-    double y[2];
-    while (newest < i0 + 1) {
-      float v[2] = {0, 0};
-      for (int k = 0; k < ch; ++k) v[k] = in.Read();
-      ++newest;
-      if (up) {
-        for (int k = 0; k < ch; ++k) {
-          a[k] = b[k];
-          b[k] = v[k];
-        }
-      } else {
-        push(v);
-        for (int k = 0; k < ch; ++k) {
-          a[k] = b[k];
-          b[k] = filtered(k);
-        }
+    while (at < i0 + 1) {
+      ++at;
+      push(frames.Get(at + c));
+      for (int j = 0; j < ch; ++j) {
+        a[j] = b[j];
+        b[j] = filtered(j);
       }
     }
-    if (up) {
-      float v[2];
-      for (int k = 0; k < ch; ++k) v[k] = static_cast<float>(a[k] + frac * (b[k] - a[k]));
-      push(v);
-      for (int k = 0; k < ch; ++k) y[k] = filtered(k);
-    } else {
-      for (int k = 0; k < ch; ++k) y[k] = a[k] + frac * (b[k] - a[k]);
-    }
-    // The first taps results carry the filter's start-up and are dropped.
-    if (1 - taps + m > 0) {
-      for (int k = 0; k < ch; ++k) rx::WriteVPointerSampleDithered(out.get(), static_cast<float>(y[k]));
-      ++written;
-    }
+    double y[2];
+    for (int j = 0; j < ch; ++j) y[j] = a[j] + frac * (b[j] - a[j]);
+    write(y);
   }
 }
 
@@ -284,14 +332,25 @@ void ResampleLinear8(SampleInfo* src, SampleInfo* dst, int p1, int p2, double x)
   LinearLoop(src, dst, 0, 0, Frames(dst) - 1, Frames(src), x, p1, p2);
 }
 
+namespace {
+int64_t SincFrames(int64_t left, int64_t right, double x) {
+  return static_cast<int64_t>(static_cast<double>(right - left) * x);
+}
+}  // namespace
+
+void ResampleSincFrames(SampleInfo* src, SampleInfo* dst, int64_t left, int64_t right, int64_t destStart,
+                        int64_t frames, int p1, int p2, double x, int taps, bool up) {
+  SincLoop(src, dst, left, right, destStart, frames, p1, p2, x, taps, up);
+}
+
 void ResampleSincDown(SampleInfo* src, SampleInfo* dst, int64_t left, int64_t right, int64_t destStart, int p1,
                       int p2, double x, int taps) {
-  SincLoop(src, dst, left, right, destStart, p1, p2, x, taps, false);
+  SincLoop(src, dst, left, right, destStart, SincFrames(left, right, x), p1, p2, x, taps, false);
 }
 
 void ResampleSincUp(SampleInfo* src, SampleInfo* dst, int64_t left, int64_t right, int64_t destStart, int p1, int p2,
                     double x, int taps) {
-  SincLoop(src, dst, left, right, destStart, p1, p2, x, taps, true);
+  SincLoop(src, dst, left, right, destStart, SincFrames(left, right, x), p1, p2, x, taps, true);
 }
 
 void SpliceStretch16(SampleInfo* src, SampleInfo* dst, int p1, int p2, double x) {

@@ -25,10 +25,19 @@ void ResampleLinear8(rx::SampleInfo* src, rx::SampleInfo* dst, int p1, int p2, d
 
 // taps <= 0 counts as 1 (pure linear interpolation). Down: low-pass at the
 // input rate, for x <= 1; up: low-pass at the output rate, for x > 1.
+// Output frame k is the band-limited range at k / x frames into it (the
+// filter's delay taken up), (right - left) x frames, truncated; only
+// frames of [left, right) are read, the filter meeting the range's first
+// and last frames where it reaches beyond them.
 void ResampleSincDown(rx::SampleInfo* src, rx::SampleInfo* dst, int64_t left, int64_t right, int64_t destStart,
                       int p1, int p2, double x, int taps);
 void ResampleSincUp(rx::SampleInfo* src, rx::SampleInfo* dst, int64_t left, int64_t right, int64_t destStart,
                     int p1, int p2, double x, int taps);
+
+// The same with the output's length given (`frames` frames from destStart):
+// for a range that must come back at an exact length.
+void ResampleSincFrames(rx::SampleInfo* src, rx::SampleInfo* dst, int64_t left, int64_t right, int64_t destStart,
+                        int64_t frames, int p1, int p2, double x, int taps, bool up);
 
 // x above 250 changes nothing. The fade is SpliceFadeLength frames.
 void SpliceStretch16(rx::SampleInfo* src, rx::SampleInfo* dst, int p1, int p2, double x);

@@ -26,8 +26,13 @@ TEST(Dspc4Stretch, PlanFollowsQualityAndRate) {
     EXPECT_EQ(p.blockLength, c.block) << c.rate << " " << c.quality;
     EXPECT_EQ(p.windowLength, c.window) << c.rate << " " << c.quality;
     EXPECT_EQ(p.half, (c.window - 1) / 2);
-    EXPECT_EQ(p.foldLength, c.block + 1);
-    EXPECT_GE(p.inputHop, 1);
+    // Hann grains half a grain apart; the matched stretch lies inside the
+    // crossfade.
+    EXPECT_EQ(p.grainLength, c.window + 1);
+    EXPECT_EQ(p.outputHop, (c.window + 1) / 2);
+    EXPECT_NEAR(p.inputHop, p.outputHop / p.stretch, 1e-9);
+    EXPECT_LE(p.compared, p.outputHop);
+    EXPECT_GE(p.seek, p.outputHop / 2);
   }
   EXPECT_EQ(PlanDspc4Stretch(1001, 1.5, 44100, 3).outLength, 1502);
   EXPECT_EQ(PlanDspc4Stretch(1000, 0.3333, 44100, 3).outLength, 333);
@@ -70,13 +75,11 @@ TEST(Dspc4Stretch, WritesTheStretchedLengthAndNoMore) {
   rx::ProcessRunFlag.store(before);
 }
 
-// A time stretch must leave a steady tone's pitch alone. It does not yet:
-// the grain is folded into a block of C values but read back around a
-// period of C + 1 (with a silent value at C), and every re-fold jumps the
-// input by C samples, so a 1 kHz tone at 44.1 kHz comes out about 20/C
-// high (quality 1 near 8 %, 3 near 2 %, 5 near 0.5 %). Enable once the
-// stretch keeps the pitch.
-TEST(Dspc4Stretch, DISABLED_KeepsThePitch) {
+// A time stretch must leave a steady tone's pitch alone. Grains folded into
+// a block of C values and read back around a period of C + 1, jumping the
+// input by C samples at each re-fold, gave a 1 kHz tone about 20/C high
+// (quality 1 near 8 %, 3 near 2 %, 5 near 0.5 %).
+TEST(Dspc4Stretch, KeepsThePitch) {
   const auto before = rx::ProcessRunFlag.load();
   rx::ProcessRunFlag.store(1);
   const int32_t rate = 44100;

@@ -22,6 +22,7 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/import/rawimport.h"
 #include "engine/playback/dither.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
@@ -164,8 +165,7 @@ TEST_F(RangeProcessing, StretchChangesTheRangesLengthAndKeepsItsPitch) {
     ASSERT_EQ(Apply(p, c.kind), 1);
     const int64_t grown = std::llround(40000 * c.ratio);
     EXPECT_EQ(p->pi_Length, 60000 - 40000 + grown);
-    // The block stretch is the coarser of the two.
-    const double tolerance = c.algorithm == 222 ? 30.0 : c.hz * 0.008;
+    const double tolerance = c.hz * 0.008;
     for (int ch = 0; ch < (c.layout == 1 ? 1 : 2); ++ch) {
       const std::vector<float> after = Channel(p, ch);
       ASSERT_EQ(static_cast<int64_t>(after.size()), p->pi_Length);
@@ -181,6 +181,86 @@ TEST_F(RangeProcessing, StretchChangesTheRangesLengthAndKeepsItsPitch) {
       ASSERT_EQ(after[i - 40000 + grown], before[i]) << i;
     }
     CloseProjekt(p, 0);
+  }
+}
+
+// The block stretch on material like music: two tones in noise made here,
+// and plucked strings in pink noise that sox made, opened as the program
+// opens a WAV file. At every quality the range gets its new length and
+// keeps its level, and the grain joins make no clicks: no step from one
+// frame to the next is much larger than the largest the input has.
+TEST_F(RangeProcessing, BlockStretchOfMusicKeepsLengthAndLevelWithoutClicks) {
+  SetImportTargetFolder(Folder());
+  auto generated = [&]() -> ProjektInfo* {
+    ProjektInfo* p = Sine(2, 60000, 1000.0);
+    if (!p) return nullptr;
+    SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    VPointer* vp = CreateVPointerAuto(t, 0, kCursorWrite, __FILE__, __LINE__, 0);
+    uint32_t noise = 12345;
+    for (int64_t i = 0; i < 60000; ++i)
+      for (int c = 0; c < 2; ++c) {
+        noise = noise * 1664525u + 1013904223u;
+        const double n = (static_cast<double>(noise >> 8) / 8388608.0 - 1.0) * 1500.0;
+        const double v = 6000.0 * std::sin(2 * M_PI * 220.0 * static_cast<double>(i) / kRate + c) +
+                         4000.0 * std::sin(2 * M_PI * 331.0 * static_cast<double>(i) / kRate) + n;
+        WriteVPointerSample16(vp, static_cast<float>(std::round(v)));
+      }
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return p;
+  };
+  auto fromSox = [&]() -> ProjektInfo* {
+    return OpenAudioFile(nullptr, std::string(RX_EFFECTS_TEST_DATA) + "/plucks_in_noise.wav", 0, 0, kOpenCheck);
+  };
+  for (int source : {0, 1}) {
+    for (int quality : {1, 3, 5}) {
+      for (double ratio : {0.8, 1.25, 2.0}) {
+        SCOPED_TRACE(testing::Message() << (source ? "sox file" : "tones in noise") << ", quality " << quality
+                                        << ", ratio " << ratio);
+        ProjektInfo* p = source ? fromSox() : generated();
+        ASSERT_NE(p, nullptr);
+        const int64_t frames = p->pi_Length, left = frames / 8, right = frames - frames / 8;
+        std::vector<float> before[2] = {Channel(p, 0), Channel(p, 1)};
+        Mark(p, left, right);
+        ResampleSettings.algorithm = 222;
+        ResampleSettings.qualityIndex = quality - 1;
+        ResampleSettings.mode = 3;
+        ResampleRatio = ratio;
+        ASSERT_EQ(Apply(p, kFxTimeStretch), 1);
+        const int64_t grown = std::llround(static_cast<double>(right - left) * ratio);
+        EXPECT_EQ(p->pi_Length, frames - (right - left) + grown);
+        for (int ch = 0; ch < 2; ++ch) {
+          const std::vector<float> after = Channel(p, ch);
+          ASSERT_EQ(static_cast<int64_t>(after.size()), p->pi_Length);
+          float step = 0.0f, peak = 0.0f;
+          for (size_t i = 1; i < before[ch].size(); ++i) {
+            step = std::max(step, std::fabs(before[ch][i] - before[ch][i - 1]));
+            peak = std::max(peak, std::fabs(before[ch][i]));
+          }
+          float worst = 0.0f;
+          int64_t at = 0;
+          // From the join before the range to its last stretched frame (the
+          // join after it meets the old material in whatever phase it has).
+          for (int64_t i = left; i < left + grown; ++i) {
+            const float d = std::fabs(after[static_cast<size_t>(i)] - after[static_cast<size_t>(i - 1)]);
+            if (d > worst) worst = d, at = i;
+          }
+          EXPECT_LE(worst, 1.05f * step + 0.02f * peak) << "channel " << ch << " at frame " << at;
+          // The level of the stretched middle is the input's.
+          auto rms = [](const std::vector<float>& v, int64_t from, int64_t to) {
+            double sum = 0.0;
+            for (int64_t i = from; i < to; ++i) sum += static_cast<double>(v[static_cast<size_t>(i)]) * v[static_cast<size_t>(i)];
+            return std::sqrt(sum / static_cast<double>(to - from));
+          };
+          if (source == 0) {
+            EXPECT_NEAR(rms(after, left + grown / 4, left + 3 * grown / 4),
+                        rms(before[ch], left + (right - left) / 4, left + 3 * (right - left) / 4),
+                        0.1 * rms(before[ch], left, right))
+                << "channel " << ch;
+          }
+        }
+        CloseProjektAndFiles(p);
+      }
+    }
   }
 }
 
@@ -208,14 +288,74 @@ TEST_F(RangeProcessing, PitchShiftKeepsTheLengthAndMovesTheTone) {
     EXPECT_NEAR(Frequency(after, 14000, 46000), c.hz, c.hz * 0.02);
     if (c.ratio == 0.995) {
       // No taps, no engine: the splice copy at exactly 1 gives the range
-      // back unfiltered (but for the apply's crossfades at its ends), one
-      // frame early: the resample loop drops its one start-up result.
+      // back unfiltered (but for the apply's crossfades at its ends), on
+      // its own frames.
       for (int64_t i = 11000; i < 49000; i += 13) {
-        ASSERT_NEAR(after[i], before[i + 1], 1.0) << i;
+        ASSERT_NEAR(after[i], before[i], 1.0) << i;
       }
     }
     CloseProjekt(p, 0);
   }
+}
+
+// What stands on a frame of the range lands on that frame times the
+// factor, within a frame: through a pitch shift at 1 (the splice copy,
+// then the sinc pass with its taps) it stays put, through a resampling it
+// moves with the length. Shown by an impulse inside the range and a marker
+// on its last frame, with loud frames behind the range: nothing past what
+// the stretch wrote into the scratch, or past the range, comes in.
+TEST_F(RangeProcessing, ProcessedFramesLandWhereTheirInputWas) {
+  const struct {
+    int kind, taps;
+    double ratio;
+  } cases[] = {{kFxPitchShift, 24, 1.0}, {kFxPitchShift, 8, 1.0},  {kFxPitchShift, 24, 0.995},
+               {kFxResample, 24, 2.0},   {kFxResample, 24, 0.5},  {kFxResample, 24, 1.25}};
+  constexpr int64_t kLeft = 5000, kLen = 10000, kImpulse = 3000, kFrames = 20000;
+  const uint32_t crossfades = GetFxOptionWords().crossfade;
+  GetFxOptionWords().crossfade = 0;  // the range's own frames, unmixed
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " ratio " << c.ratio << " taps " << c.taps);
+    ProjektInfo* p = Sine(1, kFrames, 1000.0);
+    ASSERT_NE(p, nullptr);
+    {
+      VPointer* vp = CreateVPointerAuto(ListFirstAs<SampleInfo>(&p->pi_Samples), 0, kCursorWrite, __FILE__, __LINE__, 0);
+      for (int64_t i = 0; i < kFrames; ++i) {
+        const int64_t f = i - kLeft;
+        float v = i >= kLeft + kLen ? -30000.0f : 0.0f;
+        if (f == kImpulse - 1 || f == kImpulse + 1) v = 10000.0f;
+        if (f == kImpulse) v = 20000.0f;
+        if (f == kLen - 1) v = 16000.0f;
+        WriteVPointerSample16(vp, v);
+      }
+      FreeVPointer(vp, __FILE__, __LINE__);
+    }
+    Mark(p, kLeft, kLeft + kLen);
+    ResampleSettings.algorithm = 1;
+    ResampleSettings.mode = c.kind == kFxResample ? 1 : 3;
+    ResampleSettings.sincTaps = c.taps;
+    ResampleRatio = c.ratio;
+    ASSERT_EQ(Apply(p, c.kind == kFxResample ? kFxTimeStretch : c.kind), 1);
+    const double x = c.kind == kFxPitchShift ? 1.0 : c.ratio;
+    const int64_t n = c.kind == kFxPitchShift ? kLen : std::llround(kLen * c.ratio);
+    EXPECT_EQ(p->pi_Length, kFrames - kLen + n);
+    const std::vector<float> after = Channel(p, 0);
+    auto loudest = [&](int64_t from, int64_t to) {
+      int64_t at = from;
+      for (int64_t i = from; i < to; ++i)
+        if (after[i] > after[at]) at = i;
+      return at;
+    };
+    EXPECT_NEAR(static_cast<double>(loudest(kLeft, kLeft + n / 2) - kLeft), kImpulse * x, 1.0);
+    const int64_t last = loudest(kLeft + n - 40, kLeft + n);
+    EXPECT_NEAR(static_cast<double>(last - kLeft), (kLen - 1) * x, 1.0);
+    EXPECT_GT(after[last], 0.2 * 16000.0);
+    // Between the impulse and the marker, and up to the range's end,
+    // nothing loud came in from behind the range.
+    for (int64_t i = kLeft + (kImpulse + 100) * n / kLen; i < kLeft + n; ++i) ASSERT_GT(after[i], -3000.0f) << i;
+    EXPECT_EQ(after[kLeft + n], -30000.0f);  // the old material follows
+    CloseProjekt(p, 0);
+  }
+  GetFxOptionWords().crossfade = crossfades;
 }
 
 // Every way a run can fail reports it, and the project keeps its length

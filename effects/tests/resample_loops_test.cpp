@@ -106,8 +106,12 @@ TEST_F(ResampleLoops, SincWithoutTapsIsLinear) {
     }
     const std::vector<float> a = Values(lin), b = Values(sinc);
     const int n = static_cast<int>(2000 * x);
-    // The loops differ only in the 20-bit truncation of the linear step.
-    for (int k = 0; k < n; ++k) ASSERT_NEAR(a[k], b[k], 3.0f) << "x " << x << " at " << k;
+    // The linear loop's output k lies at (k + 1) / x, the sinc loop's at
+    // k / x; beyond that they differ only in the 20-bit truncation of the
+    // linear step (and past the range's last frame, which the sinc loop
+    // holds where the linear one reads on).
+    EXPECT_EQ(b[0], 0.0f);
+    for (int k = 1; k < n && k / x <= 1999.0; ++k) ASSERT_NEAR(a[k - 1], b[k], 3.0f) << "x " << x << " at " << k;
     EXPECT_EQ(b[n + 1], 0.0f);
   }
 }
@@ -130,6 +134,55 @@ TEST_F(ResampleLoops, SincKeepsLowTonesAndWritesItsCount) {
     EXPECT_NEAR(peak, 10000.0f, 600.0f) << x;
     EXPECT_NE(out[2 * (n - 1)], 0.0f);
     EXPECT_EQ(out[2 * n + 2], 0.0f);
+  }
+}
+
+// The sinc loops put what is at input frame i at output frame i x: an
+// impulse and a step edge land there within a frame, whatever the taps
+// (the filter's delay of taps / 2 is taken up, not dropped as taps
+// results). And they read only the range: a steady level between loud
+// frames just outside it comes out steady, at unity gain, to its last frame.
+TEST_F(ResampleLoops, SincOutputLandsWhereItsInputWasAndReadsOnlyTheRange) {
+  constexpr int64_t kLeft = 100, kFrames = 2000, kImpulse = 700, kEdge = 1300;
+  const struct {
+    double x;
+    int taps;
+  } cases[] = {{1.0, 24}, {1.0, 8}, {0.5, 24}, {0.8, 32}, {1.25, 24}, {2.0, 24}, {2.0, 1}, {441.0 / 480.0, 24}};
+  auto run = [&](SampleInfo* src, SampleInfo* dst, double x, int taps) {
+    if (x > 1.0) {
+      ResampleSincUp(src, dst, kLeft, kLeft + kFrames, 0, 0, 0, x, taps);
+    } else {
+      ResampleSincDown(src, dst, kLeft, kLeft + kFrames, 0, 0, 0, x, taps);
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << ", " << c.taps << " taps");
+    const int64_t n = static_cast<int64_t>(kFrames * c.x);
+    // An impulse (wide enough to pass the low-pass going down) and, later,
+    // a step from 0 to 8000; frames outside the range are loud.
+    SampleInfo* src = Make(kLeft + kFrames + 50, 1, 16, [](int64_t i, int) {
+      if (i < kLeft || i >= kLeft + kFrames) return -30000.0f;
+      const int64_t f = i - kLeft;
+      if (f >= kImpulse - 1 && f <= kImpulse + 1) return f == kImpulse ? 20000.0f : 10000.0f;
+      return f >= kEdge ? 8000.0f : 0.0f;
+    });
+    SampleInfo* dst = Make(n + 10, 1, 16, [](int64_t, int) { return 0.0f; });
+    run(src, dst, c.x, c.taps);
+    const std::vector<float> out = Values(dst);
+    int64_t peak = 0;
+    for (int64_t k = 1; k < n; ++k)
+      if (out[k] > out[peak]) peak = k;
+    EXPECT_NEAR(static_cast<double>(peak), kImpulse * c.x, 1.0);
+    int64_t rise = 0;  // the first frame past half the step
+    for (int64_t k = static_cast<int64_t>((kImpulse + 50) * c.x); k < n && rise == 0; ++k)
+      if (out[k] >= 4000.0f) rise = k;
+    EXPECT_NEAR(static_cast<double>(rise), kEdge * c.x, 1.0);
+    // To the last frame the level of the range's end, nothing of the loud
+    // frames behind it.
+    for (int64_t k = static_cast<int64_t>((kEdge + 60) * c.x); k < n; ++k) ASSERT_NEAR(out[k], 8000.0f, 2.0f) << k;
+    EXPECT_EQ(out[n], 0.0f);
+    // The start: the level the range starts with, not the frames before it.
+    for (int64_t k = 0; k < static_cast<int64_t>((kImpulse - 60) * c.x); ++k) ASSERT_NEAR(out[k], 0.0f, 2.0f) << k;
   }
 }
 
@@ -311,16 +364,13 @@ TEST_F(ResampleLoops, EachLoopWritesFramesTimesFactorAndNotOneMore) {
       EXPECT_EQ(at(kDest - 1, side), kUntouched) << "side " << side;
       EXPECT_EQ(at(kDest + c.written, side), kUntouched) << "side " << side;
     }
-    // The sinc loops start from a silent history, so only the linear and
-    // splice loops give the source's sign from the first frame on.
-    const int64_t signedFrom = c.loop == kSincDown || c.loop == kSincUp ? c.written / 2 : 0;
+    // Every loop gives the source's sign from the first frame to the last:
+    // the sinc loops' filter meets the range's own edge frames, not silence.
     for (int64_t f = kDest; f < kDest + c.written; ++f) {
       ASSERT_NE(at(f, 0), kUntouched) << "frame " << f;
       ASSERT_NE(at(f, 1), kUntouched) << "frame " << f;
-      if (f - kDest >= signedFrom) {
-        ASSERT_GT(at(f, 0), 0.0f) << "frame " << f;
-        ASSERT_LT(at(f, 1), 0.0f) << "frame " << f;
-      }
+      ASSERT_GT(at(f, 0), 0.0f) << "frame " << f;
+      ASSERT_LT(at(f, 1), 0.0f) << "frame " << f;
     }
   }
 }
