@@ -10,6 +10,7 @@
 
 #include "effects/beats/beat_analysis.h"
 #include "effects/beats/beat_markers.h"
+#include "effects/chains/effect_chain.h"
 #include "effects/resample/resample_settings.h"
 #include "effects/services/project_beats.h"
 #include "effects/tempo/object_tempo.h"
@@ -1099,8 +1100,11 @@ void InstallStretchDialog() {
   // effects is the chain whose first member is the container.
   rx::SetFxChainDialog([](ProjektInfo* project, CAudioEffect* chain, int effectId) {
     if (effectId != rx::kFxResampleChainId) return true;
-    CAudioEffect* first = chain ? chain->FindEffect(0, 8) : nullptr;
-    if (!first || first->GetEffectId() != 150) return false;
+    CAudioEffect* first = chain && chain->GetEffectId() == 150 ? chain : nullptr;
+    auto* members = dynamic_cast<CAudioEffChain*>(chain);
+    for (int i = 0; !first && members && i < members->GetMemberCount(); ++i)
+      if (members->MemberAt(i) && members->MemberAt(i)->GetEffectId() == 150) first = members->MemberAt(i);
+    if (!first) return false;
     EffectDialogContext request;
     request.kind = 6;
     request.project = project;
