@@ -359,6 +359,8 @@ bool CResam::StartProcessedPreview() {
 
 void CResam::Test() {
   PrepareEngine();
+  if (playingOriginal_ && rx::IsPlaybackRunning()) rx::StopPlayback(0x11);
+  playingOriginal_ = false;
   if (previewing_) {
     const bool running = rx::IsPlaybackRunning() || rx::PreviewPlayState() == 1;
     StopPreview();
@@ -381,7 +383,14 @@ void CResam::PlayOriginal() {
     source = o->ple_PI;
   }
   if (wasPreview && rx::IsPlaybackRunning()) return;
-  (void)rx::PlayFromDialog(source, 0, 0);
+  playingOriginal_ = rx::PlayFromDialog(source, 0, 0) != 0;
+}
+
+// What the two buttons started ends with the dialog.
+void CResam::StopOwnPlay() {
+  StopPreview();
+  if (playingOriginal_ && rx::IsPlaybackRunning()) rx::StopPlayback(0x11);
+  playingOriginal_ = false;
 }
 
 void CResam::FindBeatMarkers() {
@@ -672,7 +681,7 @@ void CResam::OnOK() {
     return;
   }
   LimitFactor(false);
-  StopPreview();
+  StopOwnPlay();
   HWND d = GetSafeHwnd();
   ResampleRatio = factor_;
   if (crossfade_ == 0) crossfade_ = 900;
@@ -692,7 +701,7 @@ void CResam::OnOK() {
 
 void CResam::OnCancel() {
   // Nothing of what was typed reaches the shared values.
-  StopPreview();
+  StopOwnPlay();
   rx::CBeautyDialog::OnCancel();
 }
 

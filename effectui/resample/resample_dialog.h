@@ -63,6 +63,7 @@ class CResam : public rx::CBeautyDialog {
   void Test();
   void PlayOriginal();
   void StopPreview();
+  void StopOwnPlay();
   void EnableWhilePreview(bool previewing);
   [[nodiscard]] bool StartProcessedPreview();
   void FindBeatMarkers();
@@ -83,6 +84,7 @@ class CResam : public rx::CBeautyDialog {
   bool initialised_ = false;
   bool writing_ = false;
   bool previewing_ = false;
+  bool playingOriginal_ = false;
   BeatAnalysis analysis_;
   CToolTipCtrl tooltip_;
   std::vector<std::unique_ptr<rx::CColoredFrame>> frames_;

@@ -20,8 +20,13 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"
+#include "engine/edit/fx_preview.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
+#include "engine/project/tempprojects.h"
 #include "engine/storage/progress.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -168,6 +173,66 @@ TEST_F(ResampleDialogs, TheRangeDialogLinksItsValuesAndCancelKeepsTheSharedOnes)
   // The settings hold the first opening's defaults, not the typed values.
   EXPECT_EQ(ResampleSettings.timeFactor, 1.1);
   EXPECT_EQ(ResampleSettings.mode, 3);
+}
+
+// "&Test" plays the marked range processed with the dialog's values,
+// "Play original" the material itself; the same button again stops, and
+// the dialog's end stops either. A preview leaves the values the next
+// processing reads as they were.
+TEST_F(ResampleDialogs, TestAndPlayOriginalPlayThroughTheTransport) {
+  using I = CResam;
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* w = Tone(44100, 0, 22050);
+  struct Case {
+    int button;
+    int closeWith;
+  };
+  for (const Case c : {Case{I::kTest, IDCANCEL}, Case{I::kPlayOriginal, IDCANCEL}, Case{I::kTest, IDOK}}) {
+    const double ratio = ResampleRatio;
+    bool first = false, stops = false, again = false, playingAtClose = false;
+    ProjektInfo* played = nullptr;
+    ProjektInfo* preview = nullptr;
+    int64_t playedLength = 0;
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kModeStretch);
+      Click(dlg, I::kStandard);
+      Type(dlg, I::kFactor, "1.5");
+      Click(dlg, c.button);
+      first = Playback().playing.load() != 0;
+      played = GetPlaybackProject();
+      preview = GetPreviewProjekt();
+      playedLength = played ? played->pi_Length : 0;
+      Click(dlg, c.button);
+      stops = Playback().playing.load() == 0;
+      Click(dlg, c.button);
+      again = Playback().playing.load() != 0;
+      playingAtClose = again;
+      SendMessage(dlg, WM_COMMAND, c.closeWith, 0);
+    });
+    const int kind = RunResampleDialog(w);
+    EXPECT_TRUE(first) << c.button;
+    EXPECT_TRUE(stops) << c.button;
+    EXPECT_TRUE(again) << c.button;
+    EXPECT_TRUE(playingAtClose) << c.button;
+    EXPECT_EQ(Playback().playing.load(), 0) << "still playing after the dialog, " << c.button;
+    if (c.button == I::kTest) {
+      ASSERT_NE(played, nullptr);
+      EXPECT_EQ(played, preview);
+      EXPECT_NEAR(static_cast<double>(playedLength), 22050 * 1.5, 22050 * 0.02);
+    } else {
+      EXPECT_EQ(played, w);
+    }
+    if (c.closeWith == IDCANCEL) {
+      EXPECT_EQ(kind, 0);
+      EXPECT_EQ(ResampleRatio, ratio) << c.button;
+      EXPECT_NE(ResampleSettings.timeFactor, 1.5) << c.button;
+    } else {
+      EXPECT_EQ(kind, kFxTimeStretch);
+      EXPECT_DOUBLE_EQ(ResampleRatio, 1.5);
+    }
+  }
+  transport.TearDown();
 }
 
 // OK with a factor stretches the range through the destructive apply, and
