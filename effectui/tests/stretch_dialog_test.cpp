@@ -77,6 +77,7 @@ class StretchDialog : public projecttest::ProjectTest {
     Playback().playing.store(0);
     SetStretchDialogMixerQuery(nullptr);
     (void)RegisterEffectDialog(150, nullptr);
+    SetFxChainDialog(nullptr);
     ProjectTest::TearDown();
   }
   // An arrangement with one object of a `frames` long wave at `waveRate`,
