@@ -54,10 +54,6 @@ rx::ui::dlg::DialogTemplate ResamTemplate() {
   rx::ui::dlg::DialogTemplate t = Frame("Resampling / Time Stretching / Pitch Shifting", 400, 250);
   const DWORD fader = TBS_HORZ | WS_TABSTOP;
   t.items = {
-      Item("Static", 844, "", 2, 2, 396, 222, 0),
-      Item("Static", 887, "", 4, 4, 212, 60, 0),
-      Item("Static", 891, "", 216, 4, 180, 60, 0),
-      Item("Static", 885, "", 4, 66, 392, 156, 0),
       Radio(I::kModeRate, "Resampling 1:    Change Rate", 10, 12, 180, true),
       Radio(I::kModeResample, "Resampling - Change length and pitch ", 10, 24, 180, false),
       Radio(I::kModePitch, "Pitch Shifting:     Ver\xC3\xA4ndert Tonh\xC3\xB6he, L\xC3\xA4nge bleibt konst.", 10, 36, 200,
@@ -105,6 +101,10 @@ rx::ui::dlg::DialogTemplate ResamTemplate() {
       DefaultButton(IDOK, "&OK", 200, 228, 50),
       PushButton(IDCANCEL, "&Cancel", 256, 228, 50),
       PushButton(I::kHelp, "&Help", 312, 228, 50),
+      Item("Static", 844, "", 2, 2, 396, 222, 0),
+      Item("Static", 887, "", 4, 4, 212, 60, 0),
+      Item("Static", 891, "", 216, 4, 180, 60, 0),
+      Item("Static", 885, "", 4, 66, 392, 156, 0),
   };
   return t;
 }

@@ -126,11 +126,6 @@ rx::ui::dlg::DialogTemplate StretchTemplate() {
   const DWORD vfader = TBS_VERT | WS_TABSTOP;
   const DWORD hfader = TBS_HORZ | WS_TABSTOP;
   t.items = {
-      Item("Static", 844, "", 2, 2, 462, 168, 0),
-      Item("Static", 885, "", 4, 2, 150, 134, 0),
-      Item("Static", 887, "", 156, 2, 186, 116, 0),
-      Item("Static", 891, "", 156, 118, 186, 50, 0),
-      Item("Static", 893, "", 344, 2, 120, 166, 0),
       Label(890, "Algorithm", 8, 8, 40),
       ListBox(I::kAlgorithmList, 50, 6, 100),
       Label(886, "Time factor:", 8, 26, 50),
@@ -151,15 +146,15 @@ rx::ui::dlg::DialogTemplate StretchTemplate() {
       EditBox(I::kNewLength, 212, 38, 70),
       PushButton(I::kGetLength, "Get Length", 286, 38, 56),
       Label(1162, "Old BPM:", 160, 56, 50),
-      EditBox(I::kOldBpm, 212, 54, 50),
+      EditBox(I::kOldBpm, 212, 54, 40),
       Label(1163, "New &BPM:", 160, 72, 50),
-      EditBox(I::kNewBpm, 212, 70, 50),
+      EditBox(I::kNewBpm, 212, 70, 40),
       Label(I::kOldRate, "Sample rate old:", 160, 88, 120),
       Label(1164, "Sample Rate new:", 160, 104, 60),
       EditBox(I::kNewRate, 222, 102, 50),
       PushButton(I::kRateAdaption, "Samplerate Adaption", 276, 102, 66),
-      PushButton(I::kCalculate, "Calculate Time Factor", 266, 54, 76),
-      PushButton(I::kReset, "Reset", 266, 70, 50),
+      PushButton(I::kCalculate, "Calculate Time Factor", 256, 54, 86),
+      PushButton(I::kReset, "Reset", 256, 70, 50),
       Label(892, "Anti-Aliasing Filter (Resampling with high quality)", 160, 122, 180),
       CheckBox(I::kHighQuality, "High Quality Resampling", 160, 132, 120),
       CheckBox(I::kAntiAliasing, "Anti Aliasing Filter (High Quality Resampling)", 160, 144, 180),
@@ -186,6 +181,11 @@ rx::ui::dlg::DialogTemplate StretchTemplate() {
       PushButton(IDCANCEL, "C&ancel", 326, 174, 50),
       PushButton(I::kClose, "&Close", 326, 174, 50),
       PushButton(I::kHelp, "&Help", 382, 174, 50),
+      Item("Static", 844, "", 2, 2, 462, 168, 0),
+      Item("Static", 885, "", 4, 2, 150, 134, 0),
+      Item("Static", 887, "", 156, 2, 186, 116, 0),
+      Item("Static", 891, "", 156, 118, 186, 50, 0),
+      Item("Static", 893, "", 344, 2, 120, 166, 0),
   };
   return t;
 }
