@@ -682,6 +682,13 @@ void CResam::OnOK() {
   }
   LimitFactor(false);
   StopOwnPlay();
+  {
+    // The patcher's code of this algorithm, with the option box's bit.
+    static constexpr int kCodes[] = {0, 2, 3, 1, 4, 5};
+    const int code = algorithm_ >= 1 && algorithm_ <= 5 ? kCodes[algorithm_] : 0;
+    GetWavePatcherState().lastPatchCode =
+        code + (::IsDlgButtonChecked(GetSafeHwnd(), kOptionFlag) == BST_CHECKED ? 0x100 : 0);
+  }
   HWND d = GetSafeHwnd();
   ResampleRatio = factor_;
   if (crossfade_ == 0) crossfade_ = 900;

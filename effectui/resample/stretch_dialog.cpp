@@ -1096,6 +1096,7 @@ void SetStretchDialogMixerQuery(ProjektInfo* (*query)()) { g_mixerQuery = query;
 bool StretchDialogOptionFlag() { return g_optionFlag; }
 
 void InstallStretchDialog() {
+  CreateWavePatcher();
   // The rack effect "Resampling / Timestretching" of the destructive
   // effects is the chain whose first member is the container.
   rx::SetFxChainDialog([](ProjektInfo* project, CAudioEffect* chain, int effectId) {

@@ -5,6 +5,7 @@
 
 #include "effects/beats/beat_markers.h"
 #include "effects/resample/wave_patch.h"
+#include "effects/services/project_beats.h"
 #include "effectui/resample/stretch_dialog.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
@@ -95,6 +96,10 @@ WavePatchResult RunWavePatch(ProjektInfo* project, ProjektInfo* wave, int32_t pa
   wave->pi_RangeInfo.ri_Left = wave->pi_RangeInfo.ri_Right = 0;
   wave->pi_PatchCode = patchCode;
   state.lastPatchCode = patchCode;
+  const int algorithm = patchCode & 0xff;
+  if (state.skipChecks && (algorithm == 1 || algorithm == 5 || algorithm == 6) &&
+      !rx::HasBeatMarkersInRange(wave, 3, 0, 0, 0))
+    (void)CDSPB_TSPSRES::DetectBeatMarkers(wave, nullptr, rx::RangeInfo{}, wave->pi_Length, 50.0f);
   const std::string path = std::string(wave->pi_Folder) + wave->pi_Name;
   const std::string copy = PatchedCopyPath(path);
   // The copy is written under a name of its own and appears whole or not

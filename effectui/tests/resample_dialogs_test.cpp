@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "effects/beats/beat_markers.h"
 #include "effects/resample/resample_projects.h"
+#include "effects/services/project_beats.h"
 #include "effects/resample/resample_settings.h"
 #include "effectui/resample/dsp4_dialog.h"
 #include "effectui/resample/resample_dialog.h"
@@ -233,6 +235,40 @@ TEST_F(ResampleDialogs, TestAndPlayOriginalPlayThroughTheTransport) {
     }
   }
   transport.TearDown();
+}
+
+// "Finde Beat Marker" searches the marked range again for the beat
+// algorithms only: their beat markers of the range go (no beat is
+// detected in this build), those outside stay; with "Standard" or
+// "Geglättet" it changes nothing.
+TEST_F(ResampleDialogs, FindBeatMarkersWorksForTheBeatAlgorithmsOnly) {
+  using I = CResam;
+  ProjektInfo* w = Tone(4000, 400, 600);
+  struct Case {
+    int radio;
+    std::vector<int64_t> after;
+  };
+  const Case cases[] = {
+      {I::kStandard, {100, 500, 900}},
+      {I::kSmoothed, {100, 500, 900}},
+      {I::kDrumLoop, {100, 900}},
+      {I::kBeatStretch, {100, 900}},
+  };
+  for (const Case& c : cases) {
+    DeleteBeatMarkersInRange(w, 0, w->pi_Length);
+    for (int64_t p : {100, 500, 900}) ASSERT_NE(AddBeatMarker(w, p), nullptr);
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kModeStretch);
+      Click(dlg, c.radio);
+      CheckDlgButton(dlg, I::kFindBeats, BST_CHECKED);
+      Click(dlg, I::kFindBeats);
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunResampleDialog(w), 0);
+    std::vector<int64_t> beats;
+    (void)SaveBeatMarkerPositions(w, &beats, 0, w->pi_Length);
+    EXPECT_EQ(beats, c.after) << c.radio;
+  }
 }
 
 // OK with a factor stretches the range through the destructive apply, and
