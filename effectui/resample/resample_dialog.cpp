@@ -6,11 +6,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "effects/beats/beat_markers.h"
 #include "effects/resample/range_processing.h"
 #include "effects/resample/resample_settings.h"
 #include "effects/services/project_beats.h"
 #include "effectui/resample/resample_dialog_items.h"
+#include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/fx_preview.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/play_options.h"
+#include "engine/services/project_engine.h"
+#include "effectui/resample/wave_patcher.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/playback/transport.h"
@@ -93,8 +101,66 @@ rx::ui::dlg::DialogTemplate ResamTemplate() {
       DefaultButton(IDOK, "&OK", 200, 228, 50),
       PushButton(IDCANCEL, "&Cancel", 256, 228, 50),
       PushButton(I::kHelp, "&Help", 312, 228, 50),
+      Item("Static", 844, "", 2, 2, 396, 222, 0),
+      Item("Static", 887, "", 4, 4, 212, 60, 0),
+      Item("Static", 891, "", 216, 4, 180, 60, 0),
+      Item("Static", 885, "", 4, 66, 392, 156, 0),
   };
   return t;
+}
+
+// The preview kind of the direct play that "&Test" stands for.
+constexpr int kPreviewKind = 38;
+
+// Tooltips of the algorithm radios (string id, text of its role).
+struct RadioTip {
+  int id, stringId;
+  const char* text;
+};
+constexpr RadioTip kRadioTips[] = {
+    {CResam::kStandard, 1172, "Standard time stretching and pitch shifting for most material."},
+    {CResam::kDrumLoop, 1173, "Drum loop mode: cuts the material at its beat markers and moves the slices."},
+    {CResam::kBeatStretch, 1175, "Beat marker stretching: stretches the material between its beat markers."},
+    {CResam::kMonophone, 1174, "Monophone voice: pitch-synchronous shifting for single voices and instruments."},
+};
+
+// The values the offline processing reads, kept aside while a preview
+// renders with the dialog's values and put back after it.
+struct SharedResampleValues {
+  ResampleSettingsValues settings = ResampleSettings;
+  double ratio = ResampleRatio;
+  int mode = ResampleMode;
+  int fade = SpliceFadeLength;
+  double speed = rx::GetPreviewSettings().speedFactor;
+  void Restore() const {
+    ResampleSettings = settings;
+    ResampleRatio = ratio;
+    ResampleMode = mode;
+    SpliceFadeLength = fade;
+    rx::GetPreviewSettings().speedFactor = speed;
+  }
+};
+
+// The object of an arrangement the dialog works on.
+rx::PlayListEntry* SelectedObject(ProjektInfo* arrangement) {
+  for (auto* t = rx::ListFirstAs<rx::SampleInfo>(&arrangement->pi_Samples); t; t = rx::ListNextAs(t))
+    for (auto* o = rx::ListFirstAs<rx::PlayListEntry>(&t->si_Objects); o; o = rx::ListNextAs(o))
+      if ((o->ple_Flags & rx::kObjectSelected) && o->ple_PI && o->ple_PI->pi_Kind == rx::kProjektWave) return o;
+  return nullptr;
+}
+
+// The driver's stretch mode and option values of an algorithm.
+void SetDriverMode(BeatAnalysis& a, int algorithm) {
+  struct Mode {
+    int mode, o0, o1, o2;
+  };
+  static constexpr Mode kModes[] = {{1, 1, 1, 0}, {2, 0, 2, 0}, {0, 1, 0, 0}, {3, 2, 3, 1}, {4, 1, 4, 0}};
+  if (algorithm < 1 || algorithm > 5) return;
+  const Mode& m = kModes[algorithm - 1];
+  a.stretchMode = m.mode;
+  a.options[0] = m.o0;
+  a.options[1] = m.o1;
+  a.options[2] = m.o2;
 }
 
 double FaderFactor(int p) { return p > 5000 ? 0.0002 * p : 0.0001 * p + 0.5; }
@@ -217,6 +283,139 @@ void CResam::UpdateControls() {
   }
 }
 
+void CResam::Enable(int id, bool on) {
+  if (HWND h = ::GetDlgItem(GetSafeHwnd(), id)) ::EnableWindow(h, on ? TRUE : FALSE);
+}
+
+void CResam::AttachLook() {
+  static constexpr int kFrames[] = {885, 887, 891, 844};
+  static constexpr int kButtons[] = {kCalculate, kReset, kGetLength, kTest, kPlayOriginal, IDOK, IDCANCEL, kHelp};
+  for (int id : kFrames) {
+    if (!::GetDlgItem(GetSafeHwnd(), id)) continue;
+    auto frame = std::make_unique<rx::CColoredFrame>();
+    if (frame->Attach(static_cast<UINT>(id), this, id == 844 ? rx::kFrameRaised : rx::kFrameEtched))
+      frames_.push_back(std::move(frame));
+  }
+  for (int id : kButtons) {
+    if (!::GetDlgItem(GetSafeHwnd(), id)) continue;
+    auto button = std::make_unique<rx::CColorButton>();
+    if (rx::AttachDialogButton(*button, static_cast<UINT>(id), this)) buttons_.push_back(std::move(button));
+  }
+  if (!tooltip_.Create(this)) return;
+  tooltip_.SetMaxTipWidth(400);
+  tooltip_.SetDelayTime(TTDT_AUTOPOP, 32767);
+  for (const RadioTip& t : kRadioTips)
+    if (CWnd* w = GetDlgItem(t.id)) tooltip_.AddTool(w, rx::ResString(t.stringId, t.text).c_str());
+  tooltip_.Activate(TRUE);
+}
+
+void CResam::PrepareEngine() {
+  UpdateFromTimeFactor();
+  SetDriverMode(analysis_, algorithm_);
+  analysis_.timeFactor = factor_;
+  analysis_.bufferLength = 2 * rx::GetTransportSettings().realTimeBufferSize;
+  (void)analysis_.Collect();
+}
+
+// While a preview plays, the mode and the values it was made with stay.
+void CResam::EnableWhilePreview(bool previewing) {
+  for (int id : {kModeResample, kModePitch, kModeStretch}) Enable(id, !previewing);
+  const bool beats = algorithm_ == 3 || algorithm_ == 5;
+  for (int id : {kBeatBar, kThreshold, kResetBeats}) Enable(id, !previewing && beats);
+  const bool taps = algorithm_ != 3 && algorithm_ != 4;
+  for (int id : {kTapsProcessing, kTapsPreview}) Enable(id, !previewing && taps);
+  Enable(kCrossfade, !previewing && algorithm_ == 1);
+}
+
+void CResam::StopPreview() {
+  if (previewing_ && (rx::IsPlaybackRunning() || rx::PreviewPlayState() == 1)) (void)rx::StopForEffectPreview();
+  rx::PreviewPlayState() = 0;
+  analysis_.FreeBuffers();
+  if (previewing_) EnableWhilePreview(false);
+  previewing_ = false;
+}
+
+// The range rendered with the dialog's values through the offline
+// processing, the settings of the next OK left as they were.
+bool CResam::StartProcessedPreview() {
+  const SharedResampleValues kept;
+  ResampleRatio = factor_;
+  ResampleMode = mode_;
+  SpliceFadeLength = crossfade_ == 0 ? 900 : crossfade_;
+  ResampleSettings.timeFactor = ResampleSettings.pitchFactor = factor_;
+  ResampleSettings.mode = mode_;
+  ResampleSettings.algorithm = algorithm_;
+  ResampleSettings.qualityIndex = smooth_;
+  ResampleSettings.pitch = static_cast<float>(semitones_);
+  ResampleSettings.crossfade = SpliceFadeLength;
+  ResampleSettings.sincTaps = ::IsDlgButtonChecked(GetSafeHwnd(), kTapsProcessing) == BST_CHECKED ? 24 : 0;
+  ResampleSettings.previewTaps = ::IsDlgButtonChecked(GetSafeHwnd(), kTapsPreview) == BST_CHECKED ? 24 : 0;
+  rx::GetPreviewSettings().speedFactor = factor_;
+  const int kind = algorithm_ != 222 ? rx::kFxTimeStretch : ResampleKindFor(algorithm_, mode_);
+  const int started = kind != 0 ? rx::StartEffectPreview(project_, kind, this) : 0;
+  kept.Restore();
+  return started != 0;
+}
+
+void CResam::Test() {
+  PrepareEngine();
+  if (playingOriginal_ && rx::IsPlaybackRunning()) rx::StopPlayback(0x11);
+  playingOriginal_ = false;
+  if (previewing_) {
+    const bool running = rx::IsPlaybackRunning() || rx::PreviewPlayState() == 1;
+    StopPreview();
+    if (running) return;  // the second press stops it
+  }
+  if ((algorithm_ == 3 || algorithm_ == 5) && !analysis_.EnsureBeatMarkers()) return;
+  if (!rx::StopPreviewIfPlaying(project_, kPreviewKind)) return;
+  previewing_ = StartProcessedPreview();
+  if (previewing_) EnableWhilePreview(true);
+}
+
+void CResam::PlayOriginal() {
+  const bool wasPreview = previewing_;
+  StopPreview();
+  ProjektInfo* source = project_;
+  if (project_ && project_->pi_Kind != rx::kProjektWave) {
+    rx::PlayListEntry* o = SelectedObject(project_);
+    if (!o) return;
+    rx::SetPreviewRangeFromObject(o->ple_PI, o, project_);
+    source = o->ple_PI;
+  }
+  if (wasPreview && rx::IsPlaybackRunning()) return;
+  playingOriginal_ = rx::PlayFromDialog(source, 0, 0) != 0;
+}
+
+// What the two buttons started ends with the dialog.
+void CResam::StopOwnPlay() {
+  StopPreview();
+  if (playingOriginal_ && rx::IsPlaybackRunning()) rx::StopPlayback(0x11);
+  playingOriginal_ = false;
+}
+
+void CResam::FindBeatMarkers() {
+  if (::IsDlgButtonChecked(GetSafeHwnd(), kFindBeats) != BST_CHECKED) return;
+  if (algorithm_ != 3 && algorithm_ != 4 && algorithm_ != 5) return;
+  SetDriverMode(analysis_, algorithm_);
+  ProjektInfo* material = project_;
+  if (project_ && project_->pi_Kind != rx::kProjektWave) {
+    rx::PlayListEntry* o = SelectedObject(project_);
+    material = o ? o->ple_PI : nullptr;
+  }
+  if (!material) return;
+  int64_t l = material->pi_RangeInfo.ri_Left, r = material->pi_RangeInfo.ri_Right;
+  if (l > r) std::swap(l, r);
+  (void)DeleteBeatMarkersInRange(material, l, r);
+  (void)analysis_.DetectBeats(material, l, r);
+  (void)analysis_.Collect();
+  rx::RedrawArrangement(project_);
+}
+
+BOOL CResam::PreTranslateMessage(MSG* msg) {
+  if (tooltip_.GetSafeHwnd()) tooltip_.RelayEvent(msg);
+  return rx::CBeautyDialog::PreTranslateMessage(msg);
+}
+
 BOOL CResam::OnInitDialog() {
   oldLength_ = GetProcessingLength(project_);
   oldRate_ = GetProcessingSampleRate(project_);
@@ -240,6 +439,10 @@ BOOL CResam::OnInitDialog() {
   crossfade_ = SpliceFadeLength;
   rx::CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
+  analysis_.Load(project_ && project_->pi_Kind != rx::kProjektWave && SelectedObject(project_)
+                     ? SelectedObject(project_)->ple_PI
+                     : project_);
+  AttachLook();
   for (int id : {kFactorFader, kPitchFader}) {
     ::SendDlgItemMessage(d, id, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10000));
   }
@@ -353,6 +556,18 @@ BOOL CResam::OnCommand(WPARAM wParam, LPARAM lParam) {
       case kTapsProcessing:
       case kTapsPreview:
         return TRUE;  // read at OK
+      case kTest:
+        Test();
+        return TRUE;
+      case kPlayOriginal:
+        PlayOriginal();
+        return TRUE;
+      case kFindBeats:
+        FindBeatMarkers();
+        return TRUE;
+      case kReopen:
+        GetWavePatcherState().reopen = ::IsDlgButtonChecked(d, id) == BST_CHECKED;
+        return TRUE;
       default:
         break;
     }
@@ -446,8 +661,11 @@ LRESULT CResam::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     if (id == kDensityFader) {
+      const int was = density_;
       density_ = std::max(1, 100 - p);
       SetText(kThreshold, "%f", 100.0 - density_);
+      analysis_.threshold = static_cast<float>(100 - density_);
+      if ((algorithm_ == 3 || algorithm_ == 5) && density_ != was) FindBeatMarkers();
       return 0;
     }
   }
@@ -463,6 +681,14 @@ void CResam::OnOK() {
     return;
   }
   LimitFactor(false);
+  StopOwnPlay();
+  {
+    // The patcher's code of this algorithm, with the option box's bit.
+    static constexpr int kCodes[] = {0, 2, 3, 1, 4, 5};
+    const int code = algorithm_ >= 1 && algorithm_ <= 5 ? kCodes[algorithm_] : 0;
+    GetWavePatcherState().lastPatchCode =
+        code + (::IsDlgButtonChecked(GetSafeHwnd(), kOptionFlag) == BST_CHECKED ? 0x100 : 0);
+  }
   HWND d = GetSafeHwnd();
   ResampleRatio = factor_;
   if (crossfade_ == 0) crossfade_ = 900;
@@ -482,6 +708,7 @@ void CResam::OnOK() {
 
 void CResam::OnCancel() {
   // Nothing of what was typed reaches the shared values.
+  StopOwnPlay();
   rx::CBeautyDialog::OnCancel();
 }
 

@@ -6,8 +6,13 @@
 // resample settings that the range processing reads; Cancel leaves them as
 // they were. User-interface thread only.
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "effects/beats/beat_analysis.h"
 #include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/controls/color_controls.h"
+#include "platform/ui/ctl/afxctl.h"
 
 namespace rx {
 struct ProjektInfo;
@@ -25,12 +30,16 @@ class CResam : public rx::CBeautyDialog {
     kStandard = 462, kSmoothed = 463, kDrumLoop = 512, kMonophone = 513, kBeatStretch = 514,
     kTapsProcessing = 466, kTapsPreview = 467, kGetLength = 175, kFindBeats = 573, kTest = 189, kPlayOriginal = 465,
     kAlgorithmList = 4073, kSmoothList = 464, kSmoothLabel = 4056, kCrossfade = 4112, kCrossfadeLabel = 4110,
-    kThreshold = 4111, kThresholdLabel = 4104, kDensityFader = 897,
+    kThreshold = 4111, kThresholdLabel = 4104, kDensityFader = 897, kResetBeats = 579, kReopen = 468,
+    kOptionFlag = 580,
   };
   CResam(rx::ProjektInfo* project, double oldBpm, CWnd* parent = nullptr);
 
   [[nodiscard]] double TimeFactor() const { return factor_; }
   [[nodiscard]] int Mode() const { return mode_; }
+  // True while "&Test" plays its preview.
+  [[nodiscard]] bool Previewing() const { return previewing_; }
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   BOOL OnInitDialog() override;
@@ -49,6 +58,16 @@ class CResam : public rx::CBeautyDialog {
   void SetFaders();
   [[nodiscard]] double Read(int id) const;
   void Show(int id, bool on);
+  void Enable(int id, bool on);
+  void PrepareEngine();
+  void Test();
+  void PlayOriginal();
+  void StopPreview();
+  void StopOwnPlay();
+  void EnableWhilePreview(bool previewing);
+  [[nodiscard]] bool StartProcessedPreview();
+  void FindBeatMarkers();
+  void AttachLook();
 
   rx::ProjektInfo* project_;
   int64_t oldLength_ = 0, newLength_ = 0;
@@ -64,6 +83,12 @@ class CResam : public rx::CBeautyDialog {
   int density_ = 50;
   bool initialised_ = false;
   bool writing_ = false;
+  bool previewing_ = false;
+  bool playingOriginal_ = false;
+  BeatAnalysis analysis_;
+  CToolTipCtrl tooltip_;
+  std::vector<std::unique_ptr<rx::CColoredFrame>> frames_;
+  std::vector<std::unique_ptr<rx::CColorButton>> buttons_;
 };
 
 // The first opening of the run takes the defaults; tests start a fresh

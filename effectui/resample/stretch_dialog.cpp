@@ -5,19 +5,37 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 #include <string>
 
+#include "effects/beats/beat_analysis.h"
 #include "effects/beats/beat_markers.h"
+#include "effects/chains/effect_chain.h"
 #include "effects/resample/resample_settings.h"
 #include "effects/services/project_beats.h"
+#include "effects/tempo/object_tempo.h"
 #include "effects/tempo/tempo_container.h"
+#include "engine/core/failure.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/effdlg_registry.h"
 #include "effectui/services/stretch_algorithm_items.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/fx_options.h"
+#include "engine/core/lists.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/play_options.h"
+#include "engine/playback/transport.h"
+#include "engine/recording/punch_markers.h"
+#include "engine/periphery/waveview.h"
+#include "engine/services/strings.h"
+#include "effectui/resample/wave_patcher.h"
 #include "engine/services/project_engine.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -43,6 +61,43 @@ CDSPB_TSPSRES* g_object = nullptr;
 std::atomic<double> g_masterFactor{1.0};
 std::atomic<const ProjektInfo*> g_masterProject{nullptr};
 ProjektInfo* (*g_mixerQuery)() = nullptr;
+bool g_optionFlag = false;  // check box 469
+
+// The tooltips of the algorithms (string id, text of its role), by item
+// data of the list.
+struct AlgorithmTip {
+  int stringId;
+  const char* text;
+};
+constexpr AlgorithmTip kAlgorithmTips[] = {
+    {1176, "Resamples: length and pitch change together, as a tape played at another speed."},
+    {1172, "Standard time stretching and pitch shifting for most material."},
+    {1177, "Beat marker stretching, smoothed: stretches between the beat markers with soft transitions."},
+    {1177, "Smoothed: long, soft grains for sustained sounds; the widest range of time factors."},
+    {1173, "Beat Marker Slicing: cuts the material at its beat markers and moves the slices (drum loops)."},
+    {1175, "Beat marker stretching: stretches the material between its beat markers."},
+    {1174, "Monophone voice: pitch-synchronous shifting for single voices and instruments, with formant control."},
+    {1179, "Multi-band beat marker stretching."},
+};
+
+// Tooltips off: "Flags2" bit 0x400 or "Flags3" bit 0x8000000.
+bool TooltipsOff() {
+  const rx::TransportSettings& t = rx::GetTransportSettings();
+  return (t.flags2 & 0x400u) != 0 || (t.flags3 & 0x8000000u) != 0;
+}
+
+// The frames by colour index (1 group frames, 2 inner frames, 4 the outer
+// frame) and the colour buttons.
+struct FrameLook {
+  int id;
+  UINT style;
+};
+constexpr FrameLook kFrames[] = {
+    {885, rx::kFrameEtched},   {887, rx::kFrameEtched},   {894, rx::kFrameEtched},  {903, rx::kFrameEtched},
+    {891, rx::kFrameEtched},   {893, rx::kFrameEtched},   {898, rx::kFrameSeparator}, {899, rx::kFrameSeparator},
+    {904, rx::kFrameSeparator}, {844, rx::kFrameRaised},  {1146, rx::kFrameRaised}, {1147, rx::kFrameRaised},
+};
+constexpr int kColourButtons[] = {114, 115, 579, 1840, 189, 465, 4144, IDOK, IDCANCEL, 8, 57670};
 
 bool Near(double a, double b, double eps = 1e-6) { return std::fabs(a - b) < eps; }
 
@@ -73,10 +128,10 @@ rx::ui::dlg::DialogTemplate StretchTemplate() {
   t.items = {
       Label(890, "Algorithm", 8, 8, 40),
       ListBox(I::kAlgorithmList, 50, 6, 100),
-      Label(885, "Time factor:", 8, 26, 50),
+      Label(886, "Time factor:", 8, 26, 50),
       EditBox(I::kFactor, 60, 24, 50),
       Item("msctls_trackbar32", I::kFactorFader, "", 116, 22, 14, 80, vfader),
-      Item("Static", 886, "Pitch\n(Half steps) :", 8, 42, 50, 18, 0),
+      Item("Static", 1165, "Pitch\n(Half steps) :", 8, 42, 50, 18, 0),
       EditBox(I::kSemitones, 60, 42, 50),
       Item("msctls_trackbar32", I::kPitchFader, "", 134, 22, 14, 80, vfader),
       Label(I::kFormantLabel, "Formant Factor:", 8, 62, 50),
@@ -84,23 +139,23 @@ rx::ui::dlg::DialogTemplate StretchTemplate() {
       Item("msctls_trackbar32", I::kFormantFader, "", 8, 76, 100, 12, hfader),
       CheckBox(I::kFormantCorrection, "Formant Factor Correction", 8, 92, 100),
       CheckBox(I::kUseResampling, "Use Resampling", 8, 104, 100),
-      Label(887, "Time Factor Calculation", 160, 8, 100),
+      Label(888, "Time Factor Calculation", 160, 8, 100),
       Label(1160, "Old Length:", 160, 24, 50),
       Label(I::kOldLength, "0", 212, 24, 70),
       Label(1161, "New &Length:", 160, 40, 50),
       EditBox(I::kNewLength, 212, 38, 70),
       PushButton(I::kGetLength, "Get Length", 286, 38, 56),
       Label(1162, "Old BPM:", 160, 56, 50),
-      EditBox(I::kOldBpm, 212, 54, 50),
+      EditBox(I::kOldBpm, 212, 54, 40),
       Label(1163, "New &BPM:", 160, 72, 50),
-      EditBox(I::kNewBpm, 212, 70, 50),
+      EditBox(I::kNewBpm, 212, 70, 40),
       Label(I::kOldRate, "Sample rate old:", 160, 88, 120),
       Label(1164, "Sample Rate new:", 160, 104, 60),
       EditBox(I::kNewRate, 222, 102, 50),
       PushButton(I::kRateAdaption, "Samplerate Adaption", 276, 102, 66),
-      PushButton(I::kCalculate, "Calculate Time Factor", 266, 54, 76),
-      PushButton(I::kReset, "Reset", 266, 70, 50),
-      Label(891, "Anti-Aliasing Filter (Resampling with high quality)", 160, 120, 200),
+      PushButton(I::kCalculate, "Calculate Time Factor", 256, 54, 86),
+      PushButton(I::kReset, "Reset", 256, 70, 50),
+      Label(892, "Anti-Aliasing Filter (Resampling with high quality)", 160, 122, 180),
       CheckBox(I::kHighQuality, "High Quality Resampling", 160, 132, 120),
       CheckBox(I::kAntiAliasing, "Anti Aliasing Filter (High Quality Resampling)", 160, 144, 180),
       Label(I::kSmoothLabel, "Smooth degree:", 346, 8, 60),
@@ -117,12 +172,20 @@ rx::ui::dlg::DialogTemplate StretchTemplate() {
       Item("ScrollBar", I::kBeatBar, "", 400, 116, 30, 10, SBS_HORZ),
       PushButton(I::kEighthMarkers, "Set 1/8 marker from BPM and beat markers", 346, 130, 90),
       CheckBox(I::kOptionFlag, "", 346, 144, 10),
+      CheckBox(I::kReopen, "Open the wave again after patching", 8, 150, 140),
+      CheckBox(I::kKeepPatcherOpen, "Keep the patcher open", 8, 160, 140),
+      PushButton(I::kDestructOptions, "Options...", 136, 174, 56),
       PushButton(I::kPlay, "&Play / Stop", 8, 174, 60),
       PushButton(I::kPlayOriginal, "Play Ori&ginal", 72, 174, 60),
       DefaultButton(IDOK, "&OK", 270, 174, 50),
       PushButton(IDCANCEL, "C&ancel", 326, 174, 50),
       PushButton(I::kClose, "&Close", 326, 174, 50),
       PushButton(I::kHelp, "&Help", 382, 174, 50),
+      Item("Static", 844, "", 2, 2, 462, 168, 0),
+      Item("Static", 885, "", 4, 2, 150, 134, 0),
+      Item("Static", 887, "", 156, 2, 186, 116, 0),
+      Item("Static", 891, "", 156, 118, 186, 50, 0),
+      Item("Static", 893, "", 344, 2, 120, 166, 0),
   };
   return t;
 }
@@ -130,7 +193,10 @@ rx::ui::dlg::DialogTemplate StretchTemplate() {
 }  // namespace
 
 CDSPB_TSPSRES::CDSPB_TSPSRES(ProjektInfo* project, TempoPitchResampleAccess* access, CWnd* parent)
-    : rx::CBeautyDialog(kTemplateId, parent, 0x1c000), project_(project), access_(access) {
+    : rx::CBeautyDialog(kTemplateId, parent, 0x1c000),
+      project_(project),
+      access_(access),
+      patcher_(project == nullptr && access == nullptr) {
   InitModalIndirect(StretchTemplate(), parent);
 }
 
@@ -192,6 +258,9 @@ BOOL CDSPB_TSPSRES::OnInitDialog() {
   if (project_->pi_Kind != rx::kProjektVirtual) {
     wave_ = project_;
     waveSource_ = project_;
+  } else if ((project_->pi_Flags & rx::kPiWaveView) != 0 && rx::periphery::GetLinkedWaveProjekt(project_)) {
+    wave_ = rx::periphery::GetLinkedWaveProjekt(project_);
+    waveSource_ = wave_;
   } else if (object_ && object_->ple_PI) {
     wave_ = object_->ple_PI;
     ratesEqual_ = wave_->pi_Rate == project_->pi_Rate;
@@ -214,12 +283,21 @@ BOOL CDSPB_TSPSRES::OnInitDialog() {
     savedRange_.ri_Right = projectLength_;
   }
   rx::CBeautyDialog::OnInitDialog();
+  if (tooltip_.Create(this)) {
+    tooltip_.SetMaxTipWidth(400);
+    tooltip_.SetDelayTime(TTDT_AUTOPOP, 32767);
+    if (CWnd* list = GetDlgItem(kAlgorithmList)) tooltip_.AddTool(list, "");
+    tooltip_.Activate(!TooltipsOff());
+  }
   oldLength_ = GetProcessingLength(wave_);
   oldRate_ = GetProcessingSampleRate(wave_);
   if (oldLength_ <= 0) oldLength_ = wave_->pi_Length;
   if (oldRate_ <= 0) oldRate_ = wave_->pi_Rate;
   oldBpm_ = wave_->pi_Tempo >= 2.0 && wave_->pi_Tempo <= 240.0 ? wave_->pi_Tempo : 120.0;
   density_ = lastDensity_ = 100.0f - Param(0, kSensitivityParam);
+  AttachLook();
+  Show(IDOK, true);
+  Show(IDCANCEL, true);
   Show(kClose, false);
 
   const float tempo = Param(-1, kTempo);
@@ -247,7 +325,7 @@ BOOL CDSPB_TSPSRES::OnInitDialog() {
   algorithms_.Attach(kAlgorithmList, this);
   FillAlgorithmList();
   SelectCurrentAlgorithm();
-  (void)rx::EnableAlgorithmItems(&algorithms_, Automation(), 1, false);
+  (void)rx::EnableAlgorithmItems(&algorithms_, Automation(), 1, patcher_);
   AlgorithmChosen();
 
   for (int id : {kEighthMarkers, kOptionFlag}) {
@@ -261,6 +339,11 @@ BOOL CDSPB_TSPSRES::OnInitDialog() {
     ::CheckDlgButton(d, kFindBeats, BST_UNCHECKED);
   }
   SetText(kOldBpm, "%.3f", oldBpm_);
+  // The options of destructive processing belong to the patcher of the
+  // master kinds only; the patcher's own check boxes stay hidden here.
+  Show(kDestructOptions, patcher_ && (kind_ == 1 || kind_ == 7));
+  Show(kKeepPatcherOpen, false);
+  Show(kReopen, false);
   if (object_ && kind_ != 2 && kind_ != 8) object_->ple_Flags |= 1u;
   if ((kind_ == 1 || kind_ == 6 || kind_ == 7) && !Near(tf_, 0.0) && !Near(1.0 / tf_, 1.0)) ApplyObjectStretch(1.0 / tf_, 0);
   if (Automation()) {
@@ -277,7 +360,9 @@ BOOL CDSPB_TSPSRES::OnInitDialog() {
 }
 
 void CDSPB_TSPSRES::FillAlgorithmList() {
-  const int patchCode = 0;  // no wave of this program carries a patch code yet
+  // The algorithm of the wave's last patch is marked; its option bit does
+  // not name another algorithm.
+  const int patchCode = wave_ != nullptr ? (wave_->pi_PatchCode & 0xff) : 0;
   for (int entry = 1; entry <= 8; ++entry) {
     int code = 0;
     const char* name = GetStretchAlgorithmName(entry, &code);
@@ -335,6 +420,46 @@ void CDSPB_TSPSRES::AlgorithmChosen() {
   SetText(kFactor, "%.5f", tf_);
   RefreshFromEffect(false);
   UpdateControls();
+  SetAlgorithmTooltip(data);
+  if (!waveSource_) StartRedrawTimer();
+}
+
+void CDSPB_TSPSRES::SetAlgorithmTooltip(int data) {
+  if (!tooltip_.GetSafeHwnd() || TooltipsOff() || data < 0 || data >= static_cast<int>(std::size(kAlgorithmTips)))
+    return;
+  CWnd* list = GetDlgItem(kAlgorithmList);
+  if (!list) return;
+  const std::string text = rx::ResString(kAlgorithmTips[data].stringId, kAlgorithmTips[data].text);
+  tooltip_.UpdateTipText(text.c_str(), list);
+}
+
+void CDSPB_TSPSRES::AttachLook() {
+  for (const FrameLook& f : kFrames) {
+    if (!::GetDlgItem(GetSafeHwnd(), f.id)) continue;
+    auto frame = std::make_unique<rx::CColoredFrame>();
+    if (frame->Attach(static_cast<UINT>(f.id), this, f.style)) frames_.push_back(std::move(frame));
+  }
+  for (int id : kColourButtons) {
+    if (!::GetDlgItem(GetSafeHwnd(), id)) continue;
+    auto button = std::make_unique<rx::CColorButton>();
+    if (rx::AttachDialogButton(*button, static_cast<UINT>(id), this)) buttons_.push_back(std::move(button));
+  }
+}
+
+// ---- redraw timer ----------------------------------------------------------
+
+// The arrangement follows the preview once the edits rest: every step
+// restarts the one timer.
+void CDSPB_TSPSRES::StartRedrawTimer() {
+  if (!GetSafeHwnd()) return;
+  if (redrawTimer_) KillTimer(redrawTimer_);
+  redrawTimer_ = SetTimer(kRedrawTimer, kRedrawDelayMs);
+}
+
+void CDSPB_TSPSRES::RedrawNow() {
+  if (redrawTimer_) KillTimer(redrawTimer_);
+  redrawTimer_ = 0;
+  if (project_) rx::RedrawArrangement(project_);
 }
 
 // ---- linked values ---------------------------------------------------------
@@ -429,7 +554,11 @@ void CDSPB_TSPSRES::ApplyObjectStretch(double tempoFactor, int mode) {
   if (!project_ || !access_ || !object_) return;
   const float kept = Param(-1, kTempo);
   rx::SetObjectStretchFactor(project_, object_, tempoFactor, 1);
-  if (kind_ == 1 || kind_ == 6 || kind_ == 7) {
+  if (!(kind_ == 1 || kind_ == 6 || kind_ == 7)) {
+    StartRedrawTimer();
+    return;
+  }
+  {
     if (!Near(tempoFactor, openFactor_) && !Near(tempoFactor, 0.0)) {
       project_->pi_Length = std::llround(static_cast<double>(projectLength_) / tempoFactor);
       project_->pi_RangeInfo.ri_Left = std::llround(static_cast<double>(savedRange_.ri_Left) / tempoFactor);
@@ -439,8 +568,14 @@ void CDSPB_TSPSRES::ApplyObjectStretch(double tempoFactor, int mode) {
       project_->pi_RangeInfo = savedRange_;
     }
   }
-  if (mode == 0) return;
-  if (access_) access_->SetEffectParameter(-1, kTempo, kept, 1);
+  if (mode == 0) {
+    StartRedrawTimer();
+    return;
+  }
+  RedrawNow();
+  access_->SetEffectParameter(-1, kTempo, kept, 1);
+  CAudioEffect* active = Member(-1);
+  if (active && !active->IsOn() && active->HasAudibleSetting(0)) (void)active->SetOn(true);
 }
 
 // ---- control states --------------------------------------------------------
@@ -501,7 +636,7 @@ void CDSPB_TSPSRES::UpdateControls() {
   Enable(kNewBpm, resample ? !automation : !(automation && playing_));
   Enable(kOldBpm, resample ? !automation : !(automation && playing_));
   Enable(kReset, !automation);
-  (void)rx::EnableAlgorithmItems(&algorithms_, automation, 1, false);
+  (void)rx::EnableAlgorithmItems(&algorithms_, automation, 1, patcher_);
   SetText(kFactor, "%.5f", tf_);
   UpdateTimeFader();
   if (resample) {
@@ -582,20 +717,66 @@ void CDSPB_TSPSRES::Reset() {
   RefreshFromEffect(true);
 }
 
+namespace {
+bool BeatMarkerAt(const ProjektInfo* p, int64_t position) {
+  std::vector<int64_t> at;
+  (void)SaveBeatMarkerPositions(p, &at, 0, p->pi_Length);
+  return std::find(at.begin(), at.end(), position) != at.end();
+}
+}  // namespace
+
+bool CDSPB_TSPSRES::DetectBeatMarkers(ProjektInfo* wave, ProjektInfo* project, const rx::RangeInfo& range,
+                                      int64_t projectLength, float density) {
+  if (!wave) return false;
+  BeatAnalysis analysis;
+  analysis.Load(wave);
+  if (wave->pi_RangeInfo.ri_Left == 0 && wave->pi_RangeInfo.ri_Right == 0) wave->pi_RangeInfo.ri_Right = wave->pi_Length;
+  if (project) {
+    const bool none = range.ri_Left == 0 && range.ri_Right == 0;
+    (void)DeleteBeatMarkersInRange(project, none ? 0 : range.ri_Left, none ? projectLength : range.ri_Right);
+  }
+  const int64_t start = wave->pi_RangeInfo.ri_Left, end = wave->pi_RangeInfo.ri_Right;
+  (void)DeleteBeatMarkersInRange(wave, start, end);
+  analysis.FirstPass(wave, 100.0f - density);
+  analysis.FreeBuffers();
+  (void)DeleteBeatMarkersInRange(wave, start, end);
+  (void)AddBeatMarker(wave, start);
+  (void)AddBeatMarker(wave, end);
+  (void)analysis.DetectBeats(wave, start, end);
+  return true;
+}
+
 void CDSPB_TSPSRES::FindBeatMarkers() {
   HWND d = GetSafeHwnd();
   const bool on = ::IsDlgButtonChecked(d, kFindBeats) == BST_CHECKED;
   SetParam(0, kFindBeatsParam, on ? 1.0f : 0.0f);
   if (!on || !wave_) return;
   const rx::RangeInfo kept = wave_->pi_RangeInfo;
+  if (patcher_ || savedRange_.ri_Left == savedRange_.ri_Right) {
+    wave_->pi_RangeInfo.ri_Left = 0;
+    wave_->pi_RangeInfo.ri_Right = wave_->pi_Length;
+  } else {
+    wave_->pi_RangeInfo = savedRange_;
+  }
   const int64_t start = savedRange_.ri_Left, end = savedRange_.ri_Right;
-  if (project_) (void)DeleteBeatMarkersInRange(project_, start, end);
-  (void)DeleteBeatMarkersInRange(wave_, start, end);
-  // The detection proper finds none yet: the range's ends mark the beat.
-  (void)AddBeatMarker(wave_, start);
-  (void)AddBeatMarker(wave_, end);
-  ::CheckDlgButton(d, kPatched, BST_CHECKED);
-  SetParam(0, kPatchedParam, 1.0f);
+  const bool partial = wave_->pi_RangeInfo.ri_Left != 0 || wave_->pi_RangeInfo.ri_Right != wave_->pi_Length;
+  const bool atStart = partial && BeatMarkerAt(wave_, start);
+  const bool atEnd = partial && BeatMarkerAt(wave_, end);
+  if (DetectBeatMarkers(wave_, project_, savedRange_, projectLength_, density_)) {
+    // The markers the run put at the ends of a part of the wave are told
+    // apart from beats the user had there.
+    if (partial && !atStart) (void)FlagBeatMarkerAt(wave_, start);
+    if (partial && !atEnd) (void)FlagBeatMarkerAt(wave_, end);
+    if (project_ != wave_ && (project_->pi_Flags & rx::kPiWaveView) != 0 && object_) {
+      const int64_t shift = object_->ple_StartZeit - object_->ple_SourceOffset;
+      for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&wave_->pi_Markers[0]); m; m = rx::ListNextAs(m))
+        if (m->ml_Position >= wave_->pi_RangeInfo.ri_Left && m->ml_Position <= wave_->pi_RangeInfo.ri_Right)
+          (void)rx::NewCursorEntry(project_, m->ml_Position + shift, m->ml_Name ? m->ml_Name : "", m->ml_Flags);
+    }
+    if (project_) rx::RedrawArrangement(project_);
+    ::CheckDlgButton(d, kPatched, BST_CHECKED);
+    SetParam(0, kPatchedParam, 1.0f);
+  }
   wave_->pi_RangeInfo = kept;
   UpdateControls();
 }
@@ -624,10 +805,45 @@ void CDSPB_TSPSRES::DensityMoved(int position) {
 
 void CDSPB_TSPSRES::Play(int button) {
   if (rx::IsPlaybackRunning()) {
-    if (playingButton_ == button) playingButton_ = 0;
-    return;
+    rx::StopPlayback(0x11);
+    if (playingButton_ == button) {
+      playingButton_ = 0;
+      return;
+    }
   }
-  playingButton_ = button;
+  playingButton_ = 0;
+  if (button == kPlay) {
+    if (object_ && rx::PlayObjectPreview(project_, object_, 1)) playingButton_ = kPlay;
+  } else if (wave_ && rx::PlayFromDialog(wave_, 0, 0)) {
+    playingButton_ = kPlayOriginal;
+  }
+}
+
+// What one of the two buttons started ends with the dialog.
+void CDSPB_TSPSRES::StopOwnPlay() {
+  if (playingButton_ && rx::IsPlaybackRunning()) rx::StopPlayback(0x11);
+  playingButton_ = 0;
+}
+
+BOOL CDSPB_TSPSRES::PreTranslateMessage(MSG* msg) {
+  if (tooltip_.GetSafeHwnd()) tooltip_.RelayEvent(msg);
+  if (msg && msg->message == WM_KEYDOWN && initialised_) {
+    HWND focus = ::GetFocus();
+    if (msg->wParam == VK_SPACE) {
+      if (::GetDlgCtrlID(focus) != kSpaceExempt || !::IsChild(GetSafeHwnd(), focus)) {
+        Play(kPlay);
+        return TRUE;
+      }
+    } else if ((msg->wParam >= 'A' && msg->wParam <= 'Z') || (msg->wParam >= 'a' && msg->wParam <= 'z')) {
+      char cls[32] = {};
+      if (focus) (void)::GetClassName(focus, cls, sizeof cls);
+      const bool edit = strcasecmp(cls, "Edit") == 0 || strcasecmp(cls, "RichEdit") == 0 ||
+                        strcasecmp(cls, "MixerEdit") == 0;
+      CWnd* main = AfxGetMainWnd();
+      if (!edit && main && main != this && main->PreTranslateMessage(msg)) return TRUE;
+    }
+  }
+  return rx::CBeautyDialog::PreTranslateMessage(msg);
 }
 
 BOOL CDSPB_TSPSRES::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -677,6 +893,9 @@ BOOL CDSPB_TSPSRES::OnCommand(WPARAM wParam, LPARAM lParam) {
       case kPlay:
       case kPlayOriginal: Play(id); return TRUE;
       case kClose: OnOK(); return TRUE;
+      case kDestructOptions: (void)rx::ShowDestructEffectOptions(); return TRUE;
+      case kReopen: GetWavePatcherState().reopen = ::IsDlgButtonChecked(d, id) == BST_CHECKED; return TRUE;
+      case kKeepPatcherOpen: g_optionFlag = ::IsDlgButtonChecked(d, id) == BST_CHECKED; return TRUE;
       default: break;
     }
   }
@@ -731,6 +950,11 @@ BOOL CDSPB_TSPSRES::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CDSPB_TSPSRES::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_TIMER && wParam == kRedrawTimer) {
+    RedrawNow();
+    return 0;
+  }
+  if (msg == WM_DESTROY && redrawTimer_) RedrawNow();
   if (msg == rx::PZCBN_SELECTED && initialised_) {
     AlgorithmChosen();
     return 0;
@@ -771,15 +995,51 @@ LRESULT CDSPB_TSPSRES::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CDSPB_TSPSRES::OnOK() {
+  if (GetWavePatcherState().running) return;
+  StopOwnPlay();
   if (kind_ == 1 || kind_ == 6 || kind_ == 7) {
     ApplyObjectStretch(1.0, 1);
     if (project_->pi_RangeInfo.ri_Left == project_->pi_RangeInfo.ri_Right)
       project_->pi_RangeInfo.ri_Right = project_->pi_Length;
   }
+  int patchCode = -1;
+  if (patcher_) {
+    patchCode = PatcherCode();
+    if (patchCode < 0) return;
+  }
   EndDialog(IDOK);
+  if (patchCode >= 0 && wave_) (void)RunWavePatch(project_, wave_, patchCode, GetWavePatcherState().reopen);
+}
+
+int CDSPB_TSPSRES::PatcherCode() {
+  WavePatcherState& state = GetWavePatcherState();
+  RECT r{};
+  GetWindowRect(&r);
+  state.left = r.left;
+  state.top = r.top;
+  const int engineCode = object_ ? GetObjectStretchAlgorithm(object_, 0) : 0;
+  const int code = PatchCodeOfAlgorithm(engineCode, ::IsDlgButtonChecked(GetSafeHwnd(), kOptionFlag) == BST_CHECKED);
+  if (state.skipChecks) return code;
+  const int algorithm = code & 0xff;
+  if (algorithm == 0) {
+    (void)rx::ShowMessageText("No algorithm was selected!", rx::mb::kIconWarning);
+    return -1;
+  }
+  if (algorithm == 1 || algorithm == 5 || algorithm == 6 || algorithm == 7) {
+    const int64_t l = project_->pi_RangeInfo.ri_Left, rr = project_->pi_RangeInfo.ri_Right;
+    if (!HasBeatMarkersInRange(project_, 3, 0, l, rr)) {
+      (void)rx::ShowMessageText("No beat markers found!", rx::mb::kIconWarning);
+      return -1;
+    }
+  } else {
+    (void)DeleteBeatMarkersInRange(project_, 0, project_->pi_Length);
+  }
+  return code;
 }
 
 void CDSPB_TSPSRES::OnCancel() {
+  if (GetWavePatcherState().running) return;
+  StopOwnPlay();
   if (initialised_) {
     ApplyObjectStretch(openFactor_, 1);
     if (beatsSaved_ && wave_) {
@@ -833,7 +1093,24 @@ void RefreshStretchDialogPlayState() {
 
 void SetStretchDialogMixerQuery(ProjektInfo* (*query)()) { g_mixerQuery = query; }
 
+bool StretchDialogOptionFlag() { return g_optionFlag; }
+
 void InstallStretchDialog() {
+  CreateWavePatcher();
+  // The rack effect "Resampling / Timestretching" of the destructive
+  // effects is the chain whose first member is the container.
+  rx::SetFxChainDialog([](ProjektInfo* project, CAudioEffect* chain, int effectId) {
+    if (effectId != rx::kFxResampleChainId) return true;
+    CAudioEffect* first = chain && chain->GetEffectId() == 150 ? chain : nullptr;
+    auto* members = dynamic_cast<CAudioEffChain*>(chain);
+    for (int i = 0; !first && members && i < members->GetMemberCount(); ++i)
+      if (members->MemberAt(i) && members->MemberAt(i)->GetEffectId() == 150) first = members->MemberAt(i);
+    if (!first) return false;
+    EffectDialogContext request;
+    request.kind = 6;
+    request.project = project;
+    return rx::OpenEffectDialog(first, nullptr, false, &request) == 1;
+  });
   (void)RegisterEffectDialog(150, [](CAudioEffect* effect, EffectDialogContext* context) -> int {
     auto* container = dynamic_cast<CTempoPitchResampleEffContainer*>(effect);
     if (!container || !container->DialogLink()) return -1;

@@ -7,11 +7,14 @@
 // back (and, for the master kinds, the source's beat markers).
 // User-interface thread only, except GetStretchDialogTimeFactor.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/records.h"
 #include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/controls/color_controls.h"
 #include "guikit/controls/pz_combobox.h"
+#include "platform/ui/ctl/afxctl.h"
 
 class TempoPitchResampleAccess;
 class CAudioEffect;
@@ -28,7 +31,9 @@ class CDSPB_TSPSRES : public rx::CBeautyDialog {
     kCalculate = 114, kReset = 115, kSmoothLabel = 4056, kSmoothList = 464, kCrossfadeLabel = 4110,
     kCrossfade = 4112, kBeatBar = 576, kFindBeats = 573, kResetBeats = 579, kPatched = 4105, kLongOverlap = 4106,
     kThresholdLabel = 4104, kDensityFader = 897, kThreshold = 4111, kEighthMarkers = 578, kOptionFlag = 580,
-    kPlay = 189, kPlayOriginal = 465, kClose = 8, kHelp = 57670,
+    kPlay = 189, kPlayOriginal = 465, kClose = 8, kHelp = 57670, kSpaceExempt = 155,
+    kDestructOptions = 4144, kReopen = 468, kKeepPatcherOpen = 469,
+    kRedrawTimer = 1, kRedrawDelayMs = 200,
   };
   CDSPB_TSPSRES(rx::ProjektInfo* project, TempoPitchResampleAccess* access, CWnd* parent = nullptr);
   ~CDSPB_TSPSRES() override;
@@ -43,12 +48,27 @@ class CDSPB_TSPSRES : public rx::CBeautyDialog {
   // The transport's playing flag changed: keep it and refresh.
   void PlayStateChanged(bool playing);
   [[nodiscard]] bool SeenPlaying() const { return playing_; }
+  // The patcher instance: built with neither project nor accessor.
+  [[nodiscard]] bool IsPatcher() const { return patcher_; }
+  // The play button whose play runs (189 or 465), 0 for none.
+  [[nodiscard]] int PlayingButton() const { return playingButton_; }
+  [[nodiscard]] bool RedrawPending() const { return redrawTimer_ != 0; }
+  BOOL PreTranslateMessage(MSG* msg) override;
+
+  // Beat detection over the wave's range: its beat markers (and the
+  // project's in the range) are replaced by one at each end of the range
+  // and one at each beat found. False only without a wave.
+  static bool DetectBeatMarkers(rx::ProjektInfo* wave, rx::ProjektInfo* project, const rx::RangeInfo& range,
+                                int64_t projectLength, float density);
 
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnOK() override;
+  // The patcher's checks at OK; false keeps the dialog open. The patch
+  // code to run with, -1 for none.
+  [[nodiscard]] int PatcherCode();
   void OnCancel() override;
 
  private:
@@ -88,6 +108,11 @@ class CDSPB_TSPSRES : public rx::CBeautyDialog {
   void ResetBeatMarkers();
   void DensityMoved(int position);
   void Play(int button);
+  void StopOwnPlay();
+  void StartRedrawTimer();
+  void RedrawNow();
+  void AttachLook();
+  void SetAlgorithmTooltip(int data);
 
   rx::ProjektInfo* project_;
   TempoPitchResampleAccess* access_;
@@ -111,6 +136,11 @@ class CDSPB_TSPSRES : public rx::CBeautyDialog {
   bool beatsSaved_ = false;
   std::vector<int64_t> savedBeats_;
   int playingButton_ = 0;
+  bool patcher_ = false;
+  UINT_PTR redrawTimer_ = 0;
+  CToolTipCtrl tooltip_;
+  std::vector<std::unique_ptr<rx::CColoredFrame>> frames_;
+  std::vector<std::unique_ptr<rx::CColorButton>> buttons_;
 };
 
 // Opens the dialog for the container the accessor holds. The project is the
@@ -130,5 +160,9 @@ void RefreshStretchDialogPlayState();
 // request's project.
 void SetStretchDialogMixerQuery(rx::ProjektInfo* (*query)());
 
-// The container (effect 150) opens this dialog.
+// The container (effect 150) opens this dialog; the destructive kind 200
+// with the resampling chain opens it on the chain's container.
 void InstallStretchDialog();
+
+// The state of check box 469 (not in this program's template).
+[[nodiscard]] bool StretchDialogOptionFlag();

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "effects/beats/beat_markers.h"
 #include "effects/resample/resample_projects.h"
+#include "effects/services/project_beats.h"
 #include "effects/resample/resample_settings.h"
 #include "effectui/resample/dsp4_dialog.h"
 #include "effectui/resample/resample_dialog.h"
@@ -20,8 +22,13 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"
+#include "engine/edit/fx_preview.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"
+#include "engine/project/tempprojects.h"
 #include "engine/storage/progress.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -168,6 +175,100 @@ TEST_F(ResampleDialogs, TheRangeDialogLinksItsValuesAndCancelKeepsTheSharedOnes)
   // The settings hold the first opening's defaults, not the typed values.
   EXPECT_EQ(ResampleSettings.timeFactor, 1.1);
   EXPECT_EQ(ResampleSettings.mode, 3);
+}
+
+// "&Test" plays the marked range processed with the dialog's values,
+// "Play original" the material itself; the same button again stops, and
+// the dialog's end stops either. A preview leaves the values the next
+// processing reads as they were.
+TEST_F(ResampleDialogs, TestAndPlayOriginalPlayThroughTheTransport) {
+  using I = CResam;
+  playtest::NullTransport transport;
+  transport.SetUp();
+  ProjektInfo* w = Tone(44100, 0, 22050);
+  struct Case {
+    int button;
+    int closeWith;
+  };
+  for (const Case c : {Case{I::kTest, IDCANCEL}, Case{I::kPlayOriginal, IDCANCEL}, Case{I::kTest, IDOK}}) {
+    const double ratio = ResampleRatio;
+    bool first = false, stops = false, again = false, playingAtClose = false;
+    ProjektInfo* played = nullptr;
+    ProjektInfo* preview = nullptr;
+    int64_t playedLength = 0;
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kModeStretch);
+      Click(dlg, I::kStandard);
+      Type(dlg, I::kFactor, "1.5");
+      Click(dlg, c.button);
+      first = Playback().playing.load() != 0;
+      played = GetPlaybackProject();
+      preview = GetPreviewProjekt();
+      playedLength = played ? played->pi_Length : 0;
+      Click(dlg, c.button);
+      stops = Playback().playing.load() == 0;
+      Click(dlg, c.button);
+      again = Playback().playing.load() != 0;
+      playingAtClose = again;
+      SendMessage(dlg, WM_COMMAND, c.closeWith, 0);
+    });
+    const int kind = RunResampleDialog(w);
+    EXPECT_TRUE(first) << c.button;
+    EXPECT_TRUE(stops) << c.button;
+    EXPECT_TRUE(again) << c.button;
+    EXPECT_TRUE(playingAtClose) << c.button;
+    EXPECT_EQ(Playback().playing.load(), 0) << "still playing after the dialog, " << c.button;
+    if (c.button == I::kTest) {
+      ASSERT_NE(played, nullptr);
+      EXPECT_EQ(played, preview);
+      EXPECT_NEAR(static_cast<double>(playedLength), 22050 * 1.5, 22050 * 0.02);
+    } else {
+      EXPECT_EQ(played, w);
+    }
+    if (c.closeWith == IDCANCEL) {
+      EXPECT_EQ(kind, 0);
+      EXPECT_EQ(ResampleRatio, ratio) << c.button;
+      EXPECT_NE(ResampleSettings.timeFactor, 1.5) << c.button;
+    } else {
+      EXPECT_EQ(kind, kFxTimeStretch);
+      EXPECT_DOUBLE_EQ(ResampleRatio, 1.5);
+    }
+  }
+  transport.TearDown();
+}
+
+// "Finde Beat Marker" searches the marked range again for the beat
+// algorithms only: their beat markers of the range go (no beat is
+// detected in this build), those outside stay; with "Standard" or
+// "Geglättet" it changes nothing.
+TEST_F(ResampleDialogs, FindBeatMarkersWorksForTheBeatAlgorithmsOnly) {
+  using I = CResam;
+  ProjektInfo* w = Tone(4000, 400, 600);
+  struct Case {
+    int radio;
+    std::vector<int64_t> after;
+  };
+  const Case cases[] = {
+      {I::kStandard, {100, 500, 900}},
+      {I::kSmoothed, {100, 500, 900}},
+      {I::kDrumLoop, {100, 900}},
+      {I::kBeatStretch, {100, 900}},
+  };
+  for (const Case& c : cases) {
+    DeleteBeatMarkersInRange(w, 0, w->pi_Length);
+    for (int64_t p : {100, 500, 900}) ASSERT_NE(AddBeatMarker(w, p), nullptr);
+    Drive([&](HWND dlg) {
+      Click(dlg, I::kModeStretch);
+      Click(dlg, c.radio);
+      CheckDlgButton(dlg, I::kFindBeats, BST_CHECKED);
+      Click(dlg, I::kFindBeats);
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunResampleDialog(w), 0);
+    std::vector<int64_t> beats;
+    (void)SaveBeatMarkerPositions(w, &beats, 0, w->pi_Length);
+    EXPECT_EQ(beats, c.after) << c.radio;
+  }
 }
 
 // OK with a factor stretches the range through the destructive apply, and

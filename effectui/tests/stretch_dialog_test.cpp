@@ -4,7 +4,10 @@
 // length and the source its beat markers back, and the beat-marker controls.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -16,13 +19,23 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/services/project_beats.h"
+#include "effects/services/cached_chains.h"
 #include "effects/services/project_chains.h"
 #include "effects/tempo/object_tempo.h"
 #include "effects/tempo/tempo_container.h"
 #include "effects/tests/test_effects.h"
 #include "effectui/resample/stretch_dialog.h"
+#include "effectui/resample/wave_patcher.h"
 #include "effectui/services/effdlg_registry.h"
+#include "effects/resample/wave_patch.h"
+#include "engine/edit/arr_hooks.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
 #include "engine/playback/object_positions.h"
+#include "engine/playback/play_project.h"
+#include "engine/project/projects.h"
+#include "engine/tests/null_transport_util.h"
+#include "platform/base/writefault.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/project/objects.h"
 #include "engine/tests/project_test_util.h"
@@ -64,6 +77,7 @@ class StretchDialog : public projecttest::ProjectTest {
     Playback().playing.store(0);
     SetStretchDialogMixerQuery(nullptr);
     (void)RegisterEffectDialog(150, nullptr);
+    SetFxChainDialog(nullptr);
     ProjectTest::TearDown();
   }
   // An arrangement with one object of a `frames` long wave at `waveRate`,
@@ -403,6 +417,282 @@ TEST_F(StretchDialog, BeatMarkerControls) {
   EXPECT_FLOAT_EQ(sensitivity, 99.0f);
   EXPECT_EQ(threshold, "99.0000");
   EXPECT_FALSE(anyLeft);
+}
+
+// The two play buttons play through the transport: the edited object over
+// its extent, the original wave as it is; the same button again stops, the
+// other one switches, and the dialog's end stops what one of them started.
+TEST_F(StretchDialog, PlayButtonsPlayThroughTheTransportAndStopWithTheDialog) {
+  Arrange();
+  playtest::NullTransport transport;
+  transport.SetUp();
+  struct Case {
+    int button;
+    int closeWith;
+  };
+  for (const Case c : {Case{D::kPlay, IDOK}, Case{D::kPlayOriginal, IDCANCEL}}) {
+    ProjektInfo* expected = c.button == D::kPlay ? vip_ : wave_;
+    const int other = c.button == D::kPlay ? D::kPlayOriginal : D::kPlay;
+    bool first = false, secondStops = false, switched = false, again = false;
+    ProjektInfo* played = nullptr;
+    int64_t left = -1, right = -1;
+    Open(2, vip_, [&](HWND d) {
+      Choose(d, kStandard);
+      Click(d, c.button);
+      first = Playback().playing.load() != 0;
+      played = GetPlaybackProject();
+      left = expected->pi_RangeInfo.ri_Left;
+      right = expected->pi_RangeInfo.ri_Right;
+      Click(d, c.button);
+      secondStops = Playback().playing.load() == 0;
+      Click(d, other);
+      switched = Playback().playing.load() != 0 && GetPlaybackProject() != expected;
+      Click(d, c.button);
+      again = Playback().playing.load() != 0 && GetPlaybackProject() == expected;
+      Click(d, c.closeWith);
+    });
+    EXPECT_TRUE(first) << c.button;
+    EXPECT_EQ(played, expected) << c.button;
+    if (c.button == D::kPlay) {
+      EXPECT_EQ(left, object_->ple_StartZeit);
+      EXPECT_EQ(right, object_->ple_EndZeit);
+    }
+    EXPECT_TRUE(secondStops) << c.button;
+    EXPECT_TRUE(switched) << c.button;
+    EXPECT_TRUE(again) << c.button;
+    EXPECT_EQ(Playback().playing.load(), 0) << "still playing after the dialog, " << c.button;
+  }
+
+  // The space bar is the play button wherever the focus is.
+  int presses = 0;
+  Open(2, vip_, [&](HWND d) {
+    auto* dialog = static_cast<D*>(CWnd::FromHandlePermanent(d));
+    ASSERT_NE(dialog, nullptr);
+    SetFocus(GetDlgItem(d, D::kReset));
+    MSG space{};
+    space.hwnd = GetDlgItem(d, D::kReset);
+    space.message = WM_KEYDOWN;
+    space.wParam = VK_SPACE;
+    if (dialog->PreTranslateMessage(&space) && Playback().playing.load() != 0) ++presses;
+    if (dialog->PreTranslateMessage(&space) && Playback().playing.load() == 0) ++presses;
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(presses, 2);
+  transport.TearDown();
+}
+
+// Dragging and typing restart one 200 ms timer: the arrangement is redrawn
+// once the edits rest, not at every step, and a pending redraw still
+// happens when the dialog closes.
+TEST_F(StretchDialog, TheArrangementIsRedrawnOnceTheEditsRest) {
+  Arrange();
+  int redraws = 0;
+  GetArrangementEditHooks().redraw = [&](ProjektInfo* p) {
+    if (p == vip_) ++redraws;
+  };
+  int during = -1, rested = -1;
+  bool pending = false, pendingWhileDragging = false;
+  Open(2, vip_, [&](HWND d) {
+    Choose(d, kStandard);
+    for (int i = 0; i < 30; ++i) ui::testing::Pump();
+    redraws = 0;
+    for (int i = 0; i < 10; ++i) Fader(d, D::kFactorFader, 600 + 20 * i, WM_VSCROLL);
+    during = redraws;
+    pendingWhileDragging = static_cast<D*>(CWnd::FromHandlePermanent(d))->RedrawPending();
+    SendMessage(d, WM_TIMER, D::kRedrawTimer, 0);
+    rested = redraws;
+    Fader(d, D::kFactorFader, 900, WM_VSCROLL);
+    pending = static_cast<D*>(CWnd::FromHandlePermanent(d))->RedrawPending();
+    Click(d, IDOK);
+  });
+  GetArrangementEditHooks().redraw = nullptr;
+  EXPECT_EQ(during, 0);
+  EXPECT_TRUE(pendingWhileDragging);
+  EXPECT_EQ(rested, 1);
+  EXPECT_TRUE(pending);
+  EXPECT_EQ(redraws, 2);
+}
+
+// The algorithm of the wave's last patch is marked in the list; the
+// option bit of the code does not change which.
+TEST_F(StretchDialog, TheLastPatchsAlgorithmIsMarked) {
+  Arrange();
+  struct Case {
+    int32_t code;
+    int markedData;  // -1: none
+  };
+  const Case cases[] = {{0, -1}, {5, kBeatStretch}, {0x105, kBeatStretch}, {1, kSlicing}, {3, kSmoothed}};
+  for (const Case& c : cases) {
+    wave_->pi_PatchCode = c.code;
+    std::vector<std::pair<int, std::string>> items;
+    Open(6, wave_, [&](HWND d) {
+      HWND list = GetDlgItem(d, D::kAlgorithmList);
+      const int n = static_cast<int>(SendMessage(list, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        char text[128] = {};
+        SendMessage(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        const int data = static_cast<int>(SendMessage(list, CB_GETITEMDATA, i, 0)) & ~static_cast<int>(kPZCB_ItemEnabled);
+        items.emplace_back(data, text);
+      }
+      Click(d, IDCANCEL);
+    });
+    ASSERT_EQ(items.size(), 6u) << c.code;
+    for (const auto& [data, text] : items) {
+      const bool marked = text.size() > 2 && text.compare(text.size() - 2, 2, " *") == 0;
+      EXPECT_EQ(marked, data == c.markedData) << c.code << " " << text;
+    }
+  }
+}
+
+// "Find Beat Markers" puts one beat marker at each end of the range in
+// place of the range's beat markers (no beat is detected in this build);
+// the ends of a part of the wave that the run made are flagged, a beat the
+// user had there is not, and beats outside the range stay.
+TEST_F(StretchDialog, FindBeatMarkersMarksTheRangesEnds) {
+  Arrange();
+  struct Case {
+    int64_t left, right;
+    std::vector<int64_t> before;
+    std::vector<std::pair<int64_t, bool>> after;  // position, flagged 0x800
+  };
+  const Case cases[] = {
+      {0, 0, {500, 1500, 3500}, {{0, false}, {4000, false}}},
+      {1000, 3000, {500, 1500, 3500}, {{500, false}, {1000, true}, {3000, true}, {3500, false}}},
+      {1000, 3000, {500, 1000, 3500}, {{500, false}, {1000, false}, {3000, true}, {3500, false}}},
+  };
+  access_.SelectTempoPitch();
+  for (const Case& c : cases) {
+    DeleteBeatMarkersInRange(wave_, 0, wave_->pi_Length);
+    for (int64_t p : c.before) ASSERT_NE(AddBeatMarker(wave_, p), nullptr);
+    wave_->pi_RangeInfo.ri_Left = c.left;
+    wave_->pi_RangeInfo.ri_Right = c.right;
+    bool patched = false;
+    Open(6, wave_, [&](HWND d) {
+      Choose(d, kBeatStretch);
+      CheckDlgButton(d, D::kFindBeats, BST_CHECKED);
+      Click(d, D::kFindBeats);
+      patched = Checked(d, D::kPatched);
+      Click(d, IDOK);
+    });
+    std::vector<std::pair<int64_t, bool>> found;
+    for (auto* m = ListFirstAs<MarkerListEntry>(&wave_->pi_Markers[0]); m; m = ListNextAs(m))
+      found.emplace_back(m->ml_Position, (m->ml_Flags & 0x800) != 0);
+    EXPECT_EQ(found, c.after) << c.left << ".." << c.right;
+    // The wave's range is back (OK makes an empty one the whole wave).
+    EXPECT_EQ(wave_->pi_RangeInfo.ri_Left, c.left);
+    EXPECT_EQ(wave_->pi_RangeInfo.ri_Right, c.right == 0 ? wave_->pi_Length : c.right);
+    // "Patched" takes the run's markers where they are enough for it.
+    EXPECT_EQ(patched, c.after.size() >= 3) << c.left << ".." << c.right;
+  }
+}
+
+std::string g_reopened;
+ProjektInfo* Reopened(const std::string& path) {
+  g_reopened = path;
+  return nullptr;
+}
+
+// A patch run replaces the wave's file only by a copy known whole: a disk
+// that fills up, or a write cut short, during the save leaves the file as
+// it was, the wave open with its markers, and the user told.
+TEST_F(StretchDialog, APatchRunKeepsTheWavesFileUntilTheCopyIsWhole) {
+  struct Case {
+    const char* what;
+    int passing;  // writes that go through before the disk is full; -1 room enough
+    bool shortWrite;
+    WavePatchResult result;
+  };
+  const Case cases[] = {
+      {"disk full at the first write", 0, false, WavePatchResult::kSaveFailed},
+      {"disk full after a few writes", 3, false, WavePatchResult::kSaveFailed},
+      {"a write cut short", 1, true, WavePatchResult::kSaveFailed},
+      {"room enough", -1, false, WavePatchResult::kPatched},
+  };
+  SetWavePatcherReopen(Reopened);
+  const std::string path = Folder() + "loop.wav";
+  const std::string original = "the user's wave file";
+  for (const Case& c : cases) {
+    g_reopened.clear();
+    bridge_->bridge.ClearQuestions();
+    { std::ofstream(path, std::ios::binary) << original; }
+    std::filesystem::remove(PatchedCopyPath(path));
+    ProjektInfo* wave = Wave("loop.wav", 3000);
+    ASSERT_NE(wave, nullptr);
+    ASSERT_NE(AddBeatMarker(wave, 1000), nullptr);
+    wave->pi_RangeInfo.ri_Left = 100;
+    wave->pi_RangeInfo.ri_Right = 200;
+    WavePatchResult r;
+    if (c.passing >= 0) {
+      platform::ScopedWriteFault full(c.passing, c.shortWrite);
+      r = RunWavePatch(wave, wave, 5, true);
+      EXPECT_GT(platform::WriteFaultsHit(), 0) << c.what;
+    } else {
+      r = RunWavePatch(wave, wave, 5, true);
+    }
+    EXPECT_EQ(r, c.result) << c.what;
+    std::ifstream in(path, std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_FALSE(std::filesystem::exists(PatchedCopyPath(path))) << c.what;
+    if (c.result == WavePatchResult::kPatched) {
+      EXPECT_EQ(now.substr(0, 4), "RIFF") << c.what;
+      EXPECT_EQ(IsValidPhysicalPI(wave), 0) << c.what;
+      EXPECT_EQ(g_reopened, path) << c.what;
+      EXPECT_EQ(GetWavePatcherState().lastPatchCode, 5);
+    } else {
+      EXPECT_EQ(now, original) << c.what;
+      ASSERT_NE(IsValidPhysicalPI(wave), 0) << c.what;
+      EXPECT_TRUE(HasBeatMarkersInRange(wave, 1, 0, 0, 0)) << c.what;
+      EXPECT_TRUE(g_reopened.empty()) << c.what;
+      EXPECT_FALSE(Messages().empty()) << c.what;
+      EXPECT_FALSE(GetWavePatcherState().running) << c.what;
+      CloseProjekt(wave, 0);
+    }
+  }
+  SetWavePatcherReopen(nullptr);
+}
+
+// The patcher is built once and never shown by this program: the queries
+// answer "not shown" and closing it does nothing.
+TEST_F(StretchDialog, ThePatcherAnswersNotShown) {
+  CreateWavePatcher();
+  CDSPB_TSPSRES* patcher = GetWavePatcher();
+  ASSERT_NE(patcher, nullptr);
+  EXPECT_TRUE(patcher->IsPatcher());
+  EXPECT_FALSE(IsPatcherVisible());
+  EXPECT_EQ(GetPatcherProject(), nullptr);
+  ClosePatcher();
+  CreateWavePatcher();
+  EXPECT_EQ(GetWavePatcher(), patcher);
+  EXPECT_DOUBLE_EQ(GetStretchDialogTimeFactor(nullptr), 1.0);
+  ReleaseWavePatcher();
+  EXPECT_EQ(GetWavePatcher(), nullptr);
+}
+
+// The destructive "Resampling / Timestretching" (kind 200 with the
+// resampling chain) asks this dialog on the chain's container; Cancel
+// processes nothing.
+TEST_F(StretchDialog, TheResamplingChainOfTheDestructiveEffectsOpensTheDialog) {
+  ProjektInfo* wave = Wave("chain.rap", 4000);
+  ASSERT_NE(wave, nullptr);
+  SetActiveProject(wave);
+  wave->pi_RangeInfo.ri_Left = 0;
+  wave->pi_RangeInfo.ri_Right = 4000;
+  CAudioEffect* chain = effects::GetCachedEffectChain(kFxResampleChainId, true, 44100, 0, nullptr);
+  ASSERT_NE(chain, nullptr);
+  std::string caption;
+  guard_ = std::make_unique<ui::testing::ModalGuard>(
+      [&](HWND d) {
+        char text[256] = {};
+        GetWindowText(d, text, sizeof text);
+        caption = text;
+        Click(d, IDCANCEL);
+      },
+      5000);
+  const int done = ApplyEffectDestructive(wave, kFxChain, 0, kFxResampleChainId, 0, nullptr);
+  guard_.reset();
+  EXPECT_EQ(caption, "Resampling / Time Stretching / Pitch Shifting");
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(wave->pi_Length, 4000);
 }
 
 }  // namespace

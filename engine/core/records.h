@@ -491,6 +491,9 @@ struct ProjektInfo {
   // Beats the analysis of the material found (0 not analysed); three or
   // more make the stretch of its objects follow the beats.
   int32_t pi_BeatCount;
+  // The algorithm of the last in-place stretch patch of the wave (0 none;
+  // 0x100 added for its option), marked in the stretch dialog's list.
+  int32_t pi_PatchCode;
   // The disc's CD-Text (memory type 7, null until needed); snapshots do
   // not carry it.
   MarkerCdExtension* pi_DiscCdText;

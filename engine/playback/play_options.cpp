@@ -136,4 +136,18 @@ int PlayFromDialog(ProjektInfo* project, int rangeFlag, int sixteenBit) {
   return StartPreLoadedPlay(project, 0) ? 1 : 0;
 }
 
+int PlayObjectPreview(ProjektInfo* project, PlayListEntry* object, int rangeFlag) {
+  if (project == nullptr || object == nullptr || Playback().playing.load() != 0) return 0;
+  int64_t l = project->pi_RangeInfo.ri_Left, r = project->pi_RangeInfo.ri_Right;
+  if (l > r) std::swap(l, r);
+  // A range that misses the object, or none, plays the whole object.
+  if (!rangeFlag || l == r || r <= object->ple_StartZeit || l >= object->ple_EndZeit) {
+    l = object->ple_StartZeit;
+    r = object->ple_EndZeit;
+  }
+  project->pi_RangeInfo.ri_Left = std::max(l, object->ple_StartZeit);
+  project->pi_RangeInfo.ri_Right = std::min(r, object->ple_EndZeit);
+  return PlayFromDialog(project, 0, 0);
+}
+
 }  // namespace rx

@@ -553,6 +553,9 @@ constexpr OwnCommand kOwn[] = {
        Refresh(p, 1);
        return done;
      }},
+    {32918, 32918, [](ProjektInfo* p, uint32_t) {
+       return ApplyEffectDestructive(p, kFxChain, 0, kFxResampleChainId, 0, nullptr);
+     }},
     {32920, 32920, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? 1 : 0; }},
     {32922, 32922, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? MixWithClip(p) : 0; }},
     {32929, 32929, [](ProjektInfo* p, uint32_t id) {

@@ -5,6 +5,10 @@
 // redoes each edit byte for byte, also from the toolbar's step lists.
 // Before any Qt header: the engine's records use names Qt defines as macros.
 #include "effectui/denoise/region_cleaning_dialog.h"
+#include "effectui/resample/stretch_dialog.h"
+#include "effectui/services/effdlg_registry.h"
+#include "effects/resample/resample_effect.h"
+#include "effects/tempo/tempo_container.h"
 #include "effects/enhancers/fft_designer_effect.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mix_job.h"
@@ -1101,6 +1105,35 @@ TEST_F(DocCommandsTest, OptionsOfEveryOfflineEffectDialogOpenTheDestructiveOptio
   (void)SetFxDialogStep(kFxFftFilter, nullptr);
   (void)SetFxDialogStep(kFxDehisser, nullptr);
   (void)SetFxDialogStep(kFxDenoiser, nullptr);
+}
+
+// "Resampling / Timestretching" from the menu (32918) opens the dialog of
+// the resampling chain's tempo/pitch/resample container on the active
+// wave; Cancel leaves the wave as it was.
+TEST_F(DocCommandsTest, ResamplingFromTheMenuOpensTheContainersDialog) {
+  RegisterResampleEffects();
+  RegisterTempoPitchEffects();
+  InstallStretchDialog();
+  ProjektInfo* p = Windowed(Ramp("stretchme", 20000));
+  Range(p, 1000, 9000);
+  const ProjectState before = State(p);
+  std::string caption;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        char text[256] = {};
+        GetWindowText(dlg, text, sizeof text);
+        caption = text;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      5000);
+  ASSERT_TRUE(Enabled(32918));
+  Send(32918);
+  EXPECT_EQ(caption, "Resampling / Time Stretching / Pitch Shifting");
+  EXPECT_EQ(State(p).samples, before.samples);
+  EXPECT_EQ(State(p).length, before.length);
+  EXPECT_EQ(State(p).undoCount, before.undoCount);
+  (void)RegisterEffectDialog(150, nullptr);
+  SetFxChainDialog(nullptr);
 }
 
 // Spectral cleaning from the menu (42024) on the arrangement: the dialog
