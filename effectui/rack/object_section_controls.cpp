@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdio>
+#include <vector>
 
 #include "effects/services/chain_edit_copies.h"
 #include "effects/services/object_fx.h"
@@ -13,6 +15,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
+#include "engine/edit/cd_text.h"
 #include "engine/output/play_range.h"
 #include "engine/playback/object_editor.h"
 #include "engine/playback/object_positions.h"
@@ -167,6 +170,92 @@ bool RestoreObjectFromBackup(ProjektInfo* project, PlayListEntry* object, const 
   return true;
 }
 
+std::string BuildObjectDescription(ProjektInfo* project, const PlayListEntry* object, bool detail,
+                                   const std::function<std::string(ProjektInfo*, int64_t)>& formatPosition) {
+  if (!project || !object) return {};
+  const int rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  const int64_t at = std::min(object->ple_StartZeit + 4 * int64_t(rate), object->ple_EndZeit);
+  // The CD track the object plays in: the last track start at or before it.
+  const MarkerListEntry* track = nullptr;
+  int number = 0;
+  const std::vector<MarkerListEntry*> starts = CdTrackStarts(project);
+  for (size_t i = 0; i < starts.size(); ++i)
+    if (starts[i]->ml_Position <= at) track = starts[i], number = int(i) + 1;
+  std::string text;
+  if (track) {
+    if (track->ml_Name && track->ml_Name[0]) {
+      text = track->ml_Name;
+    } else {
+      char name[32];
+      std::snprintf(name, sizeof name, "Track_%d", number);
+      text = name;
+    }
+  }
+  // Its place among the objects of its track that begin in that CD track.
+  const int64_t from = track ? track->ml_Position - rate / 10 : INT64_MIN;
+  int before = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    bool mine = false;
+    int count = 0;
+    for (const PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
+      const PlayListEntry* o = ResolveEntry(e);
+      if (o == object) {
+        mine = true;
+        break;
+      }
+      if (o->ple_StartZeit >= from) ++count;
+    }
+    if (mine) before = count;
+  }
+  if (before > 0 || !track) {
+    char n[16];
+    std::snprintf(n, sizeof n, " %2d", before + 1);
+    text += n;
+  }
+  if (!detail) return text;
+  std::string start;
+  if (formatPosition) {
+    start = formatPosition(project, object->ple_StartZeit);
+  } else {
+    char s[32];
+    std::snprintf(s, sizeof s, "%.3f s", double(object->ple_StartZeit) / rate);
+    start = s;
+  }
+  std::string line = platform::HasStringTableText(862) ? platform::StringTableText(862)
+                                                       : std::string("Current Start time of object: %s");
+  // Some languages name the object first.
+  const size_t first = line.find("%s");
+  const bool two = first != std::string::npos && line.find("%s", first + 2) != std::string::npos;
+  auto fill = [&line](const std::string& value) {
+    const size_t p = line.find("%s");
+    if (p != std::string::npos) line.replace(p, 2, value);
+  };
+  if (two) fill(object->ple_Name ? object->ple_Name : "");
+  fill(start);
+  text += "\n\n" + line + "\n";
+  const SampleInfo* source = object->ple_SI;
+  const ProjektInfo* file = object->ple_PI;
+  if (file) {
+    std::string name = file->pi_Name;
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    text += name;
+  }
+  if (source) {
+    const char* channels = source->si_Channels == 1 || (source->si_Flags & kSiMono) ? "Mono"
+                           : source->si_Channels == 2                              ? "Stereo"
+                                                                                   : "L & R";
+    char format[96];
+    if (source->si_Bits == 32)
+      std::snprintf(format, sizeof format, "\n%s 32 Bit (Float) %ld Hz ", channels, long(source->si_Rate));
+    else
+      std::snprintf(format, sizeof format, "\n%s %ld Bit %ld Hz ", channels, long(source->si_Bits),
+                    long(source->si_Rate));
+    text += format;
+  }
+  return text;
+}
+
 PlayListEntry* NeighbourObjectOnTrack(ProjektInfo* project, PlayListEntry* object, int direction) {
   if (!project || !object) return nullptr;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
@@ -231,6 +320,8 @@ void ObjectSectionControls::Create(CWnd* page, const char* section, const CDIB* 
     }
     CreateSkinFader(&resampleFader, "ResampleFader", kResampleFader, 240, 120, 120, w, h, JN_Fader::kHorizontal, page,
                     section, off, on, offset);
+    // The window was shown before its pictures were set.
+    if (Exists(resampleFader)) resampleFader.Invalidate(FALSE);
   }
   UpdateResampleDisplay(true);
 }
@@ -253,6 +344,10 @@ void ObjectSectionControls::UpdateResampleDisplay(bool moveFader) {
   if (Exists(resampleOnOff)) resampleOnOff.SetCheck(std::fabs(factor - 1.0) > 0.001 ? 1 : 0);
   if (moveFader && Exists(resampleFader)) resampleFader.SetPosQuiet(ResampleFaderPosOfFactor(factor));
   if (Exists(resamplePresets)) resamplePresets.SetText(ResampleFactorText(factor).c_str());
+}
+
+void ObjectSectionControls::ShowDescription(const std::string& text) {
+  if (Exists(description)) description.SetText(text.c_str());
 }
 
 bool ObjectSectionControls::OnFaderMoved(int id, int position) {

@@ -64,6 +64,16 @@ void FillResampleFactorMenu(CDynMenu* menu, double currentFactor);
 // the filter graph stay the object's. False without object or backup.
 bool RestoreObjectFromBackup(ProjektInfo* project, PlayListEntry* object, const PlayListEntry* backup);
 
+// The object's name for the page: the CD track it plays in (its name, or
+// "Track_%d"), numbered " %2d" among the track's objects when it is not
+// the first or lies in no CD track. The detailed form (the description's
+// tooltip) adds its start in the project's time unit, its source file and
+// the source's channels, bits and rate. `formatPosition` gives the time
+// unit's text (seconds with three decimals when empty).
+[[nodiscard]] std::string BuildObjectDescription(
+    ProjektInfo* project, const PlayListEntry* object, bool detail,
+    const std::function<std::string(ProjektInfo*, int64_t)>& formatPosition = {});
+
 // The neighbour on the object's track (+1 next, -1 previous), null for none.
 [[nodiscard]] PlayListEntry* NeighbourObjectOnTrack(ProjektInfo* project, PlayListEntry* object, int direction);
 
@@ -136,6 +146,8 @@ class ObjectSectionControls {
   bool OnTimer(UINT id);
 
   void UpdateResampleDisplay(bool moveFader);
+  // The shown object's short description in "FXSectionDescriptionTxt".
+  void ShowDescription(const std::string& text);
   // Checked while the shown project plays inside the object.
   void UpdateObjectPlayButton(ProjektInfo* playingProject, int64_t playPosition);
   // The slide-in of a first show (mode 1) and the slide-out of OK, Close
