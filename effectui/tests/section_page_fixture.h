@@ -15,10 +15,12 @@
 
 #include "effectui/rack/insert_slot_strips.h"
 #include "effectui/rack/object_section_controls.h"
+#include "effectui/rack/page_help_texts.h"
 #include "effectui/services/rack_transport.h"
 #include "engine/tests/project_test_util.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/old_fader.h"
+#include "guikit/legacy/old_meter.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
@@ -108,6 +110,7 @@ class TestPage : public CWnd {
   PluginStripControls* strips = nullptr;
   std::vector<std::pair<int, UINT>> unhandled;
   CDIB* background = nullptr;
+  bool objectPage = false;
 
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
     switch (msg) {
@@ -127,6 +130,12 @@ class TestPage : public CWnd {
         return 0;
       case WM_LBUTTONUP:
         if (transport) transport->OnLeftButtonUp();
+        break;
+      case WM_SKINCTRL_MOUSEMOVE:
+        NoteControlUnderMouse(int(wParam), objectPage);
+        return 0;
+      case WM_MOUSEMOVE:
+        ClearControlUnderMouse();
         break;
       case WM_TIMER:
         if (object && object->OnTimer(UINT(wParam))) return 0;
