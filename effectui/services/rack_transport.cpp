@@ -164,6 +164,7 @@ AudioFXTransportHooks DefaultHooks() {
     if (PreLoadPlay(p, speed, 1)) StartPreLoadedPlay(p, 0);
   };
   h.stopPlayback = [](ProjektInfo*, int mode) { StopPlayback(mode == 1 ? 0x10 : 0); };
+  h.stopForSeek = [] { StopPlayback(17); };
   h.moveCursorToStart = [](ProjektInfo* p) {
     if (p) SetCursorPosition(p, 0, 0, 0);
   };
@@ -251,6 +252,10 @@ UINT ForwardedCommandOfControl(int id, bool shift, bool secondary) {
     case 40695: return 42342;
     default: return 0;
   }
+}
+
+RECT AnalyzerWindowRect(const RECT& projectPage, const RECT& mainWindow) {
+  return RECT{projectPage.right - 8, mainWindow.bottom - 2, mainWindow.right, projectPage.bottom};
 }
 
 void ToggleMixerProjectPlay() { MySpace(GetMixerProjekt()); }
@@ -434,11 +439,29 @@ bool AudioFXTransportArea::OnCommand(int id, UINT code) {
     default:
       break;
   }
-  if (id == kRecord || id == kAnalyzer || id == kVideoWindow || id == kVoiceOver) {
-    if (code == BN_CLICKED && h.postCommand) h.postCommand(ForwardedCommandOfControl(id, false, false));
+  constexpr int kSave = 40703;
+  if (id == kSave) {
+    if (code == BN_CLICKED && scope_.project && h.exportProject) {
+      h.exportProject(scope_.project);
+      if (h.countUse) h.countUse(id);
+    }
     return true;
   }
-  return false;
+  // Buttons that only forward a command of the main menu; the section
+  // buttons do it when they are pressed, the others when clicked, and the
+  // surround button's secondary click opens its editor.
+  const bool sectionButton = id >= 40600 && id <= 40602;
+  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  const UINT command = ForwardedCommandOfControl(id, shift, secondary);
+  if (command == 0) return id == 40705 || id == 40706 || id == 40756;  // buttons without an action
+  const bool fires = sectionButton ? code == JNBN_PUSHED : (code == BN_CLICKED || (secondary && id == 40648));
+  if (!fires) return true;
+  const bool wizard = id == 40604 || id == 40605 || id == 40607;
+  if (wizard && IsObjectPage() && scope_.object && h.wizardObject) h.wizardObject(scope_.object);
+  if (h.postCommand) h.postCommand(command);
+  // The uses of these are counted.
+  if ((id == 40700 || id == 40704 || id == 40687) && h.countUse) h.countUse(id);
+  return true;
 }
 
 void AudioFXTransportArea::Seek(int id, bool pressed) {
@@ -511,7 +534,7 @@ void AudioFXTransportArea::PositionMove(int position) {
   if (!p) return;
   const int64_t at = static_cast<int64_t>(double(std::max<int64_t>(p->pi_Length, 0)) * position / kPositionFaderRange);
   if (h.playing && h.playing()) {
-    StopPlayback(17);
+    if (h.stopForSeek) h.stopForSeek();
     restartAfterDrag_ = true;
   }
   if (h.setCursor) h.setCursor(p, at);

@@ -98,6 +98,15 @@ struct AudioFXTransportHooks {
   std::function<void(UINT command)> postCommand;
   // Opens a named popup menu ("POPUP_PLAY", "POPUP_CDMETER") at a screen point.
   std::function<void(const char* menu, POINT at)> popupMenu;
+  // The position fader stops a running playback (StopPlayback with 17).
+  std::function<void()> stopForSeek;
+  // The object page names its object as the wizard's before a wizard runs.
+  std::function<void(PlayListEntry* object)> wizardObject;
+  // "SaveBtn": the shown project to an audio file in the remembered export
+  // format; then the continue flag of long operations is set back.
+  std::function<void(ProjektInfo*)> exportProject;
+  // Counts the use of a button in the usage statistics.
+  std::function<void(int controlId)> countUse;
   // Normalise of the page's scope (object page: the object; else the master).
   std::function<void(ProjektInfo*, PlayListEntry* object)> normalise;
   std::function<TargetMedium(ProjektInfo*)> targetMedium;
@@ -115,6 +124,11 @@ void ResetAudioFXTransportHooks();
 // forwards nothing). `shift` is the Shift key for the CD wizard button,
 // `secondary` a secondary click (the surround button's editor).
 [[nodiscard]] UINT ForwardedCommandOfControl(int controlId, bool shift, bool secondary);
+
+// The analyser window's normal-state rectangle beside the project page:
+// from 8 pixels inside the page's right edge to the main window's right
+// edge, from 2 pixels above the main window's bottom to the page's bottom.
+[[nodiscard]] RECT AnalyzerWindowRect(const RECT& projectPage, const RECT& mainWindow);
 
 // Starts playback of the mixer's project, or stops what plays (the rack's
 // play button).
@@ -176,8 +190,9 @@ class AudioFXTransportArea {
   [[nodiscard]] const Scope& GetScope() const { return scope_; }
   [[nodiscard]] bool IsObjectPage() const { return (kind_ & kObjectSection) != 0; }
 
-  // WM_COMMAND of a control of the area; false when the id is not the
-  // area's (the page handles it).
+  // WM_COMMAND of a control of the area, and of the page's buttons that
+  // only forward a main-menu command (ForwardedCommandOfControl) and
+  // "SaveBtn"; false for any other id (the page handles it).
   bool OnCommand(int id, UINT code);
   // The fader messages 1230/1231 (id, position); false for another fader.
   bool OnFaderMoved(int id, int position);

@@ -51,6 +51,12 @@ class TransportArea : public SectionPageTest {
     h.postCommand = [this](UINT c) { Log("post", nullptr, c); };
     h.popupMenu = [this](const char* menu, POINT) { Log(menu, nullptr, 0); };
     h.nowMs = [this] { return clock_; };
+    h.stopForSeek = [this] { Log("stop for seek", nullptr, 0); };
+    h.setCursor = [this](ProjektInfo* p, int64_t at) { Log("cursor", p, double(at)); };
+    h.endPositionDrag = [this](ProjektInfo* p, bool restart) { Log("drag end", p, restart); };
+    h.exportProject = [this](ProjektInfo* p) { Log("export", p, 0); };
+    h.countUse = [this](int id) { Log("count", nullptr, id); };
+    h.wizardObject = [this](PlayListEntry*) { Log("wizard object", nullptr, 0); };
   }
   void Log(const char* what, ProjektInfo* p, double value) {
     char line[96];
@@ -235,6 +241,18 @@ TEST_F(TransportArea, TheButtonsCallPlaybackAndTheMainWindow) {
       {Area::kCdMeterMedium, BN_CLICKED, false, {"POPUP_CDMETER 0.0000"}},
       // A press that is no click does nothing.
       {Area::kPlay, JNBN_PUSHED, false, {}},
+      // The page's forwarding buttons: some count their use; the section
+      // buttons act when pressed; the surround button's secondary click.
+      {40700, BN_CLICKED, false, {"post 32983.0000", "count 40700.0000"}},
+      {40704, BN_CLICKED, false, {"post 42041.0000", "count 40704.0000"}},
+      {40702, BN_CLICKED, false, {"post 33236.0000"}},
+      {40601, JNBN_PUSHED, false, {"post 33939.0000"}},
+      {40601, BN_CLICKED, false, {}},
+      {40648, 2, false, {"post 33536.0000"}},
+      {40648, BN_CLICKED, false, {"post 33796.0000"}},
+      {40604, BN_CLICKED, false, {"post 33759.0000"}},
+      {40703, BN_CLICKED, false, {"export(vip) 0.0000", "count 40703.0000"}},
+      {40705, BN_CLICKED, false, {}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.id << " code " << r.code << (r.playing ? " playing" : ""));
@@ -245,7 +263,7 @@ TEST_F(TransportArea, TheButtonsCallPlaybackAndTheMainWindow) {
   }
   EXPECT_TRUE(Page()->unhandled.empty());
   // Ids that are not the area's go on to the page.
-  Command(Page(), 40700);
+  Command(Page(), 40723);
   ASSERT_EQ(Page()->unhandled.size(), 1u);
   EXPECT_EQ(ForwardedCommandOfControl(40700, false, false), 32983u);
   EXPECT_EQ(ForwardedCommandOfControl(40607, true, false), 33761u);
@@ -384,6 +402,31 @@ TEST_F(TransportArea, LooksLikeATransport) {
   EXPECT_EQ(ui::testing::PixelAt(shot, 12, 12) & 0xFF, 240u);
   EXPECT_NE(ui::testing::PixelAt(shot, 114, 12) & 0xFF, 240u);
   Look("section_transport");
+}
+
+// Dragging the position fader moves the cursor through the project; a
+// running playback stops for the drag and restarts at the release.
+TEST_F(TransportArea, ThePositionFaderMovesTheCursorAndRestartsPlayback) {
+  vip_->pi_Length = 480000;
+  Area* a = Make(Area::kEffectSection);
+  playing_ = true;
+  a->positionFader.SetPos(60, TRUE);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"stop for seek 0.0000", "cursor(vip) 120000.0000"}));
+  calls_.clear();
+  playing_ = false;  // stopped by the drag
+  a->positionFader.SetPos(240, TRUE);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"cursor(vip) 480000.0000"}));
+  calls_.clear();
+  Command(Page(), Area::kPositionFader, JNBN_RELEASED);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"drag end(vip) 1.0000"}));
+  calls_.clear();
+  Command(Page(), Area::kPositionFader, JNBN_RELEASED);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"drag end(vip) 0.0000"}));  // the note was cleared
+  const RECT r = AnalyzerWindowRect(RECT{0, 600, 1000, 800}, RECT{0, 0, 1280, 780});
+  EXPECT_EQ(r.left, 992);
+  EXPECT_EQ(r.top, 778);
+  EXPECT_EQ(r.right, 1280);
+  EXPECT_EQ(r.bottom, 800);
 }
 
 }  // namespace
