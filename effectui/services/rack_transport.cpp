@@ -295,7 +295,9 @@ void Fader(JN_Fader* f, const char* key, const char* thumbKey, int id, int range
 
 void Meter(JN_PeakMeterCtrl* m, const char* key, int id, int range, int flags, CWnd* page, const char* section,
            const CDIB* off, const CDIB* on, const POINT* offset) {
-  if (HasKey(section, key)) CreateSkinMeter(m, key, id, range, flags, page, section, off, on, offset);
+  if (!HasKey(section, key)) return;
+  CreateSkinMeter(m, key, id, range, flags, page, section, off, on, offset);
+  if (m->GetSafeHwnd()) m->Invalidate(FALSE);
 }
 
 void Text(JN_Static* t, const char* key, int id, const char* text, int height, DWORD style, CWnd* page,
@@ -333,6 +335,7 @@ void AudioFXTransportArea::Create(CWnd* page, int kind, const char* section, con
     Fader(&scrubFader, "ScrubFader", "ScrubThumb", kScrubFader, kScrubFaderRange, kScrubFaderCentre,
           kScrubFaderCentre, JN_Fader::kHorizontal | JN_Fader::kSpring, page, section, off, on, offset);
     Button(&video, "VideoWindowBtn", kVideoWindow, JN_UniButton::kToggle, page, section, off, on, highlight, offset);
+    if (Exists(video)) video.SetCheck(!h.videoWindowShown || h.videoWindowShown() ? 1 : 0);
     Fader(&positionFader, "TransportPositionFader", "TransportPositionThumb", kPositionFader, kPositionFaderRange, 0,
           0, JN_Fader::kHorizontal, page, section, off, on, offset);
     if (scope_.project && h.playPosition) UpdatePositionDisplay(scope_.project, h.playPosition(scope_.project));

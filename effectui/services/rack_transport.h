@@ -114,6 +114,9 @@ struct AudioFXTransportHooks {
   // End of the project's last object in frames.
   std::function<int64_t(ProjektInfo*)> contentEnd;
   std::function<uint32_t()> nowMs;
+  // The video toggle starts checked unless the settings hide the video
+  // window (bit 0x20000 of the eighth settings word).
+  std::function<bool()> videoWindowShown;
 };
 // The program's hooks, with the defaults of this build filled in.
 AudioFXTransportHooks& GetAudioFXTransportHooks();

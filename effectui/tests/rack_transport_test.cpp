@@ -354,6 +354,11 @@ TEST_F(TransportArea, ControlsMissingFromTheSkinAreLeftOut) {
   EXPECT_EQ(a->leftMeter.Bar(), 77);  // the louder side
   a->SetCpuText("12 %");
   a->UpdateCdMeter(vip_);
+  EXPECT_EQ(a->video.GetCheck(), 1);
+  AudioFXTransportArea hidden;
+  GetAudioFXTransportHooks().videoWindowShown = [] { return false; };
+  hidden.Create(Page(), Area::kEffectSection, "fxsection", &off_, &on_, &hi_, nullptr);
+  EXPECT_EQ(hidden.video.GetCheck(), 0);
   // The object page has no transport at all.
   AudioFXTransportArea objectArea;
   objectArea.Create(Page(), Area::kObjectSection, "objectfxsection", &off_, &on_, &hi_, nullptr);
