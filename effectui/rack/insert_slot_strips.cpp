@@ -1,5 +1,6 @@
 #include "effectui/rack/insert_slot_strips.h"
 
+#include "effectui/services/rack_transport.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/playback/object_positions.h"
@@ -18,10 +19,6 @@ constexpr int kNoEffectText = 1158;
 
 bool Exists(const CWnd& w) { return w.GetSafeHwnd() != nullptr; }
 
-bool HasKey(const char* section, const char* key) {
-  RECT r{};
-  return ReadSkinControlRect(section, key, nullptr, &r) == 1;
-}
 
 std::string NoEffect() {
   return platform::HasStringTableText(kNoEffectText) ? platform::StringTableText(kNoEffectText) : "No effect";
@@ -67,7 +64,7 @@ void PluginStripControls::Create(CWnd* page, const char* section, const CDIB* of
     JN_UniButton* buttons[3] = {&onOff[s], &name[s], &edit[s]};
     const int flags[3] = {JN_UniButton::kToggle, JN_UniButton::kWindowText | JN_UniButton::kTextRect, 0};
     for (int b = 0; b < 3; ++b) {
-      if (!HasKey(section, kKeys[s][b])) continue;
+      if (!SkinHasControl(section, kKeys[s][b])) continue;
       (void)CreateSkinUniButtonClientRect(buttons[b], kKeys[s][b], kIds[s][b], flags[b], highlight, page, section,
                                           off, on, offset);
     }

@@ -11,6 +11,7 @@
 #include "effects/services/project_chains.h"
 #include "effects/tempo/object_tempo.h"
 #include "effectui/services/rack_page.h"
+#include "effectui/services/rack_transport.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
@@ -272,14 +273,10 @@ PlayListEntry* NeighbourObjectOnTrack(ProjektInfo* project, PlayListEntry* objec
 
 namespace {
 
-bool HasKey(const char* section, const char* key) {
-  RECT r{};
-  return ReadSkinControlRect(section, key, nullptr, &r) == 1;
-}
 
 void MakeButton(JN_UniButton* b, const char* key, int id, int flags, const char* text, CWnd* page,
                 const char* section, const CDIB* off, const CDIB* on, const CDIB* highlight, const POINT* offset) {
-  if (!HasKey(section, key)) return;
+  if (!SkinHasControl(section, key)) return;
   (void)CreateSkinUniButtonClientRect(b, key, id, flags, highlight, page, section, off, on, offset);
   if (text) b->SetText(text);
 }
@@ -311,7 +308,7 @@ void ObjectSectionControls::Create(CWnd* page, const char* section, const CDIB* 
   MakeButton(&resamplePresets, "ResamplePresetsBtn", kResamplePresets, 0, nullptr, page, section, off, on, highlight,
              offset);
   if (Exists(resamplePresets)) resamplePresets.SetFontHeight(12);
-  if (HasKey(section, "ResampleFader")) {
+  if (SkinHasControl(section, "ResampleFader")) {
     RECT thumb{};
     int w = 10, h = 10;
     if (GetSkinRect(section, "EffectThumb", &thumb) == 1) {

@@ -212,6 +212,11 @@ SeekRepeatState& GetSeekRepeatState() {
   return state;
 }
 
+bool SkinHasControl(const char* section, const char* key) {
+  RECT r{};
+  return ReadSkinControlRect(section, key, nullptr, &r) == 1;
+}
+
 UINT ForwardedCommandOfControl(int id, bool shift, bool secondary) {
   switch (id) {
     case 40700: return 32983;
@@ -266,22 +271,16 @@ namespace {
 
 bool Exists(const CWnd& w) { return w.GetSafeHwnd() != nullptr; }
 
-// A control is made only when its key is in the section, so a skin
-// without it gives a page without that control.
-bool HasKey(const char* section, const char* key) {
-  RECT r{};
-  return ReadSkinControlRect(section, key, nullptr, &r) == 1;
-}
 
 void Button(JN_UniButton* b, const char* key, int id, int flags, CWnd* page, const char* section, const CDIB* off,
             const CDIB* on, const CDIB* highlight, const POINT* offset) {
-  if (HasKey(section, key))
+  if (SkinHasControl(section, key))
     (void)CreateSkinUniButtonClientRect(b, key, id, flags, highlight, page, section, off, on, offset);
 }
 
 void Fader(JN_Fader* f, const char* key, const char* thumbKey, int id, int range, int defaultValue, int value,
            int flags, CWnd* page, const char* section, const CDIB* off, const CDIB* on, const POINT* offset) {
-  if (!HasKey(section, key)) return;
+  if (!SkinHasControl(section, key)) return;
   RECT thumb{};
   int w = 10, h = 10;
   if (GetSkinRect(section, thumbKey, &thumb) == 1) {
@@ -295,14 +294,14 @@ void Fader(JN_Fader* f, const char* key, const char* thumbKey, int id, int range
 
 void Meter(JN_PeakMeterCtrl* m, const char* key, int id, int range, int flags, CWnd* page, const char* section,
            const CDIB* off, const CDIB* on, const POINT* offset) {
-  if (!HasKey(section, key)) return;
+  if (!SkinHasControl(section, key)) return;
   CreateSkinMeter(m, key, id, range, flags, page, section, off, on, offset);
   if (m->GetSafeHwnd()) m->Invalidate(FALSE);
 }
 
 void Text(JN_Static* t, const char* key, int id, const char* text, int height, DWORD style, CWnd* page,
           const char* section, const CDIB* background, const POINT* offset) {
-  if (HasKey(section, key))
+  if (SkinHasControl(section, key))
     CreateSkinStatic(t, key, id, text, height, RGB(255, 255, 255), style, 0, page, section, background, offset);
 }
 

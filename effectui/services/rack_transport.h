@@ -52,6 +52,10 @@ inline constexpr int kCdMeterRange = 240;
 // The position display: minutes and seconds of a position at a rate.
 [[nodiscard]] std::string PagePositionText(int64_t position, int rate);
 
+// The page's controls are made only for the keys its skin section holds,
+// so a skin without one gives a page without that control.
+[[nodiscard]] bool SkinHasControl(const char* section, const char* key);
+
 // ---- the volume of a page's scope ---------------------------------------------------
 // An object's gain word (65535 = 0 dB, kept in 0..0x7FFF0000) or, without
 // an object, the project's two master gains (1.0 = 0 dB).
