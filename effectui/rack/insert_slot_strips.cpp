@@ -19,7 +19,6 @@ constexpr int kNoEffectText = 1158;
 
 bool Exists(const CWnd& w) { return w.GetSafeHwnd() != nullptr; }
 
-
 std::string NoEffect() {
   return platform::HasStringTableText(kNoEffectText) ? platform::StringTableText(kNoEffectText) : "No effect";
 }

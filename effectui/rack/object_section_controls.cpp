@@ -273,7 +273,6 @@ PlayListEntry* NeighbourObjectOnTrack(ProjektInfo* project, PlayListEntry* objec
 
 namespace {
 
-
 void MakeButton(JN_UniButton* b, const char* key, int id, int flags, const char* text, CWnd* page,
                 const char* section, const CDIB* off, const CDIB* on, const CDIB* highlight, const POINT* offset) {
   if (!SkinHasControl(section, key)) return;

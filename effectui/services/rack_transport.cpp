@@ -271,7 +271,6 @@ namespace {
 
 bool Exists(const CWnd& w) { return w.GetSafeHwnd() != nullptr; }
 
-
 void Button(JN_UniButton* b, const char* key, int id, int flags, CWnd* page, const char* section, const CDIB* off,
             const CDIB* on, const CDIB* highlight, const POINT* offset) {
   if (SkinHasControl(section, key))
