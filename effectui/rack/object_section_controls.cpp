@@ -142,17 +142,19 @@ bool RestoreObjectFromBackup(ProjektInfo* project, PlayListEntry* object, const 
     if (chains && count > 0) effects::EndChainEditCopies(chains, count, false, 0, true);
     const int64_t start = object->ple_StartZeit;
     // What the object owns and the backup does not describe stays with it:
-    // its chains (now reverted), plug-in slots and filter graph, and the
-    // references others hold on it.
+    // its chains (now reverted), plug-in slots, filter graph and video
+    // link, and the references others hold on it.
     CAudioEffect** keptChains = object->ple_Effects;
     const int32_t keptCount = object->ple_EffectCount;
     void* keptSlots = object->ple_PluginSlots;
     void* keptGraph = object->ple_FilterGraph;
+    VideoLink* keptVideo = object->ple_Video;
     const int32_t refs = object->ple_RefCount;
     object->ple_Effects = nullptr;
     object->ple_EffectCount = 0;
     object->ple_PluginSlots = nullptr;
     object->ple_FilterGraph = nullptr;
+    object->ple_Video = nullptr;
     ClearPlayListEntry(object, kClearKeepNode);
     const int copied = CopyObjectProperties(project, object, backup, 0x204000);
     // The copy brings duplicates of the backup's chains; the reverted
@@ -162,6 +164,7 @@ bool RestoreObjectFromBackup(ProjektInfo* project, PlayListEntry* object, const 
     object->ple_EffectCount = keptCount;
     object->ple_PluginSlots = keptSlots;
     object->ple_FilterGraph = keptGraph;
+    object->ple_Video = keptVideo;
     object->ple_RefCount = refs;
     ShiftObject(object, start - backup->ple_StartZeit);
     (void)UpdateObjectDerivedPositions(object, 3, 0x20000);

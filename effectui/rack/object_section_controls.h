@@ -60,8 +60,9 @@ void FillResampleFactorMenu(CDynMenu* menu, double currentFactor);
 // Under PlayLock the object takes back every property of `backup` except
 // its place: its start and end move by where it is now. Its chains are
 // reverted from their edit copies (the copies begun when the page was
-// bound), so the chains it plays are again those it had. Plug-in slots and
-// the filter graph stay the object's. False without object or backup.
+// bound), so the chains it plays are again those it had. Plug-in slots, the
+// filter graph and the video link stay the object's (a backup record holds
+// none of them). False without object or backup.
 bool RestoreObjectFromBackup(ProjektInfo* project, PlayListEntry* object, const PlayListEntry* backup);
 
 // The object's name for the page: the CD track it plays in (its name, or

@@ -188,6 +188,13 @@ TEST_F(ObjectSection, CancelKeepsThePositionAndRestoresTheRest) {
   const float threshold = chain->FindEffect(193, 0)->GetParameterValueById(2);
   first_->ple_Gain = 30000;
   first_->ple_RefCount = 2;  // an undo step holds it too
+  // What a backup record cannot hold stays the object's: its plug-in
+  // slots (a stand-in table here) and its video link.
+  int slotTable = 0;
+  first_->ple_PluginSlots = &slotTable;
+  struct Video : VideoLink {};
+  Video* video = new Video;
+  first_->ple_Video = video;
   const int64_t length = first_->ple_EndZeit - first_->ple_StartZeit;
   Bind(first_);
   C* c = Make(first_);
@@ -213,6 +220,9 @@ TEST_F(ObjectSection, CancelKeepsThePositionAndRestoresTheRest) {
   EXPECT_FLOAT_EQ(first_->ple_Stretch, 1.0f);
   EXPECT_EQ(first_->ple_Colour, backup_->ple_Colour);
   EXPECT_EQ(first_->ple_RefCount, 2);
+  EXPECT_EQ(first_->ple_PluginSlots, &slotTable);
+  EXPECT_EQ(first_->ple_Video, video);
+  first_->ple_PluginSlots = nullptr;
   // The chain it plays is its own again, with the value it had.
   ASSERT_EQ(first_->ple_EffectCount, 1);
   EXPECT_EQ(first_->ple_Effects[0], chain);
