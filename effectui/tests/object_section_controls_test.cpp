@@ -321,7 +321,7 @@ TEST_F(ObjectSection, ThePageSlidesInAndOkSlidesItOutAndClosesIt) {
   for (; ticks < 1000 && IsWindow(page); ++ticks) ui::testing::Advance(1);
   EXPECT_FALSE(IsWindow(page));
   EXPECT_EQ(c->SlideHeight(), 0);
-  page_.release();  // the window went with its close
+  page_.reset();  // the window went with its close; the object goes now
 }
 
 // The description names the CD track the object plays in, numbered among
