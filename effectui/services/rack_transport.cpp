@@ -17,6 +17,7 @@
 #include "guikit/legacy/skin_controls.h"
 #include "io/services/project_io.h"
 #include "platform/ui/bridge/ui_thread.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 
 namespace rx {
@@ -190,6 +191,10 @@ AudioFXTransportHooks DefaultHooks() {
   };
   h.normalise = [](ProjektInfo* p, PlayListEntry* o) {
     if (p && o) (void)NormalizeObjectVolumes(p, o, 0, 1.0, 0, 0);
+  };
+  // A forwarded command reaches the main window as its menu item would.
+  h.postCommand = [](UINT command) {
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd()) main->PostMessage(WM_COMMAND, command, 0);
   };
   h.targetMedium = [](ProjektInfo*) { return TargetMedium{}; };
   h.cdMeterInBytes = [] { return false; };
