@@ -1,0 +1,438 @@
+// The transport, volume and meter controls of the effect section window,
+// driven through their windows on a stand-in page: the volume fader's dB
+// law on an object and on the master, the meters' law, the scrub law from
+// a press to a release, the fast-forward step that restarts after a pause,
+// the buttons' playback calls, the CD meter and the position display.
+#include "effectui/services/rack_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "engine/project/objects.h"
+#include "engine/services/mix_state.h"
+#include "section_page_fixture.h"
+
+namespace rx {
+namespace {
+
+using sectiontest::SectionPageTest;
+using Area = AudioFXTransportArea;
+
+class TransportArea : public SectionPageTest {
+ protected:
+  void SetUp() override {
+    SectionPageTest::SetUp();
+    vip_ = Arrangement("song.VIP", 2, 44100, 441000);
+    ASSERT_NE(vip_, nullptr);
+    ASSERT_NE(GetMasterMixState(vip_, true), nullptr);
+    AudioFXTransportHooks& h = GetAudioFXTransportHooks();
+    h.mixerProject = [this] { return vip_; };
+    h.activeProject = [this] { return vip_; };
+    h.playing = [this] { return playing_; };
+    h.playingLoop = [this] { return loop_; };
+    h.startPlayback = [this](ProjektInfo* p, double speed) { Log("start", p, speed); };
+    h.stopPlayback = [this](ProjektInfo* p, int mode) { Log("stop", p, mode); };
+    h.playCursorPreview = [this](ProjektInfo* p) { Log("preview", p, 0); };
+    h.moveCursorToStart = [this](ProjektInfo* p) { Log("tostart", p, 0); };
+    h.restartAfterSeek = [this](ProjektInfo* p) { Log("restart", p, 0); };
+    h.seekStep = [](ProjektInfo*) { return int64_t(1000); };
+    h.accelerateSeekStep = [](ProjektInfo*, int64_t step) { return step * 2; };
+    h.seekBy = [this](ProjektInfo* p, int64_t delta, bool first) {
+      Log(first ? "seek first" : "seek", p, double(delta));
+    };
+    h.setPlaySpeed = [this](double speed) { Log("speed", nullptr, speed); };
+    h.setScrubbing = [this](bool on) { Log("scrubbing", nullptr, on); };
+    h.projectTooltip = [this](ProjektInfo*, const std::string* text) { tips_.push_back(text ? *text : "-"); };
+    h.postCommand = [this](UINT c) { Log("post", nullptr, c); };
+    h.popupMenu = [this](const char* menu, POINT) { Log(menu, nullptr, 0); };
+    h.nowMs = [this] { return clock_; };
+    h.stopForSeek = [this] { Log("stop for seek", nullptr, 0); };
+    h.setCursor = [this](ProjektInfo* p, int64_t at) { Log("cursor", p, double(at)); };
+    h.endPositionDrag = [this](ProjektInfo* p, bool restart) { Log("drag end", p, restart); };
+    h.exportProject = [this](ProjektInfo* p) { Log("export", p, 0); };
+    h.countUse = [this](int id) { Log("count", nullptr, id); };
+    h.wizardObject = [this](PlayListEntry*) { Log("wizard object", nullptr, 0); };
+  }
+  void Log(const char* what, ProjektInfo* p, double value) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s%s %.4f", what, p == vip_ ? "(vip)" : "", value);
+    calls_.push_back(line);
+  }
+  Area* Make(int kind, PlayListEntry* object = nullptr) {
+    area_.SetScope(Area::Scope{vip_, object});
+    Page()->transport = &area_;
+    area_.Create(Page(), kind, kind == Area::kObjectSection ? "objectfxsection" : "fxsection", &off_, &on_, &hi_,
+                 nullptr);
+    return &area_;
+  }
+  PlayListEntry* Object() {
+    ProjektInfo* wave = Wave("src.rap", 44100);
+    if (!wave) return nullptr;
+    SampleInfo* track = ListFirstAs<SampleInfo>(&vip_->pi_Samples);
+    PlayListEntry* o = projecttest::PlaceObject(track, wave, 1000, 20000);
+    if (o) o->ple_Gain = 12345;
+    return o;
+  }
+
+  ProjektInfo* vip_ = nullptr;
+  bool playing_ = false, loop_ = false;
+  uint32_t clock_ = 5000;
+  std::vector<std::string> calls_, tips_;
+  Area area_;
+};
+
+// The fader and meter laws at the values a user sees, through the fader's
+// window and the page's meter refresh.
+TEST_F(TransportArea, VolumeFaderAndMetersFollowTheirDecibelLaws) {
+  PlayListEntry* object = Object();
+  ASSERT_NE(object, nullptr);
+  Area* a = Make(Area::kObjectSection, object);
+  ASSERT_TRUE(a->volumeFader.GetSafeHwnd());
+  struct Row {
+    int position;
+    const char* text;
+    uint32_t gain;
+    int reopened;  // where the stored gain puts the fader again
+  };
+  // 211 is unity; 37 is -36 dB (65535 x 10^-1.8); below 37 the coarser
+  // low law, whose truncation brings the bottom back one step up; the top
+  // is +12.8 dB.
+  const Row rows[] = {
+      {211, "0.0", 65535, 211}, {37, "-36.0", 1039, 37}, {0, "-40.9", 588, 1}, {273, "12.8", 286980, 273}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.position);
+    a->volumeFader.SetPos(r.position == 0 ? 1 : 0, FALSE);
+    a->volumeFader.SetPos(r.position, TRUE);
+    EXPECT_EQ(a->volumeText.Text(), r.text);
+    EXPECT_NEAR(double(object->ple_Gain), double(r.gain), 1.0);
+    EXPECT_TRUE(a->TakePendingRefresh());
+    // And back: the stored gain puts the fader where it was.
+    a->volumeFader.SetPos(100, FALSE);
+    a->ShowVolume();
+    EXPECT_EQ(a->volumeFader.GetPos(), r.reopened);
+  }
+  // The meters: the object page has a left meter only, which shows the
+  // louder side.
+  struct Level {
+    double left, right;
+    int bar;
+  };
+  const Level levels[] = {{-36.0, -50.0, 77}, {-36.01, -60.0, 75}, {0.05, -1.0, 252}, {-0.05, -3.0, 251},
+                          {-0.2, -9.0, 250},  {-80.0, -36.0, 77},  {6.0, 0.0, 280},   {40.0, 0.0, 332}};
+  for (const Level& l : levels) {
+    SCOPED_TRACE(l.left);
+    a->UpdateLevelMeters(l.left, l.right);
+    EXPECT_EQ(a->leftMeter.Bar(), l.bar);
+  }
+}
+
+TEST_F(TransportArea, TheMasterVolumeSetsBothGainsAndTheMetersShowEachSide) {
+  Area* a = Make(Area::kEffectSection);
+  MasterMixState* m = GetMasterMixState(vip_, false);
+  a->volumeFader.SetPos(150, TRUE);
+  EXPECT_EQ(a->volumeText.Text(), "-12.6");
+  EXPECT_NEAR(m->volumeFactor[0], std::pow(10.0, -61 * 0.20689656 / 20), 1e-6);
+  EXPECT_EQ(m->volumeFactor[0], m->volumeFactor[1]);
+  EXPECT_FALSE(a->TakePendingRefresh());  // the master needs no window refresh
+  a->volumeFader.SetPos(211, TRUE);
+  EXPECT_FLOAT_EQ(m->volumeFactor[0], 1.0f);
+  EXPECT_NEAR(a->GetVolumeDb(), 0.0, 1e-9);
+  a->UpdateLevelMeters(-36.0, -36.01);
+  EXPECT_EQ(a->leftMeter.Bar(), 77);
+  EXPECT_EQ(a->rightMeter.Bar(), 75);
+  a->ResetLevelMeters();
+  EXPECT_EQ(a->leftMeter.Bar(), 0);
+  EXPECT_EQ(a->rightMeter.Bar(), 0);
+}
+
+TEST_F(TransportArea, ScrubLawFromPressToRelease) {
+  const struct {
+    int position;
+    double speed;
+  } law[] = {{120, 0.0}, {240, 2.0}, {0, -2.0}, {180, 0.8573388}, {60, -0.8573388}, {190, 1.0}, {210, 1.0384615}};
+  for (const auto& r : law) EXPECT_NEAR(ScrubSpeedFromFader(r.position), r.speed, 1e-6) << r.position;
+
+  Area* a = Make(Area::kEffectSection);
+  HWND fader = a->scrubFader.GetSafeHwnd();
+  ASSERT_TRUE(fader);
+  RECT r{};
+  a->scrubFader.GetClientRect(&r);
+  // Pressed at its right end: playback starts at twice the speed.
+  ui::testing::MouseDown(fader, POINT{r.right - 1, 10});
+  EXPECT_TRUE(a->Scrubbing());
+  ASSERT_GE(calls_.size(), 2u);
+  EXPECT_EQ(calls_[0], "scrubbing 1.0000");
+  EXPECT_EQ(calls_[1], "start(vip) 2.0000");
+  EXPECT_EQ(tips_.at(0), "-");  // the project's tooltip is cancelled first
+  calls_.clear();
+  // Dragged to the left end: backwards at twice the speed, shown in the tip.
+  ui::testing::MouseMove(fader, POINT{-50, 10}, ui::testing::kLeft);
+  ASSERT_FALSE(calls_.empty());
+  EXPECT_EQ(calls_.back(), "speed -2.0000");
+  EXPECT_EQ(tips_.back(), "Scrubbing    -2.00");
+  calls_.clear();
+  ui::testing::MouseUp(fader, POINT{-50, 10});
+  EXPECT_FALSE(a->Scrubbing());
+  const std::vector<std::string> end = {"scrubbing 0.0000", "stop(vip) 0.0000", "speed 1.0000"};
+  EXPECT_EQ(std::vector<std::string>(calls_.begin(), calls_.begin() + std::min<size_t>(3, calls_.size())), end);
+  EXPECT_EQ(a->scrubFader.GetPos(), 120);  // sprung back
+}
+
+// The step starts anew after more than 500 ms between two repeats, grows
+// while the button repeats, and the release restarts playback at the new
+// cursor.
+TEST_F(TransportArea, FastForwardRestartsItsStepAfterAPause) {
+  Area* a = Make(Area::kEffectSection);
+  HWND ffwd = a->fastForward.GetSafeHwnd();
+  ASSERT_TRUE(ffwd);
+  ui::testing::MouseDown(ffwd, sectiontest::SectionPageTest::CentreOf(a->fastForward));
+  ASSERT_EQ(calls_, std::vector<std::string>({"seek first(vip) 1000.0000"}));
+  struct Repeat {
+    DWORD after;
+    const char* call;
+  };
+  // Repeats as the held button sends them (each a BN_CLICKED while down).
+  const Repeat repeats[] = {{100, "seek(vip) 2000.0000"}, {400, "seek(vip) 4000.0000"},
+                            {501, "seek first(vip) 1000.0000"}, {10, "seek(vip) 2000.0000"}};
+  for (const Repeat& r : repeats) {
+    calls_.clear();
+    clock_ += r.after;
+    Command(Page(), Area::kFastForward);
+    ASSERT_EQ(calls_.size(), 1u) << r.after;
+    EXPECT_EQ(calls_[0], r.call) << r.after;
+  }
+  calls_.clear();
+  ui::testing::MouseUp(ffwd, sectiontest::SectionPageTest::CentreOf(a->fastForward));
+  EXPECT_EQ(calls_.back(), "restart(vip) 0.0000");
+  EXPECT_EQ(GetSeekRepeatState().lastStepMs, 0u);
+}
+
+
+// Each transport button as a user presses it, playing or not.
+TEST_F(TransportArea, TheButtonsCallPlaybackAndTheMainWindow) {
+  (void)Make(Area::kEffectSection);
+  struct Row {
+    int id;
+    UINT code;
+    bool playing;
+    std::vector<std::string> calls;
+  };
+  const Row rows[] = {
+      {Area::kPlay, BN_CLICKED, false, {"start(vip) 1.0000"}},
+      {Area::kPlay, BN_CLICKED, true, {"stop(vip) 0.0000"}},
+      {Area::kRackPlay, BN_CLICKED, false, {"start(vip) 1.0000"}},
+      {Area::kPlayLoop, BN_CLICKED, false, {"preview(vip) 0.0000"}},
+      {Area::kPlayLoop, BN_CLICKED, true, {"stop(vip) 0.0000"}},
+      {Area::kPlay, 2, false, {"POPUP_PLAY 0.0000"}},
+      {Area::kPlayLoop, 2, true, {"POPUP_PLAY 0.0000"}},
+      {Area::kPlayMenu, BN_CLICKED, false, {"POPUP_PLAY 0.0000"}},
+      {Area::kStop, BN_CLICKED, true, {"stop(vip) 1.0000"}},
+      {Area::kRackStop, 2, true, {"stop(vip) 1.0000"}},
+      {Area::kRewind, BN_CLICKED, true, {"tostart(vip) 0.0000", "restart(vip) 0.0000"}},
+      {Area::kRecord, BN_CLICKED, false, {"post 32903.0000"}},
+      {Area::kAnalyzer, BN_CLICKED, false, {"post 33275.0000"}},
+      {Area::kVideoWindow, BN_CLICKED, false, {"post 42237.0000"}},
+      {Area::kVoiceOver, BN_CLICKED, false, {"post 42342.0000"}},
+      {Area::kCdMeterMedium, BN_CLICKED, false, {"POPUP_CDMETER 0.0000"}},
+      // A press that is no click does nothing.
+      {Area::kPlay, JNBN_PUSHED, false, {}},
+      // The page's forwarding buttons: some count their use; the section
+      // buttons act when pressed; the surround button's secondary click.
+      {40700, BN_CLICKED, false, {"post 32983.0000", "count 40700.0000"}},
+      {40704, BN_CLICKED, false, {"post 42041.0000", "count 40704.0000"}},
+      {40702, BN_CLICKED, false, {"post 33236.0000"}},
+      {40601, JNBN_PUSHED, false, {"post 33939.0000"}},
+      {40601, BN_CLICKED, false, {}},
+      {40648, 2, false, {"post 33536.0000"}},
+      {40648, BN_CLICKED, false, {"post 33796.0000"}},
+      {40604, BN_CLICKED, false, {"post 33759.0000"}},
+      {40703, BN_CLICKED, false, {"export(vip) 0.0000", "count 40703.0000"}},
+      {40705, BN_CLICKED, false, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.id << " code " << r.code << (r.playing ? " playing" : ""));
+    playing_ = r.playing;
+    calls_.clear();
+    Command(Page(), r.id, r.code);
+    EXPECT_EQ(calls_, r.calls);
+  }
+  EXPECT_TRUE(Page()->unhandled.empty());
+  // Ids that are not the area's go on to the page.
+  Command(Page(), 40723);
+  ASSERT_EQ(Page()->unhandled.size(), 1u);
+  EXPECT_EQ(ForwardedCommandOfControl(40700, false, false), 32983u);
+  EXPECT_EQ(ForwardedCommandOfControl(40607, true, false), 33761u);
+  EXPECT_EQ(ForwardedCommandOfControl(40607, false, false), 33762u);
+  EXPECT_EQ(ForwardedCommandOfControl(40648, false, true), 33536u);
+  EXPECT_EQ(ForwardedCommandOfControl(40705, false, false), 0u);
+}
+
+TEST_F(TransportArea, TheToggleStatesFollowPlaybackAndTheScrubFaderReturns) {
+  Area* a = Make(Area::kEffectSection);
+  struct Row {
+    bool playing, loop;
+    int play, playLoop;
+  };
+  const Row rows[] = {{true, false, 1, 0}, {true, true, 0, 1}, {false, true, 0, 0}};
+  for (const Row& r : rows) {
+    loop_ = r.loop;
+    a->UpdateTransportButtons(r.playing);
+    EXPECT_EQ(a->play.GetCheck(), r.play) << r.playing << r.loop;
+    EXPECT_EQ(a->playLoop.GetCheck(), r.playLoop) << r.playing << r.loop;
+  }
+  // Without an active project nothing counts as playing.
+  GetAudioFXTransportHooks().activeProject = [] { return static_cast<ProjektInfo*>(nullptr); };
+  a->UpdateTransportButtons(true);
+  EXPECT_EQ(a->play.GetCheck(), 0);
+  a->scrubFader.SetPos(200, FALSE);
+  a->UpdateTransportButtons(false);
+  EXPECT_EQ(a->scrubFader.GetPos(), 120);
+}
+
+// A project at 44100 Hz whose last object ends at frame 3,600,000 (81.63 s)
+// on a 74-minute CD: the meter stands at 4, the text reads its minutes or
+// its bytes.
+TEST_F(TransportArea, TheCdMeterShowsTheUsedShareOfTheMedium) {
+  ProjektInfo* wave = Wave("long.rap", 3600000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&vip_->pi_Samples), wave, 0, 3600000), nullptr);
+  vip_->pi_Length = 3600000;
+  Area* a = Make(Area::kEffectSection);
+  bool bytes = false;
+  GetAudioFXTransportHooks().cdMeterInBytes = [&bytes] { return bytes; };
+  a->UpdateCdMeter(vip_);
+  EXPECT_EQ(a->cdMeter.Bar(), 4);
+  EXPECT_EQ(a->cdDurationText.Text(), "01:21");
+  EXPECT_EQ(a->cdMedium.Text(), "Audio CD 74 min.");
+  bytes = true;
+  a->UpdateCdMeter(vip_);
+  EXPECT_EQ(a->cdDurationText.Text(), "13.73M");  // 14,400,000 bytes
+  const struct {
+    double share;
+    const char* text;
+  } amounts[] = {{0.0, "0.00b"}, {1000.0 / 783216000, "1000.0b"}, {2048.0 / 783216000, "2.00k"},
+                 {0.5, "373.5M"}, {0.25, "186.7M"}, {0.01, "7.47M"}, {2.0, "1.46G"}};
+  for (const auto& r : amounts) EXPECT_EQ(CdMeterText(r.share, 4440, 783216000, true), r.text) << r.share;
+}
+
+TEST_F(TransportArea, ThePositionDisplayShowsMinutesAndSecondsOfThePlayOrTheRange) {
+  vip_->pi_Length = 3600000 * 2;
+  Area* a = Make(Area::kEffectSection);
+  vip_->pi_RangeInfo.ri_Left = 3600000;
+  vip_->pi_RangeInfo.ri_Right = 100;
+  // Not playing: the smaller end of the range.
+  a->UpdatePositionDisplay(vip_, 999999);
+  EXPECT_EQ(a->positionText.Text(), "00:00");
+  vip_->pi_RangeInfo.ri_Right = 3600000 * 3 / 2;
+  a->UpdatePositionDisplay(vip_, 0);
+  EXPECT_EQ(a->positionText.Text(), "01:21");
+  EXPECT_EQ(a->positionFader.GetPos(), 120);
+  // Another project leaves the display alone.
+  a->UpdatePositionDisplay(Arrangement("other.VIP", 1), 0);
+  EXPECT_EQ(a->positionText.Text(), "01:21");
+  EXPECT_EQ(PagePositionText(44100 * 3725, 44100), "62:05");
+}
+
+// A skin without some controls gives an area without them, and every
+// refresh and command that reaches them does nothing.
+TEST_F(TransportArea, ControlsMissingFromTheSkinAreLeftOut) {
+  WriteSkin({"TransportPlayLoopBtn", "VolRightMeter", "CPUUsageTxt", "CDMeter"});
+  Area* a = Make(Area::kEffectSection);
+  EXPECT_FALSE(a->playLoop.GetSafeHwnd());
+  EXPECT_FALSE(a->rightMeter.GetSafeHwnd());
+  EXPECT_TRUE(a->leftMeter.GetSafeHwnd());
+  // Without a loop toggle the play toggle shows any playback.
+  loop_ = true;
+  a->UpdateTransportButtons(true);
+  EXPECT_EQ(a->play.GetCheck(), 1);
+  a->UpdateLevelMeters(-36.01, -36.0);
+  EXPECT_EQ(a->leftMeter.Bar(), 77);  // the louder side
+  a->SetCpuText("12 %");
+  a->UpdateCdMeter(vip_);
+  EXPECT_EQ(a->video.GetCheck(), 1);
+  AudioFXTransportArea hidden;
+  GetAudioFXTransportHooks().videoWindowShown = [] { return false; };
+  hidden.Create(Page(), Area::kEffectSection, "fxsection", &off_, &on_, &hi_, nullptr);
+  EXPECT_EQ(hidden.video.GetCheck(), 0);
+  // The object page has no transport at all.
+  AudioFXTransportArea objectArea;
+  objectArea.Create(Page(), Area::kObjectSection, "objectfxsection", &off_, &on_, &hi_, nullptr);
+  EXPECT_FALSE(objectArea.play.GetSafeHwnd());
+  EXPECT_FALSE(objectArea.scrubFader.GetSafeHwnd());
+  EXPECT_TRUE(objectArea.volumeFader.GetSafeHwnd());
+}
+
+// The playback side reports its load from its own thread; the text shows
+// once the user-interface thread runs, and a report that arrives after
+// the area is gone does nothing.
+TEST_F(TransportArea, TheCpuTextComesFromAnotherThread) {
+  Area* a = Make(Area::kEffectSection);
+  std::thread([a] { a->SetCpuText("37 %"); }).join();
+  ui::testing::Pump();
+  EXPECT_EQ(a->cpuText.Text(), "37 %");
+  a->SetCpuText("40 %");
+  EXPECT_EQ(a->cpuText.Text(), "40 %");
+  {
+    auto gone = std::make_unique<AudioFXTransportArea>();
+    gone->Create(Page(), Area::kEffectSection, "fxsection", &off_, &on_, &hi_, nullptr);
+    AudioFXTransportArea* raw = gone.get();
+    std::thread([raw] { raw->SetCpuText("99 %"); }).join();
+    gone.reset();
+  }
+  ui::testing::Pump();
+  EXPECT_EQ(a->cpuText.Text(), "40 %");
+}
+
+TEST_F(TransportArea, LooksLikeATransport) {
+  ProjektInfo* wave = Wave("long.rap", 3600000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(projecttest::PlaceObject(ListFirstAs<SampleInfo>(&vip_->pi_Samples), wave, 0, 3600000), nullptr);
+  vip_->pi_Length = 3600000;
+  vip_->pi_RangeInfo.ri_Left = vip_->pi_RangeInfo.ri_Right = 1800000;
+  Area* a = Make(Area::kEffectSection);
+  a->ShowVolume();
+  a->UpdateLevelMeters(-6.0, -12.0);
+  a->UpdatePositionDisplay(vip_, 0);
+  a->UpdateCdMeter(vip_);
+  a->SetCpuText("12 %");
+  a->UpdateTransportButtons(true);
+  ui::testing::Pump();
+  const QImage shot = ui::testing::Snapshot(Page()->GetSafeHwnd());
+  // The play toggle shows its pressed picture; the stop button its normal one.
+  EXPECT_EQ(ui::testing::PixelAt(shot, 12, 12) & 0xFF, 240u);
+  EXPECT_NE(ui::testing::PixelAt(shot, 114, 12) & 0xFF, 240u);
+  Look("section_transport");
+}
+
+// Dragging the position fader moves the cursor through the project; a
+// running playback stops for the drag and restarts at the release.
+TEST_F(TransportArea, ThePositionFaderMovesTheCursorAndRestartsPlayback) {
+  vip_->pi_Length = 480000;
+  Area* a = Make(Area::kEffectSection);
+  playing_ = true;
+  a->positionFader.SetPos(60, TRUE);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"stop for seek 0.0000", "cursor(vip) 120000.0000"}));
+  calls_.clear();
+  playing_ = false;  // stopped by the drag
+  a->positionFader.SetPos(240, TRUE);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"cursor(vip) 480000.0000"}));
+  calls_.clear();
+  Command(Page(), Area::kPositionFader, JNBN_RELEASED);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"drag end(vip) 1.0000"}));
+  calls_.clear();
+  Command(Page(), Area::kPositionFader, JNBN_RELEASED);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"drag end(vip) 0.0000"}));  // the note was cleared
+  const RECT r = AnalyzerWindowRect(RECT{0, 600, 1000, 800}, RECT{0, 0, 1280, 780});
+  EXPECT_EQ(r.left, 992);
+  EXPECT_EQ(r.top, 778);
+  EXPECT_EQ(r.right, 1280);
+  EXPECT_EQ(r.bottom, 800);
+}
+
+}  // namespace
+}  // namespace rx
