@@ -58,7 +58,7 @@ CAudioEffect* OfflineDeclickChain(int rate) {
 }  // namespace
 
 bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, float minutes, float startSeconds,
-                           bool masterMode, const CleaningDisplay& display) {
+                           bool masterMode, const CleaningDisplay& display, ClickStatistics* clicks) {
   if (!object || !object->ple_SI || !object->ple_PI) return false;
   rx::SampleInfo* sample = object->ple_SI;
   const int rate = object->ple_PI->pi_Rate > 0 ? object->ple_PI->pi_Rate : 44100;
@@ -78,6 +78,7 @@ bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, floa
   m.start = start;
   m.end = end;
   m.rate = rate;
+  m.clickRecord = clicks;
   // The declicked material of each block goes through "Analyze", which
   // lives as long as the measurement.
   std::unique_ptr<AnalyzeProject> analyze;

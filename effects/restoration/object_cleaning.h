@@ -19,8 +19,12 @@ inline constexpr int kCleaningDeclickChainKey = 200;
 // declicked; the noise is measured from there to the object's end. False
 // when nothing was measured or applied (no sample, nothing in range, a
 // failed read, no chains); the effects are then left as they were.
+// `clicks` (may be null) is the measurement's click record (see
+// CleaningMeasurement): with a position list it receives the source frame
+// of every click found.
 bool AutoSetObjectCleaning(rx::ProjektInfo* arrangement, rx::PlayListEntry* object, float minutes,
-                           float startSeconds, bool masterMode, const CleaningDisplay& display = nullptr);
+                           float startSeconds, bool masterMode, const CleaningDisplay& display = nullptr,
+                           ClickStatistics* clicks = nullptr);
 
 // The analyse commands. scope 0 every object in track order, 1 the first
 // selected object (in master mode the first object when none is), 2 every
