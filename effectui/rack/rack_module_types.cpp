@@ -1,16 +1,21 @@
 // The module class of each rack module type. A new module class adds its
 // case here.
 #include "effectui/rack/audio_fx_rack.h"
+#include "effectui/rack/declick_module.h"
+#include "effectui/rack/hiss_module.h"
+#include "effectui/rack/multiband_module.h"
+#include "effectui/rack/stereo_width_module.h"
 
 namespace rx {
 
 CAudioFXModule* CreateBuiltInRackModule(TModuleID type, const CDIB* normalSource, const CDIB* litSource,
                                         CDIB* builtNormal, CDIB* builtLit) {
-  (void)normalSource;
-  (void)litSource;
-  (void)builtNormal;
-  (void)builtLit;
   switch (type) {
+    case kCompressorMbAdvModule: return new CCompressorMbAdvModule2(normalSource, litSource, builtNormal, builtLit);
+    case kDeclickerDecracklerModule:
+      return new CDeclickerDecracklerModule(normalSource, litSource, builtNormal, builtLit);
+    case kDehisserModule: return new CDehisserModule(normalSource, litSource, builtNormal, builtLit);
+    case kStereoEnhancerModule: return new CStereoEnhancerModule(normalSource, litSource, builtNormal, builtLit);
     default: return nullptr;
   }
 }
