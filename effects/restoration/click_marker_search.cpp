@@ -34,10 +34,9 @@ class DeclickerOnlyAnalysis {
 
 }  // namespace
 
-int64_t ClickMarkerPosition(const rx::PlayListEntry& object, int64_t click, float tempoFactor) {
+int64_t ClickMarkerPosition(int64_t objectStart, int64_t sourceIn, int64_t click, float tempoFactor) {
   const double k = std::fabs(tempoFactor) >= 1e-6f ? 1.0 / tempoFactor : 1.0;
-  return object.ple_StartZeit +
-         static_cast<int64_t>(static_cast<double>(click - object.ple_SourceOffset) * k + 0.5);
+  return objectStart + static_cast<int64_t>(static_cast<double>(click - sourceIn) * k + 0.5);
 }
 
 std::vector<int64_t> FindObjectClicks(rx::ProjektInfo* project, rx::PlayListEntry* object, float sensitivity,
@@ -46,8 +45,10 @@ std::vector<int64_t> FindObjectClicks(rx::ProjektInfo* project, rx::PlayListEntr
   if (project == nullptr || object == nullptr || object->ple_PI == nullptr || object->ple_SI == nullptr ||
       object->ple_PI->pi_Rate <= 0)
     return found;
-  const double minutes =
-      static_cast<double>(object->ple_SourceEnd - object->ple_SourceOffset) / object->ple_PI->pi_Rate / 60.0;
+  // In source samples: a stretched object's source time is not its material.
+  const ObjectSourceSpan span = ObjectSourceSamples(object);
+  const int64_t sourceIn = span.in;
+  const double minutes = static_cast<double>(span.out - span.in) / object->ple_PI->pi_Rate / 60.0;
   const float factor = GetObjectTempoFactor(object, 256);
   std::vector<int32_t> clicks;
   ClickStatistics record;
@@ -60,7 +61,7 @@ std::vector<int64_t> FindObjectClicks(rx::ProjektInfo* project, rx::PlayListEntr
       return found;
   }
   found.reserve(clicks.size());
-  for (int32_t p : clicks) found.push_back(ClickMarkerPosition(*object, p, factor));
+  for (int32_t p : clicks) found.push_back(ClickMarkerPosition(object->ple_StartZeit, sourceIn, p, factor));
   return found;
 }
 

@@ -11,10 +11,10 @@ struct ProjektInfo;
 struct PlayListEntry;
 }  // namespace rx
 
-// Where a click at source frame `click` of `object` lands: the object's
-// start plus the frames into its source scaled by 1 / tempoFactor (1 for a
-// factor of 0 within 1e-6), rounded half up.
-[[nodiscard]] int64_t ClickMarkerPosition(const rx::PlayListEntry& object, int64_t click, float tempoFactor);
+// Where a click at source sample `click` lands: the object's start plus the
+// samples past its first source sample `sourceIn`, scaled by 1 / tempoFactor
+// (1 for a factor of 0 within 1e-6), rounded half up.
+[[nodiscard]] int64_t ClickMarkerPosition(int64_t objectStart, int64_t sourceIn, int64_t click, float tempoFactor);
 
 // Runs the automatic analysis over the whole of the object's material with
 // only the declicker free to change (the other three stages are kept for

@@ -12,6 +12,13 @@ struct ProjektInfo;
 struct PlayListEntry;
 }  // namespace rx
 
+// An object's window into its source in source samples: its source time
+// scaled by its speed (the stored sample fields may lag behind an edit).
+struct ObjectSourceSpan {
+  int64_t in = 0, out = 0;
+};
+[[nodiscard]] ObjectSourceSpan ObjectSourceSamples(const rx::PlayListEntry* object);
+
 // Keys of the offline chains in the cached-chain table.
 inline constexpr int kCleaningDeclickChainKey = 200;
 

@@ -203,11 +203,13 @@ void CDeclickerDecracklerModule::OnSearchClicks() {
 
 void CDeclickerDecracklerModule::OnMarkerFader() {
   if (declicker_ == nullptr) return;
+  const int p = markerFader_.GetPos();
   if (IsMasterModule() && (declicker_->GetSwitchFlags() & 0x3)) {
     declickPower_.SetCheck(1);
     OnDeclickerPower();
+    markerFader_.SetPosQuiet(p);
   }
-  (void)SetParameterFromSliderPosition(declicker_, kSensitivity, markerFader_.GetPos(), true, true);
+  (void)SetParameterFromSliderPosition(declicker_, kSensitivity, p, true, true);
 }
 
 void CDeclickerDecracklerModule::UpdateMarkerMeter() {

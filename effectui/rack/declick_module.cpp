@@ -186,23 +186,29 @@ void CDeclickerDecracklerModule::SwitchOnFirst(CAudioEffect* effect, JN_UniButto
 
 // ---- faders and read-outs ------------------------------------------------------------
 
+// The position is taken before the switch-on step: switching on brings the
+// faders up to date with the effect, which would drop the user's move.
 void CDeclickerDecracklerModule::OnFaderChanged(UINT id, int /*position*/) {
   if (!OwnsId(ControlIdCounters::kFaders, id)) return;
   if (static_cast<int>(id) == declickFaderId_) {
     if (declicker_ == nullptr) return;
+    const int p = declickFader_.GetPos();
     SwitchOnFirst(declicker_, declickPower_, &CDeclickerDecracklerModule::OnDeclickerPower);
-    (void)SetParameterFromSliderPosition(declicker_, kStrength, declickFader_.GetPos(), true, true);
+    declickFader_.SetPosQuiet(p);
+    (void)SetParameterFromSliderPosition(declicker_, kStrength, p, true, true);
     if (declickPower_.GetCheck()) {
       declickPresetText_.SetText(LoadResString(39999, "User"));
-      ShowStrength(declickText_, declickFader_.GetPos());
+      ShowStrength(declickText_, p);
     }
   } else if (static_cast<int>(id) == decrackFaderId_) {
     if (decrackler_ == nullptr) return;
+    const int p = decrackFader_.GetPos();
     SwitchOnFirst(decrackler_, decrackPower_, &CDeclickerDecracklerModule::OnDecracklerPower);
-    (void)SetParameterFromSliderPosition(decrackler_, kStrength, decrackFader_.GetPos(), true, true);
+    decrackFader_.SetPosQuiet(p);
+    (void)SetParameterFromSliderPosition(decrackler_, kStrength, p, true, true);
     if (decrackPower_.GetCheck()) {
       decrackPresetText_.SetText(LoadResString(39999, "User"));
-      ShowStrength(decrackText_, decrackFader_.GetPos());
+      ShowStrength(decrackText_, p);
     }
   } else if (static_cast<int>(id) == markerFaderId_) {
     OnMarkerFader();
