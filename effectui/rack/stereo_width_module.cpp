@@ -285,6 +285,7 @@ void CStereoEnhancerModule::UpdateFromEffect() {
   UpdateFaders();
   multiband_.SetCheck(GetParameter(kMultiband) > 0.5f ? 1 : 0);
   link_.SetCheck(GetParameter(kVolumeLink) > 0.5f ? 1 : 0);
+  stereoMeterActive_ = power_.GetCheck() != 0;
   if (power_.GetCheck()) {
     UpdateRings();
     presetText_.SetText(PresetText().c_str());
