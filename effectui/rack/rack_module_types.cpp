@@ -1,16 +1,14 @@
 // The module class of each rack module type. A new module class adds its
 // case here.
 #include "effectui/rack/audio_fx_rack.h"
+#include "effectui/rack/eq_module.h"
 
 namespace rx {
 
 CAudioFXModule* CreateBuiltInRackModule(TModuleID type, const CDIB* normalSource, const CDIB* litSource,
                                         CDIB* builtNormal, CDIB* builtLit) {
-  (void)normalSource;
-  (void)litSource;
-  (void)builtNormal;
-  (void)builtLit;
   switch (type) {
+    case kEQModule: return new CEQModule(normalSource, litSource, builtNormal, builtLit);
     default: return nullptr;
   }
 }
