@@ -1,6 +1,7 @@
 // The module class of each rack module type. A new module class adds its
 // case here.
 #include "effectui/rack/audio_fx_rack.h"
+#include "effectui/rack/compressor_module.h"
 #include "effectui/rack/eq_module.h"
 
 namespace rx {
@@ -9,6 +10,9 @@ CAudioFXModule* CreateBuiltInRackModule(TModuleID type, const CDIB* normalSource
                                         CDIB* builtNormal, CDIB* builtLit) {
   switch (type) {
     case kEQModule: return new CEQModule(normalSource, litSource, builtNormal, builtLit);
+    case kCompressorModule: return new CCompressorModule(normalSource, litSource, builtNormal, builtLit);
+    case kCompressorAdvancedModule:
+      return new CCompressorAdvancedModule(normalSource, litSource, builtNormal, builtLit);
     default: return nullptr;
   }
 }

@@ -10,6 +10,7 @@
 #include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effectui/rack/compressor_module.h"
 #include "effectui/rack/eq_module.h"
 #include "effectui/tests/rack_fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -52,6 +53,10 @@ class RackModulesTest : public rack_test::RackTest {
     CAudioFXRack* rack = GetAudioFXRack();
     if (!rack || rack->ModuleCount() != 1) return nullptr;
     return dynamic_cast<Module*>(rack->ModuleAt(0));
+  }
+  // What a knob sends its owner while it is turned.
+  void TurnKnob(CJonKnob& knob, int position) {
+    GetAudioFXRack()->SendMessage(1247, static_cast<WPARAM>(knob.GetDlgCtrlID()), position);
   }
   // What a fader sends its owner while it is dragged.
   void MoveFader(JN_Fader& fader, int position) {
@@ -134,6 +139,99 @@ TEST_F(RackModulesTest, TheEqualiserSwitchesOnForAChangeAndKeepsItsSwitchesOverP
   MoveFader(eq->Band(5), 200);
   EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0u);
   EXPECT_EQ(eq->Power().GetCheck(), 1);
+}
+
+TEST_F(RackModulesTest, CompressorTimeKnobsRunTenfoldEvery48StepsAndReadBack) {
+  MakeChain({237});
+  auto* c = Open<CCompressorAdvancedModule>(kCompressorAdvancedModule);
+  ASSERT_NE(c, nullptr);
+  CAudioEffect* effect = Effect(237);
+  ASSERT_EQ(c->GetEffect(), effect);
+  struct Case {
+    int knob, position;
+    int32_t parameter;
+    float ms;
+  };
+  const Case cases[] = {{CCompressorModule::kAttack, 0, 4, 0.1f},
+                        {CCompressorModule::kAttack, 48, 4, 1.0f},
+                        {CCompressorModule::kAttack, 96, 4, 10.0f},
+                        {CCompressorModule::kAttack, 240, 4, 10000.0f},
+                        {CCompressorModule::kRelease, 48, 5, 1.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.position);
+    TurnKnob(c->KnobAt(k.knob), k.position);
+    EXPECT_NEAR(effect->GetParameterValueById(k.parameter), k.ms, k.ms * 1e-5);
+    // Read back from the effect, the knob lands where it was turned.
+    c->KnobAt(k.knob).SetPos(7);
+    c->UpdateControlValues();
+    EXPECT_EQ(c->KnobAt(k.knob).GetPos(), k.position);
+  }
+  EXPECT_EQ(c->PresetName().Text(), "User");
+  // A knob turned while the effect is off switches it on and the power on.
+  ClickControl(&c->Power());
+  ASSERT_TRUE(effect->GetSwitchFlags() & 0x2u);
+  TurnKnob(c->KnobAt(CCompressorModule::kThreshold), 120);
+  EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0u);
+  EXPECT_EQ(c->Power().GetCheck(), 1);
+}
+
+TEST_F(RackModulesTest, AdvancedLevelMetersStretchTheMiddleTwentyDecibels) {
+  MakeChain({237});
+  auto* c = Open<CCompressorAdvancedModule>(kCompressorAdvancedModule);
+  ASSERT_NE(c, nullptr);
+  CAudioEffect* effect = Effect(237);
+  // Levels -90..20 dB, reductions -15..15: b - 1 + 90 over 110 + 15.
+  struct Case {
+    float level;
+    int position;  // trunc((b - 1 + 90) * 240 / 125)
+  };
+  // Rising, as the level meters fall back only slowly.
+  const Case cases[] = {{-90.0f, -1}, {-10.0f, 151}, {0.0f, 190}, {9.9f, 228}, {10.0f, 247}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.level);
+    EXPECT_EQ(c->MeterPosition(0, k.level), k.position);
+    effect->SetParameterValueById(19, k.level);
+    UpdateAudioFXRackMeters();
+    EXPECT_EQ(c->Meter(0).Bar(), c->Meter(0).PixelsOf(k.position));
+  }
+  // Reductions: (v + 15) * 240 / 30.
+  EXPECT_EQ(c->MeterPosition(2, 0.0f), 120);
+  EXPECT_EQ(c->MeterPosition(3, -15.0f), 0);
+  // Power off: levels to 0 (falling back), reductions to the middle.
+  ClickControl(&c->Power());
+  ui::testing::Advance(3000);
+  EXPECT_EQ(c->Meter(0).Bar(), 0);
+  EXPECT_EQ(c->Meter(2).Bar(), c->Meter(2).PixelsOf(120));
+}
+
+TEST_F(RackModulesTest, TheCompressorsResetButtonsAndTheRacksResetApplyTheirPresets) {
+  struct Case {
+    AudioEffectId effect;
+    TModuleID module;
+    int buttonPreset;
+  };
+  for (const Case& k : {Case{81, kCompressorModule, 0}, Case{237, kCompressorAdvancedModule, 1}}) {
+    SCOPED_TRACE(k.effect);
+    MakeChain({k.effect});
+    CAudioEffect* effect = Effect(k.effect);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_GT(effect->GetPresetCount(), 2);
+    auto* c = Open<CCompressorModule>(k.module);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetModuleId(), k.module);
+    effect->ApplyPreset(2);
+    ClickControl(&c->ResetButton());
+    int index = -1;
+    (void)effect->FindMatchingPresetDisplayName(effect->GetPresetCount(), 0, &index);
+    EXPECT_EQ(effect->GetMatchingPresetIndex(), k.buttonPreset);
+    effect->ApplyPreset(2);
+    ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
+    EXPECT_EQ(effect->GetMatchingPresetIndex(), 0);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    chain_->Release();
+    chain_ = nullptr;
+  }
 }
 
 }  // namespace

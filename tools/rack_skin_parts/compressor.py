@@ -11,9 +11,9 @@ CONTROLS = [
 ] + [('knob', key, (66 + 50 * i, 40, 106 + 50 * i, 80), {})
      for i, key in enumerate(('TresholdKnb', 'RatioKnb', 'AttackKnb', 'ReleaseKnb', 'GainKnb'))] + [
     ('display', 'SensorArea', (316, 8, 476, 122), {}),
-    ('meter', 'PeakMeterLeft', (490, 8, 502, 122), {}),
-    ('meter', 'PeakMeterRight', (506, 8, 518, 122), {}),
-    ('meter', 'ReductionMeterLeft', (540, 8, 552, 122), {}),
-    ('meter', 'ReductionMeterRight', (556, 8, 568, 122), {}),
+    ('meter', 'PeakMeterLeft', (486, 10, 632, 22), {}),
+    ('meter', 'PeakMeterRight', (486, 26, 632, 38), {}),
+    ('meter', 'ReductionMeterLeft', (486, 60, 632, 72), {}),
+    ('meter', 'ReductionMeterRight', (486, 76, 632, 88), {}),
 ]
 LINES = ['SensorArea_CrossColor=240,240,240']
