@@ -3,6 +3,7 @@
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/rack/compressor_module.h"
 #include "effectui/rack/eq_module.h"
+#include "effectui/rack/reverb_echo_module.h"
 
 namespace rx {
 
@@ -10,6 +11,7 @@ CAudioFXModule* CreateBuiltInRackModule(TModuleID type, const CDIB* normalSource
                                         CDIB* builtNormal, CDIB* builtLit) {
   switch (type) {
     case kEQModule: return new CEQModule(normalSource, litSource, builtNormal, builtLit);
+    case kReverbEchoModule: return new CReverbEchoModule(normalSource, litSource, builtNormal, builtLit);
     case kCompressorModule: return new CCompressorModule(normalSource, litSource, builtNormal, builtLit);
     case kCompressorAdvancedModule:
       return new CCompressorAdvancedModule(normalSource, litSource, builtNormal, builtLit);

@@ -12,6 +12,9 @@
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/rack/compressor_module.h"
 #include "effectui/rack/eq_module.h"
+#include "effectui/rack/reverb_echo_module.h"
+#include "engine/core/records.h"
+#include "io/services/project_io.h"
 #include "effectui/tests/rack_fixture.h"
 #include "platform/ui/testing/harness.h"
 
@@ -232,6 +235,94 @@ TEST_F(RackModulesTest, TheCompressorsResetButtonsAndTheRacksResetApplyTheirPres
     chain_->Release();
     chain_ = nullptr;
   }
+}
+
+// The reverb's presets, then the echo types, as the rack's Reset and the
+// module's two reset buttons apply them.
+TEST_F(RackModulesTest, TheRacksResetGivesTheReverbPresetOneItsOwnResetPresetZero) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->Reverb(), nullptr);
+  ASSERT_NE(m->Echo(), nullptr);
+  ASSERT_GT(m->Reverb()->GetPresetCount(), 2);
+  EXPECT_EQ(m->EchoTypeCommand(0), m->FirstPresetCommand() + m->Reverb()->GetPresetCount());
+  struct Case {
+    const char* how;
+    int reverbPreset;   // -1: untouched
+    bool echoNone;
+  };
+  const Case cases[] = {{"rack Reset", 1, true}, {"ReverbResetBtn", 0, false}, {"EchoResetBtn", -1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    // From another preset and the "Normal" echo.
+    GetAudioFXRack()->SendMessage(WM_COMMAND, m->FirstPresetCommand() + 2, 0);
+    GetAudioFXRack()->SendMessage(WM_COMMAND, m->EchoTypeCommand(4), 0);
+    ASSERT_EQ(m->Echo()->GetEffectId(), 50);
+    ASSERT_EQ(m->Reverb()->GetMatchingPresetIndex(), 3);
+    const std::string how = c.how;
+    if (how == "rack Reset") ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
+    if (how == "ReverbResetBtn") ClickControl(&m->ReverbReset());
+    if (how == "EchoResetBtn") ClickControl(&m->EchoReset());
+    EXPECT_EQ(m->Reverb()->GetMatchingPresetIndex(), c.reverbPreset < 0 ? 3 : c.reverbPreset);
+    EXPECT_EQ(m->Echo()->GetEffectId(), c.echoNone ? 46 : 50);
+    EXPECT_EQ(m->Echo(), chain_->FindEffect(40, 8));
+    EXPECT_EQ(m->EchoPresetName().Text(), c.echoNone ? "User" : "Normal");
+  }
+}
+
+TEST_F(RackModulesTest, TempoEchoesMeasureTheBeatAtTheEchosRate) {
+  ProjektInfo project{};
+  project.pi_Tempo = 120.0;
+  SetActiveProject(&project);
+  struct Case {
+    int rate;
+    int menuIndex;  // 3 "Delay 1/8", 1 "Delay 1/2", 2 "Delay 1/4"
+    float samples;
+    const char* name;
+  };
+  // 60 s x rate / 120 BPM per beat: 44.1 kHz 22050, 48 kHz 24000.
+  const Case cases[] = {{44100, 3, 11025.0f, "Delay 1/8"},
+                        {44100, 1, 44100.0f, "Delay 1/2"},
+                        {48000, 3, 12000.0f, "Delay 1/8"},
+                        {48000, 2, 24000.0f, "Delay 1/4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, type " << c.menuIndex);
+    MakeChain({22, 46}, c.rate);
+    auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+    ASSERT_NE(m, nullptr);
+    GetAudioFXRack()->SendMessage(WM_COMMAND, m->EchoTypeCommand(c.menuIndex), 0);
+    ASSERT_EQ(m->Echo()->GetEffectId(), CReverbEchoModule::kEchoTypeIds[c.menuIndex]);
+    EXPECT_FLOAT_EQ(m->Echo()->GetParameterValueById(1), c.samples);
+    EXPECT_EQ(m->EchoPresetName().Text(), c.name);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    chain_->Release();
+    chain_ = nullptr;
+  }
+  SetActiveProject(nullptr);
+}
+
+TEST_F(RackModulesTest, AReverbKnobUndoesTheReverbsBypassAndLeavesTheEcho) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ReverbBypass());
+  ClickControl(&m->EchoBypass());
+  ASSERT_EQ(m->Reverb()->GetSwitchFlags() & 0x1u, 0x1u);
+  TurnKnob(m->ReverbKnob(2), 200);
+  EXPECT_EQ(m->Reverb()->GetSwitchFlags() & 0x1u, 0u);
+  EXPECT_EQ(m->ReverbBypass().GetCheck(), 0);
+  EXPECT_EQ(m->Echo()->GetSwitchFlags() & 0x1u, 0x1u);
+  EXPECT_EQ(GetParameterSliderPosition(m->Reverb(), 2), 200);
+  EXPECT_EQ(m->ReverbPresetName().Text(), "User");
+  // Power off switches both off; on again clears both.
+  ClickControl(&m->Power());
+  EXPECT_TRUE(m->Reverb()->GetSwitchFlags() & 0x2u);
+  EXPECT_TRUE(m->Echo()->GetSwitchFlags() & 0x2u);
+  ClickControl(&m->Power());
+  EXPECT_FALSE(m->Reverb()->GetSwitchFlags() & 0x2u);
+  EXPECT_FALSE(m->Echo()->GetSwitchFlags() & 0x2u);
 }
 
 }  // namespace
