@@ -1,0 +1,329 @@
+// The rack's modules of the equaliser, brilliance, reverb and echo,
+// declipper and compressors, each in the real rack window on the skin the
+// program ships, on a chain of the real effects.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/control_scales.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/simple/register_simple_effects.h"
+#include "effectui/rack/compressor_module.h"
+#include "effectui/rack/eq_module.h"
+#include "effectui/rack/reverb_echo_module.h"
+#include "engine/core/records.h"
+#include "io/services/project_io.h"
+#include "effectui/tests/rack_fixture.h"
+#include "platform/ui/testing/harness.h"
+
+namespace rx {
+namespace {
+
+using rack_test::ClickControl;
+
+class RackModulesTest : public rack_test::RackTest {
+ protected:
+  void SetUp() override {
+    RackTest::SetUp();
+    RegisterSimpleEffects();
+    UseShippedSkin();
+  }
+  void TearDown() override {
+    RackTest::TearDown();
+    if (chain_) chain_->Release();
+  }
+  // A chain of these effects at the rate.
+  void MakeChain(std::initializer_list<AudioEffectId> ids, int rate = 44100) {
+    TAFXStreamInfo info;
+    info.sampleRate = rate;
+    chain_ = CreateAudioEffectChain(&info);
+    ASSERT_NE(chain_, nullptr);
+    for (AudioEffectId id : ids) {
+      CAudioEffect* e = CreateAudioEffect(id, &info, 0);
+      ASSERT_NE(e, nullptr) << id;
+      e->SetSwitchFlags(e->GetSwitchFlags() & ~0x3u, true);  // on, as a user left it
+      ASSERT_EQ(chain_->AppendEffect(e), 0) << id;
+    }
+    slot_ = chain_;
+  }
+  CAudioEffect* Effect(AudioEffectId id) { return chain_->FindEffect(id, 8); }
+  // A module the rack made; the test fails without it.
+  template <class Module>
+  Module* Open(TModuleID type) {
+    EXPECT_TRUE(ShowAudioFXRack({type}, &slot_));
+    CAudioFXRack* rack = GetAudioFXRack();
+    if (!rack || rack->ModuleCount() != 1) return nullptr;
+    return dynamic_cast<Module*>(rack->ModuleAt(0));
+  }
+  // What a knob sends its owner while it is turned.
+  void TurnKnob(CJonKnob& knob, int position) {
+    GetAudioFXRack()->SendMessage(1247, static_cast<WPARAM>(knob.GetDlgCtrlID()), position);
+  }
+  // What a fader sends its owner while it is dragged.
+  void MoveFader(JN_Fader& fader, int position) {
+    GetAudioFXRack()->SendMessage(WM_JNFADER_VCHANGED, static_cast<WPARAM>(fader.GetDlgCtrlID()), position);
+  }
+
+  CAudioEffChain* chain_ = nullptr;
+  CAudioEffect* slot_ = nullptr;
+};
+
+TEST_F(RackModulesTest, ALinkedEqualiserDragPullsTheNeighboursByHalfAndGivesThemBack) {
+  MakeChain({101});
+  CEQModule* eq = Open<CEQModule>(kEQModule);
+  ASSERT_NE(eq, nullptr);
+  CAudioEffect* effect = Effect(101);
+  ASSERT_EQ(eq->GetEffect(), effect);
+  ClickControl(&eq->Link());
+  ASSERT_EQ(eq->Link().GetCheck(), 1);
+  struct Step {
+    int band, position;
+    int want[5];  // bands 0..4 afterwards
+  };
+  // Each drag measures from where its band and the neighbours stood when
+  // it began; band 0 has no left neighbour.
+  const Step steps[] = {
+      {0, 0, {0, 60, 120, 120, 120}},
+      {3, 240, {0, 60, 180, 240, 180}},
+      {2, 200, {0, 70, 200, 240, 180}},  // band 3 held at 240
+      {2, 0, {0, 0, 0, 150, 180}},       // band 1 held at 0
+      {2, 180, {0, 60, 180, 240, 180}},  // back at the start: all back
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << "band " << st.band << " to " << st.position);
+    MoveFader(eq->Band(st.band), st.position);
+    for (int b = 0; b < 5; ++b) {
+      EXPECT_EQ(eq->Band(b).GetPos(), st.want[b]) << b;
+      EXPECT_EQ(GetParameterSliderPosition(effect, b), st.want[b]) << b;
+      EXPECT_EQ(eq->Curve().GetValue(b), st.want[b]) << b;
+    }
+    EXPECT_EQ(eq->Band(5).GetPos(), 120);
+  }
+  EXPECT_EQ(eq->PresetName().Text(), "User");
+  // A preset ends the drag: the next one starts from the preset's bands.
+  ClickControl(&eq->ResetButton());
+  EXPECT_EQ(eq->Band(1).GetPos(), GetParameterSliderPosition(effect, 1));
+  const int start1 = eq->Band(1).GetPos(), start2 = eq->Band(2).GetPos();
+  MoveFader(eq->Band(2), start2 + 40);
+  EXPECT_EQ(eq->Band(1).GetPos(), std::clamp(start1 + 20, 0, 240));
+  // Unlinked, a band moves alone.
+  ClickControl(&eq->Link());
+  const int before = eq->Band(1).GetPos();
+  MoveFader(eq->Band(2), 30);
+  EXPECT_EQ(eq->Band(1).GetPos(), before);
+  EXPECT_EQ(GetParameterSliderPosition(effect, 2), 30);
+  EXPECT_EQ(eq->Curve().GetValue(2), 30);
+}
+
+TEST_F(RackModulesTest, TheEqualiserSwitchesOnForAChangeAndKeepsItsSwitchesOverPowerOff) {
+  MakeChain({101});
+  CEQModule* eq = Open<CEQModule>(kEQModule);
+  ASSERT_NE(eq, nullptr);
+  CAudioEffect* effect = Effect(101);
+  ASSERT_EQ(eq->Power().GetCheck(), 1);
+  ClickControl(&eq->Link());
+  ClickControl(&eq->AB());
+  ClickControl(&eq->Power());
+  EXPECT_TRUE(effect->GetSwitchFlags() & 0x2u);
+  EXPECT_EQ(eq->Link().GetCheck(), 0);
+  EXPECT_EQ(eq->AB().GetCheck(), 0);
+  EXPECT_EQ(eq->PresetName().Text(), "");
+  EXPECT_FALSE(eq->Curve().IsEnabled());
+  ClickControl(&eq->Power());
+  EXPECT_EQ(eq->Link().GetCheck(), 1);
+  EXPECT_EQ(eq->AB().GetCheck(), 1);
+  EXPECT_TRUE(eq->Curve().IsEnabled());
+  // A fader moved while the equaliser is bypassed switches it on.
+  effect->SetSwitchFlags(0x1, true);
+  eq->UpdateFromEffect();
+  EXPECT_EQ(eq->Power().GetCheck(), 0);
+  MoveFader(eq->Band(5), 200);
+  EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0u);
+  EXPECT_EQ(eq->Power().GetCheck(), 1);
+}
+
+TEST_F(RackModulesTest, CompressorTimeKnobsRunTenfoldEvery48StepsAndReadBack) {
+  MakeChain({237});
+  auto* c = Open<CCompressorAdvancedModule>(kCompressorAdvancedModule);
+  ASSERT_NE(c, nullptr);
+  CAudioEffect* effect = Effect(237);
+  ASSERT_EQ(c->GetEffect(), effect);
+  struct Case {
+    int knob, position;
+    int32_t parameter;
+    float ms;
+  };
+  const Case cases[] = {{CCompressorModule::kAttack, 0, 4, 0.1f},
+                        {CCompressorModule::kAttack, 48, 4, 1.0f},
+                        {CCompressorModule::kAttack, 96, 4, 10.0f},
+                        {CCompressorModule::kAttack, 240, 4, 10000.0f},
+                        {CCompressorModule::kRelease, 48, 5, 1.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.position);
+    TurnKnob(c->KnobAt(k.knob), k.position);
+    EXPECT_NEAR(effect->GetParameterValueById(k.parameter), k.ms, k.ms * 1e-5);
+    // Read back from the effect, the knob lands where it was turned.
+    c->KnobAt(k.knob).SetPos(7);
+    c->UpdateControlValues();
+    EXPECT_EQ(c->KnobAt(k.knob).GetPos(), k.position);
+  }
+  EXPECT_EQ(c->PresetName().Text(), "User");
+  // A knob turned while the effect is off switches it on and the power on.
+  ClickControl(&c->Power());
+  ASSERT_TRUE(effect->GetSwitchFlags() & 0x2u);
+  TurnKnob(c->KnobAt(CCompressorModule::kThreshold), 120);
+  EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0u);
+  EXPECT_EQ(c->Power().GetCheck(), 1);
+}
+
+TEST_F(RackModulesTest, AdvancedLevelMetersStretchTheMiddleTwentyDecibels) {
+  MakeChain({237});
+  auto* c = Open<CCompressorAdvancedModule>(kCompressorAdvancedModule);
+  ASSERT_NE(c, nullptr);
+  CAudioEffect* effect = Effect(237);
+  // Levels -90..20 dB, reductions -15..15: b - 1 + 90 over 110 + 15.
+  struct Case {
+    float level;
+    int position;  // trunc((b - 1 + 90) * 240 / 125)
+  };
+  // Rising, as the level meters fall back only slowly.
+  const Case cases[] = {{-90.0f, -1}, {-10.0f, 151}, {0.0f, 190}, {9.9f, 228}, {10.0f, 247}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.level);
+    EXPECT_EQ(c->MeterPosition(0, k.level), k.position);
+    effect->SetParameterValueById(19, k.level);
+    UpdateAudioFXRackMeters();
+    EXPECT_EQ(c->Meter(0).Bar(), c->Meter(0).PixelsOf(k.position));
+  }
+  // Reductions: (v + 15) * 240 / 30.
+  EXPECT_EQ(c->MeterPosition(2, 0.0f), 120);
+  EXPECT_EQ(c->MeterPosition(3, -15.0f), 0);
+  // Power off: levels to 0 (falling back), reductions to the middle.
+  ClickControl(&c->Power());
+  ui::testing::Advance(3000);
+  EXPECT_EQ(c->Meter(0).Bar(), 0);
+  EXPECT_EQ(c->Meter(2).Bar(), c->Meter(2).PixelsOf(120));
+}
+
+TEST_F(RackModulesTest, TheCompressorsResetButtonsAndTheRacksResetApplyTheirPresets) {
+  struct Case {
+    AudioEffectId effect;
+    TModuleID module;
+    int buttonPreset;
+  };
+  for (const Case& k : {Case{81, kCompressorModule, 0}, Case{237, kCompressorAdvancedModule, 1}}) {
+    SCOPED_TRACE(k.effect);
+    MakeChain({k.effect});
+    CAudioEffect* effect = Effect(k.effect);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_GT(effect->GetPresetCount(), 2);
+    auto* c = Open<CCompressorModule>(k.module);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetModuleId(), k.module);
+    effect->ApplyPreset(2);
+    ClickControl(&c->ResetButton());
+    int index = -1;
+    (void)effect->FindMatchingPresetDisplayName(effect->GetPresetCount(), 0, &index);
+    EXPECT_EQ(effect->GetMatchingPresetIndex(), k.buttonPreset);
+    effect->ApplyPreset(2);
+    ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
+    EXPECT_EQ(effect->GetMatchingPresetIndex(), 0);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    chain_->Release();
+    chain_ = nullptr;
+  }
+}
+
+// The reverb's presets, then the echo types, as the rack's Reset and the
+// module's two reset buttons apply them.
+TEST_F(RackModulesTest, TheRacksResetGivesTheReverbPresetOneItsOwnResetPresetZero) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->Reverb(), nullptr);
+  ASSERT_NE(m->Echo(), nullptr);
+  ASSERT_GT(m->Reverb()->GetPresetCount(), 2);
+  EXPECT_EQ(m->EchoTypeCommand(0), m->FirstPresetCommand() + m->Reverb()->GetPresetCount());
+  struct Case {
+    const char* how;
+    int reverbPreset;   // -1: untouched
+    bool echoNone;
+  };
+  const Case cases[] = {{"rack Reset", 1, true}, {"ReverbResetBtn", 0, false}, {"EchoResetBtn", -1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    // From another preset and the "Normal" echo.
+    GetAudioFXRack()->SendMessage(WM_COMMAND, m->FirstPresetCommand() + 2, 0);
+    GetAudioFXRack()->SendMessage(WM_COMMAND, m->EchoTypeCommand(4), 0);
+    ASSERT_EQ(m->Echo()->GetEffectId(), 50);
+    ASSERT_EQ(m->Reverb()->GetMatchingPresetIndex(), 3);
+    const std::string how = c.how;
+    if (how == "rack Reset") ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
+    if (how == "ReverbResetBtn") ClickControl(&m->ReverbReset());
+    if (how == "EchoResetBtn") ClickControl(&m->EchoReset());
+    EXPECT_EQ(m->Reverb()->GetMatchingPresetIndex(), c.reverbPreset < 0 ? 3 : c.reverbPreset);
+    EXPECT_EQ(m->Echo()->GetEffectId(), c.echoNone ? 46 : 50);
+    EXPECT_EQ(m->Echo(), chain_->FindEffect(40, 8));
+    EXPECT_EQ(m->EchoPresetName().Text(), c.echoNone ? "User" : "Normal");
+  }
+}
+
+TEST_F(RackModulesTest, TempoEchoesMeasureTheBeatAtTheEchosRate) {
+  ProjektInfo project{};
+  project.pi_Tempo = 120.0;
+  SetActiveProject(&project);
+  struct Case {
+    int rate;
+    int menuIndex;  // 3 "Delay 1/8", 1 "Delay 1/2", 2 "Delay 1/4"
+    float samples;
+    const char* name;
+  };
+  // 60 s x rate / 120 BPM per beat: 44.1 kHz 22050, 48 kHz 24000.
+  const Case cases[] = {{44100, 3, 11025.0f, "Delay 1/8"},
+                        {44100, 1, 44100.0f, "Delay 1/2"},
+                        {48000, 3, 12000.0f, "Delay 1/8"},
+                        {48000, 2, 24000.0f, "Delay 1/4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, type " << c.menuIndex);
+    MakeChain({22, 46}, c.rate);
+    auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+    ASSERT_NE(m, nullptr);
+    GetAudioFXRack()->SendMessage(WM_COMMAND, m->EchoTypeCommand(c.menuIndex), 0);
+    ASSERT_EQ(m->Echo()->GetEffectId(), CReverbEchoModule::kEchoTypeIds[c.menuIndex]);
+    EXPECT_FLOAT_EQ(m->Echo()->GetParameterValueById(1), c.samples);
+    EXPECT_EQ(m->EchoPresetName().Text(), c.name);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    chain_->Release();
+    chain_ = nullptr;
+  }
+  SetActiveProject(nullptr);
+}
+
+TEST_F(RackModulesTest, AReverbKnobUndoesTheReverbsBypassAndLeavesTheEcho) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ReverbBypass());
+  ClickControl(&m->EchoBypass());
+  ASSERT_EQ(m->Reverb()->GetSwitchFlags() & 0x1u, 0x1u);
+  TurnKnob(m->ReverbKnob(2), 200);
+  EXPECT_EQ(m->Reverb()->GetSwitchFlags() & 0x1u, 0u);
+  EXPECT_EQ(m->ReverbBypass().GetCheck(), 0);
+  EXPECT_EQ(m->Echo()->GetSwitchFlags() & 0x1u, 0x1u);
+  EXPECT_EQ(GetParameterSliderPosition(m->Reverb(), 2), 200);
+  EXPECT_EQ(m->ReverbPresetName().Text(), "User");
+  // Power off switches both off; on again clears both.
+  ClickControl(&m->Power());
+  EXPECT_TRUE(m->Reverb()->GetSwitchFlags() & 0x2u);
+  EXPECT_TRUE(m->Echo()->GetSwitchFlags() & 0x2u);
+  ClickControl(&m->Power());
+  EXPECT_FALSE(m->Reverb()->GetSwitchFlags() & 0x2u);
+  EXPECT_FALSE(m->Echo()->GetSwitchFlags() & 0x2u);
+}
+
+}  // namespace
+}  // namespace rx
