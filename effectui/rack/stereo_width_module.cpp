@@ -60,13 +60,13 @@ void CStereoEnhancerModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* normal
     CreateSkinStatic(t, key, TakeControlId(ids, ControlIdCounters::kTexts), caption, height, colour, style, flags,
                      parent_, Section(), background != nullptr ? background : normal_, &offset_);
   };
-  powerId_ = CreateButton(&power_, "PowerBtn", JN_UniButton::kToggle, ids);
+  powerId_ = CreateButton(&power_, "PowerBtn", JN_UniButton::kToggle, ids, "On");
   power_.SetCheck(1);
-  presetId_ = CreateButton(&preset_, "PresetBtn", 0, ids);
+  presetId_ = CreateButton(&preset_, "PresetBtn", 0, ids, "Preset");
   presetButtonId_ = presetId_;
-  resetId_ = CreateButton(&reset_, "ResetBtn", 0, ids);
-  linkId_ = CreateButton(&link_, "VolumeLinkBtn", JN_UniButton::kToggle, ids);
-  multibandId_ = CreateButton(&multiband_, "MultibandBtn", JN_UniButton::kToggle, ids);
+  resetId_ = CreateButton(&reset_, "ResetBtn", 0, ids, "Reset");
+  linkId_ = CreateButton(&link_, "VolumeLinkBtn", JN_UniButton::kToggle, ids, "Link");
+  multibandId_ = CreateButton(&multiband_, "MultibandBtn", JN_UniButton::kToggle, ids, "MB");
 
   ReadPresetMenuStyle();
   ReservePresetIds(ids, true);
