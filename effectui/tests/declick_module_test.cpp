@@ -272,6 +272,44 @@ TEST_F(DeclickMarkerTest, FoundClicksReplaceTheMarkersInOneUndoStep) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"Undo is not possible anymore!"});
 }
 
+TEST_F(DeclickMarkerTest, AnObjectRackAsksBeforeTheMasterStopsUsingMarkers) {
+  PlayListEntry* o = Place(0);
+  ASSERT_NE(o, nullptr);
+  CAudioEffect* master = MasterDeclicker();
+  ASSERT_NE(master, nullptr);
+  master->SetOn(true);
+  master->SetParameterValueById(1, 1.0f);
+  ASSERT_TRUE(effects::InitObjectAudioFX(arr_, o, nullptr, -1));
+  int32_t count = 0;
+  ASSERT_TRUE(ShowAudioFXRack({kDeclickerDecracklerModule}, effects::GetObjectAudioFXChains(o, &count)));
+  CDeclickerDecracklerModule* m = DeclickModule();
+  ASSERT_NE(m, nullptr);
+  ASSERT_FALSE(m->IsMasterModule());
+  EXPECT_EQ(m->UseMarkersButton().GetCheck(), 1);
+  struct Case {
+    int answer;  // 0 "Yes", 1 "No"
+    int checked;
+    float flag;
+  };
+  for (const Case c : {Case{1, 1, 1.0f}, Case{0, 0, 0.0f}}) {
+    SCOPED_TRACE(c.answer);
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueRequesterAnswer(c.answer);
+    ClickControl(&m->UseMarkersButton());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("master effect"), std::string::npos);
+    EXPECT_EQ(m->UseMarkersButton().GetCheck(), c.checked);
+    EXPECT_FLOAT_EQ(master->GetParameterValueById(1), c.flag);
+  }
+  // Switching it on again asks nothing and switches the master declicker on.
+  master->SetOn(false);
+  bridge_->bridge.ClearQuestions();
+  ClickControl(&m->UseMarkersButton());
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FLOAT_EQ(master->GetParameterValueById(1), 1.0f);
+  EXPECT_TRUE(master->IsOn());
+}
+
 TEST_F(DeclickMarkerTest, AClickOfAStretchedObjectLandsAtItsScaledPlace) {
   // The object starts at 1000 on the track and plays its source from 5000.
   constexpr int64_t kStart = 1000, kSourceIn = 5000;
