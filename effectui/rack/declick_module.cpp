@@ -140,41 +140,32 @@ void CDeclickerDecracklerModule::AttachEffect() {
 // ---- power -------------------------------------------------------------------------
 
 // The power buttons follow only the off bit: a bypassed half still shows on.
-void CDeclickerDecracklerModule::OnDeclickerPower() {
-  if (declicker_ == nullptr) {
-    declickPower_.SetCheck(0);
+void CDeclickerDecracklerModule::SwitchHalf(CAudioEffect* effect, JN_UniButton& power, JN_Static& presetText,
+                                            JN_Static& valueText) {
+  if (effect == nullptr) {
+    power.SetCheck(0);
     return;
   }
-  const uint32_t word = declicker_->GetSwitchFlags();
-  if (declickPower_.GetCheck()) {
-    declicker_->SetSwitchFlags(word & ~kOffBit, true);
-    declickPresetText_.SetText(MatchingPresetText(declicker_).c_str());
+  const uint32_t word = effect->GetSwitchFlags();
+  if (power.GetCheck()) {
+    effect->SetSwitchFlags(word & ~kOffBit, true);
+    presetText.SetText(MatchingPresetText(effect).c_str());
     UpdateFromEffect();
   } else {
-    declicker_->SetSwitchFlags(word | kOffBit, true);
-    declickText_.SetText("");
-    declickPresetText_.SetText("");
+    effect->SetSwitchFlags(word | kOffBit, true);
+    valueText.SetText("");
+    presetText.SetText("");
     ShowUseMarkersState();
     UpdateTestButton();
   }
 }
 
+void CDeclickerDecracklerModule::OnDeclickerPower() {
+  SwitchHalf(declicker_, declickPower_, declickPresetText_, declickText_);
+}
+
 void CDeclickerDecracklerModule::OnDecracklerPower() {
-  if (decrackler_ == nullptr) {
-    decrackPower_.SetCheck(0);
-    return;
-  }
-  const uint32_t word = decrackler_->GetSwitchFlags();
-  if (decrackPower_.GetCheck()) {
-    decrackler_->SetSwitchFlags(word & ~kOffBit, true);
-    decrackPresetText_.SetText(MatchingPresetText(decrackler_).c_str());
-    UpdateFromEffect();
-  } else {
-    decrackler_->SetSwitchFlags(word | kOffBit, true);
-    decrackText_.SetText("");
-    decrackPresetText_.SetText("");
-    UpdateTestButton();
-  }
+  SwitchHalf(decrackler_, decrackPower_, decrackPresetText_, decrackText_);
 }
 
 void CDeclickerDecracklerModule::SwitchOnFirst(CAudioEffect* effect, JN_UniButton& power,
@@ -322,37 +313,33 @@ void CDeclickerDecracklerModule::UpdateMeters() {
 
 // ---- presets -----------------------------------------------------------------------------
 
-void CDeclickerDecracklerModule::OnDeclickerPresetButton() {
-  SwitchOnFirst(declicker_, declickPower_, &CDeclickerDecracklerModule::OnDeclickerPower);
-  if (declicker_ == nullptr || parent_ == nullptr || declickPresets_ <= 0) return;
-  if (!declickMenu_) declickMenu_ = CreatePopupMenu();
+void CDeclickerDecracklerModule::ShowHalfPresetMenu(CAudioEffect* effect, HMENU* menu, JN_UniButton& button,
+                                                    int first, int end) {
+  if (effect == nullptr || parent_ == nullptr || end <= first) return;
+  if (*menu == nullptr) *menu = CreatePopupMenu();
   EffectPresetMenuRequest request;
-  request.effect = declicker_;
-  request.menu = declickMenu_;
-  request.firstId = static_cast<UINT>(popupFirst_);
-  request.lastId = static_cast<UINT>(popupFirst_ + declickPresets_ - 1);
+  request.effect = effect;
+  request.menu = *menu;
+  request.firstId = static_cast<UINT>(first);
+  request.lastId = static_cast<UINT>(end - 1);
   RECT r{};
-  if (declickPreset_.GetSafeHwnd()) declickPreset_.GetWindowRect(&r);
+  if (button.GetSafeHwnd()) button.GetWindowRect(&r);
   request.at = POINT{r.right, r.bottom};
   request.owner = parent_->GetSafeHwnd();
+  // The choice comes back as the rack's command, to every module.
   if (const UINT chosen = ShowEffectPresetMenu(&request)) parent_->SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+}
+
+void CDeclickerDecracklerModule::OnDeclickerPresetButton() {
+  SwitchOnFirst(declicker_, declickPower_, &CDeclickerDecracklerModule::OnDeclickerPower);
+  ShowHalfPresetMenu(declicker_, &declickMenu_, declickPreset_, popupFirst_, popupFirst_ + declickPresets_);
 }
 
 void CDeclickerDecracklerModule::OnDecracklerPresetButton() {
   SwitchOnFirst(decrackler_, decrackPower_, &CDeclickerDecracklerModule::OnDecracklerPower);
-  if (declicker_ == nullptr || decrackler_ == nullptr || parent_ == nullptr) return;
-  if (popupEnd_ <= popupFirst_ + declickPresets_) return;
-  if (!decrackMenu_) decrackMenu_ = CreatePopupMenu();
-  EffectPresetMenuRequest request;
-  request.effect = decrackler_;
-  request.menu = decrackMenu_;
-  request.firstId = static_cast<UINT>(popupFirst_ + declickPresets_);
-  request.lastId = static_cast<UINT>(popupEnd_ - 1);
-  RECT r{};
-  if (decrackPreset_.GetSafeHwnd()) decrackPreset_.GetWindowRect(&r);
-  request.at = POINT{r.right, r.bottom};
-  request.owner = parent_->GetSafeHwnd();
-  if (const UINT chosen = ShowEffectPresetMenu(&request)) parent_->SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+  // The decrackler's commands follow the declicker's: both must exist.
+  if (declicker_ == nullptr) return;
+  ShowHalfPresetMenu(decrackler_, &decrackMenu_, decrackPreset_, popupFirst_ + declickPresets_, popupEnd_);
 }
 
 BOOL CDeclickerDecracklerModule::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {

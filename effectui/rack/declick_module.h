@@ -70,8 +70,10 @@ class CDeclickerDecracklerModule : public CAudioFXModule {
 
  private:
   void FindMasterDeclicker();
+  void SwitchHalf(CAudioEffect* effect, JN_UniButton& power, JN_Static& presetText, JN_Static& valueText);
   void OnDeclickerPower();
   void OnDecracklerPower();
+  void ShowHalfPresetMenu(CAudioEffect* effect, HMENU* menu, JN_UniButton& button, int first, int end);
   // A value control of one half moved while its effect is bypassed or off.
   void SwitchOnFirst(CAudioEffect* effect, JN_UniButton& power, void (CDeclickerDecracklerModule::*handler)());
   void OnDeclickerPresetButton();
