@@ -2,6 +2,7 @@
 // case here.
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/rack/compressor_module.h"
+#include "effectui/rack/declipper_module.h"
 #include "effectui/rack/eq_module.h"
 #include "effectui/rack/reverb_echo_module.h"
 
@@ -12,6 +13,7 @@ CAudioFXModule* CreateBuiltInRackModule(TModuleID type, const CDIB* normalSource
   switch (type) {
     case kEQModule: return new CEQModule(normalSource, litSource, builtNormal, builtLit);
     case kReverbEchoModule: return new CReverbEchoModule(normalSource, litSource, builtNormal, builtLit);
+    case kDeclipperModule: return new CDeclipperModule(normalSource, litSource, builtNormal, builtLit);
     case kCompressorModule: return new CCompressorModule(normalSource, litSource, builtNormal, builtLit);
     case kCompressorAdvancedModule:
       return new CCompressorAdvancedModule(normalSource, litSource, builtNormal, builtLit);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "effects/chains/effect_chain.h"
@@ -11,6 +12,7 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/rack/compressor_module.h"
+#include "effectui/rack/declipper_module.h"
 #include "effectui/rack/eq_module.h"
 #include "effectui/rack/reverb_echo_module.h"
 #include "engine/core/records.h"
@@ -323,6 +325,88 @@ TEST_F(RackModulesTest, AReverbKnobUndoesTheReverbsBypassAndLeavesTheEcho) {
   ClickControl(&m->Power());
   EXPECT_FALSE(m->Reverb()->GetSwitchFlags() & 0x2u);
   EXPECT_FALSE(m->Echo()->GetSwitchFlags() & 0x2u);
+}
+
+// Typed levels are taken when their field loses the focus (or at OK),
+// parsed loosely and held to the parameter's range.
+TEST_F(RackModulesTest, TypedDeclipperLevelsAreTakenOnLeavingTheFieldWithinTheirRange) {
+  MakeChain({193});
+  auto* d = Open<CDeclipperModule>(kDeclipperModule);
+  ASSERT_NE(d, nullptr);
+  CAudioEffect* effect = Effect(193);
+  ASSERT_EQ(d->GetEffect(), effect);
+  struct Case {
+    bool clipField;
+    const char* typed;
+    float want;
+  };
+  // The output level runs from -15 to 0 dB, the clipping level from -60.
+  const Case cases[] = {{true, "-3", -3.0f},    {true, "-90", -60.0f}, {true, "abc", -60.0f},
+                        {false, "-30", -15.0f}, {false, "-2.5 dB", -2.5f}, {false, "7", 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CEdit& field = c.clipField ? d->ClipField() : d->OutField();
+    const int32_t parameter = c.clipField ? 2 : 1;
+    const float before = effect->GetParameterValueById(parameter);
+    field.SetFocus();
+    field.SetWindowText(c.typed);
+    // Return in the field changes nothing and keeps the rack open.
+    ui::testing::Key(VK_RETURN);
+    EXPECT_EQ(effect->GetParameterValueById(parameter), before);
+    ASSERT_TRUE(IsAudioFXRackOpen());
+    // Leaving the field takes it.
+    d->Power().SetFocus();
+    ui::testing::Pump();
+    EXPECT_FLOAT_EQ(effect->GetParameterValueById(parameter), c.want);
+  }
+  EXPECT_EQ(d->ClipKnob().GetPos(), GetParameterSliderPosition(effect, 2));
+  // A knob writes its field as "% 4.1f".
+  for (int position : {0, 120, 240}) {
+    TurnKnob(d->ClipKnob(), position);
+    char text[32] = {}, want[32] = {};
+    d->ClipField().GetWindowText(text, sizeof text);
+    std::snprintf(want, sizeof want, "% 4.1f", effect->GetParameterValueById(2));
+    EXPECT_STREQ(text, want) << position;
+    EXPECT_EQ(GetParameterSliderPosition(effect, 2), position);
+  }
+}
+
+TEST_F(RackModulesTest, DeclipperMaximaShowOneDecimalAboveMinusTenAndNoneAtTheirFloor) {
+  MakeChain({193});
+  auto* d = Open<CDeclipperModule>(kDeclipperModule);
+  ASSERT_NE(d, nullptr);
+  CAudioEffect* effect = Effect(193);
+  struct Case {
+    float maximum;
+    const char* text;
+  };
+  const Case cases[] = {{-12.3f, " -12"}, {-9.87f, "-9.9"}, {-45.6f, " -46"}, {3.0f, " 3.0"}, {-100.0f, ""}};
+  for (const Case& c : cases) {
+    effect->SetParameterValueById(11, c.maximum);
+    effect->SetParameterValueById(13, c.maximum);
+    UpdateAudioFXRackMeters();
+    EXPECT_EQ(d->InputMaximum().Text(), c.text) << c.maximum;
+    EXPECT_EQ(d->OutputMaximum().Text(), c.text) << c.maximum;
+  }
+  // Closing the rack switches inverse hearing off.
+  effect->SetParameterValueById(6, 1.0f);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_EQ(effect->GetParameterValueById(6), 0.0f);
+}
+
+TEST_F(RackModulesTest, TheModalRacksOkTakesTheTypedDeclipperLevels) {
+  MakeChain({193});
+  OnModalLoop([&](HWND) {
+    auto* d = dynamic_cast<CDeclipperModule*>(GetAudioFXRackModule(kDeclipperModule));
+    ASSERT_NE(d, nullptr);
+    d->OutField().SetWindowText("-7");
+    d->ClipField().SetWindowText("-4");
+    ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kOKBtn));
+  });
+  EXPECT_EQ(RunAudioFXRack({kDeclipperModule}, &slot_), IDOK);
+  EXPECT_FLOAT_EQ(Effect(193)->GetParameterValueById(1), -7.0f);
+  EXPECT_FLOAT_EQ(Effect(193)->GetParameterValueById(2), -4.0f);
 }
 
 }  // namespace
