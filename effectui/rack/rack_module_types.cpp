@@ -1,6 +1,7 @@
 // The module class of each rack module type. A new module class adds its
 // case here.
 #include "effectui/rack/audio_fx_rack.h"
+#include "effectui/rack/brilliance_module.h"
 #include "effectui/rack/compressor_module.h"
 #include "effectui/rack/declipper_module.h"
 #include "effectui/rack/eq_module.h"
@@ -13,6 +14,8 @@ CAudioFXModule* CreateBuiltInRackModule(TModuleID type, const CDIB* normalSource
   switch (type) {
     case kEQModule: return new CEQModule(normalSource, litSource, builtNormal, builtLit);
     case kReverbEchoModule: return new CReverbEchoModule(normalSource, litSource, builtNormal, builtLit);
+    case kBrillianceEnhancerModule:
+      return new CBrillianceEnhancerModule(normalSource, litSource, builtNormal, builtLit);
     case kDeclipperModule: return new CDeclipperModule(normalSource, litSource, builtNormal, builtLit);
     case kCompressorModule: return new CCompressorModule(normalSource, litSource, builtNormal, builtLit);
     case kCompressorAdvancedModule:

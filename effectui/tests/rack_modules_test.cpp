@@ -11,6 +11,7 @@
 #include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effectui/rack/brilliance_module.h"
 #include "effectui/rack/compressor_module.h"
 #include "effectui/rack/declipper_module.h"
 #include "effectui/rack/eq_module.h"
@@ -407,6 +408,71 @@ TEST_F(RackModulesTest, TheModalRacksOkTakesTheTypedDeclipperLevels) {
   EXPECT_EQ(RunAudioFXRack({kDeclipperModule}, &slot_), IDOK);
   EXPECT_FLOAT_EQ(Effect(193)->GetParameterValueById(1), -7.0f);
   EXPECT_FLOAT_EQ(Effect(193)->GetParameterValueById(2), -4.0f);
+}
+
+TEST_F(RackModulesTest, TheBrillianceBypassIsCheckedWhileTheEffectDoesNotRun) {
+  MakeChain({239});
+  auto* b = Open<CBrillianceEnhancerModule>(kBrillianceEnhancerModule);
+  ASSERT_NE(b, nullptr);
+  CAudioEffect* effect = Effect(239);
+  ASSERT_EQ(b->GetEffect(), effect);
+  EXPECT_TRUE(effect->HasCapability(0x4000));
+  struct Case {
+    uint32_t word;
+    int checked;
+  };
+  // The opposite sense of the other modules' power switches.
+  for (const Case c : {Case{0x0, 0}, Case{0x1, 1}, Case{0x2, 1}, Case{0x3, 1}, Case{0x0, 0}}) {
+    effect->SetSwitchFlags(c.word, true);
+    b->UpdateFromEffect();
+    EXPECT_EQ(b->Bypass().GetCheck(), c.checked) << c.word;
+  }
+  ClickControl(&b->Bypass());
+  EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0x1u);
+  EXPECT_EQ(b->StrengthText().Text(), "");
+  EXPECT_EQ(b->PresetName().Text(), "");
+  // The strength fader of a bypassed effect switches it on: 2.5 of 10 is
+  // position 60 and shows "25 %".
+  MoveFader(b->Strength(), 60);
+  EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0u);
+  EXPECT_EQ(b->Bypass().GetCheck(), 0);
+  EXPECT_FLOAT_EQ(effect->GetParameterValueById(2), 2.5f);
+  EXPECT_EQ(b->StrengthText().Text(), "25 %");
+  EXPECT_EQ(b->PresetName().Text(), "User");
+  // The switches write their parameters.
+  ClickControl(&b->HighQuality());
+  EXPECT_EQ(effect->GetParameterValueById(7), b->HighQuality().GetCheck() ? 19.0f : 18.0f);
+  ClickControl(&b->Soft());
+  EXPECT_EQ(effect->GetParameterValueById(4), b->Soft().GetCheck() ? 1.0f : 0.0f);
+  // The rack's Reset applies preset 0.
+  ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
+  EXPECT_EQ(effect->GetMatchingPresetIndex(), 0);
+  // Closing the rack takes the analysis capability back.
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_FALSE(effect->HasCapability(0x4000));
+}
+
+TEST_F(RackModulesTest, TheBrillianceSpectraAreRedrawnAtMostEvery100Ms) {
+  MakeChain({239});
+  auto* b = Open<CBrillianceEnhancerModule>(kBrillianceEnhancerModule);
+  ASSERT_NE(b, nullptr);
+  CAudioEffect* effect = Effect(239);
+  ASSERT_NE(effect->GetParameterBuffer(13), nullptr);
+  ASSERT_NE(effect->GetParameterBuffer(13)->GetData(2048), nullptr);
+  ASSERT_NE(effect->GetParameterBuffer(30)->GetData(2048), nullptr);
+  ui::testing::Advance(200);
+  const int before = b->Spectrum().Redraws();
+  UpdateAudioFXRackMeters();
+  const int once = b->Spectrum().Redraws();
+  EXPECT_EQ(once, before + 2);
+  ui::testing::Advance(50);
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(b->Spectrum().Redraws(), once);
+  ui::testing::Advance(60);
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(b->Spectrum().Redraws(), once + 2);
+  EXPECT_EQ(b->Spectrum().Curve(0).size(), 2048u);
 }
 
 }  // namespace
