@@ -90,6 +90,13 @@ int CDeclipperModule::EditFieldOf(UINT controlId) const {
   return -1;
 }
 
+bool CDeclipperModule::EditFieldColours(UINT controlId, COLORREF* text, COLORREF* background) const {
+  if (EditFieldOf(controlId) < 0) return false;
+  if (text) *text = g_editColours.text;
+  if (background) *background = g_editColours.background;
+  return true;
+}
+
 void CDeclipperModule::ShowFields() {
   if (!effect_) return;
   if (clipEdit_.GetSafeHwnd()) clipEdit_.SetWindowText(FieldText(GetParameter(2)).c_str());

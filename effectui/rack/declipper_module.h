@@ -41,6 +41,8 @@ class CDeclipperModule : public CAudioFXModule {
   // nothing.
   void ApplyEditValues(UINT which) override;
   int EditFieldOf(UINT controlId) const override;
+  // "EditColor" and "EditBG" of the skin section.
+  bool EditFieldColours(UINT controlId, COLORREF* text, COLORREF* background) const override;
   void UpdateMeters() override;
 
   JN_UniButton& Power() { return power_; }

@@ -122,6 +122,11 @@ class CAudioFXModule {
   // The ApplyEditValues code of one of the module's edit fields (the rack
   // calls it when the field loses the focus), -1 for other controls.
   virtual int EditFieldOf(UINT /*controlId*/) const { return -1; }
+  // The text and background colours of one of the module's edit fields;
+  // false for other controls (the rack paints them its own way).
+  virtual bool EditFieldColours(UINT /*controlId*/, COLORREF* /*text*/, COLORREF* /*background*/) const {
+    return false;
+  }
   virtual void UpdateMeters() {}
   virtual void SetLevels(float, float, float, float, int, int) {}
 
