@@ -112,6 +112,7 @@ CAudioFXRack::~CAudioFXRack() {
   // Modules first: their controls are children of the rack window.
   modules_.clear();
   table_.fill(nullptr);
+  for (auto& b : brushes_) ::DeleteObject(b.second);
   if (g_rack == this) SetGlobalRack(nullptr);
 }
 
@@ -273,6 +274,22 @@ BOOL CAudioFXRack::PreTranslateMessage(MSG* msg) {
   return CBitmapDialog::PreTranslateMessage(msg);
 }
 
+HBRUSH CAudioFXRack::EditFieldColours(HDC dc, HWND field) {
+  const UINT id = static_cast<UINT>(::GetDlgCtrlID(field));
+  COLORREF text = 0, background = 0;
+  for (auto& m : modules_) {
+    if (!m->EditFieldColours(id, &text, &background)) continue;
+    ::SetTextColor(dc, text);
+    ::SetBkMode(dc, TRANSPARENT);
+    for (auto& b : brushes_)
+      if (b.first == background) return b.second;
+    HBRUSH brush = ::CreateSolidBrush(background);
+    brushes_.emplace_back(background, brush);
+    return brush;
+  }
+  return nullptr;
+}
+
 void CAudioFXRack::RouteCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
@@ -280,10 +297,7 @@ void CAudioFXRack::RouteCommand(WPARAM wParam, LPARAM lParam) {
     if (!shown_) return;
     // Edit fields of the modules commit what was typed.
     for (auto& m : modules_)
-      if (m->OwnsId(ControlIdCounters::kTexts, id)) {
-        const bool first = m->FirstIds().ids[ControlIdCounters::kTexts] == static_cast<int32_t>(id);
-        m->ApplyEditValues(m->GetModuleId() == kDeclipperModule ? (first ? 0x100u : 0x200u) : 0u);
-      }
+      if (const int which = m->EditFieldOf(id); which >= 0) m->ApplyEditValues(static_cast<UINT>(which));
     return;
   }
   // A skinned button also reports its press and release; only the click
@@ -336,6 +350,11 @@ LRESULT CAudioFXRack::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_HELP:
       HelpAtCursor();
       return TRUE;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      if (HBRUSH brush = EditFieldColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
+        return reinterpret_cast<LRESULT>(brush);
+      break;
     case WM_TIMER:
       for (auto& m : modules_)
         if (m->OnTimer(static_cast<UINT>(wParam))) break;

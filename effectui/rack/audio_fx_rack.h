@@ -78,6 +78,8 @@ class CAudioFXRack : public CBitmapDialog {
   void PlaceOnScreen();
   void HelpAtCursor();
   void RouteCommand(WPARAM wParam, LPARAM lParam);
+  // The brush of an edit field's background, or null for the default.
+  HBRUSH EditFieldColours(HDC dc, HWND field);
 
   CAudioEffect** chainReference_ = nullptr;
   CAudioEffect* chain_ = nullptr;
@@ -91,6 +93,8 @@ class CAudioFXRack : public CBitmapDialog {
   bool modal_ = false;
   bool shown_ = false;
   bool picturesLoaded_ = false;
+  // Backgrounds of the modules' edit fields, one per colour asked for.
+  std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
 };
 
 // Program-wide entry points.

@@ -38,11 +38,11 @@ bool Asks(const char* text) { return text != nullptr && *text && TwoReqText(text
 }  // namespace
 
 void CDeclickerDecracklerModule::CreateMarkerRow(ControlIdCounters* ids) {
-  useMarkersId_ = CreateButton(&useMarkers_, "BtnUseMarkerDeclicker", JN_UniButton::kToggle, ids, "Markers");
-  setMarkerId_ = CreateButton(&setMarker_, "BtnSetClickMarker", 0, ids, "Set");
-  deleteMarkerId_ = CreateButton(&deleteMarker_, "BtnDeleteMarker", 0, ids, "Delete");
-  deleteAllId_ = CreateButton(&deleteAll_, "BtnDeleteAll", 0, ids, "Del. all");
-  searchId_ = CreateButton(&search_, "BtnSearchClicks", 0, ids, "Search");
+  useMarkersId_ = CreateButton(&useMarkers_, "BtnUseMarkerDeclicker", JN_UniButton::kToggle, ids);
+  setMarkerId_ = CreateButton(&setMarker_, "BtnSetClickMarker", 0, ids);
+  deleteMarkerId_ = CreateButton(&deleteMarker_, "BtnDeleteMarker", 0, ids);
+  deleteAllId_ = CreateButton(&deleteAll_, "BtnDeleteAll", 0, ids);
+  searchId_ = CreateButton(&search_, "BtnSearchClicks", 0, ids);
   CreateMeter(&markerPeak_, "PeakdBDiffMarker", kControlPositions, JN_PeakMeterCtrl::kFalloff, ids);
   RECT thumb{};
   (void)ControlRect("FaderThumbMarker", &thumb);

@@ -91,12 +91,12 @@ void CDeclickerDecracklerModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* n
   secondEffect_ = decrackler_;
   PrepareEffect(decrackler_);
 
-  declickPowerId_ = CreateButton(&declickPower_, "PowerBtnDeclicker", JN_UniButton::kToggle, ids, "Declick");
-  declickPresetId_ = CreateButton(&declickPreset_, "PresetBtnDeclicker", 0, ids, "Preset");
-  decrackPowerId_ = CreateButton(&decrackPower_, "PowerBtnDecrackler", JN_UniButton::kToggle, ids, "Crackle");
+  declickPowerId_ = CreateButton(&declickPower_, "PowerBtnDeclicker", JN_UniButton::kToggle, ids);
+  declickPresetId_ = CreateButton(&declickPreset_, "PresetBtnDeclicker", 0, ids);
+  decrackPowerId_ = CreateButton(&decrackPower_, "PowerBtnDecrackler", JN_UniButton::kToggle, ids);
   decrackPower_.SetCheck(1);
-  decrackPresetId_ = CreateButton(&decrackPreset_, "PresetBtnDecrackler", 0, ids, "Preset");
-  testId_ = CreateButton(&test_, "BtnTest", JN_UniButton::kToggle, ids, "Test");
+  decrackPresetId_ = CreateButton(&decrackPreset_, "PresetBtnDecrackler", 0, ids);
+  testId_ = CreateButton(&test_, "BtnTest", JN_UniButton::kToggle, ids);
 
   // Both popups share the style and one run of commands.
   ReadPresetMenuStyle();

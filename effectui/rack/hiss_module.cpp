@@ -72,12 +72,12 @@ void CDehisserModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* normal, CDIB
   };
   if (effect_ == nullptr) return;  // no controls and no ids
   created_ = true;
-  powerId_ = CreateButton(&power_, "PowerBtn", JN_UniButton::kToggle, ids, "On");
+  powerId_ = CreateButton(&power_, "PowerBtn", JN_UniButton::kToggle, ids);
   power_.SetCheck(1);
-  presetId_ = CreateButton(&preset_, "PresetBtn", 0, ids, "Preset");
+  presetId_ = CreateButton(&preset_, "PresetBtn", 0, ids);
   presetButtonId_ = presetId_;
-  resetId_ = CreateButton(&reset_, "ResetBtn", 0, ids, "Reset");
-  removedHissId_ = CreateButton(&removedHiss_, "RemovedHissBtn", JN_UniButton::kToggle, ids, "Hiss");
+  resetId_ = CreateButton(&reset_, "ResetBtn", 0, ids);
+  removedHissId_ = CreateButton(&removedHiss_, "RemovedHissBtn", JN_UniButton::kToggle, ids);
   removedHiss_.SetCheck(GetParameter(kRemovedHiss) != 0.0f ? 1 : 0);
 
   ReadPresetMenuStyle();
@@ -109,9 +109,9 @@ void CDehisserModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* normal, CDIB
   levelKnobId_ = CreateKnob(&levelKnob_, "NoiseLevelKnb", 120, ids);
   reductionKnobId_ = CreateKnob(&reductionKnob_, "NoiseReductionKnb", 0, ids);
 
-  audioTypeId_ = CreateButton(&audioType_, "AudioTypeBtn", 0, ids, "Audio type");
-  qualityId_ = CreateButton(&quality_, "QualityBtn", 0, ids, "Quality");
-  adaptiveId_ = CreateButton(&adaptive_, "AdaptiveBtn", JN_UniButton::kToggle, ids, "Adaptive");
+  audioTypeId_ = CreateButton(&audioType_, "AudioTypeBtn", 0, ids);
+  qualityId_ = CreateButton(&quality_, "QualityBtn", 0, ids);
+  adaptiveId_ = CreateButton(&adaptive_, "AdaptiveBtn", JN_UniButton::kToggle, ids);
 
   // One range label for each mode: the lit one in fixed mode.
   text(&rangeOn_, "NoiseLevelRangeTxt", "", 12, kTextColour, SS_CENTER, lit_);

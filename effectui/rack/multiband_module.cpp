@@ -68,14 +68,14 @@ void CCompressorMbAdvModule2::Create(CAudioEffect* chain, CWnd* rack, CDIB* norm
     CreateSkinStatic(t, key, TakeControlId(ids, ControlIdCounters::kTexts), caption, height, colour, style, flags,
                      parent_, Section(), background != nullptr ? background : normal_, &offset_);
   };
-  powerId_ = CreateButton(&power_, "powerswitch", JN_UniButton::kToggle, ids, "On");
+  powerId_ = CreateButton(&power_, "powerswitch", JN_UniButton::kToggle, ids);
   power_.SetCheck(1);
-  presetId_ = CreateButton(&preset_, "PresetBtn", 0, ids, "Preset");
+  presetId_ = CreateButton(&preset_, "PresetBtn", 0, ids);
   presetButtonId_ = presetId_;
-  linkId_ = CreateButton(&link_, "LinkBandsBtn", JN_UniButton::kToggle, ids, "Link");
-  limiterId_ = CreateButton(&limiter_, "LimiterBtn", JN_UniButton::kToggle, ids, "Limiter");
-  qualityId_ = CreateButton(&quality_, "HighQuality", JN_UniButton::kToggle, ids, "HQ");
-  resetId_ = CreateButton(&reset_, "ResetBtn", 0, ids, "Reset");
+  linkId_ = CreateButton(&link_, "LinkBandsBtn", JN_UniButton::kToggle, ids);
+  limiterId_ = CreateButton(&limiter_, "LimiterBtn", JN_UniButton::kToggle, ids);
+  qualityId_ = CreateButton(&quality_, "HighQuality", JN_UniButton::kToggle, ids);
+  resetId_ = CreateButton(&reset_, "ResetBtn", 0, ids);
   savedLink_ = 1;
 
   ReadPresetMenuStyle();

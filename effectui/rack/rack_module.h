@@ -119,6 +119,14 @@ class CAudioFXModule {
   virtual void OnCancel() {}
   // 0x100 first field, 0x200 second, 2 all, 0 the single field.
   virtual void ApplyEditValues(UINT /*which*/) {}
+  // The ApplyEditValues code of one of the module's edit fields (the rack
+  // calls it when the field loses the focus), -1 for other controls.
+  virtual int EditFieldOf(UINT /*controlId*/) const { return -1; }
+  // The text and background colours of one of the module's edit fields;
+  // false for other controls (the rack paints them its own way).
+  virtual bool EditFieldColours(UINT /*controlId*/, COLORREF* /*text*/, COLORREF* /*background*/) const {
+    return false;
+  }
   virtual void UpdateMeters() {}
   virtual void SetLevels(float, float, float, float, int, int) {}
 

@@ -1,7 +1,9 @@
 // The module class of each rack module type. A new module class adds its
 // case here.
 #include "effectui/rack/audio_fx_rack.h"
+#include "effectui/rack/brilliance_module.h"
 #include "effectui/rack/compressor_module.h"
+#include "effectui/rack/declipper_module.h"
 #include "effectui/rack/eq_module.h"
 #include "effectui/rack/reverb_echo_module.h"
 #include "effectui/rack/declick_module.h"
@@ -16,6 +18,9 @@ CAudioFXModule* CreateBuiltInRackModule(TModuleID type, const CDIB* normalSource
   switch (type) {
     case kEQModule: return new CEQModule(normalSource, litSource, builtNormal, builtLit);
     case kReverbEchoModule: return new CReverbEchoModule(normalSource, litSource, builtNormal, builtLit);
+    case kBrillianceEnhancerModule:
+      return new CBrillianceEnhancerModule(normalSource, litSource, builtNormal, builtLit);
+    case kDeclipperModule: return new CDeclipperModule(normalSource, litSource, builtNormal, builtLit);
     case kCompressorModule: return new CCompressorModule(normalSource, litSource, builtNormal, builtLit);
     case kCompressorAdvancedModule:
       return new CCompressorAdvancedModule(normalSource, litSource, builtNormal, builtLit);

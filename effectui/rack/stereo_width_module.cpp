@@ -60,13 +60,13 @@ void CStereoEnhancerModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* normal
     CreateSkinStatic(t, key, TakeControlId(ids, ControlIdCounters::kTexts), caption, height, colour, style, flags,
                      parent_, Section(), background != nullptr ? background : normal_, &offset_);
   };
-  powerId_ = CreateButton(&power_, "PowerBtn", JN_UniButton::kToggle, ids, "On");
+  powerId_ = CreateButton(&power_, "PowerBtn", JN_UniButton::kToggle, ids);
   power_.SetCheck(1);
-  presetId_ = CreateButton(&preset_, "PresetBtn", 0, ids, "Preset");
+  presetId_ = CreateButton(&preset_, "PresetBtn", 0, ids);
   presetButtonId_ = presetId_;
-  resetId_ = CreateButton(&reset_, "ResetBtn", 0, ids, "Reset");
-  linkId_ = CreateButton(&link_, "VolumeLinkBtn", JN_UniButton::kToggle, ids, "Link");
-  multibandId_ = CreateButton(&multiband_, "MultibandBtn", JN_UniButton::kToggle, ids, "MB");
+  resetId_ = CreateButton(&reset_, "ResetBtn", 0, ids);
+  linkId_ = CreateButton(&link_, "VolumeLinkBtn", JN_UniButton::kToggle, ids);
+  multibandId_ = CreateButton(&multiband_, "MultibandBtn", JN_UniButton::kToggle, ids);
 
   ReadPresetMenuStyle();
   ReservePresetIds(ids, true);

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effectui/rack/brilliance_module.h"
 #include "effectui/rack/compressor_module.h"
+#include "effectui/rack/declipper_module.h"
 #include "effectui/rack/eq_module.h"
 #include "effectui/rack/reverb_echo_module.h"
 #include "engine/core/records.h"
@@ -323,6 +327,203 @@ TEST_F(RackModulesTest, AReverbKnobUndoesTheReverbsBypassAndLeavesTheEcho) {
   ClickControl(&m->Power());
   EXPECT_FALSE(m->Reverb()->GetSwitchFlags() & 0x2u);
   EXPECT_FALSE(m->Echo()->GetSwitchFlags() & 0x2u);
+}
+
+// Typed levels are taken when their field loses the focus (or at OK),
+// parsed loosely and held to the parameter's range.
+TEST_F(RackModulesTest, TypedDeclipperLevelsAreTakenOnLeavingTheFieldWithinTheirRange) {
+  MakeChain({193});
+  auto* d = Open<CDeclipperModule>(kDeclipperModule);
+  ASSERT_NE(d, nullptr);
+  CAudioEffect* effect = Effect(193);
+  ASSERT_EQ(d->GetEffect(), effect);
+  struct Case {
+    bool clipField;
+    const char* typed;
+    float want;
+  };
+  // The output level runs from -15 to 0 dB, the clipping level from -60.
+  const Case cases[] = {{true, "-3", -3.0f},    {true, "-90", -60.0f}, {true, "abc", -60.0f},
+                        {false, "-30", -15.0f}, {false, "-2.5 dB", -2.5f}, {false, "7", 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CEdit& field = c.clipField ? d->ClipField() : d->OutField();
+    const int32_t parameter = c.clipField ? 2 : 1;
+    const float before = effect->GetParameterValueById(parameter);
+    field.SetFocus();
+    field.SetWindowText(c.typed);
+    // Return in the field changes nothing and keeps the rack open.
+    ui::testing::Key(VK_RETURN);
+    EXPECT_EQ(effect->GetParameterValueById(parameter), before);
+    ASSERT_TRUE(IsAudioFXRackOpen());
+    // Leaving the field takes it.
+    d->Power().SetFocus();
+    ui::testing::Pump();
+    EXPECT_FLOAT_EQ(effect->GetParameterValueById(parameter), c.want);
+  }
+  EXPECT_EQ(d->ClipKnob().GetPos(), GetParameterSliderPosition(effect, 2));
+  // A knob writes its field as "% 4.1f".
+  for (int position : {0, 120, 240}) {
+    TurnKnob(d->ClipKnob(), position);
+    char text[32] = {}, want[32] = {};
+    d->ClipField().GetWindowText(text, sizeof text);
+    std::snprintf(want, sizeof want, "% 4.1f", effect->GetParameterValueById(2));
+    EXPECT_STREQ(text, want) << position;
+    EXPECT_EQ(GetParameterSliderPosition(effect, 2), position);
+  }
+}
+
+TEST_F(RackModulesTest, DeclipperMaximaShowOneDecimalAboveMinusTenAndNoneAtTheirFloor) {
+  MakeChain({193});
+  auto* d = Open<CDeclipperModule>(kDeclipperModule);
+  ASSERT_NE(d, nullptr);
+  CAudioEffect* effect = Effect(193);
+  struct Case {
+    float maximum;
+    const char* text;
+  };
+  const Case cases[] = {{-12.3f, " -12"}, {-9.87f, "-9.9"}, {-45.6f, " -46"}, {3.0f, " 3.0"}, {-100.0f, ""}};
+  for (const Case& c : cases) {
+    effect->SetParameterValueById(11, c.maximum);
+    effect->SetParameterValueById(13, c.maximum);
+    UpdateAudioFXRackMeters();
+    EXPECT_EQ(d->InputMaximum().Text(), c.text) << c.maximum;
+    EXPECT_EQ(d->OutputMaximum().Text(), c.text) << c.maximum;
+  }
+  // Closing the rack switches inverse hearing off.
+  effect->SetParameterValueById(6, 1.0f);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_EQ(effect->GetParameterValueById(6), 0.0f);
+}
+
+TEST_F(RackModulesTest, TheModalRacksOkTakesTheTypedDeclipperLevels) {
+  MakeChain({193});
+  OnModalLoop([&](HWND) {
+    auto* d = dynamic_cast<CDeclipperModule*>(GetAudioFXRackModule(kDeclipperModule));
+    ASSERT_NE(d, nullptr);
+    d->OutField().SetWindowText("-7");
+    d->ClipField().SetWindowText("-4");
+    ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kOKBtn));
+  });
+  EXPECT_EQ(RunAudioFXRack({kDeclipperModule}, &slot_), IDOK);
+  EXPECT_FLOAT_EQ(Effect(193)->GetParameterValueById(1), -7.0f);
+  EXPECT_FLOAT_EQ(Effect(193)->GetParameterValueById(2), -4.0f);
+}
+
+TEST_F(RackModulesTest, TheBrillianceBypassIsCheckedWhileTheEffectDoesNotRun) {
+  MakeChain({239});
+  auto* b = Open<CBrillianceEnhancerModule>(kBrillianceEnhancerModule);
+  ASSERT_NE(b, nullptr);
+  CAudioEffect* effect = Effect(239);
+  ASSERT_EQ(b->GetEffect(), effect);
+  EXPECT_TRUE(effect->HasCapability(0x4000));
+  struct Case {
+    uint32_t word;
+    int checked;
+  };
+  // The opposite sense of the other modules' power switches.
+  for (const Case c : {Case{0x0, 0}, Case{0x1, 1}, Case{0x2, 1}, Case{0x3, 1}, Case{0x0, 0}}) {
+    effect->SetSwitchFlags(c.word, true);
+    b->UpdateFromEffect();
+    EXPECT_EQ(b->Bypass().GetCheck(), c.checked) << c.word;
+  }
+  ClickControl(&b->Bypass());
+  EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0x1u);
+  EXPECT_EQ(b->StrengthText().Text(), "");
+  EXPECT_EQ(b->PresetName().Text(), "");
+  // The strength fader of a bypassed effect switches it on: 2.5 of 10 is
+  // position 60 and shows "25 %".
+  MoveFader(b->Strength(), 60);
+  EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0u);
+  EXPECT_EQ(b->Bypass().GetCheck(), 0);
+  EXPECT_FLOAT_EQ(effect->GetParameterValueById(2), 2.5f);
+  EXPECT_EQ(b->StrengthText().Text(), "25 %");
+  EXPECT_EQ(b->PresetName().Text(), "User");
+  // The switches write their parameters.
+  ClickControl(&b->HighQuality());
+  EXPECT_EQ(effect->GetParameterValueById(7), b->HighQuality().GetCheck() ? 19.0f : 18.0f);
+  ClickControl(&b->Soft());
+  EXPECT_EQ(effect->GetParameterValueById(4), b->Soft().GetCheck() ? 1.0f : 0.0f);
+  // The rack's Reset applies preset 0.
+  ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
+  EXPECT_EQ(effect->GetMatchingPresetIndex(), 0);
+  // Closing the rack takes the analysis capability back.
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_FALSE(effect->HasCapability(0x4000));
+}
+
+TEST_F(RackModulesTest, TheBrillianceSpectraAreRedrawnAtMostEvery100Ms) {
+  MakeChain({239});
+  auto* b = Open<CBrillianceEnhancerModule>(kBrillianceEnhancerModule);
+  ASSERT_NE(b, nullptr);
+  CAudioEffect* effect = Effect(239);
+  ASSERT_NE(effect->GetParameterBuffer(13), nullptr);
+  ASSERT_NE(effect->GetParameterBuffer(13)->GetData(2048), nullptr);
+  ASSERT_NE(effect->GetParameterBuffer(30)->GetData(2048), nullptr);
+  ui::testing::Advance(200);
+  const int before = b->Spectrum().Redraws();
+  UpdateAudioFXRackMeters();
+  const int once = b->Spectrum().Redraws();
+  EXPECT_EQ(once, before + 2);
+  ui::testing::Advance(50);
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(b->Spectrum().Redraws(), once);
+  ui::testing::Advance(60);
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(b->Spectrum().Redraws(), once + 2);
+  EXPECT_EQ(b->Spectrum().Curve(0).size(), 2048u);
+}
+
+// The five modules in one rack, as a user sees them: strips one below the
+// other above the frame, every control inside its own strip.
+TEST_F(RackModulesTest, FiveModulesStackAboveTheFrameStrip) {
+  MakeChain({101, 239, 22, 50, 193, 237});
+  ASSERT_TRUE(ShowAudioFXRack({kEQModule, kBrillianceEnhancerModule, kReverbEchoModule, kDeclipperModule,
+                               kCompressorAdvancedModule},
+                              &slot_));
+  CAudioFXRack* rack = GetAudioFXRack();
+  ASSERT_EQ(rack->ModuleCount(), 5);
+  // Heights of the shipped strips: 150, 110, 140, 120, 130, then the frame.
+  const int tops[] = {0, 150, 260, 400, 520};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(rack->ModuleAt(i)->Rect().top, tops[i]) << i;
+    EXPECT_NE(rack->ModuleAt(i)->GetEffect(), nullptr) << i;
+  }
+  EXPECT_EQ(rack->FrameRect().top, 650);
+  RECT client{};
+  rack->GetClientRect(&client);
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 680);
+  // Every child window lies inside the strip of its module or the frame.
+  int children = 0;
+  for (HWND child = ::GetWindow(rack->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    POINT tl{r.left, r.top}, br{r.right, r.bottom};
+    ::ScreenToClient(rack->GetSafeHwnd(), &tl);
+    ::ScreenToClient(rack->GetSafeHwnd(), &br);
+    int strip = 5;
+    while (strip > 0 && tl.y < (strip < 5 ? tops[strip] : 650)) --strip;
+    const int bottom = strip < 4 ? tops[strip + 1] : strip == 4 ? 650 : 680;
+    EXPECT_LE(br.y, bottom) << "child at " << tl.x << "," << tl.y;
+    EXPECT_GE(tl.x, 0);
+    EXPECT_LE(br.x, 640);
+    ++children;
+  }
+  EXPECT_GT(children, 60);
+  rack->UpdateWindow();
+  const QImage shot = ui::testing::Snapshot(rack->GetSafeHwnd());
+  ui::testing::SaveSnapshot(shot, "effect_rack");
+  // The EQ's curve display shows its picture, the frame its buttons.
+  EXPECT_NE(ui::testing::PixelAt(shot, 310, 12), ui::testing::PixelAt(shot, 300, 12));
+  if (const char* grab = std::getenv("RX_RACK_SCREEN_GRAB")) {
+    // Under Xvfb (tools/xvfb-effect-rack): the screen as the X server has it.
+    ui::testing::Pump();
+    const std::string command = std::string("import -window root '") + grab + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
 }
 
 }  // namespace

@@ -2,18 +2,19 @@
 # split handles 8 wide; the layout moves handles and meters with the splits.
 ORDER = 60
 SECTION = 'compressor_mb_adv2'
+TITLE = 'MULTIBAND DYNAMICS'
 HEIGHT = 110
 CONTROLS = [
-    ('toggle', 'powerswitch', (8, 8, 58, 24), {}),
-    ('button', 'PresetBtn', (8, 30, 58, 46), {}),
-    ('toggle', 'LinkBandsBtn', (8, 52, 58, 68), {}),
-    ('toggle', 'LimiterBtn', (8, 74, 58, 90), {}),
-    ('toggle', 'HighQuality', (66, 74, 116, 90), {}),
-    ('button', 'ResetBtn', (124, 74, 174, 90), {}),
+    ('toggle', 'powerswitch', (8, 8, 58, 24), {'label': 'ON'}),
+    ('button', 'PresetBtn', (8, 30, 58, 46), {'label': 'PRESET'}),
+    ('toggle', 'LinkBandsBtn', (8, 52, 58, 68), {'label': 'LINK'}),
+    ('toggle', 'LimiterBtn', (8, 74, 58, 90), {'label': 'LIMITER'}),
+    ('toggle', 'HighQuality', (66, 74, 116, 90), {'label': 'HQ'}),
+    ('button', 'ResetBtn', (124, 74, 174, 90), {'label': 'RESET'}),
     ('text', 'PresetTxt', (66, 8, 280, 24), {}),
-    ('knob', 'AdvBand1', (76, 30, 116, 70), {}),
-    ('knob', 'AdvBand2', (150, 30, 190, 70), {}),
-    ('knob', 'AdvBand3', (224, 30, 264, 70), {}),
+    ('knob', 'AdvBand1', (76, 30, 116, 70), {'label': 'LOW'}),
+    ('knob', 'AdvBand2', (150, 30, 190, 70), {'label': 'MID'}),
+    ('knob', 'AdvBand3', (224, 30, 264, 70), {'label': 'HIGH'}),
     ('meter', 'ReductLeft', (290, 12, 372, 98), {}),
     ('text', 'DragLeft', (372, 12, 380, 98), {}),
     ('meter', 'ReductMid', (380, 12, 440, 98), {}),

@@ -3,15 +3,16 @@
 # the skin reader matches).
 ORDER = 90
 SECTION = 'StereoFX'
+TITLE = 'STEREO ENHANCER'
 HEIGHT = 130
 VOLUME = [(196, 8), (152, 0), (108, -20), (86, -40), (66, -100)]
 LEVEL = [(18, 0), (60, -20), (118, -60)]
 CONTROLS = [
-    ('toggle', 'PowerBtn', (8, 8, 58, 24), {}),
-    ('button', 'PresetBtn', (8, 30, 58, 46), {}),
-    ('button', 'ResetBtn', (8, 52, 58, 68), {}),
-    ('toggle', 'VolumeLinkBtn', (8, 74, 58, 90), {}),
-    ('toggle', 'MultibandBtn', (8, 96, 58, 112), {}),
+    ('toggle', 'PowerBtn', (8, 8, 58, 24), {'label': 'ON'}),
+    ('button', 'PresetBtn', (8, 30, 58, 46), {'label': 'PRESET'}),
+    ('button', 'ResetBtn', (8, 52, 58, 68), {'label': 'RESET'}),
+    ('toggle', 'VolumeLinkBtn', (8, 74, 58, 90), {'label': 'LINK'}),
+    ('toggle', 'MultibandBtn', (8, 96, 58, 112), {'label': 'MB'}),
     ('text', 'PresetTxt', (66, 8, 296, 24), {}),
     ('hfader', 'volleftfader', (66, 34, 206, 50), {'thumb': (10, 16), 'scale': VOLUME}),
     ('hfader', 'volrightfader', (66, 56, 206, 72), {'thumb': (10, 16), 'scale': VOLUME}),
