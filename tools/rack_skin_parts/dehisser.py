@@ -13,7 +13,7 @@ CONTROLS = [
     ('knob', 'NoiseLevelKnb', (76, 34, 126, 84), {'label': 'LEVEL'}),
     ('text', 'NoiseLevelTxt', (134, 40, 184, 56), {}),
     ('text', 'NoiseLevelSmallTxt', (134, 60, 184, 72), {}),
-    ('text', 'NoiseLevelRangeTxt', (76, 84, 126, 96), {}),
+    ('text', 'NoiseLevelRangeTxt', (134, 76, 184, 88), {}),
     ('knob', 'NoiseReductionKnb', (196, 34, 246, 84), {'label': 'REDUCTION'}),
     ('text', 'NoiseReductionTxt', (254, 40, 296, 56), {}),
     ('toggle', 'AdaptiveBtn', (304, 8, 384, 24), {'label': 'ADAPTIVE'}),

@@ -4,7 +4,7 @@
 ORDER = 90
 SECTION = 'StereoFX'
 TITLE = 'STEREO ENHANCER'
-HEIGHT = 130
+HEIGHT = 140
 VOLUME = [(196, 8), (152, 0), (108, -20), (86, -40), (66, -100)]
 LEVEL = [(18, 0), (60, -20), (118, -60)]
 CONTROLS = [
