@@ -270,12 +270,13 @@ bool AutoSetCleaningParameters(const CleaningMeasurement& m, const std::vector<C
   if (!clicks && !noise) return true;
   // Measure everything first: a failed measurement reads as zeros, which
   // would switch the user's effects off.
-  ClickStatistics stats;
+  ClickStatistics stats = m.clickRecord != nullptr ? *m.clickRecord : ClickStatistics{};
   if (clicks && !MeasureClickStatistics(m.clicks, m.channels, m.start, m.end, m.rate, &stats)) return false;
   auto result = std::make_unique<NoiseAnalysisResult>();
   if (noise && (!m.noise || !m.noise(result.get()))) return false;
   if (clicks) DecideDeclickSettings(&stats);
   if (noise) DecideNoiseSettings(result.get());
   ApplyCleaningSettings(chains, stats, noise ? result.get() : nullptr);
+  if (m.clickRecord != nullptr) *m.clickRecord = stats;
   return true;
 }

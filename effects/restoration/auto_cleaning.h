@@ -51,5 +51,9 @@ struct CleaningMeasurement {
   int rate = 44100;
   // The noise analysis (channel profiles, bands, hum); false on failure.
   std::function<bool(NoiseAnalysisResult*)> noise;
+  // The caller's click record (may be null): the measurement starts from
+  // it (its sensitivity, its position list that receives every click) and
+  // it receives the statistics once the measurement succeeded.
+  ClickStatistics* clickRecord = nullptr;
 };
 [[nodiscard]] bool AutoSetCleaningParameters(const CleaningMeasurement& measure, const std::vector<CAudioEffect*>& chains);

@@ -57,17 +57,28 @@ CAudioEffect* OfflineDeclickChain(int rate) {
 
 }  // namespace
 
+ObjectSourceSpan ObjectSourceSamples(const PlayListEntry* object) {
+  if (object == nullptr) return {};
+  const double speed = object->ple_Stretch > 0.0f ? object->ple_Stretch : 1.0;
+  auto samples = [speed](int64_t time) { return static_cast<int64_t>(static_cast<double>(time) * speed + 0.5); };
+  return {samples(object->ple_SourceOffset), samples(object->ple_SourceEnd)};
+}
+
 bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, float minutes, float startSeconds,
-                           bool masterMode, const CleaningDisplay& display) {
+                           bool masterMode, const CleaningDisplay& display, ClickStatistics* clicks) {
   if (!object || !object->ple_SI || !object->ple_PI) return false;
   rx::SampleInfo* sample = object->ple_SI;
   const int rate = object->ple_PI->pi_Rate > 0 ? object->ple_PI->pi_Rate : 44100;
   const int channels = std::clamp<int>(sample->si_Channels, 1, 2);
   if (static_cast<double>(minutes) * 60.0 * rate < 1.0 || static_cast<double>(startSeconds) * rate < 0.0) return false;
   const int64_t sampleEnd = sample->si_Size / std::max<int32_t>(sample->si_Channels, 1);
-  const int64_t objectEnd = std::min(object->ple_SourceEnd, sampleEnd);
-  int64_t start = object->ple_SourceOffset + static_cast<int64_t>(static_cast<double>(startSeconds) * rate);
-  if (start >= objectEnd) start = object->ple_SourceOffset;
+  // The material is read in source samples: the source window of a
+  // stretched object covers more (or fewer) of them than its source time.
+  const ObjectSourceSpan span = ObjectSourceSamples(object);
+  const int64_t sourceIn = span.in;
+  const int64_t objectEnd = std::min(span.out, sampleEnd);
+  int64_t start = sourceIn + static_cast<int64_t>(static_cast<double>(startSeconds) * rate);
+  if (start >= objectEnd) start = sourceIn;
   const int64_t end = std::min<int64_t>(start + static_cast<int64_t>(static_cast<double>(minutes) * 60.0 * rate), objectEnd);
   if (end <= start) return false;
 
@@ -78,6 +89,7 @@ bool AutoSetObjectCleaning(ProjektInfo* arrangement, PlayListEntry* object, floa
   m.start = start;
   m.end = end;
   m.rate = rate;
+  m.clickRecord = clicks;
   // The declicked material of each block goes through "Analyze", which
   // lives as long as the measurement.
   std::unique_ptr<AnalyzeProject> analyze;

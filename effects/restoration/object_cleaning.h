@@ -12,6 +12,13 @@ struct ProjektInfo;
 struct PlayListEntry;
 }  // namespace rx
 
+// An object's window into its source in source samples: its source time
+// scaled by its speed (the stored sample fields may lag behind an edit).
+struct ObjectSourceSpan {
+  int64_t in = 0, out = 0;
+};
+[[nodiscard]] ObjectSourceSpan ObjectSourceSamples(const rx::PlayListEntry* object);
+
 // Keys of the offline chains in the cached-chain table.
 inline constexpr int kCleaningDeclickChainKey = 200;
 
@@ -19,8 +26,12 @@ inline constexpr int kCleaningDeclickChainKey = 200;
 // declicked; the noise is measured from there to the object's end. False
 // when nothing was measured or applied (no sample, nothing in range, a
 // failed read, no chains); the effects are then left as they were.
+// `clicks` (may be null) is the measurement's click record (see
+// CleaningMeasurement): with a position list it receives the source frame
+// of every click found.
 bool AutoSetObjectCleaning(rx::ProjektInfo* arrangement, rx::PlayListEntry* object, float minutes,
-                           float startSeconds, bool masterMode, const CleaningDisplay& display = nullptr);
+                           float startSeconds, bool masterMode, const CleaningDisplay& display = nullptr,
+                           ClickStatistics* clicks = nullptr);
 
 // The analyse commands. scope 0 every object in track order, 1 the first
 // selected object (in master mode the first object when none is), 2 every

@@ -1,0 +1,340 @@
+// The declicker and decrackler module in the real rack window offscreen:
+// the strength read-outs and the power bits, the peak difference meter,
+// the listen test, and the click-marker search over an arrangement's
+// objects (the markers found replace the old ones in one undo step; finding
+// nothing keeps them).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "effects/automation/effect_automation.h"
+#include "effects/chains/effect_chain.h"
+#include "effects/restoration/cleaning_records.h"
+#include "effects/services/project_chains.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/tempo/object_tempo.h"
+#include "effects/tempo/tempo_container.h"
+#include "effectui/rack/declick_module.h"
+#include "effectui/tests/rack_fixture.h"
+#include "engine/project/objects.h"
+#include "engine/project/undo.h"
+#include "engine/services/edit_markers.h"
+#include "engine/tests/project_test_util.h"
+#include "io/services/project_io.h"
+#include "platform/ui/testing/harness.h"
+
+namespace rx {
+namespace {
+
+using rack_test::ClickControl;
+
+// The difference meter stands 240 pixels high: its bar is its position.
+constexpr const char* kSkin =
+    "[DeclickerDecrackler]\r\nborder=0,0,320,260\r\n"
+    "PowerBtnDeclicker=5,5,25,15\r\nPresetBtnDeclicker=30,5,60,15\r\nPowerBtnDecrackler=65,5,85,15\r\n"
+    "PresetBtnDecrackler=90,5,120,15\r\nBtnTest=125,5,145,15\r\n"
+    "PresetTxtDeclicker=5,20,100,32\r\nTxtDeclicker=105,20,140,32\r\n"
+    "PresetTxtDecrackler=145,20,240,32\r\nTxtDecrackler=245,20,280,32\r\n"
+    "PeakdBDiff=300,10,310,250\r\nFaderThumb=0,0,10,16\r\n"
+    "DeclickerFader=5,40,255,56\r\nDecracklerFader=5,60,255,76\r\n"
+    "BtnUseMarkerDeclicker=5,90,25,100\r\nBtnSetClickMarker=30,90,50,100\r\nBtnDeleteMarker=55,90,75,100\r\n"
+    "BtnDeleteAll=80,90,100,100\r\nBtnSearchClicks=105,90,125,100\r\nPeakdBDiffMarker=285,10,295,250\r\n"
+    "FaderThumbMarker=0,0,10,16\r\nDeclickerMarkerFader=5,110,255,126\r\n"
+    "[audiofxrack]\r\nborder=0,260,320,290\r\nResetBtn=5,265,45,280\r\nCloseBtn=50,265,70,280\r\n"
+    "OKBtn=75,265,115,280\r\n";
+
+CDeclickerDecracklerModule* DeclickModule() {
+  return dynamic_cast<CDeclickerDecracklerModule*>(GetAudioFXRackModule(kDeclickerDecracklerModule));
+}
+
+class DeclickModuleTest : public rack_test::RackTest {
+ protected:
+  void SetUp() override {
+    RackTest::SetUp();
+    UseSkin(kSkin, 320, 300);
+    static constexpr int32_t kIds[] = {210};
+    chain_ = CreateAudioEffectChain(kIds, 1, nullptr);
+    ASSERT_NE(chain_, nullptr);
+    pair_ = chain_->FindEffect(210, 8);
+    declicker_ = chain_->FindEffect(211, 8);
+    decrackler_ = chain_->FindEffect(221, 8);
+    ASSERT_NE(pair_, nullptr);
+    ASSERT_NE(declicker_, nullptr);
+    ASSERT_NE(decrackler_, nullptr);
+    declicker_->SetSwitchFlags(0, true);
+    decrackler_->SetSwitchFlags(0, true);
+  }
+  void TearDown() override {
+    RackTest::TearDown();
+    if (chain_ != nullptr) chain_->Release();
+  }
+  CDeclickerDecracklerModule* Open() {
+    CAudioEffect* chain = chain_;
+    return ShowAudioFXRack({kDeclickerDecracklerModule}, &chain) ? DeclickModule() : nullptr;
+  }
+
+  CAudioEffChain* chain_ = nullptr;
+  CAudioEffect* pair_ = nullptr;
+  CAudioEffect* declicker_ = nullptr;
+  CAudioEffect* decrackler_ = nullptr;
+};
+
+TEST_F(DeclickModuleTest, StrengthFaderReadsOutAndSwitchesOnlyTheOffBit) {
+  struct Case {
+    const char* name;
+    uint32_t word;
+    int position;
+    const char* text;
+    uint32_t after;
+  };
+  const Case cases[] = {
+      {"middle", 0x0, 120, "50", 0x0},
+      {"left end", 0x0, 0, "0", 0x0},
+      {"right end", 0x0, 240, "100", 0x0},
+      // Off: the move switches it on first.
+      {"off", 0x2, 120, "50", 0x0},
+      // Bypassed shows on; the move clears only the off bit, so it stays
+      // bypassed.
+      {"bypassed", 0x1, 120, "50", 0x1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    declicker_->SetSwitchFlags(c.word, true);
+    declicker_->SetParameterValueById(0, c.position == 0 ? 0.5f : 0.0f);
+    CDeclickerDecracklerModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->DeclickerPower().GetCheck(), (c.word & 0x2) ? 0 : 1);
+    m->DeclickerFader().SetPos(c.position, TRUE);
+    EXPECT_EQ(declicker_->GetSwitchFlags() & 0x3, c.after);
+    EXPECT_EQ(m->DeclickerPower().GetCheck(), 1);
+    EXPECT_EQ(m->DeclickerText().Text(), c.text);
+    EXPECT_EQ(m->DeclickerPresetText().Text(), "User");
+    EXPECT_FLOAT_EQ(declicker_->GetParameterValueById(0), c.position / 240.0f);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
+TEST_F(DeclickModuleTest, PeakDifferenceMeterIsThreePositionsADecibelFromMinus80) {
+  CDeclickerDecracklerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  struct Case {
+    float left, right;
+    int bar;
+  };
+  // Rising values: the meter falls back slowly, it rises at once.
+  const Case cases[] = {{0.0f, 0.0f, 0},    {0.0001f, 0.0f, 0},  {0.001f, 0.0005f, 60},
+                        {0.0f, 0.01f, 120}, {0.1f, 0.01f, 180},  {1.0f, 0.5f, 240},
+                        {8.0f, 8.0f, 240}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    pair_->SetParameterValueById(16642, c.left, true, true);
+    pair_->SetParameterValueById(16643, c.right, true, true);
+    UpdateAudioFXRackMeters();
+    EXPECT_EQ(m->PeakMeter().Bar(), c.bar);
+  }
+}
+
+TEST_F(DeclickModuleTest, TheTestListensWhileAHalfIsOnAndEndsWithOk) {
+  CDeclickerDecracklerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->TestButton());
+  EXPECT_FLOAT_EQ(pair_->GetParameterValueById(16386), 1.0f);
+  // With the declicker off the decrackler's engine is listened to; with
+  // both off there is nothing to listen to.
+  ClickControl(&m->DeclickerPower());
+  EXPECT_TRUE(m->TestButton().IsWindowEnabled());
+  ClickControl(&m->DecracklerPower());
+  EXPECT_FALSE(m->TestButton().IsWindowEnabled());
+  EXPECT_EQ(m->TestButton().GetCheck(), 0);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+
+  // A modal rack ended with OK switches the test off.
+  declicker_->SetSwitchFlags(0, true);
+  pair_->SetParameterValueById(16386, 1.0f, true, true);
+  OnModalLoop([](HWND) {
+    CDeclickerDecracklerModule* modal = DeclickModule();
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(modal->TestButton().GetCheck(), 1);
+    ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kOKBtn));
+  });
+  CAudioEffect* chain = chain_;
+  EXPECT_EQ(RunAudioFXRack({kDeclickerDecracklerModule}, &chain), IDOK);
+  EXPECT_FLOAT_EQ(pair_->GetParameterValueById(16386), 0.0f);
+}
+
+// ---- click markers ----------------------------------------------------------------------
+
+class DeclickMarkerTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    ProjectTest::SetUp();
+    RegisterStandardControls();
+    folder_.Write("Surface.ini", kSkin);
+    folder_.Write("FXRack_off.bmp", rack_test::RowColouredBmp(320, 300, 10));
+    folder_.Write("FXRack_on.bmp", rack_test::RowColouredBmp(320, 300, 200));
+    SetSkinFolder(folder_.Path(""));
+    GetProjectSettings().undoVirtual = true;
+  }
+  void TearDown() override {
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    SetSkinFolder("");
+    SelectProjectMixState(nullptr);
+    AutoCleanFlags() = 0;
+    RegisterAudioEffectConstructor(150, nullptr);
+    ui::testing::DestroyAllWindows();
+    ProjectTest::TearDown();
+  }
+  // A mono tone with `clicks` clicks of 12 samples spread over it, on
+  // track 0 of the mixer's arrangement from `start`, playing the wave from
+  // frame `sourceIn`.
+  PlayListEntry* Place(int clicks, int64_t start = 0, int64_t sourceIn = 0) {
+    wave_ = Wave("w", kFrames, 44100, 16, kSiRam, 1);
+    arr_ = Arrangement("a", 1, 44100, kFrames + start + 1000);
+    if (wave_ == nullptr || arr_ == nullptr) return nullptr;
+    const int64_t every = clicks > 0 ? kFrames / (clicks + 1) : kFrames + 1;
+    projecttest::FillMonoWave(wave_, kFrames, [&](int64_t i) {
+      float v = 3000.0f * std::sin(0.031f * static_cast<float>(i));
+      const int64_t into = i % every;
+      if (i >= every && into < 12) v += (into & 1) ? 9000.0f : -8000.0f;
+      return v;
+    });
+    PlayListEntry* o = projecttest::PlaceObject(GetTrack(arr_, 0), wave_, start, start + kFrames - sourceIn, sourceIn);
+    SelectProjectMixState(arr_);
+    return o;
+  }
+  std::vector<int64_t> ClickMarkers() const {
+    std::vector<int64_t> at;
+    for (auto* m = ListFirstAs<MarkerListEntry>(&arr_->pi_Markers[0]); m; m = ListNextAs(m))
+      if (m->ml_Name != nullptr && std::string(m->ml_Name) == kClickMarkerName) at.push_back(m->ml_Position);
+    return at;
+  }
+  CAudioEffect* MasterDeclicker() {
+    CAudioEffect** master = effects::GetMasterFxChain(arr_, true);
+    if (master == nullptr || !effects::EnsureMasterAudioFXChain(arr_)) return nullptr;
+    return (*master)->FindEffect(211, 8);
+  }
+  // The rack on a chain with the declick module, the search pressed.
+  void Search(CAudioEffect** chain) {
+    ASSERT_TRUE(ShowAudioFXRack({kDeclickerDecracklerModule}, chain));
+    CDeclickerDecracklerModule* m = DeclickModule();
+    ASSERT_NE(m, nullptr);
+    ClickControl(&m->SearchButton());
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+
+  static constexpr int64_t kFrames = 300000;
+  guikit_test::TempFolder folder_;
+  ProjektInfo* wave_ = nullptr;
+  ProjektInfo* arr_ = nullptr;
+};
+
+TEST_F(DeclickMarkerTest, SearchFindingNothingKeepsTheMarkers) {
+  ASSERT_NE(Place(0), nullptr);
+  CAudioEffect* master = MasterDeclicker();
+  ASSERT_NE(master, nullptr);
+  ASSERT_NE(AddNamedMarker(arr_, kClickMarkerName, 1000), nullptr);
+  ASSERT_NE(AddNamedMarker(arr_, kClickMarkerName, 2000), nullptr);
+  master->SetParameterValueById(1, 1.0f);
+  const int32_t steps = arr_->pi_UndoCount;
+  AutoCleanFlags() = autoclean::kKeepDenoiser;
+  Search(effects::GetMasterFxChain(arr_, true));
+  EXPECT_EQ(ClickMarkers(), (std::vector<int64_t>{1000, 2000}));
+  EXPECT_FLOAT_EQ(master->GetParameterValueById(1), 1.0f);
+  EXPECT_EQ(arr_->pi_UndoCount, steps);
+  // The analysis let only the declicker change and gave the user's keep
+  // bits back.
+  EXPECT_EQ(AutoCleanFlags() & 0xF, autoclean::kKeepDenoiser);
+}
+
+TEST_F(DeclickMarkerTest, FoundClicksReplaceTheMarkersInOneUndoStep) {
+  ASSERT_NE(Place(30), nullptr);
+  CAudioEffect* master = MasterDeclicker();
+  ASSERT_NE(master, nullptr);
+  ASSERT_NE(AddNamedMarker(arr_, kClickMarkerName, 1234), nullptr);
+  Search(effects::GetMasterFxChain(arr_, true));
+  const std::vector<int64_t> found = ClickMarkers();
+  ASSERT_GE(found.size(), 20u);
+  EXPECT_EQ(std::count(found.begin(), found.end(), 1234), 0);
+  // The use of markers went on with them.
+  EXPECT_FLOAT_EQ(master->GetParameterValueById(1), 1.0f);
+  // One step takes the search back whole, and it is the only one.
+  (void)UndoProjektStep(arr_, 0);
+  EXPECT_EQ(ClickMarkers(), std::vector<int64_t>{1234});
+  (void)UndoProjektStep(arr_, 0);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Undo is not possible anymore!"});
+}
+
+TEST_F(DeclickMarkerTest, AnObjectRackAsksBeforeTheMasterStopsUsingMarkers) {
+  PlayListEntry* o = Place(0);
+  ASSERT_NE(o, nullptr);
+  CAudioEffect* master = MasterDeclicker();
+  ASSERT_NE(master, nullptr);
+  master->SetOn(true);
+  master->SetParameterValueById(1, 1.0f);
+  ASSERT_TRUE(effects::InitObjectAudioFX(arr_, o, nullptr, -1));
+  int32_t count = 0;
+  ASSERT_TRUE(ShowAudioFXRack({kDeclickerDecracklerModule}, effects::GetObjectAudioFXChains(o, &count)));
+  CDeclickerDecracklerModule* m = DeclickModule();
+  ASSERT_NE(m, nullptr);
+  ASSERT_FALSE(m->IsMasterModule());
+  EXPECT_EQ(m->UseMarkersButton().GetCheck(), 1);
+  struct Case {
+    int answer;  // 0 "Yes", 1 "No"
+    int checked;
+    float flag;
+  };
+  for (const Case c : {Case{1, 1, 1.0f}, Case{0, 0, 0.0f}}) {
+    SCOPED_TRACE(c.answer);
+    bridge_->bridge.ClearQuestions();
+    bridge_->bridge.QueueRequesterAnswer(c.answer);
+    ClickControl(&m->UseMarkersButton());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("master effect"), std::string::npos);
+    EXPECT_EQ(m->UseMarkersButton().GetCheck(), c.checked);
+    EXPECT_FLOAT_EQ(master->GetParameterValueById(1), c.flag);
+  }
+  // Switching it on again asks nothing and switches the master declicker on.
+  master->SetOn(false);
+  bridge_->bridge.ClearQuestions();
+  ClickControl(&m->UseMarkersButton());
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FLOAT_EQ(master->GetParameterValueById(1), 1.0f);
+  EXPECT_TRUE(master->IsOn());
+}
+
+TEST_F(DeclickMarkerTest, AClickOfAStretchedObjectLandsAtItsScaledPlace) {
+  // The object starts at 1000 on the track and plays its source from 5000.
+  constexpr int64_t kStart = 1000, kSourceIn = 5000;
+  PlayListEntry* o = Place(10, kStart, kSourceIn);
+  ASSERT_NE(o, nullptr);
+  RegisterTempoPitchEffects();
+  ASSERT_NE(MasterDeclicker(), nullptr);
+  ASSERT_TRUE(effects::InitObjectAudioFX(arr_, o, nullptr, -1));
+  int32_t count = 0;
+  CAudioEffect** objectChain = effects::GetObjectAudioFXChains(o, &count);
+  ASSERT_NE(objectChain, nullptr);
+  Search(objectChain);
+  const std::vector<int64_t> plain = ClickMarkers();
+  ASSERT_GE(plain.size(), 5u);
+  for (int64_t at : plain) EXPECT_GE(at, kStart);
+
+  (void)DeleteNamedMarkers(arr_, kClickMarkerName);
+  ASSERT_TRUE(SetObjectTempoFactor(o, 2.0f, kTempoOptCreate));
+  ASSERT_FLOAT_EQ(GetObjectTempoFactor(o, 256), 2.0f);
+  Search(effects::GetObjectAudioFXChains(o, &count));
+  // A click s frames into the source lands at start + trunc((s - a) / 2 + 0.5).
+  std::vector<int64_t> expected;
+  for (int64_t at : plain) expected.push_back(kStart + static_cast<int64_t>((at - kStart) * 0.5 + 0.5));
+  EXPECT_EQ(ClickMarkers(), expected);
+}
+
+}  // namespace
+}  // namespace rx

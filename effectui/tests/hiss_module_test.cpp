@@ -1,0 +1,121 @@
+// The dehisser module in the real rack window offscreen: the removed-hiss
+// switch toggles from the parameter, knobs switch a bypassed dehisser on,
+// the adaptive offset and the choice texts, and a chain without dehisser.
+#include <gtest/gtest.h>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/control_scales.h"
+#include "effectui/rack/hiss_module.h"
+#include "effectui/tests/rack_fixture.h"
+#include "platform/ui/testing/harness.h"
+
+namespace rx {
+namespace {
+
+using rack_test::ClickControl;
+
+constexpr const char* kSkin =
+    "[Dehisser]\r\nborder=0,0,300,100\r\n"
+    "PowerBtn=5,5,25,15\r\nPresetBtn=30,5,60,15\r\nResetBtn=65,5,85,15\r\nRemovedHissBtn=90,5,110,15\r\n"
+    "PresetTxt=120,5,290,15\r\nNoiseLevelTxt=5,20,45,32\r\nNoiseReductionTxt=50,20,90,32\r\n"
+    "NoiseLevelKnb=5,40,35,70\r\nNoiseReductionKnb=50,40,80,70\r\n"
+    "AudioTypeBtn=100,40,120,50\r\nQualityBtn=125,40,145,50\r\nAdaptiveBtn=150,40,170,50\r\n"
+    "AudioTypeTxt=100,55,200,67\r\nQualityTxt=205,55,290,67\r\nNoiseLevelRangeTxt=5,75,60,87\r\n"
+    "NoiseLevelSmallTxt=65,75,100,87\r\n"
+    "[audiofxrack]\r\nborder=0,100,300,130\r\nResetBtn=5,105,45,120\r\nCloseBtn=50,105,70,120\r\nOKBtn=75,105,115,120\r\n";
+
+class HissModuleTest : public rack_test::RackTest {
+ protected:
+  void SetUp() override {
+    RackTest::SetUp();
+    UseSkin(kSkin, 300, 140);
+    static constexpr int32_t kIds[] = {203};
+    chain_ = CreateAudioEffectChain(kIds, 1, nullptr);
+    ASSERT_NE(chain_, nullptr);
+    dehisser_ = chain_->FindEffect(201, 8);
+    ASSERT_NE(dehisser_, nullptr);
+    dehisser_->SetSwitchFlags(0, true);
+  }
+  void TearDown() override {
+    RackTest::TearDown();
+    if (chain_ != nullptr) chain_->Release();
+  }
+  CDehisserModule* Open() {
+    CAudioEffect* chain = chain_;
+    if (!ShowAudioFXRack({kDehisserModule}, &chain)) return nullptr;
+    return dynamic_cast<CDehisserModule*>(GetAudioFXRackModule(kDehisserModule));
+  }
+  void Close() {
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+
+  CAudioEffChain* chain_ = nullptr;
+  CAudioEffect* dehisser_ = nullptr;
+};
+
+TEST_F(HissModuleTest, RemovedHissTogglesFromTheParameterWhateverTheButtonShows) {
+  struct Case {
+    float before, after;
+  };
+  const Case cases[] = {{0.05f, 1.0f}, {0.1f, 1.0f}, {0.0f, 1.0f}, {0.11f, 0.0f}, {1.0f, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    dehisser_->SetParameterValueById(11, c.before);
+    CDehisserModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    ClickControl(&m->RemovedHissButton());
+    EXPECT_FLOAT_EQ(dehisser_->GetParameterValueById(11), c.after);
+    Close();
+  }
+  // Listening to the removed hiss ends when a modal rack closes with OK.
+  dehisser_->SetParameterValueById(11, 1.0f);
+  OnModalLoop([](HWND) { ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kOKBtn)); });
+  CAudioEffect* chain = chain_;
+  EXPECT_EQ(RunAudioFXRack({kDehisserModule}, &chain), IDOK);
+  EXPECT_FLOAT_EQ(dehisser_->GetParameterValueById(11), 0.0f);
+}
+
+TEST_F(HissModuleTest, AKnobSwitchesABypassedDehisserOnAndAdaptiveModeShowsTheOffset) {
+  dehisser_->SetSwitchFlags(0x1, true);
+  dehisser_->SetParameterValueById(39, 1.5f);
+  dehisser_->SetParameterValueById(35, 2.0f);
+  dehisser_->SetParameterValueById(33, 0.0f);
+  CDehisserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->PowerButton().GetCheck(), 0);
+  EXPECT_EQ(m->NoiseReductionText().Text(), "");
+  GetAudioFXRack()->SendMessage(1247, m->NoiseReductionKnob().GetDlgCtrlID(), 120);
+  EXPECT_EQ(dehisser_->GetSwitchFlags() & 0x3, 0u);
+  EXPECT_EQ(m->PowerButton().GetCheck(), 1);
+  EXPECT_EQ(m->PresetLabel().Text(), "User");
+  EXPECT_EQ(m->AudioTypeTxt().Text(), "Voice");
+  EXPECT_EQ(m->NoiseLevelOffsetText().Text(), "-----");
+  ClickControl(&m->AdaptiveButton());
+  EXPECT_FLOAT_EQ(dehisser_->GetParameterValueById(33), 1.0f);
+  EXPECT_EQ(m->NoiseLevelOffsetText().Text(), "+1.5");
+  // In adaptive mode the level knob sets the offset.
+  EXPECT_EQ(m->NoiseLevelKnob().GetPos(), GetParameterSliderPosition(dehisser_, 39));
+  ClickControl(&m->AdaptiveButton());
+  EXPECT_EQ(m->NoiseLevelOffsetText().Text(), "-----");
+  // A choice command of the audio type popup sets the type and its text.
+  GetAudioFXRack()->SendMessage(WM_COMMAND, MAKEWPARAM(m->AudioTypeFirstCommand() + 3, 0), 0);
+  EXPECT_FLOAT_EQ(dehisser_->GetParameterValueById(35), 3.0f);
+  EXPECT_EQ(m->AudioTypeTxt().Text(), "Pop");
+}
+
+TEST_F(HissModuleTest, WithoutDehisserTheModuleMakesNoControls) {
+  CAudioEffChain* empty = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(empty, nullptr);
+  CAudioEffect* chain = empty;
+  ASSERT_TRUE(ShowAudioFXRack({kDehisserModule}, &chain));
+  auto* m = dynamic_cast<CDehisserModule*>(GetAudioFXRackModule(kDehisserModule));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->PowerButton().GetSafeHwnd(), nullptr);
+  EXPECT_EQ(m->FirstIds().ids[ControlIdCounters::kButtons], 0);
+  Close();
+  empty->Release();
+}
+
+}  // namespace
+}  // namespace rx

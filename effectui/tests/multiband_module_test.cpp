@@ -1,0 +1,161 @@
+// The multiband dynamics module in the real rack window offscreen: the two
+// split handles dragged as a user drags them, the limiter switch and the
+// link state across the power switch.
+#include <gtest/gtest.h>
+
+#include "effects/chains/effect_chain.h"
+#include "effectui/rack/multiband_module.h"
+#include "effectui/tests/rack_fixture.h"
+#include "platform/ui/testing/harness.h"
+
+namespace rx {
+namespace {
+
+using rack_test::ClickControl;
+
+// The band display starts at x 20 with handles 6 wide, so a handle's left
+// edge sits at 20 + s1 and 26 + s2.
+constexpr const char* kSkin =
+    "[compressor_mb_adv2]\r\nborder=0,0,300,120\r\n"
+    "powerswitch=5,5,25,15\r\nPresetBtn=30,5,60,15\r\nLinkBandsBtn=65,5,85,15\r\nLimiterBtn=90,5,110,15\r\n"
+    "HighQuality=115,5,135,15\r\nResetBtn=140,5,160,15\r\nPresetTxt=170,5,290,15\r\n"
+    "AdvBand1=5,20,35,50\r\nAdvBand2=40,20,70,50\r\nAdvBand3=75,20,105,50\r\n"
+    "ReductLeft=20,60,100,100\r\nDragLeft=100,60,106,100\r\nReductMid=106,60,180,100\r\n"
+    "DragRight=180,60,186,100\r\nReductRight=186,60,240,100\r\nLevLim=250,20,260,100\r\n"
+    "[audiofxrack]\r\nborder=0,120,300,150\r\nResetBtn=5,125,45,140\r\nCloseBtn=50,125,70,140\r\n";
+
+class MultibandModuleTest : public rack_test::RackTest {
+ protected:
+  void SetUp() override {
+    RackTest::SetUp();
+    UseSkin(kSkin, 300, 160);
+    static constexpr int32_t kIds[] = {238, 400};
+    chain_ = CreateAudioEffectChain(kIds, 2, nullptr);
+    ASSERT_NE(chain_, nullptr);
+    multiband_ = chain_->FindEffect(238, 8);
+    limiter_ = chain_->FindEffect(400, 8);
+    ASSERT_NE(multiband_, nullptr);
+    ASSERT_NE(limiter_, nullptr);
+    // A chain's new members start switched off.
+    multiband_->SetSwitchFlags(0, true);
+    limiter_->SetSwitchFlags(0, true);
+  }
+  void TearDown() override {
+    RackTest::TearDown();
+    if (chain_ != nullptr) chain_->Release();
+  }
+  CCompressorMbAdvModule2* Open() {
+    CAudioEffect* chain = chain_;
+    if (!ShowAudioFXRack({kCompressorMbAdvModule}, &chain)) return nullptr;
+    return dynamic_cast<CCompressorMbAdvModule2*>(GetAudioFXRackModule(kCompressorMbAdvModule));
+  }
+  static int LeftEdge(CWnd& w) {
+    RECT r{};
+    w.GetWindowRect(&r);
+    GetAudioFXRack()->ScreenToClient(&r);
+    return r.left;
+  }
+  // Presses a handle and moves the pointer `dx` pixels to its right.
+  static void DragHandle(JN_Static& handle, int dx) {
+    ui::testing::MouseDown(handle.GetSafeHwnd(), POINT{0, 5});
+    ui::testing::MouseMove(handle.GetSafeHwnd(), POINT{dx, 5}, ui::testing::kLeft);
+    ui::testing::MouseUp(handle.GetSafeHwnd(), POINT{dx, 5});
+  }
+
+  CAudioEffChain* chain_ = nullptr;
+  CAudioEffect* multiband_ = nullptr;
+  CAudioEffect* limiter_ = nullptr;
+};
+
+TEST_F(MultibandModuleTest, SplitHandlesFollowTheFrequenciesAndStayApart) {
+  struct Case {
+    const char* name;
+    float low, high;  // Hz before the drag
+    bool leftHandle;
+    int dx;
+    int s1, s2;  // positions after it
+  };
+  const Case cases[] = {
+      // 200 Hz sits at 82; a short drag moves only the dragged split.
+      {"left by 10", 200, 3000, true, 10, 92, 143},
+      // Far right: the low split stops at 126 and pushes the high one to 166.
+      {"left far right", 200, 3000, true, 400, 126, 166},
+      {"left into the right", 200, 1000, true, 30, 112, 152},
+      // Far left: the high split stops at 80 and pulls the low one to 40.
+      {"right far left", 200, 3000, false, -400, 40, 80},
+      {"right into the left", 800, 3000, false, -40, 63, 103},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    multiband_->SetParameterValueById(1, c.low);
+    multiband_->SetParameterValueById(2, c.high);
+    CCompressorMbAdvModule2* m = Open();
+    ASSERT_NE(m, nullptr);
+    const SplitPositions before = m->Splits();
+    EXPECT_EQ(before.low, SplitFrequencyToPosition(c.low));
+    EXPECT_EQ(LeftEdge(m->LeftHandle()), 20 + before.low);
+    DragHandle(c.leftHandle ? m->LeftHandle() : m->RightHandle(), c.dx);
+    EXPECT_EQ(m->Splits().low, c.s1);
+    EXPECT_EQ(m->Splits().high, c.s2);
+    EXPECT_GE(m->Splits().high - m->Splits().low, 40);
+    // The handles and meters moved with the splits, and the effect has the
+    // frequencies of the new positions.
+    EXPECT_EQ(LeftEdge(m->LeftHandle()), 20 + c.s1);
+    EXPECT_EQ(LeftEdge(m->BandMeter(1)), 26 + c.s1);
+    EXPECT_EQ(LeftEdge(m->RightHandle()), 26 + c.s2);
+    EXPECT_EQ(LeftEdge(m->BandMeter(2)), 32 + c.s2);
+    EXPECT_NEAR(multiband_->GetParameterValueById(1), SplitPositionToFrequency(c.s1), 0.01);
+    EXPECT_NEAR(multiband_->GetParameterValueById(2), SplitPositionToFrequency(c.s2), 0.01);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+}
+
+TEST_F(MultibandModuleTest, PresetTypeOneShowsFixedSplits) {
+  multiband_->SetParameterValueById(115, 1.0f);
+  CCompressorMbAdvModule2* m = Open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Splits().low, SplitFrequencyToPosition(800.0));
+  EXPECT_EQ(m->Splits().high, 166);
+}
+
+TEST_F(MultibandModuleTest, PowerOffKeepsTheLinkFlagAndTheLimiterFollowsItsButton) {
+  multiband_->SetParameterValueById(13, 1.0f);
+  CCompressorMbAdvModule2* m = Open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->LinkButton().GetCheck(), 1);
+  EXPECT_EQ(m->LimiterButton().GetCheck(), 1);
+  ClickControl(&m->PowerButton());
+  EXPECT_NE(multiband_->GetSwitchFlags() & 0x2, 0u);
+  EXPECT_EQ(m->LinkButton().GetCheck(), 0);
+  EXPECT_FLOAT_EQ(multiband_->GetParameterValueById(13), 1.0f);
+  // The limiter goes off with the multiband effect and back on with it.
+  EXPECT_NE(limiter_->GetSwitchFlags() & 0x2, 0u);
+  ClickControl(&m->PowerButton());
+  EXPECT_EQ(multiband_->GetSwitchFlags() & 0x3, 0u);
+  EXPECT_EQ(limiter_->GetSwitchFlags() & 0x2, 0u);
+  EXPECT_EQ(m->LinkButton().GetCheck(), 1);
+  // The limiter button bypasses the limiter and clears both bits again.
+  ClickControl(&m->LimiterButton());
+  EXPECT_EQ(limiter_->GetSwitchFlags() & 0x3, 0x1u);
+  ClickControl(&m->LimiterButton());
+  EXPECT_EQ(limiter_->GetSwitchFlags() & 0x3, 0u);
+}
+
+TEST_F(MultibandModuleTest, ABandKnobOfAnOffEffectSwitchesItOnAndMovesLinkedBands) {
+  multiband_->SetParameterValueById(13, 1.0f);
+  CCompressorMbAdvModule2* m = Open();
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->PowerButton());
+  ASSERT_NE(multiband_->GetSwitchFlags() & 0x2, 0u);
+  const int mid = m->BandKnob(1).GetPos(), high = m->BandKnob(2).GetPos();
+  const int low = m->BandKnob(0).GetPos();
+  GetAudioFXRack()->SendMessage(1247, m->BandKnob(0).GetDlgCtrlID(), low + 24);
+  EXPECT_EQ(multiband_->GetSwitchFlags() & 0x3, 0u);
+  EXPECT_EQ(m->PowerButton().GetCheck(), 1);
+  EXPECT_EQ(m->BandKnob(1).GetPos(), mid + 24);
+  EXPECT_EQ(m->BandKnob(2).GetPos(), high + 24);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,143 @@
+// The stereo enhancer module in the real rack window offscreen: the two
+// scaled volume faders with and without the link, the volume read-outs,
+// power off, and the inverted panorama fader.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "effects/chains/effect_chain.h"
+#include "effectui/rack/stereo_width_module.h"
+#include "effectui/tests/rack_fixture.h"
+#include "platform/ui/testing/harness.h"
+
+namespace rx {
+namespace {
+
+using rack_test::ClickControl;
+
+// The volume tracks are 108 pixels long, one decibel a pixel: position p
+// stands for p - 100 dB. The level meters are 100 pixels high over
+// -100..0 dB.
+constexpr const char* kSkin =
+    "[StereoFX]\r\nborder=0,0,300,140\r\n"
+    "PowerBtn=5,5,25,15\r\nPresetBtn=30,5,60,15\r\nResetBtn=65,5,85,15\r\nVolumeLinkBtn=90,5,110,15\r\n"
+    "MultibandBtn=115,5,135,15\r\nPresetTxt=140,5,290,15\r\nVolLeftTxt=140,20,190,32\r\nVolRightTxt=195,20,245,32\r\n"
+    "volfaderthumb=0,0,10,20\r\n"
+    "volleftfader=10,40,128,60\r\nvolleftfaderScale_0=123,8\r\nvolleftfaderScale_1=15,-100\r\n"
+    "volrightfader=10,65,128,85\r\nvolrightfaderScale_0=123,8\r\nvolrightfaderScale_1=15,-100\r\n"
+    "EnhancerFaderThumb=0,0,10,16\r\nEnhancerFader=10,90,260,106\r\n"
+    "PanoramaFaderThumb=0,0,10,16\r\nPanoramaFader=10,110,260,126\r\n"
+    "MaximizerFaderThumb=0,0,16,10\r\nMaximizerFader=135,20,151,85\r\n"
+    "EnhancerDisplay=160,40,220,85\r\nStereoMeterDisplay=225,40,245,85\r\n"
+    "PeakMeterLeft=265,20,275,120\r\nPeakMeterLeftScale_0=20,0\r\nPeakMeterLeftScale_1=120,-100\r\n"
+    "PeakMeterRight=280,20,290,120\r\nPeakMeterRightScale_0=20,0\r\nPeakMeterRightScale_1=120,-100\r\n"
+    "[audiofxrack]\r\nborder=0,140,300,170\r\nResetBtn=5,145,45,160\r\nCloseBtn=50,145,70,160\r\n";
+
+class StereoWidthModuleTest : public rack_test::RackTest {
+ protected:
+  void SetUp() override {
+    RackTest::SetUp();
+    UseSkin(kSkin, 300, 180);
+    static constexpr int32_t kIds[] = {235};
+    chain_ = CreateAudioEffectChain(kIds, 1, nullptr);
+    ASSERT_NE(chain_, nullptr);
+    enhancer_ = chain_->FindEffect(235, 8);
+    ASSERT_NE(enhancer_, nullptr);
+    enhancer_->SetSwitchFlags(0, true);
+  }
+  void TearDown() override {
+    RackTest::TearDown();
+    if (chain_ != nullptr) chain_->Release();
+  }
+  CStereoEnhancerModule* Open() {
+    CAudioEffect* chain = chain_;
+    if (!ShowAudioFXRack({kStereoEnhancerModule}, &chain)) return nullptr;
+    return dynamic_cast<CStereoEnhancerModule*>(GetAudioFXRackModule(kStereoEnhancerModule));
+  }
+  void Close() {
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+
+  CAudioEffChain* chain_ = nullptr;
+  CAudioEffect* enhancer_ = nullptr;
+};
+
+TEST_F(StereoWidthModuleTest, LinkedVolumesMoveByTheSameStepAndStopAtTheRange) {
+  struct Case {
+    const char* name;
+    float left, right;
+    bool linked, moveLeft;
+    float to;
+    float leftAfter, rightAfter;
+    const char *leftText, *rightText;
+  };
+  const Case cases[] = {
+      {"left leads", -6, -10, true, true, -3, -3, -7, "-3.0", "-7.0"},
+      {"right leads", -6, -10, true, false, -7, -3, -7, "-3.0", "-7.0"},
+      // The right volume would reach 11 dB: it stops at its maximum, 8.
+      {"follower at the end", -6, 5, true, true, 0, 0, 8, "0.0", "8.0"},
+      {"unlinked", -6, -10, false, true, -3, -3, -10, "-3.0", "-10.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enhancer_->SetParameterValueById(27, c.left);
+    enhancer_->SetParameterValueById(30, c.right);
+    enhancer_->SetParameterValueById(44, c.linked ? 1.0f : 0.0f);
+    CStereoEnhancerModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->LinkButton().GetCheck(), c.linked ? 1 : 0);
+    EXPECT_EQ(m->LeftVolume().GetPos(), static_cast<int>(c.left) + 100);
+    EXPECT_EQ(m->RightVolume().GetPos(), static_cast<int>(c.right) + 100);
+    (c.moveLeft ? m->LeftVolume() : m->RightVolume()).SetPos(static_cast<int>(c.to) + 100, TRUE);
+    EXPECT_FLOAT_EQ(enhancer_->GetParameterValueById(27), c.leftAfter);
+    EXPECT_FLOAT_EQ(enhancer_->GetParameterValueById(30), c.rightAfter);
+    EXPECT_EQ(m->LeftVolume().GetPos(), static_cast<int>(c.leftAfter) + 100);
+    EXPECT_EQ(m->RightVolume().GetPos(), static_cast<int>(c.rightAfter) + 100);
+    EXPECT_EQ(m->LeftVolumeText().Text(), c.leftText);
+    EXPECT_EQ(m->RightVolumeText().Text(), c.rightText);
+    EXPECT_EQ(m->PresetLabel().Text(), "User");
+    Close();
+  }
+}
+
+TEST_F(StereoWidthModuleTest, VolumeReadOutsAndPowerOff) {
+  enhancer_->SetParameterValueById(27, -100.0f);
+  enhancer_->SetParameterValueById(30, -12.34f);
+  enhancer_->SetParameterValueById(45, 0.0f);
+  enhancer_->SetParameterValueById(46, -50.0f);
+  CStereoEnhancerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->LeftVolumeText().Text(), "-100");
+  EXPECT_EQ(m->RightVolumeText().Text(), "-12.3");
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(m->LeftMeter().Bar(), 100);
+  EXPECT_EQ(m->RightMeter().Bar(), 50);
+  EXPECT_TRUE(m->StereoMeterActive());
+  ClickControl(&m->PowerButton());
+  EXPECT_NE(enhancer_->GetSwitchFlags() & 0x2, 0u);
+  EXPECT_EQ(m->LeftVolumeText().Text(), "");
+  EXPECT_EQ(m->RightVolumeText().Text(), "");
+  // The meters fall back to the bottom and no longer follow the levels.
+  enhancer_->SetParameterValueById(46, 0.0f);
+  UpdateAudioFXRackMeters();
+  EXPECT_LE(m->RightMeter().Bar(), 50);
+  EXPECT_FALSE(m->StereoMeterActive());
+  EXPECT_FALSE(m->LinkButton().IsWindowEnabled());
+  // A fader of the switched-off effect switches it on first.
+  m->EnhancerFader().SetPos(200, TRUE);
+  EXPECT_EQ(enhancer_->GetSwitchFlags() & 0x3, 0u);
+  EXPECT_EQ(m->PowerButton().GetCheck(), 1);
+}
+
+TEST_F(StereoWidthModuleTest, PanoramaFaderAtZeroSetsTheMaximum) {
+  CStereoEnhancerModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  m->PanoramaFader().SetPos(0, TRUE);
+  float lo = 0, hi = 0, def = 0;
+  ASSERT_TRUE(enhancer_->GetParameterRangeById(16, &lo, &hi, &def));
+  EXPECT_FLOAT_EQ(enhancer_->GetParameterValueById(16), hi);
+}
+
+}  // namespace
+}  // namespace rx
