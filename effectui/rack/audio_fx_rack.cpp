@@ -113,6 +113,11 @@ CAudioFXRack::~CAudioFXRack() {
   modules_.clear();
   table_.fill(nullptr);
   for (auto& b : brushes_) ::DeleteObject(b.second);
+  if (backgroundDC_) {
+    ::SelectObject(backgroundDC_, oldBackground_);
+    ::DeleteDC(backgroundDC_);
+  }
+  if (background_) ::DeleteObject(background_);
   if (g_rack == this) SetGlobalRack(nullptr);
 }
 
@@ -184,6 +189,24 @@ void CAudioFXRack::OnFirstShow() {
   for (auto& m : modules_) m->Create(chain_, this, normal_.get(), lit_.get(), &ids);
   PlaceOnScreen();
   shown_ = true;
+}
+
+void CAudioFXRack::EraseBackground(HDC dc) {
+  if (!normal_ || !normal_->HasBitmap() || !dc) return;
+  const int w = normal_->GetWidth(), h = std::abs(normal_->GetHeight());
+  if (!backgroundDC_) {
+    backgroundDC_ = ::CreateCompatibleDC(dc);
+    background_ = ::CreateCompatibleBitmap(dc, w, h);
+    oldBackground_ = ::SelectObject(backgroundDC_, background_);
+    CDC memory;
+    memory.Attach(backgroundDC_);
+    normal_->Draw(&memory, 0, 0);
+    memory.Detach();
+  }
+  RECT clip{0, 0, w, h};
+  if (::GetClipBox(dc, &clip) == 0) clip = RECT{0, 0, w, h};
+  ::BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, backgroundDC_, clip.left,
+           clip.top, SRCCOPY);
 }
 
 void CAudioFXRack::PlaceOnScreen() {
@@ -336,14 +359,12 @@ LRESULT CAudioFXRack::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW:
       if (wParam && !shown_ && m_hWnd) OnFirstShow();
       break;
-    case WM_ERASEBKGND: {
-      if (!normal_ || !normal_->HasBitmap()) return 1;
-      CDC dc;
-      dc.Attach(reinterpret_cast<HDC>(wParam));
-      normal_->Draw(&dc, 0, 0);
-      dc.Detach();
+    case WM_ERASEBKGND:
+      EraseBackground(reinterpret_cast<HDC>(wParam));
       return 1;
-    }
+    case WM_NCPAINT:
+      // A borderless window: no skin frame to paint round it.
+      return 0;
     case WM_COMMAND:
       RouteCommand(wParam, lParam);
       return 0;

@@ -75,6 +75,7 @@ class CAudioFXRack : public CBitmapDialog {
 
  private:
   void OnFirstShow();
+  void EraseBackground(HDC dc);
   void PlaceOnScreen();
   void HelpAtCursor();
   void RouteCommand(WPARAM wParam, LPARAM lParam);
@@ -95,6 +96,11 @@ class CAudioFXRack : public CBitmapDialog {
   bool picturesLoaded_ = false;
   // Backgrounds of the modules' edit fields, one per colour asked for.
   std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
+  // The normal picture as a device bitmap, made at the first erase: the
+  // erase then copies only what it must repaint.
+  HDC backgroundDC_ = nullptr;
+  HBITMAP background_ = nullptr;
+  HGDIOBJ oldBackground_ = nullptr;
 };
 
 // Program-wide entry points.

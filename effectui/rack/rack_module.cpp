@@ -383,7 +383,7 @@ void CAudioFXModule::ShowPowerState(JN_UniButton* power) {
 void CAudioFXModule::SwitchOnForChange(JN_UniButton* power) {
   if (!effect_ || !(GetSwitchFlags() & (kBypassBit | kOffBit))) return;
   if (power && power->GetSafeHwnd()) power->SetCheck(1);
-  SwitchEffect(TRUE);
+  OnPowerChecked();
 }
 
 void CAudioFXModule::OnPowerButton(JN_UniButton* power) {
