@@ -231,10 +231,13 @@ void CAudioFXModule::RestoreSnapshot(const ModuleSnapshot* snapshot, CAudioEffec
 BOOL CAudioFXModule::PrepareEffect(CAudioEffect* effect) {
   if (!effect) return FALSE;
   if (!effect->HasFlag(EFFECT_ENGINE_CREATED)) {
-    (void)effect->CreateEngineInterface();
-    uint32_t mode = 0;
-    const int result = effect->UpdateEngine(EFFECT_PARAMS_CHANGED, 0, &mode);
-    if (result >= 0) effect->SetFlags(EFFECT_ENGINE_CREATED);
+    // The framework's engine creation makes the interface and the engine
+    // and marks it; the flag then also tells play start that the engine is
+    // there, so it is never set without one.
+    if (effect->CreateEngine() >= 0 && effect->HasFlag(EFFECT_ENGINE_CREATED)) {
+      uint32_t mode = 0;
+      (void)effect->UpdateEngine(EFFECT_PARAMS_CHANGED, 0, &mode);
+    }
   }
   return effect->HasFlag(EFFECT_ENGINE_CREATED) ? TRUE : FALSE;
 }

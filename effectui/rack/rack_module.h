@@ -156,7 +156,8 @@ class CAudioFXModule {
   // Puts an effect of the snapshot's id into the chain in place of the
   // current one (stored through `effect`) and gives it the values.
   void RestoreSnapshot(const ModuleSnapshot* snapshot, CAudioEffect** effect, BOOL switchAfter);
-  // Creates the effect's engine once for all modules and openings.
+  // Creates the effect's engine once for all modules and openings (the
+  // framework's CreateEngine, then an engine update); whether it exists.
   static BOOL PrepareEffect(CAudioEffect* effect);
 
   const RECT& Rect() const { return rect_; }
