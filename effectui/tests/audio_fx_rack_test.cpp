@@ -14,6 +14,7 @@
 #include "guikit/legacy/jon_knob.h"
 #include "guikit/legacy/old_fader.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
 
 namespace rx {
 namespace {
@@ -389,6 +390,52 @@ TEST_F(AudioFXRackTest, WithoutItsPicturesTheRackSaysSoAndOpensNothing) {
   EXPECT_FALSE(ShowAudioFXRack({kBrillianceEnhancerModule}, &slot_));
   EXPECT_EQ(GetAudioFXRack(), nullptr);
   EXPECT_EQ(texts.size(), 2u);
+}
+
+// Records the help topics asked for.
+class HelpApp : public CWinApp {
+ public:
+  void WinHelp(DWORD_PTR data, UINT cmd) override {
+    if (cmd == HELP_CONTEXT) topics.push_back(static_cast<DWORD>(data));
+  }
+  std::vector<DWORD> topics;
+};
+
+TEST_F(AudioFXRackTest, HelpOpensTheTopicOfTheModuleUnderThePointAndTheLastOneOverTheFrame) {
+  UseSkin(kSkin);
+  HelpApp app;
+  CAudioEffect* chain = chain_;
+  // Probe modules are type 13: topic 0x20385 + 13.
+  const DWORD topic = 0x20385 + 13;
+  struct Case {
+    POINT at;
+    int topics;
+  };
+  // First strip, second strip, frame strip (the last module's topic),
+  // beyond the window.
+  const Case cases[] = {{{20, 30}, 1}, {{20, 90}, 1}, {{150, 135}, 1}, {{250, 135}, 0}, {{20, 400}, 0}};
+  ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule, kBrillianceEnhancerModule}, &chain));
+  for (const Case& c : cases) {
+    app.topics.clear();
+    GetAudioFXRack()->HelpAt(c.at);
+    EXPECT_EQ(static_cast<int>(app.topics.size()), c.topics) << c.at.x << "," << c.at.y;
+    if (!app.topics.empty()) {
+      EXPECT_EQ(app.topics[0], topic);
+    }
+  }
+  // F1 asks at the cursor.
+  app.topics.clear();
+  ui::testing::MouseMove(GetAudioFXRack()->GetSafeHwnd(), POINT{150, 135});
+  GetAudioFXRack()->SetFocus();
+  ui::testing::Key(VK_F1);
+  EXPECT_EQ(app.topics, std::vector<DWORD>{topic});
+  // A rack without modules has no topic to open.
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  ASSERT_TRUE(ShowAudioFXRack({kUnbuiltModule14}, &chain));
+  app.topics.clear();
+  GetAudioFXRack()->HelpAt(POINT{20, 10});
+  EXPECT_TRUE(app.topics.empty());
 }
 
 TEST(EffectIdsToModules, FamiliesMapToTheirModule) {
