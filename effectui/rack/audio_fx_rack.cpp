@@ -9,6 +9,7 @@
 #include "engine/core/locks.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/playback/transport.h"
+#include "engine/services/effproc_playback.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/skin_controls.h"
@@ -533,6 +534,81 @@ void* GetRackDenoiserEngine() {
   if (!e || e->GetEngineObject(3, &engine) < 0) return nullptr;
   return engine;
 }
+
+namespace {
+
+struct PresetDemo {
+  AudioEffectId effect = 0;
+  int index = 0;
+  int state = 0;  // 0 idle, 1 open the menu, 2 apply, 3 the denoiser's low cut
+  DWORD due = 0;
+  int command362 = 0;
+};
+PresetDemo g_demo;
+
+CAudioFXModule* DemoModule() {
+  if (!IsAudioFXRackOpen() || g_demo.effect == 0) return nullptr;
+  return GetAudioFXRackModule(EffectIdToModuleId(GetEffectFamilyKind(g_demo.effect)));
+}
+
+}  // namespace
+
+void StartRackPresetDemo(AudioEffectId effectId, int index) {
+  const int command362 = g_demo.command362;
+  g_demo = PresetDemo{};
+  g_demo.command362 = command362;
+  if (effectId == 0 || index == 0) return;
+  g_demo.effect = effectId;
+  g_demo.index = index;
+  const DWORD now = ::GetTickCount();
+  if (effectId == 350 && index == -2) {
+    g_demo.state = 3;
+    g_demo.due = now + 2000;
+  } else {
+    g_demo.state = 1;
+    g_demo.due = now + 500;
+  }
+}
+
+void RackPresetDemoTick(DWORD now) {
+  if (g_demo.state == 0) return;
+  // Armed: it waits for a rack and its time.
+  if (!IsAudioFXRackOpen() || static_cast<int32_t>(now - g_demo.due) < 0) return;
+  CAudioFXModule* m = DemoModule();
+  CAudioFXRack* rack = GetAudioFXRack();
+  if (!m) {
+    g_demo.state = 0;
+    return;
+  }
+  switch (g_demo.state) {
+    case 1:
+      if (m->PresetButtonId() > 0) rack->PostMessage(WM_COMMAND, MAKEWPARAM(m->PresetButtonId(), BN_CLICKED), 0);
+      g_demo.state = 2;
+      g_demo.due = now + 2000;
+      break;
+    case 2:
+      rack->SendMessage(WM_CANCELMODE, 0, 0);
+      if (g_demo.index > 0)
+        rack->PostMessage(WM_COMMAND, MAKEWPARAM(m->PresetMenuBase() + g_demo.index, 0), 0);
+      else if (g_demo.index == -2 && g_demo.effect == 362 && g_demo.command362 > 0)
+        rack->PostMessage(WM_COMMAND, MAKEWPARAM(g_demo.command362, 0), 0);
+      g_demo.state = 0;
+      break;
+    default:
+      // The denoiser module's low-cut switch is its own: it answers the
+      // command of its button when it has one.
+      g_demo.state = 0;
+      break;
+  }
+}
+
+int GetRackPresetDemoCommand() {
+  CAudioFXModule* m = g_demo.state != 0 ? DemoModule() : nullptr;
+  if (!m) return 0;
+  return g_demo.index <= 0 ? g_demo.index : m->PresetMenuBase() + g_demo.index;
+}
+
+void SetRackPresetDemoCommand(int command) { g_demo.command362 = command; }
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/preset_menus.h"
+#include "effectui/rack/audio_fx_rack.h"
 #include "effectui/services/rack_skin.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
@@ -373,7 +374,12 @@ void CAudioFXModule::ShowPresetMenu(CWnd* presetButton) {
   if (presetButton && presetButton->GetSafeHwnd()) presetButton->GetWindowRect(&r);
   request.at = POINT{r.right, r.bottom};
   request.owner = parent_->GetSafeHwnd();
+  // A running preset demonstration highlights its item.
+  const UINT previous = GetPresetMenuDefaultItem();
+  const int demo = GetRackPresetDemoCommand();
+  if (demo > 0) SetPresetMenuDefaultItem(static_cast<UINT>(demo));
   const UINT chosen = ShowEffectPresetMenu(&request);
+  SetPresetMenuDefaultItem(previous);
   // The choice reaches every module as the rack's command.
   if (chosen != 0) parent_->SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }

@@ -68,6 +68,7 @@ class ProbeModule : public CAudioFXModule {
   BOOL OnCommand(WPARAM w, LPARAM) override { return ApplyPresetCommand(w); }
   void OnButton(UINT id) override {
     if (!OwnsId(ControlIdCounters::kButtons, id)) return;
+    buttons.push_back(id);
     if (id == static_cast<UINT>(power.GetDlgCtrlID())) OnPowerButton(&power);
     if (id == static_cast<UINT>(ab.GetDlgCtrlID())) OnABButton(ab.GetCheck());
   }
@@ -85,6 +86,7 @@ class ProbeModule : public CAudioFXModule {
   JN_Fader amount;
   CJonKnob balance;
   std::vector<int> resets;
+  std::vector<UINT> buttons;
   int oks = 0, cancels = 0;
 };
 
@@ -436,6 +438,46 @@ TEST_F(AudioFXRackTest, HelpOpensTheTopicOfTheModuleUnderThePointAndTheLastOneOv
   app.topics.clear();
   GetAudioFXRack()->HelpAt(POINT{20, 10});
   EXPECT_TRUE(app.topics.empty());
+}
+
+TEST_F(AudioFXRackTest, APresetDemonstrationWaitsForTheRackThenOpensTheMenuAndAppliesThePreset) {
+  UseSkin(kSkin);
+  CAudioEffect* chain = chain_;
+  StartRackPresetDemo(239, 2);
+  const DWORD start = ::GetTickCount();
+  // No rack yet: the demonstration waits, armed.
+  RackPresetDemoTick(start + 5000);
+  EXPECT_EQ(GetRackPresetDemoCommand(), 0);
+  ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule}, &chain));
+  ProbeModule* m = Probe(0);
+  EXPECT_EQ(GetRackPresetDemoCommand(), m->PresetMenuBase() + 2);
+  struct Step {
+    DWORD at;
+    size_t buttons;  // preset-button commands seen
+    float amount;    // parameter 2 afterwards
+  };
+  // Due 500 ms after the start: the preset button; 2 s later the preset.
+  const Step steps[] = {{start + 400, 0, 50.0f}, {start + 600, 1, 50.0f}, {start + 2500, 1, 50.0f},
+                        {start + 2700, 1, 100.0f}, {start + 9000, 1, 100.0f}};
+  for (const Step& s : steps) {
+    RackPresetDemoTick(s.at);
+    ui::testing::Pump();
+    EXPECT_EQ(m->buttons.size(), s.buttons) << s.at - start;
+    EXPECT_FLOAT_EQ(effect_->GetParameterValueById(2), s.amount) << s.at - start;
+  }
+  ASSERT_FALSE(m->buttons.empty());
+  EXPECT_EQ(m->buttons[0], static_cast<UINT>(m->PresetButtonId()));
+  EXPECT_EQ(GetRackPresetDemoCommand(), 0);
+  // An effect the rack shows no module of ends the demonstration; index 0
+  // never starts one.
+  StartRackPresetDemo(101, 3);
+  RackPresetDemoTick(::GetTickCount() + 1000);
+  EXPECT_EQ(GetRackPresetDemoCommand(), 0);
+  StartRackPresetDemo(239, 0);
+  EXPECT_EQ(GetRackPresetDemoCommand(), 0);
+  StartRackPresetDemo(239, -1);
+  EXPECT_EQ(GetRackPresetDemoCommand(), -1);
+  StartRackPresetDemo(0, 0);
 }
 
 TEST(EffectIdsToModules, FamiliesMapToTheirModule) {
