@@ -55,7 +55,7 @@ class CDeclipperModule : public CAudioFXModule {
 
  private:
   void OnPower();
-  void SwitchOnBeforeChange();
+  void OnPowerChecked() override { OnPower(); }
   void ApplyPreset(int index);
   void ShowFields();
   bool TakeField(CEdit& field, int32_t parameter);

@@ -156,7 +156,8 @@ class CAudioFXModule {
   // Puts an effect of the snapshot's id into the chain in place of the
   // current one (stored through `effect`) and gives it the values.
   void RestoreSnapshot(const ModuleSnapshot* snapshot, CAudioEffect** effect, BOOL switchAfter);
-  // Creates the effect's engine once for all modules and openings.
+  // Creates the effect's engine once for all modules and openings (the
+  // framework's CreateEngine, then an engine update); whether it exists.
   static BOOL PrepareEffect(CAudioEffect* effect);
 
   const RECT& Rect() const { return rect_; }
@@ -228,8 +229,11 @@ class CAudioFXModule {
   // Opens the preset popup below the preset button's right corner.
   void ShowPresetMenu(CWnd* presetButton);
   // A value control moved while the effect is off or bypassed: the power
-  // button is checked and the effect switched on first.
+  // button is checked and OnPowerChecked runs first.
   void SwitchOnForChange(JN_UniButton* power);
+  // The power button was checked for a change: the base switches the
+  // effect on; modules with more to do at power on run their handler.
+  virtual void OnPowerChecked() { SwitchEffect(TRUE); }
   // The power button pressed: it toggles and switches the effect.
   void OnPowerButton(JN_UniButton* power);
   // A/B compare: checked stores in A and restores B, cleared the reverse;
