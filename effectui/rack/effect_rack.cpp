@@ -24,11 +24,7 @@ void CloseEffectRack() {
   SetRackModuleOpener(nullptr);
 }
 
-void ShowAudioFXPage(ProjektInfo*, PlayListEntry*, int, int, int) {
-  if (shown) ++refreshes;
-}
-
-void RefreshAudioFXRack(int, int) {
+void CountEffectRackRefresh() {
   if (shown) ++refreshes;
 }
 
