@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "effects/chains/effect_chain.h"
 #include "effects/services/chain_edit_copies.h"
@@ -76,6 +77,18 @@ CAudioEffect** ObjectChainHolder(PlayListEntry* object) {
   int32_t count = 0;
   CAudioEffect** chains = effects::GetObjectAudioFXChains(object, &count);
   return chains != nullptr && count > 0 ? chains : nullptr;
+}
+
+// The ids of the chain's members that are switched on.
+std::vector<AudioEffectId> MembersOn(CAudioEffect* chain) {
+  std::vector<AudioEffectId> on;
+  auto* c = dynamic_cast<CAudioEffChain*>(chain);
+  for (int i = 0; c != nullptr; ++i) {
+    CAudioEffect* m = c->MemberAt(i);
+    if (m == nullptr) break;
+    if (m->IsOn(1)) on.push_back(m->GetEffectId());
+  }
+  return on;
 }
 
 void GiveChainFormats(CAudioEffect* chain, int context, ProjektInfo* project, PlayListEntry* object) {
@@ -194,6 +207,9 @@ void CAudioFXPage::OnClose() {
   PlayListEntry* object = IsObjectPage() ? s.object : nullptr;
   CAudioEffect** holder = IsObjectPage() ? holder_ : nullptr;
   const bool untouched = IsObjectPage() && chainUntouched_;
+  // The window's end deletes the page: what the close needs after it is
+  // taken now.
+  const std::vector<AudioEffectId> initialOn = initialOn_;
   if (IsObjectPage() && s.project != nullptr) (void)RefreshProjectWindow(s.project, 3);
   {
     std::lock_guard<std::recursive_mutex> guard(s.lock);
@@ -204,8 +220,12 @@ void CAudioFXPage::OnClose() {
   // A chain the object got only by opening the page goes again when nothing
   // of it was switched on.
   if (untouched && object != nullptr && holder != nullptr && ObjectChainHolder(object) == holder) {
-    CAudioEffect* chain = *holder;
-    if (chain == nullptr || !chain->IsOn(1)) DeleteObjectAudioFX(object);
+    // A default chain comes with members on (the object's reverb and echo
+    // pair): only a member switched on since the chain was made keeps it.
+    bool switchedOn = false;
+    for (AudioEffectId id : MembersOn(*holder))
+      switchedOn = switchedOn || std::find(initialOn.begin(), initialOn.end(), id) == initialOn.end();
+    if (!switchedOn) DeleteObjectAudioFX(object);
   }
 }
 
@@ -215,6 +235,7 @@ void CAudioFXPage::OnDestroy() {
     AudioFXRackState& s = GetAudioFXRackState();
     FreeBackup(s);
     if (s.object != nullptr) EndObjectEditCopies(s.object);
+    s.object = nullptr;
     if (s.pages[0] != nullptr && s.pages[0]->m_hWnd != nullptr) s.pages[0]->EnableWindow(TRUE);
   }
 }
@@ -414,6 +435,7 @@ void ShowAudioFXPage(ProjektInfo* project, PlayListEntry* object, int mode, int 
       if (ObjectChainHolder(object) == nullptr || *ObjectChainHolder(object) == nullptr) {
         (void)effects::InitObjectAudioFX(project, object, nullptr, -1);
         page->SetChainUntouched(true);
+        if (CAudioEffect** made = ObjectChainHolder(object)) page->RememberMembersOn(MembersOn(*made));
       }
       CAudioEffect** holder = ObjectChainHolder(object);
       if (holder != nullptr) GiveChainFormats(*holder, 2, project, object);

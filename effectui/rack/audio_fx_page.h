@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "effects/framework/audio_effect.h"
 #include "engine/core/records.h"
@@ -134,6 +135,8 @@ class CAudioFXPage : public CBitmapWnd {
   // untouched since (closing the page then removes it again).
   [[nodiscard]] bool ChainUntouched() const { return chainUntouched_; }
   void SetChainUntouched(bool untouched) { chainUntouched_ = untouched; }
+  // The members on when the page made the chain.
+  void RememberMembersOn(std::vector<AudioEffectId> ids) { initialOn_ = std::move(ids); }
   // Marks the shown project as changed (first change only).
   void MarkProjectChanged();
 
@@ -193,6 +196,7 @@ class CAudioFXPage : public CBitmapWnd {
   int regionPoints_ = 0;
   bool controlsCreated_ = false;
   bool chainUntouched_ = false;
+  std::vector<AudioEffectId> initialOn_;
   bool clipMarkShown_ = false;
   bool keep_ = false;
 };

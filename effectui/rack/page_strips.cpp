@@ -12,7 +12,7 @@
 #include "effects/framework/rack_support.h"
 #include "effects/services/project_chains.h"
 #include "effectui/rack/audio_fx_page.h"
-#include "effectui/rack/effect_chain_files.h"
+#include "effectui/rack/rack_chain_file.h"
 #include "engine/core/locks.h"
 #include "engine/core/lists.h"
 #include "engine/mixing/effect_slots.h"

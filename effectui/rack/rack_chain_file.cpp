@@ -1,4 +1,4 @@
-#include "effectui/rack/effect_chain_files.h"
+#include "effectui/rack/rack_chain_file.h"
 
 #include <filesystem>
 #include <string>
