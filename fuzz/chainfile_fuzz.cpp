@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "effectui/rack/effect_chain_files.h"
+#include "effectui/rack/rack_chain_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TAFXStreamInfo stream{};

@@ -123,7 +123,7 @@ void SaveAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type)
   if (kind == nullptr || master == nullptr) return;
   std::string path;
   if (!AskPath(*kind, true, &path)) return;
-  ChangeFileExtension(path, kind->extension, true);
+  ChangeFileExtension(path, std::string(".") + kind->extension, true);
   std::string bytes;
   if (object != nullptr) {
     int32_t count = 0;
@@ -159,7 +159,7 @@ void* LoadAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type
   } else {
     if (!AskPath(*kind, false, &path)) return nullptr;
     if (!platform::ReadWholeFile(path, bytes)) {
-      ChangeFileExtension(path, kind->extension, true);
+      ChangeFileExtension(path, std::string(".") + kind->extension, true);
       if (!platform::ReadWholeFile(path, bytes)) return nullptr;
     }
   }

@@ -29,7 +29,7 @@ bool IsDirectXChainChunkId(std::string_view id) {
 
 bool WritePluginChunks(projectfile::RiffWriter* writer, const std::vector<std::string>* stored, int scope) {
   if (writer == nullptr) return false;
-  if (stored == nullptr || (scope != kPluginScopeMaster && scope != kPluginScopeObject)) return writer->Ok();
+  if (stored == nullptr || (scope != kPluginScopeMaster && scope != kPluginScopeObject)) return true;
   for (const bool vst : {false, true}) {
     for (const std::string& chunk : *stored) {
       const std::string_view id = WholeChunkId(chunk);
