@@ -342,6 +342,9 @@ int CreateAudioFXPage(int left, int top, PlayListEntry* object, int kind) {
       return 0;
     }
     page->SetDlgCtrlID(int(kDockedPageId));
+    // Last in the frame's child order, so the layout gives it the room
+    // right under the project windows, above the bars at the bottom.
+    ::SetWindowPos(page->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     s.pages[0] = page;
     page->ShowWindow(SW_SHOW);
     frame->RecalcLayout();
@@ -490,6 +493,7 @@ void SelectAudioFXSection(int which) {
     return;
   }
   HWND focus = ::GetFocus();
+  ProjektInfo* previous = s.project;
   if (old != nullptr) {
     ShowAudioFXPage(nullptr, nullptr, -1, 0, 0);
     std::lock_guard<std::recursive_mutex> guard(s.lock);
@@ -501,7 +505,10 @@ void SelectAudioFXSection(int which) {
     return;
   }
   if (old != nullptr) old->DestroyWindow();
-  ShowAudioFXPage(GetMixerProjekt(), nullptr, 0, 1, -1);
+  // The mixer's project, or while the mixer shows none the project the page
+  // showed, so the new section goes on with it.
+  ProjektInfo* shown = GetMixerProjekt() != nullptr ? GetMixerProjekt() : previous;
+  ShowAudioFXPage(shown, nullptr, 0, 1, -1);
   if (CMDIFrameWnd* frame = MainMdiFrame(); frame != nullptr && frame->m_hWndMDIClient != nullptr)
     ::InvalidateRect(frame->m_hWndMDIClient, nullptr, TRUE);
   if (focus != nullptr && ::IsWindow(focus)) ::SetFocus(focus);

@@ -35,6 +35,7 @@
 #include "engine/project/projects.h"
 #include "engine/project/overview.h"
 #include "engine/import/convert.h"
+#include "effectui/rack/audio_fx_page.h"
 #include "engine/periphery/regroup.h"
 #include "engine/project/tempprojects.h"
 #include "engine/periphery/waveview.h"
@@ -183,6 +184,8 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     }
     return IsPopupSubjectCommandEnabled(id);
   }
+  // The effect section's file and reset commands need a bound chain.
+  if (id == 33773 || id == 33774 || id == 33946 || id == 33947 || id == 33949) return AudioFXPageHasChain();
   // The effect pages of the selected object (the object editor opens them).
   if ((id >= 34443 && id <= 34454) || id == 39919 || id == 42333 || id == 42334) {
     const PlayListEntry* o = IsPlainVirtual(p) ? FindSelectedObject(p) : nullptr;
