@@ -266,8 +266,10 @@ LRESULT CAudioFXPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
       if (layout != nullptr && PictureHeight() > 0) {
         RECT& r = layout->rect;
+        // The pictures are not stretched: the page keeps their width.
         const int height = std::min<int>(PictureHeight(), std::max<int>(0, r.bottom - r.top));
-        ::MoveWindow(m_hWnd, r.left, r.bottom - height, std::max<int>(0, r.right - r.left), height, TRUE);
+        const int width = std::min<int>(PictureWidth(), std::max<int>(0, r.right - r.left));
+        ::MoveWindow(m_hWnd, r.left, r.bottom - height, width, height, TRUE);
         r.bottom -= height;
       }
       return 0;

@@ -149,6 +149,26 @@ void ApplyLinkedPreset(int index, CAudioEffect* chain, AudioEffectId id) {
 
 // ---- controls ---------------------------------------------------------------------------
 
+// Copies the part `from` of a 24-bit picture into another at (x, y), rows
+// counted from the top; what falls outside either picture is left out.
+void PastePicturePart(CDIB* to, int x, int y, const CDIB* source, const RECT& from) {
+  if (to == nullptr || source == nullptr || to->GetBitCount() != 24 || source->GetBitCount() != 24) return;
+  const uint8_t* in = source->Bits();
+  uint8_t* out = to->Bits();
+  if (in == nullptr || out == nullptr) return;
+  for (int row = from.top; row < from.bottom; ++row) {
+    const int ty = y + row - from.top;
+    if (row < 0 || row >= source->GetHeight() || ty < 0 || ty >= to->GetHeight()) continue;
+    for (int col = from.left; col < from.right; ++col) {
+      const int tx = x + col - from.left;
+      if (col < 0 || col >= source->GetWidth() || tx < 0 || tx >= to->GetWidth()) continue;
+      const uint8_t* p = in + size_t(source->GetHeight() - 1 - row) * size_t(source->GetStride()) + size_t(col) * 3;
+      uint8_t* q = out + size_t(to->GetHeight() - 1 - ty) * size_t(to->GetStride()) + size_t(tx) * 3;
+      q[0] = p[0], q[1] = p[1], q[2] = p[2];
+    }
+  }
+}
+
 JN_UniButton* CAudioFXPage::AddButton(const char* key, int id, int style, bool withText) {
   RECT r{};
   if (key == nullptr || ReadSkinControlRect(SkinSection(), key, nullptr, &r) != 1) return nullptr;
@@ -173,13 +193,17 @@ JN_Fader* CAudioFXPage::AddFader(const char* key, int id, int range, int default
   RECT t{0, 0, 12, 12};
   const bool haveThumb = thumbKey != nullptr && ReadSkinControlRect(SkinSection(), thumbKey, nullptr, &t) == 1;
   CDIB* thumb = nullptr;
-  if (haveThumb) {
-    std::unique_ptr<CDIB>& cut = thumbs_[thumbKey];
-    if (!cut) {
-      cut = std::make_unique<CDIB>();
-      if (!CopySkinRect(cut.get(), on_.get(), t.left, t.top, t.right, t.bottom)) cut.reset();
-    }
-    thumb = cut.get();
+  if (haveThumb && on_ != nullptr) {
+    // The fader cuts its thumb (then the thumb at default and the
+    // alternate one) out of a full-size picture at its own place: the
+    // thumb key's picture is put there three times.
+    std::unique_ptr<CDIB>& canvas = thumbs_[thumbKey];
+    if (!canvas) canvas = std::make_unique<CDIB>(*on_);
+    const bool horizontal = (style & JN_Fader::kHorizontal) != 0;
+    const int w = t.right - t.left, h = t.bottom - t.top;
+    for (int i = 0; i < 3; ++i)
+      PastePicturePart(canvas.get(), r.left + (horizontal ? i * w : 0), r.top + (horizontal ? 0 : i * h), on_.get(), t);
+    thumb = canvas.get();
   }
   auto fader = std::make_unique<JN_Fader>();
   CreateSkinFader(fader.get(), key, id, range, defaultValue, position, t.right - t.left, t.bottom - t.top, style, this,

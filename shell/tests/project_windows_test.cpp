@@ -228,7 +228,7 @@ TEST_F(ProjectWindows, TheEffectSectionWindowSitsUnderTheProjectWindows) {
     EXPECT_EQ(pageRect.top, mdi.bottom) << "the project windows end where the page begins";
     EXPECT_EQ(pageRect.bottom - pageRect.top, page->PictureHeight());
     EXPECT_EQ(pageRect.left, client.left);
-    EXPECT_EQ(pageRect.right, client.right);
+    EXPECT_EQ(pageRect.right, client.left + page->PictureWidth()) << "its pictures are not stretched";
     EXPECT_LE(pageRect.bottom, client.bottom);
     // Project windows live in the MDI client, which ends above the page.
     EXPECT_EQ(::GetParent(static_cast<CFrameWnd*>(p->pi_Window)->m_hWnd), frame_->m_hWndMDIClient);
