@@ -22,9 +22,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-spec = importlib.util.spec_from_file_location('make_style_bitmaps', os.path.join(HERE, 'make_style_bitmaps.py'))
-style = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(style)
+found = importlib.util.spec_from_file_location('make_style_bitmaps', os.path.join(HERE, 'make_style_bitmaps.py'))
+style = importlib.util.module_from_spec(found)
+found.loader.exec_module(style)
 from jpeg_writer import write_jpeg  # noqa: E402
 
 HEIGHT = 150
