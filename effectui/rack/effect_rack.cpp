@@ -26,13 +26,8 @@ void CloseEffectRack() {
   InstallAudioFXRackHooks(false);
 }
 
-void ShowAudioFXPage(ProjektInfo*, PlayListEntry*, int, int, int) {
+void CountEffectRackRefresh() {
   if (shown) ++refreshes;
-}
-
-void RefreshAudioFXRack(int a, int b) {
-  if (shown) ++refreshes;
-  RefreshAudioFXRackModules(a, b);
 }
 
 int EffectRackRefreshCount() { return refreshes; }

@@ -1,6 +1,7 @@
 #pragma once
 // The effect rack the start shows below the main frame. Until its pages are
 // built it opens empty: no effect, no page window. User-interface thread.
+#include "effectui/services/rack_page.h"
 #include "platform/ui/win/winapi.h"
 
 struct EffectDialogContext;
@@ -15,17 +16,10 @@ namespace rx {
 [[nodiscard]] int EffectRackEffectCount();
 void CloseEffectRack();
 
-struct ProjektInfo;
-struct PlayListEntry;
-// The rack follows `project` (or refreshes its page of it). Until the rack
-// has pages there is nothing to show: it only counts the request while it
-// is open. User-interface thread.
-void ShowAudioFXPage(ProjektInfo* project, PlayListEntry* object, int a, int b, int c);
-// Hands the two values to every module of an open rack (Refresh); nothing
-// while the rack is closed.
-void RefreshAudioFXRack(int a, int b);
-// How often an open rack was asked to follow a page or refresh since it
-// opened (0 while closed).
+// The page binding and refresh (ShowAudioFXPage, RefreshAudioFXRack) tell
+// an open rack through CountEffectRackRefresh; how often that happened
+// since it opened (0 while closed).
+void CountEffectRackRefresh();
 [[nodiscard]] int EffectRackRefreshCount();
 // The rack's answer to a module request (effdlg_registry's opener): the
 // modal rack with that one module on the request's chain and its result

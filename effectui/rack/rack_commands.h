@@ -5,9 +5,10 @@ namespace rx {
 
 struct ProjektInfo;
 
-// Runs the project window's command `commandId` of this area. This version
-// has none of its operations yet: the user is told so and nothing changes;
-// the answer is 0.
+// Runs the project window's command `commandId` of this area: the section
+// switch (33938 to 33940), the load, save, rack and reset commands of the
+// effect section's page and the items of its load/save menus (1). Commands
+// of the area not built yet tell the user so and change nothing (0).
 int RunRackCommand(ProjektInfo* project, int commandId);
 
 }  // namespace rx

@@ -1,14 +1,40 @@
 #pragma once
-// The object page of the effect rack, as far as the project model needs it.
+// The entry points of the effect section window (the project page under
+// the project windows and the object page, the object editor) that the
+// rest of the program calls; the window itself is CAudioFXPage
+// (effectui/rack/audio_fx_page.h). User-interface thread only.
 namespace rx {
 
+struct ProjektInfo;
 struct PlayListEntry;
+class CAudioFXPage;
 
-// The object shown on the rack's object page (null when none).
-PlayListEntry* GetAudioFXPageObject(int flags);
-// Empties the object page.
+// The object the object page shows while the shown project is an
+// arrangement, else null. With `check` the object must still lie in one
+// of the project's tracks: a vanished one gives null, and the project
+// page lets go of its chain.
+PlayListEntry* GetAudioFXPageObject(int check);
+// The shown object is going away: the object page lets go of it and of
+// its chain (nothing is restored or ended; the object's chains go with it).
 void ClearAudioFXObjectPage();
-// The rack shows an object on its object page.
+// Shows an object without binding its chain (tests, and callers that only
+// mark the object the editor refers to).
 void SetAudioFXPageObject(PlayListEntry* object);
+
+// Binds a page: mode -1 lets go, 0 binds only when nothing is bound yet,
+// 1 binds (the same object keeps its edit copies), 2 binds anew even for
+// the same object or project; index -1 means the object page with an
+// object, else the project page. takeUndo takes an undo step first.
+void ShowAudioFXPage(ProjektInfo* project, PlayListEntry* object, int mode, int takeUndo, int index);
+// Repaints the open pages and hands the two values on to the open rack.
+void RefreshAudioFXRack(int a, int b);
+// Refreshes a page's controls from its chain (0 project, 1 object page).
+void UpdateAudioFXPage(int index);
+// 0 import, 1 effect, 2 export; a negative value makes the current
+// section anew.
+void SelectAudioFXSection(int which);
+// 1 while the project page shows the effect section, 2 the export
+// section, else 0.
+[[nodiscard]] int GetAudioFXSectionKind();
 
 }  // namespace rx

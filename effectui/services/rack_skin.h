@@ -4,6 +4,9 @@
 // rectangle in the skin description and appended below the parts cut
 // before, so the module keeps one picture strip per state. User-interface
 // thread only.
+#include <memory>
+#include <vector>
+
 #include "platform/ui/wintypes.h"
 #include "shell/view/dib/dib.h"
 
@@ -20,5 +23,32 @@ namespace rx {
 // rectangle does not lie inside the state pictures.
 RECT* LoadRackSkinPart(RECT* out, const char* section, const char* key, const CDIB& firstState,
                        const CDIB& secondState, CDIB* firstStrip, CDIB* secondStrip, CDIB* part, POINT* offset);
+
+// The three full-size pictures of an effect section ("<prefix>_off",
+// "<prefix>_on", "<prefix>_hi"; "FXSection_up" and "FXSection_dn" for the
+// prefix "FXSection") from the skin folder. True when the off and the on
+// picture loaded; a missing picture stays null.
+bool LoadSectionPictures(const char* prefix, std::unique_ptr<CDIB>* off, std::unique_ptr<CDIB>* on,
+                         std::unique_ptr<CDIB>* highlight);
+
+// The look of a section's popup menus.
+struct AudioFXMenuLook {
+  int textHeight = 11;
+  COLORREF background = RGB(43, 137, 255);
+  COLORREF text = RGB(255, 232, 23);
+  int textHeightSelected = 12;
+  COLORREF backgroundSelected = RGB(255, 232, 23);
+  COLORREF textSelected = RGB(43, 137, 255);
+};
+// Reads "MenuTxtHeight", "MenuBG", "MenuFG", "MenuTxtHeightSel",
+// "MenuBGSel" and "MenuFGSel" of a section into the look: a colour only
+// when the key exists and each component lies in 0..255, a height only in
+// 6..100; everything else keeps what the look held.
+void ReadSectionMenuLook(const char* section, AudioFXMenuLook* look);
+
+// The corners of a section's window region: "NumPoints" corners read from
+// "Point_0", "Point_1", ... (x, y each). Empty unless there are more than
+// three (and at most 256) corners.
+std::vector<POINT> ReadSectionRegion(const char* section);
 
 }  // namespace rx

@@ -43,6 +43,20 @@ std::string GetExportFileExtension(int kind) {
   }
 }
 
+const char* GetExportFormatName(int kind) {
+  switch (kind) {
+    case kAudioKindMp3: return "MP3";
+    case kAudioKindWindowsMedia: return "Windows Media";
+    case kAudioKindRealMedia: return "RealMedia";
+    case kAudioKindAiff: return "AIFF";
+    case kAudioKindOggVorbis: return "Ogg Vorbis";
+    case kAudioKindDvdVideo: return "DVD Video";
+    case kAudioKindMp3Surround: return "MP3 Surround";
+    case kAudioKindAac: return "AAC";
+    default: return "Wave";
+  }
+}
+
 int GetExportFilterStringId(int kind) {
   switch (kind) {
     case kAudioKindMp3:

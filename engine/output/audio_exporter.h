@@ -29,6 +29,8 @@ inline constexpr int kAudioKindAac = 10;
 
 // ".wav" unless the kind has its own (".mp3", ".ogg", ".vob", ...).
 [[nodiscard]] std::string GetExportFileExtension(int kind);
+// The display name of a kind ("Wave" for the kinds without one).
+[[nodiscard]] const char* GetExportFormatName(int kind);
 // The string id of the kind's file-dialog filter (21265, the wave files',
 // for a kind without one of its own).
 [[nodiscard]] int GetExportFilterStringId(int kind);

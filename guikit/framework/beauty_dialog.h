@@ -17,6 +17,7 @@
 #include "guikit/framework/dib.h"
 #include "guikit/framework/layer.h"
 #include "guikit/framework/memdc_drawer.h"
+#include "guikit/framework/wheel_message.h"
 #include "guikit/framework/nine_patch.h"
 #include "guikit/framework/text_parsers.h"
 #include "platform/ui/dlg/cdialog.h"
@@ -83,8 +84,6 @@ enum : UINT {
 // Create options.
 enum : UINT { CreateOptSubstituteFont = 0x1, CreateOptRelayout = 0x2 };
 
-// Sent to the window under the cursor with the signed wheel delta in wParam.
-inline constexpr UINT WM_QVGUI_MOUSEWHEEL = 0x4E0;
 // Answered with the dialog's background brush (custom background only).
 inline constexpr UINT WM_QVBDLG_GETBKBRUSH = 0xBC19;
 

@@ -7,6 +7,7 @@
 //
 // User-interface thread only. Pictures are held by pointer; their creator
 // frees them after the window.
+#include "guikit/framework/wheel_message.h"
 #include "platform/ui/ctl/afxctl.h"
 #include "platform/ui/dlg/cdialog.h"
 #include "platform/ui/win/cwnd.h"
@@ -19,8 +20,6 @@ namespace rx {
 inline constexpr int kSkinFrame = 3;
 inline constexpr int kSkinPageFrame = 1;
 inline constexpr int kSkinCaption = 19;
-// The wheel passed on to the window under the cursor (wParam the delta).
-inline constexpr UINT WM_QVGUI_MOUSEWHEEL = 0x4E0;
 inline constexpr UINT WM_DUALRING_CHANGED = 0x4FF;
 
 // Moves the window to the skin rectangle moved by (-3, -3), or by

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "effectui/rack/audio_fx_page.h"
 #include "engine/core/failure.h"
 #include "engine/storage/projectpaths.h"
 #include "platform/audio/wave.h"
@@ -110,6 +111,14 @@ bool StartProgramAgain() {
   char* const argv[] = {const_cast<char*>(self.c_str()), nullptr};
   pid_t pid = 0;
   return ::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) == 0;
+}
+
+bool StartEffectSection(ProjektInfo* arrangement) {
+  // The import section first, as a new user meets the program; the main
+  // menu's "AudioFX Tab" commands switch it.
+  if (!CreateAudioFXPage(0, -1, nullptr, kAudioFXImportSection)) return false;
+  ShowAudioFXPage(arrangement, nullptr, 0, 0, -1);
+  return true;
 }
 
 }  // namespace rx

@@ -45,4 +45,10 @@ void EndInstanceTempFolder();
 void MoveSettingsAsideForRestart(const std::string& ini);
 bool StartProgramAgain();
 
+struct ProjektInfo;
+// The effect section window of the start: the project page docked in the
+// main frame under its project windows, showing `arrangement`. False when
+// its pictures are missing (the user was told; the program goes on).
+bool StartEffectSection(ProjektInfo* arrangement);
+
 }  // namespace rx

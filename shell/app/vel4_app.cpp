@@ -119,6 +119,7 @@ BOOL CVel4App::InitInstance() {
     failureCode_ = 1;
     return FALSE;
   }
+  (void)StartEffectSection(arrangement);
   frame->ShowWindow(show == 3 ? SW_SHOWMAXIMIZED : SW_SHOW);
   HideSplashScreen();
   if (sw == StartSwitch::kNone || sw == StartSwitch::kLogOn) {

@@ -40,6 +40,7 @@
 #include "engine/project/objects.h"
 #include "engine/project/overview.h"
 #include "engine/import/convert.h"
+#include "effectui/rack/audio_fx_page.h"
 #include "engine/periphery/regroup.h"
 #include "engine/project/tempprojects.h"
 #include "engine/periphery/waveview.h"
@@ -191,6 +192,8 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     }
     return IsPopupSubjectCommandEnabled(id);
   }
+  // The effect section's file and reset commands need a bound chain.
+  if (id == 33773 || id == 33774 || id == 33946 || id == 33947 || id == 33949) return AudioFXPageHasChain();
   // The effect pages of the selected object (the object editor opens them).
   if ((id >= 34443 && id <= 34454) || id == 39919 || id == 42333 || id == 42334) {
     const PlayListEntry* o = IsPlainVirtual(p) ? FindSelectedObject(p) : nullptr;

@@ -106,6 +106,15 @@
 namespace rx {
 namespace {
 
+// The effect section's commands that act (section switch, the page's file,
+// rack and reset commands): they refuse nothing, and without a page or
+// chain they change nothing.
+bool IsBuiltRackCommand(uint32_t id) {
+  for (uint32_t built : {33938u, 33939u, 33940u, 33773u, 33774u, 33946u, 33947u, 39689u, 39690u, 33949u})
+    if (id == built) return true;
+  return false;
+}
+
 class QuietView : public CView {
   DECLARE_DYNCREATE(QuietView)
  public:
@@ -240,7 +249,7 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
         if (!enabled) {
           ++disabledSeen;
           EXPECT_EQ(Messages().size(), messages) << "a disabled command says nothing";
-        } else if (row.area != DocArea::kNone) {
+        } else if (row.area != DocArea::kNone && !IsBuiltRackCommand(id)) {
           ++refusedSeen;
           ASSERT_EQ(Messages().size(), messages + 1);
           EXPECT_NE(Messages().back().find("is not part of this version yet. Nothing was changed."),
@@ -792,7 +801,7 @@ TEST_F(DocCommandsTest, PopupSubjectCommandsNeedTheirPopup) {
   SetPopupCommandKind(12);
   const size_t messages = Messages().size();
   Send(kPopupCommandFirst + 1);
-  EXPECT_EQ(Messages().size(), messages + 1) << "the rack's file lists are not built yet";
+  EXPECT_EQ(Messages().size(), messages) << "a load menu's file item loads nothing without a page, quietly";
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 
 #include <string>
 
+#include "effects/services/project_chains.h"
+#include "effectui/rack/audio_fx_page.h"
 #include "engine/playback/play_project.h"
+#include "engine/services/mix_state.h"
+#include "guikit/framework/skin_data.h"
+#include "shell/app/start_steps.h"
 #include "engine/storage/progress.h"
 #include "engine/project/projects.h"
 #include "engine/tests/edit_test_util.h"
@@ -184,6 +189,55 @@ TEST_F(ProjectWindows, AWaveProjectIsShownUnlessAWaveViewShowsIt) {
   EXPECT_FALSE(::IsWindowVisible(child->m_hWnd)) << "its wave view is its window";
   view->pi_Flags &= ~kPiWaveView;
   view->pi_LinkedWaveProjekt = nullptr;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The start docks the effect section window in the main frame under the
+// project windows: the frame's room for its MDI client ends where the page
+// begins, a project window lies above it, and a section switch docks the
+// new page in the same place.
+TEST_F(ProjectWindows, TheEffectSectionWindowSitsUnderTheProjectWindows) {
+  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps/");
+  frame_->MoveWindow(0, 0, 1000, 700, TRUE);
+  NewProjectRequest r = Request("Arrangement 1");
+  PendingChildFrameRect = {0, 0, 600, 300};
+  ProjektInfo* p = SendNewProjectCommand(&r);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(GetMasterMixState(p, true), nullptr);
+  ASSERT_TRUE(StartEffectSection(p));
+  for (const int section : {-1, 1}) {
+    SCOPED_TRACE(section);
+    if (section >= 0) SelectAudioFXSection(section);
+    ui::testing::Pump();
+    CAudioFXPage* page = GetAudioFXPage(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Kind(), section == 1 ? kAudioFXEffectSection : kAudioFXImportSection);
+    EXPECT_EQ(::GetParent(page->m_hWnd), frame_->m_hWnd);
+    EXPECT_TRUE(::IsWindowVisible(page->m_hWnd));
+    RECT client{}, pageRect{}, mdi{}, child{};
+    frame_->GetClientRect(&client);
+    frame_->ClientToScreen(&client);
+    page->GetWindowRect(&pageRect);
+    ::GetWindowRect(frame_->m_hWndMDIClient, &mdi);
+    static_cast<CFrameWnd*>(p->pi_Window)->GetWindowRect(&child);
+    EXPECT_EQ(pageRect.top, mdi.bottom) << "the project windows end where the page begins";
+    EXPECT_EQ(pageRect.bottom - pageRect.top, page->PictureHeight());
+    EXPECT_EQ(pageRect.left, client.left);
+    EXPECT_EQ(pageRect.right, client.left + page->PictureWidth()) << "its pictures are not stretched";
+    EXPECT_LE(pageRect.bottom, client.bottom);
+    // Project windows live in the MDI client, which ends above the page.
+    EXPECT_EQ(::GetParent(static_cast<CFrameWnd*>(p->pi_Window)->m_hWnd), frame_->m_hWndMDIClient);
+    EXPECT_LT(child.top, pageRect.top);
+    EXPECT_EQ(GetAudioFXRackState().project, p);
+  }
+  EXPECT_EQ(GetAudioFXPage(0)->Chain(), *effects::GetMasterFxChain(p, false)) << "the strips show the master chain";
+  CloseAudioFXPage(0);
+  ui::testing::Pump();
 }
 
 }  // namespace

@@ -1,0 +1,623 @@
+#include "effectui/rack/audio_fx_page.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/services/chain_edit_copies.h"
+#include "effects/services/object_fx.h"
+#include "effects/services/project_chains.h"
+#include "effectui/rack/audio_fx_rack.h"
+#include "effectui/rack/effect_rack.h"
+#include "effectui/services/rack_skin.h"
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/transport.h"
+#include "engine/project/projects.h"
+#include "engine/services/mix_state.h"
+#include "engine/services/project_engine.h"
+#include "engine/services/strings.h"
+#include "guikit/framework/skin_data.h"
+#include "guikit/legacy/skin_description.h"
+#include "io/mixer/skin_pictures.h"
+#include "io/services/project_io.h"
+#include "engine/playback/play_project.h"
+#include "platform/ui/bridge/msgbox_flags.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/frame.h"
+#include "platform/ui/win/mdi.h"
+#include "platform/ui/win/messages.h"
+#include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
+#include "shell/view/caption_status.h"
+
+namespace rx {
+
+namespace {
+
+HWND (*g_rackWindowQuery)() = nullptr;
+
+// A chain pointer is taken as live only above the first 64 KiB.
+bool IsLiveChain(const CAudioEffect* chain) { return reinterpret_cast<uintptr_t>(chain) > 0x10000; }
+
+bool IsArrangement(const ProjektInfo* project) { return project != nullptr && project->pi_Kind == kProjektVirtual; }
+
+template <class F>
+void ForEachObject(ProjektInfo* project, F f) {
+  if (project == nullptr) return;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) f(t, e);
+  }
+}
+
+CMDIFrameWnd* MainMdiFrame() {
+  CWnd* main = AfxGetMainWnd();
+  auto* frame = dynamic_cast<CMDIFrameWnd*>(main);
+  return frame != nullptr && frame->m_hWnd != nullptr ? frame : nullptr;
+}
+
+void FreeBackup(AudioFXRackState& s) {
+  if (s.backup != nullptr) FreePlayListEntry(s.backup, 0);
+  s.backup = nullptr;
+}
+
+// Ends the edit copies of the object's chains, keeping what was edited.
+void EndObjectEditCopies(PlayListEntry* object) {
+  if (object == nullptr) return;
+  int32_t count = 0;
+  CAudioEffect** chains = effects::GetObjectAudioFXChains(object, &count);
+  if (chains != nullptr && count > 0) effects::EndChainEditCopies(chains, count, false, 2, true);
+}
+
+// The object's chain holder of a page (the first chain).
+CAudioEffect** ObjectChainHolder(PlayListEntry* object) {
+  int32_t count = 0;
+  CAudioEffect** chains = effects::GetObjectAudioFXChains(object, &count);
+  return chains != nullptr && count > 0 ? chains : nullptr;
+}
+
+// The ids of the chain's members that are switched on.
+std::vector<AudioEffectId> MembersOn(CAudioEffect* chain) {
+  std::vector<AudioEffectId> on;
+  auto* c = dynamic_cast<CAudioEffChain*>(chain);
+  for (int i = 0; c != nullptr; ++i) {
+    CAudioEffect* m = c->MemberAt(i);
+    if (m == nullptr) break;
+    if (m->IsOn(1)) on.push_back(m->GetEffectId());
+  }
+  return on;
+}
+
+void GiveChainFormats(CAudioEffect* chain, int context, ProjektInfo* project, PlayListEntry* object) {
+  if (chain == nullptr) return;
+  int32_t format = 0;
+  chain->GetProperty(11, &format);
+  if (format != 0) return;
+  (void)effects::EnsureEffectSampleFormats(chain, context, project, nullptr, object);
+  if (auto* c = dynamic_cast<CAudioEffChain*>(chain)) (void)c->SetSampleFormats(true, 0, 0);
+}
+
+}  // namespace
+
+AudioFXRackState& GetAudioFXRackState() {
+  static AudioFXRackState state;
+  return state;
+}
+
+AudioFXPageAreaHooks& GetAudioFXPageAreaHooks() {
+  static AudioFXPageAreaHooks hooks;
+  return hooks;
+}
+
+// ---- the page object ------------------------------------------------------------------
+
+CAudioFXPage::CAudioFXPage(int kind) : kind_(kind) {
+  const char* prefix = "FXSection";
+  switch (kind) {
+    case kAudioFXEffectSection: prefix = "EffectSection"; break;
+    case kAudioFXImportSection: prefix = "ImportSection"; break;
+    case kAudioFXExportSection: prefix = "ExportSection"; break;
+    case kAudioFXObjectSection: prefix = "ObjectSection"; break;
+    default: break;
+  }
+  (void)LoadSectionPictures(prefix, &off_, &on_, &highlight_);
+  const std::string folder = GetBitmapsFolder();
+  (void)LoadSkinImage("Analyzer_off", folder.c_str(), &analyzer_);
+  (void)LoadSkinBitmapFile("AnalyzerLU_off.bmp", folder.c_str(), (analyzerLU_ = std::make_unique<CDIB>()).get());
+  picturesLoaded_ = off_ != nullptr && on_ != nullptr;
+  if (picturesLoaded_) SetPictures(off_.get(), on_.get(), IsObjectPage() ? kSystemFrame : kNoFrame);
+}
+
+CAudioFXPage::~CAudioFXPage() {
+  SetChain(nullptr, -1);
+  AudioFXRackState& s = GetAudioFXRackState();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (IsObjectPage() && s.pages[1] == this) s.object = nullptr;
+  for (CAudioFXPage*& p : s.pages)
+    if (p == this) p = nullptr;
+  // The controls go before the pictures they were cut from, last made first.
+  texts_.clear();
+  meters_.clear();
+  faders_.clear();
+  buttons_.clear();
+  if (m_hWnd != nullptr) {
+    keep_ = true;
+    DestroyWindow();
+  }
+}
+
+int CAudioFXPage::PictureWidth() const { return off_ ? off_->GetWidth() : 0; }
+int CAudioFXPage::PictureHeight() const { return off_ ? off_->GetHeight() : 0; }
+
+void CAudioFXPage::SetChain(CAudioEffect** holder, int refresh) {
+  CAudioEffect* old = chain_;
+  holder_ = holder;
+  chain_ = nullptr;
+  if (holder != nullptr && IsLiveChain(*holder)) chain_ = (*holder)->Duplicate(0);
+  if (old != nullptr) old->Release();
+  if (chain_ == nullptr) effects_.fill(nullptr);
+  if (refresh >= 0) UpdateFromChain();
+}
+
+PlayListEntry* CAudioFXPage::GetObject(bool check) const {
+  return IsObjectPage() ? GetAudioFXPageObject(check ? 1 : 0) : nullptr;
+}
+
+JN_UniButton* CAudioFXPage::Button(int id) const {
+  auto it = buttons_.find(id);
+  return it != buttons_.end() && it->second->m_hWnd != nullptr ? it->second.get() : nullptr;
+}
+JN_Fader* CAudioFXPage::Fader(int id) const {
+  auto it = faders_.find(id);
+  return it != faders_.end() && it->second->m_hWnd != nullptr ? it->second.get() : nullptr;
+}
+JN_PeakMeterCtrl* CAudioFXPage::Meter(int id) const {
+  auto it = meters_.find(id);
+  return it != meters_.end() && it->second->m_hWnd != nullptr ? it->second.get() : nullptr;
+}
+JN_Static* CAudioFXPage::Text(int id) const {
+  auto it = texts_.find(id);
+  return it != texts_.end() && it->second->m_hWnd != nullptr ? it->second.get() : nullptr;
+}
+
+void CAudioFXPage::MarkProjectChanged() {
+  ProjektInfo* project = GetAudioFXRackState().project;
+  if (project == nullptr || project->pi_ChangeCount != 0) return;
+  project->pi_ChangeCount = 1;
+  UpdateProjectCaption(project);
+  (void)RefreshProjectWindow(project, 0);
+}
+
+void CAudioFXPage::Activate() {
+  AudioFXRackState& s = GetAudioFXRackState();
+  HWND rack = GetAudioFXRackWindow();
+  if (AfxGetMainWnd() == nullptr || s.pages[0] == nullptr || rack == nullptr) return;
+  ::SetForegroundWindow(rack);
+  if (this == s.pages[1] && s.pages[0]->m_hWnd != nullptr) {
+    ::SetWindowPos(m_hWnd, s.pages[0]->m_hWnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetWindowPos(rack, m_hWnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+void CAudioFXPage::OnClose() {
+  AudioFXRackState& s = GetAudioFXRackState();
+  PlayListEntry* object = IsObjectPage() ? s.object : nullptr;
+  CAudioEffect** holder = IsObjectPage() ? holder_ : nullptr;
+  const bool untouched = IsObjectPage() && chainUntouched_;
+  // The window's end deletes the page: what the close needs after it is
+  // taken now.
+  const std::vector<AudioEffectId> initialOn = initialOn_;
+  if (IsObjectPage() && s.project != nullptr) (void)RefreshProjectWindow(s.project, 3);
+  {
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    for (CAudioFXPage*& p : s.pages)
+      if (p == this) p = nullptr;
+  }
+  DestroyWindow();
+  // A chain the object got only by opening the page goes again when nothing
+  // of it was switched on.
+  if (untouched && object != nullptr && holder != nullptr && ObjectChainHolder(object) == holder) {
+    // A default chain comes with members on (the object's reverb and echo
+    // pair): only a member switched on since the chain was made keeps it.
+    bool switchedOn = false;
+    for (AudioEffectId id : MembersOn(*holder))
+      switchedOn = switchedOn || std::find(initialOn.begin(), initialOn.end(), id) == initialOn.end();
+    if (!switchedOn) DeleteObjectAudioFX(object);
+  }
+}
+
+void CAudioFXPage::OnDestroy() {
+  KillTimer(1);
+  if (IsObjectPage()) {
+    AudioFXRackState& s = GetAudioFXRackState();
+    FreeBackup(s);
+    if (s.object != nullptr) EndObjectEditCopies(s.object);
+    s.object = nullptr;
+    if (s.pages[0] != nullptr && s.pages[0]->m_hWnd != nullptr) s.pages[0]->EnableWindow(TRUE);
+  }
+}
+
+void CAudioFXPage::PostNcDestroy() {
+  AudioFXRackState& s = GetAudioFXRackState();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  if (!keep_) delete this;
+}
+
+BOOL CAudioFXPage::PreTranslateMessage(MSG* msg) {
+  if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_SPACE) {
+    ProjektInfo* playing = GetPlaybackProject();
+    MySpace(playing != nullptr ? playing : GetAudioFXRackState().project);
+    return TRUE;
+  }
+  return CBitmapWnd::PreTranslateMessage(msg);
+}
+
+LRESULT CAudioFXPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SHOWWINDOW:
+      if (wParam != 0 && !controlsCreated_) CreateControls();
+      break;
+    case WM_SIZEPARENT: {
+      // Docked in the main frame: the page takes its height from the bottom
+      // of the frame's room, so the project windows end above it.
+      auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+      if (layout != nullptr && PictureHeight() > 0) {
+        RECT& r = layout->rect;
+        // The pictures are not stretched: the page keeps their width.
+        const int height = std::min<int>(PictureHeight(), std::max<int>(0, r.bottom - r.top));
+        const int width = std::min<int>(PictureWidth(), std::max<int>(0, r.right - r.left));
+        ::MoveWindow(m_hWnd, r.left, r.bottom - height, width, height, TRUE);
+        r.bottom -= height;
+      }
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) Activate();
+      break;
+    case WM_NCACTIVATE:
+      if (wParam != 0 && !IsObjectPage()) Activate();
+      break;
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      break;
+    case WM_TIMER:
+      if (wParam == 1) {
+        if (auto hook = GetAudioFXPageAreaHooks().timer) hook(this);
+        return 0;
+      }
+      break;
+    case WM_PAINT:
+      if (GetModalGuardKind() != 0) {
+        ValidateRect(nullptr);
+        return 0;
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (clipMarkShown_) {
+        clipMarkShown_ = false;
+        // The waveform's clipping-level mark goes with the release.
+      }
+      break;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_FADER_MOVED:
+    case WM_FADER_MOVED_VERTICAL:
+      OnFaderChanged(int(wParam), int(lParam));
+      return 0;
+    default:
+      break;
+  }
+  return CBitmapWnd::WindowProc(msg, wParam, lParam);
+}
+
+// ---- entry points ---------------------------------------------------------------------
+
+int CreateAudioFXPage(int left, int top, PlayListEntry* object, int kind) {
+  AudioFXRackState& s = GetAudioFXRackState();
+  const int index = object != nullptr ? 1 : 0;
+  if (CAudioFXPage* existing = s.pages[index]) {
+    if (existing->m_hWnd != nullptr) existing->SendMessage(WM_CLOSE, 0, 0);
+    return 1;
+  }
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  auto* page = new CAudioFXPage(object != nullptr ? kAudioFXObjectSection : (kind != 0 ? kind : kAudioFXImportSection));
+  if (!page->PicturesLoaded()) {
+    (void)ShowMessageText(LoadResString(39619, "FX Section Bitmaps could not be loaded."), MB_OK | MB_ICONERROR);
+    page->SetKeepOnDestroy(true);
+    delete page;
+    return 0;
+  }
+  CMDIFrameWnd* frame = MainMdiFrame();
+  const int width = page->PictureWidth(), height = page->PictureHeight();
+  if (index == 0 && frame != nullptr) {
+    // The project page docks at the bottom of the main frame.
+    if (!page->Create("Audio FX", RECT{0, 0, width, height}, frame, SW_HIDE, WS_CHILD | WS_CLIPCHILDREN)) {
+      page->SetKeepOnDestroy(true);
+      delete page;
+      return 0;
+    }
+    page->SetDlgCtrlID(int(kDockedPageId));
+    // Last in the frame's child order, so the layout gives it the room
+    // right under the project windows, above the bars at the bottom.
+    ::SetWindowPos(page->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    s.pages[0] = page;
+    page->ShowWindow(SW_SHOW);
+    frame->RecalcLayout();
+    return 1;
+  }
+  if (top == -1 && AfxGetMainWnd() != nullptr) {
+    RECT w{};
+    AfxGetMainWnd()->GetWindowRect(&w);
+    left = w.left;
+    top = w.bottom;
+  }
+  RECT r{};
+  (void)GetSkinRect(page->SkinSection(), "WindowRect", &r);
+  ::OffsetRect(&r, left, top);
+  if (index == 1) ::OffsetRect(&r, 30, -36);
+  CWnd* parent = index == 1 && s.pages[0] != nullptr ? static_cast<CWnd*>(s.pages[0]) : AfxGetMainWnd();
+  if (!page->Create("Audio FX", RECT{r.left, r.top, r.left + width, r.top + height}, parent, SW_HIDE, WS_POPUP)) {
+    page->SetKeepOnDestroy(true);
+    delete page;
+    return 0;
+  }
+  if (index == 1 && s.pages[0] != nullptr && s.pages[0]->m_hWnd != nullptr) s.pages[0]->GetWindowRect(&r);
+  ::OffsetRect(&r, 0, 34);
+  s.pages[index] = page;
+  page->SetWindowPos(nullptr, r.left, r.top - 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  page->ShowWindow(SW_SHOW);
+  ::SetWindowPos(page->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  return 1;
+}
+
+void CloseAudioFXPage(int index) {
+  if (CAudioFXPage* page = GetAudioFXPage(index); page != nullptr && page->m_hWnd != nullptr)
+    page->SendMessage(WM_CLOSE, 0, 0);
+}
+
+CAudioFXPage* GetAudioFXPage(int index) {
+  if (index != 0 && index != 1) return nullptr;
+  return GetAudioFXRackState().pages[index];
+}
+
+CAudioFXPage* FindAudioFXPage(int index) {
+  if (index != -1) return GetAudioFXPage(index);
+  AudioFXRackState& s = GetAudioFXRackState();
+  if (s.menuPage == 0 || s.menuPage == 1) return s.pages[s.menuPage];
+  return s.pages[1] != nullptr ? s.pages[1] : s.pages[0];
+}
+
+void ShowAudioFXPage(ProjektInfo* project, PlayListEntry* object, int mode, int takeUndo, int index) {
+  CountEffectRackRefresh();
+  AudioFXRackState& s = GetAudioFXRackState();
+  if (index == -1) index = object != nullptr ? 1 : 0;
+  if (index != 0 && index != 1) return;
+  if (object != nullptr) {
+    s.project = project;
+    if (s.pages[1] == nullptr && (mode == 1 || mode == 2)) (void)CreateAudioFXPage(-1, -1, object, 1);
+  }
+  CAudioFXPage* page = s.pages[index];
+  if (mode == -1) {
+    if (index == 1) s.object = nullptr;
+    if (page != nullptr) page->SetChain(nullptr, -1);
+    return;
+  }
+  ClearObjectEditorMarks(project);
+  if (page == nullptr) return;
+  if (project == nullptr) {
+    s.project = nullptr;
+    s.object = nullptr;
+    CloseAudioFXPage(1);
+    if (CAudioFXPage* p0 = s.pages[0]) p0->SetChain(nullptr, 1);
+    return;
+  }
+  if (object != nullptr) {
+    if (object != s.object || mode == 2) {
+      if (s.object != nullptr) {
+        FreeBackup(s);
+        EndObjectEditCopies(s.object);
+      }
+      FreeBackup(s);
+      s.backup = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+      if (s.backup != nullptr && CopyObjectProperties(project, s.backup, object, 0) == 0) FreeBackup(s);
+      int32_t count = 0;
+      CAudioEffect** chains = effects::GetObjectAudioFXChains(object, &count);
+      const bool began = chains != nullptr && count > 0 && effects::BeginChainEditCopies(chains, count, true);
+      if (mode == 0) {
+        (void)began;
+        return;
+      }
+      object->ple_Flags |= kObjectEditorMark;
+      if (takeUndo != 0) TakeAudioFXUndoStep();
+      s.object = object;
+      if (ObjectChainHolder(object) == nullptr || *ObjectChainHolder(object) == nullptr) {
+        (void)effects::InitObjectAudioFX(project, object, nullptr, -1);
+        page->SetChainUntouched(true);
+        if (CAudioEffect** made = ObjectChainHolder(object)) page->RememberMembersOn(MembersOn(*made));
+      }
+      CAudioEffect** holder = ObjectChainHolder(object);
+      if (holder != nullptr) GiveChainFormats(*holder, 2, project, object);
+      page->SetChain(holder, 2);
+      if (const auto record = GetEffectSlotHooks().recordUsageEvent) record("Object Editor Opened.fct");
+    } else {
+      object->ple_Flags |= kObjectEditorMark;
+    }
+    if (auto describe = GetAudioFXPageAreaHooks().objectDescription) {
+      if (JN_UniButton* text = page->Button(40755)) text->SetText(describe(project, object).c_str());
+    }
+    return;
+  }
+  if (index != 0) return;
+  if (project == s.project && page->HasChain()) {
+    if (mode == 0) return;
+    if (mode == 1 && s.object == nullptr) return;
+  }
+  if (takeUndo != 0 && s.project == project) TakeAudioFXUndoStep();
+  if (project != s.project) CloseAudioFXPage(1);
+  s.project = project;
+  CAudioEffect** holder = effects::GetMasterFxChain(project, false);
+  if (holder == nullptr) return;
+  if (*holder == nullptr) (void)effects::EnsureMasterAudioFXChain(project);
+  GiveChainFormats(*holder, 4, project, nullptr);
+  page->SetChain(holder, 1);
+}
+
+void ShowProjectAudioFXPage(ProjektInfo* project) { ShowAudioFXPage(project, nullptr, 0, 0, -1); }
+
+void CloseObjectAudioFXPage() { ShowAudioFXPage(nullptr, nullptr, -1, 0, 1); }
+
+void UpdateAudioFXPage(int index) {
+  if (CAudioFXPage* page = GetAudioFXPage(index)) page->UpdateFromChain();
+}
+
+void SelectAudioFXSection(int which) {
+  AudioFXRackState& s = GetAudioFXRackState();
+  int kind = 0;
+  switch (which) {
+    case 0: kind = kAudioFXImportSection; break;
+    case 1: kind = kAudioFXEffectSection; break;
+    case 2: kind = kAudioFXExportSection; break;
+    default:
+      if (which >= 0) return;
+      kind = s.pages[0] != nullptr ? s.pages[0]->Kind() : kAudioFXImportSection;
+      break;
+  }
+  CAudioFXPage* old = s.pages[0];
+  if (old != nullptr && old->Kind() == kind && which >= 0) {
+    UpdateAudioFXPage(0);
+    return;
+  }
+  HWND focus = ::GetFocus();
+  ProjektInfo* previous = s.project;
+  if (old != nullptr) {
+    ShowAudioFXPage(nullptr, nullptr, -1, 0, 0);
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.pages[0] = nullptr;
+  }
+  if (!CreateAudioFXPage(-1, -1, nullptr, kind)) {
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    s.pages[0] = old;
+    return;
+  }
+  if (old != nullptr) old->DestroyWindow();
+  // The mixer's project, or while the mixer shows none the project the page
+  // showed, so the new section goes on with it.
+  ProjektInfo* shown = GetMixerProjekt() != nullptr ? GetMixerProjekt() : previous;
+  ShowAudioFXPage(shown, nullptr, 0, 1, -1);
+  if (CMDIFrameWnd* frame = MainMdiFrame(); frame != nullptr && frame->m_hWndMDIClient != nullptr)
+    ::InvalidateRect(frame->m_hWndMDIClient, nullptr, TRUE);
+  if (focus != nullptr && ::IsWindow(focus)) ::SetFocus(focus);
+}
+
+int GetAudioFXSectionKind() {
+  const CAudioFXPage* page = GetAudioFXRackState().pages[0];
+  if (page == nullptr) return 0;
+  if (page->Kind() == kAudioFXEffectSection) return 1;
+  if (page->Kind() == kAudioFXExportSection) return 2;
+  return 0;
+}
+
+bool IsAudioFXPageObject(ProjektInfo* /*project*/, PlayListEntry* object) {
+  return object != nullptr && GetAudioFXRackState().object == object;
+}
+
+bool ObjectHasActiveEffects(ProjektInfo* /*project*/, PlayListEntry* object) {
+  if (object == nullptr) return false;
+  if ((object->ple_FilterGraph != nullptr || object->ple_PluginSlots != nullptr) && (object->ple_Flags1 & 0x100u) == 0)
+    return true;
+  CAudioEffect** holder = ObjectChainHolder(object);
+  return holder != nullptr && *holder != nullptr && (*holder)->IsOn(1);
+}
+
+void TakeAudioFXUndoStep() {
+  if (ProjektInfo* p = GetAudioFXRackState().project) (void)CreateUndoProjekt(p, 0, 0, 0, 0);
+}
+
+bool AudioFXPageHasChain() {
+  const CAudioFXPage* page = GetAudioFXRackState().pages[0];
+  return page != nullptr && page->HasChain();
+}
+
+void ClearObjectEditorMarks(ProjektInfo* project) {
+  if (!IsArrangement(project)) return;
+  ForEachObject(project, [](SampleInfo*, PlayListEntry* o) { o->ple_Flags &= ~kObjectEditorMark; });
+}
+
+void ShowMarkedObjectInPage(ProjektInfo* project) {
+  PlayListEntry* found = nullptr;
+  if (project == nullptr) return;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    for (PlayListEntry* e = ListFirstAs<PlayListEntry>(&t->si_Objects); e; e = ListNextAs(e)) {
+      if ((e->ple_Flags & kObjectEditorMark) != 0) {
+        found = e;
+        break;
+      }
+    }
+  }
+  ShowAudioFXPage(project, found, 2, 0, -1);
+}
+
+void NotifyAudioFXPageStub() {}
+
+bool IsAudioFXPageControlBlocked(HWND window, int commandId) {
+  const int modal = GetModalGuardKind();
+  if (modal == 0 || window == nullptr) return false;
+  AudioFXRackState& s = GetAudioFXRackState();
+  for (int i = 0; i < 2; ++i) {
+    CAudioFXPage* page = s.pages[i];
+    if (page == nullptr || page->m_hWnd == nullptr) continue;
+    if (window != page->m_hWnd && ::GetParent(window) != page->m_hWnd) continue;
+    if (i == 0 && (modal == 900 || modal == 1830) &&
+        ((commandId >= 40615 && commandId <= 40620) || commandId == 40637))
+      return false;
+    return true;
+  }
+  return false;
+}
+
+void SetAudioFXRackWindowQuery(HWND (*query)()) { g_rackWindowQuery = query; }
+
+HWND GetAudioFXRackWindow() { return g_rackWindowQuery != nullptr ? g_rackWindowQuery() : nullptr; }
+
+void RefreshAudioFXRack(int a, int b) {
+  CountEffectRackRefresh();
+  // The open rack's modules take the values too.
+  RefreshAudioFXRackModules(a, b);
+  AudioFXRackState& s = GetAudioFXRackState();
+  for (CAudioFXPage* page : s.pages)
+    if (page != nullptr && page->m_hWnd != nullptr) page->Invalidate(FALSE);
+}
+
+// ---- the light entry points of rack_page.h ----------------------------------------------
+
+PlayListEntry* GetAudioFXPageObject(int check) {
+  AudioFXRackState& s = GetAudioFXRackState();
+  if (s.object == nullptr) return nullptr;
+  if (s.project != nullptr && !IsArrangement(s.project)) return nullptr;
+  if (check != 0 && s.project != nullptr) {
+    int32_t track = 0;
+    if (LocateObjectInProject(s.project, s.object, &track) == nullptr) {
+      if (CAudioFXPage* p0 = s.pages[0]) p0->SetChain(nullptr, -1);
+      return nullptr;
+    }
+  }
+  return s.object;
+}
+
+void ClearAudioFXObjectPage() {
+  AudioFXRackState& s = GetAudioFXRackState();
+  if (CAudioFXPage* page = s.pages[1]) page->SetChain(nullptr, -1);
+  s.object = nullptr;
+}
+
+void SetAudioFXPageObject(PlayListEntry* object) { GetAudioFXRackState().object = object; }
+
+}  // namespace rx

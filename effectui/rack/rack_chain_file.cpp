@@ -1,0 +1,311 @@
+#include "effectui/rack/rack_chain_file.h"
+
+#include <filesystem>
+#include <string>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/services/object_fx.h"
+#include "effects/services/project_chains.h"
+#include "effects/stored/stored_chains.h"
+#include "effectui/rack/audio_fx_page.h"
+#include "engine/core/locks.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/projectfile/riff_bytes.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/services/mix_state.h"
+#include "engine/services/strings.h"
+#include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
+#include "io/plugins/plugin_chunks.h"
+#include "io/services/plugin_release.h"
+#include "platform/base/files.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/win/app.h"
+#include "shell/document/popup_commands.h"
+#include "shell/menus/menu_commands.h"
+
+namespace rx {
+
+namespace {
+
+using projectfile::RiffChunk;
+using projectfile::RiffReader;
+using projectfile::RiffWriter;
+
+constexpr const char* kCleaningFilter = "Cleaning FX Files (*.cfx)|*.cfx;|All  Files (*.*)|*.*||";
+constexpr const char* kMasteringFilter = "Mastering FX Files (*.mfx,*.ofx)|*.mfx;*.ofx|All Files (*.*)|*.*||";
+
+constexpr ChainFileKind kKinds[] = {
+    {1, "DazavuzaVI", "cfx", 20037, kCleaningFilter, 20046, "Save Project Cleaning FX", 20042,
+     "Load Project Cleaning FX"},
+    {2, "MasteringFX", "mfx", 20038, kMasteringFilter, 20044, "Save Project Mastering FX", 20040,
+     "Load Project Mastering FX"},
+    {17, "DazavuzaVI", "cfx", 20037, kCleaningFilter, 20045, "Save Object Cleaning FX", 20041,
+     "Load Object Cleaning FX"},
+    {18, "MasteringFX", "ofx", 20038, kMasteringFilter, 20043, "Save Object Mastering FX", 20039,
+     "Load Object Mastering FX"},
+};
+
+// The target chain holder of a scope: the object's first chain, else the
+// master chain.
+CAudioEffect** TargetHolder(ProjektInfo* project, PlayListEntry* object) {
+  if (object != nullptr) {
+    int32_t count = 0;
+    CAudioEffect** chains = effects::GetObjectAudioFXChains(object, &count);
+    return chains != nullptr && count > 0 ? chains : nullptr;
+  }
+  return effects::GetMasterFxChain(project, false);
+}
+
+// The file dialog in the kind's sub-folder; false on Cancel.
+bool AskPath(const ChainFileKind& kind, bool save, std::string* path) {
+  std::string folder = GetPresetFolder(kind.subFolder);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::string name = std::string("*.") + kind.extension;
+  const std::string filter = ResString(kind.filterId, kind.filter);
+  return ShowFileDialog(save ? kind.saveTitleId : kind.loadTitleId, folder, name, filter, 0, save ? 0x1u : 0u, nullptr,
+                        path) == 1 &&
+         !path->empty();
+}
+
+}  // namespace
+
+const ChainFileKind* FindChainFileKind(int type) {
+  for (const ChainFileKind& k : kKinds)
+    if (k.type == type) return &k;
+  return nullptr;
+}
+
+std::string BuildChainFileBytes(CAudioEffect* chain, const std::vector<std::string>* pluginChunks, int scope) {
+  RiffWriter w;
+  w.BeginForm("CAUF");
+  CAudioEffect* chains[1] = {chain};
+  bool ok = chain == nullptr || effects::WriteEffectChainsRiff(&w, chains, 1, false);
+  // The plug-in part follows whatever became of the chain data.
+  ok = WritePluginChunks(&w, pluginChunks, scope) && ok;
+  ok = w.End() && ok;
+  if (!ok || !w.Ok()) return {};
+  return w.Take();
+}
+
+bool ReadChainFileBytes(std::string_view bytes, const TAFXStreamInfo* stream, CAudioEffect** chain,
+                        std::vector<std::string>* vstChunks) {
+  if (chain != nullptr) *chain = nullptr;
+  RiffChunk form;
+  if (!projectfile::ParseForm(bytes, "CAUF", &form)) return false;
+  RiffReader r(form.data);
+  RiffChunk c;
+  CAudioEffect* read = nullptr;
+  std::vector<std::string> vst;
+  bool first = true;
+  while (r.Next(&c)) {
+    if (first) {
+      first = false;
+      CAudioEffect* chains[1] = {nullptr};
+      if (c.IsList("AUFX") && effects::ReadEffectChainsRiff(c, chains, 1, stream)) read = chains[0];
+      continue;
+    }
+    if (c.Is("vstx")) vst.emplace_back(c.whole);
+  }
+  if (chain != nullptr) {
+    *chain = read;
+  } else if (read != nullptr) {
+    read->Release();
+  }
+  if (vstChunks != nullptr) *vstChunks = std::move(vst);
+  return true;
+}
+
+void SaveAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type) {
+  const ChainFileKind* kind = FindChainFileKind(type);
+  MasterMixState* master = GetMasterMixState(project, false);
+  if (kind == nullptr || master == nullptr) return;
+  std::string path;
+  if (!AskPath(*kind, true, &path)) return;
+  ChangeFileExtension(path, std::string(".") + kind->extension, true);
+  std::string bytes;
+  if (object != nullptr) {
+    int32_t count = 0;
+    CAudioEffect** chains = effects::GetObjectAudioFXChains(object, &count);
+    bytes = BuildChainFileBytes(chains != nullptr && count > 0 ? chains[0] : nullptr, nullptr, kPluginScopeObject);
+  } else {
+    CAudioEffect** holder = effects::GetMasterFxChain(project, false);
+    bytes = BuildChainFileBytes(holder != nullptr ? *holder : nullptr, &master->pluginChunks, kPluginScopeMaster);
+  }
+  if (bytes.empty()) return;
+  (void)platform::WriteFileAtomically(path, bytes);
+}
+
+void* LoadAudioFXChainFile(ProjektInfo* project, PlayListEntry* object, int type, const char* name) {
+  const ChainFileKind* kind = FindChainFileKind(type);
+  if (project == nullptr || kind == nullptr) return nullptr;
+  MasterMixState* master = GetMasterMixState(project, false);
+  if (object == nullptr && master == nullptr) return nullptr;
+  const int filterMode = (type & 0xF) == kChainFileCleaning ? 1 : 6;
+  TAFXStreamInfo stream{};
+  if (object != nullptr) InitEffectStreamInfoObject(&stream, project);
+  else InitEffectStreamInfoOffline(&stream, project);
+  CAudioEffect** target = TargetHolder(project, object);
+  if (target == nullptr || *target == nullptr) return nullptr;
+  std::string path, bytes;
+  if (name != nullptr) {
+    // Names come from the menu of the preset folder: nothing outside it.
+    const std::string n = name;
+    if (n.empty() || n[0] == '/' || n[0] == '\\' || n.find("..") != std::string::npos) return nullptr;
+    path = GetPresetFolder("") + name + "." + kind->extension;
+    for (char& ch : path) ch = ch == '\\' ? '/' : ch;
+    if (!platform::ReadWholeFile(path, bytes)) return nullptr;
+  } else {
+    if (!AskPath(*kind, false, &path)) return nullptr;
+    if (!platform::ReadWholeFile(path, bytes)) {
+      ChangeFileExtension(path, std::string(".") + kind->extension, true);
+      if (!platform::ReadWholeFile(path, bytes)) return nullptr;
+    }
+  }
+  CAudioEffect* loaded = nullptr;
+  std::vector<std::string> vst;
+  if (!ReadChainFileBytes(bytes, &stream, &loaded, &vst) || loaded == nullptr) return nullptr;
+  // Only now, with a chain read, do the scope's plug-ins give way to the
+  // file's.
+  if (object != nullptr) {
+    if (object->ple_PluginSlots != nullptr) {
+      RemovePluginFromSlotTable(object->ple_PluginSlots, -1, 14);
+      object->ple_PluginSlots = nullptr;
+    }
+    for (const std::string& chunk : vst) (void)LoadVstPluginFromChunk(path.c_str(), chunk, 8192);
+  } else {
+    ReplaceStoredVstChunks(&master->pluginChunks, vst);
+  }
+  TakeAudioFXUndoStep();
+  (void)effects::ApplyRestorationIdList(loaded, filterMode);
+  if (auto* chain = dynamic_cast<CAudioEffChain*>(*target)) {
+    PlayLock lock;
+    (void)chain->ReplaceMatchingFrom(loaded);
+  }
+  loaded->Release();
+  return nullptr;
+}
+
+// ---- page commands ----------------------------------------------------------------------
+
+void LoadChainFileForPage(int family, int index, const char* name) {
+  CAudioFXPage* page = FindAudioFXPage(index);
+  AudioFXRackState& s = GetAudioFXRackState();
+  if (page == nullptr || !page->HasChain() || s.project == nullptr) return;
+  PlayListEntry* object = page->IsObjectPage() ? page->GetObject(false) : nullptr;
+  (void)LoadAudioFXChainFile(s.project, object, family + (object != nullptr ? 17 : 1), name);
+  page->SetChain(page->ChainHolder(), 0);
+  page->SetChainUntouched(false);
+}
+
+void SaveChainFileForPage(int family, int index) {
+  CAudioFXPage* page = FindAudioFXPage(index);
+  AudioFXRackState& s = GetAudioFXRackState();
+  if (page == nullptr || !page->HasChain() || s.project == nullptr) return;
+  PlayListEntry* object = page->IsObjectPage() ? page->GetObject(false) : nullptr;
+  SaveAudioFXChainFile(s.project, object, family + (object != nullptr ? 17 : 1));
+}
+
+void OpenRackForPage(int family, int index) {
+  CAudioFXPage* page = FindAudioFXPage(index);
+  if (page == nullptr || !page->HasChain()) return;
+  const int rackKind = family == 0 ? 1 : (page->IsObjectPage() ? 2 : 6);
+  CAudioEffect** holder = page->ChainHolder();
+  (void)OpenEffectRack(GetAudioFXRackState().project, nullptr, page->GetObject(false), false, rackKind, holder);
+  page->SetChain(holder, 0);
+  page->SetChainUntouched(false);
+}
+
+void ResetPageChain(int index) {
+  CAudioFXPage* page = FindAudioFXPage(index);
+  AudioFXRackState& s = GetAudioFXRackState();
+  ProjektInfo* project = s.project;
+  if (page == nullptr || !page->HasChain() || project == nullptr) return;
+  if (!page->IsObjectPage()) {
+    page->SetChain(nullptr, -1);
+    effects::DeleteMasterAudioFXChain(project);
+    (void)effects::EnsureMasterAudioFXChain(project);
+    ShowAudioFXPage(project, nullptr, 2, 1, -1);
+    return;
+  }
+  PlayListEntry* object = page->GetObject(false);
+  if (object == nullptr) return;
+  object->ple_Stretch = 1.0f;
+  page->SetChain(nullptr, -1);
+  DeleteObjectAudioFX(object);
+  (void)effects::InitObjectAudioFX(project, object, nullptr, -1);
+  if (object->ple_FilterGraph != nullptr) {
+    DestroyFilterGraph(object->ple_FilterGraph, 1);
+    object->ple_FilterGraph = nullptr;
+  }
+  if (object->ple_PluginSlots != nullptr) {
+    RemovePluginFromSlotTable(object->ple_PluginSlots, -1, 14);
+    object->ple_PluginSlots = nullptr;
+  }
+  object->ple_Flags1 &= ~0x100u;
+  ShowAudioFXPage(project, object, 2, 1, -1);
+  page->SetChainUntouched(true);
+}
+
+namespace {
+
+struct MenuFamily {
+  const char* subFolder;
+  const char* pattern;
+  int kind;
+};
+
+MenuFamily FamilyOf(int family, const CAudioFXPage* page) {
+  if (family == 0) return {"DazavuzaVI", "*.cfx", 12};
+  return {"MasteringFX", page != nullptr && page->IsObjectPage() ? "*.ofx" : "*.mfx", 13};
+}
+
+}  // namespace
+
+void AudioFXFileMenuCommand(int family, int index) {
+  CAudioFXPage* page = FindAudioFXPage(-1);
+  const MenuFamily f = FamilyOf(family, page);
+  char name[261] = {};
+  std::string chosen;
+  if (BuildPresetMenu(nullptr, f.pattern, name, sizeof name, index, 1024, f.subFolder, nullptr) == 1) {
+    chosen = std::string(f.subFolder) + "/" + name;
+  } else if (BuildPresetMenu(nullptr, f.pattern, name, sizeof name, index, 1024, "", nullptr) == 1) {
+    chosen = name;
+  } else {
+    return;
+  }
+  LoadChainFileForPage(family, -1, chosen.c_str());
+}
+
+void CAudioFXPage::ShowLoadSaveMenu(int family) {
+  const MenuFamily f = FamilyOf(family, this);
+  AudioFXRackState& s = GetAudioFXRackState();
+  s.menuPage = IsObjectPage() ? 1 : 0;
+  const struct {
+    UINT id;
+    const char* text;
+  } items[2][4] = {{{33759, "Cleaning Wizard..."},
+                    {39689, "Open cleaning effects rack...\tCtrl+E"},
+                    {33774, "Save cleaning effects settings..."},
+                    {33773, "Load cleaning effects settings..."}},
+                   {{33760, "Mastering Wizard..."},
+                    {39690, "Open mastering effects rack...\tCtrl+A"},
+                    {33947, "Save mastering effects settings..."},
+                    {33946, "Load mastering effects settings..."}}};
+  HMENU menu = ::CreatePopupMenu();
+  for (const auto& item : items[family == 0 ? 0 : 1])
+    if (IsCommandVisible(item.id)) ::AppendMenu(menu, MF_STRING, item.id, item.text);
+  ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  if (BuildPresetMenu(menu, f.pattern, nullptr, 0, 0, 1024, f.subFolder, nullptr) <= 0)
+    (void)BuildPresetMenu(menu, f.pattern, nullptr, 0, 0, 1024, "", nullptr);
+  SetPopupCommandKind(f.kind);
+  POINT at{};
+  ::GetCursorPos(&at);
+  const UINT button = (::GetKeyState(VK_LBUTTON) & 0x8000) != 0 ? TPM_LEFTBUTTON : TPM_RIGHTBUTTON;
+  CWnd* main = AfxGetMainWnd();
+  ::TrackPopupMenu(menu, button, at.x, at.y, 0, main != nullptr ? main->m_hWnd : m_hWnd, nullptr);
+  ::DestroyMenu(menu);
+}
+
+}  // namespace rx

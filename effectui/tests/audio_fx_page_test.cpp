@@ -1,0 +1,296 @@
+// The effect section window driven through its real window offscreen: the
+// project page bound to an arrangement's master chain and the object page
+// bound to an object's chain inside edit copies, the section switch, the
+// strips' faders, preset menus and buttons, bypass-all, and the menu look
+// and region its skin section gives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/control_scales.h"
+#include "effects/services/project_chains.h"
+#include "effects/simple/register_simple_effects.h"
+#include "effectui/rack/audio_fx_page.h"
+#include "engine/core/lists.h"
+#include "engine/services/mix_state.h"
+#include "engine/tests/project_test_util.h"
+#include "guikit/framework/skin_data.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSkin = std::string(RX_SOURCE_DIR) + "/data/bitmaps/";
+
+class AudioFXPageTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    home_ = "/tmp/rx-fxpage-home-" + std::to_string(::getpid());
+    fs::create_directories(home_);
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    ui::testing::ResetEnvironment();
+    ProjectTest::SetUp();
+    RegisterSimpleEffects();
+    SetSkinFolder(kSkin);
+  }
+  void TearDown() override {
+    for (int i : {1, 0}) CloseAudioFXPage(i);
+    ui::testing::Pump();
+    GetAudioFXRackState().project = nullptr;
+    GetAudioFXRackState().object = nullptr;
+    ui::testing::DestroyAllWindows();
+    ProjectTest::TearDown();
+    fs::remove_all(home_);
+    unsetenv("RESTORIX_HOME");
+  }
+  // An arrangement with its master chain and one object on track 0.
+  ProjektInfo* Project() {
+    ProjektInfo* source = Wave("src", 44100);
+    ProjektInfo* p = Arrangement("arr", 2, 44100, 100000);
+    EXPECT_NE(GetMasterMixState(p, true), nullptr);
+    object_ = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&p->pi_Samples), source, 0, 40000);
+    return p;
+  }
+  CAudioFXPage* ProjectPage(ProjektInfo* p, int kind = kAudioFXEffectSection) {
+    EXPECT_EQ(CreateAudioFXPage(0, 0, nullptr, kind), 1);
+    ShowAudioFXPage(p, nullptr, 0, 0, -1);
+    return GetAudioFXPage(0);
+  }
+  CAudioEffect* Master(ProjektInfo* p) { return *effects::GetMasterFxChain(p, false); }
+  CAudioEffect* ObjectChain() { return object_->ple_Effects != nullptr ? object_->ple_Effects[0] : nullptr; }
+  std::string home_;
+  PlayListEntry* object_ = nullptr;
+};
+
+// The pages by index, the section switch, and the object page's binding:
+// its edit copies, the chain it makes and removes, the formats it gives.
+TEST_F(AudioFXPageTest, PagesBindTheirChainsAndTheObjectPageKeepsOrRestartsItsCopies) {
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->ControlsCreated()) << "made with its first showing";
+  for (const int index : {2, -1}) EXPECT_EQ(GetAudioFXPage(index), nullptr) << index;
+  EXPECT_EQ(page->Chain(), Master(p));
+  int32_t format = 0;
+  Master(p)->GetProperty(11, &format);
+  EXPECT_NE(format, 0) << "the master chain got the project's formats";
+
+  // The section that shows is only refreshed; another replaces the window.
+  SelectAudioFXSection(1);
+  EXPECT_EQ(GetAudioFXPage(0), page);
+  SelectAudioFXSection(0);
+  CAudioFXPage* import = GetAudioFXPage(0);
+  ASSERT_NE(import, nullptr);
+  EXPECT_NE(import, page);
+  EXPECT_EQ(import->Kind(), kAudioFXImportSection);
+  EXPECT_EQ(GetAudioFXSectionKind(), 0);
+  EXPECT_FALSE(import->HasStrips());
+  ASSERT_NE(import->Button(40700), nullptr) << "the import section's open button";
+  EXPECT_EQ(import->Button(40717), nullptr) << "no strips in the import section";
+  SelectAudioFXSection(1);
+  page = GetAudioFXPage(0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(GetAudioFXSectionKind(), 1);
+
+  // The object has no chain: opening the page makes its default chain in
+  // the object's formats, inside an edit copy.
+  ASSERT_EQ(ObjectChain(), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  CAudioFXPage* objectPage = GetAudioFXPage(1);
+  ASSERT_NE(objectPage, nullptr);
+  ASSERT_NE(ObjectChain(), nullptr);
+  EXPECT_EQ(GetAudioFXPageObject(1), object_);
+  EXPECT_TRUE(objectPage->ChainUntouched());
+  format = 0;
+  ObjectChain()->GetProperty(11, &format);
+  EXPECT_NE(format, 0) << "the object's formats";
+  EXPECT_NE(object_->ple_Flags & kObjectEditorMark, 0u);
+
+  // Closed untouched, the chain the page made goes again.
+  CloseAudioFXPage(1);
+  ui::testing::Pump();
+  EXPECT_EQ(GetAudioFXPage(1), nullptr);
+  EXPECT_EQ(ObjectChain(), nullptr);
+  EXPECT_EQ(GetAudioFXPageObject(0), nullptr);
+
+  // A strip switched on keeps it.
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  objectPage = GetAudioFXPage(1);
+  ASSERT_NE(objectPage, nullptr);
+  JN_UniButton* enhancer = objectPage->Button(40735);
+  ASSERT_NE(enhancer, nullptr);
+  enhancer->SetCheck(1);
+  objectPage->SendMessage(WM_COMMAND, MAKEWPARAM(40735, BN_CLICKED), 0);
+  EXPECT_FALSE(objectPage->ChainUntouched());
+  CloseAudioFXPage(1);
+  ui::testing::Pump();
+  ASSERT_NE(ObjectChain(), nullptr);
+  EXPECT_TRUE(ObjectChain()->FindEffect(235, 8)->IsOn());
+  EXPECT_FALSE(ObjectChain()->HasEditCopy()) << "the copies ended with the page";
+
+  // The object has a chain now: opening the page begins its edit copy; the
+  // same object again keeps it in mode 1 and restarts it in mode 2.
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  objectPage = GetAudioFXPage(1);
+  ASSERT_NE(objectPage, nullptr);
+  EXPECT_FALSE(objectPage->ChainUntouched());
+  struct Case {
+    int mode;
+    bool restarts;
+  };
+  for (const Case c : {Case{1, false}, Case{2, true}}) {
+    SCOPED_TRACE(c.mode);
+    CAudioEffect* copy = ObjectChain();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->HasEditCopy());
+    ShowAudioFXPage(p, object_, c.mode, 0, -1);
+    EXPECT_EQ(ObjectChain() != copy, c.restarts);
+    EXPECT_TRUE(ObjectChain()->HasEditCopy());
+    EXPECT_EQ(objectPage->Chain(), ObjectChain());
+  }
+
+}
+
+// The strips as a user works them: faders, preset menus and bypass-all.
+TEST_F(AudioFXPageTest, StripsSwitchTheirEffectsAndBypassAllKeepsTheMixerWrappers) {
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  CAudioEffect* chain = Master(p);
+
+  // A fader of an off effect switches it on and checks its button.
+  CAudioEffect* enhancer = chain->FindEffect(235, 8);
+  ASSERT_NE(enhancer, nullptr);
+  (void)enhancer->SetSwitchFlags(enhancer->GetSwitchFlags() | 0x2u, true);
+  page->UpdateFromChain();
+  ASSERT_NE(page->Button(40735), nullptr);
+  EXPECT_EQ(page->Button(40735)->GetCheck(), 0);
+  page->SendMessage(WM_FADER_MOVED, 40736, 180);
+  EXPECT_EQ(enhancer->GetSwitchFlags() & 0x2u, 0u);
+  EXPECT_EQ(page->Button(40735)->GetCheck(), 1);
+  EXPECT_EQ(GetParameterSliderPosition(enhancer, 13), 180);
+  EXPECT_STREQ(page->Button(40737)->Text().c_str(), "User");
+  EXPECT_GT(p->pi_ChangeCount, 0) << "the project is marked changed";
+
+  // The multiband fader moves all three bands by the same 10 units.
+  CAudioEffect* multiband = chain->FindEffect(238, 8);
+  ASSERT_NE(multiband, nullptr);
+  const int bands[3] = {30, 50, 70};
+  for (int i = 0; i < 3; ++i) SetParameterFromSliderPosition(multiband, 110 + i, bands[i], true, true);
+  page->SendMessage(WM_FADER_MOVED, 40670, 60);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(GetParameterSliderPosition(multiband, 110 + i), bands[i] + 10) << 110 + i;
+
+  // The first entry of a preset menu: the equaliser takes preset 0, the
+  // dehisser (as every other) preset 1 and is switched on.
+  struct Preset {
+    AudioEffectId id;
+    int expected;
+  };
+  for (const Preset c : {Preset{101, 0}, Preset{201, 1}}) {
+    SCOPED_TRACE(c.id);
+    CAudioEffect* e = chain->FindEffect(c.id, 8);
+    ASSERT_NE(e, nullptr);
+    if (e->GetPresetCount() <= c.expected) GTEST_SKIP() << "no such preset";
+    (void)e->SetSwitchFlags(e->GetSwitchFlags() | 0x2u, true);
+    page->SetPopupTarget(e, 0);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(kFirstPresetMenuCommand, 0), 0);
+    EXPECT_EQ(e->GetMatchingPresetIndex(), c.expected);
+    EXPECT_EQ(e->GetSwitchFlags() & 0x2u, 0u);
+  }
+
+  // Bypass-all switches the chain off, and the mixer wrappers on again.
+  for (AudioEffectId id : {304, 305}) ASSERT_NE(chain->FindEffect(id, 8), nullptr) << id;
+  ASSERT_NE(page->Button(kBypassAllButtonId), nullptr);
+  page->Button(kBypassAllButtonId)->SetCheck(1);
+  page->SendMessage(WM_COMMAND, MAKEWPARAM(kBypassAllButtonId, BN_CLICKED), 0);
+  EXPECT_NE(GetMasterMixState(p, false)->flags & kMasterBypassAllBit, 0u);
+  EXPECT_TRUE(chain->FindEffect(235, 8)->GetSwitchFlags() & 0x2u) << "the enhancer is off";
+  for (AudioEffectId id : {304, 305}) {
+    CAudioEffect* wrapper = chain->FindEffect(id, 8);
+    EXPECT_EQ(wrapper->GetSwitchFlags() & 0x3u, 0u) << id;
+  }
+  EXPECT_NE(object_->ple_Flags & kObjectBypassAllMark, 0u);
+  page->Button(kBypassAllButtonId)->SetCheck(0);
+  page->SendMessage(WM_COMMAND, MAKEWPARAM(kBypassAllButtonId, BN_CLICKED), 0);
+  EXPECT_EQ(chain->FindEffect(235, 8)->GetSwitchFlags() & 0x2u, 0u) << "the enhancer is back on";
+  EXPECT_EQ(object_->ple_Flags & kObjectBypassAllMark, 0u);
+}
+
+// The reverb strip lives on the object page: its first menu entry applies
+// preset 1 and switches the reverb on.
+TEST_F(AudioFXPageTest, TheObjectPagesReverbTakesPresetOneFromItsFirstEntry) {
+  ProjektInfo* p = Project();
+  ASSERT_NE(ProjectPage(p), nullptr);
+  ShowAudioFXPage(p, object_, 1, 0, -1);
+  CAudioFXPage* page = GetAudioFXPage(1);
+  ASSERT_NE(page, nullptr);
+  CAudioEffect* reverb = page->StripEffect(kStripReverb);
+  ASSERT_NE(reverb, nullptr) << "the object chain's reverb";
+  ASSERT_GT(reverb->GetPresetCount(), 1);
+  (void)reverb->SetSwitchFlags(reverb->GetSwitchFlags() | 0x2u, true);
+  page->SetPopupTarget(reverb, 0);
+  page->SendMessage(WM_COMMAND, MAKEWPARAM(kFirstPresetMenuCommand, 0), 0);
+  EXPECT_EQ(reverb->GetMatchingPresetIndex(), 1);
+  EXPECT_EQ(reverb->GetSwitchFlags() & 0x2u, 0u);
+  EXPECT_EQ(page->Button(40622)->GetCheck(), 1);
+}
+
+// The menu look and the object page's region as the skin section gives
+// them: colours only with all three components in range, heights in 6..100,
+// a region only from four corners on.
+TEST_F(AudioFXPageTest, TheSkinsMenuLookAndRegionAreTakenOnlyInRange) {
+  const std::string folder = home_ + "/skin/";
+  fs::create_directories(folder);
+  for (const char* name : {"ObjectSection_off.jpg", "ObjectSection_on.jpg", "ObjectSection_hi.jpg"})
+    fs::copy_file(kSkin + name, folder + name);
+  struct Case {
+    const char* lines;
+    COLORREF background;
+    int height;
+    int corners;
+  };
+  const AudioFXMenuLook d;
+  const Case cases[] = {
+      {"MenuBG=256,0,0\r\nMenuTxtHeight=5\r\nNumPoints=3\r\nPoint_0=0,0\r\nPoint_1=9,0\r\nPoint_2=0,9\r\n", d.background,
+       d.textHeight, 0},
+      {"MenuBG=0,-1,5\r\nMenuTxtHeight=101\r\n", d.background, d.textHeight, 0},
+      {"MenuBG=10,20,30\r\nMenuTxtHeight=100\r\nNumPoints=4\r\nPoint_0=0,0\r\nPoint_1=90,0\r\nPoint_2=90,90\r\n"
+       "Point_3=0,90\r\n",
+       RGB(10, 20, 30), 100, 4},
+  };
+  ProjektInfo* p = Project();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::ofstream(folder + "Surface.ini", std::ios::binary) << "[objectfxsection]\r\nOkBtn=10,10,40,30\r\n" << c.lines;
+    SetSkinFolder(folder);
+    GetAudioFXRackState().project = p;
+    ASSERT_EQ(CreateAudioFXPage(0, 0, object_, 8), 1);
+    CAudioFXPage* page = GetAudioFXPage(1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->MenuLook().background, c.background);
+    EXPECT_EQ(page->MenuLook().text, d.text) << "a key the skin lacks keeps the default";
+    EXPECT_EQ(page->MenuLook().textHeight, c.height);
+    EXPECT_EQ(page->RegionPoints(), c.corners);
+    EXPECT_NE(page->Button(40634), nullptr);
+    EXPECT_EQ(page->Button(40630), nullptr) << "a key the skin lacks makes no control";
+    CloseAudioFXPage(1);
+    ui::testing::Pump();
+  }
+  // Without its pictures no page is made, and the user is told.
+  fs::remove(folder + "ObjectSection_on.jpg");
+  SetSkinFolder(folder);
+  EXPECT_EQ(CreateAudioFXPage(0, 0, object_, 8), 0);
+  EXPECT_EQ(GetAudioFXPage(1), nullptr);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages().back(), "FX Section Bitmaps could not be loaded.");
+  SetSkinFolder(kSkin);
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,231 @@
+// Effect-chain files ("CAUF"): the layout against bytes written out by
+// hand, which members a cleaning and a mastering file touch, files moving
+// between object and master chains, the extension the save forces, names
+// from the menu, and the plug-in slots that change only after a good read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/services/project_chains.h"
+#include "effects/simple/register_simple_effects.h"
+#include "effectui/rack/rack_chain_file.h"
+#include "engine/core/lists.h"
+#include "engine/projectfile/riff_bytes.h"
+#include "engine/services/edit_presetmenu.h"
+#include "engine/services/mix_state.h"
+#include "engine/tests/project_test_util.h"
+#include "io/plugins/plugin_chunks.h"
+#include "platform/base/files.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+using projectfile::WholeChunk;
+
+std::string Le32(uint32_t v) {
+  std::string s(4, '\0');
+  projectfile::PutU32(reinterpret_cast<uint8_t*>(s.data()), v);
+  return s;
+}
+
+class RackChainFileTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    home_ = "/tmp/rx-chainfile-home-" + std::to_string(::getpid());
+    fs::create_directories(home_);
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    ProjectTest::SetUp();
+    RegisterSimpleEffects();
+  }
+  void TearDown() override {
+    ProjectTest::TearDown();
+    fs::remove_all(home_);
+    unsetenv("RESTORIX_HOME");
+  }
+  ProjektInfo* Project(const char* name) {
+    ProjektInfo* p = Arrangement(name, 1, 44100, 10000);
+    EXPECT_NE(GetMasterMixState(p, true), nullptr);
+    EXPECT_TRUE(effects::EnsureMasterAudioFXChain(p));
+    return p;
+  }
+  static CAudioEffChain* Chain(CAudioEffect* e) { return dynamic_cast<CAudioEffChain*>(e); }
+  static CAudioEffChain* Master(ProjektInfo* p) { return Chain(*effects::GetMasterFxChain(p, false)); }
+  // What marks a member's settings: its own switch word, or for a
+  // compound or sub-chain that of its first member. The mixer wrappers
+  // (302 to 306) are switched by the mixer and left out.
+  static CAudioEffect* Probe(CAudioEffect* m) {
+    if (auto* c = dynamic_cast<CAudioEffChain*>(m); c != nullptr && c->MemberAt(0) != nullptr) return c->MemberAt(0);
+    return m;
+  }
+  static bool IsWrapper(AudioEffectId id) { return id >= 302 && id <= 306; }
+  static void FlipAll(CAudioEffChain* chain) {
+    for (int i = 0; CAudioEffect* m = chain->MemberAt(i); ++i) {
+      if (IsWrapper(m->GetEffectId())) continue;
+      CAudioEffect* e = Probe(m);
+      (void)e->SetSwitchFlags(e->GetSwitchFlags() ^ 0x2u, true);
+    }
+  }
+  static std::map<AudioEffectId, uint32_t> OffBits(CAudioEffChain* chain) {
+    std::map<AudioEffectId, uint32_t> out;
+    for (int i = 0; CAudioEffect* m = chain->MemberAt(i); ++i)
+      if (!IsWrapper(m->GetEffectId())) out[m->GetEffectId()] = Probe(m)->GetSwitchFlags() & 0x2u;
+    return out;
+  }
+  static std::set<AudioEffectId> Changed(const std::map<AudioEffectId, uint32_t>& before, CAudioEffChain* after) {
+    std::set<AudioEffectId> out;
+    for (const auto& [id, bit] : OffBits(after))
+      if (before.count(id) && before.at(id) != bit) out.insert(id);
+    return out;
+  }
+  void Answer(const std::string& path) { bridge_->bridge.QueueFileDialogAnswer({path}); }
+  std::string Folder(const char* sub) { return GetPresetFolder(sub); }
+  std::string home_;
+};
+
+// The form, the chain list first, then the DirectX part in its stored order
+// and the VST chunks, each padded to an even length; unknown ids stay out.
+TEST_F(RackChainFileTest, TheLayoutIsTheFormTheChainListAndThePluginChunksPadded) {
+  ProjektInfo* p = Project("layout");
+  const std::string zero(4, '\0');
+  const std::vector<std::string> stored = {WholeChunk("vstx", "v"), WholeChunk("idrx", "Chain"),
+                                           WholeChunk("id2x", zero), WholeChunk("zzzz", "x"),
+                                           WholeChunk("nmdx", "abc")};
+  const std::string bytes = BuildChainFileBytes(Master(p), &stored, kPluginScopeMaster);
+  ASSERT_GT(bytes.size(), 20u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(4, 4), Le32(uint32_t(bytes.size() - 8)));
+  EXPECT_EQ(bytes.substr(8, 8), "CAUFLIST");
+  const uint32_t list = projectfile::GetU32(reinterpret_cast<const uint8_t*>(bytes.data()) + 16);
+  EXPECT_EQ(bytes.substr(20, 4), "AUFX");
+  const std::string tail = std::string("idrx") + Le32(5) + "Chain" + '\0' + "id2x" + Le32(4) + zero + "nmdx" +
+                           Le32(3) + "abc" + '\0' + "vstx" + Le32(1) + "v" + '\0';
+  ASSERT_EQ(bytes.size(), 20 + list + (list & 1) + tail.size());
+  EXPECT_EQ(bytes.substr(20 + list + (list & 1)), tail);
+  // An object's file ends with its chain list.
+  const std::string object = BuildChainFileBytes(Master(p), nullptr, kPluginScopeObject);
+  EXPECT_EQ(object.size(), 20 + list + (list & 1));
+
+  CAudioEffect* read = nullptr;
+  std::vector<std::string> vst;
+  ASSERT_TRUE(ReadChainFileBytes(bytes, nullptr, &read, &vst));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(vst, std::vector<std::string>{WholeChunk("vstx", "v")});
+  read->Release();
+  for (const std::string& bad : {std::string(), std::string("RIFF\x04\0\0\0CAUG", 12), bytes.substr(0, bytes.size() / 2)})
+    EXPECT_FALSE(ReadChainFileBytes(bad, nullptr, &read, &vst) && read != nullptr) << bad.size();
+}
+
+// Saved from one project and loaded into another: a cleaning file changes
+// the restoration members only, a mastering file everything else; a file
+// saved from an object loads into a master chain the same way.
+TEST_F(RackChainFileTest, CleaningAndMasteringFilesTouchTheirOwnMembers) {
+  const std::set<AudioEffectId> restoration = {193, 210, 203, 353};
+  struct Case {
+    const char* name;
+    int saveType;
+    int loadType;
+    bool fromObject;
+  };
+  const Case cases[] = {{"cleaning", 1, 1, false}, {"mastering", 2, 2, false}, {"object cleaning", 17, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* from = Project("from");
+    ProjektInfo* to = Project("to");
+    PlayListEntry* object = nullptr;
+    if (c.fromObject) {
+      object = projecttest::PlaceObject(ListFirstAs<SampleInfo>(&from->pi_Samples), Wave("src", 1000), 0, 1000);
+      ASSERT_TRUE(effects::InitObjectAudioFX(from, object, nullptr, -1));
+      FlipAll(Chain(object->ple_Effects[0]));
+    } else {
+      FlipAll(Master(from));
+    }
+    const std::string path = Folder(c.saveType == 2 ? "MasteringFX" : "DazavuzaVI") + "settings";
+    Answer(path);
+    SaveAudioFXChainFile(from, object, c.saveType);
+    const std::string written = path + (c.saveType == 2 ? ".mfx" : ".cfx");
+    ASSERT_TRUE(fs::exists(written)) << written;
+    const auto before = OffBits(Master(to));
+    Answer(written);
+    (void)LoadAudioFXChainFile(to, nullptr, c.loadType, nullptr);
+    const std::set<AudioEffectId> changed = Changed(before, Master(to));
+    if (c.loadType == 1) {
+      std::set<AudioEffectId> expected;
+      for (AudioEffectId id : restoration)
+        if (before.count(id)) expected.insert(id);
+      EXPECT_EQ(changed, expected);
+    } else {
+      EXPECT_FALSE(changed.empty());
+      for (AudioEffectId id : changed) EXPECT_EQ(restoration.count(id), 0u) << id;
+      for (const auto& [id, bit] : before)
+        if (!restoration.count(id)) EXPECT_TRUE(changed.count(id)) << id << " keeps its settings";
+    }
+  }
+}
+
+// The save forces the kind's extension on a typed name; a menu name is
+// taken inside the preset folder only.
+TEST_F(RackChainFileTest, TheSaveForcesTheExtensionAndMenuNamesStayInThePresetFolder) {
+  ProjektInfo* p = Project("ext");
+  const std::string folder = Folder("DazavuzaVI");
+  for (const char* typed : {"plain", "dotted.cfx", "other.txt"}) {
+    SCOPED_TRACE(typed);
+    Answer(folder + typed);
+    SaveAudioFXChainFile(p, nullptr, 1);
+  }
+  for (const char* file : {"plain.cfx", "dotted.cfx", "other.cfx"}) EXPECT_TRUE(fs::exists(folder + file)) << file;
+  EXPECT_FALSE(fs::exists(folder + "plain"));
+
+  // By name from the load menu: "<sub-folder>/<name>" inside the preset
+  // folder loads; a name that climbs out is refused.
+  FlipAll(Master(p));
+  const auto flipped = OffBits(Master(p));
+  (void)LoadAudioFXChainFile(p, nullptr, 1, "DazavuzaVI/plain");
+  EXPECT_EQ(Changed(flipped, Master(p)).count(193), 1u) << "the declipper came back from the file";
+  fs::create_directories(home_ + "/outside");
+  fs::copy_file(folder + "plain.cfx", GetPresetFolder("") + "../climb.cfx");
+  FlipAll(Master(p));
+  const auto again = OffBits(Master(p));
+  (void)LoadAudioFXChainFile(p, nullptr, 1, "../climb");
+  EXPECT_TRUE(Changed(again, Master(p)).empty());
+}
+
+// Loading gives the master's VST slots the file's only once a chain was
+// read: Cancel, a missing file and bytes that are no chain file keep them.
+TEST_F(RackChainFileTest, TheVstSlotsChangeOnlyAfterAGoodRead) {
+  ProjektInfo* p = Project("slots");
+  MasterMixState* m = GetMasterMixState(p, false);
+  const std::string old = WholeChunk("vstx", "old"), dx = WholeChunk("idrx", "dx");
+  const std::string folder = Folder("DazavuzaVI");
+  const std::vector<std::string> fresh = {WholeChunk("vstx", "new")};
+  fs::create_directories(folder);
+  ASSERT_TRUE(platform::WriteFileAtomically(folder + "good.cfx", BuildChainFileBytes(Master(p), &fresh,
+                                                                                     kPluginScopeMaster)) ==
+              platform::FileResult::kOk);
+  std::ofstream(folder + "bad.cfx", std::ios::binary) << "RIFF\x10\0\0\0CAUFjunkjunk";
+  struct Case {
+    const char* name;
+    std::vector<std::string> answer;  // empty: Cancel
+    std::vector<std::string> slots;
+  };
+  const Case cases[] = {{"cancel", {}, {dx, old}},
+                        {"missing", {folder + "none.cfx"}, {dx, old}},
+                        {"bad", {folder + "bad.cfx"}, {dx, old}},
+                        {"good", {folder + "good.cfx"}, {dx, fresh[0]}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m->pluginChunks = {dx, old};
+    bridge_->bridge.QueueFileDialogAnswer(c.answer);
+    (void)LoadAudioFXChainFile(p, nullptr, 1, nullptr);
+    EXPECT_EQ(m->pluginChunks, c.slots);
+  }
+}
+
+}  // namespace
+}  // namespace rx
