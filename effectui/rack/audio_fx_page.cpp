@@ -39,8 +39,6 @@ namespace rx {
 
 namespace {
 
-HWND (*g_rackWindowQuery)() = nullptr;
-
 // A chain pointer is taken as live only above the first 64 KiB.
 bool IsLiveChain(const CAudioEffect* chain) { return reinterpret_cast<uintptr_t>(chain) > 0x10000; }
 
@@ -194,7 +192,8 @@ void CAudioFXPage::MarkProjectChanged() {
 
 void CAudioFXPage::Activate() {
   AudioFXRackState& s = GetAudioFXRackState();
-  HWND rack = GetAudioFXRackWindow();
+  CWnd* rackWindow = GetAudioFXRackWindow();
+  HWND rack = rackWindow != nullptr ? rackWindow->GetSafeHwnd() : nullptr;
   if (AfxGetMainWnd() == nullptr || s.pages[0] == nullptr || rack == nullptr) return;
   ::SetForegroundWindow(rack);
   if (this == s.pages[1] && s.pages[0]->m_hWnd != nullptr) {
@@ -583,9 +582,7 @@ bool IsAudioFXPageControlBlocked(HWND window, int commandId) {
   return false;
 }
 
-void SetAudioFXRackWindowQuery(HWND (*query)()) { g_rackWindowQuery = query; }
 
-HWND GetAudioFXRackWindow() { return g_rackWindowQuery != nullptr ? g_rackWindowQuery() : nullptr; }
 
 void RefreshAudioFXRack(int a, int b) {
   CountEffectRackRefresh();

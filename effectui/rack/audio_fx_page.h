@@ -230,9 +230,6 @@ void ClearObjectEditorMarks(ProjektInfo* project);
 void ShowMarkedObjectInPage(ProjektInfo* project);
 void NotifyAudioFXPageStub();
 [[nodiscard]] bool IsAudioFXPageControlBlocked(HWND window, int commandId);
-// The rack's window when the rack is open (installed by the rack), else null.
-void SetAudioFXRackWindowQuery(HWND (*query)());
-[[nodiscard]] HWND GetAudioFXRackWindow();
 
 // The object flag of the object shown in the object editor.
 inline constexpr uint32_t kObjectEditorMark = 0x200000;

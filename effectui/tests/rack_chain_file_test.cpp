@@ -163,8 +163,11 @@ TEST_F(RackChainFileTest, CleaningAndMasteringFilesTouchTheirOwnMembers) {
     } else {
       EXPECT_FALSE(changed.empty());
       for (AudioEffectId id : changed) EXPECT_EQ(restoration.count(id), 0u) << id;
-      for (const auto& [id, bit] : before)
-        if (!restoration.count(id)) EXPECT_TRUE(changed.count(id)) << id << " keeps its settings";
+      for (const auto& [id, bit] : before) {
+        if (!restoration.count(id)) {
+          EXPECT_TRUE(changed.count(id)) << id << " keeps its settings";
+        }
+      }
     }
   }
 }
