@@ -1,5 +1,6 @@
 #include "effectui/rack/effect_rack.h"
 
+#include "effectui/rack/audio_fx_rack.h"
 #include "effectui/services/effdlg_registry.h"
 
 namespace rx {
@@ -12,7 +13,7 @@ int refreshes = 0;
 BOOL ShowEffectRack(int, int, int, int) {
   shown = true;
   refreshes = 0;
-  SetRackModuleOpener(&ShowEffectRackModule);
+  InstallAudioFXRackHooks(true);
   return TRUE;
 }
 
@@ -21,23 +22,24 @@ int EffectRackEffectCount() { return 0; }
 void CloseEffectRack() {
   shown = false;
   refreshes = 0;
-  SetRackModuleOpener(nullptr);
+  CloseAudioFXRack();
+  InstallAudioFXRackHooks(false);
 }
 
 void ShowAudioFXPage(ProjektInfo*, PlayListEntry*, int, int, int) {
   if (shown) ++refreshes;
 }
 
-void RefreshAudioFXRack(int, int) {
+void RefreshAudioFXRack(int a, int b) {
   if (shown) ++refreshes;
+  RefreshAudioFXRackModules(a, b);
 }
 
 int EffectRackRefreshCount() { return refreshes; }
 
-int ShowEffectRackModule(EffectDialogContext* request, int) {
-  if (!shown || request == nullptr || request->chainSlot == nullptr) return -1;
-  // No module is built into the rack yet.
-  return -1;
+int ShowEffectRackModule(EffectDialogContext* request, int module) {
+  if (request == nullptr || request->chainSlot == nullptr) return -1;
+  return OpenAudioFXRackForModule(request->chainSlot, static_cast<TModuleID>(module), TRUE);
 }
 
 }  // namespace rx

@@ -21,15 +21,16 @@ struct PlayListEntry;
 // has pages there is nothing to show: it only counts the request while it
 // is open. User-interface thread.
 void ShowAudioFXPage(ProjektInfo* project, PlayListEntry* object, int a, int b, int c);
-// Repaints an open rack and hands the two values to every module; nothing
+// Hands the two values to every module of an open rack (Refresh); nothing
 // while the rack is closed.
 void RefreshAudioFXRack(int a, int b);
 // How often an open rack was asked to follow a page or refresh since it
 // opened (0 while closed).
 [[nodiscard]] int EffectRackRefreshCount();
 // The rack's answer to a module request (effdlg_registry's opener): the
-// rack has no modules yet, so every module answers -1, as does a request
-// without an effect chain.
+// modal rack with that one module on the request's chain and its result
+// (IDOK 1, IDCANCEL 2); -1 for a request without an effect chain. The
+// registry reaches it while the section window is open.
 [[nodiscard]] int ShowEffectRackModule(EffectDialogContext* request, int module);
 
 }  // namespace rx

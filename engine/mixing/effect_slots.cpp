@@ -775,7 +775,8 @@ int OpenEffectInRack(CAudioEffect** chainSlot, int effectId, bool modal) {
     }
   }
   if (copies) effects::EndOneChainEditCopy(chainSlot, result != 3, 1, true);
-  return result == 2 ? 1 : 0;
+  // The rack's OK (1) counts as an edit, as a dialog's 1 or 2 does.
+  return result == 1 || result == 2 ? 1 : 0;
 }
 
 int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, bool modal, int rackType,

@@ -1,0 +1,18 @@
+// The module class of each rack module type. A new module class adds its
+// case here.
+#include "effectui/rack/audio_fx_rack.h"
+
+namespace rx {
+
+CAudioFXModule* CreateBuiltInRackModule(TModuleID type, const CDIB* normalSource, const CDIB* litSource,
+                                        CDIB* builtNormal, CDIB* builtLit) {
+  (void)normalSource;
+  (void)litSource;
+  (void)builtNormal;
+  (void)builtLit;
+  switch (type) {
+    default: return nullptr;
+  }
+}
+
+}  // namespace rx
