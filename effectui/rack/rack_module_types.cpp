@@ -1,6 +1,7 @@
 // The module class of each rack module type. A new module class adds its
 // case here.
 #include "effectui/rack/audio_fx_rack.h"
+#include "effectui/rack/band_eq_module.h"
 #include "effectui/rack/noise_module.h"
 
 namespace rx {
@@ -12,6 +13,7 @@ CAudioFXModule* CreateBuiltInRackModule(TModuleID type, const CDIB* normalSource
   (void)builtNormal;
   (void)builtLit;
   switch (type) {
+    case kParEQModule: return new CParEQModule(normalSource, litSource, builtNormal, builtLit);
     case kDenoiserModule: return new CDenoiserModule(normalSource, litSource, builtNormal, builtLit);
     default: return nullptr;
   }
