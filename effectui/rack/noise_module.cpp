@@ -564,28 +564,29 @@ void CDenoiserModule::ShowPresetPopup() {
   char pattern[32] = "*.nrd";
   uint32_t flags = 0;
   GetNoisePrintPresetFilter(pattern, sizeof pattern, &flags);
-  const std::string current = GetPresetDisplayName(StringParameter(kPresetName), "", false);
   std::string checked = StringParameter(kPresetName);
   const size_t slash = checked.find_last_of("/\\");
   if (slash != std::string::npos) checked.erase(0, slash + 1);
   if (EndsWith(checked, ".nrd")) checked.resize(checked.size() - 4);
-  (void)current;
   BuildPresetMenu(popup_, (flags & 2) ? pattern : "*.nrd", checked.data(), 0, 0, flags & 2, "", nullptr);
+  // The files as listed now: one that leaves the folder while the popup is
+  // open must not hand its index to its neighbour.
+  presetFiles_.clear();
+  for (char name[261] = {}; presetFiles_.size() < 1800 &&
+                            BuildPresetMenu(nullptr, (flags & 2) ? pattern : "*.nrd", name, sizeof name,
+                                            static_cast<int>(presetFiles_.size()), flags & 2, "", nullptr) == 1;)
+    presetFiles_.push_back(name);
   TrackPopup(popup_, kPresetBtn, kDenoiserPresetPopup);
 }
 
 void CDenoiserModule::ApplyPresetItem(int32_t index) {
   if (!effect_) return;
   SwitchOnFirst();
-  char pattern[32] = "*.nrd";
-  uint32_t flags = 0;
-  GetNoisePrintPresetFilter(pattern, sizeof pattern, &flags);
-  char name[261] = {};
-  const bool found =
-      BuildPresetMenu(nullptr, (flags & 2) ? pattern : "*.nrd", name, sizeof name, index, flags & 2, "", nullptr) == 1;
+  const std::string name =
+      index >= 0 && static_cast<size_t>(index) < presetFiles_.size() ? presetFiles_[static_cast<size_t>(index)] : "";
   char path[261] = {};
-  if (found && IsBarePresetName(name))
-    std::snprintf(path, sizeof path, "%s%s.nrd", GetPresetFolder("").c_str(), name);
+  if (!name.empty() && IsBarePresetName(name))
+    std::snprintf(path, sizeof path, "%s%s.nrd", GetPresetFolder("").c_str(), name.c_str());
   if (path[0] == '\0' || effect_->GetEngineObject(6, reinterpret_cast<void**>(path)) < 0) {
     SetText(kPresetTxt, "Loading failed");
   } else {

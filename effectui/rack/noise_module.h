@@ -181,6 +181,7 @@ class CDenoiserModule : public CAudioFXModule {
   int32_t firstMenuId_ = 0;
   int32_t lastMenuId_ = 0;
   std::vector<std::string> noisePrintNames_;
+  std::vector<std::string> presetFiles_;  // the settings files the popup listed
   bool keepPresetName_ = false;
   bool created_ = false;
 };

@@ -3,6 +3,7 @@
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/rack/band_eq_module.h"
 #include "effectui/rack/noise_module.h"
+#include "effectui/rack/simulation_module.h"
 
 namespace rx {
 
@@ -14,6 +15,8 @@ CAudioFXModule* CreateBuiltInRackModule(TModuleID type, const CDIB* normalSource
   (void)builtLit;
   switch (type) {
     case kParEQModule: return new CParEQModule(normalSource, litSource, builtNormal, builtLit);
+    case kSpectralSimulationModule:
+      return new CSpectralSimulationModule(normalSource, litSource, builtNormal, builtLit);
     case kDenoiserModule: return new CDenoiserModule(normalSource, litSource, builtNormal, builtLit);
     default: return nullptr;
   }
