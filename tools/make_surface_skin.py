@@ -10,6 +10,9 @@ button up) and "rack_module_lit.bmp" (lit meter, button down). The pictures
 are 24-bit bottom-up BMP files written field by field (see
 make_style_bitmaps.py); the ini file is plain ASCII with CR LF lines.
 
+The effect rack's pictures "FXRack_off.bmp" and "FXRack_on.bmp" and its
+sections come from rack_skin.py and the module files of rack_skin_parts/.
+
 Run from the source tree: tools/make_surface_skin.py [output folder]
 """
 import importlib.util
@@ -20,6 +23,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 spec = importlib.util.spec_from_file_location('make_style_bitmaps', os.path.join(HERE, 'make_style_bitmaps.py'))
 style = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(style)
+spec = importlib.util.spec_from_file_location('rack_skin', os.path.join(HERE, 'rack_skin.py'))
+rack = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(rack)
 
 WIDTH, HEIGHT = 240, 160
 FRAME, CAPTION = 3, 19
@@ -87,7 +93,7 @@ def ini_text():
         'Bypass=' + rect(BUTTON),
         'BypassColor=20,20,30',
         'BypassHeight=11',
-    ]
+    ] + rack.ini_lines()
     return '\r\n'.join(lines) + '\r\n'
 
 
@@ -96,6 +102,9 @@ def main():
     os.makedirs(out, exist_ok=True)
     module_picture(False).write_bmp(os.path.join(out, 'rack_module.bmp'))
     module_picture(True).write_bmp(os.path.join(out, 'rack_module_lit.bmp'))
+    off, on = rack.pictures(style)
+    off.write_bmp(os.path.join(out, 'FXRack_off.bmp'))
+    on.write_bmp(os.path.join(out, 'FXRack_on.bmp'))
     with open(os.path.join(out, 'Surface.ini'), 'w', encoding='ascii', newline='') as f:
         f.write(ini_text())
 

@@ -1,5 +1,7 @@
 #include "effects/framework/rack_support.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "effects/framework/audio_effect.h"
@@ -62,4 +64,34 @@ void FormatLatencyText(int32_t latency, char* text, size_t size) {
     std::snprintf(text, size, "-----");
   else
     std::snprintf(text, size, "%d smpl", latency);
+}
+
+double AttackKnobToMs(int position) { return std::max(0.1, 0.1 * std::pow(10.0, position / 48.0)); }
+
+int AttackMsToKnob(double milliseconds) {
+  if (!(milliseconds > 0.0)) return 0;
+  return static_cast<int>(48.0 * std::log10(10.0 * milliseconds) + 0.1);
+}
+
+double StretchMeterLevel(double v) {
+  if (v <= -10.0) return v;
+  if (v < 10.0) return 2.0 * v + 10.0;
+  return v + 30.0;
+}
+
+int LinkedBandPosition(int position, int dragStart, int bandStart, int distance) {
+  const double divisor = static_cast<double>(1 << std::clamp(distance, 0, 16));
+  const double moved = (position - dragStart) / divisor + bandStart;
+  return std::clamp(static_cast<int>(std::trunc(moved)), 0, 240);
+}
+
+double EchoTempoDelay(AudioEffectId echoType, double beatsPerMinute, int sampleRate) {
+  const double rate = sampleRate > 0 ? sampleRate : 44100.0;
+  const double beat = beatsPerMinute > 0.0 ? 60.0 * rate / beatsPerMinute : rate / 2.0;
+  switch (echoType) {
+    case 47: return beat * 0.5;
+    case 48: return beat;
+    case 49: return beat * 2.0;
+    default: return 0.0;
+  }
 }

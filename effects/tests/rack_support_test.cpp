@@ -48,3 +48,46 @@ TEST(RackSupport, LinkedBandsMoveTogether) {
     EXPECT_FALSE(SetLinkedBandPositions(&e, 113, 24, false));
   }
 }
+
+TEST(RackSupport, AttackKnobsRunTenfoldEvery48Positions) {
+  const struct {
+    int position;
+    double ms;
+  } cases[] = {{0, 0.1}, {48, 1.0}, {96, 10.0}, {240, 10000.0}, {-48, 0.1}};
+  for (const auto& c : cases) EXPECT_NEAR(AttackKnobToMs(c.position), c.ms, c.ms * 1e-9) << c.position;
+  // Reading back lands on the position that made the time.
+  for (int p = 0; p <= 240; ++p) EXPECT_EQ(AttackMsToKnob(AttackKnobToMs(p)), p) << p;
+  EXPECT_EQ(AttackMsToKnob(1.0), 48);
+  EXPECT_EQ(AttackMsToKnob(0.0), 0);
+}
+
+TEST(RackSupport, AdvancedLevelsStretchTheTwentyDecibelsRoundZero) {
+  const struct {
+    double v, b;
+  } cases[] = {{-40.0, -40.0}, {-10.0, -10.0}, {-9.9, -9.8}, {0.0, 10.0}, {9.9, 29.8}, {10.0, 40.0}, {12.0, 42.0}};
+  for (const auto& c : cases) EXPECT_NEAR(StretchMeterLevel(c.v), c.b, 1e-9) << c.v;
+}
+
+TEST(RackSupport, LinkedBandsFollowByHalfFromWhereTheDragBegan) {
+  const struct {
+    int position, dragStart, bandStart, distance, want;
+  } cases[] = {
+      {140, 120, 120, 0, 140}, {140, 120, 120, 1, 130}, {117, 120, 100, 1, 98},  // -1.5 + 100 truncates to 98
+      {240, 120, 200, 1, 240}, {0, 120, 30, 1, 0},      {120, 120, 77, 1, 77},   // back at the start
+      {200, 120, 120, 2, 140},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LinkedBandPosition(c.position, c.dragStart, c.bandStart, c.distance), c.want)
+        << c.position << " " << c.bandStart << " " << c.distance;
+}
+
+TEST(RackSupport, EchoTempoDelaysTakeTheEffectsRate) {
+  const struct {
+    AudioEffectId type;
+    double bpm;
+    int rate;
+    double samples;
+  } cases[] = {{47, 120.0, 44100, 11025.0}, {49, 120.0, 44100, 44100.0}, {48, 120.0, 44100, 22050.0},
+               {47, 120.0, 48000, 12000.0}, {48, 0.0, 48000, 24000.0},   {50, 120.0, 44100, 0.0}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(EchoTempoDelay(c.type, c.bpm, c.rate), c.samples) << c.type << " " << c.rate;
+}

@@ -280,10 +280,7 @@ void CAudioFXRack::RouteCommand(WPARAM wParam, LPARAM lParam) {
     if (!shown_) return;
     // Edit fields of the modules commit what was typed.
     for (auto& m : modules_)
-      if (m->OwnsId(ControlIdCounters::kTexts, id)) {
-        const bool first = m->FirstIds().ids[ControlIdCounters::kTexts] == static_cast<int32_t>(id);
-        m->ApplyEditValues(m->GetModuleId() == kDeclipperModule ? (first ? 0x100u : 0x200u) : 0u);
-      }
+      if (const int which = m->EditFieldOf(id); which >= 0) m->ApplyEditValues(static_cast<UINT>(which));
     return;
   }
   // A skinned button also reports its press and release; only the click

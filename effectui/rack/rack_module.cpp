@@ -11,12 +11,14 @@
 #include "effectui/services/rack_skin.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
+#include "guikit/legacy/bitmap_windows.h"
 #include "guikit/legacy/jn_static.h"
 #include "guikit/legacy/jn_unibutton.h"
 #include "guikit/legacy/jon_knob.h"
 #include "guikit/legacy/old_fader.h"
 #include "guikit/legacy/old_meter.h"
 #include "guikit/legacy/skin_controls.h"
+#include "guikit/legacy/skin_description.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
@@ -144,6 +146,31 @@ std::string CAudioFXModule::PresetText() const {
 
 void CAudioFXModule::ShowToolTipText(const std::string& text) {
   if (const RackToolTipSink sink = g_toolTipSink.load()) sink(text.c_str());
+}
+
+void CAudioFXModule::InitDualRing(CAudioEffect* effect, CDualRingCtrl* rings) {
+  if (!effect || !rings) return;
+  rings->SetXRange(0, 240, 120);
+  rings->SetYRange(0, 240, 120);
+  rings->SetXValue(static_cast<int>(effect->GetGraphPoint(0)));
+  rings->SetYValue(static_cast<int>(effect->GetGraphPoint(1)));
+}
+
+bool CAudioFXModule::CreateRingDisplay(CDualRingCtrl* rings, const char* key, const char* caption,
+                                       ControlIdCounters* ids) {
+  if (!rings) return false;
+  COLORREF cross = RGB(240, 240, 240);
+  const std::string colourKey = std::string(key ? key : "") + "_CrossColor";
+  (void)GetSkinColor(section_.c_str(), colourKey.c_str(), &cross);
+  const int id = TakeDisplayId(ids);
+  if (!rings->GetSafeHwnd() && !rings->Create(nullptr, caption ? caption : "", WS_CHILD | WS_VISIBLE | 0x100,
+                                              RECT{0, 0, 1, 1}, parent_, static_cast<UINT>(id)))
+    return false;
+  RECT r{};
+  if (!ControlRect(key, &r)) return false;
+  rings->Setup(normal_, lit_, r.left, r.top, r.right, r.bottom, cross, 0);
+  rings->MoveWindow(&r, FALSE);
+  return true;
 }
 
 void CAudioFXModule::TakeSnapshot(CAudioEffect* effect, ModuleSnapshot* snapshot) {

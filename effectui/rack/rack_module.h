@@ -26,6 +26,7 @@ class JN_Static;
 class CJonKnob;
 class JN_PeakMeterCtrl;
 class CScaledPeakMeter;
+class CDualRingCtrl;
 
 // Module types. The rack creates modules by these values; 6, 14 and 18 have
 // no module class and create nothing.
@@ -118,6 +119,9 @@ class CAudioFXModule {
   virtual void OnCancel() {}
   // 0x100 first field, 0x200 second, 2 all, 0 the single field.
   virtual void ApplyEditValues(UINT /*which*/) {}
+  // The ApplyEditValues code of one of the module's edit fields (the rack
+  // calls it when the field loses the focus), -1 for other controls.
+  virtual int EditFieldOf(UINT /*controlId*/) const { return -1; }
   virtual void UpdateMeters() {}
   virtual void SetLevels(float, float, float, float, int, int) {}
 
@@ -140,6 +144,9 @@ class CAudioFXModule {
   // The preset text a module shows: the name, or "User" when none matches.
   std::string PresetText() const;
   void ShowToolTipText(const std::string& text);
+  // Both rings 0..240 with the mark at 120, at the effect's graph points 0
+  // (x) and 1 (y). Nothing without effect or display.
+  static void InitDualRing(CAudioEffect* effect, CDualRingCtrl* rings);
   static void TakeSnapshot(CAudioEffect* effect, ModuleSnapshot* snapshot);
   // Puts an effect of the snapshot's id into the chain in place of the
   // current one (stored through `effect`) and gives it the values.
@@ -195,6 +202,11 @@ class CAudioFXModule {
   // A display window (curve, ring, spectrum) takes its id here and is
   // placed by the caller at DisplayRect.
   int TakeDisplayId(ControlIdCounters* ids) { return TakeControlId(ids, ControlIdCounters::kDisplays); }
+  // A ring display named `key` with `caption`: it takes the next display
+  // id, shows the rack pictures at its skin rectangle with the cross colour
+  // of "<key>_CrossColor" (RGB 240,240,240 by default) and is placed there.
+  // False (the window made, not placed) when the key is missing.
+  bool CreateRingDisplay(CDualRingCtrl* rings, const char* key, const char* caption, ControlIdCounters* ids);
   // The skin key's rectangle in rack client coordinates; false when missing.
   bool ControlRect(const char* key, RECT* rect) const;
   // Step 3: the six style keys of the module's section.

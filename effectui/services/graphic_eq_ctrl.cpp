@@ -5,6 +5,7 @@
 
 #include "effectui/compute/spline.h"
 #include "guikit/framework/skin_data.h"
+#include "guikit/legacy/skin_description.h"
 #include "platform/ui/gdi/cdc.h"
 #include "platform/ui/gdi/cdc_window.h"
 
@@ -32,6 +33,24 @@ void CGraphicEQCtrl::Setup(const rx::CQV_DIB* skin, const char* section, const c
       !rx::CropDIB(&background_, *skin, r.left, r.top, r.right, r.bottom))
     background_.Free();
   Setup(count, curveColour);
+}
+
+void CGraphicEQCtrl::Setup(const rx::CDIB* normal, const rx::CDIB* lit, const RECT& rect, int count,
+                           COLORREF lineColour) {
+  (void)lit;
+  background_.Free();
+  picture_.Free();
+  if (!normal || !rx::CopySkinRect(&picture_, normal, rect.left, rect.top, rect.right, rect.bottom)) picture_.Free();
+  Setup(count, lineColour);
+}
+
+void CGraphicEQCtrl::Enable(BOOL on) {
+  enabled_ = on != FALSE;
+  if (!enabled_ && dragging_) {
+    dragging_ = false;
+    ReleaseCapture();
+  }
+  if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
 void CGraphicEQCtrl::UpdateClient() {
@@ -83,7 +102,7 @@ void CGraphicEQCtrl::ReadBack(int index) {
 
 void CGraphicEQCtrl::Notify(int index) {
   if (CWnd* parent = GetParent())
-    parent->PostMessage(kChangedMessage, reinterpret_cast<WPARAM>(GetSafeHwnd()), static_cast<LPARAM>(index));
+    parent->PostMessage(kChangedMessage, reinterpret_cast<WPARAM>(this), static_cast<LPARAM>(index));
 }
 
 int CGraphicEQCtrl::PointAt(int x) const {
@@ -101,7 +120,7 @@ void CGraphicEQCtrl::OnSize(UINT, int, int) {
 }
 
 void CGraphicEQCtrl::OnLButtonDown(UINT, CPoint at) {
-  if (!setUp_ || points_.empty()) return;
+  if (!setUp_ || !enabled_ || points_.empty()) return;
   SetCapture();
   Notify(-1);
   dragging_ = true;
@@ -128,7 +147,7 @@ void CGraphicEQCtrl::OnLButtonUp(UINT, CPoint) {
 }
 
 void CGraphicEQCtrl::OnLButtonDblClk(UINT, CPoint at) {
-  if (!setUp_ || points_.empty()) return;
+  if (!setUp_ || !enabled_ || points_.empty()) return;
   const int i = PointAt(at.x);
   points_[i].value = points_[i].def;
   Place(i);
@@ -138,11 +157,13 @@ void CGraphicEQCtrl::OnLButtonDblClk(UINT, CPoint at) {
 
 void CGraphicEQCtrl::OnPaint() {
   CPaintDC dc(this);
-  if (background_.IsEmpty())
+  if (picture_.HasBitmap())
+    picture_.Draw(&dc, 0, 0);
+  else if (background_.IsEmpty())
     dc.FillSolidRect(&client_, RGB(24, 24, 24));
   else
     background_.Draw(dc.GetSafeHdc(), 0, 0);
-  if (!setUp_ || !curveShown_ || points_.size() < 2) return;
+  if (!setUp_ || !enabled_ || !curveShown_ || points_.size() < 2) return;
   CPen curve(PS_SOLID, 2, curveColour_);
   CPen* old = dc.SelectObject(&curve);
   std::vector<CSpline::Point> knots;

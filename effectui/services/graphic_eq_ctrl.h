@@ -2,12 +2,13 @@
 // The window in which the rack's equaliser module shows its band gains as
 // points joined by a smooth curve and lets the user drag them; it also
 // serves as a generic editor of n points. Every change posts message 1279
-// to the parent: wParam the window, lParam the point index (-1 at the start
-// and the end of a drag). User-interface thread only.
+// to the parent: wParam the control object, lParam the point index (-1 at
+// the start and the end of a drag). User-interface thread only.
 #include <vector>
 
 #include "guikit/framework/dib.h"
 #include "platform/ui/win/cwnd.h"
+#include "shell/view/dib/dib.h"
 
 class CGraphicEQCtrl : public CWnd {
  public:
@@ -20,7 +21,15 @@ class CGraphicEQCtrl : public CWnd {
   // description's key of the section places the window; the window stays
   // plain when the picture or the key is missing or the cut fails.
   void Setup(const rx::CQV_DIB* skin, const char* section, const char* key, int count, COLORREF curveColour);
+  // The rack module's form: the background is the normal picture's part
+  // at `rect` (rack picture coordinates); the lit picture is kept for the
+  // pressed look. The window is not moved.
+  void Setup(const rx::CDIB* normal, const rx::CDIB* lit, const RECT& rect, int count, COLORREF lineColour);
   [[nodiscard]] const rx::CQV_DIB& Background() const { return background_; }
+  [[nodiscard]] const rx::CDIB& PictureBackground() const { return picture_; }
+  // A disabled display ignores the mouse and draws no curve.
+  void Enable(BOOL on);
+  [[nodiscard]] bool IsEnabled() const { return enabled_; }
   // x position, range and value (also the value a double click restores).
   void SetPoint(int index, int x, int minimum, int maximum, int value);
   void SetValue(int index, int value);
@@ -54,9 +63,11 @@ class CGraphicEQCtrl : public CWnd {
 
   std::vector<EqPoint> points_;
   rx::CQV_DIB background_;
+  rx::CDIB picture_;
   RECT client_{0, 0, 0, 0};
   COLORREF curveColour_ = 0;
   bool setUp_ = false;
   bool dragging_ = false;
   bool curveShown_ = true;
+  bool enabled_ = true;
 };

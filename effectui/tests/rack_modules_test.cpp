@@ -1,0 +1,479 @@
+// The rack's modules of the equaliser, brilliance, reverb and echo,
+// declipper and compressors, each in the real rack window on the skin the
+// program ships, on a chain of the real effects.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/control_scales.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/simple/register_simple_effects.h"
+#include "effectui/rack/brilliance_module.h"
+#include "effectui/rack/compressor_module.h"
+#include "effectui/rack/declipper_module.h"
+#include "effectui/rack/eq_module.h"
+#include "effectui/rack/reverb_echo_module.h"
+#include "engine/core/records.h"
+#include "io/services/project_io.h"
+#include "effectui/tests/rack_fixture.h"
+#include "platform/ui/testing/harness.h"
+
+namespace rx {
+namespace {
+
+using rack_test::ClickControl;
+
+class RackModulesTest : public rack_test::RackTest {
+ protected:
+  void SetUp() override {
+    RackTest::SetUp();
+    RegisterSimpleEffects();
+    UseShippedSkin();
+  }
+  void TearDown() override {
+    RackTest::TearDown();
+    if (chain_) chain_->Release();
+  }
+  // A chain of these effects at the rate.
+  void MakeChain(std::initializer_list<AudioEffectId> ids, int rate = 44100) {
+    TAFXStreamInfo info;
+    info.sampleRate = rate;
+    chain_ = CreateAudioEffectChain(&info);
+    ASSERT_NE(chain_, nullptr);
+    for (AudioEffectId id : ids) {
+      CAudioEffect* e = CreateAudioEffect(id, &info, 0);
+      ASSERT_NE(e, nullptr) << id;
+      e->SetSwitchFlags(e->GetSwitchFlags() & ~0x3u, true);  // on, as a user left it
+      ASSERT_EQ(chain_->AppendEffect(e), 0) << id;
+    }
+    slot_ = chain_;
+  }
+  CAudioEffect* Effect(AudioEffectId id) { return chain_->FindEffect(id, 8); }
+  // A module the rack made; the test fails without it.
+  template <class Module>
+  Module* Open(TModuleID type) {
+    EXPECT_TRUE(ShowAudioFXRack({type}, &slot_));
+    CAudioFXRack* rack = GetAudioFXRack();
+    if (!rack || rack->ModuleCount() != 1) return nullptr;
+    return dynamic_cast<Module*>(rack->ModuleAt(0));
+  }
+  // What a knob sends its owner while it is turned.
+  void TurnKnob(CJonKnob& knob, int position) {
+    GetAudioFXRack()->SendMessage(1247, static_cast<WPARAM>(knob.GetDlgCtrlID()), position);
+  }
+  // What a fader sends its owner while it is dragged.
+  void MoveFader(JN_Fader& fader, int position) {
+    GetAudioFXRack()->SendMessage(WM_JNFADER_VCHANGED, static_cast<WPARAM>(fader.GetDlgCtrlID()), position);
+  }
+
+  CAudioEffChain* chain_ = nullptr;
+  CAudioEffect* slot_ = nullptr;
+};
+
+TEST_F(RackModulesTest, ALinkedEqualiserDragPullsTheNeighboursByHalfAndGivesThemBack) {
+  MakeChain({101});
+  CEQModule* eq = Open<CEQModule>(kEQModule);
+  ASSERT_NE(eq, nullptr);
+  CAudioEffect* effect = Effect(101);
+  ASSERT_EQ(eq->GetEffect(), effect);
+  ClickControl(&eq->Link());
+  ASSERT_EQ(eq->Link().GetCheck(), 1);
+  struct Step {
+    int band, position;
+    int want[5];  // bands 0..4 afterwards
+  };
+  // Each drag measures from where its band and the neighbours stood when
+  // it began; band 0 has no left neighbour.
+  const Step steps[] = {
+      {0, 0, {0, 60, 120, 120, 120}},
+      {3, 240, {0, 60, 180, 240, 180}},
+      {2, 200, {0, 70, 200, 240, 180}},  // band 3 held at 240
+      {2, 0, {0, 0, 0, 150, 180}},       // band 1 held at 0
+      {2, 180, {0, 60, 180, 240, 180}},  // back at the start: all back
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << "band " << st.band << " to " << st.position);
+    MoveFader(eq->Band(st.band), st.position);
+    for (int b = 0; b < 5; ++b) {
+      EXPECT_EQ(eq->Band(b).GetPos(), st.want[b]) << b;
+      EXPECT_EQ(GetParameterSliderPosition(effect, b), st.want[b]) << b;
+      EXPECT_EQ(eq->Curve().GetValue(b), st.want[b]) << b;
+    }
+    EXPECT_EQ(eq->Band(5).GetPos(), 120);
+  }
+  EXPECT_EQ(eq->PresetName().Text(), "User");
+  // A preset ends the drag: the next one starts from the preset's bands.
+  ClickControl(&eq->ResetButton());
+  EXPECT_EQ(eq->Band(1).GetPos(), GetParameterSliderPosition(effect, 1));
+  const int start1 = eq->Band(1).GetPos(), start2 = eq->Band(2).GetPos();
+  MoveFader(eq->Band(2), start2 + 40);
+  EXPECT_EQ(eq->Band(1).GetPos(), std::clamp(start1 + 20, 0, 240));
+  // Unlinked, a band moves alone.
+  ClickControl(&eq->Link());
+  const int before = eq->Band(1).GetPos();
+  MoveFader(eq->Band(2), 30);
+  EXPECT_EQ(eq->Band(1).GetPos(), before);
+  EXPECT_EQ(GetParameterSliderPosition(effect, 2), 30);
+  EXPECT_EQ(eq->Curve().GetValue(2), 30);
+}
+
+TEST_F(RackModulesTest, TheEqualiserSwitchesOnForAChangeAndKeepsItsSwitchesOverPowerOff) {
+  MakeChain({101});
+  CEQModule* eq = Open<CEQModule>(kEQModule);
+  ASSERT_NE(eq, nullptr);
+  CAudioEffect* effect = Effect(101);
+  ASSERT_EQ(eq->Power().GetCheck(), 1);
+  ClickControl(&eq->Link());
+  ClickControl(&eq->AB());
+  ClickControl(&eq->Power());
+  EXPECT_TRUE(effect->GetSwitchFlags() & 0x2u);
+  EXPECT_EQ(eq->Link().GetCheck(), 0);
+  EXPECT_EQ(eq->AB().GetCheck(), 0);
+  EXPECT_EQ(eq->PresetName().Text(), "");
+  EXPECT_FALSE(eq->Curve().IsEnabled());
+  ClickControl(&eq->Power());
+  EXPECT_EQ(eq->Link().GetCheck(), 1);
+  EXPECT_EQ(eq->AB().GetCheck(), 1);
+  EXPECT_TRUE(eq->Curve().IsEnabled());
+  // A fader moved while the equaliser is bypassed switches it on.
+  effect->SetSwitchFlags(0x1, true);
+  eq->UpdateFromEffect();
+  EXPECT_EQ(eq->Power().GetCheck(), 0);
+  MoveFader(eq->Band(5), 200);
+  EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0u);
+  EXPECT_EQ(eq->Power().GetCheck(), 1);
+}
+
+TEST_F(RackModulesTest, CompressorTimeKnobsRunTenfoldEvery48StepsAndReadBack) {
+  MakeChain({237});
+  auto* c = Open<CCompressorAdvancedModule>(kCompressorAdvancedModule);
+  ASSERT_NE(c, nullptr);
+  CAudioEffect* effect = Effect(237);
+  ASSERT_EQ(c->GetEffect(), effect);
+  struct Case {
+    int knob, position;
+    int32_t parameter;
+    float ms;
+  };
+  const Case cases[] = {{CCompressorModule::kAttack, 0, 4, 0.1f},
+                        {CCompressorModule::kAttack, 48, 4, 1.0f},
+                        {CCompressorModule::kAttack, 96, 4, 10.0f},
+                        {CCompressorModule::kAttack, 240, 4, 10000.0f},
+                        {CCompressorModule::kRelease, 48, 5, 1.0f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.position);
+    TurnKnob(c->KnobAt(k.knob), k.position);
+    EXPECT_NEAR(effect->GetParameterValueById(k.parameter), k.ms, k.ms * 1e-5);
+    // Read back from the effect, the knob lands where it was turned.
+    c->KnobAt(k.knob).SetPos(7);
+    c->UpdateControlValues();
+    EXPECT_EQ(c->KnobAt(k.knob).GetPos(), k.position);
+  }
+  EXPECT_EQ(c->PresetName().Text(), "User");
+  // A knob turned while the effect is off switches it on and the power on.
+  ClickControl(&c->Power());
+  ASSERT_TRUE(effect->GetSwitchFlags() & 0x2u);
+  TurnKnob(c->KnobAt(CCompressorModule::kThreshold), 120);
+  EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0u);
+  EXPECT_EQ(c->Power().GetCheck(), 1);
+}
+
+TEST_F(RackModulesTest, AdvancedLevelMetersStretchTheMiddleTwentyDecibels) {
+  MakeChain({237});
+  auto* c = Open<CCompressorAdvancedModule>(kCompressorAdvancedModule);
+  ASSERT_NE(c, nullptr);
+  CAudioEffect* effect = Effect(237);
+  // Levels -90..20 dB, reductions -15..15: b - 1 + 90 over 110 + 15.
+  struct Case {
+    float level;
+    int position;  // trunc((b - 1 + 90) * 240 / 125)
+  };
+  // Rising, as the level meters fall back only slowly.
+  const Case cases[] = {{-90.0f, -1}, {-10.0f, 151}, {0.0f, 190}, {9.9f, 228}, {10.0f, 247}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.level);
+    EXPECT_EQ(c->MeterPosition(0, k.level), k.position);
+    effect->SetParameterValueById(19, k.level);
+    UpdateAudioFXRackMeters();
+    EXPECT_EQ(c->Meter(0).Bar(), c->Meter(0).PixelsOf(k.position));
+  }
+  // Reductions: (v + 15) * 240 / 30.
+  EXPECT_EQ(c->MeterPosition(2, 0.0f), 120);
+  EXPECT_EQ(c->MeterPosition(3, -15.0f), 0);
+  // Power off: levels to 0 (falling back), reductions to the middle.
+  ClickControl(&c->Power());
+  ui::testing::Advance(3000);
+  EXPECT_EQ(c->Meter(0).Bar(), 0);
+  EXPECT_EQ(c->Meter(2).Bar(), c->Meter(2).PixelsOf(120));
+}
+
+TEST_F(RackModulesTest, TheCompressorsResetButtonsAndTheRacksResetApplyTheirPresets) {
+  struct Case {
+    AudioEffectId effect;
+    TModuleID module;
+    int buttonPreset;
+  };
+  for (const Case& k : {Case{81, kCompressorModule, 0}, Case{237, kCompressorAdvancedModule, 1}}) {
+    SCOPED_TRACE(k.effect);
+    MakeChain({k.effect});
+    CAudioEffect* effect = Effect(k.effect);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_GT(effect->GetPresetCount(), 2);
+    auto* c = Open<CCompressorModule>(k.module);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetModuleId(), k.module);
+    effect->ApplyPreset(2);
+    ClickControl(&c->ResetButton());
+    int index = -1;
+    (void)effect->FindMatchingPresetDisplayName(effect->GetPresetCount(), 0, &index);
+    EXPECT_EQ(effect->GetMatchingPresetIndex(), k.buttonPreset);
+    effect->ApplyPreset(2);
+    ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
+    EXPECT_EQ(effect->GetMatchingPresetIndex(), 0);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    chain_->Release();
+    chain_ = nullptr;
+  }
+}
+
+// The reverb's presets, then the echo types, as the rack's Reset and the
+// module's two reset buttons apply them.
+TEST_F(RackModulesTest, TheRacksResetGivesTheReverbPresetOneItsOwnResetPresetZero) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m->Reverb(), nullptr);
+  ASSERT_NE(m->Echo(), nullptr);
+  ASSERT_GT(m->Reverb()->GetPresetCount(), 2);
+  EXPECT_EQ(m->EchoTypeCommand(0), m->FirstPresetCommand() + m->Reverb()->GetPresetCount());
+  struct Case {
+    const char* how;
+    int reverbPreset;   // -1: untouched
+    bool echoNone;
+  };
+  const Case cases[] = {{"rack Reset", 1, true}, {"ReverbResetBtn", 0, false}, {"EchoResetBtn", -1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    // From another preset and the "Normal" echo.
+    GetAudioFXRack()->SendMessage(WM_COMMAND, m->FirstPresetCommand() + 2, 0);
+    GetAudioFXRack()->SendMessage(WM_COMMAND, m->EchoTypeCommand(4), 0);
+    ASSERT_EQ(m->Echo()->GetEffectId(), 50);
+    ASSERT_EQ(m->Reverb()->GetMatchingPresetIndex(), 3);
+    const std::string how = c.how;
+    if (how == "rack Reset") ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
+    if (how == "ReverbResetBtn") ClickControl(&m->ReverbReset());
+    if (how == "EchoResetBtn") ClickControl(&m->EchoReset());
+    EXPECT_EQ(m->Reverb()->GetMatchingPresetIndex(), c.reverbPreset < 0 ? 3 : c.reverbPreset);
+    EXPECT_EQ(m->Echo()->GetEffectId(), c.echoNone ? 46 : 50);
+    EXPECT_EQ(m->Echo(), chain_->FindEffect(40, 8));
+    EXPECT_EQ(m->EchoPresetName().Text(), c.echoNone ? "User" : "Normal");
+  }
+}
+
+TEST_F(RackModulesTest, TempoEchoesMeasureTheBeatAtTheEchosRate) {
+  ProjektInfo project{};
+  project.pi_Tempo = 120.0;
+  SetActiveProject(&project);
+  struct Case {
+    int rate;
+    int menuIndex;  // 3 "Delay 1/8", 1 "Delay 1/2", 2 "Delay 1/4"
+    float samples;
+    const char* name;
+  };
+  // 60 s x rate / 120 BPM per beat: 44.1 kHz 22050, 48 kHz 24000.
+  const Case cases[] = {{44100, 3, 11025.0f, "Delay 1/8"},
+                        {44100, 1, 44100.0f, "Delay 1/2"},
+                        {48000, 3, 12000.0f, "Delay 1/8"},
+                        {48000, 2, 24000.0f, "Delay 1/4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, type " << c.menuIndex);
+    MakeChain({22, 46}, c.rate);
+    auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+    ASSERT_NE(m, nullptr);
+    GetAudioFXRack()->SendMessage(WM_COMMAND, m->EchoTypeCommand(c.menuIndex), 0);
+    ASSERT_EQ(m->Echo()->GetEffectId(), CReverbEchoModule::kEchoTypeIds[c.menuIndex]);
+    EXPECT_FLOAT_EQ(m->Echo()->GetParameterValueById(1), c.samples);
+    EXPECT_EQ(m->EchoPresetName().Text(), c.name);
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    chain_->Release();
+    chain_ = nullptr;
+  }
+  SetActiveProject(nullptr);
+}
+
+TEST_F(RackModulesTest, AReverbKnobUndoesTheReverbsBypassAndLeavesTheEcho) {
+  MakeChain({22, 50});
+  auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ReverbBypass());
+  ClickControl(&m->EchoBypass());
+  ASSERT_EQ(m->Reverb()->GetSwitchFlags() & 0x1u, 0x1u);
+  TurnKnob(m->ReverbKnob(2), 200);
+  EXPECT_EQ(m->Reverb()->GetSwitchFlags() & 0x1u, 0u);
+  EXPECT_EQ(m->ReverbBypass().GetCheck(), 0);
+  EXPECT_EQ(m->Echo()->GetSwitchFlags() & 0x1u, 0x1u);
+  EXPECT_EQ(GetParameterSliderPosition(m->Reverb(), 2), 200);
+  EXPECT_EQ(m->ReverbPresetName().Text(), "User");
+  // Power off switches both off; on again clears both.
+  ClickControl(&m->Power());
+  EXPECT_TRUE(m->Reverb()->GetSwitchFlags() & 0x2u);
+  EXPECT_TRUE(m->Echo()->GetSwitchFlags() & 0x2u);
+  ClickControl(&m->Power());
+  EXPECT_FALSE(m->Reverb()->GetSwitchFlags() & 0x2u);
+  EXPECT_FALSE(m->Echo()->GetSwitchFlags() & 0x2u);
+}
+
+// Typed levels are taken when their field loses the focus (or at OK),
+// parsed loosely and held to the parameter's range.
+TEST_F(RackModulesTest, TypedDeclipperLevelsAreTakenOnLeavingTheFieldWithinTheirRange) {
+  MakeChain({193});
+  auto* d = Open<CDeclipperModule>(kDeclipperModule);
+  ASSERT_NE(d, nullptr);
+  CAudioEffect* effect = Effect(193);
+  ASSERT_EQ(d->GetEffect(), effect);
+  struct Case {
+    bool clipField;
+    const char* typed;
+    float want;
+  };
+  // The output level runs from -15 to 0 dB, the clipping level from -60.
+  const Case cases[] = {{true, "-3", -3.0f},    {true, "-90", -60.0f}, {true, "abc", -60.0f},
+                        {false, "-30", -15.0f}, {false, "-2.5 dB", -2.5f}, {false, "7", 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CEdit& field = c.clipField ? d->ClipField() : d->OutField();
+    const int32_t parameter = c.clipField ? 2 : 1;
+    const float before = effect->GetParameterValueById(parameter);
+    field.SetFocus();
+    field.SetWindowText(c.typed);
+    // Return in the field changes nothing and keeps the rack open.
+    ui::testing::Key(VK_RETURN);
+    EXPECT_EQ(effect->GetParameterValueById(parameter), before);
+    ASSERT_TRUE(IsAudioFXRackOpen());
+    // Leaving the field takes it.
+    d->Power().SetFocus();
+    ui::testing::Pump();
+    EXPECT_FLOAT_EQ(effect->GetParameterValueById(parameter), c.want);
+  }
+  EXPECT_EQ(d->ClipKnob().GetPos(), GetParameterSliderPosition(effect, 2));
+  // A knob writes its field as "% 4.1f".
+  for (int position : {0, 120, 240}) {
+    TurnKnob(d->ClipKnob(), position);
+    char text[32] = {}, want[32] = {};
+    d->ClipField().GetWindowText(text, sizeof text);
+    std::snprintf(want, sizeof want, "% 4.1f", effect->GetParameterValueById(2));
+    EXPECT_STREQ(text, want) << position;
+    EXPECT_EQ(GetParameterSliderPosition(effect, 2), position);
+  }
+}
+
+TEST_F(RackModulesTest, DeclipperMaximaShowOneDecimalAboveMinusTenAndNoneAtTheirFloor) {
+  MakeChain({193});
+  auto* d = Open<CDeclipperModule>(kDeclipperModule);
+  ASSERT_NE(d, nullptr);
+  CAudioEffect* effect = Effect(193);
+  struct Case {
+    float maximum;
+    const char* text;
+  };
+  const Case cases[] = {{-12.3f, " -12"}, {-9.87f, "-9.9"}, {-45.6f, " -46"}, {3.0f, " 3.0"}, {-100.0f, ""}};
+  for (const Case& c : cases) {
+    effect->SetParameterValueById(11, c.maximum);
+    effect->SetParameterValueById(13, c.maximum);
+    UpdateAudioFXRackMeters();
+    EXPECT_EQ(d->InputMaximum().Text(), c.text) << c.maximum;
+    EXPECT_EQ(d->OutputMaximum().Text(), c.text) << c.maximum;
+  }
+  // Closing the rack switches inverse hearing off.
+  effect->SetParameterValueById(6, 1.0f);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_EQ(effect->GetParameterValueById(6), 0.0f);
+}
+
+TEST_F(RackModulesTest, TheModalRacksOkTakesTheTypedDeclipperLevels) {
+  MakeChain({193});
+  OnModalLoop([&](HWND) {
+    auto* d = dynamic_cast<CDeclipperModule*>(GetAudioFXRackModule(kDeclipperModule));
+    ASSERT_NE(d, nullptr);
+    d->OutField().SetWindowText("-7");
+    d->ClipField().SetWindowText("-4");
+    ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kOKBtn));
+  });
+  EXPECT_EQ(RunAudioFXRack({kDeclipperModule}, &slot_), IDOK);
+  EXPECT_FLOAT_EQ(Effect(193)->GetParameterValueById(1), -7.0f);
+  EXPECT_FLOAT_EQ(Effect(193)->GetParameterValueById(2), -4.0f);
+}
+
+TEST_F(RackModulesTest, TheBrillianceBypassIsCheckedWhileTheEffectDoesNotRun) {
+  MakeChain({239});
+  auto* b = Open<CBrillianceEnhancerModule>(kBrillianceEnhancerModule);
+  ASSERT_NE(b, nullptr);
+  CAudioEffect* effect = Effect(239);
+  ASSERT_EQ(b->GetEffect(), effect);
+  EXPECT_TRUE(effect->HasCapability(0x4000));
+  struct Case {
+    uint32_t word;
+    int checked;
+  };
+  // The opposite sense of the other modules' power switches.
+  for (const Case c : {Case{0x0, 0}, Case{0x1, 1}, Case{0x2, 1}, Case{0x3, 1}, Case{0x0, 0}}) {
+    effect->SetSwitchFlags(c.word, true);
+    b->UpdateFromEffect();
+    EXPECT_EQ(b->Bypass().GetCheck(), c.checked) << c.word;
+  }
+  ClickControl(&b->Bypass());
+  EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0x1u);
+  EXPECT_EQ(b->StrengthText().Text(), "");
+  EXPECT_EQ(b->PresetName().Text(), "");
+  // The strength fader of a bypassed effect switches it on: 2.5 of 10 is
+  // position 60 and shows "25 %".
+  MoveFader(b->Strength(), 60);
+  EXPECT_EQ(effect->GetSwitchFlags() & 0x3u, 0u);
+  EXPECT_EQ(b->Bypass().GetCheck(), 0);
+  EXPECT_FLOAT_EQ(effect->GetParameterValueById(2), 2.5f);
+  EXPECT_EQ(b->StrengthText().Text(), "25 %");
+  EXPECT_EQ(b->PresetName().Text(), "User");
+  // The switches write their parameters.
+  ClickControl(&b->HighQuality());
+  EXPECT_EQ(effect->GetParameterValueById(7), b->HighQuality().GetCheck() ? 19.0f : 18.0f);
+  ClickControl(&b->Soft());
+  EXPECT_EQ(effect->GetParameterValueById(4), b->Soft().GetCheck() ? 1.0f : 0.0f);
+  // The rack's Reset applies preset 0.
+  ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kResetBtn));
+  EXPECT_EQ(effect->GetMatchingPresetIndex(), 0);
+  // Closing the rack takes the analysis capability back.
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  EXPECT_FALSE(effect->HasCapability(0x4000));
+}
+
+TEST_F(RackModulesTest, TheBrillianceSpectraAreRedrawnAtMostEvery100Ms) {
+  MakeChain({239});
+  auto* b = Open<CBrillianceEnhancerModule>(kBrillianceEnhancerModule);
+  ASSERT_NE(b, nullptr);
+  CAudioEffect* effect = Effect(239);
+  ASSERT_NE(effect->GetParameterBuffer(13), nullptr);
+  ASSERT_NE(effect->GetParameterBuffer(13)->GetData(2048), nullptr);
+  ASSERT_NE(effect->GetParameterBuffer(30)->GetData(2048), nullptr);
+  ui::testing::Advance(200);
+  const int before = b->Spectrum().Redraws();
+  UpdateAudioFXRackMeters();
+  const int once = b->Spectrum().Redraws();
+  EXPECT_EQ(once, before + 2);
+  ui::testing::Advance(50);
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(b->Spectrum().Redraws(), once);
+  ui::testing::Advance(60);
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(b->Spectrum().Redraws(), once + 2);
+  EXPECT_EQ(b->Spectrum().Curve(0).size(), 2048u);
+}
+
+}  // namespace
+}  // namespace rx
