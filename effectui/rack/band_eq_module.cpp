@@ -396,7 +396,20 @@ BOOL CParEQModule::OnKnobChanged(UINT id, int value) {
   return TRUE;
 }
 
-void CParEQModule::ApplyEditValues(UINT) {
+int CParEQModule::EditFieldOf(UINT controlId) const {
+  for (int band = 0; band < kBands; ++band)
+    for (int c = 0; c < 3; ++c)
+      if (fields_[band][c].GetSafeHwnd() && fields_[band][c].GetDlgCtrlID() == static_cast<int>(controlId))
+        return (c == 0 ? kFrequencyField : c == 1 ? kGainField : kQualityField) | band;
+  return -1;
+}
+
+void CParEQModule::ApplyEditValues(UINT which) {
+  if (which != 0) {
+    NumberField(static_cast<int>(which & 0x70), static_cast<int>(which & 0x3)).SetModify(FALSE);
+    OnBandField(static_cast<int>(which & 0x70), static_cast<int>(which & 0x3));
+    return;
+  }
   // Only a field the user typed in has its modified mark.
   for (int band = 0; band < kBands; ++band)
     for (int c = 0; c < 3; ++c)

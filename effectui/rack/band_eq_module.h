@@ -62,8 +62,10 @@ class CParEQModule : public CAudioFXModule, public CIQV_PointFieldInterface {
   void OnFaderChanged(UINT id, int position) override;
   BOOL OnControlChanged(void*, int) override { return FALSE; }
   BOOL OnKnobChanged(UINT id, int value) override;
-  // The rack's kill-focus of a number field: the fields the user typed in.
+  // A number field that lost the focus: its field kind and band
+  // (kind | band); 0 takes every field the user typed in.
   void ApplyEditValues(UINT which) override;
+  int EditFieldOf(UINT controlId) const override;
   void UpdateMeters() override;
   // A typed number of a band's field (16 gain, 32 frequency, 64 Q).
   void OnBandField(int field, int band);

@@ -103,6 +103,10 @@ class CDenoiserModule : public CAudioFXModule {
   void OnOK() override;
   void OnCancel() override;
   void ApplyEditValues(UINT which) override;
+  // The length field is the module's single field (0).
+  int EditFieldOf(UINT controlId) const override {
+    return lengthEdit_.GetSafeHwnd() && lengthEdit_.GetDlgCtrlID() == static_cast<int>(controlId) ? 0 : -1;
+  }
   void UpdateMeters() override;
 
   // The spectrogram callback's work: the picture into the rectangle while
