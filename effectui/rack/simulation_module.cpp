@@ -32,10 +32,6 @@ constexpr const char* kButtonKeys[CSpectralSimulationModule::kButtons] = {"Bypas
 enum : int32_t { kMix = 1, kVolume = 7, kPathName = 17, kFilterCurve = 10, kOutSpectrum = 13, kInSpectrum = 30 };
 constexpr uint32_t kRefreshMs = 100, kLateRedrawMs = 250;
 
-void PaintCallback(HDC dc, RECT* rect, void* context) {
-  if (auto* m = static_cast<CSpectralSimulationModule*>(context); m && rect) m->PaintCurves(dc, *rect);
-}
-
 bool Playing() { return Playback().playing.load() != 0; }
 
 std::string Upper(std::string s) {
@@ -73,10 +69,21 @@ void CSpectralSimulationModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* no
     buttonIds_[b] = CreateButton(&buttons_[b], kButtonKeys[b], b == kBypassBtn ? JN_UniButton::kToggle : 0, ids);
   presetButtonId_ = buttonIds_[kPresetBtn];
   const int displayId = TakeDisplayId(ids);
-  CreateSkinUserBitmapCtrl(&display_, "SpectrumDisplay", displayId, &PaintCallback, nullptr, nullptr, "", 0,
-                           kTextColour, 0, 0, parent_, kSection, normal_, &offset_, this);
   RECT r{};
-  if (display_.GetSafeHwnd() && ControlRect("SpectrumDisplay", &r)) display_.MoveWindow(&r, FALSE);
+  if (display_.Create("SpectrumDisplay", WS_CHILD | WS_VISIBLE, RECT{0, 0, 1, 1}, parent_,
+                      static_cast<UINT>(displayId)) &&
+      ControlRect("SpectrumDisplay", &r)) {
+    int32_t rate = 44100;
+    if (effect_->GetProperty(1, &rate) < 0) rate = 44100;
+    if (rate > 0) {
+      display_.Setup(3, 0, 0.0, rate * 0.5, -100.0, 20.0, normal_, r);
+      display_.SetCurveLegend(0, 0, RGB(255, 255, 128), 1.0f, LoadResString(41782, ""), LoadResString(41785, ""));
+      display_.SetCurveLegend(1, 0, RGB(0, 0, 255), 1.0f, LoadResString(41783, ""), LoadResString(41786, ""));
+      display_.SetCurveLegend(2, 0, RGB(240, 240, 0), 1.0f, LoadResString(41784, ""), LoadResString(41787, ""));
+      display_.SetGrid(200.0, 20.0);
+    }
+    display_.MoveWindow(&r, FALSE);
+  }
   ReadPresetMenuStyle();
   presetMenuBase_ = kRackPopupFirstId;
   CreateText(&presetText_, "PresetTxt", PresetPath().c_str(), 12, kTextColour, 0, ids);
@@ -115,7 +122,7 @@ void CSpectralSimulationModule::OnPower() {
     presetText_.SetText("");
   }
   ShowMix();
-  RefreshDisplay();
+  RefreshCurve(0);
 }
 
 void CSpectralSimulationModule::ShowPresetName() {
@@ -135,8 +142,47 @@ void CSpectralSimulationModule::ShowMix() {
   mixText_.SetText(text);
 }
 
-void CSpectralSimulationModule::RefreshDisplay() {
-  if (display_.GetSafeHwnd()) display_.RedrawNow();
+void CSpectralSimulationModule::RefreshCurve(int curve) { (void)OnControlChanged(&display_, (curve << 16) | 2); }
+
+BOOL CSpectralSimulationModule::OnControlChanged(void* control, int code) {
+  if (control != &display_ || !display_.GetSafeHwnd() || !effect_) return FALSE;
+  const int request = code & 0xFFFF, curve = (code >> 16) & 0xFFFF;
+  if (request == 16) {
+    SwitchOnFirst();
+    return TRUE;
+  }
+  if (curve < 0 || curve > 2) return FALSE;
+  const bool spectrum = curve != 0;
+  // The live spectra only while they are filled.
+  if (spectrum && !Playing()) return FALSE;
+  CDSPParamBridge* bridge = nullptr;
+  if (effect_->GetEngineObject(1, reinterpret_cast<void**>(&bridge)) < 0 || bridge == nullptr) return FALSE;
+  BOOL moved = FALSE;
+  const int32_t buffer = curve == 0 ? kFilterCurve : curve == 1 ? kInSpectrum : kOutSpectrum;
+  // A spectrum is read only while this module is the only user of both.
+  const bool sole = spectrum ? (bridge->AcquireBufferUse(kOutSpectrum, true) &
+                                bridge->AcquireBufferUse(kInSpectrum, true))
+                             : (bridge->AcquireBufferUse(kFilterCurve, true), true);
+  if (sole) {
+    int32_t n = 0, count = 0;
+    (void)effect_->GetEngineObject(11, reinterpret_cast<void**>(&n));
+    float* data = bridge->GetFilterBuffer(buffer, 0, &count);
+    if (data != nullptr && n > 0 && count >= n / 2 && (request == 1 || (request & 0x22) != 0))
+      moved = display_.CurveData(curve, request, data, n / 2) > 0 ? TRUE : FALSE;
+    if (request == 1) {
+      effect_->SetFlags(EFFECT_PARAMS_CHANGED);
+      SwitchOnFirst();
+    } else if (request == 4) {
+      effect_->SetFlags(EFFECT_PARAMS_CHANGED);
+    }
+  }
+  if (spectrum) {
+    bridge->AcquireBufferUse(kOutSpectrum, false);
+    bridge->AcquireBufferUse(kInSpectrum, false);
+  } else {
+    bridge->AcquireBufferUse(kFilterCurve, false);
+  }
+  return moved;
 }
 
 void CSpectralSimulationModule::UpdateFromEffect() {
@@ -149,7 +195,7 @@ void CSpectralSimulationModule::UpdateFromEffect() {
   if (mix_.GetSafeHwnd()) mix_.SetPosQuiet(GetSliderPosition(kMix));
   UpdateControlValues();
   UpdateMeters();
-  RefreshDisplay();
+  RefreshCurve(0);
   ShowMix();
   ShowPresetName();
 }
@@ -177,7 +223,7 @@ void CSpectralSimulationModule::OnFaderChanged(UINT id, int position) {
   SetFromSliderPosition(kMix, position);
   ShowMix();
   UpdateMeters();
-  RefreshDisplay();
+  RefreshCurve(0);
   if (Playing()) lastChange_ = std::max<uint32_t>(1, GetTickCount());
   if (Checked(kBypassBtn) && presetText_.GetSafeHwnd()) presetText_.SetText(LoadResString(39999, "User"));
 }
@@ -187,7 +233,7 @@ BOOL CSpectralSimulationModule::OnKnobChanged(UINT id, int value) {
   SwitchOnFirst();
   SetFromSliderPosition(kVolume, value);
   UpdateMeters();
-  RefreshDisplay();
+  RefreshCurve(0);
   if (Playing()) lastChange_ = std::max<uint32_t>(1, GetTickCount());
   return TRUE;
 }
@@ -196,47 +242,14 @@ void CSpectralSimulationModule::UpdateMeters() {
   if (!effect_ || !display_.GetSafeHwnd()) return;
   const uint32_t now = GetTickCount();
   if (lastRefresh_ != 0 && now - lastRefresh_ < kRefreshMs) return;
-  if (lastChange_ != 0 && now - lastChange_ >= kLateRedrawMs) lastChange_ = 0;
-  lastRefresh_ = std::max<uint32_t>(1, now);
-  RefreshDisplay();
-}
-
-void CSpectralSimulationModule::PaintCurves(HDC dc, const RECT& rect) {
-  if (!effect_ || !dc) return;
-  int32_t fft = 0;
-  void* bridgeObject = nullptr;
-  (void)effect_->GetEngineObject(11, reinterpret_cast<void**>(&fft));
-  if (fft <= 0) fft = 2048;
-  const int32_t half = fft / 2;
-  const auto draw = [&](int32_t buffer, COLORREF colour, bool magnitudes) {
-    int32_t count = 0;
-    const auto* data = static_cast<const float*>(effect_->GetBufferData(buffer, 0, &count));
-    if (!data || count < half || half <= 0) return;
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
-    for (int x = 0; x < w; ++x) {
-      const int32_t bin = std::min<int32_t>(half - 1, static_cast<int32_t>(static_cast<int64_t>(x) * half / std::max(1, w)));
-      double v = data[bin];
-      if (magnitudes && 2 * bin + 1 < count) v = std::hypot(data[2 * bin], data[2 * bin + 1]) / 32768.0;
-      const double db = std::clamp(20.0 * std::log10(std::max(std::fabs(v), 1e-6)), -100.0, 20.0);
-      const int y = rect.bottom - static_cast<int>((db + 100.0) / 120.0 * h);
-      if (x == 0)
-        MoveToEx(dc, rect.left, y, nullptr);
-      else
-        LineTo(dc, rect.left + x, y);
-    }
-    SelectObject(dc, old);
-    DeleteObject(pen);
-  };
-  (void)bridgeObject;
-  // The spectra only while the effect runs in play: otherwise they keep
-  // nothing worth showing.
-  if (Playing() && effect_->IsActive()) {
-    draw(kInSpectrum, RGB(0, 0, 255), false);
-    draw(kOutSpectrum, RGB(240, 240, 0), false);
+  // A change during play is drawn again once the engine took it.
+  if (lastChange_ != 0 && now - lastChange_ >= kLateRedrawMs) {
+    RefreshCurve(0);
+    lastChange_ = 0;
   }
-  draw(kFilterCurve, RGB(255, 255, 128), false);
+  RefreshCurve(1);
+  RefreshCurve(2);
+  lastRefresh_ = std::max<uint32_t>(1, now);
 }
 
 void CSpectralSimulationModule::ShowPresetPopup() {

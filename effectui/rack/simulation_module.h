@@ -18,7 +18,7 @@
 #include "guikit/legacy/jn_unibutton.h"
 #include "guikit/legacy/jon_knob.h"
 #include "guikit/legacy/old_fader.h"
-#include "guikit/legacy/user_bitmap_ctrl.h"
+#include "effectui/curves/hv_freehand.h"
 
 namespace rx {
 
@@ -40,22 +40,23 @@ class CSpectralSimulationModule : public CAudioFXModule {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnButton(UINT id) override;
   void OnFaderChanged(UINT id, int position) override;
-  BOOL OnControlChanged(void*, int) override { return FALSE; }
+  // The curve window's exchange: the low 16 bits of `code` the request
+  // (1 the user's curve into the filter, 2 the buffer drawn, 4 nothing
+  // moved, 16 the user starts drawing), the high 16 bits the curve (0 the
+  // filter, 1 the input, 2 the output spectrum). TRUE when a curve moved.
+  BOOL OnControlChanged(void* control, int code) override;
   BOOL OnKnobChanged(UINT id, int value) override;
   // The display's refresh: at most every 100 ms; a filter change made
   // during playback is drawn again 250 ms later.
   void UpdateMeters() override;
 
-  // The display's paint: the filter curve, and the two spectra while the
-  // effect runs, over -100..20 dB.
-  void PaintCurves(HDC dc, const RECT& rect);
 
   JN_UniButton& ButtonAt(Button b) { return buttons_[b]; }
   JN_Static& PresetLabel() { return presetText_; }
   JN_Static& MixLabel() { return mixText_; }
   JN_Fader& MixFader() { return mix_; }
   CJonKnob& VolumeKnob() { return volume_; }
-  CUserBitmapCtrl& Display() { return display_; }
+  HV_Freehand& Display() { return display_; }
   HMENU PopupMenu() const { return popup_; }
 
  private:
@@ -64,7 +65,8 @@ class CSpectralSimulationModule : public CAudioFXModule {
   void OnPower();
   void ShowMix();
   void ShowPresetName();
-  void RefreshDisplay();
+  // The exchange with request 2 for curve `curve`.
+  void RefreshCurve(int curve);
   void ShowPresetPopup();
   void LoadPreset(int32_t index);
   void Learn();
@@ -72,7 +74,7 @@ class CSpectralSimulationModule : public CAudioFXModule {
 
   JN_UniButton buttons_[kButtons];
   int buttonIds_[kButtons] = {};
-  CUserBitmapCtrl display_;
+  HV_Freehand display_;
   JN_Static presetText_, mixText_;
   CJonKnob volume_;
   int volumeId_ = 0;

@@ -126,6 +126,35 @@ TEST_F(SimulationModuleTest, ClonePresetsCloseThePopupAndAFailedLoadKeepsThePres
   EXPECT_EQ(Text(m->PresetLabel()), "Bright");
 }
 
+TEST_F(SimulationModuleTest, TheCurveWindowShowsTheFilterAndWhileStoppedNoSpectra) {
+  CSpectralSimulationModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  // The flat filter the engine starts with.
+  const std::vector<float>& curve = m->Display().Curve(0);
+  ASSERT_EQ(curve.size(), 1024u);
+  EXPECT_FLOAT_EQ(curve[100], 1.0f);
+  int32_t count = 0;
+  auto* filter = static_cast<float*>(filter_->GetBufferData(10, 0, &count));
+  ASSERT_NE(filter, nullptr);
+  ASSERT_GE(count, 1024);
+  for (int i = 0; i < count; ++i) filter[i] = float(i % 50) / 50.0f;
+  auto* in = static_cast<float*>(filter_->GetBufferData(30, 0, &count));
+  ASSERT_NE(in, nullptr);
+  std::fill(in, in + count, 3.0f);
+  // A fader move draws the filter again at once.
+  m->MixFader().SetPos(60, TRUE);
+  ui::testing::Pump();
+  // (The engine may smooth what it was given: the window shows the buffer.)
+  filter = static_cast<float*>(filter_->GetBufferData(10, 0, &count));
+  EXPECT_NEAR(curve[49], 0.98f, 0.02f);
+  EXPECT_FLOAT_EQ(curve[50], 0.0f);
+  for (int i : {0, 49, 50, 777}) EXPECT_FLOAT_EQ(curve[size_t(i)], filter[i]) << i;
+  ui::testing::Advance(200);
+  UpdateAudioFXRackMeters();
+  EXPECT_TRUE(m->Display().Curve(1).empty());
+  EXPECT_TRUE(m->Display().Curve(2).empty());
+}
+
 TEST_F(SimulationModuleTest, WithoutTheFilterOnlyTheStripIsShown) {
   CAudioEffChain* other = CreateAudioEffectChain(nullptr);
   ASSERT_NE(other, nullptr);
