@@ -26,7 +26,6 @@ namespace rx {
 
 namespace {
 
-constexpr const char* kSection = "denoiser";
 constexpr uint32_t kBypassBit = 0x1, kOffBit = 0x2;
 constexpr COLORREF kTextColour = RGB(255, 255, 0);
 constexpr int kTextHeight = 12;
@@ -94,9 +93,9 @@ bool IsTemporaryPrint(const std::string& name) { return name.rfind("NoisePrint",
 
 DenoiserLengthFieldStyle g_lengthField;
 
-void ReadColour(const char* key, COLORREF* colour) {
+void ReadColour(const char* section, const char* key, COLORREF* colour) {
   int v[4];
-  if (GetSkinValues(kSection, key, v) != 1) return;
+  if (GetSkinValues(section, key, v) != 1) return;
   for (int i = 0; i < 3; ++i)
     if (v[i] < 0 || v[i] > 255) return;
   *colour = RGB(v[0], v[1], v[2]);
@@ -226,8 +225,8 @@ void CDenoiserModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* normal, CDIB
     const int id = TakeControlId(ids, ControlIdCounters::kTexts);
     COLORREF colour = kTextColour;
     int height = kTextHeight;
-    ReadSkinTextStyle(kSection, key, &colour, &height);
-    CreateSkinStatic(&texts_[t], key, id, "", height, colour, 0, 0, parent_, kSection, picture, &offset_);
+    ReadSkinTextStyle(Section(), key, &colour, &height);
+    CreateSkinStatic(&texts_[t], key, id, "", height, colour, 0, 0, parent_, Section(), picture, &offset_);
   };
   labelFrom(kHumTrackingLabel, "NoiseHumTrackingTxt", normal_);
   labelFrom(kNoiseTrackingLabel, "NoiseHumTrackingTxt", lit_);
@@ -244,14 +243,14 @@ void CDenoiserModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* normal, CDIB
   if (placed) {
     int v[4];
     int height = 11;
-    if (GetSkinValues(kSection, "LengthSampleEdtHeight", v) == 1 && v[0] >= 6 && v[0] <= 100) height = v[0];
+    if (GetSkinValues(Section(), "LengthSampleEdtHeight", v) == 1 && v[0] >= 6 && v[0] <= 100) height = v[0];
     if (lengthFont_.CreateFont(-height, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FF_SWISS, nullptr) &&
         lengthEdit_.GetSafeHwnd())
       lengthEdit_.SetFont(&lengthFont_, FALSE);
   }
-  ReadColour("LengthSampleEdtColor", &g_lengthField.text);
-  ReadColour("LengthSampleEdtColorDisabled", &g_lengthField.disabled);
-  ReadColour("LengthSampleEdtBG", &g_lengthField.background);
+  ReadColour(Section(), "LengthSampleEdtColor", &g_lengthField.text);
+  ReadColour(Section(), "LengthSampleEdtColorDisabled", &g_lengthField.disabled);
+  ReadColour(Section(), "LengthSampleEdtBG", &g_lengthField.background);
   g_lengthField.id = editId;
 
   // Knobs and the display.
@@ -264,7 +263,7 @@ void CDenoiserModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* normal, CDIB
   noiseReductionKnobId_ = CreateKnob(&noiseReductionKnob_, "NoiseReductionKnb", 0, ids);
   const int displayId = TakeDisplayId(ids);
   CreateSkinUserBitmapCtrl(&display_, "SpectrumDisplay", displayId, &DrawSpectrumCallback, nullptr, nullptr, "", 0,
-                           kTextColour, 0, 0, parent_, kSection, normal_, &offset_, this);
+                           kTextColour, 0, 0, parent_, Section(), normal_, &offset_, this);
   RECT d{};
   if (display_.GetSafeHwnd() && ControlRect("SpectrumDisplay", &d)) display_.MoveWindow(&d, FALSE);
   RECT client{};
