@@ -9,6 +9,7 @@
 #include "effects/dsp/fft_interface.h"
 #include "effects/dsp/rack_displays.h"
 #include "effects/framework/rack_support.h"
+#include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effectui/graphs/denoiser_graph.h"
 #include "effectui/rack/audio_fx_rack.h"
@@ -99,6 +100,13 @@ void ReadColour(const char* section, const char* key, COLORREF* colour) {
   for (int i = 0; i < 3; ++i)
     if (v[i] < 0 || v[i] > 255) return;
   *colour = RGB(v[0], v[1], v[2]);
+}
+
+// The noise-print companion of the denoiser's compound, which keeps or
+// drops what the rack changed.
+CDSP1* CompanionOf(CAudioEffect* effect) {
+  auto* o = effect != nullptr ? dynamic_cast<CCompoundDenoisDehiss*>(effect->GetCompoundChain()) : nullptr;
+  return o != nullptr ? o->Companion() : nullptr;
 }
 
 CDenoiserModule* RackDenoiser() { return dynamic_cast<CDenoiserModule*>(GetAudioFXRackModule(kDenoiserModule)); }
@@ -775,7 +783,7 @@ void CDenoiserModule::Refresh(int a, int) {
 
 void CDenoiserModule::OnOK() {
   if (!effect_) return;
-  if (auto* c = dynamic_cast<CVirtualDenoiser*>(effect_)) (void)c->AfterOpenDialog();
+  if (CDSP1* c = CompanionOf(effect_)) c->Commit();
   const uint32_t word = effect_->GetSwitchFlags();
   if (Checked(kPowerBtn) && (word & kOffBit)) {
     effect_->SetSwitchFlags(word & ~kOffBit, true);
@@ -785,7 +793,9 @@ void CDenoiserModule::OnOK() {
   }
 }
 
-void CDenoiserModule::OnCancel() {}
+void CDenoiserModule::OnCancel() {
+  if (CDSP1* c = CompanionOf(effect_)) (void)c->Discard();
+}
 
 void CDenoiserModule::UpdateMeters() {
   CVirtualDenoiser* d = Denoiser();
