@@ -285,6 +285,19 @@ TEST_F(DenoiserModuleTest, DeleteRemovesTheLoadedFileNotOneNamedLikeItsShownName
   EXPECT_STREQ(text, "");
 }
 
+TEST_F(DenoiserModuleTest, TheColourMapFromThePresetFolderIsClampedAndBounded) {
+  // A damaged "Bone.pal": numbers past 0..255 and more than 256 lines.
+  std::string text = "300 -5 7\n";
+  for (int i = 1; i < 400; ++i) text += std::to_string(i % 256) + " 1 2\n";
+  Put("Bone.pal", text);
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  const uint32_t* colours = m->Spectrogram().Colours();
+  EXPECT_EQ(colours[0], RGB(255, 0, 7));
+  EXPECT_EQ(colours[255], RGB(255, 1, 2));
+  std::filesystem::remove(presets_ + "Bone.pal");
+}
+
 TEST_F(DenoiserModuleTest, TheSpectrogramAveragesItsRowsAndScrollsOnePixelAtATime) {
   CDenoiserModule* m = Open();
   ASSERT_NE(m, nullptr);
