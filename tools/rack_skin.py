@@ -8,6 +8,8 @@ the strip), HEIGHT, CONTROLS (kind, key, (left, top, right, bottom) inside
 the strip, options) and optionally LINES (further ini lines). Kinds:
 button, toggle, knob, hfader, vfader (options 'thumb': (w, h)), text, edit,
 meter (options 'scale': [(position in the strip, value), ...]), display.
+Buttons take option 'label' (printed on them), knobs 'label' (printed
+below them); a part's TITLE is printed at the strip's bottom left.
 Rectangles are written in picture coordinates (the strip's top added).
 """
 import glob
@@ -15,6 +17,9 @@ import importlib.util
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location('rack_skin_font', os.path.join(HERE, 'rack_skin_font.py'))
+font = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(font)
 WIDTH = 640
 PANEL = (46, 52, 62)
 EDGE = (18, 20, 26)
@@ -50,11 +55,15 @@ def draw_control(style, c, kind, rect, lit, options):
     l, t, r, b = rect
     if kind in ('button', 'toggle'):
         style.button(c, rect, 'down' if lit else 'normal', (150, 170, 200) if kind == 'toggle' else (196, 205, 220))
+        if 'label' in options:
+            font.draw_centred(c, rect, options['label'], (255, 236, 120) if lit else (28, 32, 44))
     elif kind == 'knob':
         c.fill(l, t, r, b, PANEL)
         cx, cy, radius = (l + r) / 2, (t + b) / 2, min(r - l, b - t) / 2 - 1
         c.disc(cx, cy, radius, (70, 80, 100))
         c.disc(cx, cy, radius - 2, (120, 132, 156))
+        if 'label' in options:
+            font.draw_centred(c, (l - 10, b + 1, r + 10, b + 9), options['label'], TITLE)
     elif kind in ('hfader', 'vfader'):
         horizontal = kind == 'hfader'
         if not lit:
@@ -105,6 +114,8 @@ def pictures(style):
         for p, top in placed:
             c.vgradient(0, top, WIDTH, top + p.HEIGHT, (58, 64, 76), PANEL)
             c.frame(0, top, WIDTH, top + p.HEIGHT, EDGE)
+            if getattr(p, 'TITLE', ''):
+                font.draw_text(c, 8, top + p.HEIGHT - 11, p.TITLE, TITLE)
             for kind, key, rect, options in p.CONTROLS:
                 draw_control(style, c, kind, moved(rect, top), lit, options)
         out.append(c)

@@ -9,6 +9,7 @@
 #include "engine/core/locks.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/playback/transport.h"
+#include "engine/services/effproc_playback.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/skin_controls.h"
@@ -112,6 +113,12 @@ CAudioFXRack::~CAudioFXRack() {
   // Modules first: their controls are children of the rack window.
   modules_.clear();
   table_.fill(nullptr);
+  for (auto& b : brushes_) ::DeleteObject(b.second);
+  if (backgroundDC_) {
+    ::SelectObject(backgroundDC_, oldBackground_);
+    ::DeleteDC(backgroundDC_);
+  }
+  if (background_) ::DeleteObject(background_);
   if (g_rack == this) SetGlobalRack(nullptr);
 }
 
@@ -183,6 +190,24 @@ void CAudioFXRack::OnFirstShow() {
   for (auto& m : modules_) m->Create(chain_, this, normal_.get(), lit_.get(), &ids);
   PlaceOnScreen();
   shown_ = true;
+}
+
+void CAudioFXRack::EraseBackground(HDC dc) {
+  if (!normal_ || !normal_->HasBitmap() || !dc) return;
+  const int w = normal_->GetWidth(), h = std::abs(normal_->GetHeight());
+  if (!backgroundDC_) {
+    backgroundDC_ = ::CreateCompatibleDC(dc);
+    background_ = ::CreateCompatibleBitmap(dc, w, h);
+    oldBackground_ = ::SelectObject(backgroundDC_, background_);
+    CDC memory;
+    memory.Attach(backgroundDC_);
+    normal_->Draw(&memory, 0, 0);
+    memory.Detach();
+  }
+  RECT clip{0, 0, w, h};
+  if (::GetClipBox(dc, &clip) == 0) clip = RECT{0, 0, w, h};
+  ::BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, backgroundDC_, clip.left,
+           clip.top, SRCCOPY);
 }
 
 void CAudioFXRack::PlaceOnScreen() {
@@ -273,6 +298,22 @@ BOOL CAudioFXRack::PreTranslateMessage(MSG* msg) {
   return CBitmapDialog::PreTranslateMessage(msg);
 }
 
+HBRUSH CAudioFXRack::EditFieldColours(HDC dc, HWND field) {
+  const UINT id = static_cast<UINT>(::GetDlgCtrlID(field));
+  COLORREF text = 0, background = 0;
+  for (auto& m : modules_) {
+    if (!m->EditFieldColours(id, &text, &background)) continue;
+    ::SetTextColor(dc, text);
+    ::SetBkMode(dc, TRANSPARENT);
+    for (auto& b : brushes_)
+      if (b.first == background) return b.second;
+    HBRUSH brush = ::CreateSolidBrush(background);
+    brushes_.emplace_back(background, brush);
+    return brush;
+  }
+  return nullptr;
+}
+
 void CAudioFXRack::RouteCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
@@ -319,20 +360,23 @@ LRESULT CAudioFXRack::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW:
       if (wParam && !shown_ && m_hWnd) OnFirstShow();
       break;
-    case WM_ERASEBKGND: {
-      if (!normal_ || !normal_->HasBitmap()) return 1;
-      CDC dc;
-      dc.Attach(reinterpret_cast<HDC>(wParam));
-      normal_->Draw(&dc, 0, 0);
-      dc.Detach();
+    case WM_ERASEBKGND:
+      EraseBackground(reinterpret_cast<HDC>(wParam));
       return 1;
-    }
+    case WM_NCPAINT:
+      // A borderless window: no skin frame to paint round it.
+      return 0;
     case WM_COMMAND:
       RouteCommand(wParam, lParam);
       return 0;
     case WM_HELP:
       HelpAtCursor();
       return TRUE;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      if (HBRUSH brush = EditFieldColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)))
+        return reinterpret_cast<LRESULT>(brush);
+      break;
     case WM_TIMER:
       for (auto& m : modules_)
         if (m->OnTimer(static_cast<UINT>(wParam))) break;
@@ -490,6 +534,81 @@ void* GetRackDenoiserEngine() {
   if (!e || e->GetEngineObject(3, &engine) < 0) return nullptr;
   return engine;
 }
+
+namespace {
+
+struct PresetDemo {
+  AudioEffectId effect = 0;
+  int index = 0;
+  int state = 0;  // 0 idle, 1 open the menu, 2 apply, 3 the denoiser's low cut
+  DWORD due = 0;
+  int command362 = 0;
+};
+PresetDemo g_demo;
+
+CAudioFXModule* DemoModule() {
+  if (!IsAudioFXRackOpen() || g_demo.effect == 0) return nullptr;
+  return GetAudioFXRackModule(EffectIdToModuleId(GetEffectFamilyKind(g_demo.effect)));
+}
+
+}  // namespace
+
+void StartRackPresetDemo(AudioEffectId effectId, int index) {
+  const int command362 = g_demo.command362;
+  g_demo = PresetDemo{};
+  g_demo.command362 = command362;
+  if (effectId == 0 || index == 0) return;
+  g_demo.effect = effectId;
+  g_demo.index = index;
+  const DWORD now = ::GetTickCount();
+  if (effectId == 350 && index == -2) {
+    g_demo.state = 3;
+    g_demo.due = now + 2000;
+  } else {
+    g_demo.state = 1;
+    g_demo.due = now + 500;
+  }
+}
+
+void RackPresetDemoTick(DWORD now) {
+  if (g_demo.state == 0) return;
+  // Armed: it waits for a rack and its time.
+  if (!IsAudioFXRackOpen() || static_cast<int32_t>(now - g_demo.due) < 0) return;
+  CAudioFXModule* m = DemoModule();
+  CAudioFXRack* rack = GetAudioFXRack();
+  if (!m) {
+    g_demo.state = 0;
+    return;
+  }
+  switch (g_demo.state) {
+    case 1:
+      if (m->PresetButtonId() > 0) rack->PostMessage(WM_COMMAND, MAKEWPARAM(m->PresetButtonId(), BN_CLICKED), 0);
+      g_demo.state = 2;
+      g_demo.due = now + 2000;
+      break;
+    case 2:
+      rack->SendMessage(WM_CANCELMODE, 0, 0);
+      if (g_demo.index > 0)
+        rack->PostMessage(WM_COMMAND, MAKEWPARAM(m->PresetMenuBase() + g_demo.index, 0), 0);
+      else if (g_demo.index == -2 && g_demo.effect == 362 && g_demo.command362 > 0)
+        rack->PostMessage(WM_COMMAND, MAKEWPARAM(g_demo.command362, 0), 0);
+      g_demo.state = 0;
+      break;
+    default:
+      // The denoiser module's low-cut switch is its own: it answers the
+      // command of its button when it has one.
+      g_demo.state = 0;
+      break;
+  }
+}
+
+int GetRackPresetDemoCommand() {
+  CAudioFXModule* m = g_demo.state != 0 ? DemoModule() : nullptr;
+  if (!m) return 0;
+  return g_demo.index <= 0 ? g_demo.index : m->PresetMenuBase() + g_demo.index;
+}
+
+void SetRackPresetDemoCommand(int command) { g_demo.command362 = command; }
 
 namespace {
 

@@ -75,9 +75,12 @@ class CAudioFXRack : public CBitmapDialog {
 
  private:
   void OnFirstShow();
+  void EraseBackground(HDC dc);
   void PlaceOnScreen();
   void HelpAtCursor();
   void RouteCommand(WPARAM wParam, LPARAM lParam);
+  // The brush of an edit field's background, or null for the default.
+  HBRUSH EditFieldColours(HDC dc, HWND field);
 
   CAudioEffect** chainReference_ = nullptr;
   CAudioEffect* chain_ = nullptr;
@@ -91,6 +94,13 @@ class CAudioFXRack : public CBitmapDialog {
   bool modal_ = false;
   bool shown_ = false;
   bool picturesLoaded_ = false;
+  // Backgrounds of the modules' edit fields, one per colour asked for.
+  std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
+  // The normal picture as a device bitmap, made at the first erase: the
+  // erase then copies only what it must repaint.
+  HDC backgroundDC_ = nullptr;
+  HBITMAP background_ = nullptr;
+  HGDIOBJ oldBackground_ = nullptr;
 };
 
 // Program-wide entry points.
@@ -121,6 +131,21 @@ bool IsRackSpectralSimulationModuleShown();
 bool IsRackDenoiserModuleShown();
 // The engine (kind 3) of the rack's denoiser module's effect, or null.
 void* GetRackDenoiserEngine();
+
+// The timed demonstration of where a preset is chosen (the help panel of
+// the section window starts it, the main frame's 30 ms timer ticks it):
+// half a second after a rack shows the effect's module, its preset menu
+// opens; two seconds later the menu closes and the preset is applied.
+// Effect 0 or index 0 stops it. Effect 350 with index -2 checks the
+// denoiser's low-cut switch instead, after two seconds.
+void StartRackPresetDemo(AudioEffectId effectId, int index);
+void RackPresetDemoTick(DWORD now);
+// While armed and the rack shows the module: the index when it is 0 or
+// less, else the module's preset menu base + index; otherwise 0. The
+// preset menu makes it its default item.
+int GetRackPresetDemoCommand();
+// The command the demonstration posts for effect 362.
+void SetRackPresetDemoCommand(int command);
 
 // Lets the effect slots of the mixer and the section window open the rack
 // (their rack-module and open hooks) and the engine dialogs reach their

@@ -114,12 +114,6 @@ void CCompressorModule::OnPower() {
   }
 }
 
-void CCompressorModule::SwitchOnBeforeChange() {
-  if (!effect_ || !(GetSwitchFlags() & 0x3)) return;
-  power_.SetCheck(1);
-  OnPower();
-}
-
 void CCompressorModule::Request(int code) {
   if (kind_.advanced && effect_) (void)effect_->GetEngineObject(code, nullptr);
 }
@@ -154,7 +148,7 @@ void CCompressorModule::OnButton(UINT id) {
   if (i == power_.GetDlgCtrlID()) {
     OnPower();
   } else if (i == preset_.GetDlgCtrlID()) {
-    SwitchOnBeforeChange();
+    SwitchOnForChange(&power_);
     presetMenuBase_ = FirstPresetCommand() - 1;
     ShowPresetMenu(&preset_);
   } else if (i == ab_.GetDlgCtrlID()) {
@@ -169,7 +163,7 @@ BOOL CCompressorModule::OnKnobChanged(UINT id, int value) {
   int k = 0;
   while (k < kKnobs && knobs_[k]->GetDlgCtrlID() != static_cast<int>(id)) ++k;
   if (k == kKnobs) return FALSE;
-  SwitchOnBeforeChange();
+  SwitchOnForChange(&power_);
   const int32_t param = kind_.knob[k];
   char tip[64];
   if (IsTimeKnob(k)) {
@@ -189,7 +183,7 @@ BOOL CCompressorModule::OnKnobChanged(UINT id, int value) {
 
 BOOL CCompressorModule::OnControlChanged(void* control, int) {
   if (control != &rings_ || !effect_) return FALSE;
-  SwitchOnBeforeChange();
+  SwitchOnForChange(&power_);
   SetGraphPointFromSliderPosition(effect_, 0, rings_.GetXValue());
   SetGraphPointFromSliderPosition(effect_, 1, rings_.GetYValue());
   UpdateControlValues();

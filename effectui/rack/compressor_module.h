@@ -68,7 +68,7 @@ class CCompressorModule : public CAudioFXModule {
 
  private:
   void OnPower();
-  void SwitchOnBeforeChange();
+  void OnPowerChecked() override { OnPower(); }
   void ApplyPresetIndex(int index);
   void UpdateRings();
   void ResetMeters();

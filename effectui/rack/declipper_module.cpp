@@ -90,6 +90,13 @@ int CDeclipperModule::EditFieldOf(UINT controlId) const {
   return -1;
 }
 
+bool CDeclipperModule::EditFieldColours(UINT controlId, COLORREF* text, COLORREF* background) const {
+  if (EditFieldOf(controlId) < 0) return false;
+  if (text) *text = g_editColours.text;
+  if (background) *background = g_editColours.background;
+  return true;
+}
+
 void CDeclipperModule::ShowFields() {
   if (!effect_) return;
   if (clipEdit_.GetSafeHwnd()) clipEdit_.SetWindowText(FieldText(GetParameter(2)).c_str());
@@ -128,15 +135,9 @@ void CDeclipperModule::OnPower() {
   }
 }
 
-void CDeclipperModule::SwitchOnBeforeChange() {
-  if (!effect_ || !(GetSwitchFlags() & 0x3)) return;
-  power_.SetCheck(1);
-  OnPower();
-}
-
 void CDeclipperModule::ApplyPreset(int index) {
   if (!effect_) return;
-  SwitchOnBeforeChange();
+  SwitchOnForChange(&power_);
   effect_->ApplyPreset(index);
   effect_->SetFlags(EFFECT_PARAMS_CHANGED);
   const char* name = effect_->GetPresetDisplayNameAt(index);
@@ -173,7 +174,7 @@ void CDeclipperModule::OnButton(UINT id) {
       AfxMessageBox(LoadResString(361, "Error while clipping level analysis!"), MB_OK | MB_ICONWARNING);
       return;
     }
-    SwitchOnBeforeChange();
+    SwitchOnForChange(&power_);
     const float found = GetParameter(7);
     if (std::fabs(found - 0.1f) < 1e-6f) return;  // nothing found
     if (std::fabs(found - GetParameter(2)) >= 1e-6f) {
@@ -198,7 +199,7 @@ BOOL CDeclipperModule::OnKnobChanged(UINT id, int value) {
   if (!OwnsId(ControlIdCounters::kKnobs, id) || !effect_) return FALSE;
   const bool clip = static_cast<int>(id) == clipKnob_.GetDlgCtrlID();
   if (!clip && static_cast<int>(id) != outKnob_.GetDlgCtrlID()) return FALSE;
-  SwitchOnBeforeChange();
+  SwitchOnForChange(&power_);
   const int32_t parameter = clip ? 2 : 1;
   SetFromSliderPosition(parameter, value);
   if (power_.GetCheck()) presetText_.SetText(LoadResString(39999, "User"));

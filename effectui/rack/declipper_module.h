@@ -41,6 +41,8 @@ class CDeclipperModule : public CAudioFXModule {
   // nothing.
   void ApplyEditValues(UINT which) override;
   int EditFieldOf(UINT controlId) const override;
+  // "EditColor" and "EditBG" of the skin section.
+  bool EditFieldColours(UINT controlId, COLORREF* text, COLORREF* background) const override;
   void UpdateMeters() override;
 
   JN_UniButton& Power() { return power_; }
@@ -53,7 +55,7 @@ class CDeclipperModule : public CAudioFXModule {
 
  private:
   void OnPower();
-  void SwitchOnBeforeChange();
+  void OnPowerChecked() override { OnPower(); }
   void ApplyPreset(int index);
   void ShowFields();
   bool TakeField(CEdit& field, int32_t parameter);

@@ -96,12 +96,6 @@ void CEQModule::OnPower() {
   }
 }
 
-void CEQModule::SwitchOnBeforeChange() {
-  if (!effect_ || !(GetSwitchFlags() & 0x3)) return;
-  power_.SetCheck(1);
-  OnPower();
-}
-
 void CEQModule::ApplyPreset(int index) {
   dragBand_ = -1;
   ApplyPairedPresetById(index, chain_, kEffectId);
@@ -123,7 +117,7 @@ void CEQModule::Reset(int mode) {
 BOOL CEQModule::OnCommand(WPARAM wParam, LPARAM) {
   const int preset = PresetOfCommand(LOWORD(wParam));
   if (preset < 0) return FALSE;
-  SwitchOnBeforeChange();
+  SwitchOnForChange(&power_);
   ApplyPreset(preset);
   return TRUE;
 }
@@ -134,7 +128,7 @@ void CEQModule::OnButton(UINT id) {
   if (i == power_.GetDlgCtrlID()) {
     OnPower();
   } else if (i == preset_.GetDlgCtrlID()) {
-    SwitchOnBeforeChange();
+    SwitchOnForChange(&power_);
     presetMenuBase_ = FirstPresetCommand();
     ShowPresetMenu(&preset_);
   } else if (i == ab_.GetDlgCtrlID()) {
@@ -142,17 +136,17 @@ void CEQModule::OnButton(UINT id) {
       ab_.SetCheck(0);
       return;
     }
-    SwitchOnBeforeChange();
+    SwitchOnForChange(&power_);
     OnABButton(ab_.GetCheck());
   } else if (i == reset_.GetDlgCtrlID()) {
-    SwitchOnBeforeChange();
+    SwitchOnForChange(&power_);
     ApplyPreset(0);
   }
 }
 
 void CEQModule::OnFaderChanged(UINT id, int position) {
   if (!effect_ || !OwnsId(ControlIdCounters::kFaders, id)) return;
-  SwitchOnBeforeChange();
+  SwitchOnForChange(&power_);
   const int b = static_cast<int>(id) - FirstIds().ids[ControlIdCounters::kFaders];
   if (b < 0 || b >= kBands) return;
   if (!link_.GetCheck()) {
@@ -186,7 +180,7 @@ BOOL CEQModule::OnControlChanged(void* control, int index) {
     return TRUE;
   }
   if (index >= kBands) return TRUE;
-  SwitchOnBeforeChange();
+  SwitchOnForChange(&power_);
   SetFromSliderPosition(index, curve_.GetValue(index));
   bands_[index].SetPosQuiet(GetSliderPosition(index));
   if (power_.GetCheck()) presetText_.SetText(LoadResString(39999, "User"));

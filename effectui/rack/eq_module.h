@@ -43,7 +43,7 @@ class CEQModule : public CAudioFXModule {
 
  private:
   void OnPower();
-  void SwitchOnBeforeChange();
+  void OnPowerChecked() override { OnPower(); }
   void ShowPresetName();
   void SetCurveFromEffect();
 

@@ -8,6 +8,7 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/preset_menus.h"
+#include "effectui/rack/audio_fx_rack.h"
 #include "effectui/services/rack_skin.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
@@ -231,10 +232,13 @@ void CAudioFXModule::RestoreSnapshot(const ModuleSnapshot* snapshot, CAudioEffec
 BOOL CAudioFXModule::PrepareEffect(CAudioEffect* effect) {
   if (!effect) return FALSE;
   if (!effect->HasFlag(EFFECT_ENGINE_CREATED)) {
-    (void)effect->CreateEngineInterface();
-    uint32_t mode = 0;
-    const int result = effect->UpdateEngine(EFFECT_PARAMS_CHANGED, 0, &mode);
-    if (result >= 0) effect->SetFlags(EFFECT_ENGINE_CREATED);
+    // The framework's engine creation makes the interface and the engine
+    // and marks it; the flag then also tells play start that the engine is
+    // there, so it is never set without one.
+    if (effect->CreateEngine() >= 0 && effect->HasFlag(EFFECT_ENGINE_CREATED)) {
+      uint32_t mode = 0;
+      (void)effect->UpdateEngine(EFFECT_PARAMS_CHANGED, 0, &mode);
+    }
   }
   return effect->HasFlag(EFFECT_ENGINE_CREATED) ? TRUE : FALSE;
 }
@@ -370,7 +374,12 @@ void CAudioFXModule::ShowPresetMenu(CWnd* presetButton) {
   if (presetButton && presetButton->GetSafeHwnd()) presetButton->GetWindowRect(&r);
   request.at = POINT{r.right, r.bottom};
   request.owner = parent_->GetSafeHwnd();
+  // A running preset demonstration highlights its item.
+  const UINT previous = GetPresetMenuDefaultItem();
+  const int demo = GetRackPresetDemoCommand();
+  if (demo > 0) SetPresetMenuDefaultItem(static_cast<UINT>(demo));
   const UINT chosen = ShowEffectPresetMenu(&request);
+  SetPresetMenuDefaultItem(previous);
   // The choice reaches every module as the rack's command.
   if (chosen != 0) parent_->SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }
@@ -383,7 +392,7 @@ void CAudioFXModule::ShowPowerState(JN_UniButton* power) {
 void CAudioFXModule::SwitchOnForChange(JN_UniButton* power) {
   if (!effect_ || !(GetSwitchFlags() & (kBypassBit | kOffBit))) return;
   if (power && power->GetSafeHwnd()) power->SetCheck(1);
-  SwitchEffect(TRUE);
+  OnPowerChecked();
 }
 
 void CAudioFXModule::OnPowerButton(JN_UniButton* power) {

@@ -122,6 +122,11 @@ class CAudioFXModule {
   // The ApplyEditValues code of one of the module's edit fields (the rack
   // calls it when the field loses the focus), -1 for other controls.
   virtual int EditFieldOf(UINT /*controlId*/) const { return -1; }
+  // The text and background colours of one of the module's edit fields;
+  // false for other controls (the rack paints them its own way).
+  virtual bool EditFieldColours(UINT /*controlId*/, COLORREF* /*text*/, COLORREF* /*background*/) const {
+    return false;
+  }
   virtual void UpdateMeters() {}
   virtual void SetLevels(float, float, float, float, int, int) {}
 
@@ -151,7 +156,8 @@ class CAudioFXModule {
   // Puts an effect of the snapshot's id into the chain in place of the
   // current one (stored through `effect`) and gives it the values.
   void RestoreSnapshot(const ModuleSnapshot* snapshot, CAudioEffect** effect, BOOL switchAfter);
-  // Creates the effect's engine once for all modules and openings.
+  // Creates the effect's engine once for all modules and openings (the
+  // framework's CreateEngine, then an engine update); whether it exists.
   static BOOL PrepareEffect(CAudioEffect* effect);
 
   const RECT& Rect() const { return rect_; }
@@ -223,8 +229,11 @@ class CAudioFXModule {
   // Opens the preset popup below the preset button's right corner.
   void ShowPresetMenu(CWnd* presetButton);
   // A value control moved while the effect is off or bypassed: the power
-  // button is checked and the effect switched on first.
+  // button is checked and OnPowerChecked runs first.
   void SwitchOnForChange(JN_UniButton* power);
+  // The power button was checked for a change: the base switches the
+  // effect on; modules with more to do at power on run their handler.
+  virtual void OnPowerChecked() { SwitchEffect(TRUE); }
   // The power button pressed: it toggles and switches the effect.
   void OnPowerButton(JN_UniButton* power);
   // A/B compare: checked stores in A and restores B, cleared the reverse;

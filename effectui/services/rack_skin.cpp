@@ -21,12 +21,16 @@ RECT* LoadRackSkinPart(RECT* out, const char* section, const char* key, const CD
       const int top = haveStrips ? firstStrip->GetHeight() : 0;
       bool appended = false;
       if (haveStrips) {
-        // Both strips grow or neither does, so their parts stay in step.
-        CDIB grownFirst(*firstStrip), grownSecond(*secondStrip);
-        appended = grownFirst.Append(&first) && grownSecond.Append(&second);
-        if (appended) {
-          *firstStrip = grownFirst;
-          *secondStrip = grownSecond;
+        // Both strips grow or neither does, so their parts stay in step. They
+        // grow in place (a rack stacks many parts; copying the strips for
+        // every part cost more than cutting them): when the second cannot
+        // grow, the first is cut back to what it was.
+        const int height = firstStrip->GetHeight();
+        appended = firstStrip->Append(&first);
+        if (appended && !secondStrip->Append(&second)) {
+          CDIB before;
+          if (CopySkinRect(&before, firstStrip, 0, 0, firstStrip->GetWidth(), height)) *firstStrip = before;
+          appended = false;
         }
       } else {
         *firstStrip = first;

@@ -14,6 +14,7 @@
 #include "guikit/legacy/jon_knob.h"
 #include "guikit/legacy/old_fader.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
 
 namespace rx {
 namespace {
@@ -67,6 +68,7 @@ class ProbeModule : public CAudioFXModule {
   BOOL OnCommand(WPARAM w, LPARAM) override { return ApplyPresetCommand(w); }
   void OnButton(UINT id) override {
     if (!OwnsId(ControlIdCounters::kButtons, id)) return;
+    buttons.push_back(id);
     if (id == static_cast<UINT>(power.GetDlgCtrlID())) OnPowerButton(&power);
     if (id == static_cast<UINT>(ab.GetDlgCtrlID())) OnABButton(ab.GetCheck());
   }
@@ -84,6 +86,7 @@ class ProbeModule : public CAudioFXModule {
   JN_Fader amount;
   CJonKnob balance;
   std::vector<int> resets;
+  std::vector<UINT> buttons;
   int oks = 0, cancels = 0;
 };
 
@@ -389,6 +392,92 @@ TEST_F(AudioFXRackTest, WithoutItsPicturesTheRackSaysSoAndOpensNothing) {
   EXPECT_FALSE(ShowAudioFXRack({kBrillianceEnhancerModule}, &slot_));
   EXPECT_EQ(GetAudioFXRack(), nullptr);
   EXPECT_EQ(texts.size(), 2u);
+}
+
+// Records the help topics asked for.
+class HelpApp : public CWinApp {
+ public:
+  void WinHelp(DWORD_PTR data, UINT cmd) override {
+    if (cmd == HELP_CONTEXT) topics.push_back(static_cast<DWORD>(data));
+  }
+  std::vector<DWORD> topics;
+};
+
+TEST_F(AudioFXRackTest, HelpOpensTheTopicOfTheModuleUnderThePointAndTheLastOneOverTheFrame) {
+  UseSkin(kSkin);
+  HelpApp app;
+  CAudioEffect* chain = chain_;
+  // Probe modules are type 13: topic 0x20385 + 13.
+  const DWORD topic = 0x20385 + 13;
+  struct Case {
+    POINT at;
+    int topics;
+  };
+  // First strip, second strip, frame strip (the last module's topic),
+  // beyond the window.
+  const Case cases[] = {{{20, 30}, 1}, {{20, 90}, 1}, {{150, 135}, 1}, {{250, 135}, 0}, {{20, 400}, 0}};
+  ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule, kBrillianceEnhancerModule}, &chain));
+  for (const Case& c : cases) {
+    app.topics.clear();
+    GetAudioFXRack()->HelpAt(c.at);
+    EXPECT_EQ(static_cast<int>(app.topics.size()), c.topics) << c.at.x << "," << c.at.y;
+    if (!app.topics.empty()) {
+      EXPECT_EQ(app.topics[0], topic);
+    }
+  }
+  // F1 asks at the cursor.
+  app.topics.clear();
+  ui::testing::MouseMove(GetAudioFXRack()->GetSafeHwnd(), POINT{150, 135});
+  GetAudioFXRack()->SetFocus();
+  ui::testing::Key(VK_F1);
+  EXPECT_EQ(app.topics, std::vector<DWORD>{topic});
+  // A rack without modules has no topic to open.
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  ASSERT_TRUE(ShowAudioFXRack({kUnbuiltModule14}, &chain));
+  app.topics.clear();
+  GetAudioFXRack()->HelpAt(POINT{20, 10});
+  EXPECT_TRUE(app.topics.empty());
+}
+
+TEST_F(AudioFXRackTest, APresetDemonstrationWaitsForTheRackThenOpensTheMenuAndAppliesThePreset) {
+  UseSkin(kSkin);
+  CAudioEffect* chain = chain_;
+  StartRackPresetDemo(239, 2);
+  const DWORD start = ::GetTickCount();
+  // No rack yet: the demonstration waits, armed.
+  RackPresetDemoTick(start + 5000);
+  EXPECT_EQ(GetRackPresetDemoCommand(), 0);
+  ASSERT_TRUE(ShowAudioFXRack({kBrillianceEnhancerModule}, &chain));
+  ProbeModule* m = Probe(0);
+  EXPECT_EQ(GetRackPresetDemoCommand(), m->PresetMenuBase() + 2);
+  struct Step {
+    DWORD at;
+    size_t buttons;  // preset-button commands seen
+    float amount;    // parameter 2 afterwards
+  };
+  // Due 500 ms after the start: the preset button; 2 s later the preset.
+  const Step steps[] = {{start + 400, 0, 50.0f}, {start + 600, 1, 50.0f}, {start + 2500, 1, 50.0f},
+                        {start + 2700, 1, 100.0f}, {start + 9000, 1, 100.0f}};
+  for (const Step& s : steps) {
+    RackPresetDemoTick(s.at);
+    ui::testing::Pump();
+    EXPECT_EQ(m->buttons.size(), s.buttons) << s.at - start;
+    EXPECT_FLOAT_EQ(effect_->GetParameterValueById(2), s.amount) << s.at - start;
+  }
+  ASSERT_FALSE(m->buttons.empty());
+  EXPECT_EQ(m->buttons[0], static_cast<UINT>(m->PresetButtonId()));
+  EXPECT_EQ(GetRackPresetDemoCommand(), 0);
+  // An effect the rack shows no module of ends the demonstration; index 0
+  // never starts one.
+  StartRackPresetDemo(101, 3);
+  RackPresetDemoTick(::GetTickCount() + 1000);
+  EXPECT_EQ(GetRackPresetDemoCommand(), 0);
+  StartRackPresetDemo(239, 0);
+  EXPECT_EQ(GetRackPresetDemoCommand(), 0);
+  StartRackPresetDemo(239, -1);
+  EXPECT_EQ(GetRackPresetDemoCommand(), -1);
+  StartRackPresetDemo(0, 0);
 }
 
 TEST(EffectIdsToModules, FamiliesMapToTheirModule) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "effects/chains/effect_chain.h"
@@ -473,6 +474,56 @@ TEST_F(RackModulesTest, TheBrillianceSpectraAreRedrawnAtMostEvery100Ms) {
   UpdateAudioFXRackMeters();
   EXPECT_EQ(b->Spectrum().Redraws(), once + 2);
   EXPECT_EQ(b->Spectrum().Curve(0).size(), 2048u);
+}
+
+// The five modules in one rack, as a user sees them: strips one below the
+// other above the frame, every control inside its own strip.
+TEST_F(RackModulesTest, FiveModulesStackAboveTheFrameStrip) {
+  MakeChain({101, 239, 22, 50, 193, 237});
+  ASSERT_TRUE(ShowAudioFXRack({kEQModule, kBrillianceEnhancerModule, kReverbEchoModule, kDeclipperModule,
+                               kCompressorAdvancedModule},
+                              &slot_));
+  CAudioFXRack* rack = GetAudioFXRack();
+  ASSERT_EQ(rack->ModuleCount(), 5);
+  // Heights of the shipped strips: 150, 110, 140, 120, 130, then the frame.
+  const int tops[] = {0, 150, 260, 400, 520};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(rack->ModuleAt(i)->Rect().top, tops[i]) << i;
+    EXPECT_NE(rack->ModuleAt(i)->GetEffect(), nullptr) << i;
+  }
+  EXPECT_EQ(rack->FrameRect().top, 650);
+  RECT client{};
+  rack->GetClientRect(&client);
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 680);
+  // Every child window lies inside the strip of its module or the frame.
+  int children = 0;
+  for (HWND child = ::GetWindow(rack->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    POINT tl{r.left, r.top}, br{r.right, r.bottom};
+    ::ScreenToClient(rack->GetSafeHwnd(), &tl);
+    ::ScreenToClient(rack->GetSafeHwnd(), &br);
+    int strip = 5;
+    while (strip > 0 && tl.y < (strip < 5 ? tops[strip] : 650)) --strip;
+    const int bottom = strip < 4 ? tops[strip + 1] : strip == 4 ? 650 : 680;
+    EXPECT_LE(br.y, bottom) << "child at " << tl.x << "," << tl.y;
+    EXPECT_GE(tl.x, 0);
+    EXPECT_LE(br.x, 640);
+    ++children;
+  }
+  EXPECT_GT(children, 60);
+  rack->UpdateWindow();
+  const QImage shot = ui::testing::Snapshot(rack->GetSafeHwnd());
+  ui::testing::SaveSnapshot(shot, "effect_rack");
+  // The EQ's curve display shows its picture, the frame its buttons.
+  EXPECT_NE(ui::testing::PixelAt(shot, 310, 12), ui::testing::PixelAt(shot, 300, 12));
+  if (const char* grab = std::getenv("RX_RACK_SCREEN_GRAB")) {
+    // Under Xvfb (tools/xvfb-effect-rack): the screen as the X server has it.
+    ui::testing::Pump();
+    const std::string command = std::string("import -window root '") + grab + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
 }
 
 }  // namespace
