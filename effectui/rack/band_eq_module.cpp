@@ -404,6 +404,13 @@ int CParEQModule::EditFieldOf(UINT controlId) const {
   return -1;
 }
 
+bool CParEQModule::EditFieldColours(UINT controlId, COLORREF* text, COLORREF* background) const {
+  if (EditFieldOf(controlId) < 0) return false;
+  if (text) *text = g_fieldStyle.text;
+  if (background) *background = g_fieldStyle.background;
+  return true;
+}
+
 void CParEQModule::ApplyEditValues(UINT which) {
   if (which != 0) {
     NumberField(static_cast<int>(which & 0x70), static_cast<int>(which & 0x3)).SetModify(FALSE);

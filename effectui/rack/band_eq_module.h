@@ -66,6 +66,7 @@ class CParEQModule : public CAudioFXModule, public CIQV_PointFieldInterface {
   // (kind | band); 0 takes every field the user typed in.
   void ApplyEditValues(UINT which) override;
   int EditFieldOf(UINT controlId) const override;
+  bool EditFieldColours(UINT controlId, COLORREF* text, COLORREF* background) const override;
   void UpdateMeters() override;
   // A typed number of a band's field (16 gain, 32 frequency, 64 Q).
   void OnBandField(int field, int band);

@@ -797,6 +797,14 @@ void CDenoiserModule::OnCancel() {
   if (CDSP1* c = CompanionOf(effect_)) (void)c->Discard();
 }
 
+bool CDenoiserModule::EditFieldColours(UINT controlId, COLORREF* text, COLORREF* background) const {
+  if (EditFieldOf(controlId) < 0) return false;
+  const bool editable = lengthEdit_.IsWindowEnabled() && !(lengthEdit_.GetStyle() & ES_READONLY);
+  if (text) *text = editable ? g_lengthField.text : g_lengthField.disabled;
+  if (background) *background = g_lengthField.background;
+  return true;
+}
+
 void CDenoiserModule::UpdateMeters() {
   CVirtualDenoiser* d = Denoiser();
   if (!d || !Checked(kPowerBtn)) return;

@@ -107,6 +107,9 @@ class CDenoiserModule : public CAudioFXModule {
   int EditFieldOf(UINT controlId) const override {
     return lengthEdit_.GetSafeHwnd() && lengthEdit_.GetDlgCtrlID() == static_cast<int>(controlId) ? 0 : -1;
   }
+  // The length field's colours: the disabled text colour while it is read
+  // only or disabled.
+  bool EditFieldColours(UINT controlId, COLORREF* text, COLORREF* background) const override;
   void UpdateMeters() override;
 
   // The spectrogram callback's work: the picture into the rectangle while

@@ -2,6 +2,8 @@
 // chain holding the compound denoiser, as the section window opens it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/restoration/restoration_effects.h"
+#include "effects/simple/equalizers.h"
 #include "effectui/rack/noise_module.h"
 #include "effectui/tests/rack_fixture.h"
 #include "engine/services/edit_presetmenu.h"
@@ -346,6 +349,69 @@ TEST_F(DenoiserModuleTest, TheSpectrogramAveragesItsRowsAndScrollsOnePixelAtATim
   pairs[2 * 512 + 1] = 12.0f;
   UpdateAudioFXRackMeters();
   EXPECT_EQ(red(width - 1, 50), 0);
+}
+
+// The shipped skin: the parametric EQ, the denoiser showing its spectrogram
+// and the spectral simulation stacked above the frame, every control inside
+// its own strip.
+TEST_F(DenoiserModuleTest, TheShippedStripsHoldTheirControls) {
+  UseShippedSkin();
+  TAFXStreamInfo stream;
+  auto* eq = new CParamEQ(&stream);
+  ASSERT_EQ(chain_->AppendEffect(eq), 0);
+  auto* clone = new CCompoundDenoisDehiss(363);
+  ASSERT_EQ(chain_->AppendEffect(clone), 0);
+  eq->SetSwitchFlags(0, true);
+  denoiser_->SetSwitchFlags(0, true);
+  CAudioEffect* chain = chain_;
+  ASSERT_TRUE(ShowAudioFXRack({kParEQModule, kDenoiserModule, kSpectralSimulationModule}, &chain));
+  CAudioFXRack* rack = GetAudioFXRack();
+  ASSERT_EQ(rack->ModuleCount(), 3);
+  const int tops[] = {0, 150, 300, 410};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(rack->ModuleAt(i)->Rect().top, tops[i]) << i;
+    EXPECT_NE(rack->ModuleAt(i)->GetEffect(), nullptr) << i;
+  }
+  EXPECT_EQ(rack->FrameRect().top, tops[3]);
+  int children = 0;
+  for (HWND child = ::GetWindow(rack->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    POINT tl{r.left, r.top}, br{r.right, r.bottom};
+    ::ScreenToClient(rack->GetSafeHwnd(), &tl);
+    ::ScreenToClient(rack->GetSafeHwnd(), &br);
+    if (br.x - tl.x <= 1 && br.y - tl.y <= 1) continue;  // a control whose key the skin lacks
+    int strip = 3;
+    while (strip > 0 && tl.y < tops[strip]) --strip;
+    EXPECT_LE(br.y, strip < 3 ? tops[strip + 1] : tops[3] + 30) << "child at " << tl.x << "," << tl.y;
+    EXPECT_GE(tl.x, 0);
+    EXPECT_LE(br.x, 640);
+    ++children;
+  }
+  EXPECT_GT(children, 60);
+  // The denoiser's spectrogram, fed a moving tone.
+  auto* m = dynamic_cast<CDenoiserModule*>(GetAudioFXRackModule(kDenoiserModule));
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ButtonAt(B::kSpecgramBtn));
+  int32_t count = 0;
+  auto* pairs = static_cast<float*>(denoiser_->GetBufferData(30, 0, &count));
+  ASSERT_NE(pairs, nullptr);
+  for (int t = 0; t < 400; ++t) {
+    for (int b = 0; b < 1024 && 2 * b + 1 < count; ++b) {
+      const double f = 200 + 150 * std::sin(t * 0.05);
+      pairs[2 * b] = float(30.0 * std::exp(-std::fabs(b - f) / 20.0) + 0.5);
+      pairs[2 * b + 1] = float(5.0 * std::exp(-std::fabs(b - 600 + t) / 40.0));
+    }
+    UpdateAudioFXRackMeters();
+  }
+  EXPECT_EQ(m->Spectrogram().WriteColumn(), m->Spectrogram().Picture().GetWidth() - 1);
+  rack->UpdateWindow();
+  ui::testing::SaveSnapshot(ui::testing::Snapshot(rack->GetSafeHwnd()), "denoiser_rack");
+  if (const char* grab = std::getenv("RX_DENOISER_RACK_GRAB")) {
+    // Under Xvfb: the screen as the X server has it.
+    ui::testing::Pump();
+    EXPECT_EQ(std::system((std::string("import -window root '") + grab + "'").c_str()), 0);
+  }
 }
 
 }  // namespace

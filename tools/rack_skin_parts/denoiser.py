@@ -2,15 +2,18 @@
 # texts, the length field and two knobs in the middle, the display right.
 ORDER = 60
 SECTION = 'Denoiser'
+TITLE = 'DENOISER'
 HEIGHT = 150
 _BUTTONS = ['PowerBtn', 'LowCutFilterBtn', 'ReducedNoiseBtn', 'PickSampleBtn', 'PlaySampleBtn',
             'AutoLengthSampleBtn', 'PresetBtn', 'PresetSaveBtn', 'ResetBtn', 'WizardBtn', 'NoiseSampleSaveBtn',
             'NoiseSampleBtn', 'NoiseSamplePlayBtn', 'AudioTypeBtn', 'AntiNoiseModeBtn', 'AntiHumModeBtn',
             'QualityBtn', 'NoiseHumTrackingBtn', 'SpecgramBtn']
+_LABELS = ['ON', 'LCUT', 'NOISE', 'PICK', 'PLAY', 'AUTO', 'PRST', 'FILE', 'RESET', 'WIZ', 'KEEP', 'PRINT',
+           'HEAR', 'TYPE', 'NOISE', 'HUM', 'QUAL', 'TRACK', 'SPEC']
 _TOGGLES = {'PowerBtn', 'LowCutFilterBtn', 'ReducedNoiseBtn', 'PlaySampleBtn', 'AutoLengthSampleBtn', 'WizardBtn',
             'NoiseSamplePlayBtn', 'AntiNoiseModeBtn', 'AntiHumModeBtn', 'NoiseHumTrackingBtn', 'SpecgramBtn'}
 CONTROLS = [('toggle' if key in _TOGGLES else 'button', key,
-             (8 + (i % 4) * 36, 8 + (i // 4) * 22, 40 + (i % 4) * 36, 26 + (i // 4) * 22), {})
+             (8 + (i % 4) * 36, 8 + (i // 4) * 22, 40 + (i % 4) * 36, 26 + (i // 4) * 22), {'label': _LABELS[i]})
             for i, key in enumerate(_BUTTONS)] + [
     ('text', 'PresetTxt', (156, 8, 296, 24), {}),
     ('text', 'NoiseSampleTxt', (156, 28, 296, 44), {}),
@@ -22,8 +25,8 @@ CONTROLS = [('toggle' if key in _TOGGLES else 'button', key,
     ('text', 'NoiseLevelSmallTxt', (156, 128, 196, 144), {}),
     ('text', 'NoiseReductionTxt', (250, 128, 296, 144), {}),
     ('edit', 'LengthSampleEdt', (230, 88, 296, 104), {}),
-    ('knob', 'NoiseLevelKnb', (200, 106, 240, 146), {}),
-    ('knob', 'NoiseReductionKnb', (256, 106, 296, 126), {}),
+    ('knob', 'NoiseLevelKnb', (200, 106, 240, 138), {'label': 'LEVEL'}),
+    ('knob', 'NoiseReductionKnb', (256, 104, 288, 124), {}),
     ('display', 'SpectrumDisplay', (304, 8, 632, 142), {}),
 ]
 LINES = ['LengthSampleEdtHeight=11', 'LengthSampleEdtColor=255,255,0', 'LengthSampleEdtBG=10,89,138']
