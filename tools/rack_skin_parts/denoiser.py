@@ -9,7 +9,7 @@ _BUTTONS = ['PowerBtn', 'LowCutFilterBtn', 'ReducedNoiseBtn', 'PickSampleBtn', '
             'NoiseSampleBtn', 'NoiseSamplePlayBtn', 'AudioTypeBtn', 'AntiNoiseModeBtn', 'AntiHumModeBtn',
             'QualityBtn', 'NoiseHumTrackingBtn', 'SpecgramBtn']
 _LABELS = ['ON', 'LCUT', 'NOISE', 'PICK', 'PLAY', 'AUTO', 'PRST', 'FILE', 'RESET', 'WIZ', 'KEEP', 'PRINT',
-           'HEAR', 'TYPE', 'NOISE', 'HUM', 'QUAL', 'TRACK', 'SPEC']
+           'HEAR', 'TYPE', 'NOISE', 'HUM', 'QUAL', 'TRACK', 'GRAM']
 _TOGGLES = {'PowerBtn', 'LowCutFilterBtn', 'ReducedNoiseBtn', 'PlaySampleBtn', 'AutoLengthSampleBtn', 'WizardBtn',
             'NoiseSamplePlayBtn', 'AntiNoiseModeBtn', 'AntiHumModeBtn', 'NoiseHumTrackingBtn', 'SpecgramBtn'}
 CONTROLS = [('toggle' if key in _TOGGLES else 'button', key,
