@@ -1,0 +1,218 @@
+// The rack's parametric EQ module and its band curve through the real rack
+// window offscreen, on a chain with the four-band equaliser at 44.1 kHz.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/framework/control_scales.h"
+#include "effects/simple/equalizers.h"
+#include "effectui/rack/band_eq_module.h"
+#include "effectui/tests/rack_fixture.h"
+#include "platform/ui/testing/harness.h"
+
+namespace rx {
+namespace {
+
+using rack_test::ClickControl;
+using B = CParEQModule::Button;
+
+std::string ParEQSkin() {
+  static const char* const buttons[] = {"powerswitch", "PresetBtn", "ResetBtn", "ModeFreqBtn", "ModeDbBtn",
+                                        "ModeQualityBtn", "EditBtn", "LP1Btn", "LP2Btn", "LP3Btn",
+                                        "HP1Btn", "HP2Btn", "HP3Btn"};
+  std::string ini = "[par_equalizer]\r\nborder=0,0,400,130\r\n";
+  for (int i = 0; i < 13; ++i) {
+    const int x = 2 + i * 14;
+    ini += std::string(buttons[i]) + "=" + std::to_string(x) + ",2," + std::to_string(x + 12) + ",14\r\n";
+  }
+  ini += "PresetTxt=2,16,140,28\r\nPositionModul=2,30,140,115\r\nPointField=150,20,350,90\r\n";
+  const char* kinds[] = {"FREQ", "DB", "Q"};
+  for (int band = 0; band < 4; ++band)
+    for (int k = 0; k < 3; ++k) {
+      const int x = 2 + k * 45, y = 30 + band * 20;
+      ini += "EQ" + std::to_string(band + 1) + "_" + kinds[k] + "=" + std::to_string(x) + "," + std::to_string(y) +
+             "," + std::to_string(x + 44) + "," + std::to_string(y + 19) + "\r\n";
+    }
+  ini += "par_eq_VolKnb=355,95,385,125\r\nEQFader=10,8\r\n";
+  for (int band = 0; band < 4; ++band) {
+    const int x = 360 + band * 9;
+    ini += "EQBand" + std::to_string(band + 1) + "=" + std::to_string(x) + ",10," + std::to_string(x + 8) + ",90\r\n";
+  }
+  ini += "PeakMeterIn=150,95,250,100\r\nPeakMeterOut=150,105,250,110\r\n"
+         "[par_equalizer_Cover]\r\nCoverStc=0,0,138,85\r\n"
+         "[audiofxrack]\r\nborder=0,130,400,160\r\nResetBtn=5,135,45,150\r\nCloseBtn=50,135,70,150\r\n"
+         "OKBtn=75,135,115,150\r\nHelpBtn=120,135,140,150\r\n";
+  return ini;
+}
+
+class ParEQModuleTest : public rack_test::RackTest {
+ protected:
+  void SetUp() override {
+    RackTest::SetUp();
+    UseSkin(ParEQSkin(), 400, 160);
+    folder_.Write("par_eq_cover.bmp", rack_test::RowColouredBmp(240, 110, 90));
+    chain_ = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain_, nullptr);
+    TAFXStreamInfo stream;
+    eq_ = new CParamEQ(&stream);
+    ASSERT_EQ(chain_->AppendEffect(eq_), 0);
+  }
+  void TearDown() override {
+    RackTest::TearDown();
+    chain_->Release();
+  }
+  CParEQModule* Open() {
+    CAudioEffect* chain = chain_;
+    EXPECT_TRUE(ShowAudioFXRack({kParEQModule}, &chain));
+    auto* m = dynamic_cast<CParEQModule*>(GetAudioFXRack() ? GetAudioFXRack()->ModuleAt(0) : nullptr);
+    EXPECT_NE(m, nullptr);
+    return m;
+  }
+  static std::string Text(CWnd& w) {
+    char text[64] = {};
+    w.GetWindowText(text, sizeof text);
+    return text;
+  }
+  void Type(CParEQModule* m, int field, int band, const char* text) {
+    CEdit& e = m->NumberField(field, band);
+    e.SetFocus();
+    e.SetWindowText(text);
+    e.SetModify(TRUE);
+    m->ButtonAt(B::kPowerSwitch).SetFocus();
+    ui::testing::Pump();
+  }
+  // The position a double click on the thumb takes the fader to (from a
+  // position no default has).
+  static int DefaultOf(JN_Fader& f) {
+    const int at = f.GetPos();
+    f.SetPosQuiet(200);
+    const RECT t = f.ThumbRect();
+    ui::testing::DoubleClick(f.GetSafeHwnd(), POINT{(t.left + t.right) / 2, (t.top + t.bottom) / 2});
+    const int def = f.GetPos();
+    f.SetPosQuiet(at);
+    return def;
+  }
+
+  CAudioEffChain* chain_ = nullptr;
+  CParamEQ* eq_ = nullptr;
+};
+
+TEST_F(ParEQModuleTest, TypedNumbersOutsideTheRangeAreClampedAndRewritten) {
+  CParEQModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->Cover());
+  ASSERT_TRUE(m->DetailsShown());
+  EXPECT_TRUE(m->ButtonAt(B::kEditBtn).GetCheck());
+  using F = CParEQModule::Field;
+  const struct {
+    F field;
+    int band;
+    const char* typed;
+    int32_t parameter;
+    float stored;
+    const char* shown;
+  } cases[] = {
+      {F::kFrequencyField, 1, "30000", 31, 22000.0f, " 22000.0"},  // a blank before the digits
+      {F::kFrequencyField, 1, "1000.00", 31, 1000.0f, "1000.00"},  // inside: kept as typed
+      {F::kFrequencyField, 1, "abc", 31, 1000.0f, "abc"},          // not a number: ignored
+      {F::kGainField, 3, "-30", 20, -20.0f, "-20.0"},              // band 3 is the High group
+      {F::kQualityField, 2, "0.01", 42, 0.1f, " 0.1"},             // band 2 is Mid2
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(m, c.field, c.band, c.typed);
+    EXPECT_FLOAT_EQ(eq_->GetParameterValueById(c.parameter), c.stored);
+    EXPECT_EQ(Text(m->NumberField(c.field, c.band)), c.shown);
+  }
+}
+
+TEST_F(ParEQModuleTest, FaderModesSetTheDoubleClickPositionsOfTheBandDefaults) {
+  CParEQModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ButtonAt(B::kEditBtn));
+  eq_->SetParameterValueById(11, 2000.0f, true, true);
+  const struct {
+    B mode;
+    int defaults[4];
+  } cases[] = {{B::kModeFreqBtn, {0, 10, 54, 109}}, {B::kModeQualityBtn, {120, 120, 120, 120}},
+               {B::kModeDbBtn, {120, 120, 120, 120}}};
+  for (const auto& c : cases) {
+    ClickControl(&m->ButtonAt(c.mode));
+    for (int band = 0; band < 4; ++band) {
+      SCOPED_TRACE(band);
+      EXPECT_EQ(m->Fader(band).GetPos(), GetParameterSliderPosition(eq_, m->FaderParameter(band)));
+      EXPECT_EQ(DefaultOf(m->Fader(band)), c.defaults[band]);
+    }
+  }
+  // The steepest slope shows frequencies; the middle one leaves Q mode.
+  const struct {
+    B mode, filter;
+    int after;
+  } switches[] = {{B::kModeDbBtn, B::kLP3Btn, CParEQModule::kFrequencyMode},
+                  {B::kModeQualityBtn, B::kHP2Btn, CParEQModule::kGainMode},
+                  {B::kModeQualityBtn, B::kLP1Btn, CParEQModule::kQualityMode}};
+  for (const auto& s : switches) {
+    ClickControl(&m->ButtonAt(s.mode));
+    ClickControl(&m->ButtonAt(s.filter));
+    EXPECT_EQ(m->Mode(), s.after);
+  }
+  EXPECT_FLOAT_EQ(eq_->GetParameterValueById(13), 0.0f);
+  EXPECT_FLOAT_EQ(eq_->GetParameterValueById(23), 2.0f);
+}
+
+TEST_F(ParEQModuleTest, BandPointsFollowTheirBandsAndAClampedQIsWrittenBack) {
+  CParEQModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  CQV_PointField* field = m->PointField();
+  ASSERT_NE(field, nullptr);
+  const ParEQCurveScale& s = m->CurveScale();
+  ASSERT_EQ(s.width, 200);
+  EXPECT_FLOAT_EQ(s.halfRate, 22050.0f);
+  // The point labelled "EQ High" (2) stands for Mid2 at 5000 Hz, "EQ MidH"
+  // (3) for High at 10000 Hz.
+  const double defaults[4] = {100, 1000, 5000, 10000};
+  for (int i = 0; i < 4; ++i) {
+    double pos[2] = {};
+    field->GetPointPos(i, pos);
+    EXPECT_NEAR(pos[0], ParEQPointX(s, defaults[i]), 1e-6) << i;
+    EXPECT_DOUBLE_EQ(pos[1], 200.0);
+    EXPECT_EQ(field->GetPointWheelValue(i), 1200);
+  }
+  EXPECT_STREQ(field->Point(2)->name, "EQ High");
+  // A point value of 3000 asks for Q 31.6: the band gets 10, the point 2400.
+  field->SetPointWheelValue(1, 3000);
+  const double moved[2] = {ParEQPointX(s, 2000.0), 260.0};
+  field->SetPointPos(1, moved);
+  m->OnPointChanged(0, 0, 1);
+  EXPECT_FLOAT_EQ(eq_->GetParameterValueById(32), 10.0f);
+  EXPECT_EQ(field->GetPointWheelValue(1), 2400);
+  EXPECT_NEAR(eq_->GetParameterValueById(31), 2000.0f, 0.5f);
+  EXPECT_NEAR(eq_->GetParameterValueById(30), 6.0f, 1e-4);
+  // With the volume at +6 dB a band of 0 dB lies at 260.
+  eq_->SetParameterValueById(0, 6.0f, true, true);
+  eq_->SetParameterValueById(10, 0.0f, true, true);
+  m->UpdateFromEffect();
+  double pos[2] = {};
+  field->GetPointPos(0, pos);
+  EXPECT_DOUBLE_EQ(pos[1], 260.0);
+}
+
+TEST_F(ParEQModuleTest, SwitchingOffBypassesAndTheDetailFaceComesBack) {
+  CParEQModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ButtonAt(B::kEditBtn));
+  ASSERT_TRUE(m->DetailsShown());
+  ClickControl(&m->ButtonAt(B::kPowerSwitch));
+  EXPECT_TRUE(eq_->IsBypassed());
+  EXPECT_TRUE(eq_->IsOn());
+  EXPECT_FALSE(m->DetailsShown());
+  EXPECT_FALSE(m->ButtonAt(B::kEditBtn).GetCheck());
+  ClickControl(&m->ButtonAt(B::kPowerSwitch));
+  EXPECT_FALSE(eq_->IsBypassed());
+  EXPECT_TRUE(m->DetailsShown());
+  EXPECT_TRUE(m->ButtonAt(B::kEditBtn).GetCheck());
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,418 @@
+// The rack's denoiser module through the real rack window offscreen: on a
+// chain holding the compound denoiser, as the section window opens it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/restoration/restoration_effects.h"
+#include "effects/simple/equalizers.h"
+#include "effectui/rack/noise_module.h"
+#include "effectui/tests/rack_fixture.h"
+#include "engine/services/edit_presetmenu.h"
+#include "platform/base/profile.h"
+#include "platform/base/userbridge.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
+
+namespace rx {
+namespace {
+
+using rack_test::ClickControl;
+using B = CDenoiserModule::Button;
+using T = CDenoiserModule::Text;
+
+// A 400 x 130 strip: a row of 19 buttons, the texts below them, the length
+// field, two knobs and a 100 x 100 display.
+std::string DenoiserSkin() {
+  static const char* const buttons[] = {
+      "PowerBtn",         "LowCutFilterBtn",  "ReducedNoiseBtn", "PickSampleBtn",      "PlaySampleBtn",
+      "AutoLengthSampleBtn", "PresetBtn",     "PresetSaveBtn",   "ResetBtn",           "WizardBtn",
+      "NoiseSampleSaveBtn", "NoiseSampleBtn", "NoiseSamplePlayBtn", "AudioTypeBtn",    "AntiNoiseModeBtn",
+      "AntiHumModeBtn",   "QualityBtn",       "NoiseHumTrackingBtn", "SpecgramBtn"};
+  static const char* const texts[] = {"NoiseLevelSmallTxt", "PresetTxt",    "NoiseLevelTxt",
+                                      "NoiseReductionTxt",  "NoiseSampleTxt", "AudioTypeTxt",
+                                      "QualityTxt",         "NoiseHumTrackingTxt", "NoiseLevelRangeTxt"};
+  std::string ini = "[Denoiser]\r\nborder=0,0,400,130\r\n";
+  for (int i = 0; i < 19; ++i) {
+    const int x = 2 + (i % 10) * 14, y = 2 + (i / 10) * 14;
+    ini += std::string(buttons[i]) + "=" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + 12) +
+           "," + std::to_string(y + 12) + "\r\n";
+  }
+  for (int i = 0; i < 9; ++i) {
+    const int y = 32 + i * 10;
+    ini += std::string(texts[i]) + "=2," + std::to_string(y) + ",140," + std::to_string(y + 9) + "\r\n";
+  }
+  ini +=
+      "LengthSampleEdt=145,32,200,46\r\nNoiseLevelKnb=145,50,175,80\r\nNoiseReductionKnb=180,50,210,80\r\n"
+      "SpectrumDisplay=250,10,350,110\r\n"
+      "[audiofxrack]\r\nborder=0,130,400,160\r\nResetBtn=5,135,45,150\r\nCloseBtn=50,135,70,150\r\n"
+      "OKBtn=75,135,115,150\r\nHelpBtn=120,135,140,150\r\n";
+  return ini;
+}
+
+class DenoiserModuleTest : public rack_test::RackTest {
+ protected:
+  void SetUp() override {
+    RackTest::SetUp();
+    UseSkin(DenoiserSkin(), 400, 160);
+    chain_ = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain_, nullptr);
+    compound_ = new CCompoundDenoisDehiss(353);
+    ASSERT_EQ(chain_->AppendEffect(compound_), 0);
+    denoiser_ = compound_->Denoiser();
+    ASSERT_NE(denoiser_, nullptr);
+    previousBridge_ = platform::SetUserBridge(&bridge_);
+    presets_ = GetPresetFolder("");
+    std::filesystem::create_directories(presets_);
+  }
+  void TearDown() override {
+    RackTest::TearDown();
+    platform::SetUserBridge(previousBridge_);
+    SetDenoiserMainsFrequency(50, 0);
+    chain_->Release();
+    std::error_code ec;
+    for (const char* f : {"hall.nrd", "User.nrd", "translation.ini"}) std::filesystem::remove(presets_ + f, ec);
+    platform::ClearProfileCache();
+  }
+  // The denoiser switched on, as the section window's strip leaves it.
+  CDenoiserModule* Open(bool on = true) {
+    if (on) denoiser_->SetSwitchFlags(denoiser_->GetSwitchFlags() & ~0x3u, true);
+    CAudioEffect* chain = chain_;
+    EXPECT_TRUE(ShowAudioFXRack({kDenoiserModule}, &chain));
+    auto* m = dynamic_cast<CDenoiserModule*>(GetAudioFXRackModule(kDenoiserModule));
+    EXPECT_NE(m, nullptr);
+    EXPECT_EQ(m ? m->GetEffect() : nullptr, denoiser_);
+    return m;
+  }
+  static bool Visible(JN_Static& t) { return (t.GetStyle() & WS_VISIBLE) != 0; }
+  static std::string EditText(CEdit& e) {
+    char text[64] = {};
+    e.GetWindowText(text, sizeof text);
+    return text;
+  }
+  // Types into the length field and moves the focus on, as a user does.
+  void TypeLength(CDenoiserModule* m, const std::string& text) {
+    m->LengthEdit().SetFocus();
+    m->LengthEdit().SetWindowText(text.c_str());
+    m->LengthEdit().SetModify(TRUE);
+    m->ButtonAt(B::kPowerBtn).SetFocus();
+    ui::testing::Pump();
+  }
+  // Chooses the popup item of `command` (or of the text `item`) with the
+  // keyboard when the button opens its popup; the menu's texts into `shown`.
+  void ChooseFromPopup(CDenoiserModule* m, B button, UINT command, std::vector<std::string>* shown = nullptr,
+                       const char* item = nullptr) {
+    ui::win::SetModalLoopHook([&](HWND popup) {
+      HMENU menu = m->PopupMenu();
+      int downs = 0;
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR) continue;
+        char text[80] = {};
+        GetMenuString(menu, i, text, sizeof text, MF_BYPOSITION);
+        if (shown) shown->push_back(text);
+        if (downs >= 0) ++downs;
+        if (item ? std::string(text) == item : GetMenuItemID(menu, i) == command) downs = -downs;
+      }
+      for (int i = 0; i < -downs; ++i) SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
+      SendMessage(popup, WM_KEYDOWN, downs < 0 ? VK_RETURN : VK_ESCAPE, 0);
+    });
+    ClickControl(&m->ButtonAt(button));
+    ui::win::SetModalLoopHook(nullptr);
+  }
+  void Put(const std::string& name, const std::string& text) {
+    std::ofstream(presets_ + name, std::ios::binary) << text;
+    platform::ClearProfileCache();
+  }
+
+  CAudioEffChain* chain_ = nullptr;
+  CCompoundDenoisDehiss* compound_ = nullptr;
+  CVirtualDenoiser* denoiser_ = nullptr;
+  platform::ScriptedUserBridge bridge_;
+  platform::UserBridge* previousBridge_ = nullptr;
+  std::string presets_;
+};
+
+TEST_F(DenoiserModuleTest, AnUnchosenWorkModeOpensAsNoiseModeAndTheModeButtonsActAsAPair) {
+  denoiser_->SetParameterValueById(31, -1.0f, false, false);
+  ASSERT_FLOAT_EQ(denoiser_->GetParameterValueById(31), -1.0f);
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(31), 0.0f);
+  EXPECT_TRUE(m->ButtonAt(B::kAntiNoiseModeBtn).GetCheck());
+  EXPECT_FALSE(m->ButtonAt(B::kAntiHumModeBtn).GetCheck());
+  EXPECT_TRUE(Visible(m->TextAt(T::kNoiseTrackingLabel)));
+  EXPECT_FALSE(Visible(m->TextAt(T::kHumTrackingLabel)));
+
+  // Clicking the checked noise button unchecks it: hum mode, and back.
+  const struct {
+    B click;
+    float mode;
+    bool noise, hum;
+  } steps[] = {{B::kAntiNoiseModeBtn, 1.0f, false, true},
+               {B::kAntiNoiseModeBtn, 0.0f, true, false},
+               {B::kAntiHumModeBtn, 1.0f, false, true},
+               {B::kAntiHumModeBtn, 0.0f, true, false}};
+  for (const auto& s : steps) {
+    ClickControl(&m->ButtonAt(s.click));
+    EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(31), s.mode);
+    EXPECT_EQ(m->ButtonAt(B::kAntiNoiseModeBtn).GetCheck() != 0, s.noise);
+    EXPECT_EQ(m->ButtonAt(B::kAntiHumModeBtn).GetCheck() != 0, s.hum);
+    EXPECT_EQ(Visible(m->TextAt(T::kHumTrackingLabel)), s.hum);
+  }
+}
+
+TEST_F(DenoiserModuleTest, TheLengthFieldShowsTenthsAndStoresWhatTheRangeAllows) {
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  // The default "Auto" length: read only.
+  EXPECT_EQ(EditText(m->LengthEdit()), "Auto");
+  EXPECT_TRUE(m->LengthEdit().GetStyle() & ES_READONLY);
+  TypeLength(m, "100");
+  EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(3), 2500.0f);
+  ClickControl(&m->ButtonAt(B::kAutoLengthSampleBtn));
+  EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(4), 0.0f);
+  EXPECT_EQ(EditText(m->LengthEdit()), "250.0");
+
+  const struct {
+    const char* typed;
+    float stored;
+    const char* shown;
+  } cases[] = {{"9999", 25000.0f, "2500.0"}, {"10", 500.0f, " 50.0"}, {"120.5", 1205.0f, "120.5"},
+               {"abc", 1205.0f, "120.5"},    {"", 1205.0f, "120.5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypeLength(m, c.typed);
+    EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(3), c.stored);
+    EXPECT_EQ(EditText(m->LengthEdit()), c.shown);
+  }
+  // Return commits too, and never closes the rack.
+  m->LengthEdit().SetFocus();
+  m->LengthEdit().SetWindowText("30");
+  ui::testing::Key(VK_RETURN);
+  EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(3), 500.0f);
+  EXPECT_TRUE(IsAudioFXRackOpen());
+}
+
+TEST(NoisePrintMenu, OtherMainsPrintsAreLeftOutButKeepTheirIndexes) {
+  const std::vector<std::string> names = {"NoisePrint", "Hall_User", "TapeNoise_Weak", "Buzz_50Hz_Deep_1",
+                                          "Mains_Humm_50Hz", "Recorder", "Buzz_60Hz_Deep_1"};
+  const struct {
+    int mains, showMode;
+    std::vector<int> indexes;
+  } cases[] = {{50, 0, {0, 1, 2, 3, 4, 5}}, {60, 0, {0, 1, 2, 5, 6}}, {60, 1, {0, 1, 2, 3, 4, 5, 6}}};
+  for (const auto& c : cases) {
+    const auto items = NoisePrintMenuItems(names, "Hall_User", c.mains, c.showMode);
+    std::vector<int> indexes;
+    for (const auto& i : items) indexes.push_back(i.index);
+    EXPECT_EQ(indexes, c.indexes) << c.mains << " " << c.showMode;
+    // The user print without its suffix, checked, between two separators.
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items[1].text, "Hall");
+    EXPECT_TRUE(items[1].checked);
+    EXPECT_FALSE(items[0].separatorBefore);
+    EXPECT_TRUE(items[1].separatorBefore);
+    EXPECT_TRUE(items[2].separatorBefore);
+    EXPECT_FALSE(items.back().separatorBefore);
+  }
+}
+
+TEST_F(DenoiserModuleTest, AChosenNoisePrintIsTheOneNamedEvenPastLeftOutNames) {
+  // At 60 Hz mains the 50 Hz prints are left out of the popup; "Recorder"
+  // follows them in the effect's list.
+  SetDenoiserMainsFrequency(60, 0);
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  std::vector<std::string> names;
+  for (std::string n = denoiser_->GetFirstNoisePrintName(); !n.empty(); n = denoiser_->GetNextNoisePrintName())
+    names.push_back(n);
+  const auto recorder = std::find(names.begin(), names.end(), "Recorder");
+  ASSERT_NE(recorder, names.end());
+  const UINT command = 34600 + static_cast<UINT>(recorder - names.begin());
+  std::vector<std::string> shown;
+  ChooseFromPopup(m, B::kNoiseSampleBtn, command, &shown);
+  for (const std::string& s : shown) EXPECT_EQ(s.find("50Hz"), std::string::npos) << s;
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Mains_Humm_60Hz"), shown.end());
+  EXPECT_EQ(denoiser_->GetCurrentNoisePrintName(nullptr), "Recorder");
+  char text[64] = {};
+  m->TextAt(T::kNoiseSampleTxt).GetText(text, sizeof text);
+  EXPECT_STREQ(text, "Recorder");
+}
+
+constexpr const char* kSettingsFile =
+    "[Denoising]\r\nMode=0\r\nQuality=0\r\nAudioType=3\r\nFlagSubBassFilter=0\r\nStrength=40.000000\r\n"
+    "MixVel50=12.000000\r\nFilterMode=11\r\nNoiseSample=Buzz_50Hz_Bright_1\r\n";
+
+TEST_F(DenoiserModuleTest, DeleteRemovesTheLoadedFileNotOneNamedLikeItsShownName) {
+  // A translated name is what the preset text shows; "User.nrd" stands for
+  // the text shown when no file matches.
+  Put("hall.nrd", kSettingsFile);
+  Put("User.nrd", kSettingsFile);
+  Put("translation.ini", "[hall]\r\nname=Warm Hall\r\n");
+  // The noise print the file names must be at hand.
+  const std::string prints = GetPresetFolder("NoisePrintSamples");
+  std::filesystem::create_directories(prints);
+  std::ofstream(prints + "Buzz_50Hz_Bright_1.wav") << "RIFF";
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  char text[64] = {};
+
+  // With no file loaded the text reads "User": deleting touches nothing.
+  m->TextAt(T::kPresetTxt).GetText(text, sizeof text);
+  EXPECT_STREQ(text, "User");
+  ui::win::SetKeyDown(VK_SUBTRACT, true);
+  ui::testing::Click(m->ButtonAt(B::kPresetSaveBtn).GetSafeHwnd(), POINT{6, 6}, ui::testing::kLeft,
+                     ui::testing::kShift | ui::testing::kCtrl);
+  ui::win::SetKeyDown(VK_SUBTRACT, false);
+  EXPECT_TRUE(std::filesystem::exists(presets_ + "User.nrd"));
+
+  ChooseFromPopup(m, B::kPresetBtn, 0, nullptr, "Warm Hall");
+  m->TextAt(T::kPresetTxt).GetText(text, sizeof text);
+  ASSERT_STREQ(text, "Warm Hall");
+  EXPECT_FLOAT_EQ(denoiser_->GetParameterValueById(0), 40.0f);
+
+  bridge_.QueueRequesterAnswer(0);  // "OK"
+  ui::win::SetKeyDown(VK_SUBTRACT, true);
+  ui::testing::Click(m->ButtonAt(B::kPresetSaveBtn).GetSafeHwnd(), POINT{6, 6}, ui::testing::kLeft,
+                     ui::testing::kShift | ui::testing::kCtrl);
+  ui::win::SetKeyDown(VK_SUBTRACT, false);
+  EXPECT_FALSE(std::filesystem::exists(presets_ + "hall.nrd"));
+  EXPECT_TRUE(std::filesystem::exists(presets_ + "User.nrd"));
+  m->TextAt(T::kPresetTxt).GetText(text, sizeof text);
+  EXPECT_STREQ(text, "");
+}
+
+TEST_F(DenoiserModuleTest, TheColourMapFromThePresetFolderIsClampedAndBounded) {
+  // A damaged "Bone.pal": numbers past 0..255 and more than 256 lines.
+  std::string text = "300 -5 7\n";
+  for (int i = 1; i < 400; ++i) text += std::to_string(i % 256) + " 1 2\n";
+  Put("Bone.pal", text);
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  const uint32_t* colours = m->Spectrogram().Colours();
+  EXPECT_EQ(colours[0], RGB(255, 0, 7));
+  EXPECT_EQ(colours[255], RGB(255, 1, 2));
+  std::filesystem::remove(presets_ + "Bone.pal");
+}
+
+TEST_F(DenoiserModuleTest, TheSpectrogramAveragesItsRowsAndScrollsOnePixelAtATime) {
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ButtonAt(B::kSpecgramBtn));
+  ASSERT_TRUE(m->DisplayShowsSpectrogram());
+  int32_t fftSize = 0;
+  ASSERT_EQ(denoiser_->GetEngineObject(10, reinterpret_cast<void**>(&fftSize)), 0);
+  ASSERT_EQ(fftSize, 2048);
+  const CDIB& picture = m->Spectrogram().Picture();
+  ASSERT_EQ(picture.GetHeight(), 100);
+  const int width = picture.GetWidth();
+  ASSERT_GT(width, 1);
+  // Bin 512's second level alone: rows 49..51 hold it (within 11 bins of
+  // their centres 501, 512, 522), rows 48 and 52 do not.
+  int32_t count = 0;
+  auto* pairs = static_cast<float*>(denoiser_->GetBufferData(30, 0, &count));
+  ASSERT_NE(pairs, nullptr);
+  ASSERT_GE(count, 2048);
+  std::fill(pairs, pairs + count, 0.0f);
+  pairs[2 * 512 + 1] = 12.0f;
+  UpdateAudioFXRackMeters();
+  ASSERT_EQ(m->Spectrogram().WriteColumn(), 0);
+  const auto red = [&](int x, int rowFromBottom) { return GetRValue(rack_test::PixelOf(picture, x, 99 - rowFromBottom)); };
+  EXPECT_EQ(red(0, 48), 0);
+  EXPECT_EQ(red(0, 49), 76);
+  EXPECT_EQ(red(0, 50), 84);
+  EXPECT_EQ(red(0, 51), 76);
+  EXPECT_EQ(red(0, 52), 0);
+  // The display filled up with the spike again in its last column, then
+  // one column more: everything moved one pixel to the left.
+  std::fill(pairs, pairs + count, 0.0f);
+  for (int i = 1; i < width - 1; ++i) UpdateAudioFXRackMeters();
+  pairs[2 * 512 + 1] = 12.0f;
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(m->Spectrogram().WriteColumn(), width - 1);
+  EXPECT_EQ(red(0, 50), 84);
+  EXPECT_EQ(red(width - 1, 50), 84);
+  pairs[2 * 512 + 1] = 0.0f;
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(m->Spectrogram().WriteColumn(), width - 1);
+  EXPECT_EQ(red(0, 50), 0);
+  EXPECT_EQ(red(width - 2, 50), 84);
+  EXPECT_EQ(red(width - 1, 50), 0);
+  // Switched off, no column is added.
+  ClickControl(&m->ButtonAt(B::kPowerBtn));
+  pairs[2 * 512 + 1] = 12.0f;
+  UpdateAudioFXRackMeters();
+  EXPECT_EQ(red(width - 1, 50), 0);
+}
+
+// The shipped skin: the parametric EQ, the denoiser showing its spectrogram
+// and the spectral simulation stacked above the frame, every control inside
+// its own strip.
+TEST_F(DenoiserModuleTest, TheShippedStripsHoldTheirControls) {
+  UseShippedSkin();
+  TAFXStreamInfo stream;
+  auto* eq = new CParamEQ(&stream);
+  ASSERT_EQ(chain_->AppendEffect(eq), 0);
+  auto* clone = new CCompoundDenoisDehiss(363);
+  ASSERT_EQ(chain_->AppendEffect(clone), 0);
+  eq->SetSwitchFlags(0, true);
+  denoiser_->SetSwitchFlags(0, true);
+  CAudioEffect* chain = chain_;
+  ASSERT_TRUE(ShowAudioFXRack({kParEQModule, kDenoiserModule, kSpectralSimulationModule}, &chain));
+  CAudioFXRack* rack = GetAudioFXRack();
+  ASSERT_EQ(rack->ModuleCount(), 3);
+  const int tops[] = {0, 150, 300, 410};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(rack->ModuleAt(i)->Rect().top, tops[i]) << i;
+    EXPECT_NE(rack->ModuleAt(i)->GetEffect(), nullptr) << i;
+  }
+  EXPECT_EQ(rack->FrameRect().top, tops[3]);
+  int children = 0;
+  for (HWND child = ::GetWindow(rack->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    POINT tl{r.left, r.top}, br{r.right, r.bottom};
+    ::ScreenToClient(rack->GetSafeHwnd(), &tl);
+    ::ScreenToClient(rack->GetSafeHwnd(), &br);
+    if (br.x - tl.x <= 1 && br.y - tl.y <= 1) continue;  // a control whose key the skin lacks
+    int strip = 3;
+    while (strip > 0 && tl.y < tops[strip]) --strip;
+    EXPECT_LE(br.y, strip < 3 ? tops[strip + 1] : tops[3] + 30) << "child at " << tl.x << "," << tl.y;
+    EXPECT_GE(tl.x, 0);
+    EXPECT_LE(br.x, 640);
+    ++children;
+  }
+  EXPECT_GT(children, 60);
+  // The denoiser's spectrogram, fed a moving tone.
+  auto* m = dynamic_cast<CDenoiserModule*>(GetAudioFXRackModule(kDenoiserModule));
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ButtonAt(B::kSpecgramBtn));
+  int32_t count = 0;
+  auto* pairs = static_cast<float*>(denoiser_->GetBufferData(30, 0, &count));
+  ASSERT_NE(pairs, nullptr);
+  for (int t = 0; t < 400; ++t) {
+    for (int b = 0; b < 1024 && 2 * b + 1 < count; ++b) {
+      const double f = 200 + 150 * std::sin(t * 0.05);
+      pairs[2 * b] = float(30.0 * std::exp(-std::fabs(b - f) / 20.0) + 0.5);
+      pairs[2 * b + 1] = float(5.0 * std::exp(-std::fabs(b - 600 + t) / 40.0));
+    }
+    UpdateAudioFXRackMeters();
+  }
+  EXPECT_EQ(m->Spectrogram().WriteColumn(), m->Spectrogram().Picture().GetWidth() - 1);
+  rack->UpdateWindow();
+  ui::testing::SaveSnapshot(ui::testing::Snapshot(rack->GetSafeHwnd()), "denoiser_rack");
+  if (const char* grab = std::getenv("RX_DENOISER_RACK_GRAB")) {
+    // Under Xvfb: the screen as the X server has it.
+    ui::testing::Pump();
+    EXPECT_EQ(std::system((std::string("import -window root '") + grab + "'").c_str()), 0);
+  }
+}
+
+}  // namespace
+}  // namespace rx

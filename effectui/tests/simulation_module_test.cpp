@@ -1,0 +1,174 @@
+// The rack's spectral simulation module through the real rack window
+// offscreen, on a chain holding the compound with the FFT filter 362.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/restoration/restoration_effects.h"
+#include "effectui/rack/simulation_module.h"
+#include "effectui/tests/rack_fixture.h"
+#include "engine/services/edit_presetmenu.h"
+#include "platform/ui/menu/menu.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/environment.h"
+
+namespace rx {
+namespace {
+
+using rack_test::ClickControl;
+using B = CSpectralSimulationModule::Button;
+
+constexpr const char* kSkin =
+    "[SpectralSimulation]\r\nborder=0,0,300,100\r\nBypassBtn=2,2,14,14\r\nPresetBtn=16,2,28,14\r\n"
+    "LearnBtn=30,2,42,14\r\nSaveBtn=44,2,56,14\r\nEditBtn=58,2,70,14\r\nSpectrumDisplay=150,5,295,95\r\n"
+    "PresetTxt=2,20,140,32\r\nMixTxt=2,34,140,46\r\nVolumeKnb=2,50,32,80\r\nMixFader=40,60,140,72\r\n"
+    "MixFaderThumb=8,12\r\n"
+    "[audiofxrack]\r\nborder=0,100,300,130\r\nResetBtn=5,105,45,120\r\nCloseBtn=50,105,70,120\r\n"
+    "OKBtn=75,105,115,120\r\nHelpBtn=120,105,140,120\r\n";
+
+class SimulationModuleTest : public rack_test::RackTest {
+ protected:
+  void SetUp() override {
+    RackTest::SetUp();
+    UseSkin(kSkin, 300, 130);
+    chain_ = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain_, nullptr);
+    compound_ = new CCompoundDenoisDehiss(363);
+    ASSERT_EQ(chain_->AppendEffect(compound_), 0);
+    filter_ = compound_->Filter();
+    ASSERT_NE(filter_, nullptr);
+    presets_ = GetPresetFolder("");
+    std::filesystem::create_directories(presets_);
+  }
+  void TearDown() override {
+    RackTest::TearDown();
+    chain_->Release();
+    std::error_code ec;
+    for (const char* f : {"Warm clone.frf", "Bright.frf", "Zero RIAA.frf"}) std::filesystem::remove(presets_ + f, ec);
+  }
+  CSpectralSimulationModule* Open() {
+    filter_->SetSwitchFlags(filter_->GetSwitchFlags() & ~0x3u, true);
+    CAudioEffect* chain = chain_;
+    EXPECT_TRUE(ShowAudioFXRack({kSpectralSimulationModule}, &chain));
+    auto* m = dynamic_cast<CSpectralSimulationModule*>(GetAudioFXRackModule(kSpectralSimulationModule));
+    EXPECT_NE(m, nullptr);
+    return m;
+  }
+  static std::string Text(JN_Static& t) {
+    char text[64] = {};
+    t.GetText(text, sizeof text);
+    return text;
+  }
+
+  CAudioEffChain* chain_ = nullptr;
+  CCompoundDenoisDehiss* compound_ = nullptr;
+  CVirtualFFT_Filter* filter_ = nullptr;
+  std::string presets_;
+};
+
+TEST_F(SimulationModuleTest, TheMixFaderShowsItsShareInPerCent) {
+  CSpectralSimulationModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Text(m->MixLabel()), "100 %");  // the default mix 20
+  const struct {
+    int position;
+    float mix;
+    const char* shown;
+  } cases[] = {{60, 10.0f, "53 %"}, {0, 0.0f, "5 %"}, {180, 30.0f, "150 %"}, {240, 40.0f, "200 %"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    m->MixFader().SetPos(c.position, TRUE);
+    ui::testing::Pump();
+    EXPECT_FLOAT_EQ(filter_->GetParameterValueById(1), c.mix);
+    EXPECT_EQ(Text(m->MixLabel()), c.shown);
+    EXPECT_EQ(Text(m->PresetLabel()), "User");
+  }
+  // Switched off the mix says nothing.
+  ClickControl(&m->ButtonAt(B::kBypassBtn));
+  EXPECT_FALSE(filter_->IsActive());
+  EXPECT_EQ(Text(m->MixLabel()), "");
+  // A fader move switches it on again.
+  m->MixFader().SetPos(60, TRUE);
+  ui::testing::Pump();
+  EXPECT_TRUE(filter_->IsActive());
+  EXPECT_EQ(Text(m->MixLabel()), "53 %");
+}
+
+TEST_F(SimulationModuleTest, ClonePresetsCloseThePopupAndAFailedLoadKeepsThePresetName) {
+  for (const char* f : {"Warm clone.frf", "Bright.frf", "Zero RIAA.frf"}) std::ofstream(presets_ + f) << "x";
+  filter_->SetStringParameter("Bright", 17, 0);
+  CSpectralSimulationModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  std::vector<std::string> items;
+  ui::win::SetModalLoopHook([&](HWND popup) {
+    HMENU menu = m->PopupMenu();
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      char text[80] = {};
+      GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      items.push_back((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) ? "-" : text);
+    }
+    // "Warm clone", the last item, gone from the folder meanwhile.
+    std::filesystem::remove(presets_ + "Warm clone.frf");
+    for (int i = 0; i < 3; ++i) SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessage(popup, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  ClickControl(&m->ButtonAt(B::kPresetBtn));
+  ui::win::SetModalLoopHook(nullptr);
+  EXPECT_EQ(items, (std::vector<std::string>{"Bright", "Zero RIAA", "-", "Warm clone"}));
+  // The load failed: the name stays.
+  char name[64] = {};
+  filter_->ReadBufferParameter(name, 17, 63);
+  EXPECT_STREQ(name, "Bright");
+  EXPECT_EQ(Text(m->PresetLabel()), "Bright");
+}
+
+TEST_F(SimulationModuleTest, TheCurveWindowShowsTheFilterAndWhileStoppedNoSpectra) {
+  CSpectralSimulationModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  // The flat filter the engine starts with.
+  const std::vector<float>& curve = m->Display().Curve(0);
+  ASSERT_EQ(curve.size(), 1024u);
+  EXPECT_FLOAT_EQ(curve[100], 1.0f);
+  int32_t count = 0;
+  auto* filter = static_cast<float*>(filter_->GetBufferData(10, 0, &count));
+  ASSERT_NE(filter, nullptr);
+  ASSERT_GE(count, 1024);
+  for (int i = 0; i < count; ++i) filter[i] = float(i % 50) / 50.0f;
+  auto* in = static_cast<float*>(filter_->GetBufferData(30, 0, &count));
+  ASSERT_NE(in, nullptr);
+  std::fill(in, in + count, 3.0f);
+  // A fader move draws the filter again at once.
+  m->MixFader().SetPos(60, TRUE);
+  ui::testing::Pump();
+  // (The engine may smooth what it was given: the window shows the buffer.)
+  filter = static_cast<float*>(filter_->GetBufferData(10, 0, &count));
+  EXPECT_NEAR(curve[49], 0.98f, 0.02f);
+  EXPECT_FLOAT_EQ(curve[50], 0.0f);
+  for (int i : {0, 49, 50, 777}) EXPECT_FLOAT_EQ(curve[size_t(i)], filter[i]) << i;
+  ui::testing::Advance(200);
+  UpdateAudioFXRackMeters();
+  EXPECT_TRUE(m->Display().Curve(1).empty());
+  EXPECT_TRUE(m->Display().Curve(2).empty());
+}
+
+TEST_F(SimulationModuleTest, WithoutTheFilterOnlyTheStripIsShown) {
+  CAudioEffChain* other = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(other, nullptr);
+  CAudioEffect* chain = other;
+  ASSERT_TRUE(ShowAudioFXRack({kSpectralSimulationModule}, &chain));
+  auto* m = dynamic_cast<CSpectralSimulationModule*>(GetAudioFXRackModule(kSpectralSimulationModule));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetEffect(), nullptr);
+  EXPECT_EQ(m->ButtonAt(B::kBypassBtn).GetSafeHwnd(), nullptr);
+  EXPECT_EQ(m->MixFader().GetSafeHwnd(), nullptr);
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  other->Release();
+}
+
+}  // namespace
+}  // namespace rx
