@@ -1,0 +1,4 @@
+#pragma once
+// Program start: the mixer's dynamics and distortion slots and the
+// destructive declipper open their dialogs. User-interface thread.
+void InstallDynamicsDialogs();
