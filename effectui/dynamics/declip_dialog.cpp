@@ -165,7 +165,7 @@ void CDeclip::LevelLeft() {
   const bool outside = !(typed >= -100.0 && typed <= 100.0);
   if (outside) s.clipLevelDb = -0.1f;
   Changed(s);
-  if (outside) ShowValues();
+  ShowValues();
 }
 
 void CDeclip::LevelFromHeight() {
@@ -188,10 +188,13 @@ void CDeclip::LevelFromHeight() {
 
 void CDeclip::Preview() {
   if (project_ == nullptr) return;
-  if (g_previewValid)
+  if (g_previewValid) {
+    ++previewReplays_;
     (void)rx::StartPreviewProjektPlay();
-  else
+  } else {
+    ++previewRuns_;
     (void)rx::StartEffectPreview(project_, rx::kFxDeclip, nullptr);
+  }
   g_previewValid = true;
 }
 

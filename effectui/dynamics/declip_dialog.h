@@ -26,6 +26,9 @@ class CDeclip : public rx::CBeautyDialog {
 
   bool createCopy = false;
   bool crossfade = false;
+  // Previews computed and replayed in this opening.
+  [[nodiscard]] int previewRuns() const { return previewRuns_; }
+  [[nodiscard]] int previewReplays() const { return previewReplays_; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -44,6 +47,7 @@ class CDeclip : public rx::CBeautyDialog {
   EffectPresetList presets_;
   bool initialised_ = false;
   bool showing_ = false;
+  int previewRuns_ = 0, previewReplays_ = 0;
 };
 
 // Runs the dialog; TRUE after OK (the two option bits of the declipper
