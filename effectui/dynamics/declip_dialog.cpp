@@ -70,23 +70,25 @@ rx::ui::dlg::DialogTemplate DeclipTemplate() {
     return i;
   };
   t.items = {
-      Item("Button", I::kGroup, "", 4, 2, 236, 56, BS_GROUPBOX),
       Item("Static", I::kCaption, "Clipping definition", 8, 10, 228, 10, SS_CENTER),
       Label(1000, "Minimum level of clipped samples ( < 0 dB )", 10, 24, 170), EditBox(I::kLevel, 184, 24, 40),
       off(Label(1001, "Min. level of clipped samples ( >1 )", 10, 38, 170)), off(EditBox(I::kSamples, 184, 38, 40)),
       off(Label(1002, "Number of steady after clip (1..10)", 10, 52, 170)), off(EditBox(I::kSmooth, 184, 52, 40)),
       off(CheckBox(I::kAdjust, "Adjust maximum level to 0 dB (recom. for 16 bit projects)", 10, 40, 220)),
-      off(PushButton(I::kLevelFromHeight, "Get level from height", 10, 64, 80)),
-      off(Item("Static", I::kModeCaption, "Declipping Mode", 100, 64, 80, 10, SS_CENTER)),
-      off(ListBox(I::kPresetList, 184, 64, 60)),
-      off(PushButton(I::kLoad, "&Load", 248, 40, 30)), off(PushButton(I::kSave, "&Save", 280, 40, 30)),
-      off(PushButton(I::kDelete, "Delete", 248, 56, 30)),
+      // The template keeps these hidden; they stand where nothing shown is.
+      off(PushButton(I::kLevelFromHeight, "Get level from height", 10, 40, 80)),
+      off(Item("Static", I::kModeCaption, "Declipping Mode", 100, 40, 80, 10, SS_CENTER)),
+      off(ListBox(I::kPresetList, 100, 40, 60)),
+      off(PushButton(I::kLoad, "&Load", 164, 40, 24)), off(PushButton(I::kSave, "&Save", 190, 40, 24)),
+      off(PushButton(I::kDelete, "Delete", 216, 40, 22)),
       CheckBox(I::kCreateCopy, "Create copy", 8, 66, 80),
       PushButton(I::kDestructOptions, "Options...", 92, 64, 50),
       PushButton(I::kPreview, "&Preview", 250, 4, 60),
       DefaultButton(IDOK, "&OK", 250, 20, 60),
       PushButton(IDCANCEL, "&Cancel", 250, 36, 60),
       PushButton(I::kHelp, "&Help", 250, 64, 60),
+      // Last, so that the frame stays behind what it surrounds.
+      Item("Button", I::kGroup, "", 4, 2, 236, 56, BS_GROUPBOX),
   };
   return t;
 }

@@ -94,6 +94,11 @@ TransferGraphPlace LocateTransferGraph(HWND dialog, DynamicsSettings* settings, 
       settings->reduction = DynamicsMeter{static_cast<int>(r.left - 5), static_cast<int>(r.bottom), -100.0f, 10, 150};
     }
   }
+  // The placeholders only give places: the graph and the meters are drawn
+  // into the dialog there, and a child window, even a hidden one, would
+  // keep that drawing out.
+  for (int id : {kGraphId, kLevelMeterId, kReductionMeterId})
+    if (HWND item = GetDlgItem(dialog, id)) DestroyWindow(item);
   return place;
 }
 

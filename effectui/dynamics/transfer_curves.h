@@ -24,7 +24,8 @@ struct TransferGraphPlace {
   int16_t left = 0, top = 0, right = 0, bottom = 0;
 };
 // Reads the placement of control 508 and, for the meters, of 2417 (input
-// and output) and 1037 (reduction; only when `settings` wants it).
+// and output) and 1037 (reduction; only when `settings` wants it); the
+// placeholders are removed, the dialog draws there.
 TransferGraphPlace LocateTransferGraph(HWND dialog, DynamicsSettings* settings, bool reductionMeter);
 
 // The plot square of the dynamics graph: the larger side of the place.
