@@ -26,6 +26,9 @@
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_options.h"
 #include "engine/import/sampledata.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/track_meters.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/profile.h"
@@ -537,6 +540,42 @@ TEST_F(DynamicsDialogs, DeclipperOkRunsOverTheRangeWithTheTypedLevel) {
   ASSERT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, after.data(), 40000));
   EXPECT_TRUE(std::equal(before.begin(), before.begin() + 1000, after.begin()));
   EXPECT_FALSE(std::equal(before.begin() + 1000, before.begin() + 19000, after.begin() + 1000));
+}
+
+// The mixer's slot editors open these dialogs on the track's own settings,
+// and what OK leaves is what the track's mix runs.
+TEST_F(DynamicsDialogs, TheTrackSlotsOpenTheirDialogsOnTheTracksSettings) {
+  ProjektInfo* a = Arrangement("mix", 2);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = GetTrackByIndex(a, 1);
+  ASSERT_NE(track, nullptr);
+  TrackMixSettings* tms = GetTrackMixSettings(nullptr, track, nullptr);
+  ASSERT_NE(tms, nullptr);
+  struct Case {
+    int slot;
+    const char* caption;  // its start
+    int edit;
+    const char* typed;
+  } cases[] = {
+      {4, "Compressor / Expander / Noise Gate / Limiter - ", CCOMPR::kGainEdit, "7"},
+      {69, "Distortion - ", CDistortion::kAmountEdit, "-40"},
+  };
+  for (const Case& c : cases) {
+    std::string caption;
+    Drive([&](HWND dlg) {
+      char text[256] = {};
+      GetWindowText(dlg, text, sizeof text);
+      caption = text;
+      Type(dlg, c.edit, c.typed);
+      Click(dlg, IDOK);
+    });
+    (void)OpenTrackFxDialog(a, track, c.slot, 0, nullptr);
+    guard_.reset();
+    EXPECT_EQ(caption.rfind(c.caption, 0), 0u) << caption;
+  }
+  EXPECT_FLOAT_EQ(tms->dynamics.Gain, 7.0f);
+  EXPECT_EQ(tms->dynamics.Distortion, -40);
+  EXPECT_NE(tms->dynamics.distortionTable, nullptr);
 }
 
 // The curve corners of each mode in a 160-pixel square, and the finished
