@@ -248,8 +248,10 @@ LRESULT CDistortion::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (initialised_ && msg == WM_PAINT) {
     const LRESULT r = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
     rx::SetDistortionAnalyserOpen(true);
-    df::SetEditInteger(GetSafeHwnd(), kAmountEdit, s_.distortion);
-    df::SetEditInteger(GetSafeHwnd(), kThresholdEdit, s_.distortionDb);
+    // The field being typed in keeps its text until it is left.
+    const int typing = ::GetFocus() != nullptr ? ::GetDlgCtrlID(::GetFocus()) : 0;
+    if (typing != kAmountEdit) df::SetEditInteger(GetSafeHwnd(), kAmountEdit, s_.distortion);
+    if (typing != kThresholdEdit) df::SetEditInteger(GetSafeHwnd(), kThresholdEdit, s_.distortionDb);
     Redraw();
     return r;
   }

@@ -207,16 +207,25 @@ void CCOMPR::EnableByMode() {
   for (int id : {int(kGainFader), int(kGainEdit), int(kGainLabel)}) df::Enable(d, id, true);
 }
 
-void CCOMPR::ShowTexts() {
+void CCOMPR::ShowTexts(bool keepFocused) {
   HWND d = GetSafeHwnd();
-  df::SetEdit(d, kThresholdEdit, "%.1f", s_.threshold);
-  df::SetEdit(d, kRatioEdit, "%.2f", s_.ratio);
-  df::SetEditInteger(d, kGateEdit, s_.gate);
-  df::SetEdit(d, kAttackEdit, "%.1f", s_.attack);
-  df::SetEdit(d, kReleaseEdit, "%.1f", s_.release);
-  df::SetEdit(d, kGainEdit, "%.1f", s_.gain);
-  df::SetEditInteger(d, kDistortionEdit, s_.distortion);
-  df::SetEditInteger(d, kDistortionLevelEdit, s_.distortionDb);
+  // A repaint while the user types leaves the field being typed in alone;
+  // it is read when it is left.
+  const int typing = keepFocused && ::GetFocus() != nullptr ? ::GetDlgCtrlID(::GetFocus()) : 0;
+  auto real = [&](int id, const char* format, double value) {
+    if (id != typing) df::SetEdit(d, id, format, value);
+  };
+  auto whole = [&](int id, long value) {
+    if (id != typing) df::SetEditInteger(d, id, value);
+  };
+  real(kThresholdEdit, "%.1f", s_.threshold);
+  real(kRatioEdit, "%.2f", s_.ratio);
+  whole(kGateEdit, s_.gate);
+  real(kAttackEdit, "%.1f", s_.attack);
+  real(kReleaseEdit, "%.1f", s_.release);
+  real(kGainEdit, "%.1f", s_.gain);
+  whole(kDistortionEdit, s_.distortion);
+  whole(kDistortionLevelEdit, s_.distortionDb);
   SendDlgItemMessage(d, kDistortionBar, SBM_SETPOS, static_cast<WPARAM>(kDistortionBarMax - (s_.distortion + 100)),
                      TRUE);
 }
@@ -472,7 +481,7 @@ LRESULT CCOMPR::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const LRESULT r = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
     // The mix feeds the meters of the open dialog.
     rx::SetDynamicsAnalyserOpen(true);
-    ShowTexts();
+    ShowTexts(true);
     DrawDynamicsCurve(GetSafeHwnd(), place_, s_);
     return r;
   }

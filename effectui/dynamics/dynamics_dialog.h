@@ -56,7 +56,7 @@ class CCOMPR : public rx::CBeautyDialog {
   void Scrolled(HWND bar, UINT code);
   void Bypass();
   void ResetMeters();
-  void ShowTexts();
+  void ShowTexts(bool keepFocused = false);
 
   rx::ProjektInfo* project_;
   DynamicsState* state_;

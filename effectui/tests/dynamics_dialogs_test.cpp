@@ -249,6 +249,7 @@ TEST_F(DynamicsDialogs, EditsAreHeldToTheirRangesAndFadersToTheirScales) {
   };
   std::vector<std::string> shown;
   float liveThreshold = 0, liveGain = 0;
+  std::string typing;
   RangeInfo band{};
   Drive([&](HWND dlg) {
     for (const Step& s : steps) {
@@ -263,6 +264,11 @@ TEST_F(DynamicsDialogs, EditsAreHeldToTheirRangesAndFadersToTheirScales) {
       }
     }
     liveGain = slot_.Gain;
+    // A repaint while the user types in a field leaves that field alone.
+    SetFocus(GetDlgItem(dlg, I::kReleaseEdit));
+    SetDlgItemText(dlg, I::kReleaseEdit, "33");
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    typing = Text(dlg, I::kReleaseEdit);
     Click(dlg, IDOK);
   });
   ASSERT_EQ(OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr), 1);
@@ -273,6 +279,7 @@ TEST_F(DynamicsDialogs, EditsAreHeldToTheirRangesAndFadersToTheirScales) {
   EXPECT_EQ(band.ri_Bottom, -3276);
   EXPECT_FLOAT_EQ(liveThreshold, -20.0f);
   EXPECT_FLOAT_EQ(liveGain, -20.0f);
+  EXPECT_EQ(typing, "33");
 }
 
 // Cancel gives the slot its dynamics back but keeps the distortion it has
