@@ -58,3 +58,10 @@ void InstallDynamicsDialogs() {
     return a;
   });
 }
+
+void RemoveDynamicsDialogs() {
+  rx::EffectSlotHooks& hooks = rx::GetEffectSlotHooks();
+  if (hooks.openDynamics == &OpenTrackDynamics) hooks.openDynamics = nullptr;
+  if (hooks.openDistortion == &OpenSlotDistortion) hooks.openDistortion = nullptr;
+  (void)rx::SetFxDialogStep(rx::kFxDeclip, nullptr);
+}

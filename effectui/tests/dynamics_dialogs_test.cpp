@@ -85,7 +85,7 @@ class DynamicsDialogs : public projecttest::ProjectTest {
     ui::testing::DestroyAllWindows();
     ui::testing::Pump();
     ReleaseDistortionCurve(slot_.distortionTable);
-    (void)SetFxDialogStep(kFxDeclip, nullptr);
+    RemoveDynamicsDialogs();
     ProjectTest::TearDown();
     RemoveWaveRangeUndo();
     std::filesystem::remove_all(home_);

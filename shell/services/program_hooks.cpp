@@ -175,6 +175,7 @@ bool StopEngine(const std::string& programIni) {
   ExitPlayback();
   SetRecordStopHandler(nullptr);
   SetShellStateHooks({});
+  RemoveDynamicsDialogs();
   bool written = false;
   {
     // Every changed key in one replacement of the file, not one per key.

@@ -31,7 +31,7 @@ class DeclipCommandTest : public MenuDialogTest {
     ProcessRunFlag.store(1);
   }
   void TearDown() override {
-    (void)SetFxDialogStep(kFxDeclip, nullptr);
+    RemoveDynamicsDialogs();
     MenuDialogTest::TearDown();
   }
   // A sine driven into full scale: flat runs at ±32767 in every half wave.
