@@ -1,13 +1,15 @@
 // Any bytes as the preset folder of a dynamics dialog: up to three ".dyn"
 // presets and a "translation.ini" (parts split by the part separator). The
 // list then holds only entries for files on disk and its special entries,
-// its selection stays inside, and every entry can be chosen.
+// its selection stays inside, and every entry can be chosen; the dynamics
+// and distortion readers keep what they read within the dialogs' ranges.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "effectui/dynamics/dynamics_values.h"
 #include "effectui/services/effect_preset_list.h"
 #include "fuzz/support/fuzz_files.h"
 #include "platform/base/files.h"
@@ -37,6 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hooks.read = [](const std::string& path) {
       (void)ReadPresetReal(path, "Dynamics", "Threshold", "0.0");
       (void)ReadPresetInt(path, "Dynamics", "Type", 0);
+      DynamicsSettings dynamics;
+      ReadDynamicsPreset(path, &dynamics);
+      if (dynamics.gate < -100 || dynamics.gate > 0 || dynamics.mode < 1 || dynamics.mode > 7) std::abort();
+      DynamicsSettings distortion;
+      ReadDistortionPreset(path, &distortion);
+      if (distortion.distortion < -100 || distortion.distortion > 100 || distortion.distortionDb < -100 ||
+          distortion.distortionDb > 0 || distortion.mode != 6)
+        std::abort();
     };
     EffectPresetList list({"dyn", "(*.dyn)|*.dyn||", "[Dynamics"}, &state, hooks);
     list.Show(live);

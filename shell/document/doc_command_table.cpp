@@ -248,7 +248,7 @@ constexpr DocCommandRow kRows[] = {
     {33255, 33255, "", Rule::kNoAction, Area::kNone},
     {33256, 33256, "", Rule::kNoAction, Area::kNone},
     {33257, 33257, "Exchanges the left and right channels in a Stereo-Sample", Rule::kProcessable, Area::kNone},
-    {33260, 33260, "Eliminates digital or analogue overdrives", Rule::kProcessable, Area::kEffectDialogs},
+    {33260, 33260, "Eliminates digital or analogue overdrives", Rule::kProcessable, Area::kNone},
     {33261, 33261, "Sets the Parameters for the real time Dithering of Float to 16 Bit.", Rule::kSpecial, Area::kNone},
     {33262, 33262, "Changes the Bit resolution to 16 Bit", Rule::kSpecial, Area::kNone},
     {33263, 33263, "Changes the Bit resolution to 24 Bit", Rule::kSpecial, Area::kNone},

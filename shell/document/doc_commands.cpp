@@ -658,6 +658,7 @@ constexpr OwnCommand kOwn[] = {
        return WaveWritable(p, 1) ? Done(InvertPhaseRange(p, id == 33264 ? 1 : 2)) : 0;
      }},
     {33257, 33257, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxSwapChannels); }},
+    {33260, 33260, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDeclip); }},
     {33273, 33273, [](ProjektInfo* p, uint32_t) { return DeleteEnvelopePoints(p, kEnvPan, kEnvPan); }},
     {33280, 33280, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, 14); }},
     {33283, 33283, [](ProjektInfo* p, uint32_t) { return AddTracks(p, 56, 1) != nullptr ? 1 : 0; }},

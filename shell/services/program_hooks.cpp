@@ -14,6 +14,7 @@
 #include "engine/project/projects.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
+#include "effectui/dynamics/dynamics_openers.h"
 #include "effectui/resample/resample_dialog.h"
 #include "effectui/resample/stretch_dialog.h"
 #include "effectui/graphs/denoiser_graph.h"
@@ -155,6 +156,8 @@ bool StartEngine(const std::string& programIni) {
   // The offline denoiser: its dialog chooses the noise sample the run takes.
   InstallOfflineDenoiserDialog();
   InstallResampleDialogs();
+  // The mixer's dynamics and distortion slots and the declipper.
+  InstallDynamicsDialogs();
   // The tempo/pitch/resample container's own dialog (effect 150).
   InstallStretchDialog();
   // Spectral cleaning is the designer of the spectral repair effect.
@@ -172,6 +175,7 @@ bool StopEngine(const std::string& programIni) {
   ExitPlayback();
   SetRecordStopHandler(nullptr);
   SetShellStateHooks({});
+  RemoveDynamicsDialogs();
   bool written = false;
   {
     // Every changed key in one replacement of the file, not one per key.

@@ -1,0 +1,74 @@
+// Declipping from the menu: the command opens the declipper on the marked
+// range of the wave window; Cancel leaves the audio, OK repairs the clipped
+// runs of the range only, and Undo gives every sample back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "effects/dsp/declip_offline.h"
+#include "effectui/dynamics/declip_dialog.h"
+#include "effectui/dynamics/dynamics_openers.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/import/sampledata.h"
+#include "shell/services/wave_undo.h"
+#include "shell/tests/menu_dialog_fixture.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kDeclipCommand = 33260, kUndoCommand = 32968;
+
+class DeclipCommandTest : public MenuDialogTest {
+ protected:
+  void SetUp() override {
+    MenuDialogTest::SetUp();
+    GetWaveUndoSettings().undoFlags |= 0x1;
+    SetOfflineDeclipSettings(OfflineDeclipSettings{});
+    InstallDynamicsDialogs();
+    ProcessRunFlag.store(1);
+  }
+  void TearDown() override {
+    RemoveDynamicsDialogs();
+    MenuDialogTest::TearDown();
+  }
+  // A sine driven into full scale: flat runs at ±32767 in every half wave.
+  ProjektInfo* Clipped() {
+    ProjektInfo* p = Windowed(Wave("clipped", 8000));
+    std::vector<int16_t> v(8000);
+    for (size_t i = 0; i < v.size(); ++i)
+      v[i] = static_cast<int16_t>(std::clamp(40000.0 * std::sin(0.02 * static_cast<double>(i)), -32767.0, 32767.0));
+    EXPECT_TRUE(WriteSampleValues(GetProjektSample(p, 0), 0, v.data(), 16000));
+    p->pi_RangeInfo.ri_Left = 2000;
+    p->pi_RangeInfo.ri_Right = 6000;
+    return p;
+  }
+};
+
+TEST_F(DeclipCommandTest, TheMenuDeclipsTheMarkedRangeWithAnUndoStep) {
+  ProjektInfo* p = Clipped();
+  const std::vector<int16_t> original = Values(p);
+  bool previewShown = false;
+  ASSERT_TRUE(SendAnswered(kDeclipCommand, [&](HWND dlg) {
+    previewShown = IsWindowVisible(GetDlgItem(dlg, CDeclip::kPreview)) != 0;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EXPECT_TRUE(previewShown);
+  EXPECT_EQ(Values(p), original) << "cancelled";
+
+  ASSERT_TRUE(SendAnswered(kDeclipCommand, [&](HWND dlg) {
+    SetDlgItemText(dlg, CDeclip::kLevel, "-0.5");
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  }));
+  const std::vector<int16_t> declipped = Values(p);
+  EXPECT_TRUE(std::equal(original.begin(), original.begin() + 1900, declipped.begin())) << "before the range";
+  EXPECT_TRUE(std::equal(original.begin() + 6100, original.end(), declipped.begin() + 6100)) << "after the range";
+  EXPECT_NE(declipped, original);
+  Send(kUndoCommand);
+  EXPECT_EQ(Values(p), original) << "undo";
+}
+
+}  // namespace
+}  // namespace rx
