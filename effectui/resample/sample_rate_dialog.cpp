@@ -15,10 +15,21 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_undo.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/length_limits.h"
+#include "engine/periphery/waveview.h"
+#include "engine/playback/track_meters.h"
+#include "engine/project/objects.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/progress.h"
+#include "io/services/project_io.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -115,6 +126,85 @@ std::string AskTargetFile(ProjektInfo* project, int targetRate) {
     }
     return chosen;
   }
+}
+
+// A result name beside the wave file that no open project and no file
+// holds yet: an earlier run's result on disk is never written over.
+std::string FreeNumberedName(const ProjektInfo* wave, const char* ext) {
+  std::string folder = wave->pi_Folder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  for (int n = 0;; ++n) {
+    const std::string name = rx::MakeNumberedProjektFileName(wave, n, ext);
+    std::error_code ec;
+    if (rx::FindProjekt(name.c_str(), 3, 0, folder.empty() ? nullptr : folder.c_str()) == nullptr &&
+        !std::filesystem::exists(folder + name, ec) && !std::filesystem::exists(folder + WithExtension(name, ".wav"), ec))
+      return name;
+  }
+}
+
+// The arrangement shown as its wave gets its whole sound at the new rate
+// as its only material, in one undo step. Until the conversion succeeded
+// nothing of the arrangement stays changed (the rendering that gathers its
+// sound is taken back when the conversion fails).
+ProjektInfo* ConvertViewMaterial(ProjektInfo* view, int quality, int taps, double ratio) {
+  ProjektInfo* wave = rx::periphery::GetLinkedWaveProjekt(view);
+  rx::SampleInfo* track = rx::ListFirstAs<rx::SampleInfo>(&view->pi_Samples);
+  if (wave == nullptr || track == nullptr) return nullptr;
+  rx::ArrangementEditStep step;
+  if (!step.BeginWithMarkers(view)) return nullptr;
+  view->pi_RangeInfo.ri_Left = 0;
+  view->pi_RangeInfo.ri_Right = view->pi_Length;
+  rx::periphery::RenderedRange r;
+  constexpr uint32_t kWholeSound =
+      rx::periphery::kRenderPartialObject | rx::periphery::kRenderNoSplit | rx::periphery::kRenderUnsaved;
+  if (rx::periphery::RenderRangeToNewWave(view, kWholeSound, &r, 0, view->pi_Length) != 1 || r.source == nullptr ||
+      r.end <= r.start) {
+    step.Fail(nullptr);
+    return nullptr;
+  }
+  const rx::SampleInfo* first = rx::ListFirstAs<rx::SampleInfo>(&r.source->pi_Samples);
+  const std::string name = FreeNumberedName(wave, first && (first->si_Flags & rx::kSiRam) ? ".rap" : ".HDP");
+  std::string folder = wave->pi_Folder;
+  ProjektInfo* rendered = r.source;
+  const rx::RangeInfo kept = rendered->pi_RangeInfo;
+  rendered->pi_RangeInfo.ri_Left = r.start;
+  rendered->pi_RangeInfo.ri_Right = r.end;
+  ProjektInfo* made = quality > 2 ? PolyphaseResampleToNewProjekt(rendered, ratio, name, folder, 0, taps, 0, 0)
+                                  : ResampleToNewProjekt(rendered, ratio, name, folder, 0, taps, 0);
+  rendered->pi_RangeInfo = kept;
+  if (made == nullptr) {
+    step.Fail(nullptr);
+    return nullptr;
+  }
+  const int32_t oldRate = view->pi_Rate;
+  step.OnRollBack([view, oldRate] { (void)rx::SetProjectSampleRate(view, oldRate); });
+  (void)rx::SetProjectSampleRate(view, made->pi_Rate);
+  ScaleMarkerPositions(view, static_cast<float>(ratio));
+  const bool cleared = rx::DeleteObjectsInRange(view, track, 0, view->pi_Length, 0, 0) != 0;
+  const bool sized = cleared && rx::SetProjektLength(view, made->pi_Length) != 0;
+  rx::SetActiveProject(made);
+  made->pi_RangeInfo.ri_Left = 0;
+  made->pi_RangeInfo.ri_Right = made->pi_Length;
+  rx::PlayListEntry* object =
+      sized ? rx::InsertNewObject(view, 0, 0, 0xC0C0C0, 0x804000, 0, "", 0, nullptr, rx::kFadeDefaults, 0) : nullptr;
+  if (object == nullptr) {
+    step.Fail(nullptr);
+    rx::SetActiveProject(view);
+    rx::CloseProjektAndFiles(made);
+    return nullptr;
+  }
+  object->ple_Colour = 0xC0C0C0;
+  rx::SetObjectName(object, "");
+  view->pi_RangeInfo.ri_Left = 0;
+  view->pi_RangeInfo.ri_Right = view->pi_Length;
+  view->pi_ChangeCount += 1;
+  if (!step.Commit({rx::kFxUndoTextEffect, "Effect"})) {
+    rx::SetActiveProject(view);
+    rx::CloseProjektAndFiles(made);
+    return nullptr;
+  }
+  rx::NotifyObjectChanged(view, nullptr, 1);
+  return made;
 }
 
 // What every way out of the command leaves.
@@ -237,12 +327,6 @@ ProjektInfo* ChangeSampleRateCommand(ProjektInfo* project, int newProjectFlag) {
     (void)rx::ShowMessageText(rx::LoadResString(kOnlyWaveProjectsTextId, kOnlyWaveProjectsText), 0);
     return nullptr;
   }
-  if (waveView) {
-    // Replacing an arrangement's material by its converted rendering is
-    // not part of this version; nothing is asked or changed.
-    (void)rx::ShowMessageText(rx::kFxNotAvailableText, 0);
-    return nullptr;
-  }
   const rx::SampleInfo* first = rx::ListFirstAs<rx::SampleInfo>(&project->pi_Samples);
   if (!waveView && (!first || first->si_Bits <= 8)) {
     (void)rx::ShowMessageText(rx::LoadResString(kOnly16BitTextId, kOnly16BitText), 0);
@@ -262,6 +346,7 @@ ProjektInfo* ChangeSampleRateCommand(ProjektInfo* project, int newProjectFlag) {
   const double ratio = static_cast<double>(s.targetRate) / std::max(project->pi_Rate, 1);
   ResampleRatio = ratio;
   s.ratio = ratio;
+  if (waveView) return ConvertViewMaterial(project, quality, taps, ratio);
   const std::string path = AskTargetFile(project, s.targetRate);
   if (path.empty()) return nullptr;
   const size_t slash = path.find_last_of('/');

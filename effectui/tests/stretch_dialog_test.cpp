@@ -228,6 +228,50 @@ TEST_F(StretchDialog, TheValuesFollowTheAlgorithmsLimits) {
   EXPECT_EQ(fader, 1000);
 }
 
+// The formant controls belong to "Monophone voice": its fader gives the
+// formant shift in tenths of a semitone around 120 (parameter 8) and the
+// edit shows it; "Formant Factor Correction" is parameter 9. Resampling
+// shows them not and writes no formant.
+TEST_F(StretchDialog, TheFormantFollowsItsFaderInTheMonophoneVoice) {
+  Arrange();
+  constexpr int kMonophone = 6;
+  const struct {
+    int algorithm;
+    int position;
+    bool shown;
+    const char* text;  // null: not read
+    float formant;     // parameter 8 afterwards
+  } cases[] = {{kMonophone, 180, true, "6.000", 6.0f}, {kMonophone, 0, true, "-12.000", -12.0f},
+               {kResample, 200, false, nullptr, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    access_.SelectTempoPitch();
+    access_.SetEffectParameter(0, 8, 0.0f, 1);
+    access_.SetEffectParameter(0, 9, 0.0f, 1);
+    bool shown = !c.shown, correctionShown = !c.shown;
+    std::string text;
+    Open(2, vip_, [&](HWND d) {
+      Choose(d, c.algorithm);
+      shown = IsWindowVisible(GetDlgItem(d, D::kFormantFader)) != 0;
+      correctionShown = IsWindowVisible(GetDlgItem(d, D::kFormantCorrection)) != 0;
+      Fader(d, D::kFormantFader, c.position, WM_HSCROLL);
+      text = Text(d, D::kFormant);
+      if (c.shown) {
+        CheckDlgButton(d, D::kFormantCorrection, BST_CHECKED);
+        Click(d, D::kFormantCorrection);
+      }
+      Click(d, IDOK);
+    });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(correctionShown, c.shown);
+    if (c.text) {
+      EXPECT_EQ(text, c.text);
+    }
+    EXPECT_FLOAT_EQ(TempoParam(8), c.formant);
+    EXPECT_FLOAT_EQ(TempoParam(9), c.shown ? 1.0f : 0.0f);
+  }
+}
+
 // An object of another rate than the project: "Samplerate Adaption" gives
 // the factor of the two rates, and is disabled once they match.
 TEST_F(StretchDialog, RateAdaptionMatchesTheProjectsRate) {

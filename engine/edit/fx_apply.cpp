@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/dsp/offline_fft_modes.h"
+#include "effects/chains/effect_chain.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/services/cached_chains.h"
 #include "engine/core/lists.h"
@@ -727,7 +728,10 @@ bool RunDialog(ProjektInfo* project, int useLast, FxJob& job, int* takenOver) {
     job.chain = effects::GetCachedEffectChainSlot(job.effectId, useLast == 0, rate, 0, nullptr);
     if (job.chain == nullptr || *job.chain == nullptr) return false;
     if (job.effectId == kFxResampleChainId) {
-      CAudioEffect* first = (*job.chain)->FindEffect(0, 8);
+      // The container itself stands first; a search for the first active
+      // effect would descend into it and answer its first leaf instead.
+      auto* chain = dynamic_cast<CAudioEffChain*>(*job.chain);
+      CAudioEffect* first = chain != nullptr ? chain->MemberAt(0) : nullptr;
       if (useLast && (first == nullptr || first->GetEffectId() != 150)) return false;
     }
     if (!useLast && ChainDialog() && !ChainDialog()(project, *job.chain, job.effectId)) return false;

@@ -151,6 +151,11 @@ ProjektInfo* FindProjekt(const char* name, int which, int options, const char* f
   return nullptr;
 }
 
+std::string MakeNumberedProjektFileName(const ProjektInfo* project, int number, const char* ext) {
+  const std::string name = project != nullptr ? project->pi_Name : "";
+  return Base(name) + "_" + std::to_string(number) + (ext != nullptr ? ext : "");
+}
+
 int MakeUniqueOpenName(const std::string& folder, std::string& name, int which) {
   if (FindProjekt(name.c_str(), which, 0, folder.empty() ? nullptr : folder.c_str()) == nullptr) {
     return 0;

@@ -15,6 +15,9 @@ namespace rx {
 // full path).
 ProjektInfo* FindProjekt(const char* name, int which, int options, const char* folder);
 int MakeUniqueOpenName(const std::string& folder, std::string& name, int which);
+// The file name of `project` (extension removed) with the running number
+// and `ext`: "take_0.HDP" for number 0. No check is made.
+std::string MakeNumberedProjektFileName(const ProjektInfo* project, int number, const char* ext);
 ProjektInfo* GetClipProjekt(int kind);
 int IsClipProjekt(const ProjektInfo* project);
 ProjektInfo* CreateClipProjekt(ProjektInfo* source, int64_t length, int32_t tracks);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/chains/effect_chain.h"
 #include "effects/dsp/declip_offline.h"
 #include "effects/services/cached_chains.h"
 #include "effects/tests/test_effects.h"
@@ -365,6 +366,40 @@ TEST_F(FxApplyTest, AResamplingChainReplacesTheRangeByItsLongerOrShorterResult) 
     SetFxStoredSpeedFactor(nullptr);
     CloseAllProjekte(0);
   }
+}
+
+// The resampling chain holds the tempo/pitch/resample container, a chain
+// of its own whose first leaf is another effect.
+class ContainerStandIn : public CCompoundEffChain {
+ public:
+  explicit ContainerStandIn(const TAFXStreamInfo* s) : CCompoundEffChain(150, 0, 0x3, s) {
+    AppendEffect(new NegatingEq(s));
+  }
+  AudioEffectId GetEffectId(int = 0) override { return 150; }
+};
+
+// With the last settings the resampling chain runs when its first member is
+// the container, and not at all when no chain was set up yet.
+TEST_F(FxApplyTest, TheResamplingChainRunsWithTheLastSettings) {
+  RegisterAudioEffectConstructor(150, [](AudioEffectId, const TAFXStreamInfo* s) -> CAudioEffect* {
+    return new ContainerStandIn(s);
+  });
+  int runs = 0;
+  FxProcessor old = SetFxProcessor(kFxChain, [&runs](const FxRunArgs& a) {
+    ++runs;
+    *a.factor = 1.0;
+    return 1;
+  });
+  ProjektInfo* w = DiskWave("last.wav", 4000);
+  w->pi_RangeInfo.ri_Left = 1000;
+  w->pi_RangeInfo.ri_Right = 2000;
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxChain, 1, kFxResampleChainId, 0, nullptr), 0);
+  EXPECT_EQ(runs, 0);
+  ASSERT_EQ(ApplyEffectDestructive(w, kFxChain, 0, kFxResampleChainId, 0, nullptr), 1);
+  ASSERT_EQ(runs, 1);
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxChain, 1, kFxResampleChainId, 0, nullptr), 1);
+  EXPECT_EQ(runs, 2);
+  SetFxProcessor(kFxChain, old);
 }
 
 TEST_F(FxApplyTest, EightBitMaterialIsRefusedForTheKindsThatNeedMore) {

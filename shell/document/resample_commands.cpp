@@ -13,6 +13,7 @@
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
 #include "io/services/project_io.h"
+#include "shell/view/caption_status.h"
 
 namespace rx {
 namespace {
@@ -66,6 +67,14 @@ void ReplaceObjectSource(ProjektInfo* arrangement, SampleInfo* track, PlayListEn
   NotifyObjectChanged(arrangement, nullptr, 1);
 }
 
+// A wave project into a new project; an arrangement shown as its wave
+// gets the converted sound as its material, and its caption the new rate.
+int ConvertWholeProject(ProjektInfo* project) {
+  if (ChangeSampleRateCommand(project, 1) == nullptr) return 0;
+  if (project->pi_Kind == kProjektVirtual) UpdateProjectCaption(project);
+  return 1;
+}
+
 }  // namespace
 
 bool IsResampleCommand(uint32_t id) { return id == 1559 || id == 1563 || id == 33310; }
@@ -76,7 +85,7 @@ int RunResampleCommand(ProjektInfo* project, uint32_t id) {
     case 1559:
       return OpenDSP4Dialog(project) != nullptr ? 1 : 0;
     case 1563:
-      return ChangeSampleRateCommand(project, 1) != nullptr ? 1 : 0;
+      return ConvertWholeProject(project);
     case 33310: {
       SampleInfo* track = nullptr;
       PlayListEntry* object = nullptr;
@@ -86,8 +95,9 @@ int RunResampleCommand(ProjektInfo* project, uint32_t id) {
         if (object && object->ple_PI) material = object->ple_PI;
         else object = nullptr;
       }
-      ProjektInfo* made = ChangeSampleRateCommand(material, object == nullptr ? 1 : 0);
-      if (made && object) ReplaceObjectSource(project, track, object, made);
+      if (object == nullptr) return ConvertWholeProject(project);
+      ProjektInfo* made = ChangeSampleRateCommand(material, 0);
+      if (made) ReplaceObjectSource(project, track, object, made);
       return made != nullptr ? 1 : 0;
     }
     default:

@@ -24,6 +24,9 @@
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_test_util.h"
 #include "engine/edit/arr_range_edits.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/marker_list.h"
+#include "engine/periphery/waveview.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
 #include "platform/ui/menu/cmdui.h"
@@ -183,6 +186,101 @@ TEST_F(ResampleCommands, TheObjectsSourceGetsAnotherRateAndUndoPutsItBack) {
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(now->ple_PI, source);
   EXPECT_EQ(now->ple_SourceOffset, 2000);
+}
+
+// An arrangement shown as its wave: 1563 and 33310 (nothing selected)
+// convert its whole sound and make the result its only material, at the
+// new rate, with its markers and length scaled, in one undo step. Two
+// objects make it render first. A conversion that fails (the same rate)
+// or a cancelled dialog leaves the arrangement as it was.
+TEST_F(ResampleCommands, AnArrangementShownAsItsWaveTakesItsSoundAtTheNewRate) {
+  const struct {
+    uint32_t command;
+    bool split;       // two objects: rendered before the conversion
+    const char* typed;  // null: the dialog is cancelled
+    int rate;         // 0: nothing is made
+  } cases[] = {{1563, false, "48000", 48000}, {33310, true, "22050", 22050}, {1563, true, "44100", 0},
+               {33310, false, nullptr, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed ? c.typed : "cancel") + (c.split ? " split" : ""));
+    ProjektInfo* wave = Ramp("tape", 44100, true);
+    ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->pi_Flags & kPiWaveView);
+    SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+    if (c.split) {
+      PlayListEntry* whole = ListFirstAs<PlayListEntry>(&track->si_Objects);
+      ASSERT_NE(SplitObjectAt(view, track, whole, 10000, 0, 0), nullptr);
+    }
+    MarkerListEntry* m = CreateMarkerListEntry();
+    m->ml_Kind = kEntryMarker;
+    m->ml_Position = m->ml_End = 22050;
+    ListAddTail(&view->pi_Markers[0], &m->node, &view->pi_MarkerCount[0], 0);
+    Windowed(view);
+    std::vector<std::pair<int64_t, int64_t>> before;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o))
+      before.emplace_back(o->ple_StartZeit, o->ple_EndZeit);
+    bridge_->bridge.ClearQuestions();
+    if (c.typed) {
+      AnswerRate(c.typed, CDSP8::kQuality3);
+    } else {
+      guard_ = std::make_unique<ui::testing::ModalGuard>(
+          [](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDCANCEL, 0); }, 5000);
+    }
+    const size_t told = Messages().size();
+    Send(c.command);
+    guard_.reset();
+    for (const auto& q : bridge_->bridge.Questions())  // no file is asked for
+      EXPECT_NE(q.kind, platform::ScriptedUserBridge::Asked::kFileDialog);
+    track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+    std::vector<PlayListEntry*> now;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) now.push_back(o);
+    if (c.rate == 0) {
+      EXPECT_EQ(Messages().size(), told);
+      EXPECT_EQ(view->pi_Rate, 44100);
+      EXPECT_EQ(view->pi_Length, 44100);
+      EXPECT_EQ(m->ml_Position, 22050);
+      ASSERT_EQ(now.size(), before.size());
+      for (size_t i = 0; i < now.size(); ++i) {
+        EXPECT_EQ(now[i]->ple_StartZeit, before[i].first);
+        EXPECT_EQ(now[i]->ple_EndZeit, before[i].second);
+        EXPECT_EQ(now[i]->ple_PI, wave);
+      }
+      CloseProjekt(view, 1);
+      CloseProjekt(wave, 1);
+      continue;
+    }
+    const int64_t length = static_cast<int64_t>(44100.0 * c.rate / 44100);
+    EXPECT_EQ(view->pi_Rate, c.rate);
+    EXPECT_EQ(track->si_Rate, c.rate);
+    EXPECT_EQ(view->pi_Length, length);
+    EXPECT_EQ(m->ml_Position, static_cast<int64_t>(22050.0f * static_cast<float>(c.rate / 44100.0)));
+    ASSERT_EQ(now.size(), 1u);
+    ProjektInfo* made = now[0]->ple_PI;
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, wave);
+    EXPECT_EQ(made->pi_Rate, c.rate);
+    EXPECT_EQ(made->pi_Length, length);
+    EXPECT_EQ(std::string(made->pi_Name).rfind("tape_", 0), 0u) << made->pi_Name;
+    EXPECT_EQ(now[0]->ple_StartZeit, 0);
+    EXPECT_EQ(now[0]->ple_EndZeit, length);
+    EXPECT_EQ(now[0]->ple_Colour, 0xC0C0C0u);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(view->pi_Window));
+    Send(32968);  // undo: the sound of the wave file again
+    track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+    EXPECT_EQ(view->pi_Rate, 44100);
+    EXPECT_EQ(view->pi_Length, 44100);
+    EXPECT_EQ(view->pi_MarkerCount[0], 1);
+    if (MarkerListEntry* back = ListFirstAs<MarkerListEntry>(&view->pi_Markers[0])) {
+      EXPECT_EQ(back->ml_Position, 22050);
+    }
+    PlayListEntry* first = ListFirstAs<PlayListEntry>(&track->si_Objects);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->ple_PI, made);
+    CloseProjekt(view, 1);
+    CloseProjekt(made, 1);
+    CloseProjekt(wave, 1);
+  }
 }
 
 // 1559: the "DSP 4" dialog's factor makes the "RESAMPLE" project.
