@@ -213,11 +213,10 @@ bool ResamplePass(ProjektInfo* target, ProjektInfo* source, int64_t left, int64_
   for (int n = 0; SampleInfo* s = Track(source, n); ++n) {
     SampleInfo* d = Track(target, n);
     if (!d) return false;
-    if (ratio > 1.0) {
-      ResampleSincUp(s, d, left, right, destStart, 0, 0, ratio, ResampleSettings.sincTaps);
-    } else {
-      ResampleSincDown(s, d, left, right, destStart, 0, 0, ratio, ResampleSettings.sincTaps);
-    }
+    // As many frames as the range has room for (rounded): the truncated
+    // count would leave its last frame unwritten.
+    ResampleSincFrames(s, d, left, right, destStart, OutFrames(right - left, ratio), 0, 0, ratio,
+                       ResampleSettings.sincTaps, ratio > 1.0);
     if (Aborted()) break;
   }
   return true;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/base/files.h"
+#include "platform/base/writefault.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool IsWholeWave(int fd, int64_t size) {
 bool SyncPath(const std::string& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
+  const bool ok = rx::platform::SyncFd(fd) == 0;
   return ::close(fd) == 0 && ok;
 }
 
@@ -68,7 +69,9 @@ PatchReplaceResult ReplaceWaveWithPatchedCopy(const std::string& wavePath) {
   if (fd < 0) return PatchReplaceResult::kNoCopy;
   const int64_t size = ::lseek(fd, 0, SEEK_END);
   const bool whole = IsWholeWave(fd, size);
-  const bool synced = whole && ::fsync(fd) == 0;
+  // Through the program's sync, so a disk that refuses the delayed writes
+  // is seen here as everywhere else.
+  const bool synced = whole && rx::platform::SyncFd(fd) == 0;
   ::close(fd);
   if (!whole) return PatchReplaceResult::kBadCopy;
   if (!synced) return PatchReplaceResult::kSyncFailed;

@@ -152,6 +152,11 @@ Dspc4Plan PlanDspc4Stretch(int64_t length, double ratio, int32_t sampleRate, int
     p.windowLength = c == 4096 ? 4095 : c == 256 ? 1023 : 2 * c - 1;
   else
     p.windowLength = c == 2048 ? 2047 : c == 256 ? 1023 : c == 128 ? 511 : 2 * c - 1;
+  // A range shorter than two grains gets grains of half its length (even):
+  // longer ones would read silence past its end and leave a gap there, and
+  // a grain as long as the range could not move to match the one before.
+  if (length < 2 * (static_cast<int64_t>(p.windowLength) + 1))
+    p.windowLength = static_cast<int32_t>(std::max<int64_t>(2, (length / 2) & ~int64_t{1}) - 1);
   p.half = (p.windowLength - 1) / 2;
   p.grainLength = p.windowLength + 1;
   p.outputHop = p.grainLength / 2;

@@ -17,7 +17,7 @@ struct Dspc4Plan {
   int64_t outLength = 0;     // trunc(length x ratio + 0.5)
   double stretch = 1.0;      // outLength / length
   int32_t blockLength = 0;   // C: the quality's block (halved below 30 kHz)
-  int32_t windowLength = 0;  // u, odd
+  int32_t windowLength = 0;  // u, odd; at most half of a short range
   int32_t half = 0;          // S = (u - 1) / 2
   int32_t grainLength = 0;   // u + 1: one Hann grain
   int32_t outputHop = 0;     // half a grain, so the Hann grains sum to 1

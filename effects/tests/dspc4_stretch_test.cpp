@@ -101,6 +101,39 @@ TEST(Dspc4Stretch, KeepsThePitch) {
   rx::ProcessRunFlag.store(before);
 }
 
+// A range shorter than one grain still has grains of its own length: a
+// grain reaching past the range would read silence there, and the stretched
+// output would end in a gap. Every stretch of the output keeps the tone's
+// level, at the qualities whose grains are longer than the range.
+TEST(Dspc4Stretch, RangesShorterThanAGrainEndWithoutAGap) {
+  const auto before = rx::ProcessRunFlag.load();
+  rx::ProcessRunFlag.store(1);
+  const int32_t rate = 44100;
+  const struct {
+    int64_t length;
+    int32_t quality;
+    double ratio;
+  } cases[] = {{600, 1, 1.5}, {600, 1, 2.0}, {2000, 5, 1.5}, {4000, 5, 2.0}, {3000, 3, 0.8}, {64, 1, 1.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " frames, quality " << c.quality << ", ratio " << c.ratio);
+    const Dspc4Plan plan = PlanDspc4Stretch(c.length, c.ratio, rate, c.quality);
+    EXPECT_EQ(plan.outLength, static_cast<int64_t>(static_cast<double>(c.length) * c.ratio + 0.5));
+    std::vector<float> out(static_cast<size_t>(plan.outLength), 0.0f);
+    ASSERT_TRUE(RunDspc4Stretch(
+        plan, c.length, [&](int64_t i) { return 0.5f * static_cast<float>(std::sin(2 * M_PI * 1000.0 * i / rate)); },
+        [&](int64_t j, float v) { out[static_cast<size_t>(j)] = v; }));
+    // Every stretch of a millisecond and a half (over a period of the tone)
+    // has the tone's level: 0.5 / sqrt(2), within a third.
+    const int64_t piece = std::min<int64_t>(66, plan.outLength / 2);
+    for (int64_t at = 0; at + piece <= plan.outLength; at += piece / 2) {
+      double energy = 0.0;
+      for (int64_t j = at; j < at + piece; ++j) energy += static_cast<double>(out[j]) * out[j];
+      ASSERT_GT(std::sqrt(energy / static_cast<double>(piece)), 0.5 / std::sqrt(2.0) * 0.66) << "at " << at;
+    }
+  }
+  rx::ProcessRunFlag.store(before);
+}
+
 namespace {
 
 class Dspc4Tracks : public ::testing::Test {

@@ -516,3 +516,41 @@ TEST_F(RangeProcessing, BeatMarkersAreAddedKeptDeletedAndPutBack) {
 }
 
 }  // namespace
+
+// The resample mode at ratios whose new length rounds up (5001 x 1.5 =
+// 7501.5 frames of room): every frame of the new range is written from the
+// range, also for ranges at the very start and end and of a few frames, so
+// no frame is left at zero and nothing clicks where the range meets what
+// follows it.
+TEST_F(RangeProcessing, ResampleModeFillsEveryFrameOfTheNewRange) {
+  const struct {
+    double ratio;
+    int64_t left, right;
+  } cases[] = {{1.5, 0, 5001},  {1.5, 20001, 25002}, {0.7, 0, 5001},     {0.7, 20001, 25002},
+               {1.5, 0, 3},     {1.5, 25001, 30000}, {0.7, 25001, 30000}, {1.25, 1000, 1002}};
+  for (int layout : {1, 2}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "layout " << layout << " ratio " << c.ratio << " range " << c.left << ".."
+                                      << c.right);
+      ProjektInfo* p = Sine(layout, 30000, 1000.0);
+      ASSERT_NE(p, nullptr);
+      const std::vector<float> before = Channel(p, 0);
+      float inStep = 0;
+      for (size_t i = 1; i < before.size(); ++i) inStep = std::max(inStep, std::fabs(before[i] - before[i - 1]));
+      Mark(p, c.left, c.right);
+      ResampleSettings.algorithm = 1;
+      ResampleSettings.mode = 1;
+      ResampleRatio = c.ratio;
+      ASSERT_EQ(Apply(p, 15), 1);
+      const int64_t len = c.right - c.left;
+      const int64_t grown = std::llround(static_cast<double>(len) * c.ratio);
+      ASSERT_EQ(p->pi_Length, 30000 - len + grown);
+      const std::vector<float> after = Channel(p, 0);
+      const int64_t end = std::min<int64_t>(c.left + grown + 1, p->pi_Length);
+      for (int64_t i = std::max<int64_t>(c.left, 1); i < end; ++i)
+        ASSERT_LE(std::fabs(after[i] - after[i - 1]), 2.0f * inStep) << i;
+      for (int64_t i = c.right; i < 30000; i += 7) ASSERT_EQ(after[i - len + grown], before[i]) << i;
+      CloseProjekt(p, 0);
+    }
+  }
+}

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "effects/resample/wave_patch.h"
+#include "platform/base/writefault.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ TEST(WavePatch, TheCopyReplacesTheWaveOnlyWhenWhole) {
     bool makeCopy;
     std::string copy;
     PatchReplaceResult result;
+    bool syncFails = false;  // the delayed writes find the disk full
   };
   const Case cases[] = {
       {"no copy", false, "", PatchReplaceResult::kNoCopy},
@@ -53,13 +55,16 @@ TEST(WavePatch, TheCopyReplacesTheWaveOnlyWhenWhole) {
       {"cut short (disk full)", true, good.substr(0, good.size() - 10), PatchReplaceResult::kBadCopy},
       {"not a wave", true, std::string(600, 'x'), PatchReplaceResult::kBadCopy},
       {"no data chunk", true, noData, PatchReplaceResult::kBadCopy},
+      {"whole, but its writes never reach the disk", true, good, PatchReplaceResult::kSyncFailed, true},
       {"whole", true, good, PatchReplaceResult::kOk},
   };
   for (const Case& c : cases) {
     Put(wave, original);
     std::filesystem::remove(PatchedCopyPath(wave));
     if (c.makeCopy) Put(PatchedCopyPath(wave), c.copy);
+    if (c.syncFails) rx::platform::ArmSyncFault();
     EXPECT_EQ(ReplaceWaveWithPatchedCopy(wave), c.result) << c.what;
+    rx::platform::ClearSyncFault();
     if (c.result == PatchReplaceResult::kOk) {
       EXPECT_EQ(Slurp(wave), good) << c.what;
       EXPECT_FALSE(std::filesystem::exists(PatchedCopyPath(wave))) << c.what;

@@ -55,6 +55,8 @@ BOOL CScaleTune::OnInitDialog() {
   HWND d = GetSafeHwnd();
   for (const char* n : kRootNames) ::SendDlgItemMessage(d, kRoot, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
   for (const char* n : kTypeNames) ::SendDlgItemMessage(d, kType, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n));
+  if (set_) opened_ = *set_;
+  if (edited_) openedEdited_ = *edited_;
   if (set_) {
     ::SendDlgItemMessage(d, kRoot, CB_SETCURSEL, static_cast<WPARAM>(set_->root), 0);
     ::SendDlgItemMessage(d, kType, CB_SETCURSEL, static_cast<WPARAM>(set_->scaleType), 0);
@@ -92,4 +94,10 @@ BOOL CScaleTune::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
   }
   return rx::CBeautyDialog::OnCommand(wParam, lParam);
+}
+
+void CScaleTune::OnCancel() {
+  if (set_) *set_ = opened_;
+  if (edited_) *edited_ = openedEdited_;
+  rx::CBeautyDialog::OnCancel();
 }

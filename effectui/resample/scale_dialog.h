@@ -2,7 +2,8 @@
 // "ScaleTune": the keyboard of a scale set, a root and a type to choose,
 // and the keys to toggle by hand. The caller's set is edited in place; its
 // "edited" byte tells whether keys were toggled since the last root or
-// type. User-interface thread only.
+// type. Cancel puts both back as they were when the dialog opened.
+// User-interface thread only.
 #include <cstdint>
 
 #include "effects/resample/scale_set.h"
@@ -19,11 +20,14 @@ class CScaleTune : public rx::CBeautyDialog {
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnCancel() override;
 
  private:
   void ShowKeys();
   ScaleSet* set_;
   uint8_t* edited_;
+  ScaleSet opened_;
+  uint8_t openedEdited_ = 0;
 };
 
 // The semitone of key index 0..18.

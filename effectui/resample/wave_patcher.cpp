@@ -93,6 +93,8 @@ WavePatchResult RunWavePatch(ProjektInfo* project, ProjektInfo* wave, int32_t pa
     for (auto* m = rx::ListFirstAs<rx::MarkerListEntry>(&project->pi_Markers[0]); m; m = rx::ListNextAs(m))
       (void)rx::NewCursorEntry(wave, m->ml_Position, m->ml_Name != nullptr ? m->ml_Name : "", m->ml_Flags);
   }
+  const rx::RangeInfo range = wave->pi_RangeInfo;
+  const int32_t oldCode = wave->pi_PatchCode, oldLastCode = state.lastPatchCode;
   wave->pi_RangeInfo.ri_Left = wave->pi_RangeInfo.ri_Right = 0;
   wave->pi_PatchCode = patchCode;
   state.lastPatchCode = patchCode;
@@ -105,6 +107,10 @@ WavePatchResult RunWavePatch(ProjektInfo* project, ProjektInfo* wave, int32_t pa
   // The copy is written under a name of its own and appears whole or not
   // at all; until it replaced the file, the wave's own file is not touched.
   if (!rx::SaveProjektToFile(copy, wave)) {
+    // The wave stays open as it was: unpatched, so not marked as patched.
+    wave->pi_PatchCode = oldCode;
+    state.lastPatchCode = oldLastCode;
+    wave->pi_RangeInfo = range;
     state.running = false;
     Tell(kSaveFailedText, copy);
     return WavePatchResult::kSaveFailed;

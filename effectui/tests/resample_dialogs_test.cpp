@@ -431,4 +431,31 @@ TEST_F(ResampleDialogs, TheScaleKeyboardBuildsAndTogglesTheSet) {
   EXPECT_EQ(set.weight[9], 10.0f);  // the root's table weight
 }
 
+// Cancel after a new root, a new type and a toggled key leaves the
+// caller's set and its edited mark as they were.
+TEST_F(ResampleDialogs, TheScaleKeyboardsCancelChangesNothing) {
+  ScaleSet set;
+  set.root = 2;
+  set.scaleType = 0;
+  RebuildScaleSet(set);
+  ToggleScaleKey(set, 1);
+  const ScaleSet before = set;
+  uint8_t edited = 0;
+  Drive([&](HWND dlg) {
+    SendDlgItemMessage(dlg, CScaleTune::kRoot, CB_SETCURSEL, 9, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CScaleTune::kRoot, CBN_SELCHANGE), 0);
+    SendDlgItemMessage(dlg, CScaleTune::kType, CB_SETCURSEL, 1, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CScaleTune::kType, CBN_SELCHANGE), 0);
+    Click(dlg, CScaleTune::kKeys[9]);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  CScaleTune dialog(&set, &edited);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(set.root, before.root);
+  EXPECT_EQ(set.scaleType, before.scaleType);
+  EXPECT_EQ(set.inScale, before.inScale);
+  EXPECT_EQ(set.weight, before.weight);
+  EXPECT_EQ(edited, 0);
+}
+
 }  // namespace

@@ -665,6 +665,7 @@ TEST_F(StretchDialog, APatchRunKeepsTheWavesFileUntilTheCopyIsWhole) {
     ASSERT_NE(AddBeatMarker(wave, 1000), nullptr);
     wave->pi_RangeInfo.ri_Left = 100;
     wave->pi_RangeInfo.ri_Right = 200;
+    const int32_t lastCode = GetWavePatcherState().lastPatchCode;
     WavePatchResult r;
     if (c.passing >= 0) {
       platform::ScopedWriteFault full(c.passing, c.shortWrite);
@@ -689,6 +690,11 @@ TEST_F(StretchDialog, APatchRunKeepsTheWavesFileUntilTheCopyIsWhole) {
       EXPECT_TRUE(g_reopened.empty()) << c.what;
       EXPECT_FALSE(Messages().empty()) << c.what;
       EXPECT_FALSE(GetWavePatcherState().running) << c.what;
+      // Not patched, so not marked as patched, and the range is kept.
+      EXPECT_EQ(wave->pi_PatchCode, 0) << c.what;
+      EXPECT_EQ(GetWavePatcherState().lastPatchCode, lastCode) << c.what;
+      EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 100) << c.what;
+      EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 200) << c.what;
       CloseProjekt(wave, 0);
     }
   }
