@@ -55,6 +55,7 @@
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/dialogs/destruct_effect_options.h"
+#include "shell/dialogs/project_deletion.h"
 #include "shell/dialogs/time_units.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/cd_marker_commands.h"
@@ -731,6 +732,10 @@ constexpr OwnCommand kOwn[] = {
     {33799, 33799, [](ProjektInfo* p, uint32_t id) {
        if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
        return Writable(p, 0) ? CutRangeToClip(p, 15) : 0;
+     }},
+    {33782, 33782, [](ProjektInfo* p, uint32_t) {
+       RunDeleteProjectDialog(p);
+       return 1;
      }},
     {33809, 33809, [](ProjektInfo*, uint32_t) { return 1; }},  // the monitoring pause only
     {33890, 33890, [](ProjektInfo* p, uint32_t) {
