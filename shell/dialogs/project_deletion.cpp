@@ -34,21 +34,21 @@ constexpr int kTickColumnWidth = 55;
 
 void RegisterTemplates() {
   using namespace dlgt;
-  DialogTemplate t = Frame("Delete project", 360, 250);
+  DialogTemplate t = Frame("Delete project", 400, 250);
   t.items.push_back({"Static", 706, "Delete", 0, 0, 0, 0, 0});
   t.items.push_back({"Static", 707, "File", 0, 0, 0, 0, 0});
   t.items.push_back({"Static", 708, "Size", 0, 0, 0, 0, 0});
   Static(t, 4968, "Projects:", 6, 6, 200);
-  t.items.push_back({kListViewClass, kDeleteProjectList, "", 6, 16, 326, 70,
+  t.items.push_back({kListViewClass, kDeleteProjectList, "", 6, 16, 366, 70,
                      LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_VISIBLE | WS_BORDER | WS_TABSTOP});
-  t.items.push_back({"ComboBox", kDeleteProjectCombo, "", 6, 16, 326, 80, CBS_DROPDOWNLIST | WS_VSCROLL});
-  Push(t, kDeleteProjectSearch, "...", 336, 16, 18, 14);
+  t.items.push_back({"ComboBox", kDeleteProjectCombo, "", 6, 16, 366, 80, CBS_DROPDOWNLIST | WS_VSCROLL});
+  Push(t, kDeleteProjectSearch, "...", 376, 16, 18, 14);
   Static(t, 4969, "Used audio files:", 6, 92, 200);
-  t.items.push_back({kListViewClass, kDeleteFileList, "", 6, 102, 348, 100,
+  t.items.push_back({kListViewClass, kDeleteFileList, "", 6, 102, 388, 100,
                      LVS_REPORT | LVS_SHOWSELALWAYS | WS_VISIBLE | WS_BORDER | WS_TABSTOP});
-  Static(t, kDeleteStatus, "", 6, 208, 348, 10);
+  Static(t, kDeleteStatus, "", 6, 208, 388, 10);
   Push(t, kDeleteButton, "Delete", 6, 228, 60);
-  Push(t, IDOK, "Close", 294, 228, 60);
+  Push(t, IDOK, "Close", 334, 228, 60);
   Register(kDeleteProjectDialog, std::move(t));
 
   DialogTemplate w = Frame("Delete project", 300, 170);
@@ -77,8 +77,9 @@ bool IsArrangementFile(const std::string& path) {
   return ext == ".vip";
 }
 
-// The audio file's size with its continuation parts.
-int64_t AudioBytes(const std::string& path) {
+}  // namespace
+
+int64_t AudioFileBytes(const std::string& path) {
   std::vector<WaveFamilyFile> family;
   if (!IsPlainFile(path) || !ListWaveFileFamily(path, &family)) return 0;
   int64_t bytes = 0;
@@ -90,11 +91,13 @@ int64_t AudioBytes(const std::string& path) {
   return bytes;
 }
 
+namespace {
+
 std::vector<projectfile::ArrangementAudioFile> AudioFilesOf(const std::string& arrangement, bool* readable) {
   std::vector<projectfile::ArrangementAudioFile> files;
   std::string bytes;
   const bool ok = IsPlainFile(arrangement) && platform::ReadWholeFile(arrangement, bytes) &&
-                  projectfile::ListArrangementAudioFiles(bytes, arrangement, AudioBytes, &files);
+                  projectfile::ListArrangementAudioFiles(bytes, arrangement, AudioFileBytes, &files);
   if (readable) *readable = ok;
   return files;
 }
@@ -268,9 +271,11 @@ void CDeleteProjectDialog::UpdateDeleteTotals() {
   int64_t all = 0, ticked = 0;
   tickedCount_ = 0;
   for (const FileRow& f : files_) {
-    all += f.bytes / 1024 * 1024;
+    // Whole bytes: rounding each file down to kilobytes first made three
+    // files of 2.0 KB add up to 3.0 KB.
+    all += f.bytes;
     if (f.ticked) {
-      ticked += f.bytes / 1024 * 1024;
+      ticked += f.bytes;
       ++tickedCount_;
     }
   }

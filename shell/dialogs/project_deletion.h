@@ -91,6 +91,10 @@ class CDeleteProjectWarningDialog : public CBeautyDialog {
 // far as they exist and are regular files in the audio file's own folder.
 [[nodiscard]] std::vector<std::string> DeletableAudioFamily(const std::string& audioPath);
 
+// An audio file's size with its continuation parts (0 when it is no plain
+// file or cannot be opened).
+[[nodiscard]] int64_t AudioFileBytes(const std::string& audioPath);
+
 // Command 33782: runs the dialog on the document's project under the
 // modal guard. Its result is not used.
 void RunDeleteProjectDialog(ProjektInfo* project);

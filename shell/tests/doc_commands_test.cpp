@@ -3411,6 +3411,7 @@ TEST_F(DocCommandsTest, TheMarkedRangeBecomesAProjectInTheNamedFile) {
 #include "engine/projectfile/riff_bytes.h"
 #include "platform/ui/win/recentfiles.h"
 #include "shell/dialogs/project_deletion.h"
+#include "shell/services/storage_diskspace.h"
 
 namespace rx {
 namespace {
@@ -3540,13 +3541,16 @@ TEST_F(ProjectDeletionTest, DeletesTheArrangementAndTheTickedWavesOnlyAndNamesSh
   app_->m_pRecentFileList->Add(projectfile::ProjektFilePath(own).c_str());
   app_->m_pRecentFileList->Add(arrangement.c_str());
 
+  // Cancel after ticking the shared wave too: the warning names its user.
   struct Case {
-    bool confirm;
-    std::vector<std::string> gone, kept;
+    bool confirm, tickShared;
+    std::vector<std::string> warned, gone, kept;
   };
+  const std::string shared = P("proj/two.wav") + "   (still used by second.vip)";
   const Case cases[] = {
-      {false, {}, {"proj/song.vip", "proj/song_bak.vip", "proj/one.wav", "proj/two.wav", "other/three.wav"}},
-      {true,
+      {false, true, {arrangement, shared, P("proj/one.wav"), P("other/three.wav")}, {},
+       {"proj/song.vip", "proj/song_bak.vip", "proj/one.wav", "proj/two.wav", "other/three.wav"}},
+      {true, false, {arrangement, P("proj/one.wav"), P("other/three.wav")},
        {"proj/song.vip", "proj/song_bak.vip", "proj/one.wav", "other/three.wav"},
        {"proj/two.wav", "outside.wav", "target.wav", "proj/link.wav", "other/second.vip", "proj/one.wav0"}},
   };
@@ -3567,16 +3571,19 @@ TEST_F(ProjectDeletionTest, DeletesTheArrangementAndTheTickedWavesOnlyAndNamesSh
           d.Tick(RowOf(d, P("other/three.wav")), true);
           EXPECT_EQ(d.TickedCount(), 2);
           const std::string status = GetDlgItemString(d.GetSafeHwnd(), kDeleteStatus);
-          EXPECT_NE(status.find("Total memory requirement:"), std::string::npos) << status;
+          // Three waves of 2044 bytes, two of them ticked.
+          EXPECT_EQ(status, "Total memory requirement: " + FormatByteSize(3 * 2044) + " to erase: " +
+                                FormatByteSize(2 * 2044));
           if (const char* grab = std::getenv("RX_GRAB_SCREEN")) {
             ui::testing::Pump();
             (void)std::system((std::string("import -window root ") + grab + "-delete.png").c_str());
           }
+          if (c.tickShared) d.Tick(RowOf(d, P("proj/two.wav")), true);
           Press(d, kDeleteButton);
           EXPECT_EQ(d.Projects().size(), c.confirm ? 1u : 2u);
         },
         c.confirm);
-    EXPECT_EQ(warned_, (std::vector<std::string>{arrangement, P("proj/one.wav"), P("other/three.wav")}));
+    EXPECT_EQ(warned_, c.warned);
     for (const std::string& f : c.gone) EXPECT_FALSE(fs::exists(fs::symlink_status(P(f)))) << f;
     for (const std::string& f : c.kept) EXPECT_TRUE(fs::exists(fs::symlink_status(P(f)))) << f;
   }
@@ -3628,6 +3635,181 @@ TEST(ArrangementAudioFiles, OnlyPlainAbsoluteStoredPathsAreTrusted) {
       {"", ""},                   {"/a/b..wav", "/a/b..wav"},
   };
   for (const auto& [stored, trusted] : cases) EXPECT_EQ(projectfile::TrustedStoredPath(stored), trusted) << stored;
+}
+
+}  // namespace
+}  // namespace rx
+
+#include "engine/edit/wave_chunks.h"
+#include "platform/ui/win/shell.h"
+#include "shell/dialogs/project_properties.h"
+
+namespace rx {
+namespace {
+
+class ProjectPropertiesTest : public ProjectDeletionTest {
+ protected:
+  void SetUp() override {
+    ProjectDeletionTest::SetUp();
+    ui::win::SetDesktopLauncher([this](const std::vector<std::string>& argv) {
+      launched_.push_back(argv.empty() ? std::string() : argv.back());
+      return 0u;
+    });
+  }
+  void TearDown() override {
+    ui::win::SetDesktopLauncher({});
+    ProjectDeletionTest::TearDown();
+  }
+  // The project's folder is the test's own.
+  ProjektInfo* InFolder(ProjektInfo* p, const std::string& folder) {
+    std::snprintf(p->pi_Folder, sizeof p->pi_Folder, "%s", folder.c_str());
+    return p;
+  }
+  // Runs `command`; `act` sees each page that opens (and its dialog) and
+  // ends it. Returns the templates of the pages, in order.
+  std::vector<UINT> RunPages(uint32_t command,
+                             const std::function<void(CVirtualProjectInformation&, HWND)>& act) {
+    std::vector<UINT> pages;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      auto* dialog = dynamic_cast<CVirtualProjectInformation*>(CWnd::FromHandlePermanent(h));
+      if (dialog == nullptr) {
+        ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      pages.push_back(dialog->TemplateId());
+      act(*dialog, h);
+    });
+    EXPECT_TRUE(Enabled(command));
+    Send(command);
+    for (int i = 0; i < 5; ++i) ui::testing::Pump();  // a posted page command opens the next page
+    ui::win::SetModalLoopHook({});
+    return pages;
+  }
+  static void Click(HWND h, int id) { ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+  std::vector<std::string> launched_;
+};
+
+// Each command opens its page; a page button keeps the page's values and
+// opens the other page, Cancel there ends the walk.
+TEST_F(ProjectPropertiesTest, EachCommandOpensItsPageAndThePageButtonsWalkOn) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("pages", 1000)), P("proj"));
+  const std::pair<uint32_t, UINT> cases[] = {{33019, kProjectInfoPage}, {33928, kProjectStatusPage},
+                                             {33927, kProjectOptionsPage}, {33000, kProjectOptionsPage}};
+  for (const auto& [command, page] : cases) {
+    SCOPED_TRACE(command);
+    const auto pages = RunPages(command, [](CVirtualProjectInformation&, HWND h) {
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(pages, std::vector<UINT>{page});
+  }
+  // Options: tick Mono, go to Info (the flag is kept), cancel there.
+  int step = 0;
+  const auto pages = RunPages(33927, [&](CVirtualProjectInformation& d, HWND h) {
+    if (step++ == 0) {
+      ::SendDlgItemMessage(h, 280, BM_SETCHECK, BST_CHECKED, 0);
+      EXPECT_EQ(d.pageMode, 1);
+      Click(h, 3821);
+    } else {
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    }
+  });
+  EXPECT_EQ(pages, (std::vector<UINT>{kProjectOptionsPage, kProjectInfoPage}));
+  EXPECT_NE(p->pi_Flags & 0x40u, 0u) << "the Options page's values were kept before the Info page opened";
+}
+
+// The Info page: OK replaces the INFO texts and writes the text comment
+// with its zero byte; an empty comment makes no file, an existing one is
+// emptied to one zero byte; Cancel keeps everything.
+TEST_F(ProjectPropertiesTest, TheInfoPageStoresTheTextsAndTheCommentFile) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("song", 1000)), P("proj"));
+  SetInfoText(p, 0, "Old name");
+  const std::string asc = P("proj/song.ASC");
+  struct Case {
+    const char* name;
+    const char* comment;
+    bool ok;
+    const char* wantName;
+    bool wantFile;
+    std::string wantBytes;
+  };
+  const Case cases[] = {
+      {"Kept", "", false, "Old name", false, ""},
+      {"No comment, no file", "", true, "New name", false, ""},
+      {"Comment", "Side A, 1972", true, "New name", true, std::string("Side A, 1972") + '\0'},
+      {"Cancelled", "other", false, "New name", true, std::string("Side A, 1972") + '\0'},
+      {"Emptied", "", true, "", true, std::string(1, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)RunPages(33019, [&](CVirtualProjectInformation&, HWND h) {
+      ::SetDlgItemText(h, 308, std::string(c.name) == "Emptied" ? "" : "New name");
+      ::SetDlgItemText(h, 306, "Artist");
+      ::SetDlgItemText(h, kCommentEdit, c.comment);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    EXPECT_STREQ(p->pi_InfoTexts[0] ? p->pi_InfoTexts[0] : "", c.wantName);
+    EXPECT_EQ(fs::exists(asc), c.wantFile);
+    std::string bytes;
+    if (c.wantFile) {
+      ASSERT_TRUE(platform::ReadWholeFile(asc, bytes));
+      EXPECT_EQ(bytes, c.wantBytes);
+    }
+  }
+  EXPECT_STREQ(p->pi_InfoTexts[8], "Artist");
+  // The comment comes back into the page.
+  ASSERT_EQ(platform::WriteFileAtomically(asc, std::string("Back") + '\0'), platform::FileResult::kOk);
+  std::string shown;
+  (void)RunPages(33019, [&](CVirtualProjectInformation&, HWND h) {
+    shown = GetDlgItemString(h, kCommentEdit);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(shown, "Back");
+}
+
+// The Status page of an arrangement lists the waves it uses, those in its
+// folder by relative name and the others under the outside header; the
+// report names every wave and, for an arrangement, the objects. A wave
+// project's page has no mixer button.
+TEST_F(ProjectPropertiesTest, TheStatusPageListsTheUsedWavesAndWritesTheReport) {
+  ProjektInfo* inside = InFolder(Ramp("inside", 44100), P("proj"));
+  ProjektInfo* outside = InFolder(Ramp("away", 44100), P("other"));
+  ProjektInfo* vip = InFolder(Windowed(Arrangement("arr", 1, 44100, 88200)), P("proj"));
+  (void)edittest::PlaceObject(vip, inside, 0, 0, 0, 1000, false);
+  (void)edittest::PlaceObject(vip, outside, 0, 20000, 0, 1000, false);
+  std::vector<std::string> lines;
+  std::string report;
+  (void)RunPages(33928, [&](CVirtualProjectInformation& d, HWND h) {
+    lines = d.WaveLines();
+    EXPECT_EQ(GetDlgItemString(h, 258), "2");
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, 3819)));
+    report = d.WriteProjektFileList();
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  const std::string inName = projectfile::ProjektFilePath(inside), outName = projectfile::ProjektFilePath(outside);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].rfind(inName.substr(std::string(P("proj/")).size()), 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "[outside project folder]");
+  EXPECT_EQ(lines[3].rfind(outName, 0), 0u) << lines[3];
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(launched_, std::vector<std::string>{report}) << "the report is opened";
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(report, text));
+  EXPECT_NE(text.find(" - File List\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Objects: 2\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  1.  \"" + inName + "\""), std::string::npos) << text;
+  EXPECT_NE(text.find("  2.  \"" + outName + "\""), std::string::npos) << text;
+
+  ProjektInfo* wave = InFolder(Windowed(Ramp("wave", 1000)), P("proj"));
+  (void)RunPages(33928, [&](CVirtualProjectInformation& d, HWND h) {
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, 3819))) << "no mixer page for a wave project";
+    const std::string r = d.WriteProjektFileList();
+    ASSERT_TRUE(platform::ReadWholeFile(r, text));
+    EXPECT_EQ(text.find("Objects:"), std::string::npos);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)wave;
 }
 
 }  // namespace
