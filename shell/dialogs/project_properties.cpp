@@ -42,9 +42,14 @@ constexpr UINT kPageCommands[5] = {kCmdProjectOptions, kCmdProjectStatus, kCmdMi
 constexpr const char* kInfoCaptions[9] = {"Name",     "Comment",    "Subject",   "Keywords", "Software",
                                           "Engineer", "Technician", "Copyright", "Artist"};
 
+// From the top: Options, Mixer, Media, Info, Status; without the mixer page
+// the last three move up one place each.
 void PageButtons(dlgt::DialogTemplate& t) {
   const char* names[5] = {"Options", "Status", "Mixer", "Media", "Info"};
-  for (int i = 0; i < 5; ++i) dlgt::Push(t, kPageButtons[i], names[i], 4, static_cast<short>(6 + i * 18), 44, 14);
+  const int places[5] = {0, 4, 1, 2, 3};
+  for (int i = 0; i < 5; ++i) {
+    dlgt::Push(t, kPageButtons[i], names[i], 4, static_cast<short>(6 + places[i] * 18), 44, 14);
+  }
 }
 
 void RegisterTemplates() {
@@ -84,11 +89,11 @@ void RegisterTemplates() {
     Static(t, 4830, "Used audio files:", 56, 94, 100);
     t.items.push_back({"ListBox", kUsedWaveList, "", 56, 104, 318, 100,
                        LBS_NOTIFY | LBS_USETABSTOPS | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL});
-    Static(t, 4831, "Total:", 56, 208, 40);
-    Static(t, kUsedWaveTotal, "", 100, 208, 80);
-    Push(t, kWriteFileList, "Write to Document...", 200, 206, 80);
-    Push(t, 114, "Show", 284, 206, 42);
-    Push(t, 115, "Select users", 330, 206, 44);
+    Static(t, 4831, "Total:", 300, 94, 24);
+    Static(t, kUsedWaveTotal, "", 326, 94, 48);
+    Push(t, kWriteFileList, "Write to Document...", 56, 208, 110);
+    Push(t, 114, "Show", 172, 208, 60);
+    Push(t, 115, "Select users", 238, 208, 80);
     OkCancel(t, 230);
     Register(kProjectStatusPage, std::move(t));
   }
@@ -230,7 +235,7 @@ void CVirtualProjectInformation::ArrangeProjectPageButtons() {
   HWND d = GetSafeHwnd();
   if (project->pi_Kind == kProjektVirtual && !IsLinkedArrangement(project)) return;
   // No mixer page for a wave project: the buttons below move up one place.
-  RECT places[5] = {};
+  RECT places[5] = {};  // by the order of kPageButtons
   for (int i = 0; i < 5; ++i) {
     if (HWND c = ::GetDlgItem(d, kPageButtons[i])) {
       ::GetWindowRect(c, &places[i]);

@@ -3677,6 +3677,11 @@ class ProjectPropertiesTest : public ProjectDeletionTest {
         return;
       }
       pages.push_back(dialog->TemplateId());
+      if (const char* grab = std::getenv("RX_GRAB_SCREEN")) {
+        ui::testing::Pump();
+        (void)std::system(
+            (std::string("import -window root ") + grab + "-" + std::to_string(dialog->TemplateId()) + ".png").c_str());
+      }
       act(*dialog, h);
     });
     EXPECT_TRUE(Enabled(command));
