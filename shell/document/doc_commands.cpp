@@ -56,6 +56,8 @@
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/dialogs/destruct_effect_options.h"
+#include "shell/dialogs/project_deletion.h"
+#include "shell/dialogs/project_properties.h"
 #include "shell/dialogs/time_units.h"
 #include "shell/document/doc_command_table.h"
 #include "shell/document/cd_marker_commands.h"
@@ -735,6 +737,24 @@ constexpr OwnCommand kOwn[] = {
     {33799, 33799, [](ProjektInfo* p, uint32_t id) {
        if (IsVirtual(p)) return RunArrangementClipCommand(p, static_cast<int>(id));
        return Writable(p, 0) ? CutRangeToClip(p, 15) : 0;
+     }},
+    // The properties pages: Info, Status, Options (the attached text is the
+    // Options page's command as well).
+    {33000, 33000, [](ProjektInfo* p, uint32_t id) {
+       ShowProjektInformation(p, static_cast<int>(id), 0);
+       return 1;
+     }},
+    {33019, 33019, [](ProjektInfo* p, uint32_t id) {
+       ShowProjektInformation(p, static_cast<int>(id), 0);
+       return 1;
+     }},
+    {33927, 33928, [](ProjektInfo* p, uint32_t id) {
+       ShowProjektInformation(p, static_cast<int>(id), 0);
+       return 1;
+     }},
+    {33782, 33782, [](ProjektInfo* p, uint32_t) {
+       RunDeleteProjectDialog(p);
+       return 1;
      }},
     {33809, 33809, [](ProjektInfo*, uint32_t) { return 1; }},  // the monitoring pause only
     {33890, 33890, [](ProjektInfo* p, uint32_t) {

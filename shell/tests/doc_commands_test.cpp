@@ -3413,3 +3413,418 @@ TEST_F(DocCommandsTest, TheMarkedRangeBecomesAProjectInTheNamedFile) {
 
 }  // namespace
 }  // namespace rx
+
+#include "engine/projectfile/arrangement_audio_files.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/projectfile/project_records.h"
+#include "engine/projectfile/riff_bytes.h"
+#include "platform/ui/win/recentfiles.h"
+#include "shell/dialogs/project_deletion.h"
+#include "shell/services/storage_diskspace.h"
+
+namespace rx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small arrangement file: its stored size and one "file" chunk per
+// entry (folder, name, full path as the program stores them).
+struct StoredEntry {
+  std::string folder, name, full;
+};
+void WriteArrangementFile(const std::string& path, const std::vector<StoredEntry>& entries, int64_t storedSize) {
+  projectfile::RiffWriter w;
+  w.BeginForm("WOLB");
+  projectfile::ProjectInfoChunk info;
+  info.SetI64(projectfile::ProjectInfoChunk::kDataBytes, storedSize);
+  w.Chunk("PROI", info.b.data(), info.b.size());
+  w.BeginList("phys");
+  for (const StoredEntry& e : entries) {
+    projectfile::FileEntryChunk f;
+    std::memcpy(&f.b[projectfile::FileEntryChunk::kFolder], e.folder.data(), std::min<size_t>(e.folder.size(), 129));
+    std::memcpy(&f.b[projectfile::FileEntryChunk::kName], e.name.data(), std::min<size_t>(e.name.size(), 127));
+    std::memcpy(&f.b[projectfile::FileEntryChunk::kFullPath], e.full.data(), std::min<size_t>(e.full.size(), 259));
+    w.Chunk("file", f.b.data(), f.b.size());
+  }
+  ASSERT_TRUE(w.End());
+  ASSERT_TRUE(w.End());
+  ASSERT_EQ(platform::WriteFileAtomically(path, w.Bytes()), platform::FileResult::kOk);
+}
+
+// A mono 16-bit wave of `frames` silent frames.
+void WriteWave(const std::string& path, uint32_t frames) {
+  std::string b = "RIFF____WAVEfmt ";
+  const auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  const auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
+  b += "data";
+  u32(frames * 2);
+  b.append(frames * 2, '\0');
+  const uint32_t riff = static_cast<uint32_t>(b.size() - 8);
+  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>(riff >> (8 * i));
+  ASSERT_EQ(platform::WriteFileAtomically(path, b), platform::FileResult::kOk);
+}
+
+class ProjectDeletionTest : public DocCommandsTest {
+ protected:
+  void SetUp() override {
+    DocCommandsTest::SetUp();
+    root_ = fs::path(platform::TempFolder()) / ("rx-delete-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "proj");
+    fs::create_directories(root_ / "other");
+    app_->m_pRecentFileList = new CRecentFileList(ID_FILE_MRU_FIRST, "Recent File List", "File%d", 8);
+  }
+  void TearDown() override {
+    fs::remove_all(root_);
+    DocCommandsTest::TearDown();
+  }
+  std::string P(const std::string& rel) const { return (root_ / rel).string(); }
+  // Opens the dialog by its command; `act` runs inside it.
+  void RunDialog(const std::function<void(CDeleteProjectDialog&)>& act, bool confirm) {
+    ui::win::SetModalLoopHook([&](HWND h) {
+      if (::GetDlgItem(h, kDeleteProjectList) != nullptr) {
+        auto* dialog = dynamic_cast<CDeleteProjectDialog*>(CWnd::FromHandlePermanent(h));
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+        ::SendMessage(h, WM_COMMAND, IDOK, 0);
+      } else {
+        HWND list = ::GetDlgItem(h, kDeleteFileList);
+        warned_.clear();
+        const int n = static_cast<int>(::SendMessage(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+          char line[600] = {};
+          ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+          warned_.push_back(line);
+        }
+        if (const char* grab = std::getenv("RX_GRAB_SCREEN")) {
+          ui::testing::Pump();
+          (void)std::system((std::string("import -window root ") + grab + "-warning.png").c_str());
+        }
+        ::SendMessage(h, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0);
+      }
+    });
+    ASSERT_TRUE(Enabled(33782));
+    Send(33782);
+    ui::win::SetModalLoopHook({});
+  }
+  static void Press(CDeleteProjectDialog& d, int id) {
+    ::SendMessage(d.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+  }
+  static int RowOf(const CDeleteProjectDialog& d, const std::string& path) {
+    for (size_t i = 0; i < d.Files().size(); ++i) {
+      if (d.Files()[i].path == path) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  fs::path root_;
+  std::vector<std::string> warned_;
+};
+
+// An arrangement using two waves beside it (one also used by a second
+// arrangement) and one in another folder; entries whose stored paths climb
+// out with "..", point through a link or lie nowhere are not offered.
+// Delete takes the arrangement, its backup and the ticked waves with their
+// companions; the shared wave is named and starts unticked; Cancel in the
+// warning deletes nothing.
+TEST_F(ProjectDeletionTest, DeletesTheArrangementAndTheTickedWavesOnlyAndNamesSharedOnes) {
+  ProjektInfo* own = Windowed(Arrangement("current", 1, 44100, 44100));
+  for (const char* w : {"proj/one.wav", "proj/two.wav", "other/three.wav", "outside.wav", "target.wav"}) {
+    WriteWave(P(w), 1000);
+  }
+  ASSERT_EQ(platform::WriteFileAtomically(P("proj/one.wav0"), "peaks"), platform::FileResult::kOk);  // no overview name: stays
+  fs::create_symlink(P("target.wav"), P("proj/link.wav"));
+  const std::string arrangement = P("proj/song.vip"), backup = P("proj/song_bak.vip");
+  WriteArrangementFile(arrangement,
+                       {{P("proj"), "one.HDP", ""},
+                        {"C:\\old", "two.wav", ""},
+                        {"", "three.wav", P("other/three.wav")},
+                        {"", "outside.wav", P("proj") + "/../outside.wav"},
+                        {"", "link.wav", P("proj/link.wav")},
+                        {"", "gone.wav", P("proj/gone.wav")}},
+                       5 << 20);
+  ASSERT_EQ(platform::WriteFileAtomically(backup, "backup"), platform::FileResult::kOk);
+  WriteArrangementFile(P("other/second.vip"), {{"", "two.wav", P("proj/two.wav")}}, 0);
+  app_->m_pRecentFileList->Add(P("other/second.vip").c_str());
+  app_->m_pRecentFileList->Add(projectfile::ProjektFilePath(own).c_str());
+  app_->m_pRecentFileList->Add(arrangement.c_str());
+
+  // Cancel after ticking the shared wave too: the warning names its user.
+  struct Case {
+    bool confirm, tickShared;
+    std::vector<std::string> warned, gone, kept;
+  };
+  const std::string shared = P("proj/two.wav") + "   (still used by second.vip)";
+  const Case cases[] = {
+      {false, true, {arrangement, shared, P("proj/one.wav"), P("other/three.wav")}, {},
+       {"proj/song.vip", "proj/song_bak.vip", "proj/one.wav", "proj/two.wav", "other/three.wav"}},
+      {true, false, {arrangement, P("proj/one.wav"), P("other/three.wav")},
+       {"proj/song.vip", "proj/song_bak.vip", "proj/one.wav", "other/three.wav"},
+       {"proj/two.wav", "outside.wav", "target.wav", "proj/link.wav", "other/second.vip", "proj/one.wav0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.confirm ? "Delete files" : "Cancel");
+    RunDialog(
+        [&](CDeleteProjectDialog& d) {
+          ASSERT_EQ(d.Projects().size(), 2u) << "the own arrangement is not offered";
+          EXPECT_EQ(d.Projects()[0].path, arrangement);
+          ASSERT_EQ(d.Files().size(), 3u);
+          EXPECT_EQ(d.Files()[0].path, P("proj/two.wav"));
+          EXPECT_EQ(d.Files()[1].path, P("proj/one.wav")) << ".HDP names its wave";
+          EXPECT_EQ(d.Files()[2].path, P("other/three.wav"));
+          EXPECT_FALSE(d.Files()[0].ticked) << "second.vip uses it";
+          EXPECT_EQ(d.Files()[0].usedBy, "second.vip");
+          EXPECT_TRUE(d.Files()[1].ticked);
+          EXPECT_FALSE(d.Files()[2].ticked) << "not beside the arrangement";
+          d.Tick(RowOf(d, P("other/three.wav")), true);
+          EXPECT_EQ(d.TickedCount(), 2);
+          const std::string status = GetDlgItemString(d.GetSafeHwnd(), kDeleteStatus);
+          // Three waves of 2044 bytes, two of them ticked.
+          EXPECT_EQ(status, "Total memory requirement: " + FormatByteSize(3 * 2044) + " to erase: " +
+                                FormatByteSize(2 * 2044));
+          if (const char* grab = std::getenv("RX_GRAB_SCREEN")) {
+            ui::testing::Pump();
+            (void)std::system((std::string("import -window root ") + grab + "-delete.png").c_str());
+          }
+          if (c.tickShared) d.Tick(RowOf(d, P("proj/two.wav")), true);
+          Press(d, kDeleteButton);
+          EXPECT_EQ(d.Projects().size(), c.confirm ? 1u : 2u);
+        },
+        c.confirm);
+    EXPECT_EQ(warned_, c.warned);
+    for (const std::string& f : c.gone) EXPECT_FALSE(fs::exists(fs::symlink_status(P(f)))) << f;
+    for (const std::string& f : c.kept) EXPECT_TRUE(fs::exists(fs::symlink_status(P(f)))) << f;
+  }
+  // The deleted arrangement left the recent files, the others stayed.
+  ASSERT_EQ(app_->m_pRecentFileList->GetSize(), 8);
+  std::vector<std::string> recent;
+  for (int i = 0; i < 8; ++i) {
+    if (!(*app_->m_pRecentFileList)[i].IsEmpty()) recent.emplace_back((*app_->m_pRecentFileList)[i]);
+  }
+  EXPECT_EQ(recent, (std::vector<std::string>{projectfile::ProjektFilePath(own), P("other/second.vip")}));
+}
+
+// A wave that vanished behind the dialog's back is passed over without a
+// message and the rest still goes; an arrangement added by the search
+// leaves the recent files as they were; an unreadable arrangement offers
+// nothing and cannot be deleted.
+TEST_F(ProjectDeletionTest, FilesThatCannotBeDeletedArePassedOverAndSearchedProjectsTouchNoRecentEntry) {
+  (void)Windowed(Arrangement("current", 1, 44100, 44100));
+  WriteWave(P("proj/a.wav"), 500);
+  WriteWave(P("proj/b.wav"), 500);
+  WriteArrangementFile(P("proj/found.vip"), {{P("proj"), "a.wav", ""}, {P("proj"), "b.wav", ""}}, 0);
+  ASSERT_EQ(platform::WriteFileAtomically(P("proj/broken.vip"), "RIFF\x10\0\0\0WOLBPROI"), platform::FileResult::kOk);
+  app_->m_pRecentFileList->Add(P("proj/broken.vip").c_str());
+  RunDialog(
+      [&](CDeleteProjectDialog& d) {
+        EXPECT_TRUE(d.Files().empty());
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), kDeleteButton)));
+        d.AddSearchedProject(P("proj/found.vip"));
+        ASSERT_EQ(d.Projects().size(), 2u);
+        EXPECT_EQ(d.Projects()[0].recentIndex, -1);
+        ASSERT_EQ(d.TickedCount(), 2);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), kDeleteButton)));
+        fs::remove(P("proj/a.wav"));
+        Press(d, kDeleteButton);
+      },
+      true);
+  EXPECT_FALSE(fs::exists(P("proj/found.vip")));
+  EXPECT_FALSE(fs::exists(P("proj/b.wav")));
+  EXPECT_TRUE(fs::exists(P("proj/broken.vip")));
+  EXPECT_EQ(std::string((*app_->m_pRecentFileList)[0]), P("proj/broken.vip"));
+}
+
+// Stored paths are used as they stand only when absolute and free of "."
+// and ".." parts.
+TEST(ArrangementAudioFiles, OnlyPlainAbsoluteStoredPathsAreTrusted) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/a/b.wav", "/a/b.wav"},   {"\\a\\b.wav", "/a/b.wav"}, {"/a/../b.wav", ""}, {"/a/./b.wav", ""},
+      {"a/b.wav", ""},            {"C:\\a\\b.wav", ""},       {"/a//b.wav", ""},  {"/a/", ""},
+      {"", ""},                   {"/a/b..wav", "/a/b..wav"},
+  };
+  for (const auto& [stored, trusted] : cases) EXPECT_EQ(projectfile::TrustedStoredPath(stored), trusted) << stored;
+}
+
+}  // namespace
+}  // namespace rx
+
+#include "engine/edit/wave_chunks.h"
+#include "platform/ui/win/shell.h"
+#include "shell/dialogs/project_properties.h"
+
+namespace rx {
+namespace {
+
+class ProjectPropertiesTest : public ProjectDeletionTest {
+ protected:
+  void SetUp() override {
+    ProjectDeletionTest::SetUp();
+    ui::win::SetDesktopLauncher([this](const std::vector<std::string>& argv) {
+      launched_.push_back(argv.empty() ? std::string() : argv.back());
+      return 0u;
+    });
+  }
+  void TearDown() override {
+    ui::win::SetDesktopLauncher({});
+    ProjectDeletionTest::TearDown();
+  }
+  // The project's folder is the test's own.
+  ProjektInfo* InFolder(ProjektInfo* p, const std::string& folder) {
+    std::snprintf(p->pi_Folder, sizeof p->pi_Folder, "%s", folder.c_str());
+    return p;
+  }
+  // Runs `command`; `act` sees each page that opens (and its dialog) and
+  // ends it. Returns the templates of the pages, in order.
+  std::vector<UINT> RunPages(uint32_t command,
+                             const std::function<void(CVirtualProjectInformation&, HWND)>& act) {
+    std::vector<UINT> pages;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      auto* dialog = dynamic_cast<CVirtualProjectInformation*>(CWnd::FromHandlePermanent(h));
+      if (dialog == nullptr) {
+        ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      pages.push_back(dialog->TemplateId());
+      if (const char* grab = std::getenv("RX_GRAB_SCREEN")) {
+        ui::testing::Pump();
+        (void)std::system(
+            (std::string("import -window root ") + grab + "-" + std::to_string(dialog->TemplateId()) + ".png").c_str());
+      }
+      act(*dialog, h);
+    });
+    EXPECT_TRUE(Enabled(command));
+    Send(command);
+    for (int i = 0; i < 5; ++i) ui::testing::Pump();  // a posted page command opens the next page
+    ui::win::SetModalLoopHook({});
+    return pages;
+  }
+  static void Click(HWND h, int id) { ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+  std::vector<std::string> launched_;
+};
+
+// Each command opens its page; a page button keeps the page's values and
+// opens the other page, Cancel there ends the walk.
+TEST_F(ProjectPropertiesTest, EachCommandOpensItsPageAndThePageButtonsWalkOn) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("pages", 1000)), P("proj"));
+  const std::pair<uint32_t, UINT> cases[] = {{33019, kProjectInfoPage}, {33928, kProjectStatusPage},
+                                             {33927, kProjectOptionsPage}, {33000, kProjectOptionsPage}};
+  for (const auto& [command, page] : cases) {
+    SCOPED_TRACE(command);
+    const auto pages = RunPages(command, [](CVirtualProjectInformation&, HWND h) {
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(pages, std::vector<UINT>{page});
+  }
+  // Options: tick Mono, go to Info (the flag is kept), cancel there.
+  int step = 0;
+  const auto pages = RunPages(33927, [&](CVirtualProjectInformation& d, HWND h) {
+    if (step++ == 0) {
+      ::SendDlgItemMessage(h, 280, BM_SETCHECK, BST_CHECKED, 0);
+      EXPECT_EQ(d.pageMode, 1);
+      Click(h, 3821);
+    } else {
+      ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+    }
+  });
+  EXPECT_EQ(pages, (std::vector<UINT>{kProjectOptionsPage, kProjectInfoPage}));
+  EXPECT_NE(p->pi_Flags & 0x40u, 0u) << "the Options page's values were kept before the Info page opened";
+}
+
+// The Info page: OK replaces the INFO texts and writes the text comment
+// with its zero byte; an empty comment makes no file, an existing one is
+// emptied to one zero byte; Cancel keeps everything.
+TEST_F(ProjectPropertiesTest, TheInfoPageStoresTheTextsAndTheCommentFile) {
+  ProjektInfo* p = InFolder(Windowed(Ramp("song", 1000)), P("proj"));
+  SetInfoText(p, 0, "Old name");
+  const std::string asc = P("proj/song.ASC");
+  struct Case {
+    const char* name;
+    const char* comment;
+    bool ok;
+    const char* wantName;
+    bool wantFile;
+    std::string wantBytes;
+  };
+  const Case cases[] = {
+      {"Kept", "", false, "Old name", false, ""},
+      {"No comment, no file", "", true, "New name", false, ""},
+      {"Comment", "Side A, 1972", true, "New name", true, std::string("Side A, 1972") + '\0'},
+      {"Cancelled", "other", false, "New name", true, std::string("Side A, 1972") + '\0'},
+      {"Emptied", "", true, "", true, std::string(1, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)RunPages(33019, [&](CVirtualProjectInformation&, HWND h) {
+      ::SetDlgItemText(h, 308, std::string(c.name) == "Emptied" ? "" : "New name");
+      ::SetDlgItemText(h, 306, "Artist");
+      ::SetDlgItemText(h, kCommentEdit, c.comment);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    EXPECT_STREQ(p->pi_InfoTexts[0] ? p->pi_InfoTexts[0] : "", c.wantName);
+    EXPECT_EQ(fs::exists(asc), c.wantFile);
+    std::string bytes;
+    if (c.wantFile) {
+      ASSERT_TRUE(platform::ReadWholeFile(asc, bytes));
+      EXPECT_EQ(bytes, c.wantBytes);
+    }
+  }
+  EXPECT_STREQ(p->pi_InfoTexts[8], "Artist");
+  // The comment comes back into the page.
+  ASSERT_EQ(platform::WriteFileAtomically(asc, std::string("Back") + '\0'), platform::FileResult::kOk);
+  std::string shown;
+  (void)RunPages(33019, [&](CVirtualProjectInformation&, HWND h) {
+    shown = GetDlgItemString(h, kCommentEdit);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(shown, "Back");
+}
+
+// The Status page of an arrangement lists the waves it uses, those in its
+// folder by relative name and the others under the outside header; the
+// report names every wave and, for an arrangement, the objects. A wave
+// project's page has no mixer button.
+TEST_F(ProjectPropertiesTest, TheStatusPageListsTheUsedWavesAndWritesTheReport) {
+  ProjektInfo* inside = InFolder(Ramp("inside", 44100), P("proj"));
+  ProjektInfo* outside = InFolder(Ramp("away", 44100), P("other"));
+  ProjektInfo* vip = InFolder(Windowed(Arrangement("arr", 1, 44100, 88200)), P("proj"));
+  (void)edittest::PlaceObject(vip, inside, 0, 0, 0, 1000, false);
+  (void)edittest::PlaceObject(vip, outside, 0, 20000, 0, 1000, false);
+  std::vector<std::string> lines;
+  std::string report;
+  (void)RunPages(33928, [&](CVirtualProjectInformation& d, HWND h) {
+    lines = d.WaveLines();
+    EXPECT_EQ(GetDlgItemString(h, 258), "2");
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, 3819)));
+    report = d.WriteProjektFileList();
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  const std::string inName = projectfile::ProjektFilePath(inside), outName = projectfile::ProjektFilePath(outside);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].rfind(inName.substr(std::string(P("proj/")).size()), 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "[outside project folder]");
+  EXPECT_EQ(lines[3].rfind(outName, 0), 0u) << lines[3];
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(launched_, std::vector<std::string>{report}) << "the report is opened";
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(report, text));
+  EXPECT_NE(text.find(" - File List\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Objects: 2\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  1.  \"" + inName + "\""), std::string::npos) << text;
+  EXPECT_NE(text.find("  2.  \"" + outName + "\""), std::string::npos) << text;
+
+  ProjektInfo* wave = InFolder(Windowed(Ramp("wave", 1000)), P("proj"));
+  (void)RunPages(33928, [&](CVirtualProjectInformation& d, HWND h) {
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, 3819))) << "no mixer page for a wave project";
+    const std::string r = d.WriteProjektFileList();
+    ASSERT_TRUE(platform::ReadWholeFile(r, text));
+    EXPECT_EQ(text.find("Objects:"), std::string::npos);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)wave;
+}
+
+}  // namespace
+}  // namespace rx
