@@ -82,6 +82,8 @@ bool IsType(const VisualisationSettings& r, std::initializer_list<int> types) {
 }  // namespace
 
 void SetAnalyserAccess(AnalyserAccess access) { Access() = std::move(access); }
+VisualisationSettings* ActiveAnalyserRecord() { return Active(); }
+void ApplyActiveAnalyser(int meter) { Apply(meter); }
 
 bool LoadVisualisationSetup(const std::string& path) {
   VisualisationSettings* active = Active();

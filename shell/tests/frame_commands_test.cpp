@@ -27,6 +27,7 @@
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/frame_commands.h"
 #include "shell/frame/switch_commands.h"
+#include "shell/frame/colour_commands.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/transport.h"
 #include "shell/settings/settings_groups.h"
@@ -622,6 +623,75 @@ TEST_F(SwitchCommandsTest, VideoWindowCommandsRefuse) {
     EXPECT_EQ(CheckOf(id), 0);
   }
   EXPECT_EQ(Settings().VideoHeight, height);
+}
+
+// Colour items: the dialog opens with the stored colour, OK stores the
+// choice, Cancel keeps the old one. An analyser colour goes to the window's
+// record and the window applies it; a view colour goes to the settings.
+TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
+  const ColourSet savedColours = Settings().Colours;
+  uint32_t proposed = 0;
+  int answer = 1;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind != ui::DialogQuestion::Kind::kColor) return 1;
+    proposed = q.color;
+    q.color = 0x123456;
+    return answer;
+  });
+  record_.type = 2;
+  const struct {
+    unsigned id;
+    uint32_t VisualisationSettings::*member;
+  } analyser[] = {{32995, &VisualisationSettings::gridColor}, {33856, &VisualisationSettings::peakColor2},
+                  {33858, &VisualisationSettings::peakColor0}, {33894, &VisualisationSettings::rmsColor}};
+  for (const auto& c : analyser) {
+    record_.*c.member = 0xABCDEF;
+    applied_.clear();
+    answer = 0;
+    Command(c.id);
+    EXPECT_EQ(record_.*c.member, 0xABCDEFu) << "cancelled " << c.id;
+    EXPECT_TRUE(applied_.empty());
+    answer = 1;
+    Command(c.id);
+    EXPECT_EQ(proposed, 0xABCDEFu) << c.id;
+    EXPECT_EQ(record_.*c.member, 0x123456u) << c.id;
+    EXPECT_EQ(applied_, std::vector<int>{0}) << c.id;
+  }
+  const struct {
+    unsigned id;
+    uint32_t ColourSet::*member;
+  } view[] = {{32930, &ColourSet::ForeGround}, {32965, &ColourSet::Grid}, {33233, &ColourSet::PanoramaRubberBands},
+              {33142, &ColourSet::TimeWindowBack}};
+  for (const auto& c : view) {
+    Settings().Colours.*c.member = 0x0000FF;
+    Command(c.id);
+    EXPECT_EQ(proposed, 0x0000FFu) << c.id;
+    EXPECT_EQ(Settings().Colours.*c.member, 0x123456u) << c.id;
+  }
+  Settings().Colours = savedColours;
+}
+
+// The analyser colour items are offered by the window's type.
+TEST_F(AnalyserCommandsTest, AnalyserColourItemsFollowTheType) {
+  const struct {
+    int type;
+    int32_t flags;
+    const char* palette;
+    unsigned id;
+    bool enabled;
+  } cases[] = {
+      {6, 0, "", 32996, false},  {3, 0, "", 32996, true},    {3, 0, "", 32997, false},  {3, 0x10, "", 32997, true},
+      {8, 0, "", 32997, true},   {2, 0, "", 33856, true},    {2, 0, "Fire", 33856, false}, {3, 0, "", 33857, false},
+      {3, 0x10, "", 33858, true}, {3, 0, "", 33894, false},  {0, 0, "", 32995, true},
+  };
+  for (const auto& c : cases) {
+    record_.type = c.type;
+    record_.flags = c.flags;
+    record_.palette = c.palette;
+    EXPECT_EQ(ui::win::IsCommandEnabled(frame_, c.id) != FALSE, c.enabled) << c.id << " type " << c.type;
+  }
+  SetAnalyserAccess({});
+  EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, 32995));
 }
 
 }  // namespace
