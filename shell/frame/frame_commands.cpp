@@ -13,6 +13,7 @@
 #include "platform/ui/win/cwnd.h"
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/colour_commands.h"
+#include "shell/frame/frame_openers.h"
 #include "shell/frame/switch_commands.h"
 #include "shell/frame/uni_toolbar.h"
 #include "shell/services/option_table.h"
@@ -401,7 +402,7 @@ bool IsFrameCommand(unsigned id) {
     case 33512: case 33513: case 33515: case 33516: case 33520: case 33522: case 33523: case 33525: case 33526:
     case kCmdToolbarStyle:
       return true;
-    default: return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id);
+    default: return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id) || IsOpenerCommand(id);
   }
 }
 
@@ -409,6 +410,7 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   if (IsAnalyserCommand(id)) return RunAnalyserCommand(id);
   if (IsSwitchCommand(id)) return RunSwitchCommand(id);
   if (IsColourCommand(id)) return RunColourCommand(id);
+  if (IsOpenerCommand(id)) return RunOpenerCommand(id);
   if (!IsFrameCommand(id)) return FALSE;
   if (RunMouseMode(id)) return TRUE;
   return RunBarCommand(id, bars) ? TRUE : FALSE;
@@ -418,6 +420,7 @@ BOOL UpdateFrameCommand(unsigned id, CCmdUI* update) {
   if (update != nullptr && IsAnalyserCommand(id)) return UpdateAnalyserCommand(id, update);
   if (update != nullptr && IsSwitchCommand(id)) return UpdateSwitchCommand(id, update);
   if (update != nullptr && IsColourCommand(id)) return UpdateColourCommand(id, update);
+  if (update != nullptr && IsOpenerCommand(id)) return UpdateOpenerCommand(id, update);
   if (update == nullptr || !IsFrameCommand(id)) return FALSE;
   if (UpdateMouseMode(id, update)) return TRUE;
   if (id == kCmdToolbarStyle) update->SetCheck(SettingsFlag(2, kFlags2NewBarStyle) ? 0 : 1);

@@ -28,6 +28,10 @@
 #include "shell/frame/frame_commands.h"
 #include "shell/frame/switch_commands.h"
 #include "shell/frame/colour_commands.h"
+#include "platform/base/folders.h"
+#include "platform/ui/win/shell.h"
+#include "shell/app/vel4_app.h"
+#include "shell/services/play_options_dialog.h"
 #include "engine/playback/dither.h"
 #include "engine/playback/transport.h"
 #include "shell/settings/settings_groups.h"
@@ -692,6 +696,79 @@ TEST_F(AnalyserCommandsTest, AnalyserColourItemsFollowTheType) {
   }
   SetAnalyserAccess({});
   EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, 32995));
+}
+
+// Commands whose dialog or service this version lacks say so and open
+// nothing; the others act from the main frame without any project.
+TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
+  const std::string refusal = " is not part of this version yet. Nothing was changed.";
+  const struct {
+    unsigned id;
+    const char* area;
+  } refused[] = {{33975, "Batch processing"}, {33060, "The synchronisation settings"},
+                 {42342, "The voice-over dialog"}, {33232, "The tip of the day"},
+                 {39822, "The automatic update"}, {33945, "The automatic parameter analysis"},
+                 {33759, "This wizard"}, {34271, "Online services"}};
+  const int before = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
+  for (const auto& c : refused) {
+    shown_.clear();
+    EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, c.id)) << c.id;
+    Command(c.id);
+    ASSERT_EQ(shown_.size(), 1u) << c.id;
+    EXPECT_EQ(shown_[0], std::string(c.area) + refusal);
+  }
+  EXPECT_EQ(Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts), before);
+
+  ASSERT_FALSE(IsPlayDialogOpen());
+  Command(5157);
+  EXPECT_TRUE(IsPlayDialogOpen());
+  Command(5157);
+  EXPECT_FALSE(IsPlayDialogOpen());
+  Command(32954);
+  EXPECT_TRUE(IsPlayDialogOpen());
+  Command(32954);
+  EXPECT_FALSE(IsPlayDialogOpen());
+
+  shown_.clear();
+  Command(32907);
+  EXPECT_EQ(Count(&SysBase->sb_PLProjekts), before + 1) << "a new arrangement";
+  EXPECT_TRUE(shown_.empty());
+
+  // No tutorial video is installed: the items are off.
+  for (unsigned id : {33783u, 33784u, 39828u}) EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, id)) << id;
+}
+
+// The manual opens through the desktop only when it is there.
+TEST_F(FrameCommandsTest, TheManualOpensOnlyWhenItExists) {
+  std::vector<std::vector<std::string>> started;
+  ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
+    started.push_back(argv);
+    return 100u;  // a started program
+  });
+  const std::string manual = platform::ProgramFolder() + "/manual.pdf";
+  ASSERT_FALSE(std::ifstream(manual).good()) << "a manual beside the tests";
+  Command(39694);
+  EXPECT_TRUE(started.empty());
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find(manual), std::string::npos);
+  std::ofstream(manual) << "%PDF-1.4\n";
+  files_.push_back(manual);
+  shown_.clear();
+  Command(39694);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].back(), manual);
+  EXPECT_TRUE(shown_.empty());
+  ui::win::SetDesktopLauncher({});
+}
+
+// "Restore original program settings" asks for the restart and closes the frame.
+TEST_F(FrameCommandsTest, RestoringDefaultsRequestsTheRestartAndCloses) {
+  RestartRequested = 0;
+  Command(42341);
+  EXPECT_EQ(RestartRequested & 1, 1u);
+  EXPECT_FALSE(::IsWindow(frame_->m_hWnd)) << "the frame closed";
+  RestartRequested = 0;
+  frame_ = nullptr;
 }
 
 }  // namespace
