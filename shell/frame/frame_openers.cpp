@@ -84,6 +84,10 @@ constexpr Row kRows[] = {
     {33944, Act::kRefuse, "The automatic parameter analysis"},
     {33945, Act::kRefuse, "The automatic parameter analysis"},
     {33943, Act::kRefuse, "The master effect chain"},
+    {33815, Act::kRefuse, "The colour set-up dialog"},
+    {33588, Act::kRefuse, "Restoring the default colours"},
+    {32950, Act::kRefuse, "The view font"},
+    {33141, Act::kRefuse, "The time display's font"},
 };
 
 const Row* FindRow(unsigned id) {
