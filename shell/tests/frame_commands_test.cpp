@@ -764,9 +764,10 @@ TEST_F(FrameCommandsTest, TheManualOpensOnlyWhenItExists) {
 // "Restore original program settings" asks for the restart and closes the frame.
 TEST_F(FrameCommandsTest, RestoringDefaultsRequestsTheRestartAndCloses) {
   RestartRequested = 0;
+  const HWND frame = frame_->m_hWnd;  // the closed frame deletes itself
   Command(42341);
   EXPECT_EQ(RestartRequested & 1, 1u);
-  EXPECT_FALSE(::IsWindow(frame_->m_hWnd)) << "the frame closed";
+  EXPECT_FALSE(::IsWindow(frame)) << "the frame closed";
   RestartRequested = 0;
   frame_ = nullptr;
 }
