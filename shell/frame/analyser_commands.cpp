@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/services/strings.h"
+#include "engine/services/unbuilt_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/dialogs/number_dialog.h"
 
@@ -12,6 +13,8 @@ namespace rx {
 namespace {
 
 enum AnalyserType { kOscillograph = 0, kPhase = 1, kPeakMeter = 2, kSpectroscope = 3, kSpectrogram = 4, kBitMeter = 8 };
+
+constexpr int32_t kFrozenBit = 0x01000000;
 
 AnalyserAccess& Access() {
   static AnalyserAccess a;
@@ -41,6 +44,18 @@ constexpr Preset kFalls[] = {{33850, 434, 0}, {33851, 868, 0}, {33854, 1736, 0}}
 constexpr Preset kHolds[] = {{33841, 500, 0}, {33840, 10000, 0}, {33848, -1, 0}};
 constexpr Preset kMinimums[] = {{33884, -10, 0}, {33715, -30, 0}, {33716, -60, 0}, {33717, -90, 0}};
 constexpr Preset kMaximums[] = {{33931, -6, 0}, {33718, 0, 0}, {33714, 6, 0}};
+// The analyser types by their items.
+constexpr Preset kTypes[] = {{33708, kOscillograph, 0}, {33709, kPhase, 0},       {33710, kPeakMeter, 0},
+                             {33711, kSpectroscope, 0}, {33719, kSpectrogram, 0}, {33969, 6, 0},
+                             {33970, 7, 0},             {33971, kBitMeter, 0},    {33984, 9, 0}};
+// Band combining (bits 0x60) and the two-bit choice (bits 0x300).
+constexpr Preset kCombining[] = {{33727, 0, 0}, {33728, 0x20, 0}, {33729, 0x40, 0}};
+constexpr Preset kChoice[] = {{33736, 0x100, 0}, {33737, 0x200, 0}, {33738, 0, 0}, {33739, 0x300, 0}};
+// Commands of the analyser windows themselves, which this version does not
+// have yet: the FFT parameters, another window, one more like the last,
+// the window on or off.
+constexpr unsigned kWindowCommands[] = {33958, 33837, 33838, 33275};
+constexpr unsigned kCmdReferencePeak = 39765;
 constexpr unsigned kCmdUserFall = 33853, kCmdUserResponse = 33862, kCmdUserHold = 33843, kCmdBands = 33863,
                    kCmdNoPalette = 33968;
 
@@ -67,6 +82,8 @@ bool IsType(const VisualisationSettings& r, std::initializer_list<int> types) {
 }  // namespace
 
 void SetAnalyserAccess(AnalyserAccess access) { Access() = std::move(access); }
+VisualisationSettings* ActiveAnalyserRecord() { return Active(); }
+void ApplyActiveAnalyser(int meter) { Apply(meter); }
 
 bool LoadVisualisationSetup(const std::string& path) {
   VisualisationSettings* active = Active();
@@ -94,13 +111,41 @@ bool IsAnalyserCommand(unsigned id) {
     if (t.id == id) return true;
   return Find(kResponses, id) || Find(kFalls, id) || Find(kHolds, id) || Find(kMinimums, id) ||
          Find(kMaximums, id) || id == kCmdUserFall || id == kCmdUserResponse || id == kCmdUserHold ||
-         id == kCmdBands || id == kCmdNoPalette;
+         id == kCmdBands || id == kCmdNoPalette || Find(kTypes, id) || Find(kCombining, id) || Find(kChoice, id) ||
+         id == kCmdReferencePeak || std::find(std::begin(kWindowCommands), std::end(kWindowCommands), id) !=
+                                        std::end(kWindowCommands);
 }
 
 BOOL RunAnalyserCommand(unsigned id) {
   if (!IsAnalyserCommand(id)) return FALSE;
+  if (std::find(std::begin(kWindowCommands), std::end(kWindowCommands), id) != std::end(kWindowCommands)) {
+    (void)RefuseUnbuiltCommand("The analyser windows", static_cast<int>(id));
+    return TRUE;
+  }
   VisualisationSettings* r = Active();
   if (r == nullptr) return TRUE;
+  if (const Preset* t = Find(kTypes, id)) {
+    if (r->type != t->value && Access().changeType) Access().changeType(t->value);
+    if (VisualisationSettings* now = Active()) now->flags &= ~kFrozenBit;
+    return TRUE;
+  }
+  if (const Preset* c = Find(kCombining, id)) {
+    r->flags = (r->flags & ~0x60) | c->value;
+    Apply(0);
+    return TRUE;
+  }
+  if (const Preset* c = Find(kChoice, id)) {
+    r->flags = (r->flags & ~0x300) | c->value;
+    Apply(0);
+    return TRUE;
+  }
+  if (id == kCmdReferencePeak) {
+    double v = r->referencePeak;
+    if (!Ask(&v, 1712, "Reference peak", 1713, "Please enter the reference peak")) return TRUE;
+    r->referencePeak = static_cast<float>(v);
+    Apply(1);
+    return TRUE;
+  }
   for (const FlagToggle& t : kToggles) {
     if (t.id != id) continue;
     r->flags ^= t.bit;
@@ -152,11 +197,24 @@ BOOL RunAnalyserCommand(unsigned id) {
 BOOL UpdateAnalyserCommand(unsigned id, CCmdUI* u) {
   if (u == nullptr || !IsAnalyserCommand(id)) return FALSE;
   const VisualisationSettings* r = Active();
+  const bool window = std::find(std::begin(kWindowCommands), std::end(kWindowCommands), id) != std::end(kWindowCommands);
+  if (window) {
+    // Enabled so that the user learns why nothing opens.
+    u->Enable(TRUE);
+    u->SetCheck(0);
+    return TRUE;
+  }
   if (r == nullptr) {
     u->Enable(FALSE);
     return TRUE;
   }
   bool check = false, enable = true;
+  const bool logBands = (r->flags & 0x10) != 0 && IsType(*r, {kSpectroscope, kSpectrogram});
+  if (const Preset* t = Find(kTypes, id)) check = r->type == t->value;
+  if (const Preset* c = Find(kCombining, id)) check = (r->flags & 0x60) == c->value, enable = logBands;
+  if (const Preset* c = Find(kChoice, id))
+    check = (r->flags & 0x300) == c->value, enable = IsType(*r, {kSpectroscope, kSpectrogram});
+  if (id == kCmdReferencePeak) enable = r->type == kPeakMeter;
   const bool meters = IsType(*r, {kPeakMeter, kSpectroscope});
   const bool notBits = r->type != kBitMeter;
   for (const FlagToggle& t : kToggles) {

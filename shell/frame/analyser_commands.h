@@ -22,6 +22,10 @@ struct AnalyserAccess {
   std::function<void(int type)> changeType;
 };
 void SetAnalyserAccess(AnalyserAccess access);
+// The record of the most recently used analyser window, null when none.
+[[nodiscard]] VisualisationSettings* ActiveAnalyserRecord();
+// That window takes its changed record (1 for meter settings).
+void ApplyActiveAnalyser(int meter);
 
 // Fall time is stored in milliseconds per 10 dB scaled by this factor.
 inline constexpr double kFallTimeScale = 0.868;

@@ -12,6 +12,9 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
 #include "shell/frame/analyser_commands.h"
+#include "shell/frame/colour_commands.h"
+#include "shell/frame/frame_openers.h"
+#include "shell/frame/switch_commands.h"
 #include "shell/frame/uni_toolbar.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
@@ -399,12 +402,15 @@ bool IsFrameCommand(unsigned id) {
     case 33512: case 33513: case 33515: case 33516: case 33520: case 33522: case 33523: case 33525: case 33526:
     case kCmdToolbarStyle:
       return true;
-    default: return IsAnalyserCommand(id);
+    default: return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id) || IsOpenerCommand(id);
   }
 }
 
 BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   if (IsAnalyserCommand(id)) return RunAnalyserCommand(id);
+  if (IsSwitchCommand(id)) return RunSwitchCommand(id);
+  if (IsColourCommand(id)) return RunColourCommand(id);
+  if (IsOpenerCommand(id)) return RunOpenerCommand(id);
   if (!IsFrameCommand(id)) return FALSE;
   if (RunMouseMode(id)) return TRUE;
   return RunBarCommand(id, bars) ? TRUE : FALSE;
@@ -412,6 +418,9 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
 
 BOOL UpdateFrameCommand(unsigned id, CCmdUI* update) {
   if (update != nullptr && IsAnalyserCommand(id)) return UpdateAnalyserCommand(id, update);
+  if (update != nullptr && IsSwitchCommand(id)) return UpdateSwitchCommand(id, update);
+  if (update != nullptr && IsColourCommand(id)) return UpdateColourCommand(id, update);
+  if (update != nullptr && IsOpenerCommand(id)) return UpdateOpenerCommand(id, update);
   if (update == nullptr || !IsFrameCommand(id)) return FALSE;
   if (UpdateMouseMode(id, update)) return TRUE;
   if (id == kCmdToolbarStyle) update->SetCheck(SettingsFlag(2, kFlags2NewBarStyle) ? 0 : 1);

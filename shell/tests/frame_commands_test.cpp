@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@
 #include "shell/document/doc_template.h"
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/frame_commands.h"
+#include "shell/frame/switch_commands.h"
+#include "shell/frame/colour_commands.h"
+#include "platform/base/folders.h"
+#include "platform/ui/win/shell.h"
+#include "shell/app/vel4_app.h"
+#include "shell/services/play_options_dialog.h"
+#include "engine/playback/dither.h"
+#include "engine/playback/transport.h"
 #include "shell/settings/settings_groups.h"
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/main_frame.h"
@@ -395,6 +404,372 @@ TEST_F(AnalyserCommandsTest, WithoutAnAnalyserTheItemsAreDisabledAndDoNothing) {
   EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, 33732));
   Command(33863);
   EXPECT_TRUE(shown_.empty());
+}
+
+// The analyser's type items switch the window's type and check by it; the
+// band combining and the two-bit choice are each one value of their bits.
+TEST_F(AnalyserCommandsTest, TypeCombiningAndChoiceItemsSetTheirBits) {
+  struct Probe : ::CCmdUI {
+    int check = -1;
+    BOOL enabled = TRUE;
+    void SetCheck(int c) override { check = c; }
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  const auto probe = [&](unsigned id) {
+    Probe p;
+    p.m_nID = id;
+    (void)p.DoUpdate(frame_, FALSE);
+    return p;
+  };
+  record_.type = 2;
+  record_.flags = 0x01000000;
+  Command(33719);
+  EXPECT_EQ(types_, std::vector<int>{4});
+  EXPECT_EQ(record_.flags & 0x01000000, 0) << "a type change unfreezes";
+  EXPECT_EQ(probe(33719).check, 1);
+  EXPECT_EQ(probe(33710).check, 0);
+  const struct {
+    unsigned id;
+    int32_t before, after;
+  } cases[] = {{33728, 0x10 | 0x40, 0x10 | 0x20}, {33727, 0x10 | 0x60, 0x10}, {33729, 0x10 | 0x300, 0x10 | 0x340},
+               {33739, 0x10, 0x310},           {33738, 0x310, 0x10},          {33737, 0x100, 0x200}};
+  for (const auto& c : cases) {
+    record_.flags = c.before;
+    applied_.clear();
+    Command(c.id);
+    EXPECT_EQ(record_.flags, c.after) << c.id;
+    EXPECT_EQ(applied_, std::vector<int>{0}) << c.id;
+    EXPECT_EQ(probe(c.id).check, 1) << c.id;
+  }
+  // Combining needs the logarithmic bands; off a spectrum analyser neither is offered.
+  record_.flags = 0;
+  EXPECT_FALSE(probe(33728).enabled);
+  EXPECT_TRUE(probe(33737).enabled);
+  record_.type = 2;
+  EXPECT_FALSE(probe(33737).enabled);
+  EXPECT_TRUE(probe(39765).enabled);
+  EXPECT_FALSE(probe(33708).check);
+}
+
+// The analyser windows' own commands refuse and leave the record alone.
+TEST_F(AnalyserCommandsTest, WindowCommandsRefuseUntilTheWindowsExist) {
+  record_.type = 3;
+  const VisualisationSettings before = record_;
+  for (unsigned id : {33958u, 33837u, 33838u, 33275u}) {
+    shown_.clear();
+    Command(id);
+    ASSERT_EQ(shown_.size(), 1u) << id;
+    EXPECT_NE(shown_[0].find("is not part of this version yet. Nothing was changed."), std::string::npos);
+  }
+  EXPECT_EQ(record_.type, before.type);
+  EXPECT_EQ(record_.flags, before.flags);
+  EXPECT_TRUE(applied_.empty());
+}
+
+class SwitchCommandsTest : public FrameCommandsTest {
+ protected:
+  void SetUp() override {
+    FrameCommandsTest::SetUp();
+    saved_ = Settings();
+    for (int w = 1; w <= 6; ++w) words_[w - 1] = GetSettingsFlags(w);
+    dither_ = GetDitherSettings();
+  }
+  void TearDown() override {
+    Settings() = saved_;
+    for (int w = 1; w <= 6; ++w) SetSettingsFlags(w, words_[w - 1]);
+    SetDitherSettings(dither_);
+    SetConfiguredTimeDisplay(3, 0);
+    FrameCommandsTest::TearDown();
+  }
+  struct Probe : ::CCmdUI {
+    int check = -1;
+    BOOL enabled = TRUE;
+    void SetCheck(int c) override { check = c; }
+    void Enable(BOOL on) override { enabled = on; }
+  };
+  int CheckOf(unsigned id) {
+    Probe p;
+    p.m_nID = id;
+    (void)p.DoUpdate(frame_, FALSE);
+    EXPECT_TRUE(p.enabled) << id;
+    return p.check;
+  }
+  ProgramSettings saved_;
+  uint32_t words_[6] = {};
+  DitherSettings dither_;
+};
+
+// Each item sets its value through the main frame, is then checked, and
+// the item of the value it replaced no longer is.
+TEST_F(SwitchCommandsTest, EachItemSetsItsValueAndIsCheckedByIt) {
+  const auto flags = [](int w) { return [w] { return static_cast<int64_t>(GetSettingsFlags(w)); }; };
+  const struct {
+    const char* what;
+    unsigned id, other;  // other: the item checked before, 0 for a toggle
+    std::function<int64_t()> read;
+    int64_t after;
+    int checkAfter;
+  } cases[] = {
+      {"float playback", 33259, 33258, [] { return static_cast<int64_t>(GetSettingsFlags(1) & 0x40); }, 0, 1},
+      {"16-bit playback", 33258, 33259, [] { return static_cast<int64_t>(GetSettingsFlags(1) & 0x40); }, 0x40, 1},
+      {"16-bit in and out", 33552, 33551, [] { return static_cast<int64_t>(GetSettingsFlags(2) & 0x300); }, 0x200, 1},
+      {"32-bit output", 33550, 33552, [] { return static_cast<int64_t>(GetTransportSettings().flags2 & 0x300); }, 0x100, 1},
+      {"neither", 33551, 33550, [] { return static_cast<int64_t>(GetSettingsFlags(2) & 0x300); }, 0, 1},
+      {"move later objects of the track", 33359, 33358, [] { return int64_t{Settings().ObjectMode}; }, 2, 1},
+      {"curves linked to objects", 33080, 33359, [] { return int64_t{Settings().ObjectMode}; }, 64, 1},
+      {"dash-dot-dot grid", 32895, 32892, [] { return int64_t{GridLineStyle()}; }, 4, 1},
+      {"dash-dot grid", 32896, 32895, [] { return int64_t{GridLineStyle()}; }, 3, 1},
+      {"no grid lines", 33363, 32896, [] { return int64_t{GridLineStyle()}; }, 5, 1},
+      {"200 px video", 33222, 33220, [] { return int64_t{Settings().VideoHeight}; }, 200, 1},
+      {"MP3 DVD 192", 42346, 42028, [] { return int64_t{Settings().CDMediumType}; }, 16, 1},
+      {"Audio CD 74", 42030, 42346, [] { return int64_t{Settings().CDMediumType}; }, 2, 1},
+      {"meter in bytes", 42037, 42038, [] { return int64_t{Settings().CDMediumFlags & 1}; }, 1, 1},
+      {"first switch", 33956, 0, [f = flags(1)] { return f() & 0x1; }, 0, 0},
+      {"second switch: checked while clear", 33957, 0, [f = flags(1)] { return f() & 0x2; }, 0, 1},
+      {"load display", 33274, 0, [f = flags(1)] { return f() & 0x4000000; }, 0, 0},
+      {"tooltips off", 33553, 0, [f = flags(2)] { return f() & 0x400; }, 0x400, 0},
+      {"colour switch", 33589, 0, [f = flags(2)] { return f() & 0x2000; }, 0x2000, 0},
+  };
+  // A known start: float playback, 32-bit output, mode 1, solid grid, 50 px,
+  // 80 min CD in minutes, both program switches and the load display on.
+  SetSettingsFlags(1, (GetSettingsFlags(1) & ~0x40u) | 0x1 | 0x2 | 0x4000000);
+  SetSettingsFlags(2, (GetSettingsFlags(2) & ~0x2700u) | 0x0);
+  Settings().ObjectMode = 1;
+  Settings().VideoHeight = 50;
+  Settings().CDMediumType = 0;
+  Settings().CDMediumFlags = 0;
+  Command(32892);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Command(c.id);
+    EXPECT_EQ(c.read(), c.after);
+    EXPECT_EQ(CheckOf(c.id), c.checkAfter);
+    if (c.other != 0) {
+      EXPECT_EQ(CheckOf(c.other), 0) << c.other;
+    }
+  }
+  EXPECT_TRUE(shown_.empty());
+}
+
+// The time display's menu sets the row count and the units of the row the
+// display chose; other displays and rows keep theirs.
+TEST_F(SwitchCommandsTest, TimeDisplayItemsChangeOnlyTheConfiguredRow) {
+  const TimeDisplayRows before = Settings().TimeDisplays;
+  SetConfiguredTimeDisplay(1, 2);
+  const struct {
+    unsigned id;
+    int count, unit;
+  } cases[] = {{33793, 5, -1}, {33354, 1, -1}, {34494, -1, 23}, {33811, -1, 10}, {33785, -1, 0}, {33967, -1, 17}};
+  for (const auto& c : cases) {
+    Command(c.id);
+    if (c.count >= 0) {
+      EXPECT_EQ(Settings().TimeDisplays.count[1], c.count) << c.id;
+    }
+    if (c.unit >= 0) {
+      EXPECT_EQ(Settings().TimeDisplays.rows[1][2], c.unit) << c.id;
+    }
+    EXPECT_EQ(CheckOf(c.id), 1) << c.id;
+  }
+  TimeDisplayRows expected = before;
+  expected.count[1] = 1;
+  expected.rows[1][2] = 17;
+  EXPECT_EQ(Settings().TimeDisplays, expected);
+  EXPECT_EQ(CheckOf(33786), 0);
+  SetConfiguredTimeDisplay(0, 0);
+  EXPECT_EQ(CheckOf(33785), 1) << "display 0's first row shows unit 0";
+  EXPECT_EQ(CheckOf(33967), 0);
+}
+
+TEST_F(SwitchCommandsTest, DitherItemNamesTypeAndOutputWidth) {
+  const struct {
+    const char* what;
+    bool sixteenBitPlayback;
+    int type;
+    uint32_t flags2, flags6;
+    const char* current;
+    const char* text;
+  } cases[] = {
+      {"16-bit playback", true, kDitherTriangular, 0, 0, "Dither...\tShift+D", "Dither... (16 Bit internal)\tShift+D"},
+      {"float, triangular", false, kDitherTriangular, 0, 0, "Dither...", "Dither... (Triang.)"},
+      {"an old group goes", false, kDitherRectangular, 0, 0, "Dither... (Triang.)\tD", "Dither... (Linear)\tD"},
+      {"16 bit in and out", false, kDitherNone, 0x200, 0x80000000u, "Dither...", "Dither... (-----,16 Bit in/out)"},
+      {"16 bit out", false, kDitherTriangular, 0, 0x80000000u, "Dither... (x)", "Dither... (Triang.,16 Bit out)"},
+      {"a bracket inside the text stays", false, kDitherTriangular, 0, 0, "Dither (a) now", "Dither (a) now (Triang.)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSettingsFlagBits(1, 0x40, c.sixteenBitPlayback);
+    SetSettingsFlags(2, (GetSettingsFlags(2) & ~0x300u) | c.flags2);
+    SetSettingsFlags(6, c.flags6);
+    DitherSettings d = GetDitherSettings();
+    d.type = c.type;
+    SetDitherSettings(d);
+    EXPECT_EQ(DitherMenuText(c.current), c.text);
+  }
+}
+
+// The dither item opens the dither dialog from the main frame without a project.
+TEST_F(SwitchCommandsTest, DitherItemOpensTheDitherDialog) {
+  ui::testing::ModalGuard cancel([](HWND h) { ::EndDialog(h, IDCANCEL); });
+  Command(33261);
+  EXPECT_EQ(cancel.loopsStarted(), 1);
+}
+
+// The video window's commands refuse with the usual message and change nothing.
+TEST_F(SwitchCommandsTest, VideoWindowCommandsRefuse) {
+  const int height = Settings().VideoHeight;
+  for (unsigned id : {33897u, 33900u, 33898u, 33899u, 42237u}) {
+    shown_.clear();
+    Command(id);
+    ASSERT_EQ(shown_.size(), 1u) << id;
+    EXPECT_NE(shown_[0].find("The video window is not part of this version yet. Nothing was changed."),
+              std::string::npos);
+    EXPECT_EQ(CheckOf(id), 0);
+  }
+  EXPECT_EQ(Settings().VideoHeight, height);
+}
+
+// Colour items: the dialog opens with the stored colour, OK stores the
+// choice, Cancel keeps the old one. An analyser colour goes to the window's
+// record and the window applies it; a view colour goes to the settings.
+TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
+  const ColourSet savedColours = Settings().Colours;
+  uint32_t proposed = 0;
+  int answer = 1;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind != ui::DialogQuestion::Kind::kColor) return 1;
+    proposed = q.color;
+    q.color = 0x123456;
+    return answer;
+  });
+  record_.type = 2;
+  const struct {
+    unsigned id;
+    uint32_t VisualisationSettings::*member;
+  } analyser[] = {{32995, &VisualisationSettings::gridColor}, {33856, &VisualisationSettings::peakColor2},
+                  {33858, &VisualisationSettings::peakColor0}, {33894, &VisualisationSettings::rmsColor}};
+  for (const auto& c : analyser) {
+    record_.*c.member = 0xABCDEF;
+    applied_.clear();
+    answer = 0;
+    Command(c.id);
+    EXPECT_EQ(record_.*c.member, 0xABCDEFu) << "cancelled " << c.id;
+    EXPECT_TRUE(applied_.empty());
+    answer = 1;
+    Command(c.id);
+    EXPECT_EQ(proposed, 0xABCDEFu) << c.id;
+    EXPECT_EQ(record_.*c.member, 0x123456u) << c.id;
+    EXPECT_EQ(applied_, std::vector<int>{0}) << c.id;
+  }
+  const struct {
+    unsigned id;
+    uint32_t ColourSet::*member;
+  } view[] = {{32930, &ColourSet::ForeGround}, {32965, &ColourSet::Grid}, {33233, &ColourSet::PanoramaRubberBands},
+              {33142, &ColourSet::TimeWindowBack}};
+  for (const auto& c : view) {
+    Settings().Colours.*c.member = 0x0000FF;
+    Command(c.id);
+    EXPECT_EQ(proposed, 0x0000FFu) << c.id;
+    EXPECT_EQ(Settings().Colours.*c.member, 0x123456u) << c.id;
+  }
+  Settings().Colours = savedColours;
+}
+
+// The analyser colour items are offered by the window's type.
+TEST_F(AnalyserCommandsTest, AnalyserColourItemsFollowTheType) {
+  const struct {
+    int type;
+    int32_t flags;
+    const char* palette;
+    unsigned id;
+    bool enabled;
+  } cases[] = {
+      {6, 0, "", 32996, false},  {3, 0, "", 32996, true},    {3, 0, "", 32997, false},  {3, 0x10, "", 32997, true},
+      {8, 0, "", 32997, true},   {2, 0, "", 33856, true},    {2, 0, "Fire", 33856, false}, {3, 0, "", 33857, false},
+      {3, 0x10, "", 33858, true}, {3, 0, "", 33894, false},  {0, 0, "", 32995, true},
+  };
+  for (const auto& c : cases) {
+    record_.type = c.type;
+    record_.flags = c.flags;
+    record_.palette = c.palette;
+    EXPECT_EQ(ui::win::IsCommandEnabled(frame_, c.id) != FALSE, c.enabled) << c.id << " type " << c.type;
+  }
+  SetAnalyserAccess({});
+  EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, 32995));
+}
+
+// Commands whose dialog or service this version lacks say so and open
+// nothing; the others act from the main frame without any project.
+TEST_F(FrameCommandsTest, OpenersActOrRefuseWithoutAProject) {
+  const std::string refusal = " is not part of this version yet. Nothing was changed.";
+  const struct {
+    unsigned id;
+    const char* area;
+  } refused[] = {{33975, "Batch processing"}, {33060, "The synchronisation settings"},
+                 {42342, "The voice-over dialog"}, {33232, "The tip of the day"},
+                 {39822, "The automatic update"}, {33945, "The automatic parameter analysis"},
+                 {33759, "This wizard"}, {34271, "Online services"}, {33815, "The colour set-up dialog"}};
+  const int before = Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts);
+  for (const auto& c : refused) {
+    shown_.clear();
+    EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, c.id)) << c.id;
+    Command(c.id);
+    ASSERT_EQ(shown_.size(), 1u) << c.id;
+    EXPECT_EQ(shown_[0], std::string(c.area) + refusal);
+  }
+  EXPECT_EQ(Count(&SysBase->sb_PLProjekts) + Count(&SysBase->sb_Projekts), before);
+
+  ASSERT_FALSE(IsPlayDialogOpen());
+  Command(5157);
+  EXPECT_TRUE(IsPlayDialogOpen());
+  Command(5157);
+  EXPECT_FALSE(IsPlayDialogOpen());
+  Command(32954);
+  EXPECT_TRUE(IsPlayDialogOpen());
+  Command(32954);
+  EXPECT_FALSE(IsPlayDialogOpen());
+
+  shown_.clear();
+  Command(32907);
+  EXPECT_EQ(Count(&SysBase->sb_PLProjekts), before + 1) << "a new arrangement";
+  EXPECT_TRUE(shown_.empty());
+
+  // No tutorial video is installed: the items are off.
+  for (unsigned id : {33783u, 33784u, 39828u}) EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, id)) << id;
+}
+
+// The manual opens through the desktop only when it is there.
+TEST_F(FrameCommandsTest, TheManualOpensOnlyWhenItExists) {
+  std::vector<std::vector<std::string>> started;
+  ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
+    started.push_back(argv);
+    return 100u;  // a started program
+  });
+  const std::string manual = platform::ProgramFolder() + "/manual.pdf";
+  ASSERT_FALSE(std::ifstream(manual).good()) << "a manual beside the tests";
+  Command(39694);
+  EXPECT_TRUE(started.empty());
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find(manual), std::string::npos);
+  std::ofstream(manual) << "%PDF-1.4\n";
+  files_.push_back(manual);
+  shown_.clear();
+  Command(39694);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].back(), manual);
+  EXPECT_TRUE(shown_.empty());
+  ui::win::SetDesktopLauncher({});
+}
+
+// "Restore original program settings" asks for the restart and closes the frame.
+TEST_F(FrameCommandsTest, RestoringDefaultsRequestsTheRestartAndCloses) {
+  RestartRequested = 0;
+  const HWND frame = frame_->m_hWnd;  // the closed frame deletes itself
+  Command(42341);
+  EXPECT_EQ(RestartRequested & 1, 1u);
+  EXPECT_FALSE(::IsWindow(frame)) << "the frame closed";
+  RestartRequested = 0;
+  frame_ = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+#include "shell/frame/colour_commands.h"
+
+#include "engine/core/lists.h"
+#include "engine/storage/systembase.h"
+#include "guikit/legacy/color_dialog.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/frame/analyser_commands.h"
+#include "shell/services/project_view.h"
+#include "shell/settings/program_settings.h"
+
+namespace rx {
+
+namespace {
+
+enum AnalyserRule { kAlways, kNotPhaseOrStereo, kWaveTypes, kPeakColours, kPeakMeterOnly };
+
+struct AnalyserColour {
+  unsigned id;
+  uint32_t VisualisationSettings::*member;
+  AnalyserRule rule;
+};
+constexpr AnalyserColour kAnalyserColours[] = {
+    {32995, &VisualisationSettings::gridColor, kAlways},
+    {32996, &VisualisationSettings::backColor, kNotPhaseOrStereo},
+    {32997, &VisualisationSettings::waveColor, kWaveTypes},
+    {33856, &VisualisationSettings::peakColor2, kPeakColours},
+    {33857, &VisualisationSettings::peakColor1, kPeakColours},
+    {33858, &VisualisationSettings::peakColor0, kPeakColours},
+    {33894, &VisualisationSettings::rmsColor, kPeakMeterOnly},
+};
+
+// The view colours whose place in the colour set is known; every one of
+// them is drawn by all project windows.
+struct ViewColour {
+  unsigned id;
+  uint32_t ColourSet::*member;
+};
+constexpr ViewColour kViewColours[] = {
+    {32930, &ColourSet::ForeGround},        {32931, &ColourSet::BackGround},
+    {33707, &ColourSet::Envelopes},         {33002, &ColourSet::Window},
+    {32965, &ColourSet::Grid},              {33591, &ColourSet::VipBackground},
+    {33720, &ColourSet::VipBackground2},    {32992, &ColourSet::RubberBands},
+    {33233, &ColourSet::PanoramaRubberBands}, {33143, &ColourSet::TimeWindowFont},
+    {33142, &ColourSet::TimeWindowBack},
+};
+
+const AnalyserColour* FindAnalyser(unsigned id) {
+  for (const AnalyserColour& c : kAnalyserColours)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+const ViewColour* FindView(unsigned id) {
+  for (const ViewColour& c : kViewColours)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+bool Offered(const VisualisationSettings& r, AnalyserRule rule) {
+  const bool logBands = (r.flags & 0x10) != 0;
+  switch (rule) {
+    case kAlways: return true;
+    case kNotPhaseOrStereo: return r.type != 6 && r.type != 7;
+    case kWaveTypes: return r.type == 0 || r.type == 1 || r.type == 8 || (r.type == 3 && logBands);
+    case kPeakColours: return r.palette.empty() && (r.type == 2 || r.type == 4 || (r.type == 3 && logBands));
+    case kPeakMeterOnly: return r.type == 2;
+  }
+  return false;
+}
+
+// The dialog alone: TRUE on OK with the choice in *colour.
+bool ChooseColour(uint32_t* colour) {
+  CPZColorDialog dialog;
+  dialog.SetCurrentColor(*colour);
+  if (dialog.DoModal() != IDOK) return false;
+  *colour = dialog.GetColor();
+  return true;
+}
+
+void RedrawAllProjects() {
+  if (SysBase == nullptr) return;
+  for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts})
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p))
+      (void)RefreshProjectWindow(p, 0);
+}
+
+}  // namespace
+
+bool PickColour(uint32_t* colour) {
+  if (colour == nullptr) return false;
+  const uint32_t before = *colour;
+  if (!ChooseColour(colour) || *colour == before) return false;
+  RedrawAllProjects();
+  return true;
+}
+
+bool IsColourCommand(unsigned id) { return FindAnalyser(id) != nullptr || FindView(id) != nullptr; }
+
+BOOL RunColourCommand(unsigned id) {
+  if (const ViewColour* v = FindView(id)) {
+    (void)PickColour(&(Settings().Colours.*(v->member)));
+    return TRUE;
+  }
+  const AnalyserColour* a = FindAnalyser(id);
+  if (a == nullptr) return FALSE;
+  VisualisationSettings* r = ActiveAnalyserRecord();
+  if (r == nullptr) return TRUE;
+  uint32_t colour = r->*(a->member);
+  if (!ChooseColour(&colour)) return TRUE;
+  // The dialog may have run long; the window of the record may be gone.
+  if ((r = ActiveAnalyserRecord()) == nullptr) return TRUE;
+  r->*(a->member) = colour;
+  ApplyActiveAnalyser(0);
+  return TRUE;
+}
+
+BOOL UpdateColourCommand(unsigned id, CCmdUI* u) {
+  if (u == nullptr) return FALSE;
+  if (FindView(id) != nullptr) {
+    u->Enable(TRUE);
+    return TRUE;
+  }
+  const AnalyserColour* a = FindAnalyser(id);
+  if (a == nullptr) return FALSE;
+  const VisualisationSettings* r = ActiveAnalyserRecord();
+  u->Enable(r != nullptr && Offered(*r, a->rule) ? TRUE : FALSE);
+  return TRUE;
+}
+
+}  // namespace rx

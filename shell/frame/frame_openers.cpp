@@ -1,0 +1,150 @@
+#include "shell/frame/frame_openers.h"
+
+#include <string>
+
+#include "engine/core/failure.h"
+#include "engine/services/strings.h"
+#include "engine/services/unbuilt_commands.h"
+#include "io/cd/cd_commands.h"
+#include "io/online/online_commands.h"
+#include "io/services/project_io.h"
+#include "platform/base/folders.h"
+#include "platform/ui/menu/cmdui.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/cwnd.h"
+#include "platform/ui/win/frame.h"
+#include "platform/ui/win/shell.h"
+#include "shell/app/vel4_app.h"
+#include "shell/menus/shortcut_table.h"
+#include "shell/objecteditor/default_arrangement.h"
+#include "shell/services/cache_dialog.h"
+#include "shell/services/play_options_dialog.h"
+#include "shell/services/project_view.h"
+#include "shell/view/load_commands.h"
+#include "shell/wizards/wizard_commands.h"
+
+namespace rx {
+
+namespace {
+
+enum class Act {
+  kRamWave, kHdWave, kImportSample, kNewArrangement, kPlayDialog, kCacheDialog, kDeviceCaps, kManual,
+  kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kRefuse,
+};
+
+struct Row {
+  unsigned id;
+  Act act;
+  const char* area = nullptr;  // what refuses, for kRefuse
+};
+
+constexpr int kMsgInsertInstallationCd = 228;
+constexpr int kStringHelpFileName = 683;
+
+constexpr Row kRows[] = {
+    {32897, Act::kRamWave},
+    {32898, Act::kHdWave},
+    {32803, Act::kImportSample},
+    {32805, Act::kImportSample},
+    {32907, Act::kNewArrangement},
+    {5157, Act::kPlayDialog},
+    {32954, Act::kPlayDialog},
+    {33598, Act::kCacheDialog},
+    {290, Act::kDeviceCaps},
+    {39694, Act::kManual},
+    {33572, Act::kHelpFile},
+    {33783, Act::kTutorial},
+    {33784, Act::kTutorial},
+    {39828, Act::kTutorial},
+    {42341, Act::kRestartDefaults},
+    {33312, Act::kShortcuts},
+    {33759, Act::kWizard},
+    {33760, Act::kWizard},
+    {33761, Act::kWizard},
+    {33762, Act::kWizard},
+    {34271, Act::kOnline},
+    {33535, Act::kCd},
+    {42025, Act::kCd},
+    {33504, Act::kRefuse, "The EDL import"},
+    {42298, Act::kRefuse, "The EDL conversion"},
+    {33975, Act::kRefuse, "Batch processing"},
+    {33279, Act::kRefuse, "The waveform generator"},
+    {33060, Act::kRefuse, "The synchronisation settings"},
+    {33228, Act::kRefuse, "The pre-roll dialog"},
+    {32948, Act::kRefuse, "The display options"},
+    {42342, Act::kRefuse, "The voice-over dialog"},
+    {33140, Act::kRefuse, "The big time display"},
+    {32986, Act::kRefuse, "Saving the desktop"},
+    {39721, Act::kRefuse, "The track-bouncing quality dialog"},
+    {33232, Act::kRefuse, "The tip of the day"},
+    {39822, Act::kRefuse, "The automatic update"},
+    {42335, Act::kRefuse, "The community page"},
+    {42336, Act::kRefuse, "The blog page"},
+    {33942, Act::kRefuse, "The automatic parameter analysis"},
+    {33944, Act::kRefuse, "The automatic parameter analysis"},
+    {33945, Act::kRefuse, "The automatic parameter analysis"},
+    {33943, Act::kRefuse, "The master effect chain"},
+    {33815, Act::kRefuse, "The colour set-up dialog"},
+    {33588, Act::kRefuse, "Restoring the default colours"},
+    {32950, Act::kRefuse, "The view font"},
+    {33141, Act::kRefuse, "The time display's font"},
+};
+
+const Row* FindRow(unsigned id) {
+  for (const Row& r : kRows)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+// The shell opens only an existing file here (never a program).
+void OpenProgramFile(const std::string& name) {
+  const std::string path = platform::ProgramFolder() + "/" + name;
+  if (reinterpret_cast<uintptr_t>(::ShellExecute(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
+    ShowMessageText(("The file:\n" + path + "\ncould not be opened.").c_str(), 0x30);
+}
+
+}  // namespace
+
+bool IsOpenerCommand(unsigned id) { return FindRow(id) != nullptr; }
+
+BOOL RunOpenerCommand(unsigned id) {
+  const Row* r = FindRow(id);
+  if (r == nullptr) return FALSE;
+  const int command = static_cast<int>(id);
+  switch (r->act) {
+    case Act::kRamWave: (void)LoadRamWaveProjektCommand(GetActiveProject()); break;
+    case Act::kHdWave: (void)OpenHDWaveProjektCommand(GetActiveProject()); break;
+    case Act::kImportSample: (void)ImportSampleCommand(GetActiveProject()); break;
+    case Act::kNewArrangement: (void)NewVirtualProject(); break;
+    case Act::kPlayDialog: TogglePlayDialog(); break;
+    case Act::kCacheDialog: (void)OpenCacheDialog(); break;
+    case Act::kDeviceCaps: (void)ShowWaveOutCaps(-1); break;
+    case Act::kManual: OpenProgramFile("manual.pdf"); break;
+    case Act::kHelpFile: OpenProgramFile(ResString(kStringHelpFileName, "restorix") + ".hlp"); break;
+    // No tutorial videos are installed with this version.
+    case Act::kTutorial: (void)ShowMessageId(kMsgInsertInstallationCd, MB_OK); break;
+    case Act::kRestartDefaults:
+      RestartRequested |= 1;
+      if (CWnd* frame = AfxGetMainWnd(); frame != nullptr && frame->GetSafeHwnd() != nullptr)
+        (void)::PostMessage(frame->m_hWnd, WM_CLOSE, 0, 0);
+      break;
+    case Act::kShortcuts:
+      if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) InstallShortcutTable(frame);
+      break;
+    case Act::kWizard: (void)RunWizardCommand(GetActiveProject(), command); break;
+    case Act::kOnline: (void)RunOnlineCommand(GetActiveProject(), command); break;
+    case Act::kCd: (void)RunCdCommand(GetActiveProject(), command); break;
+    case Act::kRefuse: (void)RefuseUnbuiltCommand(r->area, command); break;
+  }
+  return TRUE;
+}
+
+BOOL UpdateOpenerCommand(unsigned id, CCmdUI* u) {
+  const Row* r = FindRow(id);
+  if (r == nullptr || u == nullptr) return FALSE;
+  // A tutorial is offered only when its video is there, and none is.
+  u->Enable(r->act == Act::kTutorial ? FALSE : TRUE);
+  return TRUE;
+}
+
+}  // namespace rx
