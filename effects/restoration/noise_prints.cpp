@@ -335,7 +335,11 @@ int CDSP1::StoreUserNoisePrint(const char* name, const char*, bool overwrite, st
   if (noisePrintProject_ == nullptr || name == nullptr || name[0] == '\0') return 0;
   const std::string base = UserNoisePrintBaseName(name);
   if (base == "_User") return 0;
-  const std::string path = WithSlash(noisePrintProject_->pi_Folder) + base + ".wav";
+  // A print converted to the effect's rate lies in "Resam"; the user's file
+  // goes beside the prints the folder lists, not among the copies.
+  std::string folder = WithSlash(noisePrintProject_->pi_Folder);
+  if (folder.size() > 6 && folder.compare(folder.size() - 6, 6, "Resam/") == 0) folder.resize(folder.size() - 6);
+  const std::string path = folder + base + ".wav";
   if (storedPath != nullptr) *storedPath = path;
   if (rx::platform::FileExists(path) && !overwrite) return -1;
   // The writer puts the whole file beside the old one and renames it over

@@ -248,6 +248,11 @@ TEST_F(NoisePrintCut, APrintAtAnotherRateIsUsedAsACopyInResam) {
   EXPECT_NEAR(static_cast<double>(print->pi_Length), 44100.0, 2.0);
   EXPECT_EQ(NoisePrintListName(print->pi_Name), "NoisePrintSampleTemp");
   EXPECT_EQ(Companion().Entry(0), "NoisePrint");
+  // Stored, it goes beside the listed prints, not among the copies.
+  std::string stored;
+  EXPECT_EQ(Companion().StoreUserNoisePrint("Preview", nullptr, false, &stored), 1);
+  EXPECT_EQ(stored, rx::NoisePrintSampleFolder() + "Preview_User.wav");
+  EXPECT_TRUE(std::filesystem::exists(stored));
 }
 
 }  // namespace
