@@ -39,6 +39,7 @@ bool ReadFrames(rx::SampleInfo* s, int64_t count, std::vector<float>* out) {
 }  // namespace
 
 void SetDenoiserCompanionHooks(const DenoiserCompanionHooks& hooks) { g_hooks = hooks; }
+bool ActivateNoisePrintWindow(ProjektInfo* p) { return ActivateWindow(p); }
 const DenoiserCompanionHooks& GetDenoiserCompanionHooks() { return g_hooks; }
 
 CDSP1::~CDSP1() = default;  // the print project stays with the program, as a preparation leaves it

@@ -59,3 +59,5 @@ struct DenoiserCompanionHooks {
 };
 void SetDenoiserCompanionHooks(const DenoiserCompanionHooks& hooks);
 const DenoiserCompanionHooks& GetDenoiserCompanionHooks();
+// Brings p's window to the front (without focus) through the hook.
+bool ActivateNoisePrintWindow(ProjektInfo* p);

@@ -7,8 +7,20 @@
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
+#include "effects/resample/resample_projects.h"
 #include "effects/restoration/restoration_effects.h"
+#include "effects/restoration/sample_value_readers.h"
 #include "effectui/compute/default_noise_prints.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/import/exporter.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/track_meters.h"
+#include "engine/playback/transport.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/import/sampledata.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/storage/progress.h"
 #include "platform/base/files.h"
 
 NoisePrintTake NoisePrintTakeSpan(int64_t position, int64_t rangeLeft, int64_t rangeRight, int64_t materialFrames,
@@ -21,6 +33,12 @@ NoisePrintTake NoisePrintTakeSpan(int64_t position, int64_t rangeLeft, int64_t r
   t.length = std::clamp<int64_t>(length, 0, available);
   t.clamped = t.length < length;
   return t;
+}
+
+int64_t NoisePrintLength(float length, bool autoLength, int32_t rate) {
+  const double r = rate > 0 ? rate : 44100.0;
+  const double seconds = autoLength ? 0.25 : static_cast<double>(length) / 10000.0;
+  return static_cast<int64_t>(std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.1, 2.5) * r);
 }
 
 namespace {
@@ -200,4 +218,146 @@ void CDSP1::DiscardTemporaryNoisePrint() {
   sampleChannels_ = 0;
   const std::string current = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
   LoadNoisePrintList(current == "NoisePrint" ? std::string() : current);
+}
+
+namespace {
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+}  // namespace
+
+void CDSP1::KeepTakenSpectra(ProjektInfo* p) {
+  // The list's "NoisePrint" entry carries the spectra the analysis left in
+  // the effect's buffers, and the samples for listening to it.
+  CDSPParamBridge& b = *engine_->Bridge();
+  const int32_t half = engine_->FFTLength() / 2;
+  Entry_ taken{"NoisePrint", {}};
+  for (int32_t c = 0; c < 2; ++c) {
+    int32_t count = 0;
+    const float* spectrum = b.GetBuffer(11 + c, half, &count);
+    taken.print[c].assign(static_cast<size_t>(half) + 2, 0.0f);
+    if (spectrum != nullptr && count >= half) std::copy(spectrum, spectrum + half, taken.print[c].begin());
+  }
+  temporary_ = std::move(taken);
+  hasTemporary_ = true;
+  samples_.clear();
+  sampleChannels_ = 0;
+  rx::SampleInfo* first = rx::GetProjektSample(p, 0);
+  if (first == nullptr) return;
+  const int64_t frames = std::min(p->pi_Length, kMostSampleFrames);
+  if (first->si_Channels >= 2) {
+    // One sample holding both channels, interleaved.
+    samples_.assign(static_cast<size_t>(frames * 2), 0.0f);
+    if (!ReadSampleValues16(first, 0, static_cast<int32_t>(frames * 2), 1, samples_.data())) return samples_.clear();
+    for (float& v : samples_) v *= 1.0f / 32768.0f;
+    sampleChannels_ = 2;
+    return;
+  }
+  const int32_t channels = rx::GetProjektSample(p, 1) != nullptr ? 2 : 1;
+  std::vector<float> one(static_cast<size_t>(frames));
+  samples_.assign(static_cast<size_t>(frames * channels), 0.0f);
+  for (int32_t c = 0; c < channels; ++c) {
+    rx::SampleInfo* s = rx::GetProjektSample(p, c);
+    if (!ReadSampleValues16(s, 0, static_cast<int32_t>(frames), 1, one.data())) return samples_.clear();
+    for (int64_t i = 0; i < frames; ++i)
+      samples_[static_cast<size_t>(i * channels + c)] = one[static_cast<size_t>(i)] / 32768.0f;
+  }
+  sampleChannels_ = channels;
+}
+
+ProjektInfo* CDSP1::TakeNoisePrintFromMaterial(void*, int64_t position, bool* clamped) {
+  if (clamped != nullptr) *clamped = false;
+  if (engine_ == nullptr || engine_->Bridge() == nullptr || project_ == nullptr) return nullptr;
+  ActivateNoisePrintWindow(project_);
+  ProjektInfo* playing = rx::GetPlaybackProject();
+  // The playback must not run the denoiser on buffers being replaced.
+  if (noisePrintProject_ != nullptr && playing != project_) rx::StopPlaybackUnits(1);
+  CloseNoisePrintProject();
+  if (project_->pi_Kind != rx::kProjektWave) return nullptr;
+  CDSPParamBridge& b = *engine_->Bridge();
+  const int64_t wanted = NoisePrintLength(b.GetDenoiserParameter("Length"),
+                                          b.GetDenoiserParameter("AutoLengthFlag") > 0.5f,
+                                          rx::GetProjectSampleRate(project_));
+  const rx::RangeInfo& r = project_->pi_RangeInfo;
+  const NoisePrintTake t = NoisePrintTakeSpan(position, r.ri_Left, r.ri_Right, project_->pi_Length, wanted);
+  if (clamped != nullptr) *clamped = t.clamped;
+  if (t.length < 1) return nullptr;
+  return CutNoisePrint(project_, t.start, t.length, playing);
+}
+
+ProjektInfo* CDSP1::TakeNoisePrintFromProject(ProjektInfo* p, void* object) {
+  if (engine_ == nullptr || engine_->Bridge() == nullptr || p == nullptr || object == nullptr || project_ == nullptr)
+    return nullptr;
+  ActivateNoisePrintWindow(project_);
+  ProjektInfo* playing = rx::GetPlaybackProject();
+  if (noisePrintProject_ != nullptr && playing != project_) rx::StopPlaybackUnits(1);
+  CloseNoisePrintProject();
+  if (p->pi_Kind != rx::kProjektWave || p->pi_Length < 1) return nullptr;
+  return CutNoisePrint(p, 0, p->pi_Length, playing);
+}
+
+ProjektInfo* CDSP1::CutNoisePrint(ProjektInfo* source, int64_t start, int64_t length, ProjektInfo* playing) {
+  rx::ProcessRunFlag.store(1);
+  ProjektInfo* made = rx::CreateNoisePrintProjekt(source, length, 0);
+  if (made == nullptr) return nullptr;
+  if (rx::CopySampleRangeAllChannels(source, made, start, length, 0, 0) == 0 || rx::ProcessRunFlag.load() == 0) {
+    rx::CloseProjekt(made, 1);
+    rx::ProcessRunFlag.store(1);
+    return nullptr;
+  }
+  // A print from another source is used at the rate the effect runs at.
+  if (source != project_) {
+    const int32_t rate = engine_->Bridge()->GetSampleRate();
+    if (rate > 0 && rate != rx::GetProjectSampleRate(made)) {
+      ProjektInfo* copy = MakeResampledCopy(made, rate);
+      rx::CloseProjekt(made, 1);
+      if (copy == nullptr) return nullptr;
+      made = copy;
+    }
+  }
+  ActivateNoisePrintWindow(project_);
+  noisePrintProject_ = noiseSampleProject_ = made;
+  analysis_.listChoice = analysis_.listChoiceAtRun = 0;
+  // A new print is always estimated, whatever the last analysis was made
+  // with: its samples are new.
+  const int32_t forced = process_.forceAnalysis;
+  process_.forceAnalysis = 1;
+  BackupNoiseSpectra(made);
+  process_.forceAnalysis = forced;
+  if (playing != project_) rx::StopPlaybackUnits(1);
+  KeepTakenSpectra(made);
+  LoadNoisePrintList("NoisePrint");
+  return made;
+}
+
+int CDSP1::StoreUserNoisePrint(const char* name, const char*, bool overwrite, std::string* storedPath) {
+  if (noisePrintProject_ == nullptr || name == nullptr || name[0] == '\0') return 0;
+  const std::string base = UserNoisePrintBaseName(name);
+  if (base == "_User") return 0;
+  // A print converted to the effect's rate lies in "Resam"; the user's file
+  // goes beside the prints the folder lists, not among the copies.
+  std::string folder = WithSlash(noisePrintProject_->pi_Folder);
+  if (folder.size() > 6 && folder.compare(folder.size() - 6, 6, "Resam/") == 0) folder.resize(folder.size() - 6);
+  const std::string path = folder + base + ".wav";
+  if (storedPath != nullptr) *storedPath = path;
+  if (rx::platform::FileExists(path) && !overwrite) return -1;
+  // The writer puts the whole file beside the old one and renames it over
+  // that: the old print is never deleted before the new one is complete.
+  if (rx::SaveProjektToFile(path, noisePrintProject_) == 0) return 0;
+  if (!hasTemporary_) KeepTakenSpectra(noisePrintProject_);
+  return AddUserNoisePrint(base.c_str(), true) == 1 ? 1 : 0;
+}
+
+ProjektInfo* CDSP1::MakeResampledCopy(ProjektInfo* p, int32_t rate) {
+  if (p == nullptr || rate < 1 || rx::GetProjectSampleRate(p) == rate) return nullptr;
+  const std::string folder = WithSlash(p->pi_Folder) + "Resam/";
+  if (!rx::platform::CreateFolderTree(folder)) return nullptr;
+  ProjektInfo* made = ConvertSampleRateToNewProjekt(p, ResampledCopyName(p, rate), folder, 0, p->pi_Length, rate, 3, 0, 0);
+  if (made == nullptr) return nullptr;
+  // A copy in memory is written at once, so that the next choice of the
+  // print finds it.
+  const rx::SampleInfo* first = rx::GetProjektSample(made, 0);
+  if (first != nullptr && (first->si_Flags & rx::kSiRam)) rx::projectfile::SaveProjektFile(made, false);
+  return made;
 }

@@ -27,6 +27,10 @@ struct NoisePrintTake {
 };
 NoisePrintTake NoisePrintTakeSpan(int64_t position, int64_t rangeLeft, int64_t rangeRight, int64_t materialFrames,
                                   int64_t length);
+// The frames a print takes at the effect's rate: a quarter second with the
+// automatic length, else "Length" (tenths of a millisecond); always 0.1 s
+// to 2.5 s. A rate below 1 counts as 44.1 kHz (4410 .. 110250 frames).
+int64_t NoisePrintLength(float length, bool autoLength, int32_t rate);
 
 // The copy of a print at another rate: "<folder>/Resam/<base>#44kHz<ext>"
 // (the rate in whole kHz, at least two digits). Empty for a rate below 1.
@@ -160,6 +164,31 @@ class CDSP1 {
   // Removes "NoisePrint" from the list and forgets its spectra.
   void DiscardTemporaryNoisePrint();
 
+  // ---- prints as projects ----
+  // Cuts the print out of the bound project's material into the temporary
+  // noise-print project (which the companion then holds and closes) and
+  // analyses it: the start as NoisePrintTakeSpan gives it, the length
+  // (NoisePrintLength at the project's own rate) cut to the frames after
+  // the start, *clamped (may be null) telling that it was. The print
+  // becomes "NoisePrint", its spectra are backed up. Null without a bound
+  // wave project, when nothing is left after the start, when the copy
+  // failed or was stopped (then no half-made project stays open).
+  ProjektInfo* TakeNoisePrintFromMaterial(void* caller, int64_t position, bool* clamped = nullptr);
+  // The same with the whole of wave project p (a search preview) found in
+  // object, converted to the effect's rate when it differs.
+  ProjektInfo* TakeNoisePrintFromProject(ProjektInfo* p, void* object);
+  // Writes the temporary noise-print project as the user print
+  // "<folder of the print>/<base>_User.wav": 1 stored (the entry follows
+  // "NoisePrint" in the list), 0 without a print or name or when writing
+  // failed, -1 the file exists and overwrite is off. The file is written
+  // whole beside the old one and renamed over it: a failed store leaves the
+  // old print as it was.
+  int StoreUserNoisePrint(const char* name, const char* spare, bool overwrite, std::string* storedPath = nullptr);
+  // A copy of p at rate in the subfolder "Resam" of p's folder, named
+  // "<base>#<kHz>kHz<ext>" (quality 3); null without p, for p's own rate or
+  // when the conversion failed.
+  ProjektInfo* MakeResampledCopy(ProjektInfo* p, int32_t rate);
+
  private:
   struct Entry_ {
     std::string name;
@@ -170,6 +199,11 @@ class CDSP1 {
   bool AnalyseNoiseChannel(const float* samples, int64_t count, int32_t stride, bool second, float* target);
   void WriteDenoiserDefaults();
   void CloseNoisePrintProject();
+  // The taken print's spectra (buffers 11, 12) and samples for the list.
+  void KeepTakenSpectra(ProjektInfo* p);
+  // length frames of source from start into the temporary noise-print
+  // project, analysed and backed up; null (nothing left open) on failure.
+  ProjektInfo* CutNoisePrint(ProjektInfo* source, int64_t start, int64_t length, ProjektInfo* playing);
 
   CDSPEngine* engine_;
   CAECFFTInterface* stages_;

@@ -525,11 +525,7 @@ bool CVirtualDenoiser::RefreshNoisePrintSelection() {
 int64_t CVirtualDenoiser::NoisePrintFrames() {
   int32_t rate = 0;
   GetProperty(1, &rate);
-  const double r = rate > 0 ? rate : 44100.0;
-  // "Length" counts tenths of a millisecond; the automatic length is a
-  // quarter of a second. Either stays within 0.1 s and 2.5 s.
-  const double seconds = GetParameterValueById(4) > 0.5f ? 0.25 : GetParameterValueById(3) / 10000.0;
-  return static_cast<int64_t>(std::clamp(seconds, 0.1, 2.5) * r);
+  return NoisePrintLength(GetParameterValueById(3), GetParameterValueById(4) > 0.5f, rate);
 }
 
 int CVirtualDenoiser::TakeNoisePrint(const float* samples, int64_t frames, int32_t channels) {
@@ -568,9 +564,24 @@ int CVirtualDenoiser::TakeNoisePrintFromMaterial(const float* samples, int64_t f
   return TakeNoisePrint(samples + t.start * channels, t.length, channels);
 }
 
+int CVirtualDenoiser::TakeNoisePrint(rx::ProjektInfo* source, void* object, int64_t position, bool* clamped) {
+  CDSP1* c = Companion();
+  if (clamped != nullptr) *clamped = false;
+  if (c == nullptr) return 0;
+  rx::ProjektInfo* made =
+      source != nullptr ? c->TakeNoisePrintFromProject(source, object) : c->TakeNoisePrintFromMaterial(nullptr, position, clamped);
+  if (made == nullptr) return 0;
+  name_ = "NoisePrint";
+  RefreshNoisePrintSelection();
+  return 1;
+}
+
 int CVirtualDenoiser::AddUserNoisePrint(const char* name, uint32_t, bool overwrite) {
   CDSP1* c = Companion();
-  return c != nullptr ? c->AddUserNoisePrint(name, overwrite) : 0;
+  if (c == nullptr) return 0;
+  // A print cut out of a project becomes a file of the noise-print folder.
+  if (c->HasNoisePrintProject()) return c->StoreUserNoisePrint(name, nullptr, overwrite);
+  return c->AddUserNoisePrint(name, overwrite);
 }
 
 int CVirtualDenoiser::PlayNoisePrintSample() {
@@ -588,7 +599,10 @@ int CVirtualDenoiser::PlayNoisePrintSource() { return name_ == "NoisePrint" ? Pl
 
 int CVirtualDenoiser::StoreNoisePrintSample() {
   CDSP1* c = Companion();
-  if (c == nullptr || !c->HasNoisePrintSample()) return 0;
+  if (c == nullptr) return 0;
+  // A print cut out of a project is kept as a file of the noise-print folder.
+  if (c->HasNoisePrintProject()) return c->StoreUserNoisePrint("PrivateNoisePrintSample", nullptr, true) == 1 ? 1 : 0;
+  if (!c->HasNoisePrintSample()) return 0;
   return c->AddUserNoisePrint("PrivateNoisePrintSample", true) == 1 ? 1 : 0;
 }
 

@@ -16,6 +16,9 @@
 
 class CCompoundDenoisDehiss;
 class CDSP1;
+namespace rx {
+struct ProjektInfo;
+}
 
 // What the user is told when a noise print would be taken from damaged samples.
 extern const char* const kDamagedNoisePrintText;
@@ -130,6 +133,16 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   // with "AutoLengthFlag", else "Length" (tenths of a millisecond); always
   // 0.1 s to 2.5 s at the effect's rate.
   int64_t NoisePrintFrames();
+  // With a source project, the whole of it (a search preview found in
+  // object) becomes the print; without one, the print is cut at position
+  // (negative: the range start) out of the project the companion was
+  // prepared for, *clamped (may be null) telling that its length was cut at
+  // the project's end. 1 taken, 0 none.
+  int TakeNoisePrint(rx::ProjektInfo* source, void* object, int64_t position, bool* clamped = nullptr);
+  // Keeps the current print as a user print named after name ("_User"
+  // added): a print cut out of a project as "<name>_User.wav" in the
+  // noise-print folder. 1 kept, -1 it exists and overwrite is off, 0 none
+  // or a failed write (the old file then stays as it was).
   int AddUserNoisePrint(const char* name, uint32_t flags, bool overwrite);
   void DiscardTemporaryNoisePrint();
   // Listens to the noise-print sample the dialog holds (the samples the

@@ -1,0 +1,258 @@
+// Prints cut out of a project by the denoiser in its chain: where the cut
+// starts, how long it is at the project's rate, what the user is told when
+// the project ends first, storing it as a user file in the noise-print
+// folder (a full disk keeps the old file) and copies at the effect's rate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "effects/dsp/dsp_engine.h"
+#include "effects/dsp/dsp_param_bridge.h"
+#include "effects/restoration/noise_prints.h"
+#include "effects/restoration/restoration_effects.h"
+#include "effects/restoration/sample_value_readers.h"
+#include "engine/import/sampledata.h"
+#include "engine/playback/track_meters.h"
+#include "engine/project/tempprojects.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/base/writefault.h"
+
+namespace {
+
+using rx::projecttest::ProjectTest;
+
+// 16-bit material whose frame i holds (i mod 20000) - 10000 on the first
+// channel and its negation on the second: a frame's value tells where it
+// came from.
+int16_t Marker(int64_t i, int32_t c) {
+  const auto v = static_cast<int16_t>(i % 20000 - 10000);
+  return c == 0 ? v : static_cast<int16_t>(-v);
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class NoisePrintCut : public ProjectTest {
+ protected:
+  void SetUp() override {
+    home_ = Folder() + "home";
+    std::filesystem::create_directories(home_);
+    const char* old = std::getenv("RESTORIX_HOME");
+    oldHome_ = old != nullptr ? old : "";
+    hadHome_ = old != nullptr;
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    ProjectTest::SetUp();
+    SetDenoiserCompanionHooks(DenoiserCompanionHooks{&rx::GetActiveProject, nullptr});
+    compound_ = std::make_unique<CCompoundDenoisDehiss>(203);
+    ASSERT_GE(compound_->EnsureEngineInterface(), 0);
+  }
+  void TearDown() override {
+    compound_.reset();
+    SetDenoiserCompanionHooks(DenoiserCompanionHooks{});
+    ProjectTest::TearDown();
+    if (hadHome_) {
+      setenv("RESTORIX_HOME", oldHome_.c_str(), 1);
+    } else {
+      unsetenv("RESTORIX_HOME");
+    }
+  }
+  CVirtualDenoiser& Denoiser() { return *compound_->Denoiser(); }
+  CDSP1& Companion() { return *compound_->Companion(); }
+  // A stereo wave of marker frames with the marked range [left, right],
+  // the active project the denoiser's module opens on.
+  ProjektInfo* Material(int64_t frames, int32_t rate, int64_t left, int64_t right) {
+    ProjektInfo* w = Wave("material", frames, rate, 16, rx::kSiRam, 2);
+    if (w == nullptr) return nullptr;
+    for (int32_t c = 0; c < 2; ++c) {
+      std::vector<int16_t> v(static_cast<size_t>(frames));
+      for (int64_t i = 0; i < frames; ++i) v[static_cast<size_t>(i)] = Marker(i, c);
+      if (!rx::WriteSampleValues(rx::GetProjektSample(w, c), 0, v.data(), 2 * frames)) return nullptr;
+    }
+    w->pi_RangeInfo.ri_Left = left;
+    w->pi_RangeInfo.ri_Right = right;
+    rx::SetActiveProject(w);
+    material_ = w;
+    // The rack opening on the project prepares the companion for it.
+    if (Denoiser().BeforeOpenDialog() != 0) return nullptr;
+    return w;
+  }
+  // The first and last frame of the print's channel c.
+  std::pair<float, float> Ends(ProjektInfo* print, int32_t c) {
+    float first = 0.0f, last = 0.0f;
+    rx::SampleInfo* s = rx::GetProjektSample(print, c);
+    EXPECT_TRUE(ReadSampleValues16(s, 0, 1, 1, &first));
+    EXPECT_TRUE(ReadSampleValues16(s, print->pi_Length - 1, 1, 1, &last));
+    return {first, last};
+  }
+  ProjektInfo* material_ = nullptr;
+  std::string home_, oldHome_;
+  bool hadHome_ = false;
+  std::unique_ptr<CCompoundDenoisDehiss> compound_;
+};
+
+TEST_F(NoisePrintCut, TheCutStartsInTheRangeAndTakesItsLengthAtTheProjectsRate) {
+  struct Case {
+    float length, autoFlag;
+    int32_t rate;
+    int64_t frames, position, left, right;
+    int64_t start, taken;
+    bool clamped;
+  } cases[] = {
+      {500.0f, 0.0f, 44100, 200000, 5000, 1000, 90000, 5000, 4410, false},       // 2205 raised to 4410
+      {25000.0f, 0.0f, 44100, 200000, 5000, 1000, 90000, 5000, 110250, false},   // 110250, the longest
+      {5000.0f, 1.0f, 44100, 200000, 5000, 1000, 90000, 5000, 11025, false},     // automatic whatever "Length"
+      {5000.0f, 1.0f, 48000, 200000, 5000, 1000, 90000, 5000, 12000, false},     // at the project's own rate
+      {5000.0f, 0.0f, 8000, 200000, 5000, 1000, 90000, 5000, 4000, false},
+      {5000.0f, 1.0f, 44100, 200000, 200, 1000, 90000, 1000, 11025, false},      // before the range: its start
+      {5000.0f, 1.0f, 44100, 200000, -1, 1000, 90000, 1000, 11025, false},       // none given: the range start
+      {5000.0f, 1.0f, 44100, 200000, 150000, 1000, 90000, 90000, 11025, false},  // after it: its end
+      {5000.0f, 1.0f, 44100, 60000, 55000, 0, 60000, 55000, 5000, true},         // the project ends first
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(Material(c.frames, c.rate, c.left, c.right), nullptr);
+    Denoiser().SetParameterValueById(3, c.length);
+    Denoiser().SetParameterValueById(4, c.autoFlag);
+    bool clamped = !c.clamped;
+    ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, c.position, &clamped), 1) << c.position << " " << c.rate;
+    EXPECT_EQ(clamped, c.clamped) << c.position;
+    ProjektInfo* print = Companion().NoisePrintProject();
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->pi_Length, c.taken) << c.length << " " << c.rate;
+    EXPECT_EQ(rx::GetProjectSampleRate(print), c.rate);
+    for (int32_t ch = 0; ch < 2; ++ch) {
+      const auto [first, last] = Ends(print, ch);
+      EXPECT_EQ(first, Marker(c.start, ch)) << c.position << " channel " << ch;
+      EXPECT_EQ(last, Marker(c.start + c.taken - 1, ch)) << c.position << " channel " << ch;
+    }
+    EXPECT_EQ(Denoiser().NoisePrintName(), "NoisePrint");
+    ASSERT_GT(Companion().Count(), 0);
+    EXPECT_EQ(Companion().Entry(0), "NoisePrint");
+    // Analysed and backed up at the engine's size.
+    CDSPParamBridge& b = *compound_->Interface()->Engine()->Bridge();
+    EXPECT_EQ(b.GetDenoiserParameter("NoisePrintFFTSize"), compound_->Interface()->Engine()->FFTLength());
+    int32_t count = 0;
+    const float* backup = b.GetBuffer(14, 0, &count);
+    ASSERT_NE(backup, nullptr);
+    EXPECT_GT(backup[40], 0.0f) << c.position;
+    // The print stays with the companion; the next take closes it.
+    rx::SetActiveProject(nullptr);
+    rx::CloseProjekt(material_, 1);
+  }
+  // Nothing after the start: no print, nothing left open, and said so.
+  ProjektInfo* w = Material(1000, 44100, 1000, 1000);
+  ASSERT_NE(w, nullptr);
+  bool clamped = false;
+  EXPECT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 5000, &clamped), 0);
+  EXPECT_TRUE(clamped);
+  EXPECT_FALSE(Companion().HasNoisePrintProject());
+  EXPECT_EQ(rx::GetNoisePrintProjekt(0), nullptr);
+}
+
+TEST_F(NoisePrintCut, AStoredPrintIsAUserFileAfterTheTakenPrintAndAFullDiskKeepsTheOldOne) {
+  ASSERT_NE(Material(100000, 44100, 0, 100000), nullptr);
+  Denoiser().SetParameterValueById(4, 1.0f);
+  ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 3000), 1);
+  const std::string folder = rx::NoisePrintSampleFolder();
+  const std::string path = folder + "MyNoisePrint_User.wav";
+  // The wizard's default name.
+  EXPECT_EQ(Denoiser().AddUserNoisePrint("MyNoisePrint", 0, false), 1);
+  const std::string stored = Slurp(path);
+  // A 16-bit stereo wave of the print's 11025 frames.
+  ASSERT_GE(stored.size(), 44u);
+  EXPECT_EQ(stored.substr(0, 4), "RIFF");
+  EXPECT_EQ(stored.substr(8, 4), "WAVE");
+  const size_t data = stored.find("data");
+  ASSERT_NE(data, std::string::npos);
+  ASSERT_GE(stored.size(), data + 8);
+  uint32_t dataBytes = 0;
+  for (int i = 3; i >= 0; --i) dataBytes = dataBytes << 8 | static_cast<uint8_t>(stored[data + 4 + i]);
+  EXPECT_EQ(dataBytes, 11025u * 4u);
+  ASSERT_GE(Companion().Count(), 2);
+  EXPECT_EQ(Companion().Entry(0), "NoisePrint");
+  EXPECT_EQ(Companion().Entry(1), "MyNoisePrint_User");
+  // Again without overwrite: refused, the file as it was.
+  EXPECT_EQ(Denoiser().AddUserNoisePrint("MyNoisePrint", 0, false), -1);
+  EXPECT_EQ(Slurp(path), stored);
+
+  // A new print stored over it on a disk that fills up after a few
+  // writes: the old print is never gone, and no work file is left.
+  ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 60000), 1);
+  for (int passing = 0; passing < 4; ++passing) {
+    int result = 1;
+    {
+      rx::platform::ScopedWriteFault full(passing);
+      result = Denoiser().AddUserNoisePrint("MyNoisePrint_User", 0, true);
+    }
+    EXPECT_EQ(result, 0) << passing;
+    EXPECT_EQ(Slurp(path), stored) << passing;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      EXPECT_TRUE(e.path().extension() == ".wav" || e.is_directory()) << e.path();
+  }
+  // With room again the new print takes its place.
+  EXPECT_EQ(Denoiser().AddUserNoisePrint("MyNoisePrint_User", 0, true), 1);
+  EXPECT_NE(Slurp(path), stored);
+  EXPECT_EQ(Slurp(path).size(), stored.size());
+}
+
+TEST_F(NoisePrintCut, APrintAtAnotherRateIsUsedAsACopyInResam) {
+  struct Case {
+    int32_t from, to;
+    const char* copy;
+  } cases[] = {
+      {48000, 44100, "Hiss#44kHz.wav"},
+      {44100, 8000, "Hiss#08kHz.wav"},
+      {22050, 96000, "Hiss#96kHz.wav"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(Material(50000, 44100, 0, 50000), nullptr);
+    ProjektInfo* hiss = Wave("Hiss.wav", 24000, c.from, 16, rx::kSiRam, 1);
+    ASSERT_NE(hiss, nullptr);
+    ProjektInfo* copy = Companion().MakeResampledCopy(hiss, c.to);
+    ASSERT_NE(copy, nullptr) << c.to;
+    EXPECT_STREQ(copy->pi_Name, c.copy);
+    EXPECT_EQ(std::string(copy->pi_Folder), std::string(hiss->pi_Folder) + "Resam/");
+    EXPECT_EQ(rx::GetProjectSampleRate(copy), c.to);
+    EXPECT_NEAR(static_cast<double>(copy->pi_Length), 24000.0 * c.to / c.from, 2.0) << c.to;
+    // The list and the print's name keep the source's name.
+    EXPECT_EQ(NoisePrintListName(copy->pi_Name), "Hiss");
+    EXPECT_EQ(Companion().MakeResampledCopy(hiss, c.from), nullptr);  // its own rate: no copy
+    rx::SetActiveProject(nullptr);
+    rx::CloseProjekt(copy, 1);
+    rx::CloseProjekt(hiss, 1);
+    rx::CloseProjekt(material_, 1);
+  }
+
+  // A search preview at 48 kHz handed to a denoiser running at 44.1 kHz is
+  // taken whole, as a copy at the effect's rate.
+  ASSERT_NE(Material(50000, 44100, 0, 50000), nullptr);
+  compound_->SetProperty(1, 44100);
+  Denoiser().SetProperty(1, 44100);
+  ProjektInfo* preview = Wave("preview", 48000, 48000, 16, rx::kSiRam, 2);
+  ASSERT_NE(preview, nullptr);
+  int object = 0;
+  ASSERT_EQ(Denoiser().TakeNoisePrint(preview, &object, 0), 1);
+  ProjektInfo* print = Companion().NoisePrintProject();
+  ASSERT_NE(print, nullptr);
+  EXPECT_EQ(rx::GetProjectSampleRate(print), 44100);
+  EXPECT_NEAR(static_cast<double>(print->pi_Length), 44100.0, 2.0);
+  EXPECT_EQ(NoisePrintListName(print->pi_Name), "NoisePrintSampleTemp");
+  EXPECT_EQ(Companion().Entry(0), "NoisePrint");
+  // Stored, it goes beside the listed prints, not among the copies.
+  std::string stored;
+  EXPECT_EQ(Companion().StoreUserNoisePrint("Preview", nullptr, false, &stored), 1);
+  EXPECT_EQ(stored, rx::NoisePrintSampleFolder() + "Preview_User.wav");
+  EXPECT_TRUE(std::filesystem::exists(stored));
+}
+
+}  // namespace
