@@ -107,8 +107,8 @@ rx::ui::dlg::DialogTemplate EnhancerTemplate() {
       AutoCheck(I::kBypass, "Bypass", 276, 192, 50),
       // Presets and setups.
       Label(4365, "Presets", 8, 250 - 12, 40),
-      PushButton(I::kSetup1, "1", 276, 210, 20), PushButton(I::kSetup2, "2", 298, 210, 20),
-      PushButton(I::kSetup3, "3", 320, 210, 20),
+      RateButton(I::kSetup1, "1", 276, 210, 20), RateButton(I::kSetup2, "2", 298, 210, 20),
+      RateButton(I::kSetup3, "3", 320, 210, 20),
       ListBox(I::kPresetList, 276, 226, 140),
       PushButton(I::kLoad, "&Load", 276, 242, 40), PushButton(I::kSave, "&Save", 318, 242, 40),
       PushButton(I::kDelete, "Delete", 360, 242, 40),
