@@ -70,8 +70,8 @@ rx::ui::dlg::DialogTemplate EnhancerTemplate() {
       Item("msctls_trackbar32", I::kFreqSlider1, "", 8, 98, 126, 14, hfader),
       Item("msctls_trackbar32", I::kFreqSlider2, "", 140, 98, 126, 14, hfader),
       // The three bands, each a column.
-      Label(905, "Bass", 12, 118, 60), Label(906, "Mid", 96, 118, 60), Label(907, "High", 180, 118, 60),
-      Label(4463, "Stereo", 12, 130, 30), Label(4464, "Stereo", 96, 130, 30), Label(4444, "Stereo", 180, 130, 30),
+      Label(905, "Bass", 12, 122, 36), Label(906, "Mid", 96, 122, 36), Label(907, "High", 180, 122, 36),
+      Label(4463, "Stereo", 12, 134, 26), Label(4464, "Stereo", 96, 134, 26), Label(4444, "Stereo", 180, 134, 26),
       knob(I::kStereoKnob1, 12, 142), knob(I::kStereoKnob2, 96, 142), knob(I::kStereoKnob3, 180, 142),
       Item("msctls_trackbar32", I::kStereoSlider1, "", 38, 130, 14, 44, vfader),
       Item("msctls_trackbar32", I::kStereoSlider2, "", 122, 130, 14, 44, vfader),
@@ -87,8 +87,8 @@ rx::ui::dlg::DialogTemplate EnhancerTemplate() {
       knob(I::kGainKnob1, 12, 224), knob(I::kGainKnob2, 96, 224), knob(I::kGainKnob3, 180, 224),
       EditBox(I::kGainEdit1, 38, 228, 30), EditBox(I::kGainEdit2, 122, 228, 30), EditBox(I::kGainEdit3, 206, 228, 30),
       Label(4476, "dB", 70, 228, 12), Label(4477, "dB", 154, 228, 12), Label(4478, "dB", 238, 228, 12),
-      RateButton(I::kSoloBand1, "Solo", 56, 118, 28), RateButton(I::kSoloBand2, "Solo", 140, 114, 28),
-      RateButton(I::kSoloBand3, "Solo", 224, 114, 28),
+      RateButton(I::kSoloBand1, "Solo", 54, 120, 26), RateButton(I::kSoloBand2, "Solo", 138, 120, 26),
+      RateButton(I::kSoloBand3, "Solo", 222, 120, 26),
       // Mode, quality, axes, volume.
       Label(4467, "Mode", 276, 8, 60),
       CheckBox(I::kMultiband, "Multiband", 276, 20, 60), CheckBox(I::kDirPan, "Direction pan", 276, 32, 70),
@@ -106,7 +106,7 @@ rx::ui::dlg::DialogTemplate EnhancerTemplate() {
       PushButton(I::kCorrelator, "Correlator", 276, 176, 60), PushButton(I::kReset, "Reset", 340, 176, 40),
       AutoCheck(I::kBypass, "Bypass", 276, 192, 50),
       // Presets and setups.
-      Label(4365, "Presets", 8, 250 - 12, 40),
+      Label(4365, "Presets", 346, 212, 40),
       RateButton(I::kSetup1, "1", 276, 210, 20), RateButton(I::kSetup2, "2", 298, 210, 20),
       RateButton(I::kSetup3, "3", 320, 210, 20),
       ListBox(I::kPresetList, 276, 226, 140),
@@ -117,6 +117,8 @@ rx::ui::dlg::DialogTemplate EnhancerTemplate() {
       PushButton(I::kDestructOptions, "Options...", 370, 176, 46),
       PushButton(I::kTest, "&Test", 372, 8, 44), DefaultButton(IDOK, "&OK", 372, 24, 44),
       PushButton(IDCANCEL, "&Cancel", 372, 40, 44), PushButton(I::kHelp, "&Help", 372, 56, 44),
+      // Last, so that the frame stays behind what it surrounds.
+      Item("Button", 902, "Bands", 4, 114, 262, 146, BS_GROUPBOX),
   };
   return t;
 }
@@ -573,6 +575,17 @@ BOOL CDSP10::OnCommand(WPARAM wParam, LPARAM lParam) {
   HWND d = GetSafeHwnd();
   if (code == EN_CHANGE) {
     if (busy_ == 0) EditChanged(id);
+    return TRUE;
+  }
+  if (code == EN_KILLFOCUS) {
+    // A value the effect held to its range shows as held.
+    ++busy_;
+    for (int i = 0; i < 3; ++i) {
+      if (id == kGainEdits[i]) Quietly(d, id, Format("%5.1f", Param(ids::kGain1 + i)));
+      if (id == kStereoEdits[i]) Quietly(d, id, Format("%5.1f", Param(ids::kStereo1 + i)));
+    }
+    if (id == kVolumeEdit) Quietly(d, id, std::to_string(static_cast<long>(Param(ids::kVolume))));
+    --busy_;
     return TRUE;
   }
   if (code == CBN_SELCHANGE) {

@@ -266,6 +266,8 @@ TEST_F(StereoEnhancerDialog, BandsAndSplitsWriteTheEffectAtOnce) {
     EXPECT_EQ(P(20), -4.5f);
     Type(d, D::kGainEdit1, "-50");
     EXPECT_EQ(P(20), -6.0f);  // held to the gain's range
+    SendMessage(d, WM_COMMAND, MAKEWPARAM(D::kGainEdit1, EN_KILLFOCUS), 0);
+    EXPECT_EQ(Text(d, D::kGainEdit1), " -6.0");
     Grab(d, "bands");
     Click(d, IDOK);
   });
