@@ -27,6 +27,12 @@ std::string Integer(long v) {
   return text;
 }
 
+// A real key; one that is no number (nan, inf) gives its default.
+float Real(const std::string& path, const char* key, const char* def) {
+  const double v = ReadPresetReal(path, kSection, key, def);
+  return static_cast<float>(std::isfinite(v) ? v : std::atof(def));
+}
+
 }  // namespace
 
 EnhancerValues LoadEnhancerValues(CDSPParamBridge* b) {
@@ -173,13 +179,13 @@ EnhancerValues ReadEnhancerPreset(CDSPParamBridge* b, const std::string& path) {
   static const char* const kPan[] = {"Pan1", "Pan2", "Pan3"};
   static const char* const kGain[] = {"Gain1", "Gain2", "Gain3"};
   for (int i = 0; i < 3; ++i) {
-    v.stereo[i] = static_cast<float>(ReadPresetReal(path, kSection, kStereo[i], "100.0"));
-    v.pan[i] = static_cast<float>(ReadPresetReal(path, kSection, kPan[i], "100.0"));
+    v.stereo[i] = Real(path, kStereo[i], "100.0");
+    v.pan[i] = Real(path, kPan[i], "100.0");
     float def = 0.0f;
     (void)b->GetEnhancerParameter(kGain1 + i, nullptr, nullptr, &def);
     char text[32];
     std::snprintf(text, sizeof text, "%5.1f", def);
-    v.gain[i] = static_cast<float>(ReadPresetReal(path, kSection, kGain[i], text));
+    v.gain[i] = Real(path, kGain[i], text);
   }
   v.volume = static_cast<float>(ReadPresetInt(path, kSection, "Enhance", 0));
   v.quality = ReadPresetInt(path, kSection, "Quality", 1);

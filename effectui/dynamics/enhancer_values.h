@@ -67,8 +67,8 @@ void RestoreEnhancerSnapshot(CDSPParamBridge* bridge, const EnhancerSnapshot& s)
 // Whether the effect's values differ from the preset loaded last.
 bool EnhancerDiffersFrom(CDSPParamBridge* bridge, const EnhancerValues& preset);
 
-// The ".ste" reader: missing keys give their defaults; the output stage is
-// left as it is. The record read is handed back.
+// The ".ste" reader: missing keys, and reals that are no number, give their
+// defaults; the output stage is left as it is. The record read is handed back.
 EnhancerValues ReadEnhancerPreset(CDSPParamBridge* bridge, const std::string& path);
 // The writer's keys; false when a key could not be written.
 bool WriteEnhancerPreset(CDSPParamBridge* bridge, PresetWrite& w);

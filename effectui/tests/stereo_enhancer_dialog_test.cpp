@@ -380,6 +380,7 @@ TEST_F(StereoEnhancerDialog, PresetFilesLoadSaveAndTheMixerEntry) {
   Preset("Full.ste",
          "[StereoEnhancer]\nFreq_1=800\nFreq_2=9000\nTwoChannelFlag=0\nMuteFlag=1\nMuteChannel=2\nQuality=3\n"
          "EnhancerFlag=0\nGain3=2.500000\nEnhance=-3\n");
+  Preset("Odd.ste", "[StereoEnhancer]\nStereo2=nan\nPan1=inf\nGain3=40\nFreq_1=-50\nQuality=9\n");
   effect_->SetParameterValueById(27, 3.0f);
   const float stage = P(27);
   effect_->SetParameterValueById(6, 20.0f);
@@ -391,6 +392,8 @@ TEST_F(StereoEnhancerDialog, PresetFilesLoadSaveAndTheMixerEntry) {
       // Missing keys: multiband and direction pan on, band 1, quality 1.
       {"Wide", 600, 5000, 180, 40, 1, 0, 1, 1, 1, 0, 0},
       {"Full", 800, 9000, 100, 100, 0, 1, 2, 3, 0, 2.5f, -3},
+      // What is no number gives the default; the rest is held to its range.
+      {"Odd", 0, 10000, 100, 100, 1, 0, 1, 4, 1, 6, 0},
   };
   Open([&](HWND d) {
     for (const Expect& c : cases) {
