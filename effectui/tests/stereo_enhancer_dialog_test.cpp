@@ -383,6 +383,7 @@ TEST_F(StereoEnhancerDialog, PresetFilesLoadSaveAndTheMixerEntry) {
   Preset("Odd.ste", "[StereoEnhancer]\nStereo2=nan\nPan1=inf\nGain3=40\nFreq_1=-50\nQuality=9\n");
   effect_->SetParameterValueById(27, 3.0f);
   const float stage = P(27);
+  ASSERT_NE(stage, 0.0f);  // so that a load zeroing it shows
   effect_->SetParameterValueById(6, 20.0f);
   effect_->SetParameterValueById(13, 120.5f);
   struct Expect {
