@@ -82,6 +82,9 @@ int CAECMultibandEnhancerInterface::OpenDialog(int32_t request) {
   EngineDialog* dialog = engine_->EnsureDialog(kDialogEnhancer);
   if (dialog == nullptr) return 2;
   if (!made && !effect_->HasFlag(EFFECT_LOCAL_PLAYING)) LoadEnhancerSettings();
+  // The dialog reads and writes the values through the engine's bridge,
+  // which finds them at the engine's enhancer.
+  engine_->SetEffectReference(kRefEnhancer, effect_);
   // The dialog draws from the engine's own enhancer buffers (taps and
   // response curves, in the split mode's set): they are made before it
   // opens. The blocks do not use them.

@@ -3,6 +3,7 @@
 #include "effectui/dynamics/declip_dialog.h"
 #include "effectui/dynamics/distortion_dialog.h"
 #include "effectui/dynamics/dynamics_dialog.h"
+#include "effectui/dynamics/stereo_enhancer_dialog.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/mixing/effect_slots.h"
@@ -52,6 +53,7 @@ void InstallDynamicsDialogs() {
   rx::EffectSlotHooks& hooks = rx::GetEffectSlotHooks();
   hooks.openDynamics = &OpenTrackDynamics;
   hooks.openDistortion = &OpenSlotDistortion;
+  SetEngineDialogFactory(&MakeDynamicsEngineDialog);
   (void)rx::SetFxDialogStep(rx::kFxDeclip, [](rx::ProjektInfo* project, int, int) {
     rx::FxDialogAnswer a;
     a.ok = ShowDeclipDialog(project, 1);
@@ -63,5 +65,6 @@ void RemoveDynamicsDialogs() {
   rx::EffectSlotHooks& hooks = rx::GetEffectSlotHooks();
   if (hooks.openDynamics == &OpenTrackDynamics) hooks.openDynamics = nullptr;
   if (hooks.openDistortion == &OpenSlotDistortion) hooks.openDistortion = nullptr;
+  SetEngineDialogFactory(nullptr);
   (void)rx::SetFxDialogStep(rx::kFxDeclip, nullptr);
 }

@@ -161,7 +161,7 @@ int EffectPresetList::Find(const std::string& text) const {
 void EffectPresetList::Show(bool liveState) {
   liveState_ = liveState;
   std::string select;
-  if (state_->modified) {
+  if (state_->modified && format_.offlineEntry) {
     select = Text(kPresetOfflineEntryId);
     deleteEnabled_ = false;
   }
@@ -178,7 +178,7 @@ void EffectPresetList::Show(bool liveState) {
 void EffectPresetList::FillPresetList() {
   const std::string folder = Folder();
   (void)pf::CreateFolderTree(folder);
-  entries_.push_back({Text(kPresetOfflineEntryId), std::nullopt});
+  if (format_.offlineEntry) entries_.push_back({Text(kPresetOfflineEntryId), std::nullopt});
   bool found = false;
   for (const std::string& file : pf::FindFiles(folder, "*." + format_.extension)) {
     const std::string path = folder + file;

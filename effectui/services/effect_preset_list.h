@@ -35,6 +35,9 @@ struct PresetFormat {
   // When not empty: a file is listed only when its first bytes (the
   // header's length plus 20) hold this text, e.g. "[Dynamics".
   std::string header;
+  // Whether the list offers the offline entry (a dialog that only ever
+  // works on a live effect has none).
+  bool offlineEntry = true;
 };
 
 // What outlives a dialog for the whole run; dialogs of one family share one.

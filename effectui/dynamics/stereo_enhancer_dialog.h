@@ -1,0 +1,114 @@
+#pragma once
+// "MB Stereo Enhancer": the dialog of the multiband stereo enhancer. It
+// edits the running effect live through its engine's parameter bridge: two
+// split frequencies, and per band (bass, mid, high) a width, a pan and a
+// gain; multiband mode, direction pan, solo, the crossover quality, three
+// setup memories and ".ste" presets. OK keeps the values and Cancel does
+// not restore them: the list's mixer entry gives back those of the opening.
+//
+// The engine keeps one dialog for its life, so the setups, the preset
+// loaded last and the modified flag outlive a closing.
+//
+// User-interface thread only.
+#include <memory>
+#include <string>
+
+#include "effects/dsp/dsp_engine.h"
+#include "effectui/dynamics/enhancer_values.h"
+#include "effectui/services/effect_preset_list.h"
+#include "guikit/controls/cbeauty_dialog.h"
+
+class CDSPEngine;
+class CAudioEffect;
+class CDSPParamBridge;
+namespace rx {
+class CQV_Knob;
+struct ProjektInfo;
+}  // namespace rx
+
+class CDSP10 : public rx::CBeautyDialog {
+ public:
+  enum : int {
+    kTemplateId = 1565,
+    kPresetList = 500, kLoad = 190, kSave = 191, kDelete = 194, kHelp = 57670, kTest = 189,
+    kSetup1 = 265, kSetup2 = 266, kSetup3 = 267, kSoloBand1 = 472, kSoloBand2 = 473, kSoloBand3 = 475,
+    kBypass = 301, kCorrelator = 505, kReset = 4466, kMultiband = 310, kDirPan = 479,
+    kScaleXLinear = 312, kScaleXLog = 313, kScaleYLinear = 311, kScaleYLog = 309,
+    kQuality4 = 474, kQuality2 = 469, kQuality1 = 468, kQuality3 = 470, kQualityList = 4481, kSolo = 471,
+    kCreateCopy = 302, kCrossfade = 4054, kDestructOptions = 4144,
+    kStereoEdit1 = 1002, kStereoEdit2 = 1005, kStereoEdit3 = 1008,
+    kGainEdit1 = 4465, kGainEdit2 = 4442, kGainEdit3 = 4443, kVolumeEdit = 1117,
+    kFreqEdit1 = 1000, kFreqEdit2 = 1003, kSplitText1 = 484, kSplitText2 = 485,
+    kFreqSlider1 = 912, kFreqSlider2 = 913, kStereoSlider1 = 914, kStereoSlider2 = 915, kStereoSlider3 = 916,
+    kVolumeSlider = 253,
+    kStereoKnob1 = 918, kStereoKnob2 = 919, kStereoKnob3 = 920, kPanKnob1 = 900, kPanKnob2 = 901, kPanKnob3 = 917,
+    kGainKnob1 = 4445, kGainKnob2 = 4446, kGainKnob3 = 4447,
+    kPanLeft1 = 486, kPanRight1 = 489, kPanLeft2 = 487, kPanRight2 = 490, kPanLeft3 = 488, kPanRight3 = 491,
+    kBypassTimer = 2,
+  };
+  // contextKind 1 and 7: destructive processing of a range; 4 the mixer.
+  explicit CDSP10(CDSPEngine* engine);
+  ~CDSP10() override;
+
+  void SetOpening(rx::ProjektInfo* project, int contextKind, int contextIndex);
+  void SetEffect(CAudioEffect* effect) { effect_ = effect; }
+
+  bool createCopy = false;
+  bool crossfade = false;
+  [[nodiscard]] int currentSetup() const { return currentSetup_; }
+  [[nodiscard]] bool modified() const { return presetState_.modified; }
+  [[nodiscard]] bool accepted() const { return accepted_; }
+  [[nodiscard]] const EnhancerSetup& setup(int slot) const { return setups_[slot]; }
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnSpaceKey(int focusedCtrlId) override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  CDSPParamBridge* Bridge() const;
+  float Param(int id) const;
+  void SetParam(int id, float value);
+  void RefreshEnhancer(bool force);
+  void SyncEnhancerControls();
+  void SyncEnhancerKnobs();
+  void ReloadEnhancerControls();
+  void UpdateEnhancerEnables();
+  void EnforceCrossoverOrder();
+  void ShowPanLevels();
+  void ShowBandGains();
+  void ShowSplitTexts();
+  void SetQualitySelection(bool fromParameter, int quality);
+  void CheckRadioGroup(int id, bool checked);
+  void SwitchEnhancerSetup(int slot);
+  void SoloBand(int id);
+  void EditChanged(int id);
+  bool KnobMoved(int id, int position);
+  void Scrolled(HWND bar);
+  void SetKnob(int id, int position);
+  void ShowPresets();
+  [[nodiscard]] bool MultibandChecked() const;
+  [[nodiscard]] int GainPosition(int band) const;
+
+  CDSPEngine* engine_;
+  CAudioEffect* effect_ = nullptr;
+  rx::ProjektInfo* project_ = nullptr;
+  int contextKind_ = 0, contextIndex_ = -1;
+  int busy_ = 0;
+  bool initialised_ = false;
+  bool accepted_ = false;
+  int currentSetup_ = 0;
+  bool captureRequest_ = true;
+  EnhancerSetup setups_[3];
+  EnhancerValues presetRecord_{};
+  PresetListState presetState_;
+  std::unique_ptr<EffectPresetList> presets_;
+  std::unique_ptr<rx::CQV_Knob> knobs_[9];
+};
+
+// The engine's dialogs that this folder serves (the enhancer's), for the
+// engine to make on first use; null for the others.
+EngineDialog* MakeDynamicsEngineDialog(EngineDialogSlot slot, CDSPEngine* engine);
