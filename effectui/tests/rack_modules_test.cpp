@@ -550,10 +550,9 @@ TEST_F(RackModulesTest, FiveModulesStackAboveTheFrameStrip) {
 // range, then the rack's Reset and Close. No block allocates or waits,
 // none gives up or leaves a value that is no number, and every parameter
 // the controls set stays inside its range.
-// Disabled while it fails: a member replaced in play (the rack's Reset puts
-// the echo back to its first type) stops every engine of the chain, and the
-// reverb's engine then starts again inside a block, allocating its delay
-// memory on the audio thread; lock waits show in the same blocks.
+// Disabled while it fails: after the rack's edits an engine of the chain
+// starts again inside a block (the reverb's, allocating its delay memory on
+// the audio thread), and lock waits show in the same blocks.
 TEST_F(RackModulesTest, DISABLED_ARackOnAPlayingChainKeepsTheBlocksRealtimeAndTheValuesInRange) {
   MakeChain({101, 81, 22, 46, 193, 239});
   TAFXStreamInfo info;
