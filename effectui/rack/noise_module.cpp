@@ -680,13 +680,17 @@ void CDenoiserModule::OnPresetFiles() {
   if (!effect_) return;
   const bool shiftCtrl = (GetKeyState(VK_SHIFT) & 0x8000) && (GetKeyState(VK_CONTROL) & 0x8000);
   if (shiftCtrl && (GetKeyState(VK_SUBTRACT) & 0x8000)) {
-    // The file the preset text stands for, in the preset folder: never the
-    // shown name (a translated name or "User" names no file).
-    std::string name = StringParameter(kPresetName);
-    const size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    if (name.empty() || !EndsWith(name, ".nrd") || !IsBarePresetName(name)) return;
-    std::string path = GetPresetFolder("") + name;
+    // The file the preset text stands for, as the effect loaded or saved
+    // it: never the shown name (a translated name or "User" names no
+    // file), nor a file of the same name in another folder; and only a file
+    // inside the preset folder.
+    const std::string name = StringParameter(kPresetName);
+    if (name.empty() || !EndsWith(name, ".nrd")) return;
+    std::string path = PresetFolderFile(name);
+    if (path.empty()) {
+      SetText(kPresetTxt, "Deletion failed");
+      return;
+    }
     if (effect_->GetEngineObject(8, reinterpret_cast<void**>(path.data())) >= 0) {
       SetText(kPresetTxt, "");
       SetStringParameter(kPresetName, "");

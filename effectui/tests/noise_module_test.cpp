@@ -2,6 +2,7 @@
 // chain holding the compound denoiser, as the section window opens it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -286,6 +287,56 @@ TEST_F(DenoiserModuleTest, DeleteRemovesTheLoadedFileNotOneNamedLikeItsShownName
   EXPECT_TRUE(std::filesystem::exists(presets_ + "User.nrd"));
   m->TextAt(T::kPresetTxt).GetText(text, sizeof text);
   EXPECT_STREQ(text, "");
+}
+
+// A file loaded from a sub-folder, or from outside the preset folder, is
+// not the preset folder's file of the same name: Delete removes the file
+// that was loaded and nothing outside the preset folder.
+TEST_F(DenoiserModuleTest, DeleteRemovesOnlyTheLoadedFileAndStaysInThePresetFolder) {
+  namespace fs = std::filesystem;
+  const std::string prints = GetPresetFolder("NoisePrintSamples");
+  fs::create_directories(prints);
+  std::ofstream(prints + "Buzz_50Hz_Bright_1.wav") << "RIFF";
+  const struct {
+    const char* loaded;  // relative to the preset folder
+    bool deleted;
+    const char* text;
+  } cases[] = {{"sub/hall.nrd", true, ""},
+               {"../outside/hall.nrd", false, "Deletion failed"},
+               {"sub/../../outside/hall.nrd", false, "Deletion failed"}};
+  CDenoiserModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loaded);
+    Put("hall.nrd", kSettingsFile);
+    const std::string loaded = presets_ + c.loaded;
+    fs::create_directories(fs::path(loaded).parent_path());
+    std::ofstream(loaded, std::ios::binary) << kSettingsFile;
+    // Reloaded through the file dialog: Shift, Ctrl and keypad plus.
+    bridge_.QueueFileDialogAnswer({loaded});
+    ui::win::SetKeyDown(VK_ADD, true);
+    ui::testing::Click(m->ButtonAt(B::kPresetSaveBtn).GetSafeHwnd(), POINT{6, 6}, ui::testing::kLeft,
+                       ui::testing::kShift | ui::testing::kCtrl);
+    ui::win::SetKeyDown(VK_ADD, false);
+    char stored[261] = {};
+    const int32_t n = denoiser_->ReadBufferParameter(stored, 36, 260);
+    ASSERT_EQ(std::string(stored, static_cast<size_t>(std::clamp<int32_t>(n, 0, 260))).c_str(), loaded);
+    if (c.deleted) bridge_.QueueRequesterAnswer(0);  // "OK"
+    ui::win::SetKeyDown(VK_SUBTRACT, true);
+    ui::testing::Click(m->ButtonAt(B::kPresetSaveBtn).GetSafeHwnd(), POINT{6, 6}, ui::testing::kLeft,
+                       ui::testing::kShift | ui::testing::kCtrl);
+    ui::win::SetKeyDown(VK_SUBTRACT, false);
+    EXPECT_TRUE(fs::exists(presets_ + "hall.nrd")) << "a file of the same name in the preset folder";
+    EXPECT_EQ(fs::exists(loaded), !c.deleted);
+    char text[64] = {};
+    m->TextAt(T::kPresetTxt).GetText(text, sizeof text);
+    EXPECT_STREQ(text, c.text);
+    std::error_code ec;
+    fs::remove(loaded, ec);
+  }
+  std::error_code ec;
+  fs::remove_all(presets_ + "sub", ec);
+  fs::remove_all(presets_ + "../outside", ec);
 }
 
 TEST_F(DenoiserModuleTest, TheColourMapFromThePresetFolderIsClampedAndBounded) {

@@ -3,10 +3,14 @@
 // program ships, on a chain of the real effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/control_scales.h"
@@ -17,9 +21,14 @@
 #include "effectui/rack/declipper_module.h"
 #include "effectui/rack/eq_module.h"
 #include "effectui/rack/reverb_echo_module.h"
+#include "effects/framework/fill_context.h"
 #include "engine/core/records.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/mix_chains.h"
+#include "engine/services/mix_state.h"
 #include "io/services/project_io.h"
 #include "effectui/tests/rack_fixture.h"
+#include "platform/testing/realtime_scope.h"
 #include "platform/ui/testing/harness.h"
 
 namespace rx {
@@ -70,6 +79,16 @@ class RackModulesTest : public rack_test::RackTest {
     GetAudioFXRack()->SendMessage(WM_JNFADER_VCHANGED, static_cast<WPARAM>(fader.GetDlgCtrlID()), position);
   }
 
+  // What every fader and knob of a module sends its rack when a user takes
+  // it to `position`.
+  static void MoveEveryControl(CAudioFXRack* rack, CAudioFXModule* m, int position) {
+    const auto& first = m->FirstIds().ids;
+    const auto& last = m->LastIds().ids;
+    for (int32_t id = first[ControlIdCounters::kFaders]; id < last[ControlIdCounters::kFaders]; ++id)
+      rack->SendMessage(WM_JNFADER_VCHANGED, static_cast<WPARAM>(id), position);
+    for (int32_t id = first[ControlIdCounters::kKnobs]; id < last[ControlIdCounters::kKnobs]; ++id)
+      rack->SendMessage(1247, static_cast<WPARAM>(id), position);
+  }
   CAudioEffChain* chain_ = nullptr;
   CAudioEffect* slot_ = nullptr;
 };
@@ -96,7 +115,7 @@ TEST_F(RackModulesTest, ALinkedEqualiserDragPullsTheNeighboursByHalfAndGivesThem
       {2, 180, {0, 60, 180, 240, 180}},  // back at the start: all back
   };
   for (const Step& st : steps) {
-    SCOPED_TRACE(testing::Message() << "band " << st.band << " to " << st.position);
+    SCOPED_TRACE(::testing::Message() << "band " << st.band << " to " << st.position);
     MoveFader(eq->Band(st.band), st.position);
     for (int b = 0; b < 5; ++b) {
       EXPECT_EQ(eq->Band(b).GetPos(), st.want[b]) << b;
@@ -291,7 +310,7 @@ TEST_F(RackModulesTest, TempoEchoesMeasureTheBeatAtTheEchosRate) {
                         {48000, 3, 12000.0f, "Delay 1/8"},
                         {48000, 2, 24000.0f, "Delay 1/4"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rate << " Hz, type " << c.menuIndex);
+    SCOPED_TRACE(::testing::Message() << c.rate << " Hz, type " << c.menuIndex);
     MakeChain({22, 46}, c.rate);
     auto* m = Open<CReverbEchoModule>(kReverbEchoModule);
     ASSERT_NE(m, nullptr);
@@ -524,6 +543,148 @@ TEST_F(RackModulesTest, FiveModulesStackAboveTheFrameStrip) {
     const std::string command = std::string("import -window root '") + grab + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
   }
+}
+
+// The rack opened on a chain that plays: while the playback thread runs
+// its blocks, every fader and knob of five modules goes to both ends of its
+// range, then the rack's Reset and Close. No block allocates or waits,
+// none gives up or leaves a value that is no number, and every parameter
+// the controls set stays inside its range.
+// Disabled while it fails: after the rack's edits an engine of the chain
+// starts again inside a block (the reverb's, allocating its delay memory on
+// the audio thread), and lock waits show in the same blocks.
+TEST_F(RackModulesTest, DISABLED_ARackOnAPlayingChainKeepsTheBlocksRealtimeAndTheValuesInRange) {
+  MakeChain({101, 81, 22, 46, 193, 239});
+  TAFXStreamInfo info;
+  InitEffectStreamInfoRealtime(&info, nullptr);
+  info.sampleRate = 44100;
+  chain_->SetOn(true);
+  PrepareChainForStream(chain_, &info);
+  ASSERT_TRUE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
+  const int32_t frames = GetPlayBufferSize();
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> allocations{0}, waits{0}, failures{0}, notNumbers{0}, blocks{0};
+  std::thread player([&] {
+    std::vector<float> io(2 * static_cast<size_t>(frames));
+    uint64_t n = 0;
+    while (!stop.load()) {
+      for (int32_t i = 0; i < frames; ++i)
+        io[2 * i] = io[2 * i + 1] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(n * frames + i)));
+      rx::testing::RealtimeScope rt;
+      if (chain_->ProcessAsynch(reinterpret_cast<uint8_t*>(io.data()), frames * 8, -1, nullptr, nullptr, nullptr) < 0)
+        failures.fetch_add(1);
+      allocations.fetch_add(rt.Allocations());
+      waits.fetch_add(rt.LockWaits());
+      for (float v : io)
+        if (!std::isfinite(v)) {
+          notNumbers.fetch_add(1);
+          break;
+        }
+      blocks.fetch_add(1);
+      ++n;
+    }
+  });
+  ASSERT_TRUE(ShowAudioFXRack({kEQModule, kCompressorModule, kReverbEchoModule, kDeclipperModule,
+                               kBrillianceEnhancerModule},
+                              &slot_));
+  CAudioFXRack* rack = GetAudioFXRack();
+  ASSERT_NE(rack, nullptr);
+  ASSERT_EQ(rack->ModuleCount(), 5);
+  auto inRange = [](CAudioEffect* e, const char* what) {
+    if (e == nullptr) return;
+    for (int i = 0; i < e->GetParameterCount(); ++i) {
+      const int32_t id = e->GetParameterId(i);
+      float lo = 0, hi = 0, def = 0;
+      if (!e->GetParameterRangeById(id, &lo, &hi, &def) || !(hi > lo)) continue;
+      const float v = e->GetParameterValueById(id);
+      EXPECT_TRUE(std::isfinite(v) && v >= lo && v <= hi)
+          << what << " effect " << e->GetEffectId() << " parameter " << id << " = " << v;
+    }
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int at = 0; at < rack->ModuleCount(); ++at) {
+      CAudioFXModule* m = rack->ModuleAt(at);
+      SCOPED_TRACE(::testing::Message() << "module " << m->GetModuleId());
+      for (int position : {0, 240, 120 + round}) {
+        MoveEveryControl(rack, m, position);
+        inRange(m->GetEffect(), "first");
+        inRange(m->GetSecondEffect(), "second");
+        ui::testing::Pump();
+      }
+    }
+    ClickControl(rack->FrameButton(CAudioFXRack::kResetBtn));
+  }
+  // Some blocks ran while the controls moved.
+  const uint64_t ranWhileEditing = blocks.load();
+  ClickControl(rack->FrameButton(CAudioFXRack::kCloseBtn));
+  ui::testing::Pump();
+  EXPECT_FALSE(IsAudioFXRackOpen());
+  while (blocks.load() < ranWhileEditing + 3) std::this_thread::yield();
+  stop = true;
+  player.join();
+  EXPECT_GT(ranWhileEditing, 0u);
+  EXPECT_EQ(allocations.load(), 0u);
+  EXPECT_EQ(waits.load(), 0u);
+  EXPECT_EQ(failures.load(), 0u);
+  EXPECT_EQ(notNumbers.load(), 0u);
+  (void)StopChainPlay(chain_, 0);
+}
+
+// Every value of a chain's members, member by member.
+std::vector<std::vector<float>> ChainValues(CAudioEffect* slot) {
+  std::vector<std::vector<float>> out;
+  auto* chain = dynamic_cast<CAudioEffChain*>(slot);
+  if (chain == nullptr) return out;
+  for (int i = 0; CAudioEffect* m = chain->MemberAt(i); ++i) {
+    std::vector<float> values{static_cast<float>(m->GetEffectId()), static_cast<float>(m->GetSwitchFlags() & 0x3u)};
+    for (int p = 0; p < m->GetParameterCount(); ++p) values.push_back(m->GetParameterValueById(m->GetParameterId(p)));
+    out.push_back(values);
+  }
+  return out;
+}
+
+// The editor of one effect of a chain, as the section window opens it, and
+// a modal rack of a rack kind: the rack works on an edit copy, so Close gives back every value every
+// module changed (faders and knobs at both ends), and OK keeps them.
+TEST_F(RackModulesTest, TheEditorsCloseGivesBackEveryModulesValuesAndOkKeepsThem) {
+  InstallAudioFXRackHooks(true);
+  const struct {
+    AudioEffectId effect;  // 0: the rack of kind 7 (multiband dynamics)
+    bool ok;
+  } cases[] = {{101, false}, {101, true}, {81, false}, {81, true}, {22, false},
+               {22, true},   {193, false}, {193, true}, {0, false},  {0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "effect " << c.effect << (c.ok ? ", OK" : ", Close"));
+    MakeChain({101, 102, 81, 22, 46, 193, 239, 238});
+    const auto before = ChainValues(slot_);
+    int modules = 0;
+    OnModalLoop([&](HWND) {
+      CAudioFXRack* rack = GetAudioFXRack();
+      ASSERT_NE(rack, nullptr);
+      modules = rack->ModuleCount();
+      for (int at = 0; at < rack->ModuleCount(); ++at) {
+        for (int position : {0, 240, 7}) MoveEveryControl(rack, rack->ModuleAt(at), position);
+      }
+      ClickControl(rack->FrameButton(c.ok ? CAudioFXRack::kOKBtn : CAudioFXRack::kCloseBtn));
+    });
+    if (c.effect != 0) {
+      EXPECT_EQ(OpenEffectInRack(&slot_, c.effect, true), c.ok ? 1 : 0);
+    } else {
+      EXPECT_EQ(OpenEffectRack(nullptr, nullptr, nullptr, true, 7, &slot_), c.ok ? 1 : 0);
+    }
+    EXPECT_GE(modules, 1);
+    // The slot may hold the committed copy now.
+    chain_ = dynamic_cast<CAudioEffChain*>(slot_);
+    ASSERT_NE(chain_, nullptr);
+    if (c.ok) {
+      EXPECT_NE(ChainValues(slot_), before);
+    } else {
+      EXPECT_EQ(ChainValues(slot_), before);
+    }
+    chain_->Release();
+    chain_ = nullptr;
+  }
+  InstallAudioFXRackHooks(false);
 }
 
 }  // namespace

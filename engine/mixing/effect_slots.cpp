@@ -774,7 +774,9 @@ int OpenEffectInRack(CAudioEffect** chainSlot, int effectId, bool modal) {
       if (modal && result == 2) result = 3;
     }
   }
-  if (copies) effects::EndOneChainEditCopy(chainSlot, result != 3, 1, true);
+  // A modal rack's Cancel gives the chain back as it was, whatever the
+  // user changed in it: only the keep-if-changed end would keep the edits.
+  if (copies) effects::EndOneChainEditCopy(chainSlot, result != 3, result == 3 ? 0 : 1, true);
   // The rack's OK (1) counts as an edit, as a dialog's 1 or 2 does.
   return result == 1 || result == 2 ? 1 : 0;
 }
@@ -811,13 +813,15 @@ int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* objec
     }
     copies = effects::BeginChainEditCopies(objectChains, objectChainCount, true);
   }
-  auto endCopies = [&](bool commit) {
+  // Mode 1 keeps what changed (a modeless rack, ended right after it is
+  // shown, goes on editing the chain); mode 0 puts every value back.
+  auto endCopies = [&](bool commit, int mode = 1) {
     if (!copies) return;
     if (chainSlot != nullptr) {
-      effects::EndOneChainEditCopy(chainSlot, commit, 1, true);
+      effects::EndOneChainEditCopy(chainSlot, commit, mode, true);
     } else if (object != nullptr) {
       objectChains = effects::GetObjectAudioFXChains(object, &objectChainCount);
-      effects::EndChainEditCopies(objectChains, objectChainCount, commit, 1, true);
+      effects::EndChainEditCopies(objectChains, objectChainCount, commit, mode, true);
     }
   };
   // 2. The modules of the rack type, at most six, module 14 always last.
@@ -859,7 +863,8 @@ int OpenEffectRack(ProjektInfo* project, SampleInfo* track, PlayListEntry* objec
     endCopies(true);
     return 1;
   }
-  endCopies(false);
+  // A modal rack's Cancel gives back every value its modules changed.
+  endCopies(false, modal ? 0 : 1);
   if (object != nullptr) RemoveEmptyObjectChain(object);
   return 0;
 }

@@ -295,6 +295,32 @@ bool IsBarePresetName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
+std::string PresetFolderFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  if (path.empty()) return {};
+  std::string slashed = path;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  fs::path root = fs::path(GetPresetFolder("")).lexically_normal();
+  if (!root.has_filename()) root = root.parent_path();
+  fs::path file(slashed);
+  if (file.is_relative()) file = root / file;
+  file = file.lexically_normal();
+  // Below the folder by name, and still below it once links are followed.
+  const auto below = [](const fs::path& folder, const fs::path& p) {
+    auto f = folder.begin(), q = p.begin();
+    for (; f != folder.end(); ++f, ++q)
+      if (q == p.end() || *f != *q) return false;
+    return q != p.end() && !q->empty();
+  };
+  if (!below(root, file)) return {};
+  std::error_code ec;
+  const fs::path realRoot = fs::weakly_canonical(root, ec);
+  if (ec) return {};
+  const fs::path realFile = fs::weakly_canonical(file, ec);
+  if (ec || !below(realRoot, realFile)) return {};
+  return file.string();
+}
+
 std::string GetTranslatedPresetName(const std::string& path, const std::string& def, bool useFileName) {
   if (path.empty()) return def;
   const std::string root = SettingsRoot();

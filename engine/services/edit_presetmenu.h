@@ -60,6 +60,12 @@ BOOL EnsureTrailingBackslash(char* path, int size);
 // in: not empty, not "." or "..", no '/' or '\\'. Names from preset lists
 // and preset files are checked with it before a folder is put in front.
 bool IsBarePresetName(const std::string& name);
+// The file a stored preset path names, when it lies inside the preset
+// folder (a relative path is taken there; '\\' reads as '/'): the path
+// with its ".." parts resolved, also through links. Empty for the folder
+// itself and for anything outside it, so a path from a file or a setting
+// can never make a delete or a write leave the preset folder.
+[[nodiscard]] std::string PresetFolderFile(const std::string& path);
 // The display name of a preset file or preset folder: the "name" key of the
 // file's section in "translation.ini" of its folder (or of the root preset
 // folder when the folder has none), the section being the file name without
