@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
 
   // The declicker/decrackler pair, the denoiser with its dehisser, the
   // stereo enhancer, the multiband pair and the parametric equaliser.
-  static constexpr int32_t kIds[] = {210, 353, 235, 238, 400, 102};
+  static constexpr int32_t kIds[] = {210, 203, 353, 235, 238, 400, 102};
   CAudioEffChain* chain = CreateAudioEffectChain(kIds, int(std::size(kIds)), nullptr);
   for (AudioEffectId id : {211, 221, 350, 201, 235, 238, 102}) {
     CAudioEffect* e = chain != nullptr ? chain->FindEffect(id, 8) : nullptr;

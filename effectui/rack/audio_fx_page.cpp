@@ -29,6 +29,7 @@
 #include "io/services/project_io.h"
 #include "engine/playback/play_project.h"
 #include "platform/ui/bridge/msgbox_flags.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/frame.h"
 #include "platform/ui/win/mdi.h"
@@ -335,6 +336,17 @@ LRESULT CAudioFXPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_MOUSEMOVE:
       ClearControlUnderMouse();
+      break;
+    case WM_NOTIFY:
+      // The page's tooltips ask for the text of the control under the mouse.
+      if (auto* hdr = reinterpret_cast<NMHDR*>(lParam); hdr != nullptr && hdr->code == TTN_NEEDTEXT) {
+        const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(hdr->idFrom));
+        ClearControlUnderMouse();
+        NoteControlUnderMouse(id, IsObjectPage());
+        tipText_ = GetAudioFXPageTooltipText();
+        reinterpret_cast<NMTTDISPINFO*>(hdr)->lpszText = tipText_.empty() ? nullptr : tipText_.data();
+        return 0;
+      }
       break;
     case WM_CONTROL_UNDER_MOUSE:
       NoteControlUnderMouse(int(wParam), IsObjectPage());

@@ -226,6 +226,7 @@ class CAudioFXPage : public CBitmapWnd {
   bool clipMarkShown_ = false;
   bool keep_ = false;
   bool slideStarted_ = false;
+  std::string tipText_;  // the text the tooltip shows now
   std::unique_ptr<AudioFXTransportArea> transport_;
   std::unique_ptr<ObjectSectionControls> objectControls_;
   std::unique_ptr<PluginStripControls> pluginStrips_;

@@ -276,6 +276,8 @@ void CAudioFXPage::CreateControls() {
   // The object section's own buttons (OK, Cancel, Next ...) and its
   // description are the object controls'.
   CreateAreas();
+  // Every control's help text, with its command's menu path and shortcut.
+  EnableToolTips(TRUE);
   if (auto hook = GetAudioFXPageAreaHooks().createControls) hook(this, kind_);
   ReadMenuLookAndRegion();
   SetTimer(1, IsObjectPage() ? 500 : 1000);

@@ -25,6 +25,8 @@
 #include "shell/document/doc_template.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/menus/main_menu.h"
+#include "shell/menus/shortcut_table.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/runtime.h"
@@ -308,6 +310,20 @@ TEST_F(ProjectWindows, TheDockedEffectSectionCarriesItsTransportVolumeAndObjectP
   RunHeartbeat(1000);
   ASSERT_NE(page->Text(AudioFXTransportArea::kPositionText), nullptr);
   EXPECT_EQ(page->Text(AudioFXTransportArea::kPositionText)->Text(), "00:03");
+
+  // The tooltip of fast forward: its help text with the shortcut of its
+  // menu command in brackets after the first line, as the shell gives it.
+  JN_UniButton* ffwd = page->Button(AudioFXTransportArea::kFastForward);
+  ASSERT_NE(ffwd, nullptr);
+  NMTTDISPINFO info;
+  info.hdr.code = TTN_NEEDTEXT;
+  info.hdr.idFrom = reinterpret_cast<UINT_PTR>(ffwd->m_hWnd);
+  page->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+  ASSERT_NE(info.lpszText, nullptr);
+  const std::string shortcut = GetShortcutText(33068);
+  const std::string tip = info.lpszText;
+  EXPECT_EQ(tip.rfind("Fast forward", 0), 0u) << tip;
+  if (!shortcut.empty()) EXPECT_NE(tip.find("Fast forward [" + shortcut + "]"), std::string::npos) << tip;
 
   // The object page shows the object's factor (1.25: resample value 0.8),
   // and a factor of its menu reaches the object.
