@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "effectui/rack/audio_fx_page.h"
@@ -52,7 +54,28 @@ void PostToMain(UINT command) {
 struct HeartbeatState {
   bool wired = false;
   int playing = -1;  // the last state the buttons were given (-1 none yet)
+  // The program's processor time at the last load text.
+  uint32_t loadAtMs = 0;
+  std::clock_t loadCpu = 0;
 };
+
+constexpr uint32_t kLoadPeriodMs = 1000;
+
+// The share of one processor the program used since the last text, once a
+// second.
+void ShowProcessorLoad(HeartbeatState& s, uint32_t nowMs) {
+  const std::clock_t cpu = std::clock();
+  if (s.loadAtMs != 0 && nowMs - s.loadAtMs < kLoadPeriodMs) return;
+  if (s.loadAtMs != 0 && cpu != std::clock_t(-1)) {
+    const double used = double(cpu - s.loadCpu) * 1000.0 / CLOCKS_PER_SEC;
+    const int percent = int(std::clamp(used * 100.0 / double(nowMs - s.loadAtMs), 0.0, 999.0) + 0.5);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d %%", percent);
+    SetCPUUsageText(text);
+  }
+  s.loadAtMs = nowMs != 0 ? nowMs : 1;
+  s.loadCpu = cpu;
+}
 HeartbeatState& State() {
   static HeartbeatState s;
   return s;
@@ -74,6 +97,7 @@ void EffectSectionHeartbeat(uint32_t nowMs) {
       s.playing = int(playing);
       UpdateTransportButtons(playing);
     }
+    ShowProcessorLoad(s, nowMs);
   }
   RackPresetDemoTick(nowMs);
 }

@@ -16,7 +16,8 @@ void WireEffectSection();
 // One heartbeat step of the effect section (the handler's body): levels of
 // the playing project's tracks to the meters, its play position (else the
 // start of its range) to the time display, the transport buttons when
-// playback started or stopped, then the rack's preset demonstration.
+// playback started or stopped, the program's processor load to the CPU
+// text once a second, then the rack's preset demonstration.
 void EffectSectionHeartbeat(uint32_t nowMs);
 
 }  // namespace rx

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 
 #include "effects/services/project_chains.h"
@@ -310,6 +311,12 @@ TEST_F(ProjectWindows, TheDockedEffectSectionCarriesItsTransportVolumeAndObjectP
   RunHeartbeat(1000);
   ASSERT_NE(page->Text(AudioFXTransportArea::kPositionText), nullptr);
   EXPECT_EQ(page->Text(AudioFXTransportArea::kPositionText)->Text(), "00:03");
+  // A second later the heartbeat shows the program's load there.
+  SetCPUUsageText("-");
+  RunHeartbeat(2100);
+  ui::testing::Pump();
+  EXPECT_TRUE(std::regex_match(page->Text(AudioFXTransportArea::kCpuText)->Text(), std::regex("[0-9]+ %")))
+      << page->Text(AudioFXTransportArea::kCpuText)->Text();
 
   // The tooltip of fast forward: its help text with the shortcut of its
   // menu command in brackets after the first line, as the shell gives it.
