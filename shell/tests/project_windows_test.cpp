@@ -3,8 +3,8 @@
 // document (a playing project stops first) and lets go of its project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "effects/services/project_chains.h"
@@ -315,8 +315,10 @@ TEST_F(ProjectWindows, TheDockedEffectSectionCarriesItsTransportVolumeAndObjectP
   SetCPUUsageText("-");
   RunHeartbeat(2100);
   ui::testing::Pump();
-  EXPECT_TRUE(std::regex_match(page->Text(AudioFXTransportArea::kCpuText)->Text(), std::regex("[0-9]+ %")))
-      << page->Text(AudioFXTransportArea::kCpuText)->Text();
+  const std::string load = page->Text(AudioFXTransportArea::kCpuText)->Text();
+  EXPECT_TRUE(load.size() > 2 && load.compare(load.size() - 2, 2, " %") == 0 &&
+              std::all_of(load.begin(), load.end() - 2, [](char c) { return c >= '0' && c <= '9'; }))
+      << load;
 
   // The tooltip of fast forward: its help text with the shortcut of its
   // menu command in brackets after the first line, as the shell gives it.
@@ -330,7 +332,9 @@ TEST_F(ProjectWindows, TheDockedEffectSectionCarriesItsTransportVolumeAndObjectP
   const std::string shortcut = GetShortcutText(33068);
   const std::string tip = info.lpszText;
   EXPECT_EQ(tip.rfind("Fast forward", 0), 0u) << tip;
-  if (!shortcut.empty()) EXPECT_NE(tip.find("Fast forward [" + shortcut + "]"), std::string::npos) << tip;
+  if (!shortcut.empty()) {
+    EXPECT_NE(tip.find("Fast forward [" + shortcut + "]"), std::string::npos) << tip;
+  }
 
   // The object page shows the object's factor (1.25: resample value 0.8),
   // and a factor of its menu reaches the object.
