@@ -3,9 +3,10 @@
 // as many Qt widgets (a QLabel per control window) from the same pictures,
 // read from disk as the rack reads them at every opening, then one tick
 // that gives every fourth label its lit picture, in the same run.
-// The modules are those built so far: graphic equaliser, brilliance,
-// reverb and echo, declipper, compressor and advanced compressor, on a chain
-// of their real effects, with the skin the program ships.
+// The modules are the restoration and mastering six a user tunes while
+// playing: denoiser, declicker and decrackler, dehisser, multiband
+// dynamics, parametric equaliser and stereo enhancer, on a chain of their
+// real effects, with the skin the program ships.
 //
 //   rack_bench    RX_BENCH_REPEATS=31
 //
@@ -20,6 +21,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -58,8 +60,9 @@ void Pump() {
   }
 }
 
-const rx::RackModuleList kModules = {rx::kEQModule,       rx::kBrillianceEnhancerModule, rx::kReverbEchoModule,
-                                     rx::kDeclipperModule, rx::kCompressorModule,         rx::kCompressorAdvancedModule};
+const rx::RackModuleList kModules = {rx::kDenoiserModule,        rx::kDeclickerDecracklerModule,
+                                     rx::kDehisserModule,        rx::kCompressorMbAdvModule,
+                                     rx::kParEQModule,           rx::kStereoEnhancerModule};
 
 // The rack's child windows: where the Qt reference puts its labels.
 std::vector<QRect> ChildRects(HWND rack) {
@@ -84,14 +87,17 @@ int main(int argc, char** argv) {
   RegisterSimpleEffects();
   rx::SetSkinFolder(RX_SOURCE_DIR "/data/bitmaps/");
 
-  TAFXStreamInfo info;
-  CAudioEffChain* chain = CreateAudioEffectChain(&info);
-  for (AudioEffectId id : {101, 239, 22, 50, 193, 81, 237}) {
-    CAudioEffect* e = CreateAudioEffect(id, &info, 0);
-    if (!e || chain->AppendEffect(e) != 0) {
+  // The declicker/decrackler pair, the denoiser with its dehisser, the
+  // stereo enhancer, the multiband pair and the parametric equaliser.
+  static constexpr int32_t kIds[] = {210, 203, 353, 235, 238, 400, 102};
+  CAudioEffChain* chain = CreateAudioEffectChain(kIds, int(std::size(kIds)), nullptr);
+  for (AudioEffectId id : {211, 221, 350, 201, 235, 238, 102}) {
+    CAudioEffect* e = chain != nullptr ? chain->FindEffect(id, 8) : nullptr;
+    if (e == nullptr) {
       std::printf("effect %d could not be made\n", id);
       return 1;
     }
+    e->SetSwitchFlags(0, true);
   }
   CAudioEffect* slot = chain;
 

@@ -10,6 +10,8 @@
 #include "effects/services/project_chains.h"
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/rack/effect_rack.h"
+#include "effectui/rack/page_help_texts.h"
+#include "effectui/rack/rack_chain_file.h"
 #include "effectui/services/rack_skin.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
@@ -27,6 +29,7 @@
 #include "io/services/project_io.h"
 #include "engine/playback/play_project.h"
 #include "platform/ui/bridge/msgbox_flags.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/frame.h"
 #include "platform/ui/win/mdi.h"
@@ -165,21 +168,36 @@ PlayListEntry* CAudioFXPage::GetObject(bool check) const {
   return IsObjectPage() ? GetAudioFXPageObject(check ? 1 : 0) : nullptr;
 }
 
+namespace {
+// A control of one of the page's areas (transport, object section, plug-in
+// strips), found by its id among the page's child windows.
+template <class T>
+T* AreaControl(const CWnd* page, int id) {
+  if (page->m_hWnd == nullptr) return nullptr;
+  HWND child = ::GetDlgItem(page->m_hWnd, id);
+  return child != nullptr ? dynamic_cast<T*>(CWnd::FromHandlePermanent(child)) : nullptr;
+}
+}  // namespace
+
 JN_UniButton* CAudioFXPage::Button(int id) const {
   auto it = buttons_.find(id);
-  return it != buttons_.end() && it->second->m_hWnd != nullptr ? it->second.get() : nullptr;
+  if (it != buttons_.end() && it->second->m_hWnd != nullptr) return it->second.get();
+  return AreaControl<JN_UniButton>(this, id);
 }
 JN_Fader* CAudioFXPage::Fader(int id) const {
   auto it = faders_.find(id);
-  return it != faders_.end() && it->second->m_hWnd != nullptr ? it->second.get() : nullptr;
+  if (it != faders_.end() && it->second->m_hWnd != nullptr) return it->second.get();
+  return AreaControl<JN_Fader>(this, id);
 }
 JN_PeakMeterCtrl* CAudioFXPage::Meter(int id) const {
   auto it = meters_.find(id);
-  return it != meters_.end() && it->second->m_hWnd != nullptr ? it->second.get() : nullptr;
+  if (it != meters_.end() && it->second->m_hWnd != nullptr) return it->second.get();
+  return AreaControl<JN_PeakMeterCtrl>(this, id);
 }
 JN_Static* CAudioFXPage::Text(int id) const {
   auto it = texts_.find(id);
-  return it != texts_.end() && it->second->m_hWnd != nullptr ? it->second.get() : nullptr;
+  if (it != texts_.end() && it->second->m_hWnd != nullptr) return it->second.get();
+  return AreaControl<JN_Static>(this, id);
 }
 
 void CAudioFXPage::MarkProjectChanged() {
@@ -259,6 +277,10 @@ LRESULT CAudioFXPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SHOWWINDOW:
       if (wParam != 0 && !controlsCreated_) CreateControls();
+      if (wParam != 0 && !slideStarted_ && objectControls_) {
+        slideStarted_ = true;
+        objectControls_->StartSlide(1);
+      }
       break;
     case WM_SIZEPARENT: {
       // Docked in the main frame: the page takes its height from the bottom
@@ -287,7 +309,10 @@ LRESULT CAudioFXPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnDestroy();
       break;
     case WM_TIMER:
-      if (wParam == 1) {
+      if (wParam == 1 || wParam == 2) {
+        if (objectControls_) (void)objectControls_->OnTimer(UINT(wParam));
+        if (wParam == 2) return 0;
+        TakeAreaRefresh();
         if (auto hook = GetAudioFXPageAreaHooks().timer) hook(this);
         return 0;
       }
@@ -303,7 +328,33 @@ LRESULT CAudioFXPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         clipMarkShown_ = false;
         // The waveform's clipping-level mark goes with the release.
       }
+      if (transport_) transport_->OnLeftButtonUp();
+      TakeAreaRefresh();
       break;
+    case WM_LBUTTONDBLCLK:
+      TakeAreaRefresh();
+      break;
+    case WM_MOUSEMOVE:
+      ClearControlUnderMouse();
+      break;
+    case WM_NOTIFY:
+      // The page's tooltips ask for the text of the control under the mouse.
+      if (auto* hdr = reinterpret_cast<NMHDR*>(lParam); hdr != nullptr && hdr->code == TTN_NEEDTEXT) {
+        const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(hdr->idFrom));
+        ClearControlUnderMouse();
+        NoteControlUnderMouse(id, IsObjectPage());
+        tipText_ = GetAudioFXPageTooltipText();
+        reinterpret_cast<NMTTDISPINFO*>(hdr)->lpszText = tipText_.empty() ? nullptr : tipText_.data();
+        return 0;
+      }
+      break;
+    case WM_CONTROL_UNDER_MOUSE:
+      NoteControlUnderMouse(int(wParam), IsObjectPage());
+      return 0;
+    case WM_HELP_ASSISTANT_SECTION:
+      if (const auto* section = reinterpret_cast<const HelpAssistantSection*>(wParam))
+        (void)RunHelpAssistantSection(GetAudioFXRackState().project, *section);
+      return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
@@ -410,7 +461,12 @@ void ShowAudioFXPage(ProjektInfo* project, PlayListEntry* object, int mode, int 
     return;
   }
   ClearObjectEditorMarks(project);
-  if (page == nullptr) return;
+  if (page == nullptr) {
+    // A project going away while no page shows it: the next page must not
+    // meet it as its shown project.
+    if (project == nullptr && index == 0) s.project = nullptr, s.object = nullptr;
+    return;
+  }
   if (project == nullptr) {
     s.project = nullptr;
     s.object = nullptr;
@@ -449,8 +505,14 @@ void ShowAudioFXPage(ProjektInfo* project, PlayListEntry* object, int mode, int 
     } else {
       object->ple_Flags |= kObjectEditorMark;
     }
-    if (auto describe = GetAudioFXPageAreaHooks().objectDescription) {
-      if (JN_UniButton* text = page->Button(40755)) text->SetText(describe(project, object).c_str());
+    page->ScopeAreasNow();
+    const std::string text = GetAudioFXPageAreaHooks().objectDescription
+                                 ? GetAudioFXPageAreaHooks().objectDescription(project, object)
+                                 : BuildObjectDescription(project, object, false);
+    if (ObjectSectionControls* controls = page->ObjectControls()) {
+      controls->ShowDescription(text);
+    } else if (JN_UniButton* button = page->Button(ObjectSectionControls::kDescription)) {
+      button->SetText(text.c_str());
     }
     return;
   }
@@ -583,6 +645,91 @@ bool IsAudioFXPageControlBlocked(HWND window, int commandId) {
 }
 
 
+
+// ---- what the playback side and the main window tell the pages ------------------------
+
+namespace {
+template <class F>
+void ForEachTransport(F f) {
+  for (CAudioFXPage* page : GetAudioFXRackState().pages)
+    if (page != nullptr && page->m_hWnd != nullptr && page->Transport() != nullptr) f(page, *page->Transport());
+}
+int& PageMenuKind() {
+  static int kind = 0;
+  return kind;
+}
+}  // namespace
+
+void UpdateLevelMeters(double leftDb, double rightDb) {
+  ForEachTransport([&](CAudioFXPage* page, AudioFXTransportArea& area) {
+    area.UpdateLevelMeters(leftDb, rightDb);
+    if (ObjectSectionControls* controls = page->ObjectControls()) {
+      ProjektInfo* playing = IsPlaybackRunning() ? GetPlaybackProject() : nullptr;
+      controls->UpdateObjectPlayButton(playing, playing != nullptr ? GetPlayPosition(playing, 0) : 0);
+    }
+  });
+}
+
+void ResetLevelMeters() {
+  ForEachTransport([](CAudioFXPage*, AudioFXTransportArea& area) { area.ResetLevelMeters(); });
+}
+
+void UpdatePositionDisplay(ProjektInfo* project, int64_t position) {
+  ForEachTransport([&](CAudioFXPage*, AudioFXTransportArea& area) { area.UpdatePositionDisplay(project, position); });
+}
+
+void UpdateTransportButtons(bool playing) {
+  ForEachTransport([&](CAudioFXPage*, AudioFXTransportArea& area) { area.UpdateTransportButtons(playing); });
+}
+
+void UpdateCDMeter(ProjektInfo* project) {
+  ForEachTransport([&](CAudioFXPage*, AudioFXTransportArea& area) { area.UpdateCdMeter(project); });
+}
+
+void SetCPUUsageText(const char* text) {
+  AudioFXRackState& s = GetAudioFXRackState();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  // The project page's text only; the area shows it on the user-interface
+  // thread.
+  if (CAudioFXPage* page = s.pages[0]; page != nullptr && page->Transport() != nullptr)
+    page->Transport()->SetCpuText(text != nullptr ? text : "");
+}
+
+void SetVideoButtonState(bool on) {
+  ForEachTransport([&](CAudioFXPage*, AudioFXTransportArea& area) { area.SetVideoButton(on); });
+}
+
+void SetAnalyzerButtonState(bool on) {
+  ForEachTransport([&](CAudioFXPage*, AudioFXTransportArea& area) { area.SetAnalyzerButton(on); });
+}
+
+void SetVoiceOverButtonState(bool on) {
+  ForEachTransport([&](CAudioFXPage*, AudioFXTransportArea& area) { area.SetVoiceOverButton(on); });
+}
+
+void RepaintAudioFXPages() {
+  for (CAudioFXPage* page : GetAudioFXRackState().pages)
+    if (page != nullptr && page->m_hWnd != nullptr) page->Invalidate(TRUE);
+}
+
+int GetAudioFXPageMenuKind() { return PageMenuKind(); }
+void SetAudioFXPageMenuKind(int kind) { PageMenuKind() = kind; }
+
+ObjectSectionControls::Hooks& GetObjectSectionHooks() {
+  static ObjectSectionControls::Hooks hooks = [] {
+    ObjectSectionControls::Hooks h;
+    h.backup = [] { return static_cast<const PlayListEntry*>(GetAudioFXRackState().backup); };
+    h.bindObject = [](ProjektInfo* p, PlayListEntry* o) { ShowAudioFXPage(p, o, 1, 1, -1); };
+    h.refreshProjectWindow = [](ProjektInfo* p, int mode) { (void)RefreshProjectWindow(p, mode); };
+    h.centreSection = [](ProjektInfo* p, int64_t position, int, int) { (void)CenterSectionOnPosition(p, position); };
+    h.resetChain = [] { ResetPageChain(1); };
+    h.playing = [] { return IsPlaybackRunning(); };
+    h.nowMs = [] { return static_cast<uint32_t>(::GetTickCount()); };
+    h.setMenuKind = [](int kind) { SetAudioFXPageMenuKind(kind); };
+    return h;
+  }();
+  return hooks;
+}
 
 void RefreshAudioFXRack(int a, int b) {
   CountEffectRackRefresh();

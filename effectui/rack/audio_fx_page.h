@@ -28,6 +28,9 @@
 #include "shell/view/dib/dib.h"
 #include "effectui/services/rack_page.h"
 #include "effectui/services/rack_skin.h"
+#include "effectui/services/rack_transport.h"
+#include "effectui/rack/insert_slot_strips.h"
+#include "effectui/rack/object_section_controls.h"
 
 namespace rx {
 
@@ -65,6 +68,10 @@ inline constexpr int kFirstPresetMenuCommand = 40760;
 inline constexpr int kLastPresetMenuCommand = 40799;
 inline constexpr UINT WM_FADER_MOVED = 1230;
 inline constexpr UINT WM_FADER_MOVED_VERTICAL = 1231;
+// A skinned control under the resting mouse (wParam its id).
+inline constexpr UINT WM_CONTROL_UNDER_MOUSE = 1308;
+// A help-assistant section (wParam a HelpAssistantSection*).
+inline constexpr UINT WM_HELP_ASSISTANT_SECTION = 1178;
 // The child-window id of a project page docked in the main frame.
 inline constexpr UINT kDockedPageId = 0xE8F0;
 
@@ -99,6 +106,19 @@ class CAudioFXPage : public CBitmapWnd {
   [[nodiscard]] const char* SkinSection() const { return IsObjectPage() ? "objectfxsection" : "fxsection"; }
   [[nodiscard]] int PictureWidth() const;
   [[nodiscard]] int PictureHeight() const;
+  // The section pictures (off, on and highlight state) the controls are
+  // cut from; null when missing.
+  [[nodiscard]] const CDIB* OffPicture() const { return off_.get(); }
+  [[nodiscard]] const CDIB* OnPicture() const { return on_.get(); }
+  [[nodiscard]] const CDIB* HighlightPicture() const { return highlight_.get(); }
+  // The transport, volume and meter controls (every page), the object
+  // section's own controls (object page) and the plug-in strips (pages with
+  // strips); null before the controls exist or where the page has none.
+  [[nodiscard]] AudioFXTransportArea* Transport() const { return transport_.get(); }
+  [[nodiscard]] ObjectSectionControls* ObjectControls() const { return objectControls_.get(); }
+  [[nodiscard]] PluginStripControls* PluginStrips() const { return pluginStrips_.get(); }
+  // Gives the areas the shown project and object (every binding).
+  void ScopeAreasNow();
 
   // Binds the chain its holder holds (one reference taken), letting go of
   // the old one; without a chain the strips' effects are cleared. refresh
@@ -177,6 +197,12 @@ class CAudioFXPage : public CBitmapWnd {
   bool EnsureEffectOn(CAudioEffect* effect, JN_UniButton* button, JN_Fader* fader);
   void AfterStripFader(int strip, CAudioEffect* effect);
   void RefreshDenoiserNoisePrint(CAudioEffect* denoiser, JN_UniButton* button);
+  void CreateAreas();
+  bool AreaCommand(int id, int code);
+  bool AreaFader(int id, int position);
+  // A volume change of the object page refreshes the project window at the
+  // next release, double click or timer tick.
+  void TakeAreaRefresh();
 
   int kind_;
   bool picturesLoaded_ = false;
@@ -199,6 +225,11 @@ class CAudioFXPage : public CBitmapWnd {
   std::vector<AudioEffectId> initialOn_;
   bool clipMarkShown_ = false;
   bool keep_ = false;
+  bool slideStarted_ = false;
+  std::string tipText_;  // the text the tooltip shows now
+  std::unique_ptr<AudioFXTransportArea> transport_;
+  std::unique_ptr<ObjectSectionControls> objectControls_;
+  std::unique_ptr<PluginStripControls> pluginStrips_;
 };
 
 // The two pages, the shown project and object and the object's backup.
@@ -230,6 +261,29 @@ void ClearObjectEditorMarks(ProjektInfo* project);
 void ShowMarkedObjectInPage(ProjektInfo* project);
 void NotifyAudioFXPageStub();
 [[nodiscard]] bool IsAudioFXPageControlBlocked(HWND window, int commandId);
+
+// What the playback side and the main window's timers tell both pages; each
+// forwards to the pages' transport areas (nothing without a page).
+// Levels in dB; the object page's play toggle follows the playing project's
+// position.
+void UpdateLevelMeters(double leftDb, double rightDb);
+void ResetLevelMeters();
+void UpdatePositionDisplay(ProjektInfo* project, int64_t position);
+void UpdateTransportButtons(bool playing);
+void UpdateCDMeter(ProjektInfo* project);
+// Any thread (the playback side reports its load).
+void SetCPUUsageText(const char* text);
+void SetVideoButtonState(bool on);
+void SetAnalyzerButtonState(bool on);
+void SetVoiceOverButtonState(bool on);
+void RepaintAudioFXPages();
+// The object section's controls' hooks, shared by every object page; the
+// page fills what it knows itself, the shell the rest (editor mark, help).
+ObjectSectionControls::Hooks& GetObjectSectionHooks();
+// The kind of the popup menu whose shared ids (34600..36399) a page
+// answers: 40 the object page's factors, 17/26/28 the plug-in insert menu.
+int GetAudioFXPageMenuKind();
+void SetAudioFXPageMenuKind(int kind);
 
 // The object flag of the object shown in the object editor.
 inline constexpr uint32_t kObjectEditorMark = 0x200000;

@@ -12,6 +12,7 @@
 #include "effects/framework/rack_support.h"
 #include "effects/services/project_chains.h"
 #include "effectui/rack/audio_fx_page.h"
+#include "effectui/rack/rack_popup_kind.h"
 #include "effectui/rack/rack_chain_file.h"
 #include "engine/core/locks.h"
 #include "engine/core/lists.h"
@@ -264,9 +265,6 @@ void CAudioFXPage::CreateControls() {
     AddText("MakeMusicDVDStc", 40655, LoadResString(41797, "Make music DVD"), 12, 1, nullptr, nullptr);
   }
   if (project) AddButton("BypassFXBtn", kBypassAllButtonId, JN_UniButton::kToggle, false);
-  if (!project) {
-    if (JN_UniButton* b = AddButton("FXSectionDescriptionTxt", 40755, 1, true)) b->SetCheck(1);
-  }
   if ((kind_ & (kAudioFXEffectSection | kAudioFXObjectSection)) != 0) {
     AddButton("WizardCleanBtn", 40604, 0, false);
     AddButton("WizardSoundBtn", 40605, 0, false);
@@ -274,22 +272,12 @@ void CAudioFXPage::CreateControls() {
     AddButton("WizardSoundMenBtn", 40636, 0, false);
   }
   if ((kind_ & kAudioFXExportSection) != 0) AddButton("WizardCDBtn", 40607, 0, false);
-  if (!project) {
-    const struct {
-      const char* key;
-      int id;
-      int style;
-      const char* text;
-    } buttons[] = {{"CancelBtn", 40630, 0x1000002, "Cancel"}, {"HelpBtn", 40638, 0x1000002, "?"},
-                   {"ResetBtn", 40686, 0x1000002, "Reset"},   {"OkBtn", 40634, 0x1000002, "OK"},
-                   {"CloseBtn", 40603, 0, nullptr},           {"NextBtn", 40628, 0, nullptr},
-                   {"PreviousBtn", 40629, 0, nullptr},        {"ObjectPlay", 40631, JN_UniButton::kToggle, nullptr}};
-    for (const auto& b : buttons) {
-      if (JN_UniButton* button = AddButton(b.key, b.id, b.style, false); button != nullptr && b.text != nullptr)
-        button->SetText(b.text);
-    }
-  }
   if (HasStrips()) CreateStripControls();
+  // The object section's own buttons (OK, Cancel, Next ...) and its
+  // description are the object controls'.
+  CreateAreas();
+  // Every control's help text, with its command's menu path and shortcut.
+  EnableToolTips(TRUE);
   if (auto hook = GetAudioFXPageAreaHooks().createControls) hook(this, kind_);
   ReadMenuLookAndRegion();
   SetTimer(1, IsObjectPage() ? 500 : 1000);
@@ -385,9 +373,71 @@ void CAudioFXPage::UpdateFromChain() {
     effects_[kStripReverb] = chain_->FindEffect(21, 8);
     for (int i = 0; i < int(std::size(kStrips)); ++i) RefreshStrip(i);
   }
+  ScopeAreasNow();
+  if (pluginStrips_) pluginStrips_->UpdatePluginStrips();
+  if (objectControls_) objectControls_->UpdateResampleDisplay(true);
   if (JN_UniButton* bypass = Button(kBypassAllButtonId)) {
     const MasterMixState* m = GetMasterMixState(GetAudioFXRackState().project, false);
     bypass->SetCheck(m != nullptr && (m->flags & kMasterBypassAllBit) != 0 ? 1 : 0);
+  }
+  if (transport_) transport_->ShowVolume();
+}
+
+// ---- the transport, object and plug-in areas ------------------------------------------
+
+void CAudioFXPage::CreateAreas() {
+  transport_ = std::make_unique<AudioFXTransportArea>();
+  ScopeAreasNow();
+  transport_->Create(this, kind_, SkinSection(), off_.get(), on_.get(), highlight_.get(), nullptr);
+  if (IsObjectPage()) {
+    objectControls_ = std::make_unique<ObjectSectionControls>();
+    objectControls_->SetHooks(GetObjectSectionHooks());
+    ScopeAreasNow();
+    objectControls_->Create(this, SkinSection(), off_.get(), on_.get(), highlight_.get(), nullptr);
+  }
+  if (HasStrips()) {
+    // The insert menu's choice comes back to the page by its menu kind.
+    if (!GetPluginSlotHost().setMenuKind) GetPluginSlotHost().setMenuKind = [](int kind) { SetAudioFXPageMenuKind(kind); };
+    pluginStrips_ = std::make_unique<PluginStripControls>();
+    ScopeAreasNow();
+    pluginStrips_->Create(this, SkinSection(), off_.get(), on_.get(), highlight_.get(), nullptr);
+  }
+}
+
+void CAudioFXPage::ScopeAreasNow() {
+  ProjektInfo* project = GetAudioFXRackState().project;
+  PlayListEntry* object = IsObjectPage() ? GetAudioFXRackState().object : nullptr;
+  if (transport_) transport_->SetScope({project, object});
+  if (objectControls_) objectControls_->SetScope(project, object);
+  if (pluginStrips_) pluginStrips_->SetScope({project, object, IsObjectPage()});
+}
+
+bool CAudioFXPage::AreaCommand(int id, int code) {
+  // The shared popup ids: the object page's factors, else the plug-in
+  // insert menu.
+  if (id >= kRackPopupFirstId && id <= kRackPopupLastId) {
+    const int menuKind = GetAudioFXPageMenuKind();
+    if (menuKind == kResampleFactorMenuKind && objectControls_) return objectControls_->OnCommand(id, BN_CLICKED);
+    if ((menuKind == kSlotMenuKindBetween || menuKind == kObjectSlotMenuKind || menuKind == kMasterSlotMenuKind) &&
+        pluginStrips_) {
+      pluginStrips_->InsertPluginFromMenu(UINT(id));
+      return true;
+    }
+    return false;
+  }
+  if (transport_ && transport_->OnCommand(id, UINT(code))) return true;
+  if (objectControls_ && objectControls_->OnCommand(id, UINT(code))) return true;
+  return pluginStrips_ && pluginStrips_->OnCommand(id, UINT(code));
+}
+
+bool CAudioFXPage::AreaFader(int id, int position) {
+  if (transport_ && transport_->OnFaderMoved(id, position)) return true;
+  return objectControls_ && objectControls_->OnFaderMoved(id, position);
+}
+
+void CAudioFXPage::TakeAreaRefresh() {
+  if (transport_ && transport_->TakePendingRefresh()) {
+    if (ProjektInfo* project = GetAudioFXRackState().project) (void)RefreshProjectWindow(project, 1);
   }
 }
 
@@ -471,6 +521,7 @@ void CAudioFXPage::OnFaderChanged(int id, int position) {
   for (const StripRow& r : kStrips)
     if (r.fader == id) row = &r;
   if (row == nullptr) {
+    if (AreaFader(id, position)) return;
     if (auto hook = GetAudioFXPageAreaHooks().fader) (void)hook(this, id, position);
     return;
   }
@@ -654,6 +705,7 @@ void CAudioFXPage::OnCommand(int id, int code) {
     }
     return;
   }
+  if (AreaCommand(id, code)) return;
   if (auto hook = GetAudioFXPageAreaHooks().command) (void)hook(this, id, code);
 }
 

@@ -1,4 +1,5 @@
 #include "shell/app/start_steps.h"
+#include "shell/app/effect_section_wiring.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -116,6 +117,7 @@ bool StartProgramAgain() {
 bool StartEffectSection(ProjektInfo* arrangement) {
   // The import section first, as a new user meets the program; the main
   // menu's "AudioFX Tab" commands switch it.
+  WireEffectSection();
   if (!CreateAudioFXPage(0, -1, nullptr, kAudioFXImportSection)) return false;
   ShowAudioFXPage(arrangement, nullptr, 0, 0, -1);
   return true;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "effectui/rack/page_help_texts.h"
 #include "io/services/project_io.h"
 #include "platform/base/folders.h"
 #include "platform/ui/win/app.h"
@@ -32,9 +33,12 @@ LRESULT OnItemClicked(CWnd* frame, WPARAM wParam) {
   const HelpItemAction a = ReadHelpItemAction(s.iniFile.empty() ? HelpAssistantIniPath() : s.iniFile, *id);
   ShowHelpAssistant(false, nullptr);
   if (a.forRack) {
-    // The effect rack's own items: its project page answers them once the
-    // rack is there.
+    // A section without a link of the panel's file: the effect section's
+    // built-in action for it.
     HideTip(s);
+    HelpAssistantSection section;
+    section.number = *id;
+    (void)RunHelpAssistantSection(GetMixerProjekt(), section);
     return 0;
   }
   if (GetMixerProjekt() == nullptr) return 0;

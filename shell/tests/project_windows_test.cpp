@@ -3,10 +3,16 @@
 // document (a playing project stops first) and lets go of its project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "effects/services/project_chains.h"
 #include "effectui/rack/audio_fx_page.h"
+#include "effectui/rack/object_section_controls.h"
+#include "effectui/services/rack_transport.h"
+#include "engine/core/lists.h"
+#include "engine/tests/project_test_util.h"
 #include "engine/playback/play_project.h"
 #include "engine/services/mix_state.h"
 #include "guikit/framework/skin_data.h"
@@ -20,6 +26,8 @@
 #include "shell/document/doc_template.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/menus/main_menu.h"
+#include "shell/menus/shortcut_table.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/project_shell.h"
 #include "shell/services/runtime.h"
@@ -238,6 +246,134 @@ TEST_F(ProjectWindows, TheEffectSectionWindowSitsUnderTheProjectWindows) {
   EXPECT_EQ(GetAudioFXPage(0)->Chain(), *effects::GetMasterFxChain(p, false)) << "the strips show the master chain";
   CloseAudioFXPage(0);
   ui::testing::Pump();
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The docked effect section as a user meets it: its transport's Play
+// starts playback of the mixer's project, its volume fader sets the master
+// volume, the playback side's CPU text shows, the heartbeat gives the time
+// display the play position; the object page shows the object's factor and
+// takes a factor from its menu.
+TEST_F(ProjectWindows, TheDockedEffectSectionCarriesItsTransportVolumeAndObjectPage) {
+  SetSkinFolder(std::string(RX_SOURCE_DIR) + "/data/bitmaps/");
+  frame_->MoveWindow(0, 0, 1000, 700, TRUE);
+  NewProjectRequest r = Request("Arrangement 1");
+  PendingChildFrameRect = {0, 0, 600, 300};
+  ProjektInfo* p = SendNewProjectCommand(&r);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(GetMasterMixState(p, true), nullptr);
+  ASSERT_TRUE(StartEffectSection(p));
+  SelectAudioFXSection(1);
+  ui::testing::Pump();
+  CAudioFXPage* page = GetAudioFXPage(0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->Transport(), nullptr);
+  ASSERT_NE(page->Button(AudioFXTransportArea::kPlay), nullptr) << "the shipped skin has the play button";
+
+  // Play: the playback is started for the mixer's project at speed 1.
+  ProjektInfo* started = nullptr;
+  double speed = 0.0;
+  AudioFXTransportHooks& hooks = GetAudioFXTransportHooks();
+  hooks.mixerProject = [p] { return p; };
+  hooks.playing = [] { return false; };
+  hooks.startPlayback = [&](ProjektInfo* project, double s) { started = project, speed = s; };
+  page->SendMessage(WM_COMMAND, MAKEWPARAM(AudioFXTransportArea::kPlay, BN_CLICKED),
+                    LPARAM(page->Button(AudioFXTransportArea::kPlay)->m_hWnd));
+  EXPECT_EQ(started, p);
+  EXPECT_EQ(speed, 1.0);
+
+  // The volume fader at 37 is -36 dB on both master gains and in "VolTxt".
+  ASSERT_NE(page->Fader(AudioFXTransportArea::kVolumeFader), nullptr);
+  page->SendMessage(WM_FADER_MOVED, AudioFXTransportArea::kVolumeFader, 37);
+  const MasterMixState* m = GetMasterMixState(p, false);
+  EXPECT_NEAR(m->volumeFactor[0], std::pow(10.0, -36.0 / 20.0), 1e-6);
+  EXPECT_NEAR(m->volumeFactor[1], std::pow(10.0, -36.0 / 20.0), 1e-6);
+  ASSERT_NE(page->Text(AudioFXTransportArea::kVolumeText), nullptr);
+  EXPECT_EQ(page->Text(AudioFXTransportArea::kVolumeText)->Text(), "-36.0");
+  // A refresh from the chain shows the volume the master has.
+  UpdateAudioFXPage(0);
+  EXPECT_EQ(page->Fader(AudioFXTransportArea::kVolumeFader)->GetPos(), 37);
+
+  // The playback side's load text.
+  SetCPUUsageText("12 %");
+  ui::testing::Pump();
+  ASSERT_NE(page->Text(AudioFXTransportArea::kCpuText), nullptr);
+  EXPECT_EQ(page->Text(AudioFXTransportArea::kCpuText)->Text(), "12 %");
+
+  // The heartbeat gives the time display the start of the range while
+  // nothing plays: 3 s into the project reads "00:03".
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 3 * 44100;
+  RunHeartbeat(1000);
+  ASSERT_NE(page->Text(AudioFXTransportArea::kPositionText), nullptr);
+  EXPECT_EQ(page->Text(AudioFXTransportArea::kPositionText)->Text(), "00:03");
+  // A second later the heartbeat shows the program's load there.
+  SetCPUUsageText("-");
+  RunHeartbeat(2100);
+  ui::testing::Pump();
+  const std::string load = page->Text(AudioFXTransportArea::kCpuText)->Text();
+  EXPECT_TRUE(load.size() > 2 && load.compare(load.size() - 2, 2, " %") == 0 &&
+              std::all_of(load.begin(), load.end() - 2, [](char c) { return c >= '0' && c <= '9'; }))
+      << load;
+
+  // The tooltip of fast forward: its help text with the shortcut of its
+  // menu command in brackets after the first line, as the shell gives it.
+  JN_UniButton* ffwd = page->Button(AudioFXTransportArea::kFastForward);
+  ASSERT_NE(ffwd, nullptr);
+  NMTTDISPINFO info;
+  info.hdr.code = TTN_NEEDTEXT;
+  info.hdr.idFrom = reinterpret_cast<UINT_PTR>(ffwd->m_hWnd);
+  page->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+  ASSERT_NE(info.lpszText, nullptr);
+  const std::string shortcut = GetShortcutText(33068);
+  const std::string tip = info.lpszText;
+  EXPECT_EQ(tip.rfind("Fast forward", 0), 0u) << tip;
+  if (!shortcut.empty()) {
+    EXPECT_NE(tip.find("Fast forward [" + shortcut + "]"), std::string::npos) << tip;
+  }
+
+  // The object page shows the object's factor (1.25: resample value 0.8),
+  // and a factor of its menu reaches the object.
+  ProjektInfo* source = Ramp("src", 50000);
+  ASSERT_NE(source, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  ASSERT_NE(track, nullptr);
+  PlayListEntry* object = projecttest::PlaceObject(track, source, 0, 40000);
+  ASSERT_NE(object, nullptr);
+  object->ple_Stretch = 0.8f;
+  ShowAudioFXPage(p, object, 1, 0, -1);
+  ui::testing::Pump();
+  CAudioFXPage* objectPage = GetAudioFXPage(1);
+  ASSERT_NE(objectPage, nullptr);
+  ASSERT_NE(objectPage->ObjectControls(), nullptr);
+  EXPECT_EQ(objectPage->ObjectControls()->Object(), object);
+  JN_UniButton* factor = objectPage->Button(ObjectSectionControls::kResamplePresets);
+  ASSERT_NE(factor, nullptr);
+  EXPECT_EQ(factor->Text(), "1.250");
+  EXPECT_EQ(objectPage->Button(ObjectSectionControls::kResampleOnOff)->GetCheck(), 1);
+  // Item 34602 of the factor menu ("90%"), as the menu's choice arrives.
+  SetAudioFXPageMenuKind(kResampleFactorMenuKind);
+  objectPage->SendMessage(WM_COMMAND, MAKEWPARAM(kFirstResampleFactorItem + 1, 0), 0);
+  EXPECT_NEAR(ObjectResampleFactor(object), 0.9, 1e-6);
+  EXPECT_EQ(factor->Text(), "90%");
+  // The object's volume fader sets its gain word (211: 0 dB = 65535).
+  object->ple_Gain = 1000;
+  objectPage->SendMessage(WM_FADER_MOVED, AudioFXTransportArea::kVolumeFader, kVolumeFaderUnity);
+  EXPECT_EQ(object->ple_Gain, 65535u);
+  EXPECT_NEAR(m->volumeFactor[0], std::pow(10.0, -36.0 / 20.0), 1e-6) << "the master keeps its volume";
+
+  ResetAudioFXTransportHooks();
+  CloseAudioFXPage(1);
+  CloseAudioFXPage(0);
+  ui::testing::Pump();
+  // A project's window closing after the page went lets go of the project,
+  // so the next page does not show a project that is gone.
+  ShowAudioFXPage(nullptr, nullptr, 0, 1, -1);
+  EXPECT_EQ(GetAudioFXRackState().project, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+#include "shell/app/effect_section_wiring.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "effectui/rack/audio_fx_page.h"
+#include "effectui/rack/audio_fx_rack.h"
+#include "effectui/rack/object_section_controls.h"
+#include "effectui/rack/page_help_texts.h"
+#include "engine/core/failure.h"
+#include "engine/core/lists.h"
+#include "engine/core/records.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/track_meters.h"
+#include "engine/services/project_engine.h"
+#include "platform/ui/bridge/msgbox_flags.h"
+#include "platform/ui/win/app.h"
+#include "shell/menus/menu_commands.h"
+#include "shell/menus/shortcut_table.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/runtime.h"
+
+namespace rx {
+
+namespace {
+
+constexpr double kSilenceDb = -100.0;
+
+double PeakDb(int32_t peak) {
+  if (peak <= 0) return kSilenceDb;
+  return std::max(kSilenceDb, 20.0 * std::log10(double(std::min(peak, kMeterClipLevel)) / double(kMeterClipLevel)));
+}
+
+// The loudest of the tracks' meters, per side.
+void ProjectLevels(ProjektInfo* project, double* left, double* right) {
+  int32_t peak[2] = {0, 0};
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    PeakMeter* meters = TrackMeters(t, 0);
+    for (int m = 0; m < 2 && meters != nullptr; ++m) peak[m] = std::max(peak[m], meters[m].peak);
+  }
+  *left = PeakDb(peak[0]);
+  *right = PeakDb(peak[1]);
+}
+
+void PostToMain(UINT command) {
+  if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+    main->PostMessage(WM_COMMAND, command, 0);
+}
+
+struct HeartbeatState {
+  bool wired = false;
+  int playing = -1;  // the last state the buttons were given (-1 none yet)
+  // The program's processor time at the last load text.
+  uint32_t loadAtMs = 0;
+  std::clock_t loadCpu = 0;
+};
+
+constexpr uint32_t kLoadPeriodMs = 1000;
+
+// The share of one processor the program used since the last text, once a
+// second.
+void ShowProcessorLoad(HeartbeatState& s, uint32_t nowMs) {
+  const std::clock_t cpu = std::clock();
+  if (s.loadAtMs != 0 && nowMs - s.loadAtMs < kLoadPeriodMs) return;
+  if (s.loadAtMs != 0 && cpu != std::clock_t(-1)) {
+    const double used = double(cpu - s.loadCpu) * 1000.0 / CLOCKS_PER_SEC;
+    const int percent = int(std::clamp(used * 100.0 / double(nowMs - s.loadAtMs), 0.0, 999.0) + 0.5);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d %%", percent);
+    SetCPUUsageText(text);
+  }
+  s.loadAtMs = nowMs != 0 ? nowMs : 1;
+  s.loadCpu = cpu;
+}
+HeartbeatState& State() {
+  static HeartbeatState s;
+  return s;
+}
+
+}  // namespace
+
+void EffectSectionHeartbeat(uint32_t nowMs) {
+  HeartbeatState& s = State();
+  const bool playing = IsPlaybackRunning();
+  ProjektInfo* playingProject = playing ? GetPlaybackProject() : nullptr;
+  if (GetAudioFXPage(0) != nullptr || GetAudioFXPage(1) != nullptr) {
+    double left = kSilenceDb, right = kSilenceDb;
+    if (playingProject != nullptr) ProjectLevels(playingProject, &left, &right);
+    UpdateLevelMeters(left, right);
+    if (ProjektInfo* shown = GetAudioFXRackState().project)
+      UpdatePositionDisplay(shown, playingProject == shown ? GetPlayPosition(shown, 0) : -1);
+    if (s.playing != int(playing)) {
+      s.playing = int(playing);
+      UpdateTransportButtons(playing);
+    }
+    ShowProcessorLoad(s, nowMs);
+  }
+  RackPresetDemoTick(nowMs);
+}
+
+void WireEffectSection() {
+  HeartbeatState& s = State();
+  if (s.wired) return;
+  s.wired = true;
+
+  PageHelpTextHooks& text = GetPageHelpTextHooks();
+  text.shortcut = [](UINT command) { return GetShortcutText(command); };
+  text.menuPath = [](UINT command, std::string* path) { return GetMenuPathOfCommand(path, command, false); };
+  text.objectDescription = [] {
+    AudioFXRackState& st = GetAudioFXRackState();
+    return st.object != nullptr ? BuildObjectDescription(st.project, st.object, true) : std::string();
+  };
+
+  HelpAssistantHooks& help = GetHelpAssistantHooks();
+  help.modalRunning = [] { return GetModalGuardKind() != 0; };
+  help.showMessage = [](int id) { (void)ShowMessageId(id, MB_OK | MB_ICONINFORMATION); };
+  help.confirm = [](const std::string& t) { return ShowMessageText(t.c_str(), MB_OKCANCEL | MB_ICONINFORMATION) == IDOK; };
+  help.postCommand = [](UINT command) { PostToMain(command); };
+  help.presetDemo = [](int effectId, int preset) { StartRackPresetDemo(AudioEffectId(effectId), preset); };
+  help.openEffectEditor = [](int effectId) {
+    CAudioFXPage* page = GetAudioFXPage(0);
+    if (page == nullptr || page->ChainHolder() == nullptr) return;
+    CAudioEffect** holder = page->ChainHolder();
+    (void)OpenEffectInRack(holder, effectId, true);
+    page->SetChain(holder, 0);
+    page->SetChainUntouched(false);
+  };
+
+  ObjectSectionControls::Hooks& object = GetObjectSectionHooks();
+  object.help = [](int topic) {
+    if (CWinApp* app = AfxGetApp()) app->WinHelp(DWORD_PTR(topic), 1);
+  };
+
+  AudioFXTransportHooks& transport = GetAudioFXTransportHooks();
+  // "Display in bytes" / "Display in minutes" of the CD meter's menu are the
+  // main window's; the meter keeps minutes until it says otherwise.
+  if (!transport.postCommand) transport.postCommand = [](UINT command) { PostToMain(command); };
+
+  (void)AddHeartbeatHandler([](uint32_t now) { EffectSectionHeartbeat(now); });
+}
+
+}  // namespace rx

@@ -1,0 +1,23 @@
+#pragma once
+// What the effect section window needs of the shell: the menu path and the
+// shortcut texts of its tooltips, the help-assistant actions, the object
+// page's help, and the main frame's heartbeat that feeds its meters, time
+// display, transport buttons and the rack's preset demonstration.
+// User-interface thread only.
+#include <cstdint>
+
+namespace rx {
+
+struct ProjektInfo;
+
+// Fills the hooks and adds the heartbeat handler (once; later calls do
+// nothing). Called when the start-up makes the effect section.
+void WireEffectSection();
+// One heartbeat step of the effect section (the handler's body): levels of
+// the playing project's tracks to the meters, its play position (else the
+// start of its range) to the time display, the transport buttons when
+// playback started or stopped, the program's processor load to the CPU
+// text once a second, then the rack's preset demonstration.
+void EffectSectionHeartbeat(uint32_t nowMs);
+
+}  // namespace rx
