@@ -11,7 +11,7 @@ are 24-bit bottom-up BMP files written field by field (see
 make_style_bitmaps.py); the ini file is plain ASCII with CR LF lines.
 
 The effect rack's pictures "FXRack_off.bmp" and "FXRack_on.bmp" and its
-sections come from rack_skin.py and the module files of rack_skin_parts/.
+sections come from rack_skin.py and the module files of rack_skin_strips/.
 
 Run from the source tree: tools/make_surface_skin.py [output folder]
 """

@@ -1,8 +1,8 @@
 """The effect rack's skin: the two rack pictures "FXRack_off.bmp" and
 "FXRack_on.bmp" and the sections of "Surface.ini" for the rack frame and
-every module, drawn from the module descriptions in rack_skin_parts/.
+every module, drawn from the module descriptions in rack_skin_strips/.
 
-Each file of rack_skin_parts/ describes one strip: ORDER (its place from
+Each file of rack_skin_strips/ describes one strip: ORDER (its place from
 the top of the pictures), SECTION (the skin section; its "border" key is
 the strip), HEIGHT, CONTROLS (kind, key, (left, top, right, bottom) inside
 the strip, options) and optionally LINES (further ini lines). Kinds:
@@ -28,7 +28,7 @@ TITLE = (210, 220, 235)
 
 def load_parts():
     parts = []
-    for path in sorted(glob.glob(os.path.join(HERE, 'rack_skin_parts', '*.py'))):
+    for path in sorted(glob.glob(os.path.join(HERE, 'rack_skin_strips', '*.py'))):
         spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
         part = importlib.util.module_from_spec(spec)
         spec.loader.exec_module(part)
