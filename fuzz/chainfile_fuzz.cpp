@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "effectui/rack/rack_chain_file.h"
+#include "effectui/rack/rack_settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TAFXStreamInfo stream{};

@@ -11,7 +11,7 @@
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/rack/effect_rack.h"
 #include "effectui/rack/page_help_texts.h"
-#include "effectui/rack/rack_chain_file.h"
+#include "effectui/rack/rack_settings_file.h"
 #include "effectui/services/rack_skin.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"

@@ -7,7 +7,7 @@
 
 #include "effects/automation/effect_automation.h"
 #include "effects/framework/control_scales.h"
-#include "effects/restoration/click_marker_search.h"
+#include "effects/restoration/click_search.h"
 #include "effects/services/project_chains.h"
 #include "effectui/rack/declick_module.h"
 #include "engine/core/failure.h"

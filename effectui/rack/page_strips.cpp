@@ -13,7 +13,7 @@
 #include "effects/services/project_chains.h"
 #include "effectui/rack/audio_fx_page.h"
 #include "effectui/rack/rack_popup_kind.h"
-#include "effectui/rack/rack_chain_file.h"
+#include "effectui/rack/rack_settings_file.h"
 #include "engine/core/locks.h"
 #include "engine/core/lists.h"
 #include "engine/mixing/effect_slots.h"

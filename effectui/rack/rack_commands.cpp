@@ -1,7 +1,7 @@
 #include "effectui/rack/rack_commands.h"
 
 #include "effectui/rack/audio_fx_page.h"
-#include "effectui/rack/rack_chain_file.h"
+#include "effectui/rack/rack_settings_file.h"
 #include "engine/services/unbuilt_commands.h"
 #include "shell/document/popup_commands.h"
 

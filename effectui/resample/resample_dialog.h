@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "effects/beats/beat_analysis.h"
+#include "effects/beats/beat_finder.h"
 #include "guikit/controls/cbeauty_dialog.h"
 #include "guikit/controls/color_controls.h"
 #include "platform/ui/ctl/afxctl.h"

@@ -8,7 +8,7 @@
 #include <strings.h>
 #include <string>
 
-#include "effects/beats/beat_analysis.h"
+#include "effects/beats/beat_finder.h"
 #include "effects/beats/beat_markers.h"
 #include "effects/chains/effect_chain.h"
 #include "effects/resample/resample_settings.h"

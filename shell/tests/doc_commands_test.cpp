@@ -3419,7 +3419,7 @@ TEST_F(DocCommandsTest, TheMarkedRangeBecomesAProjectInTheNamedFile) {
 #include "engine/projectfile/project_records.h"
 #include "engine/projectfile/riff_bytes.h"
 #include "platform/ui/win/recentfiles.h"
-#include "shell/dialogs/project_deletion.h"
+#include "shell/dialogs/arrangement_removal.h"
 #include "shell/services/storage_diskspace.h"
 
 namespace rx {
@@ -3651,7 +3651,7 @@ TEST(ArrangementAudioFiles, OnlyPlainAbsoluteStoredPathsAreTrusted) {
 
 #include "engine/edit/wave_chunks.h"
 #include "platform/ui/win/shell.h"
-#include "shell/dialogs/project_properties.h"
+#include "shell/dialogs/project_info_pages.h"
 
 namespace rx {
 namespace {

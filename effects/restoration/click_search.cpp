@@ -1,4 +1,4 @@
-#include "effects/restoration/click_marker_search.h"
+#include "effects/restoration/click_search.h"
 
 #include <cmath>
 

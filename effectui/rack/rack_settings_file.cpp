@@ -1,4 +1,4 @@
-#include "effectui/rack/rack_chain_file.h"
+#include "effectui/rack/rack_settings_file.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/dialogs/project_properties.h"
+#include "shell/dialogs/project_info_pages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +22,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/shell.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/dialogs/project_deletion.h"
+#include "shell/dialogs/arrangement_removal.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/settings/ini_access.h"
 #include "shell/services/report_files.h"

@@ -14,7 +14,7 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/services/project_chains.h"
 #include "effects/simple/register_simple_effects.h"
-#include "effectui/rack/rack_chain_file.h"
+#include "effectui/rack/rack_settings_file.h"
 #include "engine/core/lists.h"
 #include "engine/projectfile/riff_bytes.h"
 #include "engine/services/edit_presetmenu.h"

@@ -1,4 +1,4 @@
-#include "effects/beats/beat_analysis.h"
+#include "effects/beats/beat_finder.h"
 
 #include "effects/beats/beat_markers.h"
 #include "effects/services/project_beats.h"

@@ -1,4 +1,4 @@
-#include "shell/dialogs/project_deletion.h"
+#include "shell/dialogs/arrangement_removal.h"
 
 #include <algorithm>
 #include <cstdio>
