@@ -7,7 +7,7 @@
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
-#include "effectui/spectral/fft_effect_base.h"
+#include "effectui/spectral/transform_window_base.h"
 #include "effectui/spectral/offline_view_steps.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"

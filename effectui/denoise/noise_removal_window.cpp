@@ -17,7 +17,7 @@
 #include "effects/restoration/restoration_texts.h"
 #include "effectui/denoise/noise_curve_pane.h"
 #include "effectui/graphs/offline_denoiser_graph.h"
-#include "effectui/spectral/fft_effect_base.h"
+#include "effectui/spectral/transform_window_base.h"
 #include "effectui/spectral/play_original.h"
 #include "engine/core/failure.h"
 #include "engine/edit/fx_apply.h"

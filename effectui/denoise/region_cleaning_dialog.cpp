@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "effects/enhancers/fft_designer_effect.h"
-#include "effectui/spectral/fft_effect_base.h"
+#include "effectui/spectral/transform_window_base.h"
 #include "engine/core/lists.h"
 #include "engine/edit/marker_list.h"
 #include "engine/import/sampledata.h"

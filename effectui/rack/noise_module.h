@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "effectui/rack/noise_spectrogram_view.h"
+#include "effectui/rack/noise_colour_view.h"
 #include "effectui/rack/rack_module.h"
 #include "guikit/legacy/jn_static.h"
 #include "guikit/legacy/jn_unibutton.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "effectui/spectral/offline_filter_pane.h"
-#include "effectui/spectral/fft_effect_base.h"
+#include "effectui/spectral/transform_window_base.h"
 
 class CDSP6_GL : public OfflineSpectralDialog {
  public:

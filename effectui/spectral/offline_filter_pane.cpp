@@ -6,7 +6,7 @@
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_curve_ops.h"
 #include "effects/dsp/offline_fft_files.h"
-#include "effectui/spectral/fft_effect_base.h"
+#include "effectui/spectral/transform_window_base.h"
 #include "engine/core/failure.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"

@@ -93,7 +93,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effectui/spectral/hiss_removal_window.h"
 #include "effectui/spectral/offline_filter_dialog.h"
-#include "effectui/spectral/fft_effect_setup.h"
+#include "effectui/spectral/transform_window_setup.h"
 #include "effectui/denoise/noise_removal_window.h"
 #include "effects/dsp/offline_denoise_run.h"
 #include "effects/dsp/offline_denoise_view.h"

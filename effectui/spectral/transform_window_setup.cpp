@@ -1,4 +1,4 @@
-#include "effectui/spectral/fft_effect_setup.h"
+#include "effectui/spectral/transform_window_setup.h"
 
 #include "effects/dsp/offline_fft_entries.h"
 #include "effectui/spectral/hiss_removal_window.h"

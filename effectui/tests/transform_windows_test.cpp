@@ -25,7 +25,7 @@
 #include "effectui/spectral/hiss_removal_window.h"
 #include "effectui/spectral/offline_filter_dialog.h"
 #include "effectui/spectral/offline_view_steps.h"
-#include "effectui/spectral/fft_effect_setup.h"
+#include "effectui/spectral/transform_window_setup.h"
 #include "effects/framework/fill_context.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"

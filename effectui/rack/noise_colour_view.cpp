@@ -1,4 +1,4 @@
-#include "effectui/rack/noise_spectrogram_view.h"
+#include "effectui/rack/noise_colour_view.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "effectui/spectral/fft_effect_base.h"
+#include "effectui/spectral/transform_window_base.h"
 
 #include <algorithm>
 #include <cmath>
