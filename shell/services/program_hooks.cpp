@@ -57,6 +57,7 @@
 #include "shell/services/runtime.h"
 #include "shell/services/track_cursor.h"
 #include "shell/services/wave_undo.h"
+#include "shell/view/arrangement_view_hooks.h"
 #include "shell/view/markers.h"
 #include "shell/settings/program_settings.h"
 #include "shell/services/storage_colourwave.h"
@@ -116,6 +117,9 @@ bool StartEngine(const std::string& programIni) {
   ReadWaveEditSettings(programIni);
   // The same range edits on an arrangement move its objects.
   InstallArrangementRangeEdits();
+  // Their redraws, selection marks, snapping, centring and colour choice
+  // reach the project windows.
+  InstallArrangementViewHooks();
   // The mixdown's multichannel and DVD-Audio output, and the compressed
   // formats of exports and recordings.
   InstallMultichannelBounce();

@@ -3,6 +3,7 @@
 // table and Shift key the object renderer asks for.
 #include <gtest/gtest.h>
 
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include <cerrno>
 
+#include "engine/edit/arr_hooks.h"
 #include "effects/dsp/declip_offline.h"
 #include "effectui/compute/level_meters.h"
 #include "engine/core/records.h"
@@ -203,6 +205,23 @@ TEST(ProgramHooks, AnExitThatCannotWriteTheSettingsSaysSoAndKeepsTheFile) {
   ASSERT_TRUE(rx::StartEngine(ini));
   EXPECT_TRUE(rx::StopEngine(ini));
   EXPECT_EQ(rx::platform::GetProfileInt(ini, "Factors", "IniFileVersion", 0), 9001);
+  std::remove(ini.c_str());
+  unsetenv("RX_AUDIO");
+}
+
+// The start hands the arrangement edits the project windows' redraw,
+// selection marks, snapping, centring and colour dialog: without them an
+// edit's redraw and the object colour command did nothing in the program.
+TEST(ProgramHooks, TheStartGivesTheArrangementEditsTheirWindowServices) {
+  rx::ui::testing::ResetEnvironment();
+  setenv("RX_AUDIO", "null", 1);
+  const std::string ini = "/tmp/rx-arrhooks-" + std::to_string(getpid()) + ".ini";
+  std::ofstream(ini) << "[Factors]\n";
+  rx::GetArrangementEditHooks() = rx::ArrangementEditHooks{};
+  ASSERT_TRUE(rx::StartEngine(ini));
+  const rx::ArrangementEditHooks& h = rx::GetArrangementEditHooks();
+  EXPECT_TRUE(h.redraw && h.drawSelection && h.snapPosition && h.centreOn && h.chooseColour);
+  EXPECT_TRUE(rx::StopEngine(ini));
   std::remove(ini.c_str());
   unsetenv("RX_AUDIO");
 }

@@ -1,0 +1,33 @@
+#include "shell/view/arrangement_view_hooks.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/edit/arr_hooks.h"
+#include "engine/project/view_snap.h"
+#include "guikit/legacy/color_dialog.h"
+#include "shell/services/project_view.h"
+#include "shell/view/section.h"
+
+namespace rx {
+
+void InstallArrangementViewHooks() {
+  ArrangementEditHooks& h = GetArrangementEditHooks();
+  h.redraw = [](ProjektInfo* p) { (void)RefreshProjectWindow(p, 0); };
+  // The marks change the lanes only.
+  h.drawSelection = [](ProjektInfo* p) { (void)RefreshProjectWindow(p, 2); };
+  h.snapPosition = [](ProjektInfo* p, int64_t position, bool next) {
+    const ViewMapping* m = GetMasterMapping(p, std::clamp(p->pi_ActiveDisplay, 0, 2));
+    return SnapPosition(p, m, position, next ? 1 : 0);
+  };
+  h.centreOn = [](ProjektInfo* p, int64_t position) { (void)CenterSectionOnPosition(p, position); };
+  h.chooseColour = [](ProjektInfo*, uint32_t initial, uint32_t* chosen) {
+    CPZColorDialog dialog;
+    dialog.SetCurrentColor(initial);
+    if (dialog.DoModal() != IDOK) return false;
+    *chosen = dialog.GetColor();
+    return true;
+  };
+}
+
+}  // namespace rx
