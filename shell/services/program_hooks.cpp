@@ -1,6 +1,7 @@
 #include "shell/view/track_devices.h"
 #include "shell/services/program_hooks.h"
 
+#include "shell/app/use_counts.h"
 #include "shell/editdialogs/edit_dialogs.h"
 #include "shell/wizards/start_markers.h"
 
@@ -80,6 +81,9 @@ bool StartEngine(const std::string& programIni) {
   // The settings block, the flag words (over the transport's copy) and the
   // option table, in one pass.
   ReadProgramSettings(programIni, CurrentSettingsMachine());
+  // This start joins the stored usage counts, which lie packed between runs.
+  UnpackUsageStatistics();
+  PackUsageStatistics(true);
   ReadMixdownSettings(programIni);
   // The cache sizes start from the installed memory; the ini has the last word.
   InitCacheMemoryDefaults();
@@ -189,6 +193,9 @@ bool StopEngine(const std::string& programIni) {
     WriteWaveEditSettings(programIni);
     written = batch.Commit() && written;
   }
+  // After the settings: the counts are never the reason they are not saved.
+  WriteUsageStatistics();
+  PackUsageStatistics(true);
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
   SetSpectralDesignerHook(nullptr);
