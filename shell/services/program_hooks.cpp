@@ -2,6 +2,7 @@
 #include "shell/services/program_hooks.h"
 
 #include "shell/app/use_counts.h"
+#include "shell/services/please_wait.h"
 #include "shell/editdialogs/edit_dialogs.h"
 #include "shell/wizards/start_markers.h"
 
@@ -164,6 +165,8 @@ bool StartEngine(const std::string& programIni) {
   // The offline denoiser: its dialog chooses the noise sample the run takes.
   InstallOfflineDenoiserDialog();
   InstallResampleDialogs();
+  // A message box about to appear takes the busy box away first.
+  InstallPleaseWaitCloser();
   // The mixer's dynamics and distortion slots and the declipper.
   InstallDynamicsDialogs();
   // The tempo/pitch/resample container's own dialog (effect 150).
@@ -201,6 +204,7 @@ bool StopEngine(const std::string& programIni) {
   SetSpectralDesignerHook(nullptr);
   SetSpectralCleaningMarkerSetter(nullptr);
   SetDestructEffectOptionsRunner(nullptr);
+  SetPleaseWaitCloser(nullptr);
   // The clipboard's chains and buffers go before the memory they came from.
   FreeMixClipboards();
   FreeSystemBase();
