@@ -1,6 +1,7 @@
 #include "shell/view/track_devices.h"
 #include "shell/services/program_hooks.h"
 
+#include "engine/mixing/effect_slots.h"
 #include "shell/app/use_counts.h"
 #include "shell/services/please_wait.h"
 #include "shell/editdialogs/edit_dialogs.h"
@@ -82,9 +83,13 @@ bool StartEngine(const std::string& programIni) {
   // The settings block, the flag words (over the transport's copy) and the
   // option table, in one pass.
   ReadProgramSettings(programIni, CurrentSettingsMachine());
-  // This start joins the stored usage counts, which lie packed between runs.
+  // This start joins the stored usage counts, which lie packed between runs;
+  // the engine's dialogs and edits report their uses through the hook.
   UnpackUsageStatistics();
   PackUsageStatistics(true);
+  GetEffectSlotHooks().recordUsageEvent = [](const char* name) {
+    if (name != nullptr) RecordUsageEvent(name);
+  };
   ReadMixdownSettings(programIni);
   // The cache sizes start from the installed memory; the ini has the last word.
   InitCacheMemoryDefaults();
@@ -197,6 +202,7 @@ bool StopEngine(const std::string& programIni) {
     written = batch.Commit() && written;
   }
   // After the settings: the counts are never the reason they are not saved.
+  GetEffectSlotHooks().recordUsageEvent = nullptr;
   WriteUsageStatistics();
   PackUsageStatistics(true);
   SetDeclipMaterialPeakHook(nullptr);
