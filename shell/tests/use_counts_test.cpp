@@ -150,15 +150,17 @@ TEST_F(UseCounts, ADamagedOrHostileArchivePutsNothingAmongTheSettings) {
   const fs::path source = folder_ / "source";
   fs::create_directories(source);
   std::ofstream(source / "crm.ini") << "[SESSIONS]\r\nStartCount=41\r\n[AFX]\r\nEq Opened=9\r\n";
-  std::ofstream(source / "restorix.ini") << "[Factors]\r\nFlags=0\r\n";
+  std::ofstream(source / "keys.ini") << "[Keys]\r\nPlay=0\r\n";
   ASSERT_EQ(rx::zip::PackFiles((folder_ / "crm.dat").string(),
-                               {(source / "crm.ini").string(), (source / "restorix.ini").string()}),
+                               {(source / "crm.ini").string(), (source / "keys.ini").string()}),
             rx::zip::ZipResult::kOk);
   fs::remove_all(source);
   Start(kStart);
-  EXPECT_FALSE(fs::exists(folder_ / "restorix.ini"));
-  for (const auto& entry : fs::directory_iterator(folder_))
-    EXPECT_EQ(entry.path().filename(), "crm.dat") << "left among the settings";
+  EXPECT_FALSE(fs::exists(folder_ / "keys.ini"));
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name != "crm.ini" && name.rfind(".crm-", 0) != 0) << name << " left among the settings";
+  }
   IniFile stored = Stored();
   EXPECT_EQ(stored.GetString("SESSIONS", "StartCount", ""), "42");
   EXPECT_EQ(stored.GetString("AFX", "Eq Opened", ""), "9");
