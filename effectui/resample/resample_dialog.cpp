@@ -17,6 +17,7 @@
 #include "engine/edit/fx_preview.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/play_options.h"
+#include "engine/playback/playback_queue.h"
 #include "engine/services/project_engine.h"
 #include "effectui/resample/wave_patcher.h"
 #include "engine/edit/fx_apply.h"
@@ -90,6 +91,12 @@ rx::ui::dlg::DialogTemplate ResamTemplate() {
       Label(I::kCrossfadeLabel, "Crossfade length", 250, 134, 60),
       EditBox(I::kCrossfade, 312, 132, 40),
       PushButton(I::kGetLength, "Get Length", 312, 148, 60),
+      // The monophone voice's formant shift takes the rows of the smoothing
+      // and crossfade controls, which that algorithm never shows.
+      Label(I::kFormantLabel, "Formant Factor:", 250, 118, 60),
+      EditBox(I::kFormant, 312, 116, 60),
+      Item("msctls_trackbar32", I::kFormantFader, "", 250, 134, 120, 12, fader),
+      CheckBox(I::kFormantCorrection, "Formant Factor Correction", 250, 150, 120),
       Label(I::kThresholdLabel, "Threshold", 250, 166, 60),
       EditBox(I::kThreshold, 312, 164, 60),
       Item("msctls_trackbar32", I::kDensityFader, "", 250, 180, 120, 12, fader),
@@ -231,6 +238,7 @@ void CResam::SetFaders() {
 }
 
 void CResam::UpdateFromTimeFactor() {
+  SetDriverMode(analysis_, algorithm_);
   factor_ = Read(kFactor);
   LimitFactor(true);
   if (factor_ == 0.0) return;
@@ -259,7 +267,24 @@ void CResam::UpdateFromTimeFactor() {
   } else if (mode_ == 2 && algorithm_ == 222) {
     factor_ = std::pow(2.0, -semitones_ / 12.0);
   }
+  analysis_.formantFactor = std::pow(2.0, -formant_ / 12.0);
   crossfade_ = std::clamp(crossfade_, 200, 3000);
+  analysis_.timeFactor = factor_;
+  analysis_.pitchRatio = analysis_.pitchRatioCopy = pitchRatio_;
+}
+
+void CResam::SetFormantFader() {
+  ::SendDlgItemMessage(GetSafeHwnd(), kFormantFader, TBM_SETPOS, TRUE,
+                       static_cast<LPARAM>(std::lround((formant_ + 12.0) * 10.0)));
+}
+
+// A typed formant shift is held to the fader's reach.
+void CResam::FormantLeft() {
+  const double typed = Read(kFormant);
+  formant_ = std::isfinite(typed) ? std::clamp(typed, -12.0, 12.0) : 0.0;
+  SetText(kFormant, "%.3f", formant_);
+  SetFormantFader();
+  UpdateFromTimeFactor();
 }
 
 void CResam::UpdateControls() {
@@ -270,11 +295,16 @@ void CResam::UpdateControls() {
   ::CheckRadioButton(d, kModeRate, kModeStretch, mode_ == 4 ? kModeRate : kModeRate + mode_);
   for (const AlgorithmRadio& r : kAlgorithmRadios)
     ::CheckDlgButton(d, r.id, r.algorithm == algorithm_ ? BST_CHECKED : BST_UNCHECKED);
+  // The list names the same choice as the radios.
+  int entry = 0;
+  if (mode_ != 1) entry = algorithm_ == 1 ? 1 : algorithm_ == 2 ? 2 : algorithm_ == 3 ? 3 : algorithm_ == 5 ? 4 : 5;
+  ::SendDlgItemMessage(d, kAlgorithmList, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
   const bool crossfade = algorithm_ == 1, smooth = algorithm_ == 2, beats = algorithm_ == 3 || algorithm_ == 5;
   const bool outsideResample = mode_ != 1;
   for (int id : {kGetLength, kCrossfade, kCrossfadeLabel}) Show(id, outsideResample && crossfade);
   for (int id : {kSmoothList, kSmoothLabel}) Show(id, outsideResample && smooth);
   for (int id : {kThreshold, kThresholdLabel, kFindBeats, kDensityFader}) Show(id, outsideResample && beats);
+  for (int id : {kFormant, kFormantLabel, kFormantFader, kFormantCorrection}) Show(id, outsideResample && algorithm_ == 4);
   Show(kSemitones, mode_ != 3 || algorithm_ != 2);
   SetText(kCrossfade, "%ld", crossfade_ == 0 ? 900 : std::clamp(crossfade_, 200, 3000));
   if (outsideResample) {
@@ -310,9 +340,7 @@ void CResam::AttachLook() {
 }
 
 void CResam::PrepareEngine() {
-  UpdateFromTimeFactor();
-  SetDriverMode(analysis_, algorithm_);
-  analysis_.timeFactor = factor_;
+  UpdateFromTimeFactor();  // the driver's mode and factors with it
   analysis_.bufferLength = 2 * rx::GetTransportSettings().realTimeBufferSize;
   (void)analysis_.Collect();
 }
@@ -347,6 +375,7 @@ bool CResam::StartProcessedPreview() {
   ResampleSettings.algorithm = algorithm_;
   ResampleSettings.qualityIndex = smooth_;
   ResampleSettings.pitch = static_cast<float>(semitones_);
+  ResampleSettings.formant = static_cast<float>(formant_);
   ResampleSettings.crossfade = SpliceFadeLength;
   ResampleSettings.sincTaps = ::IsDlgButtonChecked(GetSafeHwnd(), kTapsProcessing) == BST_CHECKED ? 24 : 0;
   ResampleSettings.previewTaps = ::IsDlgButtonChecked(GetSafeHwnd(), kTapsPreview) == BST_CHECKED ? 24 : 0;
@@ -437,6 +466,8 @@ BOOL CResam::OnInitDialog() {
   smooth_ = ResampleSettings.qualityIndex;
   semitones_ = ResampleSettings.pitch;
   crossfade_ = SpliceFadeLength;
+  // The shift of the last OK; a value no shift can be starts neutral.
+  formant_ = std::isfinite(ResampleSettings.formant) ? std::clamp<double>(ResampleSettings.formant, -12.0, 12.0) : 0.0;
   rx::CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
   analysis_.Load(project_ && project_->pi_Kind != rx::kProjektWave && SelectedObject(project_)
@@ -448,6 +479,11 @@ BOOL CResam::OnInitDialog() {
   }
   ::SendDlgItemMessage(d, kDensityFader, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
   ::SendDlgItemMessage(d, kDensityFader, TBM_SETPOS, TRUE, 100 - density_);
+  ::SendDlgItemMessage(d, kFormantFader, TBM_SETRANGE, TRUE, MAKELPARAM(0, 240));
+  SetFormantFader();
+  SetText(kFormant, "%.3f", formant_);
+  ::CheckDlgButton(d, kFormantCorrection, BST_CHECKED);
+  analysis_.correctionOff = false;
   for (const char* degree : {"1", "2", "3", "4", "5"})
     ::SendDlgItemMessage(d, kSmoothList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(degree));
   for (size_t i = 0; i < std::size(kListEntries); ++i) {
@@ -456,9 +492,6 @@ BOOL CResam::OnInitDialog() {
     const LRESULT at = ::SendDlgItemMessage(d, kAlgorithmList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name ? name : ""));
     ::SendDlgItemMessage(d, kAlgorithmList, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
   }
-  int entry = 0;
-  if (mode_ != 1) entry = algorithm_ == 1 ? 1 : algorithm_ == 2 ? 2 : algorithm_ == 3 ? 3 : algorithm_ == 5 ? 4 : 5;
-  ::SendDlgItemMessage(d, kAlgorithmList, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
   ::CheckDlgButton(d, kTapsProcessing, ResampleSettings.sincTaps ? BST_CHECKED : BST_UNCHECKED);
   ::CheckDlgButton(d, kTapsPreview, ResampleSettings.previewTaps ? BST_CHECKED : BST_UNCHECKED);
   // Enough beat markers already: no search is asked for.
@@ -539,6 +572,9 @@ BOOL CResam::OnCommand(WPARAM wParam, LPARAM lParam) {
         factor_ = 1.0;
         semitones_ = 0.0;
         pitchRatio_ = 1.0;
+        formant_ = 0.0;
+        SetText(kFormant, "%.3f", 0.0);
+        SetFormantFader();
         SetText(kFactor, "%.2f", 1.0);
         SetText(kSemitones, "%#.2f", 0.0);
         UpdateFromTimeFactor();
@@ -564,6 +600,9 @@ BOOL CResam::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
       case kFindBeats:
         FindBeatMarkers();
+        return TRUE;
+      case kFormantCorrection:
+        analysis_.correctionOff = ::IsDlgButtonChecked(d, id) != BST_CHECKED;
         return TRUE;
       case kReopen:
         GetWavePatcherState().reopen = ::IsDlgButtonChecked(d, id) == BST_CHECKED;
@@ -617,6 +656,9 @@ BOOL CResam::OnCommand(WPARAM wParam, LPARAM lParam) {
       case kCrossfade:
         CrossfadeLeft();
         return TRUE;
+      case kFormant:
+        FormantLeft();
+        return TRUE;
       default:
         break;
     }
@@ -660,6 +702,12 @@ LRESULT CResam::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    if (id == kFormantFader) {
+      formant_ = p * 0.1 - 12.0;
+      SetText(kFormant, "%.3f", formant_);
+      UpdateFromTimeFactor();
+      return 0;
+    }
     if (id == kDensityFader) {
       const int was = density_;
       density_ = std::max(1, 100 - p);
@@ -668,6 +716,13 @@ LRESULT CResam::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((algorithm_ == 3 || algorithm_ == 5) && density_ != was) FindBeatMarkers();
       return 0;
     }
+  }
+  // A preview played without the playback thread hands its buffers back
+  // to the main window; the modal loop must refill them here or the
+  // preview stops after its first buffers.
+  if (msg == rx::kMsgBufferDone) {
+    rx::DispatchPlaybackMessages();
+    return 0;
   }
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
 }
@@ -701,6 +756,7 @@ void CResam::OnOK() {
   ResampleSettings.qualityIndex = smooth_;
   ResampleSettings.pitch = static_cast<float>(mode_ == 1 ? semitones_ : semitones_);
   ResampleSettings.crossfade = crossfade_;
+  ResampleSettings.formant = static_cast<float>(formant_);
   ResampleSettings.sincTaps = ::IsDlgButtonChecked(d, kTapsProcessing) == BST_CHECKED ? 24 : 0;
   ResampleSettings.previewTaps = ::IsDlgButtonChecked(d, kTapsPreview) == BST_CHECKED ? 24 : 0;
   EndDialog(IDOK);

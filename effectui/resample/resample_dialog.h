@@ -31,7 +31,7 @@ class CResam : public rx::CBeautyDialog {
     kTapsProcessing = 466, kTapsPreview = 467, kGetLength = 175, kFindBeats = 573, kTest = 189, kPlayOriginal = 465,
     kAlgorithmList = 4073, kSmoothList = 464, kSmoothLabel = 4056, kCrossfade = 4112, kCrossfadeLabel = 4110,
     kThreshold = 4111, kThresholdLabel = 4104, kDensityFader = 897, kResetBeats = 579, kReopen = 468,
-    kOptionFlag = 580,
+    kOptionFlag = 580, kFormant = 4107, kFormantFader = 4108, kFormantCorrection = 4109, kFormantLabel = 4129,
   };
   CResam(rx::ProjektInfo* project, double oldBpm, CWnd* parent = nullptr);
 
@@ -54,6 +54,8 @@ class CResam : public rx::CBeautyDialog {
   void LimitFactor(bool show);
   void SemitonesLeft();
   void CrossfadeLeft();
+  void FormantLeft();
+  void SetFormantFader();
   void SetText(int id, const char* format, double value);
   void SetFaders();
   [[nodiscard]] double Read(int id) const;
@@ -75,6 +77,8 @@ class CResam : public rx::CBeautyDialog {
   double factor_ = 1.0;
   double semitones_ = 0.0;
   double pitchRatio_ = 1.0;
+  // The formant shift of the monophone voice, in semitones (-12..12).
+  double formant_ = 0.0;
   double oldBpm_ = 120.0, newBpm_ = 120.0;
   int crossfade_ = 900;
   int mode_ = 3;

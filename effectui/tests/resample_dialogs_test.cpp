@@ -302,6 +302,68 @@ TEST_F(ResampleDialogs, OkProcessesTheRangeAndUndoTakesItBack) {
   }
 }
 
+// The monophone voice alone offers its formant shift: the fader and the
+// edit follow each other within -12..12 semitones, Reset centres them, OK
+// leaves the shift in the settings the range processing hands the engine,
+// and the next opening starts on it.
+TEST_F(ResampleDialogs, TheMonophoneVoiceKeepsItsFormantShiftForTheProcessing) {
+  using I = CResam;
+  auto fader = [](HWND dlg, int position) {
+    HWND bar = GetDlgItem(dlg, I::kFormantFader);
+    SendMessage(bar, TBM_SETPOS, TRUE, position);
+    SendMessage(dlg, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(bar));
+  };
+  ProjektInfo* w = Tone(30000, 5000, 25000);
+  bool standard = true, monophone = false, resample = true;
+  std::string opened, fromFader, typedHigh, typedLow, afterReset;
+  LRESULT lowPosition = -1, listEntry = -1;
+  Drive([&](HWND dlg) {
+    opened = Text(dlg, I::kFormant);
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kStandard);
+    standard = Visible(dlg, I::kFormantFader) || Visible(dlg, I::kFormant);
+    Click(dlg, I::kMonophone);
+    monophone = Visible(dlg, I::kFormantFader) && Visible(dlg, I::kFormant) && Visible(dlg, I::kFormantCorrection);
+    fader(dlg, 180);
+    Grab(dlg, "formant");
+    listEntry = SendDlgItemMessage(dlg, I::kAlgorithmList, CB_GETCURSEL, 0, 0);
+    fromFader = Text(dlg, I::kFormant);
+    Type(dlg, I::kFormant, "20");
+    typedHigh = Text(dlg, I::kFormant);
+    Type(dlg, I::kFormant, "-3");
+    typedLow = Text(dlg, I::kFormant);
+    lowPosition = SendDlgItemMessage(dlg, I::kFormantFader, TBM_GETPOS, 0, 0);
+    Click(dlg, I::kReset);
+    afterReset = Text(dlg, I::kFormant);
+    Click(dlg, I::kModeResample);
+    resample = Visible(dlg, I::kFormantFader);
+    Click(dlg, I::kModeStretch);
+    Click(dlg, I::kMonophone);
+    fader(dlg, 180);
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(RunResampleDialog(w), kFxTimeStretch);
+  EXPECT_EQ(opened, "0.000");
+  EXPECT_FALSE(standard);
+  EXPECT_TRUE(monophone);
+  EXPECT_EQ(listEntry, 5);  // the list's "Monophone voice"
+  EXPECT_FALSE(resample);
+  EXPECT_EQ(fromFader, "6.000");
+  EXPECT_EQ(typedHigh, "12.000");
+  EXPECT_EQ(typedLow, "-3.000");
+  EXPECT_EQ(lowPosition, 90);
+  EXPECT_EQ(afterReset, "0.000");
+  EXPECT_EQ(ResampleSettings.formant, 6.0f);
+  EXPECT_EQ(ResampleSettings.algorithm, 4);
+  std::string reopened;
+  Drive([&](HWND dlg) {
+    reopened = Text(dlg, I::kFormant);
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunResampleDialog(w), 0);
+  EXPECT_EQ(reopened, "6.000");
+}
+
 // The rate dialog: a typed rate checks its preset button or none; a rate
 // pair without a short exact ratio allows only the fast qualities and the
 // user's choice comes back with a rate that allows it.

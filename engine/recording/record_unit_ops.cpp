@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/core/failure.h"
 #include "engine/diskcache/disk_cache.h"
 #include "engine/playback/track_meters.h"
+#include "engine/playback/transport.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_units.h"
 #include "engine/services/strings.h"
@@ -120,6 +122,13 @@ int OpenAIU(RecordUnit* unit, int rate, int bits, uint32_t modeFlags, int target
   if (unit->arrangement != nullptr) ResetTrackMeters(unit->arrangement, 1);
   unit->state = kRecordUnitOpen;
   return 1;
+}
+
+int SendInputSpeedMessage(RecordUnit* unit, double speed) {
+  if (GetTransportSettings().flags4 & 0x20000u) return audio::kWaveNoError;
+  if (unit == nullptr || unit->device == nullptr || !std::isfinite(speed)) return audio::kWaveInvalidHandle;
+  const double fixed = std::clamp(speed, 0.0, 32767.0) * 65536.0;
+  return audio::WaveInMessage(unit->device, audio::kWaveInSpeedMessage, static_cast<uintptr_t>(std::llround(fixed)));
 }
 
 int QueueRecordBuffer(RecordUnit* unit, audio::WaveHeader* header, int bytes, int /*mode*/) {

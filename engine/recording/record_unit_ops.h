@@ -28,6 +28,12 @@ int StartAIU(RecordUnit* unit, int recordOnly);
 void StopAIU(RecordUnit* unit);
 // Waits for the slots still away, closes the device and frees the slots.
 int CloseAIU(RecordUnit* unit);
+// Asks the unit's device to run at `speed` (sent as 16.16 fixed point),
+// unless "Flags4" 0x20000 keeps the program off the device's controls (then
+// nothing is sent and the answer is kWaveNoError). Input devices here run
+// at their opened rate and answer kWaveNotSupported; kWaveInvalidHandle
+// for a unit that is not open.
+int SendInputSpeedMessage(RecordUnit* unit, double speed);
 // No unit has a slot away at the user-interface thread or the device.
 [[nodiscard]] bool AllInputBuffersReturned();
 [[nodiscard]] bool AnyInputDeviceOpen();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "engine/playback/transport.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_unit_ops.h"
 #include "engine/recording/record_units.h"
@@ -184,6 +186,21 @@ TEST_F(RecordWorker, OverflowHasNoLimitBelow8MBAndKeepsWhatItHoldsWhenItAborts) 
   ASSERT_EQ(d.size(), 11u);
   EXPECT_EQ(d[10].firstFrame, static_cast<uint16_t>(10 * 16384));
   unit_->overflowCount = 0;
+}
+
+// The speed request to an input device: no device here follows one, so an
+// open input says so, a closed unit is refused, and "Flags4" 0x20000 keeps
+// the request from being sent at all.
+TEST_F(RecordWorker, AnInputsSpeedRequestIsAnsweredWithoutChangingTheInput) {
+  EXPECT_EQ(SendInputSpeedMessage(unit_, 1.0), audio::kWaveInvalidHandle);
+  Open(65536);
+  EXPECT_EQ(SendInputSpeedMessage(unit_, 1.0), audio::kWaveNotSupported);
+  EXPECT_EQ(SendInputSpeedMessage(unit_, std::nan("")), audio::kWaveInvalidHandle);
+  GetTransportSettings().flags4 = 0x20000;
+  EXPECT_EQ(SendInputSpeedMessage(unit_, 1.0), audio::kWaveNoError);
+  GetTransportSettings().flags4 = 0;
+  Record(4);
+  ASSERT_EQ(Deliveries().size(), 1u);  // the input records on as before
 }
 
 }  // namespace

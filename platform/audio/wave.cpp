@@ -628,6 +628,11 @@ int WaveInReset(WaveIn* handle) {
   handle->Stop(true);
   return kWaveNoError;
 }
+int WaveInMessage(WaveIn* handle, unsigned /*message*/, uintptr_t /*value*/) {
+  // ALSA, PortAudio and the file and null back ends run at the rate they
+  // were opened with; none follows a speed the program sends.
+  return IsLive(handle) ? kWaveNotSupported : kWaveInvalidHandle;
+}
 int WaveInGetPosition(WaveIn* handle, WaveTime* time) {
   if (!IsLive(handle)) return kWaveInvalidHandle;
   if (time == nullptr) return kWaveInvalidParam;

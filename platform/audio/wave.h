@@ -149,6 +149,10 @@ struct WaveCaps {
 // Stops and gives every added header back; the position returns to 0.
 [[nodiscard]] int WaveInReset(WaveIn* handle);
 [[nodiscard]] int WaveInGetPosition(WaveIn* handle, WaveTime* time);
+// A message for the input's driver (a speed or clock request). No device
+// of this system takes one: kWaveNotSupported for an open input.
+inline constexpr unsigned kWaveInSpeedMessage = 16439;
+[[nodiscard]] int WaveInMessage(WaveIn* handle, unsigned message, uintptr_t value);
 
 // ---- time ------------------------------------------------------------------------
 // Milliseconds of a steady clock (wraps after 49 days as a 32-bit count).

@@ -21,6 +21,8 @@
 
 namespace rx::ui {
 
+const char* ProgramVersion() { return RX_VERSION; }
+
 int RunProgram(const ProgramInfo& info, int argc, char** argv) {
   // Answered before any window-system set-up, so it works without a display.
   for (int i = 1; i < argc; ++i) {

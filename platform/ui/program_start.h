@@ -32,6 +32,8 @@ bool CreateFrameStatusBar(CMDIFrameWnd* frame);
 // --version (prints "<name> <version>" and returns 0) and otherwise runs the
 // program's main window until it is closed. Returns the exit code.
 int RunProgram(const ProgramInfo& info, int argc, char** argv);
+// The suite's version as --version prints it ("0.1.0").
+const char* ProgramVersion();
 // The MDI start of RunProgram once the Qt application exists: the frame,
 // its status bar and the loop; the exit code (0 when the frame is closed).
 int RunFrameProgram(const ProgramInfo& info, int argc, char** argv);

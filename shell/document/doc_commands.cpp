@@ -55,6 +55,7 @@
 #include "io/online/online_commands.h"
 #include "io/plugins/plugin_commands.h"
 #include "platform/ui/menu/cmdui.h"
+#include "shell/app/use_counts.h"
 #include "shell/dialogs/destruct_effect_options.h"
 #include "shell/dialogs/arrangement_removal.h"
 #include "shell/dialogs/project_info_pages.h"
@@ -559,6 +560,7 @@ constexpr OwnCommand kOwn[] = {
        return done;
      }},
     {32918, 32918, [](ProjektInfo* p, uint32_t) {
+       CountUsage(UsageCounter::kTimeStretchPitch);
        return ApplyEffectDestructive(p, kFxChain, 0, kFxResampleChainId, 0, nullptr);
      }},
     {32920, 32920, [](ProjektInfo* p, uint32_t) { return WaveWritable(p, 0) ? 1 : 0; }},

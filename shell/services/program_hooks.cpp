@@ -1,6 +1,9 @@
 #include "shell/view/track_devices.h"
 #include "shell/services/program_hooks.h"
 
+#include "engine/mixing/effect_slots.h"
+#include "shell/app/use_counts.h"
+#include "shell/services/please_wait.h"
 #include "shell/editdialogs/edit_dialogs.h"
 #include "shell/wizards/start_markers.h"
 
@@ -80,6 +83,13 @@ bool StartEngine(const std::string& programIni) {
   // The settings block, the flag words (over the transport's copy) and the
   // option table, in one pass.
   ReadProgramSettings(programIni, CurrentSettingsMachine());
+  // This start joins the stored usage counts, which lie packed between runs;
+  // the engine's dialogs and edits report their uses through the hook.
+  UnpackUsageStatistics();
+  PackUsageStatistics(true);
+  GetEffectSlotHooks().recordUsageEvent = [](const char* name) {
+    if (name != nullptr) RecordUsageEvent(name);
+  };
   ReadMixdownSettings(programIni);
   // The cache sizes start from the installed memory; the ini has the last word.
   InitCacheMemoryDefaults();
@@ -160,6 +170,8 @@ bool StartEngine(const std::string& programIni) {
   // The offline denoiser: its dialog chooses the noise sample the run takes.
   InstallOfflineDenoiserDialog();
   InstallResampleDialogs();
+  // A message box about to appear takes the busy box away first.
+  InstallPleaseWaitCloser();
   // The mixer's dynamics and distortion slots and the declipper.
   InstallDynamicsDialogs();
   // The tempo/pitch/resample container's own dialog (effect 150).
@@ -189,11 +201,16 @@ bool StopEngine(const std::string& programIni) {
     WriteWaveEditSettings(programIni);
     written = batch.Commit() && written;
   }
+  // After the settings: the counts are never the reason they are not saved.
+  GetEffectSlotHooks().recordUsageEvent = nullptr;
+  WriteUsageStatistics();
+  PackUsageStatistics(true);
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
   SetSpectralDesignerHook(nullptr);
   SetSpectralCleaningMarkerSetter(nullptr);
   SetDestructEffectOptionsRunner(nullptr);
+  SetPleaseWaitCloser(nullptr);
   // The clipboard's chains and buffers go before the memory they came from.
   FreeMixClipboards();
   FreeSystemBase();

@@ -53,7 +53,6 @@ struct RecordWindowGlobals {
   int markerCounter = 1;
   bool markerNamed = false;  // a marker is being named
   int takesThisSession = 0;
-  int recordingsCount = 0;   // the usage statistics count of recordings
 };
 RecordWindowGlobals& GetRecordWindowGlobals();
 

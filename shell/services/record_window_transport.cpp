@@ -24,6 +24,7 @@
 #include "platform/audio/wave.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
+#include "shell/app/use_counts.h"
 #include "shell/services/auto_mixer.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
@@ -77,7 +78,7 @@ void Rec::StartRecordFromWindow() {
   if (unit->targets[0].project) Project = unit->targets[0].project;
   RecordState().RecordProject = nullptr;
   StopPlayback(0x11);
-  ++g.recordingsCount;
+  CountUsage(UsageCounter::kRecording);
   // 5. The encoder of a compressed format.
   if (RecordState().RecordEncoder && RecordState().RecordEncoderKind != RecordState().RecordFormat) RecordState().RecordEncoder.reset();
   if (RecordState().RecordFormat != kRecordFormatWave && !RecordState().RecordEncoder) {

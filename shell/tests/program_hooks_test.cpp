@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,10 +26,12 @@
 #include "effectui/compute/level_meters.h"
 #include "engine/core/records.h"
 #include "engine/edit/wave_edits.h"
+#include "engine/mixing/effect_slots.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/project/projects.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/projectfile/project_records.h"
+#include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/base/writefault.h"
 #include "platform/ui/gdi/gdi.h"
@@ -37,6 +40,8 @@
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "platform/zip/zip.h"
+#include "shell/app/use_counts.h"
 #include "shell/services/option_table.h"
 #include "shell/services/program_hooks.h"
 #include "shell/services/runtime.h"
@@ -222,6 +227,34 @@ TEST(ProgramHooks, TheStartGivesTheArrangementEditsTheirWindowServices) {
   const rx::ArrangementEditHooks& h = rx::GetArrangementEditHooks();
   EXPECT_TRUE(h.redraw && h.drawSelection && h.snapPosition && h.centreOn && h.chooseColour);
   EXPECT_TRUE(rx::StopEngine(ini));
+  std::remove(ini.c_str());
+  unsetenv("RX_AUDIO");
+}
+
+// A run's uses reach the stored counts: the start counts itself and gives
+// the engine's dialogs their hook, whose events the exit merges into the
+// packed statistics beside the settings.
+TEST(ProgramHooks, ARunsUsesReachTheStoredCountsAtItsExit) {
+  rx::ui::testing::ResetEnvironment();
+  setenv("RX_AUDIO", "null", 1);
+  const std::string ini = "/tmp/rx-usecounts-" + std::to_string(getpid()) + ".ini";
+  const std::string folder = rx::platform::SettingsFolder();
+  std::ofstream(ini) << "[Factors]\n";
+  rx::ResetUsageStatisticsRun();
+  std::filesystem::remove(folder + "/crm.dat");  // the other starts of this process counted too
+  ASSERT_TRUE(rx::StartEngine(ini));
+  ASSERT_NE(rx::GetEffectSlotHooks().recordUsageEvent, nullptr);
+  rx::GetEffectSlotHooks().recordUsageEvent("RMS Normalization.fct");
+  EXPECT_TRUE(rx::StopEngine(ini));
+  EXPECT_EQ(rx::GetEffectSlotHooks().recordUsageEvent, nullptr);
+  const std::string out = folder + "/unpacked-counts";
+  ASSERT_EQ(rx::zip::UnpackAll(folder + "/crm.dat", out), rx::zip::ZipResult::kOk);
+  rx::platform::IniFile counts;
+  ASSERT_TRUE(counts.Load(out + "/crm.ini"));
+  EXPECT_EQ(counts.GetString("Functions", "RMS Normalization", ""), "1");
+  EXPECT_EQ(counts.GetString("SESSIONS", "StartCount", ""), "1");
+  EXPECT_EQ(counts.GetString("SESSIONS", "EndCount", ""), "1");
+  std::filesystem::remove_all(out);
   std::remove(ini.c_str());
   unsetenv("RX_AUDIO");
 }
