@@ -174,6 +174,8 @@ rx::ui::dlg::DialogTemplate StretchTemplate() {
       CheckBox(I::kOptionFlag, "", 346, 144, 10),
       CheckBox(I::kReopen, "Open the wave again after patching", 8, 150, 140),
       CheckBox(I::kKeepPatcherOpen, "Keep the patcher open", 8, 160, 140),
+      CheckBox(I::kCreateCopy, "Create copy", 160, 156, 80),
+      CheckBox(I::kCreateCrossfade, "Create crossfade", 246, 156, 90),
       PushButton(I::kDestructOptions, "Options...", 136, 174, 56),
       PushButton(I::kPlay, "&Play / Stop", 8, 174, 60),
       PushButton(I::kPlayOriginal, "Play Ori&ginal", 72, 174, 60),
@@ -196,7 +198,8 @@ CDSPB_TSPSRES::CDSPB_TSPSRES(ProjektInfo* project, TempoPitchResampleAccess* acc
     : rx::CBeautyDialog(kTemplateId, parent, 0x1c000),
       project_(project),
       access_(access),
-      patcher_(project == nullptr && access == nullptr) {
+      patcher_(project == nullptr && access == nullptr),
+      create_(StretchDialogCreateOptions()) {
   InitModalIndirect(StretchTemplate(), parent);
 }
 
@@ -344,6 +347,12 @@ BOOL CDSPB_TSPSRES::OnInitDialog() {
   Show(kDestructOptions, patcher_ && (kind_ == 1 || kind_ == 7));
   Show(kKeepPatcherOpen, false);
   Show(kReopen, false);
+  // Hidden: a copy is always made; both keep their values for the next run.
+  Show(kCreateCopy, false);
+  create_.createCopy = true;
+  ::CheckDlgButton(d, kCreateCopy, BST_CHECKED);
+  ::CheckDlgButton(d, kCreateCrossfade, create_.createCrossfade ? BST_CHECKED : BST_UNCHECKED);
+  Show(kCreateCrossfade, false);
   if (object_ && kind_ != 2 && kind_ != 8) object_->ple_Flags |= 1u;
   if ((kind_ == 1 || kind_ == 6 || kind_ == 7) && !Near(tf_, 0.0) && !Near(1.0 / tf_, 1.0)) ApplyObjectStretch(1.0 / tf_, 0);
   if (Automation()) {
@@ -998,6 +1007,7 @@ void CDSPB_TSPSRES::OnOK() {
   if (GetWavePatcherState().running) return;
   StopOwnPlay();
   if (kind_ == 1 || kind_ == 6 || kind_ == 7) {
+    StretchDialogCreateOptions() = create_;
     ApplyObjectStretch(1.0, 1);
     if (project_->pi_RangeInfo.ri_Left == project_->pi_RangeInfo.ri_Right)
       project_->pi_RangeInfo.ri_Right = project_->pi_Length;
@@ -1094,6 +1104,11 @@ void RefreshStretchDialogPlayState() {
 void SetStretchDialogMixerQuery(ProjektInfo* (*query)()) { g_mixerQuery = query; }
 
 bool StretchDialogOptionFlag() { return g_optionFlag; }
+
+StretchCreateOptions& StretchDialogCreateOptions() {
+  static StretchCreateOptions kept;
+  return kept;
+}
 
 void InstallStretchDialog() {
   CreateWavePatcher();

@@ -20,6 +20,14 @@ class TempoPitchResampleAccess;
 class CAudioEffect;
 struct EffectDialogContext;
 
+// The hidden "Create copy" and "Create crossfade" choices the master and
+// wave dialogs keep from one opening to the next (this run only: no
+// settings word is named for them, and nothing acts on them yet).
+struct StretchCreateOptions {
+  bool createCopy = false;
+  bool createCrossfade = false;
+};
+
 class CDSPB_TSPSRES : public rx::CBeautyDialog {
  public:
   enum : int {
@@ -32,7 +40,7 @@ class CDSPB_TSPSRES : public rx::CBeautyDialog {
     kCrossfade = 4112, kBeatBar = 576, kFindBeats = 573, kResetBeats = 579, kPatched = 4105, kLongOverlap = 4106,
     kThresholdLabel = 4104, kDensityFader = 897, kThreshold = 4111, kEighthMarkers = 578, kOptionFlag = 580,
     kPlay = 189, kPlayOriginal = 465, kClose = 8, kHelp = 57670, kSpaceExempt = 155,
-    kDestructOptions = 4144, kReopen = 468, kKeepPatcherOpen = 469,
+    kDestructOptions = 4144, kReopen = 468, kKeepPatcherOpen = 469, kCreateCopy = 302, kCreateCrossfade = 4054,
     kRedrawTimer = 1, kRedrawDelayMs = 200,
   };
   CDSPB_TSPSRES(rx::ProjektInfo* project, TempoPitchResampleAccess* access, CWnd* parent = nullptr);
@@ -137,6 +145,7 @@ class CDSPB_TSPSRES : public rx::CBeautyDialog {
   std::vector<int64_t> savedBeats_;
   int playingButton_ = 0;
   bool patcher_ = false;
+  StretchCreateOptions create_;
   UINT_PTR redrawTimer_ = 0;
   CToolTipCtrl tooltip_;
   std::vector<std::unique_ptr<rx::CColoredFrame>> frames_;
@@ -166,3 +175,4 @@ void InstallStretchDialog();
 
 // The state of check box 469 (not in this program's template).
 [[nodiscard]] bool StretchDialogOptionFlag();
+[[nodiscard]] StretchCreateOptions& StretchDialogCreateOptions();

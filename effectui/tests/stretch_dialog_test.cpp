@@ -389,6 +389,36 @@ TEST_F(StretchDialog, CancelRestoresLengthAndBeatMarkers) {
   }
 }
 
+// The hidden "Create copy" and "Create crossfade" boxes: a copy is always
+// chosen at opening, and what OK of a master or wave dialog leaves is what
+// the next opening starts with; the object dialog and Cancel keep nothing.
+TEST_F(StretchDialog, TheHiddenCreateChoicesLastFromOneOkToTheNextOpening) {
+  Arrange();
+  StretchDialogCreateOptions() = StretchCreateOptions{false, true};
+  struct Case {
+    int kind;
+    int end;
+    bool kept;
+  };
+  for (const Case c : {Case{2, IDOK, false}, Case{1, IDCANCEL, false}, Case{1, IDOK, true}}) {
+    SCOPED_TRACE(c.kind);
+    StretchDialogCreateOptions() = StretchCreateOptions{false, true};
+    bool copyShown = true, copyChecked = false, fadeChecked = false;
+    Open(c.kind, vip_, [&](HWND d) {
+      copyShown = IsWindowVisible(GetDlgItem(d, D::kCreateCopy)) != 0 || IsWindowVisible(GetDlgItem(d, D::kCreateCrossfade)) != 0;
+      copyChecked = IsDlgButtonChecked(d, D::kCreateCopy) == BST_CHECKED;
+      fadeChecked = IsDlgButtonChecked(d, D::kCreateCrossfade) == BST_CHECKED;
+      Click(d, c.end);
+    });
+    EXPECT_FALSE(copyShown);
+    EXPECT_TRUE(copyChecked);
+    EXPECT_TRUE(fadeChecked);
+    EXPECT_EQ(StretchDialogCreateOptions().createCopy, c.kept);
+    EXPECT_TRUE(StretchDialogCreateOptions().createCrossfade);
+  }
+  StretchDialogCreateOptions() = StretchCreateOptions{};
+}
+
 // The factor the playback thread reads while the master dialog changes it
 // is always one the dialog wrote.
 TEST_F(StretchDialog, ThePlaybackThreadReadsAWholeFactor) {
