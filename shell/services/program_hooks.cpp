@@ -15,6 +15,7 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/dynamics/dynamics_openers.h"
+#include "effectui/fftproc/fft_processor_dialog.h"
 #include "effectui/resample/resample_dialog.h"
 #include "effectui/resample/stretch_dialog.h"
 #include "effectui/graphs/denoiser_graph.h"
@@ -162,6 +163,7 @@ bool StartEngine(const std::string& programIni) {
   InstallResampleDialogs();
   // The mixer's dynamics and distortion slots and the declipper.
   InstallDynamicsDialogs();
+  InstallFftProcessorDialog();
   // The tempo/pitch/resample container's own dialog (effect 150).
   InstallStretchDialog();
   // Spectral cleaning is the designer of the spectral repair effect.
