@@ -60,6 +60,9 @@ void HV_Freehand::Paint(HDC hdc) {
   else
     dc.FillSolidRect(&c, RGB(8, 24, 40));
   const int w = c.right, h = c.bottom;
+  // The size for the mappings while painting, so they ask for it once.
+  paintW_ = w, paintH_ = h;
+  indexCount_ = -1;  // axes and ranges may have changed since the last paint
   auto yOf = [&](double v) { return AxisToPixelY(v); };
   if (setUp_ && w > 1 && h > 1) {
     CPen grid(PS_SOLID, 1, RGB(40, 70, 100));
@@ -80,18 +83,25 @@ void HV_Freehand::Paint(HDC hdc) {
       if (n < 2) continue;
       CPen pen(PS_SOLID, 1, line.colour);
       dc.SelectObject(&pen);
-      for (int px = 0; px < w; ++px) {
-        const int i = IndexAtPixel(px, n);
-        const int py = ValueToPixelY(line.values[static_cast<size_t>(i)] * line.factor, line.scale);
-        if (px == 0)
-          dc.MoveTo(px, py);
-        else
-          dc.LineTo(px, py);
+      // One polyline per curve: a line call per column costs far more.
+      points_.resize(static_cast<size_t>(w));
+      // The column-to-value map is the same for every curve of a length.
+      if (indexCount_ != n || static_cast<int>(columnIndex_.size()) != w) {
+        columnIndex_.resize(static_cast<size_t>(w));
+        for (int px = 0; px < w; ++px) columnIndex_[static_cast<size_t>(px)] = IndexAtPixel(px, n);
+        indexCount_ = n;
       }
+      for (int px = 0; px < w; ++px) {
+        const int i = columnIndex_[static_cast<size_t>(px)];
+        points_[static_cast<size_t>(px)] =
+            POINT{px, ValueToPixelY(line.values[static_cast<size_t>(i)] * line.factor, line.scale)};
+      }
+      dc.Polyline(points_.data(), w);
       dc.SelectObject(&grid);
     }
     dc.SelectObject(old);
   }
+  paintW_ = paintH_ = -1;
   dc.Detach();
 }
 

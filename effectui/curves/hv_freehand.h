@@ -110,4 +110,8 @@ class HV_Freehand : public CStatic {
   int lastPx_ = -1, lastPy_ = -1, startPx_ = -1, startPy_ = -1;
   int redraws_ = 0;
   bool setUp_ = false;
+  int paintW_ = -1, paintH_ = -1;  // the client size while a paint runs
+  std::vector<POINT> points_;       // a curve's polyline, kept between paints
+  std::vector<int> columnIndex_;    // the value each column shows, for indexCount_ values
+  int indexCount_ = -1;
 };

@@ -16,12 +16,14 @@ constexpr double kLogFloor = 1e-3;
 }  // namespace
 
 int HV_Freehand::ClientWidth() const {
+  if (paintW_ >= 0) return paintW_;
   RECT c{};
   if (GetSafeHwnd()) ::GetClientRect(m_hWnd, &c);
   return c.right;
 }
 
 int HV_Freehand::ClientHeight() const {
+  if (paintH_ >= 0) return paintH_;
   RECT c{};
   if (GetSafeHwnd()) ::GetClientRect(m_hWnd, &c);
   return c.bottom;

@@ -154,6 +154,9 @@ void CDSP9::SetParam(int id, float value) {
 }
 
 int CDSP9::FftSize() const {
+  // The engine's own length where it has one: the bridge answers a fixed
+  // 2048 for parameter 5 of a filter that does not declare it.
+  if (engine_ != nullptr && engine_->FFTLength() > 0) return engine_->FFTLength();
   const int n = static_cast<int>(Param(kFftSizeParam));
   return n > 0 ? n : 2048;
 }
