@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -374,7 +375,7 @@ void CDSP9::OnCurveDataRequest(HWND window, LPARAM request) {
       const bool converted = got > 0 && pairs[got - 1] == kSpectrumMarker;
       for (int i = 0; i < half; ++i)
         spectrum_[static_cast<size_t>(i)] =
-            converted ? pairs[i] : std::hypot(pairs[2 * i], pairs[2 * i + 1]);
+            converted ? pairs[i] : std::sqrt(pairs[2 * i] * pairs[2 * i] + pairs[2 * i + 1] * pairs[2 * i + 1]);
       (void)graph_.CurveData(curve, HV_Freehand::kRequestRefresh, spectrum_.data(), half);
     }
   }
@@ -815,7 +816,12 @@ BOOL CDSP9::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CDSP9::PreTranslateMessage(MSG* msg) {
-  if (msg != nullptr && msg->message == WM_KEYDOWN && (msg->lParam & 0x40000000) == 0) {
+  // Keys typed into an edit are text: the clone strength and level edits
+  // take digits, which would otherwise magnify the curve instead.
+  char focusClass[16] = {};
+  if (HWND focus = ::GetFocus(); focus != nullptr) (void)::GetClassName(focus, focusClass, sizeof focusClass);
+  const bool typing = std::strcmp(focusClass, "Edit") == 0;
+  if (msg != nullptr && msg->message == WM_KEYDOWN && (msg->lParam & 0x40000000) == 0 && !typing) {
     const bool ctrl = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
     switch (msg->wParam) {
       case 'E': (void)ExportFilterCurve(false); return TRUE;

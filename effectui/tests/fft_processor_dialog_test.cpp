@@ -292,6 +292,17 @@ TEST_F(FftProcessorDialog, ShortcutsExportOncePerPressAndMagnifyTheCurve) {
     EXPECT_FLOAT_EQ(d.GetCurveScale(), 10.0f);
     ui::testing::Key('1');
     EXPECT_FLOAT_EQ(d.GetCurveScale(), 1.0f);
+    // Typed into an edit, digits and letters are text, not shortcuts.
+    ui::testing::Key('4');
+    EXPECT_FLOAT_EQ(d.GetCurveScale(), 20.0f);
+    HWND edit = GetDlgItem(dlg, D::kCloneEdit);
+    SetFocus(edit);
+    SetWindowText(edit, "");
+    for (int key : {'1', '5', '0'}) ui::testing::Key(key);
+    EXPECT_EQ(GetDlgItemString(dlg, D::kCloneEdit), "150");
+    EXPECT_FLOAT_EQ(d.GetCurveScale(), 20.0f);
+    ui::testing::Key('E');
+    EXPECT_EQ(FileDialogsAsked(), 1);
   });
 }
 
