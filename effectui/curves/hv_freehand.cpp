@@ -13,6 +13,7 @@ void HV_Freehand::Setup(int, int, double xMinimum, double xMaximum, double yMini
   x1_ = xMaximum > xMinimum ? xMaximum : xMinimum + 1;
   y0_ = yMinimum;
   y1_ = yMaximum > yMinimum ? yMaximum : yMinimum + 1;
+  vx0_ = x0_, vx1_ = x1_, vy0_ = y0_, vy1_ = y1_;
   background_.Free();
   if (!background || !rx::CopySkinRect(&background_, background, rect.left, rect.top, rect.right, rect.bottom))
     background_.Free();
@@ -41,6 +42,8 @@ int HV_Freehand::CurveData(int curve, int request, float* values, int count) {
     return n;
   }
   if (!(request & 0x22)) return 0;
+  // A stroke in progress is the user's: a refresh must not undo it.
+  if (curve == 0 && drawing_ != 0) return 0;
   line.values.assign(values, values + count);
   ++redraws_;
   if (GetSafeHwnd()) Invalidate(FALSE);
@@ -57,21 +60,21 @@ void HV_Freehand::Paint(HDC hdc) {
   else
     dc.FillSolidRect(&c, RGB(8, 24, 40));
   const int w = c.right, h = c.bottom;
-  auto yOf = [&](double v) {
-    const double f = std::clamp((v - y0_) / (y1_ - y0_), 0.0, 1.0);
-    return static_cast<int>(std::lround((1.0 - f) * (h - 1)));
-  };
+  // The size for the mappings while painting, so they ask for it once.
+  paintW_ = w, paintH_ = h;
+  indexCount_ = -1;  // axes and ranges may have changed since the last paint
+  auto yOf = [&](double v) { return AxisToPixelY(v); };
   if (setUp_ && w > 1 && h > 1) {
     CPen grid(PS_SOLID, 1, RGB(40, 70, 100));
     CPen* old = dc.SelectObject(&grid);
     if (yStep_ > 0)
-      for (double v = std::ceil(y0_ / yStep_) * yStep_; v <= y1_; v += yStep_) {
+      for (double v = std::ceil(vy0_ / yStep_) * yStep_; v <= vy1_; v += yStep_) {
         dc.MoveTo(0, yOf(v));
         dc.LineTo(w, yOf(v));
       }
     if (xStep_ > 0)
-      for (double x = std::ceil(x0_ / xStep_) * xStep_; x <= x1_; x += xStep_) {
-        const int px = static_cast<int>((x - x0_) / (x1_ - x0_) * (w - 1));
+      for (double x = std::ceil(vx0_ / xStep_) * xStep_; x <= vx1_; x += xStep_) {
+        const int px = XToPixel(x);
         dc.MoveTo(px, 0);
         dc.LineTo(px, h);
       }
@@ -80,18 +83,25 @@ void HV_Freehand::Paint(HDC hdc) {
       if (n < 2) continue;
       CPen pen(PS_SOLID, 1, line.colour);
       dc.SelectObject(&pen);
-      for (int px = 0; px < w; ++px) {
-        const int i = static_cast<int>(static_cast<int64_t>(px) * (n - 1) / (w - 1));
-        const int py = yOf(line.values[static_cast<size_t>(i)] * line.factor);
-        if (px == 0)
-          dc.MoveTo(px, py);
-        else
-          dc.LineTo(px, py);
+      // One polyline per curve: a line call per column costs far more.
+      points_.resize(static_cast<size_t>(w));
+      // The column-to-value map is the same for every curve of a length.
+      if (indexCount_ != n || static_cast<int>(columnIndex_.size()) != w) {
+        columnIndex_.resize(static_cast<size_t>(w));
+        for (int px = 0; px < w; ++px) columnIndex_[static_cast<size_t>(px)] = IndexAtPixel(px, n);
+        indexCount_ = n;
       }
+      for (int px = 0; px < w; ++px) {
+        const int i = columnIndex_[static_cast<size_t>(px)];
+        points_[static_cast<size_t>(px)] =
+            POINT{px, ValueToPixelY(line.values[static_cast<size_t>(i)] * line.factor, line.scale)};
+      }
+      dc.Polyline(points_.data(), w);
       dc.SelectObject(&grid);
     }
     dc.SelectObject(old);
   }
+  paintW_ = paintH_ = -1;
   dc.Detach();
 }
 
@@ -104,5 +114,6 @@ LRESULT HV_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_ERASEBKGND) return 1;
+  if (Mouse(msg, lParam)) return 0;
   return CStatic::WindowProc(msg, wParam, lParam);
 }

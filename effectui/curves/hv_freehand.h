@@ -1,18 +1,31 @@
 #pragma once
-// The curve window the rack modules show spectra in: up to five curves of
-// values spread evenly over the x range, drawn over a background cut from a
-// skin picture between the y range's ends (values outside stop at the
-// edge). As much of the window as the rack modules need: no drawing by the
-// user yet. User-interface thread only.
+// The curve window the rack modules and the FFT processor show spectra in:
+// up to five curves of values spread evenly over the x range, drawn over a
+// background cut from a skin picture between the y range's ends (values
+// outside stop at the edge). The x axis is linear or logarithmic, the y axis
+// linear or in dB of the values; a visible part of each axis may be shown.
+// The user draws curve 0 with the mouse; the window asks its owner for
+// curve data with WM_CURVE_DATA_REQUEST and tells it of a drawn curve the
+// same way (request kind 4). User-interface thread only.
 #include <string>
 #include <vector>
 
 #include "platform/ui/ctl/afxctl.h"
 #include "shell/view/dib/dib.h"
 
+// wParam the curve window, lParam the curve (high word) and request kind
+// (low word).
+inline constexpr UINT WM_CURVE_DATA_REQUEST = 0x4FF;
+
 class HV_Freehand : public CStatic {
  public:
   static constexpr int kCurves = 5;
+  // Request kinds: refresh the curve from its owner; the user drew it.
+  static constexpr int kRequestRefresh = 2;
+  static constexpr int kRequestDrawn = 4;
+  // Axis mode codes: linear (1 or 257), logarithmic (2), logarithmic with
+  // note names (130), dB of the values (4).
+  static constexpr int kAxisLinear = 257, kAxisLog = 2, kAxisNotes = 130, kAxisDb = 4;
   HV_Freehand() = default;
   ~HV_Freehand() override = default;
 
@@ -32,20 +45,73 @@ class HV_Freehand : public CStatic {
   [[nodiscard]] int Redraws() const { return redraws_; }
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+  // The drawing tools of the two mouse buttons (0 and 7 freehand, 1 a
+  // straight line from press to release, 5 and 6 freehand too).
+  void SetLeftToolMode(int mode) { leftMode_ = mode; }
+  void SetRightToolMode(int mode) { rightMode_ = mode; }
+  [[nodiscard]] int LeftToolMode() const { return leftMode_; }
+  [[nodiscard]] int RightToolMode() const { return rightMode_; }
+  // Whether the value under the cursor is written into the graph.
+  void SetValueReadout(bool inGraph) { readoutInGraph_ = inGraph; }
+  [[nodiscard]] bool ValueReadout() const { return readoutInGraph_; }
+  // Asks the owner for curve `curve` (WM_CURVE_DATA_REQUEST with `mode` as
+  // request kind): sent when `send`, else posted.
+  void RefreshCurve(int curve, int mode, bool send = false);
+  // The read-out and the value pop-up go away.
+  void DestroyPopupWindows();
+  // Axis 0 (x) or 1 (y); redraws when asked.
+  void SetAxisMode(int axis, int mode, bool redraw = true);
+  [[nodiscard]] int AxisMode(int axis) const { return axis == 0 ? xMode_ : yMode_; }
+  // The scrollable ranges of both axes; the visible parts are kept inside.
+  void SetWholeRanges(double xMinimum, double xMaximum, double yMinimum, double yMaximum);
+  void GetWholeRange(int axis, double* minimum, double* maximum) const;
+  // The visible part of one axis inside its whole range; an empty or
+  // reversed range is refused (false).
+  bool SetVisibleRange(int axis, double minimum, double maximum);
+  void GetVisibleRange(int axis, double* minimum, double* maximum) const;
+  // Vertical magnification of one curve; 0 and the unchanged value are
+  // refused (false).
+  bool SetCurveScale(int curve, float factor);
+  [[nodiscard]] float GetCurveScale(int curve) const { return Valid(curve) ? curves_[curve].scale : 1.0f; }
+  void RedrawAll();
+  // Where a curve value and an axis value land in the window (pixels of the
+  // client area), and back; for painting, drawing and tooltips.
+  [[nodiscard]] double PixelToX(int px) const;
+  [[nodiscard]] double PixelToY(int py) const;
+  [[nodiscard]] int ValueToPixelY(double value, float scale) const;
+
  private:
   struct Line {
     COLORREF colour = RGB(255, 255, 255);
     float factor = 1.0f;
     std::string name;
     std::vector<float> values;
+    float scale = 1.0f;
   };
   static bool Valid(int curve) { return curve >= 0 && curve < kCurves; }
   void Paint(HDC dc);
+  [[nodiscard]] int XToPixel(double x) const;
+  [[nodiscard]] int AxisToPixelY(double axisValue) const;
+  [[nodiscard]] int IndexAtPixel(int px, int n) const;
+  [[nodiscard]] int ClientWidth() const;
+  [[nodiscard]] int ClientHeight() const;
+  bool Mouse(UINT msg, LPARAM lParam);
+  void DrawTo(int px, int py);
 
   Line curves_[kCurves];
   rx::CDIB background_;
   double x0_ = 0, x1_ = 1, y0_ = 0, y1_ = 1;
+  double vx0_ = 0, vx1_ = 1, vy0_ = 0, vy1_ = 1;  // the visible parts
   double xStep_ = 0, yStep_ = 0;
+  int xMode_ = 1, yMode_ = 1;
+  int leftMode_ = 0, rightMode_ = 5;
+  bool readoutInGraph_ = false;
+  int drawing_ = 0;  // the mouse button that draws (WM_LBUTTONDOWN or WM_RBUTTONDOWN), 0 none
+  int lastPx_ = -1, lastPy_ = -1, startPx_ = -1, startPy_ = -1;
   int redraws_ = 0;
   bool setUp_ = false;
+  int paintW_ = -1, paintH_ = -1;  // the client size while a paint runs
+  std::vector<POINT> points_;       // a curve's polyline, kept between paints
+  std::vector<int> columnIndex_;    // the value each column shows, for indexCount_ values
+  int indexCount_ = -1;
 };

@@ -4,6 +4,7 @@
 #include "effectui/dynamics/distortion_dialog.h"
 #include "effectui/dynamics/dynamics_dialog.h"
 #include "effectui/dynamics/stereo_enhancer_dialog.h"
+#include "effectui/services/engine_dialogs.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/mixing/effect_slots.h"
@@ -53,7 +54,7 @@ void InstallDynamicsDialogs() {
   rx::EffectSlotHooks& hooks = rx::GetEffectSlotHooks();
   hooks.openDynamics = &OpenTrackDynamics;
   hooks.openDistortion = &OpenSlotDistortion;
-  SetEngineDialogFactory(&MakeDynamicsEngineDialog);
+  (void)RegisterEngineDialogMaker(kDialogEnhancer, &MakeEnhancerEngineDialog);
   (void)rx::SetFxDialogStep(rx::kFxDeclip, [](rx::ProjektInfo* project, int, int) {
     rx::FxDialogAnswer a;
     a.ok = ShowDeclipDialog(project, 1);
@@ -65,6 +66,6 @@ void RemoveDynamicsDialogs() {
   rx::EffectSlotHooks& hooks = rx::GetEffectSlotHooks();
   if (hooks.openDynamics == &OpenTrackDynamics) hooks.openDynamics = nullptr;
   if (hooks.openDistortion == &OpenSlotDistortion) hooks.openDistortion = nullptr;
-  SetEngineDialogFactory(nullptr);
+  (void)RegisterEngineDialogMaker(kDialogEnhancer, nullptr);
   (void)rx::SetFxDialogStep(rx::kFxDeclip, nullptr);
 }

@@ -802,7 +802,6 @@ class EnhancerEngineDialog : public EngineDialog {
 
 }  // namespace
 
-EngineDialog* MakeDynamicsEngineDialog(EngineDialogSlot slot, CDSPEngine* engine) {
-  if (slot != kDialogEnhancer) return nullptr;
+EngineDialog* MakeEnhancerEngineDialog(CDSPEngine* engine) {
   return new EnhancerEngineDialog(engine);
 }

@@ -109,6 +109,5 @@ class CDSP10 : public rx::CBeautyDialog {
   std::unique_ptr<rx::CQV_Knob> knobs_[9];
 };
 
-// The engine's dialogs that this folder serves (the enhancer's), for the
-// engine to make on first use; null for the others.
-EngineDialog* MakeDynamicsEngineDialog(EngineDialogSlot slot, CDSPEngine* engine);
+// The enhancer's engine dialog, for the engine to make on first use.
+EngineDialog* MakeEnhancerEngineDialog(CDSPEngine* engine);

@@ -18,6 +18,7 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/dynamics/dynamics_openers.h"
+#include "effectui/fftproc/fft_processor_dialog.h"
 #include "effectui/resample/resample_dialog.h"
 #include "effectui/resample/stretch_dialog.h"
 #include "effectui/graphs/denoiser_graph.h"
@@ -174,6 +175,7 @@ bool StartEngine(const std::string& programIni) {
   InstallPleaseWaitCloser();
   // The mixer's dynamics and distortion slots and the declipper.
   InstallDynamicsDialogs();
+  InstallFftProcessorDialog();
   // The tempo/pitch/resample container's own dialog (effect 150).
   InstallStretchDialog();
   // Spectral cleaning is the designer of the spectral repair effect.

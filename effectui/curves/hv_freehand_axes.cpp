@@ -1,0 +1,215 @@
+// The curve window's axes, visible ranges, magnification, owner requests
+// and drawing with the mouse.
+#include <algorithm>
+#include <cmath>
+
+#include "effectui/curves/hv_freehand.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+bool Logarithmic(int mode) { return mode == HV_Freehand::kAxisLog || mode == HV_Freehand::kAxisNotes; }
+// A logarithmic axis cannot reach 0 Hz: its lower end stops here.
+constexpr double kLogFloor = 1e-3;
+
+}  // namespace
+
+int HV_Freehand::ClientWidth() const {
+  if (paintW_ >= 0) return paintW_;
+  RECT c{};
+  if (GetSafeHwnd()) ::GetClientRect(m_hWnd, &c);
+  return c.right;
+}
+
+int HV_Freehand::ClientHeight() const {
+  if (paintH_ >= 0) return paintH_;
+  RECT c{};
+  if (GetSafeHwnd()) ::GetClientRect(m_hWnd, &c);
+  return c.bottom;
+}
+
+int HV_Freehand::XToPixel(double x) const {
+  const int w = ClientWidth();
+  if (w < 2) return 0;
+  double t;
+  if (Logarithmic(xMode_)) {
+    const double a = std::max(vx0_, kLogFloor), b = std::max(vx1_, a * 1.0001);
+    t = (std::log(std::max(x, kLogFloor)) - std::log(a)) / (std::log(b) - std::log(a));
+  } else {
+    t = (x - vx0_) / (vx1_ - vx0_);
+  }
+  return static_cast<int>(t * (w - 1));
+}
+
+double HV_Freehand::PixelToX(int px) const {
+  const int w = ClientWidth();
+  const double t = w > 1 ? std::clamp(static_cast<double>(px) / (w - 1), 0.0, 1.0) : 0.0;
+  if (Logarithmic(xMode_)) {
+    const double a = std::max(vx0_, kLogFloor), b = std::max(vx1_, a * 1.0001);
+    return std::exp(std::log(a) + t * (std::log(b) - std::log(a)));
+  }
+  return vx0_ + t * (vx1_ - vx0_);
+}
+
+int HV_Freehand::IndexAtPixel(int px, int n) const {
+  const int w = ClientWidth();
+  if (n < 2 || w < 2) return 0;
+  // The whole range shown linearly keeps the exact integer spread.
+  if (!Logarithmic(xMode_) && vx0_ == x0_ && vx1_ == x1_)
+    return static_cast<int>(static_cast<int64_t>(px) * (n - 1) / (w - 1));
+  const double f = (PixelToX(px) - x0_) / (x1_ - x0_);
+  return std::clamp(static_cast<int>(std::lround(f * (n - 1))), 0, n - 1);
+}
+
+int HV_Freehand::AxisToPixelY(double v) const {
+  const int h = ClientHeight();
+  const double f = std::clamp((v - vy0_) / (vy1_ - vy0_), 0.0, 1.0);
+  return static_cast<int>(std::lround((1.0 - f) * (h - 1)));
+}
+
+int HV_Freehand::ValueToPixelY(double value, float scale) const {
+  const double v = value * scale;
+  if (yMode_ == kAxisDb) return v > 0 ? AxisToPixelY(20.0 * std::log10(v)) : AxisToPixelY(vy0_);
+  return AxisToPixelY(v);
+}
+
+double HV_Freehand::PixelToY(int py) const {
+  const int h = ClientHeight();
+  const double f = h > 1 ? 1.0 - std::clamp(static_cast<double>(py) / (h - 1), 0.0, 1.0) : 0.0;
+  return vy0_ + f * (vy1_ - vy0_);
+}
+
+void HV_Freehand::RefreshCurve(int curve, int mode, bool send) {
+  CWnd* owner = GetParent();
+  if (!Valid(curve) || owner == nullptr || owner->GetSafeHwnd() == nullptr) return;
+  const auto w = reinterpret_cast<WPARAM>(m_hWnd);
+  const LPARAM l = MAKELPARAM(static_cast<WORD>(mode), static_cast<WORD>(curve));
+  if (send)
+    ::SendMessage(owner->GetSafeHwnd(), WM_CURVE_DATA_REQUEST, w, l);
+  else
+    ::PostMessage(owner->GetSafeHwnd(), WM_CURVE_DATA_REQUEST, w, l);
+}
+
+void HV_Freehand::DestroyPopupWindows() {
+  // The read-out lives in the graph itself; a drag in progress ends here.
+  if (drawing_ != 0 && GetSafeHwnd() && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+  drawing_ = 0;
+}
+
+void HV_Freehand::SetAxisMode(int axis, int mode, bool redraw) {
+  (axis == 0 ? xMode_ : yMode_) = mode;
+  if (redraw) RedrawAll();
+}
+
+void HV_Freehand::SetWholeRanges(double xMinimum, double xMaximum, double yMinimum, double yMaximum) {
+  if (xMaximum > xMinimum) x0_ = xMinimum, x1_ = xMaximum;
+  if (yMaximum > yMinimum) y0_ = yMinimum, y1_ = yMaximum;
+  auto keep = [](double& a, double& b, double lo, double hi) {
+    a = std::clamp(a, lo, hi);
+    b = std::clamp(b, lo, hi);
+    if (b <= a) a = lo, b = hi;
+  };
+  keep(vx0_, vx1_, x0_, x1_);
+  keep(vy0_, vy1_, y0_, y1_);
+  RedrawAll();
+}
+
+void HV_Freehand::GetWholeRange(int axis, double* minimum, double* maximum) const {
+  if (minimum) *minimum = axis == 0 ? x0_ : y0_;
+  if (maximum) *maximum = axis == 0 ? x1_ : y1_;
+}
+
+bool HV_Freehand::SetVisibleRange(int axis, double minimum, double maximum) {
+  const double lo = axis == 0 ? x0_ : y0_, hi = axis == 0 ? x1_ : y1_;
+  minimum = std::max(minimum, lo);
+  maximum = std::min(maximum, hi);
+  // Zoom stops at 1:10000 of the whole range.
+  if (!(maximum > minimum) || (maximum - minimum) * 10000.0 < (hi - lo)) return false;
+  (axis == 0 ? vx0_ : vy0_) = minimum;
+  (axis == 0 ? vx1_ : vy1_) = maximum;
+  RedrawAll();
+  return true;
+}
+
+void HV_Freehand::GetVisibleRange(int axis, double* minimum, double* maximum) const {
+  if (minimum) *minimum = axis == 0 ? vx0_ : vy0_;
+  if (maximum) *maximum = axis == 0 ? vx1_ : vy1_;
+}
+
+bool HV_Freehand::SetCurveScale(int curve, float factor) {
+  if (!Valid(curve) || std::fabs(factor) < 1e-6f || std::fabs(curves_[curve].scale - factor) < 1e-6f) return false;
+  curves_[curve].scale = factor;
+  return true;
+}
+
+void HV_Freehand::RedrawAll() {
+  ++redraws_;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void HV_Freehand::DrawTo(int px, int py) {
+  Line& line = curves_[0];
+  const int n = static_cast<int>(line.values.size());
+  if (n < 2) return;
+  const double axis = PixelToY(py);
+  const double factor = static_cast<double>(line.factor) * line.scale;
+  const double linear = yMode_ == kAxisDb ? std::pow(10.0, axis / 20.0) : axis;
+  const float value = static_cast<float>(factor != 0 ? linear / factor : linear);
+  const int from = lastPx_ < 0 ? px : lastPx_;
+  const int a = std::min(from, px), b = std::max(from, px);
+  const int i0 = IndexAtPixel(a, n), i1 = IndexAtPixel(b, n);
+  // The bins between the last and this position, so a fast stroke leaves no gaps.
+  for (int i = std::min(i0, i1); i <= std::max(i0, i1); ++i) line.values[static_cast<size_t>(i)] = value;
+  lastPx_ = px;
+  lastPy_ = py;
+}
+
+bool HV_Freehand::Mouse(UINT msg, LPARAM lParam) {
+  const int px = static_cast<short>(LOWORD(lParam)), py = static_cast<short>(HIWORD(lParam));
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      if (curves_[0].values.size() < 2) return false;
+      drawing_ = static_cast<int>(msg);
+      lastPx_ = -1;
+      startPx_ = px;
+      startPy_ = py;
+      ::SetCapture(m_hWnd);
+      const int mode = msg == WM_LBUTTONDOWN ? leftMode_ : rightMode_;
+      if (mode != 1) DrawTo(px, py);
+      RedrawAll();
+      return true;
+    }
+    case WM_MOUSEMOVE: {
+      if (drawing_ == 0) return false;
+      const int mode = drawing_ == static_cast<int>(WM_LBUTTONDOWN) ? leftMode_ : rightMode_;
+      if (mode != 1) {
+        DrawTo(px, py);
+        RedrawAll();
+      }
+      return true;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+      if (drawing_ == 0) return false;
+      const int mode = drawing_ == static_cast<int>(WM_LBUTTONDOWN) ? leftMode_ : rightMode_;
+      if (mode == 1) {
+        // A straight line: each column between press and release on the line.
+        const int a = std::min(startPx_, px), b = std::max(startPx_, px);
+        for (int x = a; x <= b; ++x) {
+          const double t = b > a ? static_cast<double>(x - startPx_) / (px - startPx_) : 0.0;
+          lastPx_ = -1;
+          DrawTo(x, static_cast<int>(std::lround(startPy_ + t * (py - startPy_))));
+        }
+      }
+      drawing_ = 0;
+      lastPx_ = -1;
+      if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+      RedrawAll();
+      RefreshCurve(0, kRequestDrawn, true);
+      return true;
+    }
+    default: return false;
+  }
+}

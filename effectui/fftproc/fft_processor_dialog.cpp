@@ -1,0 +1,948 @@
+#include "effectui/fftproc/fft_processor_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "effects/dsp/dsp_param_bridge.h"
+#include "effects/framework/audio_effect.h"
+#include "effects/restoration/fft_filter_presets.h"
+#include "effectui/compute/curve_text.h"
+#include "effectui/dynamics/dialog_fields.h"
+#include "effectui/fftproc/fft_processor_values.h"
+#include "effectui/fftproc/scale_options_dialog.h"
+#include "effectui/resample/resample_dialog_items.h"
+#include "effectui/services/effect_preset_list.h"
+#include "effectui/services/engine_dialogs.h"
+#include "engine/core/failure.h"
+#include "engine/core/records.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/playback/play_project.h"
+#include "engine/playback/transport.h"
+#include "engine/project/projects.h"
+#include "engine/storage/filedialogs.h"
+#include "guikit/controls/peak_meter.h"
+#include "io/services/project_io.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/win/clipboard.h"
+#include "platform/ui/win/messages.h"
+
+namespace df = dialog_fields;
+namespace fp = fft_processor;
+namespace fs = std::filesystem;
+using rx::ProjektInfo;
+
+namespace {
+
+constexpr const char* kCaption = "FFT Filter Realtime";
+constexpr const char* kPresetSaveFilter = "(*.frf)|*.frf|(*.*)|*.*||";
+constexpr const char* kPresetLoadFilter = "(*.frf)|*.frf|(*.dhf)|*.dhf|(*.*)|*.*||";
+constexpr const char* kTextFilter = "(*.txt)|*.txt|(*.*)|*.*||";
+constexpr int kFileTitle = 203;
+constexpr int kOverwriteText = 1017, kOverwriteButton = 333, kNewNameButton = 604;
+constexpr int kEraseText = 21437, kEraseOk = 1067, kEraseCancel = 21368;
+constexpr float kSpectrumMarker = 4294967296.0f;
+
+// Parameters of the FFT filter that the dialog reads and writes.
+enum : int {
+  kMix = 1, kFftSizeParam = 5, kLevel = 7, kBypassParam = 14, kScrollY = 17, kScrollYFilter = 18,
+  kDrawmode = 20, kShowNotes = 21, kFreqScale = 22, kLevelScale = 23, kPresetName = 41, kAnalysisMode = 43,
+  kXRangeMin = 45, kXRangeMax = 46, kYRangeMin = 47, kYRangeMax = 48, kDbMin = 49, kDbMax = 50, kLinMin = 51,
+  kLinMax = 52, kScaleFlag = 53, kCurveBuffer = 10, kAnalysisBuffer = 13, kDrawBuffer = 30,
+};
+
+// Pens: the curve window's tool mode and in-graph read-out of each.
+constexpr int kPenModes[CDSP9::kPens] = {0, 1, 7, 6, 5};
+constexpr bool kPenReadout[CDSP9::kPens] = {true, true, true, false, false};
+constexpr COLORREF kCurveColours[CDSP9::kCurves] = {RGB(255, 0, 0), RGB(0, 255, 255), RGB(255, 180, 0)};
+
+// The folder of the file dialogs, shared by presets and curve texts.
+std::string& RememberedFolder() {
+  static std::string folder;
+  if (folder.empty()) folder = EffectPresetList::Folder();
+  return folder;
+}
+
+rx::ui::dlg::DialogTemplate FftProcessorTemplate() {
+  using namespace resample_dialog;
+  using I = CDSP9;
+  constexpr DWORD vfader = TBS_VERT | TBS_NOTICKS | WS_TABSTOP;
+  auto hidden = [](rx::ui::dlg::DialogItem item, bool disabled) {
+    item.style &= ~static_cast<DWORD>(WS_VISIBLE);
+    if (disabled) item.style |= WS_DISABLED;
+    return item;
+  };
+  rx::ui::dlg::DialogTemplate t = Frame(kCaption, 525, 282);
+  t.items = {
+      Label(I::kPresetLabel, "Preset:", 6, 3, 30), ListBox(I::kPresetList, 38, 3, 170),
+      PushButton(I::kSave, "&Save", 214, 3, 40), PushButton(I::kLoad, "&Load", 258, 3, 40),
+      PushButton(I::kErase, "Erase", 302, 3, 40),
+  };
+  // Pens, then the hidden tool row between its separators.
+  for (int p = 0; p < I::kPens; ++p) {
+    const std::string text = "Pen " + std::to_string(p + 1);
+    t.items.push_back(Item("Button", I::kPen1 + 2 * p, "", static_cast<short>(10 + 30 * p), 35, 28, 16,
+                           BS_CHECKBOX | BS_PUSHLIKE | WS_TABSTOP));
+    t.items.back().text = text;
+  }
+  t.items.push_back(hidden(Item("Static", I::kSeparator1, "", 162, 39, 2, 12, 0), true));
+  for (int k = 0; k < I::kTools; ++k)
+    t.items.push_back(hidden(PushButton(I::kTool1 + 2 * k, "", static_cast<short>(168 + 18 * k), 37, 16), true));
+  t.items.push_back(hidden(Item("Static", I::kSeparator2, "", 260, 39, 2, 12, 0), true));
+  const rx::ui::dlg::DialogItem rest[] = {
+      PushButton(I::kScaleOptions, "Scaling& options", 296, 36, 70),
+      Item("Static", I::kGraph, "", 10, 58, 357, 174, SS_NOTIFY),
+      PushButton(I::kReset, "Rese&t", 10, 240, 40),
+      Label(4915, "---", 60, 240, 14), Label(777, "Filter", 76, 240, 30),
+      Label(771, "---", 112, 240, 14), Label(772, "Edited", 128, 240, 30),
+      Label(773, "---", 164, 240, 14), Label(774, "Original", 180, 240, 34),
+      Item("msctls_trackbar32", I::kCloneFader, "", 393, 34, 20, 150, vfader),
+      EditBox(I::kCloneEdit, 384, 190, 28), Label(I::kPercentLabel, "%", 414, 190, 10),
+      Item("msctls_trackbar32", I::kLevelFader, "", 444, 34, 20, 150, vfader),
+      EditBox(I::kLevelEdit, 435, 190, 28), Label(I::kDbLabel, "dB", 465, 190, 12),
+      Item("Static", I::kMeter, "", 489, 34, 24, 150, 0),
+      PushButton(I::kResetPeak, "R&eset", 485, 190, 32),
+      PushButton(I::kLearn, "Le&arn", 383, 232, 40),
+      Radio(I::kSourceFile, "File", 428, 231, 44, true), Radio(I::kSourceInput, "FX Input", 428, 243, 46, false),
+      hidden(Item("Button", I::kBypass, "&Bypass", 480, 247, 40, 10, BS_CHECKBOX | BS_PUSHLIKE), true),
+      PushButton(I::kDestructOptions, "Options...", 480, 232, 40),
+      PushButton(I::kPlayStop, "&Play/Stop", 6, 265, 50),
+      hidden(PushButton(I::kPlaySolo, "Play solo", 60, 265, 44), false),
+      hidden(CheckBox(I::kCreateCopy, "Create copy", 110, 267, 54), false),
+      DefaultButton(IDOK, "OK", 380, 265, 44), PushButton(IDCANCEL, "&Cancel", 428, 265, 44),
+      PushButton(I::kHelp, "Help", 476, 265, 44),
+      // Frames last, behind what they surround.
+      Item("Button", I::kFrameGraph, "Filter settings", 3, 21, 372, 239, BS_GROUPBOX),
+      Item("Button", I::kFrameStrength, "Strength", 379, 21, 48, 198, BS_GROUPBOX),
+      Item("Button", I::kFrameVolume, "Vol.", 430, 21, 48, 198, BS_GROUPBOX),
+      Item("Button", I::kFramePeak, "In     Out", 481, 21, 40, 198, BS_GROUPBOX),
+      Item("Button", I::kFrameCloner, "Reviv Azovuv", 379, 221, 99, 39, BS_GROUPBOX),
+  };
+  t.items.insert(t.items.end(), std::begin(rest), std::end(rest));
+  return t;
+}
+
+}  // namespace
+
+CDSP9::CDSP9(CDSPEngine* engine) : rx::CBeautyDialog(kTemplateId, nullptr, rx::BDF_PROGRAM_DEFAULT), engine_(engine) {
+  InitModalIndirect(FftProcessorTemplate(), nullptr);
+}
+
+CDSP9::~CDSP9() = default;
+
+void CDSP9::SetOpening(ProjektInfo* project, int contextKind, int contextIndex) {
+  project_ = project;
+  contextKind_ = contextKind;
+  contextIndex_ = contextIndex;
+}
+
+CDSPParamBridge* CDSP9::Bridge() const { return engine_ != nullptr ? engine_->Bridge() : nullptr; }
+
+float CDSP9::Param(int id) const {
+  CDSPParamBridge* b = Bridge();
+  return b != nullptr ? b->GetFilterParameter(id) : 0.0f;
+}
+
+void CDSP9::SetParam(int id, float value) {
+  if (CDSPParamBridge* b = Bridge()) b->SetFilterParameter(id, value);
+}
+
+int CDSP9::FftSize() const {
+  // The engine's own length where it has one: the bridge answers a fixed
+  // 2048 for parameter 5 of a filter that does not declare it.
+  if (engine_ != nullptr && engine_->FFTLength() > 0) return engine_->FFTLength();
+  const int n = static_cast<int>(Param(kFftSizeParam));
+  return n > 0 ? n : 2048;
+}
+
+int CDSP9::GetProjectSampleRate() const {
+  ProjektInfo* mixer = rx::GetMixerProjekt();
+  if (effect_ != nullptr && mixer != nullptr && mixer->pi_Rate > 0) return mixer->pi_Rate;
+  return 44100;
+}
+
+// ---- opening ----
+
+BOOL CDSP9::OnInitDialog() {
+  rx::CBeautyDialog::OnInitDialog();
+  HWND d = GetSafeHwnd();
+  if (engine_ == nullptr || Bridge() == nullptr) return TRUE;
+  if (project_ == nullptr) project_ = rx::GetMixerProjekt();
+  ++busy_;
+  // The filter is heard while it is edited.
+  SetParam(kBypassParam, 0.0f);
+  Bridge()->SetSpectrumRange("SpektrMin", 10.0f);
+  Bridge()->SetSpectrumRange("SpektrMax", 9900.0f);
+  for (int p = 0; p < kPens; ++p) penStates_[p] = 0;
+  // The analysis runs again when the dialog opens.
+  SetParam(kScaleFlag, static_cast<float>(static_cast<int>(Param(kScaleFlag)) & ~1));
+  df::SetupFader(d, kLevelFader, 40);
+  df::SetupFader(d, kCloneFader, 400);
+  auto meter = std::make_unique<rx::CQV_PeakMeterCtrl>();
+  rx::QVPeakMeterInitData init;
+  init.options = rx::QVPM_OPT_SUBCLASS | rx::QVPM_OPT_INIT | rx::QVPM_OPT_SETBARS;
+  init.flags = rx::QVP_LOGARITHMIC | rx::QVP_GENERIC_GRAPHICS;
+  init.range = 70.0f;
+  init.barCount = 2;
+  init.barThickness = 9;
+  init.barDistance = 20;
+  if (::GetDlgItem(d, kMeter) != nullptr && meter->InitFromData(this, kMeter, &init)) meter_ = std::move(meter);
+  InitSpectrumGraph();
+  MarkPens(true, 0);
+  MarkPens(false, 4);
+  FillPresetList(true);
+  // Opened from the rack, the learning belongs to the rack's module.
+  if (contextKind_ == 9) {
+    for (int id : {kLearn, kFrameCloner, kSourceFile, kSourceInput, kDestructOptions}) df::Show(d, id, false);
+  }
+  for (int id : {kFrameStrength, kPercentLabel, kCloneFader, kCloneEdit}) df::Enable(d, id, true);
+  const long source = std::lround(Param(kAnalysisMode));
+  CheckDlgButton(d, kSourceFile, source == 0 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(d, kSourceInput, source == 1 ? BST_CHECKED : BST_UNCHECKED);
+  // A curve that silences every bin is no curve: it starts flat.
+  if (effect_ != nullptr) {
+    int32_t n = 0;
+    const float* curve = Bridge()->GetFilterBuffer(kCurveBuffer, 0, &n);
+    if (curve != nullptr && n > 0 && std::none_of(curve, curve + n, [](float v) { return std::fabs(v) >= 1e-6f; }))
+      OnResetFilter();
+  }
+  SetWindowText(rx::EffectDialogCaption(kCaption, contextKind_, contextIndex_, nullptr).c_str());
+  RestoreViewRanges();
+  SetTimer(kMeterTimer, 50);
+  SetTimer(kCurveTimer, 50);
+  SetTimer(kBypassTimer, 500);
+  --busy_;
+  RefreshControls();
+  RefreshLevelControls();
+  for (int c = 0; c < kCurves; ++c) graph_.RefreshCurve(c, HV_Freehand::kRequestRefresh, true);
+  return TRUE;
+}
+
+void CDSP9::InitSpectrumGraph() {
+  HWND d = GetSafeHwnd();
+  if (::GetDlgItem(d, kGraph) == nullptr || graph_.GetSafeHwnd() != nullptr) return;
+  if (!graph_.SubclassDlgItem(kGraph, this)) return;
+  const double rate = GetProjectSampleRate();
+  const double n = FftSize();
+  graph_.Setup(0, 0, rate / (2 * n), rate / 2, Param(kDbMin), Param(kDbMax), nullptr, RECT{});
+  for (int c = 0; c < kCurves; ++c) graph_.SetCurveLegend(c, 1, kCurveColours[c], 1.0f, "", "");
+  graph_.SetLeftToolMode(0);
+  dbRange_[0] = Param(kDbMin), dbRange_[1] = Param(kDbMax);
+  linearRange_[0] = Param(kLinMin), linearRange_[1] = Param(kLinMax);
+  // The window starts linear on both axes, so a start in dB takes the
+  // linear-to-dB way of SetAxisMode.
+  graph_.SetAxisMode(0, 1, false);
+  graph_.SetAxisMode(1, 1, false);
+  dbMode_ = false;
+  const bool logX = std::fabs(Param(kFreqScale) - 2.0f) < 1e-6f;
+  const bool notes = std::fabs(Param(kShowNotes) - 2.0f) < 1e-6f;
+  SetAxisMode(0, logX ? (notes ? HV_Freehand::kAxisNotes : HV_Freehand::kAxisLog) : HV_Freehand::kAxisLinear);
+  SetAxisMode(1, std::fabs(Param(kLevelScale) - 1.0f) < 1e-6f ? HV_Freehand::kAxisDb : HV_Freehand::kAxisLinear);
+}
+
+// ---- graph ----
+
+void CDSP9::SetAxisMode(int axis, int mode) {
+  if (axis == 0) {
+    notesTip_ = mode == HV_Freehand::kAxisNotes;
+    graph_.SetAxisMode(0, mode, true);
+    return;
+  }
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  graph_.GetWholeRange(0, &x0, &x1);
+  graph_.GetVisibleRange(1, &y0, &y1);
+  double whole[2] = {0, 0}, visible[2] = {y0, y1};
+  if (dbMode_ && (mode & 1) != 0 && mode != HV_Freehand::kAxisDb) {
+    dbRange_[0] = y0, dbRange_[1] = y1;
+    whole[0] = Param(kLinMin), whole[1] = Param(kLinMax);
+    visible[0] = std::clamp(linearRange_[0], whole[0], whole[1]);
+    visible[1] = std::clamp(linearRange_[1], whole[0], whole[1]);
+    savedDbScale_ = graph_.GetCurveScale(0);
+    (void)graph_.SetCurveScale(0, 1.0f);
+    dbMode_ = false;
+  } else if (!dbMode_ && mode == HV_Freehand::kAxisDb) {
+    linearRange_[0] = y0, linearRange_[1] = y1;
+    whole[0] = Param(kDbMin), whole[1] = Param(kDbMax);
+    visible[0] = std::clamp(dbRange_[0], whole[0], whole[1]);
+    visible[1] = std::clamp(dbRange_[1], whole[0], whole[1]);
+    dbMode_ = true;
+    (void)graph_.SetCurveScale(0, savedDbScale_);
+  } else {
+    graph_.GetWholeRange(1, &whole[0], &whole[1]);
+  }
+  graph_.SetAxisMode(1, mode, true);
+  graph_.SetWholeRanges(x0, x1, whole[0], whole[1]);
+  (void)graph_.SetVisibleRange(1, visible[0], visible[1]);
+}
+
+double CDSP9::SetYAxisLimit(double value, bool upper, int axis) {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  graph_.GetWholeRange(0, &x0, &x1);
+  graph_.GetWholeRange(1, &y0, &y1);
+  if (axis == 1) {
+    const bool db = static_cast<int>(Param(kLevelScale)) == 1;
+    SetParam(db ? (upper ? kDbMax : kDbMin) : (upper ? kLinMax : kLinMin), static_cast<float>(value));
+    (upper ? y1 : y0) = value;
+  } else {
+    (upper ? x1 : x0) = value;
+  }
+  if (y0 < y1) {
+    double v0 = 0, v1 = 0;
+    graph_.GetVisibleRange(1, &v0, &v1);
+    graph_.SetWholeRanges(x0, x1, y0, y1);
+    (void)graph_.SetVisibleRange(1, v0, v1);
+  }
+  return value;
+}
+
+void CDSP9::SetCurveScale(float factor) {
+  if (std::fabs(factor) < 1e-6f || !dbMode_) return;
+  if (graph_.SetCurveScale(0, factor)) graph_.RedrawAll();
+}
+
+std::string CDSP9::PositionTip(int px, int py) const {
+  const double f = graph_.PixelToX(px);
+  double level = graph_.PixelToY(py);
+  if (!dbMode_) level = level > 0 ? 20.0 * std::log10(level) : -150.0;
+  return notesTip_ ? fp::FormatNoteTip(f, level) : fp::FormatFreqDbTip(f, level);
+}
+
+void CDSP9::StoreViewRanges() {
+  if (graph_.GetSafeHwnd() == nullptr) return;
+  double a = 0, b = 0;
+  graph_.GetVisibleRange(0, &a, &b);
+  SetParam(kXRangeMin, static_cast<float>(a));
+  SetParam(kXRangeMax, static_cast<float>(b));
+  graph_.GetVisibleRange(1, &a, &b);
+  SetParam(kYRangeMin, static_cast<float>(a));
+  SetParam(kYRangeMax, static_cast<float>(b));
+}
+
+void CDSP9::RestoreViewRanges() {
+  if (graph_.GetSafeHwnd() == nullptr) return;
+  const float x0 = Param(kXRangeMin), x1 = Param(kXRangeMax), y0 = Param(kYRangeMin), y1 = Param(kYRangeMax);
+  if (x0 >= 0 && x0 < x1) (void)graph_.SetVisibleRange(0, x0, x1);
+  if (y1 > y0) (void)graph_.SetVisibleRange(1, y0, y1);
+}
+
+void CDSP9::OnCurveDataRequest(HWND window, LPARAM request) {
+  if (window != graph_.GetSafeHwnd() || effect_ == nullptr || !effect_->IsActive() || Bridge() == nullptr) return;
+  const int curve = HIWORD(request), kind = LOWORD(request);
+  if (curve < 0 || curve >= kCurves) return;
+  CDSPParamBridge* b = Bridge();
+  const int n = FftSize();
+  if (curve == 0) {
+    if (!b->AcquireBufferUse(kCurveBuffer, true)) {
+      b->AcquireBufferUse(kCurveBuffer, false);
+      return;
+    }
+    int32_t got = 0;
+    float* values = b->GetFilterBuffer(kCurveBuffer, n, &got);
+    const int half = std::min(n / 2, static_cast<int>(got));
+    if (values != nullptr && half > 0) {
+      if (kind == HV_Freehand::kRequestDrawn) {
+        // The user drew the curve: it goes into the filter.
+        (void)graph_.CurveData(0, 1, values, half);
+        if (engine_ != nullptr) engine_->PublishFilterCurve();
+      } else {
+        (void)graph_.CurveData(0, HV_Freehand::kRequestRefresh, values, half);
+      }
+    }
+    b->AcquireBufferUse(kCurveBuffer, false);
+    if (kind == 1 || kind == HV_Freehand::kRequestDrawn) effect_->SetFlags(EFFECT_PARAMS_CHANGED);
+    return;
+  }
+  // The spectra only while the effect plays; both share one producer.
+  if (!effect_->HasFlag(EFFECT_LOCAL_PLAYING)) return;
+  const bool first13 = b->AcquireBufferUse(kAnalysisBuffer, true);
+  const bool first30 = b->AcquireBufferUse(kDrawBuffer, true);
+  if (first13 && first30) {
+    const int id = curve == 1 ? kAnalysisBuffer : kDrawBuffer;
+    int32_t got = 0;
+    const float* pairs = b->GetFilterBuffer(id, n, &got);
+    const int half = std::min(n / 2, static_cast<int>(got) / 2);
+    if (pairs != nullptr && half > 0) {
+      // Magnitudes into the dialog's copy: the playback thread keeps
+      // writing the shared buffer, so it is never converted in place.
+      spectrum_.resize(static_cast<size_t>(half));
+      const bool converted = got > 0 && pairs[got - 1] == kSpectrumMarker;
+      for (int i = 0; i < half; ++i)
+        spectrum_[static_cast<size_t>(i)] =
+            converted ? pairs[i] : std::sqrt(pairs[2 * i] * pairs[2 * i] + pairs[2 * i + 1] * pairs[2 * i + 1]);
+      (void)graph_.CurveData(curve, HV_Freehand::kRequestRefresh, spectrum_.data(), half);
+    }
+  }
+  b->AcquireBufferUse(kAnalysisBuffer, false);
+  b->AcquireBufferUse(kDrawBuffer, false);
+}
+
+// ---- controls ----
+
+void CDSP9::SyncBypass() {
+  HWND d = GetSafeHwnd();
+  if (::GetDlgItem(d, kBypass) == nullptr) return;
+  const bool bypassed = Param(kBypassParam) > 0.5f || (effect_ != nullptr && !effect_->IsOn());
+  const UINT want = bypassed ? BST_CHECKED : BST_UNCHECKED;
+  if (IsDlgButtonChecked(d, kBypass) != want) CheckDlgButton(d, kBypass, want);
+}
+
+void CDSP9::RefreshControls() {
+  HWND d = GetSafeHwnd();
+  ++busy_;
+  SyncBypass();
+  df::SetEditInteger(d, kLevelEdit, static_cast<long>(Param(kLevel)));
+  df::Enable(d, kErase, SendDlgItemMessage(d, kPresetList, CB_GETCURSEL, 0, 0) >= 0);
+  df::Enable(d, kCloneFader, true);
+  df::Enable(d, kCloneEdit, true);
+  --busy_;
+}
+
+void CDSP9::ShowCloneAmount() {
+  const double p = fp::CloneAmountPercent(Param(kMix));
+  ++busy_;
+  df::SetEditInteger(GetSafeHwnd(), kCloneEdit, std::lround(p));
+  --busy_;
+  // The edit's own change notice turns the shown percentage back into the
+  // strength, so the fader snaps to what the edit shows.
+  OnCloneAmountEditChange();
+}
+
+void CDSP9::OnCloneAmountEditChange() {
+  HWND d = GetSafeHwnd();
+  const double v = df::EditReal(d, kCloneEdit, 14);
+  const double x = fp::CloneAmountFromPercent(v);
+  const float old = Param(kMix);
+  SetParam(kMix, static_cast<float>(x));
+  df::SetFader(d, kCloneFader, static_cast<int>(x * 10));
+  if (std::fabs(x - old) >= 1e-6 && engine_ != nullptr && ::GetFocus() != ::GetDlgItem(d, kCloneFader))
+    engine_->ScaleNoiseProfile(false);
+}
+
+void CDSP9::OnLevelEditChange() {
+  HWND d = GetSafeHwnd();
+  const std::string text = df::EditText(d, kLevelEdit, 15);
+  const int value = fp::LevelFromText(text.c_str());
+  if (value != static_cast<int>(Param(kLevel))) {
+    SetParam(kLevel, static_cast<float>(value));
+    if (engine_ != nullptr) engine_->ScaleNoiseProfile(false);
+  }
+  df::SetFader(d, kLevelFader, value + 20);
+}
+
+void CDSP9::Scrolled(HWND bar) {
+  HWND d = GetSafeHwnd();
+  const int position = df::FaderPositionOf(bar);
+  if (bar == ::GetDlgItem(d, kLevelFader)) {
+    const int level = position - 20;
+    if (level != static_cast<int>(Param(kLevel))) {
+      SetParam(kLevel, static_cast<float>(level));
+      if (engine_ != nullptr) engine_->ScaleNoiseProfile(false);
+      ++busy_;
+      df::SetEditInteger(d, kLevelEdit, level);
+      --busy_;
+    }
+  } else if (bar == ::GetDlgItem(d, kCloneFader)) {
+    SetParam(kMix, static_cast<float>(position * 0.1));
+    ShowCloneAmount();
+  }
+}
+
+void CDSP9::RefreshLevelControls() {
+  df::SetFader(GetSafeHwnd(), kLevelFader, static_cast<int>(Param(kLevel)) + 20);
+  ShowCloneAmount();
+}
+
+void CDSP9::OnResetFilter() {
+  HWND d = GetSafeHwnd();
+  SendDlgItemMessage(d, kPresetList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  SetParam(kLevel, 0.0f);
+  df::SetFader(d, kLevelFader, 20);
+  ++busy_;
+  df::SetEditInteger(d, kLevelEdit, 0);
+  --busy_;
+  if (CDSPParamBridge* b = Bridge()) {
+    int32_t got = 0;
+    float* curve = b->GetFilterBuffer(kCurveBuffer, FftSize(), &got);
+    const int half = std::min(FftSize() / 2, static_cast<int>(got));
+    if (curve != nullptr && half > 0) std::fill(curve, curve + half, 1.0f);
+    if (engine_ != nullptr) engine_->PublishFilterCurve();
+  }
+  if (effect_ != nullptr) effect_->SetFlags(EFFECT_PARAMS_CHANGED);
+  graph_.RefreshCurve(0, HV_Freehand::kRequestRefresh, true);
+}
+
+void CDSP9::OnResetPeak() {
+  if (meter_ == nullptr) return;
+  for (int c = 0; c < 2; ++c) meter_->SetLevel(-100.0f, TRUE, c, TRUE);
+}
+
+void CDSP9::OnBypassFilter() {
+  HWND d = GetSafeHwnd();
+  // A push-like check box the dialog checks itself.
+  const bool on = IsDlgButtonChecked(d, kBypass) != BST_CHECKED;
+  CheckDlgButton(d, kBypass, on ? BST_CHECKED : BST_UNCHECKED);
+  SetParam(kBypassParam, on ? 1.0f : 0.0f);
+  if (effect_ != nullptr && !effect_->IsOn() && !effect_->IsBypassed()) effect_->SetOn(true);
+}
+
+void CDSP9::MarkPens(bool left, int pen) {
+  if (pen < 0 || pen >= kPens) return;
+  (left ? leftPen_ : rightPen_) = pen;
+  HWND d = GetSafeHwnd();
+  for (int p = 0; p < kPens; ++p) {
+    penStates_[p] = p == leftPen_ ? 1 : p == rightPen_ ? 2 : 0;
+    if (::GetDlgItem(d, kPen1 + 2 * p) == nullptr) continue;
+    CheckDlgButton(d, kPen1 + 2 * p, penStates_[p] == 1 ? BST_CHECKED : penStates_[p] == 2 ? BST_INDETERMINATE
+                                                                                            : BST_UNCHECKED);
+  }
+  if (left) {
+    graph_.SetLeftToolMode(kPenModes[pen]);
+    graph_.SetValueReadout(kPenReadout[pen]);
+  } else {
+    graph_.SetRightToolMode(kPenModes[pen]);
+  }
+}
+
+void CDSP9::OnPenLeft(int pen) {
+  MarkPens(true, pen);
+  // The last pen takes both buttons.
+  if (pen == kPens - 1) MarkPens(false, pen);
+}
+
+void CDSP9::OnPenRight(int pen) { MarkPens(false, pen); }
+
+void CDSP9::OnHoldAnalysis() {
+  const int flag = static_cast<int>(Param(kScaleFlag));
+  CheckDlgButton(GetSafeHwnd(), kTool1, (flag & 1) == 0 ? BST_CHECKED : BST_UNCHECKED);
+  SetParam(kScaleFlag, static_cast<float>(flag ^ 1));
+}
+
+void CDSP9::OnPlayStop() {
+  OnResetPeak();
+  if (project_ != nullptr) (void)rx::ActivateProjektWindow(project_, 0);
+  rx::MySpace(project_ != nullptr ? project_ : rx::GetPlaybackProject());
+}
+
+LRESULT CDSP9::OnSpaceKey(int) {
+  OnPlayStop();
+  return TRUE;
+}
+
+void CDSP9::OnScalingOptions() {
+  CloseScaleOptions();
+  auto window = std::make_unique<CDSP9_ScaleOptions>(engine_, &graph_, this);
+  if (!window->Create(CDSP9_ScaleOptions::kTemplateId, this)) return;
+  RECT frame{};
+  if (HWND strength = ::GetDlgItem(GetSafeHwnd(), kFrameStrength); strength != nullptr) {
+    ::GetWindowRect(strength, &frame);
+    if (frame.right > frame.left && frame.bottom > frame.top)
+      window->SetWindowPos(nullptr, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  window->ShowWindow(SW_SHOW);
+  scaleOptions_ = std::move(window);
+}
+
+void CDSP9::CloseScaleOptions() {
+  if (scaleOptions_ == nullptr) return;
+  if (scaleOptions_->GetSafeHwnd() != nullptr) scaleOptions_->DestroyWindow();
+  scaleOptions_.reset();
+}
+
+// ---- curve text ----
+
+bool CDSP9::ExportFilterCurve(bool toClipboard) {
+  CDSPParamBridge* b = Bridge();
+  if (b == nullptr) return false;
+  const int n = FftSize() / 2;
+  std::vector<float> values;
+  (void)b->AcquireBufferUse(kCurveBuffer, true);
+  int32_t got = 0;
+  if (const float* curve = b->GetFilterBuffer(kCurveBuffer, FftSize(), &got); curve != nullptr)
+    values.assign(curve, curve + std::min(n, static_cast<int>(got)));
+  (void)b->AcquireBufferUse(kCurveBuffer, false);
+  if (values.empty()) return false;
+  const std::string text =
+      FormatCurveText(values.data(), static_cast<int32_t>(values.size()), GetProjectSampleRate(), toClipboard);
+  if (toClipboard) return rx::ui::SetClipboardText(text);
+  std::string name = "FFT.txt";
+  for (;;) {
+    std::string path;
+    if (rx::ShowFileDialog(kFileTitle, RememberedFolder(), name, kTextFilter, 0, 0x1, nullptr, &path) != 1 ||
+        path.empty())
+      return false;
+    if (fs::path(path).extension().empty()) path += ".txt";
+    if (fs::exists(path)) {
+      const std::string question = "File does exist:\n\n" + path + "\n\nOverwrite file?";
+      if (rx::TwoReqText(question.c_str(), kOverwriteButton, kNewNameButton, nullptr, 0) != 1) {
+        name = fs::path(path).filename().string();
+        continue;
+      }
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      (void)rx::ShowMessageText(("Writing error to file " + path).c_str(), 0);
+      return false;
+    }
+    return true;
+  }
+}
+
+bool CDSP9::ImportFilterCurve(bool fromClipboard) {
+  CDSPParamBridge* b = Bridge();
+  const int n = FftSize() / 2;
+  if (b == nullptr || n <= 0) return false;
+  std::string text;
+  if (fromClipboard) {
+    if (!rx::ui::GetClipboardText(&text)) return false;
+  } else {
+    std::string name, path;
+    if (rx::ShowFileDialog(kFileTitle, RememberedFolder(), name, kTextFilter, 0, 0, nullptr, &path) != 1 ||
+        path.empty())
+      return false;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  const std::vector<CurveTextPair> pairs = ParseCurveText(text);
+  if (pairs.empty()) return false;
+  // Each bin in dB between its neighbouring pairs, the ends held.
+  const double rate = GetProjectSampleRate();
+  std::vector<float> values(static_cast<size_t>(n));
+  size_t k = 0;
+  for (int i = 0; i < n; ++i) {
+    const double f = i * rate / (2.0 * n);
+    while (k + 1 < pairs.size() && pairs[k + 1].frequency <= f) ++k;
+    auto db = [](double v) { return 20.0 * std::log10(std::max(v, 1e-10)); };
+    double level = db(pairs[k].factor);
+    if (f > pairs[k].frequency && k + 1 < pairs.size() && pairs[k + 1].frequency > pairs[k].frequency) {
+      const double t = (f - pairs[k].frequency) / (pairs[k + 1].frequency - pairs[k].frequency);
+      level += t * (db(pairs[k + 1].factor) - level);
+    }
+    values[static_cast<size_t>(i)] = static_cast<float>(std::pow(10.0, level / 20.0));
+  }
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    if (b->AcquireBufferUse(kCurveBuffer, true)) {
+      int32_t got = 0;
+      float* curve = b->GetFilterBuffer(kCurveBuffer, FftSize(), &got);
+      if (curve != nullptr) std::copy_n(values.begin(), std::min(n, static_cast<int>(got)), curve);
+      b->AcquireBufferUse(kCurveBuffer, false);
+      if (engine_ != nullptr) engine_->PublishFilterCurve();
+      if (effect_ != nullptr) effect_->SetFlags(EFFECT_PARAMS_CHANGED);
+      graph_.RefreshCurve(0, HV_Freehand::kRequestRefresh, true);
+      return curve != nullptr;
+    }
+    b->AcquireBufferUse(kCurveBuffer, false);
+    std::this_thread::yield();
+  }
+  return false;
+}
+
+// ---- presets ----
+
+std::string CDSP9::SelectedPresetText() const {
+  const int at = df::ChosenEntry(GetSafeHwnd(), kPresetList);
+  return at >= 0 && at < static_cast<int>(presets_.size()) ? presets_[static_cast<size_t>(at)].text : std::string();
+}
+
+void CDSP9::ShowPresetSelection(const std::string& text) {
+  HWND d = GetSafeHwnd();
+  int at = -1;
+  for (size_t i = 0; i < presets_.size(); ++i)
+    if (!text.empty() && presets_[i].text == text) at = static_cast<int>(i);
+  SendDlgItemMessage(d, kPresetList, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  df::Enable(d, kErase, at >= 0);
+}
+
+void CDSP9::FillPresetList(bool selectEffectPreset) {
+  HWND d = GetSafeHwnd();
+  const std::string folder = EffectPresetList::Folder();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  presets_ = ListFftProcessorPresets(folder);
+  SendDlgItemMessage(d, kPresetList, CB_RESETCONTENT, 0, 0);
+  for (const FftPresetEntry& e : presets_)
+    SendDlgItemMessage(d, kPresetList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
+  std::string name;
+  if (selectEffectPreset && effect_ != nullptr) {
+    char text[257] = {};
+    (void)effect_->ReadBufferParameter(text, kPresetName, 256);
+    name = text;
+  }
+  ShowPresetSelection(name);
+}
+
+bool CDSP9::ReadPresetFile(const std::string& path, const std::string& companion) {
+  if (effect_ == nullptr) return false;
+  return ReadFftProcessorPreset(effect_, path, companion, GetProjectSampleRate(), FftSize());
+}
+
+void CDSP9::LoadSelectedPreset() {
+  const int at = df::ChosenEntry(GetSafeHwnd(), kPresetList);
+  if (at < 0 || at >= static_cast<int>(presets_.size())) return;
+  const FftPresetEntry& e = presets_[static_cast<size_t>(at)];
+  const FftPresetFiles files = FftPresetFilesOf(EffectPresetList::Folder(), e.datum.empty() ? e.text : e.datum);
+  if (files.preset.empty()) return;
+  if (!ReadPresetFile(files.preset, files.companion)) {
+    SendDlgItemMessage(GetSafeHwnd(), kPresetList, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    df::Enable(GetSafeHwnd(), kErase, false);
+    return;
+  }
+  if (engine_ != nullptr) engine_->PublishFilterCurve();
+  RefreshControls();
+  RefreshLevelControls();
+  graph_.RefreshCurve(0, HV_Freehand::kRequestRefresh, true);
+}
+
+void CDSP9::OnSavePreset() {
+  if (effect_ == nullptr) return;
+  std::string name = "Setup.frf";
+  std::string path;
+  for (;;) {
+    path.clear();
+    if (rx::ShowFileDialog(kFileTitle, RememberedFolder(), name, kPresetSaveFilter, 0, 0x1, nullptr, &path) != 1 ||
+        path.empty())
+      return;
+    if (fs::path(path).extension().empty()) path += ".frf";
+    if (!fs::exists(path)) break;
+    const std::string question = "File does exist:\n\n" + path + "\n\nOverwrite file?";
+    if (rx::TwoReqText(question.c_str(), kOverwriteButton, kNewNameButton, nullptr, 0) == 1) break;
+    name = fs::path(path).filename().string();
+  }
+  if (!WriteFftProcessorPreset(effect_, path, GetProjectSampleRate(), FftSize())) return;
+  FillPresetList(false);
+  const fs::path saved(path);
+  RememberedFolder() = saved.parent_path().string() + "/";
+  std::error_code ec;
+  const bool inFolder = fs::equivalent(saved.parent_path(), fs::path(EffectPresetList::Folder()), ec);
+  ShowPresetSelection(inFolder ? saved.stem().string() : std::string());
+}
+
+void CDSP9::OnLoadPreset() {
+  std::string name, path;
+  if (rx::ShowFileDialog(kFileTitle, RememberedFolder(), name, kPresetLoadFilter, 0, 0, nullptr, &path) != 1 ||
+      path.empty())
+    return;
+  if (!ReadPresetFile(path, path + "x")) return;
+  const fs::path loaded(path);
+  RememberedFolder() = loaded.parent_path().string() + "/";
+  std::error_code ec;
+  const bool inFolder = fs::equivalent(loaded.parent_path(), fs::path(EffectPresetList::Folder()), ec);
+  ShowPresetSelection(inFolder ? loaded.stem().string() : std::string());
+  if (engine_ != nullptr) engine_->PublishFilterCurve();
+  RefreshControls();
+  RefreshLevelControls();
+  graph_.RefreshCurve(0, HV_Freehand::kRequestRefresh, true);
+}
+
+void CDSP9::OnErasePreset() {
+  const std::string text = SelectedPresetText();
+  if (!text.empty() && text != " " && rx::TwoReqId(kEraseText, kEraseOk, kEraseCancel, nullptr, 0) == 1) {
+    const FftPresetFiles files = FftPresetFilesOf(EffectPresetList::Folder(), text);
+    std::error_code ec;
+    bool removed = true;
+    for (const std::string& p : {files.preset, files.companion}) {
+      fs::remove(p, ec);
+      // A missing file is no failure; one that stays is.
+      removed = removed && !fs::exists(p);
+    }
+    if (!removed) (void)rx::ShowMessageText(("The file:\n" + files.preset + "\ncan not be deleted.").c_str(), 0);
+    FillPresetList(false);
+  }
+  df::Enable(GetSafeHwnd(), kErase, SendDlgItemMessage(GetSafeHwnd(), kPresetList, CB_GETCURSEL, 0, 0) >= 0);
+}
+
+// ---- messages ----
+
+void CDSP9::MeterTick() {
+  if (meter_ == nullptr) return;
+  // The engine posts no levels of the FFT filter's own yet: the meter rests
+  // unless the effect plays.
+  const bool live = effect_ != nullptr && effect_->IsOn() && effect_->HasFlag(EFFECT_LOCAL_PLAYING);
+  if (!live)
+    for (int c = 0; c < 2; ++c) meter_->SetLevel(-100.0f, FALSE, c, TRUE);
+}
+
+void CDSP9::OnDisplayTick() {
+  MeterTick();
+  for (int c = 0; c < kCurves; ++c) graph_.RefreshCurve(c, HV_Freehand::kRequestRefresh, true);
+}
+
+BOOL CDSP9::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam), code = HIWORD(wParam);
+  if (busy_ > 0 && code == EN_CHANGE) return TRUE;
+  if (id >= kPen1 && id < kPen1 + 2 * kPens && (id - kPen1) % 2 == 0) {
+    if (code == BN_CLICKED) OnPenLeft((id - kPen1) / 2);
+    else if (code == 2) OnPenRight((id - kPen1) / 2);
+    return TRUE;
+  }
+  switch (id) {
+    case kTool1: OnHoldAnalysis(); return TRUE;
+    case kTool1 + 2: (void)ExportFilterCurve(false); return TRUE;
+    case kTool1 + 4: (void)ImportFilterCurve(false); return TRUE;
+    case kTool1 + 6: (void)ExportFilterCurve(true); return TRUE;
+    case kTool1 + 8: (void)ImportFilterCurve(true); return TRUE;
+    case kReset: OnResetFilter(); return TRUE;
+    case kResetPeak: OnResetPeak(); return TRUE;
+    case kBypass: OnBypassFilter(); return TRUE;
+    case kPlayStop: OnPlayStop(); return TRUE;
+    case kScaleOptions: OnScalingOptions(); return TRUE;
+    case kSave: OnSavePreset(); return TRUE;
+    case kLoad: OnLoadPreset(); return TRUE;
+    case kErase: OnErasePreset(); return TRUE;
+    case kHelp: return TRUE;
+    case kPresetList:
+      if (code == CBN_SELCHANGE) LoadSelectedPreset();
+      return TRUE;
+    case kCloneEdit:
+      if (code == EN_CHANGE) OnCloneAmountEditChange();
+      return TRUE;
+    case kLevelEdit:
+      if (code == EN_CHANGE) OnLevelEditChange();
+      return TRUE;
+    default: break;
+  }
+  (void)lParam;
+  return rx::CBeautyDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CDSP9::PreTranslateMessage(MSG* msg) {
+  // Keys typed into an edit are text: the clone strength and level edits
+  // take digits, which would otherwise magnify the curve instead.
+  char focusClass[16] = {};
+  if (HWND focus = ::GetFocus(); focus != nullptr) (void)::GetClassName(focus, focusClass, sizeof focusClass);
+  const bool typing = std::strcmp(focusClass, "Edit") == 0;
+  if (msg != nullptr && msg->message == WM_KEYDOWN && (msg->lParam & 0x40000000) == 0 && !typing) {
+    const bool ctrl = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+    switch (msg->wParam) {
+      case 'E': (void)ExportFilterCurve(false); return TRUE;
+      case 'I': (void)ImportFilterCurve(false); return TRUE;
+      case 'C':
+        if (!ctrl) break;
+        (void)ExportFilterCurve(true);
+        return TRUE;
+      case 'V':
+        if (!ctrl) break;
+        (void)ImportFilterCurve(true);
+        return TRUE;
+      case '1': SetCurveScale(1.0f); return TRUE;
+      case '2': SetCurveScale(5.0f); return TRUE;
+      case '3': SetCurveScale(10.0f); return TRUE;
+      case '4': SetCurveScale(20.0f); return TRUE;
+      default: break;
+    }
+  }
+  return rx::CBeautyDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CDSP9::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_VSCROLL:
+      if (lParam != 0) Scrolled(reinterpret_cast<HWND>(lParam));
+      break;
+    case WM_TIMER:
+      if (wParam == kMeterTimer || wParam == kCurveTimer) {
+        if (wParam == kMeterTimer) MeterTick();
+        if (wParam == kCurveTimer)
+          for (int c = 0; c < kCurves; ++c) graph_.RefreshCurve(c, HV_Freehand::kRequestRefresh, false);
+        return 0;
+      }
+      if (wParam == kBypassTimer) {
+        SyncBypass();
+        return 0;
+      }
+      break;
+    case WM_CURVE_DATA_REQUEST:
+      OnCurveDataRequest(reinterpret_cast<HWND>(wParam), lParam);
+      return 1;
+    case WM_CLOSE: CloseScaleOptions(); break;
+    case WM_DESTROY:
+      KillDialogTimers();
+      graph_.DestroyPopupWindows();
+      break;
+    default: break;
+  }
+  return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+void CDSP9::KillDialogTimers() {
+  for (UINT_PTR t : {kMeterTimer, kCurveTimer, kBypassTimer, kLatencyTimer}) KillTimer(t);
+  MSG pending;
+  (void)::PeekMessage(&pending, GetSafeHwnd(), WM_TIMER, WM_TIMER, PM_REMOVE);
+}
+
+void CDSP9::OnOK() {
+  KillDialogTimers();
+  StoreViewRanges();
+  CloseScaleOptions();
+  if (effect_ != nullptr && Bridge() != nullptr) {
+    std::string name = SelectedPresetText();
+    if (name.size() > 256) name.resize(256);
+    (void)Bridge()->SetStringParameter(kPresetName, name.c_str());
+  }
+  EndDialog(IDOK);
+}
+
+void CDSP9::OnCancel() {
+  KillDialogTimers();
+  CloseScaleOptions();
+  // Nothing is put back: the rack's own Cancel restores the effect.
+  EndDialog(IDCANCEL);
+}
+
+// ---- the engine's hold on the dialog ----
+
+namespace {
+
+class FftProcessorEngineDialog : public EngineDialog {
+ public:
+  explicit FftProcessorEngineDialog(CDSPEngine* engine) : dialog_(engine) {}
+  bool HasWindow() const override { return dialog_.GetSafeHwnd() != nullptr; }
+  bool IsVisible() const override { return HasWindow() && IsWindowVisible(dialog_.GetSafeHwnd()) != 0; }
+  void ConfirmOk() override {
+    if (HasWindow()) SendMessage(dialog_.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }
+  void DestroyWindow() override {
+    if (HasWindow()) EndDialog(dialog_.GetSafeHwnd(), IDCANCEL);
+  }
+  bool AttachEffect(CAudioEffect* effect) override {
+    if (effect_ == nullptr) effect_ = effect;
+    dialog_.SetEffect(effect_);
+    return true;
+  }
+  int DoModal() override {
+    dialog_.SetOpening(project_, caller_ >= 0 ? caller_ : 0, second_);
+    return dialog_.DoModal() == IDOK ? 1 : 2;
+  }
+  int32_t TemplateId() const override { return CDSP9::kTemplateId; }
+  void SetProject(ProjektInfo* p) override { project_ = p; }
+  ProjektInfo* Project() const override { return project_; }
+  void SetCaller(int32_t code, int32_t second) override {
+    caller_ = code;
+    second_ = second;
+  }
+  int32_t CallerCode() const override { return caller_; }
+
+ private:
+  mutable CDSP9 dialog_;
+  CAudioEffect* effect_ = nullptr;
+  ProjektInfo* project_ = nullptr;
+  int32_t caller_ = -1, second_ = -1;
+};
+
+}  // namespace
+
+EngineDialog* MakeFftProcessorEngineDialog(CDSPEngine* engine) { return new FftProcessorEngineDialog(engine); }
+
+void InstallFftProcessorDialog() { (void)RegisterEngineDialogMaker(kDialogFFT, &MakeFftProcessorEngineDialog); }
+
+void RemoveFftProcessorDialog() { (void)RegisterEngineDialogMaker(kDialogFFT, nullptr); }

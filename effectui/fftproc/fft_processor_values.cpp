@@ -1,0 +1,44 @@
+#include "effectui/fftproc/fft_processor_values.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "effects/tempo/tempo_setup.h"
+
+namespace fft_processor {
+
+double CloneAmountPercent(double x) {
+  return x >= 20.0 ? ((x - 20.0) * 0.05 + 1.0) * 100.0 : (x * 0.0475 + 0.05) * 100.0;
+}
+
+double CloneAmountFromPercent(double v) {
+  return v < 100.0 ? (v / 100.0 - 0.05) * 20.0 * 1.0526315797729175 : (v / 100.0 - 1.0) * 20.0 + 20.0;
+}
+
+int LevelFromText(const char* text) {
+  // strtol, not atoi: a number beyond int is held at the end, not undefined.
+  const long v = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+  return static_cast<int>(std::clamp(v, -40L, 20L));
+}
+
+std::string FormatFreqDbTip(double frequency, double db) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f Hz, %.2f dB", frequency, db);
+  return text;
+}
+
+std::string FormatNoteTip(double frequency, double db) {
+  char note[32];
+  int32_t cents = 0;
+  rx::tempo::FrequencyToNoteName(note, sizeof note, frequency, 440.0, 0, &cents);
+  // The name comes with a blank before natural notes; the tip shows it bare.
+  const char* name = note[0] == ' ' ? note + 1 : note;
+  char text[128];
+  std::snprintf(text, sizeof text, cents >= 0 ? "%s + %.0f Cent, %.2f dB" : "%s - %.0f Cent, %.2f dB", name,
+                std::fabs(static_cast<double>(cents)), db);
+  return text;
+}
+
+}  // namespace fft_processor

@@ -1,0 +1,22 @@
+#pragma once
+// The FFT processor's number rules: the clone strength between the
+// filter's "mix" value (0..40, 20 = the curve unchanged) and the percentage
+// the user sees (5..200 %), the level typed into its edit, and the graph's
+// position tips. Any thread; pure functions.
+#include <string>
+
+namespace fft_processor {
+
+// The percentage shown for strength x: 0 gives 5, 20 gives 100, 40 gives 200.
+double CloneAmountPercent(double x);
+// The strength x of a typed percentage v (the inverse of the above).
+double CloneAmountFromPercent(double v);
+// A typed level: its whole-number part (as atoi reads it), held to -40..20.
+int LevelFromText(const char* text);
+// "%.2f Hz, %.2f dB".
+std::string FormatFreqDbTip(double frequency, double db);
+// The note of the frequency against 440 Hz and its deviation in whole
+// cents: "%s + %.0f Cent, %.2f dB", or " - " with the deviation's magnitude.
+std::string FormatNoteTip(double frequency, double db);
+
+}  // namespace fft_processor

@@ -1,0 +1,466 @@
+// The FFT processor opened as the program opens it: the rack's spectral
+// simulation module asks its FFT filter for its dialog (context kind 9), the
+// engine makes it, and the test drives it as a user does: faders and edits
+// against the filter's parameters, the pens, the shortcuts, the curve as
+// text, drawing with the mouse, the axes and the scale options, the preset
+// list over a folder of fixed files.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "effects/chains/effect_chain.h"
+#include "effects/restoration/restoration_effects.h"
+#include "effectui/fftproc/fft_processor_dialog.h"
+#include "effectui/fftproc/fft_processor_values.h"
+#include "effectui/fftproc/scale_options_dialog.h"
+#include "effectui/rack/simulation_module.h"
+#include "effectui/services/effect_preset_list.h"
+#include "effectui/tests/rack_fixture.h"
+#include "platform/base/profile.h"
+#include "platform/base/userbridge.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/clipboard.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+namespace pf = rx::platform;
+using D = CDSP9;
+using B = CSpectralSimulationModule::Button;
+
+constexpr const char* kSkin =
+    "[SpectralSimulation]\r\nborder=0,0,300,100\r\nBypassBtn=2,2,14,14\r\nPresetBtn=16,2,28,14\r\n"
+    "LearnBtn=30,2,42,14\r\nSaveBtn=44,2,56,14\r\nEditBtn=58,2,70,14\r\nSpectrumDisplay=150,5,295,95\r\n"
+    "PresetTxt=2,20,140,32\r\nMixTxt=2,34,140,46\r\nVolumeKnb=2,50,32,80\r\nMixFader=40,60,140,72\r\n"
+    "MixFaderThumb=8,12\r\n"
+    "[audiofxrack]\r\nborder=0,100,300,130\r\nResetBtn=5,105,45,120\r\nCloseBtn=50,105,70,120\r\n"
+    "OKBtn=75,105,115,120\r\nHelpBtn=120,105,140,120\r\n";
+
+class FftProcessorDialog : public rack_test::RackTest {
+ protected:
+  void SetUp() override {
+    RackTest::SetUp();
+    home_ = "/tmp/rx-fftproc-home-" + std::to_string(::getpid());
+    std::filesystem::remove_all(home_);
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    pf::ClearProfileCache();
+    std::filesystem::create_directories(EffectPresetList::Folder());
+    previous_ = pf::SetUserBridge(&bridge_);
+    UseSkin(kSkin, 300, 130);
+    InstallFftProcessorDialog();
+    chain_ = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain_, nullptr);
+    compound_ = new CCompoundDenoisDehiss(363);
+    ASSERT_EQ(chain_->AppendEffect(compound_), 0);
+    filter_ = compound_->Filter();
+    ASSERT_NE(filter_, nullptr);
+  }
+  void TearDown() override {
+    RackTest::TearDown();
+    chain_->Release();
+    RemoveFftProcessorDialog();
+    pf::SetUserBridge(previous_);
+    std::filesystem::remove_all(home_);
+    unsetenv("RESTORIX_HOME");
+    pf::ClearProfileCache();
+  }
+  float P(int id) { return filter_->GetParameterValueById(id); }
+  std::vector<float> Curve(int n = 1024) {
+    std::vector<float> v(static_cast<size_t>(n));
+    filter_->ReadBufferParameter(v.data(), 10, n * 4);
+    return v;
+  }
+  void SetCurve(const std::vector<float>& v) {
+    auto* data = static_cast<float*>(filter_->GetBufferData(10, static_cast<int32_t>(v.size()), nullptr));
+    ASSERT_NE(data, nullptr);
+    std::copy(v.begin(), v.end(), data);
+  }
+  // Opens the rack's module, presses its edit button and runs `act` in the
+  // FFT processor while it runs modally.
+  void Edit(std::function<void(HWND, CDSP9&)> act) {
+    filter_->SetSwitchFlags(filter_->GetSwitchFlags() & ~0x3u, true);
+    CAudioEffect* chain = chain_;
+    ASSERT_TRUE(ShowAudioFXRack({kSpectralSimulationModule}, &chain));
+    auto* m = dynamic_cast<CSpectralSimulationModule*>(GetAudioFXRackModule(kSpectralSimulationModule));
+    ASSERT_NE(m, nullptr);
+    bool ran = false;
+    OnModalLoop(
+        [&](HWND dlg) {
+          auto* d = dynamic_cast<CDSP9*>(CWnd::FromHandlePermanent(dlg));
+          if (d == nullptr) return;
+          ran = true;
+          act(dlg, *d);
+          if (IsWindow(dlg)) Click(dlg, IDCANCEL);
+        },
+        8000);
+    rack_test::ClickControl(&m->ButtonAt(B::kEditBtn));
+    EXPECT_TRUE(ran) << "the FFT processor did not open";
+    OnModalLoop({});
+    CloseAudioFXRack();
+    ui::testing::Pump();
+  }
+  static void Click(HWND dlg, int id) { SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  static void Type(HWND dlg, int id, const char* text) {
+    SetDlgItemText(dlg, id, text);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  }
+  static void Move(HWND dlg, int id, int position) {
+    HWND bar = GetDlgItem(dlg, id);
+    const int max = static_cast<int>(SendMessage(bar, TBM_GETRANGEMAX, 0, 0));
+    SendMessage(bar, TBM_SETPOS, TRUE, max - position);
+    SendMessage(dlg, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(bar));
+  }
+  static int Fader(HWND dlg, int id) {
+    HWND bar = GetDlgItem(dlg, id);
+    return static_cast<int>(SendMessage(bar, TBM_GETRANGEMAX, 0, 0) - SendMessage(bar, TBM_GETPOS, 0, 0));
+  }
+  static bool Visible(HWND dlg, int id) {
+    HWND w = GetDlgItem(dlg, id);
+    return w != nullptr && (GetWindowLongPtr(w, GWL_STYLE) & WS_VISIBLE) != 0;
+  }
+  int FileDialogsAsked() const {
+    const auto q = bridge_.Questions();
+    return static_cast<int>(std::count_if(q.begin(), q.end(), [](const pf::ScriptedUserBridge::Asked& a) {
+      return a.kind == pf::ScriptedUserBridge::Asked::kFileDialog;
+    }));
+  }
+  void Preset(const std::string& name, const std::string& text) {
+    std::ofstream(EffectPresetList::Folder() + name, std::ios::binary) << text;
+    pf::ClearProfileCache();
+  }
+  static void Grab(HWND dlg, const char* name) {
+    const char* stem = std::getenv("RX_DIALOG_GRAB");
+    if (!stem) return;
+    for (int i = 0; i < 20; ++i) ui::testing::Pump();
+    const std::string command = std::string("import -window root '") + stem + "-" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    (void)dlg;
+  }
+
+  std::string home_;
+  pf::ScriptedUserBridge bridge_;
+  pf::UserBridge* previous_ = nullptr;
+  CAudioEffChain* chain_ = nullptr;
+  CCompoundDenoisDehiss* compound_ = nullptr;
+  CVirtualFFT_Filter* filter_ = nullptr;
+};
+
+TEST_F(FftProcessorDialog, FromTheRackTheLearningControlsStayHiddenAndTheSourceBecomesTheFile) {
+  ASSERT_FLOAT_EQ(P(43), -1.0f);
+  filter_->SetParameterValueById(53, 5.0f);
+  Edit([&](HWND dlg, CDSP9& d) {
+    for (int id : {D::kLearn, D::kFrameCloner, D::kSourceFile, D::kSourceInput, D::kDestructOptions})
+      EXPECT_FALSE(Visible(dlg, id)) << id;
+    for (int id : {D::kCloneFader, D::kCloneEdit, D::kLevelFader, D::kGraph}) EXPECT_TRUE(Visible(dlg, id)) << id;
+    char caption[64] = {};
+    GetWindowText(dlg, caption, sizeof caption);
+    EXPECT_STREQ(caption, "FFT Filter Realtime");
+    EXPECT_FLOAT_EQ(P(43), 0.0f) << "an undecided source becomes the file";
+    EXPECT_FLOAT_EQ(P(53), 4.0f) << "the analysis runs when the dialog opens";
+    // Pen 1 on the left button, pen 5 on the right.
+    EXPECT_EQ(d.penState(0), 1);
+    EXPECT_EQ(d.penState(4), 2);
+    EXPECT_EQ(d.graph().LeftToolMode(), 0);
+    EXPECT_EQ(d.graph().RightToolMode(), 5);
+    Grab(dlg, "fftproc");
+  });
+}
+
+TEST_F(FftProcessorDialog, AnAllZeroCurveStartsFlatAndAnyAudibleValueIsKept) {
+  const struct {
+    float value;
+    float expected;
+  } cases[] = {{0.0f, 1.0f}, {-0.0000009f, 1.0f}, {1e-6f, 1e-6f}, {-2e-6f, -2e-6f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::vector<float> curve(2050, 0.0f);  // the whole buffer
+    curve[700] = c.value;
+    SetCurve(curve);
+    Edit([](HWND, CDSP9&) {});
+    const std::vector<float> after = Curve();
+    EXPECT_FLOAT_EQ(after[700], c.expected);
+    EXPECT_FLOAT_EQ(after[3], c.expected == 1.0f ? 1.0f : 0.0f);
+  }
+}
+
+TEST_F(FftProcessorDialog, LevelAndCloneStrengthFollowFadersAndEdits) {
+  Edit([&](HWND dlg, CDSP9&) {
+    // The level: fader positions and typed texts.
+    Move(dlg, D::kLevelFader, 0);
+    EXPECT_FLOAT_EQ(P(7), -20.0f);
+    EXPECT_EQ(GetDlgItemString(dlg, D::kLevelEdit), "-20");
+    Move(dlg, D::kLevelFader, 40);
+    EXPECT_FLOAT_EQ(P(7), 20.0f);
+    const struct {
+      const char* text;
+      float level;
+      int fader;
+    } typed[] = {{"-50", -20.0f, 0}, {"7.9", 7.0f, 27}, {"abc", 0.0f, 20}, {"99999999999", 20.0f, 40}};
+    for (const auto& t : typed) {
+      SCOPED_TRACE(t.text);
+      Type(dlg, D::kLevelEdit, t.text);
+      EXPECT_FLOAT_EQ(P(7), t.level);
+      EXPECT_EQ(Fader(dlg, D::kLevelFader), t.fader);
+    }
+    // The clone strength: the edit shows the percentage, the fader snaps to it.
+    const struct {
+      int position;
+      const char* shown;
+      float mix;
+      int snapped;
+    } clone[] = {{200, "100", 20.0f, 200}, {0, "5", 0.0f, 0}, {400, "200", 40.0f, 400}, {1, "5", 0.0f, 0},
+                 {300, "150", 30.0f, 300}};
+    for (const auto& c : clone) {
+      SCOPED_TRACE(c.position);
+      Move(dlg, D::kCloneFader, c.position);
+      EXPECT_EQ(GetDlgItemString(dlg, D::kCloneEdit), c.shown);
+      EXPECT_NEAR(P(1), c.mix, 1e-4);
+      EXPECT_EQ(Fader(dlg, D::kCloneFader), c.snapped);
+    }
+    Type(dlg, D::kCloneEdit, "50");
+    EXPECT_NEAR(P(1), 9.4736842f, 1e-4);
+  });
+}
+
+TEST_F(FftProcessorDialog, TheHiddenBypassFollowsTheFilterWithinHalfASecond) {
+  Edit([&](HWND dlg, CDSP9&) {
+    EXPECT_FALSE(Visible(dlg, D::kBypass));
+    EXPECT_NE(IsDlgButtonChecked(dlg, D::kBypass), BST_CHECKED);
+    filter_->SetOn(false);
+    ui::testing::Advance(500);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, D::kBypass), BST_CHECKED);
+    filter_->SetOn(true);
+    ui::testing::Advance(500);
+    EXPECT_NE(IsDlgButtonChecked(dlg, D::kBypass), BST_CHECKED);
+    // Reset flattens the curve and the level.
+    filter_->SetParameterValueById(7, 6.0f);
+    std::vector<float> curve(1024, 0.5f);
+    SetCurve(curve);
+    Click(dlg, D::kReset);
+    EXPECT_FLOAT_EQ(P(7), 0.0f);
+    EXPECT_FLOAT_EQ(Curve()[500], 1.0f);
+  });
+}
+
+TEST_F(FftProcessorDialog, OkStoresTheSelectedPresetNameAndEmptiesItWithoutOne) {
+  Preset("Hall.frf", "[FFT-Filter-Parameter]\r\nVersion=8920\r\nLevelFigure=3.000000\r\n");
+  filter_->SetStringParameter("Old", 41, 0);
+  auto name = [&] {
+    char text[32] = {};
+    filter_->ReadBufferParameter(text, 41, 25);
+    return std::string(text);
+  };
+  Edit([&](HWND dlg, CDSP9&) { Click(dlg, IDOK); });
+  EXPECT_EQ(name(), "");
+  Edit([&](HWND dlg, CDSP9& d) {
+    ASSERT_EQ(d.presetEntries().size(), 1u);
+    SendDlgItemMessage(dlg, D::kPresetList, CB_SETCURSEL, 0, 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(D::kPresetList, CBN_SELCHANGE), 0);
+    EXPECT_FLOAT_EQ(P(7), 3.0f);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, D::kErase)));
+    Click(dlg, IDOK);
+  });
+  EXPECT_EQ(name(), "Hall");
+}
+
+TEST_F(FftProcessorDialog, ShortcutsExportOncePerPressAndMagnifyTheCurve) {
+  Edit([&](HWND dlg, CDSP9& d) {
+    SetFocus(GetDlgItem(dlg, D::kPresetList));
+    ui::testing::KeyDown('E');
+    ui::testing::KeyUp('E');
+    EXPECT_EQ(FileDialogsAsked(), 1) << "one press, one export";
+    // Ctrl+C: the clipboard holds one line per bin.
+    ui::testing::Key('C', ui::testing::kCtrl);
+    std::string text;
+    ASSERT_TRUE(ui::GetClipboardText(&text));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1024);
+    EXPECT_EQ(text.rfind("0\t", 0), 0u);
+    // 1-4 magnify the curve on the dB axis.
+    ui::testing::Key('3');
+    EXPECT_FLOAT_EQ(d.GetCurveScale(), 10.0f);
+    ui::testing::Key('1');
+    EXPECT_FLOAT_EQ(d.GetCurveScale(), 1.0f);
+    // Typed into an edit, digits and letters are text, not shortcuts.
+    ui::testing::Key('4');
+    EXPECT_FLOAT_EQ(d.GetCurveScale(), 20.0f);
+    HWND edit = GetDlgItem(dlg, D::kCloneEdit);
+    SetFocus(edit);
+    SetWindowText(edit, "");
+    for (int key : {'1', '5', '0'}) ui::testing::Key(key);
+    EXPECT_EQ(GetDlgItemString(dlg, D::kCloneEdit), "150");
+    EXPECT_FLOAT_EQ(d.GetCurveScale(), 20.0f);
+    ui::testing::Key('E');
+    EXPECT_EQ(FileDialogsAsked(), 1);
+  });
+}
+
+TEST_F(FftProcessorDialog, TheLevelAxisKeepsEachModesRangeAndLimitsApplyOnlyInOrder) {
+  filter_->SetParameterValueById(22, 2.0f);
+  filter_->SetParameterValueById(21, 2.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  Edit([&](HWND, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    EXPECT_EQ(g.AxisMode(0), HV_Freehand::kAxisNotes);
+    EXPECT_EQ(g.AxisMode(1), HV_Freehand::kAxisDb);
+    // Notes on the axis: the tip names the note, the signed cents, the level.
+    const std::string tip = d.PositionTip(100, 50);
+    EXPECT_NE(tip.find(" Cent, "), std::string::npos) << tip;
+    EXPECT_TRUE(tip.find(" + ") != std::string::npos || tip.find(" - ") != std::string::npos) << tip;
+    // dB -> linear -> dB brings back the dB range and the magnification.
+    ASSERT_TRUE(g.SetVisibleRange(1, -60.0, 0.0));
+    d.SetCurveScale(10.0f);
+    d.SetAxisMode(1, HV_Freehand::kAxisLinear);
+    EXPECT_FLOAT_EQ(d.GetCurveScale(), 1.0f);
+    double lo = 0, hi = 0;
+    g.GetWholeRange(1, &lo, &hi);
+    EXPECT_NEAR(lo, 1e-6, 1e-9);
+    EXPECT_NEAR(hi, 1.41253754462275, 1e-6);
+    d.SetCurveScale(5.0f);
+    EXPECT_FLOAT_EQ(d.GetCurveScale(), 1.0f) << "no magnification on the linear axis";
+    d.SetAxisMode(1, HV_Freehand::kAxisDb);
+    g.GetVisibleRange(1, &lo, &hi);
+    EXPECT_DOUBLE_EQ(lo, -60.0);
+    EXPECT_DOUBLE_EQ(hi, 0.0);
+    EXPECT_FLOAT_EQ(d.GetCurveScale(), 10.0f);
+    // A lower limit above the upper one is stored, not applied.
+    EXPECT_DOUBLE_EQ(d.SetYAxisLimit(30.0, false, 1), 30.0);
+    EXPECT_FLOAT_EQ(P(49), 30.0f);
+    g.GetWholeRange(1, &lo, &hi);
+    EXPECT_DOUBLE_EQ(lo, -120.0);
+    (void)d.SetYAxisLimit(-100.0, false, 1);
+    g.GetWholeRange(1, &lo, &hi);
+    EXPECT_DOUBLE_EQ(lo, -100.0);
+  });
+}
+
+TEST_F(FftProcessorDialog, TheScaleOptionsWriteTheDisplayParametersAtOnce) {
+  filter_->SetParameterValueById(22, 1.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  Edit([&](HWND dlg, CDSP9& d) {
+    Click(dlg, D::kScaleOptions);
+    CDSP9_ScaleOptions* w = d.scaleOptions();
+    ASSERT_NE(w, nullptr);
+    HWND o = w->GetSafeHwnd();
+    ASSERT_NE(o, nullptr);
+    // A linear frequency axis offers Hz only.
+    EXPECT_EQ(IsDlgButtonChecked(o, CDSP9_ScaleOptions::kHz), BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(o, CDSP9_ScaleOptions::kNotes)));
+    auto typeLimit = [&](int id, const char* text) {
+      SetDlgItemText(o, id, text);
+      SendMessage(o, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(o, id)));
+    };
+    typeLimit(CDSP9_ScaleOptions::kMinEdit, "-90");
+    EXPECT_FLOAT_EQ(P(49), -90.0f);
+    Click(o, CDSP9_ScaleOptions::kLevelLinear);
+    EXPECT_FLOAT_EQ(P(23), 2.0f);
+    EXPECT_EQ(d.graph().AxisMode(1), HV_Freehand::kAxisLinear);
+    typeLimit(CDSP9_ScaleOptions::kMinEdit, "-90");
+    EXPECT_NEAR(P(51), 3.16e-5, 1e-7);
+    EXPECT_EQ(GetDlgItemString(o, CDSP9_ScaleOptions::kMinEdit), "-90");
+    Click(o, CDSP9_ScaleOptions::kFreqLog);
+    EXPECT_FLOAT_EQ(P(22), 2.0f);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(o, CDSP9_ScaleOptions::kNotes)));
+    Click(o, CDSP9_ScaleOptions::kNotes);
+    EXPECT_FLOAT_EQ(P(21), 2.0f);
+    EXPECT_EQ(d.graph().AxisMode(0), HV_Freehand::kAxisNotes);
+    Click(o, CDSP9_ScaleOptions::kBarsMode);
+    EXPECT_FLOAT_EQ(P(20), 2.0f);
+    // Opening again replaces the window.
+    Click(dlg, D::kScaleOptions);
+    EXPECT_FALSE(IsWindow(o));
+    EXPECT_NE(d.scaleOptions(), nullptr);
+    Grab(dlg, "scaleoptions");
+  });
+}
+
+TEST_F(FftProcessorDialog, TheCurveTravelsAsTextAndIsDrawnWithTheMouse) {
+  filter_->SetParameterValueById(22, 1.0f);  // bins spread linearly over the width
+  Edit([&](HWND dlg, CDSP9& d) {
+    // A pasted text: a comment and a decimal comma, in dB between the pairs.
+    ASSERT_TRUE(ui::SetClipboardText("100\t2\n#x\n1000,5 0.5\n"));
+    SetFocus(GetDlgItem(dlg, D::kPresetList));
+    ui::testing::Key('V', ui::testing::kCtrl);
+    std::vector<float> curve = Curve();
+    EXPECT_NEAR(curve[0], 2.0f, 1e-5) << "below the first pair its value holds";
+    EXPECT_NEAR(curve[1023], 0.5f, 1e-5) << "above the last pair its value holds";
+    // 100 Hz is bin 100 * 2048 / 44100 = 4.64; bin 12 (258 Hz) lies between.
+    const double f = 12 * 44100.0 / 2048;
+    const double t = (f - 100.0) / 900.5;
+    const double db = 20 * std::log10(2.0) + t * (20 * std::log10(0.5) - 20 * std::log10(2.0));
+    EXPECT_NEAR(curve[12], std::pow(10.0, db / 20), 1e-4);
+    // Text without a pair changes nothing.
+    ASSERT_TRUE(ui::SetClipboardText("# nothing\nabc\n"));
+    ui::testing::Key('V', ui::testing::kCtrl);
+    EXPECT_EQ(Curve(), curve);
+    // Pen 1 draws freehand: a stroke along the top sets the bins under it.
+    Click(dlg, D::kReset);
+    HWND g = d.graph().GetSafeHwnd();
+    RECT r{};
+    GetClientRect(g, &r);
+    ui::testing::Drag(g, POINT{r.right / 4, 0}, POINT{r.right / 2, 0}, 8);
+    curve = Curve();
+    const float top = static_cast<float>(std::pow(10.0, P(50) / 20.0));
+    EXPECT_NEAR(curve[300], top, top * 1e-3) << "a bin under the stroke";
+    EXPECT_FLOAT_EQ(curve[900], 1.0f) << "a bin outside it";
+    EXPECT_TRUE(filter_->HasFlag(EFFECT_PARAMS_CHANGED));
+    // Pen 5 takes both buttons; a right click on pen 1 keeps its left mark.
+    Click(dlg, D::kPen1 + 8);
+    EXPECT_EQ(d.penState(4), 1);
+    EXPECT_EQ(d.graph().RightToolMode(), 5);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(D::kPen1, 2), 0);
+    EXPECT_EQ(d.penState(0), 2);
+    EXPECT_EQ(d.penState(4), 1);
+  });
+}
+
+TEST_F(FftProcessorDialog, ThePresetListShowsFilterPresetsThenSimulationsThenDehisserPresets) {
+  Preset("Alpha.frf", "[FFT-Filter-Parameter]\r\nVersion=8920\r\n");
+  Preset("Clone.frf", "[FFT-Filter-Parameter]\r\nSpectralSim=1\r\nUserSaved=1\r\n");
+  Preset("Foreign.frf", "[Other]\r\nVersion=8920\r\n");
+  Preset("Old hiss.dhf", "[Spektral-Filter-Parameter]\r\n");
+  Edit([&](HWND dlg, CDSP9& d) {
+    std::vector<std::string> texts;
+    for (const FftPresetEntry& e : d.presetEntries()) texts.push_back(e.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Alpha", "", "Clone", "Old hiss"}));
+    EXPECT_EQ(SendDlgItemMessage(dlg, D::kPresetList, CB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendDlgItemMessage(dlg, D::kPresetList, CB_GETCURSEL, 0, 0), -1);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, D::kErase)));
+    // Erase asks, then both files go.
+    Preset("Alpha.frfx", std::string(4096, '\0'));
+    SendDlgItemMessage(dlg, D::kPresetList, CB_SETCURSEL, 0, 0);
+    bridge_.QueueRequesterAnswer(1);  // "Cancel"
+    Click(dlg, D::kErase);
+    EXPECT_TRUE(std::filesystem::exists(EffectPresetList::Folder() + "Alpha.frf"));
+    SendDlgItemMessage(dlg, D::kPresetList, CB_SETCURSEL, 0, 0);
+    bridge_.QueueRequesterAnswer(0);  // "OK"
+    Click(dlg, D::kErase);
+    EXPECT_FALSE(std::filesystem::exists(EffectPresetList::Folder() + "Alpha.frf"));
+    EXPECT_FALSE(std::filesystem::exists(EffectPresetList::Folder() + "Alpha.frfx"));
+    // The separator stays before the simulations even with no filter preset left.
+    ASSERT_EQ(d.presetEntries().size(), 3u);
+    EXPECT_EQ(d.presetEntries()[1].text, "Clone");
+    // A preset saved through the file dialog is listed and selected.
+    bridge_.QueueFileDialogAnswer({EffectPresetList::Folder() + "Saved"});
+    filter_->SetParameterValueById(7, -4.0f);
+    Click(dlg, D::kSave);
+    ASSERT_TRUE(std::filesystem::exists(EffectPresetList::Folder() + "Saved.frf"));
+    EXPECT_TRUE(std::filesystem::exists(EffectPresetList::Folder() + "Saved.frfx"));
+    const auto at = SendDlgItemMessage(dlg, D::kPresetList, CB_GETCURSEL, 0, 0);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(d.presetEntries()[static_cast<size_t>(at)].text, "Saved");
+  });
+}
+}  // namespace
+}  // namespace rx
