@@ -18,6 +18,7 @@
 #include "engine/core/failure.h"
 #include "engine/edit/fx_options.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/storage/progress.h"
 #include "effects/framework/fill_context.h"
 #include "guikit/controls/inverted_scroll.h"
@@ -451,6 +452,19 @@ bool CDSP9_GL::LoadPresetEntry(const std::string& name) {
   return true;
 }
 
+void CDSP9_GL::OnPreview() {
+  SpectralTestState& t = OfflineTestState();
+  t.inputChoice = 2;
+  t.testChannel = 0;
+  t.singleChannel = 0;
+  Preview();
+}
+
+void CDSP9_GL::OnPlayStop() {
+  // The channel the side buttons chose stays; both channels are processed.
+  ToggleTest(2, OfflineTestState().testChannel, -1);
+}
+
 bool CDSP9_GL::OnCommandId(int id) {
   OfflineSpectralSettings& s = OfflineSettings();
   auto view = [&](int16_t& field, int16_t v) {
@@ -542,7 +556,13 @@ bool CDSP9_GL::OnCommandId(int id) {
     case kSave: OnSaveDehPreset(); return true;
     case kLoad: OnLoadDehPreset(); return true;
     case kDelete: OnDeleteDehPreset(); return true;
+    case kPreview: OnPreview(); return true;
+    case kPlayStop: OnPlayStop(); return true;
     case IDOK: {
+      // The test reads the curves: it stops first, and a play that goes on
+      // keeps the dialog open.
+      if (rx::Playback().playing.load() != 0) OnPlayStop();
+      if (rx::Playback().playing.load() != 0) return true;
       CWnd* copy = GetDlgItem(kMakeCopy);
       const bool copyChecked = copy != nullptr && copy->SendMessage(BM_GETCHECK) == BST_CHECKED;
       CWnd* fade = GetDlgItem(kCrossfade);
@@ -556,7 +576,7 @@ bool CDSP9_GL::OnCommandId(int id) {
       return true;
     }
     case IDCANCEL:
-      if (testPlaying()) (void)StopTest();
+      for (int tries = 0; tries < 2 && rx::Playback().playing.load() != 0; ++tries) OnPlayStop();
       if (testPlaying()) return true;
       SaveDehisserSpectralBlock(OfflineBuffers(), s);
       CloseCancel();

@@ -91,8 +91,9 @@ void OfflineSpectralDialog::PaintGraph() {
   const bool strip = k.mouseDown && k.strokeFrom != k.strokeTo;
   const int x0 = strip ? std::min(k.strokeFrom, k.strokeTo) - 1 : r.left;
   const int x1 = strip ? std::max(k.strokeFrom, k.strokeTo) + 1 : r.right;
-  graphPainted_ =
-      PaintOfflineGraph(x0, x1, GetSafeHwnd(), OfflineBuffers().viewResolution, 5000.0f, 1) || graphPainted_;
+  const bool painted = PaintOfflineGraph(x0, x1, GetSafeHwnd(), OfflineBuffers().viewResolution, 5000.0f, 1);
+  graphPainted_ = painted || graphPainted_;
+  if (painted) ++graphPaints_;
 }
 
 void OfflineSpectralDialog::RepaintGraph() { PaintGraph(); }
@@ -144,19 +145,30 @@ void OfflineSpectralDialog::Preview() {
 }
 
 void OfflineSpectralDialog::ToggleTest(int32_t inputChoice, int32_t testChannel, int channelsWanted) {
+  if (project_ == nullptr) return;
+  if (!testPlaying_) BeginOfflineSpectralTest(kind_ == 32 ? 1 : 2, inputChoice, testChannel);
+  StartOfflineTestPlay(playKind_, channelsWanted);
+}
+
+void OfflineSpectralDialog::StartOfflineTestPlay(int playKind, int channelsWanted) {
+  if (project_ == nullptr) return;
   if (testPlaying_) {
     (void)StopTest();
-    return;
+  } else if (rx::Playback().playing.load() != 0) {
+    // A second press while a preview plays stops it; no test starts.
+    (void)rx::StopPlayback(0x1);
+    EndOfflineSpectralTest();
+  } else {
+    const rx::SampleInfo* first = rx::GetProjektSample(project_, 0);
+    const int own = project_->pi_Mode == 2 || (first != nullptr && first->si_Channels == 2) ? 2 : 1;
+    const int channels = channelsWanted > 0 ? channelsWanted : own;
+    rx::PlayProjectDirect(project_, reinterpret_cast<uintptr_t>(GetSafeHwnd()), playKind, channels, 0);
+    testPlaying_ = true;
   }
-  if (project_ == nullptr) return;
-  const int own = project_->pi_Mode == 2 || (rx::GetProjektSample(project_, 0) != nullptr &&
-                                             rx::GetProjektSample(project_, 0)->si_Channels == 2)
-                      ? 2
-                      : 1;
-  const int channels = channelsWanted > 0 ? channelsWanted : own;
-  BeginOfflineSpectralTest(kind_ == 32 ? 1 : 2, inputChoice, testChannel);
-  rx::PlayProjectDirect(project_, reinterpret_cast<uintptr_t>(GetSafeHwnd()), playKind_, channels, 0);
-  testPlaying_ = true;
+  constexpr int kAnalyseAll = 362;
+  if (OfflineSettings().Morph_Mode == 1)
+    if (CWnd* all = GetDlgItem(kAnalyseAll); all != nullptr && all->SendMessage(BM_GETCHECK) != BST_CHECKED)
+      all->EnableWindow(testPlaying_ ? FALSE : TRUE);
 }
 
 bool OfflineSpectralDialog::StopTest() {
