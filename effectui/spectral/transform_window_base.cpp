@@ -91,9 +91,8 @@ void OfflineSpectralDialog::PaintGraph() {
   const bool strip = k.mouseDown && k.strokeFrom != k.strokeTo;
   const int x0 = strip ? std::min(k.strokeFrom, k.strokeTo) - 1 : r.left;
   const int x1 = strip ? std::max(k.strokeFrom, k.strokeTo) + 1 : r.right;
-  const bool painted = PaintOfflineGraph(x0, x1, GetSafeHwnd(), OfflineBuffers().viewResolution, 5000.0f, 1);
-  graphPainted_ = painted || graphPainted_;
-  if (painted) ++graphPaints_;
+  graphPainted_ =
+      PaintOfflineGraph(x0, x1, GetSafeHwnd(), OfflineBuffers().viewResolution, 5000.0f, 1) || graphPainted_;
 }
 
 void OfflineSpectralDialog::RepaintGraph() { PaintGraph(); }

@@ -34,7 +34,6 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   [[nodiscard]] int previewReplays() const { return previewReplays_; }
   [[nodiscard]] bool testPlaying() const { return testPlaying_; }
   [[nodiscard]] bool graphPainted() const { return graphPainted_; }
-  [[nodiscard]] int graphPaints() const { return graphPaints_; }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -81,7 +80,7 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   // curves and repainted.
   void ApplyStroke(bool all);
 
-  int previewRuns_ = 0, previewReplays_ = 0, graphPaints_ = 0;
+  int previewRuns_ = 0, previewReplays_ = 0;
   bool testPlaying_ = false;
 
  protected:
