@@ -171,11 +171,7 @@ void CDSP9_GL::Reanalyse() {
 
 BOOL CDSP9_GL::OnInitDialog() {
   const BOOL r = rx::CBeautyDialog::OnInitDialog();
-  {
-    char caption[256] = {};
-    GetWindowText(caption, sizeof caption);
-    SetWindowText(rx::EffectDialogCaption(caption, captionContext_, -1, nullptr).c_str());
-  }
+  rx::SetEffectDialogCaption(GetSafeHwnd(), captionContext_, -1, nullptr);
   {
     // At least 270 pixels high whatever the template gives: the top stays.
     RECT w{};
