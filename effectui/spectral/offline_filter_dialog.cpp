@@ -82,6 +82,7 @@ rx::ui::dlg::DialogTemplate FilterTemplate() {
       I("Button", CDSP6_GL::kSettings, "S&ettings ...", 202, 230, 64, 14, push),
       I("Button", OfflineSpectralDialog::kDestructOptions, "Op&tions...", 270, 230, 60, 14, push),
       I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 272, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
+      I("Button", OfflineSpectralDialog::kHelp, "&Help", 312, 306, 60, 14, push),
       I("Button", IDOK, "&OK", 380, 306, 60, 14, push | BS_DEFPUSHBUTTON),
       I("Button", IDCANCEL, "&Cancel", 448, 306, 60, 14, push),
   };

@@ -10,6 +10,7 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
 #include "engine/import/sampledata.h"
+#include "shell/services/main_window_message.h"
 #include "effectui/spectral/play_original.h"
 #include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"
@@ -208,6 +209,10 @@ bool OfflineSpectralDialog::OnCommandId(int id) {
       return true;
     case kDestructOptions:
       (void)rx::ShowDestructEffectOptions();
+      return true;
+    case kHelp:
+      // The main window opens the help.
+      (void)rx::SendMainWindowMessage(WM_COMMAND, kHelp, 0);
       return true;
     default:
       return false;

@@ -25,6 +25,7 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
     kVolumeText = 804,
     kMakeCopy = 302,
     kDestructOptions = 4144,
+    kHelp = 57670,
   };
   OfflineSpectralDialog(UINT templateId, rx::ProjektInfo* project, int32_t kind, int32_t playKind);
   ~OfflineSpectralDialog() override;

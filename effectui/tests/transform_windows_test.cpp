@@ -41,6 +41,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/wave_undo.h"
@@ -413,6 +414,34 @@ TEST_F(OfflineDialogs, SettingsPaneLoadShowsTheSetupAtOnce) {
     EXPECT_EQ(seen.volume[i], c.volumeText) << c.name;
   }
   for (const std::string& f : {half, folder + "Half.ffx", folder + "LogAxis.fff", folder + "LinAxis.fff"}) fs::remove(f);
+}
+
+// Stands for the program's main window: the commands it is sent.
+class MainWindowStandIn : public CWnd {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_COMMAND) commands.push_back(static_cast<int>(LOWORD(wParam)));
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+  std::vector<int> commands;
+};
+
+// Help in either dialog asks the main window for the help (command 57670);
+// without a main window the click does nothing.
+TEST_F(OfflineDialogs, HelpAsksTheMainWindowForTheHelp) {
+  ProjektInfo* w = Material();
+  Drive({OfflineSpectralDialog::kHelp, IDCANCEL});
+  (void)RunOfflineDehisserDialog(w);  // no main window yet
+  CWinApp app("restorix-offline-help-test");
+  MainWindowStandIn main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+  app.m_pMainWnd = &main;
+  Drive({OfflineSpectralDialog::kHelp, IDCANCEL});
+  (void)RunOfflineDehisserDialog(w);
+  Drive({OfflineSpectralDialog::kHelp, IDCANCEL});
+  (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  app.m_pMainWnd = nullptr;
+  EXPECT_EQ(main.commands, (std::vector<int>{57670, 57670}));
 }
 
 TEST_F(OfflineDialogs, ZoomAndScrollSteps) {
