@@ -26,6 +26,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/view/dialog_items.h"
 
 namespace {
 
@@ -247,11 +248,11 @@ BOOL CDSP9_GL::OnInitDialog() {
     static constexpr int kBars[6] = {kXScroll, kYZoom, kYFilterZoom, kAbsorptionBar, kMixBar, kLevelBar};
     if (GetDlgItem(kBars[k]) != nullptr) bars_[k].SubclassDlgItem(kBars[k], this);
   }
-  if (CWnd* c = GetDlgItem(kCrossfade)) c->ShowWindow(SW_HIDE);
+  rx::ShowDlgItem(GetSafeHwnd(), kCrossfade, FALSE);
   ShowDestructOptionsButton(GetSafeHwnd(), captionContext_ == 1);
   // An arrangement whose objects work on copies keeps its own copy.
   if (project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & 0x4000000u) != 0)
-    if (CWnd* copy = GetDlgItem(kMakeCopy)) copy->ShowWindow(SW_HIDE);
+    rx::ShowDlgItem(GetSafeHwnd(), kMakeCopy, FALSE);
   Reanalyse();
   FillDehPresetList();
   (void)filterList_.Attach(this, kFilterList);

@@ -11,6 +11,7 @@
 #include "effects/dsp/offline_fft_run.h"
 #include "engine/import/sampledata.h"
 #include "shell/services/main_window_message.h"
+#include "shell/view/dialog_items.h"
 #include "effectui/spectral/play_original.h"
 #include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"
@@ -286,7 +287,7 @@ void EnableNotesAxisOption(HWND dialog, BOOL enable) {
 void ShowDestructOptionsButton(HWND dialog, bool shown) {
   HWND button = dialog != nullptr ? GetDlgItem(dialog, OfflineSpectralDialog::kDestructOptions) : nullptr;
   if (button == nullptr) return;
-  ShowWindow(button, shown ? SW_SHOW : SW_HIDE);
+  rx::ShowDlgItem(dialog, OfflineSpectralDialog::kDestructOptions, shown ? TRUE : FALSE);
   EnableWindow(button, rx::HasDestructEffectOptions() ? TRUE : FALSE);
 }
 
