@@ -120,9 +120,9 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
       H("Button", 3800, "Analyse", 282, 300, 40, 12, push),
       H("Static", 0, "Zoom", 230, 262, 24, 8, 0),
       H("Static", 0, "Absorption:", 352, 68, 60, 8, 0),
-      I("Button", OfflineSpectralDialog::kHelp, "&Help", 262, 278, 60, 14, push),
       I("Button", IDOK, "&OK", 330, 278, 60, 14, push | BS_DEFPUSHBUTTON),
       I("Button", IDCANCEL, "&Cancel", 398, 278, 60, 14, push),
+      I("Button", OfflineSpectralDialog::kHelp, "&Help", 262, 242, 60, 14, push),
   };
   return t;
 }

@@ -31,11 +31,11 @@ rx::ui::dlg::DialogTemplate FilterTemplate() {
   auto I = OfflineDialogItem;
   t.items = {
       // The plot; its labels take the margins around it.
-      I("Static", OfflineSpectralDialog::kGraphArea, "", 26, 16, 390, 182, 0),
+      I("Static", OfflineSpectralDialog::kGraphArea, "", 26, 16, 376, 182, 0),
       // Level zoom and filter zoom beside the plot, the frequency scroll under it.
       I(kTrackbarClass, CDSP6_GL::kLevelZoomFader, "", 418, 16, 10, 182, TBS_VERT | WS_TABSTOP),
       I(kTrackbarClass, CDSP6_GL::kFilterZoomFader, "", 429, 16, 10, 182, TBS_VERT | WS_TABSTOP),
-      I(kTrackbarClass, CDSP6_GL::kScrollFader, "", 26, 199, 390, 10, WS_TABSTOP),
+      I(kTrackbarClass, CDSP6_GL::kScrollFader, "", 26, 199, 376, 10, WS_TABSTOP),
       I("Static", 1007, "Filter Mode", 442, 0, 70, 8, 0),
       I("Button", CDSP6_GL::kStatic, "Static", 442, 10, 70, 10, radio | WS_GROUP),
       I("Button", CDSP6_GL::kDynamicStart, "Dynamic Start", 442, 22, 70, 10, radio),
