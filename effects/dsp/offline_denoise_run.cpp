@@ -444,21 +444,12 @@ void ApplyDenoiseFrame(float* x, int32_t n, const DenoiseFrameArrays& w, const f
     w.gain[i] = g;
   }
   w.gain[half] = w.gain[half - 1];
-  if (smoothOn) {
-    const int32_t view = OfflineSettings().Resolution;
-    const float t = view >= 8192 ? -65.0f + d.smooth : view == 4096 ? -65.0f - 15.0f + d.smooth : -1000.0f;
-    std::memcpy(w.scratch, w.gain, static_cast<size_t>(half + 1) * sizeof(float));
-    RemoveSpectralIslands(w.scratch, w.gain, w.clean, n, t);
-  }
+  if (smoothOn) CleanGainIsolatedBins(n, w);
   if (timeOn) {
     std::memcpy(w.previous, w.magnitudes, static_cast<size_t>(half) * sizeof(float));
-    std::memcpy(w.scratch, w.gain, static_cast<size_t>(half) * sizeof(float));
-    SmoothSpectrumTemporal(w.scratch, w.gain, state, n, d.release, d.attack);
+    SmoothGainOverTime(n, w, state);
   }
-  if (d.smooth > 1) {
-    std::memcpy(w.scratch, w.gain, static_cast<size_t>(half + 1) * sizeof(float));
-    SmoothSpectrumPairs(w.scratch, w.gain, nullptr, n, d.smooth - 1);
-  }
+  if (d.smooth > 1) SmoothGainAcrossFrequency(n, w);
   if (d.mix >= 40) {
     for (int32_t i = 0; i < half; ++i) {
       x[2 * i] *= w.gain[i];
@@ -473,6 +464,25 @@ void ApplyDenoiseFrame(float* x, int32_t n, const DenoiseFrameArrays& w, const f
   }
   x[1] = 0.0f;  // bin 0 is real in the packing
   rx::dsp::RealFFTInverseCCS(fft, x);
+}
+
+void CleanGainIsolatedBins(int32_t n, const DenoiseFrameArrays& w) {
+  const int32_t smooth = OfflineDenoiseDynamics().smooth;
+  const int32_t view = OfflineSettings().Resolution;
+  const float t = view >= 8192 ? -65.0f + smooth : view == 4096 ? -65.0f - 15.0f + smooth : -1000.0f;
+  std::memcpy(w.scratch, w.gain, static_cast<size_t>(n / 2 + 1) * sizeof(float));
+  RemoveSpectralIslands(w.scratch, w.gain, w.clean, n, t);
+}
+
+void SmoothGainOverTime(int32_t n, const DenoiseFrameArrays& w, float* state) {
+  const DenoiseDynamics& d = OfflineDenoiseDynamics();
+  std::memcpy(w.scratch, w.gain, static_cast<size_t>(n / 2) * sizeof(float));
+  SmoothSpectrumTemporal(w.scratch, w.gain, state, n, d.release, d.attack);
+}
+
+void SmoothGainAcrossFrequency(int32_t n, const DenoiseFrameArrays& w) {
+  std::memcpy(w.scratch, w.gain, static_cast<size_t>(n / 2 + 1) * sizeof(float));
+  SmoothSpectrumPairs(w.scratch, w.gain, nullptr, n, OfflineDenoiseDynamics().smooth - 1);
 }
 
 int32_t RunOfflineDenoise(ProjektInfo* target, ProjektInfo* noise, int64_t start, int64_t end) {

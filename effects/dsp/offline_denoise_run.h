@@ -123,6 +123,14 @@ struct DenoiseFrameArrays {
 };
 void ApplyDenoiseFrame(float* frame, int32_t n, const DenoiseFrameArrays& arrays, const float* noise, float* state,
                        const rx::dsp::RealFFTSpec* fft);
+// The frame's gain clean-ups, each on a copy of the gains in the scratch
+// array: isolated open bins closed where their clean level lies below the
+// smoothing's threshold (none at a view size of 2048); the gains followed
+// over time with attack and release through the channel's state; the gains
+// averaged across frequency in blocks of smooth - 1 bins.
+void CleanGainIsolatedBins(int32_t n, const DenoiseFrameArrays& arrays);
+void SmoothGainOverTime(int32_t n, const DenoiseFrameArrays& arrays, float* state);
+void SmoothGainAcrossFrequency(int32_t n, const DenoiseFrameArrays& arrays);
 
 // Denoises [start, end) of the target in place against the noise project
 // (with the test flag set: the next stretch of the marked range into the

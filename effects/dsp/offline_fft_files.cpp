@@ -292,7 +292,7 @@ bool LoadOfflineFftPreset(const std::string& path, std::string* message) {
   return true;
 }
 
-bool ReadOfflineFftSetup(const std::string& path) {
+bool ReadOfflineFftSetup(const std::string& path, void (*analyse)(void*), void* context) {
   if (!Exists(path)) return false;
   OfflineSpectralBuffers& b = OfflineBuffers();
   OfflineSpectralSettings& s = OfflineSettings();
@@ -301,6 +301,7 @@ bool ReadOfflineFftSetup(const std::string& path) {
   if (index >= 0) b.resolutionIndex = static_cast<int16_t>(index);
   b.viewResolution = s.Resolution;
   if (!AllocOfflineSpectralBuffers()) return true;
+  if (analyse != nullptr) analyse(context);
   if (s.Edit_Mode == 2 || s.Edit_Mode == 3) {
     const std::string ffx = ReplaceExtension(path, "ffx");
     if (!ReadSpectralFilterCurves(ffx, PresetCurves::kFilterCurves))

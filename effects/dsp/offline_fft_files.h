@@ -66,13 +66,15 @@ bool FirstOfflineFftFilterOpening();
 void ForgetOfflineFftFilterOpenings();  // tests
 
 // The settings pane's own set-ups. Read: the keys, the size index, the
-// curves made to fit, the companion (".ffx", else ".fffx"; neither is no
-// error) into the filter curves for Edit_Mode 2 and 3, the outputs
-// recombined; for Edit_Mode 3 every set limited to its analysed level and
-// scaled by 0.2. False when the file does not exist (nothing changes).
+// curves made to fit, `analyse` (when given: the spectra of the three sets
+// measured anew at the size read, before the curves are combined with
+// them), the companion (".ffx", else ".fffx"; neither is no error) into the
+// filter curves for Edit_Mode 2 and 3, the outputs recombined; for
+// Edit_Mode 3 every set limited to its analysed level and scaled by 0.2.
+// False when the file does not exist (nothing changes).
 // Write: ".fff" added to a name without extension, the companion by
 // Edit_Mode, both as a pair; false (nothing changed) on failure.
-bool ReadOfflineFftSetup(const std::string& path);
+bool ReadOfflineFftSetup(const std::string& path, void (*analyse)(void*) = nullptr, void* context = nullptr);
 bool WriteOfflineFftSetup(const std::string& chosen);
 
 // Loads a filter preset through the Load command: false and the message

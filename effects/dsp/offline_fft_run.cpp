@@ -139,9 +139,10 @@ void Step(SpectralRunState& r, float* block, bool right) {
 
 // ---- the offline feed and write ----------------------------------------------------
 
-// Reads the next hop frames into the input rings; frames at or past the end
-// of the material feed zeros. False when a stream could not be read.
-bool FeedOffline(SpectralRunState& r, const SpectralRunRequest& q, int64_t firstFrame) {
+// Offline: reads the next hop frames into the input rings; frames at or
+// past the end of the material feed zeros. False when a stream could not be
+// read.
+bool FeedOfflineFrames(SpectralRunState& r, const SpectralRunRequest& q, int64_t firstFrame) {
   const bool two = !Mono(q);
   int64_t left = r.hop;
   while (left > 0) {
@@ -176,10 +177,10 @@ bool FeedOffline(SpectralRunState& r, const SpectralRunRequest& q, int64_t first
   return true;
 }
 
-// Hands outputCount frames to the material; pre-roll frames are skipped and
-// nothing is written at or past the end of the range. False when a stream
-// could not be written.
-bool WriteOffline(SpectralRunState& r, const SpectralRunRequest& q, int64_t firstFrame) {
+// Offline: hands outputCount frames to the material; pre-roll frames are
+// skipped and nothing is written at or past the end of the range. False
+// when a stream could not be written.
+bool WriteOfflineFrames(SpectralRunState& r, const SpectralRunRequest& q, int64_t firstFrame) {
   const bool two = !Mono(q);
   const float scale = r.floatMaterial ? kUnit / 32768.0f : kUnit;
   int32_t pending = 0;
@@ -233,7 +234,9 @@ bool ReadFrames(SpectralStream* s, int64_t index, int32_t count, float* out) {
   return s != nullptr && s->Read(index, count, out);
 }
 
-bool FeedTest(SpectralRunState& r, const SpectralRunRequest& q) {
+// The test: hop frames of the range, looping at its end, as the test's
+// input choice takes them (both channels, their mix or one of them).
+bool FeedTestFrames(SpectralRunState& r, const SpectralRunRequest& q) {
   SpectralTestState& t = OfflineTestState();
   const bool stereo = !Mono(q);
   if (!stereo) t.inputChoice = 2;
@@ -289,7 +292,8 @@ bool FeedTest(SpectralRunState& r, const SpectralRunRequest& q) {
   return true;
 }
 
-void WriteTest(SpectralRunState& r, const SpectralRunRequest& q) {
+// The test: hop frames into the test output ring, saturated to 16 bits.
+void WriteTestFrames(SpectralRunState& r, const SpectralRunRequest& q) {
   SpectralTestState& t = OfflineTestState();
   const bool two = TwoChannels(q);
   for (int32_t i = 0; i < r.hop; ++i) {
@@ -313,6 +317,30 @@ int32_t TestMargin(int32_t precision, int32_t n) {
 }
 
 // ---- the block loop -------------------------------------------------------------------
+
+// The next block's input: the material's next hop frames, or the test's.
+bool FeedRunInput(SpectralRunState& r, const SpectralRunRequest& q, int64_t firstFrame) {
+  return OfflineTestState().testFlag ? FeedTestFrames(r, q) : FeedOfflineFrames(r, q, firstFrame);
+}
+
+// The frames the block completed: into the material, or the test ring.
+bool WriteRunOutput(SpectralRunState& r, const SpectralRunRequest& q, int64_t firstFrame) {
+  if (!OfflineTestState().testFlag) return WriteOfflineFrames(r, q, firstFrame);
+  WriteTestFrames(r, q);
+  return true;
+}
+
+// Every geometry field, position and counter of the run to 0, and its
+// buffers released with the size they were made for: an offline run
+// allocates them anew.
+void ResetRunGeometry(SpectralRunState& r) {
+  FreeRunBuffersOf(r);
+  r.fftSize = r.precision = r.windowLength = r.half = r.hop = r.capacity = r.outputCount = 0;
+  r.overlap = 0.0f;
+  r.blocksEstimate = r.analysisTime = r.synthesisTime = 0;
+  r.preRoll = r.endPosition = r.framesWritten = r.writePosition = r.blockCounter = 0;
+  r.normCount = r.inWrite = r.outRead = 0;
+}
 
 bool StartStream(SpectralRunState& r, const SpectralRunRequest& q, int32_t n) {
   const int32_t precision = OfflineSettings().Filter_Precision;
@@ -341,45 +369,90 @@ bool StartStream(SpectralRunState& r, const SpectralRunRequest& q, int32_t n) {
   return true;
 }
 
-int32_t RunOffline(SpectralRunState& r, const SpectralRunRequest& q) {
+// The blocks of one call: offline the whole range with its pre-roll under
+// the progress display; in the test as many blocks as one playback buffer
+// needs, the stream carried over from the call before. 1 done, 0 failure
+// (reported offline; the caller puts the range back).
+int32_t RunSpectralBlocks(SpectralRunState& r, const SpectralRunRequest& q) {
+  SpectralTestState& t = OfflineTestState();
+  const bool test = t.testFlag != 0;
   const int32_t n = OfflineSettings().Resolution;
-  // Every offline run works on freshly allocated, zeroed buffers.
-  FreeRunBuffersOf(r);
-  r.blockCounter = 0;
-  r.framesRead = 0;
-  int32_t l = 0, hop = 0;
-  float v = 0.0f;
-  (void)SpectralRunGeometry(OfflineSettings().Filter_Precision, n, &l, &hop, &v);
-  ProgressBegin(kFilteringTextId,
-                std::max<int64_t>(0, static_cast<int64_t>(std::floor(static_cast<double>(q.count) * v / l)) - 1),
-                q.progressA, q.progressB);
-  if (!StartStream(r, q, n)) {
-    ProgressEnd();
-    Report(kRunMemoryText);
-    return 0;
+  int64_t first = 0;
+  double limit = 0.0;
+  if (!test) {
+    ResetRunGeometry(r);
+    r.framesRead = 0;
+    int32_t l = 0, hop = 0;
+    float v = 0.0f;
+    (void)SpectralRunGeometry(OfflineSettings().Filter_Precision, n, &l, &hop, &v);
+    ProgressBegin(kFilteringTextId,
+                  std::max<int64_t>(0, static_cast<int64_t>(std::floor(static_cast<double>(q.count) * v / l)) - 1),
+                  q.progressA, q.progressB);
+    if (!StartStream(r, q, n)) {
+      ProgressEnd();
+      Report(kRunMemoryText);
+      return 0;
+    }
+    r.preRoll = std::min<int64_t>(q.start, 4LL * r.windowLength);
+    first = q.start - r.preRoll;
+    r.endPosition = q.count + r.preRoll;
+    r.writePosition = first;
+  } else {
+    if (OfflineSettings().Filter_Precision != t.testPrecision) r.engineState = 1;
+    t.testPrecision = OfflineSettings().Filter_Precision;
+    if (q.count <= 0) return 0;
+    if (r.engineState != 0 || r.allocatedSize != n) {
+      if (!StartStream(r, q, n)) return 0;
+      r.framesRead = 0;
+      t.ringWrite = t.ringRead = 0;
+      t.backlog = 0;
+      // The read cursors trail the writes by half a ring: the sound lags 2 L.
+      r.outRead = r.capacity / 2;
+      r.endPosition = 100000;
+      r.preRoll = 0;
+      if (r.engineState != 2 && r.engineState != -1) r.engineState = 0;
+      t.blocksPerCall = static_cast<int32_t>(t.valuesPerBuffer / r.hop + TestMargin(r.precision, n));
+    }
+    const bool interleavedNormal = q.layout == 2 && t.inputChoice == 2;
+    limit = interleavedNormal ? t.blocksPerCall * 0.5 - t.backlog : t.blocksPerCall - 1.0 - t.backlog;
   }
-  r.preRoll = std::min<int64_t>(q.start, 4LL * r.windowLength);
-  const int64_t first = q.start - r.preRoll;
-  r.endPosition = q.count + r.preRoll;
-  r.writePosition = first;
-  const bool two = !Mono(q);
-  while (r.analysisTime < r.endPosition + 8LL * r.windowLength && rx::ProcessRunFlag.load() != 0) {
-    ++r.blockCounter;
-    ProgressStep(r.blockCounter);
-    if (!FeedOffline(r, q, first)) {
+  r.blockCounter = 0;
+  const bool two = test ? TwoChannels(q) : !Mono(q);
+  while (rx::ProcessRunFlag.load() != 0 &&
+         (test ? r.blockCounter < limit : r.analysisTime < r.endPosition + 8LL * r.windowLength)) {
+    if (!test) ProgressStep(++r.blockCounter);
+    if (!FeedRunInput(r, q, first)) {
       r.failed = true;
       break;
     }
+    if (test) r.outputCount = r.hop;
     FoldAnalysisFrame(two);
     Step(r, r.blockLeft, false);
     if (two) Step(r, r.blockRight, true);
     OverlapAddSynthesis(two);
-    if (!WriteOffline(r, q, first)) {
+    if (!WriteRunOutput(r, q, first)) {
       r.failed = true;
       break;
     }
+    if (test) {
+      r.analysisTime += r.hop;
+      r.synthesisTime += r.hop;
+      ++r.blockCounter;
+      continue;
+    }
     if (r.framesWritten >= r.endPosition) break;  // the rest would write nothing
     NextTimes(r);
+  }
+  if (test) {
+    if (r.failed) return 0;
+    float* staging = OfflineBuffers().staging;
+    for (int32_t i = 0; i < t.valuesPerBuffer; ++i) {
+      const float v = r.testRing[Wrap(t.ringRead++, kTestRingValues)];
+      if (staging != nullptr && i < kTestRingValues) staging[i] = v;
+    }
+    const int64_t d = std::llabs(t.ringWrite - t.ringRead);
+    t.backlog = d <= r.hop ? 0 : std::max<int32_t>(0, static_cast<int32_t>(d / r.hop) - 1);
+    return 1;
   }
   ProgressEnd();
   r.engineState = 1;
@@ -387,50 +460,6 @@ int32_t RunOffline(SpectralRunState& r, const SpectralRunRequest& q) {
     Report(kRunReadFailedText);
     return 0;
   }
-  return 1;
-}
-
-int32_t RunTest(SpectralRunState& r, const SpectralRunRequest& q) {
-  SpectralTestState& t = OfflineTestState();
-  const int32_t n = OfflineSettings().Resolution;
-  if (OfflineSettings().Filter_Precision != t.testPrecision) r.engineState = 1;
-  t.testPrecision = OfflineSettings().Filter_Precision;
-  if (q.count <= 0) return 0;
-  if (r.engineState != 0 || r.allocatedSize != n) {
-    if (!StartStream(r, q, n)) return 0;
-    r.framesRead = 0;
-    t.ringWrite = t.ringRead = 0;
-    t.backlog = 0;
-    // The read cursors trail the writes by half a ring: the sound lags 2 L.
-    r.outRead = r.capacity / 2;
-    r.endPosition = 100000;
-    r.preRoll = 0;
-    if (r.engineState != 2 && r.engineState != -1) r.engineState = 0;
-    t.blocksPerCall = static_cast<int32_t>(t.valuesPerBuffer / r.hop + TestMargin(r.precision, n));
-  }
-  const bool two = TwoChannels(q);
-  const bool interleavedNormal = q.layout == 2 && t.inputChoice == 2;
-  const double limit = interleavedNormal ? t.blocksPerCall * 0.5 - t.backlog : t.blocksPerCall - 1.0 - t.backlog;
-  r.blockCounter = 0;
-  while (r.blockCounter < limit && rx::ProcessRunFlag.load() != 0) {
-    if (!FeedTest(r, q)) return 0;
-    r.outputCount = r.hop;
-    FoldAnalysisFrame(two);
-    Step(r, r.blockLeft, false);
-    if (two) Step(r, r.blockRight, true);
-    OverlapAddSynthesis(two);
-    WriteTest(r, q);
-    r.analysisTime += r.hop;
-    r.synthesisTime += r.hop;
-    ++r.blockCounter;
-  }
-  float* staging = OfflineBuffers().staging;
-  for (int32_t i = 0; i < t.valuesPerBuffer; ++i) {
-    const float v = r.testRing[Wrap(t.ringRead++, kTestRingValues)];
-    if (staging != nullptr && i < kTestRingValues) staging[i] = v;
-  }
-  const int64_t d = std::llabs(t.ringWrite - t.ringRead);
-  t.backlog = d <= r.hop ? 0 : std::max<int32_t>(0, static_cast<int32_t>(d / r.hop) - 1);
   return 1;
 }
 
@@ -621,13 +650,8 @@ int32_t OfflineFFTRun(const SpectralRunRequest& q) {
   r.floatMaterial = q.streamA->IsFloat();
   r.failed = false;
   r.busy = 1;
-  int32_t result;
-  if (OfflineTestState().testFlag) {
-    result = RunTest(r, q);
-  } else {
-    OfflineBuffers().morphBlock = 1.0f;
-    result = RunOffline(r, q);
-  }
+  if (!OfflineTestState().testFlag) OfflineBuffers().morphBlock = 1.0f;
+  const int32_t result = RunSpectralBlocks(r, q);
   r.busy = 0;
   return result;
 }

@@ -327,6 +327,35 @@ TEST_F(OfflineDenoise_, TheEstimateOfSilenceIsZeroAndOfFloatsOnTheSixteenBitScal
   EXPECT_EQ(EstimateNoiseSpectrum(&broken, 20000, 1, 0, none.data()), kNoiseUnreadable);
 }
 
+// Isolated open bins among closed ones (musical noise) close where their
+// clean level lies below the threshold of the view's size; a view of 2048
+// points never closes them, and a loud bin stays open.
+TEST_F(OfflineDenoise_, IsolatedOpenBinsCloseByTheViewsThreshold) {
+  constexpr int32_t n = 4096, half = n / 2;
+  struct Case {
+    int32_t view;
+    float clean;
+    int open;  // 1 a single bin, 2 a pair
+    float after;
+  } cases[] = {
+      {2048, 1.0f, 1, 1.0f},      {4096, 1.0f, 1, 0.00001f}, {4096, 1.0f, 2, 0.00001f},
+      {8192, 1.0f, 1, 0.00001f}, {8192, 1000.0f, 1, 1.0f},  {8192, 1000.0f, 2, 1.0f},
+  };
+  OfflineDenoiseDynamics().smooth = 1;
+  for (const Case& c : cases) {
+    std::vector<float> gain(half + 1, 0.00001f), scratch(half + 1), clean(half + 1, c.clean);
+    for (int k = 0; k < c.open; ++k) gain[200 + k] = 1.0f;
+    OfflineSettings().Resolution = c.view;
+    DenoiseFrameArrays w;
+    w.gain = gain.data();
+    w.scratch = scratch.data();
+    w.clean = clean.data();
+    CleanGainIsolatedBins(n, w);
+    for (int k = 0; k < c.open; ++k) EXPECT_FLOAT_EQ(gain[200 + k], c.after) << c.view << " " << c.clean << " " << k;
+    EXPECT_FLOAT_EQ(gain[199], 0.00001f);
+  }
+}
+
 TEST_F(OfflineDenoise_, NoiseAnalysisFramings) {
   struct Case {
     int32_t precision, n, l, hop;

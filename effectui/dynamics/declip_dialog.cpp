@@ -119,7 +119,8 @@ CDeclip::CDeclip(ProjektInfo* project, int context)
 BOOL CDeclip::OnInitDialog() {
   rx::CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
-  SetWindowText(rx::EffectDialogCaption("Declipping", kDestructiveContext, 0, nullptr).c_str());
+  SetWindowText("Declipping");
+  rx::SetEffectDialogCaption(GetSafeHwnd(), kDestructiveContext, 0, nullptr);
   rx::ProcessRunFlag.store(1);
   g_previewValid = false;
   presets_.Show(false);

@@ -119,7 +119,8 @@ BOOL CDistortion::OnInitDialog() {
   df::SetupFader(d, kThresholdFader, 100);
   CheckDlgButton(d, kBypass, BST_UNCHECKED);
   for (int id : {int(kCreateCopy), int(kCrossfade), int(kDestructOptions)}) df::Show(d, id, false);
-  SetWindowText(rx::EffectDialogCaption("Distortion", kind_, trackIndex_, nullptr).c_str());
+  SetWindowText("Distortion");
+  rx::SetEffectDialogCaption(GetSafeHwnd(), kind_, trackIndex_, nullptr);
   presets_.Show((s_.flags & kLiveFlag) != 0);
   df::ShowPresetList(d, kPresetList, kDelete, presets_);
   initialised_ = true;

@@ -178,8 +178,8 @@ BOOL CCOMPR::OnInitDialog() {
   df::Show(d, kDestructOptions, false);
   // What the show sequence does: the caption, the preset list, the
   // controls of a live dialog.
-  SetWindowText(rx::EffectDialogCaption("Compressor / Expander / Noise Gate / Limiter", kind_, trackIndex_, nullptr)
-                    .c_str());
+  SetWindowText("Compressor / Expander / Noise Gate / Limiter");
+  rx::SetEffectDialogCaption(d, kind_, trackIndex_, nullptr);
   presets_.Show((s_.flags & kLiveFlag) != 0);
   df::ShowPresetList(d, kPresetList, kDelete, presets_);
   df::Enable(d, kCreateCopy, false);

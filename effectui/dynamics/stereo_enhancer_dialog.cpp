@@ -206,7 +206,8 @@ BOOL CDSP10::OnInitDialog() {
   }
   rx::CBeautyDialog::OnInitDialog();
   HWND d = GetSafeHwnd();
-  SetWindowText(rx::EffectDialogCaption(kCaption, contextKind_, contextIndex_, nullptr).c_str());
+  SetWindowText(kCaption);
+  rx::SetEffectDialogCaption(GetSafeHwnd(), contextKind_, contextIndex_, nullptr);
   Snapshot() = TakeEnhancerSnapshot(Bridge());
   busy_ = 1;
   SetParam(ids::kKeepLevel, 0.0f);

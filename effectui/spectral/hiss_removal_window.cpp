@@ -18,6 +18,7 @@
 #include "engine/core/failure.h"
 #include "engine/edit/fx_options.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/playback/playback_globals.h"
 #include "engine/storage/progress.h"
 #include "effects/framework/fill_context.h"
 #include "guikit/controls/inverted_scroll.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/view/dialog_items.h"
 
 namespace {
 
@@ -120,6 +122,7 @@ rx::ui::dlg::DialogTemplate DehisserTemplate() {
       H("Static", 0, "Absorption:", 352, 68, 60, 8, 0),
       I("Button", IDOK, "&OK", 330, 278, 60, 14, push | BS_DEFPUSHBUTTON),
       I("Button", IDCANCEL, "&Cancel", 398, 278, 60, 14, push),
+      I("Button", OfflineSpectralDialog::kHelp, "&Help", 262, 242, 60, 14, push),
   };
   return t;
 }
@@ -170,11 +173,7 @@ void CDSP9_GL::Reanalyse() {
 
 BOOL CDSP9_GL::OnInitDialog() {
   const BOOL r = rx::CBeautyDialog::OnInitDialog();
-  {
-    char caption[256] = {};
-    GetWindowText(caption, sizeof caption);
-    SetWindowText(rx::EffectDialogCaption(caption, captionContext_, -1, nullptr).c_str());
-  }
+  rx::SetEffectDialogCaption(GetSafeHwnd(), captionContext_, -1, nullptr);
   {
     // At least 270 pixels high whatever the template gives: the top stays.
     RECT w{};
@@ -249,11 +248,11 @@ BOOL CDSP9_GL::OnInitDialog() {
     static constexpr int kBars[6] = {kXScroll, kYZoom, kYFilterZoom, kAbsorptionBar, kMixBar, kLevelBar};
     if (GetDlgItem(kBars[k]) != nullptr) bars_[k].SubclassDlgItem(kBars[k], this);
   }
-  if (CWnd* c = GetDlgItem(kCrossfade)) c->ShowWindow(SW_HIDE);
+  rx::ShowDlgItem(GetSafeHwnd(), kCrossfade, FALSE);
   ShowDestructOptionsButton(GetSafeHwnd(), captionContext_ == 1);
   // An arrangement whose objects work on copies keeps its own copy.
   if (project_ != nullptr && project_->pi_Kind == rx::kProjektVirtual && (project_->pi_Flags & 0x4000000u) != 0)
-    if (CWnd* copy = GetDlgItem(kMakeCopy)) copy->ShowWindow(SW_HIDE);
+    rx::ShowDlgItem(GetSafeHwnd(), kMakeCopy, FALSE);
   Reanalyse();
   FillDehPresetList();
   (void)filterList_.Attach(this, kFilterList);
@@ -451,6 +450,19 @@ bool CDSP9_GL::LoadPresetEntry(const std::string& name) {
   return true;
 }
 
+void CDSP9_GL::OnPreview() {
+  SpectralTestState& t = OfflineTestState();
+  t.inputChoice = 2;
+  t.testChannel = 0;
+  t.singleChannel = 0;
+  Preview();
+}
+
+void CDSP9_GL::OnPlayStop() {
+  // The channel the side buttons chose stays; both channels are processed.
+  ToggleTest(2, OfflineTestState().testChannel, -1);
+}
+
 bool CDSP9_GL::OnCommandId(int id) {
   OfflineSpectralSettings& s = OfflineSettings();
   auto view = [&](int16_t& field, int16_t v) {
@@ -542,7 +554,13 @@ bool CDSP9_GL::OnCommandId(int id) {
     case kSave: OnSaveDehPreset(); return true;
     case kLoad: OnLoadDehPreset(); return true;
     case kDelete: OnDeleteDehPreset(); return true;
+    case kPreview: OnPreview(); return true;
+    case kPlayStop: OnPlayStop(); return true;
     case IDOK: {
+      // The test reads the curves: it stops first, and a play that goes on
+      // keeps the dialog open.
+      if (rx::Playback().playing.load() != 0) OnPlayStop();
+      if (rx::Playback().playing.load() != 0) return true;
       CWnd* copy = GetDlgItem(kMakeCopy);
       const bool copyChecked = copy != nullptr && copy->SendMessage(BM_GETCHECK) == BST_CHECKED;
       CWnd* fade = GetDlgItem(kCrossfade);
@@ -556,7 +574,7 @@ bool CDSP9_GL::OnCommandId(int id) {
       return true;
     }
     case IDCANCEL:
-      if (testPlaying()) (void)StopTest();
+      for (int tries = 0; tries < 2 && rx::Playback().playing.load() != 0; ++tries) OnPlayStop();
       if (testPlaying()) return true;
       SaveDehisserSpectralBlock(OfflineBuffers(), s);
       CloseCancel();

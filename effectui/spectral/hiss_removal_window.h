@@ -91,6 +91,12 @@ class CDSP9_GL : public OfflineSpectralDialog {
   void OnSaveDehPreset();
   void OnLoadDehPreset();
   void OnDeleteDehPreset();
+  // The rendered preview: both channels, played again while absorption,
+  // mix and size are those it was rendered with.
+  void OnPreview();
+  // The real-time test of both channels as the project has them, or the
+  // stop of the test or preview that plays.
+  void OnPlayStop();
   // The real-time test (left, mono, right) and the graph's zoom.
   void OnTestLeft() { ToggleTest(0, 0, 1); }
   void OnTestMono() { ToggleTest(1, 1, 1); }

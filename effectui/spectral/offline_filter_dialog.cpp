@@ -13,6 +13,7 @@
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
 
 namespace {
 
@@ -30,7 +31,11 @@ rx::ui::dlg::DialogTemplate FilterTemplate() {
   auto I = OfflineDialogItem;
   t.items = {
       // The plot; its labels take the margins around it.
-      I("Static", OfflineSpectralDialog::kGraphArea, "", 26, 16, 390, 182, 0),
+      I("Static", OfflineSpectralDialog::kGraphArea, "", 26, 16, 376, 182, 0),
+      // Level zoom and filter zoom beside the plot, the frequency scroll under it.
+      I(kTrackbarClass, CDSP6_GL::kLevelZoomFader, "", 418, 16, 10, 182, TBS_VERT | WS_TABSTOP),
+      I(kTrackbarClass, CDSP6_GL::kFilterZoomFader, "", 429, 16, 10, 182, TBS_VERT | WS_TABSTOP),
+      I(kTrackbarClass, CDSP6_GL::kScrollFader, "", 26, 199, 376, 10, WS_TABSTOP),
       I("Static", 1007, "Filter Mode", 442, 0, 70, 8, 0),
       I("Button", CDSP6_GL::kStatic, "Static", 442, 10, 70, 10, radio | WS_GROUP),
       I("Button", CDSP6_GL::kDynamicStart, "Dynamic Start", 442, 22, 70, 10, radio),
@@ -77,6 +82,7 @@ rx::ui::dlg::DialogTemplate FilterTemplate() {
       I("Button", CDSP6_GL::kSettings, "S&ettings ...", 202, 230, 64, 14, push),
       I("Button", OfflineSpectralDialog::kDestructOptions, "Op&tions...", 270, 230, 60, 14, push),
       I("Button", OfflineSpectralDialog::kMakeCopy, "Create Cop&y", 6, 272, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP),
+      I("Button", OfflineSpectralDialog::kHelp, "&Help", 312, 306, 60, 14, push),
       I("Button", IDOK, "&OK", 380, 306, 60, 14, push | BS_DEFPUSHBUTTON),
       I("Button", IDCANCEL, "&Cancel", 448, 306, 60, 14, push),
   };
@@ -95,26 +101,13 @@ INT_PTR CDSP6_GL::DoModal() { return rx::CBeautyDialog::DoModal(); }
 
 void CDSP6_GL::OnSettings() {
   if (pane_ != nullptr) return;
-  pane_ = std::make_unique<CFFTFILTERSUBCLASS_GL>(
-      this, [this](bool reanalyse) { OnPaneChanged(reanalyse); }, [this] { OnSettingsPaneClosed(); });
+  pane_ = std::make_unique<CFFTFILTERSUBCLASS_GL>(this);
   if (!pane_->CreateModeless()) {
     pane_.reset();
     return;
   }
   for (int id : {IDOK, static_cast<int>(kSettings)})
     if (CWnd* w = GetDlgItem(id)) w->EnableWindow(FALSE);
-}
-
-void CDSP6_GL::OnPaneChanged(bool reanalyse) {
-  if (!SpectralSettingsChanged()) return;
-  if (reanalyse && AllocOfflineSpectralBuffers()) {
-    AnalyseAllSets(OfflineSettings().Anal_Frames);
-    OfflineRecombineCurves();
-    OfflineBuffers().viewResolution = OfflineSettings().Resolution;
-  }
-  MarkChanged();
-  SyncControls();  // a set-up the pane loaded also sets the dialog's own choices
-  RepaintGraph();
 }
 
 void CDSP6_GL::OnSettingsPaneClosed() {
@@ -131,10 +124,12 @@ BOOL CDSP6_GL::OnInitDialog() {
   OfflineRunState().engineState = 2;
   OfflineTestState().testFlag = 0;
   changedSincePreview_ = true;
-  if (CWnd* fader = GetDlgItem(kVolumeFader)) {
-    fader->SendMessage(TBM_SETRANGEMIN, FALSE, 0);
-    fader->SendMessage(TBM_SETRANGEMAX, FALSE, 60);
-  }
+  for (const auto& [id, top] : {std::pair<int, int>{kFilterZoomFader, 1000}, {kLevelZoomFader, 1000},
+                                 {kVolumeFader, 60}, {kScrollFader, 1000}})
+    if (CWnd* fader = GetDlgItem(id)) {
+      fader->SendMessage(TBM_SETRANGEMIN, FALSE, 0);
+      fader->SendMessage(TBM_SETRANGEMAX, FALSE, top);
+    }
   if (AllocOfflineSpectralBuffers()) {
     AnalyseAllSets(OfflineSettings().Anal_Frames);
     OfflineSettings().Mode = 1;
@@ -148,10 +143,21 @@ BOOL CDSP6_GL::OnInitDialog() {
   return r;
 }
 
-void CDSP6_GL::ShowVolume() {
+void CDSP6_GL::ShowOfflineVolume() {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f dB", OfflineSettings().Vol);
   SetText(kVolumeText, text);
+}
+
+void CDSP6_GL::SyncOfflineFaders() {
+  const OfflineSpectralSettings& s = OfflineSettings();
+  auto at = [this](int id, double v) {
+    if (CWnd* fader = GetDlgItem(id)) fader->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(std::trunc(v)));
+  };
+  at(kFilterZoomFader, 1000.0 - s.Zoomy_Filter);
+  at(kLevelZoomFader, 1000.0 - s.Zoomy);
+  at(kScrollFader, s.Scrollx);
+  at(kVolumeFader, s.Vol + 40.0);
 }
 
 void CDSP6_GL::SyncControls() {
@@ -170,12 +176,20 @@ void CDSP6_GL::SyncControls() {
   Check(kDbLog, s.dB_lin_vs_log == 2);
   Check(kHz, s.Notes_vs_kHz == 1);
   Check(kNotes, s.Notes_vs_kHz == 2);
-  // Note names only on a logarithmic axis.
+  // Note names only on a logarithmic axis, and there when chosen last.
+  if (s.Freq_lin_vs_log == 1) {
+    Check(kNotes, false);
+    Check(kHz, true);
+    OfflineSettings().Notes_vs_kHz = 1;
+  } else if (s.Freq_lin_vs_log == 2 && notesWanted_) {
+    Check(kNotes, true);
+    Check(kHz, false);
+    OfflineSettings().Notes_vs_kHz = 2;
+  }
   EnableNotesAxisOption(GetSafeHwnd(), s.Freq_lin_vs_log == 2);
-  if (CWnd* fader = GetDlgItem(kVolumeFader))
-    fader->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(std::trunc(s.Vol + 40.0f)));
+  SyncOfflineFaders();
   if (CWnd* all = GetDlgItem(kAnalyseAll)) all->EnableWindow(s.Mode == 1 && !wholeRangeAnalysed_);
-  ShowVolume();
+  ShowOfflineVolume();
 }
 
 bool CDSP6_GL::LoadPresetEntry(const std::string& name) {
@@ -229,8 +243,8 @@ bool CDSP6_GL::OnCommandId(int id) {
     case kZoomOut: OfflineZoomOut(&OfflineZoom()); OnZoom(); return true;
     case kZoomAll: OfflineZoomToggle(&OfflineZoom(), 0.0f); OnZoom(); return true;
     case kZoomMax: OfflineZoomToggle(&OfflineZoom(), 10.0f); OnZoom(); return true;
-    case kScrollDown: OfflineScrollBy(-0.1f); RepaintGraph(); return true;
-    case kScrollUp: OfflineScrollBy(0.1f); RepaintGraph(); return true;
+    case kScrollDown: OfflineScrollBy(-0.1f); SyncOfflineFaders(); RepaintGraph(); return true;
+    case kScrollUp: OfflineScrollBy(0.1f); SyncOfflineFaders(); RepaintGraph(); return true;
     case kAnalyseAll: {
       OfflineBuffers().spectrumMax = 0.0f;
       OfflineBuffers().lengthMessageArmed = 1;
@@ -318,21 +332,36 @@ bool CDSP6_GL::OnCommandId(int id) {
   }
 }
 
-LRESULT CDSP6_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_HSCROLL) {
-    CWnd* fader = GetDlgItem(kVolumeFader);
-    if (fader != nullptr && reinterpret_cast<HWND>(lParam) == fader->GetSafeHwnd()) {
-      const float vol = static_cast<float>(fader->SendMessage(TBM_GETPOS)) - 40.0f;
-      if (vol != OfflineSettings().Vol) {
-        OfflineSettings().Vol = vol;
-        OfflineApplyFilterVolume();
-        MarkChanged();
-        RepaintGraph();
-      }
-      ShowVolume();
-      return 0;
+bool CDSP6_GL::OnFader(HWND from) {
+  OfflineSpectralSettings& s = OfflineSettings();
+  auto pos = [from] { return static_cast<float>(::SendMessage(from, TBM_GETPOS, 0, 0)); };
+  auto is = [this, from](int id) {
+    CWnd* w = GetDlgItem(id);
+    return w != nullptr && w->GetSafeHwnd() == from;
+  };
+  if (is(kVolumeFader)) {
+    const float vol = pos() - 40.0f;
+    if (vol != s.Vol) {
+      s.Vol = vol;
+      OfflineApplyFilterVolume();
+      MarkChanged();
     }
+    ShowOfflineVolume();
+  } else if (is(kLevelZoomFader)) {
+    s.Zoomy = static_cast<int16_t>(1000.0f - pos());
+  } else if (is(kFilterZoomFader)) {
+    s.Zoomy_Filter = 1000.0f - pos();
+  } else if (is(kScrollFader)) {
+    s.Scrollx = pos();
+  } else {
+    return false;
   }
+  if (OfflineBuffers().allocated == 1 && SpectralSettingsChanged()) RepaintGraph();
+  return true;
+}
+
+LRESULT CDSP6_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && lParam != 0 && OnFader(reinterpret_cast<HWND>(lParam))) return 0;
   return OfflineSpectralDialog::WindowProc(msg, wParam, lParam);
 }
 

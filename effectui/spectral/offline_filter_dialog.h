@@ -21,7 +21,7 @@ class CDSP6_GL : public OfflineSpectralDialog {
     kZoomIn = 333, kZoomOut = 334, kZoomAll = 349, kZoomMax = 348,
     kScrollDown = 1141, kScrollUp = 1142,
     kAnalyseAll = 362, kAnalyseToFilter = 353, kReset = 352, kInvert = 374, kLimit = 373, kMatch = 375,
-    kVolumeFader = 1018,
+    kFilterZoomFader = 1016, kLevelZoomFader = 1017, kVolumeFader = 1018, kScrollFader = 1019,
     kSave = 1021, kLoad = 1022, kDelete = 115,
     kSettings = 1009,
     kPaneGone = 0x7F01,  // internal: the pane closed
@@ -42,15 +42,21 @@ class CDSP6_GL : public OfflineSpectralDialog {
   bool LoadPresetEntry(const std::string& name) override;
 
  private:
-  void ShowVolume();
+  // The volume as "-7.6 dB" under its fader.
+  void ShowOfflineVolume();
+  // The four faders at the settings they show (those the template has).
+  void SyncOfflineFaders();
+  // A fader moved: its setting, the curves' volume, the graph.
+  bool OnFader(HWND fader);
   void OnZoom();
   // Command 1009: the settings pane beside the dialog.
   void OnSettings();
-  void OnPaneChanged(bool reanalyse);
   // The pane is gone: OK and Settings answer again.
   void OnSettingsPaneClosed();
   // The preset list of the dialog, refilled after Save, Load and Delete.
   void FillOfflineFftPresetList() { FillPresetList(); }
+  // The pane reanalyses, redraws and shows a set-up it read here.
+  friend class CFFTFILTERSUBCLASS_GL;
   std::unique_ptr<CFFTFILTERSUBCLASS_GL> pane_;
   bool notesWanted_ = false;
   bool wholeRangeAnalysed_ = false;

@@ -6,8 +6,11 @@
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_curve_ops.h"
 #include "effects/dsp/offline_fft_files.h"
+#include "effects/dsp/offline_fft_entries.h"
+#include "effectui/spectral/offline_filter_dialog.h"
 #include "effectui/spectral/transform_window_base.h"
 #include "engine/core/failure.h"
+#include "engine/import/sampledata.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 
@@ -80,10 +83,8 @@ int16_t Keep(int32_t v) { return static_cast<int16_t>(v); }
 
 }  // namespace
 
-CFFTFILTERSUBCLASS_GL::CFFTFILTERSUBCLASS_GL(CWnd* parent, std::function<void(bool)> changed,
-                                             std::function<void()> closed)
-    : rx::CBeautyDialog(kTemplateId, parent, 0x1C000), parent_(parent), changed_(std::move(changed)),
-      closed_(std::move(closed)) {}
+CFFTFILTERSUBCLASS_GL::CFFTFILTERSUBCLASS_GL(CDSP6_GL* parent)
+    : rx::CBeautyDialog(kTemplateId, parent, 0x1C000), parent_(parent) {}
 
 CFFTFILTERSUBCLASS_GL::~CFFTFILTERSUBCLASS_GL() {
   if (GetSafeHwnd()) DestroyWindow();
@@ -112,6 +113,12 @@ BOOL CFFTFILTERSUBCLASS_GL::OnInitDialog() {
     for (int n = 256; n <= 32768; n *= 2)
       res->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(n).c_str()));
   Show();
+  // Mono material has one channel to analyse: the other choices go.
+  rx::ProjektInfo* p = parent_ != nullptr ? parent_->project_ : nullptr;
+  const rx::SampleInfo* first = p != nullptr ? rx::GetProjektSample(p, 0) : nullptr;
+  if (first != nullptr && first->si_Channels == 1 && p->pi_Mode == 1)
+    for (int id : {kLeft, kRight, kBoth})
+      if (CWnd* w = GetDlgItem(id); w != nullptr && w->SendMessage(BM_GETCHECK) != BST_CHECKED) w->EnableWindow(FALSE);
   return r;
 }
 
@@ -165,17 +172,62 @@ bool ChooseSetupFile(bool save, std::string* path) {
 }
 }  // namespace
 
+void CFFTFILTERSUBCLASS_GL::RedrawGraph() {
+  if (OfflineBuffers().allocated != 1 || parent_ == nullptr) return;
+  parent_->RepaintGraph();
+}
+
+void CFFTFILTERSUBCLASS_GL::RedrawIfChanged() {
+  if (OfflineBuffers().allocated == 1 && SpectralSettingsChanged()) RedrawGraph();
+}
+
+void CFFTFILTERSUBCLASS_GL::ReanalyseIfChanged() {
+  if (SpectralSettingsChanged()) ReanalyseAll();
+}
+
+void CFFTFILTERSUBCLASS_GL::ReanalyseAll() {
+  if (parent_ == nullptr) return;
+  OfflineSpectralSettings& s = OfflineSettings();
+  // A new size needs the buffers laid out for it; the curves come along.
+  if (!AllocOfflineSpectralBuffers()) return;
+  parent_->AnalyseAllSets(s.Anal_Frames);
+  parent_->wholeRangeAnalysed_ = false;
+  if (s.Mode == 1)
+    if (CWnd* all = parent_->GetDlgItem(CDSP6_GL::kAnalyseAll); all != nullptr && all->SendMessage(BM_GETCHECK) != BST_CHECKED)
+      all->EnableWindow(TRUE);
+  OfflineRecombineCurves();
+  OfflineBuffers().viewResolution = s.Resolution;
+  parent_->MarkChanged();
+  RedrawGraph();
+}
+
+void CFFTFILTERSUBCLASS_GL::SyncParentControls() {
+  if (parent_ == nullptr) return;
+  for (int id : {CDSP6_GL::kLines, CDSP6_GL::kStatic, CDSP6_GL::kDynamicStart, CDSP6_GL::kDynamicEnd, CDSP6_GL::kBars,
+                 CDSP6_GL::kFreqLin, CDSP6_GL::kFreqLog, CDSP6_GL::kDbLin, CDSP6_GL::kDbLog, CDSP6_GL::kHz,
+                 CDSP6_GL::kNotes, CDSP6_GL::kEditAnalyse, CDSP6_GL::kEditFilter, CDSP6_GL::kEditMatch})
+    parent_->Check(id, false);
+  // The faders, the radios of the settings and the note-label rule.
+  parent_->SyncControls();
+}
+
 void CFFTFILTERSUBCLASS_GL::OnLoadSetup() {
   SetSnapshotResolution(OfflineSettings().Resolution);
   std::string path;
-  if (!ChooseSetupFile(false, &path) || !ReadOfflineFftSetup(path)) return;
+  if (!ChooseSetupFile(false, &path)) return;
+  // The spectra are measured at the size read before the curves meet them.
+  if (!ReadOfflineFftSetup(path, [](void* pane) { static_cast<CFFTFILTERSUBCLASS_GL*>(pane)->ReanalyseAll(); }, this))
+    return;
+  ReanalyseIfChanged();
+  // Unchanged settings still bring new curves: the graph shows them now.
+  RedrawGraph();
   // The whole pane shows the file's choices, the parent follows.
-  for (int id : {kAccuracyNoise, kAccuracyTones, kPrecisionNormal, kPrecisionHigh, kLeft, kRight, kBoth, kGridOff,
-                 kGridOn, kCurves1, kCurves2, kCurves3, kDirect, kCircleDirect, kCircle, kFilterLow, kFilterNormal,
-                 kFilterHigh})
+  for (int id : {+kAccuracyNoise, +kAccuracyTones, +kPrecisionNormal, +kPrecisionHigh, +kLeft, +kRight, +kBoth,
+                 +kGridOff, +kGridOn, +kCurves1, +kCurves2, +kCurves3, +kDirect, +kCircleDirect, +kCircle, 378, 400, 401,
+                 402, 403, 362, +kFilterLow, +kFilterNormal, +kFilterHigh})
     Check(id, false);
   Show();
-  ReanalyseIfChanged();
+  SyncParentControls();
 }
 
 void CFFTFILTERSUBCLASS_GL::OnSaveSetup() {
@@ -188,7 +240,7 @@ void CFFTFILTERSUBCLASS_GL::OnCancel() {
   if (OfflineBuffers().paneOpen == 0) return;
   OfflineBuffers().paneOpen = 0;
   DestroyWindow();
-  if (closed_) closed_();
+  if (parent_ != nullptr) parent_->OnSettingsPaneClosed();
 }
 
 LRESULT CFFTFILTERSUBCLASS_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {

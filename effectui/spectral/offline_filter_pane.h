@@ -4,9 +4,11 @@
 // the level ranges and threshold, grid, curve numbers and the dynamic
 // filter mode. Modeless beside its parent, which stays usable; while it is
 // open the parent's OK and Settings are disabled. User-interface thread.
-#include <functional>
+#include <cstdint>
 
 #include "guikit/controls/cbeauty_dialog.h"
+
+class CDSP6_GL;
 
 class CFFTFILTERSUBCLASS_GL : public rx::CBeautyDialog {
  public:
@@ -24,9 +26,9 @@ class CFFTFILTERSUBCLASS_GL : public rx::CBeautyDialog {
     kLoadSetup = 190, kSaveSetup = 191,  // not shown; the commands still answer
   };
   static constexpr UINT kTemplateId = 222;
-  // changed(reanalyse): a setting changed; reanalyse when the analysis
-  // depends on it. closed(): the pane's window is gone.
-  CFFTFILTERSUBCLASS_GL(CWnd* parent, std::function<void(bool)> changed, std::function<void()> closed);
+  // The parent analyses the material, shows the graph and is told when the
+  // pane's window is gone (CDSP6_GL::OnSettingsPaneClosed).
+  explicit CFFTFILTERSUBCLASS_GL(CDSP6_GL* parent);
   ~CFFTFILTERSUBCLASS_GL() override;
   // Creates the window; false when it could not be made.
   bool CreateModeless();
@@ -40,17 +42,25 @@ class CFFTFILTERSUBCLASS_GL : public rx::CBeautyDialog {
   // The set-up files: the file dialog, then the read (the pane and the
   // parent then show what was read) or the write (message 250 on failure).
   void OnLoadSetup();
-  // The parent analyses again (and redraws) when a setting the analysis
-  // depends on changed since its last drawing; redraws only for the others.
-  void ReanalyseIfChanged() { if (changed_) changed_(true); }
-  void RedrawIfChanged() { if (changed_) changed_(false); }
+  // The graph refresh after a change, each only while the work buffers
+  // exist: the parent's graph drawn again when a setting differs from its
+  // last drawing, or always.
+  void RedrawIfChanged();
+  void RedrawGraph();
+  // The three sets analysed again (the static one over the analysis time,
+  // the dynamic ones over half a second at the range's start and end),
+  // their filtered curves recomputed and the graph redrawn: when a setting
+  // differs from the last drawing, or always.
+  void ReanalyseIfChanged();
+  void ReanalyseAll();
+  // After a set-up was read: the parent's choices, faders and note labels
+  // show the settings read.
+  void SyncParentControls();
   void OnSaveSetup();
   void Show();
   void Check(int id, bool on) const;
   // A typed number limited to its range, written back when it was outside.
   void LimitedEdit(int id, int16_t (*limit)(int32_t), int16_t* field);
-  CWnd* parent_;
-  std::function<void(bool)> changed_;
-  std::function<void()> closed_;
+  CDSP6_GL* parent_;
   bool showing_ = false;
 };

@@ -10,6 +10,8 @@
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"
 #include "engine/import/sampledata.h"
+#include "shell/services/main_window_message.h"
+#include "shell/view/dialog_items.h"
 #include "effectui/spectral/play_original.h"
 #include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"
@@ -144,19 +146,30 @@ void OfflineSpectralDialog::Preview() {
 }
 
 void OfflineSpectralDialog::ToggleTest(int32_t inputChoice, int32_t testChannel, int channelsWanted) {
+  if (project_ == nullptr) return;
+  if (!testPlaying_) BeginOfflineSpectralTest(kind_ == 32 ? 1 : 2, inputChoice, testChannel);
+  StartOfflineTestPlay(playKind_, channelsWanted);
+}
+
+void OfflineSpectralDialog::StartOfflineTestPlay(int playKind, int channelsWanted) {
+  if (project_ == nullptr) return;
   if (testPlaying_) {
     (void)StopTest();
-    return;
+  } else if (rx::Playback().playing.load() != 0) {
+    // A second press while a preview plays stops it; no test starts.
+    (void)rx::StopPlayback(0x1);
+    EndOfflineSpectralTest();
+  } else {
+    const rx::SampleInfo* first = rx::GetProjektSample(project_, 0);
+    const int own = project_->pi_Mode == 2 || (first != nullptr && first->si_Channels == 2) ? 2 : 1;
+    const int channels = channelsWanted > 0 ? channelsWanted : own;
+    rx::PlayProjectDirect(project_, reinterpret_cast<uintptr_t>(GetSafeHwnd()), playKind, channels, 0);
+    testPlaying_ = true;
   }
-  if (project_ == nullptr) return;
-  const int own = project_->pi_Mode == 2 || (rx::GetProjektSample(project_, 0) != nullptr &&
-                                             rx::GetProjektSample(project_, 0)->si_Channels == 2)
-                      ? 2
-                      : 1;
-  const int channels = channelsWanted > 0 ? channelsWanted : own;
-  BeginOfflineSpectralTest(kind_ == 32 ? 1 : 2, inputChoice, testChannel);
-  rx::PlayProjectDirect(project_, reinterpret_cast<uintptr_t>(GetSafeHwnd()), playKind_, channels, 0);
-  testPlaying_ = true;
+  constexpr int kAnalyseAll = 362;
+  if (OfflineSettings().Morph_Mode == 1)
+    if (CWnd* all = GetDlgItem(kAnalyseAll); all != nullptr && all->SendMessage(BM_GETCHECK) != BST_CHECKED)
+      all->EnableWindow(testPlaying_ ? FALSE : TRUE);
 }
 
 bool OfflineSpectralDialog::StopTest() {
@@ -197,6 +210,10 @@ bool OfflineSpectralDialog::OnCommandId(int id) {
       return true;
     case kDestructOptions:
       (void)rx::ShowDestructEffectOptions();
+      return true;
+    case kHelp:
+      // The main window opens the help.
+      (void)rx::SendMainWindowMessage(WM_COMMAND, kHelp, 0);
       return true;
     default:
       return false;
@@ -270,7 +287,7 @@ void EnableNotesAxisOption(HWND dialog, BOOL enable) {
 void ShowDestructOptionsButton(HWND dialog, bool shown) {
   HWND button = dialog != nullptr ? GetDlgItem(dialog, OfflineSpectralDialog::kDestructOptions) : nullptr;
   if (button == nullptr) return;
-  ShowWindow(button, shown ? SW_SHOW : SW_HIDE);
+  rx::ShowDlgItem(dialog, OfflineSpectralDialog::kDestructOptions, shown ? TRUE : FALSE);
   EnableWindow(button, rx::HasDestructEffectOptions() ? TRUE : FALSE);
 }
 

@@ -25,6 +25,7 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
     kVolumeText = 804,
     kMakeCopy = 302,
     kDestructOptions = 4144,
+    kHelp = 57670,
   };
   OfflineSpectralDialog(UINT templateId, rx::ProjektInfo* project, int32_t kind, int32_t playKind);
   ~OfflineSpectralDialog() override;
@@ -55,10 +56,16 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   // Analyses the three display sets as an opening does.
   void AnalyseAllSets(float staticSeconds);
   void Preview();
-  // Starts the real-time test, or stops the one that plays. inputChoice 2
-  // plays both channels, 1 their mono mix, 0 only testChannel (0 left, 1
-  // right); channels 1 plays one channel, -1 as the project has them.
+  // A test button: the signal it processes (inputChoice 2 both channels, 1
+  // their mono mix, 0 only testChannel, 0 left or 1 right), then the play
+  // toggle with `channels`.
   void ToggleTest(int32_t inputChoice = 2, int32_t testChannel = 0, int channels = -1);
+  // The play toggle of the tests: a test or preview that plays stops;
+  // otherwise the project plays through the run in play kind `playKind`
+  // (channels 1 one channel, -1 as the project has them). With Morph_Mode 1
+  // "Analyse All" (362), where the dialog has it and it is not checked, is
+  // usable only while nothing plays.
+  void StartOfflineTestPlay(int playKind, int channels);
   // Stops the test; false when playback still runs.
   bool StopTest();
   bool CloseOk();

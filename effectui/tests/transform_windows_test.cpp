@@ -16,6 +16,7 @@
 #include <atomic>
 #include <thread>
 
+#include "effects/dsp/offline_curve_ops.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_entries.h"
@@ -40,6 +41,7 @@
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/wave_undo.h"
@@ -308,6 +310,138 @@ TEST_F(OfflineDialogs, SettingsPaneSavesAndLoadsSetupsAndSurvivesDamagedFiles) {
   for (const std::string& f : {filters + ".fff", filters + ".ffx", empty, folder + "Plain.ffx", damaged,
                                folder + "Damaged.fffx"})
     fs::remove(f);
+}
+
+// What the dialog's plot shows, every second pixel.
+std::vector<COLORREF> PlotPixels(HWND dlg) {
+  const GraphRect r = OfflineGraph().graph.layout.workingRect;
+  std::vector<COLORREF> v;
+  HDC dc = GetDC(dlg);
+  for (int y = r.top; y <= r.bottom; y += 2)
+    for (int x = r.left; x <= r.right; x += 2) v.push_back(GetPixel(dc, x, y));
+  ReleaseDC(dlg, dc);
+  return v;
+}
+
+// A set-up the pane reads shows at once: with settings equal to those in
+// force only its curves are new, and the graph shows them without waiting
+// for the next change; the dialog's axis choices, note labels (as the user
+// chose them last), faders and volume text follow the file; mono material
+// offers no channel choice.
+TEST_F(OfflineDialogs, SettingsPaneLoadShowsTheSetupAtOnce) {
+  namespace fs = std::filesystem;
+  ProjektInfo* w = Material();
+  const std::string folder = OfflinePresetFolder();
+  fs::create_directories(folder);
+  const std::string half = folder + "Half.fff";
+  struct Case {
+    const char* name;
+    const char* keys;
+    bool notesChecked, notesEnabled;
+    int zoomFader, filterFader, scrollFader, volumeFader;
+    const char* volumeText;
+  };
+  const Case cases[] = {
+      {"LogAxis.fff", "Freq_lin_vs_log=2\nNotes_vs_kHz=1\nZoomy=300\nZoomy_Filter=250\nScrollx=7\nVol=-7\n", true, true,
+       700, 750, 7, 33, "-7.0 dB"},
+      {"LinAxis.fff", "Freq_lin_vs_log=1\nNotes_vs_kHz=2\nZoomy=900\nZoomy_Filter=0\nScrollx=400\nVol=10\n", false,
+       false, 100, 1000, 400, 50, "10.0 dB"},
+  };
+  for (const Case& c : cases)
+    std::ofstream(folder + c.name) << "[Spektral-Filter-Parameter]\nResolution=2048\nEdit_Mode=1\n" << c.keys;
+  struct Seen {
+    bool changedOnLoad = false, shownOnLoad = false;
+    bool leftEnabled = true, bothEnabled = false;
+    bool notesChecked[2] = {}, notesEnabled[2] = {};
+    int16_t notesField[2] = {};
+    int faders[2][4] = {};
+    std::string volume[2];
+  } seen;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, CDSP6_GL::kNotes, 0);  // note names wanted
+    SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
+    auto* d = static_cast<CDSP6_GL*>(CWnd::FromHandle(dlg));
+    ASSERT_NE(d->pane(), nullptr);
+    HWND pane = d->pane()->GetSafeHwnd();
+    seen.leftEnabled = IsWindowEnabled(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kLeft));
+    seen.bothEnabled = IsWindowEnabled(GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kBoth));
+    // A set-up of halved gains, saved with the settings in force.
+    OfflineSettings().Edit_Mode = 2;
+    float* f = OfflineBuffers().filterStatic;
+    std::fill(f, f + 1024, 0.5f);
+    bridge_->bridge.QueueFileDialogAnswer({half});
+    SendMessage(pane, WM_COMMAND, CFFTFILTERSUBCLASS_GL::kSaveSetup, 0);
+    std::fill(f, f + 1024, 1.0f);
+    OfflineRecombineCurves();
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    const std::vector<COLORREF> before = PlotPixels(dlg);
+    bridge_->bridge.QueueFileDialogAnswer({half});
+    SendMessage(pane, WM_COMMAND, CFFTFILTERSUBCLASS_GL::kLoadSetup, 0);
+    const std::vector<COLORREF> loaded = PlotPixels(dlg);
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    seen.changedOnLoad = loaded != before;
+    seen.shownOnLoad = loaded == PlotPixels(dlg);
+    for (int i = 0; i < 2; ++i) {
+      bridge_->bridge.QueueFileDialogAnswer({folder + cases[i].name});
+      SendMessage(pane, WM_COMMAND, CFFTFILTERSUBCLASS_GL::kLoadSetup, 0);
+      seen.notesChecked[i] = IsDlgButtonChecked(dlg, CDSP6_GL::kNotes) == BST_CHECKED;
+      seen.notesEnabled[i] = IsWindowEnabled(GetDlgItem(dlg, CDSP6_GL::kNotes));
+      seen.notesField[i] = OfflineSettings().Notes_vs_kHz;
+      int k = 0;
+      for (int id : {CDSP6_GL::kLevelZoomFader, CDSP6_GL::kFilterZoomFader, CDSP6_GL::kScrollFader,
+                     CDSP6_GL::kVolumeFader})
+        seen.faders[i][k++] = static_cast<int>(SendMessage(GetDlgItem(dlg, id), TBM_GETPOS, 0, 0));
+      char text[32] = {};
+      GetWindowText(GetDlgItem(dlg, CDSP6_GL::kVolumeText), text, sizeof text);
+      seen.volume[i] = text;
+    }
+    SendMessage(pane, WM_COMMAND, IDCANCEL, 0);
+    ui::testing::Pump();
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  EXPECT_FALSE(seen.leftEnabled) << "mono material has one channel to analyse";
+  EXPECT_TRUE(seen.bothEnabled);
+  EXPECT_TRUE(seen.changedOnLoad) << "the halved gains are drawn";
+  EXPECT_TRUE(seen.shownOnLoad) << "the graph after the load is the one a repaint gives";
+  for (int i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(seen.notesChecked[i], c.notesChecked) << c.name;
+    EXPECT_EQ(seen.notesEnabled[i], c.notesEnabled) << c.name;
+    EXPECT_EQ(seen.notesField[i], c.notesChecked ? 2 : 1) << c.name;
+    const int expected[] = {c.zoomFader, c.filterFader, c.scrollFader, c.volumeFader};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(seen.faders[i][k], expected[k]) << c.name << " fader " << k;
+    EXPECT_EQ(seen.volume[i], c.volumeText) << c.name;
+  }
+  for (const std::string& f : {half, folder + "Half.ffx", folder + "LogAxis.fff", folder + "LinAxis.fff"}) fs::remove(f);
+}
+
+// Stands for the program's main window: the commands it is sent.
+class MainWindowStandIn : public CWnd {
+ public:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_COMMAND) commands.push_back(static_cast<int>(LOWORD(wParam)));
+    return CWnd::WindowProc(msg, wParam, lParam);
+  }
+  std::vector<int> commands;
+};
+
+// Help in either dialog asks the main window for the help (command 57670);
+// without a main window the click does nothing.
+TEST_F(OfflineDialogs, HelpAsksTheMainWindowForTheHelp) {
+  ProjektInfo* w = Material();
+  Drive({OfflineSpectralDialog::kHelp, IDCANCEL});
+  (void)RunOfflineDehisserDialog(w);  // no main window yet
+  CWinApp app("restorix-offline-help-test");
+  MainWindowStandIn main;
+  ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+  app.m_pMainWnd = &main;
+  Drive({OfflineSpectralDialog::kHelp, IDCANCEL});
+  (void)RunOfflineDehisserDialog(w);
+  Drive({OfflineSpectralDialog::kHelp, IDCANCEL});
+  (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  app.m_pMainWnd = nullptr;
+  EXPECT_EQ(main.commands, (std::vector<int>{57670, 57670}));
 }
 
 TEST_F(OfflineDialogs, ZoomAndScrollSteps) {
@@ -1002,6 +1136,39 @@ TEST_F(OfflineTestPlay, DehisserTestRefillsWhileTheDevicePlaysAndTheFaderMoves) 
   EXPECT_EQ(OfflineBuffers().allocated, 0);
   EXPECT_EQ(Fills().load(), after) << "no fill after the stop";
   EXPECT_EQ(Values(w), in_) << "the test changes no audio";
+}
+
+// The play toggle of the tests: Play / Stop starts the test, a second
+// press stops it, a third starts it again; OK while it plays stops it
+// before the dialog closes (and the range is then processed). In the
+// filter dialog with the direct morph "Analyse All" is usable only while
+// nothing plays.
+TEST_F(OfflineTestPlay, PlayStopTogglesAndOkStopsThePlayFirst) {
+  ProjektInfo* w = Material();
+  std::vector<bool> dehisser, analyseAll;
+  bool stoppedByOk = false;
+  Drive({}, [&](HWND dlg) {
+    for (int i = 0; i < 3; ++i) {
+      SendMessage(dlg, WM_COMMAND, CDSP9_GL::kPlayStop, 0);
+      dehisser.push_back(Playback().playing.load() != 0);
+    }
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    stoppedByOk = Playback().playing.load() == 0;
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 1);
+  EXPECT_EQ(dehisser, (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(stoppedByOk);
+
+  Drive({}, [&](HWND dlg) {
+    OfflineSettings().Morph_Mode = 1;
+    for (int i = 0; i < 2; ++i) {
+      SendMessage(dlg, WM_COMMAND, CDSP6_GL::kPlayStop, 0);
+      analyseAll.push_back(IsWindowEnabled(GetDlgItem(dlg, CDSP6_GL::kAnalyseAll)));
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  EXPECT_EQ(analyseAll, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

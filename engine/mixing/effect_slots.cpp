@@ -22,6 +22,8 @@
 #include "engine/services/mix_records.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/strings.h"
+#include "engine/storage/systembase.h"
+#include "platform/ui/win/winapi.h"
 
 namespace rx {
 namespace {
@@ -973,7 +975,26 @@ int OpenMasterFxSlotFromWrapper(int slot, ProjektInfo* project) {
 
 bool IsTrackFxContext(const void* dialog, int kind) { return kind == 3 && dialog != nullptr; }
 
-std::string EffectDialogCaption(const std::string& caption, int kind, int number, const char* objectName) {
+namespace {
+
+// The object of an open arrangement one of whose chains is, or holds, the
+// effect.
+const PlayListEntry* ObjectHoldingEffect(::CAudioEffect* effect) {
+  if (effect == nullptr || SysBase == nullptr) return nullptr;
+  const AudioEffectId id = effect->GetEffectId();
+  for (ProjektInfo* a = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); a; a = ListNextAs(a))
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&a->pi_Samples); t; t = ListNextAs(t))
+      for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&t->si_Objects); o; o = ListNextAs(o)) {
+        if (o->ple_Kind != kEntryObject || o->ple_Effects == nullptr) continue;
+        for (int32_t i = 0; i < o->ple_EffectCount; ++i) {
+          ::CAudioEffect* chain = o->ple_Effects[i];
+          if (chain != nullptr && (chain == effect || chain->FindEffect(id, 0) == effect)) return o;
+        }
+      }
+  return nullptr;
+}
+
+std::string CaptionWithContext(const std::string& caption, int kind, int number, const char* objectName) {
   int id = 0;
   const char* fallback = "";
   switch (kind) {
@@ -1002,6 +1023,18 @@ std::string EffectDialogCaption(const std::string& caption, int kind, int number
     result += objectName;
   }
   return result;
+}
+
+}  // namespace
+
+void SetEffectDialogCaption(HWND dialog, int kind, int number, ::CAudioEffect* effect) {
+  if (dialog == nullptr) return;
+  char caption[512] = {};
+  (void)GetWindowText(dialog, caption, sizeof caption);
+  const PlayListEntry* object = kind == 2 ? ObjectHoldingEffect(effect) : nullptr;
+  const std::string text =
+      CaptionWithContext(caption, kind, number, object != nullptr ? object->ple_Name : nullptr);
+  (void)SetWindowText(dialog, text.c_str());
 }
 
 }  // namespace rx

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ui/wintypes.h"
 #include "effects/framework/audio_effect.h"
 
 namespace rx {
@@ -137,8 +138,10 @@ int OpenTrackFxDialog(ProjektInfo* project, SampleInfo* track, int slot, uint32_
 int OpenMasterFxDialog(ProjektInfo* project, int slot, int trackIndex, uint32_t flags);
 int OpenMasterFxSlotFromWrapper(int slot, ProjektInfo* project);
 [[nodiscard]] bool IsTrackFxContext(const void* dialog, int kind);
-// The caption with the context appended (" - Mixer Track 3").
-[[nodiscard]] std::string EffectDialogCaption(const std::string& caption, int kind, int number,
-                                              const char* objectName);
+// Appends the context to the dialog's caption (" - Mixer Track 3"; kind 2
+// adds the name of the object whose chain holds `effect`, kind 6 replaces
+// the caption); a caption that already names its context is cut there
+// first. Nothing without a dialog. User-interface thread.
+void SetEffectDialogCaption(HWND dialog, int kind, int number, ::CAudioEffect* effect);
 
 }  // namespace rx

@@ -45,12 +45,6 @@ TEST(EffectSlotNames, NamesMapsAndCodes) {
   EXPECT_EQ(IsProtectedSpectralEffect(200), 1);
   EXPECT_EQ(IsProtectedSpectralEffect(201), 0);
   EXPECT_EQ(IsProtectedSpectralEffect(362), 0);
-  EXPECT_EQ(EffectDialogCaption("Echo", 3, 2, nullptr), "Echo - Mixer Track 3");
-  // A caption that already names its context is not extended twice.
-  EXPECT_EQ(EffectDialogCaption("Echo - Mixer Track 3", 3, 4, nullptr), "Echo - Mixer Track 5");
-  EXPECT_EQ(EffectDialogCaption("Echo", 4, -1, nullptr), "Echo - Mixer Master");
-  EXPECT_EQ(EffectDialogCaption("Echo", 6, 0, nullptr), "Effect settings for Batch processing");
-  EXPECT_EQ(EffectDialogCaption("Echo", 9, 0, nullptr), "Echo");
 }
 
 struct Mirrored {
