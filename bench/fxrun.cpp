@@ -217,22 +217,31 @@ void ScoreClicks(const std::vector<DscrRun>& repaired, const char* clicksPath, i
 
 // Writes the output, prints the whole run's time and, with a clean
 // reference, the SNR.
-int Finish(const Audio& out, const char* outPath, const char* cleanPath, Clock::time_point start) {
+// `written`: the run wrote the output file itself (then `out` holds none of
+// it, and the SNR reads the file back).
+int Finish(const Audio& out, const char* outPath, const char* cleanPath, Clock::time_point start,
+           bool written = false) {
   const auto t0 = Clock::now();
-  if (!fxrun::WriteWav(outPath, out)) {
+  if (!written && !fxrun::WriteWav(outPath, out)) {
     std::fprintf(stderr, "fxrun: cannot write %s\n", outPath);
     return 1;
   }
-  g_writeSeconds = Since(t0);
+  g_writeSeconds += Since(t0);
   PrintWholeRun(start);
   if (cleanPath == nullptr) return 0;
+  Audio readBack;
+  if (written && !fxrun::ReadWav(outPath, &readBack)) {
+    std::fprintf(stderr, "fxrun: cannot read %s back\n", outPath);
+    return 1;
+  }
+  const Audio& scored = written ? readBack : out;
   Audio clean;
-  if (!fxrun::ReadWav(cleanPath, &clean) || clean.channels != out.channels) {
+  if (!fxrun::ReadWav(cleanPath, &clean) || clean.channels != scored.channels) {
     std::fprintf(stderr, "fxrun: cannot read %s, or its channels differ from the output's\n", cleanPath);
     return 1;
   }
   int lag = 0;
-  const double snr = fxrun::BestSnr(clean, out, clean.rate, 4096, &lag);
+  const double snr = fxrun::BestSnr(clean, scored, clean.rate, 4096, &lag);
   std::printf("snr %.2f dB (lag %d)\n", snr, lag);
   return 0;
 }
@@ -645,7 +654,13 @@ int SetUpCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& comp
   return 0;
 }
 
-int RunCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& compound, Audio* out) {
+// With a sink, the last run writes its output straight into it (the output
+// file) block by block and keeps none of it, and the runs before it fill
+// one block's buffer again and again: a run touches no memory the size of
+// the file, and nothing is allocated per run or block. Without one the
+// output is kept in `out`.
+int RunCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& compound, Audio* out,
+                fxrun::WavWriter* sink = nullptr) {
   CDSPEngine& engine = *compound.Interface()->Engine();
   FileLink link(in);
   link.block = o.block;
@@ -655,9 +670,14 @@ int RunCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& compou
   out->channels = in.channels;
   out->rate = in.rate;
   const int64_t frames = in.Frames();
+  const size_t blockValues = static_cast<size_t>(o.block) * static_cast<size_t>(in.channels);
+  std::vector<float> blockOut(sink != nullptr ? blockValues : 0);
+  if (sink == nullptr) out->samples.assign(static_cast<size_t>(frames + o.block) * static_cast<size_t>(in.channels), 0.0f);
+  bool written = true;
   Times times;
   for (int r = 0; r < o.runs; ++r) {
-    out->samples.assign(static_cast<size_t>(frames + o.block) * static_cast<size_t>(in.channels), 0.0f);
+    const bool last = r + 1 == o.runs;
+    double writing = 0;
     link.Rewind();
     engine.ResetStream(CDSPEngine::kStreamFFT);
     engine.Pipeline()->sourceFormat = 1;
@@ -665,16 +685,28 @@ int RunCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& compou
     engine.SetDestinations(nullptr, nullptr);
     engine.PrimeRun(in.channels);
     for (int64_t at = 0; at < frames; at += o.block) {
-      engine.SetDestinations(nullptr, out->samples.data() + at * in.channels);
+      float* to = sink != nullptr ? blockOut.data() : out->samples.data() + at * in.channels;
+      engine.SetDestinations(nullptr, to);
       engine.RunBlock(o.block, in.channels);
+      if (sink != nullptr && last) {
+        const auto w0 = Clock::now();
+        const int64_t n = std::min<int64_t>(o.block, frames - at);
+        written = sink->Append(to, static_cast<size_t>(n) * static_cast<size_t>(in.channels)) && written;
+        writing += Since(w0);
+      }
     }
-    times.seconds.push_back(Since(t0));
+    times.seconds.push_back(Since(t0) - writing);
+    g_writeSeconds += writing;
   }
   engine.SetServedEffect(nullptr);
-  out->samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(in.channels));
+  if (sink == nullptr) out->samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(in.channels));
   times.Print("effect " + std::to_string(static_cast<int>(compound.GetEffectId())) + " quality " +
                   std::to_string(compound.GetQuality()) + " fft " + std::to_string(engine.FFTLength()),
               frames, in.rate);
+  if (!written) {
+    std::fprintf(stderr, "fxrun: cannot write %s\n", o.outPath);
+    return 1;
+  }
   return 0;
 }
 
@@ -1056,6 +1088,7 @@ int main(int argc, char** argv) {
   g_readSeconds = Since(readStart);
   Audio out;
   int rc = 0;
+  bool streamed = false;
   switch (kind) {
     case Kind::kNone: break;
     case Kind::kChain: {
@@ -1070,11 +1103,21 @@ int main(int argc, char** argv) {
     case Kind::kCompound: {
       CCompoundDenoisDehiss compound(o.effectId);
       rc = SetUpCompound(o, in, compound);
-      if (rc == 0) rc = RunCompound(o, in, compound, &out);
+      fxrun::WavWriter sink;
+      if (rc == 0 && !sink.Open(o.outPath, in.channels, in.rate)) {
+        std::fprintf(stderr, "fxrun: cannot write %s\n", o.outPath);
+        return 1;
+      }
+      if (rc == 0) rc = RunCompound(o, in, compound, &out, &sink);
+      if (rc == 0 && !sink.Close()) {
+        std::fprintf(stderr, "fxrun: cannot write %s\n", o.outPath);
+        return 1;
+      }
+      streamed = true;
       break;
     }
   }
   if (rc != 0 && rc != kFailedBlocks) return rc;
-  const int written = Finish(out, o.outPath, o.cleanPath, start);
+  const int written = Finish(out, o.outPath, o.cleanPath, start, streamed);
   return written != 0 ? written : rc;
 }

@@ -102,42 +102,78 @@ bool ReadWav(const char* path, Audio* out) {
   return false;
 }
 
-bool WriteWav(const char* path, const Audio& a) {
-  File f(std::fopen(path, "wb"));
-  if (!f) return false;
-  const uint32_t dataBytes = static_cast<uint32_t>(a.samples.size() * 4);
+WavWriter::~WavWriter() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool WavWriter::Open(const char* path, int channels, int rate) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = std::fopen(path, "wb");
+  values_ = 0;
   uint8_t header[44];
   std::memcpy(header, "RIFF", 4);
-  PutU32(header + 4, 36 + dataBytes);
   std::memcpy(header + 8, "WAVEfmt ", 8);
   PutU32(header + 16, 16);
   PutU16(header + 20, 3);
-  PutU16(header + 22, static_cast<uint16_t>(a.channels));
-  PutU32(header + 24, static_cast<uint32_t>(a.rate));
-  PutU32(header + 28, static_cast<uint32_t>(a.rate * a.channels * 4));
-  PutU16(header + 32, static_cast<uint16_t>(a.channels * 4));
+  PutU16(header + 22, static_cast<uint16_t>(channels));
+  PutU32(header + 24, static_cast<uint32_t>(rate));
+  PutU32(header + 28, static_cast<uint32_t>(rate * channels * 4));
+  PutU16(header + 32, static_cast<uint16_t>(channels * 4));
   PutU16(header + 34, 32);
   std::memcpy(header + 36, "data", 4);
-  PutU32(header + 40, dataBytes);
-  bool ok = std::fwrite(header, 1, sizeof header, f.get()) == sizeof header;
+  PutU32(header + 4, 36);
+  PutU32(header + 40, 0);
+  ok_ = file_ != nullptr && std::fwrite(header, 1, sizeof header, file_) == sizeof header;
+  return ok_;
+}
+
+bool WavWriter::Append(const float* samples, size_t count) {
+  if (!ok_) return false;
   // Little-endian bytes, one call per block of values; on a little-endian
   // machine straight from the samples.
   constexpr size_t kBlockValues = 1 << 16;
-  std::vector<uint8_t> block(std::endian::native == std::endian::little ? 0 : kBlockValues * 4);
-  for (size_t at = 0; ok && at < a.samples.size(); at += kBlockValues) {
-    const size_t n = std::min(kBlockValues, a.samples.size() - at);
-    const void* from = &a.samples[at];
+  uint8_t block[std::endian::native == std::endian::little ? 1 : kBlockValues * 4];
+  for (size_t at = 0; ok_ && at < count; at += kBlockValues) {
+    const size_t n = std::min(kBlockValues, count - at);
+    const void* from = samples + at;
     if constexpr (std::endian::native != std::endian::little) {
       for (size_t i = 0; i < n; ++i) {
         uint32_t w;
-        std::memcpy(&w, &a.samples[at + i], 4);
-        PutU32(block.data() + 4 * i, w);
+        std::memcpy(&w, samples + at + i, 4);
+        PutU32(block + 4 * i, w);
       }
-      from = block.data();
+      from = block;
     }
-    ok = std::fwrite(from, 1, n * 4, f.get()) == n * 4;
+    ok_ = std::fwrite(from, 1, n * 4, file_) == n * 4;
   }
-  return std::fclose(f.release()) == 0 && ok;
+  values_ += count;
+  // The data length is a 32-bit field.
+  if (values_ * 4 > UINT32_MAX - 36) ok_ = false;
+  return ok_;
+}
+
+bool WavWriter::Close() {
+  if (file_ == nullptr) return false;
+  uint8_t lengths[4];
+  const uint32_t dataBytes = static_cast<uint32_t>(values_ * 4);
+  if (ok_) {
+    PutU32(lengths, 36 + dataBytes);
+    ok_ = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(lengths, 1, 4, file_) == 4;
+  }
+  if (ok_) {
+    PutU32(lengths, dataBytes);
+    ok_ = std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(lengths, 1, 4, file_) == 4;
+  }
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return closed && ok_;
+}
+
+bool WriteWav(const char* path, const Audio& a) {
+  WavWriter w;
+  if (!w.Open(path, a.channels, a.rate)) return false;
+  w.Append(a.samples.data(), a.samples.size());
+  return w.Close();
 }
 
 double BestSnr(const Audio& clean, const Audio& other, int64_t skip, int maxLag, int* bestLag) {

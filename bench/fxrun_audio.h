@@ -3,6 +3,7 @@
 // interleaved float, read and written through a few large buffered calls so
 // that the runner's own time stays small beside the effect's.
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace fxrun {
@@ -18,6 +19,25 @@ struct Audio {
 [[nodiscard]] bool ReadWav(const char* path, Audio* out);
 // 32-bit float, so that repaired peaks above full scale survive.
 [[nodiscard]] bool WriteWav(const char* path, const Audio& a);
+
+// The same file written as it is made, block by block, so that a run's
+// output never has to sit in memory whole: the header's lengths are filled
+// in at Close. Append and Close answer false once a write failed.
+class WavWriter {
+ public:
+  WavWriter() = default;
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+  ~WavWriter();
+  [[nodiscard]] bool Open(const char* path, int channels, int rate);
+  bool Append(const float* samples, size_t count);  // interleaved values
+  [[nodiscard]] bool Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  uint64_t values_ = 0;
+  bool ok_ = false;
+};
 
 // SNR of `other` against `clean` (same channels) at the lag within
 // +-maxLag that makes it largest, skipping the first `skip` frames.
