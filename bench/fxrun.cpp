@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -217,22 +218,31 @@ void ScoreClicks(const std::vector<DscrRun>& repaired, const char* clicksPath, i
 
 // Writes the output, prints the whole run's time and, with a clean
 // reference, the SNR.
-int Finish(const Audio& out, const char* outPath, const char* cleanPath, Clock::time_point start) {
+// `written`: the run wrote the output file itself (then `out` holds none of
+// it, and the SNR reads the file back).
+int Finish(const Audio& out, const char* outPath, const char* cleanPath, Clock::time_point start,
+           bool written = false) {
   const auto t0 = Clock::now();
-  if (!fxrun::WriteWav(outPath, out)) {
+  if (!written && !fxrun::WriteWav(outPath, out)) {
     std::fprintf(stderr, "fxrun: cannot write %s\n", outPath);
     return 1;
   }
-  g_writeSeconds = Since(t0);
+  g_writeSeconds += Since(t0);
   PrintWholeRun(start);
   if (cleanPath == nullptr) return 0;
+  Audio readBack;
+  if (written && !fxrun::ReadWav(outPath, &readBack)) {
+    std::fprintf(stderr, "fxrun: cannot read %s back\n", outPath);
+    return 1;
+  }
+  const Audio& scored = written ? readBack : out;
   Audio clean;
-  if (!fxrun::ReadWav(cleanPath, &clean) || clean.channels != out.channels) {
+  if (!fxrun::ReadWav(cleanPath, &clean) || clean.channels != scored.channels) {
     std::fprintf(stderr, "fxrun: cannot read %s, or its channels differ from the output's\n", cleanPath);
     return 1;
   }
   int lag = 0;
-  const double snr = fxrun::BestSnr(clean, out, clean.rate, 4096, &lag);
+  const double snr = fxrun::BestSnr(clean, scored, clean.rate, 4096, &lag);
   std::printf("snr %.2f dB (lag %d)\n", snr, lag);
   return 0;
 }
@@ -484,19 +494,52 @@ int RunOfflineDeclipper(const Options& o, const Audio& in, Audio* out) {
 // ---------------------------------------------------------------------------
 // The restoration compound in its engine
 
-// Plays the whole input to the engine.
+// What a compound reads: the input file where it lies (a run over a whole
+// file never holds it in memory), or samples in memory (the automatic
+// cleaning's stages, the noise-sample finder's list).
+struct Input {
+  int channels = 0;
+  int rate = 0;
+  int64_t frames = 0;
+  // `count` frames from `frame` on, interleaved, at full scale 1.
+  std::function<bool(int64_t frame, int32_t count, float* out)> read;
+};
+
+Input FromMemory(const Audio& a) {
+  Input in{a.channels, a.rate, a.Frames(), nullptr};
+  in.read = [&a](int64_t frame, int32_t count, float* out) {
+    if (frame < 0 || count < 0 || frame + count > a.Frames()) return false;
+    const float* from = a.samples.data() + frame * a.channels;
+    std::copy(from, from + static_cast<size_t>(count) * static_cast<size_t>(a.channels), out);
+    return true;
+  };
+  return in;
+}
+
+Input FromFile(fxrun::WavReader& r) {
+  Input in{r.Channels(), r.Rate(), r.Frames(), nullptr};
+  in.read = [&r](int64_t frame, int32_t count, float* out) { return r.Read(frame, count, out); };
+  return in;
+}
+
+// Plays the whole input to the engine: the frames the input has, then
+// zeros. Its buffers grow to the engine's hop once and are used again.
 class FileLink : public EngineEffectLink {
  public:
-  explicit FileLink(const Audio& a) : a_(a) {}
+  explicit FileLink(const Input& in) : in_(in) {}
   void Rewind() { position_ = 0; }
   int32_t GetEffectBlockSamples() override { return block; }
   bool ReadFillInput(int32_t samples, int32_t, bool, ChannelBufferSet* out) override {
-    const int ch = a_.channels;
-    // The frames the file still has, then zeros.
-    const int32_t have = static_cast<int32_t>(std::clamp<int64_t>(a_.Frames() - position_, 0, samples));
-    const float* from = have > 0 ? a_.samples.data() + position_ * ch : nullptr;
+    const int ch = in_.channels;
+    const int32_t have = static_cast<int32_t>(std::clamp<int64_t>(in_.frames - position_, 0, samples));
+    if (frames_.size() < static_cast<size_t>(samples) * ch) frames_.resize(static_cast<size_t>(samples) * ch);
+    if (have > 0 && !in_.read(position_, have, frames_.data())) {
+      ++failedReads;
+      std::fill(frames_.begin(), frames_.begin() + static_cast<ptrdiff_t>(have) * ch, 0.0f);
+    }
+    const float* from = frames_.data();
     for (int c = 0; c < ch; ++c) {
-      piece_[c].resize(static_cast<size_t>(samples));
+      if (piece_[c].size() < static_cast<size_t>(samples)) piece_[c].resize(static_cast<size_t>(samples));
       float* to = piece_[c].data();
       for (int32_t i = 0; i < have; ++i) to[i] = from[static_cast<size_t>(i) * ch + c];
       std::fill(to + have, to + samples, 0.0f);
@@ -508,28 +551,29 @@ class FileLink : public EngineEffectLink {
   }
   void RequestEngineUpdate(uint32_t) override {}
   int32_t block = 512;
+  int failedReads = 0;
 
  private:
-  const Audio& a_;
+  const Input& in_;
   int64_t position_ = 0;
+  std::vector<float> frames_;
   std::vector<float> piece_[2];
 };
 
 // The first stretch of background noise the noise-sample finder offers, in
 // seconds; false when it finds none.
-bool FindNoiseStretch(const Audio& in, int windowMs, double* start, double* end, bool list) {
+bool FindNoiseStretch(const Input& in, int windowMs, double* start, double* end, bool list) {
   NoiseSearchObject object;
   object.rate = in.rate;
   object.channels = in.channels;
   object.sampleStart = 0;
-  object.sampleEnd = static_cast<int32_t>(std::min<int64_t>(in.Frames(), INT32_MAX)) - 1;
+  object.sampleEnd = static_cast<int32_t>(std::min<int64_t>(in.frames, INT32_MAX)) - 1;
   object.arrangementStart = 0;
-  object.arrangementEnd = in.Frames();
+  object.arrangementEnd = in.frames;
   object.read = [&in](int64_t frame, int32_t frames, float* out) {
-    if (frame < 0 || frame + frames > in.Frames()) return false;
+    if (!in.read(frame, frames, out)) return false;
     const size_t n = static_cast<size_t>(frames) * static_cast<size_t>(in.channels);
-    const float* from = in.samples.data() + frame * in.channels;
-    for (size_t i = 0; i < n; ++i) out[i] = from[i] * 32768.0f;
+    for (size_t i = 0; i < n; ++i) out[i] *= 32768.0f;
     return true;
   };
   NoiseSampleFinder finder(-50);
@@ -570,7 +614,7 @@ bool ParseCurve(const std::string& text, std::vector<float>* hz, std::vector<flo
 }
 
 // Sets a compound up as the options ask: members, print, curve, quality.
-int SetUpCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& compound) {
+int SetUpCompound(const Options& o, const Input& in, CCompoundDenoisDehiss& compound) {
   if (compound.CreateEngineInterface() != 0) {
     std::fprintf(stderr, "fxrun: no engine\n");
     return 1;
@@ -621,8 +665,9 @@ int SetUpCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& comp
   }
   if (printStart >= 0 && printEnd > printStart) {
     const int64_t s = static_cast<int64_t>(printStart * in.rate), e = static_cast<int64_t>(printEnd * in.rate);
-    if (e > in.Frames() ||
-        compound.Denoiser()->TakeNoisePrint(in.samples.data() + s * in.channels, e - s, in.channels) != 1) {
+    std::vector<float> stretch(e <= in.frames ? static_cast<size_t>(e - s) * static_cast<size_t>(in.channels) : 0);
+    if (e > in.frames || !in.read(s, static_cast<int32_t>(e - s), stretch.data()) ||
+        compound.Denoiser()->TakeNoisePrint(stretch.data(), e - s, in.channels) != 1) {
       std::fprintf(stderr, "fxrun: cannot take the noise print from %.3f..%.3f s\n", printStart, printEnd);
       return 1;
     }
@@ -645,7 +690,13 @@ int SetUpCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& comp
   return 0;
 }
 
-int RunCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& compound, Audio* out) {
+// With a sink, the last run writes its output straight into it (the output
+// file) block by block and keeps none of it, and the runs before it fill
+// one block's buffer again and again: a run touches no memory the size of
+// the file, and nothing is allocated per run or block. Without one the
+// output is kept in `out`.
+int RunCompound(const Options& o, const Input& in, CCompoundDenoisDehiss& compound, Audio* out,
+                fxrun::WavWriter* sink = nullptr) {
   CDSPEngine& engine = *compound.Interface()->Engine();
   FileLink link(in);
   link.block = o.block;
@@ -654,10 +705,15 @@ int RunCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& compou
 
   out->channels = in.channels;
   out->rate = in.rate;
-  const int64_t frames = in.Frames();
+  const int64_t frames = in.frames;
+  const size_t blockValues = static_cast<size_t>(o.block) * static_cast<size_t>(in.channels);
+  std::vector<float> blockOut(sink != nullptr ? blockValues : 0);
+  if (sink == nullptr) out->samples.assign(static_cast<size_t>(frames + o.block) * static_cast<size_t>(in.channels), 0.0f);
+  bool written = true;
   Times times;
   for (int r = 0; r < o.runs; ++r) {
-    out->samples.assign(static_cast<size_t>(frames + o.block) * static_cast<size_t>(in.channels), 0.0f);
+    const bool last = r + 1 == o.runs;
+    double writing = 0;
     link.Rewind();
     engine.ResetStream(CDSPEngine::kStreamFFT);
     engine.Pipeline()->sourceFormat = 1;
@@ -665,16 +721,32 @@ int RunCompound(const Options& o, const Audio& in, CCompoundDenoisDehiss& compou
     engine.SetDestinations(nullptr, nullptr);
     engine.PrimeRun(in.channels);
     for (int64_t at = 0; at < frames; at += o.block) {
-      engine.SetDestinations(nullptr, out->samples.data() + at * in.channels);
+      float* to = sink != nullptr ? blockOut.data() : out->samples.data() + at * in.channels;
+      engine.SetDestinations(nullptr, to);
       engine.RunBlock(o.block, in.channels);
+      if (sink != nullptr && last) {
+        const auto w0 = Clock::now();
+        const int64_t n = std::min<int64_t>(o.block, frames - at);
+        written = sink->Append(to, static_cast<size_t>(n) * static_cast<size_t>(in.channels)) && written;
+        writing += Since(w0);
+      }
     }
-    times.seconds.push_back(Since(t0));
+    times.seconds.push_back(Since(t0) - writing);
+    g_writeSeconds += writing;
   }
   engine.SetServedEffect(nullptr);
-  out->samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(in.channels));
+  if (sink == nullptr) out->samples.resize(static_cast<size_t>(frames) * static_cast<size_t>(in.channels));
   times.Print("effect " + std::to_string(static_cast<int>(compound.GetEffectId())) + " quality " +
                   std::to_string(compound.GetQuality()) + " fft " + std::to_string(engine.FFTLength()),
               frames, in.rate);
+  if (link.failedReads > 0) {
+    std::fprintf(stderr, "fxrun: cannot read %s\n", o.inPath);
+    return 1;
+  }
+  if (!written) {
+    std::fprintf(stderr, "fxrun: cannot write %s\n", o.outPath);
+    return 1;
+  }
   return 0;
 }
 
@@ -754,8 +826,9 @@ int RunAutoClean(const Options& o, const Audio& in, Audio* out) {
     if (!on) continue;
     Options d = o;
     d.settings.clear();
-    if (const int rc = SetUpCompound(d, stage, *c); rc != 0) return rc;
-    if (const int rc = RunCompound(d, stage, *c, out); rc != 0) return rc;
+    const Input staged = FromMemory(stage);
+    if (const int rc = SetUpCompound(d, staged, *c); rc != 0) return rc;
+    if (const int rc = RunCompound(d, staged, *c, out); rc != 0) return rc;
     stage = *out;
   }
   *out = stage;
@@ -1032,7 +1105,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     double s = 0, e = 0;
-    if (!FindNoiseStretch(in, windowMs, &s, &e, true)) {
+    if (!FindNoiseStretch(FromMemory(in), windowMs, &s, &e, true)) {
       std::fprintf(stderr, "fxrun: the noise-sample finder found no stretch of noise alone\n");
       return 1;
     }
@@ -1047,15 +1120,20 @@ int main(int argc, char** argv) {
     return Refuse("effect %s is not one fxrun can run", o.effect);
   }
   if (const int rc = CheckOptions(o, kind); rc != 0) return rc;
+  // A compound reads its input where it lies; the others hold it in memory.
   Audio in;
+  fxrun::WavReader file;
   const auto readStart = Clock::now();
-  if (!fxrun::ReadWav(o.inPath, &in) || in.channels < 1 || in.channels > 2) {
+  const bool readable = kind == Kind::kCompound ? file.Open(o.inPath) && file.Channels() >= 1 && file.Channels() <= 2
+                                                : fxrun::ReadWav(o.inPath, &in) && in.channels >= 1 && in.channels <= 2;
+  if (!readable) {
     std::fprintf(stderr, "fxrun: cannot read %s (mono or stereo PCM/float WAV)\n", o.inPath);
     return 1;
   }
   g_readSeconds = Since(readStart);
   Audio out;
   int rc = 0;
+  bool streamed = false;
   switch (kind) {
     case Kind::kNone: break;
     case Kind::kChain: {
@@ -1069,12 +1147,23 @@ int main(int argc, char** argv) {
     case Kind::kApplause: rc = RunApplauseRemoval(o, in, &out); break;
     case Kind::kCompound: {
       CCompoundDenoisDehiss compound(o.effectId);
-      rc = SetUpCompound(o, in, compound);
-      if (rc == 0) rc = RunCompound(o, in, compound, &out);
+      const Input input = FromFile(file);
+      rc = SetUpCompound(o, input, compound);
+      fxrun::WavWriter sink;
+      if (rc == 0 && !sink.Open(o.outPath, input.channels, input.rate)) {
+        std::fprintf(stderr, "fxrun: cannot write %s\n", o.outPath);
+        return 1;
+      }
+      if (rc == 0) rc = RunCompound(o, input, compound, &out, &sink);
+      if (rc == 0 && !sink.Close()) {
+        std::fprintf(stderr, "fxrun: cannot write %s\n", o.outPath);
+        return 1;
+      }
+      streamed = true;
       break;
     }
   }
   if (rc != 0 && rc != kFailedBlocks) return rc;
-  const int written = Finish(out, o.outPath, o.cleanPath, start);
+  const int written = Finish(out, o.outPath, o.cleanPath, start, streamed);
   return written != 0 ? written : rc;
 }

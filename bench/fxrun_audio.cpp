@@ -23,11 +23,6 @@ void PutU16(uint8_t* p, uint16_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
 float DecodeSample(const uint8_t* p, int width, bool isFloat) {
   if (isFloat) {
     float v;
@@ -56,88 +51,160 @@ void DecodeBlock(const uint8_t* from, size_t count, int width, bool isFloat, flo
 
 }  // namespace
 
-bool ReadWav(const char* path, Audio* out) {
-  File f(std::fopen(path, "rb"));
+WavReader::~WavReader() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool WavReader::Open(const char* path) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = std::fopen(path, "rb");
+  frames_ = 0;
+  next_ = -1;
+  if (file_ == nullptr) return false;
+  buffer_.resize(1 << 18);
+  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+  FILE* f = file_;
   uint8_t head[12];
-  if (!f || std::fread(head, 1, 12, f.get()) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
-      std::memcmp(head + 8, "WAVE", 4) != 0)
+  if (std::fread(head, 1, 12, f) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
     return false;
   rx::WaveFormatInfo fmt;
   bool haveFmt = false;
-  // Chunk by chunk: only the format's body is read whole; the data are
-  // read a block at a time straight into the float samples, so the file
-  // never sits in memory twice.
-  for (uint8_t chunk[8]; std::fread(chunk, 1, 8, f.get()) == 8;) {
+  // Chunk by chunk: only the format's body is read whole.
+  for (uint8_t chunk[8]; std::fread(chunk, 1, 8, f) == 8;) {
     const uint32_t length = U32(chunk + 4);
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
       std::vector<uint8_t> body(std::min<uint32_t>(length, 1 << 16));
-      const size_t got = std::fread(body.data(), 1, body.size(), f.get());
+      const size_t got = std::fread(body.data(), 1, body.size(), f);
       haveFmt = rx::ParseWaveFormat(body.data(), static_cast<int64_t>(got), &fmt) && rx::WaveFormatProblem(fmt).empty();
-      if (std::fseek(f.get(), static_cast<long>(length - got + (length & 1)), SEEK_CUR) != 0) return false;
+      if (std::fseek(f, static_cast<long>(length - got + (length & 1)), SEEK_CUR) != 0) return false;
     } else if (std::memcmp(chunk, "data", 4) == 0 && haveFmt) {
-      const int width = fmt.bitsPerSample / 8;
-      const bool isFloat = fmt.IsFloat();
-      if ((isFloat && width != 4) || width < 2 || width > 4) return false;
-      out->channels = fmt.channels;
-      out->rate = static_cast<int>(fmt.sampleRate);
-      // A data length past the file's end (a file cut short) gives what is there.
-      constexpr size_t kBlockBytes = 1 << 18;
-      std::vector<uint8_t> block(kBlockBytes);
-      out->samples.clear();
-      out->samples.reserve(length / static_cast<uint32_t>(width));
-      for (size_t left = length; left >= static_cast<size_t>(width);) {
-        const size_t want = std::min(left, kBlockBytes) / static_cast<size_t>(width) * static_cast<size_t>(width);
-        const size_t got = std::fread(block.data(), 1, want, f.get()) / static_cast<size_t>(width);
-        const size_t at = out->samples.size();
-        out->samples.resize(at + got);
-        DecodeBlock(block.data(), got, width, isFloat, out->samples.data() + at);
-        if (got * static_cast<size_t>(width) < want) break;
-        left -= want;
-      }
+      width_ = fmt.bitsPerSample / 8;
+      isFloat_ = fmt.IsFloat();
+      if ((isFloat_ && width_ != 4) || width_ < 2 || width_ > 4 || fmt.channels < 1) return false;
+      channels_ = fmt.channels;
+      rate_ = static_cast<int>(fmt.sampleRate);
+      dataOffset_ = std::ftell(f);
+      if (dataOffset_ < 0 || std::fseek(f, 0, SEEK_END) != 0) return false;
+      const long end = std::ftell(f);
+      const int64_t there = std::min<int64_t>(length, end - dataOffset_);
+      frames_ = there / (static_cast<int64_t>(width_) * channels_);
       return true;
-    } else if (std::fseek(f.get(), static_cast<long>(length + (length & 1)), SEEK_CUR) != 0) {
+    } else if (std::fseek(f, static_cast<long>(length + (length & 1)), SEEK_CUR) != 0) {
       return false;
     }
   }
   return false;
 }
 
-bool WriteWav(const char* path, const Audio& a) {
-  File f(std::fopen(path, "wb"));
-  if (!f) return false;
-  const uint32_t dataBytes = static_cast<uint32_t>(a.samples.size() * 4);
+bool WavReader::Read(int64_t frame, int32_t count, float* out) {
+  if (file_ == nullptr || frame < 0 || count < 0 || frame + count > frames_) return false;
+  const size_t frameBytes = static_cast<size_t>(width_) * static_cast<size_t>(channels_);
+  // Reading on from where the last stretch ended needs no seek (which
+  // would drop the stream's buffer).
+  if (frame != next_ &&
+      std::fseek(file_, dataOffset_ + static_cast<long>(frame * static_cast<int64_t>(frameBytes)), SEEK_SET) != 0)
+    return false;
+  const size_t bytes = static_cast<size_t>(count) * frameBytes;
+  if (bytes_.size() < bytes) bytes_.resize(bytes);
+  if (std::fread(bytes_.data(), 1, bytes, file_) != bytes) {
+    next_ = -1;
+    return false;
+  }
+  next_ = frame + count;
+  DecodeBlock(bytes_.data(), static_cast<size_t>(count) * static_cast<size_t>(channels_), width_, isFloat_, out);
+  return true;
+}
+
+bool ReadWav(const char* path, Audio* out) {
+  WavReader r;
+  if (!r.Open(path)) return false;
+  out->channels = r.Channels();
+  out->rate = r.Rate();
+  out->samples.resize(static_cast<size_t>(r.Frames()) * static_cast<size_t>(r.Channels()));
+  // A block at a time straight into the float samples, so that the file
+  // never sits in memory twice.
+  constexpr int64_t kBlockFrames = 1 << 16;
+  for (int64_t at = 0; at < r.Frames(); at += kBlockFrames) {
+    const int32_t n = static_cast<int32_t>(std::min(kBlockFrames, r.Frames() - at));
+    if (!r.Read(at, n, out->samples.data() + at * r.Channels())) return false;
+  }
+  return true;
+}
+
+WavWriter::~WavWriter() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool WavWriter::Open(const char* path, int channels, int rate) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = std::fopen(path, "wb");
+  values_ = 0;
+  buffer_.resize(1 << 20);
+  if (file_ != nullptr) std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
   uint8_t header[44];
   std::memcpy(header, "RIFF", 4);
-  PutU32(header + 4, 36 + dataBytes);
   std::memcpy(header + 8, "WAVEfmt ", 8);
   PutU32(header + 16, 16);
   PutU16(header + 20, 3);
-  PutU16(header + 22, static_cast<uint16_t>(a.channels));
-  PutU32(header + 24, static_cast<uint32_t>(a.rate));
-  PutU32(header + 28, static_cast<uint32_t>(a.rate * a.channels * 4));
-  PutU16(header + 32, static_cast<uint16_t>(a.channels * 4));
+  PutU16(header + 22, static_cast<uint16_t>(channels));
+  PutU32(header + 24, static_cast<uint32_t>(rate));
+  PutU32(header + 28, static_cast<uint32_t>(rate * channels * 4));
+  PutU16(header + 32, static_cast<uint16_t>(channels * 4));
   PutU16(header + 34, 32);
   std::memcpy(header + 36, "data", 4);
-  PutU32(header + 40, dataBytes);
-  bool ok = std::fwrite(header, 1, sizeof header, f.get()) == sizeof header;
+  PutU32(header + 4, 36);
+  PutU32(header + 40, 0);
+  ok_ = file_ != nullptr && std::fwrite(header, 1, sizeof header, file_) == sizeof header;
+  return ok_;
+}
+
+bool WavWriter::Append(const float* samples, size_t count) {
+  if (!ok_) return false;
   // Little-endian bytes, one call per block of values; on a little-endian
   // machine straight from the samples.
   constexpr size_t kBlockValues = 1 << 16;
-  std::vector<uint8_t> block(std::endian::native == std::endian::little ? 0 : kBlockValues * 4);
-  for (size_t at = 0; ok && at < a.samples.size(); at += kBlockValues) {
-    const size_t n = std::min(kBlockValues, a.samples.size() - at);
-    const void* from = &a.samples[at];
+  uint8_t block[std::endian::native == std::endian::little ? 1 : kBlockValues * 4];
+  for (size_t at = 0; ok_ && at < count; at += kBlockValues) {
+    const size_t n = std::min(kBlockValues, count - at);
+    const void* from = samples + at;
     if constexpr (std::endian::native != std::endian::little) {
       for (size_t i = 0; i < n; ++i) {
         uint32_t w;
-        std::memcpy(&w, &a.samples[at + i], 4);
-        PutU32(block.data() + 4 * i, w);
+        std::memcpy(&w, samples + at + i, 4);
+        PutU32(block + 4 * i, w);
       }
-      from = block.data();
+      from = block;
     }
-    ok = std::fwrite(from, 1, n * 4, f.get()) == n * 4;
+    ok_ = std::fwrite(from, 1, n * 4, file_) == n * 4;
   }
-  return std::fclose(f.release()) == 0 && ok;
+  values_ += count;
+  // The data length is a 32-bit field.
+  if (values_ * 4 > UINT32_MAX - 36) ok_ = false;
+  return ok_;
+}
+
+bool WavWriter::Close() {
+  if (file_ == nullptr) return false;
+  uint8_t lengths[4];
+  const uint32_t dataBytes = static_cast<uint32_t>(values_ * 4);
+  if (ok_) {
+    PutU32(lengths, 36 + dataBytes);
+    ok_ = std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(lengths, 1, 4, file_) == 4;
+  }
+  if (ok_) {
+    PutU32(lengths, dataBytes);
+    ok_ = std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(lengths, 1, 4, file_) == 4;
+  }
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  return closed && ok_;
+}
+
+bool WriteWav(const char* path, const Audio& a) {
+  WavWriter w;
+  if (!w.Open(path, a.channels, a.rate)) return false;
+  w.Append(a.samples.data(), a.samples.size());
+  return w.Close();
 }
 
 double BestSnr(const Audio& clean, const Audio& other, int64_t skip, int maxLag, int* bestLag) {

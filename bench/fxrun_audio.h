@@ -3,6 +3,7 @@
 // interleaved float, read and written through a few large buffered calls so
 // that the runner's own time stays small beside the effect's.
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace fxrun {
@@ -16,8 +17,56 @@ struct Audio {
 
 // 16-, 24- and 32-bit integer or 32-bit float PCM. False on anything else.
 [[nodiscard]] bool ReadWav(const char* path, Audio* out);
+
+// The same files read where they lie, a stretch at a time, so that a run
+// over a whole file never holds it in memory: Read converts `count` frames
+// from `frame` on into interleaved floats at full scale 1 (false past the
+// end or when the file cannot be read). A data length past the file's end
+// (a file cut short) gives the frames that are there.
+class WavReader {
+ public:
+  WavReader() = default;
+  WavReader(const WavReader&) = delete;
+  WavReader& operator=(const WavReader&) = delete;
+  ~WavReader();
+  [[nodiscard]] bool Open(const char* path);
+  [[nodiscard]] bool Read(int64_t frame, int32_t count, float* out);
+  int Channels() const { return channels_; }
+  int Rate() const { return rate_; }
+  int64_t Frames() const { return frames_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;     // the stream's
+  std::vector<uint8_t> bytes_;   // one stretch's, grown to the largest asked for
+  int channels_ = 0, rate_ = 0, width_ = 0;
+  bool isFloat_ = false;
+  int64_t frames_ = 0;
+  long dataOffset_ = 0;
+  int64_t next_ = -1;  // the frame the stream stands at
+};
 // 32-bit float, so that repaired peaks above full scale survive.
 [[nodiscard]] bool WriteWav(const char* path, const Audio& a);
+
+// The same file written as it is made, block by block, so that a run's
+// output never has to sit in memory whole: the header's lengths are filled
+// in at Close. Append and Close answer false once a write failed.
+class WavWriter {
+ public:
+  WavWriter() = default;
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+  ~WavWriter();
+  [[nodiscard]] bool Open(const char* path, int channels, int rate);
+  bool Append(const float* samples, size_t count);  // interleaved values
+  [[nodiscard]] bool Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;  // the stream's: blocks of a few KB go out in large writes
+  uint64_t values_ = 0;
+  bool ok_ = false;
+};
 
 // SNR of `other` against `clean` (same channels) at the lag within
 // +-maxLag that makes it largest, skipping the first `skip` frames.

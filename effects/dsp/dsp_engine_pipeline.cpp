@@ -148,6 +148,15 @@ void CDSPEngine::SynthesiseShortTimeFrame(int32_t half) {
   const int64_t at = Wrap(s.synthesisPosition, r);
   const int32_t first = static_cast<int32_t>(std::min<int64_t>(len, r - at));
   float* piece = acc + at;
+  // Dividing by a power of two and multiplying by its exact reciprocal
+  // round the same real value: the same bits, without a division a sample.
+  int exponent = 0;
+  if (std::frexp(q, &exponent) == 0.5f) {
+    const float unq = 1.0f / q;
+    for (int32_t i = 0; i < first; ++i) piece[i] += frame[i] * w[i] * unq;
+    for (int32_t i = first; i < len; ++i) acc[i - first] += frame[i] * w[i] * unq;
+    return;
+  }
   for (int32_t i = 0; i < first; ++i) piece[i] += frame[i] * w[i] / q;
   for (int32_t i = first; i < len; ++i) acc[i - first] += frame[i] * w[i] / q;
 }
@@ -351,21 +360,28 @@ int CDSPEngine::ProcessBlock(void* source1, void* source2, int32_t mode, int32_t
     WriteStageOutput(spf);
   }
 
-  // Delivery: exactly the count asked for, from the output ring.
+  // Delivery: exactly the count asked for, from the output ring, in its (at
+  // most two) contiguous pieces, each a loop without a test per sample.
   const float* out = output_->outputRings[0].data;
   const int64_t outLen = output_->outputBufferLength;
-  for (int32_t i = 0; i < io.deliverCount && out != nullptr; ++i) {
-    const float v = out[io.outputRead];
-    if (++io.outputRead >= outLen) io.outputRead = 0;
+  for (int32_t i = 0; i < io.deliverCount && out != nullptr && outLen > 0;) {
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(io.deliverCount - i, outLen - io.outputRead));
+    const float* from = out + io.outputRead;
     if (io.sourceFormat == 0) {
-      if (io.destination16 != nullptr) {
-        float t = std::trunc(v);
-        t = std::clamp(t, -32767.0f, 32767.0f);
-        io.destination16[i] = static_cast<int16_t>(t);
+      if (int16_t* to = io.destination16; to != nullptr) {
+        for (int32_t j = 0; j < n; ++j)
+          to[i + j] = static_cast<int16_t>(std::clamp(std::trunc(from[j]), -32767.0f, 32767.0f));
       }
-    } else if (io.destinationFloat != nullptr) {
-      io.destinationFloat[i] = served_ != nullptr ? v / 32768.0f : v;
+    } else if (float* to = io.destinationFloat; to != nullptr) {
+      if (served_ != nullptr) {
+        for (int32_t j = 0; j < n; ++j) to[i + j] = from[j] / 32768.0f;
+      } else {
+        std::memcpy(to + i, from, static_cast<size_t>(n) * sizeof(float));
+      }
     }
+    io.outputRead += n;
+    if (io.outputRead >= outLen) io.outputRead = 0;
+    i += n;
   }
   if (mode == 3) WriteBackOutputLevels();
   return 1;

@@ -1,6 +1,7 @@
 #include "effects/tempo/tempo_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -636,6 +637,12 @@ bool ReuseKeptTempoPitchEngine(TAFXFillContext* context, TAFXFillContext* keeper
   return true;
 }
 
+namespace {
+std::atomic<uint64_t> g_unannouncedRemakes{0};
+}  // namespace
+
+uint64_t UnannouncedEngineRemakes() { return g_unannouncedRemakes.load(std::memory_order_relaxed); }
+
 int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, const TempoPitchJob& request,
                                uint8_t* block, int32_t bytes, EngineHandOver* handOver) {
   if (!context || !block || bytes <= 0) return 0;
@@ -683,7 +690,13 @@ int32_t ProcessTempoPitchBlock(TAFXFillContext* context, CAudioEffect* effect, c
   }
   const int32_t ringLength = ChooseRingBufferLength(job.code, false);
   if (!e || e->kind16 != job.kind16 || e->code != job.code || e->sampleRate != job.sampleRate) {
-    // Made at once for the range its factors (or its lane) need.
+    // Made at once for the range its factors (or its lane) need. In real
+    // time with a hand-over this is the last resort above, and counted:
+    // the making allocates on the audio thread.
+    if (e && job.realTime && handOver) {
+      g_unannouncedRemakes.fetch_add(1, std::memory_order_relaxed);
+      rx::EmptyHandler0(rx::kEngineTraceLevel, 0, 0, "Engine remade in the block: change not announced");
+    }
     const EngineRangeState range = FreshRange(job, tempo, pitch);
     if (!CreateTempoPitchEngine(context, job, ringLength, range.bufferMultiplier)) return 0;
     e = GetTempoPitchEngine(context);

@@ -397,6 +397,13 @@ bool CreateTempoPitchEngine(TAFXFillContext* context, const TempoPitchJob& job, 
 void DestroyTempoPitchEngine(TAFXFillContext* context);
 TempoPitchEngine* GetTempoPitchEngine(TAFXFillContext* context);
 
+// How often, program-wide, a real-time block remade its engine itself
+// because a change of algorithm, sample kind or rate was never handed over
+// within ten seconds of play (the last resort for a change no settings call
+// announced). Every path that changes these announces it, so this stays 0;
+// a rise shows a path that does not. Any thread; counted without a lock.
+uint64_t UnannouncedEngineRemakes();
+
 // Stretches and shifts a whole interleaved stereo float signal exactly as
 // the engine plays it, in blocks of blockFrames; out receives outFrames
 // frames (StretchedLength gives the code's length). Beat markers (stream

@@ -1084,3 +1084,107 @@ TEST_F(RealtimeChain, ALaneCrossingAnOctaveAgainAndAgainPlaysEveryPitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every change a user can make in play that needs another engine (a tempo
+// or pitch beyond the engine's range, another algorithm, another rate, a
+// lane crossing an octave) reaches its engine without the last resort: play
+// goes on for more than its ten seconds past the change and the count of
+// engines remade in a block for a change nobody announced stays where it
+// was, with no block that allocates, waits or fails.
+TEST_F(RealtimeChain, EveryChangeMadeInPlayIsAnnouncedAndNeverNeedsTheLastResort) {
+  struct Change {
+    const char* what;
+    float algorithm, tempo, pitch;
+    bool lane;  // the pitch steps from +3 to `value` semitones on the lane
+    std::function<void(CTempoPitchEff*)> change;  // from the settings thread
+    int32_t rate;                                  // the engine's after the change
+  };
+  const Change changes[] = {
+      {"tempo 0.8 to 0.4", 8.0f, 0.8f, 0.0f, false,
+       [](CTempoPitchEff* t) { t->SetParameterValueById(kTempoFactorParameter, 0.4f); }, 44100},
+      {"pitch +3 to +14", 8.0f, 1.0f, 3.0f, false,
+       [](CTempoPitchEff* t) { t->SetParameterValueById(kPitchFactorParameter, 14.0f); }, 44100},
+      {"algorithm 8 to 1", 8.0f, 1.0f, 3.0f, false,
+       [](CTempoPitchEff* t) { t->SetParameterValueById(kTempoPitchModeParameter, 1.0f); }, 44100},
+      {"algorithm 1 to 8", 1.0f, 1.0f, 3.0f, false,
+       [](CTempoPitchEff* t) { t->SetParameterValueById(kTempoPitchModeParameter, 8.0f); }, 44100},
+      {"rate 48 kHz", 1.0f, 1.0f, 3.0f, false, [](CTempoPitchEff* t) { EXPECT_EQ(t->SetProperty(1, 48000), 0); },
+       48000},
+      {"lane +3 to +14", 1.0f, 1.0f, 3.0f, true, nullptr, 44100},
+  };
+  const int64_t changeAt = 44100;
+  const int64_t outputFrames = changeAt + 12 * 44100;
+  for (const Change& c : changes)
+    for (int32_t frames : {1, GetPlayBufferSize(), 16384}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+      CTempoPitchEff* t = c.lane ? new StepLaneEffect(3.0f, 14.0f, changeAt) : new CTempoPitchEff();
+      t->SetParameterValueById(kTempoPitchModeParameter, c.algorithm);
+      t->SetParameterValueById(kTempoFactorParameter, c.tempo);
+      t->SetParameterValueById(kPitchFactorParameter, c.pitch);
+      if (c.lane) t->SetParameterValueById(kAutomationParameter, 1.0f);
+      PlayingChain play(t);
+      ASSERT_TRUE(play.Prepared());
+      const uint64_t remakes = rx::tempo::UnannouncedEngineRemakes();
+      std::function<void()> change;
+      if (c.change) change = [&] { c.change(t); };
+      // The block after the change waits until the settings call returned.
+      const SineRun run = PlaySineWhileChanging(play, frames, changeAt, outputFrames, change, true);
+      EXPECT_EQ(rx::tempo::UnannouncedEngineRemakes(), remakes);
+      EXPECT_EQ(run.failures, 0);
+      EXPECT_EQ(run.violations, 0u);
+      const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->sampleRate, c.rate);
+    }
+}
+
+// The last resort itself: an engine whose rate moved behind the settings'
+// back (nothing announced it, nothing offers the engine it now needs) plays
+// silence rather than misread samples, and ten seconds later the block
+// remakes it; the count rises by exactly one and the sine plays again.
+TEST_F(RealtimeChain, AChangeNothingAnnouncedIsRemadeInTheBlockAfterTenSecondsAndCounted) {
+  for (int32_t frames : {441, GetPlayBufferSize()}) {
+    SCOPED_TRACE(testing::Message() << "blocks of " << frames);
+    auto* t = new CTempoPitchEff();
+    t->SetParameterValueById(kTempoPitchModeParameter, 1.0f);
+    t->SetParameterValueById(kPitchFactorParameter, 3.0f);
+    PlayingChain play(t);
+    ASSERT_TRUE(play.Prepared());
+    const uint64_t remakes = rx::tempo::UnannouncedEngineRemakes();
+    std::vector<float> io(2 * static_cast<size_t>(frames)), left;
+    const int64_t moveAt = 44100, total = moveAt + 13 * 44100;
+    left.reserve(static_cast<size_t>(total + frames));
+    int64_t remadeAt = -1;
+    for (int64_t n = 0; n < total;) {
+      if (n >= moveAt && n < moveAt + frames) {
+        rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
+        ASSERT_NE(e, nullptr);
+        e->sampleRate = 48000;  // what no settings call ever does
+      }
+      for (int32_t i = 0; i < frames; ++i, ++n) {
+        const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
+        io[2 * i] = s;
+        io[2 * i + 1] = -s;
+      }
+      ASSERT_GE(play.Block(io.data(), frames), 0);
+      if (remadeAt < 0 && rx::tempo::UnannouncedEngineRemakes() != remakes) remadeAt = n;
+      for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
+    }
+    EXPECT_EQ(rx::tempo::UnannouncedEngineRemakes(), remakes + 1);
+    // Not before its ten seconds (counted at the rate the engine believes
+    // it runs at), and within a few blocks of them (the rate moves at a
+    // block's start, the count is read at a block's end).
+    EXPECT_GE(remadeAt, moveAt + 10 * 48000);
+    EXPECT_LE(remadeAt, moveAt + 10 * 48000 + 3 * frames);
+    EXPECT_EQ(rx::tempo::GetTempoPitchEngine(t->GetFillContext())->sampleRate, 44100);
+    // Silent while it waited, the sine again once remade.
+    double energy = 0.0;
+    for (int64_t i = moveAt + 44100; i < moveAt + 9 * 44100; ++i) energy += double{left[i]} * left[i];
+    EXPECT_LT(std::sqrt(energy / (8 * 44100)), 1e-4);
+    ExpectSineKept(left, total - 44100, "after the remake", kSineHz * std::exp2(3.0 / 12.0));
+  }
+}
+
+}  // namespace

@@ -172,20 +172,33 @@ int RealFFTForwardCCS(const RealFFTSpec* spec, float* data) {
 int RealFFTInverseCCS(const RealFFTSpec* spec, float* data) {
   if (spec == nullptr || data == nullptr) return kStsNullPtrErr;
   auto* s = const_cast<RealFFTSpec*>(spec);
+  const int n = spec->size;
+  const float scale = spec->inverseScale;
+  const bool aligned = fftwf_alignment_of(data) == 0;
+  if (scale != 1.0f && aligned && !s->scratchBusy.exchange(true, std::memory_order_acquire)) {
+    // The same out-of-place plan run the other way round, from the caller's
+    // buffer into the scratch, so that one pass copies and scales the result
+    // back (the same bits as transforming from the scratch and scaling in
+    // place). The transform may overwrite its input: the two floats past
+    // the result keep what they held, as they do on the other paths.
+    const float tail[2] = {data[n], data[n + 1]};
+    fftwf_execute_dft_c2r(s->plans->inverseFromScratch, reinterpret_cast<fftwf_complex*>(data), s->scratch);
+    for (int i = 0; i < n; ++i) data[i] = s->scratch[i] * scale;
+    data[n] = tail[0];
+    data[n + 1] = tail[1];
+    s->scratchBusy.store(false, std::memory_order_release);
+    return kStsOk;
+  }
   if (!s->scratchBusy.exchange(true, std::memory_order_acquire)) {
     std::memcpy(s->scratch, data, sizeof(float) * static_cast<size_t>(s->size + 2));
-    const bool aligned = fftwf_alignment_of(data) == 0;
     fftwf_execute_dft_c2r(aligned ? s->plans->inverseFromScratch : s->plans->inverseFromScratchUnaligned,
                           reinterpret_cast<fftwf_complex*>(s->scratch), data);
     s->scratchBusy.store(false, std::memory_order_release);
   } else {
     fftwf_execute_dft_c2r(PlanFor(spec, true, data), reinterpret_cast<fftwf_complex*>(data), data);
   }
-  const float scale = spec->inverseScale;
-  if (scale != 1.0f) {
-    const int n = spec->size;
+  if (scale != 1.0f)
     for (int i = 0; i < n; ++i) data[i] *= scale;
-  }
   return kStsOk;
 }
 
