@@ -38,6 +38,8 @@
 #include "shell/view/track_headers.h"
 #include "shell/view/view_buttons.h"
 #include "shell/view/drag_scroll.h"
+#include "shell/view/header_sliders.h"
+#include "shell/view/track_order.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/range_mouse.h"
 #include "shell/view/drag_out.h"
@@ -237,6 +239,14 @@ CPoint GesturePoint(const ProjektInfo* p, CPoint point) {
 void CVel4View::OnMouseMove(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
   if (p == nullptr) return;
+  if (headerDrag_) {
+    if (IsSliderDragRunning()) {
+      (void)SliderDrag(p, point.x, point.y, flags);
+    } else {
+      MouseMoveInProjekt(p, point.x, point.y, 0, flags, 1, 1);
+    }
+    return;
+  }
   if (!gesture_) {
     TrackViewButtonHover(p, point.x, point.y);
     return;
@@ -271,7 +281,15 @@ void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
   int pane = -1, kind = -1;
   if (p == nullptr) return;
   // The window's own controls (a header's switches) act on the press.
-  if (ClickViewControls(p, point.x, point.y, flags) != 0) return;
+  if (ClickViewControls(p, point.x, point.y, flags) != 0) {
+    // A slider, a value field or a track taken by its header follows the
+    // mouse until the release.
+    if (IsSliderDragRunning() || GetTrackDragSource(p) >= 0) {
+      headerDrag_ = true;
+      SetCapture();
+    }
+    return;
+  }
   if (PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) == 0) {
     BeginGesture(flags, point);
     return;
@@ -418,6 +436,10 @@ void CVel4View::OnCaptureChanged(CWnd* wnd) {
   ClearTrackDragSource();
   ClearHoveredViewButton(Projekt(), true);
   SetViewMouseButtonDown(0);
+  if (headerDrag_ && wnd != this) {
+    headerDrag_ = false;
+    (void)EndSliderDrag(Projekt());
+  }
   if (gesture_ && wnd != this) {
     gesture_ = false;
     (void)ArmAutoScroll(nullptr, nullptr, 0, 0);
@@ -439,6 +461,10 @@ void CVel4View::OnRangeOverAll() {
 
 void CVel4View::OnLButtonUp(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
+  if (p != nullptr && headerDrag_) {
+    EndHeaderDrag(point);
+    return;
+  }
   if (p != nullptr && gesture_) {
     EndGesture(flags, point);
     return;
@@ -452,6 +478,23 @@ void CVel4View::OnLButtonUp(UINT flags, CPoint point) {
   DrawViewButton(&b, p, nullptr);
   // A press that slides off the button does nothing, as with any button.
   if (HitViewButton(&b, point.x, point.y)) ::SendMessage(m_hWnd, WM_COMMAND, kPaneButtonCommands[kind], 0);
+}
+
+void CVel4View::EndHeaderDrag(CPoint point) {
+  ProjektInfo* p = Projekt();
+  headerDrag_ = false;
+  // Read before the capture goes: losing it forgets the dragged track.
+  const int from = GetTrackDragSource(p);
+  const bool slider = IsSliderDragRunning();
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  if (slider) {
+    (void)EndSliderDrag(p);
+  } else if (from >= 0) {
+    const int to = GetTrackAtPoint(p, point.x, point.y);
+    if (to >= 0 && to != from) (void)MoveTrack(p, from, to, 1);
+  }
+  ClearTrackDragSource();
+  GetMouseDragState().md_HeaderHit = 0;
 }
 
 void CVel4View::Activate(bool full) {

@@ -127,6 +127,7 @@ class CVel4View : public CView {
  private:
   void Activate(bool full);
   void BeginGesture(UINT flags, CPoint point);
+  void EndHeaderDrag(CPoint point);
   void EndGesture(UINT flags, CPoint point);
   ProjektInfo* project_ = nullptr;
   PaneLayout layout_;
@@ -140,6 +141,8 @@ class CVel4View : public CView {
   int pressedKind_ = -1;
   // A left press handed to the mouse gestures, and Shift seen since.
   bool gesture_ = false;
+  // A header slider, value field or track being dragged since the press.
+  bool headerDrag_ = false;
   int shiftSeen_ = 0;
 };
 
