@@ -874,6 +874,13 @@ TEST_F(ViewTrackControlsTest, TheHeaderSlidersStepDragAndResetWithOneUndoStepEac
   ASSERT_NE(b, nullptr);
   ASSERT_GT(b[kHbVolumeSlider].height, 0) << "the layout places the sliders";
   ASSERT_GT(b[kHbPanSlider].height, 0);
+  Track(vip, 0)->si_MixSettings.volume = 16384;
+  Track(vip, 0)->si_MixSettings.pan = -20000;
+  Track(vip, 0)->si_MixFlags |= 0x4000;
+  ::InvalidateRect(w, nullptr, FALSE);
+  ::UpdateWindow(w);
+  ut::Pump();
+  ut::SaveSnapshot(ut::Snapshot(w), "track-header-controls");
   enum Action { kLeftOfKnob, kRightOfKnob, kDragKnob, kDoubleClickKnob };
   struct Case {
     const char* what;

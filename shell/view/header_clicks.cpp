@@ -126,17 +126,6 @@ void ToggleStereoLink(ProjektInfo* project, SampleInfo* t) {
   SwitchUndo(project);
 }
 
-// Lock: the pressed track toggles; with Shift every track takes its new
-// state. One undo step.
-void ClickLock(ProjektInfo* project, int index, uint32_t keyFlags) {
-  const int on = SetTrackLock(project, index, -1);
-  if (on < 0) return;
-  if ((keyFlags & kMkShift) != 0) {
-    for (int i = 0; i < project->pi_Mode; ++i) (void)SetTrackLock(project, i, on);
-  }
-  (void)RefreshProjectWindow(project, 0);
-  SwitchUndo(project);
-}
 
 // The header controls of the tracks shown in pane 0 other than mute, solo,
 // record and lane size (those have their own tests below): 1 when one took
@@ -167,7 +156,7 @@ int ClickHeaderButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyF
     }
     if (IsSecondOfLinkedPair(t)) continue;
     if (HitViewButton(&b[kHbLock], x, y)) {
-      ClickLock(project, index, keyFlags);
+      (void)SwitchTrackLock(project, index, (keyFlags & kMkShift) != 0, true);
       return 1;
     }
     if (IsStereoPairTrack(t) && HitViewButton(&b[kHbStereoLink], x, y)) {
@@ -241,6 +230,17 @@ int HeaderPopupButtonAt(ProjektInfo* project, int32_t x, int32_t y, int* track, 
   if (track != nullptr) *track = index;
   if (pane != nullptr) *pane = 0;
   return 0;
+}
+
+int SwitchTrackLock(ProjektInfo* project, int index, bool all, bool undo) {
+  const int on = SetTrackLock(project, index, -1);
+  if (on < 0) return -1;
+  if (all) {
+    for (int i = 0; i < project->pi_Mode; ++i) (void)SetTrackLock(project, i, on);
+  }
+  (void)RefreshProjectWindow(project, 0);
+  if (undo) SwitchUndo(project);
+  return on;
 }
 
 int SwitchTrackMute(ProjektInfo* project, int index, bool exclusive, int state, bool undo) {
