@@ -28,6 +28,7 @@
 #include "shell/view/envelopes.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
+#include "shell/view/value_editor.h"
 #include "shell/view/track_header_values.h"
 #include "engine/edit/arr_clip.h"
 #include "shell/view/track_headers.h"
@@ -1154,6 +1155,83 @@ TEST_F(ViewTrackControlsTest, ATrackDraggedByItsTitleMovesToTheLaneItIsDroppedOn
   EXPECT_EQ(Track(vip, 2), first) << "moved down after the third track";
   EXPECT_EQ(Track(vip, 1), third);
   EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+}
+
+// The in-place editor: a double click on a value field or on the title
+// opens it on the dB value or the name; Enter applies what was typed (one
+// undo step), Escape puts the value back, a press elsewhere applies. "0"
+// is 0 dB (32767), "41" is beyond the loudest volume and changes nothing,
+// a text that is no number counts as 0.
+TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTheValue) {
+  ProjektInfo* vip = Arrangement("editor", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 1);
+  ViewButton* b = GetTrackHeaderButtons(vip, t);
+  ASSERT_NE(b, nullptr);
+  enum Close { kEnter, kEscape, kPressElsewhere };
+  struct Case {
+    const char* what;
+    int button;
+    const char* shown;  // the text the editor opens with
+    const char* typed;
+    Close close;
+    int32_t after;  // volume or pan; for the name unused
+  };
+  const int32_t pan6 = static_cast<int32_t>(std::trunc(0.5 * std::pow(10.0, -0.3) * 65535.0 - 32768.0));
+  const Case cases[] = {
+      {"0 dB", kHbVolumeField, "-2.5", "0", kEnter, 32767},
+      {"41 dB is ignored", kHbVolumeField, "-2.5", "41", kEnter, 16384},
+      {"no number: 0 dB", kHbVolumeField, "-2.5", "loud", kEnter, 32767},
+      {"Escape keeps the volume", kHbVolumeField, "-2.5", "-20", kEscape, 16384},
+      {"a press elsewhere applies", kHbVolumeField, "-2.5", "-6", kPressElsewhere,
+       static_cast<int32_t>(std::trunc(std::pow(10.0, -0.3) * 65535.0) - 32768.0)},
+      {"pan -6 dB", kHbPanField, "0.0", "-6", kEnter, pan6},
+      {"the name", kHbTrackInfo, "Igitt:  2", "Vocals", kEnter, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t->si_MixSettings.volume = 16384;
+    t->si_MixSettings.pan = 0;
+    std::snprintf(t->si_TrackName, sizeof t->si_TrackName, "%s", "Igitt:  2");
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    view->RunLayout();
+    const ViewButton& f = b[c.button];
+    ASSERT_GT(f.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(w, POINT{f.x + 4, f.y + 4});
+    ut::Pump();
+    HWND edit = GetValueEditorWindow();
+    ASSERT_NE(edit, nullptr);
+    char text[64] = {};
+    ::GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, c.shown);
+    ::SetWindowText(edit, c.typed);
+    ut::Pump();
+    if (c.close == kPressElsewhere) {
+      ut::Advance(1000);
+      ut::Click(w, POINT{400, LaneY(vip, 0)});
+    } else {
+      ut::Key(c.close == kEnter ? VK_RETURN : VK_ESCAPE);
+    }
+    ut::Pump();
+    EXPECT_EQ(GetValueEditorWindow(), nullptr) << "the editor closed";
+    const bool name = c.button == kHbTrackInfo;
+    if (name) {
+      EXPECT_STREQ(t->si_TrackName, c.typed);
+    } else {
+      EXPECT_EQ(c.button == kHbPanField ? t->si_MixSettings.pan : t->si_MixSettings.volume, c.after);
+    }
+    const bool changed = name || c.after != (c.button == kHbPanField ? 0 : 16384);
+    EXPECT_EQ(vip->pi_UndoCount, undo + (changed ? 1 : 0));
+    if (changed) {
+      ASSERT_GE(UndoProjektStep(vip, 0), 0);
+      EXPECT_EQ(t->si_MixSettings.volume, 16384);
+      EXPECT_EQ(t->si_MixSettings.pan, 0);
+      EXPECT_STREQ(t->si_TrackName, "Igitt:  2");
+    }
+  }
 }
 
 }  // namespace

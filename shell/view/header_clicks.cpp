@@ -1,6 +1,7 @@
 #include "shell/view/header_clicks.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/lists.h"
@@ -18,6 +19,7 @@
 #include "shell/view/track_header_values.h"
 #include "shell/view/track_headers.h"
 #include "shell/view/track_switches.h"
+#include "shell/view/value_editor.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_buttons.h"
 
@@ -195,11 +197,20 @@ int DoubleClickSlider(ProjektInfo* project, SampleInfo* t, ViewButton* slider, i
 // The sliders' double clicks, and the buttons whose double click is no
 // more than its first press (it must not switch them back).
 int DoubleClickHeaderButtons(ProjektInfo* project, int32_t x, int32_t y) {
-  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
     ViewButton* b = GetTrackHeaderButtons(project, t);
     if (DoubleClickSlider(project, t, &b[kHbVolumeSlider], x, y) != 0) return 1;
     if (DoubleClickSlider(project, t, &b[kHbPanSlider], x, y) != 0) return 1;
-    for (int i : {kHbVolumeField, kHbPanField, kHbTrackInfo, kHbLock, kHbVolumeEnvelope, kHbStereoLink, kHbPanEnvelope}) {
+    // The value fields and the title open the in-place editor.
+    const std::pair<int, int> editors[] = {{kHbVolumeField, kValueEditVolume}, {kHbPanField, kValueEditPan},
+                                           {kHbTrackInfo, kValueEditName}};
+    for (const auto& [button, kind] : editors) {
+      if (!HitViewButton(&b[button], x, y)) continue;
+      (void)OpenTrackValueEditor(project, index, kind);
+      return 1;
+    }
+    for (int i : {kHbLock, kHbVolumeEnvelope, kHbStereoLink, kHbPanEnvelope}) {
       if (HitViewButton(&b[i], x, y)) return 1;
     }
   }

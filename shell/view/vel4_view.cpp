@@ -39,6 +39,7 @@
 #include "shell/view/view_buttons.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/header_sliders.h"
+#include "shell/view/value_editor.h"
 #include "shell/view/track_order.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/range_mouse.h"
@@ -99,6 +100,7 @@ ON_COMMAND(kCmdRangeOverAll, OnRangeOverAll)
 ON_MESSAGE(kMsgRepaintTracks, OnRepaintTracks)
 ON_MESSAGE(kMsgSelectTrack, OnSelectTrackMessage)
 ON_MESSAGE(kMsgAssistantAction, OnAssistantAction)
+ON_MESSAGE(kMsgCloseValueEditor, OnCloseValueEditor)
 ON_COMMAND_RANGE(kCmdSectionToStart, kCmdSectionToEnd, OnSectionCommand)
 ON_COMMAND_RANGE(kCmdScrollStepLeft, kCmdScrollStepRight, OnSectionCommand)
 ON_COMMAND_RANGE(kCmdValuesToTop, kCmdValuesToBottom, OnVerticalCommand)
@@ -223,6 +225,12 @@ void CVel4View::OnDraw(CDC* dc) {
   UpdateProjectCaption(p);
 }
 
+LRESULT CVel4View::OnCloseValueEditor(WPARAM wParam, LPARAM lParam) {
+  // A close posted by an editor that is gone already changes nothing.
+  if (static_cast<unsigned>(lParam) == CurrentValueEditorSerial()) CloseTrackValueEditor(Projekt(), static_cast<int>(wParam));
+  return 0;
+}
+
 LRESULT CVel4View::OnAssistantAction(WPARAM wParam, LPARAM lParam) {
   return RunAssistantAction(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
 }
@@ -280,6 +288,8 @@ void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
   int pane = -1, kind = -1;
   if (p == nullptr) return;
+  // Any press in the window ends an open value editor with its text.
+  if (CurrentValueEditorSerial() != 0) CloseTrackValueEditor(p, 1);
   // The window's own controls (a header's switches) act on the press.
   if (ClickViewControls(p, point.x, point.y, flags) != 0) {
     // A slider, a value field or a track taken by its header follows the

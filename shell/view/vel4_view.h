@@ -110,6 +110,7 @@ class CVel4View : public CView {
   LRESULT OnRepaintTracks(WPARAM wParam, LPARAM lParam);
   LRESULT OnSelectTrackMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnAssistantAction(WPARAM wParam, LPARAM lParam);
+  LRESULT OnCloseValueEditor(WPARAM wParam, LPARAM lParam);
   void OnSectionCommand(UINT id);
   void OnVerticalCommand(UINT id);
   void OnSplitRange();
