@@ -337,6 +337,17 @@ TEST_F(ViewTrackControlsTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
   // The handle of the point at 100000 sits where the value scale puts it.
   const QRect handle(X(vip, 0, 100000) - 1, Y(vip, 0, -20000) - 1, 3, 3);
   EXPECT_FALSE(ut::InkBox(shot, handle, GetEnvelopeColour(0)).isEmpty());
+  // A colour chosen for the volume curves (the frame's command stores it)
+  // is the one they are drawn in; the built-in one is gone.
+  const COLORREF builtIn = GetEnvelopeColour(0);
+  Settings().Colours.RubberBands = 0x2020D0;
+  ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(view->m_hWnd);
+  ut::Pump();
+  shot = ut::Snapshot(view->m_hWnd);
+  EXPECT_GT(ut::InkBox(shot, lane, 0x2020D0).width(), m.vm_Width / 2);
+  EXPECT_TRUE(ut::InkBox(shot, lane, builtIn).isEmpty());
+  Settings().Colours.RubberBands = 0;
 
   // The same envelope into a 2 pixel lane: nothing is drawn.
   HDC dc = ::GetDC(view->m_hWnd);
