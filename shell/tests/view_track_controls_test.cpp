@@ -29,6 +29,7 @@
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
 #include "shell/view/value_editor.h"
+#include "platform/audio/wave_device.h"
 #include "shell/view/track_header_values.h"
 #include "engine/edit/arr_clip.h"
 #include "shell/view/track_headers.h"
@@ -1243,6 +1244,55 @@ TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTh
       EXPECT_STREQ(t->si_TrackName, "Igitt:  2");
     }
   }
+}
+
+// A right double click on a header's record button: the track records from
+// the next input device, after the last from the first; a linked partner
+// follows; an armed track that now shares a device with another armed one
+// in a clashing channel mode makes that one give way.
+TEST_F(ViewTrackControlsTest, ARightDoubleClickOnRecordCyclesTheInputDevice) {
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, {audio::MakeNullInput(), audio::MakeNullInput(), audio::MakeNullInput()}});
+  ProjektInfo* vip = Arrangement("devices", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  auto header = [&](int track) {
+    const ViewMapping& m = Track(vip, track)->si_Views[0];
+    return RECT{view->Layout().client.left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+  };
+  auto cycle = [&](int track) {
+    const RECT r = TrackHeaderSwitchRect(header(track), 2);
+    ut::Advance(1000);
+    ut::DoubleClick(w, POINT{r.left + 2, r.top + 2}, ut::kRight);
+    ut::Pump();
+  };
+  SampleInfo* t = Track(vip, 0);
+  t->si_InputDevice = 1;
+  for (int want : {2, 0, 1}) {
+    cycle(0);
+    EXPECT_EQ(t->si_InputDevice, want);
+  }
+  // Armed, both recording both inputs: the other one gives way.
+  SampleInfo* other = Track(vip, 2);
+  t->si_InputMode = other->si_InputMode = 4;
+  other->si_InputDevice = 2;
+  other->si_MixFlags |= 0x100;
+  t->si_MixFlags |= 0x100;
+  cycle(0);
+  EXPECT_EQ(t->si_InputDevice, 2);
+  EXPECT_NE(t->si_MixFlags & 0x100u, 0u);
+  EXPECT_EQ(other->si_MixFlags & 0x100u, 0u) << "the clashing track is disarmed";
+  // A linked pair's halves record from one device.
+  SampleInfo* left = Track(vip, 1);
+  t->si_Flags |= kSiLeftTrack;
+  left->si_Flags |= kSiRightTrack;
+  left->si_InputDevice = 0;
+  t->si_MixFlags &= ~0x100u;
+  cycle(0);
+  EXPECT_EQ(t->si_InputDevice, 0);
+  EXPECT_EQ(left->si_InputDevice, 0);
+  cycle(0);
+  EXPECT_EQ(left->si_InputDevice, 1);
+  audio::SetWaveDevices({});
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "shell/view/drag_scroll.h"
 #include "shell/view/header_sliders.h"
 #include "shell/view/value_editor.h"
+#include "shell/view/track_devices.h"
 #include "shell/view/track_order.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/range_mouse.h"
@@ -88,6 +89,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDBLCLK()
 ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
 ON_WM_MBUTTONDOWN()
@@ -393,6 +395,13 @@ void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
     gesture_ = GetMouseDragState().md_BarArmed != 0;
   }
   clickTime_ = GestureClockMs();
+}
+
+void CVel4View::OnRButtonDblClk(UINT flags, CPoint point) {
+  ProjektInfo* p = Projekt();
+  // On a header's record button the input device moves on.
+  if (p != nullptr && CycleTrackRecordDevice(p, point.x, point.y)) return;
+  CView::OnRButtonDblClk(flags, point);
 }
 
 void CVel4View::OnRButtonUp(UINT flags, CPoint point) {

@@ -99,6 +99,7 @@ class CVel4View : public CView {
   void OnLButtonUp(UINT flags, CPoint point);
   void OnLButtonDblClk(UINT flags, CPoint point);
   void OnRButtonDown(UINT flags, CPoint point);
+  void OnRButtonDblClk(UINT flags, CPoint point);
   void OnRButtonUp(UINT flags, CPoint point);
   void OnMButtonDown(UINT flags, CPoint point);
   BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
