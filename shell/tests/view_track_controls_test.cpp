@@ -29,6 +29,8 @@
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
 #include "shell/view/value_editor.h"
+#include "shell/view/snapshots.h"
+#include "shell/settings/program_settings.h"
 #include "platform/audio/wave_device.h"
 #include "shell/view/track_header_values.h"
 #include "engine/edit/arr_clip.h"
@@ -1293,6 +1295,90 @@ TEST_F(ViewTrackControlsTest, ARightDoubleClickOnRecordCyclesTheInputDevice) {
   cycle(0);
   EXPECT_EQ(left->si_InputDevice, 1);
   audio::SetWaveDevices({});
+}
+
+// The snapshot buttons above the headers: a click on an empty one stores,
+// on a full one restores (Shift stores again). A view snapshot gives back
+// the section as the options say: start and end, or only the width; a
+// track-state snapshot also gives back mute, solo and lock. An empty
+// button restores nothing.
+TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackStates) {
+  ProjektInfo* vip = Arrangement("snap", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  ViewButtonGroups* g = GetViewButtons(vip);
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_GT(g->window[i].height, 0) << i;
+    EXPECT_LT(g->window[i].y + g->window[i].height, Track(vip, 0)->si_Views[0].vm_Y0) << i;
+  }
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  auto section = [&](int64_t a, int64_t b) {
+    m->vm_First = a;
+    m->vm_Last = b;
+    ApplyPaneSection(vip, 0, 0, 0);
+  };
+  auto click = [&](int button, int mods = ut::kNone) {
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Click(w, POINT{g->window[button].x + 3, g->window[button].y + 3}, ut::kLeft, mods);
+    ut::Pump();
+  };
+  // An empty view button restores nothing: the second click stores.
+  section(1000, 51000);
+  click(4);
+  EXPECT_TRUE(HasViewSnapshot(vip, 0));
+  EXPECT_NE(g->window[4].flags & kViewButtonChecked, 0);
+  struct Case {
+    uint32_t options;
+    int64_t first, last;  // -1: only the width is checked
+  };
+  for (const Case& c : {Case{0x3000, 1000, 51000}, Case{0x1000, -1, -1}}) {
+    SCOPED_TRACE(c.options);
+    Settings().ZoomStatusStoreFlags = c.options;
+    section(200000, 300000);
+    click(4);
+    if (c.first >= 0) {
+      EXPECT_EQ(m->vm_First, c.first);
+      EXPECT_EQ(m->vm_Last, c.last);
+    } else {
+      EXPECT_EQ(m->vm_Last - m->vm_First, 50000);
+    }
+  }
+  click(5);
+  EXPECT_TRUE(HasViewSnapshot(vip, 1)) << "an empty button stores";
+  EXPECT_EQ(g->window[4].flags & kViewButtonChecked, 0) << "the mark moves to the last used button";
+
+  // Track states: mute, solo and lock come back; Shift stores anew.
+  Settings().StatusStoreFlags = 0x3041;
+  auto states = [&] {
+    uint32_t v = 0;
+    for (int i = 0; i < 3; ++i) {
+      const SampleInfo* t = Track(vip, i);
+      v |= ((t->si_MixFlags & 0x5u) | ((t->si_TrackFlags & kTrackStateLocked) != 0 ? 0x2u : 0u)) << (4 * i);
+    }
+    return v;
+  };
+  Track(vip, 0)->si_MixFlags |= kTrackMute;
+  Track(vip, 2)->si_TrackFlags |= kTrackStateLocked;
+  const uint32_t stored = states();
+  click(0);
+  EXPECT_TRUE(HasTrackSnapshot(vip, 0));
+  Track(vip, 0)->si_MixFlags &= ~kTrackMute;
+  Track(vip, 1)->si_MixFlags |= kTrackSolo;
+  Track(vip, 2)->si_TrackFlags &= ~kTrackStateLocked;
+  click(0);
+  EXPECT_EQ(states(), stored);
+  EXPECT_TRUE(IsMuteIndicatorOn(vip));
+  EXPECT_FALSE(IsSoloIndicatorOn(vip));
+  Track(vip, 1)->si_MixFlags |= kTrackSolo;
+  const uint32_t again = states();
+  click(0, ut::kShift);
+  Track(vip, 1)->si_MixFlags &= ~kTrackSolo;
+  click(0);
+  EXPECT_EQ(states(), again);
+  EXPECT_FALSE(HasTrackSnapshot(vip, 1));
+  Settings().StatusStoreFlags = 0xF000;
+  Settings().ZoomStatusStoreFlags = 0x1000;
 }
 
 }  // namespace

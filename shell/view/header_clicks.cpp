@@ -14,6 +14,7 @@
 #include "shell/services/project_view.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_sliders.h"
+#include "shell/view/snapshots.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/track_header_values.h"
@@ -292,6 +293,7 @@ int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
   const bool exclusive = IsExclusiveClick(keyFlags);
   int track = -1;
+  if (ClickSnapshotButtons(project, x, y, keyFlags) != 0) return 1;
   if (HasTrackHeaders(project) && ClickHeaderButtons(project, x, y, keyFlags) != 0) return 1;
   if (ClickLaneSizeButton(project, x, y)) return 1;
   switch (HeaderSwitchAt(project, x, y, &track, nullptr)) {

@@ -34,6 +34,7 @@
 #include "shell/view/section_bars.h"
 #include "shell/view/view_buttons.h"
 #include "shell/view/header_buttons.h"
+#include "shell/view/snapshots.h"
 #include "shell/view/track_headers.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/view_skin.h"
@@ -218,6 +219,7 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
   }
   PlaceTrackHeaderMeters(project, client.left);
   PlaceTrackHeaderButtons(project, client.left, client.top);
+  PlaceSnapshotButtons(project, client.left, client.top);
   return layout;
 }
 

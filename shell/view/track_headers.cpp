@@ -211,6 +211,7 @@ void DrawTrackHeaders(ProjektInfo* project, HDC dc, int left) {
   if (!HasTrackHeaders(project) || dc == nullptr) return;
   if (ViewButtonGroups* g = GetViewButtons(project)) {
     for (ViewButton* b : {&g->muteIndicator, &g->soloIndicator, &g->busHiding}) (void)DrawViewButton(b, project, dc);
+    for (int i = 0; i < 8; ++i) (void)DrawViewButton(&g->window[i], project, dc);
   }
   int i = 0;
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++i) {

@@ -14,6 +14,7 @@
 #include "shell/services/view_options.h"
 #include "shell/view/envelopes.h"
 #include "shell/view/header_buttons.h"
+#include "shell/view/snapshots.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -164,6 +165,7 @@ void ForgetViewButtons(ProjektInfo* project) {
   if (g_hovered >= first && g_hovered < past) g_hovered = nullptr;
   Store().erase(it);
   ForgetTrackHeaderButtons(project);
+  ForgetSnapshots(project);
 }
 
 void PaintViewButtonRaised(const ViewButton* button, HDC dc, const ProjektInfo* project) {
