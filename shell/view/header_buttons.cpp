@@ -138,7 +138,7 @@ void PlaceTrackHeaderButtons(ProjektInfo* project, int left, int top) {
   // The strip above the header column, beside pane 0's ruler.
   int x = left + 4;
   for (ViewButton* b : {&g->muteIndicator, &g->soloIndicator, &g->busHiding}) {
-    Place(b, x, top + 5, 16, 14);
+    Place(b, x, top + 5, 18, 14);
     x += 20;
   }
   std::snprintf(g->muteIndicator.text, sizeof g->muteIndicator.text, "M");

@@ -191,6 +191,8 @@ void CVel4View::OnDestroy() {
   if (p != nullptr && GetProjectViewWindow(p) == m_hWnd) SetProjectViewWindow(p, nullptr);
   // The button under the mouse belongs to this window.
   ClearHoveredViewButton(p, false);
+  // So does an open value editor; it goes without applying.
+  if (p != nullptr) CloseTrackValueEditor(p, -1);
   CView::OnDestroy();
 }
 
