@@ -156,8 +156,12 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
     case 33819: return SwitchTrackMute(p, current, false, -1, true) >= 0 ? 1 : 0;
     case 33820: return SwitchTrackSolo(p, current, false, -1, true) >= 0 ? 1 : 0;
     case 33827: return SwitchTrackSolo(p, current, true, -1, true) >= 0 ? 1 : 0;
-    case 33818: case 39731: return SetTrackLock(p, current, -1) >= 0 ? 1 : 0;
-    case 33821: return SetTrackRecordArm(p, current, -1) >= 0 ? 1 : 0;
+    case 33818: case 39731: return SwitchTrackLock(p, current, false, true) >= 0 ? 1 : 0;
+    case 33821:
+      if (GetTrackByIndex(p, current) == nullptr) return 0;
+      ToggleRecordArm(p, current, 0, -1);
+      UpdateMuteSoloIndicators(p);
+      return 1;
     case 33823: {
       // The first two tracks (a linked pair's halves) end in one state.
       const int state = SetTrackEnvelopeVisible(p, 0, -1);

@@ -136,9 +136,11 @@ void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
   std::memcpy(to->si_TrackName, from->si_TrackName, sizeof to->si_TrackName);
   to->si_TrackFlags = from->si_TrackFlags;
   // An undo that takes tracks away or makes new ones keeps what the
-  // remaining ones are called and how they pair.
+  // remaining ones are called and how they pair (the halves, and whether
+  // the header links them, 0x8000).
   to->si_TrackNumber = from->si_TrackNumber;
-  to->si_Flags = (to->si_Flags & ~(kSiLeftTrack | kSiRightTrack)) | (from->si_Flags & (kSiLeftTrack | kSiRightTrack));
+  constexpr uint32_t pairing = kSiLeftTrack | kSiRightTrack | 0x8000;
+  to->si_Flags = (to->si_Flags & ~pairing) | (from->si_Flags & pairing);
 }
 
 void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int /*notify*/) {

@@ -1442,8 +1442,9 @@ TEST_F(DocTransportTest, TheCurrentTracksSwitchesToggleTheirBits) {
     EXPECT_EQ(first->*c.word & c.bit, c.bit);
     EXPECT_EQ((second->*c.word & c.bit) != 0, linked);
     EXPECT_TRUE(Checked(c.id));
-    if (c.id == 33819 || c.id == 33820) {
-      // Mute and solo are undone and redone as the header's switches are.
+    if (c.id != 33821) {
+      // Mute, solo and lock are undone and redone as the header's switches
+      // are (an undo leaves the arming alone).
       Send(32968);
       EXPECT_EQ(first->*c.word & c.bit, 0u) << "undone";
       Send(32969);

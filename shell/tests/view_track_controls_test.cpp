@@ -26,7 +26,14 @@
 #include "shell/tests/view_mouse_fixture.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/envelopes.h"
+#include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
+#include "shell/view/value_editor.h"
+#include "shell/view/snapshots.h"
+#include "shell/settings/program_settings.h"
+#include "platform/audio/wave_device.h"
+#include "shell/view/track_header_values.h"
+#include "engine/edit/arr_clip.h"
 #include "shell/view/track_headers.h"
 #include "shell/services/option_table.h"
 #include "shell/view/section.h"
@@ -333,6 +340,17 @@ TEST_F(ViewTrackControlsTest, CurvesAreDrawnOverTheLanesButNotIntoTinyOnes) {
   // The handle of the point at 100000 sits where the value scale puts it.
   const QRect handle(X(vip, 0, 100000) - 1, Y(vip, 0, -20000) - 1, 3, 3);
   EXPECT_FALSE(ut::InkBox(shot, handle, GetEnvelopeColour(0)).isEmpty());
+  // A colour chosen for the volume curves (the frame's command stores it)
+  // is the one they are drawn in; the built-in one is gone.
+  const COLORREF builtIn = GetEnvelopeColour(0);
+  Settings().Colours.RubberBands = 0x2020D0;
+  ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(view->m_hWnd);
+  ut::Pump();
+  shot = ut::Snapshot(view->m_hWnd);
+  EXPECT_GT(ut::InkBox(shot, lane, 0x2020D0).width(), m.vm_Width / 2);
+  EXPECT_TRUE(ut::InkBox(shot, lane, builtIn).isEmpty());
+  Settings().Colours.RubberBands = 0;
 
   // The same envelope into a 2 pixel lane: nothing is drawn.
   HDC dc = ::GetDC(view->m_hWnd);
@@ -613,16 +631,12 @@ TEST_F(ViewTrackControlsTest, TheIndicatorsSwitchAllOffAndBringBackTheSameTracks
   ProjektInfo* vip = Arrangement("ind", 3, 44100, 400000);
   CVel4View* view = ShowArrangement(vip, 3);
   const HWND w = view->m_hWnd;
-  // Placed by hand in the ruler strip above the headers (the window's
-  // layout places no indicators yet).
+  // Where the window's layout puts them: in the strip above the headers.
   ViewButtonGroups* g = GetViewButtons(vip);
   ASSERT_NE(g, nullptr);
-  g->muteIndicator.x = 4;
-  g->soloIndicator.x = 20;
-  for (ViewButton* b : {&g->muteIndicator, &g->soloIndicator}) {
-    b->y = 2;
-    b->width = 12;
-    b->height = 10;
+  for (const ViewButton* b : {&g->muteIndicator, &g->soloIndicator}) {
+    ASSERT_GT(b->height, 0);
+    EXPECT_LT(b->y + b->height, Track(vip, 0)->si_Views[0].vm_Y0);
   }
   auto pattern = [&](uint32_t bit) {
     uint32_t v = 0;
@@ -859,6 +873,512 @@ TEST_F(ViewTrackControlsTest, TheVerticalZoomIsResetUnlessTheLanesScaleThemselve
     EXPECT_EQ(m->vm_ValueBottom, autoScale ? bottom / 4 : bottom) << autoScale;
   }
   ViewOptionWords2()[set] = words2;
+}
+
+// The header's volume and pan sliders as a user works them: a press left
+// or right of the knob steps the value by 1000, a drag of the knob moves it
+// by the range over the knob's travel (a tenth with Shift), a double click
+// on the knob resets it. A change is one undo step, a press that changes
+// nothing none; Undo gives the value back.
+TEST_F(ViewTrackControlsTest, TheHeaderSlidersStepDragAndResetWithOneUndoStepEach) {
+  ProjektInfo* vip = Arrangement("sliders", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 1);
+  ViewButton* b = GetTrackHeaderButtons(vip, t);
+  ASSERT_NE(b, nullptr);
+  ASSERT_GT(b[kHbVolumeSlider].height, 0) << "the layout places the sliders";
+  ASSERT_GT(b[kHbPanSlider].height, 0);
+  Track(vip, 0)->si_MixSettings.volume = 16384;
+  Track(vip, 0)->si_MixSettings.pan = -20000;
+  Track(vip, 0)->si_MixFlags |= 0x4000;
+  ::InvalidateRect(w, nullptr, FALSE);
+  ::UpdateWindow(w);
+  ut::Pump();
+  ut::SaveSnapshot(ut::Snapshot(w), "track-header-controls");
+  enum Action { kLeftOfKnob, kRightOfKnob, kDragKnob, kDoubleClickKnob };
+  struct Case {
+    const char* what;
+    bool pan;
+    Action action;
+    int32_t before;
+    int dx;
+    bool shift;
+    int32_t after;  // INT32_MIN: from the drag's travel
+  };
+  const Case cases[] = {
+      {"volume down a step", false, kLeftOfKnob, 0, 0, false, -1000},
+      {"volume up a step", false, kRightOfKnob, 0, 0, false, 1000},
+      {"volume at its top stays", false, kRightOfKnob, 98303, 0, false, 98303},
+      {"volume off stays", false, kLeftOfKnob, -32768, 0, false, -32768},
+      {"volume knob dragged", false, kDragKnob, 0, 12, false, INT32_MIN},
+      {"volume knob dragged with Shift", false, kDragKnob, 0, 12, true, INT32_MIN},
+      {"volume knob reset to 0 dB", false, kDoubleClickKnob, -9000, 0, false, 32767},
+      {"pan left a step", true, kLeftOfKnob, 0, 0, false, -1000},
+      {"pan right at the right end stays", true, kRightOfKnob, 32768, 0, false, 32768},
+      {"pan knob dragged left", true, kDragKnob, 0, -15, false, INT32_MIN},
+      {"pan knob reset to the centre", true, kDoubleClickKnob, 20000, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t& value = c.pan ? t->si_MixSettings.pan : t->si_MixSettings.volume;
+    value = c.before;
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    view->RunLayout();
+    const ViewButton& s = b[c.pan ? kHbPanSlider : kHbVolumeSlider];
+    const int y = s.y + s.height / 2;
+    ut::Advance(1000);
+    int32_t want = c.after;
+    switch (c.action) {
+      case kLeftOfKnob:
+        ut::Click(w, POINT{s.knobLeft, y});
+        break;
+      case kRightOfKnob:
+        ut::Click(w, POINT{s.knobRight, y});
+        break;
+      case kDoubleClickKnob:
+        ut::DoubleClick(w, POINT{s.knobLeft + 3, y});
+        break;
+      case kDragKnob: {
+        const int travel = s.width - s.knobWidth;
+        int64_t step = (static_cast<int64_t>(s.maximum) - s.minimum) * c.dx / travel;
+        if (c.shift) step /= 10;
+        want = static_cast<int32_t>(c.before + step);
+        const POINT from{s.knobLeft + 3, y};
+        ut::MouseDown(w, from, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+        ut::MouseMove(w, POINT{from.x + c.dx, y}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+        ut::MouseUp(w, POINT{from.x + c.dx, y}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+        break;
+      }
+    }
+    ut::Pump();
+    EXPECT_EQ(value, want);
+    EXPECT_EQ(vip->pi_UndoCount, undo + (want != c.before ? 1 : 0));
+    if (want != c.before) {
+      // A double click took its first press's step too.
+      for (int n = vip->pi_UndoCount - undo; n > 0; --n) ASSERT_GE(UndoProjektStep(vip, 0), 0);
+      EXPECT_EQ(value, c.before);
+    }
+  }
+}
+
+// The dB value fields: dragged up or down they change the value by 0.1 dB
+// each whole 10 px (Shift 0.01, Ctrl 1); 9 px leaves it as it was. The
+// text shows the new value; the drag is one undo step.
+TEST_F(ViewTrackControlsTest, TheValueFieldsChangeTheirDbByTheDragDistance) {
+  ProjektInfo* vip = Arrangement("fields", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 0);
+  ViewButton* b = GetTrackHeaderButtons(vip, t);
+  ASSERT_NE(b, nullptr);
+  ASSERT_GT(b[kHbVolumeField].height, 0);
+  ASSERT_GT(b[kHbPanField].height, 0);
+  struct Case {
+    const char* what;
+    bool pan;
+    int32_t before;
+    int up;
+    int mods;
+    double db;  // the change in dB
+  };
+  const Case cases[] = {
+      {"9 px: the same volume", false, 16384, 9, ut::kNone, 0.0},
+      {"10 px up: +0.1 dB", false, 16384, 10, ut::kNone, 0.1},
+      {"10 px with Shift: +0.01 dB", false, 16384, 10, ut::kShift, 0.01},
+      {"10 px with Ctrl: +1 dB", false, 16384, 10, ut::kCtrl, 1.0},
+      {"25 px down: -0.2 dB", false, 0, -25, ut::kNone, -0.2},
+      {"pan 20 px up: 0.2 dB to the right", true, 0, 20, ut::kNone, 0.2},
+      {"pan 9 px: the same pan", true, -12000, 9, ut::kNone, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t& value = c.pan ? t->si_MixSettings.pan : t->si_MixSettings.volume;
+    value = c.before;
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    view->RunLayout();
+    const ViewButton& f = b[c.pan ? kHbPanField : kHbVolumeField];
+    int32_t want = c.before;
+    if (c.db != 0) {
+      if (c.pan) {
+        const double start = c.before < 0 ? -20.0 * std::log10(32768.0 / (c.before + 32768.0))
+                                          : 20.0 * std::log10(32768.0 / (32768.0 - c.before));
+        const double l = start + c.db;
+        const double m = l > 0 ? 1.0 - 0.5 * std::pow(10.0, -l / 20.0) : 0.5 * std::pow(10.0, l / 20.0);
+        want = static_cast<int32_t>(std::trunc(m * 65535.0 - 32768.0));
+      } else {
+        const double start = 20.0 * std::log10((c.before + 32768.0) / 65535.0);
+        want = static_cast<int32_t>(std::trunc(65535.0 * std::pow(10.0, (start + c.db) / 20.0)) - 32768.0);
+      }
+    }
+    const POINT from{f.x + 5, f.y + 5};
+    ut::Advance(1000);
+    ut::MouseDown(w, from, ut::kLeft, c.mods);
+    ut::MouseMove(w, POINT{from.x, from.y - c.up / 2}, ut::kLeft, c.mods);
+    ut::MouseMove(w, POINT{from.x + 3, from.y - c.up}, ut::kLeft, c.mods);
+    ut::MouseUp(w, POINT{from.x + 3, from.y - c.up}, ut::kLeft, c.mods);
+    ut::Pump();
+    EXPECT_EQ(value, want);
+    EXPECT_EQ(vip->pi_UndoCount, undo + (want != c.before ? 1 : 0));
+    if (want != c.before) {
+      ASSERT_GE(UndoProjektStep(vip, 0), 0);
+      EXPECT_EQ(value, c.before);
+    }
+  }
+}
+
+// A linked pair: raising one half's volume scales the other's distance from
+// off by the same ratio, through the slider's reset; the second half
+// answers only on its sliders and fields (its other buttons are not shown).
+TEST_F(ViewTrackControlsTest, ALinkedPairsPartnerFollowsTheVolumeByTheSameRatio) {
+  ProjektInfo* vip = Arrangement("pair", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* left = Track(vip, 0);
+  SampleInfo* right = Track(vip, 1);
+  left->si_Flags |= kSiLeftTrack | kTrackStereoLinked;
+  right->si_Flags |= kSiRightTrack | kTrackStereoLinked;
+  left->si_Channels = right->si_Channels = 1;
+  view->RunLayout();
+  ViewButton* lb = GetTrackHeaderButtons(vip, left);
+  ViewButton* rb = GetTrackHeaderButtons(vip, right);
+  EXPECT_GT(lb[kHbStereoLink].height, 0);
+  for (int i : {kHbLock, kHbTrackInfo, kHbVolumeEnvelope, kHbStereoLink, kHbPanEnvelope}) {
+    EXPECT_EQ(rb[i].height, 0) << "the second half hides button " << i;
+  }
+  EXPECT_GT(rb[kHbVolumeSlider].height, 0);
+  EXPECT_EQ(lb[kHbPanEnvelope].height, 0) << "a half has one channel: no pan curve switch";
+  struct Case {
+    int32_t volume, partner, partnerAfter;
+  };
+  for (const Case& c : {Case{-16384, -16384, 32767}, Case{-16384, -32768, -32767}, Case{-32768, -32000, 98303}}) {
+    SCOPED_TRACE(testing::Message() << c.volume << " partner " << c.partner);
+    left->si_MixSettings.volume = c.volume;
+    right->si_MixSettings.volume = c.partner;
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    view->RunLayout();
+    const ViewButton& s = lb[kHbVolumeSlider];
+    ut::Advance(1000);
+    ut::DoubleClick(w, POINT{s.knobLeft + 3, s.y + s.height / 2});
+    EXPECT_EQ(left->si_MixSettings.volume, 32767);
+    // From off there is no ratio to keep: off counts as one step above, and
+    // the partner stops at the slider's top.
+    EXPECT_EQ(right->si_MixSettings.volume, c.partnerAfter);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    EXPECT_EQ(left->si_MixSettings.volume, c.volume);
+    EXPECT_EQ(right->si_MixSettings.volume, c.partner);
+  }
+}
+
+// The header's other switches: lock (Shift: every track takes the pressed
+// track's new state), the volume and pan curves, the stereo link (the
+// partner takes the pressed track's states), the bus-hiding switch above
+// the headers. Each click one undo step; Undo puts the states back.
+TEST_F(ViewTrackControlsTest, TheHeaderSwitchesLockCurvesAndLinkWithTheirUndoStep) {
+  ProjektInfo* vip = Arrangement("switches", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  struct State {
+    uint32_t lock, mix, link;
+  };
+  auto state = [&](int i) {
+    const SampleInfo* t = Track(vip, i);
+    return State{t->si_TrackFlags & kTrackStateLocked, t->si_MixFlags & 0x40105u, t->si_Flags & kTrackStereoLinked};
+  };
+  auto same = [](const State& a, const State& b) { return a.lock == b.lock && a.mix == b.mix && a.link == b.link; };
+  struct Case {
+    const char* what;
+    int track, button;
+    bool shift, pair;
+    // What the tracks hold after the click.
+    State after[3];
+  };
+  const Case cases[] = {
+      {"lock one track", 1, kHbLock, false, false, {{0, 0, 0}, {kTrackStateLocked, 0, 0}, {0, 0, 0}}},
+      {"Shift locks all", 2, kHbLock, true, false,
+       {{kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}, {kTrackStateLocked, 0, 0}}},
+      {"pan curve on", 0, kHbPanEnvelope, false, false, {{0, 0x40000, 0}, {0, 0, 0}, {0, 0, 0}}},
+      // The pair's second half takes the first one's mute and lock.
+      {"link a pair", 0, kHbStereoLink, false, true,
+       {{kTrackStateLocked, 0x1, kTrackStereoLinked}, {kTrackStateLocked, 0x1, kTrackStereoLinked}, {0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 3; ++i) {
+      SampleInfo* t = Track(vip, i);
+      t->si_TrackFlags &= ~kTrackStateLocked;
+      t->si_MixFlags &= ~0x40105u;
+      t->si_Flags &= ~(kTrackStereoLinked | kSiLeftTrack | kSiRightTrack);
+      t->si_Channels = 2;
+    }
+    if (c.pair) {
+      Track(vip, 0)->si_Flags |= kSiLeftTrack;
+      Track(vip, 1)->si_Flags |= kSiRightTrack;
+      Track(vip, 0)->si_Channels = Track(vip, 1)->si_Channels = 1;
+      Track(vip, 0)->si_MixFlags |= 0x1;
+      Track(vip, 0)->si_TrackFlags |= kTrackStateLocked;
+    }
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const State before[3] = {state(0), state(1), state(2)};
+    const int undo = vip->pi_UndoCount;
+    view->RunLayout();
+    const ViewButton& b = GetTrackHeaderButtons(vip, Track(vip, c.track))[c.button];
+    ASSERT_GT(b.height, 0);
+    ut::Advance(1000);
+    ut::Click(w, POINT{b.x + 2, b.y + 2}, ut::kLeft, c.shift ? ut::kShift : ut::kNone);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(same(state(i), c.after[i])) << i;
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    ASSERT_GE(UndoProjektStep(vip, 0), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(same(state(i), before[i])) << "undone " << i;
+  }
+  // The bus-hiding switch sits above the header column where a user sees it.
+  view->RunLayout();
+  ViewButtonGroups* g = GetViewButtons(vip);
+  ASSERT_GT(g->busHiding.height, 0);
+  ASSERT_GT(g->muteIndicator.height, 0);
+  EXPECT_LT(g->busHiding.y + g->busHiding.height, GetTrackByIndex(vip, 0)->si_Views[0].vm_Y0);
+  ut::Advance(1000);
+  ut::Click(w, POINT{g->busHiding.x + 3, g->busHiding.y + 3});
+  EXPECT_TRUE(IsBusHidingOn(vip));
+  ut::Advance(1000);
+  ut::Click(w, POINT{g->busHiding.x + 3, g->busHiding.y + 3});
+  EXPECT_FALSE(IsBusHidingOn(vip));
+}
+
+// A press on a header's title takes the track: dragged onto another
+// track's lane and released there it moves, one undo step.
+TEST_F(ViewTrackControlsTest, ATrackDraggedByItsTitleMovesToTheLaneItIsDroppedOn) {
+  ProjektInfo* vip = Arrangement("order", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  SampleInfo* first = Track(vip, 0);
+  SampleInfo* third = Track(vip, 2);
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  const int undo = vip->pi_UndoCount;
+  const ViewButton& title = GetTrackHeaderButtons(vip, first)[kHbTrackInfo];
+  ASSERT_GT(title.height, 0);
+  const POINT from{title.x + 5, title.y + 5}, to{300, LaneY(vip, 2)};
+  ut::Advance(1000);
+  ut::MouseDown(w, from);
+  ut::MouseMove(w, POINT{from.x + 40, (from.y + to.y) / 2}, ut::kLeft);
+  ut::MouseMove(w, to, ut::kLeft);
+  ut::MouseUp(w, to);
+  ut::Pump();
+  EXPECT_EQ(Track(vip, 2), first) << "moved down after the third track";
+  EXPECT_EQ(Track(vip, 1), third);
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+}
+
+// The in-place editor: a double click on a value field or on the title
+// opens it on the dB value or the name; Enter applies what was typed (one
+// undo step), Escape puts the value back, a press elsewhere applies. "0"
+// is 0 dB (32767), "41" is beyond the loudest volume and changes nothing,
+// a text that is no number counts as 0.
+TEST_F(ViewTrackControlsTest, TheValueEditorTakesTypedDbAndNamesAndEscapeKeepsTheValue) {
+  ProjektInfo* vip = Arrangement("editor", 2, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 2);
+  const HWND w = view->m_hWnd;
+  SampleInfo* t = Track(vip, 1);
+  ViewButton* b = GetTrackHeaderButtons(vip, t);
+  ASSERT_NE(b, nullptr);
+  enum Close { kEnter, kEscape, kPressElsewhere };
+  struct Case {
+    const char* what;
+    int button;
+    const char* shown;  // the text the editor opens with
+    const char* typed;
+    Close close;
+    int32_t after;  // volume or pan; for the name unused
+  };
+  const int32_t pan6 = static_cast<int32_t>(std::trunc(0.5 * std::pow(10.0, -0.3) * 65535.0 - 32768.0));
+  const Case cases[] = {
+      {"0 dB", kHbVolumeField, "-2.5", "0", kEnter, 32767},
+      {"41 dB is ignored", kHbVolumeField, "-2.5", "41", kEnter, 16384},
+      {"no number: 0 dB", kHbVolumeField, "-2.5", "loud", kEnter, 32767},
+      {"Escape keeps the volume", kHbVolumeField, "-2.5", "-20", kEscape, 16384},
+      {"a press elsewhere applies", kHbVolumeField, "-2.5", "-6", kPressElsewhere,
+       static_cast<int32_t>(std::trunc(std::pow(10.0, -0.3) * 65535.0) - 32768.0)},
+      {"pan -6 dB", kHbPanField, "0.0", "-6", kEnter, pan6},
+      {"the name", kHbTrackInfo, "Igitt:  2", "Vocals", kEnter, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t->si_MixSettings.volume = 16384;
+    t->si_MixSettings.pan = 0;
+    std::snprintf(t->si_TrackName, sizeof t->si_TrackName, "%s", "Igitt:  2");
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    view->RunLayout();
+    const ViewButton& f = b[c.button];
+    ASSERT_GT(f.height, 0);
+    ut::Advance(1000);
+    ut::DoubleClick(w, POINT{f.x + 4, f.y + 4});
+    ut::Pump();
+    HWND edit = GetValueEditorWindow();
+    ASSERT_NE(edit, nullptr);
+    char text[64] = {};
+    ::GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, c.shown);
+    ::SetWindowText(edit, c.typed);
+    ut::Pump();
+    if (c.close == kPressElsewhere) {
+      ut::Advance(1000);
+      ut::Click(w, POINT{400, LaneY(vip, 0)});
+    } else {
+      ut::Key(c.close == kEnter ? VK_RETURN : VK_ESCAPE);
+    }
+    ut::Pump();
+    EXPECT_EQ(GetValueEditorWindow(), nullptr) << "the editor closed";
+    const bool name = c.button == kHbTrackInfo;
+    if (name) {
+      EXPECT_STREQ(t->si_TrackName, c.typed);
+    } else {
+      EXPECT_EQ(c.button == kHbPanField ? t->si_MixSettings.pan : t->si_MixSettings.volume, c.after);
+    }
+    const bool changed = name || c.after != (c.button == kHbPanField ? 0 : 16384);
+    EXPECT_EQ(vip->pi_UndoCount, undo + (changed ? 1 : 0));
+    if (changed) {
+      ASSERT_GE(UndoProjektStep(vip, 0), 0);
+      EXPECT_EQ(t->si_MixSettings.volume, 16384);
+      EXPECT_EQ(t->si_MixSettings.pan, 0);
+      EXPECT_STREQ(t->si_TrackName, "Igitt:  2");
+    }
+  }
+}
+
+// A right double click on a header's record button: the track records from
+// the next input device, after the last from the first; a linked partner
+// follows; an armed track that now shares a device with another armed one
+// in a clashing channel mode makes that one give way.
+TEST_F(ViewTrackControlsTest, ARightDoubleClickOnRecordCyclesTheInputDevice) {
+  audio::SetWaveDevices({{audio::MakeNullOutput()}, {audio::MakeNullInput(), audio::MakeNullInput(), audio::MakeNullInput()}});
+  ProjektInfo* vip = Arrangement("devices", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  auto header = [&](int track) {
+    const ViewMapping& m = Track(vip, track)->si_Views[0];
+    return RECT{view->Layout().client.left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+  };
+  auto cycle = [&](int track) {
+    const RECT r = TrackHeaderSwitchRect(header(track), 2);
+    ut::Advance(1000);
+    ut::DoubleClick(w, POINT{r.left + 2, r.top + 2}, ut::kRight);
+    ut::Pump();
+  };
+  SampleInfo* t = Track(vip, 0);
+  t->si_InputDevice = 1;
+  for (int want : {2, 0, 1}) {
+    cycle(0);
+    EXPECT_EQ(t->si_InputDevice, want);
+  }
+  // Armed, both recording both inputs: the other one gives way.
+  SampleInfo* other = Track(vip, 2);
+  t->si_InputMode = other->si_InputMode = 4;
+  other->si_InputDevice = 2;
+  other->si_MixFlags |= 0x100;
+  t->si_MixFlags |= 0x100;
+  cycle(0);
+  EXPECT_EQ(t->si_InputDevice, 2);
+  EXPECT_NE(t->si_MixFlags & 0x100u, 0u);
+  EXPECT_EQ(other->si_MixFlags & 0x100u, 0u) << "the clashing track is disarmed";
+  // A linked pair's halves record from one device.
+  SampleInfo* left = Track(vip, 1);
+  t->si_Flags |= kSiLeftTrack;
+  left->si_Flags |= kSiRightTrack;
+  left->si_InputDevice = 0;
+  t->si_MixFlags &= ~0x100u;
+  cycle(0);
+  EXPECT_EQ(t->si_InputDevice, 0);
+  EXPECT_EQ(left->si_InputDevice, 0);
+  cycle(0);
+  EXPECT_EQ(left->si_InputDevice, 1);
+  audio::SetWaveDevices({});
+}
+
+// The snapshot buttons above the headers: a click on an empty one stores,
+// on a full one restores (Shift stores again). A view snapshot gives back
+// the section as the options say: start and end, or only the width; a
+// track-state snapshot also gives back mute, solo and lock. An empty
+// button restores nothing.
+TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackStates) {
+  ProjektInfo* vip = Arrangement("snap", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  ViewButtonGroups* g = GetViewButtons(vip);
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_GT(g->window[i].height, 0) << i;
+    EXPECT_LT(g->window[i].y + g->window[i].height, Track(vip, 0)->si_Views[0].vm_Y0) << i;
+  }
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  auto section = [&](int64_t a, int64_t b) {
+    m->vm_First = a;
+    m->vm_Last = b;
+    ApplyPaneSection(vip, 0, 0, 0);
+  };
+  auto click = [&](int button, int mods = ut::kNone) {
+    view->RunLayout();
+    ut::Advance(1000);
+    ut::Click(w, POINT{g->window[button].x + 3, g->window[button].y + 3}, ut::kLeft, mods);
+    ut::Pump();
+  };
+  // An empty view button restores nothing: the second click stores.
+  section(1000, 51000);
+  click(4);
+  EXPECT_TRUE(HasViewSnapshot(vip, 0));
+  EXPECT_NE(g->window[4].flags & kViewButtonChecked, 0);
+  struct Case {
+    uint32_t options;
+    int64_t first, last;  // -1: only the width is checked
+  };
+  for (const Case& c : {Case{0x3000, 1000, 51000}, Case{0x1000, -1, -1}}) {
+    SCOPED_TRACE(c.options);
+    Settings().ZoomStatusStoreFlags = c.options;
+    section(200000, 300000);
+    click(4);
+    if (c.first >= 0) {
+      EXPECT_EQ(m->vm_First, c.first);
+      EXPECT_EQ(m->vm_Last, c.last);
+    } else {
+      EXPECT_EQ(m->vm_Last - m->vm_First, 50000);
+    }
+  }
+  click(5);
+  EXPECT_TRUE(HasViewSnapshot(vip, 1)) << "an empty button stores";
+  EXPECT_EQ(g->window[4].flags & kViewButtonChecked, 0) << "the mark moves to the last used button";
+
+  // Track states: mute, solo and lock come back; Shift stores anew.
+  Settings().StatusStoreFlags = 0x3041;
+  auto states = [&] {
+    uint32_t v = 0;
+    for (int i = 0; i < 3; ++i) {
+      const SampleInfo* t = Track(vip, i);
+      v |= ((t->si_MixFlags & 0x5u) | ((t->si_TrackFlags & kTrackStateLocked) != 0 ? 0x2u : 0u)) << (4 * i);
+    }
+    return v;
+  };
+  Track(vip, 0)->si_MixFlags |= kTrackMute;
+  Track(vip, 2)->si_TrackFlags |= kTrackStateLocked;
+  const uint32_t stored = states();
+  click(0);
+  EXPECT_TRUE(HasTrackSnapshot(vip, 0));
+  Track(vip, 0)->si_MixFlags &= ~kTrackMute;
+  Track(vip, 1)->si_MixFlags |= kTrackSolo;
+  Track(vip, 2)->si_TrackFlags &= ~kTrackStateLocked;
+  click(0);
+  EXPECT_EQ(states(), stored);
+  EXPECT_TRUE(IsMuteIndicatorOn(vip));
+  EXPECT_FALSE(IsSoloIndicatorOn(vip));
+  Track(vip, 1)->si_MixFlags |= kTrackSolo;
+  const uint32_t again = states();
+  click(0, ut::kShift);
+  Track(vip, 1)->si_MixFlags &= ~kTrackSolo;
+  click(0);
+  EXPECT_EQ(states(), again);
+  EXPECT_FALSE(HasTrackSnapshot(vip, 1));
+  Settings().StatusStoreFlags = 0xF000;
+  Settings().ZoomStatusStoreFlags = 0x1000;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
 #include "engine/mixing/track_mix.h"
+#include "shell/settings/program_settings.h"
 #include "engine/playback/object_mouse.h"
 #include "engine/project/projects.h"
 #include "engine/project/viewmap.h"
@@ -99,7 +100,12 @@ double RelativeOf(const SampleInfo* t, int n, float value) {
 bool IsEnvelopeShown(const SampleInfo* track, int n) { return n != 2 && IsEnvelopeActive(track, n); }
 
 COLORREF GetEnvelopeColour(int n) {
-  return n == kEnvVolume ? kVolumeColour : n == kEnvPan ? kPanColour : kSurroundColour;
+  // The colours chosen with the main window's curve colour commands (0:
+  // none chosen, the built-in one).
+  const ColourSet& chosen = Settings().Colours;
+  if (n == kEnvVolume) return chosen.RubberBands != 0 ? chosen.RubberBands : kVolumeColour;
+  if (n == kEnvPan) return chosen.PanoramaRubberBands != 0 ? chosen.PanoramaRubberBands : kPanColour;
+  return kSurroundColour;
 }
 
 int32_t EnvelopeValueToY(const ViewMapping* lane, float value) {

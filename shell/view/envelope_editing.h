@@ -38,6 +38,8 @@ inline constexpr int kUndoTextDrawCurves = 561;      // "Draw curves"
 
 // Envelope n shown over the lanes (0 volume, 1 pan, 3 surround; 2 never).
 [[nodiscard]] bool IsEnvelopeShown(const SampleInfo* track, int n);
+// The volume and pan curves take the colours chosen in the settings
+// ("RubberBands", "PanoramaRubberBands"; 0 the built-in ones).
 [[nodiscard]] COLORREF GetEnvelopeColour(int n);
 [[nodiscard]] int32_t EnvelopeValueToY(const ViewMapping* lane, float value);
 [[nodiscard]] float EnvelopeValueAtY(const ViewMapping* lane, int32_t y);

@@ -1,18 +1,26 @@
 #include "shell/view/header_clicks.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_clip.h"
 #include "engine/edit/track_state.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
 #include "engine/storage/progress.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
+#include "shell/view/header_buttons.h"
+#include "shell/view/header_sliders.h"
+#include "shell/view/snapshots.h"
+#include "shell/view/mouse_gesture.h"
+#include "shell/view/drag_scroll.h"
 #include "shell/view/track_header_values.h"
 #include "shell/view/track_headers.h"
 #include "shell/view/track_switches.h"
+#include "shell/view/value_editor.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/view_buttons.h"
 
@@ -82,6 +90,134 @@ int SwitchAll(ProjektInfo* project, uint32_t bit, bool forget) {
   return 1;
 }
 
+
+constexpr uint32_t kLinkBit = 0x8000;
+constexpr uint32_t kVolumeEnvelopeBit = 0x4000, kPanEnvelopeBit = 0x40000;
+constexpr uint32_t kRecordBits = 0x100 | 0x10000000;
+
+void SwitchUndo(ProjektInfo* project) { (void)CreateUndoProjekt(project, kUndoTextSwitchControl, 0, 1, 0); }
+
+// A slider press: the value stepped (an undo step when it changed) or a
+// drag begun. 0 when the slider was not hit.
+int PressSlider(ProjektInfo* project, SampleInfo* t, ViewButton* slider, int32_t x, int32_t y) {
+  const int32_t volume = t->si_MixSettings.volume, pan = t->si_MixSettings.pan;
+  const SampleInfo* partner = GetLinkedTrack(t);
+  const int32_t partnerVolume = partner != nullptr ? partner->si_MixSettings.volume : 0;
+  const int zone = SliderMouseDown(project, t, slider, x, y);
+  if ((zone == 1 || zone == 2) &&
+      (t->si_MixSettings.volume != volume || t->si_MixSettings.pan != pan ||
+       (partner != nullptr && partner->si_MixSettings.volume != partnerVolume))) {
+    SwitchUndo(project);
+  }
+  return zone;
+}
+
+// The stereo link of a pair: the track's link bit flips; a partner takes
+// the link, both curve switches, record, lock and mute of the track, so
+// both halves show the same states.
+void ToggleStereoLink(ProjektInfo* project, SampleInfo* t) {
+  t->si_Flags ^= kLinkBit;
+  if (SampleInfo* partner = GetLinkedTrack(t)) {
+    partner->si_Flags = (partner->si_Flags & ~kLinkBit) | (t->si_Flags & kLinkBit);
+    constexpr uint32_t mixBits = kTrackMute | kVolumeEnvelopeBit | kPanEnvelopeBit | kRecordBits;
+    partner->si_MixFlags = (partner->si_MixFlags & ~mixBits) | (t->si_MixFlags & mixBits);
+    partner->si_TrackFlags = (partner->si_TrackFlags & ~kTrackStateLocked) | (t->si_TrackFlags & kTrackStateLocked);
+    SyncTrackSwitchStates(project, 0);
+  }
+  ++project->pi_ChangeCount;
+  (void)RefreshProjectWindow(project, 0);
+  SwitchUndo(project);
+}
+
+
+// The header controls of the tracks shown in pane 0 other than mute, solo,
+// record and lane size (those have their own tests below): 1 when one took
+// the press.
+int ClickHeaderButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
+  MouseDragState& s = GetMouseDragState();
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
+    if (t->si_Views[0].vm_Height <= 1) continue;
+    ViewButton* b = GetTrackHeaderButtons(project, t);
+    if (PressSlider(project, t, &b[kHbVolumeSlider], x, y) != 0) {
+      s.md_HeaderHit = 1;
+      return 1;
+    }
+    if (HitViewButton(&b[kHbVolumeField], x, y)) {
+      s.md_HeaderHit = 2;
+      BeginSliderDrag(project, t, kHbVolumeField, x, y);
+      return 1;
+    }
+    if (PressSlider(project, t, &b[kHbPanSlider], x, y) != 0) {
+      s.md_HeaderHit = 3;
+      return 1;
+    }
+    if (HitViewButton(&b[kHbPanField], x, y)) {
+      s.md_HeaderHit = 4;
+      BeginSliderDrag(project, t, kHbPanField, x, y);
+      return 1;
+    }
+    if (IsSecondOfLinkedPair(t)) continue;
+    if (HitViewButton(&b[kHbLock], x, y)) {
+      (void)SwitchTrackLock(project, index, (keyFlags & kMkShift) != 0, true);
+      return 1;
+    }
+    if (IsStereoPairTrack(t) && HitViewButton(&b[kHbStereoLink], x, y)) {
+      ToggleStereoLink(project, t);
+      return 1;
+    }
+    if (HitViewButton(&b[kHbVolumeEnvelope], x, y)) {
+      (void)SetTrackEnvelopeVisible(project, index, -1, 1);
+      return 1;
+    }
+    if (TrackChannels(t) == 2 && HitViewButton(&b[kHbPanEnvelope], x, y)) {
+      (void)TogglePanEnvelope(project, index);
+      return 1;
+    }
+    if (HitViewButton(&b[kHbTrackInfo], x, y)) {
+      (void)SelectCurrentTrack(project, index, 0, 0);
+      // The track dialog (Shift) is not part of this program yet; a plain
+      // press starts moving the track.
+      if ((keyFlags & kMkShift) == 0) SetTrackDragSource(project, index);
+      (void)RefreshProjectWindow(project, 0);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// A double click on a slider: stepped in the side zones, the default on
+// the knob; an undo step when the value changed.
+int DoubleClickSlider(ProjektInfo* project, SampleInfo* t, ViewButton* slider, int32_t x, int32_t y) {
+  const int32_t volume = t->si_MixSettings.volume, pan = t->si_MixSettings.pan;
+  const int zone = SliderDoubleClick(project, t, slider, x, y);
+  if (zone != 0 && (t->si_MixSettings.volume != volume || t->si_MixSettings.pan != pan)) SwitchUndo(project);
+  return zone;
+}
+
+// The sliders' double clicks, and the buttons whose double click is no
+// more than its first press (it must not switch them back).
+int DoubleClickHeaderButtons(ProjektInfo* project, int32_t x, int32_t y) {
+  int index = 0;
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++index) {
+    ViewButton* b = GetTrackHeaderButtons(project, t);
+    if (DoubleClickSlider(project, t, &b[kHbVolumeSlider], x, y) != 0) return 1;
+    if (DoubleClickSlider(project, t, &b[kHbPanSlider], x, y) != 0) return 1;
+    // The value fields and the title open the in-place editor.
+    const std::pair<int, int> editors[] = {{kHbVolumeField, kValueEditVolume}, {kHbPanField, kValueEditPan},
+                                           {kHbTrackInfo, kValueEditName}};
+    for (const auto& [button, kind] : editors) {
+      if (!HitViewButton(&b[button], x, y)) continue;
+      (void)OpenTrackValueEditor(project, index, kind);
+      return 1;
+    }
+    for (int i : {kHbLock, kHbVolumeEnvelope, kHbStereoLink, kHbPanEnvelope}) {
+      if (HitViewButton(&b[i], x, y)) return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool IsExclusiveClick(uint32_t keyFlags) {
@@ -106,6 +242,17 @@ int HeaderPopupButtonAt(ProjektInfo* project, int32_t x, int32_t y, int* track, 
   if (track != nullptr) *track = index;
   if (pane != nullptr) *pane = 0;
   return 0;
+}
+
+int SwitchTrackLock(ProjektInfo* project, int index, bool all, bool undo) {
+  const int on = SetTrackLock(project, index, -1);
+  if (on < 0) return -1;
+  if (all) {
+    for (int i = 0; i < project->pi_Mode; ++i) (void)SetTrackLock(project, i, on);
+  }
+  (void)RefreshProjectWindow(project, 0);
+  if (undo) SwitchUndo(project);
+  return on;
 }
 
 int SwitchTrackMute(ProjektInfo* project, int index, bool exclusive, int state, bool undo) {
@@ -146,6 +293,8 @@ int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
   const bool exclusive = IsExclusiveClick(keyFlags);
   int track = -1;
+  if (ClickSnapshotButtons(project, x, y, keyFlags) != 0) return 1;
+  if (HasTrackHeaders(project) && ClickHeaderButtons(project, x, y, keyFlags) != 0) return 1;
   if (ClickLaneSizeButton(project, x, y)) return 1;
   switch (HeaderSwitchAt(project, x, y, &track, nullptr)) {
     case 1: {
@@ -183,6 +332,7 @@ int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
 
 int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  if (HasTrackHeaders(project) && DoubleClickHeaderButtons(project, x, y) != 0) return 1;
   // A quick second press of the lane-size button is a press of its own.
   if (ClickLaneSizeButton(project, x, y)) return 1;
   int track = -1;

@@ -38,6 +38,9 @@ int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y);
 // every switch goes off; while none is, the kept pattern comes back. Index
 // -2 (mute only) switches all off without keeping the pattern.
 int SwitchTrackMute(ProjektInfo* project, int index, bool exclusive, int state, bool undo);
+// The lock switch: the track toggles (its partner follows); `all`: every
+// track takes its new state. The new state, -1 for no such track.
+int SwitchTrackLock(ProjektInfo* project, int index, bool all, bool undo);
 int SwitchTrackSolo(ProjektInfo* project, int index, bool exclusive, int state, bool undo);
 inline constexpr int kAllTracks = -1;
 inline constexpr int kAllTracksForget = -2;

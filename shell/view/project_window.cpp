@@ -33,6 +33,8 @@
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
 #include "shell/view/view_buttons.h"
+#include "shell/view/header_buttons.h"
+#include "shell/view/snapshots.h"
 #include "shell/view/track_headers.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/view_skin.h"
@@ -216,6 +218,8 @@ PaneLayout LayoutProjectWindow(ProjektInfo* project, const RECT& windowClient, i
     ApplyPaneSection(project, p, 0, 0);
   }
   PlaceTrackHeaderMeters(project, client.left);
+  PlaceTrackHeaderButtons(project, client.left, client.top);
+  PlaceSnapshotButtons(project, client.left, client.top);
   return layout;
 }
 

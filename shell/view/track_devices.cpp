@@ -7,10 +7,13 @@
 #include "engine/core/lists.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/transport.h"
+#include "engine/recording/record_input.h"
+#include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "platform/audio/wave.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_view.h"
+#include "shell/view/header_clicks.h"
 
 namespace rx {
 namespace {
@@ -109,6 +112,24 @@ BOOL ResolveRecordDeviceConflicts(ProjektInfo* project, int device, int trackInd
     if (IsChannelModeConflict(t->si_InputMode, channelMode)) DisarmTrack(project, i);
   }
   return CheckRecordChannelLimit(project, trackIndex, showMessage);
+}
+
+BOOL CycleTrackRecordDevice(ProjektInfo* project, int32_t x, int32_t y) {
+  int index = -1;
+  if (project == nullptr || HeaderPopupButtonAt(project, x, y, &index, nullptr) != 0) return FALSE;
+  SampleInfo* t = GetTrackByIndex(project, index);
+  if (t == nullptr) return FALSE;
+  // A track recording now keeps its device.
+  if ((t->si_MixFlags & kArming) != 0 && IsRecordingRunning()) return TRUE;
+  const int units = IO_GetInputDeviceCount();
+  if (units <= 0) return TRUE;
+  const int device = t->si_InputDevice + 1 >= units || t->si_InputDevice < 0 ? 0 : t->si_InputDevice + 1;
+  t->si_InputDevice = device;
+  if (SampleInfo* partner = GetLinkedTrack(t)) partner->si_InputDevice = device;
+  if ((t->si_MixFlags & kArming) != 0) (void)ResolveRecordDeviceConflicts(project, device, index, t->si_InputMode, true);
+  ++project->pi_ChangeCount;
+  (void)RefreshProjectWindow(project, 0);
+  return TRUE;
 }
 
 void InstallOutputDeviceCheck() {

@@ -1,6 +1,7 @@
 #pragma once
 // The program's limit on the output devices of an arrangement's tracks:
 // every track plays through one device. User-interface thread.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/records.h"
@@ -38,5 +39,11 @@ BOOL CheckRecordChannelLimit(ProjektInfo* project, int trackIndex, bool showMess
 // Every other armed track recording from `device` with a conflicting
 // channel mode is disarmed; then the channel limit for trackIndex.
 BOOL ResolveRecordDeviceConflicts(ProjektInfo* project, int device, int trackIndex, int channelMode, bool showMessage);
+// A right double click on a header's record button: the track records from
+// the next input device (after the last one the first), its linked partner
+// with it; an armed track then gives way where another records from that
+// device. A track armed while recording runs keeps its device. FALSE when
+// no record button lies under the point.
+BOOL CycleTrackRecordDevice(ProjektInfo* project, int32_t x, int32_t y);
 
 }  // namespace rx

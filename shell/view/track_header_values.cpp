@@ -6,6 +6,7 @@
 
 #include "engine/mixing/track_mix.h"
 #include "shell/services/project_view.h"
+#include "shell/view/envelopes.h"
 
 namespace rx {
 
@@ -62,7 +63,7 @@ int32_t ScaleLinkedVolume(int32_t oldVolume, int32_t newVolume, int32_t partner)
   const double d = static_cast<double>(std::max(oldVolume, kVolumeOff + 1)) + 32768.0;
   const double scaled = std::trunc((static_cast<double>(newVolume) + 32768.0) / d * (partner + 32768.0)) - 32768.0;
   if (scaled <= kVolumeOff) return kVolumeOff + 1;
-  return static_cast<int32_t>(std::min(scaled, 2147483647.0));
+  return static_cast<int32_t>(std::min(scaled, static_cast<double>(kVolumeMax)));
 }
 
 int SetTrackVolume(ProjektInfo* project, SampleInfo* track, int32_t volume) {
@@ -70,9 +71,12 @@ int SetTrackVolume(ProjektInfo* project, SampleInfo* track, int32_t volume) {
   const int32_t old = track->si_MixSettings.volume;
   if (old == volume) return 0;
   track->si_MixSettings.volume = volume;
+  // A volume curve that is on follows the track's level.
+  ApplyTrackLevelToEnvelope(track, volume, kEnvVolume);
   if ((track->si_Flags & kTrackStereoLinked) != 0) {
     if (SampleInfo* partner = GetLinkedTrack(track)) {
       partner->si_MixSettings.volume = ScaleLinkedVolume(old, volume, partner->si_MixSettings.volume);
+      ApplyTrackLevelToEnvelope(partner, partner->si_MixSettings.volume, kEnvVolume);
     }
   }
   if (project->pi_Modified == 0) project->pi_Modified = 1;

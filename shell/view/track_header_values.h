@@ -14,6 +14,8 @@
 namespace rx {
 
 inline constexpr int32_t kVolumeOff = -32768;
+// The loudest volume the header's slider reaches (+6 dB).
+inline constexpr int32_t kVolumeMax = 98303;
 inline constexpr int kUndoTextSwitchControl = 584;  // "Switch/Control"
 // si_Flags of a track that is one half of a linked stereo pair.
 inline constexpr uint32_t kTrackStereoLinked = 0x8000;
@@ -31,7 +33,7 @@ std::string TrackPanText(int32_t pan, double* db);
 // The partner's volume when the dragged track went from oldVolume to
 // newVolume: scaled by the same ratio of distances from -32768. An old
 // volume of -32768 counts as -32767 (no division by zero); a result at or
-// below -32768 becomes -32767.
+// below -32768 becomes -32767, one above kVolumeMax becomes kVolumeMax.
 [[nodiscard]] int32_t ScaleLinkedVolume(int32_t oldVolume, int32_t newVolume, int32_t partner);
 // Sets the track's volume, and its linked partner's by ScaleLinkedVolume;
 // the project counts as changed and its window repaints. 1 when it changed.

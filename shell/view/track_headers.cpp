@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/core/lists.h"
 #include "engine/mixing/solo_state.h"
@@ -9,7 +10,11 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/services/view_options.h"
+#include "engine/edit/arr_clip.h"
+#include "shell/view/header_buttons.h"
 #include "shell/view/lane_drawing.h"
+#include "shell/view/track_header_values.h"
+#include "shell/view/track_switches.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/view_skin.h"
 #include "shell/document/track_fold_commands.h"
@@ -49,6 +54,50 @@ bool HasRoomForMeters(const RECT& r) {
 
 constexpr uint32_t kSwitchBits[3] = {kMixMuted, kMixSolo, kMixArmed};
 
+void DrawSwitch(const ProjektInfo* project, HDC dc, const ViewButton& b, bool on, COLORREF lit, const char* letter) {
+  if (b.height <= 0) return;
+  const RECT s{b.x, b.y, b.x + b.width, b.y + b.height};
+  FillRectWithColour(project, dc, s.left, s.top, s.right, s.bottom, on ? lit : kHeaderSwitchOff);
+  Frame(dc, s, on ? 0x000000 : 0xFFFFFF, on ? 0xFFFFFF : 0x000000, project);
+  DrawFittedText(project, dc, s.left + 3, s.top + (b.height - 14) / 2, letter, b.width, 0, on ? 0xFFFFFF : 0x000000, 0, -1);
+}
+
+// A slider: its groove and its knob at the value.
+void DrawSlider(const ProjektInfo* project, HDC dc, ViewButton& b, int32_t value) {
+  if (b.height <= 0) return;
+  PlaceSliderKnob(&b, value);
+  const int mid = b.y + b.height / 2;
+  FillRectWithColour(project, dc, b.x, mid - 1, b.x + b.width, mid + 2, 0x605850);
+  const RECT knob{b.knobLeft, b.y, b.knobRight, b.y + b.height};
+  const bool moved = value != b.defaultValue;
+  FillRectWithColour(project, dc, knob.left, knob.top, knob.right, knob.bottom, moved ? 0xE0E0E0 : 0xA0A0A0);
+  Frame(dc, knob, 0xFFFFFF, 0x000000, project);
+}
+
+// A value field: its text in a sunken box.
+void DrawField(const ProjektInfo* project, HDC dc, const ViewButton& b, const std::string& text) {
+  if (b.height <= 0) return;
+  const RECT f{b.x, b.y, b.x + b.width, b.y + b.height};
+  FillRectWithColour(project, dc, f.left, f.top, f.right, f.bottom, 0xF0F0F0);
+  Frame(dc, f, 0x000000, 0xFFFFFF, project);
+  DrawFittedText(project, dc, f.left + 3, f.top - 1, text.c_str(), b.width - 4, 0, 0x000000, 0, -1);
+}
+
+// The controls beyond the title and the mute, solo and record switches,
+// where the layout placed them.
+void DrawHeaderControls(const ProjektInfo* project, HDC dc, const SampleInfo* t) {
+  ViewButton* b = GetTrackHeaderButtons(const_cast<ProjektInfo*>(project), t);
+  if (b == nullptr) return;
+  DrawSwitch(project, dc, b[kHbLock], (t->si_TrackFlags & kTrackStateLocked) != 0, kHeaderLocked, "L");
+  DrawSwitch(project, dc, b[kHbVolumeEnvelope], (t->si_MixFlags & kTrackVolumeEnvelopeShown) != 0, kHeaderCurve, "V");
+  DrawSwitch(project, dc, b[kHbPanEnvelope], (t->si_MixFlags & kTrackPanEnvelopeShown) != 0, kHeaderCurve, "P");
+  DrawSwitch(project, dc, b[kHbStereoLink], (t->si_Flags & kTrackStereoLinked) != 0, kHeaderLinked, "=");
+  DrawSlider(project, dc, b[kHbVolumeSlider], t->si_MixSettings.volume);
+  DrawSlider(project, dc, b[kHbPanSlider], t->si_MixSettings.pan);
+  DrawField(project, dc, b[kHbVolumeField], TrackVolumeText(t->si_MixSettings.volume, nullptr));
+  DrawField(project, dc, b[kHbPanField], TrackPanText(t->si_MixSettings.pan, nullptr));
+}
+
 }  // namespace
 
 bool HasTrackHeaders(const ProjektInfo* project) {
@@ -70,7 +119,15 @@ RECT TrackHeaderSwitchRect(const RECT& header, int which) {
     const int right = header.right - 5;
     return RECT{right - kLaneSizeButton, header.top + 3, right, header.top + 3 + kLaneSizeButton};
   }
-  const int left = header.left + 6 + which * (kSwitchSize + 4);
+  return HeaderSwitchSlotRect(header, which);
+}
+
+bool HeaderHasSwitchRoom(const RECT& header) { return HasRoomForSwitches(header); }
+bool HeaderHasLaneSizeRoom(const RECT& header) { return HasRoomForLaneSize(header); }
+int HeaderMeterTop(const RECT& header) { return MeterTop(header); }
+
+RECT HeaderSwitchSlotRect(const RECT& header, int slot) {
+  const int left = header.left + 6 + slot * (kSwitchSize + 4);
   const int top = std::min(header.top + 20, header.bottom - kSwitchSize - 2);
   return RECT{left, std::max(top, header.top + 1), left + kSwitchSize, std::max(top, header.top + 1) + kSwitchSize};
 }
@@ -124,6 +181,7 @@ void DrawTrackHeader(const ProjektInfo* project, HDC dc, const SampleInfo* track
   if (PeakMeter* meters = TrackMeters(const_cast<SampleInfo*>(track), 0)) {
     for (int i = 0; i < 2; ++i) DrawPeakMeter(&meters[i], const_cast<ProjektInfo*>(project), dc);
   }
+  DrawHeaderControls(project, dc, track);
 }
 
 void PlaceTrackHeaderMeters(ProjektInfo* project, int left) {
@@ -151,6 +209,10 @@ void PlaceTrackHeaderMeters(ProjektInfo* project, int left) {
 
 void DrawTrackHeaders(ProjektInfo* project, HDC dc, int left) {
   if (!HasTrackHeaders(project) || dc == nullptr) return;
+  if (ViewButtonGroups* g = GetViewButtons(project)) {
+    for (ViewButton* b : {&g->muteIndicator, &g->soloIndicator, &g->busHiding}) (void)DrawViewButton(b, project, dc);
+    for (int i = 0; i < 8; ++i) (void)DrawViewButton(&g->window[i], project, dc);
+  }
   int i = 0;
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t), ++i) {
     const ViewMapping& m = t->si_Views[0];

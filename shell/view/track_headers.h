@@ -26,6 +26,9 @@ inline constexpr COLORREF kHeaderMuted = 0x3030E0;
 inline constexpr COLORREF kHeaderSolo = 0x20C0E0;
 inline constexpr COLORREF kHeaderArmed = 0x2020C0;
 inline constexpr COLORREF kHeaderSwitchOff = 0x908070;
+inline constexpr COLORREF kHeaderLocked = 0x2080E0;
+inline constexpr COLORREF kHeaderCurve = 0x30A030;
+inline constexpr COLORREF kHeaderLinked = 0xC08030;
 
 // The header meters: where the window shows meters, each shown header
 // tall enough for them places the track's left and right meters (a
@@ -43,6 +46,16 @@ void DrawTrackHeaders(ProjektInfo* project, HDC dc, int left);
 // lane-size button) of a header lies.
 inline constexpr int kHeaderLaneSize = 3;
 [[nodiscard]] RECT TrackHeaderSwitchRect(const RECT& header, int which);
+// The row of switches under the title: slot 0 (mute) at the left, each
+// further slot one switch to the right.
+[[nodiscard]] RECT HeaderSwitchSlotRect(const RECT& header, int slot);
+inline constexpr int kHeaderSwitchSlots = 6;
+// Whether a header is tall enough for its row of switches; for the
+// lane-size button (a minimised lane's strip still holds it).
+[[nodiscard]] bool HeaderHasSwitchRoom(const RECT& header);
+[[nodiscard]] bool HeaderHasLaneSizeRoom(const RECT& header);
+// The top of the meter rows (under the switches).
+[[nodiscard]] int HeaderMeterTop(const RECT& header);
 // The header switch under (x, y) of a shown header (edges included): 0
 // mute, 1 solo, 2 record, kHeaderLaneSize, -1 none; the track's index in
 // `trackIndex`. A header too low for its switches has none, but for the

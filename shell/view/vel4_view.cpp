@@ -38,6 +38,10 @@
 #include "shell/view/track_headers.h"
 #include "shell/view/view_buttons.h"
 #include "shell/view/drag_scroll.h"
+#include "shell/view/header_sliders.h"
+#include "shell/view/value_editor.h"
+#include "shell/view/track_devices.h"
+#include "shell/view/track_order.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/range_mouse.h"
 #include "shell/view/drag_out.h"
@@ -85,6 +89,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDBLCLK()
 ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
 ON_WM_MBUTTONDOWN()
@@ -97,6 +102,7 @@ ON_COMMAND(kCmdRangeOverAll, OnRangeOverAll)
 ON_MESSAGE(kMsgRepaintTracks, OnRepaintTracks)
 ON_MESSAGE(kMsgSelectTrack, OnSelectTrackMessage)
 ON_MESSAGE(kMsgAssistantAction, OnAssistantAction)
+ON_MESSAGE(kMsgCloseValueEditor, OnCloseValueEditor)
 ON_COMMAND_RANGE(kCmdSectionToStart, kCmdSectionToEnd, OnSectionCommand)
 ON_COMMAND_RANGE(kCmdScrollStepLeft, kCmdScrollStepRight, OnSectionCommand)
 ON_COMMAND_RANGE(kCmdValuesToTop, kCmdValuesToBottom, OnVerticalCommand)
@@ -185,6 +191,8 @@ void CVel4View::OnDestroy() {
   if (p != nullptr && GetProjectViewWindow(p) == m_hWnd) SetProjectViewWindow(p, nullptr);
   // The button under the mouse belongs to this window.
   ClearHoveredViewButton(p, false);
+  // So does an open value editor; it goes without applying.
+  if (p != nullptr) CloseTrackValueEditor(p, -1);
   CView::OnDestroy();
 }
 
@@ -221,6 +229,12 @@ void CVel4View::OnDraw(CDC* dc) {
   UpdateProjectCaption(p);
 }
 
+LRESULT CVel4View::OnCloseValueEditor(WPARAM wParam, LPARAM lParam) {
+  // A close posted by an editor that is gone already changes nothing.
+  if (static_cast<unsigned>(lParam) == CurrentValueEditorSerial()) CloseTrackValueEditor(Projekt(), static_cast<int>(wParam));
+  return 0;
+}
+
 LRESULT CVel4View::OnAssistantAction(WPARAM wParam, LPARAM lParam) {
   return RunAssistantAction(static_cast<int>(wParam), reinterpret_cast<const char*>(lParam));
 }
@@ -237,6 +251,14 @@ CPoint GesturePoint(const ProjektInfo* p, CPoint point) {
 void CVel4View::OnMouseMove(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
   if (p == nullptr) return;
+  if (headerDrag_) {
+    if (IsSliderDragRunning()) {
+      (void)SliderDrag(p, point.x, point.y, flags);
+    } else {
+      MouseMoveInProjekt(p, point.x, point.y, 0, flags, 1, 1);
+    }
+    return;
+  }
   if (!gesture_) {
     TrackViewButtonHover(p, point.x, point.y);
     return;
@@ -270,8 +292,18 @@ void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
   int pane = -1, kind = -1;
   if (p == nullptr) return;
+  // Any press in the window ends an open value editor with its text.
+  if (CurrentValueEditorSerial() != 0) CloseTrackValueEditor(p, 1);
   // The window's own controls (a header's switches) act on the press.
-  if (ClickViewControls(p, point.x, point.y, flags) != 0) return;
+  if (ClickViewControls(p, point.x, point.y, flags) != 0) {
+    // A slider, a value field or a track taken by its header follows the
+    // mouse until the release.
+    if (IsSliderDragRunning() || GetTrackDragSource(p) >= 0) {
+      headerDrag_ = true;
+      SetCapture();
+    }
+    return;
+  }
   if (PaneButtonCommandAt(p, point.x, point.y, &pane, &kind) == 0) {
     BeginGesture(flags, point);
     return;
@@ -367,6 +399,13 @@ void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
   clickTime_ = GestureClockMs();
 }
 
+void CVel4View::OnRButtonDblClk(UINT flags, CPoint point) {
+  ProjektInfo* p = Projekt();
+  // On a header's record button the input device moves on.
+  if (p != nullptr && CycleTrackRecordDevice(p, point.x, point.y)) return;
+  CView::OnRButtonDblClk(flags, point);
+}
+
 void CVel4View::OnRButtonUp(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
@@ -418,6 +457,10 @@ void CVel4View::OnCaptureChanged(CWnd* wnd) {
   ClearTrackDragSource();
   ClearHoveredViewButton(Projekt(), true);
   SetViewMouseButtonDown(0);
+  if (headerDrag_ && wnd != this) {
+    headerDrag_ = false;
+    (void)EndSliderDrag(Projekt());
+  }
   if (gesture_ && wnd != this) {
     gesture_ = false;
     (void)ArmAutoScroll(nullptr, nullptr, 0, 0);
@@ -439,6 +482,10 @@ void CVel4View::OnRangeOverAll() {
 
 void CVel4View::OnLButtonUp(UINT flags, CPoint point) {
   ProjektInfo* p = Projekt();
+  if (p != nullptr && headerDrag_) {
+    EndHeaderDrag(point);
+    return;
+  }
   if (p != nullptr && gesture_) {
     EndGesture(flags, point);
     return;
@@ -452,6 +499,23 @@ void CVel4View::OnLButtonUp(UINT flags, CPoint point) {
   DrawViewButton(&b, p, nullptr);
   // A press that slides off the button does nothing, as with any button.
   if (HitViewButton(&b, point.x, point.y)) ::SendMessage(m_hWnd, WM_COMMAND, kPaneButtonCommands[kind], 0);
+}
+
+void CVel4View::EndHeaderDrag(CPoint point) {
+  ProjektInfo* p = Projekt();
+  headerDrag_ = false;
+  // Read before the capture goes: losing it forgets the dragged track.
+  const int from = GetTrackDragSource(p);
+  const bool slider = IsSliderDragRunning();
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+  if (slider) {
+    (void)EndSliderDrag(p);
+  } else if (from >= 0) {
+    const int to = GetTrackAtPoint(p, point.x, point.y);
+    if (to >= 0 && to != from) (void)MoveTrack(p, from, to, 1);
+  }
+  ClearTrackDragSource();
+  GetMouseDragState().md_HeaderHit = 0;
 }
 
 void CVel4View::Activate(bool full) {

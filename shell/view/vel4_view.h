@@ -99,6 +99,7 @@ class CVel4View : public CView {
   void OnLButtonUp(UINT flags, CPoint point);
   void OnLButtonDblClk(UINT flags, CPoint point);
   void OnRButtonDown(UINT flags, CPoint point);
+  void OnRButtonDblClk(UINT flags, CPoint point);
   void OnRButtonUp(UINT flags, CPoint point);
   void OnMButtonDown(UINT flags, CPoint point);
   BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
@@ -110,6 +111,7 @@ class CVel4View : public CView {
   LRESULT OnRepaintTracks(WPARAM wParam, LPARAM lParam);
   LRESULT OnSelectTrackMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnAssistantAction(WPARAM wParam, LPARAM lParam);
+  LRESULT OnCloseValueEditor(WPARAM wParam, LPARAM lParam);
   void OnSectionCommand(UINT id);
   void OnVerticalCommand(UINT id);
   void OnSplitRange();
@@ -127,6 +129,7 @@ class CVel4View : public CView {
  private:
   void Activate(bool full);
   void BeginGesture(UINT flags, CPoint point);
+  void EndHeaderDrag(CPoint point);
   void EndGesture(UINT flags, CPoint point);
   ProjektInfo* project_ = nullptr;
   PaneLayout layout_;
@@ -140,6 +143,8 @@ class CVel4View : public CView {
   int pressedKind_ = -1;
   // A left press handed to the mouse gestures, and Shift seen since.
   bool gesture_ = false;
+  // A header slider, value field or track being dragged since the press.
+  bool headerDrag_ = false;
   int shiftSeen_ = 0;
 };
 

@@ -13,6 +13,8 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/view_options.h"
 #include "shell/view/envelopes.h"
+#include "shell/view/header_buttons.h"
+#include "shell/view/snapshots.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {
@@ -162,6 +164,8 @@ void ForgetViewButtons(ProjektInfo* project) {
   ViewButton* past = first + sizeof(ViewButtonGroups) / sizeof(ViewButton);
   if (g_hovered >= first && g_hovered < past) g_hovered = nullptr;
   Store().erase(it);
+  ForgetTrackHeaderButtons(project);
+  ForgetSnapshots(project);
 }
 
 void PaintViewButtonRaised(const ViewButton* button, HDC dc, const ProjektInfo* project) {

@@ -1,0 +1,251 @@
+#include "shell/view/snapshots.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "engine/core/lists.h"
+#include "engine/edit/arr_clip.h"
+#include "engine/mixing/solo_state.h"
+#include "engine/mixing/track_mix.h"
+#include "shell/document/track_fold_commands.h"
+#include "shell/services/project_view.h"
+#include "shell/settings/program_settings.h"
+#include "shell/view/section.h"
+#include "shell/view/track_headers.h"
+#include "shell/view/track_switches.h"
+#include "shell/view/view_buttons.h"
+
+namespace rx {
+namespace {
+
+constexpr uint32_t kRestoreMuteSolo = 0x1, kRestoreArm = 0x20, kRestoreLock = 0x40, kSectionMask = 0x3000,
+                   kSectionWidth = 0x1000, kSectionStart = 0x2000, kTracksMask = 0xC000, kValueRange = 0x10000;
+constexpr uint32_t kMkShift = 0x4, kMkLButton = 0x1;
+// The button's "holds a snapshot" bit; bit 0 (checked) marks the last one.
+constexpr int32_t kHolds = 0x2;
+
+// One pane of a slot: the visible tracks, the section (64-bit, as the
+// panes keep it) and the value range.
+struct PaneEntry {
+  int32_t firstTrack = 0, endTrack = 0;
+  int64_t start = 0, end = 0;
+  float valueTop = 0, valueBottom = 0;
+};
+
+struct Slot {
+  bool stored = false;
+  int paneCount = 0;
+  std::array<PaneEntry, 3> panes;
+  // Per track: the state word and its pane-0 lane state.
+  std::map<const SampleInfo*, std::pair<uint32_t, int32_t>> tracks;
+};
+
+struct Tables {
+  std::array<Slot, kTrackSnapshotSlots> track;
+  std::array<Slot, kViewSnapshotSlots> view;
+};
+
+std::map<const ProjektInfo*, Tables>& Store() {
+  static std::map<const ProjektInfo*, Tables> s;
+  return s;
+}
+
+bool HasTracks(const ProjektInfo* p) { return p != nullptr && ListFirstAs<SampleInfo>(&p->pi_Samples) != nullptr; }
+
+void StorePanes(ProjektInfo* p, Slot& s) {
+  s.paneCount = std::clamp(p->pi_Displays, 1, 3);
+  for (int i = 0; i < 3; ++i) {
+    const ViewMapping* m = GetMasterMapping(p, i);
+    if (m == nullptr) continue;
+    PaneEntry& e = s.panes[i];
+    e.start = m->vm_First;
+    e.end = m->vm_Last;
+    e.valueTop = m->vm_ValueTop;
+    e.valueBottom = m->vm_ValueBottom;
+    e.firstTrack = p->pi_VisibleStartChannels[i];
+    e.endTrack = p->pi_VisibleEndChannels[i];
+  }
+  s.stored = true;
+}
+
+// The panes back by the options; `checkOrder`: a section only when the
+// stored start lies before the stored end.
+void RestorePanes(ProjektInfo* p, const Slot& s, uint32_t options, bool checkOrder) {
+  p->pi_Displays = s.paneCount;
+  const int64_t length = std::max<int64_t>(p->pi_Length, 1);
+  for (int i = 0; i < s.paneCount; ++i) {
+    ViewMapping* m = GetMasterMapping(p, i);
+    if (m == nullptr) continue;
+    const PaneEntry& e = s.panes[i];
+    const uint32_t section = options & kSectionMask;
+    if (section != 0 && (!checkOrder || e.start < e.end)) {
+      if (section == kSectionMask) {
+        m->vm_First = e.start;
+        m->vm_Last = e.end;
+      } else if (section == kSectionStart) {
+        const int64_t width = m->vm_Last - m->vm_First;
+        m->vm_First = e.start;
+        m->vm_Last = e.start + width;
+      } else {
+        (void)ZoomSection(p, m, e.start < e.end ? e.end - e.start : e.start, -1, -1);
+      }
+      m->vm_Last = std::min(m->vm_Last, length);
+      if (m->vm_First >= m->vm_Last) m->vm_First = 0;
+    }
+    if ((options & kValueRange) != 0 && e.valueTop > e.valueBottom) {
+      m->vm_ValueTop = e.valueTop;
+      m->vm_ValueBottom = e.valueBottom;
+    }
+    if ((options & kTracksMask) != 0 && p->pi_Kind == kProjektVirtual) {
+      p->pi_VisibleStartChannels[i] = e.firstTrack < p->pi_Mode ? e.firstTrack : 0;
+      p->pi_VisibleEndChannels[i] = std::min(e.endTrack, p->pi_Mode);
+    }
+    ApplyPaneSection(p, i, 0, 0);
+  }
+}
+
+uint32_t StateWord(const SampleInfo* t) {
+  uint32_t w = 0;
+  if ((t->si_MixFlags & kTrackMute) != 0) w |= kSnapMuted;
+  if ((t->si_MixFlags & kTrackSolo) != 0) w |= kSnapSolo;
+  if (IsTrackMinimized(t)) w |= kSnapMinimised;
+  if ((t->si_MixFlags & (kTrackArmed | kTrackSecondRecordState)) != 0) w |= kSnapArmed;
+  if ((t->si_TrackFlags & kTrackStateLocked) != 0) w |= kSnapLocked;
+  return w;
+}
+
+void SetBit(uint32_t& word, uint32_t bit, bool on) { word = on ? word | bit : word & ~bit; }
+
+ViewButton* SnapshotButton(ProjektInfo* p, bool view, int slot) {
+  ViewButtonGroups* g = GetViewButtons(p);
+  return g != nullptr ? &g->window[(view ? 4 : 0) + slot] : nullptr;
+}
+
+void Command(ProjektInfo* p, bool view, int slot, int mode) {
+  if (p == nullptr || slot < 0 || slot >= kSnapshotButtonSlots) return;
+  ViewButton* b = SnapshotButton(p, view, slot);
+  Slot& s = view ? Store()[p].view[slot] : Store()[p].track[slot];
+  if (mode < 0) {
+    b->flags &= ~(kViewButtonChecked | kHolds);
+    s = Slot{};
+    (void)DrawViewButton(b, p, nullptr);
+    return;
+  }
+  if (mode == 0 && !s.stored) return;
+  if (mode > 0) b->flags |= kHolds;
+  for (int i = 0; i < kSnapshotButtonSlots; ++i) {
+    ViewButton* other = SnapshotButton(p, view, i);
+    const int32_t before = other->flags;
+    other->flags = i == slot ? other->flags | kViewButtonChecked : other->flags & ~kViewButtonChecked;
+    if (other->flags != before) (void)DrawViewButton(other, p, nullptr);
+  }
+  if (view) {
+    if (mode > 0) StoreViewSnapshot(p, slot);
+    else RestoreViewSnapshot(p, slot, true);
+  } else {
+    if (mode > 0) StoreTrackSnapshot(p, slot);
+    else RestoreTrackSnapshot(p, slot);
+  }
+}
+
+}  // namespace
+
+void StoreViewSnapshot(ProjektInfo* project, int slot) {
+  if (!HasTracks(project) || slot < 0 || slot >= kViewSnapshotSlots) return;
+  StorePanes(project, Store()[project].view[slot]);
+}
+
+void RestoreViewSnapshot(ProjektInfo* project, int slot, bool repaint) {
+  if (!HasTracks(project) || slot < 0 || slot >= kViewSnapshotSlots) return;
+  const Slot& s = Store()[project].view[slot];
+  if (!s.stored || s.paneCount < 1 || s.paneCount > 3) return;
+  const uint32_t options = slot == 4 ? kSnapshotFixedOptions : static_cast<uint32_t>(Settings().ZoomStatusStoreFlags);
+  RestorePanes(project, s, options, true);
+  if (repaint) (void)RefreshProjectWindow(project, 1);
+}
+
+void StoreTrackSnapshot(ProjektInfo* project, int slot) {
+  if (!HasTracks(project) || slot < 0 || slot >= kTrackSnapshotSlots) return;
+  Slot& s = Store()[project].track[slot];
+  StorePanes(project, s);
+  s.tracks.clear();
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    s.tracks[t] = {StateWord(t), t->si_Views[0].vm_LaneState};
+  }
+}
+
+void RestoreTrackSnapshot(ProjektInfo* project, int slot) {
+  if (!HasTracks(project) || slot < 0 || slot >= kTrackSnapshotSlots) return;
+  const Slot& s = Store()[project].track[slot];
+  if (!s.stored || s.paneCount < 1 || s.paneCount > 3) return;
+  uint32_t options = slot == 4 ? kSnapshotFixedOptions : static_cast<uint32_t>(Settings().StatusStoreFlags);
+  RestorePanes(project, s, options, false);
+  for (SampleInfo* t = ListFirstAs<SampleInfo>(&project->pi_Samples); t; t = ListNextAs(t)) {
+    const auto it = s.tracks.find(t);
+    if (it == s.tracks.end()) continue;  // a track made since keeps its states
+    const uint32_t w = it->second.first;
+    if ((options & kRestoreMuteSolo) != 0) {
+      SetBit(t->si_MixFlags, kTrackMute, (w & kSnapMuted) != 0);
+      SetBit(t->si_MixFlags, kTrackSolo, (w & kSnapSolo) != 0);
+    }
+    if ((options & kRestoreArm) != 0) SetBit(t->si_MixFlags, kTrackArmed, (w & kSnapArmed) != 0);
+    if ((options & kRestoreLock) != 0) SetBit(t->si_TrackFlags, kTrackStateLocked, (w & kSnapLocked) != 0);
+    if (IsTrackMinimized(t) != ((w & kSnapMinimised) != 0)) (void)SetTrackMinimized(project, t, (w & kSnapMinimised) != 0 ? 1 : 0, 0);
+  }
+  SyncTrackSwitchStates(project, 0);
+  ++project->pi_ChangeCount;
+  (void)RefreshProjectWindow(project, 1);
+}
+
+bool HasViewSnapshot(ProjektInfo* project, int slot) {
+  return project != nullptr && slot >= 0 && slot < kViewSnapshotSlots && Store()[project].view[slot].stored;
+}
+
+bool HasTrackSnapshot(ProjektInfo* project, int slot) {
+  return project != nullptr && slot >= 0 && slot < kTrackSnapshotSlots && Store()[project].track[slot].stored;
+}
+
+void ViewSnapshotCommand(ProjektInfo* project, int slot, int mode) { Command(project, true, slot, mode); }
+void TrackSnapshotCommand(ProjektInfo* project, int slot, int mode) { Command(project, false, slot, mode); }
+
+void PlaceSnapshotButtons(ProjektInfo* project, int left, int top) {
+  ViewButtonGroups* g = GetViewButtons(project);
+  if (g == nullptr) return;
+  const bool shown = HasTrackHeaders(project);
+  for (int i = 0; i < 2 * kSnapshotButtonSlots; ++i) {
+    ViewButton& b = g->window[i];
+    const int row = i / kSnapshotButtonSlots, column = i % kSnapshotButtonSlots;
+    // Beside the indicators, the track-state row above the view row.
+    b.x = left + 66 + column * 13;
+    b.y = top + 1 + row * 11;
+    b.width = 11;
+    b.height = shown ? 9 : 0;
+    b.raisedColour = static_cast<int32_t>((b.flags & kHolds) != 0 ? 0x80E0E0 : 0xC0C0C0);
+    b.sunkenColour = 0x40B0B0;
+  }
+}
+
+int ClickSnapshotButtons(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
+  ViewButtonGroups* g = GetViewButtons(project);
+  if (g == nullptr || !HasTrackHeaders(project)) return 0;
+  // The view row first, then the track states.
+  for (const bool view : {true, false}) {
+    for (int slot = 0; slot < kSnapshotButtonSlots; ++slot) {
+      ViewButton* b = SnapshotButton(project, view, slot);
+      if (!HitViewButton(b, x, y)) continue;
+      // The snapshot menu (right button) is not part of this program yet.
+      if ((keyFlags & kMkLButton) == 0) return 1;
+      const bool store = (b->flags & kHolds) == 0 || (keyFlags & kMkShift) != 0;
+      Command(project, view, slot, store ? 1 : 0);
+      b->raisedColour = static_cast<int32_t>((b->flags & kHolds) != 0 ? 0x80E0E0 : 0xC0C0C0);
+      (void)DrawViewButton(b, project, nullptr);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void ForgetSnapshots(ProjektInfo* project) { Store().erase(project); }
+
+}  // namespace rx
