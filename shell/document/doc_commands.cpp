@@ -45,6 +45,9 @@
 #include "engine/project/tempprojects.h"
 #include "engine/periphery/waveview.h"
 #include "engine/storage/progress.h"
+#include "engine/import/exporter.h"
+#include "platform/ui/win/shell.h"
+#include "shell/settings/program_settings.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
@@ -143,6 +146,9 @@ constexpr uint32_t kPiCrossfadeEditing = 0x20000;
 // "UndoFlags" bit 0: undo of arrangements on.
 bool ArrangementUndoOn() { return (GetWaveUndoSettings().undoFlags & 0x1) != 0; }
 
+// A program-wide switch that the user toggles and nothing else reads.
+bool g_unreadSwitch = false;
+
 // The items that show the monitoring of the other program's recording
 // modes; this program never offers them.
 bool IsForeignMonitoringItem(uint32_t id) {
@@ -227,6 +233,10 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       return true;
     case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
     case 33155: return GetSelectedCdMarker(p) != nullptr;
+    case 33004: return !IsRecordingRunning() && Ask(EnableIfWaveProjektHasContent, p, 0);
+    case 33272:
+      check(!g_unreadSwitch);
+      return true;
     case 32912:
       return IsWave(p) && p->pi_Length > 0 && p->pi_Mode == 2 && Ask(EnableIfNotWriteProtected, p);
     case 32913:  // join two mono projects, and a mono project to two tracks
@@ -493,6 +503,46 @@ int RebuildPeaks(ProjektInfo* p) {
 
 using Handler = int (*)(ProjektInfo*, uint32_t id);
 
+// Esc pressed during a long run: the question whether to stop it; Cancel
+// stops the run.
+int AskWhetherToAbort() {
+  if (AbortAllowed.load() == 0) return 0;
+  const int go = TwoReqTexts(ResString(675, "Abort the process ?").c_str(), ResString(21247, "Continue").c_str(),
+                             ResString(21248, "Cancel").c_str(), nullptr, 0);
+  if (go != 1) ProcessRunFlag.store(0);
+  return 1;
+}
+
+// The wave project's samples as a raw dump in a file the user names; Esc
+// may stop the writing.
+int ExportDumpCommand(ProjektInfo* p) {
+  if (!IsWave(p)) {
+    (void)ShowMessageId(kTextOnlyWaveProjects, 0);
+    return 0;
+  }
+  MonitoringPause pause(p);
+  AbortAllowedScope abortable;
+  ProcessRunFlag.store(1);
+  const int done = ExportProjektDump(p, nullptr);
+  ProcessRunFlag.store(1);
+  return done;
+}
+
+// A folder of the settings opened in the desktop's file manager; nothing
+// else is done to this or any other program's windows.
+int OpenFolderWindow(std::string folder) {
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  if (folder.empty()) return 0;
+  if (folder.back() != '/') folder += '/';
+  if (reinterpret_cast<uintptr_t>(::ShellExecute(nullptr, "open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
+    ShowMessageText(("The folder:\n" + folder + "\ncould not be opened.").c_str(), 0x30);
+    return 0;
+  }
+  return 1;
+}
+
 struct OwnCommand {
   uint32_t first, last;
   Handler run;
@@ -639,6 +689,14 @@ constexpr OwnCommand kOwn[] = {
        return SelectIndexMarkerRange(p, static_cast<long>(id - 33160)) ? 1 : 0;
      }},
     {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
+    {33004, 33004, [](ProjektInfo* p, uint32_t) { return ExportDumpCommand(p); }},
+    {33196, 33196, [](ProjektInfo*, uint32_t) { return AskWhetherToAbort(); }},
+    {33272, 33272, [](ProjektInfo*, uint32_t) {
+       g_unreadSwitch = !g_unreadSwitch;
+       return 1;
+     }},
+    {33375, 33375, [](ProjektInfo*, uint32_t) { return OpenFolderWindow(Settings().HDDirectory); }},
+    {33376, 33376, [](ProjektInfo*, uint32_t) { return OpenFolderWindow(Settings().RamDirectory); }},
     {33205, 33205, [](ProjektInfo*, uint32_t) {
        CloseAllAudioOutUnits();
        return 1;
@@ -871,7 +929,7 @@ bool UpdateDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t i
 
 int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (project == nullptr || !UpdateDocCommand(project, row, id, nullptr)) return 0;
-  if (row.rule == DocRule::kNoAction) return 1;
+  if (IsDocCommandWithoutAction(id) || IsDocCommandLeftToFrame(id, false)) return 1;
   if (row.area != DocArea::kNone) return RunInArea(project, row.area, id);
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return RunPopupCommand(project, id);
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
@@ -892,9 +950,40 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   return 0;
 }
 
+namespace {
+
+// The empty handlers that keep an enabling rule of their own (their rows
+// carry it); the rest of the empty handlers are the kNoAction rows.
+constexpr uint32_t kWithoutActionRanges[][2] = {
+    {33006, 33006}, {33149, 33149}, {33293, 33293}, {33540, 33540}, {33542, 33542},
+    {33657, 33662}, {33667, 33669}, {33678, 33679}, {33688, 33690}, {33695, 33695}, {33697, 33697},
+    {33749, 33749}, {33906, 33911}, {33992, 33992}, {39732, 39732}, {42059, 42059},
+};
+// Rows whose action lies with the main frame.
+constexpr uint32_t kCmdDitherDialog = 33261, kCmdMixerWindow = 33271;
+
+}  // namespace
+
+bool IsDocCommandWithoutAction(uint32_t id) {
+  const DocCommandRow* row = FindDocCommand(id);
+  if (row == nullptr) return false;
+  if (row->rule == DocRule::kNoAction) return true;
+  for (const auto& r : kWithoutActionRanges) {
+    if (id >= r[0] && id <= r[1]) return true;
+  }
+  return false;
+}
+
+bool IsDocCommandLeftToFrame(uint32_t id, bool update) {
+  if (id == kCmdDitherDialog) return true;
+  if (update) return false;
+  return id == kCmdMixerWindow || IsDocCommandWithoutAction(id);
+}
+
 bool IsDocCommandPending(uint32_t id) {
   const DocCommandRow* row = FindDocCommand(id);
   if (row == nullptr || row->rule == DocRule::kNoAction || row->area != DocArea::kNone) return false;
+  if (IsDocCommandWithoutAction(id) || IsDocCommandLeftToFrame(id, false)) return false;
   // Items that are never enabled, and those the document only checks, have
   // nothing to run.
   if (row->rule == DocRule::kDisabled || IsForeignMonitoringItem(id) || IsCheckOnlyCommand(id)) return false;

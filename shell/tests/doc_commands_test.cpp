@@ -102,6 +102,9 @@
 #include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"
 #include "shell/dialogs/destruct_effect_options.h"
+#include "engine/import/exporter.h"
+#include "platform/ui/win/shell.h"
+#include "shell/services/play_options_dialog.h"
 
 namespace rx {
 namespace {
@@ -3824,6 +3827,231 @@ TEST_F(ProjectPropertiesTest, TheStatusPageListsTheUsedWavesAndWritesTheReport) 
     ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
   });
   (void)wave;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The empty handlers with a rule of their own: enabled only where the rule
+// says, and whether enabled or not they change nothing and say nothing.
+TEST_F(DocCommandsTest, CommandsWithoutActionKeepTheirRulesAndChangeNothing) {
+  ProjektInfo* wave = Windowed(Ramp("noact", 2000));
+  Range(wave, 100, 300);
+  ProjektInfo* vip = Windowed(Arrangement("noactvip", 2));
+  Range(vip, 10, 20);
+  struct Case {
+    uint32_t id;
+    bool onWave, onVip, onCrossfadeVip;
+  };
+  const Case cases[] = {
+      {33540, false, true, true},  {33906, false, true, true},  {33911, false, true, true},
+      {33657, false, false, true}, {33697, false, false, true}, {33006, true, false, false},
+      {39732, true, false, false}, {33149, false, true, true},  {33293, false, true, true},
+      {42059, false, true, true},
+  };
+  for (const bool crossfade : {false, true}) {
+    if (crossfade) vip->pi_Flags |= 0x20000;
+    for (const Case& c : cases) {
+      for (ProjektInfo* p : {wave, vip}) {
+        SCOPED_TRACE(testing::Message() << c.id << " on " << p->pi_Name << (crossfade ? " editing a crossfade" : ""));
+        frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+        EXPECT_FALSE(IsDocCommandPending(c.id));
+        const bool expected = p == wave ? c.onWave : crossfade ? c.onCrossfadeVip : c.onVip;
+        EXPECT_EQ(Enabled(c.id), expected);
+        const ProjectState before = State(p);
+        const size_t messages = Messages().size();
+        Send(c.id);
+        EXPECT_EQ(State(p), before);
+        EXPECT_EQ(Messages().size(), messages);
+      }
+    }
+  }
+  vip->pi_Flags &= ~0x20000u;
+}
+
+// The frame's own handler runs behind the document's empty one: the play
+// dialog toggles from a project window, and the dither item, whose action
+// is the frame's, opens the dither dialog from there.
+TEST_F(DocCommandsTest, TheFramesOwnCommandsRunFromAProjectWindow) {
+  Windowed(Ramp("framecmd", 500));
+  ASSERT_FALSE(IsPlayDialogOpen());
+  Send(32954);
+  EXPECT_TRUE(IsPlayDialogOpen());
+  Send(32954);
+  EXPECT_FALSE(IsPlayDialogOpen());
+  ui::testing::ModalGuard cancel([](HWND h) { ::EndDialog(h, IDCANCEL); });
+  ASSERT_TRUE(Enabled(33261));
+  Send(33261);
+  EXPECT_EQ(cancel.loopsStarted(), 1);
+}
+
+// "F1" of the range list becomes the marked range again (nothing without
+// one); the cursor goes to where the active pane's section starts.
+TEST_F(DocCommandsTest, TheNamedRangeAndTheSectionStartTakeTheCursor) {
+  ProjektInfo* p = Windowed(Ramp("named", 5000));
+  Range(p, 50, 50);
+  const ProjectState none = State(p);
+  Send(32831);
+  EXPECT_EQ(State(p), none) << "no range named F1";
+  Range(p, 1000, 1800);
+  MarkerListEntry* f1 = StoreRange(p, 1);
+  ASSERT_NE(f1, nullptr);
+  Range(p, 3000, 3100);
+  p->pi_CurrentRangeEntry = nullptr;
+  Send(32831);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 1000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 1800);
+  EXPECT_EQ(p->pi_CurrentRangeEntry, f1);
+
+  ViewMapping* m = GetActiveMapping(p);
+  ASSERT_NE(m, nullptr);
+  m->vm_First = 2500;
+  m->vm_Last = 4500;
+  m->vm_Width = 200;
+  Send(34491);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2500);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 2500);
+  m->vm_Width = 0;
+  Range(p, 10, 10);
+  Send(34491);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 10) << "a pane without width moves nothing";
+}
+
+// All mutes (and all solos) go with their pattern kept and come back;
+// 33901 mutes, or with the second input switch on turns mute and switch
+// off; the closed mark of a bus is offered on bus tracks only.
+TEST_F(DocCommandsTest, TrackSwitchesOfAllTracksAndOfTheCurrentBus) {
+  ProjektInfo* vip = Windowed(Arrangement("alltracks", 2));
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  ASSERT_EQ(vip->pi_Mode, 2);
+  SampleInfo* t[2] = {GetTrackByIndex(vip, 0), GetTrackByIndex(vip, 1)};
+  for (SampleInfo* s : t) ASSERT_NE(s, nullptr);
+  t[1]->si_MixFlags |= kTrackMute;
+  Send(39701);
+  for (SampleInfo* s : t) EXPECT_EQ(s->si_MixFlags & kTrackMute, 0u) << "all mutes off";
+  Send(39701);
+  EXPECT_NE(t[1]->si_MixFlags & kTrackMute, 0u) << "the pattern is back";
+  EXPECT_EQ(t[0]->si_MixFlags & kTrackMute, 0u);
+  t[1]->si_MixFlags &= ~kTrackMute;
+  t[1]->si_MixFlags |= kTrackSolo;
+  Send(39702);
+  for (SampleInfo* s : t) EXPECT_EQ(s->si_MixFlags & kTrackSolo, 0u) << "all solos off";
+  Send(39702);
+  EXPECT_NE(t[1]->si_MixFlags & kTrackSolo, 0u);
+  t[1]->si_MixFlags &= ~kTrackSolo;
+  SyncTrackMixFlags(vip);
+
+  vip->pi_CurrentTrack = 1;
+  Send(33901);
+  EXPECT_NE(t[1]->si_MixFlags & kTrackMute, 0u) << "muted";
+  EXPECT_FALSE(Checked(33901)) << "no second input switch";
+  Send(33901);
+  EXPECT_NE(t[1]->si_MixFlags & kTrackMute, 0u) << "stays muted";
+  t[1]->si_TrackFlags |= 0x80000000u;
+  EXPECT_TRUE(Checked(33901));
+  Send(33901);
+  EXPECT_EQ(t[1]->si_MixFlags & kTrackMute, 0u);
+  EXPECT_EQ(t[1]->si_TrackFlags & 0x80000000u, 0u);
+
+  EXPECT_FALSE(Enabled(39757)) << "not a bus";
+  Send(39757);
+  EXPECT_EQ(t[1]->si_TrackFlags & kBusClosed, 0u);
+  t[1]->si_TrackFlags |= kBusAux;
+  ASSERT_TRUE(Enabled(39757));
+  Send(39757);
+  EXPECT_NE(t[1]->si_TrackFlags & kBusClosed, 0u);
+  EXPECT_TRUE(Checked(39757));
+  Send(39757);
+  EXPECT_EQ(t[1]->si_TrackFlags & kBusClosed, 0u);
+}
+
+// The raw dump holds the samples as little-endian values and nothing else;
+// a float project is refused with its message and writes nothing; the
+// item is not offered for an arrangement.
+TEST_F(DocCommandsTest, TheRawDumpHoldsTheSamplesAlone) {
+  SetExportFormatDialog([](int) { return 0; });
+  Windowed(Ramp("dump", 300));
+  const std::string path = Folder() + "/dump-out.DMP";
+  bridge_->bridge.QueueFileDialogAnswer({path});
+  ASSERT_TRUE(Enabled(33004));
+  Send(33004);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  ASSERT_EQ(bytes.size(), 600u);
+  for (int i : {0, 1, 150, 299}) {
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(i * 7 + 1));
+    EXPECT_EQ(static_cast<uint8_t>(bytes[2 * i]), v & 0xFF) << i;
+    EXPECT_EQ(static_cast<uint8_t>(bytes[2 * i + 1]), v >> 8) << i;
+  }
+  ProjektInfo* f = Windowed(Wave("dumpfloat", 100, 44100, 32));
+  (void)f;
+  const std::string floatPath = Folder() + "/float.DMP";
+  bridge_->bridge.QueueFileDialogAnswer({floatPath});
+  const size_t messages = Messages().size();
+  Send(33004);
+  EXPECT_EQ(Messages().size(), messages + 1);
+  EXPECT_FALSE(std::filesystem::exists(floatPath));
+  Windowed(Arrangement("dumpvip", 1));
+  EXPECT_FALSE(Enabled(33004));
+  SetExportFormatDialog({});
+}
+
+// The audio folders open in the file manager, handed over as one argument;
+// a folder that is not there says so and starts nothing.
+TEST_F(DocCommandsTest, TheAudioFoldersOpenInTheFileManager) {
+  std::vector<std::vector<std::string>> started;
+  ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
+    started.push_back(argv);
+    return 42u;
+  });
+  Windowed(Ramp("folders", 100));
+  ProgramSettings& s = Settings();
+  const std::string hd = s.HDDirectory, ram = s.RamDirectory;
+  const std::string folder = Folder() + "hd $(touch x)";
+  std::filesystem::create_directories(folder);
+  s.HDDirectory = folder;
+  s.RamDirectory = Folder() + "not-there";
+  Send(33375);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", folder + "/"}));
+  const size_t messages = Messages().size();
+  Send(33376);
+  EXPECT_EQ(started.size(), 1u);
+  EXPECT_EQ(Messages().size(), messages + 1);
+  s.HDDirectory = hd;
+  s.RamDirectory = ram;
+  ui::win::SetDesktopLauncher({});
+}
+
+// Esc's question during a long run: Cancel stops the run, Continue keeps
+// it; without a run that may stop nothing is asked. 33272 shows checked
+// while its switch is off.
+TEST_F(DocCommandsTest, TheAbortQuestionStopsOnlyARunThatMayStop) {
+  Windowed(Ramp("abort", 100));
+  size_t messages = Messages().size();
+  ProcessRunFlag.store(1);
+  Send(33196);
+  EXPECT_EQ(Messages().size(), messages) << "nothing runs";
+  {
+    AbortAllowedScope running;
+    bridge_->bridge.QueueRequesterAnswer(0);  // Continue
+    Send(33196);
+    EXPECT_EQ(Messages().size(), messages + 1);
+    EXPECT_EQ(ProcessRunFlag.load(), 1);
+    bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+    Send(33196);
+    EXPECT_EQ(ProcessRunFlag.load(), 0);
+    EXPECT_NE(Messages().back().find("Abort the process ?"), std::string::npos);
+  }
+  ProcessRunFlag.store(1);
+  const bool offChecked = Checked(33272);
+  Send(33272);
+  EXPECT_NE(Checked(33272), offChecked);
+  Send(33272);
+  EXPECT_EQ(Checked(33272), offChecked);
 }
 
 }  // namespace
