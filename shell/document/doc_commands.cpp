@@ -48,6 +48,7 @@
 #include "engine/import/exporter.h"
 #include "platform/ui/win/shell.h"
 #include "shell/settings/program_settings.h"
+#include "shell/services/mixer_setup_dialog.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
@@ -208,6 +209,20 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     return o != nullptr && o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSampleNotBounced) == 0;
   }
   switch (id) {
+    case 32973: {  // the object editor: a project with an object
+      for (SampleInfo* t = p != nullptr ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr; t; t = ListNextAs(t)) {
+        if (ListFirstAs<PlayListEntry>(&t->si_Objects) != nullptr) return true;
+      }
+      return false;
+    }
+    case 33596:  // the crossfade-editing mode shows; the command does nothing
+      check(p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) != 0);
+      return IsVirtual(p);
+    case 34455: {  // the object's effect rack
+      if (IsWaveEdit(p)) return true;
+      const PlayListEntry* o = IsPlainVirtual(p) ? FindSelectedObject(p) : nullptr;
+      return o != nullptr && o->ple_SI != nullptr && (o->ple_SI->si_Flags & (kSampleNotBounced | 0x8000)) == 0;
+    }
     case 32809:  // an object from the wave project active before
       return Ask(EnableIfVirtualProjekt, p, 1) && GetPreviousActiveWaveProject() != nullptr;
     case 39691: {  // loudness adaption: an arrangement with objects
@@ -690,6 +705,7 @@ constexpr OwnCommand kOwn[] = {
      }},
     {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
     {33004, 33004, [](ProjektInfo* p, uint32_t) { return ExportDumpCommand(p); }},
+    {33870, 33870, [](ProjektInfo* p, uint32_t) { return RunMixerSetupDialog(p) == IDOK ? 1 : 0; }},
     {33196, 33196, [](ProjektInfo*, uint32_t) { return AskWhetherToAbort(); }},
     {33272, 33272, [](ProjektInfo*, uint32_t) {
        g_unreadSwitch = !g_unreadSwitch;
@@ -955,7 +971,7 @@ namespace {
 // The empty handlers that keep an enabling rule of their own (their rows
 // carry it); the rest of the empty handlers are the kNoAction rows.
 constexpr uint32_t kWithoutActionRanges[][2] = {
-    {33006, 33006}, {33149, 33149}, {33293, 33293}, {33540, 33540}, {33542, 33542},
+    {33006, 33006}, {33149, 33149}, {33293, 33293}, {33540, 33540}, {33542, 33542}, {33596, 33596},
     {33657, 33662}, {33667, 33669}, {33678, 33679}, {33688, 33690}, {33695, 33695}, {33697, 33697},
     {33749, 33749}, {33906, 33911}, {33992, 33992}, {39732, 39732}, {42059, 42059},
 };

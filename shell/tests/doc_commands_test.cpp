@@ -4056,3 +4056,42 @@ TEST_F(DocCommandsTest, TheAbortQuestionStopsOnlyARunThatMayStop) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Destructive editing of the selected object opens its source wave
+// project's window with the object's part marked (nothing selected: not
+// offered); the mixer set-up opens on an arrangement only.
+TEST_F(DocCommandsTest, TheSelectedObjectsSourceOpensForEditingInPlace) {
+  ProjektInfo* wave = Ramp("dest-src", 50000);
+  ProjektInfo* vip = Windowed(Arrangement("dest-vip", 1, 44100, 100000));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 5000, 15000, false);
+  ASSERT_NE(o, nullptr);
+  EXPECT_FALSE(Enabled(33366)) << "nothing selected";
+  EXPECT_FALSE(Enabled(33964));
+  Send(33366);
+  EXPECT_EQ(wave->pi_Window, nullptr);
+  o->ple_Flags |= 0x1;
+  ASSERT_TRUE(Enabled(33366));
+  EXPECT_TRUE(Enabled(33964));
+  Send(33366);
+  ASSERT_NE(wave->pi_Window, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(static_cast<CWnd*>(wave->pi_Window)->GetSafeHwnd()));
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 5000);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 15000);
+  wave->pi_Flags |= 0x20;
+  EXPECT_FALSE(Enabled(33964)) << "a write-protected source";
+  wave->pi_Flags &= ~0x20u;
+
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  ui::testing::ModalGuard cancel([](HWND h) { ::EndDialog(h, IDCANCEL); });
+  ASSERT_TRUE(Enabled(33870));
+  Send(33870);
+  EXPECT_EQ(cancel.loopsStarted(), 1);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
+  EXPECT_FALSE(Enabled(33870));
+}
+
+}  // namespace
+}  // namespace rx
