@@ -70,6 +70,7 @@
 #include "shell/document/object_edit_commands.h"
 #include "shell/document/edit_state_commands.h"
 #include "shell/document/navigation_commands.h"
+#include "shell/document/noise_print_command.h"
 #include "shell/dialogs/bounce_dialog.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
@@ -249,6 +250,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
     case 33155: return GetSelectedCdMarker(p) != nullptr;
     case 33004: return !IsRecordingRunning() && Ask(EnableIfWaveProjektHasContent, p, 0);
+    case 33234: return CanTakeNoisePrint(p);
     case 33272:
       check(!g_unreadSwitch);
       return true;
@@ -706,6 +708,7 @@ constexpr OwnCommand kOwn[] = {
     {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
     {33004, 33004, [](ProjektInfo* p, uint32_t) { return ExportDumpCommand(p); }},
     {33870, 33870, [](ProjektInfo* p, uint32_t) { return RunMixerSetupDialog(p) == IDOK ? 1 : 0; }},
+    {33234, 33234, [](ProjektInfo* p, uint32_t) { return TakeNoisePrintOfRange(p); }},
     {33196, 33196, [](ProjektInfo*, uint32_t) { return AskWhetherToAbort(); }},
     {33272, 33272, [](ProjektInfo*, uint32_t) {
        g_unreadSwitch = !g_unreadSwitch;

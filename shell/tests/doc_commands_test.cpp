@@ -103,6 +103,7 @@
 #include "engine/edit/fx_preview.h"
 #include "shell/dialogs/destruct_effect_options.h"
 #include "engine/import/exporter.h"
+#include "engine/tests/esc_bridge.h"
 #include "platform/ui/win/shell.h"
 #include "shell/services/play_options_dialog.h"
 
@@ -4091,6 +4092,56 @@ TEST_F(DocCommandsTest, TheSelectedObjectsSourceOpensForEditingInPlace) {
   EXPECT_EQ(cancel.loopsStarted(), 1);
   frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
   EXPECT_FALSE(Enabled(33870));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The noise print: a wave project's range, or what an arrangement's
+// selected object plays of its source under the range, becomes the print
+// byte for byte; a range outside the object, or no range, is refused; Esc
+// during the copy leaves no print behind.
+TEST_F(DocCommandsTest, TheNoisePrintTakesTheRangeOrWhatTheObjectPlaysThere) {
+  ProjektInfo* wave = Windowed(Ramp("np-src", 400000));
+  const std::vector<int16_t> all = Values(wave);
+  Range(wave, 1000, 1000);
+  EXPECT_FALSE(Enabled(33234)) << "no range";
+  Range(wave, 1000, 3000);
+  ASSERT_TRUE(Enabled(33234));
+  Send(33234);
+  ProjektInfo* print = GetNoisePrintProjekt(0);
+  ASSERT_NE(print, nullptr);
+  ASSERT_EQ(print->pi_Length, 2000);
+  EXPECT_EQ(Values(print), std::vector<int16_t>(all.begin() + 1000, all.begin() + 3000));
+
+  ProjektInfo* vip = Windowed(Arrangement("np-vip", 1, 44100, 100000));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 10000, 5000, 25000, false);
+  ASSERT_NE(o, nullptr);
+  Range(vip, 12000, 13000);
+  EXPECT_FALSE(Enabled(33234)) << "no object selected";
+  o->ple_Flags |= 0x1;
+  ASSERT_TRUE(Enabled(33234));
+  Send(33234);
+  print = GetNoisePrintProjekt(0);
+  ASSERT_NE(print, nullptr);
+  ASSERT_EQ(print->pi_Length, 1000);
+  EXPECT_EQ(Values(print), std::vector<int16_t>(all.begin() + 7000, all.begin() + 8000)) << "the source under the range";
+  Range(vip, 9000, 13000);
+  const size_t messages = Messages().size();
+  Send(33234);
+  ASSERT_EQ(Messages().size(), messages + 1);
+  EXPECT_EQ(GetNoisePrintProjekt(0), print) << "the old print stays";
+
+  frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
+  Range(wave, 0, 400000);
+  progresstest::WithEscapeOnce([&] {
+    Send(33234);
+    return 0;
+  });
+  EXPECT_EQ(GetNoisePrintProjekt(0), nullptr) << "a stopped print leaves nothing";
 }
 
 }  // namespace
