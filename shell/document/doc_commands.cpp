@@ -1,5 +1,6 @@
 #include "shell/document/doc_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/compaction.h"
+#include "engine/edit/channel_ops.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/loudness.h"
@@ -98,6 +100,7 @@
 #include "shell/document/resample_commands.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/envelopes.h"
+#include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
 #include "shell/wizards/wizard_commands.h"
 
@@ -156,6 +159,8 @@ bool g_unreadSwitch = false;
 bool IsForeignMonitoringItem(uint32_t id) {
   return id == 39697 || id == 39699 || id == 39700 || id == 39719 || id == 42324;
 }
+
+bool CanSplitStereo(ProjektInfo* p);
 
 // Asks one of the document's enabling rules what it says for the project.
 class RuleProbe : public CCmdUI {
@@ -251,6 +256,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     case 33155: return GetSelectedCdMarker(p) != nullptr;
     case 33004: return !IsRecordingRunning() && Ask(EnableIfWaveProjektHasContent, p, 0);
     case 33234: return CanTakeNoisePrint(p);
+    case 33538: return CanSplitStereo(p);
     case 33272:
       check(!g_unreadSwitch);
       return true;
@@ -560,6 +566,48 @@ int OpenFolderWindow(std::string folder) {
   return 1;
 }
 
+// The project that holds the stereo samples a split works on: a wave
+// project, the source of the first selected object, or a wave view's wave.
+ProjektInfo* StereoSplitSource(ProjektInfo* p) {
+  if (IsWave(p)) return p;
+  if (IsWaveEdit(p)) return p->pi_LinkedWaveProjekt;
+  const PlayListEntry* o = IsPlainVirtual(p) ? FindSelectedObject(p) : nullptr;
+  return o != nullptr ? o->ple_PI : nullptr;
+}
+
+bool CanSplitStereo(ProjektInfo* p) {
+  if (p == nullptr || IsRecordingRunning() || p->pi_Length <= 0) return false;
+  if (IsPlainVirtual(p)) {
+    const PlayListEntry* o = FindSelectedObject(p);
+    return o != nullptr && o->ple_SI != nullptr && o->ple_SI->si_Channels == 2;
+  }
+  ProjektInfo* wave = StereoSplitSource(p);
+  const SampleInfo* first = wave != nullptr ? ListFirstAs<SampleInfo>(&wave->pi_Samples) : nullptr;
+  if (first == nullptr || first->si_Channels != 2) return false;
+  return !IsWave(p) || Ask(EnableIfNotWriteProtected, p);
+}
+
+// The two channels of the range (nothing marked: of the whole project)
+// become two mono projects; an arrangement splits its selected object.
+int SplitStereoCommand(ProjektInfo* p) {
+  if (!CanSplitStereo(p)) return 0;
+  MonitoringPause pause(p);
+  ProjektInfo* target = IsWaveEdit(p) ? p->pi_LinkedWaveProjekt : p;
+  const RangeInfo& r = p->pi_RangeInfo;
+  int64_t start = std::min(r.ri_Left, r.ri_Right), end = std::max(r.ri_Left, r.ri_Right);
+  if (start == end) {
+    start = 0;
+    end = target->pi_Length;
+  }
+  AbortAllowedScope abortable;
+  ProcessRunFlag.store(1);
+  const int ram = (target->pi_FileFlags & kSiRam) != 0 ? 1 : 0;
+  const int done = SplitStereoProjekt(target, start, end, 0, 0, ram, nullptr, nullptr);
+  if (done != 0 && p->pi_VisibleEndChannels[0] == 1 && ProcessRunFlag.load() != 0) ZoomOutVertical(p);
+  ProcessRunFlag.store(1);
+  return done;
+}
+
 struct OwnCommand {
   uint32_t first, last;
   Handler run;
@@ -709,6 +757,7 @@ constexpr OwnCommand kOwn[] = {
     {33004, 33004, [](ProjektInfo* p, uint32_t) { return ExportDumpCommand(p); }},
     {33870, 33870, [](ProjektInfo* p, uint32_t) { return RunMixerSetupDialog(p) == IDOK ? 1 : 0; }},
     {33234, 33234, [](ProjektInfo* p, uint32_t) { return TakeNoisePrintOfRange(p); }},
+    {33538, 33538, [](ProjektInfo* p, uint32_t) { return SplitStereoCommand(p); }},
     {33196, 33196, [](ProjektInfo*, uint32_t) { return AskWhetherToAbort(); }},
     {33272, 33272, [](ProjektInfo*, uint32_t) {
        g_unreadSwitch = !g_unreadSwitch;

@@ -4146,3 +4146,40 @@ TEST_F(DocCommandsTest, TheNoisePrintTakesTheRangeOrWhatTheObjectPlaysThere) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// Splitting a stereo wave project with nothing marked makes two mono
+// projects of the whole length, left and right values apart; a mono
+// project is not offered the split.
+TEST_F(DocCommandsTest, SplittingAnEmptyStereoRangeSplitsTheWholeProject) {
+  ProjektInfo* mono = Windowed(Ramp("split-mono", 100));
+  EXPECT_FALSE(Enabled(33538));
+  ProjektInfo* p = Windowed(Ramp("split", 600, false, true));
+  const std::vector<int16_t> both = Values(p);
+  Range(p, 200, 200);
+  ASSERT_TRUE(Enabled(33538));
+  Send(33538);
+  ProjektInfo* left = nullptr;
+  ProjektInfo* right = nullptr;
+  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+    const std::string name = w->pi_Name;
+    if (name.rfind("split_Left", 0) == 0) left = w;
+    if (name.rfind("split_Right", 0) == 0) right = w;
+  }
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  ASSERT_EQ(left->pi_Length, 600);
+  ASSERT_EQ(right->pi_Length, 600);
+  const std::vector<int16_t> l = Values(left), r = Values(right);
+  for (int i : {0, 1, 299, 599}) {
+    EXPECT_EQ(l[i], both[2 * i]) << i;
+    EXPECT_EQ(r[i], both[2 * i + 1]) << i;
+  }
+  EXPECT_EQ(Values(p), both) << "the stereo project stays";
+  (void)mono;
+}
+
+}  // namespace
+}  // namespace rx
