@@ -8,6 +8,7 @@
 #include "engine/edit/arr_clip.h"
 #include "engine/mixing/track_mix.h"
 #include "io/services/project_io.h"
+#include "engine/services/mix_state.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/track_meters.h"
 #include "platform/ui/menu/cmdui.h"
@@ -38,6 +39,7 @@ constexpr uint32_t kObjectEffectsBypassed = 0x40000;
 constexpr uint32_t kTrackSecondInput = 0x80000000u;
 constexpr uint32_t kCmdMuteOrSecondInputOff = 33901, kCmdMuteAll = 39701, kCmdSoloAll = 39702;
 constexpr uint32_t kCmdBusClosed = 39757;
+constexpr uint32_t kCmdCopyTrackFx = 33882, kCmdPasteTrackFx = 33883, kCmdResetTrackFx = 33887;
 
 // Mutes the current track, or, while its second input switch is on, turns
 // the mute off and that switch with it.
@@ -103,6 +105,7 @@ bool IsMixerCommand(uint32_t id) {
     case 33828: case 33829: case 33369: case 33370: case 33371: case 33372:
     case 33822: case 33823: case 33874:
     case kCmdMuteOrSecondInputOff: case kCmdMuteAll: case kCmdSoloAll: case kCmdBusClosed:
+    case kCmdCopyTrackFx: case kCmdPasteTrackFx: case kCmdResetTrackFx:
       return true;
     default:
       return false;
@@ -125,6 +128,8 @@ bool MixerCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualWithO
             (t->si_TrackFlags & kTrackSecondInput) != 0);
       return virtualWithOption;
     case kCmdMuteAll: case kCmdSoloAll: return virtualWithOption;
+    // Pasting needs copied settings.
+    case kCmdPasteTrackFx: return PasteTrackMixFromClipboard(nullptr, nullptr) == 1;
     case kCmdBusClosed:
       check(t != nullptr && (t->si_TrackFlags & kBusClosed) != 0);
       return t != nullptr && (t->si_TrackFlags & (kBusSubmix | kBusAux)) != 0;
@@ -183,6 +188,26 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
     case 33819: return SwitchTrackMute(p, current, false, -1, true) >= 0 ? 1 : 0;
     case 33820: return SwitchTrackSolo(p, current, false, -1, true) >= 0 ? 1 : 0;
     case 33827: return SwitchTrackSolo(p, current, true, -1, true) >= 0 ? 1 : 0;
+    // The track effect settings: copied to the mixer's clipboard, pasted
+    // onto the current track (which keeps its aux sends), or reset.
+    case kCmdCopyTrackFx: {
+      SampleInfo* t = CurrentTrack(p);
+      if (t == nullptr) return 0;
+      CopyTrackMixToClipboard(p, t);
+      return 1;
+    }
+    case kCmdPasteTrackFx: case kCmdResetTrackFx: {
+      SampleInfo* t = CurrentTrack(p);
+      if (t == nullptr) return 0;
+      if (id == kCmdPasteTrackFx) {
+        if (PasteTrackMixFromClipboard(p, t) != 2) return 0;
+      } else {
+        ResetTrackMix(p, t);
+      }
+      ++p->pi_ChangeCount;
+      (void)RefreshProjectWindow(p, 0);
+      return 1;
+    }
     case kCmdMuteOrSecondInputOff: return MuteOrSecondInputOff(p, current);
     // Every track: the mutes go (their pattern kept) or the kept pattern
     // comes back; the solos the same.

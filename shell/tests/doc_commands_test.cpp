@@ -104,6 +104,7 @@
 #include "shell/dialogs/destruct_effect_options.h"
 #include "engine/import/exporter.h"
 #include "engine/tests/esc_bridge.h"
+#include "engine/services/mix_state.h"
 #include "platform/ui/win/shell.h"
 #include "shell/services/play_options_dialog.h"
 
@@ -4179,6 +4180,36 @@ TEST_F(DocCommandsTest, SplittingAnEmptyStereoRangeSplitsTheWholeProject) {
   }
   EXPECT_EQ(Values(p), both) << "the stereo project stays";
   (void)mono;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A track's effect settings: copied, pasted onto the current track, reset
+// to the defaults; paste is offered only once something was copied.
+TEST_F(DocCommandsTest, TrackEffectSettingsAreCopiedPastedAndReset) {
+  FreeMixClipboards();
+  ProjektInfo* vip = Windowed(Arrangement("fxcopy", 2));
+  SampleInfo* from = GetTrackByIndex(vip, 0);
+  SampleInfo* to = GetTrackByIndex(vip, 1);
+  ASSERT_NE(to, nullptr);
+  from->si_MixSettings.eq.outputGain = 4.5f;
+  EXPECT_FALSE(Enabled(33883)) << "nothing copied";
+  vip->pi_CurrentTrack = 0;
+  Send(33882);
+  ASSERT_TRUE(Enabled(33883));
+  vip->pi_CurrentTrack = 1;
+  const int32_t changes = vip->pi_ChangeCount;
+  Send(33883);
+  EXPECT_FLOAT_EQ(to->si_MixSettings.eq.outputGain, 4.5f);
+  EXPECT_GT(vip->pi_ChangeCount, changes);
+  Send(33887);
+  EXPECT_FLOAT_EQ(to->si_MixSettings.eq.outputGain, 0.0f);
+  EXPECT_FLOAT_EQ(from->si_MixSettings.eq.outputGain, 4.5f) << "the other track keeps its own";
+  FreeMixClipboards();
 }
 
 }  // namespace
