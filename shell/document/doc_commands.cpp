@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@
 #include "engine/project/tempprojects.h"
 #include "engine/periphery/waveview.h"
 #include "engine/storage/progress.h"
+#include "platform/base/folders.h"
+#include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
+#include "engine/output/mixdown_commands.h"
 #include "engine/import/exporter.h"
 #include "platform/ui/win/shell.h"
 #include "shell/settings/program_settings.h"
@@ -608,6 +613,43 @@ int SplitStereoCommand(ProjektInfo* p) {
   return done;
 }
 
+// The project as a wave file for the sampler's user zones: an arrangement
+// is mixed down into it (its marked range, or all of it when nothing is
+// marked), a wave project written as a copy.
+int ExportForSampler(ProjektInfo* p) {
+  if (p == nullptr) return 0;
+  MonitoringPause pause(p);
+  std::string folder = JoinPath(platform::DataFolder(), "Sampler Instruments/UserZones/");
+  (void)CreateFolderPath(folder);
+  std::string name = p->pi_Name;
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  name += ".wav";
+  std::string path;
+  if (ShowFileDialog(21276, folder, name, "", 21265, 0x1, nullptr, &path) == 0 || path.empty()) return 0;
+  if (IsVirtual(p)) {
+    const bool whole = p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right;
+    ProjektInfo* bounced = BounceQuietly(p, path.c_str(), whole ? 1 : 0, 0, 0, nullptr, 0, 0, 3, 64);
+    if (bounced == nullptr) return 0;
+    std::string base = std::string(bounced->pi_Folder) + bounced->pi_Name;
+    if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > base.find_last_of('/') + 1) base.resize(dot);
+    (void)CloseProjekt(bounced, 1);
+    // Only the bounce's own side files go, never the wave file made.
+    for (const char* ext : {".H0", ".rap"}) {
+      std::error_code ec;
+      const std::filesystem::path side = base + ext;
+      if (side != std::filesystem::path(path) && std::filesystem::is_regular_file(std::filesystem::symlink_status(side, ec))) {
+        std::filesystem::remove(side, ec);
+      }
+    }
+    return 1;
+  }
+  AbortAllowedScope abortable;
+  ProcessRunFlag.store(1);
+  const int done = ExportAsWave(p, 0, path.c_str(), nullptr);
+  ProcessRunFlag.store(1);
+  return done;
+}
+
 struct OwnCommand {
   uint32_t first, last;
   Handler run;
@@ -758,6 +800,7 @@ constexpr OwnCommand kOwn[] = {
     {33870, 33870, [](ProjektInfo* p, uint32_t) { return RunMixerSetupDialog(p) == IDOK ? 1 : 0; }},
     {33234, 33234, [](ProjektInfo* p, uint32_t) { return TakeNoisePrintOfRange(p); }},
     {33538, 33538, [](ProjektInfo* p, uint32_t) { return SplitStereoCommand(p); }},
+    {33902, 33902, [](ProjektInfo* p, uint32_t) { return ExportForSampler(p); }},
     {33196, 33196, [](ProjektInfo*, uint32_t) { return AskWhetherToAbort(); }},
     {33272, 33272, [](ProjektInfo*, uint32_t) {
        g_unreadSwitch = !g_unreadSwitch;

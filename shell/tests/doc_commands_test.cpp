@@ -4214,3 +4214,45 @@ TEST_F(DocCommandsTest, TrackEffectSettingsAreCopiedPastedAndReset) {
 
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The sampler export writes the wave project as a wave file under the
+// chosen name, its data the project's values; Cancel writes nothing.
+TEST_F(DocCommandsTest, TheSamplerExportWritesTheProjectAsAWaveFile) {
+  Windowed(Ramp("sampler", 400));
+  bridge_->bridge.QueueFileDialogAnswer({});
+  Send(33902);
+  const std::string path = Folder() + "zone.wav";
+  EXPECT_FALSE(std::filesystem::exists(path));
+  bridge_->bridge.QueueFileDialogAnswer({path});
+  Send(33902);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  ASSERT_GE(bytes.size(), 44u + 800u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+  const size_t data = bytes.find("data");
+  ASSERT_NE(data, std::string::npos);
+  for (int i : {0, 1, 399}) {
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(i * 7 + 1));
+    EXPECT_EQ(static_cast<uint8_t>(bytes[data + 8 + 2 * i]), v & 0xFF) << i;
+    EXPECT_EQ(static_cast<uint8_t>(bytes[data + 9 + 2 * i]), v >> 8) << i;
+  }
+
+  // An arrangement is mixed down into the file; the mixdown's own side
+  // files do not stay.
+  ProjektInfo* src = Ramp("sampler-src", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("sampler-vip", 1, 44100, 44100));
+  ASSERT_NE(edittest::PlaceObject(vip, src, 0, 0, 0, 44100, false), nullptr);
+  const std::string mixed = Folder() + "mixed.wav";
+  bridge_->bridge.QueueFileDialogAnswer({mixed});
+  Send(33902);
+  EXPECT_TRUE(std::filesystem::exists(mixed));
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "mixed.H0"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "mixed.rap"));
+}
+
+}  // namespace
+}  // namespace rx
