@@ -186,6 +186,21 @@ void SetRangeFromMarkerCopy(ProjektInfo* project, const MarkerListEntry* entry) 
   SetRangeFromMarker(project, entry);
 }
 
+bool SelectNamedIndexRange(ProjektInfo* project, long number) {
+  if (project == nullptr) return false;
+  char name[32];
+  std::snprintf(name, sizeof name, "F%ld", number);
+  for (MarkerListEntry* r = ListFirstAs<MarkerListEntry>(&project->pi_Ranges); r; r = ListNextAs(r)) {
+    if (r->ml_Name == nullptr || std::strcmp(r->ml_Name, name) != 0) continue;
+    // The marked range takes the entry's length from where the entry starts.
+    project->pi_RangeInfo.ri_Left = r->ml_Position;
+    SetRangeFromMarker(project, r);
+    project->pi_CurrentRangeEntry = r;
+    return true;
+  }
+  return false;
+}
+
 bool SelectIndexMarkerRange(ProjektInfo* project, long number) {
   if (project == nullptr) return false;
   char name[32];

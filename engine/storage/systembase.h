@@ -127,5 +127,8 @@ void SetRangeFromMarkerCopy(ProjektInfo* project, const MarkerListEntry* entry);
 // Applies SetRangeFromMarker to the index marker named "F<number>"; false
 // when the project has none.
 bool SelectIndexMarkerRange(ProjektInfo* project, long number);
+// Makes the stored range named "F<number>" (the range list's entry) the
+// current range and marks it; false when the project has none.
+bool SelectNamedIndexRange(ProjektInfo* project, long number);
 
 }  // namespace rx

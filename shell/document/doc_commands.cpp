@@ -1,7 +1,9 @@
 #include "shell/document/doc_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/clip_paste.h"
 #include "engine/edit/compaction.h"
+#include "engine/edit/channel_ops.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/loudness.h"
@@ -45,6 +48,14 @@
 #include "engine/project/tempprojects.h"
 #include "engine/periphery/waveview.h"
 #include "engine/storage/progress.h"
+#include "platform/base/folders.h"
+#include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
+#include "engine/output/mixdown_commands.h"
+#include "engine/import/exporter.h"
+#include "platform/ui/win/shell.h"
+#include "shell/settings/program_settings.h"
+#include "shell/services/mixer_setup_dialog.h"
 #include "engine/storage/systembase.h"
 #include "engine/project/undo.h"
 #include "engine/services/project_engine.h"
@@ -67,6 +78,7 @@
 #include "shell/document/object_edit_commands.h"
 #include "shell/document/edit_state_commands.h"
 #include "shell/document/navigation_commands.h"
+#include "shell/document/noise_print_command.h"
 #include "shell/dialogs/bounce_dialog.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
@@ -94,6 +106,7 @@
 #include "shell/document/resample_commands.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/envelopes.h"
+#include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
 #include "shell/wizards/wizard_commands.h"
 
@@ -144,11 +157,16 @@ constexpr uint32_t kPiCrossfadeEditing = 0x20000;
 // "UndoFlags" bit 0: undo of arrangements on.
 bool ArrangementUndoOn() { return (GetWaveUndoSettings().undoFlags & 0x1) != 0; }
 
+// A program-wide switch that the user toggles and nothing else reads.
+bool g_unreadSwitch = false;
+
 // The items that show the monitoring of the other program's recording
 // modes; this program never offers them.
 bool IsForeignMonitoringItem(uint32_t id) {
   return id == 39697 || id == 39699 || id == 39700 || id == 39719 || id == 42324;
 }
+
+bool CanSplitStereo(ProjektInfo* p);
 
 // Asks one of the document's enabling rules what it says for the project.
 class RuleProbe : public CCmdUI {
@@ -203,6 +221,20 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
     return o != nullptr && o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSampleNotBounced) == 0;
   }
   switch (id) {
+    case 32973: {  // the object editor: a project with an object
+      for (SampleInfo* t = p != nullptr ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr; t; t = ListNextAs(t)) {
+        if (ListFirstAs<PlayListEntry>(&t->si_Objects) != nullptr) return true;
+      }
+      return false;
+    }
+    case 33596:  // the crossfade-editing mode shows; the command does nothing
+      check(p != nullptr && (p->pi_Flags & kPiCrossfadeEditing) != 0);
+      return IsVirtual(p);
+    case 34455: {  // the object's effect rack
+      if (IsWaveEdit(p)) return true;
+      const PlayListEntry* o = IsPlainVirtual(p) ? FindSelectedObject(p) : nullptr;
+      return o != nullptr && o->ple_SI != nullptr && (o->ple_SI->si_Flags & (kSampleNotBounced | 0x8000)) == 0;
+    }
     case 32809:  // an object from the wave project active before
       return Ask(EnableIfVirtualProjekt, p, 1) && GetPreviousActiveWaveProject() != nullptr;
     case 39691: {  // loudness adaption: an arrangement with objects
@@ -228,6 +260,12 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
       return true;
     case 32960: return !IsRecordingRunning() && IsPlainVirtual(p);
     case 33155: return GetSelectedCdMarker(p) != nullptr;
+    case 33004: return !IsRecordingRunning() && Ask(EnableIfWaveProjektHasContent, p, 0);
+    case 33234: return CanTakeNoisePrint(p);
+    case 33538: return CanSplitStereo(p);
+    case 33272:
+      check(!g_unreadSwitch);
+      return true;
     case 32912:
       return IsWave(p) && p->pi_Length > 0 && p->pi_Mode == 2 && Ask(EnableIfNotWriteProtected, p);
     case 32913:  // join two mono projects, and a mono project to two tracks
@@ -494,6 +532,125 @@ int RebuildPeaks(ProjektInfo* p) {
 
 using Handler = int (*)(ProjektInfo*, uint32_t id);
 
+// Esc pressed during a long run: the question whether to stop it; Cancel
+// stops the run.
+int AskWhetherToAbort() {
+  if (AbortAllowed.load() == 0) return 0;
+  const int go = TwoReqTexts(ResString(675, "Abort the process ?").c_str(), ResString(21247, "Continue").c_str(),
+                             ResString(21248, "Cancel").c_str(), nullptr, 0);
+  if (go != 1) ProcessRunFlag.store(0);
+  return 1;
+}
+
+// The wave project's samples as a raw dump in a file the user names; Esc
+// may stop the writing.
+int ExportDumpCommand(ProjektInfo* p) {
+  if (!IsWave(p)) {
+    (void)ShowMessageId(kTextOnlyWaveProjects, 0);
+    return 0;
+  }
+  MonitoringPause pause(p);
+  AbortAllowedScope abortable;
+  ProcessRunFlag.store(1);
+  const int done = ExportProjektDump(p, nullptr);
+  ProcessRunFlag.store(1);
+  return done;
+}
+
+// A folder of the settings opened in the desktop's file manager; nothing
+// else is done to this or any other program's windows.
+int OpenFolderWindow(std::string folder) {
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  if (folder.empty()) return 0;
+  if (folder.back() != '/') folder += '/';
+  if (reinterpret_cast<uintptr_t>(::ShellExecute(nullptr, "open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
+    ShowMessageText(("The folder:\n" + folder + "\ncould not be opened.").c_str(), 0x30);
+    return 0;
+  }
+  return 1;
+}
+
+// The project that holds the stereo samples a split works on: a wave
+// project, the source of the first selected object, or a wave view's wave.
+ProjektInfo* StereoSplitSource(ProjektInfo* p) {
+  if (IsWave(p)) return p;
+  if (IsWaveEdit(p)) return p->pi_LinkedWaveProjekt;
+  const PlayListEntry* o = IsPlainVirtual(p) ? FindSelectedObject(p) : nullptr;
+  return o != nullptr ? o->ple_PI : nullptr;
+}
+
+bool CanSplitStereo(ProjektInfo* p) {
+  if (p == nullptr || IsRecordingRunning() || p->pi_Length <= 0) return false;
+  if (IsPlainVirtual(p)) {
+    const PlayListEntry* o = FindSelectedObject(p);
+    return o != nullptr && o->ple_SI != nullptr && o->ple_SI->si_Channels == 2;
+  }
+  ProjektInfo* wave = StereoSplitSource(p);
+  const SampleInfo* first = wave != nullptr ? ListFirstAs<SampleInfo>(&wave->pi_Samples) : nullptr;
+  if (first == nullptr || first->si_Channels != 2) return false;
+  return !IsWave(p) || Ask(EnableIfNotWriteProtected, p);
+}
+
+// The two channels of the range (nothing marked: of the whole project)
+// become two mono projects; an arrangement splits its selected object.
+int SplitStereoCommand(ProjektInfo* p) {
+  if (!CanSplitStereo(p)) return 0;
+  MonitoringPause pause(p);
+  ProjektInfo* target = IsWaveEdit(p) ? p->pi_LinkedWaveProjekt : p;
+  const RangeInfo& r = p->pi_RangeInfo;
+  int64_t start = std::min(r.ri_Left, r.ri_Right), end = std::max(r.ri_Left, r.ri_Right);
+  if (start == end) {
+    start = 0;
+    end = target->pi_Length;
+  }
+  AbortAllowedScope abortable;
+  ProcessRunFlag.store(1);
+  const int ram = (target->pi_FileFlags & kSiRam) != 0 ? 1 : 0;
+  const int done = SplitStereoProjekt(target, start, end, 0, 0, ram, nullptr, nullptr);
+  if (done != 0 && p->pi_VisibleEndChannels[0] == 1 && ProcessRunFlag.load() != 0) ZoomOutVertical(p);
+  ProcessRunFlag.store(1);
+  return done;
+}
+
+// The project as a wave file for the sampler's user zones: an arrangement
+// is mixed down into it (its marked range, or all of it when nothing is
+// marked), a wave project written as a copy.
+int ExportForSampler(ProjektInfo* p) {
+  if (p == nullptr) return 0;
+  MonitoringPause pause(p);
+  std::string folder = JoinPath(platform::DataFolder(), "Sampler Instruments/UserZones/");
+  (void)CreateFolderPath(folder);
+  std::string name = p->pi_Name;
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  name += ".wav";
+  std::string path;
+  if (ShowFileDialog(21276, folder, name, "", 21265, 0x1, nullptr, &path) == 0 || path.empty()) return 0;
+  if (IsVirtual(p)) {
+    const bool whole = p->pi_RangeInfo.ri_Left == p->pi_RangeInfo.ri_Right;
+    ProjektInfo* bounced = BounceQuietly(p, path.c_str(), whole ? 1 : 0, 0, 0, nullptr, 0, 0, 3, 64);
+    if (bounced == nullptr) return 0;
+    std::string base = std::string(bounced->pi_Folder) + bounced->pi_Name;
+    if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > base.find_last_of('/') + 1) base.resize(dot);
+    (void)CloseProjekt(bounced, 1);
+    // Only the bounce's own side files go, never the wave file made.
+    for (const char* ext : {".H0", ".rap"}) {
+      std::error_code ec;
+      const std::filesystem::path side = base + ext;
+      if (side != std::filesystem::path(path) && std::filesystem::is_regular_file(std::filesystem::symlink_status(side, ec))) {
+        std::filesystem::remove(side, ec);
+      }
+    }
+    return 1;
+  }
+  AbortAllowedScope abortable;
+  ProcessRunFlag.store(1);
+  const int done = ExportAsWave(p, 0, path.c_str(), nullptr);
+  ProcessRunFlag.store(1);
+  return done;
+}
+
 struct OwnCommand {
   uint32_t first, last;
   Handler run;
@@ -641,6 +798,18 @@ constexpr OwnCommand kOwn[] = {
        return SelectIndexMarkerRange(p, static_cast<long>(id - 33160)) ? 1 : 0;
      }},
     {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
+    {33004, 33004, [](ProjektInfo* p, uint32_t) { return ExportDumpCommand(p); }},
+    {33870, 33870, [](ProjektInfo* p, uint32_t) { return RunMixerSetupDialog(p) == IDOK ? 1 : 0; }},
+    {33234, 33234, [](ProjektInfo* p, uint32_t) { return TakeNoisePrintOfRange(p); }},
+    {33538, 33538, [](ProjektInfo* p, uint32_t) { return SplitStereoCommand(p); }},
+    {33902, 33902, [](ProjektInfo* p, uint32_t) { return ExportForSampler(p); }},
+    {33196, 33196, [](ProjektInfo*, uint32_t) { return AskWhetherToAbort(); }},
+    {33272, 33272, [](ProjektInfo*, uint32_t) {
+       g_unreadSwitch = !g_unreadSwitch;
+       return 1;
+     }},
+    {33375, 33375, [](ProjektInfo*, uint32_t) { return OpenFolderWindow(Settings().HDDirectory); }},
+    {33376, 33376, [](ProjektInfo*, uint32_t) { return OpenFolderWindow(Settings().RamDirectory); }},
     {33205, 33205, [](ProjektInfo*, uint32_t) {
        CloseAllAudioOutUnits();
        return 1;
@@ -873,7 +1042,7 @@ bool UpdateDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t i
 
 int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (project == nullptr || !UpdateDocCommand(project, row, id, nullptr)) return 0;
-  if (row.rule == DocRule::kNoAction) return 1;
+  if (IsDocCommandWithoutAction(id) || IsDocCommandLeftToFrame(id, false)) return 1;
   if (row.area != DocArea::kNone) return RunInArea(project, row.area, id);
   if (id >= kPopupCommandFirst && id <= kPopupCommandLast) return RunPopupCommand(project, id);
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
@@ -894,9 +1063,40 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   return 0;
 }
 
+namespace {
+
+// The empty handlers that keep an enabling rule of their own (their rows
+// carry it); the rest of the empty handlers are the kNoAction rows.
+constexpr uint32_t kWithoutActionRanges[][2] = {
+    {33006, 33006}, {33149, 33149}, {33293, 33293}, {33540, 33540}, {33542, 33542}, {33596, 33596},
+    {33657, 33662}, {33667, 33669}, {33678, 33679}, {33688, 33690}, {33695, 33695}, {33697, 33697},
+    {33749, 33749}, {33906, 33911}, {33992, 33992}, {39732, 39732}, {42059, 42059},
+};
+// Rows whose action lies with the main frame.
+constexpr uint32_t kCmdDitherDialog = 33261, kCmdMixerWindow = 33271;
+
+}  // namespace
+
+bool IsDocCommandWithoutAction(uint32_t id) {
+  const DocCommandRow* row = FindDocCommand(id);
+  if (row == nullptr) return false;
+  if (row->rule == DocRule::kNoAction) return true;
+  for (const auto& r : kWithoutActionRanges) {
+    if (id >= r[0] && id <= r[1]) return true;
+  }
+  return false;
+}
+
+bool IsDocCommandLeftToFrame(uint32_t id, bool update) {
+  if (id == kCmdDitherDialog) return true;
+  if (update) return false;
+  return id == kCmdMixerWindow || IsDocCommandWithoutAction(id);
+}
+
 bool IsDocCommandPending(uint32_t id) {
   const DocCommandRow* row = FindDocCommand(id);
   if (row == nullptr || row->rule == DocRule::kNoAction || row->area != DocArea::kNone) return false;
+  if (IsDocCommandWithoutAction(id) || IsDocCommandLeftToFrame(id, false)) return false;
   // Items that are never enabled, and those the document only checks, have
   // nothing to run.
   if (row->rule == DocRule::kDisabled || IsForeignMonitoringItem(id) || IsCheckOnlyCommand(id)) return false;

@@ -25,5 +25,13 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id);
 [[nodiscard]] bool IsDocCommandPending(uint32_t id);
 // Commands of the table that the project view answers before the document.
 [[nodiscard]] bool IsDocViewCommand(uint32_t id);
+// Commands the document keeps only an update rule for (its empty handlers,
+// with or without a rule of their own): it does nothing with them.
+[[nodiscard]] bool IsDocCommandWithoutAction(uint32_t id);
+// Commands the document leaves to the main frame once its rule enables
+// them: the empty handlers and the rows whose action is the frame's (the
+// dither dialog 33261, the mixer window 33271). A disabled one stops at the
+// document. `update`: the frame also gives the item's state (33261's text).
+[[nodiscard]] bool IsDocCommandLeftToFrame(uint32_t id, bool update);
 
 }  // namespace rx

@@ -7,6 +7,8 @@
 #include "engine/edit/track_state.h"
 #include "engine/edit/arr_clip.h"
 #include "engine/mixing/track_mix.h"
+#include "io/services/project_io.h"
+#include "engine/services/mix_state.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/track_meters.h"
 #include "platform/ui/menu/cmdui.h"
@@ -33,6 +35,24 @@ constexpr int kChannelFieldShift = 19;
 constexpr uint32_t kChannelField = 0x3u << kChannelFieldShift;
 // The object flag that switches its real-time effects off.
 constexpr uint32_t kObjectEffectsBypassed = 0x40000;
+// The track's second input switch (a bus track never carries it).
+constexpr uint32_t kTrackSecondInput = 0x80000000u;
+constexpr uint32_t kCmdMuteOrSecondInputOff = 33901, kCmdMuteAll = 39701, kCmdSoloAll = 39702;
+constexpr uint32_t kCmdBusClosed = 39757;
+constexpr uint32_t kCmdCopyTrackFx = 33882, kCmdPasteTrackFx = 33883, kCmdResetTrackFx = 33887;
+
+// Mutes the current track, or, while its second input switch is on, turns
+// the mute off and that switch with it.
+int MuteOrSecondInputOff(ProjektInfo* p, int current) {
+  SampleInfo* t = CurrentTrack(p);
+  if (t == nullptr) return 0;
+  if ((t->si_TrackFlags & kTrackSecondInput) == 0) return SwitchTrackMute(p, current, false, 1, true) >= 0 ? 1 : 0;
+  const int done = SwitchTrackMute(p, current, false, 0, true);
+  if (done < 0) return 0;
+  t->si_TrackFlags &= ~kTrackSecondInput;
+  if (SampleInfo* partner = GetLinkedTrack(t)) partner->si_TrackFlags &= ~kTrackSecondInput;
+  return 1;
+}
 
 template <class Visit>
 int ForSelectedObjects(ProjektInfo* p, Visit visit) {
@@ -84,6 +104,8 @@ bool IsMixerCommand(uint32_t id) {
     case 33818: case 33819: case 33820: case 33821: case 33827: case 39731:
     case 33828: case 33829: case 33369: case 33370: case 33371: case 33372:
     case 33822: case 33823: case 33874:
+    case kCmdMuteOrSecondInputOff: case kCmdMuteAll: case kCmdSoloAll: case kCmdBusClosed:
+    case kCmdCopyTrackFx: case kCmdPasteTrackFx: case kCmdResetTrackFx:
       return true;
     default:
       return false;
@@ -101,6 +123,16 @@ bool MixerCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualWithO
     case 33818: check(t != nullptr && (t->si_TrackFlags & kTrackStateLocked) != 0); return virtualWithOption;
     case 33821: check(t != nullptr && (t->si_MixFlags & (kTrackArmed | 0x10000000u)) != 0); return virtualWithOption;
     case 33827: return virtualWithOption;
+    case kCmdMuteOrSecondInputOff:
+      check(t != nullptr && (t->si_MixFlags & (kTrackMute | kTrackSolo)) == kTrackMute &&
+            (t->si_TrackFlags & kTrackSecondInput) != 0);
+      return virtualWithOption;
+    case kCmdMuteAll: case kCmdSoloAll: return virtualWithOption;
+    // Pasting needs copied settings.
+    case kCmdPasteTrackFx: return PasteTrackMixFromClipboard(nullptr, nullptr) == 1;
+    case kCmdBusClosed:
+      check(t != nullptr && (t->si_TrackFlags & kBusClosed) != 0);
+      return t != nullptr && (t->si_TrackFlags & (kBusSubmix | kBusAux)) != 0;
     case 33823: {
       const SampleInfo* first = IsVirtual(p) ? GetTrackByIndex(p, 0) : nullptr;
       check(first != nullptr && (first->si_MixFlags & kTrackVolumeEnvelopeShown) != 0);
@@ -156,6 +188,38 @@ int RunMixerCommand(ProjektInfo* p, uint32_t id) {
     case 33819: return SwitchTrackMute(p, current, false, -1, true) >= 0 ? 1 : 0;
     case 33820: return SwitchTrackSolo(p, current, false, -1, true) >= 0 ? 1 : 0;
     case 33827: return SwitchTrackSolo(p, current, true, -1, true) >= 0 ? 1 : 0;
+    // The track effect settings: copied to the mixer's clipboard, pasted
+    // onto the current track (which keeps its aux sends), or reset.
+    case kCmdCopyTrackFx: {
+      SampleInfo* t = CurrentTrack(p);
+      if (t == nullptr) return 0;
+      CopyTrackMixToClipboard(p, t);
+      return 1;
+    }
+    case kCmdPasteTrackFx: case kCmdResetTrackFx: {
+      SampleInfo* t = CurrentTrack(p);
+      if (t == nullptr) return 0;
+      if (id == kCmdPasteTrackFx) {
+        if (PasteTrackMixFromClipboard(p, t) != 2) return 0;
+      } else {
+        ResetTrackMix(p, t);
+      }
+      ++p->pi_ChangeCount;
+      (void)RefreshProjectWindow(p, 0);
+      return 1;
+    }
+    case kCmdMuteOrSecondInputOff: return MuteOrSecondInputOff(p, current);
+    // Every track: the mutes go (their pattern kept) or the kept pattern
+    // comes back; the solos the same.
+    case kCmdMuteAll: return IsVirtual(p) && SwitchTrackMute(p, kAllTracks, false, -1, true) >= 0 ? 1 : 0;
+    case kCmdSoloAll: return IsVirtual(p) && SwitchTrackSolo(p, kAllTracks, false, -1, true) >= 0 ? 1 : 0;
+    case kCmdBusClosed: {
+      SampleInfo* t = CurrentTrack(p);
+      if (t == nullptr || (t->si_TrackFlags & (kBusSubmix | kBusAux)) == 0) return 0;
+      t->si_TrackFlags ^= kBusClosed;
+      UpdateMixerAll(p);
+      return 1;
+    }
     case 33818: case 39731: return SwitchTrackLock(p, current, false, true) >= 0 ? 1 : 0;
     case 33821:
       if (GetTrackByIndex(p, current) == nullptr) return 0;

@@ -23,6 +23,8 @@
 #include "shell/services/main_frame.h"
 #include "shell/services/project_view.h"
 #include "shell/settings/program_settings.h"
+#include "engine/storage/systembase.h"
+#include "shell/view/mouse_gesture.h"
 #include "shell/view/section.h"
 
 namespace rx {
@@ -43,6 +45,7 @@ constexpr uint32_t kCmdNextPane = 33752, kCmdPreviousPane = 33753;
 constexpr uint32_t kCmdRangeOverSelected = 33795;
 constexpr uint32_t kCmdSectionToRangeStart = 33872, kCmdSectionToRangeEnd = 33873;
 constexpr uint32_t kCmdSectionToRangeStartIfMarked = 39745, kCmdSectionToRangeEndIfMarked = 39746;
+constexpr uint32_t kCmdSelectRangeF1 = 32831, kCmdCursorToSectionStart = 34491;
 // The shortest user zoom level, in samples.
 constexpr int64_t kMinUserZoomSamples = 10;
 constexpr uint32_t kObjectSelectedFlag = 0x1;
@@ -200,6 +203,19 @@ int TogglePlayDirection(ProjektInfo* p) {
   return 1;
 }
 
+// The cursor to where the active pane's visible section starts (the first
+// pane when no track is current).
+int CursorToSectionStart(ProjektInfo* p) {
+  const ViewMapping* m = GetActiveMapping(p);
+  if (m == nullptr || m->vm_Width <= 0) return 0;
+  if (p->pi_CurrentTrack < 0) {
+    SetActivePane(p, 0);
+    m = GetActiveMapping(p);
+    if (m == nullptr) return 0;
+  }
+  return SetCursorPosition(p, m->vm_First, 3, -1) != 0 ? 1 : 0;
+}
+
 bool HasSelectedObject(const ProjektInfo* p) {
   if (!IsVirtual(p)) return false;
   for (const SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs(t)) {
@@ -227,6 +243,7 @@ bool IsNavigationCommand(uint32_t id) {
     case kCmdSectionToPlay: case kCmdNextPane: case kCmdPreviousPane: case kCmdRangeOverSelected:
     case kCmdSectionToRangeStart: case kCmdSectionToRangeEnd:
     case kCmdSectionToRangeStartIfMarked: case kCmdSectionToRangeEndIfMarked:
+    case kCmdSelectRangeF1: case kCmdCursorToSectionStart:
       return true;
     default:
       return (id >= kCmdBeatsFirst && id <= kCmdBeatsLast) || (id >= kCmdUserZoomFirst && id <= kCmdUserZoomLast);
@@ -265,6 +282,8 @@ int RunNavigationCommand(ProjektInfo* p, uint32_t id) {
       RestartPlaybackAtCursor(p, 0);
       return 1;
     case kCmdPlayDirection: return TogglePlayDirection(p);
+    case kCmdSelectRangeF1: return SelectNamedIndexRange(p, 1) ? 1 : 0;
+    case kCmdCursorToSectionStart: return CursorToSectionStart(p);
     default:
       return 0;
   }

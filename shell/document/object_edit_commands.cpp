@@ -6,6 +6,17 @@
 #include <vector>
 
 #include "engine/core/failure.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/relink.h"
+#include "engine/import/loader.h"
+#include "engine/periphery/waveview.h"
+#include "engine/playback/object_selection.h"
+#include "engine/playback/transport.h"
+#include "engine/services/project_engine.h"
+#include "shell/services/project_view.h"
+#include "engine/storage/filedialogs.h"
+#include "shell/document/doc_template.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/edit/arr_commands.h"
@@ -332,13 +343,98 @@ int SplitObjectsAtMarkers(ProjektInfo* p, bool trackMarkersOnly, PlayListEntry* 
   return FinishSplit(step, p, split, failed);
 }
 
+namespace {
+
+constexpr uint32_t kCmdEditDestructively = 33366, kCmdEditCopyDestructively = 33964;
+constexpr uint32_t kPiCrossfadeEditing = 0x20000;
+// A source project being recorded into.
+constexpr uint32_t kPiRecordingTarget = 0x1000000;
+constexpr uint32_t kSampleNotBounced = 0x8;
+constexpr uint32_t kPiMayBeWritable = 0x8000000;
+
+// The object the destructive editing takes: the selected one, on the
+// current track first.
+PlayListEntry* DestructiveEditObject(ProjektInfo* p, int32_t* track) {
+  *track = -1;
+  return FindSelectedTrackObject(p, track, 1);
+}
+
+// Asks for the missing file of the object and makes the file found its
+// source.
+int RelinkMissingSource(ProjektInfo* p, PlayListEntry* o) {
+  const std::string name = GetObjectFileName(o);
+  if (name.empty()) return 0;
+  char text[1400];
+  std::snprintf(text, sizeof text,
+                ResString(21365, "The Audio-file \"%s\" of the project cannot be openend.\n\nDo you want to search in "
+                                 "another Index or do you prefer to skip it?")
+                    .c_str(),
+                name.c_str());
+  if (TwoReqText(text, 301, 21368, nullptr, 0) != 1) return 0;
+  std::string folder = name, file = name;
+  if (const size_t slash = name.find_last_of("/\\"); slash != std::string::npos) {
+    folder = name.substr(0, slash + 1);
+    file = name.substr(slash + 1);
+  } else {
+    folder.clear();
+  }
+  std::string path;
+  if (ShowFileDialog(1061, folder, file, "", 0, 0x8, nullptr, &path) == 0 || path.empty()) return 0;
+  ProjektInfo* loaded = LoadHDProjekt(path, nullptr, 32, true, nullptr, nullptr, "", false, 0, 0);
+  if (loaded == nullptr) return 0;
+  o->ple_PI = loaded;
+  o->ple_SI = ListFirstAs<SampleInfo>(&loaded->pi_Samples);
+  LockSample(o->ple_SI);
+  ++p->pi_ChangeCount;
+  (void)RefreshProjectWindow(p, 0);
+  return 1;
+}
+
+// Whether the copy-then-edit command can take the object's source.
+bool CopyEditable(const ProjektInfo* p) {
+  if ((p->pi_Flags & kPiCrossfadeEditing) != 0 || !IsPlainVirtual(p) || CountSelectedObjects(p, 0, 0) == 0) return false;
+  int32_t track = -1;
+  const PlayListEntry* o = FindSelectedTrackObject(p, &track, 1);
+  if (o == nullptr || o->ple_PI == nullptr) return false;
+  const ProjektInfo* source = o->ple_PI;
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&source->pi_Samples);
+  if (first != nullptr && (first->si_Flags & kSiMp3Source) != 0) return false;
+  return (source->pi_Flags & 0x20) == 0 || (source->pi_StateFlags & kPiMayBeWritable) != 0;
+}
+
+}  // namespace
+
+int OpenObjectForDestructiveEditing(ProjektInfo* p, PlayListEntry* o, int /*track*/) {
+  if (p == nullptr || o == nullptr) return 0;
+  (void)StopPlayback(17);
+  ProjektInfo* source = o->ple_PI;
+  if (source == nullptr) return RelinkMissingSource(p, o);
+  if (IsRecordingRunning() && (source->pi_Flags & kPiRecordingTarget) != 0) return 0;
+  // The source's range becomes the part the object plays (in the wave
+  // view's arrangement when the source is shown as one).
+  SetRangeFromObjectSource(source, o);
+  ProjektInfo* shown = source;
+  if (ProjektInfo* view = periphery::FindVipForWaveProjekt(source); view != nullptr && view->pi_Window != nullptr) {
+    shown = view;
+  } else if (source->pi_Window == nullptr) {
+    OpenProjectWindow(source);
+  }
+  if (shown->pi_Window == nullptr) return 0;
+  ShowProjektWindow(shown, SW_SHOWNORMAL);
+  (void)ActivateProjektWindow(shown, 1);
+  return 1;
+}
+
 bool IsObjectEditCommand(uint32_t id) {
   return id == kCmdLoop || id == kCmdNextObject || id == kCmdPreviousObject || id == kCmdSplitAtMarkers ||
-         id == kCmdSplitAtTrackMarkers || id == kCmdSplitAtSourceMarkers || id == kCmdMarkObjectsAtCursor;
+         id == kCmdSplitAtTrackMarkers || id == kCmdSplitAtSourceMarkers || id == kCmdMarkObjectsAtCursor ||
+         id == kCmdEditDestructively || id == kCmdEditCopyDestructively;
 }
 
 bool ObjectEditCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   switch (id) {
+    case kCmdEditDestructively: return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0;
+    case kCmdEditCopyDestructively: return CopyEditable(p);
     case kCmdLoop:
       if (ui != nullptr) {
         const PlayListEntry* o = IsPlainVirtual(p) ? FirstSelected(p) : nullptr;
@@ -358,6 +454,19 @@ bool ObjectEditCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
 int RunObjectEditCommand(ProjektInfo* p, uint32_t id) {
   if (!IsPlainVirtual(p)) return 0;
   switch (id) {
+    case kCmdEditDestructively: case kCmdEditCopyDestructively: {
+      int32_t track = -1;
+      PlayListEntry* o = DestructiveEditObject(p, &track);
+      if (o == nullptr) return 0;
+      if (id == kCmdEditCopyDestructively) {
+        // The object gets a wave file of its own first, which is then edited.
+        if (o->ple_SI != nullptr && (o->ple_SI->si_Flags & kSampleNotBounced) != 0) return 0;
+        if (ApplyEffectDestructive(p, kFxCopyToOwnFile, 1, 0, 0, o) == 0) return 0;
+        o = DestructiveEditObject(p, &track);
+        if (o == nullptr) return 0;
+      }
+      return OpenObjectForDestructiveEditing(p, o, track);
+    }
     case kCmdLoop: return ToggleObjectLoop(p, nullptr);
     case kCmdNextObject: return StepSelection(p, true);
     case kCmdPreviousObject: return StepSelection(p, false);

@@ -43,4 +43,10 @@ int ToggleObjectLoop(ProjektInfo* project, PlayListEntry* object);
 // start without a name). 1 when anything was split.
 int SplitObjectsAtMarkers(ProjektInfo* project, bool trackMarkersOnly, PlayListEntry* object);
 
+// The object's source wave project in its window, the object's part of it
+// marked, for editing in place (the transport stops first). An object
+// whose source is gone offers to look for its file and relinks to what is
+// found. 1 when a window was shown or the source relinked.
+int OpenObjectForDestructiveEditing(ProjektInfo* project, PlayListEntry* object, int track);
+
 }  // namespace rx

@@ -508,11 +508,16 @@ BOOL CVel4Doc::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESULT
   const DocCommandRow* row = FindDocCommand(id);
   if (row == nullptr) return FALSE;
   if (update) {
+    if (IsDocCommandLeftToFrame(id, true)) return FALSE;
     if (cmdUI != nullptr) cmdUI->Enable(UpdateDocCommand(project_, *row, id, cmdUI) ? TRUE : FALSE);
     return TRUE;
   }
   if (code != 0) return FALSE;
   if (wParam == ui::win::msgmap::kCommandProbe) return TRUE;
+  // The frame's own handler runs after the document's empty one (the play
+  // dialog's 32954, the dither dialog): the document must not swallow it.
+  // What the document's rule disables stops here.
+  if (IsDocCommandLeftToFrame(id, false)) return UpdateDocCommand(project_, *row, id, nullptr) ? FALSE : TRUE;
   const int done = RunDocCommand(project_, *row, id);
   if (result != nullptr) *result = done;
   return TRUE;

@@ -102,6 +102,11 @@
 #include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"
 #include "shell/dialogs/destruct_effect_options.h"
+#include "engine/import/exporter.h"
+#include "engine/tests/esc_bridge.h"
+#include "engine/services/mix_state.h"
+#include "platform/ui/win/shell.h"
+#include "shell/services/play_options_dialog.h"
 
 namespace rx {
 namespace {
@@ -3825,6 +3830,429 @@ TEST_F(ProjectPropertiesTest, TheStatusPageListsTheUsedWavesAndWritesTheReport) 
     ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
   });
   (void)wave;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The empty handlers with a rule of their own: enabled only where the rule
+// says, and whether enabled or not they change nothing and say nothing.
+TEST_F(DocCommandsTest, CommandsWithoutActionKeepTheirRulesAndChangeNothing) {
+  ProjektInfo* wave = Windowed(Ramp("noact", 2000));
+  Range(wave, 100, 300);
+  ProjektInfo* vip = Windowed(Arrangement("noactvip", 2));
+  Range(vip, 10, 20);
+  struct Case {
+    uint32_t id;
+    bool onWave, onVip, onCrossfadeVip;
+  };
+  const Case cases[] = {
+      {33540, false, true, true},  {33906, false, true, true},  {33911, false, true, true},
+      {33657, false, false, true}, {33697, false, false, true}, {33006, true, false, false},
+      {39732, true, false, false}, {33149, false, true, true},  {33293, false, true, true},
+      {42059, false, true, true},
+  };
+  for (const bool crossfade : {false, true}) {
+    if (crossfade) vip->pi_Flags |= 0x20000;
+    for (const Case& c : cases) {
+      for (ProjektInfo* p : {wave, vip}) {
+        SCOPED_TRACE(testing::Message() << c.id << " on " << p->pi_Name << (crossfade ? " editing a crossfade" : ""));
+        frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+        EXPECT_FALSE(IsDocCommandPending(c.id));
+        const bool expected = p == wave ? c.onWave : crossfade ? c.onCrossfadeVip : c.onVip;
+        EXPECT_EQ(Enabled(c.id), expected);
+        const ProjectState before = State(p);
+        const size_t messages = Messages().size();
+        Send(c.id);
+        EXPECT_EQ(State(p), before);
+        EXPECT_EQ(Messages().size(), messages);
+      }
+    }
+  }
+  vip->pi_Flags &= ~0x20000u;
+}
+
+// The frame's own handler runs behind the document's empty one: the play
+// dialog toggles from a project window, and the dither item, whose action
+// is the frame's, opens the dither dialog from there.
+TEST_F(DocCommandsTest, TheFramesOwnCommandsRunFromAProjectWindow) {
+  Windowed(Ramp("framecmd", 500));
+  ASSERT_FALSE(IsPlayDialogOpen());
+  Send(32954);
+  EXPECT_TRUE(IsPlayDialogOpen());
+  Send(32954);
+  EXPECT_FALSE(IsPlayDialogOpen());
+  ui::testing::ModalGuard cancel([](HWND h) { ::EndDialog(h, IDCANCEL); });
+  ASSERT_TRUE(Enabled(33261));
+  Send(33261);
+  EXPECT_EQ(cancel.loopsStarted(), 1);
+}
+
+// "F1" of the range list becomes the marked range again (nothing without
+// one); the cursor goes to where the active pane's section starts.
+TEST_F(DocCommandsTest, TheNamedRangeAndTheSectionStartTakeTheCursor) {
+  ProjektInfo* p = Windowed(Ramp("named", 5000));
+  Range(p, 50, 50);
+  const ProjectState none = State(p);
+  Send(32831);
+  EXPECT_EQ(State(p), none) << "no range named F1";
+  Range(p, 1000, 1800);
+  MarkerListEntry* f1 = StoreRange(p, 1);
+  ASSERT_NE(f1, nullptr);
+  Range(p, 3000, 3100);
+  p->pi_CurrentRangeEntry = nullptr;
+  Send(32831);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 1000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 1800);
+  EXPECT_EQ(p->pi_CurrentRangeEntry, f1);
+
+  ViewMapping* m = GetActiveMapping(p);
+  ASSERT_NE(m, nullptr);
+  m->vm_First = 2500;
+  m->vm_Last = 4500;
+  m->vm_Width = 200;
+  Send(34491);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2500);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 2500);
+  m->vm_Width = 0;
+  Range(p, 10, 10);
+  Send(34491);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 10) << "a pane without width moves nothing";
+}
+
+// All mutes (and all solos) go with their pattern kept and come back;
+// 33901 mutes, or with the second input switch on turns mute and switch
+// off; the closed mark of a bus is offered on bus tracks only.
+TEST_F(DocCommandsTest, TrackSwitchesOfAllTracksAndOfTheCurrentBus) {
+  ProjektInfo* vip = Windowed(Arrangement("alltracks", 2));
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  ASSERT_EQ(vip->pi_Mode, 2);
+  SampleInfo* t[2] = {GetTrackByIndex(vip, 0), GetTrackByIndex(vip, 1)};
+  for (SampleInfo* s : t) ASSERT_NE(s, nullptr);
+  t[1]->si_MixFlags |= kTrackMute;
+  Send(39701);
+  for (SampleInfo* s : t) EXPECT_EQ(s->si_MixFlags & kTrackMute, 0u) << "all mutes off";
+  Send(39701);
+  EXPECT_NE(t[1]->si_MixFlags & kTrackMute, 0u) << "the pattern is back";
+  EXPECT_EQ(t[0]->si_MixFlags & kTrackMute, 0u);
+  t[1]->si_MixFlags &= ~kTrackMute;
+  t[1]->si_MixFlags |= kTrackSolo;
+  Send(39702);
+  for (SampleInfo* s : t) EXPECT_EQ(s->si_MixFlags & kTrackSolo, 0u) << "all solos off";
+  Send(39702);
+  EXPECT_NE(t[1]->si_MixFlags & kTrackSolo, 0u);
+  t[1]->si_MixFlags &= ~kTrackSolo;
+  SyncTrackMixFlags(vip);
+
+  vip->pi_CurrentTrack = 1;
+  Send(33901);
+  EXPECT_NE(t[1]->si_MixFlags & kTrackMute, 0u) << "muted";
+  EXPECT_FALSE(Checked(33901)) << "no second input switch";
+  Send(33901);
+  EXPECT_NE(t[1]->si_MixFlags & kTrackMute, 0u) << "stays muted";
+  t[1]->si_TrackFlags |= 0x80000000u;
+  EXPECT_TRUE(Checked(33901));
+  Send(33901);
+  EXPECT_EQ(t[1]->si_MixFlags & kTrackMute, 0u);
+  EXPECT_EQ(t[1]->si_TrackFlags & 0x80000000u, 0u);
+
+  EXPECT_FALSE(Enabled(39757)) << "not a bus";
+  Send(39757);
+  EXPECT_EQ(t[1]->si_TrackFlags & kBusClosed, 0u);
+  t[1]->si_TrackFlags |= kBusAux;
+  ASSERT_TRUE(Enabled(39757));
+  Send(39757);
+  EXPECT_NE(t[1]->si_TrackFlags & kBusClosed, 0u);
+  EXPECT_TRUE(Checked(39757));
+  Send(39757);
+  EXPECT_EQ(t[1]->si_TrackFlags & kBusClosed, 0u);
+}
+
+// The raw dump holds the samples as little-endian values and nothing else;
+// a float project is refused with its message and writes nothing; the
+// item is not offered for an arrangement.
+TEST_F(DocCommandsTest, TheRawDumpHoldsTheSamplesAlone) {
+  SetExportFormatDialog([](int) { return 0; });
+  Windowed(Ramp("dump", 300));
+  const std::string path = Folder() + "/dump-out.DMP";
+  bridge_->bridge.QueueFileDialogAnswer({path});
+  ASSERT_TRUE(Enabled(33004));
+  Send(33004);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  ASSERT_EQ(bytes.size(), 600u);
+  for (int i : {0, 1, 150, 299}) {
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(i * 7 + 1));
+    EXPECT_EQ(static_cast<uint8_t>(bytes[2 * i]), v & 0xFF) << i;
+    EXPECT_EQ(static_cast<uint8_t>(bytes[2 * i + 1]), v >> 8) << i;
+  }
+  ProjektInfo* f = Windowed(Wave("dumpfloat", 100, 44100, 32));
+  (void)f;
+  const std::string floatPath = Folder() + "/float.DMP";
+  bridge_->bridge.QueueFileDialogAnswer({floatPath});
+  const size_t messages = Messages().size();
+  Send(33004);
+  EXPECT_EQ(Messages().size(), messages + 1);
+  EXPECT_FALSE(std::filesystem::exists(floatPath));
+  Windowed(Arrangement("dumpvip", 1));
+  EXPECT_FALSE(Enabled(33004));
+  SetExportFormatDialog({});
+}
+
+// The audio folders open in the file manager, handed over as one argument;
+// a folder that is not there says so and starts nothing.
+TEST_F(DocCommandsTest, TheAudioFoldersOpenInTheFileManager) {
+  std::vector<std::vector<std::string>> started;
+  ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
+    started.push_back(argv);
+    return 42u;
+  });
+  Windowed(Ramp("folders", 100));
+  ProgramSettings& s = Settings();
+  const std::string hd = s.HDDirectory, ram = s.RamDirectory;
+  const std::string folder = Folder() + "hd $(touch x)";
+  std::filesystem::create_directories(folder);
+  s.HDDirectory = folder;
+  s.RamDirectory = Folder() + "not-there";
+  Send(33375);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", folder + "/"}));
+  const size_t messages = Messages().size();
+  Send(33376);
+  EXPECT_EQ(started.size(), 1u);
+  EXPECT_EQ(Messages().size(), messages + 1);
+  s.HDDirectory = hd;
+  s.RamDirectory = ram;
+  ui::win::SetDesktopLauncher({});
+}
+
+// Esc's question during a long run: Cancel stops the run, Continue keeps
+// it; without a run that may stop nothing is asked. 33272 shows checked
+// while its switch is off.
+TEST_F(DocCommandsTest, TheAbortQuestionStopsOnlyARunThatMayStop) {
+  Windowed(Ramp("abort", 100));
+  size_t messages = Messages().size();
+  ProcessRunFlag.store(1);
+  Send(33196);
+  EXPECT_EQ(Messages().size(), messages) << "nothing runs";
+  {
+    AbortAllowedScope running;
+    bridge_->bridge.QueueRequesterAnswer(0);  // Continue
+    Send(33196);
+    EXPECT_EQ(Messages().size(), messages + 1);
+    EXPECT_EQ(ProcessRunFlag.load(), 1);
+    bridge_->bridge.QueueRequesterAnswer(1);  // Cancel
+    Send(33196);
+    EXPECT_EQ(ProcessRunFlag.load(), 0);
+    EXPECT_NE(Messages().back().find("Abort the process ?"), std::string::npos);
+  }
+  ProcessRunFlag.store(1);
+  const bool offChecked = Checked(33272);
+  Send(33272);
+  EXPECT_NE(Checked(33272), offChecked);
+  Send(33272);
+  EXPECT_EQ(Checked(33272), offChecked);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Destructive editing of the selected object opens its source wave
+// project's window with the object's part marked (nothing selected: not
+// offered); the mixer set-up opens on an arrangement only.
+TEST_F(DocCommandsTest, TheSelectedObjectsSourceOpensForEditingInPlace) {
+  ProjektInfo* wave = Ramp("dest-src", 50000);
+  ProjektInfo* vip = Windowed(Arrangement("dest-vip", 1, 44100, 100000));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 1000, 5000, 15000, false);
+  ASSERT_NE(o, nullptr);
+  EXPECT_FALSE(Enabled(33366)) << "nothing selected";
+  EXPECT_FALSE(Enabled(33964));
+  Send(33366);
+  EXPECT_EQ(wave->pi_Window, nullptr);
+  o->ple_Flags |= 0x1;
+  ASSERT_TRUE(Enabled(33366));
+  EXPECT_TRUE(Enabled(33964));
+  Send(33366);
+  ASSERT_NE(wave->pi_Window, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(static_cast<CWnd*>(wave->pi_Window)->GetSafeHwnd()));
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 5000);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 15000);
+  wave->pi_Flags |= 0x20;
+  EXPECT_FALSE(Enabled(33964)) << "a write-protected source";
+  wave->pi_Flags &= ~0x20u;
+
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  ui::testing::ModalGuard cancel([](HWND h) { ::EndDialog(h, IDCANCEL); });
+  ASSERT_TRUE(Enabled(33870));
+  Send(33870);
+  EXPECT_EQ(cancel.loopsStarted(), 1);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
+  EXPECT_FALSE(Enabled(33870));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The noise print: a wave project's range, or what an arrangement's
+// selected object plays of its source under the range, becomes the print
+// byte for byte; a range outside the object, or no range, is refused; Esc
+// during the copy leaves no print behind.
+TEST_F(DocCommandsTest, TheNoisePrintTakesTheRangeOrWhatTheObjectPlaysThere) {
+  ProjektInfo* wave = Windowed(Ramp("np-src", 400000));
+  const std::vector<int16_t> all = Values(wave);
+  Range(wave, 1000, 1000);
+  EXPECT_FALSE(Enabled(33234)) << "no range";
+  Range(wave, 1000, 3000);
+  ASSERT_TRUE(Enabled(33234));
+  Send(33234);
+  ProjektInfo* print = GetNoisePrintProjekt(0);
+  ASSERT_NE(print, nullptr);
+  ASSERT_EQ(print->pi_Length, 2000);
+  EXPECT_EQ(Values(print), std::vector<int16_t>(all.begin() + 1000, all.begin() + 3000));
+
+  ProjektInfo* vip = Windowed(Arrangement("np-vip", 1, 44100, 100000));
+  PlayListEntry* o = edittest::PlaceObject(vip, wave, 0, 10000, 5000, 25000, false);
+  ASSERT_NE(o, nullptr);
+  Range(vip, 12000, 13000);
+  EXPECT_FALSE(Enabled(33234)) << "no object selected";
+  o->ple_Flags |= 0x1;
+  ASSERT_TRUE(Enabled(33234));
+  Send(33234);
+  print = GetNoisePrintProjekt(0);
+  ASSERT_NE(print, nullptr);
+  ASSERT_EQ(print->pi_Length, 1000);
+  EXPECT_EQ(Values(print), std::vector<int16_t>(all.begin() + 7000, all.begin() + 8000)) << "the source under the range";
+  Range(vip, 9000, 13000);
+  const size_t messages = Messages().size();
+  Send(33234);
+  ASSERT_EQ(Messages().size(), messages + 1);
+  EXPECT_EQ(GetNoisePrintProjekt(0), print) << "the old print stays";
+
+  frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
+  Range(wave, 0, 400000);
+  progresstest::WithEscapeOnce([&] {
+    Send(33234);
+    return 0;
+  });
+  EXPECT_EQ(GetNoisePrintProjekt(0), nullptr) << "a stopped print leaves nothing";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Splitting a stereo wave project with nothing marked makes two mono
+// projects of the whole length, left and right values apart; a mono
+// project is not offered the split.
+TEST_F(DocCommandsTest, SplittingAnEmptyStereoRangeSplitsTheWholeProject) {
+  ProjektInfo* mono = Windowed(Ramp("split-mono", 100));
+  EXPECT_FALSE(Enabled(33538));
+  ProjektInfo* p = Windowed(Ramp("split", 600, false, true));
+  const std::vector<int16_t> both = Values(p);
+  Range(p, 200, 200);
+  ASSERT_TRUE(Enabled(33538));
+  Send(33538);
+  ProjektInfo* left = nullptr;
+  ProjektInfo* right = nullptr;
+  for (ProjektInfo* w = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); w; w = ListNextAs(w)) {
+    const std::string name = w->pi_Name;
+    if (name.rfind("split_Left", 0) == 0) left = w;
+    if (name.rfind("split_Right", 0) == 0) right = w;
+  }
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  ASSERT_EQ(left->pi_Length, 600);
+  ASSERT_EQ(right->pi_Length, 600);
+  const std::vector<int16_t> l = Values(left), r = Values(right);
+  for (int i : {0, 1, 299, 599}) {
+    EXPECT_EQ(l[i], both[2 * i]) << i;
+    EXPECT_EQ(r[i], both[2 * i + 1]) << i;
+  }
+  EXPECT_EQ(Values(p), both) << "the stereo project stays";
+  (void)mono;
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// A track's effect settings: copied, pasted onto the current track, reset
+// to the defaults; paste is offered only once something was copied.
+TEST_F(DocCommandsTest, TrackEffectSettingsAreCopiedPastedAndReset) {
+  FreeMixClipboards();
+  ProjektInfo* vip = Windowed(Arrangement("fxcopy", 2));
+  SampleInfo* from = GetTrackByIndex(vip, 0);
+  SampleInfo* to = GetTrackByIndex(vip, 1);
+  ASSERT_NE(to, nullptr);
+  from->si_MixSettings.eq.outputGain = 4.5f;
+  EXPECT_FALSE(Enabled(33883)) << "nothing copied";
+  vip->pi_CurrentTrack = 0;
+  Send(33882);
+  ASSERT_TRUE(Enabled(33883));
+  vip->pi_CurrentTrack = 1;
+  const int32_t changes = vip->pi_ChangeCount;
+  Send(33883);
+  EXPECT_FLOAT_EQ(to->si_MixSettings.eq.outputGain, 4.5f);
+  EXPECT_GT(vip->pi_ChangeCount, changes);
+  Send(33887);
+  EXPECT_FLOAT_EQ(to->si_MixSettings.eq.outputGain, 0.0f);
+  EXPECT_FLOAT_EQ(from->si_MixSettings.eq.outputGain, 4.5f) << "the other track keeps its own";
+  FreeMixClipboards();
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The sampler export writes the wave project as a wave file under the
+// chosen name, its data the project's values; Cancel writes nothing.
+TEST_F(DocCommandsTest, TheSamplerExportWritesTheProjectAsAWaveFile) {
+  Windowed(Ramp("sampler", 400));
+  bridge_->bridge.QueueFileDialogAnswer({});
+  Send(33902);
+  const std::string path = Folder() + "zone.wav";
+  EXPECT_FALSE(std::filesystem::exists(path));
+  bridge_->bridge.QueueFileDialogAnswer({path});
+  Send(33902);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  ASSERT_GE(bytes.size(), 44u + 800u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+  const size_t data = bytes.find("data");
+  ASSERT_NE(data, std::string::npos);
+  for (int i : {0, 1, 399}) {
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(i * 7 + 1));
+    EXPECT_EQ(static_cast<uint8_t>(bytes[data + 8 + 2 * i]), v & 0xFF) << i;
+    EXPECT_EQ(static_cast<uint8_t>(bytes[data + 9 + 2 * i]), v >> 8) << i;
+  }
+
+  // An arrangement is mixed down into the file; the mixdown's own side
+  // files do not stay.
+  ProjektInfo* src = Ramp("sampler-src", 44100);
+  ProjektInfo* vip = Windowed(Arrangement("sampler-vip", 1, 44100, 44100));
+  ASSERT_NE(edittest::PlaceObject(vip, src, 0, 0, 0, 44100, false), nullptr);
+  const std::string mixed = Folder() + "mixed.wav";
+  bridge_->bridge.QueueFileDialogAnswer({mixed});
+  Send(33902);
+  EXPECT_TRUE(std::filesystem::exists(mixed));
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "mixed.H0"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "mixed.rap"));
 }
 
 }  // namespace
