@@ -149,8 +149,8 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   // temporary print was taken from): 1 when its play started, 0 without one.
   int PlayNoisePrintSample();
   // Listens to where the current print comes from: for the temporary
-  // "NoisePrint" its sample; 0 for any other print, whose material the
-  // list does not keep.
+  // "NoisePrint" its sample, for a print of the noise-print folder its
+  // sample file; 0 for a built-in print, which has no material.
   int PlayNoisePrintSource();
 
  private:
