@@ -5,11 +5,18 @@
 #include <cstdlib>
 
 #include "effects/enhancers/fft_designer_effect.h"
+#include "effects/tempo/object_tempo.h"
 #include "effectui/spectral/transform_window_base.h"
 #include "engine/core/lists.h"
 #include "engine/edit/marker_list.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/output/play_range.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
+#include "engine/services/edit_markers.h"
+#include "engine/services/strings.h"
+#include "engine/core/failure.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/storage/cursor.h"
 #include "platform/base/files.h"
@@ -52,7 +59,11 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
       D("Button", I::kPlay, "&Play", 46, 212, 40, 14, push),
       D("Button", I::kPlayLoop, "&Play Loop", 88, 212, 44, 14, push),
       D("Button", I::kPlayInverse, "Play inverse", 136, 214, 60, 10, box),
-      D("Button", I::kBypass, "Bypass", 200, 212, 40, 14, push),
+      D("Button", I::kBypass, "Bypass", 200, 212, 40, 14, box | BS_PUSHLIKE),
+      D("Button", I::kPreviousMarker, "<", 246, 212, 16, 14, push),
+      D("Button", I::kNextMarker, ">", 264, 212, 16, 14, push),
+      D("Button", I::kToggleMarker, "Marker", 282, 212, 36, 14, push),
+      D("Button", I::kCopyToMarkers, "Copy to markers", 320, 212, 60, 14, push),
       D("Button", IDOK, "Calculate", 420, 212, 44, 14, push | BS_DEFPUSHBUTTON),
       D("Button", IDCANCEL, "Cancel", 466, 212, 44, 14, push),
       D("Button", I::kHelp, "&Help", 512, 212, 44, 14, push),
@@ -183,6 +194,201 @@ void CDSP16::SelectTool(int tool) {
   RefreshButtons();
 }
 
+void CDSP16::SelectRightTool(int tool) {
+  if (tool < 0 || tool > 7) return;
+  rightTool_ = tool;
+  view_.SetTools(leftTool_, tool);
+  RefreshButtons();
+}
+
+int64_t CDSP16::PlayStartBeforeRegion(const std::vector<RepairRegion>& regions, int64_t position) {
+  constexpr int64_t kLead = 2000;
+  for (const RepairRegion& r : regions) {
+    if ((r.flags & kRegionCalculated) != 0) continue;
+    if (position >= r.left - kLead && position < r.right) position = std::max<int64_t>(r.left - kLead, 0);
+  }
+  return position;
+}
+
+int64_t CDSP16::FindClickMarker(rx::ProjektInfo* project, rx::PlayListEntry* object, int64_t position, int direction,
+                                bool onlyClick) {
+  if (project == nullptr) return -1;
+  const auto inside = [&](int64_t p) {
+    if (object != nullptr) return p >= object->ple_StartZeit && p <= object->ple_EndZeit;
+    for (rx::SampleInfo* t = rx::ListFirstAs<rx::SampleInfo>(&project->pi_Samples); t; t = rx::ListNextAs(t))
+      for (rx::PlayListEntry* o = rx::ListFirstAs<rx::PlayListEntry>(&rx::ObjectListHolder(t)->si_Objects); o;
+           o = rx::ListNextAs(o))
+        if (o->ple_Kind == rx::kEntryObject && p >= o->ple_StartZeit && p <= o->ple_EndZeit) return true;
+    return false;
+  };
+  int64_t found = -1;
+  for (rx::MarkerListEntry* m = rx::ListFirstAs<rx::MarkerListEntry>(&project->pi_Markers[0]); m; m = rx::ListNextAs(m)) {
+    const int64_t p = m->ml_Position;
+    if (direction > 0 ? p <= position : p >= position) continue;
+    const bool click = m->ml_Name != nullptr && std::string(m->ml_Name) == "C";
+    if (!click && (onlyClick || (m->ml_TypeBits & 0x1E00) != 0)) continue;
+    if (!inside(p)) continue;
+    // The nearest one in the direction.
+    if (found < 0 || (direction > 0 ? p < found : p > found)) found = p;
+  }
+  return found;
+}
+
+void CDSP16::OnPlay() {
+  transportState_ = 1;
+  if (rx::Playback().playing.load() == 0 && project_ != nullptr) {
+    cursor_ = PlayStartBeforeRegion(view_.Regions(), cursor_);
+    (void)rx::SetCursorPosition(project_, cursor_, 3, 0);
+    view_.SetCursor(cursor_);
+  }
+  if (project_ != nullptr) rx::MySpace(project_);
+  view_.Redraw();
+  RefreshButtons();
+}
+
+void CDSP16::OnStop() {
+  transportState_ = 3;
+  (void)rx::StopPlayback(17);
+  if (playLoop_) view_.Redraw();
+  playLoop_ = false;
+  RefreshButtons();
+  if (project_ != nullptr) {
+    cursor_ = rx::GetCursorPosition(project_);
+    view_.SetCursor(cursor_);
+  }
+}
+
+void CDSP16::OnBypass() {
+  // Pressed: the object plays without its repair.
+  if (object_ != nullptr) (void)SetObjectTempoPitchFlag(object_, 4, !Checked(kBypass), 1);
+}
+
+void CDSP16::CenterOnPosition(int64_t position) {
+  const int64_t w = view_.ViewTo() - view_.ViewFrom();
+  const double lowHz = view_.FreqFrom(), highHz = view_.FreqTo();
+  view_.ShowTime(position - w / 2, position + w / 2);
+  view_.ShowFrequency(lowHz, highHz);
+  cursor_ = position;
+  if (project_ != nullptr) (void)rx::SetCursorPosition(project_, position, 10, 0);
+  view_.SetCursor(position);
+}
+
+void CDSP16::JumpToMarker(int direction, bool ctrl) {
+  if (project_ == nullptr) return;
+  const int64_t p = FindClickMarker(project_, object_, rx::GetCursorPosition(project_), direction, ctrl);
+  if (p >= 0) CenterOnPosition(p);
+}
+
+void CDSP16::ToggleMarkerAtPlayPosition() {
+  if (project_ == nullptr) return;
+  const int64_t at = rx::GetCursorPosition(project_);
+  rx::MarkerListEntry* here = nullptr;
+  for (rx::MarkerListEntry* m = rx::ListFirstAs<rx::MarkerListEntry>(&project_->pi_Markers[0]); m && !here;
+       m = rx::ListNextAs(m))
+    if (m->ml_Position == at) here = m;
+  if (here != nullptr) {
+    rx::DeleteMarker(project_, here, 0);
+    rx::NotifyMarkersChanged(project_);
+  } else {
+    (void)rx::AddNamedMarker(project_, "C", at, nullptr, 1);
+  }
+  view_.Redraw();
+}
+
+void CDSP16::CopyRegionToClickMarkers() {
+  const std::vector<RepairRegion>& regions = view_.Regions();
+  const RepairRegion* source = nullptr;
+  for (const RepairRegion& r : regions)
+    if ((r.flags & kRegionSelected) != 0) source = &r;
+  if (source == nullptr) {
+    rx::ShowMessageText(rx::LoadResString(24196, "There is no definite range selection source for the copy. Please "
+                                                 "select a range selection next to a click marker."),
+                        0);
+    return;
+  }
+  const int64_t half = (source->right - source->left) / 2;
+  const double topHz = source->topHz, bottomHz = source->bottomHz;
+  const float strength = source->strength;
+  const int64_t start = cursor_;
+  StoreViewMemory(1, true, true);
+  std::vector<int64_t> clicks;
+  for (rx::MarkerListEntry* m = rx::ListFirstAs<rx::MarkerListEntry>(&project_->pi_Markers[0]); m; m = rx::ListNextAs(m))
+    if (m->ml_Name != nullptr && std::string(m->ml_Name) == "C" &&
+        (object_ == nullptr || (m->ml_Position >= object_->ple_StartZeit && m->ml_Position <= object_->ple_EndZeit)))
+      clicks.push_back(m->ml_Position);
+  for (int64_t p : clicks) {
+    CenterOnPosition(p);
+    (void)view_.AddRegion(p - half, p + half, std::min(topHz, bottomHz), std::max(topHz, bottomHz), strength);
+  }
+  CenterOnPosition(start);
+  RecallViewMemory(1, true, true);
+}
+
+void CDSP16::StoreViewMemory(int slot, bool time, bool frequency) {
+  if (slot < 0 || slot >= 10) return;
+  ViewMemory& m = memories_[slot];
+  if (time) {
+    m.from = view_.ViewFrom();
+    m.to = view_.ViewTo();
+  }
+  if (frequency) {
+    m.freqFrom = view_.FreqFrom();
+    m.freqTo = view_.FreqTo();
+  }
+}
+
+void CDSP16::RecallViewMemory(int slot, bool time, bool frequency) {
+  if (slot < 0 || slot >= 10) return;
+  if (slot == 6) {
+    view_.ShowTime(view_.TimeMin(), view_.TimeMax());
+    return;
+  }
+  const ViewMemory& m = memories_[slot];
+  if (time) view_.ShowTime(m.from, m.to);
+  if (frequency) view_.ShowFrequency(m.freqFrom, m.freqTo);
+}
+
+void CDSP16::ScrollTime(bool left, bool shift) {
+  const int k = std::min(keyRepeat_ + 1, 100);
+  keyRepeat_ = std::min(keyRepeat_ + 2, 100);
+  scrollDivisor_ = k < 8 ? 500.0 - 50.0 * k : k < 80 ? 100.0 : 40.0;
+  const double w = static_cast<double>(view_.ViewTo() - view_.ViewFrom());
+  int64_t step = 0;
+  if (shift) {
+    step = std::max<int64_t>(static_cast<int64_t>(w / scrollDivisor_), 1);
+  } else {
+    const double s = w / std::min(scrollDivisor_, 100.0);
+    step = s > 1.0 ? static_cast<int64_t>(s) : 1;
+    cursor_ = std::clamp(cursor_ + (left ? -step : step), view_.TimeMin(), view_.TimeMax());
+  }
+  if (left) step = -step;
+  if (project_ != nullptr) {
+    rx::RangeInfo& r = project_->pi_RangeInfo;
+    if (shift) {
+      r.ri_Right += step;
+      if (r.ri_Right < r.ri_Left) r.ri_Left = cursor_ = r.ri_Right;
+    } else if (r.ri_Left == r.ri_Right) {
+      r.ri_Left = r.ri_Right = cursor_;
+    } else {
+      r.ri_Left = cursor_;
+      if (cursor_ > r.ri_Right) r.ri_Right = cursor_;
+    }
+  }
+  view_.SetCursor(cursor_);
+  // Near an edge the view pages on by four fifths of its width.
+  const int64_t from = view_.ViewFrom(), to = view_.ViewTo();
+  const auto page = static_cast<int64_t>(0.8 * w);
+  if (static_cast<double>(cursor_) > static_cast<double>(to) - 0.1 * w) {
+    const int64_t move = std::min(page, view_.TimeMax() - to);
+    if (move > 0) view_.ShowTime(from + move, to + move);
+  } else if (static_cast<double>(cursor_) < static_cast<double>(from) + 0.1 * w) {
+    const int64_t move = std::min(page, from - view_.TimeMin());
+    if (move > 0) view_.ShowTime(from - move, to - move);
+  } else {
+    view_.Redraw();
+  }
+}
+
 void CDSP16::RefreshButtons() {
   for (int i = 0; i < 8; ++i)
     if (CWnd* b = GetDlgItem(kToolIds[i])) b->SendMessage(BM_SETSTATE, i == leftTool_ ? TRUE : FALSE);
@@ -289,6 +495,7 @@ bool CDSP16::LoadObjectAt(bool clearRegions) {
   view_.SetSection(&section_, static_cast<float>(rate));
   view_.SetTotalRanges(w.projectStart, std::max(w.projectEnd, w.projectStart + 16), 0.0, rate / 2.0);
   view_.ShowTime(w.projectStart, w.projectEnd);
+  cursor_ = cursor;
   view_.SetCursor(cursor);
   if (mono_) {
     for (int id : {kLeft, kRight})
@@ -346,8 +553,63 @@ void CDSP16::OnViewChanged(int flags) {
 
 bool CDSP16::OnKey(UINT key) {
   const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+  if (key == VK_SPACE) {
+    if (ctrl || shift) playLoop_ = !playLoop_;
+    OnPlay();
+    return true;
+  }
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) {
+    const int digit = static_cast<int>(key - VK_NUMPAD0);
+    if (digit >= 4 && digit <= 6) {
+      const int slot = digit - 3;
+      if (ctrl) {
+        StoreViewMemory(slot, true, true);
+        stored_[slot - 1] = true;
+        RefreshButtons();
+      } else if (stored_[slot - 1]) {
+        RecallViewMemory(slot, true, !alt);
+      }
+    } else if (digit == 0 && !ctrl) {
+      RecallViewMemory(6, true, false);
+    }
+    return true;
+  }
   if (ctrl && key >= '1' && key <= '8') {
-    SelectTool(static_cast<int>(key - '1'));
+    if (shift) {
+      SelectRightTool(static_cast<int>(key - '1'));
+    } else {
+      SelectTool(static_cast<int>(key - '1'));
+    }
+    return true;
+  }
+  if (shift && key >= '1' && key <= '8') return true;
+  if (key == 0xBF && !ctrl && !alt) {  // "/"
+    if (CWnd* b = GetDlgItem(kGrid)) b->SendMessage(BM_SETCHECK, Checked(kGrid) ? BST_UNCHECKED : BST_CHECKED);
+    view_.SetGrid(Checked(kGrid));
+    return true;
+  }
+  if (key == VK_LEFT || key == VK_RIGHT) {
+    if (ctrl) {
+      view_.ZoomTime(key == VK_LEFT ? 0.5 : 2.0, cursor_ >= view_.ViewFrom() && cursor_ <= view_.ViewTo()
+                                                      ? cursor_
+                                                      : (view_.ViewFrom() + view_.ViewTo()) / 2);
+    } else {
+      ScrollTime(key == VK_LEFT, shift);
+    }
+    return true;
+  }
+  if (key == VK_ADD || key == 0xBB) {
+    JumpToMarker(1, ctrl);
+    return true;
+  }
+  if (key == VK_SUBTRACT || key == 0xBD) {
+    JumpToMarker(-1, ctrl);
+    return true;
+  }
+  if (key == VK_MULTIPLY) {
+    CopyRegionToClickMarkers();
     return true;
   }
   if (ctrl && key == 'Z') return view_.Undo();
@@ -374,13 +636,27 @@ void CDSP16::OnCancel() {
   EndDialog(IDCANCEL);
 }
 
+BOOL CDSP16::PreTranslateMessage(MSG* msg) {
+  if (m_hWnd != nullptr && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && OnKey(static_cast<UINT>(msg->wParam)))
+      return TRUE;
+    if (msg->message == WM_KEYUP) keyRepeat_ = 0;  // a held key's scrolling ends with its release
+  }
+  return rx::CBeautyDialog::PreTranslateMessage(msg);
+}
+
 LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case SD_Freehand::kChangeMessage:
       OnViewChanged(static_cast<int>(lParam));
       return 1;
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
       if (OnKey(static_cast<UINT>(wParam))) return 0;
+      break;
+    case WM_KEYUP:
+      // A held key's scrolling ends with its release.
+      if (keyRepeat_ != 0) keyRepeat_ = 0;
       break;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
@@ -407,6 +683,23 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (id == kGrid) {
         view_.SetGrid(Checked(kGrid));
         return 0;
+      }
+      switch (id) {
+        case kPlay: OnPlay(); return 0;
+        case kPlayLoop:
+          playLoop_ = !playLoop_;
+          OnPlay();
+          return 0;
+        case kStop: OnStop(); return 0;
+        case kBypass: OnBypass(); return 0;
+        case kPlayInverse:
+          if (effect_ != nullptr) effect_->View().inverse = Checked(kPlayInverse) ? 1 : 0;
+          return 0;
+        case kPreviousMarker: JumpToMarker(-1, (GetKeyState(VK_CONTROL) & 0x8000) != 0); return 0;
+        case kNextMarker: JumpToMarker(1, (GetKeyState(VK_CONTROL) & 0x8000) != 0); return 0;
+        case kToggleMarker: ToggleMarkerAtPlayPosition(); return 0;
+        case kCopyToMarkers: CopyRegionToClickMarkers(); return 0;
+        default: break;
       }
       if (id == kScheme && HIWORD(wParam) == CBN_SELCHANGE) {
         ApplyDisplayScheme(static_cast<int>(GetDlgItem(kScheme)->SendMessage(CB_GETCURSEL)));

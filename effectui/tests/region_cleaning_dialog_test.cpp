@@ -18,6 +18,7 @@
 #include "engine/core/lists.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/output/play_range.h"
 #include "engine/project/objects.h"
 #include "engine/services/edit_markers.h"
 #include "engine/storage/cursor.h"
@@ -244,6 +245,168 @@ TEST_F(SpectralCleaning, CalculateReplacesCoveredClickMarkersWithBothChannels) {
     EXPECT_EQ(left, 2 - static_cast<int>(c.replaced));
   }
   SetSpectralCleaningMarkerSetter(nullptr);
+}
+
+// The keys of the view memories, scrolling and the right button's tools,
+// as a user presses them with the view focused.
+TEST_F(SpectralCleaning, MemoriesScrollingAndToolKeys) {
+  ASSERT_NE(Place(), nullptr);
+  struct {
+    int64_t from3 = 0, to3 = 0;
+    bool stored1 = true, stored3 = false, recalled3 = false, untouchedBy4 = false, whole = false;
+    int right = -1, left = -1;
+    std::vector<int64_t> steps;
+    int64_t afterRelease = 0;
+    int64_t rangeLeft = -1, rangeRight = -1;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        ::SetFocus(view);
+        // Ctrl + Numpad 6 keeps the view in memory 3 only.
+        v.ShowTime(20000, 60000);
+        ui::testing::Key(VK_NUMPAD6, ui::testing::kCtrl | ui::testing::kKeypad);
+        seen.stored1 = d->memoryStored(1);
+        seen.stored3 = d->memoryStored(3);
+        seen.from3 = d->viewMemory(3).from;
+        seen.to3 = d->viewMemory(3).to;
+        v.ShowTime(0, 100000);
+        ui::testing::Key(VK_NUMPAD4, ui::testing::kKeypad);  // never stored: nothing
+        seen.untouchedBy4 = v.ViewFrom() == 0 && v.ViewTo() == 100000;
+        ui::testing::Key(VK_NUMPAD6, ui::testing::kKeypad);
+        seen.recalled3 = v.ViewFrom() == 20000 && v.ViewTo() == 60000;
+        ui::testing::Key(VK_NUMPAD0, ui::testing::kKeypad);
+        seen.whole = v.ViewFrom() == v.TimeMin() && v.ViewTo() == v.TimeMax();
+        // Ctrl + Shift + digit: the right button's tool.
+        ui::testing::Key('8', ui::testing::kCtrl | ui::testing::kShift);
+        seen.right = d->rightTool();
+        seen.left = d->leftTool();
+        // Holding Right: 1 % of the visible width a step, 2.5 % from the
+        // 41st repeat; released, it starts slowly again.
+        v.ShowTime(0, 100000);
+        for (int i = 0; i < 42; ++i) {
+          const int64_t before = d->cursor();
+          ui::testing::KeyDown(VK_RIGHT, ui::testing::kNone);
+          seen.steps.push_back(d->cursor() - before);
+        }
+        ui::testing::KeyUp(VK_RIGHT, ui::testing::kNone);
+        const int64_t before = d->cursor();
+        ui::testing::Key(VK_RIGHT);
+        seen.afterRelease = d->cursor() - before;
+        seen.rangeLeft = arr_->pi_RangeInfo.ri_Left;
+        seen.rangeRight = arr_->pi_RangeInfo.ri_Right;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_FALSE(seen.stored1);
+  EXPECT_TRUE(seen.stored3);
+  EXPECT_EQ(seen.from3, 20000);
+  EXPECT_EQ(seen.to3, 60000);
+  EXPECT_TRUE(seen.untouchedBy4);
+  EXPECT_TRUE(seen.recalled3);
+  EXPECT_TRUE(seen.whole);
+  EXPECT_EQ(seen.right, 7);
+  EXPECT_EQ(seen.left, 1);  // the drawing tool stays on the left
+  ASSERT_EQ(seen.steps.size(), 42u);
+  for (size_t i = 0; i < 40; ++i) EXPECT_EQ(seen.steps[i], 1000) << "repeat " << i + 1;
+  EXPECT_EQ(seen.steps[40], 2500);
+  EXPECT_EQ(seen.steps[41], 2500);
+  EXPECT_EQ(seen.afterRelease, 1000);
+  // An empty range follows the cursor.
+  EXPECT_EQ(seen.rangeLeft, kClick + 40 * 1000 + 2 * 2500 + 1000);
+  EXPECT_EQ(seen.rangeRight, seen.rangeLeft);
+}
+
+// Markers from the dialog: the jump keys and buttons find click markers
+// ("C"; without Ctrl also plain markers, never CD markers), the marker
+// button sets and removes one at the cursor, play starts 2000 samples
+// before a region the cursor lies just before, and copying to the click
+// markers without a selected region says so and adds nothing.
+TEST_F(SpectralCleaning, MarkersJumpToggleCopyAndPlayBeforeARegion) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(AddNamedMarker(arr_, "C", kClick + 6000), nullptr);
+  MarkerListEntry* plain = AddNamedMarker(arr_, "", kClick + 3000);
+  ASSERT_NE(plain, nullptr);
+  plain->ml_TypeBits &= ~0x1E00u;
+  MarkerListEntry* cd = AddNamedMarker(arr_, "", kClick + 1000);
+  ASSERT_NE(cd, nullptr);
+  cd->ml_TypeBits |= 0x200u;
+  ASSERT_NE(AddNamedMarker(arr_, "C", kFrames + 500), nullptr);  // past the object
+  struct Case {
+    int64_t from;
+    int direction;
+    bool onlyClick;
+    int64_t found;
+  } const cases[] = {
+      {kClick, 1, false, kClick + 3000}, {kClick, 1, true, kClick + 6000}, {kClick + 6000, 1, false, -1},
+      {kClick + 6000, -1, false, kClick + 3000}, {kClick + 3000, -1, false, -1}, {kClick + 3000, -1, true, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CDSP16::FindClickMarker(arr_, o, c.from, c.direction, c.onlyClick), c.found)
+        << c.from << " " << c.direction << " " << c.onlyClick;
+
+  struct {
+    int64_t afterNext = -1, afterCtrlNext = -1, playFrom = -1;
+    bool set = false, removed = false;
+    size_t regionsAfterCopy = 99, messages = 0;
+    std::string message;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        ::SetFocus(d->view().GetSafeHwnd());
+        ui::testing::Click(GetDlgItem(dlg, CDSP16::kNextMarker), POINT{4, 4});
+        seen.afterNext = GetCursorPosition(arr_);
+        ui::testing::Key(0xBB, ui::testing::kCtrl);  // "=" with Ctrl: click markers only
+        seen.afterCtrlNext = GetCursorPosition(arr_);
+        // The marker button at a free place sets "C", again removes it.
+        SetCursorPosition(arr_, kClick + 9000, 0, 0);
+        ui::testing::Click(GetDlgItem(dlg, CDSP16::kToggleMarker), POINT{4, 4});
+        seen.set = FindNextNamedMarker(arr_, kClick + 8999, true, {"C"}) != nullptr &&
+                   FindNextNamedMarker(arr_, kClick + 8999, true, {"C"})->ml_Position == kClick + 9000;
+        ui::testing::Click(GetDlgItem(dlg, CDSP16::kToggleMarker), POINT{4, 4});
+        MarkerListEntry* next = FindNextNamedMarker(arr_, kClick + 8999, true, {"C"});
+        seen.removed = next == nullptr || next->ml_Position != kClick + 9000;
+        // Nothing selected: told, and no region made.
+        const size_t asked = bridge_->bridge.Questions().size();
+        ui::testing::Click(GetDlgItem(dlg, CDSP16::kCopyToMarkers), POINT{4, 4});
+        seen.regionsAfterCopy = d->view().Regions().size();
+        seen.messages = bridge_->bridge.Questions().size() - asked;
+        if (seen.messages > 0) seen.message = bridge_->bridge.Questions().back().text;
+        // A region, the cursor 1000 samples before it: play starts 2000
+        // before the region.
+        (void)d->view().AddRegion(kClick + 20000, kClick + 21000, 1000.0, 5000.0, 1.0f);
+        SetCursorPosition(arr_, kClick + 19000, 0, 0);
+        seen.playFrom = CDSP16::PlayStartBeforeRegion(d->view().Regions(), kClick + 19000);
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(seen.afterNext, kClick + 3000);
+  EXPECT_EQ(seen.afterCtrlNext, kClick + 6000);
+  EXPECT_TRUE(seen.set);
+  EXPECT_TRUE(seen.removed);
+  EXPECT_EQ(seen.regionsAfterCopy, 0u);
+  EXPECT_EQ(seen.messages, 1u);
+  EXPECT_EQ(seen.message.rfind("There is no definite range selection source for the copy.", 0), 0u) << seen.message;
+  EXPECT_EQ(seen.playFrom, kClick + 18000);
+  // A calculated region holds no play back; a position far before is kept.
+  std::vector<RepairRegion> regions(1);
+  regions[0].left = 5000;
+  regions[0].right = 6000;
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 4000), 3000);
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 2000), 2000);
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 6000), 6000);
+  regions[0].left = 1000;
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 500), 0);
+  regions[0].flags = kRegionCalculated;
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 500), 500);
 }
 
 TEST_F(SpectralCleaning, NoProjectOpensNoDialog) { EXPECT_EQ(OpenSpectralCleaningDialog(nullptr), IDCANCEL); }
