@@ -23,6 +23,7 @@
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -60,10 +61,10 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
       D("Button", I::kPlayLoop, "&Play Loop", 88, 212, 44, 14, push),
       D("Button", I::kPlayInverse, "Play inverse", 136, 214, 60, 10, box),
       D("Button", I::kBypass, "Bypass", 200, 212, 40, 14, box | BS_PUSHLIKE),
-      D("Button", I::kPreviousMarker, "<", 246, 212, 16, 14, push),
-      D("Button", I::kNextMarker, ">", 264, 212, 16, 14, push),
-      D("Button", I::kToggleMarker, "Marker", 282, 212, 36, 14, push),
-      D("Button", I::kCopyToMarkers, "Copy to markers", 320, 212, 60, 14, push),
+      D("Button", I::kCopyToMarkers, "Copy to markers", 246, 200, 62, 10, push),
+      D("Button", I::kPreviousMarker, "<", 246, 212, 16, 10, push),
+      D("Button", I::kToggleMarker, "Marker", 262, 212, 30, 10, push),
+      D("Button", I::kNextMarker, ">", 292, 212, 16, 10, push),
       D("Button", IDOK, "Calculate", 420, 212, 44, 14, push | BS_DEFPUSHBUTTON),
       D("Button", IDCANCEL, "Cancel", 466, 212, 44, 14, push),
       D("Button", I::kHelp, "&Help", 512, 212, 44, 14, push),
@@ -85,6 +86,17 @@ std::string PresetFolder() {
 namespace {
 NumberedMarkerSetter g_markerSetter = nullptr;
 }  // namespace
+
+namespace {
+// The rectangle of the window the dialog opened in last, for the next
+// opening in this run of the program.
+bool g_haveRemembered = false;
+RECT g_rememberedRect{};
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+}  // namespace
+
 
 void SetSpectralCleaningMarkerSetter(NumberedMarkerSetter setter) { g_markerSetter = setter; }
 
@@ -162,7 +174,12 @@ CDSP16::CDSP16(rx::ProjektInfo* project)
   schemes_ = LoadDisplaySchemes(PresetFolder());
 }
 
-CDSP16::~CDSP16() = default;
+CDSP16::~CDSP16() {
+  if (Width(windowRect_) > 0 && Height(windowRect_) > 0) {
+    g_rememberedRect = windowRect_;
+    g_haveRemembered = true;
+  }
+}
 
 void CDSP16::ApplyDisplayScheme(int index) {
   if (index < 0 || index >= static_cast<int>(schemes_.size())) return;
@@ -389,6 +406,149 @@ void CDSP16::ScrollTime(bool left, bool shift) {
   }
 }
 
+RECT CDSP16::PlaceWindow(const RECT* remembered, const RECT& desktop, const RECT& mainWindow) {
+  RECT u{std::min(desktop.left, mainWindow.left), std::min(desktop.top, mainWindow.top),
+         std::max(desktop.right, mainWindow.right), std::max(desktop.bottom, mainWindow.bottom)};
+  if (remembered != nullptr) {
+    const RECT& r = *remembered;
+    const bool inside = r.left >= u.left && r.top >= u.top && r.right <= u.right && r.bottom <= u.bottom;
+    if (inside && Width(r) >= 200 && Height(r) >= 200 && r.top >= -100) return r;
+  }
+  RECT r = mainWindow;
+  if (r.left < 0) r.left = 0;
+  r.top += 100;
+  constexpr int kWidest = 830, kHighest = 500;
+  if (Width(r) > kWidest) {
+    const int cut = (Width(r) - kWidest) / 2;
+    r.left += cut;
+    r.right = r.left + kWidest;
+  }
+  if (Height(r) > kHighest) {
+    const int cut = (Height(r) - kHighest) / 2;
+    r.top += cut;
+    r.bottom = r.top + kHighest;
+  }
+  return r;
+}
+
+void CDSP16::ArrangeControls() {
+  if (m_hWnd == nullptr || arranging_) return;
+  arranging_ = true;
+  RECT client{};
+  GetClientRect(&client);
+  const auto item = [this](int id) -> CWnd* {
+    CWnd* w = GetDlgItem(id);
+    return w != nullptr && w->GetSafeHwnd() != nullptr ? w : nullptr;
+  };
+  const auto rectOf = [this](CWnd* w) {
+    RECT r{};
+    w->GetWindowRect(&r);
+    ScreenToClient(&r);
+    return r;
+  };
+  const auto moveTo = [&](CWnd* w, int x, int y) {
+    const RECT r = rectOf(w);
+    w->MoveWindow(x, y, Width(r), Height(r));
+  };
+  // Each control to the right of (or below) the one before; a missing
+  // reference leaves the chain where it was.
+  RECT last{client.left + 8, client.top + 5, client.left + 8, client.top + 5};
+  const auto rightOf = [&](int id, int dx, int dy, const RECT* top = nullptr) {
+    CWnd* w = item(id);
+    if (w == nullptr || (w->GetStyle() & WS_VISIBLE) == 0) return;
+    moveTo(w, last.right + dx, (top != nullptr ? top->top : last.top) + dy);
+    last = rectOf(w);
+  };
+  const auto below = [&](int id, int dx, int dy) {
+    CWnd* w = item(id);
+    if (w == nullptr || (w->GetStyle() & WS_VISIBLE) == 0) return;
+    moveTo(w, last.left + dx, last.bottom + dy);
+    last = rectOf(w);
+  };
+  RECT firstTool = last;
+  if (CWnd* w = item(kToolSelect)) {
+    moveTo(w, client.left + 8, client.top + 5);
+    firstTool = last = rectOf(w);
+  }
+  for (int id : {4251, 4252, 4253, 4344})
+    if (CWnd* w = item(id)) w->ShowWindow(SW_HIDE);
+  rightOf(kToolDraw, 0, 0);
+  rightOf(kToolNavigate, 0, 0);
+  rightOf(kToolZoom, 0, 0);
+  rightOf(4617, 6, 0, &firstTool);
+  below(kCalcMode, -3, 0);
+  rightOf(4616, 5, -3, nullptr);
+  const RECT strengthLabel = last;
+  rightOf(kStrength, 0, 0, &firstTool);
+  rightOf(kChannelLabel, 3, 0, &strengthLabel);
+  if (!mono_) {
+    // "Left" over "Right".
+    rightOf(kLeft, 0, -2, &firstTool);
+    const RECT left = last;
+    below(kRight, 0, -3);
+    last.right = std::max(last.right, left.right);
+  }
+  // The marker group: "copy to markers" over previous, set and next.
+  const int groupLeft = last.right;
+  rightOf(kCopyToMarkers, 8, -2, &firstTool);
+  const RECT copy = last;
+  below(kPreviousMarker, 0, 0);
+  rightOf(kToggleMarker, 0, 0);
+  rightOf(kNextMarker, 0, 0);
+  last.right = std::max({last.right, copy.right, groupLeft});
+  rightOf(4621, 8, 0, &strengthLabel);
+  rightOf(kScheme, 0, -2, &firstTool);
+  below(kGrid, 0, -5 + 5);
+  int x0 = client.left + 8;
+  if (CWnd* w = item(kScheme)) x0 = rectOf(w).right + 20;
+  if (CWnd* w = item(kGrid)) x0 = std::max<int>(x0, rectOf(w).right + 20);
+  const int band = 41;
+  minWidth_ = x0;
+  minHeight_ = band;
+
+  // The bottom row: the transport from the left, the dialog's buttons from
+  // the right, on one baseline.
+  const int g = client.bottom - 4;
+  int x = client.left + 8, tallest = 0, rowWidth = 8;
+  for (int id : {kStop, kPlay, kPlayLoop, kBypass, kPlayInverse}) {  // left to right
+    CWnd* w = item(id);
+    if (w == nullptr) continue;
+    const RECT r = rectOf(w);
+    const int bottom = id == kPlayInverse ? g - 2 : g;
+    w->MoveWindow(x, bottom - Height(r), Width(r), Height(r));
+    x += Width(r) + (id == kPlayLoop ? 2 : 0);
+    rowWidth += Width(r);
+    tallest = std::max<int>(tallest, Height(r));
+  }
+  x = client.right - 5;
+  for (int id : {static_cast<int>(kHelp), IDCANCEL, IDOK}) {
+    CWnd* w = item(id);
+    if (w == nullptr) continue;
+    const RECT r = rectOf(w);
+    x -= Width(r);
+    w->MoveWindow(x, g - Height(r), Width(r), Height(r));
+    rowWidth += Width(r);
+    tallest = std::max<int>(tallest, Height(r));
+  }
+  const int lower = tallest + 4;
+  minWidth_ = std::max(minWidth_, rowWidth + 5);
+  minHeight_ += lower;
+  // The view fills what is left.
+  if (CWnd* v = item(kView)) {
+    const int top = client.top + band + 5, bottom = std::max(top + 16, static_cast<int>(client.bottom) - lower - 8);
+    v->MoveWindow(client.left, top, Width(client), bottom - top);
+  }
+  minHeight_ += 500;
+  // The minimum is of the window, frame included.
+  RECT outer{}, inner{};
+  GetWindowRect(&outer);
+  GetClientRect(&inner);
+  minWidth_ += Width(outer) - Width(inner);
+  minHeight_ += Height(outer) - Height(inner);
+  Invalidate();
+  arranging_ = false;
+}
+
 void CDSP16::RefreshButtons() {
   for (int i = 0; i < 8; ++i)
     if (CWnd* b = GetDlgItem(kToolIds[i])) b->SendMessage(BM_SETSTATE, i == leftTool_ ? TRUE : FALSE);
@@ -413,9 +573,37 @@ BOOL CDSP16::OnInitDialog() {
   // Buttons of tools this dialog does not offer.
   for (int id : {4251, 4252, 4253, 4344})
     if (CWnd* b = GetDlgItem(id)) b->ShowWindow(SW_HIDE);
+  // The first place, from the last opening or the main window.
+  {
+    RECT desktop{0, 0, 1280, 1024}, main{};
+    if (HWND d = ::GetDesktopWindow()) ::GetWindowRect(d, &desktop);
+    if (CWnd* m = AfxGetMainWnd(); m != nullptr && m->GetSafeHwnd() != nullptr) {
+      m->GetWindowRect(&main);
+    } else {
+      main = desktop;
+    }
+    GetWindowRect(&windowRect_);
+    RECT placed = PlaceWindow(g_haveRemembered ? &g_rememberedRect : nullptr, desktop, main);
+    // Never smaller than the template made it.
+    if (Width(placed) < Width(windowRect_)) placed.right = placed.left + Width(windowRect_);
+    if (Height(placed) < Height(windowRect_)) placed.bottom = placed.top + Height(windowRect_);
+    MoveWindow(placed.left, placed.top, Width(placed), Height(placed));
+    GetWindowRect(&windowRect_);
+  }
   if (!view_.Attach(kView, this)) return r;
   view_.SetTools(SD_Freehand::kToolDraw, SD_Freehand::kToolZoom);
   if (project_ != nullptr) LoadObjectAt(false);
+  ArrangeControls();
+  // Room for every control: never narrower or lower than the layout needs.
+  {
+    RECT now{};
+    GetWindowRect(&now);
+    if (Width(now) < minWidth_ || Height(now) < minHeight_) {
+      MoveWindow(now.left, now.top, std::max<int>(Width(now), minWidth_), std::max<int>(Height(now), minHeight_));
+      GetWindowRect(&windowRect_);
+      ArrangeControls();
+    }
+  }
   // The scheme of the last opening, else the first.
   int scheme = 0;
   for (size_t i = 0; i < schemes_.size(); ++i)
@@ -658,6 +846,30 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       // A held key's scrolling ends with its release.
       if (keyRepeat_ != 0) keyRepeat_ = 0;
       break;
+    case WM_SIZING: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (r != nullptr) {
+        if (Width(*r) < minWidth_) r->right = r->left + minWidth_;
+        if (Height(*r) < minHeight_) r->bottom = r->top + minHeight_;
+      }
+      break;
+    }
+    case WM_SIZE:
+    case WM_MOVE: {
+      const LRESULT done = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+      if (arranging_ || !view_.GetSafeHwnd()) return done;
+      RECT now{};
+      GetWindowRect(&now);
+      if (msg == WM_SIZE && minWidth_ > 0 && (Width(now) < minWidth_ || Height(now) < minHeight_)) {
+        // Below the minimum: back at the last place, at the smallest size.
+        MoveWindow(windowRect_.left, windowRect_.top, std::max<int>(Width(now), minWidth_),
+                   std::max<int>(Height(now), minHeight_));
+        GetWindowRect(&now);
+      }
+      windowRect_ = now;
+      ArrangeControls();
+      return done;
+    }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       for (int i = 0; i < 8; ++i)

@@ -65,6 +65,16 @@ class CDSP16 : public rx::CBeautyDialog {
   // The tool (0..7) on the right button.
   void SelectRightTool(int tool);
 
+  // The window's first place: the rectangle of the last opening when it
+  // lies within the union of the desktop and the main window, is at least
+  // 200 x 200 and its top not above -100; else the main window's (left at
+  // least 0, 100 lower), at most 830 wide and 500 high, centred where cut.
+  static RECT PlaceWindow(const RECT* remembered, const RECT& desktop, const RECT& mainWindow);
+  // The smallest window the controls fit in (set by the layout).
+  [[nodiscard]] SIZE minimumSize() const { return SIZE{minWidth_, minHeight_}; }
+  // Places the tool row, the bottom row and the view in the client area.
+  void ArrangeControls();
+
   // Where a play from `position` starts: 2000 samples before a region
   // (not one already calculated) whose span [left - 2000, right) holds it,
   // never before 0; else the position itself.
@@ -128,6 +138,9 @@ class CDSP16 : public rx::CBeautyDialog {
   bool stored_[3] = {};
   int keyRepeat_ = 0;
   double scrollDivisor_ = 1000.0;
+  int minWidth_ = 0, minHeight_ = 0;
+  RECT windowRect_{};
+  bool arranging_ = false;
 };
 
 // Runs the dialog for an arrangement (null: the active one): IDOK or

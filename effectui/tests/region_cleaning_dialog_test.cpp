@@ -409,6 +409,68 @@ TEST_F(SpectralCleaning, MarkersJumpToggleCopyAndPlayBeforeARegion) {
   EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 500), 500);
 }
 
+// The first place of the window and its smallest size.
+TEST_F(SpectralCleaning, TheWindowOpensWithinTheScreenAndSnapsBackToItsMinimum) {
+  const RECT desktop{0, 0, 1920, 1080};
+  struct Case {
+    const char* name;
+    bool remembered;
+    RECT last, main, placed;
+  } const cases[] = {
+      {"the last place", true, {100, 100, 900, 700}, {0, 0, 1920, 1040}, {100, 100, 900, 700}},
+      {"nothing remembered", false, {}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"too small", true, {100, 100, 250, 250}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"too high", true, {100, -150, 900, 500}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"off the screen", true, {1500, 100, 2300, 700}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"a narrow main window", false, {}, {-20, 50, 700, 500}, {0, 150, 700, 500}},
+  };
+  for (const Case& c : cases) {
+    const RECT r = CDSP16::PlaceWindow(c.remembered ? &c.last : nullptr, desktop, c.main);
+    EXPECT_EQ(r.left, c.placed.left) << c.name;
+    EXPECT_EQ(r.top, c.placed.top) << c.name;
+    EXPECT_EQ(r.right, c.placed.right) << c.name;
+    EXPECT_EQ(r.bottom, c.placed.bottom) << c.name;
+  }
+
+  ASSERT_NE(Place(), nullptr);
+  struct {
+    SIZE minimum{};
+    RECT before{}, after{};
+    bool viewFills = false, bottomRowInside = false;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        seen.minimum = d->minimumSize();
+        GetWindowRect(dlg, &seen.before);
+        MoveWindow(dlg, seen.before.left, seen.before.top, 300, 200, TRUE);
+        ui::testing::Pump();
+        GetWindowRect(dlg, &seen.after);
+        RECT client{}, view{}, help{};
+        GetClientRect(dlg, &client);
+        GetWindowRect(GetDlgItem(dlg, CDSP16::kView), &view);
+        GetWindowRect(GetDlgItem(dlg, CDSP16::kHelp), &help);
+        POINT viewTop{view.left, view.top}, helpCorner{help.right, help.bottom};
+        ScreenToClient(dlg, &viewTop);
+        ScreenToClient(dlg, &helpCorner);
+        seen.viewFills = view.right - view.left == client.right - client.left && viewTop.y > 0;
+        seen.bottomRowInside = helpCorner.x <= client.right && helpCorner.y <= client.bottom;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_GT(seen.minimum.cx, 300);
+  EXPECT_GT(seen.minimum.cy, 500);
+  // Too small: the smallest size, where the window was.
+  EXPECT_EQ(seen.after.right - seen.after.left, seen.minimum.cx);
+  EXPECT_EQ(seen.after.bottom - seen.after.top, seen.minimum.cy);
+  EXPECT_EQ(seen.after.left, seen.before.left);
+  EXPECT_EQ(seen.after.top, seen.before.top);
+  EXPECT_TRUE(seen.viewFills);
+  EXPECT_TRUE(seen.bottomRowInside);
+}
+
 TEST_F(SpectralCleaning, NoProjectOpensNoDialog) { EXPECT_EQ(OpenSpectralCleaningDialog(nullptr), IDCANCEL); }
 
 TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
