@@ -801,6 +801,22 @@ bool CDSP16::OnKey(UINT key) {
     return true;
   }
   if (ctrl && key == 'Z') return view_.Undo();
+  if (ctrl && key == 'Y') return view_.Redo();
+  if (key == VK_F2 || key == VK_F3) {
+    const bool up = key == VK_F3;
+    if (ctrl) {
+      view_.SetFftSize(up ? view_.FftSize() * 2 : std::max(view_.FftSize() / 2, 16));
+    } else if (shift) {
+      const float b = view_.Brightness();
+      const float step = b < 1.0f ? 0.1f : b < 2.0f ? 0.5f : 1.0f;
+      view_.SetBrightness(up ? b + step : b - step);
+    } else if (alt) {
+      view_.SetContrast(view_.Contrast() + (up ? 1.0f : -1.0f));
+    } else {
+      return false;
+    }
+    return true;
+  }
   if (ctrl && key == VK_DELETE) return view_.ClearRegions();
   if (key == VK_DELETE) return view_.DeleteSelected();
   if (key == VK_ESCAPE) return true;  // Esc does not close the dialog

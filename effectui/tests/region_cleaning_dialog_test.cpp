@@ -471,6 +471,74 @@ TEST_F(SpectralCleaning, TheWindowOpensWithinTheScreenAndSnapsBackToItsMinimum) 
   EXPECT_TRUE(seen.bottomRowInside);
 }
 
+// Ctrl+Y gives back what Ctrl+Z took, repaired again, until a new change;
+// the function keys tune the view's frame size, brightness and contrast.
+TEST_F(SpectralCleaning, RedoAndTheViewKeys) {
+  ASSERT_NE(Place(), nullptr);
+  struct {
+    int undone = -1, redone = -1, afterNewChange = -1;
+    double before = 0, redoneEnergy = 0;
+    std::vector<std::string> wrong;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        seen.before = ClickEnergy(d->section());
+        DrawOverClick(d);
+        ::SetFocus(d->view().GetSafeHwnd());
+        ui::testing::Key('Z', ui::testing::kCtrl);
+        seen.undone = InUse(GetSpectrIntContainer(d->effect()));
+        ui::testing::Key('Y', ui::testing::kCtrl);
+        seen.redone = InUse(GetSpectrIntContainer(d->effect()));
+        seen.redoneEnergy = ClickEnergy(d->section());
+        // Undone and drawn anew: nothing is left to redo.
+        ui::testing::Key('Z', ui::testing::kCtrl);
+        DrawOverClick(d);
+        ui::testing::Key('Y', ui::testing::kCtrl);
+        seen.afterNewChange = static_cast<int>(d->view().Regions().size());
+
+        SD_Freehand& v = d->view();
+        struct Step {
+          int key, mods;
+          float brightness;  // before the key
+          int32_t fft;       // after
+          float expectBrightness, expectContrast;
+        };
+        v.SetFftSize(1024);
+        v.SetContrast(100.0f);
+        const Step steps[] = {
+            {VK_F3, ui::testing::kCtrl, 4.0f, 2048, 4.0f, 100.0f},
+            {VK_F2, ui::testing::kCtrl, 4.0f, 1024, 4.0f, 100.0f},
+            {VK_F3, ui::testing::kShift, 4.0f, 1024, 5.0f, 100.0f},
+            {VK_F3, ui::testing::kShift, 1.5f, 1024, 2.0f, 100.0f},
+            {VK_F3, ui::testing::kShift, 0.5f, 1024, 0.6f, 100.0f},
+            {VK_F2, ui::testing::kShift, 0.5f, 1024, 0.4f, 100.0f},
+            {VK_F2, ui::testing::kShift, 3.0f, 1024, 2.0f, 100.0f},
+            {VK_F3, ui::testing::kAlt, 3.0f, 1024, 3.0f, 101.0f},
+            {VK_F2, ui::testing::kAlt, 3.0f, 1024, 3.0f, 100.0f},
+        };
+        for (const Step& st : steps) {
+          v.SetBrightness(st.brightness);
+          ui::testing::Key(st.key, st.mods);
+          if (v.FftSize() != st.fft || std::fabs(v.Brightness() - st.expectBrightness) > 1e-5f ||
+              std::fabs(v.Contrast() - st.expectContrast) > 1e-5f)
+            seen.wrong.push_back("F" + std::to_string(st.key - VK_F1 + 1) + " mods " + std::to_string(st.mods) +
+                                 " from " + std::to_string(st.brightness) + ": fft " + std::to_string(v.FftSize()) +
+                                 " brightness " + std::to_string(v.Brightness()) + " contrast " +
+                                 std::to_string(v.Contrast()));
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(seen.undone, 0);
+  EXPECT_EQ(seen.redone, 1);
+  EXPECT_LT(seen.redoneEnergy, seen.before * 0.5);
+  EXPECT_EQ(seen.afterNewChange, 1);
+  EXPECT_TRUE(seen.wrong.empty()) << seen.wrong.front();
+}
+
 TEST_F(SpectralCleaning, NoProjectOpensNoDialog) { EXPECT_EQ(OpenSpectralCleaningDialog(nullptr), IDCANCEL); }
 
 TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
