@@ -25,6 +25,7 @@
 #include "engine/project/tempprojects.h"
 #include "engine/storage/progress.h"
 #include "engine/core/failure.h"
+#include "engine/storage/filedialogs.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
 
@@ -536,6 +537,26 @@ int CDSP1::StoreUserNoisePrint(const char* name, const char*, bool overwrite, st
   if (rx::SaveProjektToFile(path, noisePrintProject_) == 0) return 0;
   if (!hasTemporary_) KeepTakenSpectra(noisePrintProject_);
   return AddUserNoisePrint(base.c_str(), true) == 1 ? 1 : 0;
+}
+
+int CDSP1::SaveNoisePrintSample(std::string* storedPath) {
+  int stored = 0;
+  if (noisePrintProject_ != nullptr) {
+    constexpr int kTitleId = 203;
+    std::string folder = rx::NoisePrintSampleFolder(), name = "PrivateNoisePrintSample.wav", chosen;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (rx::ShowFileDialog(kTitleId, folder, name, "Noise prints (*.wav)|*.wav||", 0, 0x1u, nullptr, &chosen) == 1 &&
+        !chosen.empty()) {
+      // Only the name is the user's: the print goes where the list finds it.
+      stored = StoreUserNoisePrint(chosen.c_str(), nullptr, true, storedPath) == 1 ? 1 : 0;
+    }
+  }
+  const std::string current = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
+  (void)ScanNoisePrintFolder();
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Entry(i) == current) selection_ = i;
+  return stored;
 }
 
 ProjektInfo* CDSP1::MakeResampledCopy(ProjektInfo* p, int32_t rate) {

@@ -213,6 +213,12 @@ class CDSP1 {
   // whole beside the old one and renamed over it: a failed store leaves the
   // old print as it was.
   int StoreUserNoisePrint(const char* name, const char* spare, bool overwrite, std::string* storedPath = nullptr);
+  // Asks the user for the name the taken print is kept under (proposed:
+  // "PrivateNoisePrintSample"), then stores it as StoreUserNoisePrint does
+  // into the noise-print folder, over a file of that name. 1 stored, 0
+  // without a print, cancelled or failed. The list takes in what the folder
+  // holds new.
+  int SaveNoisePrintSample(std::string* storedPath = nullptr);
   // A copy of p at rate in the subfolder "Resam" of p's folder, named
   // "<base>#<kHz>kHz<ext>" (quality 3); null without p, for p's own rate or
   // when the conversion failed.

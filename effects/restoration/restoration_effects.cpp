@@ -614,7 +614,7 @@ int CVirtualDenoiser::StoreNoisePrintSample() {
   CDSP1* c = Companion();
   if (c == nullptr) return 0;
   // A print cut out of a project is kept as a file of the noise-print folder.
-  if (c->HasNoisePrintProject()) return c->StoreUserNoisePrint("PrivateNoisePrintSample", nullptr, true) == 1 ? 1 : 0;
+  if (c->HasNoisePrintProject()) return c->SaveNoisePrintSample();
   if (!c->HasNoisePrintSample()) return 0;
   return c->AddUserNoisePrint("PrivateNoisePrintSample", true) == 1 ? 1 : 0;
 }

@@ -424,4 +424,38 @@ TEST_F(NoisePrintCut, DroppingTheTakenPrintClosesItsProject) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "NoisePrint"), 0);
 }
 
+// The rack's save button: the user names the print, which is kept in the
+// noise-print folder whatever folder was chosen; Cancel keeps nothing.
+TEST_F(NoisePrintCut, SavingTheTakenPrintAsksForItsName) {
+  rx::platform::ScriptedUserBridge bridge;
+  rx::platform::UserBridge* previous = rx::platform::SetUserBridge(&bridge);
+  ASSERT_NE(Material(100000, 44100, 0, 100000), nullptr);
+  EXPECT_EQ(Denoiser().StoreNoisePrintSample(), 0);  // nothing taken yet
+  ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 0), 1);
+  const std::string folder = rx::NoisePrintSampleFolder();
+  struct Case {
+    std::vector<std::string> answer;
+    int result;
+    const char* file;
+  } const cases[] = {
+      {{}, 0, nullptr},
+      {{folder + "Attic Hum.wav"}, 1, "Attic Hum_User.wav"},
+      {{Folder() + "elsewhere/Cellar_User.wav"}, 1, "Cellar_User.wav"},
+  };
+  for (const Case& c : cases) {
+    bridge.QueueFileDialogAnswer(c.answer);
+    EXPECT_EQ(Denoiser().StoreNoisePrintSample(), c.result) << (c.file ? c.file : "cancel");
+    if (c.file != nullptr) {
+      EXPECT_TRUE(std::filesystem::exists(folder + c.file)) << c.file;
+      const std::vector<std::string> names = Listed(Companion());
+      EXPECT_EQ(std::count(names.begin(), names.end(), NoisePrintListName(c.file)), 1) << c.file;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "elsewhere/Cellar_User.wav"));
+  int wavs = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) wavs += e.path().extension() == ".wav";
+  EXPECT_EQ(wavs, 2);  // the two stored, nothing more
+  rx::platform::SetUserBridge(previous);
+}
+
 }  // namespace
