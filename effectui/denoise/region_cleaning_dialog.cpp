@@ -127,6 +127,121 @@ int RemoveCoveredClickMarkers(rx::ProjektInfo* project, rx::PlayListEntry* objec
   return static_cast<int>(covered.size());
 }
 
+namespace {
+struct Tip {
+  int control, string;
+  const char* text;
+};
+// The tips of the dialog's controls, by string-table id with the built-in
+// text.
+constexpr Tip kTips[] = {
+    {IDOK, 20057, "Calculation\n\nMakes the calculation and closes the dialog."},
+    {IDCANCEL, 20058, "Cancel\n\nCancels the action."},
+    {I::kStop, 20052, "Stop\n\nStops play."},
+    {I::kGrid, 20066, "Grid\n\nDisplays a time and frequence line."},
+    {I::kPlay, 20053,
+     "Play\n\nPlays from the start position. Please remember that the  play cursor must be positioned before the "
+     "noise interuption."},
+    {I::kPlayLoop, 20054, "Play Loop\n\nEndless playback (Loop) - repeats the playback iinside a short range."},
+    {I::kView, 20062,
+     "Intensitate\n\nWith this setting you can change the dose.\nA fully turned knob is equal to 100% change."},
+    {I::kStrength, 20062,
+     "Intensitate\n\nWith this setting you can change the dose.\nA fully turned knob is equal to 100% change."},
+    {I::kToolSelect, 20048, "Selection tool\n\nWith this tool  you can change markers."},
+    {I::kToolDraw, 20049, "Drawing tool\n\nWith this tool you can mark noise interuptions."},
+    {I::kToolZoom, 20050,
+     "Zoom tool\n\nLeft mouse button(click): zoom-in\nLeft mouse button (hold+move): covers a zoom range \nRight "
+     "mouse button: zoom out"},
+    {I::kToolNavigate, 20051, "Navigation tool\n\nWith a pressed mouse button, you can move the displayed range."},
+    {I::kCalcMode, 20061,
+     "Calculation mode\n\nwith this setting you can decide how you would like to work wiith the noise "
+     "interuptions."},
+    {I::kScheme, 20065,
+     "Display schemes\n\nThe schemes contain different  color scales, but also different time and frequence "
+     "resolutions."},
+    {I::kLeft, 20063,
+     "Left channel\n\nDisplays and calculates the left channel.\nIf you can only hear the noise interuptions from "
+     "the right channel, simply switch this channel off."},
+    {I::kRight, 20064,
+     "Right channel\n\nDisplays and calculates the right chaanel.\nIf you can only hear the noise interuptions "
+     "from the left channel, simply switch this channel off.  "},
+    {I::kPlayInverse, 20056, "Play Inverse\n\nPlays the part which is taken out of the signal difference."},
+    {4629, 20070, ""},
+    {4632, 20060,
+     "Tutorial-Video\n\nThe tutorial video will give you a short explaination over the possibilities from "
+     "spectral cleaning."},
+    {I::kCopyToMarkers, 24192,
+     "Apply range selection to all click markers\n\nThe selected range will copied to all positions with a click "
+     "marker .\nYou can add or remove this markers inside Spectral Cleaning or outside like a standard marker "
+     "just named \"C\" for Cleaning.\n\nYou can undoing the copy action by Ctrl+Z"},
+    {I::kPreviousMarker, 24193,
+     "Jump to the last marker.\n\nAll click and standard markers are considered (Ctrl key click marker only). The "
+     "markers have to be inside the selected object. (Shortcut: +)"},
+    {I::kNextMarker, 24194,
+     "Jump to the next marker.\n\nAll click and standard markers are considered (Ctrl key click marker only). The "
+     "markers have to be inside the selected object. (Shortcut: -)"},
+    {I::kToggleMarker, 24195,
+     "Add or remove the current marker.\n\nThe action happens on the play position. An existing marker will be "
+     "removed."},
+    {I::kHelp, 20059, "Help\n\nCalls the help files."},
+};
+
+CDSP16* g_open = nullptr;
+}  // namespace
+
+int SpectralTooltipStringId(int controlId) {
+  for (const Tip& t : kTips)
+    if (t.control == controlId) return t.string;
+  return 0;
+}
+
+std::string SpectralTooltipText(int controlId) {
+  for (const Tip& t : kTips)
+    if (t.control == controlId) {
+      const char* text = rx::LoadResString(t.string, t.text);
+      return text != nullptr ? text : std::string();
+    }
+  return {};
+}
+
+void SpectralDesignerHooks::PlaybackStopped() {
+  if (g_open != nullptr && g_open->GetSafeHwnd() != nullptr) g_open->OnStop();
+}
+
+void SpectralDesignerHooks::PlaybackStarted(rx::ProjektInfo* project) {
+  if (g_open == nullptr || project != g_open->project_ || g_open->transportState_ == 2) return;
+  g_open->transportState_ = 1;
+  if (CWnd* b = g_open->GetDlgItem(CDSP16::kPlay)) b->SendMessage(BM_SETSTATE, TRUE);
+}
+
+void SpectralDesignerHooks::ProjectDeleted(rx::ProjektInfo* project) {
+  if (g_open == nullptr || project != g_open->project_ || g_open->GetSafeHwnd() == nullptr) return;
+  // Nothing of the project may be touched any more: no restore, no list.
+  g_open->project_ = nullptr;
+  g_open->object_ = nullptr;
+  g_open->effect_ = nullptr;
+  g_open->EndDialog(IDCANCEL);
+}
+
+bool SpectralDesignerHooks::IsDesignerWindow(HWND window) {
+  return g_open != nullptr && window != nullptr && g_open->GetSafeHwnd() != nullptr &&
+         ::GetParent(window) == g_open->GetSafeHwnd();
+}
+
+void SpectralDesignerHooks::ShowRange(int64_t from, int64_t to) {
+  if (g_open == nullptr || g_open->GetSafeHwnd() == nullptr) return;
+  SD_Freehand& v = g_open->view_;
+  if (from >= v.TimeMin() && to <= v.TimeMax()) v.ShowTime(from, to);
+}
+
+void SpectralDesignerHooks::CursorMoved(rx::ProjektInfo* project, int64_t position) {
+  if (g_open == nullptr || project != g_open->project_) return;
+  g_open->cursor_ = position;
+  g_open->view_.SetCursor(position);
+}
+
+CDSP16* SpectralDesignerHooks::OpenDialog() { return g_open; }
+
 std::string& LastDisplaySchemeName() {
   static std::string name;
   return name;
@@ -590,6 +705,14 @@ BOOL CDSP16::OnInitDialog() {
     MoveWindow(placed.left, placed.top, Width(placed), Height(placed));
     GetWindowRect(&windowRect_);
   }
+  // The tips of the controls, whole windows as tools.
+  if (tips_.Create(this)) {
+    tips_.SetMaxTipWidth(320);
+    for (const Tip& t : kTips)
+      if (CWnd* w = GetDlgItem(t.control); w != nullptr && t.text[0] != '\0')
+        (void)tips_.AddTool(w, SpectralTooltipText(t.control).c_str());
+    tips_.Activate(TRUE);
+  }
   if (!view_.Attach(kView, this)) return r;
   view_.SetTools(SD_Freehand::kToolDraw, SD_Freehand::kToolZoom);
   if (project_ != nullptr) LoadObjectAt(false);
@@ -841,6 +964,7 @@ void CDSP16::OnCancel() {
 }
 
 BOOL CDSP16::PreTranslateMessage(MSG* msg) {
+  if (tips_.GetSafeHwnd() != nullptr) tips_.RelayEvent(msg);
   if (m_hWnd != nullptr && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
     if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && OnKey(static_cast<UINT>(msg->wParam)))
       return TRUE;
@@ -944,7 +1068,10 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 int OpenSpectralCleaningDialog(rx::ProjektInfo* project) {
   if (project == nullptr) return IDCANCEL;
   CDSP16 dialog(project);
-  return static_cast<int>(dialog.DoModal());
+  g_open = &dialog;
+  const int result = static_cast<int>(dialog.DoModal());
+  g_open = nullptr;
+  return result;
 }
 
 void InstallSpectralCleaningDialog() {

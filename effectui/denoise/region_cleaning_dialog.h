@@ -99,6 +99,7 @@ class CDSP16 : public rx::CBeautyDialog {
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
   // The dialog's keys act whichever of its controls has the focus.
   BOOL PreTranslateMessage(MSG* msg) override;
+  friend struct SpectralDesignerHooks;
 
  private:
   bool LoadObjectAt(bool clearRegions);
@@ -121,6 +122,7 @@ class CDSP16 : public rx::CBeautyDialog {
   void OnCancel() override;
 
   SD_Freehand view_;
+  CToolTipCtrl tips_;
   rx::ProjektInfo* project_;
   rx::PlayListEntry* object_ = nullptr;
   CSpectrInt* effect_ = nullptr;
@@ -141,6 +143,28 @@ class CDSP16 : public rx::CBeautyDialog {
   int minWidth_ = 0, minHeight_ = 0;
   RECT windowRect_{};
   bool arranging_ = false;
+};
+
+// The string id of a control's tooltip, 0 for a control without one; the
+// tip's text (string table, else the built-in text), empty without one.
+int SpectralTooltipStringId(int controlId);
+std::string SpectralTooltipText(int controlId);
+
+// What the rest of the program tells the open dialog; each does nothing
+// while none is open. Playback stopped: the dialog's Stop. Playback started
+// for its project: its transport shows playing. Its project deleted: the
+// window goes. Show range: the view shows [a, b] when inside its totals.
+// Cursor moved in its project: the dialog's cursor and play line follow.
+struct SpectralDesignerHooks {
+  static void PlaybackStopped();
+  static void PlaybackStarted(rx::ProjektInfo* project);
+  static void ProjectDeleted(rx::ProjektInfo* project);
+  // The tooltip hit test: a window whose parent is the open dialog.
+  static bool IsDesignerWindow(HWND window);
+  static void ShowRange(int64_t from, int64_t to);
+  static void CursorMoved(rx::ProjektInfo* project, int64_t position);
+  // The open dialog (tests), null when none.
+  static CDSP16* OpenDialog();
 };
 
 // Runs the dialog for an arrangement (null: the active one): IDOK or

@@ -539,6 +539,75 @@ TEST_F(SpectralCleaning, RedoAndTheViewKeys) {
   EXPECT_TRUE(seen.wrong.empty()) << seen.wrong.front();
 }
 
+// The tips of the controls, and what the rest of the program tells the
+// open dialog (nothing happens while none is open).
+TEST_F(SpectralCleaning, TooltipsAndTheProgramsNotifications) {
+  struct Tip {
+    int control, string;
+    const char* starts;
+  } const tips[] = {
+      {CDSP16::kPlay, 20053, "Play\n\nPlays from the start position."},
+      {CDSP16::kCopyToMarkers, 24192, "Apply range selection to all click markers\n\n"},
+      {CDSP16::kStrength, 20062, "Intensitate\n\n"},
+      {CDSP16::kView, 20062, "Intensitate\n\n"},
+      {IDOK, 20057, "Calculation\n\n"},
+      {4851, 0, ""},
+  };
+  for (const Tip& t : tips) {
+    EXPECT_EQ(SpectralTooltipStringId(t.control), t.string) << t.control;
+    EXPECT_EQ(SpectralTooltipText(t.control).rfind(t.starts, 0), 0u) << t.control;
+  }
+  EXPECT_TRUE(SpectralTooltipText(4851).empty());
+
+  // Closed: nothing to tell, nothing breaks.
+  SpectralDesignerHooks::PlaybackStopped();
+  SpectralDesignerHooks::CursorMoved(arr_, 5);
+  EXPECT_EQ(SpectralDesignerHooks::OpenDialog(), nullptr);
+
+  ASSERT_NE(Place(), nullptr);
+  struct {
+    bool open = false, child = false, notOurs = true, started = false, stopped = false;
+    int64_t cursor = -1, otherCursor = -1, from = -1, to = -1;
+    bool outsideIgnored = false;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        seen.open = SpectralDesignerHooks::OpenDialog() == d && d != nullptr;
+        if (!seen.open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        seen.child = SpectralDesignerHooks::IsDesignerWindow(GetDlgItem(dlg, CDSP16::kPlay));
+        seen.notOurs = SpectralDesignerHooks::IsDesignerWindow(dlg);
+        SpectralDesignerHooks::PlaybackStarted(arr_);
+        seen.started = d->transportState() == 1;
+        SpectralDesignerHooks::PlaybackStopped();
+        seen.stopped = d->transportState() == 3;
+        SpectralDesignerHooks::CursorMoved(arr_, kClick + 777);
+        seen.cursor = d->cursor();
+        SpectralDesignerHooks::CursorMoved(wave_, 5);  // another project's cursor
+        seen.otherCursor = d->cursor();
+        SpectralDesignerHooks::ShowRange(kClick - 1000, kClick + 1000);
+        seen.from = d->view().ViewFrom();
+        seen.to = d->view().ViewTo();
+        SpectralDesignerHooks::ShowRange(-5, kClick);  // outside the totals
+        seen.outsideIgnored = d->view().ViewFrom() == seen.from;
+        // The project goes: the dialog with it.
+        SpectralDesignerHooks::ProjectDeleted(arr_);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_TRUE(seen.open);
+  EXPECT_TRUE(seen.child);
+  EXPECT_FALSE(seen.notOurs);
+  EXPECT_TRUE(seen.started);
+  EXPECT_TRUE(seen.stopped);
+  EXPECT_EQ(seen.cursor, kClick + 777);
+  EXPECT_EQ(seen.otherCursor, kClick + 777);
+  EXPECT_EQ(seen.from, kClick - 1000);
+  EXPECT_EQ(seen.to, kClick + 1000);
+  EXPECT_TRUE(seen.outsideIgnored);
+  EXPECT_EQ(SpectralDesignerHooks::OpenDialog(), nullptr);
+}
+
 TEST_F(SpectralCleaning, NoProjectOpensNoDialog) { EXPECT_EQ(OpenSpectralCleaningDialog(nullptr), IDCANCEL); }
 
 TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
