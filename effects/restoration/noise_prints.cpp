@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
+#include "effects/resample/effect_samples.h"
 #include "effects/resample/resample_projects.h"
+#include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effects/restoration/sample_value_readers.h"
 #include "effectui/compute/default_noise_prints.h"
@@ -21,7 +24,10 @@
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
 #include "engine/storage/progress.h"
+#include "engine/core/failure.h"
+#include "engine/storage/filedialogs.h"
 #include "platform/base/files.h"
+#include "platform/base/profile.h"
 
 NoisePrintTake NoisePrintTakeSpan(int64_t position, int64_t rangeLeft, int64_t rangeRight, int64_t materialFrames,
                                   int64_t length) {
@@ -135,15 +141,218 @@ void FillBuiltInNoisePrint(float* target, int32_t bins, int32_t fftLength, int32
   }
 }
 
+namespace {
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+}
+
+bool IsTemporaryPrintName(const std::string& n) { return n == "NoisePrint" || n == "NoisePrint*"; }
+
+// The frames of a project's samples as interleaved floats of full scale 1.0
+// (one sample of both channels, or one sample per channel), at most
+// `most` frames; false when a sample cannot be read.
+bool ReadProjectFrames(ProjektInfo* p, int64_t most, std::vector<float>* out, int32_t* channelsOut) {
+  out->clear();
+  *channelsOut = 0;
+  rx::SampleInfo* first = rx::GetProjektSample(p, 0);
+  if (first == nullptr) return false;
+  const int64_t frames = std::min(p->pi_Length, most);
+  if (frames < 1) return false;
+  if (first->si_Channels >= 2) {
+    out->assign(static_cast<size_t>(frames * 2), 0.0f);
+    if (!ReadSampleValues16(first, 0, static_cast<int32_t>(frames * 2), 1, out->data())) return false;
+    for (float& v : *out) v *= 1.0f / 32768.0f;
+    *channelsOut = 2;
+    return true;
+  }
+  const int32_t channels = rx::GetProjektSample(p, 1) != nullptr ? 2 : 1;
+  std::vector<float> one(static_cast<size_t>(frames));
+  out->assign(static_cast<size_t>(frames * channels), 0.0f);
+  for (int32_t c = 0; c < channels; ++c) {
+    if (!ReadSampleValues16(rx::GetProjektSample(p, c), 0, static_cast<int32_t>(frames), 1, one.data())) return false;
+    for (int64_t i = 0; i < frames; ++i)
+      (*out)[static_cast<size_t>(i * channels + c)] = one[static_cast<size_t>(i)] / 32768.0f;
+  }
+  *channelsOut = channels;
+  return true;
+}
+}  // namespace
+
+const char* const kDamagedNoisePrintFileText =
+    "The noise print cannot be used: its sample file holds no usable noise (it is empty or holds damaged "
+    "samples, not a number or infinite). Choose another noise print or take a new one.";
+
 void CDSP1::LoadNoisePrintList(const std::string& current) {
   entries_.clear();
   if (hasTemporary_) entries_.push_back(temporary_);
   for (const Entry_& u : users_) entries_.push_back(u);
-  for (int32_t row = 0; row < 15; ++row) entries_.push_back(Entry_{BuiltInNoisePrintNames[row], {}});
-  const std::string want = current.empty() || current == "Default" ? DefaultNoisePrintName() : current;
+  for (int32_t row = 0; row < 15; ++row) entries_.push_back(Entry_{BuiltInNoisePrintNames[row], {}, {}});
+  const bool haveDefault = ScanNoisePrintFolder();
+  // "Default" stays the user's choice only while its sample is there.
+  const std::string want =
+      current.empty() || (current == "Default" && !haveDefault) ? DefaultNoisePrintName() : current;
   selection_ = -1;
   for (size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].name == want) selection_ = static_cast<int32_t>(i);
+}
+
+bool CDSP1::ScanNoisePrintFolder() {
+  const std::string folder = rx::NoisePrintSampleFolder();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  size_t insertAt = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (IsTemporaryPrintName(entries_[i].name) || entries_[i].name.find("_User") != std::string::npos) insertAt = i + 1;
+  }
+  bool haveDefault = false;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::filesystem::path& path = it->path();
+    if (!SameTextIgnoringCase(path.extension().string(), ".wav")) continue;
+    const std::string base = path.stem().string();
+    if (base == "Default") haveDefault = true;
+    if (base == "NoisePrintSampleTemp" || base == "SoundCloneSampleTemp" || base.empty()) continue;
+    const bool user = base.find("_User") != std::string::npos;
+    auto listed = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const Entry_& e) { return SameTextIgnoringCase(e.name, base); });
+    if (listed != entries_.end()) {
+      // A built-in name of a file: the file's own noise serves it.
+      if (listed->print[0].empty() && listed->file.empty()) listed->file = path.string();
+      if (user && static_cast<size_t>(listed - entries_.begin()) >= insertAt) insertAt = static_cast<size_t>(listed - entries_.begin()) + 1;
+      continue;
+    }
+    Entry_ e{base, {}, path.string()};
+    if (user) {
+      entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(e));
+      ++insertAt;
+    } else {
+      entries_.push_back(std::move(e));
+    }
+  }
+  return haveDefault;
+}
+
+std::string CDSP1::SelectedNoiseSampleFile() const {
+  return selection_ >= 0 && selection_ < Count() ? entries_[static_cast<size_t>(selection_)].file : std::string();
+}
+
+ProjektInfo* CDSP1::OpenSelectedNoiseSample() {
+  const std::string file = SelectedNoiseSampleFile();
+  if (file.empty() || engine_ == nullptr || engine_->Bridge() == nullptr) return nullptr;
+  ProjektInfo* p = LoadEffectSampleFile(file, nullptr, true, 0, 0);
+  if (p == nullptr) return nullptr;
+  const int32_t rate = engine_->Bridge()->GetSampleRate();
+  if (rate > 0 && rate != rx::GetProjectSampleRate(p)) {
+    // The copy at the effect's rate is made once and found again.
+    // The copy at the effect's rate is made once and found again, open or
+    // on disk.
+    ProjektInfo* copy = nullptr;
+    for (const std::string& at :
+         {WithSlash(p->pi_Folder) + "Resam/" + ResampledCopyName(p, rate), ResampledNoisePrintPath(file, rate)}) {
+      copy = LoadEffectSampleFile(at, nullptr, false, 0, 0);
+      if (copy != nullptr && rx::GetProjectSampleRate(copy) == rate) break;
+      copy = nullptr;
+    }
+    if (copy == nullptr) copy = MakeResampledCopy(p, rate);
+    if (copy == nullptr) return nullptr;
+    p = copy;
+  }
+  noiseSampleProject_ = p;
+  return p;
+}
+
+void CDSP1::ApplyNoiseSampleAdditions(const std::string& sampleFile) {
+  std::string nsa = sampleFile;
+  const size_t dot = nsa.find_last_of('.');
+  if (dot != std::string::npos && nsa.find_first_of("/\\", dot) == std::string::npos) nsa.resize(dot);
+  nsa += ".nsa";
+  if (!rx::platform::FileExists(nsa)) return;
+  // Values from outside: held to each parameter's range by the setter.
+  static constexpr struct {
+    const char* key;
+    int32_t parameter;
+  } kAdditions[] = {{"NoiseLevel", 0},
+                    {"NoiseReduction", 1},
+                    {"HumNoiseRatio", 28},
+                    {"CamcorderNoiseFlag", 26},
+                    {"LanguageOptimizedFlag", 27}};
+  CDSPParamBridge& b = *engine_->Bridge();
+  for (const auto& a : kAdditions)
+    b.SetDenoiserParameterById(a.parameter,
+                               static_cast<float>(rx::platform::GetProfileInt(nsa, "NoiseSampleAdditions", a.key, 0)));
+}
+
+bool CDSP1::ApplyNoiseSampleFile(const Entry_& e) {
+  CDSPParamBridge& b = *engine_->Bridge();
+  ProjektInfo* p = OpenSelectedNoiseSample();
+  if (p == nullptr) return false;
+  // Damaged values would make every output noise of their own: refused
+  // before the spectra are touched.
+  std::vector<float> frames;
+  int32_t channels = 0;
+  const bool read = ReadProjectFrames(p, kMostAnalysedFrames + 1, &frames, &channels);
+  const bool finite = read && std::all_of(frames.begin(), frames.end(), [](float v) { return std::isfinite(v); });
+  const int32_t n = engine_->FFTLength();
+  const int32_t half = n / 2;
+  std::vector<float> before[3];
+  for (int32_t id = 11; id <= 13; ++id) {
+    int32_t count = 0;
+    if (const float* f = b.GetBuffer(id, n + 2, &count); f != nullptr && count >= half)
+      before[id - 11].assign(f, f + half);
+  }
+  bool analysed = false;
+  if (finite) {
+    analysis_.listChoice = analysis_.listChoiceAtRun = selection_;
+    // Whatever was applied since the last analysis, the sample's own
+    // spectra are what the entry stands for.
+    const int32_t forced = process_.forceAnalysis;
+    process_.forceAnalysis = 1;
+    analysed = AnalyseNoiseProject(p);
+    process_.forceAnalysis = forced;
+    for (int32_t id = 11; analysed && id <= 12; ++id) {
+      int32_t count = 0;
+      const float* f = b.GetBuffer(id, n + 2, &count);
+      analysed = f != nullptr && count >= half && std::all_of(f, f + half, [](float v) { return std::isfinite(v); });
+    }
+  }
+  if (!analysed) {
+    for (int32_t id = 11; id <= 13; ++id) {
+      int32_t count = 0;
+      float* f = b.GetBuffer(id, n + 2, &count);
+      if (f != nullptr && !before[id - 11].empty()) std::copy(before[id - 11].begin(), before[id - 11].end(), f);
+    }
+    RefreshNoiseCurve();
+    rx::ShowMessageText(kDamagedNoisePrintFileText, rx::mb::kIconWarning);
+    return false;
+  }
+  ApplyNoiseSampleAdditions(e.file);
+  return true;
+}
+
+int CDSP1::PlayCurrentNoisePrint() {
+  if (selection_ < 0 || selection_ >= Count()) return 0;
+  const Entry_& e = entries_[static_cast<size_t>(selection_)];
+  if (IsTemporaryPrintName(e.name)) {
+    if (!hasTemporary_ || samples_.empty()) return 0;
+    const int32_t rate = engine_ != nullptr && engine_->Bridge() != nullptr ? engine_->Bridge()->GetSampleRate() : 0;
+    return PlayNoisePrintPreview(samples_.data(), static_cast<int64_t>(samples_.size()) / std::max(sampleChannels_, 1),
+                                 sampleChannels_, rate > 0 ? rate : 44100);
+  }
+  if (e.file.empty()) return 0;
+  ProjektInfo* p = OpenSelectedNoiseSample();
+  if (p == nullptr) return 0;
+  ApplyNoiseSampleAdditions(e.file);
+  std::vector<float> frames;
+  int32_t channels = 0;
+  if (!ReadProjectFrames(p, kMostSampleFrames, &frames, &channels)) return 0;
+  return PlayNoisePrintPreview(frames.data(), static_cast<int64_t>(frames.size()) / channels, channels,
+                               rx::GetProjectSampleRate(p));
 }
 
 bool CDSP1::Select(int32_t position) {
@@ -155,6 +364,7 @@ bool CDSP1::Select(int32_t position) {
 bool CDSP1::ApplySelection() {
   if (engine_ == nullptr || engine_->Bridge() == nullptr || selection_ < 0 || selection_ >= Count()) return false;
   const Entry_& e = entries_[static_cast<size_t>(selection_)];
+  if (!e.file.empty()) return ApplyNoiseSampleFile(e);
   CDSPParamBridge& b = *engine_->Bridge();
   for (int32_t c = 0; c < 2; ++c) {
     int32_t count = 0;
@@ -179,7 +389,7 @@ bool CDSP1::TakeNoisePrintFromSamples(const float* samples, int64_t frames, int3
   // A long print is estimated from its first 20000 frames: the noise is
   // steady, and a whole minute of it would only make the user wait.
   const int64_t analysed = AnalysedPrintFrames(frames);
-  Entry_ taken{"NoisePrint", {}};
+  Entry_ taken{"NoisePrint", {}, {}};
   for (int32_t c = 0; c < 2; ++c) {
     taken.print[c].assign(static_cast<size_t>(half) + 2, 0.0f);
     const int32_t source = std::min(c, channels - 1);
@@ -205,12 +415,17 @@ int CDSP1::AddUserNoisePrint(const char* name, bool overwrite) {
     u.print[1] = temporary_.print[1];
     return 1;
   }
-  users_.push_back(Entry_{n, {temporary_.print[0], temporary_.print[1]}});
+  users_.push_back(Entry_{n, {temporary_.print[0], temporary_.print[1]}, {}});
   LoadNoisePrintList(n);
   return 1;
 }
 
 void CDSP1::DiscardTemporaryNoisePrint() {
+  if (noisePrintProject_ != nullptr) {
+    // The playback must not run the denoiser on a print being closed.
+    if (rx::GetPlaybackProject() != project_) rx::StopPlaybackUnits(1);
+    CloseNoisePrintProject();
+  }
   if (!hasTemporary_) return;
   hasTemporary_ = false;
   temporary_ = Entry_{};
@@ -220,19 +435,13 @@ void CDSP1::DiscardTemporaryNoisePrint() {
   LoadNoisePrintList(current == "NoisePrint" ? std::string() : current);
 }
 
-namespace {
-std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-  return folder;
-}
-}  // namespace
 
 void CDSP1::KeepTakenSpectra(ProjektInfo* p) {
   // The list's "NoisePrint" entry carries the spectra the analysis left in
   // the effect's buffers, and the samples for listening to it.
   CDSPParamBridge& b = *engine_->Bridge();
   const int32_t half = engine_->FFTLength() / 2;
-  Entry_ taken{"NoisePrint", {}};
+  Entry_ taken{"NoisePrint", {}, {}};
   for (int32_t c = 0; c < 2; ++c) {
     int32_t count = 0;
     const float* spectrum = b.GetBuffer(11 + c, half, &count);
@@ -241,29 +450,10 @@ void CDSP1::KeepTakenSpectra(ProjektInfo* p) {
   }
   temporary_ = std::move(taken);
   hasTemporary_ = true;
-  samples_.clear();
-  sampleChannels_ = 0;
-  rx::SampleInfo* first = rx::GetProjektSample(p, 0);
-  if (first == nullptr) return;
-  const int64_t frames = std::min(p->pi_Length, kMostSampleFrames);
-  if (first->si_Channels >= 2) {
-    // One sample holding both channels, interleaved.
-    samples_.assign(static_cast<size_t>(frames * 2), 0.0f);
-    if (!ReadSampleValues16(first, 0, static_cast<int32_t>(frames * 2), 1, samples_.data())) return samples_.clear();
-    for (float& v : samples_) v *= 1.0f / 32768.0f;
-    sampleChannels_ = 2;
-    return;
+  if (!ReadProjectFrames(p, kMostSampleFrames, &samples_, &sampleChannels_)) {
+    samples_.clear();
+    sampleChannels_ = 0;
   }
-  const int32_t channels = rx::GetProjektSample(p, 1) != nullptr ? 2 : 1;
-  std::vector<float> one(static_cast<size_t>(frames));
-  samples_.assign(static_cast<size_t>(frames * channels), 0.0f);
-  for (int32_t c = 0; c < channels; ++c) {
-    rx::SampleInfo* s = rx::GetProjektSample(p, c);
-    if (!ReadSampleValues16(s, 0, static_cast<int32_t>(frames), 1, one.data())) return samples_.clear();
-    for (int64_t i = 0; i < frames; ++i)
-      samples_[static_cast<size_t>(i * channels + c)] = one[static_cast<size_t>(i)] / 32768.0f;
-  }
-  sampleChannels_ = channels;
 }
 
 ProjektInfo* CDSP1::TakeNoisePrintFromMaterial(void*, int64_t position, bool* clamped) {
@@ -347,6 +537,26 @@ int CDSP1::StoreUserNoisePrint(const char* name, const char*, bool overwrite, st
   if (rx::SaveProjektToFile(path, noisePrintProject_) == 0) return 0;
   if (!hasTemporary_) KeepTakenSpectra(noisePrintProject_);
   return AddUserNoisePrint(base.c_str(), true) == 1 ? 1 : 0;
+}
+
+int CDSP1::SaveNoisePrintSample(std::string* storedPath) {
+  int stored = 0;
+  if (noisePrintProject_ != nullptr) {
+    constexpr int kTitleId = 203;
+    std::string folder = rx::NoisePrintSampleFolder(), name = "PrivateNoisePrintSample.wav", chosen;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (rx::ShowFileDialog(kTitleId, folder, name, "Noise prints (*.wav)|*.wav||", 0, 0x1u, nullptr, &chosen) == 1 &&
+        !chosen.empty()) {
+      // Only the name is the user's: the print goes where the list finds it.
+      stored = StoreUserNoisePrint(chosen.c_str(), nullptr, true, storedPath) == 1 ? 1 : 0;
+    }
+  }
+  const std::string current = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
+  (void)ScanNoisePrintFolder();
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Entry(i) == current) selection_ = i;
+  return stored;
 }
 
 ProjektInfo* CDSP1::MakeResampledCopy(ProjektInfo* p, int32_t rate) {

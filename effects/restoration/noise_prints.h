@@ -58,6 +58,9 @@ int StoreUserNoisePrintFile(const std::string& folder, const std::string& name, 
 // the spectrum itself. Any thread; allocates nothing.
 void FillBuiltInNoisePrint(float* target, int32_t bins, int32_t fftLength, int32_t rate, int32_t mains);
 
+// What the user is told when a print's sample file holds no usable noise.
+extern const char* const kDamagedNoisePrintFileText;
+
 // The denoiser's companion of one engine: prepares the engine's denoiser
 // state for the project worked on, analyses noise-print projects into the
 // noise spectra ("NBQKanal1", "NBQKanal2", "Analysebuffer"), keeps the
@@ -123,9 +126,28 @@ class CDSP1 {
   std::vector<float>& NoiseCurve() { return noiseCurve_; }
 
   // Fills the list: the temporary print (when held), user prints, then the
-  // built-in prints; selects `current` (the default built-in name for an
-  // empty one or "Default").
+  // built-in prints, then the samples of the noise-print folder
+  // (ScanNoisePrintFolder); selects `current` (the default built-in name for
+  // an empty one, or for "Default" while the folder has no "Default.wav").
   void LoadNoisePrintList(const std::string& current);
+  // Adds the folder's "*.wav" samples the list lacks (case ignored), in the
+  // file system's order: a user print ("_User" in its name) after the
+  // temporary print and the user prints before it, any other at the end;
+  // the temporary samples are never listed. A listed built-in name of a
+  // file is served by the file. True when "Default.wav" is there.
+  bool ScanNoisePrintFolder();
+  // The sample file of the selected entry (empty for a taken or built-in
+  // print).
+  std::string SelectedNoiseSampleFile() const;
+  // Opens the selected entry's sample as a project at the effect's rate: an
+  // open project of that file, else the file; at another rate its copy in
+  // "Resam" (made when missing). Becomes the sample project; null when
+  // the entry has no file or it cannot be opened (the user is told).
+  ProjektInfo* OpenSelectedNoiseSample();
+  // Plays the current print: the samples of the taken print, or the sample
+  // file of the selected entry (re-opened, so its additions apply again).
+  // 1 when its play started, 0 for a built-in print or nothing to play.
+  int PlayCurrentNoisePrint();
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
   const std::string& Entry(int32_t i) const { return entries_[static_cast<size_t>(i)].name; }
   int32_t Selection() const { return selection_; }  // -1 none
@@ -133,11 +155,16 @@ class CDSP1 {
   bool Select(int32_t position);
   // Loads the selected print into the noise spectra 11 and 12 through the
   // engine's bridge: a taken or user print its spectra, a built-in print
-  // the built-in spectrum. False when nothing is selected or no buffer.
+  // the built-in spectrum, a sample file its analysis at the engine's frame
+  // (with the additions of its ".nsa" file set on the effect). A sample that
+  // cannot be opened, holds no frame or damaged values (not a number,
+  // infinite) is refused with a message and the spectra stay as they were.
+  // False when nothing is selected, no buffer, or the sample was refused.
   bool ApplySelection();
   // Whether the selection is a built-in print (its bins follow the rate).
   bool SelectionIsBuiltIn() const {
-    return selection_ >= 0 && selection_ < Count() && entries_[static_cast<size_t>(selection_)].print[0].empty();
+    return selection_ >= 0 && selection_ < Count() && entries_[static_cast<size_t>(selection_)].print[0].empty() &&
+           entries_[static_cast<size_t>(selection_)].file.empty();
   }
   // Takes the temporary print "NoisePrint" from interleaved float samples;
   // it becomes the list's first entry and the selection. False when the
@@ -161,7 +188,9 @@ class CDSP1 {
   // name lacks it. 1 stored, -1 the name exists and overwrite is off, 0
   // without a temporary print or name.
   int AddUserNoisePrint(const char* name, bool overwrite);
-  // Removes "NoisePrint" from the list and forgets its spectra.
+  // Removes "NoisePrint" from the list and forgets its spectra; the print
+  // project taken from the material is closed (the output halted first
+  // when another project plays).
   void DiscardTemporaryNoisePrint();
 
   // ---- prints as projects ----
@@ -184,6 +213,12 @@ class CDSP1 {
   // whole beside the old one and renamed over it: a failed store leaves the
   // old print as it was.
   int StoreUserNoisePrint(const char* name, const char* spare, bool overwrite, std::string* storedPath = nullptr);
+  // Asks the user for the name the taken print is kept under (proposed:
+  // "PrivateNoisePrintSample"), then stores it as StoreUserNoisePrint does
+  // into the noise-print folder, over a file of that name. 1 stored, 0
+  // without a print, cancelled or failed. The list takes in what the folder
+  // holds new.
+  int SaveNoisePrintSample(std::string* storedPath = nullptr);
   // A copy of p at rate in the subfolder "Resam" of p's folder, named
   // "<base>#<kHz>kHz<ext>" (quality 3); null without p, for p's own rate or
   // when the conversion failed.
@@ -192,8 +227,13 @@ class CDSP1 {
  private:
   struct Entry_ {
     std::string name;
-    std::vector<float> print[2];  // empty: a built-in print
+    std::vector<float> print[2];  // empty: a built-in print or a sample file
+    std::string file;             // the folder's sample serving the entry
   };
+  // The sample of the entry analysed into 11 and 12 (see ApplySelection).
+  bool ApplyNoiseSampleFile(const Entry_& e);
+  // The ".nsa" additions of a sample file set on the denoiser.
+  void ApplyNoiseSampleAdditions(const std::string& sampleFile);
   // One channel's estimate into target (N/2 values) unless the inputs are
   // those of the last analysis; false when the estimate failed.
   bool AnalyseNoiseChannel(const float* samples, int64_t count, int32_t stride, bool second, float* target);

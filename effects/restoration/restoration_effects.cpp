@@ -515,7 +515,16 @@ int CVirtualDenoiser::SelectNoisePrint(int32_t index, const char* name, uint32_t
 bool CVirtualDenoiser::RefreshNoisePrintSelection() {
   CDSP1* c = Companion();
   if (c == nullptr) return false;
-  if (c->ApplySelection() && c->Selection() >= 0) name_ = c->Entry(c->Selection());
+  if (c->ApplySelection() && c->Selection() >= 0) {
+    name_ = c->Entry(c->Selection());
+    // The sample file the print comes from, for the effect's own record.
+    if (const std::string file = c->SelectedNoiseSampleFile(); !file.empty())
+      SetStringParameter(file.substr(0, 259).c_str(), 18, 0);
+  } else if (c->Selection() >= 0 && c->Entry(c->Selection()) != name_) {
+    // A refused print leaves the one in use chosen.
+    for (int32_t i = 0; i < c->Count(); ++i)
+      if (c->Entry(i) == name_) (void)c->Select(i);
+  }
   Owner()->Interface()->Engine()->BindRestorationBuffers();
   const std::string stored = name_.substr(0, 259);
   SetStringParameter(stored.c_str(), 35, 0);
@@ -595,13 +604,17 @@ int CVirtualDenoiser::PlayNoisePrintSample() {
                                rate > 0 ? rate : 44100);
 }
 
-int CVirtualDenoiser::PlayNoisePrintSource() { return name_ == "NoisePrint" ? PlayNoisePrintSample() : 0; }
+int CVirtualDenoiser::PlayNoisePrintSource() {
+  if (name_ == "NoisePrint") return PlayNoisePrintSample();
+  CDSP1* c = Companion();
+  return c != nullptr ? c->PlayCurrentNoisePrint() : 0;
+}
 
 int CVirtualDenoiser::StoreNoisePrintSample() {
   CDSP1* c = Companion();
   if (c == nullptr) return 0;
   // A print cut out of a project is kept as a file of the noise-print folder.
-  if (c->HasNoisePrintProject()) return c->StoreUserNoisePrint("PrivateNoisePrintSample", nullptr, true) == 1 ? 1 : 0;
+  if (c->HasNoisePrintProject()) return c->SaveNoisePrintSample();
   if (!c->HasNoisePrintSample()) return 0;
   return c->AddUserNoisePrint("PrivateNoisePrintSample", true) == 1 ? 1 : 0;
 }

@@ -104,9 +104,10 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   // Fills the list anew and selects the current noise print; false without
   // a list.
   bool LoadNoisePrintList();
-  // Keeps the temporary print as the user print
-  // "PrivateNoisePrintSample_User": 1 kept, 0 without a temporary print or
-  // a list.
+  // Keeps the temporary print as a user print: one cut out of a project
+  // under the name the user gives ("_User" added) in the noise-print
+  // folder, one taken from samples as "PrivateNoisePrintSample_User". 1
+  // kept, 0 without a temporary print or a list, or when the user cancelled.
   int StoreNoisePrintSample();
   // The 0-based position of the first entry that is neither the temporary
   // print nor a user print; the last position when there is none; -1 for
@@ -149,8 +150,8 @@ class CVirtualDenoiser : public CVirtualAudioEffect {
   // temporary print was taken from): 1 when its play started, 0 without one.
   int PlayNoisePrintSample();
   // Listens to where the current print comes from: for the temporary
-  // "NoisePrint" its sample; 0 for any other print, whose material the
-  // list does not keep.
+  // "NoisePrint" its sample, for a print of the noise-print folder its
+  // sample file; 0 for a built-in print, which has no material.
   int PlayNoisePrintSource();
 
  private:

@@ -1,7 +1,9 @@
 // Prints cut out of a project by the denoiser in its chain: where the cut
 // starts, how long it is at the project's rate, what the user is told when
 // the project ends first, storing it as a user file in the noise-print
-// folder (a full disk keeps the old file) and copies at the effect's rate.
+// folder (a full disk keeps the old file) and copies at the effect's rate;
+// the folder's samples in the list, applied (at the effect's rate, with
+// their additions; damaged ones refused) and played.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +24,10 @@
 #include "engine/playback/track_meters.h"
 #include "engine/project/tempprojects.h"
 #include "engine/tests/project_test_util.h"
+#include "effects/restoration/noise_print_preview.h"
+#include "platform/audio/wave.h"
+#include "platform/audio/wave_file.h"
+#include "platform/base/userbridge.h"
 #include "platform/base/writefault.h"
 
 namespace {
@@ -253,6 +259,203 @@ TEST_F(NoisePrintCut, APrintAtAnotherRateIsUsedAsACopyInResam) {
   EXPECT_EQ(Companion().StoreUserNoisePrint("Preview", nullptr, false, &stored), 1);
   EXPECT_EQ(stored, rx::NoisePrintSampleFolder() + "Preview_User.wav");
   EXPECT_TRUE(std::filesystem::exists(stored));
+}
+
+// A WAV file of the folder: 16-bit noise of a fixed seed, or 32-bit float
+// values as given.
+void WriteSample(const std::string& path, int32_t rate, int32_t channels, int64_t frames, uint32_t seed = 7) {
+  const rx::audio::WaveFormat f = rx::audio::MakeWaveFormat(channels, static_cast<uint32_t>(rate), 16);
+  const uint32_t bytes = static_cast<uint32_t>(frames * channels * 2);
+  std::vector<uint8_t> out = rx::audio::WaveFileHeader(f, bytes);
+  for (int64_t i = 0; i < frames * channels; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const auto v = static_cast<int16_t>(static_cast<int32_t>(seed >> 16) / 16 - 1024);
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+void WriteFloatSample(const std::string& path, const std::vector<float>& values) {
+  const rx::audio::WaveFormat f = rx::audio::MakeWaveFormat(1, 44100, 32, true);
+  std::vector<uint8_t> out = rx::audio::WaveFileHeader(f, static_cast<uint32_t>(values.size() * 4));
+  const auto* b = reinterpret_cast<const uint8_t*>(values.data());
+  out.insert(out.end(), b, b + values.size() * 4);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+
+std::vector<std::string> Listed(CDSP1& c) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < c.Count(); ++i) names.push_back(c.Entry(i));
+  return names;
+}
+
+TEST_F(NoisePrintCut, TheFolderSamplesAreListedUserPrintsFirstAndTemporariesNever) {
+  const std::string folder = rx::NoisePrintSampleFolder();
+  std::filesystem::create_directories(folder + "Resam");
+  for (const char* name : {"Attic", "Hall_User", "SoundCloneSampleTemp", "TapeNoise_Weak", "Cellar_User"})
+    WriteSample(folder + name + ".wav", 44100, 1, 5000);
+  WriteSample(folder + "Resam/Attic#48kHz.wav", 48000, 1, 5000);   // copies are not listed
+  std::ofstream(folder + "Attic.nsa") << "[NoiseSampleAdditions]\r\n";  // nor additions
+  WriteSample(folder + "NoisePrintSampleTemp.wav", 44100, 1, 5000);
+  ASSERT_NE(Material(100000, 44100, 0, 100000), nullptr);
+  ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 0), 1);
+  Companion().LoadNoisePrintList("NoisePrint");
+  const std::vector<std::string> names = Listed(Companion());
+  ASSERT_GE(names.size(), 19u);
+  EXPECT_EQ(names[0], "NoisePrint");
+  // The user prints right after the taken one, in folder order.
+  std::vector<std::string> users(names.begin() + 1, names.begin() + 3);
+  std::sort(users.begin(), users.end());
+  EXPECT_EQ(users, (std::vector<std::string>{"Cellar_User", "Hall_User"}));
+  EXPECT_EQ(names[3], BuiltInNoisePrintNames[0]);
+  EXPECT_EQ(names.back(), "Attic");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "TapeNoise_Weak"), 1);  // the built-in name, served by its file
+  for (const char* never : {"NoisePrintSampleTemp", "SoundCloneSampleTemp", "Attic#48kHz"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), never), 0) << never;
+
+  // "Default" is kept only while its sample is there.
+  struct Case {
+    bool file;
+    std::string selected;
+  } cases[] = {{false, DefaultNoisePrintName()}, {true, "Default"}};
+  for (const Case& c : cases) {
+    if (c.file) WriteSample(folder + "Default.wav", 44100, 1, 5000);
+    Companion().LoadNoisePrintList("Default");
+    ASSERT_GE(Companion().Selection(), 0) << c.file;
+    EXPECT_EQ(Companion().Entry(Companion().Selection()), c.selected) << c.file;
+  }
+}
+
+TEST_F(NoisePrintCut, AFolderSampleIsAnalysedAtTheEffectsRateWithItsAdditionsAndPlays) {
+  const std::string folder = rx::NoisePrintSampleFolder();
+  std::filesystem::create_directories(folder);
+  WriteSample(folder + "Attic.wav", 48000, 2, 24000);
+  // Values beyond a parameter's range are held to it.
+  std::ofstream(folder + "Attic.nsa") << "[NoiseSampleAdditions]\r\nNoiseLevel=999\r\nNoiseReduction=30\r\n"
+                                         "CamcorderNoiseFlag=1\r\n";
+  ASSERT_NE(Material(50000, 44100, 0, 50000), nullptr);
+  compound_->SetProperty(1, 44100);
+  Denoiser().SetProperty(1, 44100);
+  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  Denoiser().SelectNoisePrint(-1, "Attic", 0);
+  EXPECT_EQ(Denoiser().NoisePrintName(), "Attic");
+  ProjektInfo* used = Companion().NoiseSampleProject();
+  ASSERT_NE(used, nullptr);
+  EXPECT_EQ(rx::GetProjectSampleRate(used), 44100);
+  EXPECT_EQ(std::string(used->pi_Name).rfind("Attic#44kHz.", 0), 0u) << used->pi_Name;
+  EXPECT_EQ(std::string(used->pi_Folder), folder + "Resam/");
+  EXPECT_TRUE(std::filesystem::exists(folder + "Resam/Attic#44kHz.wav"));  // the samples keep their extension
+  CDSPParamBridge& b = *compound_->Interface()->Engine()->Bridge();
+  int32_t count = 0;
+  const float* left = b.GetBuffer(11, 0, &count);
+  ASSERT_NE(left, nullptr);
+  const int32_t half = compound_->Interface()->Engine()->FFTLength() / 2;
+  // The sample's own noise, not the built-in print that was applied before.
+  std::vector<float> attic(left, left + half);
+  Denoiser().SelectNoisePrint(0, nullptr, 0);  // another print
+  Denoiser().SelectNoisePrint(-1, "Attic", 0);
+  EXPECT_EQ(Companion().NoiseSampleProject(), used);  // the copy made before, not a second one
+  left = b.GetBuffer(11, 0, &count);
+  EXPECT_TRUE(std::equal(attic.begin(), attic.end(), left));
+  EXPECT_GT(*std::max_element(attic.begin(), attic.end()), 0.0f);
+  EXPECT_FLOAT_EQ(Denoiser().GetParameterValueById(0), 100.0f);
+  EXPECT_FLOAT_EQ(Denoiser().GetParameterValueById(1), 30.0f);
+  EXPECT_FLOAT_EQ(Denoiser().GetParameterValueById(26), 1.0f);
+
+  // Played from its copy at the effect's rate; the additions come again.
+  static std::vector<std::string> played;
+  played.clear();
+  SetNoisePrintPreviewPlayer([](const char* path) {
+    played.push_back(Slurp(path));
+    return 1;
+  });
+  Denoiser().SetParameterValueById(1, 5.0f);
+  EXPECT_EQ(Denoiser().PlayNoisePrintSource(), 1);
+  SetNoisePrintPreviewPlayer(nullptr);
+  ASSERT_EQ(played.size(), 1u);
+  rx::audio::WaveFileLayout layout;
+  ASSERT_TRUE(rx::audio::ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(played[0].data()), played[0].size(), &layout));
+  EXPECT_EQ(layout.format.channels, 2);
+  EXPECT_EQ(layout.format.sampleRate, 44100u);
+  EXPECT_FLOAT_EQ(Denoiser().GetParameterValueById(1), 30.0f);
+}
+
+TEST_F(NoisePrintCut, ADamagedFolderSampleIsRefusedWithAMessageAndThePrintInUseStays) {
+  const std::string folder = rx::NoisePrintSampleFolder();
+  std::filesystem::create_directories(folder);
+  std::vector<float> nan(20000, 0.01f);
+  nan[12345] = std::nanf("");
+  WriteFloatSample(folder + "NotANumber.wav", nan);
+  std::vector<float> inf(20000, 0.01f);
+  inf[3] = INFINITY;
+  WriteFloatSample(folder + "Infinite.wav", inf);
+  WriteFloatSample(folder + "Empty.wav", {});
+  std::ofstream(folder + "Text.wav") << "no sound in here";
+  ASSERT_NE(Material(50000, 44100, 0, 50000), nullptr);
+  rx::platform::ScriptedUserBridge bridge;
+  rx::platform::UserBridge* previous = rx::platform::SetUserBridge(&bridge);
+  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  const std::string inUse = Denoiser().NoisePrintName();
+  CDSPParamBridge& b = *compound_->Interface()->Engine()->Bridge();
+  int32_t count = 0;
+  const float* left = b.GetBuffer(11, 0, &count);
+  const std::vector<float> before(left, left + count);
+  for (const char* damaged : {"NotANumber", "Infinite", "Empty", "Text"}) {
+    const size_t asked = bridge.Questions().size();
+    Denoiser().SelectNoisePrint(-1, damaged, 0);
+    EXPECT_EQ(Denoiser().NoisePrintName(), inUse) << damaged;
+    ASSERT_GE(Companion().Selection(), 0);
+    EXPECT_EQ(Companion().Entry(Companion().Selection()), inUse) << damaged;
+    left = b.GetBuffer(11, 0, &count);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), left)) << damaged;
+    EXPECT_EQ(bridge.Questions().size(), asked + 1) << damaged;
+  }
+  rx::platform::SetUserBridge(previous);
+}
+
+TEST_F(NoisePrintCut, DroppingTheTakenPrintClosesItsProject) {
+  ASSERT_NE(Material(100000, 44100, 0, 100000), nullptr);
+  ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 0), 1);
+  ASSERT_NE(rx::GetNoisePrintProjekt(0), nullptr);
+  Denoiser().DiscardTemporaryNoisePrint();
+  EXPECT_FALSE(Companion().HasNoisePrintProject());
+  EXPECT_EQ(rx::GetNoisePrintProjekt(0), nullptr);
+  const std::vector<std::string> names = Listed(Companion());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "NoisePrint"), 0);
+}
+
+// The rack's save button: the user names the print, which is kept in the
+// noise-print folder whatever folder was chosen; Cancel keeps nothing.
+TEST_F(NoisePrintCut, SavingTheTakenPrintAsksForItsName) {
+  rx::platform::ScriptedUserBridge bridge;
+  rx::platform::UserBridge* previous = rx::platform::SetUserBridge(&bridge);
+  ASSERT_NE(Material(100000, 44100, 0, 100000), nullptr);
+  EXPECT_EQ(Denoiser().StoreNoisePrintSample(), 0);  // nothing taken yet
+  ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 0), 1);
+  const std::string folder = rx::NoisePrintSampleFolder();
+  struct Case {
+    std::vector<std::string> answer;
+    int result;
+    const char* file;
+  } const cases[] = {
+      {{}, 0, nullptr},
+      {{folder + "Attic Hum.wav"}, 1, "Attic Hum_User.wav"},
+      {{Folder() + "elsewhere/Cellar_User.wav"}, 1, "Cellar_User.wav"},
+  };
+  for (const Case& c : cases) {
+    bridge.QueueFileDialogAnswer(c.answer);
+    EXPECT_EQ(Denoiser().StoreNoisePrintSample(), c.result) << (c.file ? c.file : "cancel");
+    if (c.file != nullptr) {
+      EXPECT_TRUE(std::filesystem::exists(folder + c.file)) << c.file;
+      const std::vector<std::string> names = Listed(Companion());
+      EXPECT_EQ(std::count(names.begin(), names.end(), NoisePrintListName(c.file)), 1) << c.file;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "elsewhere/Cellar_User.wav"));
+  int wavs = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) wavs += e.path().extension() == ".wav";
+  EXPECT_EQ(wavs, 2);  // the two stored, nothing more
+  rx::platform::SetUserBridge(previous);
 }
 
 }  // namespace

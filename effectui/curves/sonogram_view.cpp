@@ -114,6 +114,7 @@ void SD_Freehand::SetFftSize(int32_t n) {
 void SD_Freehand::PushUndo() {
   history_.push_back(regions_);
   if (history_.size() > kUndoSteps) history_.erase(history_.begin());
+  redo_.clear();  // a new change: what was undone stays undone
 }
 
 void SD_Freehand::Notify(int flags) {
@@ -158,8 +159,21 @@ bool SD_Freehand::DeleteSelected() {
   return true;
 }
 
+bool SD_Freehand::Redo() {
+  if (redo_.empty()) return false;
+  history_.push_back(std::move(regions_));
+  if (history_.size() > kUndoSteps) history_.erase(history_.begin());
+  regions_ = std::move(redo_.back());
+  redo_.pop_back();
+  for (RepairRegion& r : regions_) r.flags = (r.flags & ~kRegionSelected) | kRegionNeedsRepair;
+  Notify(1 | 0x100);
+  return true;
+}
+
 bool SD_Freehand::Undo() {
   if (history_.empty()) return false;
+  redo_.push_back(std::move(regions_));
+  if (redo_.size() > kUndoSteps) redo_.erase(redo_.begin());
   regions_ = std::move(history_.back());
   history_.pop_back();
   // Everything that comes back is repaired again by the owner.

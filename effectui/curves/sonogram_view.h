@@ -70,9 +70,17 @@ class SD_Freehand : public CStatic {
   bool ClearRegions();
   // Removes the selected regions as one undo step; false when none was.
   bool DeleteSelected();
-  void RemoveAllWithoutUndo() { regions_.clear(); history_.clear(); Redraw(); }
+  void RemoveAllWithoutUndo() {
+    regions_.clear();
+    history_.clear();
+    redo_.clear();
+    Redraw();
+  }
   // Takes back the last step: false when there is none.
   bool Undo();
+  // Makes the last step taken back again (until a new change): false when
+  // there is none.
+  bool Redo();
   [[nodiscard]] size_t UndoDepth() const { return history_.size(); }
   static constexpr size_t kUndoSteps = 10;
 
@@ -115,6 +123,7 @@ class SD_Freehand : public CStatic {
   int64_t cursor_ = -1;
   std::vector<RepairRegion> regions_;
   std::vector<std::vector<RepairRegion>> history_;
+  std::vector<std::vector<RepairRegion>> redo_;
   int32_t nextId_ = 1;
   // Mouse gesture in progress.
   int activeTool_ = -1;

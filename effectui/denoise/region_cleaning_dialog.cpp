@@ -5,17 +5,25 @@
 #include <cstdlib>
 
 #include "effects/enhancers/fft_designer_effect.h"
+#include "effects/tempo/object_tempo.h"
 #include "effectui/spectral/transform_window_base.h"
 #include "engine/core/lists.h"
 #include "engine/edit/marker_list.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/output/play_range.h"
+#include "engine/playback/playback_globals.h"
+#include "engine/playback/transport.h"
+#include "engine/services/edit_markers.h"
+#include "engine/services/strings.h"
+#include "engine/core/failure.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/storage/cursor.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 
@@ -52,7 +60,11 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
       D("Button", I::kPlay, "&Play", 46, 212, 40, 14, push),
       D("Button", I::kPlayLoop, "&Play Loop", 88, 212, 44, 14, push),
       D("Button", I::kPlayInverse, "Play inverse", 136, 214, 60, 10, box),
-      D("Button", I::kBypass, "Bypass", 200, 212, 40, 14, push),
+      D("Button", I::kBypass, "Bypass", 200, 212, 40, 14, box | BS_PUSHLIKE),
+      D("Button", I::kCopyToMarkers, "Copy to markers", 246, 200, 62, 10, push),
+      D("Button", I::kPreviousMarker, "<", 246, 212, 16, 10, push),
+      D("Button", I::kToggleMarker, "Marker", 262, 212, 30, 10, push),
+      D("Button", I::kNextMarker, ">", 292, 212, 16, 10, push),
       D("Button", IDOK, "Calculate", 420, 212, 44, 14, push | BS_DEFPUSHBUTTON),
       D("Button", IDCANCEL, "Cancel", 466, 212, 44, 14, push),
       D("Button", I::kHelp, "&Help", 512, 212, 44, 14, push),
@@ -74,6 +86,17 @@ std::string PresetFolder() {
 namespace {
 NumberedMarkerSetter g_markerSetter = nullptr;
 }  // namespace
+
+namespace {
+// The rectangle of the window the dialog opened in last, for the next
+// opening in this run of the program.
+bool g_haveRemembered = false;
+RECT g_rememberedRect{};
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+}  // namespace
+
 
 void SetSpectralCleaningMarkerSetter(NumberedMarkerSetter setter) { g_markerSetter = setter; }
 
@@ -103,6 +126,121 @@ int RemoveCoveredClickMarkers(rx::ProjektInfo* project, rx::PlayListEntry* objec
   for (int64_t p : covered) g_markerSetter(project, p);
   return static_cast<int>(covered.size());
 }
+
+namespace {
+struct Tip {
+  int control, string;
+  const char* text;
+};
+// The tips of the dialog's controls, by string-table id with the built-in
+// text.
+constexpr Tip kTips[] = {
+    {IDOK, 20057, "Calculation\n\nMakes the calculation and closes the dialog."},
+    {IDCANCEL, 20058, "Cancel\n\nCancels the action."},
+    {I::kStop, 20052, "Stop\n\nStops play."},
+    {I::kGrid, 20066, "Grid\n\nDisplays a time and frequence line."},
+    {I::kPlay, 20053,
+     "Play\n\nPlays from the start position. Please remember that the  play cursor must be positioned before the "
+     "noise interuption."},
+    {I::kPlayLoop, 20054, "Play Loop\n\nEndless playback (Loop) - repeats the playback iinside a short range."},
+    {I::kView, 20062,
+     "Intensitate\n\nWith this setting you can change the dose.\nA fully turned knob is equal to 100% change."},
+    {I::kStrength, 20062,
+     "Intensitate\n\nWith this setting you can change the dose.\nA fully turned knob is equal to 100% change."},
+    {I::kToolSelect, 20048, "Selection tool\n\nWith this tool  you can change markers."},
+    {I::kToolDraw, 20049, "Drawing tool\n\nWith this tool you can mark noise interuptions."},
+    {I::kToolZoom, 20050,
+     "Zoom tool\n\nLeft mouse button(click): zoom-in\nLeft mouse button (hold+move): covers a zoom range \nRight "
+     "mouse button: zoom out"},
+    {I::kToolNavigate, 20051, "Navigation tool\n\nWith a pressed mouse button, you can move the displayed range."},
+    {I::kCalcMode, 20061,
+     "Calculation mode\n\nwith this setting you can decide how you would like to work wiith the noise "
+     "interuptions."},
+    {I::kScheme, 20065,
+     "Display schemes\n\nThe schemes contain different  color scales, but also different time and frequence "
+     "resolutions."},
+    {I::kLeft, 20063,
+     "Left channel\n\nDisplays and calculates the left channel.\nIf you can only hear the noise interuptions from "
+     "the right channel, simply switch this channel off."},
+    {I::kRight, 20064,
+     "Right channel\n\nDisplays and calculates the right chaanel.\nIf you can only hear the noise interuptions "
+     "from the left channel, simply switch this channel off.  "},
+    {I::kPlayInverse, 20056, "Play Inverse\n\nPlays the part which is taken out of the signal difference."},
+    {4629, 20070, ""},
+    {4632, 20060,
+     "Tutorial-Video\n\nThe tutorial video will give you a short explaination over the possibilities from "
+     "spectral cleaning."},
+    {I::kCopyToMarkers, 24192,
+     "Apply range selection to all click markers\n\nThe selected range will copied to all positions with a click "
+     "marker .\nYou can add or remove this markers inside Spectral Cleaning or outside like a standard marker "
+     "just named \"C\" for Cleaning.\n\nYou can undoing the copy action by Ctrl+Z"},
+    {I::kPreviousMarker, 24193,
+     "Jump to the last marker.\n\nAll click and standard markers are considered (Ctrl key click marker only). The "
+     "markers have to be inside the selected object. (Shortcut: +)"},
+    {I::kNextMarker, 24194,
+     "Jump to the next marker.\n\nAll click and standard markers are considered (Ctrl key click marker only). The "
+     "markers have to be inside the selected object. (Shortcut: -)"},
+    {I::kToggleMarker, 24195,
+     "Add or remove the current marker.\n\nThe action happens on the play position. An existing marker will be "
+     "removed."},
+    {I::kHelp, 20059, "Help\n\nCalls the help files."},
+};
+
+CDSP16* g_open = nullptr;
+}  // namespace
+
+int SpectralTooltipStringId(int controlId) {
+  for (const Tip& t : kTips)
+    if (t.control == controlId) return t.string;
+  return 0;
+}
+
+std::string SpectralTooltipText(int controlId) {
+  for (const Tip& t : kTips)
+    if (t.control == controlId) {
+      const char* text = rx::LoadResString(t.string, t.text);
+      return text != nullptr ? text : std::string();
+    }
+  return {};
+}
+
+void SpectralDesignerHooks::PlaybackStopped() {
+  if (g_open != nullptr && g_open->GetSafeHwnd() != nullptr) g_open->OnStop();
+}
+
+void SpectralDesignerHooks::PlaybackStarted(rx::ProjektInfo* project) {
+  if (g_open == nullptr || project != g_open->project_ || g_open->transportState_ == 2) return;
+  g_open->transportState_ = 1;
+  if (CWnd* b = g_open->GetDlgItem(CDSP16::kPlay)) b->SendMessage(BM_SETSTATE, TRUE);
+}
+
+void SpectralDesignerHooks::ProjectDeleted(rx::ProjektInfo* project) {
+  if (g_open == nullptr || project != g_open->project_ || g_open->GetSafeHwnd() == nullptr) return;
+  // Nothing of the project may be touched any more: no restore, no list.
+  g_open->project_ = nullptr;
+  g_open->object_ = nullptr;
+  g_open->effect_ = nullptr;
+  g_open->EndDialog(IDCANCEL);
+}
+
+bool SpectralDesignerHooks::IsDesignerWindow(HWND window) {
+  return g_open != nullptr && window != nullptr && g_open->GetSafeHwnd() != nullptr &&
+         ::GetParent(window) == g_open->GetSafeHwnd();
+}
+
+void SpectralDesignerHooks::ShowRange(int64_t from, int64_t to) {
+  if (g_open == nullptr || g_open->GetSafeHwnd() == nullptr) return;
+  SD_Freehand& v = g_open->view_;
+  if (from >= v.TimeMin() && to <= v.TimeMax()) v.ShowTime(from, to);
+}
+
+void SpectralDesignerHooks::CursorMoved(rx::ProjektInfo* project, int64_t position) {
+  if (g_open == nullptr || project != g_open->project_) return;
+  g_open->cursor_ = position;
+  g_open->view_.SetCursor(position);
+}
+
+CDSP16* SpectralDesignerHooks::OpenDialog() { return g_open; }
 
 std::string& LastDisplaySchemeName() {
   static std::string name;
@@ -151,7 +289,12 @@ CDSP16::CDSP16(rx::ProjektInfo* project)
   schemes_ = LoadDisplaySchemes(PresetFolder());
 }
 
-CDSP16::~CDSP16() = default;
+CDSP16::~CDSP16() {
+  if (Width(windowRect_) > 0 && Height(windowRect_) > 0) {
+    g_rememberedRect = windowRect_;
+    g_haveRemembered = true;
+  }
+}
 
 void CDSP16::ApplyDisplayScheme(int index) {
   if (index < 0 || index >= static_cast<int>(schemes_.size())) return;
@@ -183,6 +326,344 @@ void CDSP16::SelectTool(int tool) {
   RefreshButtons();
 }
 
+void CDSP16::SelectRightTool(int tool) {
+  if (tool < 0 || tool > 7) return;
+  rightTool_ = tool;
+  view_.SetTools(leftTool_, tool);
+  RefreshButtons();
+}
+
+int64_t CDSP16::PlayStartBeforeRegion(const std::vector<RepairRegion>& regions, int64_t position) {
+  constexpr int64_t kLead = 2000;
+  for (const RepairRegion& r : regions) {
+    if ((r.flags & kRegionCalculated) != 0) continue;
+    if (position >= r.left - kLead && position < r.right) position = std::max<int64_t>(r.left - kLead, 0);
+  }
+  return position;
+}
+
+int64_t CDSP16::FindClickMarker(rx::ProjektInfo* project, rx::PlayListEntry* object, int64_t position, int direction,
+                                bool onlyClick) {
+  if (project == nullptr) return -1;
+  const auto inside = [&](int64_t p) {
+    if (object != nullptr) return p >= object->ple_StartZeit && p <= object->ple_EndZeit;
+    for (rx::SampleInfo* t = rx::ListFirstAs<rx::SampleInfo>(&project->pi_Samples); t; t = rx::ListNextAs(t))
+      for (rx::PlayListEntry* o = rx::ListFirstAs<rx::PlayListEntry>(&rx::ObjectListHolder(t)->si_Objects); o;
+           o = rx::ListNextAs(o))
+        if (o->ple_Kind == rx::kEntryObject && p >= o->ple_StartZeit && p <= o->ple_EndZeit) return true;
+    return false;
+  };
+  int64_t found = -1;
+  for (rx::MarkerListEntry* m = rx::ListFirstAs<rx::MarkerListEntry>(&project->pi_Markers[0]); m; m = rx::ListNextAs(m)) {
+    const int64_t p = m->ml_Position;
+    if (direction > 0 ? p <= position : p >= position) continue;
+    const bool click = m->ml_Name != nullptr && std::string(m->ml_Name) == "C";
+    if (!click && (onlyClick || (m->ml_TypeBits & 0x1E00) != 0)) continue;
+    if (!inside(p)) continue;
+    // The nearest one in the direction.
+    if (found < 0 || (direction > 0 ? p < found : p > found)) found = p;
+  }
+  return found;
+}
+
+void CDSP16::OnPlay() {
+  transportState_ = 1;
+  if (rx::Playback().playing.load() == 0 && project_ != nullptr) {
+    cursor_ = PlayStartBeforeRegion(view_.Regions(), cursor_);
+    (void)rx::SetCursorPosition(project_, cursor_, 3, 0);
+    view_.SetCursor(cursor_);
+  }
+  if (project_ != nullptr) rx::MySpace(project_);
+  view_.Redraw();
+  RefreshButtons();
+}
+
+void CDSP16::OnStop() {
+  transportState_ = 3;
+  (void)rx::StopPlayback(17);
+  if (playLoop_) view_.Redraw();
+  playLoop_ = false;
+  RefreshButtons();
+  if (project_ != nullptr) {
+    cursor_ = rx::GetCursorPosition(project_);
+    view_.SetCursor(cursor_);
+  }
+}
+
+void CDSP16::OnBypass() {
+  // Pressed: the object plays without its repair.
+  if (object_ != nullptr) (void)SetObjectTempoPitchFlag(object_, 4, !Checked(kBypass), 1);
+}
+
+void CDSP16::CenterOnPosition(int64_t position) {
+  const int64_t w = view_.ViewTo() - view_.ViewFrom();
+  const double lowHz = view_.FreqFrom(), highHz = view_.FreqTo();
+  view_.ShowTime(position - w / 2, position + w / 2);
+  view_.ShowFrequency(lowHz, highHz);
+  cursor_ = position;
+  if (project_ != nullptr) (void)rx::SetCursorPosition(project_, position, 10, 0);
+  view_.SetCursor(position);
+}
+
+void CDSP16::JumpToMarker(int direction, bool ctrl) {
+  if (project_ == nullptr) return;
+  const int64_t p = FindClickMarker(project_, object_, rx::GetCursorPosition(project_), direction, ctrl);
+  if (p >= 0) CenterOnPosition(p);
+}
+
+void CDSP16::ToggleMarkerAtPlayPosition() {
+  if (project_ == nullptr) return;
+  const int64_t at = rx::GetCursorPosition(project_);
+  rx::MarkerListEntry* here = nullptr;
+  for (rx::MarkerListEntry* m = rx::ListFirstAs<rx::MarkerListEntry>(&project_->pi_Markers[0]); m && !here;
+       m = rx::ListNextAs(m))
+    if (m->ml_Position == at) here = m;
+  if (here != nullptr) {
+    rx::DeleteMarker(project_, here, 0);
+    rx::NotifyMarkersChanged(project_);
+  } else {
+    (void)rx::AddNamedMarker(project_, "C", at, nullptr, 1);
+  }
+  view_.Redraw();
+}
+
+void CDSP16::CopyRegionToClickMarkers() {
+  const std::vector<RepairRegion>& regions = view_.Regions();
+  const RepairRegion* source = nullptr;
+  for (const RepairRegion& r : regions)
+    if ((r.flags & kRegionSelected) != 0) source = &r;
+  if (source == nullptr) {
+    rx::ShowMessageText(rx::LoadResString(24196, "There is no definite range selection source for the copy. Please "
+                                                 "select a range selection next to a click marker."),
+                        0);
+    return;
+  }
+  const int64_t half = (source->right - source->left) / 2;
+  const double topHz = source->topHz, bottomHz = source->bottomHz;
+  const float strength = source->strength;
+  const int64_t start = cursor_;
+  StoreViewMemory(1, true, true);
+  std::vector<int64_t> clicks;
+  for (rx::MarkerListEntry* m = rx::ListFirstAs<rx::MarkerListEntry>(&project_->pi_Markers[0]); m; m = rx::ListNextAs(m))
+    if (m->ml_Name != nullptr && std::string(m->ml_Name) == "C" &&
+        (object_ == nullptr || (m->ml_Position >= object_->ple_StartZeit && m->ml_Position <= object_->ple_EndZeit)))
+      clicks.push_back(m->ml_Position);
+  for (int64_t p : clicks) {
+    CenterOnPosition(p);
+    (void)view_.AddRegion(p - half, p + half, std::min(topHz, bottomHz), std::max(topHz, bottomHz), strength);
+  }
+  CenterOnPosition(start);
+  RecallViewMemory(1, true, true);
+}
+
+void CDSP16::StoreViewMemory(int slot, bool time, bool frequency) {
+  if (slot < 0 || slot >= 10) return;
+  ViewMemory& m = memories_[slot];
+  if (time) {
+    m.from = view_.ViewFrom();
+    m.to = view_.ViewTo();
+  }
+  if (frequency) {
+    m.freqFrom = view_.FreqFrom();
+    m.freqTo = view_.FreqTo();
+  }
+}
+
+void CDSP16::RecallViewMemory(int slot, bool time, bool frequency) {
+  if (slot < 0 || slot >= 10) return;
+  if (slot == 6) {
+    view_.ShowTime(view_.TimeMin(), view_.TimeMax());
+    return;
+  }
+  const ViewMemory& m = memories_[slot];
+  if (time) view_.ShowTime(m.from, m.to);
+  if (frequency) view_.ShowFrequency(m.freqFrom, m.freqTo);
+}
+
+void CDSP16::ScrollTime(bool left, bool shift) {
+  const int k = std::min(keyRepeat_ + 1, 100);
+  keyRepeat_ = std::min(keyRepeat_ + 2, 100);
+  scrollDivisor_ = k < 8 ? 500.0 - 50.0 * k : k < 80 ? 100.0 : 40.0;
+  const double w = static_cast<double>(view_.ViewTo() - view_.ViewFrom());
+  int64_t step = 0;
+  if (shift) {
+    step = std::max<int64_t>(static_cast<int64_t>(w / scrollDivisor_), 1);
+  } else {
+    const double s = w / std::min(scrollDivisor_, 100.0);
+    step = s > 1.0 ? static_cast<int64_t>(s) : 1;
+    cursor_ = std::clamp(cursor_ + (left ? -step : step), view_.TimeMin(), view_.TimeMax());
+  }
+  if (left) step = -step;
+  if (project_ != nullptr) {
+    rx::RangeInfo& r = project_->pi_RangeInfo;
+    if (shift) {
+      r.ri_Right += step;
+      if (r.ri_Right < r.ri_Left) r.ri_Left = cursor_ = r.ri_Right;
+    } else if (r.ri_Left == r.ri_Right) {
+      r.ri_Left = r.ri_Right = cursor_;
+    } else {
+      r.ri_Left = cursor_;
+      if (cursor_ > r.ri_Right) r.ri_Right = cursor_;
+    }
+  }
+  view_.SetCursor(cursor_);
+  // Near an edge the view pages on by four fifths of its width.
+  const int64_t from = view_.ViewFrom(), to = view_.ViewTo();
+  const auto page = static_cast<int64_t>(0.8 * w);
+  if (static_cast<double>(cursor_) > static_cast<double>(to) - 0.1 * w) {
+    const int64_t move = std::min(page, view_.TimeMax() - to);
+    if (move > 0) view_.ShowTime(from + move, to + move);
+  } else if (static_cast<double>(cursor_) < static_cast<double>(from) + 0.1 * w) {
+    const int64_t move = std::min(page, from - view_.TimeMin());
+    if (move > 0) view_.ShowTime(from - move, to - move);
+  } else {
+    view_.Redraw();
+  }
+}
+
+RECT CDSP16::PlaceWindow(const RECT* remembered, const RECT& desktop, const RECT& mainWindow) {
+  RECT u{std::min(desktop.left, mainWindow.left), std::min(desktop.top, mainWindow.top),
+         std::max(desktop.right, mainWindow.right), std::max(desktop.bottom, mainWindow.bottom)};
+  if (remembered != nullptr) {
+    const RECT& r = *remembered;
+    const bool inside = r.left >= u.left && r.top >= u.top && r.right <= u.right && r.bottom <= u.bottom;
+    if (inside && Width(r) >= 200 && Height(r) >= 200 && r.top >= -100) return r;
+  }
+  RECT r = mainWindow;
+  if (r.left < 0) r.left = 0;
+  r.top += 100;
+  constexpr int kWidest = 830, kHighest = 500;
+  if (Width(r) > kWidest) {
+    const int cut = (Width(r) - kWidest) / 2;
+    r.left += cut;
+    r.right = r.left + kWidest;
+  }
+  if (Height(r) > kHighest) {
+    const int cut = (Height(r) - kHighest) / 2;
+    r.top += cut;
+    r.bottom = r.top + kHighest;
+  }
+  return r;
+}
+
+void CDSP16::ArrangeControls() {
+  if (m_hWnd == nullptr || arranging_) return;
+  arranging_ = true;
+  RECT client{};
+  GetClientRect(&client);
+  const auto item = [this](int id) -> CWnd* {
+    CWnd* w = GetDlgItem(id);
+    return w != nullptr && w->GetSafeHwnd() != nullptr ? w : nullptr;
+  };
+  const auto rectOf = [this](CWnd* w) {
+    RECT r{};
+    w->GetWindowRect(&r);
+    ScreenToClient(&r);
+    return r;
+  };
+  const auto moveTo = [&](CWnd* w, int x, int y) {
+    const RECT r = rectOf(w);
+    w->MoveWindow(x, y, Width(r), Height(r));
+  };
+  // Each control to the right of (or below) the one before; a missing
+  // reference leaves the chain where it was.
+  RECT last{client.left + 8, client.top + 5, client.left + 8, client.top + 5};
+  const auto rightOf = [&](int id, int dx, int dy, const RECT* top = nullptr) {
+    CWnd* w = item(id);
+    if (w == nullptr || (w->GetStyle() & WS_VISIBLE) == 0) return;
+    moveTo(w, last.right + dx, (top != nullptr ? top->top : last.top) + dy);
+    last = rectOf(w);
+  };
+  const auto below = [&](int id, int dx, int dy) {
+    CWnd* w = item(id);
+    if (w == nullptr || (w->GetStyle() & WS_VISIBLE) == 0) return;
+    moveTo(w, last.left + dx, last.bottom + dy);
+    last = rectOf(w);
+  };
+  RECT firstTool = last;
+  if (CWnd* w = item(kToolSelect)) {
+    moveTo(w, client.left + 8, client.top + 5);
+    firstTool = last = rectOf(w);
+  }
+  for (int id : {4251, 4252, 4253, 4344})
+    if (CWnd* w = item(id)) w->ShowWindow(SW_HIDE);
+  rightOf(kToolDraw, 0, 0);
+  rightOf(kToolNavigate, 0, 0);
+  rightOf(kToolZoom, 0, 0);
+  rightOf(4617, 6, 0, &firstTool);
+  below(kCalcMode, -3, 0);
+  rightOf(4616, 5, -3, nullptr);
+  const RECT strengthLabel = last;
+  rightOf(kStrength, 0, 0, &firstTool);
+  rightOf(kChannelLabel, 3, 0, &strengthLabel);
+  if (!mono_) {
+    // "Left" over "Right".
+    rightOf(kLeft, 0, -2, &firstTool);
+    const RECT left = last;
+    below(kRight, 0, -3);
+    last.right = std::max(last.right, left.right);
+  }
+  // The marker group: "copy to markers" over previous, set and next.
+  const int groupLeft = last.right;
+  rightOf(kCopyToMarkers, 8, -2, &firstTool);
+  const RECT copy = last;
+  below(kPreviousMarker, 0, 0);
+  rightOf(kToggleMarker, 0, 0);
+  rightOf(kNextMarker, 0, 0);
+  last.right = std::max({last.right, copy.right, groupLeft});
+  rightOf(4621, 8, 0, &strengthLabel);
+  rightOf(kScheme, 0, -2, &firstTool);
+  below(kGrid, 0, -5 + 5);
+  int x0 = client.left + 8;
+  if (CWnd* w = item(kScheme)) x0 = rectOf(w).right + 20;
+  if (CWnd* w = item(kGrid)) x0 = std::max<int>(x0, rectOf(w).right + 20);
+  const int band = 41;
+  minWidth_ = x0;
+  minHeight_ = band;
+
+  // The bottom row: the transport from the left, the dialog's buttons from
+  // the right, on one baseline.
+  const int g = client.bottom - 4;
+  int x = client.left + 8, tallest = 0, rowWidth = 8;
+  for (int id : {kStop, kPlay, kPlayLoop, kBypass, kPlayInverse}) {  // left to right
+    CWnd* w = item(id);
+    if (w == nullptr) continue;
+    const RECT r = rectOf(w);
+    const int bottom = id == kPlayInverse ? g - 2 : g;
+    w->MoveWindow(x, bottom - Height(r), Width(r), Height(r));
+    x += Width(r) + (id == kPlayLoop ? 2 : 0);
+    rowWidth += Width(r);
+    tallest = std::max<int>(tallest, Height(r));
+  }
+  x = client.right - 5;
+  for (int id : {static_cast<int>(kHelp), IDCANCEL, IDOK}) {
+    CWnd* w = item(id);
+    if (w == nullptr) continue;
+    const RECT r = rectOf(w);
+    x -= Width(r);
+    w->MoveWindow(x, g - Height(r), Width(r), Height(r));
+    rowWidth += Width(r);
+    tallest = std::max<int>(tallest, Height(r));
+  }
+  const int lower = tallest + 4;
+  minWidth_ = std::max(minWidth_, rowWidth + 5);
+  minHeight_ += lower;
+  // The view fills what is left.
+  if (CWnd* v = item(kView)) {
+    const int top = client.top + band + 5, bottom = std::max(top + 16, static_cast<int>(client.bottom) - lower - 8);
+    v->MoveWindow(client.left, top, Width(client), bottom - top);
+  }
+  minHeight_ += 500;
+  // The minimum is of the window, frame included.
+  RECT outer{}, inner{};
+  GetWindowRect(&outer);
+  GetClientRect(&inner);
+  minWidth_ += Width(outer) - Width(inner);
+  minHeight_ += Height(outer) - Height(inner);
+  Invalidate();
+  arranging_ = false;
+}
+
 void CDSP16::RefreshButtons() {
   for (int i = 0; i < 8; ++i)
     if (CWnd* b = GetDlgItem(kToolIds[i])) b->SendMessage(BM_SETSTATE, i == leftTool_ ? TRUE : FALSE);
@@ -207,9 +688,45 @@ BOOL CDSP16::OnInitDialog() {
   // Buttons of tools this dialog does not offer.
   for (int id : {4251, 4252, 4253, 4344})
     if (CWnd* b = GetDlgItem(id)) b->ShowWindow(SW_HIDE);
+  // The first place, from the last opening or the main window.
+  {
+    RECT desktop{0, 0, 1280, 1024}, main{};
+    if (HWND d = ::GetDesktopWindow()) ::GetWindowRect(d, &desktop);
+    if (CWnd* m = AfxGetMainWnd(); m != nullptr && m->GetSafeHwnd() != nullptr) {
+      m->GetWindowRect(&main);
+    } else {
+      main = desktop;
+    }
+    GetWindowRect(&windowRect_);
+    RECT placed = PlaceWindow(g_haveRemembered ? &g_rememberedRect : nullptr, desktop, main);
+    // Never smaller than the template made it.
+    if (Width(placed) < Width(windowRect_)) placed.right = placed.left + Width(windowRect_);
+    if (Height(placed) < Height(windowRect_)) placed.bottom = placed.top + Height(windowRect_);
+    MoveWindow(placed.left, placed.top, Width(placed), Height(placed));
+    GetWindowRect(&windowRect_);
+  }
+  // The tips of the controls, whole windows as tools.
+  if (tips_.Create(this)) {
+    tips_.SetMaxTipWidth(320);
+    for (const Tip& t : kTips)
+      if (CWnd* w = GetDlgItem(t.control); w != nullptr && t.text[0] != '\0')
+        (void)tips_.AddTool(w, SpectralTooltipText(t.control).c_str());
+    tips_.Activate(TRUE);
+  }
   if (!view_.Attach(kView, this)) return r;
   view_.SetTools(SD_Freehand::kToolDraw, SD_Freehand::kToolZoom);
   if (project_ != nullptr) LoadObjectAt(false);
+  ArrangeControls();
+  // Room for every control: never narrower or lower than the layout needs.
+  {
+    RECT now{};
+    GetWindowRect(&now);
+    if (Width(now) < minWidth_ || Height(now) < minHeight_) {
+      MoveWindow(now.left, now.top, std::max<int>(Width(now), minWidth_), std::max<int>(Height(now), minHeight_));
+      GetWindowRect(&windowRect_);
+      ArrangeControls();
+    }
+  }
   // The scheme of the last opening, else the first.
   int scheme = 0;
   for (size_t i = 0; i < schemes_.size(); ++i)
@@ -289,6 +806,7 @@ bool CDSP16::LoadObjectAt(bool clearRegions) {
   view_.SetSection(&section_, static_cast<float>(rate));
   view_.SetTotalRanges(w.projectStart, std::max(w.projectEnd, w.projectStart + 16), 0.0, rate / 2.0);
   view_.ShowTime(w.projectStart, w.projectEnd);
+  cursor_ = cursor;
   view_.SetCursor(cursor);
   if (mono_) {
     for (int id : {kLeft, kRight})
@@ -346,11 +864,82 @@ void CDSP16::OnViewChanged(int flags) {
 
 bool CDSP16::OnKey(UINT key) {
   const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+  if (key == VK_SPACE) {
+    if (ctrl || shift) playLoop_ = !playLoop_;
+    OnPlay();
+    return true;
+  }
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) {
+    const int digit = static_cast<int>(key - VK_NUMPAD0);
+    if (digit >= 4 && digit <= 6) {
+      const int slot = digit - 3;
+      if (ctrl) {
+        StoreViewMemory(slot, true, true);
+        stored_[slot - 1] = true;
+        RefreshButtons();
+      } else if (stored_[slot - 1]) {
+        RecallViewMemory(slot, true, !alt);
+      }
+    } else if (digit == 0 && !ctrl) {
+      RecallViewMemory(6, true, false);
+    }
+    return true;
+  }
   if (ctrl && key >= '1' && key <= '8') {
-    SelectTool(static_cast<int>(key - '1'));
+    if (shift) {
+      SelectRightTool(static_cast<int>(key - '1'));
+    } else {
+      SelectTool(static_cast<int>(key - '1'));
+    }
+    return true;
+  }
+  if (shift && key >= '1' && key <= '8') return true;
+  if (key == 0xBF && !ctrl && !alt) {  // "/"
+    if (CWnd* b = GetDlgItem(kGrid)) b->SendMessage(BM_SETCHECK, Checked(kGrid) ? BST_UNCHECKED : BST_CHECKED);
+    view_.SetGrid(Checked(kGrid));
+    return true;
+  }
+  if (key == VK_LEFT || key == VK_RIGHT) {
+    if (ctrl) {
+      view_.ZoomTime(key == VK_LEFT ? 0.5 : 2.0, cursor_ >= view_.ViewFrom() && cursor_ <= view_.ViewTo()
+                                                      ? cursor_
+                                                      : (view_.ViewFrom() + view_.ViewTo()) / 2);
+    } else {
+      ScrollTime(key == VK_LEFT, shift);
+    }
+    return true;
+  }
+  if (key == VK_ADD || key == 0xBB) {
+    JumpToMarker(1, ctrl);
+    return true;
+  }
+  if (key == VK_SUBTRACT || key == 0xBD) {
+    JumpToMarker(-1, ctrl);
+    return true;
+  }
+  if (key == VK_MULTIPLY) {
+    CopyRegionToClickMarkers();
     return true;
   }
   if (ctrl && key == 'Z') return view_.Undo();
+  if (ctrl && key == 'Y') return view_.Redo();
+  if (key == VK_F2 || key == VK_F3) {
+    const bool up = key == VK_F3;
+    if (ctrl) {
+      view_.SetFftSize(up ? view_.FftSize() * 2 : std::max(view_.FftSize() / 2, 16));
+    } else if (shift) {
+      const float b = view_.Brightness();
+      const float step = b < 1.0f ? 0.1f : b < 2.0f ? 0.5f : 1.0f;
+      view_.SetBrightness(up ? b + step : b - step);
+    } else if (alt) {
+      view_.SetContrast(view_.Contrast() + (up ? 1.0f : -1.0f));
+    } else {
+      return false;
+    }
+    return true;
+  }
   if (ctrl && key == VK_DELETE) return view_.ClearRegions();
   if (key == VK_DELETE) return view_.DeleteSelected();
   if (key == VK_ESCAPE) return true;  // Esc does not close the dialog
@@ -374,14 +963,53 @@ void CDSP16::OnCancel() {
   EndDialog(IDCANCEL);
 }
 
+BOOL CDSP16::PreTranslateMessage(MSG* msg) {
+  if (tips_.GetSafeHwnd() != nullptr) tips_.RelayEvent(msg);
+  if (m_hWnd != nullptr && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd))) {
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && OnKey(static_cast<UINT>(msg->wParam)))
+      return TRUE;
+    if (msg->message == WM_KEYUP) keyRepeat_ = 0;  // a held key's scrolling ends with its release
+  }
+  return rx::CBeautyDialog::PreTranslateMessage(msg);
+}
+
 LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case SD_Freehand::kChangeMessage:
       OnViewChanged(static_cast<int>(lParam));
       return 1;
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
       if (OnKey(static_cast<UINT>(wParam))) return 0;
       break;
+    case WM_KEYUP:
+      // A held key's scrolling ends with its release.
+      if (keyRepeat_ != 0) keyRepeat_ = 0;
+      break;
+    case WM_SIZING: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (r != nullptr) {
+        if (Width(*r) < minWidth_) r->right = r->left + minWidth_;
+        if (Height(*r) < minHeight_) r->bottom = r->top + minHeight_;
+      }
+      break;
+    }
+    case WM_SIZE:
+    case WM_MOVE: {
+      const LRESULT done = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+      if (arranging_ || !view_.GetSafeHwnd()) return done;
+      RECT now{};
+      GetWindowRect(&now);
+      if (msg == WM_SIZE && minWidth_ > 0 && (Width(now) < minWidth_ || Height(now) < minHeight_)) {
+        // Below the minimum: back at the last place, at the smallest size.
+        MoveWindow(windowRect_.left, windowRect_.top, std::max<int>(Width(now), minWidth_),
+                   std::max<int>(Height(now), minHeight_));
+        GetWindowRect(&now);
+      }
+      windowRect_ = now;
+      ArrangeControls();
+      return done;
+    }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       for (int i = 0; i < 8; ++i)
@@ -408,6 +1036,23 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         view_.SetGrid(Checked(kGrid));
         return 0;
       }
+      switch (id) {
+        case kPlay: OnPlay(); return 0;
+        case kPlayLoop:
+          playLoop_ = !playLoop_;
+          OnPlay();
+          return 0;
+        case kStop: OnStop(); return 0;
+        case kBypass: OnBypass(); return 0;
+        case kPlayInverse:
+          if (effect_ != nullptr) effect_->View().inverse = Checked(kPlayInverse) ? 1 : 0;
+          return 0;
+        case kPreviousMarker: JumpToMarker(-1, (GetKeyState(VK_CONTROL) & 0x8000) != 0); return 0;
+        case kNextMarker: JumpToMarker(1, (GetKeyState(VK_CONTROL) & 0x8000) != 0); return 0;
+        case kToggleMarker: ToggleMarkerAtPlayPosition(); return 0;
+        case kCopyToMarkers: CopyRegionToClickMarkers(); return 0;
+        default: break;
+      }
       if (id == kScheme && HIWORD(wParam) == CBN_SELCHANGE) {
         ApplyDisplayScheme(static_cast<int>(GetDlgItem(kScheme)->SendMessage(CB_GETCURSEL)));
         return 0;
@@ -423,7 +1068,10 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 int OpenSpectralCleaningDialog(rx::ProjektInfo* project) {
   if (project == nullptr) return IDCANCEL;
   CDSP16 dialog(project);
-  return static_cast<int>(dialog.DoModal());
+  g_open = &dialog;
+  const int result = static_cast<int>(dialog.DoModal());
+  g_open = nullptr;
+  return result;
 }
 
 void InstallSpectralCleaningDialog() {

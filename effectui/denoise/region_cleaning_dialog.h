@@ -35,6 +35,12 @@ class CDSP16 : public rx::CBeautyDialog {
     kPlay = 3964, kPlayLoop = 3969, kStop = 92, kHelp = 57670, kBypass = 301,
     kLeft = 4622, kRight = 4623, kGrid = 236, kPlayInverse = 4627,
     kCalcMode = 4618, kScheme = 4619, kStrength = 4620, kChannelLabel = 4626, kView = 4061,
+    kCopyToMarkers = 4633, kPreviousMarker = 4635, kNextMarker = 4636, kToggleMarker = 4637,
+  };
+  // One remembered view: a time and a frequency range.
+  struct ViewMemory {
+    int64_t from = 0, to = 0;
+    double freqFrom = 0.0, freqTo = 0.0;
   };
   static constexpr UINT kTemplateId = 2887;
 
@@ -54,10 +60,46 @@ class CDSP16 : public rx::CBeautyDialog {
   [[nodiscard]] rx::PlayListEntry* object() const { return object_; }
   // Sets the tool on the left button (0..7) and refreshes the buttons.
   void SelectTool(int tool);
+  [[nodiscard]] int leftTool() const { return leftTool_; }
+  [[nodiscard]] int rightTool() const { return rightTool_; }
+  // The tool (0..7) on the right button.
+  void SelectRightTool(int tool);
+
+  // The window's first place: the rectangle of the last opening when it
+  // lies within the union of the desktop and the main window, is at least
+  // 200 x 200 and its top not above -100; else the main window's (left at
+  // least 0, 100 lower), at most 830 wide and 500 high, centred where cut.
+  static RECT PlaceWindow(const RECT* remembered, const RECT& desktop, const RECT& mainWindow);
+  // The smallest window the controls fit in (set by the layout).
+  [[nodiscard]] SIZE minimumSize() const { return SIZE{minWidth_, minHeight_}; }
+  // Places the tool row, the bottom row and the view in the client area.
+  void ArrangeControls();
+
+  // Where a play from `position` starts: 2000 samples before a region
+  // (not one already calculated) whose span [left - 2000, right) holds it,
+  // never before 0; else the position itself.
+  static int64_t PlayStartBeforeRegion(const std::vector<RepairRegion>& regions, int64_t position);
+  // The next (direction 1) or previous (-1) marker from position that is a
+  // click marker ("C"), or with onlyClick false also one without the CD
+  // kind bits 0x1E00, inside the object (with none: inside any object of
+  // the project); -1 when there is none.
+  static int64_t FindClickMarker(rx::ProjektInfo* project, rx::PlayListEntry* object, int64_t position,
+                                 int direction, bool onlyClick);
+  // The dialog's cursor (a project position) and the transport's state
+  // (1 playing, 3 stopped).
+  [[nodiscard]] int64_t cursor() const { return cursor_; }
+  [[nodiscard]] int transportState() const { return transportState_; }
+  [[nodiscard]] bool playLoop() const { return playLoop_; }
+  [[nodiscard]] const ViewMemory& viewMemory(int slot) const { return memories_[slot]; }
+  [[nodiscard]] bool memoryStored(int slot) const { return slot >= 1 && slot <= 3 && stored_[slot - 1]; }
+  [[nodiscard]] int keyRepeat() const { return keyRepeat_; }
 
  protected:
   BOOL OnInitDialog() override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The dialog's keys act whichever of its controls has the focus.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  friend struct SpectralDesignerHooks;
 
  private:
   bool LoadObjectAt(bool clearRegions);
@@ -66,10 +108,21 @@ class CDSP16 : public rx::CBeautyDialog {
   [[nodiscard]] bool Checked(int id) const;
   void RefreshButtons();
   bool OnKey(UINT key);
+  void OnPlay();
+  void OnStop();
+  void OnBypass();
+  void JumpToMarker(int direction, bool ctrl);
+  void CenterOnPosition(int64_t position);
+  void ToggleMarkerAtPlayPosition();
+  void CopyRegionToClickMarkers();
+  void StoreViewMemory(int slot, bool time, bool frequency);
+  void RecallViewMemory(int slot, bool time, bool frequency);
+  void ScrollTime(bool left, bool shift);
   void OnOk();
   void OnCancel() override;
 
   SD_Freehand view_;
+  CToolTipCtrl tips_;
   rx::ProjektInfo* project_;
   rx::PlayListEntry* object_ = nullptr;
   CSpectrInt* effect_ = nullptr;
@@ -79,6 +132,39 @@ class CDSP16 : public rx::CBeautyDialog {
   std::vector<DisplayScheme> schemes_;
   bool mono_ = false;
   int leftTool_ = 1;
+  int rightTool_ = 6;
+  int64_t cursor_ = 0;
+  int transportState_ = 3;
+  bool playLoop_ = false;
+  ViewMemory memories_[10];
+  bool stored_[3] = {};
+  int keyRepeat_ = 0;
+  double scrollDivisor_ = 1000.0;
+  int minWidth_ = 0, minHeight_ = 0;
+  RECT windowRect_{};
+  bool arranging_ = false;
+};
+
+// The string id of a control's tooltip, 0 for a control without one; the
+// tip's text (string table, else the built-in text), empty without one.
+int SpectralTooltipStringId(int controlId);
+std::string SpectralTooltipText(int controlId);
+
+// What the rest of the program tells the open dialog; each does nothing
+// while none is open. Playback stopped: the dialog's Stop. Playback started
+// for its project: its transport shows playing. Its project deleted: the
+// window goes. Show range: the view shows [a, b] when inside its totals.
+// Cursor moved in its project: the dialog's cursor and play line follow.
+struct SpectralDesignerHooks {
+  static void PlaybackStopped();
+  static void PlaybackStarted(rx::ProjektInfo* project);
+  static void ProjectDeleted(rx::ProjektInfo* project);
+  // The tooltip hit test: a window whose parent is the open dialog.
+  static bool IsDesignerWindow(HWND window);
+  static void ShowRange(int64_t from, int64_t to);
+  static void CursorMoved(rx::ProjektInfo* project, int64_t position);
+  // The open dialog (tests), null when none.
+  static CDSP16* OpenDialog();
 };
 
 // Runs the dialog for an arrangement (null: the active one): IDOK or

@@ -743,6 +743,7 @@ void CDenoiserModule::OnButton(UINT id) {
     case kPickSampleBtn:
       SwitchOnFirst();
       SpectrogramOff();
+      if (d) (void)d->TakeNoisePrint(nullptr, nullptr, -1);  // at the start of the marked range
       ShowNoisePrintName();
       SetText(kPresetTxt, LoadResString(39999, "User"));
       SetStringParameter(kPresetName, "");

@@ -11,10 +11,18 @@
 #include <vector>
 
 #include "effects/chains/effect_chain.h"
+#include "effects/restoration/noise_print_preview.h"
+#include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
+#include "effects/restoration/sample_value_readers.h"
 #include "effects/simple/equalizers.h"
 #include "effectui/rack/noise_module.h"
 #include "effectui/tests/rack_fixture.h"
+#include "engine/import/sampledata.h"
+#include "engine/project/projects.h"
+#include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
+#include "effectui/graphs/denoiser_graph.h"
 #include "engine/services/edit_presetmenu.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
@@ -466,4 +474,83 @@ TEST_F(DenoiserModuleTest, TheShippedStripsHoldTheirControls) {
 }
 
 }  // namespace
+// The user's way to a print: the denoiser's dialog opened on a loaded file
+// with a marked range brings up the rack, whose pick button cuts the print
+// out of the range start; its play button then plays what was taken.
+TEST_F(DenoiserModuleTest, ThePickButtonTakesThePrintAtTheRangeStartOfTheActiveProject) {
+  ASSERT_EQ(InitSystemBase(), 1);
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = 100000;
+  r.rate = 44100;
+  r.bits = 16;
+  r.flags = kSiRam;
+  r.channels = 2;
+  r.name = "material";
+  r.folder = presets_;
+  ProjektInfo* w = CreateProjekt(&r);
+  ASSERT_NE(w, nullptr);
+  // Frame i of either channel tells where it came from.
+  std::vector<int16_t> v(100000);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int16_t>((i * 7919u) % 4001u) - 2000;
+  for (int32_t c = 0; c < 2; ++c) ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, c), 0, v.data(), 2 * 100000));
+  w->pi_RangeInfo.ri_Left = 30000;
+  w->pi_RangeInfo.ri_Right = 90000;
+  SetActiveProject(w);
+  SetDenoiserCompanionHooks(DenoiserCompanionHooks{&GetActiveProject, nullptr, &InvalidateRackDenoiserGraph});
+  static std::vector<std::string> played;
+  played.clear();
+  SetNoisePrintPreviewPlayer([](const char* path) {
+    played.emplace_back(path);
+    return 1;
+  });
+  denoiser_->SetSwitchFlags(denoiser_->GetSwitchFlags() & ~0x3u, true);
+  denoiser_->SetParameterValueById(4, 1.0f);  // the automatic quarter second
+  std::string shown;
+  bool held = false;
+  int64_t length = 0;
+  OnModalLoop([&](HWND) {
+    auto* m = dynamic_cast<CDenoiserModule*>(GetAudioFXRackModule(kDenoiserModule));
+    ASSERT_NE(m, nullptr);
+    ClickControl(&m->ButtonAt(B::kPickSampleBtn));
+    shown = m->TextAt(T::kNoiseSampleTxt).Text();
+    if (const char* grab = std::getenv("RX_DENOISER_RACK_GRAB")) {
+      for (int i = 0; i < 20; ++i) ui::testing::Pump();
+      EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-pick.png'").c_str()), 0);
+    }
+    auto* d = dynamic_cast<CVirtualDenoiser*>(m->GetEffect());
+    ASSERT_NE(d, nullptr);
+    auto* o = dynamic_cast<CCompoundDenoisDehiss*>(d->GetCompoundChain());
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(o->Companion(), nullptr);
+    held = o->Companion()->HasNoisePrintProject();
+    if (ProjektInfo* print = o->Companion()->NoisePrintProject()) {
+      length = print->pi_Length;
+      float first[2] = {};
+      EXPECT_TRUE(ReadSampleValues16(GetProjektSample(print, 0), 0, 2, 1, first));
+      EXPECT_EQ(first[0], v[30000]);  // cut at the range start
+      EXPECT_EQ(first[1], v[30001]);
+    }
+    ClickControl(&m->ButtonAt(B::kPlaySampleBtn));
+    ClickControl(GetAudioFXRack()->FrameButton(CAudioFXRack::kOKBtn));
+  });
+  InstallAudioFXRackHooks(true);
+  CAudioEffect* slot = chain_;
+  EffectDialogContext request;
+  request.chainSlot = &slot;
+  request.project = w;
+  (void)denoiser_->OpenEffectDialog(&request);
+  InstallAudioFXRackHooks(false);
+  SetNoisePrintPreviewPlayer(nullptr);
+  EXPECT_EQ(shown, "NoisePrint");
+  EXPECT_TRUE(held);
+  EXPECT_EQ(length, 11025);
+  EXPECT_EQ(played.size(), 1u);
+  SetDenoiserCompanionHooks(DenoiserCompanionHooks{});
+  SetActiveProject(nullptr);
+  chain_ = dynamic_cast<CAudioEffChain*>(slot);
+  CloseAllProjekte(0);
+  FreeSystemBase();
+}
+
 }  // namespace rx

@@ -18,6 +18,7 @@
 #include "engine/core/lists.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
+#include "engine/output/play_range.h"
 #include "engine/project/objects.h"
 #include "engine/services/edit_markers.h"
 #include "engine/storage/cursor.h"
@@ -244,6 +245,367 @@ TEST_F(SpectralCleaning, CalculateReplacesCoveredClickMarkersWithBothChannels) {
     EXPECT_EQ(left, 2 - static_cast<int>(c.replaced));
   }
   SetSpectralCleaningMarkerSetter(nullptr);
+}
+
+// The keys of the view memories, scrolling and the right button's tools,
+// as a user presses them with the view focused.
+TEST_F(SpectralCleaning, MemoriesScrollingAndToolKeys) {
+  ASSERT_NE(Place(), nullptr);
+  struct {
+    int64_t from3 = 0, to3 = 0;
+    bool stored1 = true, stored3 = false, recalled3 = false, untouchedBy4 = false, whole = false;
+    int right = -1, left = -1;
+    std::vector<int64_t> steps;
+    int64_t afterRelease = 0;
+    int64_t rangeLeft = -1, rangeRight = -1;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        HWND view = v.GetSafeHwnd();
+        ::SetFocus(view);
+        // Ctrl + Numpad 6 keeps the view in memory 3 only.
+        v.ShowTime(20000, 60000);
+        ui::testing::Key(VK_NUMPAD6, ui::testing::kCtrl | ui::testing::kKeypad);
+        seen.stored1 = d->memoryStored(1);
+        seen.stored3 = d->memoryStored(3);
+        seen.from3 = d->viewMemory(3).from;
+        seen.to3 = d->viewMemory(3).to;
+        v.ShowTime(0, 100000);
+        ui::testing::Key(VK_NUMPAD4, ui::testing::kKeypad);  // never stored: nothing
+        seen.untouchedBy4 = v.ViewFrom() == 0 && v.ViewTo() == 100000;
+        ui::testing::Key(VK_NUMPAD6, ui::testing::kKeypad);
+        seen.recalled3 = v.ViewFrom() == 20000 && v.ViewTo() == 60000;
+        ui::testing::Key(VK_NUMPAD0, ui::testing::kKeypad);
+        seen.whole = v.ViewFrom() == v.TimeMin() && v.ViewTo() == v.TimeMax();
+        // Ctrl + Shift + digit: the right button's tool.
+        ui::testing::Key('8', ui::testing::kCtrl | ui::testing::kShift);
+        seen.right = d->rightTool();
+        seen.left = d->leftTool();
+        // Holding Right: 1 % of the visible width a step, 2.5 % from the
+        // 41st repeat; released, it starts slowly again.
+        v.ShowTime(0, 100000);
+        for (int i = 0; i < 42; ++i) {
+          const int64_t before = d->cursor();
+          ui::testing::KeyDown(VK_RIGHT, ui::testing::kNone);
+          seen.steps.push_back(d->cursor() - before);
+        }
+        ui::testing::KeyUp(VK_RIGHT, ui::testing::kNone);
+        const int64_t before = d->cursor();
+        ui::testing::Key(VK_RIGHT);
+        seen.afterRelease = d->cursor() - before;
+        seen.rangeLeft = arr_->pi_RangeInfo.ri_Left;
+        seen.rangeRight = arr_->pi_RangeInfo.ri_Right;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_FALSE(seen.stored1);
+  EXPECT_TRUE(seen.stored3);
+  EXPECT_EQ(seen.from3, 20000);
+  EXPECT_EQ(seen.to3, 60000);
+  EXPECT_TRUE(seen.untouchedBy4);
+  EXPECT_TRUE(seen.recalled3);
+  EXPECT_TRUE(seen.whole);
+  EXPECT_EQ(seen.right, 7);
+  EXPECT_EQ(seen.left, 1);  // the drawing tool stays on the left
+  ASSERT_EQ(seen.steps.size(), 42u);
+  for (size_t i = 0; i < 40; ++i) EXPECT_EQ(seen.steps[i], 1000) << "repeat " << i + 1;
+  EXPECT_EQ(seen.steps[40], 2500);
+  EXPECT_EQ(seen.steps[41], 2500);
+  EXPECT_EQ(seen.afterRelease, 1000);
+  // An empty range follows the cursor.
+  EXPECT_EQ(seen.rangeLeft, kClick + 40 * 1000 + 2 * 2500 + 1000);
+  EXPECT_EQ(seen.rangeRight, seen.rangeLeft);
+}
+
+// Markers from the dialog: the jump keys and buttons find click markers
+// ("C"; without Ctrl also plain markers, never CD markers), the marker
+// button sets and removes one at the cursor, play starts 2000 samples
+// before a region the cursor lies just before, and copying to the click
+// markers without a selected region says so and adds nothing.
+TEST_F(SpectralCleaning, MarkersJumpToggleCopyAndPlayBeforeARegion) {
+  PlayListEntry* o = Place();
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(AddNamedMarker(arr_, "C", kClick + 6000), nullptr);
+  MarkerListEntry* plain = AddNamedMarker(arr_, "", kClick + 3000);
+  ASSERT_NE(plain, nullptr);
+  plain->ml_TypeBits &= ~0x1E00u;
+  MarkerListEntry* cd = AddNamedMarker(arr_, "", kClick + 1000);
+  ASSERT_NE(cd, nullptr);
+  cd->ml_TypeBits |= 0x200u;
+  ASSERT_NE(AddNamedMarker(arr_, "C", kFrames + 500), nullptr);  // past the object
+  struct Case {
+    int64_t from;
+    int direction;
+    bool onlyClick;
+    int64_t found;
+  } const cases[] = {
+      {kClick, 1, false, kClick + 3000}, {kClick, 1, true, kClick + 6000}, {kClick + 6000, 1, false, -1},
+      {kClick + 6000, -1, false, kClick + 3000}, {kClick + 3000, -1, false, -1}, {kClick + 3000, -1, true, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CDSP16::FindClickMarker(arr_, o, c.from, c.direction, c.onlyClick), c.found)
+        << c.from << " " << c.direction << " " << c.onlyClick;
+
+  struct {
+    int64_t afterNext = -1, afterCtrlNext = -1, playFrom = -1;
+    bool set = false, removed = false;
+    size_t regionsAfterCopy = 99, messages = 0;
+    std::string message;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        ::SetFocus(d->view().GetSafeHwnd());
+        ui::testing::Click(GetDlgItem(dlg, CDSP16::kNextMarker), POINT{4, 4});
+        seen.afterNext = GetCursorPosition(arr_);
+        ui::testing::Key(0xBB, ui::testing::kCtrl);  // "=" with Ctrl: click markers only
+        seen.afterCtrlNext = GetCursorPosition(arr_);
+        // The marker button at a free place sets "C", again removes it.
+        SetCursorPosition(arr_, kClick + 9000, 0, 0);
+        ui::testing::Click(GetDlgItem(dlg, CDSP16::kToggleMarker), POINT{4, 4});
+        seen.set = FindNextNamedMarker(arr_, kClick + 8999, true, {"C"}) != nullptr &&
+                   FindNextNamedMarker(arr_, kClick + 8999, true, {"C"})->ml_Position == kClick + 9000;
+        ui::testing::Click(GetDlgItem(dlg, CDSP16::kToggleMarker), POINT{4, 4});
+        MarkerListEntry* next = FindNextNamedMarker(arr_, kClick + 8999, true, {"C"});
+        seen.removed = next == nullptr || next->ml_Position != kClick + 9000;
+        // Nothing selected: told, and no region made.
+        const size_t asked = bridge_->bridge.Questions().size();
+        ui::testing::Click(GetDlgItem(dlg, CDSP16::kCopyToMarkers), POINT{4, 4});
+        seen.regionsAfterCopy = d->view().Regions().size();
+        seen.messages = bridge_->bridge.Questions().size() - asked;
+        if (seen.messages > 0) seen.message = bridge_->bridge.Questions().back().text;
+        // A region, the cursor 1000 samples before it: play starts 2000
+        // before the region.
+        (void)d->view().AddRegion(kClick + 20000, kClick + 21000, 1000.0, 5000.0, 1.0f);
+        SetCursorPosition(arr_, kClick + 19000, 0, 0);
+        seen.playFrom = CDSP16::PlayStartBeforeRegion(d->view().Regions(), kClick + 19000);
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(seen.afterNext, kClick + 3000);
+  EXPECT_EQ(seen.afterCtrlNext, kClick + 6000);
+  EXPECT_TRUE(seen.set);
+  EXPECT_TRUE(seen.removed);
+  EXPECT_EQ(seen.regionsAfterCopy, 0u);
+  EXPECT_EQ(seen.messages, 1u);
+  EXPECT_EQ(seen.message.rfind("There is no definite range selection source for the copy.", 0), 0u) << seen.message;
+  EXPECT_EQ(seen.playFrom, kClick + 18000);
+  // A calculated region holds no play back; a position far before is kept.
+  std::vector<RepairRegion> regions(1);
+  regions[0].left = 5000;
+  regions[0].right = 6000;
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 4000), 3000);
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 2000), 2000);
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 6000), 6000);
+  regions[0].left = 1000;
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 500), 0);
+  regions[0].flags = kRegionCalculated;
+  EXPECT_EQ(CDSP16::PlayStartBeforeRegion(regions, 500), 500);
+}
+
+// The first place of the window and its smallest size.
+TEST_F(SpectralCleaning, TheWindowOpensWithinTheScreenAndSnapsBackToItsMinimum) {
+  const RECT desktop{0, 0, 1920, 1080};
+  struct Case {
+    const char* name;
+    bool remembered;
+    RECT last, main, placed;
+  } const cases[] = {
+      {"the last place", true, {100, 100, 900, 700}, {0, 0, 1920, 1040}, {100, 100, 900, 700}},
+      {"nothing remembered", false, {}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"too small", true, {100, 100, 250, 250}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"too high", true, {100, -150, 900, 500}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"off the screen", true, {1500, 100, 2300, 700}, {0, 0, 1920, 1040}, {545, 320, 1375, 820}},
+      {"a narrow main window", false, {}, {-20, 50, 700, 500}, {0, 150, 700, 500}},
+  };
+  for (const Case& c : cases) {
+    const RECT r = CDSP16::PlaceWindow(c.remembered ? &c.last : nullptr, desktop, c.main);
+    EXPECT_EQ(r.left, c.placed.left) << c.name;
+    EXPECT_EQ(r.top, c.placed.top) << c.name;
+    EXPECT_EQ(r.right, c.placed.right) << c.name;
+    EXPECT_EQ(r.bottom, c.placed.bottom) << c.name;
+  }
+
+  ASSERT_NE(Place(), nullptr);
+  struct {
+    SIZE minimum{};
+    RECT before{}, after{};
+    bool viewFills = false, bottomRowInside = false;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        seen.minimum = d->minimumSize();
+        GetWindowRect(dlg, &seen.before);
+        MoveWindow(dlg, seen.before.left, seen.before.top, 300, 200, TRUE);
+        ui::testing::Pump();
+        GetWindowRect(dlg, &seen.after);
+        RECT client{}, view{}, help{};
+        GetClientRect(dlg, &client);
+        GetWindowRect(GetDlgItem(dlg, CDSP16::kView), &view);
+        GetWindowRect(GetDlgItem(dlg, CDSP16::kHelp), &help);
+        POINT viewTop{view.left, view.top}, helpCorner{help.right, help.bottom};
+        ScreenToClient(dlg, &viewTop);
+        ScreenToClient(dlg, &helpCorner);
+        seen.viewFills = view.right - view.left == client.right - client.left && viewTop.y > 0;
+        seen.bottomRowInside = helpCorner.x <= client.right && helpCorner.y <= client.bottom;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_GT(seen.minimum.cx, 300);
+  EXPECT_GT(seen.minimum.cy, 500);
+  // Too small: the smallest size, where the window was.
+  EXPECT_EQ(seen.after.right - seen.after.left, seen.minimum.cx);
+  EXPECT_EQ(seen.after.bottom - seen.after.top, seen.minimum.cy);
+  EXPECT_EQ(seen.after.left, seen.before.left);
+  EXPECT_EQ(seen.after.top, seen.before.top);
+  EXPECT_TRUE(seen.viewFills);
+  EXPECT_TRUE(seen.bottomRowInside);
+}
+
+// Ctrl+Y gives back what Ctrl+Z took, repaired again, until a new change;
+// the function keys tune the view's frame size, brightness and contrast.
+TEST_F(SpectralCleaning, RedoAndTheViewKeys) {
+  ASSERT_NE(Place(), nullptr);
+  struct {
+    int undone = -1, redone = -1, afterNewChange = -1;
+    double before = 0, redoneEnergy = 0;
+    std::vector<std::string> wrong;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        if (d == nullptr || d->effect() == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        seen.before = ClickEnergy(d->section());
+        DrawOverClick(d);
+        ::SetFocus(d->view().GetSafeHwnd());
+        ui::testing::Key('Z', ui::testing::kCtrl);
+        seen.undone = InUse(GetSpectrIntContainer(d->effect()));
+        ui::testing::Key('Y', ui::testing::kCtrl);
+        seen.redone = InUse(GetSpectrIntContainer(d->effect()));
+        seen.redoneEnergy = ClickEnergy(d->section());
+        // Undone and drawn anew: nothing is left to redo.
+        ui::testing::Key('Z', ui::testing::kCtrl);
+        DrawOverClick(d);
+        ui::testing::Key('Y', ui::testing::kCtrl);
+        seen.afterNewChange = static_cast<int>(d->view().Regions().size());
+
+        SD_Freehand& v = d->view();
+        struct Step {
+          int key, mods;
+          float brightness;  // before the key
+          int32_t fft;       // after
+          float expectBrightness, expectContrast;
+        };
+        v.SetFftSize(1024);
+        v.SetContrast(100.0f);
+        const Step steps[] = {
+            {VK_F3, ui::testing::kCtrl, 4.0f, 2048, 4.0f, 100.0f},
+            {VK_F2, ui::testing::kCtrl, 4.0f, 1024, 4.0f, 100.0f},
+            {VK_F3, ui::testing::kShift, 4.0f, 1024, 5.0f, 100.0f},
+            {VK_F3, ui::testing::kShift, 1.5f, 1024, 2.0f, 100.0f},
+            {VK_F3, ui::testing::kShift, 0.5f, 1024, 0.6f, 100.0f},
+            {VK_F2, ui::testing::kShift, 0.5f, 1024, 0.4f, 100.0f},
+            {VK_F2, ui::testing::kShift, 3.0f, 1024, 2.0f, 100.0f},
+            {VK_F3, ui::testing::kAlt, 3.0f, 1024, 3.0f, 101.0f},
+            {VK_F2, ui::testing::kAlt, 3.0f, 1024, 3.0f, 100.0f},
+        };
+        for (const Step& st : steps) {
+          v.SetBrightness(st.brightness);
+          ui::testing::Key(st.key, st.mods);
+          if (v.FftSize() != st.fft || std::fabs(v.Brightness() - st.expectBrightness) > 1e-5f ||
+              std::fabs(v.Contrast() - st.expectContrast) > 1e-5f)
+            seen.wrong.push_back("F" + std::to_string(st.key - VK_F1 + 1) + " mods " + std::to_string(st.mods) +
+                                 " from " + std::to_string(st.brightness) + ": fft " + std::to_string(v.FftSize()) +
+                                 " brightness " + std::to_string(v.Brightness()) + " contrast " +
+                                 std::to_string(v.Contrast()));
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_EQ(seen.undone, 0);
+  EXPECT_EQ(seen.redone, 1);
+  EXPECT_LT(seen.redoneEnergy, seen.before * 0.5);
+  EXPECT_EQ(seen.afterNewChange, 1);
+  EXPECT_TRUE(seen.wrong.empty()) << seen.wrong.front();
+}
+
+// The tips of the controls, and what the rest of the program tells the
+// open dialog (nothing happens while none is open).
+TEST_F(SpectralCleaning, TooltipsAndTheProgramsNotifications) {
+  struct Tip {
+    int control, string;
+    const char* starts;
+  } const tips[] = {
+      {CDSP16::kPlay, 20053, "Play\n\nPlays from the start position."},
+      {CDSP16::kCopyToMarkers, 24192, "Apply range selection to all click markers\n\n"},
+      {CDSP16::kStrength, 20062, "Intensitate\n\n"},
+      {CDSP16::kView, 20062, "Intensitate\n\n"},
+      {IDOK, 20057, "Calculation\n\n"},
+      {4851, 0, ""},
+  };
+  for (const Tip& t : tips) {
+    EXPECT_EQ(SpectralTooltipStringId(t.control), t.string) << t.control;
+    EXPECT_EQ(SpectralTooltipText(t.control).rfind(t.starts, 0), 0u) << t.control;
+  }
+  EXPECT_TRUE(SpectralTooltipText(4851).empty());
+
+  // Closed: nothing to tell, nothing breaks.
+  SpectralDesignerHooks::PlaybackStopped();
+  SpectralDesignerHooks::CursorMoved(arr_, 5);
+  EXPECT_EQ(SpectralDesignerHooks::OpenDialog(), nullptr);
+
+  ASSERT_NE(Place(), nullptr);
+  struct {
+    bool open = false, child = false, notOurs = true, started = false, stopped = false;
+    int64_t cursor = -1, otherCursor = -1, from = -1, to = -1;
+    bool outsideIgnored = false;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        seen.open = SpectralDesignerHooks::OpenDialog() == d && d != nullptr;
+        if (!seen.open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        seen.child = SpectralDesignerHooks::IsDesignerWindow(GetDlgItem(dlg, CDSP16::kPlay));
+        seen.notOurs = SpectralDesignerHooks::IsDesignerWindow(dlg);
+        SpectralDesignerHooks::PlaybackStarted(arr_);
+        seen.started = d->transportState() == 1;
+        SpectralDesignerHooks::PlaybackStopped();
+        seen.stopped = d->transportState() == 3;
+        SpectralDesignerHooks::CursorMoved(arr_, kClick + 777);
+        seen.cursor = d->cursor();
+        SpectralDesignerHooks::CursorMoved(wave_, 5);  // another project's cursor
+        seen.otherCursor = d->cursor();
+        SpectralDesignerHooks::ShowRange(kClick - 1000, kClick + 1000);
+        seen.from = d->view().ViewFrom();
+        seen.to = d->view().ViewTo();
+        SpectralDesignerHooks::ShowRange(-5, kClick);  // outside the totals
+        seen.outsideIgnored = d->view().ViewFrom() == seen.from;
+        // The project goes: the dialog with it.
+        SpectralDesignerHooks::ProjectDeleted(arr_);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  EXPECT_TRUE(seen.open);
+  EXPECT_TRUE(seen.child);
+  EXPECT_FALSE(seen.notOurs);
+  EXPECT_TRUE(seen.started);
+  EXPECT_TRUE(seen.stopped);
+  EXPECT_EQ(seen.cursor, kClick + 777);
+  EXPECT_EQ(seen.otherCursor, kClick + 777);
+  EXPECT_EQ(seen.from, kClick - 1000);
+  EXPECT_EQ(seen.to, kClick + 1000);
+  EXPECT_TRUE(seen.outsideIgnored);
+  EXPECT_EQ(SpectralDesignerHooks::OpenDialog(), nullptr);
 }
 
 TEST_F(SpectralCleaning, NoProjectOpensNoDialog) { EXPECT_EQ(OpenSpectralCleaningDialog(nullptr), IDCANCEL); }

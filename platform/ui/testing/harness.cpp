@@ -25,6 +25,7 @@ Qt::KeyboardModifiers QtMods(int mods) {
   if (mods & kShift) m |= Qt::ShiftModifier;
   if (mods & kCtrl) m |= Qt::ControlModifier;
   if (mods & kAlt) m |= Qt::AltModifier;
+  if (mods & kKeypad) m |= Qt::KeypadModifier;
   return m;
 }
 

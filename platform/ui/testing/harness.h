@@ -52,7 +52,8 @@ class MessageSpy {
 };
 
 // Modifier keys held during synthetic input.
-enum Modifier : int { kNone = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
+// kKeypad: the key is one of the numeric keypad's.
+enum Modifier : int { kNone = 0, kShift = 1, kCtrl = 2, kAlt = 4, kKeypad = 8 };
 enum Button : int { kLeft = 1, kRight = 2, kMiddle = 4 };
 
 // Mouse input at a point in `hwnd`'s client coordinates, delivered to the
