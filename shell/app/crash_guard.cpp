@@ -201,8 +201,10 @@ int CrashGuardFilter(uint32_t code, const char* what) {
   }
   Guard().depth.fetch_sub(1);
   if (verdict == kCrashGuardExit) {
-    if (CrashExit()) CrashExit()(-1);
-    else ::_exit(-1);
+    if (!CrashExit()) ::_exit(-1);
+    CrashExit()(-1);
+    // Only a replaced exit comes back: the guard starts afresh.
+    Guard().depth.store(0);
   }
   return kCrashExecuteHandler;
 }
