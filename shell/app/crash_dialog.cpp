@@ -13,6 +13,7 @@
 #include "engine/storage/systembase.h"
 #include "platform/base/folders.h"
 #include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
 #include "platform/ui/dlg/cdialog.h"
 #include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/ui/dlg/msgbox.h"
@@ -71,6 +72,7 @@ ui::dlg::DialogTemplate CrashTemplate() {
 class CCrashGuardDialog : public CDialog {
  public:
   explicit CCrashGuardDialog(std::string text) : text_(std::move(text)) {
+    RegisterStandardControls();
     (void)InitModalIndirect(CrashTemplate(), AfxGetMainWnd());
   }
 

@@ -188,15 +188,17 @@ int CrashGuardFilter(uint32_t code, const char* what) {
   // A failure inside the handling: the next handler takes it; the depth
   // stays raised so that a storm of them ends the process.
   if (depth > 1) return kCrashContinueSearch;
+  // The user-interface thread is "Main" even where no start named it.
+  const char* thread = platform::GetUserBridge().IsUiThread() ? "Main" : ThreadName(ThreadId());
   char text[640];
-  std::snprintf(text, sizeof text, "%s Thread   (ThreadID: %.8lx)\r\nException 0x%.8x \"%s\"", ThreadName(ThreadId()),
+  std::snprintf(text, sizeof text, "%s Thread   (ThreadID: %.8lx)\r\nException 0x%.8x \"%s\"", thread,
                 static_cast<unsigned long>(ThreadId()), code, what != nullptr ? what : "unknown C++ exception");
   (void)AppendCrashLog(text, 1);
   int verdict = kCrashGuardContinue;
   if (MayAskTheUser()) {
     char shown[640];
     std::snprintf(shown, sizeof shown, "Exception 0x%.8x \"%s\"\nin a handler of the %s thread.", code,
-                  what != nullptr ? what : "unknown C++ exception", ThreadName(ThreadId()));
+                  what != nullptr ? what : "unknown C++ exception", thread);
     verdict = ShowCrashGuardDialog(shown);
   }
   Guard().depth.fetch_sub(1);

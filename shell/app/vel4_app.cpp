@@ -2,6 +2,7 @@
 #include "shell/app/vel4_app.h"
 
 #include "shell/app/crash_guard.h"
+#include "shell/app/log_on.h"
 
 #include <clocale>
 #include <cstdio>
@@ -57,6 +58,9 @@ BOOL CVel4App::InitInstance() {
   std::setlocale(LC_ALL, "C");
   InstallCrashGuard();
   (void)InstallSyncLogWriter();
+  // Where this account cannot write the file types, the program may start
+  // again under another one; then this start ends here.
+  if (RunLogOnStep(m_args) == LogOnOutcome::kRestarted) return FALSE;
   EnableSplashScreen(TRUE);
   (void)InitMidiDevices();
   if (!CheckCdEngineLibraries()) {

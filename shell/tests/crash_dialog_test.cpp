@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -141,6 +142,10 @@ TEST_F(CrashDialogTest, AFailingHandlerOffersCopiesBesideTheOriginalsAndTheLoopG
     list = ListTexts(h);
     const HWND l = ::GetDlgItem(h, 260);
     ::SendMessage(l, LB_SETSEL, TRUE, -1);  // everything, headings too
+    if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+      for (int i = 0; i < 20; ++i) ui::testing::Pump();
+      EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-crash.png'").c_str()), 0);
+    }
     ::PostMessage(h, WM_COMMAND, 595, 0);
     ::PostMessage(h, WM_COMMAND, 92, 0);
   });
