@@ -18,6 +18,7 @@
 #include "platform/ui/win/mdi.h"
 #include "shell/frame/switch_commands.h"
 #include "shell/frame/uni_toolbar.h"
+#include "shell/menus/shortcut_editor.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
@@ -402,7 +403,7 @@ bool IsFrameCommand(unsigned id) {
     case kCmdStretchMode: case kCmdDrawVolume: case kCmdDrawPan: case kCmdMarkObjects: case kCmdOldScheme:
     case kCmdDrawWave: case kCmdWaveVolume: case kCmdWaveField:
     case 33512: case 33513: case 33515: case 33516: case 33520: case 33522: case 33523: case 33525: case 33526:
-    case kCmdToolbarStyle:
+    case kCmdToolbarStyle: case kCmdShortcutEditor:
       return true;
     default:
       return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id) || IsOpenerCommand(id) ||
@@ -416,6 +417,10 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   if (IsColourCommand(id)) return RunColourCommand(id);
   if (IsOpenerCommand(id)) return RunOpenerCommand(id);
   if (IsPlacementCommand(id)) return RunPlacementCommand(id, dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()));
+  if (id == kCmdShortcutEditor) {
+    (void)ShowShortcutEditor(3);
+    return TRUE;
+  }
   if (!IsFrameCommand(id)) return FALSE;
   if (RunMouseMode(id)) return TRUE;
   return RunBarCommand(id, bars) ? TRUE : FALSE;
