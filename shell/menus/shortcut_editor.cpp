@@ -139,19 +139,34 @@ void WalkBelow(HWND tree, HTREEITEM item, const std::function<void(HTREEITEM)>& 
   }
 }
 
-// The label, blanks up to a fixed drawn width, then the key texts.
-std::string PaddedText(HWND tree, const std::string& label, const std::string& keys) {
-  if (keys.empty()) return label;
-  HDC dc = ::GetDC(tree);
-  SIZE blanks{}, text{};
-  const std::string ninety(90, ' ');
-  (void)::GetTextExtentPoint32(dc, ninety.c_str(), 90, &blanks);
-  (void)::GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &text);
-  ::ReleaseDC(tree, dc);
-  int n = 0;
-  if (blanks.cx > 0 && text.cx < blanks.cx) n = static_cast<int>((blanks.cx - text.cx) / (blanks.cx * 0.011111111));
-  return label + std::string(static_cast<size_t>(std::max(n - 1, 1)), ' ') + keys;
-}
+// The label, blanks up to a fixed drawn width, then the key texts; one
+// measure serves a whole fill of the tree.
+class Padder {
+ public:
+  explicit Padder(HWND tree) : tree_(tree), dc_(::GetDC(tree)) {
+    SIZE blanks{};
+    const std::string ninety(90, ' ');
+    (void)::GetTextExtentPoint32(dc_, ninety.c_str(), 90, &blanks);
+    blanks_ = blanks.cx;
+  }
+  ~Padder() { ::ReleaseDC(tree_, dc_); }
+  Padder(const Padder&) = delete;
+  Padder& operator=(const Padder&) = delete;
+
+  std::string operator()(const std::string& label, const std::string& keys) const {
+    if (keys.empty()) return label;
+    SIZE text{};
+    (void)::GetTextExtentPoint32(dc_, label.c_str(), static_cast<int>(label.size()), &text);
+    int n = 0;
+    if (blanks_ > 0 && text.cx < blanks_) n = static_cast<int>((blanks_ - text.cx) / (blanks_ * 0.011111111));
+    return label + std::string(static_cast<size_t>(std::max(n - 1, 1)), ' ') + keys;
+  }
+
+ private:
+  HWND tree_;
+  HDC dc_;
+  LONG blanks_ = 0;
+};
 
 std::string JoinedKeys(unsigned command) {
   std::string out;
@@ -259,6 +274,7 @@ void CEditAccelerators::FillKeyboardTree() {
   if (found == nullptr) return;
   ui::dlg::MenuResource menu = *found;
   DropForeignSubmenus(menu);
+  const Padder pad(tree);
   std::function<void(const ui::dlg::MenuResource&, HTREEITEM, int)> add = [&](const ui::dlg::MenuResource& items,
                                                                                HTREEITEM parent, int depth) {
     for (const auto& i : items) {
@@ -267,7 +283,7 @@ void CEditAccelerators::FillKeyboardTree() {
         const HTREEITEM p = Insert(tree, parent, Label(i.text), kEditorPopupBit);
         if (depth < 3) add(i.entries, p, depth + 1);
       } else if (IsCommandEditable(i.id)) {
-        (void)Insert(tree, parent, PaddedText(tree, Label(i.text), JoinedKeys(i.id)), i.id);
+        (void)Insert(tree, parent, pad(Label(i.text), JoinedKeys(i.id)), i.id);
       }
     }
   };
@@ -277,12 +293,13 @@ void CEditAccelerators::FillKeyboardTree() {
 
 void CEditAccelerators::FillToggleTree() {
   const HWND tree = Item(kTree);
+  const Padder pad(tree);
   const auto group = [&](int nameId, const char* name, std::initializer_list<int> options) {
     const HTREEITEM g = Insert(tree, TVI_ROOT, ResString(nameId, name), kEditorPopupBit | 0xFFFF);
     for (int o : options) {
       const ToggleKey* t = FindToggle(o);
       const int key = GetOptionValue(o);
-      (void)Insert(tree, g, PaddedText(tree, ResString(t->nameId, t->name), key != 0 ? KeyName(key) : ""),
+      (void)Insert(tree, g, pad(ResString(t->nameId, t->name), key != 0 ? KeyName(key) : ""),
                    static_cast<uint32_t>(o));
     }
     ::SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(g));
@@ -293,6 +310,7 @@ void CEditAccelerators::FillToggleTree() {
 
 void CEditAccelerators::RefreshTexts() {
   const HWND tree = Item(kTree);
+  const Padder pad(tree);
   Walk(tree, [&](HTREEITEM i) {
     const uint32_t data = DataOf(tree, i);
     if ((data & kEditorPopupBit) != 0) return true;
@@ -302,7 +320,7 @@ void CEditAccelerators::RefreshTexts() {
     while (!label.empty() && label.back() == ' ') label.pop_back();
     const unsigned id = data & 0xFFFF;
     const std::string keys = page_ == 3 ? JoinedKeys(id) : (GetOptionValue(static_cast<int>(id)) != 0 ? KeyName(GetOptionValue(static_cast<int>(id))) : "");
-    SetText(tree, i, PaddedText(tree, label, keys));
+    SetText(tree, i, pad(label, keys));
     return true;
   });
 }
