@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/tests/project_test_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
@@ -36,9 +37,12 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
-class LogOnTest : public ::testing::Test {
+// On the project fixture for its scoped user bridge: the Qt bridge this
+// test installs goes again with it.
+class LogOnTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
+    ProjectTest::SetUp();
     dir_ = "/tmp/rx-logon-" + std::to_string(getpid());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
@@ -78,6 +82,7 @@ class LogOnTest : public ::testing::Test {
     else unsetenv("RESTORIX_HOME");
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
+    ProjectTest::TearDown();
   }
 
   // Runs the step with the dialog filled in and ended by `button`.
