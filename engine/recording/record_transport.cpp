@@ -394,7 +394,10 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
         ShowMessageText(RecordTargetMessage(refusal, folder).c_str(), 0);
         return 0;
       }
-      if (!IsPathAllowed(target->pi_Folder, 1)) return 0;
+      if (!IsPathAllowed(target->pi_Folder, 1)) {
+        ShowMessageText(("The folder " + std::string(target->pi_Folder) + " cannot be written. Nothing is recorded.").c_str(), 0);
+        return 0;
+      }
     }
     target->pi_Flags2 |= kPi2RecordTarget;
     slot.project = target;

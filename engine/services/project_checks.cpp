@@ -1,5 +1,10 @@
 #include "engine/services/project_checks.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
 #include "engine/storage/samplefile.h"
@@ -20,7 +25,29 @@ int AskProjektWritable(ProjektInfo* project, int showMessage, int refuseVirtual)
   return (project->pi_Flags & kReadOnlyMarks) == 0 ? 1 : 0;
 }
 
-bool IsPathAllowed(const std::string&, int) { return true; }
+bool IsPathAllowed(const std::string& path, int mode) {
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  std::string p = path;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (p[0] != '/') return false;
+  std::filesystem::path at(p);
+  std::error_code ec;
+  if (mode == 0) {
+    // A stored folder, or a stored file in one.
+    return std::filesystem::is_directory(at, ec) || std::filesystem::is_directory(at.parent_path(), ec);
+  }
+  for (const auto& part : at)
+    if (part == "..") return false;
+  // The nearest folder that exists decides: what is missing below it is
+  // made there.
+  while (!std::filesystem::exists(at, ec)) {
+    if (at == at.parent_path()) return false;
+    at = at.parent_path();
+  }
+  if (!std::filesystem::is_directory(at, ec)) at = at.parent_path();
+  return ::access(at.c_str(), W_OK) == 0;
+}
 
 void ClearPath(std::string& path) { path.clear(); }
 

@@ -20,8 +20,9 @@ void SetProjektWritableCheck(ProjektWritableCheck check);
 
 // ---- paths ------------------------------------------------------------------------------
 // Whether a path may be used: mode 0 for a stored path about to be shown
-// as a folder choice's default, 1 for a path about to be used. This
-// version has no rule that forbids a path: every path passes.
+// as a folder choice's default (an absolute path whose folder exists), 1
+// for a path about to be written to (an absolute path without ".." parts
+// whose nearest existing folder may be written). An empty path fails.
 [[nodiscard]] bool IsPathAllowed(const std::string& path, int mode);
 // Empties a stored path that failed the check.
 void ClearPath(std::string& path);

@@ -3,6 +3,8 @@
 // keeps clear of the open projects' names by a two-digit number.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/lists.h"
@@ -72,6 +74,48 @@ TEST_F(RecordTargets, AReusedProjectMustBeWritable) {
     unit_->targets[0] = RecordTarget{};
     unit_->targets[0].used = 1;
   }
+}
+
+// A path is used only where it can be: absolute, no way out through "..",
+// its nearest existing folder writable; one shown as a default only needs
+// its folder to exist.
+TEST(PathCheck, UsedPathsMustBeWritableAndShownOnesMustExist) {
+  const std::string base = projecttest::ProjectTest::Folder();
+  std::filesystem::create_directories(base);
+  std::string backslashed = base;
+  for (char& c : backslashed)
+    if (c == '/') c = '\\';
+  const struct {
+    std::string path;
+    int mode;
+    bool allowed;
+  } cases[] = {
+      {"", 1, false},
+      {"takes/today", 1, false},
+      {base, 1, true},
+      {base + "new/sub/", 1, true},
+      {base + "../elsewhere", 1, false},
+      {backslashed, 1, true},
+      {"C:\\Takes", 1, false},
+      {base, 0, true},
+      {base + "take.wav", 0, true},
+      {base + "gone/deeper/", 0, false},
+      {"", 0, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPathAllowed(c.path, c.mode), c.allowed) << c.path << " " << c.mode;
+}
+
+// A reused project in a folder that may not be written ends the
+// preparation, and the user is told.
+TEST_F(RecordTargets, AReusedProjectInAFolderThatCannotBeUsedIsRefused) {
+  ProjektInfo* target = Wave("reuse.rap", 100);
+  ASSERT_NE(target, nullptr);
+  // Reused only from the record folder itself.
+  std::snprintf(target->pi_Folder, sizeof target->pi_Folder, "%s", "takes/relative/");
+  GetRecordTransportSettings().recordFolder = "takes/relative/";
+  unit_->targets[0].project = target;
+  EXPECT_EQ(PrepareRecordTargets(unit_, target, -1), 0);
+  EXPECT_EQ(target->pi_Flags2 & kPi2RecordTarget, 0u);
 }
 
 // A project whose file is not 24-bit does not take a 24-bit recording (and

@@ -1,6 +1,8 @@
 // Starting programs without a shell.
 #include "platform/base/process.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,7 +17,45 @@ namespace rx::platform {
 
 unsigned StartProgram(const std::vector<std::string>& argv) { return StartProgramIn(argv, std::string()); }
 
+namespace {
+unsigned Start(const std::vector<std::string>& argv, const std::string& folder, int inputFd);
+}  // namespace
+
 unsigned StartProgramIn(const std::vector<std::string>& argv, const std::string& folder) {
+  return Start(argv, folder, -1);
+}
+
+unsigned StartProgramWithInput(const std::vector<std::string>& argv, const std::string& input) {
+  int fds[2] = {-1, -1};
+  if (::pipe2(fds, O_CLOEXEC) != 0) return kStartOutOfMemory;
+  const unsigned started = Start(argv, std::string(), fds[0]);
+  ::close(fds[0]);
+  if (started == kStartOk) {
+    // A program that ends without reading must not end this one: the
+    // broken-pipe signal is held back for this thread and taken here.
+    sigset_t pipeSignal, old;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+    size_t done = 0;
+    while (done < input.size()) {
+      const ssize_t w = ::write(fds[1], input.data() + done, input.size() - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      done += static_cast<size_t>(w);
+    }
+    const timespec none{0, 0};
+    while (::sigtimedwait(&pipeSignal, nullptr, &none) == SIGPIPE) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  ::close(fds[1]);
+  return started;
+}
+
+namespace {
+
+unsigned Start(const std::vector<std::string>& argv, const std::string& folder, int inputFd) {
   if (argv.empty() || argv[0].empty()) return kStartFileNotFound;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -30,6 +70,7 @@ unsigned StartProgramIn(const std::vector<std::string>& argv, const std::string&
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  if (inputFd >= 0) ::posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
   const int err = bare ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
                        : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);
@@ -64,6 +105,8 @@ unsigned StartProgramIn(const std::vector<std::string>& argv, const std::string&
   }).detach();
   return kStartOk;
 }
+
+}  // namespace
 
 std::vector<std::string> SplitCommandLine(const std::string& text) {
   std::vector<std::string> out;

@@ -23,6 +23,11 @@ inline constexpr unsigned kStartOk = 33;
 // stays as it is); kStartPathNotFound when the folder does not exist.
 [[nodiscard]] unsigned StartProgramIn(const std::vector<std::string>& argv, const std::string& folder);
 
+// The same with `input` written to the program's standard input, which is
+// then closed: the way to hand a program a secret that must not show on its
+// command line (other users can read that). Any thread.
+[[nodiscard]] unsigned StartProgramWithInput(const std::vector<std::string>& argv, const std::string& input);
+
 // Splits a command text the way the platform's programs split their
 // command lines: blanks separate, double quotes group (a quote inside is
 // written \"), backslashes are kept otherwise. Nothing else is special.

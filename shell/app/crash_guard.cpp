@@ -4,13 +4,21 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 
+#include "engine/core/failure.h"
+#include "platform/ui/bridge/msgbox_flags.h"
 #include "platform/base/faulthook.h"
 #include "platform/base/folders.h"
+#include "platform/base/userbridge.h"
+#include "platform/ui/win/app.h"
+#include "shell/app/crash_dialog.h"
+#include "shell/services/main_frame.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -157,18 +165,158 @@ void NameCrashGuardThread(const char* name) {
   }
 }
 
+namespace {
+
+std::function<void(int)>& CrashExit() {
+  static std::function<void(int)>* f = new std::function<void(int)>;
+  return *f;
+}
+
+// The dialog only where the user can answer it: on the user-interface
+// thread of a program with a main window, never in a batch run.
+bool MayAskTheUser() {
+  return platform::GetUserBridge().IsUiThread() && AfxGetMainWnd() != nullptr && !IsQuietMode();
+}
+
+}  // namespace
+
+void SetCrashGuardExit(std::function<void(int code)> exit) { CrashExit() = std::move(exit); }
+
 int CrashGuardFilter(uint32_t code, const char* what) {
   const int depth = Guard().depth.fetch_add(1) + 1;
   if (depth > 100) ::_exit(-1);
   // A failure inside the handling: the next handler takes it; the depth
   // stays raised so that a storm of them ends the process.
   if (depth > 1) return kCrashContinueSearch;
+  // The user-interface thread is "Main" even where no start named it.
+  const char* thread = platform::GetUserBridge().IsUiThread() ? "Main" : ThreadName(ThreadId());
   char text[640];
-  std::snprintf(text, sizeof text, "%s Thread   (ThreadID: %.8lx)\r\nException 0x%.8x \"%s\"", ThreadName(ThreadId()),
+  std::snprintf(text, sizeof text, "%s Thread   (ThreadID: %.8lx)\r\nException 0x%.8x \"%s\"", thread,
                 static_cast<unsigned long>(ThreadId()), code, what != nullptr ? what : "unknown C++ exception");
   (void)AppendCrashLog(text, 1);
+  int verdict = kCrashGuardContinue;
+  if (MayAskTheUser()) {
+    char shown[640];
+    std::snprintf(shown, sizeof shown, "Exception 0x%.8x \"%s\"\nin a handler of the %s thread.", code,
+                  what != nullptr ? what : "unknown C++ exception", thread);
+    verdict = ShowCrashGuardDialog(shown);
+  }
   Guard().depth.fetch_sub(1);
+  if (verdict == kCrashGuardExit) {
+    if (!CrashExit()) ::_exit(-1);
+    CrashExit()(-1);
+    // Only a replaced exit comes back: the guard starts afresh.
+    Guard().depth.store(0);
+  }
   return kCrashExecuteHandler;
+}
+
+// ---- the synchronisation log ----------------------------------------------------------------
+
+namespace {
+
+struct SyncLog {
+  std::mutex lock;  // the pending text only; the file is written outside it
+  std::string pending;
+  size_t dropped = 0;
+  bool told = false;  // the user heard of the failing file; reset by a success
+  bool telling = false;
+};
+SyncLog& Sync() {
+  static SyncLog* s = new SyncLog;
+  return *s;
+}
+
+}  // namespace
+
+std::string SyncLogPath() { return platform::SettingsFolder() + "/Sync.log"; }
+
+void QueueSyncLogText(const char* text, size_t length) {
+  if (text == nullptr || length == 0) return;
+  SyncLog& s = Sync();
+  std::lock_guard<std::mutex> hold(s.lock);
+  if (length >= kSyncLogLimit) {
+    s.dropped += s.pending.size() + (length - kSyncLogLimit);
+    s.pending.assign(text + (length - kSyncLogLimit), kSyncLogLimit);
+    return;
+  }
+  const size_t room = kSyncLogLimit - length;
+  if (s.pending.size() > room) {
+    const size_t cut = s.pending.size() - room;
+    s.dropped += cut;
+    s.pending.erase(0, cut);
+  }
+  s.pending.append(text, length);
+}
+
+size_t PendingSyncLogBytes() {
+  std::lock_guard<std::mutex> hold(Sync().lock);
+  return Sync().pending.size();
+}
+
+bool AppendSyncLog() {
+  SyncLog& s = Sync();
+  std::string out;
+  size_t dropped = 0;
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.pending.empty() && s.dropped == 0) return true;
+    out.swap(s.pending);
+    dropped = s.dropped;
+    s.dropped = 0;
+  }
+  std::string text = out;
+  if (dropped != 0) {
+    char note[128];
+    std::snprintf(note, sizeof note, "\r\n[%zu bytes of this log were lost while it could not be written]\r\n", dropped);
+    text.insert(0, note);
+  }
+  (void)platform::EnsureSettingsFolder();
+  errno = 0;
+  std::FILE* f = std::fopen(SyncLogPath().c_str(), "ab");
+  bool ok = f != nullptr;
+  int error = errno;
+  if (f != nullptr) {
+    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (!ok) error = errno;
+    if (std::fclose(f) != 0 && ok) ok = false, error = errno;
+  }
+  if (ok) {
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.told = false;
+    return true;
+  }
+  bool tell = false;
+  {
+    // Back in front of what came meanwhile, within the limit.
+    std::lock_guard<std::mutex> hold(s.lock);
+    std::string again = out + s.pending;
+    size_t lost = dropped;
+    if (again.size() > kSyncLogLimit) {
+      lost += again.size() - kSyncLogLimit;
+      again.erase(0, again.size() - kSyncLogLimit);
+    }
+    s.pending.swap(again);
+    s.dropped += lost;
+    tell = !s.told && !s.telling;
+    if (tell) s.told = s.telling = true;
+  }
+  if (tell) {
+    char message[1400];
+    std::snprintf(message, sizeof message,
+                  "The synchronisation log\n%s\ncannot be written (%s).\nIts lines are kept and written as soon as "
+                  "the file can be written again.",
+                  SyncLogPath().c_str(), error != 0 ? std::strerror(error) : "write failed");
+    (void)AppendCrashLog(message, 1);
+    (void)ShowMessageText(message, MB_OK | MB_ICONWARNING);
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.telling = false;
+  }
+  return false;
+}
+
+int InstallSyncLogWriter() {
+  return AddHeartbeatHandler([](uint32_t) { (void)AppendSyncLog(); });
 }
 
 }  // namespace rx

@@ -2,10 +2,12 @@
 #include "shell/app/vel4_app.h"
 
 #include "shell/app/crash_guard.h"
+#include "shell/app/log_on.h"
 
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include "effectui/rack/effect_rack.h"
 #include "effectui/services/visualisation_windows.h"
@@ -55,6 +57,10 @@ BOOL CVel4App::InitInstance() {
   if (sw == StartSwitch::kUnregister || sw == StartSwitch::kRegister) return FALSE;
   std::setlocale(LC_ALL, "C");
   InstallCrashGuard();
+  (void)InstallSyncLogWriter();
+  // Where this account cannot write the file types, the program may start
+  // again under another one; then this start ends here.
+  if (RunLogOnStep(m_args) == LogOnOutcome::kRestarted) return FALSE;
   EnableSplashScreen(TRUE);
   (void)InitMidiDevices();
   if (!CheckCdEngineLibraries()) {
@@ -135,6 +141,23 @@ BOOL CVel4App::PreTranslateMessage(MSG* msg) {
   bool translate = true;
   if (FilterInputMessage(msg, &translate)) return TRUE;
   return translate ? CWinApp::PreTranslateMessage(msg) : FALSE;
+}
+
+BOOL CVel4App::PumpMessage() {
+  // The C++ runtime's code for an exception object, as the reports name it.
+  constexpr uint32_t kCppException = 0xE06D7363;
+  int verdict = kCrashExecuteHandler;
+  try {
+    return CWinApp::PumpMessage();
+  } catch (const std::exception& e) {
+    verdict = CrashGuardFilter(kCppException, e.what());
+  } catch (...) {
+    verdict = CrashGuardFilter(kCppException, nullptr);
+  }
+  // A failure inside the crash handling itself goes on to the window
+  // layer's last guard, which ends the process.
+  if (verdict != kCrashExecuteHandler) throw std::runtime_error("failure inside the crash guard");
+  return TRUE;
 }
 
 BOOL CVel4App::IsIdleMessage(MSG* msg) { return MayEndIdle(msg) ? CWinApp::IsIdleMessage(msg) : FALSE; }

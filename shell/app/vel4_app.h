@@ -28,6 +28,10 @@ class CVel4App : public CWinApp {
   // keyboard.
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL IsIdleMessage(MSG* msg) override;
+  // One message under the crash guard: an exception that escapes its
+  // handler is reported, the crash guard dialog asks, and the loop goes on
+  // behind the guard unless the user ends the program there.
+  BOOL PumpMessage() override;
   // The program ini this run reads and writes.
   const std::string& ProgramIni() const { return programIni_; }
 

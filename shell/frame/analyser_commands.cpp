@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
+#include "engine/core/failure.h"
+#include "platform/ui/bridge/msgbox_flags.h"
+#include "engine/services/edit_presetmenu.h"
 #include "engine/services/strings.h"
+#include "engine/storage/filedialogs.h"
 #include "engine/services/unbuilt_commands.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/dialogs/number_dialog.h"
+#include "shell/settings/ini_access.h"
 
 namespace rx {
 
@@ -56,6 +64,8 @@ constexpr Preset kChoice[] = {{33736, 0x100, 0}, {33737, 0x200, 0}, {33738, 0, 0
 // the window on or off.
 constexpr unsigned kWindowCommands[] = {33958, 33837, 33838, 33275};
 constexpr unsigned kCmdReferencePeak = 39765;
+constexpr unsigned kCmdLoadSetup = 33859, kCmdSaveSetup = 33860;
+constexpr int kTitleLoadSetup = 20011, kTitleSaveSetup = 20013, kFilterSetup = 20012;
 constexpr unsigned kCmdUserFall = 33853, kCmdUserResponse = 33862, kCmdUserHold = 33843, kCmdBands = 33863,
                    kCmdNoPalette = 33968;
 
@@ -106,7 +116,66 @@ bool LoadVisualisationSetup(const std::string& path) {
   return true;
 }
 
+std::string AnalyserPresetFolder() { return GetPresetFolder(""); }
+
+namespace {
+
+std::string SetupFilter() { return ResString(kFilterSetup, "Visualisation settings (*.vis)|*.vis||"); }
+
+// The set-up file the user picks; empty when cancelled.
+std::string PickSetupFile(int title, bool save) {
+  std::string folder = AnalyserPresetFolder(), name = "preset.vis", path;
+  if (ShowFileDialog(title, folder, name, SetupFilter(), 0, save ? 0x1 : 0x0, nullptr, &path) == 0) return {};
+  if (save && path.find('.', path.find_last_of("/\\") + 1) == std::string::npos) path += ".vis";
+  return path;
+}
+
+void LoadSetupCommand() {
+  const std::string path = PickSetupFile(kTitleLoadSetup, false);
+  if (path.empty()) return;
+  // The reader fills what a file lacks with defaults: a file without the
+  // analyser's type is no set-up at all.
+  constexpr const char* kMissing = "\x01";
+  const bool holdsSetup = ReadIniString("Factors", "OsciType", kMissing, path) != kMissing;
+  if (!holdsSetup || !LoadVisualisationSetup(path))
+    (void)ShowMessageText(("The file \"" + path + "\" holds no visualisation settings. Nothing was changed.").c_str(),
+                          MB_OK | MB_ICONWARNING);
+}
+
+void SaveSetupCommand() {
+  const VisualisationSettings* r = Active();
+  if (r == nullptr) return;
+  const VisualisationSettings record = *r;
+  std::error_code ec;
+  std::filesystem::create_directories(AnalyserPresetFolder(), ec);
+  const std::string path = PickSetupFile(kTitleSaveSetup, true);
+  if (path.empty()) return;
+  if (!SaveVisualisationSetup(record, path))
+    (void)ShowMessageText(("The visualisation settings could not be written to \"" + path + "\".").c_str(),
+                          MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+bool SaveVisualisationSetup(const VisualisationSettings& record, const std::string& path) {
+  // Written beside and moved over: a failed write leaves the old set-up.
+  const std::string work = path + ".tmp";
+  std::remove(work.c_str());
+  WriteVisualisationSettings(record, nullptr, VisSlot{}, work, 0, 1);
+  VisualisationSettings back;
+  if (!ReadVisualisationSettings(back, VisSlot{}, work, -1, kVisModePreset, VisWorkArea{}) || back.type != record.type) {
+    std::remove(work.c_str());
+    return false;
+  }
+  if (std::rename(work.c_str(), path.c_str()) != 0) {
+    std::remove(work.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool IsAnalyserCommand(unsigned id) {
+  if (id == kCmdLoadSetup || id == kCmdSaveSetup) return true;
   for (const FlagToggle& t : kToggles)
     if (t.id == id) return true;
   return Find(kResponses, id) || Find(kFalls, id) || Find(kHolds, id) || Find(kMinimums, id) ||
@@ -124,6 +193,14 @@ BOOL RunAnalyserCommand(unsigned id) {
   }
   VisualisationSettings* r = Active();
   if (r == nullptr) return TRUE;
+  if (id == kCmdLoadSetup) {
+    LoadSetupCommand();
+    return TRUE;
+  }
+  if (id == kCmdSaveSetup) {
+    SaveSetupCommand();
+    return TRUE;
+  }
   if (const Preset* t = Find(kTypes, id)) {
     if (r->type != t->value && Access().changeType) Access().changeType(t->value);
     if (VisualisationSettings* now = Active()) now->flags &= ~kFrozenBit;

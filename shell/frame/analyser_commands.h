@@ -34,6 +34,12 @@ inline constexpr double kFallTimeScale = 0.868;
 // switches the window's type when it differs. FALSE when there is no
 // analyser or the file holds no set-up.
 bool LoadVisualisationSetup(const std::string& path);
+// Writes the record as a ".vis" set-up: into a work file beside it, read
+// back, then moved over the old one. FALSE, with any old file kept, when
+// it could not be written.
+bool SaveVisualisationSetup(const VisualisationSettings& record, const std::string& path);
+// The folder the set-up dialogs start in (the root preset folder).
+[[nodiscard]] std::string AnalyserPresetFolder();
 
 [[nodiscard]] bool IsAnalyserCommand(unsigned id);
 // FALSE for an id it does not own.

@@ -29,18 +29,33 @@ constexpr AnalyserColour kAnalyserColours[] = {
     {33894, &VisualisationSettings::rmsColor, kPeakMeterOnly},
 };
 
-// The view colours whose place in the colour set is known; every one of
-// them is drawn by all project windows.
+// The view colours and the windows that draw them: every project window,
+// or only the arrangements'. The items without texts take the colours of
+// the set that no other item reaches, in the set's own order.
+enum class Redraw { kAllProjects, kArrangements };
 struct ViewColour {
   unsigned id;
   uint32_t ColourSet::*member;
+  Redraw redraw = Redraw::kAllProjects;
 };
 constexpr ViewColour kViewColours[] = {
-    {32930, &ColourSet::ForeGround},        {32931, &ColourSet::BackGround},
-    {33707, &ColourSet::Envelopes},         {33002, &ColourSet::Window},
-    {32965, &ColourSet::Grid},              {33591, &ColourSet::VipBackground},
-    {33720, &ColourSet::VipBackground2},    {32992, &ColourSet::RubberBands},
-    {33233, &ColourSet::PanoramaRubberBands}, {33143, &ColourSet::TimeWindowFont},
+    {32930, &ColourSet::ForeGround},
+    {32931, &ColourSet::BackGround},
+    {33707, &ColourSet::Envelopes},
+    {33002, &ColourSet::Window},
+    {32965, &ColourSet::Grid},
+    {33591, &ColourSet::VipBackground, Redraw::kArrangements},
+    {33720, &ColourSet::VipBackground2, Redraw::kArrangements},
+    {33594, &ColourSet::VipBackgroundCrossFade, Redraw::kArrangements},
+    {33595, &ColourSet::VipBackgroundTransparent, Redraw::kArrangements},
+    {33721, &ColourSet::BackGround2},
+    {33722, &ColourSet::SelectedObjectColor},
+    {33723, &ColourSet::SelectedObjectColor2},
+    {33741, &ColourSet::HighlightCrossFadeBackGround},
+    {33742, &ColourSet::RulerTextColor},
+    {32992, &ColourSet::RubberBands},
+    {33233, &ColourSet::PanoramaRubberBands},
+    {33143, &ColourSet::TimeWindowFont},
     {33142, &ColourSet::TimeWindowBack},
 };
 
@@ -76,12 +91,13 @@ bool ChooseColour(uint32_t* colour) {
   return true;
 }
 
-void RedrawAllProjects() {
+void RedrawProjects(Redraw which) {
   if (SysBase == nullptr) return;
   for (ListHeader* list : {&SysBase->sb_Projekts, &SysBase->sb_PLProjekts})
     for (ProjektInfo* p = ListFirstAs<ProjektInfo>(list); p != nullptr; p = ListNextAs(p))
-      (void)RefreshProjectWindow(p, 0);
+      if (which == Redraw::kAllProjects || p->pi_Kind == kProjektVirtual) (void)RefreshProjectWindow(p, 0);
 }
+void RedrawAllProjects() { RedrawProjects(Redraw::kAllProjects); }
 
 }  // namespace
 
@@ -97,7 +113,9 @@ bool IsColourCommand(unsigned id) { return FindAnalyser(id) != nullptr || FindVi
 
 BOOL RunColourCommand(unsigned id) {
   if (const ViewColour* v = FindView(id)) {
-    (void)PickColour(&(Settings().Colours.*(v->member)));
+    uint32_t& colour = Settings().Colours.*(v->member);
+    const uint32_t before = colour;
+    if (ChooseColour(&colour) && colour != before) RedrawProjects(v->redraw);
     return TRUE;
   }
   const AnalyserColour* a = FindAnalyser(id);

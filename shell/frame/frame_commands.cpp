@@ -14,8 +14,11 @@
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/frame_openers.h"
+#include "shell/frame/project_placements.h"
+#include "platform/ui/win/mdi.h"
 #include "shell/frame/switch_commands.h"
 #include "shell/frame/uni_toolbar.h"
+#include "shell/menus/shortcut_editor.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"
@@ -400,9 +403,11 @@ bool IsFrameCommand(unsigned id) {
     case kCmdStretchMode: case kCmdDrawVolume: case kCmdDrawPan: case kCmdMarkObjects: case kCmdOldScheme:
     case kCmdDrawWave: case kCmdWaveVolume: case kCmdWaveField:
     case 33512: case 33513: case 33515: case 33516: case 33520: case 33522: case 33523: case 33525: case 33526:
-    case kCmdToolbarStyle:
+    case kCmdToolbarStyle: case kCmdShortcutEditor:
       return true;
-    default: return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id) || IsOpenerCommand(id);
+    default:
+      return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id) || IsOpenerCommand(id) ||
+             IsPlacementCommand(id);
   }
 }
 
@@ -411,6 +416,11 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   if (IsSwitchCommand(id)) return RunSwitchCommand(id);
   if (IsColourCommand(id)) return RunColourCommand(id);
   if (IsOpenerCommand(id)) return RunOpenerCommand(id);
+  if (IsPlacementCommand(id)) return RunPlacementCommand(id, dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()));
+  if (id == kCmdShortcutEditor) {
+    (void)ShowShortcutEditor(3);
+    return TRUE;
+  }
   if (!IsFrameCommand(id)) return FALSE;
   if (RunMouseMode(id)) return TRUE;
   return RunBarCommand(id, bars) ? TRUE : FALSE;
@@ -421,6 +431,7 @@ BOOL UpdateFrameCommand(unsigned id, CCmdUI* update) {
   if (update != nullptr && IsSwitchCommand(id)) return UpdateSwitchCommand(id, update);
   if (update != nullptr && IsColourCommand(id)) return UpdateColourCommand(id, update);
   if (update != nullptr && IsOpenerCommand(id)) return UpdateOpenerCommand(id, update);
+  if (update != nullptr && IsPlacementCommand(id)) return UpdatePlacementCommand(id, update);
   if (update == nullptr || !IsFrameCommand(id)) return FALSE;
   if (UpdateMouseMode(id, update)) return TRUE;
   if (id == kCmdToolbarStyle) update->SetCheck(SettingsFlag(2, kFlags2NewBarStyle) ? 0 : 1);

@@ -31,6 +31,7 @@ enum class Kind {
   kCdUnit,       // value 1: bytes, 0: minutes
   kRowCount,
   kTimeUnit,
+  kTimeLine,     // the configured display's row being configured becomes `value`
   kDither,
   kVideoWindow,  // the video window's commands: not in this version
 };
@@ -117,6 +118,11 @@ constexpr Row kRows[] = {
     {33988, Kind::kTimeUnit, 21},
     {33990, Kind::kTimeUnit, 22},
     {34494, Kind::kTimeUnit, 23},
+    {33800, Kind::kTimeLine, 0},
+    {33801, Kind::kTimeLine, 1},
+    {33802, Kind::kTimeLine, 2},
+    {33803, Kind::kTimeLine, 3},
+    {33804, Kind::kTimeLine, 4},
 };
 
 const Row* FindRow(unsigned id) {
@@ -159,6 +165,15 @@ void SetTimeDisplayUnit(int unit) {
   // The time displays draw from the settings at their next paint.
   RedrawAllProjects();
 }
+
+bool SetTimeDisplayLine(int line) {
+  if (line < 0 || line >= Displays().count[Values().display]) return false;
+  Values().row = line;
+  RedrawAllProjects();
+  return true;
+}
+
+int ConfiguredTimeDisplayRow() { return Values().row; }
 
 std::string DitherMenuText(const std::string& current) {
   static constexpr const char* kTypes[] = {"-----", "Linear", "Triang.", "POW-R 1", "POW-R 2", "POW-R 3"};
@@ -226,6 +241,7 @@ BOOL RunSwitchCommand(unsigned id) {
       RedrawAllProjects();
       break;
     case Kind::kTimeUnit: SetTimeDisplayUnit(r->value); break;
+    case Kind::kTimeLine: (void)SetTimeDisplayLine(r->value); break;
   }
   return TRUE;
 }
@@ -253,6 +269,10 @@ BOOL UpdateSwitchCommand(unsigned id, CCmdUI* u) {
     case Kind::kCdUnit: check = ((s.CDMediumFlags & 1) != 0) == (r->value != 0); break;
     case Kind::kRowCount: check = Settings().TimeDisplays.count[Values().display] == r->value; break;
     case Kind::kTimeUnit: check = Settings().TimeDisplays.rows[Values().display][Values().row] == r->value; break;
+    case Kind::kTimeLine:
+      u->Enable(r->value < Displays().count[Values().display] ? TRUE : FALSE);
+      u->SetCheck(Values().row == r->value ? 1 : 0);
+      return TRUE;
   }
   u->Enable(TRUE);
   u->SetCheck(check ? 1 : 0);

@@ -27,6 +27,11 @@ namespace rx {
 void SetConfiguredTimeDisplay(int display, int row);
 // The configured row's unit becomes `unit`; its display is redrawn.
 void SetTimeDisplayUnit(int unit);
+// The configured display switches to its line `line` (0..4), which the
+// unit items then set; FALSE, with nothing changed, when the display has
+// fewer lines.
+bool SetTimeDisplayLine(int line);
+[[nodiscard]] int ConfiguredTimeDisplayRow();
 
 // The dither item's text: `current` cut at its tab and before a trailing
 // " (" group, then " (type text)" and the shortcut part again.

@@ -18,6 +18,8 @@ constexpr unsigned kIdFileNew = 0xE100, kIdFileSaveAs = 0xE104, kIdFileMru1 = 0x
 constexpr unsigned kIdEditCopy = 0xE122, kIdEditCut = 0xE123, kIdEditPaste = 0xE125;
 // Undo, Redo and Delete are the project's own commands: the framework's ids
 // for them reach no window.
+// The shortcut and menu editor.
+constexpr unsigned kCmdShortcutEditorItem = 33311;
 constexpr unsigned kIdEditUndo = 32968, kIdEditRedo = 32969, kIdEditClear = 32804;
 
 MenuResource MainMenu() {
@@ -33,7 +35,8 @@ MenuResource MainMenu() {
       MenuPopup("&Record", {MenuCommand(kCmdRecord, "&Record...\tR")}),
       MenuPopup("&Steps", {MenuCommand(kCmdStepImport, "&Import"), MenuCommand(kCmdStepCleaning, "&Cleaning"),
                            MenuCommand(kCmdStepExport, "&Export")}),
-      MenuPopup("&Options", {MenuCommand(kCmdRestoreOriginalSettings, "Restore original program settings")}),
+      MenuPopup("&Options", {MenuCommand(kCmdShortcutEditorItem, "&Keyboard shortcuts and menus..."),
+                             MenuCommand(kCmdRestoreOriginalSettings, "Restore original program settings")}),
       MenuPopup("&Window", {MenuCommand(ID_WINDOW_CASCADE, "&Cascade"),
                             MenuCommand(ID_WINDOW_TILE_HORZ, "Tile &Horizontally"),
                             MenuCommand(ID_WINDOW_TILE_VERT, "Tile &Vertically")}),

@@ -1,6 +1,7 @@
 #include "shell/services/main_frame.h"
 
 #include "shell/frame/frame_commands.h"
+#include "shell/frame/project_placements.h"
 #include "shell/frame/help_news.h"
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/load_commands.h"
@@ -205,6 +206,10 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, WPARAM wParam, LPARAM lParam, LRESU
   CCmdUI* update = code == CN_UPDATE_COMMAND_UI ? reinterpret_cast<CCmdUI*>(lParam) : nullptr;
   if (RecordState().Recording.load() != 0 && IsCommandBlockedWhileRecording(id, update)) return TRUE;
   if (IsKeyCaptureActive()) return TRUE;
+  // The Window menu's horizontal tiling keeps the project windows'
+  // placements before it tiles.
+  if (code == 0 && id == ID_WINDOW_TILE_HORZ && wParam != ui::win::msgmap::kCommandProbe)
+    return RunPlacementCommand(id, this);
   if (CMDIFrameWnd::OnCmdMsg(id, code, wParam, lParam, result)) return TRUE;
   // The frame's own commands come last, after the project's.
   if (code == CN_UPDATE_COMMAND_UI) return UpdateFrameCommand(id, update);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -28,6 +29,8 @@
 #include "shell/frame/frame_commands.h"
 #include "shell/frame/switch_commands.h"
 #include "shell/frame/colour_commands.h"
+#include "shell/frame/project_placements.h"
+#include "platform/ui/win/mdi.h"
 #include "platform/base/folders.h"
 #include "platform/ui/win/shell.h"
 #include "shell/app/vel4_app.h"
@@ -664,8 +667,12 @@ TEST_F(AnalyserCommandsTest, ColourItemsStoreTheChosenColour) {
   const struct {
     unsigned id;
     uint32_t ColourSet::*member;
-  } view[] = {{32930, &ColourSet::ForeGround}, {32965, &ColourSet::Grid}, {33233, &ColourSet::PanoramaRubberBands},
-              {33142, &ColourSet::TimeWindowBack}};
+  } view[] = {{32930, &ColourSet::ForeGround},     {32965, &ColourSet::Grid},
+              {33233, &ColourSet::PanoramaRubberBands}, {33142, &ColourSet::TimeWindowBack},
+              {33594, &ColourSet::VipBackgroundCrossFade}, {33595, &ColourSet::VipBackgroundTransparent},
+              {33721, &ColourSet::BackGround2},    {33722, &ColourSet::SelectedObjectColor},
+              {33723, &ColourSet::SelectedObjectColor2}, {33741, &ColourSet::HighlightCrossFadeBackGround},
+              {33742, &ColourSet::RulerTextColor}};
   for (const auto& c : view) {
     Settings().Colours.*c.member = 0x0000FF;
     Command(c.id);
@@ -759,6 +766,156 @@ TEST_F(FrameCommandsTest, TheManualOpensOnlyWhenItExists) {
   EXPECT_EQ(started[0].back(), manual);
   EXPECT_TRUE(shown_.empty());
   ui::win::SetDesktopLauncher({});
+}
+
+// The time display's line items pick the row that the unit items then set;
+// a line the display does not have is offered disabled and changes nothing.
+TEST_F(SwitchCommandsTest, TimeDisplayLineItemsPickTheRowTheUnitsSet) {
+  SetConfiguredTimeDisplay(1, 0);
+  Settings().TimeDisplays.count[1] = 3;
+  const TimeDisplayRows before = Settings().TimeDisplays;
+  Command(33802);
+  EXPECT_EQ(ConfiguredTimeDisplayRow(), 2);
+  EXPECT_EQ(CheckOf(33802), 1);
+  Command(33790);  // unit 5
+  TimeDisplayRows expected = before;
+  expected.rows[1][2] = 5;
+  EXPECT_EQ(Settings().TimeDisplays, expected);
+  for (unsigned id : {33803u, 33804u}) {
+    EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, id)) << id;
+    Command(id);
+    EXPECT_EQ(ConfiguredTimeDisplayRow(), 2) << id;
+  }
+  Command(33800);
+  Command(33967);  // unit 17 into row 0 now
+  expected.rows[1][0] = 17;
+  EXPECT_EQ(Settings().TimeDisplays, expected);
+}
+
+// The analyser set-up files through the frame's file dialogs: a saved
+// set-up loads into another analyser with its type; a file that holds none
+// is refused and changes nothing; a save that cannot be written says so
+// and leaves the old file as it was.
+TEST_F(AnalyserCommandsTest, SetUpFilesSaveAndLoadThroughTheFileDialogs) {
+  std::string chosen;
+  std::vector<ui::DialogQuestion::Kind> kinds;
+  std::vector<std::string> proposed;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFileOpen || q.kind == ui::DialogQuestion::Kind::kFileSave) {
+      kinds.push_back(q.kind);
+      proposed.push_back(q.initialName);
+      q.paths = {chosen};
+      return 1;
+    }
+    shown_.push_back(q.text);
+    return 1;
+  });
+  const std::string dir = "/tmp/rx-framecmd-" + std::to_string(getpid()) + "-vis";
+  std::filesystem::create_directories(dir);
+  record_.type = 4;
+  record_.flags = 0x12;
+  record_.analyzerBands = 300;
+  record_.fftSize = 8192;
+  chosen = dir + "/spectrum.vis";
+  Command(33860);
+  ASSERT_EQ(kinds, std::vector<ui::DialogQuestion::Kind>{ui::DialogQuestion::Kind::kFileSave});
+  EXPECT_EQ(proposed.back(), "preset.vis");
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+  const std::string saved = [&] {
+    std::ifstream in(chosen, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_NE(saved.find("8192"), std::string::npos) << saved;
+
+  // Into a peak meter: the type switches first, the rest follows.
+  record_ = VisualisationSettings{};
+  record_.type = 2;
+  Command(33859);
+  EXPECT_EQ(kinds.back(), ui::DialogQuestion::Kind::kFileOpen);
+  EXPECT_EQ(types_, std::vector<int>{4});
+  EXPECT_EQ(record_.analyzerBands, 300);
+  EXPECT_EQ(record_.fftSize, 8192);
+  EXPECT_EQ(applied_, std::vector<int>{0});
+
+  // A file without a set-up: told, nothing applied.
+  chosen = File("empty.vis", "[Other]\r\nKey=1\r\n");
+  const VisualisationSettings held = record_;
+  applied_.clear();
+  Command(33859);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find("holds no visualisation settings"), std::string::npos) << shown_[0];
+  EXPECT_EQ(record_, held);
+  EXPECT_TRUE(applied_.empty());
+
+  // A save into a folder that cannot be written: told, the old file kept.
+  shown_.clear();
+  const std::string locked = dir + "/locked";
+  std::filesystem::create_directories(locked);
+  chosen = locked + "/spectrum.vis";
+  std::ofstream(chosen) << "old";
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::access(locked.c_str(), W_OK) != 0) {  // not as root
+    Command(33860);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_NE(shown_[0].find("could not be written"), std::string::npos) << shown_[0];
+    std::ifstream in(chosen);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  }
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  std::filesystem::remove_all(dir);
+}
+
+// The Window menu's horizontal tiling keeps each project window's
+// placement; the restore item puts the windows back there. A project
+// opened after the tiling has no placement kept and stays where it is.
+TEST_F(FrameCommandsTest, TilingKeepsThePlacementsAndRestoreGivesThemBack) {
+  ForgetProjectPlacements();
+  EXPECT_FALSE(ui::win::IsCommandEnabled(frame_, 33021));
+  const auto frameOf = [](ProjektInfo* p) { return ::GetParent(GetProjectViewWindow(p)); };
+  const auto rectOf = [](HWND h) {
+    WINDOWPLACEMENT wp{};
+    (void)::GetWindowPlacement(h, &wp);
+    return wp.rcNormalPosition;
+  };
+  // One window of each project list: an arrangement and a wave project.
+  ProjektInfo* a = NewVirtualProject();
+  ASSERT_NE(ShowProjectInWindow(a), nullptr);
+  OpenDroppedFile(Wav("placed.wav"), false);
+  ui::testing::Pump();
+  ProjektInfo* b = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(GetProjectViewWindow(b), nullptr);
+  ::MoveWindow(frameOf(a), 10, 20, 300, 200, TRUE);
+  ::MoveWindow(frameOf(b), 50, 70, 250, 150, TRUE);
+  const RECT placedA = rectOf(frameOf(a)), placedB = rectOf(frameOf(b));
+
+  Command(ID_WINDOW_TILE_HORZ);
+  EXPECT_TRUE(ProjectPlacementsStored());
+  const RECT tiledA = rectOf(frameOf(a)), tiledB = rectOf(frameOf(b));
+  EXPECT_FALSE(tiledA.left == placedA.left && tiledA.top == placedA.top && tiledA.right == placedA.right)
+      << "tiled";
+  EXPECT_EQ(tiledA.right - tiledA.left, tiledB.right - tiledB.left) << "one above the other, as wide";
+  EXPECT_TRUE(ui::win::IsCommandEnabled(frame_, 33021));
+
+  OpenDroppedFile(Wav("later.wav"), false);
+  ui::testing::Pump();
+  ProjektInfo* later = nullptr;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p != nullptr; p = ListNextAs(p))
+    if (p != b) later = p;
+  ASSERT_NE(later, nullptr);
+  ASSERT_NE(GetProjectViewWindow(later), nullptr);
+  ::MoveWindow(frameOf(later), 5, 5, 200, 100, TRUE);
+  const RECT placedLater = rectOf(frameOf(later));
+
+  Command(33021);
+  const RECT backA = rectOf(frameOf(a)), backB = rectOf(frameOf(b)), laterNow = rectOf(frameOf(later));
+  EXPECT_EQ(std::vector<LONG>({backA.left, backA.top, backA.right, backA.bottom}),
+            std::vector<LONG>({placedA.left, placedA.top, placedA.right, placedA.bottom}));
+  EXPECT_EQ(std::vector<LONG>({backB.left, backB.top, backB.right, backB.bottom}),
+            std::vector<LONG>({placedB.left, placedB.top, placedB.right, placedB.bottom}));
+  EXPECT_EQ(std::vector<LONG>({laterNow.left, laterNow.top, laterNow.right, laterNow.bottom}),
+            std::vector<LONG>({placedLater.left, placedLater.top, placedLater.right, placedLater.bottom}));
+  ForgetProjectPlacements();
 }
 
 // "Restore original program settings" asks for the restart and closes the frame.

@@ -1,0 +1,628 @@
+#include "shell/menus/shortcut_editor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "engine/core/failure.h"
+#include "engine/services/strings.h"
+#include "platform/ui/bridge/msgbox_flags.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/frame.h"
+#include "platform/ui/win/messages.h"
+#include "shell/menus/menu_commands.h"
+#include "shell/menus/shortcut_table.h"
+#include "shell/services/dialog_templates.h"
+#include "shell/services/option_table.h"
+#include "shell/services/requesters.h"
+
+namespace rx {
+
+namespace {
+
+constexpr unsigned kMainMenu = 3;
+constexpr int kMsgNoItem = 331, kMsgPopup = 332, kMsgInUse = 329, kTextReplace = 330, kTextCancel = 21368;
+constexpr int kTextMenuOf = 42112;
+// Submenus that hold these belong to the other programs of the suite.
+constexpr unsigned kForeignMarks[] = {33548, 33678};
+
+struct ToggleKey {
+  int option;
+  int nameId;
+  const char* name;
+  int descriptionId;
+  int standard;
+};
+constexpr ToggleKey kToggleKeys[] = {
+    {15, 42090, "Link one track", 42102, 0x4B},     {16, 42091, "Link all tracks", 42103, 0x4C},
+    {22, 42092, "Change content", 42104, 0xA3},     {78, 42181, "Snap mode", 42182, 0},
+    {17, 42093, "Object mode", 42105, 0xBE},        {18, 42094, "Curve mode", 42106, 0xBD},
+    {19, 42095, "Scrubbing mode 1", 42107, 0x2D},   {20, 42096, "Scrubbing mode 2", 42108, 0x60},
+    {21, 42097, "Zoom mode", 42109, 0x5A},          {25, 42098, "Mouse wheel scrubbing", 42110, 0},
+};
+constexpr int kMultiTapOption = 91;
+// The options page's boxes and their options.
+constexpr int kOptionBoxes[] = {5, 60, 71, 1, 63};
+
+const ToggleKey* FindToggle(int option) {
+  for (const ToggleKey& t : kToggleKeys)
+    if (t.option == option) return &t;
+  return nullptr;
+}
+
+std::string Label(const std::string& text) {
+  std::string s = text.substr(0, text.find('\t'));
+  if (const size_t amp = s.find('&'); amp != std::string::npos) s.erase(amp, 1);
+  return s;
+}
+
+// Drops every submenu that directly holds one of the foreign commands.
+void DropForeignSubmenus(ui::dlg::MenuResource& items) {
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [](const ui::dlg::MenuResourceItem& i) {
+                               if (!i.popup) return false;
+                               for (const auto& e : i.entries)
+                                 for (unsigned m : kForeignMarks)
+                                   if (!e.popup && e.id == m) return true;
+                               return false;
+                             }),
+              items.end());
+  for (auto& i : items)
+    if (i.popup) DropForeignSubmenus(i.entries);
+}
+
+// ---- tree access ------------------------------------------------------------------------
+
+HTREEITEM Next(HWND tree, HTREEITEM item, UINT code) {
+  return reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+}
+uint32_t DataOf(HWND tree, HTREEITEM item) {
+  TVITEM it;
+  it.mask = TVIF_PARAM | TVIF_HANDLE;
+  it.hItem = item;
+  ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+  return static_cast<uint32_t>(it.lParam);
+}
+void SetData(HWND tree, HTREEITEM item, uint32_t data) {
+  TVITEM it;
+  it.mask = TVIF_PARAM | TVIF_HANDLE;
+  it.hItem = item;
+  it.lParam = static_cast<LPARAM>(data);
+  ::SendMessage(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&it));
+}
+void SetText(HWND tree, HTREEITEM item, const std::string& text) {
+  TVITEM it;
+  it.mask = TVIF_TEXT | TVIF_HANDLE;
+  it.hItem = item;
+  it.pszText = const_cast<char*>(text.c_str());
+  ::SendMessage(tree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&it));
+}
+std::string TextOf(HWND tree, HTREEITEM item) {
+  char buffer[512] = {};
+  TVITEM it;
+  it.mask = TVIF_TEXT | TVIF_HANDLE;
+  it.hItem = item;
+  it.pszText = buffer;
+  it.cchTextMax = sizeof buffer;
+  ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+  return buffer;
+}
+HTREEITEM Insert(HWND tree, HTREEITEM parent, const std::string& text, uint32_t data) {
+  TVINSERTSTRUCT ins;
+  ins.hParent = parent;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+  ins.item.pszText = const_cast<char*>(text.c_str());
+  ins.item.lParam = static_cast<LPARAM>(data);
+  return reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&ins)));
+}
+// Depth first from the first root; `f` answers false to stop.
+void Walk(HWND tree, const std::function<bool(HTREEITEM)>& f) {
+  std::function<bool(HTREEITEM)> down = [&](HTREEITEM first) {
+    for (HTREEITEM i = first; i != nullptr; i = Next(tree, i, TVGN_NEXT)) {
+      if (!f(i)) return false;
+      if (!down(Next(tree, i, TVGN_CHILD))) return false;
+    }
+    return true;
+  };
+  (void)down(Next(tree, nullptr, TVGN_ROOT));
+}
+void WalkBelow(HWND tree, HTREEITEM item, const std::function<void(HTREEITEM)>& f) {
+  for (HTREEITEM i = Next(tree, item, TVGN_CHILD); i != nullptr; i = Next(tree, i, TVGN_NEXT)) {
+    f(i);
+    WalkBelow(tree, i, f);
+  }
+}
+
+// The label, blanks up to a fixed drawn width, then the key texts; one
+// measure serves a whole fill of the tree.
+class Padder {
+ public:
+  explicit Padder(HWND tree) : tree_(tree), dc_(::GetDC(tree)) {
+    SIZE blanks{};
+    const std::string ninety(90, ' ');
+    (void)::GetTextExtentPoint32(dc_, ninety.c_str(), 90, &blanks);
+    blanks_ = blanks.cx;
+  }
+  ~Padder() { ::ReleaseDC(tree_, dc_); }
+  Padder(const Padder&) = delete;
+  Padder& operator=(const Padder&) = delete;
+
+  std::string operator()(const std::string& label, const std::string& keys) const {
+    if (keys.empty()) return label;
+    SIZE text{};
+    (void)::GetTextExtentPoint32(dc_, label.c_str(), static_cast<int>(label.size()), &text);
+    int n = 0;
+    if (blanks_ > 0 && text.cx < blanks_) n = static_cast<int>((blanks_ - text.cx) / (blanks_ * 0.011111111));
+    return label + std::string(static_cast<size_t>(std::max(n - 1, 1)), ' ') + keys;
+  }
+
+ private:
+  HWND tree_;
+  HDC dc_;
+  LONG blanks_ = 0;
+};
+
+std::string JoinedKeys(unsigned command) {
+  std::string out;
+  for (const std::string& t : ShortcutTexts(command)) out += (out.empty() ? "" : "  ") + t;
+  return out;
+}
+
+ACCEL FieldEntry(HWND field, bool noInvert) {
+  const LRESULT hot = ::SendMessage(field, HKM_GETHOTKEY, 0, 0);
+  ACCEL a;
+  a.key = static_cast<WORD>(hot & 0xFF);
+  const BYTE mods = static_cast<BYTE>((hot >> 8) & 0xFF);
+  a.fVirt = FVIRTKEY | (noInvert ? FNOINVERT : 0);
+  if (mods & HOTKEYF_ALT) a.fVirt |= FALT;
+  if (mods & HOTKEYF_CONTROL) a.fVirt |= FCONTROL;
+  if (mods & HOTKEYF_SHIFT) a.fVirt |= FSHIFT;
+  return a;
+}
+
+ui::dlg::DialogTemplate EditorTemplate() {
+  using namespace dlgt;
+  DialogTemplate t = dlgt::Frame("Keyboard shortcuts and menus", 420, 290);
+  Radio(t, CEditAccelerators::kKeyboardPage, "Keyboard shortcuts", 8, 6, 90, true);
+  Radio(t, CEditAccelerators::kTogglePage, "Toggle keys", 100, 6, 70, false);
+  Radio(t, CEditAccelerators::kMousePage, "Mouse", 172, 6, 50, false);
+  Radio(t, CEditAccelerators::kOptionsPage, "Options", 224, 6, 60, false);
+  t.items.push_back({"SysTreeView32", CEditAccelerators::kTree, "", 8, 22, 250, 220,
+                     TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_VISIBLE |
+                         WS_TABSTOP | WS_VSCROLL});
+  Edit(t, CEditAccelerators::kSearchText, 8, 248, 190);
+  Push(t, CEditAccelerators::kSearch, "Search", 202, 247, 56);
+  t.items.push_back({"msctls_hotkey32", CEditAccelerators::kKeyField, "", 266, 22, 146, 12,
+                     WS_BORDER | WS_VISIBLE | WS_TABSTOP});
+  Push(t, CEditAccelerators::kFindKey, "Find key", 266, 38, 70);
+  Push(t, CEditAccelerators::kAllocate, "Allocate shortcut", 266, 56, 70);
+  Push(t, CEditAccelerators::kErase, "Erase", 342, 56, 70);
+  t.items.push_back({"ListBox", CEditAccelerators::kKeys, "", 266, 74, 146, 40,
+                     LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP});
+  t.items.push_back({"Edit", CEditAccelerators::kDescription, "", 266, 118, 146, 36,
+                     ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VISIBLE});
+  Static(t, CEditAccelerators::kPath, "", 266, 158, 146, 20);
+  Push(t, CEditAccelerators::kShow, "Show", 266, 184, 46);
+  Push(t, CEditAccelerators::kHide, "Hide", 316, 184, 46);
+  Push(t, CEditAccelerators::kShowAll, "Show all", 366, 184, 46);
+  Push(t, CEditAccelerators::kStandard, "Set standard settings", 266, 202, 146);
+  static const char* kOptionTexts[] = {"Option 5", "Option 60", "Option 71", "Option 1", "Option 63"};
+  for (int i = 0; i < 5; ++i)
+    Check(t, CEditAccelerators::kFirstOption + i, kOptionTexts[i], 16, static_cast<short>(30 + 16 * i), 240);
+  OkCancel(t, 270);
+  return t;
+}
+
+}  // namespace
+
+const std::vector<int>& ToggleKeyOptions() {
+  static const std::vector<int> options = [] {
+    std::vector<int> o;
+    for (const ToggleKey& t : kToggleKeys) o.push_back(t.option);
+    return o;
+  }();
+  return options;
+}
+
+void SetStandardToggleKeys() {
+  for (const ToggleKey& t : kToggleKeys) (void)SetOptionValue(t.option, t.standard);
+  (void)SetOptionValue(kMultiTapOption, 0x11);
+}
+
+CEditAccelerators::CEditAccelerators(CWnd* parent) {
+  RegisterStandardControls();
+  (void)InitModalIndirect(EditorTemplate(), parent);
+}
+
+BOOL CEditAccelerators::OnInitDialog() {
+  CDialog::OnInitDialog();
+  ::SendMessage(Item(kKeyboardPage), BM_SETCHECK, BST_CHECKED, 0);
+  // The mouse functions are not part of this version.
+  ::EnableWindow(Item(kMousePage), FALSE);
+  SwitchPage(3);
+  return TRUE;
+}
+
+void CEditAccelerators::SwitchPage(int page) {
+  page_ = page;
+  const bool tree = page != -3;
+  static constexpr int kTreeControls[] = {kTree, kSearchText, kSearch, kKeyField, kFindKey, kAllocate, kErase,
+                                          kKeys, kDescription, kPath, kShow, kHide, kShowAll, kStandard};
+  for (int id : kTreeControls) ::ShowWindow(Item(id), tree ? SW_SHOW : SW_HIDE);
+  for (int i = 0; i < 5; ++i) {
+    ::ShowWindow(Item(kFirstOption + i), tree ? SW_HIDE : SW_SHOW);
+    ::SendMessage(Item(kFirstOption + i), BM_SETCHECK, GetOptionValue(kOptionBoxes[i]) != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  for (int id : {kShow, kHide, kShowAll}) ::EnableWindow(Item(id), page == 3 ? TRUE : FALSE);
+  // Toggle keys are plain keys.
+  ::SendMessage(Item(kKeyField), HKM_SETRULES, page == -1 ? 254 : 0, 0);
+  ::SendMessage(Item(kTree), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  if (page == 3) FillKeyboardTree();
+  if (page == -1) FillToggleTree();
+  OnSelection();
+}
+
+void CEditAccelerators::FillKeyboardTree() {
+  const HWND tree = Item(kTree);
+  const ui::dlg::MenuResource* found = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenu));
+  if (found == nullptr) return;
+  ui::dlg::MenuResource menu = *found;
+  DropForeignSubmenus(menu);
+  const Padder pad(tree);
+  std::function<void(const ui::dlg::MenuResource&, HTREEITEM, int)> add = [&](const ui::dlg::MenuResource& items,
+                                                                               HTREEITEM parent, int depth) {
+    for (const auto& i : items) {
+      if (i.text.empty() || (i.flags & MF_SEPARATOR) != 0) continue;
+      if (i.popup) {
+        const HTREEITEM p = Insert(tree, parent, Label(i.text), kEditorPopupBit);
+        if (depth < 3) add(i.entries, p, depth + 1);
+      } else if (IsCommandEditable(i.id)) {
+        (void)Insert(tree, parent, pad(Label(i.text), JoinedKeys(i.id)), i.id);
+      }
+    }
+  };
+  add(menu, TVI_ROOT, 0);
+  MarkHidden();
+}
+
+void CEditAccelerators::FillToggleTree() {
+  const HWND tree = Item(kTree);
+  const Padder pad(tree);
+  const auto group = [&](int nameId, const char* name, std::initializer_list<int> options) {
+    const HTREEITEM g = Insert(tree, TVI_ROOT, ResString(nameId, name), kEditorPopupBit | 0xFFFF);
+    for (int o : options) {
+      const ToggleKey* t = FindToggle(o);
+      const int key = GetOptionValue(o);
+      (void)Insert(tree, g, pad(ResString(t->nameId, t->name), key != 0 ? KeyName(key) : ""),
+                   static_cast<uint32_t>(o));
+    }
+    ::SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(g));
+  };
+  group(42100, "Keys held down", {15, 16, 22, 78});
+  group(42101, "Keys that switch a mode", {17, 18, 19, 20, 21, 25});
+}
+
+void CEditAccelerators::RefreshTexts() {
+  const HWND tree = Item(kTree);
+  const Padder pad(tree);
+  Walk(tree, [&](HTREEITEM i) {
+    const uint32_t data = DataOf(tree, i);
+    if ((data & kEditorPopupBit) != 0) return true;
+    std::string label = TextOf(tree, i);
+    // The label is what stands before the padding.
+    if (const size_t gap = label.find("  "); gap != std::string::npos) label.resize(gap);
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    const unsigned id = data & 0xFFFF;
+    const std::string keys = page_ == 3 ? JoinedKeys(id) : (GetOptionValue(static_cast<int>(id)) != 0 ? KeyName(GetOptionValue(static_cast<int>(id))) : "");
+    SetText(tree, i, pad(label, keys));
+    return true;
+  });
+}
+
+void CEditAccelerators::MarkHidden() {
+  const HWND tree = Item(kTree);
+  std::function<bool(HTREEITEM)> mark = [&](HTREEITEM first) {
+    bool allHidden = true, any = false;
+    for (HTREEITEM i = first; i != nullptr; i = Next(tree, i, TVGN_NEXT)) {
+      uint32_t data = DataOf(tree, i);
+      bool hidden;
+      if ((data & kEditorPopupBit) != 0) {
+        hidden = mark(Next(tree, i, TVGN_CHILD));
+      } else {
+        hidden = !IsCommandVisible(data & 0xFFFF);
+      }
+      data = hidden ? data | kEditorHiddenBit : data & ~kEditorHiddenBit;
+      SetData(tree, i, data);
+      allHidden = allHidden && hidden;
+      any = true;
+    }
+    return any && allHidden;
+  };
+  (void)mark(Next(tree, nullptr, TVGN_ROOT));
+}
+
+void CEditAccelerators::OnSelection() {
+  const HWND tree = Item(kTree);
+  const HTREEITEM sel = Next(tree, nullptr, TVGN_CARET);
+  ::SendMessage(Item(kKeys), LB_RESETCONTENT, 0, 0);
+  const std::string menuOf = ResString(kTextMenuOf, "Menu: ");
+  if (sel == nullptr) {
+    ::SetDlgItemText(GetSafeHwnd(), kDescription, "");
+    ::SetDlgItemText(GetSafeHwnd(), kPath, "");
+    return;
+  }
+  const uint32_t data = DataOf(tree, sel);
+  if ((data & kEditorPopupBit) != 0) {
+    ::SetDlgItemText(GetSafeHwnd(), kDescription, "Popup");
+    ::SetDlgItemText(GetSafeHwnd(), kPath, (menuOf + "Popup").c_str());
+    return;
+  }
+  const unsigned id = data & 0xFFFF;
+  if (page_ == 3) {
+    std::string prompt = ResString(static_cast<int>(id), "");
+    prompt = prompt.substr(0, prompt.find('\n'));
+    std::string path;
+    (void)GetMenuPathOfCommand(&path, id, false);
+    ::SetDlgItemText(GetSafeHwnd(), kDescription, prompt.c_str());
+    ::SetDlgItemText(GetSafeHwnd(), kPath, (menuOf + path).c_str());
+    for (const ACCEL& a : ShortcutTable()) {
+      if (a.cmd != id) continue;
+      const LRESULT row = ::SendMessage(Item(kKeys), LB_ADDSTRING, 0,
+                                        reinterpret_cast<LPARAM>(ShortcutDescription(a).c_str()));
+      ::SendMessage(Item(kKeys), LB_SETITEMDATA, static_cast<WPARAM>(row), (static_cast<LPARAM>(a.fVirt) << 16) | a.key);
+    }
+  } else {
+    const ToggleKey* t = FindToggle(static_cast<int>(id));
+    ::SetDlgItemText(GetSafeHwnd(), kDescription, t != nullptr ? ResString(t->descriptionId, "").c_str() : "");
+    ::SetDlgItemText(GetSafeHwnd(), kPath, (menuOf + (t != nullptr ? ResString(t->nameId, t->name) : "")).c_str());
+    const int key = GetOptionValue(static_cast<int>(id));
+    if (key != 0) {
+      const LRESULT row = ::SendMessage(Item(kKeys), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(KeyName(key).c_str()));
+      ::SendMessage(Item(kKeys), LB_SETITEMDATA, static_cast<WPARAM>(row), key);
+    }
+  }
+  ::SendMessage(Item(kKeys), LB_SETCURSEL, 0, 0);
+}
+
+void CEditAccelerators::ShortcutsChanged() {
+  if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) InstallShortcutTable(frame);
+  (void)WriteShortcutTable(ShortcutTable());
+  RefreshTexts();
+  OnSelection();
+}
+
+void CEditAccelerators::Allocate() {
+  const HWND tree = Item(kTree);
+  const HTREEITEM sel = Next(tree, nullptr, TVGN_CARET);
+  if (sel == nullptr) {
+    (void)ShowMessageId(kMsgNoItem, MB_OK);
+    return;
+  }
+  const uint32_t data = DataOf(tree, sel);
+  if ((data & kEditorPopupBit) != 0) {
+    (void)ShowMessageId(kMsgPopup, MB_OK);
+    return;
+  }
+  const unsigned id = data & 0xFFFF;
+  const ACCEL wanted = FieldEntry(Item(kKeyField), true);
+  if (wanted.key == 0) return;
+  if (page_ == -1) {
+    // A key moves: every toggle option that held it lets it go.
+    for (int o : ToggleKeyOptions())
+      if (GetOptionValue(o) == wanted.key) (void)SetOptionValue(o, 0);
+    (void)SetOptionValue(static_cast<int>(id), wanted.key);
+    RefreshTexts();
+    OnSelection();
+    return;
+  }
+  std::vector<ACCEL>& table = ShortcutTable();
+  const auto holder = std::find_if(table.begin(), table.end(),
+                                   [&](const ACCEL& a) { return a.key == wanted.key && a.fVirt == wanted.fVirt; });
+  if (holder != table.end()) {
+    if (holder->cmd == id) return;
+    if (!IsCommandRemoved(holder->cmd)) {
+      std::string path;
+      (void)GetMenuPathOfCommand(&path, holder->cmd, false);
+      char text[1024];
+      std::snprintf(text, sizeof text,
+                    ResString(kMsgInUse, "This key combination is already used for the menu:\n'%s'\nDo you want to "
+                                         "replace the existing Shortcut?").c_str(),
+                    path.c_str());
+      CTwoReq ask(text, ResString(kTextReplace, "Replace"), ResString(kTextCancel, "Cancel"), 0);
+      if (ask.DoModal() != IDOK) return;
+    }
+    holder->cmd = static_cast<WORD>(id);
+  } else {
+    ACCEL added = wanted;
+    added.cmd = static_cast<WORD>(id);
+    table.push_back(added);
+  }
+  ShortcutsChanged();
+}
+
+void CEditAccelerators::Erase() {
+  const HWND tree = Item(kTree);
+  const HTREEITEM sel = Next(tree, nullptr, TVGN_CARET);
+  const int row = static_cast<int>(::SendMessage(Item(kKeys), LB_GETCURSEL, 0, 0));
+  if (sel == nullptr || (page_ == 3 && row < 0)) {
+    (void)ShowMessageId(kMsgNoItem, MB_OK);
+    return;
+  }
+  const uint32_t data = DataOf(tree, sel);
+  if ((data & kEditorPopupBit) != 0) {
+    (void)ShowMessageId(kMsgPopup, MB_OK);
+    return;
+  }
+  const unsigned id = data & 0xFFFF;
+  if (page_ == -1) {
+    (void)SetOptionValue(static_cast<int>(id), 0);
+    RefreshTexts();
+    OnSelection();
+    return;
+  }
+  std::vector<ACCEL>& table = ShortcutTable();
+  int n = 0;
+  for (auto it = table.begin(); it != table.end(); ++it) {
+    if (it->cmd != id) continue;
+    if (n++ == row) {
+      table.erase(it);
+      break;
+    }
+  }
+  ShortcutsChanged();
+}
+
+void CEditAccelerators::Standard() {
+  if (page_ == -1) {
+    SetStandardToggleKeys();
+    RefreshTexts();
+    OnSelection();
+    return;
+  }
+  ShortcutTable() = DefaultShortcutTable();
+  ShortcutsChanged();
+}
+
+void CEditAccelerators::SetHidden(bool hide) {
+  const HWND tree = Item(kTree);
+  const HTREEITEM sel = Next(tree, nullptr, TVGN_CARET);
+  if (sel == nullptr) return;
+  std::vector<unsigned> changed;
+  const auto set = [&](HTREEITEM i) {
+    uint32_t data = DataOf(tree, i);
+    const bool popup = (data & kEditorPopupBit) != 0;
+    if (!popup && (data & 0xFFFF) == kCmdShortcutEditor) return;  // the editor stays reachable
+    data = hide ? data | kEditorHiddenBit : data & ~kEditorHiddenBit;
+    SetData(tree, i, data);
+    if (!popup) changed.push_back(data & 0xFFFF);
+  };
+  set(sel);
+  if ((DataOf(tree, sel) & kEditorPopupBit) != 0) WalkBelow(tree, sel, set);
+  // Every entry of a changed command follows.
+  Walk(tree, [&](HTREEITEM i) {
+    const uint32_t data = DataOf(tree, i);
+    if ((data & kEditorPopupBit) == 0 && std::find(changed.begin(), changed.end(), data & 0xFFFF) != changed.end())
+      SetData(tree, i, hide ? data | kEditorHiddenBit : data & ~kEditorHiddenBit);
+    return true;
+  });
+  RebuildHiddenList();
+  MarkHidden();
+}
+
+void CEditAccelerators::ShowAll() {
+  const HWND tree = Item(kTree);
+  Walk(tree, [&](HTREEITEM i) {
+    SetData(tree, i, DataOf(tree, i) & ~kEditorHiddenBit);
+    return true;
+  });
+  ::InvalidateRect(tree, nullptr, TRUE);
+}
+
+void CEditAccelerators::RebuildHiddenList() {
+  const HWND tree = Item(kTree);
+  std::vector<uint32_t> hidden;
+  Walk(tree, [&](HTREEITEM i) {
+    const uint32_t data = DataOf(tree, i);
+    const uint32_t id = data & 0xFFFF;
+    if ((data & kEditorPopupBit) == 0 && (data & kEditorHiddenBit) != 0 && id > 0 &&
+        std::find(hidden.begin(), hidden.end(), id) == hidden.end())
+      hidden.push_back(id);
+    return true;
+  });
+  HiddenMenuCommands() = std::move(hidden);
+}
+
+void CEditAccelerators::Search() {
+  const HWND tree = Item(kTree);
+  std::string wanted = GetDlgItemString(GetSafeHwnd(), kSearchText);
+  if (wanted.empty()) return;
+  std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return std::tolower(c); });
+  const HTREEITEM current = Next(tree, nullptr, TVGN_CARET);
+  const bool again = wanted == lastSearch_ && current != nullptr && current == lastFound_;
+  bool passed = !again;
+  HTREEITEM found = nullptr;
+  Walk(tree, [&](HTREEITEM i) {
+    if (!passed) {
+      passed = i == current;
+      return true;
+    }
+    std::string text = TextOf(tree, i);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (text.find(wanted) == std::string::npos) return true;
+    found = i;
+    return false;
+  });
+  lastSearch_ = wanted;
+  if (found == nullptr) return;  // no wrap-around
+  lastFound_ = found;
+  ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
+  OnSelection();
+}
+
+void CEditAccelerators::FindKey() {
+  const HWND tree = Item(kTree);
+  const unsigned command = FindCommandForShortcut(FieldEntry(Item(kKeyField), false));
+  if (command == 0) return;
+  Walk(tree, [&](HTREEITEM i) {
+    const uint32_t data = DataOf(tree, i);
+    if ((data & kEditorPopupBit) != 0 || (data & 0xFFFF) != command) return true;
+    ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(i));
+    return false;
+  });
+  OnSelection();
+}
+
+BOOL CEditAccelerators::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  switch (id) {
+    case kKeyboardPage: SwitchPage(3); return TRUE;
+    case kTogglePage: SwitchPage(-1); return TRUE;
+    case kOptionsPage: SwitchPage(-3); return TRUE;
+    case kAllocate: Allocate(); return TRUE;
+    case kErase: Erase(); return TRUE;
+    case kStandard: Standard(); return TRUE;
+    case kShow: SetHidden(false); return TRUE;
+    case kHide: SetHidden(true); return TRUE;
+    case kShowAll: ShowAll(); return TRUE;
+    case kSearch: Search(); return TRUE;
+    case kFindKey: FindKey(); return TRUE;
+    default: break;
+  }
+  if (id >= kFirstOption && id < kFirstOption + 5) {
+    const bool on = ::SendMessage(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    (void)SetOptionValue(kOptionBoxes[id - kFirstOption], on ? 1 : 0);
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CEditAccelerators::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NOTIFY && lParam != 0) {
+    const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (hdr->idFrom == static_cast<UINT_PTR>(kTree) && hdr->code == TVN_SELCHANGED) OnSelection();
+  }
+  return CDialog::WindowProc(msg, wParam, lParam);
+}
+
+void CEditAccelerators::OnOK() {
+  if (page_ == 3) RebuildHiddenList();
+  EndDialog(IDOK);
+}
+
+int ShowShortcutEditor(int) {
+  const std::vector<uint32_t> keptHidden = HiddenMenuCommands();
+  ShortcutTable() = DefaultShortcutTable();
+  (void)LoadShortcutTable();
+  CEditAccelerators dialog(AfxGetMainWnd());
+  const INT_PTR result = dialog.DoModal();
+  if (result != IDOK) HiddenMenuCommands() = keptHidden;
+  return static_cast<int>(result);
+}
+
+}  // namespace rx

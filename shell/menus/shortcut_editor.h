@@ -1,0 +1,71 @@
+#pragma once
+// The shortcut and menu editor: on its keyboard page the user gives menu
+// commands their keys and hides menu items, on its toggle-keys page picks
+// the keys of the temporary editing modes, on its options page switches
+// five editing options. Key changes act on the shortcut table at once;
+// hiding reaches the menus with OK, and Cancel gives the hidden list back
+// as it was. User-interface thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/dlg/cdialog.h"
+#include "platform/ui/menu/menu_constants.h"
+
+namespace rx {
+
+// Tree item data: the low 16 bits the command or option; these bits above.
+inline constexpr uint32_t kEditorPopupBit = 0x80000000u;
+inline constexpr uint32_t kEditorHiddenBit = 0x40000000u;
+// The editor's own command: never hidden.
+inline constexpr unsigned kCmdShortcutEditor = 33311;
+
+class CEditAccelerators : public CDialog {
+ public:
+  explicit CEditAccelerators(CWnd* parent = nullptr);
+
+  // Control ids.
+  static constexpr int kKeyboardPage = 4710, kTogglePage = 4712, kMousePage = 4714, kOptionsPage = 4717,
+                       kTree = 4713, kSearchText = 4715, kSearch = 268, kKeyField = 449, kFindKey = 269,
+                       kAllocate = 3, kErase = 7, kStandard = 4, kShowAll = 11, kShow = 12, kHide = 13,
+                       kDescription = 101, kPath = 4964, kKeys = 448, kFirstOption = 4724;
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnOK() override;
+
+ private:
+  HWND Item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
+  void SwitchPage(int page);
+  void FillKeyboardTree();
+  void FillToggleTree();
+  void RefreshTexts();
+  void MarkHidden();
+  void OnSelection();
+  void Allocate();
+  void Erase();
+  void Standard();
+  void SetHidden(bool hide);
+  void ShowAll();
+  void RebuildHiddenList();
+  void Search();
+  void FindKey();
+  void ShortcutsChanged();
+
+  int page_ = 3;
+  std::string lastSearch_;
+  void* lastFound_ = nullptr;
+};
+
+// Opens the editor modally (on the keyboard page); its result (IDOK or
+// IDCANCEL).
+int ShowShortcutEditor(int page);
+
+// The toggle-key options of the page, in the order a taken key is looked
+// for, and their built-in keys.
+[[nodiscard]] const std::vector<int>& ToggleKeyOptions();
+void SetStandardToggleKeys();
+
+}  // namespace rx

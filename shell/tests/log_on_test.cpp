@@ -1,0 +1,207 @@
+// The log-on step of the start with a scripted restart program: it gets
+// the user name, the program, the exchange file and the domain on its
+// command line and the password on its standard input only; its answer in
+// the exchange file decides whether this start ends; silence past the
+// time-out is a failed log-on. No account is switched.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/messages.h"
+#include "shell/app/log_on.h"
+#include "shell/settings/ini_access.h"
+
+namespace rx {
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// On the project fixture for its scoped user bridge: the Qt bridge this
+// test installs goes again with it.
+class LogOnTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    dir_ = "/tmp/rx-logon-" + std::to_string(getpid());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    if (const char* old = std::getenv("RESTORIX_HOME")) oldHome_ = old, hadHome_ = true;
+    setenv("RESTORIX_HOME", dir_.c_str(), 1);
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    app_ = new CWinApp("restorix-logon-test");
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      return 1;
+    });
+    // The restart program: notes its arguments and its input, then answers
+    // as RX_LOGON_MODE says ("1", "0", or nothing at all).
+    script_ = dir_ + "/liftas";
+    std::ofstream(script_) << "#!/bin/sh\n"
+                              "printf '%s\\n' \"$@\" > \"$RX_LOGON_OUT.args\"\n"
+                              "IFS= read -r secret; printf '%s' \"$secret\" > \"$RX_LOGON_OUT.input\"\n"
+                              "[ \"$RX_LOGON_MODE\" = silent ] && exit 0\n"
+                              "printf '[liftas]\\r\\nResult=%s\\r\\nfinished=1\\r\\n' \"$RX_LOGON_MODE\" > \"$3\"\n";
+    ::chmod(script_.c_str(), 0700);
+    setenv("RX_LOGON_OUT", (dir_ + "/seen").c_str(), 1);
+    hooks_.mayRegister = [] { return false; };
+    hooks_.restartProgram = script_;
+    hooks_.program = "/opt/restorix/restorix";
+    hooks_.wait = [this] {
+      ++waits_;
+      if (sleepInWait_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+  }
+  void TearDown() override {
+    ui::SetDialogAnswerer({});
+    delete app_;
+    unsetenv("RX_LOGON_OUT");
+    unsetenv("RX_LOGON_MODE");
+    if (hadHome_) setenv("RESTORIX_HOME", oldHome_.c_str(), 1);
+    else unsetenv("RESTORIX_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    ProjectTest::TearDown();
+  }
+
+  // Runs the step with the dialog filled in and ended by `button`.
+  LogOnOutcome Run(const char* user, const char* password, bool domain, bool remember, int button,
+                   const std::vector<std::string>& args = {}) {
+    ui::testing::ModalGuard typist([&](HWND h) {
+      shownUser_ = GetDlgItemString(h, CLogIn::kUser);
+      ::SetDlgItemText(h, CLogIn::kUser, user);
+      ::SetDlgItemText(h, CLogIn::kPassword, password);
+      if (domain) {
+        ::SendMessage(h, WM_COMMAND, CLogIn::kUseDomain, 0);
+        domainEnabled_ = ::IsWindowEnabled(::GetDlgItem(h, CLogIn::kDomain)) != FALSE;
+        ::SetDlgItemText(h, CLogIn::kDomain, "STUDIO");
+      }
+      ::SendDlgItemMessage(h, CLogIn::kRemember, BM_SETCHECK, remember ? BST_CHECKED : BST_UNCHECKED, 0);
+      if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+        for (int i = 0; i < 20; ++i) ui::testing::Pump();
+        EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-logon.png'").c_str()), 0);
+      }
+      ::PostMessage(h, WM_COMMAND, button, 0);
+    });
+    const LogOnOutcome outcome = RunLogOnStep(args, hooks_);
+    dialogs_ = typist.loopsStarted();
+    return outcome;
+  }
+  std::vector<std::string> SeenArgs() {
+    std::vector<std::string> out;
+    std::istringstream in(Slurp(dir_ + "/seen.args"));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+
+  std::string dir_, oldHome_, script_, shownUser_;
+  bool hadHome_ = false, sleepInWait_ = true, domainEnabled_ = false;
+  LogOnHooks hooks_;
+  CWinApp* app_ = nullptr;
+  std::vector<std::string> shown_;
+  int waits_ = 0, dialogs_ = 0;
+};
+
+TEST_F(LogOnTest, NotOfferedWhereItIsNotNeeded) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool mayRegister;
+    int hide;
+  } cases[] = {
+      {"the restarted instance", {"/L"}, false, 0},
+      {"the file types can be written", {}, true, 0},
+      {"switched off for good", {}, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(ProgramIniPath());
+    if (c.hide != 0) (void)WriteIniInt("WinLogIn", "Hide", 1);
+    hooks_.mayRegister = [&] { return c.mayRegister; };
+    EXPECT_EQ(Run("bob", "pw", false, false, IDOK, c.args), LogOnOutcome::kSkipped);
+    EXPECT_EQ(dialogs_, 0);
+    EXPECT_EQ(ReadIniString("WinLogIn", "Domain", "(none)"), "(none)") << "nothing written";
+  }
+}
+
+TEST_F(LogOnTest, TheRestartProgramGetsThePasswordOnItsInputOnly) {
+  setenv("RX_LOGON_MODE", "1", 1);
+  (void)WriteIniString("WinLogIn", "Password", "kept by an older version");
+  EXPECT_EQ(Run("bob", "s3cret pass", true, true, IDOK), LogOnOutcome::kRestarted);
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_TRUE(domainEnabled_) << "the domain edit follows its radio";
+  const std::vector<std::string> argv = SeenArgs();
+  EXPECT_EQ(argv, (std::vector<std::string>{"bob", "/opt/restorix/restorix", LogOnExchangePath(), "STUDIO"}));
+  EXPECT_EQ(Slurp(dir_ + "/seen.input"), "s3cret pass");
+  const std::string ini = Slurp(ProgramIniPath());
+  EXPECT_EQ(ini.find("s3cret"), std::string::npos) << ini;
+  EXPECT_EQ(ReadIniString("WinLogIn", "Password", "(none)"), "(none)") << "an old stored password is gone";
+  EXPECT_EQ(ReadIniString("WinLogIn", "User", ""), "bob");
+  EXPECT_EQ(ReadIniInt("WinLogIn", "UseDomain", 0), 1);
+  EXPECT_TRUE(shown_.empty());
+
+  // The next start asks again, with the user filled in; a local log-on
+  // leaves the domain off the command line.
+  EXPECT_EQ(Run("bob", "other", false, true, IDOK), LogOnOutcome::kRestarted);
+  EXPECT_EQ(shownUser_, "bob");
+  EXPECT_EQ(SeenArgs().size(), 4u) << "domain given although the domain radio was chosen before";
+}
+
+TEST_F(LogOnTest, AFailedOrSilentLogOnContinuesHereAndForgetsTheUser) {
+  const struct {
+    const char* what;
+    const char* mode;
+    bool sleep;
+    int waitsAtLeast;
+  } cases[] = {{"the log-on failed", "0", true, 0}, {"the restart program stays silent", "silent", false, kLogOnPolls}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("RX_LOGON_MODE", c.mode, 1);
+    (void)WriteIniString("WinLogIn", "User", "bob");
+    shown_.clear();
+    waits_ = 0;
+    sleepInWait_ = c.sleep;
+    EXPECT_EQ(Run("bob", "pw", false, true, IDOK), LogOnOutcome::kContinue);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], "Your log in as user \"bob\" failed !");
+    EXPECT_EQ(ReadIniString("WinLogIn", "User", "x"), "");
+    EXPECT_GE(waits_, c.waitsAtLeast);
+    // The script's own end, before its folder goes.
+    for (int i = 0; i < 400 && !std::filesystem::exists(dir_ + "/seen.input"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::filesystem::remove(dir_ + "/seen.input");
+  }
+}
+
+TEST_F(LogOnTest, CancelKeepsThisStartAndStoresTheDialogsChoices) {
+  setenv("RX_LOGON_MODE", "1", 1);
+  EXPECT_EQ(Run("bob", "pw", true, false, IDCANCEL), LogOnOutcome::kContinue);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/seen.args")) << "nothing started";
+  EXPECT_EQ(ReadIniString("WinLogIn", "Domain", ""), "STUDIO");
+  EXPECT_EQ(ReadIniInt("WinLogIn", "UseDomain", 0), 1);
+  EXPECT_EQ(ReadIniString("WinLogIn", "User", "(none)"), "(none)");
+}
+
+}  // namespace
+}  // namespace rx

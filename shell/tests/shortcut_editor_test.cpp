@@ -1,0 +1,240 @@
+// The shortcut and menu editor opened from the main window's menu command:
+// keys taken from another command after the question, a removed command's
+// key taken without one, the editor's own item never hidden, Cancel giving
+// the hidden list back, and a toggle key moving between options.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "shell/menus/main_menu.h"
+#include "shell/menus/menu_commands.h"
+#include "shell/menus/shortcut_editor.h"
+#include "shell/menus/shortcut_table.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/option_table.h"
+#include "shell/settings/ini_access.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kCopy = 0xE122, kCut = 0xE123;
+
+class ShortcutEditorTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    home_ = "/tmp/rx-shortcut-editor-" + std::to_string(getpid());
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_);
+    if (const char* old = std::getenv("RESTORIX_HOME")) oldHome_ = old, hadHome_ = true;
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      asked_.push_back(q.text);
+      return answer_;
+    });
+    AddMainMenuResources();
+    ReadOptionTable(ProgramIniPath());
+    ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+    app_ = new CWinApp("restorix-shortcut-editor-test");
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(179));
+    app_->m_pMainWnd = frame_;
+    frame_->ShowWindow(SW_SHOW);
+    hidden_ = HiddenMenuCommands();
+    HiddenMenuCommands().clear();
+    table_ = ShortcutTable();
+    for (int o : ToggleKeyOptions()) options_.push_back(GetOptionValue(o));
+  }
+  void TearDown() override {
+    HiddenMenuCommands() = hidden_;
+    ShortcutTable() = table_;
+    for (size_t i = 0; i < options_.size(); ++i) (void)SetOptionValue(ToggleKeyOptions()[i], options_[i]);
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    ui::SetDialogAnswerer({});
+    if (hadHome_) setenv("RESTORIX_HOME", oldHome_.c_str(), 1);
+    else unsetenv("RESTORIX_HOME");
+    std::filesystem::remove_all(home_);
+    ProjectTest::TearDown();
+  }
+
+  // Opens the editor through the main window's menu command; `steps` runs
+  // inside it, then the dialog ends with `button`.
+  void Edit(const std::function<void(HWND)>& steps, int button) {
+    ui::testing::ModalGuard user([&](HWND h) {
+      steps(h);
+      if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+        for (int i = 0; i < 20; ++i) ui::testing::Pump();
+        EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-shortcuts.png'").c_str()), 0);
+      }
+      ::PostMessage(h, WM_COMMAND, button, 0);
+    });
+    frame_->SendMessage(WM_COMMAND, kCmdShortcutEditor, 0);
+    ui::testing::Pump();
+    ASSERT_EQ(user.loopsStarted(), 1);
+    EXPECT_EQ(user.watchdogFired(), 0);
+  }
+  static HTREEITEM Entry(HWND h, unsigned id) {
+    const HWND tree = ::GetDlgItem(h, CEditAccelerators::kTree);
+    std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM first) -> HTREEITEM {
+      for (HTREEITEM i = first; i != nullptr;
+           i = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(i)))) {
+        TVITEM it;
+        it.mask = TVIF_PARAM | TVIF_HANDLE;
+        it.hItem = i;
+        ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+        if ((static_cast<uint32_t>(it.lParam) & kEditorPopupBit) == 0 && (it.lParam & 0xFFFF) == static_cast<LPARAM>(id))
+          return i;
+        const HTREEITEM child =
+            reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(i)));
+        if (HTREEITEM f = find(child)) return f;
+      }
+      return nullptr;
+    };
+    return find(reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+  }
+  static void Select(HWND h, unsigned id) {
+    const HTREEITEM item = Entry(h, id);
+    ASSERT_NE(item, nullptr) << id;
+    ::SendDlgItemMessage(h, CEditAccelerators::kTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+  }
+  static uint32_t DataOf(HWND h, unsigned id) {
+    TVITEM it;
+    it.mask = TVIF_PARAM | TVIF_HANDLE;
+    it.hItem = Entry(h, id);
+    ::SendDlgItemMessage(h, CEditAccelerators::kTree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&it));
+    return static_cast<uint32_t>(it.lParam);
+  }
+  static void Key(HWND h, BYTE vk, BYTE mods) {
+    ::SendDlgItemMessage(h, CEditAccelerators::kKeyField, HKM_SETHOTKEY, static_cast<WPARAM>(vk | (mods << 8)), 0);
+  }
+  static void Click(HWND h, int id) { ::SendMessage(h, WM_COMMAND, id, 0); }
+  static std::vector<ACCEL> EntriesOf(unsigned command) {
+    std::vector<ACCEL> out;
+    for (const ACCEL& a : ShortcutTable())
+      if (a.cmd == command) out.push_back(a);
+    return out;
+  }
+
+  std::string home_, oldHome_;
+  bool hadHome_ = false;
+  CWinApp* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  std::vector<std::string> asked_;
+  int answer_ = 0;
+  std::vector<uint32_t> hidden_;
+  std::vector<ACCEL> table_;
+  std::vector<int> options_;
+};
+
+TEST_F(ShortcutEditorTest, AKeyOfAnotherCommandMovesAfterTheQuestionAndARemovedOnesSilently) {
+  const size_t copyKeys = EntriesOf(kCopy).size();
+  ASSERT_GE(copyKeys, 2u) << "Copy has Ctrl+C and more";
+  // Cancel first: nothing moves.
+  answer_ = 1;
+  Edit([&](HWND h) {
+    Select(h, kCut);
+    Key(h, 'C', HOTKEYF_CONTROL);
+    Click(h, CEditAccelerators::kAllocate);
+  }, IDOK);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_NE(asked_[0].find("'Edit -> Copy'"), std::string::npos) << asked_[0];
+  EXPECT_EQ(EntriesOf(kCopy).size(), copyKeys);
+
+  // Replace: Ctrl+C is Cut's, Copy keeps its other keys; the table is stored.
+  answer_ = 0;
+  asked_.clear();
+  Edit([&](HWND h) {
+    Select(h, kCut);
+    Key(h, 'C', HOTKEYF_CONTROL);
+    Click(h, CEditAccelerators::kAllocate);
+  }, IDOK);
+  EXPECT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(EntriesOf(kCopy).size(), copyKeys - 1);
+  ACCEL ctrlC;
+  ctrlC.fVirt = FVIRTKEY | FNOINVERT | FCONTROL;
+  ctrlC.key = 'C';
+  EXPECT_EQ(FindCommandForShortcut(ctrlC), kCut);
+  ShortcutTable() = DefaultShortcutTable();
+  ASSERT_TRUE(LoadShortcutTable());
+  EXPECT_EQ(FindCommandForShortcut(ctrlC), kCut) << "written into the program ini";
+
+  // A key whose command this program has removed goes without a question.
+  unsigned removed = 0;
+  for (unsigned id = 32768; id < 60000 && removed == 0; ++id)
+    if (IsCommandRemoved(id)) removed = id;
+  ASSERT_NE(removed, 0u);
+  std::vector<ACCEL> table = ShortcutTable();
+  ACCEL ctrlQ;
+  ctrlQ.fVirt = FVIRTKEY | FNOINVERT | FCONTROL | FSHIFT;
+  ctrlQ.key = 'Q';
+  ctrlQ.cmd = static_cast<WORD>(removed);
+  table.push_back(ctrlQ);
+  ASSERT_TRUE(WriteShortcutTable(table));
+  asked_.clear();
+  Edit([&](HWND h) {
+    Select(h, kCut);
+    Key(h, 'Q', HOTKEYF_CONTROL | HOTKEYF_SHIFT);
+    Click(h, CEditAccelerators::kAllocate);
+  }, IDOK);
+  EXPECT_TRUE(asked_.empty()) << asked_.front();
+  EXPECT_EQ(FindCommandForShortcut(ctrlQ), kCut);
+}
+
+TEST_F(ShortcutEditorTest, HidingKeepsTheEditorAndCancelGivesTheHiddenListBack) {
+  // Copy is hidden; the editor itself cannot be.
+  Edit([&](HWND h) {
+    Select(h, kCopy);
+    Click(h, CEditAccelerators::kHide);
+    EXPECT_NE(DataOf(h, kCopy) & kEditorHiddenBit, 0u);
+    Select(h, kCmdShortcutEditor);
+    Click(h, CEditAccelerators::kHide);
+    EXPECT_EQ(DataOf(h, kCmdShortcutEditor) & kEditorHiddenBit, 0u) << "the editor stays reachable";
+  }, IDOK);
+  EXPECT_EQ(HiddenMenuCommands(), std::vector<uint32_t>{kCopy});
+  EXPECT_FALSE(IsCommandVisible(kCopy));
+
+  // Show all, then Cancel: the hidden list is as it was.
+  Edit([&](HWND h) {
+    EXPECT_NE(DataOf(h, kCopy) & kEditorHiddenBit, 0u) << "marked from the list";
+    Click(h, CEditAccelerators::kShowAll);
+    EXPECT_EQ(DataOf(h, kCopy) & kEditorHiddenBit, 0u);
+    Select(h, kCut);
+    Click(h, CEditAccelerators::kHide);
+  }, IDCANCEL);
+  EXPECT_EQ(HiddenMenuCommands(), std::vector<uint32_t>{kCopy});
+}
+
+TEST_F(ShortcutEditorTest, AToggleKeyMovesFromOneOptionToAnother) {
+  SetStandardToggleKeys();
+  ASSERT_EQ(GetOptionValue(21), 'Z');
+  Edit([&](HWND h) {
+    Click(h, CEditAccelerators::kTogglePage);
+    Select(h, 17);
+    Key(h, 'Z', 0);
+    Click(h, CEditAccelerators::kAllocate);
+  }, IDOK);
+  EXPECT_EQ(GetOptionValue(17), 'Z');
+  EXPECT_EQ(GetOptionValue(21), 0) << "taken from the zoom mode";
+  EXPECT_EQ(GetOptionValue(15), 'K');
+}
+
+}  // namespace
+}  // namespace rx
