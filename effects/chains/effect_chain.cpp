@@ -1,13 +1,16 @@
 #include "effects/chains/effect_chain.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
 #include "effects/framework/sample_fifo.h"
+#include "io/services/effects_playback_thread.h"
 
 namespace {
 
@@ -243,6 +246,16 @@ int CAudioEffChain::UnprepareAll() {
   return 0;
 }
 
+int CAudioEffChain::RestartMembersInPlay() {
+  if (!HasFlag(EFFECT_LOCAL_PLAYING) || members_.empty()) return 0;
+  if (HasFlag(EFFECT_GLOBAL_PLAYING) && !HasFlag(EFFECT_PREPARED)) Prepare();
+  for (CAudioEffect* m : members_) {
+    if (m->HasFlag(EFFECT_GLOBAL_PLAYING) && m->IsOn() && !m->HasFlag(EFFECT_PREPARED)) m->Prepare();
+    if (m->HasFlag(EFFECT_LOCAL_PLAYING)) m->StartEngineInPlay();
+  }
+  return 0;
+}
+
 // Starts a new member at its future place (index it will have).
 int CAudioEffChain::StartMember(CAudioEffect* effect, int place) {
   if (HasFlag(EFFECT_GLOBAL_PLAYING) && !effect->HasFlag(EFFECT_GLOBAL_PLAYING)) {
@@ -320,6 +333,7 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
   }
   members_.insert(members_.begin() + place, effect);
   position_ = place;
+  RestartMembersInPlay();
   SetFlags(EFFECT_PARAMS_CHANGED);
   return result;
 }
@@ -371,6 +385,7 @@ int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
   // A block being processed holds its own reference on every member it
   // uses, so this release never frees an effect under the playback thread.
   if (release) member->Release();
+  RestartMembersInPlay();
   SetFlags(EFFECT_PARAMS_CHANGED);
   return 0;
 }
@@ -403,35 +418,24 @@ int CAudioEffChain::RemoveAllEffects(bool keepTempo) {
   }
   members_.swap(kept);
   position_ = -1;
+  RestartMembersInPlay();
   SetFlags(EFFECT_PARAMS_CHANGED);
   return 0;
 }
 
 CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* replacement, bool releaseOld, bool) {
   if (!old || !replacement) return nullptr;
-  EffectLockScope lock(this, 37);
-  StopAllEngines();
-  MemberLockScope members(this);
-  int index = -1;
-  for (int i = 0; i < static_cast<int>(members_.size()); ++i) {
-    CAudioEffect* m = members_[i];
-    if (m == old) {
-      index = i;
-      break;
-    }
-    if (IsPlainChain(m)) {
-      auto* sub = static_cast<CAudioEffChain*>(m);
-      if (sub->IndexOf(old) >= 0 || sub->FindEffect(old->GetEffectId(), 0x40)) {
-        if (CAudioEffect* r = sub->ReplaceEffect(old, replacement, releaseOld, false)) return r;
-      }
-    }
-  }
-  if (index < 0) return nullptr;
-  if (HasFlag(EFFECT_GLOBAL_PLAYING) && !IsFacade(replacement) && !replacement->HasFlag(EFFECT_GLOBAL_PLAYING)) {
+  // The replacement starts here, before any block can reach it: its
+  // description, its formats, its fill source and its engine (which may
+  // allocate) are ready when it takes its place.
+  const bool startGlobal =
+      HasFlag(EFFECT_GLOBAL_PLAYING) && !IsFacade(replacement) && !replacement->HasFlag(EFFECT_GLOBAL_PLAYING);
+  if (startGlobal) {
     TAFXStreamInfo info;
     if (PrepareStreamInfo(&info, nullptr, false) >= 0) replacement->GlobalPlayStart(&info);
   }
-  if (HasFlag(EFFECT_LOCAL_PLAYING) && !replacement->HasFlag(EFFECT_LOCAL_PLAYING)) {
+  const bool startLocal = HasFlag(EFFECT_LOCAL_PLAYING) && !replacement->HasFlag(EFFECT_LOCAL_PLAYING);
+  if (startLocal) {
     const int in = old->GetInputFormat(), out = old->GetOutputFormat();
     if (WantsFillWiring(false)) {
       ChainMemberSource data{this, replacement};
@@ -445,14 +449,77 @@ CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* rep
     replacement->SetProperty(5, out);
     replacement->LocalPlayStart(0);
   }
-  members_[index] = replacement;
-  if (markerOwner_ == old) markerOwner_ = nullptr;
+  const int32_t latencyBefore = old->GetLatencyFrames(false, false);
+  if (!HandOverMember(old, replacement)) {
+    // Not a direct member: what was started for this chain is undone, and a
+    // plain sub-chain that holds it replaces it itself, for its own stream.
+    if (startLocal && replacement->HasFlag(EFFECT_LOCAL_PLAYING)) replacement->LocalPlayStop();
+    if (startGlobal && replacement->HasFlag(EFFECT_GLOBAL_PLAYING)) replacement->GlobalPlayStop();
+    std::vector<EffectRef> subs;
+    {
+      MemberLockScope members(this);
+      for (CAudioEffect* m : members_)
+        if (IsPlainChain(m)) subs.push_back(EffectRef::Pin(m));
+    }
+    for (const EffectRef& held : subs)
+      if (CAudioEffect* r = static_cast<CAudioEffChain*>(held.get())->ReplaceEffect(old, replacement, releaseOld, false))
+        return r;
+    return nullptr;
+  }
+  // A member of another latency: the stream starts again at the next block,
+  // which measures the chain anew (as after an underrun).
+  if (HasFlag(EFFECT_LOCAL_PLAYING) && replacement->GetLatencyFrames(false, false) != latencyBefore)
+    SetFlags(EFFECT_RESTART_REQUESTED);
+  // No block uses `old` any more: it stops and goes here, off the audio
+  // thread.
   if (releaseOld) {
     if (old->HasFlag(EFFECT_LOCAL_PLAYING) && !old->HasFlag(EFFECT_DETACHED)) old->LocalPlayStop();
     old->Release();
   }
   SetFlags(EFFECT_PARAMS_CHANGED);
   return replacement;
+}
+
+bool CAudioEffChain::HandOverMember(CAudioEffect* old, CAudioEffect* replacement) {
+  const uint64_t ticket = swapTickets_.fetch_add(1) + 1;
+  if (HasFlag(EFFECT_LOCAL_PLAYING) && !IsPlaybackThread()) {
+    memberSwap_.Redesign([&](MemberSwap& d) { d = MemberSwap{old, replacement, ticket}; });
+    // A block comes within a block's time while the chain plays; a few of
+    // them are waited for (a block may find the hand-over busy and play on
+    // with the old member once).
+    const int rate = std::max(GetSampleRate(), 8000);
+    const auto bound = std::chrono::microseconds(
+        20000 + 4 * int64_t{1000000} * std::max<int32_t>(GetPlayBufferSize(), 1) / rate);
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < until) {
+      const uint64_t taken = swapTaken_.load(std::memory_order_acquire);
+      if ((taken >> 1) == ticket) return (taken & 1) != 0;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  // No block took it (the chain does not play, or no block of it runs):
+  // put in place under the lock, where no block is inside the chain.
+  EffectLockScope lock(this, 37);
+  const uint64_t taken = swapTaken_.load(std::memory_order_acquire);
+  if ((taken >> 1) == ticket) return (taken & 1) != 0;
+  memberSwap_.Redesign([](MemberSwap& d) { d = MemberSwap{}; });
+  const int index = IndexOf(old);
+  if (index < 0) return false;
+  members_[static_cast<size_t>(index)] = replacement;
+  if (markerOwner_ == old) markerOwner_ = nullptr;
+  return true;
+}
+
+void CAudioEffChain::TakeMemberSwap() {
+  bool fresh = false;
+  const MemberSwap& swap = memberSwap_.ForBlock(&fresh);
+  if (!fresh || swap.ticket == 0) return;
+  const int index = IndexOf(swap.old);
+  if (index >= 0) {
+    members_[static_cast<size_t>(index)] = swap.replacement;
+    if (markerOwner_ == swap.old) markerOwner_ = nullptr;
+  }
+  swapTaken_.store((swap.ticket << 1) | (index >= 0 ? 1u : 0u), std::memory_order_release);
 }
 
 CAudioEffect* CAudioEffChain::ReplaceEffectById(CAudioEffect* old, AudioEffectId id, bool releaseOld, bool detach) {
@@ -1049,6 +1116,7 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   CAudioEffect* last = nullptr;
   {
     MemberLockScope members(this);
+    TakeMemberSwap();
     auto* tempo = static_cast<TAFXTempoRecord*>(tempoRecord);
     if (tempo) {
       tempo->ratio = 1.0f;

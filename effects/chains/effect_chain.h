@@ -1,10 +1,12 @@
 #pragma once
 // Chains of effects that are themselves effects, and compound chains whose
 // fixed members are presented as one effect.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "effects/framework/audio_effect.h"
+#include "effects/framework/design_handover.h"
 
 // Seconds of input a real-time chain holds for a tempo/pitch member that
 // plays slower in place before the stale backlog is let go and play
@@ -36,6 +38,12 @@ class CAudioEffChain : public CAudioEffect {
   virtual int SetEffectIds(const int32_t* ids, int count);
   virtual int RemoveIdleEffects(uint32_t flags);
   virtual float GetMemberParameterValue(int index, AudioEffectId memberId, int occurrence);
+  // Not on the audio thread. Puts `replacement` (the chain takes over the
+  // caller's reference) where `old` stands, here or in a sub-chain; null when
+  // `old` is no member. In play the replacement is started here, and the
+  // next block puts it in place, so no block waits for the list or starts
+  // an engine; the other members play on. With `releaseOld` the chain's
+  // reference on `old` goes, after no block uses it any more.
   virtual CAudioEffect* ReplaceEffect(CAudioEffect* old, CAudioEffect* replacement, bool releaseOld, bool detach);
   virtual CAudioEffect* ReplaceEffectById(CAudioEffect* old, AudioEffectId id, bool releaseOld, bool detach);
   virtual CAudioEffect* ReplaceEffectAt(int position, AudioEffectId id, bool releaseOld, bool detach);
@@ -120,10 +128,28 @@ class CAudioEffChain : public CAudioEffect {
   bool WantsFillWiring(bool force) const;
   int StopAllEngines();
   int UnprepareAll();
+  // Not on the audio thread, under the chain's lock: in play, after the
+  // member list changed, prepares and starts again what StopAllEngines and
+  // UnprepareAll stopped (a real-time block never starts an engine).
+  int RestartMembersInPlay();
   int IndexOf(CAudioEffect* member) const;
   CAudioEffect* SearchFrom(int start, AudioEffectId id, uint32_t flags, bool next);
   CAudioEffect* CreateMissing(AudioEffectId id, uint32_t flags, bool next);
   int StartMember(CAudioEffect* effect, int place);
+  // A replacement on its way to the blocks (see ReplaceEffect).
+  struct MemberSwap {
+    CAudioEffect* old = nullptr;
+    CAudioEffect* replacement = nullptr;
+    uint64_t ticket = 0;  // 0: nothing to swap
+  };
+  // Not on the audio thread. `replacement` takes the place of the direct
+  // member `old`: while the chain plays, through the next block, else (or
+  // when no block comes) under the chain's lock. False when `old` is no
+  // direct member.
+  [[nodiscard]] bool HandOverMember(CAudioEffect* old, CAudioEffect* replacement);
+  // Audio thread, under the chain's lock at the start of a block: puts a
+  // handed-over replacement in place. Neither waits nor allocates.
+  void TakeMemberSwap();
   CAudioEffect* Occurrence(int memberId, int occurrence);
   struct Leaf {
     CAudioEffect* effect;
@@ -139,6 +165,10 @@ class CAudioEffChain : public CAudioEffect {
   std::vector<int32_t> idList_;
   CAudioEffect* markerOwner_ = nullptr;
   EffectWorkBufferSet* workBuffers_ = nullptr;
+  DesignHandover<MemberSwap> memberSwap_;
+  std::atomic<uint64_t> swapTickets_{0};
+  // The last ticket a block took, shifted left once; bit 0: `old` was found.
+  std::atomic<uint64_t> swapTaken_{0};
 };
 
 class CCompoundEffChain : public CAudioEffChain {

@@ -601,6 +601,9 @@ int CAudioEffect::AssignFrom(CAudioEffect* source, uint32_t flags) {
     }
   }
   source->UnlockMembers();
+  // In play the engine stopped above starts again here, off the audio
+  // thread: a real-time block never starts one.
+  if (result == 0) StartEngineInPlay();
   return result;
 }
 

@@ -709,7 +709,13 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
   // on their own threads (StartEngineInPlay), and until the engine runs the
   // blocks pass their input on. An engine whose settings turn inaudible
   // keeps running, passing the blocks on.
-  const bool realtime = kind == 0x80;
+  // The members of a plain chain that plays in real time are fed through
+  // the chain (a pulled stream of their own) and keep the same rule: the
+  // settings that switch them, replace them or make them audible start
+  // their engines off the audio thread.
+  CAudioEffect* const filling = kind == 0x10 && stream_.contextKind == 3 ? FillingChain() : nullptr;
+  const bool realtime =
+      kind == 0x80 || (filling != nullptr && filling->GetEffectClass() == AFX_CLASS_CHAIN && filling->StreamKind() == 0x80);
   if (compute && realtime && !HasFlag(EFFECT_PREPARED)) compute = false;
   // A plain chain's engine is only its running state (its members hold
   // theirs): it starts with the first member that turns audible.

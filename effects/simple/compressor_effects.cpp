@@ -62,7 +62,7 @@ float CCompressor::GetParameterValueById(int32_t id, TAFXAutomationQuery* query,
   const bool level = id < 8;
   const uint32_t d = meter.load();
   meter = d / (level ? 4u : 2u);
-  mode_ |= 2;
+  mode_.fetch_or(2u);
   const float db = Db((static_cast<float>(d) + 1.0f) / 32768.0f);
   return level ? std::max(db, -90.0f) : std::max(db, 0.0f);
 }
@@ -97,8 +97,10 @@ int CCompressor::OnParametersChanged(int32_t) {
   design_.Redesign([&](Design& d) {
     rampRate_ = rate;
     const float ratio = GetParameterValueById(0), volumeDb = GetParameterValueById(4);
-    mode_ = (mode_ & 2) | (volumeDb != 0.0f ? 4u : 0u);
-    if (ratio > 1.0f) mode_ = (mode_ & ~4u) | 1u;
+    const uint32_t wanted = ratio > 1.0f ? 1u : volumeDb != 0.0f ? 4u : 0u;
+    uint32_t m = mode_.load();
+    while (!mode_.compare_exchange_weak(m, (m & 2u) | wanted)) {
+    }
     const float A = GetParameterValueById(2) * perMs, L = GetParameterValueById(3) * perMs;
     const float u = std::pow(10.0f, 0.05f * GetParameterValueById(1));
     ChannelDesign& c = d.channel;
@@ -181,12 +183,16 @@ void CCompressor::Compress(Channel& c, uint8_t* block, int32_t frames, int frame
 
 int CCompressor::ProcessBlock(uint8_t* block, int32_t bytes, EffectWorkBufferSet*) {
   if (!block || bytes < 4) return afx::kBadFormat;
-  if (mode_ == 0) return afx::kNotOpened;
+  // Nothing to do. In play that is a block let in just before the settings
+  // turned neutral (the activity test and the mode are set one after the
+  // other on the settings thread): it passes as it came rather than fail
+  // the chain's block.
+  if (mode_.load() == 0) return HasFlag(EFFECT_LOCAL_PLAYING) ? 0 : afx::kNotOpened;
   // Meters are wanted for a few blocks after each read; the count is this
   // effect's own, so one dialog's meters never switch off another's.
   if ((mode_ & 2) && ++meterBlocks_ > 5) {
     meterBlocks_ = 0;
-    mode_ &= ~2u;
+    mode_.fetch_and(~2u);
   }
   int32_t kind = 1;
   GetProperty(3, &kind);

@@ -60,7 +60,10 @@ class CCompressor : public CAudioEffect {
   void Compress(Channel& c, uint8_t* block, int32_t frames, int frameValues, bool isFloat, int channel, float volume);
   void TakeDesign(const Design& d);  // audio thread
 
-  uint32_t mode_ = 0;  // 1 compress, 2 meters wanted, 4 volume only
+  // 1 compress, 2 meters wanted, 4 volume only. Both threads change it (the
+  // settings its bits 1 and 4, the blocks and meter reads bit 2): each
+  // change is one atomic step, so a block never sees a half-made mode.
+  std::atomic<uint32_t> mode_{0};
   float volume_ = 1.0f;
   int32_t rampRate_ = 0;  // the rate the ramp lengths were made for
   DesignHandover<Design> design_;

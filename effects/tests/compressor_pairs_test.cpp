@@ -82,6 +82,21 @@ TEST(Compressor, VolumeOnlyRatesAndMeters) {
   }
 }
 
+// A block that finds the compressor with nothing to do while it plays (the
+// settings turned neutral after the block was let in) passes as it came:
+// it must not fail the block of the chain that plays it.
+TEST(Compressor, InPlayANeutralSettingPassesTheBlockUnchanged) {
+  CCompressor comp;
+  comp.SetOn(true);
+  comp.SetParameterValueById(4, -6.0f);
+  ASSERT_EQ(StartTestPlay(comp, 6), 0);
+  comp.SetParameterValueById(4, 0.0f);
+  comp.SetParameterValueById(0, 1.0f);
+  std::vector<int16_t> block = {1000, -1000};
+  EXPECT_EQ(comp.ProcessBlock(reinterpret_cast<uint8_t*>(block.data()), 4, nullptr), 0);
+  EXPECT_EQ(block, (std::vector<int16_t>{1000, -1000}));
+}
+
 // An effect with eight presets standing for the dynamics effects of a pair.
 class PresetHolder : public CountingEffect {
  public:

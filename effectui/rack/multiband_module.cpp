@@ -6,6 +6,7 @@
 
 #include "effects/framework/control_scales.h"
 #include "effects/framework/rack_support.h"
+#include "effects/simple/paired_presets.h"
 #include "effectui/rack/audio_fx_rack.h"
 #include "engine/services/strings.h"
 #include "guikit/legacy/skin_controls.h"
@@ -275,7 +276,9 @@ void CCompressorMbAdvModule2::OnPowerButton() {
 
 void CCompressorMbAdvModule2::ApplyPresetIndex(int index) {
   if (effect_ == nullptr) return;
-  effect_->ApplyPreset(index, 0);
+  // The preset's row for the limiter of the chain goes with it (on, and
+  // bypassed where the row says so), and the limiter button follows.
+  ApplyPairedPresetById(index, chain_, effect_->GetEffectId());
   UpdateFromEffect();
   InitBandDisplay(false);
   LayoutBandDisplay();

@@ -7,6 +7,7 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/control_scales.h"
+#include "effects/framework/effect_factory.h"
 #include "effects/framework/preset_menus.h"
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/services/rack_skin.h"
@@ -205,13 +206,24 @@ void CAudioFXModule::RestoreSnapshot(const ModuleSnapshot* snapshot, CAudioEffec
   if (!snapshot || !effect) return;
   CAudioEffect* target = *effect;
   // The chain holds an effect of the snapshot's id in place of the current
-  // one (the reverb and echo modules switch between family members).
-  if (auto* chain = dynamic_cast<CAudioEffChain*>(chain_); chain && target) {
-    if (target->GetEffectId() != snapshot->effectId)
-      target = chain->ReplaceEffectById(target, snapshot->effectId, true, true);
+  // one (the reverb and echo modules switch between family members). The
+  // new one gets the snapshot before it takes its place, so a playing chain
+  // starts it with its values and switches, off the audio thread.
+  CAudioEffect* replacement = nullptr;
+  auto* chain = dynamic_cast<CAudioEffChain*>(chain_);
+  if (chain && target && target->GetEffectId() != snapshot->effectId) {
+    TAFXStreamInfo info = chain->GetStreamInfo();
+    replacement = CreateAudioEffect(snapshot->effectId, &info, 0);
+    if (!replacement) {
+      *effect = target;
+      return;
+    }
+    target = replacement;
   }
-  *effect = target;
-  if (!target || target->GetEffectId() != snapshot->effectId) return;
+  if (!target || target->GetEffectId() != snapshot->effectId) {
+    *effect = target;
+    return;
+  }
   if (!switchAfter) SetSwitchWord(target, static_cast<WORD>(snapshot->switchWord));
   for (int i = 0; i < snapshot->count && i < static_cast<int>(snapshot->entries.size()); ++i) {
     const ModuleSnapshot::Entry& e = snapshot->entries[static_cast<size_t>(i)];
@@ -227,6 +239,11 @@ void CAudioFXModule::RestoreSnapshot(const ModuleSnapshot* snapshot, CAudioEffec
     target->SetParameterValueById(id, static_cast<float>(value), true, true);
   }
   if (switchAfter) SetSwitchWord(target, static_cast<WORD>(snapshot->switchWord));
+  if (replacement && !chain->ReplaceEffect(*effect, replacement, true, true)) {
+    replacement->Release();
+    return;  // the chain keeps the effect it had
+  }
+  *effect = target;
 }
 
 BOOL CAudioFXModule::PrepareEffect(CAudioEffect* effect) {

@@ -5,6 +5,7 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/framework/control_scales.h"
+#include "effects/framework/effect_factory.h"
 #include "effects/framework/rack_support.h"
 #include "engine/core/records.h"
 #include "engine/services/strings.h"
@@ -195,19 +196,27 @@ void CReverbEchoModule::ApplyEchoType(int index) {
   auto* chain = dynamic_cast<CAudioEffChain*>(chain_);
   if (!chain) return;
   const AudioEffectId type = kEchoTypeIds[index];
-  CAudioEffect* echo = chain->ReplaceEffectById(secondEffect_, type, true, true);
+  // The new echo is switched on and set before it takes the old one's
+  // place, so a playing chain starts it off the audio thread with its
+  // values and no block waits for it.
+  TAFXStreamInfo info = chain->GetStreamInfo();
+  CAudioEffect* echo = CreateAudioEffect(type, &info, 0);
   if (!echo) return;
-  secondEffect_ = echo;
   echo->SetOn(true);
   float lo = 0, hi = 0, def = 0;
   ProjektInfo* project = GetActiveProject();
   if ((type == 47 || type == 48 || type == 49) && project && echo->GetParameterRangeById(1, &lo, &hi, &def)) {
-    // One beat at the echo's own rate: a project at 48 kHz must not get
-    // delays measured at 44.1 kHz.
-    const double delay = EchoTempoDelay(type, project->pi_Tempo, RateOf(echo));
+    // One beat at the echo's own rate (the chain's, as the old echo's): a
+    // project at 48 kHz must not get delays measured at 44.1 kHz.
+    const double delay = EchoTempoDelay(type, project->pi_Tempo, RateOf(secondEffect_));
     echo->SetParameterValueById(1, static_cast<float>(delay), true, true);
   }
   echo->SetFlags(EFFECT_PARAMS_CHANGED);
+  if (!chain->ReplaceEffect(secondEffect_, echo, true, true)) {
+    echo->Release();
+    return;
+  }
+  secondEffect_ = echo;
   InitDualRing(echo, &part_[1].rings);
   RefreshEcho();
 }

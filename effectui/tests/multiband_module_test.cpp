@@ -3,7 +3,10 @@
 // link state across the power switch.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "effects/chains/effect_chain.h"
+#include "effects/framework/effect_factory.h"
 #include "effectui/rack/multiband_module.h"
 #include "effectui/tests/rack_fixture.h"
 #include "platform/ui/testing/harness.h"
@@ -140,6 +143,47 @@ TEST_F(MultibandModuleTest, PowerOffKeepsTheLinkFlagAndTheLimiterFollowsItsButto
   EXPECT_EQ(limiter_->GetSwitchFlags() & 0x3, 0x1u);
   ClickControl(&m->LimiterButton());
   EXPECT_EQ(limiter_->GetSwitchFlags() & 0x3, 0u);
+}
+
+// A preset of the popup, and the module's reset, apply the multiband
+// preset and the limiter's row of it: the limiter gets its own preset
+// "Limiter" and is bypassed where the row says so; its button follows.
+TEST_F(MultibandModuleTest, APresetTakesTheLimiterAlongAndItsButtonFollows) {
+  CCompressorMbAdvModule2* m = Open();
+  ASSERT_NE(m, nullptr);
+  ASSERT_GT(multiband_->GetPresetCount(), 6);
+  // The values of the limiter's preset 4, on an effect of its own.
+  CAudioEffect* reference = CreateAudioEffect(400);
+  ASSERT_NE(reference, nullptr);
+  reference->ApplyPreset(4);
+  auto values = [](CAudioEffect* e) {
+    std::vector<float> v;
+    for (int i = 0; i < e->GetParameterCount(); ++i) v.push_back(e->GetParameterValue(i));
+    return v;
+  };
+  const std::vector<float> limiterPreset = values(reference);
+  reference->Release();
+  const struct {
+    int preset;  // 0: the module's reset
+    bool limiterBypassed;
+  } cases[] = {{1, false}, {6, true}, {5, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "preset " << c.preset);
+    // The limiter starts from other values and the other switch state.
+    limiter_->SetParameterValue(0, limiterPreset[0] + 1.0f);
+    limiter_->SetSwitchFlags(c.limiterBypassed ? 0x0u : 0x1u, true);
+    if (c.preset == 0) {
+      m->Reset(1);
+    } else {
+      GetAudioFXRack()->SendMessage(WM_COMMAND, static_cast<WPARAM>(m->FirstPresetCommand() + c.preset - 1), 0);
+    }
+    int index = -1;
+    multiband_->FindMatchingPreset(&index);
+    EXPECT_EQ(index, c.preset);
+    EXPECT_EQ(values(limiter_), limiterPreset);
+    EXPECT_EQ(limiter_->GetSwitchFlags() & 0x3, c.limiterBypassed ? 0x1u : 0x0u);
+    EXPECT_EQ(m->LimiterButton().GetCheck(), c.limiterBypassed ? 0 : 1);
+  }
 }
 
 TEST_F(MultibandModuleTest, ABandKnobOfAnOffEffectSwitchesItOnAndMovesLinkedBands) {

@@ -545,89 +545,157 @@ TEST_F(RackModulesTest, FiveModulesStackAboveTheFrameStrip) {
   }
 }
 
+// What the playback thread met while the rack edited its chain.
+struct PlayedBlocks {
+  uint64_t blocks = 0, allocations = 0, waits = 0, failures = 0, notNumbers = 0;
+};
+
 // The rack opened on a chain that plays: while the playback thread runs
-// its blocks, every fader and knob of five modules goes to both ends of its
-// range, then the rack's Reset and Close. No block allocates or waits,
-// none gives up or leaves a value that is no number, and every parameter
-// the controls set stays inside its range.
-// Disabled while it fails: after the rack's edits an engine of the chain
-// starts again inside a block (the reverb's, allocating its delay memory on
-// the audio thread), and lock waits show in the same blocks.
-TEST_F(RackModulesTest, DISABLED_ARackOnAPlayingChainKeepsTheBlocksRealtimeAndTheValuesInRange) {
-  MakeChain({101, 81, 22, 46, 193, 239});
-  TAFXStreamInfo info;
-  InitEffectStreamInfoRealtime(&info, nullptr);
-  info.sampleRate = 44100;
-  chain_->SetOn(true);
-  PrepareChainForStream(chain_, &info);
-  ASSERT_TRUE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
-  const int32_t frames = GetPlayBufferSize();
-  std::atomic<bool> stop{false};
-  std::atomic<uint64_t> allocations{0}, waits{0}, failures{0}, notNumbers{0}, blocks{0};
-  std::thread player([&] {
-    std::vector<float> io(2 * static_cast<size_t>(frames));
-    uint64_t n = 0;
-    while (!stop.load()) {
-      for (int32_t i = 0; i < frames; ++i)
-        io[2 * i] = io[2 * i + 1] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(n * frames + i)));
-      rx::testing::RealtimeScope rt;
-      if (chain_->ProcessAsynch(reinterpret_cast<uint8_t*>(io.data()), frames * 8, -1, nullptr, nullptr, nullptr) < 0)
-        failures.fetch_add(1);
-      allocations.fetch_add(rt.Allocations());
-      waits.fetch_add(rt.LockWaits());
-      for (float v : io)
-        if (!std::isfinite(v)) {
-          notNumbers.fetch_add(1);
-          break;
-        }
-      blocks.fetch_add(1);
-      ++n;
-    }
-  });
-  ASSERT_TRUE(ShowAudioFXRack({kEQModule, kCompressorModule, kReverbEchoModule, kDeclipperModule,
-                               kBrillianceEnhancerModule},
-                              &slot_));
-  CAudioFXRack* rack = GetAudioFXRack();
-  ASSERT_NE(rack, nullptr);
-  ASSERT_EQ(rack->ModuleCount(), 5);
-  auto inRange = [](CAudioEffect* e, const char* what) {
-    if (e == nullptr) return;
-    for (int i = 0; i < e->GetParameterCount(); ++i) {
-      const int32_t id = e->GetParameterId(i);
-      float lo = 0, hi = 0, def = 0;
-      if (!e->GetParameterRangeById(id, &lo, &hi, &def) || !(hi > lo)) continue;
-      const float v = e->GetParameterValueById(id);
-      EXPECT_TRUE(std::isfinite(v) && v >= lo && v <= hi)
-          << what << " effect " << e->GetEffectId() << " parameter " << id << " = " << v;
-    }
-  };
-  for (int round = 0; round < 2; ++round) {
-    for (int at = 0; at < rack->ModuleCount(); ++at) {
-      CAudioFXModule* m = rack->ModuleAt(at);
-      SCOPED_TRACE(::testing::Message() << "module " << m->GetModuleId());
-      for (int position : {0, 240, 120 + round}) {
-        MoveEveryControl(rack, m, position);
-        inRange(m->GetEffect(), "first");
-        inRange(m->GetSecondEffect(), "second");
-        ui::testing::Pump();
+// its blocks of `frames`, every fader and knob of five modules goes to both
+// ends of its range, then the rack's Reset (which changes the echo's type:
+// a member takes another's place in the playing chain) and Close. Every
+// parameter the controls set stays inside its range, and the chain plays
+// the echo the module shows.
+class RackOnAPlayingChain : public RackModulesTest {
+ protected:
+  PlayedBlocks Play(int32_t frames) {
+    PlayedBlocks played;
+    MakeChain({101, 81, 22, 46, 193, 239});
+    TAFXStreamInfo info;
+    InitEffectStreamInfoRealtime(&info, nullptr);
+    info.sampleRate = 44100;
+    chain_->SetOn(true);
+    PrepareChainForStream(chain_, &info);
+    EXPECT_TRUE(chain_->HasFlag(EFFECT_LOCAL_PLAYING));
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> allocations{0}, waits{0}, failures{0}, notNumbers{0}, blocks{0};
+    std::thread player([&] {
+      std::vector<float> io(2 * static_cast<size_t>(frames));
+      uint64_t n = 0;
+      while (!stop.load()) {
+        for (int32_t i = 0; i < frames; ++i)
+          io[2 * i] = io[2 * i + 1] = 0.5f * static_cast<float>(std::sin(0.05 * static_cast<double>(n * frames + i)));
+        rx::testing::RealtimeScope rt;
+        if (chain_->ProcessAsynch(reinterpret_cast<uint8_t*>(io.data()), frames * 8, -1, nullptr, nullptr, nullptr) < 0)
+          failures.fetch_add(1);
+        allocations.fetch_add(rt.Allocations());
+        waits.fetch_add(rt.LockWaits());
+        for (float v : io)
+          if (!std::isfinite(v)) {
+            notNumbers.fetch_add(1);
+            break;
+          }
+        blocks.fetch_add(1);
+        ++n;
       }
-    }
-    ClickControl(rack->FrameButton(CAudioFXRack::kResetBtn));
+    });
+    Edit();
+    // Some blocks ran while the controls moved, and a few after Close.
+    const uint64_t ranWhileEditing = blocks.load();
+    while (blocks.load() < ranWhileEditing + 3) std::this_thread::yield();
+    stop = true;
+    player.join();
+    EXPECT_GT(ranWhileEditing, 0u);
+    (void)StopChainPlay(chain_, 0);
+    chain_->Release();
+    chain_ = nullptr;
+    slot_ = nullptr;
+    played.blocks = blocks.load();
+    played.allocations = allocations.load();
+    played.waits = waits.load();
+    played.failures = failures.load();
+    played.notNumbers = notNumbers.load();
+    return played;
   }
-  // Some blocks ran while the controls moved.
-  const uint64_t ranWhileEditing = blocks.load();
-  ClickControl(rack->FrameButton(CAudioFXRack::kCloseBtn));
-  ui::testing::Pump();
-  EXPECT_FALSE(IsAudioFXRackOpen());
-  while (blocks.load() < ranWhileEditing + 3) std::this_thread::yield();
-  stop = true;
-  player.join();
-  EXPECT_GT(ranWhileEditing, 0u);
-  EXPECT_EQ(allocations.load(), 0u);
-  EXPECT_EQ(waits.load(), 0u);
-  EXPECT_EQ(failures.load(), 0u);
-  EXPECT_EQ(notNumbers.load(), 0u);
-  (void)StopChainPlay(chain_, 0);
+
+ private:
+  void Edit() {
+    ASSERT_TRUE(ShowAudioFXRack({kEQModule, kCompressorModule, kReverbEchoModule, kDeclipperModule,
+                                 kBrillianceEnhancerModule},
+                                &slot_));
+    CAudioFXRack* rack = GetAudioFXRack();
+    ASSERT_NE(rack, nullptr);
+    ASSERT_EQ(rack->ModuleCount(), 5);
+    auto inRange = [](CAudioEffect* e, const char* what) {
+      if (e == nullptr) return;
+      for (int i = 0; i < e->GetParameterCount(); ++i) {
+        const int32_t id = e->GetParameterId(i);
+        float lo = 0, hi = 0, def = 0;
+        if (!e->GetParameterRangeById(id, &lo, &hi, &def) || !(hi > lo)) continue;
+        const float v = e->GetParameterValueById(id);
+        EXPECT_TRUE(std::isfinite(v) && v >= lo && v <= hi)
+            << what << " effect " << e->GetEffectId() << " parameter " << id << " = " << v;
+      }
+    };
+    CAudioEffect* echoBefore = Effect(46);
+    ASSERT_NE(echoBefore, nullptr);
+    echoBefore->AddReference();  // kept to be looked at once it was replaced
+    for (int round = 0; round < 2; ++round) {
+      for (int at = 0; at < rack->ModuleCount(); ++at) {
+        CAudioFXModule* m = rack->ModuleAt(at);
+        SCOPED_TRACE(::testing::Message() << "module " << m->GetModuleId());
+        for (int position : {0, 240, 120 + round}) {
+          MoveEveryControl(rack, m, position);
+          inRange(m->GetEffect(), "first");
+          inRange(m->GetSecondEffect(), "second");
+          ui::testing::Pump();
+        }
+      }
+      ClickControl(rack->FrameButton(CAudioFXRack::kResetBtn));
+    }
+    // The echo took another's place in play (a new one per Reset), the old
+    // one stopped off the audio thread, and the chain plays the one the
+    // module shows.
+    CAudioEffect* echoAfter = chain_->FindEffect(40, 0x10);
+    EXPECT_NE(echoAfter, nullptr);
+    if (echoAfter != nullptr) {
+      EXPECT_EQ(echoAfter, rack->ModuleAt(2)->GetSecondEffect());
+      EXPECT_TRUE(echoAfter->HasFlag(EFFECT_LOCAL_PLAYING));
+    }
+    bool stillMember = false;
+    for (int i = 0; CAudioEffect* m = chain_->MemberAt(i); ++i) stillMember = stillMember || m == echoBefore;
+    EXPECT_FALSE(stillMember);
+    EXPECT_FALSE(echoBefore->HasFlag(EFFECT_LOCAL_PLAYING));
+    echoBefore->Release();
+    // Every member that sounds has its engine running: none was left for a
+    // block to start.
+    for (int i = 0; CAudioEffect* m = chain_->MemberAt(i); ++i)
+      if (m->IsOn() && !m->IsBypassed() && m->HasAudibleSetting(0)) {
+        EXPECT_TRUE(m->HasFlag(EFFECT_ENGINE_RUNNING)) << "effect " << m->GetEffectId();
+      }
+    ClickControl(rack->FrameButton(CAudioFXRack::kCloseBtn));
+    ui::testing::Pump();
+    EXPECT_FALSE(IsAudioFXRackOpen());
+  }
+};
+
+// The block sizes the mix may hand a chain.
+const int32_t kBlockFrames[] = {1, 441, 0 /* the play size */, 16384};
+
+// No block allocates, none gives up or leaves a value that is no number.
+TEST_F(RackOnAPlayingChain, NoBlockAllocatesOrFailsAndTheValuesStayInRange) {
+  for (int32_t frames : kBlockFrames) {
+    if (frames == 0) frames = GetPlayBufferSize();
+    SCOPED_TRACE(::testing::Message() << frames << " frames a block");
+    const PlayedBlocks played = Play(frames);
+    EXPECT_EQ(played.allocations, 0u);
+    EXPECT_EQ(played.failures, 0u);
+    EXPECT_EQ(played.notNumbers, 0u);
+  }
+}
+
+// Nor waits for a lock. Disabled while it fails: the rack's own reads of
+// the chain (a module looking its effect up, a paired preset) and its
+// switches (a member's switch word is set under that member's lock, and a
+// switch that turns a member on starts its engine there) take the locks
+// every block takes, so a block that starts meanwhile waits for them. A
+// member taking another's place no longer does (ChainMemberReplace.*).
+TEST_F(RackOnAPlayingChain, DISABLED_NoBlockWaitsForALock) {
+  for (int32_t frames : kBlockFrames) {
+    if (frames == 0) frames = GetPlayBufferSize();
+    SCOPED_TRACE(::testing::Message() << frames << " frames a block");
+    EXPECT_EQ(Play(frames).waits, 0u);
+  }
 }
 
 // Every value of a chain's members, member by member.
