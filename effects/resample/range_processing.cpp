@@ -142,6 +142,50 @@ int64_t OutFrames(int64_t frames, double ratio) {
   return std::max<int64_t>(0, std::llround(static_cast<double>(frames) * ratio));
 }
 
+// The engine's grains play their source at its own speed and run on past
+// the point the next one takes over (the stretch comes from where they
+// start), so the grains that make a range's last frames read beyond its
+// end: fed silence there, a range shorter than a grain or two ended in
+// silence. What follows the range is handed on after it (the data end
+// stays at the range's end, so the segments are cut as before).
+int64_t RunOnFrames(const ProjektInfo* source, int64_t frames) {
+  const int64_t rate = source->pi_Rate > 0 ? source->pi_Rate : 44100;
+  return rate + std::min<int64_t>(frames, 2 * rate);
+}
+
+// `end` is where the source's material ends: the apply makes the result's
+// room behind a project's old end, and a pitch shift its scratch behind
+// the range; neither holds what follows the range.
+bool ReadWithRunOn(SampleInfo* l, SampleInfo* r, int64_t left, int64_t frames, int64_t runOn, int64_t end,
+                   std::vector<float>* out) {
+  const int64_t step = Interleaved(l) ? 2 : 1;
+  end = std::min(end, l->si_Size / step);
+  if (r) end = std::min(end, r->si_Size);
+  const int64_t want = frames + runOn;
+  // Where the material ends before the run-on does, it is played backwards
+  // from its end, reaching into what stands before the range: a tone goes
+  // on at its pitch and level.
+  const int64_t from = std::max<int64_t>(0, std::min(left, end - want));
+  const int64_t have = std::min(end, left + want) - from;
+  if (have <= 0) {
+    out->assign(static_cast<size_t>(2 * frames), 0.0f);
+    return true;
+  }
+  std::vector<float> read;
+  if (!ReadStereo(l, r, Interleaved(l), from, have, &read)) return false;
+  out->resize(static_cast<size_t>(2 * want));
+  for (int64_t j = 0; j < want; ++j) {
+    int64_t k = left - from + j;
+    if (k >= have) {
+      const int64_t back = (k - have) % (2 * have);
+      k = back < have ? have - 1 - back : back - have;
+    }
+    (*out)[static_cast<size_t>(2 * j)] = read[static_cast<size_t>(2 * k)];
+    (*out)[static_cast<size_t>(2 * j + 1)] = read[static_cast<size_t>(2 * k + 1)];
+  }
+  return true;
+}
+
 // Every group of `source` through the engine at `ratio` into the same
 // tracks of `target` from destStart. All groups are made before any is
 // written, so a failure leaves the target untouched.
@@ -162,13 +206,15 @@ bool EnginePass(ProjektInfo* target, ProjektInfo* source, int64_t left, int64_t 
   job.beatCount = static_cast<int32_t>(beats.size());
   std::vector<std::vector<float>> results;
   const std::vector<TrackGroup> groups = Groups(source);
+  const int64_t materialEnd = source == target && destStart >= right ? destStart : INT64_MAX;
   for (const TrackGroup& g : groups) {
     SampleInfo* l = Track(source, g.first);
     SampleInfo* r = g.pair ? Track(source, g.first + 1) : nullptr;
     std::vector<float> in;
-    if (!ReadStereo(l, r, Interleaved(l), left, frames, &in)) return false;
+    if (!ReadWithRunOn(l, r, left, frames, RunOnFrames(source, frames), materialEnd, &in)) return false;
     std::vector<float> out(static_cast<size_t>(2 * outFrames), 0.0f);
-    if (!rx::tempo::StretchInterleaved(in.data(), frames, source->pi_Rate, job, out.data(), outFrames, 4096,
+    const int64_t fed = static_cast<int64_t>(in.size() / 2);
+    if (!rx::tempo::StretchInterleaved(in.data(), fed, source->pi_Rate, job, out.data(), outFrames, 4096,
                                        beats.empty() ? nullptr : beats.data(), static_cast<int32_t>(beats.size()),
                                        frames))
       return false;
