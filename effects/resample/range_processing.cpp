@@ -148,14 +148,18 @@ int64_t OutFrames(int64_t frames, double ratio) {
 // end: fed silence there, a range shorter than a grain or two ended in
 // silence. What follows the range is handed on after it (the data end
 // stays at the range's end, so the segments are cut as before).
+// Where the source's material ends for a run writing at `write`: the
+// apply makes the result's room (and a pitch shift its scratch) behind the
+// project's old end, which holds nothing that follows the range.
+int64_t MaterialEnd(const ProjektInfo* target, const ProjektInfo* source, int64_t right, int64_t write) {
+  return source == target && write >= right ? write : INT64_MAX;
+}
+
 int64_t RunOnFrames(const ProjektInfo* source, int64_t frames) {
   const int64_t rate = source->pi_Rate > 0 ? source->pi_Rate : 44100;
   return rate + std::min<int64_t>(frames, 2 * rate);
 }
 
-// `end` is where the source's material ends: the apply makes the result's
-// room behind a project's old end, and a pitch shift its scratch behind
-// the range; neither holds what follows the range.
 bool ReadWithRunOn(SampleInfo* l, SampleInfo* r, int64_t left, int64_t frames, int64_t runOn, int64_t end,
                    std::vector<float>* out) {
   const int64_t step = Interleaved(l) ? 2 : 1;
@@ -187,10 +191,11 @@ bool ReadWithRunOn(SampleInfo* l, SampleInfo* r, int64_t left, int64_t frames, i
 }
 
 // Every group of `source` through the engine at `ratio` into the same
-// tracks of `target` from destStart. All groups are made before any is
+// tracks of `target` from destStart; the source's material ends at
+// materialEnd (MaterialEnd). All groups are made before any is
 // written, so a failure leaves the target untouched.
 bool EnginePass(ProjektInfo* target, ProjektInfo* source, int64_t left, int64_t right, int64_t destStart, double ratio,
-                int32_t code) {
+                int32_t code, int64_t materialEnd) {
   if (code == 0 || !(ratio > 0.0)) return false;
   const int64_t frames = right - left;
   const int64_t outFrames = OutFrames(frames, ratio);
@@ -206,7 +211,6 @@ bool EnginePass(ProjektInfo* target, ProjektInfo* source, int64_t left, int64_t 
   job.beatCount = static_cast<int32_t>(beats.size());
   std::vector<std::vector<float>> results;
   const std::vector<TrackGroup> groups = Groups(source);
-  const int64_t materialEnd = source == target && destStart >= right ? destStart : INT64_MAX;
   for (const TrackGroup& g : groups) {
     SampleInfo* l = Track(source, g.first);
     SampleInfo* r = g.pair ? Track(source, g.first + 1) : nullptr;
@@ -322,7 +326,8 @@ int StretchRangeInPlace(ProjektInfo* target, ProjektInfo* source, int64_t left, 
   if (algorithm != 222 && (ResampleSettings.mode == 1 || ResampleSettings.mode == 4)) {
     ok = ResamplePass(target, source, left, right, destStart, ResampleRatio);
   } else if (algorithm >= 1 && algorithm <= 5) {
-    ok = EnginePass(target, source, left, right, destStart, ResampleRatio, EngineCodeForAlgorithm(algorithm));
+    ok = EnginePass(target, source, left, right, destStart, ResampleRatio, EngineCodeForAlgorithm(algorithm),
+                    MaterialEnd(target, source, right, destStart));
   } else if (algorithm == 222) {
     ok = Dspc4Pass(target, source, left, right, destStart, ResampleRatio);
   }
@@ -360,7 +365,7 @@ int PitchShiftRangeInPlace(ProjektInfo* target, ProjektInfo* source, int64_t lef
     }
   } else {
     const int32_t code = algorithm == 1 ? EngineCodeForAlgorithm(1) : EngineCodeForAlgorithm(algorithm);
-    ok = EnginePass(target, source, left, right, scratch, 1.0 / ratio, code);
+    ok = EnginePass(target, source, left, right, scratch, 1.0 / ratio, code, MaterialEnd(target, source, right, destStart));
   }
   if (!ok) return 0;
   if (Aborted()) return Finished(target, destStart, len);
