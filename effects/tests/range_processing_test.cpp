@@ -651,3 +651,52 @@ TEST_F(RangeProcessing, EngineStretchOfShortRangesSoundsToItsLastFrame) {
     }
   }
 }
+
+// The same on plucked strings in noise that sox made, opened as the program
+// opens a WAV file: short ranges in the middle and at the end of the file
+// end without a silent frame and keep their level.
+TEST_F(RangeProcessing, EngineStretchOfShortRangesOfASoxFileSoundsToItsLastFrame) {
+  SetImportTargetFolder(Folder());
+  for (int algorithm : {1, 2, 4}) {
+    for (int64_t len : {8, 100, 1000, 5000}) {
+      for (double ratio : {0.7, 1.5}) {
+        for (bool atEnd : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " length " << len << " ratio " << ratio
+                                          << (atEnd ? " at the end" : " in the middle"));
+          ProjektInfo* p =
+              OpenAudioFile(nullptr, std::string(RX_EFFECTS_TEST_DATA) + "/plucks_in_noise.wav", 0, 0, kOpenCheck);
+          ASSERT_NE(p, nullptr);
+          const int64_t frames = p->pi_Length, left = atEnd ? frames - len : frames / 2;
+          std::vector<float> before[2] = {Channel(p, 0), Channel(p, 1)};
+          Mark(p, left, left + len);
+          ResampleSettings.algorithm = algorithm;
+          ResampleSettings.mode = 3;
+          ResampleRatio = ratio;
+          ASSERT_EQ(Apply(p, kFxTimeStretch), 1);
+          const int64_t grown = std::llround(static_cast<double>(len) * ratio);
+          ASSERT_EQ(p->pi_Length, frames - len + grown);
+          auto rms = [](const std::vector<float>& v, int64_t from, int64_t to) {
+            double sum = 0.0;
+            for (int64_t i = from; i < to; ++i) sum += static_cast<double>(v[static_cast<size_t>(i)]) * v[static_cast<size_t>(i)];
+            return std::sqrt(sum / static_cast<double>(std::max<int64_t>(to - from, 1)));
+          };
+          for (int ch = 0; ch < 2; ++ch) {
+            const std::vector<float> after = Channel(p, ch);
+            int64_t run = 0, longest = 0;
+            for (int64_t i = left; i < left + grown; ++i) {
+              run = after[static_cast<size_t>(i)] == 0.0f ? run + 1 : 0;
+              longest = std::max(longest, run);
+            }
+            EXPECT_LE(longest, 1) << "channel " << ch;
+            if (grown >= 441) {
+              // The level of the last tenth, around the range's own.
+              const double was = rms(before[ch], left, left + len);
+              EXPECT_GT(rms(after, left + grown - grown / 10, left + grown), 0.4 * was) << "channel " << ch;
+            }
+          }
+          CloseProjektAndFiles(p);
+        }
+      }
+    }
+  }
+}
