@@ -142,11 +142,60 @@ int64_t OutFrames(int64_t frames, double ratio) {
   return std::max<int64_t>(0, std::llround(static_cast<double>(frames) * ratio));
 }
 
+// The engine's grains play their source at its own speed and run on past
+// the point the next one takes over (the stretch comes from where they
+// start), so the grains that make a range's last frames read beyond its
+// end: fed silence there, a range shorter than a grain or two ended in
+// silence. What follows the range is handed on after it (the data end
+// stays at the range's end, so the segments are cut as before).
+// Where the source's material ends for a run writing at `write`: the
+// apply makes the result's room (and a pitch shift its scratch) behind the
+// project's old end, which holds nothing that follows the range.
+int64_t MaterialEnd(const ProjektInfo* target, const ProjektInfo* source, int64_t right, int64_t write) {
+  return source == target && write >= right ? write : INT64_MAX;
+}
+
+int64_t RunOnFrames(const ProjektInfo* source, int64_t frames) {
+  const int64_t rate = source->pi_Rate > 0 ? source->pi_Rate : 44100;
+  return rate + std::min<int64_t>(frames, 2 * rate);
+}
+
+bool ReadWithRunOn(SampleInfo* l, SampleInfo* r, int64_t left, int64_t frames, int64_t runOn, int64_t end,
+                   std::vector<float>* out) {
+  const int64_t step = Interleaved(l) ? 2 : 1;
+  end = std::min(end, l->si_Size / step);
+  if (r) end = std::min(end, r->si_Size);
+  const int64_t want = frames + runOn;
+  // Where the material ends before the run-on does, it is played backwards
+  // from its end, reaching into what stands before the range: a tone goes
+  // on at its pitch and level.
+  const int64_t from = std::max<int64_t>(0, std::min(left, end - want));
+  const int64_t have = std::min(end, left + want) - from;
+  if (have <= 0) {
+    out->assign(static_cast<size_t>(2 * frames), 0.0f);
+    return true;
+  }
+  std::vector<float> read;
+  if (!ReadStereo(l, r, Interleaved(l), from, have, &read)) return false;
+  out->resize(static_cast<size_t>(2 * want));
+  for (int64_t j = 0; j < want; ++j) {
+    int64_t k = left - from + j;
+    if (k >= have) {
+      const int64_t back = (k - have) % (2 * have);
+      k = back < have ? have - 1 - back : back - have;
+    }
+    (*out)[static_cast<size_t>(2 * j)] = read[static_cast<size_t>(2 * k)];
+    (*out)[static_cast<size_t>(2 * j + 1)] = read[static_cast<size_t>(2 * k + 1)];
+  }
+  return true;
+}
+
 // Every group of `source` through the engine at `ratio` into the same
-// tracks of `target` from destStart. All groups are made before any is
+// tracks of `target` from destStart; the source's material ends at
+// materialEnd (MaterialEnd). All groups are made before any is
 // written, so a failure leaves the target untouched.
 bool EnginePass(ProjektInfo* target, ProjektInfo* source, int64_t left, int64_t right, int64_t destStart, double ratio,
-                int32_t code) {
+                int32_t code, int64_t materialEnd) {
   if (code == 0 || !(ratio > 0.0)) return false;
   const int64_t frames = right - left;
   const int64_t outFrames = OutFrames(frames, ratio);
@@ -166,9 +215,10 @@ bool EnginePass(ProjektInfo* target, ProjektInfo* source, int64_t left, int64_t 
     SampleInfo* l = Track(source, g.first);
     SampleInfo* r = g.pair ? Track(source, g.first + 1) : nullptr;
     std::vector<float> in;
-    if (!ReadStereo(l, r, Interleaved(l), left, frames, &in)) return false;
+    if (!ReadWithRunOn(l, r, left, frames, RunOnFrames(source, frames), materialEnd, &in)) return false;
     std::vector<float> out(static_cast<size_t>(2 * outFrames), 0.0f);
-    if (!rx::tempo::StretchInterleaved(in.data(), frames, source->pi_Rate, job, out.data(), outFrames, 4096,
+    const int64_t fed = static_cast<int64_t>(in.size() / 2);
+    if (!rx::tempo::StretchInterleaved(in.data(), fed, source->pi_Rate, job, out.data(), outFrames, 4096,
                                        beats.empty() ? nullptr : beats.data(), static_cast<int32_t>(beats.size()),
                                        frames))
       return false;
@@ -276,7 +326,8 @@ int StretchRangeInPlace(ProjektInfo* target, ProjektInfo* source, int64_t left, 
   if (algorithm != 222 && (ResampleSettings.mode == 1 || ResampleSettings.mode == 4)) {
     ok = ResamplePass(target, source, left, right, destStart, ResampleRatio);
   } else if (algorithm >= 1 && algorithm <= 5) {
-    ok = EnginePass(target, source, left, right, destStart, ResampleRatio, EngineCodeForAlgorithm(algorithm));
+    ok = EnginePass(target, source, left, right, destStart, ResampleRatio, EngineCodeForAlgorithm(algorithm),
+                    MaterialEnd(target, source, right, destStart));
   } else if (algorithm == 222) {
     ok = Dspc4Pass(target, source, left, right, destStart, ResampleRatio);
   }
@@ -314,7 +365,7 @@ int PitchShiftRangeInPlace(ProjektInfo* target, ProjektInfo* source, int64_t lef
     }
   } else {
     const int32_t code = algorithm == 1 ? EngineCodeForAlgorithm(1) : EngineCodeForAlgorithm(algorithm);
-    ok = EnginePass(target, source, left, right, scratch, 1.0 / ratio, code);
+    ok = EnginePass(target, source, left, right, scratch, 1.0 / ratio, code, MaterialEnd(target, source, right, destStart));
   }
   if (!ok) return 0;
   if (Aborted()) return Finished(target, destStart, len);

@@ -554,3 +554,149 @@ TEST_F(RangeProcessing, ResampleModeFillsEveryFrameOfTheNewRange) {
     }
   }
 }
+
+// Every frame of [from, to) of a tone of `amplitude` and period `period`
+// sounds: no two exact zeros in a row (the tone passes zero on single
+// frames), over every period it reaches most of its level, its level over
+// the whole is the tone's and no step is much larger than `step`.
+void ExpectToneThroughout(const std::vector<float>& v, int64_t from, int64_t to, int64_t period, float amplitude,
+                          float step) {
+  int64_t run = 0, longest = 0;
+  double sum = 0.0;
+  for (int64_t i = from; i < to; ++i) {
+    run = v[static_cast<size_t>(i)] == 0.0f ? run + 1 : 0;
+    longest = std::max(longest, run);
+    sum += static_cast<double>(v[static_cast<size_t>(i)]) * v[static_cast<size_t>(i)];
+  }
+  EXPECT_LE(longest, 1);
+  if (to - from < 20) {
+    EXPECT_NE(v[static_cast<size_t>(to - 1)], 0.0f);
+  }
+  float lowest = amplitude;
+  int64_t low = 0;
+  for (int64_t i = from; i + period <= to; i += period / 4) {
+    float peak = 0;
+    for (int64_t j = i; j < i + period; ++j) peak = std::max(peak, std::fabs(v[static_cast<size_t>(j)]));
+    if (peak < lowest) lowest = peak, low = i;
+  }
+  EXPECT_GT(lowest, 0.6f * amplitude) << "period from " << low;
+  if (to - from >= 441) {
+    EXPECT_NEAR(std::sqrt(sum / static_cast<double>(to - from)), amplitude / std::sqrt(2.0), 0.15 * amplitude);
+  }
+  float worst = 0;
+  int64_t at = 0;
+  for (int64_t i = from + 1; i < to; ++i) {
+    const float d = std::fabs(v[static_cast<size_t>(i)] - v[static_cast<size_t>(i - 1)]);
+    if (d > worst) worst = d, at = i;
+  }
+  EXPECT_LE(worst, 1.3f * step) << "at frame " << at;
+}
+
+// Short and middling ranges through the tempo engine's algorithms: the
+// engine reads grains that run on past the range's last frame, so it is
+// handed what follows the range (or, where nothing does, what comes before
+// its end played backwards); every frame of the new range then sounds,
+// at the range's level, without a step larger than the tone's own, and
+// the material after the range follows unchanged. Also through a pitch
+// shift, whose stretch pass is the engine's.
+TEST_F(RangeProcessing, EngineStretchOfShortRangesSoundsToItsLastFrame) {
+  constexpr int64_t kFrames = 30000;
+  constexpr float kAmplitude = 0.4f * 32767;
+  struct Case {
+    int kind, algorithm;
+    int64_t len;
+    double ratio;
+  };
+  std::vector<Case> cases;
+  for (int algorithm : {1, 2, 4})
+    for (int64_t len : {3, 8, 100, 1000, 5000})
+      for (double ratio : {0.7, 1.5}) cases.push_back({kFxTimeStretch, algorithm, len, ratio});
+  for (int64_t len : {100, 5000})
+    for (double ratio : {0.8, 1.25}) cases.push_back({kFxPitchShift, 2, len, ratio});
+  for (int layout : {1, 2}) {
+    for (const Case& c : cases) {
+      for (int64_t left : {int64_t{12000}, kFrames - c.len}) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout << " kind " << c.kind << " algorithm " << c.algorithm
+                                        << " length " << c.len << " ratio " << c.ratio << " left " << left);
+        ProjektInfo* p = Sine(layout, kFrames, 1000.0);
+        ASSERT_NE(p, nullptr);
+        const int channels = layout == 1 ? 1 : 2;
+        std::vector<float> before[2];
+        for (int ch = 0; ch < channels; ++ch) before[ch] = Channel(p, ch);
+        float inStep = 0;
+        for (size_t i = 1; i < before[0].size(); ++i) inStep = std::max(inStep, std::fabs(before[0][i] - before[0][i - 1]));
+        Mark(p, left, left + c.len);
+        ResampleSettings.algorithm = c.algorithm;
+        ResampleSettings.mode = 3;
+        ResampleRatio = c.ratio;
+        ASSERT_EQ(Apply(p, c.kind), 1);
+        const bool shift = c.kind == kFxPitchShift;
+        const int64_t grown = shift ? c.len : std::llround(static_cast<double>(c.len) * c.ratio);
+        ASSERT_EQ(p->pi_Length, kFrames - c.len + grown);
+        // The monophone voice, stretching, finds its pitch marks over its
+        // first three periods and joins them with a step (as it does on
+        // any range, however long): checked from there on.
+        const int64_t settled = c.algorithm == 4 && c.ratio > 1.0 ? std::min<int64_t>(grown, 150) : 0;
+        const double hz = shift ? 1000.0 / c.ratio : 1000.0;
+        for (int ch = 0; ch < channels; ++ch) {
+          SCOPED_TRACE(testing::Message() << "channel " << ch);
+          const std::vector<float> after = Channel(p, ch);
+          ExpectToneThroughout(after, left + settled, left + grown, std::llround(kRate / hz) + 1, kAmplitude,
+                               shift ? inStep * static_cast<float>(1.0 / c.ratio) : inStep);
+          for (int64_t i = left + c.len; i < kFrames; i += 7)
+            ASSERT_EQ(after[static_cast<size_t>(i - c.len + grown)], before[ch][static_cast<size_t>(i)]) << i;
+        }
+        CloseProjekt(p, 0);
+      }
+    }
+  }
+}
+
+// The same on plucked strings in noise that sox made, opened as the program
+// opens a WAV file: short ranges in the middle and at the end of the file
+// end without a silent frame and keep their level.
+TEST_F(RangeProcessing, EngineStretchOfShortRangesOfASoxFileSoundsToItsLastFrame) {
+  SetImportTargetFolder(Folder());
+  for (int algorithm : {1, 2, 4}) {
+    for (int64_t len : {8, 100, 1000, 5000}) {
+      for (double ratio : {0.7, 1.5}) {
+        for (bool atEnd : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " length " << len << " ratio " << ratio
+                                          << (atEnd ? " at the end" : " in the middle"));
+          ProjektInfo* p =
+              OpenAudioFile(nullptr, std::string(RX_EFFECTS_TEST_DATA) + "/plucks_in_noise.wav", 0, 0, kOpenCheck);
+          ASSERT_NE(p, nullptr);
+          const int64_t frames = p->pi_Length, left = atEnd ? frames - len : frames / 2;
+          std::vector<float> before[2] = {Channel(p, 0), Channel(p, 1)};
+          Mark(p, left, left + len);
+          ResampleSettings.algorithm = algorithm;
+          ResampleSettings.mode = 3;
+          ResampleRatio = ratio;
+          ASSERT_EQ(Apply(p, kFxTimeStretch), 1);
+          const int64_t grown = std::llround(static_cast<double>(len) * ratio);
+          ASSERT_EQ(p->pi_Length, frames - len + grown);
+          auto rms = [](const std::vector<float>& v, int64_t from, int64_t to) {
+            double sum = 0.0;
+            for (int64_t i = from; i < to; ++i) sum += static_cast<double>(v[static_cast<size_t>(i)]) * v[static_cast<size_t>(i)];
+            return std::sqrt(sum / static_cast<double>(std::max<int64_t>(to - from, 1)));
+          };
+          for (int ch = 0; ch < 2; ++ch) {
+            const std::vector<float> after = Channel(p, ch);
+            int64_t run = 0, longest = 0;
+            for (int64_t i = left; i < left + grown; ++i) {
+              run = after[static_cast<size_t>(i)] == 0.0f ? run + 1 : 0;
+              longest = std::max(longest, run);
+            }
+            EXPECT_LE(longest, 1) << "channel " << ch;
+            if (grown >= 441) {
+              // The level of the last tenth, around the range's own.
+              const double was = rms(before[ch], left, left + len);
+              EXPECT_GT(rms(after, left + grown - grown / 10, left + grown), 0.4 * was) << "channel " << ch;
+            }
+          }
+          CloseProjektAndFiles(p);
+        }
+      }
+    }
+  }
+}
