@@ -1007,7 +1007,7 @@ void CDSPB_TSPSRES::OnOK() {
   if (GetWavePatcherState().running) return;
   StopOwnPlay();
   if (kind_ == 1 || kind_ == 6 || kind_ == 7) {
-    StretchDialogCreateOptions() = create_;
+    SetStretchDialogCreateOptions(create_);
     ApplyObjectStretch(1.0, 1);
     if (project_->pi_RangeInfo.ri_Left == project_->pi_RangeInfo.ri_Right)
       project_->pi_RangeInfo.ri_Right = project_->pi_Length;
@@ -1105,9 +1105,17 @@ void SetStretchDialogMixerQuery(ProjektInfo* (*query)()) { g_mixerQuery = query;
 
 bool StretchDialogOptionFlag() { return g_optionFlag; }
 
-StretchCreateOptions& StretchDialogCreateOptions() {
-  static StretchCreateOptions kept;
-  return kept;
+StretchCreateOptions StretchDialogCreateOptions() {
+  const uint32_t bit = rx::FxKindBit(rx::kFxResampleChainId);
+  const rx::FxOptionWords& w = rx::GetFxOptionWords();
+  return {(w.undoFunctionFlags & bit) != 0, (w.crossfade & bit) != 0};
+}
+
+void SetStretchDialogCreateOptions(const StretchCreateOptions& options) {
+  const uint32_t bit = rx::FxKindBit(rx::kFxResampleChainId);
+  rx::FxOptionWords& w = rx::GetFxOptionWords();
+  w.undoFunctionFlags = options.createCopy ? w.undoFunctionFlags | bit : w.undoFunctionFlags & ~bit;
+  w.crossfade = options.createCrossfade ? w.crossfade | bit : w.crossfade & ~bit;
 }
 
 void InstallStretchDialog() {

@@ -20,9 +20,9 @@ class TempoPitchResampleAccess;
 class CAudioEffect;
 struct EffectDialogContext;
 
-// The hidden "Create copy" and "Create crossfade" choices the master and
-// wave dialogs keep from one opening to the next (this run only: no
-// settings word is named for them, and nothing acts on them yet).
+// The hidden "Create copy" and "Create crossfade" choices: the resampling
+// chain's bits in the destructive effects' option words (a result in a new
+// file, a crossfade at the range's edges).
 struct StretchCreateOptions {
   bool createCopy = false;
   bool createCrossfade = false;
@@ -175,4 +175,5 @@ void InstallStretchDialog();
 
 // The state of check box 469 (not in this program's template).
 [[nodiscard]] bool StretchDialogOptionFlag();
-[[nodiscard]] StretchCreateOptions& StretchDialogCreateOptions();
+[[nodiscard]] StretchCreateOptions StretchDialogCreateOptions();
+void SetStretchDialogCreateOptions(const StretchCreateOptions& options);

@@ -389,34 +389,40 @@ TEST_F(StretchDialog, CancelRestoresLengthAndBeatMarkers) {
   }
 }
 
-// The hidden "Create copy" and "Create crossfade" boxes: a copy is always
-// chosen at opening, and what OK of a master or wave dialog leaves is what
-// the next opening starts with; the object dialog and Cancel keep nothing.
-TEST_F(StretchDialog, TheHiddenCreateChoicesLastFromOneOkToTheNextOpening) {
+// The hidden "Create copy" and "Create crossfade" boxes are the resampling
+// chain's bits of the destructive effects' option words: a copy is always
+// chosen at opening, and OK of a master or wave dialog stores both there,
+// so the chain's next run makes its result in a new file; the object
+// dialog and Cancel store nothing.
+TEST_F(StretchDialog, TheHiddenCreateChoicesAreTheResamplingChainsOptionBits) {
   Arrange();
-  StretchDialogCreateOptions() = StretchCreateOptions{false, true};
+  const FxOptionWords kept = GetFxOptionWords();
+  ASSERT_EQ(FxKindBit(kFxResampleChainId), 0x10000000u);
   struct Case {
     int kind;
     int end;
-    bool kept;
+    bool stored;
   };
   for (const Case c : {Case{2, IDOK, false}, Case{1, IDCANCEL, false}, Case{1, IDOK, true}}) {
     SCOPED_TRACE(c.kind);
-    StretchDialogCreateOptions() = StretchCreateOptions{false, true};
-    bool copyShown = true, copyChecked = false, fadeChecked = false;
+    GetFxOptionWords().undoFunctionFlags = ~0x10000000u;
+    GetFxOptionWords().crossfade = 0x10000000u;
+    bool shown = true, copyChecked = false, fadeChecked = false;
     Open(c.kind, vip_, [&](HWND d) {
-      copyShown = IsWindowVisible(GetDlgItem(d, D::kCreateCopy)) != 0 || IsWindowVisible(GetDlgItem(d, D::kCreateCrossfade)) != 0;
+      shown = IsWindowVisible(GetDlgItem(d, D::kCreateCopy)) != 0 || IsWindowVisible(GetDlgItem(d, D::kCreateCrossfade)) != 0;
       copyChecked = IsDlgButtonChecked(d, D::kCreateCopy) == BST_CHECKED;
       fadeChecked = IsDlgButtonChecked(d, D::kCreateCrossfade) == BST_CHECKED;
       Click(d, c.end);
     });
-    EXPECT_FALSE(copyShown);
+    EXPECT_FALSE(shown);
     EXPECT_TRUE(copyChecked);
     EXPECT_TRUE(fadeChecked);
-    EXPECT_EQ(StretchDialogCreateOptions().createCopy, c.kept);
-    EXPECT_TRUE(StretchDialogCreateOptions().createCrossfade);
+    EXPECT_EQ((GetFxOptionWords().undoFunctionFlags & 0x10000000u) != 0, c.stored);
+    EXPECT_EQ(GetFxOptionWords().crossfade, 0x10000000u);
+    EXPECT_EQ(GetFxOptionWords().undoFunctionFlags | 0x10000000u, 0xFFFFFFFFu);  // no other kind's bit moved
+    EXPECT_EQ(StretchDialogCreateOptions().createCopy, c.stored);
   }
-  StretchDialogCreateOptions() = StretchCreateOptions{};
+  GetFxOptionWords() = kept;
 }
 
 // The factor the playback thread reads while the master dialog changes it
