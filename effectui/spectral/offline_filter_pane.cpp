@@ -7,10 +7,12 @@
 #include "effects/dsp/offline_curve_ops.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_entries.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "effectui/spectral/offline_filter_dialog.h"
 #include "effectui/spectral/transform_window_base.h"
 #include "engine/core/failure.h"
 #include "engine/import/sampledata.h"
+#include "engine/playback/playback_globals.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 
@@ -236,6 +238,12 @@ void CFFTFILTERSUBCLASS_GL::OnSaveSetup() {
   if (!WriteOfflineFftSetup(path)) (void)rx::ShowMessageText("Error occurred while writing data!", 0);
 }
 
+void CFFTFILTERSUBCLASS_GL::OnOK() {
+  if (rx::Playback().playing.load() != 0) return;
+  ResetOfflineSpectralRunState();
+  OnCancel();
+}
+
 void CFFTFILTERSUBCLASS_GL::OnCancel() {
   if (OfflineBuffers().paneOpen == 0) return;
   OfflineBuffers().paneOpen = 0;
@@ -289,6 +297,9 @@ LRESULT CFFTFILTERSUBCLASS_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
         case kCircle: return pick(s.Morph_Mode, Keep(3), false);
         case kLoadSetup: OnLoadSetup(); return 0;
         case kSaveSetup: OnSaveSetup(); return 0;
+        case IDOK:
+          OnOK();
+          return 0;
         case IDCANCEL:
           OnCancel();
           return 0;
