@@ -1232,6 +1232,42 @@ TEST_F(OfflineTestPlay, DehisserTestRefillsWhileTheDevicePlaysAndTheFaderMoves) 
   EXPECT_EQ(Values(w), in_) << "the test changes no audio";
 }
 
+// A new FFT size while the test plays: the buffers the device's refill
+// reads are laid out anew only after the test stopped, and the test goes
+// on at the new size.
+TEST_F(OfflineTestPlay, DehisserSizeChangesWhileTheTestPlays) {
+  ProjektInfo* w = Material();
+  bool playingAfter = false;
+  int fillsAfterChanges = 0;
+  int32_t sizeAfter = 0;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kPlayStop, 0);
+    StartDevice();
+    const int ids[] = {CDSP9_GL::kFine, CDSP9_GL::kLow, CDSP9_GL::kMedium};
+    for (int i = 0; i < 60; ++i) {
+      DispatchPlaybackMessages();
+      SendMessage(dlg, WM_COMMAND, ids[i % 3], 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(700));
+    }
+    const int before = Fills().load();
+    for (int i = 0; i < 4000 && Fills().load() < before + 8; ++i) {
+      DispatchPlaybackMessages();
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    fillsAfterChanges = Fills().load() - before;
+    playingAfter = Playback().playing.load() != 0;
+    sizeAfter = OfflineBuffers().allocatedSize;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  StopDevice();
+  EXPECT_TRUE(playingAfter);
+  EXPECT_GE(fillsAfterChanges, 8);
+  EXPECT_EQ(sizeAfter, 2048);  // the last choice: Normal
+  EXPECT_GT(Loudest().load(), 1000);
+  EXPECT_EQ(Values(w), in_);
+}
+
 // The play toggle of the tests: Play / Stop starts the test, a second
 // press stops it, a third starts it again; OK while it plays stops it
 // before the dialog closes (and the range is then processed). In the
