@@ -207,14 +207,16 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
   EXPECT_EQ(seen.paneOpenAfter, 0);
 }
 
-// Return in the pane's edit asks the pane for OK, which it has no button
-// for: the pane closes as with Close, and the filter dialog's OK and
-// settings button come back.
-TEST_F(OfflineDialogs, ReturnInTheSettingsPaneClosesIt) {
+// Return in the pane's edit asks for its hidden, disabled default button:
+// the pane stays as it is (it used to hide, leaving the filter dialog's OK
+// disabled with no pane to close). Its OK command closes it as Close does.
+// The hidden choices set what they stand for.
+TEST_F(OfflineDialogs, ReturnInTheSettingsPaneKeepsItAndItsOkClosesIt) {
   ProjektInfo* w = Material();
   struct Seen {
-    bool paneGone = false, okAfter = false, settingsAfter = false;
-    int16_t paneOpenAfter = 1;
+    bool visibleAfterReturn = false, okDuring = true, paneGone = false, okAfter = false;
+    int16_t paneOpenAfter = 1, morph = 0;
+    int32_t precision = 0;
   } seen;
   Drive({}, [&](HWND dlg) {
     SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
@@ -226,17 +228,27 @@ TEST_F(OfflineDialogs, ReturnInTheSettingsPaneClosesIt) {
     SetFocus(edit);
     ui::testing::Key(VK_RETURN);
     ui::testing::Pump();
+    seen.visibleAfterReturn = IsWindow(pane) && IsWindowVisible(pane);
+    seen.okDuring = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    SendMessage(pane, WM_COMMAND, 378, 0);
+    seen.morph = OfflineSettings().Morph_Mode;
+    SendMessage(pane, WM_COMMAND, 400, 0);
+    seen.precision = OfflineSettings().Filter_Precision;
+    SendMessage(pane, WM_COMMAND, IDOK, 0);
+    ui::testing::Pump();
     seen.paneGone = d->pane() == nullptr && !IsWindow(pane);
     seen.paneOpenAfter = OfflineBuffers().paneOpen;
     seen.okAfter = IsWindowEnabled(GetDlgItem(dlg, IDOK));
-    seen.settingsAfter = IsWindowEnabled(GetDlgItem(dlg, CDSP6_GL::kSettings));
     SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
   });
   (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  EXPECT_TRUE(seen.visibleAfterReturn);
+  EXPECT_FALSE(seen.okDuring);
+  EXPECT_EQ(seen.morph, 4);
+  EXPECT_EQ(seen.precision, 10);
   EXPECT_TRUE(seen.paneGone);
   EXPECT_EQ(seen.paneOpenAfter, 0);
   EXPECT_TRUE(seen.okAfter);
-  EXPECT_TRUE(seen.settingsAfter);
 }
 
 // The pane's set-up commands (buttons it does not show): the save writes
