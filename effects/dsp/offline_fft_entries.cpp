@@ -9,6 +9,7 @@
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/periphery/waveview.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
@@ -102,7 +103,20 @@ int32_t AnalyseOfflineSpectrum(ProjektInfo* project, ProjektInfo* source, float 
   if (project == nullptr || source == nullptr) return 0;
   int64_t start = 0, length = 0, total = 0, check = 0;
   ProjektInfo* material = project;
-  if (project->pi_Kind == rx::kProjektVirtual) {
+  if (project->pi_Kind == rx::kProjektVirtual && (project->pi_Flags & rx::kPiWaveView) != 0) {
+    // A wave view has no object the user picked: its marked range is
+    // measured where the file holds it (rendered first when objects meet
+    // there).
+    rx::periphery::RenderedRange r;
+    if (!rx::periphery::RenderRangeToNewWave(project, rx::periphery::kRenderNoSplit, &r, -1, -1) ||
+        r.source == nullptr || r.end < r.start)
+      return 0;
+    material = r.source;
+    start = r.start;
+    length = r.end - r.start;
+    total = material->pi_Length;
+    check = length;
+  } else if (project->pi_Kind == rx::kProjektVirtual) {
     rx::PlayListEntry* o = rx::FindSelectedObject(project);
     if (o == nullptr || o->ple_PI == nullptr) return 0;
     material = o->ple_PI;
@@ -153,6 +167,7 @@ int32_t AnalyseOfflineSpectrum(ProjektInfo* project, ProjektInfo* source, float 
   if (!interleaved && streams <= 1) {
     w.firstPassOfTwo = 0;
     q.streamA = &sa;
+    q.singleStream = true;
     result = OfflineFFTRun(q);
     called = true;
   } else {

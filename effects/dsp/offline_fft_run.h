@@ -121,6 +121,9 @@ struct SpectralRunRequest {
   int32_t channelOffset = 0;             // analysis: the channel within a frame
   int32_t writeOffset = 0;
   int32_t flags = 0;
+  // Analysis: the material has one channel, so "both" measures that one
+  // (its curve cleared first and averaged over its own frames).
+  bool singleStream = false;
 };
 
 // 1 done (also refused by a length check in mode 0); 0 failure: nothing

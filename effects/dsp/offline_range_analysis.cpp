@@ -87,7 +87,8 @@ int32_t AnalyseRangeSpectrum(const SpectralRunRequest& q) {
   }
   for (int32_t bin = 0; bin <= n / 2; ++bin) curve[bin] = std::max(curve[bin], 1.0f);
   if (!b.firstPassOfTwo) {
-    const int64_t d = (s.Channels == 3 ? 2 * f.frames : f.frames) + f.remainder / n;
+    const bool both = s.Channels == 3 && !q.singleStream;
+    const int64_t d = (both ? 2 * f.frames : f.frames) + f.remainder / n;
     for (int32_t bin = 0; bin <= n / 2; ++bin) {
       if (d != 0) curve[bin] /= static_cast<float>(d);
       curve[bin] = curve[bin] / static_cast<float>(n) * 100.0f;
@@ -141,7 +142,7 @@ int32_t AnalyseRangeSpectrumEntry(const SpectralRunRequest& q) {
   const int32_t n = s.Resolution;
   if (q.streamA == nullptr || !IsOfflineFftSize(n)) return 0;
   float* curve = Curve();
-  if (curve != nullptr && (b.firstPassOfTwo || s.Channels == 1 || s.Channels == 2))
+  if (curve != nullptr && (b.firstPassOfTwo || s.Channels == 1 || s.Channels == 2 || q.singleStream))
     std::fill(curve, curve + std::min(n, b.allocatedSize) / 2, 0.0f);
   if (s.Analyse_Precision == 0 || s.Analyse_Precision == 1) {
     if (q.checkLength < n / 2 + n / 4) {

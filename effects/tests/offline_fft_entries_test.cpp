@@ -13,6 +13,7 @@
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/output_units.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
@@ -104,6 +105,76 @@ TEST_F(OfflineEntries, TwoStreamsAnalyseTheChosenChannel) {
   OfflineSettings().Channels = 2;
   ASSERT_EQ(AnalyseOfflineSpectrum(w, w, 0.0f), 1);
   EXPECT_NEAR(both, 0.5f * Peak(OfflineBuffers().inStatic, n, 0.0625), 0.05f * both);  // the mean of two
+}
+
+TEST_F(OfflineEntries, MonoMaterialMeasuresItsOneChannelForEveryChoice) {
+  // "Both channels" of a one-channel file is that channel: the same curve
+  // as "left", and nothing of the previous analysis left in it.
+  constexpr int32_t n = 1024;
+  OfflineSettings().Resolution = n;
+  OfflineSettings().Mode = 1;
+  OfflineSettings().Analyse_Precision = 0;
+  ProjektInfo* w = Wave("mono", 20000);
+  ASSERT_NE(w, nullptr);
+  std::vector<int16_t> v(20000, 0);
+  const std::vector<int16_t> tone = Tone(8192, 0.125, 8000);
+  std::copy(tone.begin(), tone.end(), v.begin());
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, v.data(), 40000));
+  auto analyse = [&](int16_t channels, int64_t left, int64_t right) {
+    OfflineSettings().Channels = channels;
+    w->pi_RangeInfo.ri_Left = left;
+    w->pi_RangeInfo.ri_Right = right;
+    EXPECT_EQ(AnalyseOfflineSpectrum(w, w, 0.0f), 1);
+    return std::vector<float>(OfflineBuffers().inStatic, OfflineBuffers().inStatic + n / 2);
+  };
+  const std::vector<float> left = analyse(1, 0, 8192);
+  EXPECT_GT(Peak(left.data(), n, 0.125), 1000.0f);
+  for (int16_t channels : {3, 2}) {
+    SCOPED_TRACE(channels);
+    EXPECT_EQ(analyse(channels, 0, 8192), left);
+    // Silence after the tone: every bin at the floor of 8 frames.
+    const std::vector<float> quiet = analyse(channels, 10240, 18432);
+    for (int32_t k = 0; k < n / 2; ++k) ASSERT_FLOAT_EQ(quiet[k], 100.0f / (n * 8)) << "bin " << k;
+    (void)analyse(1, 0, 8192);
+  }
+}
+
+TEST_F(OfflineEntries, AWaveViewIsMeasuredInItsFile) {
+  // A wave view has no picked object: the analysis takes the marked range
+  // of the viewed file, and the view stays as it was.
+  constexpr int32_t n = 1024;
+  OfflineSettings().Resolution = n;
+  OfflineSettings().Mode = 1;
+  OfflineSettings().Channels = 1;
+  ProjektInfo* w = Wave("viewed", 20000, 44100, 16, kSiDisk | kSiWaveFile | kSiMono, 1);
+  ASSERT_NE(w, nullptr);
+  std::vector<int16_t> v(20000, 0);
+  const std::vector<int16_t> tone = Tone(4000, 0.125, 8000);
+  std::copy(tone.begin(), tone.end(), v.begin() + 6000);
+  ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, v.data(), 40000));
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(w, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->pi_Flags & kPiWaveView, 0u);
+  auto objects = [&] {
+    int count = 0;
+    for (PlayListEntry* o = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&view->pi_Samples)->si_Objects); o;
+         o = ListNextAs(o))
+      ++count;
+    return count;
+  };
+  const int before = objects();
+  struct Case {
+    int64_t left, right;
+    bool hearsTone;
+  };
+  for (const Case c : {Case{6000, 10000, true}, Case{12000, 18000, false}}) {
+    SCOPED_TRACE(c.left);
+    view->pi_RangeInfo.ri_Left = c.left;
+    view->pi_RangeInfo.ri_Right = c.right;
+    ASSERT_EQ(AnalyseOfflineSpectrum(view, view, 0.0f), 1);
+    EXPECT_EQ(Peak(OfflineBuffers().inStatic, n, 0.125) > 100.0f, c.hearsTone);
+    EXPECT_EQ(objects(), before);
+  }
 }
 
 TEST_F(OfflineEntries, DestructiveFilterKindProcessesTheRangeInPlace) {

@@ -118,6 +118,44 @@ TEST_F(OfflineRun, RangeBoundsAndPreRoll) {
   }
 }
 
+TEST_F(OfflineRun, OddRangesAtTheEdgesOfTheMaterialComeBackWhole) {
+  // No bin changes (Edit_Mode 1, L = N): the range is reconstructed, frame
+  // for frame, also where it ends at the last frame of the material or is
+  // shorter than one hop, and nothing outside it is written.
+  OfflineSettings().Resolution = 512;
+  OfflineSettings().Filter_Precision = 3;
+  OfflineSettings().Edit_Mode = 1;
+  struct Case {
+    int64_t total, start, count;
+    int32_t channels;
+    bool isFloat;
+  };
+  for (const Case c : {Case{20000, 0, 20000, 1, false}, Case{20000, 19999, 1, 1, false}, Case{20000, 17001, 2999, 1, true},
+                       Case{9001, 4500, 4501, 2, false}, Case{9001, 0, 3, 2, true}, Case{9001, 8560, 441, 2, false},
+                       Case{700, 0, 700, 1, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.total << " " << c.start << " " << c.count << " ch " << c.channels);
+    const float amp = c.isFloat ? 0.3f : 10000.0f;
+    const std::vector<float> in = Sine(c.total, 0.013, amp, c.channels);
+    MemoryStream s(in, c.isFloat);
+    ASSERT_TRUE(AllocOfflineSpectralBuffers());
+    SpectralRunRequest q;
+    q.streamA = &s;
+    q.layout = c.channels == 2 ? 2 : 1;
+    q.start = c.start;
+    q.count = c.count;
+    q.totalLength = c.total;
+    ASSERT_EQ(OfflineFFTRun(q), 1);
+    const double bound = c.isFloat ? 1e-4 : 4.0;
+    for (int64_t f = 0; f < c.total; ++f)
+      for (int32_t ch = 0; ch < c.channels; ++ch) {
+        const int64_t i = f * c.channels + ch;
+        const bool inside = f >= c.start && f < c.start + c.count;
+        ASSERT_EQ(s.WrittenAt(i), inside) << "frame " << f;
+        ASSERT_NEAR(s.values()[i], in[i], bound) << "frame " << f << " channel " << ch;
+      }
+  }
+}
+
 TEST_F(OfflineRun, FlatHalfGainIsMinusSixDecibelsAndNyquistStays) {
   OfflineSettings().Resolution = 1024;
   FlatFilter(0.5f);

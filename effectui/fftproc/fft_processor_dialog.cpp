@@ -213,7 +213,8 @@ BOOL CDSP9::OnInitDialog() {
     if (curve != nullptr && n > 0 && std::none_of(curve, curve + n, [](float v) { return std::fabs(v) >= 1e-6f; }))
       OnResetFilter();
   }
-  rx::SetEffectDialogCaption(GetSafeHwnd(), contextKind_, contextIndex_, nullptr);
+  SetWindowText(kCaption);
+  rx::SetEffectDialogCaption(GetSafeHwnd(), contextKind_, contextIndex_, effect_);
   RestoreViewRanges();
   SetTimer(kMeterTimer, 50);
   SetTimer(kCurveTimer, 50);

@@ -1,5 +1,6 @@
 #include "effectui/spectral/offline_filter_pane.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -7,10 +8,12 @@
 #include "effects/dsp/offline_curve_ops.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_entries.h"
+#include "effects/dsp/offline_fft_run.h"
 #include "effectui/spectral/offline_filter_dialog.h"
 #include "effectui/spectral/transform_window_base.h"
 #include "engine/core/failure.h"
 #include "engine/import/sampledata.h"
+#include "engine/playback/playback_globals.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
 
@@ -71,7 +74,13 @@ rx::ui::dlg::DialogTemplate PaneTemplate() {
       I("Button", 401, "Niedrig", 174, 130, 30, 10, radio),
       I("Button", 402, "Normal", 206, 130, 30, 10, radio),
       I("Button", 403, "Hoch", 238, 130, 30, 10, radio),
-      I("Button", 364, "Actualize", 142, 144, 40, 14, push),
+      I("Button", 378, "4", 142, 118, 20, 10, radio),
+      I("Edit", 365, "", 8, 130, 30, 12, WS_DISABLED),
+      I("Edit", 336, "", 40, 130, 30, 12, WS_DISABLED),
+      I("Button", 364, "Actualize", 142, 144, 40, 14, push | WS_DISABLED),
+      // Return in an edit asks for the default button: hidden and disabled,
+      // it keeps the pane open.
+      I("Button", IDOK, "&OK", 184, 144, 20, 14, BS_DEFPUSHBUTTON | WS_DISABLED),
       I("Button", P::kLoadSetup, "&Load Setup...", 8, 144, 60, 14, push),
       I("Button", P::kSaveSetup, "&Save Setup...", 72, 144, 60, 14, push),
       I("Button", IDCANCEL, "&Close", 206, 144, 60, 14, push),
@@ -104,7 +113,8 @@ void CFFTFILTERSUBCLASS_GL::Check(int id, bool on) const {
 BOOL CFFTFILTERSUBCLASS_GL::OnInitDialog() {
   const BOOL r = rx::CBeautyDialog::OnInitDialog();
   // Controls the pane keeps without showing them; "Actualize" does nothing.
-  for (int id : {static_cast<int>(kLoadSetup), static_cast<int>(kSaveSetup), 362, 379, 400, 401, 402, 403, 364})
+  for (int id : {static_cast<int>(kLoadSetup), static_cast<int>(kSaveSetup), 362, 379, 400, 401, 402, 403, 364, 378,
+                 365, 336, static_cast<int>(IDOK)})
     if (CWnd* w = GetDlgItem(id)) w->ShowWindow(SW_HIDE);
   if (CWnd* w = GetDlgItem(364)) w->EnableWindow(FALSE);
   if (CWnd* time = GetDlgItem(kAnalysisTime))
@@ -236,6 +246,12 @@ void CFFTFILTERSUBCLASS_GL::OnSaveSetup() {
   if (!WriteOfflineFftSetup(path)) (void)rx::ShowMessageText("Error occurred while writing data!", 0);
 }
 
+void CFFTFILTERSUBCLASS_GL::OnOK() {
+  if (rx::Playback().playing.load() != 0) return;
+  ResetOfflineSpectralRunState();
+  OnCancel();
+}
+
 void CFFTFILTERSUBCLASS_GL::OnCancel() {
   if (OfflineBuffers().paneOpen == 0) return;
   OfflineBuffers().paneOpen = 0;
@@ -258,6 +274,14 @@ LRESULT CFFTFILTERSUBCLASS_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
       else if (id == kMaxRange) LimitedEdit(id, LimitMaxRange, &s.Max_Range);
       else if (id == kMinRange) LimitedEdit(id, LimitMinRange, &s.Min_Range);
       if ((id == kMaxRange || id == kMinRange) && !showing_) RedrawIfChanged();
+      // The hidden number fields of the analysis, held to what it can use.
+      if ((id == 336 || id == 365) && !showing_) {
+        char text[32] = {};
+        if (CWnd* w = GetDlgItem(id)) w->GetWindowText(text, sizeof text);
+        const long v = std::strtol(text, nullptr, 10);
+        if (id == 336) s.Analyse_Precision = Keep(std::clamp(v, 0L, 2L));
+        else return pick(s.Anal_Frames, Keep(std::clamp(v, 1L, 60L)), true);
+      }
       return 0;
     }
     if (code == CBN_SELCHANGE) {
@@ -284,11 +308,21 @@ LRESULT CFFTFILTERSUBCLASS_GL::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam
         case kCurves1: return pick(s.Number_Figures, Keep(1), false);
         case kCurves2: return pick(s.Number_Figures, Keep(2), false);
         case kCurves3: return pick(s.Number_Figures, Keep(3), false);
+        case 362:
+        case 379:
+        case 400: return pick(s.Filter_Precision, 10, false);
+        case 401: return pick(s.Filter_Precision, 8, false);
+        case 402: return pick(s.Filter_Precision, 3, false);
+        case 403: return pick(s.Filter_Precision, 4, false);
+        case 378: return pick(s.Morph_Mode, Keep(4), false);
         case kDirect: return pick(s.Morph_Mode, Keep(1), false);
         case kCircleDirect: return pick(s.Morph_Mode, Keep(2), false);
         case kCircle: return pick(s.Morph_Mode, Keep(3), false);
         case kLoadSetup: OnLoadSetup(); return 0;
         case kSaveSetup: OnSaveSetup(); return 0;
+        case IDOK:
+          OnOK();
+          return 0;
         case IDCANCEL:
           OnCancel();
           return 0;

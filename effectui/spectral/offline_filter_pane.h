@@ -35,6 +35,10 @@ class CFFTFILTERSUBCLASS_GL : public rx::CBeautyDialog {
 
  protected:
   BOOL OnInitDialog() override;
+  // Return in one of the pane's edits: the pane closes as with Close (a
+  // hidden pane would keep the parent's OK disabled), never while
+  // something plays.
+  void OnOK() override;
   void OnCancel() override;
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 

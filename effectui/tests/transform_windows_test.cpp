@@ -31,6 +31,8 @@
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
 #include "engine/edit/fx_options.h"
+#include "engine/import/rawimport.h"
+#include "engine/storage/cursor.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/transport.h"
 #include "engine/storage/progress.h"
@@ -203,6 +205,50 @@ TEST_F(OfflineDialogs, SettingsPaneLimitsItsFieldsAndReanalyses) {
   EXPECT_EQ(seen.allocated, 4096);
   EXPECT_TRUE(seen.okAfter);
   EXPECT_EQ(seen.paneOpenAfter, 0);
+}
+
+// Return in the pane's edit asks for its hidden, disabled default button:
+// the pane stays as it is (it used to hide, leaving the filter dialog's OK
+// disabled with no pane to close). Its OK command closes it as Close does.
+// The hidden choices set what they stand for.
+TEST_F(OfflineDialogs, ReturnInTheSettingsPaneKeepsItAndItsOkClosesIt) {
+  ProjektInfo* w = Material();
+  struct Seen {
+    bool visibleAfterReturn = false, okDuring = true, paneGone = false, okAfter = false;
+    int16_t paneOpenAfter = 1, morph = 0;
+    int32_t precision = 0;
+  } seen;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, CDSP6_GL::kSettings, 0);
+    auto* d = static_cast<CDSP6_GL*>(CWnd::FromHandle(dlg));
+    ASSERT_NE(d->pane(), nullptr);
+    HWND pane = d->pane()->GetSafeHwnd();
+    HWND edit = GetDlgItem(pane, CFFTFILTERSUBCLASS_GL::kThreshold);
+    ASSERT_NE(edit, nullptr);
+    SetFocus(edit);
+    ui::testing::Key(VK_RETURN);
+    ui::testing::Pump();
+    seen.visibleAfterReturn = IsWindow(pane) && IsWindowVisible(pane);
+    seen.okDuring = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    SendMessage(pane, WM_COMMAND, 378, 0);
+    seen.morph = OfflineSettings().Morph_Mode;
+    SendMessage(pane, WM_COMMAND, 400, 0);
+    seen.precision = OfflineSettings().Filter_Precision;
+    SendMessage(pane, WM_COMMAND, IDOK, 0);
+    ui::testing::Pump();
+    seen.paneGone = d->pane() == nullptr && !IsWindow(pane);
+    seen.paneOpenAfter = OfflineBuffers().paneOpen;
+    seen.okAfter = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  (void)ApplyEffectDestructive(w, kFxFftFilter, 0, 0, 0, nullptr);
+  EXPECT_TRUE(seen.visibleAfterReturn);
+  EXPECT_FALSE(seen.okDuring);
+  EXPECT_EQ(seen.morph, 4);
+  EXPECT_EQ(seen.precision, 10);
+  EXPECT_TRUE(seen.paneGone);
+  EXPECT_EQ(seen.paneOpenAfter, 0);
+  EXPECT_TRUE(seen.okAfter);
 }
 
 // The pane's set-up commands (buttons it does not show): the save writes
@@ -533,6 +579,66 @@ TEST_F(OfflineDialogs, DehisserOpensWithItsDefaultsAndDehisses) {
   for (size_t i : {0u, 9999u, 50000u}) EXPECT_EQ(out[i], noisy[i]) << i;
   ASSERT_EQ(UndoRangeStep(w), 1);
   EXPECT_EQ(Values(w), noisy);
+}
+
+// Files other tools wrote (sox: stereo 32-bit float; ffmpeg: its left
+// channel as 16-bit mono), an odd-length range: the dehisser treats both
+// on one scale, leaves everything outside the range alone, and its undo
+// gives the file's values back exactly.
+TEST_F(OfflineDialogs, DehisserOnFilesOfOtherToolsAndItsUndo) {
+  auto open = [&](const char* name) -> ProjektInfo* {
+    const std::string copy = Folder() + "/" + name;
+    std::filesystem::copy_file(std::string(RX_SOURCE_DIR) + "/effects/tests/data/" + name, copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    return OpenAudioFile(nullptr, copy, 0, 0, kOpenCheck);
+  };
+  // Every value of the first sample stream on the 16-bit scale.
+  auto values = [](ProjektInfo* p) {
+    SampleInfo* t = GetProjektSample(p, 0);
+    std::vector<float> v(static_cast<size_t>(t->si_Size));
+    VPointer* vp = CreateVPointerAuto(t, 0, 0, __FILE__, __LINE__, 0);
+    for (float& x : v) x = ReadVPointerSample16(vp);
+    FreeVPointer(vp, __FILE__, __LINE__);
+    return v;
+  };
+  constexpr int64_t kLeft = 2757, kRight = 8270;
+  std::vector<float> left[2];
+  int i = 0;
+  for (const char* name : {"hiss_stereo_float.wav", "hiss_mono16.wav"}) {
+    SCOPED_TRACE(name);
+    ProjektInfo* p = open(name);
+    ASSERT_NE(p, nullptr);
+    const int ch = GetProjektSample(p, 0)->si_Channels == 2 ? 2 : 1;
+    EXPECT_EQ(ch, i == 0 ? 2 : 1);
+    const std::vector<float> before = values(p);
+    p->pi_RangeInfo.ri_Left = kLeft;
+    p->pi_RangeInfo.ri_Right = kRight;
+    Drive({}, [](HWND dlg) {
+      SetDlgItemText(dlg, CDSP9_GL::kAbsorptionEdit, "40");
+      SendMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(ApplyEffectDestructive(p, kFxDehisser, 0, 0, 0, nullptr), 1);
+    const std::vector<float> after = values(p);
+    ASSERT_EQ(after.size(), before.size());
+    double changed = 0;
+    for (size_t k = 0; k < after.size(); ++k) {
+      const int64_t frame = static_cast<int64_t>(k) / ch;
+      if (frame < kLeft || frame >= kRight) ASSERT_EQ(after[k], before[k]) << "frame " << frame;
+      else changed = std::max(changed, double(std::fabs(after[k] - before[k])));
+    }
+    EXPECT_GT(changed, 100.0) << "the hiss went down";
+    for (size_t k = 0; k < after.size(); k += ch) left[i].push_back(after[k]);
+    ASSERT_EQ(UndoRangeStep(p), 1);
+    EXPECT_EQ(values(p), before);
+    guard_.reset();
+    ++i;
+  }
+  // The same left channel, dehissed as float and as 16 bit, agrees within
+  // the rounding of the 16-bit file.
+  ASSERT_EQ(left[0].size(), left[1].size());
+  float worst = 0;
+  for (size_t k = 0; k < left[0].size(); ++k) worst = std::max(worst, std::fabs(left[0][k] - left[1][k]));
+  EXPECT_LT(worst, 4.0f);
 }
 
 // The dehisser's run on OK shows its progress ("At Filtering") and Esc
@@ -1136,6 +1242,42 @@ TEST_F(OfflineTestPlay, DehisserTestRefillsWhileTheDevicePlaysAndTheFaderMoves) 
   EXPECT_EQ(OfflineBuffers().allocated, 0);
   EXPECT_EQ(Fills().load(), after) << "no fill after the stop";
   EXPECT_EQ(Values(w), in_) << "the test changes no audio";
+}
+
+// A new FFT size while the test plays: the buffers the device's refill
+// reads are laid out anew only after the test stopped, and the test goes
+// on at the new size.
+TEST_F(OfflineTestPlay, DehisserSizeChangesWhileTheTestPlays) {
+  ProjektInfo* w = Material();
+  bool playingAfter = false;
+  int fillsAfterChanges = 0;
+  int32_t sizeAfter = 0;
+  Drive({}, [&](HWND dlg) {
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kPlayStop, 0);
+    StartDevice();
+    const int ids[] = {CDSP9_GL::kFine, CDSP9_GL::kLow, CDSP9_GL::kMedium};
+    for (int i = 0; i < 60; ++i) {
+      DispatchPlaybackMessages();
+      SendMessage(dlg, WM_COMMAND, ids[i % 3], 0);
+      std::this_thread::sleep_for(std::chrono::microseconds(700));
+    }
+    const int before = Fills().load();
+    for (int i = 0; i < 4000 && Fills().load() < before + 8; ++i) {
+      DispatchPlaybackMessages();
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    fillsAfterChanges = Fills().load() - before;
+    playingAfter = Playback().playing.load() != 0;
+    sizeAfter = OfflineBuffers().allocatedSize;
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  StopDevice();
+  EXPECT_TRUE(playingAfter);
+  EXPECT_GE(fillsAfterChanges, 8);
+  EXPECT_EQ(sizeAfter, 2048);  // the last choice: Normal
+  EXPECT_GT(Loudest().load(), 1000);
+  EXPECT_EQ(Values(w), in_);
 }
 
 // The play toggle of the tests: Play / Stop starts the test, a second
