@@ -106,6 +106,7 @@
 #include "shell/document/resample_commands.h"
 #include "shell/view/caption_status.h"
 #include "shell/view/envelopes.h"
+#include "shell/siblings/melodrom_edit.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
 #include "shell/wizards/wizard_commands.h"
@@ -796,6 +797,9 @@ constexpr OwnCommand kOwn[] = {
     {33161, 33170, [](ProjektInfo* p, uint32_t id) {
        // The index ranges "F1" .. "F10".
        return SelectIndexMarkerRange(p, static_cast<long>(id - 33160)) ? 1 : 0;
+     }},
+    {33195, 33195, [](ProjektInfo* p, uint32_t) {
+       return EditWithMelodrom(p, Settings().ExternalProgramName1, false);
      }},
     {33197, 33197, [](ProjektInfo* p, uint32_t) { return ApplyEffect(p, kFxDcOffset); }},
     {33004, 33004, [](ProjektInfo* p, uint32_t) { return ExportDumpCommand(p); }},

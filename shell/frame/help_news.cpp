@@ -8,6 +8,7 @@
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/help/help_wizard_items.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/settings/ini_access.h"
 #include "shell/view/open_file.h"
@@ -118,10 +119,8 @@ HelpAssistantPlace PlaceHelpAssistant(POINT at, const RECT& workArea, int width,
 HelpItemAction ReadHelpItemAction(const std::string& iniFile, int id) {
   HelpItemAction a;
   const std::string section = "SECTION_" + std::to_string(id);
-  const std::string key = std::to_string(id);
   a.kind = ReadIniInt(section.c_str(), "LNK_ACTIONFLAG", 0, iniFile);
-  const std::string video = ReadIniString("Videos", key.c_str(), key, iniFile);
-  if (video != key) {
+  if (std::string video; GetHelpVideoForItem(iniFile, id, &video)) {
     a.kind = 1;
     a.action = video;
     return a;

@@ -19,6 +19,8 @@ std::vector<Entry> g_peers;
 int g_nextId = 1;
 std::atomic<bool> g_burnerAnswered{false};
 std::atomic<bool> g_enabled{true};
+CmSyncEditDoneHandler g_editDone;
+CmSyncPeerGoneHandler g_peerGone;
 
 std::string WithHeaderExtension(std::string path) {
   const size_t slash = path.find_last_of("/\\");
@@ -53,9 +55,28 @@ int RegisterCmSyncPeer(uint32_t kind, bool burnerWindow, CmSyncDelivery deliver)
 }
 
 void UnregisterCmSyncPeer(int id) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_peers.erase(std::remove_if(g_peers.begin(), g_peers.end(), [id](const Entry& e) { return e.peer.id == id; }),
-                g_peers.end());
+  std::vector<uint32_t> gone;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const Entry& e : g_peers)
+      if (e.peer.id == id) gone.push_back(e.peer.kind);
+    g_peers.erase(std::remove_if(g_peers.begin(), g_peers.end(), [id](const Entry& e) { return e.peer.id == id; }),
+                  g_peers.end());
+  }
+  // Told outside the lock: the handler looks at the table again.
+  if (g_peerGone)
+    for (uint32_t kind : gone) g_peerGone(kind);
+}
+
+void SetCmSyncEditDoneHandler(CmSyncEditDoneHandler handler) { g_editDone = std::move(handler); }
+void SetCmSyncPeerGoneHandler(CmSyncPeerGoneHandler handler) { g_peerGone = std::move(handler); }
+
+int SendEditFileToPeers(const std::string& path) {
+  if (!g_enabled.load()) return 0;
+  int reached = 0;
+  for (const CmSyncPeer& p : GetCmSyncPeers())
+    if (SendCmSync(p.id, kCmSyncEditFile, path)) ++reached;
+  return reached;
 }
 
 std::vector<CmSyncPeer> GetCmSyncPeers() {
@@ -77,8 +98,10 @@ bool SendCmSync(int peer, int code, const std::string& text) {
   return deliver(code, text);
 }
 
-void CmSyncReceived(int /*peer*/, int code, const std::string& /*text*/) {
+void CmSyncReceived(int /*peer*/, int code, const std::string& text) {
   if (code == kCmSyncBurnerReady) g_burnerAnswered.store(true);
+  if ((code == kCmSyncEditClosed || code == kCmSyncFileSaved) && g_editDone && !text.empty())
+    g_editDone(text, code == kCmSyncEditClosed);
 }
 
 bool CmSyncBurnerAnswered() { return g_burnerAnswered.load(); }

@@ -21,6 +21,12 @@ inline constexpr int kCmSyncMaxPeers = 10;
 // Codes.
 inline constexpr int kCmSyncStart = 102;      // the transport started
 inline constexpr int kCmSyncStop = 103;       // the transport stopped
+inline constexpr int kCmSyncRangeStart = 106;  // value: first sample of the region
+inline constexpr int kCmSyncRangeEnd = 107;
+inline constexpr int kCmSyncZoomStart = 111;   // value: first sample shown
+inline constexpr int kCmSyncZoomEnd = 112;
+inline constexpr int kCmSyncDrawWave = 113;
+inline constexpr int kCmSyncEditFile = 300;     // text: the wave file to edit
 inline constexpr int kCmSyncEditClosed = 302;   // text: a project header path
 inline constexpr int kCmSyncFileClosed = 303;   // text: the path of a file no longer open
 inline constexpr int kCmSyncFileSaved = 304;    // text: a project header path
@@ -49,6 +55,16 @@ bool SendCmSync(int peer, int code, const std::string& text);
 void CmSyncReceived(int peer, int code, const std::string& text);
 bool CmSyncBurnerAnswered();
 void ClearCmSyncBurnerAnswered();
+// What the shell does with a finished external edit (302 with release,
+// 304 without) and after a peer left the table; set once at start.
+using CmSyncEditDoneHandler = std::function<void(const std::string& path, bool release)>;
+using CmSyncPeerGoneHandler = std::function<void(uint32_t kind)>;
+void SetCmSyncEditDoneHandler(CmSyncEditDoneHandler handler);
+void SetCmSyncPeerGoneHandler(CmSyncPeerGoneHandler handler);
+// Sends code 300 with the path to every peer (nothing while sync is off);
+// the number of peers it reached.
+int SendEditFileToPeers(const std::string& path);
+
 // Whether sync with peers is switched off (no message is sent then).
 void SetCmSyncEnabled(bool enabled);
 bool IsCmSyncEnabled();

@@ -55,6 +55,7 @@
 #include "shell/services/distortion_curve.h"
 #include "shell/services/option_table.h"
 #include "shell/services/periph_cmsync.h"
+#include "shell/siblings/melodrom_edit.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/projfile_document.h"
 #include "shell/services/record_status_dialogs.h"
@@ -119,6 +120,8 @@ bool StartEngine(const std::string& programIni) {
   // once, so that the file on disk always describes the samples.
   InstallDocumentSaves();
   InstallCmSyncShellHook();
+  // Sources handed to melodrom come back when it reports them or goes.
+  InstallMelodromEdit();
   // Destructive edits of wave projects keep their range steps in the shell.
   InstallWaveRangeUndo();
   // The editing commands ask their dialogs instead of taking the stored settings.

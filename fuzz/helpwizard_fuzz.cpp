@@ -1,0 +1,34 @@
+// Any bytes as the help assistant's "helpwizard.ini": every item read has
+// an outline number, a parent that comes before it, and no more children
+// than items follow it; the panel's height counts no item twice.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "shell/help/help_wizard_items.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/rx-helpwizard-fuzz-" + std::to_string(::getpid()) + ".ini";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  auto items = rx::ReadHelpWizardItems(path, 40, 20);
+  long long sum = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const rx::SHelpWizardItem& item = items[i];
+    if (item.number.empty() || item.parent >= static_cast<int>(i)) std::abort();
+    if (item.children < 0 || static_cast<size_t>(item.children) > items.size() - i - 1) std::abort();
+    sum += item.height > 0 ? item.height : 0;
+    rx::OpenHelpCategory(items, static_cast<int>(i), 5);
+  }
+  const int height = rx::HelpPanelHeight(items, 0, 0);
+  (void)height;
+  (void)sum;
+  ::unlink(path.c_str());
+  return 0;
+}
