@@ -1349,7 +1349,7 @@ namespace {
 TEST_F(ProjectWindowTest, TheColourChunkAndTheSimilarAudioSearch) {
   ProjektInfo* p = Wave("cson", 44100 * 2);
   projecttest::FillMonoWave(p, 44100 * 2, [](int64_t i) { return (i / 30) % 2 ? 9000 : -9000; });
-  ASSERT_TRUE(UpdateColourWaveformData(p));
+  ASSERT_TRUE(ComputeColourData(p, nullptr));
   const std::vector<uint8_t> chunk = BuildColourChunk(p, 0);
   // index 0, 50 ms, 40 colours, then the colours.
   ASSERT_EQ(chunk.size(), 12u + 4 * 40);
