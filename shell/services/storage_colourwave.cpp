@@ -18,6 +18,7 @@
 #include "engine/projectfile/riff_bytes.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
 #include "shell/services/settings_flags.h"
 
 namespace rx {
@@ -180,6 +181,27 @@ int EnsureColourData(ProjektInfo* project) {
   (void)ComputeColourData(project, nullptr);
   return 0;
 }
+
+namespace {
+bool g_updatingAll = false;
+constexpr int32_t kColourSkippedProjectTypes = 0x8 | 0x8000;
+}  // namespace
+
+void UpdateAllColourData(bool force) {
+  if (SysBase == nullptr || g_updatingAll) return;
+  g_updatingAll = true;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p != nullptr; p = ListNextAs(p)) {
+    if (p->pi_Kind != kProjektWave || (p->pi_ProjectType & kColourSkippedProjectTypes) != 0) continue;
+    if (force) {
+      (void)ComputeColourData(p, nullptr);
+    } else {
+      (void)EnsureColourData(p);
+    }
+  }
+  g_updatingAll = false;
+}
+
+bool IsUpdatingAllColourData() { return g_updatingAll; }
 
 const SampleColourData* GetSampleColourData(const SampleInfo* sample) {
   std::lock_guard<std::mutex> g(g_lock);

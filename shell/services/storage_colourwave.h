@@ -35,6 +35,12 @@ bool ComputeColourData(ProjektInfo* project, SampleInfo* sample);
 // unit: the number of its samples. Otherwise the data is computed and 0
 // answered; 0 for other projects.
 int EnsureColourData(ProjektInfo* project);
+// User-interface thread. Brings the colour data of every open wave project
+// up to date (all of it made anew when `force`), projects of type flags
+// 0x8 or 0x8000 aside. While it runs, the lanes start no computation of
+// their own (IsUpdatingAllColourData).
+void UpdateAllColourData(bool force);
+[[nodiscard]] bool IsUpdatingAllColourData();
 // The data of a sample, or null when none was made.
 const SampleColourData* GetSampleColourData(const SampleInfo* sample);
 

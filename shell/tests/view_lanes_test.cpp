@@ -965,5 +965,62 @@ TEST_F(ViewLanes, PeakScannersWidenTheRunningPairByTheValuesOfTheirWidth) {
   EXPECT_EQ(mx, 2345);
 }
 
+
+// With the colour waveform on, a lane whose sample has no colour data yet
+// makes it and paints every column in the colour of its sound rather than
+// the wave's colour; switched off, the wave's colour comes back.
+TEST_F(ViewLanes, AColourWaveformLaneMakesItsDataAndPaintsItsColumnsInIt) {
+  ProjektInfo* p = Signal("colours", 44100, 1);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  const COLORREF wave = 0xFF8081;
+  struct Seen {
+    int wave = 0, first = 0;
+  };
+  const auto draw = [&](COLORREF firstColour) {
+    Canvas canvas(320, 90);
+    ViewMapping m{10, 5, 300, 80, 32767.0f, -32768.0f, 0, 6000};
+    LaneDrawContext q;
+    q.sample = s;
+    q.mapping = &m;
+    q.waveColour = wave;
+    q.backColour = 0xC1C1C1;
+    q.gradientTop = q.gradientBottom = 0xC1C1C1;
+    DrawLaneContents(canvas.dc, p, q);
+    Seen seen;
+    for (int y = 5; y < 85; ++y) {
+      for (int x = 10; x < 310; ++x) {
+        const COLORREF c = ::GetPixel(canvas.dc, x, y);
+        seen.wave += c == wave ? 1 : 0;
+        seen.first += c == firstColour ? 1 : 0;
+      }
+    }
+    return seen;
+  };
+  ASSERT_FALSE(IsColourWaveformOn());
+  FreeColourData(s);
+  ToggleColourWaveformDisplay(nullptr);
+  ASSERT_TRUE(IsColourWaveformOn());
+  const Seen on = draw(0);
+  const SampleColourData* d = GetSampleColourData(s);
+  ToggleColourWaveformDisplay(nullptr);
+  ASSERT_FALSE(IsColourWaveformOn());
+  ASSERT_NE(d, nullptr);
+  ASSERT_GE(d->colours.size(), 3u);
+  ASSERT_NE(d->colours[0], wave);
+  EXPECT_EQ(on.wave, 0);
+  const Seen colouredAgain = [&] {
+    ToggleColourWaveformDisplay(nullptr);
+    const Seen seen = draw(d->colours[0]);
+    ToggleColourWaveformDisplay(nullptr);
+    return seen;
+  }();
+  EXPECT_GT(colouredAgain.first, 0);
+  EXPECT_EQ(colouredAgain.wave, 0);
+  const Seen off = draw(d->colours[0]);
+  EXPECT_GT(off.wave, 0);
+  EXPECT_EQ(off.first, 0);
+  FreeColourData(s);
+}
 }  // namespace
 }  // namespace rx

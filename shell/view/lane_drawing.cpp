@@ -404,7 +404,16 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
     data = data->si_Peak;
     factor *= kOverviewBlock;
   }
-  const SampleColourData* colours = IsColourWaveformOn() ? GetSampleColourData(sample) : nullptr;
+  const SampleColourData* colours = nullptr;
+  if (IsColourWaveformOn()) {
+    colours = GetSampleColourData(sample);
+    // A sample first shown in colours gets its data now (an update of all
+    // projects makes its own).
+    if (colours == nullptr && !IsUpdatingAllColourData()) {
+      (void)ComputeColourData(nullptr, sample);
+      colours = GetSampleColourData(sample);
+    }
+  }
   if (colours != nullptr && colours->colours.empty()) colours = nullptr;
   // Without filling the outline alone shows, in the wave's colour.
   const bool filled = (options & kViewOptOutlineOnly) == 0;
