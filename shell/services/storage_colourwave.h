@@ -1,7 +1,7 @@
 #pragma once
 // The colour-coded waveform data of the arrangement view, made on request
 // for a wave project's samples, and the switch of its display. The sample
-// cursors do not feed it yet: the accumulator takes nothing.
+// cursors do not feed it yet: FeedColourBlock takes nothing.
 #include <cstdint>
 #include <cstddef>
 #include <string>
