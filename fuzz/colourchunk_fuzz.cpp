@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const rx::SampleColourData* d = rx::GetSampleColourData(rx::ListFirstAs<rx::SampleInfo>(&p->pi_Samples));
     if (d == nullptr || 12 + 4 * d->colours.size() != size) std::abort();
   }
-  rx::DiscardSampleColourData(rx::ListFirstAs<rx::SampleInfo>(&p->pi_Samples));
+  rx::FreeColourData(rx::ListFirstAs<rx::SampleInfo>(&p->pi_Samples));
   session.Reset();
   return 0;
 }

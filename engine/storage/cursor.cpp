@@ -47,7 +47,7 @@ void FreeVPointerInternal(VPointer* vp) {
     FreeVPointerInternal(vp->vp_Overview);
     vp->vp_Overview = nullptr;
   }
-  if (ColourModes(vp) && IsColourWaveformOn()) FinishSampleColourData(vp->vp_Sample);
+  if (ColourModes(vp) && IsColourWaveformOn()) FinishColourData(vp->vp_Sample);
   if (Mapped(vp) && vp->vp_Block != nullptr) FreePage(vp);
   if (vp->vp_Sample != nullptr) {
     ListRemove(&vp->node, &vp->vp_Sample->si_PointerCount, kListIndexCursors);
@@ -182,7 +182,7 @@ VPointer* CreateVPointer(SampleInfo* sample, int64_t index, uint32_t mode, int32
   MapCurrent(vp, index);
   vp->vp_Quiet = quiet;
   ResetEscapeState();
-  if (ColourModes(vp) && IsColourWaveformOn()) StartSampleColourData(sample);
+  if (ColourModes(vp) && IsColourWaveformOn()) PrepareColourData(sample);
   sample->si_Flags3 &= ~0x4u;
   return vp;
 }
@@ -384,9 +384,9 @@ int BuildSubSampleForPage(VPointer* vp, int keep) {
       break;
   }
   if (IsColourWaveformOn()) {
-    AccumulateColourWaveform(s, b->be_FirstSample, n, b->be_Memory, vp->vp_Width);
+    FeedColourBlock(s, b->be_Memory, b->be_FirstSample, n);
   } else {
-    DiscardSampleColourData(s);
+    FreeColourData(s);
   }
   return r;
 }
@@ -423,9 +423,9 @@ void UpdatePeaksFromBuffer(SampleInfo* sample, int64_t firstIndex, int64_t count
   }
   if (IsColourWaveformOn()) {
     const int64_t ch = sample->si_Channels == 2 ? 2 : 1;
-    AccumulateColourWaveform(sample, firstIndex / ch, count / ch, data, sample->si_Width);
+    FeedColourBlock(sample, data, firstIndex / ch, count / ch);
   } else {
-    DiscardSampleColourData(sample);
+    FreeColourData(sample);
   }
 }
 

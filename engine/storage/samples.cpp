@@ -864,7 +864,7 @@ void DeleteSample(ProjektInfo* project, SampleInfo* sample, uint32_t flags) {
     return;
   }
   // A later sample at the same address must not find this one's colours.
-  DiscardSampleColourData(sample);
+  FreeColourData(sample);
   if (IsDisk(sample)) {
     if (project == nullptr || !(sample->si_Flags2 & 0x20000)) {
       WriteAllPagesForSI(project, sample, 0);

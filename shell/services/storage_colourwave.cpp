@@ -18,6 +18,7 @@
 #include "engine/projectfile/riff_bytes.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
 #include "shell/services/settings_flags.h"
 
 namespace rx {
@@ -69,12 +70,11 @@ void ToggleColourWaveformDisplay(ProjektInfo* project) {
   if (const auto record = GetEffectSlotHooks().recordUsageEvent) record("Comparisonic switched.fct");
 }
 
-void StartSampleColourData(SampleInfo* /*sample*/) {}
-void FinishSampleColourData(SampleInfo* /*sample*/) {}
-void AccumulateColourWaveform(SampleInfo* /*sample*/, int64_t /*first*/, int64_t /*count*/,
-                              const void* /*data*/, int /*width*/) {}
+void PrepareColourData(SampleInfo* /*sample*/) {}
+void FinishColourData(SampleInfo* /*sample*/) {}
+void FeedColourBlock(SampleInfo* /*sample*/, const void* /*data*/, int64_t /*start*/, int64_t /*count*/) {}
 
-void DiscardSampleColourData(SampleInfo* sample) {
+void FreeColourData(SampleInfo* sample) {
   std::lock_guard<std::mutex> g(g_lock);
   Store().erase(sample);
 }
@@ -110,45 +110,98 @@ uint32_t ColourOfStretch(const float* values, int32_t count, int32_t rate) {
   return channel(eLow) | (channel(eMid) << 8) | (channel(eTop) << 16);
 }
 
-bool UpdateColourWaveformData(ProjektInfo* project) {
-  if (!project) return false;
+namespace {
+
+int32_t RateOf(const ProjektInfo* project, const SampleInfo* s) {
+  return s->si_Rate > 0 ? s->si_Rate : project != nullptr ? project->pi_Rate : 0;
+}
+
+// Whether the sample's data is there and fits its length and unit.
+bool HasColourData(const ProjektInfo* project, const SampleInfo* s) {
+  const int32_t unit = ColourUnitFrames(RateOf(project, s));
+  const int64_t count = (FramesOf(s) + unit - 1) / unit;
+  std::lock_guard<std::mutex> g(g_lock);
+  auto it = Store().find(s);
+  return it != Store().end() && it->second.framesPerColour == unit &&
+         static_cast<int64_t>(it->second.colours.size()) == count;
+}
+
+// Samples a reader holds on disk are not read through for colours.
+constexpr uint32_t kColourSkippedSample = 0x8008;
+
+bool ComputeSampleColours(const ProjektInfo* project, SampleInfo* s) {
+  if ((s->si_Flags & kColourSkippedSample) != 0) return true;
+  const int32_t rate = RateOf(project, s);
+  const int32_t unit = ColourUnitFrames(rate);
+  const int64_t frames = FramesOf(s);
+  SampleColourData data;
+  data.framesPerColour = unit;
+  const int channels = std::max<int32_t>(s->si_Channels, 1);
+  VPointer* vp = frames > 0 ? CreateVPointerAuto(s, 0, 0, __FILE__, __LINE__, 1) : nullptr;
+  if (frames > 0 && !vp) {
+    FreeColourData(s);
+    return false;
+  }
+  std::vector<float> mono(static_cast<size_t>(unit));
+  for (int64_t at = 0; at < frames; at += unit) {
+    const int32_t n = static_cast<int32_t>(std::min<int64_t>(unit, frames - at));
+    for (int32_t f = 0; f < n; ++f) {
+      float sum = 0.0f;
+      for (int c = 0; c < channels; ++c) sum += ReadVPointerSample16(vp);
+      mono[static_cast<size_t>(f)] = sum / static_cast<float>(channels);
+    }
+    data.colours.push_back(ColourOfStretch(mono.data(), n, rate));
+  }
+  if (vp) FreeVPointer(vp, __FILE__, __LINE__);
+  std::lock_guard<std::mutex> g(g_lock);
+  Store()[s] = std::move(data);
+  return true;
+}
+
+}  // namespace
+
+bool ComputeColourData(ProjektInfo* project, SampleInfo* sample) {
+  if (project == nullptr) return sample != nullptr && ComputeSampleColours(nullptr, sample);
+  if (project->pi_Kind != kProjektWave) return false;
   bool ok = true;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
-    const int32_t unit = ColourUnitFrames(s->si_Rate > 0 ? s->si_Rate : project->pi_Rate);
-    const int64_t frames = FramesOf(s);
-    const int64_t count = (frames + unit - 1) / unit;
-    {
-      std::lock_guard<std::mutex> g(g_lock);
-      auto it = Store().find(s);
-      if (it != Store().end() && it->second.framesPerColour == unit &&
-          static_cast<int64_t>(it->second.colours.size()) == count)
-        continue;
-    }
-    SampleColourData data;
-    data.framesPerColour = unit;
-    const int channels = std::max<int32_t>(s->si_Channels, 1);
-    VPointer* vp = frames > 0 ? CreateVPointerAuto(s, 0, 0, __FILE__, __LINE__, 1) : nullptr;
-    if (frames > 0 && !vp) {
-      DiscardSampleColourData(s);
-      ok = false;
-      continue;
-    }
-    std::vector<float> mono(static_cast<size_t>(unit));
-    for (int64_t at = 0; at < frames; at += unit) {
-      const int32_t n = static_cast<int32_t>(std::min<int64_t>(unit, frames - at));
-      for (int32_t f = 0; f < n; ++f) {
-        float sum = 0.0f;
-        for (int c = 0; c < channels; ++c) sum += ReadVPointerSample16(vp);
-        mono[static_cast<size_t>(f)] = sum / static_cast<float>(channels);
-      }
-      data.colours.push_back(ColourOfStretch(mono.data(), n, s->si_Rate > 0 ? s->si_Rate : project->pi_Rate));
-    }
-    if (vp) FreeVPointer(vp, __FILE__, __LINE__);
-    std::lock_guard<std::mutex> g(g_lock);
-    Store()[s] = std::move(data);
+    ok = ComputeSampleColours(project, s) && ok;
   }
   return ok;
 }
+
+int EnsureColourData(ProjektInfo* project) {
+  if (project == nullptr || project->pi_Kind != kProjektWave) return 0;
+  int samples = 0;
+  bool all = true;
+  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s), ++samples) {
+    all = all && HasColourData(project, s);
+  }
+  if (all) return samples;
+  (void)ComputeColourData(project, nullptr);
+  return 0;
+}
+
+namespace {
+bool g_updatingAll = false;
+constexpr int32_t kColourSkippedProjectTypes = 0x8 | 0x8000;
+}  // namespace
+
+void UpdateAllColourData(bool force) {
+  if (SysBase == nullptr || g_updatingAll) return;
+  g_updatingAll = true;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p != nullptr; p = ListNextAs(p)) {
+    if (p->pi_Kind != kProjektWave || (p->pi_ProjectType & kColourSkippedProjectTypes) != 0) continue;
+    if (force) {
+      (void)ComputeColourData(p, nullptr);
+    } else {
+      (void)EnsureColourData(p);
+    }
+  }
+  g_updatingAll = false;
+}
+
+bool IsUpdatingAllColourData() { return g_updatingAll; }
 
 const SampleColourData* GetSampleColourData(const SampleInfo* sample) {
   std::lock_guard<std::mutex> g(g_lock);
@@ -206,7 +259,7 @@ bool ReadColourChunk(ProjektInfo* project, const uint8_t* body, uint64_t size) {
   SampleInfo* s = SampleAt(project, index);
   // 12 + 4n in 64 bits: a huge count must not wrap round to the size.
   if (ms != ColourIntervalMs() || 12 + 4 * count != size) {
-    DiscardSampleColourData(s);
+    FreeColourData(s);
     return false;
   }
   SampleColourData data;
@@ -219,7 +272,7 @@ bool ReadColourChunk(ProjektInfo* project, const uint8_t* body, uint64_t size) {
   return true;
 }
 
-std::vector<std::string> WriteColourChunks(const ProjektInfo* project) {
+std::vector<std::string> WriteColourChunk(const ProjektInfo* project) {
   std::vector<std::string> out;
   if (project == nullptr) return out;
   int channel = 0;
@@ -232,7 +285,7 @@ std::vector<std::string> WriteColourChunks(const ProjektInfo* project) {
 
 void InstallColourChunkHooks() {
   projectfile::ProjectFileHooks& h = projectfile::GetProjectFileHooks();
-  h.colourChunks = &WriteColourChunks;
+  h.colourChunks = &WriteColourChunk;
   h.readColourChunk = [](ProjektInfo* project, std::string_view body) {
     (void)ReadColourChunk(project, reinterpret_cast<const uint8_t*>(body.data()), body.size());
   };
@@ -292,7 +345,7 @@ std::vector<ApplauseObject> ApplauseObjectsOfFirstTrack(ProjektInfo* arrangement
   if (!track) return out;
   for (auto* o = ListFirstAs<PlayListEntry>(&track->si_Objects); o; o = ListNextAs(o)) {
     if (!o->ple_SI || !o->ple_PI) continue;
-    UpdateColourWaveformData(o->ple_PI);
+    EnsureColourData(o->ple_PI);
     ApplauseObject a;
     a.position = o->ple_StartZeit;
     a.sampleStart = static_cast<int32_t>(o->ple_SourceOffset);

@@ -1,7 +1,7 @@
 #pragma once
 // The colour-coded waveform data of the arrangement view, made on request
 // for a wave project's samples, and the switch of its display. The sample
-// cursors do not feed it yet: the accumulator takes nothing.
+// cursors do not feed it yet: FeedColourBlock takes nothing.
 #include <cstdint>
 #include <cstddef>
 #include <string>
@@ -26,10 +26,21 @@ struct SampleColourData {
 int32_t ColourUnitFrames(int32_t rate);
 // The colour of `count` mono values (16-bit scale) at `rate`.
 uint32_t ColourOfStretch(const float* values, int32_t count, int32_t rate);
-// Brings the colour data of every sample of a wave project up to date:
-// recomputed when its count no longer fits the sample's length and the
-// unit length. False when a sample could not be read (its data is dropped).
-bool UpdateColourWaveformData(ProjektInfo* project);
+// Computes the colour data of every sample of a wave project in one pass
+// (or of `sample` alone when the project is null); not for virtual projects
+// nor for samples a reader holds on disk (flags 0x8008). False when a sample
+// could not be read (its data is dropped).
+bool ComputeColourData(ProjektInfo* project, SampleInfo* sample);
+// A wave project whose samples all have colour data of their length and
+// unit: the number of its samples. Otherwise the data is computed and 0
+// answered; 0 for other projects.
+int EnsureColourData(ProjektInfo* project);
+// User-interface thread. Brings the colour data of every open wave project
+// up to date (all of it made anew when `force`), projects of type flags
+// 0x8 or 0x8000 aside. While it runs, the lanes start no computation of
+// their own (IsUpdatingAllColourData).
+void UpdateAllColourData(bool force);
+[[nodiscard]] bool IsUpdatingAllColourData();
 // The data of a sample, or null when none was made.
 const SampleColourData* GetSampleColourData(const SampleInfo* sample);
 
@@ -64,12 +75,15 @@ bool IsColourWaveformOn();
 // it was off, else off) in both display words and repaints the project's
 // window (none: nothing to repaint). The document command 39829.
 void ToggleColourWaveformDisplay(ProjektInfo* project);
-void StartSampleColourData(SampleInfo* sample);
-void FinishSampleColourData(SampleInfo* sample);
-// Values of a block (width 1, 2 or 4 bytes) for a sample range.
-void AccumulateColourWaveform(SampleInfo* sample, int64_t first, int64_t count, const void* data,
-                              int width);
-void DiscardSampleColourData(SampleInfo* sample);
+// The feed of freshly written sample data (the cursors and the overview
+// builders): a feed prepared, the values of a block of the sample's width
+// from frame `start` on, the feed finished. The feed takes nothing yet: the
+// data is made in one pass on request.
+void PrepareColourData(SampleInfo* sample);
+void FeedColourBlock(SampleInfo* sample, const void* data, int64_t start, int64_t count);
+void FinishColourData(SampleInfo* sample);
+// Drops the sample's colour data.
+void FreeColourData(SampleInfo* sample);
 
 // ---- the "cson" chunk of a project file, the column colours and the search ----
 // The interval of the colour data in milliseconds (50 at start; the view
@@ -87,7 +101,7 @@ void SetColourIntervalMs(int32_t ms);
 bool ReadColourChunk(ProjektInfo* project, const uint8_t* body, uint64_t size);
 // The whole "cson" chunks (id, size, body) a save of the wave project
 // writes: one per sample that has colour data, in sample order.
-[[nodiscard]] std::vector<std::string> WriteColourChunks(const ProjektInfo* project);
+[[nodiscard]] std::vector<std::string> WriteColourChunk(const ProjektInfo* project);
 // At program start: the project files' save writes the colour chunks and
 // their load reads them.
 void InstallColourChunkHooks();

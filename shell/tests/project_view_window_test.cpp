@@ -786,12 +786,12 @@ TEST(RulerScale, StepsOfEachUnit) {
   auto steps = [&](int n) {
     BuildRulerScale(&p);
     std::vector<double> out;
-    for (int i = 0; i < n; ++i) out.push_back(GetRulerScaleTable()[i].step);
+    for (int i = 0; i < n; ++i) out.push_back(RulerScaleTable()[i].step);
     return out;
   };
   p.pi_TimeUnit = kUnitSamples;
   EXPECT_EQ(steps(4), (std::vector<double>{1, 2, 5, 10}));
-  EXPECT_EQ(GetRulerScaleTable()[0].shortDivisor, -1.0);
+  EXPECT_EQ(RulerScaleTable()[0].shortDivisor, -1.0);
   p.pi_TimeUnit = 9;  // 1000 units a second
   const double u = 44.1;
   std::vector<double> want;
@@ -819,7 +819,7 @@ TEST(RulerScale, StepsOfEachUnit) {
   p.pi_TicksPerQuarter = 1;
   EXPECT_NEAR(steps(1)[0], 22050, 1e-6);
   int index = -1;
-  EXPECT_DOUBLE_EQ(FindRulerStep(&p, 1e30, &index), GetRulerScaleTable()[38].step);
+  EXPECT_DOUBLE_EQ(FindRulerStep(&p, 1e30, &index), RulerScaleTable()[38].step);
   EXPECT_EQ(index, 38);
   EXPECT_EQ(RoundUpToMultiple(0, 7), 0);
   EXPECT_EQ(RoundUpToMultiple(14, 7), 14);
@@ -1349,7 +1349,7 @@ namespace {
 TEST_F(ProjectWindowTest, TheColourChunkAndTheSimilarAudioSearch) {
   ProjektInfo* p = Wave("cson", 44100 * 2);
   projecttest::FillMonoWave(p, 44100 * 2, [](int64_t i) { return (i / 30) % 2 ? 9000 : -9000; });
-  ASSERT_TRUE(UpdateColourWaveformData(p));
+  ASSERT_TRUE(ComputeColourData(p, nullptr));
   const std::vector<uint8_t> chunk = BuildColourChunk(p, 0);
   // index 0, 50 ms, 40 colours, then the colours.
   ASSERT_EQ(chunk.size(), 12u + 4 * 40);

@@ -68,21 +68,28 @@ TEST_F(ColourWave, ProjectDataFollowsTheSampleLength) {
   FreeVPointer(vp, __FILE__, __LINE__);
 
   EXPECT_EQ(GetSampleColourData(s), nullptr);
-  ASSERT_TRUE(UpdateColourWaveformData(p));
+  // 0 while the data had to be made, then the number of samples that have it.
+  EXPECT_EQ(EnsureColourData(p), 0);
   const SampleColourData* d = GetSampleColourData(s);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->framesPerColour, 2205);
   ASSERT_EQ(d->colours.size(), 5u);  // the last colour for the 1180 left over
   EXPECT_EQ(d->colours[1], ColourOfStretch(bass.data() + 2205, 2205, 44100));
   // Kept while it fits; made anew once dropped.
-  ASSERT_TRUE(UpdateColourWaveformData(p));
+  EXPECT_EQ(EnsureColourData(p), 1);
   EXPECT_EQ(GetSampleColourData(s), d);
-  DiscardSampleColourData(s);
+  FreeColourData(s);
   EXPECT_EQ(GetSampleColourData(s), nullptr);
-  ASSERT_TRUE(UpdateColourWaveformData(p));
+  EXPECT_EQ(EnsureColourData(p), 0);
   ASSERT_NE(GetSampleColourData(s), nullptr);
   EXPECT_EQ(GetSampleColourData(s)->colours.size(), 5u);
-  EXPECT_FALSE(UpdateColourWaveformData(nullptr));
+  EXPECT_EQ(EnsureColourData(p), 1);
+  EXPECT_EQ(EnsureColourData(nullptr), 0);
+  // An arrangement has no colour data of its own.
+  ProjektInfo* arr = Arrangement("a", 1, 44100, 1000);
+  ASSERT_NE(arr, nullptr);
+  EXPECT_EQ(EnsureColourData(arr), 0);
+  EXPECT_FALSE(ComputeColourData(arr, nullptr));
 }
 
 TEST_F(ColourWave, FirstTrackObjectsCarryTheirColours) {
@@ -159,7 +166,7 @@ TEST_F(ColourChunkFile, AHardDiskSaveWritesTheColoursAndTheLoadTakesThemBack) {
   EXPECT_GT(bytes.find(chunk), bytes.find("PROI"));
 
   // Data that was dropped is not written, although the file it replaces had it.
-  DiscardSampleColourData(ListFirstAs<SampleInfo>(&p->pi_Samples));
+  FreeColourData(ListFirstAs<SampleInfo>(&p->pi_Samples));
   p->pi_ChangeCount = 1;
   ASSERT_EQ(SaveProjekt(p, 0, 0, 0), 1);
   EXPECT_EQ(Count(FileOf(p), "cson"), 0);

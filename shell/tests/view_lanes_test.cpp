@@ -13,6 +13,7 @@
 #include "engine/core/lists.h"
 #include "engine/project/overview.h"
 #include "engine/project/viewmap.h"
+#include "engine/storage/cursor.h"
 #include "engine/storage/samples.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
@@ -874,5 +875,152 @@ TEST_F(ViewLanes, ColumnPatternsAndInvertedRectanglesCoverTheirPixels) {
   EXPECT_EQ(::GetPixel(marks.dc, 3, 3), 0xFFFFFFu);
 }
 
+// The peak scanners read the sample's own values (8-bit signed bytes, float
+// as stored) and only widen the pair their caller set: one channel of a
+// stereo wave from the cursor's channel on, both channels, an odd count
+// rounded up to whole frames, a mono wave value by value, and a long scan
+// across the sample's blocks.
+TEST_F(ViewLanes, PeakScannersWidenTheRunningPairByTheValuesOfTheirWidth) {
+  using Scanner = void (*)(VPointer*, int64_t, bool, float*, float*);
+  struct Case {
+    const char* what;
+    int bits;
+    int channels;
+    int64_t start;  // the cursor's first value
+    int64_t count;
+    bool oneChannel;
+    float seedMin, seedMax;
+    float wantMin, wantMax;
+  };
+  // Frames 0..3 of the stereo waves: (10, -3) (-7, 20) (4, 5) (30, -40); a
+  // mono wave holds the left values only. Floats are the values / 64.
+  const Case cases[] = {
+      {"8-bit left", 8, 2, 0, 6, true, 0, 0, -7, 10},
+      {"8-bit right", 8, 2, 1, 6, true, 0, 0, -3, 20},
+      {"8-bit both", 8, 2, 0, 6, false, 0, 0, -7, 20},
+      {"8-bit odd count takes a whole frame", 8, 2, 0, 7, false, 0, 0, -40, 30},
+      {"16-bit seed kept", 16, 2, 0, 4, false, -100, 100, -100, 100},
+      {"16-bit both from frame 2", 16, 2, 4, 4, false, 1, 1, -40, 30},
+      {"float left", 32, 2, 0, 8, true, 0, 0, -7.0f / 64, 30.0f / 64},
+      {"float both", 32, 2, 0, 8, false, 0, 0, -40.0f / 64, 30.0f / 64},
+      {"8-bit mono", 8, 1, 0, 3, true, 0, 0, -7, 10},
+      {"16-bit mono from frame 1", 16, 1, 1, 2, false, 0, 0, -7, 4},
+  };
+  const int left[] = {10, -7, 4, 30}, right[] = {-3, 20, 5, -40};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = Wave(c.what, 4, 44100, c.bits, kSiRam | (c.channels == 2 ? kSiStereo : 0), c.channels);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    BlockEntry* b = FindBlockForSample(s, 0);
+    ASSERT_NE(b, nullptr);
+    for (int f = 0; f < 4; ++f) {
+      for (int ch = 0; ch < c.channels; ++ch) {
+        const int v = ch == 0 ? left[f] : right[f];
+        uint8_t* at = b->be_Memory + static_cast<int64_t>(f * c.channels + ch) * s->si_Width;
+        if (c.bits == 8) {
+          const auto x = static_cast<int8_t>(v);
+          std::memcpy(at, &x, 1);
+        } else if (c.bits == 16) {
+          const auto x = static_cast<int16_t>(v);
+          std::memcpy(at, &x, 2);
+        } else {
+          const float x = static_cast<float>(v) / 64;
+          std::memcpy(at, &x, 4);
+        }
+      }
+    }
+    const Scanner scan = c.bits == 8 ? &ScanPeaks8 : c.bits == 16 ? &ScanPeaks16 : &ScanPeaksFloat;
+    VPointer* vp = CreateVPointer(s, c.start, 0, s->si_Width, __FILE__, __LINE__, 1);
+    ASSERT_NE(vp, nullptr);
+    float mn = c.seedMin, mx = c.seedMax;
+    scan(vp, c.count, c.oneChannel, &mn, &mx);
+    FreeVPointer(vp, __FILE__, __LINE__);
+    EXPECT_FLOAT_EQ(mn, c.wantMin);
+    EXPECT_FLOAT_EQ(mx, c.wantMax);
+  }
+  // Across the blocks of a long stereo wave: the extremes sit on both
+  // sides of the first block's end, the right channel's beyond them.
+  const int64_t frames = 300000;
+  ProjektInfo* p = Wave("long", frames, 44100, 16, kSiRam | kSiStereo, 2);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  const int64_t edge = FindBlockForSample(s, 0)->be_EndSample;
+  ASSERT_LT(edge + 2, 2 * frames);
+  const auto put = [&](int64_t index, int16_t v) {
+    BlockEntry* b = FindBlockForSample(s, index);
+    ASSERT_NE(b, nullptr);
+    std::memcpy(b->be_Memory + 2 * (index - b->be_FirstSample), &v, 2);
+  };
+  const int64_t lastLeft = (edge - 1) & ~int64_t{1}, firstLeft = (edge + 1) & ~int64_t{1};
+  put(lastLeft, -1234);
+  put(firstLeft, 2345);
+  put(firstLeft + 1, 32000);
+  VPointer* vp = CreateVPointer(s, 0, 0, 2, __FILE__, __LINE__, 1);
+  ASSERT_NE(vp, nullptr);
+  float mn = 0, mx = 0;
+  ScanPeaks16(vp, 2 * frames, true, &mn, &mx);
+  FreeVPointer(vp, __FILE__, __LINE__);
+  EXPECT_EQ(mn, -1234);
+  EXPECT_EQ(mx, 2345);
+}
+
+
+// With the colour waveform on, a lane whose sample has no colour data yet
+// makes it and paints every column in the colour of its sound rather than
+// the wave's colour; switched off, the wave's colour comes back.
+TEST_F(ViewLanes, AColourWaveformLaneMakesItsDataAndPaintsItsColumnsInIt) {
+  ProjektInfo* p = Signal("colours", 44100, 1);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  const COLORREF wave = 0xFF8081;
+  struct Seen {
+    int wave = 0, first = 0;
+  };
+  const auto draw = [&](COLORREF firstColour) {
+    Canvas canvas(320, 90);
+    ViewMapping m{10, 5, 300, 80, 32767.0f, -32768.0f, 0, 6000};
+    LaneDrawContext q;
+    q.sample = s;
+    q.mapping = &m;
+    q.waveColour = wave;
+    q.backColour = 0xC1C1C1;
+    q.gradientTop = q.gradientBottom = 0xC1C1C1;
+    DrawLaneContents(canvas.dc, p, q);
+    Seen seen;
+    for (int y = 5; y < 85; ++y) {
+      for (int x = 10; x < 310; ++x) {
+        const COLORREF c = ::GetPixel(canvas.dc, x, y);
+        seen.wave += c == wave ? 1 : 0;
+        seen.first += c == firstColour ? 1 : 0;
+      }
+    }
+    return seen;
+  };
+  ASSERT_FALSE(IsColourWaveformOn());
+  FreeColourData(s);
+  ToggleColourWaveformDisplay(nullptr);
+  ASSERT_TRUE(IsColourWaveformOn());
+  const Seen on = draw(0);
+  const SampleColourData* d = GetSampleColourData(s);
+  ToggleColourWaveformDisplay(nullptr);
+  ASSERT_FALSE(IsColourWaveformOn());
+  ASSERT_NE(d, nullptr);
+  ASSERT_GE(d->colours.size(), 3u);
+  ASSERT_NE(d->colours[0], wave);
+  EXPECT_EQ(on.wave, 0);
+  const Seen colouredAgain = [&] {
+    ToggleColourWaveformDisplay(nullptr);
+    const Seen seen = draw(d->colours[0]);
+    ToggleColourWaveformDisplay(nullptr);
+    return seen;
+  }();
+  EXPECT_GT(colouredAgain.first, 0);
+  EXPECT_EQ(colouredAgain.wave, 0);
+  const Seen off = draw(d->colours[0]);
+  EXPECT_GT(off.wave, 0);
+  EXPECT_EQ(off.first, 0);
+  FreeColourData(s);
+}
 }  // namespace
 }  // namespace rx

@@ -57,49 +57,32 @@ class ChannelReader {
   ChannelReader& operator=(const ChannelReader&) = delete;
   [[nodiscard]] bool ok() const { return vp_ != nullptr; }
   [[nodiscard]] int64_t frames() const { return frames_; }
-  // Min and max over frames [from, to) (from >= the current frame).
+  // Min and max over frames [from, to) (from >= the current frame), on a
+  // 16-bit scale.
   void Scan(int64_t from, int64_t to, float* lo, float* hi) {
     to = std::min(to, frames_);
     Skip(from);
-    float mn = 0, mx = 0;
-    bool any = false;
-    while (at_ < to) {
-      // Whole frames inside the mapped page straight from its memory; the
-      // cursor steps on only where a page ends.
-      const int32_t w = vp_->vp_Width;
-      const int64_t frameBytes = static_cast<int64_t>(w) * channels_;
-      const int64_t inPage = vp_->vp_Current != nullptr ? (vp_->vp_PageEnd - vp_->vp_Current) / frameBytes : 0;
-      const int64_t n = std::min(to - at_, inPage - 1);
-      if (n > 0) {
-        const uint8_t* q = vp_->vp_Current;
-        for (int64_t k = 0; k < n; ++k, q += frameBytes) {
-          const float v = cursor_detail::Load16(q, w);
-          if (!any) {
-            mn = mx = v;
-            any = true;
-          } else {
-            mn = std::min(mn, v);
-            mx = std::max(mx, v);
-          }
-        }
-        vp_->vp_Current += n * frameBytes;
-        at_ += n;
-        continue;
-      }
-      const float v = ReadVPointerSample16(vp_);
-      for (int c = 1; c < channels_; ++c) SkipVPointerSample(vp_);
-      if (!any) {
-        mn = mx = v;
-        any = true;
+    *lo = *hi = 0;
+    if (at_ >= to) return;
+    const int32_t w = vp_->vp_Width;
+    // The first value starts the running pair; the scanners widen it.
+    float mn = ReadVPointerSample(vp_);
+    for (int c = 1; c < channels_; ++c) SkipVPointerSample(vp_);
+    float mx = mn;
+    const int64_t rest = (to - at_ - 1) * channels_;
+    if (rest > 0 && vp_->vp_Current != nullptr) {
+      if (w == 1) {
+        ScanPeaks8(vp_, rest, true, &mn, &mx);
+      } else if (w == 2) {
+        ScanPeaks16(vp_, rest, true, &mn, &mx);
       } else {
-        mn = std::min(mn, v);
-        mx = std::max(mx, v);
+        ScanPeaksFloat(vp_, rest, true, &mn, &mx);
       }
-      ++at_;
-      if (vp_->vp_Current == nullptr) break;
     }
-    *lo = mn;
-    *hi = mx;
+    at_ = to;
+    const float scale = w == 1 ? 256.0f : w == 2 ? 1.0f : 32768.0f;
+    *lo = mn * scale;
+    *hi = mx * scale;
   }
 
  private:
@@ -121,6 +104,64 @@ class ChannelReader {
   VPointer* vp_ = nullptr;
   int64_t at_ = 0;
 };
+
+// Values of width W (1, 2 or 4 bytes) from the cursor: whole frames inside
+// the mapped page straight from its memory, the cursor stepping on only
+// where a page ends.
+template <int32_t W>
+void ScanPeaksOf(VPointer* vp, int64_t count, bool oneChannel, float* min, float* max) {
+  if (vp == nullptr || min == nullptr || max == nullptr || count <= 0) return;
+  const int channels = vp->vp_Sample != nullptr ? std::max(vp->vp_Sample->si_Channels, 1) : 1;
+  int64_t frames = (count + channels - 1) / channels;
+  const int used = oneChannel ? 1 : channels;
+  float mn = *min, mx = *max;
+  const auto take = [&](float v) {
+    if (v < mn) {
+      mn = v;
+    } else if (v > mx) {
+      mx = v;
+    }
+  };
+  const int64_t frameBytes = static_cast<int64_t>(W) * channels;
+  while (frames > 0) {
+    const int64_t inPage = vp->vp_Current != nullptr ? (vp->vp_PageEnd - vp->vp_Current) / frameBytes : 0;
+    const int64_t n = std::min(frames, inPage - 1);
+    if (n > 0) {
+      const uint8_t* q = vp->vp_Current;
+      for (int64_t k = 0; k < n; ++k, q += frameBytes) {
+        for (int c = 0; c < used; ++c) take(cursor_detail::LoadNative(q + c * W, W));
+      }
+      vp->vp_Current += n * frameBytes;
+      frames -= n;
+      continue;
+    }
+    for (int c = 0; c < channels; ++c) {
+      if (c < used) {
+        take(ReadVPointerSample(vp));
+      } else {
+        SkipVPointerSample(vp);
+      }
+    }
+    --frames;
+    if (vp->vp_Current == nullptr) break;
+  }
+  *min = mn;
+  *max = mx;
+}
+
+}  // namespace
+
+void ScanPeaks8(VPointer* cursor, int64_t count, bool oneChannel, float* min, float* max) {
+  ScanPeaksOf<1>(cursor, count, oneChannel, min, max);
+}
+void ScanPeaks16(VPointer* cursor, int64_t count, bool oneChannel, float* min, float* max) {
+  ScanPeaksOf<2>(cursor, count, oneChannel, min, max);
+}
+void ScanPeaksFloat(VPointer* cursor, int64_t count, bool oneChannel, float* min, float* max) {
+  ScanPeaksOf<4>(cursor, count, oneChannel, min, max);
+}
+
+namespace {
 
 // The columns of one pass, kept until the pass ends and then written in
 // one visit of the device's pixels: a fill call a column was most of a
@@ -363,7 +404,16 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
     data = data->si_Peak;
     factor *= kOverviewBlock;
   }
-  const SampleColourData* colours = IsColourWaveformOn() ? GetSampleColourData(sample) : nullptr;
+  const SampleColourData* colours = nullptr;
+  if (IsColourWaveformOn()) {
+    colours = GetSampleColourData(sample);
+    // A sample first shown in colours gets its data now (an update of all
+    // projects makes its own).
+    if (colours == nullptr && !IsUpdatingAllColourData()) {
+      (void)ComputeColourData(nullptr, sample);
+      colours = GetSampleColourData(sample);
+    }
+  }
   if (colours != nullptr && colours->colours.empty()) colours = nullptr;
   // Without filling the outline alone shows, in the wave's colour.
   const bool filled = (options & kViewOptOutlineOnly) == 0;
@@ -377,8 +427,14 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
     hatchBefore = q.previous->ple_EndZeit;
   }
   const int hatchParity = q.objectIndex & 1;
-  std::optional<ObjectDisplayGain> gain;
-  if (q.object != nullptr && (options & kViewOptBareObjectWaves) == 0) gain.emplace(project, q.ownerTrack, q.object);
+  // An object's waveform follows its track's volume and its fades, unless
+  // the set shows it bare.
+  const bool objectGain = q.object != nullptr && (options & kViewOptBareObjectWaves) == 0;
+  ObjectGainContext gainContext;
+  gainContext.project = project;
+  gainContext.track = q.ownerTrack;
+  gainContext.sourceShift = q.sourceShift;
+  bool gainContinuing = false;
   ColumnBatch columns(x0 - 1, x0 + width + 1);
   OutlinePen pen(dc, outline ? outlineColour : static_cast<COLORREF>(-1));
   ChannelReader reader(data, q.channel, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
@@ -452,12 +508,9 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
       lo = -hi;
     }
     prevFrame = frame;
-    // An object's waveform follows its track's volume and its fades,
-    // unless the set shows it bare.
-    if (gain.has_value()) {
-      const auto g = static_cast<float>(gain->At(frame - q.sourceShift));
-      hi *= g;
-      lo *= g;
+    if (objectGain) {
+      GetObjectDisplayGain(q.object, frame, &hi, &lo, &gainContext, gainContinuing);
+      gainContinuing = true;
     }
     if (hi < min || lo > max) continue;
     int yMax = toY(hi), yMin = toY(lo);
@@ -505,42 +558,51 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
   }
 }
 
-ObjectDisplayGain::ObjectDisplayGain(const ProjektInfo* project, SampleInfo* track, const PlayListEntry* object)
-    : project_(project), track_(track), object_(object) {
-  if (track_ == nullptr) return;
-  envelope_ = IsEnvelopeActive(track_, kEnvVolume) && GetTrackEnvelope(track_, kEnvVolume) != nullptr;
-  if (!envelope_ && !IsAutoScaleOn(project_)) flat_ = (GetEnvelopeDefault(track_, kEnvVolume) + 0x8000) / 65535.0;
-}
-
-double ObjectDisplayGain::At(int64_t position) {
-  double g = flat_;
-  if (envelope_) {
-    if (position < segmentFrom_ || position >= segmentTo_) {
+void GetObjectDisplayGain(const PlayListEntry* object, int64_t frame, float* max, float* min,
+                          ObjectGainContext* context, bool continuing) {
+  if (object == nullptr || context == nullptr || max == nullptr || min == nullptr) return;
+  ObjectGainContext& c = *context;
+  if (!continuing || c.lookedUp != c.track) {
+    // A new run of columns or another track: its kind of gain is settled again.
+    c.lookedUp = c.track;
+    c.envelope = c.track != nullptr && IsEnvelopeActive(c.track, kEnvVolume) &&
+                 GetTrackEnvelope(c.track, kEnvVolume) != nullptr;
+    c.flat = c.track != nullptr && !c.envelope && !IsAutoScaleOn(c.project)
+                 ? (GetEnvelopeDefault(c.track, kEnvVolume) + 0x8000) / 65535.0
+                 : 1.0;
+    c.segmentFrom = c.segmentTo = -1;
+  }
+  const int64_t position = frame - c.sourceShift;
+  double g = c.flat;
+  if (c.envelope) {
+    if (position < c.segmentFrom || position >= c.segmentTo) {
       EnvelopeSegmentEnd prev, next;
-      const double v = GetTrackEnvelopeValue(project_, track_, position, kEnvVolume, &prev, &next);
-      segmentFrom_ = segmentTo_ = -1;
+      const double v = GetTrackEnvelopeValue(c.project, c.track, position, kEnvVolume, &prev, &next);
+      c.segmentFrom = c.segmentTo = -1;
       if (prev.position >= 0 && next.position > prev.position && position >= prev.position &&
           position < next.position) {
-        segmentFrom_ = prev.position;
-        segmentTo_ = next.position;
-        valueFrom_ = prev.value;
-        valueTo_ = next.value;
+        c.segmentFrom = prev.position;
+        c.segmentTo = next.position;
+        c.valueFrom = prev.value;
+        c.valueTo = next.value;
       } else {
-        valueFrom_ = valueTo_ = v;
+        c.valueFrom = c.valueTo = v;
       }
       g = (v + 0x8000) / 65535.0;
     } else {
       // Inside the segment found last: straight between its ends.
-      double v = valueFrom_;
-      if (std::fabs(valueTo_ - valueFrom_) >= 0.5) {
-        v += (valueTo_ - valueFrom_) * static_cast<double>(position - segmentFrom_) /
-             static_cast<double>(segmentTo_ - segmentFrom_);
+      double v = c.valueFrom;
+      if (std::fabs(c.valueTo - c.valueFrom) >= 0.5) {
+        v += (c.valueTo - c.valueFrom) * static_cast<double>(position - c.segmentFrom) /
+             static_cast<double>(c.segmentTo - c.segmentFrom);
       }
       g = (v + 0x8000) / 65535.0;
     }
   }
-  const int64_t at = position - object_->ple_StartZeit;
-  return g * GetFadeInFactor(object_, at) * GetFadeOutFactor(object_, at);
+  const int64_t at = position - object->ple_StartZeit;
+  const auto gain = static_cast<float>(g * GetFadeInFactor(object, at) * GetFadeOutFactor(object, at));
+  *max *= gain;
+  *min *= gain;
 }
 
 float ScanPeakMagnitude(SampleInfo* sample, int64_t from, int64_t to) {

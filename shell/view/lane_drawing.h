@@ -11,6 +11,8 @@
 
 namespace rx {
 
+struct VPointer;
+
 // The view's colours (COLORREF, 0x00BBGGRR).
 struct ViewColours {
   COLORREF sampleForeground = 0xFF8081;   // RGB(129, 128, 255)
@@ -69,26 +71,31 @@ struct LaneDrawContext {
   SampleInfo* ownerTrack = nullptr;
 };
 
-// An object's display gain along its columns: the owner track's shown and
-// active volume envelope at the project position, else (without automatic
-// scaling) the track's volume, as (value + 0x8000) / 65535, times the
-// object's fade factors. The envelope's segment is looked up once and
-// interpolated while the columns stay inside it.
-class ObjectDisplayGain {
- public:
-  ObjectDisplayGain(const ProjektInfo* project, SampleInfo* track, const PlayListEntry* object);
-  // The gain at project position `position`.
-  [[nodiscard]] double At(int64_t position);
-
- private:
-  const ProjektInfo* project_;
-  SampleInfo* track_;
-  const PlayListEntry* object_;
-  bool envelope_ = false;
-  double flat_ = 1.0;
-  int64_t segmentFrom_ = -1, segmentTo_ = -1;
-  double valueFrom_ = 0, valueTo_ = 0;
+// What the display gain of an object's columns keeps from one column to the
+// next: the project and the track that holds the object (its volume, or
+// its shown and active volume envelope), the shift from project positions
+// to the frames read (a loop pass's own), and the envelope segment found
+// last.
+struct ObjectGainContext {
+  const ProjektInfo* project = nullptr;
+  SampleInfo* track = nullptr;
+  int64_t sourceShift = 0;
+  // Kept by GetObjectDisplayGain.
+  const SampleInfo* lookedUp = nullptr;
+  bool envelope = false;
+  double flat = 1.0;
+  int64_t segmentFrom = -1, segmentTo = -1;
+  double valueFrom = 0, valueTo = 0;
 };
+// User-interface thread. Multiplies a column's maximum and minimum by the
+// object's display gain at source frame `frame`: the envelope value at the
+// project position, else (without automatic scaling) the track's volume, as
+// (value + 0x8000) / 65535, times the object's fade factors there. The
+// envelope is looked up anew for the first column (`continuing` false), for
+// another track, or outside the segment found last; inside it the value is
+// interpolated between the segment's ends.
+void GetObjectDisplayGain(const PlayListEntry* object, int64_t frame, float* max, float* min,
+                          ObjectGainContext* context, bool continuing);
 
 // The two colours of a lane's background gradient (a wave's in grey).
 void GetLaneBackgroundColours(const ProjektInfo* project, int trackIndex, COLORREF* top, COLORREF* bottom);
@@ -105,6 +112,16 @@ void ShadeAboveFullScale(const ProjektInfo* project, const ViewMapping* mapping,
 // (filled, or as an outline with the option words' outline bits), and at
 // an extreme vertical zoom a line at every whole value.
 void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext& request);
+// User-interface thread. Widen the running minimum and maximum (set by the
+// caller) by `count` values read from the cursor, in the sample's own scale
+// (8-bit values signed bytes, float values as stored): on a two-channel
+// sample (count + 1) / 2 frames, only the first value of each when
+// `oneChannel` (the cursor started on the wanted channel), else both; on a
+// one-channel sample `count` values. Each takes the width its name says.
+void ScanPeaks8(VPointer* cursor, int64_t count, bool oneChannel, float* min, float* max);
+void ScanPeaks16(VPointer* cursor, int64_t count, bool oneChannel, float* min, float* max);
+void ScanPeaksFloat(VPointer* cursor, int64_t count, bool oneChannel, float* min, float* max);
+
 // The largest magnitude of the sample's values over frames [from, to) of
 // every channel, read from the overview levels once a part reaches 16385
 // frames (a 16-bit scale).

@@ -29,7 +29,7 @@ constexpr COLORREF kGridColour = 0xC0C0C0;
 
 }  // namespace
 
-const RulerScaleEntry* GetRulerScaleTable() { return g_table; }
+const RulerScaleEntry* RulerScaleTable() { return g_table; }
 
 void BuildRulerScale(const ProjektInfo* project) {
   for (auto& e : g_table) e = {1.0e9, 1.0, 10.0};

@@ -21,7 +21,7 @@ inline constexpr int kRulerScaleEntries = 40;
 // Fills the table for the project's unit, rate, tempo and ticks per beat.
 void BuildRulerScale(const ProjektInfo* project);
 // The table as last built.
-[[nodiscard]] const RulerScaleEntry* GetRulerScaleTable();
+[[nodiscard]] const RulerScaleEntry* RulerScaleTable();
 // Builds the table; the step of the first of the first 39 entries longer
 // than `minimumLength` (samples), and its index; else entry 38.
 double FindRulerStep(const ProjektInfo* project, double minimumLength, int* index);

@@ -212,8 +212,8 @@ void SimilarAudioSearchCommand(ProjektInfo* project) {
     made = true;
     clip = GetClipProjekt(1);
   }
-  UpdateColourWaveformData(clip);
-  UpdateColourWaveformData(project);
+  EnsureColourData(clip);
+  EnsureColourData(project);
   {
     CSimilarAudioPattern dialog(project, project, clip, nullptr);
     dialog.DoModal();
