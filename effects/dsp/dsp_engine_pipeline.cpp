@@ -229,6 +229,15 @@ void CDSPEngine::RunSpectralStage(int32_t mode, int32_t samplesPerFrame, bool si
     return;
   }
   if (mode != 3 || restoration_ == nullptr) return;
+  // Every channel of a stream's first frame starts its smoothing over time
+  // from its own gains (a channel left with the last run's state would make
+  // two runs over the same input differ): the flag goes once all are through.
+  struct ClearResetAfterFrame {
+    SpectralSmoothingSettings& sm;
+    ~ClearResetAfterFrame() {
+      if (sm.reset == 2) sm.reset = 0;
+    }
+  } clearReset{restoration_->smoothing};
   ChannelFFTBuffers& ch = s.channels[0];
   float* mag = ch.work[0].data;
   float* spare = ch.work[1].data;

@@ -359,9 +359,11 @@ void CDSPEngine::ProcessRestorationSpectrum(float* x, float* copy, int32_t n, in
     if (produced) {
       if ((sm.rise > 0 || sm.fall > 0) && smoothingState != nullptr) {
         std::memcpy(floorBuf, magnitude, static_cast<size_t>(half) * sizeof(float));
-        if (sm.reset == 1) {
+        if (sm.reset != 0) {
           std::memcpy(smoothingState, gain, static_cast<size_t>(half) * sizeof(float));
-          sm.reset = 0;
+          // Taken by this channel; the frame's other channel starts from its
+          // own gain too, and the stage clears the flag after the frame.
+          sm.reset = 2;
         }
         SmoothGainOverTime(gain, gainCopy, smoothingState, magnitude, spare);
       }

@@ -16,7 +16,7 @@ struct SpectralSmoothingSettings {
   int16_t rise;          // old-value weight rise / 102 when the gain rises
   int16_t fall;          // old-value weight fall / 100 when it falls
   int16_t cleanUpLevel;  // >= 1 isolated bins, >= 2 also smoothing over 2 (level - 1) bins
-  int16_t reset;         // the next time smoothing starts from the current gain
+  int16_t reset;         // 1: the next frame's smoothing starts from its gain; 2: taken in this frame
   int16_t levelOffset;   // dB offset of the isolated-bin rule
   int64_t blockCounter;  // blocks since the start of a run
 };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -1185,6 +1186,80 @@ TEST_F(RealtimeChain, AChangeNothingAnnouncedIsRemadeInTheBlockAfterTenSecondsAn
     EXPECT_LT(std::sqrt(energy / (8 * 44100)), 1e-4);
     ExpectSineKept(left, total - 44100, "after the remake", kSineHz * std::exp2(3.0 / 12.0));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The rate set from the settings thread while a block is running, not
+// between blocks: the call lands at any point of the block (several tries
+// at each size move it), and whatever it meets, the block neither makes
+// nor starts an engine itself, allocates, waits or fails; the engine the
+// settings thread made plays from a later block on.
+TEST_F(RealtimeChain, ARateSetWhileABlockRunsNeverStartsAnEngineInTheBlock) {
+  const int64_t changeAt = 44100;
+  const int64_t outputFrames = changeAt + 2 * 44100;
+  for (int32_t frames : {1, 441, GetPlayBufferSize(), 16384})
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      SCOPED_TRACE(testing::Message() << "blocks of " << frames << ", attempt " << attempt);
+      auto* t = new CTempoPitchEff();
+      t->SetParameterValueById(kTempoPitchModeParameter, 1.0f);
+      t->SetParameterValueById(kPitchFactorParameter, 3.0f);
+      PlayingChain play(t);
+      ASSERT_TRUE(play.Prepared());
+      std::atomic<int64_t> fed{0};
+      std::atomic<bool> inBlock{false}, done{false}, changed{false};
+      std::thread settings([&] {
+        // Into a block that runs: the first one past changeAt, and a little
+        // later into it with each attempt.
+        while (!done.load() && !(fed.load() >= changeAt && inBlock.load())) std::this_thread::yield();
+        if (done.load()) return;
+        for (int spin = 0; spin < attempt * 2000; ++spin) std::atomic_signal_fence(std::memory_order_seq_cst);
+        EXPECT_EQ(t->SetProperty(1, 48000), 0);
+        changed.store(true);
+      });
+      std::vector<float> io(2 * static_cast<size_t>(frames)), left;
+      left.reserve(static_cast<size_t>(outputFrames + frames));
+      uint64_t violations = 0;
+      int failures = 0;
+      // Two seconds on past the call's return: the blocks here may run
+      // ahead of it by far.
+      int64_t until = outputFrames;
+      for (int64_t n = 0; static_cast<int64_t>(left.size()) < until;) {
+        for (int32_t i = 0; i < frames; ++i, ++n) {
+          const float s = kSineLevel * static_cast<float>(std::sin(6.283185307179586 * kSineHz * n / 44100.0));
+          io[2 * i] = s;
+          io[2 * i + 1] = -s;
+        }
+        {
+          RealtimeScope rt;
+          inBlock.store(true);
+          if (play.Block(io.data(), frames) < 0) ++failures;
+          inBlock.store(false);
+          violations += rt.Violations();
+        }
+        fed.store(n);
+        for (int32_t i = 0; i < frames; ++i) left.push_back(io[2 * i]);
+        // Blocks run here faster than a stream plays them; while the call
+        // is on its way the time between blocks is left idle, as the
+        // stream leaves it, for the settings thread to do its work in.
+        if (n >= changeAt && !changed.load()) {
+          std::this_thread::sleep_for(std::chrono::microseconds(300));
+          until = std::max<int64_t>(until, static_cast<int64_t>(left.size()) + 2 * 44100);
+        }
+      }
+      done.store(true);
+      settings.join();
+      EXPECT_TRUE(changed.load());
+      EXPECT_EQ(failures, 0);
+      EXPECT_EQ(violations, 0u);
+      const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(e->sampleRate, 48000);
+      ExpectSineKept(left, static_cast<int64_t>(left.size()) - 44100, "after the change",
+                     kSineHz * std::exp2(3.0 / 12.0));
+    }
 }
 
 }  // namespace

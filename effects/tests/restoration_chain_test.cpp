@@ -110,6 +110,8 @@ class PlayingCompound {
     return failed;
   }
   int FirstFailure() const { return firstFailure_; }
+  // Ends the stream as the mix does at a stop; Start plays again.
+  void Stop() { ASSERT_TRUE(rx::StopChainPlay(chain_, 0)); }
 
   // What the chain reports as its delay.
   int32_t Latency() { return chain_->GetTotalLatency(); }
@@ -254,6 +256,46 @@ TEST(RestorationChain, NothingIsLostAtTheStart) {
     for (int64_t i = 0; i < 64; ++i) first = std::max(first, std::fabs(static_cast<double>(out[static_cast<size_t>(2 * (latency + i))])));
     EXPECT_GT(first, 0.1);
   }
+}
+
+// A stream starts afresh in each channel: played again, the same stereo
+// input comes out the same from its first frame, the second channel too
+// (its smoothing over time must not carry the last run's gains), and so
+// does a new compound's first run.
+TEST(RestorationChain, EveryChannelStartsAfreshAtEachStreamStart) {
+  const std::vector<float> print = Signal(kRate / 2, Hum(0.02f), 0.01f, 3);
+  // The channels differ, so that one channel's gains are wrong for the other.
+  std::vector<float> in = Signal(2 * kRate, {{440.0, 0.3f}, {60.0, 0.05f}}, 0.01f);
+  for (size_t i = 1; i < in.size(); i += 2) in[i] *= 0.25f;
+  struct Mode {
+    const char* what;
+    std::vector<std::pair<int, float>> values;
+  };
+  const Mode modes[] = {{"work mode 0", {}}, {"work mode 1", {{31, 1.0f}}}, {"work mode 1, hum", {{31, 1.0f}, {32, 1.0f}}}};
+  for (const Mode& m : modes)
+    for (int32_t block : {512, 441}) {
+      SCOPED_TRACE(testing::Message() << m.what << ", blocks of " << block);
+      std::vector<float> runs[3];
+      for (int fresh = 0; fresh < 2; ++fresh) {
+        PlayingCompound p(512);
+        p.TakePrint(print);
+        for (const auto& [id, v] : m.values) p.Compound().Denoiser()->SetParameterValueById(id, v);
+        p.Start();
+        runs[fresh] = p.Run(in, block);
+        if (fresh == 1) continue;
+        p.Stop();
+        p.Start();
+        runs[2] = p.Run(in, block);
+      }
+      for (int r : {1, 2}) {
+        ASSERT_EQ(runs[r].size(), runs[0].size());
+        size_t first = runs[0].size();
+        for (size_t i = 0; i < runs[0].size() && first == runs[0].size(); ++i)
+          if (std::memcmp(&runs[0][i], &runs[r][i], sizeof(float)) != 0) first = i;
+        EXPECT_EQ(first, runs[0].size()) << (r == 1 ? "a new compound" : "played again") << ": frame " << first / 2
+                                         << (first % 2 ? ", second channel" : ", first channel");
+      }
+    }
 }
 
 // With every member off the engine hands its input back unchanged, from the
@@ -592,6 +634,9 @@ uint64_t SampleBitsHash(const std::vector<float>& s) {
 // denoiser, the FFT filter's curve, the built-in mains print and other
 // frame layouts. The hashes were taken from the build before the per-bin
 // loops were made faster; every change there must keep the arithmetic.
+// Those with the denoiser's smoothing over time were taken again once the
+// second channel started it from its own gains (the first channel's bits
+// stayed as they were).
 TEST(RestorationChain, EveryModeStaysBitForBitAsThePreviousBuild) {
   const std::vector<float> print = Signal(kRate / 2, Hum(0.02f), 0.01f, 3);
   const std::vector<float> in = Signal(6 * 8192, {{440.0, 0.3f}, {50.0, 0.05f}, {150.0, 0.03f}, {60.0, 0.04f}}, 0.01f);
@@ -608,40 +653,40 @@ TEST(RestorationChain, EveryModeStaysBitForBitAsThePreviousBuild) {
     uint64_t hash;
   };
   const Case cases[] = {
-      {"work mode 0", denoiser({}), true, false, true, 0x02477bde90e29cf7ull},
+      {"work mode 0", denoiser({}), true, false, true, 0xca12f1c7f2742facull},
       {"work mode 0, strength 100, mix 40", denoiser({{0, 100.0f}, {1, 40.0f}}),
-       true, false, true, 0x7b83849047c14d12ull},
+       true, false, true, 0x225a1382f10a62faull},
       {"work mode 1, strength 60, mix 30", denoiser({{31, 1.0f}, {0, 60.0f}, {1, 30.0f}}),
-       true, false, true, 0x2099b5c9419888d4ull},
-      {"work mode 1, hum tracking", denoiser({{31, 1.0f}, {32, 1.0f}}), true, false, true, 0xb2e506c81f577fd2ull},
-      {"work mode 1, type 0", denoiser({{31, 1.0f}, {35, 0.0f}}), true, false, true, 0x5a17fb0153b1078eull},
+       true, false, true, 0xc7837fa1c03f5bf3ull},
+      {"work mode 1, hum tracking", denoiser({{31, 1.0f}, {32, 1.0f}}), true, false, true, 0x9c851164f53544adull},
+      {"work mode 1, type 0", denoiser({{31, 1.0f}, {35, 0.0f}}), true, false, true, 0xbc1040b4c23a67beull},
       {"work mode 1, type 1, hum tracking", denoiser({{31, 1.0f}, {35, 1.0f}, {32, 1.0f}}),
-       true, false, true, 0x6420bf0c8974f0c3ull},
-      {"work mode 1, type 2", denoiser({{31, 1.0f}, {35, 2.0f}}), true, false, true, 0x0726b356cfe2a52eull},
+       true, false, true, 0xc587f2d4f27ec485ull},
+      {"work mode 1, type 2", denoiser({{31, 1.0f}, {35, 2.0f}}), true, false, true, 0x42dee228a725b7fbull},
       {"work mode 1, type -1", denoiser({{31, 1.0f}, {35, -1.0f}}), true, false, true, 0x26a45a4ea8e73a94ull},
       {"work mode 1, type -1, hum tracking", denoiser({{31, 1.0f}, {35, -1.0f}, {32, 1.0f}}),
        true, false, true, 0x921012f2c077fe0cull},
-      {"work mode 0, type 0", denoiser({{35, 0.0f}}), true, false, true, 0xe2b8db33c4e88350ull},
-      {"work mode 0, type 1", denoiser({{35, 1.0f}}), true, false, true, 0x2696d47022872565ull},
-      {"work mode 0, type 2", denoiser({{35, 2.0f}}), true, false, true, 0xf3ea6a4456fb60f8ull},
+      {"work mode 0, type 0", denoiser({{35, 0.0f}}), true, false, true, 0x8df3f8efe87d72c1ull},
+      {"work mode 0, type 1", denoiser({{35, 1.0f}}), true, false, true, 0xabaedd030a4a3200ull},
+      {"work mode 0, type 2", denoiser({{35, 2.0f}}), true, false, true, 0x01066c60a6b6b76eull},
       {"work mode 0, type -1", denoiser({{35, -1.0f}}), true, false, true, 0x92a749d81efca5daull},
       {"work mode 0, hum tracking and ratio", denoiser({{32, 1.0f}, {28, 50.0f}}),
-       true, false, true, 0xd03cf58293f25346ull},
+       true, false, true, 0xb30924785b45294cull},
       {"work mode 1, ratio, speech, camcorder", denoiser({{31, 1.0f}, {28, 70.0f}, {27, 1.0f}, {26, 1.0f}}), true,
-       false, true, 0x7263d9d3c9d65470ull},
-      {"sub-bass, work mode 0", denoiser({{2, 1.0f}}), true, false, true, 0x1e264ff3aafaf493ull},
-      {"sub-bass, work mode 1", denoiser({{2, 1.0f}, {31, 1.0f}}), true, false, true, 0xdf501278391f02a9ull},
-      {"inverted", denoiser({{12, 1.0f}}), true, false, true, 0xd9c624fe9579c0b0ull},
-      {"look-ahead, work mode 0", denoiser({{34, 1.0f}}), true, false, true, 0x443e3e2dab5d7684ull},
-      {"look-ahead, work mode 1", denoiser({{34, 1.0f}, {31, 1.0f}}), true, false, true, 0xea5dc06f5923c0b8ull},
-      {"adaptive floor", denoiser({{33, 1.0f}}), true, false, true, 0xe5272f18e4e67f4eull},
+       false, true, 0x08e4305c8d7215f1ull},
+      {"sub-bass, work mode 0", denoiser({{2, 1.0f}}), true, false, true, 0x86bb428ab4021922ull},
+      {"sub-bass, work mode 1", denoiser({{2, 1.0f}, {31, 1.0f}}), true, false, true, 0xd5af0672170b10beull},
+      {"inverted", denoiser({{12, 1.0f}}), true, false, true, 0x75ff8c7d96961335ull},
+      {"look-ahead, work mode 0", denoiser({{34, 1.0f}}), true, false, true, 0x44917227bb622b91ull},
+      {"look-ahead, work mode 1", denoiser({{34, 1.0f}, {31, 1.0f}}), true, false, true, 0xcbde1ff88f6e1f29ull},
+      {"adaptive floor", denoiser({{33, 1.0f}}), true, false, true, 0x2b107a8371439ac9ull},
       {"built-in mains print, strength 100",
        [](CCompoundDenoisDehiss& c) {
          c.Denoiser()->SelectNoisePrint(-1, "Mains_Humm_50Hz", 0);
          c.Denoiser()->SetParameterValueById(0, 100.0f);
        },
-       true, false, false, 0x8b8e7ec9570f99b6ull},
-      {"denoiser and dehisser", denoiser({}), true, true, true, 0x29fed8e21a6a15bbull},
+       true, false, false, 0xc7198f77afd68a0eull},
+      {"denoiser and dehisser", denoiser({}), true, true, true, 0x0ccaa8aa66e7fe08ull},
       {"dehisser, strength 70", [](CCompoundDenoisDehiss& c) { c.Dehisser()->SetParameterValueById(0, 70.0f); },
        false, true, false, 0x2933f34be1f7bf24ull},
       {"dehisser, look-ahead, type 0",
@@ -660,17 +705,17 @@ TEST(RestorationChain, EveryModeStaysBitForBitAsThePreviousBuild) {
          ASSERT_NE(bins, nullptr);
          for (int32_t i = 0; i < count; ++i) bins[i] = 1.0f / (1.0f + 0.01f * static_cast<float>(i % 97));
        },
-       true, false, true, 0x5fd64531bc500f69ull},
+       true, false, true, 0x5e98f9d7613d4933ull},
       {"quality 2", [](CCompoundDenoisDehiss& c) { c.SetQuality(2.0f, false); }, true, false, true,
-       0x953561aa9c8f0b01ull},
+       0x64722759c164eb8cull},
       {"quality 3, work mode 1",
        [](CCompoundDenoisDehiss& c) {
          c.SetQuality(3.0f, false);
          c.Denoiser()->SetParameterValueById(31, 1.0f);
        },
-       true, false, true, 0xb41dba29a2ae0edfull},
+       true, false, true, 0xc399212116161590ull},
       {"quality 12 with the dehisser", [](CCompoundDenoisDehiss& c) { c.SetQuality(12.0f, false); }, true, true, true,
-       0x76e7a7ab84e1b539ull},
+       0x8acf06a19733f5bbull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
