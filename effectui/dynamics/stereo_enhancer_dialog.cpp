@@ -9,6 +9,7 @@
 #include "effects/enhancers/multiband_enhancer.h"
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/resample/resample_dialog_items.h"
+#include "effectui/services/engine_dialogs.h"
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_options.h"
@@ -762,47 +763,7 @@ void CDSP10::OnCancel() {
   EndDialog(IDCANCEL);
 }
 
-namespace {
-
 // The engine's hold on the dialog.
-class EnhancerEngineDialog : public EngineDialog {
- public:
-  explicit EnhancerEngineDialog(CDSPEngine* engine) : dialog_(engine) {}
-  bool HasWindow() const override { return dialog_.GetSafeHwnd() != nullptr; }
-  bool IsVisible() const override { return HasWindow() && IsWindowVisible(dialog_.GetSafeHwnd()) != 0; }
-  void ConfirmOk() override {
-    if (HasWindow()) SendMessage(dialog_.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  }
-  void DestroyWindow() override {
-    if (HasWindow()) EndDialog(dialog_.GetSafeHwnd(), IDCANCEL);
-  }
-  bool AttachEffect(CAudioEffect* effect) override {
-    if (effect_ == nullptr) effect_ = effect;
-    dialog_.SetEffect(effect_);
-    return true;
-  }
-  int DoModal() override {
-    dialog_.SetOpening(project_, caller_ >= 0 ? caller_ : 0, second_);
-    return dialog_.DoModal() == IDOK ? 1 : 2;
-  }
-  int32_t TemplateId() const override { return CDSP10::kTemplateId; }
-  void SetProject(ProjektInfo* p) override { project_ = p; }
-  ProjektInfo* Project() const override { return project_; }
-  void SetCaller(int32_t code, int32_t second) override {
-    caller_ = code;
-    second_ = second;
-  }
-  int32_t CallerCode() const override { return caller_; }
-
- private:
-  mutable CDSP10 dialog_;
-  CAudioEffect* effect_ = nullptr;
-  ProjektInfo* project_ = nullptr;
-  int32_t caller_ = -1, second_ = -1;
-};
-
-}  // namespace
-
 EngineDialog* MakeEnhancerEngineDialog(CDSPEngine* engine) {
-  return new EnhancerEngineDialog(engine);
+  return new ModalEngineDialog<CDSP10>(engine);
 }

@@ -902,47 +902,7 @@ void CDSP9::OnCancel() {
 
 // ---- the engine's hold on the dialog ----
 
-namespace {
-
-class FftProcessorEngineDialog : public EngineDialog {
- public:
-  explicit FftProcessorEngineDialog(CDSPEngine* engine) : dialog_(engine) {}
-  bool HasWindow() const override { return dialog_.GetSafeHwnd() != nullptr; }
-  bool IsVisible() const override { return HasWindow() && IsWindowVisible(dialog_.GetSafeHwnd()) != 0; }
-  void ConfirmOk() override {
-    if (HasWindow()) SendMessage(dialog_.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  }
-  void DestroyWindow() override {
-    if (HasWindow()) EndDialog(dialog_.GetSafeHwnd(), IDCANCEL);
-  }
-  bool AttachEffect(CAudioEffect* effect) override {
-    if (effect_ == nullptr) effect_ = effect;
-    dialog_.SetEffect(effect_);
-    return true;
-  }
-  int DoModal() override {
-    dialog_.SetOpening(project_, caller_ >= 0 ? caller_ : 0, second_);
-    return dialog_.DoModal() == IDOK ? 1 : 2;
-  }
-  int32_t TemplateId() const override { return CDSP9::kTemplateId; }
-  void SetProject(ProjektInfo* p) override { project_ = p; }
-  ProjektInfo* Project() const override { return project_; }
-  void SetCaller(int32_t code, int32_t second) override {
-    caller_ = code;
-    second_ = second;
-  }
-  int32_t CallerCode() const override { return caller_; }
-
- private:
-  mutable CDSP9 dialog_;
-  CAudioEffect* effect_ = nullptr;
-  ProjektInfo* project_ = nullptr;
-  int32_t caller_ = -1, second_ = -1;
-};
-
-}  // namespace
-
-EngineDialog* MakeFftProcessorEngineDialog(CDSPEngine* engine) { return new FftProcessorEngineDialog(engine); }
+EngineDialog* MakeFftProcessorEngineDialog(CDSPEngine* engine) { return new ModalEngineDialog<CDSP9>(engine); }
 
 void InstallFftProcessorDialog() { (void)RegisterEngineDialogMaker(kDialogFFT, &MakeFftProcessorEngineDialog); }
 
