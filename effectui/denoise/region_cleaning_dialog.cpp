@@ -8,6 +8,7 @@
 #include "effects/tempo/object_tempo.h"
 #include "effectui/spectral/transform_window_base.h"
 #include "engine/core/lists.h"
+#include "engine/edit/delete_notice.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/edit/marker_list.h"
 #include "engine/import/sampledata.h"
@@ -20,6 +21,7 @@
 #include "engine/core/failure.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/storage/cursor.h"
+#include "io/services/cursor_preview.h"
 #include "io/services/project_io.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
@@ -1103,7 +1105,7 @@ void InstallSpectralCleaningDialog() {
     if (code == rx::kPlayStateStart) SpectralDesignerHooks::PlaybackStarted(project);
   };
   h.spectralDesignerFollow = &SpectralDesignerHooks::CursorMoved;
-  h.projectDeleted = &SpectralDesignerHooks::ProjectDeleted;
+  rx::SetProjektDeletedHook(&SpectralDesignerHooks::ProjectDeleted);
 }
 
 void RemoveSpectralCleaningDialog() {
@@ -1111,5 +1113,5 @@ void RemoveSpectralCleaningDialog() {
   rx::EditNotifyHooks& h = rx::GetEditNotifyHooks();
   h.spectralDesignerPlayState = nullptr;
   h.spectralDesignerFollow = nullptr;
-  h.projectDeleted = nullptr;
+  rx::SetProjektDeletedHook(nullptr);
 }

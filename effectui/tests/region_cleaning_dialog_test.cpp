@@ -26,6 +26,7 @@
 #include "engine/storage/cursor.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/cursor_preview.h"
 #include "io/services/project_io.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"

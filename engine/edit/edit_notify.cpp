@@ -94,11 +94,6 @@ void NotifyPlayStateChanged(ProjektInfo* project, int code) {
   if (h.spectralDesignerPlayState) h.spectralDesignerPlayState(project, code);
 }
 
-void NotifyProjektDeleted(ProjektInfo* project) {
-  const EditNotifyHooks& h = GetEditNotifyHooks();
-  if (h.projectDeleted) h.projectDeleted(project);
-}
-
 int FlushAllProjektPagesWrap(void*) { return FlushAllProjektPages(); }
 
 uint8_t ReturnByteArgument(int value) { return static_cast<uint8_t>(value); }

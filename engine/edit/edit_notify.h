@@ -36,8 +36,6 @@ struct EditNotifyHooks {
   std::function<void(ProjektInfo*)> resetPeakMeters;
   std::function<void(ProjektInfo*, int code)> spectralDesignerPlayState;
   std::function<void(ProjektInfo*)> lookUpMixerProject;
-  // A project is about to be deleted (before any of its records go).
-  std::function<void(ProjektInfo*)> projectDeleted;
 };
 EditNotifyHooks& GetEditNotifyHooks();
 
@@ -58,8 +56,6 @@ void NotifyPositionChanged(ProjektInfo* project, int64_t position, int displayCo
 // designer switch to it; anything else (or no open project) does nothing.
 void NotifyProjektActivated(ProjektInfo* project, uint16_t code);
 void NotifyPlayStateChanged(ProjektInfo* project, int code);
-// DeleteProjekt's notice, given while the project is still whole.
-void NotifyProjektDeleted(ProjektInfo* project);
 void NotifyRackPlayState(int code);
 // Writes every dirty page of every wave project (pages that cannot be
 // written stay dirty); the disk cache's answer.

@@ -21,7 +21,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
-#include "engine/edit/edit_notify.h"
+#include "engine/edit/delete_notice.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/periphery/folders.h"
 #include "engine/periphery/waveview.h"

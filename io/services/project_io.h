@@ -29,10 +29,5 @@ void UpdateMixerAll(ProjektInfo* project);
 // The mixer's current project (forgotten when it goes away).
 ProjektInfo* GetMixerProjekt();
 void SelectProjectMixState(ProjektInfo* project);
-// Plays the project from its cursor for the pre-roll time (GetPreRollMillis)
-// at speed 1.0, through the preview range (which it sets); while anything
-// plays it stops playback instead. 1 when the play started, 0 when it
-// stopped one or could not start. Main thread.
-int PlayCursorPreview(ProjektInfo* project);
 
 }  // namespace rx
