@@ -102,6 +102,11 @@ bool SD_Freehand::LoadColorTable(const std::string& name) {
   return known;
 }
 
+void SD_Freehand::SetVerticalFactor(double v) {
+  verticalFactor_ = std::clamp(v, 0.0125, 0.5);
+  Redraw();
+}
+
 void SD_Freehand::SetFftSize(int32_t n) {
   n = std::clamp(n, 64, 8192);
   int32_t p = 64;

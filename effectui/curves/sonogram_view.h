@@ -54,6 +54,9 @@ class SD_Freehand : public CStatic {
   // Rounded to a power of two within 64..8192.
   void SetFftSize(int32_t n);
   [[nodiscard]] int32_t FftSize() const { return fftSize_; }
+  // The vertical display factor, held within 0.0125..0.5 (0.1 at first).
+  void SetVerticalFactor(double v);
+  [[nodiscard]] double VerticalFactor() const { return verticalFactor_; }
   void SetTranslucentMarks(bool on) { translucent_ = on; Redraw(); }
   void SetGrid(bool on) { grid_ = on; Redraw(); }
   void SetTools(int32_t left, int32_t right) { leftTool_ = left; rightTool_ = right; }
@@ -117,6 +120,7 @@ class SD_Freehand : public CStatic {
   std::string colorName_ = "grey";
   uint32_t palette_[256] = {};
   float brightness_ = 0.0f, contrast_ = 100.0f;
+  double verticalFactor_ = 0.1;
   int32_t fftSize_ = 1024;
   bool translucent_ = true, grid_ = true;
   int32_t leftTool_ = kToolDraw, rightTool_ = kToolZoom;

@@ -8,6 +8,8 @@
 #include "effects/tempo/object_tempo.h"
 #include "effectui/spectral/transform_window_base.h"
 #include "engine/core/lists.h"
+#include "engine/edit/delete_notice.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/edit/marker_list.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
@@ -19,6 +21,8 @@
 #include "engine/core/failure.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/storage/cursor.h"
+#include "io/services/cursor_preview.h"
+#include "io/services/project_io.h"
 #include "platform/base/files.h"
 #include "platform/base/folders.h"
 #include "platform/base/profile.h"
@@ -373,7 +377,16 @@ void CDSP16::OnPlay() {
     (void)rx::SetCursorPosition(project_, cursor_, 3, 0);
     view_.SetCursor(cursor_);
   }
-  if (project_ != nullptr) rx::MySpace(project_);
+  if (project_ != nullptr && playLoop_) {
+    // The loop listens to three seconds from the cursor, whatever pre-roll
+    // the user set for the program.
+    const int preRoll = rx::GetPreRollMillis();
+    rx::SetPreRollMillis(kLoopPreRollMs);
+    (void)rx::PlayCursorPreview(project_);
+    rx::SetPreRollMillis(preRoll);
+  } else if (project_ != nullptr) {
+    rx::MySpace(project_);
+  }
   view_.Redraw();
   RefreshButtons();
 }
@@ -901,6 +914,15 @@ bool CDSP16::OnKey(UINT key) {
     view_.SetGrid(Checked(kGrid));
     return true;
   }
+  if (ctrl && (key == VK_UP || key == VK_DOWN)) {
+    // Steps of 0.1 above 0.2, halving and doubling below, so that the small
+    // factors stay reachable; a hair of tolerance keeps 0.3 - 0.1 on the
+    // upper rule's side.
+    const double v = view_.VerticalFactor();
+    const bool coarse = v > 0.2 + 1e-9;
+    view_.SetVerticalFactor(key == VK_UP ? (coarse ? v + 0.1 : v * 2.0) : (coarse ? v - 0.1 : v / 2.0));
+    return true;
+  }
   if (key == VK_LEFT || key == VK_RIGHT) {
     if (ctrl) {
       view_.ZoomTime(key == VK_LEFT ? 0.5 : 2.0, cursor_ >= view_.ViewFrom() && cursor_ <= view_.ViewTo()
@@ -1066,6 +1088,7 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 int OpenSpectralCleaningDialog(rx::ProjektInfo* project) {
+  if (project == nullptr) project = rx::GetMixerProjekt();
   if (project == nullptr) return IDCANCEL;
   CDSP16 dialog(project);
   g_open = &dialog;
@@ -1076,4 +1099,19 @@ int OpenSpectralCleaningDialog(rx::ProjektInfo* project) {
 
 void InstallSpectralCleaningDialog() {
   SetSpectralDesignerHook([](void* project) { return OpenSpectralCleaningDialog(static_cast<rx::ProjektInfo*>(project)); });
+  rx::EditNotifyHooks& h = rx::GetEditNotifyHooks();
+  h.spectralDesignerPlayState = [](rx::ProjektInfo* project, int code) {
+    if (code == rx::kPlayStateStop) SpectralDesignerHooks::PlaybackStopped();
+    if (code == rx::kPlayStateStart) SpectralDesignerHooks::PlaybackStarted(project);
+  };
+  h.spectralDesignerFollow = &SpectralDesignerHooks::CursorMoved;
+  rx::SetProjektDeletedHook(&SpectralDesignerHooks::ProjectDeleted);
+}
+
+void RemoveSpectralCleaningDialog() {
+  SetSpectralDesignerHook(nullptr);
+  rx::EditNotifyHooks& h = rx::GetEditNotifyHooks();
+  h.spectralDesignerPlayState = nullptr;
+  h.spectralDesignerFollow = nullptr;
+  rx::SetProjektDeletedHook(nullptr);
 }

@@ -89,6 +89,8 @@ class CDSP16 : public rx::CBeautyDialog {
   // (1 playing, 3 stopped).
   [[nodiscard]] int64_t cursor() const { return cursor_; }
   [[nodiscard]] int transportState() const { return transportState_; }
+  // Play Loop plays this long from the cursor.
+  static constexpr int kLoopPreRollMs = 3000;
   [[nodiscard]] bool playLoop() const { return playLoop_; }
   [[nodiscard]] const ViewMemory& viewMemory(int slot) const { return memories_[slot]; }
   [[nodiscard]] bool memoryStored(int slot) const { return slot >= 1 && slot <= 3 && stored_[slot - 1]; }
@@ -167,11 +169,14 @@ struct SpectralDesignerHooks {
   static CDSP16* OpenDialog();
 };
 
-// Runs the dialog for an arrangement (null: the active one): IDOK or
-// IDCANCEL (also when there is none).
+// Runs the dialog for an arrangement (null: the one the mixer shows): IDOK
+// or IDCANCEL (also when there is none).
 int OpenSpectralCleaningDialog(rx::ProjektInfo* project);
-// The dialog becomes the spectral repair effect's designer.
+// The dialog becomes the spectral repair effect's designer, and the
+// program's play state, play position and project deletions reach it
+// (SpectralDesignerHooks). Remove undoes both. Main thread.
 void InstallSpectralCleaningDialog();
+void RemoveSpectralCleaningDialog();
 // Sets a marker named by the next free number at a project position, with
 // its undo step; installed by the program (null: covered click markers
 // stay).

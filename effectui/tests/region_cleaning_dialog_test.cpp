@@ -16,13 +16,18 @@
 #include "effects/enhancers/fft_designer_effect.h"
 #include "effectui/denoise/region_cleaning_dialog.h"
 #include "engine/core/lists.h"
+#include "engine/playback/play_project.h"
+#include "engine/edit/edit_notify.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/output/play_range.h"
 #include "engine/project/objects.h"
 #include "engine/services/edit_markers.h"
 #include "engine/storage/cursor.h"
+#include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/cursor_preview.h"
+#include "io/services/project_io.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
@@ -40,7 +45,8 @@ class SpectralCleaning : public projecttest::ProjectTest {
     InstallSpectralCleaningDialog();
   }
   void TearDown() override {
-    SetSpectralDesignerHook(nullptr);
+    RemoveSpectralCleaningDialog();
+    SelectProjectMixState(nullptr);
     ui::testing::DestroyAllWindows();
     ProjectTest::TearDown();
   }
@@ -528,6 +534,21 @@ TEST_F(SpectralCleaning, RedoAndTheViewKeys) {
                                  " brightness " + std::to_string(v.Brightness()) + " contrast " +
                                  std::to_string(v.Contrast()));
         }
+        // Ctrl+Up/Down: the vertical factor from 0.1, doubling and halving
+        // up to 0.2, steps of 0.1 above, held within 0.0125..0.5.
+        const struct {
+          int key;
+          double after;
+        } factors[] = {{VK_UP, 0.2},   {VK_UP, 0.4},   {VK_UP, 0.5},    {VK_UP, 0.5},      {VK_DOWN, 0.4},
+                       {VK_DOWN, 0.3}, {VK_DOWN, 0.2}, {VK_DOWN, 0.1},  {VK_DOWN, 0.05},   {VK_DOWN, 0.025},
+                       {VK_DOWN, 0.0125}, {VK_DOWN, 0.0125}, {VK_UP, 0.025}};
+        if (std::fabs(v.VerticalFactor() - 0.1) > 1e-9) seen.wrong.push_back("vertical factor at opening");
+        for (const auto& f : factors) {
+          ui::testing::Key(f.key, ui::testing::kCtrl);
+          if (std::fabs(v.VerticalFactor() - f.after) > 1e-9)
+            seen.wrong.push_back("vertical factor " + std::to_string(v.VerticalFactor()) + ", expected " +
+                                 std::to_string(f.after));
+        }
         SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
       },
       8000);
@@ -609,6 +630,131 @@ TEST_F(SpectralCleaning, TooltipsAndTheProgramsNotifications) {
 }
 
 TEST_F(SpectralCleaning, NoProjectOpensNoDialog) { EXPECT_EQ(OpenSpectralCleaningDialog(nullptr), IDCANCEL); }
+
+// The program's own notices, as the transport, the play-position follow-up
+// and DeleteProjekt send them, reach the dialog opened without a project
+// (the mixer's arrangement); another project's notices leave it alone.
+TEST_F(SpectralCleaning, TheProgramsPlayPositionAndDeletionNoticesReachTheDialog) {
+  ASSERT_NE(Place(), nullptr);
+  SelectProjectMixState(arr_);
+  // Cursor kOpening: as the dialog opened; kStopped: the project's cursor
+  // (where Stop puts it).
+  constexpr int64_t kOpening = -1, kStopped = -2;
+  struct Step {
+    const char* what;
+    std::function<void()> notice;
+    int state;
+    int64_t cursor;
+  };
+  struct {
+    bool open = false;
+    std::vector<std::pair<int, int64_t>> after;
+    int64_t opening = 0, stopped = 0;
+    bool stillOpen = false;
+  } seen;
+  const std::vector<Step> steps = {
+      {"start of another project", [&] { NotifyPlayStateChanged(wave_, kPlayStateStart); }, 3, kOpening},
+      {"start", [&] { NotifyPlayStateChanged(arr_, kPlayStateStart); }, 1, kOpening},
+      {"position", [&] { NotifyPlayPositionChanged(arr_, kClick + 321, 0); }, 1, kClick + 321},
+      {"skipped position", [&] { NotifyPlayPositionChanged(arr_, kClick + 9, 1); }, 1, kClick + 9},
+      {"another project's position", [&] { NotifyPlayPositionChanged(wave_, 17, 0); }, 1, kClick + 9},
+      {"stop", [&] { NotifyPlayStateChanged(nullptr, kPlayStateStop); }, 3, kStopped},
+      {"a code other than start or stop", [&] { NotifyPlayStateChanged(arr_, 5); }, 3, kStopped},
+  };
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        seen.open = d != nullptr && d->effect() != nullptr;
+        if (!seen.open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        seen.opening = d->cursor();
+        seen.stopped = GetCursorPosition(arr_);
+        for (const Step& s : steps) {
+          s.notice();
+          seen.after.emplace_back(d->transportState(), d->cursor());
+        }
+        // Deleting another project keeps the dialog; its own ends it.
+        ProjektInfo* other = Wave("other", 100);
+        ASSERT_NE(other, nullptr);
+        DeleteProjekt(other);
+        for (int i = 0; i < 5; ++i) ui::testing::Pump();
+        seen.stillOpen = SpectralDesignerHooks::OpenDialog() == d && IsWindow(dlg);
+        ProjektInfo* gone = arr_;
+        arr_ = nullptr;
+        DeleteProjekt(gone);
+      },
+      8000);
+  EXPECT_EQ(OpenSpectralCleaningDialog(nullptr), IDCANCEL);
+  ASSERT_TRUE(seen.open);
+  ASSERT_EQ(seen.after.size(), steps.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(seen.after[i].first, steps[i].state) << steps[i].what;
+    const int64_t c = steps[i].cursor;
+    EXPECT_EQ(seen.after[i].second, c == kOpening ? seen.opening : c == kStopped ? seen.stopped : c)
+        << steps[i].what;
+  }
+  EXPECT_TRUE(seen.stillOpen);
+  EXPECT_EQ(SpectralDesignerHooks::OpenDialog(), nullptr);
+  // Closed: the notices find no dialog and do nothing.
+  NotifyPlayStateChanged(wave_, kPlayStateStart);
+  NotifyPlayPositionChanged(wave_, 3, 0);
+}
+
+// Play Loop listens to three seconds from the cursor, whatever pre-roll the
+// program is set to, and leaves that setting as it was; a second cursor
+// preview while playing stops.
+TEST_F(SpectralCleaning, PlayLoopPlaysThreeSecondsFromTheCursor) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  struct Down {
+    playtest::NullTransport& t;
+    ~Down() { t.TearDown(); }
+  } down{transport};
+  ASSERT_NE(Place(), nullptr);
+  SetPreRollMillis(2000);
+  struct {
+    bool open = false, playing = false, stopped = false;
+    int64_t from = -1, to = -1, cursor = -1;
+    int preRoll = 0;
+    ProjektInfo* played = nullptr;
+  } seen;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        seen.open = d != nullptr && d->effect() != nullptr;
+        if (!seen.open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SpectralDesignerHooks::CursorMoved(arr_, 500);
+        SendMessage(dlg, WM_COMMAND, CDSP16::kPlayLoop, 0);
+        seen.playing = Playback().playing.load() != 0;
+        seen.played = GetPlaybackProject();
+        seen.from = GetPreviewRangeStart();
+        seen.to = GetPreviewRangeEnd();
+        seen.cursor = GetCursorPosition(arr_);
+        seen.preRoll = GetPreRollMillis();
+        EXPECT_EQ(PlayCursorPreview(arr_), 0);
+        seen.stopped = Playback().playing.load() == 0;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_TRUE(seen.open);
+  EXPECT_TRUE(seen.playing);
+  EXPECT_EQ(seen.played, arr_);
+  EXPECT_EQ(seen.cursor, 500);
+  EXPECT_EQ(seen.from, 500);
+  EXPECT_EQ(seen.to, 500 + 3 * 44100);
+  EXPECT_EQ(seen.preRoll, 2000);
+  EXPECT_TRUE(seen.stopped);
+  // Near the end the span stops at the project's end; the setting's own
+  // pre-roll when called directly.
+  arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = arr_->pi_Length - 100;
+  EXPECT_EQ(PlayCursorPreview(arr_), 1);
+  EXPECT_EQ(GetPreviewRangeStart(), arr_->pi_Length - 100);
+  EXPECT_EQ(GetPreviewRangeEnd(), arr_->pi_Length);
+  EXPECT_EQ(PlayCursorPreview(arr_), 0);
+  arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = 1000;
+  EXPECT_EQ(PlayCursorPreview(arr_), 1);
+  EXPECT_EQ(GetPreviewRangeEnd(), 1000 + 2 * 44100);
+}
 
 TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
   const std::string folder = Folder() + "/schemes/";

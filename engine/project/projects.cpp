@@ -21,6 +21,7 @@
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
+#include "engine/edit/delete_notice.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/periphery/folders.h"
 #include "engine/periphery/waveview.h"
@@ -490,6 +491,8 @@ int DeleteProjekt(ProjektInfo* project) {
     return 0;
   }
   ProjektInfo* p = project;
+  // Windows that edit the project let go of it while it is still whole.
+  NotifyProjektDeleted(p);
   ForgetProjektInViews(p);
   ForgetZoomHistory(p);
   if (GetPlayingProjekt() == p) SetPlayingProjekt(nullptr);

@@ -212,7 +212,7 @@ bool StopEngine(const std::string& programIni) {
   PackUsageStatistics(true);
   SetDeclipMaterialPeakHook(nullptr);
   SetDeclipStatusHook(nullptr);
-  SetSpectralDesignerHook(nullptr);
+  RemoveSpectralCleaningDialog();
   SetSpectralCleaningMarkerSetter(nullptr);
   SetDestructEffectOptionsRunner(nullptr);
   SetPleaseWaitCloser(nullptr);
