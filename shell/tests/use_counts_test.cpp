@@ -189,7 +189,9 @@ TEST_F(UseCounts, AFullDiskAtTheExitNeverCostsTheStoredCounts) {
       Exit(kStart + 200);
     }
     IniFile after = Stored();
-    if (passing == 0 && !once) EXPECT_EQ(after.Serialize(), before);
+    if (passing == 0 && !once) {
+      EXPECT_EQ(after.Serialize(), before);
+    }
     const int64_t now = std::stoll(after.GetString("CD", "CDImport", "0"));
     EXPECT_TRUE(now == stored || now == stored + 1) << now;
     EXPECT_EQ(after.GetString("SESSIONS", "StartCount", ""), "1");
