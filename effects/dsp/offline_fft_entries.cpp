@@ -99,38 +99,51 @@ bool OfflinePreviewOutdated() {
 
 void InvalidateOfflinePreview() { LastOfflinePreview() = OfflinePreviewStamp{}; }
 
-int32_t AnalyseOfflineSpectrum(ProjektInfo* project, ProjektInfo* source, float seconds) {
-  if (project == nullptr || source == nullptr) return 0;
-  int64_t start = 0, length = 0, total = 0, check = 0;
-  ProjektInfo* material = project;
+bool FindOfflineMaterial(ProjektInfo* project, ProjektInfo* source, OfflineMaterial* out) {
+  if (project == nullptr || source == nullptr || out == nullptr) return false;
+  OfflineMaterial m;
   if (project->pi_Kind == rx::kProjektVirtual && (project->pi_Flags & rx::kPiWaveView) != 0) {
     // A wave view has no object the user picked: its marked range is
-    // measured where the file holds it (rendered first when objects meet
+    // taken where the file holds it (rendered first when objects meet
     // there).
+    // The file keeps the range its own window marks.
+    ProjektInfo* viewed = rx::periphery::GetLinkedWaveProjekt(project);
+    const rx::RangeInfo kept = viewed != nullptr ? viewed->pi_RangeInfo : rx::RangeInfo{};
     rx::periphery::RenderedRange r;
-    if (!rx::periphery::RenderRangeToNewWave(project, rx::periphery::kRenderNoSplit, &r, -1, -1) ||
-        r.source == nullptr || r.end < r.start)
-      return 0;
-    material = r.source;
-    start = r.start;
-    length = r.end - r.start;
-    total = material->pi_Length;
-    check = length;
+    const int ready = rx::periphery::RenderRangeToNewWave(project, rx::periphery::kRenderNoSplit, &r, -1, -1);
+    if (viewed != nullptr) viewed->pi_RangeInfo = kept;
+    if (!ready || r.source == nullptr || r.end < r.start) return false;
+    m.wave = r.source;
+    m.start = r.start;
+    m.length = r.end - r.start;
+    m.total = m.wave->pi_Length;
+    m.check = m.length;
   } else if (project->pi_Kind == rx::kProjektVirtual) {
     rx::PlayListEntry* o = rx::FindSelectedObject(project);
-    if (o == nullptr || o->ple_PI == nullptr) return 0;
-    material = o->ple_PI;
-    start = o->ple_SourceOffset;
-    length = o->ple_SourceEnd - o->ple_SourceOffset;
-    total = material->pi_Length;
-    check = length;
+    if (o == nullptr || o->ple_PI == nullptr) return false;
+    m.wave = o->ple_PI;
+    m.start = o->ple_SourceOffset;
+    m.length = o->ple_SourceEnd - o->ple_SourceOffset;
+    m.total = m.wave->pi_Length;
+    m.check = m.length;
   } else {
-    start = project->pi_RangeInfo.ri_Left;
-    length = project->pi_RangeInfo.ri_Right - project->pi_RangeInfo.ri_Left;
-    total = project->pi_Length;
-    check = source->pi_Length;
+    m.wave = project;
+    m.start = project->pi_RangeInfo.ri_Left;
+    m.length = project->pi_RangeInfo.ri_Right - project->pi_RangeInfo.ri_Left;
+    m.total = project->pi_Length;
+    m.check = source->pi_Length;
   }
-  if (length < 0) return 0;
+  if (m.length < 0) return false;
+  *out = m;
+  return true;
+}
+
+int32_t AnalyseOfflineSpectrum(ProjektInfo* project, ProjektInfo* source, float seconds) {
+  OfflineMaterial m;
+  if (!FindOfflineMaterial(project, source, &m)) return 0;
+  ProjektInfo* material = m.wave;
+  int64_t start = m.start;
+  const int64_t length = m.length, total = m.total, check = m.check;
   const OfflineSpectralSettings& s = OfflineSettings();
   const int64_t wanted = static_cast<int64_t>(static_cast<double>(OfflineRecordedRate()) * seconds);
   int64_t n = 0;

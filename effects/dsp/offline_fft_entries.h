@@ -46,6 +46,21 @@ OfflinePreviewStamp& LastOfflinePreview();
 // Forgets the last processing (a curve edit makes the preview old).
 void InvalidateOfflinePreview();
 
+// The wave project and range that stand for the marked range of `project`
+// (`source` its original): a wave project's own marked range; a wave
+// view's marked range where its file holds it (rendered first where
+// objects meet there, so the view may change); an arrangement's picked
+// object in its file. The analysis measures it, the real-time test plays
+// it. False when there is none (no picked object, no file, a failed
+// render).
+struct OfflineMaterial {
+  rx::ProjektInfo* wave = nullptr;
+  int64_t start = 0, length = 0;
+  int64_t total = 0;  // the length of the material the run may read
+  int64_t check = 0;  // the length the run checks the range against
+};
+[[nodiscard]] bool FindOfflineMaterial(rx::ProjektInfo* project, rx::ProjektInfo* source, OfflineMaterial* out);
+
 // Analyses the material for the current Mode: Mode 1 the first `seconds`
 // of the range (0: all of it), Mode 2 at most half of it from its start,
 // Mode 3 the same before its end. 1 done (also when nothing could be

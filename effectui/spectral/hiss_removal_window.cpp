@@ -366,7 +366,8 @@ void CDSP9_GL::OnSaveDehPreset() {
   std::string path;
   if (ChooseDehFile(true, &path)) {
     AddExtensionIfNone(&path, ".deh");
-    (void)WriteDehPreset(path);
+    // A failed write keeps the old file whole; the user must know it was not saved.
+    if (!WriteDehPreset(path)) (void)rx::ShowMessageText("Error occurred while writing data!", rx::mb::kIconWarning);
   }
   FillDehPresetList();
 }

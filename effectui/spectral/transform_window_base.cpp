@@ -13,6 +13,7 @@
 #include "shell/services/main_window_message.h"
 #include "shell/view/dialog_items.h"
 #include "effectui/spectral/play_original.h"
+#include "engine/core/failure.h"
 #include "engine/edit/fx_options.h"
 #include "engine/edit/fx_preview.h"
 #include "engine/playback/playback_globals.h"
@@ -44,7 +45,11 @@ OfflineSpectralDialog::OfflineSpectralDialog(UINT templateId, rx::ProjektInfo* p
       kind_(kind),
       playKind_(playKind) {}
 
-OfflineSpectralDialog::~OfflineSpectralDialog() { FreeOfflineGraphObjects(); }
+OfflineSpectralDialog::~OfflineSpectralDialog() {
+  (void)StopTest();
+  ReleaseTestMaterial();
+  FreeOfflineGraphObjects();
+}
 
 void OfflineSpectralDialog::Check(int id, bool on) const {
   if (CWnd* w = GetDlgItem(id)) w->SendMessage(BM_SETCHECK, on ? BST_CHECKED : 0);
@@ -160,10 +165,28 @@ void OfflineSpectralDialog::StartOfflineTestPlay(int playKind, int channelsWante
     (void)rx::StopPlayback(0x1);
     EndOfflineSpectralTest();
   } else {
-    const rx::SampleInfo* first = rx::GetProjektSample(project_, 0);
-    const int own = project_->pi_Mode == 2 || (first != nullptr && first->si_Channels == 2) ? 2 : 1;
+    // The test plays the material the analysis measures: an arrangement's
+    // or a wave view's own records hold no audio.
+    OfflineMaterial m;
+    if (!FindOfflineMaterial(project_, project_, &m)) {
+      if (project_->pi_Kind == rx::kProjektVirtual) {
+        EndOfflineSpectralTest();
+        (void)rx::ShowMessageText("There is no audio to test in the marked range!", rx::mb::kIconWarning);
+        return;
+      }
+      m.wave = project_;
+    }
+    rx::ProjektInfo* wave = m.wave;
+    if (wave != project_) {
+      keptRange_ = wave->pi_RangeInfo;
+      wave->pi_RangeInfo.ri_Left = m.start;
+      wave->pi_RangeInfo.ri_Right = m.start + m.length;
+      testMaterial_ = wave;
+    }
+    const rx::SampleInfo* first = rx::GetProjektSample(wave, 0);
+    const int own = wave->pi_Mode == 2 || (first != nullptr && first->si_Channels == 2) ? 2 : 1;
     const int channels = channelsWanted > 0 ? channelsWanted : own;
-    rx::PlayProjectDirect(project_, reinterpret_cast<uintptr_t>(GetSafeHwnd()), playKind, channels, 0);
+    rx::PlayProjectDirect(wave, reinterpret_cast<uintptr_t>(GetSafeHwnd()), playKind, channels, 0);
     testPlaying_ = true;
   }
   constexpr int kAnalyseAll = 362;
@@ -177,7 +200,15 @@ bool OfflineSpectralDialog::StopTest() {
   (void)rx::StopPlayback(0x1);
   EndOfflineSpectralTest();
   testPlaying_ = false;
-  return rx::Playback().playing.load() == 0;
+  const bool stopped = rx::Playback().playing.load() == 0;
+  if (stopped) ReleaseTestMaterial();
+  return stopped;
+}
+
+void OfflineSpectralDialog::ReleaseTestMaterial() {
+  // The material's own marked range comes back once nothing reads it.
+  if (testMaterial_ != nullptr) testMaterial_->pi_RangeInfo = keptRange_;
+  testMaterial_ = nullptr;
 }
 
 bool OfflineSpectralDialog::CloseOk() {

@@ -80,9 +80,16 @@ class OfflineSpectralDialog : public rx::CBeautyDialog {
   // One step of a stroke on the graph: the drawn columns written into the
   // curves and repainted.
   void ApplyStroke(bool all);
+  // Gives the test's material its own marked range back.
+  void ReleaseTestMaterial();
 
   int previewRuns_ = 0, previewReplays_ = 0;
   bool testPlaying_ = false;
+  // The wave project the test plays when it is not the dialog's project
+  // (a wave view's file, an arrangement's object file), with the marked
+  // range it had.
+  rx::ProjektInfo* testMaterial_ = nullptr;
+  rx::RangeInfo keptRange_{};
 
  protected:
   bool graphPainted_ = false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <filesystem>
 #include <memory>
@@ -39,7 +40,9 @@
 #include "engine/tests/esc_bridge.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
+#include "engine/periphery/waveview.h"
 #include "engine/playback/playback_queue.h"
+#include "platform/base/writefault.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/testing/harness.h"
@@ -809,6 +812,55 @@ TEST_F(OfflineDialogs, DehisserGraphRollOffAndFilterPresets) {
 // the selection). A preset without its curve file is reported and read
 // without it (the curve stays); a listed preset gone from the folder is
 // reported and nothing is read.
+// Save of the dehisser's set-up: a write that fails (the disk full, or
+// only half the bytes written) is told to the user and the file saved before stays as
+// it was.
+TEST_F(OfflineDialogs, DehisserFailedSetupSaveIsToldAndKeepsTheOldFile) {
+  namespace fs = std::filesystem;
+  ProjektInfo* w = Material();
+  fs::create_directories(OfflinePresetFolder());
+  const std::string path = OfflinePresetFolder() + "Kept.deh";
+  auto lastMessage = [this] {
+    std::string text;
+    for (const auto& q : bridge_->bridge.Questions())
+      if (q.kind == platform::ScriptedUserBridge::Asked::kMessageBox) text = q.text;
+    return text;
+  };
+  auto bytes = [&] {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  std::string saved, goodMessage;
+  std::vector<std::string> kept, messages;
+  Drive({}, [&](HWND dlg) {
+    OfflineSettings().absorption = 12.0f;
+    bridge_->bridge.QueueFileDialogAnswer({path});
+    SendMessage(dlg, WM_COMMAND, CDSP9_GL::kSave, 0);
+    saved = bytes();
+    goodMessage = lastMessage();
+    for (bool shortWrite : {false, true}) {
+      bridge_->bridge.ClearQuestions();
+      OfflineSettings().absorption = shortWrite ? 41.0f : 40.0f;
+      {
+        platform::ScopedWriteFault fault(0, shortWrite);
+        bridge_->bridge.QueueFileDialogAnswer({path});
+        SendMessage(dlg, WM_COMMAND, CDSP9_GL::kSave, 0);
+      }
+      messages.push_back(lastMessage());
+      kept.push_back(bytes());
+    }
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunOfflineDehisserDialog(w), 0);
+  ASSERT_NE(saved.find("Absorption=12"), std::string::npos) << saved;
+  EXPECT_EQ(goodMessage, "");
+  for (size_t i = 0; i < kept.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(messages[i], "Error occurred while writing data!");
+    EXPECT_EQ(kept[i], saved);
+  }
+}
+
 TEST_F(OfflineDialogs, DehisserFilterListFillsItselfAndMissingFilesAreReported) {
   namespace fs = std::filesystem;
   ProjektInfo* w = Material();
@@ -1161,14 +1213,29 @@ class OfflineTestPlay : public OfflineDialogs {
     Fills().store(0);
     Loudest().store(0);
     SetUnitFillRoutine(34, [](AudioOutUnit* unit, uint8_t* block, int bytes) {
-      const int r = OfflineDehissTestHook(unit, block, bytes);
-      ++Fills();
-      for (int i = 0; i + 1 < bytes; i += 2) {
-        const int v = std::abs(static_cast<int16_t>(block[i] | (block[i + 1] << 8)));
-        if (v > Loudest().load()) Loudest().store(v);
-      }
-      return r;
+      return Heard(OfflineDehissTestHook(unit, block, bytes), block, bytes);
     });
+    SetUnitFillRoutine(30, [](AudioOutUnit* unit, uint8_t* block, int bytes) {
+      return Heard(FillFftFilterTestBuffer(unit, block, bytes), block, bytes);
+    });
+  }
+  // What the device was given: counted, and its loudest value kept.
+  static int Heard(int r, const uint8_t* block, int bytes) {
+    ++Fills();
+    for (int i = 0; i + 1 < bytes; i += 2) {
+      const int v = std::abs(static_cast<int16_t>(block[i] | (block[i + 1] << 8)));
+      if (v > Loudest().load()) Loudest().store(v);
+    }
+    return r;
+  }
+  // Test pressed in the dialog, until the device took `fills` buffers.
+  void PressTestAndListen(HWND dlg, int playStop, int fills) {
+    SendMessage(dlg, WM_COMMAND, playStop, 0);
+    StartDevice();
+    for (int i = 0; i < 4000 && Fills().load() < fills; ++i) {
+      DispatchPlaybackMessages();
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
   }
   void TearDown() override {
     StopDevice();
@@ -1278,6 +1345,60 @@ TEST_F(OfflineTestPlay, DehisserSizeChangesWhileTheTestPlays) {
   EXPECT_EQ(sizeAfter, 2048);  // the last choice: Normal
   EXPECT_GT(Loudest().load(), 1000);
   EXPECT_EQ(Values(w), in_);
+}
+
+// The test of an arrangement or a wave view of one: their own records hold
+// no audio, so the test plays the processed range of the file the analysis
+// measures (the filter pulled down 6 dB, the dehisser as it opens), and
+// the file's marked range is its own again once the test stopped.
+TEST_F(OfflineTestPlay, ArrangementsAndWaveViewsTestTheirFilesRange) {
+  ProjektInfo* w = Material();
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(w, false);
+  ASSERT_NE(view, nullptr);
+  view->pi_RangeInfo.ri_Left = 10000;
+  view->pi_RangeInfo.ri_Right = 50000;
+  ProjektInfo* arr = Arrangement("arrangement", 1, 44100, 60000);
+  ASSERT_NE(arr, nullptr);
+  PlayListEntry* o = projecttest::PlaceObject(GetProjektSample(arr, 0), w, 5000, 45000, 10000);
+  ASSERT_NE(o, nullptr);
+  o->ple_Flags |= kObjectSelected;
+  w->pi_RangeInfo.ri_Left = 100;
+  w->pi_RangeInfo.ri_Right = 200;  // the file's own range is not what is tested
+  struct Case {
+    const char* what;
+    ProjektInfo* project;
+    bool filter;
+    int low, high;  // the loudest value the device is given
+  };
+  for (const Case c : {Case{"view, filter", view, true, 4000, 6500}, Case{"view, dehisser", view, false, 5000, 12000},
+                       Case{"arrangement, filter", arr, true, 4000, 6500},
+                       Case{"arrangement, dehisser", arr, false, 5000, 12000}}) {
+    SCOPED_TRACE(c.what);
+    Fills().store(0);
+    Loudest().store(0);
+    const RangeInfo before = w->pi_RangeInfo;
+    bool playing = false;
+    Drive({}, [&](HWND dlg) {
+      if (c.filter) {
+        SendMessage(dlg, WM_COMMAND, CDSP6_GL::kReset, 0);
+        HWND fader = GetDlgItem(dlg, CDSP6_GL::kVolumeFader);
+        SendMessage(fader, TBM_SETPOS, TRUE, 34);
+        SendMessage(dlg, WM_HSCROLL, TB_THUMBPOSITION, reinterpret_cast<LPARAM>(fader));
+      }
+      PressTestAndListen(dlg, c.filter ? CDSP6_GL::kPlayStop : CDSP9_GL::kPlayStop, 40);
+      playing = Playback().playing.load() != 0;
+      SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(c.filter ? RunOfflineFftFilterDialog(c.project) : RunOfflineDehisserDialog(c.project), 0);
+    StopDevice();
+    EXPECT_TRUE(playing);
+    EXPECT_GE(Fills().load(), 40);
+    EXPECT_GT(Loudest().load(), c.low) << "the test plays the processed tone, not silence";
+    EXPECT_LT(Loudest().load(), c.high);
+    EXPECT_EQ(w->pi_RangeInfo.ri_Left, before.ri_Left);
+    EXPECT_EQ(w->pi_RangeInfo.ri_Right, before.ri_Right);
+  }
+  EXPECT_EQ(Values(w), in_) << "the test changes no audio";
 }
 
 // The play toggle of the tests: Play / Stop starts the test, a second
