@@ -12,7 +12,7 @@
 #include "bench_common.h"
 #include "effects/dsp/fft_interface.h"
 #include "effects/restoration/restoration_effects.h"
-#include "effectui/fftproc/fft_processor_dialog.h"
+#include "effectui/fftproc/realtime_filter_window.h"
 #include "platform/ui/ctl/controls.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/messages.h"

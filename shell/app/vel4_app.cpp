@@ -2,7 +2,7 @@
 #include "shell/app/vel4_app.h"
 
 #include "shell/app/crash_guard.h"
-#include "shell/app/log_on.h"
+#include "shell/app/sign_in_step.h"
 
 #include <clocale>
 #include <cstdio>

@@ -18,7 +18,7 @@
 #include "platform/ui/win/mdi.h"
 #include "shell/frame/switch_commands.h"
 #include "shell/frame/uni_toolbar.h"
-#include "shell/menus/shortcut_editor.h"
+#include "shell/menus/command_keys_window.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/services/runtime.h"

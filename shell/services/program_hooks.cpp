@@ -18,7 +18,7 @@
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/dynamics/dynamics_openers.h"
-#include "effectui/fftproc/fft_processor_dialog.h"
+#include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/resample/resample_dialog.h"
 #include "effectui/resample/stretch_dialog.h"
 #include "effectui/graphs/denoiser_graph.h"

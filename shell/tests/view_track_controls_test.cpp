@@ -29,7 +29,7 @@
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
 #include "shell/view/value_editor.h"
-#include "shell/view/snapshots.h"
+#include "shell/view/view_state_slots.h"
 #include "shell/settings/program_settings.h"
 #include "platform/audio/wave_device.h"
 #include "shell/view/track_header_values.h"

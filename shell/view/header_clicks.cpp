@@ -14,7 +14,7 @@
 #include "shell/services/project_view.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_sliders.h"
-#include "shell/view/snapshots.h"
+#include "shell/view/view_state_slots.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/track_header_values.h"

@@ -34,7 +34,7 @@
 #include "shell/view/section_bars.h"
 #include "shell/view/view_buttons.h"
 #include "shell/view/header_buttons.h"
-#include "shell/view/snapshots.h"
+#include "shell/view/view_state_slots.h"
 #include "shell/view/track_headers.h"
 #include "shell/view/view_draw.h"
 #include "shell/view/view_skin.h"

@@ -14,7 +14,7 @@
 #include "shell/services/view_options.h"
 #include "shell/view/envelopes.h"
 #include "shell/view/header_buttons.h"
-#include "shell/view/snapshots.h"
+#include "shell/view/view_state_slots.h"
 #include "shell/view/vel4_view.h"
 
 namespace rx {

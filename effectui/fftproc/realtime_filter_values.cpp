@@ -1,4 +1,4 @@
-#include "effectui/fftproc/fft_processor_values.h"
+#include "effectui/fftproc/realtime_filter_values.h"
 
 #include <algorithm>
 #include <cmath>

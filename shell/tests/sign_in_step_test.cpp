@@ -24,7 +24,7 @@
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/messages.h"
-#include "shell/app/log_on.h"
+#include "shell/app/sign_in_step.h"
 #include "shell/settings/ini_access.h"
 
 namespace rx {

@@ -1,4 +1,4 @@
-#include "shell/view/snapshots.h"
+#include "shell/view/view_state_slots.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "effectui/fftproc/scale_options_dialog.h"
+#include "effectui/fftproc/axis_scaling_window.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effectui/curves/hv_freehand.h"
 #include "effectui/dynamics/dialog_fields.h"
-#include "effectui/fftproc/fft_processor_dialog.h"
+#include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"

@@ -1,4 +1,4 @@
-#include "shell/menus/shortcut_editor.h"
+#include "shell/menus/command_keys_window.h"
 
 #include <algorithm>
 #include <cctype>

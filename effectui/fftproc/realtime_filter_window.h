@@ -18,7 +18,7 @@
 
 #include "effects/dsp/dsp_engine.h"
 #include "effectui/curves/hv_freehand.h"
-#include "effectui/fftproc/fft_processor_presets.h"
+#include "effectui/fftproc/realtime_filter_presets.h"
 #include "guikit/controls/cbeauty_dialog.h"
 
 class CAudioEffect;

@@ -1,4 +1,4 @@
-#include "effectui/fftproc/fft_processor_presets.h"
+#include "effectui/fftproc/realtime_filter_presets.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "effectui/fftproc/fft_processor_dialog.h"
+#include "effectui/fftproc/realtime_filter_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,8 @@
 #include "effects/restoration/fft_filter_presets.h"
 #include "effectui/compute/curve_text.h"
 #include "effectui/dynamics/dialog_fields.h"
-#include "effectui/fftproc/fft_processor_values.h"
-#include "effectui/fftproc/scale_options_dialog.h"
+#include "effectui/fftproc/realtime_filter_values.h"
+#include "effectui/fftproc/axis_scaling_window.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/services/engine_dialogs.h"

@@ -1,4 +1,4 @@
-#include "shell/app/log_on.h"
+#include "shell/app/sign_in_step.h"
 
 #include <unistd.h>
 

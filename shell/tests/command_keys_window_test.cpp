@@ -22,7 +22,7 @@
 #include "platform/ui/win/app.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/menu_commands.h"
-#include "shell/menus/shortcut_editor.h"
+#include "shell/menus/command_keys_window.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/option_table.h"

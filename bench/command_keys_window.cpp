@@ -3,7 +3,7 @@
 // against filling a bare QTreeWidget with the same rows and paths, shown,
 // in the same run.
 //
-//   shortcut_editor_bench    RX_BENCH_REPEATS=7
+//   command_keys_bench    RX_BENCH_REPEATS=7
 //
 // Prints min and median of each and the ratio of the medians (target: at
 // most 2). Runs offscreen unless QT_QPA_PLATFORM says otherwise; its ini
@@ -27,7 +27,7 @@
 #include "platform/ui/win/messages.h"
 #include "shell/menus/main_menu.h"
 #include "shell/menus/menu_commands.h"
-#include "shell/menus/shortcut_editor.h"
+#include "shell/menus/command_keys_window.h"
 #include "shell/menus/shortcut_table.h"
 
 namespace {

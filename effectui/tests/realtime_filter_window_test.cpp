@@ -18,9 +18,9 @@
 
 #include "effects/chains/effect_chain.h"
 #include "effects/restoration/restoration_effects.h"
-#include "effectui/fftproc/fft_processor_dialog.h"
-#include "effectui/fftproc/fft_processor_values.h"
-#include "effectui/fftproc/scale_options_dialog.h"
+#include "effectui/fftproc/realtime_filter_window.h"
+#include "effectui/fftproc/realtime_filter_values.h"
+#include "effectui/fftproc/axis_scaling_window.h"
 #include "effectui/rack/simulation_module.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/tests/rack_fixture.h"
