@@ -79,6 +79,21 @@ constexpr int kUsage = 2;
 // The run went through, but blocks failed: the output is written all the same.
 constexpr int kFailedBlocks = 3;
 
+// The score of `other` against the clean file, skipping the first second;
+// files too short to score are refused rather than scored as -inf.
+int PrintSnr(const Audio& clean, const Audio& other) {
+  constexpr int kMaxLag = 4096;
+  int lag = 0;
+  const double snr = fxrun::BestSnr(clean, other, clean.rate, kMaxLag, &lag);
+  if (std::isnan(snr)) {
+    std::fprintf(stderr, "fxrun: too short to score: more than %lld frames are needed\n",
+                 static_cast<long long>(clean.rate) + kMaxLag);
+    return 1;
+  }
+  std::printf("snr %.2f dB (lag %d)\n", snr, lag);
+  return 0;
+}
+
 int Refuse(const char* format, const std::string& what) {
   std::fprintf(stderr, "fxrun: ");
   std::fprintf(stderr, format, what.c_str());
@@ -241,10 +256,7 @@ int Finish(const Audio& out, const char* outPath, const char* cleanPath, Clock::
     std::fprintf(stderr, "fxrun: cannot read %s, or its channels differ from the output's\n", cleanPath);
     return 1;
   }
-  int lag = 0;
-  const double snr = fxrun::BestSnr(clean, scored, clean.rate, 4096, &lag);
-  std::printf("snr %.2f dB (lag %d)\n", snr, lag);
-  return 0;
+  return PrintSnr(clean, scored);
 }
 
 // The largest magnitude of the input: the level a clipped file was cut at.
@@ -1086,10 +1098,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "fxrun: --snr-only needs two readable WAV files of the same channels\n");
       return 1;
     }
-    int lag = 0;
-    const double snr = fxrun::BestSnr(clean, other, clean.rate, 4096, &lag);
-    std::printf("snr %.2f dB (lag %d)\n", snr, lag);
-    return 0;
+    return PrintSnr(clean, other);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--add-clicks") == 0) {
     if (argc < 5) return Usage();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -210,6 +211,7 @@ bool WriteWav(const char* path, const Audio& a) {
 double BestSnr(const Audio& clean, const Audio& other, int64_t skip, int maxLag, int* bestLag) {
   const int ch = clean.channels;
   const int64_t frames = std::min(clean.Frames(), other.Frames());
+  if (frames - maxLag <= skip) return std::numeric_limits<double>::quiet_NaN();
   auto snrAt = [&](int lag, int stride) {
     double sig = 0, err = 0;
     for (int64_t i = skip; i < frames - maxLag; i += stride) {

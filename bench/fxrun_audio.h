@@ -69,7 +69,8 @@ class WavWriter {
 };
 
 // SNR of `other` against `clean` (same channels) at the lag within
-// +-maxLag that makes it largest, skipping the first `skip` frames.
+// +-maxLag that makes it largest, skipping the first `skip` frames; NaN
+// when the shorter file holds no frame to score past the skip and the lag.
 double BestSnr(const Audio& clean, const Audio& other, int64_t skip, int maxLag, int* bestLag);
 
 }  // namespace fxrun

@@ -90,4 +90,5 @@ expect 2 "unknown option" in.wav o.wav --fast
 expect 2 "unknown stream" in.wav o.wav --effect 210 --stream fast
 expect 2 "stream for the compound" in.wav o.wav --stream offline
 expect 2 "SNR of a shortened output" in.wav o.wav --effect applause-removal --snr in.wav
+expect 1 "a programme too short to score" --snr-only lead.wav lead.wav
 exit $failed
