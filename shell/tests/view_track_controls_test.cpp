@@ -1381,5 +1381,43 @@ TEST_F(ViewTrackControlsTest, SnapshotButtonsStoreAndRestoreTheViewAndTheTrackSt
   Settings().ZoomStatusStoreFlags = 0x1000;
 }
 
+// The snapshot commands a menu or a key sends to the window: 33611..33618
+// store track-state and view snapshots 1..4, 33619..33626 restore them.
+TEST_F(ViewTrackControlsTest, TheSnapshotCommandsStoreAndRestoreThroughTheWindow) {
+  ProjektInfo* vip = Arrangement("snapcmd", 3, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 3);
+  const HWND w = view->m_hWnd;
+  auto send = [&](UINT id) {
+    ::SendMessage(w, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    ut::Pump();
+  };
+  Settings().StatusStoreFlags = 0x3041;
+  Settings().ZoomStatusStoreFlags = 0x3000;
+  Track(vip, 0)->si_MixFlags |= kTrackMute;
+  send(33612);  // track-state snapshot 2
+  EXPECT_TRUE(HasTrackSnapshot(vip, 1));
+  EXPECT_FALSE(HasTrackSnapshot(vip, 0));
+  Track(vip, 0)->si_MixFlags &= ~kTrackMute;
+  send(33620);
+  EXPECT_NE(Track(vip, 0)->si_MixFlags & kTrackMute, 0u);
+  ViewMapping* m = GetMasterMapping(vip, 0);
+  m->vm_First = 1000;
+  m->vm_Last = 51000;
+  ApplyPaneSection(vip, 0, 0, 0);
+  send(33618);  // view snapshot 4
+  EXPECT_TRUE(HasViewSnapshot(vip, 3));
+  EXPECT_FALSE(HasViewSnapshot(vip, 0));
+  m->vm_First = 200000;
+  m->vm_Last = 300000;
+  ApplyPaneSection(vip, 0, 0, 0);
+  send(33626);
+  EXPECT_EQ(m->vm_First, 1000);
+  EXPECT_EQ(m->vm_Last, 51000);
+  send(33623);  // an empty slot restores nothing
+  EXPECT_EQ(m->vm_First, 1000);
+  Settings().StatusStoreFlags = 0xF000;
+  Settings().ZoomStatusStoreFlags = 0x1000;
+}
+
 }  // namespace
 }  // namespace rx

@@ -1,4 +1,5 @@
 #include "shell/view/vel4_view.h"
+#include "shell/view/view_state_slots.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -119,6 +120,7 @@ ON_COMMAND_RANGE(kCmdSetNextMarker, kCmdSetNextMarker, OnSetMarkerCommand)
 ON_COMMAND_RANGE(kCmdSetNamedMarker, kCmdSetNamedMarker, OnSetMarkerCommand)
 ON_COMMAND_RANGE(kCmdSetNumberedNamedMarker, kCmdSetNumberedNamedMarker, OnSetMarkerCommand)
 ON_COMMAND(kCmdMarkersAtRecordPosition, OnMarkersAtRecordPosition)
+ON_COMMAND_RANGE(kCmdStoreTrackSnapshot1, kCmdRestoreViewSnapshot4, OnSnapshotCommand)
 ON_COMMAND_RANGE(kCmdImportSample, kCmdImportSample, OnLoadCommand)
 ON_COMMAND_RANGE(kCmdImportSampleToo, kCmdImportSampleToo, OnLoadCommand)
 ON_COMMAND_RANGE(kCmdLoadRamWaveProject, kCmdLoadHdWaveProject, OnLoadCommand)
@@ -681,6 +683,20 @@ void CVel4View::OnSetMarkerCommand(UINT id) {
                 : id == kCmdSetNumberedNamedMarker ? -3
                                                    : static_cast<int>(id - kCmdSetMarker1) + 1;
   (void)SetMarker(p, n, true, false, -1, true);
+}
+
+void CVel4View::OnSnapshotCommand(UINT id) {
+  ProjektInfo* p = Projekt();
+  if (p == nullptr || !IsOpenProject(p)) return;
+  // Four track-state stores, four view stores, then the same restores.
+  const int k = static_cast<int>(id - kCmdStoreTrackSnapshot1);
+  const int slot = k % 4;
+  const int mode = k < 8 ? 1 : 0;
+  if ((k / 4) % 2 == 0) {
+    TrackSnapshotCommand(p, slot, mode);
+  } else {
+    ViewSnapshotCommand(p, slot, mode);
+  }
 }
 
 void CVel4View::OnLoadCommand(UINT id) {

@@ -68,6 +68,10 @@ inline constexpr UINT kCmdSetNextMarker = 33562;
 inline constexpr UINT kCmdSetNamedMarker = 32842;
 inline constexpr UINT kCmdSetNumberedNamedMarker = 5009;
 inline constexpr UINT kCmdMarkersAtRecordPosition = 33966;
+// Track-state and view snapshots 1..4: stored (33611.., 33615..) and
+// restored (33619.., 33623.., the snapshot buttons' commands).
+inline constexpr UINT kCmdStoreTrackSnapshot1 = 33611;
+inline constexpr UINT kCmdRestoreViewSnapshot4 = 33626;
 
 class CVel4View : public CView {
   DECLARE_DYNCREATE(CVel4View)
@@ -120,6 +124,7 @@ class CVel4View : public CView {
   void OnNudgeRangeBorder(UINT id);
   void OnRangeToProjectEdge(UINT id);
   void OnSetMarkerCommand(UINT id);
+  void OnSnapshotCommand(UINT id);
   void OnMarkersAtRecordPosition();
   void OnLoadCommand(UINT id);
   // The range editor, the field manager and the CD track list.
