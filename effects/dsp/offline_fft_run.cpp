@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "effects/dsp/offline_dehiss_kernel.h"
+#include "effects/dsp/hiss_attenuation.h"
 #include "effects/dsp/offline_fft_steps.h"
 #include "effects/dsp/offline_range_analysis.h"
 #include "effects/dsp/offline_fft_buffers.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "effects/dsp/offline_curve_ops.h"
-#include "effects/dsp/offline_dehiss_kernel.h"
+#include "effects/dsp/hiss_attenuation.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_steps.h"
 #include "effects/dsp/offline_range_analysis.h"

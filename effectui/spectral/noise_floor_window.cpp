@@ -1,4 +1,4 @@
-#include "effectui/spectral/hiss_removal_window.h"
+#include "effectui/spectral/noise_floor_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "effects/dsp/offline_curve_ops.h"
-#include "effects/dsp/offline_dehiss_kernel.h"
+#include "effects/dsp/hiss_attenuation.h"
 #include "effects/dsp/offline_fft_modes.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_entries.h"

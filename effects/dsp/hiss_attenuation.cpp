@@ -1,4 +1,4 @@
-#include "effects/dsp/offline_dehiss_kernel.h"
+#include "effects/dsp/hiss_attenuation.h"
 
 #include <algorithm>
 #include <cmath>

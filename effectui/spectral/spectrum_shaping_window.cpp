@@ -1,4 +1,4 @@
-#include "effectui/spectral/offline_filter_dialog.h"
+#include "effectui/spectral/spectrum_shaping_window.h"
 
 #include <cmath>
 #include <cstdio>
