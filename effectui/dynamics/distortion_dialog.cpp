@@ -164,16 +164,8 @@ void CDistortion::EditLeft(int id) {
 
 void CDistortion::Bypass() {
   const bool checked = IsDlgButtonChecked(GetSafeHwnd(), kBypass) == BST_CHECKED;
-  const int op = checked ? rx::kFxOff : rx::kFxOn;
-  if (project_ != nullptr && (kind_ == 4 || kind_ == 6)) {
-    (void)rx::SwitchMasterFx(project_, kDistortionSlot, op, 0);
-  } else if (project_ != nullptr && kind_ == 3) {
-    (void)rx::SwitchTrackFx(project_, rx::GetTrackByIndex(project_, trackIndex_), kDistortionSlot, op, nullptr);
-  } else if (project_ != nullptr && kind_ == 2 && context_ != nullptr) {
-    (void)rx::SwitchObjectFx(project_, static_cast<rx::PlayListEntry*>(context_), kDistortionSlot, op);
-  } else {
+  if (!SwitchDialogEffectSlot(project_, kind_, trackIndex_, context_, kDistortionSlot, checked))
     s_.bypass = checked ? 1 : 0;
-  }
   s_.input.level = s_.output.level = -100.0f;
 }
 

@@ -381,18 +381,24 @@ void CCOMPR::ResetMeters() {
   s_.output.level = -100.0f;
 }
 
+bool SwitchDialogEffectSlot(rx::ProjektInfo* project, int kind, int trackIndex, void* context, int slot, bool off) {
+  const int op = off ? rx::kFxOff : rx::kFxOn;
+  if (project != nullptr && (kind == 4 || kind == 6)) {
+    (void)rx::SwitchMasterFx(project, slot, op, 0);
+  } else if (project != nullptr && kind == 3) {
+    (void)rx::SwitchTrackFx(project, rx::GetTrackByIndex(project, trackIndex), slot, op, nullptr);
+  } else if (project != nullptr && kind == 2 && context != nullptr) {
+    (void)rx::SwitchObjectFx(project, static_cast<rx::PlayListEntry*>(context), slot, op);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void CCOMPR::Bypass() {
   const bool checked = IsDlgButtonChecked(GetSafeHwnd(), kBypass) == BST_CHECKED;
-  const int op = checked ? rx::kFxOff : rx::kFxOn;
-  if (project_ != nullptr && (kind_ == 4 || kind_ == 6)) {
-    (void)rx::SwitchMasterFx(project_, kDynamicsSlot, op, 0);
-  } else if (project_ != nullptr && kind_ == 3) {
-    (void)rx::SwitchTrackFx(project_, rx::GetTrackByIndex(project_, trackIndex_), kDynamicsSlot, op, nullptr);
-  } else if (project_ != nullptr && kind_ == 2 && context_ != nullptr) {
-    (void)rx::SwitchObjectFx(project_, static_cast<rx::PlayListEntry*>(context_), kDynamicsSlot, op);
-  } else {
+  if (!SwitchDialogEffectSlot(project_, kind_, trackIndex_, context_, kDynamicsSlot, checked))
     s_.bypass = checked ? 1 : 0;
-  }
   ResetMeters();
 }
 

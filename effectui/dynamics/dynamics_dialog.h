@@ -81,3 +81,10 @@ DynamicsSettings& DynamicsDialogSettings();
 PresetListState& DynamicsPresetListState();
 // Back to the state of a new run (tests).
 void ResetDynamicsDialogRun();
+
+// The bypass switch of the dynamics and distortion dialogs: switches the
+// effect in `slot` off or on where the dialog was opened from (the master
+// for kinds 4 and 6, a track for 3, an object for 2). False when it was
+// opened for none of these: the dialog then keeps the bypass itself.
+// User-interface thread only.
+[[nodiscard]] bool SwitchDialogEffectSlot(rx::ProjektInfo* project, int kind, int trackIndex, void* context, int slot, bool off);

@@ -21,12 +21,6 @@ void Set(CDSPParamBridge* b, int id, float v) { b->SetEnhancerParameter(id, v); 
 int Whole(CDSPParamBridge* b, int id) { return static_cast<int>(Get(b, id)); }
 int On(CDSPParamBridge* b, int id) { return Get(b, id) > 0.5f ? 1 : 0; }
 
-std::string Integer(long v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld", v);
-  return text;
-}
-
 // A real key; one that is no number (nan, inf) gives its default.
 float Real(const std::string& path, const char* key, const char* def) {
   const double v = ReadPresetReal(path, kSection, key, def);
@@ -207,7 +201,7 @@ bool WriteEnhancerPreset(CDSPParamBridge* b, PresetWrite& w) {
     ok = pf::WriteProfileString(w.ini(), kSection, key, PresetReal(value)) && ok;
   };
   auto integer = [&](const char* key, float value) {
-    ok = pf::WriteProfileString(w.ini(), kSection, key, Integer(static_cast<long>(value))) && ok;
+    ok = pf::WriteProfileInt(w.ini(), kSection, key, static_cast<int>(value)) && ok;
   };
   real("Pan1", Get(b, kPan1));
   real("Pan2", Get(b, kPan1 + 1));

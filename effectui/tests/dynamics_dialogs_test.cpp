@@ -451,6 +451,27 @@ TEST_F(DynamicsDialogs, DistortionCancelPutsTheSlotBack) {
   EXPECT_EQ(static_cast<const int16_t*>(slot_.distortionTable)[20000], before);
 }
 
+// The bypass switch of both dialogs: handed to the master, the track or the
+// object the dialog was opened for, and kept by the dialog (false) where it
+// was opened for none of them.
+TEST_F(DynamicsDialogs, TheBypassGoesWhereTheDialogWasOpened) {
+  ProjektInfo* a = Arrangement("mix", 2);
+  struct Case {
+    bool withProject;
+    int kind;
+    bool handed;
+  };
+  for (const Case& c : {Case{true, 4, true}, Case{true, 6, true}, Case{true, 3, true}, Case{false, 4, false},
+                        Case{false, 6, false}, Case{false, 3, false}, Case{false, 2, false}, Case{true, 2, false},
+                        Case{true, 1, false}, Case{true, 5, false}, Case{true, 0, false}})
+    for (int slot : {4, 69})
+      for (bool off : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "project " << c.withProject << " kind " << c.kind << " slot " << slot
+                                        << " off " << off);
+        EXPECT_EQ(SwitchDialogEffectSlot(c.withProject ? a : nullptr, c.kind, 1, nullptr, slot, off), c.handed);
+      }
+}
+
 // The declipper through the destructive processing and from the batch
 // page: what each shows, the level edit's band and limits, the preview that
 // replays until a value changes, Cancel keeping nothing typed.
