@@ -1,5 +1,6 @@
 #include "effectui/resample/wave_patcher.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -9,11 +10,13 @@
 #include "effectui/resample/stretch_dialog.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
+#include "engine/core/pools.h"
 #include "engine/core/records.h"
 #include "engine/import/exporter.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/recording/punch_markers.h"
+#include "shell/services/project_view.h"
 
 using rx::ProjektInfo;
 
@@ -81,11 +84,55 @@ int32_t PatchCodeOfAlgorithm(int engineCode, bool option) {
 
 void SetWavePatcherReopen(ProjektInfo* (*open)(const std::string& path)) { g_reopen = open; }
 
+namespace {
+
+// The wave's markers (both lists) as they were before a patch run, given
+// back when the run cannot save: the run replaces the beat markers and
+// copies the project's markers in before it saves.
+class MarkerBackup {
+ public:
+  explicit MarkerBackup(ProjektInfo* wave) : wave_(wave) {
+    for (int i = 0; i < 2; ++i) {
+      rx::ListInit(&lists_[i], &counts_[i]);
+      whole_ = whole_ && rx::CopyMarkersInRange(&wave->pi_Markers[i], &lists_[i], &counts_[i], INT64_MIN,
+                                                INT64_MAX) >= 0;
+    }
+  }
+  ~MarkerBackup() {
+    for (int i = 0; i < 2; ++i) Free(&lists_[i], &counts_[i]);
+  }
+  MarkerBackup(const MarkerBackup&) = delete;
+  MarkerBackup& operator=(const MarkerBackup&) = delete;
+  [[nodiscard]] bool Whole() const { return whole_; }
+  void Restore() {
+    for (int i = 0; i < 2; ++i) {
+      Free(&wave_->pi_Markers[i], &wave_->pi_MarkerCount[i]);
+      rx::ListMoveAll(&lists_[i], &counts_[i], &wave_->pi_Markers[i], &wave_->pi_MarkerCount[i], 0);
+    }
+  }
+
+ private:
+  static void Free(rx::ListHeader* list, int32_t* count) {
+    while (rx::ListNode* n = rx::ListRemHead(list, count)) rx::FreeMarkerListEntry(reinterpret_cast<rx::MarkerListEntry*>(n));
+  }
+  ProjektInfo* wave_;
+  rx::ListHeader lists_[2]{};
+  int32_t counts_[2] = {0, 0};
+  bool whole_ = true;
+};
+
+}  // namespace
+
 WavePatchResult RunWavePatch(ProjektInfo* project, ProjektInfo* wave, int32_t patchCode, bool reopen) {
   if (wave == nullptr || wave->pi_Kind != rx::kProjektWave || !rx::IsValidPhysicalPI(wave) || wave->pi_Name[0] == 0)
     return WavePatchResult::kNoWave;
   if (project == nullptr) project = wave;
   WavePatcherState& state = GetWavePatcherState();
+  MarkerBackup markers(wave);
+  if (!markers.Whole()) {
+    Tell(kSaveFailedText, PatchedCopyPath(std::string(wave->pi_Folder) + wave->pi_Name));
+    return WavePatchResult::kSaveFailed;
+  }
   state.running = true;
   rx::StopPlayback(17);
   if (project != wave) {
@@ -111,6 +158,7 @@ WavePatchResult RunWavePatch(ProjektInfo* project, ProjektInfo* wave, int32_t pa
     wave->pi_PatchCode = oldCode;
     state.lastPatchCode = oldLastCode;
     wave->pi_RangeInfo = range;
+    markers.Restore();
     state.running = false;
     Tell(kSaveFailedText, copy);
     return WavePatchResult::kSaveFailed;

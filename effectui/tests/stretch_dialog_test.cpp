@@ -19,6 +19,7 @@
 #include "effects/chains/effect_chain.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/services/project_beats.h"
+#include "engine/recording/punch_markers.h"
 #include "effects/services/cached_chains.h"
 #include "effects/services/project_chains.h"
 #include "effects/tempo/object_tempo.h"
@@ -735,6 +736,38 @@ TEST_F(StretchDialog, APatchRunKeepsTheWavesFileUntilTheCopyIsWhole) {
     }
   }
   SetWavePatcherReopen(nullptr);
+}
+
+// A run for an arrangement's wave replaces the wave's beat markers with
+// the arrangement's markers before it saves; when the save fails, the wave
+// keeps exactly the markers it had.
+TEST_F(StretchDialog, AFailedPatchSaveGivesTheWaveItsMarkersBack) {
+  const std::string path = Folder() + "drums.wav";
+  { std::ofstream(path, std::ios::binary) << "the user's wave file"; }
+  ProjektInfo* wave = Wave("drums.wav", 6000);
+  ProjektInfo* other = Wave("other.wav", 6000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(other, nullptr);
+  for (int64_t p : {1000, 2000, 3000}) ASSERT_NE(AddBeatMarker(wave, p), nullptr);
+  ASSERT_NE(NewCursorEntry(other, 500, "Verse", 0), nullptr);
+  ASSERT_NE(NewCursorEntry(other, 4500, "Chorus", 0), nullptr);
+  auto markers = [](ProjektInfo* p) {
+    std::vector<std::pair<int64_t, std::string>> v;
+    for (int list = 0; list < 2; ++list)
+      for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[list]); m; m = ListNextAs(m))
+        v.emplace_back(m->ml_Position, m->ml_Name != nullptr ? m->ml_Name : "");
+    return v;
+  };
+  const auto before = markers(wave);
+  WavePatchResult r;
+  {
+    platform::ScopedWriteFault full(0);
+    r = RunWavePatch(other, wave, 5, false);
+  }
+  EXPECT_EQ(r, WavePatchResult::kSaveFailed);
+  EXPECT_EQ(markers(wave), before);
+  CloseProjekt(other, 0);
+  CloseProjekt(wave, 0);
 }
 
 // The patcher is built once and never shown by this program: the queries
