@@ -35,6 +35,7 @@
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/runtime.h"
+#include "shell/tests/scratch_home.h"
 
 namespace rx {
 namespace {
@@ -56,11 +57,7 @@ class CrashDialogTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    home_ = "/tmp/rx-crashdialog-" + std::to_string(getpid());
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
-    if (const char* old = std::getenv("RESTORIX_HOME")) oldHome_ = old, hadHome_ = true;
-    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    home_.emplace("crashdialog");
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
@@ -85,9 +82,7 @@ class CrashDialogTest : public projecttest::ProjectTest {
     ui::testing::Pump();
     delete app_;
     ui::SetDialogAnswerer({});
-    if (hadHome_) setenv("RESTORIX_HOME", oldHome_.c_str(), 1);
-    else unsetenv("RESTORIX_HOME");
-    std::filesystem::remove_all(home_);
+    home_.reset();
     ProjectTest::TearDown();
   }
 
@@ -111,8 +106,7 @@ class CrashDialogTest : public projecttest::ProjectTest {
     return out;
   }
 
-  std::string home_, oldHome_;
-  bool hadHome_ = false;
+  std::optional<ScratchHome> home_;
   CVel4App* app_ = nullptr;
   CMainFrame* frame_ = nullptr;
   std::vector<std::string> shown_;
@@ -159,7 +153,7 @@ TEST_F(CrashDialogTest, AFailingHandlerOffersCopiesBesideTheOriginalsAndTheLoopG
   // Copies beside the originals; the original file is untouched and the
   // projects stay on their own files.
   const std::string mixCopy = Folder() + "Mix (rescued).VIP";
-  const std::string takeCopy = home_ + "/Rescued/take (rescued).rap";
+  const std::string takeCopy = home_->path() + "/Rescued/take (rescued).rap";
   EXPECT_TRUE(std::filesystem::exists(mixCopy));
   EXPECT_TRUE(std::filesystem::exists(takeCopy));
   EXPECT_EQ(Slurp(original), originalBytes);
