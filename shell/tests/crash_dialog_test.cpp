@@ -10,9 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,6 +21,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/folders.h"
+#include "platform/base/tests/test_files_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
@@ -40,12 +39,7 @@
 namespace rx {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using platform::testutil::Slurp;
 
 size_t Occurrences(const std::string& text, const std::string& what) {
   size_t n = 0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/tests/project_test_util.h"
+#include "platform/base/tests/test_files_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
@@ -30,12 +31,7 @@
 namespace rx {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using platform::testutil::Slurp;
 
 // On the project fixture for its scoped user bridge: the Qt bridge this
 // test installs goes again with it.
