@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace rx {
 
@@ -21,7 +22,8 @@ class ScratchHome {
   ~ScratchHome() {
     if (had_) setenv("RESTORIX_HOME", old_.c_str(), 1);
     else unsetenv("RESTORIX_HOME");
-    std::filesystem::remove_all(path_);
+    std::error_code ec;  // a destructor must not throw
+    std::filesystem::remove_all(path_, ec);
   }
   ScratchHome(const ScratchHome&) = delete;
   ScratchHome& operator=(const ScratchHome&) = delete;

@@ -27,6 +27,7 @@
 #include "platform/ui/win/messages.h"
 #include "shell/app/sign_in_step.h"
 #include "shell/settings/ini_access.h"
+#include "shell/tests/scratch_home.h"
 
 namespace rx {
 namespace {
@@ -39,11 +40,8 @@ class LogOnTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    dir_ = "/tmp/rx-logon-" + std::to_string(getpid());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    if (const char* old = std::getenv("RESTORIX_HOME")) oldHome_ = old, hadHome_ = true;
-    setenv("RESTORIX_HOME", dir_.c_str(), 1);
+    home_.emplace("logon");
+    dir_ = home_->path();
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
     app_ = new CWinApp("restorix-logon-test");
@@ -74,10 +72,7 @@ class LogOnTest : public projecttest::ProjectTest {
     delete app_;
     unsetenv("RX_LOGON_OUT");
     unsetenv("RX_LOGON_MODE");
-    if (hadHome_) setenv("RESTORIX_HOME", oldHome_.c_str(), 1);
-    else unsetenv("RESTORIX_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    home_.reset();
     ProjectTest::TearDown();
   }
 
@@ -111,8 +106,9 @@ class LogOnTest : public projecttest::ProjectTest {
     return out;
   }
 
-  std::string dir_, oldHome_, script_, shownUser_;
-  bool hadHome_ = false, sleepInWait_ = true, domainEnabled_ = false;
+  std::optional<ScratchHome> home_;
+  std::string dir_, script_, shownUser_;
+  bool sleepInWait_ = true, domainEnabled_ = false;
   LogOnHooks hooks_;
   CWinApp* app_ = nullptr;
   std::vector<std::string> shown_;
