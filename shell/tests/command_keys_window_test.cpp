@@ -3,11 +3,9 @@
 // key taken without one, the editor's own item never hidden, Cancel giving
 // the hidden list back, and a toggle key moving between options.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +25,7 @@
 #include "shell/services/main_frame.h"
 #include "shell/services/option_table.h"
 #include "shell/settings/ini_access.h"
+#include "shell/tests/scratch_home.h"
 
 namespace rx {
 namespace {
@@ -37,11 +36,7 @@ class ShortcutEditorTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    home_ = "/tmp/rx-shortcut-editor-" + std::to_string(getpid());
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
-    if (const char* old = std::getenv("RESTORIX_HOME")) oldHome_ = old, hadHome_ = true;
-    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    home_.emplace("shortcut-editor");
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
@@ -69,9 +64,7 @@ class ShortcutEditorTest : public projecttest::ProjectTest {
     ui::testing::Pump();
     delete app_;
     ui::SetDialogAnswerer({});
-    if (hadHome_) setenv("RESTORIX_HOME", oldHome_.c_str(), 1);
-    else unsetenv("RESTORIX_HOME");
-    std::filesystem::remove_all(home_);
+    home_.reset();
     ProjectTest::TearDown();
   }
 
@@ -133,8 +126,7 @@ class ShortcutEditorTest : public projecttest::ProjectTest {
     return out;
   }
 
-  std::string home_, oldHome_;
-  bool hadHome_ = false;
+  std::optional<ScratchHome> home_;
   CWinApp* app_ = nullptr;
   CMainFrame* frame_ = nullptr;
   std::vector<std::string> asked_;

@@ -10,9 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,6 +21,7 @@
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/base/folders.h"
+#include "platform/base/tests/test_files_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
@@ -35,16 +34,12 @@
 #include "shell/objecteditor/default_arrangement.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/runtime.h"
+#include "shell/tests/scratch_home.h"
 
 namespace rx {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using platform::testutil::Slurp;
 
 size_t Occurrences(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -56,11 +51,7 @@ class CrashDialogTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    home_ = "/tmp/rx-crashdialog-" + std::to_string(getpid());
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
-    if (const char* old = std::getenv("RESTORIX_HOME")) oldHome_ = old, hadHome_ = true;
-    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    home_.emplace("crashdialog");
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
     ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
@@ -85,9 +76,7 @@ class CrashDialogTest : public projecttest::ProjectTest {
     ui::testing::Pump();
     delete app_;
     ui::SetDialogAnswerer({});
-    if (hadHome_) setenv("RESTORIX_HOME", oldHome_.c_str(), 1);
-    else unsetenv("RESTORIX_HOME");
-    std::filesystem::remove_all(home_);
+    home_.reset();
     ProjectTest::TearDown();
   }
 
@@ -111,8 +100,7 @@ class CrashDialogTest : public projecttest::ProjectTest {
     return out;
   }
 
-  std::string home_, oldHome_;
-  bool hadHome_ = false;
+  std::optional<ScratchHome> home_;
   CVel4App* app_ = nullptr;
   CMainFrame* frame_ = nullptr;
   std::vector<std::string> shown_;
@@ -159,7 +147,7 @@ TEST_F(CrashDialogTest, AFailingHandlerOffersCopiesBesideTheOriginalsAndTheLoopG
   // Copies beside the originals; the original file is untouched and the
   // projects stay on their own files.
   const std::string mixCopy = Folder() + "Mix (rescued).VIP";
-  const std::string takeCopy = home_ + "/Rescued/take (rescued).rap";
+  const std::string takeCopy = home_->path() + "/Rescued/take (rescued).rap";
   EXPECT_TRUE(std::filesystem::exists(mixCopy));
   EXPECT_TRUE(std::filesystem::exists(takeCopy));
   EXPECT_EQ(Slurp(original), originalBytes);

@@ -9,10 +9,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "platform/base/tests/test_files_util.h"
 #include "shell/app/crash_guard.h"
 #include "shell/services/runtime.h"
 
@@ -25,12 +24,7 @@ __attribute__((noinline, no_sanitize("undefined"))) void GuardedHandlerDereferen
 namespace rx {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using platform::testutil::Slurp;
 
 class CrashGuardTest : public ::testing::Test {
  protected:

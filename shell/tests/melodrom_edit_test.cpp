@@ -28,6 +28,7 @@
 #include "shell/services/periph_cmsync.h"
 #include "shell/settings/program_settings.h"
 #include "shell/siblings/melodrom_edit.h"
+#include "shell/tests/project_frame_fixture.h"
 #include "shell/view/open_file.h"
 
 namespace rx {
@@ -45,21 +46,12 @@ struct Sent {
   std::string text;
 };
 
-class MelodromEdit : public edittest::EditTest {
+class MelodromEdit : public ProjectFrameTest {
  protected:
+  MelodromEdit() : ProjectFrameTest(RUNTIME_CLASS(QuietView)) {}
   void SetUp() override {
-    EditTest::SetUp();
-    ui::testing::ResetEnvironment();
-    RegisterStandardControls();
-    AddMainMenuResources();
-    app_ = new CWinApp("restorix-test");
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(179));
-    app_->m_pMainWnd = frame_;
-    frame_->ShowWindow(SW_SHOW);
-    SetProjectViewClass(RUNTIME_CLASS(QuietView));
-    tmpl_ = MakeProjectWindowTemplate();
-    InstallProjectWindows(tmpl_);
+    ProjectFrameTest::SetUp();
+    if (HasFatalFailure()) return;
     InstallMelodromEdit();
     SetCmSyncEnabled(true);
     keptPath_ = Settings().ExternalProgramName1;
@@ -67,13 +59,7 @@ class MelodromEdit : public edittest::EditTest {
   void TearDown() override {
     for (int id : peers_) UnregisterCmSyncPeer(id);
     Settings().ExternalProgramName1 = keptPath_;
-    tmpl_->CloseAllDocuments(TRUE);
-    RemoveProjectWindows();
-    SetProjectViewClass(nullptr);
-    if (::IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
-    ui::testing::Pump();
-    delete app_;
-    EditTest::TearDown();
+    ProjectFrameTest::TearDown();
   }
   int Melodrom() {
     const int id = RegisterCmSyncPeer(kSyncKindMelodrom, false, [this](int code, const std::string& text) {
@@ -93,19 +79,12 @@ class MelodromEdit : public edittest::EditTest {
     frame_->MDIActivate(static_cast<CFrameWnd*>(arr_->pi_Window));
     return o;
   }
-  void Send(uint32_t id) {
-    frame_->SendMessage(WM_COMMAND, id, 0);
-    ui::testing::Pump();
-  }
   bool ReadOnly() const {
     return (ListFirstAs<SampleInfo>(&source_->pi_Samples)->si_Flags2 & 0x20000) != 0;
   }
   bool Marked() const { return (source_->pi_StateFlags & kPiStateExternalEdit) != 0; }
   std::string SourceFile() const { return JoinPath(source_->pi_Folder, source_->pi_Name); }
 
-  CWinApp* app_ = nullptr;
-  CMainFrame* frame_ = nullptr;
-  CVelMultiDocTemplate* tmpl_ = nullptr;
   ProjektInfo* source_ = nullptr;
   ProjektInfo* arr_ = nullptr;
   std::vector<int> peers_;

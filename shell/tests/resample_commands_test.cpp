@@ -40,6 +40,7 @@
 #include "shell/menus/main_menu.h"
 #include "shell/services/main_frame.h"
 #include "shell/services/settings_flags.h"
+#include "shell/tests/project_frame_fixture.h"
 #include "shell/undo/undo_dialogs.h"
 #include "shell/view/open_file.h"
 
@@ -53,21 +54,12 @@ class SilentView : public CView {
 };
 IMPLEMENT_DYNCREATE(SilentView, CView)
 
-class ResampleCommands : public edittest::EditTest {
+class ResampleCommands : public ProjectFrameTest {
  protected:
+  ResampleCommands() : ProjectFrameTest(RUNTIME_CLASS(SilentView)) {}
   void SetUp() override {
-    EditTest::SetUp();
-    ui::testing::ResetEnvironment();
-    RegisterStandardControls();
-    AddMainMenuResources();
-    app_ = new CWinApp("restorix-test");
-    frame_ = new CMainFrame;
-    ASSERT_TRUE(frame_->LoadFrame(179));
-    app_->m_pMainWnd = frame_;
-    frame_->ShowWindow(SW_SHOW);
-    SetProjectViewClass(RUNTIME_CLASS(SilentView));
-    tmpl_ = MakeProjectWindowTemplate();
-    InstallProjectWindows(tmpl_);
+    ProjectFrameTest::SetUp();
+    if (HasFatalFailure()) return;
     InstallArrangementRangeEdits();
     ResetSampleRateDialogRun();
     ResampleRatio = 1.0;
@@ -75,23 +67,7 @@ class ResampleCommands : public edittest::EditTest {
   }
   void TearDown() override {
     guard_.reset();
-    tmpl_->CloseAllDocuments(TRUE);
-    RemoveProjectWindows();
-    SetProjectViewClass(nullptr);
-    if (::IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
-    ui::testing::Pump();
-    delete app_;
-    EditTest::TearDown();
-  }
-  ProjektInfo* Windowed(ProjektInfo* p) {
-    OpenProjectWindow(p);
-    EXPECT_NE(p->pi_Window, nullptr);
-    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
-    return p;
-  }
-  void Send(uint32_t id) {
-    frame_->SendMessage(WM_COMMAND, id, 0);
-    ui::testing::Pump();
+    ProjectFrameTest::TearDown();
   }
   // The rate dialog answered with a typed rate and a quality.
   void AnswerRate(const char* rate, int qualityButton) {
@@ -114,9 +90,6 @@ class ResampleCommands : public edittest::EditTest {
     return nullptr;
   }
 
-  CWinApp* app_ = nullptr;
-  CMainFrame* frame_ = nullptr;
-  CVelMultiDocTemplate* tmpl_ = nullptr;
   std::unique_ptr<ui::testing::ModalGuard> guard_;
 };
 

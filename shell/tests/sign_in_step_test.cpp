@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/tests/project_test_util.h"
+#include "platform/base/tests/test_files_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/dialog.h"
@@ -26,16 +27,12 @@
 #include "platform/ui/win/messages.h"
 #include "shell/app/sign_in_step.h"
 #include "shell/settings/ini_access.h"
+#include "shell/tests/scratch_home.h"
 
 namespace rx {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using platform::testutil::Slurp;
 
 // On the project fixture for its scoped user bridge: the Qt bridge this
 // test installs goes again with it.
@@ -43,11 +40,8 @@ class LogOnTest : public projecttest::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    dir_ = "/tmp/rx-logon-" + std::to_string(getpid());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    if (const char* old = std::getenv("RESTORIX_HOME")) oldHome_ = old, hadHome_ = true;
-    setenv("RESTORIX_HOME", dir_.c_str(), 1);
+    home_.emplace("logon");
+    dir_ = home_->path();
     ui::testing::ResetEnvironment();
     ui::InstallQtUserBridge();
     app_ = new CWinApp("restorix-logon-test");
@@ -78,10 +72,7 @@ class LogOnTest : public projecttest::ProjectTest {
     delete app_;
     unsetenv("RX_LOGON_OUT");
     unsetenv("RX_LOGON_MODE");
-    if (hadHome_) setenv("RESTORIX_HOME", oldHome_.c_str(), 1);
-    else unsetenv("RESTORIX_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    home_.reset();
     ProjectTest::TearDown();
   }
 
@@ -115,8 +106,9 @@ class LogOnTest : public projecttest::ProjectTest {
     return out;
   }
 
-  std::string dir_, oldHome_, script_, shownUser_;
-  bool hadHome_ = false, sleepInWait_ = true, domainEnabled_ = false;
+  std::optional<ScratchHome> home_;
+  std::string dir_, script_, shownUser_;
+  bool sleepInWait_ = true, domainEnabled_ = false;
   LogOnHooks hooks_;
   CWinApp* app_ = nullptr;
   std::vector<std::string> shown_;

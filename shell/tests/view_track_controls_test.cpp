@@ -107,6 +107,17 @@ int Y(ProjektInfo* p, int track, float value) {
   return EnvelopeValueToY(&GetTrackByIndex(p, track)->si_Views[0], value);
 }
 
+// After a header gesture: `value` reads `want`, a change took one undo
+// step from `undo` (none when unchanged), and undo gives back `before`.
+void ExpectOneUndoStep(ProjektInfo* vip, const int32_t& value, int32_t before, int32_t want, int undo) {
+  EXPECT_EQ(value, want);
+  EXPECT_EQ(vip->pi_UndoCount, undo + (want != before ? 1 : 0));
+  if (want == before) return;
+  // A double click took its first press's step too.
+  for (int n = vip->pi_UndoCount - undo; n > 0; --n) ASSERT_GE(UndoProjektStep(vip, 0), 0);
+  EXPECT_EQ(value, before);
+}
+
 // The envelope tool's click: on a point it goes; within the handle height
 // of the curve a point lands on the curve; elsewhere at the value under
 // the mouse. A linked pair's other half takes the same edit. Undo gives
@@ -953,13 +964,7 @@ TEST_F(ViewTrackControlsTest, TheHeaderSlidersStepDragAndResetWithOneUndoStepEac
       }
     }
     ut::Pump();
-    EXPECT_EQ(value, want);
-    EXPECT_EQ(vip->pi_UndoCount, undo + (want != c.before ? 1 : 0));
-    if (want != c.before) {
-      // A double click took its first press's step too.
-      for (int n = vip->pi_UndoCount - undo; n > 0; --n) ASSERT_GE(UndoProjektStep(vip, 0), 0);
-      EXPECT_EQ(value, c.before);
-    }
+    ExpectOneUndoStep(vip, value, c.before, want, undo);
   }
 }
 
@@ -1020,12 +1025,7 @@ TEST_F(ViewTrackControlsTest, TheValueFieldsChangeTheirDbByTheDragDistance) {
     ut::MouseMove(w, POINT{from.x + 3, from.y - c.up}, ut::kLeft, c.mods);
     ut::MouseUp(w, POINT{from.x + 3, from.y - c.up}, ut::kLeft, c.mods);
     ut::Pump();
-    EXPECT_EQ(value, want);
-    EXPECT_EQ(vip->pi_UndoCount, undo + (want != c.before ? 1 : 0));
-    if (want != c.before) {
-      ASSERT_GE(UndoProjektStep(vip, 0), 0);
-      EXPECT_EQ(value, c.before);
-    }
+    ExpectOneUndoStep(vip, value, c.before, want, undo);
   }
 }
 

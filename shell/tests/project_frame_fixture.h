@@ -1,0 +1,66 @@
+#pragma once
+// A main frame with the main menu and the project windows installed over a
+// view class the test chooses, for tests that send a project window's
+// menu commands through the frame and look at the project afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/tests/edit_test_util.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/document/doc_template.h"
+#include "shell/menus/main_menu.h"
+#include "shell/services/main_frame.h"
+#include "shell/view/open_file.h"
+
+namespace rx {
+
+class ProjectFrameTest : public edittest::EditTest {
+ protected:
+  explicit ProjectFrameTest(CRuntimeClass* viewClass) : viewClass_(viewClass) {}
+  void SetUp() override {
+    EditTest::SetUp();
+    ui::testing::ResetEnvironment();
+    RegisterStandardControls();
+    AddMainMenuResources();
+    app_ = new CWinApp("restorix-test");
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(179));
+    app_->m_pMainWnd = frame_;
+    frame_->ShowWindow(SW_SHOW);
+    SetProjectViewClass(viewClass_);
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+  }
+  void TearDown() override {
+    tmpl_->CloseAllDocuments(TRUE);
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (::IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    EditTest::TearDown();
+  }
+  ProjektInfo* Windowed(ProjektInfo* p) {
+    OpenProjectWindow(p);
+    EXPECT_NE(p->pi_Window, nullptr);
+    frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+    return p;
+  }
+  void Send(uint32_t id) {
+    frame_->SendMessage(WM_COMMAND, id, 0);
+    ui::testing::Pump();
+  }
+
+  CWinApp* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+
+ private:
+  CRuntimeClass* viewClass_;
+};
+
+}  // namespace rx
