@@ -26,6 +26,7 @@
 #include "engine/storage/progress.h"
 #include "engine/core/failure.h"
 #include "engine/storage/filedialogs.h"
+#include "engine/storage/filenames.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
 
@@ -142,11 +143,6 @@ void FillBuiltInNoisePrint(float* target, int32_t bins, int32_t fftLength, int32
 }
 
 namespace {
-std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-  return folder;
-}
-
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
@@ -214,7 +210,7 @@ bool CDSP1::ScanNoisePrintFolder() {
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     const std::filesystem::path& path = it->path();
-    if (!SameTextIgnoringCase(path.extension().string(), ".wav")) continue;
+    if (rx::GetLowerPathExtension(path.string()) != ".wav") continue;
     const std::string base = path.stem().string();
     if (base == "Default") haveDefault = true;
     if (base == "NoisePrintSampleTemp" || base == "SoundCloneSampleTemp" || base.empty()) continue;
@@ -249,12 +245,11 @@ ProjektInfo* CDSP1::OpenSelectedNoiseSample() {
   if (p == nullptr) return nullptr;
   const int32_t rate = engine_->Bridge()->GetSampleRate();
   if (rate > 0 && rate != rx::GetProjectSampleRate(p)) {
-    // The copy at the effect's rate is made once and found again.
     // The copy at the effect's rate is made once and found again, open or
     // on disk.
     ProjektInfo* copy = nullptr;
     for (const std::string& at :
-         {WithSlash(p->pi_Folder) + "Resam/" + ResampledCopyName(p, rate), ResampledNoisePrintPath(file, rate)}) {
+         {rx::JoinPath(p->pi_Folder, "Resam/" + ResampledCopyName(p, rate)), ResampledNoisePrintPath(file, rate)}) {
       copy = LoadEffectSampleFile(at, nullptr, false, 0, 0);
       if (copy != nullptr && rx::GetProjectSampleRate(copy) == rate) break;
       copy = nullptr;
@@ -527,7 +522,8 @@ int CDSP1::StoreUserNoisePrint(const char* name, const char*, bool overwrite, st
   if (base == "_User") return 0;
   // A print converted to the effect's rate lies in "Resam"; the user's file
   // goes beside the prints the folder lists, not among the copies.
-  std::string folder = WithSlash(noisePrintProject_->pi_Folder);
+  std::string folder = noisePrintProject_->pi_Folder;
+  rx::AppendBackslash(folder);
   if (folder.size() > 6 && folder.compare(folder.size() - 6, 6, "Resam/") == 0) folder.resize(folder.size() - 6);
   const std::string path = folder + base + ".wav";
   if (storedPath != nullptr) *storedPath = path;
@@ -561,7 +557,7 @@ int CDSP1::SaveNoisePrintSample(std::string* storedPath) {
 
 ProjektInfo* CDSP1::MakeResampledCopy(ProjektInfo* p, int32_t rate) {
   if (p == nullptr || rate < 1 || rx::GetProjectSampleRate(p) == rate) return nullptr;
-  const std::string folder = WithSlash(p->pi_Folder) + "Resam/";
+  const std::string folder = rx::JoinPath(p->pi_Folder, "Resam/");
   if (!rx::platform::CreateFolderTree(folder)) return nullptr;
   ProjektInfo* made = ConvertSampleRateToNewProjekt(p, ResampledCopyName(p, rate), folder, 0, p->pi_Length, rate, 3, 0, 0);
   if (made == nullptr) return nullptr;

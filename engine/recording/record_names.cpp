@@ -211,6 +211,8 @@ std::string RecordTargetMessage(int id, const std::string& folder) {
     }
     case 337:
       return "The recording project is used twice!";
+    case kRecordFolderNotWritable:
+      return "The folder " + folder + " cannot be written. Nothing is recorded.";
     default:
       return {};
   }

@@ -39,8 +39,10 @@ std::string MakeRecordFileName(const ProjektInfo* project, const std::string& pa
 
 // Record-target checks of a reused or new target, as message ids:
 // 294 a 16-bit project for a 24- or 32-bit recording, 293 a float project
-// for a 16-bit recording, 1025 a hard-disk recording into a CD-ROM folder.
+// for a 16-bit recording, 1025 a hard-disk recording into a CD-ROM folder,
+// kRecordFolderNotWritable a reused target whose folder cannot be written.
 // 0 when the target may be used.
+inline constexpr int kRecordFolderNotWritable = -1;
 int CheckRecordTargetBits(int sampleBits, bool highResolutionRecording);
 int CheckRecordFolder(const std::string& folder, bool hardDisk);
 std::string RecordTargetMessage(int id, const std::string& folder);

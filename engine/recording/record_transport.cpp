@@ -395,7 +395,7 @@ int PrepareRecordTargets(RecordUnit* unit, ProjektInfo* project, int trackIndex)
         return 0;
       }
       if (!IsPathAllowed(target->pi_Folder, 1)) {
-        ShowMessageText(("The folder " + std::string(target->pi_Folder) + " cannot be written. Nothing is recorded.").c_str(), 0);
+        ShowMessageText(RecordTargetMessage(kRecordFolderNotWritable, target->pi_Folder).c_str(), 0);
         return 0;
       }
     }

@@ -140,6 +140,8 @@ TEST_F(NamesTest, TargetsAreCheckedForResolutionAndFolder) {
   SetCdromFolderProbe(nullptr);
   EXPECT_EQ(RecordTargetMessage(1025, "/media/cdrom/rec/"),
             "You cannot write to a CD ROM directory (\"/media/cdrom/rec/\") !\nPlease choose a new Wave File Path.");
+  EXPECT_EQ(RecordTargetMessage(kRecordFolderNotWritable, "/srv/takes/"),
+            "The folder /srv/takes/ cannot be written. Nothing is recorded.");
 }
 
 TEST_F(NamesTest, TwoTracksOnOneFileGetANumberedSecondName) {
