@@ -29,7 +29,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/playback/transport.h"
 #include "engine/project/objects.h"

@@ -22,7 +22,7 @@
 #include <samplerate.h>
 #endif
 
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 
 namespace {
 

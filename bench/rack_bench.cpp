@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/rack/audio_fx_rack.h"

@@ -34,7 +34,7 @@
 #include "bench/bench_common.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/import/loader.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "engine/core/pools.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/diskcache/cache_settings.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "fuzz/support/fuzz_files.h"
 #include "platform/base/profile.h"
 

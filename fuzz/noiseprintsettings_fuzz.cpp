@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "effects/restoration/noise_print_settings.h"
+#include "effects/restoration/print_profile_file.h"
 #include "fuzz/support/fuzz_files.h"
 #include "platform/base/profile.h"
 

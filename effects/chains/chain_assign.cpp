@@ -2,7 +2,7 @@
 // and the replacement of matching members.
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "engine/services/effproc_playback.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "effects/beats/fill_markers.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_pitch_effect.h"

@@ -4,7 +4,7 @@
 // two single effects, and the one table that hands the instances out.
 #include <cstdint>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/framework_effects.h"
 
 class CDeclickDecrackChain;

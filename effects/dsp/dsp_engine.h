@@ -22,7 +22,7 @@
 #include "effects/dsp/restoration_records.h"
 #include "effects/dsp/noise_curve_slots.h"
 #include "effects/dsp/vocoder.h"
-#include "effectui/compute/advanced_dynamics_block.h"
+#include "effectui/compute/dynamics_block_kernel.h"
 
 namespace rx {
 struct ProjektInfo;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "effects/dsp/offline_denoise_run.h"
+#include "effects/dsp/denoise_pass.h"
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_files.h"
 #include "effects/dsp/offline_fft_run.h"

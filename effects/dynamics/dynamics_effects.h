@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "effects/dynamics/engine_effect.h"
-#include "effects/dynamics/engine_interfaces.h"
+#include "effects/dynamics/engine_hooks.h"
 #include "effects/framework/audio_effect.h"
 
 // The look-ahead latency of the advanced dynamics in samples: the shorter

@@ -9,7 +9,7 @@
 // playback or offline thread.
 #include <cstdint>
 
-#include "effects/dynamics/engine_interfaces.h"
+#include "effects/dynamics/engine_hooks.h"
 #include "effects/framework/audio_effect.h"
 
 template <class TInterface>

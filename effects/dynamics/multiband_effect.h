@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "effects/dynamics/engine_effect.h"
-#include "effects/dynamics/engine_interfaces.h"
+#include "effects/dynamics/engine_hooks.h"
 #include "effects/framework/audio_effect.h"
 
 // The latency in samples: the smallest look-ahead of the bands in use, the

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/dynamics/engine_interfaces.h"
+#include "effects/dynamics/engine_hooks.h"
 
 // The FFT kinds whose pipeline pulls each hop as one array per channel from
 // the effect's blocks, and runs in place over them.

@@ -21,8 +21,8 @@
 
 #include "effects/dsp/delay_lines.h"
 #include "effects/dsp/fir_filter.h"
-#include "effectui/compute/advanced_dynamics_block.h"
-#include "effects/dynamics/engine_interfaces.h"
+#include "effectui/compute/dynamics_block_kernel.h"
+#include "effects/dynamics/engine_hooks.h"
 
 struct StereoSettings;
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <thread>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"

@@ -1,6 +1,6 @@
 #include "effects/framework/effect_factory.h"
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/declick/declick_chain.h"
 #include "effects/dynamics/dynamics_effects.h"
 #include "effects/dynamics/multiband_effect.h"

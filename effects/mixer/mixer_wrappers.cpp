@@ -3,7 +3,7 @@
 #include <new>
 
 #include "effects/framework/effect_factory.h"
-#include "engine/services/master_section.h"
+#include "engine/services/master_bus.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <type_traits>
 
-#include "effects/tempo/pitch_automation.h"
+#include "effects/tempo/pitch_envelope.h"
 
 namespace {
 

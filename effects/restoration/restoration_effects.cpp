@@ -15,7 +15,7 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
 #include "effects/restoration/fft_filter_presets.h"
-#include "effects/restoration/noise_print_settings.h"
+#include "effects/restoration/print_profile_file.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
 #include "engine/core/failure.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/dsp/fft_interface.h"
 #include "effects/framework/framework_effects.h"
 

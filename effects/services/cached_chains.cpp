@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
 
 namespace rx::effects {

@@ -1,6 +1,6 @@
 #include "effects/services/object_fx.h"
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/audio_effect.h"
 #include "engine/core/memory.h"
 #include "engine/core/records.h"

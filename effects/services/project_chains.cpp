@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/audio_parameter.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/stored/stored_chains.h"

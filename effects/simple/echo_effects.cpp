@@ -7,7 +7,7 @@
 
 #include "effects/framework/effect_memory.h"
 #include "effects/simple/graph_points.h"
-#include "engine/services/master_section.h"
+#include "engine/services/master_bus.h"
 
 namespace {
 

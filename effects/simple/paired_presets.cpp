@@ -1,6 +1,6 @@
 #include "effects/simple/paired_presets.h"
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "engine/services/effproc_playback.h"
 
 using rx::GetEffectFamilyKind;

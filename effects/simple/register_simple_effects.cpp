@@ -9,10 +9,10 @@
 #include "effects/simple/echo_effects.h"
 #include "effects/simple/equalizers.h"
 #include "effects/simple/filter_effects.h"
-#include "effects/simple/reverb_effects.h"
+#include "effects/simple/reverb_kinds.h"
 #include "effects/simple/stereo_enhancer.h"
 #include "effects/tempo/tempo_container.h"
-#include "effects/simple/volume_effect.h"
+#include "effects/simple/volume_kind.h"
 
 namespace {
 

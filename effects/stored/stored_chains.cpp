@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/audio_parameter.h"
 #include "effects/framework/effect_factory.h"
 #include "shell/services/runtime.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/tempo/grain_processor.h"
+#include "effects/tempo/grain_engine.h"
 #include "effects/tempo/grain_vocoder.h"
 #include "effects/tempo/process_slots.h"
 

@@ -7,8 +7,8 @@
 // engine's thread; nothing is allocated.
 #include <cstdint>
 
-#include "effects/tempo/grain_processor.h"
-#include "effects/tempo/monophone_voice.h"
+#include "effects/tempo/grain_engine.h"
+#include "effects/tempo/mono_voice.h"
 #include "effects/tempo/tempo_analysis.h"
 
 class CAudioEffect;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/chains/effect_chain.h"
-#include "effects/chains/object_audio_state.h"
+#include "effects/chains/chain_core.h"
+#include "effects/chains/object_play_state.h"
 #include "effects/services/chain_edit_copies.h"
 #include "effects/services/project_beats.h"
 #include "effects/services/project_chains.h"

@@ -6,7 +6,7 @@
 // phase. Inside the engine's block.
 #include <cstdint>
 
-#include "effects/tempo/grain_processor.h"
+#include "effects/tempo/grain_engine.h"
 
 namespace rx::tempo {
 

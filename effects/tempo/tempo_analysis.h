@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "effects/dsp/real_fft_holders.h"
-#include "effects/tempo/monophone_voice.h"
+#include "effects/tempo/mono_voice.h"
 
 namespace rx::tempo {
 

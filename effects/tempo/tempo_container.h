@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 
 namespace rx {
 struct PlayListEntry;

@@ -16,11 +16,11 @@
 
 #include "effects/resample/resample_buffer.h"
 #include "effects/tempo/engine_ring.h"
-#include "effects/tempo/grain_processor.h"
+#include "effects/tempo/grain_engine.h"
 #include "effects/tempo/marker_frames.h"
 #include "effects/tempo/monophone_mode.h"
 #include "effects/tempo/multi_process.h"
-#include "effects/tempo/pitch_automation.h"
+#include "effects/tempo/pitch_envelope.h"
 #include "effects/tempo/process_slots.h"
 #include "effects/tempo/tempo_analysis.h"
 #include "effects/tempo/standard_stretch.h"

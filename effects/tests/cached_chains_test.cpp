@@ -1,7 +1,7 @@
 // Effect chains kept by key for the offline passes.
 #include "effects/services/cached_chains.h"
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
 #include "engine/mixing/mix_chains.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/compressor_effects.h"
 #include "effects/simple/paired_presets.h"

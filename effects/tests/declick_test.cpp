@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "effects/automation/effect_automation.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/declick/declick_chain.h"
 #include "effects/framework/fill_context.h"
 #include "engine/core/lists.h"

@@ -16,7 +16,7 @@
 #include "effects/simple/equalizers.h"
 #include "effects/simple/filter_effects.h"
 #include "effects/simple/register_simple_effects.h"
-#include "effects/simple/reverb_effects.h"
+#include "effects/simple/reverb_kinds.h"
 #include "effects/simple/stereo_enhancer.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/playing_chain.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/stored/stored_chains.h"
 #include "effects/tests/test_effects.h"
 

@@ -2,7 +2,7 @@
 // parameter change, and what copies of an effect carry of its edit state.
 #include <gtest/gtest.h>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "test_effects.h"
 

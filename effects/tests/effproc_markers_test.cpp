@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "effects/beats/fill_markers.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/fill_context.h"
 #include "effects/framework/marker_kinds.h"
 #include "effects/framework/sample_fifo.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/framework_effects.h"
 #include "effects/tempo/tempo_pitch_effect.h"

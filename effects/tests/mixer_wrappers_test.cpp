@@ -7,7 +7,7 @@
 #include "effects/framework/effect_factory.h"
 #include "effects/mixer/mixer_wrappers.h"
 #include "effects/tests/test_effects.h"
-#include "engine/services/master_section.h"
+#include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
 
 namespace {

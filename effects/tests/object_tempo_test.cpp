@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "effects/chains/effect_chain.h"
-#include "effects/chains/object_audio_state.h"
+#include "effects/chains/chain_core.h"
+#include "effects/chains/object_play_state.h"
 #include "effects/services/chain_edit_copies.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"

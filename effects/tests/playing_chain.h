@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/services/mix_state.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
 #include "effects/services/chain_edit_copies.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
-#include "effects/chains/object_audio_state.h"
+#include "effects/chains/chain_core.h"
+#include "effects/chains/object_play_state.h"
 #include "effects/services/object_fx.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/object_tempo.h"

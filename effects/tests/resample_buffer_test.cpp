@@ -1,5 +1,5 @@
 #include "effects/resample/resample_buffer.h"
-#include "effects/tempo/pitch_automation.h"
+#include "effects/tempo/pitch_envelope.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dsp_alloc_probe.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/dsp/fft_interface.h"
 #include "effects/framework/fill_context.h"
 #include "effects/restoration/restoration_effects.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/stored/stored_chains.h"
 #include "effects/tests/test_effects.h"

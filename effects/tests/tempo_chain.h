@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "platform/testing/realtime_scope.h"
 #include "test_effects.h"

@@ -11,7 +11,7 @@
 #include "effects/framework/effect_memory.h"
 #include "effects/framework/fill_context.h"
 #include "effects/beats/fill_markers.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/tempo/engine_run.h"
 #include "effects/tempo/fill_engine.h"
 #include "effects/tempo/tempo_engine.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tempo/multi_process.h"
 #include "effects/tempo/process_slots.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "effects/beats/fill_markers.h"
-#include "effects/chains/effect_chain.h"
-#include "effects/chains/object_audio_state.h"
+#include "effects/chains/chain_core.h"
+#include "effects/chains/object_play_state.h"
 #include "effects/framework/fill_context.h"
 #include "effects/services/offline_object_render.h"
 #include "effects/services/project_chains.h"

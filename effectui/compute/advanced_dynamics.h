@@ -8,7 +8,7 @@
 //
 // Threads: the set-up runs on the user-interface thread on records of its
 // own (a dialog's copy, or the settings an engine is about to take); the
-// processing (advanced_dynamics_block.h) owns the running part.
+// processing (dynamics_block_kernel.h) owns the running part.
 #include <cstdint>
 
 // comp_mode bits.

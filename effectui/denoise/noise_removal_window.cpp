@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "effects/dsp/offline_denoise_run.h"
+#include "effects/dsp/denoise_pass.h"
 #include "effects/dsp/offline_denoise_view.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_entries.h"

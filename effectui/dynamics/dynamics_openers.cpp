@@ -1,9 +1,9 @@
 #include "effectui/dynamics/dynamics_openers.h"
 
 #include "effectui/dynamics/declip_dialog.h"
-#include "effectui/dynamics/distortion_dialog.h"
-#include "effectui/dynamics/dynamics_dialog.h"
-#include "effectui/dynamics/stereo_enhancer_dialog.h"
+#include "effectui/dynamics/distortion_window.h"
+#include "effectui/dynamics/dynamics_window.h"
+#include "effectui/dynamics/enhancer_window.h"
 #include "effectui/services/engine_dialogs.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "effects/dsp/offline_denoise_run.h"
+#include "effects/dsp/denoise_pass.h"
 #include "effects/dsp/offline_denoise_view.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_entries.h"
 #include "effects/dsp/offline_fft_run.h"
-#include "effectui/graphs/denoiser_graph.h"
+#include "effectui/graphs/noise_curve_view.h"
 #include "effectui/graphs/graph_steps.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "platform/ui/win/messages.h"

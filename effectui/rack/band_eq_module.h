@@ -12,7 +12,7 @@
 
 #include "effects/dsp/rack_displays.h"
 #include "effectui/rack/rack_module.h"
-#include "guikit/controls/point_field.h"
+#include "guikit/controls/point_plane.h"
 #include "guikit/framework/small_interfaces.h"
 #include "guikit/legacy/jn_static.h"
 #include "guikit/legacy/jn_unibutton.h"

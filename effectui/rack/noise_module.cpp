@@ -11,7 +11,7 @@
 #include "effects/framework/rack_support.h"
 #include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
-#include "effectui/graphs/denoiser_graph.h"
+#include "effectui/graphs/noise_curve_view.h"
 #include "effectui/rack/audio_fx_rack.h"
 #include "effectui/rack/rack_popup_kind.h"
 #include "engine/playback/playback_globals.h"

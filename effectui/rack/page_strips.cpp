@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/preset_menus.h"
 #include "effects/framework/rack_support.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/preset_menus.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"
 #include "effects/stored/stored_chains.h"

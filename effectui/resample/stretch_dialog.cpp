@@ -10,7 +10,7 @@
 
 #include "effects/beats/beat_finder.h"
 #include "effects/beats/beat_markers.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/resample/resample_settings.h"
 #include "effects/services/project_beats.h"
 #include "effects/tempo/object_tempo.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
 #include "effects/services/project_chains.h"
 #include "effects/simple/register_simple_effects.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effectui/rack/effect_rack.h"
 #include "effectui/services/effdlg_registry.h"
 #include "effectui/tests/rack_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
 #include "effects/simple/equalizers.h"
 #include "effectui/rack/band_eq_module.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "effects/automation/effect_automation.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/restoration/cleaning_records.h"
 #include "effects/services/project_chains.h"
 #include "effects/framework/effect_factory.h"

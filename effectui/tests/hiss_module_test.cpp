@@ -3,7 +3,7 @@
 // the adaptive offset and the choice texts, and a chain without dehisser.
 #include <gtest/gtest.h>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
 #include "effectui/rack/hiss_module.h"
 #include "effectui/tests/rack_fixture.h"

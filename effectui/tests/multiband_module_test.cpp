@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "effectui/rack/multiband_module.h"
 #include "effectui/tests/rack_fixture.h"

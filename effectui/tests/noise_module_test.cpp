@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
 #include "effects/restoration/restoration_effects.h"
@@ -22,7 +22,7 @@
 #include "engine/project/projects.h"
 #include "engine/storage/systembase.h"
 #include "io/services/project_io.h"
-#include "effectui/graphs/denoiser_graph.h"
+#include "effectui/graphs/noise_curve_view.h"
 #include "engine/services/edit_presetmenu.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"

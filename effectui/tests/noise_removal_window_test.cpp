@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/dsp/offline_denoise_run.h"
+#include "effects/dsp/denoise_pass.h"
 #include "effects/dsp/offline_denoise_view.h"
 #include "effects/dsp/offline_fft_buffers.h"
 #include "effects/dsp/offline_fft_entries.h"

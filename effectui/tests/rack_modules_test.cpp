@@ -12,15 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/control_scales.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/rack/brilliance_module.h"
-#include "effectui/rack/compressor_module.h"
-#include "effectui/rack/declipper_module.h"
+#include "effectui/rack/compressor_unit.h"
+#include "effectui/rack/declipper_unit.h"
 #include "effectui/rack/eq_module.h"
-#include "effectui/rack/reverb_echo_module.h"
+#include "effectui/rack/reverb_unit.h"
 #include "effects/framework/fill_context.h"
 #include "engine/core/records.h"
 #include "engine/mixing/effect_slots.h"

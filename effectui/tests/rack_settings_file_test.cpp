@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/services/project_chains.h"
 #include "effects/simple/register_simple_effects.h"
 #include "effectui/rack/rack_settings_file.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/fftproc/realtime_filter_values.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effectui/rack/declick_module.h"
 #include "effectui/rack/hiss_module.h"
 #include "effectui/rack/multiband_module.h"

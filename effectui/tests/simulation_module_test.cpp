@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/restoration/restoration_effects.h"
 #include "effectui/rack/simulation_module.h"
 #include "effectui/tests/rack_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effectui/rack/stereo_width_module.h"
 #include "effectui/tests/rack_fixture.h"
 #include "platform/ui/testing/harness.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "effects/beats/beat_markers.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/resample/resample_effect.h"
 #include "effects/services/project_beats.h"
 #include "engine/recording/punch_markers.h"

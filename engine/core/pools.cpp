@@ -7,7 +7,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "effects/services/object_fx.h"
-#include "effectui/services/automation_lanes.h"
+#include "effectui/services/automation_strips.h"
 #include "effectui/services/rack_page.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/object_mix.h"

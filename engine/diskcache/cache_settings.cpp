@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/playback/transport.h"
 #include "engine/services/edit_presetmenu.h"
 #include "platform/base/files.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/core/records.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/diskcache/unbuffered_file.h"
 #include "engine/recording/record_units.h"
 #include "engine/storage/samplefile.h"

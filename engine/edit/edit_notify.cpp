@@ -1,7 +1,7 @@
 #include "engine/edit/edit_notify.h"
 
 #include "engine/core/lists.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/transport.h"

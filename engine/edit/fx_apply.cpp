@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "effects/dsp/offline_fft_modes.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/services/cached_chains.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/arr_undo.h"
 #include "engine/edit/channel_ops.h"
 #include "engine/edit/copy_samples.h"

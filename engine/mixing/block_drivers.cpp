@@ -7,7 +7,7 @@
 
 #include "effects/framework/fill_context.h"
 #include "effectui/compute/playback_visualisation.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
@@ -27,7 +27,7 @@
 #include "engine/playback/playback_globals.h"
 #include "engine/project/projects.h"
 #include "engine/recording/record_state.h"
-#include "engine/services/master_section.h"
+#include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"
 #include "shell/services/project_view.h"

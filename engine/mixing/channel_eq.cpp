@@ -8,7 +8,7 @@
 #include "engine/mixing/lane_kernels.h"
 #include "engine/mixing/lane_vectors.h"
 #include "engine/mixing/output_conversion.h"
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 #include "engine/services/eq_kernels.h"
 
 namespace rx {

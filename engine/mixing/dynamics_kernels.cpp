@@ -7,8 +7,8 @@
 
 #include "engine/mixing/lane_kernels.h"
 #include "engine/mixing/output_conversion.h"
-#include "engine/playback/sample_kernels.h"
-#include "engine/services/master_section.h"
+#include "engine/playback/mix_kernels.h"
+#include "engine/services/master_bus.h"
 
 namespace rx {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 
 namespace rx {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/services/chain_edit_copies.h"
 #include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"
@@ -18,7 +18,7 @@
 #include "engine/mixing/track_slots.h"
 #include "engine/playback/track_meters.h"
 #include "engine/project/projects.h"
-#include "engine/services/master_section.h"
+#include "engine/services/master_bus.h"
 #include "engine/services/mix_records.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/strings.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/playback/sample_kernels.h"
-#include "engine/services/master_section.h"
+#include "engine/playback/mix_kernels.h"
+#include "engine/services/master_bus.h"
 
 namespace rx {
 

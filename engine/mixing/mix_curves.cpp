@@ -9,7 +9,7 @@
 #include "engine/mixing/object_render.h"
 #include "engine/mixing/track_fx_block.h"
 #include "engine/playback/dither.h"
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 #include "engine/playback/track_meters.h"
 #include "engine/services/effproc_envelope.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/records.h"
 #include "engine/mixing/gain_kernels.h"
 #include "engine/mixing/output_conversion.h"
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 #include "io/services/plugin_block.h"
 
 namespace rx {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/fill_context.h"
 #include "effects/services/project_chains.h"
 #include "effects/tempo/object_tempo.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/mixing/mix_curves.h"
@@ -22,7 +22,7 @@
 #include "engine/playback/object_positions.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 #include "engine/services/effproc_envelope.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/samplefile.h"

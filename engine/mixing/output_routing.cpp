@@ -9,7 +9,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_globals.h"
-#include "engine/services/master_section.h"
+#include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
 #include "engine/storage/systembase.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "engine/mixing/mix_chains.h"
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/fill_context.h"
@@ -16,9 +16,9 @@
 #include "engine/mixing/output_conversion.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/output/multichannel_export.h"
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 #include "engine/playback/track_meters.h"
-#include "engine/services/master_section.h"
+#include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
 #include "io/services/plugin_block.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/core/records.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/output/bounce_source.h"
 #include "engine/output/mixdown.h"
 #include "engine/output/play_range.h"

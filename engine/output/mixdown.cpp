@@ -13,7 +13,7 @@
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/core/records.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/import/loader.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/output/mixdown_kernels.h"

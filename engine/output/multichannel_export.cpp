@@ -8,7 +8,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/import/loader.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/output/audio_exporter.h"

@@ -17,7 +17,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 #include "engine/services/project_engine.h"
 #include "engine/services/strings.h"
 #include "engine/storage/pagecache.h"

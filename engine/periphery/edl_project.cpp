@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "effects/chains/object_audio_state.h"
+#include "effects/chains/object_play_state.h"
 #include "engine/core/failure.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"

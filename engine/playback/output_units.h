@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 #include "io/services/plugin_block.h"
 #include "platform/audio/wave.h"
 

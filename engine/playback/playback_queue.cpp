@@ -23,7 +23,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/record_input.h"
 #include "engine/recording/record_units.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/playback/output_units.h"

@@ -12,7 +12,7 @@
 #include <vector>
 #include <thread>
 
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"

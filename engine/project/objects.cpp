@@ -16,7 +16,7 @@
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
-#include "effects/chains/object_audio_state.h"
+#include "effects/chains/object_play_state.h"
 #include "effects/services/project_beats.h"
 #include "effects/tempo/object_tempo.h"
 #include "engine/services/project_engine.h"

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <random>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/services/project_chains.h"
 #include "effects/services/projfile_effects.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/core/failure.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/playback/track_meters.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/record_input.h"

@@ -3,7 +3,7 @@
 // envelope at a position and the lookup of an object's lane by its id.
 #include <cstdint>
 
-#include "engine/services/automation_lanes.h"
+#include "engine/services/automation_store.h"
 
 namespace rx {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/services/master_section.h"
+#include "engine/services/master_bus.h"
 
 namespace rx {
 

@@ -21,7 +21,7 @@
 #include "engine/playback/track_meters.h"
 #include "engine/project/projects.h"
 #include "engine/services/eq_kernels.h"
-#include "engine/services/master_section.h"
+#include "engine/services/master_bus.h"
 #include "engine/storage/systembase.h"
 #include "engine/mixing/output_routing.h"
 #include "engine/mixing/track_mix.h"

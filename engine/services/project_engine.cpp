@@ -15,7 +15,7 @@
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"
-#include "engine/diskcache/overview_worker.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/edit/arr_copies.h"
 #include "engine/playback/output_units.h"

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/playback/transport.h"
 #include "engine/services/edit_presetmenu.h"
 #include "platform/base/folders.h"

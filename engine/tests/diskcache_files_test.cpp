@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/diskcache/disk_cache.h"
-#include "engine/diskcache/overview_worker.h"
+#include "engine/diskcache/read_ahead_cache.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/diskcache/unbuffered_file.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/loader.h"

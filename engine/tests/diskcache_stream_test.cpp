@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/pools.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/transport.h"
 #include "engine/project/objects.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/edit/cd_text.h"
-#include "engine/edit/cd_track_list.h"
+#include "engine/edit/cd_tracks.h"
 #include "engine/services/cd_markers.h"
 #include "engine/tests/edit_range_test_util.h"
 #include "engine/tests/edit_test_util.h"

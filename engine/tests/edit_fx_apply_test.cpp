@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/dsp/declip_offline.h"
 #include "effects/services/cached_chains.h"
 #include "effects/tests/test_effects.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/services/project_chains.h"
 #include "effects/tests/test_effects.h"
 #include "engine/edit/fx_engine.h"

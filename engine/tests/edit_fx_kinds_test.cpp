@@ -9,7 +9,7 @@
 #include <string>
 #include <ctime>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
 #include "engine/edit/fx_kinds.h"

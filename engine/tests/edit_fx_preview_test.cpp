@@ -8,7 +8,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_engine.h"
 #include "engine/edit/fx_kinds.h"

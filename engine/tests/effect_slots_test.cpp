@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/services/object_fx.h"
 #include "effects/services/project_chains.h"

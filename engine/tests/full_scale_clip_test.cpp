@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/output_conversion.h"
 #include "engine/output/mixdown_writer.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "effectui/compute/dynamics_state.h"
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/services/project_chains.h"
 #include "effects/simple/mix_echo_buffers.h"
 #include "effects/tests/test_effects.h"

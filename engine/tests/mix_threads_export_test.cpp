@@ -14,7 +14,7 @@
 #include "effects/framework/fill_context.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/import/loader.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/block_drivers.h"

@@ -16,7 +16,7 @@
 #include "engine/core/records.h"
 #include "engine/playback/dither.h"
 #include "engine/services/eq_kernels.h"
-#include "engine/services/master_section.h"
+#include "engine/services/master_bus.h"
 #include "engine/services/mix_records.h"
 #include "engine/mixing/channel_eq.h"
 #include "engine/mixing/dynamics_kernels.h"
@@ -24,7 +24,7 @@
 #include "engine/mixing/gain_kernels.h"
 #include "engine/mixing/lane_kernels.h"
 #include "engine/mixing/output_conversion.h"
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 #include "platform/dsp/eq_design.h"
 
 namespace rx {

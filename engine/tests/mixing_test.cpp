@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/fill_context.h"
 #include "effects/mixer/mixer_wrappers.h"
 #include "effects/services/project_objectfx.h"
@@ -28,7 +28,7 @@
 #include "effectui/compute/playback_visualisation.h"
 #include "engine/core/pools.h"
 #include "engine/storage/systembase.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/import/sampledata.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/channel_eq.h"
@@ -59,9 +59,9 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 #include "engine/services/eq_kernels.h"
-#include "engine/services/master_section.h"
+#include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
 #include "engine/services/project_engine.h"
 #include "engine/storage/samplefile.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/fill_context.h"
 #include "effects/tests/dsp_alloc_probe.h"
 #include "effects/tests/test_effects.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/effect_memory.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "effects/tests/dsp_alloc_probe.h"

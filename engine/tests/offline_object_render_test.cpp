@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/fill_context.h"
 #include "effects/services/offline_object_render.h"
 #include "effects/tests/test_effects.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/output/mixdown_kernels.h"
-#include "engine/playback/sample_kernels.h"
+#include "engine/playback/mix_kernels.h"
 #include "engine/recording/record_conversions.h"
 
 namespace rx {

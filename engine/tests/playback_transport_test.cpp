@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/pools.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/mixing/track_slots.h"

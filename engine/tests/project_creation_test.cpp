@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "engine/core/memory.h"
 #include "engine/project/objects.h"
 #include "engine/project/undo.h"

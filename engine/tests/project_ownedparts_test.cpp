@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/services/project_objectfx.h"
 #include "engine/core/memory.h"
 #include "engine/core/pools.h"

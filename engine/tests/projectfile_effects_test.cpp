@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/audio_parameter.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/services/projfile_effects.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "engine/projectfile/old_master_settings.h"
 
 using namespace rx::projectfile;

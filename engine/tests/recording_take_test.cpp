@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/sampledata.h"
 #include "engine/project/objects.h"

@@ -22,7 +22,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/playback_globals.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <thread>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/framework/audio_effect.h"
 #include "engine/core/locks.h"
 #include "engine/core/memory.h"

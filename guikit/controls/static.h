@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "guikit/controls/animated_icon.h"
+#include "guikit/controls/icon_animation.h"
 #include "guikit/controls/base_ctrl.h"
 #include "guikit/framework/designer_listener.h"
 #include "guikit/framework/dib.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "guikit/controls/animated_icon.h"
+#include "guikit/controls/icon_animation.h"
 #include "guikit/controls/base_ctrl.h"
 #include "guikit/controls/text_format.h"
 #include "guikit/controls/unibutton_listener.h"

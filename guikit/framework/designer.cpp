@@ -10,7 +10,7 @@
 #include "guikit/framework/control_templates.h"
 #include "guikit/framework/ini_cache.h"
 #include "guikit/framework/ini_reader.h"
-#include "guikit/framework/layout_manager.h"
+#include "guikit/framework/layout_engine.h"
 #include "guikit/framework/symbol_table.h"
 #include "guikit/framework/text_parsers.h"
 #include "guikit/framework/toolkit_state.h"

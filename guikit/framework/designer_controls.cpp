@@ -13,7 +13,7 @@
 #include "guikit/controls/knob.h"
 #include "guikit/controls/list_box.h"
 #include "guikit/controls/peak_meter.h"
-#include "guikit/controls/point_field.h"
+#include "guikit/controls/point_plane.h"
 #include "guikit/controls/rich_edit.h"
 #include "guikit/controls/scroll_bar.h"
 #include "guikit/controls/spin_button.h"

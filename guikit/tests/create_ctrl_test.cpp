@@ -10,7 +10,7 @@
 #include "guikit/controls/fader.h"
 #include "guikit/controls/knob.h"
 #include "guikit/controls/peak_meter.h"
-#include "guikit/controls/point_field.h"
+#include "guikit/controls/point_plane.h"
 #include "guikit/controls/static.h"
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/beauty_dialog.h"

@@ -19,7 +19,7 @@
 #include "guikit/controls/unibutton.h"
 #include "guikit/framework/designer_writer.h"
 #include "guikit/framework/ini_cache.h"
-#include "guikit/framework/layout_manager.h"
+#include "guikit/framework/layout_engine.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/tests/guikit_test_files.h"
 #include "platform/base/writefault.h"

@@ -105,7 +105,7 @@
 #include "shell/view/markers.h"
 #include "shell/document/resample_commands.h"
 #include "shell/view/caption_status.h"
-#include "shell/view/envelopes.h"
+#include "shell/view/envelope_edit.h"
 #include "shell/siblings/melodrom_edit.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"

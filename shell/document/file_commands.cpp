@@ -30,7 +30,7 @@
 #include "shell/view/open_file.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/play_options_dialog.h"
-#include "shell/services/record_window.h"
+#include "shell/services/recorder_window.h"
 #include "shell/services/runtime.h"
 #include "shell/settings/ini_access.h"
 

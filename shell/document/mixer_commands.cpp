@@ -17,7 +17,7 @@
 #include "shell/view/header_clicks.h"
 #include "shell/view/track_switches.h"
 #include "shell/view/vel4_view.h"
-#include "shell/view/view_buttons.h"
+#include "shell/view/lane_buttons.h"
 
 namespace rx {
 

@@ -7,7 +7,7 @@
 #include "engine/edit/normalise.h"
 #include "io/cd/cd_layout.h"
 #include "shell/editdialogs/filter_dialog.h"
-#include "shell/editdialogs/normalise_dialog.h"
+#include "shell/editdialogs/normalise_window.h"
 #include "shell/editdialogs/track_list_window.h"
 
 namespace rx {

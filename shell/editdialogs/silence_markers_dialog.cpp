@@ -18,7 +18,7 @@
 #include "engine/playback/transport.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
-#include "engine/diskcache/overview_worker.h"
+#include "engine/diskcache/overview_thread.h"
 #include "engine/import/loader.h"
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"

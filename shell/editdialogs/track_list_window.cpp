@@ -10,7 +10,7 @@
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"
 #include "engine/edit/cd_text.h"
-#include "engine/edit/cd_track_list.h"
+#include "engine/edit/cd_tracks.h"
 #include "engine/edit/edit_notify.h"
 #include "engine/services/cd_markers.h"
 #include "engine/services/strings.h"

@@ -8,7 +8,7 @@
 
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/transport.h"

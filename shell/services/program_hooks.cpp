@@ -21,7 +21,7 @@
 #include "effectui/fftproc/realtime_filter_window.h"
 #include "effectui/resample/resample_dialog.h"
 #include "effectui/resample/stretch_dialog.h"
-#include "effectui/graphs/denoiser_graph.h"
+#include "effectui/graphs/noise_curve_view.h"
 #include "effectui/services/graph_drawing.h"
 #include "effectui/services/meter_bars.h"
 #include "effectui/denoise/noise_removal_window.h"

@@ -1,5 +1,5 @@
 #include "shell/services/project_view.h"
-#include "shell/view/view_buttons.h"
+#include "shell/view/lane_buttons.h"
 
 #include <algorithm>
 #include <cstring>

@@ -28,7 +28,7 @@
 #include "platform/ui/win/winapi.h"
 #include "shell/services/device_caps.h"
 #include "shell/services/dialog_templates.h"
-#include "shell/services/record_window.h"
+#include "shell/services/recorder_window.h"
 #include "shell/services/runtime.h"
 #include "shell/services/storage_diskspace.h"
 

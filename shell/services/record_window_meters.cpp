@@ -9,7 +9,7 @@
 #include "platform/audio/wave.h"
 #include "platform/ui/gdi/gdi.h"
 #include "shell/services/auto_mixer.h"
-#include "shell/services/record_window.h"
+#include "shell/services/recorder_window.h"
 #include "shell/services/view_options.h"
 
 namespace rx {

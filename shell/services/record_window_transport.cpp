@@ -28,7 +28,7 @@
 #include "shell/services/auto_mixer.h"
 #include "shell/services/runtime.h"
 #include "shell/services/settings_flags.h"
-#include "shell/services/record_window.h"
+#include "shell/services/recorder_window.h"
 #include "shell/services/time_texts.h"
 
 namespace rx {

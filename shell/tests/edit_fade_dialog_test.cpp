@@ -18,7 +18,7 @@
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/environment.h"
 #include "platform/ui/win/winapi.h"
-#include "shell/editdialogs/fade_dialog.h"
+#include "shell/editdialogs/fade_window.h"
 
 namespace rx {
 namespace {

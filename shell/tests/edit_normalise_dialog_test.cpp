@@ -14,7 +14,7 @@
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/editdialogs/edit_dialogs.h"
-#include "shell/editdialogs/normalise_dialog.h"
+#include "shell/editdialogs/normalise_window.h"
 
 namespace rx {
 namespace {

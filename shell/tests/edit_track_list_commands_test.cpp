@@ -14,7 +14,7 @@
 
 #include "engine/core/lists.h"
 #include "engine/edit/cd_text.h"
-#include "engine/edit/cd_track_list.h"
+#include "engine/edit/cd_tracks.h"
 #include "engine/project/projects.h"
 #include "engine/services/cd_markers.h"
 #include "io/cd/cd_layout.h"

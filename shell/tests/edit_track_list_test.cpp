@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/edit/cd_text.h"
-#include "engine/edit/cd_track_list.h"
+#include "engine/edit/cd_tracks.h"
 #include "engine/services/cd_markers.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/ctl/control_constants.h"

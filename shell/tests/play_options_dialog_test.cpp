@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/chains/effect_chain.h"
+#include "effects/chains/chain_core.h"
 #include "effects/tempo/tempo_pitch_effect.h"
 #include "engine/core/lists.h"
 #include "engine/core/pools.h"

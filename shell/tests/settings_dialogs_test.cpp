@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/diskcache/cache_settings.h"
-#include "engine/diskcache/disk_cache.h"
+#include "engine/diskcache/read_ahead_cache.h"
 #include "engine/services/edit_presetmenu.h"
 #include "engine/core/failure.h"
 #include "engine/core/lists.h"

@@ -23,7 +23,7 @@
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
 #include "shell/view/lane_drawing.h"
-#include "shell/view/envelopes.h"
+#include "shell/view/envelope_edit.h"
 #include "shell/view/object_frames.h"
 #include "engine/playback/transport.h"
 #include "shell/objecteditor/fade_factors.h"

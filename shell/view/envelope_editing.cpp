@@ -15,7 +15,7 @@
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/gdi/gdi_constants.h"
 #include "shell/services/project_view.h"
-#include "shell/view/envelopes.h"
+#include "shell/view/envelope_edit.h"
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/range_mouse.h"
 #include "shell/view/vel4_view.h"

@@ -13,7 +13,7 @@
 
 #include "engine/core/records.h"
 #include "shell/view/track_header_values.h"
-#include "shell/view/view_buttons.h"
+#include "shell/view/lane_buttons.h"
 
 namespace rx {
 

@@ -22,7 +22,7 @@
 #include "shell/view/track_switches.h"
 #include "shell/view/value_editor.h"
 #include "shell/view/vel4_view.h"
-#include "shell/view/view_buttons.h"
+#include "shell/view/lane_buttons.h"
 
 namespace rx {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
 #include "shell/services/project_view.h"
-#include "shell/view/envelopes.h"
+#include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/track_header_values.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
-#include "shell/view/view_buttons.h"
+#include "shell/view/lane_buttons.h"
 
 namespace rx {
 

@@ -16,7 +16,7 @@
 #include "shell/objecteditor/fade_factors.h"
 #include "shell/services/storage_colourwave.h"
 #include "shell/services/view_options.h"
-#include "shell/view/envelopes.h"
+#include "shell/view/envelope_edit.h"
 #include "shell/view/track_header_values.h"
 #include "shell/view/view_draw.h"
 #include "engine/playback/object_positions.h"

@@ -32,7 +32,7 @@
 #include "shell/view/ruler_scale.h"
 #include "shell/view/section.h"
 #include "shell/view/section_bars.h"
-#include "shell/view/view_buttons.h"
+#include "shell/view/lane_buttons.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/track_headers.h"

@@ -6,7 +6,7 @@
 
 #include "engine/mixing/track_mix.h"
 #include "shell/services/project_view.h"
-#include "shell/view/envelopes.h"
+#include "shell/view/envelope_edit.h"
 
 namespace rx {
 

@@ -14,7 +14,7 @@
 #include "shell/view/mouse_gesture.h"
 #include "shell/view/track_devices.h"
 #include "shell/view/track_header_values.h"
-#include "shell/view/view_buttons.h"
+#include "shell/view/lane_buttons.h"
 
 namespace rx {
 namespace {

@@ -37,7 +37,7 @@
 #include "shell/view/open_file.h"
 #include "shell/view/section.h"
 #include "shell/view/track_headers.h"
-#include "shell/view/view_buttons.h"
+#include "shell/view/lane_buttons.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/header_sliders.h"
 #include "shell/view/value_editor.h"

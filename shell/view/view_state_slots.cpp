@@ -14,7 +14,7 @@
 #include "shell/view/section.h"
 #include "shell/view/track_headers.h"
 #include "shell/view/track_switches.h"
-#include "shell/view/view_buttons.h"
+#include "shell/view/lane_buttons.h"
 
 namespace rx {
 namespace {

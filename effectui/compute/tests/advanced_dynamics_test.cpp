@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "effectui/compute/advanced_dynamics.h"
-#include "effectui/compute/advanced_dynamics_block.h"
+#include "effectui/compute/dynamics_block_kernel.h"
 
 namespace {
 

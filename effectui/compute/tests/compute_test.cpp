@@ -9,7 +9,7 @@
 #include "effectui/compute/dynamics_state.h"
 #include "effectui/compute/fft_helpers.h"
 #include "effectui/compute/indexed_values.h"
-#include "effectui/compute/node_tree_pool.h"
+#include "effectui/compute/node_pool.h"
 #include "effectui/compute/remez.h"
 #include "effectui/compute/response_curves.h"
 #include "effectui/compute/magnitude_curves.h"

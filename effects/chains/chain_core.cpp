@@ -1,0 +1,1324 @@
+#include "effects/chains/chain_core.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "effects/framework/effect_factory.h"
+#include "effects/framework/fill_context.h"
+#include "effects/framework/sample_fifo.h"
+#include "io/services/effects_playback_thread.h"
+
+namespace {
+
+bool IsPlainChain(CAudioEffect* e) { return e && e->GetEffectClass() == AFX_CLASS_CHAIN; }
+bool IsCompound(CAudioEffect* e) { return e && e->GetEffectClass() == AFX_CLASS_COMPOUND; }
+bool IsFacade(CAudioEffect* e) { return e && e->GetEffectClass() == AFX_CLASS_FACADE; }
+
+bool Matches(CAudioEffect* m, AudioEffectId id, uint32_t flags) {
+  if ((flags & 0x8) && m->HasCapability(0x80)) return false;
+  if ((flags & 0x20) && !m->IsActive()) return false;
+  if (id == 0 || id == 4) return true;
+  if (flags & 0x10) return EffectIdMatchesGroup(m->GetEffectId(), id);
+  return m->GetEffectId() == id;
+}
+
+}  // namespace
+
+CAudioEffChain::CAudioEffChain(uint32_t switchWord, uint32_t capabilities, const TAFXStreamInfo* stream)
+    : CAudioEffect(switchWord, capabilities, stream) {
+  SetEffectIdField(1);
+  members_.reserve(8);
+  positionStack_.reserve(8);
+}
+
+CAudioEffChain::~CAudioEffChain() {
+  // Members are normally released by Release; a chain destroyed directly
+  // must not leak them either.
+  for (CAudioEffect* m : members_) m->Release();
+  members_.clear();
+  delete workBuffers_;
+}
+
+CAudioEffChain* CreateAudioEffectChain(const TAFXStreamInfo* stream) {
+  return new (std::nothrow) CAudioEffChain(0, 0x3, stream);
+}
+
+CAudioEffChain* CreateAudioEffectChain(const int32_t* ids, int count, const TAFXStreamInfo* stream) {
+  if (!ids || count <= 0) return nullptr;
+  CAudioEffect* made = CreateAudioEffect(1, stream, 0);
+  auto* chain = dynamic_cast<CAudioEffChain*>(made);
+  if (!chain) {
+    if (made) made->Release();
+    return nullptr;
+  }
+  if (stream && stream->contextKind != -1 && chain->GetStreamInfo().contextKind == -1)
+    chain->SetStreamInfo(stream, 0, true);
+  for (int i = 0; i < count; ++i) {
+    if (ids[i] == 0) continue;
+    // An id the factory cannot make is left out; the rest still form the chain.
+    if (CAudioEffect* member = CreateAudioEffect(ids[i], stream, 0)) chain->AppendEffect(member);
+  }
+  return chain;
+}
+
+// ---------------------------------------------------------------------------
+// Member list
+
+void CAudioEffChain::LockMembers() {
+  Lock(23);
+  positionStack_.push_back(position_);
+}
+
+void CAudioEffChain::UnlockMembers() {
+  if (!positionStack_.empty()) {
+    const int saved = positionStack_.back();
+    positionStack_.pop_back();
+    position_ = saved < static_cast<int>(members_.size()) ? saved : -1;
+  }
+  Unlock(24);
+}
+
+int CAudioEffChain::IndexOf(CAudioEffect* member) const {
+  for (size_t i = 0; i < members_.size(); ++i)
+    if (members_[i] == member) return static_cast<int>(i);
+  return -1;
+}
+
+CAudioEffect* CAudioEffChain::MemberAt(int position) {
+  EffectLockScope lock(this, 30);
+  return position >= 0 && position < static_cast<int>(members_.size()) ? members_[position] : nullptr;
+}
+
+int CAudioEffChain::GetMemberCount() {
+  EffectLockScope lock(this, 31);
+  return static_cast<int>(members_.size());
+}
+
+CAudioEffect* CAudioEffChain::SearchFrom(int start, AudioEffectId id, uint32_t flags, bool next) {
+  const int n = static_cast<int>(members_.size());
+  // Continue inside the member the last match was found in.
+  if (next && position_ >= 0 && position_ < n && id != 4 && id != 1) {
+    CAudioEffect* cur = members_[position_];
+    if ((IsPlainChain(cur) || IsCompound(cur)) && !(IsCompound(cur) && (flags & 0x80))) {
+      if (CAudioEffect* found = cur->FindNextEffect(id, flags | 0x40)) return found;
+    }
+  }
+  for (int i = start; i < n; ++i) {
+    CAudioEffect* m = members_[i];
+    if ((flags & 0x8) && m->HasCapability(0x80)) continue;
+    if (id == 4) {
+      if (Matches(m, id, flags)) {
+        position_ = i;
+        return m;
+      }
+      continue;
+    }
+    if (id == 1) {
+      if (IsPlainChain(m) && Matches(m, 1, flags)) {
+        position_ = i;
+        return m;
+      }
+      if (IsPlainChain(m) || IsCompound(m)) continue;
+      continue;
+    }
+    if (IsPlainChain(m) || IsCompound(m)) {
+      if (id != 0 && Matches(m, id, flags) && IsCompound(m)) {
+        position_ = i;
+        return m;
+      }
+      if (CAudioEffect* found = m->FindEffect(id, flags | 0x40)) {
+        position_ = i;
+        return (IsCompound(m) && (flags & 0x80)) ? m : found;
+      }
+      continue;
+    }
+    if (id == 0) {
+      if (Matches(m, 0, flags)) {
+        position_ = i;
+        return m;
+      }
+      continue;
+    }
+    if (Matches(m, id, flags) || (!(flags & 0x20) && m->FindEffect(id, flags) == m)) {
+      position_ = i;
+      return m;
+    }
+  }
+  return nullptr;
+}
+
+CAudioEffect* CAudioEffChain::CreateMissing(AudioEffectId id, uint32_t flags, bool next) {
+  if (next) return nullptr;
+  const int listPos = FindIdInList(id);
+  if (listPos < 0) return nullptr;
+  TAFXStreamInfo info = GetStreamInfo();
+  CAudioEffect* created = CreateAudioEffect(id, &info, 0);
+  if (!created) return nullptr;
+  if ((flags & 0x8) && created->HasCapability(0x80)) {
+    created->Release();
+    return nullptr;
+  }
+  // Before the first member that lies later in the id list.
+  CAudioEffect* before = nullptr;
+  bool earlier = false;
+  for (CAudioEffect* m : members_) {
+    const int p = FindIdInList(m->GetEffectId());
+    if (p > listPos) {
+      before = m;
+      break;
+    }
+    if (p >= 0 && p < listPos) earlier = true;
+  }
+  int r;
+  if (before) {
+    r = InsertEffect(created, before, false, nullptr);
+  } else {
+    r = InsertEffect(created, nullptr, earlier, nullptr);
+  }
+  if (r < 0) return nullptr;  // released by InsertEffect
+  position_ = IndexOf(created);
+  return created;
+}
+
+CAudioEffect* CAudioEffChain::FindEffect(AudioEffectId id, uint32_t flags) {
+  if (!(flags & 0x200)) Lock(10);
+  if (!(flags & 0x60) && FindIdInList(id) >= 0) flags |= 0x10;
+  position_ = -1;
+  CAudioEffect* found = SearchFrom(0, id, flags, false);
+  if (!found && !(flags & 0x60)) found = CreateMissing(id, flags, false);
+  if (!(flags & 0x200)) Unlock(10);
+  return found;
+}
+
+CAudioEffect* CAudioEffChain::FindNextEffect(AudioEffectId id, uint32_t flags) {
+  if (!(flags & 0x200)) Lock(11);
+  if (!(flags & 0x60) && FindIdInList(id) >= 0) flags |= 0x10;
+  CAudioEffect* found = SearchFrom(position_ + 1, id, flags, true);
+  if (!(flags & 0x200)) Unlock(11);
+  return found;
+}
+
+int CAudioEffChain::SetIdList(const int32_t* ids, int count) {
+  EffectLockScope lock(this, 32);
+  idList_.clear();
+  if (!ids || count <= 0) return afx::kBadDefinition;
+  idList_.assign(ids, ids + count);
+  return 0;
+}
+
+int CAudioEffChain::GetIdList(int32_t* destination, int room) const {
+  if (destination)
+    for (int i = 0; i < room && i < static_cast<int>(idList_.size()); ++i) destination[i] = idList_[i];
+  return static_cast<int>(idList_.size());
+}
+
+int CAudioEffChain::FindIdInList(AudioEffectId id) const {
+  for (size_t i = 0; i < idList_.size(); ++i)
+    if (EffectIdMatchesGroup(id, idList_[i])) return static_cast<int>(i);
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Insertion, removal, replacement
+
+bool CAudioEffChain::WantsFillWiring(bool force) const {
+  const int kind = static_cast<int>(GetStreamInfo().flags & 0xF0u);
+  if (kind == 0x40 || kind == 0x80) return true;
+  if (GetStreamInfo().flags & 0x10) return force || HasFlag(EFFECT_HAS_ASYNCH_FILL_FUNC);
+  return false;
+}
+
+int CAudioEffChain::StopAllEngines() {
+  StopEngine();
+  for (CAudioEffect* m : members_)
+    if (m->HasFlag(EFFECT_ENGINE_RUNNING)) m->StopEngine();
+  return 0;
+}
+
+int CAudioEffChain::UnprepareAll() {
+  for (CAudioEffect* m : members_)
+    if (m->HasFlag(EFFECT_PREPARED)) m->Unprepare();
+  if (HasFlag(EFFECT_PREPARED)) Unprepare();
+  return 0;
+}
+
+int CAudioEffChain::RestartMembersInPlay() {
+  if (!HasFlag(EFFECT_LOCAL_PLAYING) || members_.empty()) return 0;
+  if (HasFlag(EFFECT_GLOBAL_PLAYING) && !HasFlag(EFFECT_PREPARED)) Prepare();
+  for (CAudioEffect* m : members_) {
+    if (m->HasFlag(EFFECT_GLOBAL_PLAYING) && m->IsOn() && !m->HasFlag(EFFECT_PREPARED)) m->Prepare();
+    if (m->HasFlag(EFFECT_LOCAL_PLAYING)) m->StartEngineInPlay();
+  }
+  return 0;
+}
+
+// Starts a new member at its future place (index it will have).
+int CAudioEffChain::StartMember(CAudioEffect* effect, int place) {
+  if (HasFlag(EFFECT_GLOBAL_PLAYING) && !effect->HasFlag(EFFECT_GLOBAL_PLAYING)) {
+    TAFXStreamInfo info;
+    const int r = PrepareStreamInfo(&info, nullptr, false);
+    if (r < 0) return r;
+    const int g = effect->GlobalPlayStart(&info);
+    if (g < 0) return g;
+  }
+  if (!HasFlag(EFFECT_LOCAL_PLAYING)) return 0;
+  if (WantsFillWiring(false)) {
+    const int before = place > 0 ? members_[place - 1]->GetOutputFormat() : GetInputFormat();
+    const int after = place < static_cast<int>(members_.size()) ? members_[place]->GetInputFormat() : GetOutputFormat();
+    effect->SetProperty(4, before);
+    effect->SetProperty(5, after);
+    ChainMemberSource data{this, effect};
+    TAFXSourceDesc desc;
+    desc.kind = 5;
+    desc.data = &data;
+    desc.dataLength = sizeof data;
+    const int r = effect->SetFillSource(&desc, std::max<int64_t>(GetFillStart(), 0), ChainFillCallback);
+    if (r < 0) return r;
+  } else {
+    effect->SetProperty(4, GetInputFormat());
+    effect->SetProperty(5, GetOutputFormat());
+  }
+  return effect->LocalPlayStart(0);
+}
+
+int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, bool after, int* insertMode) {
+  if (!effect) return afx::kNoMemory;
+  if (IsFacade(reference) && reference->GetCompoundChain()) reference = reference->GetCompoundChain();
+  const EffectRef pinnedReference = EffectRef::Pin(reference);
+  EffectLockScope lock(this, 33);
+  StopAllEngines();
+  if (IsCompound(this) || IsFacade(effect) || IsPlainChain(effect)) {
+    const int existing = IndexOf(effect);
+    if (existing >= 0) {
+      members_.erase(members_.begin() + existing);
+      effect->Release();  // the chain's reference
+    }
+  }
+  // Where the effect goes.
+  int anchor = reference ? IndexOf(reference) : -1;
+  if (IsFacade(effect) && !IsCompound(this)) {
+    // A facade belongs into the compound member met before the reference.
+    for (int i = 0; i < static_cast<int>(members_.size()) && (anchor < 0 || i < anchor); ++i) {
+      auto* compound = dynamic_cast<CAudioEffChain*>(members_[i]);
+      if (IsCompound(members_[i]) && compound) {
+        const int r = compound->InsertEffect(effect, reference, after, insertMode);
+        SetFlags(EFFECT_PARAMS_CHANGED);
+        return r;
+      }
+    }
+  }
+  const bool canAnchor = (!IsCompound(this) && !IsFacade(effect)) || (IsCompound(this) && IsFacade(effect));
+  int place;
+  if (canAnchor && anchor >= 0)
+    place = after ? anchor + 1 : anchor;
+  else
+    place = after ? static_cast<int>(members_.size()) : 0;
+
+  int result = 0;
+  if (!IsFacade(effect)) {
+    result = StartMember(effect, place);
+    if (result >= 0 && HasFlag(EFFECT_LOCAL_PLAYING) && insertMode && *insertMode >= 0) {
+      ApplyEffectInsertMode(effect, *insertMode);
+      *insertMode = -100;
+    }
+  }
+  if (result < 0) {
+    effect->Release();
+    SetFlags(EFFECT_PARAMS_CHANGED);
+    return result;
+  }
+  members_.insert(members_.begin() + place, effect);
+  position_ = place;
+  RestartMembersInPlay();
+  SetFlags(EFFECT_PARAMS_CHANGED);
+  return result;
+}
+
+void ApplyEffectInsertMode(CAudioEffect* effect, int mode) {
+  if (!effect) return;
+  const AudioEffectId id = effect->GetEffectId();
+  const bool echo = id >= 40 && id <= 59, reverb = id >= 21 && id <= 39;
+  switch (mode) {
+    case -1:
+      if (id == 240 && effect->GetParameterValueById(1016) < -0.5f) effect->SetParameterValueById(1016, 0.0f, true, true);
+      break;
+    case 0:
+      if (echo) effect->SetBypass(true, 0, false);
+      if (id == 237) effect->ApplyPreset(1, 0);
+      break;
+    case 3:
+      if (reverb) {
+        effect->SetParameterValueById(4, 1.0f, true, true);
+        effect->SetParameterValueById(2, 0.1f, true, true);
+      }
+      if (echo) effect->SetBypass(true, 0, false);
+      break;
+    default:
+      break;
+  }
+}
+
+int CAudioEffChain::AppendEffect(CAudioEffect* effect) { return InsertEffect(effect, nullptr, true, nullptr); }
+
+int CAudioEffChain::InsertEffectById(AudioEffectId id, CAudioEffect* reference, bool after, int* insertMode) {
+  TAFXStreamInfo info = GetStreamInfo();
+  if (GetEffectClass() == AFX_CLASS_CHAIN && HasCapability(0x20000)) info.flags |= 0x800;
+  CAudioEffect* created = CreateAudioEffect(id, &info, 0);
+  if (!created) return afx::kNoMemory;
+  return InsertEffect(created, reference, after, insertMode);
+}
+
+int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
+  if (!member) return afx::kBadDefinition;
+  EffectLockScope lock(this, 34);
+  const int index = IndexOf(member);
+  if (index < 0) return afx::kNoMember;
+  StopAllEngines();
+  UnprepareAll();
+  members_.erase(members_.begin() + index);
+  position_ = index > 0 ? index - 1 : (members_.empty() ? -1 : 0);
+  if (markerOwner_ == member) markerOwner_ = nullptr;
+  // A block being processed holds its own reference on every member it
+  // uses, so this release never frees an effect under the playback thread.
+  if (release) member->Release();
+  RestartMembersInPlay();
+  SetFlags(EFFECT_PARAMS_CHANGED);
+  return 0;
+}
+
+int CAudioEffChain::RemoveEffectsById(const int32_t* ids, int count, bool release) {
+  if (!ids) return afx::kBadDefinition;
+  EffectLockScope lock(this, 35);
+  for (int i = 0; i < count; ++i) {
+    CAudioEffect* m = FindEffect(ids[i], 0x40);
+    if (!m) continue;
+    if (IndexOf(m) >= 0) RemoveEffect(m, release);
+  }
+  return 0;
+}
+
+int CAudioEffChain::RemoveAllEffects(bool keepTempo) {
+  EffectLockScope lock(this, 36);
+  StopAllEngines();
+  UnprepareAll();
+  std::vector<CAudioEffect*> kept;
+  std::vector<CAudioEffect*> gone;
+  gone.swap(members_);
+  for (CAudioEffect* m : gone) {
+    if (keepTempo && EffectIdMatchesGroup(m->GetEffectId(), 140)) {
+      kept.push_back(m);
+    } else {
+      if (markerOwner_ == m) markerOwner_ = nullptr;
+      m->Release();
+    }
+  }
+  members_.swap(kept);
+  position_ = -1;
+  RestartMembersInPlay();
+  SetFlags(EFFECT_PARAMS_CHANGED);
+  return 0;
+}
+
+CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* replacement, bool releaseOld, bool) {
+  if (!old || !replacement) return nullptr;
+  // The replacement starts here, before any block can reach it: its
+  // description, its formats, its fill source and its engine (which may
+  // allocate) are ready when it takes its place.
+  const bool startGlobal =
+      HasFlag(EFFECT_GLOBAL_PLAYING) && !IsFacade(replacement) && !replacement->HasFlag(EFFECT_GLOBAL_PLAYING);
+  if (startGlobal) {
+    TAFXStreamInfo info;
+    if (PrepareStreamInfo(&info, nullptr, false) >= 0) replacement->GlobalPlayStart(&info);
+  }
+  const bool startLocal = HasFlag(EFFECT_LOCAL_PLAYING) && !replacement->HasFlag(EFFECT_LOCAL_PLAYING);
+  if (startLocal) {
+    const int in = old->GetInputFormat(), out = old->GetOutputFormat();
+    if (WantsFillWiring(false)) {
+      ChainMemberSource data{this, replacement};
+      TAFXSourceDesc desc;
+      desc.kind = 5;
+      desc.data = &data;
+      desc.dataLength = sizeof data;
+      replacement->SetFillSource(&desc, std::max<int64_t>(GetFillStart(), 0), ChainFillCallback);
+    }
+    replacement->SetProperty(4, in);
+    replacement->SetProperty(5, out);
+    replacement->LocalPlayStart(0);
+  }
+  const int32_t latencyBefore = old->GetLatencyFrames(false, false);
+  if (!HandOverMember(old, replacement)) {
+    // Not a direct member: what was started for this chain is undone, and a
+    // plain sub-chain that holds it replaces it itself, for its own stream.
+    if (startLocal && replacement->HasFlag(EFFECT_LOCAL_PLAYING)) replacement->LocalPlayStop();
+    if (startGlobal && replacement->HasFlag(EFFECT_GLOBAL_PLAYING)) replacement->GlobalPlayStop();
+    std::vector<EffectRef> subs;
+    {
+      MemberLockScope members(this);
+      for (CAudioEffect* m : members_)
+        if (IsPlainChain(m)) subs.push_back(EffectRef::Pin(m));
+    }
+    for (const EffectRef& held : subs)
+      if (CAudioEffect* r = static_cast<CAudioEffChain*>(held.get())->ReplaceEffect(old, replacement, releaseOld, false))
+        return r;
+    return nullptr;
+  }
+  // A member of another latency: the stream starts again at the next block,
+  // which measures the chain anew (as after an underrun).
+  if (HasFlag(EFFECT_LOCAL_PLAYING) && replacement->GetLatencyFrames(false, false) != latencyBefore)
+    SetFlags(EFFECT_RESTART_REQUESTED);
+  // No block uses `old` any more: it stops and goes here, off the audio
+  // thread.
+  if (releaseOld) {
+    if (old->HasFlag(EFFECT_LOCAL_PLAYING) && !old->HasFlag(EFFECT_DETACHED)) old->LocalPlayStop();
+    old->Release();
+  }
+  SetFlags(EFFECT_PARAMS_CHANGED);
+  return replacement;
+}
+
+bool CAudioEffChain::HandOverMember(CAudioEffect* old, CAudioEffect* replacement) {
+  const uint64_t ticket = swapTickets_.fetch_add(1) + 1;
+  if (HasFlag(EFFECT_LOCAL_PLAYING) && !IsPlaybackThread()) {
+    memberSwap_.Redesign([&](MemberSwap& d) { d = MemberSwap{old, replacement, ticket}; });
+    // A block comes within a block's time while the chain plays; a few of
+    // them are waited for (a block may find the hand-over busy and play on
+    // with the old member once).
+    const int rate = std::max(GetSampleRate(), 8000);
+    const auto bound = std::chrono::microseconds(
+        20000 + 4 * int64_t{1000000} * std::max<int32_t>(GetPlayBufferSize(), 1) / rate);
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < until) {
+      const uint64_t taken = swapTaken_.load(std::memory_order_acquire);
+      if ((taken >> 1) == ticket) return (taken & 1) != 0;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  // No block took it (the chain does not play, or no block of it runs):
+  // put in place under the lock, where no block is inside the chain.
+  EffectLockScope lock(this, 37);
+  const uint64_t taken = swapTaken_.load(std::memory_order_acquire);
+  if ((taken >> 1) == ticket) return (taken & 1) != 0;
+  memberSwap_.Redesign([](MemberSwap& d) { d = MemberSwap{}; });
+  const int index = IndexOf(old);
+  if (index < 0) return false;
+  members_[static_cast<size_t>(index)] = replacement;
+  if (markerOwner_ == old) markerOwner_ = nullptr;
+  return true;
+}
+
+void CAudioEffChain::TakeMemberSwap() {
+  bool fresh = false;
+  const MemberSwap& swap = memberSwap_.ForBlock(&fresh);
+  if (!fresh || swap.ticket == 0) return;
+  const int index = IndexOf(swap.old);
+  if (index >= 0) {
+    members_[static_cast<size_t>(index)] = swap.replacement;
+    if (markerOwner_ == swap.old) markerOwner_ = nullptr;
+  }
+  swapTaken_.store((swap.ticket << 1) | (index >= 0 ? 1u : 0u), std::memory_order_release);
+}
+
+CAudioEffect* CAudioEffChain::ReplaceEffectById(CAudioEffect* old, AudioEffectId id, bool releaseOld, bool detach) {
+  if (!old) return nullptr;
+  TAFXStreamInfo info = GetStreamInfo();
+  CAudioEffect* created = CreateAudioEffect(id, &info, 0);
+  if (!created) return nullptr;
+  CAudioEffect* r = ReplaceEffect(old, created, releaseOld, detach);
+  if (!r) created->Release();
+  return r;
+}
+
+CAudioEffect* CAudioEffChain::ReplaceEffectAt(int position, AudioEffectId id, bool releaseOld, bool detach) {
+  CAudioEffect* old = MemberAt(position);
+  return old ? ReplaceEffectById(old, id, releaseOld, detach) : nullptr;
+}
+
+int CAudioEffChain::SwapEffects(CAudioEffect* a, CAudioEffect* b) {
+  if (IsCompound(this)) return afx::kNotSupported;
+  if (IsFacade(a) && a->GetCompoundChain()) a = a->GetCompoundChain();
+  if (IsFacade(b) && b->GetCompoundChain()) b = b->GetCompoundChain();
+  if (!a || !b) return afx::kNoMemory;
+  const EffectRef pa = EffectRef::Pin(a), pb = EffectRef::Pin(b);
+  EffectLockScope lock(this, 38);
+  CAudioEffect* first = nullptr;
+  CAudioEffect* second = nullptr;
+  for (CAudioEffect* m : members_) {
+    if (IsFacade(m) || IsPlainChain(m)) continue;
+    if (!first) {
+      if (m == a || m == b) first = m;
+    } else if (a == b || m == a || m == b) {
+      second = m;
+      break;
+    }
+  }
+  if (!first || !second) return afx::kNoMemory;
+  // Two references keep both alive while each holds the other's place.
+  const EffectRef pf = EffectRef::Pin(first), ps = EffectRef::Pin(second);
+  first->AddReference();
+  second->AddReference();
+  const int i1 = IndexOf(first), i2 = IndexOf(second);
+  members_[i1] = second;
+  members_[i2] = first;
+  first->Release();
+  second->Release();
+  SetFlags(EFFECT_PARAMS_CHANGED);
+  return 0;
+}
+
+int CAudioEffChain::SetEffectIds(const int32_t* ids, int count) {
+  std::vector<int32_t> list;
+  if (ids && count > 0)
+    list.assign(ids, ids + count);
+  else
+    list = idList_;
+  if (list.empty()) return 0;
+  EffectLockScope lock(this, 39);
+  auto inList = [&list](AudioEffectId id, bool byGroup) {
+    for (int32_t e : list)
+      if (byGroup ? EffectIdMatchesGroup(id, e) : id == e) return true;
+    return false;
+  };
+  std::vector<CAudioEffect*> removed;
+  for (CAudioEffect* m : members_) {
+    if (IsFacade(m)) {
+      removed.push_back(m);
+    } else if (IsCompound(m)) {
+      if (!inList(m->GetEffectId(), false)) removed.push_back(m);
+    } else if (IsPlainChain(m)) {
+      if (inList(1, false)) continue;
+      auto* sub = static_cast<CAudioEffChain*>(m);
+      if (!sub->idList_.empty())
+        sub->SetEffectIds(nullptr, 0);
+      else
+        sub->SetEffectIds(list.data(), static_cast<int>(list.size()));
+      if (sub->GetMemberCount() == 0) removed.push_back(m);
+    } else {
+      TAFXStreamInfo info = m->GetStreamInfo();
+      CAudioEffect* test = CreateAudioEffect(m->GetEffectId(), &info, 0);
+      const bool creatable = test != nullptr;
+      if (test) test->Release();
+      if (!creatable || !inList(m->GetEffectId(), true)) removed.push_back(m);
+    }
+  }
+  for (CAudioEffect* m : removed) RemoveEffect(m, true);
+  return static_cast<int>(removed.size());
+}
+
+int CAudioEffChain::RemoveIdleEffects(uint32_t flags) {
+  EffectLockScope lock(this, 40);
+  std::vector<CAudioEffect*> removed;
+  bool containerGone = false;
+  auto idle = [](CAudioEffect* e) { return !e->IsOn() && e->TestWasReset(true) && !e->TestParamsChanged(true, 1); };
+  for (CAudioEffect* m : members_) {
+    if (IsPlainChain(m)) {
+      if ((flags & 1) && m->GetEffectId() != 150) continue;
+      auto* sub = static_cast<CAudioEffChain*>(m);
+      if (sub->RemoveIdleEffects(flags) == 0) {
+        removed.push_back(m);
+        if (m->GetEffectId() == 150) containerGone = true;
+      }
+    } else if (IsCompound(m)) {
+      if (flags & 1) continue;
+      bool all = true;
+      m->LockMembers();
+      for (CAudioEffect* leaf = m->FindEffect(0, 0x40); leaf; leaf = m->FindNextEffect(0, 0x40))
+        if (!idle(leaf)) all = false;
+      m->UnlockMembers();
+      if (all) removed.push_back(m);
+    } else if (!IsFacade(m)) {
+      if ((flags & 1) && m->GetEffectId() != 15) continue;
+      if (idle(m) || (containerGone && m->GetEffectId() == 15)) {
+        removed.push_back(m);
+        if (m->GetEffectId() == 150) containerGone = true;
+      } else {
+        m->TestWasReset(true);
+      }
+    }
+  }
+  for (CAudioEffect* m : removed) RemoveEffect(m, true);
+  return static_cast<int>(members_.size());
+}
+
+float CAudioEffChain::GetMemberParameterValue(int index, AudioEffectId memberId, int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterValue(index);
+  MemberLockScope members(this);
+  CAudioEffect* m = FindEffect(memberId, 0);
+  for (int i = 0; m && i < occurrence; ++i) m = FindNextEffect(memberId, 0);
+  return m ? m->GetParameterValue(index) : 0.0f;
+}
+
+CAudioEffect* CAudioEffChain::Occurrence(int memberId, int occurrence) {
+  MemberLockScope members(this);
+  CAudioEffect* m = FindEffect(memberId, 0);
+  for (int i = 0; m && i < occurrence; ++i) m = FindNextEffect(memberId, 0);
+  return m;
+}
+
+int CAudioEffChain::GetParameterCount(int memberId, int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterCount();
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m ? m->GetParameterCount() : 0;
+}
+
+const char* CAudioEffChain::GetParameterNameById(int32_t id, int memberId, int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterNameById(id);
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m ? m->GetParameterNameById(id) : nullptr;
+}
+
+const char* CAudioEffChain::GetParameterName(int index, int memberId, int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterName(index);
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m ? m->GetParameterName(index) : nullptr;
+}
+
+bool CAudioEffChain::GetParameterRangeById(int32_t id, float* minimum, float* maximum, float* def, int memberId,
+                                           int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterRangeById(id, minimum, maximum, def);
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m && m->GetParameterRangeById(id, minimum, maximum, def);
+}
+
+bool CAudioEffChain::GetParameterRange(int index, float* minimum, float* maximum, float* def, int memberId,
+                                       int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterRange(index, minimum, maximum, def);
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m && m->GetParameterRange(index, minimum, maximum, def);
+}
+
+float CAudioEffChain::GetParameterValueById(int32_t id, TAFXAutomationQuery* query, int memberId, int occurrence) {
+  if (memberId == 0) return CAudioEffect::GetParameterValueById(id, query);
+  CAudioEffect* m = Occurrence(memberId, occurrence);
+  return m ? m->GetParameterValueById(id, query) : 0.0f;
+}
+
+void CAudioEffChain::SetParameterValueById(int32_t id, float value, bool notify, bool clamp, int memberId,
+                                           int occurrence) {
+  if (memberId == 0) return CAudioEffect::SetParameterValueById(id, value, notify, clamp);
+  // A member's value is always set with notification and without clamping.
+  if (CAudioEffect* m = Occurrence(memberId, occurrence)) m->SetParameterValueById(id, value, true, false);
+}
+
+void CAudioEffChain::SetParameterValue(int index, float value, bool notify, bool clamp, int memberId,
+                                       int occurrence) {
+  if (memberId == 0) return CAudioEffect::SetParameterValue(index, value, notify, clamp);
+  if (CAudioEffect* m = Occurrence(memberId, occurrence)) m->SetParameterValue(index, value, true, false);
+}
+
+// ---------------------------------------------------------------------------
+// Compact parameter form: total words, chain id, switch word, member count,
+// sum of the member forms, then per member its position and its own form.
+
+const int32_t* CAudioEffChain::SaveParametersToBuffer(int32_t* length) {
+  if (length) *length = 0;
+  EffectLockScope lock(this, 59);
+  std::vector<std::vector<int32_t>> forms;
+  forms.reserve(members_.size());
+  int64_t sum = 0;
+  for (CAudioEffect* m : members_) {
+    int32_t n = 0;
+    const int32_t* form = m->SaveParametersToBuffer(&n);
+    if (!form || n < 1) return nullptr;
+    forms.emplace_back(form, form + n);
+    m->FreeSavedParameters();
+    sum += n;
+  }
+  const int64_t total = static_cast<int64_t>(members_.size()) + sum + 5;
+  if (total > (1 << 28)) return nullptr;
+  auto* words = new (std::nothrow) int32_t[static_cast<size_t>(total)]();
+  if (!words) return nullptr;
+  words[0] = static_cast<int32_t>(total);
+  words[1] = GetEffectId();
+  words[2] = static_cast<int32_t>(GetSwitchFlags());
+  words[3] = static_cast<int32_t>(members_.size());
+  words[4] = static_cast<int32_t>(sum);
+  int64_t at = 5;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    words[at++] = static_cast<int32_t>(i);
+    std::copy(forms[i].begin(), forms[i].end(), words + at);
+    at += static_cast<int64_t>(forms[i].size());
+  }
+  FreeSavedParameters();
+  savedSettings_ = words;
+  savedLength_ = static_cast<int32_t>(total);
+  if (length) *length = savedLength_;
+  return savedSettings_;
+}
+
+int CAudioEffChain::LoadParametersFromBuffer(const int32_t* words, int32_t availableWords) {
+  if (!words) return afx::kBadArgument;
+  if (availableWords >= 0 && availableWords < 4) return afx::kNoMemory;
+  const int64_t total = words[0];
+  if (total < 4 || (availableWords >= 0 && total > availableWords)) return afx::kNoMemory;
+  if (words[1] != GetEffectId()) return afx::kNoMemory;
+  SetSwitchFlags(static_cast<uint32_t>(words[2]), true);
+  if (total < 5 || words[3] <= 0) return 0;
+  const int64_t count = words[3];
+  const int64_t end = 5 + count + static_cast<int64_t>(words[4]);
+  int64_t at = 5;
+  int result = 0;
+  int64_t loaded = 0;
+  while (loaded < count) {
+    // A block is its position word, then the member form whose first word is its length.
+    if (at + 2 >= end || at + 2 >= total) break;
+    const int32_t* form = words + at + 1;
+    const int64_t n = form[0];
+    if (n < 3 || at + 1 + n > total || at + 1 + n > end) break;
+    const AudioEffectId id = form[1];
+    if (IsCompound(this)) {
+      CAudioEffect* m = FindEffect(id, 0x40);
+      result = m ? m->LoadParametersFromBuffer(form, static_cast<int32_t>(n)) : afx::kNoMemory;
+    } else {
+      CAudioEffect* created = CreateAudioEffect(id, nullptr, 0);
+      result = created ? created->LoadParametersFromBuffer(form, static_cast<int32_t>(n)) : afx::kNoMemory;
+      if (created && result >= 0)
+        result = AppendEffect(created);
+      else if (created)
+        created->Release();
+    }
+    if (result < 0) break;
+    at += 1 + n;
+    ++loaded;
+  }
+  if (loaded < count) return afx::kNoMemory;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Formats and stream descriptions
+
+int CAudioEffChain::SetSampleFormats(bool force, int inFormat, int outFormat) {
+  if (inFormat && !GetInputFormat()) inFormat_ = static_cast<uint8_t>(inFormat);
+  if (outFormat && !GetOutputFormat()) outFormat_ = static_cast<uint8_t>(outFormat);
+  if (!inFormat_ || !outFormat_) return afx::kWrongState;
+  if (!procFormat_) procFormat_ = inFormat_;
+  EffectLockScope lock(this, 41);
+  const bool convert = WantsFillWiring(force);
+  int f = inFormat_;
+  const int n = static_cast<int>(members_.size());
+  for (int i = 0; i < n; ++i) {
+    CAudioEffect* m = members_[i];
+    if (convert) {
+      const int out = i == n - 1 ? outFormat_ : m->GetRequiredFormat(f);
+      m->SetProperty(4, f);
+      m->SetProperty(5, out);
+      f = out;
+    } else {
+      m->SetProperty(4, inFormat_);
+      m->SetProperty(5, inFormat_);
+    }
+  }
+  return 0;
+}
+
+int CAudioEffChain::PrepareStreamInfo(TAFXStreamInfo* destination, const TAFXStreamInfo* source, bool useSourceKind) {
+  if (!destination) return afx::kBadDefinition;
+  const TAFXStreamInfo& from = source ? *source : GetStreamInfo();
+  if ((from.flags & 0xC0) && (from.flags & 0x30)) return afx::kStreamKindNotSupported;
+  *destination = from;
+  destination->flags &= ~0xEu;
+  uint32_t kind = from.flags & 0xF0u;
+  if (!useSourceKind) kind &= (GetStreamInfo().flags & 0xF0u);
+  if (kind != 0x10 && kind != 0x20 && kind != 0x40 && kind != 0x80) return -22;
+  // Members pull their input through the chain; the chain alone meets the
+  // buffered and real-time stream and its latency.
+  if (kind == 0x40 || kind == 0x80) kind = 0x10;
+  destination->flags = (destination->flags & ~0xF0u) | kind;
+  destination->latencyCompensation = 0;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Switches and queries
+
+uint32_t CAudioEffChain::SetOn(bool on, int self, bool remember) {
+  if (self) {
+    if (!on && IsOn(0) && HasFlag(EFFECT_LOCAL_PLAYING)) LocalPlayStop();
+    CAudioEffect::SetOn(on, 0, remember);
+    return 1;
+  }
+  EffectLockScope lock(this, 42);
+  uint32_t all = 1;
+  for (CAudioEffect* m : members_) all &= m->SetOn(on, 0, remember) ? 1u : 0u;
+  return all;
+}
+
+bool CAudioEffChain::RestoreOnState() {
+  EffectLockScope lock(this, 42);
+  bool on = false;
+  for (CAudioEffect* m : members_) on = m->RestoreOnState() || on;
+  return on;
+}
+
+bool CAudioEffChain::IsOn(int deep) {
+  if (GetSwitchFlags() & 0x2) return false;
+  if (!deep) return true;
+  EffectLockScope lock(this, 43);
+  for (CAudioEffect* m : members_)
+    if (m->IsOn(1)) return true;
+  return false;
+}
+
+uint32_t CAudioEffChain::SetBypass(bool bypass, int self, bool remember) {
+  if (self) {
+    CAudioEffect::SetBypass(bypass, 0, remember);
+    return 1;
+  }
+  EffectLockScope lock(this, 44);
+  uint32_t all = 1;
+  for (CAudioEffect* m : members_) all &= m->SetBypass(bypass, 0, remember) ? 1u : 0u;
+  return all;
+}
+
+bool CAudioEffChain::IsBypassed(int deep) {
+  if ((GetSwitchFlags() & 0x1) && !HasCapability(0x100)) return true;
+  if (!deep) return false;
+  EffectLockScope lock(this, 45);
+  int asked = 0;
+  for (CAudioEffect* m : members_) {
+    if (IsCompound(this) && m->HasCapability(0x80)) continue;
+    ++asked;
+    if (!m->IsBypassed(1)) return false;
+  }
+  return asked > 0;
+}
+
+bool CAudioEffChain::TestParamsChanged(bool clear, int deep) {
+  bool changed = CAudioEffect::TestParamsChanged(clear);
+  if (deep) {
+    EffectLockScope lock(this, 46);
+    for (CAudioEffect* m : members_) changed = m->TestParamsChanged(clear, deep) || changed;
+  }
+  return changed;
+}
+
+bool CAudioEffChain::IsActive() {
+  if (!CAudioEffect::IsActive()) return false;
+  EffectLockScope lock(this, 47);
+  for (CAudioEffect* m : members_) {
+    if (m->IsActive()) return true;
+    if (m->GetSampleFifo(false) && m->GetSampleFifo(false)->Unread() > 0) return true;
+  }
+  return false;
+}
+
+bool CAudioEffChain::HasAudibleSetting(int flag) {
+  EffectLockScope lock(this, 48);
+  for (CAudioEffect* m : members_) {
+    if (IsCompound(this) && m->HasCapability(0x80)) continue;
+    if (m->HasAudibleSetting(flag)) return true;
+    if (m->GetSampleFifo(false) && m->GetSampleFifo(false)->Unread() > 0) return true;
+  }
+  return false;
+}
+
+int32_t CAudioEffChain::PlayBacklogFrames() {
+  EffectLockScope lock(this, 48);
+  for (CAudioEffect* m : members_)
+    if (EffectIdMatchesGroup(m->GetEffectId(), 140)) return kTempoBacklogSeconds * std::max(GetSampleRate(), 1);
+  return 0;
+}
+
+int CAudioEffChain::GetEffectGroup() {
+  int sum = 0;
+  EffectLockScope lock(this, 49);
+  for (CAudioEffect* m : members_)
+    if (m->IsOn(1)) sum += m->GetEffectGroup();
+  return sum;
+}
+
+void CAudioEffChain::Reset() {
+  EffectLockScope lock(this, 50);
+  for (CAudioEffect* m : members_) m->Reset();
+  SetFlags(EFFECT_PARAMS_CHANGED);
+}
+
+int CAudioEffChain::PrepareRelease(int flag) {
+  int sum = 0;
+  EffectLockScope lock(this, 51);
+  for (CAudioEffect* m : members_) sum += m->PrepareRelease(flag);
+  return sum;
+}
+
+EffectWorkBufferSet* CAudioEffChain::GetWorkBuffers(int count, int32_t bytes) {
+  if (!workBuffers_) workBuffers_ = new (std::nothrow) EffectWorkBufferSet(0);
+  if (!workBuffers_) return nullptr;
+  if (count > 0 && bytes > 0) {
+    for (int c = 0; c < count && c < EffectWorkBufferSet::kMaxChannels; ++c) {
+      if (!workBuffers_->Get(c, bytes)) {
+        workBuffers_->Detach(c);
+        workBuffers_->AttachBuffer(c, nullptr, bytes);
+      }
+    }
+  }
+  return workBuffers_;
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+CAudioEffect* CAudioEffChain::Duplicate(uint32_t flags) {
+  if ((flags & 0x20) && HasEditCopy()) flags |= 0x4;
+  if (!(flags & 0x4)) return CAudioEffect::Duplicate(flags);
+  TAFXStreamInfo info = GetStreamInfo();
+  // A compound, or a chain of an id of its own (the tempo/pitch container),
+  // is made again by the factory so that the copy keeps its kind.
+  const bool ownKind = IsCompound(this) || GetEffectId() != 1;
+  CAudioEffChain* copy = ownKind ? dynamic_cast<CAudioEffChain*>(CreateAudioEffect(GetEffectId(), &info, 0)) : nullptr;
+  if (!copy && !IsCompound(this)) copy = new (std::nothrow) CAudioEffChain(GetSwitchFlags(), capability_, &info);
+  if (!copy) return nullptr;
+  copy->CopySettingsFrom(this);
+  MemberLockScope members(this);
+  for (CAudioEffect* m : members_) {
+    if (IsCompound(this)) {
+      CAudioEffect* target = copy->FindEffect(m->GetEffectId(), 0x40);
+      if (!target) continue;
+      for (int i = 0; i < m->GetParameterCount(); ++i) target->SetParameterValue(i, m->GetParameterValue(i), false, false);
+      target->SetSwitchFlags(m->GetSwitchFlags(), true);
+      continue;
+    }
+    CAudioEffect* dup = m->Duplicate(flags);
+    if (!dup) continue;
+    if (flags & 0x8000) dup->SetFlags(EFFECT_PARAMS_CHANGED);
+    CAudioEffect* same = IsPlainChain(dup) ? nullptr : copy->FindEffect(dup->GetEffectId(), 0x50);
+    if (same) {
+      if (!copy->ReplaceEffect(same, dup, true, true)) dup->Release();
+    } else
+      copy->AppendEffect(dup);
+  }
+  return copy;
+}
+
+int CAudioEffChain::Release(bool force) {
+  // Not the last reference: dropped without the lock, which a block may
+  // hold (a compound's members take a reference on it around each lock).
+  if (!force) {
+    int32_t current = refCount_.load();
+    while (current > 1)
+      if (refCount_.compare_exchange_weak(current, current - 1)) return current - 1;
+  }
+  {
+    EffectLockScope lock(this, 52);
+    if ((!HasFlag(EFFECT_DETACHED) && GetRefCount() == 1) || force) RemoveAllEffects(false);
+  }
+  return CAudioEffect::Release(force);
+}
+
+// ---------------------------------------------------------------------------
+// Play start and stop
+
+int CAudioEffChain::GlobalPlayStart(const TAFXStreamInfo* stream) {
+  EffectLockScope lock(this, 53);
+  MemberLockScope members(this);
+  TAFXStreamInfo prepared;
+  const TAFXStreamInfo* forMembers = nullptr;
+  if (stream) {
+    // The chain's own description first, so that PrepareStreamInfo sees it.
+    const int r = PrepareStreamInfo(&prepared, stream, true);
+    if (r < 0) return r;
+    forMembers = &prepared;
+  }
+  int result = 0;
+  for (CAudioEffect* m : members_) {
+    result = m->GlobalPlayStart(forMembers);
+    if (result < 0) break;
+  }
+  if (result >= 0) result = CAudioEffect::GlobalPlayStart(stream);
+  if (result >= 0 && stream && stream->contextKind != -1 && stream->contextKind != 4 && inFormat_ && outFormat_)
+    SetSampleFormats(true, 0, 0);
+  if (result < 0) {
+    for (CAudioEffect* m : members_)
+      if (m->HasFlag(EFFECT_GLOBAL_PLAYING)) m->GlobalPlayStop();
+    CAudioEffect::GlobalPlayStop();
+  }
+  return result;
+}
+
+int CAudioEffChain::GlobalPlayStop() {
+  EffectLockScope lock(this, 54);
+  markerOwner_ = nullptr;
+  int result = 0;
+  for (CAudioEffect* m : members_) {
+    if (!m->HasFlag(EFFECT_GLOBAL_PLAYING)) continue;
+    const int r = m->GlobalPlayStop();
+    if (r < 0 && result == 0) result = r;
+  }
+  const int r = CAudioEffect::GlobalPlayStop();
+  return result < 0 ? result : r;
+}
+
+int CAudioEffChain::LocalPlayStart(uint32_t flags) {
+  EffectLockScope lock(this, 55);
+  SetSampleFormats(false, 0, 0);
+  int result = CAudioEffect::LocalPlayStart(flags);
+  if (result < 0) return result;
+  MemberLockScope members(this);
+  const bool wire = WantsFillWiring(false);
+  int started = 0;
+  for (CAudioEffect* m : members_) {
+    if (wire) {
+      ChainMemberSource data{this, m};
+      TAFXSourceDesc desc;
+      desc.kind = 5;
+      desc.data = &data;
+      desc.dataLength = sizeof data;
+      result = m->SetFillSource(&desc, std::max<int64_t>(GetFillStart(), 0), ChainFillCallback);
+      if (result < 0) break;
+    }
+    result = m->LocalPlayStart(flags);
+    if (result < 0) break;
+    ++started;
+  }
+  if (result < 0) {
+    for (int i = started - 1; i >= 0; --i) members_[i]->LocalPlayStop();
+    CAudioEffect::LocalPlayStop();
+    return result;
+  }
+  // A member may know its latency only once it has its fill source (a
+  // tempo member reads ahead of its output only when played in place): the
+  // chain's latency, and the FIFO that holds it back, follow the members.
+  if (!(flags & 0x1)) {
+    RefreshLatency();
+    ReservePlayFifo();
+  }
+  return 0;
+}
+
+int CAudioEffChain::LocalPlayStop() {
+  EffectLockScope lock(this, 56);
+  int result = 0;
+  for (CAudioEffect* m : members_) {
+    if (!m->HasFlag(EFFECT_LOCAL_PLAYING)) continue;
+    const int r = m->LocalPlayStop();
+    if (r < 0 && result == 0) result = r;
+  }
+  if (result == 0) result = CAudioEffect::LocalPlayStop();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Processing
+
+int CAudioEffChain::ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) {
+  EffectLockScope lock(this, 57);
+  for (CAudioEffect* m : members_)
+    if (!(m->GetSwitchFlags() & 0x3)) m->ProcessAsynch(buffer, bytes, -1, nullptr, buffers, nullptr);
+  return 0;
+}
+
+int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord, EffectWorkBufferSet* buffers) {
+  const int check = CheckProcessInput(buffer, bytes, buffers);
+  if (check < 0) return check;
+  CAudioEffect* last = nullptr;
+  {
+    MemberLockScope members(this);
+    TakeMemberSwap();
+    auto* tempo = static_cast<TAFXTempoRecord*>(tempoRecord);
+    if (tempo) {
+      tempo->ratio = 1.0f;
+      tempo->flag = 0;
+    }
+    for (CAudioEffect* m : members_) {
+      if (!tempo || !m->IsActive() || !EffectIdMatchesGroup(m->GetEffectId(), 140)) continue;
+      float lo, hi, def;
+      if (m->GetParameterRangeById(0, &lo, &hi, &def)) {
+        tempo->ratio *= m->GetParameterValueById(0);
+        if (m->GetParameterValueById(17) > 0.5f) tempo->flag = 1;
+      }
+      // Played in place, the member's ring reads the chain's FIFO in pieces
+      // of its own, not a block per block, even at tempo 1 (a pitch shift):
+      // the FIFO follows what it read, or the rest of each block were lost.
+      const int kind = StreamKind();
+      if (kind == 0x40 || kind == 0x80) tempo->flag = 1;
+    }
+    if (!members_.empty()) {
+      position_ = static_cast<int>(members_.size()) - 1;
+      last = members_.back();
+      last->AddReference();  // kept alive for the block even if removed meanwhile
+      // In real time the block is the chain's input: the first member may
+      // work on it as it is, a later one pulls what the members before made.
+      const int kind = StreamKind();
+      last->SetBlockHoldsInput((kind == 0x40 || kind == 0x80) && members_.size() == 1);
+    }
+  }
+  if (last && IsOn(0)) {
+    const bool bypassLast = IsBypassed(0) && !last->HasCapability(0x100) && !last->IsBypassed();
+    if (bypassLast) last->SetBypass(true);
+    int result;
+    const int outFmt = GetOutputFormat();
+    const int memberOut = last->GetOutputFormat();
+    if (memberOut == outFmt || !memberOut || !outFmt) {
+      result = last->Process(buffer, bytes, nullptr, buffers);
+    } else {
+      const int32_t length = ConvertFormatLength(bytes, memberOut, outFmt);
+      if (length < 1) {
+        result = afx::kNoMemory;
+      } else {
+        result = last->Process(buffer, length, nullptr, buffers);
+        if (result >= 0) WidenSamplesInPlace(buffer, bytes, memberOut, outFmt);
+      }
+    }
+    if (bypassLast) last->SetBypass(false);
+    last->Release();
+    return result;
+  }
+  if (last) last->Release();
+  const int inFmt = GetInputFormat(), outFmt = GetOutputFormat();
+  const int32_t length = ConvertFormatLength(bytes, inFmt, outFmt);
+  if (length < 1) return afx::kNoMemory;
+  const int r = FillInput(buffer, length, buffers);
+  if (r != 0) return r;
+  if (inFmt != outFmt) WidenSamplesInPlace(buffer, bytes, inFmt, outFmt);
+  return 0;
+}
+
+int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* request, int* indexHint) {
+  if (!request) return afx::kBadArgument;
+  TAFXFillContext* own = GetFillContext();
+  if (own) own->tempoEngineValue = request->tempoEngineValue;
+  const bool hasBuffer = request->destination != nullptr, hasLength = request->destinationLength > 0;
+  if (hasBuffer != hasLength) return afx::kBadDefinition;
+  if (!hasBuffer) {
+    // Start over: the chain's own source is asked to rewind.
+    if (!own || !GetFillCallback()) return afx::kBadDefinition;
+    own->inputFormat = GetInputFormat();
+    own->destination = nullptr;
+    own->destinationLength = 0;
+    own->flags = (own->flags & ~0x4u) | (request->flags & 0x4u);
+    return GetFillCallback()(own);
+  }
+  CAudioEffect* before = nullptr;
+  bool travel = false;
+  {
+    MemberLockScope members(this);
+    int index;
+    if (indexHint != nullptr && *indexHint >= 0 && *indexHint < static_cast<int>(members_.size()) &&
+        members_[static_cast<size_t>(*indexHint)] == member) {
+      index = *indexHint;
+    } else {
+      index = IndexOf(member);
+      if (indexHint != nullptr) *indexHint = index;
+    }
+    if (index > 0) {
+      before = members_[index - 1];
+      before->AddReference();
+      // The request's block holds nothing yet (see DoProcess), except that
+      // in real time every pull fills the chain's own block, which holds the
+      // chain's input until the first member has worked on it.
+      const int kind = StreamKind();
+      before->SetBlockHoldsInput((kind == 0x40 || kind == 0x80) && index == 1);
+    }
+    if (own) {
+      if (!markerOwner_) {
+        if (request->flags & 0x4) {
+          markerOwner_ = member;
+          own->flags |= 0x4;
+        } else {
+          own->flags &= ~0x4u;
+        }
+      }
+      travel = (own->flags & 0x4) != 0;
+    }
+  }
+  int result;
+  if (before) {
+    const bool bypass = IsBypassed(0) && !before->HasCapability(0x100) && !before->IsBypassed();
+    if (bypass) before->SetBypass(true);
+    TAFXFillContext* beforeContext = before->GetFillContext();
+    if (travel && beforeContext) {
+      beforeContext->tempoEngineValue = request->tempoEngineValue;
+      beforeContext->flags |= 0x4;
+    }
+    result = before->Process(request->destination, request->destinationLength, nullptr, nullptr);
+    if (bypass) before->SetBypass(false);
+    if (own && travel) {
+      PrepareFillMarkerList(own);
+      before->CopyFillMarkers(&own->markers);
+      if (beforeContext) own->markerValue = beforeContext->markerValue;
+    }
+    before->Release();
+  } else {
+    // The first member reads what the chain itself is fed with.
+    EffectLockScope lock(this, 60);
+    const int inFmt = GetInputFormat();
+    const int want = request->inputFormat ? request->inputFormat : inFmt;
+    const int32_t length = ConvertFormatLength(request->destinationLength, inFmt, want);
+    const uint8_t savedProc = procFormat_;
+    procFormat_ = static_cast<uint8_t>(inFmt);
+    result = FillInput(request->destination, length, nullptr);
+    procFormat_ = savedProc;
+    if (result >= 0 && want != inFmt) result = WidenSamplesInPlace(request->destination, request->destinationLength, inFmt, want);
+  }
+  // The request gets the markers that came with its audio, nothing older.
+  FreeFillMarkers(request);
+  if (own) {
+    if (travel) {
+      MoveFillMarkers(own, request);
+      request->markerValue = own->markerValue;
+    } else {
+      FreeFillMarkers(own);
+    }
+  }
+  if (markerOwner_ == member) markerOwner_ = nullptr;
+  return result;
+}
+
+int ChainFillCallback(TAFXFillContext* context) {
+  if (!context || !context->source) return afx::kBadArgument;
+  if (context->source->kind != 5) return afx::kBadDefinition;
+  auto* data = static_cast<ChainMemberSource*>(context->source->data);
+  if (!data || !data->chain || context->source->dataLength < static_cast<int32_t>(sizeof(ChainMemberSource)))
+    return afx::kNoMember;
+  return data->chain->FillMemberInput(data->member, context, &data->indexHint);
+}
+
+// ---------------------------------------------------------------------------
+// Compound chains
+
+CCompoundEffChain::CCompoundEffChain(AudioEffectId id, uint32_t switchWord, uint32_t capabilities,
+                                     const TAFXStreamInfo* stream)
+    : CAudioEffChain(switchWord, capabilities, stream) {
+  SetEffectIdField(id);
+}
+
+CAudioEffect* CCompoundEffChain::FindEffect(AudioEffectId id, uint32_t flags) {
+  CAudioEffect* found = CAudioEffChain::FindEffect(id, flags & ~0x80u);
+  return (found && (flags & 0x80)) ? this : found;
+}
+
+CAudioEffect* CCompoundEffChain::FindNextEffect(AudioEffectId id, uint32_t flags) {
+  if (flags & 0x80) return nullptr;
+  return CAudioEffChain::FindNextEffect(id, flags);
+}
+
+int CCompoundEffChain::SetProperty(int key, int32_t value) {
+  if (key == 4 || key == 5) {
+    EffectLockScope lock(this, 58);
+    for (CAudioEffect* m : members_) m->SetProperty(key, value);
+  }
+  return CAudioEffect::SetProperty(key, value);
+}
+
+void CCompoundEffChain::Reset() {
+  ResetParameterValues();
+  ResetParameterBuffers();
+  CAudioEffChain::Reset();
+}
+
+int CCompoundEffChain::AssignFrom(CAudioEffect* source, uint32_t flags) {
+  if (!source) return afx::kBadArgument;
+  if (source == this) return 0;
+  if (flags & 0x2) flags &= ~0x1u;
+  MemberLockScope mine(this);
+  MemberLockScope theirs(source);
+  for (CAudioEffect* leaf : members_) {
+    CAudioEffect* from = source->FindEffect(leaf->GetEffectId(), 0x48);
+    if (!from || from == leaf) continue;
+    if ((flags & 0x2) || ((flags & 0x1) && from->TestParamsChanged(false, 1))) leaf->AssignFrom(from, flags);
+  }
+  return 0;
+}

@@ -1,0 +1,651 @@
+// The dynamics, distortion and declipper dialogs driven as a user drives
+// them: on a live slot every change reaches the slot at once and Cancel
+// puts back what it should; the modes, the edits' limits, the faders'
+// scales, the preset files; the declipper from the destructive processing
+// and from the batch page.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/dsp/declip_offline.h"
+#include "effectui/dynamics/declip_dialog.h"
+#include "effectui/dynamics/distortion_window.h"
+#include "effectui/dynamics/dynamics_window.h"
+#include "effectui/dynamics/dynamics_openers.h"
+#include "effectui/dynamics/transfer_curves.h"
+#include "engine/edit/fx_apply.h"
+#include "engine/edit/fx_kinds.h"
+#include "engine/edit/fx_options.h"
+#include "engine/import/sampledata.h"
+#include "engine/mixing/effect_slots.h"
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/track_meters.h"
+#include "engine/storage/progress.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/base/profile.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/distortion_curve.h"
+#include "shell/services/wave_undo.h"
+
+namespace {
+
+using namespace rx;
+namespace pf = rx::platform;
+
+const char kOffline[] = "Not saved parameters (Offline Editing)";
+const char kMixer[] = "Parameters of the Mixer or of the object-Editor";
+
+class DynamicsDialogs : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    ProjectTest::SetUp();
+    home_ = "/tmp/rx-dynamics-home-" + std::to_string(::getpid());
+    std::filesystem::remove_all(home_);
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    std::filesystem::create_directories(EffectPresetList::Folder());
+    pf::ClearProfileCache();
+    RegisterStandardControls();
+    InstallDistortionCurveBuilder();
+    ResetDynamicsDialogRun();
+    ResetDistortionDialogRun();
+    SetOfflineDeclipSettings(OfflineDeclipSettings{});
+    GetWaveUndoSettings() = WaveUndoSettings{};
+    InstallWaveRangeUndo();
+    InstallDynamicsDialogs();
+    ProcessRunFlag.store(1);
+    slot_ = DynamicsState{};
+    slot_.Threshold = -10.0f;
+    slot_.Ratio = 3.0f;
+    slot_.Attack = 5.0f;
+    slot_.Release = 50.0f;
+    slot_.Gate = -100.0f;
+    slot_.Type = 1;
+    slot_.Gain = 1.5f;
+    slot_.Distortion = 30;
+    slot_.DistDB = -10;
+    SetupDynamicsState(&slot_, 2, 44100, 0);
+  }
+  void TearDown() override {
+    guard_.reset();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    ReleaseDistortionCurve(slot_.distortionTable);
+    RemoveDynamicsDialogs();
+    ProjectTest::TearDown();
+    RemoveWaveRangeUndo();
+    std::filesystem::remove_all(home_);
+    unsetenv("RESTORIX_HOME");
+    pf::ClearProfileCache();
+  }
+  ProjektInfo* Tone() {
+    ProjektInfo* w = Wave("tone", 20000);
+    EXPECT_NE(w, nullptr);
+    std::vector<int16_t> v(20000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int16_t>(32767 * std::sin(0.01 * i));
+    EXPECT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, v.data(), 40000));
+    w->pi_RangeInfo.ri_Left = 1000;
+    w->pi_RangeInfo.ri_Right = 19000;
+    return w;
+  }
+  void Preset(const std::string& name, const std::string& text) {
+    std::ofstream(EffectPresetList::Folder() + name, std::ios::binary) << text;
+    pf::ClearProfileCache();
+  }
+  void Drive(std::function<void(HWND)> act) { guard_ = std::make_unique<ui::testing::ModalGuard>(act, 5000); }
+  static void Click(HWND dlg, int id) { SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  static void Type(HWND dlg, int id, const char* text) {
+    SetDlgItemText(dlg, id, text);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  }
+  static std::string Text(HWND dlg, int id) { return GetDlgItemString(dlg, id); }
+  static bool Visible(HWND dlg, int id) { return IsWindowVisible(GetDlgItem(dlg, id)) != 0; }
+  static bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)) != 0; }
+  static int Selected(HWND dlg, int id) { return static_cast<int>(SendDlgItemMessage(dlg, id, CB_GETCURSEL, 0, 0)); }
+  static std::string Entry(HWND dlg, int id, int index) {
+    HWND combo = GetDlgItem(dlg, id);
+    const auto n = SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (n < 0) return {};
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(n));
+    return text;
+  }
+  // Picks the list entry of that text as the user does.
+  static void Choose(HWND dlg, int id, const std::string& text) {
+    const auto at = SendDlgItemMessage(dlg, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(text.c_str()));
+    ASSERT_GE(at, 0) << text;
+    SendDlgItemMessage(dlg, id, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  }
+  // A fader at a position of its own scale (the top of a vertical one is its
+  // maximum), as a drag ends.
+  static void Move(HWND dlg, int id, int position) {
+    HWND bar = GetDlgItem(dlg, id);
+    const bool vertical = (GetWindowLongPtr(bar, GWL_STYLE) & TBS_VERT) != 0;
+    const int max = static_cast<int>(SendMessage(bar, TBM_GETRANGEMAX, 0, 0));
+    SendMessage(bar, TBM_SETPOS, TRUE, vertical ? max - position : position);
+    SendMessage(dlg, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0),
+                reinterpret_cast<LPARAM>(bar));
+  }
+  static void Grab(HWND dlg, const char* name) {
+    const char* stem = std::getenv("RX_DIALOG_GRAB");
+    if (!stem) return;
+    for (int i = 0; i < 20; ++i) ui::testing::Pump();
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    const std::string command = std::string("import -window root '") + stem + "-" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  std::string home_;
+  DynamicsState slot_{};
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+};
+
+// What each mode entry loads, which controls it leaves to the user, and the
+// offline entry of the preset list.
+TEST_F(DynamicsDialogs, ModesAndTheOfflineEntryLoadTheirValues) {
+  using I = CCOMPR;
+  ProjektInfo* w = Tone();
+  struct Case {
+    const char* choose;  // a mode, or the preset list's offline entry
+    bool presetList;
+    int modeEntry;
+    const char *threshold, *ratio, *attack, *release, *gate;
+    bool thresholdOn, ratioOn;
+  } cases[] = {
+      {"Gate", false, 3, "0.0", "1.00", "50.0", "50.0", "-40", false, false},
+      {"Limiter", false, 5, "-0.2", "10.00", "2.0", "6.0", "-100", true, false},
+      {"Expander", false, 2, "-10.0", "4.00", "20.0", "100.0", "-100", true, true},
+      {"Limiter 100", false, 4, "-12.0", "10.00", "20.0", "100.0", "-100", true, false},
+      {kOffline, true, 0, "-6.0", "2.00", "20.0", "100.0", "-100", true, true},
+  };
+  struct Seen {
+    int modeEntry;
+    std::string threshold, ratio, attack, release, gate, gain;
+    bool thresholdOn, ratioOn;
+  };
+  std::vector<Seen> seen;
+  std::string first, second;
+  int firstSelected = -1;
+  Drive([&](HWND dlg) {
+    first = Entry(dlg, I::kPresetList, 0);
+    second = Entry(dlg, I::kPresetList, 1);
+    firstSelected = Selected(dlg, I::kPresetList);
+    Grab(dlg, "dynamics");
+    for (const Case& c : cases) {
+      Choose(dlg, c.presetList ? int(I::kPresetList) : int(I::kModeList), c.choose);
+      seen.push_back({Selected(dlg, I::kModeList), Text(dlg, I::kThresholdEdit), Text(dlg, I::kRatioEdit),
+                      Text(dlg, I::kAttackEdit), Text(dlg, I::kReleaseEdit), Text(dlg, I::kGateEdit),
+                      Text(dlg, I::kGainEdit), Enabled(dlg, I::kThresholdEdit) && Enabled(dlg, I::kThresholdFader),
+                      Enabled(dlg, I::kRatioEdit) && Enabled(dlg, I::kRatioFader)});
+    }
+    Click(dlg, IDOK);
+  });
+  EXPECT_EQ(OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr), 1);
+  EXPECT_EQ(first, kMixer);
+  EXPECT_EQ(second, kOffline);
+  EXPECT_EQ(firstSelected, 0);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(seen[i].modeEntry, c.modeEntry) << c.choose;
+    EXPECT_EQ(seen[i].threshold, c.threshold) << c.choose;
+    EXPECT_EQ(seen[i].ratio, c.ratio) << c.choose;
+    EXPECT_EQ(seen[i].attack, c.attack) << c.choose;
+    EXPECT_EQ(seen[i].release, c.release) << c.choose;
+    EXPECT_EQ(seen[i].gate, c.gate) << c.choose;
+    EXPECT_EQ(seen[i].thresholdOn, c.thresholdOn) << c.choose;
+    EXPECT_EQ(seen[i].ratioOn, c.ratioOn) << c.choose;
+  }
+  // A mode keeps the gain; the offline entry gives its own.
+  EXPECT_EQ(seen.front().gain, "1.5");
+  EXPECT_EQ(seen.back().gain, "0.0");
+  // OK left the last values in the slot.
+  EXPECT_EQ(slot_.Type, 1);
+  EXPECT_FLOAT_EQ(slot_.Threshold, -6.0f);
+  EXPECT_FLOAT_EQ(slot_.Ratio, 2.0f);
+}
+
+// Typed values are held to their ranges, and the faders follow their
+// scales; each change is in the slot at once.
+TEST_F(DynamicsDialogs, EditsAreHeldToTheirRangesAndFadersToTheirScales) {
+  using I = CCOMPR;
+  ProjektInfo* w = Tone();
+  struct Step {
+    int id;
+    const char* typed;  // null: move the fader to `position`
+    int position;
+    int readId;
+    const char* shown;
+  } steps[] = {
+      {I::kGainEdit, "-25", 0, I::kGainEdit, "-20.0"},
+      {I::kGainEdit, "25", 0, I::kGainEdit, "20.0"},
+      {I::kThresholdEdit, "-75", 0, I::kThresholdEdit, "-60.0"},
+      {I::kAttackEdit, "0", 0, I::kAttackEdit, "0.1"},
+      {I::kReleaseEdit, "20000", 0, I::kReleaseEdit, "10000.0"},
+      {I::kGateEdit, "-150", 0, I::kGateEdit, "-100"},
+      {I::kRatioEdit, "0.5", 0, I::kRatioEdit, "1.00"},
+      {I::kRatioEdit, "-4", 0, I::kRatioEdit, "4.00"},
+      {I::kThresholdFader, nullptr, 400, I::kThresholdEdit, "-20.0"},
+      {I::kRatioFader, nullptr, 90, I::kRatioEdit, "10.00"},
+      {I::kAttackFader, nullptr, 200, I::kAttackEdit, "10.0"},
+      {I::kGainFader, nullptr, 0, I::kGainEdit, "-20.00"},
+      {I::kGateFader, nullptr, 60, I::kGateEdit, "-40"},
+  };
+  std::vector<std::string> shown;
+  float liveThreshold = 0, liveGain = 0;
+  std::string typing;
+  RangeInfo band{};
+  Drive([&](HWND dlg) {
+    for (const Step& s : steps) {
+      if (s.typed)
+        Type(dlg, s.id, s.typed);
+      else
+        Move(dlg, s.id, s.position);
+      shown.push_back(Text(dlg, s.readId));
+      if (s.id == I::kThresholdFader) {
+        band = w->pi_RangeInfo;
+        liveThreshold = slot_.Threshold;
+      }
+    }
+    liveGain = slot_.Gain;
+    // A repaint while the user types in a field leaves that field alone.
+    SetFocus(GetDlgItem(dlg, I::kReleaseEdit));
+    SetDlgItemText(dlg, I::kReleaseEdit, "33");
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    typing = Text(dlg, I::kReleaseEdit);
+    Click(dlg, IDOK);
+  });
+  ASSERT_EQ(OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr), 1);
+  ASSERT_EQ(shown.size(), std::size(steps));
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], steps[i].shown) << i;
+  // -20 dB is a tenth of full scale in the wave view.
+  EXPECT_EQ(band.ri_Top, 3276);
+  EXPECT_EQ(band.ri_Bottom, -3276);
+  EXPECT_FLOAT_EQ(liveThreshold, -20.0f);
+  EXPECT_FLOAT_EQ(liveGain, -20.0f);
+  EXPECT_EQ(typing, "33");
+}
+
+// Cancel gives the slot its dynamics back but keeps the distortion it has
+// now (another editor may have changed it meanwhile).
+TEST_F(DynamicsDialogs, CancelRestoresTheDynamicsButNotTheDistortion) {
+  using I = CCOMPR;
+  ProjektInfo* w = Tone();
+  const DynamicsState before = slot_;
+  float liveThreshold = 0;
+  Drive([&](HWND dlg) {
+    Choose(dlg, I::kModeList, "Gate");
+    Type(dlg, I::kGainEdit, "6");
+    Move(dlg, I::kAttackFader, 300);
+    liveThreshold = slot_.Threshold;
+    void* table = BuildDistortionCurve(60, -3, nullptr);
+    ReleaseDistortionCurve(slot_.distortionTable);
+    slot_.Distortion = 60;
+    slot_.DistDB = -3;
+    slot_.distortionTable = table;
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr), 0);
+  EXPECT_FLOAT_EQ(liveThreshold, 0.0f);  // "Gate" was heard at once
+  EXPECT_FLOAT_EQ(slot_.Threshold, before.Threshold);
+  EXPECT_FLOAT_EQ(slot_.Ratio, before.Ratio);
+  EXPECT_FLOAT_EQ(slot_.Attack, before.Attack);
+  EXPECT_FLOAT_EQ(slot_.Release, before.Release);
+  EXPECT_FLOAT_EQ(slot_.Gate, before.Gate);
+  EXPECT_EQ(slot_.Type, before.Type);
+  EXPECT_FLOAT_EQ(slot_.Gain, before.Gain);
+  EXPECT_EQ(slot_.Distortion, 60);
+  EXPECT_EQ(slot_.DistDB, -3);
+  ASSERT_NE(slot_.distortionTable, nullptr);
+  void* fresh = BuildDistortionCurve(60, -3, nullptr);
+  EXPECT_EQ(static_cast<const int16_t*>(slot_.distortionTable)[1000], static_cast<const int16_t*>(fresh)[1000]);
+  ReleaseDistortionCurve(fresh);
+  EXPECT_EQ(slot_.ownerFlags & 0x41, 0x40);
+}
+
+// ".dyn" presets picked from the list: the mode they name, the ratio held
+// to that mode's range, defaults for missing keys.
+TEST_F(DynamicsDialogs, DynamicsPresetsGiveTheirModeAndValues) {
+  using I = CCOMPR;
+  ProjektInfo* w = Tone();
+  Preset("Limit.dyn", "[Dynamics]\nType=3\nRatio=15\n");
+  Preset("Squeeze.dyn", "[Dynamics]\nType=7\nRatio=15\nThreshold=-30.5\nGate=-60\n");
+  Preset("Closed.dyn", "[Dynamics]\nType=6\n");
+  Preset("Empty.dyn", "[Dynamics]\n");
+  Preset("Foreign.dyn", "[Other]\nType=2\n");
+  struct Case {
+    const char* name;
+    int modeEntry, mode;
+    const char *threshold, *ratio, *attack, *gate;
+  } cases[] = {
+      {"Limit", 5, 3, "-6.0", "15.00", "20.0", "-100"},
+      {"Squeeze", 1, 7, "-30.5", "10.00", "20.0", "-60"},
+      // "Type" 6 reads as the gate.
+      {"Closed", 3, 4, "-6.0", "1.00", "20.0", "-100"},
+      {"Empty", 0, 1, "-6.0", "1.00", "20.0", "-100"},
+  };
+  std::vector<std::vector<std::string>> seen;
+  bool foreignListed = true;
+  Drive([&](HWND dlg) {
+    foreignListed = SendDlgItemMessage(dlg, I::kPresetList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>("Foreign")) >= 0;
+    for (const Case& c : cases) {
+      Choose(dlg, I::kPresetList, c.name);
+      seen.push_back({std::to_string(Selected(dlg, I::kModeList)), Text(dlg, I::kThresholdEdit),
+                      Text(dlg, I::kRatioEdit), Text(dlg, I::kAttackEdit), Text(dlg, I::kGateEdit),
+                      Enabled(dlg, I::kDelete) ? "delete" : "no delete",
+                      std::to_string(DynamicsDialogSettings().mode)});
+    }
+    Click(dlg, IDCANCEL);
+  });
+  (void)OpenDynamicsDialog(w, &slot_, nullptr, 3, 0, nullptr);
+  EXPECT_FALSE(foreignListed);  // no "[Dynamics" near its start
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(seen[i], (std::vector<std::string>{std::to_string(c.modeEntry), c.threshold, c.ratio, c.attack, c.gate,
+                                                 "delete", std::to_string(c.mode)}))
+        << c.name;
+  }
+}
+
+// The distortion's faders and edits on their scales, Reset, the ".dis"
+// presets held to the ranges, and the slot's table: a new one for every
+// change, so a table the mix or another holder reads is never rewritten.
+TEST_F(DynamicsDialogs, DistortionFollowsItsFadersAndNeverRewritesAHeldTable) {
+  using I = CDistortion;
+  ProjektInfo* w = Tone();
+  Preset("Wild.dis", "[Dynamics]\nType=1\nDistortion=300\nDistDB=40\n");
+  Preset("Bare.dis", "");
+  void* held = slot_.distortionTable;
+  AddDistortionCurveRef(held);  // the mix's copy of the slot, as the master keeps one
+  const int16_t heldValue = static_cast<const int16_t*>(held)[20000];
+  struct Step {
+    int id;
+    const char* typed;  // null: the fader to `position`; "" a click; else typed
+    int position;
+    const char* amount;
+    const char* threshold;
+  } steps[] = {
+      {I::kAmountFader, nullptr, 0, "-100", "-10"},
+      {I::kAmountFader, nullptr, 200, "100", "-10"},
+      {I::kThresholdFader, nullptr, 0, "100", "-100"},
+      {I::kThresholdFader, nullptr, 100, "100", "0"},
+      {I::kAmountEdit, "150", 0, "100", "0"},
+      {I::kAmountEdit, "-120", 0, "-100", "0"},
+      {I::kThresholdEdit, "5", 0, "-100", "0"},
+      {I::kThresholdEdit, "-30", 0, "-100", "-30"},
+      {I::kReset, "", 0, "0", "0"},
+      {I::kPresetList, "Wild", 0, "100", "0"},
+      {I::kPresetList, "Bare", 0, "0", "-20"},
+      {I::kPresetList, kOffline, 0, "0", "-20"},
+      {I::kPresetList, kMixer, 0, "30", "-10"},
+  };
+  std::vector<std::pair<std::string, std::string>> seen;
+  std::vector<int32_t> live;
+  Drive([&](HWND dlg) {
+    Grab(dlg, "distortion");
+    for (const Step& s : steps) {
+      if (s.id == I::kPresetList)
+        Choose(dlg, s.id, s.typed);
+      else if (!s.typed)
+        Move(dlg, s.id, s.position);
+      else if (!*s.typed)
+        Click(dlg, s.id);
+      else
+        Type(dlg, s.id, s.typed);
+      SendMessage(dlg, WM_PAINT, 0, 0);
+      seen.emplace_back(Text(dlg, I::kAmountEdit), Text(dlg, I::kThresholdEdit));
+      live.push_back(slot_.Distortion);
+    }
+    Move(dlg, I::kAmountFader, 150);
+    Click(dlg, IDOK);
+  });
+  EXPECT_EQ(OpenDistortionDialog(w, &slot_, 3, 0, nullptr), 1);
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].first, steps[i].amount) << i;
+    EXPECT_EQ(seen[i].second, steps[i].threshold) << i;
+    EXPECT_EQ(std::to_string(live[i]), steps[i].amount) << i;
+  }
+  EXPECT_EQ(slot_.Distortion, 50);
+  EXPECT_EQ(slot_.DistDB, -10);
+  EXPECT_EQ(slot_.ownerFlags & 0x6, 0x4);
+  // The other holder's table is as it was and only its reference is left.
+  EXPECT_NE(slot_.distortionTable, held);
+  EXPECT_EQ(static_cast<const int16_t*>(held)[20000], heldValue);
+  EXPECT_EQ(DistortionCurveReferences(held), 1);
+  ReleaseDistortionCurve(held);
+}
+
+TEST_F(DynamicsDialogs, DistortionCancelPutsTheSlotBack) {
+  using I = CDistortion;
+  ProjektInfo* w = Tone();
+  const int16_t before = static_cast<const int16_t*>(slot_.distortionTable)[20000];
+  int32_t heard = 0;
+  Drive([&](HWND dlg) {
+    Move(dlg, I::kAmountFader, 190);
+    heard = slot_.Distortion;
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(OpenDistortionDialog(w, &slot_, 3, 0, nullptr), 0);
+  EXPECT_EQ(heard, 90);
+  EXPECT_EQ(slot_.Distortion, 30);
+  EXPECT_EQ(slot_.DistDB, -10);
+  EXPECT_EQ(static_cast<const int16_t*>(slot_.distortionTable)[20000], before);
+}
+
+// The bypass switch of both dialogs: handed to the master, the track or the
+// object the dialog was opened for, and kept by the dialog (false) where it
+// was opened for none of them.
+TEST_F(DynamicsDialogs, TheBypassGoesWhereTheDialogWasOpened) {
+  ProjektInfo* a = Arrangement("mix", 2);
+  struct Case {
+    bool withProject;
+    int kind;
+    bool handed;
+  };
+  for (const Case& c : {Case{true, 4, true}, Case{true, 6, true}, Case{true, 3, true}, Case{false, 4, false},
+                        Case{false, 6, false}, Case{false, 3, false}, Case{false, 2, false}, Case{true, 2, false},
+                        Case{true, 1, false}, Case{true, 5, false}, Case{true, 0, false}})
+    for (int slot : {4, 69})
+      for (bool off : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "project " << c.withProject << " kind " << c.kind << " slot " << slot
+                                        << " off " << off);
+        EXPECT_EQ(SwitchDialogEffectSlot(c.withProject ? a : nullptr, c.kind, 1, nullptr, slot, off), c.handed);
+      }
+}
+
+// The declipper through the destructive processing and from the batch
+// page: what each shows, the level edit's band and limits, the preview that
+// replays until a value changes, Cancel keeping nothing typed.
+TEST_F(DynamicsDialogs, DeclipperShowsPerContextAndReplaysItsPreviewUntilAChange) {
+  using I = CDeclip;
+  ProjektInfo* w = Tone();
+  struct Seen {
+    bool preview, copy, options;
+  };
+  std::vector<Seen> contexts;
+  auto look = [&](HWND dlg) {
+    contexts.push_back({Visible(dlg, I::kPreview), Visible(dlg, I::kCreateCopy), Visible(dlg, I::kDestructOptions)});
+  };
+  Drive([&](HWND dlg) {
+    look(dlg);
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_FALSE(ShowDeclipDialog(nullptr, 6));
+  guard_.reset();
+
+  std::string level150, level12, samples, smooth;
+  RangeInfo band150{};
+  std::vector<std::pair<int, int>> previews;
+  auto counts = [&](HWND dlg) {
+    auto* d = static_cast<CDeclip*>(CWnd::FromHandle(dlg));
+    previews.emplace_back(d->previewRuns(), d->previewReplays());
+  };
+  Drive([&](HWND dlg) {
+    look(dlg);
+    Grab(dlg, "declip");
+    Type(dlg, I::kLevel, "-150");
+    band150 = w->pi_RangeInfo;
+    level150 = Text(dlg, I::kLevel);
+    Type(dlg, I::kLevel, "-12");
+    level12 = Text(dlg, I::kLevel);
+    SetDlgItemText(dlg, I::kSamples, "0");
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(I::kSamples, EN_CHANGE), 0);
+    SetDlgItemText(dlg, I::kSmooth, "18");
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(I::kSmooth, EN_CHANGE), 0);
+    Type(dlg, I::kSmooth, "18");
+    samples = Text(dlg, I::kSamples);
+    smooth = Text(dlg, I::kSmooth);
+    Click(dlg, I::kPreview);
+    counts(dlg);
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    Click(dlg, I::kPreview);
+    counts(dlg);
+    Type(dlg, I::kLevel, "-12");  // the same value again
+    Click(dlg, I::kPreview);
+    counts(dlg);
+    Type(dlg, I::kLevel, "-3");
+    Click(dlg, I::kPreview);
+    counts(dlg);
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxDeclip, 0, 0, 0, nullptr), 0);
+  ASSERT_EQ(contexts.size(), 2u);
+  EXPECT_FALSE(contexts[0].preview);
+  EXPECT_FALSE(contexts[0].copy);
+  EXPECT_FALSE(contexts[0].options);
+  EXPECT_TRUE(contexts[1].preview);
+  EXPECT_TRUE(contexts[1].copy);
+  EXPECT_TRUE(contexts[1].options);
+  // The band is shown for the level typed, then the level falls back.
+  EXPECT_EQ(band150.ri_Top, 0);
+  EXPECT_EQ(level150, "-0.1");
+  EXPECT_EQ(level12, "-12.0");
+  EXPECT_EQ(samples, "1");
+  EXPECT_EQ(smooth, "10");
+  EXPECT_EQ(previews, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {1, 2}, {2, 2}}));
+  // Cancel: nothing typed is kept.
+  const OfflineDeclipSettings after = GetOfflineDeclipSettings();
+  EXPECT_FLOAT_EQ(after.clipLevelDb, -0.1f);
+  EXPECT_EQ(after.confirmSamples, 3);
+  EXPECT_EQ(after.endWindow, 1);
+}
+
+// OK stores the values and the create-copy choice, and the declipper then
+// runs over the marked range only.
+TEST_F(DynamicsDialogs, DeclipperOkRunsOverTheRangeWithTheTypedLevel) {
+  using I = CDeclip;
+  ProjektInfo* w = Tone();
+  std::vector<int16_t> before(20000), after(20000);
+  ASSERT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, before.data(), 40000));
+  EffectUndoOptionBits() &= ~kFxOptionDeclipper;
+  Drive([&](HWND dlg) {
+    Type(dlg, I::kLevel, "-1");
+    CheckDlgButton(dlg, I::kCreateCopy, BST_CHECKED);
+    Click(dlg, IDOK);
+  });
+  EXPECT_EQ(ApplyEffectDestructive(w, kFxDeclip, 0, 0, 0, nullptr), 1);
+  EXPECT_FLOAT_EQ(GetOfflineDeclipSettings().clipLevelDb, -1.0f);
+  EXPECT_NE(EffectUndoOptionBits() & kFxOptionDeclipper, 0u);
+  ASSERT_TRUE(ReadSampleValues(GetProjektSample(w, 0), 0, after.data(), 40000));
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 1000, after.begin()));
+  EXPECT_FALSE(std::equal(before.begin() + 1000, before.begin() + 19000, after.begin() + 1000));
+}
+
+// The mixer's slot editors open these dialogs on the track's own settings,
+// and what OK leaves is what the track's mix runs.
+TEST_F(DynamicsDialogs, TheTrackSlotsOpenTheirDialogsOnTheTracksSettings) {
+  ProjektInfo* a = Arrangement("mix", 2);
+  ASSERT_NE(a, nullptr);
+  SampleInfo* track = GetTrackByIndex(a, 1);
+  ASSERT_NE(track, nullptr);
+  TrackMixSettings* tms = GetTrackMixSettings(nullptr, track, nullptr);
+  ASSERT_NE(tms, nullptr);
+  struct Case {
+    int slot;
+    const char* caption;  // its start
+    int edit;
+    const char* typed;
+  } cases[] = {
+      {4, "Compressor / Expander / Noise Gate / Limiter - ", CCOMPR::kGainEdit, "7"},
+      {69, "Distortion - ", CDistortion::kAmountEdit, "-40"},
+  };
+  for (const Case& c : cases) {
+    std::string caption;
+    Drive([&](HWND dlg) {
+      char text[256] = {};
+      GetWindowText(dlg, text, sizeof text);
+      caption = text;
+      Type(dlg, c.edit, c.typed);
+      Click(dlg, IDOK);
+    });
+    (void)OpenTrackFxDialog(a, track, c.slot, 0, nullptr);
+    guard_.reset();
+    EXPECT_EQ(caption.rfind(c.caption, 0), 0u) << caption;
+  }
+  EXPECT_FLOAT_EQ(tms->dynamics.Gain, 7.0f);
+  EXPECT_EQ(tms->dynamics.Distortion, -40);
+  EXPECT_NE(tms->dynamics.distortionTable, nullptr);
+}
+
+// The curve corners of each mode in a 160-pixel square, and the finished
+// polyline's one point per column.
+TEST(TransferCurves, CornersPerModeAndOnePointPerColumn) {
+  const RECT sq{0, 0, 160, 160};
+  struct Case {
+    int mode;
+    float threshold, ratio;
+    int gate;
+    std::vector<std::pair<int, double>> corners;
+  } cases[] = {
+      // The gate off: the unity line only.
+      {4, 0.0f, 1.0f, -100, {{0, 160}, {160, 0}}},
+      // Along the bottom to the gate at -40 dB, then up to the unity line.
+      {4, 0.0f, 1.0f, -40, {{0, 160}, {80, 160}, {80, 80}, {160, 0}}},
+      // The limiter: unity up to the threshold, flat after it.
+      {3, -20.0f, 10.0f, -100, {{0, 160}, {120, 40}, {160, 40}}},
+      {1, -20.0f, 10.0f, -100, {{0, 120}, {80, 40}, {160, 0}}},
+  };
+  for (const Case& c : cases) {
+    ::DynamicsSettings s;
+    s.mode = static_cast<int16_t>(c.mode);
+    s.threshold = c.threshold;
+    s.ratio = c.ratio;
+    s.gate = static_cast<int16_t>(c.gate);
+    const std::vector<CurvePoint> p = DynamicsCurvePoints(s, sq);
+    std::vector<std::pair<int, double>> got;
+    for (const CurvePoint& q : p) got.emplace_back(q.x, q.y);
+    EXPECT_EQ(got, c.corners) << c.mode << " " << c.gate;
+  }
+  std::vector<CurvePoint> line = {{10, 0.0}, {0, 10.0}, {4, 6.0}};
+  FinishCurvePoints(&line);
+  ASSERT_EQ(line.size(), 11u);
+  for (int x = 0; x <= 10; ++x) EXPECT_EQ(line[static_cast<size_t>(x)].x, x);
+  EXPECT_DOUBLE_EQ(line[2].y, 8.0);
+  EXPECT_DOUBLE_EQ(line[7].y, 3.0);
+  // A graph placeholder 140 x 120 is drawn as a 140-pixel square.
+  TransferGraphPlace place{10, 20, 150, 140};
+  const RECT square = DynamicsGraphSquare(place);
+  EXPECT_EQ(square.right - square.left, 140);
+  EXPECT_EQ(square.bottom - square.top, 140);
+}
+
+}  // namespace

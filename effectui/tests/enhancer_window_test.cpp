@@ -1,0 +1,481 @@
+// The multiband stereo enhancer's dialog opened as the program opens it (the
+// effect asks its engine, which makes the dialog once) and driven as a user
+// drives it: every control writes the effect at once, the outer bands and
+// the splits wait for multiband mode, the solo question at OK, the setups
+// with and without SHIFT, and the ".ste" presets against fixed file text.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "effects/enhancers/multiband_enhancer.h"
+#include "effects/framework/effect_factory.h"
+#include "effectui/dynamics/dynamics_openers.h"
+#include "effectui/dynamics/enhancer_values.h"
+#include "effectui/dynamics/enhancer_window.h"
+#include "effectui/services/effect_preset_list.h"
+#include "engine/edit/fx_options.h"
+#include "guikit/controls/knob.h"
+#include "platform/base/profile.h"
+#include "platform/base/userbridge.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace {
+
+using namespace rx;
+namespace pf = rx::platform;
+using D = CDSP10;
+
+const char kMixer[] = "Parameters of the Mixer or of the object-Editor";
+
+class StereoEnhancerDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::testing::ResetEnvironment();
+    home_ = "/tmp/rx-enhancer-home-" + std::to_string(::getpid());
+    std::filesystem::remove_all(home_);
+    setenv("RESTORIX_HOME", home_.c_str(), 1);
+    std::filesystem::create_directories(EffectPresetList::Folder());
+    pf::ClearProfileCache();
+    previous_ = pf::SetUserBridge(&bridge_);
+    RegisterStandardControls();
+    InstallDynamicsDialogs();
+    std::unique_ptr<CAudioEffect> e(CreateAudioEffect(235, nullptr, 0));
+    effect_.reset(dynamic_cast<CMultibandEnhancer*>(e.release()));
+    ASSERT_NE(effect_, nullptr);
+    effect_->SetProperty(1, 44100);
+    effect_->SetProperty(4, 7);
+    effect_->SetProperty(5, 7);
+    effect_->SetSwitchFlags(0, false);
+    // Known values to start from.
+    const std::pair<int, float> start[] = {{1, 400}, {2, 8000}, {3, 2},  {7, 1},   {8, 0},   {9, 1},
+                                           {10, 0},  {11, 0},   {12, 100}, {13, 100}, {14, 100}, {15, 100},
+                                           {16, 100}, {17, 100}, {20, 0}, {21, 0},  {22, 0}};
+    for (auto [id, v] : start) effect_->SetParameterValueById(id, v);
+  }
+  void TearDown() override {
+    guard_.reset();
+    ui::testing::DestroyAllWindows();
+    ui::testing::Pump();
+    effect_.reset();
+    RemoveDynamicsDialogs();
+    pf::SetUserBridge(previous_);
+    std::filesystem::remove_all(home_);
+    unsetenv("RESTORIX_HOME");
+    pf::ClearProfileCache();
+  }
+  float P(int id) { return effect_->GetParameterValueById(id); }
+  // Opens the dialog through the effect, runs `act` in it and answers the
+  // effect's result (2 after OK, 3 otherwise).
+  int Open(std::function<void(HWND)> act) {
+    guard_ = std::make_unique<ui::testing::ModalGuard>(std::move(act), 5000);
+    const int r = effect_->OpenDialog(nullptr);
+    EXPECT_EQ(guard_->watchdogFired(), 0);
+    guard_.reset();
+    return r;
+  }
+  static void Click(HWND dlg, int id) { SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  // An auto check box as the user clicks it: it changes, then tells.
+  static void Toggle(HWND dlg, int id) {
+    CheckDlgButton(dlg, id, IsDlgButtonChecked(dlg, id) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    Click(dlg, id);
+  }
+  static void Type(HWND dlg, int id, const char* text) {
+    SetDlgItemText(dlg, id, text);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  }
+  static LRESULT Knob(HWND dlg, int id, int position) {
+    return SendMessage(dlg, WM_QVGUI_KNOBCHANGED, static_cast<WPARAM>(id), position);
+  }
+  static void Move(HWND dlg, int id, int position) {
+    HWND bar = GetDlgItem(dlg, id);
+    const bool vertical = (GetWindowLongPtr(bar, GWL_STYLE) & TBS_VERT) != 0;
+    const int max = static_cast<int>(SendMessage(bar, TBM_GETRANGEMAX, 0, 0));
+    SendMessage(bar, TBM_SETPOS, TRUE, vertical ? max - position : position);
+    SendMessage(dlg, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0),
+                reinterpret_cast<LPARAM>(bar));
+  }
+  static bool Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
+  static std::string Text(HWND dlg, int id) { return GetDlgItemString(dlg, id); }
+  static std::string Entry(HWND dlg, int id, int index) {
+    HWND combo = GetDlgItem(dlg, id);
+    const auto n = SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (n < 0) return {};
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(n));
+    return text;
+  }
+  static void Choose(HWND dlg, int id, const std::string& text) {
+    const auto at = SendDlgItemMessage(dlg, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(text.c_str()));
+    ASSERT_GE(at, 0) << text;
+    SendDlgItemMessage(dlg, id, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  }
+  void Preset(const std::string& name, const std::string& text) {
+    std::ofstream(EffectPresetList::Folder() + name, std::ios::binary) << text;
+    pf::ClearProfileCache();
+  }
+  static void Grab(HWND dlg, const char* name) {
+    const char* stem = std::getenv("RX_DIALOG_GRAB");
+    if (!stem) return;
+    for (int i = 0; i < 20; ++i) ui::testing::Pump();
+    SendMessage(dlg, WM_PAINT, 0, 0);
+    const std::string command = std::string("import -window root '") + stem + "-" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+
+  std::string home_;
+  pf::ScriptedUserBridge bridge_;
+  pf::UserBridge* previous_ = nullptr;
+  std::unique_ptr<CMultibandEnhancer> effect_;
+  std::unique_ptr<ui::testing::ModalGuard> guard_;
+};
+
+TEST(EnhancerScales, SplitSliderPanLevelsAndVolume) {
+  struct Split {
+    int position, fMin, fMax, frequency;
+  } splits[] = {
+      {0, 75, 18000, 75},      {100, 75, 18000, 139},   {340, 75, 18000, 18000},
+      {0, 125, 19000, 125},    {340, 125, 19000, 19000}, {-5, 75, 18000, 75},
+  };
+  for (const Split& s : splits) {
+    EXPECT_EQ(SplitFrequencyAt(s.position, s.fMin, s.fMax), s.frequency) << s.position;
+    if (s.position >= 0) {
+      EXPECT_EQ(SplitPositionOf(s.frequency, s.fMin, s.fMax), s.position) << s.frequency;
+    }
+  }
+  struct Pan {
+    float pan;
+    int left, right;
+  } pans[] = {{0, -90, 0}, {50, -6, 0}, {99, 0, 0}, {100, 0, 0}, {150, 0, -6}, {200, 0, -90}, {10, -20, 0}};
+  for (const Pan& p : pans) {
+    EXPECT_EQ(PanLevelsOf(p.pan).left, p.left) << p.pan;
+    EXPECT_EQ(PanLevelsOf(p.pan).right, p.right) << p.pan;
+  }
+}
+
+// Multiband off: the outer knobs and sliders and the splits do nothing, the
+// split texts show "-", the middle band still acts, and the volume slider
+// sets decibels within the volume's range.
+TEST_F(StereoEnhancerDialog, MultibandOffLeavesOnlyTheMiddleBandAndTheVolume) {
+  const int r = Open([&](HWND d) {
+    EXPECT_EQ(Entry(d, D::kPresetList, 0), kMixer);
+    EXPECT_EQ(SendDlgItemMessage(d, D::kPresetList, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendDlgItemMessage(d, D::kPresetList, CB_GETCOUNT, 0, 0), 1);  // no offline entry
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, D::kDelete)));
+    Toggle(d, D::kMultiband);
+    EXPECT_EQ(P(7), 0.0f);
+    EXPECT_EQ(Text(d, D::kSplitText1), "-");
+    EXPECT_EQ(Text(d, D::kSplitText2), "-");
+    EXPECT_EQ(Knob(d, D::kPanKnob1, 150), 0);
+    EXPECT_EQ(Knob(d, D::kStereoKnob3, 10), 0);
+    EXPECT_EQ(Knob(d, D::kGainKnob1, 200), 0);
+    Move(d, D::kFreqSlider1, 340);
+    Move(d, D::kStereoSlider1, 20);
+    EXPECT_EQ(P(15), 100.0f);
+    EXPECT_EQ(P(14), 100.0f);
+    EXPECT_EQ(P(20), 0.0f);
+    EXPECT_EQ(P(1), 400.0f);
+    EXPECT_EQ(P(12), 100.0f);
+    // The middle band's knobs still act on its width, pan and gain.
+    EXPECT_EQ(Knob(d, D::kStereoKnob2, 160), 1);
+    EXPECT_EQ(P(13), 160.0f);
+    EXPECT_EQ(Text(d, D::kStereoEdit2), "160.0");
+    EXPECT_EQ(Knob(d, D::kPanKnob2, 150), 1);
+    EXPECT_EQ(P(16), 50.0f);
+    EXPECT_EQ(Text(d, D::kPanLeft2), "-6");
+    EXPECT_EQ(Text(d, D::kPanRight2), "0");
+    EXPECT_EQ(Knob(d, D::kGainKnob2, 200), 1);
+    EXPECT_EQ(P(21), 6.0f);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, D::kVolumeSlider)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, D::kFreqSlider1)));
+    // The volume slider's ends are the volume's ends.
+    struct {
+      int position;
+      float volume;
+      const char* text;
+    } volumes[] = {{200, 20.0f, "20"}, {0, -20.0f, "-20"}, {100, 0.0f, "0"}, {150, 10.0f, "10"}};
+    for (const auto& v : volumes) {
+      Move(d, D::kVolumeSlider, v.position);
+      EXPECT_EQ(P(8), v.volume) << v.position;
+      EXPECT_EQ(Text(d, D::kVolumeEdit), v.text) << v.position;
+    }
+    Type(d, D::kVolumeEdit, "-7");
+    EXPECT_EQ(P(8), -7.0f);
+    Grab(d, "multiband-off");
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(r, 3);
+  // Cancel keeps what was set.
+  EXPECT_EQ(P(13), 160.0f);
+  EXPECT_EQ(P(7), 0.0f);
+}
+
+// Multiband on: pans at both ends, splits that push each other and stop at
+// their limits, the widths' edits, and the split texts in kilohertz.
+TEST_F(StereoEnhancerDialog, BandsAndSplitsWriteTheEffectAtOnce) {
+  effect_->SetParameterValueById(2, 3000);
+  Open([&](HWND d) {
+    struct {
+      int knob, position, param;
+      float pan;
+      const char *left, *right;
+    } pans[] = {{D::kPanKnob1, 200, 15, 0, "-90", "0"},
+                {D::kPanKnob1, 150, 15, 50, "-6", "0"},
+                {D::kPanKnob3, 50, 17, 150, "0", "-6"},
+                {D::kPanKnob3, 0, 17, 200, "0", "-90"}};
+    const int texts[3][2] = {{D::kPanLeft1, D::kPanRight1}, {D::kPanLeft2, D::kPanRight2},
+                             {D::kPanLeft3, D::kPanRight3}};
+    for (const auto& p : pans) {
+      EXPECT_EQ(Knob(d, p.knob, p.position), 1);
+      EXPECT_EQ(P(p.param), p.pan);
+      const int band = p.param - 15;
+      EXPECT_EQ(Text(d, texts[band][0]), p.left) << p.position;
+      EXPECT_EQ(Text(d, texts[band][1]), p.right) << p.position;
+    }
+    // The lower split pushes the upper one; the upper one pulls the lower.
+    Move(d, D::kFreqSlider1, 340);
+    EXPECT_EQ(P(1), 18000.0f);
+    EXPECT_EQ(P(2), 18000.0f);
+    Move(d, D::kFreqSlider2, 0);
+    EXPECT_EQ(P(2), 125.0f);
+    EXPECT_EQ(P(1), 125.0f);
+    Move(d, D::kFreqSlider2, 340);
+    EXPECT_EQ(P(2), 19000.0f);
+    Move(d, D::kFreqSlider1, 0);
+    EXPECT_EQ(P(1), 75.0f);
+    EXPECT_EQ(Text(d, D::kFreqEdit1), "75");
+    EXPECT_EQ(Text(d, D::kSplitText2), "19.00");
+    Type(d, D::kStereoEdit3, "180.5");
+    EXPECT_EQ(P(14), 180.5f);
+    Type(d, D::kGainEdit1, "-4.5");
+    EXPECT_EQ(P(20), -4.5f);
+    Type(d, D::kGainEdit1, "-50");
+    EXPECT_EQ(P(20), -6.0f);  // held to the gain's range
+    SendMessage(d, WM_COMMAND, MAKEWPARAM(D::kGainEdit1, EN_KILLFOCUS), 0);
+    EXPECT_EQ(Text(d, D::kGainEdit1), " -6.0");
+    Grab(d, "bands");
+    Click(d, IDOK);
+  });
+}
+
+// Quality buttons and list, the solo-band buttons, the axes.
+TEST_F(StereoEnhancerDialog, QualitySoloAndAxisButtons) {
+  Open([&](HWND d) {
+    EXPECT_TRUE(Checked(d, D::kQuality2));  // quality 2 at the opening
+    EXPECT_EQ(SendDlgItemMessage(d, D::kQualityList, CB_GETCURSEL, 0, 0), 1);
+    Click(d, D::kQuality1);
+    EXPECT_EQ(P(3), 1.0f);
+    EXPECT_FALSE(Checked(d, D::kQuality2));
+    // Quality 3 stands outside the group.
+    Click(d, D::kQuality3);
+    EXPECT_EQ(P(3), 3.0f);
+    EXPECT_TRUE(Checked(d, D::kQuality1));
+    EXPECT_TRUE(Checked(d, D::kQuality3));
+    Click(d, D::kQuality2);
+    EXPECT_TRUE(Checked(d, D::kQuality3));
+    EXPECT_FALSE(Checked(d, D::kQuality1));
+    SendDlgItemMessage(d, D::kQualityList, CB_SETCURSEL, 2, 0);
+    SendMessage(d, WM_COMMAND, MAKEWPARAM(D::kQualityList, CBN_SELCHANGE), 0);
+    EXPECT_EQ(P(3), 4.0f);
+    EXPECT_TRUE(Checked(d, D::kQuality4));
+    // A solo band, another, and the checked one again: solo off, band 0.
+    Click(d, D::kSoloBand3);
+    EXPECT_EQ(P(10), 1.0f);
+    EXPECT_EQ(P(11), 3.0f);
+    EXPECT_TRUE(Checked(d, D::kSolo));
+    Click(d, D::kSoloBand1);
+    EXPECT_EQ(P(11), 1.0f);
+    EXPECT_FALSE(Checked(d, D::kSoloBand3));
+    Click(d, D::kSoloBand1);
+    EXPECT_EQ(P(10), 0.0f);
+    EXPECT_EQ(P(11), 0.0f);
+    EXPECT_FALSE(Checked(d, D::kSolo));
+    Click(d, D::kScaleXLinear);
+    EXPECT_EQ(P(4), 1.0f);
+    Click(d, D::kScaleYLog);
+    EXPECT_EQ(P(5), 2.0f);
+    EXPECT_FALSE(Checked(d, D::kScaleYLinear));
+    Toggle(d, D::kDirPan);
+    EXPECT_EQ(P(9), 0.0f);
+    Click(d, D::kBypass);
+    EXPECT_TRUE(effect_->IsBypassed());
+    Click(d, D::kBypass);
+    EXPECT_FALSE(effect_->IsBypassed());
+    Click(d, IDOK);
+  });
+}
+
+// OK with multiband and solo on asks; Cancel keeps the dialog, Continue
+// closes it.
+TEST_F(StereoEnhancerDialog, OkWithSoloAsksFirst) {
+  bridge_.QueueRequesterAnswer(1);  // "Cancel"
+  bridge_.QueueRequesterAnswer(0);  // "Continue"
+  bool stayed = false;
+  const int r = Open([&](HWND d) {
+    Click(d, D::kSoloBand2);
+    Click(d, IDOK);
+    stayed = IsWindow(d) && IsWindowVisible(d);
+    Click(d, IDOK);
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(r, 2);
+  int asked = 0;
+  for (const auto& q : bridge_.Questions())
+    if (q.kind == pf::ScriptedUserBridge::Asked::kRequester) {
+      ++asked;
+      EXPECT_EQ(q.text, "SOLO mode is Active !\nDo you want to use this setting for the Effect calculation ?");
+    }
+  EXPECT_EQ(asked, 2);
+}
+
+// The setups: SHIFT copies the current values into the setup chosen, a
+// plain press stores the current ones and loads the other; the memories and
+// the setup in use outlive a closing.
+TEST_F(StereoEnhancerDialog, SetupsWithAndWithoutShift) {
+  Open([&](HWND d) {
+    EXPECT_TRUE(Checked(d, D::kSetup1));
+    Knob(d, D::kStereoKnob2, 150);
+    bridge_.SetKeyDown(VK_SHIFT, true);
+    Click(d, D::kSetup2);
+    bridge_.SetKeyDown(VK_SHIFT, false);
+    EXPECT_EQ(P(13), 150.0f);  // kept
+    EXPECT_TRUE(Checked(d, D::kSetup2));
+    EXPECT_FALSE(Checked(d, D::kSetup1));
+    Knob(d, D::kStereoKnob2, 170);
+    Click(d, D::kSetup1);  // stores 170 in setup 2, loads setup 1
+    EXPECT_EQ(P(13), 150.0f);  // setup 1 got 150 when it was left
+    Click(d, D::kSetup2);
+    EXPECT_EQ(P(13), 170.0f);
+    Click(d, IDOK);
+  });
+  Open([&](HWND d) {
+    EXPECT_TRUE(Checked(d, D::kSetup2));
+    EXPECT_FALSE(Checked(d, D::kSetup1));
+    Click(d, D::kSetup1);
+    EXPECT_EQ(P(13), 150.0f);
+    Click(d, IDCANCEL);
+  });
+}
+
+// The ".ste" files: what a load sets (defaults for what the file lacks),
+// that it leaves the output stage alone, what Save writes, and the mixer
+// entry giving back the opening values.
+TEST_F(StereoEnhancerDialog, PresetFilesLoadSaveAndTheMixerEntry) {
+  Preset("Wide.ste", "[StereoEnhancer]\nFreq_1=600\nFreq_2=5000\nStereo2=180.000000\nPan1=40.000000\n");
+  Preset("Full.ste",
+         "[StereoEnhancer]\nFreq_1=800\nFreq_2=9000\nTwoChannelFlag=0\nMuteFlag=1\nMuteChannel=2\nQuality=3\n"
+         "EnhancerFlag=0\nGain3=2.500000\nEnhance=-3\n");
+  Preset("Odd.ste", "[StereoEnhancer]\nStereo2=nan\nPan1=inf\nGain3=40\nFreq_1=-50\nQuality=9\n");
+  effect_->SetParameterValueById(27, 3.0f);
+  const float stage = P(27);
+  ASSERT_NE(stage, 0.0f);  // so that a load zeroing it shows
+  effect_->SetParameterValueById(6, 20.0f);
+  effect_->SetParameterValueById(13, 120.5f);
+  struct Expect {
+    const char* preset;
+    float freq1, freq2, stereo2, pan1, multiband, solo, soloBand, quality, dirpan, gain3, volume;
+  } cases[] = {
+      // Missing keys: multiband and direction pan on, band 1, quality 1.
+      {"Wide", 600, 5000, 180, 40, 1, 0, 1, 1, 1, 0, 0},
+      {"Full", 800, 9000, 100, 100, 0, 1, 2, 3, 0, 2.5f, -3},
+      // What is no number gives the default; the rest is held to its range.
+      {"Odd", 0, 10000, 100, 100, 1, 0, 1, 4, 1, 6, 0},
+  };
+  Open([&](HWND d) {
+    for (const Expect& c : cases) {
+      Choose(d, D::kPresetList, c.preset);
+      EXPECT_EQ(P(1), c.freq1) << c.preset;
+      EXPECT_EQ(P(2), c.freq2) << c.preset;
+      EXPECT_EQ(P(13), c.stereo2) << c.preset;
+      EXPECT_EQ(P(15), c.pan1) << c.preset;
+      EXPECT_EQ(P(7), c.multiband) << c.preset;
+      EXPECT_EQ(P(10), c.solo) << c.preset;
+      EXPECT_EQ(P(11), c.soloBand) << c.preset;
+      EXPECT_EQ(P(3), c.quality) << c.preset;
+      EXPECT_EQ(P(9), c.dirpan) << c.preset;
+      EXPECT_EQ(P(22), c.gain3) << c.preset;
+      EXPECT_EQ(P(8), c.volume) << c.preset;
+      EXPECT_EQ(P(27), stage) << c.preset;  // the output stage stays
+      EXPECT_EQ(P(6), 20.0f) << c.preset;   // the slope is not read
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, D::kDelete)));
+    }
+    // The mixer entry: the opening values, the middle width whole.
+    Choose(d, D::kPresetList, kMixer);
+    EXPECT_EQ(P(1), 400.0f);
+    EXPECT_EQ(P(2), 8000.0f);
+    EXPECT_EQ(P(7), 1.0f);
+    EXPECT_EQ(P(13), 120.0f);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, D::kDelete)));
+    // Save: whole numbers where the file keeps them.
+    effect_->SetParameterValueById(1, 400.7f);
+    effect_->SetParameterValueById(8, -2.6f);
+    bridge_.QueueFileDialogAnswer({EffectPresetList::Folder() + "Mine.ste"});
+    Click(d, D::kSave);
+    Click(d, IDCANCEL);
+  });
+  std::ifstream in(EffectPresetList::Folder() + "Mine.ste", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+  // Every key in its order; the whole numbers written whole.
+  EXPECT_EQ(s,
+            "[StereoEnhancer]\nPan1=100.000000\nPan2=100.000000\nPan3=100.000000\nGain1=0.000000\n"
+            "Gain2=0.000000\nGain3=0.000000\nFreq_1=400\nFreq_2=8000\nStereo1=100.000000\n"
+            "Stereo2=120.000000\nStereo3=100.000000\nFilter_Flatness=20.000000\nQuality=2\nMuteFlag=0\n"
+            "MuteChannel=0\nTwoChannelFlag=1\nscalex=1\nscaley=1\nEnhancerFlag=1\nEnhance=-2\n");
+}
+
+// Destructive processing shows the copy box and the options button, and
+// OK stores the copy box in the option word.
+TEST_F(StereoEnhancerDialog, DestructiveContextShowsAndStoresTheCopyBox) {
+  const uint32_t kept = EffectUndoOptionBits();
+  EffectUndoOptionBits() &= ~kFxOptionStereoEnhancer;
+  CDSPEngine* engine = effect_->Interface() != nullptr ? effect_->Interface()->Engine() : nullptr;
+  if (engine == nullptr) {
+    ASSERT_EQ(effect_->CreateEngineInterface(), 0);
+    engine = effect_->Interface()->Engine();
+  }
+  CDSP10 dialog(engine);
+  dialog.SetEffect(effect_.get());
+  dialog.SetOpening(nullptr, 1, 0);
+  ui::testing::ModalGuard guard(
+      [&](HWND d) {
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, D::kCreateCopy)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, D::kDestructOptions)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, D::kCrossfade)));
+        Toggle(d, D::kCreateCopy);
+        Click(d, IDOK);
+      },
+      5000);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_NE(EffectUndoOptionBits() & kFxOptionStereoEnhancer, 0u);
+  EffectUndoOptionBits() = kept;
+  // In the mixer they stay hidden.
+  dialog.SetOpening(nullptr, 4, 0);
+  ui::testing::ModalGuard mixer(
+      [&](HWND d) {
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, D::kCreateCopy)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, D::kDestructOptions)));
+        Click(d, IDCANCEL);
+      },
+      5000);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include "engine/diskcache/overview_thread.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/locks.h"
+#include "engine/core/records.h"
+#include "engine/project/tempprojects.h"
+#include "engine/project/overview.h"
+#include "engine/services/project_engine.h"
+#include "engine/storage/progress.h"
+#include "engine/storage/systembase.h"
+#include "shell/services/runtime.h"
+
+namespace rx {
+
+namespace {
+
+struct OverviewWorkerState {
+  std::mutex m;
+  std::condition_variable cv;
+  bool signalled = false;
+  bool running = false;
+  std::atomic<bool> enabled{false};
+  std::atomic<bool> suppressRedraw{false};
+  std::atomic<int64_t> doneBytes{0};
+  std::atomic<int64_t> builds{0};
+  std::atomic<bool> lowest{false};  // the thread runs at the idle priority
+  // Work was scheduled after the run's progress range was taken: the range
+  // is taken again before the next sample, keeping what is done.
+  std::atomic<bool> rangeGrew{false};
+  std::function<void(ProjektInfo*)> redraw;
+  ProgressReporter progress;
+};
+
+OverviewWorkerState& S() {
+  // Lives for the process: a worker may still be waiting at exit.
+  static OverviewWorkerState* s = new OverviewWorkerState();
+  return *s;
+}
+
+int64_t SampleBytes(const SampleInfo* s) { return s->si_Size * static_cast<int64_t>(s->si_Width); }
+
+void ClearAllMarks() {
+  if (SysBase == nullptr) return;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
+    p->pi_StateFlags &= ~(kPiStateOverviewBusy | kPiStateOverviewScheduled);
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) s->si_Flags3 &= ~kSiOverviewPending;
+  }
+}
+
+// One pass over the open wave projects; true when a sample had to wait.
+bool BuildPass() {
+  OverviewWorkerState& w = S();
+  bool again = false;
+  if (SysBase == nullptr) return false;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
+    p->pi_StateFlags |= kPiStateOverviewBusy;
+    if (!(p->pi_StateFlags & kPiStateDeleting)) {
+      for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+        if (!(s->si_Flags3 & kSiOverviewPending)) continue;
+        if (RuntimeFlags.load() & kRuntimeNoReaderData) {
+          again = true;  // a project is being made: built once that ends
+          continue;
+        }
+        // Only this thread drives the reporter: a schedule from elsewhere
+        // leaves the restart to it.
+        if (w.rangeGrew.exchange(false))
+          w.progress.Start(0, GetPendingOverviewBytes(), kTextCalculatingGraphic, 0x1 | 0x4);
+        BuildPeakSample(s, 0, s->si_Size, 1, &w.progress, 0);
+        if (s->si_Peak != nullptr) BuildUpperPeakLevel(s, 0, 0, 0);
+        s->si_Flags3 &= ~kSiOverviewPending;
+        w.builds.fetch_add(1);
+        w.doneBytes.fetch_add(SampleBytes(s));
+        w.progress.SetOffset(w.doneBytes.load());
+        if (!w.suppressRedraw.load()) {
+          p->pi_Flags &= ~kPiOverviewInvalid;
+          std::function<void(ProjektInfo*)> hook;
+          {
+            std::lock_guard<std::mutex> g(w.m);
+            hook = w.redraw;
+          }
+          if (hook) hook(p);
+          RefreshVipsUsingProjekt(p);
+        }
+      }
+    }
+    if (!again) p->pi_StateFlags &= ~kPiStateOverviewScheduled;
+    p->pi_StateFlags &= ~kPiStateOverviewBusy;
+  }
+  return again;
+}
+
+void OverviewThreadProc() {
+  OverviewWorkerState& w = S();
+  // The lowest priority there is: the worker only uses what the program
+  // leaves of the processor.
+  sched_param sp{};
+  w.lowest.store(pthread_setschedparam(pthread_self(), SCHED_IDLE, &sp) == 0);
+  bool again = false;
+  try {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> g(w.m);
+        const bool woken = w.cv.wait_for(g, std::chrono::milliseconds(kOverviewIdleMs),
+                                         [&] { return w.signalled || !w.enabled.load(); });
+        w.signalled = false;
+        if ((!woken && !again) || !w.enabled.load()) {
+          w.running = false;
+          w.cv.notify_all();
+          return;
+        }
+      }
+      w.doneBytes.store(0);
+      w.rangeGrew.store(false);
+      w.progress.Start(0, GetPendingOverviewBytes(), kTextCalculatingGraphic, 1);
+      again = BuildPass();
+      w.progress.End();
+      w.doneBytes.store(0);
+    }
+  } catch (...) {
+    ClearAllMarks();
+    w.progress.End();
+    std::lock_guard<std::mutex> g(w.m);
+    w.running = false;
+    w.cv.notify_all();
+  }
+}
+
+}  // namespace
+
+void StartOverviewWorker() {
+  OverviewWorkerState& w = S();
+  std::lock_guard<std::mutex> g(w.m);
+  if (w.running) return;
+  try {
+    std::thread(OverviewThreadProc).detach();
+    w.running = true;
+  } catch (...) {
+    // The marks stay; the next schedule tries again.
+  }
+}
+
+void EnableOverviewWorker(bool on) {
+  OverviewWorkerState& w = S();
+  {
+    std::lock_guard<std::mutex> g(w.m);
+    w.enabled.store(on);
+  }
+  w.cv.notify_all();
+}
+
+void WakeOverviewWorker() {
+  if (!S().enabled.load()) return;
+  StartOverviewWorker();
+  OverviewWorkerState& w = S();
+  w.rangeGrew.store(true);
+  {
+    std::lock_guard<std::mutex> g(w.m);
+    w.signalled = true;
+  }
+  w.cv.notify_all();
+}
+
+int64_t GetPendingOverviewBytes() {
+  int64_t total = S().doneBytes.load();
+  if (SysBase == nullptr) return total;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p; p = ListNextAs(p)) {
+    if (p->pi_StateFlags & kPiStateDeleting) continue;
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+      if (s->si_Flags3 & kSiOverviewPending) total += SampleBytes(s);
+    }
+  }
+  return total;
+}
+
+int WaitOverviewIdle(ProjektInfo* project) {
+  OverviewWorkerState& w = S();
+  if (project == nullptr || !(project->pi_StateFlags & kPiStateOverviewBusy)) {
+    w.suppressRedraw.store(false);
+    return 0;
+  }
+  w.suppressRedraw.store(true);
+  for (int i = 0; i < 4 && (project->pi_StateFlags & kPiStateOverviewBusy); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  w.suppressRedraw.store(false);
+  return 1;
+}
+
+void RefreshVipsUsingProjekt(ProjektInfo* wave) {
+  if (wave == nullptr || SysBase == nullptr) return;
+  OverviewWorkerState& w = S();
+  std::function<void(ProjektInfo*)> hook;
+  {
+    std::lock_guard<std::mutex> g(w.m);
+    hook = w.redraw;
+  }
+  if (!hook) return;
+  std::vector<ProjektInfo*> users;
+  {
+    ListAccess lists(1, kListIndexLists);
+    for (ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+      if (IsProjektUsedByVip(v, wave)) users.push_back(v);
+    }
+  }
+  for (ProjektInfo* v : users) hook(v);
+}
+
+bool OverviewWorkerAtLowestPriority() {
+  OverviewWorkerState& w = S();
+  std::lock_guard<std::mutex> g(w.m);
+  return w.running && w.lowest.load();
+}
+
+void SetOverviewRedrawHook(std::function<void(ProjektInfo*)> hook) {
+  std::lock_guard<std::mutex> g(S().m);
+  S().redraw = std::move(hook);
+}
+
+bool WaitOverviewWorkerEnd(int ms) {
+  OverviewWorkerState& w = S();
+  std::unique_lock<std::mutex> g(w.m);
+  return w.cv.wait_for(g, std::chrono::milliseconds(ms), [&] { return !w.running; });
+}
+
+int64_t OverviewBuildsDone() { return S().builds.load(); }
+
+}  // namespace rx

@@ -1,0 +1,321 @@
+#include "guikit/controls/point_plane.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <vector>
+
+#include "guikit/framework/toolkit_state.h"
+#include "guikit/tests/guikit_test_canvas.h"
+#include "platform/base/joystick.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+using ui::testing::MessageSpy;
+
+class Recorder : public CQV_PointFieldListener {
+ public:
+  std::vector<int> changed;  // indexes
+  std::vector<POINT> at;
+  void OnPointChanged(CQV_Sender*, int x, int y, int index) override {
+    changed.push_back(index);
+    at.push_back(POINT{x, y});
+  }
+};
+
+// Paints the stages of a picture: red in the background stage, blue in
+// the overlay.
+class StagePainter : public CQV_PointFieldListener {
+ public:
+  void OnPaintBackground(CQV_Sender*, HDC dc) override {
+    const RECT r{10, 10, 30, 30};
+    HBRUSH b = ::CreateSolidBrush(RGB(255, 0, 0));
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+  }
+  void OnPaintOverlay(CQV_Sender*, HDC dc) override {
+    const RECT r{20, 20, 40, 40};
+    HBRUSH b = ::CreateSolidBrush(RGB(0, 0, 255));
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+  }
+};
+
+class PaintableField : public CQV_PointField {
+ public:
+  using CQV_PointField::CQV_PointField;
+  using CQV_PointField::PaintControl;
+};
+
+// A 200 x 200 field whose values are its pixels (y upwards).
+class PointFieldTest : public ui::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    RegisterStandardControls();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+  }
+  void Make(UINT options) {
+    QVPointFieldInitData init;
+    init.options = QVPF_OPT_CREATE;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 200, 200};
+    ASSERT_TRUE(field_.ApplyInitData(&owner_, 400, &init));
+    field_.Init(&field_, 0, options, -1);
+    field_.SetXRange(0, 200, 1, FALSE);
+    field_.SetYRange(0, 200, 1, FALSE);
+    field_.AddListener(&recorder_, 0);
+  }
+  int Add(double x, double y, float z = kQVPointFieldDefaultZ) {
+    const double pos[2] = {x, y};
+    return field_.AddPoint(1, pos, 0, z);
+  }
+
+  CWnd owner_;
+  CQV_PointField field_{&owner_};
+  Recorder recorder_;
+};
+
+TEST_F(PointFieldTest, HitsReachStrictlyLessThanSizeTimesRootTwoAndWeightsWin) {
+  struct Case {
+    const char* what;
+    POINT a, b;  // pixel positions of two points
+    UINT weightB;
+    POINT click;
+    int want;
+  } cases[] = {
+      {"exactly r*sqrt(2) away is missed", POINT{150, 150}, POINT{190, 10}, 1, POINT{50, 50}, -1},
+      {"just inside is hit", POINT{150, 149}, POINT{190, 10}, 1, POINT{50, 50}, 0},
+      {"equal distance: the lower index", POINT{60, 50}, POINT{40, 50}, 1, POINT{50, 50}, 0},
+      {"weight 2 beats a closer weight 1", POINT{52, 50}, POINT{90, 50}, 2, POINT{50, 50}, 1},
+  };
+  for (const Case& c : cases) {
+    CQV_PointField field(&owner_);
+    QVPointFieldInitData init;
+    init.options = QVPF_OPT_CREATE;
+    init.style = WS_CHILD;
+    init.rect = RECT{0, 0, 200, 200};
+    ASSERT_TRUE(field.ApplyInitData(&owner_, 401, &init));
+    field.Init(&field, 0, 0, -1);
+    field.SetXRange(0, 200, 1, FALSE);
+    field.SetYRange(0, 200, 1, FALSE);
+    const double a[2] = {double(c.a.x), 200.0 - c.a.y}, b[2] = {double(c.b.x), 200.0 - c.b.y};
+    field.AddPoint(1, a, 0, kQVPointFieldDefaultZ);
+    field.AddPoint(1, b, 0, kQVPointFieldDefaultZ);
+    field.SetPointHitWeight(1, c.weightB);
+    POINT where = c.click;
+    EXPECT_EQ(field.HitTest(&where), c.want) << c.what;
+    field.DestroyWindow();
+  }
+}
+
+TEST_F(PointFieldTest, PositionsAreClampedAndZDefaultsToMinusTheIndex) {
+  Make(0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double x, y;
+    double wantX, wantY;
+  } cases[] = {{250, 50, 200, 50}, {-5, 50, 0, 50}, {nan, nan, 0, 0}, {10, 1e300, 10, 200}};
+  const int index = Add(0, 0);
+  for (const Case& c : cases) {
+    const double pos[2] = {c.x, c.y};
+    field_.SetPointPos(index, pos);
+    double got[2];
+    field_.GetPointPos(index, got);
+    EXPECT_EQ(got[0], c.wantX);
+    EXPECT_EQ(got[1], c.wantY);
+  }
+  Add(0, 0);
+  const int third = Add(0, 0, 3.5f);
+  EXPECT_EQ(field_.Point(1)->z, -1.0f);
+  EXPECT_EQ(field_.Point(third)->z, 3.5f);
+  EXPECT_TRUE(field_.Point(third)->flags & QVPF_POINT_DRAGGABLE);
+}
+
+TEST_F(PointFieldTest, DraggingMovesThePointAndBothLocksOnlyNotify) {
+  struct Case {
+    UINT options;
+    double wantX, wantY;
+  } cases[] = {
+      {0, 120, 80},
+      {QVPF_ENABLE_LOCK_MOVE_X, 100, 80},
+      {QVPF_ENABLE_LOCK_MOVE_Y, 120, 100},
+      {QVPF_ENABLE_LOCK_MOVE_X | QVPF_ENABLE_LOCK_MOVE_Y | QVPF_DISABLE_MESSAGES, 100, 100},
+  };
+  for (const Case& c : cases) {
+    if (field_.GetSafeHwnd()) field_.DestroyWindow();
+    recorder_.changed.clear();
+    Make(c.options);
+    const int index = Add(100, 100);
+    MessageSpy spy(owner_.GetSafeHwnd());
+    HWND h = field_.GetSafeHwnd();
+    ui::testing::MouseDown(h, POINT{100, 100});
+    ui::testing::MouseMove(h, POINT{120, 120}, ui::testing::kLeft);
+    double pos[2];
+    field_.GetPointPos(index, pos);
+    EXPECT_EQ(pos[0], c.wantX) << c.options;
+    EXPECT_EQ(pos[1], c.wantY) << c.options;
+    ASSERT_FALSE(recorder_.changed.empty()) << "every move is told";
+    EXPECT_EQ(recorder_.changed.back(), index);
+    ui::testing::MouseUp(h, POINT{120, 120});
+    const bool quiet = (c.options & QVPF_DISABLE_MESSAGES) != 0;
+    EXPECT_EQ(spy.Count(WM_QVPF_POINTCHANGED) == 0, quiet) << c.options;
+  }
+}
+
+TEST_F(PointFieldTest, ALostCaptureReportsWhereThePointerLastWas) {
+  Make(0);
+  const int index = Add(100, 100);
+  HWND h = field_.GetSafeHwnd();
+  ui::testing::MouseDown(h, POINT{100, 100});
+  ui::testing::MouseMove(h, POINT{130, 90}, ui::testing::kLeft);
+  recorder_.changed.clear();
+  recorder_.at.clear();
+  ::ReleaseCapture();
+  ui::testing::Pump();
+  ASSERT_EQ(recorder_.changed.size(), 1u);
+  EXPECT_EQ(recorder_.changed[0], index);
+  EXPECT_EQ(recorder_.at[0].x, 130);
+  EXPECT_EQ(recorder_.at[0].y, 90);
+  EXPECT_EQ(field_.GrabbedPoint(), -1);
+}
+
+TEST_F(PointFieldTest, DegenerateInputStaysBounded) {
+  Make(0);
+  const int index = Add(100, 100);
+  field_.SetPointValueTexts(index, 1e300, -1e300);
+  EXPECT_LT(std::strlen(field_.Point(index)->value1), 64u);
+  field_.SetPointImage(index, 7);  // no such image: refused
+  EXPECT_EQ(field_.Point(index)->image, 1);
+  field_.SetXRange(5, 5, 1, FALSE);
+  const POINT p = field_.ValueToPixel(5, 100);
+  EXPECT_EQ(p.x, 0);
+  field_.UpdateWindow();
+  field_.Invalidate(FALSE);
+  ui::testing::Pump();  // paints a point whose image number names nothing
+}
+
+// A joystick that reads as the script says; Lost drops the acquisition.
+class ScriptedJoystick : public platform::JoystickDevice {
+ public:
+  struct Step {
+    platform::JoystickRead read;
+    platform::JoystickState state;
+  };
+  std::deque<Step>* script;
+  int* acquired;
+  ScriptedJoystick(std::deque<Step>* s, int* a) : script(s), acquired(a) {}
+  bool Acquire() override {
+    ++*acquired;
+    return true;
+  }
+  void Unacquire() override {}
+  void SetRanges(int, int, int, int) override {}
+  platform::JoystickRead Read(platform::JoystickState* out) override {
+    if (script->empty()) return platform::JoystickRead::kFailed;
+    const Step step = script->front();
+    script->pop_front();
+    *out = step.state;
+    return step.read;
+  }
+};
+
+TEST_F(PointFieldTest, TheJoystickDragsItsPointAndIsAcquiredAgainAfterLoss) {
+  std::deque<ScriptedJoystick::Step> script;
+  int acquired = 0;
+  platform::SetJoystickFactory([&] { return std::make_unique<ScriptedJoystick>(&script, &acquired); });
+  const bool wasOn = QVGUIUtils().SetUseJoystick(true);
+  Make(QVPF_ENABLE_JOYSTICK);
+  ASSERT_TRUE(field_.JoystickReady());
+  const int index = Add(100, 100);
+  field_.EnablePointJoystick(UINT(index), TRUE);
+  const int acquiredAtStart = acquired;
+  using R = platform::JoystickRead;
+  script = {{R::kLost, {}},
+            {R::kOk, {100, 100, 0x80}},  // press on the point
+            {R::kOk, {150, 60, 0x80}},   // drag
+            {R::kOk, {150, 60, 0}}};     // release
+  ui::testing::Advance(kQVPointFieldJoystickPeriodMs * 3);
+  EXPECT_EQ(acquired, acquiredAtStart + 1) << "acquired again after the loss";
+  double pos[2];
+  field_.GetPointPos(index, pos);
+  EXPECT_EQ(pos[0], 150);
+  EXPECT_EQ(pos[1], 140);
+  EXPECT_EQ(field_.GrabbedPoint(), -1);
+  QVGUIUtils().SetUseJoystick(wasOn);
+  field_.DestroyWindow();
+  platform::SetJoystickFactory({});
+}
+
+TEST(JoystickEvents, KernelEventsSetAxesAndTheFirstButton) {
+  // time, value (little-endian 16 bit), type, number
+  const uint8_t events[] = {1, 0, 0, 0, 0xFF, 0x7F, 0x02, 0,     // axis 0 to the right end
+                            2, 0, 0, 0, 0x01, 0x80, 0x82, 1,     // initial axis 1 at the top end
+                            3, 0, 0, 0, 1, 0, 0x01, 0,           // button 0 down
+                            4, 0, 0, 0, 1, 0, 0x01, 3,           // another button: ignored
+                            5, 0, 0};                            // a partial event
+  platform::RawJoystick raw;
+  EXPECT_EQ(platform::ApplyJoystickEvents(events, sizeof events, &raw), 3u);
+  EXPECT_EQ(raw.axis[0], 32767);
+  EXPECT_EQ(raw.axis[1], -32767);
+  EXPECT_TRUE(raw.button0);
+  EXPECT_EQ(platform::ScaleJoystickAxis(raw.axis[0], 10, 210), 210);
+  EXPECT_EQ(platform::ScaleJoystickAxis(raw.axis[1], 10, 210), 10);
+  EXPECT_EQ(platform::ScaleJoystickAxis(0, 10, 210), 110);
+}
+
+TEST_F(PointFieldTest, TranslucentPointsAndLayersComposeThePicture) {
+  CQV_DIB white;
+  white.Create(8, 8, 24);
+  white.FillRect(RECT{0, 0, 8, 8}, RGB(255, 255, 255));
+  CQV_DIB* images[] = {&white};
+  struct Case {
+    UINT options;
+    int alpha;
+    COLORREF point;  // at the point's centre, over the black fill
+  } cases[] = {
+      {0, -1, RGB(255, 255, 255)},
+      {0, 128, RGB(128, 128, 128)},
+      {QVPF_USE_MULTI_LAYER_MODEL, -1, RGB(255, 255, 255)},
+      {QVPF_USE_MULTI_LAYER_MODEL, 128, RGB(128, 128, 128)},
+  };
+  for (const Case& c : cases) {
+    PaintableField field(&owner_);
+    QVPointFieldInitData init;
+    init.options = QVPF_OPT_CREATE;
+    init.style = WS_CHILD | WS_VISIBLE;
+    init.rect = RECT{0, 0, 100, 100};
+    ASSERT_TRUE(field.ApplyInitData(&owner_, 401, &init));
+    field.Init(&field, 0, c.options | QVPF_INFO_NOINFO, c.alpha);
+    field.SetXRange(0, 100, 1, FALSE);
+    field.SetYRange(0, 100, 1, FALSE);
+    ASSERT_TRUE(field.SetPointImages(images, 1));
+    const double pos[2] = {70, 30};  // pixel (70, 70)
+    field.AddPoint(1, pos, 0, kQVPointFieldDefaultZ);
+    StagePainter stages;
+    field.AddListener(&stages, 0);
+    guikit_test::MemoryCanvas canvas(100, 100, RGB(9, 9, 9));
+    field.PaintControl(canvas.dc());
+    const COLORREF got = canvas.At(70, 70);
+    const bool layered = (c.options & QVPF_USE_MULTI_LAYER_MODEL) != 0;
+    EXPECT_NEAR(int(GetRValue(got)), int(GetRValue(c.point)), 1) << c.options << " " << c.alpha;
+    EXPECT_NEAR(int(GetBValue(got)), int(GetBValue(c.point)), 1) << c.options << " " << c.alpha;
+    // In the layered model the field's own background stage takes the
+    // background-paint layer after the listeners, as a client's would.
+    EXPECT_EQ(canvas.At(15, 15), layered ? RGB(0, 0, 0) : RGB(255, 0, 0)) << "the background stage: " << c.options;
+    EXPECT_EQ(canvas.At(25, 25), RGB(0, 0, 255)) << "the overlay covers it: " << c.options;
+    EXPECT_EQ(canvas.At(50, 90), RGB(0, 0, 0)) << "the fill, no key colour left: " << c.options;
+    field.RemoveListener(&stages);
+    field.DestroyWindow();
+  }
+}
+
+}  // namespace
+}  // namespace rx

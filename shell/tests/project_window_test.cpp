@@ -1,0 +1,3570 @@
+// Project windows as a user sees them: a wave file made by sox opened
+// through the open path into its own window under a real MDI frame, its
+// lanes, ruler, range and cursor drawn offscreen, zoomed and scrolled by
+// the window's commands; and the pieces those windows rest on (lanes from
+// samples or overview, ruler steps, sections, panes, inverted marks).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/output/play_range.h"
+#include "engine/project/viewmap.h"
+#include "engine/services/edit_markers.h"
+#include "engine/storage/samples.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/project_test_util.h"
+#include "io/services/project_io.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/mdi.h"
+#include "platform/ui/menu/cmdui.h"
+#include "shell/document/doc_command_table.h"
+#include "shell/document/doc_commands.h"
+#include "shell/document/doc_template.h"
+#include "shell/document/track_fold_commands.h"
+#include "shell/document/vel4_doc.h"
+#include "engine/project/view_snap.h"
+#include "shell/dialogs/cursor_sprite.h"
+#include "shell/dialogs/time_units.h"
+#include "shell/dialogs/tooltip.h"
+#include "shell/objecteditor/fade_factors.h"
+#include "shell/services/storage_colourwave.h"
+#include "shell/services/storage_diskspace.h"
+#include "shell/view/caption_status.h"
+#include "shell/view/drop_files.h"
+#include "shell/view/envelope_edit.h"
+#include "shell/view/layout_file.h"
+#include "shell/view/markers.h"
+#include "shell/view/object_handles.h"
+#include "shell/services/project_view.h"
+#include "shell/view/lane_drawing.h"
+#include "shell/view/open_file.h"
+#include "shell/view/project_window.h"
+#include "shell/view/position_marks.h"
+#include "shell/view/ruler_cursors.h"
+#include "shell/view/ruler_scale.h"
+#include "shell/view/section.h"
+#include "shell/view/stream_buffer_sizes.h"
+#include "shell/services/option_table.h"
+#include "effects/framework/fill_context.h"
+#include "shell/view/vel4_view.h"
+#include "shell/view/track_headers.h"
+#include "shell/services/view_options.h"
+#include "shell/view/view_draw.h"
+#include "engine/playback/object_positions.h"
+#include <cmath>
+#include "shell/view/view_draw.h"
+#include "shell/view/track_devices.h"
+#include "shell/services/runtime.h"
+#include "shell/services/settings_flags.h"
+#include "engine/mixing/track_mix.h"
+#include "platform/audio/wave.h"
+#include "shell/view/lane_buttons.h"
+#include "shell/view/view_skin.h"
+#include "engine/playback/track_meters.h"
+#include "shell/view/dialog_preview.h"
+#include "effects/beats/beat_dialog.h"
+#include "platform/ui/dlg/cdialog.h"
+#include "platform/ui/ctl/controls.h"
+#include "platform/ui/ctl/control_constants.h"
+#include "platform/ui/win/environment.h"
+#include "engine/project/tempprojects.h"
+#include "shell/services/document_commands.h"
+#include "shell/view/similar_audio_dialog.h"
+#include "shell/editdialogs/input_dialogs.h"
+#include "shell/view/load_commands.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/storage/systembase.h"
+#include "engine/storage/projectpaths.h"
+#include "engine/projectfile/project_binding.h"
+#include "engine/recording/punch_markers.h"
+#include "platform/ui/win/shell.h"
+#include "shell/menus/menu_commands.h"
+#include "shell/menus/main_menu.h"
+#include "io/mixer/skin_elements.h"
+#include "effects/tempo/realtime_tempo_factor.h"
+
+namespace rx {
+namespace {
+
+constexpr unsigned kFrameRes = 4711;
+
+class ProjectWindowTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+      shown_.push_back(q.text);
+      return 1;
+    });
+    ui::dlg::ProgramModule().AddMenu(kFrameRes, {ui::dlg::MenuPopup("&Window", {ui::dlg::MenuCommand(ID_WINDOW_CASCADE, "&Cascade")})});
+    app_ = new CWinApp("restorix-view-test");
+    frame_ = new CMDIFrameWnd;
+    ASSERT_TRUE(frame_->LoadFrame(kFrameRes));
+    app_->m_pMainWnd = frame_;
+    frame_->MoveWindow(0, 0, 900, 600);
+    frame_->ShowWindow(SW_SHOW);
+    // Project windows come from the program's template, with the view the
+    // start installs.
+    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+  }
+  void TearDown() override {
+    // Closing a project closes its window, and its document the project;
+    // changes made by the tests are not saved.
+    ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+      return q.text.find("was changed") != std::string::npos ? 2 : 1;
+    });
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    EXPECT_TRUE(tmpl_->Documents().empty());
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    ui::SetDialogAnswerer({});
+    for (const std::string& f : files_) std::remove(f.c_str());
+    ProjectTest::TearDown();
+  }
+
+  // A WAV written by sox: a sine of `seconds` at 44.1 kHz.
+  std::string SoxWave(const char* name, int channels, int bits, double seconds) {
+    const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-" + name + ".wav";
+    const std::string cmd = "sox -n -r 44100 -c " + std::to_string(channels) + " -b " + std::to_string(bits) + " " +
+                            path + " synth " + std::to_string(seconds) + " sine 440 vol 0.8 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    files_.push_back(path);
+    return path;
+  }
+
+  // The view's client pixels as the user would see them (its border cut off).
+  QImage Shot(CVel4View* view) {
+    ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(view->m_hWnd);
+    ui::testing::Pump();
+    const QImage whole = ui::testing::Snapshot(view->m_hWnd);
+    RECT window{}, client{};
+    ::GetWindowRect(view->m_hWnd, &window);
+    ::GetClientRect(view->m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(view->m_hWnd, &origin);
+    return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+  }
+
+  static int CountColour(const QImage& img, const QRect& area, COLORREF c) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) n += ui::testing::PixelAt(img, x, y) == c ? 1 : 0;
+    }
+    return n;
+  }
+
+  CWinApp* app_ = nullptr;
+  CMDIFrameWnd* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+  std::vector<std::string> shown_;
+  std::vector<std::string> files_;
+};
+
+// A memory surface to draw a lane into and read back.
+struct Surface {
+  Surface(int w, int h) {
+    screen = ::GetDC(nullptr);
+    dc = ::CreateCompatibleDC(screen);
+    bmp = ::CreateCompatibleBitmap(screen, w, h);
+    old = ::SelectObject(dc, bmp);
+  }
+  ~Surface() {
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+  }
+  HDC screen, dc;
+  HBITMAP bmp;
+  HGDIOBJ old;
+};
+
+TEST_F(ProjectWindowTest, AWaveFileOpensIntoItsWindowAndZoomsAndScrolls) {
+  const std::string path = SoxWave("stereo", 2, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(IsWindow(view->m_hWnd));
+  // Opening the same file's project again finds its window.
+  EXPECT_EQ(ShowProjectInWindow(p), view);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "wave-window");
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  // Both channels' lanes carry the wave colour, the ruler strip its own.
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(p, 0, lanes, 2), 2);
+  const COLORREF wave = GetViewColours().sampleForeground;
+  for (const RECT& r : lanes) {
+    EXPECT_GT(CountColour(shot, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), wave),
+              (r.right - r.left) * 10);
+  }
+  EXPECT_EQ(lanes[0].top, kRulerHeight);
+  // Zoom in through the window's command: the cursor at 0 keeps the start.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomIn, 0);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length / 2);
+  const QImage zoomed = Shot(view);
+  EXPECT_NE(zoomed, shot);
+  // Page right reaches the end and stays there.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdSectionPageRight, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdSectionPageRight, 0);
+  EXPECT_EQ(m->vm_First, p->pi_Length - p->pi_Length / 2);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdScrollStepLeft, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length - (p->pi_Length / 2) / 12);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomOut, 0);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdZoomOut, 0);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, p->pi_Length);
+  // Every track follows the master.
+  for (const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+    EXPECT_EQ(s->si_Views[0].vm_Last, m->vm_Last);
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
+// A stereo wave whose left channel is silent: with its channels shown
+// together the one lane carries the right channel's peaks over its whole
+// height; with the split option each channel has its half, the silent
+// left a flat line, the right its sine. The split window is a fixed
+// picture.
+TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
+  const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-rightonly.wav";
+  const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 " + path + " synth 1.0 sine 440 vol 0.8 remix 0 1 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  files_.push_back(path);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Channels, 2);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  uint32_t& words = ViewOptionWords()[p->pi_ViewOptionSet];
+  const uint32_t saved = words;
+  const COLORREF wave = GetViewColours().sampleForeground;
+  auto count = [&](const QImage& shot, int left, int top, int right, int bottom) {
+    return CountColour(shot, QRect(left, top, right - left, bottom - top), wave);
+  };
+  struct Case {
+    const char* what;
+    bool split;
+  };
+  for (const Case c : {Case{"together", false}, Case{"split", true}}) {
+    SCOPED_TRACE(c.what);
+    words = c.split ? (saved | kViewOptStereoSplit) : (saved & ~kViewOptStereoSplit);
+    const QImage shot = Shot(view);
+    const RECT pane = view->Layout().panes[0];
+    RECT lanes[2];
+    ASSERT_EQ(PaneLanes(p, 0, lanes, 2), 2);
+    const int width = pane.right - pane.left;
+    const int mid = pane.top + (pane.bottom - pane.top) / 2;
+    if (!c.split) {
+      // One lane for both: the right channel's sine above and below the middle.
+      EXPECT_EQ(lanes[0].top, lanes[1].top);
+      EXPECT_EQ(lanes[0].bottom, lanes[1].bottom);
+      EXPECT_GT(count(shot, pane.left, pane.top, pane.right, mid - 2), width * 10);
+      EXPECT_GT(count(shot, pane.left, mid + 2, pane.right, pane.bottom), width * 10);
+      continue;
+    }
+    // Two halves of height / 2 rows, the second right below the first.
+    const int half = (pane.bottom - pane.top) / 2;
+    EXPECT_EQ(lanes[0].top, pane.top);
+    EXPECT_EQ(lanes[0].bottom, pane.top + half);
+    EXPECT_EQ(lanes[1].top, lanes[0].bottom);
+    EXPECT_EQ(lanes[1].bottom, pane.top + 2 * half);
+    // The silent left: its zero line and nothing else; the right: its sine.
+    EXPECT_LE(count(shot, lanes[0].left, lanes[0].top, lanes[0].right, lanes[0].bottom), width + 2);
+    EXPECT_GT(count(shot, lanes[1].left, lanes[1].top, lanes[1].right, lanes[1].bottom), width * 10);
+    ui::testing::SaveSnapshot(shot, "wave-window-split");
+    uint64_t h = 1469598103934665603ull;
+    for (int y = pane.top; y < pane.bottom; ++y) {
+      for (int x = pane.left; x < pane.right; ++x) {
+        const COLORREF px = ui::testing::PixelAt(shot, x, y);
+        for (int b = 0; b < 3; ++b) {
+          h ^= (px >> (8 * b)) & 0xFF;
+          h *= 1099511628211ull;
+        }
+      }
+    }
+    EXPECT_EQ(h, 0x2f4f86a122b8e891ull) << std::hex << " 0x" << h;
+  }
+  words = saved;
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
+// The pane commands through the frame: a pane added to one starts on the
+// first pane's section with its lanes sized as there; the command of the
+// count shown goes back to one pane; leaving three panes with the third
+// active makes the first active.
+TEST_F(ProjectWindowTest, ThePaneCommandsAddPanesThatStartOnTheFirstPanesView) {
+  ProjektInfo* vip = Arrangement("panecmds", 2, 44100, 40000);
+  ProjektInfo* source = Wave("panesrc", 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 1000, 0, 16000, false), nullptr);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* second = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  ASSERT_NE(second, nullptr);
+  // The second lane of the first pane weighs three times the default.
+  second->si_Views[0].vm_LaneState = 3 * kLaneDefaultWeight;
+  ViewMapping* master = GetMasterMapping(vip, 0);
+  ASSERT_NE(ZoomSection(vip, master, 8000, 5000, -1), nullptr);
+  ApplyPaneSection(vip, 0, 0, 0);
+  struct Step {
+    UINT command;
+    int activeBefore;
+    int panes, active;
+    bool copiedFromFirst;  // panes 1.. show pane 0's section and lane sizes
+  };
+  const Step steps[] = {
+      {32788, 0, 2, 0, true},   // one -> two: pane 1 copies pane 0
+      {32788, 1, 1, 0, false},  // two again -> one, pane 0 active
+      {32789, 0, 3, 0, true},   // one -> three: panes 1 and 2 copy pane 0
+      {32788, 2, 2, 0, false},  // three -> two with the third active
+      {32787, 1, 1, 0, false},  // one pane
+      {32787, 0, 1, 0, false},  // one already: nothing
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(testing::Message() << st.command << " from " << vip->pi_Displays << " panes");
+    vip->pi_ActiveDisplay = st.activeBefore;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, st.command, 0);
+    (void)Shot(view);
+    EXPECT_EQ(vip->pi_Displays, st.panes);
+    EXPECT_EQ(vip->pi_ActiveDisplay, st.active);
+    EXPECT_EQ(view->Layout().count, st.panes);
+    if (!st.copiedFromFirst) continue;
+    for (int pane = 1; pane < st.panes; ++pane) {
+      const ViewMapping& m = GetMasterMapping(vip, pane)[0];
+      EXPECT_EQ(m.vm_First, master->vm_First) << pane;
+      EXPECT_EQ(m.vm_Last, master->vm_Last) << pane;
+      EXPECT_EQ(second->si_Views[pane].vm_LaneState, 3 * kLaneDefaultWeight) << pane;
+      // The heavier second lane takes about three quarters of the pane.
+      const ViewMapping& a = ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[pane];
+      const ViewMapping& b = second->si_Views[pane];
+      ASSERT_GT(a.vm_Height, 0) << pane;
+      EXPECT_NEAR(static_cast<double>(b.vm_Height) / a.vm_Height, 3.0, 0.35) << pane;
+    }
+  }
+  EXPECT_TRUE(shown_.empty()) << shown_.front();
+}
+
+TEST_F(ProjectWindowTest, TheRangeIsInvertedAndTheCursorIsOneLine) {
+  ProjektInfo* p = OpenFileByType(SoxWave("mono8", 1, 8, 0.5), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  const QImage plain = Shot(view);
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const RECT pane = view->Layout().panes[0];
+  SetRangeBounds(p, p->pi_Length / 4, p->pi_Length / 2);
+  const QImage ranged = Shot(view);
+  const int x0 = PositionToPixel(m, p->pi_Length / 4), x1 = PositionToPixel(m, p->pi_Length / 2);
+  const int y = pane.top + 3;
+  for (int x : {x0, (x0 + x1) / 2, x1 - 1}) {
+    EXPECT_EQ(ui::testing::PixelAt(ranged, x, y), ui::testing::PixelAt(plain, x, y) ^ 0xFFFFFF) << x;
+  }
+  EXPECT_EQ(ui::testing::PixelAt(ranged, x1 + 2, y), ui::testing::PixelAt(plain, x1 + 2, y));
+  SetRangeBounds(p, p->pi_Length / 4, -1);
+  const QImage cursor = Shot(view);
+  EXPECT_EQ(ui::testing::PixelAt(cursor, x0, y), ui::testing::PixelAt(plain, x0, y) ^ 0xFFFFFF);
+  EXPECT_EQ(ui::testing::PixelAt(cursor, x0 + 1, y), ui::testing::PixelAt(plain, x0 + 1, y));
+}
+
+// The cursor glyphs on the ruler: after a paint the edit glyph stands at
+// the range's start and no play glyph while nothing plays; mode 2 shows
+// the play glyph at a position, or at the range's start without one;
+// mode 0 with nothing moved draws nothing; a glyph moved away gives the
+// ruler back pixel for pixel.
+TEST_F(ProjectWindowTest, TheRulerCursorGlyphsMoveAndGiveTheRulerBack) {
+  ProjektInfo* p = OpenFileByType(SoxWave("glyphs", 1, 16, 1.0), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  SetRangeBounds(p, p->pi_Length / 4, p->pi_Length / 2);
+  (void)Shot(view);
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const RECT pane = view->Layout().panes[0];
+  const int y = pane.top - kCursorGlyphHeight;
+  const int xEdit = PositionToPixel(m, p->pi_Length / 4);
+  HDC dc = ::GetDC(view->m_hWnd);
+  ASSERT_NE(dc, nullptr);
+  // The glyph's top row across its width.
+  auto row = [&](int x) {
+    std::vector<COLORREF> out;
+    for (int dx = -kCursorGlyphWidth; dx <= kCursorGlyphWidth; ++dx) out.push_back(::GetPixel(dc, x + dx, y));
+    return out;
+  };
+  EXPECT_EQ(EditCursorGlyphX(p, 0), xEdit);
+  EXPECT_EQ(PlayCursorGlyphX(p, 0), -1);
+  EXPECT_EQ(::GetPixel(dc, xEdit, y), kEditCursorColour);
+  const int xPlay = PositionToPixel(m, 3 * p->pi_Length / 4);
+  const std::vector<COLORREF> bare = row(xPlay);
+  struct Step {
+    const char* what;
+    int64_t position;
+    int mode;
+    int playX;  // -1: none
+  };
+  const int xStart = xEdit;
+  const Step steps[] = {
+      {"shown at a position", 3 * p->pi_Length / 4, kCursorsShowPlay, xPlay},
+      {"without one at the range's start", -1, kCursorsShowPlay, xStart},
+      {"mode 0 while nothing plays takes it off", -1, kCursorsMoved, -1},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    DrawPlayCursors(p, nullptr, -1, st.position, st.mode);
+    EXPECT_EQ(PlayCursorGlyphX(p, 0), st.playX);
+    EXPECT_EQ(EditCursorGlyphX(p, 0), xEdit);
+    if (st.playX >= 0) {
+      EXPECT_EQ(::GetPixel(dc, st.playX, y), kPlayCursorColour);
+    }
+    // Where the play glyph stood first, the ruler is as it was.
+    if (st.playX != xPlay) {
+      EXPECT_EQ(row(xPlay), bare);
+    }
+  }
+  // Nothing moved: mode 0 leaves even a painted-over glyph alone.
+  const RECT over{xEdit - 2, y, xEdit + 3, y + 2};
+  HBRUSH black = ::CreateSolidBrush(0x000000);
+  ::FillRect(dc, &over, black);
+  ::DeleteObject(black);
+  RefreshPlayCursors(p, nullptr, -1);
+  EXPECT_EQ(::GetPixel(dc, xEdit, y), 0x000000u);
+  // Mode 1 draws both again.
+  DrawPlayCursors(p, nullptr, -1, -1, kCursorsAll);
+  EXPECT_EQ(::GetPixel(dc, xEdit, y), kEditCursorColour);
+  ::ReleaseDC(view->m_hWnd, dc);
+}
+
+// The inverted marks over a window's lanes, as editing draws them: a
+// tick's two strokes; lines through the lanes of the pane's visible
+// tracks, none for a position outside the section; every mark drawn twice
+// leaves the window as it was.
+TEST_F(ProjectWindowTest, PositionMarksDrawnTwiceLeaveTheWindowAsItWas) {
+  ProjektInfo* vip = Arrangement("marks", 2, 44100, 40000);
+  while (vip->pi_Mode < 3) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  // Tracks 1 and 2 in the window, track 0 scrolled away.
+  vip->pi_VisibleStartChannels[0] = 1;
+  vip->pi_VisibleEndChannels[0] = 3;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* tracks[3];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  tracks[2] = ListNextAs(tracks[1]);
+  EXPECT_FALSE(IsTrackInPane(vip, tracks[0], 0));
+  EXPECT_TRUE(IsTrackInPane(vip, tracks[1], 0));
+  EXPECT_TRUE(IsTrackInPane(vip, tracks[2], 0));
+  EXPECT_FALSE(IsTrackInPane(vip, nullptr, 0));
+  HDC dc = ::GetDC(view->m_hWnd);
+  ASSERT_NE(dc, nullptr);
+  RECT client{};
+  ::GetClientRect(view->m_hWnd, &client);
+  auto pixels = [&] {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < client.bottom; ++y) {
+      for (int x = 0; x < client.right; ++x) out.push_back(::GetPixel(dc, x, y));
+    }
+    return out;
+  };
+  // '#' where a pixel is the inverse of what it was, '.' where unchanged.
+  auto column = [&](const std::vector<COLORREF>& was, int x, int from, int to) {
+    std::string s;
+    for (int y = from; y <= to; ++y) {
+      const COLORREF old = was[static_cast<size_t>(y * client.right + x)], now = ::GetPixel(dc, x, y);
+      s += now == (old ^ 0xFFFFFF) ? '#' : now == old ? '.' : '?';
+    }
+    return s;
+  };
+  const ViewMapping& lane = tracks[1]->si_Views[0];
+  const int64_t at = 10000;
+  const int x = PositionToPixel(&lane, at);
+  const std::vector<COLORREF> before = pixels();
+  // The tick above y: 9 rows at x, 5 beside it.
+  const int ty = lane.vm_Y0 + 30;
+  InvertTick(vip, x, ty);
+  EXPECT_EQ(column(before, x, ty - 11, ty), ".#########..");
+  EXPECT_EQ(column(before, x - 1, ty - 11, ty), ".#####......");
+  InvertTick(vip, x, ty);
+  // Lines at one position through both shown lanes; the other lies outside.
+  InvertPositionLines(vip, at, lane.vm_Last + 1000);
+  for (int t = 1; t < 3; ++t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    EXPECT_EQ(column(before, x, m.vm_Y0, m.vm_Y0 + m.vm_Height - 1), std::string(static_cast<size_t>(m.vm_Height), '#')) << t;
+    EXPECT_EQ(column(before, x + 1, m.vm_Y0, m.vm_Y0 + m.vm_Height - 1), std::string(static_cast<size_t>(m.vm_Height), '.')) << t;
+  }
+  InvertPositionLines(vip, at, lane.vm_Last + 1000);
+  InvertRangeTicks(vip, at, 30000);
+  InvertRangeTicks(vip, at, 30000);
+  EXPECT_EQ(pixels(), before);
+  ::ReleaseDC(view->m_hWnd, dc);
+}
+
+// An arrangement's range through the real window: inverted only in the
+// lanes of the tracks it spans, a cursor as one line down every lane.
+TEST_F(ProjectWindowTest, AnArrangementsRangeShowsInTheLanesOfItsTracks) {
+  ProjektInfo* vip = Arrangement("rangelanes", 2, 44100, 40000);
+  while (vip->pi_Mode < 3) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 3;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  SetRangeBounds(vip, 0, -1);
+  vip->pi_RangeInfo.ri_Left = vip->pi_RangeInfo.ri_Right = -1;
+  const QImage plain = Shot(view);
+  SampleInfo* tracks[3];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  tracks[2] = ListNextAs(tracks[1]);
+  struct Case {
+    const char* what;
+    int64_t left, right;
+    int first, last;         // the tracks spanned
+    bool inverted[3];        // the middle of each lane at x(left) + 2
+  };
+  const Case cases[] = {
+      {"the middle track", 10000, 20000, 1, 1, {false, true, false}},
+      {"the lower two", 10000, 20000, 1, 2, {false, true, true}},
+      {"every track", 10000, 20000, 0, 2, {true, true, true}},
+      {"a span of none", 10000, 20000, -1, -1, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RangeInfo& r = vip->pi_RangeInfo;
+    r.ri_Left = c.left;
+    r.ri_Right = c.right;
+    r.ri_StartChannel = c.first;
+    r.ri_EndChannel = c.last;
+    const QImage shot = Shot(view);
+    for (int t = 0; t < 3; ++t) {
+      const ViewMapping& m = tracks[t]->si_Views[0];
+      const int x = PositionToPixel(&m, c.left) + 2, y = m.vm_Y0 + m.vm_Height / 2;
+      const COLORREF was = ui::testing::PixelAt(plain, x, y);
+      EXPECT_EQ(ui::testing::PixelAt(shot, x, y), c.inverted[t] ? (was ^ 0xFFFFFF) : was) << t;
+    }
+  }
+  // A cursor: one line in every lane, whatever the span.
+  vip->pi_RangeInfo.ri_Right = vip->pi_RangeInfo.ri_Left;
+  const QImage cursor = Shot(view);
+  for (int t = 0; t < 3; ++t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    const int x = PositionToPixel(&m, vip->pi_RangeInfo.ri_Left), y = m.vm_Y0 + m.vm_Height / 2;
+    EXPECT_EQ(ui::testing::PixelAt(cursor, x, y), ui::testing::PixelAt(plain, x, y) ^ 0xFFFFFF) << t;
+    EXPECT_EQ(ui::testing::PixelAt(cursor, x + 1, y), ui::testing::PixelAt(plain, x + 1, y)) << t;
+  }
+}
+
+// One track repainted alone: its lanes come back exactly as the full
+// paint drew them, range included, and the other lanes stay as they are.
+TEST_F(ProjectWindowTest, ATrackRedrawnAloneLooksAsTheWholePaintDrewIt) {
+  ProjektInfo* vip = Arrangement("redrawone", 2, 44100, 40000);
+  ProjektInfo* source = Wave("redrawsrc", 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 0, 1000, 0, 16000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, source, 1, 6000, 0, 16000, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  ProjektInfo* wave = OpenFileByType(SoxWave("redrawwave", 2, 16, 0.5), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  struct Case {
+    const char* what;
+    ProjektInfo* project;
+    int track;       // the one redrawn
+    int untouched;   // a track whose lane stays painted over (-1 none)
+  };
+  for (const Case c : {Case{"arrangement", vip, 1, 0}, Case{"wave", wave, 0, -1}}) {
+    SCOPED_TRACE(c.what);
+    CVel4View* view = ShowProjectInWindow(c.project);
+    ASSERT_NE(view, nullptr);
+    RangeInfo& r = c.project->pi_RangeInfo;
+    r.ri_Left = c.project->pi_Length / 4;
+    r.ri_Right = c.project->pi_Length / 2;
+    r.ri_StartChannel = 0;
+    r.ri_EndChannel = 1;
+    (void)Shot(view);
+    HDC dc = ::GetDC(view->m_hWnd);
+    ASSERT_NE(dc, nullptr);
+    std::vector<SampleInfo*> tracks;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&c.project->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+    auto lanePixels = [&](int t) {
+      const ViewMapping& m = tracks[static_cast<size_t>(t)]->si_Views[0];
+      std::vector<COLORREF> out;
+      for (int y = m.vm_Y0; y < m.vm_Y0 + m.vm_Height; ++y) {
+        for (int x = m.vm_X0; x < m.vm_X0 + m.vm_Width; ++x) out.push_back(::GetPixel(dc, x, y));
+      }
+      return out;
+    };
+    const std::vector<COLORREF> painted = lanePixels(c.track);
+    RECT client{};
+    ::GetClientRect(view->m_hWnd, &client);
+    HBRUSH black = ::CreateSolidBrush(0x000000);
+    ::FillRect(dc, &client, black);
+    ::DeleteObject(black);
+    const std::vector<COLORREF> blank = lanePixels(c.track);
+    ASSERT_NE(blank, painted);
+    RedrawTrack(c.project, tracks[static_cast<size_t>(c.track)]);
+    EXPECT_EQ(lanePixels(c.track), painted);
+    if (c.untouched >= 0) {
+      const std::vector<COLORREF> other = lanePixels(c.untouched);
+      EXPECT_TRUE(std::all_of(other.begin(), other.end(), [](COLORREF px) { return px == 0; }));
+    }
+    ::ReleaseDC(view->m_hWnd, dc);
+  }
+}
+
+TEST_F(ProjectWindowTest, RefreshInvalidatesByItsFlags) {
+  ProjektInfo* p = OpenFileByType(SoxWave("refresh", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  auto pending = [&] {
+    RECT r{};
+    return ::GetUpdateRect(view->m_hWnd, &r, FALSE) != FALSE;
+  };
+  (void)Shot(view);
+  ASSERT_FALSE(pending());
+  EXPECT_EQ(RefreshProjectWindow(p, 5), 1);
+  EXPECT_FALSE(pending()) << "a wave project has no header column";
+  EXPECT_EQ(RefreshProjectWindow(p, 3), 1);
+  EXPECT_TRUE(pending());
+  // A project that is not open is never painted.
+  ProjektInfo closed{};
+  EXPECT_EQ(RefreshProjectWindow(&closed, 0), 0);
+}
+
+TEST_F(ProjectWindowTest, FocusingAWindowStopsAnotherProjectsPlaybackOnly) {
+  // Without a sound device nothing plays: the window's focus must leave
+  // the transport and the active project consistent.
+  ProjektInfo* a = OpenFileByType(SoxWave("a", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
+  ProjektInfo* b = OpenFileByType(SoxWave("b", 1, 16, 0.2), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ::SetFocus(GetProjectView(a)->m_hWnd);
+  ui::testing::Pump();
+  EXPECT_EQ(GetActiveProject(), a);
+  ::SetFocus(GetProjectView(b)->m_hWnd);
+  ui::testing::Pump();
+  EXPECT_EQ(GetActiveProject(), b);
+}
+
+TEST_F(ProjectWindowTest, AnArrangementShowsItsTracksAndObjects) {
+  ProjektInfo* wave = Wave("src", 20000);
+  projecttest::FillMonoWave(wave, 20000, [](int64_t i) { return (i / 50) % 2 ? 12000 : -12000; });
+  // restorix's arrangements hold two tracks.
+  ProjektInfo* vip = Arrangement("arr", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 1000, 0, 8000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 9000, 0, 8000, true), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "arrangement-window");
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 2);
+  // The last lane ends at the pane's bottom.
+  EXPECT_EQ(lanes[1].bottom, view->Layout().panes[0].bottom);
+  const ViewMapping* m = &ListFirstAs<SampleInfo>(&vip->pi_Samples)->si_Views[0];
+  const int x = PositionToPixel(m, 5000);
+  EXPECT_GT(CountColour(shot, QRect(x - 20, lanes[0].top, 40, lanes[0].bottom - lanes[0].top),
+                        GetViewColours().sampleForeground), 0);
+  // The selected object's waveform is drawn in the selection colour.
+  const int x2 = PositionToPixel(m, 13000);
+  EXPECT_GT(CountColour(shot, QRect(x2 - 20, lanes[1].top, 40, lanes[1].bottom - lanes[1].top),
+                        GetViewColours().selectedObjectWave), 0);
+  // Beside the objects a lane shows none of the wave colours.
+  const int x3 = PositionToPixel(m, 18500);
+  EXPECT_EQ(CountColour(shot, QRect(x3, lanes[0].top, 10, lanes[0].bottom - lanes[0].top),
+                        GetViewColours().sampleForeground), 0);
+  // The whole-object zoom: objects 1000..17000 of 20000 with a 1/16 margin.
+  ShowWholeProject(vip, true, false);
+  EXPECT_EQ(m->vm_First, 0);
+  EXPECT_EQ(m->vm_Last, 18000);
+}
+
+TEST_F(ProjectWindowTest, LanesReadTheSamplesUpToWidthTimes128Frames) {
+  ProjektInfo* p = Wave("ov", 200000);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  ASSERT_NE(s->si_Peak, nullptr);
+  EXPECT_EQ(LaneDataLevel(s, 100 * 128, 100), 0);
+  EXPECT_EQ(LaneDataLevel(s, 100 * 128 + 1, 100), 1);
+  EXPECT_EQ(LaneDataLevel(s, 10, 100), 0);
+}
+
+TEST_F(ProjectWindowTest, ZoomedInFramesAreBarsWithGaps) {
+  ProjektInfo* p = Wave("bars", 1000);
+  projecttest::FillMonoWave(p, 1000, [](int64_t) { return 20000; });
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  struct Case {
+    int64_t frames;
+    int width;
+    bool gaps;
+  };
+  // 3 px a frame: 2-px bars, 1-px gaps; 1.5 px a frame: none.
+  for (const Case c : {Case{20, 60, true}, Case{40, 60, false}}) {
+    Surface surf(c.width, 40);
+    ViewMapping m{0, 0, c.width, 40, 32767.0f, -32768.0f, 0, c.frames};
+    LaneDrawContext q;
+    q.sample = s;
+    q.mapping = &m;
+    q.waveColour = 0x0000FF;
+    q.backColour = 0xFFFFFF;
+    DrawLaneContents(surf.dc, p, q);
+    std::string row;
+    // The first frame has no gap before it.
+    for (int x = 3; x < 15; ++x) row += ::GetPixel(surf.dc, x, 10) == 0x0000FF ? '#' : '.';
+    EXPECT_EQ(row, c.gaps ? ".##.##.##.##" : "############") << c.frames;
+  }
+}
+
+TEST_F(ProjectWindowTest, AnEmptyWaveShowsEmptyInRed) {
+  ProjektInfo* p = Wave("empty", 0);
+  Surface surf(200, 60);
+  ViewMapping m{0, 0, 200, 60, 32767.0f, -32768.0f, 0, 0};
+  LaneDrawContext q;
+  q.sample = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  q.mapping = &m;
+  q.backColour = 0xFFFFFF;
+  DrawLaneContents(surf.dc, p, q);
+  int red = 0;
+  for (int y = 20; y < 50; ++y) {
+    for (int x = 70; x < 140; ++x) red += ::GetPixel(surf.dc, x, y) == kEmptyTextColour ? 1 : 0;
+  }
+  EXPECT_GT(red, 5);
+}
+
+TEST_F(ProjectWindowTest, TwoPanesSplitTheWindowAndTheLastLaneStretches) {
+  ProjektInfo* vip = Arrangement("panes", 2, 44100, 1000);
+  vip->pi_Displays = 2;
+  const PaneLayout l = LayoutProjectWindow(vip, RECT{0, 0, 500, 400}, 50);
+  EXPECT_EQ(l.panes[0].bottom, 200);
+  EXPECT_EQ(l.panes[1].top, 200 + kRulerHeight);
+  // Pane 0 shows track 0 alone: its lane takes the whole pane.
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 1;
+  (void)LayoutProjectWindow(vip, RECT{0, 0, 500, 400}, 50);
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 1);
+  EXPECT_EQ(lanes[0].top, kRulerHeight);
+  EXPECT_EQ(lanes[0].bottom, 200);
+}
+
+TEST(RulerScale, StepsOfEachUnit) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  auto steps = [&](int n) {
+    BuildRulerScale(&p);
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i) out.push_back(RulerScaleTable()[i].step);
+    return out;
+  };
+  p.pi_TimeUnit = kUnitSamples;
+  EXPECT_EQ(steps(4), (std::vector<double>{1, 2, 5, 10}));
+  EXPECT_EQ(RulerScaleTable()[0].shortDivisor, -1.0);
+  p.pi_TimeUnit = 9;  // 1000 units a second
+  const double u = 44.1;
+  std::vector<double> want;
+  for (int k : {1, 2, 5, 8, 10, 20, 25, 50, 100, 200, 500}) want.push_back(k * u);
+  want.push_back(44100);
+  auto got = steps(12);
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << i;
+  p.pi_TimeUnit = 13;  // 25 a second
+  got = steps(3);
+  EXPECT_NEAR(got[0], 1764, 1e-9);
+  EXPECT_NEAR(got[1], 5 * 1764, 1e-9);
+  EXPECT_NEAR(got[2], 44100, 1e-9);
+  p.pi_TimeUnit = kUnitCdFrames;
+  got = steps(4);
+  EXPECT_NEAR(got[2], 25 * 44100.0 / 75, 1e-9);
+  EXPECT_NEAR(got[3], 44100, 1e-9);
+  p.pi_TimeUnit = kUnitBars;
+  p.pi_Tempo = 0;  // no tempo: 120
+  p.pi_TicksPerQuarter = 384;
+  got = steps(10);
+  const double tick = 22050.0 / 384;
+  const std::vector<int> ticks = {1, 2, 4, 8, 16, 24, 48, 96, 192};
+  for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(got[i], ticks[i] * tick, 1e-6) << i;
+  EXPECT_NEAR(got[9], 22050, 1e-6);
+  p.pi_TicksPerQuarter = 1;
+  EXPECT_NEAR(steps(1)[0], 22050, 1e-6);
+  int index = -1;
+  EXPECT_DOUBLE_EQ(FindRulerStep(&p, 1e30, &index), RulerScaleTable()[38].step);
+  EXPECT_EQ(index, 38);
+  EXPECT_EQ(RoundUpToMultiple(0, 7), 0);
+  EXPECT_EQ(RoundUpToMultiple(14, 7), 14);
+  EXPECT_EQ(RoundUpToMultiple(15, 7), 21);
+}
+
+TEST_F(ProjectWindowTest, SectionLimits) {
+  ProjektInfo* p = Wave("sect", 20000);
+  (void)LayoutProjectWindow(p, RECT{0, 0, 400, 200});
+  ViewMapping* m = GetMasterMapping(p, 0);
+  struct Case {
+    int64_t width;
+    int64_t first, last;
+  };
+  for (const Case c : {Case{0, 9999, 10001}, Case{1, 9999, 10001}, Case{50000, 0, 20000}}) {
+    m->vm_First = 0;
+    m->vm_Last = 20000;
+    p->pi_RangeInfo = RangeInfo{30000, 30000, 0, 0, -1, -1};
+    ZoomSection(p, m, c.width, -1, -1);
+    EXPECT_EQ(m->vm_First, c.first) << c.width;
+    EXPECT_EQ(m->vm_Last, c.last) << c.width;
+  }
+  p->pi_RangeInfo = RangeInfo{100, 100, 0, 0, -1, -1};
+  m->vm_First = 100;
+  m->vm_Last = 107;
+  ZoomIn(p, 0);
+  EXPECT_EQ(m->vm_Last - m->vm_First, 7) << "below 8 samples nothing zooms";
+  m->vm_Last = 108;
+  ZoomIn(p, 0);
+  EXPECT_EQ(m->vm_First, 98);
+  EXPECT_EQ(m->vm_Last, 102);
+  const RememberedSections remembered = GetRememberedSections(p);
+  EXPECT_EQ(remembered.a[1], 108);
+  EXPECT_EQ(remembered.b[0], 98);
+}
+
+TEST(ViewDraw, InvertingTheDifferenceTwiceRestores) {
+  Surface surf(40, 40);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) ::SetPixel(surf.dc, x, y, RGB(x * 6, y * 6, 77));
+  }
+  std::vector<COLORREF> before;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) before.push_back(::GetPixel(surf.dc, x, y));
+  }
+  const RECT a{5, 5, 20, 25}, b{10, 12, 30, 35}, distant{32, 0, 38, 4};
+  InvertRectDifference(surf.dc, a, b);
+  // Inside both: untouched; inside one: inverted.
+  EXPECT_EQ(::GetPixel(surf.dc, 15, 15), before[15 * 40 + 15]);
+  EXPECT_EQ(::GetPixel(surf.dc, 6, 6), before[6 * 40 + 6] ^ 0xFFFFFF);
+  EXPECT_EQ(::GetPixel(surf.dc, 25, 30), before[30 * 40 + 25] ^ 0xFFFFFF);
+  InvertRectDifference(surf.dc, a, b);
+  InvertRectDifference(surf.dc, a, distant);
+  InvertRectDifference(surf.dc, a, distant);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(::GetPixel(surf.dc, x, y), before[y * 40 + x]) << x << "," << y;
+  }
+}
+
+TEST(ViewMarkers, AMarkerAtTheSectionEndIsDrawnOneOutsideIsNot) {
+  const ViewMapping m{0, 0, 100, 20, 1, -1, 1000, 2000};
+  EXPECT_TRUE(IsMarkerVisible(&m, 2000));
+  EXPECT_TRUE(IsMarkerVisible(&m, 1000));
+  EXPECT_FALSE(IsMarkerVisible(&m, 2001));
+  EXPECT_FALSE(IsMarkerVisible(&m, 999));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// While the tempo is changed in real time a marker stands at its position
+// times the factor, unless the factor is 0 or 1 within a millionth; the
+// open tempo dialog's factor goes before a rate conversion's, and that one
+// counts only for its own project. The glyph's top row is black.
+TEST_F(ProjectWindowTest, MarkersStandAtTheirTempoScaledPositions) {
+  ProjektInfo* p = Wave("tempo-marks", 4000);
+  ProjektInfo* other = Wave("tempo-other", 4000);
+  MarkerRequest r;
+  r.start = r.end = 1000;
+  r.mode = kMarkerRequestNew;
+  ASSERT_NE(NewCursorEntry(p, r, 0), nullptr);
+  ViewMapping* master = &ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Views[0];
+  *master = ViewMapping{0, kRulerHeight, 400, 50, 32767, -32768, 0, 4000};
+  struct Case {
+    double dialog, rate;
+    const ProjektInfo* rateProject;
+    int64_t shownAt;  // -1: outside the section
+  };
+  const Case cases[] = {
+      {0, 0, nullptr, 1000},          {1.0, 0, nullptr, 1000},     {1.0000005, 0, nullptr, 1000},
+      {2.0, 0, nullptr, 2000},        {0.5, 0, nullptr, 500},      {0, 2.0, other, 1000},
+      {0, 3.0, p, 3000},              {0.5, 3.0, p, 500},          {4.5, 0, nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dialog << " " << c.rate);
+    PublishTempoDialogFactor(c.dialog);
+    PublishRealtimeRateFactor(c.rateProject, c.rate);
+    Surface s(400, kRulerHeight);
+    const RECT all{0, 0, 400, kRulerHeight};
+    HBRUSH white = ::CreateSolidBrush(0xFFFFFF);
+    ::FillRect(s.dc, &all, white);
+    ::DeleteObject(white);
+    DrawRulerAndMarkers(p, s.dc, 0, all);
+    int glyph = -1;
+    for (int x = 0; x < 400 && glyph < 0; ++x) glyph = ::GetPixel(s.dc, x, 0) == 0 ? x : -1;
+    const int expected = c.shownAt < 0 ? -1 : PositionToPixel(master, c.shownAt) - 4;
+    EXPECT_EQ(glyph, expected);
+  }
+  PublishTempoDialogFactor(0);
+  PublishRealtimeRateFactor(nullptr, 0);
+  EXPECT_EQ(GetRealtimeTempoFactor(p), 1.0);
+  // Long positions keep every frame and pass 2^31.
+  EXPECT_EQ(TempoScaledPosition(16777217, 3.0), 50331651);
+  EXPECT_EQ(TempoScaledPosition(3000000000LL, 1.5), 4500000000LL);
+  EXPECT_EQ(TempoScaledPosition(7, 1.5), 11);
+  EXPECT_EQ(TempoScaledPosition(7, 1e-7), 7);
+}
+
+// The CD tracks' names over the first track of an arrangement window: each
+// on a pale bar from its marker to the next CD track marker; a plain
+// marker and the other tracks get none.
+TEST_F(ProjectWindowTest, TheFirstTrackShowsTheCdTrackNames) {
+  ProjektInfo* vip = Arrangement("cd-names", 2, 44100, 40000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  struct Mark {
+    int64_t at;
+    const char* name;
+    bool cd;
+  };
+  for (const Mark& k : {Mark{4000, "Intro", true}, Mark{20000, "Plain", false}, Mark{24000, "Song", true}}) {
+    MarkerRequest r;
+    r.start = r.end = k.at;
+    r.mode = kMarkerRequestNew;
+    r.name = k.name;
+    MarkerListEntry* e = NewCursorEntry(vip, r, 0);
+    ASSERT_NE(e, nullptr);
+    if (k.cd) e->ml_TypeBits |= kMarkerCdTrack;
+  }
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "cd-names");
+  SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* t1 = ListNextAs(t0);
+  const ViewMapping& m0 = t0->si_Views[0];
+  const ViewMapping& m1 = t1->si_Views[0];
+  auto pale = [&](const ViewMapping& m, int64_t from, int64_t to) {
+    const int xa = PositionToPixel(&m, from), xb = PositionToPixel(&m, to);
+    return CountColour(shot, QRect(xa, m.vm_Y0 + 18, std::max(xb - xa, 1), 10), kCdNameBarColour);
+  };
+  EXPECT_GT(pale(m0, 4000, 24000), 20);
+  EXPECT_GT(pale(m0, 24000, 40000), 20);
+  EXPECT_EQ(pale(m0, 0, 3900), 0);
+  EXPECT_EQ(pale(m1, 0, 40000), 0);
+  // The first bar ends before the next CD track's marker.
+  const int xNext = PositionToPixel(&m0, 24000);
+  EXPECT_EQ(CountColour(shot, QRect(xNext, m0.vm_Y0 + 18, 2, 10), kCdNameBarColour), 0);
+}
+
+TEST_F(ProjectWindowTest, CaptionsNameChannelsAndResolution) {
+  struct Case {
+    int bits;
+    uint32_t flags;
+    int channels;
+    const char* part;
+  };
+  for (const Case c : {Case{16, kSiRam, 1, "  Mono 16 Bit 44100 Hz"}, Case{16, kSiRam | kSiStereo, 2, "  Stereo 16 Bit"},
+                       Case{32, kSiRam, 1, "  Mono 32 Bit (Float) 44100 Hz"}}) {
+    ProjektInfo* p = Wave("cap", 44100, 44100, c.bits, c.flags, c.channels);
+    ASSERT_NE(p, nullptr);
+    const std::string caption = BuildProjectCaption(p);
+    EXPECT_NE(caption.find(c.part), std::string::npos) << caption;
+    EXPECT_NE(caption.find("L: 00:00:01.000"), std::string::npos) << caption;
+    p->pi_ChangeCount = 1;
+    EXPECT_EQ(BuildProjectCaption(p).substr(BuildProjectCaption(p).size() - 2), " *");
+    CloseProjekt(p, 1);
+  }
+  // Two channels of their own without the stereo flag.
+  ProjektInfo* lr = Wave("lr", 100, 44100, 16, kSiRam, 1);
+  SampleInfo* first = ListFirstAs<SampleInfo>(&lr->pi_Samples);
+  first->si_Channels = 2;
+  EXPECT_NE(BuildProjectCaption(lr).find("  L & R 16 Bit"), std::string::npos) << BuildProjectCaption(lr);
+  first->si_Channels = 1;
+}
+
+// Two open wave files of one name in two folders show their full paths,
+// the others their names; audio decoded from a compressed file says which.
+TEST_F(ProjectWindowTest, CaptionsTellTwinNamesApartAndNameTheDecodedFormat) {
+  const std::string a = SoxWave("twin", 1, 16, 0.2);
+  const std::string folder = "/tmp/rx-view-" + std::to_string(getpid()) + "-twin";
+  std::filesystem::create_directories(folder);
+  const std::string b = folder + "/" + std::filesystem::path(a).filename().string();
+  std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing);
+  files_.push_back(b);
+  ProjektInfo* first = OpenFileByType(a, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(first, nullptr);
+  // Captions carry the project file's name: the stem with the project's extension.
+  const std::string stem = std::filesystem::path(a).stem().string();
+  const std::string alone = BuildProjectCaption(first);
+  EXPECT_EQ(alone.rfind(stem + ".", 0), 0u) << alone;
+  ProjektInfo* second = OpenFileByType(b, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  const std::string own = std::filesystem::path(a).parent_path().string() + "/" + stem + ".";
+  EXPECT_EQ(BuildProjectCaption(first).rfind(own, 0), 0u) << BuildProjectCaption(first);
+  EXPECT_EQ(BuildProjectCaption(second).rfind(folder + "/" + stem + ".", 0), 0u) << BuildProjectCaption(second);
+  CloseProjekt(second, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(BuildProjectCaption(first), alone);
+
+  struct Case {
+    uint32_t flag;
+    const char* suffix;
+  };
+  const Case cases[] = {{kSiMp3Source, "  (MP3)"}, {kSiVorbisSource, "  (Ogg Vorbis)"}, {kSiAiffSource, "  (AIFF)"},
+                        {kSiReader, "  (24 Bit PCM)"}};
+  const uint32_t flags = first->pi_FileFlags;
+  for (const Case& c : cases) {
+    first->pi_FileFlags = flags | c.flag;
+    const std::string caption = BuildProjectCaption(first);
+    EXPECT_EQ(caption.substr(caption.size() - std::strlen(c.suffix)), c.suffix) << caption;
+  }
+  first->pi_FileFlags = flags;
+  std::filesystem::remove_all(folder);
+}
+
+// Each window's caption describes the arrangement the mixer shows; while
+// it shows none, the window's own project. A wave view of an arrangement
+// is described by its wave.
+TEST_F(ProjectWindowTest, CaptionsDescribeTheMixersArrangement) {
+  ProjektInfo* wave = OpenFileByType(SoxWave("capmix", 2, 16, 0.25), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(GetProjectView(wave), nullptr);
+  auto* frame = static_cast<CWnd*>(wave->pi_Window);
+  auto title = [&] {
+    char text[257] = {};
+    ::GetWindowText(frame->m_hWnd, text, 256);
+    return std::string(text);
+  };
+  SelectProjectMixState(nullptr);
+  UpdateProjectCaption(wave);
+  EXPECT_NE(title().find("  Stereo 16 Bit 44100 Hz"), std::string::npos) << title();
+  ProjektInfo* vip = Arrangement("mixer-arr", 2, 44100, 1000);
+  SelectProjectMixState(vip);
+  UpdateProjectCaption(wave);
+  EXPECT_EQ(title(), BuildProjectCaption(vip));
+  EXPECT_EQ(title().find("Stereo"), std::string::npos) << title();
+  // A mixer project that has gone is not read.
+  SelectProjectMixState(reinterpret_cast<ProjektInfo*>(&frame));
+  UpdateProjectCaption(wave);
+  EXPECT_NE(title().find("  Stereo 16 Bit"), std::string::npos) << title();
+  SelectProjectMixState(nullptr);
+  // The wave view of an arrangement shows its wave's data.
+  vip->pi_Flags |= kPiWaveView;
+  vip->pi_LinkedWaveProjekt = wave;
+  EXPECT_EQ(BuildProjectCaption(vip), BuildProjectCaption(wave));
+  vip->pi_LinkedWaveProjekt = nullptr;
+  vip->pi_Flags &= ~kPiWaveView;
+}
+
+TEST_F(ProjectWindowTest, StatusTextsAndTheSplitRange) {
+  ProjektInfo* p = Wave("status", 100000);
+  p->pi_TimeUnit = kUnitSamples;
+  p->pi_RangeInfo = RangeInfo{500, 500, 0, 0, -1, -1};
+  EXPECT_EQ(BuildRangeStatusText(p), "P: 500");
+  p->pi_RangeInfo = RangeInfo{900, 100, 0, 0, -1, -1};
+  EXPECT_EQ(BuildRangeStatusText(p), "S: 100  L: 800 E: 900");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, 0.0f, 1), "P: 7   ");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, 32767.0f, 0), "P: 7   -0.0 dB");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, -32768.0f, 0), "P: 7   -90.0 dB");
+  EXPECT_EQ(EnvelopePointStatusText(p, 7, -32768.0f, 1), "P: 7   Left off");
+  // The split: range start 100, pane 1 800 px wide.
+  p->pi_Displays = 3;
+  (void)LayoutProjectWindow(p, RECT{0, 0, 1604, 400});
+  ASSERT_EQ(GetMasterMapping(p, 1)->vm_Width, 800);
+  p->pi_RangeInfo = RangeInfo{100, 50000, 0, 0, -1, -1};
+  EXPECT_EQ(SplitRange(p, 1), 1);
+  EXPECT_EQ(GetMasterMapping(p, 1)->vm_First, 0);
+  EXPECT_EQ(GetMasterMapping(p, 1)->vm_Last, 500);
+  EXPECT_EQ(GetMasterMapping(p, 2)->vm_First, 49600);
+  EXPECT_EQ(GetMasterMapping(p, 0)->vm_Last, 100000);
+  EXPECT_EQ(FormatGroupedNumber64(1234567), "1.234.567");
+  EXPECT_EQ(FormatGroupedNumber64(999), "999");
+}
+
+TEST_F(ProjectWindowTest, EnvelopePointsAndValues) {
+  ProjektInfo* vip = Arrangement("env", 2, 44100, 100000);
+  SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  t->si_MixFlags |= kTrackEnvelopeBits[kEnvVolume] | kTrackEnvelopeBits[kEnvPan];
+  t->si_MixSettings.volume = 0x7fff;
+  RubberBand* vol = GetTrackEnvelope(t, kEnvVolume);
+  EXPECT_EQ(GetTrackEnvelope(t, 4), nullptr);
+  // Not active without force: nothing added.
+  EXPECT_EQ(AddTrackEnvelopePoint(t, 10, 0, 0, kEnvSurround, false), nullptr);
+  // Without points the track's volume; one point: flat.
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 500, kEnvVolume, nullptr, nullptr), 0x7fff);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 1000, 0, 0, kEnvVolume, false), nullptr);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 0, kEnvVolume, nullptr, nullptr), 0);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 90000, kEnvVolume, nullptr, nullptr), 0);
+  // A step: two points at 2000; a third there changes the second.
+  ASSERT_NE(AddTrackEnvelopePoint(t, 2000, 0, 0, kEnvVolume, false), nullptr);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 2000, 20000, 0, kEnvVolume, false), nullptr);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 2000, 30000, 0, kEnvVolume, false), nullptr);
+  EXPECT_EQ(vol->count, 3);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 2000, kEnvVolume, nullptr, nullptr), 0);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 2001, kEnvVolume, nullptr, nullptr), 30000);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 1500, kEnvVolume, nullptr, nullptr), 0);
+  // Linear between points; volume may exceed 32767, pan never leaves its range.
+  ASSERT_NE(AddTrackEnvelopePoint(t, 4000, 2000000, 0, kEnvVolume, false), nullptr);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 3000, kEnvVolume, nullptr, nullptr), 1015000);
+  ASSERT_NE(AddTrackEnvelopePoint(t, 0, 90000, 0, kEnvPan, false), nullptr);
+  EXPECT_EQ(GetTrackEnvelopeValue(vip, t, 10, kEnvPan, nullptr, nullptr), 32767);
+  // A removed span [1000, 3000]: the point at 1000 stays, 2000 moves to 1000, 4000 to 2000.
+  AdjustEnvelopesForEdit(vip, 1000, 3000, 1);
+  std::vector<int64_t> at;
+  for (auto* p = ListFirstAs<RubberListEntry>(&vol->points); p; p = ListNextAs(p)) at.push_back(p->position);
+  EXPECT_EQ(at, (std::vector<int64_t>{1000, 1000, 1000, 2000}));
+  // A new track level carries a point at the old level to the new one plus 0.1.
+  SampleInfo* u = ListNextAs(t);
+  u->si_MixFlags |= kTrackEnvelopeBits[kEnvVolume];
+  u->si_MixSettings.volume = 1000;
+  RubberListEntry* q = AddTrackEnvelopePoint(u, 5, 1000, 0, kEnvVolume, false);
+  ASSERT_NE(q, nullptr);
+  ApplyTrackLevelToEnvelope(u, 5000, kEnvVolume);
+  EXPECT_NEAR(q->value, 5000.1, 0.01);
+}
+
+TEST(ViewSnap, ObjectEdgesGridAndFrames) {
+  ProjektInfo p{};
+  p.pi_Rate = 44100;
+  p.pi_SnapFlags = 1;
+  p.pi_SnapMode = 2;
+  p.pi_Tempo = 0;  // counts as 120: a beat of 22050
+  EXPECT_EQ(SnapPosition(&p, nullptr, 11025, 0), 0);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 11026, 0), 22050);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 23050, -1), 0);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 23050, 1), 44100);
+  p.pi_SnapMode = 8;
+  p.pi_TimeUnit = 13;  // 25 frames a second: 1764 samples
+  EXPECT_EQ(SnapPosition(&p, nullptr, 882, 0), 0);
+  EXPECT_EQ(SnapPosition(&p, nullptr, 883, 0), 1764);
+  EXPECT_EQ(SamplesPerBeat(&p), 22050);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, MarkersAndRangesOfTheView) {
+  ProjektInfo* p = Wave("marks", 100000);
+  MarkerRequest r;
+  r.start = 100;
+  r.end = 200;
+  r.name = "a";
+  ASSERT_NE(NewRangeEntry(p, r), nullptr);
+  r.mode = kMarkerRequestRefuse;
+  EXPECT_EQ(NewRangeEntry(p, r), nullptr);
+  EXPECT_EQ(p->pi_RangeCount, 1);
+  r.mode = kMarkerRequestFind;
+  EXPECT_EQ(NewRangeEntry(p, r), ListFirstAs<MarkerListEntry>(&p->pi_Ranges));
+  // "All" never travels; an entry at the borders does.
+  r.start = 0;
+  r.end = 300;
+  r.name = "All";
+  ASSERT_NE(NewRangeEntry(p, r), nullptr);
+  ProjektInfo* q = Wave("marks2", 100000);
+  CopyRanges(p, q, 100, 300);
+  ASSERT_EQ(q->pi_RangeCount, 1);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&q->pi_Ranges)->ml_Position, 0);
+  // Numbered markers: "1" is "1 Intro", never "12"; the next free number fills the gap.
+  for (const char* name : {"12", "1 Intro", "2", "4"}) {
+    MarkerRequest m;
+    m.start = m.end = 1000 + static_cast<int64_t>(std::strlen(name));
+    m.mode = kMarkerRequestNew;
+    m.name = name;
+    ASSERT_NE(NewCursorEntry(p, m, 0), nullptr);
+  }
+  MarkerListEntry* one = FindNumberedMarker(p, 1, 0);
+  ASSERT_NE(one, nullptr);
+  EXPECT_STREQ(one->ml_Name, "1 Intro");
+  EXPECT_EQ(FindMarkerByText(p, "1", false, false), nullptr);
+  EXPECT_EQ(NextFreeMarkerNumber(p), 3);
+  MarkerListEntry* set = SetMarker(p, -1, 5000);
+  ASSERT_NE(set, nullptr);
+  EXPECT_STREQ(set->ml_Name, "3");
+  // The markers copied: at start yes, at end no; a long project's positions stay exact.
+  ProjektInfo* big = Wave("big", 10);
+  big->pi_Length = 40000000000LL;
+  ProjektInfo* dst = Wave("dst", 10);
+  for (int64_t at : {int64_t{30000000001}, int64_t{30000000000}, int64_t{39999999999}}) {
+    MarkerRequest m;
+    m.start = m.end = at;
+    m.mode = kMarkerRequestNew;
+    ASSERT_NE(NewCursorEntry(big, m, 0), nullptr);
+  }
+  CopyMarkers(big, dst, 30000000000LL, 39999999999LL, 7, 0, 1.0);
+  std::vector<int64_t> at;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&dst->pi_Markers[0]); m; m = ListNextAs(m)) at.push_back(m->ml_Position);
+  EXPECT_EQ(at, (std::vector<int64_t>{7, 8}));
+  // F5 twice is one entry.
+  p->pi_RangeInfo = RangeInfo{10, 20, 0, 0, -1, -1};
+  MarkerListEntry* f5 = StoreRange(p, 5);
+  p->pi_RangeInfo = RangeInfo{30, 40, 0, 0, -1, -1};
+  EXPECT_EQ(StoreRange(p, 5), f5);
+  EXPECT_EQ(f5->ml_Position, 30);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, TheLayoutFileListsWavesThenArrangementsThenEnd) {
+  ProjektInfo* vip = Arrangement("layout-arr", 2, 44100, 1000);
+  ProjektInfo* wave = OpenFileByType(SoxWave("layout", 1, 16, 0.1), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(vip), nullptr);
+  std::string text;
+  ASSERT_TRUE(BuildLayoutText(&text, false));
+  const size_t main = text.find("MainWindow "), w = text.find(wave->pi_Name), v = text.find(vip->pi_Name),
+               end = text.find("[End]\r\n"), ini = text.find("[Factors]");
+  ASSERT_NE(w, std::string::npos) << text;
+  ASSERT_NE(v, std::string::npos) << text;
+  EXPECT_EQ(main, 0u);
+  EXPECT_LT(w, v);
+  EXPECT_LT(v, end);
+  EXPECT_LT(end, ini);
+  const std::vector<LayoutLine> lines = ParseLayoutText(text);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].mainWindow);
+  EXPECT_EQ(lines[1].path, std::string(wave->pi_Folder) + wave->pi_Name);
+  // Through a file: written whole and read back.
+  const std::string path = projecttest::ProjectTest::Folder() + "session.vel";
+  ASSERT_TRUE(WriteLayoutFile(path, false));
+  EXPECT_EQ(ReadLayoutFile(path, false, false), 3);
+}
+
+TEST(LayoutText, TheReaderTakesEveryFormOfLine) {
+  const std::string text =
+      "MAINWINDOW 1 2 3 4 10 110 20 220 0 1\r\n"
+      "/tmp/a b.HDP 0 0 0 0 5 50 6 60 0 3\n"
+      "\"/tmp/c d.VIP\" 0 0 0 0 1 2 3 4 0 1\n"
+      "/tmp/e.HDP 1 2\n"
+      "/tmp/f.HDP 0 0 0 0 1 2 3 4 0 1";
+  const std::vector<LayoutLine> lines = ParseLayoutText(text);
+  ASSERT_EQ(lines.size(), 5u) << "the last line is read without [End]";
+  EXPECT_TRUE(lines[0].mainWindow);
+  EXPECT_EQ(lines[0].placement.rcNormalPosition.left, 10);
+  EXPECT_EQ(lines[0].placement.rcNormalPosition.right, 110);
+  EXPECT_EQ(lines[0].placement.rcNormalPosition.top, 20);
+  EXPECT_EQ(lines[1].path, "/tmp/a");
+  EXPECT_FALSE(lines[1].placed);
+  EXPECT_EQ(lines[2].path, "/tmp/c d.VIP");
+  EXPECT_TRUE(lines[2].placed);
+  EXPECT_FALSE(lines[3].placed) << "two numbers of ten";
+  EXPECT_EQ(lines[4].path, "/tmp/f.HDP");
+  EXPECT_TRUE(lines[4].placed);
+  EXPECT_EQ(ParseLayoutText("MainWindow 0 0 0 0 0 0 0 0 0 1\n[end]\n/x 0 0 0 0 0 0 0 0 0 1\n").size(), 1u);
+  EXPECT_EQ(ParseLayoutText("end\n/x 0 0 0 0 0 0 0 0 0 1\n").size(), 0u);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, WavesDroppedOnATrackAreAppendedAsCdTracks) {
+  ProjektInfo* vip = Arrangement("drops", 2, 44100, 1000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  const std::vector<std::string> files = {SoxWave("drop1", 1, 16, 0.5), SoxWave("drop2", 1, 16, 0.25),
+                                          SoxWave("drop3", 1, 16, 0.5)};
+  RECT lanes[2];
+  ASSERT_EQ(PaneLanes(vip, 0, lanes, 2), 2);
+  ui::testing::DropFiles(view->m_hWnd, POINT{lanes[0].left + 20, lanes[0].top + 20}, files);
+  const std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip, 0);
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0]->ple_StartZeit, 0);
+  EXPECT_EQ(objects[1]->ple_StartZeit, 22050);
+  EXPECT_EQ(objects[2]->ple_StartZeit, 22050 + 11025);
+  std::vector<std::string> names;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) names.push_back(m->ml_Name);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_NE(names[1].find("drop2"), std::string::npos);
+  // The dropped waves became objects: none was shown in a window of its own
+  // (a loaded project's window stays minimised).
+  for (PlayListEntry* o : objects) {
+    const auto* own = static_cast<CWnd*>(o->ple_PI->pi_Window);
+    EXPECT_TRUE(own == nullptr || ::IsIconic(own->m_hWnd) || !::IsWindowVisible(own->m_hWnd)) << o->ple_PI->pi_Name;
+  }
+  // A project among the drop is opened alone (here: one that is not there).
+  EXPECT_EQ(DropFilesOnProject(vip, 0, {files[0], "/nonexistent/x.vip"}), 0);
+  EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), 3u);
+  shown_.clear();
+}
+
+TEST_F(ProjectWindowTest, APlayListReadsEveryLine) {
+  const std::string list = projecttest::ProjectTest::Folder() + "list.m3u";
+  const std::string longName(300, 'x');
+  {
+    std::ofstream out(list, std::ios::binary);
+    out << "#EXTM3U\r\na.wav\r\n\r\n" << longName << ".wav\n/abs/b.wav\r#extinf:1,x\nsub\\c.wav";
+  }
+  const std::vector<std::string> names = ReadPlayList(list);
+  const std::string folder = projecttest::ProjectTest::Folder();
+  EXPECT_EQ(names, (std::vector<std::string>{folder + "a.wav", folder + longName + ".wav", "/abs/b.wav",
+                                             folder + "sub/c.wav"}));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, TheColourChunkAndTheSimilarAudioSearch) {
+  ProjektInfo* p = Wave("cson", 44100 * 2);
+  projecttest::FillMonoWave(p, 44100 * 2, [](int64_t i) { return (i / 30) % 2 ? 9000 : -9000; });
+  ASSERT_TRUE(ComputeColourData(p, nullptr));
+  const std::vector<uint8_t> chunk = BuildColourChunk(p, 0);
+  // index 0, 50 ms, 40 colours, then the colours.
+  ASSERT_EQ(chunk.size(), 12u + 4 * 40);
+  EXPECT_EQ(std::vector<uint8_t>(chunk.begin(), chunk.begin() + 12),
+            (std::vector<uint8_t>{0, 0, 0, 0, 50, 0, 0, 0, 40, 0, 0, 0}));
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  EXPECT_TRUE(ReadColourChunk(p, chunk.data(), chunk.size()));
+  ASSERT_NE(GetSampleColourData(s), nullptr);
+  // An index past the samples changes nothing (not cut to the last sample).
+  std::vector<uint8_t> other = chunk;
+  other[0] = 1;
+  EXPECT_FALSE(ReadColourChunk(p, other.data(), other.size()));
+  EXPECT_NE(GetSampleColourData(s), nullptr);
+  // A size other than 12 + 4n, also one that only wraps to it in 32 bits, drops the data.
+  std::vector<uint8_t> wraps = chunk;
+  wraps[8] = 40;
+  wraps[11] = 0x40;  // n = 0x40000028: 4n wraps to 160 in 32 bits
+  EXPECT_FALSE(ReadColourChunk(p, wraps.data(), wraps.size()));
+  EXPECT_EQ(GetSampleColourData(s), nullptr);
+  // Written at 40 ms, read at 50 ms: ignored.
+  std::vector<uint8_t> forty = chunk;
+  forty[4] = 40;
+  EXPECT_FALSE(ReadColourChunk(p, forty.data(), forty.size()));
+  SetColourIntervalMs(40);
+  EXPECT_TRUE(ReadColourChunk(p, forty.data(), forty.size()));
+  SetColourIntervalMs(kDefaultColourIntervalMs);
+
+  // The search: an equal-length pattern matches itself; threshold 0 finds nothing.
+  const std::vector<uint32_t> a = {0x101010, 0xF0F0F0, 0x202020};
+  EXPECT_EQ(FindSimilarColourOffsets(a, a, 1), (std::vector<int64_t>{0}));
+  EXPECT_TRUE(FindSimilarColourOffsets(a, a, 0).empty());
+  const std::vector<uint32_t> searched = {0, 0x101010, 0xF0F0F0, 0x202020, 0x111111};
+  EXPECT_EQ(FindSimilarColourOffsets(a, searched, 10), (std::vector<int64_t>{1}));
+  // Far colours over a long pattern: the distance sum needs 64 bits.
+  const std::vector<uint32_t> black(20000, 0), white(20000, 0xFFFFFF);
+  EXPECT_TRUE(FindSimilarColourOffsets(black, white, 3200).empty());
+  // Column colours: own colour in the first third, blended in the middle, next after.
+  SampleColourData d;
+  d.framesPerColour = 300;
+  d.colours = {0x000000, 0x0000FF};
+  EXPECT_EQ(ColourOfColumn(d, 50, 0), 0u);
+  EXPECT_EQ(ColourOfColumn(d, 150, 0), 0x00007Fu);
+  EXPECT_EQ(ColourOfColumn(d, 250, 0), 0x0000FFu);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST_F(ProjectWindowTest, RangesGoIntoTheHistoryAndComeBack) {
+  ProjektInfo* p = Wave("history", 1000);
+  SetRangeBounds(p, 100, 200);
+  SetRangeBounds(p, 300, 400);
+  EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, 300);
+  EXPECT_EQ(p->pi_RangeHistory[1].ri_Left, 100);
+  // An end before the start: the cursor at the start, not remembered.
+  SetRangeBounds(p, 700, 600);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 700);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 700);
+  EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, 300);
+  // Beyond the end: a cursor at the length.
+  SetRangeBounds(p, 5000, 6000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 1000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 1000);
+  // With A current and B in the history, recalling twice gives B, then A.
+  SetRangeBounds(p, 10, 20);   // A, history: A 300 100
+  p->pi_RangeHistory[0] = p->pi_RangeHistory[1];  // B = 300..400 on top
+  p->pi_RangeHistory[1] = RangeInfo{};
+  p->pi_RangeHistory[2] = RangeInfo{};
+  RecallLastRange(p);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 300);
+  RecallLastRange(p);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 10);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST(CursorSpriteTest, DrawnAndTakenAwayTheWindowIsAsBefore) {
+  Surface surf(60, 20);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 60; ++x) ::SetPixel(surf.dc, x, y, RGB(x * 4, y * 10, 99));
+  }
+  auto pixels = [&] {
+    std::vector<COLORREF> v;
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 60; ++x) v.push_back(::GetPixel(surf.dc, x, y));
+    }
+    return v;
+  };
+  const std::vector<COLORREF> before = pixels();
+  CursorSprite sprite(9, 7, 0x00FFFF);
+  sprite.Draw(surf.dc, 20, 2, 0, 60);
+  EXPECT_EQ(::GetPixel(surf.dc, 20, 3), 0x00FFFFu);
+  sprite.Draw(surf.dc, 40, 2, 0, 60);  // moving it puts the old place back
+  EXPECT_NE(::GetPixel(surf.dc, 20, 3), 0x00FFFFu);
+  // Cut at the clip edge: nothing right of 42.
+  sprite.Draw(surf.dc, 41, 2, 0, 42);
+  EXPECT_EQ(::GetPixel(surf.dc, 43, 3), before[3 * 60 + 43]);
+  sprite.RestoreUnder(surf.dc);
+  EXPECT_EQ(pixels(), before);
+  sprite.Draw(surf.dc, 10, 2, 0, 60);
+  sprite.Forget();
+  sprite.RestoreUnder(surf.dc);  // forgotten: nothing is put back
+  EXPECT_EQ(::GetPixel(surf.dc, 10, 3), 0x00FFFFu);
+}
+
+TEST(ToolTipTest, ToolsUnderTheMouseAndTexts) {
+  CToolTip tip;
+  tip.AddTool(RECT{0, 0, 10, 10}, 650, 1, 0);
+  const int second = tip.AddTool(RECT{20, 0, 30, 10}, 652, 1, 0);
+  EXPECT_EQ(tip.OnMouseMove(POINT{25, 5}), second);
+  EXPECT_EQ(tip.OnMouseMove(POINT{15, 5}), -1);
+  tip.SetFlags(32, 32);
+  tip.SetFlags(0, 1);
+  EXPECT_EQ(tip.Flags(), 32u);
+  tip.ShowText("S: 100", -1, -1);
+  EXPECT_EQ(tip.ShownText(), "S: 100");
+  tip.Cancel();
+  EXPECT_TRUE(tip.ShownText().empty());
+}
+
+TEST(FadeFactors, TheCurvesOfTheMixAsFactors) {
+  PlayListEntry o{};
+  o.ple_StartZeit = 0;
+  o.ple_EndZeit = 1000;
+  o.ple_FadeIn = 100;
+  o.ple_FadeOut = 200;
+  o.ple_Gain = 30000;  // the gain is not part of the factor
+  EXPECT_DOUBLE_EQ(GetFadeInFactor(&o, -1), 0.0);
+  EXPECT_NEAR(GetFadeInFactor(&o, 0), 0.0, 1e-6);
+  EXPECT_GT(GetFadeInFactor(&o, 50), 0.2);
+  EXPECT_LT(GetFadeInFactor(&o, 50), 0.8);
+  EXPECT_DOUBLE_EQ(GetFadeInFactor(&o, 100), 1.0);
+  EXPECT_DOUBLE_EQ(GetFadeOutFactor(&o, 799), 1.0);
+  EXPECT_NEAR(GetFadeOutFactor(&o, 800), 1.0, 1e-6);
+  EXPECT_LT(GetFadeOutFactor(&o, 990), 0.1);
+  EXPECT_DOUBLE_EQ(GetFadeOutFactor(&o, 1000), 0.0);
+  // An automatic crossfade's earlier fade-out mirrors the later fade-in.
+  PlayListEntry later = o;
+  later.ple_FadeIn = 200;
+  for (int64_t t : {0, 50, 100, 150, 199}) {
+    EXPECT_NEAR(GetFadeOutFactor(&o, 800 + t) + GetFadeInFactor(&later, t), 1.0, 0.02) << t;
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+TEST(ObjectHandlesTest, TwentyPixelsGetHandlesAndASelectionTogglesBack) {
+  const ViewMapping m{0, 0, 100, 40, 32767.0f, -32768.0f, 0, 1000};  // 10 frames a pixel
+  PlayListEntry o{};
+  o.ple_StartZeit = 100;
+  o.ple_FadeIn = 50;
+  o.ple_FadeOut = 50;
+  for (const auto& [end, handles] : {std::pair{int64_t{290}, false}, std::pair{int64_t{300}, true}}) {
+    o.ple_EndZeit = end;
+    EXPECT_EQ(ComputeObjectHandles(&o, &m).any(), handles) << end;
+  }
+  const ObjectHandles h = ComputeObjectHandles(&o, &m);
+  EXPECT_EQ(h.trimStart.left, 11);
+  EXPECT_EQ(h.trimEnd.right, 30);
+  Surface surf(100, 40);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) ::SetPixel(surf.dc, x, y, RGB(x * 2, y * 5, 7));
+  }
+  std::vector<COLORREF> before;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) before.push_back(::GetPixel(surf.dc, x, y));
+  }
+  DrawObjectSelection(surf.dc, &o, &m);
+  EXPECT_EQ(::GetPixel(surf.dc, 20, 38), before[38 * 100 + 20] ^ 0xFFFFFF);
+  DrawObjectSelection(surf.dc, &o, &m);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(::GetPixel(surf.dc, x, y), before[y * 100 + x]) << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The stream filters' block sizes from the two options and the play buffer,
+// read from an ini as the start reads it.
+TEST(StreamBufferSizes, OptionsAndPlayBufferGiveTheBlocks) {
+  const std::string folder = "/tmp/rx-streambuf-" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  struct Case {
+    const char* maxOption;
+    const char* startOption;
+    int32_t play;
+    bool floating;
+    int32_t frames;
+    int32_t bytes;
+  };
+  int n = 0;
+  for (const Case c : {Case{"0", "0", 16384, true, 16384, 131072}, Case{"0", "0", 16384, false, 16384, 65536},
+                       Case{"40000", "0", 16384, false, 16384, 65536}, Case{"2000", "0", 16384, false, 2000, 8000},
+                       Case{"-5", "0", 16384, false, 1024, 4096}, Case{"-5", "0", 800, false, 800, 3200},
+                       Case{"0", "300", 16384, true, 16384, 2400},
+                       Case{"0", "2000000000", 16384, true, 16384, INT32_MAX}}) {
+    const std::string ini = folder + "/p" + std::to_string(++n) + ".ini";
+    std::ofstream(ini) << "[Factors]\nDirectXMaxBufferSize=" << c.maxOption
+                       << "\nDirectXStartBufferSize=" << c.startOption << "\n";
+    ReadOptionTable(ini);
+    SetPlayBufferSize(c.play);
+    SetProgramProcessesInFloat(c.floating);
+    EXPECT_EQ(GetDirectXMaxBufferSize(), c.frames) << c.maxOption << " " << c.play;
+    EXPECT_EQ(GetDirectXStartBufferSize(), c.bytes) << c.startOption << " " << c.floating;
+  }
+  ReadOptionTable(folder + "/none.ini");
+  SetPlayBufferSize(0);
+  SetProgramProcessesInFloat(false);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The vertical zoom of an arrangement shows fewer or more tracks in its
+// pane, the cursor's track kept; the jump commands move the cursor (or,
+// with the second set, the range's end) to object edges and markers.
+TEST_F(ProjectWindowTest, TrackZoomAndJumpsThroughTheWindow) {
+  ProjektInfo* wave = Wave("jsrc", 20000);
+  // restorix's arrangements hold two tracks.
+  ProjektInfo* vip = Arrangement("jumps", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 1000, 0, 4000, false), nullptr);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 6000, 0, 2000, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  auto send = [&](UINT id) {
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, id, 0);
+    (void)Shot(view);
+  };
+  auto lanes = [&] {
+    RECT r[4];
+    return PaneLanes(vip, 0, r, 4);
+  };
+  ASSERT_EQ(lanes(), 2);
+  struct Step {
+    UINT command;
+    RangeInfo range;
+    int first, end;
+  };
+  const RangeInfo cursor{0, 0, 0, 0, -1, -1}, onSecond{100, 200, 0, 0, 1, 1};
+  // Without a range on a shown track the first stays; a range on the
+  // second keeps it in view; one track is as far as it goes in, all of
+  // them as far as it goes out.
+  for (const Step s : {Step{kCmdZoomInVertical, cursor, 0, 1}, Step{kCmdZoomInVertical, cursor, 0, 1},
+                       Step{kCmdShowAllVertically, cursor, 0, 2}, Step{kCmdShowAllVertically, cursor, 0, 2},
+                       Step{kCmdZoomInVertical, onSecond, 1, 2}, Step{kCmdShowAllVertically, onSecond, 0, 2},
+                       // "2 Tracks" goes in from two tracks and out again from one.
+                       Step{kCmdTwoTracks, cursor, 0, 1}, Step{kCmdTwoTracks, cursor, 0, 2},
+                       Step{kCmdRangeAsVerticalSection, onSecond, 1, 2}, Step{kCmdShowAllVertically, cursor, 0, 2}}) {
+    vip->pi_RangeInfo = s.range;
+    send(s.command);
+    EXPECT_EQ(vip->pi_VisibleStartChannels[0], s.first) << s.command;
+    EXPECT_EQ(vip->pi_VisibleEndChannels[0], s.end) << s.command;
+    EXPECT_EQ(lanes(), s.end - s.first);
+  }
+  ASSERT_EQ(lanes(), 2);
+
+  // Jumps: edges 1000, 5000, 6000, 8000; markers 3000 and 12000.
+  ASSERT_NE(AddNamedMarker(vip, "a", 3000), nullptr);
+  ASSERT_NE(AddNamedMarker(vip, "b", 12000), nullptr);
+  SetRangeBounds(vip, 5500, 5500);
+  send(kCmdObjectEdgeRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 6000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 6000);
+  send(kCmdObjectEdgeRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 8000);
+  send(kCmdObjectEdgeRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 8000) << "no edge after the last";
+  send(kCmdObjectEdgeLeft);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 6000);
+  send(kCmdMarkerLeft);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 3000);
+  // The second set moves the range's end: the right end to the next marker.
+  send(kCmdExtendMarkerRight);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 12000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 1);
+  // A marker outside the section brings it into view.
+  ZoomSection(vip, GetMasterMapping(vip, 0), 2000, 0, -1);
+  ApplyPaneSection(vip, 0, 0, 0);
+  SetRangeBounds(vip, 500, 500);
+  send(kCmdMarkerRight);
+  const ViewMapping* m = GetMasterMapping(vip, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 3000);
+  EXPECT_LT(m->vm_First, 3000);
+  EXPECT_GT(m->vm_Last, 3000);
+}
+
+// An arrangement as its window shows it: the header column beside the
+// upper pane with each track's number, name and lit switches; objects with
+// fade slopes; an auto-crossfaded pair hatched over its overlap.
+TEST_F(ProjectWindowTest, AnArrangementShowsTrackHeadersFadesAndCrossfades) {
+  ProjektInfo* wave = Wave("hdr-src", 40000);
+  projecttest::FillMonoWave(wave, 40000, [](int64_t i) { return i < 20000 ? 24000 * std::sin(i * 0.05) : 0; });
+  ProjektInfo* vip = Arrangement("hdr-arr", 2, 44100, 40000);
+  PlayListEntry* faded = edittest::PlaceObject(vip, wave, 0, 2000, 0, 14000, false);
+  PlayListEntry* first = edittest::PlaceObject(vip, wave, 1, 1000, 20000, 36000, false);
+  PlayListEntry* second = edittest::PlaceObject(vip, wave, 1, 12000, 0, 16000, false);
+  ASSERT_NE(faded, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  faded->ple_FadeIn = faded->ple_FadeInLen = 3000;
+  faded->ple_FadeOut = faded->ple_FadeOutLen = 4000;
+  second->ple_Flags |= kObjectAutoCrossfade;
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* t1 = ListNextAs(t0);
+  t0->si_MixFlags |= 0x1;  // muted
+  t1->si_MixFlags |= 0x4;  // solo
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewOptCrossfadeHatching | kViewTrackHeaders;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "arrangement-headers");
+  // The lanes start right of the header column.
+  EXPECT_EQ(view->Layout().panes[0].left, TrackHeaderWidth());
+  const ViewMapping& m0 = t0->si_Views[0];
+  const ViewMapping& m1 = t1->si_Views[0];
+  EXPECT_EQ(m0.vm_X0, TrackHeaderWidth());
+  // Each header's switches: mute lit on track 1, solo on track 2.
+  struct Switch {
+    const ViewMapping* lane;
+    int which;
+    COLORREF colour;
+  };
+  for (const Switch& c : {Switch{&m0, 0, kHeaderMuted}, Switch{&m0, 1, kHeaderSwitchOff}, Switch{&m1, 0, kHeaderSwitchOff},
+                          Switch{&m1, 1, kHeaderSolo}}) {
+    const RECT header{0, c.lane->vm_Y0, c.lane->vm_X0, c.lane->vm_Y0 + c.lane->vm_Height};
+    const RECT s = TrackHeaderSwitchRect(header, c.which);
+    EXPECT_EQ(ui::testing::PixelAt(shot, s.left + 1, s.bottom - 2), c.colour) << c.which;
+  }
+  // The fade-in slope: the object's top left of the fade-in end lies lower.
+  // The fade-in slope: half way along it the frame's line lies half way down.
+  t0->si_Flags2 |= 0x1000;
+  {
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
+    const QImage again = Shot(view);
+    ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewOptCrossfadeHatching | kViewTrackHeaders;
+    const int xMid = (PositionToPixel(&m0, 2000) + PositionToPixel(&m0, 5000)) / 2;
+    int lineY = -1;
+    for (int y = m0.vm_Y0 + 1; y < m0.vm_Y0 + m0.vm_Height - 1 && lineY < 0; ++y) {
+      if (ui::testing::PixelAt(again, xMid, y) == 0x202020) lineY = y;
+    }
+    EXPECT_NEAR(lineY, m0.vm_Y0 + m0.vm_Height / 2, 3);
+  }
+  // The crossfaded overlap (12000 .. 17000): the earlier object plays
+  // silence, the later a loud sine; hatched, every other column of the
+  // overlap is left to the earlier one, else the later one fills them all.
+  // (From a fifth into the crossfade on, where the later object's fade-in
+  // has lifted its waveform over the row measured.)
+  const int xa = PositionToPixel(&m1, 13500), xb = PositionToPixel(&m1, 16500);
+  // Object waves are shades of blue leaning from the wave colour; the lanes are grey.
+  auto loudColumns = [&](const QImage& img) {
+    int n = 0;
+    for (int x = xa; x < xb; ++x) {
+      n += (ui::testing::PixelAt(img, x, m1.vm_Y0 + m1.vm_Height / 2 + 7) >> 16) == 0xFF ? 1 : 0;
+    }
+    return n;
+  };
+  const int hatched = loudColumns(shot);
+  EXPECT_NEAR(hatched, (xb - xa) / 2, 2);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = (words | kViewTrackHeaders) & ~kViewOptCrossfadeHatching;
+  // (The fade-in slope crosses the row once.)
+  EXPECT_GE(loudColumns(Shot(view)), xb - xa - 1);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// The header switches through the window's mouse: a press on M, S or R
+// flips that switch of that track alone and the header shows it lit; a
+// solo silences the other tracks until it is pressed off again. Each
+// track's lane is its share of the pane less the room between lanes, the
+// last one reaching the pane's bottom.
+TEST_F(ProjectWindowTest, HeaderSwitchesFlipByMouseAndLanesTakeTheirShares) {
+  ProjektInfo* vip = Arrangement("switches", 2, 44100, 40000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* tracks[2];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  ASSERT_NE(tracks[1], nullptr);
+  auto headerOf = [&](int t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    return RECT{0, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+  };
+  // The lanes: equal shares, 2 px between them, the last to the bottom.
+  const RECT& pane = view->Layout().panes[0];
+  const double share = (pane.bottom - pane.top) / 2.0;
+  for (int t = 0; t < 2; ++t) {
+    const ViewMapping& m = tracks[t]->si_Views[0];
+    EXPECT_EQ(m.vm_Y0, pane.top + static_cast<int>(t * share)) << t;
+    EXPECT_EQ(m.vm_Height, t < 1 ? static_cast<int>(share) - 2 : pane.bottom - m.vm_Y0) << t;
+  }
+  struct Press {
+    int track, which;
+    uint32_t flags[2];      // every track's mix flags after the press
+    bool silenced[2];       // play-state 0x400: silenced by another's solo
+    COLORREF lit;           // the pressed switch afterwards
+  };
+  const Press presses[] = {
+      {0, 0, {0x1, 0}, {false, false}, kHeaderMuted},
+      {1, 1, {0x1, 0x4}, {true, false}, kHeaderSolo},
+      {0, 2, {0x101, 0x4}, {true, false}, kHeaderArmed},
+      {1, 1, {0x101, 0}, {false, false}, kHeaderSwitchOff},
+      {0, 0, {0x100, 0}, {false, false}, kHeaderSwitchOff},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(testing::Message() << "track " << p.track << " switch " << p.which);
+    const RECT s = TrackHeaderSwitchRect(headerOf(p.track), p.which);
+    ui::testing::Click(view->m_hWnd, POINT{s.left + 2, s.top + 2});
+    for (int t = 0; t < 2; ++t) {
+      EXPECT_EQ(tracks[t]->si_MixFlags & 0x105u, p.flags[t]) << t;
+      EXPECT_EQ((tracks[t]->si_PlayState & 0x400u) != 0, p.silenced[t]) << t;
+    }
+    const QImage shot = Shot(view);
+    EXPECT_EQ(ui::testing::PixelAt(shot, s.left + 1, s.bottom - 2), p.lit);
+  }
+  // Beside the switches, and on a lane, a press flips nothing.
+  const RECT header = headerOf(0);
+  ui::testing::Click(view->m_hWnd, POINT{header.right - 3, header.top + 5});
+  ui::testing::Click(view->m_hWnd, POINT{header.right + 20, header.top + 30});
+  EXPECT_EQ(tracks[0]->si_MixFlags & 0x105u, 0x100u);
+  // With separators the lanes are 6 px less than their share, one higher.
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders | kViewOptTrackSeparators;
+  (void)Shot(view);
+  EXPECT_EQ(tracks[0]->si_Views[0].vm_Y0, pane.top + 1);
+  EXPECT_EQ(tracks[0]->si_Views[0].vm_Height, static_cast<int>(share) - 6 + 1);
+  EXPECT_EQ(tracks[1]->si_Views[0].vm_Y0 + tracks[1]->si_Views[0].vm_Height, pane.bottom - 2);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// The header's lane-size button through the window's mouse: it minimises
+// a lane to its strip, and a second press gives it back at least the
+// default height of 100 px, taking the room first from the taller lanes
+// above it, then from those below, and when the pane is too crowded even
+// then by showing fewer tracks around it.
+TEST_F(ProjectWindowTest, TheLaneSizeButtonMinimisesAndGivesTheLaneItsRoomBack) {
+  const uint32_t words = ViewOptionWords()[0];
+  struct Restore {
+    uint32_t w;
+    ~Restore() { ViewOptionWords()[0] = w; }
+  } restore{words};
+  struct Case {
+    const char* what;
+    int tracks;
+    int pressed;
+  };
+  constexpr int kDefault = 100, kMin = 20;
+  for (const Case c : {Case{"room enough", 3, 1}, Case{"crowded", 8, 3}, Case{"too crowded", 16, 8}}) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* vip = Arrangement(c.what, 2, 44100, 40000);
+    ASSERT_EQ(vip->pi_ViewOptionSet, 0);
+    while (vip->pi_Mode < c.tracks) ASSERT_NE(CreateTrackLike(vip, ListFirstAs<SampleInfo>(&vip->pi_Samples)), nullptr);
+    ViewOptionWords()[0] = words | kViewTrackHeaders;
+    vip->pi_VisibleStartChannels[0] = 0;
+    vip->pi_VisibleEndChannels[0] = c.tracks;
+    CVel4View* view = ShowProjectInWindow(vip);
+    ASSERT_NE(view, nullptr);
+    (void)Shot(view);
+    std::vector<SampleInfo*> tracks;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) tracks.push_back(t);
+    ASSERT_EQ(static_cast<int>(tracks.size()), c.tracks);
+    SampleInfo* pressed = tracks[static_cast<size_t>(c.pressed)];
+    auto press = [&] {
+      const ViewMapping& m = pressed->si_Views[0];
+      const RECT b = TrackHeaderSwitchRect(RECT{0, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height}, kHeaderLaneSize);
+      ui::testing::Click(view->m_hWnd, POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+      (void)Shot(view);
+    };
+    const RECT pane = view->Layout().panes[0];
+    const int room = pane.bottom - pane.top - GetViewSkinPart(kSkinPaneBottomMargin).width;
+    press();
+    EXPECT_EQ(pressed->si_Views[0].vm_LaneState, kLaneMinimised);
+    // Its strip, where the others' shares are taller than that.
+    if (room / c.tracks - 2 > kMin) {
+      EXPECT_EQ(pressed->si_Views[0].vm_Height, kMin - 2);
+    }
+    // Only the pressed lane changed state.
+    for (const SampleInfo* t : tracks) {
+      if (t != pressed) {
+        EXPECT_EQ(t->si_Views[0].vm_LaneState, 0);
+      }
+    }
+    press();
+    ui::testing::SaveSnapshot(Shot(view), std::string("lane-size-") + std::to_string(c.tracks));
+    EXPECT_GE(pressed->si_Views[0].vm_Height, kDefault - 2);
+    EXPECT_NE(pressed->si_Views[0].vm_LaneState, kLaneMinimised);
+    const int start = vip->pi_VisibleStartChannels[0], end = vip->pi_VisibleEndChannels[0];
+    EXPECT_LE(start, c.pressed);
+    EXPECT_GT(end, c.pressed);
+    // The room comes from above first: a lane below is minimised only
+    // when every lane above is.
+    bool belowTaken = false, aboveAll = true;
+    for (int i = start; i < end; ++i) {
+      const bool minimised = tracks[static_cast<size_t>(i)]->si_Views[0].vm_LaneState == kLaneMinimised;
+      if (i < c.pressed) aboveAll = aboveAll && minimised;
+      if (i > c.pressed) belowTaken = belowTaken || minimised;
+    }
+    if (belowTaken) {
+      EXPECT_TRUE(aboveAll);
+    }
+    // Every shown lane inside the pane, the last one reaching its bottom.
+    const ViewMapping& last = tracks[static_cast<size_t>(end - 1)]->si_Views[0];
+    EXPECT_EQ(last.vm_Y0 + last.vm_Height, pane.top + room);
+    if (c.tracks == 3) {
+      // Room enough: nothing else was minimised and the range stayed.
+      for (const SampleInfo* t : tracks) EXPECT_EQ(t->si_Views[0].vm_LaneState, 0);
+    } else if (c.tracks == 8) {
+      EXPECT_TRUE(belowTaken || aboveAll);
+      EXPECT_EQ(end - start, 8) << "all eight still shown";
+    } else {
+      EXPECT_LT(end - start, c.tracks) << "fewer tracks shown";
+    }
+    ASSERT_EQ(CloseProjekt(vip, 0), 1);
+    ui::testing::Pump();
+  }
+}
+
+// The header meters: a track with a mix extension shows its left and right
+// meters as two bars under its switches, drawn segment by segment in the
+// window; without meters in the view set they are hidden, and a track
+// without an extension gets none made.
+TEST_F(ProjectWindowTest, HeadersShowTheTrackMetersUnderTheSwitches) {
+  ProjektInfo* vip = Arrangement("meters", 2, 44100, 40000);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 2;
+  SampleInfo* t0 = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  SampleInfo* t1 = ListNextAs(t0);
+  PeakMeter* meters = TrackMeters(t0, 1);
+  ASSERT_NE(meters, nullptr);
+  const bool hadExtension = TrackMeters(t1, 0) != nullptr;
+  const uint32_t words = ViewOptionWords()[vip->pi_ViewOptionSet];
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words | kViewTrackHeaders | kViewMeters;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "header-meters");
+  const ViewMapping& m0 = t0->si_Views[0];
+  const RECT header{0, m0.vm_Y0, m0.vm_X0, m0.vm_Y0 + m0.vm_Height};
+  const RECT sw = TrackHeaderSwitchRect(header, 0);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const PeakMeter& pm = meters[i];
+    ASSERT_NE(pm.flags & kMeterShown, 0u);
+    EXPECT_GT(pm.segments[0].top, sw.bottom);
+    EXPECT_LT(pm.segments[kMeterSegments - 1].bottom, header.bottom);
+    EXPECT_GE(pm.segments[0].left, header.left);
+    EXPECT_LE(pm.segments[kMeterSegments - 1].right, header.right);
+    // Every segment painted: while nothing plays only the hold segment lit.
+    for (int k : {0, kMeterSegments / 2, kMeterSegments - 2}) {
+      const PeakMeterSegment& g = pm.segments[k];
+      EXPECT_EQ(MeterSegmentLit(&pm, k, false), k == 0) << k;
+      EXPECT_EQ(ui::testing::PixelAt(shot, g.left, g.top), k == 0 ? g.litColour : g.unlitColour) << k;
+    }
+  }
+  EXPECT_EQ(TrackMeters(t1, 0) != nullptr, hadExtension);
+  // Without meters in the set the bars go.
+  ViewOptionWords()[vip->pi_ViewOptionSet] = (words | kViewTrackHeaders) & ~kViewMeters;
+  (void)Shot(view);
+  EXPECT_EQ(meters[0].flags & kMeterShown, 0u);
+  EXPECT_EQ(meters[1].flags & kMeterShown, 0u);
+  ViewOptionWords()[vip->pi_ViewOptionSet] = words;
+}
+
+// The value window of a wave's pane through the window's commands: moved
+// by its height or half of it up to the values' ends, against either end,
+// one value a pixel, the range's band, all values; the wave shape zooms as
+// the vertical zoom does.
+TEST_F(ProjectWindowTest, TheValueWindowScrollsAndZoomsThroughTheWindow) {
+  ProjektInfo* p = Wave("values", 20000);
+  CVel4View* view = ShowProjectInWindow(p);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  const float h = static_cast<float>(m->vm_Height);
+  struct Case {
+    UINT command;
+    float bottom, top;        // before
+    float wantBottom, wantTop;
+  };
+  const Case cases[] = {
+      {kCmdValuesPageUp, -1000, 1000, 1000, 3000},
+      {kCmdValuesPageUp, 30000, 32000, 30767, 32767},
+      {kCmdValuesHalfUp, -1000, 1000, 0, 2000},
+      {kCmdValuesHalfUp, 31500, 32500, 31767, 32767},
+      {kCmdValuesPageDown, -1000, 1000, -3000, -1000},
+      {kCmdValuesPageDown, -32000, -30000, -32768, -30768},
+      {kCmdValuesHalfDown, -1000, 1000, -2000, 0},
+      {kCmdValuesToTop, -1000, 1000, 30767, 32767},
+      {kCmdValuesToBottom, -1000, 1000, -32768, -30768},
+      {kCmdOnePixelPerValue, -1000, 1000, -1000, -1000 + h},
+      {kCmdOnePixelPerValue, 32700, 32760, 32700, 32767},
+      {kCmdRangeAsVerticalSection, -1000, 1000, -3000, 5000},
+      {kCmdShowAllVertically, -1000, 1000, -32768, 32767},
+      {kCmdZoomValuesDefault, -10, 10, -32768, 32767},
+      {kCmdZoomInWaveShape, -1000, 1000, -500, 500},
+      {kCmdZoomOutWaveShape, -1000, 1000, -2000, 2000},
+  };
+  p->pi_RangeInfo = RangeInfo{100, 200, 5000, -3000, 0, 0};
+  for (const Case& c : cases) {
+    m->vm_ValueBottom = c.bottom;
+    m->vm_ValueTop = c.top;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_FLOAT_EQ(m->vm_ValueBottom, c.wantBottom) << c.command << " from " << c.bottom;
+    EXPECT_FLOAT_EQ(m->vm_ValueTop, c.wantTop) << c.command << " from " << c.bottom;
+  }
+}
+
+// A wave in the transposed layout: time runs down the window, so the
+// loud first half of the file fills the upper half of the lanes and the
+// silent second half leaves the lower half to the background.
+TEST_F(ProjectWindowTest, TheTransposedLayoutRunsTimeDownwards) {
+  ProjektInfo* p = Wave("down", 20000);
+  projecttest::FillMonoWave(p, 20000, [](int64_t i) { return i < 10000 ? 20000 * std::sin(i * 0.3) : 0; });
+  const uint32_t words = ViewOptionWords()[p->pi_ViewOptionSet];
+  ViewOptionWords()[p->pi_ViewOptionSet] = words | kViewOptTransposed;
+  CVel4View* view = ShowProjectInWindow(p);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "transposed-wave");
+  ViewOptionWords()[p->pi_ViewOptionSet] = words;
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  // The lane on the device: its time axis (x) runs down, its values across.
+  const RECT device{m->vm_Y0, m->vm_X0, m->vm_Y0 + m->vm_Height, m->vm_X0 + m->vm_Width};
+  const int rows = device.bottom - device.top, cols = device.right - device.left;
+  ASSERT_GT(rows, 40);
+  ASSERT_GT(cols, 20);
+  const COLORREF wave = GetViewColours().sampleForeground;
+  const int upper = CountColour(shot, QRect(device.left, device.top + 2, cols, rows / 2 - 4), wave);
+  const int lower = CountColour(shot, QRect(device.left, device.top + rows / 2 + 4, cols, rows / 2 - 6), wave);
+  EXPECT_GT(upper, rows * cols / 8);
+  // The silence: one line at the zero value down the lane.
+  EXPECT_LT(lower, rows);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The window's own buttons: the zoom buttons at the bottom right of a pane,
+// under the mouse and clicked through the window as a user does.
+TEST_F(ProjectWindowTest, ThePaneButtonsFollowTheMouseAndZoomWhenClicked) {
+  const std::string path = SoxWave("buttons", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  const QImage shot = Shot(view);
+  ui::testing::SaveSnapshot(shot, "pane-buttons");
+  ViewButtonGroups* g = GetViewButtons(p);
+  ASSERT_NE(g, nullptr);
+  ViewButton& in = g->pane[2][0];
+  ViewButton& out = g->pane[3][0];
+  ASSERT_GT(in.height, 0);
+  ASSERT_GT(out.height, 0);
+  // Kinds without a command of the view stay hidden; so do the other panes'.
+  EXPECT_EQ(g->pane[1][0].height, 0);
+  EXPECT_EQ(g->pane[2][1].height, 0);
+  // Bottom right of the pane, side by side; the raised face in the picture.
+  const RECT& pane = view->Layout().panes[0];
+  EXPECT_LT(out.x + out.width, pane.right);
+  EXPECT_LT(in.x + in.width, out.x + 1);
+  EXPECT_EQ(in.y + in.height, pane.bottom - 1);
+  EXPECT_EQ(ui::testing::PixelAt(shot, in.x, in.y), RGB(255, 255, 255));
+  EXPECT_EQ(ui::testing::PixelAt(shot, in.x + 3, in.y + 3), static_cast<COLORREF>(in.raisedColour));
+
+  // The mouse: none -> a button 2, to its neighbour 1, away -1, still away 0.
+  struct Move {
+    int x, y, answer;
+    const ViewButton* hovered;
+  };
+  const Move moves[] = {{in.x + 4, in.y + 4, 2, &in},
+                        {out.x + out.width, out.y + out.height, 1, &out},  // right and bottom edges hit
+                        {out.x + out.width + 1, out.y, -1, nullptr},
+                        {5, 5, 0, nullptr}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.x);
+    EXPECT_EQ(TrackViewButtonHover(p, m.x, m.y), m.answer);
+    EXPECT_EQ(GetHoveredViewButton(), m.hovered);
+  }
+  // Through the window's mouse messages.
+  ui::testing::MouseMove(view->m_hWnd, POINT{in.x + 2, in.y + 2});
+  EXPECT_EQ(GetHoveredViewButton(), &in);
+  ui::testing::MouseMove(view->m_hWnd, POINT{pane.left + 10, pane.top + 10});
+  EXPECT_EQ(GetHoveredViewButton(), nullptr);
+
+  // A click on "+" zooms in, on "-" out; a press that slides off does nothing.
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  const int64_t whole = m->vm_Last - m->vm_First;
+  ui::testing::Click(view->m_hWnd, POINT{in.x + 5, in.y + 5});
+  EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
+  EXPECT_EQ(in.flags & kViewButtonPressed, 0);
+  ui::testing::MouseDown(view->m_hWnd, POINT{out.x + 5, out.y + 5});
+  EXPECT_NE(out.flags & kViewButtonPressed, 0);
+  ui::testing::MouseUp(view->m_hWnd, POINT{pane.left + 10, pane.top + 10});
+  EXPECT_EQ(out.flags & kViewButtonPressed, 0);
+  EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
+  // "-" runs the window's zoom-out: the same section as the command gives.
+  const int64_t first = m->vm_First, last = m->vm_Last;
+  ::SendMessage(view->m_hWnd, WM_COMMAND, kCmdZoomOut, 0);
+  const int64_t commanded[2] = {m->vm_First, m->vm_Last};
+  ASSERT_GT(commanded[1] - commanded[0], whole / 2);
+  ViewMapping* master = GetMasterMapping(p, 0);
+  master->vm_First = first;
+  master->vm_Last = last;
+  ApplyPaneSection(p, 0, 0, 0);
+  ui::testing::Click(view->m_hWnd, POINT{out.x + 5, out.y + 5});
+  EXPECT_EQ(m->vm_First, commanded[0]);
+  EXPECT_EQ(m->vm_Last, commanded[1]);
+  // The buttons go with the project.
+  ASSERT_EQ(TrackViewButtonHover(p, in.x + 1, in.y + 1), 2);
+  CloseProjekt(p, 0);
+  ui::testing::Pump();
+  EXPECT_EQ(GetHoveredViewButton(), nullptr);
+}
+
+TEST_F(ProjectWindowTest, AViewButtonIsDrawnInTheStateOfItsFlagsAndTheProject) {
+  // A hidden button is neither drawn nor hit.
+  ViewButton hidden;
+  hidden.width = 10;
+  EXPECT_FALSE(HitViewButton(&hidden, 0, 0));
+  EXPECT_EQ(DrawViewButton(&hidden, nullptr, nullptr), 0);
+
+  // A skinned button: under the mouse it is raised, unless it is checked
+  // (then sunken); its override wins over both.
+  HDC screen = ::GetDC(nullptr);
+  HBITMAP face = ::CreateCompatibleBitmap(screen, 12, 12);
+  {
+    HDC mem = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(mem, face);
+    const RECT all{0, 0, 12, 12};
+    HBRUSH red = ::CreateSolidBrush(RGB(200, 0, 0));
+    ::FillRect(mem, &all, red);
+    ::DeleteObject(red);
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+  }
+  ::ReleaseDC(nullptr, screen);
+  RegisterSkinElement(9001, face);
+  const std::string path = SoxWave("skinned", 1, 16, 0.5);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ViewButtonGroups* g = GetViewButtons(p);
+  ViewButton& b = g->headerRow[0];
+  b.x = 0;
+  b.y = 0;
+  b.width = 12;
+  b.height = 12;
+  b.skinElement = 9001;
+  struct Case {
+    const char* name;
+    int32_t flags;
+    int32_t override;
+    bool hovered;
+    COLORREF corner;  // top left: dark frame sunken, white raised, the face itself in state 0
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, false, RGB(200, 0, 0)},
+      {"hovered", 0, 0, true, RGB(255, 255, 255)},
+      {"hovered and checked", kViewButtonChecked, 0, true, RGB(64, 64, 64)},
+      {"pressed", kViewButtonPressed, 0, false, RGB(64, 64, 64)},
+      {"override 4 over checked", kViewButtonChecked, 4, false, RGB(255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.flags = c.flags;
+    b.stateOverride = c.override;
+    ClearHoveredViewButton(p, false);
+    if (c.hovered) {
+      ASSERT_EQ(TrackViewButtonHover(p, 3, 3), 2);
+    }
+    Surface s(20, 20);
+    ASSERT_EQ(DrawViewButton(&b, p, s.dc), 1);
+    EXPECT_EQ(::GetPixel(s.dc, 0, 0), c.corner);
+    EXPECT_EQ(::GetPixel(s.dc, 5, 5), RGB(200, 0, 0));
+  }
+  ClearHoveredViewButton(p, false);
+  RegisterSkinElement(9001, nullptr);
+
+  // The window buttons and the tool modes are checked from the state.
+  for (int i = 9; i <= 18; ++i) g->window[i].height = 0;
+  p->pi_ViewOptionSet = 1;
+  p->pi_VisibleEndChannels[0] = 1;
+  DrawWindowButtons(p, nullptr);
+  EXPECT_EQ(g->window[15].flags & kViewButtonChecked, 0);
+  EXPECT_NE(g->window[16].flags & kViewButtonChecked, 0);
+  p->pi_ViewOptionSet = 0;
+  DrawWindowButtons(p, nullptr);
+  EXPECT_EQ(g->window[16].flags & kViewButtonChecked, 0);
+  SetToolModeIndex(3);
+  DrawToolModeButtons(p, nullptr);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ((g->window[9 + i].flags & kViewButtonChecked) != 0, i == 3) << i;
+  SetToolModeIndex(0);
+  // A toggle flips the checked bit.
+  ToggleViewButton(p, &g->window[15]);
+  EXPECT_NE(g->window[15].flags & kViewButtonChecked, 0);
+  // No headers in a wave window.
+  EXPECT_FALSE(IsHeaderPane(p, 0));
+  EXPECT_FALSE(IsTrackHeaderShown(p, 0));
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// An analysis dialog that wants the ruler and counts its beat-mark calls.
+class FakeBeatDialog : public BeatAnalysisDialog {
+ public:
+  bool RulerShown() const override { return true; }
+  void DrawBeatMarks(HDC, ProjektInfo* project, const ViewMapping*, bool firstLane) override {
+    ++calls;
+    firstLanes += firstLane ? 1 : 0;
+    unitSeen = project->pi_TimeUnit;
+  }
+  int calls = 0;
+  int firstLanes = 0;
+  int32_t unitSeen = -1;
+};
+
+// The preview drawn into a real dialog's placeholder, its lanes left in the
+// dialog's coordinates, the analysis dialog's ruler and marks.
+TEST_F(ProjectWindowTest, ADialogPreviewDrawsTheTracksIntoItsPlaceholder) {
+  const std::string path = SoxWave("preview", 1, 16, 10.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->pi_Mode, 1);
+  ui::dlg::DialogTemplate t;
+  t.caption = "Preview";
+  t.cx = 220;
+  t.cy = 120;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_VISIBLE;
+  t.fontFace = "MS Sans Serif";
+  t.pointSize = 8;
+  // The placeholder itself is never seen: the preview takes its place.
+  t.items.push_back({"Static", kPreviewControl, "", 10, 20, 200, 60, 0, 0});
+  ::RegisterStandardControls();
+  CDialog dialog;
+  ASSERT_TRUE(dialog.CreateIndirect(t, frame_));
+  ui::testing::Pump();
+  RECT r{};
+  dialog.GetDlgItem(kPreviewControl)->GetWindowRect(&r);
+  dialog.ScreenToClient(&r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  SampleInfo* track = GetTrack(p, 0);
+  const int64_t first = track->si_Views[0].vm_First, last = track->si_Views[0].vm_Last;
+
+  // Nothing without a dialog, a control or tracks.
+  EXPECT_EQ(DrawProjectPreview(nullptr, &dialog, nullptr, nullptr), 0);
+  EXPECT_EQ(DrawProjectPreview(p, frame_, nullptr, nullptr), 0);  // not a dialog
+  p->pi_Mode = 0;
+  EXPECT_EQ(DrawProjectPreview(p, &dialog, nullptr, nullptr), 0);
+  p->pi_Mode = 1;
+
+  // The dialog's client pixels.
+  auto clientShot = [&] {
+    const QImage whole = ui::testing::Snapshot(dialog.m_hWnd);
+    RECT window{}, client{};
+    ::GetWindowRect(dialog.m_hWnd, &window);
+    ::GetClientRect(dialog.m_hWnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(dialog.m_hWnd, &origin);
+    return whole.copy(origin.x - window.left, origin.y - window.top, client.right, client.bottom);
+  };
+  WaveDrawOptions options;
+  ASSERT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
+  const QImage shot = clientShot();
+  ui::testing::SaveSnapshot(shot, "dialog-preview");
+  // The lane fills the placeholder: background and the tone's wave.
+  const QRect inside(r.left + 2, r.top + 1, w - 4, h - 4);
+  EXPECT_GT(CountColour(shot, inside, GetPreviewColours().wave), w * 10);
+  EXPECT_GT(CountColour(shot, inside, GetPreviewColours().background) + CountColour(shot, inside, GetPreviewColours().wave),
+            w * (h - 4) * 9 / 10);
+  // Afterwards the mapping describes the lane in the dialog, its section kept.
+  const int e = (h - 2) / 1 + 2;
+  const ViewMapping& m = track->si_Views[0];
+  EXPECT_EQ(m.vm_X0, r.left);
+  EXPECT_EQ(m.vm_Y0, r.top);
+  EXPECT_EQ(m.vm_Width, w);
+  EXPECT_EQ(m.vm_Height, e);
+  EXPECT_EQ(m.vm_First, first);
+  EXPECT_EQ(m.vm_Last, last);
+  EXPECT_EQ(options.perPixel, 1);
+  EXPECT_EQ(options.drawFlags[0], 1);
+  const ViewMapping& bar = p->pi_PositionSectionBars[0];
+  EXPECT_EQ(bar.vm_X0, r.left + 1);
+  EXPECT_EQ(bar.vm_Y0, r.bottom + 10);
+  EXPECT_EQ(bar.vm_Width, w - 4);
+  EXPECT_EQ(bar.vm_Height, 10);
+
+  // With the analysis dialog open: its marks once per lane and the ruler
+  // drawn in time code, the project's unit and range given back.
+  FakeBeatDialog beats;
+  SetBeatAnalysisDialog(&beats);
+  p->pi_TimeUnit = 1;
+  p->pi_RangeInfo.ri_Left = 1000;
+  p->pi_RangeInfo.ri_Right = 5000;
+  ASSERT_EQ(DrawProjectPreview(p, &dialog, nullptr, &options), 1);
+  SetBeatAnalysisDialog(nullptr);
+  EXPECT_EQ(beats.calls, 1);
+  EXPECT_EQ(beats.firstLanes, 1);
+  EXPECT_EQ(p->pi_TimeUnit, 1);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 1000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 5000);
+  const QImage ruled = clientShot();
+  ui::testing::SaveSnapshot(ruled, "dialog-preview-ruler");
+  EXPECT_NE(ruled.copy(r.left, r.top - kPreviewRulerHeight, w, kPreviewRulerHeight),
+            shot.copy(r.left, r.top - kPreviewRulerHeight, w, kPreviewRulerHeight));
+  dialog.DestroyWindow();
+}
+
+// Samples up to width x 128 frames per section, the overview beyond (the
+// lanes' rule); the samples per pixel follow the level drawn.
+TEST_F(ProjectWindowTest, ThePreviewDrawsFromTheOverviewOnlyBeyondWidthTimes128) {
+  const std::string path = SoxWave("levels", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = GetTrack(p, 0);
+  ASSERT_NE(s->si_Peak, nullptr);
+  struct Case {
+    int64_t span;
+    double perPixel;
+  };
+  const Case cases[] = {{100 * 128, 1.0}, {100 * 128 + 1, 1.0 / 128}, {100 * 128 - 1, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.span);
+    ViewMapping m = s->si_Views[0];
+    m.vm_Width = 100;
+    m.vm_First = 0;
+    m.vm_Last = c.span;
+    WaveDrawOptions o;
+    o.samplesPerPixel = 1.0;
+    EXPECT_EQ(DrawWaveAtBestResolution(nullptr, p, s, &m, nullptr, static_cast<COLORREF>(-1), &o), 0);
+    EXPECT_DOUBLE_EQ(o.samplesPerPixel, c.perPixel);
+    EXPECT_EQ(m.vm_Last, c.span);
+  }
+  RECT strip{};
+  ViewMapping m{};
+  m.vm_X0 = 5;
+  m.vm_Y0 = 40;
+  m.vm_Width = 30;
+  GetRulerStripAbove(&strip, &m);
+  EXPECT_EQ(strip.left, 5);
+  EXPECT_EQ(strip.top, 25);
+  EXPECT_EQ(strip.right, 35);
+  EXPECT_EQ(strip.bottom, 40);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// "Find similar audio pattern" run as the document command: a clip of
+// the range is made, the dialog finds its passages while the sensitivity
+// moves, OK keeps them as numbered ranges, Cancel removes them.
+TEST_F(ProjectWindowTest, TheSimilarAudioSearchMarksTheClipsPassages) {
+  constexpr int kUnit = 2205;  // one colour per 50 ms at 44.1 kHz
+  ProjektInfo* p = Wave("similar", kUnit * 20);
+  ASSERT_NE(p, nullptr);
+  // A loud interval every fifth, quiet ones between.
+  projecttest::FillMonoWave(p, kUnit * 20, [](int64_t i) {
+    const bool loud = (i / kUnit) % 5 == 0;
+    return ((i / 30) % 2 ? 1 : -1) * (loud ? 12000 : 40);
+  });
+  SetSimilarityThreshold(kSimilarityDefault);
+  ASSERT_EQ(GetClipProjekt(1), nullptr);
+  ::RegisterStandardControls();
+
+  // Without a clip and a range: the range is asked for, no dialog.
+  int dialogs = 0;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    ++dialogs;
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  shown_.clear();
+  EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
+  EXPECT_EQ(dialogs, 0);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find("marked Field"), std::string::npos);
+
+  // A loud and a quiet interval as the pattern: four passages.
+  p->pi_RangeInfo.ri_Left = 0;
+  p->pi_RangeInfo.ri_Right = 2 * kUnit;
+  std::string percent, found, atTop, atBottom, back;
+  std::vector<int64_t> matches;
+  auto text = [](HWND h, int id) {
+    char buffer[64] = {};
+    ::GetDlgItemText(h, id, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  auto scroll = [](HWND h, UINT code) {
+    ::SendMessage(h, WM_VSCROLL, MAKEWPARAM(code, 0),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(h, kSimilarSensitivityBar)));
+  };
+  ui::win::SetModalLoopHook([&](HWND h) {
+    percent = text(h, kSimilarPercentText);
+    found = text(h, kSimilarResultText);
+    ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "similar-audio");
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (std::string(m->ml_Name) == "Match") matches.push_back(m->ml_Position);
+    }
+    scroll(h, SB_BOTTOM);  // threshold 0: nothing is close enough
+    atBottom = text(h, kSimilarResultText) + " " + text(h, kSimilarPercentText);
+    scroll(h, SB_TOP);
+    atTop = text(h, kSimilarResultText) + " " + text(h, kSimilarPercentText);
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
+  EXPECT_EQ(percent, "20 %");
+  EXPECT_EQ(found, "4 matches found");
+  EXPECT_EQ(matches, (std::vector<int64_t>{0, 5 * kUnit, 10 * kUnit, 15 * kUnit}));
+  EXPECT_EQ(atBottom, "0 matches found 0 %");
+  EXPECT_EQ(atTop, "4 matches found 100 %");
+  // OK: every match a range entry numbered from 20, the range as it was,
+  // the clip made for the search closed again.
+  std::vector<std::string> names;
+  for (auto* r = ListFirstAs<MarkerListEntry>(&p->pi_Ranges); r; r = ListNextAs(r)) {
+    names.push_back(r->ml_Name);
+    EXPECT_EQ(r->ml_End - r->ml_Position, 2 * kUnit);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"20", "21", "22", "23"}));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 2 * kUnit);
+  EXPECT_EQ(GetClipProjekt(1), nullptr);
+  EXPECT_EQ(SimilarityThreshold(), kSimilarityMaximum);  // kept for the next run
+
+  // Cancel takes the markers away again; the user's own markers stay.
+  MarkerRequest own;
+  own.start = own.end = 777;
+  own.name = "Mine";
+  own.mode = kMarkerRequestNew;
+  ASSERT_NE(NewCursorEntry(p, own, 0), nullptr);
+  ui::win::SetModalLoopHook([&](HWND h) {
+    percent = text(h, kSimilarPercentText);
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(RunDocumentCommand(p, kCmdSimilarAudioSearch));
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(percent, "100 %");
+  std::vector<std::string> left;
+  for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) left.push_back(m->ml_Name);
+  EXPECT_EQ(left, (std::vector<std::string>{"Mine"}));
+  SetSimilarityThreshold(kSimilarityDefault);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The help-assistant panel's actions reach the view as message 1178; its
+// texts come from outside the program, so each kind takes only its own
+// sort of text and nothing else is started or run.
+TEST_F(ProjectWindowTest, TheAssistantPanelsActionsRunOnlyWhatTheirKindAllows) {
+  const std::string path = SoxWave("assistant", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  // A main menu with the zoom command, in place of any other test's.
+  const ui::dlg::MenuResource* before = ui::dlg::FindMenuResource(ui::dlg::ResourceNumberName(kMainMenuResource));
+  const std::optional<ui::dlg::MenuResource> kept =
+      before != nullptr ? std::optional<ui::dlg::MenuResource>(*before) : std::nullopt;
+  ui::dlg::ProgramModule().AddMenu(kMainMenuResource,
+                                   {ui::dlg::MenuPopup("&View", {ui::dlg::MenuCommand(kCmdZoomIn, "Zoom &in")})});
+  std::string menuPath;
+  ASSERT_TRUE(GetMenuPathOfCommand(&menuPath, kCmdZoomIn, true));
+  std::vector<std::vector<std::string>> started;
+  ui::win::SetDesktopLauncher([&](const std::vector<std::string>& argv) {
+    started.push_back(argv);
+    return 42u;
+  });
+  const std::string doc = "/tmp/rx-view-" + std::to_string(getpid()) + "-help.pdf";
+  const std::string script = "/tmp/rx-view-" + std::to_string(getpid()) + "-help.sh";
+  for (const std::string& f : {doc, script}) {
+    std::ofstream(f) << "x";
+    files_.push_back(f);
+  }
+  struct Case {
+    int kind;
+    std::string text;
+    int answer;
+    bool starts;
+  };
+  const Case cases[] = {
+      {2, "https://example.org/help.html", 1, true},
+      {2, doc, 1, true},
+      {2, script, 0, false},                  // not a reading kind
+      {2, "file:///etc/passwd", 0, false},
+      {2, "/tmp/rx-view-none.pdf", 0, false},  // not there
+      {3, "../../../../../../tmp/rx-view-" + std::to_string(getpid()) + "-help.pdf", 0, false},
+      {3, "/etc/passwd", 0, false},
+      {4, "12; rm -rf", 0, false},
+      {5, "4711", 0, false},                  // no menu has it
+      {5, std::to_string(kCmdZoomIn) + " ", 0, false},
+      {5, "99999999", 0, false},
+      {1, "../../clip.avi", 0, false},
+      {1, "intro.exe", 0, false},
+      {9, "anything", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    started.clear();
+    EXPECT_EQ(::SendMessage(view->m_hWnd, kMsgAssistantAction, c.kind, reinterpret_cast<LPARAM>(c.text.c_str())),
+              c.answer);
+    ASSERT_EQ(started.size(), c.starts ? 1u : 0u);
+    if (c.starts) {
+      EXPECT_EQ(started[0].back(), c.text);
+    }
+  }
+  // A menu command is posted to the main window: zoom in.
+  (void)Shot(view);  // the first paint lays the window out
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  const int64_t whole = m->vm_Last - m->vm_First;
+  const std::string zoom = std::to_string(kCmdZoomIn);
+  EXPECT_EQ(::SendMessage(view->m_hWnd, kMsgAssistantAction, 5, reinterpret_cast<LPARAM>(zoom.c_str())), 1);
+  ui::testing::Pump();
+  EXPECT_EQ(m->vm_Last - m->vm_First, whole / 2);
+  ui::win::SetDesktopLauncher({});
+  if (kept) ui::dlg::ProgramModule().AddMenu(kMainMenuResource, *kept);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The marker lookups and copies the other edits call, on a wave project
+// with markers at 1000, 5000 and 9000.
+TEST_F(ProjectWindowTest, MarkersAreFoundNearAPositionCopiedWholeOrScaledAndSetAtTheRange) {
+  ProjektInfo* p = Wave("near", 100000);
+  for (int64_t at : {1000, 5000, 9000}) {
+    MarkerRequest m;
+    m.start = m.end = at;
+    m.mode = kMarkerRequestNew;
+    const std::string name = std::to_string(at / 1000);
+    m.name = name.c_str();
+    ASSERT_NE(NewCursorEntry(p, m, 0), nullptr);
+  }
+  struct Near {
+    int64_t position;
+    int direction;
+    int64_t found;  // -1: none
+  };
+  const Near cases[] = {{5000, -1, 1000}, {5000, 1, 9000}, {5000, 0, 5000}, {1000, -1, -1},
+                        {9000, 1, -1},    {4999, 0, -1},   {0, 1, 1000}};
+  for (const Near& c : cases) {
+    SCOPED_TRACE(c.position * 10 + c.direction);
+    const MarkerListEntry* m = FindMarkerNear(p, c.position, c.direction, kEntryMarker, -1);
+    EXPECT_EQ(m != nullptr ? m->ml_Position : -1, c.found);
+  }
+  EXPECT_EQ(FindMarkerNear(p, 5000, 0, kEntryRange, -1), nullptr);
+  EXPECT_NE(FindMarkerNear(p, 5000, 0, kEntryRange, kEntryMarker), nullptr);
+  EXPECT_EQ(GetEntryPosition(FindMarkerByName(p, "9")), 9000);
+  EXPECT_EQ(GetEntryPosition(nullptr), 0);
+  EXPECT_EQ(FindMarkerByName(p, "90"), nullptr);
+  EXPECT_EQ(FindMarkerInList(p, FindMarkerByName(p, "5")), FindMarkerByName(p, "5"));
+
+  // The whole copy takes the marker at the end too; the scaled copy lands
+  // the markers at their scaled positions within the span.
+  ProjektInfo* whole = Wave("whole", 100000);
+  CopyAllMarkers(p, whole, 1000, 9000, 0, 0);
+  EXPECT_EQ(whole->pi_MarkerCount[0], 3);
+  ProjektInfo* scaled = Wave("scaled", 100000);
+  CopyMarkersScaled(p, scaled, 2000, 18000, 2.0);  // 2000, 10000, 18000: the last outside
+  ASSERT_EQ(scaled->pi_MarkerCount[0], 2);
+  EXPECT_EQ(ListFirstAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Position, 0);
+  EXPECT_EQ(ListLastAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Position, 8000);
+  EXPECT_STREQ(ListLastAs<MarkerListEntry>(&scaled->pi_Markers[0])->ml_Name, "5");
+
+  // "S" and "E" at the range's ends; an empty range is refused.
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 300;
+  shown_.clear();
+  EXPECT_FALSE(SetRangeBorderMarkers(p));
+  EXPECT_EQ(shown_.size(), 1u);
+  p->pi_RangeInfo.ri_Left = 5000;
+  p->pi_RangeInfo.ri_Right = 7000;
+  ASSERT_TRUE(SetRangeBorderMarkers(p));
+  EXPECT_EQ(FindMarkerByName(p, "S")->ml_Position, 5000);  // the marker "5" there, renamed
+  EXPECT_EQ(FindMarkerByName(p, "5"), nullptr);
+  EXPECT_EQ(FindMarkerByName(p, "E")->ml_Position, 7000);
+
+  // A stored range comes back; going to a marker puts the cursor there.
+  ASSERT_NE(StoreRange(p, 3), nullptr);
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 0;
+  EXPECT_TRUE(GoToStoredRange(p, 3));
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 5000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 7000);
+  EXPECT_FALSE(GoToStoredRange(p, 4));
+  ASSERT_NE(GoToMarker(p, 9, 0), nullptr);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Left, 9000);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Right, 9000);
+  EXPECT_EQ(GoToMarker(p, 7, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The range's ends nudged through the window's commands by two pixels of
+// the section, held to the project and kept in order.
+// The range and cursor commands of the menus and keys, sent to the main
+// frame as a user's choice would be: each result, the history it leaves,
+// the track span and the section that keeps the cursor in sight.
+TEST_F(ProjectWindowTest, TheRangeAndCursorCommandsMoveTheRangeThroughTheFrame) {
+  const std::string path = SoxWave("moves", 2, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  const int64_t length = p->pi_Length;
+  ASSERT_GT(length, 40000);
+  struct Case {
+    int64_t left, right;
+    unsigned command;
+    int64_t wantLeft, wantRight;
+  };
+  const Case cases[] = {
+      {10000, 20000, kCmdRangeFoldLeft, 0, 10000},
+      {10000, 20000, kCmdRangeFoldRight, 20000, 30000},
+      {10, 30, kCmdRangeFoldLeft, 10, 30},                                // would start before 0: unchanged
+      {length - 100, length - 10, kCmdRangeFoldRight, length - 100, length - 10},  // would pass the end
+      {10000, 20000, kCmdRangeOverAll, 0, length},
+      {10000, 20000, kCmdCursorToStart, 0, 0},
+      {10000, 20000, kCmdCursorToEnd, length, length},
+      {10000, 20000, kCmdCursorToRangeStart, 10000, 10000},
+      {10000, 20000, kCmdCursorToRangeEnd, 20000, 20000},
+      {10000, 20000, kCmdRangeToStart, 0, 20000},
+      {10000, 20000, kCmdRangeToEnd, 10000, length},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " from " + std::to_string(c.left));
+    p->pi_RangeInfo = RangeInfo{c.left, c.right, 0, 0, -1, -1};
+    for (RangeInfo& h : p->pi_RangeHistory) h = RangeInfo{};
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.wantRight);
+    // A wave project's range covers all its channels.
+    EXPECT_EQ(p->pi_RangeInfo.ri_StartChannel, 0);
+    EXPECT_EQ(p->pi_RangeInfo.ri_EndChannel, p->pi_Mode - 1);
+    // A real range goes into the history, a cursor does not.
+    if (c.wantLeft != c.wantRight) {
+      EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, c.wantLeft);
+      EXPECT_EQ(p->pi_RangeHistory[0].ri_Right, c.wantRight);
+    } else {
+      EXPECT_EQ(p->pi_RangeHistory[0].ri_Left, p->pi_RangeHistory[0].ri_Right);
+    }
+  }
+  // The range over all takes the full value span of the channels.
+  p->pi_RangeInfo = RangeInfo{5, 6, 0, 0, -1, -1};
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeOverAll, 0);
+  const SampleInfo* first = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Top, first->si_MaxValue / 2);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Bottom, first->si_MinValue / 2);
+  p->pi_FullHeight = 1;
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdRangeOverAll, 0);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Top, 0x3FFFFFFF);
+  EXPECT_EQ(p->pi_RangeInfo.ri_Bottom, static_cast<int32_t>(0xC0000000u));
+  p->pi_FullHeight = 0;
+
+  // The section follows a cursor sent out of sight, with a twelfth as margin.
+  ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_NE(m, nullptr);
+  m->vm_First = 0;
+  m->vm_Last = 12000;
+  ApplyPaneSection(p, 0, 0, 0);
+  p->pi_RangeInfo = RangeInfo{100, 100, 0, 0, 0, 1};
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdCursorToEnd, 0);
+  EXPECT_EQ(m->vm_Last, length);
+  EXPECT_EQ(m->vm_Last - m->vm_First, 12000);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdCursorToStart, 0);
+  EXPECT_EQ(m->vm_First, 0);
+  // Inside the margins nothing scrolls.
+  p->pi_RangeInfo = RangeInfo{6000, 6000, 0, 0, 0, 1};
+  KeepCursorVisible(p, true);
+  EXPECT_EQ(m->vm_First, 0);
+  p->pi_RangeInfo.ri_Left = p->pi_RangeInfo.ri_Right = 12000 - 1000 + 1;  // one past end - margin
+  KeepCursorVisible(p, true);
+  EXPECT_EQ(m->vm_First, 12000 - 1000 + 1 - 1000);
+
+  // Undo after the moves: the document takes the moves without an edit step.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
+  EXPECT_EQ(p->pi_Length, length);
+}
+
+// The steps the transport, scrubbing and key repeat ask for, and the
+// cursor at the end of an arrangement's objects.
+TEST_F(ProjectWindowTest, StepsAndTheArrangementsEndMoveTheCursor) {
+  ProjektInfo* w = Wave("steps", 1000);
+  struct Case {
+    bool left;
+    int kind;
+    int64_t delta;
+    int64_t fromLeft, fromRight;
+    int64_t wantLeft, wantRight;
+  };
+  const Case cases[] = {
+      {true, 8, -50, 300, 400, 250, 250},
+      {true, 8, -500, 300, 400, 0, 0},       // held at 0
+      {false, 8, 50, 300, 400, 350, 350},
+      {false, 8, 5000, 300, 400, 1000, 1000},  // held at the length
+      {true, 9, 777, 300, 400, 777, 777},
+      {true, 9, 7777, 300, 400, 1000, 1000},
+      {true, 0, -100, 300, 400, 200, 300},
+      {true, 0, -350, 300, 400, 0, 50},      // the start stops at 0
+      {false, 0, 700, 300, 400, 1000, 1000},  // both ends stop at the length
+      {true, 1, -100, 300, 400, 200, 400},
+      {true, 2, -150, 300, 400, 250, 250},  // the end passes the start: the start follows
+      {false, 1, 150, 300, 400, 450, 450},  // the start passes the end: the end follows
+      {false, 2, 900, 300, 400, 300, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + (c.left ? " left " : " right ") + std::to_string(c.delta));
+    w->pi_RangeInfo = RangeInfo{c.fromLeft, c.fromRight, 0, 0, 0, 0};
+    if (c.left) {
+      MoveRangeLeft(w, c.kind, c.delta, 0);
+    } else {
+      MoveRangeRight(w, c.kind, c.delta, 0);
+    }
+    EXPECT_EQ(w->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(w->pi_RangeInfo.ri_Right, c.wantRight);
+  }
+  // An empty project stays as it is.
+  ProjektInfo* empty = Wave("empty-steps", 0);
+  empty->pi_RangeInfo = RangeInfo{0, 0, 0, 0, -1, -1};
+  MoveRangeRight(empty, 7, 0, 0);
+  EXPECT_EQ(empty->pi_RangeInfo.ri_Right, 0);
+  EXPECT_EQ(empty->pi_RangeInfo.ri_StartChannel, -1);
+
+  // An arrangement's end is where its last object ends.
+  ProjektInfo* wave = Wave("steps-src", 20000);
+  ProjektInfo* vip = Arrangement("steps-arr", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 1, 9000, 0, 4000, true), nullptr);
+  vip->pi_RangeInfo = RangeInfo{100, 200, 0, 0, 1, 1};
+  MoveRangeRight(vip, 6, 0, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 13000);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Right, 13000);
+  // A cursor spans every track.
+  EXPECT_EQ(vip->pi_RangeInfo.ri_StartChannel, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_EndChannel, 1);
+  MoveRangeLeft(vip, 6, 0, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, 0);
+}
+
+// The play position becomes the cursor only while the project plays; the
+// history's newest entry takes the range either way.
+TEST_F(ProjectWindowTest, TheCursorGoesToThePlayPositionOnlyWhilePlaying) {
+  ProjektInfo* w = Wave("playpos", 1000);
+  w->pi_RangeInfo = RangeInfo{100, 300, 0, 0, -1, -1};
+  w->pi_RangeHistory[0] = RangeInfo{5, 9, 0, 0, 0, 0};
+  PlaceCursorAtPlayPosition(w);
+  EXPECT_EQ(w->pi_RangeInfo.ri_Left, 100);
+  EXPECT_EQ(w->pi_RangeInfo.ri_Right, 300);
+  EXPECT_EQ(w->pi_RangeHistory[0].ri_Left, 100);
+  EXPECT_EQ(w->pi_RangeHistory[0].ri_Right, 300);
+}
+
+// Remembered ranges: stored positions carry -1 in their value words, a
+// copied range its own; clearing empties the ends of both slots.
+TEST_F(ProjectWindowTest, TheRememberedRangesTellPositionsFromACopiedRange) {
+  ProjektInfo* w = Wave("remember", 1000);
+  w->pi_RangeInfo = RangeInfo{10, 20, 300, -300, 0, 1};
+  SetRememberedRange(w, -1, 0, 1);  // a negative start copies the range into A
+  SetRememberedRange(w, 40, 50, 1);
+  RangeInfo a{}, b{};
+  GetRememberedRange(w, &a, 0, false);
+  GetRememberedRange(w, &b, 1, false);
+  EXPECT_EQ(a.ri_Left, 10);
+  EXPECT_EQ(a.ri_Top, 300);
+  EXPECT_EQ(b.ri_Left, 40);
+  EXPECT_EQ(b.ri_Right, 50);
+  EXPECT_EQ(b.ri_Top, -1);
+  EXPECT_EQ(b.ri_Bottom, -1);
+  GetRememberedRange(w, &b, 1, true);
+  EXPECT_EQ(b.ri_Left, 40);  // the copy is taken before the slots are cleared
+  GetRememberedRange(w, &a, 0, false);
+  GetRememberedRange(w, &b, 1, false);
+  EXPECT_EQ(a.ri_Left, -1);
+  EXPECT_EQ(a.ri_Right, -1);
+  EXPECT_EQ(b.ri_Left, -1);
+  // A zoom in keeps its old and new sections there, a zoom out clears them.
+  ViewMapping* m = GetMasterMapping(w, 0);
+  ASSERT_NE(m, nullptr);
+  m->vm_First = 0;
+  m->vm_Last = 800;
+  w->pi_RangeInfo = RangeInfo{400, 400, 0, 0, -1, -1};
+  ZoomIn(w, 0);
+  GetRememberedRange(w, &a, 0, false);
+  GetRememberedRange(w, &b, 1, false);
+  EXPECT_EQ(a.ri_Right, 800);
+  EXPECT_EQ(b.ri_Left, 200);
+  EXPECT_EQ(b.ri_Right, 600);
+  ZoomOut(w, 0);
+  GetRememberedRange(w, &a, 0, false);
+  EXPECT_EQ(a.ri_Left, -1);
+}
+
+// An arrangement plays through one output device: tracks above the lowest
+// device in use go to the first track's device, the user is told once.
+TEST_F(ProjectWindowTest, TracksOnFurtherOutputDevicesMoveToTheFirstTracksDevice) {
+  ASSERT_GT(audio::WaveOutDeviceCount(), 0);
+  struct Case {
+    std::vector<int32_t> outputs;
+    std::vector<int32_t> want;
+    bool ok;
+  };
+  // restorix's arrangements hold two tracks.
+  const Case cases[] = {
+      {{0, 0}, {0, 0}, true},
+      {{0, 2}, {0, 0}, false},
+      {{2, 3}, {2, 2}, false},
+      // The first track on the higher device keeps it, and the user is still told.
+      {{1, 0}, {1, 0}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    ProjektInfo* vip = Arrangement(("devices" + std::to_string(n++)).c_str(), 2);
+    int i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      t->si_OutputNumber = c.outputs[i++];
+    }
+    shown_.clear();
+    EXPECT_EQ(CheckOutputDeviceLimit(vip), c.ok ? TRUE : FALSE);
+    i = 0;
+    for (SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+      EXPECT_EQ(t->si_OutputNumber, c.want[i++]);
+    }
+    EXPECT_EQ(shown_.size(), c.ok ? 0u : 1u);
+  }
+  // A track feeding a submix bus has no device of its own.
+  ProjektInfo* bus = Arrangement("devices-bus", 2);
+  SampleInfo* t0 = GetTrackByIndex(bus, 0);
+  t0->si_TrackFlags = kBusToSubmix;
+  t0->si_OutputNumber = 1;
+  GetTrackByIndex(bus, 1)->si_OutputNumber = 0;
+  EXPECT_EQ(CheckOutputDeviceLimit(bus), TRUE);
+  EXPECT_EQ(t0->si_OutputNumber, 1);
+  // The table's text is never read as a format; the numbers fill its fields.
+  EXPECT_NE(DeviceLimitText(2, 1).find('2'), std::string::npos);
+  EXPECT_EQ(DeviceLimitText(2, 1).find("%d"), std::string::npos);
+}
+
+// Markers set through the window's keys: numbered ones at the cursor (a
+// marker of that number moves), the next free number, each with its undo
+// step, which takes the marker away again.
+TEST_F(ProjectWindowTest, MarkerKeysSetNumberedMarkersWithAnUndoStep) {
+  ProjektInfo* wave = Wave("marker-src", 20000);
+  ProjektInfo* vip = Arrangement("marker-arr", 2, 44100, 20000);
+  ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 8000, false), nullptr);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);  // the state before any marker
+  struct Case {
+    int64_t cursor;
+    unsigned command;
+    const char* name;
+    int count;  // markers afterwards
+  };
+  const Case cases[] = {
+      {500, kCmdSetMarker1, "1", 1},
+      {700, kCmdSetMarker1 + 1, "2", 2},
+      {900, kCmdSetMarker1 + 3, "4", 3},
+      {1100, kCmdSetNextMarker, "3", 4},      // the smallest number not in use
+      {1300, kCmdSetMarker1 + 1, "2", 4},     // "2" moves
+      {1500, kCmdSetMarker10, "10", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vip->pi_RangeInfo = RangeInfo{c.cursor, c.cursor, 0, 0, 0, 1};
+    const int undoBefore = vip->pi_UndoCount;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    MarkerListEntry* m = FindMarkerByName(vip, c.name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->ml_Position, c.cursor);
+    EXPECT_EQ(vip->pi_MarkerCount[0], c.count);
+    EXPECT_EQ(vip->pi_UndoCount, undoBefore + 1);
+  }
+  // List 0 stays ordered by position.
+  int64_t last = -1;
+  for (const MarkerListEntry* m = ListFirstAs<MarkerListEntry>(&vip->pi_Markers[0]); m; m = ListNextAs(m)) {
+    EXPECT_GE(m->ml_Position, last);
+    last = m->ml_Position;
+  }
+  // Undo takes the last marker away.
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, 32968, 0);
+  EXPECT_EQ(FindMarkerByName(vip, "10"), nullptr);
+  // A named kind whose dialog is cancelled sets nothing.
+  ::RegisterStandardControls();
+  const int markersBefore = vip->pi_MarkerCount[0];
+  ui::win::SetModalLoopHook([](HWND h) { ::SendMessage(h, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_EQ(SetMarker(vip, -2, false, false, 100, true), nullptr);
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(vip->pi_MarkerCount[0], markersBefore);
+  // The switch for markers set while recording.
+  const bool before = SettingsFlag(5, kFlags5MarkersAtRecordPosition);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdMarkersAtRecordPosition, 0);
+  EXPECT_NE(SettingsFlag(5, kFlags5MarkersAtRecordPosition), before);
+  ::SendMessage(frame_->m_hWnd, WM_COMMAND, kCmdMarkersAtRecordPosition, 0);
+  EXPECT_EQ(SettingsFlag(5, kFlags5MarkersAtRecordPosition), before);
+}
+
+// An audio file loaded by path: alone it becomes a wave project; into an
+// arrangement with insert an object there; a minimised arrangement counts
+// as no target; a missing file gives null, and the loading bit is clear
+// afterwards in every case.
+TEST_F(ProjectWindowTest, LoadingAWaveByPathAloneOrIntoAnArrangement) {
+  const std::string path = SoxWave("loadwave", 1, 16, 0.5);
+  ProjektInfo* alone = LoadWaveProject(nullptr, 0, path.c_str(), 0, 0, 1, 0, 0);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(alone->pi_Kind, kProjektWave);
+  EXPECT_EQ(alone->pi_Length, 22050);
+  EXPECT_EQ(RuntimeFlags.load() & kRuntimeLoadingWave, 0u);
+
+  ProjektInfo* vip = Arrangement("load-into", 2, 44100, 100000);
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  vip->pi_RangeInfo = RangeInfo{1000, 1000, 0, 0, 0, 0};
+  const std::string second = SoxWave("loadwave2", 1, 16, 0.25);
+  ProjektInfo* inserted = LoadWaveProject(vip, 0, second.c_str(), 1, 1, 0, 0, 0);
+  ASSERT_NE(inserted, nullptr);
+  int objects = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+    objects += t->si_ObjectCount;
+  }
+  EXPECT_EQ(objects, 1);
+
+  // A minimised arrangement is no target: the file loads by itself.
+  auto* frame = static_cast<CWnd*>(vip->pi_Window);
+  ASSERT_NE(frame, nullptr);
+  frame->ShowWindow(SW_MINIMIZE);
+  const std::string third = SoxWave("loadwave3", 1, 16, 0.25);
+  ASSERT_NE(LoadWaveProject(vip, 0, third.c_str(), 1, 0, 0, 0, 0), nullptr);
+  objects = 0;
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&vip->pi_Samples); t; t = ListNextAs(t)) {
+    objects += t->si_ObjectCount;
+  }
+  EXPECT_EQ(objects, 1);
+
+  EXPECT_EQ(LoadWaveProject(nullptr, 0, "/nonexistent/rx-none.wav", 0, 0, 1, 0, 0), nullptr);
+  EXPECT_EQ(RuntimeFlags.load() & kRuntimeLoadingWave, 0u);
+}
+
+TEST_F(ProjectWindowTest, TheRangeBordersMoveByTwoPixelsThroughTheCommands) {
+  const std::string path = SoxWave("nudge", 1, 16, 2.0);
+  ProjektInfo* p = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  CVel4View* view = GetProjectView(p);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  const ViewMapping* m = GetMasterMapping(p, 0);
+  ASSERT_GT(m->vm_Width, 0);
+  const int64_t step = 2 * ((m->vm_Last - m->vm_First) / m->vm_Width);
+  ASSERT_GT(step, 1);
+  const int64_t length = p->pi_Length;
+  struct Case {
+    int64_t left, right;
+    unsigned command;
+    int64_t wantLeft, wantRight;
+  };
+  const Case cases[] = {
+      {10000, 20000, kCmdNudgeRangeStartLeft, 10000 - step, 20000},
+      {10000, 20000, kCmdNudgeRangeStartLeft + 1, 10000 + step, 20000},
+      {10000, 20000, kCmdNudgeRangeStartLeft + 2, 10000, 20000 - step},
+      {10000, 20000, kCmdNudgeRangeEndRight, 10000, 20000 + step},
+      {0, 20000, kCmdNudgeRangeStartLeft, 0, 20000},                // held at 0
+      {100, length, kCmdNudgeRangeEndRight, 100, length},           // held at the end
+      {1000, 1001, kCmdNudgeRangeStartLeft + 1, 1001, 1000 + step},  // the start passes the end: swapped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command * 100000 + c.left);
+    p->pi_RangeInfo.ri_Left = c.left;
+    p->pi_RangeInfo.ri_Right = c.right;
+    p->pi_RangeInfo.ri_StartChannel = p->pi_RangeInfo.ri_EndChannel = -1;
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.wantRight);
+    EXPECT_EQ(p->pi_RangeInfo.ri_StartChannel, 0);  // a range without tracks gets them all
+    EXPECT_EQ(p->pi_RangeInfo.ri_EndChannel, p->pi_Mode - 1);
+  }
+
+  // A real range without tracks takes those of the last range; a cursor does not.
+  RangeInfo r{};
+  r.ri_Left = 5;
+  r.ri_Right = 50;
+  r.ri_StartChannel = r.ri_EndChannel = -1;
+  p->pi_RangeHistory[0].ri_StartChannel = 0;
+  p->pi_RangeHistory[0].ri_EndChannel = 3;
+  FillChannelSpan(p, &r);
+  EXPECT_EQ(r.ri_StartChannel, 0);
+  EXPECT_EQ(r.ri_EndChannel, 3);
+  RangeInfo cursor{};
+  cursor.ri_Left = cursor.ri_Right = 9;
+  cursor.ri_StartChannel = cursor.ri_EndChannel = -1;
+  FillChannelSpan(p, &cursor);
+  EXPECT_EQ(cursor.ri_StartChannel, -1);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+std::string DialogText(HWND h, int id) {
+  char buffer[300] = {};
+  ::GetDlgItemText(h, id, buffer, sizeof buffer);
+  return buffer;
+}
+
+bool ItemShown(HWND h, int id) { return ::IsWindowVisible(::GetDlgItem(h, id)) != FALSE; }
+
+void ClickCheck(HWND h, int id, bool on) {
+  ::CheckDlgButton(h, id, on ? BST_CHECKED : BST_UNCHECKED);
+  ::SendMessage(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(h, id)));
+}
+
+// "Set marker with a name" (32842) and "with a number and a name" (5009)
+// through the window: a temporary marker shows the place while the dialog
+// is open and is gone afterwards, the next default raises the last name's
+// number or follows the chosen number, the shift button moves the marker
+// one second earlier per press (never below 0), and a cancelled dialog
+// leaves no marker and no undo step.
+TEST_F(ProjectWindowTest, NamedMarkersAreAskedForThroughTheirDialogs) {
+  ProjektInfo* wave = Wave("named-markers", 441000);
+  ASSERT_NE(wave, nullptr);
+  CVel4View* view = ShowProjectInWindow(wave);
+  ASSERT_NE(view, nullptr);
+  ::RegisterStandardControls();
+  GetMarkerDialogState() = {};
+  struct Case {
+    UINT command;
+    int64_t cursor;
+    const char* number;  // typed into the number field, null: left
+    const char* name;    // typed into the name field, null: left
+    int shifts;
+    bool ok;
+    const char* shownName;
+    const char* shownNumber;  // "" for the name dialog
+    const char* made;         // null: nothing set
+    int64_t at;
+  };
+  const Case cases[] = {
+      {kCmdSetNamedMarker, 1000, nullptr, "Intro 7", 0, true, "Marker", "", "Intro 7", 1000},
+      {kCmdSetNamedMarker, 2000, nullptr, nullptr, 0, true, "Intro 8", "", "Intro 8", 2000},
+      {kCmdSetNamedMarker, 3000, nullptr, "Gone", 0, false, "Intro 9", "", nullptr, 0},
+      {kCmdSetNamedMarker, 100000, nullptr, "Late", 1, true, "Intro 9", "", "Late", 100000 - 44100},
+      {kCmdSetNamedMarker, 50000, nullptr, "Early", 2, true, "Late", "", "Early", 0},
+      {kCmdSetNumberedNamedMarker, 4000, nullptr, " Verse", 0, true, "", "1", "1 Verse", 4000},
+      {kCmdSetNumberedNamedMarker, 5000, "12", nullptr, 0, true, " Verse", "2", "12 Verse", 5000},
+      {kCmdSetNumberedNamedMarker, 6000, "abc", nullptr, 0, true, " Verse", "13", "13 Verse", 6000},
+      {kCmdSetNumberedNamedMarker, 7000, "0", "x", 0, true, " Verse", "14", "1x", 7000},
+      {kCmdSetNumberedNamedMarker, 7500, "250000", "y", 0, true, "x", "2", "100000y", 7500},
+      {kCmdSetNumberedNamedMarker, 8000, nullptr, nullptr, 0, false, "y", "100000", nullptr, 0},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shownName) + "/" + c.shownNumber);
+    wave->pi_RangeInfo = RangeInfo{c.cursor, c.cursor, 0, 0, 0, 0};
+    const int undoBefore = wave->pi_UndoCount;
+    const bool numbered = c.command == kCmdSetNumberedNamedMarker;
+    const int nameField = numbered ? kMarkerSuffixField : kMarkerNameField;
+    std::string shownName, shownNumber, temporary;
+    int64_t temporaryAt = -1;
+    int openCount = -1;
+    bool boxShown = true, shiftShown = true;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      shownName = DialogText(h, nameField);
+      shownNumber = numbered ? DialogText(h, kMarkerNumberField) : "";
+      boxShown = ItemShown(h, numbered ? kMarkerNumberRecordCheck : kMarkerNameRecordCheck);
+      shiftShown = ItemShown(h, kMarkerShiftButton);
+      openCount = wave->pi_MarkerCount[0];
+      if (MarkerListEntry* m = wave->pi_CurrentMarker) {
+        temporary = m->ml_Name;
+        temporaryAt = m->ml_Position;
+      }
+      if (c.command == kCmdSetNamedMarker && c.cursor == 1000) {
+        ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "cursor-name-dialog");
+      }
+      if (numbered && c.cursor == 5000) {
+        ui::testing::SaveSnapshot(ui::testing::Snapshot(h), "marker-number-name-dialog");
+      }
+      if (c.number != nullptr) ::SetDlgItemText(h, kMarkerNumberField, c.number);
+      if (c.name != nullptr) ::SetDlgItemText(h, nameField, c.name);
+      for (int i = 0; i < c.shifts; ++i) ::SendMessage(h, WM_COMMAND, kMarkerShiftButton, 0);
+      ::SendMessage(h, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+    });
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(shownName, c.shownName);
+    EXPECT_EQ(shownNumber, c.shownNumber);
+    EXPECT_FALSE(boxShown) << "the record-position choice belongs to recordings";
+    EXPECT_FALSE(shiftShown);
+    // While the dialog was open the temporary marker stood at the cursor.
+    EXPECT_EQ(openCount, made + 1);
+    EXPECT_EQ(temporary, numbered ? std::string(c.shownNumber) + c.shownName : std::string(c.shownName));
+    EXPECT_EQ(temporaryAt, c.cursor);
+    if (c.made == nullptr) {
+      EXPECT_EQ(wave->pi_MarkerCount[0], made);
+      EXPECT_EQ(wave->pi_UndoCount, undoBefore);
+      continue;
+    }
+    ++made;
+    EXPECT_EQ(wave->pi_MarkerCount[0], made) << "the temporary marker is gone";
+    MarkerListEntry* m = FindMarkerByName(wave, c.made);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->ml_Position, c.at);
+    EXPECT_EQ(wave->pi_UndoCount, undoBefore + 1);
+  }
+  GetMarkerDialogState() = {};
+}
+
+int64_t RecordingAt300000(ProjektInfo*) { return 300000; }
+
+// While recording the dialogs offer the record position, starting at the
+// "Flags5" switch; the user's choice places the marker and becomes the
+// switch, and checking the box drops the shift total. Numbered markers set
+// while recording count on their own.
+TEST_F(ProjectWindowTest, WhileRecordingTheNameDialogsOfferTheRecordPosition) {
+  ProjektInfo* wave = Wave("record-markers", 441000);
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(ShowProjectInWindow(wave), nullptr);
+  ::RegisterStandardControls();
+  GetMarkerDialogState() = {};
+  GetMarkerDialogState().nextNumber = 40;
+  const bool switchBefore = SettingsFlag(5, kFlags5MarkersAtRecordPosition);
+  SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, false);
+  SetRecordPositionProbe(&RecordingAt300000);
+  SetRecordingRunning(true);
+  struct Case {
+    UINT command;
+    int shifts;
+    int choose;  // 1 record position, 0 the cursor
+    int shownCheck;
+    const char* made;
+    int64_t at;
+    bool switchAfter;
+  };
+  const Case cases[] = {
+      {kCmdSetNamedMarker, 0, 1, 0, "Marker", 300000, true},
+      {kCmdSetNamedMarker, 0, 0, 1, "Marker", 10000, false},
+      {kCmdSetNamedMarker, 1, 1, 0, "Marker", 300000, true},  // the box drops the shift
+      {kCmdSetNumberedNamedMarker, 0, 1, 1, "1", 300000, true},
+      {kCmdSetNumberedNamedMarker, 0, 0, 1, "2", 10000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.made) + " " + std::to_string(c.at));
+    wave->pi_RangeInfo = RangeInfo{10000, 10000, 0, 0, 0, 0};
+    const int check = c.command == kCmdSetNumberedNamedMarker ? kMarkerNumberRecordCheck : kMarkerNameRecordCheck;
+    int shownCheck = -1;
+    bool shown = false;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      shown = ItemShown(h, check);
+      shownCheck = ::IsDlgButtonChecked(h, check) == BST_CHECKED ? 1 : 0;
+      if (c.command == kCmdSetNamedMarker) ::SetDlgItemText(h, kMarkerNameField, "Marker");
+      for (int i = 0; i < c.shifts; ++i) ::SendMessage(h, WM_COMMAND, kMarkerShiftButton, 0);
+      ClickCheck(h, check, c.choose == 1);
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    ui::win::SetModalLoopHook({});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(shownCheck, c.shownCheck);
+    EXPECT_EQ(SettingsFlag(5, kFlags5MarkersAtRecordPosition), c.switchAfter);
+    ASSERT_NE(wave->pi_CurrentMarker, nullptr);
+    EXPECT_EQ(std::string(wave->pi_CurrentMarker->ml_Name), c.made);
+    EXPECT_EQ(wave->pi_CurrentMarker->ml_Position, c.at);
+  }
+  EXPECT_EQ(GetMarkerDialogState().recordNumber, 3);
+  EXPECT_EQ(GetMarkerDialogState().nextNumber, 40);
+  SetRecordingRunning(false);
+  SetRecordPositionProbe(nullptr);
+  SetSettingsFlagBits(5, kFlags5MarkersAtRecordPosition, switchBefore);
+  GetMarkerDialogState() = {};
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Files opened by what they hold, not by their names: WAVs, one under
+// another extension, become wave projects (an AIFF, which no reader of
+// this build takes, is refused rather than read as raw samples), the same
+// file again brings
+// its window up rather than a second project, a saved arrangement replaces
+// what was open, a layout file is read in place; a text file is refused
+// with its path and the format message, a play list, a missing file and a
+// broken wave-project file give nothing without that message.
+TEST_F(ProjectWindowTest, FilesOpenByTheKindTheirContentShows) {
+  const std::string wav = SoxWave("kinds", 1, 16, 0.25);
+  const std::string base = "/tmp/rx-view-" + std::to_string(getpid()) + "-kinds";
+  const std::string renamed = base + ".dat";
+  std::filesystem::copy_file(wav, renamed, std::filesystem::copy_options::overwrite_existing);
+  const std::string wide = SoxWave("kinds24", 2, 24, 0.2);
+  const std::string aiff = base + ".aiff";
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 2 -b 16 " + aiff + " synth 0.2 sine 300 2>/dev/null").c_str()), 0);
+  const std::string text = base + "-notes.txt";
+  const std::string layout = base + ".vel";
+  const std::string broken = base + "-broken.hdp";
+  const std::string list = base + ".m3u";
+  std::ofstream(text) << "just some words\n";
+  std::ofstream(layout) << "MainWindow 0 0 0 0 100 100 500 400\n";
+  std::ofstream(broken) << "not a project";
+  std::ofstream(list) << wav << "\r\n";
+  files_.insert(files_.end(), {renamed, aiff, text, layout, broken, list});
+  struct Case {
+    std::string path;
+    bool opens;
+    int kind;       // of the project opened
+    int channels;   // of its sample
+    bool refused;   // "not supported" shown with the path
+  };
+  const Case cases[] = {
+      {renamed, true, kProjektWave, 1, false},
+      {wide, true, kProjektWave, 2, false},
+      {aiff, false, 0, 0, true},
+      {text, false, 0, 0, true},
+      {layout, false, 0, 0, false},
+      {broken, false, 0, 0, false},
+      {list, false, 0, 0, false},
+      {base + "-missing.wav", false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    shown_.clear();
+    ProjektInfo* out = reinterpret_cast<ProjektInfo*>(1);
+    ProjektInfo* p = OpenFileByType(c.path, 0, 1, nullptr, &out, 0);
+    EXPECT_EQ(out, p);
+    ASSERT_EQ(p != nullptr, c.opens);
+    if (p != nullptr) {
+      EXPECT_EQ(p->pi_Kind, c.kind);
+      ASSERT_NE(ListFirstAs<SampleInfo>(&p->pi_Samples), nullptr);
+      EXPECT_EQ(ListFirstAs<SampleInfo>(&p->pi_Samples)->si_Channels, c.channels);
+      EXPECT_NE(GetProjectView(p), nullptr) << "shown in a window";
+    }
+    bool refused = false;
+    for (const std::string& m : shown_) {
+      if (m.find("not supported") != std::string::npos && m.rfind(c.path, 0) == 0) refused = true;
+    }
+    EXPECT_EQ(refused, c.refused);
+  }
+  // The same file again: its project, no second one.
+  ProjektInfo* first = OpenFileByType(renamed, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(first, nullptr);
+  const int waves = SysBase->sb_ProjektCount;
+  EXPECT_EQ(OpenFileByType(renamed, 0, 1, nullptr, nullptr, 0), first);
+  EXPECT_EQ(SysBase->sb_ProjektCount, waves);
+
+  // A saved arrangement closes what is open and comes up in its place.
+  ProjektInfo* arrangement = Arrangement("kinds-arr", 2, 44100, 30000);
+  ASSERT_NE(arrangement, nullptr);
+  ASSERT_EQ(projectfile::SaveVipProjekt(arrangement, false, 0), arrangement);
+  const std::string saved = std::string(arrangement->pi_Folder) + arrangement->pi_Name + ".VIP";
+  files_.push_back(saved);
+  ASSERT_EQ(CloseProjekt(arrangement, 0), 1);
+  ProjektInfo* back = OpenFileByType(saved, 1, 1, nullptr, nullptr, 0);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->pi_Kind, kProjektVirtual);
+  EXPECT_EQ(back->pi_Length, 30000);
+  EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+  EXPECT_EQ(FindProjekt(nullptr, 1, 0, renamed.c_str()), nullptr) << "the wave projects were closed";
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// The load commands through the window: a cancelled dialog changes no
+// project; an audio file imported while an arrangement is shown becomes an
+// object there and goes to the recent files; a wave project chosen through
+// 32898 lands in the arrangement too; "Load project" (through the main
+// frame) puts the chosen arrangement in place of every open project, and
+// leaves one empty arrangement when cancelled.
+TEST_F(ProjectWindowTest, TheLoadCommandsBringTheChosenFileIn) {
+  const std::string wav = SoxWave("loadcmd", 1, 16, 0.25);
+  // A hard-disk wave project on disk, closed again.
+  ProjektInfo* hd = OpenFileByType(SoxWave("loadcmd-hd", 1, 16, 0.25), 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(hd, nullptr);
+  const std::string projectFile = GetProjektFileName(hd);
+  ASSERT_TRUE(std::filesystem::exists(projectFile)) << projectFile;
+  ASSERT_EQ(CloseProjekt(hd, 0), 1);
+  // A saved arrangement for "Load project".
+  ProjektInfo* other = Arrangement("loadcmd-saved", 2, 44100, 30000);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(projectfile::SaveVipProjekt(other, false, 0), other);
+  const std::string saved = std::string(other->pi_Folder) + other->pi_Name + ".VIP";
+  files_.push_back(saved);
+  ASSERT_EQ(CloseProjekt(other, 0), 1);
+
+  ProjektInfo* vip = Arrangement("loadcmd-arr", 2, 44100, 1000);
+  ASSERT_NE(vip, nullptr);
+  ASSERT_NE(ShowProjectInWindow(vip), nullptr);
+  std::vector<std::string> titles;
+  std::string answer;  // empty: cancel
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    if (q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+      titles.push_back(q.text);
+      if (answer.empty()) return 0;
+      q.paths = {answer};
+      return 1;
+    }
+    shown_.push_back(q.text);
+    return q.text.find("was changed") != std::string::npos ? 2 : 1;
+  });
+  struct Case {
+    unsigned command;
+    std::string chosen;
+    int64_t cursor;
+    std::vector<int64_t> starts;  // of track 0's objects afterwards
+  };
+  const Case cases[] = {
+      {kCmdImportSample, "", 0, {}},
+      {kCmdImportSample, wav, 0, {0}},
+      {kCmdImportSampleToo, wav, 20000, {0, 20000}},
+      {kCmdLoadHdWaveProject, "", 30000, {0, 20000}},
+      {kCmdLoadHdWaveProject, projectFile, 40000, {0, 20000, 40000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " " + c.chosen);
+    answer = c.chosen;
+    const int waves = SysBase->sb_ProjektCount;
+    titles.clear();
+    vip->pi_RangeInfo = RangeInfo{c.cursor, c.cursor, 0, 0, 0, 0};
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, c.command, 0);
+    EXPECT_EQ(titles.size(), 1u) << "one file dialog";
+    std::vector<int64_t> starts;
+    for (PlayListEntry* o : edittest::TrackObjects(vip, 0)) starts.push_back(o->ple_StartZeit);
+    EXPECT_EQ(starts, c.starts);
+    if (c.chosen.empty()) {
+      EXPECT_EQ(SysBase->sb_ProjektCount, waves);
+    }
+  }
+
+  // "Load project" (the main frame's command; this frame is a plain one)
+  // cancelled: one empty arrangement stands.
+  answer.clear();
+  titles.clear();
+  EXPECT_NE(OpenProjektCommand(), nullptr);
+  ui::testing::Pump();
+  EXPECT_EQ(titles.size(), 1u);
+  EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+  EXPECT_EQ(SysBase->sb_ProjektCount, 0);
+  ProjektInfo* standIn = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_TRUE(edittest::TrackObjects(standIn, 0).empty());
+  // Chosen: the saved arrangement replaces it.
+  answer = saved;
+  EXPECT_NE(OpenProjektCommand(), nullptr);
+  ui::testing::Pump();
+  EXPECT_EQ(SysBase->sb_PLProjektCount, 1);
+  ProjektInfo* back = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->pi_Length, 30000);
+  EXPECT_NE(std::string(back->pi_Name).find("loadcmd-saved"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// An arrangement that moved with its folder finds its media there when the
+// "Flags8" switch asks for it; without the switch, or told to take the
+// audio file as given, the missing path stays missing.
+TEST_F(ProjectWindowTest, MovedMediaIsFoundBesideTheArrangement) {
+  ProjektInfo* vip = Arrangement("moved-arr", 2, 44100, 1000);
+  ASSERT_NE(vip, nullptr);
+  const std::string beside = std::string(vip->pi_Folder) + "moved-media.wav";
+  std::filesystem::copy_file(SoxWave("moved", 1, 16, 0.2), beside, std::filesystem::copy_options::overwrite_existing);
+  files_.push_back(beside);
+  const std::string gone = "/nonexistent/old-place/moved-media.wav";
+  const bool before = SettingsFlag(8, kFlags8ResolveMediaPaths);
+  struct Case {
+    bool flag;
+    uint32_t loadFlags;
+    bool found;
+  };
+  const Case cases[] = {
+      {false, 0, false},
+      {true, kLoadAudioItself, false},
+      {true, kLoadNoPathResolving, false},
+      {true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.flag) + " " + std::to_string(c.loadFlags));
+    SetSettingsFlagBits(8, kFlags8ResolveMediaPaths, c.flag);
+    shown_.clear();
+    ProjektInfo* loaded = LoadWaveProject(vip, 0, gone.c_str(), 1, 0, 1, c.loadFlags, 0);
+    EXPECT_EQ(loaded != nullptr, c.found);
+    EXPECT_EQ(edittest::TrackObjects(vip, 0).size(), c.found ? 1u : 0u);
+  }
+  SetSettingsFlagBits(8, kFlags8ResolveMediaPaths, before);
+  // A name of its own is needed: a path ending in a separator finds nothing.
+  std::string bare = "/nonexistent/";
+  EXPECT_FALSE(ResolveMediaPath(vip, bare));
+  std::string up = "/nonexistent/..";
+  EXPECT_FALSE(ResolveMediaPath(vip, up));
+  shown_.clear();
+}
+
+// Folding, minimising and maximising through the window's commands: what
+// each leaves of the three lanes, with one track weighted twice the others,
+// and the menu check of fold and minimise. None of them takes an undo step.
+TEST_F(ProjectWindowTest, FoldMinimiseAndMaximiseShareThePaneByTheLaneStates) {
+  // The menu's checks and enabling rules act with the rules on.
+  struct RulesOn {
+    uint32_t saved = GetSettingsFlags(1);
+    RulesOn() { SetSettingsFlags(1, saved | kFlagsEnablingRules); }
+    ~RulesOn() { SetSettingsFlags(1, saved); }
+  } rulesOn;
+  ProjektInfo* vip = Arrangement("folds", 2, 44100, 40000);
+  // A third track from the second, which is folded then: the new one still
+  // shows at the default height.
+  SampleInfo* model = ListNextAs(ListFirstAs<SampleInfo>(&vip->pi_Samples));
+  for (ViewMapping& v : model->si_Views) v.vm_LaneState = -2;
+  ASSERT_NE(CreateTrackLike(vip, model), nullptr);
+  for (ViewMapping& v : model->si_Views) v.vm_LaneState = 0;
+  ProjektInfo* source = Wave("foldsrc", 20000);
+  for (int t = 0; t < 3; ++t) ASSERT_NE(edittest::PlaceObject(vip, source, t, 2000 + 6000 * t, 0, 16000, false), nullptr);
+  vip->pi_VisibleStartChannels[0] = 0;
+  vip->pi_VisibleEndChannels[0] = 3;
+  CVel4View* view = ShowProjectInWindow(vip);
+  ASSERT_NE(view, nullptr);
+  (void)Shot(view);
+  SampleInfo* tracks[3];
+  tracks[0] = ListFirstAs<SampleInfo>(&vip->pi_Samples);
+  tracks[1] = ListNextAs(tracks[0]);
+  tracks[2] = ListNextAs(tracks[1]);
+  ASSERT_NE(tracks[2], nullptr);
+  EXPECT_EQ(tracks[2]->si_Views[0].vm_LaneState, 0);
+  const RECT pane = view->Layout().panes[0];
+  const int margin = GetViewSkinPart(kSkinPaneBottomMargin).width;
+  const double room = pane.bottom - pane.top - margin;
+  const int undoCount = vip->pi_UndoCount;
+  auto send = [&](UINT id, bool shift = false) {
+    if (shift) ui::testing::KeyDown(VK_SHIFT);
+    ::SendMessage(frame_->m_hWnd, WM_COMMAND, id, 0);
+    if (shift) ui::testing::KeyUp(VK_SHIFT);
+    (void)Shot(view);
+  };
+  auto checked = [&](UINT id) {
+    struct Check : CCmdUI {
+      int on = 0;
+      void Enable(BOOL) override {}
+      void SetCheck(int c) override { on = c; }
+      void SetRadio(BOOL) override {}
+      void SetText(const char*) override {}
+    } ui;
+    const DocCommandRow* row = FindDocCommand(id);
+    EXPECT_NE(row, nullptr);
+    if (row != nullptr) (void)UpdateDocCommand(vip, *row, id, &ui);
+    return ui.on;
+  };
+  // A lane's share: a part of the pane's room and a fixed number of pixels;
+  // 0 and 0 for a folded lane.
+  struct Share {
+    double part;
+    int pixels;
+  };
+  struct Step {
+    const char* what;
+    int current;
+    UINT command;
+    bool shift;
+    int32_t states[3];  // pane 0's lane states afterwards
+    Share shares[3];
+    int foldCheck, minimiseCheck;  // of the current track afterwards
+  };
+  constexpr int kMin = 20;  // the minimised lane's share
+  const Share third{1.0 / 3, 0}, half{0.5, 0}, folded{0, 0};
+  const Step steps[] = {
+      {"minimise the middle", 1, 33748, false, {0, -1, 0}, {{0.5, -kMin / 2}, {0, kMin}, {0.5, -kMin / 2}}, 0, 1},
+      {"minimise it again restores", 1, 33748, false, {0, 0, 0}, {third, third, third}, 0, 0},
+      {"maximise the first", 0, 33750, false, {0, -1, -1}, {{1, -2 * kMin}, {0, kMin}, {0, kMin}}, 0, 0},
+      {"minimise none", 0, 33751, false, {0, 0, 0}, {third, third, third}, 0, 0},
+      {"fold the middle", 1, 34405, false, {0, -2, 0}, {half, folded, half}, 1, 1},
+      {"a folded track is not minimised", 1, 33748, false, {0, -2, 0}, {half, folded, half}, 1, 1},
+      {"fold the first", 0, 34405, false, {-2, -2, 0}, {folded, folded, {1, 0}}, 1, 1},
+      {"the last unfolded track stays", 2, 34405, false, {-2, -2, 0}, {folded, folded, {1, 0}}, 0, 0},
+      {"shift unfolds every track", 2, 34405, true, {0, 0, 0}, {third, third, third}, 0, 0},
+      {"fold the last", 2, 34405, false, {0, 0, -2}, {half, half, folded}, 1, 1},
+      {"unfold all and show in the mixer", 0, 42325, false, {0, 0, 0}, {third, third, third}, 0, 0},
+  };
+  auto expectLanes = [&](const Share (&shares)[3]) {
+    double y = pane.top;
+    for (int t = 0; t < 3; ++t) {
+      SCOPED_TRACE(testing::Message() << "track " << t);
+      const ViewMapping& m = tracks[t]->si_Views[0];
+      const double share = shares[t].part * room + shares[t].pixels;
+      EXPECT_EQ(m.vm_Y0, static_cast<int>(y));
+      if (t == 2) EXPECT_EQ(m.vm_Y0 + m.vm_Height, pane.bottom - margin) << "the last lane reaches the bottom";
+      else if (share == 0) EXPECT_EQ(m.vm_Height, 0);
+      else EXPECT_EQ(m.vm_Height, std::max(static_cast<int>(share) - 2, 1));
+      y += share;
+    }
+  };
+  tracks[1]->si_TrackFlags |= 0x100000;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    vip->pi_CurrentTrack = s.current;
+    send(s.command, s.shift);
+    for (int t = 0; t < 3; ++t) EXPECT_EQ(tracks[t]->si_Views[0].vm_LaneState, s.states[t]) << t;
+    expectLanes(s.shares);
+    EXPECT_EQ(checked(34405), s.foldCheck);
+    EXPECT_EQ(checked(33748), s.minimiseCheck);
+  }
+  EXPECT_EQ(tracks[1]->si_TrackFlags & 0x100000u, 0u) << "42325 shows every track in the mixer again";
+  EXPECT_EQ(vip->pi_UndoCount, undoCount);
+
+  // A weighted lane: twice the default takes half the pane; folded and
+  // unfolded it comes back with its weight, and so does a weight of 120.
+  for (const int32_t weight : {65536, 120}) {
+    SCOPED_TRACE(weight);
+    for (ViewMapping& v : tracks[0]->si_Views) v.vm_LaneState = weight;
+    (void)RefreshProjectWindow(vip, 0);
+    const double w = weight / ((weight + 2.0 * kLaneDefaultWeight) / 3.0);
+    const double u = 1.0 / 3, rest = kLaneDefaultWeight / ((weight + 2.0 * kLaneDefaultWeight) / 3.0) * u;
+    const Share weighted[3] = {{w * u, 0}, {rest, 0}, {rest, 0}};
+    expectLanes(weighted);
+    vip->pi_CurrentTrack = 0;
+    send(34405);
+    EXPECT_EQ(tracks[0]->si_Views[0].vm_LaneState, -weight);
+    expectLanes({folded, half, half});
+    send(34405);
+    EXPECT_EQ(tracks[0]->si_Views[0].vm_LaneState, weight);
+    expectLanes(weighted);
+  }
+  // Minimised beside the weighted track: the minimised lane keeps its
+  // pixels, the others share the rest by their weights.
+  for (ViewMapping& v : tracks[0]->si_Views) v.vm_LaneState = 65536;
+  vip->pi_CurrentTrack = 2;
+  send(33748);
+  const double left = room - kMin;
+  const Share mixed[3] = {{2.0 / 3 * left / room, 0}, {1.0 / 3 * left / room, 0}, {0, kMin}};
+  expectLanes(mixed);
+  // Showing all tracks gives every lane but a folded one its default height.
+  vip->pi_CurrentTrack = 1;
+  send(34405);
+  send(32797);
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(tracks[t]->si_Views[0].vm_LaneState, t == 1 ? -2 : 0) << t;
+  expectLanes({half, folded, half});
+  send(34405);
+  for (ViewMapping& v : tracks[0]->si_Views) v.vm_LaneState = 65536;
+  send(33748);
+  (void)Shot(view);
+
+  // On a wave project the fold and minimise commands are disabled and
+  // change nothing.
+  ProjektInfo* wave = Wave("foldwave", 20000);
+  SampleInfo* waveTrack = ListFirstAs<SampleInfo>(&wave->pi_Samples);
+  for (UINT id : {34405u, 33748u}) {
+    const DocCommandRow* row = FindDocCommand(id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(UpdateDocCommand(wave, *row, id, nullptr)) << id;
+    EXPECT_EQ(RunDocCommand(wave, *row, id), 0) << id;
+    EXPECT_EQ(waveTrack->si_Views[0].vm_LaneState, 0) << id;
+  }
+  if (const char* grab = std::getenv("RX_FOLD_GRAB_MS")) {
+    // Kept on screen for a look under a virtual X server.
+    ::MoveWindow(static_cast<CWnd*>(vip->pi_Window)->m_hWnd, 0, 0, 880, 520, TRUE);
+    (void)Shot(view);
+    for (int i = 0; i < std::atoi(grab) / 20; ++i) {
+      ui::testing::Pump();
+      usleep(20000);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rx

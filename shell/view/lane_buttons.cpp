@@ -1,0 +1,396 @@
+#include "shell/view/lane_buttons.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "engine/mixing/track_mix.h"
+#include "engine/playback/track_meters.h"
+#include "io/mixer/skin_elements.h"
+#include "platform/ui/gdi/gdi.h"
+#include "platform/ui/gdi/gdi_constants.h"
+#include "platform/ui/win/winapi.h"
+#include "shell/services/view_options.h"
+#include "shell/view/envelope_edit.h"
+#include "shell/view/header_buttons.h"
+#include "shell/view/view_state_slots.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+
+namespace {
+
+// Bits of the display state word the buttons show.
+constexpr uint32_t kStateHeaderRow8 = 0x1000;
+constexpr uint32_t kStateHeaderRow9 = 0x800;
+constexpr uint32_t kStateWindowButton17 = 0x10000;
+constexpr uint32_t kViewOptTrackHeaders = 0x40;
+
+// Plain faces and the zoom buttons placed without a skin.
+constexpr int kPaneButtonWidth = 20;
+constexpr int kPaneButtonHeight = 16;
+constexpr const char* kPaneButtonTexts[kPaneButtonKinds] = {"V", "", "+", "-", "", ""};
+
+std::map<const ProjektInfo*, std::unique_ptr<ViewButtonGroups>>& Store() {
+  static std::map<const ProjektInfo*, std::unique_ptr<ViewButtonGroups>> store;
+  return store;
+}
+
+ViewButton* g_hovered = nullptr;
+
+bool IsPlainArrangement(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && !(p->pi_Flags & kPiWaveView);
+}
+
+bool ShowsTrackHeaders(const ProjektInfo* p) {
+  return p != nullptr && p->pi_Kind == kProjektVirtual && (ProjectViewOptions(p) & kViewOptTrackHeaders) != 0;
+}
+
+HWND WindowOf(const ProjektInfo* p) {
+  CVel4View* view = p != nullptr ? GetProjectView(p) : nullptr;
+  return view != nullptr ? view->m_hWnd : nullptr;
+}
+
+// The window's DC for the length of a call when none was given.
+class OwnDc {
+ public:
+  OwnDc(const ProjektInfo* p, HDC given) : dc_(given) {
+    if (dc_ != nullptr) return;
+    hwnd_ = WindowOf(p);
+    if (hwnd_ != nullptr) dc_ = ::GetDC(hwnd_);
+  }
+  ~OwnDc() {
+    if (hwnd_ != nullptr && dc_ != nullptr) ::ReleaseDC(hwnd_, dc_);
+  }
+  OwnDc(const OwnDc&) = delete;
+  OwnDc& operator=(const OwnDc&) = delete;
+  [[nodiscard]] HDC Get() const { return dc_; }
+
+ private:
+  HWND hwnd_ = nullptr;
+  HDC dc_ = nullptr;
+};
+
+void SetChecked(ViewButton* b, bool on) {
+  b->flags = on ? (b->flags | kViewButtonChecked) : (b->flags & ~kViewButtonChecked);
+}
+
+void Frame(HDC dc, int left, int top, int width, int height, COLORREF topLeft, COLORREF bottomRight) {
+  HPEN a = ::CreatePen(PS_SOLID, 1, topLeft), b = ::CreatePen(PS_SOLID, 1, bottomRight);
+  HGDIOBJ old = ::SelectObject(dc, a);
+  ::MoveToEx(dc, left, top + height - 1, nullptr);
+  ::LineTo(dc, left, top);
+  ::LineTo(dc, left + width - 1, top);
+  ::SelectObject(dc, b);
+  ::LineTo(dc, left + width - 1, top + height - 1);
+  ::LineTo(dc, left, top + height - 1);
+  ::SelectObject(dc, old);
+  ::DeleteObject(a);
+  ::DeleteObject(b);
+}
+
+void Text(HDC dc, const char* text, int x, int y, COLORREF colour) {
+  const int mode = ::SetBkMode(dc, TRANSPARENT);
+  const COLORREF old = ::SetTextColor(dc, colour);
+  ::TextOut(dc, x, y, text, static_cast<int>(std::strlen(text)));
+  ::SetTextColor(dc, old);
+  ::SetBkMode(dc, mode);
+}
+
+void PaintFace(const ViewButton* b, HDC dc, const ProjektInfo* project, bool sunken) {
+  if (b == nullptr || dc == nullptr) return;
+  HBITMAP image = sunken ? b->sunkenImage : b->raisedImage;
+  if (image != nullptr) {
+    BITMAP info{};
+    if (::GetObject(image, sizeof info, &info)) {
+      HDC memory = ::CreateCompatibleDC(dc);
+      HGDIOBJ old = ::SelectObject(memory, image);
+      ::BitBlt(dc, b->x, b->y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+      ::SelectObject(memory, old);
+      ::DeleteDC(memory);
+      return;
+    }
+  }
+  const COLORREF face = sunken ? b->sunkenColour : static_cast<COLORREF>(b->raisedColour);
+  HBRUSH brush = ::CreateSolidBrush(face);
+  const RECT inner{b->x + 1, b->y + 1, b->x + b->width, b->y + b->height};
+  ::FillRect(dc, &inner, brush);
+  ::DeleteObject(brush);
+  const int w = std::max(b->width + 1, 3), h = b->height + 1;
+  const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0), grey = RGB(128, 128, 128);
+  Frame(dc, b->x, b->y, w, h, sunken ? black : white, sunken ? white : black);
+  Frame(dc, b->x + 1, b->y + 1, w - 2, h - 2, sunken ? grey : face, sunken ? face : grey);
+  if (b->height > 13 && b->text[0] != '\0') {
+    if (ProjectViewOptions(project) & 0x80) {
+      Text(dc, b->text, b->x, b->y + 2, white);
+    } else {
+      Text(dc, b->text, b->x + 8, b->y + 2, white);
+      Text(dc, b->text, b->x + 7, b->y + 1, black);
+    }
+  }
+}
+
+template <typename F>
+void ForEachButton(ViewButtonGroups* g, F&& f) {
+  // The search order of the hover: header row, window buttons 15..18, the
+  // per-pane kinds.
+  for (ViewButton& b : g->headerRow) {
+    if (f(&b)) return;
+  }
+  for (int i = 15; i <= 18; ++i) {
+    if (f(&g->window[i])) return;
+  }
+  for (auto& kind : g->pane) {
+    for (ViewButton& b : kind) {
+      if (f(&b)) return;
+    }
+  }
+}
+
+}  // namespace
+
+ViewButtonGroups* GetViewButtons(ProjektInfo* project) {
+  if (project == nullptr) return nullptr;
+  auto& slot = Store()[project];
+  if (!slot) slot = std::make_unique<ViewButtonGroups>();
+  return slot.get();
+}
+
+void ForgetViewButtons(ProjektInfo* project) {
+  const auto it = Store().find(project);
+  if (it == Store().end()) return;
+  ViewButton* first = &it->second->pane[0][0];
+  ViewButton* past = first + sizeof(ViewButtonGroups) / sizeof(ViewButton);
+  if (g_hovered >= first && g_hovered < past) g_hovered = nullptr;
+  Store().erase(it);
+  ForgetTrackHeaderButtons(project);
+  ForgetSnapshots(project);
+}
+
+void PaintViewButtonRaised(const ViewButton* button, HDC dc, const ProjektInfo* project) {
+  PaintFace(button, dc, project, false);
+}
+
+void PaintViewButtonSunken(const ViewButton* button, HDC dc, const ProjektInfo* project) {
+  PaintFace(button, dc, project, true);
+}
+
+int DrawViewButton(ViewButton* button, ProjektInfo* project, HDC dc) {
+  if (button == nullptr || button->height <= 0) return 0;
+  OwnDc own(project, dc);
+  if (own.Get() == nullptr) return 0;
+  if (button->skinElement != 0) {
+    const bool checked = (button->flags & kViewButtonChecked) != 0, pressed = (button->flags & kViewButtonPressed) != 0;
+    int state = 0;
+    if (button == g_hovered && button->stateOverride == 0 && !checked && !pressed) {
+      state = 4;
+    } else if (button->stateOverride > 0) {
+      state = button->stateOverride;
+    } else {
+      state = checked && pressed ? 2 : (checked || pressed ? 1 : 0);
+    }
+    return PaintSkinButton(own.Get(), static_cast<int>(button->skinElement), button->x, button->y, button->width,
+                           button->height, state)
+               ? 1
+               : 0;
+  }
+  if (button->flags & kViewButtonChecked) {
+    PaintViewButtonSunken(button, own.Get(), project);
+  } else {
+    PaintViewButtonRaised(button, own.Get(), project);
+  }
+  return 1;
+}
+
+void SetViewButtonSliderValue(ProjektInfo* project, ViewButton* button, int32_t value, ViewButton* partner) {
+  const bool shown = button != nullptr && button->height > 0, partnerShown = partner != nullptr && partner->height > 0;
+  if (!shown && !partnerShown) return;
+  if (project == nullptr || WindowOf(project) == nullptr || (ProjectViewOptions(project) & kViewOptTrackHeaders) == 0)
+    return;
+  if (button != nullptr && button->height > 1) {
+    const int32_t v = std::clamp(value, button->minimum, std::max(button->minimum, button->maximum));
+    button->current = v;
+    const bool marked = v != button->defaultValue || (button->flags & kViewButtonSliderMarked) != 0;
+    // The skin's slider background is not part of this version: the
+    // slider's own face stands for it.
+    if (project->pi_Length > 0) {
+      OwnDc own(project, nullptr);
+      if (own.Get() != nullptr) PaintViewButtonRaised(button, own.Get(), project);
+    }
+    const int64_t span = static_cast<int64_t>(button->maximum) - button->minimum;
+    const int travel = button->width - button->knobWidth;
+    button->knobLeft = button->x + (span > 0 ? static_cast<int32_t>(travel * (v - static_cast<int64_t>(button->minimum)) / span) : 0);
+    button->knobRight = button->knobLeft + button->knobWidth;
+    ViewButton knob;
+    knob.x = button->knobLeft;
+    knob.width = button->knobWidth;
+    knob.y = button->y;
+    knob.height = button->height;
+    if (button->skinKind == 1 || button->skinKind == 2) {
+      knob.skinElement = button->skinKind == 2 ? 23 : 22;
+    } else {
+      knob.raisedColour = static_cast<int32_t>(marked ? RGB(192, 192, 192) : RGB(128, 128, 128));
+      knob.sunkenColour = static_cast<COLORREF>(knob.raisedColour);
+    }
+    if (project->pi_Length > 0) (void)DrawViewButton(&knob, project, nullptr);
+  }
+  if (partner != nullptr && partner->height > 1 && partner != g_hovered && button != nullptr) {
+    // At most 30 characters are copied.
+    const size_t n = std::min<size_t>(std::strlen(button->text), 30);
+    std::memcpy(partner->text, button->text, n);
+    partner->text[n] = 0;
+    (void)DrawViewButton(partner, project, nullptr);
+  }
+}
+
+bool HitViewButton(const ViewButton* b, int x, int y) {
+  return b != nullptr && b->height > 0 && x >= b->x && x <= b->x + b->width && y >= b->y && y <= b->y + b->height;
+}
+
+const ViewButton* GetHoveredViewButton() { return g_hovered; }
+
+int TrackViewButtonHover(ProjektInfo* project, int x, int y) {
+  ViewButtonGroups* g = project != nullptr && WindowOf(project) != nullptr ? GetViewButtons(project) : nullptr;
+  if (g == nullptr) return 0;
+  ViewButton* hit = nullptr;
+  ForEachButton(g, [&](ViewButton* b) {
+    if (!HitViewButton(b, x, y)) return false;
+    hit = b;
+    return true;
+  });
+  ViewButton* before = g_hovered;
+  if (hit != before) {
+    g_hovered = hit;
+    if (before != nullptr) DrawViewButton(before, project, nullptr);
+    if (hit != nullptr) DrawViewButton(hit, project, nullptr);
+  }
+  if (hit == nullptr) return before != nullptr ? -1 : 0;
+  return before != nullptr ? 1 : 2;
+}
+
+void ClearHoveredViewButton(ProjektInfo* project, bool repaint) {
+  ViewButton* was = g_hovered;
+  g_hovered = nullptr;
+  if (repaint && was != nullptr) DrawViewButton(was, project, nullptr);
+}
+
+void ToggleViewButton(ProjektInfo* project, ViewButton* button) {
+  if (button == nullptr) return;
+  button->flags ^= kViewButtonChecked;
+  DrawViewButton(button, project, nullptr);
+}
+
+void DrawHeaderRowButton(int index, HDC dc, ProjektInfo* project) {
+  ViewButtonGroups* g = GetViewButtons(project);
+  if (g != nullptr && index >= 0 && index <= 3) DrawViewButton(&g->window[index], project, dc);
+}
+
+void DrawHeaderRowButtonLower(int index, HDC dc, ProjektInfo* project) {
+  ViewButtonGroups* g = GetViewButtons(project);
+  if (g != nullptr && index >= 0 && index <= 3) DrawViewButton(&g->window[index + 4], project, dc);
+}
+
+void DrawToolModeButtons(ProjektInfo* project, HDC dc) {
+  ViewButtonGroups* g = GetViewButtons(project);
+  if (g == nullptr) return;
+  const int mode = GetToolModeIndex();
+  for (int i = 0; i < 6; ++i) {
+    SetChecked(&g->window[9 + i], i == mode);
+    DrawViewButton(&g->window[9 + i], project, dc);
+  }
+}
+
+void DrawWindowButtons(ProjektInfo* project, HDC dc) {
+  ViewButtonGroups* g = GetViewButtons(project);
+  if (g == nullptr) return;
+  SampleInfo* first = GetTrackByIndex(project, 0);
+  SetChecked(&g->window[15], project->pi_VisibleEndChannels[0] > 1);
+  SetChecked(&g->window[16], project->pi_ViewOptionSet != 0);
+  SetChecked(&g->window[17], (project->pi_StateFlags & kStateWindowButton17) != 0);
+  SetChecked(&g->window[18], first != nullptr && (first->si_MixFlags & kTrackEnvelopeBits[0]) != 0);
+  for (int i = 15; i <= 18; ++i) DrawViewButton(&g->window[i], project, dc);
+}
+
+void RedrawHeaderButtons(ProjektInfo* project, uint32_t skipMask) {
+  if (!ShowsTrackHeaders(project)) return;
+  ViewButtonGroups* g = GetViewButtons(project);
+  OwnDc own(project, nullptr);
+  if (own.Get() == nullptr) return;
+  if (!(skipMask & 0x40)) {
+    for (int i = 0; i < 4; ++i) {
+      DrawHeaderRowButton(i, own.Get(), project);
+      DrawHeaderRowButtonLower(i, own.Get(), project);
+    }
+  }
+  if (!(skipMask & 0x08)) DrawViewButton(&g->headerRow[1], project, own.Get());
+  if (!(skipMask & 0x10)) {
+    for (int i = 3; i <= 7; ++i) DrawViewButton(&g->headerRow[i], project, own.Get());
+    if (IsPlainArrangement(project) && CountTracksWithState(project, 6) > 0) {
+      DrawViewButton(&g->headerRow[11], project, own.Get());
+    }
+  }
+  if (!(skipMask & 0x20)) DrawViewButton(&g->headerRow[2], project, own.Get());
+  DrawToolModeButtons(project, own.Get());
+}
+
+void DrawPaneHeader(ProjektInfo* project, int pane, HDC dc) {
+  if (project == nullptr || pane < 0 || pane > 2) return;
+  ViewButtonGroups* g = GetViewButtons(project);
+  OwnDc own(project, dc);
+  if (own.Get() == nullptr) return;
+  if (!IsPlainArrangement(project)) {
+    SetChecked(&g->headerRow[8], (project->pi_StateFlags & kStateHeaderRow8) != 0);
+    SetChecked(&g->headerRow[9], (project->pi_StateFlags & kStateHeaderRow9) != 0);
+    DrawViewButton(&g->headerRow[8], project, own.Get());
+    DrawViewButton(&g->headerRow[9], project, own.Get());
+  }
+  for (int kind = 0; kind < 4; ++kind) DrawViewButton(&g->pane[kind][pane], project, own.Get());
+  DrawWindowButtons(project, own.Get());
+}
+
+bool IsHeaderPane(const ProjektInfo* project, int pane) { return pane == 0 && ShowsTrackHeaders(project); }
+
+bool IsTrackHeaderShown(const ProjektInfo* project, int trackIndex) {
+  return IsPlainArrangement(project) && ShowsTrackHeaders(project) &&
+         trackIndex >= project->pi_VisibleStartChannels[0] && trackIndex < project->pi_VisibleEndChannels[0];
+}
+
+void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count) {
+  ViewButtonGroups* g = GetViewButtons(project);
+  if (g == nullptr || panes == nullptr) return;
+  for (int pane = 0; pane < 3; ++pane) {
+    int right = pane < count ? panes[pane].right : 0;
+    for (int kind = kPaneButtonKinds - 1; kind >= 0; --kind) {
+      ViewButton& b = g->pane[kind][pane];
+      const bool shown = pane < count && kPaneButtonCommands[kind] != 0 && kPaneButtonTexts[kind][0] != '\0' &&
+                         panes[pane].bottom - panes[pane].top > kPaneButtonHeight + 2;
+      if (!shown) {
+        b.height = 0;
+        continue;
+      }
+      b.width = kPaneButtonWidth;
+      b.height = kPaneButtonHeight;
+      right -= kPaneButtonWidth + 1;
+      b.x = right;
+      b.y = panes[pane].bottom - kPaneButtonHeight - 1;
+      std::snprintf(b.text, sizeof b.text, "%s", kPaneButtonTexts[kind]);
+    }
+  }
+}
+
+UINT PaneButtonCommandAt(ProjektInfo* project, int x, int y, int* pane, int* kind) {
+  const auto it = Store().find(project);
+  if (it == Store().end()) return 0;
+  for (int k = 0; k < kPaneButtonKinds; ++k) {
+    for (int p = 0; p < 3; ++p) {
+      if (!HitViewButton(&it->second->pane[k][p], x, y) || kPaneButtonCommands[k] == 0) continue;
+      if (pane != nullptr) *pane = p;
+      if (kind != nullptr) *kind = k;
+      return kPaneButtonCommands[k];
+    }
+  }
+  return 0;
+}
+
+}  // namespace rx
