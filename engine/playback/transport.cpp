@@ -27,6 +27,7 @@
 #include "engine/playback/mouse_scrub.h"
 #include "engine/playback/object_play.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/output_recording.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
@@ -333,6 +334,7 @@ int OpenUnitForProject(AudioOutUnit* unit, ProjektInfo* project, int deviceSlot,
   unit->previousTime = 0;
   unit->bufferBytes = unit->channels * unit->bytesPerSample * frames;
   if (!AllocUnitBuffers(unit)) return 0;
+  if (!OpenOutputRecordProject(unit, project)) return 0;
   if (unit->deviceId != -1) RegisterSpeedUnit(unit);
   return 1;
 }
@@ -445,15 +447,19 @@ void StopOrReset(AudioOutUnit* unit, bool reset) {
     unit->project = nullptr;
   }
   const bool playing = Playback().playing.load() != 0;
-  if (!playing && unit->state.load() != kUnitStarted && !reset) return;
-  if (playing || unit->state.load() == kUnitStarted) SetAbortRequest(1);
-  unit->playPosition = -1;
-  if (unit->device != nullptr) {
-    WaitPlaybackIdle(1000);
-    (void)IO_ResetOutput(unit);
+  if (playing || unit->state.load() == kUnitStarted || reset) {
+    if (playing || unit->state.load() == kUnitStarted) SetAbortRequest(1);
+    unit->playPosition = -1;
+    if (unit->device != nullptr) {
+      WaitPlaybackIdle(1000);
+      (void)IO_ResetOutput(unit);
+    }
+    if (playing || unit->state.load() == kUnitStarted) unit->state = reset && playing ? kUnitReset : kUnitStopped;
+    if (ProjektInfo* p = unit->project) p->pi_PlayMode &= ~(0x800000u | 0x4000000u);
   }
-  if (playing || unit->state.load() == kUnitStarted) unit->state = reset && playing ? kUnitReset : kUnitStopped;
-  if (ProjektInfo* p = unit->project) p->pi_PlayMode &= ~(0x800000u | 0x4000000u);
+  // Also after a play that was only preloaded: its first blocks are in the
+  // take already.
+  FinishOutputRecording(unit);
 }
 }  // namespace
 

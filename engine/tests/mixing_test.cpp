@@ -56,6 +56,8 @@
 #include "engine/playback/object_positions.h"
 #include "engine/playback/object_play.h"
 #include "engine/playback/output_units.h"
+#include "engine/playback/output_recording.h"
+#include "shell/services/project_shell.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
@@ -2677,6 +2679,88 @@ TEST_F(MixProjectTest, InPlaceEffectsInTheMasterChainAreHeardOnTheDevice) {
     chain->Release(true);
   }
   transport.TearDown();
+  CloseProjekt(a, 0);
+  CloseProjekt(tone, 0);
+}
+
+// Recording the output through the transport: the take is made when play
+// opens its unit, under the first free "NN.HDP" of the record folder, holds
+// exactly what the device got, and is finished and saved once at the stop.
+// With all hundred names taken, play goes on and nothing is overwritten.
+TEST_F(MixProjectTest, TheOutputIsRecordedIntoATakeThatIsFinishedOnceAtTheStop) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  const std::string folder = projecttest::ProjectTest::Folder() + "takes/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "00.wav") << "not ours";
+  RecordTransportSettings& rts = GetRecordTransportSettings();
+  const std::string oldFolder = rts.recordFolder;
+  rts.recordFolder = folder;
+  int saves = 0;
+  auto& hooks = GetShellHooks();
+  const auto oldSave = hooks.quickSaveHdProjekt;
+  hooks.quickSaveHdProjekt = [&saves](ProjektInfo*) { return ++saves, 1; };
+  ProjektInfo* tone =
+      Source(20000, [](int64_t i) { return std::lrint(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0)); });
+  ProjektInfo* a = Arr(1, 20000);
+  AddObject(Track(a, 0), tone, 0, 20000);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  master->flags |= 0x20000000u;
+
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+  AudioOutUnit& u = OutputUnits()[0];
+  ProjektInfo* take = u.outputRecordProject;
+  ASSERT_NE(take, nullptr);
+  EXPECT_STREQ(take->pi_Name, "01.HDP") << "00 has a file of another program in the folder";
+  EXPECT_EQ(take->pi_Rate, 44100);
+  const int frames = u.framesPerBuffer;
+  std::vector<int16_t> device;
+  for (int slot = 0; slot < u.bufferCount; ++slot) {
+    const auto* v = reinterpret_cast<const int16_t*>(u.data[slot]);
+    device.insert(device.end(), v, v + 2 * frames);
+  }
+  take->pi_RangeInfo.ri_Left = 5;
+  take->pi_RangeInfo.ri_Right = 50;
+  StopPlayback(0x3);
+  EXPECT_EQ(saves, 1);
+  EXPECT_NE(take->pi_StateFlags & kPiStateOutputTakeFinished, 0u);
+  EXPECT_EQ(take->pi_RangeInfo.ri_Left, 0);
+  EXPECT_EQ(take->pi_RangeInfo.ri_Right, 0);
+  SampleInfo* s = GetProjektSample(take, 0);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(take->pi_Length, static_cast<int64_t>(device.size() / 2));
+  std::vector<int16_t> recorded(device.size());
+  ASSERT_EQ(ReadSampleData(s, recorded.data(), 0, static_cast<int64_t>(2 * recorded.size()), false),
+            static_cast<int64_t>(2 * recorded.size()));
+  // The device's first buffer fades in (against a click); the take holds
+  // the output itself.
+  EXPECT_TRUE(std::equal(recorded.begin() + 2 * frames, recorded.end(), device.begin() + 2 * frames));
+  int64_t loud = 0;
+  for (int16_t v : recorded) loud += std::abs(v) > 1000;
+  EXPECT_GT(loud, static_cast<int64_t>(recorded.size() / 4)) << "the take holds silence: it proves nothing";
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(a);
+  EXPECT_EQ(saves, 1) << "a finished take is not finished again";
+
+  for (int n = 0; n < 100; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d.wav", n);
+    if (!std::filesystem::exists(folder + name)) std::ofstream(folder + name) << "taken";
+  }
+  EXPECT_EQ(FreeOutputTakeName(folder), "");
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1) << "all names taken: play goes on unrecorded";
+  ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+  EXPECT_EQ(OutputUnits()[0].outputRecordProject, nullptr);
+  StopPlayback(0x3);
+  EXPECT_EQ(saves, 1);
+
+  master->flags &= ~0x20000000u;
+  hooks.quickSaveHdProjekt = oldSave;
+  rts.recordFolder = oldFolder;
+  transport.TearDown();
+  CloseProjekt(take, 0);
   CloseProjekt(a, 0);
   CloseProjekt(tone, 0);
 }

@@ -1,6 +1,8 @@
 // Takes recorded from a file input device, and the recorded-block path.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <vector>
 
+#include "shell/services/background_jobs.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/diskcache/write_behind.h"
 #include "engine/import/sampledata.h"
@@ -391,6 +394,54 @@ TEST_F(TakeTest, FlushingAWaveProjectsRecordCacheWritesItsQueuedBlocks) {
     EXPECT_TRUE(std::equal(block.begin(), block.end(), file.begin() + off + i * 16384)) << "block " << i;
   }
   EndTake(take, true, nullptr, 0, 0, "");
+  if (threadWasRunning) {
+    EXPECT_EQ(EnsureDiskCacheThread(), 1);
+  }
+}
+
+// The stop of an output recording runs the background jobs: every queued
+// block of every open wave project reaches its file. A job that cannot be
+// written leaves the file whole up to the failure and says where it failed;
+// nothing of it stays queued to be written twice.
+TEST_F(TakeTest, PendingBackgroundJobsWriteEveryOpenWaveProjectsQueuedBlocks) {
+  const bool threadWasRunning = DiskCacheThreadRunning();
+  StopDiskCacheThread();
+  for (const bool fault : {false, true}) {
+    SCOPED_TRACE(fault ? "the disk refuses the write" : "the disk takes it");
+    ProjektInfo* target = Target();
+    SampleInfo* s = ListFirstAs<SampleInfo>(&target->pi_Samples);
+    RecordTake take;
+    BeginTake(take, &unit_, target, 16384);
+    const std::vector<uint8_t> block = StereoFrames(0, 4096);
+    for (uint32_t i = 1; i <= 3; ++i) ASSERT_EQ(SubmitRecordedBuffer(take, i, block.data(), 16384), 1);
+    ASSERT_EQ(RecordQueuedBytes(s), 3 * 16384);
+    {
+      std::optional<platform::ScopedWriteFault> refuse;
+      if (fault) refuse.emplace(0);
+      RunPendingBackgroundJobs();
+    }
+    EXPECT_EQ(RecordQueuedBytes(s), 0);
+    if (fault) {
+      EXPECT_EQ(RecordFileFailedAt(s), 0);
+      EXPECT_EQ(RecordFramesOnDisk(s), 0);
+    } else {
+      EXPECT_EQ(RecordFileFailedAt(s), -1);
+      EXPECT_EQ(RecordFramesOnDisk(s), 3 * 4096);
+      const std::vector<uint8_t> file = importtest::ReadBytes(s->si_Extension->sfi_Name);
+      const int64_t off = s->si_Extension->sfi_DataOffset;
+      ASSERT_GE(static_cast<int64_t>(file.size()), off + 3 * 16384);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(std::equal(block.begin(), block.end(), file.begin() + off + i * 16384)) << "block " << i;
+      }
+    }
+    EndTake(take, true, nullptr, 0, 0, "");
+    RecordState().RecordAbortRequest = 0;
+    RecordState().RecordWriteError = 0;
+    ForgetRecordFile(s);
+    CloseProjekt(target, 0);
+    std::filesystem::remove(folder_ + "Take01.wav");
+    target_ = nullptr;
+  }
   if (threadWasRunning) {
     EXPECT_EQ(EnsureDiskCacheThread(), 1);
   }

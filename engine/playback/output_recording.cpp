@@ -1,0 +1,84 @@
+#include "engine/playback/output_recording.h"
+
+#include <cstdio>
+
+#include "engine/core/failure.h"
+#include "engine/core/records.h"
+#include "engine/mixing/block_drivers.h"
+#include "engine/mixing/mix_job.h"
+#include "engine/periphery/folders.h"
+#include "engine/playback/output_units.h"
+#include "engine/project/overview.h"
+#include "engine/project/projects.h"
+#include "engine/project/tempprojects.h"
+#include "engine/recording/record_state.h"
+#include "engine/recording/record_transport.h"
+#include "platform/base/files.h"
+#include "shell/services/background_jobs.h"
+#include "shell/services/project_shell.h"
+
+namespace rx {
+
+std::string FreeOutputTakeName(const std::string& folder) {
+  for (int n = 0; n < 100; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d.HDP", n);
+    char wave[16];
+    std::snprintf(wave, sizeof wave, "%02d.wav", n);
+    if (FindProjekt(name, 1, 0, folder.c_str()) != nullptr) continue;
+    if (platform::FileExists(folder + name) || platform::FileExists(folder + wave)) continue;
+    return name;
+  }
+  return {};
+}
+
+int OpenOutputRecordProject(AudioOutUnit* unit, ProjektInfo* project) {
+  if (unit == nullptr) return 0;
+  unit->outputRecordProject = nullptr;
+  if (project == nullptr || project->pi_Kind != kProjektVirtual || !IsOutputRecorded(project, unit)) return 1;
+  const std::string folder = RecordFolderFor(project);
+  if (folder.empty()) return 1;
+  (void)periphery::CreateDirectoryPath(folder);
+  const std::string name = FreeOutputTakeName(folder);
+  // A hundred takes in the folder already: play goes on unrecorded rather
+  // than overwrite one of them.
+  if (name.empty()) return 1;
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.length = 0;
+  r.bits = 16;
+  r.flags = kSiDisk | kSiWaveFile | kSiStereo;
+  r.channels = 2;
+  r.rate = project->pi_Rate > 0 ? project->pi_Rate : 44100;
+  r.name = name;
+  r.folder = folder;
+  ProjektInfo* take = SendNewProjectCommand(&r);
+  GlobalNewProjektResult = nullptr;
+  if (take == nullptr) {
+    ShowMessageText(("cannot open new project " + folder + name).c_str(), 0);
+    return 0;
+  }
+  take->pi_StateFlags &= ~kPiStateOutputTakeFinished;
+  unit->outputRecordProject = take;
+  return 1;
+}
+
+void FinishOutputRecording(AudioOutUnit* unit) {
+  if (unit == nullptr) return;
+  ProjektInfo* take = unit->outputRecordProject;
+  ProjektInfo* played = unit->project;
+  if (take == nullptr || !IsOpenProjekt(take, kOpenWaveProjekt) ||
+      (take->pi_StateFlags & kPiStateOutputTakeFinished) != 0) {
+    return;
+  }
+  if (played != nullptr && !IsOutputRecorded(played, unit)) return;
+  RunPendingBackgroundJobs();
+  BuildAllPeaks(take, 0, take->pi_Length);
+  take->pi_RangeInfo.ri_Left = take->pi_RangeInfo.ri_Right = 0;
+  take->pi_StateFlags |= kPiStateOutputTakeFinished;
+  if (played != nullptr) (void)ActivateProjektWindow(played, 0);
+  PublishMixSettings();
+  (void)QuickSaveHDProjekt(take);
+}
+
+}  // namespace rx
