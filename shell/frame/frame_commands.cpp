@@ -14,6 +14,7 @@
 #include "shell/frame/analyser_commands.h"
 #include "shell/frame/colour_commands.h"
 #include "shell/frame/frame_openers.h"
+#include "shell/frame/help_news.h"
 #include "shell/frame/project_placements.h"
 #include "platform/ui/win/mdi.h"
 #include "shell/frame/switch_commands.h"
@@ -403,7 +404,7 @@ bool IsFrameCommand(unsigned id) {
     case kCmdStretchMode: case kCmdDrawVolume: case kCmdDrawPan: case kCmdMarkObjects: case kCmdOldScheme:
     case kCmdDrawWave: case kCmdWaveVolume: case kCmdWaveField:
     case 33512: case 33513: case 33515: case 33516: case 33520: case 33522: case 33523: case 33525: case 33526:
-    case kCmdToolbarStyle: case kCmdShortcutEditor:
+    case kCmdToolbarStyle: case kCmdShortcutEditor: case kCmdHelpTasks:
       return true;
     default:
       return IsAnalyserCommand(id) || IsSwitchCommand(id) || IsColourCommand(id) || IsOpenerCommand(id) ||
@@ -419,6 +420,10 @@ BOOL RunFrameCommand(unsigned id, const FrameBarLookup& bars) {
   if (IsPlacementCommand(id)) return RunPlacementCommand(id, dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()));
   if (id == kCmdShortcutEditor) {
     (void)ShowShortcutEditor(3);
+    return TRUE;
+  }
+  if (id == kCmdHelpTasks) {
+    ShowHelpAssistant(true, nullptr);
     return TRUE;
   }
   if (!IsFrameCommand(id)) return FALSE;

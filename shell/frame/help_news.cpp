@@ -3,6 +3,9 @@
 #include <string>
 
 #include "effectui/rack/page_help_texts.h"
+#include "engine/core/failure.h"
+#include "engine/services/strings.h"
+#include "io/online/news_feed.h"
 #include "io/services/project_io.h"
 #include "platform/base/folders.h"
 #include "platform/ui/win/app.h"
@@ -21,6 +24,10 @@ constexpr int kStyleDown = 1, kStyleUp = 5;
 constexpr int kTipDown = 0, kTipUp = 16;
 constexpr int kHelpContextNews = 0x20000;
 constexpr LRESULT kFail = static_cast<LRESULT>(0x80004005L);  // E_FAIL
+// News event 5's bits: the check ran (bit 4); news arrived and is new
+// since the last look (bits 1 and 2).
+constexpr uint64_t kNewsChecked = 1u << 4;
+constexpr uint64_t kNewsArrived = (1u << 1) | (1u << 2);
 
 void HideTip(HelpNewsState& s) {
   if (s.tooltip != nullptr) s.tooltip->Cancel();
@@ -93,9 +100,27 @@ LRESULT OnNewsEvent(WPARAM event, LPARAM data) {
     case 3:
       if (CWinApp* app = AfxGetApp()) app->WinHelp(static_cast<DWORD_PTR>(data) + kHelpContextNews);
       return 0;
+    case 4:
+      if (CQV_NewsFeedControl* panel = FrameHelpNews().newsPanel) panel->Refresh();
+      return 0;
+    case 5: {
+      CQV_NewsFeedControl* panel = FrameHelpNews().newsPanel;
+      const auto bits = static_cast<uint64_t>(data);
+      if (panel == nullptr || (bits & kNewsChecked) == 0) return 0;
+      if ((bits & kNewsArrived) == kNewsArrived && panel->HasContent()) {
+        ShowMessageText(ResString(5675, "Your News Center has been updated. Please click on \"News\" to read your "
+                                        "messages.").c_str(),
+                        0);
+        NewsCounters& n = TheNewsCounters();
+        n.totals[0] += panel->CountOfKind(1);
+        n.totals[1] += panel->CountOfKind(3);
+        n.totals[2] += panel->CountOfKind(2);
+      } else {
+        ShowMessageText(ResString(5676, "No new messages. Please check back again later.").c_str(), 0);
+      }
+      return 0;
+    }
     default:
-      // Refreshing and the update notice need the news panel, which is not
-      // there: nothing is shown.
       return 0;
   }
 }
@@ -150,6 +175,45 @@ void ShowHelpAssistant(bool /*show*/, const POINT* /*at*/) {
   // The panel is not built: there is nothing to show or hide.
 }
 
+void ShowNewsFeed(bool show) {
+  HelpNewsState& s = FrameHelpNews();
+  if (s.newsPanel == nullptr || s.newsHost == nullptr) return;
+  ::ShowWindow(s.newsHost, show ? SW_SHOW : SW_HIDE);
+  s.newsPanel->Show(show);
+}
+
+BOOL SetNewsStatusText(HWND window) {
+  const CQV_NewsFeedControl* panel = FrameHelpNews().newsPanel;
+  if (panel == nullptr) return FALSE;
+  std::string text = panel->StatusText();
+  if (text.empty()) text = ResString(5666, "No new messages.");
+  return window != nullptr ? ::SetWindowText(window, text.c_str()) : FALSE;
+}
+
+HWND FindDescendantById(HWND window, int id) {
+  if (window == nullptr) return nullptr;
+  struct Search {
+    int id;
+    HWND found = nullptr;
+  } search{id};
+  // The enumeration walks every level, parents before their children.
+  ::EnumChildWindows(
+      window,
+      [](HWND child, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        if (::GetDlgCtrlID(child) != s->id) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool NewsButtonEnabled(HWND frame) {
+  const HWND button = FindDescendantById(frame, kNewsButtonId);
+  return button != nullptr && ::IsWindow(button);
+}
+
 bool HandleHelpNewsMessage(CWnd* frame, unsigned msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   LRESULT r = 0;
   switch (msg) {
@@ -161,7 +225,9 @@ bool HandleHelpNewsMessage(CWnd* frame, unsigned msg, WPARAM wParam, LPARAM lPar
       break;
     case kMsgHideHelpAssistant: ShowHelpAssistant(false, nullptr); break;
     case kMsgNewsEvent: r = OnNewsEvent(wParam, lParam); break;
-    case kMsgNewsRefresh: break;
+    case kMsgNewsRefresh:
+      if (CQV_NewsFeedControl* panel = FrameHelpNews().newsPanel) panel->Refresh();
+      break;
     default: return false;
   }
   if (result != nullptr) *result = r;

@@ -18,6 +18,9 @@ class CWnd;
 namespace rx {
 
 class CToolTip;
+class CQV_NewsFeedControl;
+
+inline constexpr int kNewsButtonId = 5665;
 
 inline constexpr unsigned kMsgHelpItemClicked = 1178;
 inline constexpr unsigned kMsgHelpItemHover = 1179;
@@ -70,9 +73,12 @@ struct NewsCounters {
 NewsCounters& TheNewsCounters();
 
 // The frame's part: the tooltip of the items (null: none), the item it
-// shows. The panels are not built yet, so the frame has neither.
+// shows, and the news panel with the host window that carries it and the
+// news button (both null while the host could not be made).
 struct HelpNewsState {
   CToolTip* tooltip = nullptr;
+  CQV_NewsFeedControl* newsPanel = nullptr;
+  HWND newsHost = nullptr;
   int lastTipItem = 0;
   int tipPlacement = 0;  // 0 opens downwards, 16 upwards
   POINT tipPoint{};
@@ -85,5 +91,16 @@ bool HandleHelpNewsMessage(CWnd* frame, unsigned msg, WPARAM wParam, LPARAM lPar
 // Shows (at the point, or the mouse when null) or hides the panel; nothing
 // while there is none.
 void ShowHelpAssistant(bool show, const POINT* at);
+
+// Shows or hides the news host and tells the panel; nothing without both.
+void ShowNewsFeed(bool show);
+// The window's text becomes the news panel's status line, or "No new
+// messages." when it has none. FALSE without a panel.
+BOOL SetNewsStatusText(HWND window);
+// The control `id` among all of the window's descendants, depth first;
+// null when none has it.
+HWND FindDescendantById(HWND window, int id);
+// The news button's enabling rule: the frame carries control 5665.
+[[nodiscard]] bool NewsButtonEnabled(HWND frame);
 
 }  // namespace rx

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/tests/project_test_util.h"
+#include "io/online/news_feed.h"
 #include "io/services/project_io.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/resources.h"
@@ -175,6 +176,81 @@ TEST_F(HelpNewsTest, NewsClicksCountByKindAndOpenOnlyWebPages) {
   // Without a news panel the update notice never shows.
   EXPECT_EQ(Send(kMsgNewsEvent, reinterpret_cast<const void*>(5), 0x1 | 0x2 | 0x4 | 0x10), 0);
   EXPECT_EQ(TheNewsCounters().totals[0], 0);
+}
+
+// The news panel through the frame: without a panel every request does
+// nothing; with one, its host is shown and hidden with it, the news
+// button's window shows its status line, refreshes reach it, and the update
+// notice adds its counts (news, tips, offers) to the totals only when news
+// arrived and the panel has some.
+TEST_F(HelpNewsTest, TheNewsPanelFollowsTheFramesRequestsOnlyWhileItExists) {
+  const auto TextOf = [](const CWnd& w) {
+    char text[128] = {};
+    w.GetWindowText(text, sizeof text);
+    return std::string(text);
+  };
+  CWnd host, button, inner;
+  ASSERT_TRUE(host.Create(nullptr, "news host", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 40), frame_, 5673));
+  ASSERT_TRUE(inner.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 40), &host, 1));
+  EXPECT_FALSE(NewsButtonEnabled(frame_->m_hWnd));
+  ASSERT_TRUE(button.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &inner, kNewsButtonId));
+  EXPECT_EQ(FindDescendantById(frame_->m_hWnd, kNewsButtonId), button.m_hWnd) << "two levels down";
+  EXPECT_EQ(FindDescendantById(frame_->m_hWnd, 4711), nullptr);
+  EXPECT_EQ(FindDescendantById(nullptr, kNewsButtonId), nullptr);
+  EXPECT_TRUE(NewsButtonEnabled(frame_->m_hWnd));
+
+  std::vector<std::string> shown;
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown.push_back(q.text);
+    return 1;
+  });
+  // No panel: nothing changes, nothing shows.
+  EXPECT_EQ(SetNewsStatusText(button.m_hWnd), FALSE);
+  ShowNewsFeed(false);
+  EXPECT_TRUE(::IsWindowVisible(host.m_hWnd));
+  EXPECT_EQ(Send(kMsgNewsEvent, reinterpret_cast<const void*>(5), 0x16), 0);
+  EXPECT_TRUE(shown.empty());
+
+  CQV_NewsFeedControl panel;
+  FrameHelpNews().newsPanel = &panel;
+  FrameHelpNews().newsHost = host.m_hWnd;
+  ShowNewsFeed(true);
+  EXPECT_TRUE(panel.IsShown());
+  ShowNewsFeed(false);
+  EXPECT_FALSE(::IsWindowVisible(host.m_hWnd));
+  EXPECT_FALSE(panel.IsShown());
+  EXPECT_EQ(SetNewsStatusText(button.m_hWnd), TRUE);
+  EXPECT_EQ(TextOf(button), "No new messages.");
+  Send(kMsgNewsEvent, reinterpret_cast<const void*>(4), 0);
+  Send(kMsgNewsRefresh, nullptr, 0);
+  EXPECT_EQ(panel.Refreshes(), 2);
+
+  struct Case {
+    bool content;
+    LPARAM bits;
+    const char* message;  // null: none
+    int totals[3];
+  } cases[] = {
+      {false, 0x16, "No new messages. Please check back again later.", {0, 0, 0}},
+      {true, 0x06, nullptr, {0, 0, 0}},  // the check did not run (bit 4)
+      {true, 0x12, "No new messages. Please check back again later.", {0, 0, 0}},  // bit 2 missing
+      {true, 0x16, "Your News Center has been updated. Please click on \"News\" to read your messages.", {2, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    panel.SetItems(c.content ? std::vector<NewsFeedItem>{{1, "a", ""}, {1, "b", ""}, {2, "offer", ""}, {3, "tip", ""}}
+                             : std::vector<NewsFeedItem>{});
+    shown.clear();
+    TheNewsCounters() = NewsCounters{};
+    EXPECT_EQ(Send(kMsgNewsEvent, reinterpret_cast<const void*>(5), c.bits), 0);
+    EXPECT_EQ(shown, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(TheNewsCounters().totals[k], c.totals[k]) << k;
+  }
+  EXPECT_EQ(SetNewsStatusText(button.m_hWnd), TRUE);
+  EXPECT_EQ(TextOf(button), "4 new messages.");
+  ui::SetDialogAnswerer({});
+  FrameHelpNews().newsPanel = nullptr;
+  FrameHelpNews().newsHost = nullptr;
 }
 
 }  // namespace
