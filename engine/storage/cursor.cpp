@@ -384,7 +384,9 @@ int BuildSubSampleForPage(VPointer* vp, int keep) {
       break;
   }
   if (IsColourWaveformOn()) {
-    FeedColourBlock(s, b->be_Memory, b->be_FirstSample, n);
+    // The page counts values; the feed counts frames.
+    const int64_t ch = s->si_Channels == 2 ? 2 : 1;
+    FeedColourBlock(s, b->be_Memory, b->be_FirstSample / ch, n / ch);
   } else {
     FreeColourData(s);
   }

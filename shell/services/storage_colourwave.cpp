@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "effects/restoration/applause_detector.h"
@@ -19,7 +20,15 @@
 #include "engine/storage/cursor.h"
 #include "engine/storage/progress.h"
 #include "engine/storage/systembase.h"
+#include "engine/playback/transport.h"
+#include "engine/project/projects.h"
+#include "engine/services/strings.h"
+#include "platform/ui/bridge/ui_thread.h"
+#include "shell/services/please_wait.h"
+#include "shell/services/project_shell.h"
+#include "shell/services/project_view.h"
 #include "shell/services/settings_flags.h"
+#include "shell/view/lane_drawing.h"
 
 namespace rx {
 
@@ -70,9 +79,6 @@ void ToggleColourWaveformDisplay(ProjektInfo* project) {
   if (const auto record = GetEffectSlotHooks().recordUsageEvent) record("Comparisonic switched.fct");
 }
 
-void PrepareColourData(SampleInfo* /*sample*/) {}
-void FinishColourData(SampleInfo* /*sample*/) {}
-void FeedColourBlock(SampleInfo* /*sample*/, const void* /*data*/, int64_t /*start*/, int64_t /*count*/) {}
 
 void FreeColourData(SampleInfo* sample) {
   std::lock_guard<std::mutex> g(g_lock);
@@ -116,58 +122,217 @@ int32_t RateOf(const ProjektInfo* project, const SampleInfo* s) {
   return s->si_Rate > 0 ? s->si_Rate : project != nullptr ? project->pi_Rate : 0;
 }
 
-// Whether the sample's data is there and fits its length and unit.
-bool HasColourData(const ProjektInfo* project, const SampleInfo* s) {
-  const int32_t unit = ColourUnitFrames(RateOf(project, s));
-  const int64_t count = (FramesOf(s) + unit - 1) / unit;
+int32_t IntervalOf(const SampleInfo* s) {
+  const int64_t rate = s->si_Rate > 0 ? s->si_Rate : 44100;
+  return static_cast<int32_t>(std::max<int64_t>(1, rate * ColourIntervalMs() / 1000));
+}
+
+uint32_t Foreground() { return static_cast<uint32_t>(GetViewColours().sampleForeground); }
+
+// Entries a sample's data should have: one more than its whole intervals.
+int64_t WantedEntries(const SampleInfo* s, int32_t interval) {
+  const int64_t frames = FramesOf(s);
+  return frames > 0 ? frames / interval + 1 : 256;
+}
+
+// Callers hold g_lock.
+void PrepareLocked(SampleInfo* s) {
+  SampleColourData& d = Store()[s];
+  const int32_t interval = IntervalOf(s);
+  const auto wanted = static_cast<size_t>(WantedEntries(s, interval));
+  if (d.colours.size() != wanted) {
+    // Entries made before stay (the feed may continue where it stopped);
+    // the rest is marked as not computed.
+    std::vector<uint32_t> next(wanted, Foreground());
+    std::copy_n(d.colours.begin(), std::min(wanted, d.colours.size()), next.begin());
+    d.colours = std::move(next);
+  }
+  d.framesPerColour = interval;
+  d.fed = 0;
+  d.inInterval = 0;
+  d.analyser.clear();
+  d.analyser.reserve(static_cast<size_t>(interval));
+  d.analysing = true;
+}
+
+void StoreColour(SampleColourData& d, int64_t index, uint32_t colour) {
+  if (index < 0) return;
+  if (index >= static_cast<int64_t>(d.colours.size())) d.colours.resize(static_cast<size_t>(index + 256), Foreground());
+  d.colours[static_cast<size_t>(index)] = colour;
+}
+
+void FeedLocked(const SampleInfo* s, SampleColourData& d, int32_t value) {
+  d.analyser.push_back(static_cast<float>(value));
+  if (++d.inInterval >= d.framesPerColour) {
+    StoreColour(d, d.fed / d.framesPerColour, ColourOfStretch(d.analyser.data(), d.inInterval, RateOf(nullptr, s)));
+    d.analyser.clear();
+    d.inInterval = 0;
+  }
+  ++d.fed;
+}
+
+void FinishLocked(const SampleInfo* s, SampleColourData& d) {
+  if (d.analysing && d.inInterval > 0 && d.framesPerColour > 0) {
+    const int64_t index = d.fed / d.framesPerColour;
+    if (index < static_cast<int64_t>(d.colours.size())) {
+      d.colours[static_cast<size_t>(index)] =
+          ColourOfStretch(d.analyser.data(), d.inInterval, RateOf(nullptr, s));
+    }
+  }
+  d.analysing = false;
+  d.inInterval = 0;
+  d.analyser.clear();
+  d.analyser.shrink_to_fit();
+}
+
+// Whether the sample's data is there, fits its length and interval and was
+// made to its end.
+bool HasColourData(const SampleInfo* s) {
+  const int32_t interval = IntervalOf(s);
   std::lock_guard<std::mutex> g(g_lock);
   auto it = Store().find(s);
-  return it != Store().end() && it->second.framesPerColour == unit &&
-         static_cast<int64_t>(it->second.colours.size()) == count;
+  if (it == Store().end() || it->second.framesPerColour != interval) return false;
+  const std::vector<uint32_t>& c = it->second.colours;
+  if (static_cast<int64_t>(c.size()) < WantedEntries(s, interval)) return false;
+  return !(c.size() > 2 && c[c.size() - 1] == Foreground() && c[c.size() - 2] == Foreground());
 }
 
 // Samples a reader holds on disk are not read through for colours.
 constexpr uint32_t kColourSkippedSample = 0x8008;
+constexpr int kTextCalculatingColours = 1652;
+constexpr int kTextCalculatingGraphics = 21314;
 
-bool ComputeSampleColours(const ProjektInfo* project, SampleInfo* s) {
+bool ComputeSampleColours(SampleInfo* s, ProgressReporter* progress, int64_t* done) {
   if ((s->si_Flags & kColourSkippedSample) != 0) return true;
-  const int32_t rate = RateOf(project, s);
-  const int32_t unit = ColourUnitFrames(rate);
   const int64_t frames = FramesOf(s);
-  SampleColourData data;
-  data.framesPerColour = unit;
   const int channels = std::max<int32_t>(s->si_Channels, 1);
+  // Floats come scaled by 65536, as the feed of written blocks takes them.
+  const float scale = s->si_Width == 4 ? 2.0f : 1.0f;
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    PrepareLocked(s);
+  }
   VPointer* vp = frames > 0 ? CreateVPointerAuto(s, 0, 0, __FILE__, __LINE__, 1) : nullptr;
-  if (frames > 0 && !vp) {
+  if (frames > 0 && vp == nullptr) {
     FreeColourData(s);
     return false;
   }
-  std::vector<float> mono(static_cast<size_t>(unit));
-  for (int64_t at = 0; at < frames; at += unit) {
-    const int32_t n = static_cast<int32_t>(std::min<int64_t>(unit, frames - at));
-    for (int32_t f = 0; f < n; ++f) {
+  constexpr int64_t kChunk = 65536;
+  std::vector<int32_t> values(static_cast<size_t>(std::min(frames, kChunk)));
+  int64_t at = 0;
+  while (at < frames && ProcessRunFlag.load() != 0) {
+    const int64_t n = std::min(kChunk, frames - at);
+    for (int64_t f = 0; f < n; ++f) {
       float sum = 0.0f;
-      for (int c = 0; c < channels; ++c) sum += ReadVPointerSample16(vp);
-      mono[static_cast<size_t>(f)] = sum / static_cast<float>(channels);
+      for (int c = 0; c < channels && c < 2; ++c) sum += ReadVPointerSample16(vp);
+      for (int c = 2; c < channels; ++c) (void)ReadVPointerSample16(vp);
+      values[static_cast<size_t>(f)] = static_cast<int32_t>(std::lrint(sum * scale));
     }
-    data.colours.push_back(ColourOfStretch(mono.data(), n, rate));
+    {
+      std::lock_guard<std::mutex> g(g_lock);
+      SampleColourData& d = Store()[s];
+      for (int64_t f = 0; f < n; ++f) FeedLocked(s, d, values[static_cast<size_t>(f)]);
+    }
+    at += n;
+    *done += n;
+    if (progress != nullptr) progress->Update(*done);
   }
-  if (vp) FreeVPointer(vp, __FILE__, __LINE__);
+  if (vp != nullptr) FreeVPointer(vp, __FILE__, __LINE__);
   std::lock_guard<std::mutex> g(g_lock);
-  Store()[s] = std::move(data);
-  return true;
+  FinishLocked(s, Store()[s]);
+  return at >= frames;
 }
 
 }  // namespace
 
-bool ComputeColourData(ProjektInfo* project, SampleInfo* sample) {
-  if (project == nullptr) return sample != nullptr && ComputeSampleColours(nullptr, sample);
-  if (project->pi_Kind != kProjektWave) return false;
-  bool ok = true;
-  for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) {
-    ok = ComputeSampleColours(project, s) && ok;
+void PrepareColourData(SampleInfo* sample) {
+  if (sample == nullptr) return;
+  std::lock_guard<std::mutex> g(g_lock);
+  PrepareLocked(sample);
+}
+
+void FeedColourSample(SampleInfo* sample, int32_t value) {
+  if (sample == nullptr) return;
+  std::lock_guard<std::mutex> g(g_lock);
+  SampleColourData& d = Store()[sample];
+  if (!d.analysing || d.framesPerColour <= 0) PrepareLocked(sample);
+  FeedLocked(sample, d, value);
+}
+
+void FeedColourBlock(SampleInfo* sample, const void* data, int64_t start, int64_t count) {
+  if (sample == nullptr || data == nullptr || count <= 0 || start < 0) return;
+  std::lock_guard<std::mutex> g(g_lock);
+  SampleColourData* d = &Store()[sample];
+  if (!d->analysing || d->framesPerColour <= 0) PrepareLocked(sample);
+  d->fed = start;
+  d->inInterval = static_cast<int32_t>(start % d->framesPerColour);
+  // A block that does not follow the last one starts its interval with no
+  // values of it: the analyser holds only what this feed gave.
+  if (static_cast<int32_t>(d->analyser.size()) != d->inInterval) d->analyser.assign(static_cast<size_t>(d->inInterval), 0.0f);
+  const int width = sample->si_Width;
+  const bool pairs = sample->si_Channels >= 2;
+  const int step = std::max<int32_t>(sample->si_Channels, 1);
+  for (int64_t f = 0; f < count; ++f) {
+    int64_t v = 0;
+    for (int c = 0; c < (pairs ? 2 : 1); ++c) {
+      const int64_t i = f * step + c;
+      if (width == 1) {
+        v += static_cast<const int8_t*>(data)[i];
+      } else if (width == 2) {
+        v += static_cast<const int16_t*>(data)[i];
+      } else {
+        v += std::lrint(static_cast<const float*>(data)[i] * 65536.0f);
+      }
+    }
+    FeedLocked(sample, *d, static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
   }
-  return ok;
+}
+
+void FinishColourData(SampleInfo* sample) {
+  if (sample == nullptr) return;
+  std::lock_guard<std::mutex> g(g_lock);
+  auto it = Store().find(sample);
+  if (it != Store().end()) FinishLocked(sample, it->second);
+}
+
+bool IsColourDataIncomplete(const SampleInfo* sample) {
+  std::lock_guard<std::mutex> g(g_lock);
+  auto it = Store().find(sample);
+  if (it == Store().end()) return false;
+  const std::vector<uint32_t>& c = it->second.colours;
+  return c.size() > 2 && c[c.size() - 1] == Foreground() && c[c.size() - 2] == Foreground();
+}
+
+bool ComputeColourData(ProjektInfo* project, SampleInfo* sample) {
+  if (project == nullptr && sample == nullptr) return false;
+  if (project != nullptr && project->pi_Kind != kProjektWave) return false;
+  StopPlayback(0x11);
+  CPleaseWait wait(ResString(kTextCalculatingColours, "Calculating Comparisonics data..."));
+  AbortAllowedScope abortable;
+  ResetEscapeState();
+  ProcessRunFlag.store(1);
+  std::vector<SampleInfo*> samples;
+  if (project == nullptr) {
+    samples.push_back(sample);
+  } else {
+    for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s)) samples.push_back(s);
+  }
+  int64_t total = 0;
+  for (const SampleInfo* s : samples) total += FramesOf(s);
+  ProgressReporter progress;
+  progress.Start(0, std::max<int64_t>(total, 1), kTextCalculatingGraphics, 0);
+  int64_t done = 0;
+  bool ok = true;
+  for (SampleInfo* s : samples) {
+    ok = ComputeSampleColours(s, &progress, &done) && ok;
+    if (ProcessRunFlag.load() == 0) break;
+  }
+  progress.EndAndWait();
+  if (project != nullptr) {
+    ++project->pi_ChangeCount;
+    (void)QuickSaveHDProjekt(project);
+  }
+  return ok && ProcessRunFlag.load() != 0;
 }
 
 int EnsureColourData(ProjektInfo* project) {
@@ -175,7 +340,7 @@ int EnsureColourData(ProjektInfo* project) {
   int samples = 0;
   bool all = true;
   for (SampleInfo* s = ListFirstAs<SampleInfo>(&project->pi_Samples); s; s = ListNextAs(s), ++samples) {
-    all = all && HasColourData(project, s);
+    all = all && ((s->si_Flags & kColourSkippedSample) != 0 || HasColourData(s));
   }
   if (all) return samples;
   (void)ComputeColourData(project, nullptr);
@@ -197,8 +362,45 @@ void UpdateAllColourData(bool force) {
     } else {
       (void)EnsureColourData(p);
     }
+    if (ProcessRunFlag.load() == 0) break;  // the user stopped it with Esc
   }
   g_updatingAll = false;
+}
+
+namespace {
+// Samples whose data a paint asked for and that are not made yet.
+std::set<const SampleInfo*>& PendingAfterPaint() {
+  static std::set<const SampleInfo*> pending;
+  return pending;
+}
+
+// The sample, when it still belongs to an open project.
+bool IsLiveSample(const SampleInfo* sample) {
+  if (SysBase == nullptr) return false;
+  for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p != nullptr; p = ListNextAs(p)) {
+    for (const SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples); s; s = ListNextAs(s)) {
+      if (s == sample) return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+void ComputeColourDataAfterPaint(ProjektInfo* shown, SampleInfo* sample) {
+  if (sample == nullptr || !PendingAfterPaint().insert(sample).second) return;
+  auto job = [shown, sample] {
+    PendingAfterPaint().erase(sample);
+    // The project may have closed, or the data been made, in between.
+    if (!IsLiveSample(sample) || GetSampleColourData(sample) != nullptr || IsUpdatingAllColourData()) return;
+    (void)ComputeColourData(nullptr, sample);
+    if (IsValidPhysicalPI(shown) || IsValidVip(shown)) (void)RefreshProjectWindow(shown, 3);
+  };
+  if (!ui::PostToUiThread(job)) {
+    // No event loop to come back to: made at once, without the box.
+    PendingAfterPaint().erase(sample);
+    int64_t done = 0;
+    (void)ComputeSampleColours(sample, nullptr, &done);
+  }
 }
 
 bool IsUpdatingAllColourData() { return g_updatingAll; }

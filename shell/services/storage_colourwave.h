@@ -1,7 +1,8 @@
 #pragma once
-// The colour-coded waveform data of the arrangement view, made on request
-// for a wave project's samples, and the switch of its display. The sample
-// cursors do not feed it yet: FeedColourBlock takes nothing.
+// The colour-coded waveform data of the views: one colour a fixed
+// interval of a sample, made in one pass on request (with the busy box) or
+// fed block by block while sample data is written, and stored with the
+// wave project as "cson" chunks.
 #include <cstdint>
 #include <cstddef>
 #include <string>
@@ -17,24 +18,40 @@ struct ProjektInfo;
 // low band (below about 300 Hz), green for the middle, blue for the top
 // (above about 3 kHz); each channel's brightness follows the loudness of
 // its band (60 dB of range below full scale).
+// Entries never computed hold the sample foreground colour of the views
+// (a new array is filled with it), which also marks data left incomplete.
 struct SampleColourData {
-  int32_t framesPerColour = 0;
+  int32_t framesPerColour = 0;  // the interval
   std::vector<uint32_t> colours;
+  // The feed: values since the start and in the current interval, and the
+  // analyser (the interval's values) while one is made.
+  int64_t fed = 0;
+  int32_t inInterval = 0;
+  bool analysing = false;
+  std::vector<float> analyser;
 };
 
 // Frames per colour at a rate: a twentieth of a second.
 int32_t ColourUnitFrames(int32_t rate);
 // The colour of `count` mono values (16-bit scale) at `rate`.
 uint32_t ColourOfStretch(const float* values, int32_t count, int32_t rate);
-// Computes the colour data of every sample of a wave project in one pass
-// (or of `sample` alone when the project is null); not for virtual projects
-// nor for samples a reader holds on disk (flags 0x8008). False when a sample
-// could not be read (its data is dropped).
+// User-interface thread. Computes the colour data of every sample of a
+// wave project in one pass (or of `sample` alone when the project is null);
+// not for virtual projects nor for samples a reader holds on disk (flags
+// 0x8008). Playback stops first; the busy box shows while it runs and Esc
+// may stop it (the rest keeps the foreground colour). With a project its
+// change count is raised and its header saved, which writes the chunks.
+// False when a sample could not be read or the user stopped it.
 bool ComputeColourData(ProjektInfo* project, SampleInfo* sample);
 // A wave project whose samples all have colour data of their length and
-// unit: the number of its samples. Otherwise the data is computed and 0
-// answered; 0 for other projects.
+// interval, none of it left incomplete: the number of its samples.
+// Otherwise the data is computed and 0 answered; 0 for other projects.
 int EnsureColourData(ProjektInfo* project);
+// More than two entries, the last two still the foreground colour.
+[[nodiscard]] bool IsColourDataIncomplete(const SampleInfo* sample);
+// From painting, where no box may open: the sample's data is computed once
+// the paint is over, and `shown` (the project whose window asked) repainted.
+void ComputeColourDataAfterPaint(ProjektInfo* shown, SampleInfo* sample);
 // User-interface thread. Brings the colour data of every open wave project
 // up to date (all of it made anew when `force`), projects of type flags
 // 0x8 or 0x8000 aside. While it runs, the lanes start no computation of
@@ -76,10 +93,16 @@ bool IsColourWaveformOn();
 // window (none: nothing to repaint). The document command 39829.
 void ToggleColourWaveformDisplay(ProjektInfo* project);
 // The feed of freshly written sample data (the cursors and the overview
-// builders): a feed prepared, the values of a block of the sample's width
-// from frame `start` on, the feed finished. The feed takes nothing yet: the
-// data is made in one pass on request.
+// builders) and of the one-pass computation. Prepare sizes the array to
+// frames / interval + 1 entries (256 for an empty sample), keeping the
+// entries it had, and starts an analyser; FeedColourSample takes one value
+// (a frame's two values summed) and stores a colour whenever an interval is
+// full, growing the array by 256 where the feed runs past it; FeedColourBlock
+// feeds `count` frames of the sample's width (floats scaled by 65536) from
+// frame `start` on; Finish stores a partly filled last interval. Any
+// thread that writes the sample.
 void PrepareColourData(SampleInfo* sample);
+void FeedColourSample(SampleInfo* sample, int32_t value);
 void FeedColourBlock(SampleInfo* sample, const void* data, int64_t start, int64_t count);
 void FinishColourData(SampleInfo* sample);
 // Drops the sample's colour data.

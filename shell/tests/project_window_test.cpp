@@ -1351,10 +1351,15 @@ TEST_F(ProjectWindowTest, TheColourChunkAndTheSimilarAudioSearch) {
   projecttest::FillMonoWave(p, 44100 * 2, [](int64_t i) { return (i / 30) % 2 ? 9000 : -9000; });
   ASSERT_TRUE(ComputeColourData(p, nullptr));
   const std::vector<uint8_t> chunk = BuildColourChunk(p, 0);
-  // index 0, 50 ms, 40 colours, then the colours.
-  ASSERT_EQ(chunk.size(), 12u + 4 * 40);
+  // index 0, 50 ms, 41 colours (one more than the 40 whole intervals; the
+  // last, never fed, keeps the foreground colour), then the colours.
+  ASSERT_EQ(chunk.size(), 12u + 4 * 41);
   EXPECT_EQ(std::vector<uint8_t>(chunk.begin(), chunk.begin() + 12),
-            (std::vector<uint8_t>{0, 0, 0, 0, 50, 0, 0, 0, 40, 0, 0, 0}));
+            (std::vector<uint8_t>{0, 0, 0, 0, 50, 0, 0, 0, 41, 0, 0, 0}));
+  uint32_t last = 0;
+  std::memcpy(&last, chunk.data() + 12 + 4 * 40, 4);
+  EXPECT_EQ(last, static_cast<uint32_t>(GetViewColours().sampleForeground));
+  EXPECT_FALSE(IsColourDataIncomplete(ListFirstAs<SampleInfo>(&p->pi_Samples))) << "one foreground entry at the end";
   SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
   EXPECT_TRUE(ReadColourChunk(p, chunk.data(), chunk.size()));
   ASSERT_NE(GetSampleColourData(s), nullptr);
@@ -1365,8 +1370,8 @@ TEST_F(ProjectWindowTest, TheColourChunkAndTheSimilarAudioSearch) {
   EXPECT_NE(GetSampleColourData(s), nullptr);
   // A size other than 12 + 4n, also one that only wraps to it in 32 bits, drops the data.
   std::vector<uint8_t> wraps = chunk;
-  wraps[8] = 40;
-  wraps[11] = 0x40;  // n = 0x40000028: 4n wraps to 160 in 32 bits
+  wraps[8] = 41;
+  wraps[11] = 0x40;  // n = 0x40000029: 4n wraps to 164 in 32 bits
   EXPECT_FALSE(ReadColourChunk(p, wraps.data(), wraps.size()));
   EXPECT_EQ(GetSampleColourData(s), nullptr);
   // Written at 40 ms, read at 50 ms: ignored.

@@ -16,6 +16,8 @@
 #include "engine/tests/project_test_util.h"
 #include "platform/base/files.h"
 #include "shell/document/vel4_doc.h"
+#include "shell/services/project_shell.h"
+#include "shell/view/lane_drawing.h"
 
 namespace rx {
 namespace {
@@ -90,6 +92,131 @@ TEST_F(ColourWave, ProjectDataFollowsTheSampleLength) {
   ASSERT_NE(arr, nullptr);
   EXPECT_EQ(EnsureColourData(arr), 0);
   EXPECT_FALSE(ComputeColourData(arr, nullptr));
+}
+
+// The feed of written blocks: a colour for every full interval at its
+// index, the entries not yet fed in the foreground colour, a feed past the
+// array growing it by 256, a partly fed last interval stored at the finish;
+// two channels are summed and floats scaled by 65536.
+TEST_F(ColourWave, TheFeedStoresAColourPerIntervalWhereverTheBlockLies) {
+  const uint32_t fg = static_cast<uint32_t>(GetViewColours().sampleForeground);
+  const std::vector<float> tone = Tone(80, 30000, 12000);
+  std::vector<int16_t> mono(tone.begin(), tone.end());
+  ProjektInfo* p = Wave("feed", 10000, 44100, 16, kSiRam, 1);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  PrepareColourData(s);
+  const SampleColourData* d = GetSampleColourData(s);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->colours, std::vector<uint32_t>(5, fg)) << "10000 / 2205 + 1 entries, none computed";
+  FeedColourBlock(s, mono.data(), 0, 4410);
+  const auto colourOf = [&](int64_t from, int n) {
+    std::vector<float> v(mono.begin() + from, mono.begin() + from + n);
+    return ColourOfStretch(v.data(), n, 44100);
+  };
+  EXPECT_EQ(d->colours[0], colourOf(0, 2205));
+  EXPECT_EQ(d->colours[1], colourOf(2205, 2205));
+  EXPECT_EQ(d->colours[2], fg);
+  EXPECT_TRUE(IsColourDataIncomplete(s));
+  // A block at 8820 (interval 4) while the feed stood at 4410.
+  FeedColourBlock(s, mono.data() + 8820, 8820, 2205);
+  EXPECT_EQ(d->colours[4], colourOf(8820, 2205));
+  EXPECT_EQ(d->colours[2], fg);
+  // Past the array's end: it grows to the index + 256.
+  FeedColourBlock(s, mono.data(), 22050, 2205);
+  EXPECT_EQ(d->colours.size(), 10u + 256u);
+  EXPECT_EQ(d->colours[10], colourOf(0, 2205));
+  // A part of an interval stays in the analyser until the finish.
+  FeedColourBlock(s, mono.data(), 4410, 1000);
+  EXPECT_EQ(d->colours[2], fg);
+  FinishColourData(s);
+  EXPECT_EQ(d->colours[2], colourOf(0, 1000));
+
+  ProjektInfo* st = Wave("feed2", 4410, 44100, 16, kSiRam | kSiStereo, 2);
+  ProjektInfo* fl = Wave("feed3", 4410, 44100, 32, kSiRam, 1);
+  ASSERT_TRUE(st && fl);
+  SampleInfo* ss = ListFirstAs<SampleInfo>(&st->pi_Samples);
+  SampleInfo* sf = ListFirstAs<SampleInfo>(&fl->pi_Samples);
+  ASSERT_EQ(sf->si_Width, 4);
+  std::vector<int16_t> pairs(2 * 2205);
+  std::vector<float> floats(2205), summed(2205), scaled(2205);
+  for (int i = 0; i < 2205; ++i) {
+    pairs[2 * i] = mono[i];
+    pairs[2 * i + 1] = static_cast<int16_t>(mono[i] / 2);
+    summed[i] = static_cast<float>(mono[i] + mono[i] / 2);
+    floats[i] = mono[i] / 32768.0f;
+    scaled[i] = static_cast<float>(std::lrint(floats[i] * 65536.0f));
+  }
+  FeedColourBlock(ss, pairs.data(), 0, 2205);
+  FeedColourBlock(sf, floats.data(), 0, 2205);
+  EXPECT_EQ(GetSampleColourData(ss)->colours[0], ColourOfStretch(summed.data(), 2205, 44100));
+  EXPECT_EQ(GetSampleColourData(sf)->colours[0], ColourOfStretch(scaled.data(), 2205, 44100));
+  for (SampleInfo* x : {s, ss, sf}) FreeColourData(x);
+}
+
+// With the colour waveform on, writing a sample through a cursor feeds its
+// pages: the data is there when the cursor closes, the same as one pass
+// makes, for one and two channels.
+TEST_F(ColourWave, WritingWithTheColourWaveformOnFeedsTheData) {
+  ASSERT_FALSE(IsColourWaveformOn());
+  ToggleColourWaveformDisplay(nullptr);
+  for (const int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    ProjektInfo* p = Wave(channels == 1 ? "w1" : "w2", 30000, 44100, 16, channels == 1 ? kSiRam : kSiRam | kSiStereo,
+                          channels);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    FreeColourData(s);
+    const std::vector<float> v = Tone(1000, 30000, 9000);
+    VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite | kCursorOverview, __FILE__, __LINE__, 0);
+    ASSERT_NE(vp, nullptr);
+    for (float x : v) {
+      for (int c = 0; c < channels; ++c) WriteVPointerSample(vp, x);
+    }
+    FreeVPointer(vp, __FILE__, __LINE__);
+    ASSERT_NE(GetSampleColourData(s), nullptr) << "nothing fed while writing";
+    const std::vector<uint32_t> fed = GetSampleColourData(s)->colours;
+    FreeColourData(s);
+    ASSERT_TRUE(ComputeColourData(nullptr, s));
+    EXPECT_EQ(fed, GetSampleColourData(s)->colours);
+    FreeColourData(s);
+  }
+  ToggleColourWaveformDisplay(nullptr);
+}
+
+// The one pass: the change count rises, the header is saved (which writes
+// the chunks), and data left incomplete is made again at the next look.
+TEST_F(ColourWave, TheOnePassMarksTheProjectChangedAndIncompleteDataIsMadeAgain) {
+  ProjektInfo* p = Wave("pass", 10000, 44100, 16, kSiRam, 1);
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  int saves = 0;
+  auto& hooks = GetShellHooks();
+  const auto oldSave = hooks.quickSaveHdProjekt;
+  hooks.quickSaveHdProjekt = [&saves, p](ProjektInfo* q) { return q == p ? ++saves, 1 : 0; };
+  const int32_t changes = p->pi_ChangeCount;
+  ASSERT_TRUE(ComputeColourData(p, nullptr));
+  EXPECT_EQ(p->pi_ChangeCount, changes + 1);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(EnsureColourData(p), 1);
+  // A feed that was cut off after its first interval: the last entries
+  // keep the foreground colour, so the next look makes the data anew. (A
+  // new preparation of the same size keeps the entries made before.)
+  const uint32_t made = GetSampleColourData(s)->colours[1];
+  PrepareColourData(s);
+  FinishColourData(s);
+  EXPECT_EQ(GetSampleColourData(s)->colours[1], made);
+  FreeColourData(s);
+  PrepareColourData(s);
+  const std::vector<int16_t> silence(2205, 0);
+  FeedColourBlock(s, silence.data(), 0, 2205);
+  FinishColourData(s);
+  EXPECT_TRUE(IsColourDataIncomplete(s));
+  EXPECT_EQ(EnsureColourData(p), 0);
+  EXPECT_FALSE(IsColourDataIncomplete(s));
+  EXPECT_EQ(saves, 2);
+  hooks.quickSaveHdProjekt = oldSave;
+  FreeColourData(s);
 }
 
 TEST_F(ColourWave, FirstTrackObjectsCarryTheirColours) {

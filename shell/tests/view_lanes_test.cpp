@@ -967,8 +967,9 @@ TEST_F(ViewLanes, PeakScannersWidenTheRunningPairByTheValuesOfTheirWidth) {
 
 
 // With the colour waveform on, a lane whose sample has no colour data yet
-// makes it and paints every column in the colour of its sound rather than
-// the wave's colour; switched off, the wave's colour comes back.
+// has it made once the paint is over (no busy box inside a paint), and then
+// paints every column in the colour of its sound rather than the wave's
+// colour; switched off, the wave's colour comes back.
 TEST_F(ViewLanes, AColourWaveformLaneMakesItsDataAndPaintsItsColumnsInIt) {
   ProjektInfo* p = Signal("colours", 44100, 1);
   ASSERT_NE(p, nullptr);
@@ -1001,14 +1002,19 @@ TEST_F(ViewLanes, AColourWaveformLaneMakesItsDataAndPaintsItsColumnsInIt) {
   FreeColourData(s);
   ToggleColourWaveformDisplay(nullptr);
   ASSERT_TRUE(IsColourWaveformOn());
-  const Seen on = draw(0);
+  const Seen before = draw(0);
+  EXPECT_EQ(GetSampleColourData(s), nullptr) << "made inside the paint";
+  EXPECT_GT(before.wave, 0);
+  ui::testing::Pump();
   const SampleColourData* d = GetSampleColourData(s);
-  ToggleColourWaveformDisplay(nullptr);
-  ASSERT_FALSE(IsColourWaveformOn());
   ASSERT_NE(d, nullptr);
   ASSERT_GE(d->colours.size(), 3u);
   ASSERT_NE(d->colours[0], wave);
+  const Seen on = draw(d->colours[0]);
+  ToggleColourWaveformDisplay(nullptr);
+  ASSERT_FALSE(IsColourWaveformOn());
   EXPECT_EQ(on.wave, 0);
+  EXPECT_GT(on.first, 0);
   const Seen colouredAgain = [&] {
     ToggleColourWaveformDisplay(nullptr);
     const Seen seen = draw(d->colours[0]);

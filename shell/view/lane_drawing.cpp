@@ -407,10 +407,11 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
   const SampleColourData* colours = nullptr;
   if (IsColourWaveformOn()) {
     colours = GetSampleColourData(sample);
-    // A sample first shown in colours gets its data now (an update of all
-    // projects makes its own).
+    // A sample first shown in colours gets its data as soon as this paint
+    // is over (the busy box must not open inside it; an update of all
+    // projects makes its own). Until then its columns are the wave's colour.
     if (colours == nullptr && !IsUpdatingAllColourData()) {
-      (void)ComputeColourData(nullptr, sample);
+      ComputeColourDataAfterPaint(const_cast<ProjektInfo*>(project), sample);
       colours = GetSampleColourData(sample);
     }
   }

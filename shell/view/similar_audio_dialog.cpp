@@ -133,8 +133,15 @@ int CSimilarAudioPattern::RunSearch() {
   const SampleColourData* clip = FirstColours(pattern_);
   const SampleColourData* data = FirstColours(searched_);
   int count = 0;
-  if (clip != nullptr && data != nullptr && data->framesPerColour > 0) {
-    for (const int64_t i : FindSimilarColourOffsets(clip->colours, data->colours, SimilarityThreshold())) {
+  if (clip != nullptr && data != nullptr && data->framesPerColour > 0 && clip->framesPerColour > 0) {
+    // The pattern is the clip's audio: a clip of whole intervals has one
+    // entry more than it fills, still in the foreground colour, which would
+    // match nothing.
+    const int64_t heard = (pattern_->pi_Length + clip->framesPerColour - 1) / clip->framesPerColour;
+    const std::vector<uint32_t> pattern(
+        clip->colours.begin(),
+        clip->colours.begin() + std::min<int64_t>(heard, static_cast<int64_t>(clip->colours.size())));
+    for (const int64_t i : FindSimilarColourOffsets(pattern, data->colours, SimilarityThreshold())) {
       MarkerRequest r;
       r.start = r.end = i * data->framesPerColour;
       r.name = "Match";
