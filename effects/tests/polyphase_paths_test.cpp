@@ -141,6 +141,44 @@ TEST(PolyphasePathsTest, VectorPathsMatchTheReferenceWithinTheBound) {
   }
 }
 
+// A phase's windows in one group, for every group size and the row lengths
+// of the qualities: each sum is the single window's sum bit for bit (so a
+// block's size never changes the output), and within the bound of the
+// reference path. The windows overlap and start off the vector width, as a
+// block's do.
+TEST(PolyphasePathsTest, EveryGroupSizeSumsAsOneWindowAtATime) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  for (int n : {32, 64, 256, 1024}) {
+    std::vector<float> row(static_cast<size_t>(n) + 8), run(static_cast<size_t>(n) + 40 * kPolyphaseDotGroup);
+    for (float& v : row) v = value(random) / n;
+    for (float& v : run) v = value(random);
+    const float* k = row.data() + 3;
+    double rowAbsSum = 0.0;
+    for (int i = 0; i < n; ++i) rowAbsSum += std::fabs(k[i]);
+    for (PolyphaseDotPath path : {PolyphaseDotPath::kReference, PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+      ForcedPath forced(path);
+      if (!forced.ok()) continue;
+      for (int count = 1; count <= kPolyphaseDotGroup; ++count) {
+        SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " row " << n << " windows " << count);
+        const float* windows[kPolyphaseDotGroup];
+        for (int e = 0; e < count; ++e) windows[e] = run.data() + 1 + 37 * e;
+        float sums[kPolyphaseDotGroup + 1];
+        sums[count] = 12345.0f;  // one past the group: never written
+        PolyphaseDotGroup(k, windows, count, n, sums);
+        EXPECT_EQ(sums[count], 12345.0f);
+        for (int e = 0; e < count; ++e) {
+          EXPECT_EQ(sums[e], PolyphaseDot(k, windows[e], n)) << "window " << e;
+          double exact = 0.0;
+          for (int i = 0; i < n; ++i) exact += static_cast<double>(k[i]) * windows[e][i];
+          EXPECT_NEAR(sums[e], exact, PolyphaseDotBound(path, n, rowAbsSum, 1.0) + 0x1p-24 * std::fabs(exact))
+              << "window " << e;
+        }
+      }
+    }
+  }
+}
+
 // The bounce takes the caller's output buffer: off the vector width on
 // both sides, every path writes what the reference path does.
 TEST(PolyphasePathsTest, UnalignedBounceBuffers) {
