@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "effects/resample/polyphase.h"
@@ -235,6 +237,38 @@ TEST(PolyphasePathsTest, OneDesignServesEveryConverterOfItsRatioAndQuality) {
   EXPECT_TRUE(held.expired());
   EXPECT_EQ(SharedPolyphaseTable(0, 1, 64), nullptr);
   EXPECT_EQ(SharedPolyphaseTable(1, 1, 0), nullptr);
+}
+
+// Converters set up and dropped on several threads at once (a bounce, the
+// tempo engine's stage and sample copies may): each gets a whole design,
+// the one any other holder has at that moment, never a half-made or freed
+// one.
+TEST(PolyphasePathsTest, ConvertersOnSeveralThreadsShareOneWholeDesign) {
+  // A small design, so that the threads make, share and drop it often.
+  constexpr int kL = 3, kM = 2, kTaps = 32;
+  std::shared_ptr<const PolyphaseTable> expected = SharedPolyphaseTable(kL, kM, kTaps);
+  ASSERT_NE(expected, nullptr);
+  const std::vector<float> values(expected->values, expected->values + kL * expected->stride);
+  const PolyphaseTable* held = expected.get();
+  std::atomic<int> faults{0};
+  auto work = [&](bool whileHeld) {
+    for (int k = 0; k < 2000; ++k) {
+      const std::shared_ptr<const PolyphaseTable> t = SharedPolyphaseTable(kL, kM, kTaps);
+      if (!t || t->L != kL || t->M != kM || t->taps != kTaps ||
+          !std::equal(values.begin(), values.end(), t->values) || (whileHeld && t.get() != held))
+        ++faults;
+      // Another design comes and goes beside it.
+      if (k % 8 == 0 && !SharedPolyphaseTable(kL, kM, 2 * kTaps)) ++faults;
+    }
+  };
+  for (bool whileHeld : {true, false}) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) threads.emplace_back(work, whileHeld);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(faults.load(), 0) << (whileHeld ? "with a holder throughout" : "with holders coming and going");
+    // Then no one else holds the design: the threads' uses make and drop it.
+    expected.reset();
+  }
 }
 
 // Non-standard taps (the tempo engine's stage chooses its own) run through
