@@ -18,6 +18,8 @@
 // written to disk with its markers scaled, against
 // `sox in.wav -r 48000 out.wav rate -h` on the same file; runs
 // interleaved, min and median, the ratio of the medians (ours / sox).
+// Beside the quality-5 rate: this core's multiply-add peak, measured in
+// every round on registers only, and what the target asks of it.
 // Everything written is deleted.
 #include <algorithm>
 #include <chrono>
@@ -44,6 +46,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #if defined(RX_HAVE_SOXR)
 #include <soxr.h>
 #endif
@@ -312,6 +317,53 @@ struct Speed {
   double minSeconds = 0, medianSeconds = 0;
 };
 
+// The most multiply-adds per second this core gives in the vector width of
+// the path in use: twelve independent chains of multiply-adds on registers
+// only, no loads, no stores. The polyphase design needs one multiply-add
+// per tap, output frame and channel, so this bounds how fast quality 5 can
+// run here however its inner products are written. 0 off x86.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2,fma"), noinline)) double FusedPeak(long rounds) {
+  __m256 a[12];
+  for (int i = 0; i < 12; ++i) a[i] = _mm256_set1_ps(0.1f * static_cast<float>(i));
+  __m256 m = _mm256_set1_ps(0.999999f), c = _mm256_set1_ps(1e-7f);
+  __asm__ volatile("" : "+x"(m), "+x"(c));  // opaque: nothing is folded or hoisted
+  for (long t = 0; t < rounds; ++t)
+#pragma GCC unroll 12
+    for (int i = 0; i < 12; ++i) a[i] = _mm256_fmadd_ps(m, c, a[i]);
+  double sum = 0;
+  for (int i = 0; i < 12; ++i) sum += _mm256_cvtss_f32(a[i]);
+  return sum;
+}
+__attribute__((noinline)) double SplitPeak(long rounds) {
+  __m128 a[12];
+  for (int i = 0; i < 12; ++i) a[i] = _mm_set1_ps(0.1f * static_cast<float>(i));
+  __m128 m = _mm_set1_ps(0.999999f), c = _mm_set1_ps(1e-7f);
+  __asm__ volatile("" : "+x"(m), "+x"(c));
+  for (long t = 0; t < rounds; ++t)
+#pragma GCC unroll 12
+    for (int i = 0; i < 12; ++i) a[i] = _mm_add_ps(_mm_mul_ps(a[i], m), c);
+  double sum = 0;
+  for (int i = 0; i < 12; ++i) sum += _mm_cvtss_f32(a[i]);
+  return sum;
+}
+#endif
+
+// G multiply-adds per second of one peak run (0 where not measured).
+double MultiplyAddPeak() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  const bool fused = PolyphaseDotPathInUse() == PolyphaseDotPath::kAvx2Fma;
+  const long rounds = 20000000;
+  const auto start = std::chrono::steady_clock::now();
+  volatile double sink = fused ? FusedPeak(rounds) : SplitPeak(rounds);
+  (void)sink;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return rounds * 12.0 * (fused ? 8 : 4) / seconds * 1e-9;
+#else
+  return 0.0;
+#endif
+}
+
 Signal SpeedInput(int inRate) {
   const int frames = inRate * 60;
   Signal in(static_cast<size_t>(frames) * 2);
@@ -324,16 +376,21 @@ Signal SpeedInput(int inRate) {
 
 // Five rounds, each running every converter once in turn, so that a busy
 // moment of the machine falls on all of them alike.
-std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int inRate, int outRate) {
+// The core's multiply-add peak is measured in every round too (into *peaks,
+// G/s), so that it sees the same load of the machine as the converters.
+std::vector<Speed> MeasureSpeeds(const std::vector<const Converter*>& list, int inRate, int outRate,
+                                 std::vector<double>* peaks) {
   const Signal in = SpeedInput(inRate);
   std::vector<std::vector<double>> t(list.size());
-  for (int round = 0; round < 5; ++round)
+  for (int round = 0; round < 5; ++round) {
+    peaks->push_back(MultiplyAddPeak());
     for (size_t c = 0; c < list.size(); ++c) {
       const auto start = std::chrono::steady_clock::now();
       const Signal out = list[c]->run(in, 2, inRate, outRate);
       t[c].push_back(out.empty() ? -1.0
                                  : std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+  }
   std::vector<Speed> speeds;
   for (auto& v : t) {
     std::sort(v.begin(), v.end());
@@ -494,14 +551,15 @@ int main(int argc, char** argv) {
     std::vector<const Converter*> all;
     for (const Converter& c : ours) all.push_back(&c);
     for (const Converter& c : peers) all.push_back(&c);
-    const std::vector<Speed> speeds = MeasureSpeeds(all, inRate, outRate);
+    std::vector<double> peaks;
+    const std::vector<Speed> speeds = MeasureSpeeds(all, inRate, outRate, &peaks);
     std::printf("%-27s %8s %8s %8s %9s %9s %9s\n", "converter", "SNR dB", "ripple", "-3dB bw", "stopband", "min s",
                 "median s");
     for (size_t i = 0; i < all.size(); ++i)
       std::printf("%-27s %8.1f %8.3f %8.3f %9.1f %9.4f %9.4f\n", all[i]->name.c_str(), qualities[i].snr,
                   qualities[i].ripple, qualities[i].bandwidth, qualities[i].stopband, speeds[i].minSeconds,
                   speeds[i].medianSeconds);
-    std::printf("-- time ours / peer (min of 5; below 1 is faster) --\n");
+    std::printf("-- time ours / peer (min of 5, median of 5 in brackets; below 1 is faster) --\n");
     auto row = [&](const std::string& name) -> int {
       for (size_t i = 0; i < all.size(); ++i)
         if (all[i]->name == name) return static_cast<int>(i);
@@ -527,7 +585,8 @@ int main(int argc, char** argv) {
       }
       if (target >= 0 && speeds[static_cast<size_t>(target)].minSeconds > 0) {
         const double r = speeds[o].minSeconds / speeds[static_cast<size_t>(target)].minSeconds;
-        std::printf("  vs %s x%5.2f", matched.c_str(), r);
+        std::printf("  vs %s x%5.2f (x%5.2f)", matched.c_str(), r,
+                    speeds[o].medianSeconds / speeds[static_cast<size_t>(target)].medianSeconds);
         if (ours[o].name.rfind("polyphase q5", 0) == 0) std::printf(" (target <= 2: %s)", r <= 2.0 ? "met" : "not met");
       }
       for (const char* family : {"soxr", "libsamplerate"}) {
@@ -535,8 +594,9 @@ int main(int argc, char** argv) {
         if (p < 0)
           std::printf("  no %s setting as deep", family);
         else
-          std::printf("  vs %s x%5.2f", all[static_cast<size_t>(p)]->name.c_str(),
-                      speeds[o].minSeconds / speeds[static_cast<size_t>(p)].minSeconds);
+          std::printf("  vs %s x%5.2f (x%5.2f)", all[static_cast<size_t>(p)]->name.c_str(),
+                      speeds[o].minSeconds / speeds[static_cast<size_t>(p)].minSeconds,
+                      speeds[o].medianSeconds / speeds[static_cast<size_t>(p)].medianSeconds);
       }
       const int vhq = row("soxr -v");
       if (vhq >= 0)
@@ -551,9 +611,16 @@ int main(int argc, char** argv) {
       if (ours[o].name.rfind("polyphase q5", 0) == 0 && speeds[o].minSeconds > 0)
         std::printf("%-27s  %.2f G multiply-adds at %.1f G/s\n", ours[o].name.c_str(), multiplyAdds * 1e-9,
                     multiplyAdds * 1e-9 / speeds[o].minSeconds);
-    if (target >= 0 && speeds[static_cast<size_t>(target)].minSeconds > 0)
-      std::printf("the target (x2 of %s) asks for %.1f G multiply-adds/s\n", matched.c_str(),
-                  multiplyAdds * 1e-9 / (2.0 * speeds[static_cast<size_t>(target)].minSeconds));
+    const double peak = *std::max_element(peaks.begin(), peaks.end());
+    if (peak > 0)
+      std::printf("this core's multiply-add peak (%s, registers only): max %.1f G/s, median %.1f G/s\n",
+                  PolyphaseDotPathName(PolyphaseDotPathInUse()), peak, bench::Median(peaks));
+    if (target >= 0 && speeds[static_cast<size_t>(target)].minSeconds > 0) {
+      const double asked = multiplyAdds * 1e-9 / (2.0 * speeds[static_cast<size_t>(target)].minSeconds);
+      std::printf("the target (x2 of %s) asks for %.1f G multiply-adds/s", matched.c_str(), asked);
+      if (peak > 0) std::printf(", x%.2f this core's peak", asked / peak);
+      std::printf("\n");
+    }
   }
   return speedOnly ? 0 : RateChangeCommandBench();
 }

@@ -1,7 +1,9 @@
 #include "effects/resample/polyphase_dot.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "platform/base/cpu.h"
 
@@ -72,30 +74,26 @@ void Dot2Sse2(const float* k, const float* a, const float* b, int n, float* ya, 
 }
 
 // The group runs the four partial sums of DotSse2 one after the other,
-// each over all windows: every window's partial sum sees the same products
-// in the same order, and the row's values are loaded once for the group.
-// Windows past count repeat the last one (computed, not stored).
-void DotGroupSse2(const float* k, const float* const* x, int count, int n, float* y) {
-  const float* w[kPolyphaseDotGroup];
-  for (int e = 0; e < kPolyphaseDotGroup; ++e) w[e] = x[e < count ? e : count - 1];
-  __m128 part[4][kPolyphaseDotGroup];
+// each over all W windows: every window's partial sum sees the same
+// products in the same order, and the row's values are loaded once for the
+// group. W is fixed at compile time so that the accumulators stay in
+// registers and no lane of work is spent on a window not asked for.
+template <int W>
+void DotGroupSse2(const float* k, const float* const* x, int n, float* y) {
+  __m128 part[4][W];
   for (int q = 0; q < 4; ++q) {
-    __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+    __m128 s[W];
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) s[e] = _mm_setzero_ps();
     for (int i = 4 * q; i < n; i += 16) {
       const __m128 kv = _mm_loadu_ps(k + i);
-      s0 = _mm_add_ps(s0, _mm_mul_ps(kv, _mm_loadu_ps(w[0] + i)));
-      s1 = _mm_add_ps(s1, _mm_mul_ps(kv, _mm_loadu_ps(w[1] + i)));
-      s2 = _mm_add_ps(s2, _mm_mul_ps(kv, _mm_loadu_ps(w[2] + i)));
-      s3 = _mm_add_ps(s3, _mm_mul_ps(kv, _mm_loadu_ps(w[3] + i)));
-      s4 = _mm_add_ps(s4, _mm_mul_ps(kv, _mm_loadu_ps(w[4] + i)));
-      s5 = _mm_add_ps(s5, _mm_mul_ps(kv, _mm_loadu_ps(w[5] + i)));
-      s6 = _mm_add_ps(s6, _mm_mul_ps(kv, _mm_loadu_ps(w[6] + i)));
-      s7 = _mm_add_ps(s7, _mm_mul_ps(kv, _mm_loadu_ps(w[7] + i)));
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) s[e] = _mm_add_ps(s[e], _mm_mul_ps(kv, _mm_loadu_ps(x[e] + i)));
     }
-    part[q][0] = s0, part[q][1] = s1, part[q][2] = s2, part[q][3] = s3;
-    part[q][4] = s4, part[q][5] = s5, part[q][6] = s6, part[q][7] = s7;
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) part[q][e] = s[e];
   }
-  for (int e = 0; e < count; ++e)
+  for (int e = 0; e < W; ++e)
     y[e] = Sum4(_mm_add_ps(_mm_add_ps(part[0][e], part[1][e]), _mm_add_ps(part[2][e], part[3][e])));
 }
 
@@ -136,30 +134,38 @@ __attribute__((target("avx2,fma"))) void Dot2Avx2(const float* k, const float* a
 }
 
 // As DotGroupSse2, over DotAvx2's four partial sums of eight lanes.
-__attribute__((target("avx2,fma"))) void DotGroupAvx2(const float* k, const float* const* x, int count, int n,
-                                                       float* y) {
-  const float* w[kPolyphaseDotGroup];
-  for (int e = 0; e < kPolyphaseDotGroup; ++e) w[e] = x[e < count ? e : count - 1];
-  __m256 part[4][kPolyphaseDotGroup];
+template <int W>
+__attribute__((target("avx2,fma"))) void DotGroupAvx2(const float* k, const float* const* x, int n, float* y) {
+  __m256 part[4][W];
   for (int q = 0; q < 4; ++q) {
-    __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+    __m256 s[W];
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) s[e] = _mm256_setzero_ps();
     for (int i = 8 * q; i < n; i += 32) {
       const __m256 kv = _mm256_loadu_ps(k + i);
-      s0 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[0] + i), s0);
-      s1 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[1] + i), s1);
-      s2 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[2] + i), s2);
-      s3 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[3] + i), s3);
-      s4 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[4] + i), s4);
-      s5 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[5] + i), s5);
-      s6 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[6] + i), s6);
-      s7 = _mm256_fmadd_ps(kv, _mm256_loadu_ps(w[7] + i), s7);
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) s[e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + i), s[e]);
     }
-    part[q][0] = s0, part[q][1] = s1, part[q][2] = s2, part[q][3] = s3;
-    part[q][4] = s4, part[q][5] = s5, part[q][6] = s6, part[q][7] = s7;
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) part[q][e] = s[e];
   }
-  for (int e = 0; e < count; ++e)
+  for (int e = 0; e < W; ++e)
     y[e] = Sum8(_mm256_add_ps(_mm256_add_ps(part[0][e], part[1][e]), _mm256_add_ps(part[2][e], part[3][e])));
 }
+
+using DotGroupFunction = void (*)(const float*, const float* const*, int, float*);
+
+template <int... W>
+constexpr std::array<DotGroupFunction, sizeof...(W)> Sse2Groups(std::integer_sequence<int, W...>) {
+  return {&DotGroupSse2<W + 1>...};
+}
+template <int... W>
+constexpr std::array<DotGroupFunction, sizeof...(W)> Avx2Groups(std::integer_sequence<int, W...>) {
+  return {&DotGroupAvx2<W + 1>...};
+}
+// Entry count - 1 serves count windows.
+constexpr auto kSse2Groups = Sse2Groups(std::make_integer_sequence<int, kPolyphaseDotGroup>());
+constexpr auto kAvx2Groups = Avx2Groups(std::make_integer_sequence<int, kPolyphaseDotGroup>());
 
 #endif
 
@@ -242,8 +248,8 @@ void PolyphaseDotGroup(const float* k, const float* const* x, int count, int n, 
   count = count > kPolyphaseDotGroup ? kPolyphaseDotGroup : count;
   switch (Path()) {
 #if defined(RX_POLYPHASE_X86)
-    case PolyphaseDotPath::kSse2: DotGroupSse2(k, x, count, n, y); return;
-    case PolyphaseDotPath::kAvx2Fma: DotGroupAvx2(k, x, count, n, y); return;
+    case PolyphaseDotPath::kSse2: kSse2Groups[count - 1](k, x, n, y); return;
+    case PolyphaseDotPath::kAvx2Fma: kAvx2Groups[count - 1](k, x, n, y); return;
 #endif
     default: DotGroupReference(k, x, count, n, y); return;
   }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "effects/resample/polyphase.h"
@@ -141,6 +143,44 @@ TEST(PolyphasePathsTest, VectorPathsMatchTheReferenceWithinTheBound) {
   }
 }
 
+// A phase's windows in one group, for every group size and the row lengths
+// of the qualities: each sum is the single window's sum bit for bit (so a
+// block's size never changes the output), and within the bound of the
+// reference path. The windows overlap and start off the vector width, as a
+// block's do.
+TEST(PolyphasePathsTest, EveryGroupSizeSumsAsOneWindowAtATime) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  for (int n : {32, 64, 256, 1024}) {
+    std::vector<float> row(static_cast<size_t>(n) + 8), run(static_cast<size_t>(n) + 40 * kPolyphaseDotGroup);
+    for (float& v : row) v = value(random) / n;
+    for (float& v : run) v = value(random);
+    const float* k = row.data() + 3;
+    double rowAbsSum = 0.0;
+    for (int i = 0; i < n; ++i) rowAbsSum += std::fabs(k[i]);
+    for (PolyphaseDotPath path : {PolyphaseDotPath::kReference, PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+      ForcedPath forced(path);
+      if (!forced.ok()) continue;
+      for (int count = 1; count <= kPolyphaseDotGroup; ++count) {
+        SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " row " << n << " windows " << count);
+        const float* windows[kPolyphaseDotGroup];
+        for (int e = 0; e < count; ++e) windows[e] = run.data() + 1 + 37 * e;
+        float sums[kPolyphaseDotGroup + 1];
+        sums[count] = 12345.0f;  // one past the group: never written
+        PolyphaseDotGroup(k, windows, count, n, sums);
+        EXPECT_EQ(sums[count], 12345.0f);
+        for (int e = 0; e < count; ++e) {
+          EXPECT_EQ(sums[e], PolyphaseDot(k, windows[e], n)) << "window " << e;
+          double exact = 0.0;
+          for (int i = 0; i < n; ++i) exact += static_cast<double>(k[i]) * windows[e][i];
+          EXPECT_NEAR(sums[e], exact, PolyphaseDotBound(path, n, rowAbsSum, 1.0) + 0x1p-24 * std::fabs(exact))
+              << "window " << e;
+        }
+      }
+    }
+  }
+}
+
 // The bounce takes the caller's output buffer: off the vector width on
 // both sides, every path writes what the reference path does.
 TEST(PolyphasePathsTest, UnalignedBounceBuffers) {
@@ -197,6 +237,38 @@ TEST(PolyphasePathsTest, OneDesignServesEveryConverterOfItsRatioAndQuality) {
   EXPECT_TRUE(held.expired());
   EXPECT_EQ(SharedPolyphaseTable(0, 1, 64), nullptr);
   EXPECT_EQ(SharedPolyphaseTable(1, 1, 0), nullptr);
+}
+
+// Converters set up and dropped on several threads at once (a bounce, the
+// tempo engine's stage and sample copies may): each gets a whole design,
+// the one any other holder has at that moment, never a half-made or freed
+// one.
+TEST(PolyphasePathsTest, ConvertersOnSeveralThreadsShareOneWholeDesign) {
+  // A small design, so that the threads make, share and drop it often.
+  constexpr int kL = 3, kM = 2, kTaps = 32;
+  std::shared_ptr<const PolyphaseTable> expected = SharedPolyphaseTable(kL, kM, kTaps);
+  ASSERT_NE(expected, nullptr);
+  const std::vector<float> values(expected->values, expected->values + kL * expected->stride);
+  const PolyphaseTable* held = expected.get();
+  std::atomic<int> faults{0};
+  auto work = [&](bool whileHeld) {
+    for (int k = 0; k < 2000; ++k) {
+      const std::shared_ptr<const PolyphaseTable> t = SharedPolyphaseTable(kL, kM, kTaps);
+      if (!t || t->L != kL || t->M != kM || t->taps != kTaps ||
+          !std::equal(values.begin(), values.end(), t->values) || (whileHeld && t.get() != held))
+        ++faults;
+      // Another design comes and goes beside it.
+      if (k % 8 == 0 && !SharedPolyphaseTable(kL, kM, 2 * kTaps)) ++faults;
+    }
+  };
+  for (bool whileHeld : {true, false}) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) threads.emplace_back(work, whileHeld);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(faults.load(), 0) << (whileHeld ? "with a holder throughout" : "with holders coming and going");
+    // Then no one else holds the design: the threads' uses make and drop it.
+    expected.reset();
+  }
 }
 
 // Non-standard taps (the tempo engine's stage chooses its own) run through
