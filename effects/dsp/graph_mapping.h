@@ -52,6 +52,8 @@ struct SpectrumViewSettings {
   int16_t Morph_Mode = 2;
   int16_t Anal_Frames = 1;
   float Scrolly = 50.0f;
+  // The FFT filter's output volume in dB, contained in its filter curves.
+  float Vol = 0.0f;
 };
 
 // The curves of the FFT filter: one float per bin, indices 0 .. N/2.
