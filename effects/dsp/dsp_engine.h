@@ -523,6 +523,11 @@ class CDSPEngine {
   // (after a preset, a drawn edit or a loaded file changed it).
   void PublishFilterCurve();
   // ---- the FFT filter's curve sets (user-interface thread) ----
+  // The FFT-filter view's defaults at the first call (later calls keep the
+  // view settings), and every time the spectrum range and the graph's
+  // colours and tick counts.
+  void SetFilterViewDefaults();
+  bool FilterViewDefaultsPending() const { return filterDefaultsPending_; }
   // The static set is the served effect's analysis (buffer 13) and filter
   // curve (buffer 10); the start and end sets, the static output and the
   // engine's own filter curve are the engine's, made on first use for the
@@ -745,6 +750,7 @@ class CDSPEngine {
   EngineDialog* dialogs_[4] = {};
   SpectrumGraph* graph_ = nullptr;
   struct FilterCurveStore* filterCurves_ = nullptr;  // the FFT filter's start/end sets and own curve
+  bool filterDefaultsPending_ = true;
   RestorationEngineState* restoration_ = nullptr;
   NoiseCurveSlots noiseCurve_;  // the filter curve the stage hears
   std::atomic<class RackMeterTarget*> meterTarget_{nullptr};

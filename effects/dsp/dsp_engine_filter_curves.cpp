@@ -24,6 +24,73 @@ float* EffectCurve(CDSPParamBridge* bridge, int32_t id, int32_t bins) {
 
 }  // namespace
 
+namespace {
+
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
+
+}  // namespace
+
+void CDSPEngine::SetFilterViewDefaults() {
+  if (spectrumRange_ == nullptr) return;
+  spectrumRange_[0] = 2500.0f;
+  spectrumRange_[1] = 9200000.0f;
+  SpectrumGraph& g = Graph();
+  if (filterDefaultsPending_) {
+    SpectrumViewSettings& v = g.filterView;
+    const float volume = v.Vol;  // the output volume is the effect's, not a view default
+    v = SpectrumViewSettings{};
+    v.Resolution = 2048;
+    v.Analyse_Precision = 0;
+    v.Drawmode = 1;
+    v.Freq_lin_vs_log = 2;
+    v.dB_lin_vs_log = 2;
+    v.Scrollx = 1.0f;
+    v.Scrolly = 600.0f;
+    v.Zoomy_Filter = 600.0f;
+    v.Zoomx = 0;
+    v.Zoomy = 600;
+    v.Notes_vs_kHz = 1;
+    v.Threshold = -120;
+    v.Edit_Mode = 2;
+    v.Max_Range = 32;
+    v.Min_Range = -150;
+    v.Channels = 3;
+    v.Gitter = 2;
+    v.Number_Figures = 3;
+    v.Filter_Precision = 3;
+    v.Analyse_Accuracy = 1;
+    v.Anal_Frames = 1;
+    v.Mode = 1;
+    v.Morph_Mode = 2;
+    v.Vol = volume;
+    SpectrumInfo& info = g.info;
+    info.analysisFftSize = info.fftSize = v.Resolution;
+    const int16_t switches[4] = {1, 0, 1, 1};
+    std::copy(switches, switches + 4, info.stageSwitches);
+    info.resolutionIndex = 3;
+    info.appliedVolumeGain = 1.0f;
+    g.mapping.zoomLevel = g.mapping.storedZoomLevel = 0;
+    filterDefaultsPending_ = false;
+    Reconfigure();
+    ScaleNoiseProfile(true);
+  }
+  GraphLayout& l = g.layout;
+  const uint32_t red = Rgb(255, 0, 0), yellow = Rgb(255, 255, 0), cyan = Rgb(0, 255, 255);
+  l.colours[kGraphBackground] = Rgb(47, 104, 144);
+  l.colours[kGraphGrid] = Rgb(94, 136, 165);
+  for (int set = 0; set < 3; ++set) {
+    l.colours[kGraphFilter1 + 3 * set] = red;
+    l.colours[kGraphIn1 + 3 * set] = yellow;
+    l.colours[kGraphOut1 + 3 * set] = cyan;
+  }
+  l.hzTicks = 6;
+  l.noteTicks = 12;
+  l.levelDivisions = 6;
+  l.gainDivisions = 5;
+  l.noLabels = l.noTopMargin = l.noBottomMargin = l.noLeftMargin = l.noRightMargin = l.labelsInside = 0;
+  g.info.levelScale = 1.1f;
+}
+
 FilterCurveStore* CDSPEngine::FilterCurveArrays() {
   const int32_t n = Graph().filterView.Resolution;
   if (n < 2) return nullptr;

@@ -772,7 +772,10 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
       if (o == nullptr) return -4;
       *argument = o->Interface();
       return 0;
-    case 3: return engine != nullptr ? 0 : -2;
+    case 3:
+      if (engine == nullptr) return -2;
+      engine->SetFilterViewDefaults();
+      return 0;
     case 4: analysisHeld_ = true; return -1;
     case 5: analysisHeld_ = false; return -1;
     case 7: {

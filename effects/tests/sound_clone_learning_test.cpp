@@ -382,3 +382,40 @@ TEST_F(EngineCurves, AFilterWithOneGainOutOfRangeIsMadeFlat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FilterViewDefaults, TheFirstCallSetsTheViewLaterOnesOnlyTheRangeAndColours) {
+  CCompoundDenoisDehiss compound(203);
+  CVirtualFFT_Filter* filter = compound.Filter();
+  ASSERT_NE(filter, nullptr);
+  ASSERT_EQ(filter->GetEngineObject(3, nullptr), 0);  // the filter's command entry
+  CDSPEngine* engine = compound.Interface()->Engine();
+  ASSERT_NE(engine, nullptr);
+  SpectrumGraph& g = engine->Graph();
+  EXPECT_FALSE(engine->FilterViewDefaultsPending());
+  EXPECT_EQ(g.filterView.Resolution, 2048);
+  EXPECT_EQ(g.filterView.Max_Range, 32);
+  EXPECT_EQ(g.filterView.Min_Range, -150);
+  EXPECT_EQ(g.filterView.Edit_Mode, 2);
+  EXPECT_EQ(g.filterView.Freq_lin_vs_log, 2);
+  EXPECT_FLOAT_EQ(engine->SpectrumRange()[0], 2500.0f);
+  EXPECT_FLOAT_EQ(engine->SpectrumRange()[1], 9200000.0f);
+  EXPECT_EQ(g.info.fftSize, 2048);
+  EXPECT_EQ(g.info.resolutionIndex, 3);
+  EXPECT_EQ(g.layout.colours[kGraphBackground], 0x90682Fu);  // RGB(47, 104, 144)
+  EXPECT_EQ(g.layout.colours[kGraphOut2], 0xFFFF00u);         // cyan
+  EXPECT_FLOAT_EQ(g.info.levelScale, 1.1f);
+  // A second call keeps what the user changed and puts back the rest.
+  g.filterView.Max_Range = 12;
+  g.filterView.Edit_Mode = 3;
+  engine->SpectrumRange()[0] = 1.0f;
+  g.layout.colours[kGraphGrid] = 0;
+  ASSERT_EQ(filter->GetEngineObject(3, nullptr), 0);
+  EXPECT_EQ(g.filterView.Max_Range, 12);
+  EXPECT_EQ(g.filterView.Edit_Mode, 3);
+  EXPECT_FLOAT_EQ(engine->SpectrumRange()[0], 2500.0f);
+  EXPECT_EQ(g.layout.colours[kGraphGrid], 0xA5885Eu);  // RGB(94, 136, 165)
+}
+
+}  // namespace
