@@ -10,6 +10,7 @@
 
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effects/dsp/frame_layout.h"
+#include "effects/dsp/graph_mapping.h"
 #include "effects/framework/sample_fifo.h"
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/effect_factory.h"
@@ -809,6 +810,8 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
     }
     case 6: {
       if (engine == nullptr || bridge == nullptr) return -2;
+      // The spectrum is learned at the FFT size the filter plays.
+      engine->Graph().filterView.Resolution = n;
       if (engine->LearnSpectrum(this, false) != 1) return -2;
       const bool local = HasFlag(EFFECT_LOCAL_PLAYING);
       if (!local) {

@@ -269,6 +269,7 @@ bool CDSPEngine::BuildSimulationFilter(const float* learned, const float* refere
 
 bool ApplySpectralSimulation(CDSPEngine* engine, CAudioEffect* filter, int32_t n) {
   if (engine == nullptr || filter == nullptr || engine->Bridge() == nullptr) return false;
+  engine->Graph().filterView.Resolution = n;  // learned and built at the FFT size the filter plays
   if (engine->LearnSpectrum(filter, true) != 1) return false;
   CDSPParamBridge* bridge = engine->Bridge();
   int32_t learnedCount = 0, loadedCount = 0, curveCount = 0;

@@ -23,6 +23,7 @@
 #include "effects/restoration/restoration_effects.h"
 #include "effects/restoration/simulation_analysis.h"
 #include "effects/tests/playing_chain.h"
+#include "effects/restoration/sample_value_readers.h"
 #include "engine/core/failure.h"
 #include "engine/import/sampledata.h"
 #include "engine/services/edit_presetmenu.h"
@@ -263,6 +264,43 @@ TEST_F(SoundClone, ApplyingToTheObjectThatHoldsTheFilterAsksWhenTheCursorIsOutsi
   // Yes analysed the dark object from its start: the highs are lifted.
   const std::vector<float> f = Buffer(10);
   EXPECT_GT(Mean(f, 600, 1000), 20.0 * Mean(f, 2, 8));
+}
+
+TEST_F(SoundClone, TheStretchIsCopiedOnlyFromThePartOfTheSourceTheObjectPlays) {
+  rx::PlayListEntry* o = Place(Sound::kWhite, 1000, "white");
+  ASSERT_NE(o, nullptr);
+  o->ple_SourceOffset = 1000;  // the object plays source frames 1000 .. kFrames
+  struct Case {
+    int64_t first, count, made;  // made 0: no project
+  } cases[] = {
+      {1000, 5000, 5000},
+      {kFrames - 300, 5000, 300},  // cut where the source ends
+      {999, 5000, 0},              // before the part played
+      {kFrames, 10, 0},            // at its end
+      {2000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ProjektInfo* p = CopyObjectSourceRange(arrangement_, o, c.first, c.count);
+    EXPECT_EQ(p != nullptr ? p->pi_Length : 0, c.made) << c.first;
+    if (p == nullptr) continue;
+    // The copy holds the source's frames from `first` on.
+    float got = 0.0f, want = 0.0f;
+    ASSERT_TRUE(ReadSampleValues16(rx::GetProjektSample(p, 0), 0, 1, 1, &got));
+    ASSERT_TRUE(ReadSampleValues16(o->ple_SI, c.first, 1, 1, &want));
+    EXPECT_EQ(got, want);
+    rx::CloseProjekt(p, 1);
+  }
+  // The spectrum needs one whole frame of a power-of-two size.
+  ProjektInfo* shortOne = CopyObjectSourceRange(arrangement_, o, 1000, 2047);
+  ASSERT_NE(shortOne, nullptr);
+  std::vector<float> spectrum(4096, -1.0f);
+  EXPECT_FALSE(ComputeProjectSpectrum(shortOne, spectrum.data(), 2048));
+  EXPECT_FALSE(ComputeProjectSpectrum(shortOne, spectrum.data(), 1000));
+  EXPECT_EQ(spectrum[5], -1.0f);
+  EXPECT_TRUE(ComputeProjectSpectrum(shortOne, spectrum.data(), 1024));
+  EXPECT_GT(spectrum[5], 0.0f);
+  EXPECT_EQ(spectrum[700], 0.0f);  // above n / 2: nothing
+  rx::CloseProjekt(shortOne, 1);
 }
 
 // ---- the engine's curve operations ----
