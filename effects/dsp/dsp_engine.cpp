@@ -9,6 +9,7 @@
 #include "effects/dsp/fir_filter.h"
 #include "effects/dsp/graph_mapping.h"
 #include "effects/dsp/multiband_state.h"
+#include "effects/dsp/offline_curve_ops.h"
 #include "effects/framework/fill_context.h"
 #include "engine/core/memory.h"
 #include "platform/dsp/shared_fft.h"
@@ -157,6 +158,8 @@ CDSPEngine::~CDSPEngine() {
   }
   delete graph_;
   graph_ = nullptr;
+  ReleaseFilterCurveArrays(filterCurves_);
+  filterCurves_ = nullptr;
   const void* mine = opaque_[1];
   if (mine != nullptr) g_newestStream.compare_exchange_strong(mine, nullptr);
   for (int g = 0; g < kEngineGroupCount; ++g) {

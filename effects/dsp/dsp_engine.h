@@ -522,6 +522,53 @@ class CDSPEngine {
   // User-interface thread: hands the curve now in buffer 10 to the stage
   // (after a preset, a drawn edit or a loaded file changed it).
   void PublishFilterCurve();
+  // ---- the FFT filter's curve sets (user-interface thread) ----
+  // The FFT-filter view's defaults at the first call (later calls keep the
+  // view settings), and every time the spectrum range and the graph's
+  // colours and tick counts.
+  void SetFilterViewDefaults();
+  bool FilterViewDefaultsPending() const { return filterDefaultsPending_; }
+  // The static set is the served effect's analysis (buffer 13) and filter
+  // curve (buffer 10); the start and end sets, the static output and the
+  // engine's own filter curve are the engine's, made on first use for the
+  // FFT-filter view's Resolution. The operations share their code with the
+  // offline dialogs (offline_curve_ops.h) and do nothing when an array is
+  // missing or memory ran short.
+  // filter := analysis for the current Mode's set (allSets: also the start
+  // or end set), outputs recombined, then limited (without allSets).
+  void CopyAnalysisToFilter(float* filter, const float* analysis, bool allSets);
+  // target and source smoothed in place; ratio := target / source,
+  // normalised at the low end (the mean of bins 1 .. N/256 - 1 becomes 1);
+  // the smoothed ratio into the engine's own filter curve; the outputs
+  // recombined by Edit_Mode.
+  void ComputeSpectrumRatio(float* target, float* source, float* ratio, bool allSets);
+  // Scales an output curve down, never up, to the level of the analysis (or
+  // of the end set's analysis with allSets, when larger), and rederives the
+  // filter from it.
+  void LimitFilterGain(const float* analysis, float* filter, bool allSets);
+  // The engine's own filter curve (N / 2 values) and the other curves of
+  // its sets; null before they could be made.
+  float* OwnFilterCurve();
+  struct FilterCurveStore* FilterCurveArrays();
+
+  // ---- the spectral simulation (user-interface thread; may ask the user) ----
+  // A temporary wave project with the frames of the arrangement's material
+  // to analyse: from the start cursor, GetAnalysisLength frames, in the
+  // object that holds `effect` (checkObject) or the object under the start
+  // cursor on the current track. The arrangement's range is set to the
+  // stretch analysed. Null (the user told) without project, effect or
+  // object, or when the user declined.
+  static rx::ProjektInfo* PrepareAnalysisSource(rx::ProjektInfo* project, CAudioEffect* effect, bool checkObject);
+  // The spectrum of that stretch into the effect's buffer 29: 1 learned; 0
+  // without effect or arrangement; -1 when the stretch could not be made,
+  // the user broke off or the spectrum could not be computed (buffer 29 is
+  // then unchanged). The arrangement's range is given back.
+  int LearnSpectrum(CAudioEffect* effect, bool checkObject);
+  // The filter (filterCount values) that turns the learned spectrum into
+  // the reference (n the FFT size); false, with a flat filter, when a
+  // spectrum is missing or a gain would lie outside 1e-6 .. 10000.
+  bool BuildSimulationFilter(const float* learned, const float* reference, float* filter, int32_t filterCount,
+                             int32_t n);
   // User-interface thread: the records the dialogs paint this engine's
   // spectrum graphs from (made on first use, reading the display range
   // through the bridge).
@@ -702,6 +749,8 @@ class CDSPEngine {
   float dynamicsOutputDb_ = -140.0f;
   EngineDialog* dialogs_[4] = {};
   SpectrumGraph* graph_ = nullptr;
+  struct FilterCurveStore* filterCurves_ = nullptr;  // the FFT filter's start/end sets and own curve
+  bool filterDefaultsPending_ = true;
   RestorationEngineState* restoration_ = nullptr;
   NoiseCurveSlots noiseCurve_;  // the filter curve the stage hears
   std::atomic<class RackMeterTarget*> meterTarget_{nullptr};

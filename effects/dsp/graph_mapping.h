@@ -52,6 +52,8 @@ struct SpectrumViewSettings {
   int16_t Morph_Mode = 2;
   int16_t Anal_Frames = 1;
   float Scrolly = 50.0f;
+  // The FFT filter's output volume in dB, contained in its filter curves.
+  float Vol = 0.0f;
 };
 
 // The curves of the FFT filter: one float per bin, indices 0 .. N/2.
@@ -59,6 +61,10 @@ struct SpectrumInfo {
   float unused = 0.0f;
   float levelScale = 1.0f;
   int32_t fftSize = 2048;
+  int32_t analysisFftSize = 2048;  // the N the analysis curves were made at
+  int16_t stageSwitches[4] = {1, 0, 1, 1};
+  int16_t resolutionIndex = 3;     // N = 256 << index
+  float appliedVolumeGain = 1.0f;  // "Volold": the gain of Vol inside the filter curves
   int32_t bufferBytes = 0;
   const float* outStatic = nullptr;
   const float* inStart = nullptr;

@@ -30,31 +30,6 @@ Snapshot& Snap() {
   return s;
 }
 
-struct Set {
-  float* in;
-  float* filter;
-  float* out;
-};
-
-Set CurrentSet() {
-  OfflineSpectralBuffers& b = OfflineBuffers();
-  switch (OfflineSettings().Mode) {
-    case 2:
-      return {b.inStart, b.filterStart, b.outStart};
-    case 3:
-      return {b.inEnd, b.filterEnd, b.outEnd};
-    default:
-      return {b.inStatic, b.filterStatic, b.outStatic};
-  }
-}
-
-Set AllSets(int i) {
-  OfflineSpectralBuffers& b = OfflineBuffers();
-  if (i == 1) return {b.inStart, b.filterStart, b.outStart};
-  if (i == 2) return {b.inEnd, b.filterEnd, b.outEnd};
-  return {b.inStatic, b.filterStatic, b.outStatic};
-}
-
 bool Ready() {
   const OfflineSpectralBuffers& b = OfflineBuffers();
   return b.allocated && b.inStatic != nullptr;
@@ -78,17 +53,18 @@ float Mean(const float* v, int32_t n) {
   return n > 0 ? static_cast<float>(s / n) : 0.0f;
 }
 
+double Sum(const float* v, int32_t n) {
+  double s = 0.0;
+  if (v != nullptr)
+    for (int32_t i = 0; i < n; ++i) s += v[i];
+  return s;
+}
+
 void ScaleToMean(float* v, int32_t n, float mean) {
   const float m = Mean(v, n);
   if (m == 0.0f) return;
   const float k = mean / m;
   for (int32_t i = 0; i < n; ++i) v[i] *= k;
-}
-
-// The band smoothing in place (it may not read and write one array).
-void SmoothInPlace(float* v, float* scratch, int32_t size) {
-  std::copy(v, v + size, scratch);
-  SmoothSpectrumGrowing(scratch, v, nullptr, size, 8);
 }
 
 }  // namespace
@@ -145,82 +121,128 @@ void TakeSpectralSettingsSnapshot() {
 
 void SetSnapshotResolution(int32_t n) { Snap().Resolution = n; }
 
-void OfflineResetFilterSet() {
-  if (!Ready()) return;
-  const Set c = CurrentSet();
-  for (int32_t i = 0, n = ViewBins(); i < n; ++i) {
-    c.out[i] = c.in[i];
-    c.filter[i] = 1.0f;
+// ---- operations on any curve sets ----
+
+bool FilterCurveSets::Complete() const {
+  for (const Set& set : sets)
+    if (set.in == nullptr || set.filter == nullptr || set.out == nullptr) return false;
+  return true;
+}
+
+float FilterCurveSets::VolumeGain() const { return std::pow(10.0f, volumeDb * 0.05f); }
+
+void SmoothCurveInPlace(float* curve, float* scratch, int32_t n) {
+  // The band smoothing may not read and write one array.
+  std::copy(curve, curve + n, scratch);
+  SmoothSpectrumGrowing(scratch, curve, nullptr, n, 8);
+}
+
+void ResetFilterSet(const FilterCurveSets& c) {
+  const FilterCurveSets::Set& s = c.Current();
+  if (s.in == nullptr || s.filter == nullptr || s.out == nullptr) return;
+  for (int32_t i = 0; i < c.viewBins; ++i) {
+    s.out[i] = s.in[i];
+    s.filter[i] = 1.0f;
   }
 }
 
-namespace {
-void Recombine(int first, int last) {
-  if (!Ready()) return;
-  const int16_t edit = OfflineSettings().Edit_Mode;
-  const int32_t n = RunBins();
-  const float* staticFilter = OfflineBuffers().filterStatic;
-  for (int set = first; set <= last; ++set) {
-    const Set c = AllSets(set);
-    const float* test = first == last ? c.filter : staticFilter;
-    for (int32_t i = 0; i < n; ++i) {
-      if (edit == 2) {
-        c.out[i] = c.filter[i] * c.in[i];
-      } else if (edit == 3) {
-        if (test[i] == 1.0f) c.out[i] = c.in[i];
-        else c.filter[i] = Ratio(c.out[i], c.in[i], c.filter[i]);
+void RecombineCurves(const FilterCurveSets& c, bool allSets) {
+  if (allSets ? !c.Complete() : (c.sets[0].in == nullptr || c.sets[0].filter == nullptr || c.sets[0].out == nullptr))
+    return;
+  const int last = allSets ? 2 : 0;
+  const float* staticFilter = c.sets[0].filter;
+  if (c.editMode == 2) {
+    for (int set = 0; set <= last; ++set) {
+      const FilterCurveSets::Set& s = c.sets[set];
+      for (int32_t i = 0; i < c.runBins; ++i) s.out[i] = s.filter[i] * s.in[i];
+    }
+  } else if (c.editMode == 3) {
+    // The test of exactly 1.0 reads the static filter before any set
+    // changes it.
+    for (int32_t i = 0; i < c.runBins; ++i) {
+      const bool flat = staticFilter[i] == 1.0f;
+      for (int set = 0; set <= last; ++set) {
+        const FilterCurveSets::Set& s = c.sets[set];
+        if (flat) s.out[i] = s.in[i];
+        else s.filter[i] = Ratio(s.out[i], s.in[i], s.filter[i]);
       }
     }
   }
 }
-}  // namespace
 
-void OfflineRecombineCurves() {
-  // The test of exactly 1.0 reads the static filter before any set changes it.
-  if (!Ready() || OfflineSettings().Edit_Mode != 3) return Recombine(0, 2);
-  const int32_t n = RunBins();
-  OfflineSpectralBuffers& b = OfflineBuffers();
+bool LimitSetGain(const FilterCurveSets& c, int set, const float* boundA, const float* boundB, double threshold) {
+  if (set < 0 || set > 2) return false;
+  const FilterCurveSets::Set& s = c.sets[set];
+  if (s.in == nullptr || s.filter == nullptr || s.out == nullptr) return false;
+  const int32_t n = c.viewBins;
+  const float v = c.VolumeGain();
+  double a = 0.0;
+  for (int32_t i = 0; i < n; ++i) a += s.out[i] / v;
+  const double top = std::max(Sum(boundA, n), Sum(boundB, n));
+  // An output without level has no ratio to limit by.
+  if (a <= 0.0 || top / a >= threshold) return false;
+  const float k = static_cast<float>(top / a);
   for (int32_t i = 0; i < n; ++i) {
-    const bool flat = b.filterStatic[i] == 1.0f;
-    for (int set = 0; set < 3; ++set) {
-      const Set c = AllSets(set);
-      if (flat) c.out[i] = c.in[i];
-      else c.filter[i] = Ratio(c.out[i], c.in[i], c.filter[i]);
-    }
+    s.out[i] *= k;
+    s.filter[i] = Ratio(s.out[i], s.in[i], s.filter[i]);
+  }
+  return true;
+}
+
+void CopyAnalysisIntoFilter(const FilterCurveSets& c, bool allSets) {
+  if (allSets ? !c.Complete() : (c.sets[0].in == nullptr || c.sets[0].filter == nullptr || c.sets[0].out == nullptr))
+    return;
+  const FilterCurveSets::Set& current = c.Current();
+  if (allSets || &current == &c.sets[0])
+    for (int32_t i = 0; i < c.viewBins; ++i) current.filter[i] = current.in[i];
+  for (int set = 0; set <= (allSets ? 2 : 0); ++set) {
+    const FilterCurveSets::Set& s = c.sets[set];
+    for (int32_t i = 0; i < c.runBins; ++i) s.out[i] = s.in[i] * s.filter[i];
   }
 }
 
-void OfflineRecombineStaticCurve() { Recombine(0, 0); }
+// ---- the offline working block ----
+
+FilterCurveSets OfflineFilterCurves() {
+  OfflineSpectralBuffers& b = OfflineBuffers();
+  const OfflineSpectralSettings& st = OfflineSettings();
+  FilterCurveSets c;
+  if (!Ready()) return c;  // no arrays: every operation does nothing
+  c.sets[0] = {b.inStatic, b.filterStatic, b.outStatic};
+  c.sets[1] = {b.inStart, b.filterStart, b.outStart};
+  c.sets[2] = {b.inEnd, b.filterEnd, b.outEnd};
+  c.resolution = st.Resolution;
+  c.viewBins = ViewBins();
+  c.runBins = RunBins();
+  c.mode = st.Mode;
+  c.editMode = st.Edit_Mode;
+  c.volumeDb = st.Vol;
+  return c;
+}
+
+void OfflineResetFilterSet() { ResetFilterSet(OfflineFilterCurves()); }
+
+void OfflineRecombineCurves() { RecombineCurves(OfflineFilterCurves(), true); }
+
+void OfflineRecombineStaticCurve() { RecombineCurves(OfflineFilterCurves(), false); }
 
 void OfflineInvertFilter() {
   if (!Ready()) return;
-  const Set c = CurrentSet();
-  for (int32_t i = 0, n = ViewBins(); i < n; ++i) {
-    if (c.filter[i] != 0.0f) c.filter[i] = 1.0f / c.filter[i];
-    c.out[i] = c.in[i] * c.filter[i];
+  const FilterCurveSets c = OfflineFilterCurves();
+  const FilterCurveSets::Set& s = c.Current();
+  for (int32_t i = 0; i < c.viewBins; ++i) {
+    if (s.filter[i] != 0.0f) s.filter[i] = 1.0f / s.filter[i];
+    s.out[i] = s.in[i] * s.filter[i];
   }
   OfflineLimitFilterGain();
 }
 
 void OfflineLimitFilterGain() {
   if (!Ready()) return;
-  const OfflineSpectralBuffers& b = OfflineBuffers();
-  const Set c = CurrentSet();
-  const int32_t n = ViewBins();
-  const float v = std::pow(10.0f, OfflineSettings().Vol * 0.05f);
-  double a = 0.0, s = 0.0, e = 0.0;
-  for (int32_t i = 0; i < n; ++i) {
-    a += c.out[i] / v;
-    s += b.inStatic[i];
-    e += b.inEnd[i];
-  }
-  const double top = std::max(s, e);
-  if (a <= 0.0 || top / a >= 1.0) return;
-  const float k = static_cast<float>(top / a);
-  for (int32_t i = 0; i < n; ++i) {
-    c.out[i] *= k;
-    c.filter[i] = Ratio(c.out[i], c.in[i], c.filter[i]);
-  }
+  const FilterCurveSets c = OfflineFilterCurves();
+  // The bound is that of the static and end analyses whichever set is
+  // limited, and an output exactly at it is left alone.
+  (void)LimitSetGain(c, c.mode == 2 ? 1 : c.mode == 3 ? 2 : 0, c.sets[0].in, c.sets[2].in, 1.0);
 }
 
 bool OfflineSpectrumRatio(const float* target, const float* analysis, float* result) {
@@ -239,12 +261,12 @@ bool OfflineSpectrumRatio(const float* target, const float* analysis, float* res
   std::copy(target, target + n, goal.begin());
   ScaleToMean(copy.data(), n, 10000.0f);
   ScaleToMean(goal.data(), n, 10000.0f);
-  SmoothInPlace(copy.data(), scratch.data(), size);
-  SmoothInPlace(goal.data(), scratch.data(), size);
+  SmoothCurveInPlace(copy.data(), scratch.data(), size);
+  SmoothCurveInPlace(goal.data(), scratch.data(), size);
   std::vector<float>& r = goal;
   for (int32_t i = 0; i < n; ++i) r[i] = Ratio(goal[i], copy[i], 1.0f);
   std::fill(r.begin() + n, r.end(), 0.0f);
-  SmoothInPlace(r.data(), scratch.data(), size);
+  SmoothCurveInPlace(r.data(), scratch.data(), size);
   ScaleToMean(r.data(), n, 1.0f);
   std::copy(r.begin(), r.begin() + n, result);
   return true;
@@ -261,14 +283,13 @@ void OfflineMatchAllSets() {
 void OfflineApplyFilterVolume() {
   if (!Ready()) return;
   OfflineSpectralBuffers& b = OfflineBuffers();
-  const float g = std::pow(10.0f, OfflineSettings().Vol * 0.05f);
+  const FilterCurveSets c = OfflineFilterCurves();
+  const float g = c.VolumeGain();
   const float undo = b.appliedLevel != 0.0f ? 1.0f / b.appliedLevel : 1.0f;
-  const int32_t n = ViewBins();
-  for (int set = 0; set < 3; ++set) {
-    const Set c = AllSets(set);
-    for (int32_t i = 0; i < n; ++i) {
-      c.filter[i] = c.filter[i] * undo * g;
-      c.out[i] = c.in[i] * c.filter[i];
+  for (const FilterCurveSets::Set& s : c.sets) {
+    for (int32_t i = 0; i < c.viewBins; ++i) {
+      s.filter[i] = s.filter[i] * undo * g;
+      s.out[i] = s.in[i] * s.filter[i];
     }
   }
   b.appliedLevel = g;
@@ -276,11 +297,34 @@ void OfflineApplyFilterVolume() {
 
 void FilterFromAnalysis() {
   if (!Ready()) return;
-  const Set c = CurrentSet();
-  for (int32_t i = 0, n = ViewBins(); i < n; ++i) c.filter[i] = c.in[i];
-  for (int set = 0; set < 3; ++set) {
-    const Set s = AllSets(set);
-    for (int32_t i = 0, n = RunBins(); i < n; ++i) s.out[i] = s.in[i] * s.filter[i];
-  }
+  CopyAnalysisIntoFilter(OfflineFilterCurves(), true);
   OfflineLimitFilterGain();
+}
+
+// ---- a DSP engine's arrays ----
+
+FilterCurveStore* MakeFilterCurveArrays(int32_t size) {
+  if (size <= 0) return nullptr;
+  auto* store = new (std::nothrow) FilterCurveStore;
+  if (store == nullptr) return nullptr;
+  store->size = size;
+  float** arrays[] = {&store->outStatic, &store->inStart, &store->filterStart, &store->outStart,
+                      &store->inEnd,     &store->filterEnd, &store->outEnd,     &store->ownFilter};
+  for (float** a : arrays) {
+    *a = new (std::nothrow) float[static_cast<size_t>(size)]();
+    if (*a == nullptr) {
+      ReleaseFilterCurveArrays(store);
+      return nullptr;
+    }
+  }
+  for (float* flat : {store->filterStart, store->filterEnd, store->ownFilter}) std::fill(flat, flat + size, 1.0f);
+  return store;
+}
+
+void ReleaseFilterCurveArrays(FilterCurveStore* store) {
+  if (store == nullptr) return;
+  for (float* a : {store->outStatic, store->inStart, store->filterStart, store->outStart, store->inEnd,
+                   store->filterEnd, store->outEnd, store->ownFilter})
+    delete[] a;
+  delete store;
 }

@@ -10,12 +10,14 @@
 
 #include "effects/dsp/dsp_param_bridge.h"
 #include "effects/dsp/frame_layout.h"
+#include "effects/dsp/graph_mapping.h"
 #include "effects/framework/sample_fifo.h"
 #include "effects/dsp/fft_restoration.h"
 #include "effects/framework/effect_factory.h"
 #include "effects/framework/fill_context.h"
 #include "effects/restoration/fft_filter_presets.h"
 #include "effects/restoration/print_profile_file.h"
+#include "effects/restoration/simulation_analysis.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
 #include "engine/core/failure.h"
@@ -771,7 +773,10 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
       if (o == nullptr) return -4;
       *argument = o->Interface();
       return 0;
-    case 3: return engine != nullptr ? 0 : -2;
+    case 3:
+      if (engine == nullptr) return -2;
+      engine->SetFilterViewDefaults();
+      return 0;
     case 4: analysisHeld_ = true; return -1;
     case 5: analysisHeld_ = false; return -1;
     case 7: {
@@ -798,9 +803,29 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
       GetProperty(1, &rate);
       if (!LoadFftPreset(this, path, rate, n)) return -2;
       if (engine != nullptr) engine->PublishFilterCurve();  // the stage plays the loaded curve
-      // A spectral-simulation preset needs the material's spectrum learned
-      // anew, which this build does not do yet: it is loaded, not applied.
-      return GetParameterValueById(29) > 0.5f ? -2 : 0;
+      // A sound-clone preset brings a reference spectrum: the filter is
+      // built against the material at hand.
+      if (GetParameterValueById(29) <= 0.5f) return 0;
+      return ApplySpectralSimulation(engine, this, n) ? 0 : -2;
+    }
+    case 6: {
+      if (engine == nullptr || bridge == nullptr) return -2;
+      // The spectrum is learned at the FFT size the filter plays.
+      engine->Graph().filterView.Resolution = n;
+      if (engine->LearnSpectrum(this, false) != 1) return -2;
+      const bool local = HasFlag(EFFECT_LOCAL_PLAYING);
+      if (!local) {
+        int32_t drawCount = 0, learnedCount = 0, shownCount = 0;
+        if (float* draw = bridge->GetFilterBuffer(30, n, &drawCount))
+          std::fill(draw, draw + std::min(drawCount, n), 0.0f);
+        const float* learned = bridge->GetFilterBuffer(29, n, &learnedCount);
+        float* shown = bridge->GetFilterBuffer(13, n, &shownCount);
+        if (learned != nullptr && shown != nullptr) std::copy(learned, learned + std::min(learnedCount, shownCount), shown);
+      }
+      // The learned spectrum is the reference from now on.
+      bridge->SetFilterParameter(29, 1.0f);
+      if (!local) engine->ScaleNoiseProfile(true);
+      return 0;
     }
     case 9: {
       // The caller's path buffer holds 260 bytes; the final path goes back.
@@ -820,7 +845,6 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
       return path != nullptr && DeleteFftPreset(path, true) ? 0 : -2;
     }
     default:
-      // Spectrum learning (code 6) is not part of this build.
       return -2;
   }
 }

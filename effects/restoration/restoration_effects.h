@@ -191,8 +191,9 @@ class CVirtualFFT_Filter : public CVirtualAudioEffect {
   uint32_t SetSwitchFlags(uint32_t word, bool notify) override;
   bool IsActive() override { return IsOn() && !IsBypassed(); }
   void OnReset() override;
-  // Codes 1..11; others -1. Codes 6, 8, 9 and 10 need the spectrum learning
-  // and the filter preset files, which this build does not have: -2.
+  // Codes 1..11; others -1. 6 learns the material's spectrum as the sound
+  // clone's reference, 8 loads a filter preset (a sound-clone preset is
+  // then built against the material at hand), 9 saves, 10 deletes one.
   int GetEngineObject(int code, void** argument) override;
   int OpenDialog(EffectDialogContext* context) override;
   int OnParametersChanged(int32_t id) override;

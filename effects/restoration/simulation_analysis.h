@@ -8,7 +8,10 @@
 // object beyond 2^31 frames is measured as it is, never cut to 32 bits.
 #include <cstdint>
 
+class CAudioEffect;
+class CDSPEngine;
 namespace rx {
+struct PlayListEntry;
 struct ProjektInfo;
 }
 
@@ -37,3 +40,25 @@ inline constexpr int32_t kAnalysisMaxSeconds = 200;
 // whole filter (count values) becomes the flat 1.0 and the answer is false.
 // False for a missing filter.
 bool AcceptSimulationFilter(float* filter, int32_t count, int32_t n);
+
+// A temporary wave project ("SoundCloneSampleTemp") holding `count` frames
+// of the object's source from source frame `first`, cut at the end of the
+// part the object uses. Null when the frames lie outside that part, or when
+// the project cannot be made or filled (the user broke off).
+rx::ProjektInfo* CopyObjectSourceRange(rx::ProjektInfo* project, rx::PlayListEntry* object, int64_t first,
+                                       int64_t count);
+// The long-term spectrum of a wave project: the mean magnitude per bin of
+// von Hann windowed frames of n samples (half overlapping, the channels
+// averaged, in the 16-bit scale) into the first n / 2 values of
+// destination, the rest of its n values 0. False (destination unchanged)
+// for n not a power of two from 256 to 131072, a project shorter than one
+// frame, a read failure or a break-off by the user.
+bool ComputeProjectSpectrum(rx::ProjektInfo* project, float* destination, int32_t n);
+
+// The apply phase of a loaded sound-clone preset: the material at hand
+// learned with the object check (into buffer 29), and the filter (buffer
+// 10) built from it and the loaded reference (buffer 28) for FFT size n.
+// On success the filter's recorded level (9) becomes 0 and its recorded
+// strength (30) 20, and its curve is scaled and handed to the stage. False
+// when learning or building failed (the filter is then flat).
+bool ApplySpectralSimulation(CDSPEngine* engine, CAudioEffect* filter, int32_t n);

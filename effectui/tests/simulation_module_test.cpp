@@ -11,7 +11,17 @@
 #include "effects/restoration/restoration_effects.h"
 #include "effectui/rack/simulation_module.h"
 #include "effectui/tests/rack_fixture.h"
+#include "engine/core/lists.h"
+#include "engine/core/pools.h"
+#include "engine/import/sampledata.h"
+#include "engine/playback/object_positions.h"
+#include "engine/project/objects.h"
+#include "engine/project/projects.h"
 #include "engine/services/edit_presetmenu.h"
+#include "engine/storage/samples.h"
+#include "engine/storage/systembase.h"
+#include "io/services/project_io.h"
+#include "platform/base/userbridge.h"
 #include "platform/ui/menu/menu.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/environment.h"
@@ -168,6 +178,128 @@ TEST_F(SimulationModuleTest, WithoutTheFilterOnlyTheStripIsShown) {
   CloseAudioFXRack();
   ui::testing::Pump();
   other->Release();
+}
+
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// Material under the arrangement's start cursor: white noise, or the same
+// noise through a one-pole low-pass.
+std::vector<int16_t> Noise(bool dark, int64_t frames) {
+  std::vector<int16_t> v(static_cast<size_t>(frames));
+  uint32_t x = 777u;
+  double low = 0.0;
+  for (auto& value : v) {
+    x = x * 1664525u + 1013904223u;
+    const double white = (static_cast<double>(x >> 8) / 8388608.0 - 1.0) * 8000.0;
+    low += 0.05 * (white - low);
+    value = static_cast<int16_t>(dark ? 4.0 * low : white);
+  }
+  return v;
+}
+
+// The user's way to a sound clone: Learn on the white material saves the
+// "SOUND CLONE" preset and says so; that preset chosen from the popup on
+// the dark material gives a filter that lifts its highs.
+TEST_F(SimulationModuleTest, LearnSavesTheSoundCloneAndItsPresetShapesOtherMaterial) {
+  platform::ScriptedUserBridge bridge;
+  platform::UserBridge* previous = platform::SetUserBridge(&bridge);
+  ASSERT_EQ(InitSystemBase(), 1);
+  constexpr int64_t kFrames = 3 * 44100;
+  NewProjectRequest a;
+  a.kind = kProjektVirtual;
+  a.length = 10 * kFrames;
+  a.rate = 44100;
+  a.channels = 1;
+  a.name = "arrangement";
+  a.folder = presets_;
+  ProjektInfo* arrangement = CreateProjekt(&a);
+  ASSERT_NE(arrangement, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&arrangement->pi_Samples);
+  for (int k = 0; k < 2; ++k) {
+    NewProjectRequest r;
+    r.kind = kProjektWave;
+    r.length = kFrames;
+    r.rate = 44100;
+    r.bits = 16;
+    r.flags = kSiRam;
+    r.channels = 1;
+    r.name = k == 0 ? "white" : "dark";
+    r.folder = presets_;
+    ProjektInfo* w = CreateProjekt(&r);
+    ASSERT_NE(w, nullptr);
+    const std::vector<int16_t> v = Noise(k == 1, kFrames);
+    ASSERT_TRUE(WriteSampleValues(GetProjektSample(w, 0), 0, v.data(), 2 * kFrames));
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__, kEntryObject);
+    ASSERT_NE(o, nullptr);
+    o->ple_PI = w;
+    o->ple_SI = GetProjektSample(w, 0);
+    LockSample(o->ple_SI);
+    o->ple_StartZeit = 2 * k * kFrames;
+    o->ple_EndZeit = o->ple_EffEndZeit = o->ple_StartZeit + kFrames;
+    o->ple_SourceOffset = 0;
+    o->ple_SourceEnd = kFrames;
+    UpdateObjectDerivedPositions(o, 3, 0x20000);
+    InsertObjectSorted(o, track);
+  }
+  SelectProjectMixState(arrangement);
+  arrangement->pi_RangeInfo.ri_Left = arrangement->pi_RangeInfo.ri_Right = 1000;
+
+  CSpectralSimulationModule* m = Open();
+  ASSERT_NE(m, nullptr);
+  ClickControl(&m->ButtonAt(B::kLearnBtn));
+  const std::string preset = presets_ + "SOUND CLONE.frf";
+  ASSERT_TRUE(std::filesystem::exists(preset));
+  ASSERT_TRUE(std::filesystem::exists(preset + "x"));
+  std::vector<std::string> told;
+  for (const auto& q : bridge.Questions())
+    if (q.kind == platform::ScriptedUserBridge::Asked::kMessageBox) told.push_back(q.text);
+  EXPECT_EQ(told, (std::vector<std::string>{"The result of analysis is now available in preset  'SOUND CLONE' ."}));
+  EXPECT_FLOAT_EQ(filter_->GetParameterValueById(29), 1.0f);
+
+  // The dark object under the cursor, the clone chosen from the popup.
+  arrangement->pi_RangeInfo.ri_Left = arrangement->pi_RangeInfo.ri_Right = 2 * kFrames + 1000;
+  ui::win::SetModalLoopHook([&](HWND popup) {
+    HMENU menu = m->PopupMenu();
+    int downs = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) continue;
+      char text[80] = {};
+      GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      ++downs;
+      if (std::string(text) == "SOUND CLONE") break;
+    }
+    for (int i = 0; i < downs; ++i) SendMessage(popup, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessage(popup, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  ClickControl(&m->ButtonAt(B::kPresetBtn));
+  ui::win::SetModalLoopHook(nullptr);
+  char name[64] = {};
+  filter_->ReadBufferParameter(name, 17, 63);
+  EXPECT_STREQ(name, "SOUND CLONE");
+  int32_t count = 0;
+  const auto* curve = static_cast<const float*>(filter_->GetBufferData(10, 0, &count));
+  ASSERT_NE(curve, nullptr);
+  ASSERT_GE(count, 1024);
+  double low = 0.0, high = 0.0;
+  for (int i = 2; i < 8; ++i) low += curve[i] / 6.0;
+  for (int i = 600; i < 1000; ++i) high += curve[i] / 400.0;
+  EXPECT_GT(high, 20.0 * low);
+  // The window draws the new filter.
+  EXPECT_NEAR(m->Display().Curve(0)[800], curve[800], 1e-3f * curve[800]);
+
+  CloseAudioFXRack();
+  ui::testing::Pump();
+  SelectProjectMixState(nullptr);
+  CloseAllProjekte(0);
+  FreeSystemBase();
+  platform::SetUserBridge(previous);
+  std::error_code ec;
+  std::filesystem::remove(preset, ec);
+  std::filesystem::remove(preset + "x", ec);
 }
 
 }  // namespace
