@@ -1127,6 +1127,7 @@ void InstallSpectralCleaningDialog() {
     if (code == rx::kPlayStateStart) SpectralDesignerHooks::PlaybackStarted(project);
   };
   h.spectralDesignerFollow = &SpectralDesignerHooks::CursorMoved;
+  h.spectralDesignerShowRange = &SpectralDesignerHooks::ShowRange;
   rx::SetProjektDeletedHook(&SpectralDesignerHooks::ProjectDeleted);
 }
 
@@ -1135,5 +1136,6 @@ void RemoveSpectralCleaningDialog() {
   rx::EditNotifyHooks& h = rx::GetEditNotifyHooks();
   h.spectralDesignerPlayState = nullptr;
   h.spectralDesignerFollow = nullptr;
+  h.spectralDesignerShowRange = nullptr;
   rx::SetProjektDeletedHook(nullptr);
 }

@@ -874,6 +874,51 @@ TEST_F(SpectralCleaning, TheCKeyRereadsTheColoursAndTheFftListSetsTheRegionSize)
   for (const auto& c : sizes) EXPECT_EQ(CDSP16::RegionFftSizeFromIndex(c.index), c.size) << c.index;
 }
 
+// A range the user marks with the mouse in a project window shows in the
+// open dialog's view when it lies within the loaded section; one reaching
+// past it, and a cursor, leave the view as it was.
+TEST_F(SpectralCleaning, ARangeMarkedByMouseShowsInTheView) {
+  ASSERT_NE(Place(), nullptr);
+  std::vector<std::string> wrong;
+  bool open = false;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        open = d != nullptr && d->effect() != nullptr;
+        if (!open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        const int64_t min = v.TimeMin(), max = v.TimeMax(), span = max - min;
+        const struct Case {
+          const char* what;
+          int64_t left, right;
+          bool shown;
+        } cases[] = {
+            {"inside", min + span / 4, min + span / 2, true},
+            {"marked right to left", min + span / 2, min + span / 4, true},
+            {"past the end", min + span / 2, max + 1000, false},
+            {"a cursor", min + span / 2, min + span / 2, false},
+        };
+        for (const Case& c : cases) {
+          v.ShowTime(min, max);
+          arr_->pi_RangeInfo.ri_Left = c.left;
+          arr_->pi_RangeInfo.ri_Right = c.right;
+          NotifyRangeMarkedByMouse(arr_);
+          const int64_t lo = std::min(c.left, c.right), hi = std::max(c.left, c.right);
+          const bool ok = c.shown ? v.ViewFrom() == lo && v.ViewTo() == hi : v.ViewFrom() == min && v.ViewTo() == max;
+          if (!ok) wrong.push_back(std::string(c.what) + ": view " + std::to_string(v.ViewFrom()) + ".." +
+                                   std::to_string(v.ViewTo()));
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+  // Without the dialog nobody listens.
+  RemoveSpectralCleaningDialog();
+  EXPECT_FALSE(static_cast<bool>(GetEditNotifyHooks().spectralDesignerShowRange));
+}
+
 TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
   const std::string folder = Folder() + "/schemes/";
   std::filesystem::create_directories(folder);
