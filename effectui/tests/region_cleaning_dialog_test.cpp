@@ -842,6 +842,11 @@ TEST_F(SpectralCleaning, TheCKeyRereadsTheColoursAndTheFftListSetsTheRegionSize)
         ui::testing::Key('C');
         seen.afterC = v.Colours().frame;
         seen.drawnAfter = frameColourAt(v, x, y);
+        if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+          for (int i = 0; i < 20; ++i) ui::testing::Pump();
+          const std::string command = std::string("import -window root '") + grab + "-cleaning-colours.png'";
+          EXPECT_EQ(std::system(command.c_str()), 0);
+        }
 
         // A template that carries the list: its choice counts.
         HWND list = CreateWindowEx(0, "ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 60, 80, dlg,
