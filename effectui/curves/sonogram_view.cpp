@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "effects/dsp/real_fft_holders.h"
+#include "guikit/framework/skin_data.h"
 #include "platform/ui/gdi/gdi.h"
 #include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
@@ -43,12 +44,50 @@ uint32_t Bgr(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t{r} << 16) | (ui
 
 }  // namespace
 
+uint32_t ReadRegionColourKey(const char* key, uint32_t fallback, bool noTranslucency) {
+  int v[4] = {};
+  bool found = false;
+  if (noTranslucency) found = rx::GetSkinValues("SD", (std::string(key) + "NoAlpha").c_str(), v) != 0;
+  if (!found) found = rx::GetSkinValues("SD", key, v) != 0;
+  if (!found) return fallback;
+  for (int i = 0; i < 3; ++i)
+    if (v[i] < 0 || v[i] > 255) return fallback;
+  const uint32_t alpha = v[3] >= 0 && v[3] <= 255 ? static_cast<uint32_t>(v[3]) : 0u;
+  return (alpha << 24) | (static_cast<uint32_t>(v[2]) << 16) | (static_cast<uint32_t>(v[1]) << 8) |
+         static_cast<uint32_t>(v[0]);
+}
+
 SD_Freehand::~SD_Freehand() = default;
+
+void SD_Freehand::ReloadColours(bool noTranslucency) {
+  rx::ReloadSkinDescription();
+  const RegionColours d;
+  RegionColours& c = colours_;
+  c.fill = ReadRegionColourKey("colSliceFrame", d.fill, noTranslucency);
+  c.frame = ReadRegionColourKey("colSliceFrameRect", d.frame, noTranslucency);
+  c.fillSelected = ReadRegionColourKey("colSliceFrameSel", d.fillSelected, noTranslucency);
+  c.frameSelected = ReadRegionColourKey("colSliceFrameRectSel", d.frameSelected, noTranslucency);
+  c.fillCalculated = ReadRegionColourKey("colSliceFrameCalculated", d.fillCalculated, noTranslucency);
+  c.frameCalculated = ReadRegionColourKey("colSliceFrameRectCalculated", d.frameCalculated, noTranslucency);
+  c.fillCalculatedSelected =
+      ReadRegionColourKey("colSliceFrameCalculatedSel", d.fillCalculatedSelected, noTranslucency);
+  c.frameCalculatedSelected =
+      ReadRegionColourKey("colSliceFrameRectCalculatedSel", d.frameCalculatedSelected, noTranslucency);
+  c.scaleBackground = ReadRegionColourKey("colScaleVBG", d.scaleBackground, noTranslucency);
+  Redraw();
+}
+
+void SD_Freehand::SetRegionFftSize(int32_t size) {
+  regionFftSize_ = size;
+  for (RepairRegion& r : regions_) r.fftSize = size;
+  Redraw();
+}
 
 bool SD_Freehand::Attach(UINT controlId, CWnd* owner) {
   if (owner == nullptr || !SubclassDlgItem(controlId, owner)) return false;
   owner_ = owner;
   (void)LoadColorTable("");
+  ReloadColours(false);
   return true;
 }
 
@@ -141,7 +180,7 @@ int32_t SD_Freehand::AddRegion(int64_t left, int64_t right, double lowHz, double
   r.bottomHz = r.previousBottomHz = std::clamp(lowHz, 0.0, freqMax_);
   r.strength = std::clamp(strength, 0.0f, 1.0f);
   r.flags = kRegionNeedsRepair;
-  r.fftSize = rate_ > 60000.0f ? 1024 : 512;
+  r.fftSize = regionFftSize_ > 0 ? regionFftSize_ : (rate_ > 60000.0f ? 1024 : 512);
   regions_.push_back(r);
   Notify(1);
   return r.id;
@@ -285,7 +324,35 @@ void SD_Freehand::Paint(HDC dc) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, pixels_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  // The translucent fills go over a copy: the rendered spectrogram stays
+  // for the next paint.
+  std::vector<uint32_t> shown = pixels_;
+  auto colourOf = [this](const RepairRegion& r, bool frame) {
+    const bool selected = (r.flags & kRegionSelected) != 0, calculated = (r.flags & kRegionCalculated) != 0;
+    const RegionColours& c = colours_;
+    if (calculated) return frame ? (selected ? c.frameCalculatedSelected : c.frameCalculated)
+                                 : (selected ? c.fillCalculatedSelected : c.fillCalculated);
+    return frame ? (selected ? c.frameSelected : c.frame) : (selected ? c.fillSelected : c.fill);
+  };
+  if (translucent_) {
+    for (const RepairRegion& r : regions_) {
+      const uint32_t fill = colourOf(r, false);
+      const uint32_t alpha = fill >> 24;
+      if (alpha == 0) continue;
+      const int l = std::clamp(std::min(TimeToX(r.left), TimeToX(r.right)), 0, w);
+      const int rr = std::clamp(std::max(TimeToX(r.left), TimeToX(r.right)), 0, w);
+      const int t = std::clamp(std::min(FreqToY(r.topHz), FreqToY(r.bottomHz)), 0, h);
+      const int b = std::clamp(std::max(FreqToY(r.topHz), FreqToY(r.bottomHz)), 0, h);
+      const uint32_t fr = fill & 0xFF, fg = (fill >> 8) & 0xFF, fb = (fill >> 16) & 0xFF;
+      for (int y = t; y < b; ++y)
+        for (int x = l; x < rr; ++x) {
+          uint32_t& px = shown[static_cast<size_t>(y) * w + x];
+          auto mix = [alpha](uint32_t under, uint32_t over) { return (over * alpha + under * (255 - alpha)) / 255; };
+          px = (mix((px >> 16) & 0xFF, fr) << 16) | (mix((px >> 8) & 0xFF, fg) << 8) | mix(px & 0xFF, fb);
+        }
+    }
+  }
+  StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, shown.data(), &info, DIB_RGB_COLORS, SRCCOPY);
   auto line = [dc](int x0, int y0, int x1, int y1, COLORREF colour) {
     HPEN pen = CreatePen(PS_SOLID, 1, colour);
     HGDIOBJ old = SelectObject(dc, pen);
@@ -308,8 +375,7 @@ void SD_Freehand::Paint(HDC dc) {
     line(l, b, l, t, colour);
   };
   for (const RepairRegion& r : regions_) {
-    const COLORREF colour = (r.flags & kRegionSelected) ? RGB(255, 255, 255) : RGB(0xFF, 0xFF, 0x80);
-    box(TimeToX(r.left), FreqToY(r.topHz), TimeToX(r.right), FreqToY(r.bottomHz), colour);
+    box(TimeToX(r.left), FreqToY(r.topHz), TimeToX(r.right), FreqToY(r.bottomHz), colourOf(r, true) & 0xFFFFFFu);
   }
   if (activeTool_ == kToolDraw || activeTool_ == kToolZoom) box(downX_, downY_, moveX_, moveY_, RGB(255, 255, 255));
   if (cursor_ >= viewFrom_ && cursor_ <= viewTo_) line(TimeToX(cursor_), 0, TimeToX(cursor_), h, RGB(255, 255, 255));

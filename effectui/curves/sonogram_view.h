@@ -19,6 +19,22 @@
 inline constexpr uint32_t kRegionNeedsRepair = 0x04;
 inline constexpr uint32_t kRegionSelected = 0x01;
 
+// The colours of the regions and the scale strip, each 0xAABBGGRR (alpha
+// in the top byte; 0 alpha: no fill).
+struct RegionColours {
+  uint32_t fill = 0x00000000, frame = 0xFF966464;
+  uint32_t fillSelected = 0x64FF0000, frameSelected = 0xFFB4827C;
+  uint32_t fillCalculated = 0x00000000, frameCalculated = 0xFF009B00;
+  uint32_t fillCalculatedSelected = 0x00000000, frameCalculatedSelected = 0xFF00FF00;
+  uint32_t scaleBackground = 0x00000000;
+};
+
+// A colour key of section "SD" of the skin description: four numbers R, G,
+// B, A. With noTranslucency the key with "NoAlpha" appended is tried
+// first. A missing key, or one whose first three numbers are not all within
+// 0..255, gives `fallback`; a fourth number outside 0..255 gives alpha 0.
+[[nodiscard]] uint32_t ReadRegionColourKey(const char* key, uint32_t fallback, bool noTranslucency);
+
 class SD_Freehand : public CStatic {
  public:
   static constexpr UINT kChangeMessage = WM_USER + 255;
@@ -58,6 +74,14 @@ class SD_Freehand : public CStatic {
   void SetVerticalFactor(double v);
   [[nodiscard]] double VerticalFactor() const { return verticalFactor_; }
   void SetTranslucentMarks(bool on) { translucent_ = on; Redraw(); }
+  // Reads the region colour keys again (defaults for those missing) and
+  // repaints; the skin may have changed while the view is open.
+  void ReloadColours(bool noTranslucency);
+  [[nodiscard]] const RegionColours& Colours() const { return colours_; }
+  // The FFT size of every region and of those drawn from now on (until
+  // then a new region takes 512, or 1024 above 60 kHz).
+  void SetRegionFftSize(int32_t size);
+  [[nodiscard]] int32_t RegionFftSize() const { return regionFftSize_; }
   void SetGrid(bool on) { grid_ = on; Redraw(); }
   void SetTools(int32_t left, int32_t right) { leftTool_ = left; rightTool_ = right; }
   [[nodiscard]] int32_t LeftTool() const { return leftTool_; }
@@ -98,6 +122,8 @@ class SD_Freehand : public CStatic {
   // Zooms time by factor around a project position (factor < 1 zooms in).
   void ZoomTime(double factor, int64_t centre);
   void Redraw();
+  // Draws the whole view into a device context of the view's size.
+  void PaintTo(HDC dc) { Paint(dc); }
   // Whether the spectrogram has been drawn since the last change.
   [[nodiscard]] bool Painted() const { return painted_; }
 
@@ -121,6 +147,8 @@ class SD_Freehand : public CStatic {
   uint32_t palette_[256] = {};
   float brightness_ = 0.0f, contrast_ = 100.0f;
   double verticalFactor_ = 0.1;
+  RegionColours colours_;
+  int32_t regionFftSize_ = 0;  // 0: by the rate (512, 1024 above 60 kHz)
   int32_t fftSize_ = 1024;
   bool translucent_ = true, grid_ = true;
   int32_t leftTool_ = kToolDraw, rightTool_ = kToolZoom;

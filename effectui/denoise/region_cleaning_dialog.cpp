@@ -76,6 +76,9 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
   return t;
 }
 
+// The display option that turns translucent marks off ("Flags6").
+bool NoTranslucency() { return (rx::GetTransportSettings().flags6 & 0x20000000u) != 0; }
+
 constexpr const char* kCalcModes[] = {"Crossfade", "Crossfade (Hard)", "Gap", "Damping", "Fade in", "Fade out"};
 constexpr int kToolIds[8] = {I::kToolSelect, I::kToolDraw, 4251, 4252, 4253, 4344, I::kToolZoom, I::kToolNavigate};
 
@@ -306,7 +309,7 @@ void CDSP16::ApplyDisplayScheme(int index) {
   (void)view_.LoadColorTable(s.colorFile);
   view_.SetBrightness(s.brightness);
   view_.SetContrast(s.contrast);
-  view_.SetTranslucentMarks(s.translucentMarks);
+  view_.SetTranslucentMarks(s.translucentMarks && !NoTranslucency());
   view_.SetFftSize(s.fftSize);
   if (CWnd* l = GetDlgItem(kScheme); l != nullptr && l->SendMessage(CB_GETCURSEL) != index)
     l->SendMessage(CB_SETCURSEL, index);
@@ -698,8 +701,9 @@ BOOL CDSP16::OnInitDialog() {
   }
   for (int id : {kLeft, kRight, kGrid})
     if (CWnd* b = GetDlgItem(id)) b->SendMessage(BM_SETCHECK, BST_CHECKED);
-  // Buttons of tools this dialog does not offer.
-  for (int id : {4251, 4252, 4253, 4344})
+  // Buttons of tools this dialog does not offer, and the lists some
+  // templates carry for settings this dialog keeps itself.
+  for (int id : {4251, 4252, 4253, 4344, static_cast<int>(kRegionFftSize), 4630})
     if (CWnd* b = GetDlgItem(id)) b->ShowWindow(SW_HIDE);
   // The first place, from the last opening or the main window.
   {
@@ -727,6 +731,7 @@ BOOL CDSP16::OnInitDialog() {
     tips_.Activate(TRUE);
   }
   if (!view_.Attach(kView, this)) return r;
+  view_.ReloadColours(NoTranslucency());
   view_.SetTools(SD_Freehand::kToolDraw, SD_Freehand::kToolZoom);
   if (project_ != nullptr) LoadObjectAt(false);
   ArrangeControls();
@@ -909,6 +914,11 @@ bool CDSP16::OnKey(UINT key) {
     return true;
   }
   if (shift && key >= '1' && key <= '8') return true;
+  if (key == 'C' && !alt) {
+    // The skin may have been edited while the dialog is open.
+    view_.ReloadColours(NoTranslucency());
+    return true;
+  }
   if (key == 0xBF && !ctrl && !alt) {  // "/"
     if (CWnd* b = GetDlgItem(kGrid)) b->SendMessage(BM_SETCHECK, Checked(kGrid) ? BST_UNCHECKED : BST_CHECKED);
     view_.SetGrid(Checked(kGrid));
@@ -1075,6 +1085,11 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case kCopyToMarkers: CopyRegionToClickMarkers(); return 0;
         default: break;
       }
+      if (id == kRegionFftSize && HIWORD(wParam) == CBN_SELCHANGE) {
+        if (CWnd* l = GetDlgItem(kRegionFftSize))
+          ApplyRegionFftSize(RegionFftSizeFromIndex(static_cast<int>(l->SendMessage(CB_GETCURSEL))));
+        return 0;
+      }
       if (id == kScheme && HIWORD(wParam) == CBN_SELCHANGE) {
         ApplyDisplayScheme(static_cast<int>(GetDlgItem(kScheme)->SendMessage(CB_GETCURSEL)));
         return 0;
@@ -1085,6 +1100,13 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+int32_t CDSP16::RegionFftSizeFromIndex(int index) { return 256 << std::clamp(index, 0, 3); }
+
+void CDSP16::ApplyRegionFftSize(int32_t size) {
+  view_.SetRegionFftSize(size);
+  if (effect_ != nullptr) effect_->SetParameterValueById(44, static_cast<float>(size));
 }
 
 int OpenSpectralCleaningDialog(rx::ProjektInfo* project) {
@@ -1105,6 +1127,7 @@ void InstallSpectralCleaningDialog() {
     if (code == rx::kPlayStateStart) SpectralDesignerHooks::PlaybackStarted(project);
   };
   h.spectralDesignerFollow = &SpectralDesignerHooks::CursorMoved;
+  h.spectralDesignerShowRange = &SpectralDesignerHooks::ShowRange;
   rx::SetProjektDeletedHook(&SpectralDesignerHooks::ProjectDeleted);
 }
 
@@ -1113,5 +1136,6 @@ void RemoveSpectralCleaningDialog() {
   rx::EditNotifyHooks& h = rx::GetEditNotifyHooks();
   h.spectralDesignerPlayState = nullptr;
   h.spectralDesignerFollow = nullptr;
+  h.spectralDesignerShowRange = nullptr;
   rx::SetProjektDeletedHook(nullptr);
 }

@@ -36,6 +36,7 @@ class CDSP16 : public rx::CBeautyDialog {
     kLeft = 4622, kRight = 4623, kGrid = 236, kPlayInverse = 4627,
     kCalcMode = 4618, kScheme = 4619, kStrength = 4620, kChannelLabel = 4626, kView = 4061,
     kCopyToMarkers = 4633, kPreviousMarker = 4635, kNextMarker = 4636, kToggleMarker = 4637,
+    kRegionFftSize = 4629,
   };
   // One remembered view: a time and a frequency range.
   struct ViewMemory {
@@ -51,6 +52,12 @@ class CDSP16 : public rx::CBeautyDialog {
   // five built-in schemes when it holds none.
   static std::vector<DisplayScheme> LoadDisplaySchemes(const std::string& folder);
   void ApplyDisplayScheme(int index);
+  // The FFT size of a region FFT-size list item: 256, 512, 1024, 2048
+  // (items outside 0..3 are held to the nearest).
+  [[nodiscard]] static int32_t RegionFftSizeFromIndex(int index);
+  // Every region and the new ones repair at this size, and so does the
+  // object's effect ("sizefftfilter_req").
+  void ApplyRegionFftSize(int32_t size);
   [[nodiscard]] const std::vector<DisplayScheme>& schemes() const { return schemes_; }
 
   SD_Freehand& view() { return view_; }

@@ -26,6 +26,7 @@
 #include "engine/storage/cursor.h"
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/project_test_util.h"
+#include "guikit/framework/skin_data.h"
 #include "io/services/cursor_preview.h"
 #include "io/services/project_io.h"
 #include "platform/ui/ctl/controls.h"
@@ -754,6 +755,173 @@ TEST_F(SpectralCleaning, PlayLoopPlaysThreeSecondsFromTheCursor) {
   arr_->pi_RangeInfo.ri_Left = arr_->pi_RangeInfo.ri_Right = 1000;
   EXPECT_EQ(PlayCursorPreview(arr_), 1);
   EXPECT_EQ(GetPreviewRangeEnd(), 1000 + 2 * 44100);
+}
+
+// The region colours are keys of the skin's "SD" section: four numbers
+// R, G, B, A, the "NoAlpha" key first when translucency is off; a first
+// number out of range gives the default, a fourth one alpha 0.
+TEST_F(SpectralCleaning, RegionColoursComeFromTheSkinsKeys) {
+  const std::string folder = Folder() + "/skin/";
+  std::filesystem::create_directories(folder);
+  struct Restore {
+    ~Restore() { SetSkinFolder(""); }
+  } restore;
+  const struct Case {
+    const char* lines;
+    bool noTranslucency;
+    uint32_t expect;
+  } cases[] = {
+      {"colSliceFrameRect=10,20,30,40", false, 0x281E140Au},
+      {"colSliceFrameRect=10,20,30,300", false, 0x001E140Au},
+      {"colSliceFrameRect=300,20,30,40", false, 0xFF966464u},
+      {"colSliceFrameRect=10,-1,30,40", false, 0xFF966464u},
+      {"", false, 0xFF966464u},
+      {"colSliceFrameRect=10,20,30,40\ncolSliceFrameRectNoAlpha=1,2,3,255", true, 0xFF030201u},
+      {"colSliceFrameRect=10,20,30,40\ncolSliceFrameRectNoAlpha=1,2,3,255", false, 0x281E140Au},
+      {"colSliceFrameRect=10,20,30,40", true, 0x281E140Au},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::ofstream(folder + "Surface.ini") << "[SD]\n" << c.lines << "\n";
+    SetSkinFolder(folder);
+    EXPECT_EQ(ReadRegionColourKey("colSliceFrameRect", 0xFF966464u, c.noTranslucency), c.expect);
+  }
+}
+
+// C reads the colour keys again while the dialog is open and the regions
+// are drawn in them; the region FFT-size list sets every region's size,
+// that of the regions drawn next and the effect's requested size.
+TEST_F(SpectralCleaning, TheCKeyRereadsTheColoursAndTheFftListSetsTheRegionSize) {
+  ASSERT_NE(Place(), nullptr);
+  const std::string folder = Folder() + "/skin/";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "Surface.ini") << "[SD]\ncolSliceFrameRect=10,200,30,255\n";
+  SetSkinFolder(folder);
+  struct Restore {
+    ~Restore() { SetSkinFolder(""); }
+  } restore;
+  struct {
+    bool open = false;
+    uint32_t opened = 0, afterC = 0;
+    COLORREF drawnBefore = 0, drawnAfter = 0;
+    int32_t sizeOfDrawn = 0, sizeAfterList = 0, sizeOfNext = 0;
+    float requested = 0.0f;
+  } seen;
+  auto frameColourAt = [](SD_Freehand& v, int x, int y) {
+    RECT r{};
+    ::GetClientRect(v.GetSafeHwnd(), &r);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    v.PaintTo(dc);
+    const COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return c;
+  };
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        seen.open = d != nullptr && d->effect() != nullptr;
+        if (!seen.open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        seen.opened = v.Colours().frame;
+        DrawOverClick(d);
+        ASSERT_EQ(v.Regions().size(), 1u);
+        RepairRegion& r = v.Regions()[0];
+        r.flags &= ~kRegionSelected;
+        seen.sizeOfDrawn = r.fftSize;
+        // The middle of the region's left edge.
+        const int x = v.TimeToX(r.left), y = (v.FreqToY(r.topHz) + v.FreqToY(r.bottomHz)) / 2;
+        seen.drawnBefore = frameColourAt(v, x, y);
+        std::ofstream(folder + "Surface.ini") << "[SD]\ncolSliceFrameRect=250,5,60,255\n";
+        ::SetFocus(v.GetSafeHwnd());
+        ui::testing::Key('C');
+        seen.afterC = v.Colours().frame;
+        seen.drawnAfter = frameColourAt(v, x, y);
+        if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+          for (int i = 0; i < 20; ++i) ui::testing::Pump();
+          const std::string command = std::string("import -window root '") + grab + "-cleaning-colours.png'";
+          EXPECT_EQ(std::system(command.c_str()), 0);
+        }
+
+        // A template that carries the list: its choice counts.
+        HWND list = CreateWindowEx(0, "ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 60, 80, dlg,
+                                   reinterpret_cast<HMENU>(static_cast<intptr_t>(CDSP16::kRegionFftSize)),
+                                   nullptr, nullptr);
+        for (const char* t : {"256", "512", "1024", "2048"}) SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+        SendMessage(list, CB_SETCURSEL, 3, 0);
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(CDSP16::kRegionFftSize, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        seen.sizeAfterList = v.Regions()[0].fftSize;
+        seen.requested = d->effect()->GetParameterValueById(44);
+        (void)v.AddRegion(kClick + 20000, kClick + 21000, 500.0, 2000.0, 1.0f);
+        seen.sizeOfNext = v.Regions().back().fftSize;
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_TRUE(seen.open);
+  EXPECT_EQ(seen.opened, 0xFF1EC80Au);
+  EXPECT_EQ(seen.drawnBefore, RGB(10, 200, 30));
+  EXPECT_EQ(seen.afterC, 0xFF3C05FAu);
+  EXPECT_EQ(seen.drawnAfter, RGB(250, 5, 60));
+  EXPECT_EQ(seen.sizeOfDrawn, 512);  // by the 44.1 kHz rate until a size is chosen
+  EXPECT_EQ(seen.sizeAfterList, 2048);
+  EXPECT_FLOAT_EQ(seen.requested, 2048.0f);
+  EXPECT_EQ(seen.sizeOfNext, 2048);
+  const struct {
+    int index;
+    int32_t size;
+  } sizes[] = {{-1, 256}, {0, 256}, {1, 512}, {2, 1024}, {3, 2048}, {4, 2048}};
+  for (const auto& c : sizes) EXPECT_EQ(CDSP16::RegionFftSizeFromIndex(c.index), c.size) << c.index;
+}
+
+// A range the user marks with the mouse in a project window shows in the
+// open dialog's view when it lies within the loaded section; one reaching
+// past it, and a cursor, leave the view as it was.
+TEST_F(SpectralCleaning, ARangeMarkedByMouseShowsInTheView) {
+  ASSERT_NE(Place(), nullptr);
+  std::vector<std::string> wrong;
+  bool open = false;
+  ui::testing::ModalGuard guard(
+      [&](HWND dlg) {
+        CDSP16* d = DialogOf(dlg);
+        open = d != nullptr && d->effect() != nullptr;
+        if (!open) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+        SD_Freehand& v = d->view();
+        const int64_t min = v.TimeMin(), max = v.TimeMax(), span = max - min;
+        const struct Case {
+          const char* what;
+          int64_t left, right;
+          bool shown;
+        } cases[] = {
+            {"inside", min + span / 4, min + span / 2, true},
+            {"marked right to left", min + span / 2, min + span / 4, true},
+            {"past the end", min + span / 2, max + 1000, false},
+            {"a cursor", min + span / 2, min + span / 2, false},
+        };
+        for (const Case& c : cases) {
+          v.ShowTime(min, max);
+          arr_->pi_RangeInfo.ri_Left = c.left;
+          arr_->pi_RangeInfo.ri_Right = c.right;
+          NotifyRangeMarkedByMouse(arr_);
+          const int64_t lo = std::min(c.left, c.right), hi = std::max(c.left, c.right);
+          const bool ok = c.shown ? v.ViewFrom() == lo && v.ViewTo() == hi : v.ViewFrom() == min && v.ViewTo() == max;
+          if (!ok) wrong.push_back(std::string(c.what) + ": view " + std::to_string(v.ViewFrom()) + ".." +
+                                   std::to_string(v.ViewTo()));
+        }
+        SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+      },
+      8000);
+  EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+  // Without the dialog nobody listens.
+  RemoveSpectralCleaningDialog();
+  EXPECT_FALSE(static_cast<bool>(GetEditNotifyHooks().spectralDesignerShowRange));
 }
 
 TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {

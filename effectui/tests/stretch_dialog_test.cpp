@@ -32,6 +32,7 @@
 #include "engine/edit/arr_hooks.h"
 #include "engine/edit/fx_apply.h"
 #include "engine/edit/fx_kinds.h"
+#include "engine/output/play_range.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/play_project.h"
 #include "engine/project/projects.h"
@@ -559,6 +560,58 @@ TEST_F(StretchDialog, PlayButtonsPlayThroughTheTransportAndStopWithTheDialog) {
     Click(d, IDCANCEL);
   });
   EXPECT_EQ(presses, 2);
+  transport.TearDown();
+}
+
+// Play borrows the arrangement's range and play mode for the object only
+// while it plays: stopped with the button or ended with the dialog either
+// way, the user's marked range and loop choice are there again.
+TEST_F(StretchDialog, ThePlayButtonGivesTheUsersRangeAndPlayModeBack) {
+  Arrange();
+  playtest::NullTransport transport;
+  transport.SetUp();
+  const uint32_t userMode = kPlayPreviewLoop | kPlayFromRangeStart;
+  const struct Case {
+    const char* what;
+    int stopWith;  // the play button again, or a close
+    int closeWith;
+  } cases[] = {
+      {"the button again", D::kPlay, IDCANCEL},
+      {"OK", IDOK, IDOK},
+      {"Cancel", IDCANCEL, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vip_->pi_RangeInfo.ri_Left = vip_->pi_RangeInfo.ri_Right = 1500;
+    vip_->pi_PlayMode = userMode;
+    bool playing = false;
+    int64_t left = -1, right = -1, leftAfter = -1;
+    uint32_t modeAfter = 0;
+    Open(2, vip_, [&](HWND d) {
+      Choose(d, kStandard);
+      Click(d, D::kPlay);
+      playing = Playback().playing.load() != 0;
+      left = vip_->pi_RangeInfo.ri_Left;
+      right = vip_->pi_RangeInfo.ri_Right;
+      Click(d, c.stopWith);
+      if (c.stopWith == D::kPlay) {
+        leftAfter = vip_->pi_RangeInfo.ri_Left;
+        modeAfter = vip_->pi_PlayMode;
+        Click(d, c.closeWith);
+      }
+    });
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(left, object_->ple_StartZeit);
+    EXPECT_EQ(right, object_->ple_EndZeit);
+    if (c.stopWith == D::kPlay) {
+      EXPECT_EQ(leftAfter, 1500);  // back at the stop, not only at the close
+      EXPECT_EQ(modeAfter, userMode);
+    }
+    EXPECT_EQ(Playback().playing.load(), 0);
+    EXPECT_EQ(vip_->pi_RangeInfo.ri_Left, 1500);
+    EXPECT_EQ(vip_->pi_RangeInfo.ri_Right, 1500);
+    EXPECT_EQ(vip_->pi_PlayMode, userMode);
+  }
   transport.TearDown();
 }
 

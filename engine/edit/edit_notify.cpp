@@ -1,5 +1,7 @@
 #include "engine/edit/edit_notify.h"
 
+#include <algorithm>
+
 #include "engine/core/lists.h"
 #include "engine/diskcache/read_ahead_cache.h"
 #include "engine/edit/fx_engine.h"
@@ -92,6 +94,14 @@ void NotifyPlayStateChanged(ProjektInfo* project, int code) {
     h.resetPeakMeters(project);
   }
   if (h.spectralDesignerPlayState) h.spectralDesignerPlayState(project, code);
+}
+
+void NotifyRangeMarkedByMouse(const ProjektInfo* project) {
+  if (project == nullptr) return;
+  const int64_t a = project->pi_RangeInfo.ri_Left, b = project->pi_RangeInfo.ri_Right;
+  if (a == b) return;
+  const EditNotifyHooks& h = GetEditNotifyHooks();
+  if (h.spectralDesignerShowRange) h.spectralDesignerShowRange(std::min(a, b), std::max(a, b));
 }
 
 int FlushAllProjektPagesWrap(void*) { return FlushAllProjektPages(); }

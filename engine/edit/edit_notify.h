@@ -35,6 +35,8 @@ struct EditNotifyHooks {
   std::function<void(int code)> rackPlayState;
   std::function<void(ProjektInfo*)> resetPeakMeters;
   std::function<void(ProjektInfo*, int code)> spectralDesignerPlayState;
+  // A range the user marked with the mouse in a project window.
+  std::function<void(int64_t from, int64_t to)> spectralDesignerShowRange;
   std::function<void(ProjektInfo*)> lookUpMixerProject;
 };
 EditNotifyHooks& GetEditNotifyHooks();
@@ -56,6 +58,9 @@ void NotifyPositionChanged(ProjektInfo* project, int64_t position, int displayCo
 // designer switch to it; anything else (or no open project) does nothing.
 void NotifyProjektActivated(ProjektInfo* project, uint16_t code);
 void NotifyPlayStateChanged(ProjektInfo* project, int code);
+// The project's marked range, low end first, after the user marked it with
+// the mouse; nothing for a cursor.
+void NotifyRangeMarkedByMouse(const ProjektInfo* project);
 void NotifyRackPlayState(int code);
 // Writes every dirty page of every wave project (pages that cannot be
 // written stay dirty); the disk cache's answer.

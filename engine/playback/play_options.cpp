@@ -11,6 +11,7 @@
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
+#include "engine/playback/preview_hold.h"
 #include "engine/playback/transport.h"
 #include "engine/recording/record_transport.h"
 #include "platform/base/folders.h"
@@ -145,9 +146,13 @@ int PlayObjectPreview(ProjektInfo* project, PlayListEntry* object, int rangeFlag
     l = object->ple_StartZeit;
     r = object->ple_EndZeit;
   }
+  // The range and mode are the preview's only while it plays.
+  HoldUserPlayState(project);
   project->pi_RangeInfo.ri_Left = std::max(l, object->ple_StartZeit);
   project->pi_RangeInfo.ri_Right = std::min(r, object->ple_EndZeit);
-  return PlayFromDialog(project, 0, 0);
+  if (PlayFromDialog(project, 0, 0) != 0) return 1;
+  GiveBackUserPlayState();
+  return 0;
 }
 
 }  // namespace rx

@@ -66,8 +66,9 @@ int PlayFromDialog(ProjektInfo* project, int rangeFlag, int sixteenBit);
 
 struct PlayListEntry;
 // An arrangement played over an object's extent, or over the part of the
-// marked range that lies inside it; the range becomes what plays. Nothing
-// while playback runs. 1 when a play started.
+// marked range that lies inside it; the range becomes what plays until the
+// play stops, then the user's range and play mode come back. Nothing while
+// playback runs. 1 when a play started.
 int PlayObjectPreview(ProjektInfo* project, PlayListEntry* object, int rangeFlag);
 
 // What the dialog keeps between openings: the scrub mode, the jog value,

@@ -32,6 +32,7 @@
 #include "engine/playback/play_speed.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/playback_queue.h"
+#include "engine/playback/preview_hold.h"
 #include "engine/project/projects.h"
 #include "io/services/plugin_block.h"
 #include "engine/services/strings.h"
@@ -683,6 +684,8 @@ int HaltPlayback(ProjektInfo* project, uint32_t /*flags*/) {
   StopDiskCache(project);
   SetPlayingFlag(0);
   Playback().preload.store(0);
+  // Before the displays hear of the stop, so that they show the user's range.
+  GiveBackUserPlayState();
   NotifyPlayStateChanged(project, kPlayStateStop);
   // The objects an object play left out play again in the next play.
   SetObjectPlayMarks(project, 0, 0, 0, nullptr);
@@ -695,6 +698,8 @@ int StopPlayback(uint32_t flags) {
   ProjektInfo* project = GetPlaybackProject();
   // A scrub gives back the effects, speed and cursor it took.
   if (IsScrubActive(0)) StopMouseScrub(project);
+  // A preview's stop leaves the user's cursor where the user had it.
+  const bool preview = UserPlayStateHeld();
   if (g.playing.load() != 0) {
     const int64_t stop = GetPlayPosition(project, 0);
     SetAbortRequest(1);
@@ -706,11 +711,13 @@ int StopPlayback(uint32_t flags) {
     HaltPlayback(project, flags);
     SyncSendStop();
     const bool move = (flags & 0x8) != 0 || ((flags & 0x10) != 0 && (GetTransportSettings().flags5 & 0x1) != 0);
-    if (project != nullptr && move && stop >= 0 && (flags & 0x20) == 0 &&
+    if (project != nullptr && move && !preview && stop >= 0 && (flags & 0x20) == 0 &&
         project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
       project->pi_RangeInfo.ri_Left = project->pi_RangeInfo.ri_Right = std::min(stop, project->pi_Length);
     }
   }
+  // Also after a stop on another thread, which left the giving back here.
+  GiveBackUserPlayState();
   if ((flags & 0x1) != 0) g.ftil.store(0);
   g.positionEvents.store(0);
   g.autoStopPosition.store(-1);
@@ -734,6 +741,7 @@ void StopPlaybackUnits(uint32_t flags) {
     WaitPlaybackIdle(1000);
     CloseAllAudioOutUnits();
   }
+  GiveBackUserPlayState();
   if ((flags & 0x4) != 0) NotifyPlayStateChanged(nullptr, kPlayStateStop);
   if ((flags & 0x1) != 0) g.ftil.store(0);
 }

@@ -22,6 +22,7 @@
 #include "engine/core/pools.h"
 #include "engine/edit/arr_copies.h"
 #include "engine/edit/delete_notice.h"
+#include "engine/playback/preview_hold.h"
 #include "engine/mixing/surround_hooks.h"
 #include "engine/periphery/folders.h"
 #include "engine/periphery/waveview.h"
@@ -493,6 +494,7 @@ int DeleteProjekt(ProjektInfo* project) {
   ProjektInfo* p = project;
   // Windows that edit the project let go of it while it is still whole.
   NotifyProjektDeleted(p);
+  ReleaseUserPlayStateOf(p);
   ForgetProjektInViews(p);
   ForgetZoomHistory(p);
   if (GetPlayingProjekt() == p) SetPlayingProjekt(nullptr);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/pools.h"
@@ -22,6 +23,7 @@
 #include "engine/playback/play_options.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
+#include "engine/playback/preview_hold.h"
 #include "engine/playback/playback_globals.h"
 #include "engine/playback/playback_queue.h"
 #include "engine/playback/playback_setup.h"
@@ -34,6 +36,7 @@
 #include "engine/storage/samples.h"
 #include "engine/storage/systembase.h"
 #include "engine/tests/project_test_util.h"
+#include "io/services/cursor_preview.h"
 #include "io/services/plugin_block.h"
 #include "platform/audio/wave_device.h"
 #include "shell/services/periph_cmsync.h"
@@ -578,6 +581,123 @@ TEST_F(Transport, TheEffectDialogsPlayToggle) {
   EXPECT_EQ(Playback().ftil.load(), 0);
   EXPECT_EQ(Playback().playing.load(), 0);
   EXPECT_EQ(PlayFromDialog(nullptr, 0, 0), 0);
+}
+
+// A preview borrows the marked range, the play mode and the preview range
+// only while it plays: however its play stops, the user's come back (a
+// loop choice and a cursor included), and the stop does not move the
+// user's cursor to where the preview stopped.
+TEST_F(Transport, APreviewGivesTheUsersRangeAndPlayModeBackWhereverItStops) {
+  ProjektInfo* wave = Project(20000);
+  ProjektInfo* a = ArrangementOf(wave, 20000);
+  ASSERT_NE(a, nullptr);
+  PlayListEntry* object = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&a->pi_Samples)->si_Objects);
+  GetTransportSettings().flags5 = 0x1;  // a stop moves a cursor to the stop position
+  SetPreRollMillis(100);
+  std::vector<uintptr_t> posted;
+  bridge_->bridge.OnPost([&](uint32_t message, uintptr_t w, intptr_t) {
+    if (message == kWmCommand) posted.push_back(w);
+  });
+  auto handlePosted = [&] {
+    std::vector<uintptr_t> now;
+    now.swap(posted);
+    for (uintptr_t w : now) HandlePlaybackMessage(kWmCommand, w, 0);
+  };
+  enum class Stop { kUser, kEndOfMaterial, kEscapeOnThePlaybackThread, kUnits, kSpaceBar };
+  const struct Case {
+    const char* what;
+    bool object;
+    Stop stop;
+  } cases[] = {
+      {"object, stopped by the user", true, Stop::kUser},
+      {"object, played to its end", true, Stop::kEndOfMaterial},
+      {"object, Escape in the playback thread", true, Stop::kEscapeOnThePlaybackThread},
+      {"object, units stopped", true, Stop::kUnits},
+      {"object, space bar", true, Stop::kSpaceBar},
+      {"cursor, stopped by a second call", false, Stop::kUser},
+      {"cursor, played to its end", false, Stop::kEndOfMaterial},
+      {"cursor, Escape in the playback thread", false, Stop::kEscapeOnThePlaybackThread},
+  };
+  const uint32_t userMode = kPlayPreviewLoop | kPlayFromRangeStart;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 123;
+    a->pi_PlayMode = userMode;
+    SetPreviewPlayRange(40, 90);
+    clock_->Advance(0);
+    g_now += 250;
+    ASSERT_EQ(c.object ? PlayObjectPreview(a, object, 1) : PlayCursorPreview(a), 1);
+    ASSERT_EQ(Playback().playing.load(), 1);
+    if (c.object) {
+      EXPECT_EQ(a->pi_RangeInfo.ri_Left, object->ple_StartZeit);
+      EXPECT_EQ(a->pi_RangeInfo.ri_Right, object->ple_EndZeit);
+    } else {
+      EXPECT_EQ(a->pi_PlayMode, kPlayPreviewOnce);
+      EXPECT_EQ(GetPreviewRangeStart(), 123);
+      EXPECT_EQ(GetPreviewRangeEnd(), 123 + 4410);
+    }
+    switch (c.stop) {
+      case Stop::kUser:
+        if (c.object) {
+          StopPlayback(0x11);
+        } else {
+          EXPECT_EQ(PlayCursorPreview(a), 0);
+        }
+        break;
+      case Stop::kEndOfMaterial:
+        for (int i = 0; i < 12 && Playback().playing.load() != 0; ++i) {
+          clock_->Advance(4096);
+          DispatchPlaybackMessages();
+          handlePosted();
+        }
+        break;
+      case Stop::kEscapeOnThePlaybackThread: {
+        std::thread playbackThread([a] { HaltPlayback(a, 0); });
+        playbackThread.join();
+        // Written on the user-interface thread only, once the main window
+        // hears of the stop.
+        EXPECT_NE(a->pi_PlayMode, userMode);
+        EXPECT_NE(std::find(posted.begin(), posted.end(), kCmdStopPlay), posted.end());
+        handlePosted();
+        break;
+      }
+      case Stop::kUnits: StopPlaybackUnits(0x5); break;
+      case Stop::kSpaceBar: MySpace(a); break;
+    }
+    EXPECT_EQ(Playback().playing.load(), 0);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Left, 123);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Right, 123);
+    EXPECT_EQ(a->pi_PlayMode, userMode);
+    EXPECT_EQ(GetPreviewRangeStart(), 40);
+    EXPECT_EQ(GetPreviewRangeEnd(), 90);
+    EXPECT_FALSE(UserPlayStateHeld());
+  }
+
+  // A preview that cannot start changes nothing.
+  faults_->openResult = 1;
+  a->pi_RangeInfo.ri_Left = 300;
+  a->pi_RangeInfo.ri_Right = 900;
+  EXPECT_EQ(PlayObjectPreview(a, object, 1), 0);
+  EXPECT_EQ(a->pi_RangeInfo.ri_Left, 300);
+  EXPECT_EQ(a->pi_RangeInfo.ri_Right, 900);
+  EXPECT_EQ(a->pi_PlayMode, userMode);
+  faults_->openResult = 0;
+
+  // A project closed between a stop in the playback thread and the main
+  // window hearing of it is let go while it is whole: the stop that then
+  // arrives writes nothing into it.
+  ProjektInfo* gone = ArrangementOf(wave, 20000);
+  ASSERT_NE(gone, nullptr);
+  g_now += 250;
+  ASSERT_EQ(PlayCursorPreview(gone), 1);
+  std::thread playbackThread([gone] { HaltPlayback(gone, 0); });
+  playbackThread.join();
+  EXPECT_TRUE(UserPlayStateHeld());
+  DeleteProjekt(gone);
+  EXPECT_FALSE(UserPlayStateHeld());
+  handlePosted();
+  bridge_->bridge.OnPost(nullptr);
+  SetPreRollMillis(2000);
 }
 
 // Moving the cursor of the project that plays starts the play again there:

@@ -68,6 +68,8 @@ void SetSkinFolder(const std::string& folder) {
   Description().reader.reset();
 }
 
+void ReloadSkinDescription() { Description().reader.reset(); }
+
 std::string GetSkinDescriptionPath() { return GetBitmapsFolder() + "Surface.ini"; }
 
 int ParseSkinValueText(const char* text, int values[4]) {

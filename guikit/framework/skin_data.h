@@ -24,6 +24,9 @@ int CropDIB(CQV_DIB* destination, const CQV_DIB& source, int left, int top, int 
 // Setting it drops the description read so far; an empty folder returns to
 // the program's own.
 void SetSkinFolder(const std::string& folder);
+// The next lookup reads the description file again (it may have been
+// edited since it was read).
+void ReloadSkinDescription();
 std::string GetSkinDescriptionPath();
 
 // Up to four comma-separated integers of the key (runs of commas count as

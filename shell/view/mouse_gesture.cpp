@@ -355,6 +355,7 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
   s.md_ScrubDrag = s.md_ScrubInRange = 0;
   if (EnvelopeToolRelease(project, x, y, keyFlags) != 0) return;
   const bool wave = WaveLike(project);
+  const bool ranged = s.md_RangeActive != 0;
   if (IsRightKeyScheme()) {
     if (!wave && mode != 0 && (mode & kModeRange) == 0) {
       RightUpInProjekt(project, x, y, keyFlags);
@@ -368,6 +369,8 @@ void MouseUpInProjekt(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
     ObjectRelease(project, x, y, keyFlags);
   }
   s.md_RangeActive = 0;
+  // The spectral cleaning window follows a range marked here.
+  if (ranged) NotifyRangeMarkedByMouse(project);
   RulerZoomRelease(project, keyFlags, forced);
 }
 
