@@ -19,6 +19,14 @@
 // same way (ours with --idle, the others asked for their version), and the
 // stretch's own memory is its peak above that; the memory target (<= 2x
 // R2's) is checked on that growth, the whole-process ratio printed beside.
+// Part of that growth is not the stretch's: FFTW costs any process that
+// plans at all about 2 MB (its planner and the code pages it touches; the
+// rubberband tool here brings an FFT of its own), and the program makes
+// its shared transforms of every size at its start, before any stretch.
+// So ours is also measured as the program stands after that start (the
+// planning from the kept results, --plan run again), and the growth above
+// it, the engine's own, is printed beside ("+eng"); the target stays on
+// the growth above the bare start.
 // The program keeps the FFT planner's results between starts (its
 // fft_wisdom file); so do our runs here, through one file made before the
 // timed runs by --plan, whose time (a first start's planning) is printed.
@@ -534,6 +542,12 @@ int main(int argc, char** argv) {
   std::printf("FFT planning of a first start (kept for the runs below, as the program keeps it between starts): "
               "%.3f s\n",
               planning.seconds);
+  // The program as its start leaves it: the shared transforms made, from
+  // the kept results.
+  const long oursStartedKb = baseline(Quoted(g_self) + " --plan " + Quoted(wisdom));
+  std::printf("resident size of ours with its shared FFTs made as the program's start makes them: %.1f MB "
+              "(%.1f MB above no work)\n",
+              oursStartedKb / 1024.0, (oursStartedKb - oursIdleKb) / 1024.0);
   auto idleKb = [&](const std::string& method) -> long {
     if (method.rfind("ours", 0) == 0) return oursIdleKb;
     if (method.rfind("rubberband", 0) == 0) return rubberbandIdleKb;
@@ -560,12 +574,13 @@ int main(int argc, char** argv) {
   std::printf("%d runs each; x-real = seconds of input per second of work (file I/O included), min and median;\n"
               "t/sox, t/R2 = this min time / the peer's (below 1 is faster); MB = peak resident size, m/R2 its\n"
               "ratio to R2's; +MB = the peak above the program's size with no work (the stretch's own), g/R2\n"
-              "its ratio to R2's; LSD in dB (lower is closer); vs ss = this LSD / soundstretch's (at most 1 is\n"
+              "its ratio to R2's; +eng = ours above the program with its shared FFTs made (the engine's own);\n"
+              "LSD in dB (lower is closer); vs ss = this LSD / soundstretch's (at most 1 is\n"
               "as close or closer); level = output RMS against the reference's, dB. Targets of code 2048:\n"
               "t/sox <= 1.5, t/R2 <= 0.5, g/R2 <= 2.\n\n",
               runs);
-  std::printf("%-7s %-11s %-15s %8s %8s %6s %6s %6s %5s %6s %5s %7s %6s %6s\n", "input", "change", "method", "x-real",
-              "median", "t/sox", "t/R2", "MB", "m/R2", "+MB", "g/R2", "LSD dB", "vs ss", "level");
+  std::printf("%-7s %-11s %-15s %8s %8s %6s %6s %6s %5s %6s %5s %5s %7s %6s %6s\n", "input", "change", "method",
+              "x-real", "median", "t/sox", "t/R2", "MB", "m/R2", "+MB", "g/R2", "+eng", "LSD dB", "vs ss", "level");
   int met = 0, missed = 0;
   for (const Material& m : materials) {
     const std::string in = (dir / (std::string(m.name) + ".wav")).string();
@@ -715,9 +730,14 @@ int main(int argc, char** argv) {
         const long idle = idleKb(r.name);
         const long growthKb = idle > 0 ? std::max(r.peakKb - idle, 0L) : 0;
         const double gR2 = idle > 0 && r2GrowthKb > 0 ? static_cast<double>(growthKb) / r2GrowthKb : 0.0;
-        std::printf("%-7s %-11s %-15s %8.1f %8.1f %6.2f %6.2f %6.1f %5.2f %6.1f %5.2f %7.2f %6.2f %+6.2f", m.name, change,
-                    r.name.c_str(), duration / r.best, duration / r.median, tSox, tR2, r.peakKb / 1024.0, mR2,
-                    growthKb / 1024.0, gR2, r.distance, ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0, r.level);
+        // The engine's own: ours only (the peers have no start of that kind).
+        char engine[16] = "-";
+        if (r.ours && oursStartedKb > 0)
+          std::snprintf(engine, sizeof engine, "%.1f", std::max(r.peakKb - oursStartedKb, 0L) / 1024.0);
+        std::printf("%-7s %-11s %-15s %8.1f %8.1f %6.2f %6.2f %6.1f %5.2f %6.1f %5.2f %5s %7.2f %6.2f %+6.2f", m.name,
+                    change, r.name.c_str(), duration / r.best, duration / r.median, tSox, tR2, r.peakKb / 1024.0, mR2,
+                    growthKb / 1024.0, gR2, engine, r.distance, ss > 0 && r.distance >= 0 ? r.distance / ss : 0.0,
+                    r.level);
         if (r.ours && r.name.find("2048") != std::string::npos && soxBest > 0 && r2 > 0) {
           const bool memory = gR2 > 0.0 && gR2 <= 2.0;
           const bool ok = tSox <= 1.5 && tR2 <= 0.5 && memory;

@@ -262,8 +262,10 @@ bool AllocEngineBuffers(TempoPitchEngine* e) {
     if (e->settings.speedRatio > 0.0)
       stretch = std::max(stretch, LargestStretchInRange(e->code, static_cast<float>(1.0 / e->settings.speedRatio), 24.0f));
   }
+  // Offline a record gets its room when a grain first takes it (below).
   if (!e->grainTable.Configure(std::max(e->grainSlots, 100), e->sampleRate, room,
-                               e->mode == 0 ? StretchedGrainFrames(room, stretch) : 0))
+                               e->mode == 0 ? StretchedGrainFrames(room, stretch) : 0,
+                               e->realTime ? kPreparedGrainRecords : 0))
     return false;
   // Splice windows for the longest grain any ratio gives at this rate.
   const int32_t longest = static_cast<int32_t>(int64_t{3900} * e->sampleRate / 44100) + 2;

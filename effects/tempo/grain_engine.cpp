@@ -307,7 +307,8 @@ void FreeEngineFFTs(GrainProcessor* grains) {
   std::vector<float>().swap(grains->spliceWork_);
 }
 
-bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate, int32_t longestGrain, int32_t longestResampled) {
+bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate, int32_t longestGrain, int32_t longestResampled,
+                               int32_t prepared) {
   ClearGrainTable();
   if (sampleRate <= 0) return false;
   try {
@@ -316,7 +317,7 @@ bool GrainProcessor::Configure(int32_t slots, int32_t sampleRate, int32_t longes
     const size_t resampled = 2 * static_cast<size_t>(std::max(longestResampled, 0));
     // A new grain takes the first free record, so the first records carry
     // the usual overlap; the rest are for peaks and get room when used.
-    for (size_t i = 0; i < std::min(grains_.size(), static_cast<size_t>(kPreparedGrainRecords)); ++i) {
+    for (size_t i = 0; i < std::min(grains_.size(), static_cast<size_t>(std::max(prepared, 0))); ++i) {
       Grain& g = grains_[i];
       if (g.samples.size() < samples) g.samples.resize(samples);
       if (g.resampled.size() < resampled) g.resampled.resize(resampled);

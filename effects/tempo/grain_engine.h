@@ -127,7 +127,9 @@ inline constexpr int kGrainTableFull = -1;
 
 // Records given room for the mode's grains before playing: every code's
 // grains overlap far less (at most 19 records in the end-to-end table,
-// extreme factors included) than the table allows for.
+// extreme factors included) than the table allows for. Played in real time
+// the blocks must find that room; offline a record takes it when first
+// used, so that an engine holds only the records its grains overlap on.
 inline constexpr int32_t kPreparedGrainRecords = 32;
 
 // Records given room for the longest grains of the standard and slicing
@@ -148,11 +150,12 @@ class GrainProcessor {
   // of the code (100, 250, 500 or 800), which covers the code's worst
   // overlap. The stream's rate sizes the splice search of the second-factor
   // stretch (InitEngineFFTs); a rate of 0 or below is refused. The first
-  // kPreparedGrainRecords records get room for a grain of `longestGrain`
-  // frames (resampled or stretched up to `longestResampled`), so while no
-  // more grains than that overlap, grains up to those lengths take no
-  // memory while playing. False without memory.
-  bool Configure(int32_t slots, int32_t sampleRate, int32_t longestGrain = 0, int32_t longestResampled = 0);
+  // `prepared` records get room for a grain of `longestGrain` frames
+  // (resampled or stretched up to `longestResampled`), so while no more
+  // grains than that overlap, grains up to those lengths take no memory
+  // while playing. False without memory.
+  bool Configure(int32_t slots, int32_t sampleRate, int32_t longestGrain = 0, int32_t longestResampled = 0,
+                 int32_t prepared = kPreparedGrainRecords);
   // Not on the audio thread, after Configure. The first `records` records
   // get room for grains of up to `longestGrain` frames (resampled or
   // stretched up to `longestResampled`): a grain the first free record
