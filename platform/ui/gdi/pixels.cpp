@@ -168,6 +168,13 @@ inline void FillKeepingAlpha(uint32_t* px, int n, uint32_t c) {
   }
   for (; i < n; ++i) px[i] = (px[i] & 0xFF000000u) | c;
 }
+// n pixels set to c whole, two at a time.
+inline void FillWhole(uint32_t* px, int n, uint32_t c) {
+  int i = 0;
+  const uint64_t cc = (uint64_t(c) << 32) | c;
+  for (; i + 1 < n; i += 2) std::memcpy(px + i, &cc, sizeof cc);
+  if (i < n) px[i] = c;
+}
 }  // namespace
 
 void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, int rop2) {
@@ -182,10 +189,19 @@ void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, 
     // The common case (backgrounds, FillRect): one colour, plain copy.
     uint32_t c = ToRgb32(paint.solid);
     if (t.mono) c = ToMono(c);
+    // The rows taken once (a row look-up checks for a shared image each
+    // time); an image without alpha has 0xFF in every alpha byte, so its
+    // pixels are written whole.
+    uchar* bits = t.img->bits();
+    const qsizetype stride = t.img->bytesPerLine();
+    const bool opaque = t.img->format() == QImage::Format_RGB32;
     for (const QRect& rect : r) {
       for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(y));
-        FillKeepingAlpha(row + rect.left(), rect.width(), c);
+        auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride) + rect.left();
+        if (opaque)
+          FillWhole(row, rect.width(), c | 0xFF000000u);
+        else
+          FillKeepingAlpha(row, rect.width(), c);
       }
     }
     return;
