@@ -447,7 +447,6 @@ void CDSP10::OnPointFieldPaint(CWnd*, HDC dc) {
     pointField_->GetClientRect(&c);
     SetupEnhancerGraph(&graph_, c.right, c.bottom, sx, sy);
   }
-  graph_.sampleRate = GraphSampleRate();
   MeasureBandsIfChanged();
   EnhancerBandView view;
   if (response_->sampleRate > 0) {
@@ -457,7 +456,7 @@ void CDSP10::OnPointFieldPaint(CWnd*, HDC dc) {
   }
   view.solo = Param(ids::kSolo) > 0.5f;
   view.soloBand = static_cast<int>(Param(ids::kSoloBand));
-  DrawEnhancerBands(dc, &graph_, view);
+  PaintEnhancerGraph(dc, &graph_, view, GraphSampleRate());
   const bool multiband = MultibandChecked();
   pointField_->SetPointHidden(0, multiband ? FALSE : TRUE);
   pointField_->SetPointHidden(1, multiband ? FALSE : TRUE);

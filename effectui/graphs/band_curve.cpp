@@ -234,6 +234,8 @@ void SetupEnhancerGraph(EnhancerBandGraph* g, int fieldWidth, int fieldHeight, i
   // full span.
   v.Zoomy = static_cast<int16_t>(v.dB_lin_vs_log == 1 ? 499 : 490);
   g->records.info.fftSize = kEnhancerFft;
+  g->records.spektrMin = 10000.0f;
+  g->records.spektrMax = 920000.0f;
   g->bands.graph = &g->records;
   g->bands.xScale = v.Freq_lin_vs_log;
   g->bands.capAtWidth = true;
@@ -269,8 +271,6 @@ void DrawEnhancerBands(HDC dc, EnhancerBandGraph* g, const EnhancerBandView& vie
   FillRect(dc, &plot, g->background);
   FillRect(dc, &strip, g->background);
   FrameLabelStrip(dc, r, g->framePen);
-  g->records.spektrMin = 10000.0f;
-  g->records.spektrMax = 920000.0f;
   g->records.mapping.sampleRate = g->sampleRate;
   g->records.ComputeGraphMapping(nullptr);
   HGDIOBJ oldBrush = SelectObject(dc, g->background);
@@ -322,4 +322,11 @@ void DrawEnhancerBands(HDC dc, EnhancerBandGraph* g, const EnhancerBandView& vie
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);
   SelectObject(dc, oldBrush);
+}
+
+void PaintEnhancerGraph(HDC dc, EnhancerBandGraph* g, const EnhancerBandView& view, int sampleRate) {
+  if (sampleRate > 0) g->sampleRate = sampleRate;
+  g->records.spektrMin = 10000.0f;
+  g->records.spektrMax = 920000.0f;
+  DrawEnhancerBands(dc, g, view);
 }

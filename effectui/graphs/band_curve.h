@@ -75,3 +75,6 @@ struct EnhancerBandView {
 // Background, grid and labels, the three bands (blended, the soloed one
 // stronger, when the toolkit blends) and their outlines.
 void DrawEnhancerBands(HDC dc, EnhancerBandGraph* graph, const EnhancerBandView& view);
+// One paint of the graph: the sample rate and the level range (10000 ..
+// 920000) set, then the bands drawn.
+void PaintEnhancerGraph(HDC dc, EnhancerBandGraph* graph, const EnhancerBandView& view, int sampleRate);

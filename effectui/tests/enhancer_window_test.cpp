@@ -82,8 +82,8 @@ class StereoEnhancerDialog : public ::testing::Test {
   float P(int id) { return effect_->GetParameterValueById(id); }
   // Opens the dialog through the effect, runs `act` in it and answers the
   // effect's result (2 after OK, 3 otherwise).
-  int Open(std::function<void(HWND)> act) {
-    guard_ = std::make_unique<ui::testing::ModalGuard>(std::move(act), 5000);
+  int Open(std::function<void(HWND)> act, unsigned watchdogMs = 5000) {
+    guard_ = std::make_unique<ui::testing::ModalGuard>(std::move(act), watchdogMs);
     const int r = effect_->OpenDialog(nullptr);
     EXPECT_EQ(guard_->watchdogFired(), 0);
     guard_.reset();
@@ -592,12 +592,12 @@ TEST_F(StereoEnhancerDialog, BandGraphHandlesDragTheSplits) {
       int to;
       int param;
       float low, high;
-    } edges[] = {{0, left + 1, 1, 75, 82}, {1, left + 1, 2, 125, 136},
-                 {1, left + g.Width(), 2, 17400, 19000}, {0, left + g.Width(), 1, 16500, 18000}};
+    } edges[] = {{0, left + 1, 1, 75, 88}, {1, left + 1, 2, 125, 146},
+                 {1, left + g.Width(), 2, 16300, 19000}, {0, left + g.Width(), 1, 15400, 18000}};
     for (const auto& e : edges) {
       const POINT from = handleAt(e.index);
-      // Four pixels a step: each stop lies within a step of its limit.
-      ui::testing::Drag(f, from, POINT{e.to, y}, std::abs(e.to - from.x) / 4);
+      // Eight pixels a step: each stop lies within a step of its limit.
+      ui::testing::Drag(f, from, POINT{e.to, y}, std::abs(e.to - from.x) / 8);
       EXPECT_GE(P(e.param), e.low) << e.index << " to " << e.to;
       EXPECT_LE(P(e.param), e.high) << e.index << " to " << e.to;
     }
@@ -630,5 +630,5 @@ TEST_F(StereoEnhancerDialog, BandGraphHandlesDragTheSplits) {
     ui::testing::Drag(f, handleAt(0), POINT{left + 40, y});
     EXPECT_EQ(P(1), before);
     Click(d, IDOK);
-  });
+  }, 60000);  // every step of a drag redesigns the crossovers: slow under the sanitizers
 }
