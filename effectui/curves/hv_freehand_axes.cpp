@@ -83,12 +83,19 @@ int HV_Freehand::IndexAtPixel(int px, int n) const {
 int HV_Freehand::AxisToPixelY(double v) const {
   const int h = ClientHeight();
   const double f = std::clamp((v - vy0_) / (vy1_ - vy0_), 0.0, 1.0);
-  return static_cast<int>(std::lround((1.0 - f) * (h - 1)));
+  // Rounded half away from zero, as lround does for these non-negative rows.
+  return static_cast<int>((1.0 - f) * (h - 1) + 0.5);
 }
 
 int HV_Freehand::ValueToPixelY(double value, float scale) const {
   const double v = value * scale;
-  if (yMode_ == kAxisDb) return v > 0 ? AxisToPixelY(20.0 * std::log10(v)) : AxisToPixelY(vy0_);
+  if (yMode_ == kAxisDb) {
+    if (!(v > 0)) return AxisToPixelY(vy0_);
+    // A row is a fraction of a dB: the float logarithm (half the cost, a
+    // millionth of a dB off) finds the same row, wherever a float reaches.
+    const double db = v < 1e38 ? 20.0 * static_cast<double>(std::log10(static_cast<float>(v))) : 20.0 * std::log10(v);
+    return AxisToPixelY(db);
+  }
   return AxisToPixelY(v);
 }
 

@@ -1,6 +1,10 @@
 // The pixel pipeline: raster operations and writing a brush through a mask.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/ui/gdi/gdi_internal.h"
 
 namespace rx::ui::gdi::detail {
@@ -168,12 +172,15 @@ inline void FillKeepingAlpha(uint32_t* px, int n, uint32_t c) {
   }
   for (; i < n; ++i) px[i] = (px[i] & 0xFF000000u) | c;
 }
-// n pixels set to c whole, two at a time.
+// n pixels set to c whole, four at a time where the processor has the
+// vector unit.
 inline void FillWhole(uint32_t* px, int n, uint32_t c) {
   int i = 0;
-  const uint64_t cc = (uint64_t(c) << 32) | c;
-  for (; i + 1 < n; i += 2) std::memcpy(px + i, &cc, sizeof cc);
-  if (i < n) px[i] = c;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(c));
+  for (; i + 3 < n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), four);
+#endif
+  for (; i < n; ++i) px[i] = c;
 }
 }  // namespace
 
