@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bench_common.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr int N = 4096;
-constexpr int kRuns = 300;
+int kRuns = 300;  // a first argument asks for another count (a profile)
 
 struct Stats {
   double min, median, p99;
@@ -51,6 +52,7 @@ void Fill(CAudioEffect* filter, int id, float scale) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc > 1 && std::atoi(argv[1]) > 0) kRuns = std::atoi(argv[1]);
   QApplication app(argc, argv);
   RegisterStandardControls();
   InstallFftProcessorDialog();

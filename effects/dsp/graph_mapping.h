@@ -139,6 +139,9 @@ class SpectrumGraph {
   // The level range of the display ("SpektrMin", "SpektrMax"); read from
   // the bridge at every mapping when one is set.
   float spektrMin = 1e-6f, spektrMax = 1.0f;
+  // 1 once the user chose note labels for the frequency axis (0 after Hz):
+  // a logarithmic axis brings them back, whichever window set it.
+  int16_t notePreference = 0;
   void SetBridge(CDSPParamBridge* bridge) { bridge_ = bridge; }
 
   // The frequency and level mapping of the FFT-filter view: with null into

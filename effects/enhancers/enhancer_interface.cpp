@@ -6,6 +6,8 @@
 #include "effects/dsp/stereo_enhancer_blocks.h"
 #include "effects/enhancers/fir_block.h"
 #include "effectui/compute/crossover_design.h"
+#include "effectui/compute/fft_helpers.h"
+#include "effectui/compute/response_curves.h"
 #include "effectui/compute/remez.h"
 #include "effectui/compute/stereo_blocks.h"
 #include "effects/framework/audio_effect.h"
@@ -127,7 +129,64 @@ bool HoldsTaps(const float* kof, int32_t count) {
   return false;
 }
 
+// One crossover's lowpass taps into kof (room floats, zeroed first). A
+// short second crossover gets the equiripple design, which keeps its few
+// taps' edge steeper; a long one, and a design that fails, the windowed
+// sinc.
+void DesignEnhancerTaps(int32_t k, const CrossoverDesign& d, float* kof, int32_t room) {
+  const int32_t n = std::min(d.taps, room);
+  std::fill(kof, kof + room, 0.0f);
+  const float pass = static_cast<float>(d.pass), stop = static_cast<float>(d.stop);
+  if (k == 0 || n >= kRemezBelowTaps || DesignRemezLowpass(kof, n, pass, stop, 0, kKofLength) < 0)
+    DesignWindowedSincLowpass(kof, n, pass, stop, 0);
+}
+
+// |H| of taps over the response's bins (a 2048-point transform: bin i is
+// i x rate / 2048).
+void MagnitudeOf(const float* taps, int32_t count, std::vector<float>& work, float* out) {
+  constexpr int32_t n = 2 * EnhancerBandResponse::kBins;
+  work.assign(n + 2, 0.0f);
+  std::copy(taps, taps + std::min(count, n), work.begin());
+  (void)RadixFourRealFFT(work.data(), n);
+  for (int32_t i = 0; i < EnhancerBandResponse::kBins; ++i) out[i] = std::hypot(work[2 * i], work[2 * i + 1]);
+}
+
 }  // namespace
+
+bool CAECMultibandEnhancerInterface::MeasureEnhancerBands(int32_t sampleRate, EnhancerBandResponse* out) const {
+  if (effect_ == nullptr || out == nullptr || sampleRate < 1) return false;
+  const float f1 = effect_->GetParameterValueById(1), f2 = effect_->GetParameterValueById(2);
+  const double freqs[2] = {std::min(f1, f2) / static_cast<double>(sampleRate), f2 / static_cast<double>(sampleRate)};
+  CrossoverDesign d[2];
+  DesignCrossoverEdges(freqs, 2, static_cast<int32_t>(effect_->GetParameterValueById(3)), kCrossoverEnhancer, d);
+  constexpr int32_t kBins = EnhancerBandResponse::kBins;
+  std::vector<float> low(kKofLength), high(kKofLength), work;
+  std::vector<float> lp[2], hp[2];
+  for (int32_t k = 0; k < 2; ++k) {
+    DesignEnhancerTaps(k, d[k], low.data(), kKofLength);
+    const int32_t taps = std::min(d[k].taps, kKofLength);
+    std::fill(high.begin(), high.end(), 0.0f);
+    MakeComplementTaps(low.data(), taps, high.data());
+    lp[k].resize(kBins);
+    hp[k].resize(kBins);
+    MagnitudeOf(low.data(), taps, work, lp[k].data());
+    MagnitudeOf(high.data(), taps, work, hp[k].data());
+  }
+  // A pass band of 1 reaches the top of the graph's level range.
+  for (int32_t i = 0; i < kBins; ++i) {
+    out->bass[i] = lp[0][i] * EnhancerBandResponse::kFullScale;
+    out->mid[i] = hp[0][i] * lp[1][i] * EnhancerBandResponse::kFullScale;
+    out->high[i] = hp[0][i] * hp[1][i] * EnhancerBandResponse::kFullScale;
+  }
+  // Where one band hands over to the next, in thousandths of a hertz.
+  const auto at = [&](float bin) {
+    return static_cast<int32_t>(std::min<double>(bin, kBins) * sampleRate / (2.0 * kBins) * 1000.0);
+  };
+  out->splitActual1 = at(FindResponseCrossing(out->bass, out->mid, kBins));
+  out->splitActual2 = at(FindResponseCrossing(out->mid, out->high, kBins));
+  out->sampleRate = sampleRate;
+  return true;
+}
 
 void CAECMultibandEnhancerInterface::DesignEnhancerCrossover(int32_t sampleRate, bool keepTaps) {
   if (effect_ == nullptr || sampleRate < 1) return;
@@ -149,14 +208,7 @@ void CAECMultibandEnhancerInterface::DesignEnhancerCrossover(int32_t sampleRate,
       const bool changed = d[k].pass != designed_.pass[k] || d[k].stop != designed_.stop[k] ||
                            d[k].taps != designed_.taps[k];
       if (!keepTaps && (forced || changed)) {
-        const int32_t n = std::min(d[k].taps, room[k]);
-        std::fill(kof[k], kof[k] + room[k], 0.0f);
-        const float pass = static_cast<float>(d[k].pass), stop = static_cast<float>(d[k].stop);
-        // A short second crossover gets the equiripple design, which keeps
-        // its few taps' edge steeper; a long one, and a design that fails,
-        // the windowed sinc.
-        if (k == 0 || n >= kRemezBelowTaps || DesignRemezLowpass(kof[k], n, pass, stop, 0, kKofLength) < 0)
-          DesignWindowedSincLowpass(kof[k], n, pass, stop, 0);
+        DesignEnhancerTaps(k, d[k], kof[k], room[k]);
         designed_.pass[k] = d[k].pass;
         designed_.stop[k] = d[k].stop;
         designed_.taps[k] = d[k].taps;

@@ -41,6 +41,18 @@ struct EnhancerSwitches {
   bool keepLevel = false;   // "oldvip" other than 0
 };
 
+// The three bands' magnitudes as the dialog's graph draws them, over the
+// bins of a 2048-point transform (bin i is i x rate / 2048), a pass band of
+// 1 at kFullScale; and where bass and mid, mid and high hand over, in
+// thousandths of a hertz.
+struct EnhancerBandResponse {
+  static constexpr int32_t kBins = 1024;
+  static constexpr float kFullScale = 920000.0f;
+  float bass[kBins] = {}, mid[kBins] = {}, high[kBins] = {};
+  int32_t splitActual1 = 0, splitActual2 = 0;
+  int32_t sampleRate = 0;  // 0 until measured
+};
+
 class CAECMultibandEnhancerInterface : public CAECEngineInterface {
  public:
   explicit CAECMultibandEnhancerInterface(CAudioEffect* effect) : CAECEngineInterface(6, effect) {}
@@ -97,6 +109,11 @@ class CAECMultibandEnhancerInterface : public CAECEngineInterface {
   // play, else asked of the settings thread, which stops the engine first.
   // False without an effect.
   bool RedesignEnhancerCrossover();
+  // The bands that "freq1", "freq2" and "quality" give at sampleRate, from
+  // crossovers designed as the split designs them (into the caller's
+  // record, never the engine's taps, which another thread may be
+  // replacing). False without an effect or a rate. Allocates.
+  bool MeasureEnhancerBands(int32_t sampleRate, EnhancerBandResponse* out) const;
 
   // --- Audio thread: no allocation, no wait ---
 

@@ -13,6 +13,22 @@ bool Logarithmic(int mode) { return mode == HV_Freehand::kAxisLog || mode == HV_
 // A logarithmic axis cannot reach 0 Hz: its lower end stops here.
 constexpr double kLogFloor = 1e-3;
 
+// The logarithms of a visible range's ends, kept for the next call: a
+// paint maps every column through the same range.
+struct LogRange {
+  double a = -1, b = -1, logA = 0, span = 0;
+};
+const LogRange& LogOf(double a, double b) {
+  static LogRange last;  // user-interface thread only
+  if (a != last.a || b != last.b) {
+    last.a = a;
+    last.b = b;
+    last.logA = std::log(a);
+    last.span = std::log(b) - last.logA;
+  }
+  return last;
+}
+
 }  // namespace
 
 int HV_Freehand::ClientWidth() const {
@@ -35,7 +51,8 @@ int HV_Freehand::XToPixel(double x) const {
   double t;
   if (Logarithmic(xMode_)) {
     const double a = std::max(vx0_, kLogFloor), b = std::max(vx1_, a * 1.0001);
-    t = (std::log(std::max(x, kLogFloor)) - std::log(a)) / (std::log(b) - std::log(a));
+    const LogRange& l = LogOf(a, b);
+    t = (std::log(std::max(x, kLogFloor)) - l.logA) / l.span;
   } else {
     t = (x - vx0_) / (vx1_ - vx0_);
   }
@@ -47,7 +64,8 @@ double HV_Freehand::PixelToX(int px) const {
   const double t = w > 1 ? std::clamp(static_cast<double>(px) / (w - 1), 0.0, 1.0) : 0.0;
   if (Logarithmic(xMode_)) {
     const double a = std::max(vx0_, kLogFloor), b = std::max(vx1_, a * 1.0001);
-    return std::exp(std::log(a) + t * (std::log(b) - std::log(a)));
+    const LogRange& l = LogOf(a, b);
+    return std::exp(l.logA + t * l.span);
   }
   return vx0_ + t * (vx1_ - vx0_);
 }
@@ -65,12 +83,19 @@ int HV_Freehand::IndexAtPixel(int px, int n) const {
 int HV_Freehand::AxisToPixelY(double v) const {
   const int h = ClientHeight();
   const double f = std::clamp((v - vy0_) / (vy1_ - vy0_), 0.0, 1.0);
-  return static_cast<int>(std::lround((1.0 - f) * (h - 1)));
+  // Rounded half away from zero, as lround does for these non-negative rows.
+  return static_cast<int>((1.0 - f) * (h - 1) + 0.5);
 }
 
 int HV_Freehand::ValueToPixelY(double value, float scale) const {
   const double v = value * scale;
-  if (yMode_ == kAxisDb) return v > 0 ? AxisToPixelY(20.0 * std::log10(v)) : AxisToPixelY(vy0_);
+  if (yMode_ == kAxisDb) {
+    if (!(v > 0)) return AxisToPixelY(vy0_);
+    // A row is a fraction of a dB: the float logarithm (half the cost, a
+    // millionth of a dB off) finds the same row, wherever a float reaches.
+    const double db = v < 1e38 ? 20.0 * static_cast<double>(std::log10(static_cast<float>(v))) : 20.0 * std::log10(v);
+    return AxisToPixelY(db);
+  }
   return AxisToPixelY(v);
 }
 

@@ -18,6 +18,10 @@
 #include "engine/playback/transport.h"
 #include "engine/storage/progress.h"
 #include "guikit/controls/knob.h"
+#include "guikit/controls/point_plane.h"
+#include "guikit/framework/dib.h"
+#include "guikit/framework/toolkit_state.h"
+#include "io/mixer/skin_pictures.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/messages.h"
@@ -138,7 +142,9 @@ void Quietly(HWND d, int id, const std::string& text) {
 }  // namespace
 
 CDSP10::CDSP10(CDSPEngine* engine)
-    : rx::CBeautyDialog(kTemplateId, nullptr, rx::BDF_PROGRAM_DEFAULT), engine_(engine) {
+    : rx::CBeautyDialog(kTemplateId, nullptr, rx::BDF_PROGRAM_DEFAULT),
+      engine_(engine),
+      response_(std::make_unique<EnhancerBandResponse>()) {
   InitModalIndirect(EnhancerTemplate(), nullptr);
   PresetFormat format{"ste", "Pre-set for Multi-band-Stereo-enhancer(*.ste)|*.ste|All Files (*.*)|*.*||", ""};
   format.offlineEntry = false;
@@ -149,6 +155,7 @@ CDSP10::CDSP10(CDSPEngine* engine)
     --busy_;
     ReloadEnhancerControls();
     SyncEnhancerKnobs();
+    PlaceCrossoverHandles();
   };
   hooks.write = [this](PresetWrite& w) { return WriteEnhancerPreset(Bridge(), w); };
   hooks.restore = [this](EffectPresetList::Special which) {
@@ -161,7 +168,10 @@ CDSP10::CDSP10(CDSPEngine* engine)
   presets_ = std::make_unique<EffectPresetList>(format, &presetState_, std::move(hooks));
 }
 
-CDSP10::~CDSP10() = default;
+CDSP10::~CDSP10() {
+  DestroyBandGraph();
+  FreeEnhancerGraph(&graph_);
+}
 
 void CDSP10::SetOpening(ProjektInfo* project, int contextKind, int contextIndex) {
   project_ = project;
@@ -214,6 +224,7 @@ BOOL CDSP10::OnInitDialog() {
   SetParam(ids::kKeepLevel, 0.0f);
   rx::ProcessRunFlag.store(1);
   accepted_ = false;
+  CreateBandGraph();
   // The knobs in the places the layout keeps for them.
   for (int i = 0; i < 9; ++i) {
     knobs_[i].reset();
@@ -281,13 +292,199 @@ void CDSP10::RefreshEnhancer(bool force) {
   if (iface != nullptr && (force || iface->EnhancerCrossoverChanged() != 0)) (void)iface->RedesignEnhancerCrossover();
   UpdateEnhancerEnables();
   ShowSplitTexts();
+  if (pointField_ != nullptr && pointField_->GetSafeHwnd() != nullptr) pointField_->Invalidate(FALSE);
+}
+
+// ---- the band graph ----
+
+int CDSP10::GraphSampleRate() const {
+  // The mixer's project when one was shown, else the effect's own rate.
+  if (project_ != nullptr && project_->pi_Rate > 0) return project_->pi_Rate;
+  auto* effect = dynamic_cast<CMultibandEnhancer*>(effect_);
+  CAECMultibandEnhancerInterface* iface = effect != nullptr ? effect->Interface() : nullptr;
+  const int rate = iface != nullptr ? iface->GetSampleRate() : 0;
+  return rate > 0 ? rate : 44100;
+}
+
+bool CDSP10::LinearFrequencyAxis() const { return static_cast<int>(Param(ids::kScaleX)) == 1; }
+
+double CDSP10::CrossoverXToFrequency(double x, bool linear) const {
+  return ::CrossoverXToFrequency(x, linear, graph_.Width(), GraphSampleRate());
+}
+
+int CDSP10::CrossoverFrequencyToX(double frequency, bool linear) const {
+  return ::CrossoverFrequencyToX(frequency, linear, graph_.Width(), GraphSampleRate());
+}
+
+void CDSP10::MeasureBandsIfChanged() {
+  auto* effect = dynamic_cast<CMultibandEnhancer*>(effect_);
+  CAECMultibandEnhancerInterface* iface = effect != nullptr ? effect->Interface() : nullptr;
+  if (iface == nullptr) return;
+  const float with[4] = {Param(ids::kFreq1), Param(ids::kFreq2), Param(ids::kQuality),
+                         static_cast<float>(GraphSampleRate())};
+  if (std::equal(with, with + 4, measuredWith_)) return;
+  if (iface->MeasureEnhancerBands(GraphSampleRate(), response_.get())) std::copy(with, with + 4, measuredWith_);
+}
+
+namespace {
+// A handle: the slider knob cut from the style picture at the bottom of a
+// column as tall as the graph, the rest transparent.
+std::unique_ptr<rx::CQV_DIB> HandleImage(const rx::CQV_DIB& style, const RECT& cut, int height) {
+  auto image = std::make_unique<rx::CQV_DIB>();
+  const int w = cut.right - cut.left, h = cut.bottom - cut.top;
+  if (w <= 0 || h <= 0 || height < h || !image->Create(w, height, 24)) return nullptr;
+  image->FillRect(RECT{0, 0, w, height}, rx::kQVTransparent);
+  rx::CQV_DIB knob;
+  if (!style.IsEmpty() && knob.CopySection(style, cut)) {
+    (void)knob.CopyTo(image.get(), 0, height - h);
+  } else {
+    // Without the style picture a plain knob.
+    image->FillRect(RECT{0, height - h, w, height}, RGB(200, 200, 210));
+    image->FillRect(RECT{w / 2 - 1, height - h, w / 2 + 1, height}, RGB(60, 60, 70));
+  }
+  return image;
+}
+}  // namespace
+
+void CDSP10::CreateBandGraph() {
+  HWND place = ::GetDlgItem(GetSafeHwnd(), kBandGraph);
+  DestroyBandGraph();
+  if (place == nullptr) return;
+  RECT frame{};
+  ::GetWindowRect(place, &frame);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  auto field = std::make_unique<rx::CQV_PointField>(this, nullptr, this);
+  rx::QVPointFieldInitData init;
+  init.options = rx::QVPF_OPT_SUBCLASS;
+  if (!field->ApplyInitData(this, kBandGraph, &init) || field->GetSafeHwnd() == nullptr) return;
+  constexpr UINT kOptions = rx::QVPF_INFO_NOINFO | rx::QVPF_ENABLE_RIGHTCLICK | rx::QVPF_ENABLE_LOCK_MOVE_Y |
+                            rx::QVPF_DISABLE_MESSAGES;  // 2338: across only, no messages
+  const int alpha = rx::QVGUIUtils().GetAlphaBlend() != nullptr ? 210 : 254;
+  field->Init(field.get(), 0, kOptions, alpha);
+  SetupEnhancerGraph(&graph_, width, height, static_cast<int>(Param(ids::kScaleX)),
+                     static_cast<int>(Param(ids::kScaleY)));
+  graph_.sampleRate = GraphSampleRate();
+  rx::CQV_DIB style;
+  (void)style.LoadBmp((rx::GetBitmapsFolder() + "v8_style_stenh.bmp").c_str());
+  const RECT cuts[2] = {{0, 0, 47, 13}, {0, 13, 47, 26}};
+  rx::CQV_DIB* images[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    handleImages_[i] = HandleImage(style, cuts[i], height);
+    images[i] = handleImages_[i].get();
+  }
+  if (images[0] != nullptr && images[1] != nullptr) field->SetPointImages(images, 2);
+  // A handle's value is its offset from the graph's left edge, which lies
+  // 30 pixels into the field.
+  field->SetXRange(-graph_.Plot().left, width - graph_.Plot().left, 1, FALSE);
+  field->SetYRange(0, 12.0, 1, FALSE);
+  const double start[2] = {0, 0};
+  for (int image : {1, 2}) (void)field->AddPoint(image, start, 1, rx::kQVPointFieldDefaultZ);
+  pointField_ = std::move(field);
+  handlesPending_ = 1;
+}
+
+void CDSP10::DestroyBandGraph() {
+  if (pointField_ != nullptr && pointField_->GetSafeHwnd() != nullptr) pointField_->UnsubclassWindow();
+  pointField_.reset();
+}
+
+void CDSP10::PlaceCrossoverHandles() {
+  if (pointField_ == nullptr || pointField_->GetSafeHwnd() == nullptr) return;
+  const bool linear = LinearFrequencyAxis();
+  const double p0[2] = {static_cast<double>(CrossoverFrequencyToX(Param(ids::kFreq1), linear)), 6.0};
+  const double p1[2] = {static_cast<double>(CrossoverFrequencyToX(Param(ids::kFreq2), linear)), 6.0};
+  pointField_->SetPointPos(0, p0);
+  pointField_->SetPointPos(1, p1);
+}
+
+BOOL CDSP10::CanMoveCrossoverHandle(int index, const double position[2]) {
+  const double f = CrossoverXToFrequency(std::trunc(position[0]), graph_.Linear());
+  if (index == 0) return f >= kFreq1Min && f <= kFreq1Max ? TRUE : FALSE;
+  if (index == 1) return f >= kFreq2Min && f <= kFreq2Max ? TRUE : FALSE;
+  return TRUE;
+}
+
+void CDSP10::OnCrossoverHandleMoved(int, int, int index) {
+  HWND d = GetSafeHwnd();
+  if (pointField_ == nullptr || ::GetDlgItem(d, kMultiband) == nullptr || !MultibandChecked()) return;
+  if (index != 0 && index != 1) return;
+  constexpr float kMinRatio = 1.0f;
+  double pos[2] = {0, 0};
+  pointField_->GetPointPos(index, pos);
+  const bool linear = graph_.Linear();
+  const float f = static_cast<float>(CrossoverXToFrequency(pos[0], linear));
+  // One handle pushes the other along: the upper split stays above the lower.
+  if (index == 1) {
+    SetParam(ids::kFreq2, f);
+    if (Param(ids::kFreq1) * kMinRatio > Param(ids::kFreq2)) {
+      SetParam(ids::kFreq1, Param(ids::kFreq2) / kMinRatio);
+      const double p0[2] = {static_cast<double>(CrossoverFrequencyToX(Param(ids::kFreq1), linear)), 6.0};
+      pointField_->SetPointPos(0, p0);
+    }
+  } else {
+    SetParam(ids::kFreq1, f);
+    if (Param(ids::kFreq2) < Param(ids::kFreq1) * kMinRatio) {
+      SetParam(ids::kFreq2, Param(ids::kFreq1) * kMinRatio);
+      const double p1[2] = {static_cast<double>(CrossoverFrequencyToX(Param(ids::kFreq2), linear)), 6.0};
+      pointField_->SetPointPos(1, p1);
+    }
+  }
+  ++busy_;
+  Quietly(d, kFreqEdit1, Format("%.0f", std::trunc(Param(ids::kFreq1))));
+  Quietly(d, kFreqEdit2, Format("%.0f", std::trunc(Param(ids::kFreq2))));
+  --busy_;
+  ShowPanLevels();
+  ShowBandGains();
+  RefreshEnhancer(false);
+  SyncEnhancerControls();
+}
+
+void CDSP10::OnPointFieldPaint(CWnd*, HDC dc) {
+  if (pointField_ == nullptr) return;
+  const int sx = static_cast<int>(Param(ids::kScaleX)), sy = static_cast<int>(Param(ids::kScaleY));
+  if (graph_.bands.xScale != (sx == 1 ? 1 : 2) || graph_.records.filterView.dB_lin_vs_log != (sy == 1 ? 1 : 2)) {
+    RECT c{};
+    pointField_->GetClientRect(&c);
+    SetupEnhancerGraph(&graph_, c.right, c.bottom, sx, sy);
+  }
+  MeasureBandsIfChanged();
+  EnhancerBandView view;
+  if (response_->sampleRate > 0) {
+    view.bass = response_->bass;
+    view.mid = response_->mid;
+    view.high = response_->high;
+  }
+  view.solo = Param(ids::kSolo) > 0.5f;
+  view.soloBand = static_cast<int>(Param(ids::kSoloBand));
+  PaintEnhancerGraph(dc, &graph_, view, GraphSampleRate());
+  const bool multiband = MultibandChecked();
+  pointField_->SetPointHidden(0, multiband ? FALSE : TRUE);
+  pointField_->SetPointHidden(1, multiband ? FALSE : TRUE);
+  if (multiband && graph_.dotPen != nullptr) {
+    const GraphRect& r = graph_.Plot();
+    HGDIOBJ old = SelectObject(dc, graph_.dotPen);
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    for (int32_t split : {response_->splitActual1, response_->splitActual2}) {
+      const int x = r.left + CrossoverFrequencyToX(split / 1000.0, graph_.Linear());
+      MoveToEx(dc, x, r.top, nullptr);
+      LineTo(dc, x, r.bottom);
+    }
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, old);
+  }
+  if (handlesPending_ == 1) {
+    PlaceCrossoverHandles();
+    handlesPending_ = 2;
+  }
 }
 
 void CDSP10::ShowSplitTexts() {
   HWND d = GetSafeHwnd();
+  MeasureBandsIfChanged();
+  // Where the bands really hand over, in kilohertz.
   const bool on = Param(ids::kMultiband) > 0.5f;
-  Quietly(d, kSplitText1, on ? Format("%#.2f", Param(ids::kFreq1) / 1000.0) : "-");
-  Quietly(d, kSplitText2, on ? Format("%#.2f", Param(ids::kFreq2) / 1000.0) : "-");
+  Quietly(d, kSplitText1, on ? Format("%#.2f", response_->splitActual1 / 1000000.0) : "-");
+  Quietly(d, kSplitText2, on ? Format("%#.2f", response_->splitActual2 / 1000000.0) : "-");
 }
 
 void CDSP10::SyncEnhancerControls() {
@@ -546,6 +743,7 @@ void CDSP10::Scrolled(HWND bar) {
     ShowBandGains();
     RefreshEnhancer(false);
     SyncEnhancerControls();
+    PlaceCrossoverHandles();
     return;
   }
   ++busy_;
@@ -618,6 +816,7 @@ BOOL CDSP10::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case kMultiband:
       SetParam(ids::kMultiband, checked ? 1.0f : 0.0f);
+      PlaceCrossoverHandles();
       ShowSplitTexts();
       RefreshEnhancer(true);
       UpdateEnhancerEnables();
@@ -647,6 +846,7 @@ BOOL CDSP10::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kScaleXLog:
       CheckRadioGroup(id, true);
       SetParam(ids::kScaleX, id == kScaleXLinear ? 1.0f : 2.0f);
+      PlaceCrossoverHandles();
       RefreshEnhancer(false);
       return TRUE;
     case kScaleYLinear:
@@ -707,6 +907,7 @@ LRESULT CDSP10::OnSpaceKey(int) {
 }
 
 LRESULT CDSP10::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) DestroyBandGraph();
   if (initialised_ && (msg == WM_VSCROLL || msg == WM_HSCROLL) && lParam != 0) {
     Scrolled(reinterpret_cast<HWND>(lParam));
     return 0;
@@ -752,6 +953,7 @@ void CDSP10::OnOK() {
     put(rx::EffectCrossfadeOptionBits(), crossfade);
   }
   initialised_ = false;
+  FreeEnhancerGraph(&graph_);
   EndDialog(IDOK);
 }
 
@@ -759,6 +961,7 @@ void CDSP10::OnCancel() {
   KillTimer(kBypassTimer);
   accepted_ = false;
   initialised_ = false;
+  FreeEnhancerGraph(&graph_);
   // Nothing is put back: the values stay as last set.
   EndDialog(IDCANCEL);
 }

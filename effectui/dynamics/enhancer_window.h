@@ -14,19 +14,24 @@
 #include <string>
 
 #include "effects/dsp/dsp_engine.h"
+#include "effects/enhancers/enhancer_interface.h"
 #include "effectui/dynamics/enhancer_values.h"
+#include "effectui/graphs/band_curve.h"
 #include "effectui/services/effect_preset_list.h"
 #include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/framework/small_interfaces.h"
 
 class CDSPEngine;
 class CAudioEffect;
 class CDSPParamBridge;
 namespace rx {
 class CQV_Knob;
+class CQV_PointField;
+class CQV_DIB;
 struct ProjektInfo;
 }  // namespace rx
 
-class CDSP10 : public rx::CBeautyDialog {
+class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
  public:
   enum : int {
     kTemplateId = 1565,
@@ -44,6 +49,7 @@ class CDSP10 : public rx::CBeautyDialog {
     kStereoKnob1 = 918, kStereoKnob2 = 919, kStereoKnob3 = 920, kPanKnob1 = 900, kPanKnob2 = 901, kPanKnob3 = 917,
     kGainKnob1 = 4445, kGainKnob2 = 4446, kGainKnob3 = 4447,
     kPanLeft1 = 486, kPanRight1 = 489, kPanLeft2 = 487, kPanRight2 = 490, kPanLeft3 = 488, kPanRight3 = 491,
+    kBandGraph = 4435,
     kBypassTimer = 2,
   };
   // contextKind 1 and 7: destructive processing of a range; 4 the mixer.
@@ -59,6 +65,18 @@ class CDSP10 : public rx::CBeautyDialog {
   [[nodiscard]] bool modified() const { return presetState_.modified; }
   [[nodiscard]] bool accepted() const { return accepted_; }
   [[nodiscard]] const EnhancerSetup& setup(int slot) const { return setups_[slot]; }
+  // The band graph: null without its place in the layout.
+  [[nodiscard]] rx::CQV_PointField* bandGraph() const { return pointField_.get(); }
+  [[nodiscard]] const EnhancerBandGraph& bandGraphRecords() const { return graph_; }
+  [[nodiscard]] const EnhancerBandResponse& bandResponse() const { return *response_; }
+  // Frequency of a handle position and back, on the graph's frequency axis.
+  [[nodiscard]] double CrossoverXToFrequency(double x, bool linear) const;
+  [[nodiscard]] int CrossoverFrequencyToX(double frequency, bool linear) const;
+
+  // The band graph's client operations.
+  void PaintBackground(CWnd* owner, HDC dc) override { OnPointFieldPaint(owner, dc); }
+  BOOL CanMovePoint(int index, const double position[2]) override { return CanMoveCrossoverHandle(index, position); }
+  void OnPointChanged(int x, int y, int index) override { OnCrossoverHandleMoved(x, y, index); }
 
  protected:
   BOOL OnInitDialog() override;
@@ -91,6 +109,17 @@ class CDSP10 : public rx::CBeautyDialog {
   void SetKnob(int id, int position);
   void ShowPresets();
   [[nodiscard]] bool MultibandChecked() const;
+  // The band graph in the place of control 4435, with its two handles.
+  void CreateBandGraph();
+  void DestroyBandGraph();
+  void PlaceCrossoverHandles();
+  void OnPointFieldPaint(CWnd* owner, HDC dc);
+  BOOL CanMoveCrossoverHandle(int index, const double position[2]);
+  void OnCrossoverHandleMoved(int x, int y, int index);
+  // The bands measured again when what they depend on changed.
+  void MeasureBandsIfChanged();
+  [[nodiscard]] int GraphSampleRate() const;
+  [[nodiscard]] bool LinearFrequencyAxis() const;
   [[nodiscard]] int GainPosition(int band) const;
 
   CDSPEngine* engine_;
@@ -107,6 +136,13 @@ class CDSP10 : public rx::CBeautyDialog {
   PresetListState presetState_;
   std::unique_ptr<EffectPresetList> presets_;
   std::unique_ptr<rx::CQV_Knob> knobs_[9];
+  std::unique_ptr<rx::CQV_PointField> pointField_;
+  std::unique_ptr<rx::CQV_DIB> handleImages_[2];
+  EnhancerBandGraph graph_;
+  std::unique_ptr<EnhancerBandResponse> response_;
+  // What the bands were measured for: freq1, freq2, quality, rate.
+  float measuredWith_[4] = {-1, -1, -1, -1};
+  int handlesPending_ = 0;
 };
 
 // The enhancer's engine dialog, for the engine to make on first use.

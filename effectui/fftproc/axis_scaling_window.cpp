@@ -5,6 +5,7 @@
 
 #include "effects/dsp/dsp_engine.h"
 #include "effects/dsp/dsp_param_bridge.h"
+#include "effects/dsp/graph_mapping.h"
 #include "effectui/curves/hv_freehand.h"
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/fftproc/realtime_filter_window.h"
@@ -92,6 +93,25 @@ BOOL CDSP9_ScaleOptions::OnInitDialog() {
   return r;
 }
 
+SpectrumGraph* CDSP9_ScaleOptions::EngineGraph() const {
+  return engine_ != nullptr ? &engine_->Graph() : nullptr;
+}
+
+bool CDSP9_ScaleOptions::NotePreferred() const {
+  const SpectrumGraph* g = EngineGraph();
+  return g != nullptr && g->notePreference == 1;
+}
+
+void CDSP9_ScaleOptions::PreferNotes(bool notes) {
+  if (SpectrumGraph* g = EngineGraph()) g->notePreference = notes ? 1 : 0;
+}
+
+void CDSP9_ScaleOptions::SetLabelMode(int mode) {
+  // The engine's view and the effect's parameter say the same.
+  if (SpectrumGraph* g = EngineGraph()) g->filterView.Notes_vs_kHz = static_cast<int16_t>(mode);
+  SetParam(kShowNotes, static_cast<float>(mode));
+}
+
 void CDSP9_ScaleOptions::UpdateControls() {
   HWND d = GetSafeHwnd();
   Check(kCurvesMode, static_cast<int>(Param(kDrawmode)) == 1);
@@ -105,15 +125,17 @@ void CDSP9_ScaleOptions::UpdateControls() {
   if (static_cast<int>(Param(kFreqScale)) == 1) {
     Radio(kHz, kNotes);
     df::Enable(d, kNotes, IsDlgButtonChecked(d, kNotes) == BST_CHECKED);
-    SetParam(kShowNotes, 1.0f);
+    SetLabelMode(1);
   } else if (static_cast<int>(Param(kFreqScale)) == 2) {
     df::Enable(d, kNotes, true);
-    if (static_cast<int>(Param(kShowNotes)) == 2 || noteLabels_) {
+    if (static_cast<int>(Param(kShowNotes)) == 2) {
       Radio(kNotes, kHz);
-      SetParam(kShowNotes, 2.0f);
+    } else if (NotePreferred()) {
+      Radio(kNotes, kHz);
+      SetLabelMode(2);
     } else {
       Radio(kHz, kNotes);
-      SetParam(kShowNotes, 1.0f);
+      SetLabelMode(1);
     }
   }
   const bool db = static_cast<int>(Param(kLevelScale)) == 1;
@@ -157,7 +179,7 @@ BOOL CDSP9_ScaleOptions::OnCommand(WPARAM wParam, LPARAM lParam) {
       SetParam(kFreqScale, 1.0f);
       Radio(kHz, kNotes);
       df::Enable(d, kNotes, false);
-      SetParam(kShowNotes, 1.0f);
+      SetLabelMode(1);
       if (owner_ != nullptr) owner_->SetAxisMode(0, HV_Freehand::kAxisLinear);
       return TRUE;
     case kFreqLog:
@@ -165,22 +187,22 @@ BOOL CDSP9_ScaleOptions::OnCommand(WPARAM wParam, LPARAM lParam) {
       SetParam(kFreqScale, 2.0f);
       df::Enable(d, kNotes, true);
       if (owner_ != nullptr) owner_->SetAxisMode(0, HV_Freehand::kAxisLog);
-      if (noteLabels_) {
+      if (NotePreferred()) {
         Radio(kNotes, kHz);
-        SetParam(kShowNotes, 2.0f);
+        SetLabelMode(2);
         if (owner_ != nullptr) owner_->SetAxisMode(0, HV_Freehand::kAxisNotes);
       }
       return TRUE;
     case kHz:
       Radio(kHz, kNotes);
-      SetParam(kShowNotes, 1.0f);
-      noteLabels_ = false;
+      SetLabelMode(1);
+      PreferNotes(false);
       if (owner_ != nullptr) owner_->SetAxisMode(0, HV_Freehand::kAxisLog);
       return TRUE;
     case kNotes:
       Radio(kNotes, kHz);
-      SetParam(kShowNotes, 2.0f);
-      noteLabels_ = true;
+      SetLabelMode(2);
+      PreferNotes(true);
       if (owner_ != nullptr) owner_->SetAxisMode(0, HV_Freehand::kAxisNotes);
       return TRUE;
     case kLevelLog:

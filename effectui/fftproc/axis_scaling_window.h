@@ -11,6 +11,7 @@ class CDSP9;
 class CDSPEngine;
 class CDSPParamBridge;
 class HV_Freehand;
+class SpectrumGraph;
 
 class CDSP9_ScaleOptions : public rx::CBeautyDialog {
  public:
@@ -38,9 +39,15 @@ class CDSP9_ScaleOptions : public rx::CBeautyDialog {
   void Radio(int on, int off);
   void PressZoom(int id);
   void LimitEdited(int id);
+  // The engine's graph records (null without an engine): its note
+  // preference outlives this window.
+  SpectrumGraph* EngineGraph() const;
+  [[nodiscard]] bool NotePreferred() const;
+  void PreferNotes(bool notes);
+  // Hz (1) or note names (2): the engine's view and parameter 21.
+  void SetLabelMode(int mode);
 
   CDSPEngine* engine_;
   HV_Freehand* graph_;
   CDSP9* owner_;
-  bool noteLabels_ = false;
 };

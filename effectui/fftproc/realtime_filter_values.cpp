@@ -7,7 +7,25 @@
 
 #include "effects/tempo/tempo_setup.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace fft_processor {
+
+void PairMagnitudes(const float* pairs, int n, float* out) {
+  int i = 0;
+#if defined(__SSE2__)
+  // The same products, sum and correctly rounded root as the scalar form.
+  for (; i + 4 <= n; i += 4) {
+    const __m128 a = _mm_loadu_ps(pairs + 2 * i), b = _mm_loadu_ps(pairs + 2 * i + 4);
+    const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    _mm_storeu_ps(out + i, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+  }
+#endif
+  for (; i < n; ++i) out[i] = std::sqrt(pairs[2 * i] * pairs[2 * i] + pairs[2 * i + 1] * pairs[2 * i + 1]);
+}
 
 double CloneAmountPercent(double x) {
   return x >= 20.0 ? ((x - 20.0) * 0.05 + 1.0) * 100.0 : (x * 0.0475 + 0.05) * 100.0;

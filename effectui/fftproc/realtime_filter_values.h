@@ -13,6 +13,9 @@ double CloneAmountPercent(double x);
 double CloneAmountFromPercent(double v);
 // A typed level: its whole-number part (as atoi reads it), held to -40..20.
 int LevelFromText(const char* text);
+// |z| of n (real, imaginary) pairs into out, as sqrt(re x re + im x im)
+// rounds it (four at a time where the processor has the vector unit).
+void PairMagnitudes(const float* pairs, int n, float* out);
 // "%.2f Hz, %.2f dB".
 std::string FormatFreqDbTip(double frequency, double db);
 // The note of the frequency against 440 Hz and its deviation in whole

@@ -83,7 +83,7 @@ rx::ui::dlg::DialogTemplate FftProcessorTemplate() {
   t.items = {
       Label(I::kPresetLabel, "Preset:", 6, 3, 30), ListBox(I::kPresetList, 38, 3, 170),
       PushButton(I::kSave, "&Save", 214, 3, 40), PushButton(I::kLoad, "&Load", 258, 3, 40),
-      PushButton(I::kErase, "Erase", 302, 3, 40),
+      PushButton(I::kErase, "Erase", 302, 3, 40), ListBox(I::kFilterModeList, 400, 3, 118),
   };
   // Pens, then the hidden tool row between its separators.
   for (int p = 0; p < I::kPens; ++p) {
@@ -198,6 +198,7 @@ BOOL CDSP9::OnInitDialog() {
   MarkPens(true, 0);
   MarkPens(false, 4);
   FillPresetList(true);
+  FillFilterModes();
   // Opened from the rack, the learning belongs to the rack's module.
   if (contextKind_ == 9) {
     for (int id : {kLearn, kFrameCloner, kSourceFile, kSourceInput, kDestructOptions}) df::Show(d, id, false);
@@ -219,6 +220,7 @@ BOOL CDSP9::OnInitDialog() {
   SetTimer(kMeterTimer, 50);
   SetTimer(kCurveTimer, 50);
   SetTimer(kBypassTimer, 500);
+  if (ShowLatency()) SetTimer(kLatencyTimer, 1000);
   --busy_;
   RefreshControls();
   RefreshLevelControls();
@@ -373,10 +375,14 @@ void CDSP9::OnCurveDataRequest(HWND window, LPARAM request) {
       // Magnitudes into the dialog's copy: the playback thread keeps
       // writing the shared buffer, so it is never converted in place.
       spectrum_.resize(static_cast<size_t>(half));
-      const bool converted = got > 0 && pairs[got - 1] == kSpectrumMarker;
-      for (int i = 0; i < half; ++i)
-        spectrum_[static_cast<size_t>(i)] =
-            converted ? pairs[i] : std::sqrt(pairs[2 * i] * pairs[2 * i] + pairs[2 * i + 1] * pairs[2 * i + 1]);
+      // Magnitudes a producer delivered already carry the marker on the
+      // last of the n values fetched.
+      const int fetched = std::min(n, static_cast<int>(got));
+      const bool converted = fetched > 0 && pairs[fetched - 1] == kSpectrumMarker;
+      if (converted)
+        std::copy_n(pairs, half, spectrum_.begin());
+      else
+        fp::PairMagnitudes(pairs, half, spectrum_.data());
       (void)graph_.CurveData(curve, HV_Freehand::kRequestRefresh, spectrum_.data(), half);
     }
   }
@@ -397,6 +403,7 @@ void CDSP9::SyncBypass() {
 void CDSP9::RefreshControls() {
   HWND d = GetSafeHwnd();
   ++busy_;
+  SelectFilterMode();
   SyncBypass();
   df::SetEditInteger(d, kLevelEdit, static_cast<long>(Param(kLevel)));
   df::Enable(d, kErase, SendDlgItemMessage(d, kPresetList, CB_GETCURSEL, 0, 0) >= 0);
@@ -804,6 +811,9 @@ BOOL CDSP9::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kPresetList:
       if (code == CBN_SELCHANGE) LoadSelectedPreset();
       return TRUE;
+    case kFilterModeList:
+      if (code == CBN_SELCHANGE) (void)OnFilterModeChange();
+      return TRUE;
     case kCloneEdit:
       if (code == EN_CHANGE) OnCloneAmountEditChange();
       return TRUE;
@@ -861,6 +871,10 @@ LRESULT CDSP9::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         SyncBypass();
         return 0;
       }
+      if (wParam == kLatencyTimer) {
+        (void)addon_.SetLatencyText(CAFXGUIAddon::kUnknownLatency);
+        return 0;
+      }
       break;
     case WM_CURVE_DATA_REQUEST:
       OnCurveDataRequest(reinterpret_cast<HWND>(wParam), lParam);
@@ -873,6 +887,62 @@ LRESULT CDSP9::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     default: break;
   }
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+// ---- filter mode and latency ----
+
+namespace {
+// The list's entries: the text's string id and the filter mode it stands for.
+struct FilterModeEntry {
+  UINT text;
+  int mode;
+};
+constexpr FilterModeEntry kFilterModes[] = {{21707, 15}, {21703, 11}, {21710, 2}, {21709, 1}, {21711, 3}};
+constexpr int kFilterModeParam = 15;  // the dehisser's "modefftfilter"
+}  // namespace
+
+void CDSP9::FillFilterModes() {
+  HWND list = ::GetDlgItem(GetSafeHwnd(), kFilterModeList);
+  if (list == nullptr) return;
+  ::SendMessage(list, CB_RESETCONTENT, 0, 0);
+  for (const FilterModeEntry& e : kFilterModes) {
+    char text[256] = {};
+    // A text the string table lacks still holds the entry's place.
+    if (LoadString(nullptr, e.text, text, sizeof text) <= 0) std::snprintf(text, sizeof text, " - ");
+    ::SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  SelectFilterMode();
+}
+
+void CDSP9::SelectFilterMode() {
+  HWND list = ::GetDlgItem(GetSafeHwnd(), kFilterModeList);
+  if (list == nullptr || Bridge() == nullptr) return;
+  const int mode = static_cast<int>(Bridge()->GetDehisserParameter(kFilterModeParam));
+  int at = -1;
+  for (int i = 0; i < static_cast<int>(std::size(kFilterModes)); ++i)
+    if (kFilterModes[i].mode == mode) at = i;
+  if (::SendMessage(list, CB_GETCURSEL, 0, 0) != at) ::SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+int CDSP9::OnFilterModeChange() {
+  HWND list = ::GetDlgItem(GetSafeHwnd(), kFilterModeList);
+  if (list == nullptr) return -1;
+  const auto at = ::SendMessage(list, CB_GETCURSEL, 0, 0);
+  if (at < 0 || at >= static_cast<LRESULT>(std::size(kFilterModes)) || Bridge() == nullptr) return -1;
+  const int mode = kFilterModes[at].mode;
+  Bridge()->SetDehisserParameter(kFilterModeParam, static_cast<float>(mode));
+  return mode;
+}
+
+bool CDSP9::ShowLatency() {
+  (void)addon_.SetEffect(effect_);
+  EffectDialogContext context;
+  context.kind = contextKind_;
+  context.number = contextIndex_;
+  (void)addon_.SetContext(&context);
+  // The dialog has no designer layout: only a latency static the template
+  // holds is shown (none in the rack's kind 9).
+  return addon_.ShowLatency(this, nullptr) >= 0;
 }
 
 void CDSP9::KillDialogTimers() {

@@ -19,6 +19,7 @@
 #include "effects/dsp/dsp_engine.h"
 #include "effectui/curves/hv_freehand.h"
 #include "effectui/fftproc/realtime_filter_presets.h"
+#include "effectui/services/afx_gui_addon.h"
 #include "guikit/controls/cbeauty_dialog.h"
 
 class CAudioEffect;
@@ -41,7 +42,7 @@ class CDSP9 : public rx::CBeautyDialog {
     kLearn = 4220, kSourceFile = 317, kSourceInput = 318, kBypass = 501,
     kPlayStop = 195, kPlaySolo = 4055, kCreateCopy = 302, kHelp = 57670, kDestructOptions = 4144,
     kFrameGraph = 968, kFrameStrength = 831, kFrameVolume = 815, kFramePeak = 1041, kFrameCloner = 816,
-    kPen1 = 4926, kTool1 = 4916, kSeparator1 = 4873, kSeparator2 = 4874,
+    kPen1 = 4926, kTool1 = 4916, kSeparator1 = 4873, kSeparator2 = 4874, kFilterModeList = 935,
     kMeterTimer = 1, kCurveTimer = 5, kLatencyTimer = 20, kBypassTimer = 21,
   };
   static constexpr int kPens = 5, kTools = 5, kCurves = 3;
@@ -79,6 +80,11 @@ class CDSP9 : public rx::CBeautyDialog {
   // One tick of the 50-ms timers: the meter and the curve requests.
   void OnDisplayTick();
   CDSP9_ScaleOptions* scaleOptions() const { return scaleOptions_.get(); }
+  // The filter mode list: the entry whose value is the dehisser's filter
+  // mode is selected; a choice inside the list sets that mode and answers
+  // its value, -1 for none.
+  void SelectFilterMode();
+  int OnFilterModeChange();
   void CloseScaleOptions();
 
  protected:
@@ -122,6 +128,10 @@ class CDSP9 : public rx::CBeautyDialog {
   void OnErasePreset();
   void ShowPresetSelection(const std::string& text);
   void KillDialogTimers();
+  void FillFilterModes();
+  // The effect's latency, where the opening context shows one: true when
+  // its display is up (timer 20 keeps it current).
+  bool ShowLatency();
   void MeterTick();
   [[nodiscard]] std::string SelectedPresetText() const;
 
@@ -142,6 +152,7 @@ class CDSP9 : public rx::CBeautyDialog {
   HV_Freehand graph_;
   std::unique_ptr<rx::CQV_PeakMeterCtrl> meter_;
   std::unique_ptr<CDSP9_ScaleOptions> scaleOptions_;
+  CAFXGUIAddon addon_;
 };
 
 // The FFT processor's engine dialog, for the engine to make on first use.

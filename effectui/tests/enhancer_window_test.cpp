@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,8 @@
 #include "effectui/services/effect_preset_list.h"
 #include "engine/edit/fx_options.h"
 #include "guikit/controls/knob.h"
+#include "guikit/controls/point_plane.h"
+#include "guikit/framework/toolkit_state.h"
 #include "platform/base/profile.h"
 #include "platform/base/userbridge.h"
 #include "platform/ui/ctl/control_constants.h"
@@ -79,8 +82,8 @@ class StereoEnhancerDialog : public ::testing::Test {
   float P(int id) { return effect_->GetParameterValueById(id); }
   // Opens the dialog through the effect, runs `act` in it and answers the
   // effect's result (2 after OK, 3 otherwise).
-  int Open(std::function<void(HWND)> act) {
-    guard_ = std::make_unique<ui::testing::ModalGuard>(std::move(act), 5000);
+  int Open(std::function<void(HWND)> act, unsigned watchdogMs = 5000) {
+    guard_ = std::make_unique<ui::testing::ModalGuard>(std::move(act), watchdogMs);
     const int r = effect_->OpenDialog(nullptr);
     EXPECT_EQ(guard_->watchdogFired(), 0);
     guard_.reset();
@@ -108,6 +111,7 @@ class StereoEnhancerDialog : public ::testing::Test {
                 reinterpret_cast<LPARAM>(bar));
   }
   static bool Checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
+  static D* Dialog(HWND dlg) { return dynamic_cast<D*>(CWnd::FromHandlePermanent(dlg)); }
   static std::string Text(HWND dlg, int id) { return GetDlgItemString(dlg, id); }
   static std::string Entry(HWND dlg, int id, int index) {
     HWND combo = GetDlgItem(dlg, id);
@@ -259,7 +263,14 @@ TEST_F(StereoEnhancerDialog, BandsAndSplitsWriteTheEffectAtOnce) {
     Move(d, D::kFreqSlider1, 0);
     EXPECT_EQ(P(1), 75.0f);
     EXPECT_EQ(Text(d, D::kFreqEdit1), "75");
-    EXPECT_EQ(Text(d, D::kSplitText2), "19.00");
+    // The texts show where the bands really hand over: the crossovers'
+    // wide slopes put that well away from the nominal split near Nyquist.
+    const EnhancerBandResponse& bands = Dialog(d)->bandResponse();
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%#.2f", bands.splitActual2 / 1000000.0);
+    EXPECT_EQ(Text(d, D::kSplitText2), expected);
+    EXPECT_GT(bands.splitActual2, 5000000);
+    EXPECT_LT(bands.splitActual2, 19000000);
     Type(d, D::kStereoEdit3, "180.5");
     EXPECT_EQ(P(14), 180.5f);
     Type(d, D::kGainEdit1, "-4.5");
@@ -479,3 +490,145 @@ TEST_F(StereoEnhancerDialog, DestructiveContextShowsAndStoresTheCopyBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bands the graph draws, measured from crossovers designed as the
+// split designs them: each band is whole in its own range, and the split
+// texts' frequencies are where neighbouring bands meet.
+TEST(EnhancerBands, MeasuredBandsMeetAtTheEffectiveSplits) {
+  std::unique_ptr<CAudioEffect> e(CreateAudioEffect(235, nullptr, 0));
+  auto* effect = dynamic_cast<CMultibandEnhancer*>(e.get());
+  ASSERT_NE(effect, nullptr);
+  effect->SetProperty(1, 44100);
+  effect->SetProperty(4, 7);
+  effect->SetProperty(5, 7);
+  ASSERT_GE(effect->CreateEngineInterface(), 0);
+  ASSERT_NE(effect->Interface(), nullptr);
+  constexpr float kFull = EnhancerBandResponse::kFullScale;
+  const struct {
+    float freq1, freq2, quality;
+  } cases[] = {{400, 8000, 2}, {1000, 5000, 4}, {200, 12000, 1}};
+  for (const auto& c : cases) {
+    effect->SetParameterValueById(1, c.freq1);
+    effect->SetParameterValueById(2, c.freq2);
+    effect->SetParameterValueById(3, c.quality);
+    auto bands = std::make_unique<EnhancerBandResponse>();
+    ASSERT_TRUE(effect->Interface()->MeasureEnhancerBands(44100, bands.get()));
+    EXPECT_EQ(bands->sampleRate, 44100);
+    const auto bin = [](int32_t milliHz) { return static_cast<int>(milliHz / 1000.0 * 2048 / 44100); };
+    const int s1 = bin(bands->splitActual1), s2 = bin(bands->splitActual2);
+    EXPECT_GT(s1, 0) << c.freq1;
+    EXPECT_LT(s1, s2) << c.freq1;
+    // Below the first split the bass leads, above it the mid; the two meet
+    // there at about half the full scale (the slopes cross near -6 dB).
+    EXPECT_GT(bands->bass[s1 - 1], bands->mid[s1 - 1]) << c.freq1;
+    EXPECT_LT(bands->bass[s1 + 2], bands->mid[s1 + 2]) << c.freq1;
+    EXPECT_NEAR(bands->bass[s1], bands->mid[s1], 0.1 * kFull) << c.freq1;
+    EXPECT_GT(bands->mid[s2 - 1], bands->high[s2 - 1]) << c.freq2;
+    EXPECT_LT(bands->mid[s2 + 2], bands->high[s2 + 2]) << c.freq2;
+    // Whole bands at the ends: the bass at the lowest bin, the high band
+    // near Nyquist, each at the full scale.
+    EXPECT_NEAR(bands->bass[1], kFull, 0.1 * kFull) << c.freq1;
+    EXPECT_NEAR(bands->high[1015], kFull, 0.1 * kFull) << c.freq2;
+    EXPECT_LT(bands->high[1], 0.05 * kFull);
+  }
+  EXPECT_FALSE(effect->Interface()->MeasureEnhancerBands(0, nullptr));
+}
+
+}  // namespace
+
+// The band graph: its handles sit at the split frequencies, drag them
+// within their limits and push each other, hide with multiband mode off;
+// the bands are painted with the soloed band's outline alone.
+TEST_F(StereoEnhancerDialog, BandGraphHandlesDragTheSplits) {
+  effect_->SetParameterValueById(4, 2);  // logarithmic frequency axis
+  Open([&](HWND d) {
+    D* dialog = Dialog(d);
+    ASSERT_NE(dialog, nullptr);
+    CQV_PointField* field = dialog->bandGraph();
+    ASSERT_NE(field, nullptr);
+    HWND f = field->GetSafeHwnd();
+    ASSERT_NE(f, nullptr);
+    ui::testing::Pump();
+    (void)ui::testing::Snapshot(d);  // the first paint places the handles
+    const EnhancerBandGraph& g = dialog->bandGraphRecords();
+    const int left = g.Plot().left;
+    ASSERT_GT(g.Width(), 100);
+    // At 44100 Hz the log axis runs from 21.5 Hz to 22050 Hz.
+    EXPECT_NEAR(dialog->CrossoverXToFrequency(0, false), 21.53, 0.01);
+    EXPECT_NEAR(dialog->CrossoverXToFrequency(g.Width(), false), 22050, 0.5);
+    EXPECT_NEAR(dialog->CrossoverXToFrequency(g.Width() / 2.0, true), 11025, 0.5);
+    double pos[2];
+    field->GetPointPos(0, pos);
+    EXPECT_EQ(pos[0], dialog->CrossoverFrequencyToX(400, false));
+    EXPECT_EQ(pos[1], 6.0);
+    field->GetPointPos(1, pos);
+    EXPECT_EQ(pos[0], dialog->CrossoverFrequencyToX(8000, false));
+    const int y = field->ValueToPixel(0, 6.0).y;
+    const auto handleAt = [&](int index) {
+      ui::testing::Advance(1000);  // no press counts as a double click
+      double p[2];
+      field->GetPointPos(index, p);
+      return POINT{field->ValueToPixel(p[0], p[1]).x, y};
+    };
+    // The lower handle dragged past the upper one pushes it along.
+    const int x3k = left + dialog->CrossoverFrequencyToX(3000, false);
+    const int x10k = left + dialog->CrossoverFrequencyToX(10000, false);
+    ui::testing::Drag(f, handleAt(0), POINT{x10k, y});
+    EXPECT_NEAR(P(1), dialog->CrossoverXToFrequency(x10k - left, false), 1.0);
+    EXPECT_GT(P(1), 9000.0f);
+    EXPECT_EQ(P(2), P(1));
+    field->GetPointPos(1, pos);
+    EXPECT_EQ(pos[0], dialog->CrossoverFrequencyToX(P(2), false));
+    EXPECT_EQ(Text(d, D::kFreqEdit1), std::to_string(static_cast<int>(P(1))));
+    // The upper one dragged below the lower pulls it down.
+    ui::testing::Drag(f, handleAt(1), POINT{x3k, y});
+    EXPECT_LT(P(2), 3100.0f);
+    EXPECT_EQ(P(1), P(2));
+    // Towards the edges each stops inside its limits.
+    const struct {
+      int index;
+      int to;
+      int param;
+      float low, high;
+    } edges[] = {{0, left + 1, 1, 75, 88}, {1, left + 1, 2, 125, 146},
+                 {1, left + g.Width(), 2, 16300, 19000}, {0, left + g.Width(), 1, 15400, 18000}};
+    for (const auto& e : edges) {
+      const POINT from = handleAt(e.index);
+      // Eight pixels a step: each stop lies within a step of its limit.
+      ui::testing::Drag(f, from, POINT{e.to, y}, std::abs(e.to - from.x) / 8);
+      EXPECT_GE(P(e.param), e.low) << e.index << " to " << e.to;
+      EXPECT_LE(P(e.param), e.high) << e.index << " to " << e.to;
+    }
+    EXPECT_GE(P(2), P(1));
+    // Solo on the high band with blending: only its outline, light blue.
+    Click(d, D::kSoloBand3);
+    rx::QVGUIUtils().EnableMsimg32(1);
+    if (rx::QVGUIUtils().GetAlphaBlend() != nullptr) {
+      field->Invalidate(FALSE);
+      const QImage shot = ui::testing::Snapshot(f);
+      const QRect plot(g.Plot().left, g.Plot().top, g.Width(), g.Plot().bottom - g.Plot().top);
+      EXPECT_FALSE(ui::testing::InkBox(shot, plot, RGB(169, 228, 255)).isEmpty());
+      EXPECT_TRUE(ui::testing::InkBox(shot, plot, RGB(255, 25, 25)).isEmpty());
+      // The dotted split lines.
+      EXPECT_FALSE(ui::testing::InkBox(shot, plot, RGB(255, 230, 0)).isEmpty());
+      ui::testing::SaveSnapshot(shot, "enhancer-band-graph");
+    }
+    Grab(d, "band-graph");
+    // Multiband off: handles hidden, no split texts, drags do nothing.
+    Toggle(d, D::kMultiband);
+    (void)ui::testing::Snapshot(d);
+    EXPECT_TRUE(field->Point(0)->hidden);
+    EXPECT_TRUE(field->Point(1)->hidden);
+    EXPECT_EQ(Text(d, D::kSplitText1), "-");
+    const QImage off = ui::testing::Snapshot(f);
+    const QRect plot(g.Plot().left, g.Plot().top, g.Width(), g.Plot().bottom - g.Plot().top);
+    EXPECT_TRUE(ui::testing::InkBox(off, plot, RGB(255, 230, 0)).isEmpty());
+    const float before = P(1);
+    field->SetPointHidden(0, FALSE);
+    ui::testing::Drag(f, handleAt(0), POINT{left + 40, y});
+    EXPECT_EQ(P(1), before);
+    Click(d, IDOK);
+  }, 60000);  // every step of a drag redesigns the crossovers: slow under the sanitizers
+}

@@ -464,3 +464,110 @@ TEST_F(FftProcessorDialog, ThePresetListShowsFilterPresetsThenSimulationsThenDeh
 }
 }  // namespace
 }  // namespace rx
+
+namespace rx {
+namespace {
+
+// The note labels the user chose come back with a logarithmic frequency
+// axis also in a scale options window opened later: the preference is the
+// engine's, not the window's.
+TEST_F(FftProcessorDialog, TheNotePreferenceOutlivesTheScaleOptionsWindow) {
+  filter_->SetParameterValueById(22, 1.0f);
+  using S = CDSP9_ScaleOptions;
+  Edit([&](HWND dlg, CDSP9& d) {
+    Click(dlg, D::kScaleOptions);
+    HWND o = d.scaleOptions()->GetSafeHwnd();
+    Click(o, S::kFreqLog);
+    EXPECT_FLOAT_EQ(P(21), 1.0f);  // nothing chosen yet: Hz
+    EXPECT_EQ(d.graph().AxisMode(0), HV_Freehand::kAxisLog);
+    Click(o, S::kNotes);
+    Click(o, S::kFreqLinear);
+    EXPECT_FLOAT_EQ(P(21), 1.0f);
+    EXPECT_EQ(IsDlgButtonChecked(o, S::kHz), BST_CHECKED);
+    // Another window: log brings the notes back.
+    Click(dlg, D::kScaleOptions);
+    o = d.scaleOptions()->GetSafeHwnd();
+    Click(o, S::kFreqLog);
+    EXPECT_FLOAT_EQ(P(21), 2.0f);
+    EXPECT_EQ(IsDlgButtonChecked(o, S::kNotes), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(o, S::kHz), BST_UNCHECKED);
+    EXPECT_EQ(d.graph().AxisMode(0), HV_Freehand::kAxisNotes);
+    // Hz given up the notes: log stays with Hz from then on, also in the
+    // window's own reading of the parameters.
+    Click(o, S::kHz);
+    Click(o, S::kFreqLinear);
+    Click(o, S::kFreqLog);
+    EXPECT_FLOAT_EQ(P(21), 1.0f);
+    Click(dlg, D::kScaleOptions);
+    EXPECT_EQ(IsDlgButtonChecked(d.scaleOptions()->GetSafeHwnd(), S::kHz), BST_CHECKED);
+  });
+}
+
+// The filter mode list shows the dehisser's filter mode and sets it; the
+// entries whose texts the string table lacks keep their places.
+TEST_F(FftProcessorDialog, TheFilterModeListFollowsAndSetsTheDehissersMode) {
+  CVirtualDehisser* dehisser = compound_->Dehisser();
+  ASSERT_NE(dehisser, nullptr);
+  dehisser->SetParameterValueById(15, 2.0f);
+  Edit([&](HWND dlg, CDSP9& d) {
+    HWND list = GetDlgItem(dlg, D::kFilterModeList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(SendMessage(list, CB_GETCOUNT, 0, 0), 5);
+    EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), 2);  // mode 2 is the third entry
+    const struct {
+      int entry, mode;
+    } choices[] = {{0, 15}, {1, 11}, {3, 1}, {4, 3}};
+    for (const auto& c : choices) {
+      SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(c.entry), 0);
+      SendMessage(dlg, WM_COMMAND, MAKEWPARAM(D::kFilterModeList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      EXPECT_FLOAT_EQ(dehisser->GetParameterValueById(15), static_cast<float>(c.mode)) << c.entry;
+    }
+    SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(d.OnFilterModeChange(), -1);
+    // A mode the list does not hold selects nothing; one it holds is
+    // selected again at the next refresh.
+    dehisser->SetParameterValueById(15, 7.0f);
+    d.SelectFilterMode();
+    EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), -1);
+    dehisser->SetParameterValueById(15, 11.0f);
+    d.SelectFilterMode();
+    EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), 1);
+  });
+}
+
+// While the filter plays, the display tick shows the two spectra as
+// magnitudes of their (real, imaginary) pairs; a buffer already marked as
+// converted is shown as it is.
+TEST_F(FftProcessorDialog, TheSpectraAreShownAsMagnitudesOfTheirPairs) {
+  Edit([&](HWND, CDSP9& d) {
+    filter_->SetOn(true);
+    filter_->SetFlags(EFFECT_LOCAL_PLAYING);
+    const int n = static_cast<int>(d.graph().Curve(0).size()) * 2;
+    ASSERT_GT(n, 8);
+    auto* in = static_cast<float*>(filter_->GetBufferData(13, n + 2, nullptr));
+    auto* out = static_cast<float*>(filter_->GetBufferData(30, n + 2, nullptr));
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    for (int i = 0; i < n / 2; ++i) {
+      in[2 * i] = 0.001f * static_cast<float>(i % 37) - 0.01f;
+      in[2 * i + 1] = 0.5f / static_cast<float>(i + 1);
+      out[i] = 0.25f * static_cast<float>(i);
+    }
+    std::fill(out + n / 2, out + n, 0.0f);
+    out[n - 1] = 4294967296.0f;  // converted already
+    d.OnDisplayTick();
+    const std::vector<float>& shownIn = d.graph().Curve(1);
+    ASSERT_EQ(static_cast<int>(shownIn.size()), n / 2);
+    for (int i = 0; i < n / 2; ++i) {
+      const float re = in[2 * i], im = in[2 * i + 1];
+      ASSERT_EQ(shownIn[static_cast<size_t>(i)], std::sqrt(re * re + im * im)) << i;
+    }
+    const std::vector<float>& shownOut = d.graph().Curve(2);
+    ASSERT_EQ(static_cast<int>(shownOut.size()), n / 2);
+    for (int i = 0; i < n / 2; ++i) ASSERT_EQ(shownOut[static_cast<size_t>(i)], 0.25f * static_cast<float>(i)) << i;
+    filter_->ClearFlags(EFFECT_LOCAL_PLAYING);
+  });
+}
+
+}  // namespace
+}  // namespace rx

@@ -62,6 +62,11 @@ class PixelWriter {
     if (t_.mono) v = ToMono(v);
     *px = (*px & 0xFF000000u) | v;
   }
+  // Whether the point lies in a rectangular clip.
+  [[nodiscard]] bool Holds(QPoint p) const { return simple_ && box_.contains(p); }
+  [[nodiscard]] uint32_t* At(int x, int y) const {
+    return reinterpret_cast<uint32_t*>(bits_ + qsizetype(y) * stride_) + x;
+  }
 
  private:
   const Target& t_;
@@ -85,6 +90,25 @@ void ThinLine(const Target& t, Dc* d, const PenInfo& pen, QPoint a, QPoint b, in
   const uint32_t off = ToRgb32(d->st.bk);
   const bool opaqueGaps = d->st.bkMode == OPAQUE;
   PixelWriter out(t);
+  if (total == 0 && d->st.rop2 == R2_COPYPEN && out.Holds(a) && out.Holds(b)) {
+    // A solid line inside a rectangular clip (a curve's polyline): the same
+    // pixels without a clip test each.
+    const uint32_t v = t.mono ? ToMono(on) : on;
+    while (x != b.x() || y != b.y()) {
+      uint32_t* px = out.At(x, y);
+      *px = (*px & 0xFF000000u) | v;
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y += sy;
+      }
+    }
+    return;
+  }
   while (x != b.x() || y != b.y()) {
     bool draw = true;
     if (total) {

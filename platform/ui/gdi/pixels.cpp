@@ -1,6 +1,10 @@
 // The pixel pipeline: raster operations and writing a brush through a mask.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/ui/gdi/gdi_internal.h"
 
 namespace rx::ui::gdi::detail {
@@ -168,6 +172,16 @@ inline void FillKeepingAlpha(uint32_t* px, int n, uint32_t c) {
   }
   for (; i < n; ++i) px[i] = (px[i] & 0xFF000000u) | c;
 }
+// n pixels set to c whole, four at a time where the processor has the
+// vector unit.
+inline void FillWhole(uint32_t* px, int n, uint32_t c) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(c));
+  for (; i + 3 < n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i), four);
+#endif
+  for (; i < n; ++i) px[i] = c;
+}
 }  // namespace
 
 void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, int rop2) {
@@ -182,10 +196,19 @@ void ApplyRegion(const Target& t, const QRegion& area, const BrushPaint& paint, 
     // The common case (backgrounds, FillRect): one colour, plain copy.
     uint32_t c = ToRgb32(paint.solid);
     if (t.mono) c = ToMono(c);
+    // The rows taken once (a row look-up checks for a shared image each
+    // time); an image without alpha has 0xFF in every alpha byte, so its
+    // pixels are written whole.
+    uchar* bits = t.img->bits();
+    const qsizetype stride = t.img->bytesPerLine();
+    const bool opaque = t.img->format() == QImage::Format_RGB32;
     for (const QRect& rect : r) {
       for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(t.img->scanLine(y));
-        FillKeepingAlpha(row + rect.left(), rect.width(), c);
+        auto* row = reinterpret_cast<uint32_t*>(bits + qsizetype(y) * stride) + rect.left();
+        if (opaque)
+          FillWhole(row, rect.width(), c | 0xFF000000u);
+        else
+          FillKeepingAlpha(row, rect.width(), c);
       }
     }
     return;
