@@ -1254,6 +1254,13 @@ TEST_F(RealtimeChain, ARateSetWhileABlockRunsNeverStartsAnEngineInTheBlock) {
       EXPECT_TRUE(changed.load());
       EXPECT_EQ(failures, 0);
       EXPECT_EQ(violations, 0u);
+      // No stretch passed on unprocessed (a clean sine at its own pitch,
+      // not three semitones up), the blocks that came while the change was
+      // made included: each is processed by the engine it had.
+      for (int64_t at = 0; at + 2048 <= static_cast<int64_t>(left.size()); at += 1024) {
+        const SineMeasure m = MeasureSine(left.data() + at, 2048);
+        ASSERT_FALSE(std::fabs(m.hz - kSineHz) < 0.01 * kSineHz && m.share > 0.9) << "unprocessed at " << at;
+      }
       const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->sampleRate, 48000);
