@@ -1269,4 +1269,38 @@ TEST_F(RealtimeChain, ARateSetWhileABlockRunsNeverStartsAnEngineInTheBlock) {
     }
 }
 
+// The stream brings stereo float: a processing format it cannot be widened
+// to (16-bit, or mono) set while the member plays would have the member
+// read float bits as 16-bit values (noise from then on). It is refused and
+// the member plays on as it did; its own format is accepted.
+TEST_F(RealtimeChain, AProcessingFormatTheStreamCannotBeWidenedToIsRefusedInPlay) {
+  struct Case {
+    const char* what;
+    int32_t format;
+    int answer;
+  };
+  const Case cases[] = {{"16-bit stereo", 6, afx::kBadFormat}, {"float mono", 5, afx::kBadFormat},
+                        {"16-bit mono", 4, afx::kBadFormat}, {"float stereo, as it is", 7, 0}};
+  for (const Case& c : cases)
+    for (int32_t frames : {1, GetPlayBufferSize()}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+      auto* t = new CTempoPitchEff();
+      t->SetParameterValueById(kTempoPitchModeParameter, 1.0f);
+      t->SetParameterValueById(kPitchFactorParameter, 3.0f);
+      PlayingChain play(t);
+      ASSERT_TRUE(play.Prepared());
+      int32_t format = 0;
+      ASSERT_EQ(t->GetProperty(11, &format), 0);
+      ASSERT_EQ(format, 7);
+      const SineRun run = PlaySineWhileChanging(
+          play, frames, 44100, 3 * 44100, [&] { EXPECT_EQ(t->SetProperty(11, c.format), c.answer); }, true);
+      EXPECT_EQ(run.failures, 0);
+      EXPECT_EQ(run.violations, 0u);
+      ASSERT_EQ(t->GetProperty(11, &format), 0);
+      EXPECT_EQ(format, 7);
+      ExpectSineKept(run.left, static_cast<int64_t>(run.left.size()) - 44100, "after the call",
+                     kSineHz * std::exp2(3.0 / 12.0));
+    }
+}
+
 }  // namespace
