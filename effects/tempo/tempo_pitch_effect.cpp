@@ -33,7 +33,7 @@ void SetDspSettingsFlags(uint32_t flags) { g_dspFlags.store(flags, std::memory_o
 // block runs in place (the next engine comes through the hand-over, which
 // a block takes without waiting), so an update keeps no block out and every
 // block is processed, by the engine it has until the new one is taken.
-CTempoPitchEff::CTempoPitchEff(const TAFXStreamInfo* stream) : CAudioEffect(0x2, 0x3 | 0x8, stream) {
+CTempoPitchEff::CTempoPitchEff(const TAFXStreamInfo* stream) : CAudioEffect(0x2, 0x3 | 0x8 | 0x200000, stream) {
   SetEffectIdField(148);
   AddParameter(kTempoFactorParameter, "tempo factor", 0.1f, 10.0f, 1.0f, 0);
   AddParameter(kPitchFactorParameter, "pitch factor", -kPitchLimit, kPitchLimit, 0.0f, 0);
