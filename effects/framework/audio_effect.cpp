@@ -921,8 +921,22 @@ int CAudioEffect::RunEngineUpdate(uint32_t bits, uint32_t flags, uint32_t mode) 
   bool guarded = false;
   if ((mode & 0x2) && !HasCapability(0x200000)) {
     if (mode & 0x8) return 0;  // the guard is held by this very call
-    processNesting_.fetch_add(1);
+    // The guard is taken at a moment no block runs, so that the blocks that
+    // come while this thread waits for the running one play on with the
+    // state they have rather than pass their input on untouched: only
+    // while the update itself runs do they find the effect busy. A stream
+    // that leaves no such moment (an offline run, block after block) gets
+    // the guard after a while the old way: held at once, the block inside
+    // waited for, the ones that come meanwhile passed on.
     int tries = 0;
+    for (int32_t idle = 0; !processNesting_.compare_exchange_weak(idle, 1); idle = 0) {
+      if (++tries >= 200) {
+        processNesting_.fetch_add(1);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    tries = 0;
     while (processNesting_.load() > 1 && tries < 999) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ++tries;

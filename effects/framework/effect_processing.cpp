@@ -108,6 +108,12 @@ int CAudioEffect::SetProperty(int key, int32_t value) {
         procFormat_ = 0;
         return afx::kBadFormat;
       }
+      // The input is only ever widened to the processing format (16-bit to
+      // float, mono to stereo): a narrower one would have the blocks read
+      // float bits as 16-bit values, or one channel's frames as two. It is
+      // refused and the format the input allows stays.
+      if (ValidFormat(inFormat_) && (((inFormat_ & 1) && !(value & 1)) || ((inFormat_ & 2) && !(value & 2))))
+        return afx::kBadFormat;
       procFormat_ = static_cast<uint8_t>(value);
       return 0;
     case 12:

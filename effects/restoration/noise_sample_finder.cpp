@@ -141,12 +141,39 @@ namespace {
 // than `allowance` silent frames, does not start silent, and has fewer
 // frames at zero than above and than below it. Appends the windows found.
 // Indexes count from `first`, the frame the candidates' positions start at.
+// `allQuiet`: no frame of the stretch is above the threshold.
 void ScanStretch(const uint16_t* magnitude, const uint16_t* signs, int64_t from, int64_t to, int64_t first,
-                 int32_t threshold, int32_t silence, int32_t allowance, int32_t window, int32_t level,
+                 int32_t threshold, int32_t silence, int32_t allowance, int32_t window, int32_t level, bool allQuiet,
                  std::vector<NoisePrintCandidate>* out) {
   int32_t run = 0, silent = 0, positive = 0, negative = 0, zero = 0;
   int64_t runStart = 0;
   for (int64_t i = from; i < to; ++i) {
+    // From the reset state in a stretch of quiet frames, the run from a
+    // frame that is not silent reaches a whole window unless more than the
+    // allowance of its frames are silent: then its counts come from one
+    // pass over the window (a loop on whole vectors) rather than frame by
+    // frame. A window that the allowance ends, and a stretch's tail too
+    // short for a window, go through the rule below.
+    if (allQuiet && run == 0 && magnitude[i] > silence) {
+      if (to - i < window) return;
+      int32_t quietCount = 0;
+      uint32_t above = 0, below = 0, atZero = 0;
+      const uint16_t* m = magnitude + i;
+      const uint16_t* s = signs + i;
+      for (int32_t k = 0; k < window; ++k) {
+        quietCount += m[k] <= silence;
+        above += s[k] & 31u;
+        below += (s[k] >> 5) & 31u;
+        atZero += (s[k] >> 10) & 31u;
+      }
+      if (quietCount <= allowance) {
+        if (atZero < above && atZero < below)
+          out->push_back(NoisePrintCandidate{static_cast<int32_t>(first + i),
+                                             static_cast<int32_t>(first + i + window - 1), level});
+        i += window - 1;
+        continue;
+      }
+    }
     const int64_t p = first + i;
     const int32_t a = magnitude[i];
     const uint16_t sign = signs[i];
@@ -256,26 +283,37 @@ int NoiseSampleFinder::FindCandidates(int32_t level, std::vector<NoisePrintCandi
     }
     scanned = chunkEnd;
   }
-  auto scanStretch = [&](int64_t from, int64_t to) {
-    ScanStretch(magnitude, signs, from, to, first, threshold, silence, allowance, windowFrames_, level, out);
+  // The bisection and Next come back to levels they tried: a whole scan of
+  // a level is kept with the reading it scanned.
+  const bool whole = scan_.complete && scanned == count;
+  if (whole) {
+    for (const auto& [tried, windows] : scan_.found) {
+      if (tried != level) continue;
+      *out = windows;
+      return static_cast<int>(out->size());
+    }
+  }
+  auto scanStretch = [&](int64_t from, int64_t to, bool quiet) {
+    ScanStretch(magnitude, signs, from, to, first, threshold, silence, allowance, windowFrames_, level, quiet, out);
   };
   // Any 15 frames in a row hold a block of eight at a multiple of eight:
   // for windows of 16 frames and more the scan looks for such all-quiet
   // blocks a vector at a time and walks out to the stretch around each.
   if (windowFrames_ < 16) {
-    scanStretch(0, scanned);
-    return static_cast<int>(out->size());
+    scanStretch(0, scanned, false);
+  } else {
+    const LoudTest loud(threshold);
+    for (int64_t at = 0; at < scanned;) {
+      const int64_t block = loud.NextQuietBlock(magnitude, at, scanned);
+      if (block >= scanned) break;
+      int64_t from = block;
+      while (from > at && magnitude[from - 1] <= loud.limit) --from;
+      const int64_t to = loud.NextLoud(magnitude, block + 8, scanned);
+      if (to - from >= windowFrames_) scanStretch(from, to, true);
+      at = to + 1;
+    }
   }
-  const LoudTest loud(threshold);
-  for (int64_t at = 0; at < scanned;) {
-    const int64_t block = loud.NextQuietBlock(magnitude, at, scanned);
-    if (block >= scanned) break;
-    int64_t from = block;
-    while (from > at && magnitude[from - 1] <= loud.limit) --from;
-    const int64_t to = loud.NextLoud(magnitude, block + 8, scanned);
-    if (to - from >= windowFrames_) scanStretch(from, to);
-    at = to + 1;
-  }
+  if (whole) scan_.found.emplace_back(level, *out);
   return static_cast<int>(out->size());
 }
 

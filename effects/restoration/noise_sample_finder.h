@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rx {
@@ -131,6 +132,8 @@ class NoiseSampleFinder {
     bool complete = false;
     std::vector<uint16_t> magnitude;
     std::vector<uint16_t> signs;  // above | below << 5 | zero << 10
+    // The windows of each level scanned whole in this reading.
+    std::vector<std::pair<int32_t, std::vector<NoisePrintCandidate>>> found;
   };
   ScanFrames scan_;
   // The frames from `first` to `last` into scan_, unless it holds them.

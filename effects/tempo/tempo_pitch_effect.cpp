@@ -29,7 +29,11 @@ std::atomic<int32_t> g_spareEngines{0};
 uint32_t GetDspSettingsFlags() { return g_dspFlags.load(std::memory_order_relaxed); }
 void SetDspSettingsFlags(uint32_t flags) { g_dspFlags.store(flags, std::memory_order_relaxed); }
 
-CTempoPitchEff::CTempoPitchEff(const TAFXStreamInfo* stream) : CAudioEffect(0x2, 0x3 | 0x8, stream) {
+// Capability 0x200000: a change of settings or rate never touches what a
+// block runs in place (the next engine comes through the hand-over, which
+// a block takes without waiting), so an update keeps no block out and every
+// block is processed, by the engine it has until the new one is taken.
+CTempoPitchEff::CTempoPitchEff(const TAFXStreamInfo* stream) : CAudioEffect(0x2, 0x3 | 0x8 | 0x200000, stream) {
   SetEffectIdField(148);
   AddParameter(kTempoFactorParameter, "tempo factor", 0.1f, 10.0f, 1.0f, 0);
   AddParameter(kPitchFactorParameter, "pitch factor", -kPitchLimit, kPitchLimit, 0.0f, 0);

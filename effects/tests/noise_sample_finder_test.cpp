@@ -256,4 +256,65 @@ TEST(NoiseSampleFinder, EveryScanFindsTheWindowsTheRuleGives) {
   }
 }
 
+// Windows that hold just the allowance of silent frames, one more or one
+// less (quiet but not zero, so that only the allowance decides), spread
+// through the window, bunched at its start or its end, after a silent lead.
+TEST(NoiseSampleFinder, TheSilentAllowanceHoldsToTheFrame) {
+  const int rate = 8000, allowance = rate / 100;
+  struct Case {
+    const char* name;
+    int silentFrames;
+    int placement;  // 0 spread, 1 at the start, 2 at the end
+    int lead;       // silent frames before the run
+  };
+  const Case cases[] = {{"spread, one under", allowance - 1, 0, 0}, {"spread, at", allowance, 0, 0},
+                        {"spread, one over", allowance + 1, 0, 0},  {"at the start, at", allowance, 1, 0},
+                        {"at the start, one over", allowance + 1, 1, 0}, {"at the end, at", allowance, 2, 0},
+                        {"at the end, one over", allowance + 1, 2, 0},   {"after a lead, at", allowance, 0, 5},
+                        {"after a lead, one over", allowance + 1, 0, 5}};
+  std::mt19937 rng(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int window = 480;  // 60 ms at 8 kHz
+    std::vector<float> values;
+    NoiseSearchObject object;
+    object.rate = rate;
+    object.channels = 1;
+    object.read = [&](int64_t frame, int32_t frames, float* out) {
+      if (frame < 0 || frame + frames > static_cast<int64_t>(values.size())) return false;
+      std::copy(values.begin() + frame, values.begin() + frame + frames, out);
+      return true;
+    };
+    // A loud frame, the lead, three windows' worth of quiet noise with the
+    // silent frames in its first window, and a loud frame.
+    values.assign(1, 20000.0f);
+    for (int i = 0; i < c.lead; ++i) values.push_back(i % 2 ? 2.0f : -2.0f);
+    const size_t run = values.size();
+    for (int i = 0; i < 3 * window; ++i) values.push_back((rng() & 1 ? 1.0f : -1.0f) * (200.0f + (rng() % 100)));
+    for (int k = 0; k < c.silentFrames; ++k) {
+      const int at = c.placement == 0 ? 1 + k * (window - 2) / c.silentFrames
+                     : c.placement == 1 ? 1 + k
+                                        : window - c.silentFrames + k;
+      values[run + static_cast<size_t>(at)] = k % 2 ? 2.0f : -2.0f;
+    }
+    values.push_back(20000.0f);
+    object.sampleEnd = static_cast<int32_t>(values.size()) - 1;
+    object.arrangementEnd = object.sampleEnd + 1;
+    NoiseSampleFinder finder(-50);
+    ASSERT_TRUE(finder.Setup(&object, 60, 5, -1, 300, false));
+    ASSERT_EQ(finder.WindowFrames(), window);
+    std::vector<NoisePrintCandidate> found;
+    finder.FindCandidates(-30, &found);
+    const std::vector<NoisePrintCandidate> expected = WindowsByTheRule(values, 1, rate, window, -30);
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].start, expected[i].start) << i;
+      EXPECT_EQ(found[i].end, expected[i].end) << i;
+    }
+    // The first window starts where the run does while the allowance holds.
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected.front().start == static_cast<int32_t>(run), c.silentFrames <= allowance);
+  }
+}
+
 }  // namespace

@@ -1254,10 +1254,51 @@ TEST_F(RealtimeChain, ARateSetWhileABlockRunsNeverStartsAnEngineInTheBlock) {
       EXPECT_TRUE(changed.load());
       EXPECT_EQ(failures, 0);
       EXPECT_EQ(violations, 0u);
+      // No stretch passed on unprocessed (a clean sine at its own pitch,
+      // not three semitones up), the blocks that came while the change was
+      // made included: each is processed by the engine it had.
+      for (int64_t at = 0; at + 2048 <= static_cast<int64_t>(left.size()); at += 1024) {
+        const SineMeasure m = MeasureSine(left.data() + at, 2048);
+        ASSERT_FALSE(std::fabs(m.hz - kSineHz) < 0.01 * kSineHz && m.share > 0.9) << "unprocessed at " << at;
+      }
       const rx::tempo::TempoPitchEngine* e = rx::tempo::GetTempoPitchEngine(t->GetFillContext());
       ASSERT_NE(e, nullptr);
       EXPECT_EQ(e->sampleRate, 48000);
       ExpectSineKept(left, static_cast<int64_t>(left.size()) - 44100, "after the change",
+                     kSineHz * std::exp2(3.0 / 12.0));
+    }
+}
+
+// The stream brings stereo float: a processing format it cannot be widened
+// to (16-bit, or mono) set while the member plays would have the member
+// read float bits as 16-bit values (noise from then on). It is refused and
+// the member plays on as it did; its own format is accepted.
+TEST_F(RealtimeChain, AProcessingFormatTheStreamCannotBeWidenedToIsRefusedInPlay) {
+  struct Case {
+    const char* what;
+    int32_t format;
+    int answer;
+  };
+  const Case cases[] = {{"16-bit stereo", 6, afx::kBadFormat}, {"float mono", 5, afx::kBadFormat},
+                        {"16-bit mono", 4, afx::kBadFormat}, {"float stereo, as it is", 7, 0}};
+  for (const Case& c : cases)
+    for (int32_t frames : {1, GetPlayBufferSize()}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << frames);
+      auto* t = new CTempoPitchEff();
+      t->SetParameterValueById(kTempoPitchModeParameter, 1.0f);
+      t->SetParameterValueById(kPitchFactorParameter, 3.0f);
+      PlayingChain play(t);
+      ASSERT_TRUE(play.Prepared());
+      int32_t format = 0;
+      ASSERT_EQ(t->GetProperty(11, &format), 0);
+      ASSERT_EQ(format, 7);
+      const SineRun run = PlaySineWhileChanging(
+          play, frames, 44100, 3 * 44100, [&] { EXPECT_EQ(t->SetProperty(11, c.format), c.answer); }, true);
+      EXPECT_EQ(run.failures, 0);
+      EXPECT_EQ(run.violations, 0u);
+      ASSERT_EQ(t->GetProperty(11, &format), 0);
+      EXPECT_EQ(format, 7);
+      ExpectSineKept(run.left, static_cast<int64_t>(run.left.size()) - 44100, "after the call",
                      kSineHz * std::exp2(3.0 / 12.0));
     }
 }
