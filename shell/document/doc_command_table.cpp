@@ -852,4 +852,14 @@ const ObjectStepCommand* ObjectStepCommands(int* count) {
   return kObjectSteps;
 }
 
+bool FindObjectStepCommand(uint32_t id, uint32_t* operation, int* variant) {
+  for (const ObjectStepCommand& c : kObjectSteps) {
+    if (id != c.variant0 && id != c.variant1) continue;
+    if (operation != nullptr) *operation = c.variant0;
+    if (variant != nullptr) *variant = id == c.variant0 ? 0 : 1;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace rx

@@ -209,8 +209,12 @@ int RunEditStateCommand(ProjektInfo* p, uint32_t id) {
       p->pi_FullHeight = p->pi_FullHeight != 0 ? 0 : 1;
       RedrawArrangement(p);
       return 1;
-    // The beat grid is worked out from the rate and tempo when it snaps.
-    case kCmdSnapBeats: SetSnap(p, true, kSnapBeats); return 1;
+    // The grid is one beat (a tempo below 1 counts as 120 BPM, as when it
+    // snaps); the snap itself works the beat out afresh from rate and tempo.
+    case kCmdSnapBeats:
+      p->pi_GridLength = p->pi_Rate * 60.0 / (p->pi_Tempo < 1.0 ? 120.0 : p->pi_Tempo);
+      SetSnap(p, true, kSnapBeats);
+      return 1;
     case kCmdSnapFrames: SetSnap(p, true, kSnapFrames); return 1;
     case kCmdCrossfadeOn: case kCmdCrossfadeToggle: case kCmdCrossfadeOff: {
       bool& on = GetProjectSettings().autoCrossfade;

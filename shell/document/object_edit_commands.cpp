@@ -16,6 +16,7 @@
 #include "engine/services/project_engine.h"
 #include "shell/services/project_view.h"
 #include "engine/storage/filedialogs.h"
+#include "shell/document/doc_command_table.h"
 #include "shell/document/doc_template.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -443,13 +444,13 @@ int OpenObjectForDestructiveEditing(ProjektInfo* p, PlayListEntry* o, int /*trac
 }
 
 bool IsObjectEditCommand(uint32_t id) {
-  return IsObjectStepCommand(id) || id == kCmdObjectToPlayPosition || id == kCmdLoop || id == kCmdNextObject || id == kCmdPreviousObject || id == kCmdSplitAtMarkers ||
+  return FindObjectStepCommand(id, nullptr, nullptr) || id == kCmdObjectToPlayPosition || id == kCmdLoop || id == kCmdNextObject || id == kCmdPreviousObject || id == kCmdSplitAtMarkers ||
          id == kCmdSplitAtTrackMarkers || id == kCmdSplitAtSourceMarkers || id == kCmdMarkObjectsAtCursor ||
          id == kCmdEditDestructively || id == kCmdEditCopyDestructively;
 }
 
 bool ObjectEditCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
-  if (IsObjectStepCommand(id)) return AreObjectsMovable(p);
+  if (FindObjectStepCommand(id, nullptr, nullptr)) return AreObjectsMovable(p);
   switch (id) {
     case kCmdEditDestructively: return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0;
     case kCmdEditCopyDestructively: return CopyEditable(p);
@@ -470,9 +471,10 @@ bool ObjectEditCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
 }
 
 int RunObjectEditCommand(ProjektInfo* p, uint32_t id) {
-  int operation = 0, variant = 0;
-  if (ObjectStepOperation(id, &operation, &variant)) {
-    return AreObjectsMovable(p) && MoveObjectsByStep(p, operation, variant) != 0 ? 1 : 0;
+  uint32_t operation = 0;
+  int variant = 0;
+  if (FindObjectStepCommand(id, &operation, &variant)) {
+    return AreObjectsMovable(p) && MoveObjectsByStep(p, static_cast<int>(operation), variant) != 0 ? 1 : 0;
   }
   if (!IsPlainVirtual(p)) return 0;
   if (id == kCmdObjectToPlayPosition) return MoveObjectToPlayPosition(p);

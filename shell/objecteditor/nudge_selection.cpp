@@ -37,50 +37,45 @@ enum StepPart : uint32_t {
 enum Side : int { kEarlier = 1, kLater = 2, kAllSelected = 3 };
 
 struct StepRow {
-  uint32_t first, second;  // the chosen width, the table's second width
+  uint32_t operation;  // the first id of the command pair
   uint32_t parts;
-  int sign;     // the direction of the step; for volume +1 louder, -1 softer
+  int sign;  // the direction of the step; for volume +1 louder, -1 softer
   int side = kAllSelected;
 };
 
-// Both ids of every step command; the first is the operation the engine
-// runs for either.
 constexpr StepRow kRows[] = {
-    {33392, 33400, kStartEdge, -1},
-    {33393, 33401, kStartEdge, +1},
-    {33384, 33402, kEndEdge, -1},
-    {33385, 33403, kEndEdge, +1},
-    {33387, 33404, kFadeIn, -1},
-    {33386, 33405, kFadeIn, +1},
-    {33388, 33406, kFadeOut, -1},
-    {33389, 33407, kFadeOut, +1},
-    {33390, 33408, kMove, -1},
-    {33391, 33409, kMove, +1},
-    {33411, 33413, kMove, -1},
-    {33412, 33414, kMove, +1},
-    {33912, 33916, kMove, -1},
-    {33913, 33917, kMove, +1},
+    {33392, kStartEdge, -1},
+    {33393, kStartEdge, +1},
+    {33384, kEndEdge, -1},
+    {33385, kEndEdge, +1},
+    {33387, kFadeIn, -1},
+    {33386, kFadeIn, +1},
+    {33388, kFadeOut, -1},
+    {33389, kFadeOut, +1},
+    {33390, kMove, -1},
+    {33391, kMove, +1},
+    {33411, kMove, -1},
+    {33412, kMove, +1},
+    {33912, kMove, -1},
+    {33913, kMove, +1},
+    {static_cast<uint32_t>(kCmdMoveSelectedBy), kMove, +1},
     // A positive slide brings later material in: the content moves left.
-    {33427, 33431, kContent, +1},
-    {33428, 33432, kContent, -1},
-    {33429, 33433, kContent, +1},
-    {33430, 33434, kContent, -1},
-    {33914, 33918, kContent, +1},
-    {33915, 33919, kContent, -1},
+    {33427, kContent, +1},
+    {33428, kContent, -1},
+    {33429, kContent, +1},
+    {33430, kContent, -1},
+    {33914, kContent, +1},
+    {33915, kContent, -1},
     // A crossfade moves with both edges of its objects.
-    {33415, 33417, kStartEdge | kEndEdge, -1},
-    {33416, 33418, kStartEdge | kEndEdge, +1},
-    {33419, 33423, kVolume, +1, kEarlier},
-    {33420, 33424, kVolume, -1, kEarlier},
-    {33421, 33425, kVolume, +1, kLater},
-    {33422, 33426, kVolume, -1, kLater},
-    // The menu names 33923 "Increase Volume" and 33922 "Decrease Volume".
-    {33920, 33923, kVolume, +1},
-    {33921, 33922, kVolume, -1},
+    {33415, kStartEdge | kEndEdge, -1},
+    {33416, kStartEdge | kEndEdge, +1},
+    {33419, kVolume, +1, kEarlier},
+    {33420, kVolume, -1, kEarlier},
+    {33421, kVolume, +1, kLater},
+    {33422, kVolume, -1, kLater},
+    {33920, kVolume, +1},
+    {33921, kVolume, -1},
 };
-
-// The move by a given sample count (its value is the step).
-constexpr StepRow kMoveBy{static_cast<uint32_t>(kCmdMoveSelectedBy), 0, kMove, +1};
 
 // 0.1 dB and 1 dB.
 constexpr float kLouderFine = 1.0116f, kLouderCoarse = 1.122f;
@@ -99,10 +94,9 @@ constexpr ArrStepText kMoveStep{510, "Moving objects"};
 // Repeats of a command on one object merge into one step.
 constexpr int32_t kStepMergeKey = 5;
 
-const StepRow* FindRow(uint32_t id) {
-  if (id == kMoveBy.first) return &kMoveBy;
+const StepRow* FindRow(uint32_t operation) {
   for (const StepRow& r : kRows) {
-    if (r.first == id || r.second == id) return &r;
+    if (r.operation == operation) return &r;
   }
   return nullptr;
 }
@@ -168,7 +162,7 @@ bool TakesEdge(const PlayListEntry* o) { return Selected(o) && !MoveLocked(o); }
 // The largest part of `step` every object the operation reaches allows;
 // for a move one locked object holds them all.
 int64_t LimitStep(ProjektInfo* p, const Sides& sides, int64_t step, const StepRow& row) {
-  const int code = static_cast<int>(row.first);
+  const int code = static_cast<int>(row.operation);
   ForEachObject(p, [&](SampleInfo* t, PlayListEntry* o) {
     if (step == 0) return;
     if ((row.parts & kMove) != 0 && CanMoveObject(nullptr, o, nullptr, code)) {
@@ -202,7 +196,7 @@ uint32_t ScaledGain(uint32_t gain, float factor) {
 
 // Applies the (limited) step; true when any object changed.
 bool ApplyStep(ProjektInfo* p, const Sides& sides, int64_t step, float factor, const StepRow& row) {
-  const int code = static_cast<int>(row.first);
+  const int code = static_cast<int>(row.operation);
   if ((GetObjectEditMode(p) & kEditModeLockAll) != 0 && (row.parts & (kMove | kContent)) != 0) step = 0;
   bool changed = false;
   for (SampleInfo* t = ListFirstAs<SampleInfo>(&p->pi_Samples); t != nullptr; t = ListNextAs(t)) {
@@ -274,16 +268,6 @@ int& SelectedObjectStepWidth() {
   return selected;
 }
 
-bool IsObjectStepCommand(uint32_t id) { return id != kMoveBy.first && FindRow(id) != nullptr; }
-
-bool ObjectStepOperation(uint32_t id, int* operation, int* variant) {
-  const StepRow* row = FindRow(id);
-  if (row == nullptr || id == kMoveBy.first) return false;
-  if (operation != nullptr) *operation = static_cast<int>(row->first);
-  if (variant != nullptr) *variant = id == row->first ? 0 : 1;
-  return true;
-}
-
 bool AreObjectsMovable(const ProjektInfo* p) {
   return p != nullptr && p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiCrossfadeEditing) == 0 &&
          FindSelectedObject(p) != nullptr;
@@ -296,7 +280,7 @@ int64_t MoveObjectsByStep(ProjektInfo* p, int command, int64_t value) {
   if (lead == nullptr) return 0;
   const Sides sides = MarkSelectionEnds(p);
   int64_t step = value;
-  if (row != &kMoveBy) {
+  if (row->operation != static_cast<uint32_t>(kCmdMoveSelectedBy)) {
     const int32_t* widths = Settings().ObjectMoveTimeInSamples;
     step = value == 1 ? widths[1] : widths[std::clamp(SelectedObjectStepWidth(), 0, 9)];
     step *= row->sign;
@@ -318,7 +302,7 @@ int64_t MoveObjectsByStep(ProjektInfo* p, int command, int64_t value) {
   }
   ++p->pi_ChangeCount;
   RedrawArrangement(p);
-  (void)undo.Commit(StepText(row->parts), kStepMergeKey, kArrMergeWithin20s, MergeKeyOf(lead, row->first));
+  (void)undo.Commit(StepText(row->parts), kStepMergeKey, kArrMergeWithin20s, MergeKeyOf(lead, row->operation));
   NotifyObjectChanged(p, nullptr, 15);
   return (row->parts & kVolume) != 0 ? 1 : step;
 }

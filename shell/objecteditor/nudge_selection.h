@@ -20,16 +20,10 @@ int& SelectedObjectStepWidth();
 // given as its value (the move-to commands pass it).
 inline constexpr int kCmdMoveSelectedBy = 33144;
 
-// Whether `id` is one of the step commands (either width), and the
-// operation the document runs for it with its variant: 0 the chosen width,
-// 1 the table's second width (for the volume commands 0 a 0.1 dB and 1 a
-// 1 dB step).
-[[nodiscard]] bool IsObjectStepCommand(uint32_t id);
-[[nodiscard]] bool ObjectStepOperation(uint32_t id, int* operation, int* variant);
-
-// Steps the selected objects of `project` by the operation `command`
-// (a first id of a step command, or kCmdMoveSelectedBy). value: 0 or 1 as
-// the variant above; for kCmdMoveSelectedBy the step itself in samples.
+// Steps the selected objects of `project` by the operation `command`: the
+// first id of a step command's pair, or kCmdMoveSelectedBy. value: 0 the
+// chosen width, 1 the table's second width (for the volume steps 0.1 dB
+// and 1 dB); for kCmdMoveSelectedBy the step itself in samples.
 // The step applied (0 when the objects' limits or locks hold them, or
 // nothing is selected; then nothing changes and no undo step is taken).
 // A volume command answers 1 whenever a selected object took the change.

@@ -15,11 +15,10 @@
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
+#include "engine/project/view_snap.h"
 #include "engine/tests/edit_object_util.h"
 #include "engine/tests/edit_test_util.h"
 #include "platform/base/strings.h"
-#include "platform/ui/menu/cmdui.h"
-#include "platform/ui/win/messages.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/objecteditor/nudge_selection.h"
 #include "shell/services/settings_flags.h"
@@ -35,14 +34,6 @@ class StillView : public CView {
   void OnDraw(CDC*) override {}
 };
 IMPLEMENT_DYNCREATE(StillView, CView)
-
-struct CheckProbe : CCmdUI {
-  int check = 0;
-  void Enable(BOOL) override {}
-  void SetCheck(int on) override { check = on; }
-  void SetRadio(BOOL) override {}
-  void SetText(const char*) override {}
-};
 
 // The fields of an object a step may change.
 struct ObjectState {
@@ -86,14 +77,6 @@ class NudgeCommands : public ProjectFrameTest {
     (void)platform::SetThreadLocale(platform::kLocaleEnglish);
     SetSettingsFlags(1, flags1_);
     ProjectFrameTest::TearDown();
-  }
-  bool Enabled(uint32_t id) { return ui::win::IsCommandEnabled(frame_, id) != FALSE; }
-  bool Checked(uint32_t id) {
-    CheckProbe probe;
-    probe.m_nID = id;
-    static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, ui::win::msgmap::kCmdUIRequest,
-                                               reinterpret_cast<LPARAM>(&probe), nullptr);
-    return probe.check != 0;
   }
   // An object playing [from, to) of the source at `at`, with fades and a
   // gain; the derived anchors follow the fades.
@@ -328,6 +311,15 @@ TEST_F(NudgeCommands, TheProjectSwitchesBesideTheStepsKeepTheirChoice) {
   EXPECT_NE(vip_->pi_SnapFlags & 0x1u, 0u);
   EXPECT_EQ(vip_->pi_GridLength, 70000.0);
   EXPECT_EQ(vip_->pi_GridOrigin, 3000);
+  // Positions snap to the range's multiples, not to the beat.
+  EXPECT_EQ(SnapPosition(vip_, nullptr, 37999, 0), 3000);
+  EXPECT_EQ(SnapPosition(vip_, nullptr, 38001, 0), 73000);
+  EXPECT_EQ(SnapPosition(vip_, nullptr, 73000, 1), 143000);
+  vip_->pi_Tempo = 0.0;  // no tempo: one beat at 120 BPM
+  Send(33980);
+  EXPECT_EQ(vip_->pi_GridLength, 22050.0);
+  EXPECT_TRUE(Checked(33980));
+  vip_->pi_Tempo = 120.0;
   vip_->pi_RangeInfo.ri_Left = 150000;
   vip_->pi_RangeInfo.ri_Right = 190000;
   Send(33979);
