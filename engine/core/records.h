@@ -464,8 +464,9 @@ struct ProjektInfo {
   int32_t pi_FullHeight;
   uint32_t pi_SnapFlags;
   int32_t pi_SnapMode;
-  int32_t pi_GridOrigin;
+  int64_t pi_GridOrigin;          // samples: where the grid's lines start
   int32_t pi_GridFactor;
+  double pi_GridLength;           // samples: the range-length grid (snap kind 2), 0 until set
   int32_t pi_ViewOptionSet;
   ViewMapping pi_PositionSectionBars[3];
   ViewMapping pi_ValueSectionBars[3];

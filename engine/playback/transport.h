@@ -30,6 +30,7 @@ struct TransportSettings {
   uint32_t flags5 = 0;
   uint32_t flags6 = 0;  // 0x80000000 forces 16-bit output
   int ditherOutputMode = 2;  // 2: output above 16 bits when the device takes it
+  int playModeChoice = 0;    // 0, 1 or 2: the play mode the transport's mode items chose
 };
 TransportSettings& GetTransportSettings();
 // Reads the transport's words from the program ini over the defaults; a

@@ -48,6 +48,8 @@ int64_t SnapPosition(const ProjektInfo* project, const ViewMapping* mapping, int
     case 4: {
       const double tempo = project->pi_Tempo < 1.0 ? 120.0 : project->pi_Tempo;
       long double beat = static_cast<long double>(project->pi_Rate) * 60.0L / tempo;
+      // The range-length grid steps by the length it was given.
+      if (project->pi_SnapMode == 2 && project->pi_GridLength >= 1.0) beat = project->pi_GridLength;
       if (project->pi_GridFactor > 1) {
         if ((project->pi_SnapFlags & kSnapGridMultiplies) != 0) beat *= project->pi_GridFactor;
         else beat /= project->pi_GridFactor;

@@ -26,7 +26,8 @@ using NearestObjectEdgeFn = int64_t (*)(const ProjektInfo* project, int64_t posi
 void SetNearestObjectEdgeFinder(NearestObjectEdgeFn finder);
 
 // steps: whole grid units or frames added after rounding (0 for mouse
-// gestures; -1 / +1 reach the snap point before or after).
+// gestures; -1 / +1 reach the snap point before or after). Kind 2 steps by
+// pi_GridLength once it is set (the range-length grid), else by the beat.
 [[nodiscard]] int64_t SnapPosition(const ProjektInfo* project, const ViewMapping* mapping, int64_t position,
                                    int32_t steps);
 [[nodiscard]] bool IsBeatGridSnap(const ProjektInfo* project);

@@ -112,6 +112,14 @@ bool SetStringTableLanguage(const std::string& language) {
 
 std::string StringTableLanguage() { return g_german.load() ? "de" : "en"; }
 
+bool SetThreadLocale(uint32_t localeId) {
+  if (localeId == kLocaleEnglish) return SetStringTableLanguage("en");
+  if (localeId == kLocaleGerman) return SetStringTableLanguage("de");
+  return false;
+}
+
+uint32_t GetThreadLocale() { return g_german.load() ? kLocaleGerman : kLocaleEnglish; }
+
 namespace {
 constexpr int kProgramTitleId = 179;
 std::mutex g_nameMutex;

@@ -62,5 +62,8 @@ struct ObjectStepCommand {
   const char* text;
 };
 [[nodiscard]] const ObjectStepCommand* ObjectStepCommands(int* count);
+// Whether `id` is an object step command; its operation (the pair's first
+// id) and variant (0 the first id, 1 the second).
+[[nodiscard]] bool FindObjectStepCommand(uint32_t id, uint32_t* operation, int* variant);
 
 }  // namespace rx

@@ -1,5 +1,6 @@
 #include "shell/document/edit_state_commands.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/core/lists.h"
@@ -13,6 +14,7 @@
 #include "engine/mixing/mix_job.h"
 #include "engine/project/view_snap.h"
 #include "engine/services/cd_markers.h"
+#include "engine/services/strings.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/vel4_doc.h"
 #include "shell/services/frame_palette.h"
@@ -24,7 +26,9 @@ namespace {
 
 constexpr uint32_t kCmdColourFirst = 33110, kCmdColourLast = 33129, kCmdColourTarget = 33131;
 constexpr uint32_t kCmdSnapOff = 32944, kCmdSnapCheck = 32945, kCmdSnapOn = 33047, kCmdSnapToggle = 33048;
-constexpr uint32_t kCmdSnapObjects = 33978, kCmdSnapBeats = 33980, kCmdSnapFrames = 33981;
+constexpr uint32_t kCmdSnapObjects = 33978, kCmdSnapRangeGrid = 33979, kCmdSnapBeats = 33980, kCmdSnapFrames = 33981;
+constexpr uint32_t kCmdVerticalLock = 32881;
+constexpr int kSnapRangeGrid = 2;
 constexpr uint32_t kCmdCrossfadeOn = 33049, kCmdCrossfadeToggle = 33050, kCmdCrossfadeOff = 33051;
 constexpr uint32_t kCmdCdLayout = 33583, kCmdDeselectAll = 33926;
 constexpr uint32_t kCmdLeftOnly = 33834, kCmdRightOnly = 33835;
@@ -106,6 +110,21 @@ void SetSnap(ProjektInfo* p, bool on, int kind) {
   RedrawArrangement(p);
 }
 
+// The grid becomes the marked range's length, its lines starting where
+// the range does; without a range the user is told and nothing changes.
+int SnapToRangeLength(ProjektInfo* p) {
+  const int64_t left = std::min(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right);
+  const int64_t length = std::max(p->pi_RangeInfo.ri_Left, p->pi_RangeInfo.ri_Right) - left;
+  if (length <= 0) {
+    ShowNeedsRangeMessage();
+    return 0;
+  }
+  p->pi_GridLength = static_cast<double>(length);
+  p->pi_GridOrigin = left % length;
+  SetSnap(p, true, kSnapRangeGrid);
+  return 1;
+}
+
 }  // namespace
 
 int ObjectGripMode() { return g_objectGripMode; }
@@ -123,7 +142,8 @@ bool IsCheckOnlyCommand(uint32_t id) { return id == kCmdSnapCheck || (id >= 3278
 bool IsEditStateCommand(uint32_t id) {
   return (id >= kCmdColourFirst && id <= kCmdColourLast) || id == kCmdColourTarget || id == kCmdSnapOff ||
          id == kCmdSnapCheck || id == kCmdSnapOn || id == kCmdSnapToggle || id == kCmdSnapObjects ||
-         id == kCmdSnapBeats || id == kCmdSnapFrames || (id >= kCmdCrossfadeOn && id <= kCmdCrossfadeOff) ||
+         id == kCmdSnapRangeGrid || id == kCmdSnapBeats || id == kCmdSnapFrames || id == kCmdVerticalLock ||
+         (id >= kCmdCrossfadeOn && id <= kCmdCrossfadeOff) ||
          id == kCmdCdLayout || id == kCmdDeselectAll || id == kCmdLeftOnly || id == kCmdRightOnly ||
          (id >= kCmdGripFirst && id <= kCmdGripLast) || (id >= kCmdMixOptionFirst && id <= kCmdMixOptionLast);
 }
@@ -149,6 +169,8 @@ bool EditStateCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui, bool virtualW
     case kCmdSnapOff: check(!SnapOn(p)); return true;
     case kCmdSnapCheck: case kCmdSnapOn: case kCmdSnapToggle: check(SnapOn(p)); return true;
     case kCmdSnapObjects: check(kind == kSnapObjectEdges); return true;
+    case kCmdSnapRangeGrid: check(kind == kSnapRangeGrid); return true;
+    case kCmdVerticalLock: check(p != nullptr && p->pi_FullHeight != 0); return true;
     case kCmdSnapBeats: check(kind == 3 || kind == 4); return true;
     case kCmdSnapFrames: check(kind == kSnapFrames); return true;
     case kCmdCrossfadeOn: case kCmdCrossfadeToggle: check(crossfade); return IsVirtual(p);
@@ -181,8 +203,18 @@ int RunEditStateCommand(ProjektInfo* p, uint32_t id) {
     case kCmdSnapOn: SetSnap(p, true, 0); return 1;
     case kCmdSnapToggle: SetSnap(p, !SnapOn(p), 0); return 1;
     case kCmdSnapObjects: SetSnap(p, true, kSnapObjectEdges); return 1;
-    // The beat grid is worked out from the rate and tempo when it snaps.
-    case kCmdSnapBeats: SetSnap(p, true, kSnapBeats); return 1;
+    case kCmdSnapRangeGrid: return SnapToRangeLength(p);
+    // Ranges then keep the whole value span: only their time is marked.
+    case kCmdVerticalLock:
+      p->pi_FullHeight = p->pi_FullHeight != 0 ? 0 : 1;
+      RedrawArrangement(p);
+      return 1;
+    // The grid is one beat (a tempo below 1 counts as 120 BPM, as when it
+    // snaps); the snap itself works the beat out afresh from rate and tempo.
+    case kCmdSnapBeats:
+      p->pi_GridLength = p->pi_Rate * 60.0 / (p->pi_Tempo < 1.0 ? 120.0 : p->pi_Tempo);
+      SetSnap(p, true, kSnapBeats);
+      return 1;
     case kCmdSnapFrames: SetSnap(p, true, kSnapFrames); return 1;
     case kCmdCrossfadeOn: case kCmdCrossfadeToggle: case kCmdCrossfadeOff: {
       bool& on = GetProjectSettings().autoCrossfade;

@@ -16,6 +16,7 @@
 #include "engine/services/project_engine.h"
 #include "shell/services/project_view.h"
 #include "engine/storage/filedialogs.h"
+#include "shell/document/doc_command_table.h"
 #include "shell/document/doc_template.h"
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
@@ -35,6 +36,7 @@
 #include "engine/services/strings.h"
 #include "platform/ui/menu/cmdui.h"
 #include "shell/document/vel4_doc.h"
+#include "shell/objecteditor/nudge_selection.h"
 #include "shell/services/project_shell.h"
 #include "shell/view/markers.h"
 #include "shell/view/section.h"
@@ -402,6 +404,22 @@ bool CopyEditable(const ProjektInfo* p) {
   return (source->pi_Flags & 0x20) == 0 || (source->pi_StateFlags & kPiMayBeWritable) != 0;
 }
 
+constexpr uint32_t kCmdObjectToPlayPosition = 33687;
+
+// The earliest selected object (and the ones selected with it) moves so
+// that its sync point lies on the cursor, or on the play position while
+// this arrangement plays; the view then centres on the object.
+int MoveObjectToPlayPosition(ProjektInfo* p) {
+  const bool playing = Playback().playing.load() != 0 && GetPlaybackProject() == p;
+  const int64_t position = playing ? GetPlayPosition(p, 0) : p->pi_RangeInfo.ri_Left;
+  PlayListEntry* o = FindEarliestSelectedObject(p);
+  if (o == nullptr) return 0;
+  const int64_t lead = std::max<int32_t>(0, o->ple_Hotspot);
+  (void)MoveObjectsByStep(p, kCmdMoveSelectedBy, position - o->ple_StartZeit - lead);
+  (void)CenterSectionOnPosition(p, o->ple_StartZeit);
+  return 1;
+}
+
 }  // namespace
 
 int OpenObjectForDestructiveEditing(ProjektInfo* p, PlayListEntry* o, int /*track*/) {
@@ -426,12 +444,13 @@ int OpenObjectForDestructiveEditing(ProjektInfo* p, PlayListEntry* o, int /*trac
 }
 
 bool IsObjectEditCommand(uint32_t id) {
-  return id == kCmdLoop || id == kCmdNextObject || id == kCmdPreviousObject || id == kCmdSplitAtMarkers ||
+  return FindObjectStepCommand(id, nullptr, nullptr) || id == kCmdObjectToPlayPosition || id == kCmdLoop || id == kCmdNextObject || id == kCmdPreviousObject || id == kCmdSplitAtMarkers ||
          id == kCmdSplitAtTrackMarkers || id == kCmdSplitAtSourceMarkers || id == kCmdMarkObjectsAtCursor ||
          id == kCmdEditDestructively || id == kCmdEditCopyDestructively;
 }
 
 bool ObjectEditCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
+  if (FindObjectStepCommand(id, nullptr, nullptr)) return AreObjectsMovable(p);
   switch (id) {
     case kCmdEditDestructively: return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0;
     case kCmdEditCopyDestructively: return CopyEditable(p);
@@ -452,7 +471,13 @@ bool ObjectEditCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
 }
 
 int RunObjectEditCommand(ProjektInfo* p, uint32_t id) {
+  uint32_t operation = 0;
+  int variant = 0;
+  if (FindObjectStepCommand(id, &operation, &variant)) {
+    return AreObjectsMovable(p) && MoveObjectsByStep(p, static_cast<int>(operation), variant) != 0 ? 1 : 0;
+  }
   if (!IsPlainVirtual(p)) return 0;
+  if (id == kCmdObjectToPlayPosition) return MoveObjectToPlayPosition(p);
   switch (id) {
     case kCmdEditDestructively: case kCmdEditCopyDestructively: {
       int32_t track = -1;

@@ -1,9 +1,11 @@
 #include "shell/document/service_commands.h"
 
+#include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/track_mix.h"
 #include "engine/projectfile/project_binding.h"
+#include "platform/base/strings.h"
 #include "platform/ui/menu/cmdui.h"
 #include "platform/ui/win/app.h"
 #include "shell/document/vel4_doc.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr uint32_t kCmdTrackList = 33382, kCmdSaveObjects = 33373, kCmdLoadObjects = 33374;
 constexpr uint32_t kCmdSaveMixer = 39792, kCmdSaveMixerSnapshots = 39793, kCmdLoadMixer = 39795;
 constexpr uint32_t kCmdSaveTrackFx = 39798, kCmdLoadTrackFx = 39799;
+constexpr uint32_t kCmdEnglish = 33239, kCmdGerman = 33240;
 constexpr uint32_t kCmdTrackRack = 33881, kCmdTrackEq = 33932, kCmdTrackDynamics = 33934, kCmdTrackDelay = 33936;
 // The other track effect editors and the effect each opens.
 struct TrackFxEditor {
@@ -57,7 +60,7 @@ int SlotOf(uint32_t id) {
 bool IsServiceCommand(uint32_t id) {
   return IsRestorationCommand(id) || id == kCmdTrackList || id == kCmdSaveObjects || id == kCmdLoadObjects ||
          id == kCmdSaveMixer || id == kCmdSaveMixerSnapshots || id == kCmdLoadMixer || id == kCmdSaveTrackFx ||
-         id == kCmdLoadTrackFx || id == kCmdTrackRack || SlotOf(id) >= 0;
+         id == kCmdLoadTrackFx || id == kCmdTrackRack || id == kCmdEnglish || id == kCmdGerman || SlotOf(id) >= 0;
 }
 
 bool ServiceCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
@@ -90,6 +93,13 @@ int RunServiceCommand(ProjektInfo* p, uint32_t id) {
     return t != nullptr ? OpenTrackFxDialog(p, t, SlotOf(id), kEditorSwitchOnAndApply, nullptr) : 0;
   }
   switch (id) {
+    // The texts shown from now on follow the language.
+    case kCmdEnglish:
+      if (!platform::SetThreadLocale(platform::kLocaleEnglish)) (void)ShowMessageText("Keine englsche Sprache", 0);
+      return 1;
+    case kCmdGerman:
+      if (!platform::SetThreadLocale(platform::kLocaleGerman)) (void)ShowMessageText("Keine deutsche Sprache", 0);
+      return 1;
     case kCmdTrackList: (void)ToggleMarkerManager(p, nullptr, nullptr, 1, AfxGetMainWnd()); return 1;
     case kCmdSaveObjects: return projectfile::SaveObjectFileCommand(p) ? 1 : 0;
     case kCmdLoadObjects: return projectfile::LoadObjectFileCommand(p) ? 1 : 0;

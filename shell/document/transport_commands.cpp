@@ -37,6 +37,8 @@ constexpr uint32_t kRuntimeAutoMonitoring = 0x4;
 constexpr uint32_t kRuntimeTransportRecord = 0x800000;
 constexpr uint32_t kPiCrossfadeEditing = 0x20000;
 constexpr uint32_t kPiStateRecordRate = 0x40000;
+// The transport's three play-mode items: mode = id - first.
+constexpr uint32_t kCmdPlayModeFirst = 33200, kCmdPlayModeLast = 33202;
 
 bool IsVirtual(const ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektVirtual; }
 bool Playing() { return Playback().playing.load() != 0; }
@@ -115,6 +117,7 @@ bool IsTransportCommand(uint32_t id) {
     case 33217: case 33989: case 42191:
     case 33324: case 33398: case 39718: case 39695: case 33326: case 39707: case 33327: case 39708:
     case 33328: case 39709: case 33396: case 33289: case 39717: case 39698: case 33506:
+    case kCmdPlayModeFirst: case kCmdPlayModeFirst + 1: case kCmdPlayModeLast:
       return true;
     default:
       return false;
@@ -128,6 +131,10 @@ bool TransportCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   const uint32_t flags = GetSettingsFlags(1);
   const bool punch = (flags & kFlagPunchIn) != 0, live = (flags & kFlagLiveInput) != 0;
   const bool along = (flags & kFlagPlayWhileRecording) != 0;
+  if (id >= kCmdPlayModeFirst && id <= kCmdPlayModeLast) {
+    check(GetTransportSettings().playModeChoice == static_cast<int>(id - kCmdPlayModeFirst));
+    return true;
+  }
   switch (id) {
     case 33217: {
       if (!IsVirtual(p)) return false;
@@ -174,6 +181,10 @@ bool TransportCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
 }
 
 int RunTransportCommand(ProjektInfo* p, uint32_t id) {
+  if (id >= kCmdPlayModeFirst && id <= kCmdPlayModeLast) {
+    GetTransportSettings().playModeChoice = static_cast<int>(id - kCmdPlayModeFirst);
+    return 1;
+  }
   switch (id) {
     case 33212: return PlayPreview(p, 0x800);
     case 39800: return PlayPreview(p, 0x2000000);

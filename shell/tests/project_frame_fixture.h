@@ -8,8 +8,10 @@
 
 #include "engine/tests/edit_test_util.h"
 #include "platform/ui/ctl/controls.h"
+#include "platform/ui/menu/cmdui.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/app.h"
+#include "platform/ui/win/messages.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/document/doc_template.h"
 #include "shell/menus/main_menu.h"
@@ -53,6 +55,21 @@ class ProjectFrameTest : public edittest::EditTest {
   void Send(uint32_t id) {
     frame_->SendMessage(WM_COMMAND, id, 0);
     ui::testing::Pump();
+  }
+  // Whether the menu item of `id` shows enabled, and checked.
+  bool Enabled(uint32_t id) { return ui::win::IsCommandEnabled(frame_, id) != FALSE; }
+  bool Checked(uint32_t id) {
+    struct CheckProbe : CCmdUI {
+      int check = 0;
+      void Enable(BOOL) override {}
+      void SetCheck(int on) override { check = on; }
+      void SetRadio(BOOL) override {}
+      void SetText(const char*) override {}
+    } probe;
+    probe.m_nID = id;
+    static_cast<CCmdTarget*>(frame_)->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, ui::win::msgmap::kCmdUIRequest,
+                                               reinterpret_cast<LPARAM>(&probe), nullptr);
+    return probe.check != 0;
   }
 
   CWinApp* app_ = nullptr;

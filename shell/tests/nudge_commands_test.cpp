@@ -1,0 +1,347 @@
+// The keyboard and menu steps of an arrangement's selected objects, and the
+// project window's switches beside them (vertical lock, range-length grid,
+// play-mode items, language), sent through the main frame as a shortcut or
+// menu item sends them; every edit is undone again through Undo.
+// Before any Qt header: the engine's records use names Qt defines as macros.
+#include "engine/playback/object_limits.h"
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/edit/arr_range_edits.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/transport.h"
+#include "engine/project/projects.h"
+#include "engine/project/view_snap.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/edit_test_util.h"
+#include "platform/base/strings.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/objecteditor/nudge_selection.h"
+#include "shell/services/settings_flags.h"
+#include "shell/services/wave_undo.h"
+#include "shell/tests/project_frame_fixture.h"
+
+namespace rx {
+namespace {
+
+class StillView : public CView {
+  DECLARE_DYNCREATE(StillView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(StillView, CView)
+
+// The fields of an object a step may change.
+struct ObjectState {
+  int64_t start, end, offset, sourceEnd;
+  int32_t fadeIn, fadeOut;
+  uint32_t gain;
+  bool operator==(const ObjectState&) const = default;
+};
+ObjectState StateOf(const PlayListEntry* o) {
+  return {o->ple_StartZeit, o->ple_EndZeit, o->ple_SourceOffset, o->ple_SourceEnd,
+          o->ple_FadeIn,    o->ple_FadeOut, o->ple_Gain};
+}
+std::ostream& operator<<(std::ostream& out, const ObjectState& s) {
+  return out << "{start " << s.start << ", end " << s.end << ", offset " << s.offset << ", source end "
+             << s.sourceEnd << ", fades " << s.fadeIn << "/" << s.fadeOut << ", gain " << s.gain << "}";
+}
+
+constexpr uint32_t kUndo = 32968;
+constexpr uint32_t kUnity = 0x10000;
+
+class NudgeCommands : public ProjectFrameTest {
+ protected:
+  NudgeCommands() : ProjectFrameTest(RUNTIME_CLASS(StillView)) {}
+  void SetUp() override {
+    ProjectFrameTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallArrangementRangeEdits();
+    flags1_ = GetSettingsFlags(1);
+    SetSettingsFlags(1, flags1_ | kFlagsEnablingRules);
+    GetWaveUndoSettings().undoFlags |= 0x1;
+    SelectedObjectStepWidth() = 0;
+    transportFlags_ = GetTransportSettings().flags;
+    wave_ = Ramp("nudgesrc", 40000);
+    vip_ = Windowed(Arrangement("nudge", 2, 44100, 200000));
+  }
+  void TearDown() override {
+    SetUndoClock(nullptr);
+    GetTransportSettings().flags = transportFlags_;
+    GetTransportSettings().playModeChoice = 0;
+    SelectedObjectStepWidth() = 0;
+    (void)platform::SetThreadLocale(platform::kLocaleEnglish);
+    SetSettingsFlags(1, flags1_);
+    ProjectFrameTest::TearDown();
+  }
+  // An object playing [from, to) of the source at `at`, with fades and a
+  // gain; the derived anchors follow the fades.
+  PlayListEntry* Place(int track, int64_t at, int64_t from, int64_t to, bool selected, int32_t fades = 0) {
+    PlayListEntry* o = edittest::PlaceObject(vip_, wave_, track, at, from, to, selected);
+    EXPECT_NE(o, nullptr);
+    if (o == nullptr) return nullptr;
+    o->ple_FadeIn = o->ple_FadeOut = fades;
+    o->ple_Gain = kUnity;
+    (void)UpdateObjectDerivedPositions(o, 0x30, 0);
+    return o;
+  }
+  // The object of `track` found anew (undo puts back copies).
+  PlayListEntry* On(int track, int index = 0) {
+    std::vector<PlayListEntry*> objects = edittest::TrackObjects(vip_, track);
+    return index < static_cast<int>(objects.size()) ? objects[static_cast<size_t>(index)] : nullptr;
+  }
+
+  ProjektInfo* wave_ = nullptr;
+  ProjektInfo* vip_ = nullptr;
+  uint32_t flags1_ = 0, transportFlags_ = 0;
+};
+
+// Each step command on one selected object: the step is the chosen width
+// (4410) or, for the second id of a pair, the table's second width (8820);
+// volume 0.1 dB or 1 dB. The unselected object on the other track stays;
+// one Undo gives the object back whole.
+TEST_F(NudgeCommands, EachStepChangesTheSelectedObjectAndUndoGivesItBack) {
+  SetUndoClock([] { return int64_t{0}; });  // no two steps merge
+  Place(0, 50000, 5000, 25000, true, 2000);
+  Place(1, 50000, 5000, 25000, false, 2000);
+  const ObjectState base = StateOf(On(0));
+  const ObjectState other = StateOf(On(1));
+  struct Case {
+    uint32_t id;
+    ObjectState after;
+  };
+  const Case cases[] = {
+      {33912, {45590, 65590, 5000, 25000, 2000, 2000, kUnity}},   // move left
+      {33917, {58820, 78820, 5000, 25000, 2000, 2000, kUnity}},   // move right, second width
+      {33392, {45590, 70000, 590, 25000, 2000, 2000, kUnity}},    // start edge left
+      {33401, {58820, 70000, 13820, 25000, 2000, 2000, kUnity}},  // start edge right, second width
+      {33384, {50000, 65590, 5000, 20590, 2000, 2000, kUnity}},   // end edge left
+      {33385, {50000, 74410, 5000, 29410, 2000, 2000, kUnity}},   // end edge right
+      {33914, {50000, 70000, 9410, 29410, 2000, 2000, kUnity}},   // content left: later material comes in
+      {33915, {50000, 70000, 590, 20590, 2000, 2000, kUnity}},    // content right
+      {33386, {50000, 70000, 5000, 25000, 6410, 2000, kUnity}},   // fade-in edge right: longer
+      {33387, {50000, 70000, 5000, 25000, 0, 2000, kUnity}},      // fade-in edge left: held at none
+      {33388, {50000, 70000, 5000, 25000, 2000, 6410, kUnity}},   // fade-out edge left: longer
+      {33920, {50000, 70000, 5000, 25000, 2000, 2000, 66296}},    // +0.1 dB
+      {33923, {50000, 70000, 5000, 25000, 2000, 2000, 73531}},    // +1 dB
+      {33921, {50000, 70000, 5000, 25000, 2000, 2000, 64784}},    // -0.1 dB
+      {33922, {50000, 70000, 5000, 25000, 2000, 2000, 58409}},    // -1 dB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(Enabled(c.id));
+    Send(c.id);
+    EXPECT_EQ(StateOf(On(0)), c.after);
+    EXPECT_EQ(StateOf(On(1)), other) << "an unselected object stays";
+    EXPECT_EQ(vip_->pi_UndoCount, 2) << "the state before and one step";
+    EXPECT_EQ(vip_->pi_UndoPosition, 0);
+    ASSERT_TRUE(Enabled(kUndo));
+    Send(kUndo);
+    EXPECT_EQ(StateOf(On(0)), base) << "undo";
+  }
+}
+
+// The limits hold the step for every selected object at once; a locked
+// object (with the move lock on) holds them all; a step held to nothing
+// changes nothing and takes no undo step. Without a selected object, in a
+// crossfade being edited and in a wave project the commands are disabled.
+TEST_F(NudgeCommands, LimitsAndLocksHoldTheWholeSelection) {
+  Place(0, 1000, 5000, 25000, true);
+  Place(1, 30000, 5000, 25000, true);
+  Send(33912);  // 4410 left: the first object can go 1000
+  EXPECT_EQ(On(0)->ple_StartZeit, 0);
+  EXPECT_EQ(On(1)->ple_StartZeit, 29000);
+  const int steps = vip_->pi_UndoCount;
+  const ObjectState first = StateOf(On(0)), second = StateOf(On(1));
+  Send(33912);  // at 0 already: nothing moves
+  EXPECT_EQ(StateOf(On(0)), first);
+  EXPECT_EQ(StateOf(On(1)), second);
+  EXPECT_EQ(vip_->pi_UndoCount, steps) << "no step for a step held to 0";
+
+  GetTransportSettings().flags |= kFlagsMoveLocks;
+  On(1)->ple_Flags |= kObjectLocked;
+  Send(33913);
+  EXPECT_EQ(StateOf(On(0)), first) << "the locked object holds the other one too";
+  EXPECT_EQ(On(1)->ple_StartZeit, 29000);
+  GetTransportSettings().flags &= ~kFlagsMoveLocks;
+  Send(33913);
+  EXPECT_EQ(On(0)->ple_StartZeit, 4410);
+
+  // The source's start and end bound the edges and the slide.
+  Send(33392);  // start edge left by 4410 with the object at 4410 and 5000 of source before it
+  EXPECT_EQ(On(0)->ple_StartZeit, 0);
+  EXPECT_EQ(On(0)->ple_SourceOffset, 590);
+
+  vip_->pi_Flags |= 0x20000;
+  EXPECT_FALSE(Enabled(33912)) << "a crossfade being edited";
+  vip_->pi_Flags &= ~0x20000u;
+  for (PlayListEntry* o : edittest::TrackObjects(vip_)) o->ple_Flags &= ~kObjectSelected;
+  EXPECT_FALSE(Enabled(33912)) << "nothing selected";
+  EXPECT_FALSE(Enabled(33920));
+  Windowed(wave_);
+  EXPECT_FALSE(Enabled(33391)) << "a wave project";
+}
+
+// Fade-out steps reach the earlier objects of a selected pair, fade-in
+// steps the later ones; the left and right volume steps likewise, the
+// plain volume steps both. The cut pair's own move commands move only the
+// side of the cut they name.
+TEST_F(NudgeCommands, PairedStepsReachTheirSideOfTheSelection) {
+  SetUndoClock([] { return int64_t{0}; });  // no two steps merge
+  Place(0, 10000, 5000, 25000, true, 1000);  // earlier
+  Place(0, 31000, 5000, 25000, true, 1000);  // later
+  ASSERT_EQ(edittest::TrackObjects(vip_, 0).size(), 2u);
+  struct Case {
+    uint32_t id;
+    int32_t earlierFadeOut, laterFadeIn;
+    uint32_t earlierGain, laterGain;
+  };
+  const Case cases[] = {
+      {33388, 5410, 1000, kUnity, kUnity},
+      {33386, 1000, 5410, kUnity, kUnity},
+      {33419, 1000, 1000, 66296, kUnity},
+      {33421, 1000, 1000, kUnity, 66296},
+      {33424, 1000, 1000, 58409, kUnity},
+      {33920, 1000, 1000, 66296, 66296},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Send(c.id);
+    EXPECT_EQ(On(0, 0)->ple_FadeOut, c.earlierFadeOut);
+    EXPECT_EQ(On(0, 1)->ple_FadeIn, c.laterFadeIn);
+    EXPECT_EQ(On(0, 0)->ple_Gain, c.earlierGain);
+    EXPECT_EQ(On(0, 1)->ple_Gain, c.laterGain);
+    Send(kUndo);
+  }
+  // Without cut marks the cut pair's moves find nothing to move.
+  const ObjectState earlier = StateOf(On(0, 0)), later = StateOf(On(0, 1));
+  Send(33390);
+  Send(33412);
+  EXPECT_EQ(StateOf(On(0, 0)), earlier);
+  EXPECT_EQ(StateOf(On(0, 1)), later);
+  SetCutMarks(On(0, 0), kCutLeftObject);
+  SetCutMarks(On(0, 1), kCutRightObject);
+  Send(33390);
+  EXPECT_EQ(On(0, 0)->ple_StartZeit, 10000 - 4410);
+  EXPECT_EQ(On(0, 1)->ple_StartZeit, 31000) << "the right object of the cut stays";
+  Send(33412);
+  EXPECT_EQ(On(0, 1)->ple_StartZeit, 31000 + 4410);
+  EXPECT_EQ(On(0, 0)->ple_StartZeit, 10000 - 4410);
+}
+
+// Repeats of one command on one object within 20 s are one undo step; a
+// repeat after 20 s, or another command, starts a new one. The chosen step
+// width is the one the steps take.
+TEST_F(NudgeCommands, RepeatsWithinTwentySecondsAreOneUndoStep) {
+  static int64_t now = 1000000;
+  SetUndoClock([] { return now; });
+  Place(0, 50000, 5000, 25000, true);
+  Send(33913);
+  const int steps = vip_->pi_UndoCount;  // the state before and the first press
+  now += 5000;
+  Send(33913);
+  EXPECT_EQ(On(0)->ple_StartZeit, 50000 + 2 * 4410);
+  EXPECT_EQ(vip_->pi_UndoCount, steps) << "two presses within 20 s";
+  now += 21000;
+  Send(33913);
+  EXPECT_EQ(vip_->pi_UndoCount, steps + 1) << "a press after 20 s";
+  now += 1000;
+  Send(33912);
+  EXPECT_EQ(vip_->pi_UndoCount, steps + 2) << "another command";
+  Send(kUndo);
+  Send(kUndo);
+  EXPECT_EQ(On(0)->ple_StartZeit, 50000 + 2 * 4410) << "the merged presses come back together";
+  Send(kUndo);
+  EXPECT_EQ(On(0)->ple_StartZeit, 50000);
+
+  SelectedObjectStepWidth() = 6;  // 441 samples
+  now += 30000;
+  Send(33913);
+  EXPECT_EQ(On(0)->ple_StartZeit, 50441);
+  Send(33917);  // the second width stays the table's second entry
+  EXPECT_EQ(On(0)->ple_StartZeit, 50441 + 8820);
+}
+
+// The earliest selected object goes where its sync point meets the cursor;
+// the other selected objects keep their distance to it. Undo puts them back.
+TEST_F(NudgeCommands, TheEarliestObjectMovesToTheCursorWithItsSyncPoint) {
+  PlayListEntry* first = Place(0, 20000, 5000, 15000, true);
+  first->ple_Hotspot = 300;
+  Place(1, 26000, 5000, 15000, true);
+  Place(1, 100000, 5000, 15000, false);
+  vip_->pi_RangeInfo.ri_Left = vip_->pi_RangeInfo.ri_Right = 60000;
+  ASSERT_TRUE(Enabled(33687));
+  Send(33687);
+  EXPECT_EQ(On(0)->ple_StartZeit, 60000 - 300);
+  EXPECT_EQ(On(1, 0)->ple_StartZeit, 66000 - 300);
+  EXPECT_EQ(On(1, 1)->ple_StartZeit, 100000) << "not selected";
+  Send(kUndo);
+  EXPECT_EQ(On(0)->ple_StartZeit, 20000);
+  EXPECT_EQ(On(1, 0)->ple_StartZeit, 26000);
+}
+
+// The vertical lock and the range-length grid are the project's, with
+// their check marks; the grid needs a range. The play-mode items choose
+// one of three; the language items switch the program's texts.
+TEST_F(NudgeCommands, TheProjectSwitchesBesideTheStepsKeepTheirChoice) {
+  ASSERT_FALSE(Checked(32881));
+  Send(32881);
+  EXPECT_NE(vip_->pi_FullHeight, 0);
+  EXPECT_TRUE(Checked(32881));
+  Send(32881);
+  EXPECT_EQ(vip_->pi_FullHeight, 0);
+
+  vip_->pi_RangeInfo.ri_Left = vip_->pi_RangeInfo.ri_Right = 500;
+  const size_t messages = Messages().size();
+  Send(33979);
+  ASSERT_EQ(Messages().size(), messages + 1);
+  EXPECT_EQ(Messages().back(), "This function needs a marked Field!");
+  EXPECT_FALSE(Checked(33979));
+  EXPECT_EQ(vip_->pi_SnapFlags & 0x1u, 0u) << "snap stays off without a range";
+  vip_->pi_RangeInfo.ri_Left = 73000;
+  vip_->pi_RangeInfo.ri_Right = 3000;  // marked from right to left
+  Send(33979);
+  EXPECT_TRUE(Checked(33979));
+  EXPECT_FALSE(Checked(33980));
+  EXPECT_EQ(vip_->pi_SnapMode, 2);
+  EXPECT_NE(vip_->pi_SnapFlags & 0x1u, 0u);
+  EXPECT_EQ(vip_->pi_GridLength, 70000.0);
+  EXPECT_EQ(vip_->pi_GridOrigin, 3000);
+  // Positions snap to the range's multiples, not to the beat.
+  EXPECT_EQ(SnapPosition(vip_, nullptr, 37999, 0), 3000);
+  EXPECT_EQ(SnapPosition(vip_, nullptr, 38001, 0), 73000);
+  EXPECT_EQ(SnapPosition(vip_, nullptr, 73000, 1), 143000);
+  vip_->pi_Tempo = 0.0;  // no tempo: one beat at 120 BPM
+  Send(33980);
+  EXPECT_EQ(vip_->pi_GridLength, 22050.0);
+  EXPECT_TRUE(Checked(33980));
+  vip_->pi_Tempo = 120.0;
+  vip_->pi_RangeInfo.ri_Left = 150000;
+  vip_->pi_RangeInfo.ri_Right = 190000;
+  Send(33979);
+  EXPECT_EQ(vip_->pi_GridLength, 40000.0);
+  EXPECT_EQ(vip_->pi_GridOrigin, 150000 % 40000);
+
+  for (uint32_t id : {33201u, 33202u, 33200u}) {
+    Send(id);
+    EXPECT_EQ(GetTransportSettings().playModeChoice, static_cast<int>(id - 33200));
+    for (uint32_t other : {33200u, 33201u, 33202u}) EXPECT_EQ(Checked(other), other == id) << id << " " << other;
+  }
+
+  // 21248 is the Cancel button's text.
+  const std::string english = platform::StringTableText(21248);
+  Send(33240);
+  EXPECT_EQ(platform::GetThreadLocale(), platform::kLocaleGerman);
+  EXPECT_EQ(platform::StringTableText(21248), "Abbrechen");
+  Send(33239);
+  EXPECT_EQ(platform::GetThreadLocale(), platform::kLocaleEnglish);
+  EXPECT_EQ(platform::StringTableText(21248), english);
+  EXPECT_FALSE(platform::SetThreadLocale(1036)) << "no French texts";
+}
+
+}  // namespace
+}  // namespace rx
