@@ -70,8 +70,12 @@ CAudioEffChain* CreateAudioEffectChain(const int32_t* ids, int count, const TAFX
 // ---------------------------------------------------------------------------
 // Member list
 
+// The playback thread always counts as the blocks' side: a member it pulls
+// as a stream of its own reaches the chain without the chain's block.
+bool CAudioEffChain::OnBlockSide() const { return HoldsBlockLock() || IsPlaybackThread(); }
+
 CAudioEffChain::ReadScope::ReadScope(CAudioEffChain* chain, int reason)
-    : chain_(chain), reason_(reason), blockSide_(chain->HoldsBlockLock()) {
+    : chain_(chain), reason_(reason), blockSide_(chain->OnBlockSide()) {
   if (blockSide_)
     chain_->Lock(reason_);
   else
@@ -86,7 +90,7 @@ CAudioEffChain::ReadScope::~ReadScope() {
 }
 
 CAudioEffChain::ChangeScope::ChangeScope(CAudioEffChain* chain, int reason)
-    : chain_(chain), reason_(reason), settings_(!chain->HoldsBlockLock()) {
+    : chain_(chain), reason_(reason), settings_(!chain->OnBlockSide()) {
   if (settings_) chain_->LockSettings();
   chain_->Lock(reason_);
 }
@@ -100,7 +104,7 @@ CAudioEffChain::ChangeScope::~ChangeScope() {
 // never waits for it; a block's walk (the blocks' lock is held) takes that
 // lock again. Both keep their own cursor.
 void CAudioEffChain::LockMembers() {
-  if (HoldsBlockLock())
+  if (OnBlockSide())
     Lock(23);
   else
     LockSettings();
@@ -116,7 +120,7 @@ void CAudioEffChain::UnlockMembers() {
   }
   // Scopes nest: this thread holds the blocks' lock now exactly when it did
   // at LockMembers.
-  if (HoldsBlockLock())
+  if (OnBlockSide())
     Unlock(24);
   else
     UnlockSettings();

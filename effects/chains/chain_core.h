@@ -159,8 +159,13 @@ class CAudioEffChain : public CAudioEffect {
   // compound a facade stands for) counts as one leaf.
   void CollectLeaves(std::vector<Leaf>* out);
 
-  // The settings side and the blocks each walk the members with a cursor
-  // of their own (see Cursor).
+  // True where the blocks' lock is the one to take: inside a block of this
+  // chain, or on the playback thread.
+  bool OnBlockSide() const;
+  // A look-up: on the settings side under the settings lock only, so a block
+  // never waits for it; on the blocks' side under the blocks' lock. The
+  // settings side and the blocks each walk the members with a cursor of
+  // their own (see Cursor).
   class ReadScope {
    public:
     ReadScope(CAudioEffChain* chain, int reason);

@@ -257,8 +257,17 @@ AudioEffectId CAudioEffect::GetEffectId(int) { return effectId_; }
 uint32_t CAudioEffect::SetSwitchFlags(uint32_t word, bool notify) {
   if (HasCapability(0x100)) word &= ~0x1u;
   if (HasCapability(0x200)) word &= ~0x2u;
-  SettingsLockScope settings(this);
-  const uint32_t old = switch_;
+  uint32_t old = 0;
+  {
+    SettingsLockScope settings(this);
+    old = switch_;
+    ApplySwitchWord(old, word);
+  }
+  if (notify && word != old) OnParametersChanged(-1);
+  return switch_;
+}
+
+void CAudioEffect::ApplySwitchWord(uint32_t old, uint32_t word) {
   const bool onOffChange = ((old ^ word) & 0x2) != 0;
   const bool leavingBypass = (old & 0x1) && !(word & 0x1);
   const bool relevant = onOffChange || (leavingBypass && latencyBytes_ == -4);
@@ -279,26 +288,24 @@ uint32_t CAudioEffect::SetSwitchFlags(uint32_t word, bool notify) {
       switch_ = word;
       if (working->HasFlag(EFFECT_ENGINE_RUNNING) && !working->IsActive()) working->StopEngine();
     }
-  } else {
-    {
-      std::optional<EffectLockScope> lock;
-      if (!realtime) lock.emplace(this, 25);
-      if (working) {
-        // An effect that was off is prepared before it turns on: a block
-        // passes it by until then.
-        if (onOffChange && working->HasFlag(EFFECT_GLOBAL_PLAYING)) {
-          working->Prepare();
-          working->RefreshLatency();
-        }
-        NotifySwitchChange(0);
-      }
-      switch_ = word;
-    }
-    if (!(word & 0x1) || (leavingBypass && latencyBytes_ == -4)) StartEngineInPlay();
-    ClearFlags(EFFECT_DORMANT);
+    return;
   }
-  if (notify && word != old) OnParametersChanged(-1);
-  return switch_;
+  {
+    std::optional<EffectLockScope> lock;
+    if (!realtime) lock.emplace(this, 25);
+    if (working) {
+      // An effect that was off is prepared before it turns on: a block
+      // passes it by until then.
+      if (onOffChange && working->HasFlag(EFFECT_GLOBAL_PLAYING)) {
+        working->Prepare();
+        working->RefreshLatency();
+      }
+      NotifySwitchChange(0);
+    }
+    switch_ = word;
+  }
+  if (!(word & 0x1) || (leavingBypass && latencyBytes_ == -4)) StartEngineInPlay();
+  ClearFlags(EFFECT_DORMANT);
 }
 
 bool CAudioEffect::PlaysInRealtime() const {

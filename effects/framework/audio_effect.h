@@ -592,6 +592,9 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
  protected:
   friend class CAudioEffectTestAccess;
   friend class CAudioEffChain;
+  // SetSwitchFlags under the settings lock: `word` replaces `old`, with the
+  // engine prepared, started or stopped as the change asks.
+  void ApplySwitchWord(uint32_t old, uint32_t word);
   int ApplyCommonParameters(uint8_t* block, int32_t bytes);
   // Offline stream: refills the FIFO by one block after a block that read
   // its input out of the FIFO without writing into it.
