@@ -14,7 +14,7 @@ bool IsTempoFamily(int32_t family) { return family == 148 || family == 149; }
 }  // namespace
 
 void CAudioEffChain::CollectLeaves(std::vector<Leaf>* out) {
-  EffectLockScope lock(this, 70);
+  ReadScope lock(this, 70);
   for (CAudioEffect* m : members_) {
     if (IsPlain(m)) {
       static_cast<CAudioEffChain*>(m)->CollectLeaves(out);
@@ -30,7 +30,7 @@ int CAudioEffChain::ReplaceMatchingFrom(CAudioEffect* other) {
   if (!IsPlain(other)) return afx::kNotSupported;
   auto* source = static_cast<CAudioEffChain*>(other);
   if (source == this) return 0;
-  EffectLockScope lock(this, 71);
+  ChangeScope lock(this, 71);
   std::vector<CAudioEffect*> theirs;
   CAudioEffect* echo = nullptr;
   CAudioEffect* reverb = nullptr;
@@ -80,7 +80,7 @@ int CAudioEffChain::AssignFrom(CAudioEffect* source, uint32_t flags) {
     return afx::kNoMemory;
   }
   auto* copy = static_cast<CAudioEffChain*>(duplicate);
-  EffectLockScope lock(this, 74);
+  ChangeScope lock(this, 74);
 
   std::vector<Leaf> mine;
   CollectLeaves(&mine);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "effects/framework/effect_factory.h"
@@ -33,6 +34,7 @@ CAudioEffChain::CAudioEffChain(uint32_t switchWord, uint32_t capabilities, const
   SetEffectIdField(1);
   members_.reserve(8);
   positionStack_.reserve(8);
+  settingsPositionStack_.reserve(8);
 }
 
 CAudioEffChain::~CAudioEffChain() {
@@ -68,18 +70,60 @@ CAudioEffChain* CreateAudioEffectChain(const int32_t* ids, int count, const TAFX
 // ---------------------------------------------------------------------------
 // Member list
 
+// The playback thread always counts as the blocks' side: a member it pulls
+// as a stream of its own reaches the chain without the chain's block.
+bool CAudioEffChain::OnBlockSide() const { return HoldsBlockLock() || IsPlaybackThread(); }
+
+CAudioEffChain::ReadScope::ReadScope(CAudioEffChain* chain, int reason)
+    : chain_(chain), reason_(reason), blockSide_(chain->OnBlockSide()) {
+  if (blockSide_)
+    chain_->Lock(reason_);
+  else
+    chain_->LockSettings();
+}
+
+CAudioEffChain::ReadScope::~ReadScope() {
+  if (blockSide_)
+    chain_->Unlock(reason_);
+  else
+    chain_->UnlockSettings();
+}
+
+CAudioEffChain::ChangeScope::ChangeScope(CAudioEffChain* chain, int reason)
+    : chain_(chain), reason_(reason), settings_(!chain->OnBlockSide()) {
+  if (settings_) chain_->LockSettings();
+  chain_->Lock(reason_);
+}
+
+CAudioEffChain::ChangeScope::~ChangeScope() {
+  chain_->Unlock(reason_);
+  if (settings_) chain_->UnlockSettings();
+}
+
+// A walk of the settings side holds the settings lock only, so a block
+// never waits for it; a block's walk (the blocks' lock is held) takes that
+// lock again. Both keep their own cursor.
 void CAudioEffChain::LockMembers() {
-  Lock(23);
-  positionStack_.push_back(position_);
+  if (OnBlockSide())
+    Lock(23);
+  else
+    LockSettings();
+  CursorStack().push_back(Cursor());
 }
 
 void CAudioEffChain::UnlockMembers() {
-  if (!positionStack_.empty()) {
-    const int saved = positionStack_.back();
-    positionStack_.pop_back();
-    position_ = saved < static_cast<int>(members_.size()) ? saved : -1;
+  std::vector<int>& stack = CursorStack();
+  if (!stack.empty()) {
+    const int saved = stack.back();
+    stack.pop_back();
+    Cursor() = saved < static_cast<int>(members_.size()) ? saved : -1;
   }
-  Unlock(24);
+  // Scopes nest: this thread holds the blocks' lock now exactly when it did
+  // at LockMembers.
+  if (OnBlockSide())
+    Unlock(24);
+  else
+    UnlockSettings();
 }
 
 int CAudioEffChain::IndexOf(CAudioEffect* member) const {
@@ -89,20 +133,20 @@ int CAudioEffChain::IndexOf(CAudioEffect* member) const {
 }
 
 CAudioEffect* CAudioEffChain::MemberAt(int position) {
-  EffectLockScope lock(this, 30);
+  ReadScope lock(this, 30);
   return position >= 0 && position < static_cast<int>(members_.size()) ? members_[position] : nullptr;
 }
 
 int CAudioEffChain::GetMemberCount() {
-  EffectLockScope lock(this, 31);
+  ReadScope lock(this, 31);
   return static_cast<int>(members_.size());
 }
 
 CAudioEffect* CAudioEffChain::SearchFrom(int start, AudioEffectId id, uint32_t flags, bool next) {
   const int n = static_cast<int>(members_.size());
   // Continue inside the member the last match was found in.
-  if (next && position_ >= 0 && position_ < n && id != 4 && id != 1) {
-    CAudioEffect* cur = members_[position_];
+  if (next && Cursor() >= 0 && Cursor() < n && id != 4 && id != 1) {
+    CAudioEffect* cur = members_[Cursor()];
     if ((IsPlainChain(cur) || IsCompound(cur)) && !(IsCompound(cur) && (flags & 0x80))) {
       if (CAudioEffect* found = cur->FindNextEffect(id, flags | 0x40)) return found;
     }
@@ -112,14 +156,14 @@ CAudioEffect* CAudioEffChain::SearchFrom(int start, AudioEffectId id, uint32_t f
     if ((flags & 0x8) && m->HasCapability(0x80)) continue;
     if (id == 4) {
       if (Matches(m, id, flags)) {
-        position_ = i;
+        Cursor() = i;
         return m;
       }
       continue;
     }
     if (id == 1) {
       if (IsPlainChain(m) && Matches(m, 1, flags)) {
-        position_ = i;
+        Cursor() = i;
         return m;
       }
       if (IsPlainChain(m) || IsCompound(m)) continue;
@@ -127,24 +171,24 @@ CAudioEffect* CAudioEffChain::SearchFrom(int start, AudioEffectId id, uint32_t f
     }
     if (IsPlainChain(m) || IsCompound(m)) {
       if (id != 0 && Matches(m, id, flags) && IsCompound(m)) {
-        position_ = i;
+        Cursor() = i;
         return m;
       }
       if (CAudioEffect* found = m->FindEffect(id, flags | 0x40)) {
-        position_ = i;
+        Cursor() = i;
         return (IsCompound(m) && (flags & 0x80)) ? m : found;
       }
       continue;
     }
     if (id == 0) {
       if (Matches(m, 0, flags)) {
-        position_ = i;
+        Cursor() = i;
         return m;
       }
       continue;
     }
     if (Matches(m, id, flags) || (!(flags & 0x20) && m->FindEffect(id, flags) == m)) {
-      position_ = i;
+      Cursor() = i;
       return m;
     }
   }
@@ -180,30 +224,29 @@ CAudioEffect* CAudioEffChain::CreateMissing(AudioEffectId id, uint32_t flags, bo
     r = InsertEffect(created, nullptr, earlier, nullptr);
   }
   if (r < 0) return nullptr;  // released by InsertEffect
-  position_ = IndexOf(created);
+  Cursor() = IndexOf(created);
   return created;
 }
 
 CAudioEffect* CAudioEffChain::FindEffect(AudioEffectId id, uint32_t flags) {
-  if (!(flags & 0x200)) Lock(10);
+  std::optional<ReadScope> lock;
+  if (!(flags & 0x200)) lock.emplace(this, 10);
   if (!(flags & 0x60) && FindIdInList(id) >= 0) flags |= 0x10;
-  position_ = -1;
+  Cursor() = -1;
   CAudioEffect* found = SearchFrom(0, id, flags, false);
   if (!found && !(flags & 0x60)) found = CreateMissing(id, flags, false);
-  if (!(flags & 0x200)) Unlock(10);
   return found;
 }
 
 CAudioEffect* CAudioEffChain::FindNextEffect(AudioEffectId id, uint32_t flags) {
-  if (!(flags & 0x200)) Lock(11);
+  std::optional<ReadScope> lock;
+  if (!(flags & 0x200)) lock.emplace(this, 11);
   if (!(flags & 0x60) && FindIdInList(id) >= 0) flags |= 0x10;
-  CAudioEffect* found = SearchFrom(position_ + 1, id, flags, true);
-  if (!(flags & 0x200)) Unlock(11);
-  return found;
+  return SearchFrom(Cursor() + 1, id, flags, true);
 }
 
 int CAudioEffChain::SetIdList(const int32_t* ids, int count) {
-  EffectLockScope lock(this, 32);
+  ChangeScope lock(this, 32);
   idList_.clear();
   if (!ids || count <= 0) return afx::kBadDefinition;
   idList_.assign(ids, ids + count);
@@ -289,12 +332,26 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
   if (!effect) return afx::kNoMemory;
   if (IsFacade(reference) && reference->GetCompoundChain()) reference = reference->GetCompoundChain();
   const EffectRef pinnedReference = EffectRef::Pin(reference);
-  EffectLockScope lock(this, 33);
-  StopAllEngines();
+  // In play the other members play on: the new member starts before any
+  // block can reach it, under the settings lock only, and the blocks' lock
+  // is held just while the list takes it in.
+  const bool inPlay = HasFlag(EFFECT_LOCAL_PLAYING) && !HoldsBlockLock();
+  std::optional<ChangeScope> lock;
+  std::optional<SettingsLockScope> settings;
+  if (inPlay) {
+    settings.emplace(this);
+  } else {
+    lock.emplace(this, 33);
+    StopAllEngines();
+  }
   if (IsCompound(this) || IsFacade(effect) || IsPlainChain(effect)) {
     const int existing = IndexOf(effect);
     if (existing >= 0) {
-      members_.erase(members_.begin() + existing);
+      {
+        std::optional<EffectLockScope> list;
+        if (inPlay) list.emplace(this, 33);
+        members_.erase(members_.begin() + existing);
+      }
       effect->Release();  // the chain's reference
     }
   }
@@ -331,8 +388,26 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
     SetFlags(EFFECT_PARAMS_CHANGED);
     return result;
   }
+  if (inPlay) {
+    {
+      EffectLockScope list(this, 33);
+      members_.insert(members_.begin() + place, effect);
+    }
+    Cursor() = place;
+    // The new member's engine starts here if it sounds; one with a latency
+    // starts the stream again at the next block, which measures the chain
+    // anew.
+    if (!IsFacade(effect)) {
+      if (effect->HasFlag(EFFECT_GLOBAL_PLAYING) && effect->IsOn() && !effect->HasFlag(EFFECT_PREPARED))
+        effect->Prepare();
+      if (effect->HasFlag(EFFECT_LOCAL_PLAYING)) effect->StartEngineInPlay();
+      if (effect->GetLatencyFrames(false, false) > 0) SetFlags(EFFECT_RESTART_REQUESTED);
+    }
+    SetFlags(EFFECT_PARAMS_CHANGED);
+    return result;
+  }
   members_.insert(members_.begin() + place, effect);
-  position_ = place;
+  Cursor() = place;
   RestartMembersInPlay();
   SetFlags(EFFECT_PARAMS_CHANGED);
   return result;
@@ -374,13 +449,34 @@ int CAudioEffChain::InsertEffectById(AudioEffectId id, CAudioEffect* reference, 
 
 int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
   if (!member) return afx::kBadDefinition;
-  EffectLockScope lock(this, 34);
+  if (HasFlag(EFFECT_LOCAL_PLAYING) && !HoldsBlockLock()) {
+    // In play the other members play on. The blocks' lock is held just
+    // while the list lets the member go: no block is inside the chain then,
+    // and none reaches the member after it, so it stops off the lock.
+    SettingsLockScope settings(this);
+    const EffectRef pinned = EffectRef::Pin(member);
+    {
+      EffectLockScope list(this, 34);
+      const int index = IndexOf(member);
+      if (index < 0) return afx::kNoMember;
+      members_.erase(members_.begin() + index);
+      if (markerOwner_ == member) markerOwner_ = nullptr;
+      Cursor() = index > 0 ? index - 1 : (members_.empty() ? -1 : 0);
+    }
+    if (member->GetLatencyFrames(false, false) > 0) SetFlags(EFFECT_RESTART_REQUESTED);
+    if (member->HasFlag(EFFECT_ENGINE_RUNNING)) member->StopEngine();
+    if (member->HasFlag(EFFECT_PREPARED)) member->Unprepare();
+    if (release) member->Release();
+    SetFlags(EFFECT_PARAMS_CHANGED);
+    return 0;
+  }
+  ChangeScope lock(this, 34);
   const int index = IndexOf(member);
   if (index < 0) return afx::kNoMember;
   StopAllEngines();
   UnprepareAll();
   members_.erase(members_.begin() + index);
-  position_ = index > 0 ? index - 1 : (members_.empty() ? -1 : 0);
+  Cursor() = index > 0 ? index - 1 : (members_.empty() ? -1 : 0);
   if (markerOwner_ == member) markerOwner_ = nullptr;
   // A block being processed holds its own reference on every member it
   // uses, so this release never frees an effect under the playback thread.
@@ -392,7 +488,7 @@ int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
 
 int CAudioEffChain::RemoveEffectsById(const int32_t* ids, int count, bool release) {
   if (!ids) return afx::kBadDefinition;
-  EffectLockScope lock(this, 35);
+  ChangeScope lock(this, 35);
   for (int i = 0; i < count; ++i) {
     CAudioEffect* m = FindEffect(ids[i], 0x40);
     if (!m) continue;
@@ -402,7 +498,7 @@ int CAudioEffChain::RemoveEffectsById(const int32_t* ids, int count, bool releas
 }
 
 int CAudioEffChain::RemoveAllEffects(bool keepTempo) {
-  EffectLockScope lock(this, 36);
+  ChangeScope lock(this, 36);
   StopAllEngines();
   UnprepareAll();
   std::vector<CAudioEffect*> kept;
@@ -417,7 +513,7 @@ int CAudioEffChain::RemoveAllEffects(bool keepTempo) {
     }
   }
   members_.swap(kept);
-  position_ = -1;
+  Cursor() = -1;
   RestartMembersInPlay();
   SetFlags(EFFECT_PARAMS_CHANGED);
   return 0;
@@ -481,6 +577,10 @@ CAudioEffect* CAudioEffChain::ReplaceEffect(CAudioEffect* old, CAudioEffect* rep
 }
 
 bool CAudioEffChain::HandOverMember(CAudioEffect* old, CAudioEffect* replacement) {
+  // Held until the swap is done: the block that puts the replacement in
+  // place writes the list without the settings lock, so no reader of the
+  // settings side may be walking it meanwhile.
+  SettingsLockScope settings(this);
   const uint64_t ticket = swapTickets_.fetch_add(1) + 1;
   if (HasFlag(EFFECT_LOCAL_PLAYING) && !IsPlaybackThread()) {
     memberSwap_.Redesign([&](MemberSwap& d) { d = MemberSwap{old, replacement, ticket}; });
@@ -499,7 +599,7 @@ bool CAudioEffChain::HandOverMember(CAudioEffect* old, CAudioEffect* replacement
   }
   // No block took it (the chain does not play, or no block of it runs):
   // put in place under the lock, where no block is inside the chain.
-  EffectLockScope lock(this, 37);
+  ChangeScope lock(this, 37);
   const uint64_t taken = swapTaken_.load(std::memory_order_acquire);
   if ((taken >> 1) == ticket) return (taken & 1) != 0;
   memberSwap_.Redesign([](MemberSwap& d) { d = MemberSwap{}; });
@@ -543,7 +643,7 @@ int CAudioEffChain::SwapEffects(CAudioEffect* a, CAudioEffect* b) {
   if (IsFacade(b) && b->GetCompoundChain()) b = b->GetCompoundChain();
   if (!a || !b) return afx::kNoMemory;
   const EffectRef pa = EffectRef::Pin(a), pb = EffectRef::Pin(b);
-  EffectLockScope lock(this, 38);
+  ChangeScope lock(this, 38);
   CAudioEffect* first = nullptr;
   CAudioEffect* second = nullptr;
   for (CAudioEffect* m : members_) {
@@ -576,7 +676,7 @@ int CAudioEffChain::SetEffectIds(const int32_t* ids, int count) {
   else
     list = idList_;
   if (list.empty()) return 0;
-  EffectLockScope lock(this, 39);
+  ChangeScope lock(this, 39);
   auto inList = [&list](AudioEffectId id, bool byGroup) {
     for (int32_t e : list)
       if (byGroup ? EffectIdMatchesGroup(id, e) : id == e) return true;
@@ -609,7 +709,7 @@ int CAudioEffChain::SetEffectIds(const int32_t* ids, int count) {
 }
 
 int CAudioEffChain::RemoveIdleEffects(uint32_t flags) {
-  EffectLockScope lock(this, 40);
+  ChangeScope lock(this, 40);
   std::vector<CAudioEffect*> removed;
   bool containerGone = false;
   auto idle = [](CAudioEffect* e) { return !e->IsOn() && e->TestWasReset(true) && !e->TestParamsChanged(true, 1); };
@@ -715,7 +815,7 @@ void CAudioEffChain::SetParameterValue(int index, float value, bool notify, bool
 
 const int32_t* CAudioEffChain::SaveParametersToBuffer(int32_t* length) {
   if (length) *length = 0;
-  EffectLockScope lock(this, 59);
+  ReadScope lock(this, 59);
   std::vector<std::vector<int32_t>> forms;
   forms.reserve(members_.size());
   int64_t sum = 0;
@@ -796,7 +896,7 @@ int CAudioEffChain::SetSampleFormats(bool force, int inFormat, int outFormat) {
   if (outFormat && !GetOutputFormat()) outFormat_ = static_cast<uint8_t>(outFormat);
   if (!inFormat_ || !outFormat_) return afx::kWrongState;
   if (!procFormat_) procFormat_ = inFormat_;
-  EffectLockScope lock(this, 41);
+  ChangeScope lock(this, 41);
   const bool convert = WantsFillWiring(force);
   int f = inFormat_;
   const int n = static_cast<int>(members_.size());
@@ -841,14 +941,14 @@ uint32_t CAudioEffChain::SetOn(bool on, int self, bool remember) {
     CAudioEffect::SetOn(on, 0, remember);
     return 1;
   }
-  EffectLockScope lock(this, 42);
+  ReadScope lock(this, 42);
   uint32_t all = 1;
   for (CAudioEffect* m : members_) all &= m->SetOn(on, 0, remember) ? 1u : 0u;
   return all;
 }
 
 bool CAudioEffChain::RestoreOnState() {
-  EffectLockScope lock(this, 42);
+  ReadScope lock(this, 42);
   bool on = false;
   for (CAudioEffect* m : members_) on = m->RestoreOnState() || on;
   return on;
@@ -857,7 +957,7 @@ bool CAudioEffChain::RestoreOnState() {
 bool CAudioEffChain::IsOn(int deep) {
   if (GetSwitchFlags() & 0x2) return false;
   if (!deep) return true;
-  EffectLockScope lock(this, 43);
+  ReadScope lock(this, 43);
   for (CAudioEffect* m : members_)
     if (m->IsOn(1)) return true;
   return false;
@@ -868,7 +968,7 @@ uint32_t CAudioEffChain::SetBypass(bool bypass, int self, bool remember) {
     CAudioEffect::SetBypass(bypass, 0, remember);
     return 1;
   }
-  EffectLockScope lock(this, 44);
+  ReadScope lock(this, 44);
   uint32_t all = 1;
   for (CAudioEffect* m : members_) all &= m->SetBypass(bypass, 0, remember) ? 1u : 0u;
   return all;
@@ -877,7 +977,7 @@ uint32_t CAudioEffChain::SetBypass(bool bypass, int self, bool remember) {
 bool CAudioEffChain::IsBypassed(int deep) {
   if ((GetSwitchFlags() & 0x1) && !HasCapability(0x100)) return true;
   if (!deep) return false;
-  EffectLockScope lock(this, 45);
+  ReadScope lock(this, 45);
   int asked = 0;
   for (CAudioEffect* m : members_) {
     if (IsCompound(this) && m->HasCapability(0x80)) continue;
@@ -890,7 +990,7 @@ bool CAudioEffChain::IsBypassed(int deep) {
 bool CAudioEffChain::TestParamsChanged(bool clear, int deep) {
   bool changed = CAudioEffect::TestParamsChanged(clear);
   if (deep) {
-    EffectLockScope lock(this, 46);
+    ReadScope lock(this, 46);
     for (CAudioEffect* m : members_) changed = m->TestParamsChanged(clear, deep) || changed;
   }
   return changed;
@@ -898,7 +998,7 @@ bool CAudioEffChain::TestParamsChanged(bool clear, int deep) {
 
 bool CAudioEffChain::IsActive() {
   if (!CAudioEffect::IsActive()) return false;
-  EffectLockScope lock(this, 47);
+  ReadScope lock(this, 47);
   for (CAudioEffect* m : members_) {
     if (m->IsActive()) return true;
     if (m->GetSampleFifo(false) && m->GetSampleFifo(false)->Unread() > 0) return true;
@@ -907,7 +1007,7 @@ bool CAudioEffChain::IsActive() {
 }
 
 bool CAudioEffChain::HasAudibleSetting(int flag) {
-  EffectLockScope lock(this, 48);
+  ReadScope lock(this, 48);
   for (CAudioEffect* m : members_) {
     if (IsCompound(this) && m->HasCapability(0x80)) continue;
     if (m->HasAudibleSetting(flag)) return true;
@@ -917,7 +1017,7 @@ bool CAudioEffChain::HasAudibleSetting(int flag) {
 }
 
 int32_t CAudioEffChain::PlayBacklogFrames() {
-  EffectLockScope lock(this, 48);
+  ReadScope lock(this, 48);
   for (CAudioEffect* m : members_)
     if (EffectIdMatchesGroup(m->GetEffectId(), 140)) return kTempoBacklogSeconds * std::max(GetSampleRate(), 1);
   return 0;
@@ -925,21 +1025,21 @@ int32_t CAudioEffChain::PlayBacklogFrames() {
 
 int CAudioEffChain::GetEffectGroup() {
   int sum = 0;
-  EffectLockScope lock(this, 49);
+  ReadScope lock(this, 49);
   for (CAudioEffect* m : members_)
     if (m->IsOn(1)) sum += m->GetEffectGroup();
   return sum;
 }
 
 void CAudioEffChain::Reset() {
-  EffectLockScope lock(this, 50);
+  ChangeScope lock(this, 50);
   for (CAudioEffect* m : members_) m->Reset();
   SetFlags(EFFECT_PARAMS_CHANGED);
 }
 
 int CAudioEffChain::PrepareRelease(int flag) {
   int sum = 0;
-  EffectLockScope lock(this, 51);
+  ChangeScope lock(this, 51);
   for (CAudioEffect* m : members_) sum += m->PrepareRelease(flag);
   return sum;
 }
@@ -1002,7 +1102,7 @@ int CAudioEffChain::Release(bool force) {
       if (refCount_.compare_exchange_weak(current, current - 1)) return current - 1;
   }
   {
-    EffectLockScope lock(this, 52);
+    ChangeScope lock(this, 52);
     if ((!HasFlag(EFFECT_DETACHED) && GetRefCount() == 1) || force) RemoveAllEffects(false);
   }
   return CAudioEffect::Release(force);
@@ -1012,7 +1112,7 @@ int CAudioEffChain::Release(bool force) {
 // Play start and stop
 
 int CAudioEffChain::GlobalPlayStart(const TAFXStreamInfo* stream) {
-  EffectLockScope lock(this, 53);
+  ChangeScope lock(this, 53);
   MemberLockScope members(this);
   TAFXStreamInfo prepared;
   const TAFXStreamInfo* forMembers = nullptr;
@@ -1039,7 +1139,7 @@ int CAudioEffChain::GlobalPlayStart(const TAFXStreamInfo* stream) {
 }
 
 int CAudioEffChain::GlobalPlayStop() {
-  EffectLockScope lock(this, 54);
+  ChangeScope lock(this, 54);
   markerOwner_ = nullptr;
   int result = 0;
   for (CAudioEffect* m : members_) {
@@ -1052,7 +1152,7 @@ int CAudioEffChain::GlobalPlayStop() {
 }
 
 int CAudioEffChain::LocalPlayStart(uint32_t flags) {
-  EffectLockScope lock(this, 55);
+  ChangeScope lock(this, 55);
   SetSampleFormats(false, 0, 0);
   int result = CAudioEffect::LocalPlayStart(flags);
   if (result < 0) return result;
@@ -1089,7 +1189,7 @@ int CAudioEffChain::LocalPlayStart(uint32_t flags) {
 }
 
 int CAudioEffChain::LocalPlayStop() {
-  EffectLockScope lock(this, 56);
+  ChangeScope lock(this, 56);
   int result = 0;
   for (CAudioEffect* m : members_) {
     if (!m->HasFlag(EFFECT_LOCAL_PLAYING)) continue;
@@ -1136,7 +1236,7 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
       if (kind == 0x40 || kind == 0x80) tempo->flag = 1;
     }
     if (!members_.empty()) {
-      position_ = static_cast<int>(members_.size()) - 1;
+      Cursor() = static_cast<int>(members_.size()) - 1;
       last = members_.back();
       last->AddReference();  // kept alive for the block even if removed meanwhile
       // In real time the block is the chain's input: the first member may

@@ -159,9 +159,50 @@ class CAudioEffChain : public CAudioEffect {
   // compound a facade stands for) counts as one leaf.
   void CollectLeaves(std::vector<Leaf>* out);
 
+  // True where the blocks' lock is the one to take: inside a block of this
+  // chain, or on the playback thread.
+  bool OnBlockSide() const;
+  // A look-up: on the settings side under the settings lock only, so a block
+  // never waits for it; on the blocks' side under the blocks' lock. The
+  // settings side and the blocks each walk the members with a cursor of
+  // their own (see Cursor).
+  class ReadScope {
+   public:
+    ReadScope(CAudioEffChain* chain, int reason);
+    ~ReadScope();
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+   private:
+    CAudioEffChain* chain_;
+    int reason_;
+    bool blockSide_;
+  };
+  // A change of the member list shuts out the settings side's readers and
+  // the blocks: the settings lock first, then the blocks' lock, held only
+  // while the list itself changes. Inside a block only the blocks' lock.
+  class ChangeScope {
+   public:
+    ChangeScope(CAudioEffChain* chain, int reason);
+    ~ChangeScope();
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+   private:
+    CAudioEffChain* chain_;
+    int reason_;
+    bool settings_;
+  };
+  // The walking cursor of the calling side: the settings side's while this
+  // thread holds the settings lock, else the blocks'.
+  int& Cursor() { return HoldsSettingsLock() ? settingsPosition_ : position_; }
+  std::vector<int>& CursorStack() { return HoldsSettingsLock() ? settingsPositionStack_ : positionStack_; }
+
   std::vector<CAudioEffect*> members_;
   int position_ = -1;  // -1: before the first member
   std::vector<int> positionStack_;
+  int settingsPosition_ = -1;
+  std::vector<int> settingsPositionStack_;
   std::vector<int32_t> idList_;
   CAudioEffect* markerOwner_ = nullptr;
   EffectWorkBufferSet* workBuffers_ = nullptr;

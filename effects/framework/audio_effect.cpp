@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "effects/chains/chain_core.h"
@@ -256,60 +257,88 @@ AudioEffectId CAudioEffect::GetEffectId(int) { return effectId_; }
 uint32_t CAudioEffect::SetSwitchFlags(uint32_t word, bool notify) {
   if (HasCapability(0x100)) word &= ~0x1u;
   if (HasCapability(0x200)) word &= ~0x2u;
-  const uint32_t old = switch_;
-  const bool onOffChange = ((old ^ word) & 0x2) != 0;
-  const bool leavingBypass = (old & 0x1) && !(word & 0x1);
-  const bool relevant = onOffChange || (leavingBypass && latencyBytes_ == -4);
+  uint32_t old = 0;
   {
-    EffectLockScope lock(this, 25);
-    const bool switchingOff = (word & 0x2) != 0;
-    if (!relevant || switchingOff) {
-      switch_ = word;
-      if (relevant) {
-        CAudioEffect* working = GetWorkingEffect(true);
-        if (working) {
-          if (working->HasFlag(EFFECT_ENGINE_RUNNING) && !working->IsActive()) working->StopEngine();
-          working->Release();
-        }
-      }
-    } else {
-      CAudioEffect* working = GetWorkingEffect(true);
-      if (working) {
-        if (onOffChange && working->HasFlag(EFFECT_GLOBAL_PLAYING)) {
-          working->Prepare();
-          working->RefreshLatency();
-        }
-        NotifySwitchChange(0);
-        working->Release();
-      }
-      switch_ = word;
-      if (!(word & 0x1) || (leavingBypass && latencyBytes_ == -4)) StartEngineInPlay();
-      ClearFlags(EFFECT_DORMANT);
-    }
+    SettingsLockScope settings(this);
+    old = switch_;
+    ApplySwitchWord(old, word);
   }
   if (notify && word != old) OnParametersChanged(-1);
   return switch_;
 }
 
+void CAudioEffect::ApplySwitchWord(uint32_t old, uint32_t word) {
+  const bool onOffChange = ((old ^ word) & 0x2) != 0;
+  const bool leavingBypass = (old & 0x1) && !(word & 0x1);
+  const bool relevant = onOffChange || (leavingBypass && latencyBytes_ == -4);
+  const bool switchingOff = (word & 0x2) != 0;
+  EffectRef held(relevant ? GetWorkingEffect(true) : nullptr);
+  CAudioEffect* const working = held.get();
+  // In real-time play a block may come at any moment: it reads the switch
+  // word whole and computes only with an engine that is prepared and runs,
+  // so nothing here takes its lock. An engine switched off keeps running
+  // (passing the blocks on) until play stops: stopping it would free what a
+  // block may be using.
+  const bool realtime = working ? working->PlaysInRealtime() : PlaysInRealtime();
+  if (!relevant || switchingOff) {
+    if (realtime || !relevant || !working) {
+      switch_ = word;
+    } else {
+      EffectLockScope lock(this, 25);
+      switch_ = word;
+      if (working->HasFlag(EFFECT_ENGINE_RUNNING) && !working->IsActive()) working->StopEngine();
+    }
+    return;
+  }
+  {
+    std::optional<EffectLockScope> lock;
+    if (!realtime) lock.emplace(this, 25);
+    if (working) {
+      // An effect that was off is prepared before it turns on: a block
+      // passes it by until then.
+      if (onOffChange && working->HasFlag(EFFECT_GLOBAL_PLAYING)) {
+        working->Prepare();
+        working->RefreshLatency();
+      }
+      NotifySwitchChange(0);
+    }
+    switch_ = word;
+  }
+  if (!(word & 0x1) || (leavingBypass && latencyBytes_ == -4)) StartEngineInPlay();
+  ClearFlags(EFFECT_DORMANT);
+}
+
+bool CAudioEffect::PlaysInRealtime() const {
+  if (!HasFlag(EFFECT_LOCAL_PLAYING)) return false;
+  const int kind = StreamKind();
+  if (kind == 0x80) return true;
+  if (kind != 0x10 || stream_.contextKind != 3) return false;
+  CAudioEffect* const filling = FillingChain();
+  return filling != nullptr && filling->GetEffectClass() == AFX_CLASS_CHAIN && filling->StreamKind() == 0x80;
+}
+
 bool CAudioEffect::StartEngineInPlay() {
   if (HasFlag(EFFECT_ENGINE_RUNNING) || IsPlaybackThread() || !IsOn() || IsBypassed()) return false;
-  {
-    // The lock below is the one every block of the working effect takes (a
-    // compound's member locks the compound): where there is nothing to
-    // start — not in play, or its engine runs already — the answer is found
-    // without it, so that a setting changed in play never keeps a block
-    // waiting. Looked at again under the lock.
-    EffectRef peek(GetWorkingEffect(true));
-    CAudioEffect* const w = peek.get();
-    if (!w || !w->HasFlag(EFFECT_LOCAL_PLAYING) ||
-        w->HasFlag(EFFECT_ENGINE_RUNNING | EFFECT_STARTING_ENGINE | EFFECT_ENGINE_BUSY))
-      return false;
-  }
-  EffectLockScope lock(this, 25);
+  // Where there is nothing to start (not in play, or the engine runs
+  // already) the answer is found without a lock; looked at again under it.
+  EffectRef peek(GetWorkingEffect(true));
+  CAudioEffect* const w = peek.get();
+  if (!w || !w->HasFlag(EFFECT_LOCAL_PLAYING) ||
+      w->HasFlag(EFFECT_ENGINE_RUNNING | EFFECT_STARTING_ENGINE | EFFECT_ENGINE_BUSY))
+    return false;
+  // Two settings threads never start one engine twice: the working
+  // effect's settings lock orders them. In real-time play a block never
+  // starts an engine and passes the effect by until the engine is marked
+  // running (the last step of StartEngine), so the engine is made without
+  // the blocks' lock; a block of another stream may start it itself, so
+  // there the blocks' lock is taken as well.
+  SettingsLockScope settings(this);
+  SettingsLockScope workingSettings(w);
+  std::optional<EffectLockScope> lock;
+  if (!w->PlaysInRealtime()) lock.emplace(this, 25);
   if (!HasAudibleSetting(0)) return false;
-  EffectRef held(GetWorkingEffect(true));
-  CAudioEffect* const working = held.get();
-  if (!working || !working->HasFlag(EFFECT_LOCAL_PLAYING) ||
+  CAudioEffect* const working = w;
+  if (!working->HasFlag(EFFECT_LOCAL_PLAYING) ||
       working->HasFlag(EFFECT_ENGINE_RUNNING | EFFECT_STARTING_ENGINE | EFFECT_ENGINE_BUSY))
     return false;
   // The engine may not exist yet (the effect was off or inaudible when play
@@ -350,7 +379,7 @@ uint32_t CAudioEffect::SetOn(bool on, int, bool remember) {
     switch_ = (switch_ & ~0x8u) | 0x10u | ((switch_ & 0x2) ? 0x8u : 0u);
   }
   {
-    EffectLockScope lock(this, 26);
+    SettingsLockScope settings(this);
     SetSwitchFlags(on ? (switch_ & ~0x2u) : (switch_ | 0x2u), true);
   }
   SetFlags(EFFECT_PARAMS_CHANGED);
@@ -370,7 +399,7 @@ uint32_t CAudioEffect::SetBypass(bool bypass, int, bool remember) {
     switch_ = (switch_ & ~0x4u) | 0x20u | ((switch_ & 0x1) ? 0x4u : 0u);
   }
   {
-    EffectLockScope lock(this, 27);
+    SettingsLockScope settings(this);
     SetSwitchFlags(bypass ? (switch_ | 0x1u) : (switch_ & ~0x1u), false);
   }
   SetFlags(EFFECT_PARAMS_CHANGED);

@@ -483,6 +483,21 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   // audible): a real-time block never starts one, it passes its input on
   // until the engine runs. True when an engine was started.
   bool StartEngineInPlay();
+  // Any thread. True while this effect plays in a real-time stream (its own,
+  // or the real-time chain that pulls it): its blocks may then come at any
+  // moment, and they only look at what is ready (the switch word, the
+  // prepared and running flags), so the settings side neither takes their
+  // lock nor changes what they use.
+  bool PlaysInRealtime() const;
+  // The settings side's own lock: it orders the threads that read or change
+  // an effect's switches and a chain's members, and no block ever takes it,
+  // so a block never waits for the settings side. Not on the audio thread.
+  void LockSettings() { settingsLock_.Lock(); }
+  void UnlockSettings() { settingsLock_.Unlock(); }
+  bool HoldsSettingsLock() const { return settingsLock_.HeldByMe(); }
+  // True on the thread that holds the lock the blocks take (inside a block,
+  // or a change that shuts the blocks out).
+  bool HoldsBlockLock() const { return lock_.HeldByMe(); }
   // Any thread. Asks the chains that fill this effect (a member's source
   // names its chain) to start their stream again at their next block, as
   // after an underrun: their latency is measured anew, the output muted
@@ -577,6 +592,9 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
  protected:
   friend class CAudioEffectTestAccess;
   friend class CAudioEffChain;
+  // SetSwitchFlags under the settings lock: `word` replaces `old`, with the
+  // engine prepared, started or stopped as the change asks.
+  void ApplySwitchWord(uint32_t old, uint32_t word);
   int ApplyCommonParameters(uint8_t* block, int32_t bytes);
   // Offline stream: refills the FIFO by one block after a block that read
   // its input out of the FIFO without writing into it.
@@ -596,7 +614,8 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   std::atomic<int32_t> refCount_{1};
   bool prePeak_ = false;
   bool postProcessing_ = false;
-  uint32_t switch_ = 0;
+  // Read by the blocks without a lock, so written whole by the settings side.
+  std::atomic<uint32_t> switch_{0};
   int32_t sampleRate_ = 44100;
   uint32_t capability_ = 0;
   int32_t dataVersion_ = 0;
@@ -619,6 +638,7 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   std::atomic<int32_t> latencyRise_{0};  // TakeUpLatencyInPlay, to the next block
   bool blockHoldsInput_ = false;
   rx::RecursiveLock lock_;  // taken on every block: re-entry costs no atomic operation
+  rx::RecursiveLock settingsLock_;  // the settings side's (see LockSettings); never a block's
   EditCopyRecord* editRecord_ = nullptr;
   int32_t latencyFrames_ = -4;
   int32_t latencyBytes_ = -4;
@@ -654,6 +674,18 @@ class EffectLockScope {
  private:
   CAudioEffect* effect_;
   int reason_;
+};
+
+// Holds an effect's settings lock for a scope (see LockSettings).
+class SettingsLockScope {
+ public:
+  explicit SettingsLockScope(CAudioEffect* e) : e_(e) { e_->LockSettings(); }
+  ~SettingsLockScope() { e_->UnlockSettings(); }
+  SettingsLockScope(const SettingsLockScope&) = delete;
+  SettingsLockScope& operator=(const SettingsLockScope&) = delete;
+
+ private:
+  CAudioEffect* e_;
 };
 
 // Holds an effect's member lock for a scope (a plain effect's is its own

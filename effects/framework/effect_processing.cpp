@@ -698,13 +698,11 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
   const bool isChain = GetEffectClass() == AFX_CLASS_CHAIN || GetEffectClass() == AFX_CLASS_COMPOUND;
   const bool alone = processNesting_.fetch_add(1) == 0;
   bool compute = IsActive() && alone && !HasFlag(EFFECT_DETACHED);
-  bool temporaryBypass = false;
   if (compute && !isChain) {
+    // A running engine whose settings turned inaudible passes the block on
+    // as if bypassed; the switch word stays as the settings side wrote it.
     if (HasFlag(EFFECT_ENGINE_RUNNING)) {
-      if (!IsBypassed() && !HasAudibleSetting(0)) {
-        switch_ |= 0x1;
-        temporaryBypass = true;
-      }
+      if (!IsBypassed() && !HasAudibleSetting(0)) compute = false;
     } else {
       compute = !IsBypassed() && HasAudibleSetting(0);
     }
@@ -719,9 +717,7 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
   // the chain (a pulled stream of their own) and keep the same rule: the
   // settings that switch them, replace them or make them audible start
   // their engines off the audio thread.
-  CAudioEffect* const filling = kind == 0x10 && stream_.contextKind == 3 ? FillingChain() : nullptr;
-  const bool realtime =
-      kind == 0x80 || (filling != nullptr && filling->GetEffectClass() == AFX_CLASS_CHAIN && filling->StreamKind() == 0x80);
+  const bool realtime = PlaysInRealtime();
   if (compute && realtime && !HasFlag(EFFECT_PREPARED)) compute = false;
   // A plain chain's engine is only its running state (its members hold
   // theirs): it starts with the first member that turns audible.
@@ -807,7 +803,6 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
     }
   }
   blockBytes_ = 0;
-  if (temporaryBypass) switch_ &= ~0x1u;
   processNesting_.fetch_sub(1);
   if (result >= 0 && !(isChain && compute) && procFormat_ != outFmt) {
     if (buffers) {

@@ -684,13 +684,11 @@ TEST_F(RackOnAPlayingChain, NoBlockAllocatesOrFailsAndTheValuesStayInRange) {
   }
 }
 
-// Nor waits for a lock. Disabled while it fails: the rack's own reads of
-// the chain (a module looking its effect up, a paired preset) and its
-// switches (a member's switch word is set under that member's lock, and a
-// switch that turns a member on starts its engine there) take the locks
-// every block takes, so a block that starts meanwhile waits for them. A
-// member taking another's place no longer does (ChainMemberReplace.*).
-TEST_F(RackOnAPlayingChain, DISABLED_NoBlockWaitsForALock) {
+// Nor waits for a lock: the rack's look-ups of the chain (a module finding
+// its effect, a paired preset), its switches and the engines they start
+// keep to the settings side's lock, which no block takes; a member taking
+// another's place is put in by a block (ChainMemberReplace.*).
+TEST_F(RackOnAPlayingChain, NoBlockWaitsForALock) {
   for (int32_t frames : kBlockFrames) {
     if (frames == 0) frames = GetPlayBufferSize();
     SCOPED_TRACE(::testing::Message() << frames << " frames a block");

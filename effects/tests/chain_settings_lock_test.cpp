@@ -1,0 +1,261 @@
+// The settings side of a playing real-time chain (look-ups, walks over the
+// members, switches, engines started in play, members inserted and
+// removed) against the blocks the playback thread runs at the same time:
+// the blocks never wait for the settings side, never allocate and never
+// fail, and the settings side's changes reach the blocks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "effects/chains/chain_core.h"
+#include "effects/framework/effect_factory.h"
+#include "effects/simple/register_simple_effects.h"
+#include "engine/mixing/mix_chains.h"
+#include "engine/services/mix_state.h"
+#include "platform/testing/realtime_scope.h"
+#include "test_effects.h"
+
+namespace {
+
+// What the playback thread met.
+struct Played {
+  std::atomic<uint64_t> blocks{0}, allocations{0}, waits{0}, failures{0}, notNumbers{0};
+  std::atomic<float> lastPeak{0.0f};
+};
+
+// Runs blocks of `frames` stereo float frames through `chain` on a thread of
+// its own until stopped.
+class Player {
+ public:
+  Player(CAudioEffChain* chain, int32_t frames) : chain_(chain), frames_(frames), thread_([this] { Run(); }) {}
+  ~Player() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // Returns once `count` more blocks ran.
+  void AwaitBlocks(uint64_t count) const {
+    const uint64_t from = played_.blocks.load();
+    while (played_.blocks.load() < from + count) std::this_thread::yield();
+  }
+  const Played& played() const { return played_; }
+
+ private:
+  void Run() {
+    std::vector<float> io(2 * static_cast<size_t>(frames_));
+    uint64_t n = 0;
+    while (!stop_.load()) {
+      for (int32_t i = 0; i < frames_; ++i)
+        io[2 * i] = io[2 * i + 1] = 0.25f + 0.1f * static_cast<float>(std::sin(0.03 * static_cast<double>(n + i)));
+      n += static_cast<uint64_t>(frames_);
+      rx::testing::RealtimeScope rt;
+      if (chain_->ProcessAsynch(reinterpret_cast<uint8_t*>(io.data()), frames_ * 8, -1, nullptr, nullptr, nullptr) < 0)
+        played_.failures.fetch_add(1);
+      played_.allocations.fetch_add(rt.Allocations());
+      played_.waits.fetch_add(rt.LockWaits());
+      float peak = 0.0f;
+      for (float v : io) {
+        if (!std::isfinite(v)) {
+          played_.notNumbers.fetch_add(1);
+          break;
+        }
+        peak = std::max(peak, std::fabs(v));
+      }
+      played_.lastPeak.store(peak);
+      played_.blocks.fetch_add(1);
+    }
+  }
+
+  CAudioEffChain* chain_;
+  int32_t frames_;
+  std::atomic<bool> stop_{false};
+  Played played_;
+  std::thread thread_;
+};
+
+// The block sizes the mix may hand a chain.
+std::vector<int32_t> BlockSizes() { return {1, 441, GetPlayBufferSize(), 16384}; }
+
+TAFXStreamInfo RealtimeStream() {
+  TAFXStreamInfo info;
+  rx::InitEffectStreamInfoRealtime(&info, nullptr);
+  info.sampleRate = 44100;
+  return info;
+}
+
+class ChainSettingsSide : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterSimpleEffects(); }
+  FactoryBindingsGuard bindings_;
+};
+
+// A member that notes whether the thread starting or stopping it held its
+// chain's block lock, and how often it was started and stopped in play.
+class ProbeEffect : public GainEffect {
+ public:
+  explicit ProbeEffect(float gain) : GainEffect(gain) {}
+  int OnGlobalPlayStart() override {
+    Note();
+    return 0;
+  }
+  int OnLocalPlayStart() override {
+    Note();
+    ++starts;
+    return 0;
+  }
+  int OnLocalPlayStop() override {
+    Note();
+    ++stops;
+    return 0;
+  }
+  void Note() {
+    if (chain && chain->HoldsBlockLock()) ++underBlockLock;
+  }
+  CAudioEffChain* chain = nullptr;
+  std::atomic<int> underBlockLock{0}, starts{0}, stops{0};
+};
+
+// Equaliser, echo, reverb and a member that is off when play starts: while
+// blocks run, the settings side walks and searches the members, bypasses
+// the echo, switches the reverb off and on, sets its values and switches
+// the last member on, which starts its engine in play.
+TEST_F(ChainSettingsSide, NoBlockWaitsForTheLookUpsSwitchesOrEngineStartsOfTheSettingsSide) {
+  for (int32_t frames : BlockSizes()) {
+    SCOPED_TRACE(::testing::Message() << frames << " frames a block");
+    const TAFXStreamInfo info = RealtimeStream();
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    for (AudioEffectId id : {101, 46, 22}) {
+      CAudioEffect* e = CreateAudioEffect(id, &info, 0);
+      ASSERT_NE(e, nullptr) << id;
+      e->SetOn(true);
+      ASSERT_EQ(chain->AppendEffect(e), 0) << id;
+    }
+    auto* late = new ProbeEffect(0.5f);
+    late->chain = chain;
+    ASSERT_EQ(chain->AppendEffect(late), 0);
+    chain->SetOn(true);
+    late->SetOn(false);
+    rx::PrepareChainForStream(chain, &info);
+    ASSERT_TRUE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
+    CAudioEffect* const echo = chain->MemberAt(1);
+    CAudioEffect* const reverb = chain->MemberAt(2);
+    ASSERT_FALSE(late->HasFlag(EFFECT_ENGINE_RUNNING));
+    float lo = 0, hi = 0, def = 0;
+    const int32_t reverbValue = reverb->GetParameterId(0);
+    ASSERT_TRUE(reverb->GetParameterRangeById(reverbValue, &lo, &hi, &def));
+
+    Player player(chain, frames);
+    player.AwaitBlocks(2);
+    int walked = 0;
+    const uint64_t blocksBefore = player.played().blocks.load();
+    for (int round = 0; round < 400 || player.played().blocks.load() < blocksBefore + 64; ++round) {
+      for (int i = 0; i < chain->GetMemberCount(); ++i) walked += chain->MemberAt(i) != nullptr;
+      {
+        MemberLockScope members(chain);
+        for (CAudioEffect* m = chain->FindEffect(4, 0x40); m; m = chain->FindNextEffect(4, 0x40)) walked += m->IsOn();
+      }
+      EXPECT_EQ(chain->FindEffect(22, 0x40), reverb);
+      walked += chain->IsOn(1) + chain->IsBypassed(1) + chain->HasAudibleSetting(0);
+      echo->SetBypass(round % 2 == 0);
+      reverb->SetOn(round % 3 != 0);
+      reverb->SetParameterValueById(reverbValue, round % 2 ? lo : hi);
+      if (round == 7) late->SetOn(true);
+    }
+    echo->SetBypass(false);
+    reverb->SetOn(true);
+    player.AwaitBlocks(3);
+    player.Stop();
+    const Played& played = player.played();
+    EXPECT_GT(walked, 0);
+    EXPECT_EQ(played.waits.load(), 0u);
+    EXPECT_EQ(played.allocations.load(), 0u);
+    EXPECT_EQ(played.failures.load(), 0u);
+    EXPECT_EQ(played.notNumbers.load(), 0u);
+    // The member switched on in play runs: its engine was started by the
+    // settings side, without the blocks' lock, not left for a block.
+    EXPECT_TRUE(late->IsOn());
+    EXPECT_TRUE(late->HasFlag(EFFECT_ENGINE_RUNNING));
+    EXPECT_EQ(late->starts.load(), 1);
+    EXPECT_EQ(late->underBlockLock.load(), 0);
+    EXPECT_TRUE(reverb->HasFlag(EFFECT_ENGINE_RUNNING));
+    rx::StopChainPlay(chain, 0);
+    chain->Release();
+  }
+}
+
+// In play a member inserted is started, and a member removed stopped,
+// without the chain's block lock; the members that were there play on
+// (never stopped and started again), and the blocks play the new member in
+// its place and leave it out once it is gone.
+TEST_F(ChainSettingsSide, InsertAndRemoveInPlayStartAndStopOffTheBlockLockAndTheOthersPlayOn) {
+  for (int32_t frames : BlockSizes()) {
+    SCOPED_TRACE(::testing::Message() << frames << " frames a block");
+    const TAFXStreamInfo info = RealtimeStream();
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    auto* first = new ProbeEffect(1.0f);
+    auto* last = new ProbeEffect(0.5f);
+    for (ProbeEffect* e : {first, last}) {
+      e->chain = chain;
+      e->SetOn(true);
+      ASSERT_EQ(chain->AppendEffect(e), 0);
+    }
+    chain->SetOn(true);
+    rx::PrepareChainForStream(chain, &info);
+    ASSERT_TRUE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
+    ASSERT_TRUE(first->HasFlag(EFFECT_ENGINE_RUNNING));
+    const int firstStarts = first->starts.load(), firstStops = first->stops.load();
+    const int lastStops = last->stops.load(), firstUnderLock = first->underBlockLock.load();
+
+    Player player(chain, frames);
+    player.AwaitBlocks(3);
+    EXPECT_GT(player.played().lastPeak.load(), 0.05f);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(::testing::Message() << "round " << round);
+      // A silencing member in front: the blocks after the insert are silent.
+      auto* mute = new ProbeEffect(0.0f);
+      mute->chain = chain;
+      mute->AddReference();  // looked at after the chain let it go
+      mute->SetOn(true);
+      ASSERT_EQ(chain->InsertEffect(mute, first, false, nullptr), 0);
+      EXPECT_EQ(chain->MemberAt(0), mute);
+      EXPECT_TRUE(mute->HasFlag(EFFECT_ENGINE_RUNNING));
+      // Every block that began after the insert plays the new member.
+      player.AwaitBlocks(2);
+      EXPECT_EQ(player.played().lastPeak.load(), 0.0f);
+      ASSERT_EQ(chain->RemoveEffect(mute, true), 0);
+      EXPECT_EQ(chain->GetMemberCount(), 2);
+      EXPECT_EQ(chain->MemberAt(0), first);
+      EXPECT_FALSE(mute->HasFlag(EFFECT_ENGINE_RUNNING));
+      EXPECT_FALSE(mute->HasFlag(EFFECT_PREPARED));
+      EXPECT_EQ(mute->underBlockLock.load(), 0);
+      EXPECT_GE(mute->starts.load(), 1);
+      EXPECT_EQ(mute->stops.load(), 1);
+      mute->Release();
+      player.AwaitBlocks(2);
+      EXPECT_GT(player.played().lastPeak.load(), 0.05f);
+    }
+    player.Stop();
+    const Played& played = player.played();
+    EXPECT_EQ(played.allocations.load(), 0u);
+    EXPECT_EQ(played.failures.load(), 0u);
+    EXPECT_EQ(played.notNumbers.load(), 0u);
+    // The members that were there played on throughout.
+    EXPECT_EQ(first->starts.load(), firstStarts);
+    EXPECT_EQ(first->stops.load(), firstStops);
+    EXPECT_EQ(first->underBlockLock.load(), firstUnderLock);
+    EXPECT_EQ(last->stops.load(), lastStops);
+    EXPECT_TRUE(last->HasFlag(EFFECT_ENGINE_RUNNING));
+    rx::StopChainPlay(chain, 0);
+    chain->Release();
+  }
+}
+
+}  // namespace
