@@ -2765,6 +2765,65 @@ TEST_F(MixProjectTest, TheOutputIsRecordedIntoATakeThatIsFinishedOnceAtTheStop) 
   CloseProjekt(tone, 0);
 }
 
+// The user closes the take while the arrangement plays, then makes a wave
+// project of the same shape (which may well land where the take was): the
+// blocks still to play go into neither, and the stop finishes and saves
+// nothing.
+TEST_F(MixProjectTest, ATakeClosedWhilePlayingIsLetGoAndNoOtherProjectGetsItsBlocks) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  const std::string folder = projecttest::ProjectTest::Folder() + "closedtake/";
+  std::filesystem::create_directories(folder);
+  RecordTransportSettings& rts = GetRecordTransportSettings();
+  const std::string oldFolder = rts.recordFolder;
+  rts.recordFolder = folder;
+  int saves = 0;
+  auto& hooks = GetShellHooks();
+  const auto oldSave = hooks.quickSaveHdProjekt;
+  hooks.quickSaveHdProjekt = [&saves](ProjektInfo*) { return ++saves, 1; };
+  ProjektInfo* tone =
+      Source(20000, [](int64_t i) { return std::lrint(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0)); });
+  ProjektInfo* a = Arr(1, 20000);
+  AddObject(Track(a, 0), tone, 0, 20000);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  master->flags |= 0x20000000u;
+
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+  AudioOutUnit& u = OutputUnits()[0];
+  ProjektInfo* take = u.outputRecordProject;
+  ASSERT_NE(take, nullptr);
+  ASSERT_GT(take->pi_Length, 0);
+  CloseProjekt(take, 0);
+  EXPECT_EQ(u.outputRecordProject, nullptr) << "the unit still points at a freed take";
+
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.bits = 16;
+  r.flags = kSiDisk | kSiWaveFile | kSiStereo;
+  r.channels = 2;
+  r.rate = 44100;
+  r.name = "mine.HDP";
+  r.folder = folder;
+  ProjektInfo* other = SendNewProjectCommand(&r);
+  GlobalNewProjektResult = nullptr;
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+  EXPECT_EQ(other->pi_Length, 0) << (other == take ? "made where the take was: " : "") << "it got the output";
+  StopPlayback(0x3);
+  EXPECT_EQ(saves, 0);
+  EXPECT_EQ(other->pi_StateFlags & kPiStateOutputTakeFinished, 0u);
+
+  master->flags &= ~0x20000000u;
+  hooks.quickSaveHdProjekt = oldSave;
+  rts.recordFolder = oldFolder;
+  transport.TearDown();
+  CloseProjekt(other, 0);
+  CloseProjekt(a, 0);
+  CloseProjekt(tone, 0);
+}
+
 // An object play through the transport onto a null device: the objects it
 // leaves out are silent, the object played is heard also on a muted track,
 // and once play halted a plain play hears every object again.
