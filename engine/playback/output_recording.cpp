@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/failure.h"
+#include "engine/core/locks.h"
 #include "engine/core/records.h"
 #include "engine/mixing/block_drivers.h"
 #include "engine/mixing/mix_job.h"
@@ -79,6 +80,23 @@ void FinishOutputRecording(AudioOutUnit* unit) {
   if (played != nullptr) (void)ActivateProjektWindow(played, 0);
   PublishMixSettings();
   (void)QuickSaveHDProjekt(take);
+}
+
+void ForgetOutputRecordProject(const ProjektInfo* take) {
+  if (take == nullptr) return;
+  auto records = [take] {
+    for (int i = 0; i < kOutputUnitCount; ++i) {
+      if (OutputUnits()[i].outputRecordProject == take) return true;
+    }
+    return false;
+  };
+  if (!records()) return;
+  // The refill reads the unit's take under this lock for a whole buffer.
+  PlayBufferLock refill(LockOrderAllows(ProgramLock::kPlayBufferLock) ? 1 : 0);
+  for (int i = 0; i < kOutputUnitCount; ++i) {
+    AudioOutUnit& u = OutputUnits()[i];
+    if (u.outputRecordProject == take) u.outputRecordProject = nullptr;
+  }
 }
 
 }  // namespace rx

@@ -34,4 +34,11 @@ int OpenOutputRecordProject(AudioOutUnit* unit, ProjektInfo* project);
 // comes to the front again.
 void FinishOutputRecording(AudioOutUnit* unit);
 
+// A take closed while it records: every unit lets go of it before it is
+// freed, so no block is written into it, nor into a project made later at
+// the same address, and no stop finishes or saves that project. Taken under
+// the refill's lock when the lock order allows. Any thread but the mixing
+// thread.
+void ForgetOutputRecordProject(const ProjektInfo* take);
+
 }  // namespace rx

@@ -26,6 +26,7 @@
 #include "engine/mixing/surround_hooks.h"
 #include "engine/periphery/folders.h"
 #include "engine/periphery/waveview.h"
+#include "engine/playback/output_recording.h"
 #include "engine/project/overview.h"
 #include "engine/project/tempprojects.h"
 #include "engine/project/undo_sharing.h"
@@ -501,6 +502,7 @@ int DeleteProjekt(ProjektInfo* project) {
   if (GetActiveProject() == p) SetActiveProject(nullptr);
   if (SysBase != nullptr && SysBase->sb_CurrentProjekt == p) SysBase->sb_CurrentProjekt = nullptr;
   RemoveProjektMixer(p);
+  ForgetOutputRecordProject(p);
   const bool wave = p->pi_Kind == kProjektWave;
   const bool view = !wave && (p->pi_Flags & kPiWaveView) != 0;
   if (view) periphery::WriteBackViewOnDelete(p);

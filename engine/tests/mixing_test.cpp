@@ -57,6 +57,7 @@
 #include "engine/playback/object_play.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/output_recording.h"
+#include "platform/base/writefault.h"
 #include "shell/services/project_shell.h"
 #include "engine/playback/play_project.h"
 #include "engine/playback/play_speed.h"
@@ -2763,6 +2764,119 @@ TEST_F(MixProjectTest, TheOutputIsRecordedIntoATakeThatIsFinishedOnceAtTheStop) 
   CloseProjekt(take, 0);
   CloseProjekt(a, 0);
   CloseProjekt(tone, 0);
+}
+
+// The user closes the take while the arrangement plays, then makes a wave
+// project of the same shape (which may well land where the take was): the
+// blocks still to play go into neither, and the stop finishes and saves
+// nothing.
+TEST_F(MixProjectTest, ATakeClosedWhilePlayingIsLetGoAndNoOtherProjectGetsItsBlocks) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  const std::string folder = projecttest::ProjectTest::Folder() + "closedtake/";
+  std::filesystem::create_directories(folder);
+  RecordTransportSettings& rts = GetRecordTransportSettings();
+  const std::string oldFolder = rts.recordFolder;
+  rts.recordFolder = folder;
+  int saves = 0;
+  auto& hooks = GetShellHooks();
+  const auto oldSave = hooks.quickSaveHdProjekt;
+  hooks.quickSaveHdProjekt = [&saves](ProjektInfo*) { return ++saves, 1; };
+  ProjektInfo* tone =
+      Source(20000, [](int64_t i) { return std::lrint(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0)); });
+  ProjektInfo* a = Arr(1, 20000);
+  AddObject(Track(a, 0), tone, 0, 20000);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  master->flags |= 0x20000000u;
+
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+  AudioOutUnit& u = OutputUnits()[0];
+  ProjektInfo* take = u.outputRecordProject;
+  ASSERT_NE(take, nullptr);
+  ASSERT_GT(take->pi_Length, 0);
+  CloseProjekt(take, 0);
+  EXPECT_EQ(u.outputRecordProject, nullptr) << "the unit still points at a freed take";
+
+  NewProjectRequest r;
+  r.kind = kProjektWave;
+  r.bits = 16;
+  r.flags = kSiDisk | kSiWaveFile | kSiStereo;
+  r.channels = 2;
+  r.rate = 44100;
+  r.name = "mine.HDP";
+  r.folder = folder;
+  ProjektInfo* other = SendNewProjectCommand(&r);
+  GlobalNewProjektResult = nullptr;
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+  EXPECT_EQ(other->pi_Length, 0) << (other == take ? "made where the take was: " : "") << "it got the output";
+  StopPlayback(0x3);
+  EXPECT_EQ(saves, 0);
+  EXPECT_EQ(other->pi_StateFlags & kPiStateOutputTakeFinished, 0u);
+
+  master->flags &= ~0x20000000u;
+  hooks.quickSaveHdProjekt = oldSave;
+  rts.recordFolder = oldFolder;
+  transport.TearDown();
+  CloseProjekt(other, 0);
+  CloseProjekt(a, 0);
+  CloseProjekt(tone, 0);
+}
+
+// The disk fills while the take is written (the write refused outright, or
+// half of it landing): play stops, the take keeps the length of the blocks
+// written whole, and the stop still finishes and saves it once.
+TEST_F(MixProjectTest, AFullDiskStopsTheOutputTakeWhichKeepsItsWholeBlocks) {
+  for (const bool shortWrite : {false, true}) {
+    SCOPED_TRACE(shortWrite ? "half the block lands" : "the write is refused");
+    playtest::NullTransport transport;
+    transport.SetUp();
+    const std::string folder = projecttest::ProjectTest::Folder() + (shortWrite ? "fullshort/" : "fullrefused/");
+    std::filesystem::create_directories(folder);
+    RecordTransportSettings& rts = GetRecordTransportSettings();
+    const std::string oldFolder = rts.recordFolder;
+    rts.recordFolder = folder;
+    int saves = 0;
+    auto& hooks = GetShellHooks();
+    const auto oldSave = hooks.quickSaveHdProjekt;
+    hooks.quickSaveHdProjekt = [&saves](ProjektInfo*) { return ++saves, 1; };
+    ProjektInfo* tone =
+        Source(20000, [](int64_t i) { return std::lrint(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0)); });
+    ProjektInfo* a = Arr(1, 20000);
+    AddObject(Track(a, 0), tone, 0, 20000);
+    MasterMixState* master = GetMasterMixState(a, 0, 0);
+    ASSERT_NE(master, nullptr);
+    master->flags |= 0x20000000u;
+    ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+    ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+    AudioOutUnit& u = OutputUnits()[0];
+    ProjektInfo* take = u.outputRecordProject;
+    ASSERT_NE(take, nullptr);
+    const int64_t before = take->pi_Length;
+    ASSERT_GT(before, 0);
+    {
+      platform::ScopedWriteFault full(0, shortWrite);
+      EXPECT_EQ(MixMultitrackBuffer(&u, 0, 0), 0) << "a lost block reported as played";
+    }
+    EXPECT_EQ(take->pi_Length, before) << "the take counts a block the disk did not take";
+    StopPlayback(0x3);
+    EXPECT_EQ(saves, 1);
+    EXPECT_NE(take->pi_StateFlags & kPiStateOutputTakeFinished, 0u);
+    SampleInfo* s = GetProjektSample(take, 0);
+    ASSERT_NE(s, nullptr);
+    std::vector<int16_t> recorded(static_cast<size_t>(2 * before));
+    EXPECT_EQ(ReadSampleData(s, recorded.data(), 0, static_cast<int64_t>(2 * recorded.size()), false),
+              static_cast<int64_t>(2 * recorded.size()));
+    master->flags &= ~0x20000000u;
+    hooks.quickSaveHdProjekt = oldSave;
+    rts.recordFolder = oldFolder;
+    transport.TearDown();
+    CloseProjekt(take, 0);
+    CloseProjekt(a, 0);
+    CloseProjekt(tone, 0);
+  }
 }
 
 // An object play through the transport onto a null device: the objects it

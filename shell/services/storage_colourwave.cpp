@@ -277,7 +277,9 @@ void FeedColourBlock(SampleInfo* sample, const void* data, int64_t start, int64_
     for (int c = 0; c < (pairs ? 2 : 1); ++c) {
       const int64_t i = f * step + c;
       if (width == 1) {
-        v += static_cast<const int8_t*>(data)[i];
+        // On the 16-bit scale the colours are made on, as the one pass
+        // reads them: raw 8-bit values would all look near silence.
+        v += static_cast<int64_t>(static_cast<const int8_t*>(data)[i]) * 256;
       } else if (width == 2) {
         v += static_cast<const int16_t*>(data)[i];
       } else {
@@ -411,6 +413,17 @@ const SampleColourData* GetSampleColourData(const SampleInfo* sample) {
   return it != Store().end() ? &it->second : nullptr;
 }
 
+bool CopySampleColourData(const SampleInfo* sample, SampleColourData* out) {
+  if (out == nullptr) return false;
+  *out = SampleColourData{};
+  std::lock_guard<std::mutex> g(g_lock);
+  auto it = Store().find(sample);
+  if (it == Store().end()) return false;
+  out->framesPerColour = it->second.framesPerColour;
+  out->colours = it->second.colours;
+  return true;
+}
+
 namespace {
 std::atomic<int32_t> g_intervalMs{kDefaultColourIntervalMs};
 
@@ -437,7 +450,8 @@ std::vector<uint8_t> BuildColourChunk(const ProjektInfo* project, int channel) {
   std::vector<uint8_t> out;
   if (project == nullptr || channel < 0) return out;
   const SampleInfo* s = SampleAt(project, channel);
-  const SampleColourData* d = s != nullptr ? GetSampleColourData(s) : nullptr;
+  SampleColourData copy;
+  const SampleColourData* d = s != nullptr && CopySampleColourData(s, &copy) ? &copy : nullptr;
   if (d == nullptr || d->colours.empty()) return out;
   const int32_t rate = s->si_Rate > 0 ? s->si_Rate : project->pi_Rate;
   const int32_t ms = rate > 0 ? static_cast<int32_t>(static_cast<int64_t>(d->framesPerColour) * 1000 / rate)
@@ -553,9 +567,10 @@ std::vector<ApplauseObject> ApplauseObjectsOfFirstTrack(ProjektInfo* arrangement
     a.sampleStart = static_cast<int32_t>(o->ple_SourceOffset);
     a.sampleEnd = static_cast<int32_t>(o->ple_SourceEnd);
     a.stretch = o->ple_Stretch > 0.0f ? o->ple_Stretch : 1.0;
-    if (const SampleColourData* d = GetSampleColourData(o->ple_SI)) {
-      a.framesPerColour = d->framesPerColour;
-      a.colours = d->colours;
+    SampleColourData d;
+    if (CopySampleColourData(o->ple_SI, &d)) {
+      a.framesPerColour = d.framesPerColour;
+      a.colours = std::move(d.colours);
     }
     a.read = SampleMeanReader(o->ple_SI, std::max<int32_t>(o->ple_SI->si_Channels, 1));
     out.push_back(std::move(a));

@@ -58,8 +58,13 @@ void ComputeColourDataAfterPaint(ProjektInfo* shown, SampleInfo* sample);
 // their own (IsUpdatingAllColourData).
 void UpdateAllColourData(bool force);
 [[nodiscard]] bool IsUpdatingAllColourData();
-// The data of a sample, or null when none was made.
+// The data of a sample, or null when none was made. The feed may grow or
+// drop it on any thread that writes the sample: a reader while samples can
+// be written (painting, saving, the searches) takes a copy instead.
 const SampleColourData* GetSampleColourData(const SampleInfo* sample);
+// The interval and entries of a sample's data, copied under the store's
+// lock; false (and `out` emptied) when none was made. Any thread.
+bool CopySampleColourData(const SampleInfo* sample, SampleColourData* out);
 
 }  // namespace rx
 
@@ -98,9 +103,9 @@ void ToggleColourWaveformDisplay(ProjektInfo* project);
 // entries it had, and starts an analyser; FeedColourSample takes one value
 // (a frame's two values summed) and stores a colour whenever an interval is
 // full, growing the array by 256 where the feed runs past it; FeedColourBlock
-// feeds `count` frames of the sample's width (floats scaled by 65536) from
-// frame `start` on; Finish stores a partly filled last interval. Any
-// thread that writes the sample.
+// feeds `count` frames of the sample's width (8-bit values scaled by 256,
+// floats by 65536) from frame `start` on; Finish stores a partly filled
+// last interval. Any thread that writes the sample.
 void PrepareColourData(SampleInfo* sample);
 void FeedColourSample(SampleInfo* sample, int32_t value);
 void FeedColourBlock(SampleInfo* sample, const void* data, int64_t start, int64_t count);

@@ -156,22 +156,27 @@ TEST_F(ColourWave, TheFeedStoresAColourPerIntervalWhereverTheBlockLies) {
 
 // With the colour waveform on, writing a sample through a cursor feeds its
 // pages: the data is there when the cursor closes, the same as one pass
-// makes, for one and two channels.
+// makes, for one and two channels and every width.
 TEST_F(ColourWave, WritingWithTheColourWaveformOnFeedsTheData) {
   ASSERT_FALSE(IsColourWaveformOn());
   ToggleColourWaveformDisplay(nullptr);
-  for (const int channels : {1, 2}) {
-    SCOPED_TRACE(channels);
-    ProjektInfo* p = Wave(channels == 1 ? "w1" : "w2", 30000, 44100, 16, channels == 1 ? kSiRam : kSiRam | kSiStereo,
-                          channels);
+  struct Case {
+    const char* name;
+    int channels, bits;
+  };
+  for (const Case c : {Case{"w1", 1, 16}, Case{"w2", 2, 16}, Case{"w8", 1, 8}, Case{"w8s", 2, 8}, Case{"wf", 1, 32}}) {
+    SCOPED_TRACE(c.name);
+    const int channels = c.channels;
+    ProjektInfo* p = Wave(c.name, 30000, 44100, c.bits, channels == 1 ? kSiRam : kSiRam | kSiStereo, channels);
     ASSERT_NE(p, nullptr);
     SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+    ASSERT_EQ(s->si_Width, c.bits / 8);
     FreeColourData(s);
     const std::vector<float> v = Tone(1000, 30000, 9000);
     VPointer* vp = CreateVPointerAuto(s, 0, kCursorWrite | kCursorOverview, __FILE__, __LINE__, 0);
     ASSERT_NE(vp, nullptr);
     for (float x : v) {
-      for (int c = 0; c < channels; ++c) WriteVPointerSample(vp, x);
+      for (int k = 0; k < channels; ++k) WriteVPointerSample16(vp, x);
     }
     FreeVPointer(vp, __FILE__, __LINE__);
     ASSERT_NE(GetSampleColourData(s), nullptr) << "nothing fed while writing";

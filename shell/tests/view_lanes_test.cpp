@@ -4,11 +4,14 @@
 // outlines and crossfade hatching; the window's strips and headers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/lists.h"
 #include "engine/project/overview.h"
@@ -1027,6 +1030,57 @@ TEST_F(ViewLanes, AColourWaveformLaneMakesItsDataAndPaintsItsColumnsInIt) {
   EXPECT_GT(off.wave, 0);
   EXPECT_EQ(off.first, 0);
   FreeColourData(s);
+}
+
+// Threads writing two samples feed their colour data (growing and dropping
+// it) while the view paints one of them: the paint reads a copy, never the
+// arrays the feed reallocates under it.
+TEST_F(ViewLanes, AColourLanePaintsWhileThreadsFeedTheSamplesItShows) {
+  ProjektInfo* p = Signal("painted", 44100, 1);
+  ProjektInfo* other = Signal("written", 44100, 1);
+  ASSERT_TRUE(p && other);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  SampleInfo* s2 = ListFirstAs<SampleInfo>(&other->pi_Samples);
+  ASSERT_FALSE(IsColourWaveformOn());
+  ToggleColourWaveformDisplay(nullptr);
+  ASSERT_TRUE(ComputeColourData(nullptr, s));
+  std::vector<int16_t> block(2205);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<int16_t>(8000.0 * std::sin(0.05 * i));
+  std::atomic<bool> stop{false};
+  const auto writer = [&](SampleInfo* target) {
+    int64_t start = 0;
+    for (int round = 0; !stop.load(); ++round) {
+      // Each block lands past the array's end, so the array grows.
+      start += 2205 * 300;
+      FeedColourBlock(target, block.data(), start, 2205);
+      if (round % 16 == 15) {
+        FreeColourData(target);
+        start = 0;
+      }
+    }
+  };
+  std::thread one(writer, s), two(writer, s2);
+  int painted = 0;
+  for (int i = 0; i < 60; ++i) {
+    Canvas canvas(320, 90);
+    ViewMapping m{10, 5, 300, 80, 32767.0f, -32768.0f, 0, 6000};
+    LaneDrawContext q;
+    q.sample = s;
+    q.mapping = &m;
+    q.waveColour = 0xFF8081;
+    q.backColour = 0xC1C1C1;
+    q.gradientTop = q.gradientBottom = 0xC1C1C1;
+    DrawLaneContents(canvas.dc, p, q);
+    for (int x = 10; x < 310; x += 7) painted += ::GetPixel(canvas.dc, x, 45) != 0xC1C1C1 ? 1 : 0;
+  }
+  stop = true;
+  one.join();
+  two.join();
+  EXPECT_GT(painted, 0) << "the lane painted nothing";
+  ToggleColourWaveformDisplay(nullptr);
+  ui::testing::Pump();
+  FreeColourData(s);
+  FreeColourData(s2);
 }
 }  // namespace
 }  // namespace rx

@@ -404,15 +404,18 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
     data = data->si_Peak;
     factor *= kOverviewBlock;
   }
+  // A copy: a thread writing the sample (a take recording) feeds its data
+  // while this paints, and may grow it.
+  SampleColourData colourCopy;
   const SampleColourData* colours = nullptr;
   if (IsColourWaveformOn()) {
-    colours = GetSampleColourData(sample);
+    if (CopySampleColourData(sample, &colourCopy)) colours = &colourCopy;
     // A sample first shown in colours gets its data as soon as this paint
     // is over (the busy box must not open inside it; an update of all
     // projects makes its own). Until then its columns are the wave's colour.
     if (colours == nullptr && !IsUpdatingAllColourData()) {
       ComputeColourDataAfterPaint(const_cast<ProjektInfo*>(project), sample);
-      colours = GetSampleColourData(sample);
+      if (CopySampleColourData(sample, &colourCopy)) colours = &colourCopy;
     }
   }
   if (colours != nullptr && colours->colours.empty()) colours = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,9 +90,12 @@ bool RemoveMatchMarkers(ProjektInfo* p) {
   return !found.empty();
 }
 
-const SampleColourData* FirstColours(ProjektInfo* p) {
+// A copy, as the feed of a sample being written may grow its data.
+std::optional<SampleColourData> FirstColours(ProjektInfo* p) {
   SampleInfo* s = p != nullptr ? ListFirstAs<SampleInfo>(&p->pi_Samples) : nullptr;
-  return s != nullptr ? GetSampleColourData(s) : nullptr;
+  SampleColourData d;
+  if (s == nullptr || !CopySampleColourData(s, &d)) return std::nullopt;
+  return d;
 }
 
 }  // namespace
@@ -130,10 +134,10 @@ BOOL CSimilarAudioPattern::OnInitDialog() {
 int CSimilarAudioPattern::RunSearch() {
   if (searched_ == nullptr || pattern_ == nullptr) return 0;
   if (RemoveMatchMarkers(searched_)) CreateUndoProjekt(searched_, kEraseMarkerUndoText, 0, 0, 0);
-  const SampleColourData* clip = FirstColours(pattern_);
-  const SampleColourData* data = FirstColours(searched_);
+  const std::optional<SampleColourData> clip = FirstColours(pattern_);
+  const std::optional<SampleColourData> data = FirstColours(searched_);
   int count = 0;
-  if (clip != nullptr && data != nullptr && data->framesPerColour > 0 && clip->framesPerColour > 0) {
+  if (clip && data && data->framesPerColour > 0 && clip->framesPerColour > 0) {
     // The pattern is the clip's audio: a clip of whole intervals has one
     // entry more than it fills, still in the foreground colour, which would
     // match nothing.
