@@ -29,6 +29,7 @@
 #include "engine/recording/record_state.h"
 #include "engine/services/master_bus.h"
 #include "engine/services/mix_state.h"
+#include "engine/storage/mmiofile.h"
 #include "engine/storage/samplefile.h"
 #include "shell/services/project_view.h"
 
@@ -501,6 +502,21 @@ void FadeUnitOnStartStop(AudioOutUnit* unit) {
 
 namespace {
 
+// The RIFF and data sizes of the take's file (the program's own 44-byte
+// header), written in place without touching anything else of the file.
+void RewriteTakeFileSizes(const SampleInfo* s) {
+  const SampleFileInfo* fi = s->si_Extension;
+  if (fi == nullptr || fi->sfi_Handle == nullptr || fi->sfi_DataOffset != 44) return;
+  const int64_t data = std::min<int64_t>(s->si_Size * s->si_FileWidth, 0xFFFFFFFFLL - 44);
+  uint8_t word[4];
+  const auto put = [&](int64_t v, int64_t at) {
+    for (int i = 0; i < 4; ++i) word[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+    (void)MmioWriteAt(fi->sfi_Handle, word, 4, at);
+  };
+  put(data, 40);
+  put(data + 36, 4);
+}
+
 // Appends the finished block to the first sample of the unit's output
 // record project and grows that project by it. The block goes in the
 // sample's own format, 16-bit values or floats, so the recording reads back
@@ -523,7 +539,13 @@ int AppendRecordedOutput(ProjektInfo* target, const float* mix, const int16_t* h
   }
   const int64_t bytes = 2 * static_cast<int64_t>(frames) * s->si_Width;
   if (!WritePosition(s, data, bytes, s->si_Size * s->si_Width)) return 0;
-  return SetProjektLength(target, target->pi_Length + frames);
+  const int64_t before = target->pi_Length;
+  if (!SetProjektLength(target, before + frames)) return 0;
+  // About once a second the file's own sizes follow, so that a take cut
+  // off by a crash or a kill still loads with what it holds.
+  const int64_t second = std::max<int32_t>(target->pi_Rate, 1);
+  if (before / second != target->pi_Length / second) RewriteTakeFileSizes(s);
+  return 1;
 }
 
 }  // namespace

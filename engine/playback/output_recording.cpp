@@ -12,6 +12,8 @@
 #include "engine/project/overview.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
+#include "engine/recording/record_names.h"
+#include "engine/services/project_checks.h"
 #include "engine/recording/record_state.h"
 #include "engine/recording/record_transport.h"
 #include "platform/base/files.h"
@@ -39,6 +41,14 @@ int OpenOutputRecordProject(AudioOutUnit* unit, ProjektInfo* project) {
   if (project == nullptr || project->pi_Kind != kProjektVirtual || !IsOutputRecorded(project, unit)) return 1;
   const std::string folder = RecordFolderFor(project);
   if (folder.empty()) return 1;
+  // A folder the take cannot go into is told as every recording tells it,
+  // and the play does not start unrecorded behind the user's back.
+  int refusal = CheckRecordFolder(folder, true);
+  if (refusal == 0 && !IsPathAllowed(folder, 1)) refusal = kRecordFolderNotWritable;
+  if (refusal != 0) {
+    ShowMessageText(RecordTargetMessage(refusal, folder).c_str(), 0);
+    return 0;
+  }
   (void)periphery::CreateDirectoryPath(folder);
   const std::string name = FreeOutputTakeName(folder);
   // A hundred takes in the folder already: play goes on unrecorded rather

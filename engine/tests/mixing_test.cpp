@@ -73,6 +73,7 @@
 #include "engine/tests/null_transport_util.h"
 #include "engine/tests/output_fake_source.h"
 #include "shell/services/distortion_curve.h"
+#include "engine/tests/import_test_util.h"
 #include "engine/tests/project_test_util.h"
 #include "engine/tests/unit_mix_test_util.h"
 #include "io/services/mixer_services.h"
@@ -2756,6 +2757,15 @@ TEST_F(MixProjectTest, TheOutputIsRecordedIntoATakeThatIsFinishedOnceAtTheStop) 
   EXPECT_EQ(OutputUnits()[0].outputRecordProject, nullptr);
   StopPlayback(0x3);
   EXPECT_EQ(saves, 1);
+  // A folder that may not be used refuses the play, as any recording does,
+  // and nothing is made in it.
+  rts.recordFolder = "relative/takes/";
+  EXPECT_EQ(PreLoadPlay(a, 1.0, 1), 0);
+  EXPECT_EQ(OutputUnits()[0].outputRecordProject, nullptr);
+  EXPECT_FALSE(std::filesystem::exists("relative/takes"));
+  StopPlayback(0x3);
+  ResetAllAudioOutUnits(a);
+  CloseAllAudioOutUnits();
 
   master->flags &= ~0x20000000u;
   hooks.quickSaveHdProjekt = oldSave;
@@ -2877,6 +2887,54 @@ TEST_F(MixProjectTest, AFullDiskStopsTheOutputTakeWhichKeepsItsWholeBlocks) {
     CloseProjekt(a, 0);
     CloseProjekt(tone, 0);
   }
+}
+
+// A take cut off by a kill: about once a second of recording the file's
+// own sizes follow, so what reached the disk loads without the stop's save.
+TEST_F(MixProjectTest, AnOutputTakesFileSaysItsLengthWhileItIsRecorded) {
+  playtest::NullTransport transport;
+  transport.SetUp();
+  const std::string folder = projecttest::ProjectTest::Folder() + "killedtake/";
+  std::filesystem::create_directories(folder);
+  RecordTransportSettings& rts = GetRecordTransportSettings();
+  const std::string oldFolder = rts.recordFolder;
+  rts.recordFolder = folder;
+  ProjektInfo* tone =
+      Source(100000, [](int64_t i) { return std::lrint(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0)); });
+  ProjektInfo* a = Arr(1, 100000);
+  AddObject(Track(a, 0), tone, 0, 100000);
+  MasterMixState* master = GetMasterMixState(a, 0, 0);
+  ASSERT_NE(master, nullptr);
+  master->flags |= 0x20000000u;
+  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+  ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+  AudioOutUnit& u = OutputUnits()[0];
+  ProjektInfo* take = u.outputRecordProject;
+  ASSERT_NE(take, nullptr);
+  SampleInfo* s = GetProjektSample(take, 0);
+  ASSERT_TRUE(s != nullptr && s->si_Extension != nullptr);
+  const auto header = [&] {
+    const std::vector<uint8_t> b = importtest::ReadBytes(s->si_Extension->sfi_Name);
+    const auto le = [&](size_t at) {
+      return at + 4 <= b.size() ? static_cast<int64_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                                       static_cast<uint32_t>(b[at + 3]) << 24)
+                                : -1;
+    };
+    return std::pair{le(4), le(40)};
+  };
+  while (take->pi_Length < 44100 + 4096) ASSERT_EQ(MixMultitrackBuffer(&u, 0, 0), 1);
+  const auto [riff, data] = header();
+  EXPECT_GE(data, 44100 * 4) << "a kill now would leave the take's audio unreadable";
+  EXPECT_LE(data, take->pi_Length * 4);
+  EXPECT_EQ(data % 4, 0);
+  EXPECT_EQ(riff, data + 36);
+  StopPlayback(0x3);
+  master->flags &= ~0x20000000u;
+  rts.recordFolder = oldFolder;
+  transport.TearDown();
+  CloseProjekt(take, 0);
+  CloseProjekt(a, 0);
+  CloseProjekt(tone, 0);
 }
 
 // An object play through the transport onto a null device: the objects it
