@@ -17,7 +17,6 @@
 #include "effects/framework/fill_context.h"
 #include "effects/restoration/fft_filter_presets.h"
 #include "effects/restoration/print_profile_file.h"
-#include "effects/restoration/simulation_analysis.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/noise_prints.h"
 #include "engine/core/failure.h"
@@ -804,9 +803,27 @@ int CVirtualFFT_Filter::GetEngineObject(int code, void** argument) {
       if (!LoadFftPreset(this, path, rate, n)) return -2;
       if (engine != nullptr) engine->PublishFilterCurve();  // the stage plays the loaded curve
       // A sound-clone preset brings a reference spectrum: the filter is
-      // built against the material at hand.
+      // built against the material at hand, learned with the object check
+      // at the FFT size the filter plays.
       if (GetParameterValueById(29) <= 0.5f) return 0;
-      return ApplySpectralSimulation(engine, this, n) ? 0 : -2;
+      if (engine == nullptr || bridge == nullptr) return -2;
+      engine->Graph().filterView.Resolution = n;
+      if (engine->LearnSpectrum(this, true) != 1) return -2;
+      int32_t learnedCount = 0, loadedCount = 0, curveCount = 0;
+      const float* learned = bridge->GetFilterBuffer(29, n, &learnedCount);
+      const float* loaded = bridge->GetFilterBuffer(28, n, &loadedCount);
+      float* curve = bridge->GetFilterBuffer(10, n, &curveCount);
+      if (curve == nullptr) return -2;
+      const bool built = engine->BuildSimulationFilter(learnedCount >= n / 2 ? learned : nullptr,
+                                                       loadedCount >= n / 2 ? loaded : nullptr, curve, curveCount, n);
+      if (built) {
+        bridge->SetFilterParameter(9, 0.0f);
+        bridge->SetFilterParameter(30, 20.0f);
+      }
+      // The stage plays what the buffer holds now: the new filter or the flat one.
+      engine->ScaleNoiseProfile(true);
+      engine->PublishFilterCurve();
+      return built ? 0 : -2;
     }
     case 6: {
       if (engine == nullptr || bridge == nullptr) return -2;

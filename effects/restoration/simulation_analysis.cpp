@@ -266,25 +266,3 @@ bool CDSPEngine::BuildSimulationFilter(const float* learned, const float* refere
   LimitFilterGain(reference, filter, false);
   return AcceptSimulationFilter(filter, filterCount, n);
 }
-
-bool ApplySpectralSimulation(CDSPEngine* engine, CAudioEffect* filter, int32_t n) {
-  if (engine == nullptr || filter == nullptr || engine->Bridge() == nullptr) return false;
-  engine->Graph().filterView.Resolution = n;  // learned and built at the FFT size the filter plays
-  if (engine->LearnSpectrum(filter, true) != 1) return false;
-  CDSPParamBridge* bridge = engine->Bridge();
-  int32_t learnedCount = 0, loadedCount = 0, curveCount = 0;
-  const float* learned = bridge->GetFilterBuffer(29, n, &learnedCount);
-  const float* loaded = bridge->GetFilterBuffer(28, n, &loadedCount);
-  float* curve = bridge->GetFilterBuffer(10, n, &curveCount);
-  if (curve == nullptr) return false;
-  const bool built = engine->BuildSimulationFilter(learnedCount >= n / 2 ? learned : nullptr,
-                                                   loadedCount >= n / 2 ? loaded : nullptr, curve, curveCount, n);
-  if (built) {
-    bridge->SetFilterParameter(9, 0.0f);
-    bridge->SetFilterParameter(30, 20.0f);
-  }
-  // The stage plays what the buffer holds now: the new filter or the flat one.
-  engine->ScaleNoiseProfile(true);
-  engine->PublishFilterCurve();
-  return built;
-}

@@ -55,10 +55,3 @@ rx::ProjektInfo* CopyObjectSourceRange(rx::ProjektInfo* project, rx::PlayListEnt
 // frame, a read failure or a break-off by the user.
 bool ComputeProjectSpectrum(rx::ProjektInfo* project, float* destination, int32_t n);
 
-// The apply phase of a loaded sound-clone preset: the material at hand
-// learned with the object check (into buffer 29), and the filter (buffer
-// 10) built from it and the loaded reference (buffer 28) for FFT size n.
-// On success the filter's recorded level (9) becomes 0 and its recorded
-// strength (30) 20, and its curve is scaled and handed to the stage. False
-// when learning or building failed (the filter is then flat).
-bool ApplySpectralSimulation(CDSPEngine* engine, CAudioEffect* filter, int32_t n);

@@ -133,6 +133,9 @@ TEST(NoisePrintSettings, ReadChecksTheSampleThenApplies) {
     r.d->ReadBufferParameter(preset, 36, 259);
     EXPECT_EQ(std::string(preset), applied ? file : std::string());
   }
+  // The prints made here would show in every later noise-print list.
+  std::filesystem::remove(samples + "Hum_50.wav");
+  std::filesystem::remove_all(samples + "sub");
 }
 
 TEST(NoisePrintSettings, WriteMatchAndDelete) {

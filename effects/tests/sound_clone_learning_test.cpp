@@ -457,3 +457,70 @@ TEST(FilterViewDefaults, TheFirstCallSetsTheViewLaterOnesOnlyTheRangeAndColours)
 }
 
 }  // namespace
+
+// The stretch analysed starts where the object plays its source at the
+// start cursor: its channels, its tempo and its source offset taken into
+// account, cut where the part of the source the object plays ends; the
+// arrangement's range shows the stretch, and the temporary copy keeps the
+// source's shape.
+TEST_F(SoundClone, TheAnalysedStretchFollowsTheObjectsChannelsTempoAndSourceEnd) {
+  struct Case {
+    const char* name;
+    int channels;
+    float stretch;
+    int64_t sourceIn;  // the object's source offset
+    int64_t into;      // the start cursor, frames into the object
+    int64_t position;  // the source frame the stretch starts at
+  } cases[] = {
+      {"mono", 1, 1.0f, 0, 500, 500},
+      {"stereo", 2, 1.0f, 0, 500, 500},
+      {"offset", 2, 1.0f, 7000, 500, 7500},
+      {"tempo", 1, 2.0f, 0, 10000, 20000},
+      {"tempooffset", 2, 2.0f, 3000, 10000, 23000},
+  };
+  int64_t kAt = 1000;  // each object after the one before
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kAt += kFrames + 1000;
+    ProjektInfo* w = Wave(c.name, kFrames, kRate, 16, rx::kSiRam | (c.channels == 2 ? rx::kSiStereo : rx::kSiMono),
+                          c.channels);
+    ASSERT_NE(w, nullptr);
+    // Every value tells its frame and channel apart.
+    std::vector<int16_t> v(static_cast<size_t>(kFrames * c.channels));
+    for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int16_t>((i * 7919u) % 30011u - 15000);
+    ASSERT_TRUE(rx::WriteSampleValues(rx::GetProjektSample(w, 0), 0, v.data(), static_cast<int64_t>(2 * v.size())));
+    const int64_t played = kFrames - c.sourceIn;  // frames of source the object plays
+    rx::PlayListEntry* o = rx::projecttest::PlaceObject(rx::GetProjektSample(arrangement_, 0), w, kAt, kAt + played,
+                                                        c.sourceIn);
+    ASSERT_NE(o, nullptr);
+    o->ple_Stretch = c.stretch;
+    o->ple_EndZeit = o->ple_EffEndZeit = kAt + static_cast<int64_t>(played / c.stretch);
+    Cursor(kAt + c.into, kAt + c.into);  // no range: 20 s, longer than any source here
+    ProjektInfo* copy = CDSPEngine::PrepareAnalysisSource(arrangement_, filter_, false);
+    ASSERT_NE(copy, nullptr);
+    rx::SampleInfo* s = rx::GetProjektSample(copy, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->si_Channels, c.channels);
+    EXPECT_EQ(copy->pi_Length, kFrames - c.position) << "cut where the source ends";
+    for (int ch = 0; ch < c.channels; ++ch) {
+      float got = 0.0f, want = 0.0f;
+      ASSERT_TRUE(ReadSampleValues16(s, ch, 1, 1, &got));
+      ASSERT_TRUE(ReadSampleValues16(o->ple_SI, c.position * c.channels + ch, 1, 1, &want));
+      EXPECT_EQ(got, want) << ch;
+      ASSERT_TRUE(ReadSampleValues16(s, (copy->pi_Length - 1) * c.channels + ch, 1, 1, &got));
+      ASSERT_TRUE(ReadSampleValues16(o->ple_SI, (kFrames - 1) * c.channels + ch, 1, 1, &want));
+      EXPECT_EQ(got, want) << "the last frame, channel " << ch;
+    }
+    EXPECT_EQ(arrangement_->pi_RangeInfo.ri_Left, kAt + c.into);
+    EXPECT_EQ(arrangement_->pi_RangeInfo.ri_Right, o->ple_EndZeit);
+    rx::CloseProjekt(copy, 1);
+    // Learned through the command entry, the range is given back.
+    bridge_->bridge.ClearQuestions();
+    Cursor(kAt + c.into, kAt + c.into);
+    EXPECT_EQ(filter_->GetEngineObject(6, nullptr), 0);
+    EXPECT_TRUE(Said().empty());
+    EXPECT_EQ(arrangement_->pi_RangeInfo.ri_Left, kAt + c.into);
+    EXPECT_EQ(arrangement_->pi_RangeInfo.ri_Right, kAt + c.into);
+    EXPECT_GT(Mean(Buffer(29), 10, 1000), 0.0);
+  }
+}
