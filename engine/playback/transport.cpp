@@ -698,10 +698,13 @@ int StopPlayback(uint32_t flags) {
   ProjektInfo* project = GetPlaybackProject();
   // A scrub gives back the effects, speed and cursor it took.
   if (IsScrubActive(0)) StopMouseScrub(project);
-  // A preview's stop leaves the user's cursor where the user had it.
-  const bool preview = UserPlayStateHeld();
   if (g.playing.load() != 0) {
     const int64_t stop = GetPlayPosition(project, 0);
+    // A preview that borrowed a range (an object's extent) gives the user's
+    // back in the halt; a cursor given back is not moved by the stop of a
+    // play over a range. A cursor preview's stop moves it as any play's.
+    const bool overCursor = !UserPlayStateHeld() ||
+                            (project != nullptr && project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right);
     SetAbortRequest(1);
     if (g.outputUnitMode.load() == 0) {
       OutputUnits()[0].playPosition = -1;
@@ -711,7 +714,7 @@ int StopPlayback(uint32_t flags) {
     HaltPlayback(project, flags);
     SyncSendStop();
     const bool move = (flags & 0x8) != 0 || ((flags & 0x10) != 0 && (GetTransportSettings().flags5 & 0x1) != 0);
-    if (project != nullptr && move && !preview && stop >= 0 && (flags & 0x20) == 0 &&
+    if (project != nullptr && move && overCursor && stop >= 0 && (flags & 0x20) == 0 &&
         project->pi_RangeInfo.ri_Left == project->pi_RangeInfo.ri_Right) {
       project->pi_RangeInfo.ri_Left = project->pi_RangeInfo.ri_Right = std::min(stop, project->pi_Length);
     }

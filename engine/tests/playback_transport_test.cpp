@@ -700,6 +700,63 @@ TEST_F(Transport, APreviewGivesTheUsersRangeAndPlayModeBackWhereverItStops) {
   SetPreRollMillis(2000);
 }
 
+// With "cursor to the stop position" on, a stop moves a cursor that the
+// play ran over: a cursor preview's stop moves the user's cursor as any
+// play's does, while an object preview, which played over the object's
+// extent, leaves the cursor given back where it was; a marked range is
+// never moved. An ordinary play over a cursor moves it as before.
+TEST_F(Transport, APreviewsStopMovesTheCursorOnlyWhenThePlayRanOverIt) {
+  ProjektInfo* wave = Project(200000);
+  ProjektInfo* a = ArrangementOf(wave, 200000);
+  ASSERT_NE(a, nullptr);
+  PlayListEntry* object = ListFirstAs<PlayListEntry>(&ListFirstAs<SampleInfo>(&a->pi_Samples)->si_Objects);
+  GetTransportSettings().flags5 = 0x1;
+  SetPreRollMillis(2000);
+  enum class Play { kCursorPreview, kObjectPreview, kOrdinary };
+  const struct Case {
+    const char* what;
+    Play play;
+    int64_t left, right;
+    bool moves;
+  } cases[] = {
+      {"cursor preview over a cursor", Play::kCursorPreview, 123, 123, true},
+      {"cursor preview over a range", Play::kCursorPreview, 300, 900, false},
+      {"object preview over a cursor", Play::kObjectPreview, 123, 123, false},
+      {"object preview over a range", Play::kObjectPreview, 300, 900, false},
+      {"ordinary play over a cursor", Play::kOrdinary, 123, 123, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a->pi_RangeInfo.ri_Left = c.left;
+    a->pi_RangeInfo.ri_Right = c.right;
+    a->pi_PlayMode = kPlayFromRangeStart;
+    clock_->Advance(0);
+    g_now += 250;
+    switch (c.play) {
+      case Play::kCursorPreview: ASSERT_EQ(PlayCursorPreview(a), 1); break;
+      case Play::kObjectPreview: ASSERT_EQ(PlayObjectPreview(a, object, 1), 1); break;
+      case Play::kOrdinary:
+        SetPlaybackProject(a);
+        ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
+        ASSERT_NE(StartPreLoadedPlay(a, 0), 0);
+        break;
+    }
+    for (int i = 0; i < 3; ++i) {
+      clock_->Advance(4096);
+      DispatchPlaybackMessages();
+    }
+    ASSERT_EQ(Playback().playing.load(), 1);
+    const int64_t stop = GetPlayPosition(a, 0);
+    if (c.left == c.right) ASSERT_GT(stop, c.left);  // the stop is not at the user's cursor
+    StopPlayback(0x11);
+    EXPECT_EQ(Playback().playing.load(), 0);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Left, c.moves ? stop : c.left);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Right, c.moves ? stop : c.right);
+    EXPECT_EQ(a->pi_PlayMode, kPlayFromRangeStart) << "the user's play mode";
+    EXPECT_FALSE(UserPlayStateHeld());
+  }
+}
+
 // Moving the cursor of the project that plays starts the play again there:
 // through the view's start when a view installed one, else the transport's
 // own; deferred, only at the next deferred-restart call.
