@@ -258,7 +258,7 @@ TEST_F(ProjectWindowTest, AWaveFileOpensIntoItsWindowAndZoomsAndScrolls) {
 // together the one lane carries the right channel's peaks over its whole
 // height; with the split option each channel has its half, the silent
 // left a flat line, the right its sine. The split window is a fixed
-// picture.
+// picture (its channel buttons at the bottom left included).
 TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
   const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-rightonly.wav";
   const std::string cmd = "sox -D -n -r 44100 -c 2 -b 16 " + path + " synth 1.0 sine 440 vol 0.8 remix 0 1 2>/dev/null";
@@ -316,7 +316,7 @@ TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
         }
       }
     }
-    EXPECT_EQ(h, 0x2f4f86a122b8e891ull) << std::hex << " 0x" << h;
+    EXPECT_EQ(h, 0x8d1def4b4ff5ac84ull) << std::hex << " 0x" << h;
   }
   words = saved;
   EXPECT_TRUE(shown_.empty()) << shown_.front();

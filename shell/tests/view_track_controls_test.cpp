@@ -24,6 +24,8 @@
 #include "shell/services/settings_flags.h"
 #include "shell/services/view_options.h"
 #include "shell/tests/view_mouse_fixture.h"
+#include "shell/view/arrangement_view_hooks.h"
+#include "engine/edit/arr_hooks.h"
 #include "shell/view/envelope_editing.h"
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
@@ -1417,6 +1419,73 @@ TEST_F(ViewTrackControlsTest, TheSnapshotCommandsStoreAndRestoreThroughTheWindow
   EXPECT_EQ(m->vm_First, 1000);
   Settings().StatusStoreFlags = 0xF000;
   Settings().ZoomStatusStoreFlags = 0x1000;
+}
+
+// The channel buttons of a wave project choose the one channel to process
+// through the menu's command: left and right exclude each other, a second
+// click switches back, a double click is two presses, the buttons show
+// the choice, and a press on them marks nothing. A mono file cannot
+// choose; an arrangement has no such buttons.
+TEST_F(ViewTrackControlsTest, TheChannelButtonsOfAWaveProjectChooseOneChannelThroughTheMenuCommand) {
+  // The program's redraw after an edit, as its start installs it.
+  const ArrangementEditHooks hooks = GetArrangementEditHooks();
+  InstallArrangementViewHooks();
+  struct Restore {
+    ArrangementEditHooks saved;
+    ~Restore() { GetArrangementEditHooks() = saved; }
+  } restore{hooks};
+  ProjektInfo* wave = Wave("stereo", 100000, 44100, 16, kSiRam | kSiStereo, 2);
+  CVel4View* view = Show(wave);
+  const HWND w = view->m_hWnd;
+  ViewButtonGroups* g = GetViewButtons(wave);
+  ViewButton* left = &g->headerRow[7];
+  ViewButton* right = &g->headerRow[8];
+  ASSERT_GT(left->height, 0);
+  ASSERT_GT(right->height, 0);
+  EXPECT_LT(left->x + left->width, right->x);
+  const RangeInfo range = wave->pi_RangeInfo;
+  auto press = [&](const ViewButton* b, bool twice) {
+    ut::Advance(1000);
+    const POINT at{b->x + 3, b->y + 3};
+    if (twice) {
+      ut::DoubleClick(w, at);
+    } else {
+      ut::Click(w, at);
+    }
+    ut::Pump();
+    ::UpdateWindow(w);
+    ut::Pump();
+  };
+  struct Case {
+    ViewButton* button;
+    bool twice;
+    uint32_t flags;
+  };
+  for (const Case& c : {Case{left, false, 0x800}, Case{right, false, 0x1000}, Case{right, false, 0},
+                        Case{left, true, 0}, Case{right, false, 0x1000}, Case{left, false, 0x800}}) {
+    SCOPED_TRACE(c.button == left ? "left" : "right");
+    press(c.button, c.twice);
+    EXPECT_EQ(wave->pi_Flags & 0x1800, c.flags);
+    EXPECT_EQ(Checked(wave, 33834, nullptr), c.flags == 0x800 ? 1 : 0);
+    EXPECT_EQ((left->flags & kViewButtonChecked) != 0, c.flags == 0x800);
+    EXPECT_EQ((right->flags & kViewButtonChecked) != 0, c.flags == 0x1000);
+  }
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Left, range.ri_Left);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Right, range.ri_Right);
+
+  ProjektInfo* mono = Wave("mono", 100000, 44100, 16, kSiRam, 1);
+  CVel4View* monoView = Show(mono);
+  ViewButton* monoLeft = &GetViewButtons(mono)->headerRow[7];
+  ASSERT_GT(monoLeft->height, 0);
+  ut::Advance(1000);
+  ut::Click(monoView->m_hWnd, POINT{monoLeft->x + 3, monoLeft->y + 3});
+  ut::Pump();
+  EXPECT_EQ(mono->pi_Flags & 0x1800, 0u) << "one channel has nothing to choose";
+
+  ProjektInfo* vip = Arrangement("channels", 2, 44100, 400000);
+  (void)ShowArrangement(vip, 2);
+  EXPECT_EQ(GetViewButtons(vip)->headerRow[7].height, 0);
+  EXPECT_EQ(GetViewButtons(vip)->headerRow[8].height, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/mixing/track_mix.h"
 #include "engine/project/projects.h"
 #include "engine/storage/progress.h"
+#include "platform/ui/win/app.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/view/header_buttons.h"
@@ -289,8 +290,22 @@ int SwitchTrackSolo(ProjektInfo* project, int index, bool exclusive, int state, 
   return result;
 }
 
+void PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam) {
+  CWinApp* app = AfxGetApp();
+  if (app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd->GetSafeHwnd() != nullptr) {
+    ::PostMessage(app->m_pMainWnd->GetSafeHwnd(), message, wParam, lParam);
+  }
+}
+
 int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags) {
-  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  if (project == nullptr) return 0;
+  // The channel buttons ask the main frame, so that the menu's command
+  // (its enabling rule and redraw) does the switching.
+  if (const UINT channel = ChannelButtonCommandAt(project, x, y); channel != 0) {
+    PostToMainFrame(WM_COMMAND, channel, 0);
+    return 1;
+  }
+  if (project->pi_Kind != kProjektVirtual) return 0;
   const bool exclusive = IsExclusiveClick(keyFlags);
   int track = -1;
   if (ClickSnapshotButtons(project, x, y, keyFlags) != 0) return 1;
@@ -331,7 +346,10 @@ int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFl
 }
 
 int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y) {
-  if (project == nullptr || project->pi_Kind != kProjektVirtual) return 0;
+  if (project == nullptr) return 0;
+  // A quick second press of a channel button switches again.
+  if (ChannelButtonCommandAt(project, x, y) != 0) return ClickViewControls(project, x, y, 0);
+  if (project->pi_Kind != kProjektVirtual) return 0;
   if (HasTrackHeaders(project) && DoubleClickHeaderButtons(project, x, y) != 0) return 1;
   // A quick second press of the lane-size button is a press of its own.
   if (ClickLaneSizeButton(project, x, y)) return 1;

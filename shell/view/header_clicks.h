@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/core/records.h"
+#include "platform/ui/wintypes.h"
 
 namespace rx {
 
@@ -25,7 +26,12 @@ namespace rx {
 // The header's record button under the point: 0, -1 none.
 [[nodiscard]] int HeaderPopupButtonAt(ProjektInfo* project, int32_t x, int32_t y, int* track, int* pane);
 
-// 1 when a control took the press (or the double click), 0 otherwise.
+// Posts a message to the main frame window when it exists.
+void PostToMainFrame(UINT message, WPARAM wParam, LPARAM lParam);
+
+// 1 when a control took the press (or the double click), 0 otherwise. A
+// wave project's channel buttons post their commands (33834, 33835) to
+// the main frame.
 int ClickViewControls(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y);
 

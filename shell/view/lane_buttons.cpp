@@ -1,6 +1,7 @@
 #include "shell/view/lane_buttons.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,9 +22,12 @@ namespace rx {
 
 namespace {
 
-// Bits of the display state word the buttons show.
-constexpr uint32_t kStateHeaderRow8 = 0x1000;
-constexpr uint32_t kStateHeaderRow9 = 0x800;
+// The project flags the channel commands switch: only the left or only
+// the right channel is processed.
+constexpr uint32_t kProcessLeftOnly = 0x800;
+constexpr uint32_t kProcessRightOnly = 0x1000;
+constexpr int kHeaderRowLeftChannel = 7, kHeaderRowRightChannel = 8;
+constexpr UINT kCmdLeftChannelOnly = 33834, kCmdRightChannelOnly = 33835;
 constexpr uint32_t kStateWindowButton17 = 0x10000;
 constexpr uint32_t kViewOptTrackHeaders = 0x40;
 
@@ -339,11 +343,12 @@ void DrawPaneHeader(ProjektInfo* project, int pane, HDC dc) {
   ViewButtonGroups* g = GetViewButtons(project);
   OwnDc own(project, dc);
   if (own.Get() == nullptr) return;
-  if (!IsPlainArrangement(project)) {
-    SetChecked(&g->headerRow[8], (project->pi_StateFlags & kStateHeaderRow8) != 0);
-    SetChecked(&g->headerRow[9], (project->pi_StateFlags & kStateHeaderRow9) != 0);
-    DrawViewButton(&g->headerRow[8], project, own.Get());
-    DrawViewButton(&g->headerRow[9], project, own.Get());
+  if (pane == 0 && !IsPlainArrangement(project)) {
+    // The channel buttons show the choice the menu's check marks show.
+    SetChecked(&g->headerRow[kHeaderRowLeftChannel], (project->pi_Flags & kProcessLeftOnly) != 0);
+    SetChecked(&g->headerRow[kHeaderRowRightChannel], (project->pi_Flags & kProcessRightOnly) != 0);
+    DrawViewButton(&g->headerRow[kHeaderRowLeftChannel], project, own.Get());
+    DrawViewButton(&g->headerRow[kHeaderRowRightChannel], project, own.Get());
   }
   for (int kind = 0; kind < 4; ++kind) DrawViewButton(&g->pane[kind][pane], project, own.Get());
   DrawWindowButtons(project, own.Get());
@@ -377,6 +382,30 @@ void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count) {
       std::snprintf(b.text, sizeof b.text, "%s", kPaneButtonTexts[kind]);
     }
   }
+  // A wave project's channel buttons sit at the bottom left of pane 0.
+  const bool channels = count > 0 && (project->pi_Kind == kProjektWave || (project->pi_Flags & kPiWaveView) != 0);
+  int left = count > 0 ? panes[0].left + 1 : 0;
+  for (int entry : {kHeaderRowLeftChannel, kHeaderRowRightChannel}) {
+    ViewButton& b = g->headerRow[entry];
+    if (!channels || panes[0].bottom - panes[0].top <= kPaneButtonHeight + 2) {
+      b.height = 0;
+      continue;
+    }
+    b.x = left;
+    b.y = panes[0].bottom - kPaneButtonHeight - 1;
+    b.width = kPaneButtonWidth;
+    b.height = kPaneButtonHeight;
+    left += kPaneButtonWidth + 1;
+    std::snprintf(b.text, sizeof b.text, "%s", entry == kHeaderRowLeftChannel ? "L" : "R");
+  }
+}
+
+UINT ChannelButtonCommandAt(ProjektInfo* project, int x, int y) {
+  const auto it = Store().find(project);
+  if (it == Store().end()) return 0;
+  if (HitViewButton(&it->second->headerRow[kHeaderRowLeftChannel], x, y)) return kCmdLeftChannelOnly;
+  if (HitViewButton(&it->second->headerRow[kHeaderRowRightChannel], x, y)) return kCmdRightChannelOnly;
+  return 0;
 }
 
 UINT PaneButtonCommandAt(ProjektInfo* project, int x, int y, int* pane, int* kind) {

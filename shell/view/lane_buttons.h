@@ -104,9 +104,13 @@ void PaintViewButtonSunken(const ViewButton* button, HDC dc, const ProjektInfo* 
 
 // Places the per-pane zoom buttons at the bottom right of each pane's
 // track area (`panes`, `count` of them); the kinds without a command stay
-// hidden.
+// hidden. A wave project or wave view also gets its two channel buttons
+// (left only, right only) at the bottom left of pane 0.
 void PlacePaneButtons(ProjektInfo* project, const RECT* panes, int count);
 // The command of the per-pane button at (x, y), 0 when none is hit.
 [[nodiscard]] UINT PaneButtonCommandAt(ProjektInfo* project, int x, int y, int* pane, int* kind);
+// The command of the channel button at (x, y) (33834 left only, 33835
+// right only), 0 when none is hit.
+[[nodiscard]] UINT ChannelButtonCommandAt(ProjektInfo* project, int x, int y);
 
 }  // namespace rx

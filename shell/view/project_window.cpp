@@ -710,6 +710,10 @@ void PaintArrangement(ProjektInfo* project, HDC dc, const PaneLayout& layout, co
   // The rulers were painted over: the cursor glyphs go on anew.
   ForgetPlayCursors(project);
   DrawPlayCursorsIn(project, dc, layout, -1, -1, kCursorsAll);
+  // The bars and the pane buttons lie over the lanes: a repaint at once
+  // (not only the window's paint) draws them again.
+  DrawAllSectionBars(project, dc);
+  for (int p = 0; p < layout.count; ++p) DrawPaneHeader(project, p, dc);
 }
 
 }  // namespace rx

@@ -226,8 +226,6 @@ void CVel4View::OnDraw(CDC* dc) {
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   PaintArrangement(p, dc->GetSafeHdc(), layout_, client);
-  DrawAllSectionBars(p, dc->GetSafeHdc());
-  for (int pane = 0; pane < layout_.count; ++pane) DrawPaneHeader(p, pane, dc->GetSafeHdc());
   UpdateProjectCaption(p);
 }
 
