@@ -99,6 +99,16 @@ TEST(NoisePrintSettings, ReadChecksTheSampleThenApplies) {
   std::ofstream(samples + "Hum_50.wav") << "RIFF";
   std::filesystem::create_directories(samples + "sub");
   std::ofstream(samples + "sub/Inner.wav") << "RIFF";
+  // The samples made here leave the folder with the test: the print list
+  // of a later test reads the same folder.
+  struct RemoveSamples {
+    std::string folder;
+    ~RemoveSamples() {
+      std::error_code ignored;
+      std::filesystem::remove(folder + "Hum_50.wav", ignored);
+      std::filesystem::remove_all(folder + "sub", ignored);
+    }
+  } removeSamples{samples};
   const std::string body = "[Denoising]\r\nMode=1\r\nQuality=1\r\nAudioType=2\r\nStrength=33.5\r\nNoiseSample=";
   struct Case {
     const char* what;

@@ -1304,3 +1304,45 @@ TEST_F(RealtimeChain, AProcessingFormatTheStreamCannotBeWidenedToIsRefusedInPlay
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind of member (simple effects, the declipper, the compound
+// chains) refuses, while it plays a stereo float stream, a processing
+// format the stream cannot be widened to, keeps its own, and plays on
+// with what it had: no block fails, and none comes out as float bits
+// read as 16-bit values or one channel's frames read as two.
+TEST_F(RealtimeChain, EveryMemberKindRefusesANarrowerProcessingFormatInPlay) {
+  const int32_t frames = GetPlayBufferSize();
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    CAudioEffect* e = c.make();
+    ASSERT_NE(e, nullptr);
+    PlayingChain play(e);
+    ASSERT_TRUE(play.Prepared());
+    int32_t format = 0;
+    ASSERT_EQ(e->GetProperty(11, &format), 0);
+    ASSERT_EQ(format, 7);
+    std::vector<float> io = NoisyMusic(8 * frames, 3);
+    ASSERT_TRUE(play.Run(&io, frames));
+    for (int32_t narrower : {6, 5, 4}) {
+      SCOPED_TRACE(narrower);
+      EXPECT_EQ(e->SetProperty(11, narrower), afx::kBadFormat);
+      ASSERT_EQ(e->GetProperty(11, &format), 0);
+      EXPECT_EQ(format, 7);
+    }
+    EXPECT_EQ(e->SetProperty(11, 7), 0);
+    io = NoisyMusic(16 * frames, 4);
+    const std::vector<float> in = io;
+    ASSERT_TRUE(play.Run(&io, frames));
+    float peakIn = 0.0f, peakOut = 0.0f;
+    for (float v : in) peakIn = std::max(peakIn, std::fabs(v));
+    for (float v : io) {
+      ASSERT_TRUE(std::isfinite(v));
+      peakOut = std::max(peakOut, std::fabs(v));
+    }
+    EXPECT_LT(peakOut, 2.0f * peakIn);
+  }
+}
+
+}  // namespace
