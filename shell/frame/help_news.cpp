@@ -5,7 +5,7 @@
 #include "effectui/rack/page_help_texts.h"
 #include "engine/core/failure.h"
 #include "engine/services/strings.h"
-#include "io/online/news_feed.h"
+#include "io/online/message_panel.h"
 #include "io/services/project_io.h"
 #include "platform/base/folders.h"
 #include "platform/ui/win/app.h"

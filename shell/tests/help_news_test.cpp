@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/tests/project_test_util.h"
-#include "io/online/news_feed.h"
+#include "io/online/message_panel.h"
 #include "io/services/project_io.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/dlg/resources.h"

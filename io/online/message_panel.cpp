@@ -1,4 +1,4 @@
-#include "io/online/news_feed.h"
+#include "io/online/message_panel.h"
 
 namespace rx {
 
