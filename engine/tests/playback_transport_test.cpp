@@ -747,7 +747,9 @@ TEST_F(Transport, APreviewsStopMovesTheCursorOnlyWhenThePlayRanOverIt) {
     }
     ASSERT_EQ(Playback().playing.load(), 1);
     const int64_t stop = GetPlayPosition(a, 0);
-    if (c.left == c.right) ASSERT_GT(stop, c.left);  // the stop is not at the user's cursor
+    if (c.left == c.right) {
+      ASSERT_GT(stop, c.left);  // the stop is not at the user's cursor
+    }
     StopPlayback(0x11);
     EXPECT_EQ(Playback().playing.load(), 0);
     EXPECT_EQ(a->pi_RangeInfo.ri_Left, c.moves ? stop : c.left);
