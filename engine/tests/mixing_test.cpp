@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -2685,35 +2686,74 @@ TEST_F(MixProjectTest, InPlaceEffectsInTheMasterChainAreHeardOnTheDevice) {
   CloseProjekt(tone, 0);
 }
 
+// An arrangement of one 440 Hz tone playing on a null device with its
+// master output recorded into the record folder `sub`; the stop's header
+// saves are counted. Everything it changes is put back at its end.
+class OutputTakePlay {
+ public:
+  OutputTakePlay(ProjektInfo* tone, ProjektInfo* arrangement, const std::string& sub)
+      : tone_(tone), arrangement_(arrangement), rts_(GetRecordTransportSettings()), hooks_(GetShellHooks()) {
+    transport_.SetUp();
+    folder_ = projecttest::ProjectTest::Folder() + sub;
+    std::filesystem::create_directories(folder_);
+    oldFolder_ = rts_.recordFolder;
+    rts_.recordFolder = folder_;
+    oldSave_ = hooks_.quickSaveHdProjekt;
+    hooks_.quickSaveHdProjekt = [this](ProjektInfo*) { return ++saves, 1; };
+    master_ = GetMasterMixState(arrangement, 0, 0);
+    if (master_ != nullptr) master_->flags |= 0x20000000u;
+  }
+  ~OutputTakePlay() {
+    if (master_ != nullptr) master_->flags &= ~0x20000000u;
+    hooks_.quickSaveHdProjekt = oldSave_;
+    rts_.recordFolder = oldFolder_;
+    transport_.TearDown();
+    for (ProjektInfo* p : {take_, arrangement_, tone_}) {
+      if (p != nullptr && (IsValidPhysicalPI(p) || IsValidVip(p))) CloseProjekt(p, 0);
+    }
+  }
+  OutputTakePlay(const OutputTakePlay&) = delete;
+  OutputTakePlay& operator=(const OutputTakePlay&) = delete;
+
+  // Preloads and starts the play: the unit's take, null when none was made.
+  ProjektInfo* Start() {
+    if (PreLoadPlay(arrangement_, 1.0, 1) != 1 || StartPreLoadedPlay(arrangement_, 0) != 1) return nullptr;
+    take_ = OutputUnits()[0].outputRecordProject;
+    return take_;
+  }
+  const std::string& Folder() const { return folder_; }
+  RecordTransportSettings& Settings() { return rts_; }
+  bool HasMaster() const { return master_ != nullptr; }
+  int saves = 0;
+
+ private:
+  playtest::NullTransport transport_;
+  ProjektInfo* tone_;
+  ProjektInfo* arrangement_;
+  ProjektInfo* take_ = nullptr;
+  RecordTransportSettings& rts_;
+  ShellHooks& hooks_;
+  std::string folder_, oldFolder_;
+  std::function<int(ProjektInfo*)> oldSave_;
+  MasterMixState* master_ = nullptr;
+};
+
 // Recording the output through the transport: the take is made when play
 // opens its unit, under the first free "NN.HDP" of the record folder, holds
 // exactly what the device got, and is finished and saved once at the stop.
 // With all hundred names taken, play goes on and nothing is overwritten.
 TEST_F(MixProjectTest, TheOutputIsRecordedIntoATakeThatIsFinishedOnceAtTheStop) {
-  playtest::NullTransport transport;
-  transport.SetUp();
-  const std::string folder = projecttest::ProjectTest::Folder() + "takes/";
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "00.wav") << "not ours";
-  RecordTransportSettings& rts = GetRecordTransportSettings();
-  const std::string oldFolder = rts.recordFolder;
-  rts.recordFolder = folder;
-  int saves = 0;
-  auto& hooks = GetShellHooks();
-  const auto oldSave = hooks.quickSaveHdProjekt;
-  hooks.quickSaveHdProjekt = [&saves](ProjektInfo*) { return ++saves, 1; };
   ProjektInfo* tone =
       Source(20000, [](int64_t i) { return std::lrint(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0)); });
   ProjektInfo* a = Arr(1, 20000);
   AddObject(Track(a, 0), tone, 0, 20000);
-  MasterMixState* master = GetMasterMixState(a, 0, 0);
-  ASSERT_NE(master, nullptr);
-  master->flags |= 0x20000000u;
-
-  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
-  ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+  OutputTakePlay play(tone, a, "takes/");
+  ASSERT_TRUE(play.HasMaster());
+  const std::string& folder = play.Folder();
+  const int& saves = play.saves;
+  std::ofstream(folder + "00.wav") << "not ours";
+  ProjektInfo* take = play.Start();
   AudioOutUnit& u = OutputUnits()[0];
-  ProjektInfo* take = u.outputRecordProject;
   ASSERT_NE(take, nullptr);
   EXPECT_STREQ(take->pi_Name, "01.HDP") << "00 has a file of another program in the folder";
   EXPECT_EQ(take->pi_Rate, 44100);
@@ -2759,21 +2799,13 @@ TEST_F(MixProjectTest, TheOutputIsRecordedIntoATakeThatIsFinishedOnceAtTheStop) 
   EXPECT_EQ(saves, 1);
   // A folder that may not be used refuses the play, as any recording does,
   // and nothing is made in it.
-  rts.recordFolder = "relative/takes/";
+  play.Settings().recordFolder = "relative/takes/";
   EXPECT_EQ(PreLoadPlay(a, 1.0, 1), 0);
   EXPECT_EQ(OutputUnits()[0].outputRecordProject, nullptr);
   EXPECT_FALSE(std::filesystem::exists("relative/takes"));
   StopPlayback(0x3);
   ResetAllAudioOutUnits(a);
   CloseAllAudioOutUnits();
-
-  master->flags &= ~0x20000000u;
-  hooks.quickSaveHdProjekt = oldSave;
-  rts.recordFolder = oldFolder;
-  transport.TearDown();
-  CloseProjekt(take, 0);
-  CloseProjekt(a, 0);
-  CloseProjekt(tone, 0);
 }
 
 // The user closes the take while the arrangement plays, then makes a wave
@@ -2781,29 +2813,16 @@ TEST_F(MixProjectTest, TheOutputIsRecordedIntoATakeThatIsFinishedOnceAtTheStop) 
 // blocks still to play go into neither, and the stop finishes and saves
 // nothing.
 TEST_F(MixProjectTest, ATakeClosedWhilePlayingIsLetGoAndNoOtherProjectGetsItsBlocks) {
-  playtest::NullTransport transport;
-  transport.SetUp();
-  const std::string folder = projecttest::ProjectTest::Folder() + "closedtake/";
-  std::filesystem::create_directories(folder);
-  RecordTransportSettings& rts = GetRecordTransportSettings();
-  const std::string oldFolder = rts.recordFolder;
-  rts.recordFolder = folder;
-  int saves = 0;
-  auto& hooks = GetShellHooks();
-  const auto oldSave = hooks.quickSaveHdProjekt;
-  hooks.quickSaveHdProjekt = [&saves](ProjektInfo*) { return ++saves, 1; };
   ProjektInfo* tone =
       Source(20000, [](int64_t i) { return std::lrint(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0)); });
   ProjektInfo* a = Arr(1, 20000);
   AddObject(Track(a, 0), tone, 0, 20000);
-  MasterMixState* master = GetMasterMixState(a, 0, 0);
-  ASSERT_NE(master, nullptr);
-  master->flags |= 0x20000000u;
-
-  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
-  ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+  OutputTakePlay play(tone, a, "closedtake/");
+  ASSERT_TRUE(play.HasMaster());
+  const std::string& folder = play.Folder();
+  const int& saves = play.saves;
+  ProjektInfo* take = play.Start();
   AudioOutUnit& u = OutputUnits()[0];
-  ProjektInfo* take = u.outputRecordProject;
   ASSERT_NE(take, nullptr);
   ASSERT_GT(take->pi_Length, 0);
   CloseProjekt(take, 0);
@@ -2826,13 +2845,7 @@ TEST_F(MixProjectTest, ATakeClosedWhilePlayingIsLetGoAndNoOtherProjectGetsItsBlo
   EXPECT_EQ(saves, 0);
   EXPECT_EQ(other->pi_StateFlags & kPiStateOutputTakeFinished, 0u);
 
-  master->flags &= ~0x20000000u;
-  hooks.quickSaveHdProjekt = oldSave;
-  rts.recordFolder = oldFolder;
-  transport.TearDown();
   CloseProjekt(other, 0);
-  CloseProjekt(a, 0);
-  CloseProjekt(tone, 0);
 }
 
 // The disk fills while the take is written (the write refused outright, or
@@ -2841,28 +2854,15 @@ TEST_F(MixProjectTest, ATakeClosedWhilePlayingIsLetGoAndNoOtherProjectGetsItsBlo
 TEST_F(MixProjectTest, AFullDiskStopsTheOutputTakeWhichKeepsItsWholeBlocks) {
   for (const bool shortWrite : {false, true}) {
     SCOPED_TRACE(shortWrite ? "half the block lands" : "the write is refused");
-    playtest::NullTransport transport;
-    transport.SetUp();
-    const std::string folder = projecttest::ProjectTest::Folder() + (shortWrite ? "fullshort/" : "fullrefused/");
-    std::filesystem::create_directories(folder);
-    RecordTransportSettings& rts = GetRecordTransportSettings();
-    const std::string oldFolder = rts.recordFolder;
-    rts.recordFolder = folder;
-    int saves = 0;
-    auto& hooks = GetShellHooks();
-    const auto oldSave = hooks.quickSaveHdProjekt;
-    hooks.quickSaveHdProjekt = [&saves](ProjektInfo*) { return ++saves, 1; };
     ProjektInfo* tone =
         Source(20000, [](int64_t i) { return std::lrint(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0)); });
     ProjektInfo* a = Arr(1, 20000);
     AddObject(Track(a, 0), tone, 0, 20000);
-    MasterMixState* master = GetMasterMixState(a, 0, 0);
-    ASSERT_NE(master, nullptr);
-    master->flags |= 0x20000000u;
-    ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
-    ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+    OutputTakePlay play(tone, a, shortWrite ? "fullshort/" : "fullrefused/");
+    ASSERT_TRUE(play.HasMaster());
+    const int& saves = play.saves;
+    ProjektInfo* take = play.Start();
     AudioOutUnit& u = OutputUnits()[0];
-    ProjektInfo* take = u.outputRecordProject;
     ASSERT_NE(take, nullptr);
     const int64_t before = take->pi_Length;
     ASSERT_GT(before, 0);
@@ -2879,37 +2879,20 @@ TEST_F(MixProjectTest, AFullDiskStopsTheOutputTakeWhichKeepsItsWholeBlocks) {
     std::vector<int16_t> recorded(static_cast<size_t>(2 * before));
     EXPECT_EQ(ReadSampleData(s, recorded.data(), 0, static_cast<int64_t>(2 * recorded.size()), false),
               static_cast<int64_t>(2 * recorded.size()));
-    master->flags &= ~0x20000000u;
-    hooks.quickSaveHdProjekt = oldSave;
-    rts.recordFolder = oldFolder;
-    transport.TearDown();
-    CloseProjekt(take, 0);
-    CloseProjekt(a, 0);
-    CloseProjekt(tone, 0);
   }
 }
 
 // A take cut off by a kill: about once a second of recording the file's
 // own sizes follow, so what reached the disk loads without the stop's save.
 TEST_F(MixProjectTest, AnOutputTakesFileSaysItsLengthWhileItIsRecorded) {
-  playtest::NullTransport transport;
-  transport.SetUp();
-  const std::string folder = projecttest::ProjectTest::Folder() + "killedtake/";
-  std::filesystem::create_directories(folder);
-  RecordTransportSettings& rts = GetRecordTransportSettings();
-  const std::string oldFolder = rts.recordFolder;
-  rts.recordFolder = folder;
   ProjektInfo* tone =
       Source(100000, [](int64_t i) { return std::lrint(3000.0 * std::sin(2.0 * M_PI * 440.0 * i / 44100.0)); });
   ProjektInfo* a = Arr(1, 100000);
   AddObject(Track(a, 0), tone, 0, 100000);
-  MasterMixState* master = GetMasterMixState(a, 0, 0);
-  ASSERT_NE(master, nullptr);
-  master->flags |= 0x20000000u;
-  ASSERT_EQ(PreLoadPlay(a, 1.0, 1), 1);
-  ASSERT_EQ(StartPreLoadedPlay(a, 0), 1);
+  OutputTakePlay play(tone, a, "killedtake/");
+  ASSERT_TRUE(play.HasMaster());
+  ProjektInfo* take = play.Start();
   AudioOutUnit& u = OutputUnits()[0];
-  ProjektInfo* take = u.outputRecordProject;
   ASSERT_NE(take, nullptr);
   SampleInfo* s = GetProjektSample(take, 0);
   ASSERT_TRUE(s != nullptr && s->si_Extension != nullptr);
@@ -2929,12 +2912,6 @@ TEST_F(MixProjectTest, AnOutputTakesFileSaysItsLengthWhileItIsRecorded) {
   EXPECT_EQ(data % 4, 0);
   EXPECT_EQ(riff, data + 36);
   StopPlayback(0x3);
-  master->flags &= ~0x20000000u;
-  rts.recordFolder = oldFolder;
-  transport.TearDown();
-  CloseProjekt(take, 0);
-  CloseProjekt(a, 0);
-  CloseProjekt(tone, 0);
 }
 
 // An object play through the transport onto a null device: the objects it
