@@ -258,4 +258,54 @@ TEST_F(ChainSettingsSide, InsertAndRemoveInPlayStartAndStopOffTheBlockLockAndThe
   }
 }
 
+// A member switched off and on again in play, several times, with blocks
+// running: its engine is never started twice nor stopped under the blocks'
+// lock, and play stop stops it exactly once, whether it ends on or off.
+TEST_F(ChainSettingsSide, SwitchedOffAndOnInPlayItsEngineStopsOnceAtPlayStop) {
+  struct Case {
+    int switches;  // off/on changes made in play
+    bool endsOn;
+  };
+  for (const Case c : {Case{2, true}, Case{1, false}, Case{7, false}, Case{8, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.switches << " switches");
+    const TAFXStreamInfo info = RealtimeStream();
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    auto* probe = new ProbeEffect(0.5f);
+    probe->chain = chain;
+    probe->AddReference();  // looked at after the chain let it go
+    probe->SetOn(true);
+    ASSERT_EQ(chain->AppendEffect(probe), 0);
+    chain->SetOn(true);
+    rx::PrepareChainForStream(chain, &info);
+    ASSERT_TRUE(probe->HasFlag(EFFECT_ENGINE_RUNNING));
+    const int underLockAtStart = probe->underBlockLock.load();
+    {
+      Player player(chain, 441);
+      player.AwaitBlocks(2);
+      for (int i = 0; i < c.switches; ++i) {
+        probe->SetOn(i % 2 == 1);
+        player.AwaitBlocks(1);
+      }
+      EXPECT_EQ(probe->IsOn(), c.endsOn);
+      player.AwaitBlocks(2);
+      player.Stop();
+      EXPECT_EQ(player.played().failures.load(), 0u);
+      EXPECT_EQ(player.played().allocations.load(), 0u);
+    }
+    // Every start was matched by a stop before it, so at most one runs.
+    EXPECT_LE(probe->starts.load() - probe->stops.load(), 1);
+    EXPECT_EQ(probe->underBlockLock.load(), underLockAtStart);
+    const int startsBefore = probe->starts.load(), stopsBefore = probe->stops.load();
+    rx::StopChainPlay(chain, 0);
+    EXPECT_FALSE(probe->HasFlag(EFFECT_ENGINE_RUNNING));
+    EXPECT_FALSE(probe->HasFlag(EFFECT_LOCAL_PLAYING));
+    EXPECT_EQ(probe->starts.load(), startsBefore);
+    EXPECT_EQ(probe->starts.load(), probe->stops.load());
+    EXPECT_LE(probe->stops.load() - stopsBefore, 1);
+    chain->Release();
+    probe->Release();
+  }
+}
+
 }  // namespace
