@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -253,6 +254,47 @@ TEST_F(ChainSettingsSide, InsertAndRemoveInPlayStartAndStopOffTheBlockLockAndThe
     EXPECT_EQ(first->underBlockLock.load(), firstUnderLock);
     EXPECT_EQ(last->stops.load(), lastStops);
     EXPECT_TRUE(last->HasFlag(EFFECT_ENGINE_RUNNING));
+    rx::StopChainPlay(chain, 0);
+    chain->Release();
+  }
+}
+
+// A chain bypassed as a whole lets its blocks pass its last member by as
+// bypassed; the blocks do that without the settings side's lock, so they
+// play on while the settings side holds the member's, and the member's
+// switch word is left as the settings side wrote it.
+TEST_F(ChainSettingsSide, ABypassedChainsBlocksPlayOnWhileTheSettingsSideHoldsItsLastMember) {
+  for (int32_t frames : {1, 441}) {
+    SCOPED_TRACE(::testing::Message() << frames << " frames a block");
+    const TAFXStreamInfo info = RealtimeStream();
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    auto* probe = new ProbeEffect(0.5f);
+    probe->chain = chain;
+    probe->SetOn(true);
+    ASSERT_EQ(chain->AppendEffect(probe), 0);
+    chain->SetOn(true);
+    chain->SetBypass(true, 1);
+    ASSERT_TRUE(chain->IsBypassed(0));
+    rx::PrepareChainForStream(chain, &info);
+    const uint32_t word = probe->GetSwitchFlags();
+    Player player(chain, frames);
+    player.AwaitBlocks(2);
+    uint64_t during = 0;
+    {
+      SettingsLockScope settings(probe);
+      const uint64_t from = player.played().blocks.load();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      while (player.played().blocks.load() < from + 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+      during = player.played().blocks.load() - from;
+      EXPECT_EQ(probe->GetSwitchFlags(), word);
+    }
+    EXPECT_GE(during, 3u);
+    player.Stop();
+    EXPECT_EQ(player.played().failures.load(), 0u);
+    EXPECT_EQ(probe->GetSwitchFlags(), word);
+    EXPECT_FALSE(probe->IsBypassed());
     rx::StopChainPlay(chain, 0);
     chain->Release();
   }
