@@ -1247,7 +1247,7 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
   }
   if (last && IsOn(0)) {
     const bool bypassLast = IsBypassed(0) && !last->HasCapability(0x100) && !last->IsBypassed();
-    if (bypassLast) last->SetBypass(true);
+    if (bypassLast) last->SetPassedByBlock(true);
     int result;
     const int outFmt = GetOutputFormat();
     const int memberOut = last->GetOutputFormat();
@@ -1262,7 +1262,7 @@ int CAudioEffChain::DoProcess(uint8_t* buffer, int32_t bytes, void* tempoRecord,
         if (result >= 0) WidenSamplesInPlace(buffer, bytes, memberOut, outFmt);
       }
     }
-    if (bypassLast) last->SetBypass(false);
+    if (bypassLast) last->SetPassedByBlock(false);
     last->Release();
     return result;
   }
@@ -1327,14 +1327,14 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
   int result;
   if (before) {
     const bool bypass = IsBypassed(0) && !before->HasCapability(0x100) && !before->IsBypassed();
-    if (bypass) before->SetBypass(true);
+    if (bypass) before->SetPassedByBlock(true);
     TAFXFillContext* beforeContext = before->GetFillContext();
     if (travel && beforeContext) {
       beforeContext->tempoEngineValue = request->tempoEngineValue;
       beforeContext->flags |= 0x4;
     }
     result = before->Process(request->destination, request->destinationLength, nullptr, nullptr);
-    if (bypass) before->SetBypass(false);
+    if (bypass) before->SetPassedByBlock(false);
     if (own && travel) {
       PrepareFillMarkerList(own);
       before->CopyFillMarkers(&own->markers);

@@ -548,6 +548,10 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   int FillOfflineBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
   // Set by a chain on the audio thread right before it runs a member.
   void SetBlockHoldsInput(bool holds) { blockHoldsInput_ = holds; }
+  // Set by the block of a chain bypassed as a whole around its last
+  // member's block: the member passes the block on as if bypassed, with
+  // its switch word and the settings side's lock left alone.
+  void SetPassedByBlock(bool passed) { passedByBlock_ = passed; }
   int FillInput(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
   int WriteFifo(const uint8_t* data, int32_t bytes);
   int CheckProcessInput(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers);
@@ -637,6 +641,7 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   std::atomic<int32_t> processNesting_{0};
   std::atomic<int32_t> latencyRise_{0};  // TakeUpLatencyInPlay, to the next block
   bool blockHoldsInput_ = false;
+  bool passedByBlock_ = false;  // see SetPassedByBlock; the blocks' only
   rx::RecursiveLock lock_;  // taken on every block: re-entry costs no atomic operation
   rx::RecursiveLock settingsLock_;  // the settings side's (see LockSettings); never a block's
   EditCopyRecord* editRecord_ = nullptr;

@@ -697,7 +697,7 @@ int CAudioEffect::Process(uint8_t* buffer, int32_t bytes, TAFXSourceDesc* source
 
   const bool isChain = GetEffectClass() == AFX_CLASS_CHAIN || GetEffectClass() == AFX_CLASS_COMPOUND;
   const bool alone = processNesting_.fetch_add(1) == 0;
-  bool compute = IsActive() && alone && !HasFlag(EFFECT_DETACHED);
+  bool compute = IsActive() && alone && !HasFlag(EFFECT_DETACHED) && !passedByBlock_;
   if (compute && !isChain) {
     // A running engine whose settings turned inaudible passes the block on
     // as if bypassed; the switch word stays as the settings side wrote it.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -255,6 +256,97 @@ TEST_F(ChainSettingsSide, InsertAndRemoveInPlayStartAndStopOffTheBlockLockAndThe
     EXPECT_TRUE(last->HasFlag(EFFECT_ENGINE_RUNNING));
     rx::StopChainPlay(chain, 0);
     chain->Release();
+  }
+}
+
+// A chain bypassed as a whole lets its blocks pass its last member by as
+// bypassed; the blocks do that without the settings side's lock, so they
+// play on while the settings side holds the member's, and the member's
+// switch word is left as the settings side wrote it.
+TEST_F(ChainSettingsSide, ABypassedChainsBlocksPlayOnWhileTheSettingsSideHoldsItsLastMember) {
+  for (int32_t frames : {1, 441}) {
+    SCOPED_TRACE(::testing::Message() << frames << " frames a block");
+    const TAFXStreamInfo info = RealtimeStream();
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    auto* probe = new ProbeEffect(0.5f);
+    probe->chain = chain;
+    probe->SetOn(true);
+    ASSERT_EQ(chain->AppendEffect(probe), 0);
+    chain->SetOn(true);
+    chain->SetBypass(true, 1);
+    ASSERT_TRUE(chain->IsBypassed(0));
+    rx::PrepareChainForStream(chain, &info);
+    const uint32_t word = probe->GetSwitchFlags();
+    Player player(chain, frames);
+    player.AwaitBlocks(2);
+    uint64_t during = 0;
+    {
+      SettingsLockScope settings(probe);
+      const uint64_t from = player.played().blocks.load();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      while (player.played().blocks.load() < from + 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+      during = player.played().blocks.load() - from;
+      EXPECT_EQ(probe->GetSwitchFlags(), word);
+    }
+    EXPECT_GE(during, 3u);
+    player.Stop();
+    EXPECT_EQ(player.played().failures.load(), 0u);
+    EXPECT_EQ(probe->GetSwitchFlags(), word);
+    EXPECT_FALSE(probe->IsBypassed());
+    rx::StopChainPlay(chain, 0);
+    chain->Release();
+  }
+}
+
+// A member switched off and on again in play, several times, with blocks
+// running: its engine is never started twice nor stopped under the blocks'
+// lock, and play stop stops it exactly once, whether it ends on or off.
+TEST_F(ChainSettingsSide, SwitchedOffAndOnInPlayItsEngineStopsOnceAtPlayStop) {
+  struct Case {
+    int switches;  // off/on changes made in play
+    bool endsOn;
+  };
+  for (const Case c : {Case{2, true}, Case{1, false}, Case{7, false}, Case{8, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.switches << " switches");
+    const TAFXStreamInfo info = RealtimeStream();
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    auto* probe = new ProbeEffect(0.5f);
+    probe->chain = chain;
+    probe->AddReference();  // looked at after the chain let it go
+    probe->SetOn(true);
+    ASSERT_EQ(chain->AppendEffect(probe), 0);
+    chain->SetOn(true);
+    rx::PrepareChainForStream(chain, &info);
+    ASSERT_TRUE(probe->HasFlag(EFFECT_ENGINE_RUNNING));
+    const int underLockAtStart = probe->underBlockLock.load();
+    {
+      Player player(chain, 441);
+      player.AwaitBlocks(2);
+      for (int i = 0; i < c.switches; ++i) {
+        probe->SetOn(i % 2 == 1);
+        player.AwaitBlocks(1);
+      }
+      EXPECT_EQ(probe->IsOn(), c.endsOn);
+      player.AwaitBlocks(2);
+      player.Stop();
+      EXPECT_EQ(player.played().failures.load(), 0u);
+      EXPECT_EQ(player.played().allocations.load(), 0u);
+    }
+    // Every start was matched by a stop before it, so at most one runs.
+    EXPECT_LE(probe->starts.load() - probe->stops.load(), 1);
+    EXPECT_EQ(probe->underBlockLock.load(), underLockAtStart);
+    const int startsBefore = probe->starts.load(), stopsBefore = probe->stops.load();
+    rx::StopChainPlay(chain, 0);
+    EXPECT_FALSE(probe->HasFlag(EFFECT_ENGINE_RUNNING));
+    EXPECT_FALSE(probe->HasFlag(EFFECT_LOCAL_PLAYING));
+    EXPECT_EQ(probe->starts.load(), startsBefore);
+    EXPECT_EQ(probe->starts.load(), probe->stops.load());
+    EXPECT_LE(probe->stops.load() - stopsBefore, 1);
+    chain->Release();
+    probe->Release();
   }
 }
 
