@@ -290,6 +290,12 @@ void CAudioEffect::ApplySwitchWord(uint32_t old, uint32_t word) {
     }
     return;
   }
+  // An engine left running since its switch-off holds the old sound (a
+  // reverb's tail): switched on it starts afresh, as at any switch-on. The
+  // word still reads off, so no block computes with it meanwhile.
+  if (realtime && working && onOffChange && working->HasFlag(EFFECT_ENGINE_RUNNING)) {
+    (void)working->StopEngineBetweenBlocks();
+  }
   {
     std::optional<EffectLockScope> lock;
     if (!realtime) lock.emplace(this, 25);
@@ -306,6 +312,22 @@ void CAudioEffect::ApplySwitchWord(uint32_t old, uint32_t word) {
   }
   if (!(word & 0x1) || (leavingBypass && latencyBytes_ == -4)) StartEngineInPlay();
   ClearFlags(EFFECT_DORMANT);
+}
+
+bool CAudioEffect::StopEngineBetweenBlocks() {
+  if (IsPlaybackThread() || !HasFlag(EFFECT_ENGINE_RUNNING)) return false;
+  // Held at 1, the nesting count makes every block that comes pass the
+  // effect by (it is not alone), so the engine can go without its lock.
+  int tries = 0;
+  for (int32_t idle = 0; !processNesting_.compare_exchange_weak(idle, 1); idle = 0) {
+    if (++tries >= 200) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  SetFlags(EFFECT_ENGINE_BUSY);
+  StopEngine();
+  ClearFlags(EFFECT_ENGINE_BUSY);
+  processNesting_.fetch_sub(1);
+  return true;
 }
 
 bool CAudioEffect::PlaysInRealtime() const {

@@ -483,6 +483,11 @@ class CAudioEffect : public CAFXGraphicContextInterface, public CAudioEffectStat
   // audible): a real-time block never starts one, it passes its input on
   // until the engine runs. True when an engine was started.
   bool StartEngineInPlay();
+  // Settings thread, in real-time play: stops the running engine at a
+  // moment no block is inside this effect (the blocks that come meanwhile
+  // pass it by). False, and the engine left as it is, when no such moment
+  // came within about 10 ms.
+  bool StopEngineBetweenBlocks();
   // Any thread. True while this effect plays in a real-time stream (its own,
   // or the real-time chain that pulls it): its blocks may then come at any
   // moment, and they only look at what is ready (the switch word, the

@@ -350,4 +350,48 @@ TEST_F(ChainSettingsSide, SwitchedOffAndOnInPlayItsEngineStopsOnceAtPlayStop) {
   }
 }
 
+// Switched on again in play, an effect starts afresh: the engine kept
+// running since its switch-off (so that no block loses what it uses) is
+// stopped between blocks and a new one started, so a reverb's old tail or
+// a filter's old state never comes back. No block waits, allocates or
+// fails for it.
+TEST_F(ChainSettingsSide, SwitchedOnAgainInPlayTheEngineStartsAfresh) {
+  const TAFXStreamInfo info = RealtimeStream();
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  ASSERT_NE(chain, nullptr);
+  auto* probe = new ProbeEffect(0.5f);
+  probe->chain = chain;
+  probe->AddReference();
+  probe->SetOn(true);
+  ASSERT_EQ(chain->AppendEffect(probe), 0);
+  chain->SetOn(true);
+  rx::PrepareChainForStream(chain, &info);
+  ASSERT_TRUE(probe->HasFlag(EFFECT_ENGINE_RUNNING));
+  const int underLockAtStart = probe->underBlockLock.load();
+  {
+    Player player(chain, 441);
+    player.AwaitBlocks(2);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      const int starts = probe->starts.load(), stops = probe->stops.load();
+      probe->SetOn(false);
+      player.AwaitBlocks(2);
+      EXPECT_EQ(probe->stops.load(), stops) << "stopped while a block may use it";
+      probe->SetOn(true);
+      player.AwaitBlocks(2);
+      EXPECT_EQ(probe->stops.load(), stops + 1);
+      EXPECT_EQ(probe->starts.load(), starts + 1) << "the old engine came back";
+      EXPECT_TRUE(probe->HasFlag(EFFECT_ENGINE_RUNNING));
+    }
+    player.Stop();
+    EXPECT_EQ(player.played().failures.load(), 0u);
+    EXPECT_EQ(player.played().allocations.load(), 0u);
+  }
+  EXPECT_EQ(probe->underBlockLock.load(), underLockAtStart);
+  rx::StopChainPlay(chain, 0);
+  EXPECT_EQ(probe->starts.load(), probe->stops.load());
+  chain->Release();
+  probe->Release();
+}
+
 }  // namespace
