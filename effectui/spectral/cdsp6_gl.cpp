@@ -1,4 +1,4 @@
-#include "effectui/spectral/spectrum_shaping_window.h"
+#include "effectui/spectral/cdsp6_gl.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "effectui/spectral/noise_floor_window.h"
+#include "effectui/spectral/cdsp9_gl.h"
 
 #include <algorithm>
 #include <cmath>
