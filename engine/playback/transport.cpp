@@ -335,7 +335,12 @@ int OpenUnitForProject(AudioOutUnit* unit, ProjektInfo* project, int deviceSlot,
   unit->previousTime = 0;
   unit->bufferBytes = unit->channels * unit->bytesPerSample * frames;
   if (!AllocUnitBuffers(unit)) return 0;
-  if (!OpenOutputRecordProject(unit, project)) return 0;
+  if (!OpenOutputRecordProject(unit, project)) {
+    // A play that cannot record what it was asked to record does not start,
+    // and leaves no device open behind it.
+    CloseUnit(unit);
+    return 0;
+  }
   if (unit->deviceId != -1) RegisterSpeedUnit(unit);
   return 1;
 }

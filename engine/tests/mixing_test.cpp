@@ -2802,6 +2802,8 @@ TEST_F(MixProjectTest, TheOutputIsRecordedIntoATakeThatIsFinishedOnceAtTheStop) 
   play.Settings().recordFolder = "relative/takes/";
   EXPECT_EQ(PreLoadPlay(a, 1.0, 1), 0);
   EXPECT_EQ(OutputUnits()[0].outputRecordProject, nullptr);
+  EXPECT_EQ(OutputUnits()[0].device, nullptr) << "the refused play left its device open";
+  EXPECT_EQ(OutputUnits()[0].state.load(), kUnitClosed);
   EXPECT_FALSE(std::filesystem::exists("relative/takes"));
   StopPlayback(0x3);
   ResetAllAudioOutUnits(a);
