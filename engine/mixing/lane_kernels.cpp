@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/mixing/lane_kernels_impl.h"
+#include "platform/base/cpu.h"
 
 namespace rx::lanes {
 
@@ -12,7 +13,7 @@ std::atomic<bool> g_wideAllowed{true};
 
 // The wide build is taken where the processor runs it.
 bool WideVectors() {
-  static const bool wide = __builtin_cpu_supports("avx2") != 0;
+  static const bool wide = platform::GetCpuInfo().avx2;
   return wide && g_wideAllowed.load(std::memory_order_relaxed);
 }
 }  // namespace

@@ -28,6 +28,7 @@
 #include "engine/storage/systembase.h"
 #include "io/services/mixer_services.h"
 #include "io/services/surround_setup.h"
+#include "platform/base/cpu.h"
 #include "shell/services/runtime.h"
 
 namespace rx {
@@ -533,7 +534,7 @@ __attribute__((target("sse4.2"))) uint64_t CrcPrint(const PlayListEntry* o) {
 
 uint64_t ObjectFingerprint(const PlayListEntry* o) {
 #if defined(__x86_64__)
-  static const bool crc = __builtin_cpu_supports("sse4.2") != 0;
+  static const bool crc = platform::GetCpuInfo().sse42;
   uint64_t h = crc ? CrcPrint(o) : MultipliedPrint(o);
 #else
   uint64_t h = MultipliedPrint(o);
