@@ -99,6 +99,7 @@ void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& b) {
   b.outputPlan.reset();
   b.phaseOrder.reset();
   b.phaseStarts.reset();
+  b.inputOutputs.reset();
   b.table.reset();
   b.floatInput.reset();
   b.floatOutput.reset();
@@ -146,8 +147,9 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   b.blockRight = Allocate<float>(run);
   b.outputPlan = Allocate<int32_t>(2 * static_cast<int64_t>(b.outputCapacity));
   b.phaseOrder = Allocate<int32_t>(b.outputCapacity);
-  b.phaseStarts = Allocate<int32_t>(kPolyphaseMaxFactor + 2);
-  if (!b.blockLeft || !b.blockRight || !b.outputPlan || !b.phaseOrder || !b.phaseStarts ||
+  b.phaseStarts = Allocate<int32_t>(2 * (kPolyphaseMaxFactor + 2));
+  b.inputOutputs = Allocate<int32_t>(static_cast<int64_t>(b.inputBlockFrames) + 2);
+  if (!b.blockLeft || !b.blockRight || !b.outputPlan || !b.phaseOrder || !b.phaseStarts || !b.inputOutputs ||
       !b.historyLeft || !b.historyRight || (taps > 0 && !b.table) || !b.floatInput ||
       (shortOutput ? !b.shortOutput : !b.floatOutput)) {
     PolyphaseFree(s, b);
@@ -161,7 +163,7 @@ bool PolyphaseRedesign(PolyphaseState& s, PolyphaseBuffers& b, PolyphaseTable& r
   const int taps = s.tapsPerPhase;
   if (s.sourceRate <= 0 || s.targetRate <= 0 || taps < 1 || b.historyLength != taps || !b.historyLeft ||
       !b.historyRight || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.phaseOrder || !b.phaseStarts ||
-      !b.floatInput || (!b.floatOutput && !b.shortOutput))
+      !b.inputOutputs || !b.floatInput || (!b.floatOutput && !b.shortOutput))
     return false;
   const int64_t g = Gcd64(s.sourceRate, s.targetRate);
   const int64_t lcm = static_cast<int64_t>(s.sourceRate) / g * s.targetRate;
@@ -220,43 +222,98 @@ void StoreOutput(PolyphaseBuffers& b, int64_t o, bool mono, float yl, float yr) 
 }
 
 // The outputs the plan lists, phase by phase: each row is read once for up
-// to kPolyphaseDotGroup windows of its phase. The sums are those of one
-// output at a time (PolyphaseDotGroup keeps their order).
-void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produced, bool mono) {
+// to kPolyphaseDotGroup windows of its phase. Where a phase's next outputs
+// have a partner, the outputs of another phase that follow inputs 8 x shift
+// later, the two run as a pair, whose history vectors serve both rows. A
+// phase's outputs follow inputs exactly M apart, so a pair's partners stay
+// 8 x shift apart member by member. The sums are those of one output at a
+// time (PolyphaseDotGroup and PolyphaseDotPair keep their order).
+void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, int produced, bool mono) {
   const int L = s.L;
   const int stride = b.table->stride;
   const float gain = static_cast<float>(L);
   const int32_t* plan = b.outputPlan.get();
-  int32_t* starts = b.phaseStarts.get();
+  int32_t* ends = b.phaseStarts.get();
+  int32_t* next = ends + kPolyphaseMaxFactor + 2;
   int32_t* order = b.phaseOrder.get();
-  std::fill(starts, starts + L + 1, 0);
-  for (int o = 0; o < produced; ++o) ++starts[plan[2 * o] + 1];
-  for (int p = 0; p < L; ++p) starts[p + 1] += starts[p];
-  for (int o = 0; o < produced; ++o) order[starts[plan[2 * o]]++] = o;
-  // starts[p] is now the end of phase p's outputs in the order.
-  const int perGroup = mono ? kPolyphaseDotGroup : kPolyphaseDotGroup / 2;
+  int32_t* firstOf = b.inputOutputs.get();
+  std::fill(ends, ends + L + 1, 0);
+  for (int o = 0; o < produced; ++o) ++ends[plan[2 * o] + 1];
+  for (int p = 0; p < L; ++p) ends[p + 1] += ends[p];
+  std::copy(ends, ends + L, next);
+  for (int o = 0; o < produced; ++o) order[ends[plan[2 * o]]++] = o;
+  // ends[p] is now the end of phase p's outputs in the order, next[p] its
+  // first output still to convert.
+  // firstOf[i] .. firstOf[i + 1] are the outputs after input i (the
+  // block's loop noted each input's first).
+  firstOf[count] = produced;
+  const int channels = mono ? 1 : 2;
+  const int perGroup = kPolyphaseDotGroup / channels;
+  const int perPair = kPolyphaseDotPair / channels;
   const float* const ll = b.blockLeft.get();
   const float* const lr = b.blockRight.get();
   const float* windows[kPolyphaseDotGroup];
   float sums[kPolyphaseDotGroup];
-  for (int at = 0; at < produced;) {
-    const int phase = plan[2 * order[at]];
-    const int end = std::min(starts[phase], at + perGroup);
+  float partnerSums[kPolyphaseDotPair];
+  auto store = [&](int32_t output, const float* y, int e) {
+    const float yl = gain * y[e];
+    const float yr = mono ? 0.0f : gain * y[e + 1];
+    StoreOutput(b, static_cast<int64_t>(output) * channels, mono, yl, yr);
+  };
+  auto gather = [&](int at, int members) {
     int entries = 0;
-    for (int g = at; g < end; ++g) {
+    for (int g = at; g < at + members; ++g) {
       // The window of the output after input i: the taps values up to it.
       const int first = plan[2 * order[g] + 1] + 1;
       windows[entries++] = ll + first;
       if (!mono) windows[entries++] = lr + first;
     }
-    PolyphaseDotGroup(b.table->Row(phase), windows, entries, stride, sums);
-    for (int g = at, e = 0; g < end; ++g) {
-      const int64_t o = static_cast<int64_t>(order[g]) * (mono ? 1 : 2);
-      const float yl = gain * sums[e++];
-      const float yr = mono ? 0.0f : gain * sums[e++];
-      StoreOutput(b, o, mono, yl, yr);
+    return entries;
+  };
+  // In the order of time, so that the outputs a few inputs ahead, the
+  // partners, are still to convert.
+  for (int o = 0; o < produced; ++o) {
+    const int phase = plan[2 * o];
+    const int at = next[phase];
+    if (at >= ends[phase] || order[at] != o) continue;
+    const int remaining = ends[phase] - at;
+    const int input = plan[2 * o + 1];
+    int partner = -1, shift = 0;
+    for (int m = 0; m <= kPolyphaseDotPairMaxShift && partner < 0 && 8 * m < stride; ++m) {
+      const int later = input + 8 * m;
+      if (later >= count) break;
+      for (int c = firstOf[later]; c < firstOf[later + 1]; ++c) {
+        const int other = plan[2 * c];
+        if (other == phase || next[other] >= ends[other] || order[next[other]] != c) continue;
+        partner = other;
+        shift = m;
+        break;
+      }
     }
-    at = end;
+    if (partner >= 0) {
+      // Members pair while their inputs keep the distance of the first two.
+      const int with = next[partner];
+      const int most = std::min({remaining, perPair, ends[partner] - with});
+      int members = 1;
+      while (members < most &&
+             plan[2 * order[with + members] + 1] - plan[2 * order[at + members] + 1] == 8 * shift)
+        ++members;
+      const int entries = gather(at, members);
+      PolyphaseDotPair(b.table->Row(phase), b.table->Row(partner), shift, windows, entries, stride, sums,
+                       partnerSums);
+      for (int g = 0; g < members; ++g) {
+        store(order[at + g], sums, g * channels);
+        store(order[with + g], partnerSums, g * channels);
+      }
+      next[phase] += members;
+      next[partner] += members;
+      continue;
+    }
+    const int alone = std::min(remaining, perGroup);
+    const int entries = gather(at, alone);
+    PolyphaseDotGroup(b.table->Row(phase), windows, entries, stride, sums);
+    for (int g = 0; g < alone; ++g) store(order[at + g], sums, g * channels);
+    next[phase] += alone;
   }
 }
 
@@ -273,7 +330,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     return;
   if (!b.floatOutput && !b.shortOutput) return;
   if (s.L > kPolyphaseMaxFactor || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.phaseOrder ||
-      !b.phaseStarts)
+      !b.phaseStarts || !b.inputOutputs)
     return;
   count = std::min(count, b.inputBlockFrames);
   const int channels = mono ? 1 : 2;
@@ -305,6 +362,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
       if (grouped) lr[h + i] = right;
     }
     if (++b.historyPosition == h) b.historyPosition = 0;
+    if (grouped) b.inputOutputs[i] = produced;
     while (s.outputClock + s.M < s.inputClock + s.L && produced < b.outputCapacity) {
       s.outputClock += s.M;
       const int64_t phase = std::clamp<int64_t>(s.outputClock - s.inputClock, 0, s.L - 1);
@@ -333,7 +391,7 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
     // The rows' zero padding reads past the newest input.
     std::fill(ll + h + count, ll + h + count + kPolyphaseRowStep, 0.0f);
     if (!mono) std::fill(lr + h + count, lr + h + count + kPolyphaseRowStep, 0.0f);
-    ConvertPlannedOutputs(s, b, produced, mono);
+    ConvertPlannedOutputs(s, b, count, produced, mono);
   }
   s.outputCount = produced;
 }

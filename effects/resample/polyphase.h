@@ -57,7 +57,8 @@ struct PolyphaseBuffers {
   std::unique_ptr<float[]> blockRight;
   std::unique_ptr<int32_t[]> outputPlan;   // per output: phase, input it follows
   std::unique_ptr<int32_t[]> phaseOrder;   // outputs ordered by phase
-  std::unique_ptr<int32_t[]> phaseStarts;  // kPolyphaseMaxFactor + 2 counters
+  std::unique_ptr<int32_t[]> phaseStarts;  // 2 x (kPolyphaseMaxFactor + 2): ends, next to convert
+  std::unique_ptr<int32_t[]> inputOutputs; // per input of the block: its first output
   std::unique_ptr<float[]> floatInput;
   std::unique_ptr<float[]> floatOutput;
   std::unique_ptr<int16_t[]> shortOutput;
