@@ -70,6 +70,24 @@ std::vector<float> RunPath(int source, int target, int quality, int block, const
   return out;
 }
 
+// Runs `in` through one converter in blocks of the sizes of `blocks` in
+// turn, so that blocks converted output by output and blocks converted by
+// phase follow each other on one stream.
+std::vector<float> RunMixedBlocks(int source, int target, int quality, const std::vector<int>& blocks, const float* in,
+                                  int frames, int channels) {
+  Converter c;
+  EXPECT_TRUE(MakeConverter(c, source, target, quality, *std::max_element(blocks.begin(), blocks.end())));
+  std::vector<float> out;
+  for (int at = 0, k = 0; at < frames; k = (k + 1) % static_cast<int>(blocks.size())) {
+    const int n = std::min(blocks[k], frames - at);
+    PolyphaseProcess(c.state, c.buffers, n, in + static_cast<size_t>(at) * channels, nullptr, channels == 1);
+    out.insert(out.end(), c.buffers.floatOutput.get(),
+               c.buffers.floatOutput.get() + static_cast<size_t>(c.state.outputCount) * channels);
+    at += n;
+  }
+  return out;
+}
+
 // L x the largest absolute row sum of the design: what one output's sum of
 // |products| can reach per unit of input peak.
 double GainedRowSum(int source, int target, int quality) {
@@ -257,6 +275,16 @@ TEST(PolyphasePathsTest, PairedPhasesGiveTheOutputsOfOneAtATime) {
                 ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(expected[i])) << "value " << i;
             }
           }
+          // Both ways of converting on one stream: each hands its history to
+          // the other.
+          SCOPED_TRACE(testing::Message() << r.source << "->" << r.target << " quality " << quality << " channels "
+                                          << channels << " " << PolyphaseDotPathName(path) << " mixed blocks");
+          const std::vector<float> mixed =
+              RunMixedBlocks(r.source, r.target, quality, {1, 33, 7, 512, 2, 100, 31, 1500}, signal.data() + 1, frames,
+                             channels);
+          ASSERT_EQ(mixed.size(), single.size());
+          for (size_t i = 0; i < mixed.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(mixed[i]), std::bit_cast<uint32_t>(single[i])) << "value " << i;
         }
       }
     }
