@@ -97,8 +97,8 @@ void PolyphaseFree(PolyphaseState& state, PolyphaseBuffers& b) {
   b.blockLeft.reset();
   b.blockRight.reset();
   b.outputPlan.reset();
-  b.phaseOrder.reset();
-  b.phaseStarts.reset();
+  b.converted.reset();
+  b.inputOutputs.reset();
   b.table.reset();
   b.floatInput.reset();
   b.floatOutput.reset();
@@ -145,9 +145,9 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
   b.blockLeft = Allocate<float>(run);
   b.blockRight = Allocate<float>(run);
   b.outputPlan = Allocate<int32_t>(2 * static_cast<int64_t>(b.outputCapacity));
-  b.phaseOrder = Allocate<int32_t>(b.outputCapacity);
-  b.phaseStarts = Allocate<int32_t>(kPolyphaseMaxFactor + 2);
-  if (!b.blockLeft || !b.blockRight || !b.outputPlan || !b.phaseOrder || !b.phaseStarts ||
+  b.converted = Allocate<uint8_t>(b.outputCapacity);
+  b.inputOutputs = Allocate<int32_t>(static_cast<int64_t>(b.inputBlockFrames) + 2);
+  if (!b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted || !b.inputOutputs ||
       !b.historyLeft || !b.historyRight || (taps > 0 && !b.table) || !b.floatInput ||
       (shortOutput ? !b.shortOutput : !b.floatOutput)) {
     PolyphaseFree(s, b);
@@ -160,8 +160,8 @@ bool PolyphaseInit(PolyphaseState& s, PolyphaseBuffers& b, bool shortOutput) {
 bool PolyphaseRedesign(PolyphaseState& s, PolyphaseBuffers& b, PolyphaseTable& room) {
   const int taps = s.tapsPerPhase;
   if (s.sourceRate <= 0 || s.targetRate <= 0 || taps < 1 || b.historyLength != taps || !b.historyLeft ||
-      !b.historyRight || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.phaseOrder || !b.phaseStarts ||
-      !b.floatInput || (!b.floatOutput && !b.shortOutput))
+      !b.historyRight || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted ||
+      !b.inputOutputs || !b.floatInput || (!b.floatOutput && !b.shortOutput))
     return false;
   const int64_t g = Gcd64(s.sourceRate, s.targetRate);
   const int64_t lcm = static_cast<int64_t>(s.sourceRate) / g * s.targetRate;
@@ -219,44 +219,101 @@ void StoreOutput(PolyphaseBuffers& b, int64_t o, bool mono, float yl, float yr) 
   }
 }
 
-// The outputs the plan lists, phase by phase: each row is read once for up
-// to kPolyphaseDotGroup windows of its phase. The sums are those of one
-// output at a time (PolyphaseDotGroup keeps their order).
-void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int produced, bool mono) {
+// A history of h values kept twice in a row (ring[x] == ring[x + h]) whose
+// oldest value is at position, filled from the h values at newest.
+void RefillHistory(float* ring, const float* newest, int h, int position) {
+  std::copy(newest, newest + h, ring + position);
+  std::copy(newest + (h - position), newest + h, ring);
+  std::copy(newest, newest + (h - position), ring + position + h);
+}
+
+// The outputs the plan lists: those of one phase, which recur every L
+// outputs, up to kPolyphaseDotGroup windows at a time, each row read once
+// for all of them. Where an output has a partner, an output of another
+// phase that follows an input 8 x shift later, the two and their next
+// members run as a pair, whose history vectors serve both rows. In the
+// order of time, so that the partners a few inputs ahead are still to
+// convert. The sums are those of one output at a time (PolyphaseDotGroup
+// and PolyphaseDotPair keep their order), so that neither a block's size
+// nor the pairing changes a bit.
+void ConvertPlannedOutputs(PolyphaseState& s, PolyphaseBuffers& b, int count, int produced, bool mono) {
   const int L = s.L;
   const int stride = b.table->stride;
   const float gain = static_cast<float>(L);
   const int32_t* plan = b.outputPlan.get();
-  int32_t* starts = b.phaseStarts.get();
-  int32_t* order = b.phaseOrder.get();
-  std::fill(starts, starts + L + 1, 0);
-  for (int o = 0; o < produced; ++o) ++starts[plan[2 * o] + 1];
-  for (int p = 0; p < L; ++p) starts[p + 1] += starts[p];
-  for (int o = 0; o < produced; ++o) order[starts[plan[2 * o]]++] = o;
-  // starts[p] is now the end of phase p's outputs in the order.
-  const int perGroup = mono ? kPolyphaseDotGroup : kPolyphaseDotGroup / 2;
+  uint8_t* done = b.converted.get();
+  // firstOf[i] .. firstOf[i + 1] are the outputs after input i (the
+  // block's loop noted each input's first).
+  int32_t* firstOf = b.inputOutputs.get();
+  firstOf[count] = produced;
+  std::fill(done, done + produced, uint8_t{0});
+  const int channels = mono ? 1 : 2;
+  const int perGroup = kPolyphaseDotGroup / channels;
+  const int perPair = kPolyphaseDotPair / channels;
   const float* const ll = b.blockLeft.get();
   const float* const lr = b.blockRight.get();
   const float* windows[kPolyphaseDotGroup];
   float sums[kPolyphaseDotGroup];
-  for (int at = 0; at < produced;) {
-    const int phase = plan[2 * order[at]];
-    const int end = std::min(starts[phase], at + perGroup);
+  float partnerSums[kPolyphaseDotPair];
+  // Member j of the outputs from o on in o's phase: o + j L, while it is
+  // in the block, of the phase and not converted yet.
+  auto isMember = [&](int o, int j, int phase) {
+    const int64_t at = o + static_cast<int64_t>(j) * L;
+    return at < produced && plan[2 * at] == phase && !done[at];
+  };
+  auto gather = [&](int o, int members) {
     int entries = 0;
-    for (int g = at; g < end; ++g) {
+    for (int j = 0; j < members; ++j) {
       // The window of the output after input i: the taps values up to it.
-      const int first = plan[2 * order[g] + 1] + 1;
+      const int first = plan[2 * (o + j * L) + 1] + 1;
       windows[entries++] = ll + first;
       if (!mono) windows[entries++] = lr + first;
     }
-    PolyphaseDotGroup(b.table->Row(phase), windows, entries, stride, sums);
-    for (int g = at, e = 0; g < end; ++g) {
-      const int64_t o = static_cast<int64_t>(order[g]) * (mono ? 1 : 2);
-      const float yl = gain * sums[e++];
-      const float yr = mono ? 0.0f : gain * sums[e++];
-      StoreOutput(b, o, mono, yl, yr);
+    return entries;
+  };
+  auto store = [&](int o, int members, const float* y) {
+    for (int j = 0; j < members; ++j) {
+      const int at = o + j * L;
+      const float yl = gain * y[j * channels];
+      const float yr = mono ? 0.0f : gain * y[j * channels + 1];
+      StoreOutput(b, static_cast<int64_t>(at) * channels, mono, yl, yr);
+      done[at] = 1;
     }
-    at = end;
+  };
+  for (int o = 0; o < produced; ++o) {
+    if (done[o]) continue;
+    const int phase = plan[2 * o];
+    const int input = plan[2 * o + 1];
+    int partner = -1, shift = 0;
+    for (int m = 0; m <= kPolyphaseDotPairMaxShift && partner < 0 && 8 * m < stride; ++m) {
+      const int later = input + 8 * m;
+      if (later >= count) break;
+      for (int c = firstOf[later]; c < firstOf[later + 1]; ++c) {
+        if (done[c] || plan[2 * c] == phase) continue;
+        partner = c;
+        shift = m;
+        break;
+      }
+    }
+    if (partner >= 0) {
+      // Members pair while their inputs keep the distance of the first two.
+      const int partnerPhase = plan[2 * partner];
+      int members = 1;
+      while (members < perPair && isMember(o, members, phase) && isMember(partner, members, partnerPhase) &&
+             plan[2 * (partner + members * L) + 1] - plan[2 * (o + members * L) + 1] == 8 * shift)
+        ++members;
+      const int entries = gather(o, members);
+      PolyphaseDotPair(b.table->Row(phase), b.table->Row(partnerPhase), shift, windows, entries, stride, sums,
+                       partnerSums);
+      store(o, members, sums);
+      store(partner, members, partnerSums);
+      continue;
+    }
+    int members = 1;
+    while (members < perGroup && isMember(o, members, phase)) ++members;
+    const int entries = gather(o, members);
+    PolyphaseDotGroup(b.table->Row(phase), windows, entries, stride, sums);
+    store(o, members, sums);
   }
 }
 
@@ -272,8 +329,8 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
       (!floatInput && !shortInput) || count <= 0)
     return;
   if (!b.floatOutput && !b.shortOutput) return;
-  if (s.L > kPolyphaseMaxFactor || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.phaseOrder ||
-      !b.phaseStarts)
+  if (s.L > kPolyphaseMaxFactor || !b.blockLeft || !b.blockRight || !b.outputPlan || !b.converted ||
+      !b.inputOutputs)
     return;
   count = std::min(count, b.inputBlockFrames);
   const int channels = mono ? 1 : 2;
@@ -287,33 +344,56 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
   const bool grouped = taps > 0 && count >= kGroupedBlockFrames;
   float* const ll = b.blockLeft.get();
   float* const lr = b.blockRight.get();
+  int32_t* const plan = b.outputPlan.get();
+  int produced = 0;
   if (grouped) {
     std::copy(hl + b.historyPosition, hl + b.historyPosition + h, ll);
     if (!mono) std::copy(hr + b.historyPosition, hr + b.historyPosition + h, lr);
+    for (int i = 0; i < count; ++i) {
+      const int64_t at = static_cast<int64_t>(i) * channels;
+      ll[h + i] = floatInput ? floatInput[at] : static_cast<float>(shortInput[at]);
+      if (!mono) lr[h + i] = floatInput ? floatInput[at + 1] : static_cast<float>(shortInput[at + 1]);
+    }
+    // The clocks in locals: the plan's stores cannot touch them.
+    const int64_t L = s.L, M = s.M;
+    int64_t inputClock = s.inputClock, outputClock = s.outputClock;
+    for (int i = 0; i < count; ++i) {
+      inputClock += L;
+      b.inputOutputs[i] = produced;
+      while (outputClock + M < inputClock + L && produced < b.outputCapacity) {
+        outputClock += M;
+        plan[2 * produced] = static_cast<int32_t>(std::clamp<int64_t>(outputClock - inputClock, 0, L - 1));
+        plan[2 * produced + 1] = i;
+        ++produced;
+      }
+    }
+    s.inputClock = inputClock;
+    s.outputClock = outputClock;
+    // The histories end as if every input had passed through them: the
+    // newest h values of the runs, the oldest at the new position.
+    b.historyPosition = static_cast<int>((b.historyPosition + static_cast<int64_t>(count)) % h);
+    RefillHistory(hl, ll + count, h, b.historyPosition);
+    if (!mono) RefillHistory(hr, lr + count, h, b.historyPosition);
+    // The rows' zero padding reads past the newest input.
+    std::fill(ll + h + count, ll + h + count + kPolyphaseRowStep, 0.0f);
+    if (!mono) std::fill(lr + h + count, lr + h + count + kPolyphaseRowStep, 0.0f);
+    ConvertPlannedOutputs(s, b, count, produced, mono);
+    s.outputCount = produced;
+    return;
   }
-  int32_t* const plan = b.outputPlan.get();
-  int produced = 0;
   for (int i = 0; i < count; ++i) {
     s.inputClock += s.L;
     const int64_t at = static_cast<int64_t>(i) * channels;
     const float left = floatInput ? floatInput[at] : static_cast<float>(shortInput[at]);
     hl[b.historyPosition] = hl[b.historyPosition + h] = left;
-    if (grouped) ll[h + i] = left;
     if (!mono) {
       const float right = floatInput ? floatInput[at + 1] : static_cast<float>(shortInput[at + 1]);
       hr[b.historyPosition] = hr[b.historyPosition + h] = right;
-      if (grouped) lr[h + i] = right;
     }
     if (++b.historyPosition == h) b.historyPosition = 0;
     while (s.outputClock + s.M < s.inputClock + s.L && produced < b.outputCapacity) {
       s.outputClock += s.M;
       const int64_t phase = std::clamp<int64_t>(s.outputClock - s.inputClock, 0, s.L - 1);
-      if (grouped) {
-        plan[2 * produced] = static_cast<int32_t>(phase);
-        plan[2 * produced + 1] = i;
-        ++produced;
-        continue;
-      }
       float yl = 0.0f, yr = 0.0f;
       if (taps > 0) {
         const float* k = b.table->Row(phase);
@@ -328,12 +408,6 @@ void PolyphaseProcess(PolyphaseState& s, PolyphaseBuffers& b, int count, const f
       StoreOutput(b, static_cast<int64_t>(produced) * channels, mono, yl, yr);
       ++produced;
     }
-  }
-  if (grouped) {
-    // The rows' zero padding reads past the newest input.
-    std::fill(ll + h + count, ll + h + count + kPolyphaseRowStep, 0.0f);
-    if (!mono) std::fill(lr + h + count, lr + h + count + kPolyphaseRowStep, 0.0f);
-    ConvertPlannedOutputs(s, b, produced, mono);
   }
   s.outputCount = produced;
 }

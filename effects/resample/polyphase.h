@@ -51,13 +51,13 @@ struct PolyphaseBuffers {
   // The kernel per phase, shared with every converter of the same design.
   std::shared_ptr<const PolyphaseTable> table;
   // A block's windows in one run per channel (the history before it, then
-  // its inputs), and the outputs it makes ordered by phase, so that each
-  // row is read once for all the outputs of its phase in the block.
+  // its inputs), and the outputs it makes, converted several of one phase
+  // at a time, so that a row is read once for all of them.
   std::unique_ptr<float[]> blockLeft;
   std::unique_ptr<float[]> blockRight;
-  std::unique_ptr<int32_t[]> outputPlan;   // per output: phase, input it follows
-  std::unique_ptr<int32_t[]> phaseOrder;   // outputs ordered by phase
-  std::unique_ptr<int32_t[]> phaseStarts;  // kPolyphaseMaxFactor + 2 counters
+  std::unique_ptr<int32_t[]> outputPlan;    // per output: phase, input it follows
+  std::unique_ptr<uint8_t[]> converted;     // per output: converted already
+  std::unique_ptr<int32_t[]> inputOutputs;  // per input of the block: its first output
   std::unique_ptr<float[]> floatInput;
   std::unique_ptr<float[]> floatOutput;
   std::unique_ptr<int16_t[]> shortOutput;

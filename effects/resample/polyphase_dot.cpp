@@ -97,6 +97,52 @@ void DotGroupSse2(const float* k, const float* const* x, int n, float* y) {
     y[e] = Sum4(_mm_add_ps(_mm_add_ps(part[0][e], part[1][e]), _mm_add_ps(part[2][e], part[3][e])));
 }
 
+// Row a weighs x[e] + 4s, row b x[e] + 4s - 4 x m, for the blocks s of four
+// values; pass r runs the blocks s = r mod 4, which are partial sum r of
+// row a and partial sum r - m of row b, so that each sum sees its products
+// in DotSse2's order. The asm keeps a loaded vector in its register for
+// both rows (the compiler would fold it into each product and load twice).
+template <int W>
+void DotPairSse2(const float* ka, const float* kb, int m, const float* const* x, int n, float* ya, float* yb) {
+  __m128 pa[4][W], pb[4][W];
+  const int blocks = n / 4;
+  for (int r = 0; r < 4; ++r) {
+    __m128 a[W], b[W];
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) a[e] = b[e] = _mm_setzero_ps();
+    int s = r;
+    for (; s < m; s += 4) {
+      const __m128 kv = _mm_loadu_ps(ka + 4 * s);
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) a[e] = _mm_add_ps(a[e], _mm_mul_ps(kv, _mm_loadu_ps(x[e] + 4 * s)));
+    }
+    for (; s < blocks; s += 4) {
+      const __m128 kv = _mm_loadu_ps(ka + 4 * s), kw = _mm_loadu_ps(kb + 4 * (s - m));
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) {
+        __m128 xv = _mm_loadu_ps(x[e] + 4 * s);
+        __asm__("" : "+x"(xv));
+        a[e] = _mm_add_ps(a[e], _mm_mul_ps(kv, xv));
+        b[e] = _mm_add_ps(b[e], _mm_mul_ps(kw, xv));
+      }
+    }
+    for (; s < blocks + m; s += 4) {
+      const __m128 kw = _mm_loadu_ps(kb + 4 * (s - m));
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) b[e] = _mm_add_ps(b[e], _mm_mul_ps(kw, _mm_loadu_ps(x[e] + 4 * s)));
+    }
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) {
+      pa[r][e] = a[e];
+      pb[(r - m) & 3][e] = b[e];
+    }
+  }
+  for (int e = 0; e < W; ++e) {
+    ya[e] = Sum4(_mm_add_ps(_mm_add_ps(pa[0][e], pa[1][e]), _mm_add_ps(pa[2][e], pa[3][e])));
+    yb[e] = Sum4(_mm_add_ps(_mm_add_ps(pb[0][e], pb[1][e]), _mm_add_ps(pb[2][e], pb[3][e])));
+  }
+}
+
 __attribute__((target("avx2,fma"))) inline float Sum8(__m256 s) {
   const __m128 h = _mm_add_ps(_mm256_castps256_ps128(s), _mm256_extractf128_ps(s, 1));
   const __m128 q = _mm_add_ps(h, _mm_movehl_ps(h, h));
@@ -153,7 +199,51 @@ __attribute__((target("avx2,fma"))) void DotGroupAvx2(const float* k, const floa
     y[e] = Sum8(_mm256_add_ps(_mm256_add_ps(part[0][e], part[1][e]), _mm256_add_ps(part[2][e], part[3][e])));
 }
 
+// As DotPairSse2, over DotAvx2's blocks of eight values.
+template <int W>
+__attribute__((target("avx2,fma"))) void DotPairAvx2(const float* ka, const float* kb, int m, const float* const* x,
+                                                      int n, float* ya, float* yb) {
+  __m256 pa[4][W], pb[4][W];
+  const int blocks = n / 8;
+  for (int r = 0; r < 4; ++r) {
+    __m256 a[W], b[W];
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) a[e] = b[e] = _mm256_setzero_ps();
+    int s = r;
+    for (; s < m; s += 4) {
+      const __m256 kv = _mm256_loadu_ps(ka + 8 * s);
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) a[e] = _mm256_fmadd_ps(kv, _mm256_loadu_ps(x[e] + 8 * s), a[e]);
+    }
+    for (; s < blocks; s += 4) {
+      const __m256 kv = _mm256_loadu_ps(ka + 8 * s), kw = _mm256_loadu_ps(kb + 8 * (s - m));
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) {
+        __m256 xv = _mm256_loadu_ps(x[e] + 8 * s);
+        __asm__("" : "+x"(xv));
+        a[e] = _mm256_fmadd_ps(kv, xv, a[e]);
+        b[e] = _mm256_fmadd_ps(kw, xv, b[e]);
+      }
+    }
+    for (; s < blocks + m; s += 4) {
+      const __m256 kw = _mm256_loadu_ps(kb + 8 * (s - m));
+#pragma GCC unroll 16
+      for (int e = 0; e < W; ++e) b[e] = _mm256_fmadd_ps(kw, _mm256_loadu_ps(x[e] + 8 * s), b[e]);
+    }
+#pragma GCC unroll 16
+    for (int e = 0; e < W; ++e) {
+      pa[r][e] = a[e];
+      pb[(r - m) & 3][e] = b[e];
+    }
+  }
+  for (int e = 0; e < W; ++e) {
+    ya[e] = Sum8(_mm256_add_ps(_mm256_add_ps(pa[0][e], pa[1][e]), _mm256_add_ps(pa[2][e], pa[3][e])));
+    yb[e] = Sum8(_mm256_add_ps(_mm256_add_ps(pb[0][e], pb[1][e]), _mm256_add_ps(pb[2][e], pb[3][e])));
+  }
+}
+
 using DotGroupFunction = void (*)(const float*, const float* const*, int, float*);
+using DotPairFunction = void (*)(const float*, const float*, int, const float* const*, int, float*, float*);
 
 template <int... W>
 constexpr std::array<DotGroupFunction, sizeof...(W)> Sse2Groups(std::integer_sequence<int, W...>) {
@@ -163,9 +253,19 @@ template <int... W>
 constexpr std::array<DotGroupFunction, sizeof...(W)> Avx2Groups(std::integer_sequence<int, W...>) {
   return {&DotGroupAvx2<W + 1>...};
 }
+template <int... W>
+constexpr std::array<DotPairFunction, sizeof...(W)> Sse2Pairs(std::integer_sequence<int, W...>) {
+  return {&DotPairSse2<W + 1>...};
+}
+template <int... W>
+constexpr std::array<DotPairFunction, sizeof...(W)> Avx2Pairs(std::integer_sequence<int, W...>) {
+  return {&DotPairAvx2<W + 1>...};
+}
 // Entry count - 1 serves count windows.
 constexpr auto kSse2Groups = Sse2Groups(std::make_integer_sequence<int, kPolyphaseDotGroup>());
 constexpr auto kAvx2Groups = Avx2Groups(std::make_integer_sequence<int, kPolyphaseDotGroup>());
+constexpr auto kSse2Pairs = Sse2Pairs(std::make_integer_sequence<int, kPolyphaseDotPair>());
+constexpr auto kAvx2Pairs = Avx2Pairs(std::make_integer_sequence<int, kPolyphaseDotPair>());
 
 #endif
 
@@ -253,6 +353,26 @@ void PolyphaseDotGroup(const float* k, const float* const* x, int count, int n, 
 #endif
     default: DotGroupReference(k, x, count, n, y); return;
   }
+}
+
+void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* const* x, int count, int n,
+                      float* ya, float* yb) {
+  if (count <= 0) return;
+  count = count > kPolyphaseDotPair ? kPolyphaseDotPair : count;
+  // The kernels take the shift in their own blocks and need each row to
+  // start before the other ends.
+  const bool paired = shift >= 0 && shift <= kPolyphaseDotPairMaxShift && 8 * shift < n;
+  switch (paired ? Path() : PolyphaseDotPath::kReference) {
+#if defined(RX_POLYPHASE_X86)
+    case PolyphaseDotPath::kSse2: kSse2Pairs[count - 1](ka, kb, 2 * shift, x, n, ya, yb); return;
+    case PolyphaseDotPath::kAvx2Fma: kAvx2Pairs[count - 1](ka, kb, shift, x, n, ya, yb); return;
+#endif
+    default: break;
+  }
+  const float* shifted[kPolyphaseDotPair];
+  for (int e = 0; e < count; ++e) shifted[e] = x[e] + 8 * static_cast<int64_t>(shift);
+  PolyphaseDotGroup(ka, x, count, n, ya);
+  PolyphaseDotGroup(kb, shifted, count, n, yb);
 }
 
 double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double peak) {

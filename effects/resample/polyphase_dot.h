@@ -50,6 +50,18 @@ inline constexpr int kPolyphaseDotGroup = 8;
 // it, so y[e] equals PolyphaseDot(k, x[e], n) bit for bit on every path.
 void PolyphaseDotGroup(const float* k, const float* const* x, int count, int n, float* y);
 
+// Two rows whose windows lie 8 x shift values apart, as the outputs of two
+// phases do that follow inputs 8 x shift apart: each history vector is
+// loaded once and weighed by both rows, which halves the loads a product
+// needs. For count windows (1..kPolyphaseDotPair) and shift 0..3,
+//   ya[e] = sum ka[i] x[e][i],  yb[e] = sum kb[i] x[e][8 shift + i],
+// each equal to PolyphaseDot of its row and window bit for bit on every
+// path. Reads x[e][0 .. n + 8 shift).
+inline constexpr int kPolyphaseDotPair = 6;
+inline constexpr int kPolyphaseDotPairMaxShift = 3;
+void PolyphaseDotPair(const float* ka, const float* kb, int shift, const float* const* x, int count, int n,
+                      float* ya, float* yb);
+
 // The bound above for path over a row of n values whose absolute sum is
 // rowAbsSum, with history values of magnitude at most peak.
 [[nodiscard]] double PolyphaseDotBound(PolyphaseDotPath path, int n, double rowAbsSum, double peak);

@@ -290,8 +290,11 @@ void FadeGrain16(int32_t frames, int16_t* buffer, int32_t fadeIn, int32_t fadeOu
 bool InitEngineFFTs(GrainProcessor* grains, int32_t sampleRate) {
   if (!grains || sampleRate <= 0) return false;
   // The splice search transforms through the program's shared FFTs: made
-  // here, not on the first grain that searches.
-  if (InitSharedFFTSpecs() != 0) return false;
+  // here, not on the first grain that searches, and no larger than its
+  // largest transform (the sets of the largest orders cost most).
+  int order = 0;
+  while ((1 << order) < GrainSpliceFFTSize(sampleRate) && order < kSharedFFTMaxOrder) ++order;
+  if (InitSharedFFTSpecs(order) != 0) return false;
   grains->sampleRate_ = sampleRate;
   try {
     grains->spliceWork_.assign(static_cast<size_t>(GrainStretchWorkFloats(sampleRate)), 0.0f);

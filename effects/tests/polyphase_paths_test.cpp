@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -65,6 +66,24 @@ std::vector<float> RunPath(int source, int target, int quality, int block, const
     PolyphaseProcess(c.state, c.buffers, n, in + static_cast<size_t>(at) * channels, nullptr, channels == 1);
     out.insert(out.end(), c.buffers.floatOutput.get(),
                c.buffers.floatOutput.get() + static_cast<size_t>(c.state.outputCount) * channels);
+  }
+  return out;
+}
+
+// Runs `in` through one converter in blocks of the sizes of `blocks` in
+// turn, so that blocks converted output by output and blocks converted by
+// phase follow each other on one stream.
+std::vector<float> RunMixedBlocks(int source, int target, int quality, const std::vector<int>& blocks, const float* in,
+                                  int frames, int channels) {
+  Converter c;
+  EXPECT_TRUE(MakeConverter(c, source, target, quality, *std::max_element(blocks.begin(), blocks.end())));
+  std::vector<float> out;
+  for (int at = 0, k = 0; at < frames; k = (k + 1) % static_cast<int>(blocks.size())) {
+    const int n = std::min(blocks[k], frames - at);
+    PolyphaseProcess(c.state, c.buffers, n, in + static_cast<size_t>(at) * channels, nullptr, channels == 1);
+    out.insert(out.end(), c.buffers.floatOutput.get(),
+               c.buffers.floatOutput.get() + static_cast<size_t>(c.state.outputCount) * channels);
+    at += n;
   }
   return out;
 }
@@ -175,6 +194,97 @@ TEST(PolyphasePathsTest, EveryGroupSizeSumsAsOneWindowAtATime) {
           for (int i = 0; i < n; ++i) exact += static_cast<double>(k[i]) * windows[e][i];
           EXPECT_NEAR(sums[e], exact, PolyphaseDotBound(path, n, rowAbsSum, 1.0) + 0x1p-24 * std::fabs(exact))
               << "window " << e;
+        }
+      }
+    }
+  }
+}
+
+// Two rows sharing their history loads: for every shift and window count
+// each sum is its own window's single sum bit for bit, and nothing outside
+// the windows a row reads reaches a sum (NaNs lie just before the first
+// window and just past the partner's last one).
+TEST(PolyphasePathsTest, APairOfRowsSumsEachWindowAsOneAtATime) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  constexpr int kSpacing = 37;  // off the vector width, overlapping
+  for (int n : {32, 64, 256, 1024}) {
+    std::vector<float> rows(2 * static_cast<size_t>(n) + 16);
+    for (float& v : rows) v = value(random) / n;
+    const float* ka = rows.data() + 3;
+    const float* kb = rows.data() + n + 11;
+    for (PolyphaseDotPath path : {PolyphaseDotPath::kReference, PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+      ForcedPath forced(path);
+      if (!forced.ok()) continue;
+      for (int shift = 0; shift <= kPolyphaseDotPairMaxShift; ++shift) {
+        for (int count = 1; count <= kPolyphaseDotPair; ++count) {
+          SCOPED_TRACE(testing::Message() << PolyphaseDotPathName(path) << " row " << n << " shift " << shift
+                                          << " windows " << count);
+          const size_t used = static_cast<size_t>(kSpacing) * (count - 1) + n + 8 * shift;
+          std::vector<float> run(used + 2, std::nanf(""));
+          for (size_t i = 1; i <= used; ++i) run[i] = value(random);
+          const float* windows[kPolyphaseDotPair];
+          for (int e = 0; e < count; ++e) windows[e] = run.data() + 1 + kSpacing * e;
+          float ya[kPolyphaseDotPair + 1], yb[kPolyphaseDotPair + 1];
+          ya[count] = yb[count] = 12345.0f;  // one past the windows: never written
+          PolyphaseDotPair(ka, kb, shift, windows, count, n, ya, yb);
+          EXPECT_EQ(ya[count], 12345.0f);
+          EXPECT_EQ(yb[count], 12345.0f);
+          for (int e = 0; e < count; ++e) {
+            EXPECT_EQ(ya[e], PolyphaseDot(ka, windows[e], n)) << "window " << e;
+            EXPECT_EQ(yb[e], PolyphaseDot(kb, windows[e] + 8 * shift, n)) << "window " << e;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Blocks large enough to pair phases, of odd sizes, with input starting
+// off the vector width: every output equal bit for bit to the same path's
+// conversion output by output (blocks of one frame convert each output on
+// its own), at ratios whose phases pair at every shift and at none.
+TEST(PolyphasePathsTest, PairedPhasesGiveTheOutputsOfOneAtATime) {
+  const struct {
+    int source, target;
+  } ratios[] = {{44100, 48000}, {48000, 44100}, {8000, 96000}, {96000, 8000}, {22050, 48000}};
+  const int frames = 5000;
+  for (const auto& r : ratios) {
+    for (int quality : {2, 4, 5}) {
+      for (int channels : {2, 1}) {
+        const std::vector<float> signal = TestSignal(frames + 3, channels, r.source);
+        for (PolyphaseDotPath path : {PolyphaseDotPath::kSse2, PolyphaseDotPath::kAvx2Fma}) {
+          ForcedPath forced(path);
+          if (!forced.ok()) continue;
+          const std::vector<float> single = RunPath(r.source, r.target, quality, 1, signal.data() + 1, frames, channels);
+          ASSERT_GT(single.size(), 300u);
+          for (int offset : {1, 2, 3}) {
+            for (int block : {33, 100, 512, 4096}) {
+              SCOPED_TRACE(testing::Message() << r.source << "->" << r.target << " quality " << quality << " channels "
+                                              << channels << " " << PolyphaseDotPathName(path) << " block " << block
+                                              << " input offset " << offset);
+              const std::vector<float> out =
+                  RunPath(r.source, r.target, quality, block, signal.data() + offset, frames, channels);
+              // The input moved by a float or two is another signal: compare
+              // with its own single-output run only where it is the same one.
+              const std::vector<float>& expected =
+                  offset == 1 ? single
+                              : RunPath(r.source, r.target, quality, 1, signal.data() + offset, frames, channels);
+              ASSERT_EQ(out.size(), expected.size());
+              for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[i]), std::bit_cast<uint32_t>(expected[i])) << "value " << i;
+            }
+          }
+          // Both ways of converting on one stream: each hands its history to
+          // the other.
+          SCOPED_TRACE(testing::Message() << r.source << "->" << r.target << " quality " << quality << " channels "
+                                          << channels << " " << PolyphaseDotPathName(path) << " mixed blocks");
+          const std::vector<float> mixed =
+              RunMixedBlocks(r.source, r.target, quality, {1, 33, 7, 512, 2, 100, 31, 1500}, signal.data() + 1, frames,
+                             channels);
+          ASSERT_EQ(mixed.size(), single.size());
+          for (size_t i = 0; i < mixed.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(mixed[i]), std::bit_cast<uint32_t>(single[i])) << "value " << i;
         }
       }
     }

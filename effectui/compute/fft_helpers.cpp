@@ -20,7 +20,7 @@ int OrderOf(int32_t length) {
 int Shared(float* data, int32_t length, int direction) {
   const int order = OrderOf(length);
   if (order < 0 || order > kSharedFFTMaxOrder) return rx::dsp::kStsSizeErr;
-  InitSharedFFTSpecs();  // idempotent; the program start made them already
+  InitSharedFFTSpecs(order);  // returns at once: the program start made them already
   return SharedRealFFT(data, order, direction);
 }
 

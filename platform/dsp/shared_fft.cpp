@@ -15,9 +15,12 @@ struct SharedSlot {
 };
 
 SharedSlot g_sets[2][kSharedFFTMaxOrder + 1];
-std::atomic<bool> g_ready{false};
+// The sets of orders 0..g_madeUpTo are made (-1: none); raised only under
+// g_initLock, after the specs are in place.
+std::atomic<int> g_madeUpTo{-1};
 std::atomic<uint64_t> g_unslotted{0};
-int g_initStatus = rx::dsp::kStsOk;
+std::atomic<int> g_initStatus{rx::dsp::kStsOk};
+std::mutex g_initLock;
 
 int Run(const rx::dsp::RealFFTSpec* spec, float* data, int direction) {
   return direction == 2 ? rx::dsp::RealFFTInverseCCS(spec, data) : rx::dsp::RealFFTForwardCCS(spec, data);
@@ -64,32 +67,38 @@ void WriteWisdom(const std::string& path, const std::string& text) {
 
 void SetFFTWisdomFile(const std::string& path) { g_wisdomFile = path; }
 
-int InitSharedFFTSpecs() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    std::string known;
-    if (!g_wisdomFile.empty()) {
-      known = ReadWisdom(g_wisdomFile);
-      if (!rx::dsp::ImportFFTWisdom(known.data(), known.size())) known.clear();
+int InitSharedFFTSpecs(int maxOrder) {
+  maxOrder = maxOrder < 0 ? 0 : maxOrder > kSharedFFTMaxOrder ? kSharedFFTMaxOrder : maxOrder;
+  if (g_madeUpTo.load(std::memory_order_acquire) >= maxOrder) return g_initStatus.load(std::memory_order_relaxed);
+  std::lock_guard<std::mutex> guard(g_initLock);
+  const int from = g_madeUpTo.load(std::memory_order_relaxed) + 1;
+  if (from > maxOrder) return g_initStatus.load(std::memory_order_relaxed);
+  // The planner's kept results are read once, before the first planning.
+  static std::string known;
+  if (from == 0 && !g_wisdomFile.empty()) {
+    known = ReadWisdom(g_wisdomFile);
+    if (!rx::dsp::ImportFFTWisdom(known.data(), known.size())) known.clear();
+  }
+  for (auto& set : g_sets) {
+    for (int order = from; order <= maxOrder; ++order) {
+      const int st = rx::dsp::RealFFTSpecCreate(&set[order].spec, order, true);
+      if (st != rx::dsp::kStsOk) g_initStatus.store(st, std::memory_order_relaxed);
     }
-    for (auto& set : g_sets) {
-      for (int order = 0; order <= kSharedFFTMaxOrder; ++order) {
-        const int st = rx::dsp::RealFFTSpecCreate(&set[order].spec, order, true);
-        if (st != rx::dsp::kStsOk) g_initStatus = st;
-      }
+  }
+  if (!g_wisdomFile.empty()) {
+    const std::string now = rx::dsp::ExportFFTWisdom();
+    if (now != known) {
+      WriteWisdom(g_wisdomFile, now);
+      known = now;
     }
-    if (!g_wisdomFile.empty()) {
-      const std::string now = rx::dsp::ExportFFTWisdom();
-      if (now != known) WriteWisdom(g_wisdomFile, now);
-    }
-    g_ready.store(true, std::memory_order_release);
-  });
-  return g_initStatus;
+  }
+  g_madeUpTo.store(maxOrder, std::memory_order_release);
+  return g_initStatus.load(std::memory_order_relaxed);
 }
 
 int SharedRealFFT(float* data, int order, int direction) {
   if (order < 0 || order > kSharedFFTMaxOrder) return rx::dsp::kStsFftOrderErr;
-  if (data == nullptr || !g_ready.load(std::memory_order_acquire)) return rx::dsp::kStsNullPtrErr;
+  if (data == nullptr || order > g_madeUpTo.load(std::memory_order_acquire)) return rx::dsp::kStsNullPtrErr;
   int status = rx::dsp::kStsOk;
   if (TryRun(g_sets[0][order], data, direction, &status)) return status;
   if (TryRun(g_sets[1][order], data, direction, &status)) return status;
@@ -100,7 +109,7 @@ int SharedRealFFT(float* data, int order, int direction) {
 
 const rx::dsp::RealFFTSpec* SharedFFTSpec(int set, int order) {
   if (set < 0 || set > 1 || order < 0 || order > kSharedFFTMaxOrder) return nullptr;
-  if (!g_ready.load(std::memory_order_acquire)) return nullptr;
+  if (order > g_madeUpTo.load(std::memory_order_acquire)) return nullptr;
   return g_sets[set][order].spec;
 }
 

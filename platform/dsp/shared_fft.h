@@ -16,9 +16,13 @@ inline constexpr int kSharedFFTMaxOrder = 16;
 void SetFFTWisdomFile(const std::string& path);
 
 // UI thread, before any engine or dialog transforms anything (the program
-// start, and every engine's constructor for safety). Makes both sets once;
-// later calls return at once. Answers the status of the planning.
-int InitSharedFFTSpecs();
+// start, and every engine's constructor for safety). Makes both sets of
+// the orders up to maxOrder that are not made yet; a call that asks for
+// nothing new returns at once. The large orders cost most of the sets'
+// memory (their tables and plans), so a caller that knows the largest
+// order it transforms asks for that alone. Answers the status of the
+// planning so far.
+int InitSharedFFTSpecs(int maxOrder = kSharedFFTMaxOrder);
 
 // Any thread, at any time, without a lock or a wait: one real FFT in place on
 // 2^order samples (a buffer of 2^order + 2 floats, CCS packing); direction 2
@@ -28,9 +32,9 @@ int InitSharedFFTSpecs();
 // ever planned here; only such an unslotted inverse may allocate (see
 // RealFFTInverseCCS). Status: 0, or kStsFftOrderErr for an order
 // outside 0..kSharedFFTMaxOrder, kStsNullPtrErr without data or before
-// InitSharedFFTSpecs; the data are untouched then.
+// InitSharedFFTSpecs made the order; the data are untouched then.
 int SharedRealFFT(float* data, int order, int direction);
 
-// For tests and the benchmark.
+// For tests and the benchmark; null for an order not made yet.
 const rx::dsp::RealFFTSpec* SharedFFTSpec(int set, int order);
 uint64_t SharedFFTUnslottedCount();  // transforms that found both slots busy
