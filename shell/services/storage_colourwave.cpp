@@ -554,6 +554,13 @@ bool DrawColourColumn(const ProjektInfo* project, const SampleInfo* sample, cons
       ComputeColourDataAfterPaint(const_cast<ProjektInfo*>(project), const_cast<SampleInfo*>(track));
       c.has = CopySampleColourData(track, &c.data);
     }
+    // The entry after a last whole interval holds no audio (it keeps the
+    // foreground colour): the end of the wave does not blend into it.
+    const int64_t frames = FramesOf(track), interval = c.data.framesPerColour;
+    if (interval > 0 && frames > 0 && frames % interval == 0 &&
+        static_cast<int64_t>(c.data.colours.size()) == frames / interval + 1) {
+      c.data.colours.pop_back();
+    }
     c.has = c.has && !c.data.colours.empty();
   }
   if (!c.has) return false;

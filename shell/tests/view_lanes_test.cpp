@@ -1148,6 +1148,22 @@ TEST_F(ViewLanes, AColourColumnTakesTheColourOfItsPlaceInTheTracksData) {
       EXPECT_EQ(::GetPixel(canvas.dc, outside.x, outside.y), 0xFFFFFFu) << outside.x << "," << outside.y;
     }
   }
+  // A wave of two whole intervals: its third entry holds no audio, so the
+  // end keeps the last colour rather than blending into the foreground.
+  {
+    ProjektInfo* two = Signal("cc-two", 4410, 1);
+    ASSERT_NE(two, nullptr);
+    chunk.clear();
+    for (uint32_t v : {0u, 50u, 3u, 0x112233u, 0x00AA00u, static_cast<uint32_t>(GetViewColours().sampleForeground)}) {
+      put(v);
+    }
+    ASSERT_TRUE(ReadColourChunk(two, chunk.data(), chunk.size()));
+    SampleInfo* t = ListFirstAs<SampleInfo>(&two->pi_Samples);
+    Canvas canvas(12, 12);
+    ASSERT_TRUE(DrawColourColumn(two, t, t, 5, 2, 6, 2205 + 1800, canvas.dc, 0xFFFFFFFF));
+    EXPECT_EQ(::GetPixel(canvas.dc, 5, 4), 0x00AA00u);
+    FreeColourData(t);
+  }
   // Without a track the project's first sample serves.
   {
     Canvas canvas(12, 12);
