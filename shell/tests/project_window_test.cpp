@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/periphery/waveview.h"
 #include "engine/output/play_range.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/edit_markers.h"
@@ -2434,6 +2436,83 @@ TEST_F(ProjectWindowTest, TheSimilarAudioSearchMarksTheClipsPassages) {
   std::vector<std::string> left;
   for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) left.push_back(m->ml_Name);
   EXPECT_EQ(left, (std::vector<std::string>{"Mine"}));
+  SetSimilarityThreshold(kSimilarityDefault);
+}
+
+// A wave shown as an arrangement (its wave view) searches the wave itself:
+// the view's own markers go into the wave first, the matches show in the
+// view while the dialog runs, OK's range entries reach both, and the
+// clips the search made (the view's virtual one and the wave clip taken
+// from it) are closed again. A view that no longer plays its wave whole
+// must be saved first; declined, nothing happens.
+TEST_F(ProjectWindowTest, AWaveViewsSimilarAudioSearchRunsOnItsWaveAndShowsInTheView) {
+  constexpr int kUnit = 2205;
+  ProjektInfo* wave = Wave("viewed", kUnit * 20);
+  ASSERT_NE(wave, nullptr);
+  projecttest::FillMonoWave(wave, kUnit * 20, [](int64_t i) {
+    const bool loud = (i / kUnit) % 5 == 0;
+    return ((i / 30) % 2 ? 1 : -1) * (loud ? 12000 : 40);
+  });
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->pi_Flags & kPiWaveView);
+  SetSimilarityThreshold(kSimilarityDefault);
+  ::RegisterStandardControls();
+  MarkerRequest own;
+  own.start = own.end = 777;
+  own.name = "Mine";
+  own.mode = kMarkerRequestNew;
+  ASSERT_NE(NewCursorEntry(view, own, 0), nullptr);
+  view->pi_RangeInfo.ri_Left = 0;
+  view->pi_RangeInfo.ri_Right = 2 * kUnit;
+  view->pi_RangeInfo.ri_StartChannel = view->pi_RangeInfo.ri_EndChannel = 0;
+  const auto named = [](ListHeader* list, const char* name) {
+    std::vector<int64_t> at;
+    for (auto* m = ListFirstAs<MarkerListEntry>(list); m; m = ListNextAs(m)) {
+      if (std::string(m->ml_Name) == name) at.push_back(m->ml_Position);
+    }
+    return at;
+  };
+  std::vector<int64_t> inView, inWave, mineInWave;
+  int dialogs = 0;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    ++dialogs;
+    inView = named(&view->pi_Markers[0], "Match");
+    inWave = named(&wave->pi_Markers[0], "Match");
+    mineInWave = named(&wave->pi_Markers[0], "Mine");
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(RunDocumentCommand(view, kCmdSimilarAudioSearch));
+  EXPECT_EQ(dialogs, 1);
+  const std::vector<int64_t> four{0, 5 * kUnit, 10 * kUnit, 15 * kUnit};
+  EXPECT_EQ(inWave, four);
+  EXPECT_EQ(inView, four);
+  EXPECT_EQ(mineInWave, (std::vector<int64_t>{777}));
+  for (ProjektInfo* p : {wave, view}) {
+    std::vector<std::string> names;
+    for (auto* r = ListFirstAs<MarkerListEntry>(&p->pi_Ranges); r; r = ListNextAs(r)) names.push_back(r->ml_Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"20", "21", "22", "23"})) << p->pi_Name;
+  }
+  EXPECT_EQ(GetClipProjekt(1), nullptr);
+  EXPECT_EQ(GetClipProjekt(2), nullptr);
+
+  // Split in two, the view must be saved first; declined: no search.
+  SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  ASSERT_NE(SplitObjectAt(view, track, ListFirstAs<PlayListEntry>(&track->si_Objects), 10000, 0, 0), nullptr);
+  ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown_.push_back(q.text);
+    return IDNO;
+  });
+  shown_.clear();
+  dialogs = 0;
+  const size_t ranges = static_cast<size_t>(wave->pi_RangeCount);
+  EXPECT_TRUE(RunDocumentCommand(view, kCmdSimilarAudioSearch));
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(dialogs, 0);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find("was changed and not saved"), std::string::npos) << shown_[0];
+  EXPECT_EQ(static_cast<size_t>(wave->pi_RangeCount), ranges);
+  EXPECT_EQ(GetClipProjekt(1), nullptr);
   SetSimilarityThreshold(kSimilarityDefault);
 }
 
