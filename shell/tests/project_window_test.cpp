@@ -2516,6 +2516,76 @@ TEST_F(ProjectWindowTest, AWaveViewsSimilarAudioSearchRunsOnItsWaveAndShowsInThe
   SetSimilarityThreshold(kSimilarityDefault);
 }
 
+// Saved when asked, the view is rendered into its file and shows it whole
+// again: the search then runs on the wave just written.
+TEST_F(ProjectWindowTest, AWaveViewSavedFirstSearchesTheWaveItWasSavedInto) {
+  constexpr int kUnit = 2205;
+  constexpr uint32_t frames = 20 * kUnit;
+  std::string bytes;
+  const auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF); };
+  const auto u16 = [&](uint16_t v) { bytes += static_cast<char>(v & 0xFF); bytes += static_cast<char>(v >> 8); };
+  bytes += "RIFF"; u32(36 + frames * 2); bytes += "WAVEfmt "; u32(16); u16(1); u16(1); u32(44100); u32(88200);
+  u16(2); u16(16); bytes += "data"; u32(frames * 2);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const bool loud = (i / kUnit) % 5 == 0;
+    u16(static_cast<uint16_t>(static_cast<int16_t>(((i / 30) % 2 ? 1 : -1) * (loud ? 12000 : 40))));
+  }
+  const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-searched.wav";
+  std::ofstream(path, std::ios::binary) << bytes;
+  files_.push_back(path);
+  ProjektInfo* wave = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = wave->pi_Kind == kProjektVirtual ? wave : periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  ASSERT_NE(SplitObjectAt(view, track, ListFirstAs<PlayListEntry>(&track->si_Objects), 10000, 0, 0), nullptr);
+  view->pi_RangeInfo.ri_Left = 0;
+  view->pi_RangeInfo.ri_Right = 2 * kUnit;
+  view->pi_RangeInfo.ri_StartChannel = view->pi_RangeInfo.ri_EndChannel = 0;
+  SetSimilarityThreshold(kSimilarityDefault);
+  ::RegisterStandardControls();
+  shown_.clear();
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown_.push_back(q.text);
+    if (q.kind == ui::DialogQuestion::Kind::kFileSave || q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+      q.paths = {path};
+      return 1;
+    }
+    if (q.text.find("already exists") != std::string::npos) return 0;  // "Overwrite"
+    return q.text.find("was changed and not saved") != std::string::npos ? IDYES : 1;
+  });
+  std::vector<int64_t> inView;
+  ProjektInfo* searched = nullptr;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    if (::GetDlgItem(h, kSimilarSensitivityBar) == nullptr) return;  // not the search's dialog
+    for (auto* m = ListFirstAs<MarkerListEntry>(&view->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (std::string(m->ml_Name) == "Match") inView.push_back(m->ml_Position);
+    }
+    SampleInfo* t = ListFirstAs<SampleInfo>(&view->pi_Samples);
+    PlayListEntry* o = t != nullptr ? ListFirstAs<PlayListEntry>(&t->si_Objects) : nullptr;
+    searched = o != nullptr ? o->ple_PI : nullptr;
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(RunDocumentCommand(view, kCmdSimilarAudioSearch));
+  ui::win::SetModalLoopHook({});
+  // Asked to save, then for the file (the wave's own, replaced).
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_NE(shown_[0].find("was changed and not saved"), std::string::npos) << shown_[0];
+  ASSERT_NE(searched, nullptr) << "no search ran";
+  SampleInfo* saved = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->si_ObjectCount, 1);
+  EXPECT_EQ(periphery::GetLinkedWaveProjekt(view), searched);
+  EXPECT_EQ(inView, (std::vector<int64_t>{0, 5 * kUnit, 10 * kUnit, 15 * kUnit}));
+  // Cancel takes the matches away in both.
+  for (ProjektInfo* p : {view, searched}) {
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+      EXPECT_NE(std::string(m->ml_Name), "Match");
+    }
+  }
+  SetSimilarityThreshold(kSimilarityDefault);
+}
+
 }  // namespace
 }  // namespace rx
 
