@@ -60,15 +60,6 @@ std::string SampleFile(const SampleInfo* s) {
 
 void SetText(char* field, size_t size, const std::string& text) { std::snprintf(field, size, "%s", text.c_str()); }
 
-void ReplaceMarkers(const ProjektInfo* from, ProjektInfo* to) {
-  for (int i = 0; i < 2; ++i) {
-    FreePlayList(&to->pi_Markers[i], &to->pi_MarkerCount[i], 0);
-    CopyMarkersInRange(&from->pi_Markers[i], &to->pi_Markers[i], &to->pi_MarkerCount[i], 0,
-                       std::max(from->pi_Length, to->pi_Length));
-  }
-  FreePlayList(&to->pi_Ranges, &to->pi_RangeCount, 0);
-  CopyMarkersInRange(&from->pi_Ranges, &to->pi_Ranges, &to->pi_RangeCount, 0, std::max(from->pi_Length, to->pi_Length));
-}
 
 void Link(ProjektInfo* view, ProjektInfo* wave) {
   SetText(view->pi_Name, sizeof view->pi_Name, Title(wave->pi_Name) + wave->pi_SampleExt);
@@ -186,6 +177,16 @@ void MakeRoomAt(SampleInfo* track, int64_t position, int64_t length, PlayListEnt
 }
 
 }  // namespace
+
+void ReplaceMarkers(const ProjektInfo* from, ProjektInfo* to) {
+  for (int i = 0; i < 2; ++i) {
+    FreePlayList(&to->pi_Markers[i], &to->pi_MarkerCount[i], 0);
+    CopyMarkersInRange(&from->pi_Markers[i], &to->pi_Markers[i], &to->pi_MarkerCount[i], 0,
+                       std::max(from->pi_Length, to->pi_Length));
+  }
+  FreePlayList(&to->pi_Ranges, &to->pi_RangeCount, 0);
+  CopyMarkersInRange(&from->pi_Ranges, &to->pi_Ranges, &to->pi_RangeCount, 0, std::max(from->pi_Length, to->pi_Length));
+}
 
 std::string RenderFileName(const ProjektInfo* wave, int number) {
   if (wave == nullptr) return {};

@@ -42,6 +42,10 @@ int ToggleWaveAndVipView(ProjektInfo* project, bool toView, ProjektInfo** out);
 // the rendered file is made and the view stays as it is.
 int SaveWaveView(ProjektInfo* view, const char* target, bool copyOnly);
 
+// The markers of both lists and the range entries of `to` become copies of
+// those of `from` (a view and its wave share positions while the view is
+// its wave as one whole object).
+void ReplaceMarkers(const ProjektInfo* from, ProjektInfo* to);
 // Markers, ranges and texts of the view go back into the wave project.
 void WriteBackViewMetadata(ProjektInfo* view);
 // Saves the view itself at its mirror path.

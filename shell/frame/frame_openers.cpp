@@ -17,6 +17,7 @@
 #include "shell/app/vel4_app.h"
 #include "shell/menus/shortcut_table.h"
 #include "shell/objecteditor/default_arrangement.h"
+#include "shell/objecteditor/draw_mode_dialog.h"
 #include "shell/services/cache_dialog.h"
 #include "shell/services/play_options_dialog.h"
 #include "shell/services/project_view.h"
@@ -29,7 +30,7 @@ namespace {
 
 enum class Act {
   kRamWave, kHdWave, kImportSample, kNewArrangement, kPlayDialog, kCacheDialog, kDeviceCaps, kManual,
-  kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kRefuse,
+  kHelpFile, kTutorial, kRestartDefaults, kShortcuts, kWizard, kOnline, kCd, kDisplayOptions, kRefuse,
 };
 
 struct Row {
@@ -71,7 +72,7 @@ constexpr Row kRows[] = {
     {33279, Act::kRefuse, "The waveform generator"},
     {33060, Act::kRefuse, "The synchronisation settings"},
     {33228, Act::kRefuse, "The pre-roll dialog"},
-    {32948, Act::kRefuse, "The display options"},
+    {32948, Act::kDisplayOptions},
     {42342, Act::kRefuse, "The voice-over dialog"},
     {33140, Act::kRefuse, "The big time display"},
     {32986, Act::kRefuse, "Saving the desktop"},
@@ -134,6 +135,7 @@ BOOL RunOpenerCommand(unsigned id) {
     case Act::kWizard: (void)RunWizardCommand(GetActiveProject(), command); break;
     case Act::kOnline: (void)RunOnlineCommand(GetActiveProject(), command); break;
     case Act::kCd: (void)RunCdCommand(GetActiveProject(), command); break;
+    case Act::kDisplayOptions: (void)RunDisplayOptions(GetActiveProject()); break;
     case Act::kRefuse: (void)RefuseUnbuiltCommand(r->area, command); break;
   }
   return TRUE;

@@ -29,7 +29,11 @@ constexpr DocumentCommand kCommands[] = {
     {kCmdRemoveApplause, [](ProjektInfo* p) { (void)RunApplauseRemovalCommand(p); }, HasFirstTrackObject,
      [](ProjektInfo*) { return false; }},
     {kCmdSimilarAudioSearch, [](ProjektInfo* p) { SimilarAudioSearchCommand(p); },
-     [](ProjektInfo* p) { return p != nullptr && p->pi_Kind == kProjektWave; }, [](ProjektInfo*) { return false; }},
+     [](ProjektInfo* p) {
+       // Wave projects and the wave views of linked virtual projects.
+       return p != nullptr && (p->pi_Kind == kProjektWave || (p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0));
+     },
+     [](ProjektInfo*) { return false; }},
 };
 
 const DocumentCommand* Find(int id) {

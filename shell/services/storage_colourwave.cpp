@@ -29,6 +29,7 @@
 #include "shell/services/project_view.h"
 #include "shell/services/settings_flags.h"
 #include "shell/view/lane_drawing.h"
+#include "shell/view/view_draw.h"
 
 namespace rx {
 
@@ -533,6 +534,47 @@ uint32_t ColourOfColumn(const SampleColourData& d, int64_t position, int level) 
     out |= static_cast<uint32_t>(a + r * (b - a) / t) << shift;
   }
   return out;
+}
+
+bool DrawColourColumn(const ProjektInfo* project, const SampleInfo* sample, const SampleInfo* track, int x,
+                      int yTop, int yBottom, int64_t position, HDC dc, COLORREF overrideColour,
+                      ColourColumnContext* context) {
+  if (!IsColourWaveformOn() || sample == nullptr) return false;
+  if (track == nullptr && project != nullptr) track = ListFirstAs<SampleInfo>(&project->pi_Samples);
+  if (track == nullptr) return false;
+  ColourColumnContext local;
+  ColourColumnContext& c = context != nullptr ? *context : local;
+  if (!c.looked || c.track != track) {
+    c.track = track;
+    c.looked = true;
+    c.has = CopySampleColourData(track, &c.data);
+    // A track first shown in colours gets its data once this paint is over
+    // (no busy box inside a paint); until then its columns are plain.
+    if (!c.has && !IsUpdatingAllColourData() && AbortQuestionOpen.load() == 0) {
+      ComputeColourDataAfterPaint(const_cast<ProjektInfo*>(project), const_cast<SampleInfo*>(track));
+      c.has = CopySampleColourData(track, &c.data);
+    }
+    // The entry after a last whole interval holds no audio (it keeps the
+    // foreground colour): the end of the wave does not blend into it.
+    const int64_t frames = FramesOf(track), interval = c.data.framesPerColour;
+    if (interval > 0 && frames > 0 && frames % interval == 0 &&
+        static_cast<int64_t>(c.data.colours.size()) == frames / interval + 1) {
+      c.data.colours.pop_back();
+    }
+    c.has = c.has && !c.data.colours.empty();
+  }
+  if (!c.has) return false;
+  if (track->si_Channels == 2) position /= 2;
+  const int level = sample == track ? 0 : sample == track->si_Peak ? 1 : 2;
+  const COLORREF colour =
+      overrideColour != static_cast<COLORREF>(-1) ? overrideColour : ColourOfColumn(c.data, position, level);
+  if (c.sink != nullptr) {
+    c.sink(c.target, x, yTop, yBottom, colour);
+  } else {
+    if (yBottom < yTop) std::swap(yTop, yBottom);
+    FillRectWithColour(project, dc, x, yTop, x + 1, yBottom + 1, colour);
+  }
+  return true;
 }
 
 std::vector<int64_t> FindSimilarColourOffsets(const std::vector<uint32_t>& pattern,

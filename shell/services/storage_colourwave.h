@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/wintypes.h"
+
 namespace rx {
 
 struct SampleInfo;
@@ -137,6 +139,31 @@ void InstallColourChunkHooks();
 // 2: the overview's positions), blended over the middle third of each
 // interval into the next colour.
 [[nodiscard]] uint32_t ColourOfColumn(const SampleColourData& data, int64_t position, int level);
+// What the colour columns of one lane's pass keep from column to column: a
+// copy of the track's data (taken at the first column: writers may grow
+// the store's array while the lane paints) and, when set, where each
+// column goes in place of a fill of its own (a lane batches its columns).
+struct ColourColumnContext {
+  const SampleInfo* track = nullptr;
+  bool looked = false;
+  bool has = false;
+  SampleColourData data;
+  void (*sink)(void* target, int x, int yTop, int yBottom, COLORREF colour) = nullptr;
+  void* target = nullptr;
+};
+// User-interface thread. Paints waveform column x from yTop to yBottom
+// (both included) in the colour of the sound at `position`, counted in the
+// values of `sample` as stored (the track itself, its overview or the
+// overview's overview; halved for a two-channel track), or in
+// `overrideColour` unless that is -1. Only with the colour waveform on.
+// A track (without one, the project's first sample) that has no colour
+// data gets it made once the paint is over, unless all projects are being
+// brought up to date or the reader's abort question is open. False when
+// nothing was painted (display off, no data yet): the caller paints its
+// plain column. Without a context the column is filled into `dc` at once.
+bool DrawColourColumn(const ProjektInfo* project, const SampleInfo* sample, const SampleInfo* track, int x,
+                      int yTop, int yBottom, int64_t position, HDC dc, COLORREF overrideColour,
+                      ColourColumnContext* context = nullptr);
 // Offsets (in colour entries, 0 .. searched - pattern, the equal-length
 // match included) whose mean squared colour distance to the pattern is
 // below `threshold` (0..3200).

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/periphery/waveview.h"
 #include "engine/output/play_range.h"
 #include "engine/project/viewmap.h"
 #include "engine/services/edit_markers.h"
@@ -2434,6 +2436,153 @@ TEST_F(ProjectWindowTest, TheSimilarAudioSearchMarksTheClipsPassages) {
   std::vector<std::string> left;
   for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) left.push_back(m->ml_Name);
   EXPECT_EQ(left, (std::vector<std::string>{"Mine"}));
+  SetSimilarityThreshold(kSimilarityDefault);
+}
+
+// A wave shown as an arrangement (its wave view) searches the wave itself:
+// the view's own markers go into the wave first, the matches show in the
+// view while the dialog runs, OK's range entries reach both, and the
+// clips the search made (the view's virtual one and the wave clip taken
+// from it) are closed again. A view that no longer plays its wave whole
+// must be saved first; declined, nothing happens.
+TEST_F(ProjectWindowTest, AWaveViewsSimilarAudioSearchRunsOnItsWaveAndShowsInTheView) {
+  constexpr int kUnit = 2205;
+  ProjektInfo* wave = Wave("viewed", kUnit * 20);
+  ASSERT_NE(wave, nullptr);
+  projecttest::FillMonoWave(wave, kUnit * 20, [](int64_t i) {
+    const bool loud = (i / kUnit) % 5 == 0;
+    return ((i / 30) % 2 ? 1 : -1) * (loud ? 12000 : 40);
+  });
+  ProjektInfo* view = periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->pi_Flags & kPiWaveView);
+  SetSimilarityThreshold(kSimilarityDefault);
+  ::RegisterStandardControls();
+  MarkerRequest own;
+  own.start = own.end = 777;
+  own.name = "Mine";
+  own.mode = kMarkerRequestNew;
+  ASSERT_NE(NewCursorEntry(view, own, 0), nullptr);
+  view->pi_RangeInfo.ri_Left = 0;
+  view->pi_RangeInfo.ri_Right = 2 * kUnit;
+  view->pi_RangeInfo.ri_StartChannel = view->pi_RangeInfo.ri_EndChannel = 0;
+  const auto named = [](ListHeader* list, const char* name) {
+    std::vector<int64_t> at;
+    for (auto* m = ListFirstAs<MarkerListEntry>(list); m; m = ListNextAs(m)) {
+      if (std::string(m->ml_Name) == name) at.push_back(m->ml_Position);
+    }
+    return at;
+  };
+  std::vector<int64_t> inView, inWave, mineInWave;
+  int dialogs = 0;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    ++dialogs;
+    inView = named(&view->pi_Markers[0], "Match");
+    inWave = named(&wave->pi_Markers[0], "Match");
+    mineInWave = named(&wave->pi_Markers[0], "Mine");
+    ::SendMessage(h, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(RunDocumentCommand(view, kCmdSimilarAudioSearch));
+  EXPECT_EQ(dialogs, 1);
+  const std::vector<int64_t> four{0, 5 * kUnit, 10 * kUnit, 15 * kUnit};
+  EXPECT_EQ(inWave, four);
+  EXPECT_EQ(inView, four);
+  EXPECT_EQ(mineInWave, (std::vector<int64_t>{777}));
+  for (ProjektInfo* p : {wave, view}) {
+    std::vector<std::string> names;
+    for (auto* r = ListFirstAs<MarkerListEntry>(&p->pi_Ranges); r; r = ListNextAs(r)) names.push_back(r->ml_Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"20", "21", "22", "23"})) << p->pi_Name;
+  }
+  EXPECT_EQ(GetClipProjekt(1), nullptr);
+  EXPECT_EQ(GetClipProjekt(2), nullptr);
+
+  // Split in two, the view must be saved first; declined: no search.
+  SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  ASSERT_NE(SplitObjectAt(view, track, ListFirstAs<PlayListEntry>(&track->si_Objects), 10000, 0, 0), nullptr);
+  ui::SetDialogAnswerer([this](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown_.push_back(q.text);
+    return IDNO;
+  });
+  shown_.clear();
+  dialogs = 0;
+  const size_t ranges = static_cast<size_t>(wave->pi_RangeCount);
+  EXPECT_TRUE(RunDocumentCommand(view, kCmdSimilarAudioSearch));
+  ui::win::SetModalLoopHook({});
+  EXPECT_EQ(dialogs, 0);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].find("was changed and not saved"), std::string::npos) << shown_[0];
+  EXPECT_EQ(static_cast<size_t>(wave->pi_RangeCount), ranges);
+  EXPECT_EQ(GetClipProjekt(1), nullptr);
+  SetSimilarityThreshold(kSimilarityDefault);
+}
+
+// Saved when asked, the view is rendered into its file and shows it whole
+// again: the search then runs on the wave just written.
+TEST_F(ProjectWindowTest, AWaveViewSavedFirstSearchesTheWaveItWasSavedInto) {
+  constexpr int kUnit = 2205;
+  constexpr uint32_t frames = 20 * kUnit;
+  std::string bytes;
+  const auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF); };
+  const auto u16 = [&](uint16_t v) { bytes += static_cast<char>(v & 0xFF); bytes += static_cast<char>(v >> 8); };
+  bytes += "RIFF"; u32(36 + frames * 2); bytes += "WAVEfmt "; u32(16); u16(1); u16(1); u32(44100); u32(88200);
+  u16(2); u16(16); bytes += "data"; u32(frames * 2);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const bool loud = (i / kUnit) % 5 == 0;
+    u16(static_cast<uint16_t>(static_cast<int16_t>(((i / 30) % 2 ? 1 : -1) * (loud ? 12000 : 40))));
+  }
+  const std::string path = "/tmp/rx-view-" + std::to_string(getpid()) + "-searched.wav";
+  std::ofstream(path, std::ios::binary) << bytes;
+  files_.push_back(path);
+  ProjektInfo* wave = OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  ASSERT_NE(wave, nullptr);
+  ProjektInfo* view = wave->pi_Kind == kProjektVirtual ? wave : periphery::BuildVipFromWaveProjekt(wave, false);
+  ASSERT_NE(view, nullptr);
+  SampleInfo* track = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  ASSERT_NE(SplitObjectAt(view, track, ListFirstAs<PlayListEntry>(&track->si_Objects), 10000, 0, 0), nullptr);
+  view->pi_RangeInfo.ri_Left = 0;
+  view->pi_RangeInfo.ri_Right = 2 * kUnit;
+  view->pi_RangeInfo.ri_StartChannel = view->pi_RangeInfo.ri_EndChannel = 0;
+  SetSimilarityThreshold(kSimilarityDefault);
+  ::RegisterStandardControls();
+  shown_.clear();
+  ui::SetDialogAnswerer([&](const ui::DialogQuestion& q) -> std::optional<int> {
+    shown_.push_back(q.text);
+    if (q.kind == ui::DialogQuestion::Kind::kFileSave || q.kind == ui::DialogQuestion::Kind::kFileOpen) {
+      q.paths = {path};
+      return 1;
+    }
+    if (q.text.find("already exists") != std::string::npos) return 0;  // "Overwrite"
+    return q.text.find("was changed and not saved") != std::string::npos ? IDYES : 1;
+  });
+  std::vector<int64_t> inView;
+  ProjektInfo* searched = nullptr;
+  ui::win::SetModalLoopHook([&](HWND h) {
+    if (::GetDlgItem(h, kSimilarSensitivityBar) == nullptr) return;  // not the search's dialog
+    for (auto* m = ListFirstAs<MarkerListEntry>(&view->pi_Markers[0]); m; m = ListNextAs(m)) {
+      if (std::string(m->ml_Name) == "Match") inView.push_back(m->ml_Position);
+    }
+    SampleInfo* t = ListFirstAs<SampleInfo>(&view->pi_Samples);
+    PlayListEntry* o = t != nullptr ? ListFirstAs<PlayListEntry>(&t->si_Objects) : nullptr;
+    searched = o != nullptr ? o->ple_PI : nullptr;
+    ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(RunDocumentCommand(view, kCmdSimilarAudioSearch));
+  ui::win::SetModalLoopHook({});
+  // Asked to save, then for the file (the wave's own, replaced).
+  ASSERT_FALSE(shown_.empty());
+  EXPECT_NE(shown_[0].find("was changed and not saved"), std::string::npos) << shown_[0];
+  ASSERT_NE(searched, nullptr) << "no search ran";
+  SampleInfo* saved = ListFirstAs<SampleInfo>(&view->pi_Samples);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->si_ObjectCount, 1);
+  EXPECT_EQ(periphery::GetLinkedWaveProjekt(view), searched);
+  EXPECT_EQ(inView, (std::vector<int64_t>{0, 5 * kUnit, 10 * kUnit, 15 * kUnit}));
+  // Cancel takes the matches away in both.
+  for (ProjektInfo* p : {view, searched}) {
+    for (auto* m = ListFirstAs<MarkerListEntry>(&p->pi_Markers[0]); m; m = ListNextAs(m)) {
+      EXPECT_NE(std::string(m->ml_Name), "Match");
+    }
+  }
   SetSimilarityThreshold(kSimilarityDefault);
 }
 

@@ -18,6 +18,7 @@
 #include "engine/project/viewmap.h"
 #include "engine/storage/cursor.h"
 #include "engine/storage/samples.h"
+#include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 #include "platform/ui/bridge/qt_user_bridge.h"
 #include "platform/ui/gdi/gdi.h"
@@ -1082,5 +1083,135 @@ TEST_F(ViewLanes, AColourLanePaintsWhileThreadsFeedTheSamplesItShows) {
   FreeColourData(s);
   FreeColourData(s2);
 }
+}  // namespace
+}  // namespace rx
+
+namespace rx {
+namespace {
+
+// One colour column: its place in the track's data at each data level
+// (overview positions count 128 frames, its overview's 16384, a two-channel
+// track's values two a frame), its own colour in an interval's first
+// third, blended in the middle one, the next after; an override in place
+// of all; the fill exactly x, yTop..yBottom.
+TEST_F(ViewLanes, AColourColumnTakesTheColourOfItsPlaceInTheTracksData) {
+  ProjektInfo* mono = Signal("cc-mono", 400000, 1);
+  ProjektInfo* stereo = Signal("cc-stereo", 44100, 2);
+  ASSERT_TRUE(mono && stereo);
+  SampleInfo* m = ListFirstAs<SampleInfo>(&mono->pi_Samples);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&stereo->pi_Samples);
+  ASSERT_TRUE(m->si_Peak != nullptr && m->si_Peak->si_Peak != nullptr);
+  // Ten entries of 2205 frames (50 ms at 44.1 kHz), as a chunk stores them.
+  const uint32_t entries[10] = {0x112233, 0x000000, 0x0000FF, 0x00AA03, 0x00AA04,
+                                0x00AA05, 0x00AA06, 0x445566, 0x00AA08, 0x00AA09};
+  std::vector<uint8_t> chunk;
+  const auto put = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  for (ProjektInfo* p : {mono, stereo}) {
+    chunk.clear();
+    put(0);
+    put(50);
+    put(10);
+    for (uint32_t e : entries) put(e);
+    ASSERT_TRUE(ReadColourChunk(p, chunk.data(), chunk.size()));
+  }
+  ASSERT_FALSE(IsColourWaveformOn());
+  ToggleColourWaveformDisplay(nullptr);
+  ASSERT_TRUE(IsColourWaveformOn());
+  struct Case {
+    const char* name;
+    ProjektInfo* project;
+    const SampleInfo* sample;
+    int64_t position;
+    COLORREF override;
+    COLORREF want;
+  };
+  const Case cases[] = {
+      {"first third keeps its own colour", mono, m, 100, 0xFFFFFFFF, 0x112233},
+      {"middle third blends into the next", mono, m, 2205 + 1102, 0xFFFFFFFF, 0x00007F},
+      {"last third takes the next", mono, m, 2205 + 1500, 0xFFFFFFFF, 0x0000FF},
+      {"past the data: black", mono, m, 2205 * 20, 0xFFFFFFFF, 0x000000},
+      {"two values a frame", stereo, s, 2 * (2205 + 1102) + 1, 0xFFFFFFFF, 0x00007F},
+      {"overview positions count 128 frames", mono, m->si_Peak, 40, 0xFFFFFFFF, 0x0000FF},
+      {"its overview's 16384", mono, m->si_Peak->si_Peak, 1, 0xFFFFFFFF, 0x445566},
+      {"an override replaces the colour", mono, m, 100, 0x00C0C0, 0x00C0C0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SampleInfo* track = ListFirstAs<SampleInfo>(&c.project->pi_Samples);
+    Canvas canvas(12, 12);
+    ASSERT_TRUE(DrawColourColumn(c.project, c.sample, track, 5, 2, 6, c.position, canvas.dc, c.override));
+    EXPECT_EQ(::GetPixel(canvas.dc, 5, 2), c.want);
+    EXPECT_EQ(::GetPixel(canvas.dc, 5, 6), c.want);
+    for (const POINT& outside : {POINT{5, 1}, POINT{5, 7}, POINT{4, 4}, POINT{6, 4}}) {
+      EXPECT_EQ(::GetPixel(canvas.dc, outside.x, outside.y), 0xFFFFFFu) << outside.x << "," << outside.y;
+    }
+  }
+  // A wave of two whole intervals: its third entry holds no audio, so the
+  // end keeps the last colour rather than blending into the foreground.
+  {
+    ProjektInfo* two = Signal("cc-two", 4410, 1);
+    ASSERT_NE(two, nullptr);
+    chunk.clear();
+    for (uint32_t v : {0u, 50u, 3u, 0x112233u, 0x00AA00u, static_cast<uint32_t>(GetViewColours().sampleForeground)}) {
+      put(v);
+    }
+    ASSERT_TRUE(ReadColourChunk(two, chunk.data(), chunk.size()));
+    SampleInfo* t = ListFirstAs<SampleInfo>(&two->pi_Samples);
+    Canvas canvas(12, 12);
+    ASSERT_TRUE(DrawColourColumn(two, t, t, 5, 2, 6, 2205 + 1800, canvas.dc, 0xFFFFFFFF));
+    EXPECT_EQ(::GetPixel(canvas.dc, 5, 4), 0x00AA00u);
+    FreeColourData(t);
+  }
+  // Without a track the project's first sample serves.
+  {
+    Canvas canvas(12, 12);
+    ASSERT_TRUE(DrawColourColumn(mono, m, nullptr, 5, 2, 6, 100, canvas.dc, 0xFFFFFFFF));
+    EXPECT_EQ(::GetPixel(canvas.dc, 5, 4), 0x112233u);
+  }
+  // A lane drawn from the overview puts its columns where their frames
+  // lie: column 3 of 300 over 400000 frames covers frame 3987, the last
+  // third of entry 1, so it shows entry 2.
+  {
+    Canvas canvas(320, 90);
+    ViewMapping map{10, 5, 300, 80, 32767.0f, -32768.0f, 0, 400000};
+    LaneDrawContext q;
+    q.sample = m;
+    q.mapping = &map;
+    q.waveColour = 0xFF8081;
+    q.backColour = 0xC1C1C1;
+    q.gradientTop = q.gradientBottom = 0xC1C1C1;
+    ASSERT_EQ(LaneDataLevel(m, 400000, 300), 1);
+    DrawLaneContents(canvas.dc, mono, q);
+    int blue = 0;
+    for (int y = 5; y < 85; ++y) blue += ::GetPixel(canvas.dc, 13, y) == 0x0000FF ? 1 : 0;
+    EXPECT_GT(blue, 0);
+  }
+  // A track without data paints nothing now; it gets its data after the
+  // paint, but not while the reader's abort question is open.
+  FreeColourData(m);
+  {
+    Canvas canvas(12, 12);
+    AbortQuestionOpen.store(1);
+    EXPECT_FALSE(DrawColourColumn(mono, m, m, 5, 2, 6, 100, canvas.dc, 0xFFFFFFFF));
+    AbortQuestionOpen.store(0);
+    ui::testing::Pump();
+    EXPECT_EQ(GetSampleColourData(m), nullptr) << "asked while the abort question was open";
+    EXPECT_FALSE(DrawColourColumn(mono, m, m, 5, 2, 6, 100, canvas.dc, 0xFFFFFFFF));
+    EXPECT_EQ(::GetPixel(canvas.dc, 5, 4), 0xFFFFFFu);
+    ui::testing::Pump();
+    EXPECT_NE(GetSampleColourData(m), nullptr);
+  }
+  // Switched off: nothing, even with data and an override.
+  ToggleColourWaveformDisplay(nullptr);
+  ASSERT_FALSE(IsColourWaveformOn());
+  Canvas canvas(12, 12);
+  EXPECT_FALSE(DrawColourColumn(stereo, s, s, 5, 2, 6, 100, canvas.dc, 0x00C0C0));
+  EXPECT_EQ(::GetPixel(canvas.dc, 5, 4), 0xFFFFFFu);
+  FreeColourData(m);
+  FreeColourData(s);
+}
+
 }  // namespace
 }  // namespace rx

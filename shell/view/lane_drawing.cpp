@@ -404,21 +404,7 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
     data = data->si_Peak;
     factor *= kOverviewBlock;
   }
-  // A copy: a thread writing the sample (a take recording) feeds its data
-  // while this paints, and may grow it.
-  SampleColourData colourCopy;
-  const SampleColourData* colours = nullptr;
-  if (IsColourWaveformOn()) {
-    if (CopySampleColourData(sample, &colourCopy)) colours = &colourCopy;
-    // A sample first shown in colours gets its data as soon as this paint
-    // is over (the busy box must not open inside it; an update of all
-    // projects makes its own). Until then its columns are the wave's colour.
-    if (colours == nullptr && !IsUpdatingAllColourData()) {
-      ComputeColourDataAfterPaint(const_cast<ProjektInfo*>(project), sample);
-      if (CopySampleColourData(sample, &colourCopy)) colours = &colourCopy;
-    }
-  }
-  if (colours != nullptr && colours->colours.empty()) colours = nullptr;
+  const bool colourWave = IsColourWaveformOn();
   // Without filling the outline alone shows, in the wave's colour.
   const bool filled = (options & kViewOptOutlineOnly) == 0;
   const bool outline = !filled || (options2 & kViewOpt2WaveOutline) != 0;
@@ -440,6 +426,12 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
   gainContext.sourceShift = q.sourceShift;
   bool gainContinuing = false;
   ColumnBatch columns(x0 - 1, x0 + width + 1);
+  // The colour waveform's columns join the batch like the plain ones.
+  ColourColumnContext colourColumns;
+  colourColumns.target = &columns;
+  colourColumns.sink = [](void* target, int x, int top, int bottom, COLORREF colour) {
+    static_cast<ColumnBatch*>(target)->Put(x, top, bottom, colour);
+  };
   OutlinePen pen(dc, outline ? outlineColour : static_cast<COLORREF>(-1));
   ChannelReader reader(data, q.channel, static_cast<int64_t>(std::max<int64_t>(first, 0) / factor));
   if (!reader.ok()) return;
@@ -537,10 +529,14 @@ void DrawLaneContents(HDC dc, const ProjektInfo* project, const LaneDrawContext&
       lineBottom = bottom;
     }
     if (hatched || !filled) continue;
-    if (colours != nullptr) {
-      // The colour waveform: each column in the colour of its sound.
-      columns.Put(x, prevTop, prevBottom, ColourOfColumn(*colours, frame, 0));
-      continue;
+    // The colour waveform: each column in the colour of its sound, at the
+    // column's place in the values of the data it was read from.
+    if (colourWave) {
+      const int64_t at = static_cast<int64_t>(frame / factor) * (sample->si_Channels == 2 ? 2 : 1);
+      if (DrawColourColumn(project, data, sample, x, prevTop, prevBottom, at, dc, static_cast<COLORREF>(-1),
+                           &colourColumns)) {
+        continue;
+      }
     }
     columns.Put(x, prevTop, prevBottom, q.waveColour);
   }

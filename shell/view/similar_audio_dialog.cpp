@@ -10,15 +10,20 @@
 #include "engine/core/lists.h"
 #include "engine/core/locks.h"
 #include "engine/core/pools.h"
+#include "engine/core/failure.h"
+#include "engine/edit/arr_clip.h"
 #include "engine/edit/wave_edits.h"
 #include "engine/playback/transport.h"
 #include "engine/project/objects.h"
 #include "engine/project/projects.h"
 #include "engine/project/tempprojects.h"
+#include "engine/periphery/waveview.h"
+#include "engine/storage/projectpaths.h"
 #include "engine/services/strings.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/win/scrollbar.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/document/vel4_doc.h"
 #include "shell/services/dialog_templates.h"
 #include "shell/services/project_view.h"
 #include "shell/services/storage_colourwave.h"
@@ -98,6 +103,61 @@ std::optional<SampleColourData> FirstColours(ProjektInfo* p) {
   return d;
 }
 
+// A linked wave view shows the searched wave's markers: they are copied
+// over again whenever the search changed them.
+void ShowMarkersInView(ProjektInfo* searched, ProjektInfo* origin) {
+  if (origin == nullptr || origin == searched || !IsValidVip(origin)) return;
+  periphery::ReplaceMarkers(searched, origin);
+  RefreshProjectWindow(origin, 1);
+}
+
+// The wave view of a linked virtual project (a wave shown as an arrangement).
+bool IsLinkedWaveView(const ProjektInfo* p) {
+  return p->pi_Kind == kProjektVirtual && (p->pi_Flags & kPiWaveView) != 0 &&
+         periphery::GetLinkedWaveProjekt(p) != nullptr;
+}
+
+// The view's first track holds one object that plays its source as it is
+// from the view's start to its end: view and source share every position.
+bool ViewIsItsSourceWhole(ProjektInfo* view) {
+  SampleInfo* track = GetTrack(view, 0);
+  const PlayListEntry* o = track != nullptr ? ListFirstAs<PlayListEntry>(&track->si_Objects) : nullptr;
+  if (o == nullptr || ListNextAs(o) != nullptr) return false;
+  const bool unstretched = o->ple_Stretch <= 0.0f || o->ple_Stretch == 1.0f;
+  return o->ple_StartZeit == 0 && o->ple_SourceOffset == 0 && o->ple_EndZeit >= view->pi_Length && unstretched;
+}
+
+// Asks to save the view first (rendering it into its file, after which it
+// shows the file whole). False when the user declined or the save failed.
+bool SaveViewFirst(ProjektInfo* view) {
+  char text[1400];
+  std::snprintf(text, sizeof text,
+                ResString(kTextChangedNotSaved,
+                          "The project \n%s\nwas changed and not saved!\nDo you want to save it now?")
+                    .c_str(),
+                GetProjektFileName(view).c_str());
+  if (ShowMessageText(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  return SaveProjektCommand(view) != 0 && ViewIsItsSourceWhole(view);
+}
+
+// The clip of a virtual clip that holds exactly one object: that object's
+// source range, copied as a wave clip. 1 made.
+int WaveClipFromVirtualClip() {
+  ProjektInfo* vclip = GetClipProjekt(2);
+  SampleInfo* track = vclip != nullptr ? GetTrack(vclip, 0) : nullptr;
+  const PlayListEntry* o = track != nullptr ? ListFirstAs<PlayListEntry>(&track->si_Objects) : nullptr;
+  if (o == nullptr || ListNextAs(o) != nullptr || GetTrack(vclip, 1) != nullptr || o->ple_PI == nullptr) return 0;
+  ProjektInfo* source = o->ple_PI;
+  const RangeInfo kept = source->pi_RangeInfo;
+  source->pi_RangeInfo.ri_Left = o->ple_SourceOffset;
+  source->pi_RangeInfo.ri_Right = std::min(o->ple_SourceEnd, source->pi_Length);
+  source->pi_RangeInfo.ri_StartChannel = 0;
+  source->pi_RangeInfo.ri_EndChannel = std::max(source->pi_Mode - 1, 0);
+  const int made = source->pi_RangeInfo.ri_Left < source->pi_RangeInfo.ri_Right ? CopyRangeToWaveClip(source) : 0;
+  source->pi_RangeInfo = kept;
+  return made == 1 ? 1 : 0;
+}
+
 }  // namespace
 
 int SimilarityThreshold() { return g_threshold.load(std::memory_order_relaxed); }
@@ -157,6 +217,7 @@ int CSimilarAudioPattern::RunSearch() {
     }
   }
   RefreshProjectWindow(searched_, 1);
+  ShowMarkersInView(searched_, origin_);
   char text[64];
   const std::string format = LoadResString(kMatchesText, "%d matches found");  // copied: the buffer is per thread
   std::snprintf(text, sizeof text, format.c_str(), count);
@@ -196,40 +257,68 @@ void CSimilarAudioPattern::OnOK() {
   }
   searched_->pi_RangeInfo = kept;
   RefreshProjectWindow(searched_, 1);
+  ShowMarkersInView(searched_, origin_);
   CBeautyDialog::OnOK();
 }
 
 void CSimilarAudioPattern::OnCancel() {
   RemoveMatchMarkers(searched_);
   RefreshProjectWindow(searched_, 1);
+  ShowMarkersInView(searched_, origin_);
   CBeautyDialog::OnCancel();
 }
 
 void SimilarAudioSearchCommand(ProjektInfo* project) {
   StopPlayback(kStopForAnalysis);
-  if (project == nullptr || project->pi_Kind != kProjektWave) return;
-  bool made = false;
-  ProjektInfo* clip = GetClipProjekt(1);
-  for (int attempt = 0; clip == nullptr || clip->pi_Length <= 0; ++attempt) {
-    if (attempt > 0 || made) {
+  if (project == nullptr) return;
+  const bool view = IsLinkedWaveView(project);
+  if (!view && project->pi_Kind != kProjektWave) return;
+  // A view searches the wave it shows; its positions must be the wave's.
+  if (view && !ViewIsItsSourceWhole(project) && !SaveViewFirst(project)) return;
+  bool madeWave = false, madeVirtual = false;
+  ProjektInfo* clip = nullptr;
+  for (int attempt = 0;; ++attempt) {
+    clip = GetClipProjekt(1);
+    if (clip != nullptr && clip->pi_Length > 0) break;
+    clip = nullptr;
+    if (WaveClipFromVirtualClip() == 1) {
+      madeWave = true;
+      continue;
+    }
+    if (attempt > 0 || madeWave || madeVirtual) {
       ShowNoClipMessage();
-      return;
+      break;
     }
     if (project->pi_RangeInfo.ri_Left >= project->pi_RangeInfo.ri_Right) {
       ShowNeedsRangeMessage();
-      return;
+      break;
     }
-    if (CopyRangeToWaveClip(project) != 1) return;
-    made = true;
-    clip = GetClipProjekt(1);
+    if (view) {
+      if (CopyVipRangeToClip(project, 0, nullptr, 0) != 1) break;
+      madeVirtual = true;
+    } else {
+      if (CopyRangeToWaveClip(project) != 1) break;
+      madeWave = true;
+    }
   }
-  EnsureColourData(clip);
-  EnsureColourData(project);
-  {
-    CSimilarAudioPattern dialog(project, project, clip, nullptr);
-    dialog.DoModal();
+  if (clip != nullptr) {
+    ProjektInfo* searched = project;
+    if (view) {
+      SampleInfo* track = GetTrack(project, 0);
+      const PlayListEntry* o = track != nullptr ? ListFirstAs<PlayListEntry>(&track->si_Objects) : nullptr;
+      searched = o != nullptr ? o->ple_PI : nullptr;
+      // The view's markers are the ones the user sees: the wave takes them first.
+      if (searched != nullptr) periphery::ReplaceMarkers(project, searched);
+    }
+    if (searched != nullptr) {
+      EnsureColourData(clip);
+      EnsureColourData(searched);
+      CSimilarAudioPattern dialog(searched, project, clip, nullptr);
+      dialog.DoModal();
+    }
   }
-  if (made) CloseTempProjekt(clip);
+  if (madeWave && GetClipProjekt(1) != nullptr) CloseTempProjekt(GetClipProjekt(1));
+  if (madeVirtual && GetClipProjekt(2) != nullptr) CloseTempProjekt(GetClipProjekt(2));
 }
 
 }  // namespace rx

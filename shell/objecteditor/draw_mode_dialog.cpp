@@ -1,0 +1,81 @@
+#include "shell/objecteditor/draw_mode_dialog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/lists.h"
+#include "engine/project/projects.h"
+#include "engine/storage/systembase.h"
+#include "platform/ui/ctl/controls.h"
+#include "shell/frame/window_placement.h"
+#include "shell/services/dialog_templates.h"
+#include "shell/services/project_view.h"
+#include "shell/services/runtime.h"
+#include "shell/services/storage_colourwave.h"
+
+namespace rx {
+namespace {
+
+void RegisterTemplate() {
+  using namespace dlgt;
+  DialogTemplate t = dlgt::Frame("Display / Object characteristics in virtual Projects", 240, 74);
+  Frame(t, 1175, 4, 4, 232, 40);
+  Static(t, 1180, "Colour waveform", 8, 6, 100);
+  Static(t, 1185, "Segment length (ms):", 12, 24, 90);
+  Edit(t, kDrawModeSegmentEdit, 110, 22, 50);
+  Push(t, IDOK, "OK", 74, 54, 50);
+  Push(t, IDCANCEL, "Cancel", 130, 54, 50);
+  Push(t, 57670, "&Help", 186, 54, 50);
+  Register(kDrawModeDialog, std::move(t));
+}
+
+}  // namespace
+
+CDrawMode::CDrawMode(ProjektInfo* project, CWnd* parent)
+    : CBeautyDialog(kDrawModeDialog, parent, BDF_PROGRAM_DEFAULT), segmentMs(ColourIntervalMs()), project_(project) {}
+
+BOOL CDrawMode::OnInitDialog() {
+  CDialog::OnInitDialog();
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", static_cast<double>(segmentMs));
+  ::SetDlgItemText(GetSafeHwnd(), kDrawModeSegmentEdit, text);
+  (void)CenterWindowOnScreen(this);
+  return TRUE;
+}
+
+void CDrawMode::OnOK() {
+  const std::string text = ::GetDlgItemString(GetSafeHwnd(), kDrawModeSegmentEdit);
+  char* end = nullptr;
+  errno = 0;
+  const double typed = std::strtod(text.c_str(), &end);
+  // Text that holds no number keeps the length; any number is held to the bounds.
+  if (end != text.c_str() && errno == 0) segmentMs = static_cast<int32_t>(std::clamp(typed, 10.0, 10000.0));
+  EndDialog(IDOK);
+}
+
+BOOL RunDisplayOptions(ProjektInfo* project) {
+  RegisterStandardControls();
+  RegisterTemplate();
+  CDrawMode dialog(project, nullptr);
+  int result = IDCANCEL;
+  {
+    ModalGuard guard(-1);
+    result = static_cast<int>(dialog.DoModal());
+  }
+  if (result != IDOK) return FALSE;
+  const bool changed = dialog.segmentMs != ColourIntervalMs();
+  SetColourIntervalMs(dialog.segmentMs);
+  // Data of another length no longer fits: all of it is made anew.
+  if (IsColourWaveformOn()) UpdateAllColourData(changed);
+  if (SysBase != nullptr) {
+    for (ProjektInfo* p = ListFirstAs<ProjektInfo>(&SysBase->sb_Projekts); p != nullptr; p = ListNextAs(p)) {
+      (void)RefreshProjectWindow(p, 3);
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace rx

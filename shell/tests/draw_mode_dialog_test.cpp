@@ -1,0 +1,146 @@
+// The display options through the main window's command 32948: the colour
+// waveform's segment length, held to its bounds, and the colour data of the
+// open wave projects made anew at it while the colour waveform is shown.
+#include "shell/objecteditor/draw_mode_dialog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/tests/project_test_util.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "shell/document/doc_template.h"
+#include "shell/services/main_frame.h"
+#include "shell/services/storage_colourwave.h"
+#include "shell/view/open_file.h"
+#include "shell/view/project_window.h"
+#include "shell/view/vel4_view.h"
+
+namespace rx {
+namespace {
+
+class DisplayOptionsTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::SetDialogAnswerer([](const ui::DialogQuestion&) -> std::optional<int> { return 1; });
+    ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+    app_ = new CWinApp("restorix-display-options-test");
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(179));
+    app_->m_pMainWnd = frame_;
+    frame_->MoveWindow(0, 0, 900, 600);
+    frame_->ShowWindow(SW_SHOW);
+    SetProjectViewClass(RUNTIME_CLASS(CVel4View));
+    tmpl_ = MakeProjectWindowTemplate();
+    InstallProjectWindows(tmpl_);
+  }
+  void TearDown() override {
+    ui::SetDialogAnswerer([](const ui::DialogQuestion& q) -> std::optional<int> {
+      return q.text.find("was changed") != std::string::npos ? 2 : 1;
+    });
+    if (IsColourWaveformOn()) ToggleColourWaveformDisplay(nullptr);
+    SetColourIntervalMs(kDefaultColourIntervalMs);
+    CloseAllProjekte(0);
+    ui::testing::Pump();
+    RemoveProjectWindows();
+    SetProjectViewClass(nullptr);
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    ui::testing::Pump();
+    delete app_;
+    ui::SetDialogAnswerer({});
+    for (const std::string& f : files_) std::remove(f.c_str());
+    ProjectTest::TearDown();
+  }
+  // A second of a sox-made tone, opened into its window.
+  ProjektInfo* OpenTone(const char* name) {
+    const std::string path = "/tmp/rx-dispopt-" + std::to_string(getpid()) + "-" + name + ".wav";
+    const std::string cmd = "sox -n -r 44100 -c 1 -b 16 " + path + " synth 1 sine 440 vol 0.5 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    files_.push_back(path);
+    return OpenFileByType(path, 0, 1, nullptr, nullptr, 0);
+  }
+  // Command 32948 from the main window; `typed` goes into the segment
+  // field, then OK or Cancel. What the field showed at the start.
+  std::string RunCommand(const std::string& typed, int button) {
+    std::string shown;
+    int opened = 0;
+    ui::testing::ModalGuard guard([&](HWND h) {
+      if (::GetDlgItem(h, kDrawModeSegmentEdit) == nullptr) return;
+      ++opened;
+      shown = GetDlgItemString(h, kDrawModeSegmentEdit);
+      if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {  // a look under Xvfb
+        for (int i = 0; i < 20; ++i) ui::testing::Pump();
+        EXPECT_EQ(std::system((std::string("import -window root '") + grab + "-display-options.png'").c_str()), 0);
+      }
+      ::SetDlgItemText(h, kDrawModeSegmentEdit, typed.c_str());
+      ::PostMessage(h, WM_COMMAND, button, 0);
+    });
+    frame_->SendMessage(WM_COMMAND, kCmdDisplayOptions, 0);
+    ui::testing::Pump();
+    EXPECT_EQ(opened, 1) << "the dialog did not open once";
+    EXPECT_EQ(guard.watchdogFired(), 0);
+    return shown;
+  }
+
+  CWinApp* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  CVelMultiDocTemplate* tmpl_ = nullptr;
+  std::vector<std::string> files_;
+};
+
+TEST_F(DisplayOptionsTest, TheSegmentLengthIsHeldToItsBoundsAndTheColourDataFollowsIt) {
+  ProjektInfo* p = OpenTone("tone");
+  ASSERT_NE(p, nullptr);
+  SampleInfo* s = ListFirstAs<SampleInfo>(&p->pi_Samples);
+  ASSERT_FALSE(IsColourWaveformOn());
+  ToggleColourWaveformDisplay(nullptr);
+  ASSERT_EQ(EnsureColourData(p), 0);
+  ASSERT_NE(GetSampleColourData(s), nullptr);
+  ASSERT_EQ(GetSampleColourData(s)->framesPerColour, 2205);
+  struct Case {
+    const char* typed;
+    int button;
+    const char* shownBefore;
+    int32_t ms;
+  };
+  const Case cases[] = {
+      {"5", IDOK, "50", 10},            // below the bounds
+      {"20000", IDOK, "10", 10000},     // above them
+      {"120", IDCANCEL, "10000", 10000},  // Cancel keeps the length
+      {"no number", IDOK, "10000", 10000},
+      {"100", IDOK, "10000", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(RunCommand(c.typed, c.button), c.shownBefore);
+    EXPECT_EQ(ColourIntervalMs(), c.ms);
+    // The shown wave's colours are made at the length now set, whole.
+    SampleColourData d;
+    ASSERT_TRUE(CopySampleColourData(s, &d));
+    EXPECT_EQ(d.framesPerColour, 44100 * c.ms / 1000);
+    EXPECT_EQ(static_cast<int64_t>(d.colours.size()), 44100 / d.framesPerColour + 1);
+    EXPECT_FALSE(IsColourDataIncomplete(s));
+  }
+  // With the colour waveform off the length is set but nothing is made.
+  ToggleColourWaveformDisplay(nullptr);
+  FreeColourData(s);
+  RunCommand("200", IDOK);
+  EXPECT_EQ(ColourIntervalMs(), 200);
+  EXPECT_EQ(GetSampleColourData(s), nullptr);
+}
+
+}  // namespace
+}  // namespace rx
