@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/ctl/afxctl.h"
+#include "platform/ui/gdi/cdc.h"
 #include "shell/view/dib/dib.h"
 
 // wParam the curve window, lParam the curve (high word) and request kind
@@ -33,8 +34,24 @@ class HV_Freehand : public CStatic {
   // coordinates), kept as a copy.
   void Setup(int mode, int flags, double xMinimum, double xMaximum, double yMinimum, double yMaximum,
              const rx::CDIB* background, const RECT& rect);
-  // A curve's colour, scale factor (values are multiplied by it) and name.
-  void SetCurveLegend(int curve, int flag, COLORREF colour, float factor, const char* name, const char* description);
+  // A curve's pen width, colour, scale factor (values are multiplied by
+  // it) and name.
+  void SetCurveLegend(int curve, int penWidth, COLORREF colour, float factor, const char* name,
+                      const char* description);
+  // A curve's pens: main width and colour, the outline drawn under it with
+  // style bit 4, and the two selection colours. False outside 0-4.
+  bool SetCurveColours(int curve, int penWidth, int outlineWidth, COLORREF colour, COLORREF outlineColour,
+                       COLORREF selectionColour, COLORREF selectionOutlineColour);
+  // Style bits of a curve: any of 1, 2, 4, 8 shows it; 2 dots instead of
+  // lines, 4 the outline pen first, 8 steps (a value holds until the next
+  // one instead of being interpolated). Curves at or above the curve count
+  // keep theirs.
+  static constexpr int kStyleLine = 1, kStyleDots = 2, kStyleOutline = 4, kStyleSteps = 8;
+  void SetCurveStyle(int curve, int style);
+  [[nodiscard]] int CurveStyle(int curve) const { return Valid(curve) ? curves_[curve].style : 0; }
+  // How many curves the window keeps (1-5); data for a curve beyond raises it.
+  void SetCurveCount(int count);
+  [[nodiscard]] int CurveCount() const { return curveCount_; }
   // Grid steps of the x and y axis (0: none).
   void SetGrid(double xStep, double yStep);
   // Request 1 copies the curve into `values` (up to count); a request with
@@ -83,6 +100,9 @@ class HV_Freehand : public CStatic {
  private:
   struct Line {
     COLORREF colour = RGB(255, 255, 255);
+    COLORREF outlineColour = 0, selectionColour = 0, selectionOutlineColour = 0;
+    int penWidth = 1, outlineWidth = 0;
+    int style = kStyleLine;
     float factor = 1.0f;
     std::string name;
     std::vector<float> values;
@@ -93,6 +113,12 @@ class HV_Freehand : public CStatic {
   [[nodiscard]] int XToPixel(double x) const;
   [[nodiscard]] int AxisToPixelY(double axisValue) const;
   [[nodiscard]] int IndexAtPixel(int px, int n) const;
+  // The fractional place of a column among n values (0..n-1).
+  [[nodiscard]] double PlaceAtPixel(int px, int n) const;
+  // The columns' value indices (and, between values, the weight of the
+  // next one) for n values drawn with or without steps, kept per paint.
+  void MapColumns(int w, int n, bool steps);
+  void DrawCurve(CDC& dc, const Line& line, int w);
   [[nodiscard]] int ClientWidth() const;
   [[nodiscard]] int ClientHeight() const;
   bool Mouse(UINT msg, LPARAM lParam);
@@ -113,5 +139,8 @@ class HV_Freehand : public CStatic {
   int paintW_ = -1, paintH_ = -1;  // the client size while a paint runs
   std::vector<POINT> points_;       // a curve's polyline, kept between paints
   std::vector<int> columnIndex_;    // the value each column shows, for indexCount_ values
+  std::vector<float> columnWeight_; // between two values: the share of the next one
   int indexCount_ = -1;
+  int indexSteps_ = -1;
+  int curveCount_ = 1;
 };

@@ -80,6 +80,15 @@ int HV_Freehand::IndexAtPixel(int px, int n) const {
   return std::clamp(static_cast<int>(std::lround(f * (n - 1))), 0, n - 1);
 }
 
+double HV_Freehand::PlaceAtPixel(int px, int n) const {
+  const int w = ClientWidth();
+  if (n < 2 || w < 2) return 0;
+  if (!Logarithmic(xMode_) && vx0_ == x0_ && vx1_ == x1_)
+    return static_cast<double>(px) * (n - 1) / (w - 1);
+  const double f = (PixelToX(px) - x0_) / (x1_ - x0_);
+  return std::clamp(f * (n - 1), 0.0, static_cast<double>(n - 1));
+}
+
 int HV_Freehand::AxisToPixelY(double v) const {
   const int h = ClientHeight();
   const double f = std::clamp((v - vy0_) / (vy1_ - vy0_), 0.0, 1.0);

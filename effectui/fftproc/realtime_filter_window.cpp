@@ -235,7 +235,11 @@ void CDSP9::InitSpectrumGraph() {
   const double rate = GetProjectSampleRate();
   const double n = FftSize();
   graph_.Setup(0, 0, rate / (2 * n), rate / 2, Param(kDbMin), Param(kDbMax), nullptr, RECT{});
+  graph_.SetCurveCount(kCurves);
   for (int c = 0; c < kCurves; ++c) graph_.SetCurveLegend(c, 1, kCurveColours[c], 1.0f, "", "");
+  // The filter curve over a dark red outline, so it stands out of the spectra.
+  (void)graph_.SetCurveColours(0, 1, 3, kCurveColours[0], RGB(100, 0, 0), 0, 0);
+  graph_.SetCurveStyle(0, HV_Freehand::kStyleOutline);
   graph_.SetLeftToolMode(0);
   dbRange_[0] = Param(kDbMin), dbRange_[1] = Param(kDbMax);
   linearRange_[0] = Param(kLinMin), linearRange_[1] = Param(kLinMax);

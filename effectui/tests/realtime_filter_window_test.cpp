@@ -569,5 +569,79 @@ TEST_F(FftProcessorDialog, TheSpectraAreShownAsMagnitudesOfTheirPairs) {
   });
 }
 
+TEST_F(FftProcessorDialog, CurvesAndBarsDrawTheFilterCurveOverItsOutline) {
+  // Even bins pass (0 dB), odd bins are 20 dB down: zoomed in on the first
+  // bins, a line falls between them while a bar holds each bin's level.
+  filter_->SetParameterValueById(22, 1.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  filter_->SetParameterValueById(49, -40.0f);
+  filter_->SetParameterValueById(50, 20.0f);
+  std::vector<float> curve(1024);
+  for (size_t i = 0; i < curve.size(); ++i) curve[i] = i % 2 == 0 ? 1.0f : 0.1f;
+  SetCurve(curve);
+  Edit([&](HWND dlg, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    ASSERT_EQ(g.CurveCount(), D::kCurves);
+    EXPECT_EQ(g.CurveStyle(0), HV_Freehand::kStyleOutline);
+    EXPECT_EQ(g.CurveStyle(1), HV_Freehand::kStyleLine);
+    double x0 = 0, x1 = 0;
+    g.GetWholeRange(0, &x0, &x1);
+    const int n = static_cast<int>(g.Curve(0).size());
+    ASSERT_EQ(n, 1024);
+    // Four bins over the whole width.
+    ASSERT_TRUE(g.SetVisibleRange(0, x0, x0 + 4 * (x1 - x0) / (n - 1)));
+    RECT r{};
+    GetClientRect(g.GetSafeHwnd(), &r);
+    const int w = r.right;
+    ASSERT_GT(w, 80);
+    const int pass = g.ValueToPixelY(1.0, 1.0f), cut = g.ValueToPixelY(0.1, 1.0f);
+    ASSERT_GT(cut - pass, 20);
+    // Columns of a quarter and three quarters of the way from bin 0 to bin 1.
+    const int quarter = (w - 1) / 16, threeQuarters = 3 * (w - 1) / 16;
+    auto redRows = [&](const QImage& shot, int x) {
+      std::vector<int> rows;
+      for (int y = 0; y < shot.height(); ++y)
+        if (ui::testing::PixelAt(shot, x, y) == RGB(255, 0, 0)) rows.push_back(y);
+      return rows;
+    };
+    struct Case {
+      int button;
+      int style0, style1, drawmode;
+      bool held;  // the level of bin 0 holds up to bin 1
+    } cases[] = {{CDSP9_ScaleOptions::kBarsMode, 12, 8, 2, true},
+                 {CDSP9_ScaleOptions::kCurvesMode, 4, 1, 1, false}};
+    Click(dlg, D::kScaleOptions);
+    ASSERT_NE(d.scaleOptions(), nullptr);
+    HWND o = d.scaleOptions()->GetSafeHwnd();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.button);
+      Click(o, c.button);
+      EXPECT_EQ(g.CurveStyle(0), c.style0);
+      EXPECT_EQ(g.CurveStyle(1), c.style1);
+      EXPECT_FLOAT_EQ(P(20), static_cast<float>(c.drawmode));
+      const QImage shot = ui::testing::Snapshot(g.GetSafeHwnd());
+      for (int x : {quarter, threeQuarters}) {
+        const std::vector<int> rows = redRows(shot, x);
+        ASSERT_FALSE(rows.empty()) << x;
+        if (c.held) {
+          EXPECT_EQ(rows.front(), pass) << x;
+          EXPECT_EQ(rows.back(), pass) << x;
+        } else {
+          // On the line between the two bins' rows.
+          const double expected = pass + (cut - pass) * (x == quarter ? 0.25 : 0.75);
+          EXPECT_NEAR((rows.front() + rows.back()) / 2.0, expected, 3.0) << x;
+        }
+      }
+      // The dark red outline lies along both sides of the red line.
+      const int mid = (w - 1) / 8;
+      const std::vector<int> rows = redRows(shot, mid);
+      ASSERT_FALSE(rows.empty());
+      EXPECT_EQ(ui::testing::PixelAt(shot, mid, rows.front() - 1), RGB(100, 0, 0));
+      EXPECT_EQ(ui::testing::PixelAt(shot, mid, rows.back() + 1), RGB(100, 0, 0));
+      ui::testing::SaveSnapshot(shot, c.held ? "fftproc-bars" : "fftproc-curves");
+    }
+  });
+}
+
 }  // namespace
 }  // namespace rx
