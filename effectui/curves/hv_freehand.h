@@ -91,6 +91,10 @@ class HV_Freehand : public CStatic {
   bool SetCurveScale(int curve, float factor);
   [[nodiscard]] float GetCurveScale(int curve) const { return Valid(curve) ? curves_[curve].scale : 1.0f; }
   void RedrawAll();
+  // A sibling window (up to nine) that lies over the curve window: it is
+  // kept in front of it in the z-order. False when it is not taken.
+  bool AddFrontWindow(CWnd* window);
+  [[nodiscard]] int FrontWindowCount() const { return static_cast<int>(frontWindows_.size()); }
   // Where a curve value and an axis value land in the window (pixels of the
   // client area), and back; for painting, drawing and tooltips.
   [[nodiscard]] double PixelToX(int px) const;
@@ -143,4 +147,5 @@ class HV_Freehand : public CStatic {
   int indexCount_ = -1;
   int indexSteps_ = -1;
   int curveCount_ = 1;
+  std::vector<HWND> frontWindows_;
 };

@@ -182,6 +182,17 @@ void HV_Freehand::RedrawAll() {
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
+bool HV_Freehand::AddFrontWindow(CWnd* window) {
+  HWND w = window != nullptr ? window->GetSafeHwnd() : nullptr;
+  if (w == nullptr || GetSafeHwnd() == nullptr || frontWindows_.size() >= 9) return false;
+  // The sibling right behind this window, then this window behind it.
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  ::SetWindowPos(w, m_hWnd, 0, 0, 0, 0, kKeep);
+  ::SetWindowPos(m_hWnd, w, 0, 0, 0, 0, kKeep);
+  frontWindows_.push_back(w);
+  return true;
+}
+
 void HV_Freehand::DrawTo(int px, int py) {
   Line& line = curves_[0];
   const int n = static_cast<int>(line.values.size());

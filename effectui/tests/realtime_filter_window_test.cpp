@@ -643,5 +643,62 @@ TEST_F(FftProcessorDialog, CurvesAndBarsDrawTheFilterCurveOverItsOutline) {
   });
 }
 
+TEST_F(FftProcessorDialog, EightFramePiecesLieInFrontOfTheGraphAlongItsEdges) {
+  Edit([&](HWND dlg, CDSP9& d) {
+    RECT g{};
+    GetWindowRect(d.graph().GetSafeHwnd(), &g);
+    // Which edges of each piece touch which place of the graph.
+    struct Case {
+      int border;
+      int control;
+      const LONG RECT::*edge;
+      LONG at;
+      const LONG RECT::*edge2;  // null: one edge only
+      LONG at2;
+    } cases[] = {
+        {0, D::kBorderLeft, &RECT::right, g.left, nullptr, 0},
+        {1, D::kBorderBottomLeft, &RECT::left, g.left - 3, &RECT::bottom, g.bottom + 2},
+        {2, D::kBorderBottom, &RECT::top, g.bottom - 1, nullptr, 0},
+        {3, D::kBorderRight, &RECT::left, g.right - 1, nullptr, 0},
+        {4, D::kBorderTop, &RECT::bottom, g.top, nullptr, 0},
+        {5, D::kBorderTopLeft, &RECT::left, g.left - 2, &RECT::top, g.top - 3},
+        {6, D::kBorderBottomRight, &RECT::right, g.right + 2, &RECT::bottom, g.bottom + 2},
+        {7, D::kBorderTopRight, &RECT::right, g.right + 2, &RECT::top, g.top - 3},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.border);
+      rx::CQV_Static* b = d.graphBorder(c.border);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->GetSafeHwnd(), GetDlgItem(dlg, c.control));
+      EXPECT_EQ(b->IdentName(), "IDC_FFT_FH_BORDER_" + std::to_string(c.border));
+      RECT r{};
+      GetWindowRect(b->GetSafeHwnd(), &r);
+      EXPECT_EQ(r.*c.edge, c.at);
+      if (c.edge2 != nullptr) EXPECT_EQ(r.*c.edge2, c.at2);
+      EXPECT_GT(r.right - r.left, 0);
+      EXPECT_GT(r.bottom - r.top, 0);
+      // In front of the graph.
+      bool before = false;
+      for (HWND w = GetWindow(b->GetSafeHwnd(), GW_HWNDNEXT); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+        if (w == d.graph().GetSafeHwnd()) before = true;
+      EXPECT_TRUE(before);
+    }
+    EXPECT_EQ(d.graph().FrontWindowCount(), D::kBorders);
+    // The edges run the graph's length.
+    RECT left{}, top{};
+    GetWindowRect(d.graphBorder(0)->GetSafeHwnd(), &left);
+    GetWindowRect(d.graphBorder(4)->GetSafeHwnd(), &top);
+    EXPECT_EQ(left.bottom - left.top, g.bottom - g.top);
+    EXPECT_EQ(top.right - top.left, g.right - g.left);
+    // The frame's light ring shows two pixels left of the graph.
+    RECT w{};
+    GetWindowRect(dlg, &w);
+    const QImage shot = ui::testing::Snapshot(dlg);
+    EXPECT_EQ(ui::testing::PixelAt(shot, g.left - 2 - w.left, (g.top + g.bottom) / 2 - w.top), RGB(66, 103, 130));
+    ui::testing::SaveSnapshot(shot, "fftproc-frame");
+    Grab(dlg, "frame");
+  });
+}
+
 }  // namespace
 }  // namespace rx
