@@ -58,6 +58,99 @@ void HV_Freehand::SetGrid(double xStep, double yStep) {
   yStep_ = yStep > 0 ? yStep : 0;
 }
 
+void HV_Freehand::SetGridStyle(int axis, int minDivisions, int maxDivisions, COLORREF colour, COLORREF zeroColour,
+                               int mode) {
+  if (axis != 0 && axis != 1) return;
+  grids_[axis] = AutoGrid{std::max(minDivisions, 1), std::max(maxDivisions, std::max(minDivisions, 1)), colour,
+                          zeroColour};
+  (axis == 0 ? xMode_ : yMode_) = mode;
+  RedrawAll();
+}
+
+double HV_Freehand::AutoStep(int axis) const {
+  const AutoGrid& g = grids_[axis];
+  const double lo = axis == 0 ? vx0_ : vy0_, hi = axis == 0 ? vx1_ : vy1_;
+  const double w = hi - lo;
+  if (!(w > 0) || g.maxDivisions <= 0) return 0;
+  const double d = g.minDivisions, big = g.maxDivisions;
+  double step = std::pow(10.0, std::floor(std::log10(d * w))) / d;
+  for (int i = 0; i < 64 && w / step > big; ++i) step *= 2;
+  for (int i = 0; i < 64 && w / step < d; ++i) step /= 2;
+  if (axis == 1 && yMode_ == kAxisDb) {
+    // dB lines at 1, 2 or 5 times a power of ten.
+    const double decade = std::pow(10.0, std::floor(std::log10(step)));
+    const double m = step / decade;
+    step = decade * (m < 1.75 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10);
+  }
+  return step;
+}
+
+std::vector<double> HV_Freehand::GridValues(int axis) const {
+  std::vector<double> values;
+  if ((axis != 0 && axis != 1) || grids_[axis].maxDivisions <= 0) return values;
+  const double lo = axis == 0 ? vx0_ : vy0_, hi = axis == 0 ? vx1_ : vy1_;
+  if (!(hi > lo)) return values;
+  constexpr int kMaxLines = 2000;
+  if (axis == 0 && (xMode_ == kAxisLog || xMode_ == kAxisNotes)) {
+    // From 0 upwards: the decades' steps (10, 20 ... 90, 100, 200 ...), finer
+    // when less than a decade shows; with note names the semitones, wider
+    // apart the more semitones show.
+    constexpr double kReference = 440.0;
+    auto semitone = [&](double v) {
+      return kReference * std::pow(2.0, std::round(12.0 * std::log2(std::max(v, 1e-9) / kReference)) / 12.0);
+    };
+    const double decades = std::log10(std::max(hi, 1.0)) - std::log10(std::max(lo, 1.0));
+    const double semitones = 12.0 * std::log2(hi / kReference) - 12.0 * std::log2(std::max(lo, 1e-9) / kReference);
+    double v = 0;
+    for (int i = 0; i < kMaxLines; ++i) {
+      double next;
+      if (xMode_ == kAxisNotes) {
+        if (v == 0) {
+          next = semitone(std::max(lo, 1e-9));
+        } else {
+          const double f = semitones < 12    ? std::pow(2.0, 1.0 / 12)
+                           : semitones < 24  ? std::pow(2.0, 1.0 / 6)
+                           : semitones < 48  ? std::pow(2.0, 1.0 / 4)
+                           : semitones < 72  ? std::pow(2.0, 1.0 / 3)
+                           : semitones < 132 ? std::sqrt(2.0)
+                                             : 2.0;
+          next = v * f;
+          if (next <= v) next = v + 1;
+          next = semitone(next);
+          if (next <= v) next = semitone(v * std::pow(2.0, 1.0 / 12) * 1.0001);
+        }
+      } else if (v == 0) {
+        next = 10;
+      } else {
+        double increment = std::pow(10.0, std::floor(std::log10(v)));
+        if (v > 10 && decades < 1) increment /= std::pow(2.0, std::round(std::log2(1.0 / decades)));
+        next = v + increment;
+        if (next > 1) next = std::trunc(next);
+        if (next <= v) next = v + 1;
+      }
+      v = next;
+      if (v > hi) break;
+      if (v >= lo) values.push_back(v);
+    }
+    return values;
+  }
+  const double step = AutoStep(axis);
+  if (!(step > 0)) return values;
+  // From 0 up to the top, then down from below 0 to the bottom.
+  if (hi >= 0)
+    for (int i = 0; i < kMaxLines; ++i) {
+      const double v = i * step;
+      if (v > hi) break;
+      if (v >= lo) values.push_back(v);
+    }
+  for (int i = 1; i < kMaxLines; ++i) {
+    const double v = -i * step;
+    if (v < lo) break;
+    if (v <= hi) values.push_back(v);
+  }
+  return values;
+}
+
 int HV_Freehand::CurveData(int curve, int request, float* values, int count) {
   if (!Valid(curve) || !values || count <= 0) return 0;
   Line& line = curves_[curve];
@@ -93,17 +186,34 @@ void HV_Freehand::Paint(HDC hdc) {
   if (setUp_ && w > 1 && h > 1) {
     CPen grid(PS_SOLID, 1, RGB(40, 70, 100));
     CPen* old = dc.SelectObject(&grid);
-    if (yStep_ > 0)
+    if (yStep_ > 0 && grids_[1].maxDivisions <= 0)
       for (double v = std::ceil(vy0_ / yStep_) * yStep_; v <= vy1_; v += yStep_) {
         dc.MoveTo(0, yOf(v));
         dc.LineTo(w, yOf(v));
       }
-    if (xStep_ > 0)
+    if (xStep_ > 0 && grids_[0].maxDivisions <= 0)
       for (double x = std::ceil(vx0_ / xStep_) * xStep_; x <= vx1_; x += xStep_) {
         const int px = XToPixel(x);
         dc.MoveTo(px, 0);
         dc.LineTo(px, h);
       }
+    for (int axis = 0; axis < 2; ++axis) {
+      const AutoGrid& g = grids_[axis];
+      if (g.maxDivisions <= 0) continue;
+      CPen line(PS_SOLID, 1, g.colour), zero(PS_SOLID, 1, g.zeroColour);
+      for (double v : GridValues(axis)) {
+        dc.SelectObject(v == 0.0 ? &zero : &line);
+        if (axis == 0) {
+          const int px = XToPixel(v);
+          dc.MoveTo(px, 0);
+          dc.LineTo(px, h);
+        } else {
+          dc.MoveTo(0, yOf(v));
+          dc.LineTo(w, yOf(v));
+        }
+      }
+      dc.SelectObject(&grid);
+    }
     // From the last curve down, so curve 0 lies on top.
     for (int c = curveCount_ - 1; c >= 0; --c) DrawCurve(dc, curves_[c], w);
     dc.SelectObject(old);

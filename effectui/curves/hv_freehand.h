@@ -54,6 +54,14 @@ class HV_Freehand : public CStatic {
   [[nodiscard]] int CurveCount() const { return curveCount_; }
   // Grid steps of the x and y axis (0: none).
   void SetGrid(double xStep, double yStep);
+  // An automatic grid for one axis (0 x, 1 y): a step between minDivisions
+  // and maxDivisions of the visible range (on a dB axis 1, 2 or 5 times a
+  // power of ten; on a logarithmic axis the decades' 1..9 steps, with note
+  // names the semitones), the line at 0 in its own colour. `mode` is the
+  // axis mode code the grid starts with.
+  void SetGridStyle(int axis, int minDivisions, int maxDivisions, COLORREF colour, COLORREF zeroColour, int mode);
+  // The values the axis' grid lines stand at now, in drawing order.
+  [[nodiscard]] std::vector<double> GridValues(int axis) const;
   // Request 1 copies the curve into `values` (up to count); a request with
   // bit 0x02 or 0x20 makes the first `count` values the curve and repaints
   // it; other requests move nothing. The number of values moved.
@@ -133,6 +141,12 @@ class HV_Freehand : public CStatic {
   double x0_ = 0, x1_ = 1, y0_ = 0, y1_ = 1;
   double vx0_ = 0, vx1_ = 1, vy0_ = 0, vy1_ = 1;  // the visible parts
   double xStep_ = 0, yStep_ = 0;
+  struct AutoGrid {
+    int minDivisions = 0, maxDivisions = 0;
+    COLORREF colour = RGB(40, 70, 100), zeroColour = RGB(40, 70, 100);
+  };
+  AutoGrid grids_[2];
+  [[nodiscard]] double AutoStep(int axis) const;
   int xMode_ = 1, yMode_ = 1;
   int leftMode_ = 0, rightMode_ = 5;
   bool readoutInGraph_ = false;

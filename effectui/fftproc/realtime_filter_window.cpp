@@ -249,6 +249,10 @@ void CDSP9::InitSpectrumGraph() {
   // The filter curve over a dark red outline, so it stands out of the spectra.
   (void)graph_.SetCurveColours(0, 1, 3, kCurveColours[0], RGB(100, 0, 0), 0, 0);
   graph_.SetCurveStyle(0, HV_Freehand::kStyleOutline);
+  // Grid lines between 10 and 20 steps of the frequencies and 7 to 10 of the
+  // levels, the level axis' 0 dB line lighter.
+  graph_.SetGridStyle(0, 10, 20, RGB(66, 103, 130), RGB(66, 103, 130), HV_Freehand::kAxisLog);
+  graph_.SetGridStyle(1, 7, 10, RGB(66, 103, 130), RGB(190, 195, 220), HV_Freehand::kAxisDb);
   graph_.SetLeftToolMode(0);
   for (auto& border : borders_)
     if (border != nullptr) (void)graph_.AddFrontWindow(border.get());

@@ -700,5 +700,71 @@ TEST_F(FftProcessorDialog, EightFramePiecesLieInFrontOfTheGraphAlongItsEdges) {
   });
 }
 
+TEST_F(FftProcessorDialog, TheGridFollowsEachAxisAndMarksZeroDecibels) {
+  filter_->SetParameterValueById(23, 1.0f);
+  filter_->SetParameterValueById(49, -40.0f);
+  filter_->SetParameterValueById(50, 20.0f);
+  filter_->SetParameterValueById(47, -40.0f);
+  filter_->SetParameterValueById(48, 20.0f);
+  SetCurve(std::vector<float>(1024, 0.1f));  // -20 dB, off the lines checked
+  struct Case {
+    float freqScale, showNotes;
+    std::vector<double> firstLines;  // the first x lines, ascending
+    double xStep;                    // 0: not a fixed step
+  } cases[] = {
+      // 10.8 Hz to 22050 Hz, 10 to 20 steps: 1250 Hz apart.
+      {1.0f, 1.0f, {1250, 2500, 3750}, 1250},
+      // The decades' steps from above the lowest bin.
+      {2.0f, 1.0f, {20, 30, 40, 50, 60, 70, 80, 90, 100, 200}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.freqScale);
+    filter_->SetParameterValueById(22, c.freqScale);
+    filter_->SetParameterValueById(21, c.showNotes);
+    Edit([&](HWND, CDSP9& d) {
+      HV_Freehand& g = d.graph();
+      const std::vector<double> xs = g.GridValues(0);
+      ASSERT_GE(xs.size(), c.firstLines.size());
+      for (size_t i = 0; i < c.firstLines.size(); ++i) EXPECT_DOUBLE_EQ(xs[i], c.firstLines[i]) << i;
+      if (c.xStep > 0) {
+        EXPECT_DOUBLE_EQ(xs.back(), 21250.0);
+        for (size_t i = 1; i < xs.size(); ++i) EXPECT_DOUBLE_EQ(xs[i] - xs[i - 1], c.xStep) << i;
+      } else {
+        EXPECT_DOUBLE_EQ(xs.back(), 20000.0);
+      }
+      // -40 to 20 dB, 7 to 10 steps: every 5 dB, up from 0, then down.
+      const std::vector<double> ys = g.GridValues(1);
+      const std::vector<double> expected = {0, 5, 10, 15, 20, -5, -10, -15, -20, -25, -30, -35, -40};
+      EXPECT_EQ(ys, expected);
+      // The 0 dB line is the light one, the others the frame's blue.
+      RECT r{};
+      GetClientRect(g.GetSafeHwnd(), &r);
+      const QImage shot = ui::testing::Snapshot(g.GetSafeHwnd());
+      // Horizontal lines lie over the vertical ones: any column shows them.
+      const int column = r.right / 2 + 1;
+      EXPECT_EQ(ui::testing::PixelAt(shot, column, g.ValueToPixelY(1.0, 1.0f)), RGB(190, 195, 220));
+      EXPECT_EQ(ui::testing::PixelAt(shot, column, g.ValueToPixelY(std::pow(10.0, -10.0 / 20), 1.0f)),
+                RGB(66, 103, 130));
+    });
+  }
+  // Note names: semitones two apart over a visible octave and a half.
+  filter_->SetParameterValueById(22, 2.0f);
+  filter_->SetParameterValueById(21, 2.0f);
+  Edit([&](HWND, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    ASSERT_EQ(g.AxisMode(0), HV_Freehand::kAxisNotes);
+    ASSERT_TRUE(g.SetVisibleRange(0, 300, 800));
+    const std::vector<double> xs = g.GridValues(0);
+    ASSERT_GT(xs.size(), 3u);
+    for (size_t i = 0; i < xs.size(); ++i) {
+      const double n = 12 * std::log2(xs[i] / 440.0);
+      EXPECT_NEAR(n, std::round(n), 1e-9) << xs[i];
+      if (i > 0) EXPECT_NEAR(n - 12 * std::log2(xs[i - 1] / 440.0), 2.0, 1e-9) << xs[i];
+    }
+    EXPECT_GE(xs.front(), 300.0);
+    EXPECT_LE(xs.back(), 800.0);
+  });
+}
+
 }  // namespace
 }  // namespace rx
