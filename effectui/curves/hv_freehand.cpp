@@ -290,6 +290,10 @@ LRESULT HV_Freehand::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (msg == WM_ERASEBKGND) return 1;
+  if (msg == WM_MOUSEWHEEL) {
+    Wheel(wParam, lParam);
+    return 0;
+  }
   if (Mouse(msg, lParam)) return 0;
   return CStatic::WindowProc(msg, wParam, lParam);
 }

@@ -99,6 +99,16 @@ class HV_Freehand : public CStatic {
   bool SetCurveScale(int curve, float factor);
   [[nodiscard]] float GetCurveScale(int curve) const { return Valid(curve) ? curves_[curve].scale : 1.0f; }
   void RedrawAll();
+  // The mouse wheel: with Ctrl it zooms the x axis, with Shift the y axis,
+  // about the value under the pointer, by `step` of the range per notch;
+  // without either it scrolls `axis` (with Alt the other one) by `step` of
+  // the visible range.
+  void SetWheelZoom(bool enabled, int axis, double step);
+  // The visible range of an axis moved by a fraction of its width, or
+  // widened (factor > 0) or narrowed about a pivot; both stay in the whole
+  // range.
+  void ScrollAxis(int axis, double fraction);
+  void ZoomAxisAround(int axis, double factor, double pivot);
   // A sibling window (up to nine) that lies over the curve window: it is
   // kept in front of it in the z-order. False when it is not taken.
   bool AddFrontWindow(CWnd* window);
@@ -134,6 +144,7 @@ class HV_Freehand : public CStatic {
   [[nodiscard]] int ClientWidth() const;
   [[nodiscard]] int ClientHeight() const;
   bool Mouse(UINT msg, LPARAM lParam);
+  void Wheel(WPARAM wParam, LPARAM lParam);
   void DrawTo(int px, int py);
 
   Line curves_[kCurves];
@@ -150,6 +161,9 @@ class HV_Freehand : public CStatic {
   int xMode_ = 1, yMode_ = 1;
   int leftMode_ = 0, rightMode_ = 5;
   bool readoutInGraph_ = false;
+  bool wheel_ = false;
+  int wheelAxis_ = 0;
+  double wheelStep_ = 1.0;
   int drawing_ = 0;  // the mouse button that draws (WM_LBUTTONDOWN or WM_RBUTTONDOWN), 0 none
   int lastPx_ = -1, lastPy_ = -1, startPx_ = -1, startPy_ = -1;
   int redraws_ = 0;

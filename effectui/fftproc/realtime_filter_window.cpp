@@ -254,6 +254,7 @@ void CDSP9::InitSpectrumGraph() {
   graph_.SetGridStyle(0, 10, 20, RGB(66, 103, 130), RGB(66, 103, 130), HV_Freehand::kAxisLog);
   graph_.SetGridStyle(1, 7, 10, RGB(66, 103, 130), RGB(190, 195, 220), HV_Freehand::kAxisDb);
   graph_.SetLeftToolMode(0);
+  graph_.SetWheelZoom(true, 0, 0.1);
   for (auto& border : borders_)
     if (border != nullptr) (void)graph_.AddFrontWindow(border.get());
   dbRange_[0] = Param(kDbMin), dbRange_[1] = Param(kDbMax);

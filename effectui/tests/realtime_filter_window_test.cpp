@@ -766,5 +766,55 @@ TEST_F(FftProcessorDialog, TheGridFollowsEachAxisAndMarksZeroDecibels) {
   });
 }
 
+TEST_F(FftProcessorDialog, TheWheelZoomsAboutThePointerAndScrollsTheFrequencies) {
+  filter_->SetParameterValueById(22, 1.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  filter_->SetParameterValueById(49, -40.0f);
+  filter_->SetParameterValueById(50, 20.0f);
+  Edit([&](HWND, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    HWND w = g.GetSafeHwnd();
+    RECT r{};
+    GetClientRect(w, &r);
+    POINT at{r.right / 4, r.bottom / 4};
+    POINT screen = at;
+    ClientToScreen(w, &screen);
+    auto wheel = [&](WPARAM keys, int notches) {
+      SendMessage(w, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(static_cast<int16_t>(120 * notches))),
+                  MAKELPARAM(screen.x, screen.y));
+    };
+    auto range = [&](int axis) {
+      double a = 0, b = 0;
+      g.GetVisibleRange(axis, &a, &b);
+      return std::pair<double, double>(a, b);
+    };
+    double x0 = 0, x1 = 0;
+    g.GetWholeRange(0, &x0, &x1);
+    struct Case {
+      WPARAM keys;
+      int notches;
+      int axis;
+    } zooms[] = {{MK_CONTROL, 1, 0}, {MK_SHIFT, 1, 1}};
+    for (const Case& c : zooms) {
+      SCOPED_TRACE(c.axis);
+      const auto [lo, hi] = range(c.axis);
+      const double pivot = c.axis == 0 ? g.PixelToX(at.x) : g.PixelToY(at.y);
+      wheel(c.keys, c.notches);
+      const auto [a, b] = range(c.axis);
+      // A tenth narrower, the pointer's value where it was.
+      EXPECT_NEAR(b - a, 0.9 * (hi - lo), 1e-6 * (hi - lo));
+      EXPECT_NEAR((pivot - a) / (b - a), (pivot - lo) / (hi - lo), 1e-9);
+    }
+    // Without keys the frequencies scroll by a tenth of what shows, never
+    // beyond the lowest bin.
+    const auto [lo, hi] = range(0);
+    wheel(0, 1);
+    EXPECT_DOUBLE_EQ(range(0).first, x0);
+    EXPECT_NEAR(range(0).second - range(0).first, hi - lo, 1e-6 * (hi - lo));
+    wheel(0, -1);
+    EXPECT_NEAR(range(0).first, x0 + 0.1 * (hi - lo), 1e-6 * (hi - lo));
+  });
+}
+
 }  // namespace
 }  // namespace rx
