@@ -10,7 +10,7 @@
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/engine_dialogs.h"
-#include "effectui/visualisation/visu_dialog.h"
+#include "effectui/analysers/visu_dlg.h"
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_options.h"

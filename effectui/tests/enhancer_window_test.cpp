@@ -23,7 +23,7 @@
 #include "effectui/dynamics/enhancer_window.h"
 #include "effectui/services/effect_preset_list.h"
 #include "effectui/compute/playback_visualisation.h"
-#include "effectui/visualisation/visu_dialog.h"
+#include "effectui/analysers/visu_dlg.h"
 #include "engine/edit/fx_options.h"
 #include "guikit/controls/knob.h"
 #include "guikit/controls/point_plane.h"

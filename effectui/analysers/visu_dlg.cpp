@@ -1,4 +1,4 @@
-#include "effectui/visualisation/visu_dialog.h"
+#include "effectui/analysers/visu_dlg.h"
 
 #include <algorithm>
 #include <cstring>
