@@ -674,7 +674,9 @@ TEST_F(FftProcessorDialog, EightFramePiecesLieInFrontOfTheGraphAlongItsEdges) {
       RECT r{};
       GetWindowRect(b->GetSafeHwnd(), &r);
       EXPECT_EQ(r.*c.edge, c.at);
-      if (c.edge2 != nullptr) EXPECT_EQ(r.*c.edge2, c.at2);
+      if (c.edge2 != nullptr) {
+        EXPECT_EQ(r.*c.edge2, c.at2);
+      }
       EXPECT_GT(r.right - r.left, 0);
       EXPECT_GT(r.bottom - r.top, 0);
       // In front of the graph.
@@ -759,7 +761,9 @@ TEST_F(FftProcessorDialog, TheGridFollowsEachAxisAndMarksZeroDecibels) {
     for (size_t i = 0; i < xs.size(); ++i) {
       const double n = 12 * std::log2(xs[i] / 440.0);
       EXPECT_NEAR(n, std::round(n), 1e-9) << xs[i];
-      if (i > 0) EXPECT_NEAR(n - 12 * std::log2(xs[i - 1] / 440.0), 2.0, 1e-9) << xs[i];
+      if (i > 0) {
+        EXPECT_NEAR(n - 12 * std::log2(xs[i - 1] / 440.0), 2.0, 1e-9) << xs[i];
+      }
     }
     EXPECT_GE(xs.front(), 300.0);
     EXPECT_LE(xs.back(), 800.0);
