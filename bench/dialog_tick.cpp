@@ -2,6 +2,7 @@
 // user-interface thread: the meter, the three curve requests (the filter
 // curve and the two spectra turned into magnitudes) and the graph's
 // repaint, against QPainter drawing the same three polylines of 2048 points
+// (the filter curve over its three-pixel outline, as the dialog draws it)
 // into a QImage of the graph's size in the same run. Prints min, p50 and
 // p99 of each and the ratio of the medians (target <= 2, p99 under 5 ms).
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPolygonF>
 
 namespace {
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
       {
         QPainter p(&image);
         p.fillRect(image.rect(), QColor(8, 24, 40));
+        p.setPen(QPen(QColor(100, 0, 0), 3));
+        p.drawPolyline(lines[0]);
         for (int c = 0; c < 3; ++c) {
           p.setPen(colours[c]);
           p.drawPolyline(lines[c]);

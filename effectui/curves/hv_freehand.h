@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/ctl/afxctl.h"
+#include "platform/ui/gdi/cdc.h"
 #include "shell/view/dib/dib.h"
 
 // wParam the curve window, lParam the curve (high word) and request kind
@@ -33,10 +34,34 @@ class HV_Freehand : public CStatic {
   // coordinates), kept as a copy.
   void Setup(int mode, int flags, double xMinimum, double xMaximum, double yMinimum, double yMaximum,
              const rx::CDIB* background, const RECT& rect);
-  // A curve's colour, scale factor (values are multiplied by it) and name.
-  void SetCurveLegend(int curve, int flag, COLORREF colour, float factor, const char* name, const char* description);
+  // A curve's pen width, colour, scale factor (values are multiplied by
+  // it) and name.
+  void SetCurveLegend(int curve, int penWidth, COLORREF colour, float factor, const char* name,
+                      const char* description);
+  // A curve's pens: main width and colour, the outline drawn under it with
+  // style bit 4, and the two selection colours. False outside 0-4.
+  bool SetCurveColours(int curve, int penWidth, int outlineWidth, COLORREF colour, COLORREF outlineColour,
+                       COLORREF selectionColour, COLORREF selectionOutlineColour);
+  // Style bits of a curve: any of 1, 2, 4, 8 shows it; 2 dots instead of
+  // lines, 4 the outline pen first, 8 steps (a value holds until the next
+  // one instead of being interpolated). Curves at or above the curve count
+  // keep theirs.
+  static constexpr int kStyleLine = 1, kStyleDots = 2, kStyleOutline = 4, kStyleSteps = 8;
+  void SetCurveStyle(int curve, int style);
+  [[nodiscard]] int CurveStyle(int curve) const { return Valid(curve) ? curves_[curve].style : 0; }
+  // How many curves the window keeps (1-5); data for a curve beyond raises it.
+  void SetCurveCount(int count);
+  [[nodiscard]] int CurveCount() const { return curveCount_; }
   // Grid steps of the x and y axis (0: none).
   void SetGrid(double xStep, double yStep);
+  // An automatic grid for one axis (0 x, 1 y): a step between minDivisions
+  // and maxDivisions of the visible range (on a dB axis 1, 2 or 5 times a
+  // power of ten; on a logarithmic axis the decades' 1..9 steps, with note
+  // names the semitones), the line at 0 in its own colour. `mode` is the
+  // axis mode code the grid starts with.
+  void SetGridStyle(int axis, int minDivisions, int maxDivisions, COLORREF colour, COLORREF zeroColour, int mode);
+  // The values the axis' grid lines stand at now, in drawing order.
+  [[nodiscard]] std::vector<double> GridValues(int axis) const;
   // Request 1 copies the curve into `values` (up to count); a request with
   // bit 0x02 or 0x20 makes the first `count` values the curve and repaints
   // it; other requests move nothing. The number of values moved.
@@ -74,6 +99,20 @@ class HV_Freehand : public CStatic {
   bool SetCurveScale(int curve, float factor);
   [[nodiscard]] float GetCurveScale(int curve) const { return Valid(curve) ? curves_[curve].scale : 1.0f; }
   void RedrawAll();
+  // The mouse wheel: with Ctrl it zooms the x axis, with Shift the y axis,
+  // about the value under the pointer, by `step` of the range per notch;
+  // without either it scrolls `axis` (with Alt the other one) by `step` of
+  // the visible range.
+  void SetWheelZoom(bool enabled, int axis, double step);
+  // The visible range of an axis moved by a fraction of its width, or
+  // widened (factor > 0) or narrowed about a pivot; both stay in the whole
+  // range.
+  void ScrollAxis(int axis, double fraction);
+  void ZoomAxisAround(int axis, double factor, double pivot);
+  // A sibling window (up to nine) that lies over the curve window: it is
+  // kept in front of it in the z-order. False when it is not taken.
+  bool AddFrontWindow(CWnd* window);
+  [[nodiscard]] int FrontWindowCount() const { return static_cast<int>(frontWindows_.size()); }
   // Where a curve value and an axis value land in the window (pixels of the
   // client area), and back; for painting, drawing and tooltips.
   [[nodiscard]] double PixelToX(int px) const;
@@ -83,6 +122,9 @@ class HV_Freehand : public CStatic {
  private:
   struct Line {
     COLORREF colour = RGB(255, 255, 255);
+    COLORREF outlineColour = 0, selectionColour = 0, selectionOutlineColour = 0;
+    int penWidth = 1, outlineWidth = 0;
+    int style = kStyleLine;
     float factor = 1.0f;
     std::string name;
     std::vector<float> values;
@@ -93,9 +135,16 @@ class HV_Freehand : public CStatic {
   [[nodiscard]] int XToPixel(double x) const;
   [[nodiscard]] int AxisToPixelY(double axisValue) const;
   [[nodiscard]] int IndexAtPixel(int px, int n) const;
+  // The fractional place of a column among n values (0..n-1).
+  [[nodiscard]] double PlaceAtPixel(int px, int n) const;
+  // The columns' value indices (and, between values, the weight of the
+  // next one) for n values drawn with or without steps, kept per paint.
+  void MapColumns(int w, int n, bool steps);
+  void DrawCurve(CDC& dc, const Line& line, int w);
   [[nodiscard]] int ClientWidth() const;
   [[nodiscard]] int ClientHeight() const;
   bool Mouse(UINT msg, LPARAM lParam);
+  void Wheel(WPARAM wParam, LPARAM lParam);
   void DrawTo(int px, int py);
 
   Line curves_[kCurves];
@@ -103,9 +152,18 @@ class HV_Freehand : public CStatic {
   double x0_ = 0, x1_ = 1, y0_ = 0, y1_ = 1;
   double vx0_ = 0, vx1_ = 1, vy0_ = 0, vy1_ = 1;  // the visible parts
   double xStep_ = 0, yStep_ = 0;
+  struct AutoGrid {
+    int minDivisions = 0, maxDivisions = 0;
+    COLORREF colour = RGB(40, 70, 100), zeroColour = RGB(40, 70, 100);
+  };
+  AutoGrid grids_[2];
+  [[nodiscard]] double AutoStep(int axis) const;
   int xMode_ = 1, yMode_ = 1;
   int leftMode_ = 0, rightMode_ = 5;
   bool readoutInGraph_ = false;
+  bool wheel_ = false;
+  int wheelAxis_ = 0;
+  double wheelStep_ = 1.0;
   int drawing_ = 0;  // the mouse button that draws (WM_LBUTTONDOWN or WM_RBUTTONDOWN), 0 none
   int lastPx_ = -1, lastPy_ = -1, startPx_ = -1, startPy_ = -1;
   int redraws_ = 0;
@@ -113,5 +171,9 @@ class HV_Freehand : public CStatic {
   int paintW_ = -1, paintH_ = -1;  // the client size while a paint runs
   std::vector<POINT> points_;       // a curve's polyline, kept between paints
   std::vector<int> columnIndex_;    // the value each column shows, for indexCount_ values
+  std::vector<float> columnWeight_; // between two values: the share of the next one
   int indexCount_ = -1;
+  int indexSteps_ = -1;
+  int curveCount_ = 1;
+  std::vector<HWND> frontWindows_;
 };

@@ -80,6 +80,15 @@ int HV_Freehand::IndexAtPixel(int px, int n) const {
   return std::clamp(static_cast<int>(std::lround(f * (n - 1))), 0, n - 1);
 }
 
+double HV_Freehand::PlaceAtPixel(int px, int n) const {
+  const int w = ClientWidth();
+  if (n < 2 || w < 2) return 0;
+  if (!Logarithmic(xMode_) && vx0_ == x0_ && vx1_ == x1_)
+    return static_cast<double>(px) * (n - 1) / (w - 1);
+  const double f = (PixelToX(px) - x0_) / (x1_ - x0_);
+  return std::clamp(f * (n - 1), 0.0, static_cast<double>(n - 1));
+}
+
 int HV_Freehand::AxisToPixelY(double v) const {
   const int h = ClientHeight();
   const double f = std::clamp((v - vy0_) / (vy1_ - vy0_), 0.0, 1.0);
@@ -171,6 +180,58 @@ bool HV_Freehand::SetCurveScale(int curve, float factor) {
 void HV_Freehand::RedrawAll() {
   ++redraws_;
   if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void HV_Freehand::SetWheelZoom(bool enabled, int axis, double step) {
+  wheel_ = enabled;
+  wheelAxis_ = axis == 1 ? 1 : 0;
+  wheelStep_ = step;
+}
+
+void HV_Freehand::ScrollAxis(int axis, double fraction) {
+  const double mn = axis == 0 ? x0_ : y0_, mx = axis == 0 ? x1_ : y1_;
+  const double lo = axis == 0 ? vx0_ : vy0_, hi = axis == 0 ? vx1_ : vy1_;
+  const double w = hi - lo;
+  double a = lo + w * fraction, b = hi + w * fraction;
+  if (a < mn) a = mn, b = mn + w;
+  if (b > mx) b = mx, a = mx - w;
+  (void)SetVisibleRange(axis, a, b);
+}
+
+void HV_Freehand::ZoomAxisAround(int axis, double factor, double pivot) {
+  const double mn = axis == 0 ? x0_ : y0_, mx = axis == 0 ? x1_ : y1_;
+  const double lo = axis == 0 ? vx0_ : vy0_, hi = axis == 0 ? vx1_ : vy1_;
+  (void)SetVisibleRange(axis, std::clamp(lo + (lo - pivot) * factor, mn, mx),
+                        std::clamp(hi + factor * (hi - pivot), mn, mx));
+}
+
+void HV_Freehand::Wheel(WPARAM wParam, LPARAM lParam) {
+  if (!wheel_) return;
+  const double c = GET_WHEEL_DELTA_WPARAM(wParam) * wheelStep_ * (-1.0 / 120.0);
+  const WPARAM keys = LOWORD(wParam);
+  const bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
+  if (ctrl || shift) {
+    POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ::ScreenToClient(m_hWnd, &p);
+    // A forward notch narrows the range about the value under the pointer.
+    if (ctrl) ZoomAxisAround(0, c, PixelToX(p.x));
+    if (shift) ZoomAxisAround(1, c, PixelToY(p.y));
+    return;
+  }
+  const bool alt = (::GetKeyState(VK_MENU) & 0x8000) != 0;
+  const int axis = alt ? 1 - wheelAxis_ : wheelAxis_;
+  ScrollAxis(axis, axis == 1 ? -c : c);
+}
+
+bool HV_Freehand::AddFrontWindow(CWnd* window) {
+  HWND w = window != nullptr ? window->GetSafeHwnd() : nullptr;
+  if (w == nullptr || GetSafeHwnd() == nullptr || frontWindows_.size() >= 9) return false;
+  // The sibling right behind this window, then this window behind it.
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  ::SetWindowPos(w, m_hWnd, 0, 0, 0, 0, kKeep);
+  ::SetWindowPos(m_hWnd, w, 0, 0, 0, 0, kKeep);
+  frontWindows_.push_back(w);
+  return true;
 }
 
 void HV_Freehand::DrawTo(int px, int py) {

@@ -10,6 +10,7 @@
 #include "effectui/dynamics/dialog_fields.h"
 #include "effectui/resample/resample_dialog_items.h"
 #include "effectui/services/engine_dialogs.h"
+#include "effectui/analysers/visu_dlg.h"
 #include "engine/core/failure.h"
 #include "engine/core/records.h"
 #include "engine/edit/fx_options.h"
@@ -108,7 +109,7 @@ rx::ui::dlg::DialogTemplate EnhancerTemplate() {
       AutoCheck(I::kScaleXLog, "log", 340, 114, 24),
       Label(4469, "Volume", 276, 130, 30), EditBox(I::kVolumeEdit, 310, 130, 26), Label(4470, "dB", 338, 130, 12),
       Item("msctls_trackbar32", I::kVolumeSlider, "", 356, 126, 14, 44, vfader),
-      PushButton(I::kCorrelator, "Correlator", 276, 176, 60), PushButton(I::kReset, "Reset", 340, 176, 40),
+      RateButton(I::kCorrelator, "Correlator", 276, 176, 60), PushButton(I::kReset, "Reset", 340, 176, 40),
       AutoCheck(I::kBypass, "Bypass", 276, 192, 50),
       // Presets and setups.
       Label(4365, "Presets", 346, 212, 40),
@@ -271,12 +272,19 @@ BOOL CDSP10::OnInitDialog() {
   createCopy = (rx::EffectUndoOptionBits() & rx::kFxOptionStereoEnhancer) != 0;
   crossfade = (rx::EffectCrossfadeOptionBits() & rx::kFxOptionStereoEnhancer) != 0;
   CheckDlgButton(d, kCreateCopy, createCopy ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(d, kCorrelator, Param(ids::kCorrelator) > 0.5f ? BST_CHECKED : BST_UNCHECKED);
   ShowPresets();
   EnforceCrossoverOrder();
   RefreshEnhancer(true);
-  SetTimer(kBypassTimer, 500);
   CenterWindow();
+  // The correlator as the effect last had it.
+  if ((Param(ids::kCorrelator) > 0.5f) != (correlator_ != nullptr)) {
+    if (correlator_ == nullptr)
+      OpenCorrelator();
+    else
+      CloseCorrelator();
+  }
+  UpdateCorrelatorButton();
+  SetTimer(kBypassTimer, 500);
   return TRUE;
 }
 
@@ -289,6 +297,8 @@ void CDSP10::RefreshEnhancer(bool force) {
   if (busy_ != 0 || !initialised_) return;
   auto* effect = dynamic_cast<CMultibandEnhancer*>(effect_);
   CAECMultibandEnhancerInterface* iface = effect != nullptr ? effect->Interface() : nullptr;
+  force = force || redesignPending_;
+  redesignPending_ = false;
   if (iface != nullptr && (force || iface->EnhancerCrossoverChanged() != 0)) (void)iface->RedesignEnhancerCrossover();
   UpdateEnhancerEnables();
   ShowSplitTexts();
@@ -876,14 +886,13 @@ BOOL CDSP10::OnCommand(WPARAM wParam, LPARAM lParam) {
       SetParam(ids::kDirPan, checked ? 1.0f : 0.0f);
       RefreshEnhancer(false);
       return TRUE;
-    case kCorrelator: {
-      // No phase-correlator window in this build: the button keeps the
-      // effect's switch for it.
-      const bool open = Param(ids::kCorrelator) <= 0.5f;
-      SetParam(ids::kCorrelator, open ? 1.0f : 0.0f);
-      CheckDlgButton(d, kCorrelator, open ? BST_CHECKED : BST_UNCHECKED);
+    case kCorrelator:
+      if (correlator_ != nullptr)
+        CloseCorrelator();
+      else
+        OpenCorrelator();
+      SetParam(ids::kCorrelator, correlator_ != nullptr ? 1.0f : 0.0f);
       return TRUE;
-    }
     case kDestructOptions:
       (void)rx::ShowDestructEffectOptions();
       return TRUE;
@@ -907,7 +916,31 @@ LRESULT CDSP10::OnSpaceKey(int) {
 }
 
 LRESULT CDSP10::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_DESTROY) DestroyBandGraph();
+  if (msg == WM_DESTROY) {
+    KillTimer(kBypassTimer);
+    CloseCorrelator();
+    DestroyBandGraph();
+  }
+  if (msg == WM_ANALYSER_ENDED) {
+    if (correlator_ != nullptr && reinterpret_cast<HWND>(wParam) == correlator_->GetSafeHwnd()) {
+      correlator_ = nullptr;
+      UpdateCorrelatorButton();
+    }
+    return 0;
+  }
+  if (msg == WM_MOVE) {
+    const LRESULT r = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+    PlaceCorrelator(false);
+    return r;
+  }
+  if (msg == WM_ACTIVATE) {
+    const LRESULT r = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+    // The correlator stays right behind the dialog it belongs to.
+    if (LOWORD(wParam) != WA_INACTIVE && correlator_ != nullptr && correlator_->GetSafeHwnd() != nullptr)
+      ::SetWindowPos(correlator_->GetSafeHwnd(), GetSafeHwnd(), 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return r;
+  }
   if (initialised_ && (msg == WM_VSCROLL || msg == WM_HSCROLL) && lParam != 0) {
     Scrolled(reinterpret_cast<HWND>(lParam));
     return 0;
@@ -927,6 +960,7 @@ LRESULT CDSP10::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CDSP10::OnOK() {
   HWND d = GetSafeHwnd();
   KillTimer(kBypassTimer);
+  CloseCorrelator();
   if (Param(ids::kMultiband) > 0.5f && Param(ids::kSolo) > 0.5f &&
       rx::TwoReqText(kSoloQuestion, kContinueButton, kCancelButton, nullptr, 0) != 1) {
     SetTimer(kBypassTimer, 500);
@@ -959,11 +993,64 @@ void CDSP10::OnOK() {
 
 void CDSP10::OnCancel() {
   KillTimer(kBypassTimer);
+  CloseCorrelator();
   accepted_ = false;
   initialised_ = false;
   FreeEnhancerGraph(&graph_);
   // Nothing is put back: the values stay as last set.
   EndDialog(IDCANCEL);
+}
+
+// ---- the correlator ----
+
+void CDSP10::OpenCorrelator() {
+  if (correlator_ == nullptr) {
+    correlator_ = OpenDialogAnalyser(this, CVisuDlg::kPhaseScope, 1);
+    if (correlator_ != nullptr) {
+      PlaceCorrelator(true);
+      redesignPending_ = true;
+      ::SetActiveWindow(GetSafeHwnd());
+    }
+  }
+  UpdateCorrelatorButton();
+}
+
+void CDSP10::CloseCorrelator() {
+  if (correlator_ != nullptr) {
+    CVisuDlg* window = correlator_;
+    // The window tells of its end (WM_ANALYSER_ENDED) and deletes itself.
+    if (window->GetSafeHwnd() != nullptr) ::SendMessage(window->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    correlator_ = nullptr;
+  }
+  UpdateCorrelatorButton();
+}
+
+void CDSP10::PlaceCorrelator(bool first) {
+  if (correlator_ == nullptr || correlator_->GetSafeHwnd() == nullptr || GetSafeHwnd() == nullptr) return;
+  HWND w = correlator_->GetSafeHwnd();
+  RECT dialog{}, own{};
+  GetWindowRect(&dialog);
+  ::GetWindowRect(w, &own);
+  int cx = own.right - own.left, cy = own.bottom - own.top;
+  if (first) cx = cy = (dialog.bottom - dialog.top) * 2 / 3;
+  constexpr UINT kShown = SWP_NOACTIVATE | SWP_SHOWWINDOW;
+  const int room = ::GetSystemMetrics(SM_CXSCREEN) - dialog.right;
+  if (room < dialog.left) {
+    ::SetWindowPos(w, GetSafeHwnd(), dialog.left - cx, dialog.top, cx, cy, kShown);
+    // A window that would not take the size asked for still touches the dialog.
+    ::GetWindowRect(w, &own);
+    const int ax = own.right - own.left, ay = own.bottom - own.top;
+    if (ax != cx || ay != cy) ::SetWindowPos(w, GetSafeHwnd(), dialog.left - ax, dialog.top, ax, ay, kShown);
+  } else {
+    ::SetWindowPos(w, GetSafeHwnd(), dialog.right, dialog.top, cx, cy, kShown);
+  }
+}
+
+void CDSP10::UpdateCorrelatorButton() {
+  HWND d = GetSafeHwnd();
+  if (d == nullptr || ::GetDlgItem(d, kCorrelator) == nullptr) return;
+  const bool open = correlator_ != nullptr && correlator_->GetSafeHwnd() != nullptr;
+  CheckDlgButton(d, kCorrelator, open ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // The engine's hold on the dialog.

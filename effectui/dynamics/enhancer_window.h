@@ -24,6 +24,7 @@
 class CDSPEngine;
 class CAudioEffect;
 class CDSPParamBridge;
+class CVisuDlg;
 namespace rx {
 class CQV_Knob;
 class CQV_PointField;
@@ -69,6 +70,8 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   [[nodiscard]] rx::CQV_PointField* bandGraph() const { return pointField_.get(); }
   [[nodiscard]] const EnhancerBandGraph& bandGraphRecords() const { return graph_; }
   [[nodiscard]] const EnhancerBandResponse& bandResponse() const { return *response_; }
+  // The phase-correlator window beside the dialog, null when none is open.
+  [[nodiscard]] CVisuDlg* correlator() const { return correlator_; }
   // Frequency of a handle position and back, on the graph's frequency axis.
   [[nodiscard]] double CrossoverXToFrequency(double x, bool linear) const;
   [[nodiscard]] int CrossoverFrequencyToX(double frequency, bool linear) const;
@@ -121,6 +124,12 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   [[nodiscard]] int GraphSampleRate() const;
   [[nodiscard]] bool LinearFrequencyAxis() const;
   [[nodiscard]] int GainPosition(int band) const;
+  // The phase-correlator window: opened and placed beside the dialog,
+  // closed, and the button that shows whether it is open.
+  void OpenCorrelator();
+  void CloseCorrelator();
+  void PlaceCorrelator(bool first);
+  void UpdateCorrelatorButton();
 
   CDSPEngine* engine_;
   CAudioEffect* effect_ = nullptr;
@@ -143,6 +152,9 @@ class CDSP10 : public rx::CBeautyDialog, public rx::CIQV_PointFieldInterface {
   // What the bands were measured for: freq1, freq2, quality, rate.
   float measuredWith_[4] = {-1, -1, -1, -1};
   int handlesPending_ = 0;
+  CVisuDlg* correlator_ = nullptr;
+  // The crossover is designed again at the next refresh.
+  bool redesignPending_ = false;
 };
 
 // The enhancer's engine dialog, for the engine to make on first use.

@@ -172,8 +172,20 @@ BOOL CDSP9_ScaleOptions::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (code != BN_CLICKED) return rx::CBeautyDialog::OnCommand(wParam, lParam);
   HWND d = GetSafeHwnd();
   switch (id) {
-    case kCurvesMode: Radio(kCurvesMode, kBarsMode); SetParam(kDrawmode, 1.0f); return TRUE;
-    case kBarsMode: Radio(kBarsMode, kCurvesMode); SetParam(kDrawmode, 2.0f); return TRUE;
+    case kCurvesMode:
+    case kBarsMode: {
+      const bool bars = id == kBarsMode;
+      Radio(id, bars ? kCurvesMode : kBarsMode);
+      if (SpectrumGraph* g = EngineGraph()) g->filterView.Drawmode = static_cast<int16_t>(bars ? 2 : 1);
+      SetParam(kDrawmode, bars ? 2.0f : 1.0f);
+      // The filter curve keeps its outline; bars hold each value to the next.
+      if (graph_ != nullptr) {
+        graph_->SetCurveStyle(0, bars ? HV_Freehand::kStyleOutline | HV_Freehand::kStyleSteps
+                                      : HV_Freehand::kStyleOutline);
+        graph_->SetCurveStyle(1, bars ? HV_Freehand::kStyleSteps : HV_Freehand::kStyleLine);
+      }
+      return TRUE;
+    }
     case kFreqLinear:
       Radio(kFreqLinear, kFreqLog);
       SetParam(kFreqScale, 1.0f);

@@ -98,6 +98,13 @@ rx::ui::dlg::DialogTemplate FftProcessorTemplate() {
   t.items.push_back(hidden(Item("Static", I::kSeparator2, "", 260, 39, 2, 12, 0), true));
   const rx::ui::dlg::DialogItem rest[] = {
       PushButton(I::kScaleOptions, "Scaling& options", 296, 36, 70),
+      // The frame pieces before the graph, so that they lie in front of it.
+      Item("Static", I::kBorderTopLeft, "", 8, 56, 4, 4, 0), Item("Static", I::kBorderTop, "", 10, 56, 357, 2, 0),
+      Item("Static", I::kBorderTopRight, "", 365, 56, 4, 4, 0), Item("Static", I::kBorderLeft, "", 8, 58, 2, 174, 0),
+      Item("Static", I::kBorderRight, "", 367, 58, 2, 174, 0),
+      Item("Static", I::kBorderBottomLeft, "", 8, 230, 4, 4, 0),
+      Item("Static", I::kBorderBottom, "", 10, 232, 357, 2, 0),
+      Item("Static", I::kBorderBottomRight, "", 365, 230, 4, 4, 0),
       Item("Static", I::kGraph, "", 10, 58, 357, 174, SS_NOTIFY),
       PushButton(I::kReset, "Rese&t", 10, 240, 40),
       Label(4915, "---", 60, 240, 14), Label(777, "Filter", 76, 240, 30),
@@ -194,6 +201,7 @@ BOOL CDSP9::OnInitDialog() {
   init.barThickness = 9;
   init.barDistance = 20;
   if (::GetDlgItem(d, kMeter) != nullptr && meter->InitFromData(this, kMeter, &init)) meter_ = std::move(meter);
+  CreateGraphBorders();
   InitSpectrumGraph();
   MarkPens(true, 0);
   MarkPens(false, 4);
@@ -217,6 +225,7 @@ BOOL CDSP9::OnInitDialog() {
   SetWindowText(kCaption);
   rx::SetEffectDialogCaption(GetSafeHwnd(), contextKind_, contextIndex_, effect_);
   RestoreViewRanges();
+  if (graph_.GetSafeHwnd() != nullptr) AlignGraphControls();
   SetTimer(kMeterTimer, 50);
   SetTimer(kCurveTimer, 50);
   SetTimer(kBypassTimer, 500);
@@ -235,8 +244,19 @@ void CDSP9::InitSpectrumGraph() {
   const double rate = GetProjectSampleRate();
   const double n = FftSize();
   graph_.Setup(0, 0, rate / (2 * n), rate / 2, Param(kDbMin), Param(kDbMax), nullptr, RECT{});
+  graph_.SetCurveCount(kCurves);
   for (int c = 0; c < kCurves; ++c) graph_.SetCurveLegend(c, 1, kCurveColours[c], 1.0f, "", "");
+  // The filter curve over a dark red outline, so it stands out of the spectra.
+  (void)graph_.SetCurveColours(0, 1, 3, kCurveColours[0], RGB(100, 0, 0), 0, 0);
+  graph_.SetCurveStyle(0, HV_Freehand::kStyleOutline);
+  // Grid lines between 10 and 20 steps of the frequencies and 7 to 10 of the
+  // levels, the level axis' 0 dB line lighter.
+  graph_.SetGridStyle(0, 10, 20, RGB(66, 103, 130), RGB(66, 103, 130), HV_Freehand::kAxisLog);
+  graph_.SetGridStyle(1, 7, 10, RGB(66, 103, 130), RGB(190, 195, 220), HV_Freehand::kAxisDb);
   graph_.SetLeftToolMode(0);
+  graph_.SetWheelZoom(true, 0, 0.1);
+  for (auto& border : borders_)
+    if (border != nullptr) (void)graph_.AddFrontWindow(border.get());
   dbRange_[0] = Param(kDbMin), dbRange_[1] = Param(kDbMax);
   linearRange_[0] = Param(kLinMin), linearRange_[1] = Param(kLinMax);
   // The window starts linear on both axes, so a start in dB takes the
@@ -248,6 +268,90 @@ void CDSP9::InitSpectrumGraph() {
   const bool notes = std::fabs(Param(kShowNotes) - 2.0f) < 1e-6f;
   SetAxisMode(0, logX ? (notes ? HV_Freehand::kAxisNotes : HV_Freehand::kAxisLog) : HV_Freehand::kAxisLinear);
   SetAxisMode(1, std::fabs(Param(kLevelScale) - 1.0f) < 1e-6f ? HV_Freehand::kAxisDb : HV_Freehand::kAxisLinear);
+}
+
+// ---- the graph's frame ----
+
+namespace {
+
+// The frame picture: rings from dark outside to the graph's own background
+// inside; each piece of the frame is cut from it.
+constexpr int kFrameSide = 12, kFrameEdge = 3, kFrameCorner = 4;
+constexpr COLORREF kFrameRings[kFrameEdge + 1] = {RGB(10, 14, 22), RGB(66, 103, 130), RGB(34, 52, 70),
+                                                  RGB(8, 24, 40)};
+
+struct BorderPiece {
+  int control;
+  RECT section;     // in the frame picture
+  int generic;      // stretched along its length: horizontal, vertical, or a corner (0)
+};
+// Borders 0 to 7: left, bottom-left, bottom, right, top, top-left,
+// bottom-right, top-right.
+constexpr int kC = kFrameCorner, kS = kFrameSide, kE = kFrameEdge;
+const BorderPiece kBorderPieces[CDSP9::kBorders] = {
+    {CDSP9::kBorderLeft, {0, kC, kE, kS - kC}, rx::QVS_GENERIC_VERTICAL},
+    {CDSP9::kBorderBottomLeft, {0, kS - kC, kC, kS}, 0},
+    {CDSP9::kBorderBottom, {kC, kS - kE, kS - kC, kS}, rx::QVS_GENERIC_HORIZONTAL},
+    {CDSP9::kBorderRight, {kS - kE, kC, kS, kS - kC}, rx::QVS_GENERIC_VERTICAL},
+    {CDSP9::kBorderTop, {kC, 0, kS - kC, kE}, rx::QVS_GENERIC_HORIZONTAL},
+    // The top-left piece sits a column further in than the others.
+    {CDSP9::kBorderTopLeft, {1, 0, kC + 1, kC}, 0},
+    {CDSP9::kBorderBottomRight, {kS - kC, kS - kC, kS, kS}, 0},
+    {CDSP9::kBorderTopRight, {kS - kC, 0, kS, kC}, 0},
+};
+
+// Reference edges, own edges and offset of each border on the graph.
+struct BorderPlace {
+  UINT anchor, side;
+  POINT offset;
+};
+const BorderPlace kBorderPlaces[CDSP9::kBorders] = {
+    {13, 2, {0, 0}},   {9, 9, {-3, -2}},  {11, 4, {0, -1}},  {14, 1, {-1, 0}},
+    {7, 8, {0, 0}},    {5, 5, {-2, -3}},  {10, 10, {-2, -2}}, {6, 6, {-2, -3}},
+};
+
+}  // namespace
+
+void CDSP9::CreateGraphBorders() {
+  HWND d = GetSafeHwnd();
+  if (borderPicture_.IsEmpty() && borderPicture_.Create(kFrameSide, kFrameSide, 24)) {
+    for (int y = 0; y < kFrameSide; ++y) {
+      uint8_t* row = borderPicture_.GetRow(y);
+      for (int x = 0; x < kFrameSide && row != nullptr; ++x) {
+        const int ring = std::min({x, y, kFrameSide - 1 - x, kFrameSide - 1 - y, kFrameEdge});
+        const COLORREF c = kFrameRings[ring];
+        row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c), row[3 * x + 2] = GetRValue(c);
+      }
+    }
+  }
+  for (int i = 0; i < kBorders; ++i) {
+    borders_[i].reset();
+    const BorderPiece& piece = kBorderPieces[i];
+    if (::GetDlgItem(d, piece.control) == nullptr || borderPicture_.IsEmpty()) continue;
+    auto border = std::make_unique<rx::CQV_Static>();
+    rx::QVStaticInitData init;
+    // Edges stretch their picture along the graph; corners keep theirs.
+    const bool edge = piece.generic != 0;
+    init.options = edge ? 81 : 65;
+    init.flags = edge ? 0x5000 : 0x1000;
+    init.picture = &borderPicture_;
+    init.section = piece.section;
+    init.genericBorders = RECT{0, 0, 0, 0};
+    init.genericMode = piece.generic;
+    if (!border->Setup(this, static_cast<UINT>(piece.control), &init)) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "IDC_FFT_FH_BORDER_%d", i);
+    border->SetIdentName(name);
+    borders_[i] = std::move(border);
+  }
+}
+
+void CDSP9::AlignGraphControls() {
+  for (int i = 0; i < kBorders; ++i) {
+    if (borders_[i] == nullptr) continue;
+    const BorderPlace& place = kBorderPlaces[i];
+    borders_[i]->AlignTo(&graph_, place.anchor, place.side, FALSE, &place.offset);
+  }
 }
 
 // ---- graph ----

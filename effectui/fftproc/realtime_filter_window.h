@@ -21,6 +21,8 @@
 #include "effectui/fftproc/realtime_filter_presets.h"
 #include "effectui/services/afx_gui_addon.h"
 #include "guikit/controls/cbeauty_dialog.h"
+#include "guikit/controls/static.h"
+#include "guikit/framework/dib.h"
 
 class CAudioEffect;
 class CDSPParamBridge;
@@ -43,9 +45,11 @@ class CDSP9 : public rx::CBeautyDialog {
     kPlayStop = 195, kPlaySolo = 4055, kCreateCopy = 302, kHelp = 57670, kDestructOptions = 4144,
     kFrameGraph = 968, kFrameStrength = 831, kFrameVolume = 815, kFramePeak = 1041, kFrameCloner = 816,
     kPen1 = 4926, kTool1 = 4916, kSeparator1 = 4873, kSeparator2 = 4874, kFilterModeList = 935,
+    kBorderTop = 4936, kBorderBottom = 4937, kBorderLeft = 4938, kBorderRight = 4939, kBorderTopRight = 4940,
+    kBorderBottomRight = 4941, kBorderTopLeft = 4942, kBorderBottomLeft = 4943,
     kMeterTimer = 1, kCurveTimer = 5, kLatencyTimer = 20, kBypassTimer = 21,
   };
-  static constexpr int kPens = 5, kTools = 5, kCurves = 3;
+  static constexpr int kPens = 5, kTools = 5, kCurves = 3, kBorders = 8;
 
   explicit CDSP9(CDSPEngine* engine);
   ~CDSP9() override;
@@ -77,6 +81,8 @@ class CDSP9 : public rx::CBeautyDialog {
   [[nodiscard]] int leftPen() const { return leftPen_; }
   [[nodiscard]] int rightPen() const { return rightPen_; }
   [[nodiscard]] int penState(int pen) const { return pen >= 0 && pen < kPens ? penStates_[pen] : -1; }
+  // A piece of the graph's frame (0-7), null when the layout has none.
+  [[nodiscard]] rx::CQV_Static* graphBorder(int i) const { return i >= 0 && i < kBorders ? borders_[i].get() : nullptr; }
   // One tick of the 50-ms timers: the meter and the curve requests.
   void OnDisplayTick();
   CDSP9_ScaleOptions* scaleOptions() const { return scaleOptions_.get(); }
@@ -103,6 +109,9 @@ class CDSP9 : public rx::CBeautyDialog {
   int FftSize() const;
   int GetProjectSampleRate() const;
   void InitSpectrumGraph();
+  // The eight pieces of the frame around the graph, and their places on it.
+  void CreateGraphBorders();
+  void AlignGraphControls();
   void RestoreViewRanges();
   void StoreViewRanges();
   void OnCurveDataRequest(HWND window, LPARAM request);
@@ -150,6 +159,8 @@ class CDSP9 : public rx::CBeautyDialog {
   std::vector<FftPresetEntry> presets_;
   std::vector<float> spectrum_;  // a converted spectrum for the graph
   HV_Freehand graph_;
+  rx::CQV_DIB borderPicture_;
+  std::unique_ptr<rx::CQV_Static> borders_[kBorders];
   std::unique_ptr<rx::CQV_PeakMeterCtrl> meter_;
   std::unique_ptr<CDSP9_ScaleOptions> scaleOptions_;
   CAFXGUIAddon addon_;

@@ -22,6 +22,8 @@
 #include "effectui/dynamics/enhancer_values.h"
 #include "effectui/dynamics/enhancer_window.h"
 #include "effectui/services/effect_preset_list.h"
+#include "effectui/compute/playback_visualisation.h"
+#include "effectui/analysers/visu_dlg.h"
 #include "engine/edit/fx_options.h"
 #include "guikit/controls/knob.h"
 #include "guikit/controls/point_plane.h"
@@ -534,6 +536,117 @@ TEST(EnhancerBands, MeasuredBandsMeetAtTheEffectiveSplits) {
     EXPECT_LT(bands->high[1], 0.05 * kFull);
   }
   EXPECT_FALSE(effect->Interface()->MeasureEnhancerBands(0, nullptr));
+}
+
+// The phase correlator: the button opens it beside the dialog as a square of
+// two thirds of the dialog's height, it follows the dialog, shows what the
+// playback feeds it, and the effect remembers whether it was open.
+TEST_F(StereoEnhancerDialog, TheCorrelatorOpensBesideTheDialogAndShowsTheStereoImage) {
+  effect_->SetParameterValueById(23, 0);
+  auto rectOf = [](HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+  };
+  // Interleaved frames: the right channel a factor of the left.
+  auto feed = [](float rightFactor) {
+    std::vector<float> frames(2 * 600);
+    for (int i = 0; i < 600; ++i) {
+      frames[2 * static_cast<size_t>(i)] = 0.8f * static_cast<float>(i % 100) / 100.0f - 0.4f;
+      frames[2 * static_cast<size_t>(i) + 1] = rightFactor * frames[2 * static_cast<size_t>(i)];
+    }
+    return rx::FeedVisualisation(nullptr, frames.data(), 600, -1, 0, 0, 0, -1, nullptr);
+  };
+  Open([&](HWND d) {
+    D* dlg = Dialog(d);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->correlator(), nullptr);
+    EXPECT_FALSE(Checked(d, D::kCorrelator));
+    EXPECT_EQ(feed(1.0f), 0) << "no window takes the playback's blocks";
+    Click(d, D::kCorrelator);
+    CVisuDlg* c = dlg->correlator();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(Checked(d, D::kCorrelator));
+    EXPECT_FLOAT_EQ(P(23), 1.0f);
+    EXPECT_EQ(c->Kind(), CVisuDlg::kPhaseScope);
+    EXPECT_EQ(c->FftLength(), 2048);
+    EXPECT_EQ(c->SampleRate(), 44100);
+    HWND w = c->GetSafeHwnd();
+    const RECT dr = rectOf(d), cr = rectOf(w);
+    const int side = (dr.bottom - dr.top) * 2 / 3;
+    EXPECT_EQ(cr.right - cr.left, side);
+    EXPECT_EQ(cr.bottom - cr.top, side);
+    EXPECT_EQ(cr.top, dr.top);
+    EXPECT_EQ(cr.left, dr.right) << "room on the right";
+    // A mono sound stands on the vertical centre line, opposite channels
+    // lie on the horizontal one.
+    RECT client{};
+    GetClientRect(w, &client);
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    const int ox = origin.x - cr.left, oy = origin.y - cr.top;
+    const QRect plot(ox, oy, client.right, client.bottom);
+    struct Case {
+      float right;
+      bool vertical;
+    } cases[] = {{1.0f, true}, {-1.0f, false}};
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.right);
+      EXPECT_EQ(feed(k.right), 1);
+      c->Tick();
+      ASSERT_EQ(c->ShownFrames().size(), 2u * CVisuDlg::kFramesPerRead);
+      EXPECT_FLOAT_EQ(c->ShownFrames()[0], 0.8f * 0.0f - 0.4f) << "the last 500 of 600 frames, from frame 100";
+      const QRect ink = ui::testing::InkBox(ui::testing::Snapshot(w), plot, CVisuDlg::kTraceColour);
+      ASSERT_FALSE(ink.isEmpty());
+      if (k.vertical) {
+        EXPECT_EQ(ink.width(), 1);
+        EXPECT_EQ(ink.left(), ox + client.right / 2);
+        EXPECT_GT(ink.height(), client.bottom / 4);
+      } else {
+        EXPECT_EQ(ink.height(), 1);
+        EXPECT_EQ(ink.top(), oy + client.bottom / 2);
+        EXPECT_GT(ink.width(), client.right / 4);
+      }
+    }
+    // Moved, the dialog takes its correlator along at its size; near the
+    // right edge of the screen the correlator goes to its left.
+    SetWindowPos(d, nullptr, 10, dr.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT moved = rectOf(w);
+    EXPECT_EQ(moved.left, 10 + dr.right - dr.left);
+    EXPECT_EQ(moved.top, dr.top + 20);
+    EXPECT_EQ(moved.right - moved.left, side);
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    SetWindowPos(d, nullptr, screen - (dr.right - dr.left) - 10, dr.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const RECT nearEdge = rectOf(d);
+    moved = rectOf(w);
+    EXPECT_EQ(moved.right, nearEdge.left);
+    EXPECT_EQ(moved.top, nearEdge.top);
+    Grab(d, "correlator");
+    // Closed by the user: the button follows, the effect still wants it.
+    SendMessage(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(dlg->correlator(), nullptr);
+    EXPECT_FALSE(Checked(d, D::kCorrelator));
+    EXPECT_FLOAT_EQ(P(23), 1.0f);
+    EXPECT_EQ(feed(1.0f), 0) << "a closed correlator takes no more blocks";
+    // The button twice: open, then closed and forgotten by the effect.
+    Click(d, D::kCorrelator);
+    EXPECT_NE(dlg->correlator(), nullptr);
+    Click(d, D::kCorrelator);
+    EXPECT_EQ(dlg->correlator(), nullptr);
+    EXPECT_FLOAT_EQ(P(23), 0.0f);
+    Click(d, D::kCorrelator);
+    Click(d, IDOK);
+  });
+  EXPECT_EQ(feed(1.0f), 0) << "OK closed the correlator";
+  EXPECT_FLOAT_EQ(P(23), 1.0f);
+  // The next opening brings it back.
+  bool reopened = false;
+  Open([&](HWND d) {
+    reopened = Dialog(d)->correlator() != nullptr && Checked(d, D::kCorrelator);
+    Click(d, IDCANCEL);
+  });
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(feed(1.0f), 0) << "Cancel closed the correlator";
 }
 
 }  // namespace

@@ -569,5 +569,256 @@ TEST_F(FftProcessorDialog, TheSpectraAreShownAsMagnitudesOfTheirPairs) {
   });
 }
 
+TEST_F(FftProcessorDialog, CurvesAndBarsDrawTheFilterCurveOverItsOutline) {
+  // Even bins pass (0 dB), odd bins are 20 dB down: zoomed in on the first
+  // bins, a line falls between them while a bar holds each bin's level.
+  filter_->SetParameterValueById(22, 1.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  filter_->SetParameterValueById(49, -40.0f);
+  filter_->SetParameterValueById(50, 20.0f);
+  std::vector<float> curve(1024);
+  for (size_t i = 0; i < curve.size(); ++i) curve[i] = i % 2 == 0 ? 1.0f : 0.1f;
+  SetCurve(curve);
+  Edit([&](HWND dlg, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    ASSERT_EQ(g.CurveCount(), D::kCurves);
+    EXPECT_EQ(g.CurveStyle(0), HV_Freehand::kStyleOutline);
+    EXPECT_EQ(g.CurveStyle(1), HV_Freehand::kStyleLine);
+    double x0 = 0, x1 = 0;
+    g.GetWholeRange(0, &x0, &x1);
+    const int n = static_cast<int>(g.Curve(0).size());
+    ASSERT_EQ(n, 1024);
+    // Four bins over the whole width.
+    ASSERT_TRUE(g.SetVisibleRange(0, x0, x0 + 4 * (x1 - x0) / (n - 1)));
+    RECT r{};
+    GetClientRect(g.GetSafeHwnd(), &r);
+    const int w = r.right;
+    ASSERT_GT(w, 80);
+    const int pass = g.ValueToPixelY(1.0, 1.0f), cut = g.ValueToPixelY(0.1, 1.0f);
+    ASSERT_GT(cut - pass, 20);
+    // Columns of a quarter and three quarters of the way from bin 0 to bin 1.
+    const int quarter = (w - 1) / 16, threeQuarters = 3 * (w - 1) / 16;
+    auto redRows = [&](const QImage& shot, int x) {
+      std::vector<int> rows;
+      for (int y = 0; y < shot.height(); ++y)
+        if (ui::testing::PixelAt(shot, x, y) == RGB(255, 0, 0)) rows.push_back(y);
+      return rows;
+    };
+    struct Case {
+      int button;
+      int style0, style1, drawmode;
+      bool held;  // the level of bin 0 holds up to bin 1
+    } cases[] = {{CDSP9_ScaleOptions::kBarsMode, 12, 8, 2, true},
+                 {CDSP9_ScaleOptions::kCurvesMode, 4, 1, 1, false}};
+    Click(dlg, D::kScaleOptions);
+    ASSERT_NE(d.scaleOptions(), nullptr);
+    HWND o = d.scaleOptions()->GetSafeHwnd();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.button);
+      Click(o, c.button);
+      EXPECT_EQ(g.CurveStyle(0), c.style0);
+      EXPECT_EQ(g.CurveStyle(1), c.style1);
+      EXPECT_FLOAT_EQ(P(20), static_cast<float>(c.drawmode));
+      const QImage shot = ui::testing::Snapshot(g.GetSafeHwnd());
+      for (int x : {quarter, threeQuarters}) {
+        const std::vector<int> rows = redRows(shot, x);
+        ASSERT_FALSE(rows.empty()) << x;
+        if (c.held) {
+          EXPECT_EQ(rows.front(), pass) << x;
+          EXPECT_EQ(rows.back(), pass) << x;
+        } else {
+          // On the line between the two bins' rows.
+          const double expected = pass + (cut - pass) * (x == quarter ? 0.25 : 0.75);
+          EXPECT_NEAR((rows.front() + rows.back()) / 2.0, expected, 3.0) << x;
+        }
+      }
+      // The dark red outline lies along both sides of the red line.
+      const int mid = (w - 1) / 8;
+      const std::vector<int> rows = redRows(shot, mid);
+      ASSERT_FALSE(rows.empty());
+      EXPECT_EQ(ui::testing::PixelAt(shot, mid, rows.front() - 1), RGB(100, 0, 0));
+      EXPECT_EQ(ui::testing::PixelAt(shot, mid, rows.back() + 1), RGB(100, 0, 0));
+      ui::testing::SaveSnapshot(shot, c.held ? "fftproc-bars" : "fftproc-curves");
+    }
+  });
+}
+
+TEST_F(FftProcessorDialog, EightFramePiecesLieInFrontOfTheGraphAlongItsEdges) {
+  Edit([&](HWND dlg, CDSP9& d) {
+    RECT g{};
+    GetWindowRect(d.graph().GetSafeHwnd(), &g);
+    // Which edges of each piece touch which place of the graph.
+    struct Case {
+      int border;
+      int control;
+      const LONG RECT::*edge;
+      LONG at;
+      const LONG RECT::*edge2;  // null: one edge only
+      LONG at2;
+    } cases[] = {
+        {0, D::kBorderLeft, &RECT::right, g.left, nullptr, 0},
+        {1, D::kBorderBottomLeft, &RECT::left, g.left - 3, &RECT::bottom, g.bottom + 2},
+        {2, D::kBorderBottom, &RECT::top, g.bottom - 1, nullptr, 0},
+        {3, D::kBorderRight, &RECT::left, g.right - 1, nullptr, 0},
+        {4, D::kBorderTop, &RECT::bottom, g.top, nullptr, 0},
+        {5, D::kBorderTopLeft, &RECT::left, g.left - 2, &RECT::top, g.top - 3},
+        {6, D::kBorderBottomRight, &RECT::right, g.right + 2, &RECT::bottom, g.bottom + 2},
+        {7, D::kBorderTopRight, &RECT::right, g.right + 2, &RECT::top, g.top - 3},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.border);
+      rx::CQV_Static* b = d.graphBorder(c.border);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->GetSafeHwnd(), GetDlgItem(dlg, c.control));
+      EXPECT_EQ(b->IdentName(), "IDC_FFT_FH_BORDER_" + std::to_string(c.border));
+      RECT r{};
+      GetWindowRect(b->GetSafeHwnd(), &r);
+      EXPECT_EQ(r.*c.edge, c.at);
+      if (c.edge2 != nullptr) {
+        EXPECT_EQ(r.*c.edge2, c.at2);
+      }
+      EXPECT_GT(r.right - r.left, 0);
+      EXPECT_GT(r.bottom - r.top, 0);
+      // In front of the graph.
+      bool before = false;
+      for (HWND w = GetWindow(b->GetSafeHwnd(), GW_HWNDNEXT); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+        if (w == d.graph().GetSafeHwnd()) before = true;
+      EXPECT_TRUE(before);
+    }
+    EXPECT_EQ(d.graph().FrontWindowCount(), D::kBorders);
+    // The edges run the graph's length.
+    RECT left{}, top{};
+    GetWindowRect(d.graphBorder(0)->GetSafeHwnd(), &left);
+    GetWindowRect(d.graphBorder(4)->GetSafeHwnd(), &top);
+    EXPECT_EQ(left.bottom - left.top, g.bottom - g.top);
+    EXPECT_EQ(top.right - top.left, g.right - g.left);
+    // The frame's light ring shows two pixels left of the graph.
+    RECT w{};
+    GetWindowRect(dlg, &w);
+    const QImage shot = ui::testing::Snapshot(dlg);
+    EXPECT_EQ(ui::testing::PixelAt(shot, g.left - 2 - w.left, (g.top + g.bottom) / 2 - w.top), RGB(66, 103, 130));
+    ui::testing::SaveSnapshot(shot, "fftproc-frame");
+    Grab(dlg, "frame");
+  });
+}
+
+TEST_F(FftProcessorDialog, TheGridFollowsEachAxisAndMarksZeroDecibels) {
+  filter_->SetParameterValueById(23, 1.0f);
+  filter_->SetParameterValueById(49, -40.0f);
+  filter_->SetParameterValueById(50, 20.0f);
+  filter_->SetParameterValueById(47, -40.0f);
+  filter_->SetParameterValueById(48, 20.0f);
+  SetCurve(std::vector<float>(1024, 0.1f));  // -20 dB, off the lines checked
+  struct Case {
+    float freqScale, showNotes;
+    std::vector<double> firstLines;  // the first x lines, ascending
+    double xStep;                    // 0: not a fixed step
+  } cases[] = {
+      // 10.8 Hz to 22050 Hz, 10 to 20 steps: 1250 Hz apart.
+      {1.0f, 1.0f, {1250, 2500, 3750}, 1250},
+      // The decades' steps from above the lowest bin.
+      {2.0f, 1.0f, {20, 30, 40, 50, 60, 70, 80, 90, 100, 200}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.freqScale);
+    filter_->SetParameterValueById(22, c.freqScale);
+    filter_->SetParameterValueById(21, c.showNotes);
+    Edit([&](HWND, CDSP9& d) {
+      HV_Freehand& g = d.graph();
+      const std::vector<double> xs = g.GridValues(0);
+      ASSERT_GE(xs.size(), c.firstLines.size());
+      for (size_t i = 0; i < c.firstLines.size(); ++i) EXPECT_DOUBLE_EQ(xs[i], c.firstLines[i]) << i;
+      if (c.xStep > 0) {
+        EXPECT_DOUBLE_EQ(xs.back(), 21250.0);
+        for (size_t i = 1; i < xs.size(); ++i) EXPECT_DOUBLE_EQ(xs[i] - xs[i - 1], c.xStep) << i;
+      } else {
+        EXPECT_DOUBLE_EQ(xs.back(), 20000.0);
+      }
+      // -40 to 20 dB, 7 to 10 steps: every 5 dB, up from 0, then down.
+      const std::vector<double> ys = g.GridValues(1);
+      const std::vector<double> expected = {0, 5, 10, 15, 20, -5, -10, -15, -20, -25, -30, -35, -40};
+      EXPECT_EQ(ys, expected);
+      // The 0 dB line is the light one, the others the frame's blue.
+      RECT r{};
+      GetClientRect(g.GetSafeHwnd(), &r);
+      const QImage shot = ui::testing::Snapshot(g.GetSafeHwnd());
+      // Horizontal lines lie over the vertical ones: any column shows them.
+      const int column = r.right / 2 + 1;
+      EXPECT_EQ(ui::testing::PixelAt(shot, column, g.ValueToPixelY(1.0, 1.0f)), RGB(190, 195, 220));
+      EXPECT_EQ(ui::testing::PixelAt(shot, column, g.ValueToPixelY(std::pow(10.0, -10.0 / 20), 1.0f)),
+                RGB(66, 103, 130));
+    });
+  }
+  // Note names: semitones two apart over a visible octave and a half.
+  filter_->SetParameterValueById(22, 2.0f);
+  filter_->SetParameterValueById(21, 2.0f);
+  Edit([&](HWND, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    ASSERT_EQ(g.AxisMode(0), HV_Freehand::kAxisNotes);
+    ASSERT_TRUE(g.SetVisibleRange(0, 300, 800));
+    const std::vector<double> xs = g.GridValues(0);
+    ASSERT_GT(xs.size(), 3u);
+    for (size_t i = 0; i < xs.size(); ++i) {
+      const double n = 12 * std::log2(xs[i] / 440.0);
+      EXPECT_NEAR(n, std::round(n), 1e-9) << xs[i];
+      if (i > 0) {
+        EXPECT_NEAR(n - 12 * std::log2(xs[i - 1] / 440.0), 2.0, 1e-9) << xs[i];
+      }
+    }
+    EXPECT_GE(xs.front(), 300.0);
+    EXPECT_LE(xs.back(), 800.0);
+  });
+}
+
+TEST_F(FftProcessorDialog, TheWheelZoomsAboutThePointerAndScrollsTheFrequencies) {
+  filter_->SetParameterValueById(22, 1.0f);
+  filter_->SetParameterValueById(23, 1.0f);
+  filter_->SetParameterValueById(49, -40.0f);
+  filter_->SetParameterValueById(50, 20.0f);
+  Edit([&](HWND, CDSP9& d) {
+    HV_Freehand& g = d.graph();
+    HWND w = g.GetSafeHwnd();
+    RECT r{};
+    GetClientRect(w, &r);
+    POINT at{r.right / 4, r.bottom / 4};
+    POINT screen = at;
+    ClientToScreen(w, &screen);
+    auto wheel = [&](WPARAM keys, int notches) {
+      SendMessage(w, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(static_cast<int16_t>(120 * notches))),
+                  MAKELPARAM(screen.x, screen.y));
+    };
+    auto range = [&](int axis) {
+      double a = 0, b = 0;
+      g.GetVisibleRange(axis, &a, &b);
+      return std::pair<double, double>(a, b);
+    };
+    double x0 = 0, x1 = 0;
+    g.GetWholeRange(0, &x0, &x1);
+    struct Case {
+      WPARAM keys;
+      int notches;
+      int axis;
+    } zooms[] = {{MK_CONTROL, 1, 0}, {MK_SHIFT, 1, 1}};
+    for (const Case& c : zooms) {
+      SCOPED_TRACE(c.axis);
+      const auto [lo, hi] = range(c.axis);
+      const double pivot = c.axis == 0 ? g.PixelToX(at.x) : g.PixelToY(at.y);
+      wheel(c.keys, c.notches);
+      const auto [a, b] = range(c.axis);
+      // A tenth narrower, the pointer's value where it was.
+      EXPECT_NEAR(b - a, 0.9 * (hi - lo), 1e-6 * (hi - lo));
+      EXPECT_NEAR((pivot - a) / (b - a), (pivot - lo) / (hi - lo), 1e-9);
+    }
+    // Without keys the frequencies scroll by a tenth of what shows, never
+    // beyond the lowest bin.
+    const auto [lo, hi] = range(0);
+    wheel(0, 1);
+    EXPECT_DOUBLE_EQ(range(0).first, x0);
+    EXPECT_NEAR(range(0).second - range(0).first, hi - lo, 1e-6 * (hi - lo));
+    wheel(0, -1);
+    EXPECT_NEAR(range(0).first, x0 + 0.1 * (hi - lo), 1e-6 * (hi - lo));
+  });
+}
+
 }  // namespace
 }  // namespace rx
