@@ -176,7 +176,7 @@ constexpr DocCommandRow kRows[] = {
     {33078, 33078, "Shifts the beginning of the field to the next field end to the preceding zero stage", Rule::kSpecial, Area::kNone},
     {33110, 33129, "", Rule::kAlways, Area::kNone},
     {33131, 33131, "", Rule::kSpecial, Area::kNone},
-    {33144, 33144, "Shifts object(s) to a given position", Rule::kSpecial, Area::kObjectEditor},
+    {33144, 33144, "Shifts object(s) to a given position", Rule::kSpecial, Area::kNone},
     {33145, 33145, "Set Zoom level to 1 Second", Rule::kAlways, Area::kNone},
     {33146, 33146, "Set Zoom Level to 10 Second", Rule::kAlways, Area::kNone},
     {33147, 33147, "Set Zoom Level to 1 Minute", Rule::kAlways, Area::kNone},

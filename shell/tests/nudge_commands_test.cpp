@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
@@ -24,6 +25,8 @@
 #include "shell/services/settings_flags.h"
 #include "shell/services/wave_undo.h"
 #include "shell/tests/project_frame_fixture.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/win/environment.h"
 
 namespace rx {
 namespace {
@@ -282,6 +285,61 @@ TEST_F(NudgeCommands, TheEarliestObjectMovesToTheCursorWithItsSyncPoint) {
   Send(kUndo);
   EXPECT_EQ(On(0)->ple_StartZeit, 20000);
   EXPECT_EQ(On(1, 0)->ple_StartZeit, 26000);
+}
+
+// "Shift objects to..." starts at the first selected object's sync point;
+// a position typed in any of its four units moves that point there (held
+// to the project), the other selected objects keep their distance, and
+// Undo puts them back. Cancel, and text that is no time, move nothing.
+TEST_F(NudgeCommands, TheMoveToDialogPutsTheSyncPointAtTheTypedPosition) {
+  struct Case {
+    const char* name;
+    int field;          // 0: Cancel
+    const char* text;
+    int64_t syncPoint;  // where the first object's sync point ends up
+  };
+  const Case cases[] = {
+      {"samples", 205, "60.000", 60000},
+      {"milliseconds", 206, "1.000", 44100},
+      {"time code", 207, "00:00:02:00", 88200},
+      {"before the start", 205, "-5", 300},  // held at 0, and the object may not start before 0
+      {"no time", 207, "soon", 20300},
+      {"cancelled", 0, "", 20300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayListEntry* first = Place(0, 20000, 5000, 15000, true);
+    first->ple_Hotspot = 300;
+    Place(1, 26000, 5000, 15000, true);
+    std::string shown;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      shown = ::GetDlgItemString(h, 205);
+      if (c.field == 0) {
+        ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      ::SetDlgItemText(h, c.field, c.text);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(c.field, EN_CHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(h, c.field)));
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(Enabled(33144));
+    const int32_t undoCount = vip_->pi_UndoCount;
+    Send(33144);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(shown, "20.300");
+    EXPECT_EQ(On(0)->ple_StartZeit, c.syncPoint - 300);
+    EXPECT_EQ(On(1)->ple_StartZeit, c.syncPoint - 300 + 6000);
+    if (c.syncPoint == 20300) {
+      EXPECT_EQ(vip_->pi_UndoCount, undoCount);
+    } else {
+      Send(kUndo);
+      EXPECT_EQ(On(0)->ple_StartZeit, 20000);
+      EXPECT_EQ(On(1)->ple_StartZeit, 26000);
+    }
+    for (int track = 0; track < 2; ++track) {
+      while (PlayListEntry* o = On(track)) DeleteVipObject(vip_, GetProjektSample(vip_, track), o);
+    }
+  }
 }
 
 // The vertical lock and the range-length grid are the project's, with
