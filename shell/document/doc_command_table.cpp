@@ -348,7 +348,7 @@ constexpr DocCommandRow kRows[] = {
     {33407, 33407, "Move Object End Offset Right", Rule::kSpecial, Area::kNone},
     {33408, 33408, "Move Object Left", Rule::kSpecial, Area::kNone},
     {33409, 33409, "Move Object Right", Rule::kSpecial, Area::kNone},
-    {33410, 33410, "Choice of the step length for object move commands", Rule::kSpecial, Area::kObjectEditor},
+    {33410, 33410, "Choice of the step length for object move commands", Rule::kSpecial, Area::kNone},
     {33411, 33411, "Move right Object Left", Rule::kSpecial, Area::kNone},
     {33412, 33412, "Move right Object Right", Rule::kSpecial, Area::kNone},
     {33413, 33413, "Move right Object Left", Rule::kSpecial, Area::kNone},
