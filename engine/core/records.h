@@ -456,6 +456,7 @@ struct ProjektInfo {
   char* pi_AlbumTitle;
   uint32_t pi_StateFlags;
   int32_t pi_Mode;                // the length of pi_Samples
+  int32_t pi_ModeWord;            // the project mode (9 as made or loaded; 1 plays tracks on the default device)
   int32_t pi_Rate;
   int32_t pi_CurrentTrack;
   ProjektInfo* pi_LinkedWaveProjekt;
@@ -507,6 +508,11 @@ struct ProjektInfo {
   int32_t pi_RollOffCorner;
   int32_t pi_RollOffSlope;
 };
+
+// pi_ModeWord: what a project is made or loaded with, and the mode whose
+// tracks play on the program's default output device.
+inline constexpr int32_t kProjectModeDefault = 9;
+inline constexpr int32_t kProjectModeDefaultDevice = 1;
 
 // pi_Flags
 inline constexpr uint32_t kPiReadOnlyData = 0x10;

@@ -160,6 +160,12 @@ int IsObjectLockedInPlace(const PlayListEntry* object) {
              : 0;
 }
 
+namespace {
+// Where the last cut of an object into two pieces put the right piece; -1
+// before any.
+int64_t g_rememberedCutPosition = -1;
+}  // namespace
+
 PlayListEntry* SplitObjectAt(ProjektInfo* project, SampleInfo* track, PlayListEntry* object,
                              int64_t position, int crossfade, uint32_t flags) {
   if (track == nullptr || object == nullptr || object->ple_Kind != kEntryObject ||
@@ -229,8 +235,13 @@ PlayListEntry* SplitObjectAt(ProjektInfo* project, SampleInfo* track, PlayListEn
   // cut) may have passed an object that starts between the old start and
   // the cut: the track stays sorted.
   if (right != nullptr) ResortObjectInTrack(track, right);
+  // A cut into two pieces is what "undo cut" joins again: it finds the
+  // right piece by where it starts (a crossfade may have moved it before P).
+  if (newPiece && left != nullptr) g_rememberedCutPosition = right->ple_StartZeit;
   return right;
 }
+
+int64_t GetRememberedCutPosition() { return g_rememberedCutPosition; }
 
 int SplitObjectsAtPosition(ProjektInfo* project, SampleInfo* track, int64_t position, uint32_t flags) {
   if (track == nullptr) return 0;

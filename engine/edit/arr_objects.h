@@ -60,6 +60,10 @@ inline constexpr uint32_t kSplitRippleMark = 0x8;
 [[nodiscard]] PlayListEntry* SplitObjectAt(ProjektInfo* project, SampleInfo* track,
                                            PlayListEntry* object, int64_t position, int crossfade,
                                            uint32_t flags);
+// Where the last split of an object into two pieces put the right-hand
+// piece's start (64-bit; -1 before any split): the cut that "undo cut"
+// joins again.
+[[nodiscard]] int64_t GetRememberedCutPosition();
 // Splits every object of the track with start < position < end (no
 // crossfade). 0 when a split failed (the pool), 1 otherwise.
 int SplitObjectsAtPosition(ProjektInfo* project, SampleInfo* track, int64_t position, uint32_t flags);

@@ -62,17 +62,18 @@ ProjektInfo* UsableClip(ProjektInfo* p, const char* selfText) {
 }
 
 // Runs `kernel` over n frames of every track pair: the project's values
-// from `at` and the clip's from 0, page by page of the project. False when
-// stopped or a page could not be had.
+// from `at` and the clip's from `clipAt`, page by page of the project. The
+// clip may be the project itself when the two spans do not overlap. False
+// when stopped or a page could not be had.
 template <typename Kernel>
-bool ForEachPair(ProjektInfo* p, ProjektInfo* clip, int64_t at, int64_t n, Kernel kernel) {
+bool ForEachPair(ProjektInfo* p, ProjektInfo* clip, int64_t at, int64_t clipAt, int64_t n, Kernel kernel) {
   const auto tp = Tracks(p), tc = Tracks(clip);
   for (size_t i = 0; i < std::min(tp.size(), tc.size()); ++i) {
     const int c = waveedit::Channels(tp[i]);
     const int64_t count = n * c;
     VPointer* dst = CreateVPointerAuto(tp[i], at * c, kCursorWrite | (tp[i]->si_Peak ? kCursorOverview : 0),
                                        __FILE__, __LINE__, 0);
-    VPointer* src = dst ? CreateVPointerAuto(tc[i], 0, 0, __FILE__, __LINE__, 0) : nullptr;
+    VPointer* src = dst ? CreateVPointerAuto(tc[i], clipAt * c, 0, __FILE__, __LINE__, 0) : nullptr;
     bool ok = dst != nullptr && src != nullptr;
     if (ok) {
       StartProgress(at * c, at * c + count, kTextCutting, static_cast<int32_t>(i), 0, 0);
@@ -173,7 +174,7 @@ int MixWithClip(ProjektInfo* p) {
   waveedit::CommandRun run;
   RangeEditStep step;
   if (!step.Take(p, left, left + n, left, left + n, kUndoStepEffect, kUndoFnMix)) return 0;
-  const bool ok = ForEachPair(p, clip, left, n, [](float x, float y, int64_t, int64_t) { return x + y; });
+  const bool ok = ForEachPair(p, clip, left, 0, n, [](float x, float y, int64_t, int64_t) { return x + y; });
   // An aborted mix keeps the clip: the user may want to paste it again.
   return EndInPlace(p, step, ok);
 }
@@ -201,8 +202,24 @@ int CrossfadeWithClip(ProjektInfo* p, int64_t left, int64_t right) {
   p->pi_RangeInfo = kept;
   if (!taken) return 0;
   // The material before the range fades out while the clip fades in.
-  const bool ok = ForEachPair(p, clip, at - n, n, [](float x, float y, int64_t frame, int64_t frames) {
+  const bool ok = ForEachPair(p, clip, at - n, 0, n, [](float x, float y, int64_t frame, int64_t frames) {
     const float t = static_cast<float>(frame) / static_cast<float>(frames);
+    return x * (1.0f - t) + y * t;
+  });
+  return EndInPlace(p, step, ok);
+}
+
+int CreateSoftLoop(ProjektInfo* p, int64_t left, int64_t right, int64_t n) {
+  if (p == nullptr || p->pi_Kind != kProjektWave) return 0;
+  if (n <= 0 || left - n < 0 || right - left < n || right > p->pi_Length) return 0;
+  if (!CheckWaveEditAllowed(p, 0) || !ReopenProjektFiles(p, kReopenForWriting, 0)) return 0;
+  waveedit::CommandRun run;
+  RangeEditStep step;
+  if (!step.Take(p, right - n, right, right - n, right, kUndoStepEffect, kUndoFnCrossfade)) return 0;
+  // The loop's last frame is the frame before its start, so the jump back
+  // to the start goes on as the recording did.
+  const bool ok = ForEachPair(p, p, right - n, left - n, n, [](float x, float y, int64_t frame, int64_t frames) {
+    const float t = static_cast<float>(frame + 1) / static_cast<float>(frames);
     return x * (1.0f - t) + y * t;
   });
   return EndInPlace(p, step, ok);

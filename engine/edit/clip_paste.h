@@ -16,7 +16,7 @@ namespace rx {
 inline constexpr int kCmdOverwriteWithClip = 32929;
 inline constexpr int kCmdMixWithClip = 32922;
 inline constexpr int kCmdCrossfadeWithClip = 33893;
-inline constexpr int kCmdCrossfadeWithClip2 = 32967;
+inline constexpr int kCmdCreateLoop = 32967;
 inline constexpr int kCmdInsertClip = 57637;
 inline constexpr int kCmdAttachProject = 33058;
 
@@ -45,6 +45,11 @@ int OverwriteWithClip(ProjektInfo* project);
 int MixWithClip(ProjektInfo* project);
 int CrossfadeWithClip(ProjektInfo* project, int64_t left, int64_t right);
 int InsertClip(ProjektInfo* project, int count, int redraw, uint32_t objectFlags);
+// A soft loop of [left, right): its last `fadeLength` frames fade from
+// their own material into the `fadeLength` frames before `left` (which
+// must lie in the project and within the loop's length), so the loop's end
+// runs into its start without a step. One undo step over the faded frames.
+int CreateSoftLoop(ProjektInfo* project, int64_t left, int64_t right, int64_t fadeLength);
 int AttachProject(ProjektInfo* target, ProjektInfo* source);
 
 }  // namespace rx

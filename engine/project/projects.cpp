@@ -477,6 +477,7 @@ ProjektInfo* CreateProjekt(const NewProjectRequest* request) {
     }
   }
   p->pi_DiscNumber = 1;
+  p->pi_ModeWord = kProjectModeDefault;
   InitProjektMixer(p);
   if (wave && (r.flags & kSiDisk) && !(r.flags & kSiOpenExisting) && GetShellHooks().saveProjekt) {
     GetShellHooks().saveProjekt(p);

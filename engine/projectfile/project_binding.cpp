@@ -1072,7 +1072,9 @@ bool BuildVipDocument(ProjektInfo* p, uint32_t option2, const std::string& store
   ProjectFileHeader& h = d.header;
   h.SetI64(ProjectFileHeader::kLength, p->pi_Length);
   h.SetI32(ProjectFileHeader::kTracks, static_cast<int32_t>(live.size()));
-  h.SetI32(ProjectFileHeader::kMode, 9);
+  // The file keeps the mode word; a reader gives every loaded project the
+  // default mode. A record never made as a project writes the default too.
+  h.SetI32(ProjectFileHeader::kMode, p->pi_ModeWord != 0 ? p->pi_ModeWord : kProjectModeDefault);
   h.SetI32(ProjectFileHeader::kRate, p->pi_Rate);
   for (int pane = 0; pane < 3; ++pane) {
     h.SetI32(ProjectFileHeader::kFirstVisible + 4 * pane, p->pi_VisibleStartChannels[pane]);

@@ -46,7 +46,9 @@ bool OutputDeviceChoosable(int device) {
 
 // The device the current choice shows checked.
 int CheckedOutputDevice(ProjektInfo* p) {
-  if (!IsVirtual(p)) return GetTransportSettings().outputDevice;
+  // A wave project, and an arrangement in the default-device mode, show
+  // the program's default device.
+  if (!IsVirtual(p) || p->pi_ModeWord == kProjectModeDefaultDevice) return GetTransportSettings().outputDevice;
   const SampleInfo* t = CurrentTrack(p);
   return t != nullptr ? GetTrackOutputPair(t) : -1;
 }

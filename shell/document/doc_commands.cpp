@@ -82,6 +82,8 @@
 #include "shell/dialogs/bounce_dialog.h"
 #include "shell/dialogs/number_dialog.h"
 #include "shell/document/file_commands.h"
+#include "shell/document/forwarded_commands.h"
+#include "shell/document/loop_cut_commands.h"
 #include "shell/document/join_request.h"
 #include "shell/editdialogs/cd_text_dialog.h"
 #include "shell/editdialogs/remove_silence_dialog.h"
@@ -206,6 +208,7 @@ bool SpecialRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
   if (IsCdMarkerCommand(id)) return CdMarkerCommandRule(p, id, ui);
   if (IsObjectEditCommand(id)) return ObjectEditCommandRule(p, id, ui);
   if (IsServiceCommand(id)) return ServiceCommandRule(p, id, ui);
+  if (IsForwardedCommand(id)) return ForwardedCommandRule(p, id, ui);
   if ((id >= 39710 && id <= 39712) || (id >= 39733 && id <= 39740) || id == 42328) {
     if (id >= 39733 && ui != nullptr) {
       const uint32_t bits[] = {0x1, 0, 0x20, 0x40, 0x2000, 0x1000, 0x8000, 0x4000};
@@ -1063,6 +1066,8 @@ int RunDocCommand(ProjektInfo* project, const DocCommandRow& row, uint32_t id) {
   if (IsCdMarkerCommand(id)) return RunCdMarkerCommand(project, id);
   if (IsObjectEditCommand(id)) return RunObjectEditCommand(project, id);
   if (IsServiceCommand(id)) return RunServiceCommand(project, id);
+  if (IsForwardedCommand(id)) return RunForwardedCommand(project, id);
+  if (IsLoopCutCommand(id)) return RunLoopCutCommand(project, id);
   if (const OwnCommand* own = FindOwn(id)) return own->run(project, id);
   return 0;
 }
@@ -1110,7 +1115,7 @@ bool IsDocCommandPending(uint32_t id) {
          !IsMixerCommand(id) && !IsFileCommand(id) && !IsDeviceListCommand(id) &&
          !IsNavigationCommand(id) && !IsTrackFoldCommand(id) && !IsResampleCommand(id) &&
          !IsEditStateCommand(id) && !IsCdMarkerCommand(id) && !IsObjectEditCommand(id) &&
-         !IsServiceCommand(id);
+         !IsServiceCommand(id) && !IsForwardedCommand(id) && !IsLoopCutCommand(id);
 }
 
 bool IsDocViewCommand(uint32_t id) { return IsViewCommand(id); }

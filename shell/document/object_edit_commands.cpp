@@ -41,6 +41,8 @@
 #include "shell/view/markers.h"
 #include "shell/view/section.h"
 #include "shell/view/vel4_view.h"
+#include "shell/objecteditor/move_objects_dialog.h"
+#include "shell/objecteditor/move_steps_dialog.h"
 
 namespace rx {
 
@@ -444,13 +446,15 @@ int OpenObjectForDestructiveEditing(ProjektInfo* p, PlayListEntry* o, int /*trac
 }
 
 bool IsObjectEditCommand(uint32_t id) {
-  return FindObjectStepCommand(id, nullptr, nullptr) || id == kCmdObjectToPlayPosition || id == kCmdLoop || id == kCmdNextObject || id == kCmdPreviousObject || id == kCmdSplitAtMarkers ||
+  return FindObjectStepCommand(id, nullptr, nullptr) || id == kCmdObjectToPlayPosition || id == kCmdMoveObjectsTo || id == kCmdEditMoveSteps || id == kCmdLoop || id == kCmdNextObject || id == kCmdPreviousObject || id == kCmdSplitAtMarkers ||
          id == kCmdSplitAtTrackMarkers || id == kCmdSplitAtSourceMarkers || id == kCmdMarkObjectsAtCursor ||
          id == kCmdEditDestructively || id == kCmdEditCopyDestructively;
 }
 
 bool ObjectEditCommandRule(ProjektInfo* p, uint32_t id, CCmdUI* ui) {
-  if (FindObjectStepCommand(id, nullptr, nullptr)) return AreObjectsMovable(p);
+  if (FindObjectStepCommand(id, nullptr, nullptr) || id == kCmdMoveObjectsTo || id == kCmdEditMoveSteps) {
+    return AreObjectsMovable(p);
+  }
   switch (id) {
     case kCmdEditDestructively: return IsPlainVirtual(p) && CountSelectedObjects(p, 0, 0) > 0;
     case kCmdEditCopyDestructively: return CopyEditable(p);
@@ -478,6 +482,8 @@ int RunObjectEditCommand(ProjektInfo* p, uint32_t id) {
   }
   if (!IsPlainVirtual(p)) return 0;
   if (id == kCmdObjectToPlayPosition) return MoveObjectToPlayPosition(p);
+  if (id == kCmdMoveObjectsTo) return MoveObjectsTo(p);
+  if (id == kCmdEditMoveSteps) return EditMoveSteps(p);
   switch (id) {
     case kCmdEditDestructively: case kCmdEditCopyDestructively: {
       int32_t track = -1;

@@ -265,6 +265,9 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
   }
   EXPECT_GT(disabledSeen, 100);
   EXPECT_GT(refusedSeen, 50);
+  // Every id of the table acts, refuses in its area or is a recorded
+  // no-action entry: none is left taken and ignored.
+  EXPECT_EQ(pending, 0);
   // The object step commands are rows too, two ids each.
   int steps = 0;
   const ObjectStepCommand* step = ObjectStepCommands(&steps);

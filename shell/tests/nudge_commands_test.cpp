@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
 #include "engine/edit/arr_range_edits.h"
 #include "engine/playback/object_positions.h"
 #include "engine/playback/transport.h"
@@ -22,8 +24,12 @@
 #include "shell/document/vel4_doc.h"
 #include "shell/objecteditor/nudge_selection.h"
 #include "shell/services/settings_flags.h"
+#include "shell/settings/program_settings.h"
+#include "platform/ui/ctl/control_constants.h"
 #include "shell/services/wave_undo.h"
 #include "shell/tests/project_frame_fixture.h"
+#include "platform/ui/dlg/dialog.h"
+#include "platform/ui/win/environment.h"
 
 namespace rx {
 namespace {
@@ -49,6 +55,15 @@ ObjectState StateOf(const PlayListEntry* o) {
 std::ostream& operator<<(std::ostream& out, const ObjectState& s) {
   return out << "{start " << s.start << ", end " << s.end << ", offset " << s.offset << ", source end "
              << s.sourceEnd << ", fades " << s.fadeIn << "/" << s.fadeOut << ", gain " << s.gain << "}";
+}
+
+// Under a virtual X server, RX_GRAB_SCREEN names a picture of the dialog
+// on the screen (for a look at its layout).
+void GrabScreen(const char* what) {
+  const char* grab = std::getenv("RX_GRAB_SCREEN");
+  if (grab == nullptr) return;
+  ui::testing::Pump();
+  (void)std::system((std::string("import -window root ") + grab + "-" + what + ".png").c_str());
 }
 
 constexpr uint32_t kUndo = 32968;
@@ -282,6 +297,130 @@ TEST_F(NudgeCommands, TheEarliestObjectMovesToTheCursorWithItsSyncPoint) {
   Send(kUndo);
   EXPECT_EQ(On(0)->ple_StartZeit, 20000);
   EXPECT_EQ(On(1, 0)->ple_StartZeit, 26000);
+}
+
+// "Shift objects to..." starts at the first selected object's sync point;
+// a position typed in any of its four units moves that point there (held
+// to the project), the other selected objects keep their distance, and
+// Undo puts them back. Cancel, and text that is no time, move nothing.
+TEST_F(NudgeCommands, TheMoveToDialogPutsTheSyncPointAtTheTypedPosition) {
+  struct Case {
+    const char* name;
+    int field;          // 0: Cancel
+    const char* text;
+    int64_t syncPoint;  // where the first object's sync point ends up
+  };
+  const Case cases[] = {
+      {"samples", 205, "60.000", 60000},
+      {"milliseconds", 206, "1.000", 44100},
+      {"time code", 207, "00:00:02:00", 88200},
+      {"before the start", 205, "-5", 300},  // held at 0, and the object may not start before 0
+      {"no time", 207, "soon", 20300},
+      {"cancelled", 0, "", 20300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayListEntry* first = Place(0, 20000, 5000, 15000, true);
+    first->ple_Hotspot = 300;
+    Place(1, 26000, 5000, 15000, true);
+    std::string shown;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      shown = ::GetDlgItemString(h, 205);
+      GrabScreen("move-to");
+      if (c.field == 0) {
+        ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      ::SetDlgItemText(h, c.field, c.text);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(c.field, EN_CHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(h, c.field)));
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(Enabled(33144));
+    const int32_t undoCount = vip_->pi_UndoCount;
+    Send(33144);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(shown, "20.300");
+    EXPECT_EQ(On(0)->ple_StartZeit, c.syncPoint - 300);
+    EXPECT_EQ(On(1)->ple_StartZeit, c.syncPoint - 300 + 6000);
+    if (c.syncPoint == 20300) {
+      EXPECT_EQ(vip_->pi_UndoCount, undoCount);
+    } else {
+      Send(kUndo);
+      EXPECT_EQ(On(0)->ple_StartZeit, 20000);
+      EXPECT_EQ(On(1)->ple_StartZeit, 26000);
+    }
+    for (int track = 0; track < 2; ++track) {
+      while (PlayListEntry* o = On(track)) DeleteVipObject(vip_, GetProjektSample(vip_, track), o);
+    }
+  }
+}
+
+// The step width dialog shows the table and the chosen width in its four
+// units and the second width below; a width typed in any unit becomes the
+// chosen entry (or entry 1 from the lower row), and after OK the step
+// commands move by it. Cancel keeps the table and the choice; a text that
+// is no time changes nothing.
+TEST_F(NudgeCommands, TheStepWidthDialogSetsTheWidthsTheCommandsMoveBy) {
+  const std::vector<int32_t> table(std::begin(Settings().ObjectMoveTimeInSamples),
+                                   std::end(Settings().ObjectMoveTimeInSamples));
+  struct Case {
+    const char* name;
+    int choose;        // the combo entry chosen first
+    int field;         // 0: Cancel
+    const char* text;
+    int32_t entry3, entry1;
+    int selected;      // the choice after the dialog
+    int64_t moved;     // what 33913 (width 1) moves by then
+  };
+  const Case cases[] = {
+      {"entry 4 in time code", 3, 207, "00:00:02:00", 88200, 8820, 3, 88200},
+      {"entry 4 in milliseconds", 3, 206, "250", 11025, 8820, 3, 11025},
+      {"the second width", 3, 208, "500", 44100, 500, 3, 44100},
+      {"entry 4 in samples", 3, 205, "1.234", 1234, 8820, 3, 1234},
+      {"no time", 3, 207, "soon", 44100, 8820, 3, 44100},
+      {"cancelled", 3, 0, "", 44100, 8820, 0, 4410},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::copy(table.begin(), table.end(), Settings().ObjectMoveTimeInSamples);
+    SelectedObjectStepWidth() = 0;
+    Place(0, 20000, 5000, 15000, true);
+    std::string label, ms, second;
+    LRESULT entries = 0;
+    ui::win::SetModalLoopHook([&](HWND h) {
+      entries = ::SendDlgItemMessage(h, 205, CB_GETCOUNT, 0, 0);
+      GrabScreen("move-steps");
+      ::SendDlgItemMessage(h, 205, CB_SETCURSEL, static_cast<WPARAM>(c.choose), 0);
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(205, CBN_SELCHANGE), reinterpret_cast<LPARAM>(::GetDlgItem(h, 205)));
+      label = ::GetDlgItemString(h, 4177);
+      ms = ::GetDlgItemString(h, 206);
+      second = ::GetDlgItemString(h, 208);
+      if (c.field == 0) {
+        ::SendMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      ::SetDlgItemText(h, c.field, c.text);
+      const UINT change = c.field == 205 ? CBN_EDITCHANGE : EN_CHANGE;
+      ::SendMessage(h, WM_COMMAND, MAKEWPARAM(c.field, change), reinterpret_cast<LPARAM>(::GetDlgItem(h, c.field)));
+      ::SendMessage(h, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(Enabled(33410));
+    Send(33410);
+    ui::win::SetModalLoopHook({});
+    EXPECT_EQ(entries, 10);
+    EXPECT_EQ(label, "Step 4");
+    EXPECT_EQ(ms, "1.000");  // 44100 samples at 44.1 kHz
+    EXPECT_EQ(second, "8.820");
+    EXPECT_EQ(Settings().ObjectMoveTimeInSamples[3], c.entry3);
+    EXPECT_EQ(Settings().ObjectMoveTimeInSamples[1], c.entry1);
+    EXPECT_EQ(SelectedObjectStepWidth(), c.selected);
+    Send(33913);
+    EXPECT_EQ(On(0)->ple_StartZeit, 20000 + c.moved);
+    Send(kUndo);
+    EXPECT_EQ(On(0)->ple_StartZeit, 20000);
+    while (PlayListEntry* o = On(0)) DeleteVipObject(vip_, GetProjektSample(vip_, 0), o);
+  }
+  std::copy(table.begin(), table.end(), Settings().ObjectMoveTimeInSamples);
 }
 
 // The vertical lock and the range-length grid are the project's, with

@@ -1,0 +1,42 @@
+#pragma once
+// What the project windows ask of the mixer window's channel strips and its
+// play modes. The mixer window is not part of this version: no track has a
+// strip and no strip holds the focus, the queries answer so, and the
+// requests that act on a strip or on the window's modes tell the user the
+// window is missing and change nothing. User-interface thread.
+
+namespace rx {
+
+struct ProjektInfo;
+struct SampleInfo;
+
+// The mixer strip record of a track; null while the track has none.
+struct MixerStrip;
+[[nodiscard]] MixerStrip* HasMixerStrip(const SampleInfo* track);
+// Removes the strips of every track of a project (before its tracks are
+// added, removed or reloaded), and makes them again after it.
+void DestroyMixerStrips(ProjektInfo* project);
+int RebuildMixerStrips(ProjektInfo* project);
+
+// Bit 0x2 of the option word of the strip in focus (0 or 1); -1 without one.
+[[nodiscard]] int GetMixerStripOption(const ProjektInfo* project);
+// Toggles that bit; -1 without a strip in focus (the user is told).
+int ToggleMixerStripOption(ProjektInfo* project);
+// Resets the AUX sends of the track of the strip in focus. 0 when there is
+// none (the user is told), 1 done.
+int ResetMixerStripAuxSends(ProjektInfo* project);
+// Switches the window's focused control on (1) or off (0) on the selected
+// tracks. 0 without the window (the user is told), 1 done.
+int SetMixerControlOnSelectedTracks(ProjektInfo* project, int on);
+
+// The monitor mode of the mixer: off while the window is missing.
+[[nodiscard]] int GetMonitorMode(const ProjektInfo* project);
+// 0 without the window (the user is told), 1 switched.
+int SetMonitorMode(ProjektInfo* project, int on);
+// The multi-soundcard play mode of an arrangement: 1 while it plays
+// through the one device of the program (the only mode without the window).
+[[nodiscard]] int GetMultiDeviceMode(const ProjektInfo* project);
+// 0 without the window (the user is told), 1 set.
+int SetMultiDeviceMode(ProjektInfo* project, int on);
+
+}  // namespace rx

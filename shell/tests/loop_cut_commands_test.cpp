@@ -1,0 +1,323 @@
+// The project mode items, the soft loop of a wave project's range, the
+// join of the last object cut, and the commands the document passes on to
+// parts that only have their entry points yet, sent through the main frame
+// as a menu item or shortcut sends them; every edit is undone again.
+// Before any Qt header: the engine's records use names Qt defines as macros.
+#include "engine/playback/object_limits.h"
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/lists.h"
+#include "engine/edit/arr_objects.h"
+#include "engine/edit/arr_range_edits.h"
+#include "engine/playback/object_positions.h"
+#include "engine/playback/track_meters.h"
+#include "engine/playback/transport.h"
+#include "engine/project/projects.h"
+#include "engine/services/edit_markers.h"
+#include "engine/tests/edit_object_util.h"
+#include "engine/tests/edit_test_util.h"
+#include "shell/document/doc_commands.h"
+#include "shell/document/loop_cut_commands.h"
+#include "shell/document/vel4_doc.h"
+#include "shell/services/settings_flags.h"
+#include "shell/services/wave_undo.h"
+#include "shell/tests/project_frame_fixture.h"
+
+namespace rx {
+namespace {
+
+class PlainView : public CView {
+  DECLARE_DYNCREATE(PlainView)
+ public:
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(PlainView, CView)
+
+constexpr uint32_t kUndo = 32968, kRedo = 32969;
+constexpr uint32_t kCreateLoop = 32967, kSplitAtCursor = 32942, kUndoCut = 39839;
+constexpr uint32_t kUnity = 0x10000;
+constexpr const char* kRefusal = "is not part of this version yet. Nothing was changed.";
+
+class LoopCutCommands : public ProjectFrameTest {
+ protected:
+  LoopCutCommands() : ProjectFrameTest(RUNTIME_CLASS(PlainView)) {}
+  void SetUp() override {
+    ProjectFrameTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallArrangementRangeEdits();
+    flags1_ = GetSettingsFlags(1);
+    SetSettingsFlags(1, flags1_ | kFlagsEnablingRules);
+    GetWaveUndoSettings().undoFlags |= 0x1;
+    device_ = GetTransportSettings().outputDevice;
+  }
+  void TearDown() override {
+    GetTransportSettings().outputDevice = device_;
+    SetSettingsFlags(1, flags1_);
+    ProjectFrameTest::TearDown();
+  }
+  static void Range(ProjektInfo* p, int64_t left, int64_t right) {
+    p->pi_RangeInfo.ri_Left = left;
+    p->pi_RangeInfo.ri_Right = right;
+  }
+
+  uint32_t flags1_ = 0;
+  int device_ = 0;
+};
+
+// The loop [2000, 3000) of a 16-bit ramp (value i is 7 i + 1): its last
+// frames fade into the frames before its start, ending on the frame right
+// before it, so the jump from the loop's end to its start continues the
+// ramp instead of stepping back by 7000. The fade starts at the nearest
+// marker within one loop length before the start, else half a loop before.
+// Nothing else changes; Undo and Redo give back each state byte for byte.
+TEST_F(LoopCutCommands, TheSoftLoopsEndRunsIntoItsStartAndUndoGivesTheRangeBack) {
+  struct Case {
+    const char* name;
+    int64_t marker;  // -1 none
+    int64_t fade;    // the crossfade's length
+  };
+  const Case cases[] = {
+      {"half a loop", -1, 500},
+      {"at a marker", 1800, 200},
+      {"a marker too far before", 900, 500},
+      {"a marker inside the loop", 2400, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 4000));
+    if (c.marker >= 0) {
+      ASSERT_NE(AddNamedMarker(p, "m", c.marker), nullptr);
+    }
+    Range(p, 2000, 3000);
+    EXPECT_EQ(SoftLoopFadeStart(p, 2000, 3000), 2000 - c.fade);
+    ASSERT_TRUE(Enabled(kCreateLoop));
+    const std::vector<int16_t> before = Values(p);
+    const int32_t undoCount = p->pi_WaveUndoCount;
+    Send(kCreateLoop);
+    const std::vector<int16_t> after = Values(p);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(p->pi_Length, 4000);
+    EXPECT_EQ(p->pi_WaveUndoCount, undoCount + 1);
+    // The seam: the loop's last frame is the frame before its start.
+    EXPECT_EQ(after[2999], before[1999]);
+    EXPECT_EQ(after[2999] + 7, before[2000]);
+    const int64_t from = 3000 - c.fade;
+    for (int64_t i = 0; i < 4000; ++i) {
+      if (i < from || i >= 3000) {
+        ASSERT_EQ(after[i], before[i]) << "frame " << i << " outside the fade changed";
+        continue;
+      }
+      const double t = static_cast<double>(i - from + 1) / static_cast<double>(c.fade);
+      // Frame i fades into the frame one loop length before it.
+      const double want = before[i] * (1.0 - t) + before[i - 1000] * t;
+      // 16-bit values are cut toward zero.
+      ASSERT_NEAR(after[i], want, 1.001) << "frame " << i;
+    }
+    // The loop stays marked.
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, 2000);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, 3000);
+    for (int round = 0; round < 2; ++round) {
+      Send(kUndo);
+      EXPECT_EQ(Values(p), before);
+      Send(kRedo);
+      EXPECT_EQ(Values(p), after);
+    }
+    Send(kUndo);
+    EXPECT_EQ(Values(p), before);
+  }
+}
+
+// A loop with nothing before it cannot run into its start: a range at the
+// project's start, and no range at all (which becomes the whole project),
+// change no sample and take no undo step.
+TEST_F(LoopCutCommands, ALoopWithNothingBeforeItChangesNoSample) {
+  struct Case {
+    const char* name;
+    int64_t left, right;
+  };
+  for (const Case& c : {Case{"at the start", 0, 1000}, Case{"no range", 1500, 1500}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 3000));
+    Range(p, c.left, c.right);
+    const std::vector<int16_t> before = Values(p);
+    const int32_t undoCount = p->pi_WaveUndoCount;
+    Send(kCreateLoop);
+    EXPECT_EQ(Values(p), before);
+    EXPECT_EQ(p->pi_WaveUndoCount, undoCount);
+    if (c.left == c.right) {
+      EXPECT_EQ(p->pi_RangeInfo.ri_Left, 0);
+      EXPECT_EQ(p->pi_RangeInfo.ri_Right, 3000);
+    }
+  }
+}
+
+// The mode items set the project's mode word; in the default-device mode
+// the output device list shows the program's default device checked, in
+// the other modes the current track's own device.
+TEST_F(LoopCutCommands, TheModeItemsChooseWhichOutputDeviceTheListShows) {
+  ProjektInfo* vip = Windowed(Arrangement("modes", 2));
+  EXPECT_EQ(vip->pi_ModeWord, kProjectModeDefault);
+  const int own = GetTrackOutputPair(GetProjektSample(vip, 0));
+  const int fallback = own == 3 ? 4 : 3;
+  GetTransportSettings().outputDevice = fallback;
+  struct Case {
+    uint32_t id;
+    int32_t mode;
+    int checked;
+  };
+  for (const Case& c : {Case{33290, 1, fallback}, Case{33291, 2, own}, Case{33290, 1, fallback}}) {
+    SCOPED_TRACE(c.id);
+    EXPECT_TRUE(Enabled(c.id));
+    const int32_t undoCount = vip->pi_UndoCount;
+    Send(c.id);
+    EXPECT_EQ(vip->pi_ModeWord, c.mode);
+    EXPECT_EQ(vip->pi_UndoCount, undoCount) << "a mode is no edit";
+    EXPECT_TRUE(Checked(34000 + static_cast<uint32_t>(c.checked)));
+    EXPECT_FALSE(Checked(34000 + static_cast<uint32_t>(c.checked == own ? fallback : own)));
+    EXPECT_FALSE(IsDocCommandPending(c.id));
+  }
+}
+
+// An object cut at the cursor is joined back by "undo cut" into the object
+// it was, in one undo step; pieces whose source no longer runs on from one
+// into the other stay apart with the incompatibility message, and pieces of
+// different volumes are joined only when the user goes on.
+TEST_F(LoopCutCommands, UndoCutJoinsTheLastCutsPiecesOnlyWhereTheirSourceRunsOn) {
+  struct Case {
+    const char* name;
+    int64_t slide;      // the right piece's content slid by this much after the cut
+    uint32_t gain;      // the right piece's gain after the cut
+    int answer;         // the volume question's button (-1 not asked)
+    bool joined;
+    bool incompatible;  // the message shows
+  };
+  const Case cases[] = {
+      {"pieces of one cut", 0, kUnity, -1, true, false},
+      {"content slid on", 300, kUnity, -1, false, true},
+      {"content slid back", -300, kUnity, -1, true, false},
+      {"louder, go on", 0, 2 * kUnity, 0, true, false},
+      {"louder, keep apart", 0, 2 * kUnity, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* wave = Ramp("cutsrc", 40000);
+    ProjektInfo* vip = Windowed(Arrangement(c.name, 1, 44100, 100000));
+    PlayListEntry* whole = edittest::PlaceObject(vip, wave, 0, 10000, 2000, 22000, true);
+    ASSERT_NE(whole, nullptr);
+    whole->ple_Gain = kUnity;
+    (void)UpdateObjectDerivedPositions(whole, 0x30, 0);
+    const int64_t wholeEnd = whole->ple_EndZeit, wholeSourceEnd = whole->ple_SourceEnd;
+    frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+    Range(vip, 15000, 15000);
+    ASSERT_TRUE(Enabled(kSplitAtCursor));
+    Send(kSplitAtCursor);
+    std::vector<PlayListEntry*> pieces = edittest::TrackObjects(vip, 0);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(GetRememberedCutPosition(), pieces[1]->ple_StartZeit);
+    for (PlayListEntry* o : pieces) o->ple_Flags |= kObjFlagSelected;
+    pieces[1]->ple_SourceOffset += c.slide;
+    pieces[1]->ple_SourceEnd += c.slide;
+    pieces[1]->ple_Gain = c.gain;
+    if (c.answer >= 0) bridge_->bridge.QueueRequesterAnswer(c.answer);
+    const size_t messages = Messages().size();
+    const int32_t undoCount = vip->pi_UndoCount;
+    ASSERT_TRUE(Enabled(kUndoCut));
+    EXPECT_FALSE(IsDocCommandPending(kUndoCut));
+    Send(kUndoCut);
+    std::vector<PlayListEntry*> now = edittest::TrackObjects(vip, 0);
+    ASSERT_EQ(now.size(), c.joined ? 1u : 2u);
+    const bool told = Messages().size() > messages + (c.answer >= 0 ? 1 : 0);
+    EXPECT_EQ(told, c.incompatible);
+    if (told) {
+      EXPECT_NE(Messages().back().find("Cannot undo cut!"), std::string::npos);
+    }
+    if (!c.joined) {
+      EXPECT_EQ(vip->pi_UndoCount, undoCount);
+      continue;
+    }
+    EXPECT_EQ(now[0]->ple_StartZeit, 10000);
+    EXPECT_EQ(now[0]->ple_EndZeit, wholeEnd);
+    EXPECT_EQ(now[0]->ple_SourceOffset, 2000);
+    // The joined object plays on from the left piece's run of the source.
+    EXPECT_EQ(now[0]->ple_SourceEnd, wholeSourceEnd);
+    EXPECT_EQ(vip->pi_UndoCount, undoCount + 1);
+    // Undo gives the two pieces back.
+    Send(kUndo);
+    now = edittest::TrackObjects(vip, 0);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[1]->ple_StartZeit, 15000);
+    EXPECT_EQ(now[0]->ple_EndZeit, 15000);
+  }
+}
+
+// The commands whose work lies with a part that only has its entry point:
+// enabled where the document's rule says, and when sent they tell the user
+// what is missing and change nothing. The mixer strip's option item stays
+// disabled (no strip holds the focus); rebuilding the current track's strip
+// does nothing without one.
+TEST_F(LoopCutCommands, CommandsPassedOnTellWhatIsMissingAndChangeNothing) {
+  ProjektInfo* wave = Windowed(Ramp("fwdwave", 2000));
+  ProjektInfo* vip = Windowed(Arrangement("fwdvip", 2, 44100, 100000));
+  ASSERT_NE(edittest::PlaceObject(vip, Ramp("fwdsrc", 5000), 0, 1000, 0, 4000, true), nullptr);
+  frame_->MDIActivate(static_cast<CFrameWnd*>(vip->pi_Window));
+  struct Case {
+    uint32_t id;
+    bool onWave, onVip;  // enabled
+    const char* area;    // the refusal's subject; null: nothing is said
+  };
+  const Case cases[] = {
+      {33878, false, false, "The mixer window"},
+      {34408, false, true, nullptr},
+      {33885, true, true, "The mixer window"},
+      {42063, false, true, "The mixer window"},
+      {42064, false, true, "The mixer window"},
+      {39824, true, true, "The mixer window"},
+      {33001, false, true, "The mixer window"},
+      {33041, false, true, "The object lasso"},
+      {33895, false, true, "The track view options"},
+      {33896, false, true, "The track view options"},
+      {33057, true, true, "The system information"},
+      {39789, false, true, "Copying the waves"},
+      {33007, true, true, "Synchronisation"},
+      {39713, true, true, "The visualisation windows"},
+      {33172, false, true, "CD and DVD functions"},
+      {33367, true, true, "The object processing"},
+  };
+  for (const Case& c : cases) {
+    for (ProjektInfo* p : {wave, vip}) {
+      SCOPED_TRACE(testing::Message() << c.id << " on " << p->pi_Name);
+      frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
+      EXPECT_FALSE(IsDocCommandPending(c.id));
+      const bool enabled = p == wave ? c.onWave : c.onVip;
+      EXPECT_EQ(Enabled(c.id), enabled);
+      if (!enabled) continue;
+      const std::vector<int16_t> samples = p == wave ? Values(p) : std::vector<int16_t>{};
+      const int32_t changes = p->pi_ChangeCount, undoCount = p->pi_UndoCount;
+      const size_t messages = Messages().size();
+      Send(c.id);
+      EXPECT_EQ(p->pi_ChangeCount, changes);
+      EXPECT_EQ(p->pi_UndoCount, undoCount);
+      if (p == wave) {
+        EXPECT_EQ(Values(p), samples);
+      }
+      if (c.area == nullptr) {
+        EXPECT_EQ(Messages().size(), messages);
+        continue;
+      }
+      ASSERT_EQ(Messages().size(), messages + 1);
+      EXPECT_EQ(Messages().back().rfind(c.area, 0), 0u) << Messages().back();
+      EXPECT_NE(Messages().back().find(kRefusal), std::string::npos);
+    }
+  }
+  // The wave view's save is its own view's command only.
+  EXPECT_FALSE(Enabled(33817));
+  EXPECT_FALSE(IsDocCommandPending(33817));
+}
+
+}  // namespace
+}  // namespace rx
