@@ -19,6 +19,7 @@ namespace rx {
 
 class CToolTip;
 class CQV_NewsFeedControl;
+class CHelpWizardCtrl;
 
 inline constexpr int kNewsButtonId = 5665;
 
@@ -49,7 +50,7 @@ struct HelpItemAction {
   bool forRack = false;
 };
 [[nodiscard]] HelpItemAction ReadHelpItemAction(const std::string& iniFile, int id);
-// "helpwizard.ini" in the program folder.
+// "helpwizard.ini" in the program folder, else in its "Bitmaps" folder.
 [[nodiscard]] std::string HelpAssistantIniPath();
 
 // An item of the panel as its messages hand it over.
@@ -76,13 +77,14 @@ NewsCounters& TheNewsCounters();
 // shows, and the news panel with the host window that carries it and the
 // news button (both null while the host could not be made).
 struct HelpNewsState {
+  CHelpWizardCtrl* helpPanel = nullptr;  // null: no assistant
   CToolTip* tooltip = nullptr;
   CQV_NewsFeedControl* newsPanel = nullptr;
   HWND newsHost = nullptr;
   int lastTipItem = 0;
   int tipPlacement = 0;  // 0 opens downwards, 16 upwards
   POINT tipPoint{};
-  std::string iniFile;  // empty: HelpAssistantIniPath()
+  std::string iniFile;  // empty: the panel's file, else HelpAssistantIniPath()
 };
 HelpNewsState& FrameHelpNews();
 

@@ -3,6 +3,7 @@
 #include "shell/frame/frame_commands.h"
 #include "shell/frame/project_placements.h"
 #include "shell/frame/help_news.h"
+#include "shell/help/help_wizard_ctrl.h"
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/load_commands.h"
 
@@ -155,6 +156,9 @@ ON_MESSAGE(kMsgMessageBoxRequest, OnMessageBoxOrErrors)
 ON_MESSAGE(kMsgProgressReporter, OnProgress)
 END_MESSAGE_MAP()
 
+CMainFrame::CMainFrame() = default;
+CMainFrame::~CMainFrame() = default;
+
 int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
   // The skin draws the caption and the menu bar: the window system's menu
@@ -181,6 +185,12 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     return ::PostMessage(self, message, wParam, lParam) != FALSE;
   });
   SyncRegisterMessages(m_hWnd, kSyncKindRestorix);
+  // The help assistant from the installation's file, opening downwards or
+  // upwards from where it is asked for; a panel that cannot be made leaves
+  // the "Tasks" command without one.
+  helpPanel_ = std::make_unique<CHelpWizardCtrl>("helpwizard.ini", kHelpStylePopup | kHelpStyleGrowUp);
+  if (helpPanel_->CreatePanel(this)) FrameHelpNews().helpPanel = helpPanel_.get();
+  else helpPanel_.reset();
   SetTimer(kHeartbeatTimer, kHeartbeatMs);
   return 0;
 }
@@ -251,6 +261,8 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnDestroy() {
   KillTimer(kHeartbeatTimer);
+  if (FrameHelpNews().helpPanel == helpPanel_.get()) FrameHelpNews().helpPanel = nullptr;
+  helpPanel_.reset();
   // Progress calls after the frame is gone draw nothing.
   if (progressSink_ != nullptr) {
     ProgressDisplaySink* installed = SetProgressDisplaySink(nullptr);

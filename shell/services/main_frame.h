@@ -17,6 +17,8 @@
 
 namespace rx {
 
+class CHelpWizardCtrl;
+
 // The 30 ms heartbeat of the main frame: every tick closes the output
 // units once a play has ended, follows the play position while playing,
 // clears stale status panes and then runs the handlers added here (scrub
@@ -54,6 +56,8 @@ class CMainFrame : public CMDIFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
 
  public:
+  CMainFrame();
+  ~CMainFrame() override;
   // The bars, made with the frame.
   CSkinCaptionBar& CaptionBar() { return caption_; }
   CUniToolBar& ToolBar(int index) { return bars_[index]; }
@@ -107,6 +111,7 @@ class CMainFrame : public CMDIFrameWnd {
   CTextToolBar textBar_;
   CSkinStatusLine status_;
   std::unique_ptr<ProgressDisplaySink> progressSink_;
+  std::unique_ptr<CHelpWizardCtrl> helpPanel_;
   std::string toolbarIni_;
 };
 
