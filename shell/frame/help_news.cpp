@@ -7,6 +7,7 @@
 #include "effectui/rack/page_help_texts.h"
 #include "engine/core/failure.h"
 #include "engine/services/strings.h"
+#include "guikit/controls/tooltip.h"
 #include "guikit/controls/tree_list.h"
 #include "io/online/message_panel.h"
 #include "io/services/project_io.h"
@@ -42,6 +43,7 @@ std::string AssistantIni(const HelpNewsState& s) {
 
 void HideTip(HelpNewsState& s) {
   if (s.tooltip != nullptr) s.tooltip->Cancel();
+  if (s.tipWindow != nullptr && s.tipWindow->GetSafeHwnd() != nullptr) s.tipWindow->Hide();
 }
 
 LRESULT OnItemClicked(CWnd* frame, WPARAM wParam) {
@@ -88,9 +90,17 @@ LRESULT OnItemHover(CWnd* frame, WPARAM wParam) {
       at.y -= 2 * item->height;
       s.tipPlacement = kTipUp;
     }
+    // Beside the panel, not over its items.
+    if (s.helpPanel != nullptr && s.helpPanel->GetSafeHwnd() != nullptr) {
+      RECT panel{};
+      s.helpPanel->GetWindowRect(&panel);
+      at.x = panel.right;
+    }
     s.tipPoint = at;
     HideTip(s);
     s.tooltip->ShowText(item->text.c_str(), at.x, at.y);
+    if (s.tipWindow != nullptr && s.tipWindow->GetSafeHwnd() != nullptr && !item->text.empty())
+      (void)s.tipWindow->ShowText(item->text.c_str(), &at, static_cast<UINT>(s.tipPlacement));
   }
   s.lastTipItem = item->id;
   return 0;

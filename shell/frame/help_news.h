@@ -20,6 +20,7 @@ namespace rx {
 class CToolTip;
 class CQV_NewsFeedControl;
 class CHelpWizardCtrl;
+class CQV_ToolTip;
 
 inline constexpr int kNewsButtonId = 5665;
 
@@ -79,6 +80,7 @@ NewsCounters& TheNewsCounters();
 struct HelpNewsState {
   CHelpWizardCtrl* helpPanel = nullptr;  // null: no assistant
   CToolTip* tooltip = nullptr;
+  CQV_ToolTip* tipWindow = nullptr;  // the window that shows the tip (null: none)
   CQV_NewsFeedControl* newsPanel = nullptr;
   HWND newsHost = nullptr;
   int lastTipItem = 0;

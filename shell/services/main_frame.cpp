@@ -191,6 +191,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   helpPanel_ = std::make_unique<CHelpWizardCtrl>("helpwizard.ini", kHelpStylePopup | kHelpStyleGrowUp);
   if (helpPanel_->CreatePanel(this)) FrameHelpNews().helpPanel = helpPanel_.get();
   else helpPanel_.reset();
+  FrameHelpNews().tooltip = &helpTip_;
+  if (helpTipWindow_.Create(this, 0, nullptr)) FrameHelpNews().tipWindow = &helpTipWindow_;
   SetTimer(kHeartbeatTimer, kHeartbeatMs);
   return 0;
 }
@@ -261,7 +263,10 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnDestroy() {
   KillTimer(kHeartbeatTimer);
-  if (FrameHelpNews().helpPanel == helpPanel_.get()) FrameHelpNews().helpPanel = nullptr;
+  HelpNewsState& help = FrameHelpNews();
+  if (help.helpPanel == helpPanel_.get()) help.helpPanel = nullptr;
+  if (help.tooltip == &helpTip_) help.tooltip = nullptr;
+  if (help.tipWindow == &helpTipWindow_) help.tipWindow = nullptr;
   helpPanel_.reset();
   // Progress calls after the frame is gone draw nothing.
   if (progressSink_ != nullptr) {

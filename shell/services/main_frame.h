@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/ui/win/mdi.h"
+#include "guikit/controls/tooltip.h"
+#include "shell/dialogs/tooltip.h"
 #include "shell/frame/caption_bar.h"
 #include "shell/frame/progress_display.h"
 #include "shell/frame/uni_toolbar.h"
@@ -112,6 +114,8 @@ class CMainFrame : public CMDIFrameWnd {
   CSkinStatusLine status_;
   std::unique_ptr<ProgressDisplaySink> progressSink_;
   std::unique_ptr<CHelpWizardCtrl> helpPanel_;
+  CToolTip helpTip_;
+  CQV_ToolTip helpTipWindow_;
   std::string toolbarIni_;
 };
 

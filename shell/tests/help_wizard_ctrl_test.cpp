@@ -259,6 +259,7 @@ TEST_F(HelpWizardPanelTest, TheMouseRestingOnAnItemShowsItsTipOnce) {
   ui::testing::MouseMove(Tree(), On(1));
   Pump();
   EXPECT_EQ(tip_.ShownText(), "Clicks and crackle");
+  EXPECT_EQ(FrameHelpNews().tipPoint.x, Place().right) << "beside the panel";
   EXPECT_EQ(panel_->Control()->GetSelectedItem(), Entry(1)) << "the hovered entry is the hot one";
   tip_.Cancel();
   ui::testing::MouseMove(Tree(), POINT{On(1).x + 20, On(1).y + 2});  // the same item again
