@@ -230,24 +230,36 @@ TEST_F(HelpWizardPanelTest, KeysOnTheSelectedItemAskTheFrameToOpenIt) {
 // Escape and Alt hide the panel for the user; the keypad's plus and minus
 // and Delete are the panel's own and leave the outline as it is.
 TEST_F(HelpWizardPanelTest, EscapeAndAltHideItAndItsOwnKeysAreSwallowed) {
+  using ui::testing::kKeypad;
   struct Case {
     int key;
+    int mods;
+    bool open;  // Master open before the key
     bool hidden;
-  } cases[] = {{VK_ESCAPE, true}, {VK_MENU, true}, {VK_ADD, false}, {VK_SUBTRACT, false}, {VK_DELETE, false}};
+  } cases[] = {{VK_ESCAPE, 0, false, true},
+               {VK_MENU, 0, false, true},
+               {VK_OEM_PLUS, kKeypad, false, false},  // the keypad's plus
+               {VK_OEM_MINUS, kKeypad, true, false},
+               {VK_DELETE, 0, true, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.key);
+    SCOPED_TRACE(c.key * 100 + c.mods);
     Show(350);
+    if (c.open) {
+      ASSERT_TRUE(panel_->Control()->Expand(Entry(3), kTlExpand));
+    }
     ASSERT_TRUE(panel_->Control()->SelectItem(Entry(3)));
     ui::testing::MessageSpy spy(frame_->m_hWnd);
-    ui::testing::Key(c.key);
+    ui::testing::Key(c.key, c.mods);
     Pump();
     EXPECT_EQ(panel_->IsWindowVisible() == FALSE, c.hidden);
     EXPECT_EQ(spy.Count(kMsgHideHelpAssistant), c.hidden ? 1 : 0);
     if (c.hidden) {
       EXPECT_TRUE(panel_->HiddenByUser());
       EXPECT_EQ(spy.Last(kMsgHideHelpAssistant)->wParam, 1u);
+    } else {
+      EXPECT_EQ(panel_->Control()->IsExpanded(Entry(3)), c.open);
     }
-    EXPECT_FALSE(panel_->Control()->IsExpanded(Entry(3)));
+    ASSERT_TRUE(panel_->Control()->Expand(Entry(3), kTlCollapse));
     ShowHelpAssistant(false, nullptr);
   }
 }
