@@ -2,7 +2,9 @@
 
 #include "shell/frame/frame_commands.h"
 #include "shell/frame/project_placements.h"
+#include "io/online/message_panel.h"
 #include "shell/frame/help_news.h"
+#include "shell/settings/program_settings.h"
 #include "shell/help/help_wizard_ctrl.h"
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/load_commands.h"
@@ -193,6 +195,10 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   else helpPanel_.reset();
   FrameHelpNews().tooltip = &helpTip_;
   if (helpTipWindow_.Create(this, 0, nullptr)) FrameHelpNews().tipWindow = &helpTipWindow_;
+  // The news host only with its layout file; without it the news requests
+  // find no panel.
+  (void)CreateNewsFeedHost(this, Settings().NewsFeedSettings, &news_);
+  SetTimer(kNewsRefreshTimer, kNewsRefreshMs);
   SetTimer(kHeartbeatTimer, kHeartbeatMs);
   return 0;
 }
@@ -263,6 +269,8 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnDestroy() {
   KillTimer(kHeartbeatTimer);
+  KillTimer(kNewsRefreshTimer);
+  ReleaseNewsFeedHost(&news_);
   HelpNewsState& help = FrameHelpNews();
   if (help.helpPanel == helpPanel_.get()) help.helpPanel = nullptr;
   if (help.tooltip == &helpTip_) help.tooltip = nullptr;
@@ -309,6 +317,10 @@ namespace rx {
 
 void CMainFrame::OnTimer(UINT_PTR id) {
   if (id == kHeartbeatTimer) RunHeartbeat(::GetTickCount());
+  if (id == kNewsRefreshTimer) {
+    KillTimer(kNewsRefreshTimer);
+    if (CQV_NewsFeedControl* panel = FrameHelpNews().newsPanel) panel->Refresh();
+  }
 }
 
 LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM) {

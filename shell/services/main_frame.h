@@ -14,6 +14,7 @@
 #include "guikit/controls/tooltip.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/frame/caption_bar.h"
+#include "shell/frame/news_feed_host.h"
 #include "shell/frame/progress_display.h"
 #include "shell/frame/uni_toolbar.h"
 
@@ -27,6 +28,9 @@ class CHelpWizardCtrl;
 // idle, record status, meters ...) with the tick's time in milliseconds.
 inline constexpr UINT_PTR kHeartbeatTimer = 5173;
 inline constexpr UINT kHeartbeatMs = 30;
+// The news panel's one refresh after the start.
+inline constexpr UINT_PTR kNewsRefreshTimer = 35177;
+inline constexpr UINT kNewsRefreshMs = 300000;
 using HeartbeatHandler = std::function<void(uint32_t nowMs)>;
 // A handle for RemoveHeartbeatHandler.
 int AddHeartbeatHandler(HeartbeatHandler handler);
@@ -116,6 +120,7 @@ class CMainFrame : public CMDIFrameWnd {
   std::unique_ptr<CHelpWizardCtrl> helpPanel_;
   CToolTip helpTip_;
   CQV_ToolTip helpTipWindow_;
+  NewsFeedParts news_;
   std::string toolbarIni_;
 };
 
