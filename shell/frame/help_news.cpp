@@ -223,6 +223,11 @@ void ShowHelpAssistant(bool show, const POINT* at) {
   RecordUsageEvent("Help Assistent Opened.fct");
 }
 
+void OnFrameActivateApp(bool active) {
+  if (active) ShowHelpAssistant(false, nullptr);
+  else HideTip(FrameHelpNews());
+}
+
 void ShowNewsFeed(bool show) {
   HelpNewsState& s = FrameHelpNews();
   if (s.newsPanel == nullptr || s.newsHost == nullptr) return;

@@ -96,6 +96,10 @@ bool HandleHelpNewsMessage(CWnd* frame, unsigned msg, WPARAM wParam, LPARAM lPar
 // while there is none.
 void ShowHelpAssistant(bool show, const POINT* at);
 
+// The program gains (true) or loses the activation: gaining it hides the
+// assistant, losing it hides the item tip.
+void OnFrameActivateApp(bool active);
+
 // Shows or hides the news host and tells the panel; nothing without both.
 void ShowNewsFeed(bool show);
 // The window's text becomes the news panel's status line, or "No new

@@ -207,6 +207,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleSyncWindowMessage(msg, wParam, lParam, &result)) return result;
   if (HandleHelpNewsMessage(this, msg, wParam, lParam, &result)) return result;
+  if (msg == WM_ACTIVATEAPP) OnFrameActivateApp(wParam != 0);
   // The skinned caption has no system frame: the maximise command switches
   // the program's own maximised mode.
   if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MAXIMIZE) {

@@ -280,6 +280,13 @@ TEST_F(HelpWizardPanelTest, TheMouseRestingOnAnItemShowsItsTipOnce) {
   ui::testing::MouseMove(Tree(), On(2));
   Pump();
   EXPECT_EQ(tip_.ShownText(), "Tape hiss");
+  // Another program takes the activation: the tip goes; coming back
+  // closes the assistant.
+  frame_->SendMessage(WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(tip_.ShownText(), "");
+  ASSERT_TRUE(panel_->IsWindowVisible());
+  frame_->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_FALSE(panel_->IsWindowVisible());
 }
 
 // What the panel draws, from the file's layout: the icon of the state
