@@ -437,6 +437,11 @@ BOOL UpdateFrameCommand(unsigned id, CCmdUI* update) {
   if (update != nullptr && IsColourCommand(id)) return UpdateColourCommand(id, update);
   if (update != nullptr && IsOpenerCommand(id)) return UpdateOpenerCommand(id, update);
   if (update != nullptr && IsPlacementCommand(id)) return UpdatePlacementCommand(id, update);
+  if (update != nullptr && id == kNewsButtonId) {
+    CWnd* frame = AfxGetMainWnd();
+    update->Enable(frame != nullptr && NewsButtonEnabled(frame->GetSafeHwnd()) ? TRUE : FALSE);
+    return TRUE;
+  }
   if (update == nullptr || !IsFrameCommand(id)) return FALSE;
   if (UpdateMouseMode(id, update)) return TRUE;
   if (id == kCmdToolbarStyle) update->SetCheck(SettingsFlag(2, kFlags2NewBarStyle) ? 0 : 1);

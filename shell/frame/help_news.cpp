@@ -1,16 +1,22 @@
 #include "shell/frame/help_news.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "effectui/rack/page_help_texts.h"
 #include "engine/core/failure.h"
 #include "engine/services/strings.h"
+#include "guikit/controls/tooltip.h"
+#include "guikit/controls/tree_list.h"
 #include "io/online/message_panel.h"
 #include "io/services/project_io.h"
 #include "platform/base/folders.h"
 #include "platform/ui/win/app.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
+#include "shell/app/use_counts.h"
+#include "shell/help/help_wizard_ctrl.h"
 #include "shell/help/help_wizard_items.h"
 #include "shell/dialogs/tooltip.h"
 #include "shell/settings/ini_access.h"
@@ -29,8 +35,15 @@ constexpr LRESULT kFail = static_cast<LRESULT>(0x80004005L);  // E_FAIL
 constexpr uint64_t kNewsChecked = 1u << 4;
 constexpr uint64_t kNewsArrived = (1u << 1) | (1u << 2);
 
+std::string AssistantIni(const HelpNewsState& s) {
+  if (!s.iniFile.empty()) return s.iniFile;
+  if (std::string path; s.helpPanel != nullptr && s.helpPanel->GetHelpWizardIniPath(&path)) return path;
+  return HelpAssistantIniPath();
+}
+
 void HideTip(HelpNewsState& s) {
   if (s.tooltip != nullptr) s.tooltip->Cancel();
+  if (s.tipWindow != nullptr && s.tipWindow->GetSafeHwnd() != nullptr) s.tipWindow->Hide();
 }
 
 LRESULT OnItemClicked(CWnd* frame, WPARAM wParam) {
@@ -38,7 +51,7 @@ LRESULT OnItemClicked(CWnd* frame, WPARAM wParam) {
   if (id == nullptr || *id == 0) return 0;
   HelpNewsState& s = FrameHelpNews();
   if (frame != nullptr && frame->GetSafeHwnd() != nullptr) ::SetFocus(frame->m_hWnd);
-  const HelpItemAction a = ReadHelpItemAction(s.iniFile.empty() ? HelpAssistantIniPath() : s.iniFile, *id);
+  const HelpItemAction a = ReadHelpItemAction(AssistantIni(s), *id);
   ShowHelpAssistant(false, nullptr);
   if (a.forRack) {
     // A section without a link of the panel's file: the effect section's
@@ -77,9 +90,17 @@ LRESULT OnItemHover(CWnd* frame, WPARAM wParam) {
       at.y -= 2 * item->height;
       s.tipPlacement = kTipUp;
     }
+    // Beside the panel, not over its items.
+    if (s.helpPanel != nullptr && s.helpPanel->GetSafeHwnd() != nullptr) {
+      RECT panel{};
+      s.helpPanel->GetWindowRect(&panel);
+      at.x = panel.right;
+    }
     s.tipPoint = at;
     HideTip(s);
     s.tooltip->ShowText(item->text.c_str(), at.x, at.y);
+    if (s.tipWindow != nullptr && s.tipWindow->GetSafeHwnd() != nullptr && !item->text.empty())
+      (void)s.tipWindow->ShowText(item->text.c_str(), &at, static_cast<UINT>(s.tipPlacement));
   }
   s.lastTipItem = item->id;
   return 0;
@@ -159,7 +180,12 @@ HelpItemAction ReadHelpItemAction(const std::string& iniFile, int id) {
   return a;
 }
 
-std::string HelpAssistantIniPath() { return platform::ProgramFolder() + "/helpwizard.ini"; }
+std::string HelpAssistantIniPath() {
+  const std::string direct = platform::ProgramFolder() + "/helpwizard.ini";
+  const std::string bitmaps = platform::ProgramFolder() + "/Bitmaps/helpwizard.ini";
+  std::error_code ec;
+  return !std::filesystem::exists(direct, ec) && std::filesystem::exists(bitmaps, ec) ? bitmaps : direct;
+}
 
 NewsCounters& TheNewsCounters() {
   static NewsCounters counters;
@@ -171,8 +197,35 @@ HelpNewsState& FrameHelpNews() {
   return state;
 }
 
-void ShowHelpAssistant(bool /*show*/, const POINT* /*at*/) {
-  // The panel is not built: there is nothing to show or hide.
+void ShowHelpAssistant(bool show, const POINT* at) {
+  CHelpWizardCtrl* panel = FrameHelpNews().helpPanel;
+  if (panel == nullptr || panel->GetSafeHwnd() == nullptr) return;
+  if (!show) {
+    panel->ShowWindow(SW_HIDE);
+    return;
+  }
+  ::ReleaseCapture();
+  ::BringWindowToTop(panel->GetSafeHwnd());
+  POINT point{};
+  if (at != nullptr) point = *at;
+  else ::GetCursorPos(&point);
+  RECT area{};
+  if (!::SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0)) area = RECT{0, 0, 0x7fff, 0x7fff};
+  RECT w{};
+  panel->GetWindowRect(&w);
+  const HelpAssistantPlace place = PlaceHelpAssistant(point, area, w.right - w.left, panel->FittedHeight());
+  panel->SetStyle(place.style);
+  // Downwards the top edge goes to the point, upwards the bottom edge.
+  panel->PlaceHelpPanel(place.x, point.y, place.style == kStyleDown ? 2 : 1);
+  panel->ShowWindow(SW_SHOW);
+  if (CQVTreeListCtrl* control = panel->Control()) control->SetFocus();
+  ::SetActiveWindow(panel->GetSafeHwnd());
+  RecordUsageEvent("Help Assistent Opened.fct");
+}
+
+void OnFrameActivateApp(bool active) {
+  if (active) ShowHelpAssistant(false, nullptr);
+  else HideTip(FrameHelpNews());
 }
 
 void ShowNewsFeed(bool show) {

@@ -19,6 +19,8 @@ namespace rx {
 
 class CToolTip;
 class CQV_NewsFeedControl;
+class CHelpWizardCtrl;
+class CQV_ToolTip;
 
 inline constexpr int kNewsButtonId = 5665;
 
@@ -49,7 +51,7 @@ struct HelpItemAction {
   bool forRack = false;
 };
 [[nodiscard]] HelpItemAction ReadHelpItemAction(const std::string& iniFile, int id);
-// "helpwizard.ini" in the program folder.
+// "helpwizard.ini" in the program folder, else in its "Bitmaps" folder.
 [[nodiscard]] std::string HelpAssistantIniPath();
 
 // An item of the panel as its messages hand it over.
@@ -76,13 +78,15 @@ NewsCounters& TheNewsCounters();
 // shows, and the news panel with the host window that carries it and the
 // news button (both null while the host could not be made).
 struct HelpNewsState {
+  CHelpWizardCtrl* helpPanel = nullptr;  // null: no assistant
   CToolTip* tooltip = nullptr;
+  CQV_ToolTip* tipWindow = nullptr;  // the window that shows the tip (null: none)
   CQV_NewsFeedControl* newsPanel = nullptr;
   HWND newsHost = nullptr;
   int lastTipItem = 0;
   int tipPlacement = 0;  // 0 opens downwards, 16 upwards
   POINT tipPoint{};
-  std::string iniFile;  // empty: HelpAssistantIniPath()
+  std::string iniFile;  // empty: the panel's file, else HelpAssistantIniPath()
 };
 HelpNewsState& FrameHelpNews();
 
@@ -91,6 +95,10 @@ bool HandleHelpNewsMessage(CWnd* frame, unsigned msg, WPARAM wParam, LPARAM lPar
 // Shows (at the point, or the mouse when null) or hides the panel; nothing
 // while there is none.
 void ShowHelpAssistant(bool show, const POINT* at);
+
+// The program gains (true) or loses the activation: gaining it hides the
+// assistant, losing it hides the item tip.
+void OnFrameActivateApp(bool active);
 
 // Shows or hides the news host and tells the panel; nothing without both.
 void ShowNewsFeed(bool show);

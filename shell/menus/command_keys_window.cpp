@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <iterator>
 
 #include "engine/core/failure.h"
 #include "engine/services/strings.h"
@@ -20,6 +21,8 @@
 #include "shell/services/dialog_templates.h"
 #include "shell/services/option_table.h"
 #include "shell/services/requesters.h"
+#include "shell/settings/program_settings.h"
+#include "shell/view/view_input.h"
 
 namespace rx {
 
@@ -48,6 +51,69 @@ constexpr ToggleKey kToggleKeys[] = {
 constexpr int kMultiTapOption = 91;
 // The options page's boxes and their options.
 constexpr int kOptionBoxes[] = {5, 60, 71, 1, 63};
+
+// The mouse page's functions: wheel functions below 100, middle-button
+// functions from 100 on.
+struct MouseFunction {
+  int function;
+  int nameId;
+  const char* name;
+  int descriptionId;
+};
+constexpr MouseFunction kMouseFunctions[] = {
+    {0, 42115, "No function", 42126},        {1, 42116, "Scroll", 42127},
+    {2, 42117, "Zoom", 42128},               {3, 42118, "Vertical zoom", 42129},
+    {4, 42119, "Track height", 42130},       {5, 42120, "Track scrolling", 42131},
+    {6, 42121, "Current track", 42132},      {7, 42120, "Track scrolling", 42131},
+    {100, 42122, "Play and stop", 42133},    {101, 42123, "Scrub key", 42134},
+    {102, 42124, "Middle button 3", 42135},  {103, 42125, "Middle button 4", 42136},
+};
+constexpr int kWheelGroup[] = {1, 2, 3, 4, 5, 6, 7};
+constexpr int kButtonGroup[] = {100, 101};
+constexpr int kMouseSlots = 10;
+constexpr int kFirstButtonFunction = 100;
+
+const MouseFunction* FindMouseFunction(int function) {
+  for (const MouseFunction& f : kMouseFunctions)
+    if (f.function == function) return &f;
+  return nullptr;
+}
+
+std::string MouseFunctionName(int function) {
+  const MouseFunction* f = FindMouseFunction(function);
+  if (f == nullptr) return {};
+  std::string name = ResString(f->nameId, f->name);
+  return function == 7 ? name + " 1" : name;
+}
+
+int32_t* MouseTableOf(int function) {
+  ProgramSettings& s = Settings();
+  return function >= kFirstButtonFunction ? s.MouseWheelButtonAction : s.MouseWheelAction;
+}
+
+// "Shift + Ctrl + MouseWheel" and the like for slot `combination`.
+std::string CombinationText(int combination, int function) {
+  static const char* const kPrefixes[kMouseSlots] = {"",
+                                                     "Shift + ",
+                                                     "Ctrl + ",
+                                                     "Shift + Ctrl + ",
+                                                     "Alt + ",
+                                                     "Shift + Alt + ",
+                                                     "Ctrl + Alt + ",
+                                                     "Shift + Ctrl + Alt + ",
+                                                     "AltGr + ",
+                                                     "Ctrl + AltGr + "};
+  if (combination < 0 || combination >= kMouseSlots) return {};
+  return std::string(kPrefixes[combination]) + (function < kFirstButtonFunction ? "MouseWheel" : "MouseMiddleButton");
+}
+
+std::string CombinationsOf(int function) {
+  std::string out;
+  const int32_t* table = MouseTableOf(function);
+  for (int c = 0; c < kMouseSlots; ++c)
+    if (table[c] == function) out += (out.empty() ? "" : "  ") + CombinationText(c, function);
+  return out;
+}
 
 const ToggleKey* FindToggle(int option) {
   for (const ToggleKey& t : kToggleKeys)
@@ -212,6 +278,9 @@ ui::dlg::DialogTemplate EditorTemplate() {
   Push(t, CEditAccelerators::kHide, "Hide", 316, 184, 46);
   Push(t, CEditAccelerators::kShowAll, "Show all", 366, 184, 46);
   Push(t, CEditAccelerators::kStandard, "Set standard settings", 266, 202, 146);
+  Check(t, CEditAccelerators::kCtrlBox, "Ctrl", 266, 24, 44);
+  Check(t, CEditAccelerators::kShiftBox, "Shift", 314, 24, 44);
+  Check(t, CEditAccelerators::kAltBox, "Alt", 362, 24, 44);
   static const char* kOptionTexts[] = {"Option 5", "Option 60", "Option 71", "Option 1", "Option 63"};
   for (int i = 0; i < 5; ++i)
     Check(t, CEditAccelerators::kFirstOption + i, kOptionTexts[i], 16, static_cast<short>(30 + 16 * i), 240);
@@ -243,8 +312,6 @@ CEditAccelerators::CEditAccelerators(CWnd* parent) {
 BOOL CEditAccelerators::OnInitDialog() {
   CDialog::OnInitDialog();
   ::SendMessage(Item(kKeyboardPage), BM_SETCHECK, BST_CHECKED, 0);
-  // The mouse functions are not part of this version.
-  ::EnableWindow(Item(kMousePage), FALSE);
   SwitchPage(3);
   return TRUE;
 }
@@ -260,11 +327,41 @@ void CEditAccelerators::SwitchPage(int page) {
     ::SendMessage(Item(kFirstOption + i), BM_SETCHECK, GetOptionValue(kOptionBoxes[i]) != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
   }
   for (int id : {kShow, kHide, kShowAll}) ::EnableWindow(Item(id), page == 3 ? TRUE : FALSE);
+  // The mouse page takes its combination from the modifier boxes, not a key.
+  for (int id : {kKeyField, kFindKey}) ::ShowWindow(Item(id), tree && page != -2 ? SW_SHOW : SW_HIDE);
+  for (int id : {kCtrlBox, kShiftBox, kAltBox}) ::ShowWindow(Item(id), page == -2 ? SW_SHOW : SW_HIDE);
   // Toggle keys are plain keys.
   ::SendMessage(Item(kKeyField), HKM_SETRULES, page == -1 ? 254 : 0, 0);
   ::SendMessage(Item(kTree), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   if (page == 3) FillKeyboardTree();
   if (page == -1) FillToggleTree();
+  if (page == -2) FillMouseTree();
+  OnSelection();
+}
+
+void CEditAccelerators::FillMouseTree() {
+  const HWND tree = Item(kTree);
+  const Padder pad(tree);
+  const auto group = [&](int nameId, const char* name, const int* functions, size_t count) {
+    const HTREEITEM g = Insert(tree, TVI_ROOT, ResString(nameId, name), kEditorPopupBit | 0xFFFF);
+    for (size_t i = 0; i < count; ++i)
+      (void)Insert(tree, g, pad(MouseFunctionName(functions[i]), CombinationsOf(functions[i])),
+                   static_cast<uint32_t>(functions[i]));
+    ::SendMessage(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(g));
+  };
+  group(42113, "Mouse wheel", kWheelGroup, std::size(kWheelGroup));
+  group(42114, "Middle mouse button", kButtonGroup, std::size(kButtonGroup));
+}
+
+int CEditAccelerators::CheckedCombination() const {
+  const auto On = [this](int id) { return ::SendMessage(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  const bool ctrl = On(kCtrlBox), shift = On(kShiftBox), alt = On(kAltBox);
+  return (shift ? 1 : 0) | (ctrl ? 2 : 0) | (alt ? 4 : 0);
+}
+
+void CEditAccelerators::MouseChanged() {
+  ApplyMouseActionTables();
+  RefreshTexts();
   OnSelection();
 }
 
@@ -319,7 +416,9 @@ void CEditAccelerators::RefreshTexts() {
     if (const size_t gap = label.find("  "); gap != std::string::npos) label.resize(gap);
     while (!label.empty() && label.back() == ' ') label.pop_back();
     const unsigned id = data & 0xFFFF;
-    const std::string keys = page_ == 3 ? JoinedKeys(id) : (GetOptionValue(static_cast<int>(id)) != 0 ? KeyName(GetOptionValue(static_cast<int>(id))) : "");
+    const std::string keys = page_ == 3    ? JoinedKeys(id)
+                             : page_ == -2 ? CombinationsOf(static_cast<int>(id))
+                             : (GetOptionValue(static_cast<int>(id)) != 0 ? KeyName(GetOptionValue(static_cast<int>(id))) : "");
     SetText(tree, i, pad(label, keys));
     return true;
   });
@@ -377,6 +476,17 @@ void CEditAccelerators::OnSelection() {
                                         reinterpret_cast<LPARAM>(ShortcutDescription(a).c_str()));
       ::SendMessage(Item(kKeys), LB_SETITEMDATA, static_cast<WPARAM>(row), (static_cast<LPARAM>(a.fVirt) << 16) | a.key);
     }
+  } else if (page_ == -2) {
+    const MouseFunction* f = FindMouseFunction(static_cast<int>(id));
+    ::SetDlgItemText(GetSafeHwnd(), kDescription, f != nullptr ? ResString(f->descriptionId, "").c_str() : "");
+    ::SetDlgItemText(GetSafeHwnd(), kPath, (menuOf + MouseFunctionName(static_cast<int>(id))).c_str());
+    const int32_t* table = MouseTableOf(static_cast<int>(id));
+    for (int c = 0; c < kMouseSlots; ++c) {
+      if (table[c] != static_cast<int32_t>(id)) continue;
+      const std::string text = CombinationText(c, static_cast<int>(id));
+      const LRESULT row = ::SendMessage(Item(kKeys), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      ::SendMessage(Item(kKeys), LB_SETITEMDATA, static_cast<WPARAM>(row), c);
+    }
   } else {
     const ToggleKey* t = FindToggle(static_cast<int>(id));
     ::SetDlgItemText(GetSafeHwnd(), kDescription, t != nullptr ? ResString(t->descriptionId, "").c_str() : "");
@@ -410,6 +520,11 @@ void CEditAccelerators::Allocate() {
     return;
   }
   const unsigned id = data & 0xFFFF;
+  if (page_ == -2) {
+    MouseTableOf(static_cast<int>(id))[CheckedCombination()] = static_cast<int32_t>(id);
+    MouseChanged();
+    return;
+  }
   const ACCEL wanted = FieldEntry(Item(kKeyField), true);
   if (wanted.key == 0) return;
   if (page_ == -1) {
@@ -450,7 +565,7 @@ void CEditAccelerators::Erase() {
   const HWND tree = Item(kTree);
   const HTREEITEM sel = Next(tree, nullptr, TVGN_CARET);
   const int row = static_cast<int>(::SendMessage(Item(kKeys), LB_GETCURSEL, 0, 0));
-  if (sel == nullptr || (page_ == 3 && row < 0)) {
+  if (sel == nullptr || ((page_ == 3 || page_ == -2) && row < 0)) {
     (void)ShowMessageId(kMsgNoItem, MB_OK);
     return;
   }
@@ -460,6 +575,14 @@ void CEditAccelerators::Erase() {
     return;
   }
   const unsigned id = data & 0xFFFF;
+  if (page_ == -2) {
+    // The plain wheel (and the plain button) always keeps a function.
+    const int combination = static_cast<int>(::SendMessage(Item(kKeys), LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+    if (combination <= 0 || combination >= kMouseSlots) return;
+    MouseTableOf(static_cast<int>(id))[combination] = 0;
+    MouseChanged();
+    return;
+  }
   if (page_ == -1) {
     (void)SetOptionValue(static_cast<int>(id), 0);
     RefreshTexts();
@@ -479,6 +602,15 @@ void CEditAccelerators::Erase() {
 }
 
 void CEditAccelerators::Standard() {
+  if (page_ == -2) {
+    const ProgramSettings defaults;
+    ProgramSettings& s = Settings();
+    std::copy(std::begin(defaults.MouseWheelAction), std::end(defaults.MouseWheelAction), s.MouseWheelAction);
+    std::copy(std::begin(defaults.MouseWheelButtonAction), std::end(defaults.MouseWheelButtonAction),
+              s.MouseWheelButtonAction);
+    MouseChanged();
+    return;
+  }
   if (page_ == -1) {
     SetStandardToggleKeys();
     RefreshTexts();
@@ -583,6 +715,7 @@ BOOL CEditAccelerators::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (id) {
     case kKeyboardPage: SwitchPage(3); return TRUE;
     case kTogglePage: SwitchPage(-1); return TRUE;
+    case kMousePage: SwitchPage(-2); return TRUE;
     case kOptionsPage: SwitchPage(-3); return TRUE;
     case kAllocate: Allocate(); return TRUE;
     case kErase: Erase(); return TRUE;
@@ -613,6 +746,17 @@ LRESULT CEditAccelerators::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CEditAccelerators::OnOK() {
   if (page_ == 3) RebuildHiddenList();
   EndDialog(IDOK);
+}
+
+void ApplyMouseActionTables() {
+  const ProgramSettings& s = Settings();
+  int* wheel = WheelActionTable();
+  int* button = MiddleButtonTable();
+  // The view knows the eight combinations of Shift, Ctrl and Alt.
+  for (int c = 0; c < 8; ++c) {
+    wheel[c] = s.MouseWheelAction[c];
+    button[c] = s.MouseWheelButtonAction[c];
+  }
 }
 
 int ShowShortcutEditor(int) {

@@ -1,8 +1,9 @@
 #pragma once
 // The shortcut and menu editor: on its keyboard page the user gives menu
 // commands their keys and hides menu items, on its toggle-keys page picks
-// the keys of the temporary editing modes, on its options page switches
-// five editing options. Key changes act on the shortcut table at once;
+// the keys of the temporary editing modes, on its mouse page gives the
+// wheel and the middle button their functions under modifier keys, on its
+// options page switches five editing options. Key changes act on the shortcut table at once;
 // hiding reaches the menus with OK, and Cancel gives the hidden list back
 // as it was. User-interface thread.
 #include <cstdint>
@@ -28,7 +29,8 @@ class CEditAccelerators : public CDialog {
   static constexpr int kKeyboardPage = 4710, kTogglePage = 4712, kMousePage = 4714, kOptionsPage = 4717,
                        kTree = 4713, kSearchText = 4715, kSearch = 268, kKeyField = 449, kFindKey = 269,
                        kAllocate = 3, kErase = 7, kStandard = 4, kShowAll = 11, kShow = 12, kHide = 13,
-                       kDescription = 101, kPath = 4964, kKeys = 448, kFirstOption = 4724;
+                       kDescription = 101, kPath = 4964, kKeys = 448, kFirstOption = 4724, kCtrlBox = 4719,
+                       kShiftBox = 4720, kAltBox = 4721;
 
  protected:
   BOOL OnInitDialog() override;
@@ -41,6 +43,10 @@ class CEditAccelerators : public CDialog {
   void SwitchPage(int page);
   void FillKeyboardTree();
   void FillToggleTree();
+  void FillMouseTree();
+  // The slot of the mouse tables the modifier boxes name.
+  [[nodiscard]] int CheckedCombination() const;
+  void MouseChanged();
   void RefreshTexts();
   void MarkHidden();
   void OnSelection();
@@ -67,5 +73,7 @@ int ShowShortcutEditor(int page);
 // for, and their built-in keys.
 [[nodiscard]] const std::vector<int>& ToggleKeyOptions();
 void SetStandardToggleKeys();
+// The mouse functions of the settings become the project windows' own.
+void ApplyMouseActionTables();
 
 }  // namespace rx

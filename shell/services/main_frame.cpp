@@ -2,7 +2,10 @@
 
 #include "shell/frame/frame_commands.h"
 #include "shell/frame/project_placements.h"
+#include "io/online/message_panel.h"
 #include "shell/frame/help_news.h"
+#include "shell/settings/program_settings.h"
+#include "shell/help/help_wizard_ctrl.h"
 #include "shell/view/similar_audio_dialog.h"
 #include "shell/view/load_commands.h"
 
@@ -155,6 +158,9 @@ ON_MESSAGE(kMsgMessageBoxRequest, OnMessageBoxOrErrors)
 ON_MESSAGE(kMsgProgressReporter, OnProgress)
 END_MESSAGE_MAP()
 
+CMainFrame::CMainFrame() = default;
+CMainFrame::~CMainFrame() = default;
+
 int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
   // The skin draws the caption and the menu bar: the window system's menu
@@ -181,6 +187,18 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     return ::PostMessage(self, message, wParam, lParam) != FALSE;
   });
   SyncRegisterMessages(m_hWnd, kSyncKindRestorix);
+  // The help assistant from the installation's file, opening downwards or
+  // upwards from where it is asked for; a panel that cannot be made leaves
+  // the "Tasks" command without one.
+  helpPanel_ = std::make_unique<CHelpWizardCtrl>("helpwizard.ini", kHelpStylePopup | kHelpStyleGrowUp);
+  if (helpPanel_->CreatePanel(this)) FrameHelpNews().helpPanel = helpPanel_.get();
+  else helpPanel_.reset();
+  FrameHelpNews().tooltip = &helpTip_;
+  if (helpTipWindow_.Create(this, 0, nullptr)) FrameHelpNews().tipWindow = &helpTipWindow_;
+  // The news host only with its layout file; without it the news requests
+  // find no panel.
+  (void)CreateNewsFeedHost(this, Settings().NewsFeedSettings, &news_);
+  SetTimer(kNewsRefreshTimer, kNewsRefreshMs);
   SetTimer(kHeartbeatTimer, kHeartbeatMs);
   return 0;
 }
@@ -189,6 +207,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (HandleSyncWindowMessage(msg, wParam, lParam, &result)) return result;
   if (HandleHelpNewsMessage(this, msg, wParam, lParam, &result)) return result;
+  if (msg == WM_ACTIVATEAPP) OnFrameActivateApp(wParam != 0);
   // The skinned caption has no system frame: the maximise command switches
   // the program's own maximised mode.
   if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MAXIMIZE) {
@@ -251,6 +270,13 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnDestroy() {
   KillTimer(kHeartbeatTimer);
+  KillTimer(kNewsRefreshTimer);
+  ReleaseNewsFeedHost(&news_);
+  HelpNewsState& help = FrameHelpNews();
+  if (help.helpPanel == helpPanel_.get()) help.helpPanel = nullptr;
+  if (help.tooltip == &helpTip_) help.tooltip = nullptr;
+  if (help.tipWindow == &helpTipWindow_) help.tipWindow = nullptr;
+  helpPanel_.reset();
   // Progress calls after the frame is gone draw nothing.
   if (progressSink_ != nullptr) {
     ProgressDisplaySink* installed = SetProgressDisplaySink(nullptr);
@@ -292,6 +318,10 @@ namespace rx {
 
 void CMainFrame::OnTimer(UINT_PTR id) {
   if (id == kHeartbeatTimer) RunHeartbeat(::GetTickCount());
+  if (id == kNewsRefreshTimer) {
+    KillTimer(kNewsRefreshTimer);
+    if (CQV_NewsFeedControl* panel = FrameHelpNews().newsPanel) panel->Refresh();
+  }
 }
 
 LRESULT CMainFrame::OnStatusText(WPARAM wParam, LPARAM) {

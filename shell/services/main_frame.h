@@ -11,11 +11,16 @@
 #include <string>
 
 #include "platform/ui/win/mdi.h"
+#include "guikit/controls/tooltip.h"
+#include "shell/dialogs/tooltip.h"
 #include "shell/frame/caption_bar.h"
+#include "shell/frame/news_feed_host.h"
 #include "shell/frame/progress_display.h"
 #include "shell/frame/uni_toolbar.h"
 
 namespace rx {
+
+class CHelpWizardCtrl;
 
 // The 30 ms heartbeat of the main frame: every tick closes the output
 // units once a play has ended, follows the play position while playing,
@@ -23,6 +28,9 @@ namespace rx {
 // idle, record status, meters ...) with the tick's time in milliseconds.
 inline constexpr UINT_PTR kHeartbeatTimer = 5173;
 inline constexpr UINT kHeartbeatMs = 30;
+// The news panel's one refresh after the start.
+inline constexpr UINT_PTR kNewsRefreshTimer = 35177;
+inline constexpr UINT kNewsRefreshMs = 300000;
 using HeartbeatHandler = std::function<void(uint32_t nowMs)>;
 // A handle for RemoveHeartbeatHandler.
 int AddHeartbeatHandler(HeartbeatHandler handler);
@@ -54,6 +62,8 @@ class CMainFrame : public CMDIFrameWnd {
   DECLARE_DYNCREATE(CMainFrame)
 
  public:
+  CMainFrame();
+  ~CMainFrame() override;
   // The bars, made with the frame.
   CSkinCaptionBar& CaptionBar() { return caption_; }
   CUniToolBar& ToolBar(int index) { return bars_[index]; }
@@ -107,6 +117,10 @@ class CMainFrame : public CMDIFrameWnd {
   CTextToolBar textBar_;
   CSkinStatusLine status_;
   std::unique_ptr<ProgressDisplaySink> progressSink_;
+  std::unique_ptr<CHelpWizardCtrl> helpPanel_;
+  CToolTip helpTip_;
+  CQV_ToolTip helpTipWindow_;
+  NewsFeedParts news_;
   std::string toolbarIni_;
 };
 

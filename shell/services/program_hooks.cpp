@@ -1,6 +1,7 @@
 #include "shell/view/track_devices.h"
 #include "shell/services/program_hooks.h"
 
+#include "shell/menus/command_keys_window.h"
 #include "engine/mixing/effect_slots.h"
 #include "shell/app/use_counts.h"
 #include "shell/services/please_wait.h"
@@ -85,6 +86,7 @@ bool StartEngine(const std::string& programIni) {
   // The settings block, the flag words (over the transport's copy) and the
   // option table, in one pass.
   ReadProgramSettings(programIni, CurrentSettingsMachine());
+  ApplyMouseActionTables();
   // This start joins the stored usage counts, which lie packed between runs;
   // the engine's dialogs and edits report their uses through the hook.
   UnpackUsageStatistics();

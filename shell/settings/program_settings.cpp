@@ -167,6 +167,18 @@ void ReadSpecial(ProgramSettings& s, const std::string& ini, const SettingsMachi
     const std::string key = "ssb_ObjectMoveTimeInSamples" + std::to_string(n);
     s.ObjectMoveTimeInSamples[n] = ReadIniIntText("Factors", key.c_str(), kMoveTimes[n], ini);
   }
+  // The mouse functions are read back: a user's choice must outlive the run.
+  const ProgramSettings defaults;
+  for (int n = 0; n < 10; ++n) {
+    s.MouseWheelAction[n] =
+        ReadIniIntText("Factors", ("MouseWheelAction" + std::to_string(n)).c_str(), defaults.MouseWheelAction[n], ini);
+    s.MouseWheelButtonAction[n] = ReadIniIntText("Factors", ("MouseWheelButtonAction" + std::to_string(n)).c_str(),
+                                                 defaults.MouseWheelButtonAction[n], ini);
+    // A function no table has is the default.
+    if (s.MouseWheelAction[n] < 0 || s.MouseWheelAction[n] > 7) s.MouseWheelAction[n] = defaults.MouseWheelAction[n];
+    const int32_t b = s.MouseWheelButtonAction[n];
+    if (b != 0 && (b < 100 || b > 103)) s.MouseWheelButtonAction[n] = defaults.MouseWheelButtonAction[n];
+  }
   // The older key in samples at 44.1 kHz gives the default of the one in milliseconds.
   const int32_t preRollSamples = ReadIniIntText("Factors", "PreRollSamples", 88200, ini);
   const int32_t preRollDefault = static_cast<int32_t>(std::lround(preRollSamples * 1000.0 / 44100.0));
@@ -249,6 +261,12 @@ void WriteSpecial(const ProgramSettings& s, const ProgramSettings& r, const std:
   for (int n = 0; n < 10; ++n)
     WriteChangedInt("Factors", ("ssb_ObjectMoveTimeInSamples" + std::to_string(n)).c_str(),
                     s.ObjectMoveTimeInSamples[n], r.ObjectMoveTimeInSamples[n], ini);
+  for (int n = 0; n < 10; ++n) {
+    WriteChangedInt("Factors", ("MouseWheelAction" + std::to_string(n)).c_str(), s.MouseWheelAction[n],
+                    r.MouseWheelAction[n], ini);
+    WriteChangedInt("Factors", ("MouseWheelButtonAction" + std::to_string(n)).c_str(), s.MouseWheelButtonAction[n],
+                    r.MouseWheelButtonAction[n], ini);
+  }
   WriteChangedInt("Factors", "PreRollMillis", s.PreRollMillis, r.PreRollMillis, ini);
   WriteChangedInt("Factors", "PostRollMillis", s.PostRollMillis, r.PostRollMillis, ini);
   WriteChangedInt("Special", "RecordDevice", s.RecordDevice, r.RecordDevice, ini);

@@ -25,6 +25,8 @@
 #include "shell/services/main_frame.h"
 #include "shell/services/option_table.h"
 #include "shell/settings/ini_access.h"
+#include "shell/settings/program_settings.h"
+#include "shell/view/view_input.h"
 #include "shell/tests/scratch_home.h"
 
 namespace rx {
@@ -226,6 +228,95 @@ TEST_F(ShortcutEditorTest, AToggleKeyMovesFromOneOptionToAnother) {
   EXPECT_EQ(GetOptionValue(17), 'Z');
   EXPECT_EQ(GetOptionValue(21), 0) << "taken from the zoom mode";
   EXPECT_EQ(GetOptionValue(15), 'K');
+}
+
+// The mouse page: the modifier boxes name the slot a function goes to (the
+// wheel's or the button's table by the function), the entry lists the
+// combinations holding it, a row erases its slot but the plain wheel's; the
+// project windows take the tables at once, and the next start reads them
+// back.
+TEST_F(ShortcutEditorTest, TheMousePagePutsFunctionsInTheSlotsOfTheCheckedModifiers) {
+  const ProgramSettings defaults;
+  const auto Tables = [] {
+    std::vector<int32_t> t(std::begin(Settings().MouseWheelAction), std::end(Settings().MouseWheelAction));
+    t.insert(t.end(), std::begin(Settings().MouseWheelButtonAction), std::end(Settings().MouseWheelButtonAction));
+    return t;
+  };
+  const std::vector<int32_t> kept = Tables();
+  const auto Boxes = [](HWND h, bool ctrl, bool shift, bool alt) {
+    for (const auto& [id, on] : {std::pair{CEditAccelerators::kCtrlBox, ctrl}, std::pair{CEditAccelerators::kShiftBox, shift},
+                                 std::pair{CEditAccelerators::kAltBox, alt}})
+      ::SendDlgItemMessage(h, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  };
+  const auto Rows = [](HWND h) {
+    std::vector<std::string> rows;
+    const int n = static_cast<int>(::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char text[128] = {};
+      ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      rows.emplace_back(text);
+    }
+    return rows;
+  };
+  struct Allocation {
+    int function;
+    bool ctrl, shift, alt;
+    bool button;  // the middle button's table
+    int slot;
+  } allocations[] = {
+      {2, true, true, false, false, 3},    // Zoom on Shift + Ctrl
+      {6, false, false, true, false, 4},   // Current track on Alt
+      {101, true, false, true, true, 6},   // the scrub key on Ctrl + Alt + middle button
+      {7, true, true, true, false, 7},
+  };
+  std::vector<std::string> zoomRows, scrollRowsAfterErase;
+  Edit([&](HWND h) {
+    Click(h, CEditAccelerators::kMousePage);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(h, CEditAccelerators::kCtrlBox)));
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(h, CEditAccelerators::kKeyField)));
+    for (const Allocation& a : allocations) {
+      Select(h, static_cast<unsigned>(a.function));
+      Boxes(h, a.ctrl, a.shift, a.alt);
+      Click(h, CEditAccelerators::kAllocate);
+      const int32_t* table = a.button ? Settings().MouseWheelButtonAction : Settings().MouseWheelAction;
+      EXPECT_EQ(table[a.slot], a.function) << a.function;
+      EXPECT_EQ((a.button ? MiddleButtonTable() : WheelActionTable())[a.slot], a.function) << "live in the views";
+    }
+    Select(h, 2);
+    zoomRows = Rows(h);
+    // Erasing Shift + Ctrl (the second row) frees that slot only.
+    ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_SETCURSEL, 1, 0);
+    Click(h, CEditAccelerators::kErase);
+    // The plain wheel keeps its function.
+    Select(h, 1);
+    ::SendDlgItemMessage(h, CEditAccelerators::kKeys, LB_SETCURSEL, 0, 0);
+    Click(h, CEditAccelerators::kErase);
+    scrollRowsAfterErase = Rows(h);
+  }, IDOK);
+  EXPECT_EQ(zoomRows, (std::vector<std::string>{"Ctrl + MouseWheel", "Shift + Ctrl + MouseWheel"}));
+  EXPECT_EQ(Settings().MouseWheelAction[3], 0);
+  EXPECT_EQ(Settings().MouseWheelAction[2], 2);
+  EXPECT_EQ(Settings().MouseWheelAction[0], 1);
+  EXPECT_EQ(scrollRowsAfterErase, (std::vector<std::string>{"MouseWheel"}));
+
+  // Stored at the exit, read at the next start.
+  const std::string ini = ProgramIniPath();
+  ASSERT_TRUE(WriteProgramSettings(ini));
+  std::copy(std::begin(defaults.MouseWheelAction), std::end(defaults.MouseWheelAction), Settings().MouseWheelAction);
+  ReadProgramSettings(ini, SettingsMachine{});
+  EXPECT_EQ(Settings().MouseWheelAction[4], 6);
+  EXPECT_EQ(Settings().MouseWheelAction[7], 7);
+  EXPECT_EQ(Settings().MouseWheelButtonAction[6], 101);
+
+  Edit([&](HWND h) {
+    Click(h, CEditAccelerators::kMousePage);
+    Click(h, CEditAccelerators::kStandard);
+  }, IDOK);
+  EXPECT_EQ(Tables(), (std::vector<int32_t>{1, 4, 2, 5, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(WheelActionTable()[4], 0);
+  std::copy(kept.begin(), kept.begin() + 10, Settings().MouseWheelAction);
+  std::copy(kept.begin() + 10, kept.end(), Settings().MouseWheelButtonAction);
+  ApplyMouseActionTables();
 }
 
 }  // namespace

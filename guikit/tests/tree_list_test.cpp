@@ -1,0 +1,174 @@
+#include "guikit/controls/tree_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/testing/fixture.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/winapi.h"
+
+namespace rx {
+namespace {
+
+namespace t = ui::testing;
+constexpr UINT kNotify = 1177;
+
+// The parent: records every notification (code and entry, or the value of
+// the hover-zone code) and answers the heights.
+class Owner : public CWnd {
+ public:
+  std::vector<std::pair<UINT, HTLITEM>> told;
+  std::vector<LPARAM> zones;
+  int height = 20;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg != kNotify) return CWnd::WindowProc(msg, wParam, lParam);
+    if (wParam == kTlnHoverZone) {
+      zones.push_back(lParam);
+      return 0;
+    }
+    auto* n = reinterpret_cast<TreeListNotify*>(lParam);
+    if (wParam == kTlnMeasureItem) {
+      n->height = height;
+      return 0;
+    }
+    if (wParam == kTlnDrawItem || wParam == kTlnEraseBackground || wParam == kTlnMouseMove) return 0;
+    told.emplace_back(static_cast<UINT>(wParam), n->item);
+    return 0;
+  }
+};
+
+// Two categories of eight topics each; entries 20 high in an inner area of
+// 100 from y 10.
+class TreeListTest : public t::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr, nullptr));
+    tree_ = CreateQVTreeListCtrl(&owner_, RECT{0, 0, 100, 100}, 0, 0);
+    ASSERT_NE(tree_, nullptr);
+    tree_->SetAreaRect(kTreeListAreaClient, RECT{0, 0, 200, 120});
+    tree_->SetAreaRect(kTreeListAreaInner, RECT{0, 10, 200, 110});
+    tree_->SetIndent(10);
+    tree_->SetIcons(RECT{}, 1, 16, 16);
+    tree_->SetNotifyMessage(kNotify, 0);
+    for (const char* name : {"Restore", "Master"}) {
+      HTLITEM category = tree_->InsertItem(name, nullptr);
+      categories_.push_back(category);
+      for (int i = 0; i < 8; ++i) (void)tree_->InsertItem((std::string(name) + std::to_string(i)).c_str(), category);
+    }
+    t::Pump();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(DestroyQVTreeListCtrl(tree_));
+    owner_.DestroyWindow();
+    WindowTest::TearDown();
+  }
+  HWND hwnd() const { return tree_->GetSafeHwnd(); }
+
+  Owner owner_;
+  CQVTreeListCtrl* tree_ = nullptr;
+  std::vector<HTLITEM> categories_;
+};
+
+TEST_F(TreeListTest, ExpansionIsToldOnlyWhenItChangesAndHidesWhatItCloses) {
+  HTLITEM restore = categories_[0];
+  HTLITEM child = tree_->GetNextItem(restore, kTlNextSibling);
+  EXPECT_EQ(child, categories_[1]) << "siblings at the top";
+  struct Step {
+    UINT code;
+    std::vector<std::pair<UINT, HTLITEM>> told;
+  } steps[] = {{kTlExpand, {{kTlnExpanded, restore}}},
+               {kTlExpand, {}},
+               {kTlToggle, {{kTlnCollapsed, restore}}},
+               {kTlCollapse, {}},
+               {kTlToggle, {{kTlnExpanded, restore}}}};
+  for (const Step& s : steps) {
+    owner_.told.clear();
+    EXPECT_TRUE(tree_->Expand(restore, s.code));
+    EXPECT_EQ(owner_.told, s.told) << s.code;
+  }
+  EXPECT_FALSE(tree_->Expand(nullptr, kTlExpand));
+  EXPECT_FALSE(tree_->Expand(restore, 7));
+  // A selected topic under a category that closes is no longer selected.
+  RECT r{};
+  ASSERT_TRUE(tree_->GetItemRect(categories_[0], &r, FALSE));
+  t::Click(hwnd(), POINT{100, r.bottom + 5});  // the first topic
+  ASSERT_NE(tree_->GetSelectedItem(), nullptr);
+  EXPECT_EQ(tree_->GetItemText(tree_->GetSelectedItem()), "Restore0");
+  EXPECT_TRUE(tree_->Expand(restore, kTlCollapse));
+  EXPECT_EQ(tree_->GetSelectedItem(), nullptr);
+}
+
+TEST_F(TreeListTest, AClickOpensOrADoubleClickDependingOnTheStyleAndTheIconExpands) {
+  struct Case {
+    DWORD style;
+    bool doubleClick;
+    int x;
+    std::vector<UINT> codes;
+  } cases[] = {
+      {0, false, 100, {kTlnClick}},
+      {kTlStyleDoubleClickOpens, false, 100, {}},
+      {kTlStyleDoubleClickOpens, true, 100, {kTlnDoubleClick}},
+      {0, false, 20, {kTlnExpanded}},  // left of the text: the expander
+      {0, false, 30, {kTlnClick}},     // indent 10 + icon 16: the text starts here
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x + (c.doubleClick ? 1000 : 0) + static_cast<int>(c.style));
+    t::Advance(1000);  // no double click made of two cases
+    tree_->SetStyle(c.style);
+    (void)tree_->Expand(categories_[1], kTlCollapse);
+    owner_.told.clear();
+    RECT r{};
+    ASSERT_TRUE(tree_->GetItemRect(categories_[1], &r, FALSE));
+    const POINT at{c.x, (r.top + r.bottom) / 2};
+    if (c.doubleClick) t::DoubleClick(hwnd(), at);
+    else t::Click(hwnd(), at);
+    std::vector<UINT> codes;
+    for (const auto& [code, item] : owner_.told) {
+      codes.push_back(code);
+      EXPECT_EQ(item, categories_[1]);
+    }
+    EXPECT_EQ(codes, c.codes);
+  }
+}
+
+// Nine rows do not fit the 100 pixels: the bands at the inner area's edges
+// scroll while the mouse rests there and say so; the wheel scrolls only
+// with its style.
+TEST_F(TreeListTest, TheEdgeBandsAndTheWheelScrollWhenThereIsMoreToSee) {
+  (void)tree_->Expand(categories_[0], kTlExpand);
+  ASSERT_EQ(tree_->ContentHeight(), 20 * 10);
+  EXPECT_EQ(tree_->ScrollPosition(), 0);
+  t::MouseMove(hwnd(), POINT{100, 12});  // the top band: nothing above
+  EXPECT_TRUE(owner_.zones.empty());
+  t::MouseMove(hwnd(), POINT{100, 105});
+  EXPECT_EQ(owner_.zones, (std::vector<LPARAM>{kTlZoneDown}));
+  t::Advance(600);
+  EXPECT_EQ(tree_->ScrollPosition(), 100) << "scrolled to the end, no further";
+  t::MouseMove(hwnd(), POINT{100, 60});
+  EXPECT_EQ(owner_.zones, (std::vector<LPARAM>{kTlZoneDown, kTlZoneNone}));
+  t::Advance(600);
+  EXPECT_EQ(tree_->ScrollPosition(), 100);
+  t::MouseMove(hwnd(), POINT{100, 12});
+  EXPECT_EQ(owner_.zones.back(), kTlZoneUp);
+  t::Advance(120);
+  EXPECT_EQ(tree_->ScrollPosition(), 80);
+  t::MouseMove(hwnd(), POINT{100, 60});
+
+  tree_->SetFocus();  // the wheel goes to the focus
+  t::Wheel(hwnd(), POINT{100, 60}, -120);
+  EXPECT_EQ(tree_->ScrollPosition(), 80) << "no wheel without its style";
+  tree_->SetStyle(kTlStyleWheelScrolls);
+  t::Wheel(hwnd(), POINT{100, 60}, 120);
+  EXPECT_EQ(tree_->ScrollPosition(), 20);
+  // The rows follow the scrolling: the hit test finds the shown entry.
+  EXPECT_EQ(tree_->GetItemText(tree_->HitTest(100, 15, nullptr)), "Restore0");
+}
+
+}  // namespace
+}  // namespace rx

@@ -1,0 +1,385 @@
+// The help-assistant panel over the real main frame: the outline in the
+// toolkit's tree list, where it opens and how it grows, what keys, clicks
+// and the resting mouse ask of the frame, and what it draws.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/tests/project_test_util.h"
+#include "guikit/controls/tree_list.h"
+#include "io/services/project_io.h"
+#include "platform/ui/bridge/qt_user_bridge.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/testing/harness.h"
+#include "platform/ui/win/app.h"
+#include "platform/ui/win/messages.h"
+#include "platform/ui/win/shell.h"
+#include "shell/dialogs/tooltip.h"
+#include "shell/frame/help_news.h"
+#include "shell/help/help_wizard_ctrl.h"
+#include "shell/services/main_frame.h"
+
+namespace rx {
+namespace {
+
+using ui::testing::Pump;
+
+std::string Scratch(const char* name) { return "/tmp/rx-hwpanel-" + std::to_string(getpid()) + "-" + name; }
+
+// A 24-bit bottom-up picture of `count` square icons of `size` pixels, each
+// one plain colour.
+void WriteIconBar(const std::string& path, const std::vector<COLORREF>& icons, int size) {
+  const int w = size * static_cast<int>(icons.size()), h = size;
+  const int stride = (w * 3 + 3) & ~3;
+  std::vector<uint8_t> b;
+  const auto U16 = [&](uint32_t v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); };
+  const auto U32 = [&](uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); };
+  b.push_back('B'), b.push_back('M');
+  U32(54 + stride * h), U32(0), U32(54);
+  U32(40), U32(w), U32(h), U16(1), U16(24), U32(0), U32(stride * h), U32(2835), U32(2835), U32(0), U32(0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = icons[static_cast<size_t>(x / size)];
+      b.push_back(GetBValue(c)), b.push_back(GetGValue(c)), b.push_back(GetRValue(c));
+    }
+    for (int pad = w * 3; pad < stride; ++pad) b.push_back(0);
+  }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255);
+constexpr COLORREF kHighlight = RGB(255, 255, 200);
+
+class HelpWizardPanelTest : public projecttest::ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    ui::testing::ResetEnvironment();
+    ui::InstallQtUserBridge();
+    ui::dlg::ProgramModule().AddMenu(179, {ui::dlg::MenuPopup("&File", {ui::dlg::MenuCommand(ID_APP_EXIT, "E&xit")})});
+    app_ = new CWinApp("restorix-help-panel-test");
+    frame_ = new CMainFrame;
+    ASSERT_TRUE(frame_->LoadFrame(179));
+    app_->m_pMainWnd = frame_;
+    frame_->MoveWindow(0, 0, 900, 600);
+    frame_->ShowWindow(SW_SHOW);
+    ui::win::SetDesktopLauncher([this](const std::vector<std::string>& argv) {
+      opened_.push_back(argv.back());
+      return 42u;
+    });
+    ini_ = Scratch("helpwizard.ini");
+    bar_ = Scratch("bar.bmp");
+    WriteIconBar(bar_, {kRed, kGreen, kBlue}, 6);
+    // The items come first: a profile reader would take their lines as
+    // keys of the section above them.
+    std::ofstream(ini_) << "ID=0\nLevel=0\nTitle=Restore\n"
+                        << "ID=21\nLevel=1\nTitle=Remove clicks\nText=Clicks and crackle\n"
+                        << "ID=22\nLevel=1\nTitle=Remove hiss\nText=Tape hiss\n"
+                        << "ID=30\nLevel=0\nTitle=Master\nText=Loudness and limits\n"
+                        << "ID=31\nLevel=1\nTitle=Normalise\n"
+                        << "[Layout]\nMargins=0 10 0 10\nCHeight=30\nTHeight=18\nCHighlite=255 255 200\n"
+                        << "Iconbar=" << bar_ << " 3\n"
+                        << "[SECTION_21]\nLNK_ACTIONFLAG=2\nLNK_ACTION=https://example.org/clicks\n"
+                        << "[SECTION_30]\nLNK_ACTIONFLAG=2\nLNK_ACTION=https://example.org/master\n"
+                        << "[SECTION_31]\nLNK_ACTIONFLAG=2\nLNK_ACTION=https://example.org/normalise\n";
+    saved_ = FrameHelpNews().helpPanel;
+    FrameHelpNews().tooltip = &tip_;
+    panel_ = std::make_unique<CHelpWizardCtrl>(ini_, kHelpStylePopup | kHelpStyleGrowUp);
+    ASSERT_TRUE(panel_->CreatePanel(frame_));
+    ASSERT_NE(panel_->Control(), nullptr);
+    FrameHelpNews().helpPanel = panel_.get();
+    SelectProjectMixState(Wave("help", 100));
+    ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &area_, 0));
+  }
+  void TearDown() override {
+    FrameHelpNews().helpPanel = saved_;
+    FrameHelpNews().tooltip = nullptr;
+    panel_.reset();
+    SelectProjectMixState(nullptr);
+    ui::win::SetDesktopLauncher({});
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) frame_->DestroyWindow();
+    Pump();
+    delete app_;
+    std::remove(ini_.c_str());
+    std::remove(bar_.c_str());
+    ProjectTest::TearDown();
+  }
+
+  HTLITEM Entry(int index) const { return static_cast<HTLITEM>(panel_->EntryOf(index)); }
+  HWND Tree() const { return panel_->Control()->GetSafeHwnd(); }
+  RECT Place() const {
+    RECT r{};
+    panel_->GetWindowRect(&r);
+    return r;
+  }
+  // The middle of an entry's row, in the tree's coordinates (x as given).
+  POINT On(int index, int x = 60) const {
+    RECT r{};
+    EXPECT_TRUE(panel_->Control()->GetItemRect(Entry(index), &r, FALSE)) << index;
+    return POINT{x, (r.top + r.bottom) / 2};
+  }
+  void Show(int above) {
+    const POINT at{100, area_.bottom - above};
+    ShowHelpAssistant(true, &at);
+    Pump();
+  }
+
+  CWinApp* app_ = nullptr;
+  CMainFrame* frame_ = nullptr;
+  CHelpWizardCtrl* saved_ = nullptr;
+  std::unique_ptr<CHelpWizardCtrl> panel_;
+  CToolTip tip_;
+  RECT area_{};
+  std::string ini_, bar_;
+  std::vector<std::string> opened_;
+};
+
+// Categories 30 high, topics 18, margins 10 and 10.
+TEST_F(HelpWizardPanelTest, TheOutlineReachesTheTreeListInFileOrder) {
+  CQVTreeListCtrl* tree = panel_->Control();
+  std::vector<std::string> top;
+  for (HTLITEM e = tree->GetRootItem(); e != nullptr; e = tree->GetNextItem(e, kTlNextSibling))
+    top.push_back(tree->GetItemText(e));
+  EXPECT_EQ(top, (std::vector<std::string>{"Restore", "Master"}));
+  const std::vector<SHelpWizardItem>& items = panel_->Items();
+  ASSERT_EQ(items.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(tree->GetItemData(Entry(i)), &items[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(tree->GetItemText(Entry(4)), "Normalise");
+  EXPECT_EQ(panel_->FittedHeight(), 30 + 30 + 20);
+  std::string path;
+  EXPECT_TRUE(panel_->GetHelpWizardIniPath(&path));
+  EXPECT_EQ(path, ini_);
+  EXPECT_TRUE(panel_->HasIconBar());
+}
+
+// Where "Tasks" opens the panel, and how opening a category moves it: with
+// room below it hangs from the point and grows down, else it stands on the
+// point and grows up; opening one category closes the other.
+TEST_F(HelpWizardPanelTest, ItOpensUpOrDownFromThePointAndGrowsKeepingThatEdge) {
+  struct Case {
+    int above;  // pixels between the point and the work area's bottom
+    int style;
+    bool bottomStays;
+  } cases[] = {{250, kHelpStylePopup | kHelpStyleGrowUp, true}, {350, kHelpStylePopup, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.above);
+    Show(c.above);
+    const int y = area_.bottom - c.above;
+    EXPECT_TRUE(panel_->IsWindowVisible());
+    EXPECT_EQ(panel_->Style(), c.style);
+    const auto Edge = [&] { return c.bottomStays ? Place().bottom : Place().top; };
+    EXPECT_EQ(Edge(), y);
+    EXPECT_EQ(Place().bottom - Place().top, 80);
+
+    // Restore has no id: a click opens it.
+    ui::testing::Click(Tree(), On(0));
+    EXPECT_TRUE(panel_->Items()[0].IsOpen());
+    EXPECT_EQ(Place().bottom - Place().top, 30 + 18 + 18 + 30 + 20);
+    EXPECT_EQ(Edge(), y);
+    // Master has an id: its icon opens it, and Restore closes.
+    ui::testing::Click(Tree(), On(3, 3));
+    EXPECT_TRUE(panel_->Items()[3].IsOpen());
+    EXPECT_FALSE(panel_->Items()[0].IsOpen());
+    EXPECT_FALSE(panel_->Control()->IsExpanded(Entry(0)));
+    EXPECT_EQ(Place().bottom - Place().top, 30 + 30 + 18 + 20);
+    EXPECT_EQ(Edge(), y);
+    EXPECT_TRUE(opened_.empty());
+    ui::testing::Click(Tree(), On(3, 3));  // closed again
+    EXPECT_EQ(Place().bottom - Place().top, 80);
+    ShowHelpAssistant(false, nullptr);
+  }
+}
+
+// Space opens any item with an id, Enter only a topic; an item without an
+// id never reaches the frame. Each opened item runs its link through the
+// frame, which hides the panel.
+TEST_F(HelpWizardPanelTest, KeysOnTheSelectedItemAskTheFrameToOpenIt) {
+  struct Case {
+    int index;
+    int key;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {3, VK_SPACE, {"https://example.org/master"}},
+      {3, VK_RETURN, {}},
+      {0, VK_SPACE, {}},
+      {1, VK_RETURN, {"https://example.org/clicks"}},
+      {4, VK_SPACE, {"https://example.org/normalise"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index * 100 + c.key);
+    Show(350);
+    ASSERT_TRUE(panel_->Control()->SelectItem(Entry(c.index)));
+    opened_.clear();
+    ui::testing::Key(c.key);
+    Pump();
+    EXPECT_EQ(opened_, c.opened);
+    EXPECT_EQ(panel_->IsWindowVisible() != FALSE, c.opened.empty());
+    ShowHelpAssistant(false, nullptr);
+  }
+  // A click on an item with an id opens it as well.
+  Show(350);
+  opened_.clear();
+  ui::testing::Click(Tree(), On(3));  // Master: its link
+  EXPECT_EQ(opened_, (std::vector<std::string>{"https://example.org/master"}));
+}
+
+// Escape and Alt hide the panel for the user; the keypad's plus and minus
+// and Delete are the panel's own and leave the outline as it is.
+TEST_F(HelpWizardPanelTest, EscapeAndAltHideItAndItsOwnKeysAreSwallowed) {
+  using ui::testing::kKeypad;
+  struct Case {
+    int key;
+    int mods;
+    bool open;  // Master open before the key
+    bool hidden;
+  } cases[] = {{VK_ESCAPE, 0, false, true},
+               {VK_MENU, 0, false, true},
+               {VK_OEM_PLUS, kKeypad, false, false},  // the keypad's plus
+               {VK_OEM_MINUS, kKeypad, true, false},
+               {VK_DELETE, 0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key * 100 + c.mods);
+    Show(350);
+    if (c.open) {
+      ASSERT_TRUE(panel_->Control()->Expand(Entry(3), kTlExpand));
+    }
+    ASSERT_TRUE(panel_->Control()->SelectItem(Entry(3)));
+    ui::testing::MessageSpy spy(frame_->m_hWnd);
+    ui::testing::Key(c.key, c.mods);
+    Pump();
+    EXPECT_EQ(panel_->IsWindowVisible() == FALSE, c.hidden);
+    EXPECT_EQ(spy.Count(kMsgHideHelpAssistant), c.hidden ? 1 : 0);
+    if (c.hidden) {
+      EXPECT_TRUE(panel_->HiddenByUser());
+      EXPECT_EQ(spy.Last(kMsgHideHelpAssistant)->wParam, 1u);
+    } else {
+      EXPECT_EQ(panel_->Control()->IsExpanded(Entry(3)), c.open);
+    }
+    ASSERT_TRUE(panel_->Control()->Expand(Entry(3), kTlCollapse));
+    ShowHelpAssistant(false, nullptr);
+  }
+}
+
+TEST_F(HelpWizardPanelTest, TheMouseRestingOnAnItemShowsItsTipOnce) {
+  Show(350);
+  ui::testing::Click(Tree(), On(0));  // Restore open: its topics shown
+  tip_.Cancel();
+  ui::testing::MouseMove(Tree(), On(1));
+  Pump();
+  EXPECT_EQ(tip_.ShownText(), "Clicks and crackle");
+  EXPECT_EQ(FrameHelpNews().tipPoint.x, Place().right) << "beside the panel";
+  EXPECT_EQ(panel_->Control()->GetSelectedItem(), Entry(1)) << "the hovered entry is the hot one";
+  tip_.Cancel();
+  ui::testing::MouseMove(Tree(), POINT{On(1).x + 20, On(1).y + 2});  // the same item again
+  Pump();
+  EXPECT_EQ(tip_.ShownText(), "");
+  ui::testing::MouseMove(Tree(), On(2));
+  Pump();
+  EXPECT_EQ(tip_.ShownText(), "Tape hiss");
+  // Another program takes the activation: the tip goes; coming back
+  // closes the assistant.
+  frame_->SendMessage(WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(tip_.ShownText(), "");
+  ASSERT_TRUE(panel_->IsWindowVisible());
+  frame_->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_FALSE(panel_->IsWindowVisible());
+}
+
+// What the panel draws, from the file's layout: the icon of the state
+// (closed category 0, open 1, topic 2), the highlight background under the
+// mouse, the line under a closed category and above every later one.
+TEST_F(HelpWizardPanelTest, ItDrawsIconsBackgroundsAndLinesFromTheLayout) {
+  Show(350);
+  ui::testing::Click(Tree(), On(0));  // Restore open
+  ui::testing::MouseMove(Tree(), On(3, 150));  // hot: Master
+  Pump();
+  const QImage shot = ui::testing::Snapshot(panel_->GetSafeHwnd());
+  ui::testing::SaveSnapshot(shot, "help-wizard-panel");
+  const auto Row = [&](int index) {
+    RECT r{};
+    EXPECT_TRUE(panel_->Control()->GetItemRect(Entry(index), &r, FALSE));
+    return r;
+  };
+  const auto IconAt = [&](int index, int indent) {
+    const RECT r = Row(index);
+    return ui::testing::PixelAt(shot, indent + 2, r.top + (r.bottom - r.top - 6 + 1) / 2 + 2);
+  };
+  EXPECT_EQ(IconAt(0, 10), kGreen) << "an open category";
+  EXPECT_EQ(IconAt(1, 30), kBlue) << "a topic";
+  EXPECT_EQ(IconAt(3, 10), kRed) << "a closed category";
+  const RECT master = Row(3);
+  const int right = Place().right - Place().left - 20;  // beyond every title
+  EXPECT_EQ(ui::testing::PixelAt(shot, right, (master.top + master.bottom) / 2), kHighlight);
+  EXPECT_EQ(ui::testing::PixelAt(shot, right, Row(1).top + 3), RGB(228, 227, 232));
+  // Shades under the closed Master, Foreground over it; none under Restore.
+  const QRect blue = ui::testing::InkBox(shot, QRect(right - 40, master.top, 40, master.bottom - master.top), kBlue);
+  EXPECT_FALSE(blue.isEmpty());
+  EXPECT_GE(blue.top(), master.bottom - 3);
+  const QRect grey = ui::testing::InkBox(shot, QRect(right - 40, master.top, 40, master.bottom - master.top), RGB(150, 148, 162));
+  EXPECT_FALSE(grey.isEmpty());
+  EXPECT_LE(grey.bottom(), master.top + 2);
+  const RECT restore = Row(0);
+  EXPECT_TRUE(ui::testing::InkBox(shot, QRect(right - 40, restore.top, 40, restore.bottom - restore.top), kBlue).isEmpty());
+}
+
+TEST(HelpWizardLayout, TheFilesValuesWithTheirDefaultsAndLimits) {
+  const std::string ini = Scratch("layout.ini");
+  std::ofstream(ini) << "[Layout]\nMargins=4 6 8\nBackground=1 2 3\nLine=900\nnokey=12\nCHeight=-5\n"
+                     << "TDFontstyle=11.5 700 1 1\nTHFontstyle=nonsense\nTDefIcons=7 8\nIconbar=bar.bmp 0\n";
+  const HelpWizardLayout missing = ReadHelpWizardLayout("/nonexistent/helpwizard.ini", "Face");
+  const HelpWizardLayout read = ReadHelpWizardLayout(ini, "Face");
+  std::remove(ini.c_str());
+  EXPECT_EQ(missing.margins.top, 10);
+  EXPECT_EQ(missing.background, RGB(228, 227, 232));
+  EXPECT_EQ(missing.header, "Hilfeassistent");
+  EXPECT_EQ(missing.headerColour, RGB(0, 0, 128));
+  EXPECT_EQ(missing.category.height, 40);
+  EXPECT_EQ(missing.topic.state[kHelpStateHighlight].underline, true);
+  EXPECT_EQ(missing.topic.state[kHelpStateDefault].face, "Face");
+  EXPECT_EQ(missing.topic.defIcons[0], 2);
+  EXPECT_EQ(missing.topic.defIcons[1], -1);
+
+  EXPECT_EQ(read.margins.top, 10) << "three numbers are not margins";
+  EXPECT_EQ(read.background, RGB(1, 2, 3));
+  EXPECT_EQ(read.line, 64);
+  EXPECT_EQ(read.header, "12");
+  EXPECT_EQ(read.headerHeight, 12);
+  EXPECT_EQ(read.category.height, 0);
+  EXPECT_DOUBLE_EQ(read.topic.state[kHelpStateDefault].size, 11.5);
+  EXPECT_EQ(read.topic.state[kHelpStateDefault].weight, 700);
+  EXPECT_TRUE(read.topic.state[kHelpStateDefault].italic);
+  EXPECT_DOUBLE_EQ(read.topic.state[kHelpStateHighlight].size, 8.0);
+  EXPECT_EQ(read.topic.defIcons[0], 7);
+  EXPECT_TRUE(read.iconBar.empty()) << "no icons in the bar";
+}
+
+TEST(HelpWizardIcons, TheStatesOpenFormComesFirstThenTheDefaults) {
+  HelpWizardKind category;
+  category.defIcons[0] = 0;
+  category.defIcons[1] = 1;
+  HelpWizardKind topic;
+  topic.defIcons[0] = 2;
+  topic.defIcons[1] = -1;
+  SHelpWizardItem open, closed, leaf, own;
+  open.children = closed.children = own.children = 2;
+  open.flags = own.flags = 1;
+  own.icons[0] = 10, own.icons[1] = 11, own.icons[2] = 12, own.icons[3] = 13, own.icons[4] = 14;
+  struct Case {
+    const SHelpWizardItem* item;
+    const HelpWizardKind* kind;
+    int state, icon;
+  } cases[] = {
+      {&open, &category, kHelpStateDefault, 1},    {&closed, &category, kHelpStateDefault, 0},
+      {&leaf, &topic, kHelpStateHighlight, 2},     {&own, &category, kHelpStateHighlight, 14},
+      {&own, &category, kHelpStateSelected, 12},   // no open selected icon: the plain one
+      {&own, &category, kHelpStateDefault, 13},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseHelpIcon(*c.item, *c.kind, c.state), c.icon) << c.state;
+}
+
+}  // namespace
+}  // namespace rx
