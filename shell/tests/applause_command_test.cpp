@@ -51,6 +51,11 @@ class ApplauseCommand : public ui::testing::WindowTest {
   void TearDown() override {
     SetSkinFolder("");
     KeepColourWaveform() = false;
+    // The display switch is program-wide: a case that left it on would
+    // paint every later window test of this process in colours.
+    WriteProgramIniInt("Special", kObjectDisplayWord1, kObjectDisplayWord1Default);
+    WriteProgramIniInt("Special", kObjectDisplayWord2, kObjectDisplayWord2Default);
+    ReadColourWaveformSetting();
     projects_.TearDown();
     WindowTest::TearDown();
     platform::SetUserBridge(previous_);
