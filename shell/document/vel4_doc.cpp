@@ -275,6 +275,16 @@ int SaveProjektAs(ProjektInfo* project, int addToRecentFiles, const char* propos
 
 // ---- closing ------------------------------------------------------------------------------
 
+std::string ChangedNotSavedText(const ProjektInfo* project) {
+  char text[1400];
+  std::snprintf(text, sizeof text,
+                ResString(kTextChangedNotSaved,
+                          "The project \n%s\nwas changed and not saved!\nDo you want to save it now?")
+                    .c_str(),
+                GetProjektFileName(project).c_str());
+  return text;
+}
+
 int CanCloseProjektWindow(ProjektInfo* project) {
   if (!IsOpen(project)) return 1;
   if (IsPlaybackRunning() && GetPlayingProjekt() == project) {
@@ -295,12 +305,7 @@ int CanCloseProjektWindow(ProjektInfo* project) {
   // Asked whenever the project has unsaved changes, also after a long
   // operation was cancelled: closing must never drop them unasked.
   if (!IsHdWave(project) && project->pi_ChangeCount != 0 && !NeverAsksToSave(project)) {
-    char text[1400];
-    std::snprintf(text, sizeof text,
-                  ResString(kTextChangedNotSaved,
-                            "The project \n%s\nwas changed and not saved!\nDo you want to save it now?")
-                      .c_str(),
-                  GetProjektFileName(project).c_str());
+    const std::string text = ChangedNotSavedText(project);
     CThreeReq ask(text, ResString(kTextSaveProject, "Save project"), ResString(kTextCancel, "Cancel"),
                   ResString(kTextDoNotSave, "Do not save"), 0);
     switch (ask.DoModal()) {

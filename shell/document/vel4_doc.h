@@ -4,6 +4,7 @@
 // rules its commands share, and the saves of its project. All on the
 // user-interface thread.
 #include <cstdint>
+#include <string>
 
 #include "engine/core/records.h"
 #include "engine/recording/record_transport.h"
@@ -47,6 +48,10 @@ inline constexpr uint32_t kPiStateClosing = kPiStateDeleting;
 inline constexpr uint32_t kPiStateDestroyed = 0x80000000u;
 // The user may make a read-only project writable (its files reopen for writing).
 inline constexpr uint32_t kPiStateMayBeWritable = 0x8000000u;
+
+// The question 21280 with the project's file name in it: asked before a
+// project's unsaved changes could be lost or must be saved first.
+std::string ChangedNotSavedText(const ProjektInfo* project);
 
 // ---- saves ------------------------------------------------------------------------------
 // Rewrites a hard-disk wave project's header after a destructive edit. 1

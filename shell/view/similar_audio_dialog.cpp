@@ -130,13 +130,7 @@ bool ViewIsItsSourceWhole(ProjektInfo* view) {
 // Asks to save the view first (rendering it into its file, after which it
 // shows the file whole). False when the user declined or the save failed.
 bool SaveViewFirst(ProjektInfo* view) {
-  char text[1400];
-  std::snprintf(text, sizeof text,
-                ResString(kTextChangedNotSaved,
-                          "The project \n%s\nwas changed and not saved!\nDo you want to save it now?")
-                    .c_str(),
-                GetProjektFileName(view).c_str());
-  if (ShowMessageText(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  if (ShowMessageText(ChangedNotSavedText(view).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   return SaveProjektCommand(view) != 0 && ViewIsItsSourceWhole(view);
 }
 
