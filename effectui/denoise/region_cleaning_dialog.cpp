@@ -21,6 +21,8 @@
 #include "engine/core/failure.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/filenames.h"
+#include "guikit/framework/skin_data.h"
 #include "io/services/cursor_preview.h"
 #include "io/services/project_io.h"
 #include "platform/base/files.h"
@@ -1083,6 +1085,7 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case kNextMarker: JumpToMarker(1, (GetKeyState(VK_CONTROL) & 0x8000) != 0); return 0;
         case kToggleMarker: ToggleMarkerAtPlayPosition(); return 0;
         case kCopyToMarkers: CopyRegionToClickMarkers(); return 0;
+        case kTutorialVideo: OnTutorialVideo(); return 0;
         default: break;
       }
       if (id == kRegionFftSize && HIWORD(wParam) == CBN_SELCHANGE) {
@@ -1100,6 +1103,23 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+const char* const CDSP16::kNoVideoWindowText =
+    "The tutorial video cannot be shown: restorix has no video window. Open the video file with a video player.";
+
+std::string CDSP16::TutorialVideoFile() {
+  constexpr const char* kKey = "TutorialVideoSpectralCleaning";
+  const std::string install = rx::JoinPath(rx::platform::ProgramFolder(), "Install.cfg");
+  std::string file = rx::platform::FileExists(install) ? rx::platform::GetProfileString(install, "Web", kKey, "") : "";
+  if (file.empty()) file = rx::platform::GetProfileString(rx::GetSkinDescriptionPath(), "WEB", kKey, "");
+  return file.substr(0, 259);
+}
+
+void CDSP16::OnTutorialVideo() {
+  std::string text = kNoVideoWindowText;
+  if (const std::string file = TutorialVideoFile(); !file.empty()) text += "\n\n" + file;
+  (void)rx::ShowMessageText(text.c_str(), rx::mb::kIconInformation);
 }
 
 int32_t CDSP16::RegionFftSizeFromIndex(int index) { return 256 << std::clamp(index, 0, 3); }

@@ -36,7 +36,7 @@ class CDSP16 : public rx::CBeautyDialog {
     kLeft = 4622, kRight = 4623, kGrid = 236, kPlayInverse = 4627,
     kCalcMode = 4618, kScheme = 4619, kStrength = 4620, kChannelLabel = 4626, kView = 4061,
     kCopyToMarkers = 4633, kPreviousMarker = 4635, kNextMarker = 4636, kToggleMarker = 4637,
-    kRegionFftSize = 4629,
+    kRegionFftSize = 4629, kTutorialVideo = 4632,
   };
   // One remembered view: a time and a frequency range.
   struct ViewMemory {
@@ -102,6 +102,13 @@ class CDSP16 : public rx::CBeautyDialog {
   [[nodiscard]] const ViewMemory& viewMemory(int slot) const { return memories_[slot]; }
   [[nodiscard]] bool memoryStored(int slot) const { return slot >= 1 && slot <= 3 && stored_[slot - 1]; }
   [[nodiscard]] int keyRepeat() const { return keyRepeat_; }
+  // The tutorial video the installation names ("TutorialVideoSpectralCleaning"
+  // of "Install.cfg" beside the program, else of the skin's description);
+  // empty when none is named.
+  static std::string TutorialVideoFile();
+  // This program has no video window: the request is refused with a
+  // message that names the video file, when there is one, to open elsewhere.
+  static const char* const kNoVideoWindowText;
 
  protected:
   BOOL OnInitDialog() override;
@@ -120,6 +127,7 @@ class CDSP16 : public rx::CBeautyDialog {
   void OnPlay();
   void OnStop();
   void OnBypass();
+  void OnTutorialVideo();
   void JumpToMarker(int direction, bool ctrl);
   void CenterOnPosition(int64_t position);
   void ToggleMarkerAtPlayPosition();

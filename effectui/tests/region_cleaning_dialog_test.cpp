@@ -958,3 +958,60 @@ TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
 
 }  // namespace
 
+
+namespace {
+// The tutorial video has no window to play in: the request is refused with
+// a message that names the file the installation gives, and nothing else
+// changes (the view keeps its regions and the dialog stays open).
+TEST_F(SpectralCleaning, TheTutorialVideoIsRefusedWithItsFileNamed) {
+  ASSERT_NE(Place(), nullptr);
+  const std::string folder = Folder() + "/skin/";
+  std::filesystem::create_directories(folder);
+  struct Restore {
+    ~Restore() { SetSkinFolder(""); }
+  } restore;
+  const struct Case {
+    const char* lines;
+    const char* file;
+  } cases[] = {
+      {"[WEB]\nTutorialVideoSpectralCleaning=/videos/cleaning.mp4\n", "/videos/cleaning.mp4"},
+      {"[WEB]\nTutorialVideoSpectralCleaning=\n", ""},
+      {"[SD]\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::ofstream(folder + "Surface.ini") << c.lines;
+    SetSkinFolder(folder);
+    ReloadSkinDescription();
+    EXPECT_EQ(CDSP16::TutorialVideoFile(), c.file);
+    struct {
+      size_t messages = 0, regions = 0;
+      std::string text;
+      bool open = false;
+    } seen;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          (void)d->view().AddRegion(kClick - 2000, kClick + 2000, 1000.0, 5000.0, 1.0f);
+          const size_t asked = bridge_->bridge.Questions().size();
+          SendMessage(dlg, WM_COMMAND, CDSP16::kTutorialVideo, 0);
+          seen.messages = bridge_->bridge.Questions().size() - asked;
+          if (seen.messages > 0) seen.text = bridge_->bridge.Questions().back().text;
+          seen.regions = d->view().Regions().size();
+          seen.open = ::IsWindow(dlg) != 0;
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+    EXPECT_EQ(seen.messages, 1u);
+    EXPECT_EQ(seen.text.rfind(CDSP16::kNoVideoWindowText, 0), 0u) << seen.text;
+    EXPECT_EQ(seen.text.find(c.file) != std::string::npos, true);
+    if (*c.file == '\0') {
+      EXPECT_EQ(seen.text, CDSP16::kNoVideoWindowText);
+    }
+    EXPECT_EQ(seen.regions, 1u);
+    EXPECT_TRUE(seen.open);
+  }
+}
+}  // namespace
