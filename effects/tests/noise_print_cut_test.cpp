@@ -566,6 +566,65 @@ TEST_F(NoisePrintCut, AnOpenNoiseSampleIsTheMaterialsPrintAndStaysTheUsers) {
   rx::platform::SetUserBridge(previous);
 }
 
+// The taken print at another frame size of the engine: estimated again
+// from its project, else from the temporary sample the take left; with
+// neither the user is told and the spectra stay as they were.
+TEST_F(NoisePrintCut, ATakenPrintAtAnotherFrameIsEstimatedAgainOrTheUserIsTold) {
+  rx::platform::ScriptedUserBridge bridge;
+  rx::platform::UserBridge* previous = rx::platform::SetUserBridge(&bridge);
+  ASSERT_NE(Material(100000, 44100, 0, 100000), nullptr);
+  Denoiser().SetParameterValueById(4, 1.0f);
+  CDSPEngine& engine = *compound_->Interface()->Engine();
+  CDSPParamBridge& b = *engine.Bridge();
+  const auto frame = [&](float workMode) {
+    Denoiser().SetParameterValueById(31, workMode, false, true);
+    return compound_->ConfigureEngine(4, true) == 0 ? engine.FFTLength() : 0;
+  };
+  ASSERT_EQ(frame(0.0f), 2048);
+  ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 3000), 1);
+  ProjektInfo* cut = Companion().NoisePrintProject();
+  ASSERT_NE(cut, nullptr);
+  const std::string temp = rx::NoisePrintSampleFolder() + "NoisePrintSampleTemp.wav";
+  struct Case {
+    const char* what;
+    int32_t frame;
+    bool closeCut, tempFile;
+    bool estimated;
+  } const cases[] = {
+      {"from its project", 4096, false, false, true},
+      {"from the temporary sample", 2048, true, true, true},
+      {"from nothing", 4096, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.closeCut && Companion().NoisePrintProject() != nullptr) {
+      ASSERT_EQ(rx::CloseProjekt(Companion().NoisePrintProject(), 1), 1);
+    }
+    std::filesystem::remove(temp);
+    if (c.tempFile) WriteSample(temp, 44100, 2, 20000);
+    ASSERT_EQ(frame(c.frame == 4096 ? 1.0f : 0.0f), c.frame);
+    Denoiser().SelectNoisePrint(-1, BuiltInNoisePrintNames[0], 0);
+    const std::vector<float> before = Spectrum(11);
+    const size_t asked = bridge.Questions().size();
+    Denoiser().SelectNoisePrint(-1, "NoisePrint", 0);
+    const std::vector<float> after = Spectrum(11);
+    ASSERT_EQ(after.size(), static_cast<size_t>(c.frame / 2));
+    if (c.estimated) {
+      EXPECT_EQ(Denoiser().NoisePrintName(), "NoisePrint");
+      EXPECT_EQ(b.GetDenoiserParameter("NoisePrintFFTSize"), c.frame);
+      EXPECT_NE(after, before);
+      EXPECT_GT(Mean(after), 0.0);
+      EXPECT_EQ(bridge.Questions().size(), asked);
+    } else {
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(Denoiser().NoisePrintName(), BuiltInNoisePrintNames[0]);
+      ASSERT_EQ(bridge.Questions().size(), asked + 1);
+      EXPECT_EQ(bridge.Questions().back().text, kNoisePrintGoneText);
+    }
+  }
+  rx::platform::SetUserBridge(previous);
+}
+
 // The rack's save button: the user names the print, which is kept in the
 // noise-print folder whatever folder was chosen; Cancel keeps nothing.
 TEST_F(NoisePrintCut, SavingTheTakenPrintAsksForItsName) {
