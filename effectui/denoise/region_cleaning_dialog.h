@@ -37,13 +37,30 @@ class CDSP16 : public rx::CBeautyDialog {
     kCalcMode = 4618, kScheme = 4619, kStrength = 4620, kChannelLabel = 4626, kView = 4061,
     kCopyToMarkers = 4633, kPreviousMarker = 4635, kNextMarker = 4636, kToggleMarker = 4637,
     kRegionFftSize = 4629, kTutorialVideo = 4632,
+    kSeparatorTools = 4624, kSeparatorView = 4625, kSeparatorMarkers = 4628,
   };
+  // The dialog's look: section "SD" of "v8_style.ini" in the skin folder,
+  // each key's own default where the file lacks it. The pictures the
+  // rectangles cut from ("v8_style_spectral.bmp", "..._down.bmp") may be
+  // missing: then plain controls stand in for the pictured ones.
+  struct Look {
+    RECT pen[8]{}, penRight[8]{};
+    RECT markerLeft{}, markerSet{}, markerRight{}, markerArea{};
+    RECT separator{}, keyboard{};
+    LOGFONT labelFont{};
+    COLORREF labelColour = 0;
+    bool pictures = false;
+  };
+  static Look ReadLook();
+  // The labels drawn in the look's label font and colour.
+  static constexpr int kLabelIds[4] = {4617, 4616, kChannelLabel, 4621};
   // One remembered view: a time and a frequency range.
   struct ViewMemory {
     int64_t from = 0, to = 0;
     double freqFrom = 0.0, freqTo = 0.0;
   };
   static constexpr UINT kTemplateId = 2887;
+  [[nodiscard]] const Look& look() const { return look_; }
 
   explicit CDSP16(rx::ProjektInfo* project);
   ~CDSP16() override;
@@ -160,6 +177,8 @@ class CDSP16 : public rx::CBeautyDialog {
   int minWidth_ = 0, minHeight_ = 0;
   RECT windowRect_{};
   bool arranging_ = false;
+  Look look_;
+  HFONT labelFont_ = nullptr;  // owned
 };
 
 // The string id of a control's tooltip, 0 for a control without one; the
