@@ -176,11 +176,11 @@ class CDSP1 {
   // Loads the selected print into the noise spectra 11 and 12 through the
   // engine's bridge: "NoisePrint*" the analysis of the open "NoiseSample"
   // project (it becomes the print project; so does a "NoiseSample" the
-  // denoiser cut itself for "NoisePrint"), else
-  // the taken print's spectra (estimated again from its project, or from
-  // the temporary sample, when the engine's frame changed; with neither the
-  // user is told and the spectra stay); a user print its spectra, a built-in print
-  // the built-in spectrum, a sample file its analysis at the engine's frame
+  // denoiser cut itself for "NoisePrint"), else the taken print's spectra
+  // (estimated again from its project, or from the temporary sample, when
+  // the engine's frame changed; with neither the user is told and the
+  // spectra stay); a user print its spectra, a built-in print the built-in
+  // spectrum, a sample file its analysis at the engine's frame
   // (with the additions of its ".nsa" file set on the effect). A sample that
   // cannot be opened, holds no frame or damaged values (not a number,
   // infinite) is refused with a message and the spectra stay as they were.
