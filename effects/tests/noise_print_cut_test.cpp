@@ -306,6 +306,22 @@ void WriteFloatSample(const std::string& path, const std::vector<float>& values)
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
+// Plays the denoiser's print through a player that keeps what it was
+// handed: true when exactly one sample file was played, its header in
+// *layout.
+bool PlayedPrint(CVirtualDenoiser* denoiser, rx::audio::WaveFileLayout* layout) {
+  static std::vector<std::string> played;
+  played.clear();
+  SetNoisePrintPreviewPlayer([](const char* path) {
+    played.push_back(Slurp(path));
+    return 1;
+  });
+  const int started = denoiser->PlayNoisePrintSource();
+  SetNoisePrintPreviewPlayer(nullptr);
+  return started == 1 && played.size() == 1 &&
+         rx::audio::ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(played[0].data()), played[0].size(), layout);
+}
+
 std::vector<std::string> Listed(CDSP1& c) {
   std::vector<std::string> names;
   for (int32_t i = 0; i < c.Count(); ++i) names.push_back(c.Entry(i));
@@ -386,18 +402,9 @@ TEST_F(NoisePrintCut, AFolderSampleIsAnalysedAtTheEffectsRateWithItsAdditionsAnd
   EXPECT_FLOAT_EQ(Denoiser().GetParameterValueById(26), 1.0f);
 
   // Played from its copy at the effect's rate; the additions come again.
-  static std::vector<std::string> played;
-  played.clear();
-  SetNoisePrintPreviewPlayer([](const char* path) {
-    played.push_back(Slurp(path));
-    return 1;
-  });
   Denoiser().SetParameterValueById(1, 5.0f);
-  EXPECT_EQ(Denoiser().PlayNoisePrintSource(), 1);
-  SetNoisePrintPreviewPlayer(nullptr);
-  ASSERT_EQ(played.size(), 1u);
   rx::audio::WaveFileLayout layout;
-  ASSERT_TRUE(rx::audio::ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(played[0].data()), played[0].size(), &layout));
+  ASSERT_TRUE(PlayedPrint(&Denoiser(), &layout));
   EXPECT_EQ(layout.format.channels, 2);
   EXPECT_EQ(layout.format.sampleRate, 44100u);
   EXPECT_FLOAT_EQ(Denoiser().GetParameterValueById(1), 30.0f);
@@ -483,17 +490,8 @@ TEST_F(NoisePrintCut, AnOpenNoiseSampleIsTheMaterialsPrintAndStaysTheUsers) {
   CDSPParamBridge& b = *compound_->Interface()->Engine()->Bridge();
   EXPECT_EQ(b.GetDenoiserParameter("NoisePrintFFTSize"), compound_->Interface()->Engine()->FFTLength());
   // Played: the noise sample's samples.
-  static std::vector<std::string> played;
-  played.clear();
-  SetNoisePrintPreviewPlayer([](const char* path) {
-    played.push_back(Slurp(path));
-    return 1;
-  });
-  EXPECT_EQ(Denoiser().PlayNoisePrintSource(), 1);
-  SetNoisePrintPreviewPlayer(nullptr);
-  ASSERT_EQ(played.size(), 1u);
   rx::audio::WaveFileLayout layout;
-  ASSERT_TRUE(rx::audio::ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(played[0].data()), played[0].size(), &layout));
+  ASSERT_TRUE(PlayedPrint(&Denoiser(), &layout));
   EXPECT_EQ(layout.format.channels, 2);
   EXPECT_EQ(layout.dataBytes / layout.format.blockAlign, 30000u);
   // The stored name finds the entry again.

@@ -961,16 +961,22 @@ TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
 
 
 namespace {
+// A skin folder below the test's folder; the program's own again at the end.
+struct SkinFolderOfTheTest {
+  explicit SkinFolderOfTheTest(const std::string& testFolder) : folder(testFolder + "/skin/") {
+    std::filesystem::create_directories(folder);
+  }
+  ~SkinFolderOfTheTest() { SetSkinFolder(""); }
+  std::string folder;
+};
+
 // The tutorial video has no window to play in: the request is refused with
 // a message that names the file the installation gives, and nothing else
 // changes (the view keeps its regions and the dialog stays open).
 TEST_F(SpectralCleaning, TheTutorialVideoIsRefusedWithItsFileNamed) {
   ASSERT_NE(Place(), nullptr);
-  const std::string folder = Folder() + "/skin/";
-  std::filesystem::create_directories(folder);
-  struct Restore {
-    ~Restore() { SetSkinFolder(""); }
-  } restore;
+  const SkinFolderOfTheTest skin(Folder());
+  const std::string& folder = skin.folder;
   const struct Case {
     const char* lines;
     const char* file;
@@ -1026,11 +1032,8 @@ namespace {
 // in for the pictured ones.
 TEST_F(SpectralCleaning, TheLayoutFollowsTheSkinsLookAndItsSeparators) {
   ASSERT_NE(Place(), nullptr);
-  const std::string folder = Folder() + "/skin/";
-  std::filesystem::create_directories(folder);
-  struct Restore {
-    ~Restore() { SetSkinFolder(""); }
-  } restore;
+  const SkinFolderOfTheTest skin(Folder());
+  const std::string& folder = skin.folder;
   const struct Case {
     const char* style;
     int separatorWidth, separatorHeight, fontHeight, fontWeight;
