@@ -14,6 +14,7 @@
 #include "engine/import/sampledata.h"
 #include "engine/playback/output_units.h"
 #include "engine/playback/playback_queue.h"
+#include "engine/project/projects.h"
 
 namespace {
 
@@ -555,7 +556,10 @@ int32_t ProcessDenoiseTest(ProjektInfo* project) {
 
 int DenoiseProcessor(const rx::FxRunArgs& a) {
   OfflineTestState().testFlag = 0;
-  ProjektInfo* noise = OfflineDenoiseNoiseSample();
+  // The noise sample the dialog returned, else the one it chose last; a
+  // project closed since then is no noise sample.
+  auto* noise = static_cast<ProjektInfo*>(a.dialogObject != nullptr ? a.dialogObject : OfflineDenoiseNoiseSample());
+  if (noise != nullptr && !rx::IsValidPhysicalPI(noise)) noise = nullptr;
   const int64_t frames = a.end - a.start;
   const int32_t done = RunOfflineDenoise(a.destination, noise, a.write, a.write + frames);
   OfflineBuffers().pendingRun = 1;  // the engine releases the buffers afterwards

@@ -12,6 +12,7 @@
 #include "effects/resample/resample_projects.h"
 #include "effects/restoration/noise_print_preview.h"
 #include "effects/restoration/restoration_effects.h"
+#include "effects/restoration/restoration_texts.h"
 #include "effects/restoration/sample_value_readers.h"
 #include "effectui/compute/default_noise_prints.h"
 #include "engine/edit/fx_engine.h"
@@ -27,6 +28,8 @@
 #include "engine/core/failure.h"
 #include "engine/storage/filedialogs.h"
 #include "engine/storage/filenames.h"
+#include "engine/storage/systembase.h"
+#include "engine/core/lists.h"
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
 
@@ -180,13 +183,67 @@ bool ReadProjectFrames(ProjektInfo* p, int64_t most, std::vector<float>* out, in
 }
 }  // namespace
 
+const char* const kNoisePrintGoneText = "Noise print file not found, please create a new noise print.";
+
+ProjektInfo* FindNoiseSampleProjekt() {
+  if (rx::SysBase == nullptr) return nullptr;
+  for (ProjektInfo* q = rx::ListFirstAs<ProjektInfo>(&rx::SysBase->sb_Projekts); q; q = rx::ListNextAs(q))
+    if (q->pi_Kind == rx::kProjektWave && SameTextIgnoringCase(q->pi_Name, "NoiseSample")) return q;
+  return nullptr;
+}
+
+const char* MaterialNoisePrintEntryName(const ProjektInfo* noiseSample) {
+  return noiseSample != nullptr && std::strcmp(noiseSample->pi_SourceTag, kNoisePrintSourceTag) != 0 ? "NoisePrint*"
+                                                                                                      : "NoisePrint";
+}
+
+bool CDSP1::SelectionIsBuiltIn() const {
+  if (selection_ < 0 || selection_ >= Count()) return false;
+  const Entry_& e = entries_[static_cast<size_t>(selection_)];
+  return e.print[0].empty() && e.file.empty() && !IsTemporaryPrintName(e.name);
+}
+
+ProjektInfo* CDSP1::LivePrintProject() const {
+  // The user's "NoiseSample" project may be closed at any time.
+  return noisePrintProject_ != nullptr && rx::IsValidPhysicalPI(noisePrintProject_) &&
+                 noisePrintProject_->pi_Serial == printSerial_
+             ? noisePrintProject_
+             : nullptr;
+}
+
+void CDSP1::HoldPrintProject(ProjektInfo* p, bool owned) {
+  noisePrintProject_ = p;
+  printSerial_ = p != nullptr ? p->pi_Serial : 0;
+  ownsPrintProject_ = p != nullptr && owned;
+}
+
+void CDSP1::RefreshMaterialEntry(const char* name) {
+  ProjektInfo* sample = FindNoiseSampleProjekt();
+  const std::string selected = selection_ >= 0 && selection_ < Count() ? Entry(selection_) : std::string();
+  auto at = std::find_if(entries_.begin(), entries_.end(), [](const Entry_& e) { return IsTemporaryPrintName(e.name); });
+  const bool wanted = hasTemporary_ || sample != nullptr;
+  if (!wanted) {
+    if (at == entries_.end()) return;
+    entries_.erase(at);
+  } else {
+    Entry_ e = hasTemporary_ ? temporary_ : Entry_{};
+    e.name = name != nullptr ? name : MaterialNoisePrintEntryName(sample);
+    if (at != entries_.end()) entries_.erase(at);
+    entries_.insert(entries_.begin(), std::move(e));
+  }
+  selection_ = -1;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Entry(i) == selected || (IsTemporaryPrintName(selected) && IsTemporaryPrintName(Entry(i)))) selection_ = i;
+}
+
 const char* const kDamagedNoisePrintFileText =
     "The noise print cannot be used: its sample file holds no usable noise (it is empty or holds damaged "
     "samples, not a number or infinite). Choose another noise print or take a new one.";
 
 void CDSP1::LoadNoisePrintList(const std::string& current) {
   entries_.clear();
-  if (hasTemporary_) entries_.push_back(temporary_);
+  selection_ = -1;
+  RefreshMaterialEntry();
   for (const Entry_& u : users_) entries_.push_back(u);
   for (int32_t row = 0; row < 15; ++row) entries_.push_back(Entry_{BuiltInNoisePrintNames[row], {}, {}});
   const bool haveDefault = ScanNoisePrintFolder();
@@ -195,7 +252,8 @@ void CDSP1::LoadNoisePrintList(const std::string& current) {
       current.empty() || (current == "Default" && !haveDefault) ? DefaultNoisePrintName() : current;
   selection_ = -1;
   for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].name == want) selection_ = static_cast<int32_t>(i);
+    if (entries_[i].name == want || (IsTemporaryPrintName(want) && IsTemporaryPrintName(entries_[i].name)))
+      selection_ = static_cast<int32_t>(i);
 }
 
 bool CDSP1::ScanNoisePrintFolder() {
@@ -359,7 +417,14 @@ bool CDSP1::Select(int32_t position) {
 bool CDSP1::ApplySelection() {
   if (engine_ == nullptr || engine_->Bridge() == nullptr || selection_ < 0 || selection_ >= Count()) return false;
   const Entry_& e = entries_[static_cast<size_t>(selection_)];
-  if (!e.file.empty()) return ApplyNoiseSampleFile(e);
+  if (!e.file.empty()) {
+    const bool applied = ApplyNoiseSampleFile(e);
+    // A "NoiseSample" project opened meanwhile shows up as the material's
+    // entry.
+    RefreshMaterialEntry();
+    return applied;
+  }
+  if (IsTemporaryPrintName(e.name)) return ApplyMaterialPrint(e.name == "NoisePrint*");
   CDSPParamBridge& b = *engine_->Bridge();
   for (int32_t c = 0; c < 2; ++c) {
     int32_t count = 0;
@@ -375,6 +440,57 @@ bool CDSP1::ApplySelection() {
                 target);
     }
   }
+  return true;
+}
+
+bool CDSP1::ApplyMaterialPrint(bool usersSample) {
+  CDSPParamBridge& b = *engine_->Bridge();
+  const int32_t n = engine_->FFTLength();
+  const int32_t half = n / 2;
+  // "NoisePrint*" is the user's noise sample; "NoisePrint" the denoiser's
+  // own print, which an open "NoiseSample" is only when it was cut here.
+  ProjektInfo* source = FindNoiseSampleProjekt();
+  if (source != nullptr && !usersSample && std::strcmp(source->pi_SourceTag, kNoisePrintSourceTag) != 0)
+    source = nullptr;
+  if (source != nullptr) {
+    // The user's noise sample is the print: estimated now, whatever the
+    // last analysis was made with (its samples may have been edited).
+    if (source != LivePrintProject()) {
+      CloseNoisePrintProject();
+      HoldPrintProject(source, false);
+    }
+  } else if (hasTemporary_ && temporary_.print[0].size() == static_cast<size_t>(half) + 2) {
+    // The taken print's spectra fit the engine's frame.
+    for (int32_t c = 0; c < 2; ++c) {
+      int32_t count = 0;
+      float* target = b.GetBuffer(11 + c, half, &count);
+      if (target == nullptr || count < half) return false;
+      std::copy(temporary_.print[c].begin(), temporary_.print[c].begin() + half, target);
+    }
+    noiseSampleProject_ = LivePrintProject();
+    return true;
+  } else {
+    // Made at another frame: estimated again from its samples, the project
+    // or else the temporary sample the take left in the folder.
+    source = LivePrintProject();
+    if (source == nullptr) {
+      const std::string temp = rx::JoinPath(rx::NoisePrintSampleFolder(), "NoisePrintSampleTemp.wav");
+      if (rx::platform::FileExists(temp)) source = LoadEffectSampleFile(temp, nullptr, false, 0, 0);
+      if (source == nullptr) {
+        rx::ShowMessageText(RestorationText(40419, kNoisePrintGoneText).c_str(), rx::mb::kIconInformation);
+        return false;
+      }
+      HoldPrintProject(source, false);
+    }
+  }
+  const int32_t forced = process_.forceAnalysis;
+  process_.forceAnalysis = 1;
+  BackupNoiseSpectra(source);
+  process_.forceAnalysis = forced;
+  KeepTakenSpectra(source);
+  RefreshMaterialEntry();
+  noiseSampleProject_ = source;
+  RestoreNoiseSpectra();
   return true;
 }
 
@@ -416,7 +532,7 @@ int CDSP1::AddUserNoisePrint(const char* name, bool overwrite) {
 }
 
 void CDSP1::DiscardTemporaryNoisePrint() {
-  if (noisePrintProject_ != nullptr) {
+  if (LivePrintProject() != nullptr) {
     // The playback must not run the denoiser on a print being closed.
     if (rx::GetPlaybackProject() != project_) rx::StopPlaybackUnits(1);
     CloseNoisePrintProject();
@@ -457,7 +573,7 @@ ProjektInfo* CDSP1::TakeNoisePrintFromMaterial(void*, int64_t position, bool* cl
   ActivateNoisePrintWindow(project_);
   ProjektInfo* playing = rx::GetPlaybackProject();
   // The playback must not run the denoiser on buffers being replaced.
-  if (noisePrintProject_ != nullptr && playing != project_) rx::StopPlaybackUnits(1);
+  if (LivePrintProject() != nullptr && playing != project_) rx::StopPlaybackUnits(1);
   CloseNoisePrintProject();
   if (project_->pi_Kind != rx::kProjektWave) return nullptr;
   CDSPParamBridge& b = *engine_->Bridge();
@@ -476,7 +592,7 @@ ProjektInfo* CDSP1::TakeNoisePrintFromProject(ProjektInfo* p, void* object) {
     return nullptr;
   ActivateNoisePrintWindow(project_);
   ProjektInfo* playing = rx::GetPlaybackProject();
-  if (noisePrintProject_ != nullptr && playing != project_) rx::StopPlaybackUnits(1);
+  if (LivePrintProject() != nullptr && playing != project_) rx::StopPlaybackUnits(1);
   CloseNoisePrintProject();
   if (p->pi_Kind != rx::kProjektWave || p->pi_Length < 1) return nullptr;
   return CutNoisePrint(p, 0, p->pi_Length, playing);
@@ -502,7 +618,9 @@ ProjektInfo* CDSP1::CutNoisePrint(ProjektInfo* source, int64_t start, int64_t le
     }
   }
   ActivateNoisePrintWindow(project_);
-  noisePrintProject_ = noiseSampleProject_ = made;
+  std::snprintf(made->pi_SourceTag, sizeof made->pi_SourceTag, "%s", kNoisePrintSourceTag);
+  HoldPrintProject(made, true);
+  noiseSampleProject_ = made;
   analysis_.listChoice = analysis_.listChoiceAtRun = 0;
   // A new print is always estimated, whatever the last analysis was made
   // with: its samples are new.
@@ -513,16 +631,22 @@ ProjektInfo* CDSP1::CutNoisePrint(ProjektInfo* source, int64_t start, int64_t le
   if (playing != project_) rx::StopPlaybackUnits(1);
   KeepTakenSpectra(made);
   LoadNoisePrintList("NoisePrint");
+  // What was just cut is shown as the denoiser's own print until the list
+  // is built again.
+  RefreshMaterialEntry("NoisePrint");
   return made;
 }
 
 int CDSP1::StoreUserNoisePrint(const char* name, const char*, bool overwrite, std::string* storedPath) {
-  if (noisePrintProject_ == nullptr || name == nullptr || name[0] == '\0') return 0;
+  ProjektInfo* print = LivePrintProject();
+  if (print == nullptr || name == nullptr || name[0] == '\0') return 0;
   const std::string base = UserNoisePrintBaseName(name);
   if (base == "_User") return 0;
   // A print converted to the effect's rate lies in "Resam"; the user's file
-  // goes beside the prints the folder lists, not among the copies.
-  std::string folder = noisePrintProject_->pi_Folder;
+  // goes beside the prints the folder lists, not among the copies, and
+  // a print from the user's own "NoiseSample" into the noise-print folder,
+  // never beside that project.
+  std::string folder = ownsPrintProject_ ? std::string(print->pi_Folder) : rx::NoisePrintSampleFolder();
   rx::AppendBackslash(folder);
   if (folder.size() > 6 && folder.compare(folder.size() - 6, 6, "Resam/") == 0) folder.resize(folder.size() - 6);
   const std::string path = folder + base + ".wav";
@@ -530,14 +654,14 @@ int CDSP1::StoreUserNoisePrint(const char* name, const char*, bool overwrite, st
   if (rx::platform::FileExists(path) && !overwrite) return -1;
   // The writer puts the whole file beside the old one and renames it over
   // that: the old print is never deleted before the new one is complete.
-  if (rx::SaveProjektToFile(path, noisePrintProject_) == 0) return 0;
-  if (!hasTemporary_) KeepTakenSpectra(noisePrintProject_);
+  if (rx::SaveProjektToFile(path, print) == 0) return 0;
+  if (!hasTemporary_) KeepTakenSpectra(print);
   return AddUserNoisePrint(base.c_str(), true) == 1 ? 1 : 0;
 }
 
 int CDSP1::SaveNoisePrintSample(std::string* storedPath) {
   int stored = 0;
-  if (noisePrintProject_ != nullptr) {
+  if (LivePrintProject() != nullptr) {
     constexpr int kTitleId = 203;
     std::string folder = rx::NoisePrintSampleFolder(), name = "PrivateNoisePrintSample.wav", chosen;
     std::error_code ec;

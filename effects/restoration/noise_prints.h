@@ -60,6 +60,20 @@ void FillBuiltInNoisePrint(float* target, int32_t bins, int32_t fftLength, int32
 
 // What the user is told when a print's sample file holds no usable noise.
 extern const char* const kDamagedNoisePrintFileText;
+// What the user is told when the print taken from the material must be
+// estimated again at another frame size and neither its project nor its
+// temporary sample is left.
+extern const char* const kNoisePrintGoneText;
+
+// The mark a print cut out of material carries (ProjektInfo::pi_SourceTag).
+inline constexpr char kNoisePrintSourceTag[] = "NoisePrint";
+// The open wave project named "NoiseSample" (case ignored), the user's own
+// noise sample, or null. Main thread.
+ProjektInfo* FindNoiseSampleProjekt();
+// The list's name of the print from the material while `noiseSample` is
+// the open "NoiseSample" project (or null): "NoisePrint*" for a noise
+// sample the denoiser did not cut itself, else "NoisePrint".
+const char* MaterialNoisePrintEntryName(const ProjektInfo* noiseSample);
 
 // The denoiser's companion of one engine: prepares the engine's denoiser
 // state for the project worked on, analyses noise-print projects into the
@@ -109,13 +123,16 @@ class CDSP1 {
   void SetDenoising(bool on);
   [[nodiscard]] bool IsInverse();
   void SetInverse(bool on);
-  [[nodiscard]] bool HasNoisePrintProject() const { return noisePrintProject_ != nullptr; }
+  [[nodiscard]] bool HasNoisePrintProject() const { return LivePrintProject() != nullptr; }
   // Makes p the print project taken from the material, which the companion
   // closes; the one held before is closed first.
   void AdoptNoisePrintProject(ProjektInfo* p);
   ProjektInfo* Project() const { return project_; }
   ProjektInfo* NoiseSampleProject() const { return noiseSampleProject_; }
-  ProjektInfo* NoisePrintProject() const { return noisePrintProject_; }
+  // The print project: one the companion cut (and closes), or the user's
+  // "NoiseSample" project chosen as the print (never closed here); null
+  // once that project was closed.
+  ProjektInfo* NoisePrintProject() const { return LivePrintProject(); }
   DenoiseAnalysisState& Analysis() { return analysis_; }
   DenoiserTimeSettings& TimeSettings() { return time_; }
   DenoiserProcessState& ProcessState() { return process_; }
@@ -125,10 +142,13 @@ class CDSP1 {
   // N floats once an analysis ran; empty before.
   std::vector<float>& NoiseCurve() { return noiseCurve_; }
 
-  // Fills the list: the temporary print (when held), user prints, then the
+  // Fills the list: the print from the material (when held, or while a
+  // "NoiseSample" project is open: "NoisePrint*" for a sample the denoiser
+  // did not cut, which replaces "NoisePrint"), user prints, then the
   // built-in prints, then the samples of the noise-print folder
   // (ScanNoisePrintFolder); selects `current` (the default built-in name for
-  // an empty one, or for "Default" while the folder has no "Default.wav").
+  // an empty one, or for "Default" while the folder has no "Default.wav";
+  // "NoisePrint" selects the material's entry under either name).
   void LoadNoisePrintList(const std::string& current);
   // Adds the folder's "*.wav" samples the list lacks (case ignored), in the
   // file system's order: a user print ("_User" in its name) after the
@@ -154,18 +174,20 @@ class CDSP1 {
   // Selects a position (-1 none); false outside the list.
   bool Select(int32_t position);
   // Loads the selected print into the noise spectra 11 and 12 through the
-  // engine's bridge: a taken or user print its spectra, a built-in print
-  // the built-in spectrum, a sample file its analysis at the engine's frame
+  // engine's bridge: "NoisePrint*" the analysis of the open "NoiseSample"
+  // project (it becomes the print project; so does a "NoiseSample" the
+  // denoiser cut itself for "NoisePrint"), else the taken print's spectra
+  // (estimated again from its project, or from the temporary sample, when
+  // the engine's frame changed; with neither the user is told and the
+  // spectra stay); a user print its spectra, a built-in print the built-in
+  // spectrum, a sample file its analysis at the engine's frame
   // (with the additions of its ".nsa" file set on the effect). A sample that
   // cannot be opened, holds no frame or damaged values (not a number,
   // infinite) is refused with a message and the spectra stay as they were.
   // False when nothing is selected, no buffer, or the sample was refused.
   bool ApplySelection();
   // Whether the selection is a built-in print (its bins follow the rate).
-  bool SelectionIsBuiltIn() const {
-    return selection_ >= 0 && selection_ < Count() && entries_[static_cast<size_t>(selection_)].print[0].empty() &&
-           entries_[static_cast<size_t>(selection_)].file.empty();
-  }
+  bool SelectionIsBuiltIn() const;
   // Takes the temporary print "NoisePrint" from interleaved float samples;
   // it becomes the list's first entry and the selection. False when the
   // range is shorter than one frame of the engine.
@@ -189,8 +211,8 @@ class CDSP1 {
   // without a temporary print or name.
   int AddUserNoisePrint(const char* name, bool overwrite);
   // Removes "NoisePrint" from the list and forgets its spectra; the print
-  // project taken from the material is closed (the output halted first
-  // when another project plays).
+  // project cut from the material is closed (the output halted first when
+  // another project plays); the user's "NoiseSample" project stays open.
   void DiscardTemporaryNoisePrint();
 
   // ---- prints as projects ----
@@ -238,7 +260,21 @@ class CDSP1 {
   // those of the last analysis; false when the estimate failed.
   bool AnalyseNoiseChannel(const float* samples, int64_t count, int32_t stride, bool second, float* target);
   void WriteDenoiserDefaults();
+  // Closes the print project when the companion made it, else only lets it
+  // go.
   void CloseNoisePrintProject();
+  // noisePrintProject_ while it is still an open project, else null.
+  ProjektInfo* LivePrintProject() const;
+  // Holds p as the print project; owned: the companion made it.
+  void HoldPrintProject(ProjektInfo* p, bool owned);
+  // Puts the material's entry at the top under the name the open
+  // "NoiseSample" project asks for (or takes it away when it stands for
+  // nothing), the selection kept on its entry; a name given is used
+  // instead.
+  void RefreshMaterialEntry(const char* name = nullptr);
+  // ApplySelection for the material's entry: "NoisePrint*" (the user's
+  // noise sample) or "NoisePrint".
+  bool ApplyMaterialPrint(bool usersSample);
   // The taken print's spectra (buffers 11, 12) and samples for the list.
   void KeepTakenSpectra(ProjektInfo* p);
   // length frames of source from start into the temporary noise-print
@@ -249,7 +285,9 @@ class CDSP1 {
   CAECFFTInterface* stages_;
   ProjektInfo* project_ = nullptr;
   ProjektInfo* noiseSampleProject_ = nullptr;
-  ProjektInfo* noisePrintProject_ = nullptr;  // owned: closed by the companion
+  ProjektInfo* noisePrintProject_ = nullptr;  // see NoisePrintProject
+  uint64_t printSerial_ = 0;                  // its pi_Serial: a new project at its address is not it
+  bool ownsPrintProject_ = false;
   DenoiseAnalysisState analysis_;
   DenoiserTimeSettings time_;
   DenoiserProcessState process_;

@@ -80,17 +80,18 @@ void CDSP1::WriteDenoiserDefaults() {
 }
 
 void CDSP1::CloseNoisePrintProject() {
-  if (noisePrintProject_ == nullptr) return;
-  ProjektInfo* p = noisePrintProject_;
-  noisePrintProject_ = nullptr;
-  if (noiseSampleProject_ == p) noiseSampleProject_ = nullptr;
-  rx::CloseProjekt(p, 1);
+  ProjektInfo* p = LivePrintProject();
+  const bool owned = ownsPrintProject_;
+  if (noiseSampleProject_ == noisePrintProject_) noiseSampleProject_ = nullptr;
+  HoldPrintProject(nullptr, false);
+  // The user's "NoiseSample" stays open with whatever it holds.
+  if (p != nullptr && owned) rx::CloseProjekt(p, 1);
 }
 
 void CDSP1::AdoptNoisePrintProject(ProjektInfo* p) {
-  if (p == noisePrintProject_) return;
+  if (p != nullptr && p == LivePrintProject()) return;
   CloseNoisePrintProject();
-  noisePrintProject_ = p;
+  HoldPrintProject(p, true);
 }
 
 void CDSP1::PrepareForProject() {

@@ -209,6 +209,15 @@ CVirtualDenoiser::CVirtualDenoiser(CCompoundDenoisDehiss* owner, const TAFXStrea
   AddStringParameter(41, "presetname", 25, nullptr, 0, 8);
 }
 
+namespace {
+// Whether the list's entry stands for the print of that name: the name
+// itself, or "NoisePrint", which the material's print keeps also while the
+// list shows it as "NoisePrint*".
+bool ListedUnder(const std::string& entry, const std::string& name) {
+  return entry == name || (name == "NoisePrint" && entry == "NoisePrint*");
+}
+}  // namespace
+
 CCompoundDenoisDehiss* CVirtualDenoiser::Owner() const {
   return dynamic_cast<CCompoundDenoisDehiss*>(const_cast<CVirtualDenoiser*>(this)->GetCompoundChain());
 }
@@ -506,7 +515,7 @@ int CVirtualDenoiser::SelectNoisePrint(int32_t index, const char* name, uint32_t
   if (c == nullptr) return 0;
   if (index < 0 && name != nullptr) {
     for (int32_t i = 0; i < c->Count(); ++i)
-      if (c->Entry(i) == name) index = i;
+      if (ListedUnder(c->Entry(i), name)) index = i;
   }
   const bool ok = c->Select(index);
   if ((flags & 0xFF) != 0) return (ok ? 0x100 : 0) | static_cast<int>(flags & 0xFF);
@@ -517,14 +526,15 @@ bool CVirtualDenoiser::RefreshNoisePrintSelection() {
   CDSP1* c = Companion();
   if (c == nullptr) return false;
   if (c->ApplySelection() && c->Selection() >= 0) {
-    name_ = c->Entry(c->Selection());
+    // The material's print goes by one name, whichever project it is from.
+    name_ = c->Entry(c->Selection()) == "NoisePrint*" ? "NoisePrint" : c->Entry(c->Selection());
     // The sample file the print comes from, for the effect's own record.
     if (const std::string file = c->SelectedNoiseSampleFile(); !file.empty())
       SetStringParameter(file.substr(0, 259).c_str(), 18, 0);
   } else if (c->Selection() >= 0 && c->Entry(c->Selection()) != name_) {
     // A refused print leaves the one in use chosen.
     for (int32_t i = 0; i < c->Count(); ++i)
-      if (c->Entry(i) == name_) (void)c->Select(i);
+      if (ListedUnder(c->Entry(i), name_)) (void)c->Select(i);
   }
   Owner()->Interface()->Engine()->BindRestorationBuffers();
   const std::string stored = name_.substr(0, 259);

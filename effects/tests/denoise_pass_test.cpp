@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,8 +17,11 @@
 #include "effects/dsp/offline_fft_run.h"
 #include "effects/tests/offline_fft_fixture.h"
 #include "engine/core/memory.h"
+#include "engine/edit/fx_engine.h"
+#include "engine/edit/fx_kinds.h"
 #include "engine/import/sampledata.h"
 #include "engine/playback/output_units.h"
+#include "engine/project/projects.h"
 #include "engine/storage/progress.h"
 #include "engine/tests/project_test_util.h"
 
@@ -420,3 +424,51 @@ TEST_F(OfflineDenoise_, TheTestRefillPlaysTheMarkedRangeDenoised) {
 }
 
 }  // namespace
+
+// The destructive run takes the noise sample the dialog handed over, else
+// the one chosen last; a noise sample closed since then denoises nothing
+// (and is never read).
+TEST_F(OfflineDenoise_, TheRunTakesTheDialogsNoiseSampleAndNeverAClosedOne) {
+  constexpr int64_t kFrames = 30000;
+  const FxProcessor before = SetFxProcessor(kFxDenoiser, nullptr);
+  InstallOfflineDenoise();
+  OfflineDenoiseDynamics().attack = OfflineDenoiseDynamics().release = OfflineDenoiseDynamics().smooth = 0;
+  ProjektInfo* noise = MonoWave("NoiseSample", Noise(kFrames, 1500, 31));
+  ProjektInfo* closed = MonoWave("gone", Noise(kFrames, 1500, 32));
+  const std::vector<int16_t> material = Noise(kFrames, 1500, 33);
+  struct Case {
+    const char* what;
+    ProjektInfo* handed;  // the dialog's answer
+    ProjektInfo* chosen;  // the last choice of the dialog
+    int result;
+  } const cases[] = {
+      {"handed over", noise, nullptr, 1},
+      {"handed over over the last choice", noise, closed, 1},
+      {"the last choice", nullptr, noise, 1},
+      {"handed over, since closed", closed, noise, 0},
+      {"the last choice, since closed", nullptr, closed, 0},
+  };
+  // The targets are made first: none may take the closed one's place.
+  std::vector<ProjektInfo*> targets;
+  for (size_t i = 0; i < std::size(cases); ++i) targets.push_back(MonoWave("target", material));
+  ASSERT_EQ(CloseProjekt(closed, 1), 1);
+  ASSERT_FALSE(IsValidPhysicalPI(closed));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* t = targets[static_cast<size_t>(&c - cases)];
+    OfflineDenoiseNoiseSample() = c.chosen;
+    EXPECT_EQ(ProcessFxRange(nullptr, t, c.handed, nullptr, kFxDenoiser, 0, 0, kFrames, 0, 0, 0, nullptr, 1, 0,
+                             nullptr, 0),
+              c.result);
+    const std::vector<int16_t> out = Values(t);
+    if (c.result == 1) {
+      EXPECT_LT(Rms(out, 4096, kFrames - 4096), Rms(material, 4096, kFrames - 4096) * 0.5);
+    } else {
+      EXPECT_EQ(out, material);
+    }
+    FreeOfflineSpectralBuffers();
+    FreeNoiseSpectra();
+  }
+  OfflineDenoiseNoiseSample() = nullptr;
+  (void)SetFxProcessor(kFxDenoiser, before);
+}

@@ -93,6 +93,29 @@ class NoisePrintCut : public ProjectTest {
     if (Denoiser().BeforeOpenDialog() != 0) return nullptr;
     return w;
   }
+  // A stereo wave of noise of the given peak, the user's own sample.
+  ProjektInfo* NoiseWave(const char* name, int64_t frames, int32_t peak, uint32_t seed) {
+    ProjektInfo* w = Wave(name, frames, 44100, 16, rx::kSiRam, 2);
+    if (w == nullptr) return nullptr;
+    for (int32_t c = 0; c < 2; ++c) {
+      std::vector<int16_t> v(static_cast<size_t>(frames));
+      for (int16_t& x : v) {
+        seed = seed * 1664525u + 1013904223u;
+        x = static_cast<int16_t>(static_cast<int32_t>(seed >> 16) % (2 * peak + 1) - peak);
+      }
+      if (!rx::WriteSampleValues(rx::GetProjektSample(w, c), 0, v.data(), 2 * frames)) return nullptr;
+    }
+    return w;
+  }
+  // The first half of a noise spectrum (buffer 11 .. 16) as it is now.
+  std::vector<float> Spectrum(int32_t id) {
+    CDSPParamBridge& b = *compound_->Interface()->Engine()->Bridge();
+    const int32_t half = compound_->Interface()->Engine()->FFTLength() / 2;
+    int32_t count = 0;
+    const float* f = b.GetBuffer(id, 0, &count);
+    if (f == nullptr || count < half) return {};
+    return std::vector<float>(f, f + half);
+  }
   // The first and last frame of the print's channel c.
   std::pair<float, float> Ends(ProjektInfo* print, int32_t c) {
     float first = 0.0f, last = 0.0f;
@@ -283,6 +306,22 @@ void WriteFloatSample(const std::string& path, const std::vector<float>& values)
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
 }
 
+// Plays the denoiser's print through a player that keeps what it was
+// handed: true when exactly one sample file was played, its header in
+// *layout.
+bool PlayedPrint(CVirtualDenoiser* denoiser, rx::audio::WaveFileLayout* layout) {
+  static std::vector<std::string> played;
+  played.clear();
+  SetNoisePrintPreviewPlayer([](const char* path) {
+    played.push_back(Slurp(path));
+    return 1;
+  });
+  const int started = denoiser->PlayNoisePrintSource();
+  SetNoisePrintPreviewPlayer(nullptr);
+  return started == 1 && played.size() == 1 &&
+         rx::audio::ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(played[0].data()), played[0].size(), layout);
+}
+
 std::vector<std::string> Listed(CDSP1& c) {
   std::vector<std::string> names;
   for (int32_t i = 0; i < c.Count(); ++i) names.push_back(c.Entry(i));
@@ -363,18 +402,9 @@ TEST_F(NoisePrintCut, AFolderSampleIsAnalysedAtTheEffectsRateWithItsAdditionsAnd
   EXPECT_FLOAT_EQ(Denoiser().GetParameterValueById(26), 1.0f);
 
   // Played from its copy at the effect's rate; the additions come again.
-  static std::vector<std::string> played;
-  played.clear();
-  SetNoisePrintPreviewPlayer([](const char* path) {
-    played.push_back(Slurp(path));
-    return 1;
-  });
   Denoiser().SetParameterValueById(1, 5.0f);
-  EXPECT_EQ(Denoiser().PlayNoisePrintSource(), 1);
-  SetNoisePrintPreviewPlayer(nullptr);
-  ASSERT_EQ(played.size(), 1u);
   rx::audio::WaveFileLayout layout;
-  ASSERT_TRUE(rx::audio::ParseWaveFileHeader(reinterpret_cast<const uint8_t*>(played[0].data()), played[0].size(), &layout));
+  ASSERT_TRUE(PlayedPrint(&Denoiser(), &layout));
   EXPECT_EQ(layout.format.channels, 2);
   EXPECT_EQ(layout.format.sampleRate, 44100u);
   EXPECT_FLOAT_EQ(Denoiser().GetParameterValueById(1), 30.0f);
@@ -422,6 +452,175 @@ TEST_F(NoisePrintCut, DroppingTheTakenPrintClosesItsProject) {
   EXPECT_EQ(rx::GetNoisePrintProjekt(0), nullptr);
   const std::vector<std::string> names = Listed(Companion());
   EXPECT_EQ(std::count(names.begin(), names.end(), "NoisePrint"), 0);
+}
+
+double Mean(const std::vector<float>& v) {
+  double sum = 0.0;
+  for (float x : v) sum += x;
+  return v.empty() ? 0.0 : sum / static_cast<double>(v.size());
+}
+
+// An open project named "NoiseSample" is the print from the material: the
+// list shows it as "NoisePrint*" while the denoiser did not cut it itself,
+// choosing it analyses it, and it stays the user's: neither a drop nor the
+// next take closes it, and once the user closes it the companion holds
+// nothing of it but the spectra.
+TEST_F(NoisePrintCut, AnOpenNoiseSampleIsTheMaterialsPrintAndStaysTheUsers) {
+  rx::platform::ScriptedUserBridge bridge;
+  rx::platform::UserBridge* previous = rx::platform::SetUserBridge(&bridge);
+  ASSERT_NE(Material(100000, 44100, 0, 100000), nullptr);
+  ProjektInfo* quiet = NoiseWave("NoiseSample", 30000, 200, 3);
+  ASSERT_NE(quiet, nullptr);
+  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  std::vector<std::string> names = Listed(Companion());
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names[0], "NoisePrint*");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "NoisePrint"), 0);
+
+  const std::vector<float> builtIn = Spectrum(11);
+  Denoiser().SelectNoisePrint(0, nullptr, 0);
+  EXPECT_EQ(Denoiser().NoisePrintName(), "NoisePrint");
+  EXPECT_EQ(Companion().NoisePrintProject(), quiet);
+  EXPECT_EQ(Companion().NoiseSampleProject(), quiet);
+  const std::vector<float> fromQuiet = Spectrum(11);
+  ASSERT_FALSE(fromQuiet.empty());
+  EXPECT_NE(fromQuiet, builtIn);
+  EXPECT_GT(Mean(fromQuiet), 0.0);
+  EXPECT_EQ(Spectrum(14), fromQuiet) << "backed up";
+  CDSPParamBridge& b = *compound_->Interface()->Engine()->Bridge();
+  EXPECT_EQ(b.GetDenoiserParameter("NoisePrintFFTSize"), compound_->Interface()->Engine()->FFTLength());
+  // Played: the noise sample's samples.
+  rx::audio::WaveFileLayout layout;
+  ASSERT_TRUE(PlayedPrint(&Denoiser(), &layout));
+  EXPECT_EQ(layout.format.channels, 2);
+  EXPECT_EQ(layout.dataBytes / layout.format.blockAlign, 30000u);
+  // The stored name finds the entry again.
+  Denoiser().SelectNoisePrint(1, nullptr, 0);
+  Denoiser().SelectNoisePrint(-1, "NoisePrint", 0);
+  EXPECT_EQ(Companion().Entry(Companion().Selection()), "NoisePrint*");
+  EXPECT_EQ(Spectrum(11), fromQuiet);
+
+  // Kept as a user print: into the noise-print folder, not beside the
+  // user's project.
+  EXPECT_EQ(Denoiser().AddUserNoisePrint("Quiet", 0, false), 1);
+  EXPECT_TRUE(std::filesystem::exists(rx::NoisePrintSampleFolder() + "Quiet_User.wav"));
+  EXPECT_FALSE(std::filesystem::exists(std::string(quiet->pi_Folder) + "Quiet_User.wav"));
+
+  // Dropped: the print goes, the user's project stays open.
+  Denoiser().DiscardTemporaryNoisePrint();
+  EXPECT_FALSE(Companion().HasNoisePrintProject());
+  EXPECT_TRUE(rx::IsValidPhysicalPI(quiet));
+
+  // The next take stays away from it too; it is shown as the denoiser's own
+  // print, and as the noise sample's once the list is built again.
+  Denoiser().SelectNoisePrint(0, nullptr, 0);
+  ASSERT_EQ(Companion().NoisePrintProject(), quiet);
+  Denoiser().SetParameterValueById(4, 1.0f);
+  ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 3000), 1);
+  EXPECT_TRUE(rx::IsValidPhysicalPI(quiet));
+  ProjektInfo* cut = Companion().NoisePrintProject();
+  ASSERT_NE(cut, nullptr);
+  EXPECT_NE(cut, quiet);
+  EXPECT_STREQ(cut->pi_SourceTag, "NoisePrint");
+  EXPECT_STREQ(quiet->pi_SourceTag, "");
+  EXPECT_EQ(Companion().Entry(0), "NoisePrint");
+  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  EXPECT_EQ(Companion().Entry(0), "NoisePrint*");
+
+  // A louder noise sample, chosen again, is analysed again.
+  ProjektInfo* loud = NoiseWave("NoiseSample", 30000, 4000, 5);
+  ASSERT_EQ(rx::CloseProjekt(quiet, 1), 1);
+  ASSERT_NE(loud, nullptr);
+  Denoiser().SelectNoisePrint(0, nullptr, 0);
+  EXPECT_EQ(Companion().NoisePrintProject(), loud);
+  EXPECT_FALSE(rx::IsValidPhysicalPI(cut)) << "the denoiser's own cut is closed when the user's sample takes over";
+  const std::vector<float> fromLoud = Spectrum(11);
+  EXPECT_GT(Mean(fromLoud), 10.0 * Mean(fromQuiet));
+
+  // Closed by the user: nothing of it is held, the spectra stay as the
+  // denoiser's own print.
+  ASSERT_EQ(rx::CloseProjekt(loud, 1), 1);
+  EXPECT_EQ(Companion().NoisePrintProject(), nullptr);
+  EXPECT_FALSE(Companion().HasNoisePrintProject());
+  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  names = Listed(Companion());
+  EXPECT_EQ(names[0], "NoisePrint");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "NoisePrint*"), 0);
+  Denoiser().SelectNoisePrint(1, nullptr, 0);
+  Denoiser().SelectNoisePrint(0, nullptr, 0);
+  EXPECT_EQ(Spectrum(11), fromLoud);
+  EXPECT_EQ(Denoiser().StoreNoisePrintSample(), 1) << "kept from its spectra";
+
+  // A "NoiseSample" that is a print the denoiser cut (the user renamed
+  // it) is listed as "NoisePrint"; without any print nothing is listed.
+  ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 3000), 1);
+  ProjektInfo* renamed = Companion().NoisePrintProject();
+  ASSERT_NE(renamed, nullptr);
+  std::snprintf(renamed->pi_Name, sizeof renamed->pi_Name, "%s", "noisesample");
+  Companion().LoadNoisePrintList(Denoiser().NoisePrintName());
+  EXPECT_EQ(Companion().Entry(0), "NoisePrint");
+  EXPECT_EQ(FindNoiseSampleProjekt(), renamed);
+  EXPECT_EQ(bridge.Questions().size(), 0u);
+  rx::platform::SetUserBridge(previous);
+}
+
+// The taken print at another frame size of the engine: estimated again
+// from its project, else from the temporary sample the take left; with
+// neither the user is told and the spectra stay as they were.
+TEST_F(NoisePrintCut, ATakenPrintAtAnotherFrameIsEstimatedAgainOrTheUserIsTold) {
+  rx::platform::ScriptedUserBridge bridge;
+  rx::platform::UserBridge* previous = rx::platform::SetUserBridge(&bridge);
+  ASSERT_NE(Material(100000, 44100, 0, 100000), nullptr);
+  Denoiser().SetParameterValueById(4, 1.0f);
+  CDSPEngine& engine = *compound_->Interface()->Engine();
+  CDSPParamBridge& b = *engine.Bridge();
+  const auto frame = [&](float workMode) {
+    Denoiser().SetParameterValueById(31, workMode, false, true);
+    return compound_->ConfigureEngine(4, true) == 0 ? engine.FFTLength() : 0;
+  };
+  ASSERT_EQ(frame(0.0f), 2048);
+  ASSERT_EQ(Denoiser().TakeNoisePrint(nullptr, nullptr, 3000), 1);
+  ProjektInfo* cut = Companion().NoisePrintProject();
+  ASSERT_NE(cut, nullptr);
+  const std::string temp = rx::NoisePrintSampleFolder() + "NoisePrintSampleTemp.wav";
+  struct Case {
+    const char* what;
+    int32_t frame;
+    bool closeCut, tempFile;
+    bool estimated;
+  } const cases[] = {
+      {"from its project", 4096, false, false, true},
+      {"from the temporary sample", 2048, true, true, true},
+      {"from nothing", 4096, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.closeCut && Companion().NoisePrintProject() != nullptr) {
+      ASSERT_EQ(rx::CloseProjekt(Companion().NoisePrintProject(), 1), 1);
+    }
+    std::filesystem::remove(temp);
+    if (c.tempFile) WriteSample(temp, 44100, 2, 20000);
+    ASSERT_EQ(frame(c.frame == 4096 ? 1.0f : 0.0f), c.frame);
+    Denoiser().SelectNoisePrint(-1, BuiltInNoisePrintNames[0], 0);
+    const std::vector<float> before = Spectrum(11);
+    const size_t asked = bridge.Questions().size();
+    Denoiser().SelectNoisePrint(-1, "NoisePrint", 0);
+    const std::vector<float> after = Spectrum(11);
+    ASSERT_EQ(after.size(), static_cast<size_t>(c.frame / 2));
+    if (c.estimated) {
+      EXPECT_EQ(Denoiser().NoisePrintName(), "NoisePrint");
+      EXPECT_EQ(b.GetDenoiserParameter("NoisePrintFFTSize"), c.frame);
+      EXPECT_NE(after, before);
+      EXPECT_GT(Mean(after), 0.0);
+      EXPECT_EQ(bridge.Questions().size(), asked);
+    } else {
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(Denoiser().NoisePrintName(), BuiltInNoisePrintNames[0]);
+      ASSERT_EQ(bridge.Questions().size(), asked + 1);
+      EXPECT_EQ(bridge.Questions().back().text, kNoisePrintGoneText);
+    }
+  }
+  rx::platform::SetUserBridge(previous);
 }
 
 // The rack's save button: the user names the print, which is kept in the

@@ -960,7 +960,9 @@ void InstallOfflineDenoiserDialog() {
   });
   (void)rx::SetFxDialogStep(rx::kFxDenoiser, [](rx::ProjektInfo* project, int, int) {
     rx::FxDialogAnswer a;
-    a.ok = RunOfflineDenoiserDialog(project, 1) != nullptr;
+    // The chosen noise sample is the run's setting.
+    a.settings = RunOfflineDenoiserDialog(project, 1);
+    a.ok = a.settings != nullptr;
     return a;
   });
 }

@@ -21,6 +21,10 @@
 #include "engine/core/failure.h"
 #include "engine/project/undo_sharing.h"
 #include "engine/storage/cursor.h"
+#include "engine/storage/filenames.h"
+#include "guikit/framework/control_identification.h"
+#include "guikit/framework/skin_data.h"
+#include "io/mixer/skin_pictures.h"
 #include "io/services/cursor_preview.h"
 #include "io/services/project_io.h"
 #include "platform/base/files.h"
@@ -49,6 +53,7 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
       D("Button", I::kToolDraw, "Draw", 40, 4, 34, 14, push),
       D("Button", I::kToolNavigate, "Move", 76, 4, 34, 14, push),
       D("Button", I::kToolZoom, "Zoom", 112, 4, 34, 14, push),
+      D("Static", I::kSeparatorTools, "", 148, 2, 5, 22, SS_ETCHEDVERT),
       D("Static", 4617, "Edit marking:", 152, 2, 60, 9, 0),
       D("ComboBox", I::kCalcMode, "", 152, 11, 84, 100, list),
       D("Static", 4616, "Strength:", 240, 2, 40, 9, 0),
@@ -56,6 +61,8 @@ rx::ui::dlg::DialogTemplate CleaningTemplate() {
       D("Static", I::kChannelLabel, "Channel:", 306, 2, 40, 9, 0),
       D("Button", I::kLeft, "Left", 306, 11, 30, 10, box),
       D("Button", I::kRight, "Right", 338, 11, 34, 10, box),
+      D("Static", I::kSeparatorMarkers, "", 374, 2, 5, 22, SS_ETCHEDVERT),
+      D("Static", I::kSeparatorView, "", 376, 2, 5, 22, SS_ETCHEDVERT),
       D("Static", 4621, "View:", 380, 2, 30, 9, 0),
       D("ComboBox", I::kScheme, "", 380, 11, 84, 100, list),
       D("Button", I::kGrid, "Show grid", 470, 11, 50, 10, box),
@@ -296,7 +303,40 @@ CDSP16::CDSP16(rx::ProjektInfo* project)
   schemes_ = LoadDisplaySchemes(PresetFolder());
 }
 
+CDSP16::Look CDSP16::ReadLook() {
+  rx::CIQV_ControlIdentification id;
+  const std::string file = rx::GetBitmapsFolder() + "v8_style.ini";
+  id.SetIniFileAndSection(file.c_str(), "SD");
+  Look l;
+  static constexpr const char* kPens[8] = {"0 26 40 57",    "40 26 74 57",   "70 26 104 57",  "104 26 138 57",
+                                           "138 26 172 57", "172 26 206 57", "206 26 240 57", "240 26 278 57"};
+  static constexpr const char* kPensRight[8] = {"0 61 40 94",    "40 61 74 94",   "70 61 104 94",  "104 61 138 94",
+                                                "138 61 172 94", "172 61 206 94", "206 61 240 94", "240 61 278 94"};
+  for (int i = 0; i < 8; ++i) {
+    const std::string key = "rcPen" + std::to_string(i + 1);
+    (void)id.GetProfileRect(&l.pen[i], kPens[i], key.c_str());
+    (void)id.GetProfileRect(&l.penRight[i], kPensRight[i], (key + "R").c_str());
+  }
+  (void)id.GetProfileRect(&l.markerLeft, "282  5 306 24", "rcMarkerLeft");
+  (void)id.GetProfileRect(&l.markerSet, "306  5 329 24", "rcMarkerSet");
+  (void)id.GetProfileRect(&l.markerRight, "329  5 352 24", "rcMarkerRight");
+  (void)id.GetProfileRect(&l.markerArea, "206  5 276 24", "rcMarkerArea");
+  (void)id.GetProfileRect(&l.separator, "405 2 414 36", "rcStcSep");
+  (void)id.GetProfileRect(&l.keyboard, "430 30 464 61", "rcBtnKeyboard");
+  // A face this machine cannot draw keeps its size and weight.
+  (void)id.GetProfileFontRaw(&l.labelFont, "Arial", "14 700 0 0", "lfBtnDirect", "lfBtnDirect_fontstyle");
+  if (LOGFONT drawable = l.labelFont;
+      id.GetProfileFont(&drawable, "Arial", "14 700 0 0", "lfBtnDirect", "lfBtnDirect_fontstyle") != 0)
+    l.labelFont = drawable;
+  (void)id.GetProfileColor(&l.labelColour, "125 138 152", "crBtnDirectNrm");
+  const std::string folder = rx::GetBitmapsFolder();
+  l.pictures = rx::platform::FileExists(folder + "v8_style_spectral.bmp") &&
+               rx::platform::FileExists(folder + "v8_style_spectral_down.bmp");
+  return l;
+}
+
 CDSP16::~CDSP16() {
+  if (labelFont_ != nullptr) DeleteObject(labelFont_);
   if (Width(windowRect_) > 0 && Height(windowRect_) > 0) {
     g_rememberedRect = windowRect_;
     g_haveRemembered = true;
@@ -606,7 +646,9 @@ void CDSP16::ArrangeControls() {
   rightOf(kToolDraw, 0, 0);
   rightOf(kToolNavigate, 0, 0);
   rightOf(kToolZoom, 0, 0);
-  rightOf(4617, 6, 0, &firstTool);
+  rightOf(kSeparatorTools, 0, 0);
+  const RECT separatorTools = last;
+  rightOf(4617, 3, 0);
   below(kCalcMode, -3, 0);
   rightOf(4616, 5, -3, nullptr);
   const RECT strengthLabel = last;
@@ -619,15 +661,18 @@ void CDSP16::ArrangeControls() {
     below(kRight, 0, -3);
     last.right = std::max(last.right, left.right);
   }
-  // The marker group: "copy to markers" over previous, set and next.
+  // The marker group after its separator: "copy to markers" over
+  // previous, set and next.
+  rightOf(kSeparatorMarkers, 0, 0, &separatorTools);
   const int groupLeft = last.right;
-  rightOf(kCopyToMarkers, 8, -2, &firstTool);
+  rightOf(kCopyToMarkers, 2, -2, &firstTool);
   const RECT copy = last;
   below(kPreviousMarker, 0, 0);
   rightOf(kToggleMarker, 0, 0);
   rightOf(kNextMarker, 0, 0);
   last.right = std::max({last.right, copy.right, groupLeft});
-  rightOf(4621, 8, 0, &strengthLabel);
+  rightOf(kSeparatorView, 0, 0, &separatorTools);
+  rightOf(4621, 3, 0, &strengthLabel);
   rightOf(kScheme, 0, -2, &firstTool);
   below(kGrid, 0, -5 + 5);
   int x0 = client.left + 8;
@@ -687,6 +732,16 @@ void CDSP16::RefreshButtons() {
 
 BOOL CDSP16::OnInitDialog() {
   const BOOL r = rx::CBeautyDialog::OnInitDialog();
+  // The look: the labels in its font, the separators at its size (etched
+  // lines stand in for the separator picture).
+  look_ = ReadLook();
+  if (labelFont_ == nullptr) labelFont_ = CreateFontIndirect(&look_.labelFont);
+  for (int id : kLabelIds)
+    if (CWnd* w = GetDlgItem(id); w != nullptr && labelFont_ != nullptr) w->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_), TRUE);
+  for (int id : {kSeparatorTools, kSeparatorMarkers, kSeparatorView})
+    if (CWnd* w = GetDlgItem(id))
+      w->SetWindowPos(nullptr, 0, 0, std::max(2, Width(look_.separator)), std::max(2, Height(look_.separator)),
+                      SWP_NOMOVE | SWP_NOZORDER);
   if (CWnd* l = GetDlgItem(kCalcMode)) {
     for (const char* m : kCalcModes) l->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m));
     l->SendMessage(CB_SETCURSEL, 0);
@@ -1042,6 +1097,13 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       ArrangeControls();
       return done;
     }
+    case WM_CTLCOLORSTATIC: {
+      const LRESULT brush = rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+      const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+      if (std::find(std::begin(kLabelIds), std::end(kLabelIds), id) != std::end(kLabelIds))
+        SetTextColor(reinterpret_cast<HDC>(wParam), look_.labelColour);
+      return brush;
+    }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       for (int i = 0; i < 8; ++i)
@@ -1083,6 +1145,7 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case kNextMarker: JumpToMarker(1, (GetKeyState(VK_CONTROL) & 0x8000) != 0); return 0;
         case kToggleMarker: ToggleMarkerAtPlayPosition(); return 0;
         case kCopyToMarkers: CopyRegionToClickMarkers(); return 0;
+        case kTutorialVideo: OnTutorialVideo(); return 0;
         default: break;
       }
       if (id == kRegionFftSize && HIWORD(wParam) == CBN_SELCHANGE) {
@@ -1100,6 +1163,23 @@ LRESULT CDSP16::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return rx::CBeautyDialog::WindowProc(msg, wParam, lParam);
+}
+
+const char* const CDSP16::kNoVideoWindowText =
+    "The tutorial video cannot be shown: restorix has no video window. Open the video file with a video player.";
+
+std::string CDSP16::TutorialVideoFile() {
+  constexpr const char* kKey = "TutorialVideoSpectralCleaning";
+  const std::string install = rx::JoinPath(rx::platform::ProgramFolder(), "Install.cfg");
+  std::string file = rx::platform::FileExists(install) ? rx::platform::GetProfileString(install, "Web", kKey, "") : "";
+  if (file.empty()) file = rx::platform::GetProfileString(rx::GetSkinDescriptionPath(), "WEB", kKey, "");
+  return file.substr(0, 259);
+}
+
+void CDSP16::OnTutorialVideo() {
+  std::string text = kNoVideoWindowText;
+  if (const std::string file = TutorialVideoFile(); !file.empty()) text += "\n\n" + file;
+  (void)rx::ShowMessageText(text.c_str(), rx::mb::kIconInformation);
 }
 
 int32_t CDSP16::RegionFftSizeFromIndex(int index) { return 256 << std::clamp(index, 0, 3); }

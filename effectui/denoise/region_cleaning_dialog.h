@@ -36,14 +36,31 @@ class CDSP16 : public rx::CBeautyDialog {
     kLeft = 4622, kRight = 4623, kGrid = 236, kPlayInverse = 4627,
     kCalcMode = 4618, kScheme = 4619, kStrength = 4620, kChannelLabel = 4626, kView = 4061,
     kCopyToMarkers = 4633, kPreviousMarker = 4635, kNextMarker = 4636, kToggleMarker = 4637,
-    kRegionFftSize = 4629,
+    kRegionFftSize = 4629, kTutorialVideo = 4632,
+    kSeparatorTools = 4624, kSeparatorView = 4625, kSeparatorMarkers = 4628,
   };
+  // The dialog's look: section "SD" of "v8_style.ini" in the skin folder,
+  // each key's own default where the file lacks it. The pictures the
+  // rectangles cut from ("v8_style_spectral.bmp", "..._down.bmp") may be
+  // missing: then plain controls stand in for the pictured ones.
+  struct Look {
+    RECT pen[8]{}, penRight[8]{};
+    RECT markerLeft{}, markerSet{}, markerRight{}, markerArea{};
+    RECT separator{}, keyboard{};
+    LOGFONT labelFont{};
+    COLORREF labelColour = 0;
+    bool pictures = false;
+  };
+  static Look ReadLook();
+  // The labels drawn in the look's label font and colour.
+  static constexpr int kLabelIds[4] = {4617, 4616, kChannelLabel, 4621};
   // One remembered view: a time and a frequency range.
   struct ViewMemory {
     int64_t from = 0, to = 0;
     double freqFrom = 0.0, freqTo = 0.0;
   };
   static constexpr UINT kTemplateId = 2887;
+  [[nodiscard]] const Look& look() const { return look_; }
 
   explicit CDSP16(rx::ProjektInfo* project);
   ~CDSP16() override;
@@ -102,6 +119,13 @@ class CDSP16 : public rx::CBeautyDialog {
   [[nodiscard]] const ViewMemory& viewMemory(int slot) const { return memories_[slot]; }
   [[nodiscard]] bool memoryStored(int slot) const { return slot >= 1 && slot <= 3 && stored_[slot - 1]; }
   [[nodiscard]] int keyRepeat() const { return keyRepeat_; }
+  // The tutorial video the installation names ("TutorialVideoSpectralCleaning"
+  // of "Install.cfg" beside the program, else of the skin's description);
+  // empty when none is named.
+  static std::string TutorialVideoFile();
+  // This program has no video window: the request is refused with a
+  // message that names the video file, when there is one, to open elsewhere.
+  static const char* const kNoVideoWindowText;
 
  protected:
   BOOL OnInitDialog() override;
@@ -120,6 +144,7 @@ class CDSP16 : public rx::CBeautyDialog {
   void OnPlay();
   void OnStop();
   void OnBypass();
+  void OnTutorialVideo();
   void JumpToMarker(int direction, bool ctrl);
   void CenterOnPosition(int64_t position);
   void ToggleMarkerAtPlayPosition();
@@ -152,6 +177,8 @@ class CDSP16 : public rx::CBeautyDialog {
   int minWidth_ = 0, minHeight_ = 0;
   RECT windowRect_{};
   bool arranging_ = false;
+  Look look_;
+  HFONT labelFont_ = nullptr;  // owned
 };
 
 // The string id of a control's tooltip, 0 for a control without one; the

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -958,3 +959,165 @@ TEST_F(SpectralCleaning, SchemesComeFromTheFolderOrAreTheBuiltInFive) {
 
 }  // namespace
 
+
+namespace {
+// A skin folder below the test's folder; the program's own again at the end.
+struct SkinFolderOfTheTest {
+  explicit SkinFolderOfTheTest(const std::string& testFolder) : folder(testFolder + "/skin/") {
+    std::filesystem::create_directories(folder);
+  }
+  ~SkinFolderOfTheTest() { SetSkinFolder(""); }
+  std::string folder;
+};
+
+// The tutorial video has no window to play in: the request is refused with
+// a message that names the file the installation gives, and nothing else
+// changes (the view keeps its regions and the dialog stays open).
+TEST_F(SpectralCleaning, TheTutorialVideoIsRefusedWithItsFileNamed) {
+  ASSERT_NE(Place(), nullptr);
+  const SkinFolderOfTheTest skin(Folder());
+  const std::string& folder = skin.folder;
+  const struct Case {
+    const char* lines;
+    const char* file;
+  } cases[] = {
+      {"[WEB]\nTutorialVideoSpectralCleaning=/videos/cleaning.mp4\n", "/videos/cleaning.mp4"},
+      {"[WEB]\nTutorialVideoSpectralCleaning=\n", ""},
+      {"[SD]\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::ofstream(folder + "Surface.ini") << c.lines;
+    SetSkinFolder(folder);
+    ReloadSkinDescription();
+    EXPECT_EQ(CDSP16::TutorialVideoFile(), c.file);
+    struct {
+      size_t messages = 0, regions = 0;
+      std::string text;
+      bool open = false;
+    } seen;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          (void)d->view().AddRegion(kClick - 2000, kClick + 2000, 1000.0, 5000.0, 1.0f);
+          const size_t asked = bridge_->bridge.Questions().size();
+          SendMessage(dlg, WM_COMMAND, CDSP16::kTutorialVideo, 0);
+          seen.messages = bridge_->bridge.Questions().size() - asked;
+          if (seen.messages > 0) seen.text = bridge_->bridge.Questions().back().text;
+          seen.regions = d->view().Regions().size();
+          seen.open = ::IsWindow(dlg) != 0;
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+    EXPECT_EQ(seen.messages, 1u);
+    EXPECT_EQ(seen.text.rfind(CDSP16::kNoVideoWindowText, 0), 0u) << seen.text;
+    EXPECT_EQ(seen.text.find(c.file) != std::string::npos, true);
+    if (*c.file == '\0') {
+      EXPECT_EQ(seen.text, CDSP16::kNoVideoWindowText);
+    }
+    EXPECT_EQ(seen.regions, 1u);
+    EXPECT_TRUE(seen.open);
+  }
+}
+}  // namespace
+
+namespace {
+// The dialog's own look and layout: the "SD" keys of the skin's
+// "v8_style.ini" (or their defaults) give the labels' font and colour and
+// the separators' size; the tool row runs tools, separator, "Edit
+// marking:", ... "Channel:", separator, the marker group, separator,
+// "View:". Without the style pictures etched lines and plain buttons stand
+// in for the pictured ones.
+TEST_F(SpectralCleaning, TheLayoutFollowsTheSkinsLookAndItsSeparators) {
+  ASSERT_NE(Place(), nullptr);
+  const SkinFolderOfTheTest skin(Folder());
+  const std::string& folder = skin.folder;
+  const struct Case {
+    const char* style;
+    int separatorWidth, separatorHeight, fontHeight, fontWeight;
+    COLORREF colour;
+  } cases[] = {
+      {"", 9, 34, 14, 700, RGB(125, 138, 152)},
+      {"[SD]\nrcStcSep=0 0 5 20\ncrBtnDirectNrm=10 20 30\nlfBtnDirect_fontstyle=11 400 0 0\n", 5, 20, 11, 400,
+       RGB(10, 20, 30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    std::ofstream(folder + "v8_style.ini") << c.style;
+    SetSkinFolder(folder);
+    const CDSP16::Look look = CDSP16::ReadLook();
+    EXPECT_FALSE(look.pictures);
+    EXPECT_EQ(look.labelColour, c.colour);
+    EXPECT_EQ(look.labelFont.lfHeight, c.fontHeight);
+    EXPECT_EQ(look.labelFont.lfWeight, c.fontWeight);
+    EXPECT_EQ(look.pen[7].right, 278);
+    EXPECT_EQ(look.penRight[0].top, 61);
+    struct {
+      std::map<int, RECT> at;
+      COLORREF labelText = 0;
+      bool labelFont = false;
+    } seen;
+    ui::testing::ModalGuard guard(
+        [&](HWND dlg) {
+          CDSP16* d = DialogOf(dlg);
+          if (d == nullptr) return SendMessage(dlg, WM_COMMAND, IDCANCEL, 0), void();
+          const int ids[] = {CDSP16::kToolZoom, CDSP16::kSeparatorTools, 4617, CDSP16::kChannelLabel, CDSP16::kRight,
+                             CDSP16::kSeparatorMarkers, CDSP16::kCopyToMarkers, CDSP16::kNextMarker,
+                             CDSP16::kSeparatorView, 4621, CDSP16::kToolSelect};
+          for (int id : ids) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(dlg, id), &r);
+            POINT a{r.left, r.top}, b{r.right, r.bottom};
+            ScreenToClient(dlg, &a);
+            ScreenToClient(dlg, &b);
+            seen.at[id] = RECT{a.x, a.y, b.x, b.y};
+          }
+          HWND label = GetDlgItem(dlg, 4617);
+          LOGFONT f{};
+          HFONT font = reinterpret_cast<HFONT>(SendMessage(label, WM_GETFONT, 0, 0));
+          seen.labelFont = font != nullptr && GetObject(font, sizeof f, &f) != 0 && f.lfHeight == c.fontHeight &&
+                           f.lfWeight == c.fontWeight;
+          HDC dc = GetDC(label);
+          SendMessage(dlg, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label));
+          seen.labelText = GetTextColor(dc);
+          ReleaseDC(label, dc);
+          if (const char* grab = std::getenv("RX_DIALOG_GRAB")) {
+            for (int i = 0; i < 20; ++i) ui::testing::Pump();
+            const std::string command = std::string("import -window root '") + grab + "-cleaning-layout-" +
+                                        std::to_string(c.separatorWidth) + ".png'";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+          }
+          SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+        },
+        8000);
+    EXPECT_EQ(RunSpectralDesigner(arr_), IDCANCEL);
+    ASSERT_EQ(seen.at.size(), 11u);
+    const RECT sep = seen.at[CDSP16::kSeparatorTools];
+    EXPECT_EQ(sep.right - sep.left, c.separatorWidth);
+    EXPECT_EQ(sep.bottom - sep.top, c.separatorHeight);
+    EXPECT_EQ(seen.at[CDSP16::kToolSelect].left, 8);
+    EXPECT_EQ(seen.at[CDSP16::kToolSelect].top, 5);
+    // Tools, separator, "Edit marking:".
+    EXPECT_EQ(sep.left, seen.at[CDSP16::kToolZoom].right);
+    EXPECT_EQ(sep.top, seen.at[CDSP16::kToolZoom].top);
+    EXPECT_EQ(seen.at[4617].left, sep.right + 3);
+    // After the channels, the marker group's separator, then "copy to
+    // markers" 2 further and 2 higher than the tools.
+    const RECT markers = seen.at[CDSP16::kSeparatorMarkers];
+    EXPECT_GE(markers.left, std::max(seen.at[CDSP16::kChannelLabel].right, seen.at[CDSP16::kRight].right));
+    EXPECT_EQ(markers.top, sep.top);
+    EXPECT_EQ(seen.at[CDSP16::kCopyToMarkers].left, markers.right + 2);
+    EXPECT_EQ(seen.at[CDSP16::kCopyToMarkers].top, seen.at[CDSP16::kToolSelect].top - 2);
+    // The view group's separator right after the marker buttons, "View:" 3
+    // after it.
+    const RECT view = seen.at[CDSP16::kSeparatorView];
+    EXPECT_EQ(view.left, std::max(seen.at[CDSP16::kNextMarker].right, seen.at[CDSP16::kCopyToMarkers].right));
+    EXPECT_EQ(view.top, sep.top);
+    EXPECT_EQ(seen.at[4621].left, view.right + 3);
+    EXPECT_TRUE(seen.labelFont);
+    EXPECT_EQ(seen.labelText, c.colour);
+  }
+}
+}  // namespace

@@ -507,6 +507,10 @@ struct ProjektInfo {
   // and slope (-200 .. -1 dB per octave); 0 until the user sets them.
   int32_t pi_RollOffCorner;
   int32_t pi_RollOffSlope;
+  // What made the project, as far as the noise prints care: "NoisePrint"
+  // for a print the denoiser cut out of material, empty otherwise. Kept in
+  // memory only: no project file carries it.
+  char pi_SourceTag[260];
 };
 
 // pi_ModeWord: what a project is made or loaded with, and the mode whose

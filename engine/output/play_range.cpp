@@ -185,6 +185,11 @@ void ComputePlayRange(const ProjektInfo* project, int64_t left, int64_t right, u
       s = 0;
       e = low;
     }
+  } else if ((mode & kPlayPreviewLoop) != 0) {
+    // A preview plays the preview range, whatever other choices the word
+    // carries (its output bits stay the user's).
+    s = std::clamp<int64_t>(GetPreviewRangeStart(), 0, length);
+    e = std::min(std::max(GetPreviewRangeEnd(), s), length);
   } else {
     switch (mode) {
       case 1: s = 0; e = length; break;
@@ -193,11 +198,6 @@ void ComputePlayRange(const ProjektInfo* project, int64_t left, int64_t right, u
       case kPlayUpToRangeStart:
       case kPlayOverCut: s = std::max<int64_t>(left - pre, 0); e = low; break;
       case kPlayUpToRangeEnd: s = std::max<int64_t>(right - pre, 0); e = right; break;
-      case kPlayPreviewLoop:
-      case kPlayPreviewOnce:
-        s = std::clamp<int64_t>(GetPreviewRangeStart(), 0, length);
-        e = std::min(std::max(GetPreviewRangeEnd(), s), length);
-        break;
       case kPlayWithPreRoll: s = std::max<int64_t>(left - pre, 0); e = std::min(right + pre, length); break;
       default: break;
     }

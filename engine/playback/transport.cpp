@@ -163,6 +163,7 @@ void ReadTransportSettings(const std::string& programIni) {
   s.flags4 = word("Factors", "Flags4", defaults.flags4);
   s.flags5 = word("Factors", "Flags5", defaults.flags5);
   s.flags6 = word("Factors", "Flags6", defaults.flags6);
+  s.flags7 = word("Factors", "Flags7", defaults.flags7);
   s.playDevice = std::max(0, ini.GetInt("Special", "PlayDevice", defaults.playDevice));
   s.noWaveFormatQuery = ini.GetInt("Special", "NoWaveFormatQuery", 0) != 0;
 }

@@ -29,6 +29,7 @@ struct TransportSettings {
   uint32_t flags4 = 0;  // "Flags4": 0x4000 WDM compatibility, 0x20000 no device volume
   uint32_t flags5 = 0;
   uint32_t flags6 = 0;  // 0x80000000 forces 16-bit output
+  uint32_t flags7 = 0;  // "Flags7": 0x1000000 a transport stop moves the cursor despite "Flags3" 0x400
   int ditherOutputMode = 2;  // 2: output above 16 bits when the device takes it
   int playModeChoice = 0;    // 0, 1 or 2: the play mode the transport's mode items chose
 };

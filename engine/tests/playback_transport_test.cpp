@@ -759,6 +759,64 @@ TEST_F(Transport, APreviewsStopMovesTheCursorOnlyWhenThePlayRanOverIt) {
   }
 }
 
+// The cursor preview sets only its own bits of the play-mode word: the bits
+// that choose another stretch go for the preview, the word's other bits
+// stay while it plays, and it still plays the preview
+// stretch. A second call stops it as the transport's stop does: the cursor
+// moves to where the play stopped unless "Flags3" 0x400 keeps it (and
+// "Flags7" 0x1000000 overrides that).
+TEST_F(Transport, ACursorPreviewSetsOnlyItsOwnBitsAndStopsAsTheTransportDoes) {
+  ProjektInfo* wave = Project(200000);
+  ProjektInfo* a = ArrangementOf(wave, 200000);
+  ASSERT_NE(a, nullptr);
+  SetPreRollMillis(2000);
+  // Bits of the word that choose no stretch (0x800000 and 0x4000000 are the
+  // play's own, cleared by the transport at a unit's reset).
+  constexpr uint32_t kChoiceA = 0x1000, kChoiceB = 0x100000;
+  const struct Case {
+    const char* what;
+    uint32_t userMode, previewMode;
+    uint32_t flags3, flags7;
+    bool moves;
+  } cases[] = {
+      {"range start", kPlayFromRangeStart | kChoiceA, kPlayPreviewOnce | kChoiceA, 0, 0, true},
+      {"backwards over the cut", kPlayBackwards | kPlayOverCut | kChoiceB, kPlayPreviewOnce | kChoiceB, 0, 0,
+       true},
+      {"outside the range", kPlayIntoRange | kPlayStopAtEnd, kPlayPreviewOnce, 0x400, 0, false},
+      {"with pre-roll, the cursor kept but moved anyway", kPlayWithPreRoll | kChoiceA,
+       kPlayPreviewOnce | kChoiceA, 0x400, 0x1000000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GetTransportSettings().flags3 = c.flags3;
+    GetTransportSettings().flags7 = c.flags7;
+    a->pi_RangeInfo.ri_Left = a->pi_RangeInfo.ri_Right = 1000;
+    a->pi_PlayMode = c.userMode;
+    clock_->Advance(0);
+    g_now += 250;
+    ASSERT_EQ(PlayCursorPreview(a), 1);
+    EXPECT_EQ(a->pi_PlayMode, c.previewMode);
+    int64_t start = 0, end = 0;
+    ComputePlayRange(a, a->pi_RangeInfo.ri_Left, a->pi_RangeInfo.ri_Right, a->pi_PlayMode, &start, &end);
+    EXPECT_EQ(start, 1000);
+    EXPECT_EQ(end, 1000 + 88200);
+    for (int i = 0; i < 3; ++i) {
+      clock_->Advance(4096);
+      DispatchPlaybackMessages();
+    }
+    ASSERT_EQ(Playback().playing.load(), 1);
+    const int64_t stop = GetPlayPosition(a, 0);
+    ASSERT_GT(stop, 1000);
+    ASSERT_LT(stop, 1000 + 88200);
+    EXPECT_EQ(PlayCursorPreview(a), 0);
+    EXPECT_EQ(Playback().playing.load(), 0);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Left, c.moves ? stop : 1000);
+    EXPECT_EQ(a->pi_RangeInfo.ri_Right, c.moves ? stop : 1000);
+    EXPECT_EQ(a->pi_PlayMode, c.userMode);
+    EXPECT_EQ(StopTransport(a, true), 0) << "nothing plays";
+  }
+}
+
 // Moving the cursor of the project that plays starts the play again there:
 // through the view's start when a view installed one, else the transport's
 // own; deferred, only at the next deferred-restart call.

@@ -38,8 +38,8 @@ size_t Index(int n) { return n <= 1 ? 0 : n > kSettingsFlagWords ? kSettingsFlag
 // a word changed here must reach it too, or the two disagree until restart.
 void HandToTransport(size_t index, uint32_t value) {
   TransportSettings& t = GetTransportSettings();
-  uint32_t* const words[] = {&t.flags, &t.flags2, &t.flags3, &t.flags4, &t.flags5, &t.flags6};
-  if (index < 6) *words[index] = value;
+  uint32_t* const words[] = {&t.flags, &t.flags2, &t.flags3, &t.flags4, &t.flags5, &t.flags6, &t.flags7};
+  if (index < 7) *words[index] = value;
 }
 
 }  // namespace
