@@ -30,6 +30,7 @@
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
+#include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/settings/program_settings.h"
@@ -1486,6 +1487,181 @@ TEST_F(ViewTrackControlsTest, TheChannelButtonsOfAWaveProjectChooseOneChannelThr
   (void)ShowArrangement(vip, 2);
   EXPECT_EQ(GetViewButtons(vip)->headerRow[7].height, 0);
   EXPECT_EQ(GetViewButtons(vip)->headerRow[8].height, 0);
+}
+
+// The time fields of a window (range start, length, end): a double click
+// opens the editor on the field's position in the project's unit; Enter,
+// Alt+Enter, the focus leaving or a second double click on the field take
+// the typed position by the field's rules, Escape and a text that is no
+// time leave the range as it was. No change takes an undo step or marks
+// the project changed.
+TEST_F(ViewTrackControlsTest, ATypedTimeMovesTheRangeByItsFieldAndBadTextKeepsIt) {
+  Settings().TimeDisplays.count[0] = 3;
+  const int32_t kinds[5] = {0, 1, 2, 3, 8};
+  std::copy(std::begin(kinds), std::end(kinds), Settings().TimeDisplays.rows[0]);
+  ProjektInfo* wave = Wave("fields", 100000, 44100, 16, kSiRam, 1);
+  ProjektInfo* vip = Arrangement("fields", 2, 44100, 100000);
+  enum Close { kEnter, kAltEnter, kEscape, kFocusLeaves, kSameFieldAgain };
+  struct Case {
+    const char* what;
+    bool arrangement;
+    int unit;               // pi_TimeUnit
+    int64_t left, right;    // the range before
+    int field;              // 0 start, 1 length, 2 end
+    const char* shown;      // the editor's text at the open
+    const char* typed;
+    Close close;
+    int64_t wantLeft, wantRight;
+  };
+  const Case cases[] = {
+      {"start", false, 1, 1000, 5000, 0, "1000", "2000", kEnter, 2000, 5000},
+      {"start after the end: ends in order", false, 1, 1000, 5000, 0, "1000", "9000", kEnter, 5000, 9000},
+      {"start with Alt keeps the length", false, 1, 1000, 5000, 0, "1000", "2000", kAltEnter, 2000, 6000},
+      {"negative start: cursor at the end", false, 1, 1000, 5000, 0, "1000", "-5", kEnter, 5000, 5000},
+      {"a cursor moves", false, 1, 3000, 3000, 0, "3000", "7000", kEnter, 7000, 7000},
+      {"length", false, 1, 1000, 5000, 1, "4000", "500", kEnter, 1000, 1500},
+      {"length with Alt ends at the end", false, 1, 1000, 5000, 1, "4000", "500", kAltEnter, 4500, 5000},
+      {"negative length counts back from the end", false, 1, 1000, 5000, 1, "4000", "-1500", kEnter, 3500, 5000},
+      {"end", false, 1, 1000, 5000, 2, "5000", "8000", kEnter, 1000, 8000},
+      {"end before the start: ends in order", false, 1, 1000, 5000, 2, "5000", "500", kEnter, 500, 1000},
+      {"end with Alt keeps the length", false, 1, 1000, 5000, 2, "5000", "8000", kAltEnter, 4000, 8000},
+      {"negative end: cursor at the start", false, 1, 1000, 5000, 2, "5000", "-1", kEnter, 1000, 1000},
+      {"end beyond the project is held to it", false, 1, 1000, 5000, 2, "5000", "250000", kEnter, 1000, 100000},
+      {"Escape keeps the range", false, 1, 1000, 5000, 0, "1000", "2000", kEscape, 1000, 5000},
+      {"no number keeps the range", false, 1, 1000, 5000, 0, "1000", "12x", kEnter, 1000, 5000},
+      {"an empty text keeps the range", false, 1, 1000, 5000, 1, "4000", "", kEnter, 1000, 5000},
+      {"the focus leaving takes the text", false, 1, 1000, 5000, 0, "1000", "3000", kFocusLeaves, 3000, 5000},
+      {"the same field again takes the text", false, 1, 1000, 5000, 0, "1000", "2500", kSameFieldAgain, 2500, 5000},
+      {"milliseconds", false, 2, 44100, 88200, 1, "1000", "500", kEnter, 44100, 66150},
+      {"a clock text", false, 17, 0, 44100, 2, "00:00:01.000", "00:00:02.000", kEnter, 0, 88200},
+      {"bars, beats and ticks", false, 6, 0, 44100, 2, "1.3.000", "1.3.192", kEnter, 0, 55125},
+      {"a clock text that is no time", false, 17, 0, 44100, 2, "00:00:01.000", "1:2:3:4", kEnter, 0, 44100},
+      {"an arrangement's field", true, 1, 1000, 5000, 2, "5000", "6000", kEnter, 1000, 6000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = c.arrangement ? vip : wave;
+    CVel4View* view = c.arrangement ? ShowArrangement(vip, 2) : Show(wave, 600, 300);
+    const HWND w = view->m_hWnd;
+    p->pi_TimeUnit = c.unit;
+    SetRangeBounds(p, c.left, c.right);
+    ut::Pump();
+    view->RunLayout();
+    const int undo = p->pi_UndoCount, modified = p->pi_Modified;
+    ViewButton* field = &GetViewButtons(p)->timeField[0][c.field];
+    ASSERT_GT(field->height, 0);
+    const POINT at{field->x + 5, field->y + 5};
+    ut::Advance(1000);
+    ut::DoubleClick(w, at);
+    ut::Pump();
+    HWND edit = GetTimeEditorWindow();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GetEditedTimeField(p), field);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.left) << "the press of the double click marked nothing";
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.right);
+    char text[64] = {};
+    ::GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, c.shown);
+    ::SetWindowText(edit, c.typed);
+    ut::Pump();
+    switch (c.close) {
+      case kEnter:
+        ut::Key(VK_RETURN);
+        break;
+      case kAltEnter:
+        ut::Key(VK_RETURN, ut::kAlt);
+        break;
+      case kEscape:
+        ut::Key(VK_ESCAPE);
+        break;
+      case kFocusLeaves:
+        ::SetFocus(w);
+        break;
+      case kSameFieldAgain:
+        ut::Advance(1000);
+        (void)OpenTimeFieldEditor(p, c.field, 0);
+        break;
+    }
+    ut::Pump();
+    EXPECT_EQ(GetTimeEditorWindow(), nullptr) << "the editor closed";
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.wantRight);
+    EXPECT_EQ(p->pi_UndoCount, undo);
+    EXPECT_EQ(p->pi_Modified, modified);
+  }
+}
+
+// Which fields a pane shows: group 0 in pane 0; none with the view option
+// 0x20000; a window holding its panes shows group 2 in pane 0 and group 1
+// in pane 1. The fields follow the channel buttons, and the first that
+// would reach the zoom buttons is hidden with all after it.
+TEST_F(ViewTrackControlsTest, TheTimeFieldsFollowTheirGroupAndStopBeforeTheZoomButtons) {
+  TimeDisplayRows& rows = Settings().TimeDisplays;
+  rows.count[0] = 3;
+  rows.count[1] = 2;
+  rows.count[2] = 5;
+  const int32_t kinds[3][5] = {{0, 1, 2, 0, 0}, {2, 0, 0, 0, 0}, {1, 2, 0, 22, 3}};
+  for (int g = 0; g < 3; ++g) std::copy(std::begin(kinds[g]), std::end(kinds[g]), rows.rows[g]);
+  ProjektInfo* wave = Wave("groups", 100000, 44100, 16, kSiRam | kSiStereo, 2);
+  uint32_t* words = ViewOptionWords();
+  const uint32_t word = words[wave->pi_ViewOptionSet];
+  struct Restore {
+    uint32_t* at;
+    uint32_t word;
+    ~Restore() { *at = word; }
+  } restore{&words[wave->pi_ViewOptionSet], word};
+  struct Case {
+    const char* what;
+    int width;
+    int panes;
+    bool held;     // pi_Flags 0x100000
+    bool noFields; // view option 0x20000
+    int shown[3];  // fields shown per pane
+    int group[3];
+  };
+  const Case cases[] = {
+      {"one pane", 900, 1, false, false, {3, 0, 0}, {0, -1, -1}},
+      {"narrow: the zoom buttons stop the row", 330, 1, false, false, {1, 0, 0}, {0, -1, -1}},
+      {"two panes", 900, 2, false, false, {3, 0, 0}, {0, -1, -1}},
+      {"held panes", 900, 2, true, false, {5, 2, 0}, {2, 1, -1}},
+      {"held panes in a narrower window", 600, 2, true, false, {3, 2, 0}, {2, 1, -1}},
+      {"none", 900, 2, true, true, {0, 0, 0}, {-1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    words[wave->pi_ViewOptionSet] = c.noFields ? word | 0x20000 : word & ~0x20000u;
+    wave->pi_Flags = c.held ? wave->pi_Flags | 0x100000 : wave->pi_Flags & ~0x100000u;
+    wave->pi_Displays = c.panes;
+    CVel4View* view = Show(wave, c.width, 400);
+    const ViewButtonGroups* g = GetViewButtons(wave);
+    const ViewButton& right = g->headerRow[8];
+    ASSERT_GT(right.height, 0);
+    for (int pane = 0; pane < 3; ++pane) {
+      SCOPED_TRACE(pane);
+      EXPECT_EQ(GetTimeFieldGroup(wave, pane), pane < c.panes ? c.group[pane] : -1);
+      int shown = 0;
+      int zoomLeft = view->Layout().panes[pane].right;
+      for (int kind = 0; kind < kPaneButtonKinds; ++kind) {
+        if (g->pane[kind][pane].height > 0) zoomLeft = std::min<int>(zoomLeft, g->pane[kind][pane].x);
+      }
+      for (int k = 0; k < kTimeFieldsPerGroup; ++k) {
+        const ViewButton& f = g->timeField[pane][k];
+        if (f.height <= 0) continue;
+        ++shown;
+        EXPECT_EQ(g->timeFieldKind[pane][k], kinds[c.group[pane]][k]);
+        EXPECT_LT(f.x + f.width, zoomLeft);
+        if (pane == 0) {
+          EXPECT_GT(f.x, right.x + right.width) << "right of the channel buttons";
+        }
+        int group = -2, field = -1, at = -1;
+        EXPECT_EQ(TimeFieldButtonAt(wave, f.x + 2, f.y + 2, &group, &field, &at), 1);
+        EXPECT_EQ(group, c.group[pane]);
+        EXPECT_EQ(field, k);
+        EXPECT_EQ(at, pane);
+      }
+      EXPECT_EQ(shown, c.shown[pane]);
+    }
+  }
 }
 
 }  // namespace

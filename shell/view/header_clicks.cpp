@@ -24,6 +24,7 @@
 #include "shell/view/value_editor.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/lane_buttons.h"
+#include "shell/view/time_fields.h"
 
 namespace rx {
 namespace {
@@ -349,7 +350,7 @@ int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y) {
   if (project == nullptr) return 0;
   // A quick second press of a channel button switches again.
   if (ChannelButtonCommandAt(project, x, y) != 0) return ClickViewControls(project, x, y, 0);
-  if (project->pi_Kind != kProjektVirtual) return 0;
+  if (project->pi_Kind != kProjektVirtual) return DoubleClickTimeField(project, x, y);
   if (HasTrackHeaders(project) && DoubleClickHeaderButtons(project, x, y) != 0) return 1;
   // A quick second press of the lane-size button is a press of its own.
   if (ClickLaneSizeButton(project, x, y)) return 1;
@@ -371,7 +372,7 @@ int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y) {
     ToggleRecordArm(project, track, -1, -1);
     return 1;
   }
-  return 0;
+  return DoubleClickTimeField(project, x, y);
 }
 
 }  // namespace rx

@@ -12,6 +12,7 @@
 #include "shell/services/project_view.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_sliders.h"
+#include "shell/view/time_fields.h"
 #include "shell/view/track_header_values.h"
 #include "shell/view/vel4_view.h"
 
@@ -84,6 +85,8 @@ std::string ValueEditorText(const SampleInfo* t, int kind) {
 
 int OpenTrackValueEditor(ProjektInfo* project, int trackIndex, int kind) {
   if (kind != kValueEditVolume && kind != kValueEditPan && kind != kValueEditName) return 0;
+  // The time editor goes first, with its text.
+  if (CurrentTimeEditorSerial() != 0) CloseTimeFieldEditor(nullptr, kTimeEditCommit);
   Editor& e = Current();
   SampleInfo* t = project != nullptr ? GetTrackByIndex(project, trackIndex) : nullptr;
   if (e.edit != nullptr) {
