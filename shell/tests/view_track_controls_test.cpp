@@ -30,6 +30,7 @@
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
+#include "shell/mixer/switch_groups.h"
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
 #include "shell/view/view_state_slots.h"
@@ -1662,6 +1663,134 @@ TEST_F(ViewTrackControlsTest, TheTimeFieldsFollowTheirGroupAndStopBeforeTheZoomB
       EXPECT_EQ(shown, c.shown[pane]);
     }
   }
+}
+
+// The mixer's switch groups through the header clicks: a track of a mute
+// (solo, record) group switches the whole group and an inverted member the
+// other way; an exclusive click leaves the groups alone. Undo gives back
+// the mutes and solos as they were.
+TEST_F(ViewTrackControlsTest, AGroupSwitchesTogetherAndItsInvertedMemberTheOtherWay) {
+  ProjektInfo* vip = Arrangement("groups", 4, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 4);
+  const HWND w = view->m_hWnd;
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 0), kSwitchGroupMute, 1, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 1), kSwitchGroupMute, 1, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 3), kSwitchGroupMute, 1, true));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 1), kSwitchGroupSolo, 2, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 2), kSwitchGroupSolo, 2, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 0), kSwitchGroupRecord, 3, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 2), kSwitchGroupRecord, 3, false));
+  EXPECT_FALSE(SetSwitchGroup(Track(vip, 2), kSwitchGroupRecord, 128, false)) << "groups end at 127";
+  EXPECT_FALSE(SetSwitchGroup(Track(vip, 2), 300, 1, false)) << "no such switch";
+  bool inverted = false;
+  EXPECT_EQ(GetSwitchGroup(vip, Track(vip, 3), kSwitchGroupMute, false, &inverted), 1);
+  EXPECT_TRUE(inverted);
+  EXPECT_EQ(GetSwitchGroup(vip, Track(vip, 3), kSwitchGroupMute, true, nullptr), 0x81);
+  // Left and right of one device: both may record.
+  Track(vip, 0)->si_InputMode = 1;
+  Track(vip, 2)->si_InputMode = 2;
+  auto header = [&](int track) {
+    const ViewMapping& m = Track(vip, track)->si_Views[0];
+    return RECT{view->Layout().client.left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+  };
+  struct Case {
+    const char* what;
+    int track, which;  // 0 mute, 1 solo, 2 record
+    bool exclusive;
+    uint32_t before[4], after[4];
+  };
+  const Case cases[] = {
+      {"the group mutes, its inverted member unmutes", 0, 0, false, {0, 0, 0, 0x1}, {0x1, 0x1, 0, 0}},
+      {"and the other way", 1, 0, false, {0x1, 0x1, 0, 0}, {0, 0, 0, 0x1}},
+      {"the inverted member muted: the others unmute", 3, 0, false, {0x1, 0x1, 0, 0}, {0, 0, 0, 0x1}},
+      {"an exclusive click leaves the group alone", 1, 0, true, {0, 0, 0x1, 0x1}, {0, 0x1, 0, 0}},
+      {"a track of no group", 2, 0, false, {0, 0, 0, 0}, {0, 0, 0x1, 0}},
+      {"a solo group", 2, 1, false, {0, 0, 0, 0}, {0, 0x4, 0x4, 0}},
+      {"a record group", 0, 2, false, {0, 0, 0, 0}, {0x100, 0, 0x100, 0}},
+      {"disarmed together", 2, 2, false, {0x100, 0, 0x100, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)SetOptionValue(63, c.exclusive ? 1 : 0);
+    for (int i = 0; i < 4; ++i) Track(vip, i)->si_MixFlags = (Track(vip, i)->si_MixFlags & ~0x105u) | c.before[i];
+    ApplySoloState(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    const RECT sw = TrackHeaderSwitchRect(header(c.track), c.which);
+    ut::Advance(1000);
+    ut::Click(w, POINT{sw.left + 2, sw.top + 2}, ut::kLeft, c.exclusive ? ut::kShift : ut::kNone);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(vip, i)->si_MixFlags & 0x105u, c.after[i]) << i;
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    if (c.which < 2) {
+      EXPECT_EQ(IsMuteIndicatorOn(vip), (c.after[0] | c.after[1] | c.after[2] | c.after[3]) & 0x1);
+      ASSERT_GE(UndoProjektStep(vip, 0), 0);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(vip, i)->si_MixFlags & 0x105u, c.before[i]) << i;
+    }
+  }
+  (void)SetOptionValue(63, 0);
+}
+
+// The input switches: the first only goes off (the track's, every track's
+// with exclusive, its input group's); the second toggles, never on a bus
+// track, one undo step each; a mute switched off with state -2 takes the
+// second input switch of each track it switched (a mute group's too).
+TEST_F(ViewTrackControlsTest, TheInputSwitchesGoOffByTrackGroupOrAllAndTheSecondOneIsUndone) {
+  ProjektInfo* vip = Arrangement("inputs", 4, 44100, 400000);
+  (void)ShowArrangement(vip, 4);
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 1), kSwitchGroupInput, 5, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 3), kSwitchGroupInput, 5, false));
+  struct Case {
+    const char* what;
+    int track, exclusive;
+    int before[4], after[4];
+    int turnedOff;
+  };
+  const Case cases[] = {
+      {"the track", 0, 0, {1, 1, 1, 1}, {0, 1, 1, 1}, 1},
+      {"its input group", 1, 0, {1, 1, 1, 1}, {1, 0, 1, 0}, 2},
+      {"every track", 2, 1, {1, 1, 0, 1}, {0, 0, 0, 0}, 3},
+      {"already off", 0, 0, {0, 1, 1, 1}, {0, 1, 1, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) Track(vip, i)->si_InputSwitch = c.before[i];
+    EXPECT_EQ(SetTrackInputSwitch(vip, c.track, c.exclusive, 1), c.turnedOff);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(vip, i)->si_InputSwitch, c.after[i]) << i;
+  }
+  EXPECT_EQ(SetTrackInputSwitch(vip, 4, 0, 1), -1);
+
+  // The second switch: on, off by toggling, undone step by step.
+  SampleInfo* t = Track(vip, 2);
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  int undo = vip->pi_UndoCount;
+  EXPECT_EQ(SetTrackInputSwitch2(vip, 2, -1), 1);
+  EXPECT_NE(t->si_TrackFlags & kTrackSecondInputSwitch, 0u);
+  EXPECT_EQ(SetTrackInputSwitch2(vip, 2, 1), 1) << "already on: no step";
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+  ASSERT_GE(UndoProjektStep(vip, 0), 0);
+  EXPECT_EQ(t->si_TrackFlags & kTrackSecondInputSwitch, 0u);
+  Track(vip, 3)->si_TrackFlags |= kBusSubmix;
+  EXPECT_EQ(SetTrackInputSwitch2(vip, 3, 1), -1);
+  EXPECT_EQ(Track(vip, 3)->si_TrackFlags & kTrackSecondInputSwitch, 0u) << "never on a bus track";
+  Track(vip, 3)->si_TrackFlags &= ~kBusSubmix;
+
+  // Mute off with state -2 in a mute group: the switched tracks lose the
+  // second input switch, the track outside the group keeps it.
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 0), kSwitchGroupMute, 1, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 1), kSwitchGroupMute, 1, false));
+  for (int i = 0; i < 4; ++i) {
+    Track(vip, i)->si_MixFlags |= kTrackMute;
+    Track(vip, i)->si_TrackFlags |= kTrackSecondInputSwitch;
+  }
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  undo = vip->pi_UndoCount;
+  EXPECT_EQ(SwitchTrackMute(vip, 0, false, kMuteOffAndSecondInput, true), 0);
+  for (int i = 0; i < 4; ++i) {
+    const bool switched = i < 2;
+    EXPECT_EQ((Track(vip, i)->si_MixFlags & kTrackMute) != 0, !switched) << i;
+    EXPECT_EQ((Track(vip, i)->si_TrackFlags & kTrackSecondInputSwitch) != 0, !switched) << i;
+  }
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
 }
 
 }  // namespace
