@@ -31,11 +31,14 @@
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
 #include "shell/mixer/switch_groups.h"
+#include "shell/view/popup_builders.h"
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/settings/program_settings.h"
 #include "platform/audio/wave_device.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/menu/menu.h"
 #include "shell/view/track_header_values.h"
 #include "engine/edit/arr_clip.h"
 #include "shell/view/track_headers.h"
@@ -1791,6 +1794,158 @@ TEST_F(ViewTrackControlsTest, TheInputSwitchesGoOffByTrackGroupOrAllAndTheSecond
     EXPECT_EQ((Track(vip, i)->si_TrackFlags & kTrackSecondInputSwitch) != 0, !switched) << i;
   }
   EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+}
+
+// The output-device items of the popups: one per device (numbered by its
+// first channel) or one per channel, ids from 34000, a new column every 40
+// items, at most 128; the submix buses after the track behind a separator
+// (or in a column of their own), the one the track feeds checked.
+TEST_F(ViewTrackControlsTest, TheOutputItemsStartANewColumnEvery40AndTheBusesFollow) {
+  struct Restore {
+    ~Restore() { audio::SetWaveDevices({}); }
+  } restore;
+  struct Case {
+    const char* what;
+    int devices;
+    uint32_t flags;
+    int items;
+    const char* first;
+    const char* fourth;
+  };
+  const Case cases[] = {
+      {"60 devices", 60, 0, 60, " 1.  Null output", " 7.  Null output"},
+      {"one per channel", 60, kDeviceListChannels, 120, " 1L.  Null output", " 2R.  Null output"},
+      {"no more than 128", 70, kDeviceListChannels, 128, " 1L.  Null output", " 2R.  Null output"},
+      {"none", 0, 0, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    audio::WaveDeviceList list;
+    for (int i = 0; i < c.devices; ++i) list.outputs.push_back(audio::MakeNullOutput());
+    list.inputs.push_back(audio::MakeNullInput());
+    audio::SetWaveDevices(list);
+    HMENU menu = ::CreatePopupMenu();
+    EXPECT_EQ(AppendOutputDeviceItems(menu, nullptr, c.flags), c.items);
+    ASSERT_EQ(::GetMenuItemCount(menu), c.items);
+    for (int i = 0; i < c.items; ++i) {
+      EXPECT_EQ(::GetMenuItemID(menu, i), 34000u + static_cast<UINT>(i)) << i;
+      const bool columnStart = i > 0 && i % 40 == 0;
+      EXPECT_EQ((::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_MENUBARBREAK) != 0, columnStart) << i;
+    }
+    if (c.items > 3) {
+      char text[64] = {};
+      ::GetMenuString(menu, 0, text, sizeof text, MF_BYPOSITION);
+      EXPECT_STREQ(text, c.first);
+      ::GetMenuString(menu, 3, text, sizeof text, MF_BYPOSITION);
+      EXPECT_STREQ(text, c.fourth);
+    }
+    ::DestroyMenu(menu);
+  }
+
+  // Buses: tracks 3 and 4 (one named) after track 1, which feeds track 4.
+  ProjektInfo* vip = Arrangement("buses", 4, 44100, 400000);
+  while (vip->pi_Mode < 4) ASSERT_NE(CreateTrackLike(vip, Track(vip, 0)), nullptr);
+  Track(vip, 2)->si_TrackFlags |= kBusSubmix;
+  Track(vip, 3)->si_TrackFlags |= kBusSubmix;
+  std::snprintf(Track(vip, 2)->si_TrackName, sizeof Track(vip, 2)->si_TrackName, "%s", "Drums");
+  Track(vip, 3)->si_TrackName[0] = '\0';
+  struct Bus {
+    const char* what;
+    int before;  // items already in the menu
+    int after;
+    int checked;
+    bool separator;
+  };
+  for (const Bus& b : {Bus{"behind a separator", 3, 0, 3, true}, Bus{"a column of their own", 39, 0, -1, false},
+                       Bus{"none after the last track", 3, 3, -1, false}}) {
+    SCOPED_TRACE(b.what);
+    HMENU menu = ::CreatePopupMenu();
+    for (int i = 0; i < b.before; ++i) ::AppendMenu(menu, MF_STRING, 100 + i, "x");
+    const int added = AppendSubmixBusItems(menu, vip, b.after, b.checked);
+    if (b.after == 3) {
+      EXPECT_EQ(added, 0);
+      EXPECT_EQ(::GetMenuItemCount(menu), b.before);
+      ::DestroyMenu(menu);
+      continue;
+    }
+    ASSERT_EQ(added, 2);
+    const int first = b.before + (b.separator ? 1 : 0);
+    ASSERT_EQ(::GetMenuItemCount(menu), first + 2);
+    if (b.separator) {
+      EXPECT_NE(::GetMenuState(menu, static_cast<UINT>(b.before), MF_BYPOSITION) & MF_SEPARATOR, 0u);
+    } else {
+      EXPECT_NE(::GetMenuState(menu, static_cast<UINT>(first), MF_BYPOSITION) & MF_MENUBARBREAK, 0u);
+    }
+    char text[64] = {};
+    ::GetMenuString(menu, static_cast<UINT>(first), text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, " 3: Drums");
+    ::GetMenuString(menu, static_cast<UINT>(first + 1), text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, " 4: (Submix Bus 2)");
+    EXPECT_EQ(::GetMenuItemID(menu, first), 36400u);
+    EXPECT_EQ(::GetMenuItemID(menu, first + 1), 36401u);
+    EXPECT_EQ((::GetMenuState(menu, static_cast<UINT>(first + 1), MF_BYPOSITION) & MF_CHECKED) != 0, b.checked == 3);
+    ::DestroyMenu(menu);
+  }
+}
+
+// The output popup as a user takes it: the devices listed, the one chosen
+// goes to the track through the document's command; the popup keeps its
+// context and channel mode for the command. A right press on a time field
+// opens the time fields' menu and marks no range.
+TEST_F(ViewTrackControlsTest, TheOutputPopupRoutesTheTrackToTheChosenDevice) {
+  struct Restore {
+    ~Restore() { audio::SetWaveDevices({}); }
+  } restore;
+  audio::SetWaveDevices({{audio::MakeNullOutput(), audio::MakeNullOutput(), audio::MakeNullOutput()},
+                         {audio::MakeNullInput()}});
+  ProjektInfo* vip = Arrangement("output", 1, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 1);
+  (void)SelectCurrentTrack(vip, 0, 0, 0);
+  SampleInfo* t = Track(vip, 0);
+  ASSERT_EQ(t->si_OutputNumber, 0);
+  bool listed = false;
+  {
+    ut::ModalGuard guard([&](HWND) {
+      listed = GetTrackingMenuWindow() != nullptr;
+      for (int k = 0; k < 3; ++k) ut::Key(VK_DOWN);
+      ut::Key(VK_RETURN);
+    });
+    EXPECT_TRUE(ShowOutputPopup(vip, TPM_LEFTBUTTON, POINT{20, 20}, nullptr, 0, -1, kDeviceListStereoSplit, nullptr));
+    ut::Pump();
+  }
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(GetOutputPopupContext(), -1);
+  EXPECT_EQ(GetOutputPopupChannelMode(), 1);
+  EXPECT_EQ(t->si_OutputNumber, 2) << "the third device";
+
+  // A menu that does not exist shows nothing.
+  EXPECT_FALSE(ShowOutputPopup(vip, TPM_LEFTBUTTON, POINT{20, 20}, nullptr, 0, -1, 0, "POPUP_NONE"));
+  EXPECT_FALSE(ShowPopupMenu("POPUP_NONE", 10, 10, TPM_LEFTBUTTON, nullptr));
+
+  // The time fields' menu (the language's, here one of the test's own).
+  ui::dlg::ProgramModule().AddMenu(kTimeFieldMenu,
+                                   {ui::dlg::MenuPopup("Time", {ui::dlg::MenuCommand(32884, "&Samples")})});
+  view->RunLayout();
+  const ViewButton& field = GetViewButtons(vip)->timeField[0][1];
+  ASSERT_GT(field.height, 0);
+  const RangeInfo range = vip->pi_RangeInfo;
+  int loops = 0;
+  {
+    ut::ModalGuard guard([&](HWND) {
+      ++loops;
+      ut::Key(VK_ESCAPE);
+    });
+    ut::Advance(1000);
+    ut::Click(view->m_hWnd, POINT{field.x + 4, field.y + 4}, ut::kRight);
+    ut::Pump();
+    loops = std::max(loops, guard.loopsStarted());
+  }
+  EXPECT_GE(loops, 1);
+  int lastField = -1, lastPane = -1;
+  GetLastTimeField(&lastField, &lastPane);
+  EXPECT_EQ(lastField, 1);
+  EXPECT_EQ(lastPane, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, range.ri_Left) << "no range from the right press";
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "shell/view/lane_buttons.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/header_sliders.h"
+#include "shell/view/popup_builders.h"
 #include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
 #include "shell/view/track_devices.h"
@@ -409,6 +410,14 @@ void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
     return;
   }
   if (IsTransposed(p)) return;
+  // A time field: its menu (the field and pane stay for its commands).
+  if (TimeFieldButtonAt(p, point.x, point.y, nullptr, nullptr, nullptr) != 0) {
+    POINT at{point.x, point.y};
+    ::ClientToScreen(m_hWnd, &at);
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    (void)ShowPopupMenu(kTimeFieldMenu, at.x, at.y, TPM_RIGHTBUTTON, nullptr);
+    return;
+  }
   if (GetPaneAtPoint(p, g.x, g.y, nullptr, nullptr) != nullptr || SectionBarAt(p, g.x, g.y) >= 0) {
     RightDownInProjekt(p, g.x, g.y, flags, 0);
     // A bar's edge taken by the right button follows the moves.
