@@ -1566,6 +1566,7 @@ TEST_F(ViewTrackControlsTest, ATypedTimeMovesTheRangeByItsFieldAndBadTextKeepsIt
     char text[64] = {};
     ::GetWindowText(edit, text, sizeof text);
     EXPECT_STREQ(text, c.shown);
+    EXPECT_EQ(::GetFocus(), edit) << "the editor takes the keys";
     ::SetWindowText(edit, c.typed);
     ut::Pump();
     switch (c.close) {
@@ -1593,6 +1594,37 @@ TEST_F(ViewTrackControlsTest, ATypedTimeMovesTheRangeByItsFieldAndBadTextKeepsIt
     EXPECT_EQ(p->pi_UndoCount, undo);
     EXPECT_EQ(p->pi_Modified, modified);
   }
+
+  // Typed keys are the editor's, not the frame's shortcuts (here "2" and
+  // "0" zoom, Enter plays): "2000" and Enter set the start, the section
+  // stays where it was.
+  CVel4View* view = Show(wave, 600, 300);
+  wave->pi_TimeUnit = 1;
+  SetRangeBounds(wave, 1000, 5000);
+  ut::Pump();
+  view->RunLayout();
+  const ACCEL keys[] = {{FVIRTKEY, '2', 32772}, {FVIRTKEY, '0', 32774}, {FVIRTKEY, VK_RETURN, 32957}};
+  HACCEL table = ::CreateAcceleratorTable(keys, 3);
+  frame_->m_hAccelTable = table;
+  const ViewMapping section = *GetMasterMapping(wave, 0);
+  const ViewButton& start = GetViewButtons(wave)->timeField[0][0];
+  ut::Advance(1000);
+  ut::DoubleClick(view->m_hWnd, POINT{start.x + 5, start.y + 5});
+  ut::Pump();
+  ASSERT_NE(GetTimeEditorWindow(), nullptr);
+  for (int vk : {'2', '0', '0', '0'}) ut::Key(vk);
+  char typed[64] = {};
+  ::GetWindowText(GetTimeEditorWindow(), typed, sizeof typed);
+  EXPECT_STREQ(typed, "2000");
+  ut::Key(VK_RETURN);
+  ut::Pump();
+  frame_->m_hAccelTable = nullptr;
+  ::DestroyAcceleratorTable(table);
+  EXPECT_EQ(GetTimeEditorWindow(), nullptr);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 2000);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 5000);
+  EXPECT_EQ(GetMasterMapping(wave, 0)->vm_First, section.vm_First);
+  EXPECT_EQ(GetMasterMapping(wave, 0)->vm_Last, section.vm_Last);
 }
 
 // Which fields a pane shows: group 0 in pane 0; none with the view option

@@ -34,6 +34,9 @@ constexpr int kTimeDisplayGroups = 4;
 class CTimeFieldEdit : public CSmpteEdit {
  public:
   explicit CTimeFieldEdit(unsigned serial) : serial_(serial) {}
+  BOOL PreTranslateMessage(MSG* msg) override {
+    return DispatchInPlaceEditKeys(m_hWnd, msg) ? TRUE : CSmpteEdit::PreTranslateMessage(msg);
+  }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {

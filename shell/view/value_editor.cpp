@@ -28,6 +28,9 @@ constexpr double kLoudestTypedDb = 40.0;
 class CTrackValueEdit : public CEdit {
  public:
   explicit CTrackValueEdit(unsigned serial) : serial_(serial) {}
+  BOOL PreTranslateMessage(MSG* msg) override {
+    return DispatchInPlaceEditKeys(m_hWnd, msg) ? TRUE : CEdit::PreTranslateMessage(msg);
+  }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
@@ -73,6 +76,22 @@ int32_t ValueOf(const SampleInfo* t, int kind) {
 void Undo(ProjektInfo* project) { (void)CreateUndoProjekt(project, kUndoTextSwitchControl, 0, 1, 0); }
 
 }  // namespace
+
+BOOL DispatchInPlaceEditKeys(HWND edit, MSG* msg) {
+  if (edit == nullptr || msg == nullptr || msg->hwnd != edit) return FALSE;
+  switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+      break;
+    default:
+      return FALSE;
+  }
+  (void)::TranslateMessage(msg);
+  (void)::DispatchMessage(msg);
+  return TRUE;
+}
 
 std::string ValueEditorText(const SampleInfo* t, int kind) {
   if (t == nullptr) return {};
