@@ -391,6 +391,13 @@ struct SampleInfo {
   // and its input device (0..127).
   int32_t si_InputMode;
   int32_t si_InputDevice;
+  // The track's input switch (1 on; this program only switches it off)
+  // and the mixer's switch groups of the track: per switch (record, input,
+  // mute, solo) the group number (0 none, up to 127), 0x80 added for an
+  // inverted member. Kept in memory only: the stored track flag word
+  // carries other bits at the input switch's place.
+  int32_t si_InputSwitch;
+  uint8_t si_SwitchGroups[4];
   // Objects a ripple edit took off the track while it moves them
   // (ListAccess index 0); empty between edits.
   ListHeader si_Holding;

@@ -26,6 +26,10 @@ inline constexpr int kUnitSeconds = 17;      // one unit a second
 // The position as text in the project's unit ("hh:mm:ss.mmm" for the clock
 // units, samples, milliseconds, "bar.beat.tick").
 std::string FormatPositionInProjektUnit(const ProjektInfo* project, int64_t position);
+// A typed position in the project's unit, the formats above read back (a
+// clock text may leave out fields from the left, a leading "-" makes it
+// negative). False, and `out` untouched, for a text that is no position.
+bool ParsePositionInProjektUnit(const ProjektInfo* project, const std::string& text, int64_t* out);
 // The beat in samples at the project's tempo (a tempo below 1 counts as 120).
 [[nodiscard]] double SamplesPerBeat(const ProjektInfo* project);
 

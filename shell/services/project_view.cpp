@@ -139,6 +139,8 @@ void CopyTrackSettings(const SampleInfo* from, SampleInfo* to) {
   // remaining ones are called and how they pair (the halves, and whether
   // the header links them, 0x8000).
   to->si_TrackNumber = from->si_TrackNumber;
+  to->si_InputSwitch = from->si_InputSwitch;
+  std::memcpy(to->si_SwitchGroups, from->si_SwitchGroups, sizeof to->si_SwitchGroups);
   constexpr uint32_t pairing = kSiLeftTrack | kSiRightTrack | 0x8000;
   to->si_Flags = (to->si_Flags & ~pairing) | (from->si_Flags & pairing);
 }

@@ -24,8 +24,8 @@ int CopyMarkers(const ProjektInfo* from, ProjektInfo* to, int64_t start, int64_t
                 uint32_t flags, double ratio);
 // Replaces the four envelopes of `to` by copies of those of `from`.
 int CopyTrackEnvelopes(const SampleInfo* from, SampleInfo* to);
-// The track settings that travel with undo: name, number, track flags and
-// stereo-pair bits.
+// The track settings that travel with undo: name, number, track flags,
+// stereo-pair bits, the input switch and the switch groups.
 void CopyTrackSettings(const SampleInfo* from, SampleInfo* to);
 // Replaces the project's marked range and has its window repaint it.
 void ApplyRangeSelection(ProjektInfo* project, const RangeInfo& range, int notify);

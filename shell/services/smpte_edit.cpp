@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/dialogs/time_units.h"
 #include "shell/services/time_texts.h"
 
 namespace rx {
@@ -9,6 +10,11 @@ namespace rx {
 void CSmpteEdit::Setup(int rate, bool timeOfDay) {
   rate_ = rate > 0 ? rate : 44100;
   timeOfDay_ = timeOfDay;
+}
+
+void CSmpteEdit::Setup(const ProjektInfo* project, int64_t position) {
+  project_ = project;
+  SetPosition(position);
 }
 
 void CSmpteEdit::SetTimeUnit(SmpteEditUnit unit) {
@@ -20,22 +26,36 @@ void CSmpteEdit::SetPosition(int64_t frames) {
   position_ = frames < 0 ? 0 : frames;
   if (!GetSafeHwnd()) return;
   std::string text;
-  if (timeOfDay_) text = FormatMsTime(position_ % 86400 * 1000, 1);
+  if (project_ != nullptr) text = FormatPositionInProjektUnit(project_, position_);
+  else if (timeOfDay_) text = FormatMsTime(position_ % 86400 * 1000, 1);
   else if (unit_ == SmpteEditUnit::kSmpte) text = FormatSmpte(rate_, position_);
   else text = FormatMsTime(SamplesToMsAtRate(rate_, position_), 0);
   SetWindowText(text.c_str());
 }
 
 int64_t CSmpteEdit::GetPosition() const {
-  if (!GetSafeHwnd()) return position_;
+  int64_t v = position_;
+  (void)ReadPosition(&v);
+  return v;
+}
+
+bool CSmpteEdit::ReadPosition(int64_t* out) const {
+  if (out == nullptr) return false;
+  if (!GetSafeHwnd()) {
+    *out = position_;
+    return true;
+  }
   CString text;
   GetWindowText(text);
   const std::string s(static_cast<const char*>(text));
+  if (project_ != nullptr) return ParsePositionInProjektUnit(project_, s, out);
   int64_t v = -1;
   if (timeOfDay_) v = ParseTimeOfDay(s);
   else if (unit_ == SmpteEditUnit::kSmpte) v = ParseSmpte(rate_, s);
   else if (const int64_t ms = ParseMsTime(s); ms >= 0) v = MsToSamplesAtRate(rate_, ms);
-  return v >= 0 ? v : position_;
+  if (v < 0) return false;
+  *out = v;
+  return true;
 }
 
 }  // namespace rx

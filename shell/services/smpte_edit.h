@@ -8,16 +8,23 @@
 
 namespace rx {
 
+struct ProjektInfo;
+
 enum class SmpteEditUnit { kTime, kSmpte };
 
 class CSmpteEdit : public CEdit {
  public:
   // rate: frames a second of the positions; timeOfDay: a clock time.
   void Setup(int rate, bool timeOfDay = false);
+  // Attached to a project: positions (samples) are shown and read in the
+  // project's time unit, a typed one may be negative.
+  void Setup(const ProjektInfo* project, int64_t position);
   void SetTimeUnit(SmpteEditUnit unit);
   void SetPosition(int64_t frames);
   // The typed position; the last one set when the text is no time.
   [[nodiscard]] int64_t GetPosition() const;
+  // The typed position; false, `out` untouched, when the text is no time.
+  bool ReadPosition(int64_t* out) const;
   [[nodiscard]] int rate() const { return rate_; }
 
  private:
@@ -25,6 +32,7 @@ class CSmpteEdit : public CEdit {
   bool timeOfDay_ = false;
   SmpteEditUnit unit_ = SmpteEditUnit::kTime;
   int64_t position_ = 0;
+  const ProjektInfo* project_ = nullptr;
 };
 
 }  // namespace rx

@@ -318,7 +318,7 @@ TEST_F(ProjectWindowTest, StereoWavesShowTheirChannelsTogetherOrInHalves) {
         }
       }
     }
-    EXPECT_EQ(h, 0x8d1def4b4ff5ac84ull) << std::hex << " 0x" << h;
+    EXPECT_EQ(h, 0x26137494d1f268f6ull) << std::hex << " 0x" << h;
   }
   words = saved;
   EXPECT_TRUE(shown_.empty()) << shown_.front();

@@ -30,10 +30,15 @@
 #include "shell/view/envelope_edit.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_clicks.h"
+#include "shell/mixer/switch_groups.h"
+#include "shell/view/popup_builders.h"
+#include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/settings/program_settings.h"
 #include "platform/audio/wave_device.h"
+#include "platform/ui/dlg/resources.h"
+#include "platform/ui/menu/menu.h"
 #include "shell/view/track_header_values.h"
 #include "engine/edit/arr_clip.h"
 #include "shell/view/track_headers.h"
@@ -1486,6 +1491,493 @@ TEST_F(ViewTrackControlsTest, TheChannelButtonsOfAWaveProjectChooseOneChannelThr
   (void)ShowArrangement(vip, 2);
   EXPECT_EQ(GetViewButtons(vip)->headerRow[7].height, 0);
   EXPECT_EQ(GetViewButtons(vip)->headerRow[8].height, 0);
+}
+
+// The time fields of a window (range start, length, end): a double click
+// opens the editor on the field's position in the project's unit; Enter,
+// Alt+Enter, the focus leaving or a second double click on the field take
+// the typed position by the field's rules, Escape and a text that is no
+// time leave the range as it was. No change takes an undo step or marks
+// the project changed.
+TEST_F(ViewTrackControlsTest, ATypedTimeMovesTheRangeByItsFieldAndBadTextKeepsIt) {
+  Settings().TimeDisplays.count[0] = 3;
+  const int32_t kinds[5] = {0, 1, 2, 3, 8};
+  std::copy(std::begin(kinds), std::end(kinds), Settings().TimeDisplays.rows[0]);
+  ProjektInfo* wave = Wave("fields", 100000, 44100, 16, kSiRam, 1);
+  ProjektInfo* vip = Arrangement("fields", 2, 44100, 100000);
+  enum Close { kEnter, kAltEnter, kEscape, kFocusLeaves, kSameFieldAgain };
+  struct Case {
+    const char* what;
+    bool arrangement;
+    int unit;               // pi_TimeUnit
+    int64_t left, right;    // the range before
+    int field;              // 0 start, 1 length, 2 end
+    const char* shown;      // the editor's text at the open
+    const char* typed;
+    Close close;
+    int64_t wantLeft, wantRight;
+  };
+  const Case cases[] = {
+      {"start", false, 1, 1000, 5000, 0, "1000", "2000", kEnter, 2000, 5000},
+      {"start after the end: ends in order", false, 1, 1000, 5000, 0, "1000", "9000", kEnter, 5000, 9000},
+      {"start with Alt keeps the length", false, 1, 1000, 5000, 0, "1000", "2000", kAltEnter, 2000, 6000},
+      {"negative start: cursor at the end", false, 1, 1000, 5000, 0, "1000", "-5", kEnter, 5000, 5000},
+      {"a cursor moves", false, 1, 3000, 3000, 0, "3000", "7000", kEnter, 7000, 7000},
+      {"length", false, 1, 1000, 5000, 1, "4000", "500", kEnter, 1000, 1500},
+      {"length with Alt ends at the end", false, 1, 1000, 5000, 1, "4000", "500", kAltEnter, 4500, 5000},
+      {"negative length counts back from the end", false, 1, 1000, 5000, 1, "4000", "-1500", kEnter, 3500, 5000},
+      {"end", false, 1, 1000, 5000, 2, "5000", "8000", kEnter, 1000, 8000},
+      {"end before the start: ends in order", false, 1, 1000, 5000, 2, "5000", "500", kEnter, 500, 1000},
+      {"end with Alt keeps the length", false, 1, 1000, 5000, 2, "5000", "8000", kAltEnter, 4000, 8000},
+      {"negative end: cursor at the start", false, 1, 1000, 5000, 2, "5000", "-1", kEnter, 1000, 1000},
+      {"end beyond the project is held to it", false, 1, 1000, 5000, 2, "5000", "250000", kEnter, 1000, 100000},
+      {"Escape keeps the range", false, 1, 1000, 5000, 0, "1000", "2000", kEscape, 1000, 5000},
+      {"no number keeps the range", false, 1, 1000, 5000, 0, "1000", "12x", kEnter, 1000, 5000},
+      {"an empty text keeps the range", false, 1, 1000, 5000, 1, "4000", "", kEnter, 1000, 5000},
+      {"the focus leaving takes the text", false, 1, 1000, 5000, 0, "1000", "3000", kFocusLeaves, 3000, 5000},
+      {"the same field again takes the text", false, 1, 1000, 5000, 0, "1000", "2500", kSameFieldAgain, 2500, 5000},
+      {"milliseconds", false, 2, 44100, 88200, 1, "1000", "500", kEnter, 44100, 66150},
+      {"a clock text", false, 17, 0, 44100, 2, "00:00:01.000", "00:00:02.000", kEnter, 0, 88200},
+      {"bars, beats and ticks", false, 6, 0, 44100, 2, "1.3.000", "1.3.192", kEnter, 0, 55125},
+      {"a clock text that is no time", false, 17, 0, 44100, 2, "00:00:01.000", "1:2:3:4", kEnter, 0, 44100},
+      {"an arrangement's field", true, 1, 1000, 5000, 2, "5000", "6000", kEnter, 1000, 6000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProjektInfo* p = c.arrangement ? vip : wave;
+    CVel4View* view = c.arrangement ? ShowArrangement(vip, 2) : Show(wave, 600, 300);
+    const HWND w = view->m_hWnd;
+    p->pi_TimeUnit = c.unit;
+    SetRangeBounds(p, c.left, c.right);
+    ut::Pump();
+    view->RunLayout();
+    const int undo = p->pi_UndoCount, modified = p->pi_Modified;
+    ViewButton* field = &GetViewButtons(p)->timeField[0][c.field];
+    ASSERT_GT(field->height, 0);
+    const POINT at{field->x + 5, field->y + 5};
+    ut::Advance(1000);
+    ut::DoubleClick(w, at);
+    ut::Pump();
+    HWND edit = GetTimeEditorWindow();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GetEditedTimeField(p), field);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.left) << "the press of the double click marked nothing";
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.right);
+    char text[64] = {};
+    ::GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, c.shown);
+    EXPECT_EQ(::GetFocus(), edit) << "the editor takes the keys";
+    ::SetWindowText(edit, c.typed);
+    ut::Pump();
+    switch (c.close) {
+      case kEnter:
+        ut::Key(VK_RETURN);
+        break;
+      case kAltEnter:
+        ut::Key(VK_RETURN, ut::kAlt);
+        break;
+      case kEscape:
+        ut::Key(VK_ESCAPE);
+        break;
+      case kFocusLeaves:
+        ::SetFocus(w);
+        break;
+      case kSameFieldAgain:
+        ut::Advance(1000);
+        (void)OpenTimeFieldEditor(p, c.field, 0);
+        break;
+    }
+    ut::Pump();
+    EXPECT_EQ(GetTimeEditorWindow(), nullptr) << "the editor closed";
+    EXPECT_EQ(p->pi_RangeInfo.ri_Left, c.wantLeft);
+    EXPECT_EQ(p->pi_RangeInfo.ri_Right, c.wantRight);
+    EXPECT_EQ(p->pi_UndoCount, undo);
+    EXPECT_EQ(p->pi_Modified, modified);
+  }
+
+  // Typed keys are the editor's, not the frame's shortcuts (here "2" and
+  // "0" zoom, Enter plays): "2000" and Enter set the start, the section
+  // stays where it was.
+  CVel4View* view = Show(wave, 600, 300);
+  wave->pi_TimeUnit = 1;
+  SetRangeBounds(wave, 1000, 5000);
+  ut::Pump();
+  view->RunLayout();
+  const ACCEL keys[] = {{FVIRTKEY, '2', 32772}, {FVIRTKEY, '0', 32774}, {FVIRTKEY, VK_RETURN, 32957}};
+  HACCEL table = ::CreateAcceleratorTable(keys, 3);
+  frame_->m_hAccelTable = table;
+  const ViewMapping section = *GetMasterMapping(wave, 0);
+  const ViewButton& start = GetViewButtons(wave)->timeField[0][0];
+  ut::Advance(1000);
+  ut::DoubleClick(view->m_hWnd, POINT{start.x + 5, start.y + 5});
+  ut::Pump();
+  ASSERT_NE(GetTimeEditorWindow(), nullptr);
+  for (int vk : {'2', '0', '0', '0'}) ut::Key(vk);
+  char typed[64] = {};
+  ::GetWindowText(GetTimeEditorWindow(), typed, sizeof typed);
+  EXPECT_STREQ(typed, "2000");
+  ut::Key(VK_RETURN);
+  ut::Pump();
+  frame_->m_hAccelTable = nullptr;
+  ::DestroyAcceleratorTable(table);
+  EXPECT_EQ(GetTimeEditorWindow(), nullptr);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Left, 2000);
+  EXPECT_EQ(wave->pi_RangeInfo.ri_Right, 5000);
+  EXPECT_EQ(GetMasterMapping(wave, 0)->vm_First, section.vm_First);
+  EXPECT_EQ(GetMasterMapping(wave, 0)->vm_Last, section.vm_Last);
+}
+
+// Which fields a pane shows: group 0 in pane 0; none with the view option
+// 0x20000; a window holding its panes shows group 2 in pane 0 and group 1
+// in pane 1. The fields follow the channel buttons, and the first that
+// would reach the zoom buttons is hidden with all after it.
+TEST_F(ViewTrackControlsTest, TheTimeFieldsFollowTheirGroupAndStopBeforeTheZoomButtons) {
+  TimeDisplayRows& rows = Settings().TimeDisplays;
+  rows.count[0] = 3;
+  rows.count[1] = 2;
+  rows.count[2] = 5;
+  const int32_t kinds[3][5] = {{0, 1, 2, 0, 0}, {2, 0, 0, 0, 0}, {1, 2, 0, 22, 3}};
+  for (int g = 0; g < 3; ++g) std::copy(std::begin(kinds[g]), std::end(kinds[g]), rows.rows[g]);
+  ProjektInfo* wave = Wave("groups", 100000, 44100, 16, kSiRam | kSiStereo, 2);
+  uint32_t* words = ViewOptionWords();
+  const uint32_t word = words[wave->pi_ViewOptionSet];
+  struct Restore {
+    uint32_t* at;
+    uint32_t word;
+    ~Restore() { *at = word; }
+  } restore{&words[wave->pi_ViewOptionSet], word};
+  struct Case {
+    const char* what;
+    int width;
+    int panes;
+    bool held;     // pi_Flags 0x100000
+    bool noFields; // view option 0x20000
+    int shown[3];  // fields shown per pane
+    int group[3];
+  };
+  const Case cases[] = {
+      {"one pane", 900, 1, false, false, {3, 0, 0}, {0, -1, -1}},
+      {"narrow: the zoom buttons stop the row", 330, 1, false, false, {1, 0, 0}, {0, -1, -1}},
+      {"two panes", 900, 2, false, false, {3, 0, 0}, {0, -1, -1}},
+      {"held panes", 900, 2, true, false, {5, 2, 0}, {2, 1, -1}},
+      {"held panes in a narrower window", 600, 2, true, false, {3, 2, 0}, {2, 1, -1}},
+      {"none", 900, 2, true, true, {0, 0, 0}, {-1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    words[wave->pi_ViewOptionSet] = c.noFields ? word | 0x20000 : word & ~0x20000u;
+    wave->pi_Flags = c.held ? wave->pi_Flags | 0x100000 : wave->pi_Flags & ~0x100000u;
+    wave->pi_Displays = c.panes;
+    CVel4View* view = Show(wave, c.width, 400);
+    const ViewButtonGroups* g = GetViewButtons(wave);
+    const ViewButton& right = g->headerRow[8];
+    ASSERT_GT(right.height, 0);
+    for (int pane = 0; pane < 3; ++pane) {
+      SCOPED_TRACE(pane);
+      EXPECT_EQ(GetTimeFieldGroup(wave, pane), pane < c.panes ? c.group[pane] : -1);
+      int shown = 0;
+      int zoomLeft = view->Layout().panes[pane].right;
+      for (int kind = 0; kind < kPaneButtonKinds; ++kind) {
+        if (g->pane[kind][pane].height > 0) zoomLeft = std::min<int>(zoomLeft, g->pane[kind][pane].x);
+      }
+      for (int k = 0; k < kTimeFieldsPerGroup; ++k) {
+        const ViewButton& f = g->timeField[pane][k];
+        if (f.height <= 0) continue;
+        ++shown;
+        EXPECT_EQ(g->timeFieldKind[pane][k], kinds[c.group[pane]][k]);
+        EXPECT_LT(f.x + f.width, zoomLeft);
+        if (pane == 0) {
+          EXPECT_GT(f.x, right.x + right.width) << "right of the channel buttons";
+        }
+        int group = -2, field = -1, at = -1;
+        EXPECT_EQ(TimeFieldButtonAt(wave, f.x + 2, f.y + 2, &group, &field, &at), 1);
+        EXPECT_EQ(group, c.group[pane]);
+        EXPECT_EQ(field, k);
+        EXPECT_EQ(at, pane);
+      }
+      EXPECT_EQ(shown, c.shown[pane]);
+    }
+  }
+}
+
+// The mixer's switch groups through the header clicks: a track of a mute
+// (solo, record) group switches the whole group and an inverted member the
+// other way; an exclusive click leaves the groups alone. Undo gives back
+// the mutes and solos as they were.
+TEST_F(ViewTrackControlsTest, AGroupSwitchesTogetherAndItsInvertedMemberTheOtherWay) {
+  ProjektInfo* vip = Arrangement("groups", 4, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 4);
+  const HWND w = view->m_hWnd;
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 0), kSwitchGroupMute, 1, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 1), kSwitchGroupMute, 1, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 3), kSwitchGroupMute, 1, true));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 1), kSwitchGroupSolo, 2, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 2), kSwitchGroupSolo, 2, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 0), kSwitchGroupRecord, 3, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 2), kSwitchGroupRecord, 3, false));
+  EXPECT_FALSE(SetSwitchGroup(Track(vip, 2), kSwitchGroupRecord, 128, false)) << "groups end at 127";
+  EXPECT_FALSE(SetSwitchGroup(Track(vip, 2), 300, 1, false)) << "no such switch";
+  bool inverted = false;
+  EXPECT_EQ(GetSwitchGroup(vip, Track(vip, 3), kSwitchGroupMute, false, &inverted), 1);
+  EXPECT_TRUE(inverted);
+  EXPECT_EQ(GetSwitchGroup(vip, Track(vip, 3), kSwitchGroupMute, true, nullptr), 0x81);
+  // Left and right of one device: both may record.
+  Track(vip, 0)->si_InputMode = 1;
+  Track(vip, 2)->si_InputMode = 2;
+  auto header = [&](int track) {
+    const ViewMapping& m = Track(vip, track)->si_Views[0];
+    return RECT{view->Layout().client.left, m.vm_Y0, m.vm_X0, m.vm_Y0 + m.vm_Height};
+  };
+  struct Case {
+    const char* what;
+    int track, which;  // 0 mute, 1 solo, 2 record
+    bool exclusive;
+    uint32_t before[4], after[4];
+  };
+  const Case cases[] = {
+      {"the group mutes, its inverted member unmutes", 0, 0, false, {0, 0, 0, 0x1}, {0x1, 0x1, 0, 0}},
+      {"and the other way", 1, 0, false, {0x1, 0x1, 0, 0}, {0, 0, 0, 0x1}},
+      {"the inverted member muted: the others unmute", 3, 0, false, {0x1, 0x1, 0, 0}, {0, 0, 0, 0x1}},
+      {"an exclusive click leaves the group alone", 1, 0, true, {0, 0, 0x1, 0x1}, {0, 0x1, 0, 0}},
+      {"a track of no group", 2, 0, false, {0, 0, 0, 0}, {0, 0, 0x1, 0}},
+      {"a solo group", 2, 1, false, {0, 0, 0, 0}, {0, 0x4, 0x4, 0}},
+      {"a record group", 0, 2, false, {0, 0, 0, 0}, {0x100, 0, 0x100, 0}},
+      {"disarmed together", 2, 2, false, {0x100, 0, 0x100, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)SetOptionValue(63, c.exclusive ? 1 : 0);
+    for (int i = 0; i < 4; ++i) Track(vip, i)->si_MixFlags = (Track(vip, i)->si_MixFlags & ~0x105u) | c.before[i];
+    ApplySoloState(vip);
+    (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+    const int undo = vip->pi_UndoCount;
+    const RECT sw = TrackHeaderSwitchRect(header(c.track), c.which);
+    ut::Advance(1000);
+    ut::Click(w, POINT{sw.left + 2, sw.top + 2}, ut::kLeft, c.exclusive ? ut::kShift : ut::kNone);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(vip, i)->si_MixFlags & 0x105u, c.after[i]) << i;
+    EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+    if (c.which < 2) {
+      EXPECT_EQ(IsMuteIndicatorOn(vip), (c.after[0] | c.after[1] | c.after[2] | c.after[3]) & 0x1);
+      ASSERT_GE(UndoProjektStep(vip, 0), 0);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(vip, i)->si_MixFlags & 0x105u, c.before[i]) << i;
+    }
+  }
+  (void)SetOptionValue(63, 0);
+}
+
+// The input switches: the first only goes off (the track's, every track's
+// with exclusive, its input group's); the second toggles, never on a bus
+// track, one undo step each; a mute switched off with state -2 takes the
+// second input switch of each track it switched (a mute group's too).
+TEST_F(ViewTrackControlsTest, TheInputSwitchesGoOffByTrackGroupOrAllAndTheSecondOneIsUndone) {
+  ProjektInfo* vip = Arrangement("inputs", 4, 44100, 400000);
+  (void)ShowArrangement(vip, 4);
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 1), kSwitchGroupInput, 5, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 3), kSwitchGroupInput, 5, false));
+  struct Case {
+    const char* what;
+    int track, exclusive;
+    int before[4], after[4];
+    int turnedOff;
+  };
+  const Case cases[] = {
+      {"the track", 0, 0, {1, 1, 1, 1}, {0, 1, 1, 1}, 1},
+      {"its input group", 1, 0, {1, 1, 1, 1}, {1, 0, 1, 0}, 2},
+      {"every track", 2, 1, {1, 1, 0, 1}, {0, 0, 0, 0}, 3},
+      {"already off", 0, 0, {0, 1, 1, 1}, {0, 1, 1, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) Track(vip, i)->si_InputSwitch = c.before[i];
+    EXPECT_EQ(SetTrackInputSwitch(vip, c.track, c.exclusive, 1), c.turnedOff);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Track(vip, i)->si_InputSwitch, c.after[i]) << i;
+  }
+  EXPECT_EQ(SetTrackInputSwitch(vip, 4, 0, 1), -1);
+
+  // The second switch: on, off by toggling, undone step by step.
+  SampleInfo* t = Track(vip, 2);
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  int undo = vip->pi_UndoCount;
+  EXPECT_EQ(SetTrackInputSwitch2(vip, 2, -1), 1);
+  EXPECT_NE(t->si_TrackFlags & kTrackSecondInputSwitch, 0u);
+  EXPECT_EQ(SetTrackInputSwitch2(vip, 2, 1), 1) << "already on: no step";
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+  ASSERT_GE(UndoProjektStep(vip, 0), 0);
+  EXPECT_EQ(t->si_TrackFlags & kTrackSecondInputSwitch, 0u);
+  Track(vip, 3)->si_TrackFlags |= kBusSubmix;
+  EXPECT_EQ(SetTrackInputSwitch2(vip, 3, 1), -1);
+  EXPECT_EQ(Track(vip, 3)->si_TrackFlags & kTrackSecondInputSwitch, 0u) << "never on a bus track";
+  Track(vip, 3)->si_TrackFlags &= ~kBusSubmix;
+
+  // Mute off with state -2 in a mute group: the switched tracks lose the
+  // second input switch, the track outside the group keeps it.
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 0), kSwitchGroupMute, 1, false));
+  ASSERT_TRUE(SetSwitchGroup(Track(vip, 1), kSwitchGroupMute, 1, false));
+  for (int i = 0; i < 4; ++i) {
+    Track(vip, i)->si_MixFlags |= kTrackMute;
+    Track(vip, i)->si_TrackFlags |= kTrackSecondInputSwitch;
+  }
+  (void)CreateUndoProjekt(vip, 503, 0, 0, 0);
+  undo = vip->pi_UndoCount;
+  EXPECT_EQ(SwitchTrackMute(vip, 0, false, kMuteOffAndSecondInput, true), 0);
+  for (int i = 0; i < 4; ++i) {
+    const bool switched = i < 2;
+    EXPECT_EQ((Track(vip, i)->si_MixFlags & kTrackMute) != 0, !switched) << i;
+    EXPECT_EQ((Track(vip, i)->si_TrackFlags & kTrackSecondInputSwitch) != 0, !switched) << i;
+  }
+  EXPECT_EQ(vip->pi_UndoCount, undo + 1);
+}
+
+// The output-device items of the popups: one per device (numbered by its
+// first channel) or one per channel, ids from 34000, a new column every 40
+// items, at most 128; the submix buses after the track behind a separator
+// (or in a column of their own), the one the track feeds checked.
+TEST_F(ViewTrackControlsTest, TheOutputItemsStartANewColumnEvery40AndTheBusesFollow) {
+  struct Restore {
+    ~Restore() { audio::SetWaveDevices({}); }
+  } restore;
+  struct Case {
+    const char* what;
+    int devices;
+    uint32_t flags;
+    int items;
+    const char* first;
+    const char* fourth;
+  };
+  const Case cases[] = {
+      {"60 devices", 60, 0, 60, " 1.  Null output", " 7.  Null output"},
+      {"one per channel", 60, kDeviceListChannels, 120, " 1L.  Null output", " 2R.  Null output"},
+      {"no more than 128", 70, kDeviceListChannels, 128, " 1L.  Null output", " 2R.  Null output"},
+      {"none", 0, 0, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    audio::WaveDeviceList list;
+    for (int i = 0; i < c.devices; ++i) list.outputs.push_back(audio::MakeNullOutput());
+    list.inputs.push_back(audio::MakeNullInput());
+    audio::SetWaveDevices(list);
+    HMENU menu = ::CreatePopupMenu();
+    EXPECT_EQ(AppendOutputDeviceItems(menu, nullptr, c.flags), c.items);
+    ASSERT_EQ(::GetMenuItemCount(menu), c.items);
+    for (int i = 0; i < c.items; ++i) {
+      EXPECT_EQ(::GetMenuItemID(menu, i), 34000u + static_cast<UINT>(i)) << i;
+      const bool columnStart = i > 0 && i % 40 == 0;
+      EXPECT_EQ((::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_MENUBARBREAK) != 0, columnStart) << i;
+    }
+    if (c.items > 3) {
+      char text[64] = {};
+      ::GetMenuString(menu, 0, text, sizeof text, MF_BYPOSITION);
+      EXPECT_STREQ(text, c.first);
+      ::GetMenuString(menu, 3, text, sizeof text, MF_BYPOSITION);
+      EXPECT_STREQ(text, c.fourth);
+    }
+    ::DestroyMenu(menu);
+  }
+
+  // Buses: tracks 3 and 4 (one named) after track 1, which feeds track 4.
+  ProjektInfo* vip = Arrangement("buses", 4, 44100, 400000);
+  while (vip->pi_Mode < 4) ASSERT_NE(CreateTrackLike(vip, Track(vip, 0)), nullptr);
+  Track(vip, 2)->si_TrackFlags |= kBusSubmix;
+  Track(vip, 3)->si_TrackFlags |= kBusSubmix;
+  std::snprintf(Track(vip, 2)->si_TrackName, sizeof Track(vip, 2)->si_TrackName, "%s", "Drums");
+  Track(vip, 3)->si_TrackName[0] = '\0';
+  struct Bus {
+    const char* what;
+    int before;  // items already in the menu
+    int after;
+    int checked;
+    bool separator;
+  };
+  for (const Bus& b : {Bus{"behind a separator", 3, 0, 3, true}, Bus{"a column of their own", 39, 0, -1, false},
+                       Bus{"none after the last track", 3, 3, -1, false}}) {
+    SCOPED_TRACE(b.what);
+    HMENU menu = ::CreatePopupMenu();
+    for (int i = 0; i < b.before; ++i) ::AppendMenu(menu, MF_STRING, 100 + i, "x");
+    const int added = AppendSubmixBusItems(menu, vip, b.after, b.checked);
+    if (b.after == 3) {
+      EXPECT_EQ(added, 0);
+      EXPECT_EQ(::GetMenuItemCount(menu), b.before);
+      ::DestroyMenu(menu);
+      continue;
+    }
+    ASSERT_EQ(added, 2);
+    const int first = b.before + (b.separator ? 1 : 0);
+    ASSERT_EQ(::GetMenuItemCount(menu), first + 2);
+    if (b.separator) {
+      EXPECT_NE(::GetMenuState(menu, static_cast<UINT>(b.before), MF_BYPOSITION) & MF_SEPARATOR, 0u);
+    } else {
+      EXPECT_NE(::GetMenuState(menu, static_cast<UINT>(first), MF_BYPOSITION) & MF_MENUBARBREAK, 0u);
+    }
+    char text[64] = {};
+    ::GetMenuString(menu, static_cast<UINT>(first), text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, " 3: Drums");
+    ::GetMenuString(menu, static_cast<UINT>(first + 1), text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, " 4: (Submix Bus 2)");
+    EXPECT_EQ(::GetMenuItemID(menu, first), 36400u);
+    EXPECT_EQ(::GetMenuItemID(menu, first + 1), 36401u);
+    EXPECT_EQ((::GetMenuState(menu, static_cast<UINT>(first + 1), MF_BYPOSITION) & MF_CHECKED) != 0, b.checked == 3);
+    ::DestroyMenu(menu);
+  }
+}
+
+// The output popup as a user takes it: the devices listed, the one chosen
+// goes to the track through the document's command; the popup keeps its
+// context and channel mode for the command. A right press on a time field
+// opens the time fields' menu and marks no range.
+TEST_F(ViewTrackControlsTest, TheOutputPopupRoutesTheTrackToTheChosenDevice) {
+  struct Restore {
+    ~Restore() { audio::SetWaveDevices({}); }
+  } restore;
+  audio::SetWaveDevices({{audio::MakeNullOutput(), audio::MakeNullOutput(), audio::MakeNullOutput()},
+                         {audio::MakeNullInput()}});
+  ProjektInfo* vip = Arrangement("output", 1, 44100, 400000);
+  CVel4View* view = ShowArrangement(vip, 1);
+  (void)SelectCurrentTrack(vip, 0, 0, 0);
+  SampleInfo* t = Track(vip, 0);
+  ASSERT_EQ(t->si_OutputNumber, 0);
+  bool listed = false;
+  {
+    ut::ModalGuard guard([&](HWND) {
+      listed = GetTrackingMenuWindow() != nullptr;
+      for (int k = 0; k < 3; ++k) ut::Key(VK_DOWN);
+      ut::Key(VK_RETURN);
+    });
+    EXPECT_TRUE(ShowOutputPopup(vip, TPM_LEFTBUTTON, POINT{20, 20}, nullptr, 0, -1, kDeviceListStereoSplit, nullptr));
+    ut::Pump();
+  }
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(GetOutputPopupContext(), -1);
+  EXPECT_EQ(GetOutputPopupChannelMode(), 1);
+  EXPECT_EQ(t->si_OutputNumber, 2) << "the third device";
+
+  // A menu that does not exist shows nothing.
+  EXPECT_FALSE(ShowOutputPopup(vip, TPM_LEFTBUTTON, POINT{20, 20}, nullptr, 0, -1, 0, "POPUP_NONE"));
+  EXPECT_FALSE(ShowPopupMenu("POPUP_NONE", 10, 10, TPM_LEFTBUTTON, nullptr));
+
+  // The time fields' menu (the language's, here one of the test's own).
+  ui::dlg::ProgramModule().AddMenu(kTimeFieldMenu,
+                                   {ui::dlg::MenuPopup("Time", {ui::dlg::MenuCommand(32884, "&Samples")})});
+  view->RunLayout();
+  const ViewButton& field = GetViewButtons(vip)->timeField[0][1];
+  ASSERT_GT(field.height, 0);
+  const RangeInfo range = vip->pi_RangeInfo;
+  int loops = 0;
+  {
+    ut::ModalGuard guard([&](HWND) {
+      ++loops;
+      ut::Key(VK_ESCAPE);
+    });
+    ut::Advance(1000);
+    ut::Click(view->m_hWnd, POINT{field.x + 4, field.y + 4}, ut::kRight);
+    ut::Pump();
+    loops = std::max(loops, guard.loopsStarted());
+  }
+  EXPECT_GE(loops, 1);
+  int lastField = -1, lastPane = -1;
+  GetLastTimeField(&lastField, &lastPane);
+  EXPECT_EQ(lastField, 1);
+  EXPECT_EQ(lastPane, 0);
+  EXPECT_EQ(vip->pi_RangeInfo.ri_Left, range.ri_Left) << "no range from the right press";
 }
 
 }  // namespace

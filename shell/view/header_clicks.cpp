@@ -11,6 +11,7 @@
 #include "engine/project/projects.h"
 #include "engine/storage/progress.h"
 #include "platform/ui/win/app.h"
+#include "shell/mixer/switch_groups.h"
 #include "shell/services/option_table.h"
 #include "shell/services/project_view.h"
 #include "shell/view/header_buttons.h"
@@ -24,6 +25,7 @@
 #include "shell/view/value_editor.h"
 #include "shell/view/vel4_view.h"
 #include "shell/view/lane_buttons.h"
+#include "shell/view/time_fields.h"
 
 namespace rx {
 namespace {
@@ -51,6 +53,23 @@ bool ClickLaneSizeButton(ProjektInfo* project, int32_t x, int32_t y) {
 }
 
 bool IsOn(const SampleInfo* t, uint32_t bit) { return (t->si_MixFlags & bit) != 0; }
+
+// The other members of the track's group of switch `controlId` take `on`;
+// a member inverted where the track is not (or the other way) takes the
+// opposite. Nothing for a track outside the switch's groups.
+template <class Set>
+void SwitchGroupMembers(ProjektInfo* project, int index, int controlId, bool on, Set set) {
+  bool inverted = false;
+  const int group = GetSwitchGroup(project, GetTrackByIndex(project, index), controlId, false, &inverted);
+  if (group == 0) return;
+  for (int i = 0; i < project->pi_Mode; ++i) {
+    bool memberInverted = false;
+    if (i == index || GetSwitchGroup(project, GetTrackByIndex(project, i), controlId, false, &memberInverted) != group) {
+      continue;
+    }
+    set(i, on != (memberInverted != inverted));
+  }
+}
 
 // After a switch: the indicators, the headers and the undo step.
 void Switched(ProjektInfo* project, bool undo) {
@@ -264,15 +283,27 @@ int SwitchTrackMute(ProjektInfo* project, int index, bool exclusive, int state, 
   }
   SampleInfo* t = project != nullptr && project->pi_Kind == kProjektVirtual ? GetTrackByIndex(project, index) : nullptr;
   if (t == nullptr || index >= project->pi_Mode) return -1;
-  const int on = state < 0 ? (IsOn(t, kTrackMute) ? 0 : 1) : (state != 0 ? 1 : 0);
+  // -2: off, and the second input switch of every track switched with it.
+  const bool secondInputOff = state == kMuteOffAndSecondInput;
+  const int on = secondInputOff ? 0 : state < 0 ? (IsOn(t, kTrackMute) ? 0 : 1) : (state != 0 ? 1 : 0);
+  auto mute = [&](int i, int value) {
+    const int done = SetTrackMute(project, i, value);
+    if (!secondInputOff || done < 0) return done;
+    for (SampleInfo* s : {GetTrackByIndex(project, i), GetLinkedTrack(GetTrackByIndex(project, i))}) {
+      if (s != nullptr) s->si_TrackFlags &= ~kTrackSecondInputSwitch;
+    }
+    return done;
+  };
   if (exclusive) {
     SampleInfo* partner = GetLinkedTrack(t);
     for (int i = 0; i < project->pi_Mode; ++i) {
       SampleInfo* s = GetTrackByIndex(project, i);
-      if (s != nullptr && s != t && s != partner && IsOn(s, kTrackMute)) (void)SetTrackMute(project, i, 0);
+      if (s != nullptr && s != t && s != partner && IsOn(s, kTrackMute)) (void)mute(i, 0);
     }
+  } else {
+    SwitchGroupMembers(project, index, kSwitchGroupMute, on != 0, [&](int i, bool value) { (void)mute(i, value ? 1 : 0); });
   }
-  const int result = SetTrackMute(project, index, on);
+  const int result = mute(index, on);
   Switched(project, undo);
   return result;
 }
@@ -284,6 +315,13 @@ int SwitchTrackSolo(ProjektInfo* project, int index, bool exclusive, int state, 
     return changed;
   }
   if (project == nullptr || project->pi_Kind != kProjektVirtual || index < 0 || index >= project->pi_Mode) return -1;
+  SampleInfo* t = GetTrackByIndex(project, index);
+  if (t == nullptr) return -1;
+  if (!exclusive) {
+    const bool on = state < 0 ? !IsOn(t, kTrackSolo) : state != 0;
+    SwitchGroupMembers(project, index, kSwitchGroupSolo, on,
+                       [&](int i, bool value) { (void)SetTrackSolo(project, i, false, value ? 1 : 0); });
+  }
   const int result = SetTrackSolo(project, index, exclusive, state);
   if (result < 0) return -1;
   Switched(project, undo);
@@ -349,7 +387,7 @@ int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y) {
   if (project == nullptr) return 0;
   // A quick second press of a channel button switches again.
   if (ChannelButtonCommandAt(project, x, y) != 0) return ClickViewControls(project, x, y, 0);
-  if (project->pi_Kind != kProjektVirtual) return 0;
+  if (project->pi_Kind != kProjektVirtual) return DoubleClickTimeField(project, x, y);
   if (HasTrackHeaders(project) && DoubleClickHeaderButtons(project, x, y) != 0) return 1;
   // A quick second press of the lane-size button is a press of its own.
   if (ClickLaneSizeButton(project, x, y)) return 1;
@@ -371,7 +409,7 @@ int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y) {
     ToggleRecordArm(project, track, -1, -1);
     return 1;
   }
-  return 0;
+  return DoubleClickTimeField(project, x, y);
 }
 
 }  // namespace rx

@@ -43,7 +43,11 @@ int DoubleClickViewControls(ProjektInfo* project, int32_t x, int32_t y);
 // Index -1, all tracks: while any is muted (solo) the pattern is kept and
 // every switch goes off; while none is, the kept pattern comes back. Index
 // -2 (mute only) switches all off without keeping the pattern.
+// Not exclusive, a track of a mute (solo) group switches the whole group,
+// an inverted member the other way. Mute state -2: off, and the second
+// input switch of each track switched goes off too.
 int SwitchTrackMute(ProjektInfo* project, int index, bool exclusive, int state, bool undo);
+inline constexpr int kMuteOffAndSecondInput = -2;
 // The lock switch: the track toggles (its partner follows); `all`: every
 // track takes its new state. The new state, -1 for no such track.
 int SwitchTrackLock(ProjektInfo* project, int index, bool all, bool undo);

@@ -17,6 +17,7 @@
 #include "shell/view/header_buttons.h"
 #include "shell/view/view_state_slots.h"
 #include "shell/view/vel4_view.h"
+#include "shell/view/time_fields.h"
 
 namespace rx {
 
@@ -351,6 +352,7 @@ void DrawPaneHeader(ProjektInfo* project, int pane, HDC dc) {
     DrawViewButton(&g->headerRow[kHeaderRowRightChannel], project, own.Get());
   }
   for (int kind = 0; kind < 4; ++kind) DrawViewButton(&g->pane[kind][pane], project, own.Get());
+  DrawTimeFields(project, pane, own.Get());
   DrawWindowButtons(project, own.Get());
 }
 

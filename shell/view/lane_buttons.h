@@ -49,6 +49,8 @@ inline constexpr int kPaneButtonKinds = 6;
 inline constexpr UINT kPaneButtonCommands[kPaneButtonKinds] = {32794, 32796, 32772, 32774, 0, 0};
 inline constexpr int kWindowButtonCount = 19;  // 0..3, 4..7 snapshots; 9..14 tool modes; 15..18 window
 inline constexpr int kHeaderRowCount = 15;
+// A pane shows at most five time fields (one time-field group).
+inline constexpr int kTimeFieldsPerGroup = 5;
 
 struct ViewButtonGroups {
   ViewButton pane[kPaneButtonKinds][3];
@@ -56,6 +58,11 @@ struct ViewButtonGroups {
   ViewButton headerRow[kHeaderRowCount];
   // Checked while any track is muted / solo; the bus-hiding switch.
   ViewButton muteIndicator, soloIndicator, busHiding;
+  // Each pane's time fields, the kind of position each shows and the
+  // group they come from (-1 none).
+  ViewButton timeField[3][kTimeFieldsPerGroup];
+  int32_t timeFieldKind[3][kTimeFieldsPerGroup] = {};
+  int32_t timeFieldGroup[3] = {-1, -1, -1};
 };
 
 // The project's buttons, made on first use; null for no project.

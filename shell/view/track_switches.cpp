@@ -8,6 +8,7 @@
 #include "engine/playback/transport.h"
 #include "engine/project/projects.h"
 #include "engine/services/project_engine.h"
+#include "shell/mixer/switch_groups.h"
 #include "shell/services/project_view.h"
 #include "shell/services/view_options.h"
 #include "shell/view/envelope_editing.h"
@@ -102,21 +103,62 @@ void ToggleRecordArm(ProjektInfo* project, int index, int exclusive, int state) 
   if (t == nullptr) return;
   const bool recording = IsRecordingRunning();
   const bool wasArmed = (t->si_MixFlags & kTrackArmed) != 0;
-  // No record groups without the mixer's group table: exclusive alone
-  // reaches the other tracks.
-  if (!recording && exclusive != 0) {
+  bool inverted = false;
+  const int group = GetSwitchGroup(project, t, kSwitchGroupRecord, false, &inverted);
+  const bool all = !recording && exclusive != 0;
+  if (all || group != 0) {
     const int others = state < 0 ? (wasArmed || exclusive < 0 ? 0 : 1) : state;
     for (int i = project->pi_Mode - 1; i >= 0; --i) {
       SampleInfo* s = GetTrackByIndex(project, i);
       if (i == index || s == nullptr || (s->si_MixFlags & kTrackOff) != 0) continue;
+      int wanted = others != 0 ? 1 : 0;
+      if (!all) {
+        bool memberInverted = false;
+        if (GetSwitchGroup(project, s, kSwitchGroupRecord, false, &memberInverted) != group) continue;
+        if (memberInverted != inverted) wanted = 1 - wanted;
+      }
       const bool armed = (s->si_MixFlags & kTrackArmed) != 0;
-      if (armed != (others != 0)) (void)SetRecordArm(project, i, others, 0, 0);
+      if (armed != (wanted != 0)) (void)SetRecordArm(project, i, wanted, 0, 0);
     }
   }
   int own = state;
   if (state < 0) own = exclusive < 0 ? 1 : (wasArmed ? 0 : 1);
   (void)SetRecordArm(project, index, own, 1, 1);
   if (!recording) SwitchUndo(project);
+}
+
+int SetTrackInputSwitch(ProjektInfo* project, int index, int exclusive, int) {
+  SampleInfo* t = TrackAt(project, index);
+  if (t == nullptr) return -1;
+  const int group = GetSwitchGroup(project, t, kSwitchGroupInput, false, nullptr);
+  int turnedOff = 0;
+  for (int i = 0; i < project->pi_Mode; ++i) {
+    SampleInfo* s = GetTrackByIndex(project, i);
+    if (s == nullptr) continue;
+    const bool reached = i == index || exclusive != 0 ||
+                         (group != 0 && GetSwitchGroup(project, s, kSwitchGroupInput, false, nullptr) == group);
+    if (!reached || s->si_InputSwitch == 0) continue;
+    s->si_InputSwitch = 0;
+    ++turnedOff;
+  }
+  if (turnedOff > 0) Changed(project);
+  (void)RefreshProjectWindow(project, 5);
+  return turnedOff;
+}
+
+int SetTrackInputSwitch2(ProjektInfo* project, int index, int state) {
+  SampleInfo* t = TrackAt(project, index);
+  if (t == nullptr) return -1;
+  const bool was = (t->si_TrackFlags & kTrackSecondInputSwitch) != 0;
+  const bool on = state < 0 ? !was : state != 0;
+  if (on && IsBus(t)) return -1;
+  if (on == was) return on ? 1 : 0;
+  if (on) t->si_TrackFlags |= kTrackSecondInputSwitch;
+  else t->si_TrackFlags &= ~kTrackSecondInputSwitch;
+  Changed(project);
+  (void)RefreshProjectWindow(project, 5);
+  SwitchUndo(project);
+  return on ? 1 : 0;
 }
 
 void UpdateMuteSoloIndicators(ProjektInfo* project) {

@@ -18,6 +18,9 @@ inline constexpr uint32_t kTrackPanEnvelopeShown = 0x40000;
 inline constexpr uint32_t kTrackSurroundEnvelopeShown = 0x40000000;
 inline constexpr uint32_t kTrackArmReleasedWhilePlaying = 0x200;
 inline constexpr uint32_t kTrackSecondRecordState = 0x10000000;
+// si_TrackFlags: the track's second input switch (a bus track never
+// carries it).
+inline constexpr uint32_t kTrackSecondInputSwitch = 0x80000000u;
 // The window option that draws envelopes inverted over the lanes instead
 // of repainting the track.
 inline constexpr uint32_t kViewEnvelopesInverted = 0x800000;
@@ -42,8 +45,20 @@ int TogglePanEnvelope(ProjektInfo* project, int index);
 // use it: a non-zero `exclusive` outside recording sets every other track
 // (from the last to the first, except tracks switched off, kTrackOff) —
 // exclusive > 0 makes them follow the track, < 0 leaves it armed alone —
-// then the track itself. One undo step outside recording.
+// then the track itself. Without it a track of a record group sets the
+// other members that way (an inverted member the other way). One undo
+// step outside recording.
 void ToggleRecordArm(ProjektInfo* project, int index, int exclusive, int state);
+
+// The input switch of track `index` goes off (this program never switches
+// it on), with `exclusive` that of every track, in an input group that of
+// every member. The headers are repainted. The number of switches turned
+// off, -1 for no such track of an arrangement. `state` is not used.
+int SetTrackInputSwitch(ProjektInfo* project, int index, int exclusive, int state);
+// The second input switch: state -1 toggles, 0 off, else on; never on a bus
+// track. One undo step "Switch/Control" when it changed. The new state,
+// -1 for no such track (or a bus track asked to switch it on).
+int SetTrackInputSwitch2(ProjektInfo* project, int index, int state);
 
 // The window's mute indicator is checked while any track is muted, the
 // solo indicator while any track is solo. Without repainting.

@@ -12,6 +12,7 @@
 #include "shell/services/project_view.h"
 #include "shell/view/header_buttons.h"
 #include "shell/view/header_sliders.h"
+#include "shell/view/time_fields.h"
 #include "shell/view/track_header_values.h"
 #include "shell/view/vel4_view.h"
 
@@ -27,6 +28,9 @@ constexpr double kLoudestTypedDb = 40.0;
 class CTrackValueEdit : public CEdit {
  public:
   explicit CTrackValueEdit(unsigned serial) : serial_(serial) {}
+  BOOL PreTranslateMessage(MSG* msg) override {
+    return DispatchInPlaceEditKeys(m_hWnd, msg) ? TRUE : CEdit::PreTranslateMessage(msg);
+  }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
@@ -73,6 +77,22 @@ void Undo(ProjektInfo* project) { (void)CreateUndoProjekt(project, kUndoTextSwit
 
 }  // namespace
 
+BOOL DispatchInPlaceEditKeys(HWND edit, MSG* msg) {
+  if (edit == nullptr || msg == nullptr || msg->hwnd != edit) return FALSE;
+  switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+      break;
+    default:
+      return FALSE;
+  }
+  (void)::TranslateMessage(msg);
+  (void)::DispatchMessage(msg);
+  return TRUE;
+}
+
 std::string ValueEditorText(const SampleInfo* t, int kind) {
   if (t == nullptr) return {};
   if (kind == kValueEditName) return t->si_TrackName;
@@ -84,6 +104,8 @@ std::string ValueEditorText(const SampleInfo* t, int kind) {
 
 int OpenTrackValueEditor(ProjektInfo* project, int trackIndex, int kind) {
   if (kind != kValueEditVolume && kind != kValueEditPan && kind != kValueEditName) return 0;
+  // The time editor goes first, with its text.
+  if (CurrentTimeEditorSerial() != 0) CloseTimeFieldEditor(nullptr, kTimeEditCommit);
   Editor& e = Current();
   SampleInfo* t = project != nullptr ? GetTrackByIndex(project, trackIndex) : nullptr;
   if (e.edit != nullptr) {

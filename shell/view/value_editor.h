@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/records.h"
+#include "platform/ui/win/winapi.h"
 #include "shell/view/lane_buttons.h"
 
 namespace rx {
@@ -39,6 +40,12 @@ ViewButton* GetEditedTrackButton(ProjektInfo* project, int* kind);
 // The open editor's serial (0 none): a posted close names the editor it
 // was meant for.
 [[nodiscard]] unsigned CurrentValueEditorSerial();
+
+// The keys typed into an in-place editor of the view are the editor's:
+// the key messages meant for `edit` are dispatched to it at once, before
+// any window above it (the frame's shortcuts) sees them. TRUE when the
+// message was taken.
+BOOL DispatchInPlaceEditKeys(HWND edit, MSG* msg);
 
 // The text the editor starts with: the dB value ("-90" for off) or the name.
 [[nodiscard]] std::string ValueEditorText(const SampleInfo* track, int kind);

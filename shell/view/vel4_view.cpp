@@ -40,6 +40,8 @@
 #include "shell/view/lane_buttons.h"
 #include "shell/view/drag_scroll.h"
 #include "shell/view/header_sliders.h"
+#include "shell/view/popup_builders.h"
+#include "shell/view/time_fields.h"
 #include "shell/view/value_editor.h"
 #include "shell/view/track_devices.h"
 #include "shell/view/track_order.h"
@@ -104,6 +106,7 @@ ON_MESSAGE(kMsgRepaintTracks, OnRepaintTracks)
 ON_MESSAGE(kMsgSelectTrack, OnSelectTrackMessage)
 ON_MESSAGE(kMsgAssistantAction, OnAssistantAction)
 ON_MESSAGE(kMsgCloseValueEditor, OnCloseValueEditor)
+ON_MESSAGE(kMsgCloseTimeEditor, OnCloseTimeEditor)
 ON_COMMAND_RANGE(kCmdSectionToStart, kCmdSectionToEnd, OnSectionCommand)
 ON_COMMAND_RANGE(kCmdScrollStepLeft, kCmdScrollStepRight, OnSectionCommand)
 ON_COMMAND_RANGE(kCmdValuesToTop, kCmdValuesToBottom, OnVerticalCommand)
@@ -160,6 +163,7 @@ void CVel4View::RunLayout() {
   ::GetClientRect(m_hWnd, &client);
   layout_ = LayoutProjectWindow(p, client, Settings().VerticalViewSplit);
   PlacePaneButtons(p, layout_.panes, layout_.count);
+  PlaceTimeFields(p, layout_.panes, layout_.count);
   PlaceSectionBars(p, layout_);
 }
 
@@ -195,6 +199,7 @@ void CVel4View::OnDestroy() {
   ClearHoveredViewButton(p, false);
   // So does an open value editor; it goes without applying.
   if (p != nullptr) CloseTrackValueEditor(p, -1);
+  if (p != nullptr) CloseTimeFieldEditor(p, kTimeEditCancel);
   CView::OnDestroy();
 }
 
@@ -232,6 +237,11 @@ void CVel4View::OnDraw(CDC* dc) {
 LRESULT CVel4View::OnCloseValueEditor(WPARAM wParam, LPARAM lParam) {
   // A close posted by an editor that is gone already changes nothing.
   if (static_cast<unsigned>(lParam) == CurrentValueEditorSerial()) CloseTrackValueEditor(Projekt(), static_cast<int>(wParam));
+  return 0;
+}
+
+LRESULT CVel4View::OnCloseTimeEditor(WPARAM wParam, LPARAM lParam) {
+  if (static_cast<unsigned>(lParam) == CurrentTimeEditorSerial()) CloseTimeFieldEditor(Projekt(), static_cast<int>(wParam));
   return 0;
 }
 
@@ -294,6 +304,13 @@ void CVel4View::OnLButtonDown(UINT flags, CPoint point) {
   if (p == nullptr) return;
   // Any press in the window ends an open value editor with its text.
   if (CurrentValueEditorSerial() != 0) CloseTrackValueEditor(p, 1);
+  // So does the time editor, unless the press is on its own field: a
+  // second click there (the double click) closes it with its value.
+  if (CurrentTimeEditorSerial() != 0) {
+    const ViewButton* edited = GetEditedTimeField(p);
+    if (edited == nullptr || !HitViewButton(edited, point.x, point.y)) CloseTimeFieldEditor(p, TimeEditCommitMode());
+  }
+  NoteTimeFieldPress(p, point.x, point.y);
   // The window's own controls (a header's switches) act on the press.
   if (ClickViewControls(p, point.x, point.y, flags) != 0) {
     // A slider, a value field or a track taken by its header follows the
@@ -351,6 +368,8 @@ void CVel4View::EndGesture(UINT flags, CPoint point) {
   } else {
     MouseUpInProjekt(p, g.x, g.y, flags);
   }
+  // The time fields show the range the gesture left.
+  DrawTimeFields(p, -1, nullptr);
   if (changesBefore == 0 && p->pi_Modified != 0) UpdateProjectCaption(p);
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   ClearTrackDragSource();
@@ -391,6 +410,14 @@ void CVel4View::OnRButtonDown(UINT flags, CPoint point) {
     return;
   }
   if (IsTransposed(p)) return;
+  // A time field: its menu (the field and pane stay for its commands).
+  if (TimeFieldButtonAt(p, point.x, point.y, nullptr, nullptr, nullptr) != 0) {
+    POINT at{point.x, point.y};
+    ::ClientToScreen(m_hWnd, &at);
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    (void)ShowPopupMenu(kTimeFieldMenu, at.x, at.y, TPM_RIGHTBUTTON, nullptr);
+    return;
+  }
   if (GetPaneAtPoint(p, g.x, g.y, nullptr, nullptr) != nullptr || SectionBarAt(p, g.x, g.y) >= 0) {
     RightDownInProjekt(p, g.x, g.y, flags, 0);
     // A bar's edge taken by the right button follows the moves.

@@ -116,6 +116,7 @@ class CVel4View : public CView {
   LRESULT OnSelectTrackMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnAssistantAction(WPARAM wParam, LPARAM lParam);
   LRESULT OnCloseValueEditor(WPARAM wParam, LPARAM lParam);
+  LRESULT OnCloseTimeEditor(WPARAM wParam, LPARAM lParam);
   void OnSectionCommand(UINT id);
   void OnVerticalCommand(UINT id);
   void OnSplitRange();

@@ -1,0 +1,62 @@
+#pragma once
+// The context menus of a project window: the common popup path for named
+// menu resources, and the pieces the popups are built from (a menu's items
+// copied into another, the output devices and submix buses as generated
+// items, the menu that holds a command), the output popup of a track. The
+// commands the items carry are the document's (34000 + n an output
+// device, 36400 + n a submix bus); a new column starts every 40 items.
+//
+// User-interface thread.
+#include <cstdint>
+
+#include "engine/core/records.h"
+#include "platform/ui/wintypes.h"
+
+class CWnd;
+
+namespace rx {
+
+inline constexpr UINT kFirstOutputDeviceItem = 34000;
+inline constexpr UINT kFirstSubmixBusItem = 36400;
+inline constexpr int kItemsPerMenuColumn = 40;
+// The menu of a window's time fields.
+inline constexpr const char* kTimeFieldMenu = "POPUP_TIMEEDIT";
+// Output-device list flags.
+inline constexpr uint32_t kDeviceListStereoSplit = 0x8;     // the popup's channel mode is kept as 1
+inline constexpr uint32_t kDeviceListMarkMaster = 0x10;     // the stereo master's device is marked
+inline constexpr uint32_t kDeviceListChannels = 0x20;       // one item per channel (L and R)
+// Output popup flags.
+inline constexpr uint32_t kOutputPopupScreenPoint = 0x2;    // the point is in screen coordinates already
+inline constexpr uint32_t kOutputPopupNoLists = 0x4;        // only the named menu's items
+
+// Loads the named menu, takes its first submenu, removes the commands this
+// program does not offer and tracks it at the screen point (x < 0: the
+// cursor's position) for `owner` (null: the main frame). FALSE for a menu
+// that does not exist or has no submenu.
+BOOL ShowPopupMenu(const char* menuName, int x, int y, UINT trackFlags, CWnd* owner);
+// Copies every item of `source` into `target` (submenus as copies,
+// separators, ids and texts). The number of items copied.
+int AppendMenuItems(HMENU target, HMENU source);
+// The menu or submenu (depth first) that holds command `id`, null when none.
+[[nodiscard]] HMENU FindMenuWithCommand(HMENU menu, UINT id);
+
+// One item per output device ("%2d.  name", numbered 1, 3, 5 ... by the
+// device's first channel), or with kDeviceListChannels one per channel
+// ("%2dL.  name", "%2dR.  name"), at most 128 items. The number added.
+int AppendOutputDeviceItems(HMENU menu, const ProjektInfo* project, uint32_t flags);
+// The submix buses after track `afterTrack` of an arrangement ("%2d: name",
+// "%2d: (Submix Bus %d)" for one without a name), after a separator when
+// they fit into the current column; the item of bus track `checkedTrack`
+// checked. The number of bus items added.
+int AppendSubmixBusItems(HMENU menu, const ProjektInfo* project, int afterTrack, int checkedTrack);
+
+// The output popup of track `track`: the named menu (or an empty one), then
+// unless kOutputPopupNoLists the output devices and, for an arrangement's
+// track (a negative context), its submix buses. The context and the
+// channel mode stay for the commands. FALSE when nothing could be shown.
+BOOL ShowOutputPopup(ProjektInfo* project, UINT trackFlags, POINT at, CWnd* owner, int track, int context,
+                     uint32_t flags, const char* menuName);
+[[nodiscard]] int GetOutputPopupContext();
+[[nodiscard]] int GetOutputPopupChannelMode();
+
+}  // namespace rx
