@@ -100,7 +100,7 @@ class ChainSettingsSide : public ::testing::Test {
 // chain's block lock, and how often it was started and stopped in play.
 class ProbeEffect : public GainEffect {
  public:
-  explicit ProbeEffect(float gain) : GainEffect(gain) {}
+  explicit ProbeEffect(float gain, AudioEffectId id = 81) : GainEffect(gain) { SetEffectIdField(id); }
   int OnGlobalPlayStart() override {
     Note();
     return 0;
@@ -108,18 +108,40 @@ class ProbeEffect : public GainEffect {
   int OnLocalPlayStart() override {
     Note();
     ++starts;
+    Enter();
+    if (slowStartMs > 0) {
+      startBegun = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(slowStartMs));
+    }
+    Leave();
     return 0;
   }
   int OnLocalPlayStop() override {
     Note();
     ++stops;
+    Enter();
+    Leave();
     return 0;
+  }
+  void OnReset() override {
+    Note();
+    ++resets;
   }
   void Note() {
     if (chain && chain->HoldsBlockLock()) ++underBlockLock;
   }
+  // Counts how many engine starts and stops run at once.
+  void Enter() {
+    const int now = ++inside;
+    int seen = mostInside.load();
+    while (now > seen && !mostInside.compare_exchange_weak(seen, now)) {
+    }
+  }
+  void Leave() { --inside; }
   CAudioEffChain* chain = nullptr;
-  std::atomic<int> underBlockLock{0}, starts{0}, stops{0};
+  int slowStartMs = 0;  // an engine start that takes this long
+  std::atomic<bool> startBegun{false};
+  std::atomic<int> underBlockLock{0}, starts{0}, stops{0}, resets{0}, inside{0}, mostInside{0};
 };
 
 // Equaliser, echo, reverb and a member that is off when play starts: while
@@ -392,6 +414,170 @@ TEST_F(ChainSettingsSide, SwitchedOnAgainInPlayTheEngineStartsAfresh) {
   EXPECT_EQ(probe->starts.load(), probe->stops.load());
   chain->Release();
   probe->Release();
+}
+
+// The list changes other than insert and remove, and a reset of the whole
+// chain, made while blocks run: the blocks' lock is held only while the
+// list itself changes, so nothing is started, stopped or reset under it;
+// the members that stay play on (never stopped and started again), those
+// that go are stopped once and let go, and the blocks play the new list.
+TEST_F(ChainSettingsSide, ListChangesInPlayKeepTheBlocksOutOnlyWhileTheListChanges) {
+  // Members made by the factory (a list of ids asks whether each can be made).
+  for (AudioEffectId id : {81, 84, 142})
+    RegisterAudioEffectConstructor(id, [](AudioEffectId made, const TAFXStreamInfo*) -> CAudioEffect* {
+      return new ProbeEffect(1.0f, made);
+    });
+  enum Member { kFirst, kQuiet, kTempo };
+  struct Case {
+    const char* what;
+    std::function<void(CAudioEffChain*, ProbeEffect* const*)> change;
+    std::vector<int> after;  // the members left, in order
+    bool resets = false;
+    bool idleQuiet = false;  // the quiet member made idle first
+  };
+  const Case cases[] = {
+      {"reset", [](CAudioEffChain* c, ProbeEffect* const*) { c->Reset(); }, {kFirst, kQuiet, kTempo}, true},
+      {"swap",
+       [](CAudioEffChain* c, ProbeEffect* const* m) { EXPECT_EQ(c->SwapEffects(m[kFirst], m[kTempo]), 0); },
+       {kTempo, kQuiet, kFirst}},
+      {"remove all", [](CAudioEffChain* c, ProbeEffect* const*) { EXPECT_EQ(c->RemoveAllEffects(false), 0); }, {}},
+      {"remove all but the tempo member",
+       [](CAudioEffChain* c, ProbeEffect* const*) { EXPECT_EQ(c->RemoveAllEffects(true), 0); },
+       {kTempo}},
+      {"a list of ids",
+       [](CAudioEffChain* c, ProbeEffect* const*) {
+         const int32_t ids[] = {81, 142};
+         EXPECT_EQ(c->SetEffectIds(ids, 2), 1);
+       },
+       {kFirst, kTempo}},
+      {"idle members",
+       [](CAudioEffChain* c, ProbeEffect* const*) { EXPECT_EQ(c->RemoveIdleEffects(0), 2); },
+       {kFirst, kTempo},
+       false,
+       true},
+  };
+  for (const Case& c : cases)
+    for (int32_t frames : BlockSizes()) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", " << frames << " frames a block");
+      const TAFXStreamInfo info = RealtimeStream();
+      CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+      ASSERT_NE(chain, nullptr);
+      ProbeEffect* members[] = {new ProbeEffect(1.0f, 81), new ProbeEffect(0.25f, 84), new ProbeEffect(1.0f, 142)};
+      for (ProbeEffect* e : members) {
+        e->chain = chain;
+        e->AddReference();  // looked at after the chain let it go
+        e->SetOn(true);
+        ASSERT_EQ(chain->AppendEffect(e), 0);
+      }
+      chain->SetOn(true);
+      rx::PrepareChainForStream(chain, &info);
+      ASSERT_TRUE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
+      for (ProbeEffect* e : members) ASSERT_TRUE(e->HasFlag(EFFECT_ENGINE_RUNNING));
+      int starts[3], stops[3], underLock[3], resets[3];
+      for (int i = 0; i < 3; ++i) {
+        starts[i] = members[i]->starts.load();
+        stops[i] = members[i]->stops.load();
+        underLock[i] = members[i]->underBlockLock.load();
+      }
+      Player player(chain, frames);
+      player.AwaitBlocks(3);
+      // The input peaks between 0.15 and 0.35; the quiet member takes it
+      // below 0.09.
+      EXPECT_LT(player.played().lastPeak.load(), 0.1f);
+      if (c.idleQuiet) {
+        // Reset, switched off and unchanged since: idle (its engine runs
+        // on until it goes).
+        members[kQuiet]->Reset();
+        members[kQuiet]->SetOn(false);
+        members[kQuiet]->TestParamsChanged(true);
+        player.AwaitBlocks(2);
+      }
+      for (int i = 0; i < 3; ++i) resets[i] = members[i]->resets.load();
+      c.change(chain, members);
+      player.AwaitBlocks(3);
+      ASSERT_EQ(chain->GetMemberCount(), static_cast<int>(c.after.size()));
+      for (size_t i = 0; i < c.after.size(); ++i) EXPECT_EQ(chain->MemberAt(static_cast<int>(i)), members[c.after[i]]) << i;
+      const bool quietStays = std::find(c.after.begin(), c.after.end(), kQuiet) != c.after.end();
+      if (quietStays)
+        EXPECT_LT(player.played().lastPeak.load(), 0.1f);
+      else
+        EXPECT_GT(player.played().lastPeak.load(), 0.14f);
+      player.Stop();
+      // (A block may still wait the moment a list write takes.)
+      const Played& played = player.played();
+      EXPECT_EQ(played.allocations.load(), 0u);
+      EXPECT_EQ(played.failures.load(), 0u);
+      EXPECT_EQ(played.notNumbers.load(), 0u);
+      for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(::testing::Message() << "member " << i);
+        ProbeEffect* e = members[i];
+        const bool stays = std::find(c.after.begin(), c.after.end(), i) != c.after.end();
+        EXPECT_EQ(e->underBlockLock.load(), underLock[i]) << "started, stopped or reset under the blocks' lock";
+        EXPECT_EQ(e->starts.load(), starts[i]);
+        EXPECT_EQ(e->resets.load(), resets[i] + (c.resets ? 1 : 0));
+        if (stays) {
+          EXPECT_EQ(e->stops.load(), stops[i]) << "a member that stays was stopped";
+          EXPECT_TRUE(e->HasFlag(EFFECT_ENGINE_RUNNING));
+        } else {
+          EXPECT_EQ(e->stops.load(), stops[i] + 1);
+          EXPECT_FALSE(e->HasFlag(EFFECT_ENGINE_RUNNING));
+          EXPECT_FALSE(e->HasFlag(EFFECT_PREPARED));
+          EXPECT_EQ(e->GetRefCount(), 1) << "the chain kept its reference";
+        }
+      }
+      rx::StopChainPlay(chain, 0);
+      chain->Release();
+      for (ProbeEffect* e : members) {
+        EXPECT_EQ(e->starts.load(), e->stops.load());
+        e->Release();
+      }
+    }
+}
+
+// Play stops while a member switched on in play is still building its
+// engine on the settings thread: the stop waits for the engine, then stops
+// it, so no engine runs on (or is freed while it is made) once play has
+// stopped.
+TEST_F(ChainSettingsSide, APlayStopDuringAnEngineStartInPlayStopsThatEngine) {
+  for (int32_t frames : BlockSizes()) {
+    SCOPED_TRACE(::testing::Message() << frames << " frames a block");
+    const TAFXStreamInfo info = RealtimeStream();
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    auto* first = new ProbeEffect(1.0f);
+    auto* late = new ProbeEffect(0.5f);
+    for (ProbeEffect* e : {first, late}) {
+      e->chain = chain;
+      e->AddReference();
+      e->SetOn(true);
+      ASSERT_EQ(chain->AppendEffect(e), 0);
+    }
+    chain->SetOn(true);
+    late->SetOn(false);
+    rx::PrepareChainForStream(chain, &info);
+    ASSERT_FALSE(late->HasFlag(EFFECT_ENGINE_RUNNING));
+    late->slowStartMs = 150;
+    {
+      Player player(chain, frames);
+      player.AwaitBlocks(2);
+      std::thread settings([late] { late->SetOn(true); });
+      while (!late->startBegun.load()) std::this_thread::yield();
+      player.AwaitBlocks(2);
+      player.Stop();
+      EXPECT_EQ(player.played().failures.load(), 0u);
+      rx::StopChainPlay(chain, 0);
+      settings.join();
+    }
+    EXPECT_EQ(late->mostInside.load(), 1) << "stopped while its start ran";
+    for (ProbeEffect* e : {first, late}) {
+      EXPECT_FALSE(e->HasFlag(EFFECT_ENGINE_RUNNING));
+      EXPECT_FALSE(e->HasFlag(EFFECT_LOCAL_PLAYING));
+      EXPECT_FALSE(e->HasFlag(EFFECT_ENGINE_CREATED));
+      EXPECT_EQ(e->starts.load(), e->stops.load());
+    }
+    chain->Release();
+    for (ProbeEffect* e : {first, late}) e->Release();
+  }
 }
 
 }  // namespace
