@@ -490,8 +490,19 @@ int CAudioEffChain::RemoveEffectsById(const int32_t* ids, int count, bool releas
 
 void CAudioEffChain::LetGoInPlay(CAudioEffect* member, bool release) {
   if (member->GetLatencyFrames(false, false) > 0) SetFlags(EFFECT_RESTART_REQUESTED);
-  if (member->HasFlag(EFFECT_ENGINE_RUNNING)) member->StopEngine();
-  if (member->HasFlag(EFFECT_PREPARED)) member->Unprepare();
+  {
+    // No block of this chain reaches the member any more, but a stream
+    // that pulls it on its own may be inside one of its blocks: its own
+    // lock waits for that block. Its play here ends with its tie to this
+    // chain (its fill source), so no later pull of it reads the chain.
+    SettingsLockScope settings(member);
+    EffectLockScope own(member, 34);
+    if (member->HasFlag(EFFECT_LOCAL_PLAYING) && !member->HasFlag(EFFECT_DETACHED))
+      member->LocalPlayStop();
+    else if (member->HasFlag(EFFECT_ENGINE_RUNNING))
+      member->StopEngine();
+    if (member->HasFlag(EFFECT_PREPARED)) member->Unprepare();
+  }
   if (release) member->Release();
 }
 
@@ -1343,6 +1354,9 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
     } else {
       index = IndexOf(member);
       if (indexHint != nullptr) *indexHint = index;
+      // A member let go in play, pulled on its own: the chain's input is
+      // no longer its to read.
+      if (index < 0) return afx::kNoMember;
     }
     if (index > 0) {
       before = members_[index - 1];

@@ -214,8 +214,10 @@ class CAudioEffChain : public CAudioEffect {
     std::optional<ChangeScope> change_;
   };
   // Not on the audio thread, in play: a member that has left the list (no
-  // block reaches it any more) is stopped, unprepared and with `release`
-  // let go; one with a latency starts the stream again at the next block.
+  // block of the chain reaches it any more) ends its play here between its
+  // own blocks (stopped, its fill source cleared, unprepared) and with
+  // `release` is let go; one with a latency starts the stream again at the
+  // next block.
   void LetGoInPlay(CAudioEffect* member, bool release);
   // The walking cursor of the calling side: the settings side's while this
   // thread holds the settings lock, else the blocks'.

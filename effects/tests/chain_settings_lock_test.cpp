@@ -19,6 +19,7 @@
 #include "effects/simple/register_simple_effects.h"
 #include "engine/mixing/mix_chains.h"
 #include "engine/services/mix_state.h"
+#include "io/services/effects_playback_thread.h"
 #include "platform/testing/realtime_scope.h"
 #include "test_effects.h"
 
@@ -123,6 +124,12 @@ class ProbeEffect : public GainEffect {
     Leave();
     return 0;
   }
+  int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) override {
+    Enter();
+    const int r = GainEffect::ProcessBlock(buffer, bytes, buffers);
+    Leave();
+    return r;
+  }
   void OnReset() override {
     Note();
     ++resets;
@@ -130,7 +137,7 @@ class ProbeEffect : public GainEffect {
   void Note() {
     if (chain && chain->HoldsBlockLock()) ++underBlockLock;
   }
-  // Counts how many engine starts and stops run at once.
+  // Counts how many engine starts, stops and blocks run at once.
   void Enter() {
     const int now = ++inside;
     int seen = mostInside.load();
@@ -285,41 +292,50 @@ TEST_F(ChainSettingsSide, InsertAndRemoveInPlayStartAndStopOffTheBlockLockAndThe
 // bypassed; the blocks do that without the settings side's lock, so they
 // play on while the settings side holds the member's, and the member's
 // switch word is left as the settings side wrote it.
+// With two members the last one pulls its input through the member before
+// it, which the block passes by the same way.
 TEST_F(ChainSettingsSide, ABypassedChainsBlocksPlayOnWhileTheSettingsSideHoldsItsLastMember) {
-  for (int32_t frames : {1, 441}) {
-    SCOPED_TRACE(::testing::Message() << frames << " frames a block");
-    const TAFXStreamInfo info = RealtimeStream();
-    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
-    ASSERT_NE(chain, nullptr);
-    auto* probe = new ProbeEffect(0.5f);
-    probe->chain = chain;
-    probe->SetOn(true);
-    ASSERT_EQ(chain->AppendEffect(probe), 0);
-    chain->SetOn(true);
-    chain->SetBypass(true, 1);
-    ASSERT_TRUE(chain->IsBypassed(0));
-    rx::PrepareChainForStream(chain, &info);
-    const uint32_t word = probe->GetSwitchFlags();
-    Player player(chain, frames);
-    player.AwaitBlocks(2);
-    uint64_t during = 0;
-    {
-      SettingsLockScope settings(probe);
-      const uint64_t from = player.played().blocks.load();
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-      while (player.played().blocks.load() < from + 3 && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-      during = player.played().blocks.load() - from;
+  for (int members : {1, 2})
+    for (int32_t frames : {1, 441}) {
+      SCOPED_TRACE(::testing::Message() << members << " members, " << frames << " frames a block");
+      const TAFXStreamInfo info = RealtimeStream();
+      CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+      ASSERT_NE(chain, nullptr);
+      auto* probe = new ProbeEffect(0.5f);
+      probe->chain = chain;
+      probe->SetOn(true);
+      ASSERT_EQ(chain->AppendEffect(probe), 0);
+      if (members == 2) {
+        auto* last = new ProbeEffect(0.5f);
+        last->chain = chain;
+        last->SetOn(true);
+        ASSERT_EQ(chain->AppendEffect(last), 0);
+      }
+      chain->SetOn(true);
+      chain->SetBypass(true, 1);
+      ASSERT_TRUE(chain->IsBypassed(0));
+      rx::PrepareChainForStream(chain, &info);
+      const uint32_t word = probe->GetSwitchFlags();
+      Player player(chain, frames);
+      player.AwaitBlocks(2);
+      uint64_t during = 0;
+      {
+        SettingsLockScope settings(probe);
+        const uint64_t from = player.played().blocks.load();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (player.played().blocks.load() < from + 3 && std::chrono::steady_clock::now() < until)
+          std::this_thread::yield();
+        during = player.played().blocks.load() - from;
+        EXPECT_EQ(probe->GetSwitchFlags(), word);
+      }
+      EXPECT_GE(during, 3u);
+      player.Stop();
+      EXPECT_EQ(player.played().failures.load(), 0u);
       EXPECT_EQ(probe->GetSwitchFlags(), word);
+      EXPECT_FALSE(probe->IsBypassed());
+      rx::StopChainPlay(chain, 0);
+      chain->Release();
     }
-    EXPECT_GE(during, 3u);
-    player.Stop();
-    EXPECT_EQ(player.played().failures.load(), 0u);
-    EXPECT_EQ(probe->GetSwitchFlags(), word);
-    EXPECT_FALSE(probe->IsBypassed());
-    rx::StopChainPlay(chain, 0);
-    chain->Release();
-  }
 }
 
 // A member switched off and on again in play, several times, with blocks
@@ -577,6 +593,74 @@ TEST_F(ChainSettingsSide, APlayStopDuringAnEngineStartInPlayStopsThatEngine) {
     }
     chain->Release();
     for (ProbeEffect* e : {first, late}) e->Release();
+  }
+}
+
+// A member the playback thread pulls as a stream of its own (its input
+// comes through the chain, its blocks not from the chain's block) removed
+// from the chain in play: it is stopped only between its blocks, its tie
+// to the chain goes with it, and a pull that was on its way when it left
+// takes nothing more of the chain's input.
+TEST_F(ChainSettingsSide, AMemberPulledOnItsOwnLeavesThePlayingChainBetweenItsBlocks) {
+  for (int32_t frames : BlockSizes()) {
+    SCOPED_TRACE(::testing::Message() << frames << " frames a block");
+    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+    ASSERT_NE(chain, nullptr);
+    auto* probe = new ProbeEffect(0.5f);
+    probe->chain = chain;
+    probe->AddReference();
+    probe->SetOn(true);
+    ASSERT_EQ(chain->AppendEffect(probe), 0);
+    chain->SetOn(true);
+    TestSource source;
+    source.Set(std::vector<float>(2 * static_cast<size_t>(frames) * 64, 0.25f));
+    TAFXSourceDesc desc = source.Desc();
+    ASSERT_EQ(chain->SetFillSource(&desc, 0, &TestSource::Fill), 0);
+    chain->SetProperty(4, 7);
+    chain->SetProperty(5, 7);
+    const TAFXStreamInfo stream = TestStream(0x10);
+    ASSERT_GE(chain->GlobalPlayStart(&stream), 0);
+    ASSERT_EQ(chain->LocalPlayStart(0), 0);
+    ASSERT_TRUE(probe->HasFlag(EFFECT_ENGINE_RUNNING));
+
+    std::atomic<bool> removed{false};
+    std::atomic<int> pulls{0};
+    int readsAtRemoval = -1, readsAfter = -1, answersAfter = 0;
+    std::thread playback([&] {
+      SetPlaybackThreadId(std::this_thread::get_id());
+      std::vector<float> io(2 * static_cast<size_t>(frames));
+      int after = 0;
+      while (after < 5) {
+        const bool gone = removed.load();
+        if (gone && readsAtRemoval < 0) readsAtRemoval = source.reads;
+        const int r = probe->Process(reinterpret_cast<uint8_t*>(io.data()), frames * 8, nullptr, nullptr);
+        if (gone) {
+          ++after;
+          answersAfter += r >= 0 ? 1 : 0;
+        }
+        pulls.fetch_add(1);
+      }
+      readsAfter = source.reads;
+      SetPlaybackThreadId(std::thread::id());
+    });
+    while (pulls.load() < 20) std::this_thread::yield();
+    ASSERT_EQ(chain->RemoveEffect(probe, true), 0);
+    removed.store(true);
+    playback.join();
+    EXPECT_EQ(probe->mostInside.load(), 1) << "stopped while a block of it ran";
+    EXPECT_EQ(readsAfter, readsAtRemoval) << "the chain's input read for a member it let go";
+    EXPECT_EQ(answersAfter, 0);
+    EXPECT_FALSE(probe->HasFlag(EFFECT_ENGINE_RUNNING));
+    EXPECT_FALSE(probe->HasFlag(EFFECT_LOCAL_PLAYING));
+    EXPECT_FALSE(probe->HasFlag(EFFECT_PREPARED));
+    EXPECT_EQ(probe->FillingChain(), nullptr);
+    EXPECT_EQ(probe->GetRefCount(), 1);
+    rx::StopChainPlay(chain, 0);
+    chain->Release();
+    // Pulled after its chain is gone, it answers without reaching it.
+    std::vector<float> io(2 * static_cast<size_t>(frames));
+    EXPECT_LT(probe->Process(reinterpret_cast<uint8_t*>(io.data()), frames * 8, nullptr, nullptr), 0);
+    probe->Release();
   }
 }
 
