@@ -57,13 +57,17 @@ void DrawRackPhaseScope(HDC dc, const RECT* rect) {
   if (dc == nullptr || rect == nullptr) return;
   if (rect->right - rect->left <= 1 || rect->bottom - rect->top <= 1) return;
   ScopeState& s = Scope();
-  bool fresh = false;
-  const int32_t frames = ThePlaybackLevelFeed().TakeSamples(s.samples, kDots, &fresh);
+  // Within 30 ms of the last draw a newer block waits in the feed for a
+  // later paint rather than being taken and lost.
   const int64_t now = NowMs();
-  if (fresh && (s.lastDrawMs < 0 || now - s.lastDrawMs >= kDrawSpacingMs || now < s.lastDrawMs)) {
-    s.lastDrawMs = now;
-    const GraphArea area{rect->left, rect->top, rect->right, rect->bottom};
-    s.dots = StereoImagePoints(s.samples, frames, area, s.xs, s.ys);
+  if (s.lastDrawMs < 0 || now - s.lastDrawMs >= kDrawSpacingMs || now < s.lastDrawMs) {
+    bool fresh = false;
+    const int32_t frames = ThePlaybackLevelFeed().TakeSamples(s.samples, kDots, &fresh);
+    if (fresh) {
+      s.lastDrawMs = now;
+      const GraphArea area{rect->left, rect->top, rect->right, rect->bottom};
+      s.dots = StereoImagePoints(s.samples, frames, area, s.xs, s.ys);
+    }
   }
   // The display's face is drawn afresh under every paint, so the dots of
   // the last draw need no erasing: they are set again, on the same face,

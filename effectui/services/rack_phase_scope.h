@@ -21,8 +21,9 @@ void SetRackPhaseScopeColour(int32_t colour);
 // Draws the dots of the newest block into the rectangle: one per frame at
 // (x centre + (R - L) / (65536 / half width), y centre - (L + R) / (65536 /
 // half height)), integer divisions. Without a new block since the last
-// paint, or within 30 ms of the last draw, the dots of the last draw are
-// set again. Nothing for a rectangle not wider and higher than one pixel.
+// draw, or within 30 ms of it (the newer block is then left for a later
+// paint), the dots of the last draw are set again. Nothing for a rectangle
+// not wider and higher than one pixel.
 void DrawRackPhaseScope(HDC dc, const RECT* rect);
 // Forgets the dots (the display's next paint shows its face only).
 void ClearRackPhaseScope();

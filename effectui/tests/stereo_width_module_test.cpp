@@ -9,6 +9,7 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/enhancers/multiband_enhancer.h"
+#include "effectui/compute/playback_level_feed.h"
 #include "effectui/compute/playback_visualisation.h"
 #include "effectui/services/rack_phase_scope.h"
 #include "effectui/rack/stereo_width_module.h"
@@ -164,6 +165,10 @@ TEST_F(StereoWidthModuleTest, TheStereoMeterDrawsTheLastPlayedBlockInItsColour) 
     const std::string display = "StereoMeterDisplay=225,40,245,85\r\n";
     skin.replace(skin.find(display), display.size(), display + c.colourKey);
     UseSkin(skin, 300, 180);
+    // Nothing played before: no dots, no block waiting in the feed.
+    ClearRackPhaseScope();
+    int16_t earlier[2];
+    (void)ThePlaybackLevelFeed().TakeSamples(earlier, 1);
     CStereoEnhancerModule* m = Open();
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(m->StereoMeterActive());
