@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -150,6 +151,24 @@ class ProbeEffect : public GainEffect {
   std::atomic<bool> startBegun{false};
   std::atomic<int> underBlockLock{0}, starts{0}, stops{0}, resets{0}, inside{0}, mostInside{0};
 };
+
+// A new chain of the given members, each switched on and, with `hold`,
+// kept by a reference of the caller's (looked at after the chain let it
+// go). Null when a member was refused.
+CAudioEffChain* ChainOfProbes(std::initializer_list<ProbeEffect*> members, bool hold) {
+  CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
+  if (chain == nullptr) return nullptr;
+  for (ProbeEffect* e : members) {
+    e->chain = chain;
+    if (hold) e->AddReference();
+    e->SetOn(true);
+    if (chain->AppendEffect(e) != 0) {
+      chain->Release();
+      return nullptr;
+    }
+  }
+  return chain;
+}
 
 // Equaliser, echo, reverb and a member that is off when play starts: while
 // blocks run, the settings side walks and searches the members, bypasses
@@ -476,15 +495,9 @@ TEST_F(ChainSettingsSide, ListChangesInPlayKeepTheBlocksOutOnlyWhileTheListChang
     for (int32_t frames : BlockSizes()) {
       SCOPED_TRACE(::testing::Message() << c.what << ", " << frames << " frames a block");
       const TAFXStreamInfo info = RealtimeStream();
-      CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
-      ASSERT_NE(chain, nullptr);
       ProbeEffect* members[] = {new ProbeEffect(1.0f, 81), new ProbeEffect(0.25f, 84), new ProbeEffect(1.0f, 142)};
-      for (ProbeEffect* e : members) {
-        e->chain = chain;
-        e->AddReference();  // looked at after the chain let it go
-        e->SetOn(true);
-        ASSERT_EQ(chain->AppendEffect(e), 0);
-      }
+      CAudioEffChain* chain = ChainOfProbes({members[0], members[1], members[2]}, true);
+      ASSERT_NE(chain, nullptr);
       chain->SetOn(true);
       rx::PrepareChainForStream(chain, &info);
       ASSERT_TRUE(chain->HasFlag(EFFECT_LOCAL_PLAYING));
@@ -558,16 +571,10 @@ TEST_F(ChainSettingsSide, APlayStopDuringAnEngineStartInPlayStopsThatEngine) {
   for (int32_t frames : BlockSizes()) {
     SCOPED_TRACE(::testing::Message() << frames << " frames a block");
     const TAFXStreamInfo info = RealtimeStream();
-    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
-    ASSERT_NE(chain, nullptr);
     auto* first = new ProbeEffect(1.0f);
     auto* late = new ProbeEffect(0.5f);
-    for (ProbeEffect* e : {first, late}) {
-      e->chain = chain;
-      e->AddReference();
-      e->SetOn(true);
-      ASSERT_EQ(chain->AppendEffect(e), 0);
-    }
+    CAudioEffChain* chain = ChainOfProbes({first, late}, true);
+    ASSERT_NE(chain, nullptr);
     chain->SetOn(true);
     late->SetOn(false);
     rx::PrepareChainForStream(chain, &info);
@@ -604,13 +611,9 @@ TEST_F(ChainSettingsSide, APlayStopDuringAnEngineStartInPlayStopsThatEngine) {
 TEST_F(ChainSettingsSide, AMemberPulledOnItsOwnLeavesThePlayingChainBetweenItsBlocks) {
   for (int32_t frames : BlockSizes()) {
     SCOPED_TRACE(::testing::Message() << frames << " frames a block");
-    CAudioEffChain* chain = CreateAudioEffectChain(nullptr);
-    ASSERT_NE(chain, nullptr);
     auto* probe = new ProbeEffect(0.5f);
-    probe->chain = chain;
-    probe->AddReference();
-    probe->SetOn(true);
-    ASSERT_EQ(chain->AppendEffect(probe), 0);
+    CAudioEffChain* chain = ChainOfProbes({probe}, true);
+    ASSERT_NE(chain, nullptr);
     chain->SetOn(true);
     TestSource source;
     source.Set(std::vector<float>(2 * static_cast<size_t>(frames) * 64, 0.25f));
