@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "effectui/compute/playback_level_feed.h"
+#include "effectui/compute/master_block_feed.h"
 
 namespace rx {
 

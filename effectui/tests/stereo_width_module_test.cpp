@@ -9,9 +9,9 @@
 
 #include "effects/chains/chain_core.h"
 #include "effects/enhancers/multiband_enhancer.h"
-#include "effectui/compute/playback_level_feed.h"
+#include "effectui/compute/master_block_feed.h"
 #include "effectui/compute/playback_visualisation.h"
-#include "effectui/services/rack_phase_scope.h"
+#include "effectui/services/rack_stereo_dots.h"
 #include "effectui/rack/stereo_width_module.h"
 #include "effectui/tests/rack_fixture.h"
 #include "platform/testing/realtime_scope.h"

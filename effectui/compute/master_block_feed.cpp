@@ -1,4 +1,4 @@
-#include "effectui/compute/playback_level_feed.h"
+#include "effectui/compute/master_block_feed.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "effectui/services/rack_phase_scope.h"
+#include "effectui/services/rack_stereo_dots.h"
 
 #include <chrono>
 
 #include "effectui/compute/goniometer.h"
-#include "effectui/compute/playback_level_feed.h"
+#include "effectui/compute/master_block_feed.h"
 
 namespace rx {
 

@@ -1,6 +1,6 @@
 // The feed of the last played block: what the user-interface side takes of
 // what the mixing thread published.
-#include "effectui/compute/playback_level_feed.h"
+#include "effectui/compute/master_block_feed.h"
 
 #include <gtest/gtest.h>
 
