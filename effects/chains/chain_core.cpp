@@ -335,15 +335,9 @@ int CAudioEffChain::InsertEffect(CAudioEffect* effect, CAudioEffect* reference, 
   // In play the other members play on: the new member starts before any
   // block can reach it, under the settings lock only, and the blocks' lock
   // is held just while the list takes it in.
-  const bool inPlay = HasFlag(EFFECT_LOCAL_PLAYING) && !HoldsBlockLock();
-  std::optional<ChangeScope> lock;
-  std::optional<SettingsLockScope> settings;
-  if (inPlay) {
-    settings.emplace(this);
-  } else {
-    lock.emplace(this, 33);
-    StopAllEngines();
-  }
+  EditScope edit(this, 33);
+  const bool inPlay = edit.InPlay();
+  if (!inPlay) StopAllEngines();
   if (IsCompound(this) || IsFacade(effect) || IsPlainChain(effect)) {
     const int existing = IndexOf(effect);
     if (existing >= 0) {
@@ -449,7 +443,7 @@ int CAudioEffChain::InsertEffectById(AudioEffectId id, CAudioEffect* reference, 
 
 int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
   if (!member) return afx::kBadDefinition;
-  if (HasFlag(EFFECT_LOCAL_PLAYING) && !HoldsBlockLock()) {
+  if (EditsInPlay()) {
     // In play the other members play on. The blocks' lock is held just
     // while the list lets the member go: no block is inside the chain then,
     // and none reaches the member after it, so it stops off the lock.
@@ -463,10 +457,7 @@ int CAudioEffChain::RemoveEffect(CAudioEffect* member, bool release) {
       if (markerOwner_ == member) markerOwner_ = nullptr;
       Cursor() = index > 0 ? index - 1 : (members_.empty() ? -1 : 0);
     }
-    if (member->GetLatencyFrames(false, false) > 0) SetFlags(EFFECT_RESTART_REQUESTED);
-    if (member->HasFlag(EFFECT_ENGINE_RUNNING)) member->StopEngine();
-    if (member->HasFlag(EFFECT_PREPARED)) member->Unprepare();
-    if (release) member->Release();
+    LetGoInPlay(member, release);
     SetFlags(EFFECT_PARAMS_CHANGED);
     return 0;
   }
@@ -497,7 +488,55 @@ int CAudioEffChain::RemoveEffectsById(const int32_t* ids, int count, bool releas
   return 0;
 }
 
+void CAudioEffChain::LetGoInPlay(CAudioEffect* member, bool release) {
+  if (member->GetLatencyFrames(false, false) > 0) SetFlags(EFFECT_RESTART_REQUESTED);
+  {
+    // No block of this chain reaches the member any more, but a stream
+    // that pulls it on its own may be inside one of its blocks: its own
+    // lock waits for that block. Its play here ends with its tie to this
+    // chain (its fill source), so no later pull of it reads the chain.
+    SettingsLockScope settings(member);
+    EffectLockScope own(member, 34);
+    if (member->HasFlag(EFFECT_LOCAL_PLAYING) && !member->HasFlag(EFFECT_DETACHED))
+      member->LocalPlayStop();
+    else if (member->HasFlag(EFFECT_ENGINE_RUNNING))
+      member->StopEngine();
+    if (member->HasFlag(EFFECT_PREPARED)) member->Unprepare();
+  }
+  if (release) member->Release();
+}
+
+bool CAudioEffChain::EditsInPlay() const { return HasFlag(EFFECT_LOCAL_PLAYING) && !HoldsBlockLock(); }
+
+CAudioEffChain::EditScope::EditScope(CAudioEffChain* chain, int reason) : inPlay_(chain->EditsInPlay()) {
+  if (inPlay_)
+    settings_.emplace(chain);
+  else
+    change_.emplace(chain, reason);
+}
+
 int CAudioEffChain::RemoveAllEffects(bool keepTempo) {
+  auto keeps = [keepTempo](CAudioEffect* m) { return keepTempo && EffectIdMatchesGroup(m->GetEffectId(), 140); };
+  if (EditsInPlay()) {
+    // The members that stay (a tempo member) play on; the others leave the
+    // list under the blocks' lock and are stopped after it.
+    SettingsLockScope settings(this);
+    std::vector<CAudioEffect*> stay, gone;
+    stay.reserve(members_.size());
+    gone.reserve(members_.size());
+    for (CAudioEffect* m : members_) (keeps(m) ? stay : gone).push_back(m);
+    {
+      EffectLockScope list(this, 36);
+      members_.swap(stay);
+      for (CAudioEffect* m : gone)
+        if (markerOwner_ == m) markerOwner_ = nullptr;
+      position_ = -1;
+    }
+    Cursor() = -1;
+    for (CAudioEffect* m : gone) LetGoInPlay(m, true);
+    SetFlags(EFFECT_PARAMS_CHANGED);
+    return 0;
+  }
   ChangeScope lock(this, 36);
   StopAllEngines();
   UnprepareAll();
@@ -505,7 +544,7 @@ int CAudioEffChain::RemoveAllEffects(bool keepTempo) {
   std::vector<CAudioEffect*> gone;
   gone.swap(members_);
   for (CAudioEffect* m : gone) {
-    if (keepTempo && EffectIdMatchesGroup(m->GetEffectId(), 140)) {
+    if (keeps(m)) {
       kept.push_back(m);
     } else {
       if (markerOwner_ == m) markerOwner_ = nullptr;
@@ -643,7 +682,7 @@ int CAudioEffChain::SwapEffects(CAudioEffect* a, CAudioEffect* b) {
   if (IsFacade(b) && b->GetCompoundChain()) b = b->GetCompoundChain();
   if (!a || !b) return afx::kNoMemory;
   const EffectRef pa = EffectRef::Pin(a), pb = EffectRef::Pin(b);
-  ChangeScope lock(this, 38);
+  EditScope edit(this, 38);
   CAudioEffect* first = nullptr;
   CAudioEffect* second = nullptr;
   for (CAudioEffect* m : members_) {
@@ -661,8 +700,12 @@ int CAudioEffChain::SwapEffects(CAudioEffect* a, CAudioEffect* b) {
   first->AddReference();
   second->AddReference();
   const int i1 = IndexOf(first), i2 = IndexOf(second);
-  members_[i1] = second;
-  members_[i2] = first;
+  {
+    std::optional<EffectLockScope> list;
+    if (edit.InPlay()) list.emplace(this, 38);
+    members_[i1] = second;
+    members_[i2] = first;
+  }
   first->Release();
   second->Release();
   SetFlags(EFFECT_PARAMS_CHANGED);
@@ -676,7 +719,9 @@ int CAudioEffChain::SetEffectIds(const int32_t* ids, int count) {
   else
     list = idList_;
   if (list.empty()) return 0;
-  ChangeScope lock(this, 39);
+  // In play each member goes as RemoveEffect lets it go: the blocks' lock
+  // only while the list changes, the others playing on.
+  EditScope edit(this, 39);
   auto inList = [&list](AudioEffectId id, bool byGroup) {
     for (int32_t e : list)
       if (byGroup ? EffectIdMatchesGroup(id, e) : id == e) return true;
@@ -709,7 +754,7 @@ int CAudioEffChain::SetEffectIds(const int32_t* ids, int count) {
 }
 
 int CAudioEffChain::RemoveIdleEffects(uint32_t flags) {
-  ChangeScope lock(this, 40);
+  EditScope edit(this, 40);
   std::vector<CAudioEffect*> removed;
   bool containerGone = false;
   auto idle = [](CAudioEffect* e) { return !e->IsOn() && e->TestWasReset(true) && !e->TestParamsChanged(true, 1); };
@@ -1032,7 +1077,14 @@ int CAudioEffChain::GetEffectGroup() {
 }
 
 void CAudioEffChain::Reset() {
-  ChangeScope lock(this, 50);
+  // The list stays as it is: in play the members reset as each does its
+  // own settings in play, and the blocks play on meanwhile.
+  std::optional<ReadScope> read;
+  std::optional<ChangeScope> change;
+  if (EditsInPlay())
+    read.emplace(this, 50);
+  else
+    change.emplace(this, 50);
   for (CAudioEffect* m : members_) m->Reset();
   SetFlags(EFFECT_PARAMS_CHANGED);
 }
@@ -1302,6 +1354,9 @@ int CAudioEffChain::FillMemberInput(CAudioEffect* member, TAFXFillContext* reque
     } else {
       index = IndexOf(member);
       if (indexHint != nullptr) *indexHint = index;
+      // A member let go in play, pulled on its own: the chain's input is
+      // no longer its to read.
+      if (index < 0) return afx::kNoMember;
     }
     if (index > 0) {
       before = members_[index - 1];

@@ -3,6 +3,7 @@
 // fixed members are presented as one effect.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "effects/framework/audio_effect.h"
@@ -193,6 +194,31 @@ class CAudioEffChain : public CAudioEffect {
     int reason_;
     bool settings_;
   };
+  // True where a change of the list is made in play off the blocks' side:
+  // the other members play on, and the blocks' lock is held only while the
+  // list itself changes.
+  bool EditsInPlay() const;
+  // The lock a change of the members holds throughout: in play the settings
+  // lock alone (the list writes take the blocks' lock for themselves), else
+  // the whole ChangeScope.
+  class EditScope {
+   public:
+    EditScope(CAudioEffChain* chain, int reason);
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+    bool InPlay() const { return inPlay_; }
+
+   private:
+    bool inPlay_;
+    std::optional<SettingsLockScope> settings_;
+    std::optional<ChangeScope> change_;
+  };
+  // Not on the audio thread, in play: a member that has left the list (no
+  // block of the chain reaches it any more) ends its play here between its
+  // own blocks (stopped, its fill source cleared, unprepared) and with
+  // `release` is let go; one with a latency starts the stream again at the
+  // next block.
+  void LetGoInPlay(CAudioEffect* member, bool release);
   // The walking cursor of the calling side: the settings side's while this
   // thread holds the settings lock, else the blocks'.
   int& Cursor() { return HoldsSettingsLock() ? settingsPosition_ : position_; }

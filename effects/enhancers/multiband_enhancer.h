@@ -32,6 +32,10 @@ class CMultibandEnhancer : public CEngineEffect<CAECMultibandEnhancerInterface> 
   // Point 0 drives "stereo2", point 1 "maxim2", over x 0..240.
   const int32_t* SetGraphPoint(int index, float value) override;
   float GetGraphPoint(int index) override;
+  // The colour (0x00BBGGRR) its stereo picture is drawn in; the rack's
+  // module sets the one of its skin.
+  void SetMeterColour(uint32_t colour) { colour_ = colour; }
+  [[nodiscard]] uint32_t MeterColour() const { return colour_; }
   int OnLocalPlayStart() override;
   int GetLatency(void* query) override;
   int ProcessBlock(uint8_t* buffer, int32_t bytes, EffectWorkBufferSet* buffers) override;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "effects/framework/audio_effect.h"
 #include "effects/framework/effect_memory.h"
@@ -288,7 +289,21 @@ int CAudioEffect::GlobalPlayStart(const TAFXStreamInfo* stream) {
   return 0;
 }
 
+namespace {
+
+// An engine started in play is built under the settings lock and off the
+// blocks' lock: a play stop off the blocks' side waits for it, and then
+// stops what it started, rather than free the engine while it is made and
+// leave it running past the stop.
+void HoldSettingsForPlayStop(CAudioEffect* e, std::optional<SettingsLockScope>* settings) {
+  if (!IsPlaybackThread() && !e->HoldsBlockLock()) settings->emplace(e);
+}
+
+}  // namespace
+
 int CAudioEffect::GlobalPlayStop() {
+  std::optional<SettingsLockScope> settings;
+  HoldSettingsForPlayStop(this, &settings);
   EffectLockScope lock(this, 5);
   stream_.flags &= ~0x200u;
   if (HasFlag(EFFECT_LOCAL_PLAYING)) LocalPlayStop();
@@ -345,6 +360,8 @@ int CAudioEffect::LocalPlayStart(uint32_t flags) {
 }
 
 int CAudioEffect::LocalPlayStop() {
+  std::optional<SettingsLockScope> settings;
+  HoldSettingsForPlayStop(this, &settings);
   EffectLockScope lock(this, 7);
   DeactivateGraphicRequests();
   int r = 0;

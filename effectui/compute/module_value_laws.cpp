@@ -23,3 +23,5 @@ double FollowLinkedVolume(double leadBefore, double leadAfter, double otherBefor
 }
 
 unsigned VolumeReadoutDecimals(double db) { return db > -99.95 ? 1u : 0u; }
+
+int32_t ClipMarkLevel(float db) { return static_cast<int32_t>(std::pow(10.0, double(db) / 20.0) * 32768.0); }

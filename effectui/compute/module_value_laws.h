@@ -2,6 +2,7 @@
 // How the declicker, dehisser and stereo enhancer modules of the rack turn
 // parameter values into read-outs and meter positions, and how one linked
 // volume follows the other. Pure arithmetic, any thread.
+#include <cstdint>
 
 // A strength fader position 0..240 as the number its read-out shows with
 // no decimals: 0 at 0, 50 at 120, 100 at 240.
@@ -24,3 +25,7 @@
 // Decimals of a volume read-out: one above -99.95 dB, none below (so
 // -100 dB reads "-100").
 [[nodiscard]] unsigned VolumeReadoutDecimals(double db);
+
+// The declipper's clipping level in decibels as the waveform's clipping
+// mark takes it: 10^(db / 20) x 32768, truncated.
+[[nodiscard]] int32_t ClipMarkLevel(float db);

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "effectui/compute/master_block_feed.h"
+
 namespace rx {
 
 namespace {
@@ -31,6 +33,9 @@ int32_t GetVisualisationSource(const ProjektInfo* /*project*/) { return g_source
 int FeedVisualisation(const AudioOutUnit* unit, const float* samples, int32_t frames, int32_t source, int32_t,
                       int32_t, int32_t, int32_t, const void*) {
   if (samples == nullptr || frames <= 0) return 0;
+  // The master's block also goes to the displays that follow what plays,
+  // whether or not a visualisation window is open.
+  if (source == -1) ThePlaybackLevelFeed().PublishBlock(samples, frames);
   std::unique_lock<std::mutex> guard(g_lock, std::try_to_lock);
   if (!guard.owns_lock() || !g_sink) return 0;
   g_sink(unit, samples, frames, source);

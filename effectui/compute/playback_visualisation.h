@@ -25,6 +25,8 @@ void SetVisualisationSource(int32_t source);
 // Mixing thread: hands `frames` interleaved stereo float frames of the
 // given source to the open sink. Nonzero when taken; 0 without a window, or
 // while the window holds its lock (the block is dropped, never waited for).
+// A master block (source -1) is published to the playback level feed as
+// well, window or not.
 int FeedVisualisation(const AudioOutUnit* unit, const float* samples, int32_t frames, int32_t source, int32_t a,
                       int32_t b, int32_t c, int32_t d, const void* extra);
 

@@ -325,8 +325,9 @@ LRESULT CAudioFXPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_LBUTTONUP:
       if (clipMarkShown_) {
-        clipMarkShown_ = false;
         // The waveform's clipping-level mark goes with the release.
+        clipMarkShown_ = false;
+        SetClipLevelDisplay(nullptr, nullptr, 0);
       }
       if (transport_) transport_->OnLeftButtonUp();
       TakeAreaRefresh();

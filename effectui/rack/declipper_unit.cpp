@@ -6,10 +6,15 @@
 
 #include "effects/framework/control_scales.h"
 #include "effects/framework/rack_support.h"
+#include "effects/services/project_chains.h"
+#include "effectui/compute/module_value_laws.h"
+#include "effectui/rack/audio_fx_page.h"
 #include "engine/services/strings.h"
 #include "guikit/legacy/skin_description.h"
+#include "io/services/project_io.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/dlg/msgbox.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 
@@ -43,6 +48,14 @@ CDeclipperModule::~CDeclipperModule() {
   if (!effect_) return;
   (void)effect_->GetEngineObject(3, nullptr);
   effect_->SetParameterValueById(6, 0.0f, true, true);
+  SetClipLevelDisplay(nullptr, nullptr, 0);
+}
+
+void CDeclipperModule::ShowClipLevel() {
+  if (!effect_) return;
+  ProjektInfo* project = GetAudioFXRackState().project;
+  if (project == nullptr) project = GetMixerProjekt();
+  SetClipLevelDisplay(project, effects::FindObjectWithEffect(effect_, project, 0, nullptr, 0), ClipMarkLevel(GetParameter(2)));
 }
 
 void CDeclipperModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* normal, CDIB* lit, ControlIdCounters* ids) {
@@ -79,6 +92,7 @@ void CDeclipperModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* normal, CDI
   CreateScaledMeter(&outMeter_, "PeakMeterOut", 66, ids);
   CreateScaledMeter(&clipMeter_, "ClipMeter", 2, ids);
   UpdateFromEffect();
+  ShowClipLevel();
 }
 
 void CDeclipperModule::AttachEffect() { effect_ = FindInChain(kEffectId); }
@@ -180,6 +194,7 @@ void CDeclipperModule::OnButton(UINT id) {
     if (std::fabs(found - GetParameter(2)) >= 1e-6f) {
       SetParameter(2, found);
       UpdateFromEffect();
+      ShowClipLevel();
     }
   } else if (i == limit_.GetDlgCtrlID()) {
     SetParameter(3, limit_.GetCheck() ? 1.0f : 0.0f);
@@ -205,6 +220,7 @@ BOOL CDeclipperModule::OnKnobChanged(UINT id, int value) {
   if (power_.GetCheck()) presetText_.SetText(LoadResString(39999, "User"));
   CEdit& field = clip ? clipEdit_ : outEdit_;
   if (field.GetSafeHwnd()) field.SetWindowText(FieldText(GetParameter(parameter)).c_str());
+  if (clip) ShowClipLevel();
   return TRUE;
 }
 

@@ -54,6 +54,9 @@ class CDeclipperModule : public CAudioFXModule {
   CJonKnob& ClipKnob() { return clipKnob_; }
 
  private:
+  // The waveform display's clipping mark at the effect's clipping level, on
+  // the object whose chain holds the effect.
+  void ShowClipLevel();
   void OnPower();
   void OnPowerChecked() override { OnPower(); }
   void ApplyPreset(int index);

@@ -11,6 +11,7 @@
 #include "effects/framework/preset_menus.h"
 #include "effects/framework/rack_support.h"
 #include "effects/services/project_chains.h"
+#include "effectui/compute/module_value_laws.h"
 #include "effectui/rack/audio_fx_page.h"
 #include "effectui/rack/rack_popup_kind.h"
 #include "effectui/rack/rack_settings_file.h"
@@ -513,7 +514,13 @@ void CAudioFXPage::AfterStripFader(int strip, CAudioEffect* effect) {
     case After::kUnchanged:
       break;
   }
-  if (row.slot == kStripDeclipper) clipMarkShown_ = true;
+  if (row.slot == kStripDeclipper && effect != nullptr) {
+    // The waveform shows the clipping level while the fader moves, on the
+    // shown object (none on the project page).
+    SetClipLevelDisplay(GetAudioFXRackState().project, IsObjectPage() ? GetObject(false) : nullptr,
+                        ClipMarkLevel(effect->GetParameterValueById(2)));
+    clipMarkShown_ = true;
+  }
 }
 
 void CAudioFXPage::OnFaderChanged(int id, int position) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "effects/enhancers/multiband_enhancer.h"
 #include "effects/framework/control_scales.h"
+#include "effectui/compute/master_block_feed.h"
 #include "effectui/compute/module_value_laws.h"
+#include "effectui/services/rack_stereo_dots.h"
 #include "engine/services/strings.h"
 #include "guikit/framework/skin_data.h"
 #include "guikit/legacy/skin_controls.h"
@@ -34,10 +37,6 @@ COLORREF SkinColour(const char* section, const char* key, COLORREF fallback) {
     if (v[i] < 0 || v[i] > 255) return fallback;
   return RGB(v[0], v[1], v[2]);
 }
-
-// The visualisation draws the stereo picture; the display keeps its skin
-// face until it does.
-void PaintStereoMeter(HDC, RECT*, void*) {}
 
 }  // namespace
 
@@ -117,10 +116,14 @@ void CStereoEnhancerModule::Create(CAudioEffect* chain, CWnd* rack, CDIB* normal
     }
   }
 
+  // The stereo meter's colour goes to the effect's own picture and to the
+  // scope that draws the display.
   const COLORREF meterColour = SkinColour(section_.c_str(), "StereoMeterDisplayColor", RGB(255, 10, 10));
-  (void)meterColour;  // the painter of the visualisation takes it once it draws here
+  if (auto* enhancer = dynamic_cast<CMultibandEnhancer*>(effect_)) enhancer->SetMeterColour(meterColour);
+  SetStereoMeterColor(meterColour);
   CreateSkinUserBitmapCtrl(&stereoMeter_, "StereoMeterDisplay", TakeDisplayId(ids), &PaintStereoMeter, nullptr,
-                           nullptr, "", 12, kTextColour, 0, 0, parent_, section_.c_str(), normal_, &offset_, this);
+                           nullptr, "", 12, kTextColour, 0, 0, parent_, section_.c_str(), normal_, &offset_,
+                           &stereoMeterActive_);
 
   CreateScaledMeter(&peakLeft_, "PeakMeterLeft", 66, ids);
   CreateScaledMeter(&peakRight_, "PeakMeterRight", 66, ids);
@@ -304,6 +307,12 @@ void CStereoEnhancerModule::UpdateMeters() {
   if (effect_ == nullptr || !power_.GetCheck()) return;
   peakLeft_.SetValue(GetParameter(kLevelLeft));
   peakRight_.SetValue(GetParameter(kLevelRight));
+  // The stereo meter follows the master's newest block.
+  const uint64_t published = ThePlaybackLevelFeed().Published();
+  if (stereoMeterActive_ && published != meterBlocks_ && stereoMeter_.GetSafeHwnd()) {
+    meterBlocks_ = published;
+    stereoMeter_.RedrawNow();
+  }
 }
 
 }  // namespace rx

@@ -73,7 +73,8 @@ class CStereoEnhancerModule : public CAudioFXModule {
   CScaledPeakMeter peakLeft_, peakRight_;
   CDualRingCtrl rings_;
   CUserBitmapCtrl stereoMeter_;
-  bool stereoMeterActive_ = false;
+  bool stereoMeterActive_ = false;  // the stereo meter display's active flag, read by its painter
+  uint64_t meterBlocks_ = 0;  // the feed's block count at the stereo meter's last redraw
   bool ringsPlaced_ = false;
   int powerId_ = 0, presetId_ = 0, resetId_ = 0, linkId_ = 0, multibandId_ = 0;
   int volLeftId_ = 0, volRightId_ = 0, enhancerId_ = 0, panoramaId_ = 0, maximizerId_ = 0;

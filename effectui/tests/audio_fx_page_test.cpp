@@ -5,6 +5,8 @@
 // and region its skin section gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +22,7 @@
 #include "guikit/framework/skin_data.h"
 #include "platform/ui/testing/harness.h"
 #include "platform/ui/win/messages.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 namespace {
@@ -220,6 +223,34 @@ TEST_F(AudioFXPageTest, StripsSwitchTheirEffectsAndBypassAllKeepsTheMixerWrapper
   page->SendMessage(WM_COMMAND, MAKEWPARAM(kBypassAllButtonId, BN_CLICKED), 0);
   EXPECT_EQ(chain->FindEffect(235, 8)->GetSwitchFlags() & 0x2u, 0u) << "the enhancer is back on";
   EXPECT_EQ(object_->ple_Flags & kObjectBypassAllMark, 0u);
+}
+
+// The declipper strip's fader shows its clipping level (10^(dB / 20) x
+// 32768, truncated) as the waveform's clipping mark, on the project page
+// without an object; the next left-button release over the page takes the
+// mark away.
+TEST_F(AudioFXPageTest, TheDeclipperFaderShowsTheClippingMarkUntilTheButtonIsReleased) {
+  ProjektInfo* p = Project();
+  CAudioFXPage* page = ProjectPage(p);
+  ASSERT_NE(page, nullptr);
+  CAudioEffect* declipper = Master(p)->FindEffect(193, 8);
+  ASSERT_NE(declipper, nullptr);
+  for (int position : {0, 120, 240}) {
+    SCOPED_TRACE(position);
+    page->SendMessage(WM_FADER_MOVED, 40664, position);
+    const double db = declipper->GetParameterValueById(2);
+    const auto want = static_cast<int32_t>(std::pow(10.0, db / 20.0) * 32768.0);
+    EXPECT_EQ(GetClipLevelDisplay().level, std::min(want, 32767));
+    EXPECT_EQ(GetClipLevelDisplay().object, nullptr);
+    EXPECT_GT(GetClipLevelDisplay().level, 0);
+  }
+  page->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  EXPECT_EQ(GetClipLevelDisplay().level, 0);
+  // Another release without a fader move before it leaves the mark alone.
+  SetClipLevelDisplay(p, nullptr, 1234);
+  page->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  EXPECT_EQ(GetClipLevelDisplay().level, 1234);
+  SetClipLevelDisplay(nullptr, nullptr, 0);
 }
 
 // The reverb strip lives on the object page: its first menu entry applies

@@ -30,6 +30,7 @@
 #include "effectui/tests/rack_fixture.h"
 #include "platform/testing/realtime_scope.h"
 #include "platform/ui/testing/harness.h"
+#include "shell/services/project_view.h"
 
 namespace rx {
 namespace {
@@ -389,6 +390,32 @@ TEST_F(RackModulesTest, TypedDeclipperLevelsAreTakenOnLeavingTheFieldWithinTheir
     std::snprintf(want, sizeof want, "% 4.1f", effect->GetParameterValueById(2));
     EXPECT_STREQ(text, want) << position;
     EXPECT_EQ(GetParameterSliderPosition(effect, 2), position);
+  }
+}
+
+// The declipper module shows its clipping level as the waveform's mark
+// from its opening on and as its knob turns (10^(dB / 20) x 32768,
+// truncated), and takes the mark away when the rack closes.
+TEST_F(RackModulesTest, TheDeclipperModuleShowsTheClippingMarkWhileItIsOpen) {
+  MakeChain({193});
+  CAudioEffect* effect = Effect(193);
+  struct Case {
+    float db;
+    int32_t level;
+  };
+  for (const Case c : {Case{-6.0f, 16422}, Case{-20.0f, 3276}, Case{-60.0f, 32}}) {
+    SCOPED_TRACE(c.db);
+    effect->SetParameterValueById(2, c.db);
+    auto* d = Open<CDeclipperModule>(kDeclipperModule);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(GetClipLevelDisplay().level, c.level);
+    TurnKnob(d->ClipKnob(), 240);
+    const double db = effect->GetParameterValueById(2);
+    EXPECT_EQ(GetClipLevelDisplay().level,
+              std::min(static_cast<int32_t>(std::pow(10.0, db / 20.0) * 32768.0), 32767));
+    CloseAudioFXRack();
+    ui::testing::Pump();
+    EXPECT_EQ(GetClipLevelDisplay().level, 0);
   }
 }
 

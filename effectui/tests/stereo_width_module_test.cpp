@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "effects/chains/chain_core.h"
+#include "effects/enhancers/multiband_enhancer.h"
+#include "effectui/compute/master_block_feed.h"
+#include "effectui/compute/playback_visualisation.h"
+#include "effectui/services/rack_stereo_dots.h"
 #include "effectui/rack/stereo_width_module.h"
 #include "effectui/tests/rack_fixture.h"
+#include "platform/testing/realtime_scope.h"
 #include "platform/ui/testing/harness.h"
 
 namespace rx {
@@ -137,6 +144,77 @@ TEST_F(StereoWidthModuleTest, PanoramaFaderAtZeroSetsTheMaximum) {
   float lo = 0, hi = 0, def = 0;
   ASSERT_TRUE(enhancer_->GetParameterRangeById(16, &lo, &hi, &def));
   EXPECT_FLOAT_EQ(enhancer_->GetParameterValueById(16), hi);
+}
+
+// The stereo meter display draws the master's last played block, which
+// the mixing thread hands over without waiting or allocating: a frame
+// (L, R) is a dot at (x centre + (R - L) / (65536 / half width), y centre -
+// (L + R) / (65536 / half height)) in the skin's meter colour, the one the
+// effect's own picture takes too. Switched off, the display shows its face.
+TEST_F(StereoWidthModuleTest, TheStereoMeterDrawsTheLastPlayedBlockInItsColour) {
+  struct Case {
+    const char* what;
+    const char* colourKey;  // appended to the module's section
+    COLORREF colour;
+  };
+  const Case cases[] = {{"default colour", "", RGB(255, 10, 10)},
+                        {"skin colour", "StereoMeterDisplayColor=0,200,0\r\n", RGB(0, 200, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string skin = kSkin;
+    const std::string display = "StereoMeterDisplay=225,40,245,85\r\n";
+    skin.replace(skin.find(display), display.size(), display + c.colourKey);
+    UseSkin(skin, 300, 180);
+    // Nothing played before: no dots, no block waiting in the feed.
+    ClearRackPhaseScope();
+    int16_t earlier[2];
+    (void)ThePlaybackLevelFeed().TakeSamples(earlier, 1);
+    CStereoEnhancerModule* m = Open();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->StereoMeterActive());
+    EXPECT_EQ(static_cast<CMultibandEnhancer*>(enhancer_)->MeterColour(), c.colour);
+    // Half a block left only, half mono, both at half scale (16384).
+    std::vector<float> block(2 * 600, 0.5f);
+    for (int i = 0; i < 300; ++i) block[2 * i + 1] = 0.0f;
+    uint64_t allocations = 0, waits = 0;
+    std::thread mixing([&] {
+      rx::testing::RealtimeScope rt;
+      FeedVisualisation(nullptr, block.data(), 600, -1, 0, 0, 0, -1, nullptr);
+      allocations = rt.Allocations();
+      waits = rt.LockWaits();
+    });
+    mixing.join();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(waits, 0u);
+    UpdateAudioFXRackMeters();
+    ui::testing::Pump();
+    const HWND meter = m->StereoMeter().GetSafeHwnd();
+    RECT client{};
+    ::GetClientRect(meter, &client);
+    const int hw = (client.right - 1) / 2, hh = (client.bottom - 1) / 2;
+    const int leftX = hw + (0 - 16384) / (65536 / hw), leftY = hh - 16384 / (65536 / hh);
+    const int monoX = hw, monoY = hh - 32768 / (65536 / hh);
+    HDC dc = ::GetDC(meter);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(::GetPixel(dc, leftX, leftY), c.colour);
+    EXPECT_EQ(::GetPixel(dc, monoX, monoY), c.colour);
+    EXPECT_NE(::GetPixel(dc, hw, hh), c.colour);  // no frame is silent
+    ::ReleaseDC(meter, dc);
+    // Switched off: the face only, and a newer block is not drawn.
+    ClickControl(&m->PowerButton());
+    EXPECT_FALSE(m->StereoMeterActive());
+    FeedVisualisation(nullptr, block.data(), 600, -1, 0, 0, 0, -1, nullptr);
+    UpdateAudioFXRackMeters();
+    m->StereoMeter().RedrawNow();
+    ui::testing::Pump();
+    dc = ::GetDC(meter);
+    EXPECT_NE(::GetPixel(dc, leftX, leftY), c.colour);
+    EXPECT_NE(::GetPixel(dc, monoX, monoY), c.colour);
+    ::ReleaseDC(meter, dc);
+    Close();
+    ClearRackPhaseScope();
+    enhancer_->SetSwitchFlags(0, true);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/services/project_engine.h"
 #include "engine/project/projects.h"
 #include "engine/project/view_snap.h"
+#include "io/services/project_io.h"
 #include "platform/ui/win/cwnd.h"
 #include "platform/ui/win/winapi.h"
 #include "shell/services/project_shell.h"
@@ -410,6 +411,18 @@ void RecallLastRange(ProjektInfo* project) {
     }
   }
 }
+
+namespace {
+ClipLevelMark g_clipLevelMark;
+}  // namespace
+
+void SetClipLevelDisplay(ProjektInfo* project, PlayListEntry* object, int32_t level) {
+  g_clipLevelMark = ClipLevelMark{project, level != 0 ? object : nullptr, std::clamp<int32_t>(level, 0, 32767)};
+  ProjektInfo* shown = project != nullptr ? project : GetMixerProjekt();
+  if (shown != nullptr) (void)RefreshProjectWindow(shown, 1);
+}
+
+const ClipLevelMark& GetClipLevelDisplay() { return g_clipLevelMark; }
 
 int RefreshProjectWindow(ProjektInfo* project, int flags) {
   if (project == nullptr || (!IsValidVip(project) && !IsValidPhysicalPI(project))) return 0;

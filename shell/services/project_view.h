@@ -95,6 +95,18 @@ void GetRememberedRange(const ProjektInfo* project, RangeInfo* destination, int 
 // track-header column (nothing for a wave project), else the whole frame).
 // 0 for a project that is not open or has no window.
 int RefreshProjectWindow(ProjektInfo* project, int flags);
+// The waveform display's clipping-level mark (the declipper's level, shown
+// while its fader or knob moves): the level as a 16-bit sample value (0:
+// no mark) and the audio object to mark (null: none). The project's window,
+// or the mixer project's when none is given, is redrawn for it.
+// User-interface thread.
+struct ClipLevelMark {
+  ProjektInfo* project = nullptr;
+  PlayListEntry* object = nullptr;
+  int32_t level = 0;
+};
+void SetClipLevelDisplay(ProjektInfo* project, PlayListEntry* object, int32_t level);
+[[nodiscard]] const ClipLevelMark& GetClipLevelDisplay();
 // Moves the visible section of every pane showing the project so that it is
 // centred on `position`, keeping its width; panes already showing the
 // position stay where they are. True when a pane moved.

@@ -1,0 +1,48 @@
+#pragma once
+// The samples of the last block the master played, for the displays that
+// follow what plays (the rack's phase scope). The mixing thread publishes
+// each finished block; the user-interface thread takes the newest one.
+// Neither side waits or allocates: three fixed buffers change hands through
+// one atomic word, so a block is never torn and a slow reader never holds
+// the writer up.
+#include <atomic>
+#include <cstdint>
+
+namespace rx {
+
+class PlaybackLevelFeed {
+ public:
+  // Frames kept of a block: its last ones (4096 16-bit values).
+  static constexpr int32_t kFrames = 2048;
+
+  // Mixing thread (one writer at a time: a block published while another
+  // is being published is dropped). The last kFrames of `frames`
+  // interleaved stereo float frames, as 16-bit values (x 32768, clamped).
+  // A null or empty block publishes an empty one (play stopped).
+  void PublishBlock(const float* samples, int32_t frames);
+  // User-interface thread: copies the newest block (at most `room`
+  // frames) into `out` and answers its frame count; `fresh`, when given,
+  // tells whether it came since the last take (else the same block again).
+  int32_t TakeSamples(int16_t* out, int32_t room, bool* fresh = nullptr);
+  // Any thread: how many blocks were published so far.
+  [[nodiscard]] uint64_t Published() const { return published_.load(std::memory_order_acquire); }
+
+ private:
+  struct Slot {
+    int16_t values[2 * kFrames] = {};
+    int32_t frames = 0;
+  };
+  static constexpr uint32_t kFresh = 0x4;
+  Slot slots_[3];
+  // The slot between the two sides, with kFresh while the reader has not
+  // taken it; the writer owns back_, the reader front_.
+  std::atomic<uint32_t> middle_{1};
+  uint32_t back_ = 0, front_ = 2;
+  std::atomic_flag writing_ = ATOMIC_FLAG_INIT, reading_ = ATOMIC_FLAG_INIT;
+  std::atomic<uint64_t> published_{0};
+};
+
+// The program's one feed (made at first use; lives to the end).
+PlaybackLevelFeed& ThePlaybackLevelFeed();
+
+}  // namespace rx
