@@ -857,9 +857,16 @@ void CDSP9::OnLoadPreset() {
 }
 
 void CDSP9::OnErasePreset() {
-  const std::string text = SelectedPresetText();
+  const int at = df::ChosenEntry(GetSafeHwnd(), kPresetList);
+  const bool listed = at >= 0 && at < static_cast<int>(presets_.size());
+  const std::string text = listed ? presets_[static_cast<size_t>(at)].text : std::string();
   if (!text.empty() && text != " " && rx::TwoReqId(kEraseText, kEraseOk, kEraseCancel, nullptr, 0) == 1) {
-    const FftPresetFiles files = FftPresetFilesOf(EffectPresetList::Folder(), text);
+    // The files are those the entry was listed for (its base name, a
+    // dehisser preset's with its extension), as loading finds them: the
+    // shown text may be a translation, or the name of another preset that
+    // the list left out.
+    const FftPresetEntry& e = presets_[static_cast<size_t>(at)];
+    const FftPresetFiles files = FftPresetFilesOf(EffectPresetList::Folder(), e.datum.empty() ? e.text : e.datum);
     std::error_code ec;
     bool removed = true;
     for (const std::string& p : {files.preset, files.companion}) {

@@ -158,6 +158,14 @@ int EffectPresetList::Find(const std::string& text) const {
   return -1;
 }
 
+std::string EffectPresetList::ListedTextOf(const std::string& base) const {
+  // A file entry shows its translated name when there is one: the file is
+  // found by the base name it was listed for.
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (IsFileEntry(static_cast<int>(i)) && SameText(*entries_[i].datum, base)) return entries_[i].text;
+  return base;
+}
+
 void EffectPresetList::Show(bool liveState) {
   liveState_ = liveState;
   std::string select;
@@ -245,7 +253,7 @@ void EffectPresetList::OnLoadPreset() {
     return;
   state_->loadFolder = FolderOf(path);
   if (SameText(WithoutTrailingSeparators(FolderOf(path)), WithoutTrailingSeparators(Folder())))
-    SelectPresetEntry(BaseName(path));
+    SelectPresetEntry(ListedTextOf(BaseName(path)));
   else
     Foreign(path);
   if (hooks_.read) hooks_.read(path);
@@ -267,9 +275,9 @@ void EffectPresetList::OnSavePreset() {
   // would never find) stands as the foreign entry.
   if (SameText(WithoutTrailingSeparators(FolderOf(path)), WithoutTrailingSeparators(Folder())) &&
       SameText(path, PathOf(BaseName(path))) && pf::FileExists(PathOf(BaseName(path)))) {
-    const std::string base = BaseName(path);
-    if (Find(base) < 0) entries_.push_back({base, base});
-    SelectPresetEntry(base);
+    const std::string base = BaseName(path), shown = ListedTextOf(base);
+    if (Find(shown) < 0) entries_.push_back({base, base});
+    SelectPresetEntry(shown);
   } else {
     Foreign(path);
   }

@@ -116,6 +116,9 @@ class EffectPresetList {
 
  private:
   int Find(const std::string& text) const;
+  // The text of the file entry listed for the file of base name `base`;
+  // `base` itself when none is.
+  std::string ListedTextOf(const std::string& base) const;
   bool IsFileEntry(int index) const;
   void Foreign(const std::string& path);
   std::string PathOf(const std::string& name) const;

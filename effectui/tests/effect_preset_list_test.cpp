@@ -301,4 +301,36 @@ TEST_F(PresetList, DeleteRemovesTheEntrysOwnFileOrKeepsTheEntry) {
   EXPECT_FALSE(list.DeletePresetEntry());
 }
 
+// A preset of the folder loaded or saved through the file dialog selects
+// the entry that lists its file, also under a translated name: the list
+// neither shows another preset as chosen (which Delete would then remove)
+// nor lists the file twice.
+TEST_F(PresetList, LoadAndSaveSelectTheEntryOfTheirFile) {
+  Put(folder_ + "translation.ini", "[hard]\r\nname=Hart\r\n");
+  Put(folder_ + "hard.dyn", "[Dynamics]\r\n");
+  Put(folder_ + "zeta.dyn", "[Dynamics]\r\n");
+  struct Case {
+    const char* command;
+    const char* file;
+    const char* selected;
+  } cases[] = {{"load", "hard.dyn", "Hart"}, {"save", "hard.dyn", "Hart"}, {"load", "zeta.dyn", "zeta"},
+               {"save", "zeta", "zeta"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.command) + " " + k.file);
+    PresetListState state;
+    state.rememberedIndex = 2;
+    EffectPresetList list = Make(&state);
+    list.Show(false);
+    ASSERT_EQ(Texts(list), (std::vector<std::string>{kOffline, "Hart", "zeta"}));
+    list.Choose(k.selected == std::string("zeta") ? 1 : 2);  // another preset chosen before
+    bridge_.QueueFileDialogAnswer({folder_ + k.file});
+    if (k.command == std::string("load")) list.OnLoadPreset();
+    else list.OnSavePreset();
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{kOffline, "Hart", "zeta"}));
+    ASSERT_GE(list.Selected(), 0);
+    EXPECT_EQ(list.Entries()[static_cast<size_t>(list.Selected())].text, k.selected);
+    EXPECT_EQ(state.rememberedIndex, list.Selected());
+  }
+}
+
 }  // namespace

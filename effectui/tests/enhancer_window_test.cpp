@@ -15,6 +15,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <atomic>
 
 #include "effects/enhancers/multiband_enhancer.h"
 #include "effects/framework/effect_factory.h"
@@ -647,6 +649,43 @@ TEST_F(StereoEnhancerDialog, TheCorrelatorOpensBesideTheDialogAndShowsTheStereoI
   });
   EXPECT_TRUE(reopened);
   EXPECT_EQ(feed(1.0f), 0) << "Cancel closed the correlator";
+}
+
+// The playback goes on while the user opens and closes the correlator: the
+// mixing thread hands its blocks over all the while, and a closing window
+// neither takes one after it went nor waits for one forever.
+TEST_F(StereoEnhancerDialog, TheCorrelatorOpensAndClosesWhileThePlaybackFeedsIt) {
+  effect_->SetParameterValueById(23, 0);
+  std::atomic<bool> stop{false};
+  std::thread playback([&] {
+    std::vector<float> frames(2 * 441, 0.25f);
+    while (!stop.load()) (void)rx::FeedVisualisation(nullptr, frames.data(), 441, -1, 0, 0, 0, -1, nullptr);
+  });
+  Open([&](HWND d) {
+    D* dlg = Dialog(d);
+    ASSERT_NE(dlg, nullptr);
+    for (int round = 0; round < 8; ++round) {
+      Click(d, D::kCorrelator);
+      CVisuDlg* c = dlg->correlator();
+      ASSERT_NE(c, nullptr);
+      for (int i = 0; i < 5; ++i) {
+        c->Tick();
+        ui::testing::Pump();
+      }
+      // Half the rounds the user closes the window itself, half the button.
+      if (round % 2 == 0) SendMessage(c->GetSafeHwnd(), WM_CLOSE, 0, 0);
+      else Click(d, D::kCorrelator);
+      EXPECT_EQ(dlg->correlator(), nullptr);
+    }
+    Click(d, D::kCorrelator);
+    ASSERT_NE(dlg->correlator(), nullptr);
+    Click(d, IDOK);
+  });
+  stop = true;
+  playback.join();
+  std::vector<float> frames(2 * 441, 0.25f);
+  EXPECT_EQ(rx::FeedVisualisation(nullptr, frames.data(), 441, -1, 0, 0, 0, -1, nullptr), 0)
+      << "OK closed the correlator";
 }
 
 }  // namespace

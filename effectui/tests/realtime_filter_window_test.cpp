@@ -462,6 +462,41 @@ TEST_F(FftProcessorDialog, ThePresetListShowsFilterPresetsThenSimulationsThenDeh
     EXPECT_EQ(d.presetEntries()[static_cast<size_t>(at)].text, "Saved");
   });
 }
+
+// Erase removes the files the entry stands for: those of its base name,
+// whatever name the list shows, and a dehisser preset's own pair, never a
+// filter preset of the same name that the list left out.
+TEST_F(FftProcessorDialog, ErasingRemovesTheFilesOfTheEntryNotOfItsText) {
+  Preset("translation.ini", "[Church]\r\nname=Kirche\r\n");
+  Preset("Church.frf", "[FFT-Filter-Parameter]\r\nVersion=8920\r\n");
+  Preset("Church.frfx", std::string(4096, '\0'));
+  Preset("Hiss.dhf", "[Spektral-Filter-Parameter]\r\n");
+  Preset("Hiss.dhfx", std::string(4096, '\0'));
+  Preset("Hiss.frf", "[Other]\r\nVersion=8920\r\n");  // not listed: another section
+  struct Case {
+    const char* text;
+    std::vector<std::string> removed, kept;
+  } cases[] = {
+      {"Kirche", {"Church.frf", "Church.frfx"}, {"Hiss.dhf", "Hiss.frf"}},
+      {"Hiss", {"Hiss.dhf", "Hiss.dhfx"}, {"Hiss.frf"}},
+  };
+  Edit([&](HWND dlg, CDSP9& d) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.text);
+      int at = -1;
+      for (size_t i = 0; i < d.presetEntries().size(); ++i)
+        if (d.presetEntries()[i].text == k.text) at = static_cast<int>(i);
+      ASSERT_GE(at, 0) << "listed";
+      SendDlgItemMessage(dlg, D::kPresetList, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+      bridge_.QueueRequesterAnswer(0);  // "OK"
+      Click(dlg, D::kErase);
+      for (const std::string& f : k.removed)
+        EXPECT_FALSE(std::filesystem::exists(EffectPresetList::Folder() + f)) << f;
+      for (const std::string& f : k.kept) EXPECT_TRUE(std::filesystem::exists(EffectPresetList::Folder() + f)) << f;
+      for (const FftPresetEntry& e : d.presetEntries()) EXPECT_NE(e.text, k.text) << "the entry went with its files";
+    }
+  });
+}
 }  // namespace
 }  // namespace rx
 
