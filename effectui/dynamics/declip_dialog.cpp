@@ -43,14 +43,6 @@ OfflineDeclipSettings Bounded(OfflineDeclipSettings s) {
   return s;
 }
 
-void ReadDeclipPreset(const std::string& path) {
-  OfflineDeclipSettings s = GetOfflineDeclipSettings();
-  s.confirmSamples = ReadPresetInt(path, kSection, "Samples", 3);
-  s.clipLevelDb = static_cast<float>(ReadPresetReal(path, kSection, "dB", "-0.1"));
-  s.endWindow = ReadPresetInt(path, kSection, "Smooth", 1);
-  s.flags = ReadPresetInt(path, kSection, "Flags", 1);
-  SetOfflineDeclipSettings(Bounded(s));
-}
 
 bool WriteDeclipPreset(PresetWrite& w) {
   const OfflineDeclipSettings s = GetOfflineDeclipSettings();
@@ -94,6 +86,15 @@ rx::ui::dlg::DialogTemplate DeclipTemplate() {
 }
 
 }  // namespace
+
+void ReadDeclipPreset(const std::string& path) {
+  OfflineDeclipSettings s = GetOfflineDeclipSettings();
+  s.confirmSamples = ReadPresetInt(path, kSection, "Samples", 3);
+  s.clipLevelDb = static_cast<float>(ReadPresetReal(path, kSection, "dB", "-0.1"));
+  s.endWindow = ReadPresetInt(path, kSection, "Smooth", 1);
+  s.flags = ReadPresetInt(path, kSection, "Flags", 1);
+  SetOfflineDeclipSettings(Bounded(s));
+}
 
 bool DeclipPreviewValid() { return g_previewValid; }
 

@@ -5,6 +5,8 @@
 // and ".dcl" presets.
 //
 // User-interface thread only.
+#include <string>
+
 #include "effects/dsp/declip_offline.h"
 #include "effectui/services/effect_preset_list.h"
 #include "guikit/controls/cbeauty_dialog.h"
@@ -12,6 +14,10 @@
 namespace rx {
 struct ProjektInfo;
 }
+
+// Reads a ".dcl" preset (outside bytes) into the offline declipper's
+// settings, each value held to the range its edit offers.
+void ReadDeclipPreset(const std::string& path);
 
 class CDeclip : public rx::CBeautyDialog {
  public:

@@ -1,0 +1,2 @@
+[Declipping]
+dB=1e40
