@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 #include <cmath>
 #include <cstdlib>
@@ -720,6 +722,62 @@ TEST_F(DocCommandsTest, AStepWhoseCopyIsGoneIsReportedAndTheProjectKept) {
   ASSERT_TRUE(Enabled(32969));
   Send(32969);
   EXPECT_EQ(Values(p), states[3]);
+}
+
+// The disk cannot take the longer file an undo or redo needs (the process
+// may not write past the file's present size): the user is told, and the
+// project keeps its samples, length, range and markers; once there is room
+// the same step applies in full.
+TEST_F(DocCommandsTest, AStepThatCannotGrowTheFileChangesNothingAndAppliesLater) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+    bool viaRedo;  // the grow is the redo of an insertion, else the undo of an erase
+  };
+  for (const Case& c : {Case{"erase", 32804u, false}, Case{"silence", 32807u, true}, Case{"halve", 32952u, false},
+                        Case{"double", 32951u, true}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 4000, true));
+    Range(p, 1000, 1500);
+    GetWaveEditSettings().insertSilenceSamples = 300;
+    const std::vector<int16_t> original = Values(p);
+    Send(c.edit);
+    GetWaveEditSettings().insertSilenceSamples = 0;
+    const std::vector<int16_t> edited = Values(p);
+    ASSERT_NE(edited, original);
+    if (c.viaRedo) {
+      Send(32968);
+      ASSERT_EQ(Values(p), original);
+    }
+    const uint32_t apply = c.viaRedo ? 32969u : 32968u;
+    const std::vector<int16_t>& grown = c.viaRedo ? edited : original;
+    Range(p, 10, 20);
+    const ProjectState before = State(p);
+    const auto rate = p->pi_Rate;
+    const std::string file = GetProjektSample(p, 0)->si_Extension->sfi_Name;
+    {
+      struct rlimit old{};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+      void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit full = old;
+      full.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(file));
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+      const size_t messages = Messages().size();
+      Send(apply);
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, oldSignal);
+      ASSERT_GT(Messages().size(), messages);
+      EXPECT_EQ(Messages().back(), kUndoApplyFailedText);
+    }
+    EXPECT_EQ(State(p), before) << "a step that did not apply leaves everything as it was";
+    EXPECT_EQ(p->pi_Rate, rate);
+    ASSERT_TRUE(Enabled(apply));
+    Send(apply);
+    EXPECT_EQ(Values(p), grown);
+    EXPECT_EQ(p->pi_Length, static_cast<int64_t>(grown.size()));
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
 }
 
 }  // namespace
