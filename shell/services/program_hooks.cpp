@@ -1,6 +1,8 @@
 #include "shell/view/track_devices.h"
 #include "shell/services/program_hooks.h"
 
+#include "shell/dialogs/arrangement_removal.h"
+
 #include "engine/mixing/effect_slots.h"
 #include "shell/app/use_counts.h"
 #include "shell/services/please_wait.h"
@@ -124,6 +126,8 @@ bool StartEngine(const std::string& programIni) {
   InstallMelodromEdit();
   // Destructive edits of wave projects keep their range steps in the shell.
   InstallWaveRangeUndo();
+  // A compaction leaves alone what saved, closed arrangements still play.
+  InstallSavedArrangementCheck();
   // The editing commands ask their dialogs instead of taking the stored settings.
   InstallEditDialogs();
   // The loudness adaption splits long takes at the wizards' track starts.

@@ -13,6 +13,7 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/edit/normalise.h"
+#include "engine/edit/compaction.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -3676,6 +3677,51 @@ TEST_F(ProjectDeletionTest, DeletesTheArrangementAndTheTickedWavesOnlyAndNamesSh
 // message and the rest still goes; an arrangement added by the search
 // leaves the recent files as they were; an unreadable arrangement offers
 // nothing and cannot be deleted.
+// Removing unused samples keeps what an open arrangement plays, but a saved
+// arrangement that is not open may play the rest: while one of the recent
+// files names the wave's file, that wave is refused with a message and keeps
+// every frame; an arrangement naming other files, or the open one itself,
+// lets the compaction run.
+TEST_F(ProjectDeletionTest, UnusedSamplesStayWhileASavedArrangementThatIsNotOpenPlaysThem) {
+  InstallSavedArrangementCheck();
+  struct Case {
+    const char* name;
+    bool namesTheWave, isTheOpenOne;
+    bool refused;
+  };
+  int n = 0;
+  for (const Case& c : {Case{"saved user", true, false, true}, Case{"other files", false, false, false},
+                        Case{"the open one", true, true, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string id = std::to_string(n++);
+    ProjektInfo* wave = Windowed(Ramp(("shared" + id).c_str(), 10000, true));
+    ProjektInfo* vip = Arrangement(("open" + id).c_str(), 1);
+    ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 2000, false), nullptr);
+    const std::string waveFile = GetProjektSample(wave, 0)->si_Extension->sfi_Name;
+    ASSERT_TRUE(std::filesystem::exists(waveFile)) << waveFile;
+    WriteWave(P("proj/else" + id + ".wav"), 100);
+    const std::string saved = c.isTheOpenOne ? projectfile::ProjektFilePath(vip) : P("other/saved" + id + ".vip");
+    WriteArrangementFile(saved, {{"", "x.wav", c.namesTheWave ? waveFile : P("proj/else" + id + ".wav")}}, 0);
+    app_->m_pRecentFileList->Add(saved.c_str());
+    frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
+    const size_t messages = Messages().size();
+    Send(kCmdRemoveUnusedSamples);
+    if (c.refused) {
+      EXPECT_EQ(wave->pi_Length, 10000) << "nothing of the wave goes";
+      ASSERT_GT(Messages().size(), messages);
+      EXPECT_NE(Messages().back().find("saved" + id + ".vip"), std::string::npos) << Messages().back();
+      EXPECT_NE(Messages().back().find("Its unused samples were not removed"), std::string::npos);
+    } else {
+      EXPECT_LT(wave->pi_Length, 10000) << "the unused frames go";
+    }
+    app_->m_pRecentFileList->Remove(0);
+    CloseProjekt(vip, 0);
+    CloseProjekt(wave, 0);
+    ui::testing::Pump();
+  }
+  GetCompactionHooks().savedUser = nullptr;
+}
+
 TEST_F(ProjectDeletionTest, FilesThatCannotBeDeletedArePassedOverAndSearchedProjectsTouchNoRecentEntry) {
   (void)Windowed(Arrangement("current", 1, 44100, 44100));
   WriteWave(P("proj/a.wav"), 500);
