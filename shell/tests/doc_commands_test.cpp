@@ -243,6 +243,11 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
     frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
     for (int i = 0; i < count; ++i) {
       const DocCommandRow& row = rows[i];
+      // Every id inside a row's range reaches the document too, not only its ends.
+      for (uint32_t id = row.first + 1; id < row.last; ++id) {
+        EXPECT_TRUE(ui::win::HasCommandHandler(frame_, id)) << p->pi_Name << " id " << id;
+        EXPECT_FALSE(IsDocCommandPending(id)) << id;
+      }
       for (uint32_t id : {row.first, row.last}) {
         SCOPED_TRACE(testing::Message() << p->pi_Name << " id " << id);
         // The document answers the id (a probe runs no handler).
