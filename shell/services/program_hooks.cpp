@@ -1,9 +1,8 @@
 #include "shell/view/track_devices.h"
 #include "shell/services/program_hooks.h"
 
-#include "shell/dialogs/arrangement_removal.h"
-
 #include "engine/mixing/effect_slots.h"
+#include "shell/dialogs/arrangement_removal.h"
 #include "shell/app/use_counts.h"
 #include "shell/services/please_wait.h"
 #include "shell/editdialogs/edit_dialogs.h"
