@@ -168,8 +168,21 @@ int64_t UnusedSampleCount(const ProjektInfo* project) {
   return std::max<int64_t>(0, project->pi_Length - KeptTotal(spans[0], project->pi_Length));
 }
 
+std::string StillUsedBySavedProjectText(const std::string& wave, const std::string& user) {
+  return "The wave project\n" + wave + "\nis still used by the saved project\n" + user +
+         "\nwhich is not open. Its unused samples were not removed: open that project too, or take it off "
+         "the list of recent files.";
+}
+
 int CompactWaveProject(ProjektInfo* project) {
   if (project == nullptr || !Compactable(project)) return 1;
+  if (const auto& savedUser = GetCompactionHooks().savedUser) {
+    const std::string user = savedUser(project);
+    if (!user.empty()) {
+      ShowMessageText(StillUsedBySavedProjectText(project->pi_Name, user).c_str(), 0x30);
+      return -1;
+    }
+  }
   const int64_t length = project->pi_Length;
   const std::vector<SampleInfo*> tracks = Tracks(project);
   const auto spans = CollectUsedSpans(project, UnusedSampleMargin());
@@ -309,7 +322,7 @@ int RemoveUnusedSamples() {
   }
   ProcessRunFlag.store(1);
   for (ProjektInfo* p : waves) {
-    if (!CompactWaveProject(p)) break;  // stopped: the rest stay as they are
+    if (CompactWaveProject(p) == 0) break;  // stopped: the rest stay as they are
   }
   ProcessRunFlag.store(1);
   return 1;

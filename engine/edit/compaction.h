@@ -33,7 +33,13 @@ int64_t& UnusedSampleMargin();
 struct CompactionHooks {
   std::function<int(ProjektInfo* project, int64_t* margin)> marginDialog;  // 1 on OK
   std::function<int()> confirmHalving;                                     // 1 to go on
+  // The name of a saved project that is not open and still plays from the
+  // wave project's files; empty when there is none. Unset: none is known.
+  std::function<std::string(const ProjektInfo* wave)> savedUser;
 };
+// Told when a saved project that is not open still plays from a wave
+// project: compacting it would make that project play other material.
+[[nodiscard]] std::string StillUsedBySavedProjectText(const std::string& wave, const std::string& user);
 CompactionHooks& GetCompactionHooks();
 
 // A kept span of source frames [start, end).
@@ -54,7 +60,8 @@ std::vector<std::vector<UsedSpan>> CollectUsedSpans(const ProjektInfo* wave, int
 int RemoveUnusedSamples();
 // Compacts one wave project. With its range undo step; an abort or a
 // failure puts samples, length and offsets back. 1 done (or nothing to do),
-// 0 stopped or refused.
+// 0 stopped or refused, -1 refused because a saved project that is not
+// open still plays from it (the user was told; nothing changed).
 int CompactWaveProject(ProjektInfo* project);
 // Writes what the arrangements play of the wave project (the spans a
 // compaction keeps) into a new hard-disk project at `path`, with the

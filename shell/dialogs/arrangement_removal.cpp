@@ -7,11 +7,14 @@
 
 #include "engine/core/lists.h"
 #include "engine/core/records.h"
+#include "engine/edit/compaction.h"
 #include "engine/project/tempprojects.h"
 #include "engine/projectfile/arrangement_audio_files.h"
 #include "engine/projectfile/project_binding.h"
 #include "engine/services/strings.h"
 #include "engine/storage/filenames.h"
+#include "engine/storage/samplefile.h"
+#include "engine/storage/systembase.h"
 #include "platform/base/files.h"
 #include "platform/ui/ctl/control_constants.h"
 #include "platform/ui/ctl/controls.h"
@@ -131,6 +134,49 @@ std::vector<std::string> DeletableAudioFamily(const std::string& audioPath) {
   }
   return out;
 }
+
+std::string SavedArrangementUsing(const ProjektInfo* wave) {
+  CRecentFileList* recent = RecentFiles();
+  if (wave == nullptr || recent == nullptr) return {};
+  std::vector<std::string> own;
+  const auto addFamily = [&own](const std::string& path) {
+    if (path.empty()) return;
+    own.push_back(Lexical(path));
+    for (const std::string& f : DeletableAudioFamily(path)) own.push_back(Lexical(f));
+  };
+  addFamily(projectfile::ProjektFilePath(wave));
+  addFamily(JoinPath(wave->pi_Folder, wave->pi_Name));
+  for (const SampleInfo* t = ListFirstAs<SampleInfo>(&wave->pi_Samples); t != nullptr; t = ListNextAs(t)) {
+    if (t->si_Extension != nullptr && t->si_Extension->sfi_Name[0] != '\0') addFamily(t->si_Extension->sfi_Name);
+  }
+  const auto owns = [&own](const std::string& path) {
+    return std::find(own.begin(), own.end(), Lexical(path)) != own.end();
+  };
+  // The open arrangements' objects are counted by the compaction itself.
+  std::vector<std::string> open;
+  if (SysBase != nullptr) {
+    for (const ProjektInfo* v = ListFirstAs<ProjektInfo>(&SysBase->sb_PLProjekts); v; v = ListNextAs(v)) {
+      open.push_back(Lexical(projectfile::ProjektFilePath(v)));
+    }
+  }
+  for (int i = 0; i < recent->GetSize(); ++i) {
+    std::string path = static_cast<const char*>((*recent)[i]);
+    if (path.empty()) continue;
+    const std::string ext = GetLowerPathExtension(path);
+    if (!ext.empty() && ext != ".vip") continue;
+    if (ext.empty()) path += ".VIP";
+    if (std::find(open.begin(), open.end(), Lexical(path)) != open.end()) continue;
+    for (const auto& f : AudioFilesOf(path, nullptr)) {
+      if (owns(f.path)) return GetPathFileName(path);
+      for (const std::string& member : DeletableAudioFamily(f.path)) {
+        if (owns(member)) return GetPathFileName(path);
+      }
+    }
+  }
+  return {};
+}
+
+void InstallSavedArrangementCheck() { GetCompactionHooks().savedUser = &SavedArrangementUsing; }
 
 // ---- CDeleteProjectDialog ----------------------------------------------------------------
 

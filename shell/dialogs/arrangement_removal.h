@@ -95,6 +95,14 @@ class CDeleteProjectWarningDialog : public CBeautyDialog {
 // file or cannot be opened).
 [[nodiscard]] int64_t AudioFileBytes(const std::string& audioPath);
 
+// The file name of an arrangement of the recent-file list that is not open
+// and names one of the wave project's files (its sample files, project file
+// or their companions); empty when none does. What a compaction of the
+// wave asks before it removes material such a project still plays.
+[[nodiscard]] std::string SavedArrangementUsing(const ProjektInfo* wave);
+// Lets the compaction of wave projects ask SavedArrangementUsing.
+void InstallSavedArrangementCheck();
+
 // Command 33782: runs the dialog on the document's project under the
 // modal guard. Its result is not used.
 void RunDeleteProjectDialog(ProjektInfo* project);

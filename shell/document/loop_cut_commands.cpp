@@ -85,6 +85,11 @@ int JoinCutOnTrack(ProjektInfo* p, SampleInfo* t, int64_t cut, ArrangementEditSt
   // for the two pieces of one cut.
   const int64_t gap = prev->ple_SourceOffset + o->ple_StartZeit - prev->ple_StartZeit - o->ple_SourceOffset;
   if (gap < 0) return -1;
+  // The left piece must be able to run on to the right one's end before
+  // anything changes: an extension the source cannot give in full would
+  // leave it grown over the right piece.
+  const int64_t want = o->ple_EndZeit - prev->ple_EndZeit;
+  if (want > 0 && (prev->ple_PI == nullptr || prev->ple_PI->pi_Length - prev->ple_SourceEnd < want)) return -1;
   if (prev->ple_Gain != o->ple_Gain) {
     const std::string q = ResString(kJoinGainQuestionId, kJoinGainQuestion);
     if (!TwoReqTexts(q.c_str(), "Continue", "Cancel", nullptr, 0)) return -2;
@@ -93,7 +98,6 @@ int JoinCutOnTrack(ProjektInfo* p, SampleInfo* t, int64_t cut, ArrangementEditSt
     if (!step->Begin(p)) return -2;
     *begun = true;
   }
-  const int64_t want = o->ple_EndZeit - prev->ple_EndZeit;
   const int32_t fadeOut = o->ple_FadeOut;
   const int32_t fadeOutLen = o->ple_FadeOutLen;
   if (want > 0 && ExtendObject(p, t, prev, want) != want) return -1;

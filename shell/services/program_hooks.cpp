@@ -3,6 +3,7 @@
 
 #include "shell/menus/command_keys_window.h"
 #include "engine/mixing/effect_slots.h"
+#include "shell/dialogs/arrangement_removal.h"
 #include "shell/app/use_counts.h"
 #include "shell/services/please_wait.h"
 #include "shell/editdialogs/edit_dialogs.h"
@@ -126,6 +127,8 @@ bool StartEngine(const std::string& programIni) {
   InstallMelodromEdit();
   // Destructive edits of wave projects keep their range steps in the shell.
   InstallWaveRangeUndo();
+  // A compaction leaves alone what saved, closed arrangements still play.
+  InstallSavedArrangementCheck();
   // The editing commands ask their dialogs instead of taking the stored settings.
   InstallEditDialogs();
   // The loudness adaption splits long takes at the wizards' track starts.

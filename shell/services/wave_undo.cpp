@@ -271,6 +271,10 @@ bool Apply(ProjektInfo* p, ProjektInfo* u, const Geometry& g, int direction) {
   } else {
     ok = SwapTrackRanges(u, p, S, u->pi_Length, N);
   }
+  // A grow is each branch's first change and is put back when it fails, so
+  // the samples are as they were: the range, markers and rate must stay with
+  // them, or a later retry would hand them over a second time.
+  if (!ok) return false;
   SwapProjektRangeState(p, u);
   ClampPositions(p);
   return ok;

@@ -13,10 +13,13 @@
 #include "engine/mixing/effect_slots.h"
 #include "engine/mixing/mix_job.h"
 #include "engine/edit/normalise.h"
+#include "engine/edit/compaction.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 #include <cmath>
 #include <cstdlib>
@@ -240,6 +243,11 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableIsAnsweredAndADisabledOneChangesNo
     frame_->MDIActivate(static_cast<CFrameWnd*>(p->pi_Window));
     for (int i = 0; i < count; ++i) {
       const DocCommandRow& row = rows[i];
+      // Every id inside a row's range reaches the document too, not only its ends.
+      for (uint32_t id = row.first + 1; id < row.last; ++id) {
+        EXPECT_TRUE(ui::win::HasCommandHandler(frame_, id)) << p->pi_Name << " id " << id;
+        EXPECT_FALSE(IsDocCommandPending(id)) << id;
+      }
       for (uint32_t id : {row.first, row.last}) {
         SCOPED_TRACE(testing::Message() << p->pi_Name << " id " << id);
         // The document answers the id (a probe runs no handler).
@@ -720,6 +728,62 @@ TEST_F(DocCommandsTest, AStepWhoseCopyIsGoneIsReportedAndTheProjectKept) {
   ASSERT_TRUE(Enabled(32969));
   Send(32969);
   EXPECT_EQ(Values(p), states[3]);
+}
+
+// The disk cannot take the longer file an undo or redo needs (the process
+// may not write past the file's present size): the user is told, and the
+// project keeps its samples, length, range and markers; once there is room
+// the same step applies in full.
+TEST_F(DocCommandsTest, AStepThatCannotGrowTheFileChangesNothingAndAppliesLater) {
+  struct Case {
+    const char* name;
+    uint32_t edit;
+    bool viaRedo;  // the grow is the redo of an insertion, else the undo of an erase
+  };
+  for (const Case& c : {Case{"erase", 32804u, false}, Case{"silence", 32807u, true}, Case{"halve", 32952u, false},
+                        Case{"double", 32951u, true}}) {
+    SCOPED_TRACE(c.name);
+    ProjektInfo* p = Windowed(Ramp(c.name, 4000, true));
+    Range(p, 1000, 1500);
+    GetWaveEditSettings().insertSilenceSamples = 300;
+    const std::vector<int16_t> original = Values(p);
+    Send(c.edit);
+    GetWaveEditSettings().insertSilenceSamples = 0;
+    const std::vector<int16_t> edited = Values(p);
+    ASSERT_NE(edited, original);
+    if (c.viaRedo) {
+      Send(32968);
+      ASSERT_EQ(Values(p), original);
+    }
+    const uint32_t apply = c.viaRedo ? 32969u : 32968u;
+    const std::vector<int16_t>& grown = c.viaRedo ? edited : original;
+    Range(p, 10, 20);
+    const ProjectState before = State(p);
+    const auto rate = p->pi_Rate;
+    const std::string file = GetProjektSample(p, 0)->si_Extension->sfi_Name;
+    {
+      struct rlimit old{};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+      void (*oldSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit full = old;
+      full.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(file));
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+      const size_t messages = Messages().size();
+      Send(apply);
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, oldSignal);
+      ASSERT_GT(Messages().size(), messages);
+      EXPECT_EQ(Messages().back(), kUndoApplyFailedText);
+    }
+    EXPECT_EQ(State(p), before) << "a step that did not apply leaves everything as it was";
+    EXPECT_EQ(p->pi_Rate, rate);
+    ASSERT_TRUE(Enabled(apply));
+    Send(apply);
+    EXPECT_EQ(Values(p), grown);
+    EXPECT_EQ(p->pi_Length, static_cast<int64_t>(grown.size()));
+    CloseProjekt(p, 0);
+    ui::testing::Pump();
+  }
 }
 
 }  // namespace
@@ -3618,6 +3682,51 @@ TEST_F(ProjectDeletionTest, DeletesTheArrangementAndTheTickedWavesOnlyAndNamesSh
 // message and the rest still goes; an arrangement added by the search
 // leaves the recent files as they were; an unreadable arrangement offers
 // nothing and cannot be deleted.
+// Removing unused samples keeps what an open arrangement plays, but a saved
+// arrangement that is not open may play the rest: while one of the recent
+// files names the wave's file, that wave is refused with a message and keeps
+// every frame; an arrangement naming other files, or the open one itself,
+// lets the compaction run.
+TEST_F(ProjectDeletionTest, UnusedSamplesStayWhileASavedArrangementThatIsNotOpenPlaysThem) {
+  InstallSavedArrangementCheck();
+  struct Case {
+    const char* name;
+    bool namesTheWave, isTheOpenOne;
+    bool refused;
+  };
+  int n = 0;
+  for (const Case& c : {Case{"saved user", true, false, true}, Case{"other files", false, false, false},
+                        Case{"the open one", true, true, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string id = std::to_string(n++);
+    ProjektInfo* wave = Windowed(Ramp(("shared" + id).c_str(), 10000, true));
+    ProjektInfo* vip = Arrangement(("open" + id).c_str(), 1);
+    ASSERT_NE(edittest::PlaceObject(vip, wave, 0, 0, 0, 2000, false), nullptr);
+    const std::string waveFile = GetProjektSample(wave, 0)->si_Extension->sfi_Name;
+    ASSERT_TRUE(std::filesystem::exists(waveFile)) << waveFile;
+    WriteWave(P("proj/else" + id + ".wav"), 100);
+    const std::string saved = c.isTheOpenOne ? projectfile::ProjektFilePath(vip) : P("other/saved" + id + ".vip");
+    WriteArrangementFile(saved, {{"", "x.wav", c.namesTheWave ? waveFile : P("proj/else" + id + ".wav")}}, 0);
+    app_->m_pRecentFileList->Add(saved.c_str());
+    frame_->MDIActivate(static_cast<CFrameWnd*>(wave->pi_Window));
+    const size_t messages = Messages().size();
+    Send(kCmdRemoveUnusedSamples);
+    if (c.refused) {
+      EXPECT_EQ(wave->pi_Length, 10000) << "nothing of the wave goes";
+      ASSERT_GT(Messages().size(), messages);
+      EXPECT_NE(Messages().back().find("saved" + id + ".vip"), std::string::npos) << Messages().back();
+      EXPECT_NE(Messages().back().find("Its unused samples were not removed"), std::string::npos);
+    } else {
+      EXPECT_LT(wave->pi_Length, 10000) << "the unused frames go";
+    }
+    app_->m_pRecentFileList->Remove(0);
+    CloseProjekt(vip, 0);
+    CloseProjekt(wave, 0);
+    ui::testing::Pump();
+  }
+  GetCompactionHooks().savedUser = nullptr;
+}
+
 TEST_F(ProjectDeletionTest, FilesThatCannotBeDeletedArePassedOverAndSearchedProjectsTouchNoRecentEntry) {
   (void)Windowed(Arrangement("current", 1, 44100, 44100));
   WriteWave(P("proj/a.wav"), 500);

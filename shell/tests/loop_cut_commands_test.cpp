@@ -195,6 +195,7 @@ TEST_F(LoopCutCommands, UndoCutJoinsTheLastCutsPiecesOnlyWhereTheirSourceRunsOn)
     int answer;         // the volume question's button (-1 not asked)
     bool joined;
     bool incompatible;  // the message shows
+    int64_t longer = 0;  // the right piece's end moved out by this much after the cut
   };
   const Case cases[] = {
       {"pieces of one cut", 0, kUnity, -1, true, false},
@@ -202,6 +203,8 @@ TEST_F(LoopCutCommands, UndoCutJoinsTheLastCutsPiecesOnlyWhereTheirSourceRunsOn)
       {"content slid back", -300, kUnity, -1, true, false},
       {"louder, go on", 0, 2 * kUnity, 0, true, false},
       {"louder, keep apart", 0, 2 * kUnity, 1, false, false},
+      // The left piece's run would need 300 frames more than the source has.
+      {"slid back and longer than the source runs on", -300, kUnity, -1, false, true, 18300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,6 +226,12 @@ TEST_F(LoopCutCommands, UndoCutJoinsTheLastCutsPiecesOnlyWhereTheirSourceRunsOn)
     pieces[1]->ple_SourceOffset += c.slide;
     pieces[1]->ple_SourceEnd += c.slide;
     pieces[1]->ple_Gain = c.gain;
+    if (c.longer != 0) {
+      pieces[1]->ple_EndZeit += c.longer;
+      pieces[1]->ple_SourceEnd += c.longer;
+      (void)UpdateObjectDerivedPositions(pieces[1], 0x30, 0);
+    }
+    const int64_t leftEnd = pieces[0]->ple_EndZeit, leftSourceEnd = pieces[0]->ple_SourceEnd;
     if (c.answer >= 0) bridge_->bridge.QueueRequesterAnswer(c.answer);
     const size_t messages = Messages().size();
     const int32_t undoCount = vip->pi_UndoCount;
@@ -238,6 +247,8 @@ TEST_F(LoopCutCommands, UndoCutJoinsTheLastCutsPiecesOnlyWhereTheirSourceRunsOn)
     }
     if (!c.joined) {
       EXPECT_EQ(vip->pi_UndoCount, undoCount);
+      EXPECT_EQ(now[0]->ple_EndZeit, leftEnd) << "the left piece is as it was";
+      EXPECT_EQ(now[0]->ple_SourceEnd, leftSourceEnd);
       continue;
     }
     EXPECT_EQ(now[0]->ple_StartZeit, 10000);
